@@ -1,0 +1,27 @@
+// Debug output and fatal-condition reporting of the engine.
+#pragma once
+
+#include <cstdarg>
+
+#if defined(__GNUC__)
+#define VY_PRINTF(a, b) __attribute__((format(printf, a, b)))
+#else
+#define VY_PRINTF(a, b)
+#endif
+
+// Formats a debug line (printf-style, at most 255 bytes after formatting) and
+// sends it to the debug output.  The debug output is the standard error stream
+// when the environment variable VY_DEBUG_LOG is "stderr", a file when it names
+// one, and nothing otherwise (see g_SetDebugLogTarget).
+void g_DebugLog(const char* format, ...) VY_PRINTF(1, 2);
+
+// Sends one already formatted text to the debug output as it stands.
+void g_DebugLogText(const char* text);
+
+// Chooses the debug output: null or "" drops lines, "stderr" writes to the
+// standard error stream, anything else names a file that lines are appended to.
+void g_SetDebugLogTarget(const char* target);
+
+// Formats a text (at most 255 bytes), passes it to g_DebugLog and shows it in a
+// message box without caption.
+void g_MessageBox(const char* format, ...) VY_PRINTF(1, 2);

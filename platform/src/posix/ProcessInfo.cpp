@@ -1,0 +1,35 @@
+#include "platform/ProcessInfo.h"
+
+#include <unistd.h>
+
+#include <mutex>
+
+namespace plat {
+namespace {
+std::mutex g_lock;
+std::string g_override;
+
+std::string ReadExeDir() {
+    char buf[4096];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+    if (n <= 0) return "./";
+    std::string p(buf, static_cast<size_t>(n));
+    auto slash = p.rfind('/');
+    return slash == std::string::npos ? std::string("./") : p.substr(0, slash + 1);
+}
+}  // namespace
+
+std::string ProgramDir() {
+    std::lock_guard<std::mutex> g(g_lock);
+    if (!g_override.empty()) return g_override;
+    static const std::string dir = ReadExeDir();
+    return dir;
+}
+
+void SetProgramDirForTests(const std::string& dir) {
+    std::lock_guard<std::mutex> g(g_lock);
+    g_override = dir;
+    if (!g_override.empty() && g_override.back() != '/') g_override += '/';
+}
+
+}  // namespace plat
