@@ -63,7 +63,9 @@ TEST(StrTest, SizedCopyAndConcatenation) {
         } else {
             EXPECT_EQ(buf[0], 'X') << c.size;
         }
-        if (c.size > 0 && c.size < 15) EXPECT_EQ(buf[c.size], 'X') << "wrote past the room";
+        if (c.size > 0 && c.size < 15) {
+            EXPECT_EQ(buf[c.size], 'X') << "wrote past the room";
+        }
     }
     g_StrCpyLen(nullptr, "abc", 4);
 
