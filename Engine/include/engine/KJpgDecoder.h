@@ -45,6 +45,8 @@ private:
         int32_t mincode[17] = {};
         int32_t maxcode[18] = {};
         int32_t valptr[17] = {};
+        static constexpr int kLookupBits = 9;
+        uint16_t lookup[1 << kLookupBits] = {};
     };
     struct Component {
         int h = 0, v = 0, tq = 0, td = 0, ta = 0;

@@ -70,36 +70,43 @@ int Clamp127(int v) { return v < 0 ? 0 : (v > 127 ? 127 : v); }
 }  // namespace
 
 // Reads the entropy-coded bits most significant first.  Past the end it
-// yields zero bits and counts them, so a truncated scan is noticed.
+// yields zero bits; bits taken past the end are counted, so a truncated scan
+// is noticed.
 class KJpgDecoder::BitReader {
 public:
-    explicit BitReader(const std::vector<uint8_t>& d) : data_(d) {}
-    int Bit() {
-        if (bitsLeft_ == 0) {
-            if (pos_ < data_.size()) cur_ = data_[pos_++];
-            else {
-                cur_ = 0;
-                overrun_ += 8;
-            }
-            bitsLeft_ = 8;
-        }
-        --bitsLeft_;
-        return (cur_ >> bitsLeft_) & 1;
+    explicit BitReader(const std::vector<uint8_t>& d) : data_(d), limitBits_(static_cast<uint64_t>(d.size()) * 8 + 32) {}
+    // The next n (1..16) bits without taking them.
+    int Peek(int n) {
+        if (nbits_ < n) Fill();
+        return static_cast<int>(acc_ >> (64 - n));
+    }
+    void Skip(int n) {
+        acc_ <<= n;
+        nbits_ -= n;
+        consumed_ += static_cast<uint64_t>(n);
     }
     int Bits(int n) {
-        int v = 0;
-        for (int i = 0; i < n; ++i) v = (v << 1) | Bit();
+        if (n == 0) return 0;
+        int v = Peek(n);
+        Skip(n);
         return v;
     }
-    // Read well past the end of the data: the scan is truncated.
-    bool Exhausted() const { return overrun_ > 32; }
+    bool Exhausted() const { return consumed_ > limitBits_; }
 
 private:
+    void Fill() {
+        while (nbits_ <= 56) {
+            uint8_t b = pos_ < data_.size() ? data_[pos_++] : 0;
+            acc_ |= static_cast<uint64_t>(b) << (56 - nbits_);
+            nbits_ += 8;
+        }
+    }
     const std::vector<uint8_t>& data_;
     size_t pos_ = 0;
-    int bitsLeft_ = 0;
-    uint8_t cur_ = 0;
-    int overrun_ = 0;
+    uint64_t acc_ = 0;
+    int nbits_ = 0;
+    uint64_t consumed_ = 0;
+    uint64_t limitBits_;
 };
 
 KJpgDecoder::KJpgDecoder() {
@@ -193,6 +200,17 @@ bool KJpgDecoder::ReadDHT(const uint8_t* seg, size_t len) {
             code <<= 1;
         }
         h.maxcode[17] = 0x7FFFFFFF;
+        // Codes of up to kLookupBits bits are found with one table look-up:
+        // entry = length << 8 | symbol, 0 for a longer code.
+        std::memset(h.lookup, 0, sizeof(h.lookup));
+        for (int l = 1; l <= Huffman::kLookupBits; ++l) {
+            if (h.maxcode[l] < 0) continue;
+            for (int code = h.mincode[l]; code <= h.maxcode[l]; ++code) {
+                uint16_t entry = static_cast<uint16_t>((l << 8) | h.symbols[(h.valptr[l] + code - h.mincode[l]) & 0xFF]);
+                int shift = Huffman::kLookupBits - l;
+                for (int fill = 0; fill < (1 << shift); ++fill) h.lookup[(code << shift) | fill] = entry;
+            }
+        }
         h.defined = true;
     }
     return r.ok();
@@ -312,11 +330,18 @@ bool KJpgDecoder::DecodeBlock(BitReader& br, int id, int16_t out[64]) {
     const Component& c = comp_[id];
     const int32_t* q = quant_[c.tq];
     auto decode = [&](const Huffman& h) -> int {
-        int code = 0;
-        for (int l = 1; l <= 16; ++l) {
-            code = (code << 1) | br.Bit();
-            if (h.maxcode[l] >= 0 && code <= h.maxcode[l] && code >= h.mincode[l])
+        int bits = br.Peek(16);
+        uint16_t fast = h.lookup[bits >> (16 - Huffman::kLookupBits)];
+        if (fast) {
+            br.Skip(fast >> 8);
+            return fast & 0xFF;
+        }
+        for (int l = Huffman::kLookupBits + 1; l <= 16; ++l) {
+            int code = bits >> (16 - l);
+            if (h.maxcode[l] >= 0 && code <= h.maxcode[l] && code >= h.mincode[l]) {
+                br.Skip(l);
                 return h.symbols[(h.valptr[l] + code - h.mincode[l]) & 0xFF];
+            }
         }
         return -1;  // no code of any length matches
     };
