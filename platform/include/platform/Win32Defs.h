@@ -217,9 +217,9 @@ constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001u);
 constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
 constexpr bool FAILED(HRESULT hr) { return hr < 0; }
 
-// Interface identifiers and the reference-counted base of the interfaces that
-// follow COM rules (the network library, the chat text filter).
 using ULONG = uint32_t;
+
+// A 16-byte interface identifier, laid out as the COM records do.
 struct GUID {
     uint32_t Data1;
     uint16_t Data2;
@@ -229,21 +229,26 @@ struct GUID {
 static_assert(sizeof(GUID) == 16);
 using IID = GUID;
 using REFIID = const IID&;
-inline bool IsEqualGUID(const GUID& a, const GUID& b) {
+constexpr bool IsEqualGUID(const GUID& a, const GUID& b) {
     if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3) return false;
     for (int i = 0; i < 8; ++i)
         if (a.Data4[i] != b.Data4[i]) return false;
     return true;
 }
-inline bool operator==(const GUID& a, const GUID& b) { return IsEqualGUID(a, b); }
+constexpr bool operator==(const GUID& a, const GUID& b) { return IsEqualGUID(a, b); }
 
+// {00000000-0000-0000-C000-000000000046}
+constexpr IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+
+// The base of every interface that follows COM rules: identity by interface
+// identifier and a reference count.  No exception leaves these operations.
 struct IUnknown {
-    virtual HRESULT QueryInterface(REFIID riid, void** ppvObject) = 0;
+    virtual HRESULT QueryInterface(REFIID riid, void** ppv) = 0;
     virtual ULONG AddRef() = 0;
     virtual ULONG Release() = 0;
 
 protected:
-    ~IUnknown() = default;  // freed through Release: implementations are final classes
+    ~IUnknown() = default;
 };
 
 constexpr int MAX_PATH = 260;
