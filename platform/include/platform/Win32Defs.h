@@ -69,6 +69,7 @@ enum : UINT {
     WM_ACTIVATEAPP = 0x001C,
     WM_SETCURSOR = 0x0020,
     WM_COPYDATA = 0x004A,
+    WM_INPUTLANGCHANGEREQUEST = 0x0050,
     WM_KEYDOWN = 0x0100,
     WM_KEYUP = 0x0101,
     WM_CHAR = 0x0102,
@@ -93,6 +94,7 @@ enum : UINT {
     WM_MOUSEWHEEL = 0x020A,
     WM_IME_SETCONTEXT = 0x0281,
     WM_IME_NOTIFY = 0x0282,
+    WM_IME_CONTROL = 0x0283,
     WM_IME_CHAR = 0x0286,
     WM_MOUSEHOVER = 0x02A1,
     WM_MOUSELEAVE = 0x02A3,
@@ -107,6 +109,31 @@ enum : UINT {
     MK_SHIFT = 0x0004,
     MK_CONTROL = 0x0008,
     MK_MBUTTON = 0x0010,
+};
+
+// Wheel step of WM_MOUSEWHEEL (high word of its wParam).
+constexpr int WHEEL_DELTA = 120;
+
+// Hit-test code of WM_SETCURSOR (low word of its lParam).
+constexpr int HTCLIENT = 1;
+
+// WM_SYSCOMMAND commands.
+enum : UINT {
+    SC_SIZE = 0xF000,
+    SC_MINIMIZE = 0xF020,
+    SC_MAXIMIZE = 0xF030,
+    SC_CLOSE = 0xF060,
+    SC_KEYMENU = 0xF100,
+    SC_RESTORE = 0xF120,
+};
+
+// Input-method notifications (wParam of WM_IME_NOTIFY) and controls.
+enum : UINT {
+    IMN_SETCONVERSIONMODE = 0x0006,
+    IMN_SETSENTENCEMODE = 0x0007,
+    IMN_SETOPENSTATUS = 0x0008,
+    IMC_OPENSTATUSWINDOW = 0x0022,
+    IME_CMODE_CHARCODE = 0x0020,
 };
 
 // WM_ACTIVATE states.
@@ -195,6 +222,7 @@ enum : UINT {
     VK_OEM_5 = 0xDC,       // \|
     VK_OEM_6 = 0xDD,       // ]}
     VK_OEM_7 = 0xDE,       // '"
+    VK_OEM_102 = 0xE2,     // the extra key beside left Shift
 };
 
 // The record a WM_COPYDATA message points at.
