@@ -1,0 +1,4 @@
+# SDL2 for the comparisons of the canvas and sprite benchmarks with SDL's own
+# blitter.
+pkg_check_modules(BENCH_SDL2 REQUIRED IMPORTED_TARGET sdl2)
+list(APPEND VY_BENCH_EXTRA PkgConfig::BENCH_SDL2)
