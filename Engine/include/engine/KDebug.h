@@ -25,3 +25,22 @@ void g_SetDebugLogTarget(const char* target);
 // Formats a text (at most 255 bytes), passes it to g_DebugLog and shows it in a
 // message box without caption.
 void g_MessageBox(const char* format, ...) VY_PRINTF(1, 2);
+
+// The debug viewer window: there is no viewer on this platform, so the
+// search finds nothing and debug lines go where g_SetDebugLogTarget says.
+void* g_FindDebugWindow(const char* className, const char* title);
+
+// "Assert failed in %s, line = %i" to the debug output and a message box,
+// then ends the process with exit code 1.
+[[noreturn]] void g_AssertFailed(const char* file, int line);
+
+// Shows the name of a DirectDraw, DirectInput or DirectSound error code in a
+// message box ("Unknown DirectDraw Errors !" and so on for other codes).
+// These give back the text shown, for callers that log it too.
+const char* g_DDError(int code);
+const char* g_DIError(int code);
+const char* g_DSError(int code);
+// The names alone, without a message box (null for an unknown code).
+const char* g_DDErrorName(int code);
+const char* g_DIErrorName(int code);
+const char* g_DSErrorName(int code);

@@ -64,3 +64,13 @@ void g_MessageBox(const char* format, ...) {
     g_DebugLogText(buf);
     plat::ShowMessageBox("", buf);
 }
+
+void* g_FindDebugWindow(const char*, const char*) { return nullptr; }
+
+void g_AssertFailed(const char* file, int line) {
+    char buf[256];
+    std::snprintf(buf, sizeof(buf), "Assert failed in %s, line = %i", file ? file : "", line);
+    g_DebugLogText(buf);
+    g_MessageBox("%s", buf);
+    std::exit(1);
+}

@@ -69,6 +69,7 @@ enum : UINT {
     WM_ACTIVATEAPP = 0x001C,
     WM_SETCURSOR = 0x0020,
     WM_COPYDATA = 0x004A,
+    WM_INPUTLANGCHANGEREQUEST = 0x0050,
     WM_KEYDOWN = 0x0100,
     WM_KEYUP = 0x0101,
     WM_CHAR = 0x0102,
@@ -93,6 +94,7 @@ enum : UINT {
     WM_MOUSEWHEEL = 0x020A,
     WM_IME_SETCONTEXT = 0x0281,
     WM_IME_NOTIFY = 0x0282,
+    WM_IME_CONTROL = 0x0283,
     WM_IME_CHAR = 0x0286,
     WM_MOUSEHOVER = 0x02A1,
     WM_MOUSELEAVE = 0x02A3,
@@ -107,6 +109,31 @@ enum : UINT {
     MK_SHIFT = 0x0004,
     MK_CONTROL = 0x0008,
     MK_MBUTTON = 0x0010,
+};
+
+// Wheel step of WM_MOUSEWHEEL (high word of its wParam).
+constexpr int WHEEL_DELTA = 120;
+
+// Hit-test code of WM_SETCURSOR (low word of its lParam).
+constexpr int HTCLIENT = 1;
+
+// WM_SYSCOMMAND commands.
+enum : UINT {
+    SC_SIZE = 0xF000,
+    SC_MINIMIZE = 0xF020,
+    SC_MAXIMIZE = 0xF030,
+    SC_CLOSE = 0xF060,
+    SC_KEYMENU = 0xF100,
+    SC_RESTORE = 0xF120,
+};
+
+// Input-method notifications (wParam of WM_IME_NOTIFY) and controls.
+enum : UINT {
+    IMN_SETCONVERSIONMODE = 0x0006,
+    IMN_SETSENTENCEMODE = 0x0007,
+    IMN_SETOPENSTATUS = 0x0008,
+    IMC_OPENSTATUSWINDOW = 0x0022,
+    IME_CMODE_CHARCODE = 0x0020,
 };
 
 // WM_ACTIVATE states.
@@ -195,6 +222,7 @@ enum : UINT {
     VK_OEM_5 = 0xDC,       // \|
     VK_OEM_6 = 0xDD,       // ]}
     VK_OEM_7 = 0xDE,       // '"
+    VK_OEM_102 = 0xE2,     // the extra key beside left Shift
 };
 
 // The record a WM_COPYDATA message points at.
@@ -213,7 +241,42 @@ constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002u);
 constexpr HRESULT E_POINTER = static_cast<HRESULT>(0x80004003u);
 constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
 constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
+constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001u);
 constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
 constexpr bool FAILED(HRESULT hr) { return hr < 0; }
+
+using ULONG = uint32_t;
+
+// A 16-byte interface identifier, laid out as the COM records do.
+struct GUID {
+    uint32_t Data1;
+    uint16_t Data2;
+    uint16_t Data3;
+    uint8_t Data4[8];
+};
+static_assert(sizeof(GUID) == 16);
+using IID = GUID;
+using REFIID = const IID&;
+constexpr bool IsEqualGUID(const GUID& a, const GUID& b) {
+    if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3) return false;
+    for (int i = 0; i < 8; ++i)
+        if (a.Data4[i] != b.Data4[i]) return false;
+    return true;
+}
+constexpr bool operator==(const GUID& a, const GUID& b) { return IsEqualGUID(a, b); }
+
+// {00000000-0000-0000-C000-000000000046}
+constexpr IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+
+// The base of every interface that follows COM rules: identity by interface
+// identifier and a reference count.  No exception leaves these operations.
+struct IUnknown {
+    virtual HRESULT QueryInterface(REFIID riid, void** ppv) = 0;
+    virtual ULONG AddRef() = 0;
+    virtual ULONG Release() = 0;
+
+protected:
+    ~IUnknown() = default;
+};
 
 constexpr int MAX_PATH = 260;

@@ -1,0 +1,157 @@
+#include <sys/stat.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "KFilePathInternal.h"
+#include "engine/KFile.h"
+#include "engine/KFilePath.h"
+#include "engine/KObjectPool.h"
+
+namespace kfile {
+constinit KObjectPool<KAloneFile> g_aloneFilePool;
+}
+
+KAloneFile::~KAloneFile() { Close(); }
+
+int KAloneFile::OpenMode(const char* name, const char* mode, int forWriting) {
+    Close();
+    if (!name || !name[0]) return 0;
+    if (forWriting && kfile::LeavesRoot(name)) return 0;
+    const std::string native = kfile::NativePath(kfile::FullPath(name));
+    FILE* f = std::fopen(native.c_str(), mode);
+    if (!f) return 0;
+    struct stat st;
+    if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        return 0;
+    }
+    m_hFile = f;
+    m_nSize = forWriting ? -1 : 0;
+    return 1;
+}
+
+int KAloneFile::Open(const char* name, int forWriting) {
+    if (!forWriting) return OpenMode(name, "rb", 0);
+    if (!name || !name[0]) return Close(), 0;
+    const bool exists = kfile::NativeFileExists(kfile::NativePath(kfile::FullPath(name)));
+    return OpenMode(name, exists ? "rb+" : "wb+", 1);
+}
+
+int KAloneFile::Create(const char* name) {
+    Close();
+    if (!name || !name[0] || kfile::LeavesRoot(name)) return 0;
+    const std::string full = kfile::FullPath(name);
+    char folder[KFILE_PATH_MAX];
+    if (g_ExtractFilePath(folder, sizeof(folder), full.c_str()) && folder[0]) {
+        // The folder of a full path: everything after the root (or drive).
+        const std::string root = kfile::RootPath();
+        const std::string f = folder;
+        if (f.size() > 1 && f[1] == ':') kfile::MakeFolders(f, f.size() >= 4 ? 4 : f.size());
+        else if (f.compare(0, root.size(), root) == 0) kfile::MakeFolders(f, root.size());
+        else kfile::MakeFolders(f, 0);
+    }
+    return OpenMode(name, "wb+", 1);
+}
+
+int KAloneFile::OpenAppend(const char* name) {
+    if (!OpenMode(name, "ab", 1)) return 0;
+    std::fseek(m_hFile, 0, SEEK_END);
+    return 1;
+}
+
+int KAloneFile::OpenNative(const char* nativePath) {
+    Close();
+    if (!nativePath || !nativePath[0]) return 0;
+    FILE* f = std::fopen(nativePath, "rb");
+    if (!f) return 0;
+    struct stat st;
+    if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        return 0;
+    }
+    m_hFile = f;
+    m_nSize = 0;
+    return 1;
+}
+
+unsigned int KAloneFile::Read(void* buffer, unsigned int count) {
+    if (!m_hFile || !buffer || count == 0) return 0;
+    return static_cast<unsigned int>(std::fread(buffer, 1, count, m_hFile));
+}
+
+unsigned int KAloneFile::Write(const void* buffer, unsigned int count) {
+    if (!m_hFile || !buffer || count == 0) return 0;
+    // A stream opened for update needs a positioning call between a read and
+    // a write; a seek to the current place is harmless otherwise.
+    std::fseek(m_hFile, 0, SEEK_CUR);
+    const size_t n = std::fwrite(buffer, 1, count, m_hFile);
+    std::fflush(m_hFile);
+    return static_cast<unsigned int>(n);
+}
+
+void* KAloneFile::GetBuffer() {
+    if (m_pBuffer) return m_pBuffer;
+    if (!m_hFile || m_nSize == -1) return nullptr;
+    const unsigned int size = Size();
+    if (size == 0 || size > static_cast<unsigned int>(INT32_MAX)) return nullptr;
+    auto* buf = static_cast<unsigned char*>(std::malloc(size));
+    if (!buf) return nullptr;
+    std::fseek(m_hFile, 0, SEEK_SET);
+    if (std::fread(buf, 1, size, m_hFile) != size) {
+        std::free(buf);
+        return nullptr;
+    }
+    m_pBuffer = buf;
+    m_nSize = static_cast<int32_t>(size);
+    return m_pBuffer;
+}
+
+int KAloneFile::Seek(int offset, int origin) {
+    if (!m_hFile) return -1;
+    std::fseek(m_hFile, offset, origin);
+    return static_cast<int>(std::ftell(m_hFile));
+}
+
+int KAloneFile::Tell() {
+    if (!m_hFile) return -1;
+    return static_cast<int>(std::ftell(m_hFile));
+}
+
+unsigned int KAloneFile::Size() {
+    if (m_pBuffer) return static_cast<unsigned int>(m_nSize);
+    if (!m_hFile) return 0;
+    std::fflush(m_hFile);
+    struct stat st;
+    if (fstat(fileno(m_hFile), &st) != 0 || st.st_size < 0) return 0;
+    if (static_cast<unsigned long long>(st.st_size) > UINT_MAX) return UINT_MAX;
+    return static_cast<unsigned int>(st.st_size);
+}
+
+int KAloneFile::Close() {
+    m_nSize = 0;
+    std::free(m_pBuffer);
+    m_pBuffer = nullptr;
+    if (!m_hFile) return 0;
+    const int r = std::fclose(m_hFile);
+    m_hFile = nullptr;
+    return r;
+}
+
+void KAloneFile::Release() {
+    Close();
+    kfile::g_aloneFilePool.Give(this);
+}
+
+void KAloneFile::TakeOver(KAloneFile& other) {
+    if (&other == this) return;
+    Close();
+    m_hFile = other.m_hFile;
+    m_pBuffer = other.m_pBuffer;
+    m_nSize = other.m_nSize;
+    other.m_hFile = nullptr;
+    other.m_pBuffer = nullptr;
+    other.m_nSize = 0;
+}

@@ -1,0 +1,39 @@
+// Engine-internal forms of the path functions: std::string results, no
+// length limits, and the bridge from engine names to native paths.
+#pragma once
+
+#include <string>
+
+namespace kfile {
+
+// The name id over the bytes of name, with A-Z folded to a-z when foldCase
+// and '/' turned into '\' when foldSlash.
+uint32_t HashName(const char* name, bool foldCase, bool foldSlash);
+
+std::string RootPath();
+std::string FilePath();
+std::string FullPath(const char* name);
+std::string HalfPath(const char* name);
+std::string PackPath(const char* name);
+// "\..\" removed with the folder before it, then "\.\" made "\".
+std::string CollapseDots(std::string s);
+
+// True when a name, taken the way g_GetFullPath takes it, climbs above the
+// root (or above its drive) through "..".
+bool LeavesRoot(const char* name);
+
+// Creates every missing folder of an engine-form full path at each backslash
+// from scanStart on, then the whole path.
+void MakeFolders(const std::string& full, size_t scanStart);
+
+// Turns an engine-form full path into a native one: separators become '/',
+// and every component that exists is found case-insensitively (exact
+// spelling first).  Missing components keep their spelling.
+std::string NativePath(const std::string& full);
+// True when a native path exists and is not a folder.
+bool NativeFileExists(const std::string& native);
+// Removes a native file; renames one without replacing an existing target.
+bool NativeRemove(const std::string& native);
+bool NativeRenameNoReplace(const std::string& from, const std::string& to);
+
+}  // namespace kfile

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/KDebug.h"
+#include "engine/KEngine.h"
+#include "engine/KFilePath.h"
+#include "platform/Backend.h"
+#include "platform/MessageBox.h"
+#include "platform/Win32Defs.h"
+
+namespace {
+
+std::string Slurp(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class DebugOutput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plat::SetBackend(plat::Backend::Null);
+        plat::null::TakeMessageBoxes();
+        path_ = (std::filesystem::current_path() / "debug_out.txt").string();
+        std::remove(path_.c_str());
+        g_SetDebugLogTarget(path_.c_str());
+    }
+    void TearDown() override {
+        g_SetDebugLogTarget(nullptr);
+        std::remove(path_.c_str());
+    }
+    std::string path_;
+};
+
+}  // namespace
+
+TEST_F(DebugOutput, LinesGoToTheChosenFileAndTextStaysText) {
+    g_DebugLog("n=%d s=%s", 7, "x");
+    g_DebugLogText("50% %s %n");
+    g_MessageBox("box %s", "%d%n");
+    g_DebugLog("%s", std::string(1000, 'y').c_str());  // cut at 255 bytes
+    g_DebugLog(nullptr);
+    g_DebugLogText(nullptr);
+    EXPECT_EQ(Slurp(path_), "n=7 s=x\n50% %s %n\nbox %d%n\n" + std::string(255, 'y') + "\n");
+    auto boxes = plat::null::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "box %d%n");
+
+    g_SetDebugLogTarget("");
+    g_DebugLog("dropped");
+    EXPECT_EQ(Slurp(path_).find("dropped"), std::string::npos);
+    EXPECT_EQ(g_FindDebugWindow("TMainForm", "any"), nullptr);
+}
+
+TEST_F(DebugOutput, DirectXErrorNames) {
+    const struct {
+        const char* (*show)(int);
+        HRESULT code;
+        const char* text;
+    } cases[] = {
+        {g_DDError, static_cast<HRESULT>(0x887601AEu), "DDERR_SURFACEBUSY"},
+        {g_DDError, E_FAIL, "DDERR_GENERIC"},
+        {g_DDError, E_INVALIDARG, "DDERR_INVALIDPARAMS"},
+        {g_DDError, 12345, "Unknown DirectDraw Errors !"},
+        {g_DIError, static_cast<HRESULT>(0x8007001Eu), "DIERR_INPUTLOST"},
+        // Shared by two names: the first of the table shows.
+        {g_DIError, static_cast<HRESULT>(0x80070005u), "DIERR_ACQUIRED"},
+        {g_DIError, 0, "Unknown DirectInput Errors !"},
+        {g_DSError, static_cast<HRESULT>(0x88780096u), "DSERR_BUFFERLOST"},
+        {g_DSError, E_OUTOFMEMORY, "DSERR_OUTOFMEMORY"},
+        {g_DSError, -1, "Unknown DirectSound Errors !"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_STREQ(c.show(c.code), c.text);
+        auto boxes = plat::null::TakeMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], c.text);
+    }
+}
+
+TEST_F(DebugOutput, AssertEndsTheProcessWithCodeOne) {
+    EXPECT_EXIT(g_AssertFailed("KThing.cpp", 42), ::testing::ExitedWithCode(1), "");
+    // The child wrote its line before ending.
+    EXPECT_NE(Slurp(path_).find("Assert failed in KThing.cpp, line = 42"), std::string::npos);
+}
+
+TEST(EngineStart, HooksRunInOrderAndFailuresStopStartUp) {
+    static std::string trace;
+    trace.clear();
+    char savedRoot[KFILE_PATH_MAX];
+    g_GetRootPath(savedRoot);
+    g_SetRootPath("D:\\elsewhere");
+
+    // No hooks: nothing to start, and the root becomes the working folder.
+    EXPECT_EQ(g_InitEngine(), 1);
+    char root[KFILE_PATH_MAX];
+    g_GetRootPath(root);
+    EXPECT_EQ(std::string(root), std::filesystem::current_path().string());
+    g_ExitEngine();
+
+    const KEngineMediaHooks saved = g_EngineMediaHooks;
+    g_EngineMediaHooks.initDisplay = [] { trace += "D"; return 1; };
+    g_EngineMediaHooks.initInput = [] { trace += "I"; return 1; };
+    g_EngineMediaHooks.initSound = [] { trace += "S"; return 0; };  // ignored
+    g_EngineMediaHooks.exitDisplay = [] { trace += "d"; };
+    g_EngineMediaHooks.exitInput = [] { trace += "i"; };
+    g_EngineMediaHooks.exitSound = [] { trace += "s"; };
+    EXPECT_EQ(g_InitEngine(), 1);
+    g_ExitEngine();
+    EXPECT_EQ(trace, "DISdis");
+
+    trace.clear();
+    g_EngineMediaHooks.initDisplay = [] { trace += "D"; return 0; };
+    EXPECT_EQ(g_InitEngine(), 0);
+    EXPECT_EQ(trace, "D");
+    g_EngineMediaHooks = saved;
+    g_SetRootPath(savedRoot);
+}

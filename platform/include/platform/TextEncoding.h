@@ -1,0 +1,33 @@
+// Conversion between the UTF-8 text of the desktop and the game's 8-bit text.
+// The game stores Vietnamese text as TCVN3 bytes and a few Chinese texts as
+// GBK; conversion happens only at the edges (text input, clipboard, title).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+enum class CodePage { Tcvn3, Gbk };
+
+// Splits UTF-8 text into the game's characters: a value below 256 is one byte,
+// a larger value is a double-byte character (lead byte << 8 | trail byte), as
+// character messages carry them.  Printable ASCII passes unchanged; control
+// characters, malformed UTF-8 and characters without a form in the code page
+// are left out (their number goes to *dropped when given).  TCVN3 has no
+// upper-case letters with tone marks; they become the lower-case letter's byte,
+// which the game's upper-case fonts draw in capitals.
+std::vector<uint16_t> Utf8ToGameChars(std::string_view utf8, CodePage cp, int* dropped = nullptr);
+
+// The same joined into a byte string.
+std::string Utf8ToGame(std::string_view utf8, CodePage cp, int* dropped = nullptr);
+
+// Game bytes to UTF-8.  Bytes without a meaning in the code page are left out.
+std::string GameToUtf8(std::string_view text, CodePage cp);
+
+// The Unicode code point of one TCVN3 byte, 0 when the byte stands for nothing.
+uint32_t Tcvn3ToCodePoint(uint8_t byte);
+
+}  // namespace plat

@@ -1,0 +1,152 @@
+// The game's one main window and its message queue.  Events of the backend
+// (SDL2, or the in-memory null backend for tests and machines without a
+// display) come out as the Windows-numbered messages the game's code handles:
+// mouse messages with MK_ flags in wParam and the packed client position in
+// lParam, WM_KEYDOWN/WM_KEYUP (WM_SYSKEY* with Alt) with virtual-key codes,
+// WM_CHAR for one-byte characters and WM_IME_CHAR for double-byte ones in the
+// game's code page, WM_ACTIVATEAPP, WM_SYSCOMMAND for minimise and restore, and
+// WM_CLOSE when the user closes the window.  Messages posted with PostMessage
+// join the same queue.
+//
+// For the display: NativeHandle() gives the SDL_Window of the SDL backend.
+// ClientSize() is the game's drawing size; in full screen the window covers
+// the desktop and the display scales the client size to it (a renderer
+// logical size also maps mouse positions back to client coordinates).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/Input.h"
+#include "platform/TextEncoding.h"
+#include "platform/Win32Defs.h"
+
+namespace plat {
+
+struct WindowMessage {
+    UINT message = WM_NULL;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+};
+
+struct WindowOptions {
+    std::string title;  // UTF-8
+    int width = 800;    // client size
+    int height = 600;
+    int x = -1, y = -1;  // -1: centred
+    bool fullScreen = false;
+};
+
+class Window {
+public:
+    // Opens the main window with the current backend.  Null when it cannot be
+    // opened (no video device); LastWindowError() tells why.
+    static std::unique_ptr<Window> Create(const WindowOptions& options);
+
+    virtual ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // --- messages -----------------------------------------------------------
+    // Takes the next message; false when none waits.
+    bool PeekMessage(WindowMessage& out);
+    // Blocks until a message waits or timeoutMs passes (-1: no limit).  True
+    // when a message waits.
+    bool WaitMessage(int timeoutMs = -1);
+    // Queues a message behind those waiting.  Any thread.
+    void PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    void PostQuitMessage(int exitCode);
+    // Closes the native window and queues WM_DESTROY.  Input arriving after
+    // this is dropped; posted messages still come out.
+    void Destroy();
+    bool IsDestroyed() const;
+
+    // --- the native window -------------------------------------------------
+    virtual void SetTitle(const std::string& utf8) = 0;
+    virtual std::string Title() const = 0;
+    SIZE ClientSize() const;
+    virtual void SetClientSize(int width, int height) = 0;
+    virtual POINT Position() const = 0;  // of the client area on the desktop
+    virtual void SetPosition(int x, int y) = 0;
+    virtual bool SetFullScreen(bool on) = 0;
+    virtual bool IsFullScreen() const = 0;
+    virtual void Show() = 0;      // restores and raises
+    virtual void Minimize() = 0;  // hiding the game minimises it
+    virtual bool IsMinimized() const = 0;
+    virtual void* NativeHandle() const = 0;
+    virtual void SetCursorVisible(bool visible) = 0;
+    virtual bool CursorVisible() const = 0;
+
+    // --- mouse and keyboard state -------------------------------------------
+    // Last pointer position in client coordinates.
+    POINT CursorPos() const;
+    // Relative (captured, hidden-pointer) mouse on or off.
+    virtual bool SetRelativeMouse(bool on) = 0;
+    virtual bool RelativeMouse() const = 0;
+    // Pointer steps gathered since the last call and the button states (0x80
+    // when down).
+    void ReadMouse(int& dx, int& dy, uint8_t& left, uint8_t& right);
+    // The 256-byte key table (0x80 for a key that is down).
+    virtual void ReadKeyboard(uint8_t out[256]) const = 0;
+
+    // --- text input ----------------------------------------------------------
+    // While on, the desktop's input method composes text and it arrives as
+    // character messages; while off, characters come from the keys directly.
+    virtual void SetTextInput(bool on) = 0;
+    virtual bool TextInput() const = 0;
+    // Where the input method shows its composition (client coordinates).
+    virtual void SetTextInputRect(int x, int y, int w, int h) = 0;
+    virtual RECT TextInputRect() const = 0;
+    void SetCodePage(CodePage cp);
+    CodePage GetCodePage() const;
+
+    // --- tests ---------------------------------------------------------------
+    // Delivers an event as the backend would: the SDL backend pushes a real
+    // SDL event, the null backend queues it.
+    virtual void Inject(const InputEvent& event) = 0;
+
+protected:
+    Window(int width, int height);
+    // Moves pending backend events into the message queue.
+    virtual void Pump() = 0;
+    // Waits up to timeoutMs (-1 forever) for a backend event or a wake-up.
+    virtual void WaitForEvent(int timeoutMs) = 0;
+    // Wakes a thread blocked in WaitForEvent.
+    virtual void Wake() = 0;
+    virtual void CloseNative() = 0;
+    // Turns one backend event into messages.
+    void Translate(const InputEvent& e);
+    void SetClientSizeField(int width, int height);
+    bool HasQueued();
+
+    mutable std::mutex lock_;
+
+private:
+    void Queue(UINT message, WPARAM wParam, LPARAM lParam);
+    void KeyMessage(const InputEvent& e, bool down);
+    void KeyCharacters(const InputEvent& e, UINT vk);
+    WPARAM MouseKeys(uint16_t mods) const;
+
+    std::deque<WindowMessage> queue_;
+    bool destroyed_ = false;
+    SIZE client_;
+    POINT cursor_{0, 0};
+    int accDx_ = 0, accDy_ = 0;
+    bool buttons_[4] = {false, false, false, false};
+    uint16_t mods_ = 0;
+    CodePage codePage_ = CodePage::Tcvn3;
+};
+
+// The main window that is open (null when none).
+Window* MainWindow();
+
+// Why the last Window::Create failed.
+std::string LastWindowError();
+
+// Size of the desktop's current display mode (800 x 600 without a display).
+void DesktopResolution(int& width, int& height);
+
+}  // namespace plat

@@ -1,0 +1,247 @@
+#include "platform/TextEncoding.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <mutex>
+
+namespace plat {
+namespace {
+
+struct TcvnEntry {
+    uint8_t byte;
+    uint16_t codePoint;
+};
+
+// TCVN3: the letters of Vietnamese above ASCII.  Only lower-case letters carry
+// tone marks; the seven base letters exist in both cases.
+constexpr TcvnEntry kTcvn3[] = {
+    {0xA1, 0x0102}, {0xA2, 0x00C2}, {0xA3, 0x00CA}, {0xA4, 0x00D4}, {0xA5, 0x01A0}, {0xA6, 0x01AF},
+    {0xA7, 0x0110}, {0xA8, 0x0103}, {0xA9, 0x00E2}, {0xAA, 0x00EA}, {0xAB, 0x00F4}, {0xAC, 0x01A1},
+    {0xAD, 0x01B0}, {0xAE, 0x0111}, {0xB5, 0x00E0}, {0xB6, 0x1EA3}, {0xB7, 0x00E3}, {0xB8, 0x00E1},
+    {0xB9, 0x1EA1}, {0xBB, 0x1EB1}, {0xBC, 0x1EB3}, {0xBD, 0x1EB5}, {0xBE, 0x1EAF}, {0xC6, 0x1EB7},
+    {0xC7, 0x1EA7}, {0xC8, 0x1EA9}, {0xC9, 0x1EAB}, {0xCA, 0x1EA5}, {0xCB, 0x1EAD}, {0xCC, 0x00E8},
+    {0xCE, 0x1EBB}, {0xCF, 0x1EBD}, {0xD0, 0x00E9}, {0xD1, 0x1EB9}, {0xD2, 0x1EC1}, {0xD3, 0x1EC3},
+    {0xD4, 0x1EC5}, {0xD5, 0x1EBF}, {0xD6, 0x1EC7}, {0xD7, 0x00EC}, {0xD8, 0x1EC9}, {0xDC, 0x0129},
+    {0xDD, 0x00ED}, {0xDE, 0x1ECB}, {0xDF, 0x00F2}, {0xE1, 0x1ECF}, {0xE2, 0x00F5}, {0xE3, 0x00F3},
+    {0xE4, 0x1ECD}, {0xE5, 0x1ED3}, {0xE6, 0x1ED5}, {0xE7, 0x1ED7}, {0xE8, 0x1ED1}, {0xE9, 0x1ED9},
+    {0xEA, 0x1EDD}, {0xEB, 0x1EDF}, {0xEC, 0x1EE1}, {0xED, 0x1EDB}, {0xEE, 0x1EE3}, {0xEF, 0x00F9},
+    {0xF1, 0x1EE7}, {0xF2, 0x0169}, {0xF3, 0x00FA}, {0xF4, 0x1EE5}, {0xF5, 0x1EEB}, {0xF6, 0x1EED},
+    {0xF7, 0x1EEF}, {0xF8, 0x1EE9}, {0xF9, 0x1EF1}, {0xFA, 0x1EF3}, {0xFB, 0x1EF7}, {0xFC, 0x1EF9},
+    {0xFD, 0x00FD}, {0xFE, 0x1EF5},
+};
+
+const std::array<uint32_t, 256>& ByteToCodePoint() {
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t b = 0x20; b < 0x7F; ++b) t[b] = b;
+        for (const TcvnEntry& e : kTcvn3) t[e.byte] = e.codePoint;
+        return t;
+    }();
+    return table;
+}
+
+int TcvnByteOf(uint32_t cp) {
+    for (const TcvnEntry& e : kTcvn3)
+        if (e.codePoint == cp) return e.byte;
+    return -1;
+}
+
+// Upper-case Vietnamese letter with a tone mark -> its lower-case form.
+uint32_t FoldToneLetter(uint32_t cp) {
+    if (cp >= 0x1EA0 && cp <= 0x1EF9 && (cp & 1) == 0) return cp + 1;
+    if (cp >= 0xC0 && cp <= 0xDD) return cp + 0x20;
+    if (cp == 0x128 || cp == 0x168) return cp + 1;
+    return cp;
+}
+
+// Decodes one UTF-8 sequence at s[i]; advances i.  Returns -1 for a malformed
+// sequence (i then moves past its first byte).
+int32_t DecodeUtf8(std::string_view s, size_t& i) {
+    const auto b0 = static_cast<uint8_t>(s[i]);
+    int len;
+    uint32_t cp;
+    if (b0 < 0x80) {
+        ++i;
+        return b0;
+    } else if ((b0 & 0xE0) == 0xC0) {
+        len = 2;
+        cp = b0 & 0x1F;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        len = 3;
+        cp = b0 & 0x0F;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        len = 4;
+        cp = b0 & 0x07;
+    } else {
+        ++i;
+        return -1;
+    }
+    if (i + len > s.size()) {
+        ++i;
+        return -1;
+    }
+    for (int k = 1; k < len; ++k) {
+        const auto b = static_cast<uint8_t>(s[i + k]);
+        if ((b & 0xC0) != 0x80) {
+            ++i;
+            return -1;
+        }
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    static constexpr uint32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        ++i;
+        return -1;
+    }
+    i += len;
+    return static_cast<int32_t>(cp);
+}
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// One iconv conversion of a short text; false when iconv cannot convert it
+// whole.  Converters are opened once and shared under a lock.
+class Converter {
+public:
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~Converter() {
+        if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
+    }
+    bool Convert(std::string_view in, std::string& out) {
+        std::lock_guard<std::mutex> g(lock_);
+        out.clear();
+        if (cd_ == reinterpret_cast<iconv_t>(-1)) return false;
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        char buf[16];
+        char* src = const_cast<char*>(in.data());
+        size_t srcLeft = in.size();
+        while (srcLeft > 0) {
+            char* dst = buf;
+            size_t dstLeft = sizeof(buf);
+            const size_t r = iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
+            out.append(buf, dst - buf);
+            if (r == static_cast<size_t>(-1) && errno != E2BIG) return false;
+        }
+        char* dst = buf;
+        size_t dstLeft = sizeof(buf);
+        iconv(cd_, nullptr, nullptr, &dst, &dstLeft);
+        out.append(buf, dst - buf);
+        return true;
+    }
+
+private:
+    iconv_t cd_;
+    std::mutex lock_;
+};
+
+Converter& ToGbk() {
+    static Converter c("GBK", "UTF-8");
+    return c;
+}
+Converter& FromGbk() {
+    static Converter c("UTF-8", "GBK");
+    return c;
+}
+
+}  // namespace
+
+uint32_t Tcvn3ToCodePoint(uint8_t byte) { return ByteToCodePoint()[byte]; }
+
+std::vector<uint16_t> Utf8ToGameChars(std::string_view utf8, CodePage cp, int* dropped) {
+    std::vector<uint16_t> out;
+    int lost = 0;
+    size_t i = 0;
+    std::string one;
+    while (i < utf8.size()) {
+        const size_t start = i;
+        const int32_t c = DecodeUtf8(utf8, i);
+        if (c < 0 || c < 0x20 || c == 0x7F) {
+            ++lost;
+            continue;
+        }
+        if (c < 0x80) {
+            out.push_back(static_cast<uint16_t>(c));
+            continue;
+        }
+        if (cp == CodePage::Tcvn3) {
+            int b = TcvnByteOf(static_cast<uint32_t>(c));
+            if (b < 0) b = TcvnByteOf(FoldToneLetter(static_cast<uint32_t>(c)));
+            if (b < 0) {
+                ++lost;
+                continue;
+            }
+            out.push_back(static_cast<uint16_t>(b));
+        } else {
+            if (!ToGbk().Convert(utf8.substr(start, i - start), one) || one.empty() || one.size() > 2) {
+                ++lost;
+                continue;
+            }
+            const auto lead = static_cast<uint8_t>(one[0]);
+            out.push_back(one.size() == 1 ? lead
+                                          : static_cast<uint16_t>((lead << 8) | static_cast<uint8_t>(one[1])));
+        }
+    }
+    if (dropped) *dropped = lost;
+    return out;
+}
+
+std::string Utf8ToGame(std::string_view utf8, CodePage cp, int* dropped) {
+    std::string out;
+    for (uint16_t c : Utf8ToGameChars(utf8, cp, dropped)) {
+        if (c > 0xFF) out += static_cast<char>(c >> 8);
+        out += static_cast<char>(c & 0xFF);
+    }
+    return out;
+}
+
+std::string GameToUtf8(std::string_view text, CodePage cp) {
+    std::string out;
+    if (cp == CodePage::Tcvn3) {
+        for (char ch : text) {
+            const uint8_t b = static_cast<uint8_t>(ch);
+            if (b < 0x20) {
+                out += ch;  // line breaks and tabs stay
+                continue;
+            }
+            if (const uint32_t c = ByteToCodePoint()[b]) AppendUtf8(out, c);
+        }
+        return out;
+    }
+    std::string one;
+    for (size_t i = 0; i < text.size();) {
+        const uint8_t b = static_cast<uint8_t>(text[i]);
+        if (b < 0x80) {
+            out += text[i++];
+            continue;
+        }
+        const size_t n = (i + 1 < text.size()) ? 2 : 1;
+        if (FromGbk().Convert(text.substr(i, n), one)) {
+            out += one;
+            i += n;
+        } else {
+            ++i;  // a byte that starts nothing valid
+        }
+    }
+    return out;
+}
+
+}  // namespace plat

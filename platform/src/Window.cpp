@@ -1,0 +1,268 @@
+#include "platform/Window.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "WindowBackends.h"
+#include "platform/Backend.h"
+
+namespace plat {
+namespace {
+
+std::atomic<Window*> g_main{nullptr};
+std::mutex g_errorLock;
+std::string g_lastError;
+
+// Character of a key on the US layout, for typing while the desktop's input
+// method is off.  0 when the key types nothing.
+int UsLayoutChar(int sc, bool shift, bool caps, bool numLock) {
+    if (sc >= kScanA && sc <= kScanZ) {
+        const bool upper = shift != caps;
+        return (upper ? 'A' : 'a') + (sc - kScanA);
+    }
+    if (sc >= kScan1 && sc <= kScan0) {
+        static const char kPlain[] = "1234567890";
+        static const char kShifted[] = "!@#$%^&*()";
+        return (shift ? kShifted : kPlain)[sc - kScan1];
+    }
+    static const struct {
+        int sc;
+        char plain, shifted;
+    } kSymbols[] = {{44, ' ', ' '},  {45, '-', '_'},  {46, '=', '+'}, {47, '[', '{'},
+                    {48, ']', '}'},  {49, '\\', '|'}, {51, ';', ':'}, {52, '\'', '"'},
+                    {53, '`', '~'},  {54, ',', '<'},  {55, '.', '>'}, {56, '/', '?'},
+                    {84, '/', '/'},  {85, '*', '*'},  {86, '-', '-'}, {87, '+', '+'}};
+    for (const auto& s : kSymbols)
+        if (s.sc == sc) return shift ? s.shifted : s.plain;
+    if (numLock) {
+        if (sc >= kScanKp1 && sc < kScanKp0) return '1' + (sc - kScanKp1);
+        if (sc == kScanKp0) return '0';
+        if (sc == 99) return '.';
+    }
+    return 0;
+}
+
+}  // namespace
+
+namespace detail {
+void SetMainWindow(Window* w) { g_main.store(w); }
+}  // namespace detail
+
+Window* MainWindow() { return g_main.load(); }
+
+std::string LastWindowError() {
+    std::lock_guard<std::mutex> g(g_errorLock);
+    return g_lastError;
+}
+
+void DesktopResolution(int& width, int& height) {
+    width = 800;
+    height = 600;
+    if (CurrentBackend() == Backend::Null) return;
+    detail::SdlDesktopResolution(width, height);
+}
+
+std::unique_ptr<Window> Window::Create(const WindowOptions& options) {
+    std::unique_ptr<Window> w;
+    std::string error;
+    if (CurrentBackend() == Backend::Null)
+        w = detail::CreateNullWindow(options);
+    else
+        w = detail::CreateSdlWindow(options, error);
+    {
+        std::lock_guard<std::mutex> g(g_errorLock);
+        g_lastError = w ? std::string() : error;
+    }
+    if (w) detail::SetMainWindow(w.get());
+    return w;
+}
+
+Window::Window(int width, int height) : client_{width, height} {}
+
+Window::~Window() {
+    Window* self = this;
+    g_main.compare_exchange_strong(self, nullptr);
+}
+
+void Window::Queue(UINT message, WPARAM wParam, LPARAM lParam) {
+    std::lock_guard<std::mutex> g(lock_);
+    queue_.push_back({message, wParam, lParam});
+}
+
+bool Window::HasQueued() {
+    std::lock_guard<std::mutex> g(lock_);
+    return !queue_.empty();
+}
+
+bool Window::PeekMessage(WindowMessage& out) {
+    if (!HasQueued()) Pump();
+    std::lock_guard<std::mutex> g(lock_);
+    if (queue_.empty()) return false;
+    out = queue_.front();
+    queue_.pop_front();
+    return true;
+}
+
+bool Window::WaitMessage(int timeoutMs) {
+    if (HasQueued()) return true;
+    Pump();
+    if (HasQueued()) return true;
+    WaitForEvent(timeoutMs);
+    Pump();
+    return HasQueued();
+}
+
+void Window::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    Queue(message, wParam, lParam);
+    Wake();
+}
+
+void Window::PostQuitMessage(int exitCode) {
+    PostMessage(WM_QUIT, static_cast<WPARAM>(exitCode), 0);
+}
+
+void Window::Destroy() {
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        if (destroyed_) return;
+        destroyed_ = true;
+    }
+    CloseNative();
+    Queue(WM_DESTROY, 0, 0);
+}
+
+bool Window::IsDestroyed() const {
+    std::lock_guard<std::mutex> g(lock_);
+    return destroyed_;
+}
+
+SIZE Window::ClientSize() const { return client_; }
+
+void Window::SetClientSizeField(int width, int height) { client_ = {width, height}; }
+
+POINT Window::CursorPos() const { return cursor_; }
+
+void Window::ReadMouse(int& dx, int& dy, uint8_t& left, uint8_t& right) {
+    dx = accDx_;
+    dy = accDy_;
+    accDx_ = accDy_ = 0;
+    left = buttons_[1] ? 0x80 : 0;
+    right = buttons_[3] ? 0x80 : 0;
+}
+
+void Window::SetCodePage(CodePage cp) { codePage_ = cp; }
+CodePage Window::GetCodePage() const { return codePage_; }
+
+WPARAM Window::MouseKeys(uint16_t mods) const {
+    WPARAM mk = 0;
+    if (buttons_[1]) mk |= MK_LBUTTON;
+    if (buttons_[3]) mk |= MK_RBUTTON;
+    if (buttons_[2]) mk |= MK_MBUTTON;
+    if (mods & kModShift) mk |= MK_SHIFT;
+    if (mods & kModCtrl) mk |= MK_CONTROL;
+    return mk;
+}
+
+void Window::KeyMessage(const InputEvent& e, bool down) {
+    const UINT vk = VirtualKeyOf(e.scancode, (e.mods & kModNum) != 0);
+    if (vk == 0) return;  // a key the game has no code for
+    const bool sys = (e.mods & kModAlt) || vk == VK_MENU || vk == VK_F10;
+    const uint8_t index = KeyStateIndexOf(e.scancode);
+    LPARAM lp = 1 | (static_cast<LPARAM>(index & 0x7F) << 16);
+    if (index & 0x80) lp |= LPARAM{1} << 24;
+    if (down) {
+        if (e.repeat) lp |= LPARAM{1} << 30;
+        Queue(sys ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, lp);
+        KeyCharacters(e, vk);
+    } else {
+        lp |= (LPARAM{1} << 30) | (LPARAM{1} << 31);
+        Queue(sys ? WM_SYSKEYUP : WM_KEYUP, vk, lp);
+    }
+}
+
+void Window::KeyCharacters(const InputEvent& e, UINT vk) {
+    if (e.mods & kModAlt) return;
+    int ch = 0;
+    switch (vk) {
+    case VK_BACK: ch = 8; break;
+    case VK_TAB: ch = (e.mods & kModCtrl) ? 0 : 9; break;
+    case VK_RETURN: ch = 13; break;
+    case VK_ESCAPE: ch = 27; break;
+    default:
+        if (e.mods & kModCtrl) {
+            if (vk >= 'A' && vk <= 'Z') ch = static_cast<int>(vk - 'A' + 1);
+        } else if (!TextInput()) {
+            ch = UsLayoutChar(e.scancode, (e.mods & kModShift) != 0, (e.mods & kModCaps) != 0,
+                              (e.mods & kModNum) != 0);
+        }
+    }
+    if (ch) Queue(WM_CHAR, static_cast<WPARAM>(ch), 1);
+}
+
+void Window::Translate(const InputEvent& e) {
+    if (IsDestroyed()) return;
+    switch (e.type) {
+    case InputEvent::KeyDown:
+        mods_ = e.mods;
+        KeyMessage(e, true);
+        break;
+    case InputEvent::KeyUp:
+        mods_ = e.mods;
+        KeyMessage(e, false);
+        break;
+    case InputEvent::Text:
+        if (!TextInput()) break;
+        for (uint16_t c : Utf8ToGameChars(e.text, codePage_))
+            Queue(c > 0xFF ? WM_IME_CHAR : WM_CHAR, c, 1);
+        break;
+    case InputEvent::MouseMove:
+        cursor_ = {e.x, e.y};
+        accDx_ += e.dx;
+        accDy_ += e.dy;
+        Queue(WM_SETCURSOR, 0, MAKELONG(HTCLIENT, WM_MOUSEMOVE));
+        Queue(WM_MOUSEMOVE, MouseKeys(mods_), MAKE_POS_LPARAM(e.x, e.y));
+        break;
+    case InputEvent::MouseDown:
+    case InputEvent::MouseUp: {
+        if (e.button < 1 || e.button > 3) break;
+        const bool down = e.type == InputEvent::MouseDown;
+        buttons_[e.button] = down;
+        cursor_ = {e.x, e.y};
+        static const UINT kDown[4] = {0, WM_LBUTTONDOWN, WM_MBUTTONDOWN, WM_RBUTTONDOWN};
+        static const UINT kUp[4] = {0, WM_LBUTTONUP, WM_MBUTTONUP, WM_RBUTTONUP};
+        static const UINT kDouble[4] = {0, WM_LBUTTONDBLCLK, WM_MBUTTONDBLCLK, WM_RBUTTONDBLCLK};
+        UINT msg = down ? (e.clicks >= 2 && e.clicks % 2 == 0 ? kDouble[e.button] : kDown[e.button])
+                        : kUp[e.button];
+        Queue(msg, MouseKeys(mods_), MAKE_POS_LPARAM(e.x, e.y));
+        break;
+    }
+    case InputEvent::MouseWheel: {
+        if (e.dy == 0) break;
+        const int delta = e.dy * WHEEL_DELTA;
+        const auto high = static_cast<uint16_t>(static_cast<int16_t>(delta));
+        const POINT at = Position();
+        Queue(WM_MOUSEWHEEL, MouseKeys(mods_) | (static_cast<WPARAM>(high) << 16),
+              MAKE_POS_LPARAM(cursor_.x + at.x, cursor_.y + at.y));
+        break;
+    }
+    case InputEvent::FocusGained:
+        Queue(WM_ACTIVATEAPP, 1, 0);
+        break;
+    case InputEvent::FocusLost:
+        std::memset(buttons_, 0, sizeof(buttons_));
+        mods_ = 0;
+        Queue(WM_ACTIVATEAPP, 0, 0);
+        break;
+    case InputEvent::Minimized:
+        Queue(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        break;
+    case InputEvent::Restored:
+        Queue(WM_SYSCOMMAND, SC_RESTORE, 0);
+        break;
+    case InputEvent::CloseRequested:
+        Queue(WM_CLOSE, 0, 0);
+        break;
+    }
+}
+
+}  // namespace plat

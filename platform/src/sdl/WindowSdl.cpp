@@ -1,0 +1,318 @@
+// The main window on SDL2.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "../WindowBackends.h"
+
+namespace plat::detail {
+namespace {
+
+uint16_t ModsFromSdl(Uint16 m) {
+    uint16_t r = 0;
+    if (m & KMOD_SHIFT) r |= kModShift;
+    if (m & KMOD_CTRL) r |= kModCtrl;
+    if (m & KMOD_ALT) r |= kModAlt;
+    if (m & KMOD_CAPS) r |= kModCaps;
+    if (m & KMOD_NUM) r |= kModNum;
+    return r;
+}
+
+Uint16 ModsToSdl(uint16_t m) {
+    Uint16 r = 0;
+    if (m & kModShift) r |= KMOD_LSHIFT;
+    if (m & kModCtrl) r |= KMOD_LCTRL;
+    if (m & kModAlt) r |= KMOD_LALT;
+    if (m & kModCaps) r |= KMOD_CAPS;
+    if (m & kModNum) r |= KMOD_NUM;
+    return r;
+}
+
+class SdlWindow final : public Window {
+public:
+    SdlWindow(SDL_Window* w, const WindowOptions& o, Uint32 wakeEvent)
+        : Window(o.width, o.height), window_(w), id_(SDL_GetWindowID(w)), wakeEvent_(wakeEvent) {}
+
+    ~SdlWindow() override {
+        CloseNative();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    void SetTitle(const std::string& utf8) override {
+        title_ = utf8;
+        if (window_) SDL_SetWindowTitle(window_, utf8.c_str());
+    }
+    std::string Title() const override { return title_; }
+    void SetClientSize(int width, int height) override {
+        SetClientSizeField(width, height);
+        if (window_ && !IsFullScreen()) SDL_SetWindowSize(window_, width, height);
+    }
+    POINT Position() const override {
+        int x = 0, y = 0;
+        if (window_ && !IsFullScreen()) SDL_GetWindowPosition(window_, &x, &y);
+        return {x, y};
+    }
+    void SetPosition(int x, int y) override {
+        if (window_) SDL_SetWindowPosition(window_, x, y);
+    }
+    bool SetFullScreen(bool on) override {
+        if (!window_) return false;
+        return SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+    }
+    bool IsFullScreen() const override {
+        return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    }
+    void Show() override {
+        if (!window_) return;
+        SDL_ShowWindow(window_);
+        SDL_RestoreWindow(window_);
+        SDL_RaiseWindow(window_);
+    }
+    void Minimize() override {
+        if (window_) SDL_MinimizeWindow(window_);
+    }
+    bool IsMinimized() const override {
+        return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0;
+    }
+    void* NativeHandle() const override { return window_; }
+    void SetCursorVisible(bool visible) override {
+        if (visible != cursorVisible_) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+        cursorVisible_ = visible;
+    }
+    bool CursorVisible() const override { return cursorVisible_; }
+    bool SetRelativeMouse(bool on) override {
+        if (SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE) != 0) return false;
+        return true;
+    }
+    bool RelativeMouse() const override { return SDL_GetRelativeMouseMode() == SDL_TRUE; }
+    void ReadKeyboard(uint8_t out[256]) const override {
+        int n = 0;
+        const Uint8* state = SDL_GetKeyboardState(&n);
+        FillKeyStateTable(state, n, out);
+    }
+    void SetTextInput(bool on) override {
+        if (on)
+            SDL_StartTextInput();
+        else
+            SDL_StopTextInput();
+    }
+    bool TextInput() const override { return SDL_IsTextInputActive() == SDL_TRUE; }
+    void SetTextInputRect(int x, int y, int w, int h) override {
+        inputRect_ = {x, y, x + w, y + h};
+        SDL_Rect r{x, y, w, h};
+        SDL_SetTextInputRect(&r);
+    }
+    RECT TextInputRect() const override { return inputRect_; }
+
+    void Inject(const InputEvent& e) override {
+        SDL_Event ev;
+        std::memset(&ev, 0, sizeof(ev));
+        switch (e.type) {
+        case InputEvent::KeyDown:
+        case InputEvent::KeyUp:
+            ev.type = e.type == InputEvent::KeyDown ? SDL_KEYDOWN : SDL_KEYUP;
+            ev.key.windowID = id_;
+            ev.key.state = e.type == InputEvent::KeyDown ? SDL_PRESSED : SDL_RELEASED;
+            ev.key.repeat = e.repeat ? 1 : 0;
+            ev.key.keysym.scancode = static_cast<SDL_Scancode>(e.scancode);
+            ev.key.keysym.sym = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(e.scancode));
+            ev.key.keysym.mod = ModsToSdl(e.mods);
+            SDL_PushEvent(&ev);
+            return;
+        case InputEvent::Text: {
+            // SDL carries at most 31 bytes an event; split between characters.
+            size_t i = 0;
+            while (i < e.text.size()) {
+                size_t n = std::min<size_t>(e.text.size() - i, SDL_TEXTINPUTEVENT_TEXT_SIZE - 1);
+                while (n > 0 && i + n < e.text.size() && (static_cast<uint8_t>(e.text[i + n]) & 0xC0) == 0x80) --n;
+                if (n == 0) break;
+                std::memset(&ev, 0, sizeof(ev));
+                ev.type = SDL_TEXTINPUT;
+                ev.text.windowID = id_;
+                std::memcpy(ev.text.text, e.text.data() + i, n);
+                SDL_PushEvent(&ev);
+                i += n;
+            }
+            return;
+        }
+        case InputEvent::MouseMove:
+            ev.type = SDL_MOUSEMOTION;
+            ev.motion.windowID = id_;
+            ev.motion.x = e.x;
+            ev.motion.y = e.y;
+            ev.motion.xrel = e.dx;
+            ev.motion.yrel = e.dy;
+            SDL_PushEvent(&ev);
+            return;
+        case InputEvent::MouseDown:
+        case InputEvent::MouseUp:
+            ev.type = e.type == InputEvent::MouseDown ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            ev.button.windowID = id_;
+            ev.button.button = static_cast<Uint8>(e.button);
+            ev.button.state = e.type == InputEvent::MouseDown ? SDL_PRESSED : SDL_RELEASED;
+            ev.button.clicks = static_cast<Uint8>(e.clicks);
+            ev.button.x = e.x;
+            ev.button.y = e.y;
+            SDL_PushEvent(&ev);
+            return;
+        case InputEvent::MouseWheel:
+            ev.type = SDL_MOUSEWHEEL;
+            ev.wheel.windowID = id_;
+            ev.wheel.y = e.dy;
+            ev.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+            SDL_PushEvent(&ev);
+            return;
+        case InputEvent::FocusGained: PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED); return;
+        case InputEvent::FocusLost: PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST); return;
+        case InputEvent::Minimized: PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED); return;
+        case InputEvent::Restored: PushWindowEvent(SDL_WINDOWEVENT_RESTORED); return;
+        case InputEvent::CloseRequested: PushWindowEvent(SDL_WINDOWEVENT_CLOSE); return;
+        }
+    }
+
+protected:
+    void Pump() override {
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev)) {
+            InputEvent e;
+            if (Convert(ev, e)) Translate(e);
+        }
+    }
+    void WaitForEvent(int timeoutMs) override {
+        if (timeoutMs < 0)
+            SDL_WaitEvent(nullptr);
+        else
+            SDL_WaitEventTimeout(nullptr, timeoutMs);
+    }
+    void Wake() override {
+        SDL_Event ev;
+        std::memset(&ev, 0, sizeof(ev));
+        ev.type = wakeEvent_;
+        SDL_PushEvent(&ev);
+    }
+    void CloseNative() override {
+        if (!window_) return;
+        if (SDL_IsTextInputActive()) SDL_StopTextInput();
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+    }
+
+private:
+    void PushWindowEvent(Uint8 what) {
+        SDL_Event ev;
+        std::memset(&ev, 0, sizeof(ev));
+        ev.type = SDL_WINDOWEVENT;
+        ev.window.windowID = id_;
+        ev.window.event = what;
+        SDL_PushEvent(&ev);
+    }
+
+    // SDL event -> InputEvent; false for events the game does not see.
+    bool Convert(const SDL_Event& ev, InputEvent& e) const {
+        switch (ev.type) {
+        case SDL_QUIT:  // a termination signal: ask the game to close
+            e.type = InputEvent::CloseRequested;
+            return true;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (ev.key.windowID != id_ && ev.key.windowID != 0) return false;
+            e.type = ev.type == SDL_KEYDOWN ? InputEvent::KeyDown : InputEvent::KeyUp;
+            e.scancode = ev.key.keysym.scancode;
+            e.repeat = ev.key.repeat != 0;
+            e.mods = ModsFromSdl(ev.key.keysym.mod);
+            return true;
+        case SDL_TEXTINPUT:
+            if (ev.text.windowID != id_ && ev.text.windowID != 0) return false;
+            e.type = InputEvent::Text;
+            e.text.assign(ev.text.text, strnlen(ev.text.text, sizeof(ev.text.text)));
+            return true;
+        case SDL_MOUSEMOTION:
+            if (ev.motion.windowID != id_) return false;
+            e.type = InputEvent::MouseMove;
+            e.x = ev.motion.x;
+            e.y = ev.motion.y;
+            e.dx = ev.motion.xrel;
+            e.dy = ev.motion.yrel;
+            e.mods = ModsFromSdl(static_cast<Uint16>(SDL_GetModState()));
+            return true;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (ev.button.windowID != id_) return false;
+            e.type = ev.type == SDL_MOUSEBUTTONDOWN ? InputEvent::MouseDown : InputEvent::MouseUp;
+            e.button = ev.button.button;
+            e.clicks = ev.button.clicks;
+            e.x = ev.button.x;
+            e.y = ev.button.y;
+            return true;
+        case SDL_MOUSEWHEEL:
+            if (ev.wheel.windowID != id_) return false;
+            e.type = InputEvent::MouseWheel;
+            e.dy = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.y : ev.wheel.y;
+            return true;
+        case SDL_WINDOWEVENT:
+            if (ev.window.windowID != id_) return false;
+            switch (ev.window.event) {
+            case SDL_WINDOWEVENT_FOCUS_GAINED: e.type = InputEvent::FocusGained; return true;
+            case SDL_WINDOWEVENT_FOCUS_LOST: e.type = InputEvent::FocusLost; return true;
+            case SDL_WINDOWEVENT_MINIMIZED: e.type = InputEvent::Minimized; return true;
+            case SDL_WINDOWEVENT_RESTORED: e.type = InputEvent::Restored; return true;
+            case SDL_WINDOWEVENT_CLOSE: e.type = InputEvent::CloseRequested; return true;
+            default: return false;
+            }
+        default:
+            return false;
+        }
+    }
+
+    SDL_Window* window_;
+    Uint32 id_;
+    Uint32 wakeEvent_;
+    std::string title_;
+    bool cursorVisible_ = true;
+    RECT inputRect_{0, 0, 0, 0};
+};
+
+}  // namespace
+
+std::unique_ptr<Window> CreateSdlWindow(const WindowOptions& o, std::string& error) {
+    // Closing the window is the game's decision (it may refuse); SDL must not
+    // turn it into a quit of its own.  The desktop's input method draws its
+    // own composition window.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    static Uint32 wake = SDL_RegisterEvents(1);
+    const int x = o.x < 0 ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : o.x;
+    const int y = o.y < 0 ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : o.y;
+    Uint32 flags = SDL_WINDOW_SHOWN;
+    if (o.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_Window* w = SDL_CreateWindow(o.title.c_str(), x, y, o.width, o.height, flags);
+    if (!w) {
+        error = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    auto win = std::make_unique<SdlWindow>(w, o, wake);
+    win->SetTitle(o.title);
+    SDL_StartTextInput();
+    return win;
+}
+
+bool SdlDesktopResolution(int& width, int& height) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    SDL_DisplayMode mode;
+    const bool ok = SDL_GetDesktopDisplayMode(0, &mode) == 0;
+    if (ok) {
+        width = mode.w;
+        height = mode.h;
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return ok;
+}
+
+}  // namespace plat::detail

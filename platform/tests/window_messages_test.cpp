@@ -1,0 +1,286 @@
+// The window's input reaches the game as Windows-numbered messages, the same
+// way through the SDL backend (real SDL events on the dummy video driver) and
+// through the null backend.
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "platform/Backend.h"
+#include "platform/Window.h"
+
+using plat::InputEvent;
+using plat::WindowMessage;
+
+namespace {
+
+struct Msg {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    bool operator==(const Msg& o) const {
+        return message == o.message && wParam == o.wParam && lParam == o.lParam;
+    }
+};
+std::ostream& operator<<(std::ostream& os, const Msg& m) {
+    return os << "{0x" << std::hex << m.message << ", 0x" << m.wParam << ", 0x" << m.lParam << std::dec << "}";
+}
+
+InputEvent Key(int sc, bool down, uint16_t mods = 0, bool repeat = false) {
+    InputEvent e;
+    e.type = down ? InputEvent::KeyDown : InputEvent::KeyUp;
+    e.scancode = sc;
+    e.mods = mods;
+    e.repeat = repeat;
+    return e;
+}
+InputEvent Text(const char* s) {
+    InputEvent e;
+    e.type = InputEvent::Text;
+    e.text = s;
+    return e;
+}
+InputEvent Mouse(InputEvent::Type t, int x, int y, int button = 0, int clicks = 1) {
+    InputEvent e;
+    e.type = t;
+    e.x = x;
+    e.y = y;
+    e.button = button;
+    e.clicks = clicks;
+    return e;
+}
+InputEvent Plain(InputEvent::Type t) {
+    InputEvent e;
+    e.type = t;
+    return e;
+}
+
+class WindowMessages : public ::testing::TestWithParam<plat::Backend> {
+protected:
+    void SetUp() override {
+        plat::SetBackend(GetParam());
+        plat::WindowOptions o;
+        o.title = "Veyra3 Title";
+        o.x = 0;
+        o.y = 0;
+        w = plat::Window::Create(o);
+        if (!w) GTEST_SKIP() << "no video: " << plat::LastWindowError();
+        Drain();  // whatever the backend said on opening
+    }
+    void TearDown() override {
+        w.reset();
+        plat::SetBackend(plat::Backend::Null);
+    }
+    // Messages now waiting, without the cursor-shape requests.
+    std::vector<Msg> Drain() {
+        std::vector<Msg> out;
+        WindowMessage m;
+        while (w->PeekMessage(m))
+            if (m.message != WM_SETCURSOR) out.push_back({m.message, m.wParam, m.lParam});
+        return out;
+    }
+    std::vector<Msg> Feed(std::initializer_list<InputEvent> events) {
+        for (const InputEvent& e : events) w->Inject(e);
+        return Drain();
+    }
+    std::unique_ptr<plat::Window> w;
+};
+
+constexpr LPARAM Pos(int x, int y) { return MAKE_POS_LPARAM(x, y); }
+constexpr LPARAM KeyLp(int scan, bool ext = false) { return 1 | (scan << 16) | (ext ? 1 << 24 : 0); }
+constexpr LPARAM UpLp(int scan, bool ext = false) { return KeyLp(scan, ext) | (LPARAM{3} << 30); }
+
+TEST_P(WindowMessages, MouseMessagesCarryButtonFlagsAndPosition) {
+    EXPECT_EQ(Feed({Mouse(InputEvent::MouseMove, 10, 20), Mouse(InputEvent::MouseDown, 11, 21, 1),
+                    Mouse(InputEvent::MouseMove, 300, 40), Mouse(InputEvent::MouseUp, 301, 41, 1),
+                    Mouse(InputEvent::MouseDown, 301, 41, 1, 2), Mouse(InputEvent::MouseUp, 301, 41, 1)}),
+              (std::vector<Msg>{{WM_MOUSEMOVE, 0, Pos(10, 20)},
+                                {WM_LBUTTONDOWN, MK_LBUTTON, Pos(11, 21)},
+                                {WM_MOUSEMOVE, MK_LBUTTON, Pos(300, 40)},
+                                {WM_LBUTTONUP, 0, Pos(301, 41)},
+                                {WM_LBUTTONDBLCLK, MK_LBUTTON, Pos(301, 41)},
+                                {WM_LBUTTONUP, 0, Pos(301, 41)}}));
+    // Right button with Shift and Ctrl held; the middle button; the wheel gives
+    // screen coordinates (the window sits at 0, 0 here) and 120 a notch.
+    InputEvent wheel = Plain(InputEvent::MouseWheel);
+    wheel.dy = -1;
+    EXPECT_EQ(Feed({Key(plat::kScanLShift, true, plat::kModShift),
+                    Key(plat::kScanLCtrl, true, plat::kModShift | plat::kModCtrl),
+                    Mouse(InputEvent::MouseDown, 5, 6, 3), Mouse(InputEvent::MouseDown, 5, 6, 2), wheel,
+                    Mouse(InputEvent::MouseUp, 5, 6, 3), Mouse(InputEvent::MouseUp, 5, 6, 2)}),
+              (std::vector<Msg>{
+                  {WM_KEYDOWN, VK_SHIFT, KeyLp(0x2A)},
+                  {WM_KEYDOWN, VK_CONTROL, KeyLp(0x1D)},
+                  {WM_RBUTTONDOWN, MK_RBUTTON | MK_SHIFT | MK_CONTROL, Pos(5, 6)},
+                  {WM_MBUTTONDOWN, MK_RBUTTON | MK_MBUTTON | MK_SHIFT | MK_CONTROL, Pos(5, 6)},
+                  {WM_MOUSEWHEEL, (WPARAM{0xFF88} << 16) | MK_RBUTTON | MK_MBUTTON | MK_SHIFT | MK_CONTROL, Pos(5, 6)},
+                  {WM_RBUTTONUP, MK_MBUTTON | MK_SHIFT | MK_CONTROL, Pos(5, 6)},
+                  {WM_MBUTTONUP, MK_SHIFT | MK_CONTROL, Pos(5, 6)}}));
+    // Buttons beyond the third are not the game's.
+    EXPECT_TRUE(Feed({Mouse(InputEvent::MouseDown, 1, 1, 4)}).empty());
+}
+
+TEST_P(WindowMessages, KeysGiveVirtualKeysScanCodesAndCharacters) {
+    w->SetTextInput(false);  // characters come from the keys
+    EXPECT_EQ(Feed({Key(plat::kScanA, true), Key(plat::kScanA, true, 0, true), Key(plat::kScanA, false),
+                    Key(plat::kScanA, true, plat::kModShift), Key(plat::kScan1, true, plat::kModShift),
+                    Key(plat::kScanRight, true), Key(plat::kScanRight, false)}),
+              (std::vector<Msg>{{WM_KEYDOWN, 'A', KeyLp(0x1E)},
+                                {WM_CHAR, 'a', 1},
+                                {WM_KEYDOWN, 'A', KeyLp(0x1E) | (LPARAM{1} << 30)},
+                                {WM_CHAR, 'a', 1},
+                                {WM_KEYUP, 'A', UpLp(0x1E)},
+                                {WM_KEYDOWN, 'A', KeyLp(0x1E)},
+                                {WM_CHAR, 'A', 1},
+                                {WM_KEYDOWN, '1', KeyLp(0x02)},
+                                {WM_CHAR, '!', 1},
+                                {WM_KEYDOWN, VK_RIGHT, KeyLp(0x4D, true)},
+                                {WM_KEYUP, VK_RIGHT, UpLp(0x4D, true)}}));
+    // Alt makes system keys without characters; Ctrl+letter is a control
+    // character; keys without a virtual-key code give nothing at all.
+    EXPECT_EQ(Feed({Key(plat::kScanLAlt, true, plat::kModAlt), Key(plat::kScanA + 5, true, plat::kModAlt),
+                    Key(plat::kScanLAlt, false), Key(plat::kScanA + 21, true, plat::kModCtrl), Key(300, true),
+                    Key(0, true), Key(plat::kScanF10, true)}),
+              (std::vector<Msg>{{WM_SYSKEYDOWN, VK_MENU, KeyLp(0x38)},
+                                {WM_SYSKEYDOWN, 'F', KeyLp(0x21)},
+                                {WM_SYSKEYUP, VK_MENU, UpLp(0x38)},
+                                {WM_KEYDOWN, 'V', KeyLp(0x2F)},
+                                {WM_CHAR, 0x16, 1},
+                                {WM_SYSKEYDOWN, VK_F10, KeyLp(0x44)}}));
+    // The keypad follows num lock.
+    EXPECT_EQ(Feed({Key(plat::kScanKp7, true, plat::kModNum), Key(plat::kScanKp7, true)}),
+              (std::vector<Msg>{{WM_KEYDOWN, VK_NUMPAD7, KeyLp(0x47)}, {WM_CHAR, '7', 1}, {WM_KEYDOWN, VK_HOME, KeyLp(0x47)}}));
+}
+
+TEST_P(WindowMessages, ComposedTextBecomesGameCharacters) {
+    w->SetTextInput(true);
+    // Editing keys still give their control characters; printable keys leave
+    // their characters to the input method.
+    EXPECT_EQ(Feed({Key(plat::kScanA + 21, true), Text("Việt"), Key(plat::kScanBackspace, true),
+                    Key(plat::kScanReturn, true), Text("€")}),
+              (std::vector<Msg>{{WM_KEYDOWN, 'V', KeyLp(0x2F)},
+                                {WM_CHAR, 'V', 1},
+                                {WM_CHAR, 'i', 1},
+                                {WM_CHAR, 0xD6, 1},
+                                {WM_CHAR, 't', 1},
+                                {WM_KEYDOWN, VK_BACK, KeyLp(0x0E)},
+                                {WM_CHAR, 8, 1},
+                                {WM_KEYDOWN, VK_RETURN, KeyLp(0x1C)},
+                                {WM_CHAR, 13, 1}}));
+    w->SetCodePage(plat::CodePage::Gbk);
+    EXPECT_EQ(Feed({Text("a中")}), (std::vector<Msg>{{WM_CHAR, 'a', 1}, {WM_IME_CHAR, 0xD6D0, 1}}));
+    w->SetCodePage(plat::CodePage::Tcvn3);
+    // With text input off nothing composed arrives.
+    w->SetTextInput(false);
+    EXPECT_FALSE(w->TextInput());
+    EXPECT_TRUE(Feed({Text("xyz")}).empty());
+    w->SetTextInputRect(40, 50, 1, 16);
+    const RECT r = w->TextInputRect();
+    EXPECT_EQ(r.left, 40);
+    EXPECT_EQ(r.bottom, 66);
+}
+
+TEST_P(WindowMessages, ActivationCloseAndShutDown) {
+    EXPECT_EQ(Feed({Plain(InputEvent::FocusLost), Plain(InputEvent::FocusGained), Plain(InputEvent::CloseRequested)}),
+              (std::vector<Msg>{{WM_ACTIVATEAPP, 0, 0}, {WM_ACTIVATEAPP, 1, 0}, {WM_CLOSE, 0, 0}}));
+    // Posted messages keep their place in the queue.
+    w->Inject(Mouse(InputEvent::MouseMove, 1, 2));
+    EXPECT_EQ(Drain(), (std::vector<Msg>{{WM_MOUSEMOVE, 0, Pos(1, 2)}}));
+    w->PostMessage(WM_CLOSE);
+    w->Inject(Mouse(InputEvent::MouseMove, 1, 2));
+    EXPECT_EQ(Drain(), (std::vector<Msg>{{WM_CLOSE, 0, 0}, {WM_MOUSEMOVE, 0, Pos(1, 2)}}));
+
+    // After the window is gone its input is dropped; the quit still comes.
+    w->Destroy();
+    w->Destroy();
+    EXPECT_TRUE(w->IsDestroyed());
+    w->Inject(Key(plat::kScanA, true));
+    w->Inject(Plain(InputEvent::CloseRequested));
+    w->PostQuitMessage(3);
+    EXPECT_EQ(Drain(), (std::vector<Msg>{{WM_DESTROY, 0, 0}, {WM_QUIT, 3, 0}}));
+}
+
+TEST_P(WindowMessages, WaitingEndsWithAMessageOrTheTimeout) {
+    EXPECT_FALSE(w->WaitMessage(1));
+    std::thread poster([&] { w->PostMessage(WM_USER + 5, 7, 8); });
+    EXPECT_TRUE(w->WaitMessage(-1));
+    poster.join();
+    EXPECT_EQ(Drain(), (std::vector<Msg>{{WM_USER + 5, 7, 8}}));
+}
+
+TEST_P(WindowMessages, WindowStateForTheDisplay) {
+    EXPECT_EQ(plat::MainWindow(), w.get());
+    EXPECT_EQ(w->ClientSize().cx, 800);
+    EXPECT_EQ(w->ClientSize().cy, 600);
+    EXPECT_EQ(w->NativeHandle() != nullptr, GetParam() == plat::Backend::Real);
+    w->SetClientSize(1060, 600);
+    EXPECT_EQ(w->ClientSize().cx, 1060);
+    w->SetTitle("Veyra");
+    EXPECT_EQ(w->Title(), "Veyra");
+    w.reset();
+    EXPECT_EQ(plat::MainWindow(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, WindowMessages, ::testing::Values(plat::Backend::Null, plat::Backend::Real),
+                         [](const auto& info) { return info.param == plat::Backend::Null ? "Null" : "Sdl"; });
+
+TEST(WindowInput, NullWindowKeepsTheKeyTableAndMouseSteps) {
+    plat::SetBackend(plat::Backend::Null);
+    auto w = plat::Window::Create({});
+    ASSERT_TRUE(w);
+    w->Inject(Key(plat::kScanA, true));
+    w->Inject(Key(plat::kScanRCtrl, true));
+    InputEvent move = Mouse(InputEvent::MouseMove, 10, 10);
+    move.dx = 3;
+    move.dy = -2;
+    w->Inject(move);
+    w->Inject(move);
+    w->Inject(Mouse(InputEvent::MouseDown, 10, 10, 3));
+    WindowMessage m;
+    while (w->PeekMessage(m)) {
+    }
+    uint8_t keys[256];
+    w->ReadKeyboard(keys);
+    for (int i = 0; i < 256; ++i) {
+        const bool down = i == 0x1E || i == 0x9D;  // A and the right Ctrl (extended)
+        EXPECT_EQ(keys[i], down ? 0x80 : 0) << i;
+    }
+    int dx, dy;
+    uint8_t l, r;
+    w->ReadMouse(dx, dy, l, r);
+    EXPECT_EQ(dx, 6);
+    EXPECT_EQ(dy, -4);
+    EXPECT_EQ(l, 0);
+    EXPECT_EQ(r, 0x80);
+    w->ReadMouse(dx, dy, l, r);
+    EXPECT_EQ(dx, 0);
+    EXPECT_EQ(w->CursorPos().x, 10);
+    // Losing focus releases everything.
+    w->Inject(Plain(InputEvent::FocusLost));
+    while (w->PeekMessage(m)) {
+    }
+    w->ReadKeyboard(keys);
+    EXPECT_EQ(keys[0x1E], 0);
+    w->ReadMouse(dx, dy, l, r);
+    EXPECT_EQ(r, 0);
+}
+
+TEST(WindowInput, KeyTableFromScancodeState) {
+    uint8_t state[plat::kScanCount] = {};
+    state[plat::kScanEscape] = 1;
+    state[plat::kScanUp] = 1;
+    state[72] = 1;   // Pause
+    state[400] = 1;  // a key without a code
+    uint8_t keys[256];
+    plat::FillKeyStateTable(state, plat::kScanCount, keys);
+    int down = 0;
+    for (int i = 0; i < 256; ++i) down += keys[i] != 0;
+    EXPECT_EQ(down, 3);
+    EXPECT_EQ(keys[0x01], 0x80);
+    EXPECT_EQ(keys[0xC8], 0x80);
+    EXPECT_EQ(keys[0xC5], 0x80);
+    plat::FillKeyStateTable(nullptr, 0, keys);
+    EXPECT_EQ(keys[0x01], 0);
+}
+
+}  // namespace
