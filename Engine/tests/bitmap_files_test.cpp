@@ -122,7 +122,7 @@ TEST(BmpFile, BufferWritersAndAlpha) {
     const uint8_t bottom[6] = {9, 10, 11, 13, 14, 15};
     EXPECT_EQ(std::memcmp(&g[54], bottom, 6), 0);
     EXPECT_EQ(KBmpFile24::SaveBuffer24("x.bmp", nullptr, 0, 2, 2), 0);
-    EXPECT_EQ(KBmpFile24::SaveBuffer24("no_such_dir/x.bmp", px24, 9, 3, 2), 0);
+    EXPECT_EQ(KBmpFile24::SaveBuffer24("buf24.bmp/x.bmp", px24, 9, 3, 2), 0);  // a file is no folder
 
     uint8_t rgba[16] = {100, 100, 100, 0, 255, 0, 0, 0, 0, 255, 0, 0, 0, 0, 255, 0};
     g_CreateAlphaFromRGB(rgba, 13);  // only whole pixels
@@ -191,7 +191,7 @@ TEST(EngineBitmaps, Bm08AndBm16) {
     EXPECT_EQ(back.GetPixel(2, 1), 0);
     EXPECT_EQ(back.GetPixel(1, 1), 1);
     EXPECT_EQ(back.GetPal32()[0].Red, 255);
-    EXPECT_EQ(bm.Save("no_such_dir/a.bm08"), 0);  // a failed save says so
+    EXPECT_EQ(bm.Save("a.bm08/b.bm08"), 0);  // a failed save says so
 
     env.Fill(0);
     bm.Draw(1, 1);

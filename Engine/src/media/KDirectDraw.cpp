@@ -4,6 +4,7 @@
 
 #include "engine/KColors.h"
 #include "engine/KDebug.h"
+#include "engine/KEngine.h"
 #include "platform/Display.h"
 
 KDirectDraw* g_pDirectDraw = nullptr;
@@ -78,7 +79,21 @@ bool KDDSurface::Blt(const RECT* dst, const KDDSurface* src, const RECT* srcRect
 // ---------------------------------------------------------------------------
 // KDirectDraw
 
-KDirectDraw::KDirectDraw() { g_pDirectDraw = this; }
+namespace {
+// The engine's start and stop functions reach the display through these.
+int InitDisplayHook() { return g_pDirectDraw ? g_pDirectDraw->Init() : 1; }
+void ExitDisplayHook() {
+    if (g_pDirectDraw) g_pDirectDraw->Exit();
+}
+unsigned int DisplayMaskHook() { return g_GetRGBBitMask16(); }
+}  // namespace
+
+KDirectDraw::KDirectDraw() {
+    g_pDirectDraw = this;
+    g_EngineMediaHooks.initDisplay = InitDisplayHook;
+    g_EngineMediaHooks.exitDisplay = ExitDisplayHook;
+    g_EngineMediaHooks.displayMask16 = DisplayMaskHook;
+}
 
 KDirectDraw::~KDirectDraw() {
     Exit();

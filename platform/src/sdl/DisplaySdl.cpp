@@ -3,6 +3,7 @@
 #include "../null/DisplayNull.h"
 #include "platform/Backend.h"
 #include "platform/Display.h"
+#include "platform/Window.h"
 
 namespace plat {
 namespace {
@@ -34,19 +35,35 @@ public:
             desktopH_ = desk.h;
             layout_ = LayoutOf(desk.format);
         }
-        if (!window_) {
-            window_ = SDL_CreateWindow("Veyra3", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, mode.width,
-                                       mode.height, SDL_WINDOW_SHOWN);
-            if (!window_) {
-                Close();
-                return false;
-            }
+        // The game's main window when one is open, else a window of our own.
+        Window* main = MainWindow();
+        SDL_Window* mainNative = main ? static_cast<SDL_Window*>(main->NativeHandle()) : nullptr;
+        if (window_ && ownsWindow_ && mainNative) {
+            DestroyRenderer();
+            SDL_DestroyWindow(window_);
+            window_ = nullptr;
         }
-        if (mode.fullScreen) {
-            SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        if (mainNative) {
+            window_ = mainNative;
+            ownsWindow_ = false;
+            main->SetFullScreen(mode.fullScreen);
+            if (!mode.fullScreen) main->SetClientSize(mode.width, mode.height);
         } else {
-            SDL_SetWindowFullscreen(window_, 0);
-            SDL_SetWindowSize(window_, mode.width, mode.height);
+            if (!window_) {
+                window_ = SDL_CreateWindow("Veyra3", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, mode.width,
+                                           mode.height, SDL_WINDOW_SHOWN);
+                if (!window_) {
+                    Close();
+                    return false;
+                }
+                ownsWindow_ = true;
+            }
+            if (mode.fullScreen) {
+                SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            } else {
+                SDL_SetWindowFullscreen(window_, 0);
+                SDL_SetWindowSize(window_, mode.width, mode.height);
+            }
         }
         mode_ = mode;
         if (!CreateRenderer()) {
@@ -58,8 +75,9 @@ public:
 
     void Close() override {
         DestroyRenderer();
-        if (window_) SDL_DestroyWindow(window_);
+        if (window_ && ownsWindow_) SDL_DestroyWindow(window_);
         window_ = nullptr;
+        ownsWindow_ = false;
         if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
         videoStarted_ = false;
     }
@@ -127,6 +145,7 @@ private:
 
     bool videoStarted_ = false;
     SDL_Window* window_ = nullptr;
+    bool ownsWindow_ = false;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     int texW_ = 0, texH_ = 0;
