@@ -207,7 +207,9 @@ TEST_F(SpriteFiles, HostileFilesAreRefused) {
         EXPECT_EQ(t.LoadFromMemory(c.bytes.data(), c.bytes.size()), 0) << c.what;
         EXPECT_EQ(s.LoadFromMemory(c.bytes.data(), c.bytes.size()), 0) << c.what;
         KSpriteMaker m;
-        if (c.makerToo) EXPECT_EQ(m.LoadFromMemory(c.bytes.data(), c.bytes.size()), 0) << c.what;
+        if (c.makerToo) {
+            EXPECT_EQ(m.LoadFromMemory(c.bytes.data(), c.bytes.size()), 0) << c.what;
+        }
     }
     EXPECT_EQ(s.GetFrames(), 2);  // a refused load leaves the sprite as it was
 
