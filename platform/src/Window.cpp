@@ -126,6 +126,11 @@ void Window::Destroy() {
         std::lock_guard<std::mutex> g(lock_);
         if (destroyed_) return;
         destroyed_ = true;
+        // What was queued for the window goes with it; a quit request stays.
+        std::deque<WindowMessage> keep;
+        for (const WindowMessage& m : queue_)
+            if (m.message == WM_QUIT) keep.push_back(m);
+        queue_.swap(keep);
     }
     CloseNative();
     Queue(WM_DESTROY, 0, 0);

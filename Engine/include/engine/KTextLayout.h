@@ -1,0 +1,89 @@
+// Measuring, line breaking and cutting of encoded text (see KEncodeText.h).
+//
+// Widths are counted in units of half a character: a single-byte character is
+// 1 unit, a double-byte character (every lead byte from 129 up with the byte
+// after it) 2 units, colour items none; in pixels a unit is half the font
+// size.  Inline pictures are measured by their pixel size, which the
+// registered IInlinePicEngineSink gives: a picture w pixels wide counts
+// w * 2 / fontSize units.  A line never starts with closing punctuation when
+// it can be avoided.
+//
+// No function reads outside the given length or writes outside the given
+// buffer size.
+#pragma once
+
+#include "engine/IInlinePicEngineSink.h"
+
+extern "C" {
+
+// Registers the inline-picture provider (replacing an earlier one); gives 0.
+int AdviseEngine(IInlinePicEngineSink* pSink);
+// Forgets the provider when it is the registered one; gives 0.
+int UnAdviseEngine(IInlinePicEngineSink* pSink);
+
+// 1 for the ASCII marks ! ) , : ; > ?, 2 for the full-width closing marks of
+// the double-byte code page, 0 for any other character.  Reads the byte at p
+// and, for the lead bytes 0xA1 and 0xA3, the one after it.
+int TIsCharacterNotAlowAtLineHead(const char* p);
+
+// The character after the one at nPos (a lead byte from 129 up and its second
+// byte count as one), or null when either is a control byte or a line break,
+// or the text ends first.
+const char* TGetSecondVisibleCharacterThisLine(const char* pText, int nPos, int nLen);
+
+// Width in pixels: every byte half the font size (integer division), colour
+// items, tabs and line breaks nothing, pictures their pixel width.
+int TGetTextWidth(const char* pText, int nLen, int nFontSize);
+
+// Lays the text out at nLineWidth units a line (0 or less: no limit) and gives
+// the number of lines, tall pictures adding extra lines unless
+// bNoPicLines is set.  nLen below 0 means up to the 0 byte.  The font size is
+// taken within 4..64.  nSkipLines lines are laid out but not counted;
+// nMaxLines (above 0) stops the walk once that many lines are counted.
+// *pMaxLineLen receives the widest counted line in units, rounded up.
+int TGetEncodedTextLineCount(const char* pText, int nLen, int nLineWidth, int* pMaxLineLen,
+                             int nFontSize, int nSkipLines, int nMaxLines, int bNoPicLines);
+
+// The same layout, also giving the pictures on the current line (1 when a
+// picture ended the last line), the units on the current line and the bytes
+// walked in all.  Any output pointer may be null.
+int TGetItemChatLineCount(const char* pText, int nLen, int nLineWidth, int* pMaxLineLen,
+                          int nFontSize, int* pPicsOnLine, int* pUnitsOnLine, int* pBytesWalked,
+                          int nSkipLines, int nMaxLines, int bNoPicLines);
+
+// Index of the last byte that fits on the first line of nWidth pixels (0 or
+// less: no limit): a line break gives its own index, the end of the text
+// length - 1.  nLen below 0 means up to the 0 byte.  Every byte counts half
+// the font size, so the result may fall inside a double-byte character.
+int TGetEncodedTextSingleLineLimitPos(const char* pText, int nLen, int nWidth, int nFontSize);
+
+// Walks whole items until *pnUnits units are taken; the item that reaches or
+// passes the count is taken when it reaches it exactly or bStopShort is 0.
+// *pnUnits receives the units taken; gives the byte position after them.
+int TGetEncodedTextOutputLenPos(const char* pText, int nLen, int* pnUnits, int bStopShort,
+                                int nFontSize);
+
+// Cut position in encoded text at or near nWanted bytes that never splits an
+// item: an item crossing nWanted is left out when bNotBeyond is set, else taken.
+int TSplitEncodedString(const char* pText, int nLen, int nWanted, int bNotBeyond);
+
+// Cut position in a zero-terminated plain text at or near nWanted bytes that
+// never splits a double-byte character (the single-byte letters of
+// IsSpecialAllowChar stand alone).  With bNotBeyond set the result is at most
+// nWanted.
+int TSplitString(const char* pText, int nWanted, int bNotBeyond);
+
+// The text itself when it is shorter than nLimit bytes; else the buffer
+// (nLimit bytes) holding the text cut to fit with "..", or "." for a limit of
+// 2; null for a limit of 1 or less or a null text or buffer.  nLen below 0
+// means up to the 0 byte.
+const char* TGetLimitLenString(const char* pText, int nLen, char* pBuffer, int nLimit);
+
+// Cuts encoded text to nMaxLines lines of nLineWidth units and to *pnSize
+// bytes into pBuffer, ending it with ".." when something was cut.  *pnSize
+// receives the length written (no 0 byte is added).  Gives the buffer, or null
+// (with *pnSize 0) for bad arguments.
+char* TGetLimitLenEncodedString(const char* pText, int nLen, int nFontSize, int nLineWidth,
+                                char* pBuffer, int* pnSize, int nMaxLines, int bNoPicLines);
+
+}  // extern "C"

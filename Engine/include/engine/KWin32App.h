@@ -1,0 +1,87 @@
+// The application base: the game's main window, the message loop that calls
+// the game's per-frame hook whenever no message waits, hover messages for a
+// resting mouse, and one input hook for keyboard, mouse, character and close
+// messages.  The game derives from it and overrides GameInit, GameLoop,
+// GameExit and HandleInput.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/Win32Defs.h"
+
+class KWin32App {
+public:
+    KWin32App();
+    virtual ~KWin32App() = default;
+    KWin32App(const KWin32App&) = default;
+    KWin32App& operator=(const KWin32App&) = default;
+
+    virtual int InitClass(void* instance);
+    virtual int InitWindow(void* instance);
+    virtual int GameInit();
+    // Base: waits for the next message and returns 1.
+    virtual int GameLoop();
+    virtual int GameExit();
+    virtual int HandleInput(UINT message, WPARAM wParam, LPARAM lParam);
+    // Opens the window ("<name> Title", class "<name> Class"; names of at most
+    // 25 characters) and returns GameInit's result; 0 when the window cannot
+    // be opened.
+    virtual int Init(void* instance, const char* appName);
+    virtual void Run();
+    virtual void ShowMouse(int show);
+    virtual void SetMultiGame(int multi);
+    virtual LRESULT MsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    void SetMouseHoverTime(uint32_t milliseconds);
+    // There is no notification area here: hiding minimises the window, and
+    // the icon calls only keep track of the icon that would be shown.
+    void HideWindow(const char* tip);
+    void ShowWindow();
+    int AddNotificationIcon(const char* tip);
+    int DeleteNotificationIcon();
+    void GenerateMsgHoverMsg();
+
+    const char* GetClassName() const { return m_szClassName; }
+    const char* GetTitle() const { return m_szTitle; }
+    int IsActive() const { return m_bActive; }
+    HWND GetHWnd() const { return m_hWnd; }
+
+    // The millisecond clock behind hover timing (null: the system's).
+    static void SetTimeSource(uint32_t (*now)());
+
+    // The callback message of the notification icon.
+    static constexpr UINT WM_NOTIFYICON = WM_APP + 1;
+    // How long the loop of an inactive application sleeps between idle passes
+    // when it still runs the game (multi-game), in milliseconds.
+    static constexpr int INACTIVE_IDLE_WAIT = 5;
+
+protected:
+    char m_szClassName[32];
+    char m_szTitle[32];
+    int m_bShowMouse;
+    int m_bActive;
+    int m_bMultiGame;
+    void* m_hInstance;
+    HWND m_hWnd;
+    uint32_t m_uHoverTime;
+    uint32_t m_uHoverState;
+    LPARAM m_lLastMouseParam;
+    WPARAM m_wLastMouseParam;
+    int m_bIconShown;
+};
+
+// The one application object (set by the constructor).
+extern KWin32App* g_pApp;
+
+void g_SetMainHWnd(HWND window);
+HWND g_GetMainHWnd();
+void g_SetDrawHWnd(HWND window);
+HWND g_GetDrawHWnd();
+// Client <-> screen coordinates of the drawing window; full screen leaves
+// them unchanged.
+void g_ClientToScreen(RECT* rect);
+void g_ScreenToClient(POINT* point);
+void g_ScreenToClient(RECT* rect);
+// The drawing area: 0, 0, client width, client height.
+void g_GetClientRect(RECT* rect);
+void g_GetDesktopResolution(int* width, int* height);

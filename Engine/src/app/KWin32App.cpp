@@ -1,0 +1,267 @@
+#include "engine/KWin32App.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "engine/KDebug.h"
+#include "engine/KIme.h"
+#include "platform/Window.h"
+
+KWin32App* g_pApp = nullptr;
+
+namespace {
+
+HWND g_hMainWnd = nullptr;
+HWND g_hDrawWnd = nullptr;
+// The window the application opened; it lives until the loop has ended.
+std::unique_ptr<plat::Window> g_appWindow;
+uint32_t (*g_timeSource)() = nullptr;
+// Idle passes since the last repeated hover message (engine-wide).
+uint8_t g_hoverPasses = 0;
+
+uint32_t NowMs() {
+    if (g_timeSource) return g_timeSource();
+    using namespace std::chrono;
+    return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+plat::Window* AsWindow(HWND h) { return static_cast<plat::Window*>(h); }
+
+}  // namespace
+
+KWin32App::KWin32App()
+    : m_szClassName{},
+      m_szTitle{},
+      m_bShowMouse(1),
+      m_bActive(1),
+      m_bMultiGame(1),
+      m_hInstance(nullptr),
+      m_hWnd(nullptr),
+      m_uHoverTime(0),
+      m_uHoverState(0),
+      m_lLastMouseParam(0),
+      m_wLastMouseParam(0),
+      m_bIconShown(0) {
+    g_pApp = this;
+}
+
+void KWin32App::SetTimeSource(uint32_t (*now)()) { g_timeSource = now; }
+
+int KWin32App::InitClass(void*) {
+    // Nothing to register: the platform layer has a single kind of window.
+    return 1;
+}
+
+int KWin32App::InitWindow(void*) {
+    g_appWindow.reset();
+    plat::WindowOptions o;
+    o.title = m_szTitle;
+    o.width = 800;
+    o.height = 600;
+    o.x = 0;
+    o.y = 0;
+    g_appWindow = plat::Window::Create(o);
+    if (!g_appWindow) {
+        g_DebugLog("KWin32App: cannot open the window: %s", plat::LastWindowError().c_str());
+        return 0;
+    }
+    m_hWnd = g_appWindow.get();
+    g_SetMainHWnd(m_hWnd);
+    g_SetDrawHWnd(m_hWnd);
+    g_appWindow->Show();
+    return 1;
+}
+
+int KWin32App::GameInit() { return 1; }
+
+int KWin32App::GameLoop() {
+    if (plat::Window* w = AsWindow(m_hWnd)) w->WaitMessage(-1);
+    return 1;
+}
+
+int KWin32App::GameExit() { return 1; }
+
+int KWin32App::HandleInput(UINT, WPARAM, LPARAM) { return 0; }
+
+int KWin32App::Init(void* instance, const char* appName) {
+    if (!appName) return 0;
+    const int n1 = std::snprintf(m_szClassName, sizeof(m_szClassName), "%s Class", appName);
+    const int n2 = std::snprintf(m_szTitle, sizeof(m_szTitle), "%s Title", appName);
+    if (n1 < 0 || n2 < 0 || n1 >= static_cast<int>(sizeof(m_szClassName)) ||
+        n2 >= static_cast<int>(sizeof(m_szTitle)))
+        return 0;  // the name does not fit
+    if (!InitClass(instance) || !InitWindow(instance)) return 0;
+    m_hInstance = instance;
+    return GameInit();
+}
+
+void KWin32App::Run() {
+    plat::Window* w = AsWindow(m_hWnd);
+    if (!w) return;
+    plat::WindowMessage msg;
+    for (;;) {
+        if (w->PeekMessage(msg)) {
+            if (msg.message == WM_QUIT) break;
+            MsgProc(m_hWnd, msg.message, msg.wParam, msg.lParam);
+            continue;
+        }
+        if (m_bActive || m_bMultiGame) {
+            GenerateMsgHoverMsg();
+            if (!GameLoop()) w->PostMessage(WM_CLOSE);
+            // An inactive game still runs, but must not take a whole core:
+            // it sleeps until the next message or a few milliseconds.
+            if (!m_bActive) w->WaitMessage(INACTIVE_IDLE_WAIT);
+        } else {
+            w->WaitMessage(-1);
+        }
+    }
+    GameExit();
+    if (g_hMainWnd == m_hWnd) g_SetMainHWnd(nullptr);
+    if (g_hDrawWnd == m_hWnd) g_SetDrawHWnd(nullptr);
+    m_hWnd = nullptr;
+    if (g_appWindow.get() == w) g_appWindow.reset();
+}
+
+void KWin32App::ShowMouse(int show) { m_bShowMouse = show; }
+
+void KWin32App::SetMultiGame(int multi) { m_bMultiGame = multi; }
+
+void KWin32App::SetMouseHoverTime(uint32_t milliseconds) { m_uHoverTime = milliseconds; }
+
+void KWin32App::GenerateMsgHoverMsg() {
+    if (m_uHoverState == 1) {
+        m_uHoverState = 0;
+    } else if (m_uHoverState == 0) {
+        if (m_uHoverTime) {
+            const uint32_t now = NowMs();
+            m_uHoverState = now < 3 ? 3 : now;
+        }
+    } else if (m_uHoverState >= 3) {
+        if (NowMs() - m_uHoverState >= m_uHoverTime) {
+            HandleInput(WM_MOUSEHOVER, m_wLastMouseParam, m_lLastMouseParam);
+            m_uHoverState = 2;
+        }
+    } else {  // 2: hover sent; repeat every seventh idle pass
+        if (++g_hoverPasses >= 7) {
+            g_hoverPasses = 0;
+            HandleInput(WM_MOUSEHOVER, m_wLastMouseParam, m_lLastMouseParam);
+        }
+    }
+}
+
+LRESULT KWin32App::MsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    plat::Window* w = AsWindow(window);
+    switch (message) {
+    case WM_DESTROY:
+        if (w) w->PostQuitMessage(0);
+        return 0;
+    case WM_CLOSE:
+        if (HandleInput(message, wParam, lParam)) return 0;  // the game keeps the window open
+        if (w) w->Destroy();
+        return 0;
+    case WM_ACTIVATEAPP:
+        m_bActive = static_cast<int>(wParam);
+        HandleInput(message, wParam, lParam);
+        return 0;
+    case WM_SETCURSOR:
+        if (w) w->SetCursorVisible(!(m_bShowMouse == 0 && m_bActive && LOWORD(lParam) == HTCLIENT));
+        return 1;
+    case WM_INPUTLANGCHANGEREQUEST:
+    case WM_IME_NOTIFY:
+        if (g_pIme && g_pIme->WndMsg(window, message, wParam, lParam)) return 0;
+        return 0;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_KEYMENU) return 0;
+        HandleInput(message, wParam, lParam);
+        return 0;
+    case WM_COPYDATA:
+        HandleInput(message, wParam, lParam);
+        return 0;
+    case WM_IME_CHAR:
+        return HandleInput(message, wParam, lParam);
+    case WM_NOTIFYICON:
+        if (LOWORD(static_cast<uintptr_t>(lParam)) == WM_LBUTTONUP) ShowWindow();
+        return 0;
+    default:
+        break;
+    }
+    if (message >= WM_KEYDOWN && message <= 0x109) {
+        HandleInput(message, wParam, lParam);
+    } else if (message >= WM_MOUSEMOVE && message <= 0x20D) {
+        m_lLastMouseParam = lParam;
+        m_wLastMouseParam = wParam;
+        m_uHoverState = 1;
+        HandleInput(message, wParam, lParam);
+    }
+    return 0;
+}
+
+int KWin32App::AddNotificationIcon(const char*) {
+    m_bIconShown = 1;
+    return 1;
+}
+
+int KWin32App::DeleteNotificationIcon() {
+    const int had = m_bIconShown;
+    m_bIconShown = 0;
+    return had;
+}
+
+void KWin32App::HideWindow(const char* tip) {
+    if (plat::Window* w = AsWindow(m_hWnd)) w->Minimize();
+    AddNotificationIcon(tip);
+}
+
+void KWin32App::ShowWindow() {
+    if (plat::Window* w = AsWindow(m_hWnd)) w->Show();
+    DeleteNotificationIcon();
+}
+
+void g_SetMainHWnd(HWND window) { g_hMainWnd = window; }
+HWND g_GetMainHWnd() { return g_hMainWnd; }
+void g_SetDrawHWnd(HWND window) { g_hDrawWnd = window; }
+HWND g_GetDrawHWnd() { return g_hDrawWnd; }
+
+void g_ClientToScreen(RECT* rect) {
+    plat::Window* w = AsWindow(g_hDrawWnd);
+    if (!rect || !w || w->IsFullScreen()) return;
+    const POINT at = w->Position();
+    rect->left += at.x;
+    rect->right += at.x;
+    rect->top += at.y;
+    rect->bottom += at.y;
+}
+
+void g_ScreenToClient(POINT* point) {
+    plat::Window* w = AsWindow(g_hDrawWnd);
+    if (!point || !w || w->IsFullScreen()) return;
+    const POINT at = w->Position();
+    point->x -= at.x;
+    point->y -= at.y;
+}
+
+void g_ScreenToClient(RECT* rect) {
+    plat::Window* w = AsWindow(g_hDrawWnd);
+    if (!rect || !w || w->IsFullScreen()) return;
+    const POINT at = w->Position();
+    rect->left -= at.x;
+    rect->right -= at.x;
+    rect->top -= at.y;
+    rect->bottom -= at.y;
+}
+
+void g_GetClientRect(RECT* rect) {
+    if (!rect) return;
+    plat::Window* w = AsWindow(g_hDrawWnd);
+    const SIZE s = w ? w->ClientSize() : SIZE{800, 600};
+    *rect = {0, 0, s.cx, s.cy};
+}
+
+void g_GetDesktopResolution(int* width, int* height) {
+    int w = 0, h = 0;
+    plat::DesktopResolution(w, h);
+    if (width) *width = w;
+    if (height) *height = h;
+}

@@ -1,0 +1,299 @@
+#include "KPakReader.h"
+
+#include <ucl/ucl.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "engine/KDebug.h"
+#include "platform/ByteReader.h"
+
+namespace kpak {
+
+namespace {
+
+constexpr uint32_t kHeaderSize = 32;
+
+bool UclReady() {
+    static const bool ok = ucl_init() == UCL_E_OK;
+    return ok;
+}
+
+}  // namespace
+
+int KPakReader::Open(const std::string& nativePath, int pakIndex) {
+    Close();
+    m_nPakIndex = pakIndex;
+    if (!m_File.OpenNative(nativePath.c_str())) {
+        Close();
+        return 0;
+    }
+    m_uFileSize = m_File.Size();
+    uint8_t head[kHeaderSize];
+    if (m_uFileSize <= kHeaderSize || m_File.Read(head, kHeaderSize) != kHeaderSize) {
+        g_DebugLog("package[%s]: too short", nativePath.c_str());
+        Close();
+        return 0;
+    }
+    plat::ByteReader r(head, sizeof(head));
+    char magic[4];
+    r.bytes(magic, 4);
+    const uint32_t count = r.u32();
+    const uint32_t indexOffset = r.u32();
+    const uint32_t dataOffset = r.u32();
+    if (std::memcmp(magic, "PACK", 4) != 0 || count == 0 || indexOffset < kHeaderSize ||
+        indexOffset >= m_uFileSize || dataOffset < kHeaderSize || dataOffset >= m_uFileSize ||
+        count > (m_uFileSize - indexOffset) / 16) {
+        g_DebugLog("package[%s]: bad header", nativePath.c_str());
+        Close();
+        return 0;
+    }
+    std::vector<uint8_t> index(static_cast<size_t>(count) * 16);
+    if (m_File.Seek(static_cast<int>(indexOffset), 0) != static_cast<int>(indexOffset) ||
+        m_File.Read(index.data(), static_cast<unsigned int>(index.size())) != index.size()) {
+        g_DebugLog("package[%s]: index unreadable", nativePath.c_str());
+        Close();
+        return 0;
+    }
+    plat::ByteReader ir(index);
+    m_Entries.resize(count);
+    for (Entry& e : m_Entries) {
+        e.id = ir.u32();
+        e.offset = ir.u32();
+        e.size = ir.u32();
+        e.stored = ir.u32();
+    }
+    return 1;
+}
+
+void KPakReader::Close() {
+    if (!m_Entries.empty()) CacheRemovePak(m_nPakIndex);
+    m_Entries.clear();
+    m_Entries.shrink_to_fit();
+    m_File.Close();
+    m_uFileSize = 0;
+    m_nPakIndex = -1;
+}
+
+int KPakReader::FindElemIndex(uint32_t id) const {
+    int lo = 0, hi = static_cast<int>(m_Entries.size()) - 1;
+    while (lo <= hi) {
+        const int mid = lo + (hi - lo) / 2;
+        const uint32_t v = m_Entries[mid].id;
+        if (v == id) return mid;
+        if (v < id) lo = mid + 1;
+        else hi = mid - 1;
+    }
+    return -1;
+}
+
+bool KPakReader::FindElemById(uint32_t id, XPackElemFileRef& ref) {
+    if (id == 0 || m_Entries.empty()) return false;
+    const int slot = CacheFind(id, m_nPakIndex, -1);
+    if (slot >= 0) {
+        const CacheSlot& s = CacheSlotAt(slot);
+        ref.nPakIndex = s.pak;
+        ref.nElemIndex = s.elem;
+        ref.nSize = s.size;
+    } else {
+        const int i = FindElemIndex(id);
+        if (i < 0) return false;
+        ref.nPakIndex = m_nPakIndex;
+        ref.nElemIndex = i;
+        ref.nSize = static_cast<int32_t>(m_Entries[i].size);
+    }
+    ref.nElemId = static_cast<int32_t>(id);
+    ref.nCacheIndex = slot;
+    ref.nOffset = 0;
+    return true;
+}
+
+bool KPakReader::IsSprByFrame(int elemIndex) const {
+    return elemIndex >= 0 && static_cast<size_t>(elemIndex) < m_Entries.size() && m_Entries[elemIndex].ByFrame();
+}
+
+bool KPakReader::ReadRaw(void* dst, uint64_t offset, uint32_t length) {
+    if (!dst || offset + length > m_uFileSize || offset > 0x7FFFFFFFu) return false;
+    if (m_File.Seek(static_cast<int>(offset), 0) != static_cast<int>(offset)) return false;
+    return m_File.Read(dst, length) == length;
+}
+
+bool KPakReader::ReadBlock(void* dst, uint32_t decodedSize, uint32_t method, uint64_t offset, uint32_t storedSize) {
+    if (method == 0) {
+        if (storedSize != decodedSize) return false;
+        return decodedSize == 0 || ReadRaw(dst, offset, storedSize);
+    }
+    if (method != 0x01 && method != 0x20) return false;
+    if (!UclReady() || storedSize == 0) return false;
+    std::vector<unsigned char> packed(storedSize);
+    if (!ReadRaw(packed.data(), offset, storedSize)) return false;
+    ucl_uint outLen = decodedSize;
+    const int rc = ucl_nrv2b_decompress_safe_8(packed.data(), storedSize, static_cast<unsigned char*>(dst), &outLen,
+                                               nullptr);
+    return rc == UCL_E_OK && outLen == decodedSize;
+}
+
+unsigned char* KPakReader::DecodeElem(int elemIndex) {
+    const Entry& e = m_Entries[elemIndex];
+    // A sprite stored frame by frame is read through its frames, never whole.
+    if (e.ByFrame() || e.size > KPakList::kMaxElemSize) return nullptr;
+    auto* buf = static_cast<unsigned char*>(std::malloc(e.size ? e.size : 1));
+    if (!buf) return nullptr;
+    if (!ReadBlock(buf, e.size, e.Method(), e.offset, e.StoredSize())) {
+        g_DebugLog("package %d: element %d unreadable", m_nPakIndex, elemIndex);
+        std::free(buf);
+        return nullptr;
+    }
+    return buf;
+}
+
+// The cache slot holding ref's element, decoding it on a miss; -1 when the
+// element cannot be had.
+int KPakReader::SlotFor(XPackElemFileRef& ref) {
+    int slot = CacheFind(static_cast<uint32_t>(ref.nElemId), m_nPakIndex, ref.nCacheIndex);
+    if (slot < 0) {
+        const int i = ref.nElemIndex;
+        if (static_cast<size_t>(i) >= m_Entries.size() || m_Entries[i].id != static_cast<uint32_t>(ref.nElemId))
+            return -1;
+        unsigned char* buf = DecodeElem(i);
+        if (!buf) return -1;
+        slot = CacheInsert(buf, m_Entries[i], m_nPakIndex, i);
+    }
+    ref.nCacheIndex = slot;
+    const CacheSlot& s = CacheSlotAt(slot);
+    if (s.pak != ref.nPakIndex || s.elem != ref.nElemIndex || s.size != ref.nSize) return -1;
+    return slot;
+}
+
+int KPakReader::ReadElem(XPackElemFileRef& ref, void* buffer, unsigned int count) {
+    if (!buffer || ref.nElemId == 0 || ref.nElemIndex < 0) return 0;
+    const int slot = SlotFor(ref);
+    if (slot < 0) return 0;
+    const CacheSlot& s = CacheSlotAt(slot);
+    if (ref.nOffset < 0) ref.nOffset = 0;
+    if (ref.nOffset >= s.size) {
+        ref.nOffset = s.size;
+        return 0;
+    }
+    const uint32_t left = static_cast<uint32_t>(s.size - ref.nOffset);
+    const uint32_t n = count < left ? count : left;
+    std::memcpy(buffer, s.buffer + ref.nOffset, n);
+    ref.nOffset += static_cast<int32_t>(n);
+    return static_cast<int>(n);
+}
+
+void* KPakReader::GetElemBuffer(XPackElemFileRef& ref) {
+    if (ref.nElemId == 0 || ref.nElemIndex < 0) return nullptr;
+    const int slot = SlotFor(ref);
+    if (slot < 0) return nullptr;
+    ref.nCacheIndex = -1;
+    return CacheTake(slot);
+}
+
+namespace {
+
+// Checks the header, palette and frame table of a sprite held whole in
+// memory: every frame must lie inside the frame data.
+bool SpriteImageOk(const unsigned char* data, size_t size) {
+    plat::ByteReader r(data, size);
+    char magic[4];
+    r.bytes(magic, 4);
+    r.skip(8);
+    const uint16_t frames = r.u16();
+    const uint16_t colours = r.u16();
+    if (!r.ok() || std::memcmp(magic, "SPR", 4) != 0 || colours > 256) return false;
+    if (!r.seek(kHeaderSize) || !r.skip(static_cast<size_t>(colours) * 3)) return false;
+    plat::ByteReader table = r.take(static_cast<size_t>(frames) * 8);
+    if (!r.ok()) return false;
+    const size_t dataSize = r.remaining();
+    for (uint16_t i = 0; i < frames; ++i) {
+        const uint64_t off = table.u32();
+        const uint64_t len = table.u32();
+        if (off + len > dataSize) return false;
+    }
+    return table.ok();
+}
+
+}  // namespace
+
+SPRHEAD* KPakReader::GetSprHeader(XPackElemFileRef& ref, SPROFFS*& offsets) {
+    offsets = nullptr;
+    const int i = ref.nElemIndex;
+    if (ref.nElemId == 0 || i < 0 || static_cast<size_t>(i) >= m_Entries.size() ||
+        m_Entries[i].id != static_cast<uint32_t>(ref.nElemId))
+        return nullptr;
+    const Entry& e = m_Entries[i];
+    if (!e.ByFrame()) {
+        unsigned char* buf = DecodeElem(i);
+        if (!buf) return nullptr;
+        if (!SpriteImageOk(buf, e.size)) {
+            g_DebugLog("package %d: element %d is not a sound sprite", m_nPakIndex, i);
+            std::free(buf);
+            return nullptr;
+        }
+        const uint16_t colours = plat::LoadLE16(buf + 14);
+        offsets = reinterpret_cast<SPROFFS*>(buf + kHeaderSize + colours * 3u);
+        plat::StoreLE32(buf + 24, static_cast<uint32_t>(i));
+        return reinterpret_cast<SPRHEAD*>(buf);
+    }
+    uint8_t head[kHeaderSize];
+    if (!ReadRaw(head, e.offset, kHeaderSize) || std::memcmp(head, "SPR", 4) != 0) return nullptr;
+    const uint16_t frames = plat::LoadLE16(head + 12);
+    const uint16_t colours = plat::LoadLE16(head + 14);
+    if (colours > 256) return nullptr;
+    const uint32_t rest = colours * 3u + frames * 8u;
+    auto* buf = static_cast<unsigned char*>(std::malloc(kHeaderSize + rest));
+    if (!buf) return nullptr;
+    std::memcpy(buf, head, kHeaderSize);
+    if (!ReadRaw(buf + kHeaderSize, uint64_t{e.offset} + kHeaderSize, rest)) {
+        std::free(buf);
+        return nullptr;
+    }
+    // The stored frames must fit in the package.
+    plat::ByteReader table(buf + kHeaderSize + colours * 3u, frames * 8u);
+    uint64_t total = uint64_t{e.offset} + kHeaderSize + rest;
+    for (uint16_t f = 0; f < frames; ++f) {
+        total += table.u32();
+        table.skip(4);
+    }
+    if (total > m_uFileSize) {
+        g_DebugLog("package %d: element %d has a bad frame table", m_nPakIndex, i);
+        std::free(buf);
+        return nullptr;
+    }
+    plat::StoreLE32(buf + 24, static_cast<uint32_t>(i));
+    return reinterpret_cast<SPRHEAD*>(buf);
+}
+
+SPRFRAME* KPakReader::GetSprFrame(SPRHEAD* header, int frame) {
+    if (!header) return nullptr;
+    const auto* h = reinterpret_cast<const unsigned char*>(header);
+    const uint16_t frames = plat::LoadLE16(h + 12);
+    const uint16_t colours = plat::LoadLE16(h + 14);
+    const uint32_t elem = plat::LoadLE32(h + 24);
+    if (frame < 0 || frame >= frames || colours > 256 || elem >= m_Entries.size()) return nullptr;
+    const Entry& e = m_Entries[elem];
+    if (!e.ByFrame()) return nullptr;
+    const uint32_t method = e.Method() & 0x0F;
+    if (method > 1) return nullptr;
+    const unsigned char* table = h + kHeaderSize + colours * 3u;
+    uint64_t pos = uint64_t{e.offset} + kHeaderSize + colours * 3u + frames * 8u;
+    for (int k = 0; k < frame; ++k) pos += plat::LoadLE32(table + k * 8);
+    const uint32_t stored = plat::LoadLE32(table + frame * 8);
+    const int64_t decoded = static_cast<int32_t>(plat::LoadLE32(table + frame * 8 + 4));
+    const int64_t length = decoded < 0 ? -decoded : decoded;
+    if (length < static_cast<int64_t>(sizeof(SPRFRAME)) || length > KPakList::kMaxElemSize) return nullptr;
+    auto* buf = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(length)));
+    if (!buf) return nullptr;
+    const bool ok = decoded < 0 ? ReadRaw(buf, pos, static_cast<uint32_t>(length))
+                                : ReadBlock(buf, static_cast<uint32_t>(length), method, pos, stored);
+    if (!ok) {
+        g_DebugLog("package %d: element %u frame %d unreadable", m_nPakIndex, elem, frame);
+        std::free(buf);
+        return nullptr;
+    }
+    return reinterpret_cast<SPRFRAME*>(buf);
+}
+
+}  // namespace kpak

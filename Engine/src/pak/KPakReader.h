@@ -1,0 +1,82 @@
+// One open package, and the element cache that all packages share.  Every
+// function here expects the caller to hold kpak::CacheLock().
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/KFile.h"
+#include "engine/KPakList.h"
+
+namespace kpak {
+
+std::mutex& CacheLock();
+
+struct Entry {
+    uint32_t id;
+    uint32_t offset;
+    uint32_t size;      // decoded
+    uint32_t stored;    // low 24 bits: stored size; high 8 bits: flags
+    uint32_t StoredSize() const { return stored & 0x00FFFFFFu; }
+    uint32_t Method() const { return stored >> 24; }
+    bool ByFrame() const { return (Method() & 0x10) != 0; }
+};
+
+// Slots of the element cache: 0 to Used()-1 are in use.
+struct CacheSlot {
+    unsigned char* buffer = nullptr;
+    uint32_t id = 0;
+    int32_t size = 0;
+    int32_t pak = -1;
+    int32_t elem = -1;
+    uint32_t recency = 0;
+    uint32_t frameWords[2] = {0, 0};
+};
+int CacheUsed();
+const CacheSlot& CacheSlotAt(int i);
+// The slot holding element id of package pak (the hint first), or -1.
+int CacheFind(uint32_t id, int pak, int hint);
+int CacheInsert(unsigned char* buffer, const Entry& e, int pak, int elem);
+// Frees the slot and moves the last used slot into its place.
+void CacheRemove(int slot);
+// Hands the slot's buffer out and removes the slot.
+unsigned char* CacheTake(int slot);
+void CacheRemovePak(int pak);
+
+class KPakReader {
+public:
+    ~KPakReader() { Close(); }
+
+    int Open(const std::string& nativePath, int pakIndex);
+    void Close();
+    int PakIndex() const { return m_nPakIndex; }
+
+    int FindElemIndex(uint32_t id) const;
+    bool FindElemById(uint32_t id, XPackElemFileRef& ref);
+    int ReadElem(XPackElemFileRef& ref, void* buffer, unsigned int count);
+    void* GetElemBuffer(XPackElemFileRef& ref);
+    SPRHEAD* GetSprHeader(XPackElemFileRef& ref, SPROFFS*& offsets);
+    SPRFRAME* GetSprFrame(SPRHEAD* header, int frame);
+    bool IsSprByFrame(int elemIndex) const;
+
+private:
+    unsigned char* DecodeElem(int elemIndex);
+    bool ReadBlock(void* dst, uint32_t decodedSize, uint32_t method, uint64_t offset, uint32_t storedSize);
+    bool ReadRaw(void* dst, uint64_t offset, uint32_t length);
+    int SlotFor(XPackElemFileRef& ref);
+
+    KAloneFile m_File;
+    uint32_t m_uFileSize = 0;
+    int m_nPakIndex = -1;
+    std::vector<Entry> m_Entries;
+};
+
+// Reads the package list of a section of an ini file from disk: the folder
+// ("Path") and the package names of keys "0" to "49" in key order (empty or
+// over-long values left out).  False when the file or "Path" is missing.
+bool ReadPackageSection(const char* iniFile, const char* section, std::string& path,
+                        std::vector<std::string>& names);
+
+}  // namespace kpak

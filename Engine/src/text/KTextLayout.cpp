@@ -1,0 +1,469 @@
+// Measuring, line breaking and cutting of encoded text.
+#include "engine/KTextLayout.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cstring>
+
+#include "engine/KEncodeText.h"
+
+namespace {
+
+using uchar = unsigned char;
+
+IInlinePicEngineSink* g_pInlinePicSink = nullptr;
+
+int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// The pixel size of an inline picture; false when there is no provider or it
+// does not know the picture.
+bool GetPicSize(uint16_t pic, int* w, int* h) {
+    if (!g_pInlinePicSink) return false;
+    int cw = 0, ch = 0;
+    if (g_pInlinePicSink->GetPicSize(pic, &cw, &ch) < 0) return false;
+    // Picture sizes are 16-bit; anything else is taken within 0..32767.
+    *w = Clamp(cw, 0, 32767);
+    *h = Clamp(ch, 0, 32767);
+    return true;
+}
+
+uint16_t PicAt(const uchar* t, int i) { return static_cast<uint16_t>(t[i + 1] | (t[i + 2] << 8)); }
+
+int ItemLen(uchar b) {
+    if (b == KTC_COLOR || b == KTC_BORDER_COLOR) return 4;
+    if (b == KTC_INLINE_PIC) return 3;
+    if (b >= 129) return 2;
+    return 1;
+}
+
+int ZeroTerminatedLength(const char* p) { return static_cast<int>(strnlen(p, 0x7FFFFFFF)); }
+
+struct LineWalk {
+    int lines = 0;       // lines counted
+    float widest = 0;    // widest counted line, in units
+    int stopPos = 0;     // where the walk stopped: the start of the line after the
+                         // last counted one when the limit was reached, else the end
+    int picsOnLine = 0;  // pictures on the current line
+    int unitsOnLine = 0;
+    int bytesWalked = 0;
+};
+
+// Lays out encoded text at `width` units a line (0 or less: no limit) with the
+// font size z (already clamped, at least 1).
+LineWalk WalkLines(const uchar* t, int len, int width, int z, int skip, int maxLines,
+                   bool noPicLines) {
+    LineWalk r;
+    const float limit = width > 0 ? static_cast<float>(width) : FLT_MAX;
+    if (skip < 0) skip = 0;
+    float m = 0;  // width of the current line
+    float c = 0;  // width that the next line starts with
+    int x = 0;    // extra lines of the current line (tall pictures)
+    int i = 0;
+    while (i < len) {
+        const int start = i;
+        const uchar b = t[i];
+        bool ended = false;
+        bool pictureEnded = false;
+        if (b == KTC_COLOR || b == KTC_BORDER_COLOR) {
+            i = std::min(i + 4, len);
+        } else if (b == KTC_COLOR_RESTORE || b == KTC_BORDER_RESTORE) {
+            i += 1;
+        } else if (b == KTC_INLINE_PIC) {
+            if (i + 3 > len) break;  // a picture cut off by the end of the text
+            const uint16_t pic = PicAt(t, i);
+            i += 3;
+            ++r.picsOnLine;
+            r.bytesWalked += 3;
+            int w = 0, h = 0;
+            if (GetPicSize(pic, &w, &h)) {
+                if (!noPicLines && h > z) x = std::max(x, (h - z + z - 1) / z);
+                const float p = static_cast<float>(w) * 2 / static_cast<float>(z);
+                if (m + p < limit) {
+                    m += p;
+                } else {
+                    ended = pictureEnded = true;
+                    if (m + p == limit || m == 0)
+                        m += p;
+                    else
+                        c = p;
+                }
+            }
+        } else if (b == KTC_ENTER) {
+            i += 1;
+            r.bytesWalked += 1;
+            ended = true;
+        } else if (b >= 129) {
+            if (i + 2 > len) break;  // a lead byte without its second byte
+            i += 2;
+            r.unitsOnLine += 2;
+            r.bytesWalked += 2;
+            if (m + 2 < limit) {
+                m += 2;
+            } else {
+                ended = true;
+                if (m + 2 == limit || m == 0)
+                    m += 2;
+                else
+                    c = 2;
+            }
+        } else {
+            i += 1;
+            m += 1;
+            r.unitsOnLine += 1;
+            r.bytesWalked += 1;
+            if (m >= limit) ended = true;
+        }
+
+        // Closing punctuation may not start a line: when the line is nearly
+        // full and the character after the next one is such a mark, the line
+        // ends here and the next character goes down with the mark.
+        if (!ended && m != 0 && limit <= m + 3) {
+            const char* second = TGetSecondVisibleCharacterThisLine(reinterpret_cast<const char*>(t), i, len);
+            if (second && TIsCharacterNotAlowAtLineHead(second)) ended = true;
+        }
+        if (!ended) continue;
+
+        const int nextStart = c != 0 ? start : i;  // a carried item opens the next line
+        bool counted = false;
+        if (skip == 0) {
+            r.lines += x + 1;
+            counted = true;
+        } else {
+            skip -= x + 1;
+            if (skip < 0) {
+                r.lines += -skip;
+                skip = 0;
+                counted = true;
+            }
+        }
+        if (counted) {
+            r.widest = std::max(r.widest, m);
+            if (maxLines > 0 && r.lines >= maxLines) {
+                r.stopPos = nextStart;
+                return r;
+            }
+        }
+        m = c;
+        x = 0;
+        c = 0;
+        r.picsOnLine = pictureEnded ? 1 : 0;
+        r.unitsOnLine = 0;
+    }
+    if (m > 0 && skip == 0) {
+        r.lines += x + 1;
+        r.widest = std::max(r.widest, m);
+    }
+    r.stopPos = len;
+    return r;
+}
+
+int RoundUpUnits(float w) { return static_cast<int>(w + 0.9999f); }
+
+void CopyWithEllipsis(char* buffer, const char* text, int n) {
+    std::memmove(buffer, text, n);
+    buffer[n] = '.';
+    buffer[n + 1] = '.';
+}
+
+}  // namespace
+
+extern "C" {
+
+int AdviseEngine(IInlinePicEngineSink* pSink) {
+    g_pInlinePicSink = pSink;
+    return 0;
+}
+
+int UnAdviseEngine(IInlinePicEngineSink* pSink) {
+    if (pSink == g_pInlinePicSink) g_pInlinePicSink = nullptr;
+    return 0;
+}
+
+int TIsCharacterNotAlowAtLineHead(const char* p) {
+    if (!p) return 0;
+    const uchar b = static_cast<uchar>(p[0]);
+    if (b < 128) return std::strchr("!),:;>?", b) && b != 0 ? 1 : 0;
+    if (b == 0xA1) {
+        switch (static_cast<uchar>(p[1])) {
+        case 0xA2: case 0xA3: case 0xAF: case 0xB1: case 0xB3: case 0xB5:
+        case 0xB7: case 0xB9: case 0xBB: case 0xBD: case 0xBF:
+            return 2;
+        default:
+            return 0;
+        }
+    }
+    if (b == 0xA3) {
+        switch (static_cast<uchar>(p[1])) {
+        case 0xA1: case 0xA9: case 0xAC: case 0xAE: case 0xBA:
+        case 0xBB: case 0xBE: case 0xBF: case 0xDD: case 0xFD:
+            return 2;
+        default:
+            return 0;
+        }
+    }
+    return 0;
+}
+
+const char* TGetSecondVisibleCharacterThisLine(const char* pText, int nPos, int nLen) {
+    if (!pText || nLen <= 0 || nPos < 0 || nPos >= nLen) return nullptr;
+    const uchar* t = reinterpret_cast<const uchar*>(pText);
+    if (t[nPos] < 32) return nullptr;
+    const int next = nPos + (t[nPos] >= 129 ? 2 : 1);
+    if (next >= nLen || t[next] < 32) return nullptr;
+    if (t[next] >= 129 && next + 1 >= nLen) return nullptr;  // its second byte is missing
+    return pText + next;
+}
+
+int TGetTextWidth(const char* pText, int nLen, int nFontSize) {
+    if (!pText || nLen <= 0) return 0;
+    const uchar* t = reinterpret_cast<const uchar*>(pText);
+    const int half = nFontSize / 2;
+    int width = 0;
+    int i = 0;
+    while (i < nLen) {
+        const uchar b = t[i];
+        if (b == KTC_COLOR || b == KTC_BORDER_COLOR) {
+            i += 4;
+        } else if (b == KTC_COLOR_RESTORE || b == KTC_BORDER_RESTORE || b == KTC_TAB || b == KTC_ENTER) {
+            i += 1;
+        } else if (b == KTC_INLINE_PIC) {
+            if (i + 3 > nLen) break;
+            int w = 0, h = 0;
+            if (GetPicSize(PicAt(t, i), &w, &h)) width += w;
+            i += 3;
+        } else {
+            width += half;
+            i += 1;
+        }
+    }
+    return width;
+}
+
+int TGetEncodedTextLineCount(const char* pText, int nLen, int nLineWidth, int* pMaxLineLen,
+                             int nFontSize, int nSkipLines, int nMaxLines, int bNoPicLines) {
+    return TGetItemChatLineCount(pText, nLen, nLineWidth, pMaxLineLen, nFontSize, nullptr, nullptr,
+                                 nullptr, nSkipLines, nMaxLines, bNoPicLines);
+}
+
+int TGetItemChatLineCount(const char* pText, int nLen, int nLineWidth, int* pMaxLineLen,
+                          int nFontSize, int* pPicsOnLine, int* pUnitsOnLine, int* pBytesWalked,
+                          int nSkipLines, int nMaxLines, int bNoPicLines) {
+    LineWalk r;
+    if (pText) {
+        if (nLen < 0) nLen = ZeroTerminatedLength(pText);
+        r = WalkLines(reinterpret_cast<const uchar*>(pText), nLen, nLineWidth, Clamp(nFontSize, 4, 64),
+                      nSkipLines, nMaxLines, bNoPicLines != 0);
+    }
+    if (pMaxLineLen) *pMaxLineLen = RoundUpUnits(r.widest);
+    if (pPicsOnLine) *pPicsOnLine = r.picsOnLine;
+    if (pUnitsOnLine) *pUnitsOnLine = r.unitsOnLine;
+    if (pBytesWalked) *pBytesWalked = r.bytesWalked;
+    return r.lines;
+}
+
+int TGetEncodedTextSingleLineLimitPos(const char* pText, int nLen, int nWidth, int nFontSize) {
+    if (!pText) return 0;
+    if (nLen < 0) nLen = ZeroTerminatedLength(pText);
+    const uchar* t = reinterpret_cast<const uchar*>(pText);
+    const int half = Clamp(nFontSize, 4, 64) / 2;
+    int64_t sum = 0;
+    int i = 0;
+    while (i < nLen) {
+        const int start = i;
+        const uchar b = t[i];
+        if (b == KTC_ENTER) return i;
+        if (b == KTC_COLOR || b == KTC_BORDER_COLOR) {
+            i += 4;
+            continue;
+        }
+        if (b == KTC_COLOR_RESTORE || b == KTC_BORDER_RESTORE) {
+            i += 1;
+            continue;
+        }
+        if (b == KTC_INLINE_PIC) {
+            if (i + 3 > nLen) break;
+            int w = 0, h = 0;
+            if (GetPicSize(PicAt(t, i), &w, &h)) sum += w;
+            i += 3;
+        } else {
+            sum += half;
+            i += 1;
+        }
+        if (nWidth > 0) {
+            if (sum == nWidth) return start;
+            if (sum > nWidth) return start - 1;
+        }
+    }
+    return nLen - 1;
+}
+
+int TGetEncodedTextOutputLenPos(const char* pText, int nLen, int* pnUnits, int bStopShort,
+                                int nFontSize) {
+    if (!pnUnits) return 0;
+    if (!pText || *pnUnits <= 0) {
+        *pnUnits = 0;
+        return 0;
+    }
+    const uchar* t = reinterpret_cast<const uchar*>(pText);
+    const int wanted = *pnUnits;
+    const int z = std::max(nFontSize, 4);
+    int taken = 0;
+    int i = 0;
+    while (i < nLen) {
+        const uchar b = t[i];
+        const int size = ItemLen(b);
+        if (i + size > nLen) break;
+        int units = 1;
+        if (b == KTC_COLOR || b == KTC_BORDER_COLOR) {
+            units = 0;
+        } else if (b == KTC_INLINE_PIC) {
+            int w = 0, h = 0;
+            units = (GetPicSize(PicAt(t, i), &w, &h) && w > 0) ? (2 * w + z - 1) / z : 0;
+        } else if (b >= 129) {
+            units = 2;
+        }
+        if (taken + units < wanted) {
+            taken += units;
+            i += size;
+            continue;
+        }
+        if (taken + units == wanted || !bStopShort) {
+            taken += units;
+            i += size;
+        }
+        break;
+    }
+    *pnUnits = taken;
+    return i;
+}
+
+int TSplitEncodedString(const char* pText, int nLen, int nWanted, int bNotBeyond) {
+    if (!pText || nLen <= 0) return 0;
+    if (nWanted >= nLen) return nLen;
+    const uchar* t = reinterpret_cast<const uchar*>(pText);
+    int i = 0;
+    while (i < nWanted) {
+        const int size = ItemLen(t[i]);
+        if (i + size > nWanted) {
+            if (!bNotBeyond) i += size;
+            break;
+        }
+        i += size;
+    }
+    return std::min(i, nLen);
+}
+
+int TSplitString(const char* pText, int nWanted, int bNotBeyond) {
+    if (!pText) return 0;
+    const uchar* t = reinterpret_cast<const uchar*>(pText);
+    const int64_t wanted = nWanted;
+    int pos = 0;
+    int lastLen = 0;  // byte length of the last character from 129 up taken so far
+    while (pos < wanted - 2) {
+        const uchar b = t[pos];
+        if (b == 0) return pos;
+        if (b < 129) {
+            pos += 1;
+        } else if (IsSpecialAllowChar(b)) {
+            pos += 1;
+            lastLen = 1;
+        } else if (t[pos + 1] == 0) {
+            return pos + 1;
+        } else {
+            pos += 2;
+            lastLen = 2;
+        }
+    }
+    if (pos >= wanted) return pos;
+
+    int64_t count = pos + lastLen;
+    while (pos < wanted) {
+        const uchar b = t[pos];
+        if (b == 0) break;
+        if (b <= 128) {
+            count += 1;
+            pos += 1;
+            continue;
+        }
+        if (bNotBeyond && count > wanted) break;
+        if (t[pos + 1] == 0) return pos + 1;
+        if (IsSpecialAllowChar(b)) {
+            count += 1;
+            pos += 1;
+        } else {
+            // With bNotBeyond a double-byte character never ends past nWanted.
+            if (bNotBeyond && pos + 2 > wanted) break;
+            count += 2;
+            pos += 2;
+        }
+    }
+    return pos;
+}
+
+const char* TGetLimitLenString(const char* pText, int nLen, char* pBuffer, int nLimit) {
+    if (!pText || !pBuffer || nLimit <= 0) return nullptr;
+    if (nLen < 0) nLen = ZeroTerminatedLength(pText);
+    if (nLen < nLimit) return pText;
+    if (nLimit > 2) {
+        const int n = TSplitString(pText, nLimit - 3, 1);
+        CopyWithEllipsis(pBuffer, pText, n);
+        pBuffer[n + 2] = 0;
+        return pBuffer;
+    }
+    if (nLimit == 2) {
+        pBuffer[0] = '.';
+        pBuffer[1] = 0;
+        return pBuffer;
+    }
+    return nullptr;
+}
+
+char* TGetLimitLenEncodedString(const char* pText, int nLen, int nFontSize, int nLineWidth,
+                                char* pBuffer, int* pnSize, int nMaxLines, int bNoPicLines) {
+    if (!pnSize) return nullptr;
+    if (!pText || !pBuffer || nLen <= 0 || *pnSize <= 1 || nMaxLines <= 0 || nLineWidth <= 1) {
+        *pnSize = 0;
+        return nullptr;
+    }
+    const uchar* t = reinterpret_cast<const uchar*>(pText);
+    const int size = *pnSize;
+    const int z = Clamp(nFontSize, 1, 64);
+    const bool noPicLines = bNoPicLines != 0;
+
+    // Cut into the lines before the last one, with "..".
+    auto cutShort = [&]() {
+        const int n = TSplitEncodedString(pText, nLen, size - 2, 1);
+        CopyWithEllipsis(pBuffer, pText, n);
+        *pnSize = n + 2;
+        return pBuffer;
+    };
+
+    int h = 0;  // start of the last line allowed
+    if (nMaxLines >= 2) {
+        h = WalkLines(t, nLen, nLineWidth, z, 0, nMaxLines - 1, noPicLines).stopPos;
+        if (h > size) return cutShort();
+    }
+    const int nextEnd = h + WalkLines(t + h, nLen - h, nLineWidth, z, 0, 1, noPicLines).stopPos;
+    if (nextEnd >= nLen) {
+        const int n = TSplitEncodedString(pText, nLen, size, 1);
+        std::memmove(pBuffer, pText, n);
+        *pnSize = n;
+        return pBuffer;
+    }
+
+    int room = std::min(size, nextEnd) - 2 - h;
+    if (room < 0) return cutShort();  // no room for ".." after the earlier lines
+    int cut = TSplitEncodedString(pText + h, nLen - h, room, 1);
+    while (cut > 0) {
+        int widest = 0;
+        TGetEncodedTextLineCount(pText + h, cut, 0, &widest, nFontSize, 0, 1, 0);
+        if (widest <= nLineWidth - 2) break;
+        --room;
+        cut = TSplitEncodedString(pText + h, nLen - h, room, 1);
+    }
+    CopyWithEllipsis(pBuffer, pText, h + cut);
+    *pnSize = h + cut + 2;
+    return pBuffer;
+}
+
+}  // extern "C"

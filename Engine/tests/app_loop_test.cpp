@@ -1,0 +1,347 @@
+// The application loop: messages first, the game's frame hook when none
+// waits, hover messages after the delay, and the game's veto on closing.  The
+// same scenarios run on the null window and on SDL's dummy video driver with
+// real SDL events.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "engine/KWin32App.h"
+#include "platform/Backend.h"
+#include "platform/MessageBox.h"
+#include "platform/Window.h"
+
+using plat::InputEvent;
+
+namespace {
+
+uint32_t g_now = 1000;
+uint32_t FakeNow() { return g_now; }
+
+struct Seen {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    bool operator==(const Seen& o) const {
+        return message == o.message && wParam == o.wParam && lParam == o.lParam;
+    }
+};
+std::ostream& operator<<(std::ostream& os, const Seen& m) {
+    return os << "{0x" << std::hex << m.message << ", 0x" << m.wParam << ", 0x" << m.lParam << std::dec << "}";
+}
+
+class TestApp : public KWin32App {
+public:
+    int GameInit() override {
+        ++inits;
+        return 1;
+    }
+    int GameLoop() override {
+        const int pass = loops++;
+        if (pass < static_cast<int>(script.size()) && script[pass]) return script[pass]();
+        if (pass >= 1000) return 0;  // a scenario that forgot to end
+        return 1;
+    }
+    int GameExit() override {
+        ++exits;
+        exitSawWindow = g_GetMainHWnd() != nullptr;
+        return 1;
+    }
+    int HandleInput(UINT message, WPARAM wParam, LPARAM lParam) override {
+        seen.push_back({message, wParam, lParam});
+        if (message == WM_CLOSE && vetoes > 0) {
+            --vetoes;
+            return 1;
+        }
+        return 0;
+    }
+    plat::Window* Win() const { return static_cast<plat::Window*>(m_hWnd); }
+    void Inject(const InputEvent& e) { Win()->Inject(e); }
+    std::vector<Seen> Only(UINT message) const {
+        std::vector<Seen> out;
+        for (const Seen& s : seen)
+            if (s.message == message) out.push_back(s);
+        return out;
+    }
+
+    int inits = 0, loops = 0, exits = 0, vetoes = 0;
+    bool exitSawWindow = false;
+    std::vector<std::function<int()>> script;
+    std::vector<Seen> seen;
+};
+
+InputEvent Ev(InputEvent::Type t, int x = 0, int y = 0, int button = 0) {
+    InputEvent e;
+    e.type = t;
+    e.x = x;
+    e.y = y;
+    e.button = button;
+    return e;
+}
+InputEvent Key(int sc, bool down) {
+    InputEvent e;
+    e.type = down ? InputEvent::KeyDown : InputEvent::KeyUp;
+    e.scancode = sc;
+    return e;
+}
+InputEvent Text(const char* s) {
+    InputEvent e;
+    e.type = InputEvent::Text;
+    e.text = s;
+    return e;
+}
+
+class AppLoop : public ::testing::TestWithParam<plat::Backend> {
+protected:
+    void SetUp() override {
+        plat::SetBackend(GetParam());
+        g_now = 1000;
+        KWin32App::SetTimeSource(FakeNow);
+        if (!app.Init(nullptr, "Veyra3")) GTEST_SKIP() << "no video: " << plat::LastWindowError();
+        // Drop what the backend reports on opening (activation and the like).
+        app.seen.clear();
+    }
+    void TearDown() override {
+        KWin32App::SetTimeSource(nullptr);
+        plat::SetBackend(plat::Backend::Null);
+    }
+    TestApp app;
+};
+
+TEST_P(AppLoop, DeliversInputInOrderAndClosesUnlessVetoed) {
+    EXPECT_EQ(app.inits, 1);
+    EXPECT_STREQ(app.GetClassName(), "Veyra3 Class");
+    EXPECT_STREQ(app.GetTitle(), "Veyra3 Title");
+    EXPECT_EQ(g_GetMainHWnd(), app.GetHWnd());
+    EXPECT_EQ(g_GetDrawHWnd(), app.GetHWnd());
+
+    app.Win()->SetTextInput(true);
+    app.Inject(Ev(InputEvent::MouseMove, 30, 40));
+    app.Inject(Ev(InputEvent::MouseDown, 30, 40, 1));
+    app.Inject(Key(plat::kScanA, true));
+    app.Inject(Text("Việt"));
+    app.Inject(Key(plat::kScanA, false));
+    app.Inject(Ev(InputEvent::MouseUp, 30, 40, 1));
+    app.vetoes = 1;
+    app.script = {[&] {
+                      app.Inject(Ev(InputEvent::CloseRequested));  // vetoed
+                      return 1;
+                  },
+                  [&] {
+                      app.Inject(Ev(InputEvent::CloseRequested));  // accepted
+                      // Input arriving while the window goes away is dropped.
+                      app.Inject(Key(plat::kScanA, true));
+                      return 1;
+                  }};
+    app.Run();
+
+    const LPARAM pos = MAKE_POS_LPARAM(30, 40);
+    const LPARAM keyA = 1 | (0x1E << 16);
+    EXPECT_EQ(app.seen, (std::vector<Seen>{{WM_MOUSEMOVE, 0, pos},
+                                           {WM_LBUTTONDOWN, MK_LBUTTON, pos},
+                                           {WM_KEYDOWN, 'A', keyA},
+                                           {WM_CHAR, 'V', 1},
+                                           {WM_CHAR, 'i', 1},
+                                           {WM_CHAR, 0xD6, 1},
+                                           {WM_CHAR, 't', 1},
+                                           {WM_KEYUP, 'A', keyA | (LPARAM{3} << 30)},
+                                           {WM_LBUTTONUP, 0, pos},
+                                           {WM_CLOSE, 0, 0},
+                                           {WM_CLOSE, 0, 0}}));
+    // All the input came before the first idle pass; the loop went on idling
+    // after the veto and ended after the accepted close.
+    EXPECT_GE(app.loops, 2);
+    EXPECT_EQ(app.exits, 1);
+    EXPECT_TRUE(app.exitSawWindow);
+    EXPECT_EQ(g_GetMainHWnd(), nullptr);
+    EXPECT_EQ(plat::MainWindow(), nullptr);
+}
+
+TEST_P(AppLoop, HoverAfterTheDelayThenEverySeventhIdlePass) {
+    app.SetMouseHoverTime(400);
+    app.Inject(Ev(InputEvent::MouseMove, 5, 6));
+    std::vector<int> hoverPasses;
+    app.script.resize(40);
+    for (int i = 0; i < 40; ++i) {
+        app.script[i] = [&, i] {
+            hoverPasses.push_back(static_cast<int>(app.Only(WM_MOUSEHOVER).size()));
+            if (i == 2) g_now += 399;  // not yet
+            if (i == 3) g_now += 1;    // the delay has passed
+            if (i == 20) app.Inject(Ev(InputEvent::MouseMove, 7, 8));  // restarts the timing
+            if (i == 39) app.Win()->PostMessage(WM_CLOSE);
+            return 1;
+        };
+    }
+    app.Run();
+    // Pass 0 clears the "mouse just moved" state, pass 1 stamps the time, and
+    // the hover message comes in the first pass after the clock reached the
+    // delay (the clock moves at the end of passes 2 and 3).
+    ASSERT_GE(hoverPasses.size(), 40u);
+    EXPECT_EQ(hoverPasses[3], 0);
+    EXPECT_EQ(hoverPasses[4], 1);
+    // Then one in every seven passes.
+    EXPECT_EQ(hoverPasses[11], 2);
+    EXPECT_EQ(hoverPasses[18], 3);
+    const auto hovers = app.Only(WM_MOUSEHOVER);
+    ASSERT_FALSE(hovers.empty());
+    EXPECT_EQ(hovers[0], (Seen{WM_MOUSEHOVER, 0, MAKE_POS_LPARAM(5, 6)}));
+    // After the new move the clock must pass the delay again: no more hovers.
+    EXPECT_EQ(hoverPasses[39], hoverPasses[20]);
+}
+
+TEST_P(AppLoop, ZeroFromGameLoopAsksToCloseAndTheGameCanRefuse) {
+    app.vetoes = 1;
+    app.script = {[] { return 0; }, [] { return 1; }, [] { return 0; }};
+    app.Run();
+    EXPECT_EQ(app.Only(WM_CLOSE).size(), 2u);
+    EXPECT_GE(app.loops, 3);
+    EXPECT_EQ(app.exits, 1);
+}
+
+TEST_P(AppLoop, HoverOffWhenTheDelayIsZero) {
+    app.Inject(Ev(InputEvent::MouseMove, 5, 6));
+    app.script.resize(30);
+    for (int i = 0; i < 30; ++i)
+        app.script[i] = [&, i] {
+            g_now += 1000;
+            if (i == 29) app.Win()->PostMessage(WM_CLOSE);
+            return 1;
+        };
+    app.Run();
+    EXPECT_TRUE(app.Only(WM_MOUSEHOVER).empty());
+}
+
+TEST_P(AppLoop, InactiveWithoutMultiGameWaitsForMessages) {
+    app.SetMultiGame(0);
+    app.Inject(Ev(InputEvent::FocusLost));
+    app.Inject(Ev(InputEvent::MouseMove, 1, 1));
+    // The loop blocks until this message arrives; whenever that is, the game's
+    // frame hook must not have run.
+    std::thread poster([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        app.Win()->PostMessage(WM_CLOSE);
+    });
+    app.Run();
+    poster.join();
+    EXPECT_EQ(app.loops, 0);
+    EXPECT_EQ(app.Only(WM_ACTIVATEAPP), (std::vector<Seen>{{WM_ACTIVATEAPP, 0, 0}}));
+    EXPECT_EQ(app.IsActive(), 0);
+}
+
+TEST_P(AppLoop, InactiveWithMultiGameKeepsRunningTheGame) {
+    app.Inject(Ev(InputEvent::FocusLost));
+    app.script.resize(5);
+    app.script[4] = [&] {
+        app.Win()->PostMessage(WM_CLOSE);
+        return 1;
+    };
+    app.Run();
+    EXPECT_GE(app.loops, 5);
+    EXPECT_EQ(app.IsActive(), 0);
+}
+
+TEST_P(AppLoop, CursorHiddenOnlyOverTheClientWhileActive) {
+    plat::Window* w = app.Win();
+    app.ShowMouse(0);
+    app.MsgProc(w, WM_SETCURSOR, 0, MAKELONG(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_FALSE(w->CursorVisible());
+    app.MsgProc(w, WM_SETCURSOR, 0, MAKELONG(2, WM_MOUSEMOVE));  // the caption
+    EXPECT_TRUE(w->CursorVisible());
+    app.MsgProc(w, WM_ACTIVATEAPP, 0, 0);
+    app.MsgProc(w, WM_SETCURSOR, 0, MAKELONG(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_TRUE(w->CursorVisible());
+    app.MsgProc(w, WM_ACTIVATEAPP, 1, 0);
+    app.ShowMouse(1);
+    EXPECT_EQ(app.MsgProc(w, WM_SETCURSOR, 0, MAKELONG(HTCLIENT, WM_MOUSEMOVE)), 1);
+    EXPECT_TRUE(w->CursorVisible());
+    EXPECT_TRUE(app.seen.size() == 2u && app.seen[0].message == WM_ACTIVATEAPP);  // cursor requests stay inside
+}
+
+TEST_P(AppLoop, SystemCommandsAndTheNotificationIcon) {
+    plat::Window* w = app.Win();
+    app.MsgProc(w, WM_SYSCOMMAND, SC_KEYMENU, 0);  // Alt alone opens no menu
+    app.MsgProc(w, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_EQ(app.seen, (std::vector<Seen>{{WM_SYSCOMMAND, SC_MINIMIZE, 0}}));
+
+    EXPECT_EQ(app.DeleteNotificationIcon(), 0);  // no icon yet
+    app.HideWindow("Chua ket noi");
+    EXPECT_TRUE(w->IsMinimized() || GetParam() == plat::Backend::Real);
+    app.MsgProc(w, KWin32App::WM_NOTIFYICON, 0, WM_LBUTTONDOWN);
+    EXPECT_EQ(app.DeleteNotificationIcon(), 1);  // still there before the button came up
+    app.HideWindow("Chua ket noi");
+    app.MsgProc(w, KWin32App::WM_NOTIFYICON, 0, WM_LBUTTONUP);
+    EXPECT_FALSE(w->IsMinimized());
+    EXPECT_EQ(app.DeleteNotificationIcon(), 0);  // the click removed it
+}
+
+TEST_P(AppLoop, CoordinatesOfTheDrawingWindow) {
+    plat::Window* w = app.Win();
+    w->SetPosition(100, 50);
+    const POINT at = w->Position();
+    RECT r{10, 20, 30, 40};
+    g_ClientToScreen(&r);
+    EXPECT_EQ(r.left, 10 + at.x);
+    EXPECT_EQ(r.bottom, 40 + at.y);
+    g_ScreenToClient(&r);
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.top, 20);
+    POINT p{at.x + 5, at.y + 6};
+    g_ScreenToClient(&p);
+    EXPECT_EQ(p.x, 5);
+    EXPECT_EQ(p.y, 6);
+    g_GetClientRect(&r);
+    EXPECT_EQ(r.right, 800);
+    EXPECT_EQ(r.bottom, 600);
+    int dw = 0, dh = 0;
+    g_GetDesktopResolution(&dw, &dh);
+    EXPECT_GT(dw, 0);
+    EXPECT_GT(dh, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, AppLoop, ::testing::Values(plat::Backend::Null, plat::Backend::Real),
+                         [](const auto& info) { return info.param == plat::Backend::Null ? "Null" : "Sdl"; });
+
+TEST(AppInit, FailsWithoutAWindowOrWithAnOverlongName) {
+    plat::SetBackend(plat::Backend::Null);
+    TestApp longName;
+    EXPECT_EQ(longName.Init(nullptr, "AnApplicationNameOfTwentySix"), 0);
+    EXPECT_EQ(longName.inits, 0);
+    TestApp fits;
+    EXPECT_EQ(fits.Init(nullptr, "AnApplicationNameOfTwenty"), 1);
+    EXPECT_STREQ(fits.GetTitle(), "AnApplicationNameOfTwenty Title");
+
+    // A machine without any video device.
+    const char* old = std::getenv("SDL_VIDEODRIVER");
+    const std::string saved = old ? old : "";
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    plat::SetBackend(plat::Backend::Real);
+    TestApp noVideo;
+    EXPECT_EQ(noVideo.Init(nullptr, "Veyra3"), 0);
+    EXPECT_EQ(noVideo.inits, 0);
+    noVideo.Run();  // nothing to run
+    EXPECT_EQ(noVideo.exits, 0);
+    plat::SetBackend(plat::Backend::Null);
+    if (old)
+        setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_VIDEODRIVER");
+}
+
+TEST(AppInit, BaseGameLoopWaitsForMessagesAndStillReacts) {
+    plat::SetBackend(plat::Backend::Null);
+    KWin32App app;
+    ASSERT_EQ(app.Init(nullptr, "Veyra3"), 1);
+    plat::Window* w = plat::MainWindow();
+    std::thread closer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        w->PostMessage(WM_CLOSE);
+    });
+    app.Run();  // returns only because the close got through
+    closer.join();
+    EXPECT_EQ(g_GetMainHWnd(), nullptr);
+}
+
+}  // namespace
