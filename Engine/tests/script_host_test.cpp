@@ -20,7 +20,7 @@ std::string Slurp(const std::string& path) {
 }
 
 // Runs a chunk of source in the script and expects it to succeed.
-void Run(KLuaScript& s, const std::string& code) {
+void RunCode(KLuaScript& s, const std::string& code) {
     ASSERT_EQ(s.LoadBuffer(code.data(), code.size()), 1) << code;
     ASSERT_EQ(s.ExecuteCode(), 1) << code;
 }
@@ -89,7 +89,7 @@ int NativeTakePointer(lua_State* L) {
 }
 
 TEST_F(ScriptHostTest, CallsWithEachFormatLetter) {
-    Run(script,
+    RunCode(script,
         "function probe(...)\n"
         "  count = select('#', ...)\n"
         "  local a = {...}\n"
@@ -157,7 +157,7 @@ const TLua_Funcs kFuncs[] = {
 TEST_F(ScriptHostTest, RegisteredTablesAreCalledFromScript) {
     ASSERT_EQ(script.RegisterFunctions(kFuncs), 1);
     g_nativeCalls = 0;
-    Run(script, "sum = Add(Add(1, 2), 4)");
+    RunCode(script, "sum = Add(Add(1, 2), 4)");
     EXPECT_EQ(g_nativeCalls, 2);
     EXPECT_EQ(GlobalNumber(script, "sum"), 7);
     EXPECT_EQ(script.RegisterFunctions(nullptr, 0), 1);
@@ -199,7 +199,7 @@ TEST_F(ScriptHostTest, ScriptsRunFromLooseFilesAndPackageElements) {
 TEST_F(ScriptHostTest, ReportLines) {
     WriteFile("script/syntax.lua", "this is not lua (\n");
     WriteFile("script/runtime.lua", "local x = nil\nx.field = 1\n");
-    Run(script,
+    RunCode(script,
         "function fails() error('deliberate') end\n"
         "function ok() return 1 end\n");
     int top = script.GetTopIndex();
@@ -233,7 +233,7 @@ TEST_F(ScriptHostTest, ReportLines) {
 }
 
 TEST_F(ScriptHostTest, ErrorInsideTheErrorHandlerAndRepeatedFailures) {
-    Run(script,
+    RunCode(script,
         "function _ERRORMESSAGE(m) error('the handler fails too') end\n"
         "function fails() error('first') end\n"
         "function deep(n) if n > 0 then return deep(n - 1) + 1 end error('bottom') end\n");
@@ -248,13 +248,13 @@ TEST_F(ScriptHostTest, ErrorInsideTheErrorHandlerAndRepeatedFailures) {
     r.Finish();
     EXPECT_NE(r.err.find("_ScriptError 4:["), std::string::npos);
     // The state still works.
-    Run(script, "function ok() return 5 end");
+    RunCode(script, "function ok() return 5 end");
     ASSERT_EQ(script.CallGlobalFunction("ok", 1, ""), 1);
     EXPECT_EQ(script.GetInt(-1), 5);
 }
 
 TEST_F(ScriptHostTest, StackAccess) {
-    Run(script, "t = {1, 2}; flag = (1 == 1); off = (1 == 2); s = 'x'; f = print");
+    RunCode(script, "t = {1, 2}; flag = (1 == 1); off = (1 == 2); s = 'x'; f = print");
     struct Case {
         const char* global;
         int type;
@@ -325,7 +325,7 @@ TEST_F(ScriptHostTest, StackAccess) {
     EXPECT_EQ(script.SetTableIndex(2), 1);
     script.SetGlobalName("made");
     EXPECT_EQ(script.GetTopIndex(), 0);
-    Run(script, "check = made[1] + made.n + made.half .. made.name .. made[2]");
+    RunCode(script, "check = made[1] + made.n + made.half .. made.name .. made[2]");
     EXPECT_EQ(GlobalString(script, "check"), "14.5valuesecond");
     int m = script.ModifyTable("made");
     EXPECT_EQ(m, 1);
@@ -373,7 +373,7 @@ TEST_F(ScriptHostTest, SafeCallAndLifecycle) {
     EXPECT_NE(r.err.find("_ScriptError 3. () \n"), std::string::npos);
     EXPECT_NE(r.err.find("_ScriptError 4. () \n"), std::string::npos);
     ASSERT_EQ(s.Init(), 1);  // a new state
-    Run(s, "function main() ran = 1 end");
+    RunCode(s, "function main() ran = 1 end");
     EXPECT_EQ(s.Activate(), 1);
     EXPECT_EQ(GlobalNumber(s, "ran"), 1);
 
