@@ -1,0 +1,104 @@
+// The engine's one display object: the screen (through the platform display),
+// the primary and back buffers, and the 16-bit pixel layout that every
+// drawing routine works in.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/Win32Defs.h"
+
+namespace plat {
+class Display;
+}
+
+// A block of 16-bit pixels in memory: the back buffer, the primary buffer and
+// every off-screen surface (the canvas among them).
+class KDDSurface {
+public:
+    KDDSurface(int width, int height);
+    int GetWidth() const { return width_; }
+    int GetHeight() const { return height_; }
+    int GetPitch() const { return width_ * 2; }
+    // The first pixel and the pitch in bytes; null for an empty surface.
+    uint16_t* Lock(int* pitch = nullptr);
+    void Unlock() {}
+    uint16_t* Pixels() { return pixels_.empty() ? nullptr : pixels_.data(); }
+    const uint16_t* Pixels() const { return pixels_.empty() ? nullptr : pixels_.data(); }
+    // Fills the rectangle (the whole surface for null), clipped to the surface.
+    void Fill(uint16_t colour, const RECT* rect = nullptr);
+    // Copies the source rectangle of src (all of it for null) into the
+    // destination rectangle (all of this surface for null), stretching when
+    // the sizes differ; parts outside either surface are left out.
+    bool Blt(const RECT* dst, const KDDSurface* src, const RECT* srcRect);
+
+private:
+    int width_;
+    int height_;
+    std::vector<uint16_t> pixels_;
+};
+
+class KDirectDraw {
+public:
+    KDirectDraw();
+    ~KDirectDraw();
+    KDirectDraw(const KDirectDraw&) = delete;
+    KDirectDraw& operator=(const KDirectDraw&) = delete;
+
+    void Mode(int fullScreen, int width, int height);
+    int Init();
+    void Exit();
+    int CreateSurface();
+    // An off-screen surface of that size owned by the caller; null before Init.
+    KDDSurface* CreateSurface(int width, int height);
+    int RestoreSurface();
+    void SetClipperHWnd(HWND window);
+    void BltToBackBuffer(KDDSurface* surface, const RECT* dst, const RECT* src);
+    void BltToFrontBuffer(KDDSurface* surface, const RECT* dst, const RECT* src);
+    void UpdateScreen(const RECT* rect);
+    void UpdateScreenZoom(const RECT* rect);
+    void FillBackBuffer(unsigned long colour);
+    void WaitForVerticalBlankBegin() {}
+    void WaitForVerticalBlankEnd() {}
+
+    uint32_t GetScreenWidth() const { return m_dwScreenWidth; }
+    uint32_t GetScreenHeight() const { return m_dwScreenHeight; }
+    uint32_t GetScreenPitch() const { return m_dwScreenPitch; }
+    uint32_t GetScreenMode() const { return m_dwWindowMode; }
+    int GetRGBBitCount() const { return m_nRGBBitCount; }
+    uint32_t GetRGBBitMask16() const { return m_dwRGBBitMask16; }
+    uint32_t GetRGBBitMask32() const { return m_dwRGBBitMask32; }
+    void* LockBackBuffer(int* pitch = nullptr);
+    void UnLockBackBuffer() {}
+    void* LockPrimaryBuffer(int* pitch = nullptr);
+    void UnLockPrimaryBuffer() {}
+    KDDSurface* GetBackBuffer() { return m_pBackBuffer.get(); }
+    KDDSurface* GetPrimarySurface() { return m_pPrimary.get(); }
+    plat::Display* GetDisplay() { return m_pDisplay.get(); }
+    HWND GetClipperHWnd() const { return m_hClipperWnd; }
+
+private:
+    bool CreateDirectDraw();
+    bool GetDisplayMode();
+    bool GetSurfaceDesc();
+    // Shows the primary buffer's frame area on the screen.
+    void Present();
+
+    std::unique_ptr<plat::Display> m_pDisplay;
+    std::unique_ptr<KDDSurface> m_pPrimary;
+    std::unique_ptr<KDDSurface> m_pBackBuffer;
+    HWND m_hClipperWnd = nullptr;
+    uint32_t m_dwWindowMode = 1;
+    uint32_t m_dwScreenWidth = 800;
+    uint32_t m_dwScreenHeight = 600;
+    uint32_t m_dwScreenPitch = 1600;
+    int m_nRGBBitCount = 16;
+    uint32_t m_dwRGBBitMask16 = 0xFFFF;
+    uint32_t m_dwRGBBitMask32 = 0x07E0F81F;
+    // The size asked for by Mode: the frame the window shows.
+    int m_nFrameWidth = 800;
+    int m_nFrameHeight = 600;
+};
+
+extern KDirectDraw* g_pDirectDraw;

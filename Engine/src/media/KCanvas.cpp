@@ -1,0 +1,121 @@
+#include "engine/KCanvas.h"
+
+#include <algorithm>
+
+#include "engine/KDirectDraw.h"
+
+KCanvas* g_pCanvas = nullptr;
+
+KCanvas::KCanvas() { g_pCanvas = this; }
+
+KCanvas::~KCanvas() {
+    Terminate();
+    if (g_pCanvas == this) g_pCanvas = nullptr;
+}
+
+bool KCanvas::Init(int width, int height) {
+    Terminate();
+    m_nWidth = width;
+    m_nHeight = height;
+    m_ClipRect = RECT{0, 0, width, height};
+    if (g_pDirectDraw && width > 0 && height > 0 && width % 4 == 0) {
+        m_dwMask16 = g_pDirectDraw->GetRGBBitMask16();
+        m_dwMask32 = g_pDirectDraw->GetRGBBitMask32();
+        m_nScreenWidth = static_cast<int>(g_pDirectDraw->GetScreenWidth());
+        m_nScreenHeight = static_cast<int>(g_pDirectDraw->GetScreenHeight());
+        m_dwScreenPitch = g_pDirectDraw->GetScreenPitch();
+        m_dwWindowed = g_pDirectDraw->GetScreenMode();
+        m_pSurface.reset(g_pDirectDraw->CreateSurface(width, height));
+    }
+    return m_pSurface != nullptr;
+}
+
+void KCanvas::Terminate() { m_pSurface.reset(); }
+
+void* KCanvas::LockCanvas(int& pitch) {
+    if (!m_pSurface) return nullptr;
+    return m_pSurface->Lock(&pitch);
+}
+
+void KCanvas::UnlockCanvas() {
+    if (m_pSurface) m_pSurface->Unlock();
+}
+
+int KCanvas::MakeClip(int x, int y, int width, int height, KClipper* c) const {
+    // 64-bit arithmetic: hostile positions and sizes must not overflow.
+    const int64_t L = m_ClipRect.left, T = m_ClipRect.top, R = m_ClipRect.right, B = m_ClipRect.bottom;
+    int64_t cx = x, cy = y, cw = width, ch = height, left = 0, top = 0, right = 0;
+    if (cy < T) {
+        top = T - cy;
+        ch = height - top;
+        cy = T;
+    }
+    if (ch <= 0) return 0;
+    if (B - cy < ch) ch = B - cy;
+    if (ch <= 0) return 0;
+    if (cx < L) {
+        left = L - cx;
+        cw = width - left;
+        cx = L;
+    }
+    if (cw <= 0) return 0;
+    if (R - cx < cw) {
+        right = cw - (R - cx);
+        cw = R - cx;
+    }
+    if (cw <= 0) return 0;
+    if (c) {
+        c->x = static_cast<int>(cx);
+        c->y = static_cast<int>(cy);
+        c->width = static_cast<int>(cw);
+        c->height = static_cast<int>(ch);
+        c->left = static_cast<int>(left);
+        c->top = static_cast<int>(top);
+        c->right = static_cast<int>(right);
+    }
+    return 1;
+}
+
+int KCanvas::RectClip(RECT* r) const {
+    if (!r) return 0;
+    r->left = std::max(r->left, 0);
+    r->top = std::max(r->top, 0);
+    r->right = std::min(r->right, m_nScreenWidth);
+    r->bottom = std::min(r->bottom, m_nScreenHeight);
+    return (r->right < r->left || r->bottom < r->top) ? 0 : 1;
+}
+
+void KCanvas::UpdateScreen() {
+    if (!m_pSurface || !g_pDirectDraw) return;
+    RECT src{0, 0, m_nWidth, m_nHeight};
+    src.left = std::max(src.left, 0);
+    src.top = std::max(src.top, 0);
+    src.right = std::min(src.right, m_nWidth);
+    src.bottom = std::min(src.bottom, m_nHeight);
+    // The window shows its own frame, so client and screen coordinates agree.
+    RECT dst = src;
+    if (dst.left < 0) {
+        src.left -= dst.left;
+        dst.left = 0;
+    }
+    if (dst.top < 0) {
+        src.top -= dst.top;
+        dst.top = 0;
+    }
+    if (dst.right > m_nScreenWidth) {
+        src.right -= dst.right - m_nScreenWidth;
+        dst.right = m_nScreenWidth;
+    }
+    if (dst.bottom > m_nScreenHeight) {
+        src.bottom -= dst.bottom - m_nScreenHeight;
+        dst.bottom = m_nScreenHeight;
+    }
+    if (dst.right <= dst.left || dst.bottom <= dst.top) return;
+    g_pDirectDraw->BltToBackBuffer(m_pSurface.get(), &dst, &src);
+    g_pDirectDraw->UpdateScreen(&dst);
+}
+
+void KCanvas::BltSurface(KDDSurface* surface, const RECT* dst) {
+    if (!m_pSurface || !surface || !dst) return;
+    m_pSurface->Blt(dst, surface, nullptr);
+}

@@ -1,0 +1,258 @@
+#include "engine/KDirectDraw.h"
+
+#include <algorithm>
+
+#include "engine/KColors.h"
+#include "engine/KDebug.h"
+#include "engine/KEngine.h"
+#include "platform/Display.h"
+
+KDirectDraw* g_pDirectDraw = nullptr;
+
+// ---------------------------------------------------------------------------
+// KDDSurface
+
+KDDSurface::KDDSurface(int width, int height)
+    : width_(std::max(width, 0)), height_(std::max(height, 0)),
+      pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_)) {}
+
+uint16_t* KDDSurface::Lock(int* pitch) {
+    if (pitch) *pitch = GetPitch();
+    return Pixels();
+}
+
+namespace {
+// Clamps r to [0, w) x [0, h); false when nothing is left.
+bool ClampRect(RECT& r, int w, int h) {
+    r.left = std::max(r.left, 0);
+    r.top = std::max(r.top, 0);
+    r.right = std::min(r.right, w);
+    r.bottom = std::min(r.bottom, h);
+    return r.left < r.right && r.top < r.bottom;
+}
+}  // namespace
+
+void KDDSurface::Fill(uint16_t colour, const RECT* rect) {
+    RECT r = rect ? *rect : RECT{0, 0, width_, height_};
+    if (!ClampRect(r, width_, height_)) return;
+    for (int y = r.top; y < r.bottom; ++y) {
+        uint16_t* row = &pixels_[static_cast<size_t>(y) * width_];
+        std::fill(row + r.left, row + r.right, colour);
+    }
+}
+
+bool KDDSurface::Blt(const RECT* dst, const KDDSurface* src, const RECT* srcRect) {
+    if (!src || src->pixels_.empty() || pixels_.empty()) return false;
+    const RECT d = dst ? *dst : RECT{0, 0, width_, height_};
+    const RECT s = srcRect ? *srcRect : RECT{0, 0, src->width_, src->height_};
+    const int dw = d.right - d.left, dh = d.bottom - d.top;
+    const int sw = s.right - s.left, sh = s.bottom - s.top;
+    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return false;
+    if (dw == sw && dh == sh) {
+        // Plain copy: cut both rectangles alike to what lies on both surfaces.
+        int cutL = std::max({0, -d.left, -s.left});
+        int cutT = std::max({0, -d.top, -s.top});
+        int cutR = std::max({0, d.right - width_, s.right - src->width_});
+        int cutB = std::max({0, d.bottom - height_, s.bottom - src->height_});
+        const int w = dw - cutL - cutR, h = dh - cutT - cutB;
+        if (w <= 0 || h <= 0) return false;
+        for (int y = 0; y < h; ++y) {
+            const uint16_t* from = &src->pixels_[static_cast<size_t>(s.top + cutT + y) * src->width_ + s.left + cutL];
+            uint16_t* to = &pixels_[static_cast<size_t>(d.top + cutT + y) * width_ + d.left + cutL];
+            std::copy(from, from + w, to);
+        }
+        return true;
+    }
+    // Stretch (nearest pixel), destination pixels outside either surface skipped.
+    for (int y = std::max(d.top, 0); y < std::min(d.bottom, height_); ++y) {
+        const int sy = s.top + static_cast<int>(static_cast<int64_t>(y - d.top) * sh / dh);
+        if (sy < 0 || sy >= src->height_) continue;
+        for (int x = std::max(d.left, 0); x < std::min(d.right, width_); ++x) {
+            const int sx = s.left + static_cast<int>(static_cast<int64_t>(x - d.left) * sw / dw);
+            if (sx < 0 || sx >= src->width_) continue;
+            pixels_[static_cast<size_t>(y) * width_ + x] = src->pixels_[static_cast<size_t>(sy) * src->width_ + sx];
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// KDirectDraw
+
+namespace {
+// The engine's start and stop functions reach the display through these.
+int InitDisplayHook() { return g_pDirectDraw ? g_pDirectDraw->Init() : 1; }
+void ExitDisplayHook() {
+    if (g_pDirectDraw) g_pDirectDraw->Exit();
+}
+unsigned int DisplayMaskHook() { return g_GetRGBBitMask16(); }
+}  // namespace
+
+KDirectDraw::KDirectDraw() {
+    g_pDirectDraw = this;
+    g_EngineMediaHooks.initDisplay = InitDisplayHook;
+    g_EngineMediaHooks.exitDisplay = ExitDisplayHook;
+    g_EngineMediaHooks.displayMask16 = DisplayMaskHook;
+}
+
+KDirectDraw::~KDirectDraw() {
+    Exit();
+    if (g_pDirectDraw == this) g_pDirectDraw = nullptr;
+}
+
+void KDirectDraw::Mode(int fullScreen, int width, int height) {
+    m_dwWindowMode = fullScreen == 0 ? 1 : 0;
+    m_dwScreenWidth = static_cast<uint32_t>(width);
+    m_dwScreenHeight = static_cast<uint32_t>(height);
+}
+
+int KDirectDraw::Init() {
+    Exit();
+    // The size asked for is the size of the frames the window shows.
+    m_nFrameWidth = static_cast<int>(m_dwScreenWidth);
+    m_nFrameHeight = static_cast<int>(m_dwScreenHeight);
+    if (!CreateDirectDraw()) {
+        g_MessageBox("DirectDraw : CreateDirectDraw() Failed");
+        return 0;
+    }
+    if (!m_dwWindowMode) {
+        g_DebugLog("g_SetDisplayMode()...");
+        g_DebugLog("Screen Width  = %u", m_dwScreenWidth);
+        g_DebugLog("Screen Height = %u", m_dwScreenHeight);
+        g_DebugLog("Screen BPP    = %d", m_nRGBBitCount);
+    }
+    if (!GetDisplayMode()) {
+        g_MessageBox("DirectDraw : GetDisplayMode() Failed");
+        return 0;
+    }
+    if (!CreateSurface()) {
+        g_MessageBox("DirectDraw : CreateSurface() Failed");
+        return 0;
+    }
+    if (!GetSurfaceDesc()) {
+        g_MessageBox("DirectDraw : GetSurfaceDesc() Failed");
+        return 0;
+    }
+    return 1;
+}
+
+bool KDirectDraw::CreateDirectDraw() {
+    m_pDisplay = plat::CreateDisplay();
+    plat::DisplayMode mode;
+    mode.fullScreen = m_dwWindowMode == 0;
+    mode.width = static_cast<int>(m_dwScreenWidth);
+    mode.height = static_cast<int>(m_dwScreenHeight);
+    if (!m_pDisplay || !m_pDisplay->Open(mode)) {
+        m_pDisplay.reset();
+        return false;
+    }
+    return true;
+}
+
+bool KDirectDraw::GetDisplayMode() {
+    if (!m_dwWindowMode) {
+        m_dwScreenPitch = m_dwScreenWidth * 2;
+        return true;
+    }
+    // In a window the screen is the desktop.
+    int w = 0, h = 0;
+    m_pDisplay->DesktopSize(w, h);
+    if (w <= 0 || h <= 0) return false;
+    m_dwScreenWidth = static_cast<uint32_t>(w);
+    m_dwScreenHeight = static_cast<uint32_t>(h);
+    m_dwScreenPitch = m_dwScreenWidth * 2;
+    g_DebugLog("g_GetDisplayMode()...");
+    g_DebugLog("Screen Width  = %u", m_dwScreenWidth);
+    g_DebugLog("Screen Height = %u", m_dwScreenHeight);
+    g_DebugLog("Screen Pitch  = %u", m_dwScreenPitch);
+    return true;
+}
+
+int KDirectDraw::CreateSurface() {
+    if (!m_pDisplay || m_dwScreenWidth == 0 || m_dwScreenHeight == 0) return 0;
+    const int w = static_cast<int>(m_dwScreenWidth), h = static_cast<int>(m_dwScreenHeight);
+    m_pPrimary = std::make_unique<KDDSurface>(w, h);
+    m_pBackBuffer = std::make_unique<KDDSurface>(w, h);
+    return 1;
+}
+
+bool KDirectDraw::GetSurfaceDesc() {
+    if (!m_pBackBuffer) return false;
+    m_dwScreenPitch = static_cast<uint32_t>(m_pBackBuffer->GetPitch());
+    m_nRGBBitCount = 16;
+    const bool is555 = m_pDisplay->Layout() == plat::PixelLayout::RGB555;
+    m_dwRGBBitMask16 = is555 ? 0x7FFF : 0xFFFF;
+    m_dwRGBBitMask32 = (m_dwRGBBitMask16 & 0x8000) ? 0x07E0F81F : 0x03E07C1F;
+    g_RGB = (m_dwRGBBitMask16 & 0x8000) ? g_RGB565 : g_RGB555;
+    g_DebugLog("g_GetSurfaceDesc()...");
+    g_DebugLog("Surface Width   = %d", m_pBackBuffer->GetWidth());
+    g_DebugLog("Surface Height  = %d", m_pBackBuffer->GetHeight());
+    g_DebugLog("Surface Picth   = %u", m_dwScreenPitch);
+    g_DebugLog("RGB Bit Count   = %d", m_nRGBBitCount);
+    g_DebugLog("RGB Bit Mask16  = %x", m_dwRGBBitMask16);
+    g_DebugLog("RGB Bit Mask32  = %x", m_dwRGBBitMask32);
+    return true;
+}
+
+void KDirectDraw::Exit() {
+    m_pBackBuffer.reset();
+    m_pPrimary.reset();
+    if (m_pDisplay) m_pDisplay->Close();
+    m_pDisplay.reset();
+}
+
+KDDSurface* KDirectDraw::CreateSurface(int width, int height) {
+    if (!m_pDisplay || width <= 0 || height <= 0) return nullptr;
+    return new KDDSurface(width, height);
+}
+
+int KDirectDraw::RestoreSurface() {
+    if (m_pDisplay) m_pDisplay->Restore();
+    return 1;
+}
+
+void KDirectDraw::SetClipperHWnd(HWND window) {
+    if (window == m_hClipperWnd) return;
+    m_hClipperWnd = window;
+}
+
+void KDirectDraw::BltToBackBuffer(KDDSurface* surface, const RECT* dst, const RECT* src) {
+    if (!m_pBackBuffer || !surface || !dst || !src) return;
+    m_pBackBuffer->Blt(dst, surface, src);
+}
+
+void KDirectDraw::BltToFrontBuffer(KDDSurface* surface, const RECT* dst, const RECT* src) {
+    if (!m_pPrimary || !surface) return;
+    m_pPrimary->Blt(dst, surface, src);
+    Present();
+}
+
+void KDirectDraw::UpdateScreen(const RECT* rect) {
+    if (!m_pPrimary || !m_pBackBuffer || !rect) return;
+    m_pPrimary->Blt(rect, m_pBackBuffer.get(), rect);
+    Present();
+}
+
+void KDirectDraw::UpdateScreenZoom(const RECT* rect) {
+    if (!m_pPrimary || !m_pBackBuffer || !rect) return;
+    const RECT whole{0, 0, std::min(m_nFrameWidth, m_pPrimary->GetWidth()),
+                     std::min(m_nFrameHeight, m_pPrimary->GetHeight())};
+    m_pPrimary->Blt(&whole, m_pBackBuffer.get(), rect);
+    Present();
+}
+
+void KDirectDraw::FillBackBuffer(unsigned long colour) {
+    if (m_pBackBuffer) m_pBackBuffer->Fill(static_cast<uint16_t>(colour));
+}
+
+void* KDirectDraw::LockBackBuffer(int* pitch) { return m_pBackBuffer ? m_pBackBuffer->Lock(pitch) : nullptr; }
+
+void* KDirectDraw::LockPrimaryBuffer(int* pitch) { return m_pPrimary ? m_pPrimary->Lock(pitch) : nullptr; }
+
+void KDirectDraw::Present() {
+    if (!m_pDisplay || !m_pPrimary) return;
+    const int w = std::min(m_nFrameWidth, m_pPrimary->GetWidth());
+    const int h = std::min(m_nFrameHeight, m_pPrimary->GetHeight());
+    if (w <= 0 || h <= 0) return;
+    m_pDisplay->Present(m_pPrimary->Pixels(), m_pPrimary->GetPitch(), w, h);
+}

@@ -1,0 +1,44 @@
+// A display and canvas on the null platform display, in either 16-bit layout.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/KCanvas.h"
+#include "engine/KColors.h"
+#include "engine/KDirectDraw.h"
+#include "platform/Backend.h"
+#include "platform/Display.h"
+
+struct CanvasEnv {
+    std::unique_ptr<KDirectDraw> dd;
+    std::unique_ptr<KCanvas> canvas;
+
+    explicit CanvasEnv(bool is555, int width = 64, int height = 32) {
+        plat::SetBackend(plat::Backend::Null);
+        plat::null::DisplayOptions o;
+        o.layout = is555 ? plat::PixelLayout::RGB555 : plat::PixelLayout::RGB565;
+        plat::null::SetDisplayOptions(o);
+        dd = std::make_unique<KDirectDraw>();
+        dd->Mode(0, width, height);
+        EXPECT_EQ(dd->Init(), 1);
+        canvas = std::make_unique<KCanvas>();
+        EXPECT_TRUE(canvas->Init(width, height));
+    }
+    ~CanvasEnv() {
+        canvas.reset();
+        dd.reset();
+        g_RGB = g_RGB565;
+        plat::null::SetDisplayOptions({});
+    }
+    uint16_t& At(int x, int y) {
+        int pitch = 0;
+        auto* p = static_cast<uint8_t*>(canvas->LockCanvas(pitch));
+        return reinterpret_cast<uint16_t*>(p + static_cast<size_t>(y) * pitch)[x];
+    }
+    void Fill(uint16_t c) { canvas->FillCanvas(c); }
+};
+
+// The layout parameter of the tests that run in both layouts.
+inline std::string LayoutName(const testing::TestParamInfo<bool>& info) { return info.param ? "L555" : "L565"; }

@@ -1,0 +1,2 @@
+_ERRORMESSAGE = function(m) error(m) end
+error("x")

@@ -1,0 +1,40 @@
+// Small desktop services: keeping one folder's files in step with another,
+// and opening a web page in the desktop's browser.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace plat {
+
+// Copies every regular file of the folder `from` into the folder `to` when
+// `to` has no file of that name (names compared without regard to case) or
+// one whose modification time differs; the copy takes the source's time and
+// is writable.  Only the two folders themselves are touched: sub-folders are
+// not entered and symbolic links are neither read nor written through (a link
+// in `to` is replaced by the file).  Failures are skipped.  Returns the number
+// of files copied.
+int UpdateFolderFiles(const std::string& from, const std::string& to);
+
+// Deletes every entry of `folder` that is not a folder and has no namesake in
+// `reference` (names compared without regard to case).  A symbolic link is
+// removed itself, never what it points to.  Returns the number deleted.
+int DeleteFilesMissingFrom(const std::string& folder, const std::string& reference);
+
+enum class OpenUrlResult {
+    Started,   // the desktop's URL opener was started
+    Refused,   // not an http or https address, or holds control characters
+    NoOpener,  // no URL opener found
+};
+
+// Opens an http or https address with the desktop's URL opener (xdg-open
+// found on PATH), started directly with the address as its one argument and
+// never through a shell.  The null backend records the address instead.
+OpenUrlResult OpenUrl(const std::string& url);
+
+namespace null {
+// Addresses the null backend was asked to open since the last call.
+std::vector<std::string> TakeOpenedUrls();
+}  // namespace null
+
+}  // namespace plat

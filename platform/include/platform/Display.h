@@ -1,0 +1,68 @@
+// The game's screen: a window (or the whole desktop) showing frames of 16-bit
+// pixels.  The game composes every frame in memory and hands it over whole;
+// the real backend uploads it into a texture and shows it, scaled with its
+// aspect kept when the desktop is larger; the null backend keeps the last
+// frame in memory for tests.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace plat {
+
+// The 16-bit layouts a frame can be in.
+enum class PixelLayout { RGB565, RGB555 };
+
+struct DisplayMode {
+    bool fullScreen = false;
+    int width = 800;   // size of the frames the game presents
+    int height = 600;
+};
+
+class Display {
+public:
+    virtual ~Display() = default;
+    // Opens (or re-opens) the screen in the mode.  False when no screen can be
+    // had; the display is then closed.
+    virtual bool Open(const DisplayMode& mode) = 0;
+    virtual void Close() = 0;
+    virtual bool IsOpen() const = 0;
+    // The layout that presented pixels must be in (fixed while open).
+    virtual PixelLayout Layout() const = 0;
+    // Size of the desktop in pixels.
+    virtual void DesktopSize(int& width, int& height) const = 0;
+    // Shows a frame of width x height pixels whose rows lie pitch bytes apart.
+    virtual bool Present(const uint16_t* pixels, int pitch, int width, int height) = 0;
+    // Re-creates what a lost device took away (the texture); true when the
+    // display can present again.
+    virtual bool Restore() = 0;
+};
+
+// A display of the current backend.
+std::unique_ptr<Display> CreateDisplay();
+
+namespace null {
+// What null displays created from now on report.
+struct DisplayOptions {
+    int desktopWidth = 1280;
+    int desktopHeight = 1024;
+    PixelLayout layout = PixelLayout::RGB565;
+    bool failOpen = false;
+};
+void SetDisplayOptions(const DisplayOptions& options);
+DisplayOptions GetDisplayOptions();
+// The last frame any null display was given (width x height pixels, packed
+// rows) and how many frames were presented and restores made in all.
+struct PresentedFrame {
+    int width = 0;
+    int height = 0;
+    std::vector<uint16_t> pixels;
+    int presentCount = 0;
+    int restoreCount = 0;
+};
+PresentedFrame LastPresentedFrame();
+void ResetPresentedFrame();
+}  // namespace null
+
+}  // namespace plat

@@ -1,0 +1,163 @@
+#include <SDL.h>
+
+#include "../null/DisplayNull.h"
+#include "platform/Backend.h"
+#include "platform/Display.h"
+#include "platform/Window.h"
+
+namespace plat {
+namespace {
+
+PixelLayout LayoutOf(Uint32 format) {
+    switch (format) {
+        case SDL_PIXELFORMAT_RGB555:
+        case SDL_PIXELFORMAT_ARGB1555:
+        case SDL_PIXELFORMAT_BGR555:
+            return PixelLayout::RGB555;
+        default:
+            return PixelLayout::RGB565;
+    }
+}
+
+class SdlDisplay final : public Display {
+public:
+    ~SdlDisplay() override { Close(); }
+
+    bool Open(const DisplayMode& mode) override {
+        if (mode.width <= 0 || mode.height <= 0) return false;
+        if (!videoStarted_) {
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+            videoStarted_ = true;
+        }
+        SDL_DisplayMode desk;
+        if (SDL_GetDesktopDisplayMode(0, &desk) == 0) {
+            desktopW_ = desk.w;
+            desktopH_ = desk.h;
+            layout_ = LayoutOf(desk.format);
+        }
+        // The game's main window when one is open, else a window of our own.
+        Window* main = MainWindow();
+        SDL_Window* mainNative = main ? static_cast<SDL_Window*>(main->NativeHandle()) : nullptr;
+        if (window_ && ownsWindow_ && mainNative) {
+            DestroyRenderer();
+            SDL_DestroyWindow(window_);
+            window_ = nullptr;
+        }
+        if (mainNative) {
+            window_ = mainNative;
+            ownsWindow_ = false;
+            main->SetFullScreen(mode.fullScreen);
+            if (!mode.fullScreen) main->SetClientSize(mode.width, mode.height);
+        } else {
+            if (!window_) {
+                window_ = SDL_CreateWindow("Veyra3", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, mode.width,
+                                           mode.height, SDL_WINDOW_SHOWN);
+                if (!window_) {
+                    Close();
+                    return false;
+                }
+                ownsWindow_ = true;
+            }
+            if (mode.fullScreen) {
+                SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            } else {
+                SDL_SetWindowFullscreen(window_, 0);
+                SDL_SetWindowSize(window_, mode.width, mode.height);
+            }
+        }
+        mode_ = mode;
+        if (!CreateRenderer()) {
+            Close();
+            return false;
+        }
+        return true;
+    }
+
+    void Close() override {
+        DestroyRenderer();
+        if (window_ && ownsWindow_) SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        ownsWindow_ = false;
+        if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        videoStarted_ = false;
+    }
+
+    bool IsOpen() const override { return renderer_ != nullptr; }
+    PixelLayout Layout() const override { return layout_; }
+    void DesktopSize(int& width, int& height) const override {
+        width = desktopW_;
+        height = desktopH_;
+    }
+
+    bool Present(const uint16_t* pixels, int pitch, int width, int height) override {
+        if (!renderer_ || !pixels || width <= 0 || height <= 0) return false;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (Upload(pixels, pitch, width, height)) {
+                SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+                SDL_RenderClear(renderer_);
+                SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+                SDL_RenderPresent(renderer_);
+                return true;
+            }
+            if (!Restore()) break;
+        }
+        return false;
+    }
+
+    bool Restore() override {
+        if (!window_) return false;
+        if (texture_) SDL_DestroyTexture(texture_);
+        texture_ = nullptr;
+        texW_ = texH_ = 0;
+        if (!renderer_) return CreateRenderer();
+        return true;
+    }
+
+private:
+    bool CreateRenderer() {
+        DestroyRenderer();
+        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_) return false;
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        return true;
+    }
+    void DestroyRenderer() {
+        if (texture_) SDL_DestroyTexture(texture_);
+        texture_ = nullptr;
+        texW_ = texH_ = 0;
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+    }
+    bool Upload(const uint16_t* pixels, int pitch, int width, int height) {
+        if (!texture_ || texW_ != width || texH_ != height) {
+            if (texture_) SDL_DestroyTexture(texture_);
+            const Uint32 fmt = layout_ == PixelLayout::RGB555 ? SDL_PIXELFORMAT_RGB555 : SDL_PIXELFORMAT_RGB565;
+            texture_ = SDL_CreateTexture(renderer_, fmt, SDL_TEXTUREACCESS_STREAMING, width, height);
+            if (!texture_) return false;
+            texW_ = width;
+            texH_ = height;
+            // The frame keeps its aspect on a larger window or desktop.
+            SDL_RenderSetLogicalSize(renderer_, width, height);
+        }
+        return SDL_UpdateTexture(texture_, nullptr, pixels, pitch) == 0;
+    }
+
+    bool videoStarted_ = false;
+    SDL_Window* window_ = nullptr;
+    bool ownsWindow_ = false;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int texW_ = 0, texH_ = 0;
+    int desktopW_ = 800, desktopH_ = 600;
+    PixelLayout layout_ = PixelLayout::RGB565;
+    DisplayMode mode_;
+};
+}  // namespace
+
+std::unique_ptr<Display> CreateDisplay() {
+    if (CurrentBackend() == Backend::Null) return null::CreateNullDisplay();
+    return std::make_unique<SdlDisplay>();
+}
+
+}  // namespace plat

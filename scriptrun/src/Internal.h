@@ -1,0 +1,49 @@
+// Shared between the runtime core and the old-name library layer.
+#pragma once
+
+#include "scriptrun/Scriptrun.h"
+
+namespace scriptrun::detail {
+
+// Old status code for a Lua 5.1 status.
+int ToOldStatus(int status51);
+
+// Marks the state as inside a protected call of this library while alive.
+class ProtectedScope {
+public:
+    explicit ProtectedScope(lua_State* L);
+    ~ProtectedScope();
+    ProtectedScope(const ProtectedScope&) = delete;
+    ProtectedScope& operator=(const ProtectedScope&) = delete;
+
+private:
+    const void* key_;
+};
+bool IsProtected(lua_State* L);
+
+// Passes msg to the script's _ERRORMESSAGE (when it is a function) inside a
+// protected call; errors there are dropped.
+void CallErrorMessage(lua_State* L, const char* msg);
+
+// The value raised to pass an error on without a further report.
+void PushSilentError(lua_State* L);
+bool IsSilentError(lua_State* L, int idx);
+
+// Loads a chunk from a file (null = standard input), refusing precompiled
+// chunks and skipping a first line that starts with '#'.  Pushes the function
+// (status 0) or the error message (5.1 status; LUA_ERRFILE + 1 for a file that
+// cannot be opened).  Runs no _ERRORMESSAGE.
+int LoadFileChunk(lua_State* L, const char* filename);
+// Same for a buffer.
+int LoadBufferChunk(lua_State* L, const char* buff, size_t size, const char* name);
+
+// Status used by LoadFileChunk for a file that cannot be opened or read.
+constexpr int kFileError = LUA_ERRERR + 1;
+
+// Full collection after a memory error; never raises.
+void CollectAfterMemoryError(lua_State* L);
+
+// Opens a Lua 5.1 library through a call, as the 5.1 openers require.
+void OpenLibrary(lua_State* L, lua_CFunction opener, const char* name);
+
+}  // namespace scriptrun::detail
