@@ -44,8 +44,9 @@ namespace kfile {
 
 std::string RootPath() {
     if (!g_rootSet) {
-        g_rootPath = WorkingDirectory();
-        g_rootSet = true;
+        // Until a root is set: the working directory, taken once.
+        static const std::string cwd = WorkingDirectory();
+        return cwd;
     }
     return g_rootPath;
 }
