@@ -164,6 +164,28 @@ TEST_F(ZipArchives, ArchivesAreSearchedInListOrder) {
     EXPECT_EQ(f.Open("\\same.txt"), 0);
 }
 
+TEST_F(ZipArchives, ArchiveListFromIniFile) {
+    WriteFile("zips/z0.zip", Build({Stored("zero.txt", ziptest::Bytes("0"))}).bytes);
+    WriteFile("zips/z1.zip", Build({Stored("one.txt", ziptest::Bytes("1"))}).bytes);
+    WriteFile("zips/z3.zip", Build({Stored("three.txt", ziptest::Bytes("3"))}).bytes);
+    // Key 2 is missing: the list stops after keys 0 and 1.
+    WriteFile("zip.ini", "[Package]\r\nPath=\\zips\r\n0=z0.zip\r\n1=z1.zip\r\n3=z3.zip\r\n");
+    KZipList list;
+    ASSERT_EQ(list.Open("\\zip.ini"), 1);
+    g_SetZipFileMode(1);
+    EXPECT_EQ(list.GetCount(), 2);
+    KZipFile f;
+    EXPECT_EQ(f.Open("\\one.txt"), 1);
+    EXPECT_EQ(f.GetZipIndex(), 1);
+    EXPECT_EQ(f.Open("\\three.txt"), 0);
+
+    WriteFile("nopath.ini", "[Package]\r\n0=z0.zip\r\n");
+    EXPECT_EQ(list.Open("\\nopath.ini"), 0);
+    WriteFile("longpath.ini", "[Package]\r\nPath=\\" + std::string(31, 'p') + "\r\n0=z0.zip\r\n");
+    EXPECT_EQ(list.Open("\\longpath.ini"), 0);
+    EXPECT_EQ(list.Open("\\missing.ini"), 0);
+}
+
 TEST_F(ZipArchives, FileModeZeroReadsThroughTheFileLayer) {
     WriteFile("loose/a.txt", "loose bytes");
     KZipList list;

@@ -106,6 +106,12 @@ public:
     KZipList(const KZipList&) = delete;
     KZipList& operator=(const KZipList&) = delete;
 
+    // Reads section "Package" of the ini file: "Path" (at most 31
+    // characters, required) becomes the engine's file path; keys "0", "1",
+    // ... (at most 31 characters each) name the archives up to the first
+    // missing key.  An archive that fails to open keeps its place.  1, or 0
+    // without the ini file or its "Path".
+    int Open(const char* iniFile);
     // Closes the list, makes path (at most 31 characters) the engine's file
     // path and opens the archives in order; an archive that fails to open
     // keeps its place.  1, or 0 for a missing or over-long path.

@@ -1,5 +1,9 @@
 #include "engine/KDebug.h"
+#include <memory>
+#include <string>
+
 #include "engine/KFilePath.h"
+#include "engine/KIniFile.h"
 #include "engine/KZipFile.h"
 
 KZipList* g_pZipList = nullptr;
@@ -9,6 +13,23 @@ KZipList::KZipList() { g_pZipList = this; }
 KZipList::~KZipList() {
     Close();
     if (g_pZipList == this) g_pZipList = nullptr;
+}
+
+int KZipList::Open(const char* iniFile) {
+    struct IniRelease {
+        void operator()(IIniFile* ini) const { ini->Release(); }
+    };
+    std::unique_ptr<IIniFile, IniRelease> ini(iniFile ? g_OpenIniFile(iniFile) : nullptr);
+    if (!ini) return 0;
+    char value[kMaxValue + 1];
+    if (!ini->GetString("Package", "Path", "", value, sizeof(value))) return 0;
+    std::string path = value;
+    std::vector<std::string> archives;
+    for (int n = 0; n < kMaxArchives; ++n) {
+        if (!ini->GetString("Package", std::to_string(n).c_str(), "", value, sizeof(value))) break;
+        archives.push_back(value);
+    }
+    return OpenList(path.c_str(), archives);
 }
 
 int KZipList::OpenList(const char* path, const std::vector<std::string>& archives) {
