@@ -30,8 +30,8 @@ uint32_t KQzScriptSet::ScriptId(const char* path) {
 }
 
 int KQzScriptSet::Init(unsigned capacity) {
-    Release();
     if (capacity == 0) return 0;
+    Release();
     m_pElements.reset(new (std::nothrow) Element[capacity]);
     if (!m_pElements) return 0;
     m_nCapacity = capacity;
