@@ -167,6 +167,9 @@ TEST_P(WindowMessages, ComposedTextBecomesGameCharacters) {
                                 {WM_CHAR, 8, 1},
                                 {WM_KEYDOWN, VK_RETURN, KeyLp(0x1C)},
                                 {WM_CHAR, 13, 1}}));
+    // Alt with a key is a command, not typing.
+    EXPECT_EQ(Feed({Key(plat::kScanA + 5, true, plat::kModAlt), Text("f"), Key(plat::kScanA + 5, false)}),
+              (std::vector<Msg>{{WM_SYSKEYDOWN, 'F', KeyLp(0x21)}, {WM_KEYUP, 'F', UpLp(0x21)}}));
     w->SetCodePage(plat::CodePage::Gbk);
     EXPECT_EQ(Feed({Text("a中")}), (std::vector<Msg>{{WM_CHAR, 'a', 1}, {WM_IME_CHAR, 0xD6D0, 1}}));
     w->SetCodePage(plat::CodePage::Tcvn3);

@@ -4,6 +4,7 @@
 #include "KSettingNumbers.h"
 #include "engine/KFilePath.h"
 #include "engine/KIniFile.h"
+#include "engine/KTextReader.h"
 
 namespace {
 
@@ -36,33 +37,6 @@ void CopyName(char* out, const std::string& text) {
     size_t n = text.size() < 63 ? text.size() : 63;
     std::memcpy(out, text.data(), n);
     out[n] = '\0';
-}
-
-// Integer reading of the multi-value getters: spaces, an optional minus, the
-// digits; 0 when no digit follows.
-int ReadInt(const char*& p) {
-    while (*p == ' ') ++p;
-    bool negative = false;
-    if (*p == '-') {
-        negative = true;
-        ++p;
-    }
-    int64_t v = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        v = v * 10 + (*p - '0');
-        if (v > int64_t(INT32_MAX) + 1) v = int64_t(INT32_MAX) + 1;
-    }
-    if (negative) v = -v;
-    if (v > INT32_MAX) v = INT32_MAX;
-    return static_cast<int>(v);
-}
-
-// Steps over optional spaces and the symbol; false when the symbol is absent.
-bool SkipSymbol(const char*& p, char symbol) {
-    while (*p == ' ') ++p;
-    if (*p != symbol) return false;
-    ++p;
-    return true;
 }
 
 int HexDigit(char c) {
@@ -264,8 +238,8 @@ int KIniFileImpl::GetMultiInteger(const char* section, const char* key, int* out
     if (!v) return 0;
     const char* p = v->c_str();
     int n = 0;
-    out[n++] = ReadInt(p);
-    while (n < count && SkipSymbol(p, ',')) out[n++] = ReadInt(p);
+    out[n++] = KVD_StringGetInt(&p, 0);
+    while (n < count && KVD_StringSkipSymbol(&p, ',')) out[n++] = KVD_StringGetInt(&p, 0);
     return n;
 }
 
@@ -275,8 +249,8 @@ int KIniFileImpl::GetRect(const char* section, const char* key, RECT* out) {
     if (!v) return 0;
     const char* p = v->c_str();
     int32_t values[4] = {0, 0, 0, 0};
-    values[0] = ReadInt(p);
-    for (int i = 1; i < 4 && SkipSymbol(p, ','); ++i) values[i] = ReadInt(p);
+    values[0] = KVD_StringGetInt(&p, 0);
+    for (int i = 1; i < 4 && KVD_StringSkipSymbol(&p, ','); ++i) values[i] = KVD_StringGetInt(&p, 0);
     out->left = values[0];
     out->top = values[1];
     out->right = values[2];

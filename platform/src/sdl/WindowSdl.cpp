@@ -13,7 +13,8 @@ uint16_t ModsFromSdl(Uint16 m) {
     uint16_t r = 0;
     if (m & KMOD_SHIFT) r |= kModShift;
     if (m & KMOD_CTRL) r |= kModCtrl;
-    if (m & KMOD_ALT) r |= kModAlt;
+    // Right Alt is AltGr on many layouts, where it types characters.
+    if (m & KMOD_LALT) r |= kModAlt;
     if (m & KMOD_CAPS) r |= kModCaps;
     if (m & KMOD_NUM) r |= kModNum;
     return r;
