@@ -12,6 +12,7 @@
 #include "engine/KDebug.h"
 #include "engine/KFilePath.h"
 #include "engine/KStrBase.h"
+#include "engine/KTabFile.h"
 
 namespace {
 constexpr int kMaxFolderDepth = 32;  // a link loop ends here
@@ -117,6 +118,19 @@ int KQzScriptSet::LoadDirectory(const std::string& full, const std::string& root
         if (rest.size() < 4 || path.size() < 4 || path.compare(path.size() - 4, 4, ".lua") != 0) continue;
         if (!LoadScript(rest.c_str())) return 0;
     }
+    return 1;
+}
+
+int KQzScriptSet::LoadScriptInPackPartnerFile(const char* table) {
+    ITabFile* t = table && *table ? g_OpenTabFile(table, 0, 0) : nullptr;
+    if (!t) return 0;
+    int height = t->GetHeight();
+    for (int row = 1; row <= height; ++row) {
+        char path[260];
+        t->GetString(row, 1, "", path, sizeof path);
+        if (path[0]) LoadScript(path);
+    }
+    t->Release();
     return 1;
 }
 
