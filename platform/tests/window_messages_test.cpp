@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Backend.h"
+#include "platform/Display.h"
 #include "platform/Window.h"
 
 using plat::InputEvent;
@@ -222,6 +223,22 @@ TEST_P(WindowMessages, WindowStateForTheDisplay) {
     EXPECT_EQ(w->Title(), "Veyra");
     w.reset();
     EXPECT_EQ(plat::MainWindow(), nullptr);
+}
+
+TEST_P(WindowMessages, TheDisplayOutlivesTheClosedWindowUntilItIsShutDown) {
+    auto display = plat::CreateDisplay();
+    ASSERT_TRUE(display);
+    plat::DisplayMode mode;
+    if (!display->Open(mode)) GTEST_SKIP() << "no renderer";
+    void* native = w->NativeHandle();
+    std::vector<uint16_t> frame(800 * 600, 0x1234);
+    EXPECT_TRUE(display->Present(frame.data(), 800 * 2, 800, 600));
+    // The game closes its window, then still paints until the loop ends.
+    w->Destroy();
+    EXPECT_EQ(w->NativeHandle(), native);
+    display->Present(frame.data(), 800 * 2, 800, 600);
+    display.reset();
+    w.reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, WindowMessages, ::testing::Values(plat::Backend::Null, plat::Backend::Real),

@@ -36,7 +36,10 @@ public:
         : Window(o.width, o.height), window_(w), id_(SDL_GetWindowID(w)), wakeEvent_(wakeEvent) {}
 
     ~SdlWindow() override {
-        CloseNative();
+        if (window_) {
+            if (SDL_IsTextInputActive()) SDL_StopTextInput();
+            SDL_DestroyWindow(window_);
+        }
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
@@ -65,7 +68,7 @@ public:
         return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
     }
     void Show() override {
-        if (!window_) return;
+        if (!window_ || IsDestroyed()) return;
         SDL_ShowWindow(window_);
         SDL_RestoreWindow(window_);
         SDL_RaiseWindow(window_);
@@ -192,11 +195,13 @@ protected:
         ev.type = wakeEvent_;
         SDL_PushEvent(&ev);
     }
+    // The window disappears at once, but the native window lives on (hidden)
+    // until this object goes: the display may still hold a renderer on it
+    // until the game has shut it down.
     void CloseNative() override {
         if (!window_) return;
         if (SDL_IsTextInputActive()) SDL_StopTextInput();
-        SDL_DestroyWindow(window_);
-        window_ = nullptr;
+        SDL_HideWindow(window_);
     }
 
 private:
