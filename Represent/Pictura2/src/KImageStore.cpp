@@ -115,11 +115,12 @@ void KImageStore::Load(Entry& e, const char* name) {
         e.palette.assign(256, 0);
         if (offsets) {
             e.slots.assign(1, FrameSlot{});
-            e.offsets = offsets;
+            e.offsets = reinterpret_cast<const uint8_t*>(offsets);
             // The frame data follows the table; its extent is the furthest frame end.
             size_t end = 0;
             for (int i = 0; i < frames; ++i)
-                end = std::max<size_t>(end, size_t{offsets[i].Offset} + offsets[i].Length);
+                end = std::max<size_t>(end, size_t{plat::LoadLE32(e.offsets + i * 8)} +
+                                                plat::LoadLE32(e.offsets + i * 8 + 4));
             e.dataBytes = end;
         } else {
             e.slots.assign(static_cast<size_t>(frames), FrameSlot{});
@@ -162,10 +163,9 @@ bool KImageStore::LookupFrame(Entry& e, int frame, KFrameRef* out) {
     } else {
         if (e.slots.empty()) return false;
         e.slots[0].used = 1;
-        const SPROFFS& o = e.offsets[frame];
-        const uint8_t* base = reinterpret_cast<const uint8_t*>(e.offsets) + size_t(frames) * 8;
-        f = base + o.Offset;
-        length = o.Length;
+        const uint8_t* base = e.offsets + size_t(frames) * 8;
+        f = base + plat::LoadLE32(e.offsets + frame * 8);
+        length = plat::LoadLE32(e.offsets + frame * 8 + 4);
         if (!CheckFrameRuns(f, length)) return false;
     }
     if (out) {

@@ -88,7 +88,7 @@ private:
         void* data = nullptr;
         std::unique_ptr<KDDSurface> surface;
         std::vector<FrameSlot> slots;      // on demand: one per frame; whole: one
-        const SPROFFS* offsets = nullptr;  // whole sprite: the frame table
+        const uint8_t* offsets = nullptr;  // whole sprite: the frame table (SPROFFS)
         size_t dataBytes = 0;              // whole sprite: bytes after the table
         std::vector<uint16_t> palette;     // 256 pixels, zero past the colours
         Entry();
