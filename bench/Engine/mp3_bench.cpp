@@ -117,3 +117,4 @@ void BM_Mpg123(benchmark::State& state) {
 BENCHMARK(BM_Mpg123)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+BENCHMARK_MAIN();
