@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/KDirectDraw.h"
 #include "engine/KWin32App.h"
 #include "platform/Backend.h"
 #include "platform/MessageBox.h"
@@ -295,6 +296,21 @@ TEST_P(AppLoop, CoordinatesOfTheDrawingWindow) {
     g_GetClientRect(&r);
     EXPECT_EQ(r.right, 800);
     EXPECT_EQ(r.bottom, 600);
+    // With a display object its screen mode decides.
+    {
+        KDirectDraw display;
+        display.Mode(1, 1024, 768);
+        g_GetClientRect(&r);
+        EXPECT_EQ(r.right, 1024);
+        EXPECT_EQ(r.bottom, 768);
+        RECT unchanged{1, 2, 3, 4};
+        g_ClientToScreen(&unchanged);
+        EXPECT_EQ(unchanged.left, 1);
+        EXPECT_EQ(unchanged.bottom, 4);
+        display.Mode(0, 1024, 768);
+        g_GetClientRect(&r);
+        EXPECT_EQ(r.right, 800);
+    }
     int dw = 0, dh = 0;
     g_GetDesktopResolution(&dw, &dh);
     EXPECT_GT(dw, 0);

@@ -42,3 +42,13 @@ struct CanvasEnv {
 
 // The layout parameter of the tests that run in both layouts.
 inline std::string LayoutName(const testing::TestParamInfo<bool>& info) { return info.param ? "L555" : "L565"; }
+
+// Per channel floor((s * w + d * (32 - w)) / 32), computed channel by channel.
+inline uint16_t ChannelMix(uint16_t s, uint16_t d, int w, bool is555) {
+    auto mix = [w](int a, int b) { return (a * w + b * (32 - w)) / 32; };
+    if (is555)
+        return static_cast<uint16_t>((mix((s >> 10) & 31, (d >> 10) & 31) << 10) |
+                                     (mix((s >> 5) & 31, (d >> 5) & 31) << 5) | mix(s & 31, d & 31));
+    return static_cast<uint16_t>((mix(s >> 11, d >> 11) << 11) | (mix((s >> 5) & 63, (d >> 5) & 63) << 5) |
+                                 mix(s & 31, d & 31));
+}

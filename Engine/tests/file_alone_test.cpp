@@ -238,6 +238,16 @@ TEST_F(LooseFile, CreatePathMakesEveryLevel) {
     g_CreatePath("logs\\2026_01_02\\sub");
     EXPECT_TRUE(fs::is_directory(root / "Logs" / "2026_01_02" / "sub"));
     g_CreatePath("\\Logs\\2026_01_02");  // existing: nothing happens
+    // A full path under the root, as g_GetFullPath gives it.
+    char full[KFILE_PATH_MAX];
+    g_GetFullPath(full, "\\logs\\full\\path");
+    g_CreatePath(full);
+    EXPECT_TRUE(fs::is_directory(root / "Logs" / "full" / "path"));
+    g_GetFullPath(full, "\\logs\\..\\..\\outside");
+    g_CreatePath(full);
+    EXPECT_FALSE(fs::exists(root.parent_path() / "outside"));
+    IFile* f = g_CreateFile(full);
+    EXPECT_EQ(f, nullptr);
     g_CreatePath(nullptr);
     g_CreatePath("");
 }

@@ -272,3 +272,28 @@ TEST(Ime, WithoutAWindowNothingBreaks) {
 }
 
 }  // namespace
+
+#include "engine/KMsgNode.h"
+
+namespace {
+TEST(MsgNode, OwnsACopyOfItsBuffer) {
+    KMsgNode node;
+    EXPECT_EQ(node.GetMsgBuf(), nullptr);
+    char text[] = "hello";
+    node.SetMsg(text, 6);
+    text[0] = 'j';
+    ASSERT_NE(node.GetMsgBuf(), nullptr);
+    EXPECT_STREQ(static_cast<const char*>(node.GetMsgBuf()), "hello");
+    EXPECT_EQ(node.GetMsgLen(), 6);
+    const std::string big(3000, 'b');
+    node.SetMsg(big.data(), 3000);  // the old buffer goes back first
+    EXPECT_EQ(std::string(static_cast<const char*>(node.GetMsgBuf()), 3000), big);
+    node.SetMsg(nullptr, 10);
+    EXPECT_EQ(node.GetMsgBuf(), nullptr);
+    EXPECT_EQ(node.GetMsgLen(), 0);
+    int x = 0;
+    node.SetPtr(&x);
+    EXPECT_EQ(node.GetPtr(), &x);
+    node.SetMsg("abc", 3);  // freed by the destructor
+}
+}  // namespace

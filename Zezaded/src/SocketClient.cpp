@@ -69,7 +69,7 @@ void CSocketClient::NotifyRoomFreed() {
 std::shared_ptr<plat::TcpSocket> CSocketClient::CreateConnectedSocket(const std::string& address, int32_t port) {
     plat::NetResult r;
     auto socket = std::make_shared<plat::TcpSocket>(
-        plat::TcpSocket::Connect(address.c_str(), static_cast<uint16_t>(port & 0xFFFF), &r));
+        plat::TcpSocket::Connect(address.c_str(), static_cast<uint16_t>(port & 0xFFFF), &r, kConnectTimeoutMs));
     if (r.status != plat::NetStatus::Ok || !socket->IsOpen()) {
         if (r.sysError == 0) return nullptr;
         throw Win32::CSocketException("CSocket::Connect()", r.sysError);

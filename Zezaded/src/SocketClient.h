@@ -53,6 +53,9 @@ public:
     void SetTimeouts(int greetingMs, int sendMs);
     static constexpr int kGreetingTimeoutMs = 5000;
     static constexpr int kSendTimeoutMs = 5000;
+    // An unreachable server is given up on after this long (the system alone
+    // would keep the caller waiting for minutes).
+    static constexpr int kConnectTimeoutMs = 20000;
 
 protected:
     virtual void OnConnectionEstablished() {}

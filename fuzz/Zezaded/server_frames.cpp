@@ -66,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             take();
             continue;
         }
+        if (r.atEnd()) break;
         const size_t n = std::min<size_t>({want, r.remaining(), frames.Room()});
         if (n == 0) {
             // No room: the front frame must be complete, or the stream bad.

@@ -216,7 +216,9 @@ void Window::Translate(const InputEvent& e) {
         KeyMessage(e, false);
         break;
     case InputEvent::Text:
-        if (!TextInput()) break;
+        // With Alt held the keys are commands; the desktop may still report
+        // the key's character, which the game must not type.
+        if (!TextInput() || (mods_ & kModAlt)) break;
         for (uint16_t c : Utf8ToGameChars(e.text, codePage_))
             Queue(c > 0xFF ? WM_IME_CHAR : WM_CHAR, c, 1);
         break;

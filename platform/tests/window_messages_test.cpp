@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Backend.h"
+#include "platform/Display.h"
 #include "platform/Window.h"
 
 using plat::InputEvent;
@@ -167,6 +168,9 @@ TEST_P(WindowMessages, ComposedTextBecomesGameCharacters) {
                                 {WM_CHAR, 8, 1},
                                 {WM_KEYDOWN, VK_RETURN, KeyLp(0x1C)},
                                 {WM_CHAR, 13, 1}}));
+    // Alt with a key is a command, not typing.
+    EXPECT_EQ(Feed({Key(plat::kScanA + 5, true, plat::kModAlt), Text("f"), Key(plat::kScanA + 5, false)}),
+              (std::vector<Msg>{{WM_SYSKEYDOWN, 'F', KeyLp(0x21)}, {WM_KEYUP, 'F', UpLp(0x21)}}));
     w->SetCodePage(plat::CodePage::Gbk);
     EXPECT_EQ(Feed({Text("a中")}), (std::vector<Msg>{{WM_CHAR, 'a', 1}, {WM_IME_CHAR, 0xD6D0, 1}}));
     w->SetCodePage(plat::CodePage::Tcvn3);
@@ -219,6 +223,22 @@ TEST_P(WindowMessages, WindowStateForTheDisplay) {
     EXPECT_EQ(w->Title(), "Veyra");
     w.reset();
     EXPECT_EQ(plat::MainWindow(), nullptr);
+}
+
+TEST_P(WindowMessages, TheDisplayOutlivesTheClosedWindowUntilItIsShutDown) {
+    auto display = plat::CreateDisplay();
+    ASSERT_TRUE(display);
+    plat::DisplayMode mode;
+    if (!display->Open(mode)) GTEST_SKIP() << "no renderer";
+    void* native = w->NativeHandle();
+    std::vector<uint16_t> frame(800 * 600, 0x1234);
+    EXPECT_TRUE(display->Present(frame.data(), 800 * 2, 800, 600));
+    // The game closes its window, then still paints until the loop ends.
+    w->Destroy();
+    EXPECT_EQ(w->NativeHandle(), native);
+    display->Present(frame.data(), 800 * 2, 800, 600);
+    display.reset();
+    w.reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, WindowMessages, ::testing::Values(plat::Backend::Null, plat::Backend::Real),

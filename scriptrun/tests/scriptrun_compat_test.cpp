@@ -45,6 +45,7 @@ TEST_F(OldNames, ScriptsGetTheOldSemantics) {
         {"r = format('%d-%s-%5.2f', 3, 'x', 1.5)", "3-x- 1.50"},
         {"r = gsub('a1b2', '%d', function(d) if d == '1' then return 'X' end end)", "aXb"},
         {"r = gsub('hello world', 'o', '0')", "hell0 w0rld"},
+        {"r = tostring(strfind('xyz', string.rep('a?', 2000), 1, 1)) .. ('ab'):match('(b)')", "nilb"},
         // math in degrees
         {"r = sin(90) .. cos(0) .. floor(tan(45) + 0.5)", "111"},
         {"r = asin(1) .. ',' .. acos(1) .. ',' .. atan(1) .. ',' .. atan2(1, 1)", "90,0,45,45"},

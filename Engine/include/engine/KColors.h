@@ -5,13 +5,9 @@
 
 #include <cstdint>
 
+#include "engine/KSprHead.h"  // KPAL24: palette entry of sprite files (red, green, blue)
+
 #pragma pack(push, 1)
-// Palette entry of sprite files: red, green, blue.
-struct KPAL24 {
-    uint8_t Red;
-    uint8_t Green;
-    uint8_t Blue;
-};
 // Palette entry of bitmaps: blue, green, red and a spare byte.
 struct KPAL32 {
     uint8_t Blue;

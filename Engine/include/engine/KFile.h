@@ -70,6 +70,7 @@ private:
     FILE* m_hFile = nullptr;
     unsigned char* m_pBuffer = nullptr;
     int32_t m_nSize = 0;  // buffered bytes; -1 when opened for writing
+    int m_nLastOp = 0;    // 1 read, 2 write: a switch needs a positioning call
 };
 
 // Opens a file: the disk first, then, when diskOnly and forWriting are both

@@ -77,11 +77,13 @@ void g_SetMainHWnd(HWND window);
 HWND g_GetMainHWnd();
 void g_SetDrawHWnd(HWND window);
 HWND g_GetDrawHWnd();
-// Client <-> screen coordinates of the drawing window; full screen leaves
-// them unchanged.
+// Client <-> screen coordinates of the drawing window while the display shows
+// in a window (KDirectDraw screen mode 1, or without a display a window that
+// is not full screen); full screen leaves them unchanged.
 void g_ClientToScreen(RECT* rect);
 void g_ScreenToClient(POINT* point);
 void g_ScreenToClient(RECT* rect);
-// The drawing area: 0, 0, client width, client height.
+// The drawing area: in a window the drawing window's client rectangle, in
+// full screen 0, 0, screen width, screen height of the display.
 void g_GetClientRect(RECT* rect);
 void g_GetDesktopResolution(int* width, int* height);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/KDebug.h"
+#include "engine/KDirectDraw.h"
 #include "engine/KIme.h"
 #include "platform/Window.h"
 
@@ -28,6 +29,15 @@ uint32_t NowMs() {
 }
 
 plat::Window* AsWindow(HWND h) { return static_cast<plat::Window*>(h); }
+
+// The drawing window when the display shows in a window (coordinates are then
+// converted); null in full screen.
+plat::Window* WindowedDrawWindow() {
+    plat::Window* w = AsWindow(g_hDrawWnd);
+    if (!w) return nullptr;
+    const bool windowed = g_pDirectDraw ? g_pDirectDraw->GetScreenMode() != 0 : !w->IsFullScreen();
+    return windowed ? w : nullptr;
+}
 
 }  // namespace
 
@@ -163,6 +173,7 @@ LRESULT KWin32App::MsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         return 0;
     case WM_ACTIVATEAPP:
         m_bActive = static_cast<int>(wParam);
+        if (m_bActive && g_pDirectDraw) g_pDirectDraw->RestoreSurface();
         HandleInput(message, wParam, lParam);
         return 0;
     case WM_SETCURSOR:
@@ -225,8 +236,8 @@ void g_SetDrawHWnd(HWND window) { g_hDrawWnd = window; }
 HWND g_GetDrawHWnd() { return g_hDrawWnd; }
 
 void g_ClientToScreen(RECT* rect) {
-    plat::Window* w = AsWindow(g_hDrawWnd);
-    if (!rect || !w || w->IsFullScreen()) return;
+    plat::Window* w = WindowedDrawWindow();
+    if (!rect || !w) return;
     const POINT at = w->Position();
     rect->left += at.x;
     rect->right += at.x;
@@ -235,16 +246,16 @@ void g_ClientToScreen(RECT* rect) {
 }
 
 void g_ScreenToClient(POINT* point) {
-    plat::Window* w = AsWindow(g_hDrawWnd);
-    if (!point || !w || w->IsFullScreen()) return;
+    plat::Window* w = WindowedDrawWindow();
+    if (!point || !w) return;
     const POINT at = w->Position();
     point->x -= at.x;
     point->y -= at.y;
 }
 
 void g_ScreenToClient(RECT* rect) {
-    plat::Window* w = AsWindow(g_hDrawWnd);
-    if (!rect || !w || w->IsFullScreen()) return;
+    plat::Window* w = WindowedDrawWindow();
+    if (!rect || !w) return;
     const POINT at = w->Position();
     rect->left -= at.x;
     rect->right -= at.x;
@@ -254,6 +265,11 @@ void g_ScreenToClient(RECT* rect) {
 
 void g_GetClientRect(RECT* rect) {
     if (!rect) return;
+    if (g_pDirectDraw && g_pDirectDraw->GetScreenMode() == 0) {
+        *rect = {0, 0, static_cast<int32_t>(g_pDirectDraw->GetScreenWidth()),
+                 static_cast<int32_t>(g_pDirectDraw->GetScreenHeight())};
+        return;
+    }
     plat::Window* w = AsWindow(g_hDrawWnd);
     const SIZE s = w ? w->ClientSize() : SIZE{800, 600};
     *rect = {0, 0, s.cx, s.cy};

@@ -79,17 +79,18 @@ int KAloneFile::OpenNative(const char* nativePath) {
 
 unsigned int KAloneFile::Read(void* buffer, unsigned int count) {
     if (!m_hFile || !buffer || count == 0) return 0;
+    if (m_nLastOp == 2) std::fseek(m_hFile, 0, SEEK_CUR);
+    m_nLastOp = 1;
     return static_cast<unsigned int>(std::fread(buffer, 1, count, m_hFile));
 }
 
 unsigned int KAloneFile::Write(const void* buffer, unsigned int count) {
     if (!m_hFile || !buffer || count == 0) return 0;
     // A stream opened for update needs a positioning call between a read and
-    // a write; a seek to the current place is harmless otherwise.
-    std::fseek(m_hFile, 0, SEEK_CUR);
-    const size_t n = std::fwrite(buffer, 1, count, m_hFile);
-    std::fflush(m_hFile);
-    return static_cast<unsigned int>(n);
+    // a write.
+    if (m_nLastOp == 1) std::fseek(m_hFile, 0, SEEK_CUR);
+    m_nLastOp = 2;
+    return static_cast<unsigned int>(std::fwrite(buffer, 1, count, m_hFile));
 }
 
 void* KAloneFile::GetBuffer() {
@@ -100,6 +101,7 @@ void* KAloneFile::GetBuffer() {
     auto* buf = static_cast<unsigned char*>(std::malloc(size));
     if (!buf) return nullptr;
     std::fseek(m_hFile, 0, SEEK_SET);
+    m_nLastOp = 1;
     if (std::fread(buf, 1, size, m_hFile) != size) {
         std::free(buf);
         return nullptr;
@@ -111,6 +113,7 @@ void* KAloneFile::GetBuffer() {
 
 int KAloneFile::Seek(int offset, int origin) {
     if (!m_hFile) return -1;
+    m_nLastOp = 0;
     std::fseek(m_hFile, offset, origin);
     return static_cast<int>(std::ftell(m_hFile));
 }
@@ -132,6 +135,7 @@ unsigned int KAloneFile::Size() {
 
 int KAloneFile::Close() {
     m_nSize = 0;
+    m_nLastOp = 0;
     std::free(m_pBuffer);
     m_pBuffer = nullptr;
     if (!m_hFile) return 0;
@@ -151,6 +155,7 @@ void KAloneFile::TakeOver(KAloneFile& other) {
     m_hFile = other.m_hFile;
     m_pBuffer = other.m_pBuffer;
     m_nSize = other.m_nSize;
+    m_nLastOp = other.m_nLastOp;
     other.m_hFile = nullptr;
     other.m_pBuffer = nullptr;
     other.m_nSize = 0;

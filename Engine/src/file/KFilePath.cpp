@@ -44,8 +44,9 @@ namespace kfile {
 
 std::string RootPath() {
     if (!g_rootSet) {
-        g_rootPath = WorkingDirectory();
-        g_rootSet = true;
+        // Until a root is set: the working directory, taken once.
+        static const std::string cwd = WorkingDirectory();
+        return cwd;
     }
     return g_rootPath;
 }
@@ -101,7 +102,11 @@ std::string PackPath(const char* name) {
 bool LeavesRoot(const char* name) {
     if (!name) return false;
     std::string text;
-    if (HasDrive(name)) text = name + 2;
+    const std::string root = RootPath();
+    if (!HasDrive(root) && !root.empty() && std::strncmp(name, root.c_str(), root.size()) == 0 &&
+        (name[root.size()] == '\0' || IsSep(name[root.size()])))
+        text = name + root.size();
+    else if (HasDrive(name)) text = name + 2;
     else if (IsSep(name[0])) text = name;
     else if (HasDrive(g_filePath)) text = g_filePath.substr(2) + name;
     else text = g_filePath + "\\" + name;
@@ -193,6 +198,12 @@ void g_CreatePath(const char* path) {
         return;
     }
     const std::string root = RootPath();
+    // A full path under an absolute root folder is used as it stands.
+    if (!HasDrive(root) && !root.empty() && std::strncmp(path, root.c_str(), root.size()) == 0 &&
+        (path[root.size()] == '\0' || IsSep(path[root.size()]))) {
+        MakeFolders(path, root.size());
+        return;
+    }
     std::string full = root;
     if (!IsSep(path[0])) full += '\\';
     full += path;

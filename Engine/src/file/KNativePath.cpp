@@ -17,8 +17,15 @@
 
 namespace {
 
-std::mutex g_foundLock;
-std::unordered_map<std::string, std::string> g_found;  // folder + '\0' + folded name -> name
+// Folder listings by folded name, kept while the folder's modification time
+// stays the same (adding, removing or renaming an entry changes it).
+struct Listing {
+    timespec mtime{};
+    std::unordered_map<std::string, std::string> byFolded;
+};
+std::mutex g_listingLock;
+std::unordered_map<std::string, Listing> g_listings;
+constexpr size_t kMaxListings = 4096;
 
 std::string Fold(const std::string& s) {
     std::string f = s;
@@ -40,31 +47,31 @@ std::string Join(const std::string& dir, const std::string& comp) {
 
 // The spelling of comp inside dir that matches it case-insensitively, or "".
 std::string FindFolded(const std::string& dir, const std::string& comp) {
+    const std::string folder = dir.empty() ? std::string(".") : dir;
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
     const std::string folded = Fold(comp);
-    const std::string key = (dir.empty() ? std::string(".") : dir) + '\0' + folded;
-    {
-        std::lock_guard<std::mutex> g(g_foundLock);
-        auto it = g_found.find(key);
-        if (it != g_found.end()) {
-            if (Exists(Join(dir, it->second))) return it->second;
-            g_found.erase(it);
+    std::lock_guard<std::mutex> g(g_listingLock);
+    auto it = g_listings.find(folder);
+    if (it == g_listings.end() || it->second.mtime.tv_sec != st.st_mtim.tv_sec ||
+        it->second.mtime.tv_nsec != st.st_mtim.tv_nsec) {
+        if (g_listings.size() >= kMaxListings) g_listings.clear();
+        Listing l;
+        l.mtime = st.st_mtim;
+        if (DIR* d = opendir(folder.c_str())) {
+            while (dirent* e = readdir(d)) {
+                const std::string n = e->d_name;
+                // Several spellings may exist side by side: the smallest is
+                // taken, so that the choice does not depend on the folder's order.
+                auto [pos, added] = l.byFolded.emplace(Fold(n), n);
+                if (!added && n < pos->second) pos->second = n;
+            }
+            closedir(d);
         }
+        it = g_listings.insert_or_assign(folder, std::move(l)).first;
     }
-    std::string best;
-    if (DIR* d = opendir(dir.empty() ? "." : dir.c_str())) {
-        while (dirent* e = readdir(d)) {
-            const std::string n = e->d_name;
-            // Several spellings may exist side by side: take the smallest so
-            // that the choice does not depend on the folder's order.
-            if (Fold(n) == folded && (best.empty() || n < best)) best = n;
-        }
-        closedir(d);
-    }
-    if (!best.empty()) {
-        std::lock_guard<std::mutex> g(g_foundLock);
-        g_found[key] = best;
-    }
-    return best;
+    auto hit = it->second.byFolded.find(folded);
+    return hit == it->second.byFolded.end() ? std::string() : hit->second;
 }
 
 }  // namespace

@@ -58,7 +58,8 @@ void KPakList::Close() {
 
 bool KPakList::FindElemFile(const char* name, XPackElemFileRef& ref) {
     if (!name || !name[0]) return false;
-    const std::string pack = "\\" + kfile::PackPath(name);
+    std::string pack = "\\";
+    pack += kfile::PackPath(name);
     return FindElemFileById(FileNameToId(pack.c_str()), ref);
 }
 

@@ -138,6 +138,13 @@ unsigned char* KPakReader::DecodeElem(int elemIndex) {
     const Entry& e = m_Entries[elemIndex];
     // A sprite stored frame by frame is read through its frames, never whole.
     if (e.ByFrame() || e.size > KPakList::kMaxElemSize) return nullptr;
+    // What cannot be read is refused before anything is allocated for it.
+    const uint32_t method = e.Method();
+    if ((method != 0 && method != 0x01 && method != 0x20) || (method == 0 && e.StoredSize() != e.size) ||
+        uint64_t{e.offset} + e.StoredSize() > m_uFileSize) {
+        g_DebugLog("package %d: element %d refused", m_nPakIndex, elemIndex);
+        return nullptr;
+    }
     auto* buf = static_cast<unsigned char*>(std::malloc(e.size ? e.size : 1));
     if (!buf) return nullptr;
     if (!ReadBlock(buf, e.size, e.Method(), e.offset, e.StoredSize())) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/KEncodeText.h"
@@ -157,7 +158,10 @@ LineWalk WalkLines(const uchar* t, int len, int width, int z, int skip, int maxL
     return r;
 }
 
-int RoundUpUnits(float w) { return static_cast<int>(w + 0.9999f); }
+int RoundUpUnits(float w) {
+    const float up = w + 0.9999f;
+    return up < 2147483520.0f ? static_cast<int>(up) : 2147483520;  // the largest float below 2^31
+}
 
 void CopyWithEllipsis(char* buffer, const char* text, int n) {
     std::memmove(buffer, text, n);
@@ -217,8 +221,8 @@ const char* TGetSecondVisibleCharacterThisLine(const char* pText, int nPos, int 
 int TGetTextWidth(const char* pText, int nLen, int nFontSize) {
     if (!pText || nLen <= 0) return 0;
     const uchar* t = reinterpret_cast<const uchar*>(pText);
-    const int half = nFontSize / 2;
-    int width = 0;
+    const int64_t half = nFontSize / 2;
+    int64_t width = 0;
     int i = 0;
     while (i < nLen) {
         const uchar b = t[i];
@@ -236,7 +240,7 @@ int TGetTextWidth(const char* pText, int nLen, int nFontSize) {
             i += 1;
         }
     }
-    return width;
+    return static_cast<int>(std::clamp<int64_t>(width, INT32_MIN, INT32_MAX));
 }
 
 int TGetEncodedTextLineCount(const char* pText, int nLen, int nLineWidth, int* pMaxLineLen,
@@ -305,9 +309,9 @@ int TGetEncodedTextOutputLenPos(const char* pText, int nLen, int* pnUnits, int b
         return 0;
     }
     const uchar* t = reinterpret_cast<const uchar*>(pText);
-    const int wanted = *pnUnits;
+    const int64_t wanted = *pnUnits;
     const int z = std::max(nFontSize, 4);
-    int taken = 0;
+    int64_t taken = 0;
     int i = 0;
     while (i < nLen) {
         const uchar b = t[i];
@@ -333,7 +337,7 @@ int TGetEncodedTextOutputLenPos(const char* pText, int nLen, int* pnUnits, int b
         }
         break;
     }
-    *pnUnits = taken;
+    *pnUnits = static_cast<int>(std::min<int64_t>(taken, INT32_MAX));
     return i;
 }
 

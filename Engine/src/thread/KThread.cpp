@@ -2,7 +2,11 @@
 
 #include <functional>
 
-KThread::~KThread() { Destroy(); }
+KThread::~KThread() {
+    Destroy();
+    // Destroyed by its own thread: that thread cannot join itself.
+    if (m_hThread.joinable()) m_hThread.detach();
+}
 
 int KThread::Create(KThreadFunction function, void* arg) {
     if (!function || m_bRunning.load()) return 0;

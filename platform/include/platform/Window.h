@@ -59,8 +59,9 @@ public:
     // Queues a message behind those waiting.  Any thread.
     void PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
     void PostQuitMessage(int exitCode);
-    // Closes the native window, drops the messages still queued for it (a
-    // quit request stays) and queues WM_DESTROY.  Input arriving later is
+    // Takes the window off the screen, drops the messages still queued for it
+    // (a quit request stays) and queues WM_DESTROY.  The native window itself
+    // (NativeHandle) stays valid until this object is deleted.  Input arriving later is
     // dropped; messages posted later still come out.
     void Destroy();
     bool IsDestroyed() const;

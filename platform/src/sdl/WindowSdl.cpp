@@ -13,7 +13,8 @@ uint16_t ModsFromSdl(Uint16 m) {
     uint16_t r = 0;
     if (m & KMOD_SHIFT) r |= kModShift;
     if (m & KMOD_CTRL) r |= kModCtrl;
-    if (m & KMOD_ALT) r |= kModAlt;
+    // Right Alt is AltGr on many layouts, where it types characters.
+    if (m & KMOD_LALT) r |= kModAlt;
     if (m & KMOD_CAPS) r |= kModCaps;
     if (m & KMOD_NUM) r |= kModNum;
     return r;
@@ -35,7 +36,10 @@ public:
         : Window(o.width, o.height), window_(w), id_(SDL_GetWindowID(w)), wakeEvent_(wakeEvent) {}
 
     ~SdlWindow() override {
-        CloseNative();
+        if (window_) {
+            if (SDL_IsTextInputActive()) SDL_StopTextInput();
+            SDL_DestroyWindow(window_);
+        }
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
@@ -64,7 +68,7 @@ public:
         return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
     }
     void Show() override {
-        if (!window_) return;
+        if (!window_ || IsDestroyed()) return;
         SDL_ShowWindow(window_);
         SDL_RestoreWindow(window_);
         SDL_RaiseWindow(window_);
@@ -191,11 +195,13 @@ protected:
         ev.type = wakeEvent_;
         SDL_PushEvent(&ev);
     }
+    // The window disappears at once, but the native window lives on (hidden)
+    // until this object goes: the display may still hold a renderer on it
+    // until the game has shut it down.
     void CloseNative() override {
         if (!window_) return;
         if (SDL_IsTextInputActive()) SDL_StopTextInput();
-        SDL_DestroyWindow(window_);
-        window_ = nullptr;
+        SDL_HideWindow(window_);
     }
 
 private:

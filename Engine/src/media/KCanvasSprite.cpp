@@ -1,0 +1,216 @@
+// Run-length sprite frames on the canvas.  A frame's runs are two bytes,
+// length (1..255) and alpha, followed by length palette indices when the
+// alpha is not 0; every row's runs add up to the frame width.  Frames are
+// checked once when they are loaded (SprValidateFrame), so the walks below
+// trust the run structure.
+#include <algorithm>
+#include <vector>
+
+#include "CanvasBlend.h"
+#include "engine/KCanvas.h"
+#include "engine/KColors.h"
+
+using canvas::Fold;
+using canvas::Spread;
+
+namespace {
+
+// Cursor over the runs of a frame; a run may be entered in its middle.
+struct RunCursor {
+    const uint8_t* s;
+    int remaining = 0;
+    uint8_t alpha = 0;
+    const uint8_t* idx = nullptr;
+
+    explicit RunCursor(const void* runs) : s(static_cast<const uint8_t*>(runs)) {}
+    void Next() {
+        remaining = s[0];
+        alpha = s[1];
+        s += 2;
+        idx = s;
+        if (alpha) s += remaining;
+    }
+    void Skip(int n) {
+        while (n > 0) {
+            if (remaining == 0) Next();
+            const int take = std::min(n, remaining);
+            if (alpha) idx += take;
+            remaining -= take;
+            n -= take;
+        }
+    }
+    // Calls op(dst, count, alpha, indices) for each covered piece of n pixels.
+    template <class Op>
+    void Draw(uint16_t* dst, int n, Op& op) {
+        while (n > 0) {
+            if (remaining == 0) Next();
+            const int take = std::min(n, remaining);
+            if (alpha) {
+                op(dst, take, alpha, idx);
+                idx += take;
+            }
+            dst += take;
+            remaining -= take;
+            n -= take;
+        }
+    }
+};
+
+template <class Op>
+void WalkFrame(KCanvas& cv, int x, int y, int width, int height, const void* runs, bool refuseBothCuts, Op op) {
+    if (!runs) return;
+    KClipper c;
+    if (!cv.MakeClip(x, y, width, height, &c)) return;
+    if (refuseBothCuts && c.left && c.right) return;
+    int pitch = 0;
+    auto* base = static_cast<uint8_t*>(cv.LockCanvas(pitch));
+    if (!base) return;
+    RunCursor cur(runs);
+    cur.Skip(c.top * width);
+    for (int r = 0; r < c.height; ++r) {
+        uint16_t* p = reinterpret_cast<uint16_t*>(base + static_cast<size_t>(c.y + r) * pitch) + c.x;
+        cur.Skip(c.left);
+        cur.Draw(p, c.width, op);
+        cur.Skip(c.right);
+    }
+    cv.UnlockCanvas();
+}
+
+int ClampLevel(int level) { return level < 0 ? 0 : (level > 32 ? 32 : level); }
+
+}  // namespace
+
+void KCanvas::DrawSprite(int x, int y, int width, int height, const void* runs, const void* palette) {
+    if (!palette) return;
+    const auto* pal = static_cast<const uint16_t*>(palette);
+    WalkFrame(*this, x, y, width, height, runs, false, [pal](uint16_t* d, int n, uint8_t, const uint8_t* idx) {
+        for (int i = 0; i < n; ++i) d[i] = pal[idx[i]];
+    });
+}
+
+void KCanvas::DrawSpriteAlpha(int x, int y, int width, int height, const void* runs, const void* palette, int alpha) {
+    if (!palette || alpha <= 0) return;
+    const auto* pal = static_cast<const uint16_t*>(palette);
+    const uint32_t m = m_dwMask32;
+    if (alpha >= 31) {
+        // The frame's own alpha alone decides.
+        WalkFrame(*this, x, y, width, height, runs, false, [pal, m](uint16_t* d, int n, uint8_t r, const uint8_t* idx) {
+            if (r == 255) {
+                for (int i = 0; i < n; ++i) d[i] = pal[idx[i]];
+            } else {
+                const uint32_t a = r >> 3;
+                for (int i = 0; i < n; ++i) d[i] = canvas::MixDiff(pal[idx[i]], d[i], a, m);
+            }
+        });
+        return;
+    }
+    const uint32_t g = static_cast<uint32_t>(alpha);
+    WalkFrame(*this, x, y, width, height, runs, true, [pal, m, g](uint16_t* d, int n, uint8_t r, const uint8_t* idx) {
+        const uint32_t w = ((g * r) >> 5) >> 3;
+        for (int i = 0; i < n; ++i) d[i] = canvas::Mix(pal[idx[i]], d[i], w, m);
+    });
+}
+
+void KCanvas::DrawSpriteAlphaEx(int x, int y, int width, int height, const void* runs, const void* palette, int,
+                                int red, int green, int blue) {
+    if (!palette) return;
+    const auto* pal = static_cast<const uint16_t*>(palette);
+    // Channels are taken as 5-6-5 whatever the display's layout.
+    const unsigned col = g_RGB565(red, green, blue);
+    const int cr = col >> 11, cg = (col >> 5) & 63, cb = col & 31;
+    auto channel = [](int s, int c, int d, int m, int h, bool overlay) {
+        int x1 = s;
+        if (overlay) x1 = s >= h ? m - ((m - s) * (m - c) * 2) / m : (s * c * 2) / m;
+        const int xp = x1 > 0 ? x1 - 1 : 0;
+        return m - ((m - xp) * (m - d)) / m;
+    };
+    const bool overlay = col != 0;
+    WalkFrame(*this, x, y, width, height, runs, false,
+              [=](uint16_t* d, int n, uint8_t, const uint8_t* idx) {
+                  for (int i = 0; i < n; ++i) {
+                      const unsigned s = pal[idx[i]], dd = d[i];
+                      const int r = channel(static_cast<int>(s >> 11), cr, static_cast<int>(dd >> 11), 31, 16, overlay);
+                      const int g = channel(static_cast<int>((s >> 5) & 63), cg, static_cast<int>((dd >> 5) & 63), 63,
+                                            32, overlay);
+                      const int b = channel(static_cast<int>(s & 31), cb, static_cast<int>(dd & 31), 31, 16, overlay);
+                      d[i] = static_cast<uint16_t>((r << 11) | (g << 5) | b);
+                  }
+              });
+}
+
+void KCanvas::DrawSprite3LevelAlpha(int x, int y, int width, int height, const void* runs, const void* palette) {
+    if (!palette) return;
+    const auto* pal = static_cast<const uint16_t*>(palette);
+    const uint32_t m = m_dwMask32;
+    WalkFrame(*this, x, y, width, height, runs, false, [pal, m](uint16_t* d, int n, uint8_t r, const uint8_t* idx) {
+        if (r >= 200) {
+            for (int i = 0; i < n; ++i) d[i] = pal[idx[i]];
+        } else {
+            for (int i = 0; i < n; ++i) d[i] = Fold(((Spread(pal[idx[i]], m) + 3 * Spread(d[i], m)) >> 2) & m);
+        }
+    });
+}
+
+void KCanvas::DrawSpriteMixColor(int x, int y, int width, int height, const void* runs, const void* palette,
+                                 int colour, int level) {
+    if (!palette) return;
+    const auto* pal = static_cast<const uint16_t*>(palette);
+    const uint32_t m = m_dwMask32;
+    const uint32_t lv = static_cast<uint32_t>(ClampLevel(level));
+    const uint32_t sc = Spread(static_cast<uint16_t>(colour), m) * (32 - lv);
+    WalkFrame(*this, x, y, width, height, runs, true, [pal, m, lv, sc](uint16_t* d, int n, uint8_t, const uint8_t* idx) {
+        for (int i = 0; i < n; ++i) d[i] = Fold((((Spread(pal[idx[i]], m) * lv) + sc) >> 5) & m);
+    });
+}
+
+void KCanvas::DrawSpriteWithColor(int x, int y, int width, int height, const void* runs, const void*, int colour,
+                                  int level) {
+    const uint32_t m = m_dwMask32;
+    const uint32_t lv = static_cast<uint32_t>(ClampLevel(level));
+    const uint16_t v = Fold(((Spread(static_cast<uint16_t>(colour), m) * (32 - lv)) >> 5) & m);
+    WalkFrame(*this, x, y, width, height, runs, true, [v](uint16_t* d, int n, uint8_t, const uint8_t*) {
+        std::fill(d, d + n, v);
+    });
+}
+
+void KCanvas::DrawSpriteBorder(int x, int y, int width, int height, int colour, const void* runs) {
+    if (!runs) return;
+    KClipper c;
+    if (!MakeClip(x, y, width, height, &c)) return;
+    if (c.left && c.right) return;
+    // The coverage map of the whole frame in one reused scratch block.
+    constexpr int64_t kMaxMap = int64_t(1) << 24;
+    if (static_cast<int64_t>(width) * height > kMaxMap) return;
+    static thread_local std::vector<uint8_t> map;
+    map.assign(static_cast<size_t>(width) * height, 0);
+    RunCursor cur(runs);
+    for (int j = 0; j < height; ++j) {
+        int i = 0;
+        while (i < width) {
+            cur.Next();
+            const int n = std::min(cur.remaining, width - i);
+            if (cur.alpha >= 200) std::fill_n(&map[static_cast<size_t>(j) * width + i], n, 1);
+            i += n;
+        }
+    }
+    for (int j = 0; j < height; ++j) {
+        uint8_t state = 0;
+        for (int i = 0; i < width; ++i) {
+            const uint8_t v = map[static_cast<size_t>(j) * width + i];
+            if (v != state) {
+                DrawPixel(v ? x + i - 1 : x + i, y + j, colour);
+                state = v;
+            }
+        }
+    }
+    for (int i = 0; i < width; ++i) {
+        uint8_t state = 0;
+        for (int j = 0; j < height; ++j) {
+            const uint8_t v = map[static_cast<size_t>(j) * width + i];
+            if (v != state) {
+                DrawPixel(x + i, v ? y + j - 1 : y + j, colour);
+                state = v;
+            }
+        }
+    }
+}

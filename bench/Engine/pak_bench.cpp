@@ -1,0 +1,106 @@
+// Reading every element of a package of 1,000 stored and 1,000 compressed
+// elements through g_OpenFile, beside reading the same bytes as loose files.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../../Engine/tests/support/PakWriter.h"
+#include "engine/KFile.h"
+#include "engine/KFilePath.h"
+#include "engine/KPakList.h"
+
+namespace {
+
+constexpr int kEach = 1000;
+
+std::vector<uint8_t> Content(int i) {
+    std::vector<uint8_t> v(2048 + (i % 7) * 512);
+    unsigned x = static_cast<unsigned>(i) * 2654435761u + 1;
+    for (size_t k = 0; k < v.size(); ++k) {
+        x = x * 1103515245u + 12345u;
+        v[k] = (k / 29) % 3 == 0 ? static_cast<uint8_t>(x >> 24) : static_cast<uint8_t>(k / 29);
+    }
+    return v;
+}
+
+std::string Name(int i) { return "\\data\\e" + std::to_string(i) + ".bin"; }
+
+struct Setup {
+    std::filesystem::path root;
+    Setup() {
+        char tmpl[] = "/tmp/vy_pak_bench_XXXXXX";
+        root = mkdtemp(tmpl);
+        paktest::PakWriter w;
+        for (int i = 0; i < 2 * kEach; ++i) {
+            if (i < kEach) w.Plain(Name(i), Content(i));
+            else w.Compressed(Name(i), Content(i));
+        }
+        const auto pak = w.Build();
+        std::ofstream(root / "bench.pak", std::ios::binary).write(reinterpret_cast<const char*>(pak.data()), pak.size());
+        std::ofstream(root / "package.ini") << "[Package]\nPath=\\\n0=bench.pak\n";
+        std::filesystem::create_directories(root / "loose" / "data");
+        for (int i = 0; i < 2 * kEach; ++i) {
+            const auto c = Content(i);
+            std::string file = "e";
+            file += std::to_string(i);
+            file += ".bin";
+            std::ofstream(root / "loose" / "data" / file, std::ios::binary)
+                .write(reinterpret_cast<const char*>(c.data()), c.size());
+        }
+    }
+    ~Setup() {
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+};
+
+Setup& TheSetup() {
+    static Setup s;
+    return s;
+}
+
+size_t ReadEvery(int from, int to) {
+    size_t total = 0;
+    std::vector<uint8_t> buf(8192);
+    for (int i = from; i < to; ++i) {
+        IFile* f = g_OpenFile(Name(i).c_str());
+        if (!f) continue;
+        total += f->Read(buf.data(), static_cast<unsigned int>(buf.size()));
+        f->Release();
+    }
+    return total;
+}
+
+void BM_PackageElements(benchmark::State& state, int from, int to) {
+    Setup& s = TheSetup();
+    g_SetRootPath(s.root.string().c_str());
+    g_SetFilePath("\\");
+    g_LoadPackageFiles("\\package.ini", "Package");
+    size_t bytes = 0;
+    for (auto _ : state) bytes += ReadEvery(from, to);
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+    g_ClearPackageFiles();
+}
+
+void BM_LooseFiles(benchmark::State& state) {
+    Setup& s = TheSetup();
+    g_SetRootPath((s.root / "loose").string().c_str());
+    g_SetFilePath("\\");
+    size_t bytes = 0;
+    for (auto _ : state) bytes += ReadEvery(0, 2 * kEach);
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(BM_PackageElements, all_2000, 0, 2 * kEach)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PackageElements, stored_1000, 0, kEach)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PackageElements, compressed_1000, kEach, 2 * kEach)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LooseFiles)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
