@@ -1,0 +1,526 @@
+#include "KImageStore.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "PaletteMath.h"
+#include "engine/KDirectDraw.h"
+#include "engine/KJpgImage.h"
+#include "platform/ByteReader.h"
+#include "platform/Memory.h"
+#include "represent/iRepresentShell.h"
+
+uint32_t ImageNameId(const char* name, size_t maxLen) {
+    if (!name) return 0;
+    uint32_t h = 0;
+    for (size_t i = 0; i < maxLen && name[i]; ++i) {
+        int c = static_cast<signed char>(name[i]);
+        if (c >= 'A' && c <= 'Z') c += 32;
+        const uint32_t sum = h + static_cast<uint32_t>(c);
+        h = (sum % 0x8000000Bu) * static_cast<uint32_t>(-17);
+    }
+    return h ? (h ^ 0x12345678u) : 0;
+}
+
+bool CheckFrameRuns(const uint8_t* frame, size_t length) {
+    if (!frame || length < sizeof(SPRFRAME)) return false;
+    const int width = plat::LoadLE16(frame);
+    const int height = plat::LoadLE16(frame + 2);
+    size_t p = sizeof(SPRFRAME);
+    for (int row = 0; row < height; ++row) {
+        int n = 0;
+        while (n < width) {
+            if (p + 2 > length) return false;
+            const int len = frame[p];
+            const int alpha = frame[p + 1];
+            p += 2;
+            if (len == 0 || n + len > width) return false;
+            if (alpha) {
+                if (p + static_cast<size_t>(len) > length) return false;
+                p += static_cast<size_t>(len);
+            }
+            n += len;
+        }
+    }
+    return true;
+}
+
+namespace {
+const uint8_t* HeaderBytes(const void* h) { return static_cast<const uint8_t*>(h); }
+int HeaderFrames(const void* h) { return plat::LoadLE16(HeaderBytes(h) + 12); }
+int HeaderColours(const void* h) { return plat::LoadLE16(HeaderBytes(h) + 14); }
+}  // namespace
+
+KImageStore::Entry::Entry() = default;
+KImageStore::Entry::~Entry() = default;
+KImageStore::Entry::Entry(Entry&&) noexcept = default;
+KImageStore::Entry& KImageStore::Entry::operator=(Entry&&) noexcept = default;
+
+KImageStore::KImageStore() = default;
+KImageStore::~KImageStore() { DestroyAll(); }
+
+int KImageStore::Search(uint32_t id, int hint) const {
+    const int count = static_cast<int>(entries_.size());
+    if (count == 0) return -1;
+    if (hint < 0 || hint >= count) hint = count / 2;
+    int lo = 0, hi = count - 1;
+    int probe = hint;
+    bool first = true;
+    while (lo <= hi) {
+        const uint32_t v = entries_[static_cast<size_t>(probe)].id;
+        if (v == id) return probe;
+        if (v < id)
+            lo = probe + 1;
+        else
+            hi = probe - 1;
+        if (lo > hi) break;
+        if (first && hi - lo + 1 > 8)
+            probe = v < id ? probe + 8 : probe - 8;
+        else
+            probe = lo + (hi - lo) / 2;
+        first = false;
+    }
+    return -lo - 1;
+}
+
+bool KImageStore::Grow() {
+    if (capacity_ >= kMaxEntries) return false;
+    const int want = std::min(capacity_ + kGrowStep, kMaxEntries);
+    try {
+        entries_.reserve(static_cast<size_t>(want));
+    } catch (...) {
+        return false;
+    }
+    capacity_ = want;
+    return true;
+}
+
+void KImageStore::Load(Entry& e, const char* name) {
+    if (e.type == IMAGE_TYPE_BITMAP16) {
+        e.data = get_jpg_image(name, 0xFFFFFFFFu);
+        return;
+    }
+    if (e.type != IMAGE_TYPE_SPRITE) return;
+    SPROFFS* offsets = nullptr;
+    SPRHEAD* header = SprGetHeader(name, &offsets);
+    if (!header) return;
+    const int frames = HeaderFrames(header);
+    const int colours = HeaderColours(header);
+    if (colours > 256) {
+        SprReleaseHeader(header);
+        return;
+    }
+    try {
+        e.palette.assign(256, 0);
+        if (offsets) {
+            e.slots.assign(1, FrameSlot{});
+            e.offsets = reinterpret_cast<const uint8_t*>(offsets);
+            // The frame data follows the table; its extent is the furthest frame end.
+            size_t end = 0;
+            for (int i = 0; i < frames; ++i)
+                end = std::max<size_t>(end, size_t{plat::LoadLE32(e.offsets + i * 8)} +
+                                                plat::LoadLE32(e.offsets + i * 8 + 4));
+            e.dataBytes = end;
+        } else {
+            e.slots.assign(static_cast<size_t>(frames), FrameSlot{});
+            e.onDemand = 1;
+        }
+    } catch (...) {
+        SprReleaseHeader(header);
+        e.slots.clear();
+        e.palette.clear();
+        e.offsets = nullptr;
+        return;
+    }
+    pictura::Pal24BytesTo16(HeaderBytes(header) + 32, e.palette.data(), colours);
+    e.data = header;
+}
+
+bool KImageStore::LookupFrame(Entry& e, int frame, KFrameRef* out) {
+    const int frames = HeaderFrames(e.data);
+    if (frame < 0 || frame >= frames) return false;
+    const uint8_t* f = nullptr;
+    size_t length = 0;
+    if (e.onDemand) {
+        if (static_cast<size_t>(frame) >= e.slots.size()) return false;
+        FrameSlot& s = e.slots[static_cast<size_t>(frame)];
+        s.used = 1;
+        if (!s.frame) {
+            SPRFRAME* got = SprGetFrame(static_cast<SPRHEAD*>(e.data), frame);
+            if (!got) return false;
+            // The decoded length is the one the package's frame table gives.
+            const uint8_t* table = HeaderBytes(e.data) + 32 + HeaderColours(e.data) * 3;
+            const int32_t dec = static_cast<int32_t>(plat::LoadLE32(table + frame * 8 + 4));
+            const size_t len = static_cast<size_t>(dec < 0 ? -static_cast<int64_t>(dec) : dec);
+            if (!CheckFrameRuns(reinterpret_cast<const uint8_t*>(got), len)) {
+                SprReleaseFrame(got);
+                return false;
+            }
+            s.frame = got;
+        }
+        f = reinterpret_cast<const uint8_t*>(s.frame);
+    } else {
+        if (e.slots.empty()) return false;
+        e.slots[0].used = 1;
+        const uint8_t* base = e.offsets + size_t(frames) * 8;
+        f = base + plat::LoadLE32(e.offsets + frame * 8);
+        length = plat::LoadLE32(e.offsets + frame * 8 + 4);
+        if (!CheckFrameRuns(f, length)) return false;
+    }
+    if (out) {
+        out->frame = reinterpret_cast<const SPRFRAME*>(f);
+        out->runs = f + sizeof(SPRFRAME);
+        out->width = plat::LoadLE16(f);
+        out->height = plat::LoadLE16(f + 2);
+        out->offsetX = plat::LoadLE16(f + 4);
+        out->offsetY = plat::LoadLE16(f + 6);
+    }
+    return true;
+}
+
+void* KImageStore::Fetch(const char* name, uint32_t* idCache, int16_t* posCache, int frame, int type,
+                         KFrameRef* frameOut, KDDSurface** surfaceOut) {
+    if (frameOut) *frameOut = KFrameRef{};
+    if (surfaceOut) *surfaceOut = nullptr;
+    uint32_t localId = 0;
+    int16_t localPos = -1;
+    if (!idCache) idCache = &localId;
+    if (!posCache) posCache = &localPos;
+    if (*idCache == 0) *idCache = ImageNameId(name);
+    if (*idCache == 0) return nullptr;
+    std::lock_guard<std::recursive_mutex> g(lock_);
+    int pos = Search(*idCache, *posCache);
+    void* result = nullptr;
+    if (pos >= 0) {
+        *posCache = static_cast<int16_t>(pos);
+        Entry& e = entries_[static_cast<size_t>(pos)];
+        if (e.type == type) {
+            result = e.data;
+            if (result && type == IMAGE_TYPE_SPRITE) {
+                KFrameRef f;
+                if (LookupFrame(e, frame, &f)) {
+                    if (frameOut) *frameOut = f;
+                } else {
+                    result = nullptr;
+                }
+            } else if (result && type == IMAGE_TYPE_BITMAP16 && surfaceOut) {
+                *surfaceOut = e.surface.get();
+            }
+            e.touched = 1;
+        }
+    } else {
+        if (static_cast<int>(entries_.size()) >= capacity_ && !Grow()) {
+            *posCache = static_cast<int16_t>(pos);
+            return nullptr;
+        }
+        const int at = -pos - 1;
+        *posCache = static_cast<int16_t>(at);
+        Entry fresh;
+        fresh.id = *idCache;
+        fresh.type = static_cast<uint8_t>(type);
+        fresh.touched = 1;
+        auto it = entries_.insert(entries_.begin() + at, std::move(fresh));
+        Load(*it, name);
+        if (it->data) {
+            result = it->data;
+            if (type == IMAGE_TYPE_SPRITE) {
+                KFrameRef f;
+                if (LookupFrame(*it, frame, &f)) {
+                    if (frameOut) *frameOut = f;
+                } else {
+                    result = nullptr;
+                }
+            }
+        }
+    }
+    PurgeCheck();
+    return result;
+}
+
+void KImageStore::PurgeCheck() {
+    if (static_cast<int>(entries_.size()) > entryThreshold_) {
+        if (++fetchCounter_ > fetchInterval_) Purge();
+    }
+}
+
+void KImageStore::Purge() {
+    fetchCounter_ = 0;
+    plat::MemoryStatus m;
+    const bool known = plat::GetMemoryStatus(&m);
+    // Unknown figures count as ample memory.
+    if ((!known || m.availablePhysical > (m.totalPhysical >> 5)) && entries_.size() < 1024) return;
+    std::lock_guard<std::recursive_mutex> g(lock_);
+    std::vector<Entry> kept;
+    kept.reserve(static_cast<size_t>(capacity_));
+    for (Entry& e : entries_) {
+        if (!e.programMade && !e.touched) {
+            FreeEntry(e, -1);
+            continue;
+        }
+        if (!e.programMade && e.type == IMAGE_TYPE_SPRITE && e.onDemand && e.data) {
+            for (size_t i = 0; i < e.slots.size(); ++i)
+                if (!e.slots[i].used) FreeEntry(e, static_cast<int>(i));
+            for (FrameSlot& s : e.slots) s.used = 0;
+        }
+        e.touched = 0;
+        kept.push_back(std::move(e));
+    }
+    entries_ = std::move(kept);
+}
+
+void KImageStore::FreePalettes(uint32_t id) {
+    tinted_.erase(id);
+    shifted_.erase(id);
+}
+
+void KImageStore::FreeEntry(Entry& e, int frame) {
+    if (!e.data) return;
+    FreePalettes(e.id);
+    if (e.type == IMAGE_TYPE_SPRITE) {
+        if (e.onDemand) {
+            if (frame >= 0) {
+                if (static_cast<size_t>(frame) < e.slots.size()) {
+                    SprReleaseFrame(e.slots[static_cast<size_t>(frame)].frame);
+                    e.slots[static_cast<size_t>(frame)].frame = nullptr;
+                }
+                return;
+            }
+            for (FrameSlot& s : e.slots) SprReleaseFrame(s.frame);
+        }
+        e.slots.clear();
+        e.offsets = nullptr;
+        e.palette.clear();
+        SprReleaseHeader(static_cast<SPRHEAD*>(e.data));
+    } else if (e.programMade) {
+        std::free(e.data);
+    } else {
+        release_image(static_cast<KVDImageContent*>(e.data));
+    }
+    e.surface.reset();
+    e.data = nullptr;
+}
+
+uint32_t KImageStore::Create(const char* name, int width, int height, int type) {
+    const uint32_t id = ImageNameId(name);
+    if (width <= 0 || height <= 0 || id == 0 || type != IMAGE_TYPE_BITMAP16) return 0;
+    std::lock_guard<std::recursive_mutex> g(lock_);
+    const int pos = Search(id, -1);
+    if (pos >= 0) return 0;
+    if (static_cast<int>(entries_.size()) >= capacity_ && !Grow()) return 0;
+    const uint64_t bytes = 8 + uint64_t(width) * uint64_t(height) * 2;
+    if (bytes > (uint64_t(1) << 31)) return 0;
+    void* rec = std::malloc(static_cast<size_t>(bytes));
+    if (!rec) return 0;
+    auto* pic = static_cast<KImagePicture*>(rec);
+    pic->width = width;
+    pic->height = height;
+    Entry e;
+    e.id = id;
+    e.programMade = 1;
+    e.type = IMAGE_TYPE_BITMAP16;
+    e.data = rec;
+    entries_.insert(entries_.begin() + (-pos - 1), std::move(e));
+    return id;
+}
+
+void KImageStore::Destroy(const char* name) {
+    const uint32_t id = ImageNameId(name);
+    if (!id) return;
+    std::lock_guard<std::recursive_mutex> g(lock_);
+    const int pos = Search(id, 0);
+    if (pos < 0) return;
+    FreeEntry(entries_[static_cast<size_t>(pos)], -1);
+    entries_.erase(entries_.begin() + pos);
+}
+
+void KImageStore::DestroyAll() {
+    std::lock_guard<std::recursive_mutex> g(lock_);
+    tinted_.clear();
+    shifted_.clear();
+    for (Entry& e : entries_) FreeEntry(e, -1);
+    entries_.clear();
+    entries_.shrink_to_fit();
+    capacity_ = 0;
+    fetchCounter_ = 0;
+}
+
+bool KImageStore::Reset() {
+    DestroyAll();
+    std::lock_guard<std::recursive_mutex> g(lock_);
+    return Grow();
+}
+
+bool KImageStore::Info(const char* name, int type, KImageInfo* out) {
+    const uint32_t id = ImageNameId(name);
+    if (!id) return false;
+    std::lock_guard<std::recursive_mutex> g(lock_);
+    int pos = Search(id, -1);
+    if (pos < 0) {
+        uint32_t cid = id;
+        int16_t cpos = -1;
+        if (!Fetch(name, &cid, &cpos, 0, type, nullptr, nullptr)) return false;
+        pos = Search(id, cpos);
+        if (pos < 0) return false;
+    }
+    const Entry& e = entries_[static_cast<size_t>(pos)];
+    if (!e.data || e.type != type) return false;
+    if (out) {
+        const uint8_t unused = out->unused;
+        if (type == IMAGE_TYPE_SPRITE) {
+            const uint8_t* h = HeaderBytes(e.data);
+            out->frames = static_cast<int16_t>(plat::LoadLE16(h + 12));
+            out->interval = static_cast<int16_t>(plat::LoadLE16(h + 18));
+            out->width = static_cast<int16_t>(plat::LoadLE16(h + 4));
+            out->height = static_cast<int16_t>(plat::LoadLE16(h + 6));
+            out->centreX = static_cast<int16_t>(plat::LoadLE16(h + 8));
+            out->centreY = static_cast<int16_t>(plat::LoadLE16(h + 10));
+            out->directions = static_cast<int16_t>(plat::LoadLE16(h + 16));
+            out->reserved = h[22];
+        } else {
+            const auto* p = static_cast<const KImagePicture*>(e.data);
+            out->frames = 1;
+            out->interval = 0;
+            out->width = static_cast<int16_t>(p->width);
+            out->height = static_cast<int16_t>(p->height);
+            out->centreX = 0;
+            out->centreY = 0;
+            out->directions = 1;
+            out->reserved = 0;
+        }
+        out->unused = unused;
+    }
+    return true;
+}
+
+bool KImageStore::FrameInfo(const char* name, int type, int frame, int* offset, int* size) {
+    KFrameRef f;
+    void* d = Fetch(name, nullptr, nullptr, frame, type, &f, nullptr);
+    if (!d) return false;
+    if (type == IMAGE_TYPE_SPRITE) {
+        if (offset) offset[0] = f.offsetX, offset[1] = f.offsetY;
+        if (size) size[0] = f.width, size[1] = f.height;
+    } else {
+        const auto* p = static_cast<const KImagePicture*>(d);
+        if (offset) offset[0] = 0, offset[1] = 0;
+        if (size) size[0] = p->width, size[1] = p->height;
+    }
+    return true;
+}
+
+int KImageStore::PixelAlpha(const char* name, int type, int frame, int x, int y) {
+    KFrameRef f;
+    void* d = Fetch(name, nullptr, nullptr, frame, type, &f, nullptr);
+    if (!d) return 0;
+    if (type != IMAGE_TYPE_SPRITE) {
+        const auto* p = static_cast<const KImagePicture*>(d);
+        return (x >= 0 && x < p->width && y >= 0 && y < p->height) ? 255 : 0;
+    }
+    x -= f.offsetX;
+    y -= f.offsetY;
+    if (x < 0 || x >= f.width || y < 0 || y >= f.height) return 0;
+    // The runs were checked when the frame was looked up.
+    const uint8_t* s = f.runs;
+    for (int row = 0; row <= y; ++row) {
+        int n = 0;
+        while (n < f.width) {
+            const int len = s[0], alpha = s[1];
+            s += 2;
+            if (row == y && x < n + len) return alpha;
+            if (alpha) s += len;
+            n += len;
+        }
+    }
+    return 0;
+}
+
+KImagePicture* KImageStore::FindProgramImage(const char* name, uint32_t id, int16_t* pos) {
+    if (!id) id = ImageNameId(name);
+    if (!id) return nullptr;
+    std::lock_guard<std::recursive_mutex> g(lock_);
+    const int r = Search(id, pos ? *pos : -1);
+    if (pos) *pos = static_cast<int16_t>(r);
+    if (r < 0) return nullptr;
+    Entry& e = entries_[static_cast<size_t>(r)];
+    if (e.type != IMAGE_TYPE_BITMAP16 || !e.programMade) return nullptr;
+    return static_cast<KImagePicture*>(e.data);
+}
+
+bool KImageStore::MakeSurface(const char* name, uint32_t* idCache, int16_t* posCache) {
+    uint32_t lid = 0;
+    int16_t lpos = -1;
+    if (!idCache) idCache = &lid;
+    if (!posCache) posCache = &lpos;
+    if (*idCache == 0) *idCache = ImageNameId(name);
+    if (*idCache == 0) return false;
+    std::lock_guard<std::recursive_mutex> g(lock_);
+    const int r = Search(*idCache, *posCache);
+    *posCache = static_cast<int16_t>(r);
+    if (r < 0) return false;
+    Entry& e = entries_[static_cast<size_t>(r)];
+    if (e.type != IMAGE_TYPE_BITMAP16 || !e.programMade || !e.data) return false;
+    if (!e.surface && g_pDirectDraw) {
+        const auto* p = static_cast<const KImagePicture*>(e.data);
+        e.surface.reset(g_pDirectDraw->CreateSurface(p->width, p->height));
+    }
+    return e.surface != nullptr;
+}
+
+KDDSurface* KImageStore::SurfaceOf(const char* name) {
+    const uint32_t id = ImageNameId(name);
+    if (!id) return nullptr;
+    std::lock_guard<std::recursive_mutex> g(lock_);
+    const int r = Search(id, -1);
+    if (r < 0) return nullptr;
+    return entries_[static_cast<size_t>(r)].surface.get();
+}
+
+const uint16_t* KImageStore::OwnPalette(int pos) {
+    if (pos < 0 || pos >= static_cast<int>(entries_.size())) return nullptr;
+    Entry& e = entries_[static_cast<size_t>(pos)];
+    if (!e.data || e.type != IMAGE_TYPE_SPRITE || e.palette.size() < 256) return nullptr;
+    return e.palette.data();
+}
+
+const uint16_t* KImageStore::DerivedPalette(int pos, uint32_t value, bool tint) {
+    if (value == 0) return nullptr;
+    const uint16_t* own = OwnPalette(pos);
+    if (!own) return nullptr;
+    const Entry& e = entries_[static_cast<size_t>(pos)];
+    auto& outer = tint ? tinted_ : shifted_;
+    try {
+        auto& inner = outer[e.id];
+        auto it = inner.find(value);
+        if (it != inner.end()) return it->second.data();
+        std::vector<uint16_t> pal(256, 0);
+        const int colours = std::min(HeaderColours(e.data), 256);
+        if (tint)
+            pictura::TintPalette(own, pal.data(), colours, value);
+        else
+            pictura::ShiftPalette(own, pal.data(), colours, value);
+        return inner.emplace(value, std::move(pal)).first->second.data();
+    } catch (...) {
+        return own;
+    }
+}
+
+const uint16_t* KImageStore::TintedPalette(int pos, uint32_t colour) { return DerivedPalette(pos, colour, true); }
+const uint16_t* KImageStore::ShiftedPalette(int pos, uint32_t shift) { return DerivedPalette(pos, shift, false); }
+
+void KImageStore::SetPurgeLimits(int entryThreshold, int fetchInterval) {
+    entryThreshold_ = entryThreshold;
+    fetchInterval_ = fetchInterval;
+}
+
+bool KImageStore::IsLoaded(uint32_t id) const {
+    const int r = Search(id, -1);
+    return r >= 0 && entries_[static_cast<size_t>(r)].data != nullptr;
+}
+
+int KImageStore::DecodedFrames(uint32_t id) const {
+    const int r = Search(id, -1);
+    if (r < 0) return 0;
+    int n = 0;
+    for (const FrameSlot& s : entries_[static_cast<size_t>(r)].slots) n += s.frame != nullptr;
+    return n;
+}

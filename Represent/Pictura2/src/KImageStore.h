@@ -1,0 +1,117 @@
+// The image store: every image the shell draws, keyed by the id of its name,
+// loaded on first use (sprites, JPEG pictures) or made by the program, and
+// purged when it has not been drawn lately and memory runs short.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "engine/KSprHead.h"
+
+class KDDSurface;
+struct KImageInfo;
+
+// The 16-bit picture record: width, height, then the pixels row after row.
+struct KImagePicture {
+    int32_t width;
+    int32_t height;
+    uint16_t pixels[1];
+};
+
+// A sprite frame handed out by the store: its header and runs, checked.
+struct KFrameRef {
+    const SPRFRAME* frame = nullptr;
+    const uint8_t* runs = nullptr;  // after the 8-byte frame header
+    size_t runBytes = 0;
+    int width = 0, height = 0, offsetX = 0, offsetY = 0;
+};
+
+// The id of an image name: case-folded bytes, no position weight; 0 for a
+// null or empty name.  At most maxLen bytes are read.
+uint32_t ImageNameId(const char* name, size_t maxLen = SIZE_MAX);
+
+// True when the frame's rows of runs (length bytes after the frame header)
+// cover exactly width pixels each and stay inside the block.
+bool CheckFrameRuns(const uint8_t* frame, size_t length);
+
+class KImageStore {
+public:
+    static constexpr int kGrowStep = 128;
+    static constexpr int kMaxEntries = 32767;  // positions travel as i16
+
+    KImageStore();
+    ~KImageStore();
+    KImageStore(const KImageStore&) = delete;
+    KImageStore& operator=(const KImageStore&) = delete;
+
+    // The result for a sprite is its header (and *frame the frame); for a
+    // 16-bit picture the KImagePicture (and *surface its surface).
+    void* Fetch(const char* name, uint32_t* idCache, int16_t* posCache, int frame, int type, KFrameRef* frameOut,
+                KDDSurface** surfaceOut);
+    uint32_t Create(const char* name, int width, int height, int type);
+    void Destroy(const char* name);
+    void DestroyAll();
+    bool Reset();
+    bool Info(const char* name, int type, KImageInfo* out);
+    bool FrameInfo(const char* name, int type, int frame, int* offset, int* size);
+    int PixelAlpha(const char* name, int type, int frame, int x, int y);
+    KImagePicture* FindProgramImage(const char* name, uint32_t id, int16_t* pos);
+    bool MakeSurface(const char* name, uint32_t* idCache, int16_t* posCache);
+    KDDSurface* SurfaceOf(const char* name);
+    const uint16_t* OwnPalette(int pos);
+    const uint16_t* TintedPalette(int pos, uint32_t colour);
+    const uint16_t* ShiftedPalette(int pos, uint32_t shift);
+    void SetPurgeLimits(int entryThreshold, int fetchInterval);
+    int Query() const { return 0; }
+
+    // Inspection for tests and the benchmark.
+    int Count() const { return static_cast<int>(entries_.size()); }
+    int Capacity() const { return capacity_; }
+    int Search(uint32_t id, int hint) const;
+    bool IsLoaded(uint32_t id) const;
+    int DecodedFrames(uint32_t id) const;
+
+private:
+    struct FrameSlot {
+        uint8_t used = 0;
+        SPRFRAME* frame = nullptr;  // frames on demand only
+    };
+    struct Entry {
+        uint32_t id = 0;
+        uint8_t programMade = 0;
+        uint8_t onDemand = 0;
+        uint8_t touched = 0;
+        uint8_t type = 0;
+        void* data = nullptr;
+        std::unique_ptr<KDDSurface> surface;
+        std::vector<FrameSlot> slots;      // on demand: one per frame; whole: one
+        const uint8_t* offsets = nullptr;  // whole sprite: the frame table (SPROFFS)
+        size_t dataBytes = 0;              // whole sprite: bytes after the table
+        std::vector<uint16_t> palette;     // 256 pixels, zero past the colours
+        Entry();
+        ~Entry();
+        Entry(Entry&&) noexcept;
+        Entry& operator=(Entry&&) noexcept;
+    };
+
+    void Load(Entry& e, const char* name);
+    bool LookupFrame(Entry& e, int frame, KFrameRef* out);
+    void FreeEntry(Entry& e, int frame);
+    void FreePalettes(uint32_t id);
+    void PurgeCheck();
+    void Purge();
+    bool Grow();
+    const uint16_t* DerivedPalette(int pos, uint32_t value, bool tint);
+
+    std::vector<Entry> entries_;
+    int capacity_ = 0;
+    int fetchCounter_ = 0;
+    int fetchInterval_ = 384;
+    int entryThreshold_ = 384;
+    std::map<uint32_t, std::map<uint32_t, std::vector<uint16_t>>> tinted_;
+    std::map<uint32_t, std::map<uint32_t, std::vector<uint16_t>>> shifted_;
+    mutable std::recursive_mutex lock_;
+};

@@ -1,0 +1,301 @@
+// Draw records of every kind on the null display, checked pixel by pixel.
+#include <cstring>
+
+#include "support/ShellFixture.h"
+
+using pictest::FrameOf;
+using pictest::SpriteOf;
+
+namespace {
+
+class DrawBatchTest : public pictest::ShellTest {
+protected:
+    static constexpr uint32_t kRed = 0xF80000, kGreen = 0x00FC00, kBlue = 0x0000F8;
+    // spr\a.spr: 4 x 3 frames at offset (1, 2); frame 0 red, frame 1 green;
+    // centre (2, 1).
+    void WriteSprites() {
+        WriteFile("spr/a.spr", SpriteOf(20, 10, 2, 1, {0, kRed, kGreen, kBlue},
+                                        {FrameOf(4, 3, 1, 2, {{4, 255, 1}}), FrameOf(4, 3, 1, 2, {{4, 255, 2}})}));
+        // A wide sprite without a centre, and one with a transparent gap.
+        WriteFile("spr/wide.spr", SpriteOf(161, 200, 0, 0, {0, kBlue}, {FrameOf(2, 2, 0, 0, {{2, 255, 1}})}));
+        WriteFile("spr/gap.spr",
+                  SpriteOf(6, 1, 0, 0, {0, kRed, kGreen}, {FrameOf(6, 1, 0, 0, {{2, 255, 1}, {2, 0, 0}, {2, 128, 2}})}));
+    }
+    static KDrawLine Line(int x1, int y1, int x2, int y2, uint32_t argb) {
+        KDrawLine l{};
+        l.x1 = x1, l.y1 = y1, l.x2 = x2, l.y2 = y2;
+        std::memcpy(&l.color, &argb, 4);
+        return l;
+    }
+};
+
+TEST_F(DrawBatchTest, PointsLinesAndRectangles) {
+    KDrawPoint pts[2] = {{3, 4, 0, {0, 0, 0xFF, 0}}, {60, 40, 0, {0xFF, 0, 0, 0x12}}};
+    shell->DrawBatch(2, pts, DRAW_KIND_POINTS, 1);
+    EXPECT_EQ(Px(3, 4), Rgb(0xFF0000));
+    EXPECT_EQ(Px(60, 40), Rgb(0x0000FF));
+
+    // Line alpha: below 8 nothing, 8..247 blended, 248 and up opaque.
+    struct {
+        uint32_t alpha;
+        bool drawn;
+        bool opaque;
+    } cases[] = {{7, false, false}, {8, true, false}, {247, true, false}, {248, true, true}, {255, true, true}};
+    int row = 10;
+    for (auto& c : cases) {
+        KDrawLine l = Line(0, row, 20, row, (c.alpha << 24) | 0xFFFFFF);
+        shell->DrawBatch(1, &l, DRAW_KIND_LINES, 1);
+        const uint16_t v = Px(10, row);
+        EXPECT_EQ(v != 0, c.drawn) << "alpha " << c.alpha;
+        EXPECT_EQ(v == Rgb(0xFFFFFF), c.opaque) << "alpha " << c.alpha;
+        ++row;
+    }
+
+    // A frame rectangle ignores its alpha and draws all four edges.
+    KDrawFrameRect fr = Line(30, 20, 40, 30, 0x0000FF00);
+    shell->DrawBatch(1, &fr, DRAW_KIND_FRAME_RECTS, 1);
+    for (auto [x, y] : {std::pair{35, 20}, {35, 30}, {30, 25}, {40, 25}}) EXPECT_EQ(Px(x, y), Rgb(0x00FF00));
+    EXPECT_EQ(Px(35, 25), 0);
+
+    // An alpha rectangle with share 0 replaces the pixels; turned-over ones draw nothing.
+    KDrawAlphaRect ar[2] = {Line(50, 0, 54, 4, 0x00FF0000), Line(60, 10, 50, 5, 0x0000FF00)};
+    shell->DrawBatch(2, ar, DRAW_KIND_ALPHA_RECTS, 1);
+    EXPECT_EQ(Px(52, 2), Rgb(0xFF0000));
+    EXPECT_EQ(Px(54, 2), 0);
+    EXPECT_EQ(Px(55, 7), 0);
+}
+
+TEST_F(DrawBatchTest, CameraTurnsWorldPointsIntoScreenPoints) {
+    shell->SetCamera(100, 100, 0);
+    EXPECT_EQ(shell->OriginX(), 100 - kW / 2);
+    EXPECT_EQ(shell->OriginY(), 50 - kH / 2);
+    KDrawPoint pts[3] = {{100, 100, 0, {0xFF, 0xFF, 0xFF, 0}},
+                         {101, 101, 20, {0, 0xFF, 0, 0}},   // odd y: same row as y 100; z 20 lifts by 17
+                         {90, 90, 0, {0, 0, 0xFF, 0}}};
+    shell->DrawBatch(3, pts, DRAW_KIND_POINTS, 0);
+    EXPECT_EQ(Px(32, 24), Rgb(0xFFFFFF));
+    EXPECT_EQ(Px(33, 7), Rgb(0x00FF00));
+    EXPECT_EQ(Px(22, 19), Rgb(0xFF0000));
+    int x = 33, y = 7;
+    shell->ScreenToWorld(&x, &y, 20);
+    EXPECT_EQ(x, 101);
+    EXPECT_EQ(y, 100);
+
+    // The camera height moves the origin the other way.
+    shell->SetCamera(0, 0, 100);
+    EXPECT_EQ(shell->OriginY(), 0 - kH / 2 - 86);
+}
+
+TEST_F(DrawBatchTest, SpriteImagesFromALooseFile) {
+    WriteSprites();
+    KDrawImage r[3] = {ImageRecord("spr\\a.spr", 1, 10, 10, 0, DRAW_MODE_COPY),
+                       ImageRecord("SPR\\A.SPR", 1, 30, 10, 1, DRAW_MODE_ALPHA, DRAW_FLAG_CENTRED),
+                       ImageRecord("spr\\a.spr", 1, 10, 30, 0, DRAW_MODE_3LEVEL, DRAW_FLAG_RAW_POINT)};
+    shell->DrawBatch(3, r, DRAW_KIND_IMAGES, 1);
+    // Frame offset (1, 2) added: red 4 x 3 at (11, 12).
+    EXPECT_EQ(Px(11, 12), Rgb(kRed));
+    EXPECT_EQ(Px(14, 14), Rgb(kRed));
+    EXPECT_EQ(Px(10, 12), 0);
+    EXPECT_EQ(Px(15, 14), 0);
+    EXPECT_EQ(Px(11, 15), 0);
+    // Centred: minus the centre (2, 1), plus the offset.
+    EXPECT_EQ(Px(29, 11), Rgb(kGreen));
+    EXPECT_EQ(Px(28, 11), 0);
+    // Raw point: no offset.
+    EXPECT_EQ(Px(10, 30), Rgb(kRed));
+    // The caches were filled; the two spellings share one id.
+    EXPECT_NE(r[0].nameId, 0u);
+    EXPECT_EQ(r[0].nameId, r[1].nameId);
+    EXPECT_GE(r[0].pos, 0);
+    EXPECT_EQ(shell->Store().Count(), 1);
+}
+
+TEST_F(DrawBatchTest, WideSpriteWithoutCentreMovesOnlyForWholeImages) {
+    WriteSprites();
+    KDrawImage whole = ImageRecord("spr\\wide.spr", 1, 170, 200, 0, DRAW_MODE_COPY, DRAW_FLAG_CENTRED);
+    shell->DrawBatch(1, &whole, DRAW_KIND_IMAGES, 1);
+    EXPECT_EQ(Px(10, 8), Rgb(kBlue));
+
+    shell->BeginFrame(1, 0);
+    KDrawImagePart part{};
+    static_cast<KDrawImage&>(part) = ImageRecord("spr\\wide.spr", 1, 10, 8, 0, DRAW_MODE_COPY, DRAW_FLAG_CENTRED);
+    part.left = 0, part.top = 0, part.right = 2, part.bottom = 2;
+    shell->DrawBatch(1, &part, DRAW_KIND_IMAGE_PARTS, 1);
+    EXPECT_EQ(Px(10, 8), Rgb(kBlue));
+    EXPECT_EQ(Px(11, 9), Rgb(kBlue));
+}
+
+TEST_F(DrawBatchTest, ImagePartsClipAndRestoreTheClipRectangle) {
+    WriteSprites();
+    RECT before;
+    shell->Canvas().GetClipRect(&before);
+    KDrawImagePart parts[2]{};
+    static_cast<KDrawImage&>(parts[0]) = ImageRecord("spr\\a.spr", 1, 10, 10, 0, DRAW_MODE_COPY, DRAW_FLAG_RAW_POINT);
+    parts[0].left = 1, parts[0].top = 1, parts[0].right = 3, parts[0].bottom = 2;
+    // A turned-over source rectangle draws nothing.
+    static_cast<KDrawImage&>(parts[1]) = ImageRecord("spr\\a.spr", 1, 30, 30, 0, DRAW_MODE_COPY, DRAW_FLAG_RAW_POINT);
+    parts[1].left = 3, parts[1].top = 2, parts[1].right = 0, parts[1].bottom = 0;
+    shell->DrawBatch(2, parts, DRAW_KIND_IMAGE_PARTS, 1);
+    // Source columns 1..2 and row 1 land at (10, 10) and (11, 10).
+    EXPECT_EQ(Px(10, 10), Rgb(kRed));
+    EXPECT_EQ(Px(11, 10), Rgb(kRed));
+    EXPECT_EQ(Px(12, 10), 0);
+    EXPECT_EQ(Px(9, 10), 0);
+    EXPECT_EQ(Px(10, 11), 0);
+    EXPECT_EQ(CountPixels(Rgb(kRed)), 2);
+    RECT after;
+    shell->Canvas().GetClipRect(&after);
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+}
+
+TEST_F(DrawBatchTest, ExtendedPartsStopAtTheFirstMissingImage) {
+    WriteSprites();
+    KDrawImagePartEx ex[3]{};
+    const char* names[3] = {"spr\\a.spr", "spr\\missing.spr", "spr\\a.spr"};
+    for (int i = 0; i < 3; ++i) {
+        static_cast<KDrawImage&>(ex[i]) = ImageRecord(names[i], 1, 5 + 20 * i, 5, 0, DRAW_MODE_COPY, DRAW_FLAG_RAW_POINT);
+        ex[i].right = 4, ex[i].bottom = 3;
+    }
+    shell->DrawBatch(3, ex, DRAW_KIND_IMAGE_PARTS_EX, 1);
+    EXPECT_EQ(Px(5, 5), Rgb(kRed));
+    EXPECT_EQ(Px(45, 5), 0);
+}
+
+TEST_F(DrawBatchTest, BitmapImagesAndSurfaces) {
+    ASSERT_NE(shell->CreateImage("pic", 3, 2, 0), 0u);
+    KImageBitsInfo bits{};
+    auto* px = static_cast<uint16_t*>(shell->LockImageBits("pic", &bits));
+    ASSERT_NE(px, nullptr);
+    for (int i = 0; i < 6; ++i) px[i] = Rgb(kGreen);
+    KDrawImage img = ImageRecord("pic", 0, 2, 3);
+    shell->DrawBatch(1, &img, DRAW_KIND_IMAGES, 1);
+    EXPECT_EQ(Px(2, 3), Rgb(kGreen));
+    EXPECT_EQ(Px(4, 4), Rgb(kGreen));
+    EXPECT_EQ(Px(5, 4), 0);
+
+    // Surfaces: nothing with world points; the first draw only makes the surface.
+    KDrawImage s = ImageRecord("pic", 0, 20, 20);
+    s.x2 = 23, s.y2 = 22;
+    shell->DrawBatch(1, &s, DRAW_KIND_SURFACES, 0);
+    EXPECT_EQ(shell->Store().SurfaceOf("pic"), nullptr);
+    shell->DrawBatch(1, &s, DRAW_KIND_SURFACES, 1);
+    EXPECT_EQ(Px(20, 20), 0);
+    ASSERT_NE(shell->Store().SurfaceOf("pic"), nullptr);
+    auto* sp = static_cast<uint16_t*>(shell->LockImageBits("pic", &bits));
+    ASSERT_NE(sp, nullptr);
+    EXPECT_NE(sp, px);  // the surface's own pixels now
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) sp[y * bits.pitch / 2 + x] = Rgb(kBlue);
+    shell->UnlockImageBits("pic", 0);
+    shell->DrawBatch(1, &s, DRAW_KIND_SURFACES, 1);
+    EXPECT_EQ(Px(20, 20), Rgb(kBlue));
+    EXPECT_EQ(Px(22, 21), Rgb(kBlue));
+}
+
+TEST_F(DrawBatchTest, BadRecordsAreSurvived) {
+    WriteSprites();
+    // An unterminated name is read within its 128 bytes.
+    KDrawImage r = ImageRecord("", 1, 10, 10);
+    std::memset(r.name, 'q', sizeof r.name);
+    r.nameId = 0;
+    r.pos = 1234;  // stale hint
+    shell->DrawBatch(1, &r, DRAW_KIND_IMAGES, 1);
+    EXPECT_EQ(r.nameId, ImageNameId(std::string(128, 'q').c_str()));
+    // Unknown kinds, types and modes, and empty batches, draw nothing.
+    KDrawImage img = ImageRecord("spr\\a.spr", 1, 10, 10, 0, DRAW_MODE_COPY);
+    for (int kind : {7, 9, -1, 1000}) shell->DrawBatch(1, &img, kind, 1);
+    shell->DrawBatch(0, &img, DRAW_KIND_IMAGES, 1);
+    shell->DrawBatch(-3, &img, DRAW_KIND_IMAGES, 1);
+    shell->DrawBatch(1, nullptr, DRAW_KIND_IMAGES, 1);
+    KDrawImage odd[3] = {ImageRecord("spr\\a.spr", 7, 10, 10), ImageRecord("spr\\a.spr", 1, 10, 10, 0, 3),
+                         ImageRecord("spr\\a.spr", 1, 10, 10, 0, 9)};
+    shell->DrawBatch(3, odd, DRAW_KIND_IMAGES, 1);
+    // A frame past the end, a missing file and the wrong type draw nothing.
+    KDrawImage miss[3] = {ImageRecord("spr\\a.spr", 1, 10, 10, 10), ImageRecord("spr\\none.spr", 1, 10, 10),
+                          ImageRecord("spr\\a.spr", 0, 10, 10)};
+    shell->DrawBatch(3, miss, DRAW_KIND_IMAGES, 1);
+    EXPECT_EQ(CountPixels(0), kW * kH);
+    // A stale position hint still finds the image.
+    img.pos = 77;
+    shell->DrawBatch(1, &img, DRAW_KIND_IMAGES, 1);
+    EXPECT_EQ(Px(11, 12), Rgb(kRed));
+}
+
+TEST_F(DrawBatchTest, TintAndMixPalettes) {
+    WriteSprites();
+    KDrawImage t = ImageRecord("spr\\a.spr", 1, 0, 0, 0, DRAW_MODE_TINT, DRAW_FLAG_RAW_POINT);
+    t.r = 0x80, t.g = 0x80, t.b = 0x80;
+    KDrawImage plain = ImageRecord("spr\\a.spr", 1, 20, 0, 0, DRAW_MODE_ALPHA, DRAW_FLAG_RAW_POINT);
+    plain.hueShift = 0xFFFFFFFFu;
+    KDrawImage turned = ImageRecord("spr\\a.spr", 1, 40, 0, 0, DRAW_MODE_ALPHA, DRAW_FLAG_RAW_POINT);
+    turned.hueShift = 120;
+    KDrawImage recs[3] = {t, plain, turned};
+    shell->DrawBatch(3, recs, DRAW_KIND_IMAGES, 1);
+    EXPECT_EQ(Px(0, 0), g_RGB((0x80 * 0xF8) >> 8, 0, 0));
+    EXPECT_EQ(Px(20, 0), Rgb(kRed));
+    EXPECT_EQ(Px(40, 0), g_RGB(0, 0xF8, 0));  // red turned by 120 degrees
+}
+
+TEST_F(DrawBatchTest, DrawingIntoAProgramImage) {
+    WriteSprites();
+    ASSERT_NE(shell->CreateImage("target", 8, 6, 0), 0u);
+    shell->ClearImage("target", 0, -1);
+    // Clipped at the top-left: the frame (4 x 3 at offset (1, 2)) from (-5, -3)
+    // lands at (-4, -1), so only column 3 of rows 1..2 remain... at (0..0, 0..1).
+    KDrawImage recs[2] = {ImageRecord("spr\\a.spr", 1, -4, -3, 0, DRAW_MODE_COPY),
+                          ImageRecord("spr\\a.spr", 1, 5, 4, 1, DRAW_MODE_COPY, DRAW_FLAG_RAW_POINT | DRAW_FLAG_CENTRED)};
+    shell->DrawBatchOnImage(2, recs, DRAW_KIND_IMAGES, "target", 0, nullptr);
+    KImageBitsInfo bits{};
+    auto* p = static_cast<uint16_t*>(shell->LockImageBits("target", &bits));
+    ASSERT_NE(p, nullptr);
+    auto at = [&](int x, int y) { return p[y * 8 + x]; };
+    EXPECT_EQ(at(0, 0), Rgb(kRed));
+    EXPECT_EQ(at(0, 1), Rgb(kRed));
+    EXPECT_EQ(at(1, 0), 0);
+    EXPECT_EQ(at(0, 2), 0);
+    // Raw and centred: the point is used as given; clipped at the right and bottom.
+    EXPECT_EQ(at(5, 4), Rgb(kGreen));
+    EXPECT_EQ(at(7, 5), Rgb(kGreen));
+    EXPECT_EQ(at(4, 4), 0);
+
+    // Run alpha: 255 copies, 0 leaves the target, in between blends (mode 0).
+    shell->ClearImage("target", 0, -1);
+    KDrawImage g = ImageRecord("spr\\gap.spr", 1, 0, 0, 0, DRAW_MODE_ALPHA);
+    shell->DrawBatchOnImage(1, &g, DRAW_KIND_IMAGES, "target", 0, nullptr);
+    EXPECT_EQ(at(1, 0), Rgb(kRed));
+    EXPECT_EQ(at(2, 0), 0);
+    const uint16_t half = at(4, 0);
+    EXPECT_NE(half, 0);
+    EXPECT_NE(half, Rgb(kGreen));
+    EXPECT_EQ(g_Green(half), g_Green(Rgb(kGreen)) * 16 / 32);
+    // Other kinds and targets that are not program images draw nothing.
+    shell->ClearImage("target", 0, -1);
+    shell->DrawBatchOnImage(1, &g, DRAW_KIND_IMAGE_PARTS, "target", 0, nullptr);
+    shell->DrawBatchOnImage(1, &g, DRAW_KIND_IMAGES, "spr\\a.spr", 0, nullptr);
+    EXPECT_EQ(at(1, 0), 0);
+}
+
+TEST_F(DrawBatchTest, CopyScreenToImageStaysInsideBoth) {
+    ASSERT_NE(shell->CreateImage("copy", 8, 8, 0), 0u);
+    shell->ClearImage("copy", 0, -1);
+    KDrawPoint pt{kW - 1, 0, 0, {0xFF, 0, 0, 0}};
+    shell->DrawBatch(1, &pt, DRAW_KIND_POINTS, 1);
+    EXPECT_TRUE(shell->CopyScreenToImage("copy", kW - 4, 0, 0, 0, 4, 2));
+    EXPECT_FALSE(shell->CopyScreenToImage("copy", kW - 4, 0, 0, 0, 5, 2));
+    EXPECT_FALSE(shell->CopyScreenToImage("copy", -1, 0, 0, 0, 2, 2));
+    EXPECT_FALSE(shell->CopyScreenToImage("copy", 0, 0, 7, 0, 2, 2));
+    EXPECT_FALSE(shell->CopyScreenToImage("nothing", 0, 0, 0, 0, 2, 2));
+    auto* p = static_cast<uint16_t*>(shell->LockImageBits("copy", nullptr));
+    EXPECT_EQ(p[3], Rgb(0x0000FF));
+}
+
+TEST_F(DrawBatchTest, BeginFrameWithoutClearKeepsTheCanvas) {
+    KDrawPoint pt{1, 1, 0, {0xFF, 0xFF, 0xFF, 0}};
+    shell->DrawBatch(1, &pt, DRAW_KIND_POINTS, 1);
+    EXPECT_TRUE(shell->BeginFrame(0, 0x123456));
+    EXPECT_EQ(Px(1, 1), Rgb(0xFFFFFF));
+    EXPECT_TRUE(shell->BeginFrame(1, 0x0000FF));
+    EXPECT_EQ(Px(1, 1), Rgb(0x0000FF));
+}
+
+}  // namespace
