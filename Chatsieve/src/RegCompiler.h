@@ -44,6 +44,8 @@ public:
 
     // Parses the whole pattern.  False on a parse error (with its text).
     bool Parse(int* flags);
+    // The number of groups the pattern opened.
+    int GroupsUsed() const { return m_nextGroup - 1; }
 
 protected:
     virtual void EmitByte(uint8_t b) = 0;

@@ -108,6 +108,8 @@ bool CRegProgram::regcomp(const char* pattern) {
     m_anchored = 0;
     m_must = nullptr;
     m_mustLen = 0;
+    m_hasFirstSet = false;
+    m_groupsUsed = compiler.GroupsUsed();
     const uint8_t* first = m_program.get() + 1;
     const uint8_t* after = Next(first);
     if (after && Op(after) == RX_END) {
@@ -116,6 +118,8 @@ bool CRegProgram::regcomp(const char* pattern) {
             m_startByte = *Operand(scan);
         else if (Op(scan) == RX_AT_START)
             m_anchored = 1;
+        else
+            FindFirstSet(scan);
         if (flags & REGF_LOOPSTART) {
             const char* longest = nullptr;
             size_t len = 0;
@@ -136,6 +140,28 @@ bool CRegProgram::regcomp(const char* pattern) {
     return true;
 }
 
+void CRegProgram::FindFirstSet(const uint8_t* first) {
+    const uint8_t* node = first;
+    if (Op(node) == RX_PLUS) node = Operand(node);  // at least one repetition
+    const uint8_t* opnd = Operand(node);
+    switch (Op(node)) {
+    case RX_IN_SET:
+        for (const uint8_t* p = opnd; *p; ++p) m_firstSet[*p >> 3] |= static_cast<uint8_t>(1u << (*p & 7));
+        break;
+    case RX_NOT_IN_SET:
+        for (int c = 1; c < 256; ++c)
+            if (!std::strchr(reinterpret_cast<const char*>(opnd), c))
+                m_firstSet[c >> 3] |= static_cast<uint8_t>(1u << (c & 7));
+        break;
+    case RX_LITERAL:  // the one-byte operand of a repetition
+        m_firstSet[*opnd >> 3] |= static_cast<uint8_t>(1u << (*opnd & 7));
+        break;
+    default:
+        return;
+    }
+    m_hasFirstSet = true;
+}
+
 std::unique_ptr<CRegProgram> CRegProgram::Clone() const {
     auto copy = std::make_unique<CRegProgram>();
     copy->m_size = m_size;
@@ -145,6 +171,9 @@ std::unique_ptr<CRegProgram> CRegProgram::Clone() const {
     }
     copy->m_startByte = m_startByte;
     copy->m_anchored = m_anchored;
+    copy->m_hasFirstSet = m_hasFirstSet;
+    std::memcpy(copy->m_firstSet, m_firstSet, sizeof(m_firstSet));
+    copy->m_groupsUsed = m_groupsUsed;
     if (m_program) {
         copy->m_program = std::make_unique<uint8_t[]>(static_cast<size_t>(m_size));
         std::memcpy(copy->m_program.get(), m_program.get(), static_cast<size_t>(m_size));
@@ -219,7 +248,7 @@ const uint8_t* CRegMatcher::NextNode(const uint8_t* node) {
 
 bool CRegMatcher::Try(const char* at) {
     if (!Step(1)) return false;
-    for (int i = 0; i < CRegProgram::kGroups; ++i) m_prog.m_startp[i] = m_prog.m_endp[i] = nullptr;
+    for (int i = 0; i <= m_prog.m_groupsUsed; ++i) m_prog.m_startp[i] = m_prog.m_endp[i] = nullptr;
     m_input = at;
     if (Match(m_prog.m_program.get() + 1)) {
         m_prog.m_startp[0] = at;
@@ -393,6 +422,16 @@ bool CRegProgram::regexec(const char* text) {
             s = std::strchr(s + 1, static_cast<char>(m_startByte));
             if (!s) break;
             found = matcher.Try(s);
+        }
+    } else if (m_hasFirstSet) {
+        // Only positions holding a byte the first node accepts (never the
+        // terminating zero) can begin a match.
+        for (const uint8_t* s = reinterpret_cast<const uint8_t*>(text); *s && !matcher.Aborted(); ++s) {
+            if (!(m_firstSet[*s >> 3] & (1u << (*s & 7)))) continue;
+            if (matcher.Try(reinterpret_cast<const char*>(s))) {
+                found = true;
+                break;
+            }
         }
     } else {
         const char* s = text;

@@ -326,6 +326,19 @@ TEST(RegMatch, OptimisationData) {
     EXPECT_EQ(loop.Program()->LastSteps(), 0u);
     EXPECT_TRUE(loop.Search("xxabcxdeefgh"));
     EXPECT_GT(loop.Program()->LastSteps(), 0u);
+
+    // A first node that must consume a byte limits the tries to the
+    // positions holding a byte it accepts.
+    std::string text(1000, 'x');
+    for (const char* pattern : {"[0-9]+x", "[0-9]x", "[^x]", "8+x"}) {
+        CRegPattern p(pattern, false);
+        EXPECT_FALSE(p.Search(text.c_str())) << pattern;
+        EXPECT_EQ(p.Program()->LastSteps(), 0u) << pattern;
+    }
+    CRegPattern digits("[0-9]+x", false);
+    EXPECT_TRUE(digits.Search((text + "12x").c_str()));
+    EXPECT_EQ(digits.GroupStart(0), 1000);
+    EXPECT_LT(digits.Program()->LastSteps(), 20u);
 }
 
 TEST(RegPattern, CopiesShareUntilSearched) {

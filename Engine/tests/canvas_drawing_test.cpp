@@ -77,6 +77,17 @@ TEST(CanvasClip, MakeClipCutsEachSide) {
     RECT back;
     cv.GetClipRect(&back);
     EXPECT_EQ(back.right, 20);
+    // A clip rectangle larger than the canvas is kept, but drawing stays on it.
+    const RECT wide{-10, -10, 500, 500};
+    cv.SetClipRect(&wide);
+    ASSERT_EQ(cv.MakeClip(-5, -5, 100, 100, &c), 1);
+    EXPECT_EQ(c.x, 0);
+    EXPECT_EQ(c.width, 64);
+    EXPECT_EQ(c.height, 32);
+    EXPECT_EQ(c.left, 5);
+    EXPECT_EQ(c.right, 31);
+    cv.ClearAlpha(-5, -5, 100, 100, 0xFFFF, 0);
+    cv.DrawPixel(64, 0, 0xFFFF);
 }
 
 TEST(CanvasClip, RectClipAndInit) {

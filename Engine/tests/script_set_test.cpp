@@ -176,6 +176,30 @@ TEST_F(ScriptSetTest, FolderLoadStopsAtTheFirstFailingScript) {
     EXPECT_EQ(set.GetScript("\\script\\mixed\\3.lua"), nullptr);
 }
 
+TEST_F(ScriptSetTest, ListedInATable) {
+    WriteFile("script/l1.lua", "x = 1\n");
+    WriteFile("script/l2.lua", "error('second fails')\n");
+    WriteFile("script/l3.lua", "x = 3\n");
+    WriteFile("script/l4.lua", "x = 4\n");
+    WriteFile("settings/list.txt",
+              "\\script\\l1.lua\tfirst\r\n\tempty cell\r\n\\script\\l2.lua\r\n\\script\\l3.lua\n"
+              "\\script\\l4.lua\textra\n");
+    KQzScriptSet set;
+    ASSERT_EQ(set.Init(10), 1);
+    EXPECT_EQ(set.LoadScriptInPackPartnerFile("\\settings\\missing.txt"), 0);
+    EXPECT_EQ(set.LoadScriptInPackPartnerFile(nullptr), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(set.LoadScriptInPackPartnerFile("\\settings\\list.txt"), 1);
+    testing::internal::GetCapturedStderr();
+    // The empty cell is skipped; a failing script does not stop the list.
+    EXPECT_EQ(set.GetScriptCount(), 3u);
+    EXPECT_EQ(set.GetFailedScriptCount(), 1u);
+    EXPECT_NE(set.GetScript("\\script\\l1.lua"), nullptr);
+    EXPECT_NE(set.GetScript("\\script\\l3.lua"), nullptr);
+    EXPECT_NE(set.GetScript("\\script\\l4.lua"), nullptr);
+    EXPECT_EQ(set.GetScript("\\script\\l2.lua"), nullptr);
+}
+
 TEST_F(ScriptSetTest, PackageElementsWhenLooseFilesAreNotAllowed) {
     WriteFile("script/p.lua", "from = 'loose'\n");
     ASSERT_EQ(Load({{"s.pak", paktest::PakWriter()

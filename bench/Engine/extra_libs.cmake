@@ -6,3 +6,6 @@ set(VY_BENCH_EXTRA ${VY_BENCH_EXTRA} ${VY_UCL_LIBRARY})
 # blitter.
 pkg_check_modules(BENCH_SDL2 REQUIRED IMPORTED_TARGET sdl2)
 list(APPEND VY_BENCH_EXTRA PkgConfig::BENCH_SDL2)
+# libmpg123: the reference beside the engine's MP3 decoder.
+find_library(VY_BENCH_MPG123 mpg123 REQUIRED)
+list(APPEND VY_BENCH_EXTRA ${VY_BENCH_MPG123})

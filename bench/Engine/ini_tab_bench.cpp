@@ -2,10 +2,13 @@
 // the same bytes.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "engine/KFilePath.h"
 #include "engine/KIniFile.h"
 #include "engine/KTabFile.h"
 
@@ -93,8 +96,63 @@ void BM_IniGetInteger(benchmark::State& state) {
     ini->Release();
 }
 
+// The same texts as files in a scratch game folder.
+const std::filesystem::path& Folder() {
+    static const std::filesystem::path folder = [] {
+        auto dir = std::filesystem::temp_directory_path() / "vy_ini_tab_bench";
+        std::filesystem::create_directories(dir);
+        for (auto [name, text] : {std::pair{"table.txt", &TableText()}, {"big.ini", &IniText()}}) {
+            FILE* f = std::fopen((dir / name).c_str(), "wb");
+            std::fwrite(text->data(), 1, text->size(), f);
+            std::fclose(f);
+        }
+        g_SetRootPath(dir.c_str());
+        g_SetFilePath("\\");
+        return dir;
+    }();
+    return folder;
+}
+
+void PlainRead(benchmark::State& state, const char* name) {
+    auto path = Folder() / name;
+    for (auto _ : state) {
+        FILE* f = std::fopen(path.c_str(), "rb");
+        std::fseek(f, 0, SEEK_END);
+        long size = std::ftell(f);
+        std::fseek(f, 0, SEEK_SET);
+        std::unique_ptr<char[]> buf(new char[size_t(size)]);
+        benchmark::DoNotOptimize(std::fread(buf.get(), 1, size_t(size), f));
+        std::fclose(f);
+    }
+}
+
+void BM_TableFileReadOnly(benchmark::State& state) { PlainRead(state, "table.txt"); }
+void BM_TableFileOpen(benchmark::State& state) {
+    Folder();
+    for (auto _ : state) {
+        ITabFile* t = g_OpenTabFile("\\table.txt");
+        if (!t) state.SkipWithError("open failed");
+        benchmark::DoNotOptimize(t->GetHeight());
+        t->Release();
+    }
+}
+void BM_IniFileReadOnly(benchmark::State& state) { PlainRead(state, "big.ini"); }
+void BM_IniFileOpen(benchmark::State& state) {
+    Folder();
+    for (auto _ : state) {
+        IIniFile* ini = g_OpenIniFile("\\big.ini");
+        if (!ini) state.SkipWithError("open failed");
+        benchmark::DoNotOptimize(ini->GetSectionCount());
+        ini->Release();
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_TableFileReadOnly);
+BENCHMARK(BM_TableFileOpen);
+BENCHMARK(BM_IniFileReadOnly);
+BENCHMARK(BM_IniFileOpen);
 BENCHMARK(BM_TableCopyOnly);
 BENCHMARK(BM_TableLoad20000Rows);
 BENCHMARK(BM_TableLookupByText);

@@ -139,6 +139,8 @@ public:
     bool LastSearchAborted() const { return m_aborted; }
 
 private:
+    void FindFirstSet(const uint8_t* first);
+
     friend class CRegProgramAccessor;
     friend class CRegPattern;
     friend class CRegMatcher;
@@ -148,6 +150,12 @@ private:
     int32_t m_size = 0;
     uint8_t m_startByte = 0;
     uint8_t m_anchored = 0;
+    // Bytes a match can begin with, when the program's first node says so
+    // (a set, or a repeated one-byte node that must occur once): tries at
+    // other positions cannot succeed and are skipped.
+    bool m_hasFirstSet = false;
+    uint8_t m_firstSet[32] = {};
+    int m_groupsUsed = 0;
     const char* m_must = nullptr;  // inside m_program
     int32_t m_mustLen = 0;
     std::unique_ptr<uint8_t[]> m_program;

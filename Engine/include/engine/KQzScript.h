@@ -27,5 +27,4 @@ public:
 
 private:
     lua_State* m_pLuaState = nullptr;
-    int m_nReserved[4] = {};
 };

@@ -29,6 +29,9 @@ public:
     // never changed), in ascending byte order of the names at each level.
     // Stops with 0 at the first script that fails.
     int LoadScriptInDirectory(const char* folder);
+    // The scripts named in column 1 of a tab-separated table, row by row; 1
+    // when the table opened, whatever the single loads gave.
+    int LoadScriptInPackPartnerFile(const char* table);
     // Reloads a loaded script in place (or loads a new one).  `caller` is the
     // state asking: a script cannot reload itself.
     int ReloadScript(const char* path, lua_State* caller);

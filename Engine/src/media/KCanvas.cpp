@@ -43,7 +43,9 @@ void KCanvas::UnlockCanvas() {
 
 int KCanvas::MakeClip(int x, int y, int width, int height, KClipper* c) const {
     // 64-bit arithmetic: hostile positions and sizes must not overflow.
-    const int64_t L = m_ClipRect.left, T = m_ClipRect.top, R = m_ClipRect.right, B = m_ClipRect.bottom;
+    // The clip rectangle is kept as given; drawing never leaves the canvas.
+    const int64_t L = std::max<int64_t>(m_ClipRect.left, 0), T = std::max<int64_t>(m_ClipRect.top, 0);
+    const int64_t R = std::min<int64_t>(m_ClipRect.right, m_nWidth), B = std::min<int64_t>(m_ClipRect.bottom, m_nHeight);
     int64_t cx = x, cy = y, cw = width, ch = height, left = 0, top = 0, right = 0;
     if (cy < T) {
         top = T - cy;

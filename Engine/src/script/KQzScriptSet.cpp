@@ -12,6 +12,7 @@
 #include "engine/KDebug.h"
 #include "engine/KFilePath.h"
 #include "engine/KStrBase.h"
+#include "engine/KTabFile.h"
 
 namespace {
 constexpr int kMaxFolderDepth = 32;  // a link loop ends here
@@ -30,8 +31,8 @@ uint32_t KQzScriptSet::ScriptId(const char* path) {
 }
 
 int KQzScriptSet::Init(unsigned capacity) {
-    Release();
     if (capacity == 0) return 0;
+    Release();
     m_pElements.reset(new (std::nothrow) Element[capacity]);
     if (!m_pElements) return 0;
     m_nCapacity = capacity;
@@ -117,6 +118,19 @@ int KQzScriptSet::LoadDirectory(const std::string& full, const std::string& root
         if (rest.size() < 4 || path.size() < 4 || path.compare(path.size() - 4, 4, ".lua") != 0) continue;
         if (!LoadScript(rest.c_str())) return 0;
     }
+    return 1;
+}
+
+int KQzScriptSet::LoadScriptInPackPartnerFile(const char* table) {
+    ITabFile* t = table && *table ? g_OpenTabFile(table, 0, 0) : nullptr;
+    if (!t) return 0;
+    int height = t->GetHeight();
+    for (int row = 1; row <= height; ++row) {
+        char path[260];
+        t->GetString(row, 1, "", path, sizeof path);
+        if (path[0]) LoadScript(path);
+    }
+    t->Release();
     return 1;
 }
 

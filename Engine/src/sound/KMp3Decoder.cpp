@@ -1,0 +1,878 @@
+// MPEG audio Layer III decoding: side information, main data through the bit
+// reservoir, scale factors, Huffman decoding, requantisation, MS and
+// intensity stereo, reordering, alias reduction, IMDCT with overlap-add,
+// frequency inversion and polyphase synthesis.  Every count, index and
+// length read from a frame is checked or clamped before use, and all reads
+// of main data go through a bounded bit reader (bits past the end read 0).
+#include "engine/KMp3Decoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "KMp3Tables.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Bit rates in kbit/s by [id][layer I, II, III][index].
+const int kBitRate[2][3][16] = {
+    {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256, 0},
+     {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0},
+     {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0}},
+    {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 0},
+     {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0},
+     {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0}}};
+// Sampling frequencies in units of 50 Hz by [id][index].
+const int kSampleRate50[2][4] = {{441, 480, 320, -999}, {882, 960, 640, -999}};
+
+// Scale-factor band widths: long and short, by rate (44.1, 48, 32, 22.05,
+// 24, 16, 11.025, 12, 8 kHz).
+const uint8_t kLongWidths[9][22] = {
+    {4, 4, 4, 4, 4, 4, 6, 6, 8, 8, 10, 12, 16, 20, 24, 28, 34, 42, 50, 54, 76, 158},
+    {4, 4, 4, 4, 4, 4, 6, 6, 6, 8, 10, 12, 16, 18, 22, 28, 34, 40, 46, 54, 54, 192},
+    {4, 4, 4, 4, 4, 4, 6, 6, 8, 10, 12, 16, 20, 24, 30, 38, 46, 56, 68, 84, 102, 26},
+    {6, 6, 6, 6, 6, 6, 8, 10, 12, 14, 16, 20, 24, 28, 32, 38, 46, 52, 60, 68, 58, 54},
+    {6, 6, 6, 6, 6, 6, 8, 10, 12, 14, 16, 18, 22, 26, 32, 38, 46, 54, 62, 70, 76, 36},
+    {6, 6, 6, 6, 6, 6, 8, 10, 12, 14, 16, 20, 24, 28, 32, 38, 46, 52, 60, 68, 58, 54},
+    {6, 6, 6, 6, 6, 6, 8, 10, 12, 14, 16, 20, 24, 28, 32, 38, 46, 52, 60, 68, 58, 54},
+    {6, 6, 6, 6, 6, 6, 8, 10, 12, 14, 16, 20, 24, 28, 32, 38, 46, 52, 60, 68, 58, 54},
+    {12, 12, 12, 12, 12, 12, 16, 20, 24, 28, 32, 40, 48, 56, 64, 76, 90, 2, 2, 2, 2, 2}};
+const uint8_t kShortWidths[9][13] = {
+    {4, 4, 4, 4, 6, 8, 10, 12, 14, 18, 22, 30, 56}, {4, 4, 4, 4, 6, 6, 10, 12, 14, 16, 20, 26, 66},
+    {4, 4, 4, 4, 6, 8, 12, 16, 20, 26, 34, 42, 12}, {4, 4, 4, 6, 6, 8, 10, 14, 18, 26, 32, 42, 18},
+    {4, 4, 4, 6, 8, 10, 12, 14, 18, 24, 32, 44, 12}, {4, 4, 4, 6, 8, 10, 12, 14, 18, 24, 30, 40, 18},
+    {4, 4, 4, 6, 8, 10, 12, 14, 18, 24, 30, 40, 18}, {4, 4, 4, 6, 8, 10, 12, 14, 18, 24, 30, 40, 18},
+    {8, 8, 8, 12, 16, 20, 24, 28, 36, 2, 2, 2, 26}};
+const uint8_t kPretab[22] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 2, 2, 3, 3, 3, 2, 0, 0};
+const uint8_t kSlen[2][16] = {{0, 0, 0, 0, 3, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4},
+                              {0, 1, 2, 3, 0, 1, 2, 3, 1, 2, 3, 1, 2, 3, 2, 3}};
+// Scale factors per slen group for the lower sampling frequencies, by
+// [table][block kind: long, short, mixed][group].
+const uint8_t kNrOfSfb[6][3][4] = {{{6, 5, 5, 5}, {9, 9, 9, 9}, {6, 9, 9, 9}},
+                                   {{6, 5, 7, 3}, {9, 9, 12, 6}, {6, 9, 12, 6}},
+                                   {{11, 10, 0, 0}, {18, 18, 0, 0}, {15, 18, 0, 0}},
+                                   {{7, 7, 7, 0}, {12, 12, 12, 0}, {6, 15, 12, 0}},
+                                   {{6, 6, 6, 3}, {12, 9, 9, 6}, {6, 12, 9, 6}},
+                                   {{8, 8, 5, 0}, {15, 12, 9, 0}, {6, 18, 9, 0}}};
+
+// ---------------------------------------------------------------- bits ----
+
+class BitReader {
+public:
+    BitReader(const uint8_t* data, size_t bytes) : data_(data), bits_(bytes * 8) {}
+    uint32_t Get(int n) {
+        uint32_t v = 0;
+        for (int i = 0; i < n; ++i) v = (v << 1) | Bit();
+        return v;
+    }
+    uint32_t Bit() {
+        if (pos_ >= bits_) {
+            ++pos_;
+            return 0;
+        }
+        const uint32_t b = (data_[pos_ >> 3] >> (7 - (pos_ & 7))) & 1;
+        ++pos_;
+        return b;
+    }
+    size_t Pos() const { return pos_; }
+    void SetPos(size_t p) { pos_ = p; }
+
+private:
+    const uint8_t* data_;
+    size_t bits_;
+    size_t pos_ = 0;
+};
+
+// ------------------------------------------------------------- Huffman ----
+
+// A decoding tree: node n's children are tree[2n] and tree[2n + 1]; a
+// positive child is a node, a negative one a leaf holding -(value + 1), 0 an
+// unused code.
+struct HuffTree {
+    int16_t nodes[2 * 512] = {};
+    int count = 1;
+    int xlen = 0;  // values per row (value = x * xlen + y)
+    void Build(const uint16_t* codes, const uint8_t* lens, int n, int rowLen) {
+        xlen = rowLen;
+        for (int v = 0; v < n; ++v) {
+            int node = 0;
+            for (int b = lens[v] - 1; b >= 0; --b) {
+                const int bit = (codes[v] >> b) & 1;
+                int16_t& child = nodes[2 * node + bit];
+                if (b == 0) {
+                    child = static_cast<int16_t>(-(v + 1));
+                } else {
+                    if (child <= 0) child = static_cast<int16_t>(count++);
+                    node = child;
+                }
+            }
+        }
+    }
+    // Decodes one value; -1 for an unused code.
+    int Decode(BitReader& br) const {
+        int node = 0;
+        for (int depth = 0; depth < 20; ++depth) {
+            const int16_t c = nodes[2 * node + br.Bit()];
+            if (c < 0) return -c - 1;
+            if (c == 0) return -1;
+            node = c;
+        }
+        return -1;
+    }
+};
+
+struct GranuleInfo {
+    int part23Length = 0;
+    int bigValues = 0;
+    int globalGain = 0;
+    int scalefacCompress = 0;
+    int windowSwitching = 0;
+    int blockType = 0;
+    int mixed = 0;
+    int tableSelect[3] = {0, 0, 0};
+    int subblockGain[3] = {0, 0, 0};
+    int region0Count = 0;
+    int region1Count = 0;
+    int preflag = 0;
+    int scalefacScale = 0;
+    int count1Table = 0;
+    bool valid = true;
+};
+
+struct State {
+    bool ready = false;
+    int id = 1;
+    bool lowFreqSync = false;  // 0xFFE
+    int srIndex = 0;
+    int rateIndex = 0;  // into the band tables
+    int streamChannels = 2;
+    int outChannels = 2;
+    int convert = 0;
+    int reduction = 0;
+    bool eightBit = false;
+    int subbands = 31;
+    int maxLine = 558;
+    int frameSize = 0;
+    MPEG_AUDIO_INFO info{};
+
+    uint8_t reservoir[16384] = {};
+    int resLen = 0;
+
+    float overlap[2][576] = {};
+    float synthV[2][1024] = {};
+    int synthOffset[2] = {0, 0};
+
+    int scfL[2][22] = {};
+    int scfS[2][13][3] = {};
+    int isMax[2][22] = {};  // for MPEG-2 intensity: the illegal position of each band
+};
+
+struct Tables {
+    HuffTree huff[17];
+    float pow43[8207];
+    float imdctLong[36][18];
+    float imdctShort[12][6];
+    float window[4][36];
+    float synthN[64][32];
+    float synthD[512];
+    float cs[8], ca[8];
+    int longStart[9][23];
+    int shortStart[9][14];
+    Tables() {
+        struct Src {
+            const uint16_t* c;
+            const uint8_t* l;
+            int n, xlen;
+        };
+        using namespace mp3;
+        const Src src[17] = {{kHuffCode1, kHuffLen1, 4, 2},      {kHuffCode2, kHuffLen2, 9, 3},
+                             {kHuffCode3, kHuffLen3, 9, 3},      {kHuffCode5, kHuffLen5, 16, 4},
+                             {kHuffCode6, kHuffLen6, 16, 4},     {kHuffCode7, kHuffLen7, 36, 6},
+                             {kHuffCode8, kHuffLen8, 36, 6},     {kHuffCode9, kHuffLen9, 36, 6},
+                             {kHuffCode10, kHuffLen10, 64, 8},   {kHuffCode11, kHuffLen11, 64, 8},
+                             {kHuffCode12, kHuffLen12, 64, 8},   {kHuffCode13, kHuffLen13, 256, 16},
+                             {kHuffCode15, kHuffLen15, 256, 16}, {kHuffCode16, kHuffLen16, 256, 16},
+                             {kHuffCode24, kHuffLen24, 256, 16}, {kHuffCodeA, kHuffLenA, 16, 16},
+                             {kHuffCodeB, kHuffLenB, 16, 16}};
+        for (int i = 0; i < 17; ++i) huff[i].Build(src[i].c, src[i].l, src[i].n, src[i].xlen);
+        for (int i = 0; i < 8207; ++i) pow43[i] = static_cast<float>(std::pow(static_cast<double>(i), 4.0 / 3.0));
+        for (int i = 0; i < 36; ++i)
+            for (int k = 0; k < 18; ++k)
+                imdctLong[i][k] = static_cast<float>(std::cos(kPi / 72 * (2 * i + 1 + 18) * (2 * k + 1)));
+        for (int i = 0; i < 12; ++i)
+            for (int k = 0; k < 6; ++k)
+                imdctShort[i][k] = static_cast<float>(std::cos(kPi / 24 * (2 * i + 1 + 6) * (2 * k + 1)));
+        for (int i = 0; i < 36; ++i) window[0][i] = static_cast<float>(std::sin(kPi / 36 * (i + 0.5)));
+        for (int i = 0; i < 18; ++i) window[1][i] = window[0][i];
+        for (int i = 18; i < 24; ++i) window[1][i] = 1.0f;
+        for (int i = 24; i < 30; ++i) window[1][i] = static_cast<float>(std::sin(kPi / 12 * (i - 18 + 0.5)));
+        for (int i = 30; i < 36; ++i) window[1][i] = 0.0f;
+        for (int i = 0; i < 12; ++i) window[2][i] = static_cast<float>(std::sin(kPi / 12 * (i + 0.5)));
+        for (int i = 0; i < 6; ++i) window[3][i] = 0.0f;
+        for (int i = 6; i < 12; ++i) window[3][i] = static_cast<float>(std::sin(kPi / 12 * (i - 6 + 0.5)));
+        for (int i = 12; i < 18; ++i) window[3][i] = 1.0f;
+        for (int i = 18; i < 36; ++i) window[3][i] = window[0][i];
+        for (int i = 0; i < 64; ++i)
+            for (int k = 0; k < 32; ++k)
+                synthN[i][k] = static_cast<float>(std::cos((16 + i) * (2 * k + 1) * kPi / 64));
+        for (int i = 0; i < 512; ++i) {
+            const int h = kWindowBase[std::min(i, 512 - i)];
+            synthD[i] = static_cast<float>(((i / 64) & 1 ? -h : h) / 65536.0);
+        }
+        const double c[8] = {-0.6, -0.535, -0.33, -0.185, -0.095, -0.041, -0.0142, -0.0037};
+        for (int i = 0; i < 8; ++i) {
+            const double sq = std::sqrt(1.0 + c[i] * c[i]);
+            cs[i] = static_cast<float>(1.0 / sq);
+            ca[i] = static_cast<float>(c[i] / sq);
+        }
+        for (int r = 0; r < 9; ++r) {
+            longStart[r][0] = 0;
+            for (int b = 0; b < 22; ++b) longStart[r][b + 1] = longStart[r][b] + kLongWidths[r][b];
+            shortStart[r][0] = 0;
+            for (int b = 0; b < 13; ++b) shortStart[r][b + 1] = shortStart[r][b] + kShortWidths[r][b];
+        }
+    }
+};
+
+const Tables& Tab() {
+    static const Tables t;
+    return t;
+}
+
+State g_state;
+
+// ---------------------------------------------------------- the header ----
+
+int ParseHeaderBits(const uint8_t* p, MPEG_AUDIO_HEADER* h) {
+    BitReader br(p, 4);
+    h->sync = static_cast<int32_t>(br.Get(12));
+    h->id = static_cast<int32_t>(br.Get(1));
+    h->layer = static_cast<int32_t>(br.Get(2));
+    h->protection = static_cast<int32_t>(br.Get(1));
+    h->bitrate_index = static_cast<int32_t>(br.Get(4));
+    h->sampling_frequency = static_cast<int32_t>(br.Get(2));
+    h->padding = static_cast<int32_t>(br.Get(1));
+    h->private_bit = static_cast<int32_t>(br.Get(1));
+    h->mode = static_cast<int32_t>(br.Get(2));
+    h->mode_extension = static_cast<int32_t>(br.Get(2));
+    h->rights = static_cast<int32_t>(br.Get(1));
+    h->original = static_cast<int32_t>(br.Get(1));
+    h->emphasis = static_cast<int32_t>(br.Get(2));
+    return 1;
+}
+
+int FrameSize(const MPEG_AUDIO_HEADER& h) {
+    if (h.layer < 1 || h.layer > 3 || h.sampling_frequency == 3 || h.id < 0 || h.id > 1) return 0;
+    const int br = kBitRate[h.id][3 - h.layer][h.bitrate_index & 15];
+    const int f = kSampleRate50[h.id][h.sampling_frequency];
+    if (br == 0 || f <= 0) return 0;
+    switch (h.layer) {
+        case 3: return 4 * (240 * br / f);
+        case 2: return 2880 * br / f;
+        default: return (h.id == 1 || h.sync == 0xFFE) ? 2880 * br / f : 1440 * br / f;
+    }
+}
+
+// ----------------------------------------------------- side information ----
+
+struct SideInfo {
+    int mainDataBegin = 0;
+    int scfsi[2][4] = {};
+    GranuleInfo gr[2][2];
+};
+
+void ReadGranule(BitReader& br, GranuleInfo& g, bool mpeg1) {
+    g.part23Length = static_cast<int>(br.Get(12));
+    g.bigValues = static_cast<int>(br.Get(9));
+    g.globalGain = static_cast<int>(br.Get(8));
+    g.scalefacCompress = static_cast<int>(br.Get(mpeg1 ? 4 : 9));
+    g.windowSwitching = static_cast<int>(br.Get(1));
+    if (g.windowSwitching) {
+        g.blockType = static_cast<int>(br.Get(2));
+        g.mixed = static_cast<int>(br.Get(1));
+        for (int i = 0; i < 2; ++i) g.tableSelect[i] = static_cast<int>(br.Get(5));
+        g.tableSelect[2] = 0;
+        for (int i = 0; i < 3; ++i) g.subblockGain[i] = static_cast<int>(br.Get(3));
+        // A switched window of type 0 is not a valid granule.
+        if (g.blockType == 0) g.valid = false;
+        g.region0Count = (g.blockType == 2 && !g.mixed) ? 8 : 7;
+        g.region1Count = 20 - g.region0Count;
+    } else {
+        g.blockType = 0;
+        g.mixed = 0;
+        for (int i = 0; i < 3; ++i) g.tableSelect[i] = static_cast<int>(br.Get(5));
+        g.region0Count = static_cast<int>(br.Get(4));
+        g.region1Count = static_cast<int>(br.Get(3));
+    }
+    g.preflag = mpeg1 ? static_cast<int>(br.Get(1)) : 0;
+    g.scalefacScale = static_cast<int>(br.Get(1));
+    g.count1Table = static_cast<int>(br.Get(1));
+    if (g.bigValues > 288) g.valid = false;
+    for (int t : g.tableSelect)
+        if (t == 4 || t == 14) g.valid = false;
+}
+
+// ------------------------------------------------------- scale factors ----
+
+void ReadScalefactorsMpeg1(BitReader& br, const GranuleInfo& g, int ch, int gr, const SideInfo& si) {
+    State& s = g_state;
+    const int slen1 = kSlen[0][g.scalefacCompress & 15];
+    const int slen2 = kSlen[1][g.scalefacCompress & 15];
+    if (g.blockType == 2) {
+        int sfb = 0;
+        if (g.mixed) {
+            for (; sfb < 8; ++sfb) s.scfL[ch][sfb] = static_cast<int>(br.Get(slen1));
+            sfb = 3;
+        }
+        for (; sfb < 12; ++sfb)
+            for (int w = 0; w < 3; ++w) s.scfS[ch][sfb][w] = static_cast<int>(br.Get(sfb < 6 ? slen1 : slen2));
+        for (int w = 0; w < 3; ++w) s.scfS[ch][12][w] = 0;
+        return;
+    }
+    static const int groups[5] = {0, 6, 11, 16, 21};
+    for (int grp = 0; grp < 4; ++grp) {
+        if (gr == 1 && si.scfsi[ch][grp]) continue;  // kept from granule 0
+        for (int sfb = groups[grp]; sfb < groups[grp + 1]; ++sfb)
+            s.scfL[ch][sfb] = static_cast<int>(br.Get(grp < 2 ? slen1 : slen2));
+    }
+    s.scfL[ch][21] = 0;
+}
+
+void ReadScalefactorsMpeg2(BitReader& br, GranuleInfo& g, int ch, bool intensityRight) {
+    State& s = g_state;
+    int sfc = g.scalefacCompress;
+    int slen[4] = {0, 0, 0, 0};
+    int table;
+    if (!intensityRight) {
+        if (sfc < 400) {
+            slen[0] = (sfc >> 4) / 5;
+            slen[1] = (sfc >> 4) % 5;
+            slen[2] = (sfc & 15) >> 2;
+            slen[3] = sfc & 3;
+            table = 0;
+        } else if (sfc < 500) {
+            sfc -= 400;
+            slen[0] = (sfc >> 2) / 5;
+            slen[1] = (sfc >> 2) % 5;
+            slen[2] = sfc & 3;
+            table = 1;
+        } else {
+            sfc -= 500;
+            slen[0] = sfc / 3;
+            slen[1] = sfc % 3;
+            g.preflag = 1;
+            table = 2;
+        }
+    } else {
+        sfc >>= 1;
+        if (sfc < 180) {
+            slen[0] = sfc / 36;
+            slen[1] = (sfc % 36) / 6;
+            slen[2] = (sfc % 36) % 6;
+            table = 3;
+        } else if (sfc < 244) {
+            sfc -= 180;
+            slen[0] = (sfc & 63) >> 4;
+            slen[1] = (sfc & 15) >> 2;
+            slen[2] = sfc & 3;
+            table = 4;
+        } else {
+            sfc -= 244;
+            slen[0] = sfc / 3;
+            slen[1] = sfc % 3;
+            table = 5;
+        }
+    }
+    const int kind = g.blockType == 2 ? (g.mixed ? 2 : 1) : 0;
+    int values[54] = {};
+    int maxes[54] = {};
+    int n = 0;
+    for (int grp = 0; grp < 4; ++grp) {
+        const int len = std::min(slen[grp], 15);
+        for (int i = 0; i < kNrOfSfb[table][kind][grp] && n < 54; ++i, ++n) {
+            values[n] = static_cast<int>(br.Get(len));
+            maxes[n] = (1 << len) - 1;
+        }
+    }
+    int k = 0;
+    if (kind == 0) {
+        for (int sfb = 0; sfb < 21; ++sfb, ++k) {
+            s.scfL[ch][sfb] = values[k];
+            s.isMax[ch][sfb] = maxes[k];
+        }
+        s.scfL[ch][21] = 0;
+        s.isMax[ch][21] = s.isMax[ch][20];
+        return;
+    }
+    int sfb = 0;
+    if (kind == 2) {
+        for (; sfb < 6; ++sfb, ++k) {
+            s.scfL[ch][sfb] = values[k];
+            s.isMax[ch][sfb] = maxes[k];
+        }
+        sfb = 3;
+    }
+    for (; sfb < 12; ++sfb)
+        for (int w = 0; w < 3; ++w, ++k) {
+            s.scfS[ch][sfb][w] = values[k];
+            s.isMax[ch][sfb] = maxes[k];
+        }
+    for (int w = 0; w < 3; ++w) s.scfS[ch][12][w] = 0;
+    s.isMax[ch][12] = s.isMax[ch][11];
+}
+
+// ------------------------------------------------------------- Huffman ----
+
+// Index into Tables::huff of a big-value table and its linbits; -1 for none.
+int BigTable(int select, int& linbits) {
+    static const int8_t index[32] = {-1, 0, 1, 2, -1, 3,  4,  5,  6,  7,  8,  9,  10, 11, -1, 12,
+                                     13, 13, 13, 13, 13, 13, 13, 13, 14, 14, 14, 14, 14, 14, 14, 14};
+    static const int8_t lin[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                   1, 2, 3, 4, 6, 8, 10, 13, 4, 5, 6, 7, 8, 9, 11, 13};
+    linbits = lin[select & 31];
+    return index[select & 31];
+}
+
+// Decodes the spectral values of one granule and channel; answers the count
+// of lines that may be non-zero.
+int ReadSpectrum(BitReader& br, const GranuleInfo& g, size_t endBit, int* is) {
+    const Tables& t = Tab();
+    const State& s = g_state;
+    std::fill(is, is + 576, 0);
+    const int bigEnd = std::min(g.bigValues * 2, 576);
+    int region1, region2;
+    if (g.windowSwitching && g.blockType == 2) {
+        region1 = 36;
+        region2 = 576;
+    } else {
+        const int r0 = std::min(g.region0Count + 1, 22);
+        const int r1 = std::min(g.region0Count + g.region1Count + 2, 22);
+        region1 = t.longStart[s.rateIndex][r0];
+        region2 = t.longStart[s.rateIndex][r1];
+    }
+    int line = 0;
+    for (; line < bigEnd; line += 2) {
+        const int region = line < region1 ? 0 : (line < region2 ? 1 : 2);
+        int linbits = 0;
+        const int ti = BigTable(g.tableSelect[region], linbits);
+        if (ti < 0) continue;  // table 0: zeros
+        const HuffTree& h = t.huff[ti];
+        const int v = h.Decode(br);
+        if (v < 0) return line;
+        int x = v / h.xlen, y = v % h.xlen;
+        if (linbits && x == 15) x += static_cast<int>(br.Get(linbits));
+        if (x && br.Bit()) x = -x;
+        if (linbits && y == 15) y += static_cast<int>(br.Get(linbits));
+        if (y && br.Bit()) y = -y;
+        is[line] = x;
+        is[line + 1] = y;
+    }
+    line = bigEnd;
+    const HuffTree& q = t.huff[15 + g.count1Table];
+    while (br.Pos() < endBit && line + 4 <= 576) {
+        const int v = q.Decode(br);
+        if (v < 0) break;
+        int vals[4] = {(v >> 3) & 1, (v >> 2) & 1, (v >> 1) & 1, v & 1};
+        for (int& a : vals)
+            if (a && br.Bit()) a = -a;
+        if (br.Pos() > endBit) break;  // the last quadruple ran past the granule
+        for (int i = 0; i < 4; ++i) is[line + i] = vals[i];
+        line += 4;
+    }
+    return line;
+}
+
+// ----------------------------------------------------- requantisation ----
+
+void Requantise(const GranuleInfo& g, int ch, const int* is, float* xr) {
+    const Tables& t = Tab();
+    const State& s = g_state;
+    const int* ls = t.longStart[s.rateIndex];
+    const int* ss = t.shortStart[s.rateIndex];
+    const double sfMult = g.scalefacScale ? 1.0 : 0.5;
+    auto value = [&](int v, float scale) {
+        const float m = t.pow43[std::min(std::abs(v), 8206)] * scale;
+        return v < 0 ? -m : m;
+    };
+    const double base = 0.25 * (g.globalGain - 210);
+    // Mixed blocks code their first two subbands as long lines.
+    const int longEnd = (g.blockType == 2) ? (g.mixed ? 36 : 0) : 576;
+    for (int sfb = 0; sfb < 22 && ls[sfb] < longEnd; ++sfb) {
+        const int sf = s.scfL[ch][sfb] + (g.preflag ? kPretab[sfb] : 0);
+        const float scale = static_cast<float>(std::pow(2.0, base - sfMult * sf));
+        for (int i = ls[sfb]; i < std::min(ls[sfb + 1], longEnd); ++i) xr[i] = is[i] ? value(is[i], scale) : 0.0f;
+    }
+    if (g.blockType != 2) return;
+    for (int sfb = g.mixed ? 3 : 0; sfb < 13; ++sfb) {
+        const int width = ss[sfb + 1] - ss[sfb];
+        for (int w = 0; w < 3; ++w) {
+            const float scale =
+                static_cast<float>(std::pow(2.0, base - 2.0 * g.subblockGain[w] - sfMult * s.scfS[ch][sfb][w]));
+            const int start = ss[sfb] * 3 + w * width;
+            for (int i = start; i < start + width && i < 576; ++i) xr[i] = is[i] ? value(is[i], scale) : 0.0f;
+        }
+    }
+}
+
+// ------------------------------------------------------------- stereo ----
+
+void IntensityLine(float* l, float* r, int pos, int sfb, bool mpeg1, int scale) {
+    float kl, kr;
+    if (mpeg1) {
+        if (pos >= 7) return;
+        const double ratio = std::tan(pos * kPi / 12);
+        kl = static_cast<float>(ratio / (1 + ratio));
+        kr = static_cast<float>(1 / (1 + ratio));
+    } else {
+        if (pos == g_state.isMax[1][sfb]) return;
+        const double io = scale ? 0.70710678118654752 : 0.84089641525371454;
+        if (pos == 0) {
+            kl = kr = 1.0f;
+        } else if (pos & 1) {
+            kl = static_cast<float>(std::pow(io, (pos + 1) / 2));
+            kr = 1.0f;
+        } else {
+            kl = 1.0f;
+            kr = static_cast<float>(std::pow(io, pos / 2));
+        }
+    }
+    const float v = *l;
+    *l = v * kl;
+    *r = v * kr;
+}
+
+void Stereo(const MPEG_AUDIO_HEADER& h, const GranuleInfo& gr, float xr[2][576]) {
+    int nonzero1 = 0;  // lines up to the right channel's last non-zero one
+    for (int i = 575; i >= 0; --i)
+        if (xr[1][i] != 0.0f) {
+            nonzero1 = i + 1;
+            break;
+        }
+    const bool ms = h.mode == 1 && (h.mode_extension & 2);
+    const bool intensity = h.mode == 1 && (h.mode_extension & 1);
+    const Tables& t = Tab();
+    const State& s = g_state;
+    const bool mpeg1 = s.id == 1;
+    const int scale = gr.scalefacCompress & 1;
+    int isStart = 576;  // first line coded as intensity
+    if (intensity) {
+        const int* ls = t.longStart[s.rateIndex];
+        const int* ss = t.shortStart[s.rateIndex];
+        if (gr.blockType == 2) {
+            // Per window: bands above the right channel's last non-zero band.
+            for (int w = 0; w < 3; ++w) {
+                int last = -1;
+                for (int sfb = 0; sfb < 13; ++sfb) {
+                    const int width = ss[sfb + 1] - ss[sfb];
+                    const int start = ss[sfb] * 3 + w * width;
+                    for (int i = start; i < start + width; ++i)
+                        if (xr[1][i] != 0.0f) last = sfb;
+                }
+                const int first = std::max(last + 1, gr.mixed ? 3 : 0);
+                for (int sfb = first; sfb < 13; ++sfb) {
+                    const int width = ss[sfb + 1] - ss[sfb];
+                    const int start = ss[sfb] * 3 + w * width;
+                    const int band = sfb < 12 ? sfb : 11;
+                    const int pos = s.scfS[1][band][w];
+                    for (int i = start; i < start + width; ++i)
+                        IntensityLine(&xr[0][i], &xr[1][i], pos, band, mpeg1, scale);
+                }
+                if (first < 13) isStart = std::min(isStart, ss[first] * 3);
+            }
+        } else {
+            int sfb = 0;
+            while (sfb < 22 && ls[sfb] < nonzero1) ++sfb;
+            isStart = sfb < 22 ? ls[sfb] : 576;
+            for (; sfb < 22; ++sfb) {
+                const int band = sfb < 21 ? sfb : 20;
+                const int pos = s.scfL[1][band];
+                for (int i = ls[sfb]; i < ls[sfb + 1]; ++i)
+                    IntensityLine(&xr[0][i], &xr[1][i], pos, band, mpeg1, scale);
+            }
+        }
+    }
+    if (ms) {
+        const float k = 0.70710678118654752f;
+        const int end = intensity ? isStart : 576;
+        for (int i = 0; i < end; ++i) {
+            const float m = xr[0][i], d = xr[1][i];
+            xr[0][i] = (m + d) * k;
+            xr[1][i] = (m - d) * k;
+        }
+    }
+}
+
+// ------------------------------------------------ reorder, alias, IMDCT ----
+
+void Reorder(const GranuleInfo& g, float* xr) {
+    if (g.blockType != 2) return;
+    const int* ss = Tab().shortStart[g_state.rateIndex];
+    float tmp[576];
+    std::memcpy(tmp, xr, sizeof tmp);
+    for (int sfb = g.mixed ? 3 : 0; sfb < 13; ++sfb) {
+        const int width = ss[sfb + 1] - ss[sfb];
+        const int start = ss[sfb] * 3;
+        for (int w = 0; w < 3; ++w)
+            for (int i = 0; i < width; ++i) {
+                const int dst = start + 3 * i + w;
+                const int src = start + w * width + i;
+                if (dst < 576 && src < 576) xr[dst] = tmp[src];
+            }
+    }
+}
+
+void Antialias(const GranuleInfo& g, float* xr) {
+    if (g.blockType == 2 && !g.mixed) return;
+    const Tables& t = Tab();
+    const int limit = (g.blockType == 2) ? 1 : 31;
+    for (int sb = 1; sb <= limit; ++sb)
+        for (int i = 0; i < 8; ++i) {
+            float& a = xr[18 * sb - 1 - i];
+            float& b = xr[18 * sb + i];
+            const float x = a, y = b;
+            a = x * t.cs[i] - y * t.ca[i];
+            b = y * t.cs[i] + x * t.ca[i];
+        }
+}
+
+// Turns the 576 lines of a granule into 18 time samples of each subband
+// (out[slot * 32 + subband]).
+void Imdct(const GranuleInfo& g, const float* xr, float* overlap, float* out) {
+    const Tables& t = Tab();
+    for (int sb = 0; sb < 32; ++sb) {
+        const float* x = xr + 18 * sb;
+        float y[36] = {};
+        const bool longBlock = g.blockType != 2 || (g.mixed && sb < 2);
+        if (longBlock) {
+            const int type = g.blockType == 2 ? 0 : g.blockType;
+            bool any = false;
+            for (int k = 0; k < 18; ++k) any |= x[k] != 0.0f;
+            if (any)
+                for (int i = 0; i < 36; ++i) {
+                    float sum = 0;
+                    for (int k = 0; k < 18; ++k) sum += x[k] * t.imdctLong[i][k];
+                    y[i] = sum * t.window[type][i];
+                }
+        } else {
+            for (int w = 0; w < 3; ++w)
+                for (int i = 0; i < 12; ++i) {
+                    float sum = 0;
+                    for (int k = 0; k < 6; ++k) sum += x[3 * k + w] * t.imdctShort[i][k];
+                    y[6 + 6 * w + i] += sum * t.window[2][i];
+                }
+        }
+        float* o = overlap + 18 * sb;
+        for (int i = 0; i < 18; ++i) {
+            float v = y[i] + o[i];
+            o[i] = y[18 + i];
+            if ((sb & 1) && (i & 1)) v = -v;  // frequency inversion
+            out[i * 32 + sb] = v;
+        }
+    }
+}
+
+// Polyphase synthesis of one slot of 32 subband samples into 32 PCM values.
+void Synthesis(int ch, const float* s, float* pcm) {
+    const Tables& t = Tab();
+    State& st = g_state;
+    float* v = st.synthV[ch];
+    st.synthOffset[ch] = (st.synthOffset[ch] - 64) & 1023;
+    const int off = st.synthOffset[ch];
+    for (int i = 0; i < 64; ++i) {
+        float sum = 0;
+        for (int k = 0; k < 32; ++k) sum += t.synthN[i][k] * s[k];
+        v[(off + i) & 1023] = sum;
+    }
+    for (int j = 0; j < 32; ++j) {
+        float sum = 0;
+        for (int i = 0; i < 8; ++i) {
+            sum += v[(off + i * 128 + j) & 1023] * t.synthD[i * 64 + j];
+            sum += v[(off + i * 128 + 96 + j) & 1023] * t.synthD[i * 64 + 32 + j];
+        }
+        pcm[j] = sum * 32768.0f;
+    }
+}
+
+int16_t Clip(float v) {
+    const long r = std::lround(v);
+    return static_cast<int16_t>(std::clamp<long>(r, -32768, 32767));
+}
+
+// Writes one granule's samples (per channel, 576 each) in the output format;
+// answers the bytes written.
+int WriteOutput(float pcm[2][576], uint8_t* out) {
+    const State& s = g_state;
+    const int step = 1 << s.reduction;
+    int n = 0;
+    for (int i = 0; i < 576; i += step) {
+        float vals[2];
+        int count;
+        if (s.streamChannels == 1) {
+            vals[0] = pcm[0][i];
+            count = 1;
+        } else if (s.outChannels == 2) {
+            vals[0] = pcm[0][i];
+            vals[1] = pcm[1][i];
+            count = 2;
+        } else {
+            vals[0] = s.convert == 1 ? (pcm[0][i] + pcm[1][i]) * 0.5f : s.convert == 2 ? pcm[0][i] : pcm[1][i];
+            count = 1;
+        }
+        for (int c = 0; c < count; ++c) {
+            const int16_t v = Clip(vals[c]);
+            if (s.eightBit) {
+                out[n++] = static_cast<uint8_t>((v >> 8) + 128);
+            } else {
+                out[n++] = static_cast<uint8_t>(v & 0xFF);
+                out[n++] = static_cast<uint8_t>((v >> 8) & 0xFF);
+            }
+        }
+    }
+    return n;
+}
+
+}  // namespace
+
+int mpeg_audio_parse_header(const uint8_t* frame, MPEG_AUDIO_HEADER* h) {
+    if (!frame || !h) return 0;
+    ParseHeaderBits(frame, h);
+    if (h->sync != 0xFFF && h->sync != 0xFFE) return 0;
+    if (h->layer == 0 || h->bitrate_index == 0 || h->sampling_frequency == 3) return 0;
+    return FrameSize(*h);
+}
+
+int mpeg_audio_decode_init(const MPEG_AUDIO_HEADER* h, int framebytes, int reduction, int /*transform*/,
+                           int convert, int freq_limit) {
+    State& s = g_state;
+    s.resLen = 0;
+    s.ready = false;
+    if (!h || h->layer != 1 || h->sampling_frequency < 0 || h->sampling_frequency > 2 || h->id < 0 || h->id > 1)
+        return 0;
+    s.eightBit = (convert & 8) != 0;
+    s.convert = convert & 3;
+    s.reduction = std::clamp(reduction, 0, 2);
+    freq_limit = std::max(freq_limit, 1000);
+    s.id = h->id;
+    s.lowFreqSync = h->sync == 0xFFE;
+    s.srIndex = h->sampling_frequency;
+    s.rateIndex = s.id == 1 ? s.srIndex : (s.lowFreqSync ? 6 + s.srIndex : 3 + s.srIndex);
+    const int f = kSampleRate50[s.id][s.srIndex] * 50 / (s.lowFreqSync ? 2 : 1);
+    int limit = 32 >> s.reduction;
+    if (limit > 8) limit -= 1;
+    s.subbands = std::min((freq_limit * 64 + f / 2) / f, limit);
+    s.maxLine = s.subbands * 18;
+    s.streamChannels = h->mode == 3 ? 1 : 2;
+    s.outChannels = (h->mode == 3 || s.convert != 0) ? 1 : 2;
+    const int samples = (s.id == 1 ? 1152 : 576) >> s.reduction;
+    s.frameSize = framebytes;
+    s.info.channels = s.outChannels;
+    s.info.outvalues = samples * s.outChannels;
+    s.info.samprate = f >> s.reduction;
+    s.info.bits = s.eightBit ? 8 : 16;
+    s.info.framebytes = framebytes;
+    Tab();
+    std::memset(s.overlap, 0, sizeof s.overlap);
+    std::memset(s.synthV, 0, sizeof s.synthV);
+    s.synthOffset[0] = s.synthOffset[1] = 0;
+    std::memset(s.scfL, 0, sizeof s.scfL);
+    std::memset(s.scfS, 0, sizeof s.scfS);
+    s.ready = true;
+    return 1;
+}
+
+void mpeg_audio_decode_info(MPEG_AUDIO_INFO* info) {
+    if (info) *info = g_state.info;
+}
+
+MPEG_AUDIO_IN_OUT mpeg_audio_decode_frame(const uint8_t* frame, size_t available, uint8_t* pcm) {
+    State& s = g_state;
+    if (!s.ready || !frame || !pcm || available < 4) return {0, 0};
+    MPEG_AUDIO_HEADER h;
+    ParseHeaderBits(frame, &h);
+    if (s.id == 1 ? (h.sync != 0xFFF || h.id != 1) : ((h.sync != 0xFFF && h.sync != 0xFFE) || h.id != 0))
+        return {0, 0};
+    if (h.layer != 1 || h.sampling_frequency == 3 || h.bitrate_index == 15) return {0, 0};
+    int size = s.frameSize;
+    if (h.bitrate_index != 0) {
+        const int br = kBitRate[h.id][2][h.bitrate_index];
+        const int f = kSampleRate50[h.id][h.sampling_frequency];
+        size = (h.id == 1 || h.sync == 0xFFE) ? 2880 * br / f : 1440 * br / f;
+    }
+    const int consumed = size + h.padding;
+    if (consumed <= 4 || static_cast<size_t>(consumed) > available) return {0, 0};
+    const bool mpeg1 = s.id == 1;
+    const int nch = h.mode == 3 ? 1 : 2;
+    const int sideBytes = mpeg1 ? (nch == 1 ? 17 : 32) : (nch == 1 ? 9 : 17);
+    const int crc = h.protection == 0 ? 2 : 0;
+    const int mainBytes = consumed - 4 - crc - sideBytes;
+    if (mainBytes < 0 || mainBytes > 8192) return {0, 0};
+
+    BitReader sbr(frame + 4 + crc, static_cast<size_t>(sideBytes));
+    SideInfo si;
+    const int ngr = mpeg1 ? 2 : 1;
+    si.mainDataBegin = static_cast<int>(sbr.Get(mpeg1 ? 9 : 8));
+    sbr.Get(mpeg1 ? (nch == 1 ? 5 : 3) : (nch == 1 ? 1 : 2));
+    if (mpeg1)
+        for (int ch = 0; ch < nch; ++ch)
+            for (int b = 0; b < 4; ++b) si.scfsi[ch][b] = static_cast<int>(sbr.Get(1));
+    for (int gr = 0; gr < ngr; ++gr)
+        for (int ch = 0; ch < nch; ++ch) ReadGranule(sbr, si.gr[gr][ch], mpeg1);
+
+    // The reservoir: keep what this frame refers back to, then append.
+    if (s.resLen > 6692) {
+        const int keep = std::min(s.resLen, si.mainDataBegin);
+        std::memmove(s.reservoir, s.reservoir + s.resLen - keep, static_cast<size_t>(keep));
+        s.resLen = keep;
+    }
+    const bool enough = s.resLen >= si.mainDataBegin;
+    const int start = enough ? s.resLen - si.mainDataBegin : 0;
+    std::memcpy(s.reservoir + s.resLen, frame + 4 + crc + sideBytes, static_cast<size_t>(mainBytes));
+    s.resLen += mainBytes;
+
+    const int samplesPerGranule = 576 >> s.reduction;
+    const int outBytesPerGranule = samplesPerGranule * s.outChannels * (s.eightBit ? 1 : 2);
+    if (!enough) {
+        std::memset(pcm, s.eightBit ? 128 : 0, static_cast<size_t>(outBytesPerGranule * ngr));
+        return {consumed, outBytesPerGranule * ngr};
+    }
+
+    BitReader br(s.reservoir + start, static_cast<size_t>(s.resLen - start));
+    int written = 0;
+    for (int gr = 0; gr < ngr; ++gr) {
+        float xr[2][576];
+        for (int ch = 0; ch < nch; ++ch) {
+            GranuleInfo& g = si.gr[gr][ch];
+            const size_t begin = br.Pos();
+            const size_t end = begin + static_cast<size_t>(g.part23Length);
+            if (mpeg1)
+                ReadScalefactorsMpeg1(br, g, ch, gr, si);
+            else
+                ReadScalefactorsMpeg2(br, g, ch, ch == 1 && h.mode == 1 && (h.mode_extension & 1));
+            int is[576];
+            if (g.valid) {
+                ReadSpectrum(br, g, end, is);
+                for (int i = s.maxLine; i < 576; ++i) is[i] = 0;
+            } else {
+                std::fill(is, is + 576, 0);
+            }
+            br.SetPos(end);
+            Requantise(g, ch, is, xr[ch]);
+            if (!g.valid) std::fill(xr[ch], xr[ch] + 576, 0.0f);
+        }
+        if (nch == 2) Stereo(h, si.gr[gr][0], xr);
+        float out[2][576];
+        for (int ch = 0; ch < nch; ++ch) {
+            const GranuleInfo& g = si.gr[gr][ch];
+            Reorder(g, xr[ch]);
+            Antialias(g, xr[ch]);
+            float sub[576];
+            Imdct(g, xr[ch], s.overlap[ch], sub);
+            for (int slot = 0; slot < 18; ++slot) Synthesis(ch, sub + slot * 32, out[ch] + slot * 32);
+        }
+        if (nch == 1) std::memcpy(out[1], out[0], sizeof out[0]);
+        written += WriteOutput(out, pcm + written);
+    }
+    return {consumed, written};
+}

@@ -1,0 +1,193 @@
+#include "engine/KMusic.h"
+
+#include <cstring>
+
+#include "engine/KDebug.h"
+#include "engine/KDirectSound.h"
+
+KMusic::~KMusic() { Close(); }
+
+int KMusic::Open(const char*) { return 0; }
+
+void KMusic::SignalEvent(int index) {
+    {
+        std::lock_guard<std::mutex> g(m_EventLock);
+        if (!m_bEventsMade) return;
+        m_bEvent[index] = true;
+    }
+    m_EventCond.notify_all();
+}
+
+// Waits for any of the three events; the lowest signalled one wins and is
+// reset.
+int KMusic::WaitAnyEvent() {
+    std::unique_lock<std::mutex> g(m_EventLock);
+    m_EventCond.wait(g, [this] { return m_bEvent[0] || m_bEvent[1] || m_bEvent[2]; });
+    for (int i = 0; i < 3; ++i)
+        if (m_bEvent[i]) {
+            m_bEvent[i] = false;
+            return i;
+        }
+    return kStopEvent;
+}
+
+int KMusic::Init() {
+    InitSoundFormat();
+    if (!InitSoundBuffer()) return 0;
+    if (!InitEventHandle()) return 0;
+    if (!InitSoundNotify()) return 0;
+    FillBufferWithSilence();
+    m_pSoundBuffer->SetPosition(0);
+    {
+        std::lock_guard<std::mutex> g(m_EventLock);
+        m_nRefills = 0;
+    }
+    m_Thread.Create(&KMusic::ThreadFunction, this);
+    return 1;
+}
+
+int KMusic::InitSoundBuffer() {
+    plat::AudioDevice* device = g_GetSoundDevice();
+    if (!device) return 0;
+    FreeSoundBuffer();
+    m_pSoundBuffer = device->CreateBuffer(
+        {m_WaveFormat.nChannels, m_WaveFormat.nSamplesPerSec, m_WaveFormat.wBitsPerSample}, m_dwBufferSize);
+    // The two halves must each hold whole sample frames.
+    if (!m_pSoundBuffer || m_WaveFormat.nBlockAlign == 0 || (m_dwBufferSize / 2) % m_WaveFormat.nBlockAlign) {
+        m_pSoundBuffer.reset();
+        g_MessageBox("KWavMusic : Create sound buffer failed");
+        return 0;
+    }
+    return 1;
+}
+
+void KMusic::FreeSoundBuffer() { m_pSoundBuffer.reset(); }
+
+int KMusic::InitEventHandle() {
+    std::lock_guard<std::mutex> g(m_EventLock);
+    if (!m_bEventsMade) {
+        m_bEventsMade = true;
+        m_bEvent[0] = m_bEvent[1] = m_bEvent[2] = false;
+    }
+    return 1;
+}
+
+void KMusic::FreeEventHandle() {
+    std::lock_guard<std::mutex> g(m_EventLock);
+    m_bEventsMade = false;
+    m_bEvent[0] = m_bEvent[1] = m_bEvent[2] = false;
+}
+
+int KMusic::InitSoundNotify() {
+    if (!m_pSoundBuffer) return 0;
+    m_NotifyPos[0] = 0;
+    m_NotifyPos[1] = m_dwBufferSize / 2;
+    if (!m_pSoundBuffer->SetNotifications({m_NotifyPos[0], m_NotifyPos[1]},
+                                          [this](int i) { SignalEvent(i == 0 ? kHalfA : kHalfB); })) {
+        g_MessageBox("KMusic : Set notification positions failed");
+        return 0;
+    }
+    m_bNotify = true;
+    return 1;
+}
+
+void KMusic::FreeSoundNotify() {
+    if (m_pSoundBuffer && m_bNotify) m_pSoundBuffer->SetNotifications({}, nullptr);
+    m_bNotify = false;
+}
+
+int KMusic::FillBufferWithSilence() {
+    if (!m_pSoundBuffer) return 0;
+    void* p1 = nullptr;
+    uint32_t n1 = 0;
+    if (!m_pSoundBuffer->Lock(0, m_dwBufferSize, &p1, &n1, nullptr, nullptr)) return 0;
+    std::memset(p1, 0, n1);
+    m_pSoundBuffer->Unlock();
+    return 1;
+}
+
+int KMusic::FillBufferWithSound(uint32_t eventIndex) {
+    if (!m_pSoundBuffer) return 0;
+    const uint32_t half = m_dwBufferSize / 2;
+    const uint32_t offset = eventIndex == 0 ? half : 0;
+    void* p1 = nullptr;
+    uint32_t n1 = 0;
+    if (!m_pSoundBuffer->Lock(offset, half, &p1, &n1, nullptr, nullptr)) return 0;
+    auto* region = static_cast<uint8_t*>(p1);
+    uint32_t n = ReadWaveData(region, n1);
+    if (n > n1) n = n1;
+    if (n < n1) std::memset(region + n, 0, n1 - n);
+    m_pSoundBuffer->Unlock();
+    if (n < n1) {
+        Rewind();
+        if (!m_bLoop) Stop();
+    }
+    return 1;
+}
+
+uint32_t KMusic::ReadWaveData(uint8_t*, uint32_t) { return 0; }
+
+int KMusic::HandleNotify() {
+    const int index = WaitAnyEvent();
+    if (index == kHalfA || index == kHalfB) FillBufferWithSound(static_cast<uint32_t>(index));
+    {
+        std::lock_guard<std::mutex> g(m_EventLock);
+        if (index != kStopEvent) ++m_nRefills;
+    }
+    m_EventCond.notify_all();
+    return index == kStopEvent ? 0 : 1;
+}
+
+void KMusic::ThreadFunction(void* music) {
+    auto* m = static_cast<KMusic*>(music);
+    while (m->HandleNotify()) {
+    }
+}
+
+uint32_t KMusic::RefillCount() {
+    std::lock_guard<std::mutex> g(m_EventLock);
+    return m_nRefills;
+}
+
+void KMusic::WaitRefills(uint32_t n) {
+    std::unique_lock<std::mutex> g(m_EventLock);
+    m_EventCond.wait(g, [&] { return m_nRefills >= n || !m_Thread.IsRunning(); });
+}
+
+void KMusic::Play(int loop) {
+    if (m_pSoundBuffer) m_pSoundBuffer->Play(true);
+    m_bLoop = loop;
+}
+
+void KMusic::Stop() {
+    if (m_pSoundBuffer) m_pSoundBuffer->Stop();
+}
+
+void KMusic::SetVolume(long volume) {
+    if (m_pSoundBuffer) m_pSoundBuffer->SetVolume(volume);
+}
+
+int KMusic::IsPlaying() {
+    if (!m_pSoundBuffer) return 0;
+    const uint32_t s = m_pSoundBuffer->Status();
+    if (s & plat::kBufferLost) return 0;
+    return (s & plat::kBufferPlaying) ? 1 : 0;
+}
+
+void KMusic::Close() {
+    Stop();
+    if (m_Thread.IsRunning()) {
+        // The events must exist for the thread to hear the stop.
+        {
+            std::lock_guard<std::mutex> g(m_EventLock);
+            m_bEvent[kStopEvent] = true;
+        }
+        m_EventCond.notify_all();
+    }
+    m_Thread.WaitForExit();
+    // Buffers are mixer objects that stay valid after the device closed, so
+    // they are released in every case.
+    FreeSoundNotify();
+    FreeSoundBuffer();
+    FreeEventHandle();
+}

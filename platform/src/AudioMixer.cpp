@@ -1,0 +1,228 @@
+#include "AudioMixer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace plat {
+namespace audio {
+
+float VolumeGain(long volume) {
+    if (volume <= kVolumeMin) return 0.0f;
+    if (volume >= kVolumeMax) return 1.0f;
+    return std::pow(10.0f, static_cast<float>(volume) / 2000.0f);
+}
+
+void PanGains(long pan, float& left, float& right) {
+    pan = std::clamp(pan, kPanLeft, kPanRight);
+    left = pan > 0 ? VolumeGain(-pan) : 1.0f;
+    right = pan < 0 ? VolumeGain(pan) : 1.0f;
+}
+
+// Playing positions are kept in frames with 16 fraction bits.
+class MixBuffer final : public SoundBuffer {
+public:
+    MixBuffer(std::shared_ptr<MixerCore> core, std::shared_ptr<std::vector<uint8_t>> data, AudioFormat format)
+        : core_(std::move(core)), data_(std::move(data)), format_(format) {
+        frameBytes_ = static_cast<uint32_t>(format_.channels) * (format_.bits / 8);
+        frames_ = static_cast<uint32_t>(data_->size() / frameBytes_);
+        std::lock_guard<std::mutex> g(core_->mutex);
+        core_->buffers.push_back(this);
+    }
+    ~MixBuffer() override {
+        std::lock_guard<std::mutex> g(core_->mutex);
+        auto& v = core_->buffers;
+        v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    }
+
+    uint32_t Size() const override { return static_cast<uint32_t>(data_->size()); }
+    AudioFormat Format() const override { return format_; }
+    bool Lock(uint32_t offset, uint32_t bytes, void** p1, uint32_t* n1, void** p2, uint32_t* n2) override {
+        const uint32_t size = Size();
+        if (!p1 || !n1 || offset >= size || bytes > size || bytes == 0) return false;
+        const uint32_t first = std::min(bytes, size - offset);
+        *p1 = data_->data() + offset;
+        *n1 = first;
+        if (p2) *p2 = bytes > first ? data_->data() : nullptr;
+        if (n2) *n2 = bytes - first;
+        if (!p2 && bytes > first) return false;
+        return true;
+    }
+    bool Unlock() override { return true; }
+    bool Play(bool looping) override {
+        std::lock_guard<std::mutex> g(core_->mutex);
+        if (lost_) return false;
+        playing_ = true;
+        looping_ = looping;
+        return true;
+    }
+    bool Stop() override {
+        std::lock_guard<std::mutex> g(core_->mutex);
+        playing_ = false;
+        return true;
+    }
+    uint32_t Status() const override {
+        std::lock_guard<std::mutex> g(core_->mutex);
+        uint32_t s = 0;
+        if (playing_) s |= kBufferPlaying | (looping_ ? kBufferLooping : 0);
+        if (lost_) s |= kBufferLost;
+        return s;
+    }
+    uint32_t Position() const override {
+        std::lock_guard<std::mutex> g(core_->mutex);
+        return static_cast<uint32_t>(pos_ >> 16) * frameBytes_;
+    }
+    bool SetPosition(uint32_t offset) override {
+        std::lock_guard<std::mutex> g(core_->mutex);
+        if (offset >= Size()) return false;
+        pos_ = static_cast<uint64_t>(offset / frameBytes_) << 16;
+        return true;
+    }
+    bool SetVolume(long volume) override {
+        if (volume < kVolumeMin || volume > kVolumeMax) return false;
+        std::lock_guard<std::mutex> g(core_->mutex);
+        volume_ = volume;
+        return true;
+    }
+    bool SetPan(long pan) override {
+        if (pan < kPanLeft || pan > kPanRight) return false;
+        std::lock_guard<std::mutex> g(core_->mutex);
+        pan_ = pan;
+        return true;
+    }
+    long Volume() const override {
+        std::lock_guard<std::mutex> g(core_->mutex);
+        return volume_;
+    }
+    long Pan() const override {
+        std::lock_guard<std::mutex> g(core_->mutex);
+        return pan_;
+    }
+    bool SetNotifications(const std::vector<uint32_t>& positions, std::function<void(int)> notify) override {
+        std::lock_guard<std::mutex> g(core_->mutex);
+        if (playing_) return false;
+        for (uint32_t p : positions)
+            if (p >= Size()) return false;
+        notifyFrames_.clear();
+        for (uint32_t p : positions) notifyFrames_.push_back(p / frameBytes_);
+        notify_ = std::move(notify);
+        return true;
+    }
+    void MarkLost() override {
+        std::lock_guard<std::mutex> g(core_->mutex);
+        lost_ = true;
+        playing_ = false;
+    }
+
+    const std::shared_ptr<std::vector<uint8_t>>& Data() const { return data_; }
+
+    // Adds frames of this buffer into acc (stereo pairs); called with the
+    // core's lock held.
+    void MixInto(int32_t* acc, uint32_t frames, uint32_t outRate) {
+        if (!playing_ || lost_ || frames_ == 0) return;
+        float l = 1, r = 1;
+        PanGains(pan_, l, r);
+        const float g = VolumeGain(volume_);
+        l *= g;
+        r *= g;
+        const uint64_t step = (static_cast<uint64_t>(format_.rate) << 16) / std::max<uint32_t>(outRate, 1);
+        const uint8_t* d = data_->data();
+        for (uint32_t i = 0; i < frames && playing_; ++i) {
+            const uint32_t idx = static_cast<uint32_t>(pos_ >> 16);
+            int32_t sl, sr;
+            ReadFrame(d + static_cast<size_t>(idx) * frameBytes_, sl, sr);
+            acc[2 * i] += static_cast<int32_t>(std::lround(sl * l));
+            acc[2 * i + 1] += static_cast<int32_t>(std::lround(sr * r));
+            const uint64_t next = pos_ + step;
+            const uint32_t nextIdx = static_cast<uint32_t>(next >> 16);
+            for (uint32_t k = idx + 1; k <= nextIdx; ++k) {
+                const uint32_t m = k % frames_;
+                for (size_t n = 0; n < notifyFrames_.size(); ++n)
+                    if (notifyFrames_[n] == m && notify_) notify_(static_cast<int>(n));
+            }
+            pos_ = next;
+            if (nextIdx >= frames_) {
+                if (looping_) {
+                    pos_ = (static_cast<uint64_t>(nextIdx % frames_) << 16) | (pos_ & 0xFFFF);
+                } else {
+                    playing_ = false;
+                    pos_ = 0;
+                }
+            }
+        }
+    }
+
+private:
+    void ReadFrame(const uint8_t* p, int32_t& l, int32_t& r) const {
+        if (format_.bits == 8) {
+            l = (static_cast<int32_t>(p[0]) - 128) << 8;
+            r = format_.channels > 1 ? (static_cast<int32_t>(p[1]) - 128) << 8 : l;
+        } else {
+            l = static_cast<int16_t>(p[0] | (p[1] << 8));
+            r = format_.channels > 1 ? static_cast<int16_t>(p[2] | (p[3] << 8)) : l;
+        }
+    }
+
+    std::shared_ptr<MixerCore> core_;
+    std::shared_ptr<std::vector<uint8_t>> data_;
+    AudioFormat format_;
+    uint32_t frameBytes_ = 1;
+    uint32_t frames_ = 0;
+    uint64_t pos_ = 0;
+    bool playing_ = false;
+    bool looping_ = false;
+    bool lost_ = false;
+    long volume_ = 0;
+    long pan_ = 0;
+    std::vector<uint32_t> notifyFrames_;
+    std::function<void(int)> notify_;
+};
+
+void MixerCore::Mix(int16_t* out, uint32_t frames) {
+    std::vector<int32_t> acc(static_cast<size_t>(frames) * 2, 0);
+    std::lock_guard<std::mutex> g(mutex);
+    // Copy the list: a notification may not add or remove buffers, but the
+    // walk stays safe anyway.
+    const std::vector<MixBuffer*> list = buffers;
+    for (MixBuffer* b : list) b->MixInto(acc.data(), frames, output.rate);
+    const uint32_t ch = std::max<uint16_t>(output.channels, 1);
+    for (uint32_t i = 0; i < frames; ++i) {
+        const int32_t l = std::clamp(acc[2 * i], -32768, 32767);
+        const int32_t r = std::clamp(acc[2 * i + 1], -32768, 32767);
+        if (ch == 1) {
+            out[i] = static_cast<int16_t>((l + r) / 2);
+        } else {
+            out[ch * i] = static_cast<int16_t>(l);
+            out[ch * i + 1] = static_cast<int16_t>(r);
+            for (uint32_t c = 2; c < ch; ++c) out[ch * i + c] = 0;
+        }
+    }
+}
+
+namespace {
+bool ValidFormat(const AudioFormat& f) {
+    return f.channels >= 1 && f.channels <= 8 && (f.bits == 8 || f.bits == 16) && f.rate >= 1000 &&
+           f.rate <= 192000;
+}
+}  // namespace
+
+std::unique_ptr<SoundBuffer> CreateMixBuffer(const std::shared_ptr<MixerCore>& core, const AudioFormat& format,
+                                             uint32_t bytes) {
+    if (!ValidFormat(format)) return nullptr;
+    const uint32_t frameBytes = static_cast<uint32_t>(format.channels) * (format.bits / 8);
+    if (bytes < frameBytes || bytes > (256u << 20)) return nullptr;
+    auto data = std::make_shared<std::vector<uint8_t>>(bytes, format.bits == 8 ? 0x80 : 0);
+    return std::make_unique<MixBuffer>(core, std::move(data), format);
+}
+
+std::unique_ptr<SoundBuffer> DuplicateMixBuffer(const std::shared_ptr<MixerCore>& core, const SoundBuffer& source) {
+    const auto* src = dynamic_cast<const MixBuffer*>(&source);
+    if (!src) return nullptr;
+    auto copy = std::make_unique<MixBuffer>(core, src->Data(), src->Format());
+    copy->SetVolume(source.Volume());
+    copy->SetPan(source.Pan());
+    return copy;
+}
+
+}  // namespace audio
+}  // namespace plat

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/Audio.h"
+#include "platform/Backend.h"
+
+namespace {
+
+class NullAudio : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plat::SetBackend(plat::Backend::Null);
+        plat::null::SetAudioOptions({});
+        device = plat::CreateAudioDevice();
+        ASSERT_TRUE(device->Open());
+        plat::null::ClearAudioOutput();
+    }
+    void TearDown() override {
+        device.reset();
+        plat::null::ClearAudioOutput();
+    }
+    // A 16-bit buffer of constant samples (left, right).
+    std::unique_ptr<plat::SoundBuffer> Constant(int16_t left, int16_t right, uint32_t frames,
+                                                uint16_t channels = 2, uint32_t rate = 22050) {
+        auto b = device->CreateBuffer({channels, rate, 16}, frames * channels * 2);
+        EXPECT_TRUE(b);
+        void* p1;
+        uint32_t n1;
+        EXPECT_TRUE(b->Lock(0, b->Size(), &p1, &n1, nullptr, nullptr));
+        auto* s = static_cast<int16_t*>(p1);
+        for (uint32_t i = 0; i < frames; ++i) {
+            s[i * channels] = left;
+            if (channels == 2) s[i * channels + 1] = right;
+        }
+        b->Unlock();
+        return b;
+    }
+    std::unique_ptr<plat::AudioDevice> device;
+};
+
+TEST_F(NullAudio, VolumeAndPanAttenuateInHundredthsOfADecibel) {
+    struct Case {
+        long volume, pan;
+        double left, right;
+    } cases[] = {
+        {0, 0, 10000, 10000},
+        {-600, 0, 10000 * std::pow(10.0, -0.3), 10000 * std::pow(10.0, -0.3)},
+        {-2000, 0, 1000, 1000},
+        {-10000, 0, 0, 0},
+        {0, 2000, 1000, 10000},   // right: the left channel is attenuated
+        {0, -2000, 10000, 1000},  // left: the right channel is attenuated
+        {0, 10000, 0, 10000},
+        {-2000, -2000, 1000, 100},
+    };
+    for (const Case& c : cases) {
+        auto b = Constant(10000, 10000, 1000);
+        ASSERT_TRUE(b->SetVolume(c.volume));
+        ASSERT_TRUE(b->SetPan(c.pan));
+        ASSERT_TRUE(b->Play(true));
+        plat::null::ClearAudioOutput();
+        plat::null::AdvanceAudio(10);
+        auto out = plat::null::AudioOutput();
+        ASSERT_EQ(out.size(), 20u);
+        EXPECT_NEAR(out[0], c.left, 1.5) << c.volume << " " << c.pan;
+        EXPECT_NEAR(out[1], c.right, 1.5) << c.volume << " " << c.pan;
+    }
+}
+
+TEST_F(NullAudio, OutOfRangeVolumeAndPanAreRefused) {
+    auto b = Constant(1, 1, 10);
+    EXPECT_FALSE(b->SetVolume(1));
+    EXPECT_FALSE(b->SetVolume(-10001));
+    EXPECT_FALSE(b->SetPan(10001));
+    EXPECT_EQ(b->Volume(), 0);
+}
+
+TEST_F(NullAudio, BuffersMixAndClip) {
+    auto a = Constant(20000, -20000, 100);
+    auto b = Constant(20000, 5000, 100);
+    a->Play(true);
+    b->Play(true);
+    plat::null::AdvanceAudio(4);
+    auto out = plat::null::AudioOutput();
+    EXPECT_EQ(out[0], 32767);
+    EXPECT_EQ(out[1], -15000);
+}
+
+TEST_F(NullAudio, OneShotStopsAtItsEndAndLoopingWraps) {
+    auto once = Constant(1000, 1000, 8);
+    once->Play(false);
+    plat::null::AdvanceAudio(12);
+    auto out = plat::null::AudioOutput();
+    EXPECT_EQ(out[2 * 7], 1000);
+    EXPECT_EQ(out[2 * 8], 0);
+    EXPECT_EQ(once->Status() & plat::kBufferPlaying, 0u);
+
+    auto loop = Constant(1000, 1000, 8);
+    loop->Play(true);
+    plat::null::AdvanceAudio(20);
+    EXPECT_NE(loop->Status() & plat::kBufferPlaying, 0u);
+    EXPECT_EQ(loop->Position(), 4u * 4);
+    loop->Stop();
+    plat::null::AdvanceAudio(5);
+    EXPECT_EQ(loop->Position(), 4u * 4);  // a stopped buffer keeps its place
+}
+
+TEST_F(NullAudio, NotificationsFireWhenTheCursorReachesThem) {
+    auto b = Constant(0, 0, 100);
+    std::vector<int> fired;
+    ASSERT_TRUE(b->SetNotifications({0, 200}, [&](int i) { fired.push_back(i); }));
+    b->Play(true);
+    plat::null::AdvanceAudio(49);
+    EXPECT_TRUE(fired.empty());
+    plat::null::AdvanceAudio(1);  // frame 50 = byte 200
+    EXPECT_EQ(fired, std::vector<int>{1});
+    plat::null::AdvanceAudio(50);  // wraps to 0
+    EXPECT_EQ(fired, (std::vector<int>{1, 0}));
+    EXPECT_FALSE(b->SetNotifications({0}, nullptr)) << "refused while playing";
+    b->Stop();
+    EXPECT_FALSE(b->SetNotifications({400}, nullptr)) << "outside the buffer";
+}
+
+TEST_F(NullAudio, DuplicatesShareSamplesButPlayAlone) {
+    auto a = Constant(100, 100, 10);
+    auto d = device->Duplicate(*a);
+    ASSERT_TRUE(d);
+    void* p1;
+    uint32_t n1;
+    ASSERT_TRUE(a->Lock(0, 4, &p1, &n1, nullptr, nullptr));
+    static_cast<int16_t*>(p1)[0] = 7;
+    static_cast<int16_t*>(p1)[1] = 7;
+    d->Play(false);
+    plat::null::AdvanceAudio(1);
+    EXPECT_EQ(plat::null::AudioOutput()[0], 7);
+    EXPECT_EQ(a->Status(), 0u);
+}
+
+TEST_F(NullAudio, MonoAndEightBitAndOtherRatesAreConverted) {
+    auto m = Constant(3000, 0, 50, 1);
+    m->Play(true);
+    plat::null::AdvanceAudio(1);
+    auto out = plat::null::AudioOutput();
+    EXPECT_EQ(out[0], 3000);
+    EXPECT_EQ(out[1], 3000);
+    m->Stop();
+
+    auto fast = Constant(5, 5, 100, 2, 44100);  // twice the output rate
+    fast->Play(false);
+    plat::null::AdvanceAudio(10);
+    EXPECT_EQ(fast->Position(), 20u * 4);
+    fast->Stop();
+
+    auto e = device->CreateBuffer({1, 22050, 8}, 10);
+    void* p1;
+    uint32_t n1;
+    ASSERT_TRUE(e->Lock(0, 10, &p1, &n1, nullptr, nullptr));
+    EXPECT_EQ(static_cast<uint8_t*>(p1)[0], 0x80) << "8-bit buffers start silent";
+    static_cast<uint8_t*>(p1)[0] = 0x90;
+    e->Play(false);
+    plat::null::ClearAudioOutput();
+    plat::null::AdvanceAudio(1);
+    EXPECT_EQ(plat::null::AudioOutput()[0], 0x10 << 8);
+}
+
+TEST_F(NullAudio, LocksWrapAndBadRangesAreRefused) {
+    auto b = device->CreateBuffer({2, 22050, 16}, 64);
+    void *p1, *p2;
+    uint32_t n1, n2;
+    ASSERT_TRUE(b->Lock(48, 32, &p1, &n1, &p2, &n2));
+    EXPECT_EQ(n1, 16u);
+    EXPECT_EQ(n2, 16u);
+    EXPECT_FALSE(b->Lock(64, 4, &p1, &n1, &p2, &n2));
+    EXPECT_FALSE(b->Lock(0, 65, &p1, &n1, &p2, &n2));
+    EXPECT_FALSE(device->CreateBuffer({2, 22050, 12}, 64));
+    EXPECT_FALSE(device->CreateBuffer({2, 22050, 16}, 0));
+}
+
+TEST_F(NullAudio, LostBuffersStopAndRefuseToPlay) {
+    auto b = Constant(1, 1, 10);
+    b->Play(true);
+    b->MarkLost();
+    EXPECT_EQ(b->Status(), plat::kBufferLost);
+    EXPECT_FALSE(b->Play(false));
+}
+
+TEST(RealAudio, DummyDriverDeviceMixes) {
+    plat::SetBackend(plat::Backend::Real);
+    auto dev = plat::CreateAudioDevice();
+    if (dev->Open()) {
+        EXPECT_TRUE(dev->SetOutputFormat({2, 22050, 16}));
+        auto b = dev->CreateBuffer({2, 22050, 16}, 4096);
+        ASSERT_TRUE(b);
+        EXPECT_TRUE(b->Play(true));
+        b->Stop();
+        dev->Close();
+    }
+    plat::SetBackend(plat::Backend::Null);
+}
+
+}  // namespace
