@@ -1,0 +1,227 @@
+// The image store: name ids, the search, loading from loose files and
+// packages, queries, derived palettes and purging.
+#include <cstring>
+
+#include "platform/Memory.h"
+#include "support/ShellFixture.h"
+
+using pictest::FrameOf;
+using pictest::SpriteOf;
+
+namespace {
+
+class ImageStoreTest : public pictest::ShellTest {
+protected:
+    void TearDown() override {
+        plat::null::SetMemoryStatusForTests({uint64_t(8) << 30, uint64_t(4) << 30});
+        ShellTest::TearDown();
+    }
+    KImageStore& store() { return shell->Store(); }
+    void WriteLoose() {
+        WriteFile("spr/four.spr", SpriteOf(30, 20, 5, 6, {0, 0xF80000, 0x00FC00},
+                                           {FrameOf(4, 2, 1, 2, {{1, 0, 0}, {2, 128, 1}, {1, 255, 2}}),
+                                            FrameOf(2, 2, 0, 0, {{2, 255, 1}}), FrameOf(2, 2, 0, 0, {{2, 255, 1}}),
+                                            FrameOf(2, 2, 0, 0, {{2, 255, 2}})}));
+    }
+};
+
+TEST_F(ImageStoreTest, NameIds) {
+    EXPECT_EQ(ImageNameId(nullptr), 0u);
+    EXPECT_EQ(ImageNameId(""), 0u);
+    EXPECT_EQ(ImageNameId("Spr\\Hero.SPR"), ImageNameId("spr\\hero.spr"));
+    EXPECT_NE(ImageNameId("spr/hero.spr"), ImageNameId("spr\\hero.spr"));
+    EXPECT_NE(ImageNameId("ab"), ImageNameId("ba"));
+    // Worked by hand: h = ((0 + 'a') mod p) * -17, then xor.
+    EXPECT_EQ(ImageNameId("a"), (uint32_t(97) * uint32_t(-17)) ^ 0x12345678u);
+    EXPECT_EQ(ImageNameId("abcdef", 3), ImageNameId("abc"));
+}
+
+TEST_F(ImageStoreTest, SearchDoesNotDependOnTheHint) {
+    for (int i = 0; i < 300; ++i) ASSERT_NE(shell->CreateImage(("img" + std::to_string(i)).c_str(), 1, 1, 0), 0u);
+    EXPECT_EQ(store().Count(), 300);
+    EXPECT_GE(store().Capacity(), 300);
+    for (int i = 0; i < 300; i += 7) {
+        const uint32_t id = ImageNameId(("img" + std::to_string(i)).c_str());
+        const int at = store().Search(id, -1);
+        ASSERT_GE(at, 0);
+        for (int hint : {-5, 0, 3, at, at + 9, 150, 299, 1000}) EXPECT_EQ(store().Search(id, hint), at);
+    }
+    const uint32_t absent = ImageNameId("not there");
+    const int miss = store().Search(absent, -1);
+    EXPECT_LT(miss, 0);
+    for (int hint : {0, 17, 299}) EXPECT_EQ(store().Search(absent, hint), miss);
+}
+
+TEST_F(ImageStoreTest, CreateAndDestroyProgramImages) {
+    EXPECT_EQ(shell->CreateImage("x", 0, 4, 0), 0u);
+    EXPECT_EQ(shell->CreateImage("x", 4, -1, 0), 0u);
+    EXPECT_EQ(shell->CreateImage("", 4, 4, 0), 0u);
+    EXPECT_EQ(shell->CreateImage("x", 4, 4, 1), 0u);
+    const uint32_t id = shell->CreateImage("x", 4, 4, 0);
+    EXPECT_EQ(id, ImageNameId("x"));
+    EXPECT_EQ(shell->CreateImage("X", 2, 2, 0), 0u);  // same name, any case
+    WriteLoose();
+    KImageInfo info{};
+    ASSERT_TRUE(shell->GetImageInfo("spr\\four.spr", &info, 1));
+    EXPECT_EQ(shell->CreateImage("spr\\four.spr", 2, 2, 0), 0u);  // present as a sprite
+    shell->DestroyImage("X");
+    EXPECT_EQ(store().Count(), 1);
+    EXPECT_EQ(shell->LockImageBits("x", nullptr), nullptr);
+    shell->DestroyAllImages();
+    EXPECT_EQ(store().Count(), 0);
+    // The store still works after being emptied.
+    EXPECT_NE(shell->CreateImage("x", 4, 4, 0), 0u);
+}
+
+TEST_F(ImageStoreTest, LooseSpriteQueries) {
+    WriteLoose();
+    KImageInfo info;
+    std::memset(&info, 0xAB, sizeof info);
+    ASSERT_TRUE(shell->GetImageInfo("spr\\four.spr", &info, 1));
+    EXPECT_EQ(info.frames, 4);
+    EXPECT_EQ(info.interval, 5);
+    EXPECT_EQ(info.width, 30);
+    EXPECT_EQ(info.height, 20);
+    EXPECT_EQ(info.centreX, 5);
+    EXPECT_EQ(info.centreY, 6);
+    EXPECT_EQ(info.directions, 1);
+    EXPECT_EQ(info.unused, 0xAB);  // not written
+    EXPECT_FALSE(shell->GetImageInfo("spr\\four.spr", &info, 0));  // wrong type
+    EXPECT_FALSE(shell->GetImageInfo("spr\\nothing.spr", &info, 1));
+
+    int off[2] = {-1, -1}, size[2] = {-1, -1};
+    ASSERT_TRUE(shell->GetImageFrameInfo("spr\\four.spr", 0, off, size, 1));
+    EXPECT_EQ(off[0], 1);
+    EXPECT_EQ(off[1], 2);
+    EXPECT_EQ(size[0], 4);
+    EXPECT_EQ(size[1], 2);
+    EXPECT_TRUE(shell->GetImageFrameInfo("spr\\four.spr", 3, nullptr, nullptr, 1));
+    // Frame 10 of 4 is missing, yet the sprite stays loaded.
+    EXPECT_FALSE(shell->GetImageFrameInfo("spr\\four.spr", 10, off, size, 1));
+    EXPECT_TRUE(store().IsLoaded(ImageNameId("spr\\four.spr")));
+    EXPECT_TRUE(shell->GetImageFrameInfo("spr\\four.spr", 2, off, size, 1));
+
+    // Pixel alpha: runs {transparent 1, alpha 128 x 2, opaque 1}, frame at (1, 2).
+    struct {
+        int x, y, alpha;
+    } px[] = {{1, 2, 0}, {2, 2, 128}, {3, 3, 128}, {4, 3, 255}, {5, 3, 0}, {0, 2, 0}, {2, 4, 0}, {2, 1, 0}};
+    for (auto& p : px) EXPECT_EQ(shell->GetPixelAlpha("spr\\four.spr", 0, p.x, p.y, 1), p.alpha) << p.x << "," << p.y;
+    ASSERT_NE(shell->CreateImage("pic", 3, 2, 0), 0u);
+    EXPECT_EQ(shell->GetPixelAlpha("pic", 0, 2, 1, 0), 255);
+    EXPECT_EQ(shell->GetPixelAlpha("pic", 0, 3, 1, 0), 0);
+    EXPECT_EQ(shell->GetPixelAlpha("nothing", 0, 0, 0, 1), 0);
+}
+
+TEST_F(ImageStoreTest, MissingAndBadFilesLeaveAnEmptyEntry) {
+    EXPECT_FALSE(shell->GetImageInfo("spr\\gone.spr", nullptr, 1));
+    EXPECT_EQ(store().Count(), 1);  // remembered as missing until purged
+    EXPECT_FALSE(store().IsLoaded(ImageNameId("spr\\gone.spr")));
+    // A sprite whose frame runs leave the frame is not drawn or queried.
+    auto bad = SpriteOf(4, 4, 0, 0, {0, 0xFFFFFF}, {FrameOf(4, 1, 0, 0, {{4, 255, 1}})});
+    bad[bad.size() - 6] = 200;  // the run now claims 200 pixels
+    WriteFile("spr/bad.spr", bad);
+    EXPECT_FALSE(shell->GetImageFrameInfo("spr\\bad.spr", 0, nullptr, nullptr, 1));
+    EXPECT_EQ(shell->GetPixelAlpha("spr\\bad.spr", 0, 0, 0, 1), 0);
+    // A JPEG name that is no picture.
+    WriteFile("pic/not.jpg", std::vector<uint8_t>(40, 0x55));
+    EXPECT_EQ(shell->LockImageBits("pic\\not.jpg", nullptr), nullptr);
+}
+
+TEST_F(ImageStoreTest, PackageSpritesDecodeFramesOnDemandAndPurge) {
+    std::vector<std::vector<uint8_t>> frames = {paktest::Frame(3, 2, 1), paktest::Frame(3, 2, 2),
+                                                paktest::Frame(3, 2, 3)};
+    paktest::PakWriter w;
+    w.SpriteByFrame("\\spr\\pak.spr", frames, true);
+    for (int i = 0; i < 3; ++i)
+        w.Plain("\\spr\\p" + std::to_string(i) + ".spr", SpriteOf(2, 2, 0, 0, {0, 0xFFFFFF}, {FrameOf(2, 2, 0, 0, {{2, 255, 1}})}));
+    ASSERT_GT(LoadPaks({{"a.pak", w.Build()}}), 0);
+
+    KDrawImage r = ImageRecord("\\spr\\pak.spr", 1, 10, 10, 1, DRAW_MODE_COPY, DRAW_FLAG_RAW_POINT);
+    shell->DrawBatch(1, &r, DRAW_KIND_IMAGES, 1);
+    // Palette entry k of the package writer is (3k, 3k + 1, 3k + 2).
+    EXPECT_EQ(Px(10, 10), g_RGB(6, 7, 8));
+    const uint32_t id = ImageNameId("\\spr\\pak.spr");
+    EXPECT_EQ(store().DecodedFrames(id), 1);
+    r.frame = 2;
+    shell->DrawBatch(1, &r, DRAW_KIND_IMAGES, 1);
+    EXPECT_EQ(store().DecodedFrames(id), 2);
+
+    // Purge every fetch once the store holds more than one entry, with memory short.
+    plat::null::SetMemoryStatusForTests({uint64_t(1) << 30, uint64_t(1) << 20});
+    shell->SetImagePurgeLimits(1, 0);
+    ASSERT_NE(shell->CreateImage("mine", 2, 2, 0), 0u);
+    KDrawImage other = ImageRecord("\\spr\\p0.spr", 1, 0, 0, 0, DRAW_MODE_COPY);
+    // Fetch 1 purges: all were used since the start, so all stay; marks cleared.
+    shell->DrawBatch(1, &other, DRAW_KIND_IMAGES, 1);
+    EXPECT_TRUE(store().IsLoaded(id));
+    EXPECT_EQ(store().DecodedFrames(id), 2);
+    // Fetch 2 looks frame 2 up and purges: frame 1, not looked up since, goes.
+    shell->DrawBatch(1, &r, DRAW_KIND_IMAGES, 1);
+    EXPECT_TRUE(store().IsLoaded(id));
+    EXPECT_EQ(store().DecodedFrames(id), 1);
+    // Fetches 3 and 4 (of p0) purge: the package sprite was not drawn since.
+    shell->DrawBatch(1, &other, DRAW_KIND_IMAGES, 1);
+    shell->DrawBatch(1, &other, DRAW_KIND_IMAGES, 1);
+    EXPECT_FALSE(store().IsLoaded(id));
+    EXPECT_LT(store().Search(id, -1), 0);
+    EXPECT_NE(shell->LockImageBits("mine", nullptr), nullptr);  // program images stay
+    // Drawn again, it is loaded again, from the stale caches of the record.
+    shell->SetImagePurgeLimits(384, 384);
+    shell->BeginFrame(1, 0);
+    shell->DrawBatch(1, &r, DRAW_KIND_IMAGES, 1);
+    EXPECT_EQ(Px(10, 10), g_RGB(9, 10, 11));
+    EXPECT_TRUE(store().IsLoaded(id));
+}
+
+TEST_F(ImageStoreTest, PurgeWaitsForItsThresholdsAndForShortMemory) {
+    for (int i = 0; i < 3; ++i)
+        WriteFile("s/" + std::to_string(i) + ".spr", SpriteOf(2, 2, 0, 0, {0, 0xFFFFFF}, {FrameOf(2, 2, 0, 0, {{2, 255, 1}})}));
+    shell->SetImagePurgeLimits(2, 2);
+    auto fetch = [&](int i) {
+        KImageInfo info;
+        return shell->GetImageFrameInfo(("s\\" + std::to_string(i) + ".spr").c_str(), 0, nullptr, nullptr, 1) &&
+               shell->GetImageInfo(("s\\" + std::to_string(i) + ".spr").c_str(), &info, 1);
+    };
+    ASSERT_TRUE(fetch(0));
+    ASSERT_TRUE(fetch(1));
+    ASSERT_TRUE(fetch(2));
+    // Ample memory and few entries: nothing goes however often it is checked.
+    for (int k = 0; k < 10; ++k) fetch(2);
+    EXPECT_EQ(store().Count(), 3);
+    // Short memory: entries not fetched since the previous check go.  Info
+    // alone does not count as a use.
+    plat::null::SetMemoryStatusForTests({uint64_t(1) << 30, 0});
+    KImageInfo info;
+    bool s0Dropped = false;
+    for (int k = 0; k < 8; ++k) {
+        shell->GetImageFrameInfo("s\\2.spr", 0, nullptr, nullptr, 1);
+        if (store().Search(ImageNameId("s\\0.spr"), -1) < 0) s0Dropped = true;
+        shell->GetImageInfo("s\\0.spr", &info, 1);  // reloads it when dropped
+    }
+    EXPECT_TRUE(s0Dropped);
+    EXPECT_LT(store().Search(ImageNameId("s\\1.spr"), -1), 0);
+    EXPECT_TRUE(store().IsLoaded(ImageNameId("s\\2.spr")));
+}
+
+TEST_F(ImageStoreTest, DerivedPalettes) {
+    WriteLoose();
+    uint32_t id = 0;
+    int16_t pos = -1;
+    KFrameRef f;
+    ASSERT_NE(store().Fetch("spr\\four.spr", &id, &pos, 0, 1, &f, nullptr), nullptr);
+    EXPECT_EQ(store().TintedPalette(pos, 0), nullptr);
+    EXPECT_EQ(store().ShiftedPalette(pos, 0), nullptr);
+    EXPECT_EQ(store().TintedPalette(pos + 5, 0xFFFFFF), nullptr);
+    const uint16_t* own = store().OwnPalette(pos);
+    const uint16_t* white = store().TintedPalette(pos, 0x00FFFFFF);
+    ASSERT_NE(white, nullptr);
+    EXPECT_EQ(white[1], g_RGB((255 * 0xF8) >> 8, 0, 0));
+    EXPECT_EQ(white, store().TintedPalette(pos, 0x00FFFFFF));  // cached
+    EXPECT_NE(white, store().TintedPalette(pos, 0xFFFFFFFF));  // the top byte is part of the key
+    EXPECT_EQ(own[1], g_RGB(0xF8, 0, 0));
+    const uint16_t* turned = store().ShiftedPalette(pos, 240);
+    ASSERT_NE(turned, nullptr);
+    EXPECT_EQ(turned[1], g_RGB(0, 0, 0xF8));
+}
+
+}  // namespace
