@@ -16,11 +16,22 @@ function(vy_add_tests)
   cmake_parse_arguments(A "" "PREFIX" "LIBS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
   file(GLOB support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.cpp)
+  # Shared test helpers are compiled once and linked into every test program.
+  set(support_lib "")
+  if(support)
+    set(support_lib ${A_PREFIX}_test_support)
+    add_library(${support_lib} STATIC ${support})
+    target_link_libraries(${support_lib} PUBLIC ${A_LIBS} GTest::gtest GTest::gmock Threads::Threads)
+    target_include_directories(${support_lib} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+    target_compile_definitions(${support_lib} PUBLIC
+      VY_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
+      VY_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+  endif()
   foreach(src ${tests})
     get_filename_component(stem ${src} NAME_WE)
     set(t ${A_PREFIX}_${stem})
-    add_executable(${t} ${src} ${support})
-    target_link_libraries(${t} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+    add_executable(${t} ${src})
+    target_link_libraries(${t} PRIVATE ${support_lib} ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
     target_include_directories(${t} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     target_compile_definitions(${t} PRIVATE
       VY_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
