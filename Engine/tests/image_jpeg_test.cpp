@@ -3,7 +3,12 @@
 #include <cstdlib>
 
 #include "support/JpegFixtures.h"
+#include "engine/KBitmap16.h"
+#include "engine/KFilePath.h"
 #include "engine/KJpgDecoder.h"
+#include "engine/KJpgFile.h"
+#include <cstdio>
+#include <string>
 
 using testjpeg::Sampling;
 
@@ -197,4 +202,20 @@ TEST(JpegDecoder, ProcessWideCallsFollowInitParseDecode) {
     std::vector<uint16_t> px(64);
     EXPECT_EQ(jpg_decode_image(px.data(), px.size(), &desc), 1);
     EXPECT_EQ(jpg_decode_image(px.data(), px.size(), &desc), 0);
+}
+
+TEST(JpegDecoder, LoadsALooseFileIntoA16BitBitmap) {
+    auto file = testjpeg::Make(20, 10, Sampling::S444);
+    const std::string path = std::string(std::getenv("VY_TEST_WORK") ? std::getenv("VY_TEST_WORK") : ".") + "/pic.jpg";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(file.data(), 1, file.size(), f);
+    std::fclose(f);
+    g_SetRootPath(std::getenv("VY_TEST_WORK"));
+    KBitmap16 bmp;
+    KJpgFile jpg;
+    ASSERT_EQ(jpg.Load("\\pic.jpg", &bmp, 0x7FFF), 1);
+    EXPECT_EQ(bmp.GetWidth(), 24);
+    EXPECT_EQ(bmp.GetHeight(), 16);
+    EXPECT_EQ(jpg.Load("\\missing.jpg", &bmp, 0x7FFF), 0);
 }

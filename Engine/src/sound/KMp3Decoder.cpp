@@ -680,11 +680,19 @@ void Synthesis(int ch, const float* s, float* pcm) {
     float* v = st.synthV[ch];
     st.synthOffset[ch] = (st.synthOffset[ch] - 64) & 1023;
     const int off = st.synthOffset[ch];
+    // The matrix rows are symmetric: row 32 - i is minus row i and row 96 - i
+    // equals row i, so only rows 0-16 and 33-48 are computed.
+    float row[64];
     for (int i = 0; i < 64; ++i) {
+        if (i > 16 && i < 33) continue;
+        if (i > 48) continue;
         float sum = 0;
         for (int k = 0; k < 32; ++k) sum += t.synthN[i][k] * s[k];
-        v[(off + i) & 1023] = sum;
+        row[i] = sum;
     }
+    for (int i = 17; i < 33; ++i) row[i] = -row[32 - i];
+    for (int i = 49; i < 64; ++i) row[i] = row[96 - i];
+    for (int i = 0; i < 64; ++i) v[(off + i) & 1023] = row[i];
     for (int j = 0; j < 32; ++j) {
         float sum = 0;
         for (int i = 0; i < 8; ++i) {

@@ -69,8 +69,8 @@ public:
     // The format the mixer outputs.
     virtual bool SetOutputFormat(const AudioFormat& format) = 0;
     virtual AudioFormat OutputFormat() const = 0;
-    // A new stopped buffer of that many bytes, zero-filled; null for a bad
-    // format or size.
+    // A new stopped buffer of that many bytes, filled with silence; null for
+    // a bad format or size.
     virtual std::unique_ptr<SoundBuffer> CreateBuffer(const AudioFormat& format, uint32_t bytes) = 0;
     // A new stopped buffer sharing the sample bytes of another of this device.
     virtual std::unique_ptr<SoundBuffer> Duplicate(const SoundBuffer& source) = 0;

@@ -46,6 +46,7 @@ public:
         if (mainNative) {
             window_ = mainNative;
             ownsWindow_ = false;
+            if (mode.fullScreen) CoverDesktop();
             main->SetFullScreen(mode.fullScreen);
             if (!mode.fullScreen) main->SetClientSize(mode.width, mode.height);
         } else {
@@ -59,6 +60,7 @@ public:
                 ownsWindow_ = true;
             }
             if (mode.fullScreen) {
+                CoverDesktop();
                 SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
             } else {
                 SDL_SetWindowFullscreen(window_, 0);
@@ -114,6 +116,12 @@ public:
     }
 
 private:
+    // Covers the desktop even where no window manager acts on the full-screen
+    // request.
+    void CoverDesktop() {
+        SDL_SetWindowPosition(window_, 0, 0);
+        SDL_SetWindowSize(window_, desktopW_, desktopH_);
+    }
     bool CreateRenderer() {
         DestroyRenderer();
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
