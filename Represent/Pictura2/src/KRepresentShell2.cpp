@@ -411,9 +411,6 @@ void KRepresentShell2::DrawImages(int count, uint8_t* rec, int kind, bool single
         int type = Load<int16_t>(rec + 30);
         if (kind == DRAW_KIND_IMAGE_PARTS_EX) type = IMAGE_TYPE_SPRITE;
         if (type != IMAGE_TYPE_BITMAP16 && type != IMAGE_TYPE_SPRITE) continue;
-        if (type == IMAGE_TYPE_SPRITE && (mode == 3 || mode > 6 || (part && mode == DRAW_MODE_MIX))) {
-            continue;
-        }
         const RecordName name(reinterpret_cast<const char*>(rec + 32));
         uint32_t id = Load<uint32_t>(rec + 160);
         int16_t pos = Load<int16_t>(rec + 164);
@@ -426,6 +423,7 @@ void KRepresentShell2::DrawImages(int count, uint8_t* rec, int kind, bool single
             if (kind == DRAW_KIND_IMAGE_PARTS_EX) break;
             continue;
         }
+        if (type == IMAGE_TYPE_SPRITE && (mode == 3 || mode > 6 || (part && mode == DRAW_MODE_MIX))) continue;
         int x = Load<int32_t>(rec), y = Load<int32_t>(rec + 4);
         if (!singlePlane) ToScreen(x, y, Load<int32_t>(rec + 8));
         int w = 0, h = 0;

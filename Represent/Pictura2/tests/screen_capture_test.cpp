@@ -115,4 +115,37 @@ TEST_F(CaptureTest, FailuresWriteNothing) {
     EXPECT_FALSE(shell->SaveScreenshot("\\no\\such\\folder\\x.bmp\\", 0, 0));
 }
 
+TEST_F(CaptureTest, JpegCaptureLoadsBackAsAnImage) {
+    DrawFrame();
+    ASSERT_TRUE(shell->SaveScreenshot("\\shots\\frame.jpg", 1, 95));
+    KImageInfo info{};
+    ASSERT_TRUE(shell->GetImageInfo("\\shots\\frame.jpg", &info, IMAGE_TYPE_BITMAP16));
+    EXPECT_EQ(info.width, kW);
+    EXPECT_EQ(info.height, kH);
+    EXPECT_EQ(info.frames, 1);
+    EXPECT_FALSE(shell->GetImageInfo("\\shots\\frame.jpg", &info, IMAGE_TYPE_SPRITE));
+    shell->BeginFrame(1, 0x0000FF);
+    KDrawImage r = ImageRecord("\\shots\\frame.jpg", IMAGE_TYPE_BITMAP16, 0, 0);
+    shell->DrawBatch(1, &r, DRAW_KIND_IMAGES, 1);
+    EXPECT_GT(g_Red(Px(30, 5)), 28);   // white half (5-bit channels)
+    EXPECT_LT(g_Green(Px(30, 40)), 4);  // black half
+    EXPECT_LT(g_Blue(Px(30, 40)), 4);
+}
+
+TEST_F(CaptureTest, ResetDeviceEmptiesTheStoreButKeepsCameraAndFonts) {
+    WriteFile("font/f.asf", pictest::FontOf(2, 2, "a"));
+    ASSERT_TRUE(shell->LoadFont("\\font\\f.asf", 0, 12));
+    ASSERT_NE(shell->CreateImage("img", 2, 2, 0), 0u);
+    shell->SetCamera(100, 100, 0);
+    const int ox = shell->OriginX(), oy = shell->OriginY();
+    EXPECT_FALSE(shell->ResetDevice(kW, kH, 0, 18));
+    ASSERT_TRUE(shell->ResetDevice(kW, kH, 0, REPRESENT_INTERFACE_VERSION));
+    EXPECT_EQ(shell->Store().Count(), 0);
+    EXPECT_EQ(shell->OriginX(), ox);
+    EXPECT_EQ(shell->OriginY(), oy);
+    shell->BeginFrame(1, 0);
+    shell->DrawPlainText(12, "a", 1, 4, 4, 0xFFFFFF, 0, REPRESENT_SCREEN_Z, 0);
+    EXPECT_EQ(Px(4, 4), Rgb(0xFFFFFF));
+}
+
 }  // namespace
