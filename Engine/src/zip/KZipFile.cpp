@@ -61,9 +61,14 @@ int KZipFile::Open(const char* name) {
     // archive.
     const uint64_t dataStart = uint64_t(offset) + KZipLocalHeader::kSize + head.nameLength + head.extraLength;
     const uint64_t fileSize = list->FileSize();
+    if (head.flags & (KZipCodec::FLAG_ENCRYPTED | KZipCodec::FLAG_DATA_DESCRIPTOR)) {
+        // The codec refuses these members (and says why) before touching any
+        // data, so nothing is read or allocated for them.
+        list->Decode(nullptr, 0, nullptr, 0, head);
+        return 0;
+    }
     if (dataStart > fileSize || head.compressedSize > fileSize - dataStart ||
-        ((head.flags & (KZipCodec::FLAG_ENCRYPTED | KZipCodec::FLAG_DATA_DESCRIPTOR)) == 0 &&
-         !PlausibleSizes(head.method, head.compressedSize, size))) {
+        !PlausibleSizes(head.method, head.compressedSize, size)) {
         g_DebugLog("KZipFile: member %s does not fit its archive", name);
         return 0;
     }
