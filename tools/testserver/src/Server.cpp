@@ -32,8 +32,9 @@ bool SendAll(plat::TcpSocket& s, const uint8_t* data, size_t size) {
     return true;
 }
 
-// Packs messages into as few server frames as fit and sends them.
-bool SendMessages(plat::TcpSocket& s, std::vector<Message>& out, uint32_t key) {
+// Sends messages as server frames: the gateway's one message a frame, the
+// game server's packed into as few frames as fit.
+bool SendMessages(plat::TcpSocket& s, std::vector<Message>& out, uint32_t key, bool pack) {
     Message payload;
     auto flush = [&]() {
         if (payload.empty()) return true;
@@ -43,7 +44,7 @@ bool SendMessages(plat::TcpSocket& s, std::vector<Message>& out, uint32_t key) {
     };
     for (auto& m : out) {
         if (m.empty() || m.size() > kMaxServerPayload) continue;
-        if (payload.size() + m.size() > kMaxServerPayload && !flush()) return false;
+        if ((!pack || payload.size() + m.size() > kMaxServerPayload) && !flush()) return false;
         payload.insert(payload.end(), m.begin(), m.end());
     }
     out.clear();
@@ -131,7 +132,7 @@ int Server::Run(bool stopAfterSteps) {
 }
 
 template <class Body>
-void Server::Serve(std::shared_ptr<plat::TcpSocket> socket, const char* who, Body&& body) {
+void Server::Serve(std::shared_ptr<plat::TcpSocket> socket, const char* who, bool pack, Body&& body) {
     static thread_local std::mt19937 gen(std::random_device{}());
     const uint32_t sendKey = gen() | 1u;  // scrambles server frames
     const uint32_t firstClientKey = gen() | 1u;
@@ -170,7 +171,7 @@ void Server::Serve(std::shared_ptr<plat::TcpSocket> socket, const char* who, Bod
             open = body(payload.data(), payload.size(), NowMs(), out, false);
         }
         if (open) open = body(nullptr, 0, NowMs(), out, true);
-        if (!out.empty() && !SendMessages(*socket, out, sendKey)) break;
+        if (!out.empty() && !SendMessages(*socket, out, sendKey, pack)) break;
     }
     socket->Close();
     log_(std::string(who) + ": connection closed");
@@ -178,7 +179,7 @@ void Server::Serve(std::shared_ptr<plat::TcpSocket> socket, const char* who, Bod
 
 void Server::ServeGateway(std::shared_ptr<plat::TcpSocket> socket) {
     GatewaySession session(accounts_, GamePort(), log_);
-    Serve(socket, "gateway", [&](const uint8_t* data, size_t size, uint64_t, std::vector<Message>& out, bool tick) {
+    Serve(socket, "gateway", false, [&](const uint8_t* data, size_t size, uint64_t, std::vector<Message>& out, bool tick) {
         if (!tick) session.OnMessage(data, size, out);
         return true;
     });
@@ -187,7 +188,7 @@ void Server::ServeGateway(std::shared_ptr<plat::TcpSocket> socket) {
 void Server::ServeGame(std::shared_ptr<plat::TcpSocket> socket) {
     GameSession session(options_.scenario, accounts_, log_);
     bool reported = false;
-    Serve(socket, "game", [&](const uint8_t* data, size_t size, uint64_t now, std::vector<Message>& out, bool tick) {
+    Serve(socket, "game", true, [&](const uint8_t* data, size_t size, uint64_t now, std::vector<Message>& out, bool tick) {
         if (tick) session.Tick(now, out);
         else session.OnMessage(data, size, now, out);
         if (!reported && session.StepOutcome() != GameSession::Outcome::Running) {

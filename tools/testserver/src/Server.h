@@ -49,7 +49,7 @@ private:
     void ServeGateway(std::shared_ptr<plat::TcpSocket> socket);
     void ServeGame(std::shared_ptr<plat::TcpSocket> socket);
     template <class Body>
-    void Serve(std::shared_ptr<plat::TcpSocket> socket, const char* who, Body&& body);
+    void Serve(std::shared_ptr<plat::TcpSocket> socket, const char* who, bool pack, Body&& body);
     void Touch();
     uint64_t NowMs() const;
 
