@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-// g_Npc holds 256 records; index 0 means none, so 1..255 are usable.
-constexpr int MAX_NPC = 256;
+// MAX_NPC: g_Npc holds 256 records; index 0 means none, 1..255 are usable.
+#include "core/KWorldStartup.h"
 
 inline bool g_IsNpcIndex(int index) { return index > 0 && index < MAX_NPC; }
 

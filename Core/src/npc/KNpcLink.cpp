@@ -1,5 +1,9 @@
 #include "npc/KNpcLink.h"
 
+#include "core/CoreGlobals.h"
+#include "core/CoreNotifyHelpers.h"
+#include "protocol/ClientPacket.h"
+
 namespace {
 KNpcLink g_DefaultLink;
 KNpcLink* g_CurrentLink = &g_DefaultLink;
@@ -23,3 +27,11 @@ void KNpcLink::ScreenToMap(int x, int y, int, int* mapX, int* mapY) {
     *mapX = x;
     *mapY = y;
 }
+
+iRepresentShell* KNpcLink::GetRepresent() { return g_pRepresentShell; }
+
+void KNpcLink::SendPacket(const void* data, int length) {
+    if (data && length > 0) g_SendClientPacket(data, uint32_t(length));
+}
+
+void KNpcLink::Notify(int id, intptr_t a, intptr_t b) { g_OnCoreNotify(id, a, b); }

@@ -90,11 +90,12 @@ public:
     virtual void ScreenToMap(int x, int y, int height, int* mapX, int* mapY);
 
     // --- lent objects and settings
-    virtual iRepresentShell* GetRepresent() { return nullptr; }
+    // The lent presentation shell (null: nothing is drawn).
+    virtual iRepresentShell* GetRepresent();
     // Sends one client packet on the game-server connection when one is lent.
-    virtual void SendPacket(const void* /*data*/, int /*length*/) {}
+    virtual void SendPacket(const void* data, int length);
     // Notification to the user interface (CORE_NOTIFY_ID with two values).
-    virtual void Notify(int /*id*/, intptr_t /*a*/, intptr_t /*b*/) {}
+    virtual void Notify(int id, intptr_t a, intptr_t b);
     // The sound-effect volume percentage 0..100.
     virtual int GetSoundVolume() { return 100; }
     // The auto-play display option: hide shadows, afterimages and animation.

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 
+#include "core/IKManager.h"
 #include "engine/KLinkArray.h"
 #include "npc/KNpc.h"
 #include "npc/KNpcTemplate.h"
@@ -40,15 +41,15 @@ struct KRegionNpcRecord {
     char name[32];
 };
 
-class KNpcSet {
+class KNpcSet final : public IKManager {
 public:
     KNpcSet();
     ~KNpcSet();
 
     // --- manager slots
-    const char* GetName() const { return "Npc"; }
-    int Init();
-    int Release();
+    const char* GetName() override { return "Npc"; }
+    int Init() override;
+    int Release() override;
 
     // --- indexes
     // Template and level: template id in the high, level in the low 16 bits.

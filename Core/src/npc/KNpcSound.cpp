@@ -1,13 +1,11 @@
 #include "npc/KNpcSound.h"
 
+#include "core/KWorldStartup.h"
 #include "engine/KSoundCache.h"
 #include "engine/KWavSound.h"
 
 namespace {
-KSoundCache& Cache() {
-    static KSoundCache cache;
-    return cache;
-}
+KSoundCache& Cache() { return g_GetSoundCache(); }
 }  // namespace
 
 int g_NpcPlaySound(const char* path, int pan, int volume) {
@@ -29,4 +27,3 @@ void g_NpcStopSound(const char* path) {
     if (KWavSound* sound = node ? KSoundCache::GetSound(node) : nullptr) sound->Stop();
 }
 
-void g_NpcReleaseSounds() { Cache().Release(); }

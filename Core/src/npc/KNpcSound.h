@@ -5,5 +5,3 @@
 // unless it is already playing; 0 when there is no such sound.
 int g_NpcPlaySound(const char* path, int pan, int volume);
 void g_NpcStopSound(const char* path);
-// Frees every cached sound.
-void g_NpcReleaseSounds();
