@@ -65,6 +65,13 @@ struct KWorldHooks {
     uint32_t (*clientPlayerServerId)();
     // S2C_NPC_REQUEST_CANCEL: forgets a requested NPC id (KNpcSet).
     void (*npcRequestCancel)(uint32_t npcId);
+
+    // Script context: the sub-world of a player's NPC (-1 none) and the map
+    // id of a sub-world.
+    int (*playerSubWorldIndex)(int playerIndex);
+    int (*subWorldMapId)(int subWorldIndex);
+    // The client NPC's riding state (1 riding), read by g_SendRideHorse.
+    int (*clientNpcRiding)();
 };
 extern KWorldHooks g_WorldHooks;
 

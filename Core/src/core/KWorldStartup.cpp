@@ -11,6 +11,7 @@
 #include "core/KCoreShell.h"
 #include "core/KMiscMgr.h"
 #include "core/ManagerTable.h"
+#include "core/KStringResource.h"
 #include "engine/KDebug.h"
 #include "engine/KRandom.h"
 #include "engine/KSoundCache.h"
@@ -87,7 +88,7 @@ int KCoreShell::StartWorld() {
     }
     g_ShowLoadingProgress(90);
     if (g_WorldHooks.loadMagicAttribDescriptions) g_WorldHooks.loadMagicAttribDescriptions();
-    // String resource: opened in step 2.
+    g_OpenStringResource();
     if (g_WorldHooks.playerSettingInit) g_WorldHooks.playerSettingInit();
     if (g_WorldHooks.loadTitleSettings) g_WorldHooks.loadTitleSettings();
     if (g_WorldHooks.loadPkParams) g_WorldHooks.loadPkParams();
@@ -120,8 +121,3 @@ int KCoreShell::Cleanup() {
     return 1;
 }
 
-int g_ShowLoadingProgress(int) { return 0; }
-
-void g_GetResString(int, char* text, int size) {
-    if (text && size > 0) text[0] = 0;
-}
