@@ -38,5 +38,4 @@ void ResetCoreGlobals() {
     g_pCoreTimer = nullptr;
     g_bAutoCamera = 0;
     g_nPing = 0;
-    g_TickSource = nullptr;
 }

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "core/WorldReset.h"
+
 namespace {
 
 struct S2CInfo {
@@ -35,6 +37,7 @@ constexpr std::array<C2SInfo, 256> MakeC2STable() {
 constexpr std::array<C2SInfo, 256> kC2S = MakeC2STable();
 
 bool g_bLateIdsVariable = false;
+const WorldResetRegistrar kReset("length table", [] { g_bLateIdsVariable = false; });
 
 }  // namespace
 

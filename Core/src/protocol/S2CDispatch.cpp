@@ -1,13 +1,18 @@
 #include "protocol/S2CDispatch.h"
 
 #include "core/CoreConsole.h"
+#include "core/WorldReset.h"
 #include "engine/KDebug.h"
 
 namespace {
 // Constant-initialised: registrations made by other files' static
 // initialisers are never wiped.
 S2CHandlerEntry g_Handlers[256] = {};
+S2CDispatchObserver g_Observer = nullptr;
+const WorldResetRegistrar kReset("dispatch observer", [] { g_Observer = nullptr; });
 }  // namespace
+
+void SetS2CDispatchObserver(S2CDispatchObserver observer) { g_Observer = observer; }
 
 bool RegisterS2CHandler(int id, uint32_t minLength, S2CHandler handler) {
     if (id < S2C_PROTOCOL_FIRST || id > S2C_PROTOCOL_LAST || !handler) {
@@ -34,6 +39,7 @@ void DispatchServerMessage(const uint8_t* message, uint32_t length) {
         g_CoreConsole("Invalid Protocol %d\n", id);
         return;
     }
+    if (g_Observer) g_Observer(message, length);
     const S2CHandlerEntry& entry = g_Handlers[id];
     if (!entry.handler) return;
     if (length < entry.minLength) {

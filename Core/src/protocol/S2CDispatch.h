@@ -61,3 +61,8 @@ void DispatchServerMessage(const uint8_t* message, uint32_t length);
 // minimum or runs past the frame ends the frame: nothing after it is read.
 // Returns the number of messages dispatched.
 int SplitServerFrame(const uint8_t* frame, uint32_t length);
+
+// Sees every message that DispatchServerMessage accepts for dispatch (id in
+// range), before its handler is looked up; for tests and tracing.  Null: none.
+using S2CDispatchObserver = void (*)(const uint8_t* message, uint32_t length);
+void SetS2CDispatchObserver(S2CDispatchObserver observer);
