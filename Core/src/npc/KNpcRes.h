@@ -65,6 +65,7 @@ public:
     void SetMenuState(int state);
     void SetMenuStateFlag(int flag);
     int GetMenuState() const { return m_nMenuOverride ? m_nMenuOverride : m_nMenuState; }
+    void SetSignStyle(int style, int hueIndex);
     void SetHeadText(const char* text);
     void PlaySpecial(const char* image, int a, int b, int x, int y);
     void MakeAfterimages(int x1, int y1, int z1, int x2, int y2, int z2);
