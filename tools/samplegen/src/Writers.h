@@ -1,0 +1,25 @@
+// The writers of the generated files: sprites, glyph fonts and region files,
+// each as the bytes of the file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Recipe.h"
+
+namespace sg {
+
+std::vector<uint8_t> MakeSprite(const SpriteSpec& spec);
+// A 256-glyph font whose glyph for byte b shows the TCVN3 character b, drawn
+// from the TrueType face at `facePath`.  Empty on failure (`error` says why).
+std::vector<uint8_t> MakeFont(const FontSpec& spec, const std::string& facePath, std::string& error);
+// A region file with a free obstacle grid and no client-side characters or
+// objects.
+std::vector<uint8_t> MakeRegion();
+
+// UTF-8 text to the game's TCVN3 bytes; line ends become CR LF and other
+// control bytes (tabs) are kept.
+std::string TextToGame(const std::string& utf8);
+
+}  // namespace sg
