@@ -24,7 +24,7 @@ struct KWndRootState {
     int screenWidth = 0;
     int screenHeight = 0;
     int holding = 0;
-    KWndHeldObject held{};
+    KUiObjectDesc held{};
     WndHeldObjectPainter painter = nullptr;
     KWndWindow* background = nullptr;
     bool backgroundInputDisabled = true;
@@ -284,25 +284,25 @@ void WndRoot_OnWindowDestroyed(KWndWindow* window) {
     if (g_UiServices.popup) g_UiServices.popup->OnOwnerGone(window);
 }
 
-int WndRoot_StartHoldObject(const KWndHeldObject* object, WndHeldObjectPainter painter) {
+int WndRoot_StartHoldObject(const KUiObjectDesc* object, WndHeldObjectPainter painter) {
     KWndRootState& r = R();
-    if (r.holding || !object || object->kind == 0) return 0;
+    if (r.holding || !object || object->nKind == UOD_NONE) return 0;
     r.held = *object;
     r.painter = painter;
     r.holding = 1;
     return 1;
 }
 
-int WndRoot_GetHeldObject(KWndHeldObject* out) {
+int WndRoot_GetHeldObject(KUiObjectDesc* out) {
     KWndRootState& r = R();
-    if (out) *out = r.holding ? r.held : KWndHeldObject{};
+    if (out) *out = r.holding ? r.held : KUiObjectDesc{};
     return r.holding;
 }
 
-int WndRoot_IsHoldingObject(const KWndHeldObject* object) {
+int WndRoot_IsHoldingObject(const KUiObjectDesc* object) {
     KWndRootState& r = R();
-    return (r.holding && object && r.held.kind == UOC_ITEM && object->kind == UOC_ITEM &&
-            r.held.index == object->index && r.held.placeKind == object->placeKind)
+    return (r.holding && object && r.held.nKind == UOD_ITEM && object->nKind == UOD_ITEM &&
+            r.held.nIndex == object->nIndex && r.held.nPlace == object->nPlace)
                ? 1
                : 0;
 }

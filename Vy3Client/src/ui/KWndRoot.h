@@ -7,24 +7,15 @@
 
 #include <cstdint>
 
+#include "core/CoreRecords.h"
 #include "platform/Win32Defs.h"
 
 class KWndWindow;
 
-// A game object as the windows name it (kind 5 is an item).
-struct KWndHeldObject {
-    int32_t kind;
-    int32_t index;
-    int32_t x, y;
-    int32_t width, height;
-    int32_t placeKind;
-};
-static_assert(sizeof(KWndHeldObject) == 28);
 
 enum { WND_ROOT_LAYER_COUNT = 3, WND_ROOT_MODAL_DEPTH = 4 };
-enum { UOC_ITEM = 5 };
 
-using WndHeldObjectPainter = void (*)(int x, int y, const KWndHeldObject& object);
+using WndHeldObjectPainter = void (*)(int x, int y, const KUiObjectDesc& object);
 
 int WndRoot_AddWindow(KWndWindow* window, unsigned int layer);
 void WndRoot_Reset();
@@ -39,9 +30,9 @@ void WndRoot_RemoveModal(KWndWindow* window);
 KWndWindow* WndRoot_GetModal(int index);
 KWndWindow* WndRoot_GetHover();
 void WndRoot_OnWindowDestroyed(KWndWindow* window);
-int WndRoot_StartHoldObject(const KWndHeldObject* object, WndHeldObjectPainter painter);
-int WndRoot_GetHeldObject(KWndHeldObject* out);
-int WndRoot_IsHoldingObject(const KWndHeldObject* object);
+int WndRoot_StartHoldObject(const KUiObjectDesc* object, WndHeldObjectPainter painter);
+int WndRoot_GetHeldObject(KUiObjectDesc* out);
+int WndRoot_IsHoldingObject(const KUiObjectDesc* object);
 void WndRoot_ClearHeldObject();
 void WndRoot_SetBackgroundWindow(KWndWindow* window);
 void WndRoot_EnableBackgroundInput(bool enable);
