@@ -26,7 +26,8 @@ int g_DirStepX(int d) { return (d >= 0 && d < NPC_DIRECTIONS) ? g_DirSinTable[d]
 int g_DirStepY(int d) { return (d >= 0 && d < NPC_DIRECTIONS) ? g_DirCosTable[d] : 0; }
 
 int g_Distance(int x1, int y1, int x2, int y2) {
-    const double d = std::sqrt(double(g_SquareDistance(x1, y1, x2, y2)));
+    const double dx = double(x2) - x1, dy = double(y2) - y1;
+    const double d = std::sqrt(dx * dx + dy * dy);
     return d >= double(INT_MAX) ? INT_MAX : int(d);
 }
 
@@ -34,7 +35,7 @@ int g_GetDirIndex(int x1, int y1, int x2, int y2) {
     if (x1 == x2 && y1 == y2) return -1;
     const int64_t dx = int64_t(x2) - x1;
     const int64_t dy = int64_t(y2) - y1;
-    const float distance = std::sqrt(float(dx * dx + dy * dy));
+    const float distance = float(std::sqrt(double(dx) * double(dx) + double(dy) * double(dy)));
     const int64_t dist = int64_t(distance);
     if (dist <= 0) return -1;
     int64_t s = dy * 1024 / dist;

@@ -23,10 +23,12 @@ int g_DirStepY(int d);
 // or closer than one unit.
 int g_GetDirIndex(int x1, int y1, int x2, int y2);
 
-// Squared distance of two points in 64 bits.
+// Squared distance of two points in 64 bits (saturated for points more
+// than 2e9 apart on an axis).
 inline int64_t g_SquareDistance(int x1, int y1, int x2, int y2) {
     const int64_t dx = int64_t(x2) - x1;
     const int64_t dy = int64_t(y2) - y1;
+    if (dx > 2000000000 || dx < -2000000000 || dy > 2000000000 || dy < -2000000000) return INT64_MAX;
     return dx * dx + dy * dy;
 }
 // Distance of two points truncated to an integer (saturated at INT32_MAX).
