@@ -200,6 +200,9 @@ void WndRoot_Reset() {
     r.holding = 0;
     r.held = {};
     r.painter = nullptr;
+    r.hotKeyTried = false;
+    r.lastHotKey = 0;
+    r.backgroundHadMouse = 0;
 }
 
 void WndRoot_SetFocus(KWndWindow* window, LPARAM parameter) {
