@@ -34,6 +34,7 @@ struct KMapHooks {
     // Changes whenever the index is freed or handed out.
     uint32_t (*npcGeneration)(int npc) = nullptr;
     int (*clientNpc)() = nullptr;  // the client's character, 0 none
+    int (*npcKind)(int npc) = nullptr;  // 0 monster, 1 player, 2 partner, 3 dialogue
     void (*npcReattachScene)(int slot, uint32_t regionId) = nullptr;
     int (*npcFindScene)(uint32_t regionId, int record) = nullptr;
     // Creates a client-side character from a region file record (kind, stand

@@ -24,6 +24,12 @@ public:
     // Enters a map (a new map id) and/or centres the window on a region.
     void LoadMap(int mapId, uint32_t regionId, int subWorldId);
     void LeaveMap();
+    // The server's map change (S2C_CHANGE_MAP): the client character's casts
+    // follow the server clock; a new map id enters that map and drops every
+    // other character; the world clock takes the server's value.
+    void OnServerChangeMap(int mapId, int subWorldId, uint32_t regionId, uint32_t serverClock);
+    // Back to the state before the first map (tests, world reset).
+    void ResetState();
     // Slot 0..8 holding the packed id, -1 when none.
     int FindRegion(uint32_t regionId) const;
     // The place of a map point in the loaded regions: slot -1 (and zero cell

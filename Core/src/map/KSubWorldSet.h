@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/IKManager.h"
+
 struct KMapRecord {
     uint16_t goldNpcCount = 0;
     char MapName[64] = {};
@@ -17,12 +19,12 @@ struct KMapRecord {
     std::vector<std::string> GoldNpc;  // up to five, 253 bytes each
 };
 
-class KSubWorldSet {
+class KSubWorldSet final : public IKManager {
 public:
-    const char* GetName() const { return "Subworld"; }
+    const char* GetName() override { return "Subworld"; }
     // Reads "\settings\maps\maplist.txt"; 0 when it is missing.
-    int Init();
-    int Release();
+    int Init() override;
+    int Release() override;
     // Leaves the game world: every sub-world's map, the player, the team,
     // the music, the characters.
     void Clear();
@@ -37,6 +39,9 @@ public:
     const KMapRecord* FindMap(int mapId) const;
     // Adds a record as a map-list row would (the first of an id stays).
     bool AddMap(uint32_t templateId, std::unique_ptr<KMapRecord> rec);
+
+    // Back to the state before the first start (tests, world reset).
+    void Reset();
 
     uint32_t m_nLoopRate = 0;    // world frame counter
     uint32_t m_nPulseCount = 0;  // pulse counter

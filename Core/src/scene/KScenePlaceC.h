@@ -50,7 +50,10 @@ private:
 // (3, 3); the first 25 are the inner 5 x 5.
 extern const int8_t g_SceneSpiral[kSceneSlots][2];
 
-// What the world lends the scene.
+// What the world lends the scene.  Every entry left null falls back to the
+// world's own: the lent presentation shell, the lent timer (a steady clock
+// while none is lent), the shell's notifications, the world's object
+// painting, the map list of the sub-world set.
 struct KSceneEnvironment {
     iRepresentShell* shell = nullptr;
     // Milliseconds on the world's timer (0 while none is lent).
@@ -74,6 +77,8 @@ public:
     KScenePlaceC& operator=(const KScenePlaceC&) = delete;
 
     KSceneEnvironment& Env() { return m_Env; }
+    // The presentation shell in use: the environment's, else the lent one.
+    iRepresentShell* Shell() const;
 
     // ---- life, map change, loader ----
     bool StartLoader();
@@ -154,6 +159,7 @@ private:
     void PaintScenery(map::KSceneryRecord* rec, uint32_t* imageId, int16_t* pos, bool inList);
     void PaintWall(KScenePiece* p);
     bool DrawNodeAllowed(KSceneNode* n, int x, int y);
+    void PaintObjectAt(KSceneNode* n, int x, int y, int pass);
     void InterpolatedNode(const KSceneNode* n, int* x, int* y) const;
     uint32_t Now() const;
     void MoverPosition(int* x, int* y, int* h) const;
@@ -165,7 +171,7 @@ private:
     std::atomic<bool> m_bQuit{false};
     std::atomic<int> m_nFocusRegionX{kNoFocusRegion};
     std::atomic<int> m_nFocusRegionY{kNoFocusRegion};
-    int m_nMovedX = 0, m_nMovedY = 0;
+    int64_t m_nMovedX = 0, m_nMovedY = 0;
     KSceneEvent m_WorkEvent{true};
     KSceneEvent m_ReadyEvent{false};
     std::atomic<int> m_nRebuild{0};
@@ -215,8 +221,8 @@ private:
 extern KScenePlaceC g_ScenePlace;
 KScenePlaceC* g_GetScenePlace();
 
-// Blink counter of the nearest-characters cycle: 0..18, one step a frame.
-void g_StepBlinkCounter();
+// Blink counter of the nearest-characters cycle: 0..18, one step a painted
+// frame (kept by the shell, which steps it before each paint).
 int g_GetBlinkCounter();
 uint32_t g_GetPaintClock();
 void g_SetMaxShownCharacters(int n);

@@ -42,8 +42,9 @@ public:
 
     // Releases the slot and gives it a region to read (state 1).
     void SetPosition(int rx, int ry);
-    // Reads the region's file from the map path (state 1 only); false when
-    // nothing was read.  Ends in state 3 whatever happened.
+    // Reads the region's file from the map path: a queued slot ends in
+    // state 3 whatever the file held (a missing file leaves it empty) and
+    // the answer is true; any other slot is left alone (false).
     bool Load(const char* mapPath);
     // Reads from file bytes already in memory (the file part of Load).
     void LoadFromBytes(const uint8_t* data, size_t size, const char* nameForLog);

@@ -32,6 +32,7 @@ public:
     int16_t pos = -1;
     bool copy = false;   // allocated by a split, freed with the tree
     bool split = false;  // a part of its record's line
+    bool wall = false;   // a splitter of the partition
     map::KSceneryRecord* rec = nullptr;
 
     // Start, end and links from the record again.
@@ -51,7 +52,7 @@ public:
     int px = 0, py = 0;     // position before the last move
     uint32_t moveTime = 0;
     int poolIndex = 0;
-    bool inTree = false;
+    int inTree = 0;  // 0 out, 1 in the tree, 2 waiting for a rebuild
 };
 
 struct KBspChild {
