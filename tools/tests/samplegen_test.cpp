@@ -9,7 +9,7 @@
 #include "platform/TextEncoding.h"
 
 TEST(SampleGen, SpritesOfEveryStyleLoadBack) {
-    for (const char* style : {"fill", "frame", "button", "bar", "panel", "figure"}) {
+    for (const char* style : {"fill", "frame", "button", "bar", "panel", "figure", "tile"}) {
         sg::SpriteSpec s;
         s.path = "\\x.spr";
         s.width = 40;
@@ -67,6 +67,24 @@ TEST(SampleGen, RegionFileHasTheSixSections) {
     const size_t base = 4 + 8 * 6;
     for (int i = 0; i < 6; ++i) EXPECT_LE(base + off[i] + len[i], bytes.size()) << i;
     EXPECT_EQ(plat::LoadLE32(&bytes[base + off[2]]), 0u);  // no client-side characters
+
+    // With a ground sprite, section 4 covers the 16 x 16 ground cells.
+    const std::string tile = "\\spr\\g.spr";
+    const auto g = sg::MakeRegion(tile, 3);
+    plat::ByteReader head(g.data() + 4 + 4 * 8, 8);
+    const uint32_t gOff = head.u32(), gLen = head.u32();
+    ASSERT_EQ(gLen, 12u + 256u * (8u + tile.size()));
+    ASSERT_LE(base + gOff + gLen, g.size());
+    plat::ByteReader sec(g.data() + base + gOff, gLen);
+    EXPECT_EQ(sec.u32(), 256u);
+    EXPECT_EQ(sec.u32(), 0u);
+    EXPECT_EQ(sec.u32(), gLen);  // the tile data ends with the section
+    sec.seek(12 + 17 * (8 + tile.size()));  // tile (1, 1)
+    EXPECT_EQ(sec.u16(), 1);
+    EXPECT_EQ(sec.u16(), 1);
+    EXPECT_EQ(sec.u16(), 2);  // frame (1 + 1) % 3
+    EXPECT_EQ(sec.u16(), tile.size());
+    EXPECT_EQ(sec.fixedString(tile.size()), tile);
 }
 
 TEST(SampleGen, TextBecomesTcvn3WithCrLfAndKeepsTabs) {
@@ -90,7 +108,8 @@ TEST(SampleGen, RecipeStatementsAndErrors) {
     for (const char* bad : {"sprite \\a.spr 10 20 blob 1 2 3", "sprite a.spr 10 20 fill 1 2 3",
                             "sprite \\..\\x.spr 1 1 fill 1 1 1", "sprite \\a.spr 0 20 fill 1 2 3",
                             "sprite \\a.spr 10 20 fill 1 2 300", "sprite \\a.spr 10 20 fill 1 2 3 frames=0",
-                            "font \\f.asf 40", "region \\maps\\m 3", "paint \\x"}) {
+                            "font \\f.asf 40", "region \\maps\\m 3", "region \\maps\\m 3 4 grass=\\g.spr",
+                            "paint \\x"}) {
         sg::Recipe keep;
         keep.fonts.resize(1);
         EXPECT_FALSE(sg::ParseRecipe(bad, keep, err)) << bad;

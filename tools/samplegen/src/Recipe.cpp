@@ -72,7 +72,7 @@ bool ParseRecipe(std::string_view text, Recipe& out, std::string& error) {
             s.path = w[1];
             s.style = w[4];
             if (s.style != "fill" && s.style != "frame" && s.style != "button" && s.style != "bar" &&
-                s.style != "panel" && s.style != "figure")
+                s.style != "panel" && s.style != "figure" && s.style != "tile")
                 return fail("unknown sprite style '" + s.style + "'");
             s.r = static_cast<uint8_t>(cr);
             s.g = static_cast<uint8_t>(cg);
@@ -99,8 +99,14 @@ bool ParseRecipe(std::string_view text, Recipe& out, std::string& error) {
             r.fonts.push_back(std::move(f));
         } else if (w[0] == "region") {
             RegionSpec g;
-            if (w.size() != 4 || !GamePath(w[1]) || !Int(w[2], 0, 999, g.rx) || !Int(w[3], 0, 999, g.ry))
-                return fail("region MAPFOLDER RX RY");
+            if (w.size() < 4 || w.size() > 5 || !GamePath(w[1]) || !Int(w[2], 0, 999, g.rx) ||
+                !Int(w[3], 0, 999, g.ry))
+                return fail("region MAPFOLDER RX RY [ground=SPRITE]");
+            if (w.size() == 5) {
+                if (w[4].rfind("ground=", 0) != 0 || !GamePath(w[4].substr(7)) || w[4].size() - 7 > 120)
+                    return fail("bad ground sprite");
+                g.ground = w[4].substr(7);
+            }
             g.mapFolder = w[1];
             r.regions.push_back(std::move(g));
         } else {

@@ -4,9 +4,9 @@
 //   sprite PATH WIDTH HEIGHT STYLE R G B [frames=N] [centre=X,Y]
 //       STYLE: fill, frame, button (3 frames: up, pressed, hover), bar,
 //       panel (filled with a light frame), figure (a standing character,
-//       one frame per direction)
+//       one frame per direction), tile (a ground tile with a speckle)
 //   font PATH SIZE
-//   region MAPFOLDER RX RY
+//   region MAPFOLDER RX RY [ground=SPRITE]   (SPRITE covers the ground)
 // Paths are game paths (backslashes) below the output folder.
 #pragma once
 
@@ -34,6 +34,7 @@ struct FontSpec {
 struct RegionSpec {
     std::string mapFolder;
     int rx = 0, ry = 0;
+    std::string ground;  // tile sprite of every ground cell, or empty
 };
 
 struct Recipe {

@@ -76,6 +76,15 @@ void DrawFrame(KBitmap& b, const SpriteSpec& s, int frame) {
         Border(b, 1, frame == 1 ? 5 : 4);
     } else if (s.style == "bar") {
         for (int x = 0; x < w; ++x) Rect(b, x, 0, x + 1, h, 16 + x * 31 / std::max(1, w - 1));
+    } else if (s.style == "tile") {
+        Rect(b, 0, 0, w, h, 1);
+        uint32_t seed = 12345u + static_cast<uint32_t>(frame) * 7919u;
+        for (int i = 0; i < w * h / 12; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            const int x = static_cast<int>((seed >> 8) % static_cast<uint32_t>(w));
+            const int y = static_cast<int>((seed >> 20) % static_cast<uint32_t>(h));
+            b.PutPixel(x, y, (seed & 1) ? 2 : 3);
+        }
     } else if (s.style == "figure") {
         // A standing figure seen from above at an angle; a light mark shows
         // the facing direction of the frame.
@@ -168,20 +177,32 @@ std::vector<uint8_t> MakeFont(const FontSpec& spec, const std::string& facePath,
     return std::move(w.buffer());
 }
 
-std::vector<uint8_t> MakeRegion() {
-    // Sections 0 (obstacles, all free), 2 and 3 (no characters or objects);
-    // 1, 4 and 5 absent.
-    const uint32_t obstacle = 2048, head = 12;
+std::vector<uint8_t> MakeRegion(const std::string& groundSprite, int groundFrames) {
+    // Sections 0 (obstacles, all free), 2 and 3 (no characters or objects),
+    // 4 (ground tiles); 1 and 5 absent.
+    plat::ByteWriter ground;
+    if (!groundSprite.empty()) {
+        const uint32_t tiles = 16 * 16;
+        ground.u32(tiles).u32(0).u32(0);
+        for (uint16_t y = 0; y < 16; ++y)
+            for (uint16_t x = 0; x < 16; ++x) {
+                ground.u16(x).u16(y).u16(static_cast<uint16_t>((x + y) % std::max(1, groundFrames)));
+                ground.u16(static_cast<uint16_t>(groundSprite.size())).str(groundSprite);
+            }
+        ground.patchU32(8, static_cast<uint32_t>(ground.size()));
+    }
+    const uint32_t obstacle = 2048, head = 12, groundLen = static_cast<uint32_t>(ground.size());
     plat::ByteWriter w;
     w.u32(6);
     w.u32(0).u32(obstacle);
     w.u32(0).u32(0);
     w.u32(obstacle).u32(head);
     w.u32(obstacle + head).u32(head);
-    w.u32(0).u32(0);
+    w.u32(groundLen ? obstacle + 2 * head : 0).u32(groundLen);
     w.u32(0).u32(0);
     w.zeros(obstacle);
     w.zeros(head).zeros(head);
+    w.bytes(ground.buffer().data(), ground.size());
     return std::move(w.buffer());
 }
 

@@ -14,9 +14,10 @@ std::vector<uint8_t> MakeSprite(const SpriteSpec& spec);
 // A 256-glyph font whose glyph for byte b shows the TCVN3 character b, drawn
 // from the TrueType face at `facePath`.  Empty on failure (`error` says why).
 std::vector<uint8_t> MakeFont(const FontSpec& spec, const std::string& facePath, std::string& error);
-// A region file with a free obstacle grid and no client-side characters or
-// objects.
-std::vector<uint8_t> MakeRegion();
+// A region file with a free obstacle grid, no client-side characters or
+// objects, and every ground cell (32 x 64 units) covered with frame
+// (x + y) % frames of the tile sprite when one is named.
+std::vector<uint8_t> MakeRegion(const std::string& groundSprite = {}, int groundFrames = 1);
 
 // UTF-8 text to the game's TCVN3 bytes; line ends become CR LF and other
 // control bytes (tabs) are kept.

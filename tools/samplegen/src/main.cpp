@@ -125,8 +125,11 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    const auto region = sg::MakeRegion();
     for (const auto& g : recipe.regions) {
+        int frames = 1;
+        for (const auto& s : recipe.sprites)
+            if (s.path == g.ground) frames = s.frames;
+        const auto region = sg::MakeRegion(g.ground, frames);
         char name[64];
         std::snprintf(name, sizeof name, "\\v_%03d\\%03d_Region_C.dat", g.ry, g.rx);
         if (!WriteFile(OutPath(out, g.mapFolder + name), region.data(), region.size())) {
