@@ -2,10 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+
+#include "engine/KPakList.h"
+#include "platform/ByteReader.h"
 
 namespace fs = std::filesystem;
 
@@ -33,6 +37,7 @@ TestGameFolder::TestGameFolder() {
 }
 
 TestGameFolder::~TestGameFolder() {
+    if (packages_) g_ClearPackageFiles();
     g_SetRootPath(savedRoot_[0] ? savedRoot_ : nullptr);
     g_SetFilePath(savedFile_[0] ? savedFile_ : "\\");
     std::error_code ec;
@@ -67,4 +72,27 @@ bool TestGameFolder::Exists(const std::string& gameName) const { return fs::exis
 std::string TestGameFolder::Read(const std::string& gameName) const {
     std::ifstream in(PathOf(gameName), std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+int TestGameFolder::WritePackage(const std::vector<std::pair<std::string, std::string>>& files) {
+    // Header: "PACK", count, index offset, data offset, 16 bytes; then the
+    // data; then the index sorted by element id: id, offset, size, flags|stored size.
+    plat::ByteWriter w;
+    w.str("PACK").u32(static_cast<uint32_t>(files.size())).u32(0).u32(32).zeros(16);
+    struct Entry {
+        uint32_t id, offset, size;
+    };
+    std::vector<Entry> index;
+    for (const auto& [name, bytes] : files) {
+        index.push_back({KPakList::FileNameToId(name.c_str()), static_cast<uint32_t>(w.size()),
+                         static_cast<uint32_t>(bytes.size())});
+        w.str(bytes);
+    }
+    std::sort(index.begin(), index.end(), [](const Entry& a, const Entry& b) { return a.id < b.id; });
+    w.patchU32(8, static_cast<uint32_t>(w.size()));
+    for (const Entry& e : index) w.u32(e.id).u32(e.offset).u32(e.size).u32(e.size & 0xFFFFFF);
+    Write("\\pak\\test.pak", w.buffer());
+    Write("\\package.ini", "[Package]\r\nPath=\\pak\r\n0=test.pak\r\n");
+    packages_ = true;
+    return g_LoadPackageFiles("\\package.ini", "Package");
 }

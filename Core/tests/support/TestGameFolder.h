@@ -30,8 +30,15 @@ public:
 
     const std::filesystem::path& Root() const { return root_; }
 
+    // Writes one package holding the given files stored plainly (game names
+    // with their leading backslash), names it in "\package.ini" and loads
+    // it; the packages are cleared again when the folder goes.  Returns what
+    // the engine's package loading answered.
+    int WritePackage(const std::vector<std::pair<std::string, std::string>>& files);
+
 private:
     std::filesystem::path root_;
+    bool packages_ = false;
     char savedRoot_[KFILE_PATH_MAX] = {};
     char savedFile_[KFILE_PATH_MAX] = {};
 };
