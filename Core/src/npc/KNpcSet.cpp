@@ -187,6 +187,8 @@ void KNpcSet::Remove(int index) {
         auto it = m_IdMap.find(npc.m_dwID);
         if (it != m_IdMap.end() && it->second == index) m_IdMap.erase(it);
     }
+    // A caller that forgot to take it off its region leaves no dangling link.
+    npc.LeaveMap();
     npc.ClearSkillStates();
     npc.m_Res.RemoveFromScene(1);
     npc.Reset();
