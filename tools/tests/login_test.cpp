@@ -120,6 +120,20 @@ TEST(Login, GarbageFramesCloseTheLinkAndTheServerCarriesOn) {
     EXPECT_EQ(gw.Receive().size(), 119u);
 }
 
+TEST(Login, ManyConnectionsOneAfterAnotherAreAllServed) {
+    LiveServer live("server idle=20\n");
+    // More than the limit of live connections, each closed before the next.
+    for (int i = 0; i < 80; ++i) {
+        tstest::TestClient gw;
+        ASSERT_TRUE(gw.Connect(live.server->GatewayPort())) << i;
+        gw.Close();
+    }
+    tstest::TestClient gw;
+    ASSERT_TRUE(gw.Connect(live.server->GatewayPort()));
+    gw.Send(tstest::LoginRequest("carol"));
+    EXPECT_EQ(gw.Receive().size(), 119u);
+}
+
 TEST(Login, IdleServerStopsByItself) {
     ts::ServerOptions o;
     o.gatewayPort = 0;

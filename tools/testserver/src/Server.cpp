@@ -59,8 +59,20 @@ Server::Server(ServerOptions options, LogSink log)
 Server::~Server() {
     stop_ = true;
     std::lock_guard<std::mutex> lock(threadsMutex_);
-    for (auto& t : threads_)
-        if (t.joinable()) t.join();
+    for (auto& w : threads_)
+        if (w.thread.joinable()) w.thread.join();
+}
+
+void Server::ReapFinished() {
+    std::lock_guard<std::mutex> lock(threadsMutex_);
+    for (auto it = threads_.begin(); it != threads_.end();) {
+        if (*it->done) {
+            if (it->thread.joinable()) it->thread.join();
+            it = threads_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 uint64_t Server::NowMs() const {
@@ -109,6 +121,7 @@ int Server::Run(bool stopAfterSteps) {
             log_("server: scenario over, stopping");
             break;
         }
+        ReapFinished();
         for (auto* which : {gateway_.get(), game_.get()}) {
             plat::TcpSocket accepted = which->Accept(kPollMs / 2);
             if (!accepted.IsOpen()) continue;
@@ -119,14 +132,20 @@ int Server::Run(bool stopAfterSteps) {
                 log_("server: too many connections, refusing one");
                 continue;
             }
-            if (which == gateway_.get()) threads_.emplace_back([this, socket] { ServeGateway(socket); });
-            else threads_.emplace_back([this, socket] { ServeGame(socket); });
+            auto done = std::make_shared<std::atomic<bool>>(false);
+            const bool gateway = which == gateway_.get();
+            threads_.push_back(Worker{std::thread([this, socket, done, gateway] {
+                                          if (gateway) ServeGateway(socket);
+                                          else ServeGame(socket);
+                                          *done = true;
+                                      }),
+                                      done});
         }
     }
     stop_ = true;
     std::lock_guard<std::mutex> lock(threadsMutex_);
-    for (auto& t : threads_)
-        if (t.joinable()) t.join();
+    for (auto& w : threads_)
+        if (w.thread.joinable()) w.thread.join();
     threads_.clear();
     return stepsFailed_ > 0 ? 1 : 0;
 }

@@ -60,8 +60,15 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<uint64_t> lastActivity_{0};
     std::atomic<int> stepsDone_{0}, stepsFailed_{0};
+    // One thread per connection; finished ones are joined and dropped while
+    // the server accepts, so the limit counts live connections only.
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    void ReapFinished();
     std::mutex threadsMutex_;
-    std::vector<std::thread> threads_;
+    std::vector<Worker> threads_;
     uint64_t start_ = 0;
 };
 
