@@ -87,6 +87,31 @@ TEST(SampleGen, RegionFileHasTheSixSections) {
     EXPECT_EQ(sec.fixedString(tile.size()), tile);
 }
 
+TEST(SampleGen, CursorFileIsOneIconDirectoryEntry) {
+    sg::CursorSpec c;
+    const auto bytes = sg::MakeCursor(c);
+    plat::ByteReader r(bytes.data(), bytes.size());
+    EXPECT_EQ(r.u16(), 0);
+    EXPECT_EQ(r.u16(), 2);  // cursor
+    EXPECT_EQ(r.u16(), 1);
+    EXPECT_EQ(r.u8(), 32);
+    EXPECT_EQ(r.u8(), 32);
+    r.skip(6);
+    const uint32_t size = r.u32(), offset = r.u32();
+    EXPECT_EQ(size_t{offset} + size, bytes.size());
+    ASSERT_TRUE(r.seek(offset));
+    EXPECT_EQ(r.u32(), 40u);
+    EXPECT_EQ(r.i32(), 32);
+    EXPECT_EQ(r.i32(), 64);  // colour and mask planes
+    r.skip(2);
+    EXPECT_EQ(r.u16(), 32);
+    // The tip pixel (top-left) is opaque, the top-right corner transparent;
+    // rows are stored bottom-up.
+    const size_t pixels = offset + 40;
+    EXPECT_EQ(bytes[pixels + (31 * 32 + 0) * 4 + 3], 0xFF);
+    EXPECT_EQ(bytes[pixels + (31 * 32 + 31) * 4 + 3], 0);
+}
+
 TEST(SampleGen, TextBecomesTcvn3WithCrLfAndKeepsTabs) {
     const std::string game = sg::TextToGame("[Main]\nName=Hiệp\tKhách\r\nx=1");
     EXPECT_EQ(game, "[Main]\r\nName=" + plat::Utf8ToGame("Hiệp", plat::CodePage::Tcvn3) + "\t" +
@@ -97,7 +122,7 @@ TEST(SampleGen, RecipeStatementsAndErrors) {
     sg::Recipe r;
     std::string err;
     ASSERT_TRUE(sg::ParseRecipe("# c\nsprite \\a\\b.spr 10 20 figure 1 2 3 frames=8 centre=5,18\n"
-                                "font \\f\\12.asf 12\nregion \\maps\\m 3 4\n",
+                                "font \\f\\12.asf 12\nregion \\maps\\m 3 4\ncursor \\c.cur 1 2 3\n",
                                 r, err))
         << err;
     ASSERT_EQ(r.sprites.size(), 1u);
@@ -105,10 +130,12 @@ TEST(SampleGen, RecipeStatementsAndErrors) {
     EXPECT_EQ(r.sprites[0].centreY, 18);
     EXPECT_EQ(r.fonts[0].size, 12);
     EXPECT_EQ(r.regions[0].ry, 4);
+    ASSERT_EQ(r.cursors.size(), 1u);
+    EXPECT_EQ(r.cursors[0].b, 3);
     for (const char* bad : {"sprite \\a.spr 10 20 blob 1 2 3", "sprite a.spr 10 20 fill 1 2 3",
                             "sprite \\..\\x.spr 1 1 fill 1 1 1", "sprite \\a.spr 0 20 fill 1 2 3",
                             "sprite \\a.spr 10 20 fill 1 2 300", "sprite \\a.spr 10 20 fill 1 2 3 frames=0",
-                            "font \\f.asf 40", "region \\maps\\m 3", "region \\maps\\m 3 4 grass=\\g.spr",
+                            "font \\f.asf 40", "region \\maps\\m 3", "region \\maps\\m 3 4 grass=\\g.spr", "cursor \\c.cur 1 2",
                             "paint \\x"}) {
         sg::Recipe keep;
         keep.fonts.resize(1);

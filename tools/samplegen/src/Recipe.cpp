@@ -97,6 +97,17 @@ bool ParseRecipe(std::string_view text, Recipe& out, std::string& error) {
             if (w.size() != 3 || !GamePath(w[1]) || !Int(w[2], 8, 32, f.size)) return fail("font PATH SIZE");
             f.path = w[1];
             r.fonts.push_back(std::move(f));
+        } else if (w[0] == "cursor") {
+            CursorSpec c;
+            int cr = 0, cg = 0, cb = 0;
+            if (w.size() != 5 || !GamePath(w[1]) || !Int(w[2], 0, 255, cr) || !Int(w[3], 0, 255, cg) ||
+                !Int(w[4], 0, 255, cb))
+                return fail("cursor PATH R G B");
+            c.path = w[1];
+            c.r = static_cast<uint8_t>(cr);
+            c.g = static_cast<uint8_t>(cg);
+            c.b = static_cast<uint8_t>(cb);
+            r.cursors.push_back(std::move(c));
         } else if (w[0] == "region") {
             RegionSpec g;
             if (w.size() < 4 || w.size() > 5 || !GamePath(w[1]) || !Int(w[2], 0, 999, g.rx) ||

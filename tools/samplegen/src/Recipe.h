@@ -6,6 +6,7 @@
 //       panel (filled with a light frame), figure (a standing character,
 //       one frame per direction), tile (a ground tile with a speckle)
 //   font PATH SIZE
+//   cursor PATH R G B   (a 32 x 32 arrow cursor file, hot spot at its tip)
 //   region MAPFOLDER RX RY [ground=SPRITE]   (SPRITE covers the ground)
 // Paths are game paths (backslashes) below the output folder.
 #pragma once
@@ -26,6 +27,11 @@ struct SpriteSpec {
     int centreX = 0, centreY = 0;
 };
 
+struct CursorSpec {
+    std::string path;
+    uint8_t r = 255, g = 255, b = 255;
+};
+
 struct FontSpec {
     std::string path;
     int size = 12;
@@ -40,6 +46,7 @@ struct RegionSpec {
 struct Recipe {
     std::vector<SpriteSpec> sprites;
     std::vector<FontSpec> fonts;
+    std::vector<CursorSpec> cursors;
     std::vector<RegionSpec> regions;
 };
 

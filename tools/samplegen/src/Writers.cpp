@@ -206,6 +206,43 @@ std::vector<uint8_t> MakeRegion(const std::string& groundSprite, int groundFrame
     return std::move(w.buffer());
 }
 
+std::vector<uint8_t> MakeCursor(const CursorSpec& c) {
+    constexpr int kSide = 32;
+    // Arrow: inside where x <= y / 2 + 1 for the head (rows 0..19), a stem below.
+    auto inside = [](int x, int y) {
+        if (y < 20) return x <= y * 2 / 3;
+        return y < 30 && x >= 4 && x <= 8;
+    };
+    std::vector<uint32_t> px(kSide * kSide, 0);  // 0xAARRGGBB, top-down
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            if (!inside(x, y)) continue;
+            const bool edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
+            px[static_cast<size_t>(y * kSide + x)] =
+                edge ? 0xFF101010u : (0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b);
+        }
+    const uint32_t xorBytes = kSide * kSide * 4, andBytes = kSide * 4;
+    const uint32_t dib = 40 + xorBytes + andBytes;
+    plat::ByteWriter w;
+    w.u16(0).u16(2).u16(1);                                      // cursor directory, one entry
+    w.u8(kSide).u8(kSide).u8(0).u8(0).u16(0).u16(0).u32(dib).u32(6 + 16);  // hot spot (0, 0)
+    w.u32(40).i32(kSide).i32(kSide * 2).u16(1).u16(32).u32(0).u32(xorBytes + andBytes).zeros(16);
+    for (int y = kSide - 1; y >= 0; --y)
+        for (int x = 0; x < kSide; ++x) {
+            const uint32_t p = px[static_cast<size_t>(y * kSide + x)];
+            w.u8(static_cast<uint8_t>(p)).u8(static_cast<uint8_t>(p >> 8)).u8(static_cast<uint8_t>(p >> 16)).u8(
+                static_cast<uint8_t>(p >> 24));
+        }
+    for (int y = kSide - 1; y >= 0; --y)
+        for (int byte = 0; byte < kSide / 8; ++byte) {
+            uint8_t m = 0;
+            for (int bit = 0; bit < 8; ++bit)
+                if (!px[static_cast<size_t>(y * kSide + byte * 8 + bit)]) m |= static_cast<uint8_t>(0x80 >> bit);
+            w.u8(m);
+        }
+    return std::move(w.buffer());
+}
+
 std::string TextToGame(const std::string& utf8) {
     std::string out;
     size_t i = 0;

@@ -19,6 +19,10 @@ std::vector<uint8_t> MakeFont(const FontSpec& spec, const std::string& facePath,
 // (x + y) % frames of the tile sprite when one is named.
 std::vector<uint8_t> MakeRegion(const std::string& groundSprite = {}, int groundFrames = 1);
 
+// A cursor file (icon directory, one 32 x 32 frame of 32-bit colour with
+// alpha and its mask): an arrow with a dark outline, hot spot (0, 0).
+std::vector<uint8_t> MakeCursor(const CursorSpec& spec);
+
 // UTF-8 text to the game's TCVN3 bytes; line ends become CR LF and other
 // control bytes (tabs) are kept.
 std::string TextToGame(const std::string& utf8);

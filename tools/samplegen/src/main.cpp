@@ -125,6 +125,13 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    for (const auto& c : recipe.cursors) {
+        const auto bytes = sg::MakeCursor(c);
+        if (!WriteFile(OutPath(out, c.path), bytes.data(), bytes.size())) {
+            std::fprintf(stderr, "vy3-samplegen: cannot write %s\n", c.path.c_str());
+            return 1;
+        }
+    }
     for (const auto& g : recipe.regions) {
         int frames = 1;
         for (const auto& s : recipe.sprites)
@@ -137,7 +144,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    std::printf("vy3-samplegen: %d text files, %zu sprites, %zu fonts, %zu regions into %s\n", files,
-                recipe.sprites.size(), recipe.fonts.size(), recipe.regions.size(), out.c_str());
+    std::printf("vy3-samplegen: %d text files, %zu sprites, %zu fonts, %zu cursors, %zu regions into %s\n", files,
+                recipe.sprites.size(), recipe.fonts.size(), recipe.cursors.size(), recipe.regions.size(), out.c_str());
     return 0;
 }
