@@ -2,6 +2,7 @@
 // seeing MODULE_GAMECLIENT and the client functions, and the context guard.
 #include <gtest/gtest.h>
 
+#include "core/CoreHooks.h"
 #include "core/KScriptMgr.h"
 #include "engine/KFilePath.h"
 #include "support/WorldFixture.h"
@@ -56,6 +57,9 @@ TEST_F(CoreScriptTest, AMissingOrEmptyScriptListDoesNotFailStartUp) {
 }
 
 TEST_F(CoreScriptTest, GuardPublishesContextAndRestoresTheStack) {
+    ScopedWorldHooks hooks;
+    g_WorldHooks.playerSubWorldIndex = [](int player) { return player == 1 ? -1 : 0; };
+    g_WorldHooks.subWorldMapId = [](int subWorld) { return subWorld == 0 ? 33 : -1; };
     KLuaScript script;
     ASSERT_EQ(script.Init(), 1);
     const int top = script.GetTopIndex();
@@ -71,12 +75,17 @@ TEST_F(CoreScriptTest, GuardPublishesContextAndRestoresTheStack) {
     EXPECT_EQ(GlobalNumber(&script, "SubWorldID"), -999);
     {
         KScriptEnvGuard guard(&script);
-        guard.SetPlayerIndex(1);  // no sub-world known: only PlayerIndex
-        guard.SetSubWorld(0);
+        guard.SetPlayerIndex(1);  // no sub-world: only PlayerIndex
     }
     EXPECT_EQ(GlobalNumber(&script, "PlayerIndex"), 1);
+    EXPECT_EQ(GlobalNumber(&script, "SubWorld"), -999);
+    {
+        KScriptEnvGuard guard(&script);
+        guard.SetPlayerIndex(2);  // its NPC in sub-world 0
+    }
+    EXPECT_EQ(GlobalNumber(&script, "PlayerIndex"), 2);
     EXPECT_EQ(GlobalNumber(&script, "SubWorld"), 0);
-    EXPECT_EQ(GlobalNumber(&script, "SubWorldID"), 0);
+    EXPECT_EQ(GlobalNumber(&script, "SubWorldID"), 33);
     KScriptEnvGuard none(nullptr);  // a missing script is skipped safely
     none.SetPlayerIndex(1);
 }

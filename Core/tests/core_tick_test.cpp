@@ -21,7 +21,6 @@ class CoreTickTest : public WorldFixture {
 protected:
     void SetUp() override {
         WorldFixture::SetUp();
-        saved_ = g_WorldHooks;
         g_Steps.clear();
         g_Applied.clear();
         g_WorldHooks.subWorldProcessMessages = [] { g_Steps.push_back("messages"); };
@@ -41,10 +40,9 @@ protected:
         g_WorldHooks.applyMusicVolume = [](int v) { g_Applied.push_back(v); };
     }
     void TearDown() override {
-        g_WorldHooks = saved_;
         WorldFixture::TearDown();
     }
-    KWorldHooks saved_{};
+    ScopedWorldHooks hooks_;
 };
 
 TEST_F(CoreTickTest, PulseRunsMessagesThenTheWorldThenTheScene) {

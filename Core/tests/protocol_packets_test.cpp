@@ -20,7 +20,6 @@ class ProtocolPacketsTest : public WorldFixture {
 protected:
     void SetUp() override {
         WorldFixture::SetUp();
-        savedHooks_ = g_WorldHooks;
         g_WorldHooks.clientPlayerServerId = [] { return 0x11223344u; };
         g_WorldHooks.clientNpcRiding = [] { return g_nRiding; };
         g_nRiding = 0;
@@ -28,7 +27,6 @@ protected:
         LendNetClient();
     }
     void TearDown() override {
-        g_WorldHooks = savedHooks_;
         WorldFixture::TearDown();
     }
     // The standard header: id, player id 0x11223344, tick 0xA0B0C0D0.
@@ -39,7 +37,7 @@ protected:
     }
 
     FixedTicks ticks_;
-    KWorldHooks savedHooks_{};
+    ScopedWorldHooks hooks_;
 };
 
 TEST_F(ProtocolPacketsTest, CoreSendersWriteTheStandardForm) {

@@ -38,6 +38,19 @@ private:
     std::unique_ptr<TestGameFolder> folder_;
 };
 
+// Saves the world's hook tables (g_WorldHooks, g_CoreShellHooks) and puts
+// them back when it goes, so a test may replace hooks freely.
+struct ScopedWorldHooks {
+    ScopedWorldHooks();
+    ~ScopedWorldHooks();
+    ScopedWorldHooks(const ScopedWorldHooks&) = delete;
+    ScopedWorldHooks& operator=(const ScopedWorldHooks&) = delete;
+
+private:
+    struct Saved;
+    std::unique_ptr<Saved> saved_;
+};
+
 // A fixed tick count for the tests of packets and the ping: the world's tick
 // source reads `FixedTicks::now` while one is installed.
 struct FixedTicks {
