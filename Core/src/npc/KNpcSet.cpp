@@ -67,6 +67,15 @@ int KNpcSet::Init() {
 }
 
 int KNpcSet::Release() {
+    // Back to the state before Init: a restarted world starts from scratch.
+    m_Free.Clear();
+    m_Used.Clear();
+    m_ReqFree.Clear();
+    m_ReqUsed.Clear();
+    m_IdMap.clear();
+    m_PlayerIdMap.clear();
+    m_LookSet.clear();
+    m_bExtraLoaded = false;
     m_Templates.clear();
     if (m_pTable) {
         m_pTable->Release();
