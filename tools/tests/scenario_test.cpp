@@ -91,6 +91,9 @@ TEST(Scenario, ErrorsNameTheLineAndLeaveTheOutputAlone) {
         "send 0x57 hex:abc",
         "send 0x57 count16 count16",
         "send 0x57 f32:1",
+        "send 0x57 u32:9 u8:1",   // 0x57 is 5 bytes
+        "send 0x6F u8:1 u8:2",    // variable size without its count
+        "send 0xC0 u8:1",         // a size the client does not know
         "wait",
         "wait soon",
         "server idle=0",

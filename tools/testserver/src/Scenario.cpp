@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "ClientMessages.h"
+#include "ServerMessageSizes.h"
 #include "platform/ByteReader.h"
 #include "platform/TextEncoding.h"
 
@@ -312,6 +313,8 @@ private:
             w.buffer()[countAt] = static_cast<uint8_t>(after);
             w.buffer()[countAt + 1] = static_cast<uint8_t>(after >> 8);
         }
+        std::string why;
+        if (!CheckServerMessage(w.buffer(), why)) return Fail(err, "message 0x" + toks[1].key.substr(2) + ": " + why);
         Step st;
         st.kind = Step::Kind::Send;
         st.id = static_cast<uint8_t>(id);

@@ -13,7 +13,8 @@
 //   expect NAME|0xID[|NAME...] [timeout=MS]   (any one of them)
 //   send 0xID FIELD...   with FIELD one of u8:N u16:N u32:N i32:N
 //                        str:"text" (zero-terminated) hex:0a1b.. count16
-//                        (count16 becomes the number of bytes after the id)
+//                        (count16 becomes the number of bytes after the id);
+//                        the message must have the size the client gives its id
 //   wait MS
 #pragma once
 
