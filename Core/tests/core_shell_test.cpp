@@ -55,6 +55,23 @@ TEST_F(CoreShellTest, SetTimerKeepsTheEarlierTimerOnNull) {
     EXPECT_EQ(g_pCoreTimer, &b);
 }
 
+class StepClock : public KTimerClock {
+public:
+    int64_t GetCounter() override { return counter; }
+    int64_t GetFrequency() override { return 1000; }
+    int64_t counter = 0;
+};
+
+TEST_F(CoreShellTest, CoreTimerElapseReadsTheLentTimer) {
+    EXPECT_EQ(g_GetCoreTimerElapse(), 0u);
+    StepClock clock;
+    KTimer timer(&clock);
+    timer.Start();
+    clock.counter = 250;
+    Shell()->SetTimer(&timer);
+    EXPECT_EQ(g_GetCoreTimerElapse(), 250u);
+}
+
 TEST_F(CoreShellTest, NotificationHelpersAreSilentWithoutCallback) {
     KUiObjectDesc obj{};
     EXPECT_EQ(g_OnCoreNotify(NTF_WORLD_ENTERED, 1, 2), 0);

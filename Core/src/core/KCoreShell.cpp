@@ -128,7 +128,7 @@ int KCoreShell::SetClientCallback(IClientCallback* callback) {
 }
 
 void KCoreShell::HandlePacket(const void* message, uint32_t length) {
-    DispatchServerMessage(static_cast<const uint8_t*>(message), length);
+    g_ProtocolProcess.HandlePacket(static_cast<const uint8_t*>(message), length);
 }
 
 int KCoreShell::SetRepresentShell(iRepresentShell* shell) {

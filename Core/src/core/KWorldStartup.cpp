@@ -97,7 +97,7 @@ int KCoreShell::StartWorld() {
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    std::strftime(stamp, sizeof stamp, "%a %b %d %H:%M:%S %Y", &local);
+    std::strftime(stamp, sizeof stamp, "%a %b %e %H:%M:%S %Y", &local);
     g_DebugLog("End of Init, Game Started! %s\n", stamp);
     g_ShowLoadingProgress(100);
     return 1;
