@@ -231,6 +231,7 @@ void KNetConnectAgent::Pulse() {
 }
 
 void KNetConnectAgent::HandleGameFrame(const unsigned char* frame, uint32_t length) {
+    const bool live = m_bGameReceive && m_pGameClient;
     uint32_t pos = 0;
     while (pos < length) {
         const unsigned char* msg = frame + pos;
@@ -257,7 +258,7 @@ void KNetConnectAgent::HandleGameFrame(const unsigned char* frame, uint32_t leng
         g_pCoreShell->HandlePacket(msg, step);
         pos += step;
         // A handler may have ended the link (or stopped the receiving).
-        if (!m_bGameReceive || !m_pGameClient) return;
+        if (live && (!m_bGameReceive || !m_pGameClient)) return;
     }
 }
 
