@@ -3,7 +3,9 @@
 
 #include "core/CoreGlobals.h"
 #include "core/CoreNotifyHelpers.h"
+#include "core/CoreHooks.h"
 #include "core/KCoreShell.h"
+#include "core/ShellIdHandlers.h"
 #include "engine/KTimer.h"
 #include "support/WorldFixture.h"
 
@@ -43,6 +45,27 @@ TEST_F(CoreShellTest, OperationsOfModulesNotPluggedAnswerZero) {
     EXPECT_EQ(Shell()->FindObjectAtPoint(1, 2, 0, &index, &kind), 0);
     EXPECT_EQ(Shell()->GetGlobalRecord(0, 1, 0), 0);
     EXPECT_EQ(Shell()->TeamAction(TACT_IS_FULL, 0, 0), 0);
+}
+
+TEST_F(CoreShellTest, MultiplexedOperationsReachTheHandlerOfTheirId) {
+    ScopedWorldHooks hooks;
+    // An id no module took: the operation's hook, else 0.
+    constexpr int kFreeId = SHELL_ID_LIMIT - 1;
+    ASSERT_EQ(FindShellIdHandler(SHELL_OP_TEAM_ACTION, kFreeId), nullptr);
+    EXPECT_EQ(Shell()->TeamAction(kFreeId, 1, 2), 0);
+    g_CoreShellHooks.teamAction = [](int id, intptr_t a, intptr_t b) { return static_cast<int>(id + a + b); };
+    EXPECT_EQ(Shell()->TeamAction(kFreeId, 1, 2), kFreeId + 3);
+
+    static const ShellIdHandler handler = [](intptr_t a, intptr_t b) { return static_cast<int>(a * b); };
+    ASSERT_TRUE(RegisterShellIdHandler(SHELL_OP_TEAM_ACTION, kFreeId, handler));
+    EXPECT_FALSE(RegisterShellIdHandler(SHELL_OP_TEAM_ACTION, kFreeId, handler));  // one per id
+    EXPECT_EQ(Shell()->TeamAction(kFreeId, 6, 7), 42);
+    EXPECT_EQ(Shell()->TeamAction(-1, 6, 7), -1 + 13);  // out of the table: the hook
+    for (int bad : {-1, SHELL_ID_LIMIT}) EXPECT_FALSE(RegisterShellIdHandler(SHELL_OP_DO_ACTION, bad, handler));
+    EXPECT_FALSE(RegisterShellIdHandler(SHELL_OP_COUNT, 1, handler));
+    EXPECT_EQ(FindShellIdHandler(SHELL_OP_COUNT, 1), nullptr);
+    UnregisterShellIdHandler(SHELL_OP_TEAM_ACTION, kFreeId);
+    EXPECT_EQ(Shell()->TeamAction(kFreeId, 6, 7), kFreeId + 13);
 }
 
 TEST_F(CoreShellTest, SetTimerKeepsTheEarlierTimerOnNull) {
