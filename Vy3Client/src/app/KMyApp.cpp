@@ -120,7 +120,7 @@ KMyApp::KMyApp(KTimerClock* clock) : m_Timer(clock) { g_pCurrentApp = this; }
 KMyApp::~KMyApp() {
     // A start-up that failed half-way gives back what it had taken (a
     // finished one was taken back by GameExit).
-    if (!m_bInitDone) {
+    if (m_bHolding) {
         if (g_pRepresent && m_RepresentLib.IsOpen()) {
             g_pRepresent->Release();
             g_pRepresent = nullptr;
@@ -173,6 +173,7 @@ int KMyApp::LoadRepresentShell(int fullScreen, int width, int height) {
 }
 
 int KMyApp::GameInit() {
+    m_bHolding = true;
     // 1. Debug viewer, step name, main window.
     g_FindDebugWindow("#32770", "DebugWin");
     SetErrorStep("KMyApp::GameInit");
@@ -391,5 +392,6 @@ int KMyApp::GameExit() {
     UiHooks().ReleaseFiles();
     g_ClearPackageFiles();
     m_bInitDone = false;
+    m_bHolding = false;
     return 1;
 }

@@ -97,4 +97,7 @@ private:
     char m_szGameTitle[32] = "Client_Build";
     uint32_t m_uPaintedFrames = 0;
     bool m_bInitDone = false;
+    // Start-up has taken resources that GameExit (or, after a failed
+    // start-up, the destructor) gives back.
+    bool m_bHolding = false;
 };
