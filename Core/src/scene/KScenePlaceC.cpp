@@ -119,6 +119,8 @@ void KScenePlaceC::InvalidateImages() {
 }
 
 void KScenePlaceC::SetLoadingState(int value) {
+    // A ready signal left from an earlier load must not end the next wait.
+    if (value != 0) m_ReadyEvent.Reset();
     if (m_nLoading.exchange(value) == value) return;
     m_nLoadingChanged.store(1);
     if (value == 0) m_ReadyEvent.Set();
