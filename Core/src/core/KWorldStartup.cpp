@@ -11,6 +11,7 @@
 #include "core/KCoreShell.h"
 #include "core/KMiscMgr.h"
 #include "core/ManagerTable.h"
+#include "core/WorldReset.h"
 #include "core/KStringResource.h"
 #include "engine/KDebug.h"
 #include "engine/KRandom.h"
@@ -24,6 +25,8 @@ KSoundCache& g_GetSoundCache() {
 }
 
 namespace {
+
+const WorldResetRegistrar kReset("sound cache", [] { g_GetSoundCache().Release(); });
 
 void PrintRule() {
     char line[81];
