@@ -55,6 +55,27 @@ bool IsPlainIdentifier(const char* text, size_t size) {
 
 uint32_t ParseColorText(const char* text) {
     if (!text || !text[0]) return 0;
+    // Three decimal numbers "r,g,b"; anything else is a colour name.
+    int rgb[3] = {0, 0, 0};
+    const char* p = text;
+    bool numbers = true;
+    for (int i = 0; i < 3 && numbers; ++i) {
+        while (*p == ' ') ++p;
+        if (*p < '0' || *p > '9') numbers = false;
+        int v = 0;
+        while (*p >= '0' && *p <= '9') {
+            v = v * 10 + (*p - '0');
+            if (v > 255) v = 255;
+            ++p;
+        }
+        rgb[i] = v;
+        while (*p == ' ') ++p;
+        if (i < 2) {
+            if (*p == ',') ++p;
+            else numbers = false;
+        }
+    }
+    if (numbers && *p == 0) return (uint32_t(rgb[0]) << 16) | (uint32_t(rgb[1]) << 8) | uint32_t(rgb[2]);
     return _g_GetColorValue(text, 0) & 0x00FFFFFF;
 }
 
