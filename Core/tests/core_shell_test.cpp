@@ -6,6 +6,8 @@
 #include "core/CoreHooks.h"
 #include "core/KCoreShell.h"
 #include "core/ShellIdHandlers.h"
+#include "core/WorldReset.h"
+#include "protocol/Protocol.h"
 #include "engine/KTimer.h"
 #include "support/WorldFixture.h"
 
@@ -66,6 +68,38 @@ TEST_F(CoreShellTest, MultiplexedOperationsReachTheHandlerOfTheirId) {
     EXPECT_EQ(FindShellIdHandler(SHELL_OP_COUNT, 1), nullptr);
     UnregisterShellIdHandler(SHELL_OP_TEAM_ACTION, kFreeId);
     EXPECT_EQ(Shell()->TeamAction(kFreeId, 6, 7), kFreeId + 13);
+}
+
+TEST_F(CoreShellTest, OneResetPutsTheWorldBackToItsStartState) {
+    LendCallback();
+    LendNetClient();
+    LendRepresentShell();
+    KTimer timer;
+    Shell()->SetTimer(&timer);
+    Shell()->SetAutoCamera(1);
+    g_nPing = 55;
+    S2CSetLateIdsVariable(true);
+    Shell()->DrawScene();
+
+    ResetWorldState();
+    EXPECT_EQ(g_pClientCallback, nullptr);
+    EXPECT_EQ(g_pNetClient, nullptr);
+    EXPECT_EQ(g_pRepresentShell, nullptr);
+    EXPECT_EQ(g_pCoreTimer, nullptr);
+    EXPECT_EQ(g_bAutoCamera, 0);
+    EXPECT_EQ(Shell()->GetPing(), 0);
+    EXPECT_EQ(Shell()->GetPacketLength(0xFA), 0);
+    EXPECT_EQ(g_GetBlinkCounter(), 0);
+
+    static int calls = 0;
+    const WorldResetFn fn = [] { ++calls; };
+    RegisterWorldReset("test", fn);
+    const int registered = WorldResetCount();
+    RegisterWorldReset("test again", fn);  // the same reset is kept once
+    EXPECT_EQ(WorldResetCount(), registered);
+    const int before = calls;
+    ResetWorldState();
+    EXPECT_EQ(calls, before + 1);
 }
 
 TEST_F(CoreShellTest, SetTimerKeepsTheEarlierTimerOnNull) {
