@@ -389,3 +389,35 @@ TEST(UiWindow, ChildrenBoundsCoverAllDescendants) {
 }
 
 }  // namespace
+
+#include "ui/KWndTextBuffer.h"
+
+namespace {
+
+TEST(UiTextBuffer, GrowsByDoublingFromItsBase) {
+    KWndTextBuffer b;
+    b.Init(4, 8);  // the base is at least 16, the limit at least the base
+    EXPECT_EQ(b.Capacity(), 16);
+    EXPECT_EQ(b.Limit(), 16);
+    b.Assign("hello", 5);
+    EXPECT_STREQ(b.Data(), "hello");
+    EXPECT_EQ(b.Capacity(), 16);
+    std::string big(40, 'x');
+    b.Assign(big.c_str(), 40);  // cut to the limit
+    EXPECT_EQ(b.Length(), 16);
+    KWndTextBuffer open;
+    open.Init(16, 0);
+    open.Assign(big.c_str(), 40);
+    EXPECT_EQ(open.Length(), 40);
+    EXPECT_EQ(open.Capacity(), 64);
+    EXPECT_EQ(std::string(open.Data()), big);
+    open.Assign("ab", 2);
+    EXPECT_EQ(open.Capacity(), 16);
+    EXPECT_STREQ(open.Data(), "ab");
+    open.Assign(nullptr, 5);
+    EXPECT_EQ(open.Length(), 0);
+    open.Free();
+    EXPECT_STREQ(open.Data(), "");
+}
+
+}  // namespace
