@@ -3,9 +3,10 @@
 #   e2e.sh BIN-DIR SAMPLE-GAME-DIR [WORK-DIR]
 # 1. The program started on a missing game folder ends with a status other
 #    than 0 and one message that names the missing file.
-# 2. On a copy of the sample folder, headless (VY_PLATFORM=null), it logs in,
-#    selects the character, enters the world, sees a character walk, moves the
-#    player with a click, and quits with status 0.
+# 2. On a copy of the sample folder, headless (VY_PLATFORM=null), the game's
+#    application (run by vy3-e2e-driver, which plays e2e/input-script.txt into
+#    its window) logs in, selects the character, enters the world, sees a
+#    character walk, moves the player with a click, and quits with status 0.
 # When a step does not happen, the script fails and prints the server's and
 # the program's logs.  Every wait is bounded.
 set -uo pipefail
@@ -24,7 +25,6 @@ trap cleanup EXIT
 
 export VY_PLATFORM=null SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 client_timeout=${VY_E2E_CLIENT_SECONDS:-120}
-quit_frames=${VY_E2E_QUIT_FRAMES:-2400}
 
 fail() {
   echo "e2e: FAILED: $*"
@@ -56,8 +56,9 @@ for _ in $(seq 100); do [ -s "$run/ports" ] && break; sleep 0.1; done
 gateway=$(sed -n 's/^gateway=\([0-9]*\).*/\1/p' "$run/ports")
 sed -i "s/^Port=.*/Port=$gateway/" "$run/game/config.ini"
 
-VY_INPUT_SCRIPT="$here/input-script.txt" timeout "$client_timeout" "$bin/Vy3Client" \
-  --game-folder="$run/game" --quit-after-frames="$quit_frames" >"$run/client.out" 2>"$run/client.err"
+[ -x "$bin/vy3-e2e-driver" ] || fail "vy3-e2e-driver is not built (ninja vy3-e2e-driver)"
+timeout "$client_timeout" "$bin/vy3-e2e-driver" "$here/input-script.txt" \
+  --game-folder="$run/game" >"$run/client.out" 2>"$run/client.err"
 status=$?
 [ "$status" -ne 124 ] || fail "the program did not quit within ${client_timeout}s"
 
