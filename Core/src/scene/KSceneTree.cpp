@@ -103,7 +103,21 @@ KSceneTree::KSceneTree() : m_Pool(new KSceneNode[kPoolSize]) {
     for (int i = 0; i < kPoolSize; ++i) m_Pool[i].poolIndex = i;
 }
 
-KSceneTree::~KSceneTree() { Clear(false); }
+KSceneTree::~KSceneTree() {
+    // Only the partition's own nodes go: the lists may name scenery pieces
+    // whose regions are gone already, so they are not walked.
+    std::vector<KBspNode*> stack;
+    if (m_pRoot) stack.push_back(m_pRoot);
+    for (KBspChild* c : {&m_Embedded.behind, &m_Embedded.front})
+        if (c->node) stack.push_back(c->node);
+    while (!stack.empty()) {
+        KBspNode* n = stack.back();
+        stack.pop_back();
+        if (n->behind.node) stack.push_back(n->behind.node);
+        if (n->front.node) stack.push_back(n->front.node);
+        delete n;
+    }
+}
 
 KSceneNode* KSceneTree::TakeNode() {
     if (m_Free.empty()) return nullptr;
