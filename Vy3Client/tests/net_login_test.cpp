@@ -379,6 +379,33 @@ TEST_F(NetLoginTest, AnswersInTheWrongStateTruncatedOnesAndStrayIdsAreSurvived) 
     EXPECT_EQ(g_Login.GetStatus(), LOGIN_S_SELECTING);
 }
 
+struct RecordingHandler : iKNetMsgTargetObject {
+    void OnNetMessage(const unsigned char* message, uint32_t length) override {
+        seen.emplace_back(message, message + length);
+    }
+    std::vector<std::vector<uint8_t>> seen;
+};
+
+TEST_F(NetLoginTest, EveryGatewayAnswerShorterThanItsMinimumIsDropped) {
+    ConnectGateway();
+    RecordingHandler handler;
+    for (const KGatewayAnswer& a : g_GatewayAnswers) {
+        SCOPED_TRACE(static_cast<int>(a.id));
+        g_NetConnectAgent.RegisterMsgHandler(a.id, &handler, a.minLength);
+        std::vector<uint8_t> frame(a.minLength + 5, 0x77);
+        frame[0] = a.id;
+        for (size_t n : {size_t{1}, size_t{a.minLength - 1}, size_t{a.minLength}, size_t{a.minLength + 5}})
+            ASSERT_TRUE(gateway.SendFrame(std::vector<uint8_t>(frame.begin(), frame.begin() + n)));
+        ASSERT_TRUE(Pump([&] { return handler.seen.size() == 2; }));
+        PumpFor(30);
+        ASSERT_EQ(handler.seen.size(), 2u);
+        EXPECT_EQ(handler.seen[0].size(), a.minLength);
+        EXPECT_EQ(handler.seen[1].size(), a.minLength + 5);
+        handler.seen.clear();
+        g_NetConnectAgent.RegisterMsgHandler(a.id, nullptr);
+    }
+}
+
 TEST_F(NetLoginTest, RequestsInTheWrongStateAreRefusedWithoutTraffic) {
     EXPECT_EQ(g_Login.Login(kAccount, block, 1), 0);  // not connected
     KRoleInfo r{};

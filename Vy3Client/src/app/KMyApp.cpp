@@ -23,6 +23,7 @@
 #include "platform/TextEncoding.h"
 #include "platform/Window.h"
 #include "represent/iRepresentShell.h"
+#include "ui/UiServices.h"
 
 iCoreShell* g_pCoreShell = nullptr;
 iRepresentShell* g_pRepresent = nullptr;
@@ -62,6 +63,8 @@ bool ParseUnsigned(const char* text, uint32_t* out) {
 }
 
 }  // namespace
+
+uint32_t GetAppElapsedTime() { return g_pCurrentApp ? g_pCurrentApp->GetAppElapsedTime() : 0; }
 
 UiModeSize* GetUiModeSize(char letter) {
     const int c = std::tolower(static_cast<unsigned char>(letter));
@@ -121,6 +124,8 @@ KMyApp::~KMyApp() {
     // A start-up that failed half-way gives back what it had taken (a
     // finished one was taken back by GameExit).
     if (m_bHolding) {
+        g_UiServices.represent = nullptr;
+        g_UiServices.appElapsedTime = nullptr;
         if (g_pRepresent && m_RepresentLib.IsOpen()) {
             g_pRepresent->Release();
             g_pRepresent = nullptr;
@@ -241,6 +246,9 @@ int KMyApp::GameInit() {
 
     // 7, 8. Presentation and the first loading frame.
     if (!LoadRepresentShell(m_nFullScreen, width, height)) return 0;
+    // The window toolkit draws through the same shell and runs on the same clock.
+    g_UiServices.represent = g_pRepresent;
+    g_UiServices.appElapsedTime = []() -> uint32_t { return ::GetAppElapsedTime(); };
     ResetLoadingScreen();
     DrawLoadingProgress(0, 0, 0);
 
@@ -379,6 +387,8 @@ int KMyApp::GameExit() {
     g_pMusic = nullptr;
     m_Music.Close();
     m_Sound.Exit();
+    g_UiServices.represent = nullptr;
+    g_UiServices.appElapsedTime = nullptr;
     if (g_pRepresent) {
         g_pRepresent->Release();
         g_pRepresent = nullptr;

@@ -20,6 +20,9 @@ struct UiModeSize {
     int height;
 };
 
+// Milliseconds of the application timer (0 before the application exists).
+uint32_t GetAppElapsedTime();
+
 // The size of a UiMode letter ('a' to 'd', upper case accepted), or null.
 UiModeSize* GetUiModeSize(char letter);
 // Gives the mode table its built-in sizes again (tests).

@@ -163,10 +163,7 @@ int KLogin::TakeResult() {
 
 void KLogin::RegisterHandlers(bool on) {
     iKNetMsgTargetObject* h = on ? this : nullptr;
-    g_NetConnectAgent.RegisterMsgHandler(GW_LOGIN, h);
-    g_NetConnectAgent.RegisterMsgHandler(GW_ROLE_LIST, h);
-    g_NetConnectAgent.RegisterMsgHandler(GW_GAME_SERVER, h);
-    g_NetConnectAgent.RegisterMsgHandler(GW_CREATE_DELETE_RESULT, h);
+    for (const KGatewayAnswer& a : g_GatewayAnswers) g_NetConnectAgent.RegisterMsgHandler(a.id, h, a.minLength);
 }
 
 // --- connecting ------------------------------------------------------------
