@@ -343,4 +343,55 @@ TEST_F(NpcAct, StatesCountDownAndEnd) {
     EXPECT_EQ(n.m_SkillStates.count(6), 1u);
 }
 
+TEST_F(NpcAct, ClientMovesAreSentAndQueued) {
+    LendNetClient();
+    KNpc& me = g_Npc[kClient];
+    static int running = 0;
+    g_NpcCalls().IsRunMode = [](KNpc&) { return running; };
+    me.MoveTo(800, 720, 0);
+    ASSERT_EQ(net.sent.size(), 1u);
+    EXPECT_EQ(net.sent[0][0], 0x4B);
+    ASSERT_EQ(net.sent[0].size(), 25u);
+    EXPECT_EQ(net.sent[0][9], 0) << "not walking yet: start point 0, 0";
+    EXPECT_EQ(me.m_Command.id, cmd_walk);
+    Ticks(1);
+    ASSERT_EQ(me.m_nDoing, do_walk);
+    running = 1;
+    me.MoveTo(900, 720, 0);
+    EXPECT_EQ(net.Last()[0], 0x4C);
+    EXPECT_EQ(me.m_Command.id, cmd_run);
+    me.MoveTo(900, 720, 1);
+    EXPECT_EQ(net.Last()[0], 0x4B);
+    EXPECT_NE(net.Last()[9], 0) << "already walking: the start point is the current place";
+    // Under special state 3 nothing is sent.
+    me.m_uSpecialMask = 1u << 3;
+    const size_t before = net.sent.size();
+    me.MoveTo(1000, 720, 1);
+    EXPECT_EQ(net.sent.size(), before);
+    me.m_uSpecialMask = 0;
+    me.SitDown(1);
+    EXPECT_EQ(net.Last()[0], 0x6C);
+    EXPECT_EQ(net.Last()[9], 1);
+    EXPECT_EQ(me.m_Command.id, cmd_sit);
+    me.m_nRideLook = 3;
+    me.SitDown(0);
+    EXPECT_EQ(me.m_Command.id, cmd_sit) << "no sitting on a horse";
+
+    // An overloaded client character does not walk and is told once.
+    static int told = 0;
+    told = 0;
+    g_NpcCalls().IsOverloaded = [](KNpc&) { return 1; };
+    g_NpcCalls().SendChannelText = [](int channel, const char* sender, const char* text, int length) {
+        EXPECT_EQ(channel, -1);
+        EXPECT_STREQ(sender, "Hệ thống");
+        EXPECT_EQ(length, 40);
+        EXPECT_NE(text, nullptr);
+        ++told;
+    };
+    me.DoStand();
+    me.WalkTo(700, 700, 0);
+    EXPECT_EQ(me.m_nDoing, do_stand);
+    EXPECT_EQ(told, 1);
+}
+
 }  // namespace

@@ -171,6 +171,7 @@ public:
     int GetHeadHeight() const;
     int CheckCost(int kind, int amount, int checkOnly);
     int SetActiveSkill(int skillId);
+    int SetAuraSkill(int skillId);
     int SetEquipItem(int place, int value1, int value2);
     int ChangeFeature(const KNpcLook& look, int changeKind);
 
@@ -218,6 +219,10 @@ public:
     int GetOffsetTo(const KNpc& other, int* dx, int* dy) const;
     int64_t GetSquareDistance(const KNpc& other) const;
     int GetDistanceTo(const KNpc& other) const;
+    // The client character's own moves: sent to the server and queued.
+    void MoveTo(int x, int y, int mode);
+    void MoveToNpc(int index, int mode);
+    void SitDown(int sit);
     void WalkTo(int x, int y, int append);
     void RunTo(int x, int y, int append);
     void JumpTo(int x, int y);
@@ -406,6 +411,12 @@ extern KNpc g_Npc[MAX_NPC];
 
 // The record for 1..255, else null.
 KNpc* g_GetNpc(int index);
+
+// What the scene calls to draw a character at its map position (display
+// class from its kind) and an afterimage slot of it; 0 for an index that is
+// not in use or off the map.
+int g_DrawNpc(int index);
+void g_DrawNpcAfterimage(int index, int slot);
 
 // Cell distances of two characters (x: * 16 per region, y: * 32);
 // 2147483647 when either is off the map.

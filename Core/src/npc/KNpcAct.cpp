@@ -481,11 +481,6 @@ void KNpc::DoCast(int action) {
     m_nReady = 0;
 }
 
-void KNpc::UseSkill(int x, int y) {
-    if (m_nActiveSkill <= 0) return;
-    DoSkill(m_nActiveSkill, x, y);
-}
-
 int KNpc::DoSkill(int skillId, int x, int y) {
     if (y < 0) return 0;
     if (x == -1) {

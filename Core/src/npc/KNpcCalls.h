@@ -36,6 +36,13 @@ struct KNpcCalls {
     int (*IsRunMode)(KNpc& npc) = nullptr;
     // Copies camps and fight mode to the client's summoned partners.
     void (*SyncPartners)(KNpc& npc) = nullptr;
+    // The client character may cast the skill now (fight mode or a peace
+    // skill, cool-down over, cast check and cost passed).
+    int (*CanCast)(KNpc& npc, int skillId) = nullptr;
+    // The skill is an aura.
+    int (*IsAura)(int skillId) = nullptr;
+    // Stops automatic path-finding and auto-play moves.
+    void (*StopAutoPath)() = nullptr;
     // Delivers a chat text on a channel (-1: the system) from a sender.
     void (*SendChannelText)(int channel, const char* sender, const char* text, int length) = nullptr;
 };
