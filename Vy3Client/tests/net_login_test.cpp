@@ -379,6 +379,27 @@ TEST_F(NetLoginTest, AnswersInTheWrongStateTruncatedOnesAndStrayIdsAreSurvived) 
     EXPECT_EQ(g_Login.GetStatus(), LOGIN_S_SELECTING);
 }
 
+struct EventRecorder : ILoginListener {
+    void OnLoginEvent(KLoginEvent e) override { events.push_back(e); }
+    int Count(KLoginEvent e) const { return static_cast<int>(std::count(events.begin(), events.end(), e)); }
+    std::vector<KLoginEvent> events;
+};
+
+TEST_F(NetLoginTest, ListenersHearOfTheConnectionAndTheRolesAndADroppedGatewayResetsTheLogin) {
+    EventRecorder listener;
+    g_Login.SetListener(&listener);
+    LoginWithRoles({"Hero"});
+    EXPECT_EQ(listener.Count(KLoginEvent::GatewayConnected), 1);
+    EXPECT_EQ(listener.Count(KLoginEvent::RolesChanged), 1);
+    EXPECT_GE(listener.Count(KLoginEvent::StatusChanged), 3);
+
+    gateway.Drop();
+    ASSERT_TRUE(Pump([] { return g_Login.GetStatus() == LOGIN_S_IDLE; }));
+    EXPECT_EQ(g_NetConnectAgent.IsConnected(0), 0);
+    EXPECT_EQ(hooks.Count("ShowDisconnect"), 0);  // not in the world: no notice
+    g_Login.SetListener(nullptr);
+}
+
 struct RecordingHandler : iKNetMsgTargetObject {
     void OnNetMessage(const unsigned char* message, uint32_t length) override {
         seen.emplace_back(message, message + length);
