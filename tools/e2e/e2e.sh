@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end run of the game program against the test server:
 #   e2e.sh BIN-DIR SAMPLE-GAME-DIR [WORK-DIR]
-# 1. The program started on a missing game folder ends with a status other
-#    than 0 and one message that names the missing file.
+# 1. The program started on an empty or a broken game folder ends with a
+#    status other than 0 and a message that names the missing file.
 # 2. On a copy of the sample folder, headless (VY_PLATFORM=null), the game's
 #    application (run by vy3-e2e-driver, which plays e2e/input-script.txt into
 #    its window) logs in, selects the character, enters the world, sees a
@@ -43,7 +43,17 @@ status=$?
 [ "$status" -ne 0 ] || fail "the program accepted a game folder without config.ini"
 [ "$status" -ne 124 ] || fail "the program did not end on a missing game folder"
 grep -qi "config.ini" "$run/missing.out" || { cat "$run/missing.out"; fail "no message names the missing config.ini"; }
-echo "e2e: a missing game folder is refused (status $status)"
+echo "e2e: ok: a game folder without config.ini is refused (status $status)"
+
+# ... and one that lacks a later required file.
+cp -r "$sample" "$run/broken"
+rm -f "$run/broken/settings/chatsent.flt"
+timeout 60 "$bin/Vy3Client" --game-folder="$run/broken" --quit-after-frames=10 >"$run/broken.out" 2>&1
+status=$?
+[ "$status" -ne 0 ] && [ "$status" -ne 124 ] || fail "the program did not refuse a game folder without chatsent.flt (status $status)"
+grep -qi "chatsent.flt" "$run/broken.out" || { cat "$run/broken.out"; fail "no message names the missing chatsent.flt"; }
+echo "e2e: ok: a game folder without settings\\chatsent.flt is refused (status $status)"
+rm -rf "$run/broken"
 
 # 2. The whole road.
 cp -r "$sample" "$run/game"
