@@ -421,3 +421,26 @@ TEST(UiTextBuffer, GrowsByDoublingFromItsBase) {
 }
 
 }  // namespace
+
+#include "ui/KWndEdit.h"
+#include "ui/KWndText.h"
+
+namespace {
+
+TEST(UiWindow, LongSectionNamesAndValuesAreSurvived) {
+    UiHarness ui;
+    std::string section(300, 'S');
+    std::string longValue(5000, '9');
+    KWndWindow w;
+    KWndText32 label;
+    KWndEdit32 edit;
+    ASSERT_TRUE(ui.Layout("[" + section + "]\nWidth=" + longValue + "\nClassName=" + std::string(500, 'c') +
+                              "\nText=" + std::string(3000, 't') + "\nMaxLen=" + longValue + "\nFont=-4\n",
+                          {{&w, section.c_str()}, {&label, section.c_str()}, {&edit, section.c_str()}}));
+    EXPECT_STREQ(w.GetClassName(), "");
+    EXPECT_LE(label.GetLength(), 31);
+    EXPECT_LE(edit.GetLimit(), 31);
+    ui.Paint();
+}
+
+}  // namespace

@@ -87,7 +87,6 @@ KWndWindow::KWndWindow()
       m_Height(0),
       m_nAbsoluteLeft(0),
       m_nAbsoluteTop(0),
-      m_ClassName{},
       m_bMoving(0),
       m_nLastMouseHoldPosX(0),
       m_nLastMouseHoldPosY(0),
@@ -126,9 +125,9 @@ KWndWindow::~KWndWindow() {
 }
 
 bool KWndWindow::SetClassName(const char* name) {
-    std::memset(m_ClassName, 0, sizeof(m_ClassName));
-    if (!IsPlainIdentifier(name, sizeof(m_ClassName))) return false;
-    std::strncpy(m_ClassName, name, sizeof(m_ClassName) - 1);
+    m_ClassName.clear();
+    if (!IsPlainIdentifier(name, kClassNameSize)) return false;
+    m_ClassName = name;
     return true;
 }
 
@@ -749,10 +748,10 @@ void KWndWindow::StepUpToParentBottom(int step) {
 void KWndWindow::CenterCursor() { WndRoot_SetCursorPos(m_Width / 2 + m_nAbsoluteLeft, m_Height / 2 + m_nAbsoluteTop); }
 
 int KWndWindow::CallClassScript(const char* function, int a, int b) {
-    if (!g_UiServices.callClassScript || !m_ClassName[0]) return 0;
+    if (!g_UiServices.callClassScript || m_ClassName.empty()) return 0;
     KClassScriptRequest request{};
     if (!IsPlainIdentifier(function, sizeof(request.function))) return 0;
-    std::memcpy(request.className, m_ClassName, sizeof(request.className));
+    std::memcpy(request.className, m_ClassName.data(), std::min(m_ClassName.size(), sizeof(request.className) - 1));
     std::strncpy(request.function, function, sizeof(request.function) - 1);
     request.a = a;
     request.b = b;
