@@ -3,6 +3,7 @@
 // loop on a fake clock and gives everything back at exit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,14 @@ TEST_F(Startup, EachMissingPieceEndsStartUpWithItsCodeAndStep) {
             EXPECT_STREQ(GetErrorStep(), c.step);
             EXPECT_EQ(GetCurrentState(), CLIENT_STATE_DEAD);
         }
+        // What was lent to the world library is taken back.
+        if (std::find(fake.ops.begin(), fake.ops.end(), "SetMusicPlayer") != fake.ops.end()) {
+            ASSERT_GE(fake.ops.size(), 3u);
+            EXPECT_EQ(std::vector<std::string>(fake.ops.end() - 3, fake.ops.end()),
+                      (std::vector<std::string>{"SetNetClient(null)", "SetMusicPlayer(null)", "Cleanup"}));
+        }
+        EXPECT_EQ(g_pCoreShell, nullptr);
+        EXPECT_EQ(g_pRepresent, nullptr);
         ShowErrorBox();
         EXPECT_EQ(GetErrorCode(), 0);
         EXPECT_STREQ(GetErrorStep(), "");

@@ -134,7 +134,15 @@ KMyApp::~KMyApp() {
         g_ChatFilter.Release();
         g_NetConnectAgent.Exit();
         g_pMusic = nullptr;
+        if (g_pCoreShell && m_bCoreLent) {
+            // The world library must not keep this application's objects.
+            g_pCoreShell->SetNetClient(nullptr);
+            g_pCoreShell->SetMusicPlayer(nullptr);
+            g_pCoreShell->Cleanup();
+        }
         g_pCoreShell = nullptr;
+        UiHooks().ReleaseFiles();
+        g_ClearPackageFiles();
     }
     if (g_pCurrentApp == this) g_pCurrentApp = nullptr;
 }
@@ -287,6 +295,7 @@ int KMyApp::GameInit() {
     g_pCoreShell->SetViewSize(width, height);
     g_pCoreShell->SetTimer(&m_Timer);
     g_pCoreShell->SetAutoCamera(m_nAutoCamera);
+    m_bCoreLent = true;
 
     // 13. Sound.
     DrawLoadingProgress(0, 30, 0);
@@ -384,6 +393,7 @@ int KMyApp::GameExit() {
         g_pCoreShell->Cleanup();
         g_pCoreShell = nullptr;
     }
+    m_bCoreLent = false;
     g_pMusic = nullptr;
     m_Music.Close();
     m_Sound.Exit();

@@ -103,4 +103,6 @@ private:
     // Start-up has taken resources that GameExit (or, after a failed
     // start-up, the destructor) gives back.
     bool m_bHolding = false;
+    // The world library holds this application's music object and timer.
+    bool m_bCoreLent = false;
 };
