@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/KGlobals.h"
 #include "app/KScreenShot.h"
+#include "support/RecordingRepresentShell.h"
+#include "support/TestGameFolder.h"
 
 namespace {
 
@@ -41,6 +44,27 @@ TEST(CaptureFolder, TimeNames) {
     EXPECT_STREQ(name, "2026-12-13_19-05-42");
     EXPECT_TRUE(MakeTimeFileName(name, sizeof(name)));
     EXPECT_EQ(std::string(name).size(), 19u);
+}
+
+TEST(Capture, SavesThroughTheShellIntoTheCreatedFolder) {
+    TestGameFolder folder;
+    RecordingRepresentShell shell;
+    ASSERT_TRUE(SetScreenShotPath("\\captures\\today"));
+    EXPECT_FALSE(SaveScreenShot(true, 100));  // no shell: nothing saved
+    g_pRepresent = &shell;
+    SaveScreenShot(true, 100);
+    SaveScreenShot(false, 0);
+    g_pRepresent = nullptr;
+    EXPECT_TRUE(folder.Exists("\\captures\\today"));
+    std::vector<RecordingRepresentShell::Call> saves;
+    for (const auto& c : shell.calls)
+        if (c.op == "SaveScreenshot") saves.push_back(c);
+    ASSERT_EQ(saves.size(), 2u);
+    EXPECT_EQ(saves[0].text.rfind("\\captures\\today\\", 0), 0u) << saves[0].text;
+    EXPECT_EQ(saves[0].text.size(), std::string("\\captures\\today\\").size() + 19 + 4);
+    EXPECT_EQ(saves[0].text.substr(saves[0].text.size() - 4), ".jpg");
+    EXPECT_EQ(saves[0].args, (std::vector<intptr_t>{1, 100}));
+    EXPECT_EQ(saves[1].text.substr(saves[1].text.size() - 4), ".bmp");
 }
 
 }  // namespace
