@@ -28,6 +28,8 @@ void Setup(KNpcGridLink& link) {
         // Spread over the middle of the window, within the client's view.
         const int x = 520 + (i % 16) * 30, y = 1040 + (i / 16) * 60;
         n.SetPosition(x, y);
+        n.m_nHomeX = x;
+        n.m_nHomeY = y;
         n.m_uLastSync = link.frame;
         n.m_nActiveSkill = 1;
     }
@@ -42,10 +44,12 @@ void BM_NpcTick(benchmark::State& state) {
             KNpc& n = g_Npc[i];
             n.m_uLastSync = link.frame + 1;
             if (n.m_nDoing != do_stand) continue;
+            // Walkers go back and forth around their home point.
             int x, y;
             n.GetMapPos(&x, &y);
+            const int side = x >= n.m_nHomeX ? -1 : 1;
             if (i % 2)
-                n.SendCommand(cmd_walk, x + ((link.loop / 40) % 2 ? -120 : 120), y + 40);
+                n.SendCommand(cmd_walk, n.m_nHomeX + side * 60, n.m_nHomeY + side * 30);
             else
                 n.SendCommand(cmd_skill, 1, -1, i + 1 < MAX_NPC ? i + 1 : 1);
         }
@@ -53,6 +57,16 @@ void BM_NpcTick(benchmark::State& state) {
         link.Tick();
     }
     state.SetItemsProcessed(state.iterations() * (MAX_NPC - 1));
+    int onMap = 0, walking = 0, fighting = 0;
+    for (int i = 1; i < MAX_NPC; ++i) {
+        onMap += g_Npc[i].m_nRegion >= 0;
+        walking += g_Npc[i].m_nDoing == do_walk;
+        fighting += g_Npc[i].m_nDoing == do_attack;
+    }
+    // Every character must still be on the map, or the tick measured less.
+    state.counters["on_map"] = onMap;
+    state.counters["walking"] = walking;
+    state.counters["fighting"] = fighting;
     g_NpcCalls() = KNpcCalls{};
     g_SetNpcLink(nullptr);
 }
