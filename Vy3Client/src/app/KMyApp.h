@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/KAppOptions.h"
 #include "app/KFrameScheduler.h"
 #include "engine/KDirectSound.h"
 #include "engine/KMp3Music.h"
@@ -27,21 +28,6 @@ uint32_t GetAppElapsedTime();
 UiModeSize* GetUiModeSize(char letter);
 // Gives the mode table its built-in sizes again (tests).
 void ResetUiModeSizes();
-
-// Settings of the program itself, from its command line and environment.
-struct KAppOptions {
-    bool console = false;         // the c switch
-    std::string gameFolder;       // --game-folder=, VY_GAME_FOLDER; empty: working folder
-    uint32_t quitAfterFrames = 0; // --quit-after-frames=, VY_QUIT_AFTER_FRAMES; 0: never
-};
-
-// Reads the legacy switches of a command-line text: "-c" or "/c" (either
-// case) asks for a console; blanks, tabs, CR, LF and 'x' between switches are
-// skipped; scanning ends at the first other character.
-bool ScanConsoleSwitch(const char* commandLine);
-// The program's arguments and environment into options.  Arguments starting
-// with "--" are settings; the others form the legacy command line.
-KAppOptions ParseAppOptions(int argc, const char* const* argv);
 
 class KMyApp : public KWin32App {
 public:
