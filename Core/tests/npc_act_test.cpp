@@ -394,4 +394,74 @@ TEST_F(NpcAct, ClientMovesAreSentAndQueued) {
     EXPECT_EQ(told, 1);
 }
 
+// Skill doings on a small table of skill values: skill 5 has child 6.
+struct SkillTable {
+    static int Value(KNpc&, int skill, int, int what, int arg) {
+        if (skill == 5) {
+            switch (what) {
+                case npc_skill_param1: return 40;
+                case npc_skill_param2: return 4;
+                case npc_skill_child_id: return 6;
+                case npc_skill_child_num: return 2;
+                case npc_skill_launch_delay: return arg == 0 ? 2 : 3;
+                default: return 0;
+            }
+        }
+        return 0;
+    }
+    static inline std::vector<std::pair<int, int>> casts;
+    static void Install() {
+        casts.clear();
+        g_NpcCalls().GetSkillLevel = [](KNpc&, int id) { return id == 5 || id == 6 ? 1 : 0; };
+        g_NpcCalls().GetSkillValue = &Value;
+        g_NpcCalls().CastSkill = [](KNpc&, int id, int, int x, int) {
+            casts.emplace_back(id, x);
+            return 1;
+        };
+    }
+};
+
+TEST_F(NpcAct, RushAddsItsBonusCastsTheChildAndTakesTheBonusOff) {
+    SkillTable::Install();
+    KNpc& n = Place(1, 600, 700);
+    n.m_nActiveSkill = 5;
+    const int run = n.m_RunSpeed.total;
+    ASSERT_EQ(n.DoRush(900, 700), 1);
+    EXPECT_EQ(n.m_nDoing, do_rush);
+    EXPECT_EQ(n.m_RunSpeed.total, run + 40);
+    const int x0 = Pos(n).first;
+    Ticks(1);
+    EXPECT_GT(Pos(n).first, x0) << "it rushes";
+    Ticks(5);
+    EXPECT_NE(n.m_nDoing, do_rush);
+    EXPECT_EQ(n.m_RunSpeed.total, run) << "the bonus is taken off exactly";
+    ASSERT_EQ(SkillTable::casts.size(), 1u);
+    EXPECT_EQ(SkillTable::casts[0], std::make_pair(6, 900));
+    n.m_nActiveSkill = 0;
+    EXPECT_EQ(n.DoRush(900, 700), 0) << "no active skill";
+}
+
+TEST_F(NpcAct, ChildCastsRunTheirRoundsAndFlashMoves) {
+    SkillTable::Install();
+    KNpc& n = Place(1, 600, 700);
+    n.m_nActiveSkill = 5;
+    n.m_nCastX = 650;
+    n.m_nDestX = 660;
+    n.DoChildSkillCast();
+    EXPECT_EQ(n.m_nDoing, do_childcast);
+    EXPECT_EQ(n.m_nFrames, 3);
+    Ticks(12);
+    EXPECT_EQ(n.m_nDoing, do_stand);
+    EXPECT_EQ(n.m_nChildCounter, 0);
+    EXPECT_EQ(SkillTable::casts, (std::vector<std::pair<int, int>>{{6, 650}, {6, 650}}));
+
+    n.m_nDestX = 750;
+    n.m_nDestY = 700;
+    ASSERT_EQ(n.DoFlash(), 1);
+    EXPECT_EQ(n.m_nDoing, do_flash);
+    EXPECT_EQ(n.m_nFrames, 4);
+    Ticks(4);
+    EXPECT_EQ(Pos(n), std::make_pair(600 + 32, 700)) << "the range 40 holds one step of 32";
+}
+
 }  // namespace

@@ -161,7 +161,8 @@ public:
     int GetDeadlyStrikeReduction(int index) const;
     int GetLifePercent() const;
     int IsTransformed() const { return m_nTransformed; }
-    int GetResKind() const { return m_Res.GetKind(); }
+    // The menu state the resource shows (0 none, 1 and 2 recruiting, ...).
+    int GetResKind() const { return m_Res.GetMenuState(); }
     int GetPlayerIndex() const { return m_nKind == kind_player ? m_nPlayerIndex : 0; }
     bool IsClientPlayer() const;
     bool IsDead() const { return m_nDoing == do_death || m_nDoing == do_revive; }
@@ -198,6 +199,10 @@ public:
     void DoCast(int action);
     void UseSkill(int x, int y);
     int DoSkill(int skillId, int x, int y);
+    void DoSpecialMagic();
+    int DoRush(int x, int y);
+    void DoChildSkillCast();
+    int DoFlash();
     void DoHurt(int frames, int dx, int dy);
     void DoDeath();
     void DoDead();
@@ -403,6 +408,9 @@ private:
     void ReleaseCell();
     void CheckChangeCounter();
     void EndRush();
+    int SkillLevel(int skillId);
+    int SkillValue(int skillId, int what, int arg = 0);
+    int CastChildSkill(int x, int y);
     void ArriveOrStand();
 };
 
