@@ -463,4 +463,36 @@ TEST_F(NpcRecord, PickingUnderTheMouse) {
     EXPECT_EQ(NpcSet.SearchNpcAtPoint(1000, 1900, 0, 0, 0), 0);
 }
 
+TEST_F(NpcRecord, PlayersInView) {
+    ASSERT_EQ(NpcSet.Init(), 1);
+    const int me = Add(1, 1, 1), a = Add(1, 1, 1), b = Add(1, 1, 1), monster = Add(1, 1, 0);
+    const int away = Add(1, 1, 1, 99999, 99999);
+    ASSERT_GT(away, 0);
+    ASSERT_GT(monster, 0);
+    link.client = me;
+    g_Npc[b].m_nTeamMember = 1;
+    g_Npc[b].SetName("Bee");
+    g_Npc[b].m_nLevel = 42;
+    EXPECT_EQ(NpcSet.GetPlayersInView(nullptr, 0), 2);
+    EXPECT_EQ(NpcSet.GetPlayersInViewEx(nullptr, 0), 1);
+    KNpcViewEntry entries[4];
+    EXPECT_EQ(NpcSet.GetPlayersInView(entries, 1), 1) << "never more than asked";
+    ASSERT_EQ(NpcSet.GetPlayersInView(entries, 4), 2);
+    const KNpcViewEntry& bee = entries[0].index == b ? entries[0] : entries[1];
+    EXPECT_STREQ(bee.name, "Bee");
+    EXPECT_EQ(bee.level, 42);
+    EXPECT_EQ(NpcSet.GetPlayersInViewEx(entries, 4), 1);
+    EXPECT_EQ(entries[0].index, a);
+
+    // Only players showing a recruiting sign are listed.
+    g_Npc[a].SetMenuState(1, "team", 4);
+    NpcSet.SendPlayerList(0);
+    ASSERT_FALSE(link.notices.empty());
+    EXPECT_EQ(link.notices.back().id, 10);
+    EXPECT_EQ(link.notices.back().b, 1);
+    g_Npc[a].SetCamp(0);
+    NpcSet.SendPlayerList(1);
+    EXPECT_EQ(link.notices.back().b, 0);
+}
+
 }  // namespace
