@@ -495,4 +495,24 @@ TEST_F(NpcRecord, PlayersInView) {
     EXPECT_EQ(link.notices.back().b, 0);
 }
 
+TEST_F(NpcRecord, InstantSpecialsAndGameSounds) {
+    Folder().Write("\\settings\\player\\res\\instant_special.txt",
+                   Table({{"Id", "Name", "Image", "A", "B"}, {"0", "revive", "\\spr\\revive.spr", "3", "4"}}));
+    Folder().Write("\\settings\\SoundList.txt", "[Game]\r\n1=\\sound\\missing.wav\r\n");
+    ASSERT_EQ(NpcSet.Init(), 1);
+    char path[80];
+    int a = 0, b = 0;
+    EXPECT_EQ(NpcSet.GetInstantSpecial(0, path, sizeof(path), &a, &b), 1);
+    EXPECT_STREQ(path, "\\spr\\revive.spr");
+    EXPECT_EQ(a, 3);
+    EXPECT_EQ(b, 4);
+    EXPECT_EQ(NpcSet.GetInstantSpecial(0, path, 5, &a, &b), 1);
+    EXPECT_STREQ(path, "") << "a path that does not fit is not copied";
+    EXPECT_EQ(NpcSet.GetInstantSpecial(20, path, sizeof(path), &a, &b), 0);
+    EXPECT_EQ(NpcSet.GetInstantSpecial(-1, path, sizeof(path), nullptr, nullptr), 0);
+    EXPECT_EQ(NpcSet.PlaySound(0), 0) << "an empty entry";
+    EXPECT_EQ(NpcSet.PlaySound(1), 0) << "a missing file";
+    EXPECT_EQ(NpcSet.PlaySound(30), 0);
+}
+
 }  // namespace
