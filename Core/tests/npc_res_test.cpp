@@ -405,4 +405,27 @@ TEST_F(NpcRes, EffectsSignsAndAfterimages) {
     n.m_Res.DrawAfterimageSlot(-1);
 }
 
+TEST_F(NpcRes, AfterimagesFadeOutAndLeaveTheScene) {
+    ASSERT_EQ(g_NpcResList.Init(), 1);
+    KNpc& n = Npc("Wolf");
+    n.m_Res.SetAction(act_stand);
+    KNpcDrawArgs a;
+    n.m_Res.Draw(a);  // the drawing order for the copies
+    n.m_Res.MakeAfterimages(0, 0, 0, 200, 0, 0);
+    ASSERT_EQ(link.scene.size(), 7u);
+    // The newest copy starts at 255 and loses 25 every five ticks: 0 after
+    // 11 steps, and the 12th step, finding no alpha left, removes them.
+    for (int draw = 1; draw <= 59; ++draw) n.m_Res.Draw(a);
+    EXPECT_EQ(link.scene.size(), 7u);
+    represent.Clear();
+    n.m_Res.DrawAfterimageSlot(6);
+    ASSERT_EQ(ImageBatches().size(), 1u);
+    EXPECT_EQ(ImageBatches()[0].Record<KDrawImage>(0).alpha, 0);
+    n.m_Res.Draw(a);
+    EXPECT_TRUE(link.scene.empty());
+    represent.Clear();
+    n.m_Res.DrawAfterimageSlot(6);
+    EXPECT_TRUE(ImageBatches().empty());
+}
+
 }  // namespace
