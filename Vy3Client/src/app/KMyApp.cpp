@@ -80,30 +80,35 @@ void KMyApp::SetCoreShellSourceForTests(iCoreShell* (*source)(int)) { g_CoreShel
 KMyApp::KMyApp(KTimerClock* clock) : m_Timer(clock) { g_pCurrentApp = this; }
 
 KMyApp::~KMyApp() {
-    // A start-up that failed half-way gives back what it had taken (a
-    // finished one was taken back by GameExit).
-    if (m_bHolding) {
-        g_UiServices.represent = nullptr;
-        g_UiServices.appElapsedTime = nullptr;
-        if (g_pRepresent && m_RepresentLib.IsOpen()) {
-            g_pRepresent->Release();
-            g_pRepresent = nullptr;
-        }
-        m_RepresentLib.Close();
-        g_ChatFilter.Release();
-        g_NetConnectAgent.Exit();
-        g_pMusic = nullptr;
-        if (g_pCoreShell && m_bCoreLent) {
-            // The world library must not keep this application's objects.
-            g_pCoreShell->SetNetClient(nullptr);
-            g_pCoreShell->SetMusicPlayer(nullptr);
-            g_pCoreShell->Cleanup();
-        }
-        g_pCoreShell = nullptr;
-        UiHooks().ReleaseFiles();
-        g_ClearPackageFiles();
-    }
+    ReleaseFailedStart();
     if (g_pCurrentApp == this) g_pCurrentApp = nullptr;
+}
+
+void KMyApp::ReleaseFailedStart() {
+    // A start-up that failed half-way gives back what it had taken (a
+    // finished one is taken back by GameExit).  The error code and step stay.
+    if (!m_bHolding) return;
+    m_bHolding = false;
+    g_UiServices.represent = nullptr;
+    g_UiServices.appElapsedTime = nullptr;
+    if (g_pRepresent && m_RepresentLib.IsOpen()) {
+        g_pRepresent->Release();
+        g_pRepresent = nullptr;
+    }
+    m_RepresentLib.Close();
+    g_ChatFilter.Release();
+    g_NetConnectAgent.Exit();
+    g_pMusic = nullptr;
+    if (g_pCoreShell && m_bCoreLent) {
+        // The world library must not keep this application's objects.
+        g_pCoreShell->SetNetClient(nullptr);
+        g_pCoreShell->SetMusicPlayer(nullptr);
+        g_pCoreShell->Cleanup();
+    }
+    m_bCoreLent = false;
+    g_pCoreShell = nullptr;
+    UiHooks().ReleaseFiles();
+    g_ClearPackageFiles();
 }
 
 class KMyApp::TickSink : public KFrameScheduler::Sink {
@@ -145,6 +150,12 @@ int KMyApp::LoadRepresentShell(int fullScreen, int width, int height) {
 }
 
 int KMyApp::GameInit() {
+    const int started = StartUp();
+    if (!started) ReleaseFailedStart();
+    return started;
+}
+
+int KMyApp::StartUp() {
     m_bHolding = true;
     // 1. Debug viewer, step name, main window.
     g_FindDebugWindow("#32770", "DebugWin");

@@ -68,6 +68,11 @@ public:
 private:
     class TickSink;
 
+    // The start-up steps in their order; 0 at the first that fails.
+    int StartUp();
+    // Gives back what a failed start-up had taken.
+    void ReleaseFailedStart();
+
     KMp3Music m_Music;
     KDirectSound m_Sound;
     KTimer m_Timer;
