@@ -428,4 +428,31 @@ TEST_F(NpcRes, AfterimagesFadeOutAndLeaveTheScene) {
     EXPECT_TRUE(ImageBatches().empty());
 }
 
+TEST_F(NpcRes, TheTickHandsTheDoingToTheResource) {
+    ASSERT_EQ(g_NpcResList.Init(), 1);
+    KNpc& n = Npc("Wolf");
+    n.m_WalkSpeed.base = n.m_WalkSpeed.total = 5;
+    n.m_nStandFrames = 10;
+    n.m_nWalkFrames = 8;
+    ASSERT_EQ(n.SetPosition(600, 700), 1);
+    link.client = 3;
+    n.DoStand();
+    link.Tick();
+    EXPECT_EQ(n.m_Res.GetAction(), act_stand);
+    EXPECT_STREQ(n.m_Res.GetAnim(3).m_szFile, "\\spr\\npc\\wolf\\w_stand.spr");
+    n.SendCommand(cmd_walk, 700, 700);
+    link.Tick();
+    EXPECT_EQ(n.m_Res.GetAction(), act_walk);
+    EXPECT_STREQ(n.m_Res.GetAnim(3).m_szFile, "\\spr\\npc\\wolf\\w_walk.spr");
+    ASSERT_EQ(link.scene.size(), 1u) << "placed in the scene";
+    EXPECT_EQ(link.scene.begin()->second.x, 604) << "direction 47 steps 5 * 1019 / 1024";
+    EXPECT_EQ(link.focusX, 604) << "the client character moves the focus";
+    // The scene's drawing entry draws it where it stands.
+    represent.Clear();
+    EXPECT_EQ(g_DrawNpc(3), 1);
+    EXPECT_EQ(ImageBatches().size(), 1u);
+    EXPECT_EQ(g_DrawNpc(4), 0);
+    EXPECT_EQ(g_DrawNpc(0), 0);
+}
+
 }  // namespace

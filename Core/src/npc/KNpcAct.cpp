@@ -86,6 +86,7 @@ void KNpc::Activate() {
         if (s.effectId > 0 && !s.paused) effects.emplace(s.effectId, s.time);
     m_Res.SyncEffects(effects);
     m_Res.SetRide(m_nRideLook);
+    m_Res.SetAction(m_nResAction);
     for (int l = 0; l < 2; ++l)
         for (int p = 0; p < 5; ++p) m_Res.SetPart(l, p, m_Look.parts[l][p][0], m_Look.parts[l][p][1], 0);
 
@@ -100,6 +101,7 @@ void KNpc::Activate() {
     ProcessDoing();
     if (m_nRegion < 0) return;
     GetMapPos(&m_nMapX, &m_nMapY);
+    m_Res.SetAction(m_nResAction);
     m_Res.UpdatePosition(m_nMapX, m_nMapY, m_nHeight, IsClientPlayer(), 0);
     const uint32_t now = link.GetMilliseconds();
     if (m_nChatLength && now - m_uChatStart > 15000) {
