@@ -4,6 +4,8 @@
 // move, act and leave, and unknown characters are asked for once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -397,6 +399,62 @@ TEST_F(SyncWorldEntry, StringsAndBitFieldsOfTheNpcSyncAreBounded) {
     KNpc* far = Npc(0x3001);
     ASSERT_NE(far, nullptr);
     EXPECT_EQ(far->m_nRegion, -1);
+}
+
+}  // namespace
+
+namespace {
+
+// Hostile messages for the character handlers while the world holds the
+// characters they name: short, overlong, lying lengths, random and all-ones
+// bytes, with real ids where the handlers look them up.
+TEST_F(SyncWorldEntry, HostileMessagesLeaveTheCharactersConsistent) {
+    EnterWorld();
+    const uint8_t ids[] = {0x43, 0x44, 0x46, 0x4A, 0x4B, 0x4C, 0x4D, 0x4E, 0x4F, 0x50, 0x51, 0x57, 0x58,
+                           0x59, 0x5B, 0x5D, 0x5E, 0x5F, 0x60, 0x82, 0x88, 0x98, 0x9A, 0xAE};
+    const uint32_t known[] = {kOwnId, kOtherA, kOtherB};
+    std::mt19937 rng(1234);
+    for (uint8_t id : ids) {
+        const S2CHandlerEntry* e = GetS2CHandler(id);
+        ASSERT_NE(e, nullptr) << int(id);
+        for (int round = 0; round < 60; ++round) {
+            const size_t length = 1 + rng() % (e->minLength + 80);
+            Bytes m(length);
+            for (auto& b : m) b = round % 7 == 0 ? 0xFF : static_cast<uint8_t>(rng());
+            m[0] = id;
+            // Put a known id where the handler reads one.
+            const uint32_t npcId = known[rng() % 3];
+            const size_t at = id == 0x5D ? 2 : (id == 0x4A || id == 0x4E ? 3 : 1);
+            for (size_t k = 0; k < 4 && at + k < m.size(); ++k) m[at + k] = static_cast<uint8_t>(npcId >> (8 * k));
+            if ((id == 0x4A || id == 0x4E) && m.size() >= 3 && round % 2) {
+                const uint16_t lie = static_cast<uint16_t>(rng());
+                m[1] = static_cast<uint8_t>(lie);
+                m[2] = static_cast<uint8_t>(lie >> 8);
+            }
+            DispatchServerMessage(m.data(), static_cast<uint32_t>(m.size()));
+        }
+    }
+    // Every character on the map is in its region's list, and each region
+    // lists only characters that say they are there.
+    for (int slot = 0; slot < 9; ++slot) {
+        KRegion* r = SubWorld[0].Region(slot);
+        if (!r || !r->IsLoaded()) continue;
+        for (int i : r->NpcIndices()) {
+            ASSERT_TRUE(NpcSet.IsUsed(i));
+            EXPECT_EQ(g_Npc[i].m_nRegion, slot);
+        }
+    }
+    for (int i = NpcSet.GetNextNpcIndex(0); i > 0; i = NpcSet.GetNextNpcIndex(i)) {
+        const KNpc& n = g_Npc[i];
+        EXPECT_LT(n.m_nKind, kind_num);
+        EXPECT_LT(n.m_nCamp, NPC_CAMP_NUM);
+        EXPECT_LT(n.m_nCurrentCamp, NPC_CAMP_NUM);
+        if (n.m_nRegion < 0) continue;
+        const std::vector<int> members = SubWorld[0].Region(n.m_nRegion)->NpcIndices();
+        EXPECT_NE(std::find(members.begin(), members.end(), i), members.end()) << i;
+    }
+    // The world still answers: the own character is still bound.
+    EXPECT_NE(g_nClientPlayerNpc, 0);
 }
 
 }  // namespace
