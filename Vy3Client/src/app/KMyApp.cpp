@@ -157,6 +157,7 @@ int KMyApp::GameInit() {
 
 int KMyApp::StartUp() {
     m_bHolding = true;
+    if (!HasUiHooks()) InstallGameUiHooks();
     // 1. Debug viewer, step name, main window.
     g_FindDebugWindow("#32770", "DebugWin");
     SetErrorStep("KMyApp::GameInit");

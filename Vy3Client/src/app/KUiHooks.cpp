@@ -71,6 +71,8 @@ KUiHooks& UiHooks() { return g_pHooks ? *g_pHooks : g_DefaultHooks; }
 
 void SetUiHooks(KUiHooks* hooks) { g_pHooks = hooks; }
 
+bool HasUiHooks() { return g_pHooks != nullptr; }
+
 IIniFile* KUiHooks::GetSettingIni() {
     if (!m_pSettingIni && !m_bSettingTried) {
         m_bSettingTried = true;

@@ -124,6 +124,11 @@ private:
 KUiHooks& UiHooks();
 // Installs hooks (not owned); null restores the default object.
 void SetUiHooks(KUiHooks* hooks);
+// Installs the game's own hooks (KUiHooksInstall.cpp); the application calls
+// it at the start of GameInit unless hooks were installed already (tests).
+void InstallGameUiHooks();
+// True when hooks other than the defaults are installed.
+bool HasUiHooks();
 
 // The user folder files: "\user" and "\user\uicommon.ini".
 constexpr const char* USER_FOLDER = "\\user";
