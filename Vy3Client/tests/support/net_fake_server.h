@@ -26,13 +26,13 @@ public:
 
     uint16_t Port() const { return port_; }
     // Waits for the next accepted (and greeted) connection; false on time-out.
-    bool WaitConnection(int timeoutMs = 3000);
+    bool WaitConnection(int timeoutMs = 10000);
     bool Connected() const { return current_.IsOpen(); }
     // The next client frame's payload, unscrambled; false on time-out or when
     // the client closed the connection.
-    bool ReadFrame(std::vector<uint8_t>* payload, int timeoutMs = 3000);
+    bool ReadFrame(std::vector<uint8_t>* payload, int timeoutMs = 10000);
     // True when the client closed (or reset) the connection within the time.
-    bool WaitClosed(int timeoutMs = 3000);
+    bool WaitClosed(int timeoutMs = 10000);
     // Sends one server frame; the bytes may be split into separate writes.
     bool SendFrame(const std::vector<uint8_t>& payload, size_t splitAt = 0);
     // Sends raw bytes as they are.

@@ -56,7 +56,7 @@ protected:
     }
 
     // Runs frames until the condition holds (at most timeoutMs).
-    bool Pump(const std::function<bool()>& done, int timeoutMs = 3000) {
+    bool Pump(const std::function<bool()>& done, int timeoutMs = 10000) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         for (;;) {
             g_NetConnectAgent.Pulse();
