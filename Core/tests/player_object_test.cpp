@@ -253,7 +253,9 @@ TEST_F(PlayerObject, ProtectionLockAcceptsOnlyTheRightCodes) {
         EXPECT_EQ(net.sent.size(), c.sent ? 1u : 0u);
         const std::vector<std::string> texts = SystemTexts();
         EXPECT_EQ(texts.size(), c.message ? 1u : 0u);
-        if (c.message && !texts.empty()) EXPECT_EQ(texts[0], wrong);
+        if (c.message && !texts.empty()) {
+            EXPECT_EQ(texts[0], wrong);
+        }
         // The state changes only on the server's word.
         EXPECT_EQ(p.m_nLockState, c.state);
     }

@@ -6,8 +6,9 @@
 // index tables (kinds, camps, series, doings) go through the character's
 // range-checked setters; positions outside the loaded regions leave or keep
 // the character off the map as each message says.
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
@@ -391,9 +392,10 @@ void OnPlayerLook(plat::ByteReader& msg) {
         ReadText(msg, bracket, sizeof bracket);
         std::memcpy(npc->m_szNameTag, tag, sizeof tag);
         if (bracket[0]) {
-            char text[sizeof bracket + 2];
-            std::snprintf(text, sizeof text, "[%s]", bracket);
-            std::snprintf(npc->m_szBracketTag, sizeof npc->m_szBracketTag, "%s", text);
+            // "[" + text + "]", cut to the field and terminated.
+            std::string text = "[" + std::string(bracket) + "]";
+            text.resize(std::min(text.size(), sizeof npc->m_szBracketTag - 1));
+            std::memcpy(npc->m_szBracketTag, text.c_str(), text.size() + 1);
         }
     }
 }
