@@ -338,6 +338,18 @@ TEST_F(PlayerObject, ServerValuesAndSmallAccessors) {
     EXPECT_EQ(net.sent[0], Bytes({0x4F, 5, 0, 0, 0}));
     EXPECT_EQ(p.m_nActionStamp, 0);
 
+    // Coin balance and base capacity; other sub-commands change nothing.
+    p.m_wCapacity = 350;  // 50 from bonuses
+    Dispatch({0xA3, 1, 0x10, 0x27, 0, 0});
+    Dispatch({0xA3, 2, 0x90, 0x01, 0, 0});
+    Dispatch({0xA3, 3, 0xFF, 0xFF, 0, 0});
+    EXPECT_EQ(p.m_nCoinBalance, 10000);
+    EXPECT_EQ(p.m_wBaseCapacity, 400);
+    EXPECT_EQ(p.m_wCapacity, 450);
+    Dispatch({0xAB, 2});
+    ASSERT_EQ(callback.Notifications(NTF_APP_STATE).size(), 1u);
+    EXPECT_EQ(callback.Notifications(NTF_APP_STATE)[0].param1, 2);
+
     // State flags: numbers outside 1..31 address bit 0.
     p.SetStateFlag(0, true);
     EXPECT_TRUE(p.HasStateFlag(32));

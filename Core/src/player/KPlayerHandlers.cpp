@@ -119,6 +119,23 @@ void OnPlayerRelation(plat::ByteReader& msg) {
     }
 }
 
+// S2C_PLAYER_A3: {u8 sub-command, u32 value}: 1 the coin balance, 2 the
+// base carrying capacity (reached by adding the difference).
+void OnPlayerValue(plat::ByteReader& msg) {
+    const uint8_t sub = msg.u8();
+    const uint32_t value = msg.u32();
+    if (!msg.ok()) return;
+    if (sub == 1) Me().SetCoinBalance(static_cast<int>(value));
+    if (sub == 2) Me().AddBaseCapacity(static_cast<int>(value) - Me().m_wBaseCapacity);
+}
+
+// S2C_APP_STATE: byte 1 to the interface.
+void OnAppState(plat::ByteReader& msg) {
+    const uint8_t state = msg.u8();
+    if (!msg.ok()) return;
+    g_OnCoreNotify(NTF_APP_STATE, state, 0);
+}
+
 const S2CHandlerRegistrar kSyncCurrentPlayer(S2C_SYNC_CURRENT_PLAYER, 49, OnSyncCurrentPlayer);
 const S2CHandlerRegistrar kWorldEntered(S2C_WORLD_ENTERED, 1, OnWorldEntered);
 const S2CHandlerRegistrar kServerCall(S2C_PLAYER_5C, 5, OnServerCall);
@@ -127,5 +144,7 @@ const S2CHandlerRegistrar kTaskList(S2C_TASK_LIST, 641, OnTaskList);
 const S2CHandlerRegistrar kLockState(S2C_LOCK_STATE, 6, OnLockState);
 const S2CHandlerRegistrar kRestrictionFlags(S2C_PLAYER_B1, 5, OnRestrictionFlags);
 const S2CHandlerRegistrar kPlayerRelation(S2C_PLAYER_RELATION, 5, OnPlayerRelation);
+const S2CHandlerRegistrar kPlayerValue(S2C_PLAYER_FREE_POINTS, 6, OnPlayerValue);
+const S2CHandlerRegistrar kAppState(S2C_APP_STATE, 2, OnAppState);
 
 }  // namespace
