@@ -346,7 +346,8 @@ TEST_F(NpcAct, StatesCountDownAndEnd) {
 TEST_F(NpcAct, ClientMovesAreSentAndQueued) {
     LendNetClient();
     KNpc& me = g_Npc[kClient];
-    static int running = 0;
+    static int running;
+    running = 0;
     g_NpcCalls().IsRunMode = [](KNpc&) { return running; };
     me.MoveTo(800, 720, 0);
     ASSERT_EQ(net.sent.size(), 1u);
