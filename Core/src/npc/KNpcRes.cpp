@@ -448,7 +448,7 @@ void KNpcRes::MakeAfterimages(int x1, int y1, int z1, int x2, int y2, int z2) {
         px += vx / 7;
         py += vy / 7;
         pz += vz / 7;
-        FillAfterimageSlot(int(px), int(py), int(pz));
+        FillAfterimageSlot(int(px) - 96, int(py) - 240, int(pz));
         RegisterAfterimageSlot(int(px) - 96, int(py) - 240, int(pz));
     }
 }
@@ -547,8 +547,8 @@ void KNpcRes::Draw(const KNpcDrawArgs& args) {
     if (!hide) {
         FadeStep(0);
         if (m_nActionFlag && m_nAfterTick == 0) {
-            m_nJitter = m_nJitter ? -m_nJitter : 4;
-            FillAfterimageSlot(x + m_nJitter, y + m_nJitter, height);
+            m_nJitter = -m_nJitter;
+            FillAfterimageSlot(x + m_nJitter - 96, y + m_nJitter - 240, height);
             RegisterAfterimageSlot(x + m_nJitter - 96, y + m_nJitter - 240, height);
             m_nAfterActive = 1;
         }
