@@ -18,21 +18,23 @@
 
 namespace {
 
-std::filesystem::path& Root() {
-    static std::filesystem::path root = [] {
+// The folder lives until the process ends; its path is kept on the heap so
+// that it outlives the static destructors that run before the clean-up.
+const std::filesystem::path& Root() {
+    static const std::filesystem::path* root = [] {
         const char* base = std::getenv("TMPDIR");
-        std::filesystem::path p = std::filesystem::path(base && *base ? base : "/tmp") /
-                                  ("npc_res_types_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(p / "settings" / "npc" / "res");
-        std::filesystem::create_directories(p / "settings" / "player" / "res");
-        g_SetRootPath(p.string().c_str());
+        auto* p = new std::filesystem::path(std::filesystem::path(base && *base ? base : "/tmp") /
+                                            ("npc_res_types_" + std::to_string(::getpid())));
+        std::filesystem::create_directories(*p / "settings" / "npc" / "res");
+        std::filesystem::create_directories(*p / "settings" / "player" / "res");
+        g_SetRootPath(p->string().c_str());
         std::atexit([] {
             std::error_code ec;
-            std::filesystem::remove_all(Root(), ec);
+            std::filesystem::remove_all(*root, ec);
         });
         return p;
     }();
-    return root;
+    return *root;
 }
 
 void Write(const std::string& name, const std::string& bytes) {
