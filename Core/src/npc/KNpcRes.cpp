@@ -254,7 +254,8 @@ void KNpcRes::SyncEffects(const std::map<int, int>& effects) {
                     m_Effects.end());
     const uint32_t now = g_NpcLink().GetMilliseconds();
     int bestPriority = INT32_MIN;
-    for (const auto& [id, priority] : effects) {
+    for (const auto& entry : effects) {
+        const int id = entry.first, priority = entry.second;
         if (id <= 0) continue;
         const bool listed =
             std::any_of(m_Effects.begin(), m_Effects.end(), [&](const EffectEntry& e) { return e.id == id; });
