@@ -12,6 +12,7 @@
 #include "login/KUiSysMenu.h"
 #include "login/KUiMsgBox.h"
 #include "services/UiWindowOpeners.h"
+#include "ui/KWndRoot.h"
 
 namespace {
 
@@ -76,6 +77,14 @@ void CloseLoginStageWindows() {
     KUiNotice::CloseWindow(true);
     CloseInformation();
     CloseInformation3();
+}
+
+void DestroyLoginWindows() {
+    CloseLoginStageWindows();
+    KUiInitBackground::CloseWindow(true);
+    KUiDisconnect::CloseWindow(false);
+    WndRoot_FrameWalk();
+    DestroyMessageBoxes();
 }
 
 void RegisterLoginWindows() {

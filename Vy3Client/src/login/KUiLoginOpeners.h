@@ -9,3 +9,7 @@ void RegisterLoginWindows();
 
 // Closes and deletes every login-stage window (the life cycle's bulk close).
 void CloseLoginStageWindows();
+
+// Deletes every login-stage window at once, the background, the reconnection
+// window and the message boxes included (the UI end).
+void DestroyLoginWindows();
