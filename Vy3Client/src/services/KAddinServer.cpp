@@ -16,7 +16,12 @@
 
 namespace {
 
-int SinkToServer(intptr_t connection, const char* line) { return AddinServer().Send(connection, line); }
+// The server that listens now: the context's events go to its connections.
+KAddinServer* g_pListening = nullptr;
+
+int SinkToServer(intptr_t connection, const char* line) {
+    return g_pListening ? g_pListening->Send(connection, line) : 0;
+}
 
 // A folder of our own: not a link, owned by this user, no access for others.
 bool IsPrivateFolder(const std::string& path) {
@@ -71,6 +76,7 @@ int KAddinServer::Start(const std::string& path) {
     }
     m_nListen = fd;
     m_Path = path;
+    g_pListening = this;
     g_UiContext.SetEventSink(&SinkToServer);
     return 1;
 }
@@ -80,7 +86,10 @@ void KAddinServer::Stop() {
     if (m_nListen >= 0) {
         ::close(m_nListen);
         ::unlink(m_Path.c_str());
-        g_UiContext.SetEventSink(nullptr);
+        if (g_pListening == this) {
+            g_pListening = nullptr;
+            g_UiContext.SetEventSink(nullptr);
+        }
     }
     m_nListen = -1;
     m_Path.clear();
