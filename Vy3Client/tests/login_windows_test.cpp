@@ -19,6 +19,8 @@
 #include "login/KUiLoginShared.h"
 #include "login/KUiMsgBox.h"
 #include "login/KUiNewPlayer.h"
+#include "login/KUiPortrait.h"
+#include "login/KUiRoleNames.h"
 #include "login/KUiSelPlayer.h"
 #include "login/KUiSelServer.h"
 #include "login/KUiVirtualKeyboard.h"
@@ -332,6 +334,46 @@ TEST(LoginConnectInfo, DeletionPromptWantsAPassword) {
     f.ui.Advance(400);
     f.ui.KeyDown(VK_RETURN);
     EXPECT_EQ(box->GetMessageNumber(), 14);
+}
+
+// --- portraits ----------------------------------------------------------------------------------
+
+TEST(LoginPortrait, GridHitTestAndChoice) {
+    UiHarness ui;
+    ui.WriteFile("\\ui\\001a\\Portrait.ini",
+                 "[Main]\nWidth=40\nHeight=50\nMaleCount=5\nFemaleCount=1\n[MaleImage]\n1=m1\n2=m2\n3=m3\n4=m4\n5=m5\n"
+                 "[FemaleImage]\n1=f1\n");
+    ui.WriteFile("\\ui\\001a\\login\\UiPortrait.ini",
+                 "[Main]\nLeft=100\nTop=100\nWidth=200\nHeight=200\nPortraitWndFemalePos=300,100\n"
+                 "[Set]\nColumn=2\nLine=2\nSpacingH=10\nSpacingV=5\nListLeft=8\nListTop=4\n");
+    LoadPortraitTable();
+    EXPECT_STREQ(GetPortraitImage(0, 3, 0), "m3");
+    EXPECT_STREQ(GetPortraitImage(0, 9, 0), "m1");
+    EXPECT_STREQ(GetPortraitImage(1, 0, 0), "");
+    UiProbe target(ui.log, "target");
+    WndRoot_AddWindow(&target, 1);
+    KUiPortrait* p = KUiPortrait::OpenWindow(false, &target, 77, 2);
+    ASSERT_NE(p, nullptr);
+    const struct {
+        int x, y, number;
+    } cases[] = {{108 + 1, 104 + 1, 1},  {108 + 55, 104 + 1, 2}, {108 + 45, 104 + 1, 0},
+                 {108 + 1, 104 + 56, 3}, {100, 100, 0},          {108 + 1, 104 + 120, 0}};
+    for (const auto& c : cases) EXPECT_EQ(p->PortraitFromPoint(c.x, c.y), c.number) << c.x << "," << c.y;
+    ui.LButtonDown(108 + 1, 104 + 56);
+    const UiMessage* m = ui.log.Last("target", WND_NOTIFY_RESULT);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->wParam, 77u);
+    EXPECT_EQ(m->lParam, 3);
+    EXPECT_EQ(KUiPortrait::GetIfVisible(), nullptr);
+    // The female grid sits at its own place and has one portrait.
+    p = KUiPortrait::OpenWindow(true, &target, 0, 1);
+    int x = 0, y = 0;
+    p->GetPosition(&x, &y);
+    EXPECT_EQ(x, 300);
+    EXPECT_EQ(p->PortraitFromPoint(308 + 55, 104 + 1), 0);
+    KUiPortrait::CloseWindow(true);
+    ui.FrameWalk();
+    FreePortraitTable();
 }
 
 // --- background and reconnection -------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "login/KUiSelServer.h"
 #include "login/KUiSysMenu.h"
 #include "login/KUiMsgBox.h"
+#include "login/KUiPortrait.h"
 #include "login/KUiRoleNames.h"
 #include "services/UiWindowOpeners.h"
 #include "services/UiWindowRegistry.h"
@@ -89,6 +90,8 @@ void RegisterByName() {
     UiRegisterWindow("KUiInitBackground", background);
 
     KUiWindowOps portrait;
+    portrait.IsVisible = [] { return KUiPortrait::GetIfVisible() != nullptr; };
+    portrait.Close = [](bool destroy) { KUiPortrait::CloseWindow(destroy); };
     portrait.Call = [](const char* op, intptr_t, intptr_t) {
         if (Is(op, "LoadPortraitTable")) return LoadPortraitTable();
         if (Is(op, "FreePortraitTable")) return FreePortraitTable();
@@ -128,6 +131,7 @@ void CloseLoginStageWindows() {
 void DestroyLoginWindows() {
     CloseLoginStageWindows();
     KUiInitBackground::CloseWindow(true);
+    KUiPortrait::CloseWindow(true);
     KUiDisconnect::CloseWindow(false);
     WndRoot_FrameWalk();
     DestroyMessageBoxes();
