@@ -14,7 +14,10 @@
 #include "engine/KIniFile.h"
 #include "login/KUiConnectInfo.h"
 #include "login/KUiDisconnect.h"
+#include "login/KUiInformation2.h"
 #include "login/KUiInitBackground.h"
+#include "app/KGlobals.h"
+#include "support/app_fake_core_shell.h"
 #include "login/KUiLoginOpeners.h"
 #include "login/KUiLoginShared.h"
 #include "login/KUiMsgBox.h"
@@ -250,6 +253,41 @@ TEST(LoginMessageBox, ATargetDestroyedMeanwhileHearsNothing) {
     // A null message shows nothing.
     ShowInformation(nullptr, &f.asker, "Ok", nullptr, nullptr, 0);
     EXPECT_FALSE(GetInformationBox()->IsVisible());
+}
+
+TEST(LoginMessageBox, OneEscapeDismissesQueuedTalkUpToTheFirstQuestion) {
+    UiHarness ui;
+    FakeCoreShell core;
+    g_pCoreShell = &core;
+    KUiTalkRecord talk[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        std::snprintf(talk[i].text, sizeof(talk[i].text), "line %d", i);
+        talk[i].length = 6;
+        talk[i].needAnswer = i == 3;
+    }
+    talk[1].length = 9999;  // a hostile length stays inside the record
+    KUiInformation2* box = KUiInformation2::Get();
+    box->QueueTalk(talk, 4);
+    EXPECT_STREQ(box->GetText(), "line 0");
+    EXPECT_FALSE(box->HasButtons());
+    EXPECT_EQ(box->QueuedLeft(), 3u);
+    box->WndProc(WND_MSG_ESCAPE, 0, 0);
+    EXPECT_FALSE(box->IsVisible());
+    EXPECT_EQ(core.actions, std::vector<int>{11});
+    EXPECT_EQ(WndRoot_GetModal(0), nullptr);
+
+    // A window target stays disabled until the answer.
+    UiProbe asker(ui.log, "asker");
+    WndRoot_AddWindow(&asker, 1);
+    ShowInformation2("Sure?", -1, true, &asker, 5);
+    EXPECT_TRUE(asker.IsDisabled());
+    EXPECT_TRUE(box->HasButtons());
+    box->WndProc(WND_MSG_ENTER, 0, 0);
+    EXPECT_FALSE(asker.IsDisabled());
+    ASSERT_NE(ui.log.Last("asker", WND_NOTIFY_RESULT), nullptr);
+    EXPECT_EQ(ui.log.Last("asker", WND_NOTIFY_RESULT)->lParam, 1);
+    KUiInformation2::Destroy();
+    g_pCoreShell = nullptr;
 }
 
 // --- connection box ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "app/KState.h"
 #include "login/KUiConnectInfo.h"
 #include "login/KUiDisconnect.h"
+#include "login/KUiInformation2.h"
 #include "login/KUiInitBackground.h"
 #include "login/KUiLogin.h"
 #include "login/KUiNewPlayer.h"
@@ -113,6 +114,13 @@ void RegisterByName() {
         return Is(op, "Close") ? 1 : 0;
     };
     UiRegisterWindow("KUiInformation3", info3);
+    KUiWindowOps info2;
+    info2.IsVisible = [] { return KUiInformation2::Get()->IsVisible() != 0; };
+    info2.Call = [](const char* op, intptr_t, intptr_t) {
+        if (Is(op, "Close")) KUiInformation2::Get()->Close();
+        return Is(op, "Close") ? 1 : 0;
+    };
+    UiRegisterWindow("KUiInformation2", info2);
 }
 
 }  // namespace
@@ -135,6 +143,7 @@ void DestroyLoginWindows() {
     KUiDisconnect::CloseWindow(false);
     WndRoot_FrameWalk();
     DestroyMessageBoxes();
+    KUiInformation2::Destroy();
 }
 
 void RegisterLoginWindows() {
