@@ -12,7 +12,10 @@
 #include "services/UiScript.h"
 #include "services/UiScriptText.h"
 #include "services/UiShortcutKeys.h"
+#include "app/KGlobals.h"
+#include "core/CoreRecords.h"
 #include "support/TestGameFolder.h"
+#include "support/app_fake_core_shell.h"
 #include "support/services_recording_windows.h"
 
 namespace {
@@ -40,7 +43,7 @@ protected:
         Shortcut_SetContext(4);
     }
     // Windows that record what the script functions ask of them.
-    RecordingWindowSet windows{{"KUiSkillTree", "KUiShortcutBar", "KUiEmoteTable", "KUiChatCentre", "KUiESCDlg",
+    RecordingWindowSet windows{{"KUiGameSpace", "KUiSkillTree", "KUiShortcutBar", "KUiEmoteTable", "KUiChatCentre", "KUiESCDlg",
                                 "KUiPlayerBar", "KUiChatBar"}};
 };
 
@@ -94,6 +97,39 @@ TEST_F(UiScriptTest, AMouseHotKeyDoesNotRunWhileAnotherRuns) {
     EXPECT_EQ(seenY, 50);
     EXPECT_EQ(windows.Calls().size(), 1u);
     EXPECT_FALSE(Shortcut_GetMousePos(nullptr, nullptr));
+}
+
+// A world with one player at (100, 100) and a monster elsewhere.
+struct PointingCoreShell : FakeCoreShell {
+    int FindNpcAtPoint(int x, int y, int, int, KUiPlayerRef* out, int* kind, int) override {
+        if (x == 100 && y == 100) {
+            std::snprintf(out->szName, sizeof(out->szName), "Lan");
+            *kind = 1;
+            return 1;
+        }
+        *kind = 2;
+        return 1;
+    }
+};
+
+TEST_F(UiScriptTest, MouseCommandsActOnThePlayerUnderTheCursorOnly) {
+    PointingCoreShell core;
+    g_pCoreShell = &core;
+    Shortcut_SetContext(1);
+    RunUiScript("AddCommand(\"RButton\", \"trade\", \"Mouse_Trade()\", 1)");
+    std::string target;
+    windows.OnCall("KUiGameSpace", "OnPlayerMenuCommand", [&](intptr_t command, intptr_t player) {
+        target = std::to_string(command) + reinterpret_cast<const KUiPlayerRef*>(player)->szName;
+        return 1;
+    });
+    Shortcut_ExecuteWithArgs(2, 0, 100, 100);
+    EXPECT_EQ(target, "2Lan");
+    target.clear();
+    Shortcut_ExecuteWithArgs(2, 0, 5, 5);  // a monster: nothing
+    Shortcut_Execute(2, 0);                // no cursor kept: nothing
+    RunUiScript("Mouse_Trade()");
+    EXPECT_EQ(target, "");
+    g_pCoreShell = nullptr;
 }
 
 TEST_F(UiScriptTest, SlashCommandsExpandWithAliasesAndDefaults) {

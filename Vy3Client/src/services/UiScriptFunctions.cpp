@@ -11,7 +11,9 @@
 #include "app/KScreenShot.h"
 #include "app/KState.h"
 #include "core/CoreIds.h"
+#include "core/CoreRecords.h"
 #include "core/iCoreShell.h"
+#include "engine/KFilePath.h"
 #include "services/KClientCallback.h"
 #include "services/KUiContext.h"
 #include "services/UiLifeCycle.h"
@@ -285,6 +287,144 @@ int LuaMouseMoveTo(lua_State* L) {
     return 0;
 }
 
+
+// --- the player under the cursor and named players ----------------------------
+
+// Player commands of the world view's player menu.
+enum {
+    PLAYER_CMD_WHISPER = 0,
+    PLAYER_CMD_FRIEND = 1,
+    PLAYER_CMD_TRADE = 2,
+    PLAYER_CMD_JOIN_TEAM = 4,
+    PLAYER_CMD_INVITE_TEAM = 5,
+    PLAYER_CMD_FOLLOW = 6,
+    PLAYER_CMD_REVENGE = 7,
+    PLAYER_CMD_VIEW_ITEM = 8,
+    PLAYER_CMD_BLACKLIST = 10,
+};
+
+bool PlayerUnderCursor(KUiPlayerRef* player) {
+    int x = 0, y = 0;
+    if (!g_pCoreShell || !Shortcut_GetMousePos(&x, &y)) return false;
+    int kind = -1;
+    return g_pCoreShell->FindNpcAtPoint(x, y, 13, 0, player, &kind, 0) && kind == 1;
+}
+
+void PlayerCommand(int command, const KUiPlayerRef& player) {
+    UiWindowCall("KUiGameSpace", "OnPlayerMenuCommand", command, reinterpret_cast<intptr_t>(&player));
+}
+
+template <int Command>
+int LuaMouseCommand(lua_State* L) {
+    KUiPlayerRef player{};
+    if (lua_gettop(L) == 0 && PlayerUnderCursor(&player)) PlayerCommand(Command, player);
+    return 0;
+}
+
+int LuaMouseMenu(lua_State* L) {
+    KUiPlayerRef player{};
+    if (lua_gettop(L) == 0 && PlayerUnderCursor(&player))
+        UiWindowCall("KUiGameSpace", "PopupPlayerMenu", reinterpret_cast<intptr_t>(&player));
+    return 0;
+}
+
+int LuaMouseEmoteMenu(lua_State* L) {
+    KUiPlayerRef player{};
+    if (lua_gettop(L) == 0 && PlayerUnderCursor(&player))
+        UiWindowCall("KUiGameSpace", "PopupEmoteMenu", reinterpret_cast<intptr_t>(&player));
+    return 0;
+}
+
+template <int Command>
+int LuaNamedCommand(lua_State* L) {
+    if (lua_gettop(L) != 1 || !g_pCoreShell) return 0;
+    const char* name = Str(L, 1);
+    if (!*name) return 0;
+    KUiPlayerRef player{};
+    int kind = -1;
+    if (g_pCoreShell->FindNpcByName(name, &player, &kind) && kind == 1) PlayerCommand(Command, player);
+    return 0;
+}
+
+int LuaMakeFriend(lua_State* L) {
+    if (lua_gettop(L) != 1 || !g_pCoreShell) return 0;
+    KUiPlayerRef player{};
+    std::snprintf(player.szName, sizeof(player.szName), "%s", Str(L, 1));
+    if (player.szName[0]) PlayerCommand(PLAYER_CMD_FRIEND, player);
+    return 0;
+}
+
+// --- window placement ---------------------------------------------------------
+
+const char* PlacedWindow(const char* name) {
+    if (::strcasecmp(name, "map") == 0) return "KUiMiniMap";
+    if (::strcasecmp(name, "statustool") == 0) return "KUiHeaderControlBar";
+    if (::strcasecmp(name, "normaltool") == 0) return "KUiToolsControlBar";
+    if (::strcasecmp(name, "chatroom") == 0) return "KUiMsgPad";
+    return nullptr;
+}
+
+int LuaMoveWindow(lua_State* L) {
+    if (lua_gettop(L) != 3) return 0;
+    if (const char* window = PlacedWindow(Str(L, 1)); window && UiWindowExists(window))
+        UiWindowCall(window, "SetPosition", Int(L, 2), Int(L, 3));
+    return 0;
+}
+
+int LuaSizeWindow(lua_State* L) {
+    if (lua_gettop(L) != 3) return 0;
+    if (const char* window = PlacedWindow(Str(L, 1)); window && UiWindowExists(window))
+        UiWindowCall(window, "SetSize", Int(L, 2), Int(L, 3));
+    return 0;
+}
+
+int LuaShowWindow(lua_State* L) {
+    if (lua_gettop(L) != 2) return 0;
+    if (const char* window = PlacedWindow(Str(L, 1)); window && UiWindowExists(window))
+        UiWindowCall(window, Int(L, 2) ? "Show" : "Hide");
+    return 0;
+}
+
+int LuaSetScreenShotFolder(lua_State* L) {
+    if (lua_gettop(L) != 1) return 0;
+    const std::string path = Str(L, 1);
+    if (path.compare(0, 2, "$\\") == 0) {
+        char root[260] = {};
+        g_GetRootPath(root, sizeof(root));
+        SetScreenShotPath((std::string(root) + "\\" + path.substr(2)).c_str());
+    } else {
+        SetScreenShotPath(path.c_str());
+    }
+    return 0;
+}
+
+int LuaSayPhrase(lua_State* L) {
+    if (lua_gettop(L) != 1) return 0;
+    char phrase[256] = {};
+    if (UiWindowCall("KUiEmoteTable", "GetPhrase", Int(L, 1), reinterpret_cast<intptr_t>(phrase)) <= 0) return 0;
+    phrase[sizeof(phrase) - 1] = '\0';
+    if (phrase[0]) UiWindowCall("KUiMsgPad", "ChatToChannelOfKind", 4, reinterpret_cast<intptr_t>(phrase));
+    return 0;
+}
+
+int LuaGetCurrentChannelName(lua_State* L) {
+    char name[64] = {};
+    if (lua_gettop(L) == 0)
+        UiWindowCall("KUiChatBar", "GetCurrentChannelName", reinterpret_cast<intptr_t>(name), sizeof(name));
+    name[sizeof(name) - 1] = '\0';
+    lua_pushstring(L, name);
+    return 1;
+}
+
+int LuaGetRecentPlayerName(lua_State* L) {
+    char name[64] = {};
+    if (lua_gettop(L) == 0)
+        UiWindowCall("KUiChatBar", "GetRecentPlayerName", reinterpret_cast<intptr_t>(name), sizeof(name));
+    name[sizeof(name) - 1] = '\0';
+    lua_pushstring(L, name);
+    return 1;
+}
+
 // --- add-in side ----------------------------------------------------------------
 
 // The handle argument only has to be a number: a registration always binds
@@ -327,6 +467,31 @@ int LuaDeleteAddinUnit(lua_State* L) {
 }
 
 const TLua_Funcs kFunctions[] = {
+    {"Mouse_Menu", LuaMouseMenu},
+    {"Mouse_Emote_Menu", LuaMouseEmoteMenu},
+    {"Mouse_Say", LuaMouseCommand<PLAYER_CMD_WHISPER>},
+    {"Mouse_MakeFriend", LuaMouseCommand<PLAYER_CMD_FRIEND>},
+    {"Mouse_Trade", LuaMouseCommand<PLAYER_CMD_TRADE>},
+    {"Mouse_JoinTeam", LuaMouseCommand<PLAYER_CMD_JOIN_TEAM>},
+    {"Mouse_InviteTeam", LuaMouseCommand<PLAYER_CMD_INVITE_TEAM>},
+    {"Mouse_Follow", LuaMouseCommand<PLAYER_CMD_FOLLOW>},
+    {"Mouse_Revenge", LuaMouseCommand<PLAYER_CMD_REVENGE>},
+    {"Mouse_ViewItem", LuaMouseCommand<PLAYER_CMD_VIEW_ITEM>},
+    {"Mouse_BlackList", LuaMouseCommand<PLAYER_CMD_BLACKLIST>},
+    {"MakeFriend", LuaMakeFriend},
+    {"JoinTeam", LuaNamedCommand<PLAYER_CMD_JOIN_TEAM>},
+    {"InviteTeam", LuaNamedCommand<PLAYER_CMD_INVITE_TEAM>},
+    {"Trade", LuaNamedCommand<PLAYER_CMD_TRADE>},
+    {"Revenge", LuaNamedCommand<PLAYER_CMD_REVENGE>},
+    {"Follow", LuaNamedCommand<PLAYER_CMD_FOLLOW>},
+    {"ViewItem", LuaNamedCommand<PLAYER_CMD_VIEW_ITEM>},
+    {"MoveWindow", LuaMoveWindow},
+    {"SizeWindow", LuaSizeWindow},
+    {"ShowWindow", LuaShowWindow},
+    {"SetScreenShotFolder", LuaSetScreenShotFolder},
+    {"SayPhrase", LuaSayPhrase},
+    {"GetCurrentChannelName", LuaGetCurrentChannelName},
+    {"GetRecentPlayerName", LuaGetRecentPlayerName},
     {"Mouse_MoveTo", LuaMouseMoveTo},
     {"AddCommand", LuaAddCommand},
     {"RemoveCommand", LuaRemoveCommand},
