@@ -245,6 +245,22 @@ TEST_F(UiScriptTest, TheReplayHoldsOnlyItsFourFunctionsAndAnOlderVersionLoadsNot
     ini->Release();
 }
 
+TEST_F(UiScriptTest, DisplaySwitchesAreWrittenForTheNextStart) {
+    TestGameFolder folder;
+    folder.Write("\\config.ini", "[Client]\nRepresent=2\nFullScreen=0\nUiVersion=1\n");
+    RunUiScript("Set3D(1) SetFullWindow(1)");
+    IIniFile* config = g_OpenIniFile("\\config.ini", 1, 0);
+    ASSERT_NE(config, nullptr);
+    int represent = 0, full = 0, version = 0;
+    config->GetInteger("Client", "Represent", 0, &represent);
+    config->GetInteger("Client", "FullScreen", 0, &full);
+    config->GetInteger("Client", "UiVersion", 0, &version);
+    config->Release();
+    EXPECT_EQ(represent, 3);
+    EXPECT_EQ(full, 1);
+    EXPECT_EQ(version, 1);
+}
+
 TEST(ScriptQuote, ReadsBackAsTheSameBytes) {
     std::string all;
     for (int b = 1; b < 256; ++b) all += static_cast<char>(b);

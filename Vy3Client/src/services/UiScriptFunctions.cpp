@@ -4,12 +4,15 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "app/KGlobals.h"
 #include "app/KScreenShot.h"
 #include "app/KState.h"
+#include "app/KUiHooks.h"
+#include "engine/KIniFile.h"
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
 #include "core/iCoreShell.h"
@@ -425,6 +428,147 @@ int LuaGetRecentPlayerName(lua_State* L) {
     return 1;
 }
 
+// --- program settings for the next start ----------------------------------------
+
+// "\Ui\杂烩.ini" (the name is GBK text).
+constexpr const char* kMixedTextsIni = "\\Ui\\\xD4\xD3\xBB\xE2.ini";
+
+void WriteClientSetting(const char* key, int value, const char* messageKey, const char* defaultText) {
+    IIniFile* config = g_OpenIniFile("\\config.ini", 1, 0);
+    if (!config) config = g_CreateIniFile();
+    if (config) {
+        config->WriteInteger("Client", key, value);
+        config->Save("\\config.ini");
+        config->Release();
+    }
+    char text[256] = {};
+    if (IIniFile* texts = g_OpenIniFile(kMixedTextsIni, 0, 0)) {
+        texts->GetString("Config", messageKey, defaultText, text, sizeof(text));
+        texts->Release();
+    } else {
+        std::snprintf(text, sizeof(text), "%s", defaultText);
+    }
+    text[sizeof(text) - 1] = '\0';
+    UiHooks().AddSystemMessage(text);
+}
+
+int LuaSet3D(lua_State* L) {
+    if (lua_gettop(L) != 1) return 0;
+    const bool on = Int(L, 1) != 0;
+    WriteClientSetting("Represent", on ? 3 : 2, on ? "3D" : "2D",
+                       on ? "\xD3\xCE\xCF\xB7\xC9\xE8\xCE\xAA" "3D" "\xC4\xA3\xCA\xBD\xA3\xAC\xD6\xD8\xD0\xC2\xC6\xF4\xB6"
+                            "\xAF\xD3\xCE\xCF\xB7\xBA\xF3\xC9\xFA\xD0\xA7\xA1\xA3"
+                          : "\xD3\xCE\xCF\xB7\xC9\xE8\xCE\xAA" "2D" "\xC4\xA3\xCA\xBD\xA3\xAC\xD6\xD8\xD0\xC2\xC6\xF4\xB6"
+                            "\xAF\xD3\xCE\xCF\xB7\xBA\xF3\xC9\xFA\xD0\xA7\xA1\xA3");
+    return 0;
+}
+
+int LuaSetFullWindow(lua_State* L) {
+    if (lua_gettop(L) != 1) return 0;
+    const bool on = Int(L, 1) != 0;
+    WriteClientSetting("FullScreen", on ? 1 : 0, on ? "FullWindow" : "Window",
+                       on ? "\xD3\xCE\xCF\xB7\xC9\xE8\xB6\xA8\xB8\xC4\xB1\xE4\xCE\xAA\xC8\xAB\xC6\xC1\xD4\xCB\xD0\xD0\xA3"
+                            "\xAC\xBD\xAB\xD4\xDA\xCF\xC2\xB4\xCE\xC6\xF4\xB6\xAF\xD3\xCE\xCF\xB7\xB5\xC4\xCA\xB1\xBA\xF2"
+                            "\xC9\xFA\xD0\xA7\xA1\xA3"
+                          : "\xD3\xCE\xCF\xB7\xC9\xE8\xB6\xA8\xB8\xC4\xB1\xE4\xCE\xAA\xB4\xB0\xBF\xDA\xD4\xCB\xD0\xD0\xA3"
+                            "\xAC\xBD\xAB\xD4\xDA\xCF\xC2\xB4\xCE\xC6\xF4\xB6\xAF\xD3\xCE\xCF\xB7\xB5\xC4\xCA\xB1\xBA\xF2"
+                            "\xC9\xFA\xD0\xA7\xA1\xA3");
+    return 0;
+}
+
+// --- chat centre units, emotes and colours ----------------------------------------
+
+// Texts for the chat centre: up to four strings.
+struct KUiTextArgs {
+    const char* a[4];
+};
+
+int ChatCentreCall(const char* op, std::initializer_list<const char*> texts, intptr_t value = 0) {
+    KUiTextArgs args{{nullptr, nullptr, nullptr, nullptr}};
+    int i = 0;
+    for (const char* text : texts) args.a[i++] = text;
+    return UiWindowCall("KUiChatCentre", op, reinterpret_cast<intptr_t>(&args), value);
+}
+
+template <int Count>
+int LuaUnitCall(lua_State* L, const char* op, intptr_t value = 0) {
+    if (lua_gettop(L) != Count) return 0;
+    if (Count == 2) ChatCentreCall(op, {Str(L, 1), Str(L, 2)}, value);
+    if (Count == 3) ChatCentreCall(op, {Str(L, 1), Str(L, 2), Str(L, 3)}, value);
+    return 0;
+}
+
+int LuaCreateUnitGroup(lua_State* L) { return LuaUnitCall<2>(L, "CreateUnitGroup"); }
+int LuaRenameUnitGroup(lua_State* L) { return LuaUnitCall<3>(L, "RenameUnitGroup"); }
+int LuaMoveUnitGroup(lua_State* L) { return LuaUnitCall<3>(L, "MoveUnitGroup", 0); }
+int LuaDeleteUnitGroup(lua_State* L) {
+    if (lua_gettop(L) == 2) ChatCentreCall("MoveUnitGroup", {Str(L, 1), Str(L, 2), ""}, 1);
+    return 0;
+}
+int LuaMoveUnitMember(lua_State* L) { return LuaUnitCall<3>(L, "MoveUnitMember"); }
+
+bool IsAddinUnit(const char* unit) { return *unit && std::strcmp(unit, BLACKLIST_UNIT) != 0; }
+
+int LuaCreateAddinUnitMember(lua_State* L) {
+    if (lua_gettop(L) == 3 && IsAddinUnit(Str(L, 1)))
+        ChatCentreCall("CreateUnitMember", {Str(L, 1), Str(L, 3), Str(L, 2)});
+    return 0;
+}
+int LuaDeleteAddinUnitMember(lua_State* L) {
+    if (lua_gettop(L) == 2 && IsAddinUnit(Str(L, 1))) ChatCentreCall("DeleteUnitMember", {Str(L, 1), Str(L, 2)}, 1);
+    return 0;
+}
+int LuaSetAddinUnitMemberStatus(lua_State* L) {
+    if (lua_gettop(L) == 3 && IsAddinUnit(Str(L, 1)))
+        ChatCentreCall("SetUnitMemberStatus", {Str(L, 1), Str(L, 2)}, *Str(L, 3) ? 1 : 0);
+    return 0;
+}
+
+int LuaConvertEmotes(lua_State* L) {
+    if (lua_gettop(L) == 0) UiWindowCall("KUiEmoteTable", "ConvertEmotes");
+    return 0;
+}
+
+int LuaSetEmote(lua_State* L) {
+    const int n = lua_gettop(L);
+    if (n != 4 && n != 5) return 0;
+    KUiTextArgs args{{Str(L, 1), Str(L, 2), Str(L, 3), Str(L, 4)}};
+    UiWindowCall("KUiEmoteTable", "SetEmote", reinterpret_cast<intptr_t>(&args), n == 5 ? Int(L, 5) : -1);
+    return 0;
+}
+
+int LuaSayEmote(lua_State* L) {
+    if (lua_gettop(L) != 3) return 0;
+    KUiTextArgs args{{Str(L, 1), Str(L, 2), nullptr, nullptr}};
+    UiWindowCall("KUiGameSpace", "SayEmote", reinterpret_cast<intptr_t>(&args), Int(L, 3));
+    return 0;
+}
+
+int LuaSetChannelTextColor(lua_State* L) {
+    if (lua_gettop(L) != 3) return 0;
+    KUiTextArgs args{{Str(L, 1), Str(L, 2), Str(L, 3), nullptr}};
+    UiWindowCall("KUiMsgPad", "SetChannelTextColor", reinterpret_cast<intptr_t>(&args));
+    return 0;
+}
+
+template <int Kind>
+int LuaSetTextColor(lua_State* L) {
+    if (lua_gettop(L) != 2) return 0;
+    KUiTextArgs args{{Str(L, 1), Str(L, 2), nullptr, nullptr}};
+    UiWindowCall("KUiMsgPad", "SetTextColor", Kind, reinterpret_cast<intptr_t>(&args));
+    return 0;
+}
+
+int LuaShowSomeoneMessage(lua_State* L) {
+    if (lua_gettop(L) != 2) return 0;
+    size_t length = 0;
+    const char* text = lua_tolstring(L, 2, &length);
+    if (!text || length < 1 || length > 1536) return 0;
+    KUiTextArgs args{{Str(L, 1), text, nullptr, nullptr}};
+    UiWindowCall("KUiMsgPad", "ShowSomeoneMessage", reinterpret_cast<intptr_t>(&args), static_cast<intptr_t>(length));
+    return 0;
+}
+
 // --- add-in side ----------------------------------------------------------------
 
 // The handle argument only has to be a number: a registration always binds
@@ -493,6 +637,24 @@ const TLua_Funcs kFunctions[] = {
     {"GetCurrentChannelName", LuaGetCurrentChannelName},
     {"GetRecentPlayerName", LuaGetRecentPlayerName},
     {"Mouse_MoveTo", LuaMouseMoveTo},
+    {"Set3D", LuaSet3D},
+    {"SetFullWindow", LuaSetFullWindow},
+    {"CreateUnitGroup", LuaCreateUnitGroup},
+    {"RenameUnitGroup", LuaRenameUnitGroup},
+    {"MoveUnitGroup", LuaMoveUnitGroup},
+    {"DeleteUnitGroup", LuaDeleteUnitGroup},
+    {"MoveUnitMember", LuaMoveUnitMember},
+    {"CreateAddinUnitMember", LuaCreateAddinUnitMember},
+    {"DeleteAddinUnitMember", LuaDeleteAddinUnitMember},
+    {"SetAddinUnitMemberStatus", LuaSetAddinUnitMemberStatus},
+    {"ConvertEmotes", LuaConvertEmotes},
+    {"SetEmote", LuaSetEmote},
+    {"SayEmote", LuaSayEmote},
+    {"SetChannelTextColor", LuaSetChannelTextColor},
+    {"SetMeTextColor", LuaSetTextColor<0>},
+    {"SetFriendTextColor", LuaSetTextColor<1>},
+    {"SetStrangerTextColor", LuaSetTextColor<2>},
+    {"ShowSomeoneMessage", LuaShowSomeoneMessage},
     {"AddCommand", LuaAddCommand},
     {"RemoveCommand", LuaRemoveCommand},
     {"Open", LuaOpen},
