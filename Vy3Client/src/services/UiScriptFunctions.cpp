@@ -569,6 +569,79 @@ int LuaShowSomeoneMessage(lua_State* L) {
     return 0;
 }
 
+// --- default mouse actions on the game view --------------------------------------
+
+// The active skills of the two mouse buttons, as object descriptions.
+int RightActiveSkill() {
+    KUiObjectDesc skills[2] = {};
+    g_pCoreShell->QueryData(QRY_SHORTCUT_SKILLS, reinterpret_cast<intptr_t>(skills), 0);
+    return skills[1].nIndex;
+}
+
+// Drops what the cursor holds; the world library's result, or 0.
+int ThrowAwayItem() {
+    KUiObjectDesc held{};
+    if (!WndRoot_GetHeldObject(&held) || held.nKind == UOD_NONE) return 0;
+    if (held.nKind == 5 && g_pCoreShell) {
+        if (held.nPlace == 3) return g_pCoreShell->DoAction(ACT_CLEAR_HAND_ITEM, 3, 0);
+        return 0;
+    }
+    WndRoot_ClearHeldObject();
+    return 0;
+}
+
+int LuaThrowAwayItem(lua_State* L) {
+    if (lua_gettop(L) != 0) return 0;
+    lua_pushnumber(L, ThrowAwayItem());
+    return 1;
+}
+
+int LuaMouseAction(lua_State* L) {
+    int x = 0, y = 0;
+    if (lua_gettop(L) != 0 || !Shortcut_GetMousePos(&x, &y) || !g_pCoreShell) return 0;
+    KUiObjectDesc held{};
+    if (WndRoot_GetHeldObject(&held) && held.nKind == UOD_SKILL) {
+        WndRoot_ClearHeldObject();
+        return 0;
+    }
+    if (ThrowAwayItem()) return 0;
+    KUiPlayerRef npc{};
+    int kind = -1;
+    int result = 0;
+    if (g_pCoreShell->FindNpcAtPoint(x, y, 31, 0, &npc, &kind, 0) && kind >= 0 && kind <= 3) {
+        if (g_pCoreShell->GetNpcRelation(npc.nIndex, 8)) {
+            g_pCoreShell->AttackNpc(npc.nIndex, RightActiveSkill());
+        } else if (kind == 0 || kind == 3) {
+            g_pCoreShell->SelectNpc(npc.nIndex);
+        }
+        result = npc.nIndex;
+    } else {
+        if (g_pCoreShell->IsNpcAtPoint(x, y))
+            g_pCoreShell->SelectMyself();
+        else
+            g_pCoreShell->SelectNpc(0);
+        g_pCoreShell->MoveTo(x, y, 0);
+    }
+    int object = 0, objectKind = 0;
+    if (!g_pCoreShell->FindObjectAtPoint(x, y, 0, &object, &objectKind)) object = 0;
+    g_pCoreShell->SetTargetObject(object);
+    lua_pushnumber(L, result);
+    return 1;
+}
+
+template <bool Peers>
+int LuaMouseForce(lua_State* L) {
+    int x = 0, y = 0;
+    if (lua_gettop(L) != 0 || !Shortcut_GetMousePos(&x, &y) || !g_pCoreShell || ThrowAwayItem()) return 0;
+    const int skill = RightActiveSkill();
+    if (g_pCoreShell->CastSkill(x, y, skill) && Peers) {
+        int peers[2] = {0, 0};
+        if (UiWindowCall("KUiSkillTree", "GetSlotGroupPeers", skill, reinterpret_cast<intptr_t>(peers)))
+            g_pCoreShell->SetAutoAiOption(54, peers[0], peers[1]);
+    }
+    return 0;
+}
+
 // --- add-in side ----------------------------------------------------------------
 
 // The handle argument only has to be a number: a registration always binds
@@ -611,6 +684,10 @@ int LuaDeleteAddinUnit(lua_State* L) {
 }
 
 const TLua_Funcs kFunctions[] = {
+    {"Mouse_Action", LuaMouseAction},
+    {"Mouse_Force0", LuaMouseForce<false>},
+    {"Mouse_Force1", LuaMouseForce<true>},
+    {"ThrowAwayItem", LuaThrowAwayItem},
     {"Mouse_Menu", LuaMouseMenu},
     {"Mouse_Emote_Menu", LuaMouseEmoteMenu},
     {"Mouse_Say", LuaMouseCommand<PLAYER_CMD_WHISPER>},
