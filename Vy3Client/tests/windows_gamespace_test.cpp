@@ -445,3 +445,30 @@ TEST_F(GameSpaceTest, EmoteMenuChoiceSaysTheEmoteToTheMenuTarget) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GameSpaceTest, ScriptFunctionsReachTheMenusThroughTheRegistry) {
+    RegisterGameSpaceWindow();
+    KUiPlayerRef lan = Player("Lan", 7);
+    UiWindowCall("KUiGameSpace", "OnPlayerMenuCommand", PLAYER_MENU_COPY_NAME, reinterpret_cast<intptr_t>(&lan));
+    EXPECT_EQ(ui.system.clipboard, "Lan");
+
+    static int shownAt[2];
+    g_GameSpacePopup = [](KWndWindow*, int, int x, int y, const KGameSpaceMenuEntry*, int, int) {
+        shownAt[0] = x;
+        shownAt[1] = y;
+        return true;
+    };
+    ui.MouseMove(123, 45);
+    UiWindowCall("KUiGameSpace", "PopupPlayerMenu", reinterpret_cast<intptr_t>(&lan));
+    EXPECT_EQ(shownAt[0], 123) << "at the cursor";
+    EXPECT_EQ(shownAt[1], 45);
+    g_GameSpacePopup = nullptr;
+    // Null records are survived.
+    EXPECT_EQ(UiWindowCall("KUiGameSpace", "PopupEmoteMenu", 0), 1);
+    EXPECT_EQ(UiWindowCall("KUiGameSpace", "SayEmote", 0, 1), 1);
+    EXPECT_EQ(UiWindowCall("KUiGameSpace", "OnPlayerMenuCommand", 13, 0), 1);
+}
+
+}  // namespace
