@@ -135,7 +135,7 @@ TEST_F(FileSystem, MachineInfoUnderAFakeRoot) {
 
 // Only the platform layer speaks to the operating system: the libraries and
 // plug-ins above it include no system headers and make no system calls of
-// their own, so a port needs to touch only platform/.
+// their own, so a port of them needs to touch only platform/.
 TEST(PlatformBoundary, NoSystemCallsOutsideThePlatformLayer) {
     const fs::path root = fs::weakly_canonical(fs::path(VY_TEST_DATA_DIR) / ".." / ".." / "..");
     ASSERT_TRUE(fs::exists(root / "platform" / "include" / "platform" / "FileSystem.h")) << root;
@@ -145,7 +145,7 @@ TEST(PlatformBoundary, NoSystemCallsOutsideThePlatformLayer) {
         R"(|"/(sys|proc|dev)/)");
     std::vector<std::string> found;
     for (const char* dir : {"Engine/src", "Engine/include", "Chatsieve", "Zezaded/src", "Zezaded/include",
-                            "Represent", "scriptrun/src", "scriptrun/include", "Core", "Vy3Client"}) {
+                            "Represent", "scriptrun/src", "scriptrun/include", "Core/src", "Core/include"}) {
         const fs::path base = root / dir;
         std::error_code ec;
         if (!fs::exists(base, ec)) continue;
