@@ -346,7 +346,8 @@ TEST_F(NpcAct, StatesCountDownAndEnd) {
 TEST_F(NpcAct, ClientMovesAreSentAndQueued) {
     LendNetClient();
     KNpc& me = g_Npc[kClient];
-    static int running = 0;
+    static int running;
+    running = 0;
     g_NpcCalls().IsRunMode = [](KNpc&) { return running; };
     me.MoveTo(800, 720, 0);
     ASSERT_EQ(net.sent.size(), 1u);
@@ -462,6 +463,60 @@ TEST_F(NpcAct, ChildCastsRunTheirRoundsAndFlashMoves) {
     EXPECT_EQ(n.m_nFrames, 4);
     Ticks(4);
     EXPECT_EQ(Pos(n), std::make_pair(600 + 32, 700)) << "the range 40 holds one step of 32";
+}
+
+TEST_F(NpcAct, HostileValuesStayInRange) {
+    KNpc& n = Place(1, 600, 700);
+    const int extremes[] = {INT32_MIN, -65536, -3, -1, 0, 64, 255, 65535, 65536, INT32_MAX};
+    for (int v : extremes) {
+        n.SetKind(v);
+        n.SetCamp(v);
+        n.SetCurrentCamp(v);
+        n.SetSeries(v);
+        n.SetLevel(v);
+        n.SetDirection(v);
+        n.SetActState(v);
+        n.SetTemplateId(v);
+        n.SetPkMode(v);
+        n.SetMenuState(v, "x", v);
+        n.SetGoldTemplate(v);
+        n.SetEquipItem(v, v, v);
+        n.OnServerCommand(v, v, v, v, v);
+        n.SendCommand(cmd_walk, v, v);
+        Ticks(1);
+        n.SendCommand(cmd_skill, v, -1, v);
+        Ticks(1);
+        n.SendCommand(cmd_jump, v, v);
+        Ticks(1);
+        n.SendCommand(cmd_movedirect, v, v);
+        Ticks(1);
+        n.WalkTo(v, v, 1);
+        n.AddWayPoint(v, v);
+        n.DoHurt(v, v, v);
+        n.TurnToNpc(v);
+        int x = v, y = v, d = v;
+        n.GetReachablePoint(&x, &y, &d, 32, 1);
+        n.DoJumpTo(v, v, v);
+        EXPECT_GE(n.m_nKind, 0);
+        EXPECT_LT(n.m_nKind, kind_num);
+        EXPECT_GE(n.m_nCamp, 0);
+        EXPECT_LT(n.m_nCamp, NPC_CAMP_NUM);
+        EXPECT_GE(n.m_nDir, 0);
+        EXPECT_LT(n.m_nDir, 64);
+        EXPECT_GE(n.m_nSeries, 0);
+        EXPECT_LT(n.m_nSeries, NPC_SERIES_NUM);
+        EXPECT_GE(n.m_nLevel, 1);
+        EXPECT_LE(n.m_nLevel, 255);
+        EXPECT_GE(n.m_nFrames, 0);
+        if (n.m_nRegion >= 0) {
+            EXPECT_GE(n.m_nCellX, 0);
+            EXPECT_LT(n.m_nCellX, 16);
+            EXPECT_GE(n.m_nFineX, 0);
+            EXPECT_LT(n.m_nFineX, 32 * 1024);
+        }
+    }
+    EXPECT_GE(Holders(), 0);
+    EXPECT_LE(Holders(), 1);
 }
 
 }  // namespace

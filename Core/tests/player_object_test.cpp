@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/CoreNotify.h"
+#include "core/KScriptMgr.h"
 #include "core/iCoreShell.h"
 #include "npc/KNpcSet.h"
 #include "player/KPlayer.h"
@@ -282,6 +283,48 @@ TEST_F(PlayerObject, ReviveIsRefusedForBadChoicesTheLivingAndAFailingScript) {
     EXPECT_TRUE(net.sent.empty());
 }
 
+TEST_F(PlayerObject, ReviveRunsThePlayerScriptAndSendsOnlyOnANonZeroResult) {
+    Folder().Write("\\script\\script.pak.txt", "\\script\\player\\player.lua\n");
+    ASSERT_EQ(Folder().WritePackage({{"\\script\\player\\player.lua",
+                                      "function OnRemoteRevive() return 1 end\n"
+                                      "function OnRemoteReviveEx() return 0 end\n"
+                                      "function OnLocalRevive() return PlayerId end\n"
+                                      "function OnLogout(v) loggedOut = v + PlayerIndex end\n"}}),
+              1);
+    ASSERT_EQ(g_ScriptMgr.Init(), 1);
+    Bind();
+    KPlayer& p = g_Player[1];
+    g_Npc[g_nClientPlayerNpc].SetActState(do_revive);
+    struct Case {
+        int choice;
+        bool sent;
+    } cases[] = {{0, true}, {1, false}, {2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choice);
+        net.sent.clear();
+        EXPECT_EQ(p.OnRevive(c.choice), c.sent ? 1 : 0);
+        if (c.sent) {
+            ASSERT_EQ(net.sent.size(), 1u);
+            EXPECT_EQ(net.sent[0], With(Header(0x6E), {static_cast<uint8_t>(c.choice), 0, 0, 0}));
+        } else {
+            EXPECT_TRUE(net.sent.empty());
+        }
+    }
+    // The script saw the player's id.
+    EXPECT_EQ(p.m_nScriptResult, static_cast<int>(kPlayerId));
+
+    // Logging out runs the script event with the player's index published.
+    p.OnLogout(4);
+    KLuaScript* script = g_ScriptMgr.GetScript(g_ScriptMgr.m_dwPlayerScriptId);
+    ASSERT_NE(script, nullptr);
+    {
+        KScriptSafeCall guard(script);
+        script->GetGlobal("loggedOut");
+        EXPECT_EQ(script->GetInt(-1), 5);
+    }
+    g_ScriptMgr.Release();
+}
+
 TEST_F(PlayerObject, ServerValuesAndSmallAccessors) {
     Bind();
     KPlayer& p = g_Player[1];
@@ -294,6 +337,18 @@ TEST_F(PlayerObject, ServerValuesAndSmallAccessors) {
     ASSERT_EQ(net.sent.size(), 1u);
     EXPECT_EQ(net.sent[0], Bytes({0x4F, 5, 0, 0, 0}));
     EXPECT_EQ(p.m_nActionStamp, 0);
+
+    // Coin balance and base capacity; other sub-commands change nothing.
+    p.m_wCapacity = 350;  // 50 from bonuses
+    Dispatch({0xA3, 1, 0x10, 0x27, 0, 0});
+    Dispatch({0xA3, 2, 0x90, 0x01, 0, 0});
+    Dispatch({0xA3, 3, 0xFF, 0xFF, 0, 0});
+    EXPECT_EQ(p.m_nCoinBalance, 10000);
+    EXPECT_EQ(p.m_wBaseCapacity, 400);
+    EXPECT_EQ(p.m_wCapacity, 450);
+    Dispatch({0xAB, 2});
+    ASSERT_EQ(callback.Notifications(NTF_APP_STATE).size(), 1u);
+    EXPECT_EQ(callback.Notifications(NTF_APP_STATE)[0].param1, 2);
 
     // State flags: numbers outside 1..31 address bit 0.
     p.SetStateFlag(0, true);
@@ -319,6 +374,24 @@ TEST_F(PlayerObject, ServerValuesAndSmallAccessors) {
     FixedTicks::now = 105000;
     EXPECT_EQ(p.CheckRequestInterval(false), 0);
     EXPECT_EQ(p.m_nRequestStamp, 100);
+}
+
+TEST_F(PlayerObject, RelationMessagesSetFlagsAndStateEffects) {
+    const int other = AddCharacter(0x0A0B0C0D, 0x55);
+    Bind();
+    // Sub-type 2: the named character's synchronised flags.
+    Dispatch({0xA7, 12, 0, 2, 0, 0x0D, 0x0C, 0x0B, 0x0A, 0x04, 0, 0, 0x80});
+    EXPECT_EQ(g_Npc[other].m_uSyncFlags, 0x80000004u);
+    // Cut short inside its data: nothing changes.
+    Dispatch({0xA7, 8, 0, 2, 0, 0x0D, 0x0C, 0x0B, 0x0A});
+    EXPECT_EQ(g_Npc[other].m_uSyncFlags, 0x80000004u);
+    // Sub-type 5: a state effect on the client character, then the buff bar.
+    Dispatch({0xA7, 8, 0, 5, 0, 7, 0, 90, 0});
+    EXPECT_EQ(g_Npc[g_nClientPlayerNpc].m_StateEffects.at(7), 90);
+    EXPECT_EQ(callback.Notifications(NTF_BUFF_BAR).size(), 1u);
+    // Unknown sub-types are ignored.
+    Dispatch({0xA7, 8, 0, 9, 0, 7, 0, 90, 0});
+    EXPECT_EQ(callback.Notifications(NTF_BUFF_BAR).size(), 1u);
 }
 
 TEST_F(PlayerObject, WorldEnteredAsksForThePetsThenTellsTheInterface) {

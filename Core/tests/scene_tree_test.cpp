@@ -196,6 +196,25 @@ TEST(SceneTree, DynamicNodesComeAndGoAndSurviveARebuild) {
     EXPECT_EQ(t.FreeNodes(), 9999);
 }
 
+TEST(SceneTree, HostileSceneryCannotMakeTheTreeTooDeep) {
+    // Three thousand parallel walls, each in front of the one before: the
+    // partition stops deepening, the walks stay short and nothing breaks.
+    Scenery s;
+    s.recs.reserve(3000);
+    for (int i = 0; i < 3000; ++i) s.Add(0, 20 * i, 400, 20 * i, 0.02f * static_cast<float>(i), 0, 0x100, "w");
+    KSceneTree t;
+    t.Rebuild(s.Build(0, 0, 3000), 0, 0);
+    int depth = 0;
+    for (KBspNode* n = t.Root(); n; n = n->front.node) ++depth;
+    EXPECT_LE(depth, 201);
+    size_t visited = 0;
+    t.SortedWalk([&](KSceneEntry*) { ++visited; });
+    EXPECT_GT(visited, 100u);
+    EXPECT_LT(visited, 3000u);
+    KSceneNode* n = Node(t, 1, 200, 20 * 2999 + 5);
+    EXPECT_TRUE(n->inTree);
+}
+
 TEST(SceneTree, HighSceneryIsSortedByItsDrawPoint) {
     Scenery s;  // outlives the tree that names its pieces
     KSceneTree t;

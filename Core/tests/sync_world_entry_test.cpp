@@ -14,6 +14,7 @@
 #include "map/KSubWorld.h"
 #include "map/KSubWorldSet.h"
 #include "map_test_world.h"
+#include "npc/KNpcDir.h"
 #include "npc/KNpcSet.h"
 #include "player/KPlayer.h"
 #include "protocol/S2CDispatch.h"
@@ -363,6 +364,132 @@ TEST_F(SyncWorldEntry, ShortStatusMessagesAreNeverReadPastTheirLength) {
     ASSERT_EQ(net.sent.size(), before + 1);
     EXPECT_EQ(net.sent.back()[0], 0x82);
     EXPECT_EQ(a->m_WalkSpeed.total, 7);
+}
+
+TEST_F(SyncWorldEntry, LooksAndDisplayOfAKnownCharacter) {
+    EnterWorld();
+    KNpc* a = Npc(kOtherA);
+    // Look word 1: part 1 {5, 2}, part 2 {6, 3}, part 3 {7, 4}; word 2: part 5
+    // {8, 1}, stall 3, and in its top byte PK 2, fight mode, menu, riding.
+    const uint32_t look1 = 5u | (2u << 7) | (6u << 10) | (3u << 17) | (7u << 20) | (4u << 27);
+    const uint32_t look2 = 8u | (1u << 7) | (3u << 20) | (static_cast<uint32_t>(2 | 8 | 16 | 32) << 24);
+    auto look = [&](const std::string& tag, const std::string& bracket, bool texts) {
+        plat::ByteWriter w;
+        w.u8(0x4A).u16(0).u32(kOtherA).u32(look1).u32(look2).u16(0).u8(1).u8(2).u32(0).u32(0x99).u16(300).u8(5);
+        w.u8(0);
+        if (texts) w.str(tag).u8(0).str(bracket).u8(0);
+        Bytes m = w.buffer();
+        m[1] = static_cast<uint8_t>(m.size() - 1);
+        return m;
+    };
+    Feed(look("Tag", std::string(40, 'b'), true));
+    EXPECT_EQ(a->m_Look.parts[0][0][0], 5);
+    EXPECT_EQ(a->m_Look.parts[0][0][1], 2);
+    EXPECT_EQ(a->m_Look.parts[0][1][0], 6);
+    EXPECT_EQ(a->m_Look.parts[0][2][1], 4);
+    EXPECT_EQ(a->m_Look.parts[0][3][0], 300);
+    EXPECT_EQ(a->m_Look.parts[0][3][1], 5);
+    EXPECT_EQ(a->m_Look.parts[0][4][0], 8);
+    EXPECT_EQ(a->m_nPkMode, 2);
+    EXPECT_EQ(a->m_nFightMode, 1);
+    EXPECT_EQ(a->m_nMenuState, 1);
+    EXPECT_EQ(a->m_nRideLook, 1);
+    EXPECT_EQ(a->m_nStall, 3);
+    EXPECT_EQ(a->m_dwGuildId, 0x99u);
+    EXPECT_STREQ(a->m_szNameTag, "Tag");
+    EXPECT_EQ(std::string(a->m_szBracketTag), "[" + std::string(30, 'b'));
+    // Without texts (count 30 or less) both tags are cleared.
+    Feed(look("", "", false));
+    EXPECT_STREQ(a->m_szNameTag, "");
+    EXPECT_STREQ(a->m_szBracketTag, "");
+
+    plat::ByteWriter d;
+    d.u8(0x9A).u32(kOtherA).u32(1u | (1u << 7)).u32(9u | (2u << 7) | (5u << 26)).u16(11).u8(3);
+    Feed(d.buffer());
+    EXPECT_EQ(a->m_Look.parts[0][0][0], 1);
+    EXPECT_EQ(a->m_Look.parts[0][4][0], 9);
+    EXPECT_EQ(a->m_Look.parts[0][4][1], 2);
+    EXPECT_EQ(a->m_Look.parts[0][3][0], 11);
+}
+
+TEST_F(SyncWorldEntry, OwnPositionTeleportAndRevive) {
+    EnterWorld();
+    KNpc* own = Npc(kOwnId);
+    KNpc* b = Npc(kOtherB);
+    // A position in a loaded region while standing in one: stored, not moved.
+    const uint32_t stamp = own->m_uLastSync;
+    SubWorld[0].m_dwCurrentTime += 9;
+    plat::ByteWriter p1;
+    p1.u8(0x51).u32(static_cast<uint32_t>(MapX(5, 9))).u32(static_cast<uint32_t>(MapY(5, 9)));
+    Feed(p1.buffer());
+    EXPECT_EQ(own->m_nMapX, MapX(5, 9));
+    EXPECT_EQ(own->m_nCellX, 2);
+    EXPECT_EQ(own->m_uLastSync, stamp);
+
+    // A position outside the loaded regions while running: the run is sent
+    // again towards its destination first.
+    own->SetActState(do_run);
+    own->m_nDestX = 1234;
+    own->m_nDestY = 5678;
+    net.sent.clear();
+    plat::ByteWriter p2;
+    p2.u8(0x51).u32(static_cast<uint32_t>(MapX(30, 0))).u32(static_cast<uint32_t>(MapY(30, 0)));
+    Feed(p2.buffer());
+    ASSERT_EQ(net.sent.size(), 1u);
+    EXPECT_EQ(net.sent[0].size(), 25u);
+    EXPECT_EQ(net.sent[0][0], 0x4C);
+    EXPECT_EQ(Bytes(net.sent[0].begin() + 9, net.sent[0].end()),
+              Bytes({0, 0, 0, 0, 0, 0, 0, 0, 0xD2, 0x04, 0, 0, 0x2E, 0x16, 0, 0}));
+
+    // Teleport of the own character back into the map: moved and turned.
+    own->SetPosition(MapX(5, 2), MapY(5, 3));
+    ASSERT_GE(own->m_nRegion, 0);
+    plat::ByteWriter t;
+    t.u8(0xAE).u32(kOwnId).i32(MapY(5, 3)).i32(MapX(5, 10)).u32(1);
+    Feed(t.buffer());
+    EXPECT_EQ(own->m_nCellX, 10);
+    EXPECT_EQ(own->m_nDir, g_GetDirIndex(MapX(5, 2), MapY(5, 3), MapX(5, 10), MapY(5, 3)));
+
+    // Revive: the own character closes the revive window; another with mode
+    // 0 is removed through the world's message queue.
+    callback.Clear();
+    Feed(Frame({{0x88, 0x01, 0x10, 0, 0, 0}, {0x88, 0x03, 0x10, 0, 0, 0}}));
+    ASSERT_EQ(callback.Notifications(NTF_REVIVE).size(), 1u);
+    EXPECT_EQ(callback.Notifications(NTF_REVIVE)[0].param1, 2);
+    EXPECT_EQ(b->m_nRemovePosted, 1);
+
+    // Life and mana of the own character.
+    Feed(IdAnd(0x46, 77, {88}));
+    EXPECT_EQ(own->m_nLife, 77);
+    EXPECT_EQ(own->m_nMana, 88);
+}
+
+TEST_F(SyncWorldEntry, AFullSyncOutsideTheLoadedRegionsTakesOthersOffTheMap) {
+    EnterWorld();
+    KNpc* a = Npc(kOtherA);
+    KNpc* own = Npc(kOwnId);
+    KRegion* region = RegionOf(*a);
+    NpcSyncFields f;
+    f.id = kOtherA;
+    f.templateId = -2;
+    f.x = MapX(30, 0);
+    f.y = MapY(30, 0);
+    Feed(NpcSync(f));
+    EXPECT_EQ(a->m_nRegion, -1);
+    EXPECT_FALSE(region->HasNpcAt(6, 8));
+    // The own character is never taken off by it.
+    f.id = kOwnId;
+    f.templateId = -1;
+    Feed(NpcSync(f));
+    EXPECT_GE(own->m_nRegion, 0);
+    // Back into another loaded region: linked there with its cell marked.
+    f.id = kOtherA;
+    f.x = MapX(4, 7);
+    f.y = MapY(6, 9);
+    Feed(NpcSync(f));
+    ASSERT_GE(a->m_nRegion, 0);
+    EXPECT_EQ(RegionOf(*a)->m_nRegionId, map::PackRegionId(4, 6));
+    EXPECT_TRUE(RegionOf(*a)->HasNpcAt(7, 9));
 }
 
 TEST_F(SyncWorldEntry, StringsAndBitFieldsOfTheNpcSyncAreBounded) {

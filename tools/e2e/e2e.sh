@@ -38,19 +38,19 @@ fail() {
 
 # 1. A missing game folder.
 mkdir -p "$run/empty"
-timeout 30 "$bin/Vy3Client" --game-folder="$run/empty" --quit-after-frames=10 >"$run/missing.out" 2>&1
+timeout -k 10 30 "$bin/Vy3Client" --game-folder="$run/empty" --quit-after-frames=10 >"$run/missing.out" 2>&1
 status=$?
 [ "$status" -ne 0 ] || fail "the program accepted a game folder without config.ini"
-[ "$status" -ne 124 ] || fail "the program did not end on a missing game folder"
+[ "$status" -ne 124 ] && [ "$status" -ne 137 ] || fail "the program did not end on a missing game folder"
 grep -qi "config.ini" "$run/missing.out" || { cat "$run/missing.out"; fail "no message names the missing config.ini"; }
 echo "e2e: ok: a game folder without config.ini is refused (status $status)"
 
 # ... and one that lacks a later required file.
 cp -r "$sample" "$run/broken"
 rm -f "$run/broken/settings/chatsent.flt"
-timeout 60 "$bin/Vy3Client" --game-folder="$run/broken" --quit-after-frames=10 >"$run/broken.out" 2>&1
+timeout -k 10 60 "$bin/Vy3Client" --game-folder="$run/broken" --quit-after-frames=10 >"$run/broken.out" 2>&1
 status=$?
-[ "$status" -ne 0 ] && [ "$status" -ne 124 ] || fail "the program did not refuse a game folder without chatsent.flt (status $status)"
+[ "$status" -ne 0 ] && [ "$status" -ne 124 ] && [ "$status" -ne 137 ] || fail "the program did not refuse a game folder without chatsent.flt (status $status)"
 grep -qi "chatsent.flt" "$run/broken.out" || { cat "$run/broken.out"; fail "no message names the missing chatsent.flt"; }
 echo "e2e: ok: a game folder without settings\\chatsent.flt is refused (status $status)"
 rm -rf "$run/broken"
@@ -67,10 +67,10 @@ gateway=$(sed -n 's/^gateway=\([0-9]*\).*/\1/p' "$run/ports")
 sed -i "s/^Port=.*/Port=$gateway/" "$run/game/config.ini"
 
 [ -x "$bin/vy3-e2e-driver" ] || fail "vy3-e2e-driver is not built (ninja vy3-e2e-driver)"
-timeout "$client_timeout" "$bin/vy3-e2e-driver" "$here/input-script.txt" \
+timeout -k 10 "$client_timeout" "$bin/vy3-e2e-driver" "$here/input-script.txt" \
   --game-folder="$run/game" >"$run/client.out" 2>"$run/client.err"
 status=$?
-[ "$status" -ne 124 ] || fail "the program did not quit within ${client_timeout}s"
+[ "$status" -ne 124 ] && [ "$status" -ne 137 ] || fail "the program did not quit within ${client_timeout}s"
 
 step() { grep -q -- "$1" "$run/server.log" || fail "$2"; echo "e2e: ok: $2"; }
 step "gateway: client connected" "the program connects to the gateway"

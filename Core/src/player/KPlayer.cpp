@@ -108,8 +108,7 @@ bool KPlayer::OnCurrentPlayerSync(const KCurrentPlayerSync& sync) {
     npc->SetLevel(level > maxLevel ? maxLevel : level);
 
     // Capacity and attributes move by the difference, so bonuses stay.
-    m_wCapacity = static_cast<uint16_t>(m_wCapacity + (sync.baseCapacity - m_wBaseCapacity));
-    m_wBaseCapacity = sync.baseCapacity;
+    AddBaseCapacity(sync.baseCapacity - m_wBaseCapacity);
     for (int i = 0; i < 4; ++i) {
         const int cur = m_CurAttrib[i] + (sync.attributes[i] - m_BaseAttrib[i]);
         m_CurAttrib[i] = static_cast<uint16_t>(cur < 0 ? 0 : cur);
@@ -333,6 +332,12 @@ void KPlayer::SetStateFlag(int n, bool on) {
 }
 
 bool KPlayer::HasStateFlag(int n) const { return (m_dwStateFlags & (1u << (n >= 1 && n <= 31 ? n : 0))) != 0; }
+
+void KPlayer::AddBaseCapacity(int delta) {
+    auto clamp = [](int v) { return static_cast<uint16_t>(v < 0 ? 0 : (v > 0xFFFF ? 0xFFFF : v)); };
+    m_wBaseCapacity = clamp(m_wBaseCapacity + delta);
+    m_wCapacity = clamp(m_wCapacity + delta);
+}
 
 int KPlayer::CheckRequestInterval(bool commit) {
     const int now = g_PlayerSeconds();

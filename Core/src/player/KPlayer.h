@@ -107,6 +107,9 @@ public:
     bool IsLocked() const { return m_nLockState > 0; }
     void SetRestrictionFlags(uint32_t flags) { m_dwRestrictionFlags = flags; }
     void SetCoinBalance(int value) { m_nCoinBalance = value; }
+    // Moves the base and the total carrying capacity by a difference (16-bit,
+    // never below 0).
+    void AddBaseCapacity(int delta);
     void SetStateFlag(int n, bool on);
     bool HasStateFlag(int n) const;
     bool IsOtherNpc(int npcIndex) const { return npcIndex != 0 && npcIndex != m_nIndex; }

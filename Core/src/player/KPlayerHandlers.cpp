@@ -4,6 +4,7 @@
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
 #include "core/KGameSettings.h"
+#include "npc/KNpcSet.h"
 #include "player/KPlayer.h"
 #include "protocol/S2CDispatch.h"
 
@@ -87,6 +88,54 @@ void OnRestrictionFlags(plat::ByteReader& msg) {
     Me().SetRestrictionFlags(flags);
 }
 
+// S2C_PLAYER_RELATION: {u16 length, u16 sub-type, data}; each sub-type's
+// data is read only when the message holds it.
+void OnPlayerRelation(plat::ByteReader& msg) {
+    msg.skip(2);
+    const uint16_t subType = msg.u16();
+    if (!msg.ok()) return;
+    switch (subType) {
+    case 2: {
+        const uint32_t id = msg.u32();
+        const uint32_t flags = msg.u32();
+        if (!msg.ok()) return;
+        if (KNpc* npc = g_GetNpc(NpcSet.SearchID(id))) npc->SetSyncFlags(flags);
+        break;
+    }
+    case 5: {
+        const uint16_t effect = msg.u16();
+        const uint16_t time = msg.u16();
+        if (!msg.ok()) return;
+        if (KNpc* npc = g_GetNpc(g_nClientPlayerNpc)) {
+            npc->AddStateEffect(effect, time);
+            g_OnCoreNotify(NTF_BUFF_BAR, 0, 0);
+        }
+        break;
+    }
+    default:
+        // Sub-type 4 names the relations between players, which the
+        // characters do not keep yet; other sub-types are not used.
+        break;
+    }
+}
+
+// S2C_PLAYER_A3: {u8 sub-command, u32 value}: 1 the coin balance, 2 the
+// base carrying capacity (reached by adding the difference).
+void OnPlayerValue(plat::ByteReader& msg) {
+    const uint8_t sub = msg.u8();
+    const uint32_t value = msg.u32();
+    if (!msg.ok()) return;
+    if (sub == 1) Me().SetCoinBalance(static_cast<int>(value));
+    if (sub == 2) Me().AddBaseCapacity(static_cast<int>(value) - Me().m_wBaseCapacity);
+}
+
+// S2C_APP_STATE: byte 1 to the interface.
+void OnAppState(plat::ByteReader& msg) {
+    const uint8_t state = msg.u8();
+    if (!msg.ok()) return;
+    g_OnCoreNotify(NTF_APP_STATE, state, 0);
+}
+
 const S2CHandlerRegistrar kSyncCurrentPlayer(S2C_SYNC_CURRENT_PLAYER, 49, OnSyncCurrentPlayer);
 const S2CHandlerRegistrar kWorldEntered(S2C_WORLD_ENTERED, 1, OnWorldEntered);
 const S2CHandlerRegistrar kServerCall(S2C_PLAYER_5C, 5, OnServerCall);
@@ -94,5 +143,8 @@ const S2CHandlerRegistrar kTaskValue(S2C_TASK_VALUE, 10, OnTaskValue);
 const S2CHandlerRegistrar kTaskList(S2C_TASK_LIST, 641, OnTaskList);
 const S2CHandlerRegistrar kLockState(S2C_LOCK_STATE, 6, OnLockState);
 const S2CHandlerRegistrar kRestrictionFlags(S2C_PLAYER_B1, 5, OnRestrictionFlags);
+const S2CHandlerRegistrar kPlayerRelation(S2C_PLAYER_RELATION, 5, OnPlayerRelation);
+const S2CHandlerRegistrar kPlayerValue(S2C_PLAYER_FREE_POINTS, 6, OnPlayerValue);
+const S2CHandlerRegistrar kAppState(S2C_APP_STATE, 2, OnAppState);
 
 }  // namespace

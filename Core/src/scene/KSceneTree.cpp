@@ -429,10 +429,14 @@ void KSceneTree::InsertPending() {
 
 void KSceneTree::Rebuild(const std::vector<RegionScenery>& regions, int focusX, int focusY) {
     Clear(true);
-    m_Embedded.sx = focusX - 1024;
-    m_Embedded.sy = focusY - 2048;
-    m_Embedded.ex = focusX + 1024;
-    m_Embedded.ey = focusY - 2048;
+    // Within the scenery's coordinate range, so that no product overflows.
+    const int64_t lim = map::kSceneCoordLimit;
+    const int fx = static_cast<int>(std::clamp<int64_t>(focusX, -lim, lim));
+    const int fy = static_cast<int>(std::clamp<int64_t>(focusY, -lim, lim));
+    m_Embedded.sx = fx - 1024;
+    m_Embedded.sy = fy - 2048;
+    m_Embedded.ex = fx + 1024;
+    m_Embedded.ey = fy - 2048;
 
     std::vector<KScenePiece*> points, lines, walls;
     for (const RegionScenery& r : regions) {

@@ -164,6 +164,8 @@ void OnNpcSync(plat::ByteReader& msg) {
     npc->SetGoldTemplate(goldTemplate);
 
     if (kind == kind_partner) {
+        // A partner names its owner; it is never found as a player.
+        NpcSet.SetPlayerId(index, 0);
         npc->m_dwPlayerId = playerOrOwner;
         if (partnerTitle == 0) npc->m_szBracketTag[0] = 0;
     } else if (kind == kind_player) {

@@ -23,6 +23,9 @@ std::unordered_map<const KWndWindow*, uint64_t>& LiveWindows() {
     return *live;
 }
 uint64_t g_uNextSerial = 1;
+
+constexpr int kMaxSide = WND_MAX_SIDE;
+int ClampPos(int v) { return WndClampPos(v); }
 bool g_bDebugOutline = false;
 
 KWndWindow* LastChild(KWndWindow* first) {
@@ -32,6 +35,10 @@ KWndWindow* LastChild(KWndWindow* first) {
 }
 
 }  // namespace
+
+int WndClampPos(int value) { return std::clamp(value, -WND_MAX_POS, WND_MAX_POS); }
+
+int WndClampFont(int value, int fallback) { return (value < 1 || value > WND_MAX_FONT) ? fallback : value; }
 
 bool KWndWindow::IsAlive(const KWndWindow* window, uint64_t serial) {
     if (!window) return false;
@@ -138,9 +145,9 @@ int KWndWindow::Init(IIniFile* ini, const char* section) {
     SetClassName(name);
     int v = 0;
     ini->GetInteger(section, "Width", 0, &v);
-    m_Width = std::max(v, 0);
+    m_Width = std::clamp(v, 0, kMaxSide);
     ini->GetInteger(section, "Height", 0, &v);
-    m_Height = std::max(v, 0);
+    m_Height = std::clamp(v, 0, kMaxSide);
     int x = 0, y = 0;
     ini->GetInteger(section, "Left", 0, &x);
     ini->GetInteger(section, "Top", 0, &y);
@@ -172,6 +179,8 @@ int KWndWindow::Init(IIniFile* ini, const char* section) {
 // --- position and size -------------------------------------------------------
 
 void KWndWindow::SetPosition(int x, int y) {
+    x = ClampPos(x);
+    y = ClampPos(y);
     MoveBy(x - m_nLeft, y - m_nTop);
     m_nLeft = x;
     m_nTop = y;
@@ -223,8 +232,8 @@ void KWndWindow::UpdateClipRect() {
 }
 
 void KWndWindow::SetSize(int width, int height) {
-    width = std::max(width, 0);
-    height = std::max(height, 0);
+    width = std::clamp(width, 0, kMaxSide);
+    height = std::clamp(height, 0, kMaxSide);
     if (width == m_Width && height == m_Height) return;
     int dw = width - m_Width, dh = height - m_Height;
     m_Width = width;

@@ -192,6 +192,15 @@ private:
     uint64_t m_serial = 0;
 };
 
+// Ranges that layout numbers are kept in (they come from files): sums of
+// positions over a deep tree and products of font sizes and text lengths
+// cannot overflow.
+constexpr int WND_MAX_SIDE = 0x7FFF;
+constexpr int WND_MAX_POS = 1 << 20;
+constexpr int WND_MAX_FONT = 128;
+int WndClampPos(int value);
+int WndClampFont(int value, int fallback);
+
 // Colour text of a layout key ("r,g,b" or a colour name) to 0x00RRGGBB; 0
 // for an empty text.
 uint32_t ParseColorText(const char* text);
