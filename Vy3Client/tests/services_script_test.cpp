@@ -12,7 +12,10 @@
 #include "services/UiScript.h"
 #include "services/UiScriptText.h"
 #include "services/UiShortcutKeys.h"
+#include "app/KGlobals.h"
+#include "core/CoreRecords.h"
 #include "support/TestGameFolder.h"
+#include "support/app_fake_core_shell.h"
 #include "support/services_recording_windows.h"
 
 namespace {
@@ -40,7 +43,7 @@ protected:
         Shortcut_SetContext(4);
     }
     // Windows that record what the script functions ask of them.
-    RecordingWindowSet windows{{"KUiSkillTree", "KUiShortcutBar", "KUiEmoteTable", "KUiChatCentre", "KUiESCDlg",
+    RecordingWindowSet windows{{"KUiGameSpace", "KUiSkillTree", "KUiShortcutBar", "KUiEmoteTable", "KUiChatCentre", "KUiESCDlg",
                                 "KUiPlayerBar", "KUiChatBar"}};
 };
 
@@ -94,6 +97,39 @@ TEST_F(UiScriptTest, AMouseHotKeyDoesNotRunWhileAnotherRuns) {
     EXPECT_EQ(seenY, 50);
     EXPECT_EQ(windows.Calls().size(), 1u);
     EXPECT_FALSE(Shortcut_GetMousePos(nullptr, nullptr));
+}
+
+// A world with one player at (100, 100) and a monster elsewhere.
+struct PointingCoreShell : FakeCoreShell {
+    int FindNpcAtPoint(int x, int y, int, int, KUiPlayerRef* out, int* kind, int) override {
+        if (x == 100 && y == 100) {
+            std::snprintf(out->szName, sizeof(out->szName), "Lan");
+            *kind = 1;
+            return 1;
+        }
+        *kind = 2;
+        return 1;
+    }
+};
+
+TEST_F(UiScriptTest, MouseCommandsActOnThePlayerUnderTheCursorOnly) {
+    PointingCoreShell core;
+    g_pCoreShell = &core;
+    Shortcut_SetContext(1);
+    RunUiScript("AddCommand(\"RButton\", \"trade\", \"Mouse_Trade()\", 1)");
+    std::string target;
+    windows.OnCall("KUiGameSpace", "OnPlayerMenuCommand", [&](intptr_t command, intptr_t player) {
+        target = std::to_string(command) + reinterpret_cast<const KUiPlayerRef*>(player)->szName;
+        return 1;
+    });
+    Shortcut_ExecuteWithArgs(2, 0, 100, 100);
+    EXPECT_EQ(target, "2Lan");
+    target.clear();
+    Shortcut_ExecuteWithArgs(2, 0, 5, 5);  // a monster: nothing
+    Shortcut_Execute(2, 0);                // no cursor kept: nothing
+    RunUiScript("Mouse_Trade()");
+    EXPECT_EQ(target, "");
+    g_pCoreShell = nullptr;
 }
 
 TEST_F(UiScriptTest, SlashCommandsExpandWithAliasesAndDefaults) {
@@ -207,6 +243,22 @@ TEST_F(UiScriptTest, TheReplayHoldsOnlyItsFourFunctionsAndAnOlderVersionLoadsNot
     EXPECT_EQ(Shortcut_LoadSaved(ini), 0);
     EXPECT_EQ(Shortcut_GetCount(), 0);
     ini->Release();
+}
+
+TEST_F(UiScriptTest, DisplaySwitchesAreWrittenForTheNextStart) {
+    TestGameFolder folder;
+    folder.Write("\\config.ini", "[Client]\nRepresent=2\nFullScreen=0\nUiVersion=1\n");
+    RunUiScript("Set3D(1) SetFullWindow(1)");
+    IIniFile* config = g_OpenIniFile("\\config.ini", 1, 0);
+    ASSERT_NE(config, nullptr);
+    int represent = 0, full = 0, version = 0;
+    config->GetInteger("Client", "Represent", 0, &represent);
+    config->GetInteger("Client", "FullScreen", 0, &full);
+    config->GetInteger("Client", "UiVersion", 0, &version);
+    config->Release();
+    EXPECT_EQ(represent, 3);
+    EXPECT_EQ(full, 1);
+    EXPECT_EQ(version, 1);
 }
 
 TEST(ScriptQuote, ReadsBackAsTheSameBytes) {

@@ -3,6 +3,7 @@
 #include "app/KState.h"
 #include "login/KUiConnectInfo.h"
 #include "login/KUiDisconnect.h"
+#include "login/KUiInformation2.h"
 #include "login/KUiInitBackground.h"
 #include "login/KUiLogin.h"
 #include "login/KUiNewPlayer.h"
@@ -11,6 +12,7 @@
 #include "login/KUiSelServer.h"
 #include "login/KUiSysMenu.h"
 #include "login/KUiMsgBox.h"
+#include "login/KUiPortrait.h"
 #include "login/KUiRoleNames.h"
 #include "services/UiWindowOpeners.h"
 #include "services/UiWindowRegistry.h"
@@ -89,6 +91,8 @@ void RegisterByName() {
     UiRegisterWindow("KUiInitBackground", background);
 
     KUiWindowOps portrait;
+    portrait.IsVisible = [] { return KUiPortrait::GetIfVisible() != nullptr; };
+    portrait.Close = [](bool destroy) { KUiPortrait::CloseWindow(destroy); };
     portrait.Call = [](const char* op, intptr_t, intptr_t) {
         if (Is(op, "LoadPortraitTable")) return LoadPortraitTable();
         if (Is(op, "FreePortraitTable")) return FreePortraitTable();
@@ -110,6 +114,13 @@ void RegisterByName() {
         return Is(op, "Close") ? 1 : 0;
     };
     UiRegisterWindow("KUiInformation3", info3);
+    KUiWindowOps info2;
+    info2.IsVisible = [] { return KUiInformation2::Get()->IsVisible() != 0; };
+    info2.Call = [](const char* op, intptr_t, intptr_t) {
+        if (Is(op, "Close")) KUiInformation2::Get()->Close();
+        return Is(op, "Close") ? 1 : 0;
+    };
+    UiRegisterWindow("KUiInformation2", info2);
 }
 
 }  // namespace
@@ -128,9 +139,11 @@ void CloseLoginStageWindows() {
 void DestroyLoginWindows() {
     CloseLoginStageWindows();
     KUiInitBackground::CloseWindow(true);
+    KUiPortrait::CloseWindow(true);
     KUiDisconnect::CloseWindow(false);
     WndRoot_FrameWalk();
     DestroyMessageBoxes();
+    KUiInformation2::Destroy();
 }
 
 void RegisterLoginWindows() {

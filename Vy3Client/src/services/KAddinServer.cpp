@@ -16,7 +16,12 @@
 
 namespace {
 
-int SinkToServer(intptr_t connection, const char* line) { return AddinServer().Send(connection, line); }
+// The server that listens now: the context's events go to its connections.
+KAddinServer* g_pListening = nullptr;
+
+int SinkToServer(intptr_t connection, const char* line) {
+    return g_pListening ? g_pListening->Send(connection, line) : 0;
+}
 
 // A folder of our own: not a link, owned by this user, no access for others.
 bool IsPrivateFolder(const std::string& path) {
@@ -71,6 +76,7 @@ int KAddinServer::Start(const std::string& path) {
     }
     m_nListen = fd;
     m_Path = path;
+    g_pListening = this;
     g_UiContext.SetEventSink(&SinkToServer);
     return 1;
 }
@@ -80,7 +86,10 @@ void KAddinServer::Stop() {
     if (m_nListen >= 0) {
         ::close(m_nListen);
         ::unlink(m_Path.c_str());
-        g_UiContext.SetEventSink(nullptr);
+        if (g_pListening == this) {
+            g_pListening = nullptr;
+            g_UiContext.SetEventSink(nullptr);
+        }
     }
     m_nListen = -1;
     m_Path.clear();
@@ -105,34 +114,48 @@ void KAddinServer::Accept() {
 
 bool KAddinServer::Read(intptr_t id, Connection& connection, int* budget) {
     char buffer[4096];
-    while (true) {
+    bool open = true;
+    while (connection.in.size() <= ADDIN_LINE_MAX * 4) {
         const ssize_t got = ::recv(connection.fd, buffer, sizeof(buffer), MSG_DONTWAIT);
-        if (got == 0) return false;
+        if (got == 0) {
+            open = false;  // the lines sent before the end still run
+            break;
+        }
         if (got < 0) {
             if (errno == EINTR) continue;
-            if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) open = false;
             break;
         }
         connection.in.append(buffer, static_cast<size_t>(got));
-        if (connection.in.size() > ADDIN_LINE_MAX * 4) break;
     }
-    size_t start = 0;
-    while (*budget > 0) {
-        size_t end = start;
-        while (end < connection.in.size() && connection.in[end] != '\0' && connection.in[end] != '\n') ++end;
-        if (end == connection.in.size()) break;
-        if (end - start > ADDIN_LINE_MAX) return false;
-        const std::string line = connection.in.substr(start, end - start);
-        start = end + 1;
-        if (line.empty()) continue;
+    std::vector<std::string> lines;
+    if (!TakeAddinLines(connection.in, *budget, &lines)) return false;
+    for (const std::string& line : lines) {
         --*budget;
         RunAddinLine(line.c_str(), id);
-        // The line may have closed connections (never this one): look again.
-        if (!m_Connections.count(id)) return true;
     }
-    connection.in.erase(0, start);
+    return open;
+}
+
+bool TakeAddinLines(std::string& pending, int maxLines, std::vector<std::string>* lines) {
+    size_t start = 0;
+    int taken = 0;
+    while (taken < maxLines) {
+        size_t end = start;
+        while (end < pending.size() && pending[end] != '\0' && pending[end] != '\n') ++end;
+        if (end == pending.size()) break;
+        if (end - start > ADDIN_LINE_MAX) return false;
+        if (end > start) {
+            if (lines) lines->emplace_back(pending, start, end - start);
+            ++taken;
+        }
+        start = end + 1;
+    }
+    pending.erase(0, start);
     // An unterminated line longer than the limit ends the connection.
-    return connection.in.size() <= ADDIN_LINE_MAX;
+    size_t rest = 0;
+    while (rest < pending.size() && pending[rest] != '\0' && pending[rest] != '\n') ++rest;
+    return rest <= ADDIN_LINE_MAX;
 }
 
 bool KAddinServer::Flush(Connection& connection) {

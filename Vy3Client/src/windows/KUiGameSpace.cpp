@@ -44,11 +44,15 @@ KUiGameSpace& KUiGameSpace::Instance() {
     return s_Window;
 }
 
-void KUiGameSpace::SetAsBackground() {
+void KUiGameSpace::FitToScreen() {
     int width = 0, height = 0;
     WndRoot_GetScreenSize(&width, &height);
     SetPosition(0, 0);
     SetSize(width, height);
+}
+
+void KUiGameSpace::SetAsBackground() {
+    FitToScreen();
     Show();
     WndRoot_SetBackgroundWindow(this);
 }
@@ -158,6 +162,9 @@ void KUiGameSpace::UpdateCursor(int x, int y, bool control) {
 }
 
 void KUiGameSpace::OnCoreNotify(int kind, intptr_t value) {
+    // The screen size is known by the time the world is entered (the window
+    // is made the background before it is set).
+    FitToScreen();
     if (kind == 0) UiWindowCall("KUiMiniMap", "SetScene", value);
 }
 

@@ -62,6 +62,7 @@ public:
     const KUiPlayerRef& MenuTarget() const { return m_MenuTarget; }
 
 private:
+    void FitToScreen();
     void OnMouseMove(WPARAM flags, int x, int y);
     // True when a bound hot-key command took the press.
     bool RunPressHotKey(int button, WPARAM flags, int x, int y);
