@@ -478,11 +478,6 @@ int LuaSetFullWindow(lua_State* L) {
 
 // --- chat centre units, emotes and colours ----------------------------------------
 
-// Texts for the chat centre: up to four strings.
-struct KUiTextArgs {
-    const char* a[4];
-};
-
 int ChatCentreCall(const char* op, std::initializer_list<const char*> texts, intptr_t value = 0) {
     KUiTextArgs args{{nullptr, nullptr, nullptr, nullptr}};
     int i = 0;
