@@ -277,6 +277,13 @@ TEST_F(UiScriptTest, DisplaySwitchesAreWrittenForTheNextStart) {
     EXPECT_EQ(version, 1);
 }
 
+TEST_F(UiScriptTest, AppStatusAnswersByName) {
+    RunUiScript(
+        "if GetAppStatus(\"Nope\") == 255 and GetAppStatus(\"3D\") == 0 and GetAppStatus(\"FullWindow\") == 0 "
+        "then AddCommand(\"A\", \"ok\", \"\", 1) end");
+    EXPECT_EQ(Shortcut_GetCount(), 1);
+}
+
 TEST(ScriptQuote, ReadsBackAsTheSameBytes) {
     std::string all;
     for (int b = 1; b < 256; ++b) all += static_cast<char>(b);

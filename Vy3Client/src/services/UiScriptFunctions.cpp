@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/KGlobals.h"
+#include "app/KMyApp.h"
+#include "net/KLogin.h"
 #include "app/KScreenShot.h"
 #include "app/KState.h"
 #include "app/KUiHooks.h"
@@ -637,6 +639,30 @@ int LuaMouseForce(lua_State* L) {
     return 0;
 }
 
+// --- the program window ------------------------------------------------------------
+
+int LuaGetAppStatus(lua_State* L) {
+    if (lua_gettop(L) != 1) return 0;
+    const char* name = Str(L, 1);
+    KMyApp* app = KMyApp::Current();
+    int result = 255;
+    if (std::strcmp(name, "FullWindow") == 0) result = app && app->GetFullScreen() ? 1 : 0;
+    // The presentation on this platform is always the 2D one.
+    else if (std::strcmp(name, "3D") == 0) result = 0;
+    else if (std::strcmp(name, "2D") == 0) result = g_pRepresent ? 1 : 0;
+    lua_pushnumber(L, result);
+    return 1;
+}
+
+int LuaHideGame(lua_State* L) {
+    if (lua_gettop(L) != 0) return 0;
+    KMyApp* app = KMyApp::Current();
+    if (!app) return 0;
+    const char* name = UiGetState() == UI_STATE_IN_GAME ? g_Login.GetRoleName() : "";
+    app->HideWindow(name && *name ? name : "Chua ket noi");
+    return 0;
+}
+
 // --- add-in side ----------------------------------------------------------------
 
 // The handle argument only has to be a number: a registration always binds
@@ -710,6 +736,8 @@ const TLua_Funcs kFunctions[] = {
     {"GetRecentPlayerName", LuaGetRecentPlayerName},
     {"Mouse_MoveTo", LuaMouseMoveTo},
     {"Set3D", LuaSet3D},
+    {"GetAppStatus", LuaGetAppStatus},
+    {"HideGame", LuaHideGame},
     {"SetFullWindow", LuaSetFullWindow},
     {"CreateUnitGroup", LuaCreateUnitGroup},
     {"RenameUnitGroup", LuaRenameUnitGroup},
