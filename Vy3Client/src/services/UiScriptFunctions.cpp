@@ -165,10 +165,15 @@ void CyclePkMode() {
         return;
     int mode = 0, sub = 7;
     if (pair[0] == 0) {
-        mode = 1, sub = 1;
-    } else if (pair[0] == 1) {
         mode = 1;
-        sub = pair[1] == 1 ? 2 : pair[1] == 2 ? 3 : pair[1] == 3 ? 8 : (mode = 3, 4);
+        sub = 1;
+    } else if (pair[0] == 1) {
+        switch (pair[1]) {
+            case 1: mode = 1; sub = 2; break;
+            case 2: mode = 1; sub = 3; break;
+            case 3: mode = 1; sub = 8; break;
+            default: mode = 3; sub = 4; break;
+        }
     }
     g_pCoreShell->DoAction(ACT_PK_MODE, mode, sub);
 }
