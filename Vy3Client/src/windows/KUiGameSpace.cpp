@@ -184,11 +184,6 @@ bool KUiGameSpace::ShowMenu(int menuId, int x, int y, int flag,
 
 namespace {
 
-// The texts a script function hands over (up to four, unused ones null).
-struct ScriptTexts {
-    const char* texts[4];
-};
-
 // The world view's operations as the client callback and the script
 // functions reach them through the registry:
 //   "SetAsBackground"; "OnSceneState" (kind, value);
@@ -225,8 +220,8 @@ int CallOperation(const char* operation, intptr_t a, intptr_t b) {
         return 1;
     }
     if (op == "SayEmote") {
-        if (const auto* args = reinterpret_cast<const ScriptTexts*>(a))
-            w.SayEmote(args->texts[0], args->texts[1], static_cast<int>(b));
+        if (const auto* args = reinterpret_cast<const KUiTextArgs*>(a))
+            w.SayEmote(args->a[0], args->a[1], static_cast<int>(b));
         return 1;
     }
     return 0;
