@@ -53,5 +53,19 @@ bool MakePrivateFile(const std::string& path);
 bool SetPrivateFileMode(const std::string& path);
 // The process's working folder ("." when it cannot be told).
 std::string WorkingFolder();
+// True when path is a folder (not a link to one) owned by this user that
+// nobody else may enter, read or write.
+bool IsPrivateFolder(const std::string& path);
+// The user's runtime folder ($XDG_RUNTIME_DIR) when it is set and private;
+// empty otherwise.
+std::string UserRuntimeFolder();
+// The folder for temporary files: $TMPDIR when set, else /tmp.
+std::string TempFolder();
+// Removes the regular files directly in folder.  Symbolic links (also in the
+// folder's own place), sub-folders and anything else stay untouched and are
+// never followed.  False when folder cannot be opened as a folder.
+bool DeleteRegularFilesIn(const std::string& folder);
+// Removes an empty folder.  True on success.
+bool RemoveEmptyFolder(const std::string& path);
 
 }  // namespace plat

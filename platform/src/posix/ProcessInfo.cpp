@@ -1,6 +1,9 @@
 #include "platform/ProcessInfo.h"
 
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <mutex>
 
@@ -30,6 +33,16 @@ void SetProgramDirForTests(const std::string& dir) {
     std::lock_guard<std::mutex> g(g_lock);
     g_override = dir;
     if (!g_override.empty() && g_override.back() != '/') g_override += '/';
+}
+
+uint32_t UserId() { return static_cast<uint32_t>(::geteuid()); }
+
+int ProcessId() { return static_cast<int>(::getpid()); }
+
+bool ProcessIsRunning(int pid) {
+    if (pid <= 0) return false;
+    // A process of another user answers "not permitted" but is there.
+    return ::kill(pid, 0) == 0 || errno != ESRCH;
 }
 
 }  // namespace plat
