@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -170,6 +171,68 @@ TEST_F(FileSystem, MachineInfoUnderAFakeRoot) {
     EXPECT_TRUE(plat::FixedDrives(At("missing")).empty());
 }
 
+// Emptying a folder takes its regular files only: a link is removed neither
+// itself nor through it, whether it sits in the folder or in its place.
+TEST_F(FileSystem, DeletingRegularFilesFollowsNoLinks) {
+    fs::create_directories(At("box/sub"));
+    fs::create_directory(At("outside"));
+    Write(At("box/a.dat"), "a");
+    Write(At("box/.hidden"), "h");
+    Write(At("box/sub/kept.dat"), "k");
+    Write(At("outside/target.dat"), "t");
+    fs::create_symlink(At("outside/target.dat"), At("box/link.dat"));
+    fs::create_symlink(At("outside"), At("box/linked-folder"));
+    fs::create_symlink(At("outside"), At("alias"));
+
+    EXPECT_FALSE(plat::DeleteRegularFilesIn(At("alias")));
+    EXPECT_FALSE(plat::DeleteRegularFilesIn(At("alias/")));
+    EXPECT_TRUE(fs::exists(At("outside/target.dat")));
+
+    EXPECT_TRUE(plat::DeleteRegularFilesIn(At("box/")));
+    EXPECT_FALSE(fs::exists(At("box/a.dat")));
+    EXPECT_FALSE(fs::exists(At("box/.hidden")));
+    EXPECT_TRUE(fs::is_symlink(At("box/link.dat")));
+    EXPECT_TRUE(fs::is_symlink(At("box/linked-folder")));
+    EXPECT_TRUE(fs::exists(At("box/sub/kept.dat")));
+    EXPECT_TRUE(fs::exists(At("outside/target.dat")));
+    EXPECT_FALSE(plat::DeleteRegularFilesIn(At("missing")));
+
+    EXPECT_FALSE(plat::RemoveEmptyFolder(At("box")));  // not empty yet
+    fs::remove_all(At("box/sub"));
+    fs::remove(At("box/link.dat"));
+    fs::remove(At("box/linked-folder"));
+    EXPECT_TRUE(plat::RemoveEmptyFolder(At("box")));
+    EXPECT_FALSE(fs::exists(At("box")));
+}
+
+// The runtime folder is used only when nobody else can reach into it.
+TEST_F(FileSystem, RuntimeFolderOnlyWhenPrivate) {
+    fs::create_directory(At("private"));
+    fs::permissions(At("private"), fs::perms::owner_all, fs::perm_options::replace);
+    fs::create_directory(At("shared"));
+    fs::permissions(At("shared"), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec,
+                    fs::perm_options::replace);
+    fs::create_directory_symlink(At("private"), At("alias"));
+    const char* before = std::getenv("XDG_RUNTIME_DIR");
+    const std::string saved = before ? before : "";
+    struct Case {
+        std::string folder;
+        bool used;
+    } const cases[] = {
+        {At("private"), true}, {At("shared"), false}, {At("alias"), false}, {At("missing"), false}, {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        ::setenv("XDG_RUNTIME_DIR", c.folder.c_str(), 1);
+        EXPECT_EQ(plat::UserRuntimeFolder(), c.used ? c.folder : std::string());
+        EXPECT_EQ(plat::IsPrivateFolder(c.folder), c.used);
+    }
+    if (before)
+        ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_RUNTIME_DIR");
+}
+
 // Only the platform layer speaks to the operating system: the libraries and
 // plug-ins above it include no system headers and make no system calls of
 // their own, so a port of them needs to touch only platform/.
@@ -187,15 +250,9 @@ TEST(PlatformBoundary, NoSystemCallsOutsideThePlatformLayer) {
         R"(|\b(gethostbyname|chmod|fchmod|getpid|geteuid|getuid|posix_spawn\w*|popen)\s*\()"
         R"(|(^|[^\w:])::(socket|bind|listen|accept|connect|kill)\s*\()"
         R"(|"/(sys|proc|dev)/)");
-    // Files that still call the system themselves, kept while their owners
-    // rework them: the add-in server's local socket (its folder in the user's
-    // runtime folder, peer and process checks) and emptying the per-user
-    // folders without following links.  Both wait for platform services of
-    // their own; remove an entry as soon as its file is clean.
-    const std::vector<std::string> notYetMoved = {
-        "Vy3Client/src/services/KAddinServer.cpp",
-        "Vy3Client/src/services/UiUserFolders.cpp",
-    };
+    // Files that still call the system themselves while their owners move
+    // them to the platform layer; remove an entry as soon as its file is clean.
+    const std::vector<std::string> notYetMoved = {};
     std::vector<std::string> found;
     std::vector<std::string> cleanButListed;
     for (const char* dir : {"Engine/src", "Engine/include", "Chatsieve", "Zezaded/src", "Zezaded/include",

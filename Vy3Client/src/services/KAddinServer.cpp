@@ -1,19 +1,14 @@
 #include "services/KAddinServer.h"
 
-#include <dirent.h>
-#include <errno.h>
-#include <signal.h>
-#include <fcntl.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
+#include "platform/FileSystem.h"
+#include "platform/LocalSocket.h"
+#include "platform/ProcessInfo.h"
 #include "services/KUiContext.h"
 #include "services/UiScript.h"
 
@@ -26,44 +21,34 @@ int SinkToServer(intptr_t connection, const char* line) {
     return g_pListening ? g_pListening->Send(connection, line) : 0;
 }
 
-// A folder of our own: not a link, owned by this user, no access for others.
-bool IsPrivateFolder(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-           (st.st_mode & 077) == 0;
-}
+// The folder made for our sockets in the temporary folder when the user has
+// no private runtime folder.
+std::string OwnTempFolderName() { return "vy3client-" + std::to_string(plat::UserId()); }
 
 // Sockets of our earlier runs whose process is gone are removed.
 void RemoveStaleSockets(const std::string& folder) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return;
-    while (const dirent* entry = ::readdir(dir)) {
+    for (const std::string& name : plat::ListFolder(folder)) {
         int pid = 0;
         char tail[8] = {};
-        if (std::sscanf(entry->d_name, "vy3client-%d.%7s", &pid, tail) != 2 || std::strcmp(tail, "addin") != 0 ||
+        if (std::sscanf(name.c_str(), "vy3client-%d.%7s", &pid, tail) != 2 || std::strcmp(tail, "addin") != 0 ||
             pid <= 0)
             continue;
-        if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
-        const std::string path = folder + "/" + entry->d_name;
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == ::geteuid())
-            ::unlink(path.c_str());
+        if (plat::ProcessIsRunning(pid)) continue;
+        plat::RemoveOwnLocalSocket(folder + "/" + name);
     }
-    ::closedir(dir);
 }
 
 std::string DefaultPath() {
-    const std::string name = "vy3client-" + std::to_string(::getpid()) + ".addin";
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime && IsPrivateFolder(runtime)) {
+    const std::string name = "vy3client-" + std::to_string(plat::ProcessId()) + ".addin";
+    if (const std::string runtime = plat::UserRuntimeFolder(); !runtime.empty()) {
         RemoveStaleSockets(runtime);
-        return std::string(runtime) + "/" + name;
+        return runtime + "/" + name;
     }
     // Otherwise a folder of this user's own in the temporary folder; it is
     // removed again when the socket goes and nothing else is left in it.
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/vy3client-" + std::to_string(::geteuid());
-    ::mkdir(folder.c_str(), 0700);
-    if (!IsPrivateFolder(folder)) return {};
+    const std::string folder = plat::TempFolder() + "/" + OwnTempFolderName();
+    plat::MakePrivateFolder(folder);
+    if (!plat::IsPrivateFolder(folder)) return {};
     RemoveStaleSockets(folder);
     return folder + "/" + name;
 }
@@ -84,24 +69,9 @@ int KAddinServer::Start() {
 
 int KAddinServer::Start(const std::string& path) {
     Stop();
-    sockaddr_un address {};
-    if (path.empty() || path.size() >= sizeof(address.sun_path)) return 0;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) return 0;
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     // A socket left behind by an earlier run of ours is replaced; anything
     // else at that place stays and start fails.
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == ::geteuid()) ::unlink(path.c_str());
-    const mode_t old = ::umask(077);
-    const int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
-    ::umask(old);
-    if (bound != 0 || ::listen(fd, 8) != 0) {
-        ::close(fd);
-        return 0;
-    }
-    m_nListen = fd;
+    if (!m_Listener.Listen(path, 8)) return 0;
     m_Path = path;
     g_pListening = this;
     g_UiContext.SetEventSink(&SinkToServer);
@@ -110,34 +80,26 @@ int KAddinServer::Start(const std::string& path) {
 
 void KAddinServer::Stop() {
     while (!m_Connections.empty()) Close(m_Connections.begin()->first);
-    if (m_nListen >= 0) {
-        ::close(m_nListen);
-        ::unlink(m_Path.c_str());
+    if (m_Listener.IsOpen()) {
+        m_Listener.Close();
         const std::string folder = m_Path.substr(0, m_Path.find_last_of('/'));
         const std::string leaf = folder.substr(folder.find_last_of('/') + 1);
-        if (leaf == "vy3client-" + std::to_string(::geteuid())) ::rmdir(folder.c_str());
+        if (leaf == OwnTempFolderName()) plat::RemoveEmptyFolder(folder);
         if (g_pListening == this) {
             g_pListening = nullptr;
             g_UiContext.SetEventSink(nullptr);
         }
     }
-    m_nListen = -1;
     m_Path.clear();
 }
 
 void KAddinServer::Accept() {
     while (true) {
-        const int fd = ::accept4(m_nListen, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) return;
-        ucred peer {};
-        socklen_t size = sizeof(peer);
-        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || size != sizeof(peer) ||
-            peer.uid != ::geteuid() || m_Connections.size() >= ADDIN_CONNECTIONS_MAX) {
-            ::close(fd);
-            continue;
-        }
+        plat::LocalStream stream = m_Listener.AcceptSameUser();
+        if (!stream.IsOpen()) return;
+        if (m_Connections.size() >= ADDIN_CONNECTIONS_MAX) continue;  // closed as it goes
         Connection connection;
-        connection.fd = fd;
+        connection.stream = std::move(stream);
         m_Connections.emplace(m_nNextId++, std::move(connection));
     }
 }
@@ -146,17 +108,13 @@ bool KAddinServer::Read(intptr_t id, Connection& connection, int* budget) {
     char buffer[4096];
     bool open = true;
     while (connection.in.size() <= ADDIN_LINE_MAX * 4) {
-        const ssize_t got = ::recv(connection.fd, buffer, sizeof(buffer), MSG_DONTWAIT);
-        if (got == 0) {
+        const plat::NetResult got = connection.stream.Receive(buffer, sizeof(buffer));
+        if (got.status == plat::NetStatus::WouldBlock) break;
+        if (got.status != plat::NetStatus::Ok) {
             open = false;  // the lines sent before the end still run
             break;
         }
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            if (errno != EAGAIN && errno != EWOULDBLOCK) open = false;
-            break;
-        }
-        connection.in.append(buffer, static_cast<size_t>(got));
+        connection.in.append(buffer, got.count);
     }
     std::vector<std::string> lines;
     if (!TakeAddinLines(connection.in, *budget, &lines)) return false;
@@ -190,13 +148,9 @@ bool TakeAddinLines(std::string& pending, int maxLines, std::vector<std::string>
 
 bool KAddinServer::Flush(Connection& connection) {
     while (!connection.out.empty()) {
-        const ssize_t sent = ::send(connection.fd, connection.out.data(), connection.out.size(),
-                                    MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (sent < 0) {
-            if (errno == EINTR) continue;
-            return errno == EAGAIN || errno == EWOULDBLOCK;
-        }
-        connection.out.erase(0, static_cast<size_t>(sent));
+        const plat::NetResult sent = connection.stream.Send(connection.out.data(), connection.out.size());
+        if (sent.status != plat::NetStatus::Ok) return sent.status == plat::NetStatus::WouldBlock;
+        connection.out.erase(0, sent.count);
     }
     return true;
 }
@@ -204,13 +158,12 @@ bool KAddinServer::Flush(Connection& connection) {
 void KAddinServer::Close(intptr_t id) {
     const auto it = m_Connections.find(id);
     if (it == m_Connections.end()) return;
-    ::close(it->second.fd);
     m_Connections.erase(it);
     g_UiContext.ForgetConnection(id);
 }
 
 void KAddinServer::Poll() {
-    if (m_nListen < 0) return;
+    if (!m_Listener.IsOpen()) return;
     Accept();
     int budget = ADDIN_LINES_PER_POLL;
     std::vector<intptr_t> ids;

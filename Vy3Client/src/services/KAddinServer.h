@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/LocalSocket.h"
+
 constexpr size_t ADDIN_LINE_MAX = 4096;
 constexpr size_t ADDIN_QUEUE_MAX = 64 * 1024;
 constexpr size_t ADDIN_CONNECTIONS_MAX = 16;
@@ -41,7 +43,7 @@ public:
 
 private:
     struct Connection {
-        int fd = -1;
+        plat::LocalStream stream;
         std::string in;
         std::string out;
     };
@@ -50,7 +52,7 @@ private:
     bool Flush(Connection& connection);
     void Close(intptr_t id);
 
-    int m_nListen = -1;
+    plat::LocalListener m_Listener;
     std::string m_Path;
     intptr_t m_nNextId = 1;
     std::map<intptr_t, Connection> m_Connections;
