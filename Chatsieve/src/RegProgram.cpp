@@ -226,7 +226,7 @@ private:
     bool m_aborted = false;
 };
 
-bool CRegMatcher::Step(size_t n) {
+inline bool CRegMatcher::Step(size_t n) {
     if (m_aborted) return false;
     if (n > m_budget - m_steps) {
         m_steps = m_budget;
@@ -237,7 +237,7 @@ bool CRegMatcher::Step(size_t n) {
     return true;
 }
 
-const uint8_t* CRegMatcher::NextNode(const uint8_t* node) {
+inline const uint8_t* CRegMatcher::NextNode(const uint8_t* node) {
     const uint8_t* next = Next(node);
     if (!next) return nullptr;
     const uint8_t* begin = m_prog.m_program.get() + 1;
@@ -249,7 +249,7 @@ const uint8_t* CRegMatcher::NextNode(const uint8_t* node) {
     return next;
 }
 
-bool CRegMatcher::Try(const char* at) {
+inline bool CRegMatcher::Try(const char* at) {
     if (!Step(1)) return false;
     // Group positions are written only on the way back from a whole match, so
     // a failed attempt leaves none behind: nothing to clear between attempts.
@@ -262,7 +262,7 @@ bool CRegMatcher::Try(const char* at) {
     return false;
 }
 
-size_t CRegMatcher::Repeat(const uint8_t* node) {
+inline size_t CRegMatcher::Repeat(const uint8_t* node) {
     const uint8_t* s = reinterpret_cast<const uint8_t*>(m_input);
     const uint8_t* opnd = Operand(node);
     // Never scan further than the steps that are left.
