@@ -432,7 +432,7 @@ TEST_F(PlayerObject, WorldEnteredAsksForThePetsThenTellsTheInterface) {
     Dispatch({0x98});
     ASSERT_EQ(order.size(), 1u);
     EXPECT_EQ(order[0], "notify after 1");
-    EXPECT_EQ(net.sent[0], Bytes({0x88, 3, 0, 22}));
+    EXPECT_EQ(net.sent[0], Bytes({0x88, 4, 0, 22, 0}));
 }
 
 }  // namespace

@@ -196,7 +196,7 @@ TEST_F(SyncWorldEntry, FramesBringTheCharactersInAndEndInWorldEntered) {
     // that the world was entered, once.
     ASSERT_GE(net.sent.size(), 2u);
     EXPECT_EQ(net.sent[net.sent.size() - 2], Bytes({0x43}));
-    EXPECT_EQ(net.sent.back(), Bytes({0x88, 0x03, 0x00, 22}));
+    EXPECT_EQ(net.sent.back(), Bytes({0x88, 0x04, 0x00, 22, 0}));
     EXPECT_EQ(callback.Notifications(NTF_WORLD_ENTERED).size(), 1u);
     EXPECT_EQ(g_Player[1].m_nWorldEnteredTime, 90);
 }

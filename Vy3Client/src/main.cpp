@@ -1,28 +1,18 @@
 // The game program's entry: reads the switches and settings, runs the one
 // application object and reports a failed start-up.
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <string>
 
 #include "app/KMyApp.h"
 #include "app/KStartupError.h"
+#include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
-
-namespace {
-
-bool IsFolder(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     const KAppOptions options = ParseAppOptions(argc, argv);
     // The console switch has nothing to open here: standard output and error
     // already are the console.
-    if (!options.gameFolder.empty() && !IsFolder(options.gameFolder)) {
+    if (!options.gameFolder.empty() && !plat::IsFolder(options.gameFolder)) {
         const std::string text = "The game folder \"" + options.gameFolder + "\" does not exist or is not a folder.";
         std::fprintf(stderr, "%s\n", text.c_str());
         plat::ShowMessageBox("Info", text);

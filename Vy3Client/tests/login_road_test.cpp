@@ -114,6 +114,9 @@ protected:
         KUiNotice* notice = KUiNotice::GetIfVisible();
         ASSERT_NE(notice, nullptr);
         EXPECT_NE(KUiInitBackground::GetIfVisible(), nullptr);
+        char text[32] = {};
+        EXPECT_EQ(notice->NoticeList().GetOneMessage(0, text, sizeof(text), false), 7);
+        EXPECT_STREQ(text, "Welcome");
         ui.Name(&notice->CloseButton(), "NoticeClose");
         ui.Click("NoticeClose");
         ui.FrameWalk();

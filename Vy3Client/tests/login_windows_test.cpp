@@ -112,6 +112,46 @@ TEST(LoginKeyboard, KeysTypeIntoThePasswordEditWithShift) {
     password.ClearText(true);
 }
 
+// A tip host that records who owns the tip.
+struct RecordingTip : KUiTipHost {
+    void Cancel() override { owner = nullptr; }
+    void OnWindowGone(KWndWindow* w) override {
+        if (owner == w) owner = nullptr;
+    }
+    bool IsOwner(KWndWindow* w) override { return owner == w; }
+    void ShowText(KWndWindow* o, int, int, const char* t, int n, uint32_t) override {
+        owner = o;
+        text.assign(t, static_cast<size_t>(n));
+    }
+    void Step() override {}
+    KWndWindow* owner = nullptr;
+    std::string text;
+};
+
+TEST(LoginKeyboard, TheReArrangeKeyHasATip) {
+    UiHarness ui;
+    RecordingTip tip;
+    g_UiServices.tip = &tip;
+    ui.WriteFile("\\ui\\001a\\login\\virtualkeyboard.ini",
+                 "[Main]\nLeft=0\nTop=300\nWidth=398\nHeight=128\nFrameFly=4\n");
+    KUiVirtualKeyboard kb;
+    kb.Show();
+    auto centre = [&](int key) {
+        const int cell = kb.CellOfKey(key);
+        return MAKE_POS_LPARAM(4 + (cell % 13) * kb.GetCellWidth() + 5, 300 + 4 + (cell / 13) * kb.GetCellHeight() + 5);
+    };
+    kb.WndProc(WM_MOUSEHOVER, 0, centre(KUiVirtualKeyboard::KEY_RANGE));
+    EXPECT_EQ(tip.owner, &kb);
+    EXPECT_FALSE(tip.text.empty());
+    kb.WndProc(WM_MOUSEMOVE, 0, centre(20));
+    EXPECT_EQ(tip.owner, nullptr);
+    kb.WndProc(WM_MOUSEHOVER, 0, centre(KUiVirtualKeyboard::KEY_RANGE));
+    kb.WndProc(WND_MSG_MOUSE_LEAVE, 0, 0);
+    EXPECT_EQ(tip.owner, nullptr);
+    kb.Hide();
+    g_UiServices.tip = nullptr;
+}
+
 // --- recent servers ---------------------------------------------------------------------
 
 struct RecentCase {

@@ -10,6 +10,7 @@
 #include "app/KGlobals.h"
 #include "services/KUiContext.h"
 #include "services/UiLifeCycle.h"
+#include "services/UiScript.h"
 #include "support/app_fake_core_shell.h"
 #include "support/services_recording_windows.h"
 #include "support/ui_harness.h"
@@ -86,6 +87,26 @@ TEST(UiLifeCycle, CopiedDataRunsOnlyTerminatedLinesAndNeverReachesTheTree) {
     EXPECT_TRUE(ui.log.entries.empty());
     UiProcessInput(WM_KEYDOWN, 'A', 1);
     EXPECT_FALSE(ui.log.entries.empty());
+}
+
+TEST(UiLifeCycle, TheRootRunsHotKeysInTheirContextAndKeepsTheContext) {
+    UiHarness ui;
+    RecordingWindowSet windows({"KUiSkillTree"});
+    UiInstallToolkitServices(true);
+    Shortcut_ClearAll();
+    Shortcut_SetContext(1);
+    RunUiScript("AddCommand(\"Ctrl + A\", \"a\", \"ShortcutSkill(2)\", 1)");
+    ui.system.modifiers = 2;
+    ui.KeyDown('A');
+    EXPECT_TRUE(windows.Called("KUiSkillTree", "ShortcutSkill"));
+    EXPECT_EQ(Shortcut_GetContext(), 1u);
+    windows.Clear();
+    ui.Advance(400);
+    Shortcut_SetContext(4);  // the login screens: the binding does not apply
+    ui.KeyDown('A');
+    EXPECT_TRUE(windows.Calls().empty());
+    Shortcut_ClearAll();
+    UiInstallToolkitServices(false);
 }
 
 TEST(UiLifeCycle, CloseAllWindowsWithoutDestroyActsOnlyWhenOneIsOpen) {

@@ -2,6 +2,7 @@
 // with aliases, and the saved bindings that replay without running code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -107,6 +108,7 @@ struct PointingCoreShell : FakeCoreShell {
             *kind = 1;
             return 1;
         }
+        if (x == 7 && y == 7) return 0;  // bare ground
         *kind = 2;
         return 1;
     }
@@ -129,6 +131,20 @@ TEST_F(UiScriptTest, MouseCommandsActOnThePlayerUnderTheCursorOnly) {
     Shortcut_Execute(2, 0);                // no cursor kept: nothing
     RunUiScript("Mouse_Trade()");
     EXPECT_EQ(target, "");
+    g_pCoreShell = nullptr;
+}
+
+TEST_F(UiScriptTest, TheDefaultClickWalksOnGroundAndSelectsWhatItHits) {
+    PointingCoreShell core;
+    g_pCoreShell = &core;
+    Shortcut_SetContext(1);
+    RunUiScript("AddCommand(\"LButton\", \"act\", \"Mouse_Action()\", 1)");
+    Shortcut_ExecuteWithArgs(1, 0, 100, 100);  // a player (kind 1): neither attacked nor selected
+    EXPECT_EQ(std::count(core.ops.begin(), core.ops.end(), "MoveTo"), 0);
+    EXPECT_EQ(std::count(core.ops.begin(), core.ops.end(), "SelectNpc"), 0);
+    core.ops.clear();
+    Shortcut_ExecuteWithArgs(1, 0, 7, 7);  // nobody there: walk
+    EXPECT_EQ(std::count(core.ops.begin(), core.ops.end(), "MoveTo"), 1);
     g_pCoreShell = nullptr;
 }
 
@@ -259,6 +275,13 @@ TEST_F(UiScriptTest, DisplaySwitchesAreWrittenForTheNextStart) {
     EXPECT_EQ(represent, 3);
     EXPECT_EQ(full, 1);
     EXPECT_EQ(version, 1);
+}
+
+TEST_F(UiScriptTest, AppStatusAnswersByName) {
+    RunUiScript(
+        "if GetAppStatus(\"Nope\") == 255 and GetAppStatus(\"3D\") == 0 and GetAppStatus(\"FullWindow\") == 0 "
+        "then AddCommand(\"A\", \"ok\", \"\", 1) end");
+    EXPECT_EQ(Shortcut_GetCount(), 1);
 }
 
 TEST(ScriptQuote, ReadsBackAsTheSameBytes) {

@@ -327,3 +327,148 @@ TEST_F(GameSpaceTest, RegisteredUnderItsClassName) {
 }
 
 }  // namespace
+
+namespace {
+
+// The chat windows as the emote line reaches them through the registry.
+struct ChatWindows {
+    static inline std::vector<std::string> log;
+    static inline int namedChannel = -1, currentChannel = -1, channelCount = 3, filterAnswer = 1;
+    static int MsgPad(const char* op, intptr_t a, intptr_t) {
+        const std::string o = op;
+        if (o == "GetChannelIndexByName") return std::string(reinterpret_cast<const char*>(a)) == "Team" ? 1 : namedChannel;
+        if (o == "GetChannelCount") return channelCount;
+        if (o == "GetChannelId") return 100 + static_cast<int>(a);
+        if (o == "SendChannelMessage") {
+            const auto* s = reinterpret_cast<const KChatSend*>(a);
+            log.push_back("channel " + std::to_string(s->channelId) + ": " + std::string(s->text, s->length));
+        }
+        return 0;
+    }
+    static int ChatBar(const char* op, intptr_t a, intptr_t) {
+        const std::string o = op;
+        if (o == "GetCurrentChannel") return currentChannel;
+        if (o == "SendChatEvent") return filterAnswer;
+        if (o == "SendPrivatePacket") {
+            const auto* s = reinterpret_cast<const KChatSend*>(a);
+            log.push_back("private " + std::string(s->target) + ": " + std::string(s->text, s->length));
+        }
+        if (o == "AddRecentPlayer") return 7;
+        if (o == "SelectChannel") log.push_back("select " + std::to_string(a));
+        return 0;
+    }
+    static int Emotes(const char* op, intptr_t a, intptr_t b) {
+        const std::string o = op;
+        if (o == "GetEmoteText") {
+            auto* t = reinterpret_cast<KEmoteText*>(b);
+            return std::snprintf(t->text, sizeof(t->text), "waves%d%s", static_cast<int>(a), t->targetEmpty ? "" : " at");
+        }
+        if (o == "FormatEmote") {
+            auto* l = reinterpret_cast<KEmoteLine*>(a);
+            return std::snprintf(l->line, sizeof(l->line), "%s %s %s", l->ownName, l->text, l->target);
+        }
+        return 0;
+    }
+    ChatWindows() {
+        log.clear();
+        namedChannel = currentChannel = -1;
+        channelCount = 3;
+        filterAnswer = 1;
+        Register("KUiMsgPad", &MsgPad);
+        Register("KUiChatBar", &ChatBar);
+        Register("KUiEmoteTable", &Emotes);
+    }
+    ~ChatWindows() {
+        for (const char* name : {"KUiMsgPad", "KUiChatBar", "KUiEmoteTable"}) UiUnregisterWindow(name);
+    }
+    static void Register(const char* name, int (*call)(const char*, intptr_t, intptr_t)) {
+        KUiWindowOps ops;
+        ops.Exists = [] { return true; };
+        ops.Call = call;
+        UiRegisterWindow(name, ops);
+    }
+};
+
+TEST_F(GameSpaceTest, EmoteGoesOnTheNamedOrCurrentChannel) {
+    ChatWindows chat;
+    std::memcpy(shell.baseInfo, "Me", 3);
+    KUiGameSpace& view = KUiGameSpace::Instance();
+    view.SayEmote("Lan", "Team", 2);
+    ASSERT_EQ(ChatWindows::log, (std::vector<std::string>{"channel 101: Me waves2 at Lan"}));
+
+    // No channel of that name: the chat bar's current one.
+    ChatWindows::log.clear();
+    ChatWindows::currentChannel = 0;
+    view.SayEmote("", "Nowhere", 1);
+    EXPECT_EQ(ChatWindows::log, (std::vector<std::string>{"channel 100: Me waves1 "}));
+
+    // A whisper partner beyond the channels: a private line, then that partner is selected.
+    ChatWindows::log.clear();
+    ChatWindows::currentChannel = 5;
+    view.SayEmote("Lan", "", 0);
+    EXPECT_EQ(ChatWindows::log, (std::vector<std::string>{"private Lan: Me waves0 at Lan", "select 7"}));
+
+    // Refused by the chat filter, no channel at all, or no world shell: nothing goes.
+    ChatWindows::log.clear();
+    ChatWindows::currentChannel = 0;
+    ChatWindows::filterAnswer = 0;
+    view.SayEmote("Lan", "", 0);
+    ChatWindows::filterAnswer = 1;
+    ChatWindows::currentChannel = -1;
+    view.SayEmote("Lan", "", 0);
+    ChatWindows::currentChannel = 0;
+    view.SayEmote(nullptr, "", 0);
+    g_pCoreShell = nullptr;
+    view.SayEmote("Lan", "", 0);
+    EXPECT_TRUE(ChatWindows::log.empty());
+}
+
+TEST_F(GameSpaceTest, EmoteMenuChoiceSaysTheEmoteToTheMenuTarget) {
+    ChatWindows chat;
+    ChatWindows::currentChannel = 2;
+    KUiGameSpace& view = KUiGameSpace::Instance();
+    g_GameSpacePopup = [](KWndWindow*, int, int, int, const KGameSpaceMenuEntry*, int, int) { return true; };
+    KUiWindowOps emotes;
+    emotes.Exists = [] { return true; };
+    emotes.Call = [](const char* op, intptr_t a, intptr_t b) {
+        if (std::string(op) == "GetEmoteCount") return 2;
+        if (std::string(op) == "GetEmoteName") std::snprintf(reinterpret_cast<char*>(b), 128, "e%d", int(a));
+        return ChatWindows::Emotes(op, a, b);
+    };
+    UiRegisterWindow("KUiEmoteTable", emotes);
+    view.PopupEmoteMenu("Lan", 10, 10, 0);
+    EXPECT_STREQ(view.MenuTarget().szName, "Lan");
+    EXPECT_EQ(view.MenuTarget().nIndex, -1);
+    view.WndProc(WND_NOTIFY_MENU_SELECT, reinterpret_cast<WPARAM>(&view), (GAMESPACE_MENU_EMOTE << 16) | 1);
+    EXPECT_EQ(ChatWindows::log, (std::vector<std::string>{"channel 102:  waves1 at Lan"}));
+    g_GameSpacePopup = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameSpaceTest, ScriptFunctionsReachTheMenusThroughTheRegistry) {
+    RegisterGameSpaceWindow();
+    KUiPlayerRef lan = Player("Lan", 7);
+    UiWindowCall("KUiGameSpace", "OnPlayerMenuCommand", PLAYER_MENU_COPY_NAME, reinterpret_cast<intptr_t>(&lan));
+    EXPECT_EQ(ui.system.clipboard, "Lan");
+
+    static int shownAt[2];
+    g_GameSpacePopup = [](KWndWindow*, int, int x, int y, const KGameSpaceMenuEntry*, int, int) {
+        shownAt[0] = x;
+        shownAt[1] = y;
+        return true;
+    };
+    ui.MouseMove(123, 45);
+    UiWindowCall("KUiGameSpace", "PopupPlayerMenu", reinterpret_cast<intptr_t>(&lan));
+    EXPECT_EQ(shownAt[0], 123) << "at the cursor";
+    EXPECT_EQ(shownAt[1], 45);
+    g_GameSpacePopup = nullptr;
+    // Null records are survived.
+    EXPECT_EQ(UiWindowCall("KUiGameSpace", "PopupEmoteMenu", 0), 1);
+    EXPECT_EQ(UiWindowCall("KUiGameSpace", "SayEmote", 0, 1), 1);
+    EXPECT_EQ(UiWindowCall("KUiGameSpace", "OnPlayerMenuCommand", 13, 0), 1);
+}
+
+}  // namespace

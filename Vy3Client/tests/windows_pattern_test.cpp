@@ -121,3 +121,27 @@ TEST_F(PatternTest, MissingSchemeKeepsDefaultsAndLoadSchemeLaysOutAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AnswerTarget, AnswersALiveWindowOnceAndADestroyedOneNever) {
+    UiHarness ui;
+    UiMessageLog log;
+    auto* probe = new UiProbe(log, "opener");
+    KUiAnswerTarget target;
+    target.Set(probe, 42);
+    EXPECT_TRUE(target.Answer(2));
+    const UiMessage* m = log.Last("opener", WND_NOTIFY_RESULT);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->wParam, 42u);
+    EXPECT_EQ(m->lParam, 2);
+    EXPECT_FALSE(target.Answer(3)) << "answered once";
+    EXPECT_EQ(log.Count("opener", WND_NOTIFY_RESULT), 1);
+
+    target.Set(probe, 7);
+    delete probe;
+    EXPECT_FALSE(target.IsSet());
+    EXPECT_FALSE(target.Answer(1)) << "the opener is gone: nobody is called";
+}
+
+}  // namespace

@@ -123,6 +123,33 @@ TEST_F(Folders, DeleteRemovesFilesWithoutNamesakes) {
     EXPECT_EQ(plat::DeleteFilesMissingFrom(S("nowhere"), S("src")), 0);
 }
 
+TEST(DesktopFolder, FromTheDesktopVariableElseTheHomeFolder) {
+    struct Saved {
+        const char* name;
+        bool had;
+        std::string value;
+    } saved[] = {{"XDG_DESKTOP_DIR", false, {}}, {"HOME", false, {}}};
+    for (Saved& s : saved)
+        if (const char* v = std::getenv(s.name)) s.had = true, s.value = v;
+    struct Case {
+        const char* xdg;  // nullptr: unset
+        const char* home;
+        const char* expected;
+    } const cases[] = {
+        {"/data/Bureau", "/home/player", "/data/Bureau"},
+        {"", "/home/player", "/home/player/Desktop"},
+        {nullptr, "/home/player", "/home/player/Desktop"},
+        {nullptr, "", ""},
+        {nullptr, nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        c.xdg ? ::setenv("XDG_DESKTOP_DIR", c.xdg, 1) : ::unsetenv("XDG_DESKTOP_DIR");
+        c.home ? ::setenv("HOME", c.home, 1) : ::unsetenv("HOME");
+        EXPECT_EQ(plat::UserDesktopFolder(), c.expected) << (c.xdg ? c.xdg : "-") << " " << (c.home ? c.home : "-");
+    }
+    for (const Saved& s : saved) s.had ? ::setenv(s.name, s.value.c_str(), 1) : ::unsetenv(s.name);
+}
+
 TEST(OpenUrl, OnlyWebAddressesAndTheNullBackendRecords) {
     plat::SetBackend(plat::Backend::Null);
     plat::null::TakeOpenedUrls();

@@ -3,6 +3,7 @@
 // the operating system itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -114,6 +115,42 @@ TEST_F(FileSystem, RemoveRenameMakeFolder) {
     fs::current_path(saved);
 }
 
+TEST_F(FileSystem, PrivateFoldersAndFiles) {
+    const auto mode = [](const std::string& p) { return fs::symlink_status(p).permissions() & fs::perms::mask; };
+    const fs::perms ownerOnly = fs::perms::owner_read | fs::perms::owner_write;
+
+    EXPECT_TRUE(plat::MakePrivateFolder(At("private")));
+    EXPECT_EQ(mode(At("private")), fs::perms::owner_all);
+    EXPECT_FALSE(plat::MakePrivateFolder(At("private")));
+    EXPECT_FALSE(plat::MakePrivateFolder(At("missing/child")));
+
+    // Made empty when missing; an existing file keeps its content but not its mode.
+    EXPECT_TRUE(plat::MakePrivateFile(At("new.ini")));
+    EXPECT_EQ(fs::file_size(At("new.ini")), 0u);
+    EXPECT_EQ(mode(At("new.ini")), ownerOnly);
+    Write(At("old.ini"), "[Key]");
+    fs::permissions(At("old.ini"), fs::perms::all);
+    EXPECT_TRUE(plat::MakePrivateFile(At("old.ini")));
+    EXPECT_EQ(fs::file_size(At("old.ini")), 5u);
+    EXPECT_EQ(mode(At("old.ini")), ownerOnly);
+
+    // A link in the file's place is refused, and what it points to is left alone.
+    Write(At("target.txt"), "kept");
+    fs::permissions(At("target.txt"), fs::perms::all);
+    fs::create_symlink(At("target.txt"), At("link.ini"));
+    fs::create_symlink(At("absent.txt"), At("dangling.ini"));
+    EXPECT_FALSE(plat::MakePrivateFile(At("link.ini")));
+    EXPECT_FALSE(plat::MakePrivateFile(At("dangling.ini")));
+    EXPECT_EQ(mode(At("target.txt")), fs::perms::all);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(At("absent.txt"))));
+
+    fs::permissions(At("old.ini"), fs::perms::all);
+    EXPECT_TRUE(plat::SetPrivateFileMode(At("old.ini")));
+    EXPECT_EQ(mode(At("old.ini")), ownerOnly);
+    EXPECT_FALSE(plat::SetPrivateFileMode(At("absent.txt")));
+    EXPECT_FALSE(plat::MakePrivateFile(""));
+}
+
 TEST_F(FileSystem, MachineInfoUnderAFakeRoot) {
     fs::create_directories(At("sys/block/sda/device"));
     Write(At("sys/block/sda/device/serial"), "  SER123 \n");
@@ -139,13 +176,31 @@ TEST_F(FileSystem, MachineInfoUnderAFakeRoot) {
 TEST(PlatformBoundary, NoSystemCallsOutsideThePlatformLayer) {
     const fs::path root = fs::weakly_canonical(fs::path(VY_TEST_DATA_DIR) / ".." / ".." / "..");
     ASSERT_TRUE(fs::exists(root / "platform" / "include" / "platform" / "FileSystem.h")) << root;
+    // System headers, then calls that only the system offers.  The socket
+    // calls are matched in their global form (::bind) so that std::bind or a
+    // member named accept stays out.  Reading the program's own switches with
+    // std::getenv is standard C++ and allowed.
     const std::regex forbidden(
-        R"(#\s*include\s*<(sys/|unistd\.h|dirent\.h|fcntl\.h|pthread\.h|dlfcn\.h|poll\.h|netinet/|arpa/|SDL|windows\.h))"
-        R"(|\b(getcwd|opendir|readdir|closedir|lstat|fstat|unlink|rmdir|mkdir|dlopen|fork|execv\w*)\s*\()"
+        R"(#\s*include\s*<(sys/|unistd\.h|dirent\.h|fcntl\.h|pthread\.h|dlfcn\.h|poll\.h|netinet/|arpa/|netdb\.h)"
+        R"(|signal\.h|pwd\.h|spawn\.h|SDL|windows\.h))"
+        R"(|\b(getcwd|opendir|readdir|closedir|lstat|fstat|unlink|rmdir|mkdir|dlopen|fork|execv\w*|getaddrinfo)\s*\()"
+        R"(|\b(gethostbyname|chmod|fchmod|getpid|geteuid|getuid|posix_spawn\w*|popen)\s*\()"
+        R"(|(^|[^\w:])::(socket|bind|listen|accept|connect|kill)\s*\()"
         R"(|"/(sys|proc|dev)/)");
+    // Files that still call the system themselves, kept while their owners
+    // rework them: the add-in server's local socket (its folder in the user's
+    // runtime folder, peer and process checks) and emptying the per-user
+    // folders without following links.  Both wait for platform services of
+    // their own; remove an entry as soon as its file is clean.
+    const std::vector<std::string> notYetMoved = {
+        "Vy3Client/src/services/KAddinServer.cpp",
+        "Vy3Client/src/services/UiUserFolders.cpp",
+    };
     std::vector<std::string> found;
+    std::vector<std::string> cleanButListed;
     for (const char* dir : {"Engine/src", "Engine/include", "Chatsieve", "Zezaded/src", "Zezaded/include",
-                            "Represent", "scriptrun/src", "scriptrun/include", "Core/src", "Core/include"}) {
+                            "Represent", "scriptrun/src", "scriptrun/include", "Core/src", "Core/include",
+                            "Vy3Client/src"}) {
         const fs::path base = root / dir;
         std::error_code ec;
         if (!fs::exists(base, ec)) continue;
@@ -155,19 +210,27 @@ TEST(PlatformBoundary, NoSystemCallsOutsideThePlatformLayer) {
             const std::string s = p.generic_string();
             if (s.find("/tests/") != std::string::npos) continue;
             if (p.extension() != ".cpp" && p.extension() != ".h" && p.extension() != ".c") continue;
+            const std::string rel = fs::relative(p, root).generic_string();
+            const bool listed = std::find(notYetMoved.begin(), notYetMoved.end(), rel) != notYetMoved.end();
+            bool hit = false;
             std::ifstream in(p);
             std::string line;
             for (int n = 1; std::getline(in, line); ++n) {
                 const size_t comment = line.find("//");
                 const std::string code = comment == std::string::npos ? line : line.substr(0, comment);
-                if (std::regex_search(code, forbidden))
-                    found.push_back(fs::relative(p, root).generic_string() + ":" + std::to_string(n) + ": " + line);
+                if (!std::regex_search(code, forbidden)) continue;
+                hit = true;
+                if (!listed) found.push_back(rel + ":" + std::to_string(n) + ": " + line);
             }
+            if (listed && !hit) cleanButListed.push_back(rel);
         }
     }
     std::ostringstream all;
     for (const std::string& f : found) all << f << "\n";
     EXPECT_TRUE(found.empty()) << all.str();
+    std::ostringstream clean;
+    for (const std::string& f : cleanButListed) clean << f << "\n";
+    EXPECT_TRUE(cleanButListed.empty()) << "no longer calls the system; take it off the list:\n" << clean.str();
 }
 
 }  // namespace

@@ -58,6 +58,13 @@ TEST(Socket, DottedQuadParsingIsStrict) {
     EXPECT_FALSE(plat::ParseDottedQuad(nullptr, &a));
 }
 
+TEST(Socket, HostNamesResolveToDottedQuads) {
+    EXPECT_EQ(plat::ResolveHostIPv4("10.20.30.40"), "10.20.30.40");
+    EXPECT_EQ(plat::ResolveHostIPv4("localhost"), "127.0.0.1");
+    EXPECT_EQ(plat::ResolveHostIPv4(""), "");
+    EXPECT_EQ(plat::ResolveHostIPv4(nullptr), "");
+}
+
 TEST(Socket, BytesTravelBothWaysAndAnOrderlyCloseReadsAsClosed) {
     Pair p;
     ASSERT_TRUE(p.Open());

@@ -24,7 +24,7 @@ cleanup() {
 trap cleanup EXIT
 
 export VY_PLATFORM=null SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-client_timeout=${VY_E2E_CLIENT_SECONDS:-120}
+client_timeout=${VY_E2E_CLIENT_SECONDS:-60}
 
 fail() {
   echo "e2e: FAILED: $*"

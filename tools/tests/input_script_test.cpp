@@ -15,19 +15,25 @@ TEST(InputScript, EventsAreReadAndOrderedByTime) {
                                       "at 900 rclick 1 2\n"
                                       "at 1000 move 3 4\n"
                                       "at 2000 close\n"
-                                      "at 2100 quit\n",
+                                      "at 2100 quit\n"
+                                      "at 50 wait login\n"
+                                      "at 1500 wait world\n",
                                       steps, err))
         << err;
-    ASSERT_EQ(steps.size(), 7u);
-    EXPECT_EQ(steps[0].kind, InputStep::Kind::Key);
-    EXPECT_EQ(steps[0].scancode, plat::kScanReturn);
-    EXPECT_EQ(steps[1].text, "Hiệp khách");
-    EXPECT_EQ(steps[2].kind, InputStep::Kind::Click);
-    EXPECT_EQ(steps[2].x, 560);
-    EXPECT_EQ(steps[3].kind, InputStep::Kind::RightClick);  // equal times keep their order
-    EXPECT_EQ(steps[4].y, 4);
-    EXPECT_EQ(steps[5].kind, InputStep::Kind::Close);
-    EXPECT_EQ(steps[6].kind, InputStep::Kind::Quit);
+    ASSERT_EQ(steps.size(), 9u);
+    EXPECT_EQ(steps[0].kind, InputStep::Kind::Wait);
+    EXPECT_EQ(steps[0].state, InputStep::State::Login);
+    EXPECT_EQ(steps[1].kind, InputStep::Kind::Key);
+    EXPECT_EQ(steps[1].scancode, plat::kScanReturn);
+    EXPECT_EQ(steps[2].text, "Hiệp khách");
+    EXPECT_EQ(steps[3].kind, InputStep::Kind::Click);
+    EXPECT_EQ(steps[3].x, 560);
+    EXPECT_EQ(steps[4].kind, InputStep::Kind::RightClick);  // equal times keep their order
+    EXPECT_EQ(steps[5].y, 4);
+    EXPECT_EQ(steps[6].kind, InputStep::Kind::Wait);
+    EXPECT_EQ(steps[6].state, InputStep::State::World);
+    EXPECT_EQ(steps[7].kind, InputStep::Kind::Close);
+    EXPECT_EQ(steps[8].kind, InputStep::Kind::Quit);
 }
 
 TEST(InputScript, KeyNames) {
@@ -44,6 +50,7 @@ TEST(InputScript, ErrorsNameTheLine) {
     const std::vector<std::string> bads = {"key Enter",     "at key Enter",   "at -1 key Enter", "at 3600001 key Enter",
                                            "at 1 key",      "at 1 key Nope",  "at 1 text",       "at 1 click 5",
                                            "at 1 click a b", "at 1 click 1 99999", "at 1 close now", "at 1 quit 0", "at 1 jump",
+                                           "at 1 wait", "at 1 wait sea", "at 1 wait world now",
                                            std::string(2000, 'x')};
     for (const std::string& bad : bads) {
         std::vector<InputStep> steps(1);

@@ -43,8 +43,7 @@ std::string FindFolded(const std::string& dir, const std::string& comp) {
     if (!plat::IsFolder(folder, &stamp)) return {};
     const std::string folded = Fold(comp);
     std::lock_guard<std::mutex> g(g_listingLock);
-    auto it = g_listings.find(folder);
-    if (it == g_listings.end() || it->second.stamp != stamp) {
+    auto read = [&] {
         if (g_listings.size() >= kMaxListings) g_listings.clear();
         Listing l;
         l.stamp = stamp;
@@ -54,9 +53,19 @@ std::string FindFolded(const std::string& dir, const std::string& comp) {
             auto [pos, added] = l.byFolded.emplace(Fold(n), n);
             if (!added && n < pos->second) pos->second = n;
         }
-        it = g_listings.insert_or_assign(folder, std::move(l)).first;
-    }
+        return g_listings.insert_or_assign(folder, std::move(l)).first;
+    };
+    auto it = g_listings.find(folder);
+    const bool fresh = it == g_listings.end() || it->second.stamp != stamp;
+    if (fresh) it = read();
     auto hit = it->second.byFolded.find(folded);
+    if (hit == it->second.byFolded.end() && !fresh) {
+        // The stamp moves in coarse steps: an entry added within one step
+        // leaves it unchanged, so a miss in a remembered listing reads the
+        // folder again before it is believed.
+        it = read();
+        hit = it->second.byFolded.find(folded);
+    }
     return hit == it->second.byFolded.end() ? std::string() : hit->second;
 }
 

@@ -1,11 +1,8 @@
 #include "app/KScreenShot.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "app/KGlobals.h"
@@ -13,20 +10,13 @@
 #include "app/KUiHooks.h"
 #include "engine/KFilePath.h"
 #include "engine/KIniFile.h"
+#include "platform/Desktop.h"
+#include "platform/FileSystem.h"
 #include "represent/iRepresentShell.h"
 
 namespace {
 
 char g_szCapturePath[260] = {};
-
-// The user's desktop folder, or empty.
-std::string DesktopFolder() {
-    const char* xdg = std::getenv("XDG_DESKTOP_DIR");
-    if (xdg && *xdg) return xdg;
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) return {};
-    return std::string(home) + "/Desktop";
-}
 
 bool MakeNativeFolders(const std::string& path) {
     std::string p;
@@ -34,7 +24,7 @@ bool MakeNativeFolders(const std::string& path) {
     for (size_t i = 1; i <= p.size(); ++i) {
         if (i == p.size() || p[i] == '/') {
             const std::string level = p.substr(0, i);
-            if (::mkdir(level.c_str(), 0700) != 0 && errno != EEXIST) return false;
+            if (!plat::MakePrivateFolder(level) && !plat::PathExists(level)) return false;
         }
     }
     return true;
@@ -52,7 +42,7 @@ bool SetScreenShotPath(const char* path) {
         }
         return true;
     }
-    const std::string desktop = DesktopFolder();
+    const std::string desktop = plat::UserDesktopFolder();
     if (desktop.empty() || desktop.size() + 12 >= sizeof(g_szCapturePath)) return false;
     std::snprintf(g_szCapturePath, sizeof(g_szCapturePath), "%s\\ScreenShot\\", desktop.c_str());
     return true;

@@ -1,27 +1,19 @@
 #include "app/KUiHooks.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <string>
 
 #include "engine/KFilePath.h"
 #include "engine/KIniFile.h"
+#include "platform/FileSystem.h"
 #include "ui/KWndRoot.h"
 
 namespace {
 
 KUiHooks g_DefaultHooks;
 KUiHooks* g_pHooks = nullptr;
-
-bool Exists(const std::string& p) {
-    struct stat st {};
-    return ::lstat(p.c_str(), &st) == 0;
-}
 
 // The native form of a path under the game folder: separators become '/',
 // existing components are found without regard to case.
@@ -45,17 +37,14 @@ std::string NativeGamePath(const char* gamePath) {
         if (comp.empty() || comp == ".") continue;
         if (comp == "..") return {};  // never leave the game folder
         std::string next = out + "/" + comp;
-        if (!missing && !Exists(next)) {
+        if (!missing && !plat::PathExists(next)) {
             missing = true;
-            if (DIR* d = ::opendir(out.empty() ? "/" : out.c_str())) {
-                while (dirent* e = ::readdir(d)) {
-                    if (::strcasecmp(e->d_name, comp.c_str()) == 0) {
-                        next = out + "/" + e->d_name;
-                        missing = false;
-                        break;
-                    }
+            for (const std::string& name : plat::ListFolder(out.empty() ? "/" : out)) {
+                if (::strcasecmp(name.c_str(), comp.c_str()) == 0) {
+                    next = out + "/" + name;
+                    missing = false;
+                    break;
                 }
-                ::closedir(d);
             }
         }
         out = next;
@@ -128,7 +117,7 @@ int CreatePrivateFolder(const char* gamePath) {
     for (size_t i = rootNative.size() + 1; i <= native.size(); ++i) {
         if (i == native.size() || native[i] == '/') {
             const std::string level = native.substr(0, i);
-            if (::mkdir(level.c_str(), 0700) != 0 && !Exists(level)) return 0;
+            if (!plat::MakePrivateFolder(level) && !plat::PathExists(level)) return 0;
         }
     }
     return 1;
@@ -146,11 +135,8 @@ int SavePrivateIni(IIniFile* ini, const char* gamePath) {
         if (!CreatePrivateFolder(folder.c_str())) return 0;
     }
     // The file exists with mode 0600 before anything is written into it.
-    const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return 0;
-    ::fchmod(fd, 0600);
-    ::close(fd);
+    if (!plat::MakePrivateFile(native)) return 0;
     const int saved = ini->Save(gamePath);
-    ::chmod(native.c_str(), 0600);
+    plat::SetPrivateFileMode(native);
     return saved;
 }

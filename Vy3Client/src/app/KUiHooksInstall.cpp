@@ -4,10 +4,12 @@
 #include "app/KUiHooks.h"
 #include "login/KUiLoginOpeners.h"
 #include "services/KGameUiHooks.h"
+#include "windows/KUiGameSpace.h"
 
 void InstallGameUiHooks() {
-    // Named here so that the login windows' module is linked from the
-    // static archive; filling the table again is harmless.
+    // The window modules are named here so that the linker keeps them from
+    // the static archive; registering them again is harmless.
     RegisterLoginWindows();
+    RegisterGameSpaceWindow();
     SetUiHooks(&GameUiHooks());
 }

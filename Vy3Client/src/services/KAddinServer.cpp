@@ -1,12 +1,15 @@
 #include "services/KAddinServer.h"
 
+#include <dirent.h>
 #include <errno.h>
+#include <signal.h>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -30,14 +33,38 @@ bool IsPrivateFolder(const std::string& path) {
            (st.st_mode & 077) == 0;
 }
 
+// Sockets of our earlier runs whose process is gone are removed.
+void RemoveStaleSockets(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        int pid = 0;
+        char tail[8] = {};
+        if (std::sscanf(entry->d_name, "vy3client-%d.%7s", &pid, tail) != 2 || std::strcmp(tail, "addin") != 0 ||
+            pid <= 0)
+            continue;
+        if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        const std::string path = folder + "/" + entry->d_name;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == ::geteuid())
+            ::unlink(path.c_str());
+    }
+    ::closedir(dir);
+}
+
 std::string DefaultPath() {
     const std::string name = "vy3client-" + std::to_string(::getpid()) + ".addin";
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime && IsPrivateFolder(runtime))
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime && IsPrivateFolder(runtime)) {
+        RemoveStaleSockets(runtime);
         return std::string(runtime) + "/" + name;
+    }
+    // Otherwise a folder of this user's own in the temporary folder; it is
+    // removed again when the socket goes and nothing else is left in it.
     const char* tmp = std::getenv("TMPDIR");
     const std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/vy3client-" + std::to_string(::geteuid());
     ::mkdir(folder.c_str(), 0700);
     if (!IsPrivateFolder(folder)) return {};
+    RemoveStaleSockets(folder);
     return folder + "/" + name;
 }
 
@@ -86,6 +113,9 @@ void KAddinServer::Stop() {
     if (m_nListen >= 0) {
         ::close(m_nListen);
         ::unlink(m_Path.c_str());
+        const std::string folder = m_Path.substr(0, m_Path.find_last_of('/'));
+        const std::string leaf = folder.substr(folder.find_last_of('/') + 1);
+        if (leaf == "vy3client-" + std::to_string(::geteuid())) ::rmdir(folder.c_str());
         if (g_pListening == this) {
             g_pListening = nullptr;
             g_UiContext.SetEventSink(nullptr);

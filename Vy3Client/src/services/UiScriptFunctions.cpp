@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/KGlobals.h"
+#include "app/KMyApp.h"
+#include "net/KLogin.h"
 #include "app/KScreenShot.h"
 #include "app/KState.h"
 #include "app/KUiHooks.h"
@@ -163,10 +165,15 @@ void CyclePkMode() {
         return;
     int mode = 0, sub = 7;
     if (pair[0] == 0) {
-        mode = 1, sub = 1;
-    } else if (pair[0] == 1) {
         mode = 1;
-        sub = pair[1] == 1 ? 2 : pair[1] == 2 ? 3 : pair[1] == 3 ? 8 : (mode = 3, 4);
+        sub = 1;
+    } else if (pair[0] == 1) {
+        switch (pair[1]) {
+            case 1: mode = 1; sub = 2; break;
+            case 2: mode = 1; sub = 3; break;
+            case 3: mode = 1; sub = 8; break;
+            default: mode = 3; sub = 4; break;
+        }
     }
     g_pCoreShell->DoAction(ACT_PK_MODE, mode, sub);
 }
@@ -478,11 +485,6 @@ int LuaSetFullWindow(lua_State* L) {
 
 // --- chat centre units, emotes and colours ----------------------------------------
 
-// Texts for the chat centre: up to four strings.
-struct KUiTextArgs {
-    const char* a[4];
-};
-
 int ChatCentreCall(const char* op, std::initializer_list<const char*> texts, intptr_t value = 0) {
     KUiTextArgs args{{nullptr, nullptr, nullptr, nullptr}};
     int i = 0;
@@ -569,6 +571,103 @@ int LuaShowSomeoneMessage(lua_State* L) {
     return 0;
 }
 
+// --- default mouse actions on the game view --------------------------------------
+
+// The active skills of the two mouse buttons, as object descriptions.
+int RightActiveSkill() {
+    KUiObjectDesc skills[2] = {};
+    g_pCoreShell->QueryData(QRY_SHORTCUT_SKILLS, reinterpret_cast<intptr_t>(skills), 0);
+    return skills[1].nIndex;
+}
+
+// Drops what the cursor holds; the world library's result, or 0.
+int ThrowAwayItem() {
+    KUiObjectDesc held{};
+    if (!WndRoot_GetHeldObject(&held) || held.nKind == UOD_NONE) return 0;
+    if (held.nKind == 5 && g_pCoreShell) {
+        if (held.nPlace == 3) return g_pCoreShell->DoAction(ACT_CLEAR_HAND_ITEM, 3, 0);
+        return 0;
+    }
+    WndRoot_ClearHeldObject();
+    return 0;
+}
+
+int LuaThrowAwayItem(lua_State* L) {
+    if (lua_gettop(L) != 0) return 0;
+    lua_pushnumber(L, ThrowAwayItem());
+    return 1;
+}
+
+int LuaMouseAction(lua_State* L) {
+    int x = 0, y = 0;
+    if (lua_gettop(L) != 0 || !Shortcut_GetMousePos(&x, &y) || !g_pCoreShell) return 0;
+    KUiObjectDesc held{};
+    if (WndRoot_GetHeldObject(&held) && held.nKind == UOD_SKILL) {
+        WndRoot_ClearHeldObject();
+        return 0;
+    }
+    if (ThrowAwayItem()) return 0;
+    KUiPlayerRef npc{};
+    int kind = -1;
+    int result = 0;
+    if (g_pCoreShell->FindNpcAtPoint(x, y, 31, 0, &npc, &kind, 0) && kind >= 0 && kind <= 3) {
+        if (g_pCoreShell->GetNpcRelation(npc.nIndex, 8)) {
+            g_pCoreShell->AttackNpc(npc.nIndex, RightActiveSkill());
+        } else if (kind == 0 || kind == 3) {
+            g_pCoreShell->SelectNpc(npc.nIndex);
+        }
+        result = npc.nIndex;
+    } else {
+        if (g_pCoreShell->IsNpcAtPoint(x, y))
+            g_pCoreShell->SelectMyself();
+        else
+            g_pCoreShell->SelectNpc(0);
+        g_pCoreShell->MoveTo(x, y, 0);
+    }
+    int object = 0, objectKind = 0;
+    if (!g_pCoreShell->FindObjectAtPoint(x, y, 0, &object, &objectKind)) object = 0;
+    g_pCoreShell->SetTargetObject(object);
+    lua_pushnumber(L, result);
+    return 1;
+}
+
+template <bool Peers>
+int LuaMouseForce(lua_State* L) {
+    int x = 0, y = 0;
+    if (lua_gettop(L) != 0 || !Shortcut_GetMousePos(&x, &y) || !g_pCoreShell || ThrowAwayItem()) return 0;
+    const int skill = RightActiveSkill();
+    if (g_pCoreShell->CastSkill(x, y, skill) && Peers) {
+        int peers[2] = {0, 0};
+        if (UiWindowCall("KUiSkillTree", "GetSlotGroupPeers", skill, reinterpret_cast<intptr_t>(peers)))
+            g_pCoreShell->SetAutoAiOption(54, peers[0], peers[1]);
+    }
+    return 0;
+}
+
+// --- the program window ------------------------------------------------------------
+
+int LuaGetAppStatus(lua_State* L) {
+    if (lua_gettop(L) != 1) return 0;
+    const char* name = Str(L, 1);
+    KMyApp* app = KMyApp::Current();
+    int result = 255;
+    if (std::strcmp(name, "FullWindow") == 0) result = app && app->GetFullScreen() ? 1 : 0;
+    // The presentation on this platform is always the 2D one.
+    else if (std::strcmp(name, "3D") == 0) result = 0;
+    else if (std::strcmp(name, "2D") == 0) result = g_pRepresent ? 1 : 0;
+    lua_pushnumber(L, result);
+    return 1;
+}
+
+int LuaHideGame(lua_State* L) {
+    if (lua_gettop(L) != 0) return 0;
+    KMyApp* app = KMyApp::Current();
+    if (!app) return 0;
+    const char* name = UiGetState() == UI_STATE_IN_GAME ? g_Login.GetRoleName() : "";
+    app->HideWindow(name && *name ? name : "Chua ket noi");
+    return 0;
+}
+
 // --- add-in side ----------------------------------------------------------------
 
 // The handle argument only has to be a number: a registration always binds
@@ -611,6 +710,10 @@ int LuaDeleteAddinUnit(lua_State* L) {
 }
 
 const TLua_Funcs kFunctions[] = {
+    {"Mouse_Action", LuaMouseAction},
+    {"Mouse_Force0", LuaMouseForce<false>},
+    {"Mouse_Force1", LuaMouseForce<true>},
+    {"ThrowAwayItem", LuaThrowAwayItem},
     {"Mouse_Menu", LuaMouseMenu},
     {"Mouse_Emote_Menu", LuaMouseEmoteMenu},
     {"Mouse_Say", LuaMouseCommand<PLAYER_CMD_WHISPER>},
@@ -638,6 +741,8 @@ const TLua_Funcs kFunctions[] = {
     {"GetRecentPlayerName", LuaGetRecentPlayerName},
     {"Mouse_MoveTo", LuaMouseMoveTo},
     {"Set3D", LuaSet3D},
+    {"GetAppStatus", LuaGetAppStatus},
+    {"HideGame", LuaHideGame},
     {"SetFullWindow", LuaSetFullWindow},
     {"CreateUnitGroup", LuaCreateUnitGroup},
     {"RenameUnitGroup", LuaRenameUnitGroup},

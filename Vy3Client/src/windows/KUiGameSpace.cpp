@@ -1,5 +1,8 @@
 #include "windows/KUiGameSpace.h"
 
+#include <cstring>
+#include <string>
+
 #include "app/KGlobals.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
@@ -181,9 +184,17 @@ bool KUiGameSpace::ShowMenu(int menuId, int x, int y, int flag,
 
 namespace {
 
+// The world view's operations as the client callback and the script
+// functions reach them through the registry:
+//   "SetAsBackground"; "OnSceneState" (kind, value);
+//   "PopupPlayerMenu" (KUiPlayerRef*) and "PopupEmoteMenu" (KUiPlayerRef*)
+//   at the cursor; "OnPlayerMenuCommand" (entry id, KUiPlayerRef*);
+//   "SayEmote" (texts {target, channel name}, emote index).
 int CallOperation(const char* operation, intptr_t a, intptr_t b) {
     KUiGameSpace& w = KUiGameSpace::Instance();
     const std::string op = operation ? operation : "";
+    int x = 0, y = 0;
+    WndRoot_GetCursorPos(&x, &y);
     if (op == "SetAsBackground") {
         w.SetAsBackground();
         return 1;
@@ -193,19 +204,24 @@ int CallOperation(const char* operation, intptr_t a, intptr_t b) {
         return 1;
     }
     if (op == "PopupPlayerMenu") {
-        w.PopupPlayerMenu(reinterpret_cast<const KUiPlayerRef*>(a), PosX(b), PosY(b), 0);
+        w.PopupPlayerMenu(reinterpret_cast<const KUiPlayerRef*>(a), x, y, 0);
         return 1;
     }
     if (op == "PopupEmoteMenu") {
-        w.PopupEmoteMenu(reinterpret_cast<const char*>(a), PosX(b), PosY(b), 0);
+        if (const auto* player = reinterpret_cast<const KUiPlayerRef*>(a)) {
+            char name[sizeof(player->szName) + 1] = {};
+            std::memcpy(name, player->szName, sizeof(player->szName));
+            w.PopupEmoteMenu(name, x, y, 0);
+        }
         return 1;
     }
     if (op == "OnPlayerMenuCommand") {
-        w.OnPlayerMenuCommand(reinterpret_cast<const KUiPlayerRef*>(a), static_cast<int>(b));
+        w.OnPlayerMenuCommand(reinterpret_cast<const KUiPlayerRef*>(b), static_cast<int>(a));
         return 1;
     }
     if (op == "SayEmote") {
-        w.SayEmote(reinterpret_cast<const char*>(a), "", static_cast<int>(b));
+        if (const auto* args = reinterpret_cast<const KUiTextArgs*>(a))
+            w.SayEmote(args->a[0], args->a[1], static_cast<int>(b));
         return 1;
     }
     return 0;

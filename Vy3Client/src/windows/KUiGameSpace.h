@@ -72,6 +72,32 @@ private:
     KUiPlayerRef m_MenuTarget{};
 };
 
+// The records the emote line passes to the chat windows through the window
+// registry (UiWindowCall), valid during the call only:
+//   KUiEmoteTable "GetEmoteText" (index, KEmoteText*) -> length written;
+//   KUiFaceSelector "ConvertFaceText" (KEmoteText*) converts in place;
+//   KUiEmoteTable "FormatEmote" (KEmoteLine*) -> length of the line written;
+//   KUiChatBar "SendChatEvent" (KChatSend*) -> 0 when the chat filter refuses;
+//   KUiMsgPad "SendChannelMessage" and KUiChatBar "SendPrivatePacket" (KChatSend*).
+struct KEmoteText {
+    char text[256];
+    int length;
+    bool targetEmpty;
+};
+struct KEmoteLine {
+    const char* text;
+    const char* ownName;
+    const char* target;
+    char line[512];
+    int length;
+};
+struct KChatSend {
+    const char* text;
+    int length;
+    const char* target;
+    int channelId;
+};
+
 // Registers the world view with the registry of game windows (also done at
 // static initialisation when this module is linked).
 void RegisterGameSpaceWindow();

@@ -193,12 +193,42 @@ void KUiGameSpace::PopupEmoteMenu(const char* name, int x, int y, int flag) {
 }
 
 void KUiGameSpace::SayEmote(const char* target, const char* channelName, int emote) {
-    if (!g_pCoreShell || !target) return;
-    // The emote line is built and sent by the chat windows (the emote table,
-    // the message pad's channels and the chat bar); without them nothing goes.
-    struct Request {
-        const char* target;
-        const char* channelName;
-    } request{target, channelName ? channelName : ""};
-    UiWindowCall("KUiChatBar", "SayEmote", emote, reinterpret_cast<intptr_t>(&request));
+    iCoreShell* shell = g_pCoreShell;
+    if (!shell || !target) return;
+    // The channel named, else the chat bar's current one.
+    int channel = -1;
+    if (UiWindowExists("KUiMsgPad"))
+        channel = UiWindowCall("KUiMsgPad", "GetChannelIndexByName",
+                               reinterpret_cast<intptr_t>(channelName ? channelName : ""));
+    if (channel < 0 && UiWindowExists("KUiChatBar")) channel = UiWindowCall("KUiChatBar", "GetCurrentChannel");
+    if (channel < 0) return;
+    const int channelCount = UiWindowCall("KUiMsgPad", "GetChannelCount");
+    const int channelId = UiWindowCall("KUiMsgPad", "GetChannelId", channel);
+
+    RoleBasics self{};
+    shell->QueryData(QRY_PLAYER_BASE_INFO, reinterpret_cast<intptr_t>(&self), 0);
+    self.name[sizeof(self.name) - 1] = '\0';
+
+    KEmoteText text{};
+    text.targetEmpty = target[0] == '\0';
+    text.length = UiWindowCall("KUiEmoteTable", "GetEmoteText", emote, reinterpret_cast<intptr_t>(&text));
+    if (text.length <= 0 || text.length >= static_cast<int>(sizeof(text.text))) return;
+    text.text[text.length] = '\0';
+
+    KChatSend send{text.text, text.length, target, channelId};
+    if (UiWindowCall("KUiChatBar", "SendChatEvent", reinterpret_cast<intptr_t>(&send)) == 0) return;
+
+    UiWindowCall("KUiFaceSelector", "ConvertFaceText", reinterpret_cast<intptr_t>(&text));
+    KEmoteLine line{text.text, self.name, target, {}, 0};
+    line.length = UiWindowCall("KUiEmoteTable", "FormatEmote", reinterpret_cast<intptr_t>(&line));
+    if (line.length <= 0 || line.length >= static_cast<int>(sizeof(line.line))) return;
+
+    KChatSend out{line.line, line.length, target, channelId};
+    if (channel < channelCount) {
+        UiWindowCall("KUiMsgPad", "SendChannelMessage", reinterpret_cast<intptr_t>(&out));
+    } else if (target[0]) {
+        UiWindowCall("KUiChatBar", "SendPrivatePacket", reinterpret_cast<intptr_t>(&out));
+        const int recent = UiWindowCall("KUiChatBar", "AddRecentPlayer", reinterpret_cast<intptr_t>(target));
+        UiWindowCall("KUiChatBar", "SelectChannel", recent);
+    }
 }

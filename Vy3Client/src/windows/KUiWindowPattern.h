@@ -41,6 +41,7 @@
 #include "engine/KIniFile.h"
 #include "ui/KWndRoot.h"
 #include "ui/KWndWindow.h"
+#include "ui/WndMessage.h"
 
 // The member of a window that is a control, as a plain function pointer (a
 // captureless lambda), so that tables can name members of any control class.
@@ -84,6 +85,31 @@ template <class W>
 void AppendControls(W& window, const KUiControlTable<W>& table) {
     for (const auto& entry : table) window.AppendChild(entry.member(window));
 }
+
+// The window a modal box or an entry window answers, held weakly: the answer
+// (WND_NOTIFY_RESULT with the opener's parameter) goes to it only while it
+// still exists, and at most once.
+class KUiAnswerTarget {
+public:
+    void Set(KWndWindow* window, WPARAM parameter) {
+        m_Window = KWndRef(window);
+        m_Parameter = parameter;
+    }
+    void Clear() { m_Window = KWndRef(); }
+    bool IsSet() const { return static_cast<bool>(m_Window); }
+    // Sends the answer and forgets the target; false when it is gone.
+    bool Answer(LPARAM value) {
+        KWndWindow* window = m_Window.Get();
+        m_Window = KWndRef();
+        if (!window) return false;
+        window->WndProc(WND_NOTIFY_RESULT, m_Parameter, value);
+        return true;
+    }
+
+private:
+    KWndRef m_Window;
+    WPARAM m_Parameter = 0;
+};
 
 // The scheme folder of the interface ("\ui\..."), and opening a file of it.
 void UiCurrentSchemeFolder(char* out, int size);

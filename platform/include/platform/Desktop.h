@@ -1,5 +1,6 @@
 // Small desktop services: keeping one folder's files in step with another,
-// and opening a web page in the desktop's browser.
+// opening a web page in the desktop's browser and finding the user's desktop
+// folder.
 #pragma once
 
 #include <string>
@@ -31,6 +32,11 @@ enum class OpenUrlResult {
 // found on PATH), started directly with the address as its one argument and
 // never through a shell.  The null backend records the address instead.
 OpenUrlResult OpenUrl(const std::string& url);
+
+// The user's desktop folder: XDG_DESKTOP_DIR when set, else Desktop in the
+// home folder (HOME); empty when neither is known.  No trailing separator is
+// added.
+std::string UserDesktopFolder();
 
 namespace null {
 // Addresses the null backend was asked to open since the last call.

@@ -1,6 +1,7 @@
 // The file-system services the engine's file layer needs beyond reading and
 // writing open files: whether a path exists, folder listings with their
 // modification stamp, removing, renaming without replacing, making a folder
+// (also one only the user may enter), making a file only the user may read
 // and the working folder.  Paths are native ('/'-separated) byte strings.
 #pragma once
 
@@ -40,6 +41,16 @@ bool RenameNoReplace(const std::string& from, const std::string& to);
 // Makes one folder (its parent must exist).  True when made; false when it
 // exists already or cannot be made.
 bool MakeFolder(const std::string& path);
+// Makes one folder only its owner may enter, read or write (mode 0700).
+// True when made; false when something is there already or it cannot be made.
+bool MakePrivateFolder(const std::string& path);
+// Makes sure path is a file only its owner may read or write (mode 0600):
+// made empty when missing, its content kept when there.  A symbolic link at
+// path is never followed.  True when the file could be opened for writing;
+// its mode is then set as far as the system lets this user.
+bool MakePrivateFile(const std::string& path);
+// Sets an existing file's mode so that only its owner may read or write it.
+bool SetPrivateFileMode(const std::string& path);
 // The process's working folder ("." when it cannot be told).
 std::string WorkingFolder();
 

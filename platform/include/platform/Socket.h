@@ -32,6 +32,11 @@ std::string NetErrorText(int sysError);
 // address in network byte order.
 bool ParseDottedQuad(const char* text, uint32_t* addressNetworkOrder);
 
+// The first IPv4 address of a host name, as dotted-quad text ("a.b.c.d");
+// a dotted quad comes back as it is.  Empty when the name cannot be resolved.
+// Asking the system's resolver may wait for the network.
+std::string ResolveHostIPv4(const char* host);
+
 class TcpSocket {
 public:
     TcpSocket() = default;

@@ -210,6 +210,14 @@ OpenUrlResult OpenUrl(const std::string& url) {
     return OpenUrlResult::Started;
 }
 
+std::string UserDesktopFolder() {
+    const char* xdg = std::getenv("XDG_DESKTOP_DIR");
+    if (xdg && *xdg) return xdg;
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) return {};
+    return std::string(home) + "/Desktop";
+}
+
 namespace null {
 std::vector<std::string> TakeOpenedUrls() {
     std::lock_guard<std::mutex> g(g_urlLock);

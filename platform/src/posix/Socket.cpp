@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -78,6 +79,26 @@ bool ParseDottedQuad(const char* text, uint32_t* addressNetworkOrder) {
     if (inet_pton(AF_INET, text, &a) != 1) return false;
     if (addressNetworkOrder) *addressNetworkOrder = a.s_addr;
     return true;
+}
+
+std::string ResolveHostIPv4(const char* host) {
+    if (!host || !*host) return {};
+    if (ParseDottedQuad(host, nullptr)) return host;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* list = nullptr;
+    if (::getaddrinfo(host, nullptr, &hints, &list) != 0 || !list) return {};
+    std::string dotted;
+    for (const addrinfo* a = list; a; a = a->ai_next) {
+        if (a->ai_family != AF_INET || !a->ai_addr) continue;
+        const auto* sin = reinterpret_cast<const sockaddr_in*>(a->ai_addr);
+        char text[INET_ADDRSTRLEN] = {};
+        if (::inet_ntop(AF_INET, &sin->sin_addr, text, sizeof(text))) dotted = text;
+        break;
+    }
+    ::freeaddrinfo(list);
+    return dotted;
 }
 
 TcpSocket::~TcpSocket() { Close(); }

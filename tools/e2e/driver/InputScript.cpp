@@ -104,6 +104,9 @@ bool ParseInputScript(std::string_view text, std::vector<InputStep>& out, std::s
             st.kind = InputStep::Kind::Close;
         } else if (ev == "quit" && rest.empty()) {
             st.kind = InputStep::Kind::Quit;
+        } else if (ev == "wait" && (rest == "login" || rest == "world")) {
+            st.kind = InputStep::Kind::Wait;
+            st.state = rest == "login" ? InputStep::State::Login : InputStep::State::World;
         } else {
             return fail("unknown event '" + ev + "'");
         }

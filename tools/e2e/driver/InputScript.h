@@ -10,6 +10,10 @@
 //   close           the window is asked to close (as by its close button)
 //   quit            the message loop is told to end (the program then exits
 //                   through its normal shut-down)
+//   wait STATE      the script's clock stands still until the program is in
+//                   STATE: "login" (the login screens) or "world" (the world
+//                   was entered); the wait is added to every later step, so
+//                   the steps after it count from the moment it was met
 #pragma once
 
 #include <cstdint>
@@ -20,12 +24,14 @@
 namespace e2e {
 
 struct InputStep {
-    enum class Kind { Key, Text, Click, RightClick, Move, Close, Quit };
+    enum class Kind { Key, Text, Click, RightClick, Move, Close, Quit, Wait };
+    enum class State { Login, World };
     uint32_t atMs = 0;
     Kind kind = Kind::Key;
     int scancode = 0;
     std::string text;
     int x = 0, y = 0;
+    State state = State::World;  // of a wait
 };
 
 // Steps in time order; false with `error` naming the line otherwise.

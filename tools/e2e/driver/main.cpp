@@ -18,19 +18,59 @@
 #include "engine/KWin32App.h"
 #include "platform/Input.h"
 #include "platform/Window.h"
+#include "services/UiLifeCycle.h"
 
 namespace {
 
-KMyApp g_App;
+// The longest a "wait" step waits for its state.
+constexpr auto kWaitLimit = std::chrono::seconds(60);
+
+// The user interface's state as the main loop last saw it, for the player
+// thread (the state itself belongs to the main thread).
+std::atomic<int> g_UiState{UI_STATE_IDLE};
+// Set when a wait step ran out of time.
+std::atomic<bool> g_WaitFailed{false};
+
+class KDriverApp : public KMyApp {
+public:
+    int GameLoop() override {
+        const int r = KMyApp::GameLoop();
+        g_UiState = UiGetState();
+        return r;
+    }
+};
+
+KDriverApp g_App;
+
+bool Reached(e2e::InputStep::State state) {
+    const int now = g_UiState;
+    return state == e2e::InputStep::State::World ? now == UI_STATE_IN_GAME : now == UI_STATE_LOGIN;
+}
 
 void Play(plat::Window* window, const std::vector<e2e::InputStep>& steps, const std::atomic<bool>& stop) {
-    const auto start = std::chrono::steady_clock::now();
+    auto start = std::chrono::steady_clock::now();
     for (const auto& st : steps) {
         const auto due = start + std::chrono::milliseconds(st.atMs);
         while (!stop && std::chrono::steady_clock::now() < due) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (stop) return;
         plat::InputEvent e;
         switch (st.kind) {
+            case e2e::InputStep::Kind::Wait: {
+                const auto began = std::chrono::steady_clock::now();
+                while (!stop && !Reached(st.state) && std::chrono::steady_clock::now() - began < kWaitLimit)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                if (stop) return;
+                if (!Reached(st.state)) {
+                    std::printf("e2e-driver: %u ms: the awaited state never came; quitting\n", st.atMs);
+                    std::fflush(stdout);
+                    g_WaitFailed = true;
+                    window->PostQuitMessage(0);
+                    return;
+                }
+                // The clock stood still while waiting.
+                start += std::chrono::steady_clock::now() - began;
+                break;
+            }
             case e2e::InputStep::Kind::Key:
                 e.type = plat::InputEvent::KeyDown;
                 e.scancode = st.scancode;
@@ -105,5 +145,5 @@ int main(int argc, char** argv) {
     g_App.Run();
     stop = true;
     if (player.joinable()) player.join();
-    return 0;
+    return g_WaitFailed ? 3 : 0;
 }
