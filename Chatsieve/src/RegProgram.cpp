@@ -210,8 +210,11 @@ private:
     static bool IsWordByte(uint8_t c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
     }
+    // One pass over the set's bytes, stopping at the first hit.
     static bool InSet(const uint8_t* set, uint8_t c) {
-        return std::memchr(set, c, std::strlen(reinterpret_cast<const char*>(set))) != nullptr;
+        for (; *set; ++set)
+            if (*set == c) return true;
+        return false;
     }
 
     CRegProgram& m_prog;
@@ -223,7 +226,7 @@ private:
     bool m_aborted = false;
 };
 
-bool CRegMatcher::Step(size_t n) {
+inline bool CRegMatcher::Step(size_t n) {
     if (m_aborted) return false;
     if (n > m_budget - m_steps) {
         m_steps = m_budget;
@@ -234,7 +237,7 @@ bool CRegMatcher::Step(size_t n) {
     return true;
 }
 
-const uint8_t* CRegMatcher::NextNode(const uint8_t* node) {
+inline const uint8_t* CRegMatcher::NextNode(const uint8_t* node) {
     const uint8_t* next = Next(node);
     if (!next) return nullptr;
     const uint8_t* begin = m_prog.m_program.get() + 1;
@@ -246,9 +249,10 @@ const uint8_t* CRegMatcher::NextNode(const uint8_t* node) {
     return next;
 }
 
-bool CRegMatcher::Try(const char* at) {
+inline bool CRegMatcher::Try(const char* at) {
     if (!Step(1)) return false;
-    for (int i = 0; i <= m_prog.m_groupsUsed; ++i) m_prog.m_startp[i] = m_prog.m_endp[i] = nullptr;
+    // Group positions are written only on the way back from a whole match, so
+    // a failed attempt leaves none behind: nothing to clear between attempts.
     m_input = at;
     if (Match(m_prog.m_program.get() + 1)) {
         m_prog.m_startp[0] = at;
@@ -258,7 +262,7 @@ bool CRegMatcher::Try(const char* at) {
     return false;
 }
 
-size_t CRegMatcher::Repeat(const uint8_t* node) {
+inline size_t CRegMatcher::Repeat(const uint8_t* node) {
     const uint8_t* s = reinterpret_cast<const uint8_t*>(m_input);
     const uint8_t* opnd = Operand(node);
     // Never scan further than the steps that are left.
@@ -313,10 +317,13 @@ bool CRegMatcher::Match(const uint8_t* scan) {
             ++m_input;
             break;
         case RX_LITERAL: {
+            // Compared and measured in one pass; the text's zero ends it too.
             const char* opnd = reinterpret_cast<const char*>(Operand(scan));
-            size_t len = std::strlen(opnd);
-            if (*opnd != static_cast<char>(in) || std::strncmp(opnd, m_input, len) != 0) return false;
-            m_input += len;
+            if (*opnd != static_cast<char>(in)) return false;
+            size_t i = 1;
+            while (opnd[i] != 0 && opnd[i] == m_input[i]) ++i;
+            if (opnd[i] != 0) return false;
+            m_input += i;
             break;
         }
         case RX_IN_SET:
@@ -446,8 +453,5 @@ bool CRegProgram::regexec(const char* text) {
     }
     m_steps = matcher.Steps();
     m_aborted = matcher.Aborted();
-    if (!found) {
-        for (int i = 0; i < kGroups; ++i) m_startp[i] = m_endp[i] = nullptr;
-    }
     return found;
 }

@@ -334,6 +334,47 @@ TEST_P(CanvasDraw, PresentShowsTheCanvasOnTheDisplay) {
     EXPECT_EQ(plat::null::LastPresentedFrame().restoreCount, 1);
 }
 
+// A whole frame goes to the display straight from the canvas; the primary and
+// back buffers must still hold exactly that frame whenever they are used next,
+// whatever is drawn on the canvas or happens to it afterwards.
+TEST_P(CanvasDraw, BuffersHoldThePresentedFrameAfterTheCanvasMovesOn) {
+    auto buffer = [&](void* base, int pitch) {
+        std::vector<uint16_t> px;
+        for (int y = 0; y < 32; ++y) {
+            const auto* row = reinterpret_cast<const uint16_t*>(static_cast<uint8_t*>(base) + y * pitch);
+            px.insert(px.end(), row, row + 64);
+        }
+        return px;
+    };
+    auto primary = [&] {
+        int pitch = 0;
+        void* base = env.dd->LockPrimaryBuffer(&pitch);
+        return buffer(base, pitch);
+    };
+    auto back = [&] {
+        int pitch = 0;
+        void* base = env.dd->LockBackBuffer(&pitch);
+        return buffer(base, pitch);
+    };
+    Pattern();
+    cv.UpdateScreen();
+    const std::vector<uint16_t> shown = Snapshot();
+    env.Fill(0x1234);  // the next frame starts
+    EXPECT_EQ(primary(), shown);
+    EXPECT_EQ(back(), shown);
+
+    cv.UpdateScreen();
+    plat::null::ResetPresentedFrame();
+    const RECT corner{0, 0, 2, 2};
+    env.dd->UpdateScreenZoom(&corner);  // reads the back buffer
+    EXPECT_EQ(plat::null::LastPresentedFrame().pixels, std::vector<uint16_t>(64 * 32, 0x1234));
+
+    Pattern();
+    cv.UpdateScreen();
+    env.canvas.reset();
+    EXPECT_EQ(primary(), shown);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothLayouts, CanvasDraw, testing::Bool(), LayoutName);
 
 TEST(DisplayObject, ModeInitExitAndMasks) {

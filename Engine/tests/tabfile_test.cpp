@@ -91,6 +91,22 @@ TEST(TabFile, CellsAndDefaults) {
     EXPECT_EQ(f, 2.0f);
 }
 
+TEST(TabFile, RowByTextKeepsTheFirstOfRepeatedKeysAndFollowsAReload) {
+    Table t("Key\tValue\nA\t1\nB\t2\nA\t3\n\t4\n\t5\n");
+    int v = 0;
+    EXPECT_EQ(t->FindRow("A"), 2);
+    EXPECT_EQ(t->GetInteger("A", "Value", 0, &v), 1);
+    EXPECT_EQ(v, 1);
+    EXPECT_EQ(t->FindRow(""), 5);  // the first row whose first cell is empty
+    EXPECT_EQ(t->FindRow("A\t1"), -1);
+
+    std::string other = "Key\tValue\nC\t9\nA\t8\n";
+    ASSERT_TRUE(t->LoadBuffer(other.data(), other.size()));
+    EXPECT_EQ(t->FindRow("A"), 3);
+    EXPECT_EQ(t->FindRow("B"), -1);
+    EXPECT_EQ(t->FindRow(""), -1);
+}
+
 TEST(TabFile, RowsAndColumnsByText) {
     Table t(kItems);
     EXPECT_EQ(t->FindRow("Name"), 1);  // the heading row is searched too

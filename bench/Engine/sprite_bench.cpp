@@ -124,6 +124,34 @@ void BM_SdlRleKeyBlit(benchmark::State& s) {
     SDL_FreeSurface(src);
     SDL_FreeSurface(dst);
 }
+// An 8-bit paletted surface with a colour key (index 0) blitted onto the
+// 16-bit canvas without RLE: a palette lookup per drawn pixel, like DrawSprite.
+void BM_SdlPalettedKeyBlit(benchmark::State& s) {
+    Env& e = E();
+    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, W, H, 16, SDL_PIXELFORMAT_RGB565);
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, SW, SH, 8, SDL_PIXELFORMAT_INDEX8);
+    SDL_Color colours[256];
+    for (int i = 0; i < 256; ++i) {
+        const uint16_t p = e.pal[i];
+        colours[i] = SDL_Color{static_cast<Uint8>((p >> 11) << 3), static_cast<Uint8>(((p >> 5) & 63) << 2),
+                               static_cast<Uint8>((p & 31) << 3), 255};
+    }
+    SDL_SetPaletteColors(src->format->palette, colours, 0, 256);
+    for (int y = 0; y < SH; ++y)
+        for (int x = 0; x < SW; ++x) {
+            const int c = e.colour.GetPixel(x, y);
+            static_cast<uint8_t*>(src->pixels)[y * src->pitch + x] =
+                e.alpha.GetPixel(x, y) ? static_cast<uint8_t>(c == 0 ? 1 : c) : 0;
+        }
+    SDL_SetColorKey(src, SDL_TRUE, 0);
+    for (auto _ : s)
+        for (auto [x, y] : e.pos) {
+            SDL_Rect r{x, y, SW, SH};
+            SDL_BlitSurface(src, nullptr, dst, &r);
+        }
+    SDL_FreeSurface(src);
+    SDL_FreeSurface(dst);
+}
 }  // namespace
 
 BENCHMARK(BM_DrawSpriteAlphaOwn)->Unit(benchmark::kMillisecond);
@@ -131,4 +159,5 @@ BENCHMARK(BM_DrawSpriteAlphaGlobal16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawSprite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SdlRleAlphaBlit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SdlRleKeyBlit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SdlPalettedKeyBlit)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -59,7 +59,7 @@ public:
     int GetHeight() const { return m_nHeight; }
     uint32_t GetMask16() const { return m_dwMask16; }
     uint32_t GetMask32() const { return m_dwMask32; }
-    KDDSurface* GetSurface() { return m_pSurface.get(); }
+    KDDSurface* GetSurface();
 
     // Fills.
     void Clear(int x, int y, int width, int height, int colour);

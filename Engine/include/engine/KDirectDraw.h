@@ -18,6 +18,9 @@ class Display;
 class KDDSurface {
 public:
     KDDSurface(int width, int height);
+    ~KDDSurface();
+    KDDSurface(const KDDSurface&) = delete;
+    KDDSurface& operator=(const KDDSurface&) = delete;
     int GetWidth() const { return width_; }
     int GetHeight() const { return height_; }
     int GetPitch() const { return width_ * 2; }
@@ -57,6 +60,14 @@ public:
     void BltToBackBuffer(KDDSurface* surface, const RECT* dst, const RECT* src);
     void BltToFrontBuffer(KDDSurface* surface, const RECT* dst, const RECT* src);
     void UpdateScreen(const RECT* rect);
+    // Shows the rectangle of surface as the frame.  When it is the whole frame
+    // at the same place the display takes it straight from the surface, and
+    // the back and primary buffers receive it only when they are next used;
+    // otherwise it goes through the back buffer like UpdateScreen.
+    void PresentSurface(KDDSurface* surface, const RECT* dst, const RECT* src);
+    // A surface about to change or go away: the frame shown straight from
+    // it, when not yet copied, goes into the primary buffer now.
+    void SurfaceChanging(const KDDSurface* surface);
     void UpdateScreenZoom(const RECT* rect);
     void FillBackBuffer(unsigned long colour);
     void WaitForVerticalBlankBegin() {}
@@ -73,8 +84,14 @@ public:
     void UnLockBackBuffer() {}
     void* LockPrimaryBuffer(int* pitch = nullptr);
     void UnLockPrimaryBuffer() {}
-    KDDSurface* GetBackBuffer() { return m_pBackBuffer.get(); }
-    KDDSurface* GetPrimarySurface() { return m_pPrimary.get(); }
+    KDDSurface* GetBackBuffer() {
+        SettleBack();
+        return m_pBackBuffer.get();
+    }
+    KDDSurface* GetPrimarySurface() {
+        SettlePrimary();
+        return m_pPrimary.get();
+    }
     plat::Display* GetDisplay() { return m_pDisplay.get(); }
     HWND GetClipperHWnd() const { return m_hClipperWnd; }
 
@@ -84,6 +101,24 @@ private:
     bool GetSurfaceDesc();
     // Shows the primary buffer's frame area on the screen.
     void Present();
+    // A frame shown straight from a surface reaches the primary buffer when
+    // the primary is used or the surface changes, and the back buffer (from
+    // the primary) when the back buffer is used.
+    void SettlePrimary() {
+        if (m_pShown) CopyShownToPrimary();
+    }
+    void SettleBack() {
+        SettlePrimary();
+        if (m_bBackStale) CopyPrimaryToBack();
+    }
+    void CopyShownToPrimary();
+    void CopyPrimaryToBack();
+
+    // The surface the last frame was shown from while the primary buffer
+    // still lacks it; the frame's rectangle; whether the back buffer lacks it.
+    const KDDSurface* m_pShown = nullptr;
+    RECT m_shownRect{0, 0, 0, 0};
+    bool m_bBackStale = false;
 
     std::unique_ptr<plat::Display> m_pDisplay;
     std::unique_ptr<KDDSurface> m_pPrimary;

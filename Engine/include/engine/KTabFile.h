@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class ITabFile {
@@ -143,6 +145,9 @@ private:
     // width costs no more than its cells.
     std::vector<Cell> cells_;
     std::vector<Row> rows_;
+    // First-cell text -> the first row (1-based) that holds it; the views point
+    // into text_.
+    std::unordered_map<std::string_view, int32_t> rowByText_;
     int option_ = 1;
 };
 

@@ -32,8 +32,22 @@ bool KCanvas::Init(int width, int height) {
 
 void KCanvas::Terminate() { m_pSurface.reset(); }
 
+namespace {
+// The canvas is about to be drawn on: a frame shown straight from it is kept
+// first.
+void Changing(const KDDSurface* surface) {
+    if (surface && g_pDirectDraw) g_pDirectDraw->SurfaceChanging(surface);
+}
+}  // namespace
+
+KDDSurface* KCanvas::GetSurface() {
+    Changing(m_pSurface.get());
+    return m_pSurface.get();
+}
+
 void* KCanvas::LockCanvas(int& pitch) {
     if (!m_pSurface) return nullptr;
+    Changing(m_pSurface.get());
     return m_pSurface->Lock(&pitch);
 }
 
@@ -113,11 +127,11 @@ void KCanvas::UpdateScreen() {
         dst.bottom = m_nScreenHeight;
     }
     if (dst.right <= dst.left || dst.bottom <= dst.top) return;
-    g_pDirectDraw->BltToBackBuffer(m_pSurface.get(), &dst, &src);
-    g_pDirectDraw->UpdateScreen(&dst);
+    g_pDirectDraw->PresentSurface(m_pSurface.get(), &dst, &src);
 }
 
 void KCanvas::BltSurface(KDDSurface* surface, const RECT* dst) {
     if (!m_pSurface || !surface || !dst) return;
+    Changing(m_pSurface.get());
     m_pSurface->Blt(dst, surface, nullptr);
 }

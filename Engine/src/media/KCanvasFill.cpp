@@ -10,7 +10,9 @@ using canvas::Mix;
 void KCanvas::Clear(int, int, int, int, int colour) { FillCanvas(colour); }
 
 void KCanvas::FillCanvas(int colour) {
-    if (m_pSurface) m_pSurface->Fill(static_cast<uint16_t>(colour));
+    if (!m_pSurface) return;
+    if (g_pDirectDraw) g_pDirectDraw->SurfaceChanging(m_pSurface.get());
+    m_pSurface->Fill(static_cast<uint16_t>(colour));
 }
 
 void KCanvas::ClearAlpha(int x, int y, int width, int height, int colour, int alpha) {

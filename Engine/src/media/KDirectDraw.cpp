@@ -16,6 +16,10 @@ KDDSurface::KDDSurface(int width, int height)
     : width_(std::max(width, 0)), height_(std::max(height, 0)),
       pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_)) {}
 
+KDDSurface::~KDDSurface() {
+    if (g_pDirectDraw) g_pDirectDraw->SurfaceChanging(this);
+}
+
 uint16_t* KDDSurface::Lock(int* pitch) {
     if (pitch) *pitch = GetPitch();
     return Pixels();
@@ -195,6 +199,8 @@ bool KDirectDraw::GetSurfaceDesc() {
 }
 
 void KDirectDraw::Exit() {
+    m_pShown = nullptr;
+    m_bBackStale = false;
     m_pBackBuffer.reset();
     m_pPrimary.reset();
     if (m_pDisplay) m_pDisplay->Close();
@@ -217,23 +223,27 @@ void KDirectDraw::SetClipperHWnd(HWND window) {
 }
 
 void KDirectDraw::BltToBackBuffer(KDDSurface* surface, const RECT* dst, const RECT* src) {
+    SettleBack();
     if (!m_pBackBuffer || !surface || !dst || !src) return;
     m_pBackBuffer->Blt(dst, surface, src);
 }
 
 void KDirectDraw::BltToFrontBuffer(KDDSurface* surface, const RECT* dst, const RECT* src) {
+    SettleBack();
     if (!m_pPrimary || !surface) return;
     m_pPrimary->Blt(dst, surface, src);
     Present();
 }
 
 void KDirectDraw::UpdateScreen(const RECT* rect) {
+    SettleBack();
     if (!m_pPrimary || !m_pBackBuffer || !rect) return;
     m_pPrimary->Blt(rect, m_pBackBuffer.get(), rect);
     Present();
 }
 
 void KDirectDraw::UpdateScreenZoom(const RECT* rect) {
+    SettleBack();
     if (!m_pPrimary || !m_pBackBuffer || !rect) return;
     const RECT whole{0, 0, std::min(m_nFrameWidth, m_pPrimary->GetWidth()),
                      std::min(m_nFrameHeight, m_pPrimary->GetHeight())};
@@ -242,12 +252,19 @@ void KDirectDraw::UpdateScreenZoom(const RECT* rect) {
 }
 
 void KDirectDraw::FillBackBuffer(unsigned long colour) {
+    SettleBack();
     if (m_pBackBuffer) m_pBackBuffer->Fill(static_cast<uint16_t>(colour));
 }
 
-void* KDirectDraw::LockBackBuffer(int* pitch) { return m_pBackBuffer ? m_pBackBuffer->Lock(pitch) : nullptr; }
+void* KDirectDraw::LockBackBuffer(int* pitch) {
+    SettleBack();
+    return m_pBackBuffer ? m_pBackBuffer->Lock(pitch) : nullptr;
+}
 
-void* KDirectDraw::LockPrimaryBuffer(int* pitch) { return m_pPrimary ? m_pPrimary->Lock(pitch) : nullptr; }
+void* KDirectDraw::LockPrimaryBuffer(int* pitch) {
+    SettlePrimary();
+    return m_pPrimary ? m_pPrimary->Lock(pitch) : nullptr;
+}
 
 void KDirectDraw::Present() {
     if (!m_pDisplay || !m_pPrimary) return;
@@ -255,4 +272,42 @@ void KDirectDraw::Present() {
     const int h = std::min(m_nFrameHeight, m_pPrimary->GetHeight());
     if (w <= 0 || h <= 0) return;
     m_pDisplay->Present(m_pPrimary->Pixels(), m_pPrimary->GetPitch(), w, h);
+}
+
+void KDirectDraw::PresentSurface(KDDSurface* surface, const RECT* dst, const RECT* src) {
+    if (!surface || !dst || !src) return;
+    if (m_pDisplay && m_pPrimary && m_pBackBuffer) {
+        const int w = std::min(m_nFrameWidth, m_pPrimary->GetWidth());
+        const int h = std::min(m_nFrameHeight, m_pPrimary->GetHeight());
+        const RECT whole{0, 0, w, h};
+        auto same = [](const RECT& a, const RECT& b) {
+            return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+        };
+        if (w > 0 && h > 0 && same(*dst, whole) && same(*src, whole) && surface->GetWidth() >= w &&
+            surface->GetHeight() >= h && surface->Pixels()) {
+            // One copy: the display's own.
+            m_pShown = surface;
+            m_shownRect = whole;
+            m_bBackStale = true;
+            m_pDisplay->Present(surface->Pixels(), surface->GetPitch(), w, h);
+            return;
+        }
+    }
+    BltToBackBuffer(surface, dst, src);
+    UpdateScreen(dst);
+}
+
+void KDirectDraw::SurfaceChanging(const KDDSurface* surface) {
+    if (surface && surface == m_pShown) CopyShownToPrimary();
+}
+
+void KDirectDraw::CopyShownToPrimary() {
+    const KDDSurface* shown = m_pShown;
+    m_pShown = nullptr;
+    if (shown && m_pPrimary) m_pPrimary->Blt(&m_shownRect, shown, &m_shownRect);
+}
+
+void KDirectDraw::CopyPrimaryToBack() {
+    m_bBackStale = false;
+    if (m_pPrimary && m_pBackBuffer) m_pBackBuffer->Blt(&m_shownRect, m_pPrimary.get(), &m_shownRect);
 }

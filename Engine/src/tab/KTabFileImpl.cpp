@@ -28,6 +28,7 @@ void KTabFileImpl::Clear() {
     size_ = 0;
     cells_ = {};
     rows_ = {};
+    rowByText_ = {};
 }
 
 bool KTabFileImpl::LoadBuffer(const void* data, size_t size) {
@@ -96,6 +97,18 @@ bool KTabFileImpl::Index() {
         p = SkipBreak(t, n, p);
     }
     cells_.shrink_to_fit();
+
+    // The lookup index by first cell; the first row holding a text keeps it.
+    rowByText_.reserve(static_cast<size_t>(height_));
+    for (int32_t r = 0; r < height_; ++r) {
+        const Row& row = rows_[static_cast<size_t>(r)];
+        std::string_view key;
+        if (row.cellCount > 0) {
+            const Cell& c = cells_[row.firstCell];
+            key = std::string_view(t + c.offset, static_cast<size_t>(c.length));
+        }
+        rowByText_.emplace(key, r + 1);
+    }
     return true;
 }
 
@@ -129,14 +142,8 @@ int KTabFileImpl::CopyCell(int row, int column, const char* defaultText, char* o
 
 int KTabFileImpl::FindRow(const char* text) {
     if (!text) return -1;
-    size_t len = std::strlen(text);
-    for (int32_t r = 0; r < height_; ++r) {
-        const Row& row = rows_[static_cast<size_t>(r)];
-        size_t cellLen = row.cellCount > 0 ? static_cast<size_t>(cells_[row.firstCell].length) : 0;
-        if (cellLen == len && (len == 0 || std::memcmp(text_.get() + cells_[row.firstCell].offset, text, len) == 0))
-            return r + 1;
-    }
-    return -1;
+    auto it = rowByText_.find(std::string_view(text));
+    return it == rowByText_.end() ? -1 : it->second;
 }
 
 int KTabFileImpl::FindColumn(const char* text) {
