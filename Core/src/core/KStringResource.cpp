@@ -1,0 +1,26 @@
+#include "core/KStringResource.h"
+
+#include <cstdio>
+
+#include "core/KHeld.h"
+#include "core/KWorldStartup.h"
+#include "core/WorldReset.h"
+
+namespace {
+KHeldTab g_StringResource;
+const WorldResetRegistrar kReset("string resource", [] { g_StringResource.Reset(); });
+}  // namespace
+
+void g_OpenStringResource() {
+    g_StringResource.Reset();
+    g_StringResource.Reset(g_OpenTabFile(STRING_RESOURCE_FILE));
+}
+
+void g_GetResString(int id, char* text, int size) {
+    if (!text || size <= 0) return;
+    text[0] = 0;
+    if (!g_StringResource) return;
+    char row[16];
+    std::snprintf(row, sizeof row, "%d", id);
+    if (!g_StringResource->GetString(row, "STRING", "", text, static_cast<unsigned>(size))) text[0] = 0;
+}

@@ -1,0 +1,123 @@
+#include "core/KWorldStartup.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <cstring>
+
+#include "core/CoreConsole.h"
+#include "core/CoreGlobals.h"
+#include "core/CoreHooks.h"
+#include "core/KCoreShell.h"
+#include "core/KMiscMgr.h"
+#include "core/ManagerTable.h"
+#include "core/KStringResource.h"
+#include "engine/KDebug.h"
+#include "engine/KRandom.h"
+#include "engine/KSoundCache.h"
+#include "engine/KTimer.h"
+#include "protocol/Protocol.h"
+
+KSoundCache& g_GetSoundCache() {
+    static KSoundCache cache;
+    return cache;
+}
+
+namespace {
+
+void PrintRule() {
+    char line[81];
+    std::memset(line, '=', 79);
+    line[79] = '\n';
+    line[80] = 0;
+    g_CoreConsole("%s", line);
+}
+
+// Starts one manager of the table, timed; prints its line with `number`.
+int StartManager(int slot, int number) {
+    IKManager* manager = GetManager(slot);
+    KTimer timer;
+    timer.Start();
+    if (!manager->Init()) return 0;
+    manager->SetWorldBuffer(GetWorldBuffer());
+    g_CoreConsole("Manager [ %d ] %s Loaded.Used time : %u\n", number, manager->GetName(), timer.GetElapse());
+    return 1;
+}
+
+}  // namespace
+
+int KCoreShell::InitGlobalEnv() {
+    g_FindDebugWindow("#32770", "DebugWin");
+    g_GetSoundCache().Init(256);
+    if (g_WorldHooks.sceneStartLoader) g_WorldHooks.sceneStartLoader();
+    if (g_WorldHooks.sceneInvalidateImages) g_WorldHooks.sceneInvalidateImages();
+    if (g_WorldHooks.sceneClearFocus) g_WorldHooks.sceneClearFocus();
+    g_MiscMgr.Init();
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+
+    PrintRule();
+    g_CoreConsole("MaxSubWorldCount = %d\tMaxPlayerCount = %d\tMaxNpcCount = %d\n", MAX_SUBWORLD, MAX_PLAYER,
+                  MAX_NPC);
+    g_CoreConsole("MaxItemCount = %d\tMaxObjCount = %d\n", MAX_ITEM, MAX_OBJ);
+    g_CoreConsole("MaxPlayerLevel = %d\tMaxNpcLevel = %d\n",
+                  g_WorldHooks.maxPlayerLevel ? g_WorldHooks.maxPlayerLevel() : 0, MAX_NPC_LEVEL);
+    g_CoreConsole("MaxSkillCount = %d\tMaxSkillLevel = %d\tMaxMissileCount = %d\n", MAX_SKILL, MAX_SKILL_LEVEL,
+                  MAX_MISSILE);
+    PrintRule();
+
+    S2CSetLateIdsVariable(true);
+    g_RandomSeed(g_GetTickCount());
+    if (g_WorldHooks.mapMusicInit) g_WorldHooks.mapMusicInit();
+    if (g_WorldHooks.autoAiLoadConfig) g_WorldHooks.autoAiLoadConfig(0);
+    if (g_WorldHooks.factionSettingLoad) g_WorldHooks.factionSettingLoad();
+    std::memset(GetWorldBuffer(), 0, WORLD_BUFFER_SIZE);
+    return StartManager(MGR_SCRIPT, 0);
+}
+
+int KCoreShell::StartWorld() {
+    if (g_WorldHooks.playerSettingLoadAll && !g_WorldHooks.playerSettingLoadAll())
+        g_CoreConsole("[ERROR] PlayerSetting Loading Failed!!!!!!\n");
+    if (g_WorldHooks.partnerSettingLoadAll && !g_WorldHooks.partnerSettingLoadAll())
+        g_CoreConsole("[ERROR] PartnerSetting Loading Failed!!!!!!\n");
+    if (g_WorldHooks.createPartnerPool) g_WorldHooks.createPartnerPool(6);
+    if (g_WorldHooks.fillItemMoveTable) g_WorldHooks.fillItemMoveTable();
+    g_ShowLoadingProgress(10);
+    for (int i = 0; i < 10; ++i) {
+        g_ShowLoadingProgress(10 + i * 80 / 10);
+        if (!StartManager(i + 1, i)) return 0;
+    }
+    g_ShowLoadingProgress(90);
+    if (g_WorldHooks.loadMagicAttribDescriptions) g_WorldHooks.loadMagicAttribDescriptions();
+    g_OpenStringResource();
+    if (g_WorldHooks.playerSettingInit) g_WorldHooks.playerSettingInit();
+    if (g_WorldHooks.loadTitleSettings) g_WorldHooks.loadTitleSettings();
+    if (g_WorldHooks.loadPkParams) g_WorldHooks.loadPkParams();
+
+    char stamp[64];
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%a %b %d %H:%M:%S %Y", &local);
+    g_DebugLog("End of Init, Game Started! %s\n", stamp);
+    g_ShowLoadingProgress(100);
+    return 1;
+}
+
+int KCoreShell::StopWorld() {
+    for (int slot = MGR_BATTLE; slot >= MGR_ITEM; --slot) GetManager(slot)->Release();
+    if (g_WorldHooks.reputeSettingClear) g_WorldHooks.reputeSettingClear();
+    return 1;
+}
+
+int KCoreShell::Cleanup() {
+    if (g_WorldHooks.subWorldClear) g_WorldHooks.subWorldClear();
+    if (g_WorldHooks.sceneClearAll) g_WorldHooks.sceneClearAll();
+    if (g_WorldHooks.sceneInvalidateImages) g_WorldHooks.sceneInvalidateImages();
+    if (g_WorldHooks.sceneClearFocus) g_WorldHooks.sceneClearFocus();
+    if (g_WorldHooks.sceneTerminate) g_WorldHooks.sceneTerminate();
+    g_pRepresentShell = nullptr;
+    GetManager(MGR_SCRIPT)->Release();
+    g_MiscMgr.Release();
+    return 1;
+}
+

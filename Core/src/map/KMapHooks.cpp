@@ -1,0 +1,6 @@
+#include "map/KMapHooks.h"
+
+KMapHooks& g_MapHooks() {
+    static KMapHooks hooks;
+    return hooks;
+}

@@ -1,0 +1,148 @@
+// The characters' view of the map and the scene: the NPC link that the
+// character code reaches the world through, and the map's hooks into the
+// character table.
+#include "map/KMapHooks.h"
+#include "map/KRegionFile.h"
+#include "map/KSubWorld.h"
+#include "map/KSubWorldSet.h"
+#include "npc/KNpcLink.h"
+#include "npc/KNpcSet.h"
+#include "scene/KScenePlaceC.h"
+
+namespace {
+
+// The characters' region list nodes (index 1..255).
+KRegionNode g_NpcNodes[256];
+
+KRegion* LoadedRegion(int r) {
+    KRegion* region = SubWorld[0].Region(r);
+    return region && region->IsLoaded() ? region : nullptr;
+}
+
+int Sign(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
+
+class KMapNpcLink final : public KNpcLink {
+public:
+    uint32_t GetFrame() override { return SubWorld[0].m_dwCurrentTime; }
+    uint32_t GetLoop() override { return g_SubWorldSet.m_nLoopRate; }
+    uint32_t GetMilliseconds() override { return g_GetPaintClock(); }
+    int GetClientNpc() override { return g_MapHooks().clientNpc ? g_MapHooks().clientNpc() : 0; }
+
+    bool IsRegion(int r) override { return LoadedRegion(r) != nullptr; }
+    int GetRegionId(int r) override {
+        KRegion* region = LoadedRegion(r);
+        return region ? static_cast<int>(region->m_nRegionId) : -1;
+    }
+    int GetNeighbour(int r, int dx, int dy) override {
+        KRegion* region = LoadedRegion(r);
+        const int dir = map::RegionStepToDir(Sign(dx), Sign(dy));
+        if (!region || dir < 0) return -1;
+        return region->m_nNeighbourSlot[dir];
+    }
+    void RegionToMap(int r, int cx, int cy, int fx, int fy, int* x, int* y) override {
+        SubWorld[0].RegionToMap(r, cx, cy, fx, fy, x, y);
+    }
+    void MapToRegion(int x, int y, int* r, int* cx, int* cy, int* fx, int* fy) override {
+        *r = -1;
+        *cx = *cy = *fx = *fy = 0;
+        SubWorld[0].MapToRegion(x, y, r, cx, cy, fx, fy);
+    }
+    int GetObstacle(int r, int cx, int cy, int fx, int fy, int dx, int dy) override {
+        return SubWorld[0].TestBarrierMoveFine(r, cx, cy, fx, fy, dx, dy);
+    }
+    void AddNpcToRegion(int r, int npc) override {
+        if (KRegion* region = LoadedRegion(r)) region->AddNpc(npc);
+    }
+    void RemoveNpcFromRegion(int r, int npc) override {
+        if (KRegion* region = LoadedRegion(r)) region->RemoveNpc(npc);
+    }
+    void AddNpcCell(int r, int cx, int cy) override {
+        if (KRegion* region = LoadedRegion(r)) region->AddNpcCell(cx, cy);
+    }
+    void ReleaseNpcCell(int r, int cx, int cy) override {
+        if (KRegion* region = LoadedRegion(r)) region->ReleaseNpcCell(cx, cy);
+    }
+    void PostRemoveNpc(int npc, uint32_t id) override {
+        // The server id stands for the index's generation: the message is
+        // dropped when the index names another character by then.
+        SubWorld[0].PostMessage(WM_NPC_REMOVE, npc, static_cast<int>(id), 0);
+    }
+
+    intptr_t MoveSceneObject(int kind, uint32_t id, int x, int y, int, intptr_t handle, int flags) override {
+        KSceneNode* node = reinterpret_cast<KSceneNode*>(handle);
+        g_ScenePlace.UpdateObject(kind, static_cast<int>(id), x, y, nullptr, &node, static_cast<uint32_t>(flags));
+        return reinterpret_cast<intptr_t>(node);
+    }
+    void RemoveSceneObject(int kind, uint32_t id, intptr_t handle) override {
+        KSceneNode* node = reinterpret_cast<KSceneNode*>(handle);
+        g_ScenePlace.RemoveObject(kind, static_cast<int>(id), &node);
+    }
+    void SetFocus(int x, int y) override {
+        if (g_ScenePlace.GetMapId() == SubWorld[0].m_nMapId) g_ScenePlace.SetFocus(x, y, 0);
+    }
+    void GetFocus(int* x, int* y) override {
+        int h;
+        g_ScenePlace.GetFocusPosition(x, y, &h);
+    }
+    void ScreenToMap(int x, int y, int height, int* mapX, int* mapY) override {
+        g_ScenePlace.ScreenToMap(&x, &y, height);
+        *mapX = x;
+        *mapY = y;
+    }
+};
+
+KMapNpcLink g_MapNpcLink;
+
+const bool kHooked = [] {
+    g_SetNpcLink(&g_MapNpcLink);
+    KMapHooks& h = g_MapHooks();
+    h.npcNode = [](int npc) -> KRegionNode* { return npc >= 1 && npc <= 255 ? &g_NpcNodes[npc] : nullptr; };
+    h.npcActivate = [](int npc) {
+        if (KNpc* n = g_GetNpc(npc)) n->Activate();
+    };
+    h.npcSetPlace = [](int npc, int slot, uint32_t regionId) {
+        if (KNpc* n = g_GetNpc(npc)) {
+            n->m_nRegion = slot;
+            n->m_nRegionId = static_cast<int>(regionId);
+        }
+    };
+    h.npcRegionSlot = [](int npc) {
+        KNpc* n = g_GetNpc(npc);
+        return n ? n->m_nRegion : -1;
+    };
+    h.npcCell = [](int npc, int* cx, int* cy) {
+        KNpc* n = g_GetNpc(npc);
+        if (!n) return false;
+        *cx = n->m_nCellX;
+        *cy = n->m_nCellY;
+        return true;
+    };
+    h.npcRemove = [](int npc) { NpcSet.Remove(npc); };
+    h.npcKind = [](int npc) {
+        KNpc* n = g_GetNpc(npc);
+        return n ? n->m_nKind : -1;
+    };
+    h.npcGeneration = [](int npc) {
+        KNpc* n = g_GetNpc(npc);
+        return n ? n->m_dwID : 0u;
+    };
+    h.npcReattachScene = [](int slot, uint32_t) { NpcSet.MoveToRegion(slot); };
+    h.npcFindScene = [](uint32_t regionId, int record) {
+        return NpcSet.SearchSceneNpc(static_cast<int>(regionId), record);
+    };
+    h.npcAddScene = [](const map::KRegionNpcRecord& rec, int rx, int ry) {
+        const int index = NpcSet.AddSceneNpc(static_cast<int>(rec.templateId & 0x7FFFFFFF), rx, ry, rec.x, rec.y,
+                                             rec.index);
+        if (index > 0)
+            if (KNpc* n = g_GetNpc(index)) {
+                n->SetKind(rec.kind);
+                n->SendCommand(1);
+            }
+        return index;
+    };
+    h.npcRemoveOutdated = [] { NpcSet.RemoveOutdatedNpcs(); };
+    h.npcRemoveAll = [] { NpcSet.RemoveAll(); };
+    return true;
+}();
+
+}  // namespace

@@ -1,0 +1,388 @@
+#include "map/KSubWorld.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/KDebug.h"
+#include "map/KSubWorldSet.h"
+#include "scene/KScenePlaceC.h"
+
+KSubWorld SubWorld[MaxSubWorldCount];
+
+namespace {
+
+constexpr int kMaxNpc = 255;
+constexpr int kMaxMissile = 499;
+
+bool ValidRegionId(uint32_t id) {
+    return id != map::kNoRegion && map::RegionIdY(id) <= map::kMaxRegionY;
+}
+
+}  // namespace
+
+KSubWorld::KSubWorld() {
+    for (int& s : m_nFocusNeighbour) s = -1;
+}
+
+KSubWorld::~KSubWorld() = default;
+
+void KSubWorld::LeaveMap() {
+    if (m_SubWorldID == -1) return;
+    if (m_Region)
+        for (int i = 0; i < kSubWorldRegionCount; ++i) m_Region[i].Clear();
+    m_Messages.Clear();
+    // The index stays: the world's scripts and the regions' owner field
+    // name the live sub-world by it, and there is only one.
+    m_SubWorldID = -1;
+    m_nMapId = -1;
+    m_nFocusSlot = 0;
+    for (int& s : m_nFocusNeighbour) s = -1;
+}
+
+void KSubWorld::ResetState() {
+    LeaveMap();
+    if (m_Region)
+        for (int i = 0; i < kSubWorldRegionCount; ++i) m_Region[i].Clear();
+    m_Messages.Clear();
+    m_nIndex = 0;
+    m_nMapMode = 0;
+    m_dwCurrentTime = 0;
+    m_nFocusSlot = 0;
+    m_szMapPath[0] = '\0';
+}
+
+void KSubWorld::OnServerChangeMap(int mapId, int subWorldId, uint32_t regionId, uint32_t serverClock) {
+    auto& h = g_MapHooks();
+    const int me = h.clientNpc ? h.clientNpc() : 0;
+    if (me > 0 && h.npcOnMapChange) h.npcOnMapChange(me, static_cast<int>(serverClock - m_dwCurrentTime));
+    if (mapId != m_nMapId) {
+        LoadMap(mapId, regionId, subWorldId);
+        if (h.onMapEntered) h.onMapEntered(mapId);
+        m_dwCurrentTime = 0x80000000u;
+        if (h.npcRemoveOutdated) h.npcRemoveOutdated();
+    }
+    m_dwCurrentTime = serverClock;
+    if (h.autoAiLoadConfig) h.autoAiLoadConfig(1);
+}
+
+int KSubWorld::FindRegion(uint32_t regionId) const {
+    if (!m_Region || regionId == map::kNoRegion) return -1;
+    for (int i = 0; i < kSubWorldRegionCount; ++i)
+        if (m_Region[i].m_nRegionId == regionId) return i;
+    return -1;
+}
+
+int KSubWorld::ChooseSlotFor(int rx, int ry, int focusSlot, const int* taken) const {
+    for (int i = 0; i < kSubWorldRegionCount; ++i) {
+        if (i == focusSlot || taken[i]) continue;
+        const KRegion& r = m_Region[i];
+        if (!r.IsLoaded()) return i;
+        const int dx = r.RegionX() - rx;
+        const int dy = r.RegionY() - ry;
+        if (dx * dx + dy * dy > 2) return i;
+    }
+    return -1;
+}
+
+void KSubWorld::LoadMap(int mapId, uint32_t regionId, int subWorldId) {
+    if (!m_Region) {
+        m_Region.reset(new KRegion[kSubWorldRegionCount]);
+        m_nFocusSlot = 0;
+    }
+    if (mapId != m_nMapId) {
+        LeaveMap();
+        char res[64] = {};
+        g_SubWorldSet.GetResName(mapId, res, sizeof res);
+        std::snprintf(m_szMapPath, sizeof m_szMapPath, "%s\\%s", "\\maps", res);
+        m_nMapMode = 1;
+        g_ScenePlace.LoadScene(mapId);
+        m_nMapId = mapId;
+        m_SubWorldID = subWorldId;
+        m_nCellWidth = map::kCellWidth;
+        m_nCellHeight = map::kCellHeight;
+        auto& h = g_MapHooks();
+        if (h.clientNpc && h.npcSetPlace) {
+            const int me = h.clientNpc();
+            if (me > 0) h.npcSetPlace(me, -1, map::kNoRegion);
+        }
+    }
+    if (!ValidRegionId(regionId)) {
+        g_DebugLog("map %d: region id 0x%08x has no region", mapId, regionId);
+        return;
+    }
+    const int rx = map::RegionIdX(regionId);
+    const int ry = map::RegionIdY(regionId);
+
+    int focus = FindRegion(regionId);
+    if (focus < 0) {
+        focus = m_nFocusSlot >= 0 && m_nFocusSlot < kSubWorldRegionCount ? m_nFocusSlot : 0;
+        KRegion& r = m_Region[focus];
+        r.Init(rx, ry);
+        r.SetOwner(m_nIndex, focus);
+        r.LoadFile(m_szMapPath, rx, ry);
+    }
+    g_ScenePlace.SetFocusRegion(rx, ry);
+    m_nFocusSlot = focus;
+
+    KRegion& f = m_Region[focus];
+    int taken[kSubWorldRegionCount] = {};
+    taken[focus] = 1;
+    for (int i = 0; i < 8; ++i) {
+        const uint32_t nid = f.m_nNeighbourId[i];
+        int slot = -1;
+        if (nid != map::kNoRegion) {
+            slot = FindRegion(nid);
+            if (slot < 0) {
+                const int nx = rx + map::kRegionDirDx[i];
+                const int ny = ry + map::kRegionDirDy[i];
+                slot = ChooseSlotFor(rx, ry, focus, taken);
+                if (slot >= 0) {
+                    KRegion& n = m_Region[slot];
+                    n.Init(nx, ny);
+                    n.SetOwner(m_nIndex, slot);
+                    n.LoadFile(m_szMapPath, nx, ny);
+                }
+            }
+        }
+        if (slot >= 0) taken[slot] = 1;
+        m_nFocusNeighbour[i] = slot;
+        f.m_nNeighbourSlot[i] = slot;
+        f.m_pNeighbour[i] = slot >= 0 ? &m_Region[slot] : nullptr;
+    }
+
+    // Every window region links to the window regions around it; places
+    // outside the 3 x 3 window stay unlinked.
+    auto slotAt = [&](int ox, int oy) -> int {
+        if (ox < -1 || ox > 1 || oy < -1 || oy > 1) return -1;
+        if (ox == 0 && oy == 0) return focus;
+        return m_nFocusNeighbour[map::RegionStepToDir(ox, oy)];
+    };
+    for (int i = 0; i < 8; ++i) {
+        const int s = m_nFocusNeighbour[i];
+        if (s < 0) continue;
+        KRegion& n = m_Region[s];
+        const int ox = map::kRegionDirDx[i];
+        const int oy = map::kRegionDirDy[i];
+        for (int d = 0; d < 8; ++d) {
+            const int t = slotAt(ox + map::kRegionDirDx[d], oy + map::kRegionDirDy[d]);
+            n.m_nNeighbourSlot[d] = t;
+            n.m_pNeighbour[d] = t >= 0 ? &m_Region[t] : nullptr;
+        }
+    }
+}
+
+void KSubWorld::MapToRegion(int x, int y, int* slot, int* cx, int* cy, int* fx, int* fy) const {
+    if (m_nCellWidth <= 0 || m_nCellHeight <= 0) return;
+    int s = -1, ocx = 0, ocy = 0, ofx = 0, ofy = 0;
+    map::KRegionPlace p;
+    if (map::PointToPlace(x, y, &p)) {
+        s = FindRegion(map::PackRegionId(p.rx, p.ry));
+        if (s >= 0) {
+            ocx = p.cx;
+            ocy = p.cy;
+            ofx = p.fx;
+            ofy = p.fy;
+        }
+    }
+    if (slot) *slot = s;
+    if (cx) *cx = ocx;
+    if (cy) *cy = ocy;
+    if (fx) *fx = ofx;
+    if (fy) *fy = ofy;
+}
+
+void KSubWorld::RegionToMap(int slot, int cx, int cy, int fx, int fy, int* x, int* y) const {
+    const KRegion* r = Region(slot);
+    if (!r || !r->IsLoaded()) {
+        if (x) *x = 0;
+        if (y) *y = 0;
+        return;
+    }
+    const int64_t mx = int64_t{m_nCellWidth} * cx + r->m_nOriginX + (fx >> 10);
+    const int64_t my = int64_t{m_nCellHeight} * cy + r->m_nOriginY + (fy >> 10);
+    if (x) *x = static_cast<int>(mx);
+    if (y) *y = static_cast<int>(my);
+}
+
+void KSubWorld::MoveNpcRegion(uint32_t oldId, uint32_t newId, int npc) {
+    if (npc < 1 || npc > kMaxNpc) return;
+    auto& h = g_MapHooks();
+    const int me = h.clientNpc ? h.clientNpc() : 0;
+    const int oldSlot = FindRegion(oldId);
+    int newSlot = FindRegion(newId);
+    if (oldSlot >= 0) {
+        if (newSlot < 0 && npc != me) {
+            m_Region[oldSlot].RemoveNpc(npc);
+        } else if (KRegionNode* n = h.npcNode ? h.npcNode(npc) : nullptr) {
+            n->Remove();
+            if (n->m_nRef > 0) --n->m_nRef;
+            if (h.npcSetResSpecial) h.npcSetResSpecial(npc, 0);
+        }
+    }
+    if (newId != map::kNoRegion) {
+        if (npc == me && npc > 0) {
+            LoadMap(m_nMapId, newId, m_SubWorldID);
+            newSlot = FindRegion(newId);
+        }
+        if (newSlot >= 0) m_Region[newSlot].AddNpc(npc);
+    }
+    if (h.npcSetPlace) h.npcSetPlace(npc, newSlot, newId);
+}
+
+int KSubWorld::GetBarrier(int x, int y) const {
+    if (m_nCellWidth <= 0 || m_nCellHeight <= 0) return map::kBarrierOutsideLoaded;
+    const uint32_t id = map::PointToRegionId(x, y);
+    if (FindRegion(id) < 0) return map::kBarrierOutsideLoaded;
+    return g_ScenePlace.GetBarrier(x, y);
+}
+
+bool KSubWorld::StepPlace(int* slot, int* cx, int* cy, int* fx, int* fy, int dx, int dy) const {
+    const KRegion* r = Region(*slot);
+    if (!r || !r->IsLoaded() || m_nCellWidth <= 0 || m_nCellHeight <= 0) return false;
+    const int64_t cw = int64_t{m_nCellWidth} << 10;
+    const int64_t ch = int64_t{m_nCellHeight} << 10;
+    int64_t nfx = int64_t{*fx} + dx;
+    int64_t nfy = int64_t{*fy} + dy;
+    int64_t ncx = *cx, ncy = *cy;
+    // One cell at most on each axis.
+    if (nfx < 0) nfx += cw, --ncx;
+    else if (nfx >= cw) nfx -= cw, ++ncx;
+    if (nfy < 0) nfy += ch, --ncy;
+    else if (nfy >= ch) nfy -= ch, ++ncy;
+    if (nfx < 0 || nfx >= cw || nfy < 0 || nfy >= ch) return false;
+    int s = *slot;
+    if (ncx < 0) {
+        s = r->m_nNeighbourSlot[map::DIR_W];
+        ncx += map::kRegionCellsX;
+    } else if (ncx >= map::kRegionCellsX) {
+        s = r->m_nNeighbourSlot[map::DIR_E];
+        ncx -= map::kRegionCellsX;
+    }
+    r = Region(s);
+    if (!r || !r->IsLoaded()) return false;
+    if (ncy < 0) {
+        s = r->m_nNeighbourSlot[map::DIR_N];
+        ncy += map::kRegionCellsY;
+    } else if (ncy >= map::kRegionCellsY) {
+        s = r->m_nNeighbourSlot[map::DIR_S];
+        ncy -= map::kRegionCellsY;
+    }
+    r = Region(s);
+    if (!r || !r->IsLoaded()) return false;
+    if (ncx < 0 || ncx >= map::kRegionCellsX || ncy < 0 || ncy >= map::kRegionCellsY) return false;
+    *slot = s;
+    *cx = static_cast<int>(ncx);
+    *cy = static_cast<int>(ncy);
+    *fx = static_cast<int>(nfx);
+    *fy = static_cast<int>(nfy);
+    return true;
+}
+
+int KSubWorld::TestBarrierMove(int slot, int cx, int cy, int fx, int fy, int dx, int dy) const {
+    if (!StepPlace(&slot, &cx, &cy, &fx, &fy, dx, dy)) return map::kBarrierOutsideLoaded;
+    int x, y;
+    RegionToMap(slot, cx, cy, fx, fy, &x, &y);
+    return g_ScenePlace.GetBarrier(x, y);
+}
+
+int KSubWorld::TestBarrierMoveFine(int slot, int cx, int cy, int fx, int fy, int dx, int dy) const {
+    if (!StepPlace(&slot, &cx, &cy, &fx, &fy, dx, dy)) return map::kBarrierOutsideLoaded;
+    int x, y;
+    RegionToMap(slot, cx, cy, fx, fy, &x, &y);
+    return g_ScenePlace.GetBarrierFine(x, y, fx & 1023, fy & 1023);
+}
+
+void KSubWorld::Activate() {
+    if (m_SubWorldID == -1) return;
+    ++m_dwCurrentTime;
+    g_ScenePlace.SetTimeOfDay(m_dwCurrentTime);
+    auto& h = g_MapHooks();
+    if (h.npcClearFrameFlags) h.npcClearFrameFlags();
+    if (!m_Region) return;
+    for (int i = 0; i < kSubWorldRegionCount; ++i) m_Region[i].Activate();
+}
+
+int KSubWorld::PostMessage(int id, int p1, int p2, int p3) {
+    auto& h = g_MapHooks();
+    uint32_t gen = 0;
+    if (id == WM_NPC_REMOVE && h.npcGeneration && p1 >= 1 && p1 <= kMaxNpc) gen = h.npcGeneration(p1);
+    if (id == WM_OBJ_REMOVE && h.objGeneration) gen = h.objGeneration(p1);
+    return m_Messages.Push(id, p1, p2, p3, gen);
+}
+
+void KSubWorld::ProcessMessages() {
+    KWorldMsgNode msg;
+    while (m_Messages.Pop(&msg)) HandleMessage(msg);
+}
+
+void KSubWorld::HandleMessage(const KWorldMsgNode& msg) {
+    auto& h = g_MapHooks();
+    const int p1 = msg.m_nParam[0], p2 = msg.m_nParam[1], p3 = msg.m_nParam[2];
+    switch (msg.m_nMsgId) {
+    case WM_NPC_REMOVE: {
+        if (p1 < 1 || p1 > kMaxNpc) return;
+        if (h.npcGeneration && h.npcGeneration(p1) != msg.m_uGeneration) {
+            g_DebugLog("world message %d: character %d was reused, message dropped", msg.m_nMsgId, p1);
+            return;
+        }
+        const int slot = h.npcRegionSlot ? h.npcRegionSlot(p1) : -1;
+        if (KRegion* r = Region(slot)) {
+            r->RemoveNpc(p1);
+            int cx, cy;
+            if (h.npcCell && h.npcCell(p1, &cx, &cy)) r->ReleaseNpcCell(cx, cy);
+        }
+        if (h.npcRemove) h.npcRemove(p1);
+        return;
+    }
+    case WM_OBJ_REMOVE: {
+        if (h.objGeneration && h.objGeneration(p1) != msg.m_uGeneration) {
+            g_DebugLog("world message %d: object %d was reused, message dropped", msg.m_nMsgId, p1);
+            return;
+        }
+        const int slot = h.objRegionSlot ? h.objRegionSlot(p1) : -1;
+        if (KRegion* r = Region(slot)) r->RemoveObject(p1);
+        if (h.objFree) h.objFree(p1);
+        return;
+    }
+    case WM_OBJ_CHANGE_REGION: {
+        KRegion* from = Region(p1);
+        KRegion* to = Region(p2);
+        if (p2 == -1) {
+            if (from) from->RemoveObject(p3);
+        } else if (p1 == -1) {
+            if (to) to->AddObject(p3);
+        } else if (from && to && from->TakeObjectIndex(p3)) {
+            to->PutObjectIndex(p3);
+        }
+        return;
+    }
+    case WM_MISSILE_REMOVE: {
+        if (p1 < 1 || p1 > kMaxMissile) return;
+        const int slot = h.missileRegionSlot ? h.missileRegionSlot(p1) : -1;
+        if (KRegion* r = Region(slot)) {
+            r->RemoveMissile(p1);
+            if (h.missileRemove) h.missileRemove(p1);
+        }
+        return;
+    }
+    case WM_MISSILE_CHANGE_REGION: {
+        if (p3 < 1 || p3 > kMaxMissile) return;
+        if (p1 == -1) {
+            if (KRegion* to = Region(p2)) to->AddMissile(p3);
+            return;
+        }
+        if (KRegion* from = Region(p1)) from->RemoveMissile(p3);
+        if (p2 == -1) {
+            if (h.missileRemove) h.missileRemove(p3);
+        } else if (KRegion* to = Region(p2)) {
+            to->AddMissile(p3);
+        }
+        return;
+    }
+    default: return;
+    }
+}
+
+int KWorldMsgNode::Post(int id, int p1, int p2, int p3) { return SubWorld[0].PostMessage(id, p1, p2, p3); }
+
+int g_SceneBarrierAt(int x, int y) { return g_ScenePlace.GetBarrier(x, y); }

@@ -1,0 +1,418 @@
+// One character of the world: monsters, dialogue NPCs, other players, the
+// client's own character and the summoned pets.  The records live in the
+// fixed table g_Npc[256]; index 0 is never used and means none.
+//
+// Values the server sends that index tables (kind, camp, series, direction,
+// doing, template) go through one setter each, which checks the range where
+// the value is stored.  Attribute totals are kept incrementally: every bonus
+// source adds its deltas through the adders and later removes the same ones;
+// only RestoreAfterRevive rebuilds totals from the bases.
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+#include "npc/KNpcDefs.h"
+#include "npc/KNpcRes.h"
+
+class KNpcTemplate;
+
+// {base, percent, total}: attack rating, defence, extra defence.
+struct KNpcValue {
+    int32_t base = 0;
+    int32_t percent = 0;
+    int32_t total = 0;
+};
+
+// Walk and run speed: {base, a word, percent, flat in tenths, total}.
+struct KNpcSpeed {
+    int32_t base = 0;
+    int32_t second = 0;
+    int32_t percent = 0;
+    int32_t flat = 0;
+    int32_t total = 0;
+};
+
+// {base, total}: attack speed, cast speed.
+struct KNpcPair {
+    int32_t base = 0;
+    int32_t total = 0;
+};
+
+// One damage kind: physics, fire, cold, lighting, poison, earth, a seventh
+// kind and the return resistance.
+struct KNpcDamageKind {
+    int32_t damage = 0;
+    int32_t magic = 0;
+    int32_t resBase = 0;
+    int32_t res = 0;
+    int32_t resMaxBase = 0;
+    int32_t resMax = 0;
+    int32_t ignoreRes = 0;
+    int32_t last = 100;
+};
+constexpr int NPC_DAMAGE_KINDS = 8;
+
+// The look block: mode, change active, two values, look template, then two
+// sets of five body parts {resource value, colour}.
+struct KNpcLook {
+    int32_t mode = 0;
+    int32_t changeActive = 0;
+    int32_t value1 = 0;
+    int32_t value2 = 0;
+    int32_t lookTemplate = 0;
+    int32_t parts[2][5][2] = {};
+};
+static_assert(sizeof(KNpcLook) == 25 * 4);
+
+// A skill state kept on the character: permanent with time -1.
+struct KStateNode {
+    int32_t skillId = 0;
+    int32_t level = 0;
+    int32_t time = 0;
+    int32_t effectId = 0;
+    int32_t paused = 0;
+};
+
+// The pending command.
+struct KNpcCommandRec {
+    int32_t id = 0;
+    int32_t a = 0, b = 0, c = 0;
+};
+
+// Elite template holder: owner index and current elite template id.
+struct KNpcGoldHolder {
+    int32_t owner = 0;
+    int32_t id = 0;
+};
+
+// A timed slot {a word, value, a word, remaining ticks}: poison, life potion,
+// mana potion.
+struct KNpcTimedSlot {
+    int32_t word = 0;
+    int32_t value = 0;
+    int32_t word2 = 0;
+    int32_t ticks = 0;
+};
+
+class KNpc {
+public:
+    static constexpr int NAME_SIZE = 32;
+    static constexpr int WAYPOINTS = 16;
+    static constexpr int SPECIAL_STATES = 6;
+
+    KNpc();
+    ~KNpc();
+    KNpc(const KNpc&) = delete;
+    KNpc& operator=(const KNpc&) = delete;
+
+    // --- life cycle
+    void Init();
+    void Reset();
+    int Load(int templateId, int level, int series);
+    int LoadTemplate(int templateId, int level, int series);
+    void RestoreAfterRevive();
+    void ResetTempValues();
+
+    // --- setters for what the server and the settings give (range-checked)
+    // Kind 0..6 (else 0).
+    void SetKind(int kind);
+    // Series 0..5 (else 0).
+    void SetSeries(int series);
+    // Level 1..255 (clamped).
+    void SetLevel(int level);
+    // Camps 0..9 (else 0).
+    void SetCamp(int camp);
+    void SetCurrentCamp(int camp);
+    // Direction 0..63 (else unchanged, 0 returned).
+    int SetDirection(int dir);
+    // Doing: one of KNpcActState (else refused, 0 returned).
+    int SetActState(int doing);
+    void SetFightMode(int mode);
+    void SetName(const char* name);
+    void SetDisplayName(const char* name);
+    void SetTitleText(const char* text);
+    void SetLife(int current, int maximum);
+    void SetMana(int current, int maximum);
+    void SetSyncFlags(uint32_t flags);
+    void SetProtected(int value) { m_nProtected = value & 0xFF; }
+    void SetRideLook(int value) { m_nRideLook = value; }
+    void SetMenuState(int state, const char* text, int length);
+    void SetPkMode(int mode);
+    void SetTemplateId(int templateId);
+    void SetLastSync(uint32_t frame) { m_uLastSync = frame; }
+    // Places the character at a map point (see the movement rules).
+    int SetPosition(int x, int y);
+
+    // --- attributes
+    int AddMaxLife(int base, int percent, int flat);
+    int AddMaxMana(int base, int percent, int flat);
+    int AddAttackRating(int base, int percent, int flat);
+    int AddDefense(int base, int percent, int flat);
+    int AddExDefence(int base, int percent, int flat);
+    int AddWalkSpeed(int base, int percent, int flat);
+    int AddRunSpeed(int base, int percent, int flat);
+    int AddMagicDeadlyStrike(int series, int value);
+    int AddMagicDeadlyStrikeRes(int index, int value);
+    int AddDeadlyStrikeReduction(int index, int value);
+    int GetAttackRating() const { return m_AttackRating.total; }
+    int GetDeadlyStrike() const { return m_nDeadlyStrike; }
+    int GetSeriesDeadlyStrike(int index) const;
+    int GetDeadlyStrikeReduction(int index) const;
+    int GetLifePercent() const;
+    int IsTransformed() const { return m_nTransformed; }
+    int GetResKind() const { return m_Res.GetKind(); }
+    int GetPlayerIndex() const { return m_nKind == kind_player ? m_nPlayerIndex : 0; }
+    bool IsClientPlayer() const;
+    bool IsDead() const { return m_nDoing == do_death || m_nDoing == do_revive; }
+    bool CanAct() const { return m_nBlocking == 0 && m_nTradeLock == 0; }
+    bool IsBlocked() const;
+    bool IsNewbieProtected() const { return m_nKind == kind_player && (m_nLevel < 20 || m_nCamp == 0); }
+    int GetHeadHeight() const;
+    int CheckCost(int kind, int amount, int checkOnly);
+    int SetActiveSkill(int skillId);
+    int SetEquipItem(int place, int value1, int value2);
+    int ChangeFeature(const KNpcLook& look, int changeKind);
+
+    // Elite template (speed bonuses on the four speed totals).
+    void SetGoldTemplate(int id);
+    int GetGoldTemplate() const { return m_Gold.id; }
+
+    // --- commands and the per-tick step
+    void SendCommand(int id, int a = 0, int b = 0, int c = 0);
+    void Activate();
+    void ExecuteCommand(int mayStart);
+    void ProcessDoing();
+    int ProcessStates();
+    void OnServerCommand(int command, int a, int b, int c, int d);
+    int PostRemoveMessage();
+    int AdvanceFrame();
+    bool IsFramePercent(int p) const;
+
+    void DoStand();
+    void DoWalk();
+    void DoRun();
+    void DoSit();
+    void DoAttack(int action);
+    void DoCast(int action);
+    void UseSkill(int x, int y);
+    int DoSkill(int skillId, int x, int y);
+    void DoHurt(int frames, int dx, int dy);
+    void DoDeath();
+    void DoDead();
+    void EndSkill();
+    void Revive();
+
+    // --- skill states and state effects (the countdown; attributes are
+    // applied by the skill code)
+    void AddSkillState(int skillId, int level, int time, int effectId);
+    void RemoveSkillState(int skillId);
+    // Removes every state that is not permanent.
+    void RemoveStates();
+    void ClearSkillStates();
+    void AddStateEffect(int effectId, int time);
+
+    // --- movement
+    void GetMapPos(int* x, int* y) const;
+    void TurnToNpc(int index);
+    int GetOffsetTo(const KNpc& other, int* dx, int* dy) const;
+    int64_t GetSquareDistance(const KNpc& other) const;
+    int GetDistanceTo(const KNpc& other) const;
+    void WalkTo(int x, int y, int append);
+    void RunTo(int x, int y, int append);
+    void JumpTo(int x, int y);
+    int DoJumpTo(int x, int y, int range);
+    int GetReachablePoint(int* x, int* y, int* distance, int step, int passJumpable) const;
+    int MoveDirect(int x, int y);
+    void MoveFine(int dx, int dy);
+    void MoveStep(int speed);
+    void RushStep(int speed);
+    void AddWayPoint(int x, int y);
+    int NextWayPoint(int* x, int* y);
+    void ClearWayPoints();
+    // Takes the character off the map (off its region's list, cell released).
+    void LeaveMap();
+    bool IsOnMap() const { return m_nRegion >= 0; }
+
+    // --- drawing: what the scene calls for each visible character
+    void Draw(int x, int y, int displayClass, int flags);
+
+    // ---------------------------------------------------------------- data
+    uint32_t m_dwID = 0;
+    int m_nIndex = 0;
+    int m_nLevel = 0;
+    int m_nKind = 0;
+    int m_nSeries = 0;
+    int m_nHeight = 0;
+    char m_szTitle[128] = {};
+    int m_nTemplateId = 0;
+    int m_nFemale = 0;
+    KNpcLook m_Look;
+    int m_nLookSerial = 0;
+    int m_nCorpseIdx = 0;
+    std::map<int, KNpcLook> m_EquipLooks;
+    KNpcGoldHolder m_Gold;
+    int m_nNewbieSupport = 0;
+    KNpcTimedSlot m_Timed[3];
+    int m_nCamp = 0;
+    int m_nCurrentCamp = 0;
+    int m_nDoing = do_stand;
+    int m_nFrames = 0;
+    int m_nFrame = 0;
+    int m_nActiveSkill = 0;
+    int m_nAuraSkill = 0;
+    std::map<int, KStateNode> m_SkillStates;
+    int m_nSubWorld = 0;
+    int m_nRegion = -1;
+    int m_nCellX = 0, m_nCellY = 0;
+    int m_nFineX = 0, m_nFineY = 0;
+    int m_nDestX = 0, m_nDestY = 0;
+    int m_nHomeX = 0, m_nHomeY = 0;
+    int m_nDir = 0;
+    // Life {base max, percent, max, current}; mana {base max, percent,
+    // current, max}.
+    int m_nLifeBase = 0, m_nLifePercent = 0, m_nLifeMax = 0, m_nLife = 0;
+    int m_nLifeReplenishBase = 0, m_nLifeReplenish = 0, m_nLifeReplenishPercent = 100;
+    int m_nManaBase = 0, m_nManaPercent = 0, m_nMana = 0, m_nManaMax = 0;
+    int m_nManaReplenishBase = 0, m_nManaReplenish = 0;
+    int m_WeaponDamage[8] = {};
+    int m_PoisonDamage[4] = {};
+    int m_PoisonMagic[4] = {};
+    KNpcValue m_AttackRating, m_Defence, m_ExDefence;
+    KNpcSpeed m_WalkSpeed, m_RunSpeed;
+    int m_nRushLength = 32;
+    int m_Jump[3] = {12, 12, 40};
+    KNpcPair m_AttackSpeed, m_CastSpeed;
+    int m_nAttackRange = 30;
+    int m_BasePair[2] = {};
+    int m_DamageReturn[14] = {};
+    int m_nDeadlyStrike = 0;
+    int m_DeadlyStrikeWords[3] = {};
+    int m_MagicDeadlyStrike[NPC_SERIES_NUM] = {};
+    int m_MagicDeadlyStrikeRes[NPC_SERIES_NUM] = {};
+    int m_nMagicDeadlyStrikeEnhance = 0;
+    int m_DeadlyStrikeReduction[NPC_SERIES_NUM] = {};
+    int m_Reductions[5] = {};
+    int m_nSeeHidden = 0;
+    int m_Enhance[6] = {};
+    int m_nMinDamage = 0, m_nMaxDamage = 0;
+    int m_PhysicsDamage[5] = {};
+    int m_nBlocking = 0;
+    int m_nCastWait = 0;
+    int m_nLock3 = 0;
+    int m_nJumpLock = 0;
+    int m_nCastX = 0, m_nCastY = 0;
+    int m_nRushBonus = 0, m_nRushState = 0;
+    int m_nClientOnly = 0;
+    int m_nRushCounter = 0;
+    int m_nFightMode = 0;
+    void* m_pPartnerCtrl = nullptr;
+    int m_nAttackTarget = 0;
+    // Way-point ring.
+    int m_WayX[WAYPOINTS] = {}, m_WayY[WAYPOINTS] = {};
+    int m_nWayRead = -1, m_nWayWrite = -1;
+    int m_nWayArrival = 0;
+    int m_SkillReflect[3] = {};
+    uint32_t m_uSpecialMask = 0;
+    int m_Special[SPECIAL_STATES][8] = {};
+    KNpcDamageKind m_DamageKinds[NPC_DAMAGE_KINDS];
+    int m_nHide = 0;
+    int m_nChildCounter = 0;
+    int m_nTransformed = 0;
+    int m_nPendingTransform = 0;
+    int m_nTransformFlags = 0;
+    int m_nIgnoreExDefence = 0;
+    int m_nHideAll = 0;
+    int m_nDamageInflate = 0, m_nDamageDeflate = 0;
+    int m_nSkillCostPool = 0;
+    int m_nTeamMember = 0;
+    uint32_t m_uLastSync = 0;
+    int m_nChangeCounter = 0;
+    int m_nSceneWord1 = 0, m_nSceneWord2 = -1;
+    int m_nRegionId = 0;
+    int m_nResAction = act_stand;
+    char m_szChat[512] = {};
+    int m_nChatLength = 0;
+    uint32_t m_uChatStart = 0;
+    uint32_t m_uHeadTextStart = 0;
+    uint32_t m_uHeadTextTime = 20000;
+    int m_nMenuState = 0;
+    uint32_t m_dwPlayerId = 0;
+    KNpcRes m_Res;
+    int m_nAlpha = 255;
+    int m_nMapX = 0, m_nMapY = 0;
+    int m_nGuildFlag = 0;
+    uint32_t m_dwGuildId = 0;
+    int m_nNameColor = -1;
+    char m_szNameTag[32] = {};
+    char m_szBracketTag[32] = {};
+    int m_nStall = 0;
+    int m_nPkMode = 0;
+    int m_nStatusFlag = 0;
+    int m_PlayerValues[4] = {};
+    int m_nPendingSkill = 0;
+    int m_PendingLevel[2] = {};
+    std::map<int, int> m_StateEffects;  // effect id -> remaining ticks (-1 permanent)
+    char m_szName[NAME_SIZE] = {};
+    char m_szDisplayName[NAME_SIZE] = {};
+    uint32_t m_uLastActivate = 0xFFFFFFFFu;
+    uint32_t m_uAge = 0;
+    int m_nPlayerIndex = 0;
+    // Frame counts: death, stand, hurt, attack, cast, walk, run, second
+    // stand, a word, sit, a word.
+    int m_nDeathFrames = 0, m_nStandFrames = 0, m_nHurtFrames = 0, m_nAttackFrames = 0, m_nCastFrames = 0;
+    int m_nWalkFrames = 0, m_nRunFrames = 0, m_nStand1Frames = 0, m_nFrameWord1 = 100, m_nSitFrames = 0,
+        m_nFrameWord2 = 40;
+    int m_nJumpFrames = 0, m_nJumpDir = 0;
+    KNpcCommandRec m_Command;
+    int m_nReady = 1;
+    int m_nAlive = 1;
+    int m_nRideLook = 0;
+    int m_nAutoTarget = 0;
+    int m_nProtected = 0;
+    uint32_t m_uSyncFlags = 0;
+    int m_nRemovePosted = 0;
+    int m_nDrawDir = 0;
+    int m_nNameInfo = 0;
+    int m_nBloodType = 0;
+    int m_nTradeLock = 0;
+    int m_nTeamValue = 0;
+    // Extra speed of the current walk or run (0: none).
+    int m_nSpeedOverride = 0;
+    // Move vector of a hurt.
+    int m_nHurtDX = 0, m_nHurtDY = 0;
+    // The step finder.
+    struct PathStep {
+        int destX = 0, destY = 0;
+        int count = 0;
+        int word30 = 30;
+        int detour = 0;
+        int side = 0;
+        int last = 0;
+    } m_Path;
+
+private:
+    int StepDirection(int px, int py, int qx, int qy, int d);
+    bool IsFreeAt(int dx, int dy) const;
+    void TakeCell();
+    void ReleaseCell();
+    void CheckChangeCounter();
+    void EndRush();
+    void ArriveOrStand();
+};
+
+// The table of characters; index 0 is never used.
+extern KNpc g_Npc[MAX_NPC];
+
+// The record for 1..255, else null.
+KNpc* g_GetNpc(int index);
+
+// Cell distances of two characters (x: * 16 per region, y: * 32);
+// 2147483647 when either is off the map.
+int g_GetNpcCellDistanceX(int a, int b);
+int g_GetNpcCellDistanceY(int a, int b);
+// Distance of the two cells' origins in map units; -1 on failure.
+int g_GetNpcDistance(int a, int b);
+int g_GetNpcDistanceFine(int a, int b);
+// Squared distance with fine offsets (64 bits); -1 on failure.
+int64_t g_GetNpcSquareDistance(int a, int b);

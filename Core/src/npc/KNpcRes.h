@@ -1,0 +1,141 @@
+// The drawing part of one character: turns its resource type, body parts,
+// action and direction into sprite animations and draws them (shadow, body
+// parts, state effects, afterimages, special animation, sign, menu-state
+// sprite and speech bubble) through the presentation shell; places the
+// character in the scene and plays the sound of each action.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "npc/KFrameAnim.h"
+#include "represent/iRepresentShell.h"
+
+class KNpc;
+class KNpcResNode;
+class KNpcResList;
+struct KStateEffect;
+
+constexpr int NPC_RES_LAYERS = 2;
+constexpr int NPC_RES_PARTS = 5;
+constexpr int NPC_RES_SLOTS = 15;
+constexpr int NPC_RES_ANIMS = NPC_RES_LAYERS * NPC_RES_SLOTS + 1;  // + the shadow
+constexpr int NPC_RES_SHADOW = NPC_RES_LAYERS * NPC_RES_SLOTS;
+constexpr int NPC_AFTERIMAGE_SLOTS = 7;
+
+// Scene object kinds and flags of a character and its afterimage slots.
+constexpr int NPC_SCENE_KIND = 6;
+constexpr int NPC_SCENE_FLAGS = 14;
+constexpr int NPC_AFTERIMAGE_KIND = 8;
+constexpr int NPC_AFTERIMAGE_FLAGS = 2;
+
+// What KNpcRes::Draw is given.
+struct KNpcDrawArgs {
+    int index = 0;        // the owner's index
+    int dir64 = 0;        // drawn direction 0..63
+    int x = 0, y = 0;     // map position
+    int height = 0;
+    int doingFrames = 0;  // the doing's length and frame
+    int doingFrame = 0;
+    int displayClass = 2;
+    int headHeight = 0;
+};
+
+class KNpcRes {
+public:
+    explicit KNpcRes(KNpc* owner);
+    KNpcRes(const KNpcRes&) = delete;
+    KNpcRes& operator=(const KNpcRes&) = delete;
+
+    int Init(const char* resType, KNpcResList& list);
+    // Back to the state after construction (owner kept).
+    void Reset();
+    int ChangeType(const char* resType, int a, int b, int c, int d, int e);
+    int SetPart(int layer, int part, int value, int colour, int force);
+    int SetAction(int action);
+    int SetRide(int flag);
+    int ResolveAction(int force);
+    void SetActionFlag(int flag);
+    void UpdatePosition(int x, int y, int height, int isClient, int hidden);
+    void RemoveFromScene(int withAfterimages);
+    // Shows the state effects of the owner's effect ids (id -> priority).
+    void SyncEffects(const std::map<int, int>& effects);
+    int SetMenuStateAndText(int state, const char* text, int length);
+    void SetMenuState(int state);
+    void SetMenuStateFlag(int flag);
+    int GetMenuState() const { return m_nMenuOverride ? m_nMenuOverride : m_nMenuState; }
+    void SetSignStyle(int style, int hueIndex);
+    void SetHeadText(const char* text);
+    void PlaySpecial(const char* image, int a, int b, int x, int y);
+    void MakeAfterimages(int x1, int y1, int z1, int x2, int y2, int z2);
+    int GetDirection64(int index) const;
+    void Draw(const KNpcDrawArgs& args);
+    void DrawSelection(int x, int y, int z);
+    void DrawMenuStateSprite(int x, int y, int z);
+    void DrawAfterimageSlot(int slot);
+    void PlaySound(int x, int y);
+    void StopSound();
+
+    int GetKind() const { return m_nKind; }
+    int GetAction() const { return m_nAction; }
+    int GetActionIndex() const { return m_nActionIndex; }
+    // The node's stature (the drawn height of the character).
+    int GetHeight() const;
+    const KNpcResNode* GetNode() const { return m_pNode; }
+    const KFrameAnim& GetAnim(int i) const { return m_Anims[i]; }
+    const int* GetDrawOrder() const { return m_DrawOrder; }
+
+    int m_nAlpha = 255;
+    int m_nAdjustColor = -1;
+
+private:
+    struct EffectEntry {
+        int id;
+        int source;
+        uint32_t start;
+        const KStateEffect* effect;
+    };
+
+    void RebuildAnims();
+    void SetPartSlots(int layer, int part);
+    int EffectFrame(const EffectEntry& e, uint32_t now) const;
+    int CollectEffects(int posType, int layer, int x, int y, int z, KDrawImage* out, int room, int* backs);
+    void FadeStep(int forced);
+    void FillAfterimageSlot(int x, int y, int z);
+    void RegisterAfterimageSlot(int x, int y, int z);
+    void DrawSign(int x, int y, int head);
+
+    KNpc* m_pOwner;
+    KNpcResNode* m_pNode = nullptr;
+    int m_nAction = 0;
+    int m_nActionIndex = 0;
+    int m_nKind = 1;
+    intptr_t m_hScene = 0;
+    int m_Parts[NPC_RES_LAYERS][NPC_RES_PARTS][2] = {};
+    int m_nRiding = 0;
+    int m_nActionFlag = 0;
+    int m_nJitter = 0;
+    char m_szSound[80] = {};
+    int m_SignWidth[3] = {};
+    int m_DrawOrder[NPC_RES_SLOTS] = {};
+    KFrameAnim m_Anims[NPC_RES_ANIMS];
+    std::vector<EffectEntry> m_Effects;
+    KFrameAnim m_Sign[3];
+    KFrameAnim m_Bubble;
+    KFrameAnim m_Special;
+    KFrameAnim m_MenuSprite;
+    int m_nMenuState = 0;
+    char m_szSignText[512] = {};
+    char m_szHeadText[512] = {};
+    int m_nMenuOverride = 0;
+    KFrameAnim m_Selection;
+    // Afterimages.
+    int m_nAfterActive = 0;
+    int m_nAfterSlot = 0;
+    int m_nAfterTick = 0;
+    int m_nFadePeriod = 3;
+    intptr_t m_AfterHandle[NPC_AFTERIMAGE_SLOTS] = {};
+    int m_AfterCount[NPC_AFTERIMAGE_SLOTS] = {};
+    KDrawImage m_After[NPC_AFTERIMAGE_SLOTS][NPC_RES_SLOTS * NPC_RES_LAYERS];
+};

@@ -1,0 +1,68 @@
+// Dispatch of the game server's messages to their handlers.
+//
+// How to register a handler (in any .cpp of the world library):
+//
+//     #include "protocol/S2CDispatch.h"
+//     namespace {
+//     void OnNpcRemove(plat::ByteReader& msg) {
+//         uint32_t npcId = msg.u32();      // fields from offset 1 on
+//         if (!msg.ok()) return;           // never reached when minLength covers it
+//         ...
+//     }
+//     const S2CHandlerRegistrar kNpcRemove(S2C_NPC_REMOVE, 5, OnNpcRemove);
+//     }
+//
+// The reader covers exactly the one message (byte 0 is the id) and stands at
+// offset 1; for a variable-length message the u16 length field is at offsets
+// 1-2 and the handler reads past it.  `minLength` is the least total length
+// (id byte included) that the handler needs: a shorter message is dropped
+// with a debug-log line before the handler runs.  A handler still reads only
+// through the reader and checks ok() before it applies values it read past
+// its minimum.  Values that index tables are range-checked where they are
+// stored.  One handler per id: a second registration of an id is refused.
+// Every registered handler joins the hostile-frame test automatically.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/ByteReader.h"
+#include "protocol/Protocol.h"
+
+using S2CHandler = void (*)(plat::ByteReader& message);
+
+struct S2CHandlerEntry {
+    S2CHandler handler;
+    uint32_t minLength;
+};
+
+// Registers the handler of a server message id (0x41..0xFD).  False when the
+// id is outside that range, the handler is null, or the id has one already.
+bool RegisterS2CHandler(int id, uint32_t minLength, S2CHandler handler);
+
+struct S2CHandlerRegistrar {
+    S2CHandlerRegistrar(int id, uint32_t minLength, S2CHandler handler) {
+        RegisterS2CHandler(id, minLength, handler);
+    }
+};
+
+// The handler registered for an id, or null.
+const S2CHandlerEntry* GetS2CHandler(int id);
+
+// Dispatches one message of `length` bytes by its first byte: nothing for a
+// null or empty message; "Invalid Protocol %d\n" on the console for an id
+// outside 0x41..0xFD; nothing for an id without a handler; a debug-log line
+// and nothing else for a message shorter than its handler's minimum.
+void DispatchServerMessage(const uint8_t* message, uint32_t length);
+
+// Splits one game-server frame into messages with the length table and
+// dispatches each with its real length.  A message that cannot be sized (id
+// outside 0x41..0xFD, unknown length), a fixed-length message that runs past
+// the frame, or a variable-length one whose length field is below its
+// minimum or runs past the frame ends the frame: nothing after it is read.
+// Returns the number of messages dispatched.
+int SplitServerFrame(const uint8_t* frame, uint32_t length);
+
+// Sees every message that DispatchServerMessage accepts for dispatch (id in
+// range), before its handler is looked up; for tests and tracing.  Null: none.
+using S2CDispatchObserver = void (*)(const uint8_t* message, uint32_t length);
+void SetS2CDispatchObserver(S2CDispatchObserver observer);

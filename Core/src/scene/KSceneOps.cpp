@@ -1,0 +1,174 @@
+// The scene's camera and view operations: focus and its mover, free view,
+// view size, screen to map, map information and the shell's scene actions.
+#include <cstdio>
+#include <cstring>
+
+#include "represent/iRepresentShell.h"
+#include "scene/KScenePlaceC.h"
+
+namespace {
+
+int g_FocusCopyX = 0, g_FocusCopyY = 0;
+
+enum {
+    SACT_MAP_INFO = 0,
+    SACT_MAP_VIEW_INFO = 1,
+    SACT_LITTLE_MAP_SHOW = 2,
+    SACT_LITTLE_MAP_PAINT = 3,
+    SACT_SCROLL_VIEW = 4,
+    SACT_SET_FOCUS = 5,
+    SACT_SET_FREE_VIEW = 6,
+    SACT_MAP_RECT = 7,
+    SACT_MAP_ID = 8,
+    SACT_LITTLE_MAP_FOCUS = 9,
+};
+
+}  // namespace
+
+void g_GetSceneFocusCopy(int* x, int* y) {
+    if (x) *x = g_FocusCopyX;
+    if (y) *y = g_FocusCopyY;
+}
+
+void KScenePlaceC::MoverPosition(int* x, int* y, int* h) const {
+    const Mover& m = m_Mover;
+    if (m.toX == 0 && m.toY == 0) {
+        *x = *y = *h = 0;
+        return;
+    }
+    const uint32_t elapsed = Now() - m.stamp;
+    double t = elapsed * 18.0 / 1000.0;
+    if (static_cast<int32_t>(elapsed) < 0) t = 0;
+    if (t > 1) t = 1;
+    *x = m.fromX + static_cast<int>((m.toX - m.fromX) * t);
+    *y = m.fromY + static_cast<int>((m.toY - m.fromY) * t);
+    *h = m.fromH + static_cast<int>((m.toH - m.fromH) * t);
+}
+
+void KScenePlaceC::SetFocus(int x, int y, int height) {
+    if (!m_bStarted || !m_szMapPath[0]) return;
+    if (m_bFreeView) {
+        m_nPlayerX = x;
+        m_nPlayerY = y;
+        return;
+    }
+    Mover& m = m_Mover;
+    if (m.toX == x && m.toY == y && m.toH == height) return;
+    const int64_t dx = int64_t{x} - m.toX, dy = int64_t{y} - m.toY;
+    if (m_Env.autoCamera && dx > -32 && dx < 32 && dy > -32 && dy < 32) {
+        MoverPosition(&m.fromX, &m.fromY, &m.fromH);
+    } else {
+        m.fromX = x;
+        m.fromY = y;
+        m.fromH = height;
+    }
+    m.toX = x;
+    m.toY = y;
+    m.toH = height;
+    m_nFocusX = m.fromX;
+    m_nFocusY = m.fromY;
+    m.stamp = Now();
+}
+
+void KScenePlaceC::FollowFocus() {
+    int x, y, h;
+    MoverPosition(&x, &y, &h);
+    if (m_bFreeView) {
+        m_nPlayerX = x;
+        m_nPlayerY = y;
+        return;
+    }
+    if (Shell()) Shell()->SetCamera(x + 130, y, 0);
+    const int w = m_View.right - m_View.left, hh = m_View.bottom - m_View.top;
+    m_View.left = x - m_nHalfWidth;
+    m_View.top = y - m_nHeightMargin;
+    m_View.right = m_View.left + w;
+    m_View.bottom = m_View.top + hh;
+    g_FocusCopyX = x;
+    g_FocusCopyY = y;
+}
+
+void KScenePlaceC::GetFocusPosition(int* x, int* y, int* height) const {
+    if (x) *x = m_nFocusX;
+    if (y) *y = m_nFocusY;
+    if (height) *height = 0;
+}
+
+void KScenePlaceC::ClearFocus() {
+    m_nFocusX = m_nFocusY = 0;
+    m_Mover = Mover{};
+}
+
+void KScenePlaceC::SetFreeView(int on) {
+    const bool want = on != 0;
+    if (want == m_bFreeView) return;
+    if (want) {
+        m_nPlayerX = m_nFocusX;
+        m_nPlayerY = m_nFocusY;
+        const int sx = m_nScrollX, sy = m_nScrollY;
+        m_nScrollX = m_nScrollY = 0;
+        m_bFreeView = true;
+        ScrollView(sx, sy);
+    } else {
+        m_nScrollX = m_nFocusX - m_nPlayerX;
+        m_nScrollY = m_nFocusY - m_nPlayerY;
+        m_bFreeView = false;
+        SetFocus(m_nPlayerX, m_nPlayerY, 0);
+    }
+}
+
+void KScenePlaceC::ScrollView(int dx, int dy) {
+    if (!m_bFreeView) {
+        m_nScrollX = dx;
+        m_nScrollY = dy;
+        return;
+    }
+    m_bFreeView = false;
+    SetFocus(m_nPlayerX + dx, m_nPlayerY + dy, 0);
+    m_bFreeView = true;
+}
+
+void KScenePlaceC::SetViewSize(int width, int height) {
+    m_nHalfWidth = width / 2 + 140;
+    m_nHeightMargin = height + 400;
+    m_View.right = m_View.left + width + 280;
+    m_View.bottom = m_View.top + 2 * height + 800;
+}
+
+void KScenePlaceC::ScreenToMap(int* x, int* y, int height) {
+    if (!x || !y) return;
+    if (Shell()) {
+        Shell()->ScreenToWorld(x, y, height);
+        return;
+    }
+    *x = *x + m_View.left + 140;
+    *y = m_View.top + (((height * 887) >> 10) + *y) * 2 + 400;
+}
+
+int KScenePlaceC::GetMapInfo(char* name, int nameSize, int* mapId, int* x, int* y) const {
+    if (name && nameSize > 0) std::snprintf(name, static_cast<size_t>(nameSize), "%s", m_szMapName);
+    if (mapId) *mapId = m_nMapId.load();
+    if (x) *x = m_nFocusX / 32;
+    if (y) *y = m_nFocusY / 64;
+    return 1;
+}
+
+int KScenePlaceC::SceneAction(int id, intptr_t record, intptr_t param) {
+    switch (id) {
+    case SACT_MAP_INFO: {
+        // {char name[64]; int32 map id; int32 x; int32 y}
+        struct Info {
+            char name[64];
+            int32_t mapId, x, y;
+        };
+        auto* info = reinterpret_cast<Info*>(record);
+        if (!info) return 0;
+        return GetMapInfo(info->name, sizeof info->name, &info->mapId, &info->x, &info->y);
+    }
+    case SACT_SCROLL_VIEW: ScrollView(static_cast<int>(record), static_cast<int>(param)); return 1;
+    case SACT_SET_FOCUS: SetFocus(static_cast<int>(record), static_cast<int>(param), 0); return 1;
+    case SACT_SET_FREE_VIEW: SetFreeView(static_cast<int>(param)); return 1;
+    case SACT_MAP_ID: return m_nMapId.load();
+    default: return 0;  // the little map's operations answer through it
+    }
+}

@@ -1,0 +1,346 @@
+// Movement, commands, doings and the per-tick step of characters on a plain
+// 3 x 3 region map (regions of 512 x 1024 map units).
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "npc/KNpc.h"
+#include "npc/KNpcCalls.h"
+#include "npc/KNpcGridLink.h"
+#include "npc/KNpcSet.h"
+#include "support/WorldFixture.h"
+
+namespace {
+
+class NpcAct : public WorldFixture {
+protected:
+    void SetUp() override {
+        WorldFixture::SetUp();
+        g_SetNpcLink(&link);
+        // A client character in the middle: NPCs far from it leave the map.
+        Place(kClient, 768, 700);
+        link.client = kClient;
+    }
+    void TearDown() override {
+        g_NpcCalls() = KNpcCalls{};
+        for (int i = 1; i < MAX_NPC; ++i) g_Npc[i].Reset();
+        g_SetNpcLink(nullptr);
+        WorldFixture::TearDown();
+    }
+    KNpc& Place(int i, int x, int y, int speed = 10) {
+        KNpc& n = g_Npc[i];
+        n.Reset();
+        n.m_nIndex = i;
+        n.m_WalkSpeed.base = n.m_WalkSpeed.total = speed;
+        n.m_RunSpeed.base = n.m_RunSpeed.total = speed * 2;
+        n.m_nStandFrames = 15;
+        n.m_nWalkFrames = 10;
+        n.m_nRunFrames = 10;
+        n.m_nDeathFrames = 5;
+        n.m_nAttackFrames = 18;
+        n.m_nCastFrames = 18;
+        n.m_nSitFrames = 4;
+        EXPECT_EQ(n.SetPosition(x, y), 1);
+        n.m_uLastSync = link.frame;
+        return n;
+    }
+    static std::pair<int, int> Pos(const KNpc& n) {
+        int x, y;
+        n.GetMapPos(&x, &y);
+        return {x, y};
+    }
+    void Ticks(int n) {
+        for (int i = 0; i < n; ++i) {
+            link.Tick();
+            for (int k = 1; k <= kClient; ++k) g_Npc[k].m_uLastSync = link.frame;
+        }
+    }
+    // The number of cell holders in the map, but for the fixture's client.
+    int Holders() const {
+        int total = g_Npc[kClient].m_nRegion >= 0 ? -1 : 0;
+        for (const auto& [cell, n] : link.cellHolders) total += n;
+        return total;
+    }
+    static constexpr int kClient = 7;
+    KNpcGridLink link;
+};
+
+TEST_F(NpcAct, WalkingCrossesRegionsAndArrivesExactly) {
+    KNpc& n = Place(1, 500, 100);
+    link.client = 1;
+    EXPECT_EQ(n.m_nRegion, 0);
+    n.SendCommand(cmd_walk, 540, 100);
+    Ticks(1);
+    EXPECT_EQ(n.m_nDoing, do_walk);
+    EXPECT_EQ(n.m_Command.id, cmd_none) << "the command ran and was cleared";
+    Ticks(10);
+    EXPECT_EQ(Pos(n), std::make_pair(540, 100));
+    EXPECT_EQ(n.m_nDoing, do_stand);
+    EXPECT_EQ(n.m_nRegion, 1);
+    EXPECT_EQ(n.m_nRegionId, 1);
+    EXPECT_EQ(n.m_nCellX, 0);
+    EXPECT_EQ(link.regions[0].size(), 0u);
+    EXPECT_EQ(link.regions[1], (std::vector<int>{kClient, 1}));
+    EXPECT_EQ(Holders(), 1);
+    // Down across the lower boundary, with the rest of the step carried over.
+    n.SendCommand(cmd_walk, 540, 1100);
+    Ticks(120);
+    EXPECT_EQ(Pos(n), std::make_pair(540, 1100));
+    EXPECT_EQ(n.m_nRegion, 4);
+    EXPECT_EQ(n.m_nRegionId, (1 << 16) | 1);
+    EXPECT_EQ(Holders(), 1);
+}
+
+TEST_F(NpcAct, FineOffsetBelowZeroMovesIntoTheCellBefore) {
+    KNpc& n = Place(1, 600, 100);
+    const int cell = n.m_nCellX;
+    n.m_nFineX = 0;
+    n.MoveFine(-1, 0);
+    EXPECT_EQ(n.m_nCellX, cell - 1);
+    EXPECT_EQ(n.m_nFineX, 32 * 1024 - 1);
+    // Off the left edge of the window the NPC leaves the map.
+    KNpc& m = Place(2, 3, 100);
+    m.MoveFine(-5 * 1024, 0);
+    EXPECT_EQ(m.m_nRegion, -1);
+    EXPECT_TRUE(link.regions[0].empty());
+    EXPECT_EQ(Holders(), 1);
+}
+
+TEST_F(NpcAct, FarTargetsZeroSpeedsAndTheMapEdge) {
+    KNpc& far = Place(1, 600, 600);
+    far.WalkTo(600 + 8000, 600, 0);
+    Ticks(3);
+    EXPECT_EQ(Pos(far), std::make_pair(600, 600)) << "more than 5000 away: no step";
+    EXPECT_EQ(far.m_nDoing, do_stand);
+
+    KNpc& still = Place(2, 700, 700, 0);
+    still.WalkTo(800, 700, 0);
+    still.RunTo(800, 700, 0);
+    Ticks(3);
+    EXPECT_EQ(Pos(still), std::make_pair(700, 700));
+    EXPECT_GE(still.m_nFrames, 1);
+
+    KNpc& edge = Place(3, 10, 600, 20);
+    edge.WalkTo(0, 600, 0);
+    link.SetObstacleAt(0, 600, NPC_OBSTACLE_FREE);
+    Ticks(3);
+    EXPECT_EQ(Pos(edge), std::make_pair(0, 600));
+    edge.m_nDestX = -300;  // a destination outside the window
+    edge.DoWalk();
+    Ticks(2);
+    EXPECT_EQ(edge.m_nRegion, -1) << "stepped off the loaded regions";
+}
+
+TEST_F(NpcAct, StepFinderWalksAroundAWall) {
+    // A wall of blocked cells between the NPC and its target.
+    for (int y = 400; y < 800; y += 32) link.SetObstacleAt(700, y, NPC_OBSTACLE_FULL);
+    KNpc& n = Place(1, 640, 600, 8);
+    link.client = 1;
+    n.WalkTo(760, 600, 0);
+    for (int i = 0; i < 200 && n.m_nDoing == do_walk; ++i) {
+        Ticks(1);
+        const auto [x, y] = Pos(n);
+        ASSERT_EQ(link.GetObstacle(n.m_nRegion, n.m_nCellX, n.m_nCellY, n.m_nFineX, n.m_nFineY, 0, 0), 0)
+            << "never inside the wall at " << x << "," << y;
+    }
+    EXPECT_NE(Pos(n).first, 640) << "it moved";
+    EXPECT_EQ(Holders(), 1);
+}
+
+TEST_F(NpcAct, WayPointsQueueAndTheRingKeepsSixteen) {
+    KNpc& n = Place(1, 600, 600);
+    for (int i = 0; i < 17; ++i) n.AddWayPoint(i, i);
+    int x, y;
+    for (int i = 0; i < 15; ++i) {
+        ASSERT_EQ(n.NextWayPoint(&x, &y), 1);
+        EXPECT_EQ(x, i);
+    }
+    ASSERT_EQ(n.NextWayPoint(&x, &y), 1);
+    EXPECT_EQ(x, 16) << "the 17th point overwrote the 16th";
+    EXPECT_EQ(n.NextWayPoint(&x, &y), 0);
+    // Appended walks follow each other in one go.
+    n.WalkTo(640, 600, 0);
+    n.WalkTo(640, 640, 1);
+    n.WalkTo(600, 640, 1);
+    n.DoSit();
+    Ticks(40);
+    EXPECT_EQ(Pos(n), std::make_pair(600, 640));
+    EXPECT_EQ(n.m_nDoing, do_sit) << "the queued sit is taken on arrival";
+}
+
+TEST_F(NpcAct, CommandsWaitForTheirConditions) {
+    KNpc& n = Place(1, 600, 600);
+    link.client = 2;
+    Place(2, 620, 600);
+    n.SendCommand(99, 1, 2, 3);
+    Ticks(1);
+    EXPECT_EQ(n.m_Command.id, cmd_none) << "unknown commands are dropped";
+
+    // A walk starts while blocked by special state 3; a run does not.
+    n.m_nBlocking = 1;
+    n.m_uSpecialMask = 1u << 3;
+    n.SendCommand(cmd_run, 700, 600);
+    Ticks(1);
+    EXPECT_EQ(n.m_Command.id, cmd_run);
+    EXPECT_EQ(n.m_nDoing, do_stand);
+    n.SendCommand(cmd_walk, 700, 600);
+    Ticks(1);
+    EXPECT_EQ(n.m_nDoing, do_walk);
+    n.m_nBlocking = 0;
+    n.m_uSpecialMask = 0;
+
+    // A skill command waits for the cast wait.
+    g_NpcCalls().GetSkillLevel = [](KNpc&, int id) { return id == 7 ? 1 : 0; };
+    n.DoStand();
+    n.m_nBlocking = 1;
+    n.m_nCastWait = 3;
+    n.SendCommand(cmd_skill, 7, 650, 600);
+    Ticks(1);
+    EXPECT_EQ(n.m_Command.id, cmd_skill);
+    n.m_nCastWait = 0;
+    Ticks(1);
+    EXPECT_EQ(n.m_Command.id, cmd_none);
+    EXPECT_EQ(n.m_nActiveSkill, 7);
+    EXPECT_EQ(n.m_nDoing, do_magic);
+
+    // Off the map a command is kept.
+    KNpc& off = Place(3, 600, 700);
+    off.LeaveMap();
+    off.SendCommand(cmd_stand);
+    off.ExecuteCommand(1);
+    EXPECT_EQ(off.m_Command.id, cmd_stand);
+}
+
+TEST_F(NpcAct, AttackFiresAtSixtyPercentAndEnds) {
+    static std::vector<int> castFrames;
+    castFrames.clear();
+    g_NpcCalls().GetSkillLevel = [](KNpc&, int) { return 1; };
+    g_NpcCalls().IsPhysical = [](int, int) { return 1; };
+    g_NpcCalls().CastSkill = [](KNpc& npc, int, int, int, int) {
+        castFrames.push_back(npc.m_nFrame);
+        return 1;
+    };
+    KNpc& n = Place(1, 600, 600);
+    Place(2, 640, 600);
+    link.client = 2;
+    n.SendCommand(cmd_skill, 3, 640, 600);
+    Ticks(1);
+    ASSERT_EQ(n.m_nDoing, do_attack);
+    EXPECT_EQ(n.m_nFrames, 18);
+    EXPECT_EQ(n.m_nReady, 0);
+    Ticks(18);
+    EXPECT_EQ(castFrames, std::vector<int>{10}) << "60 % of 18 is 10";
+    EXPECT_EQ(n.m_nDoing, do_stand);
+    EXPECT_EQ(n.m_nReady, 1);
+    // Attack speed shortens the attack but never below one tick.
+    n.m_AttackSpeed.total = 500;
+    n.DoAttack(act_skill);
+    EXPECT_EQ(n.m_nFrames, 1);
+}
+
+TEST_F(NpcAct, DeathLeadsToOneRemovalMessage) {
+    KNpc& n = Place(1, 600, 600);
+    n.m_dwID = 4242;
+    KNpc& p = Place(2, 620, 600);
+    p.m_nKind = kind_player;
+    link.client = 3;
+    Place(3, 640, 600);
+    n.SendCommand(cmd_death);
+    p.SendCommand(cmd_death);
+    Ticks(1);
+    EXPECT_EQ(n.m_nDoing, do_death);
+    EXPECT_EQ(n.m_nAlive, 0);
+    EXPECT_TRUE(n.IsDead());
+    n.SendCommand(cmd_walk, 700, 600);
+    Ticks(10);
+    EXPECT_EQ(n.m_nDoing, do_revive);
+    EXPECT_EQ(n.m_Command.id, cmd_walk) << "the dead keep commands other than revive";
+    ASSERT_EQ(link.removals.size(), 1u) << "players post no removal";
+    EXPECT_EQ(link.removals[0], std::make_pair(1, 4242u));
+    EXPECT_EQ(n.PostRemoveMessage(), 0);
+    n.SendCommand(cmd_revive);
+    Ticks(1);
+    EXPECT_EQ(n.m_nDoing, do_stand);
+    EXPECT_EQ(n.m_nAlive, 1);
+}
+
+TEST_F(NpcAct, ServerCommandsOnTheDying) {
+    KNpc& n = Place(1, 600, 600);
+    KNpc& p = Place(2, 620, 600);
+    p.m_nKind = kind_player;
+    p.m_nSitFrames = 3;
+    n.DoDeath();
+    p.DoDeath();
+    n.OnServerCommand(cmd_sit, 0, 0, 0, 0);
+    p.OnServerCommand(cmd_sit, 0, 0, 0, 0);
+    EXPECT_EQ(n.m_nDoing, do_death);
+    EXPECT_EQ(p.m_nDoing, do_sit);
+    n.OnServerCommand(cmd_revive, 0, 0, 0, 0);
+    EXPECT_EQ(n.m_nDoing, do_stand);
+    n.OnServerCommand(cmd_skill, 650, 620, 9, -1);
+    EXPECT_EQ(Pos(n), std::make_pair(650, 620));
+    n.OnServerCommand(77, 0, 0, 0, 0);
+    EXPECT_EQ(n.m_nDoing, do_stand);
+}
+
+TEST_F(NpcAct, CullingByCellDistanceAndSyncAge) {
+    // Client at cell y 0 of region 0; others 31 and 32 cells below it.
+    link.client = 1;
+    Place(1, 600, 16);
+    KNpc& near = Place(2, 600, 31 * 32 + 16);
+    KNpc& far = Place(3, 600, 32 * 32 + 16);
+    link.Tick();
+    EXPECT_GE(near.m_nRegion, 0);
+    EXPECT_EQ(far.m_nRegion, -1) << "32 cells away: culled in the same tick";
+    KNpc& a = Place(4, 620, 100);
+    KNpc& b = Place(5, 640, 100);
+    a.m_uLastSync = link.frame + 1 - 120;
+    b.m_uLastSync = link.frame + 1 - 121;
+    link.Tick();
+    EXPECT_GE(a.m_nRegion, 0) << "120 frames old";
+    EXPECT_EQ(b.m_nRegion, -1) << "121 frames old";
+    EXPECT_EQ(Holders(), 3);
+}
+
+TEST_F(NpcAct, ActivateRunsOncePerLoopAndHalfSpeedUnderState1) {
+    KNpc& n = Place(1, 600, 600);
+    link.client = 1;
+    n.Activate();
+    n.Activate();
+    EXPECT_EQ(n.m_uAge, 1u) << "one run per loop";
+    const uint32_t age = n.m_uAge;
+    link.loop++;
+    n.Activate();
+    n.Activate();
+    EXPECT_EQ(n.m_uAge, age + 1);
+
+    n.m_uSpecialMask = 1u << 1;
+    n.m_Special[1][0] = 100;
+    n.WalkTo(600, 900, 0);
+    std::vector<int> moved;
+    for (int i = 0; i < 6; ++i) {
+        const int y0 = Pos(n).second;
+        Ticks(1);
+        moved.push_back(Pos(n).second != y0 ? 1 : 0);
+        EXPECT_EQ(moved.back(), link.frame % 2 == 0 ? 1 : 0) << link.frame;
+    }
+}
+
+TEST_F(NpcAct, StatesCountDownAndEnd) {
+    KNpc& n = Place(1, 600, 600);
+    link.client = 1;
+    n.AddSkillState(5, 1, 2, 0);
+    n.AddSkillState(6, 1, -1, 0);
+    n.AddStateEffect(3, 1);
+    Ticks(3);
+    EXPECT_EQ(n.m_SkillStates.count(5), 0u);
+    EXPECT_EQ(n.m_SkillStates.count(6), 1u) << "permanent";
+    EXPECT_EQ(n.m_StateEffects.count(3), 0u);
+    bool told = false;
+    for (const auto& note : link.notices) told |= note.id == 79;
+    EXPECT_TRUE(told);
+    n.RemoveStates();
+    EXPECT_EQ(n.m_SkillStates.count(6), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+#include "support/WorldFixture.h"
+
+#include "core/CoreGlobals.h"
+#include "core/CoreHooks.h"
+#include "core/iCoreShell.h"
+
+void WorldFixture::SetUp() { ResetWorldState(); }
+
+void WorldFixture::TearDown() {
+    ResetWorldState();
+    folder_.reset();
+}
+
+iCoreShell* WorldFixture::Shell() { return CoreGetShell(CORE_INTERFACE_VERSION); }
+
+void WorldFixture::LendCallback() { Shell()->SetClientCallback(&callback); }
+void WorldFixture::LendNetClient() { Shell()->SetNetClient(&net); }
+void WorldFixture::LendRepresentShell() { Shell()->SetRepresentShell(&represent); }
+
+TestGameFolder& WorldFixture::Folder() {
+    if (!folder_) folder_ = std::make_unique<TestGameFolder>();
+    return *folder_;
+}
+
+uint32_t FixedTicks::now = 0;
+
+FixedTicks::FixedTicks() {
+    g_SetTickSource([] { return FixedTicks::now; });
+}
+
+FixedTicks::~FixedTicks() { g_SetTickSource(nullptr); }
+
+struct ScopedWorldHooks::Saved {
+    KWorldHooks world;
+    KCoreShellHooks shell;
+};
+
+ScopedWorldHooks::ScopedWorldHooks() : saved_(new Saved{g_WorldHooks, g_CoreShellHooks}) {}
+
+ScopedWorldHooks::~ScopedWorldHooks() {
+    g_WorldHooks = saved_->world;
+    g_CoreShellHooks = saved_->shell;
+}

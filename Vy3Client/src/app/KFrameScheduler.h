@@ -1,0 +1,49 @@
+// The pace of the main loop: logic ticks at 18 a second of the application
+// timer (the client skips ahead when it is more than 1800 ticks behind) and
+// frames at the configured paint rate, aligned to whole paint periods so
+// that the rhythm does not drift.
+#pragma once
+
+#include <cstdint>
+
+constexpr uint32_t GAME_TICKS_PER_SECOND = 18;
+constexpr uint32_t GAME_MAX_TICKS_BEHIND = 1800;
+
+class KFrameScheduler {
+public:
+    class Sink {
+    public:
+        // One logic tick; false stops the loop (no world library).
+        virtual bool Tick() = 0;
+
+    protected:
+        ~Sink() = default;
+    };
+
+    // Tick count and last paint time back to 0.
+    void Reset() {
+        m_uTickCount = 0;
+        m_uLastPaint = 0;
+    }
+    // Frames a second; below 1 counts as 1.
+    void SetPaintFps(int fps) { m_nPaintFps = fps < 1 ? 1 : fps; }
+    int GetPaintFps() const { return m_nPaintFps; }
+
+    // Runs the ticks due at elapsedMs; false when a tick stopped the loop.
+    bool RunTicks(uint32_t elapsedMs, Sink& sink);
+    // True when a frame is due at nowMs; the last paint time then moves to
+    // nowMs rounded down to whole paint periods.
+    bool PaintDue(uint32_t nowMs);
+
+    uint32_t GetTickCount() const { return m_uTickCount; }
+    uint32_t GetLastPaintTime() const { return m_uLastPaint; }
+    // Ticks due at a time: elapsed x 18 / 1000, formed in 64 bits.
+    static uint32_t DueTicks(uint32_t elapsedMs) {
+        return static_cast<uint32_t>(static_cast<uint64_t>(elapsedMs) * GAME_TICKS_PER_SECOND / 1000);
+    }
+
+private:
+    uint32_t m_uTickCount = 0;
+    uint32_t m_uLastPaint = 0;
+    int m_nPaintFps = 60;
+};

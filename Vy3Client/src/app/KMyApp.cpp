@@ -1,0 +1,395 @@
+#include "app/KMyApp.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/KChatFilter.h"
+#include "app/KGlobals.h"
+#include "app/KLoadingScreen.h"
+#include "app/KScreenShot.h"
+#include "app/KStartupError.h"
+#include "app/KState.h"
+#include "app/KUiHooks.h"
+#include "core/iCoreShell.h"
+#include "engine/KDebug.h"
+#include "engine/KFilePath.h"
+#include "engine/KIniFile.h"
+#include "engine/KPakList.h"
+#include "net/KLogin.h"
+#include "net/KNetConnectAgent.h"
+#include "platform/TextEncoding.h"
+#include "platform/Window.h"
+#include "represent/iRepresentShell.h"
+
+iCoreShell* g_pCoreShell = nullptr;
+iRepresentShell* g_pRepresent = nullptr;
+KMusic* g_pMusic = nullptr;
+void* g_pInlinePicSink = nullptr;
+
+namespace {
+
+constexpr int kChatDockWidth = 260;
+constexpr int kHoverTime = 400;
+
+const UiModeSize kBuiltInModes[4] = {{800, 600}, {1024, 768}, {1280, 720}, {1280, 800}};
+UiModeSize g_UiModes[4] = {{800, 600}, {1024, 768}, {1280, 720}, {1280, 800}};
+// Each entry is widened for the chat dock once, however often start-up runs.
+bool g_UiModeWidened[4] = {};
+
+KMyApp* g_pCurrentApp = nullptr;
+iCoreShell* (*g_CoreShellSource)(int) = nullptr;
+
+// Releases an ini object on every path out of a scope.
+struct IniHolder {
+    IIniFile* ini = nullptr;
+    ~IniHolder() {
+        if (ini) ini->Release();
+    }
+};
+
+plat::Window* AppWindow(HWND h) { return static_cast<plat::Window*>(h); }
+
+bool ParseUnsigned(const char* text, uint32_t* out) {
+    if (!text || !*text) return false;
+    char* end = nullptr;
+    const unsigned long v = std::strtoul(text, &end, 10);
+    if (!end || *end || v > 0xFFFFFFFFul) return false;
+    *out = static_cast<uint32_t>(v);
+    return true;
+}
+
+}  // namespace
+
+UiModeSize* GetUiModeSize(char letter) {
+    const int c = std::tolower(static_cast<unsigned char>(letter));
+    if (c < 'a' || c > 'd') return nullptr;
+    return &g_UiModes[c - 'a'];
+}
+
+void ResetUiModeSizes() {
+    for (int i = 0; i < 4; ++i) {
+        g_UiModes[i] = kBuiltInModes[i];
+        g_UiModeWidened[i] = false;
+    }
+}
+
+bool ScanConsoleSwitch(const char* commandLine) {
+    bool console = false;
+    const char* p = commandLine ? commandLine : "";
+    while (*p == '-' || *p == '/') {
+        const char letter = p[1];
+        if (!letter) break;
+        if (letter == 'c' || letter == 'C') console = true;
+        p += 2;
+        while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == 'x') ++p;
+    }
+    return console;
+}
+
+KAppOptions ParseAppOptions(int argc, const char* const* argv) {
+    KAppOptions o;
+    if (const char* env = std::getenv("VY_GAME_FOLDER")) o.gameFolder = env;
+    if (const char* env = std::getenv("VY_QUIT_AFTER_FRAMES")) ParseUnsigned(env, &o.quitAfterFrames);
+    std::string legacy;
+    for (int i = 1; i < argc && argv && argv[i]; ++i) {
+        const std::string a = argv[i];
+        if (a.rfind("--", 0) == 0) {
+            const size_t eq = a.find('=');
+            const std::string key = a.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
+            const std::string value = eq == std::string::npos ? "" : a.substr(eq + 1);
+            if (key == "game-folder") o.gameFolder = value;
+            else if (key == "quit-after-frames") ParseUnsigned(value.c_str(), &o.quitAfterFrames);
+            continue;
+        }
+        if (!legacy.empty()) legacy += ' ';
+        legacy += a;
+    }
+    o.console = ScanConsoleSwitch(legacy.c_str());
+    return o;
+}
+
+KMyApp* KMyApp::Current() { return g_pCurrentApp; }
+
+void KMyApp::SetCoreShellSourceForTests(iCoreShell* (*source)(int)) { g_CoreShellSource = source; }
+
+KMyApp::KMyApp(KTimerClock* clock) : m_Timer(clock) { g_pCurrentApp = this; }
+
+KMyApp::~KMyApp() {
+    // A start-up that failed half-way gives back what it had taken (a
+    // finished one was taken back by GameExit).
+    if (!m_bInitDone) {
+        if (g_pRepresent && m_RepresentLib.IsOpen()) {
+            g_pRepresent->Release();
+            g_pRepresent = nullptr;
+        }
+        m_RepresentLib.Close();
+        g_ChatFilter.Release();
+        g_NetConnectAgent.Exit();
+        g_pMusic = nullptr;
+        g_pCoreShell = nullptr;
+    }
+    if (g_pCurrentApp == this) g_pCurrentApp = nullptr;
+}
+
+class KMyApp::TickSink : public KFrameScheduler::Sink {
+public:
+    bool Tick() override {
+        if (!g_pCoreShell) return false;
+        if (g_pCoreShell->Pulse()) {
+            UiHooks().UiUpdateCurrentTime();
+            UiHooks().UiPulse();
+        }
+        return true;
+    }
+};
+
+int KMyApp::LoadRepresentShell(int fullScreen, int width, int height) {
+    const char* name = m_bPictura3 ? "Pictura3" : "Pictura2";
+    SetErrorStep(m_bPictura3 ? "Pictura3.dll" : "Pictura2.dll");
+    if (!g_pRepresent) {
+        if (!m_RepresentLib.IsOpen() && !m_RepresentLib.Open(name)) {
+            SetErrorCode(2);
+            return 0;
+        }
+        auto create = m_RepresentLib.Function<CreateRepresentShellFn>("CreateRepresentShell");
+        if (!create) {
+            SetErrorCode(3);
+            return 0;
+        }
+        g_pRepresent = create();
+        if (!g_pRepresent) {
+            SetErrorCode(4);
+            return 0;
+        }
+    }
+    if (!g_pRepresent->Initialize(width, height, fullScreen != 0, REPRESENT_INTERFACE_VERSION)) {
+        SetErrorCode(m_bPictura3 ? 6 : 5);
+        return 0;
+    }
+    return 1;
+}
+
+int KMyApp::GameInit() {
+    // 1. Debug viewer, step name, main window.
+    g_FindDebugWindow("#32770", "DebugWin");
+    SetErrorStep("KMyApp::GameInit");
+    ShowMouse(1);
+    std::snprintf(m_szGameTitle, sizeof(m_szGameTitle), "%s", "Client_Build");
+
+    // 2. Paths and packages.
+    g_SetRootPath(m_Options.gameFolder.empty() ? nullptr : m_Options.gameFolder.c_str());
+    g_SetFilePath("\\");
+    g_LoadPackageFiles("\\package.ini", "Package");
+
+    // 3. Display and client settings.
+    IniHolder config;
+    config.ini = g_OpenIniFile("\\config.ini", 0, 0);
+    if (!config.ini) {
+        SetErrorCode(1);
+        SetErrorStep("\\config.ini");
+        return 0;
+    }
+    int paintFps = 60, represent = 2;
+    char uiMode[16] = {};
+    m_nFullScreen = 0;
+    m_nUiVersion = 1;
+    m_nAutoCamera = 1;
+    config.ini->GetInteger("Client", "FullScreen", 0, &m_nFullScreen);
+    config.ini->GetInteger("Client", "PaintFps", 60, &paintFps);
+    m_Scheduler.SetPaintFps(paintFps);
+    config.ini->GetInteger("Client", "UiVersion", 1, &m_nUiVersion);
+    config.ini->GetString("Client", "UiMode", "a", uiMode, sizeof(uiMode));
+    m_cUiMode = static_cast<char>(std::tolower(static_cast<unsigned char>(uiMode[0])));
+    // A letter outside the mode table falls back to the first mode.
+    if (!GetUiModeSize(m_cUiMode)) m_cUiMode = 'a';
+    config.ini->GetInteger("Client", "Represent", 2, &represent);
+    m_bPictura3 = represent == 3 ? 1 : 0;
+    char capPath[260] = {};
+    config.ini->GetString("Client", "CapPath", "", capPath, sizeof(capPath));
+    if (capPath[0]) SetScreenShotPath(capPath);
+    config.ini->GetInteger("Client", "AutoCamera", 1, &m_nAutoCamera);
+
+    // 4. Title.
+    if (IIniFile* ui = UiHooks().GetSettingIni()) {
+        char title[32] = {};
+        ui->GetString("Main", "GameName", "Veyra", title, sizeof(title));
+        std::memcpy(m_szGameTitle, title, sizeof(m_szGameTitle));
+        m_szGameTitle[sizeof(m_szGameTitle) - 1] = 0;
+        if (plat::Window* w = AppWindow(m_hWnd))
+            w->SetTitle(plat::GameToUtf8(m_szGameTitle, plat::CodePage::Tcvn3));
+    }
+
+    // 5. Chat filter.
+    g_ChatsieveLib.Start();
+    if (!g_ChatFilter.Initialize()) return 0;
+
+    // 6. Size: in a window the chat bar docks in 260 pixels beside the game.
+    const int modeIndex = m_cUiMode - 'a';
+    UiModeSize* mode = GetUiModeSize(m_cUiMode);
+    if (!m_nFullScreen && !g_UiModeWidened[modeIndex]) {
+        mode->width += kChatDockWidth;
+        g_UiModeWidened[modeIndex] = true;
+    }
+    const int width = mode->width;
+    const int height = mode->height;
+    m_nScreenWidth = width;
+    m_nScreenHeight = height;
+
+    // 7, 8. Presentation and the first loading frame.
+    if (!LoadRepresentShell(m_nFullScreen, width, height)) return 0;
+    ResetLoadingScreen();
+    DrawLoadingProgress(0, 0, 0);
+
+    // 9. Place the main window in the middle of the desktop.
+    {
+        int dw = 0, dh = 0;
+        g_GetDesktopResolution(&dw, &dh);
+        const int dock = m_nFullScreen ? 0 : kChatDockWidth;
+        const int x = (dw - width + dock) / 2;
+        const int y = (dh - height) / 2;
+        if (plat::Window* w = AppWindow(m_hWnd)) {
+            w->SetClientSize(width - dock, height);
+            w->SetPosition(x, y);
+        }
+    }
+
+    // 10, 11. The world library.
+    DrawLoadingProgress(0, 10, 0);
+    g_pCoreShell = g_CoreShellSource ? g_CoreShellSource(CORE_INTERFACE_VERSION) : CoreGetShell(CORE_INTERFACE_VERSION);
+    if (!g_pCoreShell) {
+        SetErrorCode(4);
+        SetErrorStep("CoreGetShell");
+        return 0;
+    }
+    DrawLoadingProgress(0, 20, 0);
+    if (!g_pCoreShell->InitGlobalEnv()) {
+        SetErrorCode(4);
+        SetErrorStep("CoreShell:InitGlobalEnv");
+        return 0;
+    }
+
+    // 12. What the world library borrows.
+    g_pCoreShell->SetRepresentShell(g_pRepresent);
+    g_pCoreShell->SetMusicPlayer(&m_Music);
+    g_pCoreShell->SetClientCallback(UiHooks().GetClientCallback());
+    g_pCoreShell->SetViewSize(width, height);
+    g_pCoreShell->SetTimer(&m_Timer);
+    g_pCoreShell->SetAutoCamera(m_nAutoCamera);
+
+    // 13. Sound.
+    DrawLoadingProgress(0, 30, 0);
+    m_Sound.Init();
+    SetMultiGame(1);
+    g_pMusic = &m_Music;
+
+    // 14. The user interface.
+    if (!UiHooks().UiInit()) {
+        SetErrorCode(4);
+        SetErrorStep("UiInit");
+        return 0;
+    }
+
+    // 15, 16. Inline pictures, screen size.
+    DrawLoadingProgress(0, 50, 0);
+    m_pInlinePicSink = UiHooks().CreateInlinePicSink(g_pRepresent);
+    g_pInlinePicSink = m_pInlinePicSink;
+    UiHooks().UiSetScreenSize(width, height);
+
+    // 17. The network agent.
+    DrawLoadingProgress(0, 60, 0);
+    if (!g_NetConnectAgent.Init()) {
+        SetErrorCode(4);
+        SetErrorStep("NetConnectAgent");
+        return 0;
+    }
+
+    // 18. The clock.
+    m_Scheduler.Reset();
+    m_Timer.Start();
+    SetMouseHoverTime(kHoverTime);
+
+    // 19. UI start.
+    DrawLoadingProgress(0, 70, 0);
+    if (!UiHooks().UiStart()) {
+        SetErrorCode(4);
+        SetErrorStep("UiStart");
+        return 0;
+    }
+
+    // 20, 21. First client state; the world starts.
+    DrawLoadingProgress(0, 100, 0);
+    SetState(CLIENT_STATE_INIT);
+    g_pCoreShell->StartWorld();
+    m_bInitDone = true;
+    return 1;
+}
+
+int KMyApp::GameLoop() {
+    g_NetConnectAgent.Pulse();
+    if (IsQuitRequested()) return 0;
+
+    TickSink sink;
+    const uint32_t ticksBefore = m_Scheduler.GetTickCount();
+    if (!m_Scheduler.RunTicks(m_Timer.GetElapse(), sink)) return 0;
+
+    const uint32_t now = m_Timer.GetElapse();
+    const bool paint = m_Scheduler.PaintDue(now);
+    if (paint) {
+        if (g_pCoreShell) g_pCoreShell->UpdateView();
+        UiHooks().UiPaint(static_cast<int>(m_uPaintedFrames));
+        ++m_uPaintedFrames;
+        if (m_Options.quitAfterFrames && m_uPaintedFrames >= m_Options.quitAfterFrames) SetState(CLIENT_STATE_DEAD);
+    }
+    // Nothing was due: give the core back until the next message or a moment.
+    if (!paint && ticksBefore == m_Scheduler.GetTickCount())
+        if (plat::Window* w = AppWindow(m_hWnd)) w->WaitMessage(1);
+    return 1;
+}
+
+int KMyApp::HandleInput(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CLOSE) {
+        if (IsQuitRequested()) return 0;
+        if (UiConfirmQuit()) return 1;
+        SetState(CLIENT_STATE_DEAD);
+        return 0;
+    }
+    UiHooks().UiProcessInput(message, wParam, lParam);
+    return 0;
+}
+
+int KMyApp::GameExit() {
+    if (g_pCoreShell) g_pCoreShell->StopWorld();
+    if (m_pInlinePicSink) {
+        UiHooks().DestroyInlinePicSink(m_pInlinePicSink);
+        m_pInlinePicSink = nullptr;
+        g_pInlinePicSink = nullptr;
+    }
+    UiHooks().UiExit();
+    UiHooks().UiDeletePortrait();
+    if (g_pCoreShell) {
+        g_pCoreShell->SetNetClient(nullptr);
+        g_pCoreShell->SetMusicPlayer(nullptr);
+        g_pCoreShell->Cleanup();
+        g_pCoreShell = nullptr;
+    }
+    g_pMusic = nullptr;
+    m_Music.Close();
+    m_Sound.Exit();
+    if (g_pRepresent) {
+        g_pRepresent->Release();
+        g_pRepresent = nullptr;
+    }
+    g_NetConnectAgent.Exit();
+    g_Login.Forget();
+    m_RepresentLib.Close();
+    ShowMouse(1);
+    g_ChatFilter.Release();
+    g_ChatsieveLib.Stop();
+    UiHooks().ReleaseFiles();
+    g_ClearPackageFiles();
+    m_bInitDone = false;
+    return 1;
+}

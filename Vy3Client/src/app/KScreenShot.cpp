@@ -1,0 +1,101 @@
+#include "app/KScreenShot.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/KGlobals.h"
+#include "app/KState.h"
+#include "app/KUiHooks.h"
+#include "engine/KFilePath.h"
+#include "engine/KIniFile.h"
+#include "represent/iRepresentShell.h"
+
+namespace {
+
+char g_szCapturePath[260] = {};
+
+// The user's desktop folder, or empty.
+std::string DesktopFolder() {
+    const char* xdg = std::getenv("XDG_DESKTOP_DIR");
+    if (xdg && *xdg) return xdg;
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) return {};
+    return std::string(home) + "/Desktop";
+}
+
+bool MakeNativeFolders(const std::string& path) {
+    std::string p;
+    for (char c : path) p += c == '\\' ? '/' : c;
+    for (size_t i = 1; i <= p.size(); ++i) {
+        if (i == p.size() || p[i] == '/') {
+            const std::string level = p.substr(0, i);
+            if (::mkdir(level.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool SetScreenShotPath(const char* path) {
+    const size_t n = path ? std::strlen(path) : 0;
+    if (n > 0 && n < 260) {
+        std::snprintf(g_szCapturePath, sizeof(g_szCapturePath), "%s", path);
+        if (path[n - 1] != '\\' && path[n - 1] != '/') {
+            if (n + 1 >= sizeof(g_szCapturePath)) g_szCapturePath[n - 1] = '\\';  // keep the final separator
+            else std::strcat(g_szCapturePath, "\\");
+        }
+        return true;
+    }
+    const std::string desktop = DesktopFolder();
+    if (desktop.empty() || desktop.size() + 12 >= sizeof(g_szCapturePath)) return false;
+    std::snprintf(g_szCapturePath, sizeof(g_szCapturePath), "%s\\ScreenShot\\", desktop.c_str());
+    return true;
+}
+
+const char* GetScreenShotPath() { return g_szCapturePath; }
+
+bool MakeTimeFileNameAt(char* buffer, size_t size, time_t when) {
+    if (!buffer || size < 128) return false;
+    struct tm t {};
+    localtime_r(&when, &t);
+    std::strftime(buffer, size, "%Y-%m-%d_%H-%M-%S", &t);
+    return true;
+}
+
+bool MakeTimeFileName(char* buffer, size_t size) { return MakeTimeFileNameAt(buffer, size, std::time(nullptr)); }
+
+bool SaveScreenShot(bool jpeg, int quality) {
+    if (!g_szCapturePath[0] && !SetScreenShotPath(nullptr)) return false;
+    char name[128];
+    if (!MakeTimeFileName(name, sizeof(name))) return false;
+    std::string file = std::string(g_szCapturePath) + name;
+    if (file.size() > 256) file.resize(256);
+    file += jpeg ? ".jpg" : ".bmp";
+    // The folder: a game path under the root, or an absolute folder.
+    std::string folder = g_szCapturePath;
+    while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+    if (!folder.empty() && folder[0] == '/') MakeNativeFolders(folder);
+    else if (!folder.empty()) g_CreatePath(folder.c_str());
+    if (!g_pRepresent) return false;
+    return g_pRepresent->SaveScreenshot(file.c_str(), jpeg ? 1 : 0, static_cast<uint32_t>(quality));
+}
+
+int UiConfirmQuit() {
+    if (GetCurrentState() == CLIENT_STATE_PLAY) {
+        UiHooks().OpenEscapeMenu();
+        return 1;
+    }
+    IIniFile* ini = UiHooks().GetSettingIni();
+    if (!ini) return 0;
+    char text[128] = {}, caption[64] = {};
+    ini->GetString("InfoString", "23", "", text, sizeof(text));
+    ini->GetString("InfoString", "24", "", caption, sizeof(caption));
+    if (!text[0] || !caption[0]) return 0;
+    return UiHooks().AskYesNo(text, caption) ? 0 : 1;
+}

@@ -1,0 +1,141 @@
+#include "app/KUiHooks.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "engine/KFilePath.h"
+#include "engine/KIniFile.h"
+
+namespace {
+
+KUiHooks g_DefaultHooks;
+KUiHooks* g_pHooks = nullptr;
+
+bool Exists(const std::string& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0;
+}
+
+// The native form of a path under the game folder: separators become '/',
+// existing components are found without regard to case.
+std::string NativeGamePath(const char* gamePath) {
+    char root[KFILE_PATH_MAX];
+    g_GetRootPath(root, sizeof(root));
+    std::string out = root;
+    for (char& c : out)
+        if (c == '\\') c = '/';
+    while (out.size() > 1 && out.back() == '/') out.pop_back();
+    std::string rest = gamePath ? gamePath : "";
+    for (char& c : rest)
+        if (c == '\\') c = '/';
+    size_t i = 0;
+    bool missing = false;
+    while (i < rest.size()) {
+        size_t j = rest.find('/', i);
+        if (j == std::string::npos) j = rest.size();
+        const std::string comp = rest.substr(i, j - i);
+        i = j + 1;
+        if (comp.empty() || comp == ".") continue;
+        if (comp == "..") return {};  // never leave the game folder
+        std::string next = out + "/" + comp;
+        if (!missing && !Exists(next)) {
+            missing = true;
+            if (DIR* d = ::opendir(out.empty() ? "/" : out.c_str())) {
+                while (dirent* e = ::readdir(d)) {
+                    if (::strcasecmp(e->d_name, comp.c_str()) == 0) {
+                        next = out + "/" + e->d_name;
+                        missing = false;
+                        break;
+                    }
+                }
+                ::closedir(d);
+            }
+        }
+        out = next;
+    }
+    return out;
+}
+
+}  // namespace
+
+KUiHooks::~KUiHooks() { ReleaseFiles(); }
+
+KUiHooks& UiHooks() { return g_pHooks ? *g_pHooks : g_DefaultHooks; }
+
+void SetUiHooks(KUiHooks* hooks) { g_pHooks = hooks; }
+
+IIniFile* KUiHooks::GetSettingIni() {
+    if (!m_pSettingIni && !m_bSettingTried) {
+        m_bSettingTried = true;
+        m_pSettingIni = g_OpenIniFile(SETTING_INI, 0, 0);
+    }
+    return m_pSettingIni;
+}
+
+IIniFile* KUiHooks::GetCommonIni() {
+    if (!m_pCommonIni) {
+        m_pCommonIni = g_OpenIniFile(USER_COMMON_INI, 1, 0);
+        if (!m_pCommonIni) m_pCommonIni = g_CreateIniFile();
+    }
+    return m_pCommonIni;
+}
+
+void KUiHooks::SaveCommonIni() {
+    if (m_pCommonIni) SavePrivateIni(m_pCommonIni, USER_COMMON_INI);
+}
+
+void KUiHooks::ReleaseFiles() {
+    if (m_pSettingIni) m_pSettingIni->Release();
+    m_pSettingIni = nullptr;
+    m_bSettingTried = false;
+    if (m_pCommonIni) m_pCommonIni->Release();
+    m_pCommonIni = nullptr;
+}
+
+SIZE KUiHooks::GetScreenSize() { return SIZE{800, 600}; }
+
+int CreatePrivateFolder(const char* gamePath) {
+    const std::string native = NativeGamePath(gamePath);
+    if (native.empty()) return 0;
+    // Every level below the game folder that is missing is made 0700.
+    char root[KFILE_PATH_MAX];
+    g_GetRootPath(root, sizeof(root));
+    std::string rootNative = root;
+    for (char& c : rootNative)
+        if (c == '\\') c = '/';
+    while (rootNative.size() > 1 && rootNative.back() == '/') rootNative.pop_back();
+    for (size_t i = rootNative.size() + 1; i <= native.size(); ++i) {
+        if (i == native.size() || native[i] == '/') {
+            const std::string level = native.substr(0, i);
+            if (::mkdir(level.c_str(), 0700) != 0 && !Exists(level)) return 0;
+        }
+    }
+    return 1;
+}
+
+int SavePrivateIni(IIniFile* ini, const char* gamePath) {
+    if (!ini || !gamePath) return 0;
+    const std::string native = NativeGamePath(gamePath);
+    if (native.empty()) return 0;
+    // The folder holding the file.
+    std::string folder = gamePath;
+    const size_t cut = folder.find_last_of("\\/");
+    if (cut != std::string::npos && cut > 0) {
+        folder.resize(cut);
+        if (!CreatePrivateFolder(folder.c_str())) return 0;
+    }
+    // The file exists with mode 0600 before anything is written into it.
+    const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return 0;
+    ::fchmod(fd, 0600);
+    ::close(fd);
+    const int saved = ini->Save(gamePath);
+    ::chmod(native.c_str(), 0600);
+    return saved;
+}

@@ -1,0 +1,137 @@
+// What the application, the client states, the network agent and the login
+// ask of the user interface.  The user-interface modules (life cycle, UI
+// context, client callback, login-stage windows) derive from KUiHooks and
+// install their object with SetUiHooks before the application starts; every
+// operation has a harmless default so that the application also runs without
+// a user interface (tests, the headless program).
+//
+// All operations run on the main thread.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/Win32Defs.h"
+
+class IIniFile;
+class IClientCallback;
+class iRepresentShell;
+
+class KUiHooks {
+public:
+    KUiHooks() = default;
+    virtual ~KUiHooks();
+    KUiHooks(const KUiHooks&) = delete;
+    KUiHooks& operator=(const KUiHooks&) = delete;
+
+    // --- UI life cycle (KMyApp) ---------------------------------------------
+    // Start-up: 0 ends start-up with code 4 and the step "UiInit" / "UiStart".
+    virtual int UiInit() { return 1; }
+    virtual int UiStart() { return 1; }
+    virtual void UiSetScreenSize(int /*width*/, int /*height*/) {}
+    // Once per logic tick whose pulse reported work: the UI clock, then the pulse.
+    virtual void UiUpdateCurrentTime() {}
+    virtual void UiPulse() {}
+    // Once per painted frame.
+    virtual void UiPaint(int /*frame*/) {}
+    // Every input message other than WM_CLOSE.
+    virtual void UiProcessInput(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/) {}
+    // Entering and leaving the play state.
+    virtual void UiEnterGame() {}
+    virtual void UiExitGame() {}
+    // Exit: the UI first, then the portrait window.
+    virtual int UiExit() { return 1; }
+    virtual void UiDeletePortrait() {}
+    // The notification object lent to the world library (null: none).
+    virtual IClientCallback* GetClientCallback() { return nullptr; }
+    // The inline-picture sink: created and initialised with the shell during
+    // start-up (null: none, start-up goes on), destroyed in GameExit.
+    virtual void* CreateInlinePicSink(iRepresentShell* /*shell*/) { return nullptr; }
+    virtual void DestroyInlinePicSink(void* /*sink*/) {}
+
+    // --- quit question ----------------------------------------------------
+    // Opens the escape menu of the game (closing the window while playing).
+    virtual void OpenEscapeMenu() {}
+    // A modal Yes/No question on the main window; true for Yes.  The default
+    // has nobody to ask and answers Yes.
+    virtual bool AskYesNo(const char* /*text*/, const char* /*caption*/) { return true; }
+
+    // --- client states (activation, leaving) -------------------------------
+    // Init: the login background and the start notice.
+    virtual void OpenStartScreen() {}
+    // SelSvr: background look 0 (or open it), then the server selection window.
+    virtual void OpenServerSelection() {}
+    // Login: leaving destroys the system menu and the connection box;
+    // activation opens the system menu with its login window.
+    virtual void CloseLoginMenu() {}
+    virtual void OpenLoginMenu() {}
+    // SelChar: leaving hides the connection box and the creation window;
+    // activation shows background look 1, then the selection window when
+    // roleCount > 0, else the creation window.
+    virtual void LeaveCharacterSelection() {}
+    virtual void OpenCharacterSelection(int /*roleCount*/) {}
+
+    // --- login-stage windows used by the login and the network agent --------
+    // The connection information box (message number, follow-up code,
+    // index of the character to delete).
+    virtual void ShowConnectInfo(int /*message*/, int /*followUp*/, int /*roleIndex*/) {}
+    virtual void HideServerSelection() {}
+    // The disconnection notice (which offers the reconnection).
+    virtual void ShowDisconnect(bool /*kicked*/) {}
+    virtual bool IsDisconnectOpen() { return false; }
+    // An answer time-out in the login (state 3) or character (state 4) screens
+    // closes that screen's windows before the connection box is shown.
+    virtual void CloseWindowsOnTimeout(int /*state*/) {}
+    // A plain system message (encoded text) in the system channel.
+    virtual void AddSystemMessage(const char* /*text*/) {}
+    // Whether the background window takes input (off during a server switch).
+    virtual void EnableBackgroundInput(int /*enable*/) {}
+
+    // --- UI context: settings files and per-user folders --------------------
+    // "\settings\misc\ui.ini", kept open; null when it is missing.  The
+    // default opens it on first use.
+    virtual IIniFile* GetSettingIni();
+    // "\user\uicommon.ini", kept open; a missing file gives an empty object.
+    virtual IIniFile* GetCommonIni();
+    // Writes the common settings back, private to the user (folder 0700,
+    // file 0600).
+    virtual void SaveCommonIni();
+    // Saves the character's interface settings (before the game link drops
+    // or switches).
+    virtual void SavePlayerUiConfig() {}
+    // The character folder under \user: named from the account and the
+    // character's name, created when the world is entered, deleted with the
+    // character.
+    virtual void SetPlayerFolder(const char* /*account*/, const char* /*roleName*/) {}
+    virtual void CreateUserFolder() {}
+    virtual void DeletePlayerFolder() {}
+    // Releases the files the defaults keep open (GameExit).
+    virtual void ReleaseFiles();
+
+    // --- window tree -------------------------------------------------------
+    // Cursor position in client coordinates and the UI screen size, for
+    // popup placement.
+    virtual POINT GetCursorPos() { return POINT{0, 0}; }
+    virtual SIZE GetScreenSize();
+
+private:
+    IIniFile* m_pSettingIni = nullptr;
+    bool m_bSettingTried = false;
+    IIniFile* m_pCommonIni = nullptr;
+};
+
+// The installed hooks (a default object until SetUiHooks is called).
+KUiHooks& UiHooks();
+// Installs hooks (not owned); null restores the default object.
+void SetUiHooks(KUiHooks* hooks);
+
+// The user folder files: "\user" and "\user\uicommon.ini".
+constexpr const char* USER_FOLDER = "\\user";
+constexpr const char* USER_COMMON_INI = "\\user\\uicommon.ini";
+constexpr const char* SETTING_INI = "\\settings\\misc\\ui.ini";
+
+// Saves an ini object to a file under the game folder so that only the user
+// can read it: the folders are created 0700 and the file 0600 (an existing
+// file is made 0600 before it is written).  1 on success.
+int SavePrivateIni(IIniFile* ini, const char* gamePath);
+// Creates a folder (and its parents) under the game folder with mode 0700.
+int CreatePrivateFolder(const char* gamePath);

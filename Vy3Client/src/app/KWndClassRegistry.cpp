@@ -1,0 +1,73 @@
+#include "app/KWndClassRegistry.h"
+
+#include <cstring>
+
+#include "app/KUiHooks.h"
+
+const char* const g_GameToolBarClasses[28] = {
+    "GameWorld_DateTime", "Player_Name",     "Player_Life",     "Player_Mana",     "Player_Stamina",
+    "Player_Exp",         "Player_Level",    "Player_WorldSort", "Player_Status",  "Player_Items",
+    "Player_Skills",      "Player_LiveSkills", "Player_Team",   "Player_Sit",      "Player_Run",
+    "Player_Horse",       "Player_Exchange", "Player_PK",       "Player_AutoPlay", "Player_Faction",
+    "Player_Mission",     "Player_Friend",   "Player_Help",     "Player_System",   "Player_IBShop",
+    "Player_PetName",     "Player_PetLife",  "Player_PetLevel",
+};
+
+namespace {
+KWndClassRegistry g_Registry;
+constexpr int kChatDockWidth = 260;
+constexpr int kCursorHeight = 32;
+}  // namespace
+
+KWndClassRegistry& GetWindowClassRegistry() { return g_Registry; }
+
+int KWndClassRegistry::RegisterWindowClass(const TWndClassInfo& info) {
+    char name[sizeof(info.szClassName)];
+    std::memcpy(name, info.szClassName, sizeof(name));
+    name[sizeof(name) - 1] = 0;
+    if (m_nCount >= MAX_USED || FindWindowClass(name)) return 0;
+    m_Entries[m_nCount] = info;
+    m_Entries[m_nCount].szClassName[sizeof(info.szClassName) - 1] = 0;
+    return ++m_nCount;
+}
+
+const TWndClassInfo* KWndClassRegistry::FindWindowClass(const char* name) const {
+    if (!name) return nullptr;
+    for (int i = 0; i < m_nCount; ++i)
+        if (std::strncmp(m_Entries[i].szClassName, name, sizeof(m_Entries[i].szClassName)) == 0 &&
+            std::strlen(name) < sizeof(m_Entries[i].szClassName))
+            return &m_Entries[i];
+    return nullptr;
+}
+
+KWndWindow* KWndClassRegistry::CreateWindowByClass(const char* name) const {
+    const TWndClassInfo* e = FindWindowClass(name);
+    return e && e->pCreator ? e->pCreator() : nullptr;
+}
+
+void ClampPopupPosition(int* x, int* y, int width, int height, bool atGivenPoint, bool exactPoint, int screenWidth,
+                        int screenHeight, bool keepClearOfChatDock) {
+    if (!x || !y) return;
+    if (!atGivenPoint) {
+        const POINT p = UiHooks().GetCursorPos();
+        *x = p.x;
+        *y = p.y;
+    }
+    if (screenWidth == -1 || screenHeight == -1) {
+        const SIZE s = UiHooks().GetScreenSize();
+        screenWidth = s.cx;
+        screenHeight = s.cy;
+    }
+    const int limit = keepClearOfChatDock ? screenWidth - kChatDockWidth : screenWidth;
+    int px = *x - width / 2;
+    if (px + width > limit) px = limit - width;
+    if (px < 0) px = 0;
+    int py = *y;
+    const int threshold = exactPoint ? screenHeight / 2 : (screenHeight - kCursorHeight) / 2;
+    if (py > threshold) py -= height;
+    else if (!exactPoint) py += kCursorHeight;
+    if (py + height > screenHeight) py = screenHeight - height;
+    if (py < 0) py = 0;
+    *x = px;
+    *y = py;
+}

@@ -1,0 +1,46 @@
+// Window classes by name, so that a container can build child windows whose
+// class it does not know (the tool bar's "ClassType" key), and the placement
+// of popups next to the cursor or a point so that they stay on the screen.
+#pragma once
+
+class KWndWindow;
+
+using WndClassCreator = KWndWindow* (*)();
+
+struct TWndClassInfo {
+    char szClassName[32];      // NUL-terminated
+    WndClassCreator pCreator;  // null: the class cannot be created
+};
+
+class KWndClassRegistry {
+public:
+    static constexpr int MAX_ENTRIES = 100;
+    static constexpr int MAX_USED = 99;
+
+    // Appends a copy of the entry; 0 when the name is registered already or
+    // 99 classes are; otherwise the new count (the class's 1-based number).
+    int RegisterWindowClass(const TWndClassInfo& info);
+    // The first entry of exactly that name (case-sensitive), or null.
+    const TWndClassInfo* FindWindowClass(const char* name) const;
+    // A new window of the class (owned by the caller), or null.
+    KWndWindow* CreateWindowByClass(const char* name) const;
+    int GetCount() const { return m_nCount; }
+    // Forgets every class (tests only).
+    void ClearForTests() { m_nCount = 0; }
+
+private:
+    TWndClassInfo m_Entries[MAX_ENTRIES] = {};
+    int m_nCount = 0;
+};
+
+KWndClassRegistry& GetWindowClassRegistry();
+
+// The tool-bar button classes of the game, in registration order.
+extern const char* const g_GameToolBarClasses[28];
+
+// Moves the popup's top-left corner (x, y) so that a popup of the given size
+// lies on the screen.  atGivenPoint false: the point is the cursor.  A screen
+// size of -1 takes the UI screen size.  keepClearOfChatDock: the 260-pixel
+// strip of the docked chat bar is kept clear.
+void ClampPopupPosition(int* x, int* y, int width, int height, bool atGivenPoint, bool exactPoint, int screenWidth,
+                        int screenHeight, bool keepClearOfChatDock);

@@ -1,0 +1,51 @@
+// The game program's entry: reads the switches and settings, runs the one
+// application object and reports a failed start-up.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/KMyApp.h"
+#include "app/KStartupError.h"
+#include "platform/MessageBox.h"
+
+namespace {
+
+KMyApp g_MyApp;
+
+bool IsFolder(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const KAppOptions options = ParseAppOptions(argc, argv);
+    // The console switch has nothing to open here: standard output and error
+    // already are the console.
+    if (!options.gameFolder.empty() && !IsFolder(options.gameFolder)) {
+        const std::string text = "The game folder \"" + options.gameFolder + "\" does not exist or is not a folder.";
+        std::fprintf(stderr, "%s\n", text.c_str());
+        plat::ShowMessageBox("Info", text);
+        return 2;
+    }
+    g_MyApp.SetOptions(options);
+    int status = 0;
+    if (g_MyApp.Init(nullptr, "Veyra3")) {
+        g_MyApp.Run();
+    } else {
+        status = 1;
+        if (GetErrorCode() == 1) {
+            const std::string folder = options.gameFolder.empty() ? std::string(".") : options.gameFolder;
+            std::fprintf(stderr, "Start-up failed: the game folder \"%s\" has no file %s\n", folder.c_str(),
+                         GetErrorStep());
+        } else if (GetErrorCode() != 0) {
+            std::fprintf(stderr, "Start-up failed: error %d at %s\n", GetErrorCode(), GetErrorStep());
+        } else {
+            std::fprintf(stderr, "Start-up failed: the main window cannot be opened\n");
+        }
+    }
+    ShowErrorBox();
+    return status;
+}

@@ -1,0 +1,918 @@
+#include "net/KLogin.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "app/KState.h"
+#include "app/KUiHooks.h"
+#include "engine/KDebug.h"
+#include "engine/KIniFile.h"
+#include "engine/KMD5.h"
+#include "engine/KMachineId.h"
+#include "engine/KOneTimePad.h"
+#include "net/KGatewayProtocol.h"
+#include "net/KHostResolve.h"
+#include "net/KNetClock.h"
+#include "platform/TextEncoding.h"
+
+KLogin g_Login;
+KServerEntry* g_pSelectedServer = nullptr;
+
+namespace {
+
+const char kServerListFile[] = "\\Settings\\ServerIPList.ini";
+const char kConfigFile[] = "\\Config.ini";
+constexpr int kMaxListEntries = 1000;  // a hostile count never makes a huge list
+constexpr int kRecentAccounts = 6;
+
+uint32_t g_RandomSeed = static_cast<uint32_t>(std::time(nullptr));
+uint32_t (*g_UiClock)() = nullptr;
+bool g_UseMachineIdForTests = false;
+uint32_t g_MachineIdForTests = 0;
+
+// The kept blocks are stored complemented; all 0xFF means none.
+void Complement(uint8_t* dst, const void* src, size_t n) {
+    const auto* s = static_cast<const uint8_t*>(src);
+    for (size_t i = 0; i < n; ++i) dst[i] = static_cast<uint8_t>(~s[i]);
+}
+
+// A text of at most n - 1 bytes from a fixed field, terminated.
+std::string FieldText(const void* field, size_t n) {
+    const auto* p = static_cast<const char*>(field);
+    return std::string(p, strnlen(p, n));
+}
+
+std::string RecentServersTitle() {
+    // "Máy chủ gần đây" (recent servers).
+    return plat::Utf8ToGame("M\u00e1y ch\u1ee7 g\u1ea7n \u0111\u00e2y", plat::CodePage::Tcvn3);
+}
+
+// Blanks and tabs trimmed at both ends; empty when nothing remains.
+std::string TrimBlanks(const std::string& s) {
+    size_t a = 0, b = s.size();
+    while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
+    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) --b;
+    return s.substr(a, b - a);
+}
+
+// An enciphered fixed-size value of the user settings.
+bool ReadEnciphered(IIniFile* ini, const char* section, const char* key, char* out, unsigned size) {
+    std::memset(out, 0, size);
+    if (!ini->GetStruct(section, key, out, size)) {
+        std::memset(out, 0, size);
+        return false;
+    }
+    out[size - 1] = 0;
+    const int len = static_cast<int>(strnlen(out, size));
+    if (len == 0) return false;
+    EDOneTimePad_Decipher(out, len);
+    return true;
+}
+
+void WriteEnciphered(IIniFile* ini, const char* section, const char* key, const char* text, unsigned size) {
+    char buf[64] = {};
+    const size_t n = strnlen(text, size - 1);
+    std::memcpy(buf, text, n);
+    EDOneTimePad_Encipher(buf, static_cast<int>(n));
+    ini->WriteStruct(section, key, buf, size);
+    KLogin::Wipe(buf, sizeof(buf));
+}
+
+void FillEntry(KServerEntry& e, const char* title, const char* address) {
+    std::memset(&e, 0, sizeof(e));
+    std::snprintf(e.Title, sizeof(e.Title), "%s", title ? title : "");
+    std::snprintf(e.Address, sizeof(e.Address), "%s", address ? address : "");
+}
+
+}  // namespace
+
+uint32_t LoginRandomNext() {
+    g_RandomSeed = g_RandomSeed * 244213u + 1541021u;
+    return g_RandomSeed;
+}
+
+void SetLoginRandomSeed(uint32_t seed) { g_RandomSeed = seed; }
+
+void KLogin::SetUiClockForTests(uint32_t (*now)()) { g_UiClock = now; }
+
+void KLogin::SetMachineIdForTests(uint32_t id, bool use) {
+    g_MachineIdForTests = id;
+    g_UseMachineIdForTests = use;
+}
+
+KLogin::KLogin() {
+    std::memset(m_Roles, 0, sizeof(m_Roles));
+    std::memset(&m_Server, 0, sizeof(m_Server));
+    std::memset(m_KeptAccount, 0xFF, sizeof(m_KeptAccount));
+    std::memset(m_KeptPassword, 0xFF, sizeof(m_KeptPassword));
+    std::memset(m_szRoleName, 0, sizeof(m_szRoleName));
+}
+
+KLogin::~KLogin() { Forget(); }
+
+void KLogin::Wipe(void* data, size_t size) {
+    volatile auto* p = static_cast<volatile uint8_t*>(data);
+    for (size_t i = 0; i < size; ++i) p[i] = 0;
+}
+
+void KLogin::Forget() {
+    Wipe(m_KeptAccount, sizeof(m_KeptAccount));
+    Wipe(m_KeptPassword, sizeof(m_KeptPassword));
+    std::memset(m_KeptAccount, 0xFF, sizeof(m_KeptAccount));
+    std::memset(m_KeptPassword, 0xFF, sizeof(m_KeptPassword));
+    Wipe(m_Roles, sizeof(m_Roles));
+    m_nRoleCount = 0;
+    Wipe(m_szRoleName, sizeof(m_szRoleName));
+    m_bRememberPassword = 0;
+}
+
+int KLogin::MakePasswordBlock(const char* password, char out[LOGIN_PASSWORD_BLOCK_SIZE]) {
+    std::memset(out, 0, LOGIN_PASSWORD_BLOCK_SIZE);
+    if (!password || !*password) return 0;
+    return KVD_StringToMD5String(out, password) ? 1 : 0;
+}
+
+uint32_t KLogin::UiNow() const {
+    const uint32_t t = g_UiClock ? g_UiClock() : NetTickCount();
+    return t ? t : 1;
+}
+
+uint32_t KLogin::MachineId() const {
+    if (g_UseMachineIdForTests) return g_MachineIdForTests;
+    static KOrigines origines;
+    static const uint32_t id = origines.GetCPUCode();
+    return id;
+}
+
+void KLogin::SetResult(int result) {
+    m_nResult = result;
+    Notify(KLoginEvent::StatusChanged);
+}
+
+void KLogin::Notify(KLoginEvent event) {
+    if (m_pListener) m_pListener->OnLoginEvent(event);
+}
+
+int KLogin::TakeResult() {
+    const int r = m_nResult;
+    m_nResult = 0;
+    return r;
+}
+
+void KLogin::RegisterHandlers(bool on) {
+    iKNetMsgTargetObject* h = on ? this : nullptr;
+    g_NetConnectAgent.RegisterMsgHandler(GW_LOGIN, h);
+    g_NetConnectAgent.RegisterMsgHandler(GW_ROLE_LIST, h);
+    g_NetConnectAgent.RegisterMsgHandler(GW_GAME_SERVER, h);
+    g_NetConnectAgent.RegisterMsgHandler(GW_CREATE_DELETE_RESULT, h);
+}
+
+// --- connecting ------------------------------------------------------------
+
+int KLogin::ConnectSelectedServer() {
+    m_bConnectWait = 0;
+    if (m_bReconnecting) {
+        m_nStatus = LOGIN_S_IDLE;
+        m_nResult = 0;
+    } else {
+        if (g_pSelectedServer) m_Server = *g_pSelectedServer;
+        m_Server.Title[sizeof(m_Server.Title) - 1] = 0;
+        m_Server.Address[sizeof(m_Server.Address) - 1] = 0;
+        m_nStatus = LOGIN_S_IDLE;
+        m_nResult = 0;
+        UiHooks().HideServerSelection();
+        UiHooks().ShowConnectInfo(1, 1007, 0);
+    }
+    if (ConnectToGateway(m_Server.Address)) {
+        if (m_bReconnecting) {
+            char account[LOGIN_ACCOUNT_SIZE + 1] = {};
+            char block[LOGIN_PASSWORD_BLOCK_SIZE + 1] = {};
+            GetCredentials(account, block);
+            Login(account, block, 0);
+            Wipe(account, sizeof(account));
+            Wipe(block, sizeof(block));
+        }
+        m_bConnectFailed = 0;
+        m_bConnectSucceeded = 1;
+        Notify(KLoginEvent::GatewayConnected);
+    } else {
+        m_nStatus = LOGIN_S_IDLE;
+        if (m_bReconnecting) m_bReconnecting = 0;
+        else UiHooks().ShowConnectInfo(3, 1007, 0);
+        // The pause before the failure is reported runs out in Pulse.
+        m_bConnectWait = 1;
+        m_uConnectWaitStart = NetTickCount();
+        m_uConnectWaitLength = 3000 + LoginRandomNext() % 7000;
+    }
+    return 1;
+}
+
+void KLogin::Pulse() {
+    if (m_bConnectWait && NetTickCount() - m_uConnectWaitStart >= m_uConnectWaitLength) FailConnect();
+}
+
+void KLogin::FailConnect() {
+    m_bConnectWait = 0;
+    m_bConnectFailed = 1;
+    Notify(KLoginEvent::GatewayFailed);
+}
+
+int KLogin::ConnectToGateway(const char* address) {
+    if (m_nStatus != LOGIN_S_IDLE || !address) {
+        SetResult(LOGIN_R_FAILED);
+        return 0;
+    }
+    int port = LOGIN_DEFAULT_GATEWAY_PORT;
+    if (IIniFile* cfg = g_OpenIniFile(kConfigFile, 0, 0)) {
+        cfg->GetInteger("GameServer", "Port", LOGIN_DEFAULT_GATEWAY_PORT, &port);
+        cfg->Release();
+    }
+    g_DebugLog("[Login] Connect to Gateway: %s", address);
+    char dotted[64];
+    if (port <= 0 || port > 0xFFFF || !ResolveHostToDotted(address, dotted, sizeof(dotted)) ||
+        !g_NetConnectAgent.ConnectGateway(dotted, static_cast<unsigned short>(port))) {
+        SetResult(LOGIN_R_FAILED);
+        return 0;
+    }
+    RegisterHandlers(true);
+    m_nStatus = LOGIN_S_CONNECTED;
+    SetResult(0);
+    return 1;
+}
+
+// --- requests ----------------------------------------------------------------
+
+void KLogin::SendLoginRequest(const char* account, const char* block, int reLogin, bool* sent) {
+    uint8_t buf[GW_LOGIN_REQUEST_SIZE];
+    GwFillRandom(buf, sizeof(buf));
+    uint8_t pw[LOGIN_PASSWORD_BLOCK_SIZE] = {};
+    if (block) std::memcpy(pw, block, strnlen(block, LOGIN_PASSWORD_BLOCK_SIZE));
+    GwBuildLoginRequest(buf, account, pw, MachineId(), reLogin);
+    *sent = g_NetConnectAgent.SendToGateway(buf, sizeof(buf)) != 0;
+    Wipe(buf, sizeof(buf));
+    Wipe(pw, sizeof(pw));
+    if (*sent) g_NetConnectAgent.SetTimeout(false, LOGIN_ANSWER_TIMEOUT_MS);
+}
+
+int KLogin::Login(const char* account, const char* passwordBlock, int remember) {
+    if (m_nStatus != LOGIN_S_CONNECTED || !account || !*account) return 0;
+    bool sent = false;
+    SendLoginRequest(account, passwordBlock, 0, &sent);
+    if (!sent) {
+        m_bReconnecting = 0;
+        SetResult(LOGIN_R_FAILED);
+        return 0;
+    }
+    m_uLastLoginTime = UiNow();
+    if (remember) KeepCredentials(account, passwordBlock);
+    m_nStatus = LOGIN_S_LOGIN_SENT;
+    SetResult(0);
+    return 1;
+}
+
+int KLogin::ReLogin() {
+    g_NetConnectAgent.SetTimeout(true, 0);
+    m_uReLoginStart = UiNow();
+    m_nStatus = LOGIN_S_RELOGIN;
+    m_nResult = 0;
+    char account[LOGIN_ACCOUNT_SIZE + 1] = {};
+    char block[LOGIN_PASSWORD_BLOCK_SIZE + 1] = {};
+    GetCredentials(account, block);
+    bool sent = false;
+    SendLoginRequest(account, block, 1, &sent);
+    Wipe(account, sizeof(account));
+    Wipe(block, sizeof(block));
+    m_uLastLoginTime = UiNow();
+    Notify(KLoginEvent::StatusChanged);
+    return 1;
+}
+
+int KLogin::CreateRole(const KRoleInfo& role) {
+    const size_t n = strnlen(role.Name, sizeof(role.Name));
+    if (m_nStatus != LOGIN_S_ROLES || m_nRoleCount >= LOGIN_MAX_ROLES || role.Series < 1 || role.Series > 5 ||
+        n < 1 || n > 31) {
+        SetResult(LOGIN_R_FAILED);
+        return 0;
+    }
+    const std::vector<uint8_t> req = GwBuildCreateRequest(role);
+    if (req.empty() || !g_NetConnectAgent.SendToGateway(req.data(), static_cast<int>(req.size()))) {
+        SetResult(LOGIN_R_FAILED);
+        return 0;
+    }
+    g_NetConnectAgent.SetTimeout(false, LOGIN_ANSWER_TIMEOUT_MS);
+    std::memset(m_szRoleName, 0, sizeof(m_szRoleName));
+    std::memcpy(m_szRoleName, role.Name, n);
+    m_nStatus = LOGIN_S_CREATING;
+    SetResult(0);
+    return 1;
+}
+
+int KLogin::DeleteRole(int index, const char* passwordBlock) {
+    if (m_nStatus != LOGIN_S_ROLES || index < 0 || index >= m_nRoleCount || !passwordBlock) {
+        SetResult(LOGIN_R_FAILED);
+        return 0;
+    }
+    uint8_t buf[GW_DELETE_REQUEST_SIZE];
+    GwFillRandom(buf, sizeof(buf));
+    uint8_t account[LOGIN_ACCOUNT_SIZE];
+    Complement(account, m_KeptAccount, sizeof(account));
+    uint8_t pw[LOGIN_PASSWORD_BLOCK_SIZE] = {};
+    std::memcpy(pw, passwordBlock, strnlen(passwordBlock, LOGIN_PASSWORD_BLOCK_SIZE));
+    GwBuildDeleteRequest(buf, account, pw, m_Roles[index].Name);
+    const bool sent = g_NetConnectAgent.SendToGateway(buf, sizeof(buf)) != 0;
+    Wipe(buf, sizeof(buf));
+    Wipe(account, sizeof(account));
+    Wipe(pw, sizeof(pw));
+    if (!sent) {
+        SetResult(LOGIN_R_FAILED);
+        return 0;
+    }
+    g_NetConnectAgent.SetTimeout(false, LOGIN_ANSWER_TIMEOUT_MS);
+    std::snprintf(m_szRoleName, sizeof(m_szRoleName), "%s", m_Roles[index].Name);
+    m_nStatus = LOGIN_S_DELETING;
+    SetResult(0);
+    return 1;
+}
+
+int KLogin::SelectRole(int index, const char* account) {
+    if (m_nStatus != LOGIN_S_ROLES || index < 0 || index >= m_nRoleCount || !account || !*account) {
+        m_bReconnecting = 0;
+        SetResult(LOGIN_R_FAILED);
+        return 0;
+    }
+    uint8_t buf[GW_SELECT_REQUEST_SIZE];
+    GwBuildSelectRequest(buf, account, m_Roles[index].Name);
+    const bool sent = g_NetConnectAgent.SendToGateway(buf, sizeof(buf)) != 0;
+    Wipe(buf, sizeof(buf));
+    if (!sent) {
+        SetResult(LOGIN_R_FAILED);
+        return 0;
+    }
+    g_NetConnectAgent.SetTimeout(false, LOGIN_ANSWER_TIMEOUT_MS);
+    std::snprintf(m_szRoleName, sizeof(m_szRoleName), "%s", m_Roles[index].Name);
+    SaveLoginSettings();
+    m_nStatus = LOGIN_S_SELECTING;
+    SetResult(0);
+    return 1;
+}
+
+void KLogin::AutoReconnect() {
+    Reset();
+    if (!HasSavedLogin()) return;
+    m_bReconnecting = 1;
+    if (!m_Server.Address[0]) {
+        int count = 0, selected = 0;
+        delete[] GetServerList(-1, &count, &selected);
+    }
+    ConnectSelectedServer();
+}
+
+void KLogin::Reset() {
+    if (m_nStatus != LOGIN_S_IDLE) {
+        RegisterHandlers(false);
+        g_NetConnectAgent.DisconnectGame();
+        g_NetConnectAgent.DisconnectGateway();
+        m_nStatus = LOGIN_S_IDLE;
+    }
+    m_bConnectFailed = 0;
+    m_bConnectSucceeded = 0;
+    m_bConnectWait = 0;
+    m_bRoleCreated = 0;
+    m_nResult = 0;
+    m_uReLoginStart = 0;
+    m_bReconnecting = 0;
+    Notify(KLoginEvent::StatusChanged);
+}
+
+void KLogin::OnConnectionLost() {
+    if (m_nStatus == LOGIN_S_IDLE) return;
+    Reset();
+    SetResult(LOGIN_R_FAILED);
+}
+
+void KLogin::OnWorldEntered() {
+    g_NetConnectAgent.SetTimeout(true, 0);
+    if (m_nStatus != LOGIN_S_GAME_CONNECTED) return;
+    char account[LOGIN_ACCOUNT_SIZE + 1] = {};
+    GetCredentials(account, nullptr);
+    UiHooks().SetPlayerFolder(account, m_szRoleName);
+    Wipe(account, sizeof(account));
+    UiHooks().CreateUserFolder();
+    SetState(CLIENT_STATE_PLAY);
+    m_nStatus = LOGIN_S_IN_WORLD;
+    m_bReconnecting = 0;
+    SetResult(0);
+}
+
+void KLogin::CheckReLoginTimer() {
+    if (!m_bReLoginRetry) return;
+    const uint32_t now = UiNow();
+    if (now - m_uReLoginStart > 10000) {
+        Reset();
+        m_nBusyRetries = 0;
+        m_uReLoginStart = 0;
+        m_bReLoginRetry = 0;
+        m_nStatus = LOGIN_S_IDLE;
+        SetResult(LOGIN_R_RELOGIN_TIMEOUT);
+    } else if (now - m_uLastLoginTime > 3000) {
+        m_bReLoginRetry = 0;
+        m_nStatus = LOGIN_S_CONNECTED;
+        char account[LOGIN_ACCOUNT_SIZE + 1] = {};
+        char block[LOGIN_PASSWORD_BLOCK_SIZE + 1] = {};
+        GetCredentials(account, block);
+        Login(account, block, 1);
+        Wipe(account, sizeof(account));
+        Wipe(block, sizeof(block));
+    }
+}
+
+int KLogin::ClearConnectFlags() {
+    m_bConnectFailed = 0;
+    m_bConnectSucceeded = 0;
+    return 1;
+}
+
+// --- answers -----------------------------------------------------------------
+
+void KLogin::OnNetMessage(const unsigned char* message, uint32_t length) {
+    if (!message || length == 0) return;
+    switch (message[0]) {
+    case GW_LOGIN:
+        if (m_nStatus == LOGIN_S_LOGIN_SENT || m_nStatus == LOGIN_S_RELOGIN) OnLoginResult(message, length);
+        break;
+    case GW_ROLE_LIST:
+        if (m_nStatus == LOGIN_S_ACCEPTED) OnRoleList(message, length);
+        break;
+    case GW_CREATE_DELETE_RESULT:
+        if (m_nStatus == LOGIN_S_CREATING || m_nStatus == LOGIN_S_DELETING) OnCreateDeleteResult(message, length);
+        break;
+    case GW_GAME_SERVER:
+        if (m_nStatus == LOGIN_S_SELECTING) OnGameServerAddress(message, length);
+        break;
+    default:
+        break;
+    }
+}
+
+void KLogin::OnLoginResult(const unsigned char* msg, uint32_t len) {
+    GwLoginResult r;
+    if (!GwParseLoginResult(msg, len, &r)) return;
+    char account[LOGIN_ACCOUNT_SIZE + 1] = {};
+    char block[LOGIN_PASSWORD_BLOCK_SIZE + 1] = {};
+    GetCredentials(account, block);
+    const bool same = std::strcmp(account, r.account) == 0 && std::strcmp(block, r.passwordBlock) == 0;
+    Wipe(account, sizeof(account));
+    Wipe(block, sizeof(block));
+    Wipe(r.passwordBlock, sizeof(r.passwordBlock));
+    if (!same) return;
+
+    if (r.result == 1) {
+        if (r.machineId == MachineId()) {
+            g_NetConnectAgent.SetTimeout(false, LOGIN_ANSWER_TIMEOUT_MS);
+            m_nStatus = LOGIN_S_ACCEPTED;
+            m_uLoginReply = r.replyValue;
+            m_nBusyRetries = 0;
+            m_uReLoginStart = 0;
+            m_bReLoginRetry = 0;
+            SetResult(LOGIN_R_ACCEPTED);
+        } else {
+            if (!(m_nStatus == LOGIN_S_CONNECTED && !m_bReconnecting)) Reset();
+            SetResult(LOGIN_R_FAILED);
+        }
+        return;
+    }
+
+    int result = LOGIN_R_FAILED;
+    switch (r.result) {
+    case 2: result = LOGIN_R_ACCOUNT_OR_PASSWORD; break;
+    case 3: result = LOGIN_R_LOGIN_3; break;
+    case 4: result = LOGIN_R_LOGIN_4; m_nStatus = LOGIN_S_CONNECTED; break;
+    case 6: result = LOGIN_R_LOGIN_6; m_nStatus = LOGIN_S_CONNECTED; break;
+    case 11: result = LOGIN_R_LOGIN_11; break;
+    case 12: result = LOGIN_R_LOGIN_12; m_nStatus = LOGIN_S_CONNECTED; break;
+    case 13: result = LOGIN_R_LOGIN_13; break;
+    case 14: result = LOGIN_R_LOGIN_14; break;
+    case 15: result = LOGIN_R_LOGIN_15; m_nStatus = LOGIN_S_CONNECTED; break;
+    case 16: result = LOGIN_R_LOGIN_16; m_nStatus = LOGIN_S_CONNECTED; break;
+    case 5:
+        if (m_nBusyRetries < 6) {
+            ++m_nBusyRetries;
+            m_nStatus = LOGIN_S_CONNECTED;
+            result = LOGIN_R_BUSY;
+        } else {
+            result = 0;
+            if (m_uReLoginStart) m_bReLoginRetry = 1;
+        }
+        break;
+    default: break;
+    }
+    // Closing: the connection stays for another try only in status 1.  The
+    // result code is kept across the reset so that the windows still see it.
+    if (m_nStatus == LOGIN_S_CONNECTED) {
+        if (m_bReconnecting) Reset();
+    } else if (!(m_uReLoginStart && !m_bReconnecting)) {
+        Reset();
+    }
+    SetResult(result);
+}
+
+void KLogin::OnRoleList(const unsigned char* msg, uint32_t len) {
+    GwRoleList list;
+    if (!GwParseRoleList(msg, len, &list)) return;
+    std::memset(m_Roles, 0, sizeof(m_Roles));
+    for (int i = 0; i < list.count; ++i) m_Roles[i] = list.roles[i];
+    m_nRoleCount = static_cast<int16_t>(list.count);
+    g_NetConnectAgent.SetTimeout(false, LOGIN_ANSWER_TIMEOUT_MS);
+    if (!m_bReconnecting) SetState(CLIENT_STATE_SELCHAR);
+    m_nStatus = LOGIN_S_ROLES;
+    SetResult(0);
+    Notify(KLoginEvent::RolesChanged);
+    if (m_bReconnecting) {
+        int index = 0;
+        for (int i = 0; i < m_nRoleCount; ++i)
+            if (m_szRoleName[0] && std::strcmp(m_Roles[i].Name, m_szRoleName) == 0) index = i;
+        char account[LOGIN_ACCOUNT_SIZE + 1] = {};
+        GetCredentials(account, nullptr);
+        SelectRole(index, account);
+        Wipe(account, sizeof(account));
+    }
+}
+
+void KLogin::OnCreateDeleteResult(const unsigned char* msg, uint32_t len) {
+    uint8_t result = 0;
+    if (!GwParseCreateDeleteResult(msg, len, &result)) return;
+    if (m_nStatus == LOGIN_S_CREATING) {
+        if (result == 1) {
+            g_NetConnectAgent.SetTimeout(false, LOGIN_ANSWER_TIMEOUT_MS);
+            m_bRoleCreated = 1;
+            m_nStatus = LOGIN_S_SELECTING;
+            SetResult(LOGIN_R_CREATED);
+        } else {
+            g_NetConnectAgent.SetTimeout(true, 0);
+            m_nStatus = LOGIN_S_ROLES;
+            SetResult(result == 2 ? LOGIN_R_CREATE_2 : result == 3 ? LOGIN_R_CREATE_3 : LOGIN_R_CREATE_FAILED);
+        }
+        return;
+    }
+    // Deleting.
+    g_NetConnectAgent.SetTimeout(true, 0);
+    m_nStatus = LOGIN_S_ROLES;
+    if (result == 0) {
+        SetResult(LOGIN_R_DELETE_REFUSED);
+        return;
+    }
+    char account[LOGIN_ACCOUNT_SIZE + 1] = {};
+    GetCredentials(account, nullptr);
+    UiHooks().SetPlayerFolder(account, m_szRoleName);
+    Wipe(account, sizeof(account));
+    UiHooks().DeletePlayerFolder();
+    for (int i = 0; i < m_nRoleCount; ++i) {
+        if (std::strcmp(m_Roles[i].Name, m_szRoleName) != 0) continue;
+        for (int j = i; j + 1 < m_nRoleCount; ++j) m_Roles[j] = m_Roles[j + 1];
+        --m_nRoleCount;
+        std::memset(&m_Roles[m_nRoleCount], 0, sizeof(KRoleInfo));
+        break;
+    }
+    SetResult(LOGIN_R_DELETED);
+    Notify(KLoginEvent::RolesChanged);
+    SetState(CLIENT_STATE_SELSVR);
+}
+
+void KLogin::OnGameServerAddress(const unsigned char* msg, uint32_t len) {
+    GwGameServer g;
+    if (!GwParseGameServer(msg, len, &g)) return;
+    const int refusal = g.answer >= 1 && g.answer <= 4 ? LOGIN_R_GAME_SERVER_1 + g.answer - 1
+                                                       : LOGIN_R_GAME_SERVER_OTHER;
+    if (std::strncmp(g.roleName, m_szRoleName, sizeof(m_szRoleName)) != 0) {
+        Reset();
+        SetResult(refusal);
+        return;
+    }
+    g_NetConnectAgent.SetTimeout(true, 0);
+    if (g.answer == 5) {
+        char dotted[64];
+        // The game server is reached at the gateway's own host.
+        if (g.address && ResolveHostToDotted(m_Server.Address, dotted, sizeof(dotted)) &&
+            g_NetConnectAgent.ConnectGame(dotted, g.port, g.key, 0)) {
+            m_nStatus = LOGIN_S_GAME_CONNECTED;
+            RegisterHandlers(false);
+            g_NetConnectAgent.DisconnectGateway();
+            SetResult(0);
+        } else {
+            Reset();
+            SetResult(LOGIN_R_FAILED);
+        }
+        Wipe(g.key, sizeof(g.key));
+        return;
+    }
+    Wipe(g.key, sizeof(g.key));
+    Reset();
+    SetResult(refusal);
+}
+
+// --- queries -----------------------------------------------------------------
+
+int KLogin::GetRoleCount(int* lastIndex) const {
+    if (lastIndex) {
+        *lastIndex = 0;
+        if (m_szRoleName[0])
+            for (int i = 0; i < m_nRoleCount; ++i)
+                if (std::strcmp(m_Roles[i].Name, m_szRoleName) == 0) *lastIndex = i;
+    }
+    return m_nRoleCount;
+}
+
+int KLogin::GetRoleInfo(int index, KRoleInfo* out) const {
+    if (index < 0 || index >= m_nRoleCount) return 0;
+    if (out) *out = m_Roles[index];
+    return 1;
+}
+
+int KLogin::GetAccount(char* out) const {
+    if (out) {
+        uint8_t a[LOGIN_ACCOUNT_SIZE];
+        Complement(a, m_KeptAccount, sizeof(a));
+        a[LOGIN_ACCOUNT_SIZE - 1] = 0;
+        std::memcpy(out, a, sizeof(a));
+        Wipe(a, sizeof(a));
+    }
+    return m_bRememberAccount;
+}
+
+void KLogin::GetCredentials(char* account, char* passwordBlock) const {
+    if (account) {
+        Complement(reinterpret_cast<uint8_t*>(account), m_KeptAccount, LOGIN_ACCOUNT_SIZE);
+        account[LOGIN_ACCOUNT_SIZE - 1] = 0;
+    }
+    if (passwordBlock) Complement(reinterpret_cast<uint8_t*>(passwordBlock), m_KeptPassword, LOGIN_PASSWORD_BLOCK_SIZE);
+}
+
+void KLogin::KeepCredentials(const char* account, const char* passwordBlock) {
+    if (account) {
+        uint8_t a[LOGIN_ACCOUNT_SIZE] = {};
+        std::memcpy(a, account, strnlen(account, LOGIN_ACCOUNT_SIZE - 1));
+        Complement(m_KeptAccount, a, sizeof(a));
+        Wipe(a, sizeof(a));
+    }
+    if (passwordBlock) {
+        uint8_t p[LOGIN_PASSWORD_BLOCK_SIZE] = {};
+        std::memcpy(p, passwordBlock, strnlen(passwordBlock, LOGIN_PASSWORD_BLOCK_SIZE));
+        Complement(m_KeptPassword, p, sizeof(p));
+        Wipe(p, sizeof(p));
+    }
+}
+
+void KLogin::SetAccount(const char* text) {
+    if (!text || !*text) return;
+    char a[LOGIN_ACCOUNT_SIZE] = {};
+    const size_t n = strnlen(text, LOGIN_ACCOUNT_SIZE - 1);
+    for (size_t i = 0; i < n; ++i) a[i] = (text[i] >= 'A' && text[i] <= 'Z') ? static_cast<char>(text[i] + 32) : text[i];
+    KeepCredentials(a, nullptr);
+    Wipe(a, sizeof(a));
+}
+
+void KLogin::SetRememberAccount(bool remember) {
+    m_bRememberAccount = remember ? 1 : 0;
+    if (!remember) m_bRememberPassword = 0;
+}
+
+int KLogin::HasSavedLogin() const {
+    return m_KeptAccount[0] != 0xFF && m_KeptPassword[0] != 0xFF && m_szRoleName[0] && m_Server.Title[0] ? 1 : 0;
+}
+
+// --- server lists ----------------------------------------------------------
+
+KServerEntry* KLogin::GetRegionList(int* count, int* selected) {
+    if (count) *count = 0;
+    if (selected) *selected = 0;
+    IIniFile* ini = g_OpenIniFile(kServerListFile, 0, 0);
+    if (!ini) return nullptr;
+    int n = 0;
+    ini->GetInteger("List", "RegionCount", 0, &n);
+    if (n > kMaxListEntries) n = kMaxListEntries;
+    KServerEntry* list = nullptr;
+    int made = 0;
+    if (n >= 1) {
+        list = new KServerEntry[n];
+        FillEntry(list[made++], RecentServersTitle().c_str(), "");
+        for (int i = 1; i < n; ++i) {
+            char key[32], name[256] = {};
+            std::snprintf(key, sizeof(key), "Region_%d", i);
+            ini->GetString("List", key, "", name, sizeof(name));
+            if (name[0]) FillEntry(list[made++], name, "");
+        }
+    }
+    ini->Release();
+    if (!made) {
+        delete[] list;
+        return nullptr;
+    }
+    if (m_nRegion < 0 || m_nRegion >= made) m_nRegion = 0;
+    if (count) *count = made;
+    if (selected) *selected = m_nRegion;
+    return list;
+}
+
+KServerEntry* KLogin::GetServerList(int region, int* count, int* selected) {
+    if (count) *count = 0;
+    if (selected) *selected = 0;
+    IIniFile* common = UiHooks().GetCommonIni();
+    if (region < 0) {
+        region = 0;
+        if (common) common->GetInteger("Login", "SelServerRegion", 0, &region);
+        if (region < 0) region = 0;
+    }
+    IIniFile* ini = nullptr;
+    bool own = false;
+    if (region == 0) {
+        SyncRecentServers();
+        ini = common;
+    } else {
+        ini = g_OpenIniFile(kServerListFile, 0, 0);
+        own = true;
+    }
+    m_nRegion = region;
+    if (!ini) return nullptr;
+    char section[32];
+    std::snprintf(section, sizeof(section), "Region_%d", region);
+    int n = 0;
+    ini->GetInteger(section, "Count", 0, &n);
+    if (n > kMaxListEntries) n = kMaxListEntries;
+    KServerEntry* list = n > 0 ? new KServerEntry[n] : nullptr;
+    int made = 0;
+    for (int i = 1; i <= n; ++i) {
+        char key[32], address[32] = {}, title[256] = {};
+        std::snprintf(key, sizeof(key), "%d_Address", i);
+        const int hasAddress = ini->GetString(section, key, "", address, sizeof(address));
+        std::snprintf(key, sizeof(key), "%d_Title", i);
+        const int hasTitle = ini->GetString(section, key, "", title, sizeof(title));
+        if (hasAddress && hasTitle) FillEntry(list[made++], title, address);
+    }
+    if (own) ini->Release();
+    if (!made) {
+        delete[] list;
+        return nullptr;
+    }
+    int sel = 0;
+    for (int i = 0; i < made; ++i) {
+        if (std::strcmp(list[i].Title, m_Server.Title) == 0) {
+            sel = i;
+            break;
+        }
+    }
+    std::memcpy(m_Server.Address, list[sel].Address, sizeof(m_Server.Address));
+    if (count) *count = made;
+    if (selected) *selected = sel;
+    return list;
+}
+
+void KLogin::SyncRecentServers() {
+    IIniFile* user = UiHooks().GetCommonIni();
+    if (!user) return;
+    IIniFile* list = g_OpenIniFile(kServerListFile, 0, 0);
+    int count = 0;
+    user->GetInteger("Region_0", "Count", 0, &count);
+    if (count > kMaxListEntries) count = kMaxListEntries;
+    int regions = 0;
+    if (list) list->GetInteger("List", "RegionCount", 0, &regions);
+    if (regions > kMaxListEntries) regions = kMaxListEntries;
+
+    struct Kept {
+        std::string address, title, state;
+    };
+    std::vector<Kept> kept;
+    for (int i = 1; i <= count; ++i) {
+        char key[32], address[32] = {}, title[256] = {}, state[64] = {};
+        std::snprintf(key, sizeof(key), "%d_Address", i);
+        const int hasAddress = user->GetString("Region_0", key, "", address, sizeof(address));
+        std::snprintf(key, sizeof(key), "%d_Title", i);
+        user->GetString("Region_0", key, "", title, sizeof(title));
+        std::snprintf(key, sizeof(key), "%d_State", i);
+        user->GetString("Region_0", key, "", state, sizeof(state));
+        bool found = false;
+        for (int r = 1; hasAddress && list && r < regions && !found; ++r) {
+            char section[32];
+            std::snprintf(section, sizeof(section), "Region_%d", r);
+            int n = 0;
+            list->GetInteger(section, "Count", 0, &n);
+            if (n > kMaxListEntries) n = kMaxListEntries;
+            for (int j = 1; j <= n; ++j) {
+                char k2[32], a2[32] = {};
+                std::snprintf(k2, sizeof(k2), "%d_Address", j);
+                if (!list->GetString(section, k2, "", a2, sizeof(a2)) || std::strcmp(a2, address) != 0) continue;
+                std::snprintf(k2, sizeof(k2), "%d_State", j);
+                list->GetString(section, k2, "", state, sizeof(state));
+                found = true;
+                break;
+            }
+        }
+        if (found) kept.push_back({address, title, state});
+    }
+    if (list) list->Release();
+    // The servers still listed are numbered again from 1, so that removing
+    // one never hides those after it.
+    for (int i = 1; i <= count; ++i) {
+        char key[32];
+        for (const char* f : {"%d_Address", "%d_Title", "%d_State"}) {
+            std::snprintf(key, sizeof(key), f, i);
+            user->EraseKey("Region_0", key);
+        }
+    }
+    for (size_t i = 0; i < kept.size(); ++i) {
+        char key[32];
+        const int no = static_cast<int>(i + 1);
+        std::snprintf(key, sizeof(key), "%d_Address", no);
+        user->WriteString("Region_0", key, kept[i].address.c_str());
+        std::snprintf(key, sizeof(key), "%d_Title", no);
+        user->WriteString("Region_0", key, kept[i].title.c_str());
+        std::snprintf(key, sizeof(key), "%d_State", no);
+        user->WriteString("Region_0", key, kept[i].state.c_str());
+    }
+    if (count > 0 || user->IsSectionExist("Region_0"))
+        user->WriteInteger("Region_0", "Count", static_cast<int>(kept.size()));
+    UiHooks().SaveCommonIni();
+}
+
+// --- remembered login --------------------------------------------------------
+
+void KLogin::LoadLoginSettings() {
+    if (m_bSettingsLoaded) return;
+    m_bSettingsLoaded = 1;
+    m_nRegion = 0;
+    std::memset(&m_Server, 0, sizeof(m_Server));
+    std::memset(m_KeptAccount, 0xFF, sizeof(m_KeptAccount));
+    std::memset(m_KeptPassword, 0xFF, sizeof(m_KeptPassword));
+    std::memset(m_szRoleName, 0, sizeof(m_szRoleName));
+    m_bRememberAccount = 0;
+    m_bRememberPassword = 0;
+    m_bVirtualKeyboard = 0;
+    m_bRoleCreated = 0;
+    IIniFile* ini = UiHooks().GetCommonIni();
+    if (!ini) return;
+    ini->GetInteger("Login", "SelServerRegion", -1, &m_nRegion);
+    ini->GetString("Login", "LastGameServer", "", m_Server.Title, sizeof(m_Server.Title));
+    char account[LOGIN_ACCOUNT_SIZE];
+    if (ReadEnciphered(ini, "Login", "LastAccount", account, sizeof(account))) {
+        KeepCredentials(account, nullptr);
+        m_bRememberAccount = 1;
+    }
+    Wipe(account, sizeof(account));
+    // A password (or its digest) stored by an older client is never taken:
+    // only the account is remembered.
+    m_bVirtualKeyboard = 1;
+    if (m_bRememberAccount) {
+        char role[LOGIN_ROLE_NAME_SIZE];
+        if (ReadEnciphered(ini, "Login", "LastCharacter", role, sizeof(role)))
+            std::memcpy(m_szRoleName, role, sizeof(m_szRoleName));
+    }
+}
+
+void KLogin::SaveLoginSettings() {
+    IIniFile* ini = UiHooks().GetCommonIni();
+    if (!ini) return;
+    ini->WriteInteger("Login", "SelServerRegion", m_nRegion);
+    std::string title = FieldText(m_Server.Title, sizeof(m_Server.Title));
+    const size_t dash = title.rfind('-');
+    if (dash != std::string::npos) title.resize(dash);
+    title = TrimBlanks(title);
+    if (!title.empty()) ini->WriteString("Login", "LastGameServer", title.c_str());
+    ini->EraseKey("Login", "LastAccount");
+    ini->EraseKey("Login", "LastInvisible");
+    // Never kept on disk: a value left by an older client is removed.
+    ini->EraseKey("Login", "LastPassword");
+    ini->WriteInteger("Login", "VirtualKeyboard", m_bVirtualKeyboard);
+    if (m_bRememberAccount) {
+        char account[LOGIN_ACCOUNT_SIZE] = {};
+        GetCredentials(account, nullptr);
+        if (account[0]) {
+            WriteEnciphered(ini, "Login", "LastAccount", account, LOGIN_ACCOUNT_SIZE);
+            char old[kRecentAccounts][LOGIN_ACCOUNT_SIZE];
+            for (int i = 0; i < kRecentAccounts; ++i) {
+                char key[32];
+                std::snprintf(key, sizeof(key), "RecentAccount%d", i);
+                if (!ReadEnciphered(ini, "AccountList", key, old[i], LOGIN_ACCOUNT_SIZE)) old[i][0] = 0;
+            }
+            if (std::strcmp(old[0], account) != 0) {
+                for (int i = 1; i < kRecentAccounts; ++i) {
+                    if (std::strcmp(old[i], account) == 0) {
+                        old[i][0] = 0;
+                        break;
+                    }
+                }
+                for (int i = 0; i < kRecentAccounts; ++i) {
+                    const char* text = i == 0 ? account : old[i - 1];
+                    char key[32];
+                    std::snprintf(key, sizeof(key), "RecentAccount%d", i);
+                    if (text[0]) WriteEnciphered(ini, "AccountList", key, text, LOGIN_ACCOUNT_SIZE);
+                    else ini->EraseKey("AccountList", key);
+                }
+            }
+            Wipe(old, sizeof(old));
+        }
+        Wipe(account, sizeof(account));
+    }
+    if (m_szRoleName[0]) WriteEnciphered(ini, "Login", "LastCharacter", m_szRoleName, LOGIN_ROLE_NAME_SIZE);
+    UiHooks().SaveCommonIni();
+}

@@ -1,0 +1,28 @@
+// A button with a text label coloured by its state.
+#pragma once
+
+#include "ui/KWndButton.h"
+
+class KWndLabeledButton : public KWndButton {
+public:
+    KWndLabeledButton();
+    int Init(IIniFile* ini, const char* section) override;
+    void PaintWindow() override;
+
+    // At most 63 bytes, encoded.
+    void SetLabel(const char* text);
+    // The length, or 0 (and an empty text) when size is too small.
+    int GetLabel(char* buffer, int size) const;
+    void SetLabelColor(uint32_t color) { m_UpColor = color; }
+    void CopySettingsTo(KWndLabeledButton* other) const;
+
+private:
+    char m_Label[64];
+    int m_nLabelLen;
+    int m_nFontSize;
+    int m_nLabelXOffset;
+    int m_nLabelYOffset;
+    uint32_t m_UpColor, m_UpBorderColor;
+    uint32_t m_DownColor, m_DownBorderColor;
+    uint32_t m_OverColor, m_OverBorderColor;
+};

@@ -1,0 +1,179 @@
+#include "ui/KWndText.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "engine/KIniFile.h"
+#include "engine/KTextLayout.h"
+#include "platform/TextEncoding.h"
+#include "ui/UiServices.h"
+
+namespace {
+// The money units in the interface's code page.
+const std::string& UnitHundredMillion() {
+    static const std::string s = plat::Utf8ToGame("\xe1\xbb\xa9" "c", plat::CodePage::Tcvn3);  // "ức"
+    return s;
+}
+const std::string& UnitTenThousand() {
+    static const std::string s = plat::Utf8ToGame("v\xe1\xba\xa1n", plat::CodePage::Tcvn3);  // "vạn"
+    return s;
+}
+}  // namespace
+
+int KWndText::Init(IIniFile* ini, const char* section) {
+    if (!KWndWindow::Init(ini, section)) return 0;
+    ini->GetInteger(section, "Font", 12, &m_nFontSize);
+    int h = 0, v = 0, multi = 0;
+    ini->GetInteger(section, "HAlign", 0, &h);
+    ini->GetInteger(section, "VAlign", 0, &v);
+    m_Style &= ~(WNDTEXT_ES_HALIGN_CENTRE | WNDTEXT_ES_HALIGN_RIGHT | WNDTEXT_ES_VALIGN_CENTRE |
+                 WNDTEXT_ES_VALIGN_BOTTOM | WNDTEXT_ES_MULTILINE);
+    if (h == 1) m_Style |= WNDTEXT_ES_HALIGN_CENTRE;
+    else if (h == 2) m_Style |= WNDTEXT_ES_HALIGN_RIGHT;
+    if (v == 1) m_Style |= WNDTEXT_ES_VALIGN_CENTRE;
+    else if (v == 2) m_Style |= WNDTEXT_ES_VALIGN_BOTTOM;
+    char color[64] = {};
+    ini->GetString(section, "Color", "0,0,0", color, sizeof(color));
+    m_TextColor = ParseColorText(color);
+    ini->GetString(section, "BorderColor", "0,0,0", color, sizeof(color));
+    m_BorderColor = ParseColorText(color);
+    char text[1024] = {};
+    ini->GetString(section, "Text", "", text, sizeof(text));
+    ini->GetInteger(section, "MultiLine", 0, &multi);
+    if (multi) m_Style |= WNDTEXT_ES_MULTILINE;
+    SetText(text, -1);
+    return 1;
+}
+
+void KWndText::SetBuffer(char* buffer, int capacity) {
+    m_pText = buffer;
+    m_nBuffLen = buffer && capacity > 0 ? capacity : 0;
+    m_nTextLen = 0;
+    if (m_pText) m_pText[0] = 0;
+}
+
+void KWndText::SetText(const char* text, int length) {
+    if (!text || !m_pText || !UiRepresent()) return;
+    if (length < 0) length = static_cast<int>(std::strlen(text));
+    if (length == 0) {
+        m_nTextLen = 0;
+        m_pText[0] = 0;
+        return;
+    }
+    if (length > m_nBuffLen) {
+        // Cut on a character boundary; the text holds at least this many bytes.
+        std::string head(text, static_cast<size_t>(m_nBuffLen));
+        length = TSplitString(head.c_str(), m_nBuffLen - 1, 1);
+        if (length < 0) length = 0;
+    }
+    std::memmove(m_pText, text, static_cast<size_t>(length));
+    m_pText[length] = 0;
+    m_nTextLen = length;
+}
+
+int KWndText::GetText(char* buffer, int size) const {
+    if (!m_pText || !buffer) return 0;
+    if (size < m_nTextLen + 1) return m_nTextLen + 1;
+    std::memcpy(buffer, m_pText, static_cast<size_t>(m_nTextLen) + 1);
+    return m_nTextLen;
+}
+
+void KWndText::CopyTo(KWndText* other) const {
+    if (!other) return;
+    KWndWindow::CopyTo(other);
+    other->m_nFontSize = m_nFontSize;
+    other->m_TextColor = m_TextColor;
+    other->m_BorderColor = m_BorderColor;
+}
+
+void KWndText::PaintWindow() {
+    KWndWindow::PaintWindow();
+    iRepresentShell* shell = UiRepresent();
+    if (!m_pText || m_nTextLen == 0 || !shell) return;
+    KRichTextParam p{};
+    p.z = REPRESENT_SCREEN_Z;
+    p.color = m_TextColor;
+    p.borderColor = m_BorderColor;
+    p.skipLines = 0;
+    if (m_Style & WNDTEXT_ES_MULTILINE) {
+        p.x = m_nAbsoluteLeft;
+        p.y = m_nAbsoluteTop;
+        p.maxLines = static_cast<int16_t>(m_Height / (m_nFontSize + 1));
+    } else {
+        int textWidth = m_nTextLen * m_nFontSize / 2;
+        int x = m_nAbsoluteLeft;
+        if (m_Style & WNDTEXT_ES_HALIGN_CENTRE) x = m_nAbsoluteLeft + (m_Width - textWidth) / 2;
+        else if (m_Style & WNDTEXT_ES_HALIGN_RIGHT) x = m_nAbsoluteLeft + m_Width - textWidth;
+        if (x < m_nAbsoluteLeft) x = m_nAbsoluteLeft;
+        int y = m_nAbsoluteTop;
+        if (m_Style & WNDTEXT_ES_VALIGN_CENTRE) y = m_nAbsoluteTop + (m_Height - m_nFontSize - 1) / 2;
+        else if (m_Style & WNDTEXT_ES_VALIGN_BOTTOM) y = m_nAbsoluteTop + m_Height - m_nFontSize - 1;
+        p.x = x;
+        p.y = y;
+        p.maxLines = 1;
+    }
+    shell->DrawRichText(m_nFontSize, &p, m_pText, m_nTextLen, m_Width);
+}
+
+void KWndText::SetIntText(int value, char unit) {
+    if (!m_pText) return;
+    char buf[32];
+    if (unit) std::snprintf(buf, sizeof(buf), "%d%c", value, unit);
+    else std::snprintf(buf, sizeof(buf), "%d", value);
+    SetText(buf, -1);
+}
+
+void KWndText::SetUIntText(uint32_t value, char unit) {
+    if (!m_pText) return;
+    char buf[32];
+    if (unit) std::snprintf(buf, sizeof(buf), "%" PRIu32 "%c", value, unit);
+    else std::snprintf(buf, sizeof(buf), "%" PRIu32, value);
+    SetText(buf, -1);
+}
+
+void KWndText::SetFractionText(int a, int b, char separator) {
+    if (!m_pText) return;
+    char buf[48];
+    std::snprintf(buf, sizeof(buf), "%d%c%d", a, separator, b);
+    SetText(buf, -1);
+}
+
+void KWndText::SetInt64Fraction(int64_t a, int64_t b, char separator) {
+    if (!m_pText) return;
+    char buf[64];
+    std::snprintf(buf, sizeof(buf), "%" PRId64 "%c%" PRId64, a, separator, b);
+    SetText(buf, -1);
+}
+
+void KWndText::SetText2(int value, char unit) {
+    if (!m_pText) return;
+    char buf[32];
+    if (value != 0 && (unit || value > 0)) std::snprintf(buf, sizeof(buf), "%d", value);
+    else std::snprintf(buf, sizeof(buf), "?");
+    SetText(buf, -1);
+}
+
+void KWndText::SetMoneyText(int64_t amount, const char* word) {
+    if (!m_pText || !word) return;
+    const char* u8 = UnitHundredMillion().c_str();
+    const char* u4 = UnitTenThousand().c_str();
+    char buf[512];
+    int64_t y = amount / 100000000;
+    int64_t rest = amount % 100000000;
+    if (y > 0) {
+        int64_t v = rest / 10000, r = rest % 10000;
+        if (rest < 10000) std::snprintf(buf, sizeof(buf), "%" PRId64 "%s%s", y, u8, word);
+        else if (r == 0) std::snprintf(buf, sizeof(buf), "%" PRId64 "%s%" PRId64 "%s%s", y, u8, v, u4, word);
+        else
+            std::snprintf(buf, sizeof(buf), "%" PRId64 "%s%" PRId64 "%s%" PRId64 "%s", y, u8, v, u4, r, word);
+    } else if (amount >= 10000) {
+        int64_t v = amount / 10000, r = amount % 10000;
+        if (r == 0) std::snprintf(buf, sizeof(buf), "%" PRId64 "%s%s", v, u4, word);
+        else std::snprintf(buf, sizeof(buf), "%" PRId64 "%s%" PRId64 "%s", v, u4, r, word);
+    } else {
+        std::snprintf(buf, sizeof(buf), "%" PRId64 "%s", amount, word);
+    }
+    SetText(buf, -1);
+}

@@ -1,0 +1,195 @@
+// The window base of the toolkit: one node of the retained window tree that
+// the program draws through the presentation shell and feeds with the main
+// window's mouse and keyboard messages.  There are no operating-system child
+// windows.  A parent does not own its children; destroying a window detaches
+// it and makes the root forget it.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/Win32Defs.h"
+#include "represent/iRepresentShell.h"
+#include "ui/WndMessage.h"
+
+class IIniFile;
+
+// Flag word bits of the base (the lower 20 bits belong to derived classes).
+enum : uint32_t {
+    WND_S_VISIBLE = 0x80000000u,
+    WND_S_SIZE_WITH_CONTENT = 0x40000000u,  // AutoSize
+    WND_S_CLIPPING = 0x20000000u,
+    WND_S_MOVEABLE = 0x10000000u,
+    WND_S_PENETRATE = 0x08000000u,
+    WND_S_DISABLED = 0x04000000u,
+    WND_S_TOBEDESTROYED = 0x02000000u,
+    WND_S_FOLLOW_MOVE_X = 0x01000000u,
+    WND_S_FOLLOW_MOVE_Y = 0x00800000u,
+    WND_S_FOLLOW_SIZE_X = 0x00400000u,
+    WND_S_FOLLOW_SIZE_Y = 0x00200000u,
+    WND_S_DUMMY = 0x00100000u,
+};
+
+class KWndWindow {
+public:
+    KWndWindow();
+    virtual ~KWndWindow();
+    KWndWindow(const KWndWindow&) = delete;
+    KWndWindow& operator=(const KWndWindow&) = delete;
+
+    // --- virtual operations, in slot order ---------------------------------
+    virtual void UpdateData() {}
+    // Reads the layout keys of the section; 0 when the ini file or the
+    // section name is missing.
+    virtual int Init(IIniFile* ini, const char* section);
+    // Non-zero when the message was taken.
+    virtual int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam);
+    // Hit test in screen coordinates.
+    virtual int PtInWindow(int x, int y, int includePenetrating);
+    virtual void PaintWindow();
+    virtual void SetSize(int width, int height);
+    virtual void Resize(int width, int height);
+    virtual void Show();
+    virtual void Hide();
+    virtual void Enable(int enable);
+    // Inserts the child at the head of the child chain (drawn first).
+    virtual void AddChild(KWndWindow* child);
+    virtual void NotifyLayoutChanged();
+    // Deepest enabled descendant under the point.
+    virtual KWndWindow* TopChildFromPoint(int x, int y);
+    virtual void Pulse() {}
+
+    // --- position and size ---------------------------------------------------
+    void SetPosition(int x, int y);
+    void GetPosition(int* x, int* y) const;
+    void GetSize(int* width, int* height) const;
+    void GetAbsolutePos(int* x, int* y) const;
+    void MoveBy(int dx, int dy);
+    void UpdateAbsolutePos();
+    void UpdateClipRect();
+    const RECT& GetClipRect() const { return m_ClipRect; }
+
+    // --- tree ----------------------------------------------------------------
+    // Appends the child at the end of the child chain (drawn last).
+    void AppendChild(KWndWindow* child);
+    // Appends the window at the end of this window's sibling chain.
+    void AppendSibling(KWndWindow* window);
+    void BringToTop();
+    void Detach();
+    void DetachAllChildren();
+    KWndWindow* GetTopLevel();
+    KWndWindow* GetParent() const { return m_pParentWnd; }
+    KWndWindow* GetFirstChild() const { return m_pFirstChild; }
+    KWndWindow* GetNextWnd() const { return m_pNextWnd; }
+    KWndWindow* GetPrevWnd() const { return m_pPreviousWnd; }
+    // Whether the window is this one or one of its descendants.
+    bool IsSelfOrDescendant(const KWndWindow* window) const;
+
+    // --- flags ---------------------------------------------------------------
+    int IsVisible() const { return (m_Style & WND_S_VISIBLE) ? 1 : 0; }
+    int IsDisabled() const { return (m_Style & WND_S_DISABLED) ? 1 : 0; }
+    uint32_t GetStyle() const { return m_Style; }
+    void MarkForDeletion() { m_Style |= WND_S_TOBEDESTROYED; }
+    bool IsMarkedForDeletion() const { return (m_Style & WND_S_TOBEDESTROYED) != 0; }
+    void SetAutoSize(bool on) { SetFlag(WND_S_SIZE_WITH_CONTENT, on); }
+    void SetClipping(bool on) { SetFlag(WND_S_CLIPPING, on); }
+    void SetDummy(bool on) { SetFlag(WND_S_DUMMY, on); }
+    void SetPenetrate(bool on) { SetFlag(WND_S_PENETRATE, on); }
+    void SetMoveable(bool on) { SetFlag(WND_S_MOVEABLE, on); }
+
+    // --- misc ----------------------------------------------------------------
+    void CopyTo(KWndWindow* other) const;
+    void GetChildrenBounds(RECT& rect) const;
+    void StepDownToParentTop(int step);
+    void StepUpToParentBottom(int step);
+    void CenterCursor();
+    int SendMsg(uint32_t uMsg, WPARAM uParam, LPARAM nParam);
+    // Runs a function of the class script named by ClassName; what the world
+    // library answers, 0 when the call is refused.
+    int CallClassScript(const char* function, int a, int b);
+    const char* GetClassName() const { return m_ClassName; }
+    // Sets ClassName when it is a plain identifier of at most 31 characters;
+    // otherwise clears it.  Returns whether it was taken.
+    bool SetClassName(const char* name);
+    int GetKeyPending() const { return m_nKeyPending; }
+    void SetKeyPending(int pending) { m_nKeyPending = pending; }
+    bool IsDragging() const { return m_bMoving != 0; }
+
+    // The painting walk over a sibling chain (children after their parent).
+    static void PaintTree(KWndWindow* first);
+    // Paints one window and its subtree; false when the window was destroyed
+    // meanwhile.
+    static bool PaintOne(KWndWindow* window);
+    // The frame walk over a sibling chain: deletes marked windows, pulses the
+    // visible enabled ones.
+    static void WalkFrame(KWndWindow* first);
+    // The debug outline and position text of the window.
+    void DrawDebugInfo();
+    // A unique number of this window object, never reused.
+    uint64_t GetSerial() const { return m_uSerial; }
+    // Whether a window object with this address and serial still exists.
+    static bool IsAlive(const KWndWindow* window, uint64_t serial);
+
+    uint32_t GetFrameTime() const { return m_uFrameTime; }
+    uint32_t GetPrevFrameTime() const { return m_uPrevFrameTime; }
+
+protected:
+    void SetFlag(uint32_t bit, bool on) {
+        if (on) m_Style |= bit;
+        else m_Style &= ~bit;
+    }
+    void BeginDrag(int x, int y);
+    void UpdateDrag();
+    void EndDrag();
+
+    // Drawing helpers: records in window coordinates, copied before they are
+    // changed; 1 when something was handed to the shell.
+    int DrawImage(const KDrawImage& image, int clip);
+    int DrawImagePart(const KDrawImagePart& part, int clip);
+    int DrawFrameRect(const KDrawFrameRect& rect, int clip);
+    int FillAlphaRect(const KDrawAlphaRect& rect, int clip);
+    // Encoded text in a box at (x, y) of the window; *lines gets the line
+    // count when given.
+    int DrawRichText(int font, int x, int y, const char* text, int length, int lineWidth, uint32_t color,
+                     uint32_t borderColor, int skipLines, int maxLines, int* lines, int clip);
+    void DrawCenteredLines(int font, int x, int y, const char* text, int length, int widthInChars, int* lines);
+
+    uint32_t m_Style;
+    int m_nLeft, m_nTop;
+    int m_Width, m_Height;
+    int m_nAbsoluteLeft, m_nAbsoluteTop;
+    char m_ClassName[32];
+    int m_bMoving;
+    int m_nLastMouseHoldPosX, m_nLastMouseHoldPosY;
+    uint32_t m_uFrameTime;
+    uint32_t m_uPrevFrameTime;
+    RECT m_ClipRect;  // screen rectangle cut by the parent's
+    KWndWindow* m_pPreviousWnd;
+    KWndWindow* m_pNextWnd;
+    KWndWindow* m_pFirstChild;
+    KWndWindow* m_pParentWnd;
+    int m_nKeyPending;
+
+private:
+    void PaintOutline();
+    uint64_t m_uSerial;
+};
+
+// A reference to a window that notices the window's destruction.
+class KWndRef {
+public:
+    KWndRef() = default;
+    explicit KWndRef(KWndWindow* window) : m_p(window), m_serial(window ? window->GetSerial() : 0) {}
+    KWndWindow* Get() const { return (m_p && KWndWindow::IsAlive(m_p, m_serial)) ? m_p : nullptr; }
+    explicit operator bool() const { return Get() != nullptr; }
+
+private:
+    KWndWindow* m_p = nullptr;
+    uint64_t m_serial = 0;
+};
+
+// Colour text of a layout key ("r,g,b" or a colour name) to 0x00RRGGBB; 0
+// for an empty text.
+uint32_t ParseColorText(const char* text);
+// Whether the text is a plain identifier ([A-Za-z_][A-Za-z0-9_]*) shorter
+// than the given size.
+bool IsPlainIdentifier(const char* text, size_t size);

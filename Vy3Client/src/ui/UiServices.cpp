@@ -1,0 +1,76 @@
+#include "ui/UiServices.h"
+
+#include <chrono>
+
+#include "platform/Input.h"
+#include "platform/Window.h"
+
+KUiServices g_UiServices;
+
+namespace {
+
+// The platform layer has no cursor shapes, mouse capture, clipboard or
+// message positions: those calls keep their state here and change nothing
+// on the desktop.
+class KUiDefaultSystem final : public KUiSystem {
+public:
+    uint32_t TickCount() override {
+        using namespace std::chrono;
+        return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    }
+    void ShowCursor(bool show) override {
+        if (plat::Window* w = plat::MainWindow()) w->SetCursorVisible(show);
+    }
+    void SetCursor(const KUiCursorImage*, bool) override {}
+    void SetCursorPos(int, int) override {}
+    void CaptureMouse(bool) override {}
+    void TakeKeyboardFocus() override {}
+    bool IsForeignMessage() override { return false; }
+    bool MessagePosMatches(int, int) override { return true; }
+    int KeyModifiers() override {
+        plat::Window* w = plat::MainWindow();
+        if (!w) return 0;
+        uint8_t keys[256] = {};
+        w->ReadKeyboard(keys);
+        auto down = [&](int scan) { return (keys[plat::KeyStateIndexOf(scan)] & 0x80) != 0; };
+        int mods = 0;
+        if (down(plat::kScanLShift) || down(plat::kScanRShift)) mods |= 1;
+        if (down(plat::kScanLCtrl) || down(plat::kScanRCtrl)) mods |= 2;
+        if (down(plat::kScanLAlt) || down(plat::kScanRAlt)) mods |= 4;
+        return mods;
+    }
+    bool GetClipboardText(std::string& out) override {
+        if (!hasClip_) return false;
+        out = clip_;
+        return true;
+    }
+    void SetClipboardText(const std::string& text) override {
+        clip_ = text;
+        hasClip_ = true;
+    }
+    void EmptyClipboard() override {
+        // Overwrite before dropping: a password may have been there.
+        for (char& c : clip_) c = 0;
+        clip_.clear();
+        hasClip_ = false;
+    }
+    void SetCaretPos(int, int) override {}
+
+private:
+    std::string clip_;
+    bool hasClip_ = false;
+};
+
+}  // namespace
+
+KUiSystem* UiDefaultSystem() {
+    static KUiDefaultSystem s;
+    return &s;
+}
+
+KUiSystem* UiSystem() { return g_UiServices.system ? g_UiServices.system : UiDefaultSystem(); }
+
+uint32_t UiElapsedTime() {
+    if (g_UiServices.appElapsedTime) return g_UiServices.appElapsedTime();
+    return UiSystem()->TickCount();
+}

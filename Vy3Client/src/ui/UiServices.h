@@ -1,0 +1,120 @@
+// What the window toolkit needs from the rest of the program, gathered in
+// one place so that the toolkit stands on its own: the presentation shell,
+// the tip window and the popup menu, the hot keys, the interface sounds, the
+// class scripts and the operating-system services behind the root (cursor,
+// mouse capture, clipboard, caret, key state, clock).  The application fills
+// g_UiServices at start-up and clears what it takes back at exit; every
+// caller tests a hook for null before using it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/Win32Defs.h"
+
+class iRepresentShell;
+class KWndWindow;
+struct KUiCursorImage;
+
+// The tip window (the mouse-over text box) as the toolkit uses it.
+class KUiTipHost {
+public:
+    virtual ~KUiTipHost() = default;
+    // Hides the tip and forgets its owner.
+    virtual void Cancel() = 0;
+    // The window is being destroyed: forget it when it owns the tip.
+    virtual void OnWindowGone(KWndWindow* window) = 0;
+    // Whether the tip shows (or waits to show) for this owner.
+    virtual bool IsOwner(KWndWindow* window) = 0;
+    // Shows a one-text tip for the owner near the mouse position.
+    virtual void ShowText(KWndWindow* owner, int x, int y, const char* text, int length, uint32_t color) = 0;
+    // The per-frame step, run by the root's paint.
+    virtual void Step() = 0;
+};
+
+// The popup menu as the root uses it.
+class KUiPopupHost {
+public:
+    virtual ~KUiPopupHost() = default;
+    // Non-zero when the menu took the message.
+    virtual int HandleInput(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+    virtual void Paint() = 0;
+    // The window is being destroyed: forget it as the menu's owner.
+    virtual void OnOwnerGone(KWndWindow* window) = 0;
+};
+
+// The operating-system services of the toolkit.
+class KUiSystem {
+public:
+    virtual ~KUiSystem() = default;
+    // Milliseconds of a monotonic clock (wraps after 49 days).
+    virtual uint32_t TickCount() = 0;
+    virtual void ShowCursor(bool show) = 0;
+    // The shape of the system cursor: an image, or the arrow.  A null image
+    // with arrow false clears the cursor.
+    virtual void SetCursor(const KUiCursorImage* image, bool arrow) = 0;
+    // Moves the system cursor (client coordinates).
+    virtual void SetCursorPos(int x, int y) = 0;
+    // Captures or releases the system mouse for the main window.
+    virtual void CaptureMouse(bool capture) = 0;
+    // Gives the main window the system keyboard focus.
+    virtual void TakeKeyboardFocus() = 0;
+    // Whether the message being handled came from another thread or process.
+    virtual bool IsForeignMessage() = 0;
+    // Whether a button message at (x, y) agrees with the system's position of
+    // the current message; a message that does not is stale.
+    virtual bool MessagePosMatches(int x, int y) = 0;
+    // Shift 1, Control 2, Alt 4.
+    virtual int KeyModifiers() = 0;
+    // The clipboard's text in the game's code page; false when none.
+    virtual bool GetClipboardText(std::string& out) = 0;
+    virtual void SetClipboardText(const std::string& text) = 0;
+    virtual void EmptyClipboard() = 0;
+    // The system caret (client coordinates).
+    virtual void SetCaretPos(int x, int y) = 0;
+};
+
+// The request record of a class-script call: the class script
+// "\script\ui\class\<class>.lua" runs the named function with a and b.
+#pragma pack(push, 1)
+struct KClassScriptRequest {
+    char className[32];
+    char function[32];
+    int32_t a;
+    int32_t b;
+};
+#pragma pack(pop)
+static_assert(sizeof(KClassScriptRequest) == 72);
+
+struct KUiServices {
+    iRepresentShell* represent = nullptr;
+    KUiTipHost* tip = nullptr;
+    KUiPopupHost* popup = nullptr;
+    // Never null: the default system services until the application or a
+    // test sets its own.
+    KUiSystem* system = nullptr;
+    // Runs the hot-key command bound to (key, modifiers) with the hot-key
+    // context saved and restored; non-zero when a command ran.
+    int (*executeHotKey)(UINT key, int modifiers) = nullptr;
+    // Sets the cursor shape of the current interface mode again.
+    void (*updateCursorForMode)() = nullptr;
+    // Plays interface sound n.
+    void (*playUiSound)(int index) = nullptr;
+    // Hands a class-script request to the world library; its answer.
+    int (*callClassScript)(const KClassScriptRequest& request) = nullptr;
+    // The application timer in milliseconds (frame times, hot-key guard);
+    // null: the system clock.
+    uint32_t (*appElapsedTime)() = nullptr;
+};
+
+extern KUiServices g_UiServices;
+
+// The default system services (platform layer where it has the call, an
+// in-process clipboard, no cursor shapes).
+KUiSystem* UiDefaultSystem();
+// g_UiServices.system, or the default when it was cleared.
+KUiSystem* UiSystem();
+// The presentation shell, or null.
+inline iRepresentShell* UiRepresent() { return g_UiServices.represent; }
+// The application timer (or the system clock).
+uint32_t UiElapsedTime();

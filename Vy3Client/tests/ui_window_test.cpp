@@ -1,0 +1,391 @@
+// The window base: layout keys, sizes and follow rules, hit tests, dragging,
+// clicks, show and hide, deferred deletion, drawing helpers and class
+// scripts.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "support/ui_harness.h"
+#include "ui/KWndWindow.h"
+
+namespace {
+
+TEST(UiWindow, FreshWindowIsVisibleEmptyAndNeverHit) {
+    UiHarness ui;
+    KWndWindow w;
+    EXPECT_TRUE(w.IsVisible());
+    int width = -1, height = -1;
+    w.GetSize(&width, &height);
+    EXPECT_EQ(width, 0);
+    EXPECT_EQ(height, 0);
+    EXPECT_EQ(w.PtInWindow(0, 0, 1), 0);
+    EXPECT_EQ(w.TopChildFromPoint(0, 0), nullptr);
+    EXPECT_EQ(w.Init(nullptr, "Main"), 0);
+}
+
+TEST(UiWindow, InitReadsLayoutKeys) {
+    UiHarness ui;
+    KWndWindow parent, child;
+    parent.AppendChild(&child);
+    ASSERT_TRUE(ui.Layout("[Main]\nLeft=100\nTop=50\nWidth=300\nHeight=200\nMoveable=1\nClassName=Login_Panel\n"
+                          "[Child]\nLeft=10\nTop=20\nWidth=30\nHeight=40\nFollowMove=1,0\nFollowSize=0,1\n"
+                          "Disable=1\nPenetrate=1\nDummyWnd=1\nVisible=0\n",
+                          {{&parent, "Main"}, {&child, "Child"}}));
+    int x, y;
+    child.GetAbsolutePos(&x, &y);
+    EXPECT_EQ(x, 110);
+    EXPECT_EQ(y, 70);
+    EXPECT_STREQ(parent.GetClassName(), "Login_Panel");
+    uint32_t s = child.GetStyle();
+    EXPECT_TRUE(s & WND_S_FOLLOW_MOVE_X);
+    EXPECT_FALSE(s & WND_S_FOLLOW_MOVE_Y);
+    EXPECT_FALSE(s & WND_S_FOLLOW_SIZE_X);
+    EXPECT_TRUE(s & WND_S_FOLLOW_SIZE_Y);
+    EXPECT_TRUE(s & WND_S_DISABLED);
+    EXPECT_TRUE(s & WND_S_PENETRATE);
+    EXPECT_TRUE(s & WND_S_DUMMY);
+    EXPECT_FALSE(child.IsVisible());
+    EXPECT_TRUE(parent.GetStyle() & WND_S_MOVEABLE);
+    // A section that is not there keeps the defaults; a missing name fails.
+    KWndWindow other;
+    EXPECT_EQ(other.Init(nullptr, nullptr), 0);
+}
+
+TEST(UiWindow, ClassNameMustBePlainIdentifier) {
+    UiHarness ui;
+    struct Case {
+        const char* value;
+        const char* kept;
+    } cases[] = {
+        {"Login", "Login"},
+        {"_x9", "_x9"},
+        {"..\\..\\evil", ""},
+        {"a/b", ""},
+        {"9lives", ""},
+        {"name with space", ""},
+        {"abcdefghijklmnopqrstuvwxyz01234", "abcdefghijklmnopqrstuvwxyz01234"},   // 31 characters
+        {"abcdefghijklmnopqrstuvwxyz012345", ""},                                  // 32: too long
+    };
+    for (const Case& c : cases) {
+        KWndWindow w;
+        ASSERT_TRUE(ui.Layout(std::string("[Main]\nClassName=") + c.value + "\n", {{&w, "Main"}}));
+        EXPECT_STREQ(w.GetClassName(), c.kept) << c.value;
+    }
+}
+
+TEST(UiWindow, ClassScriptRequestIsChecked) {
+    UiHarness ui;
+    static KClassScriptRequest seen;
+    static int calls;
+    calls = 0;
+    g_UiServices.callClassScript = [](const KClassScriptRequest& r) {
+        seen = r;
+        ++calls;
+        return 7;
+    };
+    KWndWindow w;
+    EXPECT_EQ(w.CallClassScript("OnOpen", 1, 2), 0);  // no class name yet
+    ASSERT_TRUE(w.SetClassName("Shop"));
+    EXPECT_EQ(w.CallClassScript("OnOpen", 1, 2), 7);
+    EXPECT_STREQ(seen.className, "Shop");
+    EXPECT_STREQ(seen.function, "OnOpen");
+    EXPECT_EQ(seen.a, 1);
+    EXPECT_EQ(seen.b, 2);
+    EXPECT_EQ(w.CallClassScript("x; os.exit()", 1, 2), 0);
+    EXPECT_EQ(w.CallClassScript(std::string(32, 'f').c_str(), 1, 2), 0);
+    EXPECT_EQ(w.CallClassScript(nullptr, 1, 2), 0);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(UiWindow, SetSizeClampsAndChildrenFollow) {
+    UiHarness ui;
+    KWndWindow parent, mover, grower, still;
+    parent.AppendChild(&mover);
+    parent.AppendChild(&grower);
+    parent.AppendChild(&still);
+    ASSERT_TRUE(ui.Layout("[P]\nWidth=100\nHeight=100\n"
+                          "[M]\nLeft=50\nTop=60\nWidth=10\nHeight=10\nFollowMove=1,1\n"
+                          "[G]\nWidth=20\nHeight=30\nFollowSize=1,1\n"
+                          "[S]\nLeft=5\nTop=5\nWidth=7\nHeight=7\n",
+                          {{&parent, "P"}, {&mover, "M"}, {&grower, "G"}, {&still, "S"}}));
+    parent.SetSize(110, 120);
+    int x, y, w, h;
+    mover.GetPosition(&x, &y);
+    EXPECT_EQ(x, 60);
+    EXPECT_EQ(y, 80);
+    grower.GetSize(&w, &h);
+    EXPECT_EQ(w, 30);
+    EXPECT_EQ(h, 50);
+    still.GetPosition(&x, &y);
+    still.GetSize(&w, &h);
+    EXPECT_EQ(x, 5);
+    EXPECT_EQ(w, 7);
+
+    parent.SetSize(-5, 10);
+    parent.GetSize(&w, &h);
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(h, 10);
+    // The same size again notifies nobody.
+    mover.GetPosition(&x, &y);
+    parent.SetSize(0, 10);
+    int x2, y2;
+    mover.GetPosition(&x2, &y2);
+    EXPECT_EQ(x2, x);
+    EXPECT_EQ(y2, y);
+}
+
+TEST(UiWindow, HitTestsHonourPenetrateDummyAndDisabled) {
+    UiHarness ui;
+    KWndWindow top, back, glass, dummy, dummyKid, hiddenKid, off;
+    top.AppendChild(&back);
+    top.AppendChild(&glass);
+    top.AppendChild(&dummy);
+    top.AppendChild(&off);
+    dummy.AppendChild(&dummyKid);
+    dummy.AppendChild(&hiddenKid);
+    ASSERT_TRUE(ui.Layout("[Top]\nWidth=400\nHeight=400\n"
+                          "[Back]\nWidth=100\nHeight=100\n"
+                          "[Glass]\nWidth=100\nHeight=100\nPenetrate=1\n"
+                          "[Dummy]\nLeft=200\nWidth=200\nHeight=200\nDummyWnd=1\n"
+                          "[Kid]\nWidth=50\nHeight=50\n"
+                          "[Hidden]\nLeft=100\nWidth=50\nHeight=50\nVisible=0\n"
+                          "[Off]\nTop=300\nWidth=50\nHeight=50\nDisable=1\n",
+                          {{&top, "Top"},
+                           {&back, "Back"},
+                           {&glass, "Glass"},
+                           {&dummy, "Dummy"},
+                           {&dummyKid, "Kid"},
+                           {&hiddenKid, "Hidden"},
+                           {&off, "Off"}}));
+    EXPECT_EQ(top.TopChildFromPoint(10, 10), &back);  // through the glass
+    EXPECT_EQ(glass.PtInWindow(10, 10, 1), 1);
+    EXPECT_EQ(top.TopChildFromPoint(210, 10), &dummyKid);
+    EXPECT_EQ(top.TopChildFromPoint(310, 10), &top);  // only the hidden child lies there
+    EXPECT_EQ(top.TopChildFromPoint(310, 150), &top);  // no child of the dummy there
+    EXPECT_EQ(top.TopChildFromPoint(10, 310), &top);   // disabled children are skipped
+    EXPECT_EQ(top.TopChildFromPoint(500, 500), nullptr);
+}
+
+TEST(UiWindow, DragMovesNotifiesAndEndsWithoutClick) {
+    UiHarness ui;
+    UiProbe panel(ui.log, "panel");
+    KWndWindow bar;
+    panel.AppendChild(&bar);
+    WndRoot_AddWindow(&panel, 1);
+    ASSERT_TRUE(ui.Layout("[Panel]\nWidth=300\nHeight=300\n[Bar]\nLeft=10\nTop=10\nWidth=100\nHeight=20\nMoveable=1\n",
+                          {{&panel, "Panel"}, {&bar, "Bar"}}));
+    ui.MouseMove(50, 20);
+    ui.LButtonDown(50, 20);
+    EXPECT_TRUE(bar.IsDragging());
+    EXPECT_EQ(WndRoot_GetCapture(), &bar);
+    EXPECT_TRUE(ui.system.captured);
+    ui.MouseMove(53, 18);
+    int x, y;
+    bar.GetPosition(&x, &y);
+    EXPECT_EQ(x, 13);
+    EXPECT_EQ(y, 8);
+    const UiMessage* moved = ui.log.Last("panel", WND_NOTIFY_MOVED);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(static_cast<uint32_t>(moved->lParam), 0xFFFE0003u);
+    EXPECT_EQ(WndFromParam(moved->wParam), &bar);
+    ui.log.Clear();
+    ui.LButtonUp(53, 18);
+    EXPECT_FALSE(bar.IsDragging());
+    EXPECT_EQ(WndRoot_GetCapture(), nullptr);
+    moved = ui.log.Last("panel", WND_NOTIFY_MOVED);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->lParam, 0);
+    EXPECT_EQ(ui.log.Count("panel", WND_NOTIFY_CLICK), 0);
+}
+
+TEST(UiWindow, ClickOnPlainChildNotifiesParentOnce) {
+    UiHarness ui;
+    UiProbe panel(ui.log, "panel");
+    KWndWindow child;
+    panel.AppendChild(&child);
+    WndRoot_AddWindow(&panel, 1);
+    ASSERT_TRUE(ui.Layout("[Panel]\nWidth=300\nHeight=300\n[Child]\nLeft=10\nTop=10\nWidth=50\nHeight=50\n",
+                          {{&panel, "Panel"}, {&child, "Child"}}));
+    ui.Click("Child");
+    EXPECT_EQ(ui.log.Count("panel", WND_NOTIFY_CLICK), 1);
+    EXPECT_EQ(ui.log.Count("panel", WM_LBUTTONDOWN), 0);
+    EXPECT_EQ(WndFromParam(ui.log.Last("panel", WND_NOTIFY_CLICK)->wParam), &child);
+}
+
+TEST(UiWindow, HideDropsFocusOfDescendantAndTellsChildren) {
+    UiHarness ui;
+    KWndWindow top, mid;
+    UiProbe leaf(ui.log, "leaf");
+    top.AppendChild(&mid);
+    mid.AppendChild(&leaf);
+    WndRoot_AddWindow(&top, 1);
+    WndRoot_SetFocus(&leaf, 0);
+    ASSERT_EQ(WndRoot_GetFocus(), &leaf);
+    top.Hide();
+    EXPECT_EQ(WndRoot_GetFocus(), nullptr);
+    EXPECT_EQ(ui.log.Count("leaf", WND_MSG_KILL_FOCUS), 1);
+    EXPECT_TRUE(leaf.IsVisible());  // its own bit is kept
+    ui.log.Clear();
+    mid.Hide();
+    EXPECT_EQ(ui.log.Count("leaf", WND_MSG_HIDDEN), 1);
+    mid.Show();
+    EXPECT_EQ(ui.log.Count("leaf", WND_MSG_SHOWN), 1);
+}
+
+TEST(UiWindow, MarkedWindowIsPaintedThenDeletedByTheWalk) {
+    UiHarness ui;
+    static int destroyed;
+    destroyed = 0;
+    struct Doomed : KWndWindow {
+        ~Doomed() override { ++destroyed; }
+        void PaintWindow() override { ++painted; }
+        int painted = 0;
+    };
+    auto* w = new Doomed;
+    KWndRef ref(w);
+    WndRoot_AddWindow(w, 0);
+    w->MarkForDeletion();
+    ui.Paint();
+    EXPECT_EQ(w->painted, 1);
+    EXPECT_EQ(destroyed, 0);
+    ui.FrameWalk();
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(WndRoot_GetLayerHead(0)->GetNextWnd(), nullptr);
+}
+
+TEST(UiWindow, DestroyedWindowLeavesTreeAndRootConsistent) {
+    UiHarness ui;
+    KWndWindow parent, a, c;
+    parent.AppendChild(&a);
+    WndRoot_AddWindow(&parent, 1);
+    {
+        KWndWindow b;
+        KWndWindow grandchild;
+        parent.AppendChild(&b);
+        parent.AppendChild(&c);
+        b.AppendChild(&grandchild);
+        WndRoot_SetFocus(&b, 0);
+        WndRoot_SetModal(&b);
+        WndRoot_SetCapture(&b, 1);
+        // grandchild goes first (declared later), then b
+    }
+    EXPECT_EQ(WndRoot_GetFocus(), nullptr);
+    EXPECT_EQ(WndRoot_GetModal(0), nullptr);
+    EXPECT_EQ(WndRoot_GetCapture(), nullptr);
+    EXPECT_EQ(parent.GetFirstChild(), &a);
+    EXPECT_EQ(a.GetNextWnd(), &c);
+    EXPECT_EQ(c.GetPrevWnd(), &a);
+}
+
+TEST(UiWindow, TreeOperationsRefuseCycles) {
+    UiHarness ui;
+    KWndWindow a, b;
+    a.AppendChild(&b);
+    b.AppendChild(&a);  // would make a its own ancestor
+    EXPECT_EQ(a.GetParent(), nullptr);
+    EXPECT_EQ(b.GetParent(), &a);
+    a.AddChild(&a);
+    EXPECT_EQ(a.GetParent(), nullptr);
+    a.AppendChild(nullptr);
+    a.AppendSibling(nullptr);
+}
+
+TEST(UiWindow, BringToTopReordersSiblings) {
+    UiHarness ui;
+    KWndWindow p, a, b, c;
+    p.AppendChild(&a);
+    p.AppendChild(&b);
+    p.AppendChild(&c);
+    a.BringToTop();
+    EXPECT_EQ(p.GetFirstChild(), &b);
+    EXPECT_EQ(b.GetNextWnd(), &c);
+    EXPECT_EQ(c.GetNextWnd(), &a);
+    EXPECT_EQ(a.GetNextWnd(), nullptr);
+    p.AddChild(&a);  // head of the chain
+    EXPECT_EQ(p.GetFirstChild(), &a);
+}
+
+// Drawing through a clipping child: what lies outside the parent is cut.
+class Drawer : public KWndWindow {
+public:
+    int Image(int x, int y, int clip) {
+        KDrawImage r{};
+        std::strcpy(r.name, "\\spr\\x.spr");
+        r.x = x;
+        r.y = y;
+        return DrawImage(r, clip);
+    }
+    int Frame(int x1, int y1, int x2, int y2) {
+        KDrawFrameRect r{};
+        r.x1 = x1, r.y1 = y1, r.x2 = x2, r.y2 = y2;
+        return DrawFrameRect(r, 1);
+    }
+    int Alpha(uint8_t opacity) {
+        KDrawAlphaRect r{};
+        r.x2 = 5, r.y2 = 5;
+        r.color.a = opacity;
+        return FillAlphaRect(r, 1);
+    }
+    int Rich(const char* text, int* lines, int x = 10) {
+        return DrawRichText(12, x, 0, text, -1, 0, 0xFFFFFF, 0, 0, 1, lines, 1);
+    }
+};
+
+TEST(UiWindow, DrawingHelpersClipAndConvert) {
+    UiHarness ui;
+    KWndWindow parent;
+    Drawer d;
+    parent.AppendChild(&d);
+    ASSERT_TRUE(ui.Layout("[P]\nLeft=100\nTop=100\nWidth=50\nHeight=50\n[D]\nLeft=-10\nTop=0\nWidth=40\nHeight=40\n",
+                          {{&parent, "P"}, {&d, "D"}}));
+    d.SetClipping(true);
+    ASSERT_EQ(d.Image(0, 0, 1), 1);
+    KDrawImagePart p = ui.shell.ImageParts().back();
+    EXPECT_EQ(p.x, 90);
+    EXPECT_EQ(p.y, 100);
+    EXPECT_EQ(p.left, 10);  // the parent starts at 100
+    EXPECT_EQ(p.right, 40);
+    EXPECT_EQ(p.bottom, 40);
+    EXPECT_EQ(d.Image(100, 0, 1), 0);  // wholly outside
+    EXPECT_EQ(d.Image(100, 0, 0), 1);  // clip not asked
+    KDrawImage empty{};
+    (void)empty;
+    EXPECT_EQ(d.Frame(5, 5, 2, 2), 0);  // empty rectangle
+    EXPECT_EQ(d.Alpha(255), 1);
+    auto rec = ui.shell.batches.back().Record<KDrawAlphaRect>(0);
+    EXPECT_EQ(rec.color.a, 0);
+    EXPECT_EQ(d.Alpha(0), 1);
+    rec = ui.shell.batches.back().Record<KDrawAlphaRect>(0);
+    EXPECT_EQ(rec.color.a, 31);
+    int lines = -1;
+    EXPECT_EQ(d.Rich(nullptr, &lines), 0);
+    EXPECT_EQ(d.Rich("", &lines), 1);  // measures nothing: nothing drawn
+    EXPECT_EQ(d.Rich("abc", &lines), 1);
+    EXPECT_EQ(lines, 1);
+    ASSERT_FALSE(ui.shell.texts.empty());
+    EXPECT_EQ(ui.shell.texts.back().x, 100);
+    EXPECT_EQ(d.Rich("abc", &lines, 0), 0);  // starts left of the clip rectangle
+}
+
+TEST(UiWindow, ChildrenBoundsCoverAllDescendants) {
+    // Parents get the scrolled children's bounds from GetChildrenBounds.
+    UiHarness ui;
+    KWndWindow p, a, b;
+    p.AppendChild(&a);
+    a.AppendChild(&b);
+    ASSERT_TRUE(ui.Layout("[P]\nLeft=10\nTop=10\n[A]\nLeft=5\nTop=5\nWidth=10\nHeight=10\n"
+                          "[B]\nLeft=20\nTop=-10\nWidth=10\nHeight=5\n",
+                          {{&p, "P"}, {&a, "A"}, {&b, "B"}}));
+    RECT r;
+    p.GetChildrenBounds(r);
+    EXPECT_EQ(r.left, 15);
+    EXPECT_EQ(r.top, 5);
+    EXPECT_EQ(r.right, 45);
+    EXPECT_EQ(r.bottom, 25);
+    KWndWindow lone;
+    lone.GetChildrenBounds(r);
+    EXPECT_EQ(r.left, r.right);
+}
+
+}  // namespace

@@ -1,0 +1,39 @@
+// Feeds arbitrary game-server frames to the world: the whole input goes
+// through the frame splitter, then the input's tail is handed as one message
+// to every registered handler in turn (with the handler's id in byte 0), so
+// each handler meets truncated, overlong and garbage messages.  The buffers
+// are exactly as long as the data, so any read past a message is caught.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "core/WorldReset.h"
+#include "core/iCoreShell.h"
+#include "protocol/Protocol.h"
+#include "protocol/S2CDispatch.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool once = [] {
+        ResetWorldState();
+        return true;
+    }();
+    (void)once;
+    // The first byte chooses whether the late ids are variable yet.
+    if (size == 0) return 0;
+    S2CSetLateIdsVariable((data[0] & 1) != 0);
+    ++data;
+    --size;
+
+    std::vector<uint8_t> frame(data, data + size);
+    CoreHandleServerFrame(frame.empty() ? nullptr : frame.data(), static_cast<uint32_t>(frame.size()));
+
+    for (int id = S2C_PROTOCOL_FIRST; id <= S2C_PROTOCOL_LAST; ++id) {
+        if (!GetS2CHandler(id)) continue;
+        std::vector<uint8_t> message(size + 1);
+        message[0] = static_cast<uint8_t>(id);
+        if (size) std::memcpy(message.data() + 1, data, size);
+        CoreGetShell(CORE_INTERFACE_VERSION)->HandlePacket(message.data(), static_cast<uint32_t>(message.size()));
+    }
+    return 0;
+}

@@ -1,0 +1,15 @@
+-- Default key bindings of the interface.  Context 1: in the world; 4: the
+-- login screens.
+AddCommand("LButton", "MouseAction", "Mouse_Action()", 1)
+AddCommand("RButton", "MouseForce", "Mouse_Force0()", 1)
+AddCommand("Shift+LButton", "MouseMove", "Mouse_MoveTo(0)", 1)
+AddCommand("Ctrl+RButton", "MouseMenu", "Mouse_Menu()", 1)
+AddCommand("F1", "Help", "Open(\"help\")", 1)
+AddCommand("F3", "Status", "Open(\"status\")", 1)
+AddCommand("F4", "Items", "Open(\"Items\")", 1)
+AddCommand("F5", "Skills", "Open(\"skills\")", 1)
+AddCommand("Tab", "Map", "Open(\"map\")", 1)
+AddCommand("Ctrl+R", "Run", "Switch(\"run\")", 1)
+AddCommand("Ctrl+S", "Sit", "Switch(\"sit\")", 1)
+RegisterFunctionAlias("sit", "Switch", 1, "sit")
+RegisterFunctionAlias("run", "Switch", 1, "run")

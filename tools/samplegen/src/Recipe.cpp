@@ -1,0 +1,131 @@
+#include "Recipe.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/ByteReader.h"
+
+namespace sg {
+
+namespace {
+
+constexpr size_t kMaxLine = 1024;
+constexpr size_t kMaxItems = 10000;
+
+std::vector<std::string> Words(std::string_view line) {
+    std::vector<std::string> out;
+    std::string cur;
+    for (char c : line) {
+        if (c == '#') break;
+        if (c == ' ' || c == '\t' || c == '\r') {
+            if (!cur.empty()) out.push_back(std::move(cur));
+            cur.clear();
+        } else {
+            cur.push_back(c);
+        }
+    }
+    if (!cur.empty()) out.push_back(std::move(cur));
+    return out;
+}
+
+bool Int(const std::string& s, int lo, int hi, int& v) {
+    errno = 0;
+    char* end = nullptr;
+    const long n = std::strtol(s.c_str(), &end, 10);
+    if (s.empty() || errno || !end || *end || n < lo || n > hi) return false;
+    v = static_cast<int>(n);
+    return true;
+}
+
+bool GamePath(const std::string& p) {
+    if (p.size() < 2 || p[0] != '\\' || p.size() > 200) return false;
+    return p.find("..") == std::string::npos && p.find('/') == std::string::npos;
+}
+
+}  // namespace
+
+bool ParseRecipe(std::string_view text, Recipe& out, std::string& error) {
+    Recipe r;
+    plat::ByteReader rd(text);
+    int lineNo = 0;
+    size_t items = 0;
+    while (!rd.atEnd()) {
+        ++lineNo;
+        const size_t start = rd.pos();
+        while (rd.has(1) && text[rd.pos()] != '\n') rd.skip(1);
+        const std::string_view line = text.substr(start, rd.pos() - start);
+        if (rd.has(1)) rd.skip(1);
+        auto fail = [&](const std::string& why) {
+            error = "line " + std::to_string(lineNo) + ": " + why;
+            return false;
+        };
+        if (line.size() > kMaxLine) return fail("line too long");
+        const auto w = Words(line);
+        if (w.empty()) continue;
+        if (++items > kMaxItems) return fail("too many statements");
+        if (w[0] == "sprite") {
+            SpriteSpec s;
+            int cr = 0, cg = 0, cb = 0;
+            if (w.size() < 8 || !GamePath(w[1]) || !Int(w[2], 1, 2048, s.width) || !Int(w[3], 1, 2048, s.height) ||
+                !Int(w[5], 0, 255, cr) || !Int(w[6], 0, 255, cg) || !Int(w[7], 0, 255, cb))
+                return fail("sprite PATH WIDTH HEIGHT STYLE R G B [frames=N] [centre=X,Y]");
+            s.path = w[1];
+            s.style = w[4];
+            if (s.style != "fill" && s.style != "frame" && s.style != "button" && s.style != "bar" &&
+                s.style != "panel" && s.style != "figure" && s.style != "tile")
+                return fail("unknown sprite style '" + s.style + "'");
+            s.r = static_cast<uint8_t>(cr);
+            s.g = static_cast<uint8_t>(cg);
+            s.b = static_cast<uint8_t>(cb);
+            s.frames = s.style == "button" ? 3 : 1;
+            for (size_t i = 8; i < w.size(); ++i) {
+                if (w[i].rfind("frames=", 0) == 0) {
+                    if (!Int(w[i].substr(7), 1, 64, s.frames)) return fail("bad frames");
+                } else if (w[i].rfind("centre=", 0) == 0) {
+                    const std::string v = w[i].substr(7);
+                    const size_t comma = v.find(',');
+                    if (comma == std::string::npos || !Int(v.substr(0, comma), -2048, 2048, s.centreX) ||
+                        !Int(v.substr(comma + 1), -2048, 2048, s.centreY))
+                        return fail("bad centre");
+                } else {
+                    return fail("unknown option '" + w[i] + "'");
+                }
+            }
+            r.sprites.push_back(std::move(s));
+        } else if (w[0] == "font") {
+            FontSpec f;
+            if (w.size() != 3 || !GamePath(w[1]) || !Int(w[2], 8, 32, f.size)) return fail("font PATH SIZE");
+            f.path = w[1];
+            r.fonts.push_back(std::move(f));
+        } else if (w[0] == "cursor") {
+            CursorSpec c;
+            int cr = 0, cg = 0, cb = 0;
+            if (w.size() != 5 || !GamePath(w[1]) || !Int(w[2], 0, 255, cr) || !Int(w[3], 0, 255, cg) ||
+                !Int(w[4], 0, 255, cb))
+                return fail("cursor PATH R G B");
+            c.path = w[1];
+            c.r = static_cast<uint8_t>(cr);
+            c.g = static_cast<uint8_t>(cg);
+            c.b = static_cast<uint8_t>(cb);
+            r.cursors.push_back(std::move(c));
+        } else if (w[0] == "region") {
+            RegionSpec g;
+            if (w.size() < 4 || w.size() > 5 || !GamePath(w[1]) || !Int(w[2], 0, 999, g.rx) ||
+                !Int(w[3], 0, 999, g.ry))
+                return fail("region MAPFOLDER RX RY [ground=SPRITE]");
+            if (w.size() == 5) {
+                if (w[4].rfind("ground=", 0) != 0 || !GamePath(w[4].substr(7)) || w[4].size() - 7 > 120)
+                    return fail("bad ground sprite");
+                g.ground = w[4].substr(7);
+            }
+            g.mapFolder = w[1];
+            r.regions.push_back(std::move(g));
+        } else {
+            return fail("unknown statement '" + w[0] + "'");
+        }
+    }
+    out = std::move(r);
+    return true;
+}
+
+}  // namespace sg

@@ -1,0 +1,55 @@
+// The recipe of the generated part of the sample game folder: sprites drawn
+// from simple shapes, glyph fonts rendered from a system font, and map region
+// files.  One statement a line, '#' starts a comment:
+//   sprite PATH WIDTH HEIGHT STYLE R G B [frames=N] [centre=X,Y]
+//       STYLE: fill, frame, button (3 frames: up, pressed, hover), bar,
+//       panel (filled with a light frame), figure (a standing character,
+//       one frame per direction), tile (a ground tile with a speckle)
+//   font PATH SIZE
+//   cursor PATH R G B   (a 32 x 32 arrow cursor file, hot spot at its tip)
+//   region MAPFOLDER RX RY [ground=SPRITE]   (SPRITE covers the ground)
+// Paths are game paths (backslashes) below the output folder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sg {
+
+struct SpriteSpec {
+    std::string path;
+    int width = 0, height = 0;
+    std::string style;
+    uint8_t r = 0, g = 0, b = 0;
+    int frames = 1;
+    int centreX = 0, centreY = 0;
+};
+
+struct CursorSpec {
+    std::string path;
+    uint8_t r = 255, g = 255, b = 255;
+};
+
+struct FontSpec {
+    std::string path;
+    int size = 12;
+};
+
+struct RegionSpec {
+    std::string mapFolder;
+    int rx = 0, ry = 0;
+    std::string ground;  // tile sprite of every ground cell, or empty
+};
+
+struct Recipe {
+    std::vector<SpriteSpec> sprites;
+    std::vector<FontSpec> fonts;
+    std::vector<CursorSpec> cursors;
+    std::vector<RegionSpec> regions;
+};
+
+bool ParseRecipe(std::string_view text, Recipe& out, std::string& error);
+
+}  // namespace sg

@@ -1,0 +1,264 @@
+#include "Writers.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/KBitmap.h"
+#include "engine/KSprite.h"
+#include "platform/ByteReader.h"
+#include "platform/TextEncoding.h"
+
+namespace sg {
+
+namespace {
+
+uint8_t Scale(uint8_t c, double f) { return static_cast<uint8_t>(std::min(255.0, c * f)); }
+
+// Palette: 0 transparent key, 1 colour, 2 dark, 3 light, 4 white, 5 outline,
+// 16..47 a ramp from dark to light.
+void SetPalette(KBitmap& bmp, const SpriteSpec& s) {
+    KPAL32* p = bmp.GetPal32();
+    auto set = [&](int i, uint8_t r, uint8_t g, uint8_t b) {
+        p[i].Red = r;
+        p[i].Green = g;
+        p[i].Blue = b;
+        p[i].Alpha = 0;
+    };
+    set(0, 0, 0, 0);
+    set(1, s.r, s.g, s.b);
+    set(2, Scale(s.r, 0.55), Scale(s.g, 0.55), Scale(s.b, 0.55));
+    set(3, Scale(s.r, 1.4), Scale(s.g, 1.4), Scale(s.b, 1.4));
+    set(4, 255, 255, 255);
+    set(5, 16, 16, 16);
+    for (int i = 0; i < 32; ++i) {
+        const double f = 0.5 + i / 31.0;
+        set(16 + i, Scale(s.r, f), Scale(s.g, f), Scale(s.b, f));
+    }
+    bmp.MakePalette();
+}
+
+void Rect(KBitmap& b, int x0, int y0, int x1, int y1, int index) {
+    for (int y = std::max(0, y0); y < std::min(b.GetHeight(), y1); ++y)
+        for (int x = std::max(0, x0); x < std::min(b.GetWidth(), x1); ++x) b.PutPixel(x, y, index);
+}
+
+void Border(KBitmap& b, int thick, int index) {
+    const int w = b.GetWidth(), h = b.GetHeight();
+    Rect(b, 0, 0, w, thick, index);
+    Rect(b, 0, h - thick, w, h, index);
+    Rect(b, 0, 0, thick, h, index);
+    Rect(b, w - thick, 0, w, h, index);
+}
+
+void Ellipse(KBitmap& b, double cx, double cy, double rx, double ry, int index) {
+    for (int y = 0; y < b.GetHeight(); ++y)
+        for (int x = 0; x < b.GetWidth(); ++x) {
+            const double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
+            if (dx * dx + dy * dy <= 1.0) b.PutPixel(x, y, index);
+        }
+}
+
+void DrawFrame(KBitmap& b, const SpriteSpec& s, int frame) {
+    const int w = s.width, h = s.height;
+    b.Clear(0);
+    if (s.style == "fill") {
+        Rect(b, 0, 0, w, h, 1);
+    } else if (s.style == "frame") {
+        Border(b, std::max(1, std::min(w, h) / 16), 3);
+    } else if (s.style == "panel") {
+        Rect(b, 0, 0, w, h, 2);
+        Border(b, 2, 3);
+    } else if (s.style == "button") {
+        Rect(b, 0, 0, w, h, frame == 1 ? 2 : frame == 2 ? 3 : 1);
+        Border(b, 1, frame == 1 ? 5 : 4);
+    } else if (s.style == "bar") {
+        for (int x = 0; x < w; ++x) Rect(b, x, 0, x + 1, h, 16 + x * 31 / std::max(1, w - 1));
+    } else if (s.style == "tile") {
+        Rect(b, 0, 0, w, h, 1);
+        uint32_t seed = 12345u + static_cast<uint32_t>(frame) * 7919u;
+        for (int i = 0; i < w * h / 12; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            const int x = static_cast<int>((seed >> 8) % static_cast<uint32_t>(w));
+            const int y = static_cast<int>((seed >> 20) % static_cast<uint32_t>(h));
+            b.PutPixel(x, y, (seed & 1) ? 2 : 3);
+        }
+    } else if (s.style == "figure") {
+        // A standing figure seen from above at an angle; a light mark shows
+        // the facing direction of the frame.
+        Ellipse(b, w / 2.0, h * 0.92, w * 0.35, h * 0.06, 5);     // shadow
+        Ellipse(b, w / 2.0, h * 0.62, w * 0.28, h * 0.30, 1);     // body
+        Ellipse(b, w / 2.0, h * 0.22, w * 0.18, h * 0.14, 3);     // head
+        const double a = 2 * M_PI * frame / std::max(1, s.frames);
+        Ellipse(b, w / 2.0 - std::sin(a) * w * 0.14, h * 0.22 + std::cos(a) * h * 0.06, w * 0.06, h * 0.04, 5);
+    }
+}
+
+}  // namespace
+
+std::vector<uint8_t> MakeSprite(const SpriteSpec& s) {
+    KSpriteMaker maker;
+    KBitmap bmp;
+    if (!bmp.Init(s.width, s.height, 256)) return {};
+    SetPalette(bmp, s);
+    for (int f = 0; f < s.frames; ++f) {
+        DrawFrame(bmp, s, f);
+        if (!maker.AddFrame(&bmp, 1)) return {};
+    }
+    maker.SetCenter(s.centreX, s.centreY);
+    maker.SetDirections(s.style == "figure" ? s.frames : 1);
+    maker.SetInterval(1);
+    return maker.SaveToMemory();
+}
+
+std::vector<uint8_t> MakeFont(const FontSpec& spec, const std::string& facePath, std::string& error) {
+    FT_Library lib = nullptr;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&lib)) {
+        error = "cannot start FreeType";
+        return {};
+    }
+    if (FT_New_Face(lib, facePath.c_str(), 0, &face)) {
+        error = "cannot open the font face " + facePath;
+        FT_Done_FreeType(lib);
+        return {};
+    }
+    // Every byte advances half the font size, so the glyphs are drawn into
+    // cells of that width (a little wider lets accents overhang).
+    const int cellW = spec.size / 2 + 1;
+    const int cellH = spec.size;
+    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(spec.size * 5 / 6));
+    const int ascender = static_cast<int>(face->size->metrics.ascender >> 6);
+    const int baseline = std::min(cellH - 1, std::max(1, ascender + (cellH - (spec.size * 5 / 6)) / 2));
+
+    std::vector<uint32_t> table(256, 0);
+    std::vector<uint8_t> data = {0};
+    std::vector<uint8_t> cov(static_cast<size_t>(cellW * cellH));
+    for (int b = 33; b < 256; ++b) {
+        const uint32_t cp = b < 0x80 ? static_cast<uint32_t>(b) : plat::Tcvn3ToCodePoint(static_cast<uint8_t>(b));
+        if (cp == 0 || b == 0x7F) continue;
+        if (FT_Load_Char(face, cp, FT_LOAD_RENDER)) continue;
+        const FT_Bitmap& bm = face->glyph->bitmap;
+        std::fill(cov.begin(), cov.end(), 0);
+        const int left = std::max(0, face->glyph->bitmap_left);
+        const int top = baseline - face->glyph->bitmap_top;
+        bool any = false;
+        for (unsigned y = 0; y < bm.rows; ++y)
+            for (unsigned x = 0; x < bm.width; ++x) {
+                const int cx = left + static_cast<int>(x), cy = top + static_cast<int>(y);
+                if (cx < 0 || cy < 0 || cx >= cellW || cy >= cellH) continue;
+                const uint8_t v = bm.buffer[y * static_cast<unsigned>(bm.pitch) + x];
+                cov[static_cast<size_t>(cy * cellW + cx)] = static_cast<uint8_t>(v >> 5);
+                any = any || v >= 32;
+            }
+        if (!any) continue;
+        table[static_cast<size_t>(b)] = static_cast<uint32_t>(data.size());
+        for (int y = 0; y < cellH; ++y) {
+            int x = 0;
+            while (x < cellW) {
+                const uint8_t level = cov[static_cast<size_t>(y * cellW + x)];
+                int len = 1;
+                while (x + len < cellW && len < 31 && cov[static_cast<size_t>(y * cellW + x + len)] == level) ++len;
+                data.push_back(static_cast<uint8_t>(len | (level << 5)));
+                x += len;
+            }
+        }
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(lib);
+
+    plat::ByteWriter w;
+    w.bytes("ASF", 4).u32(static_cast<uint32_t>(data.size())).u32(256).u16(static_cast<uint16_t>(cellW)).u16(
+        static_cast<uint16_t>(cellH));
+    for (uint32_t off : table) w.u32(off);
+    w.bytes(data.data(), data.size());
+    return std::move(w.buffer());
+}
+
+std::vector<uint8_t> MakeRegion(const std::string& groundSprite, int groundFrames) {
+    // Sections 0 (obstacles, all free), 2 and 3 (no characters or objects),
+    // 4 (ground tiles); 1 and 5 absent.
+    plat::ByteWriter ground;
+    if (!groundSprite.empty()) {
+        const uint32_t tiles = 16 * 16;
+        ground.u32(tiles).u32(0).u32(0);
+        for (uint16_t y = 0; y < 16; ++y)
+            for (uint16_t x = 0; x < 16; ++x) {
+                ground.u16(x).u16(y).u16(static_cast<uint16_t>((x + y) % std::max(1, groundFrames)));
+                ground.u16(static_cast<uint16_t>(groundSprite.size())).str(groundSprite);
+            }
+        ground.patchU32(8, static_cast<uint32_t>(ground.size()));
+    }
+    const uint32_t obstacle = 2048, head = 12, groundLen = static_cast<uint32_t>(ground.size());
+    plat::ByteWriter w;
+    w.u32(6);
+    w.u32(0).u32(obstacle);
+    w.u32(0).u32(0);
+    w.u32(obstacle).u32(head);
+    w.u32(obstacle + head).u32(head);
+    w.u32(groundLen ? obstacle + 2 * head : 0).u32(groundLen);
+    w.u32(0).u32(0);
+    w.zeros(obstacle);
+    w.zeros(head).zeros(head);
+    w.bytes(ground.buffer().data(), ground.size());
+    return std::move(w.buffer());
+}
+
+std::vector<uint8_t> MakeCursor(const CursorSpec& c) {
+    constexpr int kSide = 32;
+    // Arrow: inside where x <= y / 2 + 1 for the head (rows 0..19), a stem below.
+    auto inside = [](int x, int y) {
+        if (y < 20) return x <= y * 2 / 3;
+        return y < 30 && x >= 4 && x <= 8;
+    };
+    std::vector<uint32_t> px(kSide * kSide, 0);  // 0xAARRGGBB, top-down
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            if (!inside(x, y)) continue;
+            const bool edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
+            px[static_cast<size_t>(y * kSide + x)] =
+                edge ? 0xFF101010u : (0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b);
+        }
+    const uint32_t xorBytes = kSide * kSide * 4, andBytes = kSide * 4;
+    const uint32_t dib = 40 + xorBytes + andBytes;
+    plat::ByteWriter w;
+    w.u16(0).u16(2).u16(1);                                      // cursor directory, one entry
+    w.u8(kSide).u8(kSide).u8(0).u8(0).u16(0).u16(0).u32(dib).u32(6 + 16);  // hot spot (0, 0)
+    w.u32(40).i32(kSide).i32(kSide * 2).u16(1).u16(32).u32(0).u32(xorBytes + andBytes).zeros(16);
+    for (int y = kSide - 1; y >= 0; --y)
+        for (int x = 0; x < kSide; ++x) {
+            const uint32_t p = px[static_cast<size_t>(y * kSide + x)];
+            w.u8(static_cast<uint8_t>(p)).u8(static_cast<uint8_t>(p >> 8)).u8(static_cast<uint8_t>(p >> 16)).u8(
+                static_cast<uint8_t>(p >> 24));
+        }
+    for (int y = kSide - 1; y >= 0; --y)
+        for (int byte = 0; byte < kSide / 8; ++byte) {
+            uint8_t m = 0;
+            for (int bit = 0; bit < 8; ++bit)
+                if (!px[static_cast<size_t>(y * kSide + byte * 8 + bit)]) m |= static_cast<uint8_t>(0x80 >> bit);
+            w.u8(m);
+        }
+    return std::move(w.buffer());
+}
+
+std::string TextToGame(const std::string& utf8) {
+    std::string out;
+    size_t i = 0;
+    while (i < utf8.size()) {
+        size_t j = i;
+        while (j < utf8.size() && static_cast<unsigned char>(utf8[j]) >= 0x20) ++j;
+        out += plat::Utf8ToGame(std::string_view(utf8).substr(i, j - i), plat::CodePage::Tcvn3);
+        if (j < utf8.size()) {
+            const char c = utf8[j];
+            if (c == '\n') out += "\r\n";
+            else if (c != '\r') out.push_back(c);
+            ++j;
+        }
+        i = j;
+    }
+    return out;
+}
+
+}  // namespace sg

@@ -1,0 +1,30 @@
+// The writers of the generated files: sprites, glyph fonts and region files,
+// each as the bytes of the file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Recipe.h"
+
+namespace sg {
+
+std::vector<uint8_t> MakeSprite(const SpriteSpec& spec);
+// A 256-glyph font whose glyph for byte b shows the TCVN3 character b, drawn
+// from the TrueType face at `facePath`.  Empty on failure (`error` says why).
+std::vector<uint8_t> MakeFont(const FontSpec& spec, const std::string& facePath, std::string& error);
+// A region file with a free obstacle grid, no client-side characters or
+// objects, and every ground cell (32 x 64 units) covered with frame
+// (x + y) % frames of the tile sprite when one is named.
+std::vector<uint8_t> MakeRegion(const std::string& groundSprite = {}, int groundFrames = 1);
+
+// A cursor file (icon directory, one 32 x 32 frame of 32-bit colour with
+// alpha and its mask): an arrow with a dark outline, hot spot (0, 0).
+std::vector<uint8_t> MakeCursor(const CursorSpec& spec);
+
+// UTF-8 text to the game's TCVN3 bytes; line ends become CR LF and other
+// control bytes (tabs) are kept.
+std::string TextToGame(const std::string& utf8);
+
+}  // namespace sg

@@ -1,0 +1,150 @@
+// vy3-samplegen: builds the sample game folder.
+//
+//   vy3-samplegen SOURCE-FOLDER RECIPE OUTPUT-FOLDER [FONT-FACE]
+//
+// Copies the text sources (UTF-8) into the output as the game reads them
+// (TCVN3, CR LF; chat filter lines enciphered), then writes the sprites,
+// fonts and region files the recipe names.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Recipe.h"
+#include "Writers.h"
+#include "engine/KOneTimePad.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uintmax_t kMaxSourceFile = 4 << 20;
+
+bool ReadFile(const fs::path& p, std::string& out) {
+    std::error_code ec;
+    const auto size = fs::file_size(p, ec);
+    if (ec || size > kMaxSourceFile) return false;
+    std::ifstream f(p, std::ios::binary);
+    out.assign(static_cast<size_t>(size), '\0');
+    return static_cast<bool>(f.read(out.data(), static_cast<std::streamsize>(size)));
+}
+
+bool WriteFile(const fs::path& p, const void* data, size_t size) {
+    std::error_code ec;
+    fs::create_directories(p.parent_path(), ec);
+    std::ofstream f(p, std::ios::binary | std::ios::trunc);
+    f.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    return static_cast<bool>(f);
+}
+
+fs::path OutPath(const fs::path& root, const std::string& gamePath) {
+    std::string rel = gamePath.substr(1);
+    for (char& c : rel)
+        if (c == '\\') c = '/';
+    return root / rel;
+}
+
+bool IsText(const fs::path& p) {
+    const std::string ext = p.extension().string();
+    return ext == ".ini" || ext == ".txt" || ext == ".lua" || ext == ".flt";
+}
+
+// Chat filter lists hold one enciphered rule a line.
+std::string EncipherLines(const std::string& text) {
+    std::string out;
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t j = text.find('\n', i);
+        if (j == std::string::npos) j = text.size();
+        std::string line = text.substr(i, j - i);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) {
+            EDOneTimePad_Encipher(line.data(), static_cast<int>(line.size()));
+            out += line;
+            out += "\r\n";
+        }
+        i = j + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4 || argc > 5) {
+        std::fprintf(stderr, "usage: vy3-samplegen SOURCE-FOLDER RECIPE OUTPUT-FOLDER [FONT-FACE]\n");
+        return 2;
+    }
+    const fs::path src = argv[1], recipePath = argv[2], out = argv[3];
+    const std::string face = argc == 5 ? argv[4] : "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+
+    int files = 0;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(src, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (!it->is_regular_file()) continue;
+        const fs::path rel = fs::relative(it->path(), src);
+        std::string data;
+        if (!ReadFile(it->path(), data)) {
+            std::fprintf(stderr, "vy3-samplegen: cannot read %s\n", it->path().c_str());
+            return 1;
+        }
+        if (IsText(rel)) {
+            data = sg::TextToGame(data);
+            if (rel.extension() == ".flt") data = EncipherLines(data);
+        }
+        if (!WriteFile(out / rel, data.data(), data.size())) {
+            std::fprintf(stderr, "vy3-samplegen: cannot write %s\n", (out / rel).c_str());
+            return 1;
+        }
+        ++files;
+    }
+    if (ec) {
+        std::fprintf(stderr, "vy3-samplegen: cannot walk %s: %s\n", src.c_str(), ec.message().c_str());
+        return 1;
+    }
+
+    std::string recipeText, err;
+    sg::Recipe recipe;
+    if (!ReadFile(recipePath, recipeText) || !sg::ParseRecipe(recipeText, recipe, err)) {
+        std::fprintf(stderr, "vy3-samplegen: %s: %s\n", recipePath.c_str(), err.empty() ? "cannot read" : err.c_str());
+        return 1;
+    }
+    for (const auto& s : recipe.sprites) {
+        const auto bytes = sg::MakeSprite(s);
+        if (bytes.empty() || !WriteFile(OutPath(out, s.path), bytes.data(), bytes.size())) {
+            std::fprintf(stderr, "vy3-samplegen: cannot make %s\n", s.path.c_str());
+            return 1;
+        }
+    }
+    for (const auto& f : recipe.fonts) {
+        const auto bytes = sg::MakeFont(f, face, err);
+        if (bytes.empty() || !WriteFile(OutPath(out, f.path), bytes.data(), bytes.size())) {
+            std::fprintf(stderr, "vy3-samplegen: cannot make %s: %s\n", f.path.c_str(), err.c_str());
+            return 1;
+        }
+    }
+    for (const auto& c : recipe.cursors) {
+        const auto bytes = sg::MakeCursor(c);
+        if (!WriteFile(OutPath(out, c.path), bytes.data(), bytes.size())) {
+            std::fprintf(stderr, "vy3-samplegen: cannot write %s\n", c.path.c_str());
+            return 1;
+        }
+    }
+    for (const auto& g : recipe.regions) {
+        int frames = 1;
+        for (const auto& s : recipe.sprites)
+            if (s.path == g.ground) frames = s.frames;
+        const auto region = sg::MakeRegion(g.ground, frames);
+        char name[64];
+        std::snprintf(name, sizeof name, "\\v_%03d\\%03d_Region_C.dat", g.ry, g.rx);
+        if (!WriteFile(OutPath(out, g.mapFolder + name), region.data(), region.size())) {
+            std::fprintf(stderr, "vy3-samplegen: cannot write a region of %s\n", g.mapFolder.c_str());
+            return 1;
+        }
+    }
+    std::printf("vy3-samplegen: %d text files, %zu sprites, %zu fonts, %zu cursors, %zu regions into %s\n", files,
+                recipe.sprites.size(), recipe.fonts.size(), recipe.cursors.size(), recipe.regions.size(), out.c_str());
+    return 0;
+}

@@ -1,0 +1,145 @@
+// The sample folder's writers produce files that the engine's own readers take.
+#include <gtest/gtest.h>
+
+#include "Recipe.h"
+#include "Writers.h"
+#include "engine/KFont.h"
+#include "engine/KSprite.h"
+#include "platform/ByteReader.h"
+#include "platform/TextEncoding.h"
+
+TEST(SampleGen, SpritesOfEveryStyleLoadBack) {
+    for (const char* style : {"fill", "frame", "button", "bar", "panel", "figure", "tile"}) {
+        sg::SpriteSpec s;
+        s.path = "\\x.spr";
+        s.width = 40;
+        s.height = 30;
+        s.style = style;
+        s.r = 200;
+        s.g = 100;
+        s.b = 50;
+        s.frames = std::string(style) == "button" ? 3 : std::string(style) == "figure" ? 8 : 1;
+        s.centreX = 20;
+        s.centreY = 28;
+        const auto bytes = sg::MakeSprite(s);
+        ASSERT_FALSE(bytes.empty()) << style;
+        KSpriteMaker back;
+        ASSERT_TRUE(back.LoadFromMemory(bytes.data(), bytes.size())) << style;
+        EXPECT_EQ(back.GetWidth(), 40) << style;
+        EXPECT_EQ(back.GetHeight(), 30) << style;
+        EXPECT_EQ(back.GetFrames(), s.frames) << style;
+        EXPECT_EQ(back.GetDirections(), std::string(style) == "figure" ? 8 : 1) << style;
+    }
+}
+
+TEST(SampleGen, FontsDrawTcvn3LettersByByte) {
+    sg::FontSpec f;
+    f.size = 12;
+    std::string err;
+    const auto bytes = sg::MakeFont(f, "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", err);
+    ASSERT_FALSE(bytes.empty()) << err;
+    KFont font;
+    ASSERT_TRUE(font.LoadFromMemory(bytes.data(), bytes.size(), CHARASET_GBK));
+    EXPECT_EQ(font.GetCount(), 256);
+    EXPECT_EQ(font.GetWidth(), 7);
+    EXPECT_EQ(font.GetHeight(), 12);
+    EXPECT_GT(font.GetGlyphOffset('A'), 0);
+    EXPECT_EQ(font.GetGlyphOffset(' '), 0);
+    const std::string ee = plat::Utf8ToGame("ệ", plat::CodePage::Tcvn3);
+    ASSERT_EQ(ee.size(), 1u);
+    EXPECT_GT(font.GetGlyphOffset(static_cast<uint8_t>(ee[0])), 0);
+    EXPECT_FALSE(sg::MakeFont(f, "/nonexistent/face.ttf", err).size());
+}
+
+TEST(SampleGen, RegionFileHasTheSixSections) {
+    const auto bytes = sg::MakeRegion();
+    plat::ByteReader r(bytes.data(), bytes.size());
+    ASSERT_EQ(r.u32(), 6u);
+    uint32_t off[6], len[6];
+    for (int i = 0; i < 6; ++i) {
+        off[i] = r.u32();
+        len[i] = r.u32();
+    }
+    EXPECT_EQ(len[0], 2048u);
+    EXPECT_EQ(len[2], 12u);
+    EXPECT_EQ(len[3], 12u);
+    EXPECT_EQ(len[4], 0u);
+    const size_t base = 4 + 8 * 6;
+    for (int i = 0; i < 6; ++i) EXPECT_LE(base + off[i] + len[i], bytes.size()) << i;
+    EXPECT_EQ(plat::LoadLE32(&bytes[base + off[2]]), 0u);  // no client-side characters
+
+    // With a ground sprite, section 4 covers the 16 x 16 ground cells.
+    const std::string tile = "\\spr\\g.spr";
+    const auto g = sg::MakeRegion(tile, 3);
+    plat::ByteReader head(g.data() + 4 + 4 * 8, 8);
+    const uint32_t gOff = head.u32(), gLen = head.u32();
+    ASSERT_EQ(gLen, 12u + 256u * (8u + tile.size()));
+    ASSERT_LE(base + gOff + gLen, g.size());
+    plat::ByteReader sec(g.data() + base + gOff, gLen);
+    EXPECT_EQ(sec.u32(), 256u);
+    EXPECT_EQ(sec.u32(), 0u);
+    EXPECT_EQ(sec.u32(), gLen);  // the tile data ends with the section
+    sec.seek(12 + 17 * (8 + tile.size()));  // tile (1, 1)
+    EXPECT_EQ(sec.u16(), 1);
+    EXPECT_EQ(sec.u16(), 1);
+    EXPECT_EQ(sec.u16(), 2);  // frame (1 + 1) % 3
+    EXPECT_EQ(sec.u16(), tile.size());
+    EXPECT_EQ(sec.fixedString(tile.size()), tile);
+}
+
+TEST(SampleGen, CursorFileIsOneIconDirectoryEntry) {
+    sg::CursorSpec c;
+    const auto bytes = sg::MakeCursor(c);
+    plat::ByteReader r(bytes.data(), bytes.size());
+    EXPECT_EQ(r.u16(), 0);
+    EXPECT_EQ(r.u16(), 2);  // cursor
+    EXPECT_EQ(r.u16(), 1);
+    EXPECT_EQ(r.u8(), 32);
+    EXPECT_EQ(r.u8(), 32);
+    r.skip(6);
+    const uint32_t size = r.u32(), offset = r.u32();
+    EXPECT_EQ(size_t{offset} + size, bytes.size());
+    ASSERT_TRUE(r.seek(offset));
+    EXPECT_EQ(r.u32(), 40u);
+    EXPECT_EQ(r.i32(), 32);
+    EXPECT_EQ(r.i32(), 64);  // colour and mask planes
+    r.skip(2);
+    EXPECT_EQ(r.u16(), 32);
+    // The tip pixel (top-left) is opaque, the top-right corner transparent;
+    // rows are stored bottom-up.
+    const size_t pixels = offset + 40;
+    EXPECT_EQ(bytes[pixels + (31 * 32 + 0) * 4 + 3], 0xFF);
+    EXPECT_EQ(bytes[pixels + (31 * 32 + 31) * 4 + 3], 0);
+}
+
+TEST(SampleGen, TextBecomesTcvn3WithCrLfAndKeepsTabs) {
+    const std::string game = sg::TextToGame("[Main]\nName=Hiệp\tKhách\r\nx=1");
+    EXPECT_EQ(game, "[Main]\r\nName=" + plat::Utf8ToGame("Hiệp", plat::CodePage::Tcvn3) + "\t" +
+                        plat::Utf8ToGame("Khách", plat::CodePage::Tcvn3) + "\r\nx=1");
+}
+
+TEST(SampleGen, RecipeStatementsAndErrors) {
+    sg::Recipe r;
+    std::string err;
+    ASSERT_TRUE(sg::ParseRecipe("# c\nsprite \\a\\b.spr 10 20 figure 1 2 3 frames=8 centre=5,18\n"
+                                "font \\f\\12.asf 12\nregion \\maps\\m 3 4\ncursor \\c.cur 1 2 3\n",
+                                r, err))
+        << err;
+    ASSERT_EQ(r.sprites.size(), 1u);
+    EXPECT_EQ(r.sprites[0].frames, 8);
+    EXPECT_EQ(r.sprites[0].centreY, 18);
+    EXPECT_EQ(r.fonts[0].size, 12);
+    EXPECT_EQ(r.regions[0].ry, 4);
+    ASSERT_EQ(r.cursors.size(), 1u);
+    EXPECT_EQ(r.cursors[0].b, 3);
+    for (const char* bad : {"sprite \\a.spr 10 20 blob 1 2 3", "sprite a.spr 10 20 fill 1 2 3",
+                            "sprite \\..\\x.spr 1 1 fill 1 1 1", "sprite \\a.spr 0 20 fill 1 2 3",
+                            "sprite \\a.spr 10 20 fill 1 2 300", "sprite \\a.spr 10 20 fill 1 2 3 frames=0",
+                            "font \\f.asf 40", "region \\maps\\m 3", "region \\maps\\m 3 4 grass=\\g.spr", "cursor \\c.cur 1 2",
+                            "paint \\x"}) {
+        sg::Recipe keep;
+        keep.fonts.resize(1);
+        EXPECT_FALSE(sg::ParseRecipe(bad, keep, err)) << bad;
+        EXPECT_EQ(keep.fonts.size(), 1u);
+    }
+}
