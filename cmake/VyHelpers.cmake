@@ -1,7 +1,9 @@
 # Shared build conventions: one call per deliverable.
 #
 #   vy_deliverable(<Dir>
-#     SHARED | MODULE | PROGRAM      what the deliverable is
+#     SHARED | MODULE | PROGRAM      what the deliverable is; with none of
+#                                    them it has no code of its own and its
+#                                    tests link LINK (a folder of tools)
 #     [STATIC_CODE]                  SHARED: also keep the code as the static
 #                                    library <name>Code, for a program to
 #                                    build it in
@@ -75,7 +77,9 @@ function(vy_deliverable dir)
     set(A_PRIVATE_INCLUDE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   endif()
 
-  if(A_SHARED AND NOT A_STATIC_CODE)
+  if(NOT A_SHARED AND NOT A_MODULE AND NOT A_PROGRAM)
+    set(code "")
+  elseif(A_SHARED AND NOT A_STATIC_CODE)
     add_library(${name} SHARED ${A_SOURCES})
     set(code ${name})
   else()
@@ -99,16 +103,19 @@ function(vy_deliverable dir)
       endif()
       target_link_libraries(${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${code}>" PUBLIC ${A_LINK})
       target_include_directories(${name} PUBLIC ${A_INCLUDE})
-    elseif(A_PROGRAM AND A_MAIN AND EXISTS ${A_MAIN})
+    elseif(A_MAIN AND EXISTS ${A_MAIN})
       add_executable(${name} ${A_MAIN})
+      target_include_directories(${name} PRIVATE ${A_PRIVATE_INCLUDE})
       target_link_libraries(${name} PRIVATE ${code})
     endif()
   endif()
-  target_include_directories(${code} PUBLIC ${A_INCLUDE} PRIVATE ${A_PRIVATE_INCLUDE})
-  target_link_libraries(${code} PUBLIC ${A_LINK} PRIVATE ${A_LINK_PRIVATE})
+  if(code)
+    target_include_directories(${code} PUBLIC ${A_INCLUDE} PRIVATE ${A_PRIVATE_INCLUDE})
+    target_link_libraries(${code} PUBLIC ${A_LINK} PRIVATE ${A_LINK_PRIVATE})
+  endif()
 
   add_library(${dir}_for_tests INTERFACE)
-  target_link_libraries(${dir}_for_tests INTERFACE ${code})
+  target_link_libraries(${dir}_for_tests INTERFACE ${code} ${A_LINK})
   target_include_directories(${dir}_for_tests INTERFACE ${A_PRIVATE_INCLUDE})
 
   vy_add_tests(PREFIX ${prefix} LIBS ${dir}_for_tests ${A_TEST_LIBS})
@@ -208,7 +215,13 @@ function(vy_add_fuzz_targets dir)
       add_executable(${t} ${src})
       target_link_options(${t} PRIVATE -fsanitize=fuzzer)
     elseif(VY_TESTS)
-      add_executable(${t} ${src} ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
+      if(NOT TARGET vy_fuzz_replay)
+        # The replay driver is compiled once for every target.
+        add_library(vy_fuzz_replay STATIC ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
+        vy_test_code(vy_fuzz_replay)
+      endif()
+      add_executable(${t} ${src})
+      target_link_libraries(${t} PRIVATE vy_fuzz_replay)
       vy_test_code(${t})
       add_test(NAME ${t}_corpus COMMAND ${t} ${fdir}/corpus/${stem})
     else()
