@@ -35,6 +35,9 @@
 #   <prefix>_<file>      one GoogleTest program per tests/*_test.cpp;
 #   fuzz_<Dir>_<file>    one per fuzz/<Dir>/*.cpp (libFuzzer with VY_FUZZ,
 #                        otherwise a corpus replay registered as a test);
+#                        like the benchmarks, it may include the header-only
+#                        helpers of the deliverable's tests as
+#                        "support/<file>.h" (built without GoogleTest);
 #   bench_<Dir>_<file>   one Google Benchmark program per bench/<Dir>/*.cpp,
 #                        with the libraries bench/<Dir>/extra_libs.cmake
 #                        appends to VY_BENCH_EXTRA.
@@ -228,6 +231,8 @@ function(vy_add_fuzz_targets dir)
       continue()
     endif()
     target_link_libraries(${t} PRIVATE ${dir}_for_tests Threads::Threads)
+    # Header-only helpers of the deliverable's tests: "support/<file>.h".
+    target_include_directories(${t} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     set_target_properties(${t} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   endforeach()
 endfunction()
@@ -252,6 +257,8 @@ function(vy_add_benchmarks dir)
     set(t bench_${dir}_${stem})
     add_executable(${t} ${src})
     target_link_libraries(${t} PRIVATE ${dir}_for_tests benchmark::benchmark Threads::Threads ${VY_BENCH_EXTRA})
+    # Header-only helpers of the deliverable's tests: "support/<file>.h".
+    target_include_directories(${t} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     if(VY_SANITIZE)
       # Only built to show that it still compiles; its numbers mean nothing.
       vy_test_code(${t})

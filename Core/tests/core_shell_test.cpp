@@ -3,7 +3,11 @@
 
 #include "core/CoreGlobals.h"
 #include "core/CoreNotifyHelpers.h"
+#include "core/CoreHooks.h"
 #include "core/KCoreShell.h"
+#include "core/ShellIdHandlers.h"
+#include "core/WorldReset.h"
+#include "protocol/Protocol.h"
 #include "engine/KTimer.h"
 #include "support/WorldFixture.h"
 
@@ -45,6 +49,59 @@ TEST_F(CoreShellTest, OperationsOfModulesNotPluggedAnswerZero) {
     EXPECT_EQ(Shell()->TeamAction(TACT_IS_FULL, 0, 0), 0);
 }
 
+TEST_F(CoreShellTest, MultiplexedOperationsReachTheHandlerOfTheirId) {
+    ScopedWorldHooks hooks;
+    // An id no module took: the operation's hook, else 0.
+    constexpr int kFreeId = SHELL_ID_LIMIT - 1;
+    ASSERT_EQ(FindShellIdHandler(SHELL_OP_TEAM_ACTION, kFreeId), nullptr);
+    EXPECT_EQ(Shell()->TeamAction(kFreeId, 1, 2), 0);
+    g_CoreShellHooks.teamAction = [](int id, intptr_t a, intptr_t b) { return static_cast<int>(id + a + b); };
+    EXPECT_EQ(Shell()->TeamAction(kFreeId, 1, 2), kFreeId + 3);
+
+    static const ShellIdHandler handler = [](intptr_t a, intptr_t b) { return static_cast<int>(a * b); };
+    ASSERT_TRUE(RegisterShellIdHandler(SHELL_OP_TEAM_ACTION, kFreeId, handler));
+    EXPECT_FALSE(RegisterShellIdHandler(SHELL_OP_TEAM_ACTION, kFreeId, handler));  // one per id
+    EXPECT_EQ(Shell()->TeamAction(kFreeId, 6, 7), 42);
+    EXPECT_EQ(Shell()->TeamAction(-1, 6, 7), -1 + 13);  // out of the table: the hook
+    for (int bad : {-1, SHELL_ID_LIMIT}) EXPECT_FALSE(RegisterShellIdHandler(SHELL_OP_DO_ACTION, bad, handler));
+    EXPECT_FALSE(RegisterShellIdHandler(SHELL_OP_COUNT, 1, handler));
+    EXPECT_EQ(FindShellIdHandler(SHELL_OP_COUNT, 1), nullptr);
+    UnregisterShellIdHandler(SHELL_OP_TEAM_ACTION, kFreeId);
+    EXPECT_EQ(Shell()->TeamAction(kFreeId, 6, 7), kFreeId + 13);
+}
+
+TEST_F(CoreShellTest, OneResetPutsTheWorldBackToItsStartState) {
+    LendCallback();
+    LendNetClient();
+    LendRepresentShell();
+    KTimer timer;
+    Shell()->SetTimer(&timer);
+    Shell()->SetAutoCamera(1);
+    g_nPing = 55;
+    S2CSetLateIdsVariable(true);
+    Shell()->DrawScene();
+
+    ResetWorldState();
+    EXPECT_EQ(g_pClientCallback, nullptr);
+    EXPECT_EQ(g_pNetClient, nullptr);
+    EXPECT_EQ(g_pRepresentShell, nullptr);
+    EXPECT_EQ(g_pCoreTimer, nullptr);
+    EXPECT_EQ(g_bAutoCamera, 0);
+    EXPECT_EQ(Shell()->GetPing(), 0);
+    EXPECT_EQ(Shell()->GetPacketLength(0xFA), 0);
+    EXPECT_EQ(g_GetBlinkCounter(), 0);
+
+    static int calls = 0;
+    const WorldResetFn fn = [] { ++calls; };
+    RegisterWorldReset("test", fn);
+    const int registered = WorldResetCount();
+    RegisterWorldReset("test again", fn);  // the same reset is kept once
+    EXPECT_EQ(WorldResetCount(), registered);
+    const int before = calls;
+    ResetWorldState();
+    EXPECT_EQ(calls, before + 1);
+}
+
 TEST_F(CoreShellTest, SetTimerKeepsTheEarlierTimerOnNull) {
     KTimer a, b;
     EXPECT_EQ(Shell()->SetTimer(&a), &a);
@@ -53,6 +110,23 @@ TEST_F(CoreShellTest, SetTimerKeepsTheEarlierTimerOnNull) {
     EXPECT_EQ(g_pCoreTimer, &a);
     Shell()->SetTimer(&b);
     EXPECT_EQ(g_pCoreTimer, &b);
+}
+
+class StepClock : public KTimerClock {
+public:
+    int64_t GetCounter() override { return counter; }
+    int64_t GetFrequency() override { return 1000; }
+    int64_t counter = 0;
+};
+
+TEST_F(CoreShellTest, CoreTimerElapseReadsTheLentTimer) {
+    EXPECT_EQ(g_GetCoreTimerElapse(), 0u);
+    StepClock clock;
+    KTimer timer(&clock);
+    timer.Start();
+    clock.counter = 250;
+    Shell()->SetTimer(&timer);
+    EXPECT_EQ(g_GetCoreTimerElapse(), 250u);
 }
 
 TEST_F(CoreShellTest, NotificationHelpersAreSilentWithoutCallback) {

@@ -133,6 +133,24 @@ TEST_F(CoreStartupTest, StopAndCleanupOfAWorldThatNeverStartedAreSafe) {
     EXPECT_EQ(Shell()->StopWorld(), 1);
 }
 
+TEST_F(CoreStartupTest, TheLibrarysOwnManagersSurviveAPartialStartInAnEmptyFolder) {
+    for (int slot = 0; slot < MGR_COUNT; ++slot) PlugManager(slot, saved_[slot]);
+    LendRepresentShell();
+    LendCallback();
+    LendNetClient();
+    ASSERT_EQ(Shell()->InitGlobalEnv(), 1);
+    Shell()->SetViewSize(800, 600);
+    Shell()->StartWorld();  // whatever fails in an empty folder stops it part-way
+    for (int i = 0; i < 3; ++i) {
+        Shell()->Pulse();
+        Shell()->UpdateView();
+        Shell()->DrawScene();
+    }
+    EXPECT_EQ(Shell()->StopWorld(), 1);
+    EXPECT_EQ(Shell()->Cleanup(), 1);
+    EXPECT_EQ(Shell()->Pulse(), 1);  // a cleaned world still ticks harmlessly
+}
+
 TEST_F(CoreStartupTest, WithoutBattleSettingsTheLibrarysBattleManagerStopsStartUp) {
     PlugManager(MGR_BATTLE, saved_[MGR_BATTLE]);
     ASSERT_EQ(Shell()->InitGlobalEnv(), 1);

@@ -2,6 +2,8 @@
 // or lie about their sizes.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -215,6 +217,21 @@ TEST(RegionFile, ScenerySectionNeedsRoomForItsCounts) {
     EXPECT_EQ(out[2].endX, 0);
     EXPECT_EQ(out[2].endY, -1);
     EXPECT_EQ(out[2].interval, 1);
+
+    // Coordinates far outside any map are kept within the scenery range.
+    std::vector<map::KSceneryRecord> wild(1);
+    wild[0].draw = {INT32_MIN, INT32_MAX, 0};
+    wild[0].p[2] = {INT32_MAX, -5, INT32_MIN};
+    map::KRegionFileWriter ww;
+    ww.SetScenery(wild, 0, 0, 1, 0);
+    Bytes wildFile = ww.Build();
+    map::KRegionFile wf;
+    ASSERT_TRUE(wf.Parse(wildFile.data(), wildFile.size()));
+    ASSERT_TRUE(map::ParseScenerySection(wf.Section(map::SEC_SCENERY), &h, &out, &lights));
+    EXPECT_EQ(out[0].draw.x, -map::kSceneCoordLimit);
+    EXPECT_EQ(out[0].draw.y, map::kSceneCoordLimit);
+    EXPECT_EQ(out[0].p[2].y, -5);
+    EXPECT_EQ(out[0].p[2].h, -map::kSceneCoordLimit);
 
     Bytes shortSec(sec.data(), sec.data() + sec.size() - 1);
     EXPECT_FALSE(map::ParseScenerySection(plat::ByteReader(shortSec), &h, &out, &lights));

@@ -3,6 +3,7 @@
 // the world messages and the map list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <vector>
@@ -288,6 +289,33 @@ TEST_F(SubWorldTest, CharactersMoveBetweenRegionsAndLeaveTheWindow) {
     EXPECT_EQ(w.Region(w.m_nFocusSlot)->m_nRegionId, Id(7, 5));
     EXPECT_EQ(fake.npcSlot[4], w.m_nFocusSlot);
     EXPECT_EQ(w.Region(w.m_nFocusSlot)->NpcIndices(), std::vector<int>{4});
+}
+
+TEST_F(SubWorldTest, ARegionStepRunsItsListsInOrderAndToleratesLeavers) {
+    KSubWorld& w = SubWorld[0];
+    w.LoadMap(1, Id(5, 5), 100);
+    const int slot = w.FindRegion(Id(5, 5));
+    KRegion& r = *w.Region(slot);
+    for (int npc : {5, 6, 7}) r.AddNpc(npc);
+    r.AddNpc(6);  // already linked: stays where it is
+    EXPECT_EQ(r.NpcIndices(), (std::vector<int>{5, 6, 7}));
+    fake.client = 7;
+    fake.npcSlot[7] = slot;
+    // Character 5 leaves its region during its own step: the walk goes on.
+    g_MapHooks().npcActivate = [](int i) {
+        g_W->log.push_back("npc " + std::to_string(i));
+        if (i == 5) SubWorld[0].Region(SubWorld[0].FindRegion(Id(5, 5)))->RemoveNpc(5);
+    };
+    g_MapHooks().playerUpdateAutoPath = [] { g_W->log.push_back("player"); };
+    r.Activate();
+    EXPECT_EQ(fake.log, (std::vector<std::string>{"npc 5", "npc 6", "npc 7", "player"}));
+    EXPECT_EQ(r.NpcIndices(), (std::vector<int>{6, 7}));
+    // The clock runs one frame a step once a map is entered.
+    const uint32_t clock = w.m_dwCurrentTime;
+    fake.log.clear();
+    g_SubWorldSet.Pulse();
+    EXPECT_EQ(w.m_dwCurrentTime, clock + 1);
+    EXPECT_EQ(std::count(fake.log.begin(), fake.log.end(), "player"), 1);
 }
 
 TEST_F(SubWorldTest, CellFlagsCountTheirOccupants) {

@@ -343,4 +343,180 @@ TEST_F(NpcAct, StatesCountDownAndEnd) {
     EXPECT_EQ(n.m_SkillStates.count(6), 1u);
 }
 
+TEST_F(NpcAct, ClientMovesAreSentAndQueued) {
+    LendNetClient();
+    KNpc& me = g_Npc[kClient];
+    static int running;
+    running = 0;
+    g_NpcCalls().IsRunMode = [](KNpc&) { return running; };
+    me.MoveTo(800, 720, 0);
+    ASSERT_EQ(net.sent.size(), 1u);
+    EXPECT_EQ(net.sent[0][0], 0x4B);
+    ASSERT_EQ(net.sent[0].size(), 25u);
+    EXPECT_EQ(net.sent[0][9], 0) << "not walking yet: start point 0, 0";
+    EXPECT_EQ(me.m_Command.id, cmd_walk);
+    Ticks(1);
+    ASSERT_EQ(me.m_nDoing, do_walk);
+    running = 1;
+    me.MoveTo(900, 720, 0);
+    EXPECT_EQ(net.Last()[0], 0x4C);
+    EXPECT_EQ(me.m_Command.id, cmd_run);
+    me.MoveTo(900, 720, 1);
+    EXPECT_EQ(net.Last()[0], 0x4B);
+    EXPECT_NE(net.Last()[9], 0) << "already walking: the start point is the current place";
+    // Under special state 3 nothing is sent.
+    me.m_uSpecialMask = 1u << 3;
+    const size_t before = net.sent.size();
+    me.MoveTo(1000, 720, 1);
+    EXPECT_EQ(net.sent.size(), before);
+    me.m_uSpecialMask = 0;
+    me.SitDown(1);
+    EXPECT_EQ(net.Last()[0], 0x6C);
+    EXPECT_EQ(net.Last()[9], 1);
+    EXPECT_EQ(me.m_Command.id, cmd_sit);
+    me.m_nRideLook = 3;
+    me.SitDown(0);
+    EXPECT_EQ(me.m_Command.id, cmd_sit) << "no sitting on a horse";
+
+    // An overloaded client character does not walk and is told once.
+    static int told = 0;
+    told = 0;
+    g_NpcCalls().IsOverloaded = [](KNpc&) { return 1; };
+    g_NpcCalls().SendChannelText = [](int channel, const char* sender, const char* text, int length) {
+        EXPECT_EQ(channel, -1);
+        EXPECT_STREQ(sender, "Hệ thống");
+        EXPECT_EQ(length, 40);
+        EXPECT_NE(text, nullptr);
+        ++told;
+    };
+    me.DoStand();
+    me.WalkTo(700, 700, 0);
+    EXPECT_EQ(me.m_nDoing, do_stand);
+    EXPECT_EQ(told, 1);
+}
+
+// Skill doings on a small table of skill values: skill 5 has child 6.
+struct SkillTable {
+    static int Value(KNpc&, int skill, int, int what, int arg) {
+        if (skill == 5) {
+            switch (what) {
+                case npc_skill_param1: return 40;
+                case npc_skill_param2: return 4;
+                case npc_skill_child_id: return 6;
+                case npc_skill_child_num: return 2;
+                case npc_skill_launch_delay: return arg == 0 ? 2 : 3;
+                default: return 0;
+            }
+        }
+        return 0;
+    }
+    static inline std::vector<std::pair<int, int>> casts;
+    static void Install() {
+        casts.clear();
+        g_NpcCalls().GetSkillLevel = [](KNpc&, int id) { return id == 5 || id == 6 ? 1 : 0; };
+        g_NpcCalls().GetSkillValue = &Value;
+        g_NpcCalls().CastSkill = [](KNpc&, int id, int, int x, int) {
+            casts.emplace_back(id, x);
+            return 1;
+        };
+    }
+};
+
+TEST_F(NpcAct, RushAddsItsBonusCastsTheChildAndTakesTheBonusOff) {
+    SkillTable::Install();
+    KNpc& n = Place(1, 600, 700);
+    n.m_nActiveSkill = 5;
+    const int run = n.m_RunSpeed.total;
+    ASSERT_EQ(n.DoRush(900, 700), 1);
+    EXPECT_EQ(n.m_nDoing, do_rush);
+    EXPECT_EQ(n.m_RunSpeed.total, run + 40);
+    const int x0 = Pos(n).first;
+    Ticks(1);
+    EXPECT_GT(Pos(n).first, x0) << "it rushes";
+    Ticks(5);
+    EXPECT_NE(n.m_nDoing, do_rush);
+    EXPECT_EQ(n.m_RunSpeed.total, run) << "the bonus is taken off exactly";
+    ASSERT_EQ(SkillTable::casts.size(), 1u);
+    EXPECT_EQ(SkillTable::casts[0], std::make_pair(6, 900));
+    n.m_nActiveSkill = 0;
+    EXPECT_EQ(n.DoRush(900, 700), 0) << "no active skill";
+}
+
+TEST_F(NpcAct, ChildCastsRunTheirRoundsAndFlashMoves) {
+    SkillTable::Install();
+    KNpc& n = Place(1, 600, 700);
+    n.m_nActiveSkill = 5;
+    n.m_nCastX = 650;
+    n.m_nDestX = 660;
+    n.DoChildSkillCast();
+    EXPECT_EQ(n.m_nDoing, do_childcast);
+    EXPECT_EQ(n.m_nFrames, 3);
+    Ticks(12);
+    EXPECT_EQ(n.m_nDoing, do_stand);
+    EXPECT_EQ(n.m_nChildCounter, 0);
+    EXPECT_EQ(SkillTable::casts, (std::vector<std::pair<int, int>>{{6, 650}, {6, 650}}));
+
+    n.m_nDestX = 750;
+    n.m_nDestY = 700;
+    ASSERT_EQ(n.DoFlash(), 1);
+    EXPECT_EQ(n.m_nDoing, do_flash);
+    EXPECT_EQ(n.m_nFrames, 4);
+    Ticks(4);
+    EXPECT_EQ(Pos(n), std::make_pair(600 + 32, 700)) << "the range 40 holds one step of 32";
+}
+
+TEST_F(NpcAct, HostileValuesStayInRange) {
+    KNpc& n = Place(1, 600, 700);
+    const int extremes[] = {INT32_MIN, -65536, -3, -1, 0, 64, 255, 65535, 65536, INT32_MAX};
+    for (int v : extremes) {
+        n.SetKind(v);
+        n.SetCamp(v);
+        n.SetCurrentCamp(v);
+        n.SetSeries(v);
+        n.SetLevel(v);
+        n.SetDirection(v);
+        n.SetActState(v);
+        n.SetTemplateId(v);
+        n.SetPkMode(v);
+        n.SetMenuState(v, "x", v);
+        n.SetGoldTemplate(v);
+        n.SetEquipItem(v, v, v);
+        n.OnServerCommand(v, v, v, v, v);
+        n.SendCommand(cmd_walk, v, v);
+        Ticks(1);
+        n.SendCommand(cmd_skill, v, -1, v);
+        Ticks(1);
+        n.SendCommand(cmd_jump, v, v);
+        Ticks(1);
+        n.SendCommand(cmd_movedirect, v, v);
+        Ticks(1);
+        n.WalkTo(v, v, 1);
+        n.AddWayPoint(v, v);
+        n.DoHurt(v, v, v);
+        n.TurnToNpc(v);
+        int x = v, y = v, d = v;
+        n.GetReachablePoint(&x, &y, &d, 32, 1);
+        n.DoJumpTo(v, v, v);
+        EXPECT_GE(n.m_nKind, 0);
+        EXPECT_LT(n.m_nKind, kind_num);
+        EXPECT_GE(n.m_nCamp, 0);
+        EXPECT_LT(n.m_nCamp, NPC_CAMP_NUM);
+        EXPECT_GE(n.m_nDir, 0);
+        EXPECT_LT(n.m_nDir, 64);
+        EXPECT_GE(n.m_nSeries, 0);
+        EXPECT_LT(n.m_nSeries, NPC_SERIES_NUM);
+        EXPECT_GE(n.m_nLevel, 1);
+        EXPECT_LE(n.m_nLevel, 255);
+        EXPECT_GE(n.m_nFrames, 0);
+        if (n.m_nRegion >= 0) {
+            EXPECT_GE(n.m_nCellX, 0);
+            EXPECT_LT(n.m_nCellX, 16);
+            EXPECT_GE(n.m_nFineX, 0);
+            EXPECT_LT(n.m_nFineX, 32 * 1024);
+        }
+    }
+    EXPECT_GE(Holders(), 0);
+    EXPECT_LE(Holders(), 1);
+}
+
 }  // namespace

@@ -50,12 +50,26 @@ protected:
                        Table({{"Name", "Id", "Kind", "Camp", "WalkSpeed", "RunSpeed", "WalkFrame", "NpcResType",
                                "LevelScript", "LifeParam", "LifeParam1", "ARParam2", "DefenseParam3", "NameColor",
                                "HelmType"},
-                              {"Wolf", "1", "0", "5", "6", "12", "10", "", "", "1.5", "25000", "0", "0", "", "7"},
+                              {"Wolf", "1", "0", "5", "6", "12", "10", "WolfRes", "", "1.5", "25000", "0", "0", "",
+                               "7"},
                               {"Fox", "2", "0", "1", "4", "8", "10", "", "", "1.5", "9999", "250", "300",
                                "255,0,0", ""},
                               {"Guard", "3", "3", "12", "", "", "", "", "Script\\A.lua", "", "", "", "", "", ""},
                               {"Twin", "4", "9", "0", "", "", "", "", "script\\a.lua", "", "", "", "", "", ""}}));
         Folder().Write("\\script\\npclevelscript\\npclevelscript.lua", kLevelScript);
+        // The least of the resource tables: one simple resource type.
+        Folder().Write("\\settings\\fightskill\\stateeffect.txt", Table({{"Id", "PosType"}}));
+        Folder().Write("\\settings\\player\\res\\player_act.txt", Table({{"Name"}, {"none"}, {"sit"}, {"stand"}}));
+        Folder().Write("\\settings\\npc\\res\\npc_act.txt", Table({{"Name"}, {"none"}, {"sit"}, {"stand"}}));
+        Folder().Write("\\settings\\player\\res\\menu_state.txt", Table({{"State", "Image"}}));
+        Folder().Write("\\settings\\misc\\stall_adv.ini", "[Main]\r\nMaxStyle=0\r\n");
+        Folder().Write("\\settings\\misc\\popo.ini", "[Main]\r\nPopoImage=\r\n");
+        Folder().Write("\\Ui\\NpcBoBo.ini", "[Data]\r\nSelectImageNormal=\r\n");
+        Folder().Write("\\settings\\npc\\res\\npc_type.txt",
+                       Table({{"Name", "CharacterType", "ResFilePath", "Stature"}, {"WolfRes", "Npc", "\\spr", "80"}}));
+        Folder().Write("\\settings\\npc\\res\\npc_res.txt",
+                       Table({{"Name", "none", "sit", "stand"}, {"WolfRes", "", "", "wolf.spr"}}));
+        link.represent = &represent;
     }
     void TearDown() override {
         NpcSet.Release();
@@ -423,6 +437,82 @@ TEST_F(NpcRecord, SceneNpcsHoldNoCell) {
     EXPECT_EQ(g_Npc[i].m_uLastSync, 42u);
     EXPECT_EQ(NpcSet.SearchSceneNpc((4 << 16) | 3, 9), i);
     EXPECT_EQ(NpcSet.AddSceneNpc(1, 0, 0, -5, 0, 0), 0);
+}
+
+TEST_F(NpcRecord, PickingUnderTheMouse) {
+    ASSERT_EQ(NpcSet.Init(), 1);
+    // Drawn height 80 * 887 >> 9 = 138 units above the feet.
+    const int wolf = Add(1, 1, 0, 1000, 2000);
+    const int fox = Add(2, 1, 0, 1000, 1800);  // no resource: never picked
+    ASSERT_GT(wolf, 0);
+    ASSERT_GT(fox, 0);
+    EXPECT_EQ(g_Npc[wolf].m_Res.GetHeight(), 80);
+    struct Case {
+        int x, y, strict, found;
+    } cases[] = {{1000, 1900, 0, wolf}, {1000, 2000, 0, wolf}, {1000, 1862, 0, wolf}, {1000, 1861, 0, 0},
+                 {1000, 2001, 0, 0},    {1049, 1950, 0, wolf}, {1080, 1950, 0, 0},     {1000, 1800, 0, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(NpcSet.SearchNpcAtPoint(c.x, c.y, 0, c.strict, 0), c.found) << c.x << "," << c.y;
+    link.client = wolf;
+    EXPECT_EQ(NpcSet.SearchNpcAtPoint(1000, 1900, 0, 0, 0), 0) << "the client character only in self mode";
+    EXPECT_EQ(NpcSet.SearchNpcAtPoint(1000, 1900, 0, 0, 1), wolf);
+    // A relation test decides who may be picked.
+    link.client = 0;
+    EXPECT_EQ(NpcSet.SearchNpcAtPoint(1000, 1900, 8, 0, 0, [](int, int, int) { return 0; }), 0);
+    g_Npc[wolf].m_nClientOnly = 1;
+    EXPECT_EQ(NpcSet.SearchNpcAtPoint(1000, 1900, 0, 0, 0), 0);
+}
+
+TEST_F(NpcRecord, PlayersInView) {
+    ASSERT_EQ(NpcSet.Init(), 1);
+    const int me = Add(1, 1, 1), a = Add(1, 1, 1), b = Add(1, 1, 1), monster = Add(1, 1, 0);
+    const int away = Add(1, 1, 1, 99999, 99999);
+    ASSERT_GT(away, 0);
+    ASSERT_GT(monster, 0);
+    link.client = me;
+    g_Npc[b].m_nTeamMember = 1;
+    g_Npc[b].SetName("Bee");
+    g_Npc[b].m_nLevel = 42;
+    EXPECT_EQ(NpcSet.GetPlayersInView(nullptr, 0), 2);
+    EXPECT_EQ(NpcSet.GetPlayersInViewEx(nullptr, 0), 1);
+    KNpcViewEntry entries[4];
+    EXPECT_EQ(NpcSet.GetPlayersInView(entries, 1), 1) << "never more than asked";
+    ASSERT_EQ(NpcSet.GetPlayersInView(entries, 4), 2);
+    const KNpcViewEntry& bee = entries[0].index == b ? entries[0] : entries[1];
+    EXPECT_STREQ(bee.name, "Bee");
+    EXPECT_EQ(bee.level, 42);
+    EXPECT_EQ(NpcSet.GetPlayersInViewEx(entries, 4), 1);
+    EXPECT_EQ(entries[0].index, a);
+
+    // Only players showing a recruiting sign are listed.
+    g_Npc[a].SetMenuState(1, "team", 4);
+    NpcSet.SendPlayerList(0);
+    ASSERT_FALSE(link.notices.empty());
+    EXPECT_EQ(link.notices.back().id, 10);
+    EXPECT_EQ(link.notices.back().b, 1);
+    g_Npc[a].SetCamp(0);
+    NpcSet.SendPlayerList(1);
+    EXPECT_EQ(link.notices.back().b, 0);
+}
+
+TEST_F(NpcRecord, InstantSpecialsAndGameSounds) {
+    Folder().Write("\\settings\\player\\res\\instant_special.txt",
+                   Table({{"Id", "Name", "Image", "A", "B"}, {"0", "revive", "\\spr\\revive.spr", "3", "4"}}));
+    Folder().Write("\\settings\\SoundList.txt", "[Game]\r\n1=\\sound\\missing.wav\r\n");
+    ASSERT_EQ(NpcSet.Init(), 1);
+    char path[80];
+    int a = 0, b = 0;
+    EXPECT_EQ(NpcSet.GetInstantSpecial(0, path, sizeof(path), &a, &b), 1);
+    EXPECT_STREQ(path, "\\spr\\revive.spr");
+    EXPECT_EQ(a, 3);
+    EXPECT_EQ(b, 4);
+    EXPECT_EQ(NpcSet.GetInstantSpecial(0, path, 5, &a, &b), 1);
+    EXPECT_STREQ(path, "") << "a path that does not fit is not copied";
+    EXPECT_EQ(NpcSet.GetInstantSpecial(20, path, sizeof(path), &a, &b), 0);
+    EXPECT_EQ(NpcSet.GetInstantSpecial(-1, path, sizeof(path), nullptr, nullptr), 0);
+    EXPECT_EQ(NpcSet.PlaySound(0), 0) << "an empty entry";
+    EXPECT_EQ(NpcSet.PlaySound(1), 0) << "a missing file";
+    EXPECT_EQ(NpcSet.PlaySound(30), 0);
 }
 
 }  // namespace

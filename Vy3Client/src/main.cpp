@@ -11,8 +11,6 @@
 
 namespace {
 
-KMyApp g_MyApp;
-
 bool IsFolder(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -30,6 +28,9 @@ int main(int argc, char** argv) {
         plat::ShowMessageBox("Info", text);
         return 2;
     }
+    // The application lives inside main so that it is gone before the
+    // program-wide objects it uses are destroyed.
+    KMyApp g_MyApp;
     g_MyApp.SetOptions(options);
     int status = 0;
     if (g_MyApp.Init(nullptr, "Veyra3")) {

@@ -409,3 +409,90 @@ TEST_F(RootTest, PulseAndPaintMayDeleteWindows) {
 }
 
 }  // namespace
+
+namespace {
+
+// Records the order in which the root paints and offers input.
+std::vector<std::string> g_order;
+
+class OrderProbe : public KWndWindow {
+public:
+    explicit OrderProbe(std::string name) : name_(std::move(name)) {}
+    void PaintWindow() override { g_order.push_back("paint " + name_); }
+
+private:
+    std::string name_;
+};
+
+class FakePopup : public KUiPopupHost {
+public:
+    int HandleInput(UINT msg, WPARAM, LPARAM) override {
+        g_order.push_back("popup input");
+        return take && msg != WM_MOUSEMOVE;
+    }
+    void Paint() override { g_order.push_back("paint popup"); }
+    void OnOwnerGone(KWndWindow* w) override { gone = w; }
+    bool take = false;
+    KWndWindow* gone = nullptr;
+};
+
+class FakeTipStep : public KUiTipHost {
+public:
+    void Cancel() override {}
+    void OnWindowGone(KWndWindow*) override {}
+    bool IsOwner(KWndWindow*) override { return false; }
+    void ShowText(KWndWindow*, int, int, const char*, int, uint32_t) override {}
+    void Step() override { g_order.push_back("paint tip"); }
+};
+
+TEST_F(RootTest, PaintOrderAndPopupFirst) {
+    g_order.clear();
+    FakePopup popup;
+    FakeTipStep tip;
+    g_UiServices.popup = &popup;
+    g_UiServices.tip = &tip;
+    OrderProbe background("background"), low("low"), high("high"), kid("kid"), hidden("hidden");
+    high.AppendChild(&kid);
+    WndRoot_AddWindow(&high, 2);
+    WndRoot_AddWindow(&low, 0);
+    WndRoot_AddWindow(&hidden, 1);
+    hidden.Hide();
+    WndRoot_SetBackgroundWindow(&background);
+    ui.Paint();
+    EXPECT_EQ(g_order, (std::vector<std::string>{"paint low", "paint high", "paint kid", "paint popup", "paint tip"}));
+    WndRoot_ShowBackgroundWindow(true);
+    KUiObjectDesc item{UOD_ITEM, 1, 0, 0, 1, 1, 1};
+    WndRoot_StartHoldObject(&item, [](int, int, const KUiObjectDesc&) { g_order.push_back("paint held"); });
+    g_order.clear();
+    ui.Paint();
+    EXPECT_EQ(g_order, (std::vector<std::string>{"paint background", "paint low", "paint high", "paint kid", "paint held",
+                                                 "paint popup", "paint tip"}));
+    // The popup sees input first; what it takes goes nowhere else.
+    UiProbe win(ui.log, "win");
+    WndRoot_AddWindow(&win, 1);
+    ASSERT_TRUE(ui.Layout("[W]\nWidth=100\nHeight=100\n", {{&win, "W"}}));
+    popup.take = true;
+    ui.Click("W");
+    ui.KeyDown('Z');
+    EXPECT_EQ(ui.log.Count("win", WM_LBUTTONDOWN), 0);
+    EXPECT_EQ(ui.log.Count("win", WM_KEYDOWN), 0);
+    EXPECT_TRUE(g_hotKeys.empty());
+    popup.take = false;
+    ui.Click("W");
+    EXPECT_EQ(ui.log.Count("win", WM_LBUTTONDOWN), 1);
+    {
+        KWndWindow owner;
+    }
+    EXPECT_NE(popup.gone, nullptr);  // destroyed windows are forgotten as owners
+    // The hovered window's outline and position while debugging.
+    WndRoot_SetDebugOutline(true);
+    ui.shell.ClearDrawn();
+    ui.Paint();
+    bool outlined = false;
+    for (const auto& t : ui.shell.texts) outlined = outlined || t.text.rfind("Pos:0,0,Size:100,100", 0) == 0;
+    EXPECT_TRUE(outlined);
+    g_UiServices.popup = nullptr;
+    g_UiServices.tip = nullptr;
+}
+
+}  // namespace

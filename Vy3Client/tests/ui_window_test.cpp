@@ -389,3 +389,113 @@ TEST(UiWindow, ChildrenBoundsCoverAllDescendants) {
 }
 
 }  // namespace
+
+#include "ui/KWndTextBuffer.h"
+
+namespace {
+
+TEST(UiTextBuffer, GrowsByDoublingFromItsBase) {
+    KWndTextBuffer b;
+    b.Init(4, 8);  // the base is at least 16, the limit at least the base
+    EXPECT_EQ(b.Capacity(), 16);
+    EXPECT_EQ(b.Limit(), 16);
+    b.Assign("hello", 5);
+    EXPECT_STREQ(b.Data(), "hello");
+    EXPECT_EQ(b.Capacity(), 16);
+    std::string big(40, 'x');
+    b.Assign(big.c_str(), 40);  // cut to the limit
+    EXPECT_EQ(b.Length(), 16);
+    KWndTextBuffer open;
+    open.Init(16, 0);
+    open.Assign(big.c_str(), 40);
+    EXPECT_EQ(open.Length(), 40);
+    EXPECT_EQ(open.Capacity(), 64);
+    EXPECT_EQ(std::string(open.Data()), big);
+    open.Assign("ab", 2);
+    EXPECT_EQ(open.Capacity(), 16);
+    EXPECT_STREQ(open.Data(), "ab");
+    open.Assign(nullptr, 5);
+    EXPECT_EQ(open.Length(), 0);
+    open.Free();
+    EXPECT_STREQ(open.Data(), "");
+}
+
+}  // namespace
+
+#include "ui/KWndEdit.h"
+#include "ui/KWndImage.h"
+#include "ui/KWndLabeledButton.h"
+#include "ui/KWndText.h"
+
+namespace {
+
+TEST(UiWindow, LongSectionNamesAndValuesAreSurvived) {
+    UiHarness ui;
+    std::string section(300, 'S');
+    std::string longValue(5000, '9');
+    KWndWindow w;
+    KWndText32 label;
+    KWndEdit32 edit;
+    ASSERT_TRUE(ui.Layout("[" + section + "]\nWidth=" + longValue + "\nClassName=" + std::string(500, 'c') +
+                              "\nText=" + std::string(3000, 't') + "\nMaxLen=" + longValue + "\nFont=-4\n",
+                          {{&w, section.c_str()}, {&label, section.c_str()}, {&edit, section.c_str()}}));
+    EXPECT_STREQ(w.GetClassName(), "");
+    EXPECT_LE(label.GetLength(), 31);
+    EXPECT_LE(edit.GetLimit(), 31);
+    ui.Paint();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UiWindow, ExtremeLayoutNumbersStayInRange) {
+    UiHarness ui;
+    KWndWindow parent, child;
+    parent.AppendChild(&child);
+    WndRoot_AddWindow(&parent, 1);
+    ASSERT_TRUE(ui.Layout("[P]\nLeft=2147483647\nTop=-2147483648\nWidth=2147483647\nHeight=2147483647\n"
+                          "[C]\nLeft=2147483647\nTop=2147483647\nWidth=2147483647\nHeight=-2147483648\n"
+                          "FollowMove=1,1\nFollowSize=1,1\n",
+                          {{&parent, "P"}, {&child, "C"}}));
+    parent.SetSize(10, 10);
+    parent.SetPosition(5, 5);
+    int x, y, w, h;
+    child.GetAbsolutePos(&x, &y);
+    child.GetSize(&w, &h);
+    EXPECT_GE(w, 0);
+    EXPECT_GE(h, 0);
+    ui.MouseMove(7, 7);
+    ui.Click(7, 7);
+    ui.Paint();
+
+    // Every widget's own numbers too.
+    ui.shell.AddImage("\\spr\\i.spr", 10, 10, 4, 10);
+    KWndText80 text;
+    KWndEdit32 edit;
+    KWndLabeledButton button;
+    KWndImage image;
+    KWndMovingImage moving;
+    KWndShowAnimate slide;
+    KWndImageAnimate drift;
+    for (KWndWindow* w : std::initializer_list<KWndWindow*>{&text, &edit, &button, &image, &moving, &slide, &drift})
+        parent.AppendChild(w);
+    const std::string big = "2147483647", small = "-2147483648";
+    ASSERT_TRUE(ui.Layout("[W]\nWidth=" + big + "\nHeight=" + big + "\nFont=" + big + "\nHAlign=1\nVAlign=2\nText=abc\n"
+                          "Image=\\spr\\i.spr\nImgOffX=" + big + "\nImgOffY=" + small + "\nLabel=xy\nLabelXOffset=" + small +
+                          "\nEndPos=" + big + "," + small + "\nStartPos=" + small + "," + big + "\nSpeedX=" + big +
+                          "\nSpeedY=" + small + "\nMoveInterval=" + big + "\nType=2\nAnimation=1\n",
+                          {{&text, "W"}, {&edit, "W"}, {&button, "W"}, {&image, "W"}, {&moving, "W"}, {&slide, "W"},
+                           {&drift, "W"}}));
+    moving.SetProgress(2147483647, 1);
+    slide.Show();
+    image.PlayAnimation(1, 1, 0, 3);
+    WndRoot_SetFocus(&edit, 0);
+    ui.Type("abc");
+    for (int i = 0; i < 3; ++i) {
+        ui.Advance(100000);
+        ui.Paint();
+    }
+}
+
+}  // namespace

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # End-to-end run of the game program against the test server:
 #   e2e.sh BIN-DIR SAMPLE-GAME-DIR [WORK-DIR]
-# 1. The program started on a missing game folder ends with a status other
-#    than 0 and one message that names the missing file.
-# 2. On a copy of the sample folder, headless (VY_PLATFORM=null), it logs in,
-#    selects the character, enters the world, sees a character walk, moves the
-#    player with a click, and quits with status 0.
+# 1. The program started on an empty or a broken game folder ends with a
+#    status other than 0 and a message that names the missing file.
+# 2. On a copy of the sample folder, headless (VY_PLATFORM=null), the game's
+#    application (run by vy3-e2e-driver, which plays e2e/input-script.txt into
+#    its window) logs in, selects the character, enters the world, sees a
+#    character walk, moves the player with a click, and quits with status 0.
 # When a step does not happen, the script fails and prints the server's and
 # the program's logs.  Every wait is bounded.
 set -uo pipefail
@@ -24,7 +25,6 @@ trap cleanup EXIT
 
 export VY_PLATFORM=null SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 client_timeout=${VY_E2E_CLIENT_SECONDS:-120}
-quit_frames=${VY_E2E_QUIT_FRAMES:-2400}
 
 fail() {
   echo "e2e: FAILED: $*"
@@ -38,12 +38,22 @@ fail() {
 
 # 1. A missing game folder.
 mkdir -p "$run/empty"
-timeout 30 "$bin/Vy3Client" --game-folder="$run/empty" --quit-after-frames=10 >"$run/missing.out" 2>&1
+timeout -k 10 30 "$bin/Vy3Client" --game-folder="$run/empty" --quit-after-frames=10 >"$run/missing.out" 2>&1
 status=$?
 [ "$status" -ne 0 ] || fail "the program accepted a game folder without config.ini"
-[ "$status" -ne 124 ] || fail "the program did not end on a missing game folder"
+[ "$status" -ne 124 ] && [ "$status" -ne 137 ] || fail "the program did not end on a missing game folder"
 grep -qi "config.ini" "$run/missing.out" || { cat "$run/missing.out"; fail "no message names the missing config.ini"; }
-echo "e2e: a missing game folder is refused (status $status)"
+echo "e2e: ok: a game folder without config.ini is refused (status $status)"
+
+# ... and one that lacks a later required file.
+cp -r "$sample" "$run/broken"
+rm -f "$run/broken/settings/chatsent.flt"
+timeout -k 10 60 "$bin/Vy3Client" --game-folder="$run/broken" --quit-after-frames=10 >"$run/broken.out" 2>&1
+status=$?
+[ "$status" -ne 0 ] && [ "$status" -ne 124 ] && [ "$status" -ne 137 ] || fail "the program did not refuse a game folder without chatsent.flt (status $status)"
+grep -qi "chatsent.flt" "$run/broken.out" || { cat "$run/broken.out"; fail "no message names the missing chatsent.flt"; }
+echo "e2e: ok: a game folder without settings\\chatsent.flt is refused (status $status)"
+rm -rf "$run/broken"
 
 # 2. The whole road.
 cp -r "$sample" "$run/game"
@@ -56,10 +66,11 @@ for _ in $(seq 100); do [ -s "$run/ports" ] && break; sleep 0.1; done
 gateway=$(sed -n 's/^gateway=\([0-9]*\).*/\1/p' "$run/ports")
 sed -i "s/^Port=.*/Port=$gateway/" "$run/game/config.ini"
 
-VY_INPUT_SCRIPT="$here/input-script.txt" timeout "$client_timeout" "$bin/Vy3Client" \
-  --game-folder="$run/game" --quit-after-frames="$quit_frames" >"$run/client.out" 2>"$run/client.err"
+[ -x "$bin/vy3-e2e-driver" ] || fail "vy3-e2e-driver is not built (ninja vy3-e2e-driver)"
+timeout -k 10 "$client_timeout" "$bin/vy3-e2e-driver" "$here/input-script.txt" \
+  --game-folder="$run/game" >"$run/client.out" 2>"$run/client.err"
 status=$?
-[ "$status" -ne 124 ] || fail "the program did not quit within ${client_timeout}s"
+[ "$status" -ne 124 ] && [ "$status" -ne 137 ] || fail "the program did not quit within ${client_timeout}s"
 
 step() { grep -q -- "$1" "$run/server.log" || fail "$2"; echo "e2e: ok: $2"; }
 step "gateway: client connected" "the program connects to the gateway"

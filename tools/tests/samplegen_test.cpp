@@ -3,8 +3,12 @@
 
 #include "Recipe.h"
 #include "Writers.h"
+#include "engine/KCanvas.h"
+#include "engine/KColors.h"
+#include "engine/KDirectDraw.h"
 #include "engine/KFont.h"
 #include "engine/KSprite.h"
+#include "platform/Backend.h"
 #include "platform/ByteReader.h"
 #include "platform/TextEncoding.h"
 
@@ -30,6 +34,56 @@ TEST(SampleGen, SpritesOfEveryStyleLoadBack) {
         EXPECT_EQ(back.GetFrames(), s.frames) << style;
         EXPECT_EQ(back.GetDirections(), std::string(style) == "figure" ? 8 : 1) << style;
     }
+}
+
+// What the game draws of a generated button: its colour inside, a white
+// border in the up frame, nothing where the sprite is transparent.
+TEST(SampleGen, ButtonSpriteDrawsItsColours) {
+    plat::SetBackend(plat::Backend::Null);
+    KDirectDraw dd;
+    dd.Mode(0, 64, 48);
+    ASSERT_TRUE(dd.Init());
+    KCanvas canvas;
+    ASSERT_TRUE(canvas.Init(64, 48));
+    sg::SpriteSpec s;
+    s.width = 20;
+    s.height = 10;
+    s.style = "button";
+    s.r = 200;
+    s.g = 40;
+    s.b = 80;
+    s.frames = 3;
+    const auto bytes = sg::MakeSprite(s);
+    KSprite spr;
+    ASSERT_TRUE(spr.LoadFromMemory(bytes.data(), bytes.size()));
+    canvas.FillCanvas(0);
+    spr.Draw(10, 10, 0);
+    int pitch = 0;
+    auto* px = static_cast<uint8_t*>(canvas.LockCanvas(pitch));
+    ASSERT_TRUE(px);
+    auto at = [&](int x, int y) { return *reinterpret_cast<uint16_t*>(px + y * pitch + x * 2); };
+    const uint16_t inside = at(20, 15), border = at(10, 10), outside = at(5, 5);
+    canvas.UnlockCanvas();
+    EXPECT_EQ(inside, g_RGB(200, 40, 80));
+    EXPECT_EQ(border, g_RGB(255, 255, 255));
+    EXPECT_EQ(outside, 0);
+
+    // A frame is see-through inside.
+    s.style = "frame";
+    s.frames = 1;
+    const auto frameBytes = sg::MakeSprite(s);
+    KSprite frame;
+    ASSERT_TRUE(frame.LoadFromMemory(frameBytes.data(), frameBytes.size()));
+    canvas.FillCanvas(g_RGB(0, 0, 255));
+    frame.Draw(10, 10, 0);
+    px = static_cast<uint8_t*>(canvas.LockCanvas(pitch));
+    ASSERT_TRUE(px);
+    const uint16_t edge = at(15, 10), centre = at(20, 15);
+    canvas.UnlockCanvas();
+    EXPECT_EQ(edge, g_RGB(255, 56, 112));  // the light colour: 1.4 times the colour, capped
+    EXPECT_EQ(centre, g_RGB(0, 0, 255));
+    canvas.Terminate();
+    dd.Exit();
 }
 
 TEST(SampleGen, FontsDrawTcvn3LettersByByte) {

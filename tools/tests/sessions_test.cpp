@@ -1,6 +1,7 @@
 // The gateway and game sessions as state machines, without sockets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "GameSession.h"
@@ -275,7 +276,10 @@ TEST_F(GameFixture, CharactersWalkTheirPathsAndPingsAreAnswered) {
         game->Tick(t, out);
         for (const auto& m : out)
             if (m[0] == 0x58) walks.push_back(m);
-        if (t == 1000) EXPECT_NE(std::find(Ids().begin(), Ids().end(), 0x81), Ids().end());
+        if (t == 1000) {
+            const auto ids = Ids();
+            EXPECT_NE(std::find(ids.begin(), ids.end(), 0x81), ids.end());
+        }
     }
     ASSERT_EQ(walks.size(), 3u);
     EXPECT_EQ(walks[0].size(), 21u);
@@ -287,6 +291,32 @@ TEST_F(GameFixture, CharactersWalkTheirPathsAndPingsAreAnswered) {
     Say(tstest::Standard(0x78, {}), 2000);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0], (ts::Message{0x93, 0x40, 0xE2, 0x01, 0x00}));  // 123456 echoed
+}
+
+TEST_F(GameFixture, AskedForCharactersAreSentAgainAndStandingOnesKeptAlive) {
+    Make("server ping=0\n"
+         "npc id=9 template=4 x=100 y=100\n"
+         "npc id=10 template=4 x=300 y=100 interval=500 path=300,100;400,100\n");
+    Enter(0);
+    Say(tstest::Standard(0x82, {10}), 100);
+    ASSERT_EQ(Ids(), (std::vector<uint8_t>{0x4E}));
+    EXPECT_EQ(plat::LoadLE32(&out[0][3]), 10u);
+    Say(tstest::Standard(0x82, {77}), 200);
+    EXPECT_TRUE(out.empty());
+    EXPECT_TRUE(logs.Has("request for unknown id 77"));
+    // After 20 s the player's vitals and the standing character are sent
+    // again, so that the client does not forget them.
+    out.clear();
+    game->Tick(19999, out);
+    const auto before = Ids();
+    EXPECT_EQ(std::count(before.begin(), before.end(), 0x46), 0);
+    out.clear();
+    game->Tick(20000, out);
+    const auto ids = Ids();
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 0x46), 1);
+    ASSERT_EQ(std::count(ids.begin(), ids.end(), 0x4E), 1);
+    for (const auto& m : out)
+        if (m[0] == 0x4E) EXPECT_EQ(plat::LoadLE32(&m[3]), 9u);
 }
 
 TEST_F(GameFixture, StepsExpectSendAndTimeOut) {

@@ -24,9 +24,9 @@ struct IClient;
 
 class iCoreShell {
 public:
-    // Start-up part 1: 1, or 0 when the script manager fails.
+    // First half of start-up: 1, or 0 when the script manager fails.
     virtual int InitGlobalEnv() = 0;
-    // Start-up part 2: settings and managers with loading progress; 1, or 0
+    // Second half of start-up: settings and managers with loading progress; 1, or 0
     // when a manager fails.
     virtual int StartWorld() = 0;
     // Releases the table managers in reverse order; 1.

@@ -75,7 +75,7 @@ struct KWorldHooks {
 };
 extern KWorldHooks g_WorldHooks;
 
-// Shell operations specified with other modules.  Same arguments as the
+// Shell operations that other modules answer.  Same arguments as the
 // iCoreShell operations of the same names.
 struct KCoreShellHooks {
     int (*doAction)(int id, intptr_t param1, intptr_t param2);

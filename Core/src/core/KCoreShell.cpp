@@ -2,6 +2,7 @@
 
 #include "core/CoreGlobals.h"
 #include "core/CoreHooks.h"
+#include "core/ShellIdHandlers.h"
 #include "core/WorldReset.h"
 #include "protocol/ClientPacket.h"
 #include "protocol/Protocol.h"
@@ -19,6 +20,12 @@ template <typename R, typename... P, typename... A>
 R Forward(R (*hook)(P...), A... args) {
     if (hook) return hook(args...);
     return R{};
+}
+
+// A multiplexed operation: the handler of its id, else the operation's hook.
+int Multiplexed(int op, int (*hook)(int, intptr_t, intptr_t), int id, intptr_t p1, intptr_t p2) {
+    if (ShellIdHandler handler = FindShellIdHandler(op, id)) return handler(p1, p2);
+    return hook ? hook(id, p1, p2) : 0;
 }
 }  // namespace
 
@@ -39,7 +46,9 @@ int KCoreShell::ReservedQuery(int, int, int) { return 0; }
 int KCoreShell::ReservedOperation(int, int, int) { return 0; }
 void KCoreShell::Reserved47() {}
 
-int KCoreShell::DoAction(int id, intptr_t p1, intptr_t p2) { return Forward(g_CoreShellHooks.doAction, id, p1, p2); }
+int KCoreShell::DoAction(int id, intptr_t p1, intptr_t p2) {
+    return Multiplexed(SHELL_OP_DO_ACTION, g_CoreShellHooks.doAction, id, p1, p2);
+}
 int KCoreShell::ItemOperation(int kind, KUiObjectDesc* object, int param) {
     return Forward(g_CoreShellHooks.itemOperation, kind, object, param);
 }
@@ -47,7 +56,7 @@ int KCoreShell::TradeOperation(int kind, intptr_t record, int param) {
     return Forward(g_CoreShellHooks.tradeOperation, kind, record, param);
 }
 int KCoreShell::GuildAction(int id, intptr_t record, intptr_t param) {
-    return Forward(g_CoreShellHooks.guildAction, id, record, param);
+    return Multiplexed(SHELL_OP_GUILD_ACTION, g_CoreShellHooks.guildAction, id, record, param);
 }
 int KCoreShell::ProcessMouseInput(unsigned int message, uintptr_t flags, intptr_t position) {
     return Forward(g_CoreShellHooks.processMouseInput, message, flags, position);
@@ -91,21 +100,25 @@ int KCoreShell::GetNpcRelation(int npcIndex, int relationFlags) {
 }
 int KCoreShell::GetNpcFieldById(uint32_t npcId) { return Forward(g_CoreShellHooks.getNpcFieldById, npcId); }
 int KCoreShell::SceneAction(int id, intptr_t record, intptr_t param) {
-    return Forward(g_CoreShellHooks.sceneAction, id, record, param);
+    return Multiplexed(SHELL_OP_SCENE_ACTION, g_CoreShellHooks.sceneAction, id, record, param);
 }
 int KCoreShell::TeamAction(int id, intptr_t record, intptr_t param) {
-    return Forward(g_CoreShellHooks.teamAction, id, record, param);
+    return Multiplexed(SHELL_OP_TEAM_ACTION, g_CoreShellHooks.teamAction, id, record, param);
 }
-int KCoreShell::QueryData(int id, intptr_t p1, intptr_t p2) { return Forward(g_CoreShellHooks.queryData, id, p1, p2); }
-int KCoreShell::QueryList(int id, intptr_t p1, intptr_t p2) { return Forward(g_CoreShellHooks.queryList, id, p1, p2); }
+int KCoreShell::QueryData(int id, intptr_t p1, intptr_t p2) {
+    return Multiplexed(SHELL_OP_QUERY_DATA, g_CoreShellHooks.queryData, id, p1, p2);
+}
+int KCoreShell::QueryList(int id, intptr_t p1, intptr_t p2) {
+    return Multiplexed(SHELL_OP_QUERY_LIST, g_CoreShellHooks.queryList, id, p1, p2);
+}
 int64_t KCoreShell::GetGlobalRecord(int unused, int list, int index) {
     return Forward(g_CoreShellHooks.getGlobalRecord, unused, list, index);
 }
 int KCoreShell::GetAutoAiOption(int option, intptr_t record, intptr_t param) {
-    return Forward(g_CoreShellHooks.getAutoAiOption, option, record, param);
+    return Multiplexed(SHELL_OP_GET_AUTOAI, g_CoreShellHooks.getAutoAiOption, option, record, param);
 }
 int KCoreShell::SetAutoAiOption(int option, intptr_t record, intptr_t value) {
-    return Forward(g_CoreShellHooks.setAutoAiOption, option, record, value);
+    return Multiplexed(SHELL_OP_SET_AUTOAI, g_CoreShellHooks.setAutoAiOption, option, record, value);
 }
 int KCoreShell::StopAutoPath() { return Forward(g_CoreShellHooks.stopAutoPath); }
 
@@ -128,7 +141,7 @@ int KCoreShell::SetClientCallback(IClientCallback* callback) {
 }
 
 void KCoreShell::HandlePacket(const void* message, uint32_t length) {
-    DispatchServerMessage(static_cast<const uint8_t*>(message), length);
+    g_ProtocolProcess.HandlePacket(static_cast<const uint8_t*>(message), length);
 }
 
 int KCoreShell::SetRepresentShell(iRepresentShell* shell) {

@@ -11,6 +11,7 @@
 #include "core/KCoreShell.h"
 #include "core/KMiscMgr.h"
 #include "core/ManagerTable.h"
+#include "core/WorldReset.h"
 #include "core/KStringResource.h"
 #include "engine/KDebug.h"
 #include "engine/KRandom.h"
@@ -24,6 +25,8 @@ KSoundCache& g_GetSoundCache() {
 }
 
 namespace {
+
+const WorldResetRegistrar kReset("sound cache", [] { g_GetSoundCache().Release(); });
 
 void PrintRule() {
     char line[81];
@@ -97,7 +100,7 @@ int KCoreShell::StartWorld() {
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    std::strftime(stamp, sizeof stamp, "%a %b %d %H:%M:%S %Y", &local);
+    std::strftime(stamp, sizeof stamp, "%a %b %e %H:%M:%S %Y", &local);
     g_DebugLog("End of Init, Game Started! %s\n", stamp);
     g_ShowLoadingProgress(100);
     return 1;

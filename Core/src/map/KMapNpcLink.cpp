@@ -140,6 +140,14 @@ const bool kHooked = [] {
             }
         return index;
     };
+    h.npcOnMapChange = [](int npc, int) {
+        // The cast times follow the server clock in the skill list, which
+        // shifts them itself; here the cast ends and the character stands.
+        if (KNpc* n = g_GetNpc(npc)) {
+            n->EndSkill();
+            n->SendCommand(1);
+        }
+    };
     h.npcRemoveOutdated = [] { NpcSet.RemoveOutdatedNpcs(); };
     h.npcRemoveAll = [] { NpcSet.RemoveAll(); };
     return true;

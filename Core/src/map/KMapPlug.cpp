@@ -29,8 +29,7 @@ void OnChangeMap(plat::ByteReader& msg) {
 const S2CHandlerRegistrar kChangeMap(S2C_CHANGE_MAP, 18, OnChangeMap);
 
 void ResetMapAndScene() {
-    g_ScenePlace.ClearAll();
-    g_ScenePlace.ClearFocus();
+    g_ScenePlace.ResetState();
     SubWorld[0].ResetState();
     g_SubWorldSet.Reset();
 }

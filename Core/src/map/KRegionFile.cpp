@@ -10,6 +10,10 @@ namespace map {
 
 namespace {
 
+int32_t ClampCoord(int32_t v) {
+    return v < -kSceneCoordLimit ? -kSceneCoordLimit : (v > kSceneCoordLimit ? kSceneCoordLimit : v);
+}
+
 const char* LogName(const char* name) { return name ? name : "region file"; }
 
 // Reads a name of length n into out (terminated) when it is short enough,
@@ -275,9 +279,9 @@ bool ParseScenerySection(plat::ByteReader r, KSceneryHeader* head, std::vector<K
         KSceneryRecord& s = (*records)[i];
         s.flags = r.u32();
         for (auto& p : s.p) {
-            p.x = r.i32();
-            p.y = r.i32();
-            p.h = r.i32();
+            p.x = ClampCoord(r.i32());
+            p.y = ClampCoord(r.i32());
+            p.h = ClampCoord(r.i32());
         }
         s.srcWidth = r.i16();
         s.srcHeight = r.i16();
@@ -288,11 +292,11 @@ bool ParseScenerySection(plat::ByteReader r, KSceneryHeader* head, std::vector<K
         s.frameCount = r.i16();
         s.interval = r.i16();
         s.unused194 = r.i16();
-        s.draw.x = r.i32();
-        s.draw.y = r.i32();
-        s.draw.h = r.i32();
-        s.endX = r.i32();
-        s.endY = r.i32();
+        s.draw.x = ClampCoord(r.i32());
+        s.draw.y = ClampCoord(r.i32());
+        s.draw.h = ClampCoord(r.i32());
+        s.endX = ClampCoord(r.i32());
+        s.endY = ClampCoord(r.i32());
         s.unused216 = r.i32();
         s.key1 = r.f32();
         s.key2 = r.f32();

@@ -147,6 +147,10 @@ struct KSceneryHeader {
 struct KLightRecord {
     uint8_t raw[kLightRecordBytes] = {};
 };
+// Scenery coordinates are kept within +-2^28 map units (a map is at most
+// 2^25 units across): the drawing tree's products of coordinate
+// differences then always fit 64 bits.
+constexpr int32_t kSceneCoordLimit = 1 << 28;
 // False (header zeroed, nothing kept) when the section is shorter than its
 // counts ask or the group counts exceed the record count.
 bool ParseScenerySection(plat::ByteReader r, KSceneryHeader* head, std::vector<KSceneryRecord>* records,

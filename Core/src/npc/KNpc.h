@@ -161,7 +161,8 @@ public:
     int GetDeadlyStrikeReduction(int index) const;
     int GetLifePercent() const;
     int IsTransformed() const { return m_nTransformed; }
-    int GetResKind() const { return m_Res.GetKind(); }
+    // The menu state the resource shows (0 none, 1 and 2 recruiting, ...).
+    int GetResKind() const { return m_Res.GetMenuState(); }
     int GetPlayerIndex() const { return m_nKind == kind_player ? m_nPlayerIndex : 0; }
     bool IsClientPlayer() const;
     bool IsDead() const { return m_nDoing == do_death || m_nDoing == do_revive; }
@@ -171,6 +172,7 @@ public:
     int GetHeadHeight() const;
     int CheckCost(int kind, int amount, int checkOnly);
     int SetActiveSkill(int skillId);
+    int SetAuraSkill(int skillId);
     int SetEquipItem(int place, int value1, int value2);
     int ChangeFeature(const KNpcLook& look, int changeKind);
 
@@ -197,6 +199,10 @@ public:
     void DoCast(int action);
     void UseSkill(int x, int y);
     int DoSkill(int skillId, int x, int y);
+    void DoSpecialMagic();
+    int DoRush(int x, int y);
+    void DoChildSkillCast();
+    int DoFlash();
     void DoHurt(int frames, int dx, int dy);
     void DoDeath();
     void DoDead();
@@ -218,6 +224,10 @@ public:
     int GetOffsetTo(const KNpc& other, int* dx, int* dy) const;
     int64_t GetSquareDistance(const KNpc& other) const;
     int GetDistanceTo(const KNpc& other) const;
+    // The client character's own moves: sent to the server and queued.
+    void MoveTo(int x, int y, int mode);
+    void MoveToNpc(int index, int mode);
+    void SitDown(int sit);
     void WalkTo(int x, int y, int append);
     void RunTo(int x, int y, int append);
     void JumpTo(int x, int y);
@@ -398,6 +408,9 @@ private:
     void ReleaseCell();
     void CheckChangeCounter();
     void EndRush();
+    int SkillLevel(int skillId);
+    int SkillValue(int skillId, int what, int arg = 0);
+    int CastChildSkill(int x, int y);
     void ArriveOrStand();
 };
 
@@ -406,6 +419,12 @@ extern KNpc g_Npc[MAX_NPC];
 
 // The record for 1..255, else null.
 KNpc* g_GetNpc(int index);
+
+// What the scene calls to draw a character at its map position (display
+// class from its kind) and an afterimage slot of it; 0 for an index that is
+// not in use or off the map.
+int g_DrawNpc(int index);
+void g_DrawNpcAfterimage(int index, int slot);
 
 // Cell distances of two characters (x: * 16 per region, y: * 32);
 // 2147483647 when either is off the map.

@@ -86,6 +86,7 @@ void KNpc::Activate() {
         if (s.effectId > 0 && !s.paused) effects.emplace(s.effectId, s.time);
     m_Res.SyncEffects(effects);
     m_Res.SetRide(m_nRideLook);
+    m_Res.SetAction(m_nResAction);
     for (int l = 0; l < 2; ++l)
         for (int p = 0; p < 5; ++p) m_Res.SetPart(l, p, m_Look.parts[l][p][0], m_Look.parts[l][p][1], 0);
 
@@ -100,6 +101,7 @@ void KNpc::Activate() {
     ProcessDoing();
     if (m_nRegion < 0) return;
     GetMapPos(&m_nMapX, &m_nMapY);
+    m_Res.SetAction(m_nResAction);
     m_Res.UpdatePosition(m_nMapX, m_nMapY, m_nHeight, IsClientPlayer(), 0);
     const uint32_t now = link.GetMilliseconds();
     if (m_nChatLength && now - m_uChatStart > 15000) {
@@ -271,30 +273,50 @@ void KNpc::ProcessDoing() {
         case do_special:
             if (AdvanceFrame()) {
                 if (m_nFrames != 0) DoStand();
-            } else if (m_nFrames == 0) {
-                EndSkill();
+                break;
             }
+            if (IsFramePercent(60)) CastChildSkill(m_nCastX, m_nCastY);
+            if (m_nFrames == 0) EndSkill();
             break;
-        case do_rush:
+        case do_rush: {
             if (!CanAct()) break;
             if (m_nActiveSkill > 0) RushStep(m_RunSpeed.total);
-            // Without the skill code the rush ends after its first step.
+            if (m_nDoing != do_rush) break;  // arrived or stopped: the rush ended with the doing
+            ++m_nRushCounter;
+            if (m_nRushCounter <= SkillValue(m_nActiveSkill, npc_skill_launch_delay, 0)) break;
+            const int child = SkillValue(m_nActiveSkill, npc_skill_child_id);
+            if (CastChildSkill(m_nCastX, m_nCastY)) {
+                auto& calls = g_NpcCalls();
+                const int level = SkillLevel(m_nActiveSkill);
+                DoAttack(calls.GetCastActionId ? calls.GetCastActionId(child, level) : act_skill);
+            }
+            EndRush();
             if (m_nDoing == do_rush) {
                 DoStand();
                 EndSkill();
             }
             break;
+        }
         case do_childcast:
+            if (m_nActiveSkill <= 0) {
+                DoStand();
+                EndSkill();
+                m_nChildCounter = 0;
+            } else if (AdvanceFrame()) {
+                DoChildSkillCast();
+            }
+            break;
         case do_flash:
             if (m_nActiveSkill <= 0) {
                 DoStand();
                 EndSkill();
                 m_nChildCounter = 0;
             } else if (AdvanceFrame()) {
-                if (m_nDoing == do_flash) {
-                    if (!SetPosition(m_nDestX, m_nDestY) && !IsClientPlayer())
-                        g_NpcLink().PostRemoveNpc(m_nIndex, m_dwID);
-                }
+                int x, y;
+                GetMapPos(&x, &y);
+                m_Res.MakeAfterimages(x, y, m_nHeight, m_nDestX, m_nDestY, m_nHeight);
+                if (!SetPosition(m_nDestX, m_nDestY) && !IsClientPlayer())
+                    g_NpcLink().PostRemoveNpc(m_nIndex, m_dwID);
                 DoStand();
                 EndSkill();
             }
@@ -481,11 +503,6 @@ void KNpc::DoCast(int action) {
     m_nReady = 0;
 }
 
-void KNpc::UseSkill(int x, int y) {
-    if (m_nActiveSkill <= 0) return;
-    DoSkill(m_nActiveSkill, x, y);
-}
-
 int KNpc::DoSkill(int skillId, int x, int y) {
     if (y < 0) return 0;
     if (x == -1) {
@@ -566,4 +583,105 @@ void KNpc::EndSkill() {
         }
         m_PendingLevel[0] = m_PendingLevel[1] = 0;
     }
+}
+
+// ---------------------------------------------------------------- skill doings
+
+int KNpc::SkillLevel(int skillId) {
+    auto& calls = g_NpcCalls();
+    return (skillId > 0 && calls.GetSkillLevel) ? calls.GetSkillLevel(*this, skillId) : 0;
+}
+
+int KNpc::SkillValue(int skillId, int what, int arg) {
+    auto& calls = g_NpcCalls();
+    if (skillId <= 0 || !calls.GetSkillValue) return 0;
+    return calls.GetSkillValue(*this, skillId, SkillLevel(skillId), what, arg);
+}
+
+// The active skill's child skill, learnt at the active skill's level and of
+// skill type 0, cast at (x, y); 1 when it went out.
+int KNpc::CastChildSkill(int x, int y) {
+    auto& calls = g_NpcCalls();
+    const int child = SkillValue(m_nActiveSkill, npc_skill_child_id);
+    if (child <= 0 || !calls.CastSkill) return 0;
+    const int level = SkillLevel(m_nActiveSkill);
+    if (SkillLevel(child) <= 0 || SkillValue(child, npc_skill_type) != 0) return 0;
+    return calls.CastSkill(*this, child, level, x, y);
+}
+
+void KNpc::DoSpecialMagic() {
+    if (m_nDoing == do_special || m_nActiveSkill <= 0) return;
+    auto& calls = g_NpcCalls();
+    const int level = SkillLevel(m_nActiveSkill);
+    DoAttack(calls.GetCastActionId ? calls.GetCastActionId(m_nActiveSkill, level) : act_skill);
+    m_Res.SetActionFlag(1);
+    SetActState(do_special);
+}
+
+int KNpc::DoRush(int x, int y) {
+    if (!CanAct() || m_nActiveSkill <= 0) return 0;
+    if (x == -1) {
+        if (!g_IsNpcIndex(y) || g_Npc[y].m_nRegion < 0) return 0;
+        g_Npc[y].GetMapPos(&x, &y);
+    }
+    const int length = SkillValue(m_nActiveSkill, npc_skill_param1);
+    m_nFrames = m_RunSpeed.base < 1 ? 1 : m_RunSpeed.base;
+    m_nFrame = 0;
+    SetActState(do_rush);
+    m_nRushLength = length;
+    m_RunSpeed.total -= m_nRushBonus;
+    m_nRushBonus = length;
+    m_RunSpeed.total += m_nRushBonus;
+    m_nRushState = SkillValue(m_nActiveSkill, npc_skill_rush_state);
+    m_nRushCounter = 0;
+    m_nCastX = m_nDestX = x;
+    m_nCastY = m_nDestY = y;
+    m_nResAction = act_walk;
+    return 1;
+}
+
+void KNpc::DoChildSkillCast() {
+    if (m_nActiveSkill <= 0) return;
+    if (m_nChildCounter > 0) {
+        if (IsClientPlayer()) GetMapPos(&m_nMapX, &m_nMapY);
+        m_nResAction = act_skill;
+        const bool atDest = SkillValue(m_nActiveSkill, npc_skill_param2) == 1;
+        CastChildSkill(atDest ? m_nDestX : m_nCastX, atDest ? m_nDestY : m_nCastY);
+    }
+    ++m_nChildCounter;
+    if (m_nChildCounter > SkillValue(m_nActiveSkill, npc_skill_child_num)) {
+        DoStand();
+        EndSkill();
+        m_nChildCounter = 0;
+        return;
+    }
+    const int delay = SkillValue(m_nActiveSkill, npc_skill_launch_delay, m_nChildCounter);
+    m_nFrames = delay < 1 ? 1 : delay;
+    m_nFrame = 0;
+    SetActState(do_childcast);
+    m_nReady = 0;
+}
+
+int KNpc::DoFlash() {
+    if (m_nActiveSkill <= 0) return 0;
+    int x = m_nDestX, y = m_nDestY;
+    if (x == -1) {
+        if (!g_IsNpcIndex(y)) return 0;
+        g_Npc[y].GetMapPos(&x, &y);
+    }
+    int distance = SkillValue(m_nActiveSkill, npc_skill_param1);
+    if (!GetReachablePoint(&x, &y, &distance, 32, 1)) return 0;
+    int px, py;
+    GetMapPos(&px, &py);
+    if (g_SquareDistance(px, py, x, y) <= 20 * 20) return 0;
+    m_nDestX = x;
+    m_nDestY = y;
+    SetActState(do_flash);
+    m_nReady = 0;
+    int frames = SkillValue(m_nActiveSkill, npc_skill_param2);
+    if (frames < 1) frames = 1;
+    if (IsClientPlayer()) frames += SkillValue(m_nActiveSkill, npc_skill_launch_delay, 0);
+    m_nFrames = frames < 1 ? 1 : frames;
+    m_nFrame = 0;
+    return 1;
 }

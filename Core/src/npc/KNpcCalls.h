@@ -8,6 +8,17 @@
 
 class KNpc;
 
+// Values of a skill at a level that the doings read (GetSkillValue).
+enum NPC_SKILL_VALUE {
+    npc_skill_param1 = 0,       // rush length, flash range
+    npc_skill_param2 = 1,       // flash frames; 1: child skill aimed at the destination
+    npc_skill_child_id = 2,     // the child skill, 0 none
+    npc_skill_child_num = 3,    // rounds of child casts for this NPC
+    npc_skill_launch_delay = 4, // launch delay of missile `arg` for this NPC
+    npc_skill_type = 5,         // skill type (0 missiles, 1 instant ...)
+    npc_skill_rush_state = 6,   // the skill state a rush puts on, 0 none
+};
+
 struct KNpcCalls {
     // Level of a learnt skill (0: not learnt).
     int (*GetSkillLevel)(KNpc& npc, int skillId) = nullptr;
@@ -18,6 +29,8 @@ struct KNpcCalls {
     // Pre-cast, physical, action and cast-time facts of a skill.
     int (*GetCastActionId)(int skillId, int level) = nullptr;
     int (*IsPhysical)(int skillId, int level) = nullptr;
+    // One of NPC_SKILL_VALUE (0 when unknown).
+    int (*GetSkillValue)(KNpc& npc, int skillId, int level, int what, int arg) = nullptr;
     // The AI's per-tick operation (only while ready and not kind 3).
     void (*AiActivate)(KNpc& npc) = nullptr;
     // Takes a skill state's attributes off again when it ends.
@@ -36,6 +49,13 @@ struct KNpcCalls {
     int (*IsRunMode)(KNpc& npc) = nullptr;
     // Copies camps and fight mode to the client's summoned partners.
     void (*SyncPartners)(KNpc& npc) = nullptr;
+    // The client character may cast the skill now (fight mode or a peace
+    // skill, cool-down over, cast check and cost passed).
+    int (*CanCast)(KNpc& npc, int skillId) = nullptr;
+    // The skill is an aura.
+    int (*IsAura)(int skillId) = nullptr;
+    // Stops automatic path-finding and auto-play moves.
+    void (*StopAutoPath)() = nullptr;
     // Delivers a chat text on a channel (-1: the system) from a sender.
     void (*SendChannelText)(int channel, const char* sender, const char* text, int length) = nullptr;
 };

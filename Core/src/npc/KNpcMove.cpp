@@ -398,7 +398,10 @@ int KNpc::GetReachablePoint(int* x, int* y, int* distance, int step, int passJum
     int px, py;
     GetMapPos(&px, &py);
     const int real = g_Distance(px, py, *x, *y);
-    const int reach = *distance < real ? *distance : real;
+    // Nothing beyond the loaded window can be reached: longer ranges are cut
+    // before they enter the arithmetic.
+    const int range = *distance < 65536 ? *distance : 65536;
+    const int reach = range < real ? range : real;
     const int n = reach / step;
     const int64_t vx = int64_t(*x) - px, vy = int64_t(*y) - py;
     int count = 0, lastX = px, lastY = py;

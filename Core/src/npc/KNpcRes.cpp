@@ -254,7 +254,8 @@ void KNpcRes::SyncEffects(const std::map<int, int>& effects) {
                     m_Effects.end());
     const uint32_t now = g_NpcLink().GetMilliseconds();
     int bestPriority = INT32_MIN;
-    for (const auto& [id, priority] : effects) {
+    for (const auto& entry : effects) {
+        const int id = entry.first, priority = entry.second;
         if (id <= 0) continue;
         const bool listed =
             std::any_of(m_Effects.begin(), m_Effects.end(), [&](const EffectEntry& e) { return e.id == id; });
@@ -448,7 +449,7 @@ void KNpcRes::MakeAfterimages(int x1, int y1, int z1, int x2, int y2, int z2) {
         px += vx / 7;
         py += vy / 7;
         pz += vz / 7;
-        FillAfterimageSlot(int(px), int(py), int(pz));
+        FillAfterimageSlot(int(px) - 96, int(py) - 240, int(pz));
         RegisterAfterimageSlot(int(px) - 96, int(py) - 240, int(pz));
     }
 }
@@ -547,8 +548,8 @@ void KNpcRes::Draw(const KNpcDrawArgs& args) {
     if (!hide) {
         FadeStep(0);
         if (m_nActionFlag && m_nAfterTick == 0) {
-            m_nJitter = m_nJitter ? -m_nJitter : 4;
-            FillAfterimageSlot(x + m_nJitter, y + m_nJitter, height);
+            m_nJitter = -m_nJitter;
+            FillAfterimageSlot(x + m_nJitter - 96, y + m_nJitter - 240, height);
             RegisterAfterimageSlot(x + m_nJitter - 96, y + m_nJitter - 240, height);
             m_nAfterActive = 1;
         }

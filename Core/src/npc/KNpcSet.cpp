@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "engine/KFilePath.h"
 #include "engine/KIniFile.h"
@@ -406,6 +407,69 @@ void KNpcSet::MoveToRegion(int region) {
         n.m_uLastSync = link.GetFrame();
         n.SendCommand(cmd_stand);
     }
+}
+
+// ---------------------------------------------------------------- players in view
+
+namespace {
+bool InView(int i, int client) {
+    const KNpc& n = g_Npc[i];
+    return n.m_nKind == kind_player && n.m_nRegion >= 0 && i != client;
+}
+void FillEntry(KNpcViewEntry& e, int i) {
+    const KNpc& n = g_Npc[i];
+    std::memset(&e, 0, sizeof(e));
+    std::memcpy(e.name, n.m_szName, sizeof(e.name));
+    e.name[sizeof(e.name) - 1] = 0;
+    e.id = n.m_dwID;
+    e.playerId = n.m_dwPlayerId;
+    e.level = n.m_nLevel;
+    e.resKind = n.GetResKind();
+    e.index = i;
+}
+}  // namespace
+
+void KNpcSet::SendPlayerList(int campOnly) {
+    KNpcLink& link = g_NpcLink();
+    const int client = link.GetClientNpc();
+    std::vector<KNpcViewEntry> entries;
+    for (int i = m_Used.GetNext(0); i > 0; i = m_Used.GetNext(i)) {
+        if (!InView(i, client)) continue;
+        const int kind = g_Npc[i].GetResKind();
+        if (kind != 1 && kind != 2) continue;
+        if (campOnly && g_Npc[i].m_nCamp == 0) continue;
+        entries.emplace_back();
+        FillEntry(entries.back(), i);
+    }
+    link.Notify(10, reinterpret_cast<intptr_t>(entries.empty() ? nullptr : entries.data()), intptr_t(entries.size()));
+}
+
+int KNpcSet::GetPlayersInView(KNpcViewEntry* entries, int count) const {
+    const int client = g_NpcLink().GetClientNpc();
+    int n = 0;
+    for (int i = m_Used.GetNext(0); i > 0; i = m_Used.GetNext(i)) {
+        if (!InView(i, client)) continue;
+        if (entries && count > 0) {
+            if (n >= count) break;
+            FillEntry(entries[n], i);
+        }
+        ++n;
+    }
+    return n;
+}
+
+int KNpcSet::GetPlayersInViewEx(KNpcViewEntry* entries, int count) const {
+    const int client = g_NpcLink().GetClientNpc();
+    int n = 0;
+    for (int i = m_Used.GetNext(0); i > 0; i = m_Used.GetNext(i)) {
+        if (!InView(i, client) || g_Npc[i].m_nTeamMember) continue;
+        if (entries && count > 0) {
+            if (n >= count) break;
+            FillEntry(entries[n], i);
+        }
+        ++n;
+    }
+    return n;
 }
 
 // ---------------------------------------------------------------- templates

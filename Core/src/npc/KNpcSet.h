@@ -5,6 +5,7 @@
 // under the mouse, and caches the NPC templates of "\settings\npc\npcs.txt".
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -29,6 +30,21 @@ constexpr uint32_t NPC_SYNC_TIMEOUT = 1000;      // removed when older
 constexpr uint32_t NPC_REQUEST_TIMEOUT = 100;    // a requested id is forgotten
 constexpr uint32_t NPC_CULL_SYNC_FRAMES = 120;   // taken off the map when older
 constexpr int NPC_REQUEST_SLOTS = 20;            // 1..19 usable
+
+// A player in view as the user interface receives it (64 bytes).
+#pragma pack(push, 1)
+struct KNpcViewEntry {
+    char name[32];
+    uint32_t id;
+    uint32_t playerId;
+    int32_t level;
+    int32_t resKind;  // the menu state shown over the player
+    int32_t reserved;
+    int32_t index;
+    int32_t unused[2];
+};
+#pragma pack(pop)
+static_assert(sizeof(KNpcViewEntry) == 64 && offsetof(KNpcViewEntry, index) == 52);
 
 // A region file's NPC record, as the map hands it over.
 struct KRegionNpcRecord {
@@ -87,6 +103,15 @@ public:
     int SearchNpcAtPoint(int x, int y, int relationFlags, int strict, int selfOnly,
                          RelationTest relation = nullptr) const;
     void MoveToRegion(int region);
+
+    // --- players in view (kind 1, on the map, not the client character)
+    // Those showing menu state 1 or 2 (with campOnly: of a camp other than
+    // 0), sent as notification 10 with their count.
+    void SendPlayerList(int campOnly);
+    // Fill up to count entries; with count 0 (or no entries) give how many
+    // there are.  The Ex form skips the client's team members.
+    int GetPlayersInView(KNpcViewEntry* entries, int count) const;
+    int GetPlayersInViewEx(KNpcViewEntry* entries, int count) const;
 
     // --- templates
     KNpcTemplate* GetTemplate(int id, int series, int level);

@@ -4,6 +4,8 @@
 #include "core/WorldReset.h"
 #include "engine/KDebug.h"
 
+KProtocolProcess g_ProtocolProcess;
+
 namespace {
 // Constant-initialised: registrations made by other files' static
 // initialisers are never wiped.

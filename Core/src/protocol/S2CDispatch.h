@@ -25,6 +25,7 @@
 
 #include <cstdint>
 
+#include "core/IKManager.h"
 #include "platform/ByteReader.h"
 #include "protocol/Protocol.h"
 
@@ -66,3 +67,12 @@ int SplitServerFrame(const uint8_t* frame, uint32_t length);
 // range), before its handler is looked up; for tests and tracing.  Null: none.
 using S2CDispatchObserver = void (*)(const uint8_t* message, uint32_t length);
 void SetS2CDispatchObserver(S2CDispatchObserver observer);
+
+// The dispatcher as a world manager ("Protocol"); it is not in the manager
+// table and is never started or released.
+class KProtocolProcess final : public IKManager {
+public:
+    const char* GetName() override { return "Protocol"; }
+    void HandlePacket(const uint8_t* message, uint32_t length) { DispatchServerMessage(message, length); }
+};
+extern KProtocolProcess g_ProtocolProcess;

@@ -294,7 +294,10 @@ bool KScenePlaceC::DrawNodeAllowed(KSceneNode* n, int x, int y) {
     const bool other = kind == 1 || kind == 2;
     if (!other) return !(limit < 0 && n->index != 1);
     if (limit <= 0) return false;
-    const int64_t dx = int64_t{x} - m_nFocusX, dy = int64_t{y} - m_nFocusY;
+    // The focus may be any point a caller gave: the differences are kept
+    // where their squares cannot overflow.
+    const int64_t dx = std::clamp<int64_t>(int64_t{x} - m_nFocusX, -(int64_t{1} << 30), int64_t{1} << 30);
+    const int64_t dy = std::clamp<int64_t>(int64_t{y} - m_nFocusY, -(int64_t{1} << 30), int64_t{1} << 30);
     const int64_t d = dx * dx + dy * dy;
     switch (g_GetBlinkCounter()) {
     case 16:

@@ -107,6 +107,24 @@ void KScenePlaceC::Terminate() {
     m_bStarted = false;
 }
 
+void KScenePlaceC::ResetState() {
+    ClearAll();
+    ClearFocus();
+    std::lock_guard<std::recursive_mutex> s(m_SceneLock);
+    for (auto& g : m_GroundImages) g = KGroundImage{};
+    m_nGroundImages = 0;
+    m_NearList.clear();
+    m_nSeen = m_nSeenLast = 0;
+    m_nThreshold = m_nThresholdPrev = 0;
+    m_bFreeView = false;
+    m_nPlayerX = m_nPlayerY = m_nScrollX = m_nScrollY = 0;
+    m_View = ViewRect{};
+    m_nHalfWidth = m_nHeightMargin = 0;
+    m_bDynamicLights = true;
+    m_bWeatherEnabled = true;
+    for (int& d : m_DisplaySwitch) d = 0;
+}
+
 void KScenePlaceC::SetRepresentShell(iRepresentShell* shell) {
     m_Env.shell = shell;
     InvalidateImages();
@@ -119,6 +137,8 @@ void KScenePlaceC::InvalidateImages() {
 }
 
 void KScenePlaceC::SetLoadingState(int value) {
+    // A ready signal left from an earlier load must not end the next wait.
+    if (value != 0) m_ReadyEvent.Reset();
     if (m_nLoading.exchange(value) == value) return;
     m_nLoadingChanged.store(1);
     if (value == 0) m_ReadyEvent.Set();

@@ -89,6 +89,10 @@ public:
     void Terminate();
     void InvalidateImages();
     void SetRepresentShell(iRepresentShell* shell);
+    // Back to the state of a fresh scene, the loader left running (world
+    // reset).  The ground images are forgotten without a call to the shell
+    // that made them, which may be gone.
+    void ResetState();
     bool IsStarted() const { return m_bStarted; }
     int IsLoading() const { return m_nLoading.load(); }
     int GetMapId() const { return m_nMapId.load(); }

@@ -103,7 +103,21 @@ KSceneTree::KSceneTree() : m_Pool(new KSceneNode[kPoolSize]) {
     for (int i = 0; i < kPoolSize; ++i) m_Pool[i].poolIndex = i;
 }
 
-KSceneTree::~KSceneTree() { Clear(false); }
+KSceneTree::~KSceneTree() {
+    // Only the partition's own nodes go: the lists may name scenery pieces
+    // whose regions are gone already, so they are not walked.
+    std::vector<KBspNode*> stack;
+    if (m_pRoot) stack.push_back(m_pRoot);
+    for (KBspChild* c : {&m_Embedded.behind, &m_Embedded.front})
+        if (c->node) stack.push_back(c->node);
+    while (!stack.empty()) {
+        KBspNode* n = stack.back();
+        stack.pop_back();
+        if (n->behind.node) stack.push_back(n->behind.node);
+        if (n->front.node) stack.push_back(n->front.node);
+        delete n;
+    }
+}
 
 KSceneNode* KSceneTree::TakeNode() {
     if (m_Free.empty()) return nullptr;
@@ -415,10 +429,14 @@ void KSceneTree::InsertPending() {
 
 void KSceneTree::Rebuild(const std::vector<RegionScenery>& regions, int focusX, int focusY) {
     Clear(true);
-    m_Embedded.sx = focusX - 1024;
-    m_Embedded.sy = focusY - 2048;
-    m_Embedded.ex = focusX + 1024;
-    m_Embedded.ey = focusY - 2048;
+    // Within the scenery's coordinate range, so that no product overflows.
+    const int64_t lim = map::kSceneCoordLimit;
+    const int fx = static_cast<int>(std::clamp<int64_t>(focusX, -lim, lim));
+    const int fy = static_cast<int>(std::clamp<int64_t>(focusY, -lim, lim));
+    m_Embedded.sx = fx - 1024;
+    m_Embedded.sy = fy - 2048;
+    m_Embedded.ex = fx + 1024;
+    m_Embedded.ey = fy - 2048;
 
     std::vector<KScenePiece*> points, lines, walls;
     for (const RegionScenery& r : regions) {

@@ -101,7 +101,8 @@ public:
     };
     void Rebuild(const std::vector<RegionScenery>& regions, int focusX, int focusY);
     // Full: empties everything (dynamic nodes are dropped from the tree but
-    // stay with their owners).  Keep: the dynamic nodes wait in the pending
+    // stay with their owners).  Both forms walk the lists, so the scenery
+    // pieces in the tree must still exist.  Keep: the dynamic nodes wait in the pending
     // list and go back in at the next rebuild.
     void Clear(bool keepDynamic);
     void InsertPending();

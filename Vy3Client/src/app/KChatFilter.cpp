@@ -26,11 +26,11 @@ int LoadChatFilterRules(ITextFilter* filter, const char* data, size_t size) {
     while (pos < size) {
         const void* nl = std::memchr(data + pos, '\n', size - pos);
         const size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - data) : size;
-        line.assign(data + pos, data + end);
-        pos = end + 1;
         // A NUL inside the line ends it, as for any C text.
-        const size_t len0 = strnlen(line.data(), line.size());
-        line.resize(len0);
+        const void* nul = std::memchr(data + pos, 0, end - pos);
+        const size_t stop = nul ? static_cast<size_t>(static_cast<const char*>(nul) - data) : end;
+        line.assign(data + pos, data + stop);
+        pos = end + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty()) continue;
         const int len = static_cast<int>(line.size());

@@ -23,6 +23,7 @@
 #include "platform/TextEncoding.h"
 #include "platform/Window.h"
 #include "represent/iRepresentShell.h"
+#include "ui/UiServices.h"
 
 iCoreShell* g_pCoreShell = nullptr;
 iRepresentShell* g_pRepresent = nullptr;
@@ -52,16 +53,10 @@ struct IniHolder {
 
 plat::Window* AppWindow(HWND h) { return static_cast<plat::Window*>(h); }
 
-bool ParseUnsigned(const char* text, uint32_t* out) {
-    if (!text || !*text) return false;
-    char* end = nullptr;
-    const unsigned long v = std::strtoul(text, &end, 10);
-    if (!end || *end || v > 0xFFFFFFFFul) return false;
-    *out = static_cast<uint32_t>(v);
-    return true;
-}
 
 }  // namespace
+
+uint32_t GetAppElapsedTime() { return g_pCurrentApp ? g_pCurrentApp->GetAppElapsedTime() : 0; }
 
 UiModeSize* GetUiModeSize(char letter) {
     const int c = std::tolower(static_cast<unsigned char>(letter));
@@ -76,40 +71,7 @@ void ResetUiModeSizes() {
     }
 }
 
-bool ScanConsoleSwitch(const char* commandLine) {
-    bool console = false;
-    const char* p = commandLine ? commandLine : "";
-    while (*p == '-' || *p == '/') {
-        const char letter = p[1];
-        if (!letter) break;
-        if (letter == 'c' || letter == 'C') console = true;
-        p += 2;
-        while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == 'x') ++p;
-    }
-    return console;
-}
 
-KAppOptions ParseAppOptions(int argc, const char* const* argv) {
-    KAppOptions o;
-    if (const char* env = std::getenv("VY_GAME_FOLDER")) o.gameFolder = env;
-    if (const char* env = std::getenv("VY_QUIT_AFTER_FRAMES")) ParseUnsigned(env, &o.quitAfterFrames);
-    std::string legacy;
-    for (int i = 1; i < argc && argv && argv[i]; ++i) {
-        const std::string a = argv[i];
-        if (a.rfind("--", 0) == 0) {
-            const size_t eq = a.find('=');
-            const std::string key = a.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
-            const std::string value = eq == std::string::npos ? "" : a.substr(eq + 1);
-            if (key == "game-folder") o.gameFolder = value;
-            else if (key == "quit-after-frames") ParseUnsigned(value.c_str(), &o.quitAfterFrames);
-            continue;
-        }
-        if (!legacy.empty()) legacy += ' ';
-        legacy += a;
-    }
-    o.console = ScanConsoleSwitch(legacy.c_str());
-    return o;
-}
 
 KMyApp* KMyApp::Current() { return g_pCurrentApp; }
 
@@ -118,20 +80,35 @@ void KMyApp::SetCoreShellSourceForTests(iCoreShell* (*source)(int)) { g_CoreShel
 KMyApp::KMyApp(KTimerClock* clock) : m_Timer(clock) { g_pCurrentApp = this; }
 
 KMyApp::~KMyApp() {
-    // A start-up that failed half-way gives back what it had taken (a
-    // finished one was taken back by GameExit).
-    if (!m_bInitDone) {
-        if (g_pRepresent && m_RepresentLib.IsOpen()) {
-            g_pRepresent->Release();
-            g_pRepresent = nullptr;
-        }
-        m_RepresentLib.Close();
-        g_ChatFilter.Release();
-        g_NetConnectAgent.Exit();
-        g_pMusic = nullptr;
-        g_pCoreShell = nullptr;
-    }
+    ReleaseFailedStart();
     if (g_pCurrentApp == this) g_pCurrentApp = nullptr;
+}
+
+void KMyApp::ReleaseFailedStart() {
+    // A start-up that failed half-way gives back what it had taken (a
+    // finished one is taken back by GameExit).  The error code and step stay.
+    if (!m_bHolding) return;
+    m_bHolding = false;
+    g_UiServices.represent = nullptr;
+    g_UiServices.appElapsedTime = nullptr;
+    if (g_pRepresent && m_RepresentLib.IsOpen()) {
+        g_pRepresent->Release();
+        g_pRepresent = nullptr;
+    }
+    m_RepresentLib.Close();
+    g_ChatFilter.Release();
+    g_NetConnectAgent.Exit();
+    g_pMusic = nullptr;
+    if (g_pCoreShell && m_bCoreLent) {
+        // The world library must not keep this application's objects.
+        g_pCoreShell->SetNetClient(nullptr);
+        g_pCoreShell->SetMusicPlayer(nullptr);
+        g_pCoreShell->Cleanup();
+    }
+    m_bCoreLent = false;
+    g_pCoreShell = nullptr;
+    UiHooks().ReleaseFiles();
+    g_ClearPackageFiles();
 }
 
 class KMyApp::TickSink : public KFrameScheduler::Sink {
@@ -173,6 +150,14 @@ int KMyApp::LoadRepresentShell(int fullScreen, int width, int height) {
 }
 
 int KMyApp::GameInit() {
+    const int started = StartUp();
+    if (!started) ReleaseFailedStart();
+    return started;
+}
+
+int KMyApp::StartUp() {
+    m_bHolding = true;
+    if (!HasUiHooks()) InstallGameUiHooks();
     // 1. Debug viewer, step name, main window.
     g_FindDebugWindow("#32770", "DebugWin");
     SetErrorStep("KMyApp::GameInit");
@@ -240,6 +225,9 @@ int KMyApp::GameInit() {
 
     // 7, 8. Presentation and the first loading frame.
     if (!LoadRepresentShell(m_nFullScreen, width, height)) return 0;
+    // The window toolkit draws through the same shell and runs on the same clock.
+    g_UiServices.represent = g_pRepresent;
+    g_UiServices.appElapsedTime = []() -> uint32_t { return ::GetAppElapsedTime(); };
     ResetLoadingScreen();
     DrawLoadingProgress(0, 0, 0);
 
@@ -278,6 +266,7 @@ int KMyApp::GameInit() {
     g_pCoreShell->SetViewSize(width, height);
     g_pCoreShell->SetTimer(&m_Timer);
     g_pCoreShell->SetAutoCamera(m_nAutoCamera);
+    m_bCoreLent = true;
 
     // 13. Sound.
     DrawLoadingProgress(0, 30, 0);
@@ -375,9 +364,12 @@ int KMyApp::GameExit() {
         g_pCoreShell->Cleanup();
         g_pCoreShell = nullptr;
     }
+    m_bCoreLent = false;
     g_pMusic = nullptr;
     m_Music.Close();
     m_Sound.Exit();
+    g_UiServices.represent = nullptr;
+    g_UiServices.appElapsedTime = nullptr;
     if (g_pRepresent) {
         g_pRepresent->Release();
         g_pRepresent = nullptr;
@@ -391,5 +383,6 @@ int KMyApp::GameExit() {
     UiHooks().ReleaseFiles();
     g_ClearPackageFiles();
     m_bInitDone = false;
+    m_bHolding = false;
     return 1;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/KAppOptions.h"
 #include "app/KFrameScheduler.h"
 #include "engine/KDirectSound.h"
 #include "engine/KMp3Music.h"
@@ -20,25 +21,13 @@ struct UiModeSize {
     int height;
 };
 
+// Milliseconds of the application timer (0 before the application exists).
+uint32_t GetAppElapsedTime();
+
 // The size of a UiMode letter ('a' to 'd', upper case accepted), or null.
 UiModeSize* GetUiModeSize(char letter);
 // Gives the mode table its built-in sizes again (tests).
 void ResetUiModeSizes();
-
-// Settings of the program itself, from its command line and environment.
-struct KAppOptions {
-    bool console = false;         // the c switch
-    std::string gameFolder;       // --game-folder=, VY_GAME_FOLDER; empty: working folder
-    uint32_t quitAfterFrames = 0; // --quit-after-frames=, VY_QUIT_AFTER_FRAMES; 0: never
-};
-
-// Reads the legacy switches of a command-line text: "-c" or "/c" (either
-// case) asks for a console; blanks, tabs, CR, LF and 'x' between switches are
-// skipped; scanning ends at the first other character.
-bool ScanConsoleSwitch(const char* commandLine);
-// The program's arguments and environment into options.  Arguments starting
-// with "--" are settings; the others form the legacy command line.
-KAppOptions ParseAppOptions(int argc, const char* const* argv);
 
 class KMyApp : public KWin32App {
 public:
@@ -79,6 +68,11 @@ public:
 private:
     class TickSink;
 
+    // The start-up steps in their order; 0 at the first that fails.
+    int StartUp();
+    // Gives back what a failed start-up had taken.
+    void ReleaseFailedStart();
+
     KMp3Music m_Music;
     KDirectSound m_Sound;
     KTimer m_Timer;
@@ -97,4 +91,9 @@ private:
     char m_szGameTitle[32] = "Client_Build";
     uint32_t m_uPaintedFrames = 0;
     bool m_bInitDone = false;
+    // Start-up has taken resources that GameExit (or, after a failed
+    // start-up, the destructor) gives back.
+    bool m_bHolding = false;
+    // The world library holds this application's music object and timer.
+    bool m_bCoreLent = false;
 };

@@ -11,6 +11,7 @@
 
 #include "engine/KFilePath.h"
 #include "engine/KIniFile.h"
+#include "ui/KWndRoot.h"
 
 namespace {
 
@@ -70,6 +71,8 @@ KUiHooks& UiHooks() { return g_pHooks ? *g_pHooks : g_DefaultHooks; }
 
 void SetUiHooks(KUiHooks* hooks) { g_pHooks = hooks; }
 
+bool HasUiHooks() { return g_pHooks != nullptr; }
+
 IIniFile* KUiHooks::GetSettingIni() {
     if (!m_pSettingIni && !m_bSettingTried) {
         m_bSettingTried = true;
@@ -98,7 +101,19 @@ void KUiHooks::ReleaseFiles() {
     m_pCommonIni = nullptr;
 }
 
-SIZE KUiHooks::GetScreenSize() { return SIZE{800, 600}; }
+void KUiHooks::EnableBackgroundInput(int enable) { WndRoot_EnableBackgroundInput(enable != 0); }
+
+POINT KUiHooks::GetCursorPos() {
+    int x = 0, y = 0;
+    WndRoot_GetCursorPos(&x, &y);
+    return POINT{x, y};
+}
+
+SIZE KUiHooks::GetScreenSize() {
+    int w = 0, h = 0;
+    WndRoot_GetScreenSize(&w, &h);
+    return SIZE{w, h};
+}
 
 int CreatePrivateFolder(const char* gamePath) {
     const std::string native = NativeGamePath(gamePath);

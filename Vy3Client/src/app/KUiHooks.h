@@ -84,7 +84,8 @@ public:
     // A plain system message (encoded text) in the system channel.
     virtual void AddSystemMessage(const char* /*text*/) {}
     // Whether the background window takes input (off during a server switch).
-    virtual void EnableBackgroundInput(int /*enable*/) {}
+    // The default asks the window-tree root.
+    virtual void EnableBackgroundInput(int enable);
 
     // --- UI context: settings files and per-user folders --------------------
     // "\settings\misc\ui.ini", kept open; null when it is missing.  The
@@ -109,8 +110,8 @@ public:
 
     // --- window tree -------------------------------------------------------
     // Cursor position in client coordinates and the UI screen size, for
-    // popup placement.
-    virtual POINT GetCursorPos() { return POINT{0, 0}; }
+    // popup placement (the defaults ask the window-tree root).
+    virtual POINT GetCursorPos();
     virtual SIZE GetScreenSize();
 
 private:
@@ -123,6 +124,11 @@ private:
 KUiHooks& UiHooks();
 // Installs hooks (not owned); null restores the default object.
 void SetUiHooks(KUiHooks* hooks);
+// Installs the game's own hooks (KUiHooksInstall.cpp); the application calls
+// it at the start of GameInit unless hooks were installed already (tests).
+void InstallGameUiHooks();
+// True when hooks other than the defaults are installed.
+bool HasUiHooks();
 
 // The user folder files: "\user" and "\user\uicommon.ini".
 constexpr const char* USER_FOLDER = "\\user";

@@ -30,6 +30,19 @@ constexpr uint32_t GW_ROLE_ENTRY_SIZE = 57;
 constexpr uint32_t GW_CREATE_DELETE_RESULT_MIN = 66;
 constexpr uint32_t GW_GAME_SERVER_MIN = 88;
 
+// The gateway answers the login reads, with the shortest frame of each that
+// holds every field it reads.
+struct KGatewayAnswer {
+    uint8_t id;
+    uint32_t minLength;
+};
+inline constexpr KGatewayAnswer g_GatewayAnswers[] = {
+    {GW_LOGIN, GW_LOGIN_RESULT_MIN},
+    {GW_ROLE_LIST, GW_ROLE_LIST_MIN},
+    {GW_GAME_SERVER, GW_GAME_SERVER_MIN},
+    {GW_CREATE_DELETE_RESULT, GW_CREATE_DELETE_RESULT_MIN},
+};
+
 // Fills a buffer with bytes of the program-wide pseudo-random sequence.
 void GwFillRandom(uint8_t* data, size_t size);
 

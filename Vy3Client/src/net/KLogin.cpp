@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <string>
 
 #include "app/KState.h"
 #include "app/KUiHooks.h"
@@ -11,21 +10,16 @@
 #include "engine/KIniFile.h"
 #include "engine/KMD5.h"
 #include "engine/KMachineId.h"
-#include "engine/KOneTimePad.h"
 #include "net/KGatewayProtocol.h"
 #include "net/KHostResolve.h"
 #include "net/KNetClock.h"
-#include "platform/TextEncoding.h"
 
 KLogin g_Login;
 KServerEntry* g_pSelectedServer = nullptr;
 
 namespace {
 
-const char kServerListFile[] = "\\Settings\\ServerIPList.ini";
 const char kConfigFile[] = "\\Config.ini";
-constexpr int kMaxListEntries = 1000;  // a hostile count never makes a huge list
-constexpr int kRecentAccounts = 6;
 
 uint32_t g_RandomSeed = static_cast<uint32_t>(std::time(nullptr));
 uint32_t (*g_UiClock)() = nullptr;
@@ -36,54 +30,6 @@ uint32_t g_MachineIdForTests = 0;
 void Complement(uint8_t* dst, const void* src, size_t n) {
     const auto* s = static_cast<const uint8_t*>(src);
     for (size_t i = 0; i < n; ++i) dst[i] = static_cast<uint8_t>(~s[i]);
-}
-
-// A text of at most n - 1 bytes from a fixed field, terminated.
-std::string FieldText(const void* field, size_t n) {
-    const auto* p = static_cast<const char*>(field);
-    return std::string(p, strnlen(p, n));
-}
-
-std::string RecentServersTitle() {
-    // "Máy chủ gần đây" (recent servers).
-    return plat::Utf8ToGame("M\u00e1y ch\u1ee7 g\u1ea7n \u0111\u00e2y", plat::CodePage::Tcvn3);
-}
-
-// Blanks and tabs trimmed at both ends; empty when nothing remains.
-std::string TrimBlanks(const std::string& s) {
-    size_t a = 0, b = s.size();
-    while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
-    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) --b;
-    return s.substr(a, b - a);
-}
-
-// An enciphered fixed-size value of the user settings.
-bool ReadEnciphered(IIniFile* ini, const char* section, const char* key, char* out, unsigned size) {
-    std::memset(out, 0, size);
-    if (!ini->GetStruct(section, key, out, size)) {
-        std::memset(out, 0, size);
-        return false;
-    }
-    out[size - 1] = 0;
-    const int len = static_cast<int>(strnlen(out, size));
-    if (len == 0) return false;
-    EDOneTimePad_Decipher(out, len);
-    return true;
-}
-
-void WriteEnciphered(IIniFile* ini, const char* section, const char* key, const char* text, unsigned size) {
-    char buf[64] = {};
-    const size_t n = strnlen(text, size - 1);
-    std::memcpy(buf, text, n);
-    EDOneTimePad_Encipher(buf, static_cast<int>(n));
-    ini->WriteStruct(section, key, buf, size);
-    KLogin::Wipe(buf, sizeof(buf));
-}
-
-void FillEntry(KServerEntry& e, const char* title, const char* address) {
-    std::memset(&e, 0, sizeof(e));
-    std::snprintf(e.Title, sizeof(e.Title), "%s", title ? title : "");
-    std::snprintf(e.Address, sizeof(e.Address), "%s", address ? address : "");
 }
 
 }  // namespace
@@ -163,10 +109,7 @@ int KLogin::TakeResult() {
 
 void KLogin::RegisterHandlers(bool on) {
     iKNetMsgTargetObject* h = on ? this : nullptr;
-    g_NetConnectAgent.RegisterMsgHandler(GW_LOGIN, h);
-    g_NetConnectAgent.RegisterMsgHandler(GW_ROLE_LIST, h);
-    g_NetConnectAgent.RegisterMsgHandler(GW_GAME_SERVER, h);
-    g_NetConnectAgent.RegisterMsgHandler(GW_CREATE_DELETE_RESULT, h);
+    for (const KGatewayAnswer& a : g_GatewayAnswers) g_NetConnectAgent.RegisterMsgHandler(a.id, h, a.minLength);
 }
 
 // --- connecting ------------------------------------------------------------
@@ -680,239 +623,4 @@ void KLogin::SetRememberAccount(bool remember) {
 
 int KLogin::HasSavedLogin() const {
     return m_KeptAccount[0] != 0xFF && m_KeptPassword[0] != 0xFF && m_szRoleName[0] && m_Server.Title[0] ? 1 : 0;
-}
-
-// --- server lists ----------------------------------------------------------
-
-KServerEntry* KLogin::GetRegionList(int* count, int* selected) {
-    if (count) *count = 0;
-    if (selected) *selected = 0;
-    IIniFile* ini = g_OpenIniFile(kServerListFile, 0, 0);
-    if (!ini) return nullptr;
-    int n = 0;
-    ini->GetInteger("List", "RegionCount", 0, &n);
-    if (n > kMaxListEntries) n = kMaxListEntries;
-    KServerEntry* list = nullptr;
-    int made = 0;
-    if (n >= 1) {
-        list = new KServerEntry[n];
-        FillEntry(list[made++], RecentServersTitle().c_str(), "");
-        for (int i = 1; i < n; ++i) {
-            char key[32], name[256] = {};
-            std::snprintf(key, sizeof(key), "Region_%d", i);
-            ini->GetString("List", key, "", name, sizeof(name));
-            if (name[0]) FillEntry(list[made++], name, "");
-        }
-    }
-    ini->Release();
-    if (!made) {
-        delete[] list;
-        return nullptr;
-    }
-    if (m_nRegion < 0 || m_nRegion >= made) m_nRegion = 0;
-    if (count) *count = made;
-    if (selected) *selected = m_nRegion;
-    return list;
-}
-
-KServerEntry* KLogin::GetServerList(int region, int* count, int* selected) {
-    if (count) *count = 0;
-    if (selected) *selected = 0;
-    IIniFile* common = UiHooks().GetCommonIni();
-    if (region < 0) {
-        region = 0;
-        if (common) common->GetInteger("Login", "SelServerRegion", 0, &region);
-        if (region < 0) region = 0;
-    }
-    IIniFile* ini = nullptr;
-    bool own = false;
-    if (region == 0) {
-        SyncRecentServers();
-        ini = common;
-    } else {
-        ini = g_OpenIniFile(kServerListFile, 0, 0);
-        own = true;
-    }
-    m_nRegion = region;
-    if (!ini) return nullptr;
-    char section[32];
-    std::snprintf(section, sizeof(section), "Region_%d", region);
-    int n = 0;
-    ini->GetInteger(section, "Count", 0, &n);
-    if (n > kMaxListEntries) n = kMaxListEntries;
-    KServerEntry* list = n > 0 ? new KServerEntry[n] : nullptr;
-    int made = 0;
-    for (int i = 1; i <= n; ++i) {
-        char key[32], address[32] = {}, title[256] = {};
-        std::snprintf(key, sizeof(key), "%d_Address", i);
-        const int hasAddress = ini->GetString(section, key, "", address, sizeof(address));
-        std::snprintf(key, sizeof(key), "%d_Title", i);
-        const int hasTitle = ini->GetString(section, key, "", title, sizeof(title));
-        if (hasAddress && hasTitle) FillEntry(list[made++], title, address);
-    }
-    if (own) ini->Release();
-    if (!made) {
-        delete[] list;
-        return nullptr;
-    }
-    int sel = 0;
-    for (int i = 0; i < made; ++i) {
-        if (std::strcmp(list[i].Title, m_Server.Title) == 0) {
-            sel = i;
-            break;
-        }
-    }
-    std::memcpy(m_Server.Address, list[sel].Address, sizeof(m_Server.Address));
-    if (count) *count = made;
-    if (selected) *selected = sel;
-    return list;
-}
-
-void KLogin::SyncRecentServers() {
-    IIniFile* user = UiHooks().GetCommonIni();
-    if (!user) return;
-    IIniFile* list = g_OpenIniFile(kServerListFile, 0, 0);
-    int count = 0;
-    user->GetInteger("Region_0", "Count", 0, &count);
-    if (count > kMaxListEntries) count = kMaxListEntries;
-    int regions = 0;
-    if (list) list->GetInteger("List", "RegionCount", 0, &regions);
-    if (regions > kMaxListEntries) regions = kMaxListEntries;
-
-    struct Kept {
-        std::string address, title, state;
-    };
-    std::vector<Kept> kept;
-    for (int i = 1; i <= count; ++i) {
-        char key[32], address[32] = {}, title[256] = {}, state[64] = {};
-        std::snprintf(key, sizeof(key), "%d_Address", i);
-        const int hasAddress = user->GetString("Region_0", key, "", address, sizeof(address));
-        std::snprintf(key, sizeof(key), "%d_Title", i);
-        user->GetString("Region_0", key, "", title, sizeof(title));
-        std::snprintf(key, sizeof(key), "%d_State", i);
-        user->GetString("Region_0", key, "", state, sizeof(state));
-        bool found = false;
-        for (int r = 1; hasAddress && list && r < regions && !found; ++r) {
-            char section[32];
-            std::snprintf(section, sizeof(section), "Region_%d", r);
-            int n = 0;
-            list->GetInteger(section, "Count", 0, &n);
-            if (n > kMaxListEntries) n = kMaxListEntries;
-            for (int j = 1; j <= n; ++j) {
-                char k2[32], a2[32] = {};
-                std::snprintf(k2, sizeof(k2), "%d_Address", j);
-                if (!list->GetString(section, k2, "", a2, sizeof(a2)) || std::strcmp(a2, address) != 0) continue;
-                std::snprintf(k2, sizeof(k2), "%d_State", j);
-                list->GetString(section, k2, "", state, sizeof(state));
-                found = true;
-                break;
-            }
-        }
-        if (found) kept.push_back({address, title, state});
-    }
-    if (list) list->Release();
-    // The servers still listed are numbered again from 1, so that removing
-    // one never hides those after it.
-    for (int i = 1; i <= count; ++i) {
-        char key[32];
-        for (const char* f : {"%d_Address", "%d_Title", "%d_State"}) {
-            std::snprintf(key, sizeof(key), f, i);
-            user->EraseKey("Region_0", key);
-        }
-    }
-    for (size_t i = 0; i < kept.size(); ++i) {
-        char key[32];
-        const int no = static_cast<int>(i + 1);
-        std::snprintf(key, sizeof(key), "%d_Address", no);
-        user->WriteString("Region_0", key, kept[i].address.c_str());
-        std::snprintf(key, sizeof(key), "%d_Title", no);
-        user->WriteString("Region_0", key, kept[i].title.c_str());
-        std::snprintf(key, sizeof(key), "%d_State", no);
-        user->WriteString("Region_0", key, kept[i].state.c_str());
-    }
-    if (count > 0 || user->IsSectionExist("Region_0"))
-        user->WriteInteger("Region_0", "Count", static_cast<int>(kept.size()));
-    UiHooks().SaveCommonIni();
-}
-
-// --- remembered login --------------------------------------------------------
-
-void KLogin::LoadLoginSettings() {
-    if (m_bSettingsLoaded) return;
-    m_bSettingsLoaded = 1;
-    m_nRegion = 0;
-    std::memset(&m_Server, 0, sizeof(m_Server));
-    std::memset(m_KeptAccount, 0xFF, sizeof(m_KeptAccount));
-    std::memset(m_KeptPassword, 0xFF, sizeof(m_KeptPassword));
-    std::memset(m_szRoleName, 0, sizeof(m_szRoleName));
-    m_bRememberAccount = 0;
-    m_bRememberPassword = 0;
-    m_bVirtualKeyboard = 0;
-    m_bRoleCreated = 0;
-    IIniFile* ini = UiHooks().GetCommonIni();
-    if (!ini) return;
-    ini->GetInteger("Login", "SelServerRegion", -1, &m_nRegion);
-    ini->GetString("Login", "LastGameServer", "", m_Server.Title, sizeof(m_Server.Title));
-    char account[LOGIN_ACCOUNT_SIZE];
-    if (ReadEnciphered(ini, "Login", "LastAccount", account, sizeof(account))) {
-        KeepCredentials(account, nullptr);
-        m_bRememberAccount = 1;
-    }
-    Wipe(account, sizeof(account));
-    // A password (or its digest) stored by an older client is never taken:
-    // only the account is remembered.
-    m_bVirtualKeyboard = 1;
-    if (m_bRememberAccount) {
-        char role[LOGIN_ROLE_NAME_SIZE];
-        if (ReadEnciphered(ini, "Login", "LastCharacter", role, sizeof(role)))
-            std::memcpy(m_szRoleName, role, sizeof(m_szRoleName));
-    }
-}
-
-void KLogin::SaveLoginSettings() {
-    IIniFile* ini = UiHooks().GetCommonIni();
-    if (!ini) return;
-    ini->WriteInteger("Login", "SelServerRegion", m_nRegion);
-    std::string title = FieldText(m_Server.Title, sizeof(m_Server.Title));
-    const size_t dash = title.rfind('-');
-    if (dash != std::string::npos) title.resize(dash);
-    title = TrimBlanks(title);
-    if (!title.empty()) ini->WriteString("Login", "LastGameServer", title.c_str());
-    ini->EraseKey("Login", "LastAccount");
-    ini->EraseKey("Login", "LastInvisible");
-    // Never kept on disk: a value left by an older client is removed.
-    ini->EraseKey("Login", "LastPassword");
-    ini->WriteInteger("Login", "VirtualKeyboard", m_bVirtualKeyboard);
-    if (m_bRememberAccount) {
-        char account[LOGIN_ACCOUNT_SIZE] = {};
-        GetCredentials(account, nullptr);
-        if (account[0]) {
-            WriteEnciphered(ini, "Login", "LastAccount", account, LOGIN_ACCOUNT_SIZE);
-            char old[kRecentAccounts][LOGIN_ACCOUNT_SIZE];
-            for (int i = 0; i < kRecentAccounts; ++i) {
-                char key[32];
-                std::snprintf(key, sizeof(key), "RecentAccount%d", i);
-                if (!ReadEnciphered(ini, "AccountList", key, old[i], LOGIN_ACCOUNT_SIZE)) old[i][0] = 0;
-            }
-            if (std::strcmp(old[0], account) != 0) {
-                for (int i = 1; i < kRecentAccounts; ++i) {
-                    if (std::strcmp(old[i], account) == 0) {
-                        old[i][0] = 0;
-                        break;
-                    }
-                }
-                for (int i = 0; i < kRecentAccounts; ++i) {
-                    const char* text = i == 0 ? account : old[i - 1];
-                    char key[32];
-                    std::snprintf(key, sizeof(key), "RecentAccount%d", i);
-                    if (text[0]) WriteEnciphered(ini, "AccountList", key, text, LOGIN_ACCOUNT_SIZE);
-                    else ini->EraseKey("AccountList", key);
-                }
-            }
-            Wipe(old, sizeof(old));
-        }
-        Wipe(account, sizeof(account));
-    }
-    if (m_szRoleName[0]) WriteEnciphered(ini, "Login", "LastCharacter", m_szRoleName, LOGIN_ROLE_NAME_SIZE);
-    UiHooks().SaveCommonIni();
 }

@@ -99,6 +99,8 @@ public:
     // Tests: the UI clock and the machine identifier the login compares.
     static void SetUiClockForTests(uint32_t (*now)());
     static void SetMachineIdForTests(uint32_t id, bool use);
+    // Puts the login in a status without the traffic that leads there.
+    void SetStatusForTests(int status) { m_nStatus = status; }
 
 private:
     void SendLoginRequest(const char* account, const char* block, int reLogin, bool* sent);

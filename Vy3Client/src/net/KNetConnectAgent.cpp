@@ -64,6 +64,7 @@ int KNetConnectAgent::Init() {
 
 void KNetConnectAgent::Exit() {
     for (auto& h : m_Handlers) h = nullptr;
+    for (auto& n : m_MinLength) n = 0;
     DisconnectGateway();
     DisconnectGame();
     if (m_pFactory) m_pFactory->Release();
@@ -148,8 +149,9 @@ int KNetConnectAgent::SendToGateway(const void* data, int length) {
     return m_pGatewayClient->SendPacket(data, &n) == S_OK ? 1 : 0;
 }
 
-void KNetConnectAgent::RegisterMsgHandler(unsigned char id, iKNetMsgTargetObject* handler) {
+void KNetConnectAgent::RegisterMsgHandler(unsigned char id, iKNetMsgTargetObject* handler, uint32_t minLength) {
     m_Handlers[id] = handler;
+    m_MinLength[id] = handler ? (minLength ? minLength : 1) : 0;
 }
 
 int KNetConnectAgent::IsConnected(int game) const {
@@ -211,7 +213,7 @@ void KNetConnectAgent::Pulse() {
         const auto* b = static_cast<const uint8_t*>(p);
         const uint8_t id = b[0];
         iKNetMsgTargetObject* h = m_Handlers[id];
-        if (id < 0x31 || id > 0xFD || !h) continue;
+        if (id < 0x31 || id > 0xFD || !h || len < m_MinLength[id]) continue;
         t_FrameCopy.assign(b, b + len);
         h->OnNetMessage(t_FrameCopy.data(), len);
     }
@@ -231,6 +233,7 @@ void KNetConnectAgent::Pulse() {
 }
 
 void KNetConnectAgent::HandleGameFrame(const unsigned char* frame, uint32_t length) {
+    const bool live = m_bGameReceive && m_pGameClient;
     uint32_t pos = 0;
     while (pos < length) {
         const unsigned char* msg = frame + pos;
@@ -257,7 +260,7 @@ void KNetConnectAgent::HandleGameFrame(const unsigned char* frame, uint32_t leng
         g_pCoreShell->HandlePacket(msg, step);
         pos += step;
         // A handler may have ended the link (or stopped the receiving).
-        if (!m_bGameReceive || !m_pGameClient) return;
+        if (live && (!m_bGameReceive || !m_pGameClient)) return;
     }
 }
 

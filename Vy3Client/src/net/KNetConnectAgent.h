@@ -62,7 +62,9 @@ public:
     void DisconnectGateway();
     void DisconnectGame();
     int SendToGateway(const void* data, int length);
-    void RegisterMsgHandler(unsigned char id, iKNetMsgTargetObject* handler);
+    // A handler (null removes it) and the shortest frame it reads: shorter
+    // frames of that id are dropped before the handler sees them.
+    void RegisterMsgHandler(unsigned char id, iKNetMsgTargetObject* handler, uint32_t minLength = 1);
     int IsConnected(int game) const;
     // stop: ends the running time-out; else starts one of length ms (only
     // while a link is up).
@@ -100,6 +102,7 @@ private:
     IClient* m_pGatewayClient = nullptr;
     IClient* m_pGameClient = nullptr;
     iKNetMsgTargetObject* m_Handlers[256] = {};
+    uint32_t m_MinLength[256] = {};
     std::atomic<int> m_bGatewayLink{0};
     std::atomic<int> m_bGameLink{0};
     std::atomic<int> m_bDisconnectPending{0};

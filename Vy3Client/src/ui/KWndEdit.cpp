@@ -158,6 +158,7 @@ int KWndEdit::Init(IIniFile* ini, const char* section) {
     m_BorderColor = ParseColorText(color);
     ini->GetInteger(section, "Font", 12, &m_nFontSize);
     if (m_nFontSize < 8) m_nFontSize = 12;
+    m_nFontSize = WndClampFont(m_nFontSize, 12);
     ini->GetString(section, "FocusBKColor", "0,0,0", color, sizeof(color));
     m_FocusBkColor = ParseColorText(color);
     int alpha = 128;

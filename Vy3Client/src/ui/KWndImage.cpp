@@ -39,6 +39,8 @@ int KWndImage::Init(IIniFile* ini, const char* section) {
     ini->GetInteger(section, "ImgType", 0, &imgType);
     ini->GetInteger(section, "ImgOffX", 0, &m_nImgOffX);
     ini->GetInteger(section, "ImgOffY", 0, &m_nImgOffY);
+    m_nImgOffX = WndClampPos(m_nImgOffX);
+    m_nImgOffY = WndClampPos(m_nImgOffY);
     char name[260] = {};
     ini->GetString(section, "Image", "", name, sizeof(name));
     if (!SetImage(imgType == 0 ? IMAGE_TYPE_SPRITE : IMAGE_TYPE_BITMAP16, name, false)) return 1;

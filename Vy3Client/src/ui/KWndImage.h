@@ -32,8 +32,8 @@ public:
     bool IsPlaying() const { return m_bPlaying != 0; }
     const KImageDrawParam& GetDrawParam() const { return m_Image; }
     void SetImageOffset(int x, int y) {
-        m_nImgOffX = x;
-        m_nImgOffY = y;
+        m_nImgOffX = WndClampPos(x);
+        m_nImgOffY = WndClampPos(y);
     }
     void CopyTo(KWndImage* other) const;
 

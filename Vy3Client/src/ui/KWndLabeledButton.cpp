@@ -14,8 +14,11 @@ int KWndLabeledButton::Init(IIniFile* ini, const char* section) {
     if (!KWndButton::Init(ini, section)) return 0;
     ini->GetInteger(section, "Font", 16, &m_nFontSize);
     if (m_nFontSize < 12) m_nFontSize = 16;
+    m_nFontSize = WndClampFont(m_nFontSize, 16);
     ini->GetInteger(section, "LabelXOffset", 0, &m_nLabelXOffset);
     ini->GetInteger(section, "LabelYOffset", 0, &m_nLabelYOffset);
+    m_nLabelXOffset = WndClampPos(m_nLabelXOffset);
+    m_nLabelYOffset = WndClampPos(m_nLabelYOffset);
     struct {
         const char* key;
         uint32_t* out;

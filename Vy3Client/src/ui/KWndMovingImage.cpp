@@ -21,6 +21,12 @@ int KWndImageAnimate::Init(IIniFile* ini, const char* section) {
     ini->GetInteger2(section, "EndPos", &m_nEndX, &m_nEndY);
     ini->GetInteger(section, "SpeedX", 0, &m_nSpeedX);
     ini->GetInteger(section, "SpeedY", 0, &m_nSpeedY);
+    m_nStartX = WndClampPos(m_nStartX);
+    m_nStartY = WndClampPos(m_nStartY);
+    m_nEndX = WndClampPos(m_nEndX);
+    m_nEndY = WndClampPos(m_nEndY);
+    m_nSpeedX = std::clamp(m_nSpeedX, -WND_MAX_SIDE, WND_MAX_SIDE);
+    m_nSpeedY = std::clamp(m_nSpeedY, -WND_MAX_SIDE, WND_MAX_SIDE);
     m_nCurX = m_nStartX;
     m_nCurY = m_nStartY;
     m_uLastMove = UiGetCurrentTime();
@@ -46,8 +52,8 @@ int KWndMovingImage::Init(IIniFile* ini, const char* section) {
     m_nStartY = m_nTop;
     int ex = m_nStartX, ey = m_nStartY;
     ini->GetInteger2(section, "EndPos", &ex, &ey);
-    m_nOffsetX = ex - m_nStartX;
-    m_nOffsetY = ey - m_nStartY;
+    m_nOffsetX = WndClampPos(ex) - m_nStartX;
+    m_nOffsetY = WndClampPos(ey) - m_nStartY;
     SetProgress(m_nStep, m_nCount);
     return 1;
 }
@@ -56,9 +62,11 @@ void KWndMovingImage::SetProgress(int step, int count) {
     if (count == 0) count = 1;
     m_nStep = step;
     m_nCount = count;
-    int x = m_nStartX + static_cast<int>(static_cast<int64_t>(m_nOffsetX) * step / count);
-    int y = m_nStartY + static_cast<int>(static_cast<int64_t>(m_nOffsetY) * step / count);
-    SetPosition(x, y);
+    auto at = [&](int start, int offset) {
+        int64_t v = start + static_cast<int64_t>(offset) * step / count;
+        return static_cast<int>(std::clamp<int64_t>(v, -WND_MAX_POS, WND_MAX_POS));
+    };
+    SetPosition(at(m_nStartX, m_nOffsetX), at(m_nStartY, m_nOffsetY));
 }
 
 // --- show-animate window -------------------------------------------------------------
@@ -72,8 +80,8 @@ int KWndShowAnimate::Init(IIniFile* ini, const char* section) {
     m_nOutDY = m_nOffsetY;
     int sx = m_nStartX, sy = m_nStartY;
     ini->GetInteger2(section, "StartPos", &sx, &sy);
-    m_nInDX = sx - m_nStartX;
-    m_nInDY = sy - m_nStartY;
+    m_nInDX = WndClampPos(sx) - m_nStartX;
+    m_nInDY = WndClampPos(sy) - m_nStartY;
     m_nSlideState = 0;
     m_Style &= ~WND_S_VISIBLE;
     return 1;

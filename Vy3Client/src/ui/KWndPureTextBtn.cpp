@@ -14,6 +14,7 @@ int KWndPureTextBtn::Init(IIniFile* ini, const char* section) {
     if (!KWndWindow::Init(ini, section)) return 0;
     ini->GetInteger(section, "Font", 12, &m_nFontSize);
     if (m_nFontSize < 8) m_nFontSize = 8;
+    m_nFontSize = WndClampFont(m_nFontSize, 12);
     char text[32] = {};
     ini->GetString(section, "Text", "", text, sizeof(text));
     SetText(text, -1);

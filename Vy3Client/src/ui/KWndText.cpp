@@ -25,6 +25,7 @@ const std::string& UnitTenThousand() {
 int KWndText::Init(IIniFile* ini, const char* section) {
     if (!KWndWindow::Init(ini, section)) return 0;
     ini->GetInteger(section, "Font", 12, &m_nFontSize);
+    m_nFontSize = WndClampFont(m_nFontSize, 12);
     int h = 0, v = 0, multi = 0;
     ini->GetInteger(section, "HAlign", 0, &h);
     ini->GetInteger(section, "VAlign", 0, &v);

@@ -33,7 +33,7 @@ public:
     void SetBorderColor(uint32_t color) { m_BorderColor = color; }
     uint32_t GetTextColor() const { return m_TextColor; }
     int GetFontSize() const { return m_nFontSize; }
-    void SetFontSize(int size) { m_nFontSize = size; }
+    void SetFontSize(int size) { m_nFontSize = WndClampFont(size, 12); }
     void CopyTo(KWndText* other) const;
 
     void SetIntText(int value, char unit = 0);

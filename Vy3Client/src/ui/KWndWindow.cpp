@@ -23,6 +23,9 @@ std::unordered_map<const KWndWindow*, uint64_t>& LiveWindows() {
     return *live;
 }
 uint64_t g_uNextSerial = 1;
+
+constexpr int kMaxSide = WND_MAX_SIDE;
+int ClampPos(int v) { return WndClampPos(v); }
 bool g_bDebugOutline = false;
 
 KWndWindow* LastChild(KWndWindow* first) {
@@ -32,6 +35,10 @@ KWndWindow* LastChild(KWndWindow* first) {
 }
 
 }  // namespace
+
+int WndClampPos(int value) { return std::clamp(value, -WND_MAX_POS, WND_MAX_POS); }
+
+int WndClampFont(int value, int fallback) { return (value < 1 || value > WND_MAX_FONT) ? fallback : value; }
 
 bool KWndWindow::IsAlive(const KWndWindow* window, uint64_t serial) {
     if (!window) return false;
@@ -55,6 +62,27 @@ bool IsPlainIdentifier(const char* text, size_t size) {
 
 uint32_t ParseColorText(const char* text) {
     if (!text || !text[0]) return 0;
+    // Three decimal numbers "r,g,b"; anything else is a colour name.
+    int rgb[3] = {0, 0, 0};
+    const char* p = text;
+    bool numbers = true;
+    for (int i = 0; i < 3 && numbers; ++i) {
+        while (*p == ' ') ++p;
+        if (*p < '0' || *p > '9') numbers = false;
+        int v = 0;
+        while (*p >= '0' && *p <= '9') {
+            v = v * 10 + (*p - '0');
+            if (v > 255) v = 255;
+            ++p;
+        }
+        rgb[i] = v;
+        while (*p == ' ') ++p;
+        if (i < 2) {
+            if (*p == ',') ++p;
+            else numbers = false;
+        }
+    }
+    if (numbers && *p == 0) return (uint32_t(rgb[0]) << 16) | (uint32_t(rgb[1]) << 8) | uint32_t(rgb[2]);
     return _g_GetColorValue(text, 0) & 0x00FFFFFF;
 }
 
@@ -66,7 +94,6 @@ KWndWindow::KWndWindow()
       m_Height(0),
       m_nAbsoluteLeft(0),
       m_nAbsoluteTop(0),
-      m_ClassName{},
       m_bMoving(0),
       m_nLastMouseHoldPosX(0),
       m_nLastMouseHoldPosY(0),
@@ -105,9 +132,9 @@ KWndWindow::~KWndWindow() {
 }
 
 bool KWndWindow::SetClassName(const char* name) {
-    std::memset(m_ClassName, 0, sizeof(m_ClassName));
-    if (!IsPlainIdentifier(name, sizeof(m_ClassName))) return false;
-    std::strncpy(m_ClassName, name, sizeof(m_ClassName) - 1);
+    m_ClassName.clear();
+    if (!IsPlainIdentifier(name, kClassNameSize)) return false;
+    m_ClassName = name;
     return true;
 }
 
@@ -118,9 +145,9 @@ int KWndWindow::Init(IIniFile* ini, const char* section) {
     SetClassName(name);
     int v = 0;
     ini->GetInteger(section, "Width", 0, &v);
-    m_Width = std::max(v, 0);
+    m_Width = std::clamp(v, 0, kMaxSide);
     ini->GetInteger(section, "Height", 0, &v);
-    m_Height = std::max(v, 0);
+    m_Height = std::clamp(v, 0, kMaxSide);
     int x = 0, y = 0;
     ini->GetInteger(section, "Left", 0, &x);
     ini->GetInteger(section, "Top", 0, &y);
@@ -152,6 +179,8 @@ int KWndWindow::Init(IIniFile* ini, const char* section) {
 // --- position and size -------------------------------------------------------
 
 void KWndWindow::SetPosition(int x, int y) {
+    x = ClampPos(x);
+    y = ClampPos(y);
     MoveBy(x - m_nLeft, y - m_nTop);
     m_nLeft = x;
     m_nTop = y;
@@ -203,8 +232,8 @@ void KWndWindow::UpdateClipRect() {
 }
 
 void KWndWindow::SetSize(int width, int height) {
-    width = std::max(width, 0);
-    height = std::max(height, 0);
+    width = std::clamp(width, 0, kMaxSide);
+    height = std::clamp(height, 0, kMaxSide);
     if (width == m_Width && height == m_Height) return;
     int dw = width - m_Width, dh = height - m_Height;
     m_Width = width;
@@ -728,10 +757,10 @@ void KWndWindow::StepUpToParentBottom(int step) {
 void KWndWindow::CenterCursor() { WndRoot_SetCursorPos(m_Width / 2 + m_nAbsoluteLeft, m_Height / 2 + m_nAbsoluteTop); }
 
 int KWndWindow::CallClassScript(const char* function, int a, int b) {
-    if (!g_UiServices.callClassScript || !m_ClassName[0]) return 0;
+    if (!g_UiServices.callClassScript || m_ClassName.empty()) return 0;
     KClassScriptRequest request{};
     if (!IsPlainIdentifier(function, sizeof(request.function))) return 0;
-    std::memcpy(request.className, m_ClassName, sizeof(request.className));
+    std::memcpy(request.className, m_ClassName.data(), std::min(m_ClassName.size(), sizeof(request.className) - 1));
     std::strncpy(request.function, function, sizeof(request.function) - 1);
     request.a = a;
     request.b = b;

@@ -5,7 +5,9 @@
 // it and makes the root forget it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/Win32Defs.h"
 #include "represent/iRepresentShell.h"
@@ -106,7 +108,7 @@ public:
     // Runs a function of the class script named by ClassName; what the world
     // library answers, 0 when the call is refused.
     int CallClassScript(const char* function, int a, int b);
-    const char* GetClassName() const { return m_ClassName; }
+    const char* GetClassName() const { return m_ClassName.c_str(); }
     // Sets ClassName when it is a plain identifier of at most 31 characters;
     // otherwise clears it.  Returns whether it was taken.
     bool SetClassName(const char* name);
@@ -157,7 +159,10 @@ protected:
     int m_nLeft, m_nTop;
     int m_Width, m_Height;
     int m_nAbsoluteLeft, m_nAbsoluteTop;
-    char m_ClassName[32];
+    // Names the class script; a plain identifier of at most 31 characters so
+    // that it fits the 32-byte field of the script request.
+    std::string m_ClassName;
+    static constexpr size_t kClassNameSize = 32;
     int m_bMoving;
     int m_nLastMouseHoldPosX, m_nLastMouseHoldPosY;
     uint32_t m_uFrameTime;
@@ -186,6 +191,15 @@ private:
     KWndWindow* m_p = nullptr;
     uint64_t m_serial = 0;
 };
+
+// Ranges that layout numbers are kept in (they come from files): sums of
+// positions over a deep tree and products of font sizes and text lengths
+// cannot overflow.
+constexpr int WND_MAX_SIDE = 0x7FFF;
+constexpr int WND_MAX_POS = 1 << 20;
+constexpr int WND_MAX_FONT = 128;
+int WndClampPos(int value);
+int WndClampFont(int value, int fallback);
 
 // Colour text of a layout key ("r,g,b" or a colour name) to 0x00RRGGBB; 0
 // for an empty text.

@@ -64,8 +64,10 @@ private:
 }  // namespace
 
 KUiSystem* UiDefaultSystem() {
-    static KUiDefaultSystem s;
-    return &s;
+    // Never destroyed: windows that are static objects may reach it while
+    // the program ends.
+    static auto* s = new KUiDefaultSystem();
+    return s;
 }
 
 KUiSystem* UiSystem() { return g_UiServices.system ? g_UiServices.system : UiDefaultSystem(); }

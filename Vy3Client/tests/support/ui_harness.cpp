@@ -174,7 +174,7 @@ std::pair<int, int> UiHarness::Centre(const std::string& name) const {
     return {x + width / 2, y + height / 2};
 }
 
-void UiHarness::MouseMove(int x, int y) { Send(WM_MOUSEMOVE, leftDown_ ? MK_LBUTTON : 0, MAKE_POS_LPARAM(x, y)); }
+void UiHarness::MouseMove(int x, int y) { Send(WM_MOUSEMOVE, leftDown_ ? WPARAM{MK_LBUTTON} : WPARAM{0}, MAKE_POS_LPARAM(x, y)); }
 
 void UiHarness::MouseMove(const std::string& name) {
     auto [x, y] = Centre(name);
@@ -229,7 +229,7 @@ void UiHarness::RightClick(const std::string& name) {
 void UiHarness::Hover(const std::string& name) {
     auto [x, y] = Centre(name);
     MouseMove(x, y);
-    Send(WM_MOUSEHOVER, leftDown_ ? MK_LBUTTON : 0, MAKE_POS_LPARAM(x, y));
+    Send(WM_MOUSEHOVER, leftDown_ ? WPARAM{MK_LBUTTON} : WPARAM{0}, MAKE_POS_LPARAM(x, y));
 }
 
 void UiHarness::Wheel(int notches) {

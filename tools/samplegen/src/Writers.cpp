@@ -68,6 +68,9 @@ void DrawFrame(KBitmap& b, const SpriteSpec& s, int frame) {
         Rect(b, 0, 0, w, h, 1);
     } else if (s.style == "frame") {
         Border(b, std::max(1, std::min(w, h) / 16), 3);
+        // The sprite writer takes the top-left pixel's colour as the
+        // transparent one: keep that corner clear so the inside stays clear.
+        b.PutPixel(0, 0, 0);
     } else if (s.style == "panel") {
         Rect(b, 0, 0, w, h, 2);
         Border(b, 2, 3);
@@ -103,9 +106,12 @@ std::vector<uint8_t> MakeSprite(const SpriteSpec& s) {
     KBitmap bmp;
     if (!bmp.Init(s.width, s.height, 256)) return {};
     SetPalette(bmp, s);
+    // Only frames and figures have see-through parts; the writer treats the
+    // colour of their top-left pixel (left clear) as transparent.
+    const int transparent = s.style == "frame" || s.style == "figure";
     for (int f = 0; f < s.frames; ++f) {
         DrawFrame(bmp, s, f);
-        if (!maker.AddFrame(&bmp, 1)) return {};
+        if (!maker.AddFrame(&bmp, transparent)) return {};
     }
     maker.SetCenter(s.centreX, s.centreY);
     maker.SetDirections(s.style == "figure" ? s.frames : 1);

@@ -1,0 +1,410 @@
+// The client player: binding to its character on the current-player sync,
+// the reset state, the requests it sends byte for byte, the protection lock
+// and the small server values.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/CoreNotify.h"
+#include "core/KScriptMgr.h"
+#include "core/iCoreShell.h"
+#include "npc/KNpcSet.h"
+#include "player/KPlayer.h"
+#include "player/KSysMsg.h"
+#include "protocol/S2CDispatch.h"
+#include "support/WorldFixture.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint32_t kNpcId = 0x00ABCDEF;
+constexpr uint32_t kPlayerId = 0x11223344;
+
+Bytes CurrentPlayer(uint32_t npcId) {
+    plat::ByteWriter w;
+    w.u8(0x44).u32(npcId).u16(300);
+    w.u16(20).u16(21).u16(22).u16(23);
+    w.u16(7).u64(0x0000000123456789ull).u8(9).u8(2).u8(1).u8(3);
+    w.u16(29).u16(31).u32(5000).u32(6000).u32(41).u32(45);
+    return w.buffer();
+}
+
+class PlayerObject : public WorldFixture {
+protected:
+    void SetUp() override {
+        WorldFixture::SetUp();
+        Folder().Write("\\settings\\npc\\NpcGoldTemplate.txt", "Id\tName\n");
+        Folder().Write("\\settings\\npc\\npcs.txt", "Name\tId\tKind\tCamp\n");
+        ASSERT_EQ(NpcSet.Init(), 1);
+        LendCallback();
+        LendNetClient();
+        FixedTicks::now = 0xA0B0C0D0u;
+        callback.onNotify = [this](int id, intptr_t p1, intptr_t) {
+            if (id == NTF_SYSTEM_MESSAGE) messages.push_back(reinterpret_cast<const KSysMsgRecord*>(p1)->text);
+            return 0;
+        };
+    }
+    void TearDown() override {
+        NpcSet.Release();
+        WorldFixture::TearDown();
+    }
+    // A player character known by the server id, not on the map.
+    int AddCharacter(uint32_t id, uint32_t playerId, int level = 12) {
+        const int index = NpcSet.AddNpc(0, 0xFFFF0000u | static_cast<uint32_t>(level), 0, -1, 0, 0, 0, 0, 0);
+        NpcSet.SetNpcId(index, id);
+        NpcSet.SetPlayerId(index, playerId);
+        return index;
+    }
+    void Dispatch(const Bytes& m) { DispatchServerMessage(m.data(), static_cast<uint32_t>(m.size())); }
+    void Bind() {
+        AddCharacter(kNpcId, kPlayerId);
+        Dispatch(CurrentPlayer(kNpcId));
+        ASSERT_NE(g_nClientPlayerNpc, 0);
+    }
+    // The standard header with the bound player's id and the fixed tick.
+    static Bytes Header(uint8_t id) { return {id, 0x44, 0x33, 0x22, 0x11, 0xD0, 0xC0, 0xB0, 0xA0}; }
+    static Bytes With(Bytes head, std::initializer_list<uint8_t> tail) {
+        head.insert(head.end(), tail);
+        return head;
+    }
+    std::vector<std::string> SystemTexts() { return messages; }
+
+    std::vector<std::string> messages;  // texts of the system messages sent
+
+    FixedTicks ticks;
+};
+
+TEST_F(PlayerObject, CurrentPlayerSyncBindsThePlayerToItsCharacter) {
+    const int index = AddCharacter(kNpcId, kPlayerId, 12);
+    KNpc& npc = g_Npc[index];
+    npc.m_nLifeMax = 900;
+    npc.m_WalkSpeed.total = 33;
+    g_Player[1].m_cTask.SetValue(1, 1);  // untouched by the sync
+    Dispatch(CurrentPlayer(kNpcId));
+
+    KPlayer& p = g_Player[1];
+    EXPECT_EQ(g_nClientPlayerNpc, index);
+    EXPECT_EQ(p.m_nIndex, index);
+    EXPECT_EQ(p.m_dwID, kPlayerId);
+    EXPECT_EQ(p.GetPlayerIndex(), 1);
+    EXPECT_EQ(npc.m_nKind, kind_player);
+    EXPECT_EQ(npc.m_nPlayerIndex, 1);
+    EXPECT_TRUE(npc.IsClientPlayer());
+    EXPECT_EQ(npc.m_nLevel, 12);
+    EXPECT_EQ(npc.m_nLifeMax, 0);
+    EXPECT_EQ(npc.m_WalkSpeed.total, 5);
+    EXPECT_EQ(npc.m_RunSpeed.total, 10);
+    EXPECT_EQ(npc.m_RunSpeed.base, 10);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(npc.m_DamageKinds[i].resMax, 75);
+    EXPECT_EQ(npc.m_PlayerValues[0], 9);
+    EXPECT_EQ(npc.m_PlayerValues[1], 41);
+    EXPECT_EQ(npc.m_PlayerValues[2], 45);
+    EXPECT_EQ(p.m_wBaseCapacity, 300);
+    EXPECT_EQ(p.m_BaseAttrib[0], 20);
+    EXPECT_EQ(p.m_BaseAttrib[3], 23);
+    EXPECT_EQ(p.m_CurAttrib[2], 22);
+    EXPECT_EQ(p.m_nLuck, 7);
+    EXPECT_EQ(p.m_nBaseLuck, 7);
+    EXPECT_EQ(p.m_nExp, 0x123456789ll);
+    EXPECT_EQ(p.m_cFaction.GetFaction(), 3);
+    EXPECT_EQ(p.m_SyncValues[0], 31);
+    EXPECT_EQ(p.m_SyncValues[1], 29);
+    EXPECT_EQ(p.m_cMoney.carried, 5000u);
+    EXPECT_EQ(p.m_cMoney.stored, 6000u);
+    EXPECT_EQ(p.m_cMoney.extBagRows, 2);
+    EXPECT_EQ(p.m_cMoney.extRepCount, 1);
+    EXPECT_EQ(p.m_cTask.GetValue(1), 1);
+
+    // A second sync moves the attributes by the difference, keeping bonuses.
+    p.m_CurAttrib[0] = 30;  // 10 from bonuses
+    Bytes again = CurrentPlayer(kNpcId);
+    again[7] = 25;
+    Dispatch(again);
+    EXPECT_EQ(p.m_BaseAttrib[0], 25);
+    EXPECT_EQ(p.m_CurAttrib[0], 35);
+}
+
+TEST_F(PlayerObject, SyncForAnUnknownCharacterLeavesThePlayerUnbound) {
+    AddCharacter(kNpcId, kPlayerId);
+    Dispatch(CurrentPlayer(0x999));
+    EXPECT_EQ(g_nClientPlayerNpc, 0);
+    EXPECT_EQ(g_Player[1].m_dwID, 0u);
+    // Too short or too long to be a current-player sync: dropped.
+    Bytes m = CurrentPlayer(kNpcId);
+    m.pop_back();
+    Dispatch(m);
+    EXPECT_EQ(g_nClientPlayerNpc, 0);
+}
+
+TEST_F(PlayerObject, ResetLeavesTheStartState) {
+    Bind();
+    KPlayer& p = g_Player[1];
+    p.m_nLockState = 1;
+    p.m_nLockCode = 123456;
+    p.m_nRunMode = 0;
+    p.m_nNextLevelExp = 1000;
+    p.m_nLeadLevel = 7;
+    p.m_cTask.SetTempValue(3, 3);
+    p.SetStateFlag(4, true);
+    p.Reset();
+    EXPECT_EQ(p.m_nIndex, 0);
+    EXPECT_EQ(p.m_dwID, 0u);
+    EXPECT_EQ(p.m_nLockState, -1);
+    EXPECT_EQ(p.m_nLockCode, 0);
+    EXPECT_EQ(p.m_nRunMode, 1);
+    EXPECT_EQ(p.m_nFramesSinceDrag, 5);
+    EXPECT_EQ(p.m_nNextLevelExp, 48);
+    EXPECT_EQ(p.m_nLeadLevel, 1);
+    EXPECT_EQ(p.m_nSpare, -1);
+    EXPECT_EQ(p.m_OpenShop[0], -1);
+    EXPECT_EQ(p.m_OpenShop[4], 100);
+    EXPECT_EQ(p.m_OpenShop[5], -1);
+    EXPECT_EQ(p.m_cTask.GetTempValue(3), 0);
+    EXPECT_FALSE(p.HasStateFlag(4));
+}
+
+TEST_F(PlayerObject, RequestsAreSentByteForByte) {
+    const int other = AddCharacter(0x0A0B0C0D, 0x55);
+    Bind();
+    KPlayer& p = g_Player[1];
+    uint8_t answer[36];
+    for (int i = 0; i < 36; ++i) answer[i] = static_cast<uint8_t>(i + 1);
+    Bytes answerPacket = Header(0x5D);
+    answerPacket.insert(answerPacket.end(), answer, answer + 36);
+    Bytes commandLine = {0x85, 10, 0, 'g', 'o', ' ', 'h', 'o', 'm', 'e', 0};
+    struct Case {
+        const char* what;
+        std::function<int()> send;
+        Bytes expected;  // empty: nothing is sent
+    } cases[] = {
+        {"interact", [&] { return p.RequestInteract(other); }, With(Header(0x68), {0x0D, 0x0C, 0x0B, 0x0A})},
+        {"interact with nobody", [&] { return p.RequestInteract(0); }, {}},
+        {"cancel state", [&] { return p.RequestCancelState(77, 2); }, With(Header(0x69), {77, 0, 0, 0, 2})},
+        {"tick request", [&] { p.SendTickRequest(5); return 1; }, With(Header(0x81), {5, 0, 0, 0})},
+        {"request 60", [&] { p.SendRequest60(0x01020304); return 1; }, With(Header(0x60), {4, 3, 2, 1})},
+        {"request 61", [&] { p.SendRequest61(1); return 1; }, With(Header(0x61), {1, 0, 0, 0})},
+        {"dialogue answer", [&] { return p.SendUiAnswer(answer, 36); }, answerPacket},
+        {"command line", [&] { return p.SendCommandLine("go", "home"); }, commandLine},
+        {"command without text", [&] { return p.SendCommandLine("go", nullptr); },
+         {0x85, 6, 0, 'g', 'o', ' ', 0}},
+        {"command name of 32 bytes", [&] { return p.SendCommandLine(std::string(32, 'n').c_str(), "x"); }, {}},
+        {"command text too long", [&] { return p.SendCommandLine("go", std::string(967, 't').c_str()); }, {}},
+        {"server call answered", [&] { p.AnswerServerCall(0x0900000A); return 1; }, {0x4F, 0x0A, 0, 0, 0x09}},
+        {"server call of 0", [&] { p.AnswerServerCall(0); return 0; }, {}},
+        {"first lock code", [&] { return p.SetProtectionLock(0, 123456, 0); },
+         {0x72, 0, 0, 0, 0, 0, 0x40, 0xE2, 0x01, 0x00}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        net.sent.clear();
+        const int result = c.send();
+        if (c.expected.empty()) {
+            EXPECT_TRUE(net.sent.empty());
+            EXPECT_EQ(result, 0);
+        } else {
+            ASSERT_EQ(net.sent.size(), 1u);
+            EXPECT_EQ(net.sent[0], c.expected);
+        }
+    }
+    // The longest command text still fits: 966 bytes.
+    net.sent.clear();
+    EXPECT_EQ(p.SendCommandLine("go", std::string(966, 't').c_str()), 1);
+    ASSERT_EQ(net.sent.size(), 1u);
+    EXPECT_EQ(net.sent[0].size(), 3u + 3 + 966 + 1);
+}
+
+TEST_F(PlayerObject, NothingIsSentWithoutAConnection) {
+    Bind();
+    Shell()->SetNetClient(nullptr);
+    g_Player[1].SendTickRequest(1);
+    EXPECT_EQ(g_Player[1].SetProtectionLock(0, 123456, 0), 1);
+    EXPECT_TRUE(net.sent.empty());
+}
+
+TEST_F(PlayerObject, ProtectionLockAcceptsOnlyTheRightCodes) {
+    const std::string wrong = "Mật mã bảo vệ không chính xác!";
+    struct Case {
+        int state, code, op, a, b;
+        bool sent;
+        bool message;
+    } cases[] = {
+        {-1, 0, 0, 99999, 0, false, false},     {-1, 0, 0, 100000, 0, true, false},
+        {-1, 0, 0, 1000000, 0, true, false},    {-1, 0, 0, 1000001, 0, false, false},
+        {-1, 5, 0, 123456, 0, false, false},    {0, 123456, 0, 123456, 0, false, false},
+        {0, 123456, 1, 123456, 123456, false, false}, {0, 123456, 1, 111111, 222222, false, true},
+        {0, 123456, 1, 123456, 222222, true, false},  {0, 123456, 1, 123456, 99, false, false},
+        {1, 123456, 1, 123456, 222222, false, false}, {0, 123456, 2, 0, 0, true, false},
+        {0, 0, 2, 0, 0, false, false},          {1, 123456, 2, 0, 0, false, false},
+        {1, 123456, 3, 123456, 0, true, false}, {1, 123456, 3, 1, 0, false, true},
+        {0, 123456, 3, 123456, 0, false, false}, {0, 123456, 4, 123456, 0, false, false},
+    };
+    KPlayer& p = g_Player[1];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "state " << c.state << " op " << c.op << " a " << c.a << " b " << c.b);
+        net.sent.clear();
+        callback.Clear();
+        messages.clear();
+        p.m_nLockState = c.state;
+        p.m_nLockCode = c.code;
+        EXPECT_EQ(p.SetProtectionLock(c.op, c.a, c.b), c.sent ? 1 : 0);
+        EXPECT_EQ(net.sent.size(), c.sent ? 1u : 0u);
+        const std::vector<std::string> texts = SystemTexts();
+        EXPECT_EQ(texts.size(), c.message ? 1u : 0u);
+        if (c.message && !texts.empty()) {
+            EXPECT_EQ(texts[0], wrong);
+        }
+        // The state changes only on the server's word.
+        EXPECT_EQ(p.m_nLockState, c.state);
+    }
+    // The server's answer sets state and code and tells the interface.
+    Dispatch({0xA2, 0x01, 0x40, 0xE2, 0x01, 0x00});
+    EXPECT_EQ(p.m_nLockState, 1);
+    EXPECT_EQ(p.m_nLockCode, 123456);
+    EXPECT_TRUE(p.IsLocked());
+    ASSERT_EQ(callback.Notifications(NTF_LOCK_STATE).size(), 1u);
+    EXPECT_EQ(callback.Notifications(NTF_LOCK_STATE)[0].param1, 1);
+}
+
+TEST_F(PlayerObject, ReviveIsRefusedForBadChoicesTheLivingAndAFailingScript) {
+    Bind();
+    KPlayer& p = g_Player[1];
+    KNpc& npc = g_Npc[g_nClientPlayerNpc];
+    npc.SetActState(do_stand);
+    EXPECT_EQ(p.OnRevive(0), 0);
+    npc.SetActState(do_death);
+    EXPECT_EQ(p.OnRevive(3), 0);
+    EXPECT_EQ(p.OnRevive(-1), 0);
+    // No player script: its result counts as 0.
+    EXPECT_EQ(p.OnRevive(2), 0);
+    EXPECT_TRUE(net.sent.empty());
+}
+
+TEST_F(PlayerObject, ReviveRunsThePlayerScriptAndSendsOnlyOnANonZeroResult) {
+    Folder().Write("\\script\\script.pak.txt", "\\script\\player\\player.lua\n");
+    ASSERT_EQ(Folder().WritePackage({{"\\script\\player\\player.lua",
+                                      "function OnRemoteRevive() return 1 end\n"
+                                      "function OnRemoteReviveEx() return 0 end\n"
+                                      "function OnLocalRevive() return PlayerId end\n"
+                                      "function OnLogout(v) loggedOut = v + PlayerIndex end\n"}}),
+              1);
+    ASSERT_EQ(g_ScriptMgr.Init(), 1);
+    Bind();
+    KPlayer& p = g_Player[1];
+    g_Npc[g_nClientPlayerNpc].SetActState(do_revive);
+    struct Case {
+        int choice;
+        bool sent;
+    } cases[] = {{0, true}, {1, false}, {2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choice);
+        net.sent.clear();
+        EXPECT_EQ(p.OnRevive(c.choice), c.sent ? 1 : 0);
+        if (c.sent) {
+            ASSERT_EQ(net.sent.size(), 1u);
+            EXPECT_EQ(net.sent[0], With(Header(0x6E), {static_cast<uint8_t>(c.choice), 0, 0, 0}));
+        } else {
+            EXPECT_TRUE(net.sent.empty());
+        }
+    }
+    // The script saw the player's id.
+    EXPECT_EQ(p.m_nScriptResult, static_cast<int>(kPlayerId));
+
+    // Logging out runs the script event with the player's index published.
+    p.OnLogout(4);
+    KLuaScript* script = g_ScriptMgr.GetScript(g_ScriptMgr.m_dwPlayerScriptId);
+    ASSERT_NE(script, nullptr);
+    {
+        KScriptSafeCall guard(script);
+        script->GetGlobal("loggedOut");
+        EXPECT_EQ(script->GetInt(-1), 5);
+    }
+    g_ScriptMgr.Release();
+}
+
+TEST_F(PlayerObject, ServerValuesAndSmallAccessors) {
+    Bind();
+    KPlayer& p = g_Player[1];
+    Dispatch({0xB1, 0x00, 0x04, 0x00, 0x00});
+    EXPECT_EQ(p.m_dwRestrictionFlags, 0x400u);
+    // The server's echo request is answered at once.
+    net.sent.clear();
+    p.m_nActionStamp = 77;
+    Dispatch({0x5C, 0x05, 0, 0, 0});
+    ASSERT_EQ(net.sent.size(), 1u);
+    EXPECT_EQ(net.sent[0], Bytes({0x4F, 5, 0, 0, 0}));
+    EXPECT_EQ(p.m_nActionStamp, 0);
+
+    // Coin balance and base capacity; other sub-commands change nothing.
+    p.m_wCapacity = 350;  // 50 from bonuses
+    Dispatch({0xA3, 1, 0x10, 0x27, 0, 0});
+    Dispatch({0xA3, 2, 0x90, 0x01, 0, 0});
+    Dispatch({0xA3, 3, 0xFF, 0xFF, 0, 0});
+    EXPECT_EQ(p.m_nCoinBalance, 10000);
+    EXPECT_EQ(p.m_wBaseCapacity, 400);
+    EXPECT_EQ(p.m_wCapacity, 450);
+    Dispatch({0xAB, 2});
+    ASSERT_EQ(callback.Notifications(NTF_APP_STATE).size(), 1u);
+    EXPECT_EQ(callback.Notifications(NTF_APP_STATE)[0].param1, 2);
+
+    // State flags: numbers outside 1..31 address bit 0.
+    p.SetStateFlag(0, true);
+    EXPECT_TRUE(p.HasStateFlag(32));
+    EXPECT_TRUE(p.HasStateFlag(-5));
+    EXPECT_FALSE(p.HasStateFlag(1));
+    p.SetStateFlag(31, true);
+    EXPECT_TRUE(p.HasStateFlag(31));
+    EXPECT_EQ(p.m_dwStateFlags, 0x80000001u);
+
+    EXPECT_FALSE(p.IsOtherNpc(0));
+    EXPECT_FALSE(p.IsOtherNpc(g_nClientPlayerNpc));
+    EXPECT_TRUE(p.IsOtherNpc(g_nClientPlayerNpc + 1));
+
+    // The request interval: 5 seconds between admitted requests.
+    FixedTicks::now = 100000;
+    p.m_nRequestStamp = 0;
+    EXPECT_EQ(p.CheckRequestInterval(true), 0);
+    EXPECT_EQ(p.m_nRequestStamp, 100);
+    FixedTicks::now = 102000;
+    EXPECT_EQ(p.CheckRequestInterval(true), 3);
+    EXPECT_EQ(p.m_nRequestStamp, 100);
+    FixedTicks::now = 105000;
+    EXPECT_EQ(p.CheckRequestInterval(false), 0);
+    EXPECT_EQ(p.m_nRequestStamp, 100);
+}
+
+TEST_F(PlayerObject, RelationMessagesSetFlagsAndStateEffects) {
+    const int other = AddCharacter(0x0A0B0C0D, 0x55);
+    Bind();
+    // Sub-type 2: the named character's synchronised flags.
+    Dispatch({0xA7, 12, 0, 2, 0, 0x0D, 0x0C, 0x0B, 0x0A, 0x04, 0, 0, 0x80});
+    EXPECT_EQ(g_Npc[other].m_uSyncFlags, 0x80000004u);
+    // Cut short inside its data: nothing changes.
+    Dispatch({0xA7, 8, 0, 2, 0, 0x0D, 0x0C, 0x0B, 0x0A});
+    EXPECT_EQ(g_Npc[other].m_uSyncFlags, 0x80000004u);
+    // Sub-type 5: a state effect on the client character, then the buff bar.
+    Dispatch({0xA7, 8, 0, 5, 0, 7, 0, 90, 0});
+    EXPECT_EQ(g_Npc[g_nClientPlayerNpc].m_StateEffects.at(7), 90);
+    EXPECT_EQ(callback.Notifications(NTF_BUFF_BAR).size(), 1u);
+    // Unknown sub-types are ignored.
+    Dispatch({0xA7, 8, 0, 9, 0, 7, 0, 90, 0});
+    EXPECT_EQ(callback.Notifications(NTF_BUFF_BAR).size(), 1u);
+}
+
+TEST_F(PlayerObject, WorldEnteredAsksForThePetsThenTellsTheInterface) {
+    Bind();
+    std::vector<std::string> order;
+    callback.onNotify = [&](int id, intptr_t, intptr_t) {
+        if (id == NTF_WORLD_ENTERED) order.push_back("notify after " + std::to_string(net.sent.size()));
+        return 0;
+    };
+    Dispatch({0x98});
+    ASSERT_EQ(order.size(), 1u);
+    EXPECT_EQ(order[0], "notify after 1");
+    EXPECT_EQ(net.sent[0], Bytes({0x88, 3, 0, 22}));
+}
+
+}  // namespace

@@ -1,0 +1,298 @@
+// Painting a frame of a small generated map through the recording
+// presentation shell, moving objects and their interpolation, the limit of
+// shown characters, and the camera operations.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/KCoreShell.h"
+#include "map/KSubWorldSet.h"
+#include "map_test_world.h"
+#include "scene/KScenePlaceC.h"
+#include "support/WorldFixture.h"
+
+namespace {
+
+// What a frame drew, in order: batches by kind and name, and moving objects.
+std::vector<std::string> g_Seq;
+uint32_t g_Now = 0;
+
+class SequenceShell : public RecordingRepresentShell {
+public:
+    void DrawBatch(int count, void* records, int kind, int singlePlane) override {
+        RecordingRepresentShell::DrawBatch(count, records, kind, singlePlane);
+        const size_t size = RecordSize(kind);
+        for (int i = 0; i < count && size; ++i) {
+            KDrawImage d;
+            std::memcpy(&d, static_cast<uint8_t*>(records) + size * i, sizeof d);
+            g_Seq.push_back(std::to_string(kind) + ":" + std::string(d.name));
+        }
+    }
+};
+
+map::KSceneryRecord Rec(const char* name, uint32_t flags, int x1, int y1, int x2, int y2) {
+    map::KSceneryRecord r;
+    std::snprintf(r.name, sizeof r.name, "%s", name);
+    r.flags = flags;
+    r.draw = {x1, y1, 0};
+    r.endX = x2;
+    r.endY = y2;
+    r.p[0] = {x1, y1 - 100, 0};
+    r.p[1] = {x2, y2 - 100, 0};
+    r.p[2] = {x2, y2, 0};
+    r.p[3] = {x1, y1, 0};
+    r.srcWidth = 64;
+    r.srcHeight = 64;
+    return r;
+}
+
+class ScenePaintTest : public WorldFixture {
+protected:
+    void SetUp() override {
+        WorldFixture::SetUp();
+        g_Seq.clear();
+        g_Now = 1000;
+        WriteMapList(Folder(), {{1, "Town", "town"}});
+        ASSERT_EQ(g_SubWorldSet.Init(), 1);
+        ASSERT_TRUE(g_ScenePlace.StartLoader());
+        KSceneEnvironment& env = g_ScenePlace.Env();
+        env.shell = &shell;
+        env.timerElapsed = [] { return g_Now; };
+        env.paintObject = [](int type, int index, int x, int y, int, int, int pass) {
+            g_Seq.push_back("obj" + std::to_string(index) + "@" + std::to_string(pass) + ":" + std::to_string(x) + "," +
+                            std::to_string(y));
+            (void)type;
+        };
+        env.npcKind = [](int) { return 1; };
+    }
+    void TearDown() override {
+        g_ScenePlace.ClearAll();
+        g_ScenePlace.Env() = KSceneEnvironment{};
+        g_SetMaxShownCharacters(200);
+        WorldFixture::TearDown();
+    }
+    // A 5 x 5 map around region (10, 10); the centre region has ground tiles,
+    // a ground object reaching into its east neighbour and scenery.
+    void LoadTown() {
+        WriteMapRegions(Folder(), "town", 8, 8, 12, 12, [](map::KRegionFileWriter& w, int rx, int ry) {
+            if (rx != 10 || ry != 10) return;
+            const int ox = 5120, oy = 10240;
+            w.AddTile(0, 0, 0, "tile.spr");
+            w.AddTile(1, 0, 1, "tile.spr");
+            w.AddGroundObject(ox + 480, oy + 100, "rock.spr", 64, 40);
+            std::vector<map::KSceneryRecord> recs;
+            recs.push_back(Rec("point", 0, ox + 100, oy + 300, ox + 100, oy + 300));
+            recs.push_back(Rec("wall", 0x100, ox + 50, oy + 500, ox + 450, oy + 500));
+            recs.push_back(Rec("high", 0, ox + 200, oy + 900, 0, 0));
+            w.SetScenery(recs, 1, 0, 1, 1);
+        });
+        ASSERT_TRUE(g_ScenePlace.LoadScene(1));
+        g_ScenePlace.SetFocusRegion(10, 10);
+        g_ScenePlace.Pulse();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (g_ScenePlace.LoadCursor() != -1 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        g_ScenePlace.SetViewSize(800, 600);
+        g_ScenePlace.SetFocus(5120 + 256, 10240 + 512, 0);
+        g_ScenePlace.FollowFocus();
+        g_ScenePlace.Pulse();  // the drawing lists are built
+    }
+    size_t Index(const std::string& what) const {
+        for (size_t i = 0; i < g_Seq.size(); ++i)
+            if (g_Seq[i] == what) return i;
+        ADD_FAILURE() << what << " was not drawn";
+        return 0;
+    }
+
+    SequenceShell shell;
+};
+
+TEST_F(ScenePaintTest, AFrameDrawsGroundThenTheTreeThenHighScenery) {
+    LoadTown();
+    EXPECT_EQ(shell.CallsOf("CreateImage").size(), 25u);
+    const int ox = 5120, oy = 10240;
+    KSceneNode* behind = nullptr;
+    KSceneNode* front = nullptr;
+    KSceneNode* light = nullptr;
+    g_ScenePlace.UpdateObject(6, 2, ox + 250, oy + 450, nullptr, &behind, 2);  // above the wall
+    g_ScenePlace.UpdateObject(6, 3, ox + 250, oy + 560, nullptr, &front, 2);   // below it
+    g_ScenePlace.UpdateObject(3, 4, ox + 260, oy + 600, nullptr, &light, 1 | 4);
+    ASSERT_NE(behind, nullptr);
+    g_Seq.clear();
+    g_ScenePlace.Paint();
+
+    // Ground: the grid regions' images were drawn once, then each is one record.
+    EXPECT_EQ(shell.CallsOf("ClearImage").size(), 25u);
+    const auto onImage = shell.CallsOf("DrawBatchOnImage");
+    ASSERT_FALSE(onImage.empty());
+    int grounds = 0;
+    for (const std::string& s : g_Seq) grounds += s.rfind("3:_*PlaceGround*_#~", 0) == 0;
+    EXPECT_EQ(grounds, 25);
+    // Passes in order: pass 1, the sorted scenery with characters, high scenery, pass 4.
+    const size_t pass1 = Index("obj4@1:" + std::to_string(ox + 260) + "," + std::to_string(oy + 600));
+    const size_t point = Index("3:point");
+    const size_t npcBehind = Index("obj2@2:" + std::to_string(ox + 250) + "," + std::to_string(oy + 450));
+    const size_t wall = Index("5:wall");
+    const size_t npcFront = Index("obj3@2:" + std::to_string(ox + 250) + "," + std::to_string(oy + 560));
+    const size_t high = Index("3:high");
+    const size_t pass4 = Index("obj4@4:" + std::to_string(ox + 260) + "," + std::to_string(oy + 600));
+    EXPECT_LT(grounds, static_cast<int>(pass1) + 1);
+    EXPECT_LT(pass1, point);
+    EXPECT_LT(point, npcBehind);
+    EXPECT_LT(npcBehind, wall);
+    EXPECT_LT(wall, npcFront);
+    EXPECT_LT(npcFront, high);
+    EXPECT_LT(high, pass4);
+
+    // The next frame does not draw the ground images again.
+    shell.Clear();
+    g_ScenePlace.Paint();
+    EXPECT_TRUE(shell.CallsOf("DrawBatchOnImage").empty());
+    g_ScenePlace.InvalidateImages();
+    g_ScenePlace.Paint();
+    EXPECT_EQ(shell.CallsOf("ClearImage").size(), 25u);
+}
+
+TEST_F(ScenePaintTest, AGroundObjectReachingIntoANeighbourIsMergedThere) {
+    LoadTown();
+    KScenePlaceRegionC* east = g_ScenePlace.GridRegion(3, 2);
+    ASSERT_NE(east, nullptr);
+    ASSERT_EQ(east->m_GroundObjects.size(), 1u);
+    EXPECT_STREQ(east->m_GroundObjects[0].name, "rock.spr");
+    EXPECT_EQ(east->m_GroundObjects[0].kind, (-1) * 3 + 0 + 4);  // from the west neighbour
+    KScenePlaceRegionC* centre = g_ScenePlace.GridRegion(2, 2);
+    EXPECT_EQ(centre->m_GroundObjects.size(), 1u);
+}
+
+TEST_F(ScenePaintTest, MovingObjectsGlideOverOneTick) {
+    LoadTown();
+    const int x = 5120 + 300, y = 10240 + 700;
+    KSceneNode* n = nullptr;
+    g_ScenePlace.UpdateObject(9, 7, x, y, nullptr, &n, 4);
+    g_ScenePlace.UpdateObject(9, 7, x + 36, y, nullptr, &n, 4);
+    auto drawnX = [&] {
+        g_Seq.clear();
+        g_ScenePlace.Paint();
+        for (const std::string& s : g_Seq)
+            if (s.rfind("obj7@4:", 0) == 0) return std::stoi(s.substr(7));
+        return -1;
+    };
+    EXPECT_EQ(drawnX(), x);
+    g_Now += 28;
+    EXPECT_EQ(drawnX(), x + 18);
+    g_Now += 28;
+    EXPECT_EQ(drawnX(), x + 36);
+    g_Now += 1000;
+    EXPECT_EQ(drawnX(), x + 36);
+    // Three regions from the focus region: no node; an update there gives it back.
+    KSceneNode* far = nullptr;
+    EXPECT_EQ(g_ScenePlace.UpdateObject(9, 8, 13 * 512 + 5, y, nullptr, &far, 4), nullptr);
+    g_ScenePlace.UpdateObject(9, 7, 13 * 512 + 5, y, nullptr, &n, 4);
+    EXPECT_EQ(n, nullptr);
+    EXPECT_EQ(g_ScenePlace.AddObject(9, 9, x, y, nullptr, 0), nullptr);  // no pass
+    KSceneNode* gone = g_ScenePlace.AddObject(9, 9, x, y, nullptr, 4);
+    ASSERT_NE(gone, nullptr);
+    g_ScenePlace.RemoveObject(9, 9, &gone);
+    EXPECT_EQ(gone, nullptr);
+}
+
+TEST_F(ScenePaintTest, OnlyTheNearestOtherCharactersAreShown) {
+    LoadTown();
+    g_SetMaxShownCharacters(3);
+    const int fx = 5120 + 256, fy = 10240 + 512;
+    std::vector<KSceneNode*> nodes(10, nullptr);
+    for (int i = 0; i < 10; ++i) g_ScenePlace.UpdateObject(6, 2 + i, fx + 10 * (i + 1), fy + 600, nullptr, &nodes[i], 2);
+    auto drawn = [&] {
+        g_Seq.clear();
+        g_StepBlinkCounter();
+        g_ScenePlace.Paint();
+        int n = 0;
+        for (const std::string& s : g_Seq) n += s.rfind("obj", 0) == 0;
+        return n;
+    };
+    while (g_GetBlinkCounter() != 15) g_StepBlinkCounter();
+    EXPECT_EQ(drawn(), 10);  // 16: nothing ranked yet
+    EXPECT_EQ(drawn(), 10);  // 17: counted
+    drawn();                 // 18: ranked
+    EXPECT_EQ(drawn(), 3);   // 0: the three nearest
+    EXPECT_EQ(drawn(), 3);
+    g_SetMaxShownCharacters(0);
+    EXPECT_EQ(drawn(), 0);
+    // The client's own character (index 1) is always drawn.
+    KSceneNode* me = nullptr;
+    g_ScenePlace.UpdateObject(6, 1, fx, fy + 600, nullptr, &me, 2);
+    EXPECT_EQ(drawn(), 1);
+}
+
+TEST_F(ScenePaintTest, CameraFocusFreeViewAndScreenToMap) {
+    // Before a map is loaded the focus does not move.
+    g_ScenePlace.SetFocus(100, 100, 0);
+    int x, y, h;
+    g_ScenePlace.GetFocusPosition(&x, &y, &h);
+    EXPECT_EQ(x, 0);
+    LoadTown();
+    g_ScenePlace.Env().autoCamera = 1;
+    g_ScenePlace.SetFocus(5000, 10000, 0);
+    g_ScenePlace.SetFocus(5031, 10000, 0);  // 31 units: glides over one tick
+    shell.Clear();
+    g_ScenePlace.FollowFocus();
+    g_Now += 28;
+    g_ScenePlace.FollowFocus();
+    g_Now += 28;
+    g_ScenePlace.FollowFocus();
+    auto cams = shell.CallsOf("SetCamera");
+    ASSERT_EQ(cams.size(), 3u);
+    EXPECT_EQ(cams[0].args[0], 5000 + 130);
+    EXPECT_EQ(cams[1].args[0], 5015 + 130);
+    EXPECT_EQ(cams[2].args[0], 5031 + 130);
+    g_ScenePlace.SetFocus(5063, 10000, 0);  // 32 units: a jump
+    shell.Clear();
+    g_ScenePlace.FollowFocus();
+    EXPECT_EQ(shell.CallsOf("SetCamera")[0].args[0], 5063 + 130);
+
+    // Free view: scrolling moves the view, turning it off brings it back.
+    g_ScenePlace.SetFreeView(1);
+    g_ScenePlace.ScrollView(300, 200);
+    g_ScenePlace.GetFocusPosition(&x, &y, &h);
+    EXPECT_EQ(x, 5363);
+    EXPECT_EQ(y, 10200);
+    g_ScenePlace.SetFocus(6000, 6000, 0);  // the player moves meanwhile: only remembered
+    g_ScenePlace.GetFocusPosition(&x, &y, &h);
+    EXPECT_EQ(x, 5363);
+    g_ScenePlace.SetFreeView(0);
+    g_ScenePlace.GetFocusPosition(&x, &y, &h);
+    EXPECT_EQ(x, 6000);
+    EXPECT_EQ(y, 6000);
+
+    // Screen to map without a presentation shell.
+    g_ScenePlace.Env().shell = nullptr;
+    g_ScenePlace.Env().autoCamera = 0;
+    g_ScenePlace.SetViewSize(0, 0);
+    g_ScenePlace.SetFocus(1140, 2000, 0);
+    g_ScenePlace.FollowFocus();
+    EXPECT_EQ(g_ScenePlace.View().left, 1000);
+    int sx = 10, sy = 5;
+    g_ScenePlace.ScreenToMap(&sx, &sy, 0);
+    EXPECT_EQ(sx, 1150);
+    EXPECT_EQ(sy, g_ScenePlace.View().top + 5 * 2 + 400);
+    sx = 0, sy = 0;
+    g_ScenePlace.ScreenToMap(&sx, &sy, 1024);
+    EXPECT_EQ(sy, g_ScenePlace.View().top + 887 * 2 + 400);
+
+    // Map information: focus divided by 32 and 64, truncating towards zero.
+    g_ScenePlace.SetFocus(-33, 100, 0);
+    char name[64];
+    int mapId = 0;
+    g_ScenePlace.GetMapInfo(name, sizeof name, &mapId, &x, &y);
+    EXPECT_STREQ(name, "Town");
+    EXPECT_EQ(mapId, 1);
+    EXPECT_EQ(x, -1);
+    EXPECT_EQ(y, 1);
+    EXPECT_EQ(g_ScenePlace.SceneAction(8, 0, 0), 1);
+}
+
+}  // namespace

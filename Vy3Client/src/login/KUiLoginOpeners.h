@@ -1,0 +1,15 @@
+// The login-stage windows as the client states and the login reach them:
+// fills the table of window openers (g_UiWindowOpeners).
+#pragma once
+
+// Puts the login-stage windows into the table of window openers.  Also done
+// at static initialisation when this module is linked; calling it makes sure
+// that it is.
+void RegisterLoginWindows();
+
+// Closes and deletes every login-stage window (the life cycle's bulk close).
+void CloseLoginStageWindows();
+
+// Deletes every login-stage window at once, the background, the reconnection
+// window and the message boxes included (the UI end).
+void DestroyLoginWindows();

@@ -1,0 +1,343 @@
+#include "login/KUiSelPlayer.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "app/KGlobals.h"
+#include "app/KState.h"
+#include "core/CoreIds.h"
+#include "core/iCoreShell.h"
+#include "engine/KIniFile.h"
+#include "login/KUiConnectInfo.h"
+#include "login/KUiLoginShared.h"
+#include "login/KUiNewPlayer.h"
+#include "login/KUiRoleNames.h"
+#include "net/KLogin.h"
+#include "ui/KWndRoot.h"
+
+KUiSelPlayer* KUiSelPlayer::s_pSelf = nullptr;
+
+double RoleExperiencePercent(int64_t experience, int64_t needed) {
+    if (needed <= 0) return 0.0;
+    if (needed < 10000000 && experience > -10000000 && experience < 10000000)
+        return static_cast<double>(experience) * 100.0 / static_cast<double>(needed);
+    if (needed < 100) return 0.0;
+    return static_cast<double>(experience) / (static_cast<double>(needed) / 100.0);
+}
+
+// --- character button ----------------------------------------------------------
+
+KWndPlayerButton::KWndPlayerButton() {
+    AddChild(&m_Name);
+    AddChild(&m_Faction);
+    AddChild(&m_Level);
+}
+
+int KWndPlayerButton::Init(IIniFile* ini, const char* section) {
+    if (!KWndButton::Init(ini, section)) return 0;
+    char text[32] = {};
+    ini->GetString(section, "UpColor", "0,0,0", text, sizeof(text));
+    m_UpColor = ParseColorText(text);
+    ini->GetString(section, "DownColor", "0,0,0", text, sizeof(text));
+    m_DownColor = ParseColorText(text);
+    ini->GetString(section, "OverColor", "0,0,0", text, sizeof(text));
+    m_OverColor = ParseColorText(text);
+    m_Name.Init(ini, "BtnPlayerName");
+    m_Faction.Init(ini, "BtnPlayerFaction");
+    m_Level.Init(ini, "BtnPlayerLevel");
+    m_Level.SetTextColor(m_OverColor);
+    return 1;
+}
+
+void KWndPlayerButton::SetChecked(bool checked) {
+    CheckButton(checked);
+    const uint32_t color = checked ? m_DownColor : m_UpColor;
+    m_Name.SetTextColor(color);
+    m_Faction.SetTextColor(color);
+}
+
+// --- character list ---------------------------------------------------------------
+
+KUiSelPlayer_List::KUiSelPlayer_List() {
+    for (auto& b : m_Buttons) AddChild(&b);
+}
+
+int KUiSelPlayer_List::Init(IIniFile* ini, const char* section) {
+    if (!KWndWindow::Init(ini, section)) return 0;
+    ini->GetInteger(section, "DefaultSpace", 0, &m_nDefaultSpace);
+    m_nDefaultSpace = WndClampPos(m_nDefaultSpace);
+    for (auto& b : m_Buttons) b.Init(ini, "BtnPlayer");
+    m_Buttons[0].GetPosition(&m_nFirstX, &m_nFirstY);
+    return 1;
+}
+
+void KUiSelPlayer_List::Arrange(int count, int selected) {
+    for (int i = 0; i < BUTTONS; ++i) {
+        KWndPlayerButton& b = m_Buttons[i];
+        if (i < count) {
+            if (b.GetParent() != this) AppendChild(&b);
+            b.SetPosition(m_nFirstX, m_nFirstY + i * m_nDefaultSpace);
+            b.Show();
+            b.SetChecked(i == selected);
+        } else {
+            b.Detach();
+        }
+    }
+}
+
+int KUiSelPlayer_List::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
+    if (uMsg == WND_NOTIFY_CLICK || uMsg == WND_NOTIFY_BUTTON_DOWN) {
+        for (int i = 0; i < BUTTONS; ++i) {
+            if (WndFromParam(uParam) == &m_Buttons[i]) {
+                if (m_pParentWnd && uMsg == WND_NOTIFY_CLICK)
+                    m_pParentWnd->WndProc(WND_NOTIFY_PLAYER_SELECT, static_cast<WPARAM>(i), 1);
+                return 1;
+            }
+        }
+    }
+    return KWndWindow::WndProc(uMsg, uParam, nParam);
+}
+
+// --- information panel ---------------------------------------------------------------
+
+KUiSelPlayer_Info::KUiSelPlayer_Info() {
+    for (KWndWindow* w : std::initializer_list<KWndWindow*>{&m_Portrait, &m_Name, &m_Career, &m_Level, &m_Exp,
+                                                            &m_LastMap, &m_LastTime, &m_LastIp})
+        AddChild(w);
+}
+
+int KUiSelPlayer_Info::Init(IIniFile* ini, const char* section) {
+    if (!KWndImage::Init(ini, section)) return 0;
+    m_Portrait.Init(ini, "ImgPortrait");
+    m_Name.Init(ini, "Name");
+    m_Career.Init(ini, "Career");
+    m_Level.Init(ini, "Level");
+    m_Exp.Init(ini, "Exp");
+    m_LastMap.Init(ini, "LastMap");
+    m_LastTime.Init(ini, "LastTime");
+    m_LastIp.Init(ini, "LastIP");
+    return 1;
+}
+
+// --- the window --------------------------------------------------------------------
+
+KUiSelPlayer::KUiSelPlayer() {
+    AddChild(&m_Container);
+    AddChild(&m_Player);
+    AddChild(&m_List);
+    for (auto& info : m_Info) AddChild(&info);
+    AddChild(&m_Ok);
+    AddChild(&m_Cancel);
+    AddChild(&m_Del);
+    AddChild(&m_New);
+}
+
+KUiSelPlayer::~KUiSelPlayer() {
+    if (s_pSelf == this) s_pSelf = nullptr;
+}
+
+void KUiSelPlayer::Initialize() {
+    if (IIniFile* ini = loginui::OpenSchemeIni("login\\SelectPlayer.ini")) {
+        Init(ini, "SelRole");
+        ini->GetString("SelRole", "PlayerImgPrefix", "", m_szPrefix, sizeof(m_szPrefix));
+        m_Container.Init(ini, "Container");
+        m_Ok.Init(ini, "Ok");
+        m_Cancel.Init(ini, "Cancel");
+        m_Del.Init(ini, "Del");
+        m_New.Init(ini, "New");
+        m_Player.Init(ini, "Player");
+        m_List.Init(ini, "PlayListWnd");
+        for (auto& info : m_Info) info.Init(ini, "PlayerInfoBg");
+        ini->Release();
+    }
+    WndRoot_AddWindow(this, 2);
+}
+
+KUiSelPlayer* KUiSelPlayer::OpenWindow() {
+    if (g_Login.GetRoleCount(nullptr) <= 0) {
+        KUiNewPlayer::OpenWindow();
+        return nullptr;
+    }
+    if (!s_pSelf) {
+        s_pSelf = new KUiSelPlayer;
+        s_pSelf->Initialize();
+    }
+    loginui::PlaySound(1);
+    s_pSelf->UpdateData();
+    s_pSelf->BringToTop();
+    s_pSelf->Show();
+    return s_pSelf;
+}
+
+void KUiSelPlayer::CloseWindow() {
+    if (!s_pSelf) return;
+    s_pSelf->m_bAnimating = false;
+    s_pSelf->Hide();
+    s_pSelf->MarkForDeletion();
+    s_pSelf = nullptr;
+}
+
+KUiSelPlayer* KUiSelPlayer::GetIfVisible() { return (s_pSelf && s_pSelf->IsVisible()) ? s_pSelf : nullptr; }
+
+void KUiSelPlayer::UpdateData() {
+    int select = -1;
+    int count = g_Login.GetRoleCount(&select);
+    if (count < 0) count = 0;
+    if (count > MAX_ROLES) count = MAX_ROLES;
+    if (count > 0 && (select < 0 || select >= count)) select = 0;
+    if (count == 0) select = -1;
+    m_nRoleCount = count;
+    m_nSelect = -1;
+    m_List.Arrange(count, select);
+    IIniFile* series = g_OpenIniFile("\\Ui\\CharSeries.ini");
+    for (int i = 0; i < count; ++i) {
+        KRoleInfo role{};
+        if (!g_Login.GetRoleInfo(i, &role)) continue;
+        role.Name[sizeof(role.Name) - 1] = 0;
+        m_Gender[i] = role.Gender ? 1 : 0;
+        m_Series[i] = role.Series;
+        KWndPlayerButton& b = m_List.m_Buttons[i];
+        b.m_Name.SetText(role.Name);
+        b.m_Faction.SetText(GetFactionName(role.Faction < 5 ? role.Faction : -1));
+        b.m_Level.SetIntText(role.Level);
+        KUiSelPlayer_Info& info = m_Info[i];
+        if (info.GetParent() != this) AppendChild(&info);
+        if (role.Portrait) {
+            const char* img = GetPortraitImage(role.Gender, role.Portrait, 0);
+            info.m_Portrait.SetImage(IMAGE_TYPE_SPRITE, img ? img : "", false);
+        }
+        info.m_Name.SetText(role.Name);
+        info.m_Career.SetText(GetFactionName(role.Faction < 5 ? role.Faction : -1));
+        info.m_Level.SetIntText(role.Level);
+        const int64_t needed = g_pCoreShell ? g_pCoreShell->GetGlobalRecord(0, role.Faction, role.Level + 1) : 0;
+        const double percent = RoleExperiencePercent(role.Experience, needed);
+        const int shown = static_cast<int>(percent < 0 ? 0 : (percent > 100 ? 100 : percent));
+        info.m_Exp.SetPartValue(shown, 100);
+        char text[64];
+        std::snprintf(text, sizeof(text), "%d%%", shown);
+        info.m_Exp.SetText(text);
+        char map[32] = {};
+        if (role.LastMap >= 1 && g_pCoreShell)
+            g_pCoreShell->QueryData(QRY_MAP_NAME, reinterpret_cast<intptr_t>(map), role.LastMap);
+        map[sizeof(map) - 1] = 0;
+        info.m_LastMap.SetText(map);
+        const time_t when = static_cast<time_t>(role.LastLoginTime);
+        struct tm local {};
+        text[0] = 0;
+        if (localtime_r(&when, &local)) std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M", &local);
+        info.m_LastTime.SetText(text);
+        const uint32_t ip = role.LastLoginIp;
+        std::snprintf(text, sizeof(text), "%u.%u.%u.%u", ip & 0xFF, (ip >> 8) & 0xFF, (ip >> 16) & 0xFF, ip >> 24);
+        info.m_LastIp.SetText(text);
+        info.Hide();
+        m_Sound[i][0] = 0;
+        if (series)
+            series->GetString(GetSeriesSectionName(role.Series <= 5 ? role.Series : 0),
+                              role.Gender ? "SelSound_f" : "SelSound_m", "", m_Sound[i], sizeof(m_Sound[i]));
+        char sprite[260];
+        MakeRoleSpriteName(sprite, sizeof(sprite), m_szPrefix, role.Series, role.Gender, 2);
+        m_Player.SetImage(IMAGE_TYPE_SPRITE, sprite, false);
+    }
+    if (series) series->Release();
+    for (int i = count; i < MAX_ROLES; ++i) m_Info[i].Detach();
+    if (select >= 0) Choose(select, true);
+    for (KWndButton* b : {&m_Ok, &m_Cancel, &m_Del, &m_New}) b->BringToTop();
+    m_New.Enable(count < MAX_ROLES);
+    m_Del.Enable(count > 0 && m_nSelect >= 0);
+    m_Ok.Enable(count > 0 && m_nSelect >= 0);
+}
+
+void KUiSelPlayer::Choose(int index, bool playSound) {
+    if (index < 0 || index >= m_nRoleCount) return;
+    if (index == m_nSelect) {
+        m_List.m_Buttons[index].SetChecked(true);
+        return;
+    }
+    char sprite[260];
+    if (m_nSelect >= 0) {
+        m_List.m_Buttons[m_nSelect].SetChecked(false);
+        m_Info[m_nSelect].Hide();
+    }
+    m_nSelect = index;
+    m_List.m_Buttons[index].SetChecked(true);
+    m_Info[index].Show();
+    MakeRoleSpriteName(sprite, sizeof(sprite), m_szPrefix, m_Series[index], m_Gender[index], 1);
+    m_Player.SetImage(IMAGE_TYPE_SPRITE, sprite, false);
+    m_bAnimating = true;
+    if (playSound && m_Sound[index][0]) loginui::PlaySoundByName(m_Sound[index]);
+    m_Del.Enable(1);
+    m_Ok.Enable(1);
+}
+
+void KUiSelPlayer::Pulse() {
+    if (!m_bAnimating || m_nSelect < 0) return;
+    const KImageDrawParam& img = m_Player.GetDrawParam();
+    if (img.frameCount > 0 && img.frame >= img.frameCount - 1) {
+        char sprite[260];
+        MakeRoleSpriteName(sprite, sizeof(sprite), m_szPrefix, m_Series[m_nSelect], m_Gender[m_nSelect], 0);
+        m_Player.SetImage(IMAGE_TYPE_SPRITE, sprite, false);
+        m_bAnimating = false;
+    }
+}
+
+void KUiSelPlayer::OnOk() {
+    if (m_nSelect < 0) return;
+    char account[LOGIN_ACCOUNT_SIZE] = {};
+    g_Login.GetAccount(account);
+    account[sizeof(account) - 1] = 0;
+    if (g_Login.SelectRole(m_nSelect, account)) {
+        KUiConnectInfo::Show(12, 11, 0);
+        Hide();
+    }
+}
+
+void KUiSelPlayer::OnCancel() {
+    CloseWindow();
+    SetState(CLIENT_STATE_SELSVR);
+}
+
+void KUiSelPlayer::OnDel() {
+    if (m_nSelect < 0) return;
+    KUiConnectInfo::Show(14, KUiConnectInfo::FOLLOW_ROLES_AGAIN, m_nSelect);
+    Hide();
+}
+
+void KUiSelPlayer::OnNew() {
+    if (m_nRoleCount >= MAX_ROLES) return;
+    Hide();
+    KUiNewPlayer::OpenWindow();
+}
+
+int KUiSelPlayer::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
+    switch (uMsg) {
+        case WND_NOTIFY_PLAYER_SELECT:
+            Choose(static_cast<int>(uParam), nParam != 0);
+            return 1;
+        case WND_NOTIFY_CLICK: {
+            KWndWindow* from = WndFromParam(uParam);
+            if (from == &m_Ok) OnOk();
+            else if (from == &m_Cancel) OnCancel();
+            else if (from == &m_Del) OnDel();
+            else if (from == &m_New) OnNew();
+            return 1;
+        }
+        case WM_KEYDOWN:
+            if (uParam == VK_RETURN) {
+                if (m_Ok.IsOver()) OnOk();
+                else if (m_Cancel.IsOver()) OnCancel();
+                else if (m_Del.IsOver() && !m_Del.IsDisabled()) OnDel();
+                else if (m_New.IsOver() && !m_New.IsDisabled()) OnNew();
+                else if (!m_Ok.IsDisabled()) OnOk();
+                return 1;
+            }
+            if (uParam == VK_ESCAPE) {
+                OnCancel();
+                return 1;
+            }
+            break;
+        default:
+            break;
+    }
+    return KWndShowAnimate::WndProc(uMsg, uParam, nParam);
+}

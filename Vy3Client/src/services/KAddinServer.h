@@ -1,0 +1,58 @@
+// Add-ins: other programs of the same user that send script lines to the
+// game and hear its events.  They connect to a local stream socket in the
+// user's runtime folder; a connection whose peer runs as another user is
+// closed at once.  Each message is one script line of at most
+// ADDIN_LINE_MAX bytes ended by a NUL or a newline; event lines go back
+// ended by a NUL.  Everything is polled from the main thread and never
+// blocks: a connection that does not read its events loses those that do
+// not fit in its queue.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+
+constexpr size_t ADDIN_LINE_MAX = 4096;
+constexpr size_t ADDIN_QUEUE_MAX = 64 * 1024;
+constexpr size_t ADDIN_CONNECTIONS_MAX = 16;
+// Lines run per poll, so that a busy add-in cannot stall a frame.
+constexpr int ADDIN_LINES_PER_POLL = 64;
+
+class KAddinServer {
+public:
+    KAddinServer() = default;
+    ~KAddinServer();
+    KAddinServer(const KAddinServer&) = delete;
+    KAddinServer& operator=(const KAddinServer&) = delete;
+
+    // Listens at the default place ($XDG_RUNTIME_DIR, else a private
+    // folder in the temporary folder) or at the given path; 1 on success.
+    int Start();
+    int Start(const std::string& path);
+    void Stop();
+    // Accepts, reads and runs waiting lines, writes queued events.
+    void Poll();
+    // Queues one event line for a connection: 1 when taken, 0 otherwise.
+    int Send(intptr_t connection, const char* line);
+    const std::string& GetPath() const { return m_Path; }
+    size_t GetConnectionCount() const { return m_Connections.size(); }
+
+private:
+    struct Connection {
+        int fd = -1;
+        std::string in;
+        std::string out;
+    };
+    void Accept();
+    bool Read(intptr_t id, Connection& connection, int* budget);
+    bool Flush(Connection& connection);
+    void Close(intptr_t id);
+
+    int m_nListen = -1;
+    std::string m_Path;
+    intptr_t m_nNextId = 1;
+    std::map<intptr_t, Connection> m_Connections;
+};
+
+KAddinServer& AddinServer();

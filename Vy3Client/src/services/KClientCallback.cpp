@@ -1,0 +1,598 @@
+#include "services/KClientCallback.h"
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "app/KGlobals.h"
+#include "app/KState.h"
+#include "core/CoreNotify.h"
+#include "core/CoreRecords.h"
+#include "core/iCoreShell.h"
+#include "engine/KEncodeText.h"
+#include "engine/KIniFile.h"
+#include "net/KLogin.h"
+#include "net/KNetConnectAgent.h"
+#include "services/KUiContext.h"
+#include "services/UiLifeCycle.h"
+#include "services/UiScriptText.h"
+#include "services/UiWindowOpeners.h"
+#include "services/UiWindowRegistry.h"
+#include "ui/KWndRoot.h"
+
+// "Sổ đen" in TCVN3.
+const char* const BLACKLIST_UNIT = "S\xE6 \xAE\xAA\x6E";
+
+namespace {
+
+using P = intptr_t;
+
+// Texts reach the windows as pointers: a text parameter must be a non-null
+// pointer; a length must be within the bounds windows accept.
+constexpr int kMaxTextLength = 1536;
+
+std::map<std::string, std::string>& BlackMap() {
+    static std::map<std::string, std::string> s_Map;
+    return s_Map;
+}
+
+bool HasName(const char* name) { return name && *name; }
+
+int Call(const char* window, const char* op, P a = 0, P b = 0) { return UiWindowCall(window, op, a, b); }
+int CallIfVisible(const char* window, const char* op, P a = 0, P b = 0) {
+    return UiWindowCallIfVisible(window, op, a, b);
+}
+
+void ShowSystemText(const std::string& text) {
+    Call("KUiMsgPad", "ShowSystemText", reinterpret_cast<P>(text.c_str()), static_cast<P>(text.size()));
+}
+
+void CommonTail() { CallIfVisible("KUiItem", "UpdateMoney", 0); }
+
+// A 64-byte record naming a player: the name, then -1, 0, 0 in its later
+// fields.
+std::vector<uint8_t> NameRecord(const char* name) {
+    std::vector<uint8_t> record(64, 0);
+    std::snprintf(reinterpret_cast<char*>(record.data()), 52, "%s", name);
+    const int32_t tail[3] = {-1, 0, 0};
+    std::memcpy(record.data() + 52, tail, sizeof(tail));
+    return record;
+}
+
+void PostSystemMessage(const std::string& text, uint8_t h0, uint8_t h1, uint8_t h2, uint8_t h3,
+                       const std::vector<uint8_t>& extra = {}) {
+    const uint8_t header[4] = {h0, h1, h2, h3};
+    const std::vector<uint8_t> message =
+        BuildSystemMessage(text, header, extra.empty() ? nullptr : extra.data(), h3 ? extra.size() : 0);
+    ClientCallback().OnCoreNotify(NTF_SYSTEM_MESSAGE, reinterpret_cast<P>(message.data()),
+                                  static_cast<P>(message.size()));
+}
+
+std::string Format(const char* format, const char* name) {
+    char text[512];
+    std::snprintf(text, sizeof(text), format, name);
+    return text;
+}
+
+void ShowTip(const char* section, const char* key) {
+    IIniFile* ini = g_OpenIniFile("\\Ui\\\xD4\xD3\xBB\xE2.ini", 0, 0);
+    if (!ini) return;
+    char text[257] = {};
+    ini->GetString(section, key, "", text, 256);
+    ini->Release();
+    text[256] = '\0';
+    if (!text[0]) return;
+    const int length = TEncodeText(text, static_cast<int>(std::strlen(text)));
+    if (length > 0) ShowSystemText(std::string(text, static_cast<size_t>(length)));
+}
+
+struct ChatArgs {
+    const char* a[4];
+};
+
+int ChatCentre(const char* op, const char* a, const char* b = nullptr, const char* c = nullptr, P value = 0) {
+    ChatArgs args{{a, b, c, nullptr}};
+    return Call("KUiChatCentre", op, reinterpret_cast<P>(&args), value);
+}
+
+}  // namespace
+
+KClientCallback& ClientCallback() {
+    static KClientCallback s_Callback;
+    return s_Callback;
+}
+
+std::vector<uint8_t> BuildSystemMessage(const std::string& text, const uint8_t header[4], const void* extra,
+                                        size_t extraSize) {
+    std::vector<uint8_t> out(text.begin(), text.end());
+    out.push_back(0);
+    out.insert(out.end(), header, header + 4);
+    if (extra && extraSize) {
+        const auto* bytes = static_cast<const uint8_t*>(extra);
+        out.insert(out.end(), bytes, bytes + extraSize);
+    }
+    return out;
+}
+
+int KClientCallback::OnCoreNotify(int id, intptr_t p1, intptr_t p2) {
+    switch (id) {
+        case NTF_PLAYER_BASE_CHANGED: {
+            CallIfVisible("KUiStatus", "UpdatePlayerInfo");
+            Call("KUiMsgPad", "SubscribeAllChannels");
+            Call("KUiHeaderControlBar", "Refresh");
+            return 0;
+        }
+        case NTF_PLAYER_ATTRIB_CHANGED: return CallIfVisible("KUiStatus", "UpdateData");
+        case NTF_SHORTCUT_CHANGED: {
+            const auto* object = reinterpret_cast<const KUiObjectDesc*>(p1);
+            if (object && object->nKind == 0x40004 && UiWindowIsVisible("KUiShortcutBar"))
+                return Call("KUiShortcutBar", "OnShortcutChanged", p2, reinterpret_cast<P>(object));
+            return 0;
+        }
+        case NTF_FRIEND_TEXT: {
+            if (p1 == 1) {
+                char key[16];
+                std::snprintf(key, sizeof(key), "%d", static_cast<int>(p2));
+                ShowTip("LevelUpTips", key);
+            } else if (p1 == 2 && p2) {
+                ShowTip("FactionTips", "Join");
+            }
+            return 0;
+        }
+        case NTF_SKILL_CHANGED: return 0;
+        case NTF_TEAM_CHANGED:
+            CallIfVisible("KUiTeamManage", "UpdateTeam", p1);
+            return p1 ? Call("KUiMsgPad", "SubscribeAllChannels") : Call("KUiMsgPad", "SelectChannelOfKind", 0);
+        case NTF_SHOP_OPEN:
+            if (p2) return UiWindowOpen("KUiShop");
+            UiWindowClose("KUiShop", false);
+            return 0;
+        case NTF_SHOP_REFRESH: return CallIfVisible("KUiShop", "UpdateData");
+        case NTF_MARKET_REFRESH:
+            if (UiWindowIsVisible("KUiMarket")) return Call("KUiMarket", "UpdateData");
+            return UiWindowOpen("KUiMarket");
+        case NTF_WORLD_ENTERED:
+            if (g_UiWindowOpeners.CloseDisconnect) g_UiWindowOpeners.CloseDisconnect(false);
+            g_Login.OnWorldEntered();
+            WndRoot_EnableBackgroundInput(true);
+            Call("KUiMsgPad", "ClearChannels");
+            Call("KUiMsgPad", "SubscribeAllChannels");
+            CallIfVisible("KUiShortcutBar", "UpdateData");
+            Call("KUiGameSpace", "OnSceneState", 1);
+            return 0;
+        case NTF_NPC_DIALOG: {
+            static constexpr const char* kWindows[] = {"KUiMsgSel", "KUiMsgSel2", "KUiMsgSel3"};
+            if (p2 >= 0 && p2 <= 2) return UiWindowOpen(kWindows[p2], p1);
+            return 0;
+        }
+        case NTF_TALK: return p1 ? Call("KUiInformation2", "QueueTalk", p1, p2) : 0;
+        case NTF_MESSAGE_LINE: return p1 ? Call("KUiInformation2", "ShowTalkRecord", p1) : 0;
+        case NTF_FRIEND_GROUPS_CHANGED: return Call("KUiChatCentre", "UpdateView", 0, 0);
+        case NTF_FRIEND_LIST_CHANGED: return Call("KUiChatCentre", "UpdateView", 1, p2);
+        case NTF_FRIEND_STATE: return Call("KUiChatCentre", "UpdateView", 2 | (p1 << 8), p2);
+        case NTF_SYSTEM_MESSAGE: return p1 ? Call("KUiSysMsgCentre", "AddSystemMessage", p1, p2) : 0;
+        case NTF_NEWS: return p1 ? Call("KUiNewsMessage", "AddTimedMessage", p1, p2) : 0;
+        case NTF_NEWS_EX: return p1 ? Call("KUiNewsMessageEx", "AddTimedMessage", p1, p2) : 0;
+        case NTF_CURSOR_SHAPE: WndRoot_SetCursorShape(static_cast<int>(p2)); return 0;
+        case NTF_STORE_BOX: return UiWindowOpen("KUiStoreBox");
+        case NTF_MAP_LOADING:
+            if (!UiWindowIsVisible("KUiMiniMap")) Call("KUiMiniMap", "SetMode", 0);
+            return Call("KUiGameSpace", "OnSceneState", 0, p1);
+        case NTF_MAP_FLAG: return Call("KUiMiniMap", "SetFlagPos", p1, p2);
+        case NTF_TASK_NOTE: return 0;
+        case NTF_VIEW_EQUIP: return UiWindowOpen("KUiParadeEquip", p1);
+        case NTF_RANK_LIST: return Call("KUiStrengthRank", "OnRankData", p1, p2);
+        case NTF_GUILD_LIST: return Call("KUiGuildManager", "OnGuildList", p1, p2);
+        case NTF_GUILD_DATA: return Call("KUiGuildManager", "OnGuildData", p1, p2);
+        case NTF_GUILD_EVENT: return Call("KUiGuildManager", "OnGuildEvent", p1, p2);
+        case NTF_GUILD_NOTICE: return p1 ? Call("KUiGuildManager", "SetBoardText", p1) : 0;
+        case NTF_GUILD_CREATE:
+            return p1 && !UiWindowIsVisible("KUiGuildCreateSheet") ? UiWindowOpen("KUiGuildCreateSheet", p1, p2) : 0;
+        case NTF_MARKET_OPEN: return UiWindowOpen("KUiMarket");
+        case NTF_GIVE_ITEM_OPEN:
+            if (p2 == 0) {
+                CommonTail();
+                return 0;
+            }
+            if (UiWindowIsVisible("KUiGiveItem")) return Call("KUiGiveItem", "UpdateData");
+            return UiWindowOpen("KUiGiveItem", p1, p2);
+        case NTF_GIVE_ITEM_45: return CallIfVisible("KUiGiveItem", "OnServerAnswer", p1);
+        case NTF_GIVE_ITEM_46: CallIfVisible("KUiGiveItem", "UpdateData"); CommonTail(); return 0;
+        case NTF_ROLLING_WHEEL: return UiWindowOpen("KUiRollingWheel", p1, p2);
+        case NTF_TEXT_INPUT: return p1 && !UiWindowIsVisible("KUiTextInput") ? UiWindowOpen("KUiTextInput", p1) : 0;
+        case NTF_52: if (p1) CommonTail(); return 0;
+        case NTF_ITEM_WINDOW: return Call("KUiItem", "OnNotify", p2);
+        case NTF_STORE_WINDOW: return Call("KUiStoreBox", "OnNotify", p2);
+        case NTF_COMBINE_MODE:
+            if (!p1 && !p2) {
+                CommonTail();
+            } else if (p1 && p2) {
+                if (UiWindowIsVisible("KUiCombineItem")) return Call("KUiCombineItem", "SetMode", p1);
+                return UiWindowOpen("KUiCombineItem");
+            }
+            return 0;
+        case NTF_COMBINE_RESULT: return p1 ? CallIfVisible("KUiCombineItem", "ShowResult", p1, p2) : 0;
+        case NTF_COMBINE_SET_MODE:
+            if (p1) CallIfVisible("KUiCombineItem", "SetMode", p1);
+            CommonTail();
+            return 0;
+        case NTF_COMBINE_RESET: return CallIfVisible("KUiCombineItem", "Reset");
+        case NTF_STALL_STATE: UiCloseAllWindows(false); return Call("KUiPlayerStall", "SetStallState", p2);
+        case NTF_STALL_REFRESH: return CallIfVisible("KUiPlayerStall", "UpdateData");
+        case NTF_PLAYER_SHOP:
+            if (!p2) {
+                UiWindowClose("KUiPlayerShop", false);
+                return 0;
+            }
+            if (UiWindowIsVisible("KUiPlayerShop")) return Call("KUiPlayerShop", "UpdateData");
+            return UiWindowOpen("KUiPlayerShop", p1);
+        case NTF_BATTLE_REPORT: return p1 ? Call("KUiBattleReport", "ShowReport", p1, p2) : 0;
+        case NTF_BATTLE_TEXT: return p1 ? Call("KUiBattleReport", "AddText", p1) : 0;
+        case NTF_APP_STATE:
+            if (p1 == 0) return SetState(CLIENT_STATE_DEAD);
+            if (p1 == 1) g_NetConnectAgent.SetKicked();
+            if (p1 == 2) return SetState(CLIENT_STATE_SELSVR);
+            return 0;
+        case NTF_REVIVE:
+            if (p1 == 1) return UiWindowOpen("KReviveWnd");
+            if (p1 == 2) UiWindowClose("KReviveWnd", false);
+            return 0;
+        case NTF_MSGSEL: return Call("KUiMsgSel", "Refresh");
+        case NTF_SHOP_CLOSE:
+            if (UiWindowIsVisible("KUiShop")) UiWindowClose("KUiShop", false);
+            if (UiWindowIsVisible("KUiItem")) UiWindowClose("KUiItem", false);
+            return 0;
+        case NTF_TEAM_MONEY: return Call("KUiTeamManage", "OnTeamChanged");
+        case NTF_BUFF_BAR: CallIfVisible("KUiBuffBar", "UpdateData"); return Call("KUiHeaderControlBar", "RefreshMiniBuffBar");
+        case NTF_PARTNER_BAR:
+            if (p1 == 16) {
+                if (p2) return UiWindowOpen("KUiPetControlBar");
+                UiWindowClose("KUiPetControlBar", false);
+            } else if (p1 == 17) {
+                if (p2) return UiWindowOpen("KUiPartnerControlBar");
+                UiWindowClose("KUiPartnerControlBar", false);
+            } else if (p1 == 19 && !UiWindowIsVisible("KUiPetControlBar")) {
+                return UiWindowOpen("KUiPetControlBar");
+            }
+            return 0;
+        case NTF_TASK_NOTE_ADD: return p1 ? Call("KUiTaskNote", "ShowTaskText", p2, p1) : 0;
+        case NTF_SKILL_GROUP_PEERS: {
+            if (!p1) return 0;
+            int peers[2] = {0, 0};
+            if (Call("KUiSkillTree", "GetSlotGroupPeers", p1, reinterpret_cast<P>(peers)) && g_pCoreShell)
+                return g_pCoreShell->SetAutoAiOption(54, peers[0], peers[1]);
+            return 0;
+        }
+        case NTF_SHORTCUT_SKILL_USE: return Call("KUiSkillTree", "DirectShortcutSkill", p1, p2);
+        case NTF_UI_SCRIPT_CALLBACK:
+            if (p2 == 1) return Call("KUiItem", "ShowMessage", p1);
+            if (p2 == 2) return Call("KUiStoreBox", "ShowMessage", p1);
+            if (p2 == 3) return Call("KUiDelegation", "ShowInfo", p1);
+            return 0;
+        case NTF_LOCK_STATE:
+            Call("KUiTopIconBar", "UpdateLockIcon");
+            Call("KUiSecurityLock", "UpdateState");
+            return Call("KUiStoreBox", "Refresh");
+        case NTF_ITEM_ACTION_MODE:
+            if (!UiWindowIsVisible("KUiItem")) UiWindowOpen("KUiItem");
+            return Call("KUiItem", "SetItemActionMode", p2);
+        case NTF_TITLE: return Call("KUiStatus", "RefreshTitles");
+        case NTF_SERIES_KILL: return p1 ? Call("KUiSeriesKill", "Show", p1) : 0;
+        case NTF_PET_LOG: return Call("KUiPetLogRecord", "AddLog", p1, p2);
+        case NTF_AUTO_AI:
+            return p2 ? Call("KUiAutoAI", "SetChosenSkill", p1, p2) : Call("KUiAutoAI", "ShowChoiceImage", p1);
+        case NTF_AUTO_PATH: return Call("KUiPlayerBar", "ShowBar", p1, p2);
+        case NTF_REVIVE_2: return Call("KReviveWnd", "Refresh");
+        case NTF_SELECT_NPC:
+            if (p1) return UiWindowOpen("KUiSelectNpc", p1);
+            UiWindowClose("KUiSelectNpc", false);
+            return 0;
+        case NTF_PROCESS_TIMER:
+            if (p1) return UiWindowOpen("KUiProcessTimer", p1);
+            UiWindowClose("KUiProcessTimer", true);
+            return 0;
+        case NTF_TEAM_BAR:
+            if (p1) return CallIfVisible("KUiTeamBar", "UpdateMembers", p1);
+            if (!UiWindowIsVisible("KUiTeamBar")) UiWindowOpen("KUiTeamBar");
+            return Call("KUiTeamManage", "OnTeamChanged");
+        default: return id - 1;
+    }
+}
+
+int KClientCallback::ObjectEvent(int kind, KUiObjectDesc* object, int flag) {
+    if (kind == 1) {
+        WndRoot_ClearHeldObject();
+        if (object && object->nKind != 0) UiWindowCall("KUiHeldObject", "StartHold", reinterpret_cast<P>(object));
+        return 0;
+    }
+    if (kind != 2 || !object) return 0;
+    const P record = reinterpret_cast<P>(object);
+    switch (object->nPlace) {
+        case 3: return Call("KUiShortcutBar", "SetCell", record, flag);
+        case 4: return Call("KUiItem", "UpdateEquipRoom", record, flag);
+        case 5:
+        case 7:
+            Call("KUiItem", "UpdateBagRoom", record, flag);
+            if (flag == 0) Call("KUiStatus", "UpdateItem", record);
+            return 0;
+        case 6:
+        case 14:
+        case 15:
+        case 16: return Call("KUiStoreBox", "UpdateRoom", record, flag);
+        case 18:
+        case 19: {
+            const char* op = object->nPlace == 18 ? "UpdateOwnRoom" : "UpdateOtherRoom";
+            if (UiWindowExists("KUiTrade")) return Call("KUiTrade", op, record, flag);
+            if (UiWindowExists("KUiGambling")) return Call("KUiGambling", op, record, flag);
+            return 0;
+        }
+        case 20: return Call("KUiGiveItem", "UpdateRoom", record, flag);
+        case 21: return Call("KUiCombineItem", "OnItemPlaced", record, flag);
+        case 22: return Call("KUiShop", "UpdateGoods", record, flag);
+        default: return 0;
+    }
+}
+
+void KClientCallback::TradeEvent(int kind, intptr_t data, int param) {
+    if (kind == 1 || kind == 2) {
+        if (!data) return;
+        UiCloseAllWindows(false);
+        UiWindowOpen(kind == 1 ? "KUiTrade" : "KUiGambling", data);
+        return;
+    }
+    static constexpr const char* kTrade[] = {"OnMoneyNotice", "OnItemNotice", "OnLockState", "OnTradeEnd"};
+    static constexpr const char* kWager[] = {"OnMoneyNotice", "OnItemNotice", "OnLockState", "OnResult",
+                                             "OnWagerEnd"};
+    if (kind == 3 || kind == 5 || kind == 7 || kind == 9) {
+        if (UiWindowExists("KUiTrade")) Call("KUiTrade", kTrade[(kind - 3) / 2], data, param);
+    } else if (kind == 4 || kind == 6 || kind == 8 || kind == 10 || kind == 11) {
+        const int slot = kind == 11 ? 4 : (kind - 4) / 2;
+        if (UiWindowExists("KUiGambling")) Call("KUiGambling", kWager[slot], data, param);
+    }
+}
+
+void KClientCallback::ChannelMessage(int channelId, const char* sender, const char* text, int length, int open) {
+    if (!open) {
+        ShowSystemText("\xB1\xA7\xC7\xB8, \xC6\xB5\xB5\xC0\xBB\xB9\xCE\xB4\xBF\xAA\xB7\xC5,"
+                       "\xCF\xFB\xCF\xA2\xCE\xDE\xB7\xA8\xB7\xA2\xB5\xBD!");
+        return;
+    }
+    if (!text || length < 0 || length > kMaxTextLength) return;
+    if (channelId == -1) {
+        const int count = Call("KUiMsgPad", "GetChannelCount");
+        int found = -1;
+        for (int i = 0; i < count && i < 256; ++i) {
+            if (Call("KUiMsgPad", "IsChannelOfKind", i, 5)) {
+                found = Call("KUiMsgPad", "GetChannelId", i);
+                break;
+            }
+        }
+        if (found < 0) return;
+        channelId = found;
+    } else {
+        if (Call("KUiMsgPad", "GetChannelIndexById", channelId) < 0 && !UiWindowExists("KUiMsgPad")) return;
+        if (Blacklist_Contains(sender)) return;
+    }
+    struct {
+        const char* sender;
+        const char* text;
+        int length;
+    } message{sender ? sender : "", text, length};
+    Call("KUiMsgPad", "AddChannelMessage", channelId, reinterpret_cast<P>(&message));
+    if (Call("KUiMsgPad", "IsChannelOpen", channelId) && Call("KUiMsgPad", "IsChannelIdOfKind", channelId, 4) &&
+        g_pCoreShell && HasName(sender)) {
+        KUiPlayerRef npc{};
+        int npcKind = -1;
+        if (g_pCoreShell->FindNpcByName(sender, &npc, &npcKind) && npcKind == 1)
+            g_pCoreShell->SetNpcChatText(&npc, text, length);
+    }
+}
+
+void KClientCallback::PrivateMessage(const char* sender, const char* receiver, const char* text, int length,
+                                     int online) {
+    if (online) {
+        if (!text || length < 0 || length > kMaxTextLength || Blacklist_Contains(sender)) return;
+        struct {
+            const char* sender;
+            const char* receiver;
+            const char* text;
+            int length;
+        } message{sender ? sender : "", receiver ? receiver : "", text, length};
+        Call("KUiMsgPad", "ShowPlayerMessage", reinterpret_cast<P>(&message));
+        return;
+    }
+    ShowSystemText(Format("Ng\xAD\xEAi ch\xAAi %s kh\xAB\x6E\x67 tr\xF7\x63 tuy\xD5\x6E!", receiver ? receiver : ""));
+}
+
+void KClientCallback::ChannelIdAssigned(const char* channelName, int channelId, int value) {
+    if (!channelName) return;
+    struct {
+        const char* name;
+        int id;
+        int value;
+    } channel{channelName, channelId, value};
+    Call("KUiMsgPad", "AddChannel", reinterpret_cast<P>(&channel));
+    g_UiContext.LoadAutoPlaySettings();
+    Call("KUiAutoAI", "SyncState");
+}
+
+void KClientCallback::FriendInvited(const char* name) {
+    if (!HasName(name)) return;
+    PostSystemMessage(Format("%s xin th\xAAm l\xB5m h\xB6o h\xE6u!", name), 0x04, 0x0A, 0x03, 0x40, NameRecord(name));
+}
+
+void KClientCallback::FriendInviteAnswered(const char* name, int answer) {
+    if (!HasName(name)) return;
+    switch (answer) {
+        case 0: {
+            PostSystemMessage(Format("B\xB9n v\xB5 %s tr\xD8 th\xB5nh h\xB6o h\xE6u!", name), 0x04, 0x09, 0x02, 0x40,
+                              NameRecord(name));
+            if (Blacklist_Contains(name)) ChatCentre("DeleteUnitMember", BLACKLIST_UNIT, name, nullptr, 0);
+            ChatCentre("CreateUnitMemberInUnit0", "", name);
+            ChatCentre("SetUnitMemberStatus", name, nullptr, nullptr, 1);
+            break;
+        }
+        case 1: PostSystemMessage(Format("%s t\xAB ch\xE8i l\xE5i m\xE1i h\xB6o h\xE6u!", name), 0x04, 0x01, 0x01, 0x00); break;
+        case 2: PostSystemMessage(Format("Th\xAAm %s l\xB5m h\xB6o h\xE6u th\xCBt b\xB9i", name), 0, 0, 0, 0); break;
+        default: break;
+    }
+}
+
+void KClientCallback::FriendOnlineChanged(const char* name, int online) {
+    if (!HasName(name)) return;
+    if (ChatCentre("SetUnitMemberStatus", name, nullptr, nullptr, online) <= 0) return;
+    if (online == 1) PostSystemMessage(Format("%s tr\xAA\x6E m\xB9ng.", name), 0, 0, 0, 0);
+    if (online == 0) PostSystemMessage(Format("%s r\xEAi m\xB9ng", name), 0, 0, 0, 0);
+}
+
+void KClientCallback::FriendGroupSet(const char* name, const char* groupName, const char* data, int status) {
+    if (!HasName(name)) return;
+    ChatCentre("SetMemberGroup", name, groupName ? groupName : "", data ? data : "", status);
+}
+
+void KClientCallback::FriendAdded(const char* groupName, const char* name) {
+    if (!HasName(name)) return;
+    ChatCentre("AddMemberToGroup", name, groupName ? groupName : "", "", 1);
+}
+
+// --- blacklist -------------------------------------------------------------------
+
+void Blacklist_Add(const char* name, const char* group) {
+    if (!HasName(name)) return;
+    BlackMap()[name] = group ? group : "";
+    ChatCentre("CreateUnitMember", BLACKLIST_UNIT, group ? group : "", name);
+}
+
+void Blacklist_Remove(const char* name) {
+    if (!HasName(name)) return;
+    if (BlackMap().erase(name)) ChatCentre("DeleteUnitMember", BLACKLIST_UNIT, name, nullptr, 1);
+}
+
+bool Blacklist_Contains(const char* name) { return HasName(name) && BlackMap().count(name) != 0; }
+
+void Blacklist_Clear() { BlackMap().clear(); }
+
+void Blacklist_Init() {
+    Blacklist_Clear();
+    Call("KUiChatCentre", "CreateUnit", reinterpret_cast<P>(BLACKLIST_UNIT), reinterpret_cast<P>(&BlacklistNotifier()));
+}
+
+std::string Blacklist_GetGroup(const char* name) {
+    if (!HasName(name)) return {};
+    const auto it = BlackMap().find(name);
+    return it == BlackMap().end() ? std::string() : it->second;
+}
+
+void Blacklist_SetGroup(const char* name, const char* group) {
+    if (HasName(name)) BlackMap()[name] = group ? group : "";
+}
+
+int Blacklist_Save(IIniFile* settings, const char* section, int firstNumber) {
+    if (!settings || !section) return firstNumber;
+    int number = firstNumber;
+    for (const auto& [name, group] : BlackMap()) {
+        char key[16];
+        std::snprintf(key, sizeof(key), "%d", number++);
+        settings->WriteString(section, key, ScriptCall("AddBlackList", {name, group}).c_str());
+    }
+    return number;
+}
+
+// --- friend-list notifiers -----------------------------------------------------------
+
+namespace {
+
+int Broadcast(const char* function, std::initializer_list<const char*> args) {
+    std::vector<std::string_view> views;
+    for (const char* arg : args) {
+        if (!arg) return 1;
+        views.emplace_back(arg);
+    }
+    if (views.empty() || views[0].empty()) return 1;
+    std::string line = std::string(function) + "(";
+    for (size_t i = 0; i < views.size(); ++i) line += (i ? ", " : "") + ScriptQuote(views[i]);
+    line += ")";
+    return g_UiContext.BroadcastEvent(line.c_str());
+}
+
+bool IsBlacklistUnit(const char* unit) { return unit && std::strcmp(unit, BLACKLIST_UNIT) == 0; }
+
+void RegroupMembers(intptr_t members, const char* group) {
+    const auto* list = reinterpret_cast<const std::vector<std::string>*>(members);
+    if (!list) return;
+    for (const std::string& name : *list) Blacklist_SetGroup(name.c_str(), group);
+}
+
+}  // namespace
+
+int AddinNotify::CreateUnit(const char* unit) { return Broadcast("CreateUnit", {unit}); }
+int AddinNotify::DeleteUnit(const char* unit) { return Broadcast("DeleteUnit", {unit}); }
+int AddinNotify::CreateUnitGroup(const char* unit, const char* group) {
+    return Broadcast("CreateUnitGroup", {unit, group});
+}
+int AddinNotify::RenameUnitGroup(const char* unit, const char* group, const char* newName, intptr_t) {
+    return Broadcast("RenameUnitGroup", {unit, group, newName});
+}
+int AddinNotify::DeleteUnitGroup(const char* unit, const char* group, intptr_t) {
+    return Broadcast("DeleteUnitGroup", {unit, group});
+}
+int AddinNotify::MoveUnitGroup(const char* unit, const char* group, const char* target, intptr_t) {
+    return Broadcast("MoveUnitGroup", {unit, group, target});
+}
+int AddinNotify::CreateUnitMember(const char* unit, const char* group, const char* member) {
+    return Broadcast("CreateUnitMember", {unit, group, member});
+}
+int AddinNotify::DeleteUnitMember(const char* unit, const char* member) {
+    return Broadcast("DeleteUnitMember", {unit, member});
+}
+int AddinNotify::MoveUnitMember(const char* unit, const char* member, const char* group) {
+    return Broadcast("MoveUnitMember", {unit, member, group});
+}
+int AddinNotify::SetUnitMemberStatus(const char* unit, const char* member, const char* status) {
+    return Broadcast("SetUnitMemberStatus", {unit, member, status});
+}
+
+int BlacklistNotify::RenameUnitGroup(const char* unit, const char* group, const char* newName, intptr_t members) {
+    const int result = AddinNotify::RenameUnitGroup(unit, group, newName, members);
+    if (IsBlacklistUnit(unit)) RegroupMembers(members, newName ? newName : "");
+    return result;
+}
+
+int BlacklistNotify::DeleteUnitGroup(const char* unit, const char* group, intptr_t members) {
+    const int result = AddinNotify::DeleteUnitGroup(unit, group, members);
+    if (IsBlacklistUnit(unit)) RegroupMembers(members, "");
+    return result;
+}
+
+int BlacklistNotify::MoveUnitGroup(const char* unit, const char* group, const char* target, intptr_t members) {
+    const int result = AddinNotify::MoveUnitGroup(unit, group, target, members);
+    if (IsBlacklistUnit(unit)) RegroupMembers(members, target ? target : "");
+    return result;
+}
+
+int BlacklistNotify::DeleteUnitMember(const char* unit, const char* member) {
+    const int result = AddinNotify::DeleteUnitMember(unit, member);
+    if (IsBlacklistUnit(unit) && HasName(member)) BlackMap().erase(member);
+    return result;
+}
+
+int BlacklistNotify::MoveUnitMember(const char* unit, const char* member, const char* group) {
+    const int result = AddinNotify::MoveUnitMember(unit, member, group);
+    if (IsBlacklistUnit(unit)) Blacklist_SetGroup(member, group ? group : "");
+    return result;
+}
+
+namespace {
+class KAddinNotifier final : public AddinNotify {};
+class KBlacklistNotifier final : public BlacklistNotify {};
+}  // namespace
+
+AddinNotify& AddinNotifier() {
+    static KAddinNotifier s_Notifier;
+    return s_Notifier;
+}
+
+BlacklistNotify& BlacklistNotifier() {
+    static KBlacklistNotifier s_Notifier;
+    return s_Notifier;
+}

@@ -1,0 +1,102 @@
+#include "services/KGameUiHooks.h"
+
+#include "engine/KIniFile.h"
+#include "services/KAddinServer.h"
+#include "services/KClientCallback.h"
+#include "services/KUiContext.h"
+#include "services/UiLifeCycle.h"
+#include "services/UiWindowOpeners.h"
+#include "ui/UiClock.h"
+
+namespace {
+KUiWindowOpeners& Openers() { return g_UiWindowOpeners; }
+}  // namespace
+
+KGameUiHooks& GameUiHooks() {
+    static KGameUiHooks s_Hooks;
+    return s_Hooks;
+}
+
+int KGameUiHooks::UiInit() {
+    const int result = ::UiInit();
+    if (result) AddinServer().Start();
+    return result;
+}
+int KGameUiHooks::UiStart() { return ::UiStart(); }
+void KGameUiHooks::UiSetScreenSize(int width, int height) { ::UiSetScreenSize(width, height); }
+void KGameUiHooks::UiUpdateCurrentTime() { ::UiUpdateCurrentTime(); }
+void KGameUiHooks::UiPulse() {
+    AddinServer().Poll();
+    ::UiPulse();
+}
+void KGameUiHooks::UiPaint(int frame) { ::UiPaint(frame); }
+void KGameUiHooks::UiProcessInput(UINT message, WPARAM wParam, LPARAM lParam) {
+    ::UiProcessInput(message, wParam, lParam);
+}
+void KGameUiHooks::UiEnterGame() { ::UiEnterGame(); }
+void KGameUiHooks::UiExitGame() { ::UiExitGame(); }
+int KGameUiHooks::UiExit() {
+    const int result = ::UiExit();
+    AddinServer().Stop();
+    return result;
+}
+void KGameUiHooks::UiDeletePortrait() { ::UiDeletePortrait(); }
+IClientCallback* KGameUiHooks::GetClientCallback() { return &ClientCallback(); }
+
+void KGameUiHooks::OpenEscapeMenu() {
+    if (Openers().OpenEscapeMenu) Openers().OpenEscapeMenu();
+}
+bool KGameUiHooks::AskYesNo(const char* text, const char* caption) {
+    return Openers().AskYesNo ? Openers().AskYesNo(text, caption) : true;
+}
+void KGameUiHooks::OpenStartScreen() {
+    if (Openers().OpenStartScreen) Openers().OpenStartScreen();
+}
+void KGameUiHooks::OpenServerSelection() {
+    if (Openers().OpenServerSelection) Openers().OpenServerSelection();
+}
+void KGameUiHooks::CloseLoginMenu() {
+    if (Openers().CloseLoginMenu) Openers().CloseLoginMenu();
+}
+void KGameUiHooks::OpenLoginMenu() {
+    if (Openers().OpenLoginMenu) Openers().OpenLoginMenu();
+}
+void KGameUiHooks::LeaveCharacterSelection() {
+    if (Openers().LeaveCharacterSelection) Openers().LeaveCharacterSelection();
+}
+void KGameUiHooks::OpenCharacterSelection(int roleCount) {
+    if (Openers().OpenCharacterSelection) Openers().OpenCharacterSelection(roleCount);
+}
+void KGameUiHooks::ShowConnectInfo(int message, int followUp, int roleIndex) {
+    if (Openers().ShowConnectInfo) Openers().ShowConnectInfo(message, followUp, roleIndex);
+}
+void KGameUiHooks::HideServerSelection() {
+    if (Openers().HideServerSelection) Openers().HideServerSelection();
+}
+void KGameUiHooks::ShowDisconnect(bool kicked) {
+    if (Openers().ShowDisconnect) Openers().ShowDisconnect(kicked);
+}
+bool KGameUiHooks::IsDisconnectOpen() { return Openers().IsDisconnectOpen ? Openers().IsDisconnectOpen() : false; }
+void KGameUiHooks::CloseWindowsOnTimeout(int state) {
+    if (Openers().CloseWindowsOnTimeout) Openers().CloseWindowsOnTimeout(state);
+}
+void KGameUiHooks::AddSystemMessage(const char* text) {
+    if (Openers().AddSystemMessage) Openers().AddSystemMessage(text);
+}
+
+IIniFile* KGameUiHooks::GetSettingIni() { return g_UiContext.GetSettingIni(); }
+IIniFile* KGameUiHooks::GetCommonIni() { return g_UiContext.GetCommonIni(); }
+void KGameUiHooks::SaveCommonIni() {
+    if (IIniFile* common = g_UiContext.GetCommonIni()) SavePrivateIni(common, USER_COMMON_INI);
+}
+void KGameUiHooks::SavePlayerUiConfig() { g_UiContext.SavePlayerUiConfig(); }
+void KGameUiHooks::SetPlayerFolder(const char* account, const char* roleName) {
+    g_UiContext.SetPlayerFolder(account, roleName);
+}
+void KGameUiHooks::CreateUserFolder() { g_UiContext.CreateUserFolder(); }
+void KGameUiHooks::DeletePlayerFolder() { g_UiContext.DeletePlayerFolder(); }
+void KGameUiHooks::ReleaseFiles() {
+    g_UiContext.CloseSettingIni();
+    g_UiContext.CloseCommonIni(false);
+    KUiHooks::ReleaseFiles();
+}

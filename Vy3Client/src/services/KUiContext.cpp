@@ -1,0 +1,475 @@
+#include "services/KUiContext.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/KMyApp.h"
+#include "app/KUiHooks.h"
+#include "app/KGlobals.h"
+#include "engine/KEncodeText.h"
+#include "engine/KFilePath.h"
+#include "engine/KIme.h"
+#include "engine/KIniFile.h"
+#include "represent/iRepresentShell.h"
+#include "services/KClientCallback.h"
+#include "services/UiScript.h"
+#include "services/UiWindowRegistry.h"
+#include "ui/KWndImage.h"
+#include "ui/KWndRoot.h"
+
+KUiContext g_UiContext;
+
+namespace {
+
+constexpr const char* kPlayerIniFile = "uiconfig.ini";
+constexpr const char* kAutoPlayIniFile = "autoaicfg.ini";
+// "Mặc định" in TCVN3.
+constexpr const char* kDefaultScheme = "M\xAE\xA6\x63 \xAE\xDE\x6E\x68";
+constexpr int kCursorShapes = 44;
+
+void Release(IIniFile*& ini) {
+    if (ini) ini->Release();
+    ini = nullptr;
+}
+
+IIniFile* OpenOrEmpty(const char* path) {
+    IIniFile* ini = g_OpenIniFile(path, 1, 0);
+    return ini ? ini : g_CreateIniFile();
+}
+
+// The windows that keep resources of the scheme, in reload order.
+constexpr const char* kSchemeWindows[] = {
+    "KUiPlayerBar", "KUiStatus",     "KSysMsgCentrePad", "KUiOptions",     "KUiItem",          "KUiStoreBox",
+    "KUiMsgSel",    "KUiMsgSel2",    "KUiMsgSel3",       "KUiTextInput",   "KUiSelPlayerNearby", "KUiChatCentre",
+    "KUiChatStatus", "KUiTeamManage", "KUiHeaderControlBar", "KUiShop",    "KUiSysMsgCentre",  "KUiMiniMap",
+    "KUiInformation", "KUiInformation2", "KUiInformation3", "KTipStyle",   "KSelColorList",
+};
+
+}  // namespace
+
+KUiContext::~KUiContext() {
+    Release(m_pCommonIni);
+    Release(m_pPlayerIni);
+    Release(m_pSettingIni);
+    Release(m_pAutoPlayIni);
+}
+
+int KUiContext::Init() {
+    if (g_pIme) {
+        g_pIme->DisableLanguageChange();
+        g_pIme->CloseIME();
+        g_pIme->TurnOn();
+    }
+    char lastScheme[32] = {};
+    int interval = 20;
+    if (IIniFile* common = GetCommonIni()) {
+        common->GetString("Main", "LastUsedScheme", "", lastScheme, sizeof(lastScheme));
+        common->GetInteger("Main", "WndMoveInterval", 20, &interval);
+    }
+    lastScheme[sizeof(lastScheme) - 1] = '\0';
+    CloseCommonIni(false);
+    CreatePrivateFolder(USER_FOLDER);
+    CreatePrivateFolder("\\user\\temp");
+    CreatePrivateFolder("\\user\\history");
+    KWndShowAnimate::SetSlideInterval(interval < 0 ? 10u : static_cast<unsigned int>(interval));
+    LoadScheme(lastScheme);
+    return 1;
+}
+
+bool KUiContext::SelectTheme(const char* name) {
+    IIniFile* ui = g_OpenIniFile(SETTING_INI, 0, 0);
+    if (!ui) return false;
+    int count = 0;
+    ui->GetInteger("Theme", "Count", 0, &count);
+    bool accepted = false;
+    char key[24];
+    char path[260];
+    for (int i = 0; i < count && !accepted; ++i) {
+        char theme[32] = {};
+        std::snprintf(key, sizeof(key), "%d", i);
+        ui->GetString("Theme", key, "", theme, sizeof(theme));
+        theme[sizeof(theme) - 1] = '\0';
+        if (std::strcmp(theme, name) != 0) continue;
+        std::memcpy(m_szTheme, theme, sizeof(m_szTheme));
+        std::snprintf(key, sizeof(key), "%d_Path", i);
+        path[0] = '\0';
+        ui->GetString("Theme", key, "", path, sizeof(path));
+        accepted = path[0] != '\0';
+    }
+    if (!accepted) {
+        ui->GetString("Theme", "0", "", m_szTheme, sizeof(m_szTheme));
+        m_szTheme[sizeof(m_szTheme) - 1] = '\0';
+        path[0] = '\0';
+        ui->GetString("Theme", "0_Path", "", path, sizeof(path));
+        accepted = path[0] != '\0';
+    }
+    ui->Release();
+    if (!accepted) return false;
+    int version = 1;
+    char mode = 'a';
+    if (KMyApp* app = KMyApp::Current()) {
+        version = app->GetUiVersion();
+        mode = app->GetUiModeLetter();
+    }
+    std::snprintf(m_szScheme, sizeof(m_szScheme), "\\ui\\%03d%c", version, mode);
+    return true;
+}
+
+int KUiContext::LoadScheme(const char* themeName) {
+    if (!themeName) return 0;
+    if (m_szTheme[0] && std::strcmp(m_szTheme, themeName) == 0) return 1;
+    const std::string oldCommon = std::string(m_szScheme) + "\\common.ini";
+    if (!SelectTheme(themeName)) return 0;
+    if (IIniFile* old = g_OpenIniFile(oldCommon.c_str(), 0, 0)) {
+        int count = 0;
+        old->GetInteger("FontList", "Count", 0, &count);
+        char key[24];
+        for (int i = 0; i < count && i < 256; ++i) {
+            int id = 0;
+            std::snprintf(key, sizeof(key), "%d", i);
+            old->GetInteger("FontList", key, 0, &id);
+            if (g_pRepresent) g_pRepresent->UnloadFont(id);
+        }
+        old->Release();
+    }
+    const std::string newCommon = std::string(m_szScheme) + "\\common.ini";
+    IIniFile* common = g_OpenIniFile(newCommon.c_str(), 0, 0);
+    if (common) {
+        int count = 0;
+        common->GetInteger("FontList", "Count", 0, &count);
+        char key[24];
+        char file[128];
+        for (int i = 0; i < count && i < 256; ++i) {
+            int id = 0;
+            std::snprintf(key, sizeof(key), "%d", i);
+            common->GetInteger("FontList", key, 0, &id);
+            std::snprintf(key, sizeof(key), "%d_File", i);
+            file[0] = '\0';
+            common->GetString("FontList", key, "", file, sizeof(file));
+            file[sizeof(file) - 1] = '\0';
+            if (file[0] && g_pRepresent) g_pRepresent->LoadFont(file, 1, id);
+        }
+        UiWindowCall("KObjContColors", "Load", reinterpret_cast<intptr_t>(common));
+        for (int shape = 0; shape < kCursorShapes; ++shape) {
+            std::snprintf(key, sizeof(key), "%d", shape);
+            file[0] = '\0';
+            common->GetString("CursorList", key, "", file, sizeof(file));
+            file[sizeof(file) - 1] = '\0';
+            WndRoot_SetCursorImage(shape, file);
+        }
+    }
+    NotifySchemeChanged();
+    if (common) common->Release();
+    return 1;
+}
+
+void KUiContext::NotifySchemeChanged() {
+    for (const char* window : kSchemeWindows)
+        UiWindowCall(window, "LoadScheme", reinterpret_cast<intptr_t>(m_szScheme));
+}
+
+int KUiContext::GetCurrentSchemePath(char* buffer, int size) const {
+    const int length = static_cast<int>(std::strlen(m_szScheme));
+    if (!buffer || size < length + 1) return 0;
+    std::memcpy(buffer, m_szScheme, static_cast<size_t>(length) + 1);
+    return 1;
+}
+
+IIniFile* KUiContext::GetSettingIni() {
+    if (!m_pSettingIni) m_pSettingIni = g_OpenIniFile(SETTING_INI, 0, 0);
+    return m_pSettingIni;
+}
+
+void KUiContext::CloseSettingIni() { Release(m_pSettingIni); }
+
+IIniFile* KUiContext::GetCommonIni() {
+    if (!m_pCommonIni) m_pCommonIni = OpenOrEmpty(USER_COMMON_INI);
+    return m_pCommonIni;
+}
+
+int KUiContext::CloseCommonIni(bool save) {
+    if (!m_pCommonIni) return 0;
+    const int result = save ? SavePrivateIni(m_pCommonIni, USER_COMMON_INI) : 1;
+    Release(m_pCommonIni);
+    return result;
+}
+
+std::string KUiContext::PlayerFilePath(const char* file) const {
+    return std::string(USER_FOLDER) + "\\" + m_szPlayerFolder + "\\" + file;
+}
+
+IIniFile* KUiContext::GetPlayerIni() {
+    if (!m_szPlayerFolder[0]) return nullptr;
+    if (!m_pPlayerIni) m_pPlayerIni = OpenOrEmpty(PlayerFilePath(kPlayerIniFile).c_str());
+    return m_pPlayerIni;
+}
+
+void KUiContext::ClosePlayerIni(bool save) {
+    if (m_pPlayerIni && save && m_szPlayerFolder[0]) SavePrivateIni(m_pPlayerIni, PlayerFilePath(kPlayerIniFile).c_str());
+    Release(m_pPlayerIni);
+}
+
+IIniFile* KUiContext::GetAutoPlayIni() {
+    if (!m_szPlayerFolder[0]) return nullptr;
+    if (!m_pAutoPlayIni) m_pAutoPlayIni = OpenOrEmpty(PlayerFilePath(kAutoPlayIniFile).c_str());
+    return m_pAutoPlayIni;
+}
+
+void KUiContext::CloseAutoPlayIni(bool save) {
+    if (m_pAutoPlayIni && save && m_szPlayerFolder[0])
+        SavePrivateIni(m_pAutoPlayIni, PlayerFilePath(kAutoPlayIniFile).c_str());
+    Release(m_pAutoPlayIni);
+}
+
+void KUiContext::SetPlayerFolder(const char* account, const char* roleName) {
+    if (!account || !*account || !roleName || !*roleName) return;
+    const uint32_t accountId = g_FileName2Id(account);
+    const uint32_t roleId = ~g_FileName2Id(roleName);
+    std::snprintf(m_szPlayerFolder, sizeof(m_szPlayerFolder), "%x%xl%x%x", accountId,
+                  static_cast<uint32_t>(std::strlen(account)), static_cast<uint32_t>(std::strlen(roleName)), roleId);
+}
+
+void KUiContext::CreateUserFolder() {
+    if (!m_szPlayerFolder[0]) return;
+    CreatePrivateFolder((std::string(USER_FOLDER) + "\\" + m_szPlayerFolder).c_str());
+}
+
+int KUiContext::GetUserFolder(char* buffer, int size) {
+    if (!buffer || !m_szPlayerFolder[0]) return 0;
+    CreateUserFolder();
+    const std::string path = std::string(USER_FOLDER) + "\\" + m_szPlayerFolder + "\\";
+    if (size <= static_cast<int>(path.size())) return 0;
+    std::memcpy(buffer, path.c_str(), path.size() + 1);
+    return 1;
+}
+
+void KUiContext::ClearTempFolder() { DeleteFolderFiles(GetTempFolder(), false); }
+
+void KUiContext::DeletePlayerFolder() {
+    if (!m_szPlayerFolder[0]) return;
+    DeleteFolderFiles((std::string(USER_FOLDER) + "\\" + m_szPlayerFolder).c_str(), true);
+}
+
+void KUiContext::ClosePlayer() {
+    m_szPlayerFolder[0] = '\0';
+    Release(m_pCommonIni);
+    Release(m_pPlayerIni);
+    Release(m_pAutoPlayIni);
+    Release(m_pSettingIni);
+}
+
+void KUiContext::LoadPlayerSettings() {
+    Blacklist_Init();
+    IIniFile* ini = GetPlayerIni();
+    if (!ini) return;
+    char scheme[32] = {};
+    ini->GetString("Main", "Scheme", kDefaultScheme, scheme, sizeof(scheme));
+    scheme[sizeof(scheme) - 1] = '\0';
+    if (scheme[0] && LoadScheme(scheme)) {
+        const auto arg = reinterpret_cast<intptr_t>(ini);
+        UiWindowCall("KUiOptions", "LoadPrivateSetting", arg);
+        UiWindowCall("KUiPlayerBar", "LoadPrivateSetting", arg);
+        UiWindowCall("KUiSkillTree", "LoadPrivateSetting", arg);
+        Shortcut_LoadSaved(ini);
+        UiWindowCall("KUiChatCentre", "LoadPrivateSetting", arg);
+        UiWindowCall("KUiTeamManage", "LoadPrivateSetting", arg);
+        UiWindowCall("KUiChatBar", "LoadPrivateSetting", arg);
+    }
+    ClosePlayerIni(false);
+}
+
+int KUiContext::SavePlayerSettings() {
+    if (!m_szPlayerFolder[0]) return 1;
+    IIniFile* ini = GetPlayerIni();
+    if (!ini) return 0;
+    ini->Clear();
+    ini->WriteString("Main", "Scheme", m_szTheme);
+    const auto arg = reinterpret_cast<intptr_t>(ini);
+    UiWindowCall("KUiSkillTree", "SavePrivateSetting", arg);
+    UiWindowCall("KUiPlayerBar", "SavePrivateSetting", arg);
+    UiWindowCall("KUiChatCentre", "SavePrivateSetting", arg);
+    Shortcut_Save(ini);
+    UiWindowCall("KUiOptions", "SavePrivateSetting", arg);
+    UiWindowCall("KUiTeamManage", "SavePrivateSetting", arg);
+    UiWindowCall("KUiChatBar", "SavePrivateSetting", arg);
+    ClosePlayerIni(true);
+    return 1;
+}
+
+int KUiContext::SaveAutoPlaySettings() {
+    if (!m_szPlayerFolder[0]) return 1;
+    IIniFile* ini = GetAutoPlayIni();
+    if (!ini) return 0;
+    ini->Clear();
+    const auto arg = reinterpret_cast<intptr_t>(ini);
+    UiWindowCall("KUiPetFilterItem", "SaveSettings", arg);
+    UiWindowCall("KUiPetSellItem", "SaveSettings", arg);
+    UiWindowCall("KUiAutoAI", "SaveSettings", arg);
+    CloseAutoPlayIni(true);
+    return 1;
+}
+
+int KUiContext::SavePlayerUiConfig() {
+    SavePlayerSettings();
+    SaveAutoPlaySettings();
+    return 1;
+}
+
+int KUiContext::LoadAutoPlaySettings() {
+    IIniFile* ini = GetAutoPlayIni();
+    if (!ini) return 0;
+    const auto arg = reinterpret_cast<intptr_t>(ini);
+    UiWindowCall("KUiPetFilterItem", "LoadSettings", arg);
+    UiWindowCall("KUiPetSellItem", "LoadSettings", arg);
+    UiWindowCall("KUiAutoAI", "LoadSettings", arg);
+    CloseAutoPlayIni(false);
+    return 1;
+}
+
+// --- operation modes ------------------------------------------------------------
+
+int ModeBitIndex(uint32_t bit) {
+    if (bit == 0 || (bit & (bit - 1)) != 0 || bit > 0x40000) return 0;
+    int index = 1;
+    while (bit > 1) {
+        bit >>= 1;
+        ++index;
+    }
+    return index;
+}
+
+int ModeCursorShape(uint32_t topMode) {
+    switch (topMode) {
+        case 0x4: case 0x2000: return 6;
+        case 0x8: case 0x40: return 5;
+        case 0x10: return 7;
+        case 0x80: case 0x4000: return 10;
+        case 0x1000: case 0x8000: return 13;
+        case 0x10000: return 32;
+        case 0x20000: return 33;
+        case 0x40000: return 41;
+        default: return 0;
+    }
+}
+
+uint32_t KUiContext::GetModeMask() const {
+    uint32_t mask = 0;
+    for (int i = 1; i < 20; ++i)
+        if (m_Counters[i]) mask |= 1u << (i - 1);
+    return mask;
+}
+
+uint32_t KUiContext::GetTopMode() const {
+    int best = m_Counters[0];
+    uint32_t top = 0;
+    for (int i = 1; i < 20; ++i) {
+        if (m_Counters[i] > best) {
+            best = m_Counters[i];
+            top = 1u << (i - 1);
+        }
+    }
+    return top;
+}
+
+void KUiContext::UpdateCursorForMode() { WndRoot_SetCursorShape(ModeCursorShape(GetTopMode())); }
+
+void KUiContext::BeginMode(uint32_t bit, int* id) {
+    if (bit == 0 || !id) return;
+    const auto it = m_Modes.find(*id);
+    if (it != m_Modes.end()) {
+        --m_Counters[ModeBitIndex(it->second)];
+        it->second = bit;
+    } else {
+        m_nNextModeId = m_nNextModeId >= 0x7FFFFFFF ? 1 : m_nNextModeId + 1;
+        while (m_Modes.count(m_nNextModeId)) m_nNextModeId = m_nNextModeId >= 0x7FFFFFFF ? 1 : m_nNextModeId + 1;
+        m_Modes[m_nNextModeId] = bit;
+        *id = m_nNextModeId;
+    }
+    ++m_Counters[ModeBitIndex(bit)];
+    WndRoot_EnableBackgroundInput(GetModeMask() == 0);
+    UpdateCursorForMode();
+}
+
+void KUiContext::EndMode(int* id) {
+    if (!id) return;
+    const auto it = m_Modes.find(*id);
+    if (it == m_Modes.end()) return;
+    int& counter = m_Counters[ModeBitIndex(it->second)];
+    if (counter > 0) --counter;
+    m_Modes.erase(it);
+    *id = 0;
+    WndRoot_EnableBackgroundInput(GetModeMask() == 0);
+    UpdateCursorForMode();
+}
+
+int KUiContext::TestMode(int query) const {
+    const uint32_t m = GetModeMask();
+    switch (query) {
+        case 0: return (m == 0 || (m & ~0x720u) == 0) ? 1 : 0;
+        case 1: return ((m & 0x201u) && (m & ~0x201u) == 0) ? 1 : 0;
+        case 2: return m == 0 ? 1 : 0;
+        case 3: return static_cast<int>(m & 0x10u);
+        case 4: return (m & 0xABEu) == 0 ? 1 : 0;
+        default: return 0;
+    }
+}
+
+void KUiContext::ResetModes() {
+    m_Modes.clear();
+    std::memset(m_Counters, 0, sizeof(m_Counters));
+}
+
+// --- add-in events ----------------------------------------------------------------
+
+void KUiContext::RegisterEvent(const char* name, intptr_t connection) {
+    if (!name || connection == 0) return;
+    m_Events.emplace(name, connection);
+}
+
+void KUiContext::UnregisterEvent(const char* name, intptr_t connection) {
+    if (!name || connection == 0) return;
+    const auto it = m_Events.find(name);
+    if (it != m_Events.end() && it->second == connection) m_Events.erase(it);
+}
+
+void KUiContext::ForgetConnection(intptr_t connection) {
+    for (auto it = m_Events.begin(); it != m_Events.end();) it = it->second == connection ? m_Events.erase(it) : ++it;
+}
+
+intptr_t KUiContext::GetEventConnection(const char* name) const {
+    if (!name) return 0;
+    const auto it = m_Events.find(name);
+    return it == m_Events.end() ? 0 : it->second;
+}
+
+int KUiContext::SendEvent(const char* name, const char* text) {
+    if (!text || !*text || !name) return -1;
+    const auto it = m_Events.find(name);
+    if (it == m_Events.end() || it->second == 0) return -1;
+    return m_EventSink ? m_EventSink(it->second, text) : 0;
+}
+
+int KUiContext::BroadcastEvent(const char* text) {
+    if (!text || !*text) return -1;
+    // Every registration hears the event: one that cannot take it does not
+    // keep it from those after it.
+    int result = -1;
+    bool failed = false;
+    for (const auto& [name, connection] : m_Events) {
+        if (connection == 0) continue;
+        result = m_EventSink ? m_EventSink(connection, text) : 0;
+        if (result == 0) failed = true;
+    }
+    return failed ? 0 : result;
+}
+
+// --- names and folders --------------------------------------------------------------
+
+bool IsAccountNameChar(unsigned char byte) {
+    return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+           byte == 0x80;
+}
+
+bool IsNameCharAllowed(unsigned char byte) {
+    return IsAccountNameChar(byte) || (byte > 0x80 && IsSpecialAllowChar(byte));
+}

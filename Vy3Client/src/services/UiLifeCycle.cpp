@@ -1,0 +1,287 @@
+#include "services/UiLifeCycle.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/KGlobals.h"
+#include "core/CoreIds.h"
+#include "core/iCoreShell.h"
+#include "engine/KIniFile.h"
+#include "net/KLogin.h"
+#include "net/KNetConnectAgent.h"
+#include "represent/iRepresentShell.h"
+#include "services/KUiContext.h"
+#include "services/UiScript.h"
+#include "services/UiScriptText.h"
+#include "services/UiWindowOpeners.h"
+#include "services/UiWindowRegistry.h"
+#include "ui/KWndRoot.h"
+#include "ui/UiClock.h"
+
+namespace {
+
+int g_nUiState = UI_STATE_IDLE;
+char g_UiSounds[UI_SOUND_COUNT][UI_SOUND_NAME_SIZE] = {};
+
+// Windows asked, in this order, whether one of them is open before a
+// closing without destroy.
+constexpr const char* kAskedWindows[] = {
+    "KUiStatus",        "KUiItem",           "KUiFightSkills",    "KUiSkillTree",     "KUiOptions",
+    "KUiChatStatus",    "KUiStoreBox",       "KUiChatCentre",     "KUiTeamManage",    "KUiTradeConfirm",
+    "KUiShop",          "KUiHelper",         "KUiHelper2",        "KUiTaskNote",      "KUiSelPlayerNearby",
+    "KUiParadeEquip",   "KUiFaceSelector",   "KUiItemInfo",       "KUiPortrait",      "KUiStrengthRank",
+    "KUiGuildManager",  "KUiGuildCreateSheet", "KUiMarket",       "KUiShoppingCart",  "KUiGiveItem",
+    "KUiCombineItem",   "KUiSplitItem",      "KUiPlayerShop",     "KUiBattleReport",  "KUiHelper_SkillTree",
+    "KUiAutoAI",        "KUiPetChangeName",  "KUiPetFilterItem",  "KUiPetSellItem",   "KUiPetLogRecord",
+    "KUiLevelUp",       "KUiQueryPath",
+};
+static_assert(sizeof(kAskedWindows) / sizeof(kAskedWindows[0]) == 37);
+
+// Windows that exist only in the world, deleted by a closing with destroy.
+constexpr const char* kWorldWindowsFirst[] = {
+    "KUiMsgSel",        "KUiMsgSel2",       "KUiMsgSel3",          "KUiTextInput",      "KUiTrade",
+    "KUiPlayerBar",     "KUiShortcutBar",   "KUiBuffBar",          "KSysMsgCentrePad",  "KUiMsgPad",
+    "KUiChatBar",       "KUiHeaderControlBar", "KUiPetControlBar", "KUiPartnerControlBar",
+    "KUiToolsControlBar", "KUiESCDlg",      "KUiDelegation",       "KUiSysMsgCentre",
+};
+constexpr const char* kWorldWindowsLast[] = {
+    "KReviveWnd", "KUiPlayerStall", "KUiTeamBar", "KUiTopIconBar", "KUiSeriesKill", "KUiRollingWheel",
+};
+constexpr const char* kMessageBoxes[] = {"KUiInformation", "KUiInformation2", "KUiInformation3"};
+
+// Closed in both cases; 'A' always deleted, 'H' hidden or deleted with the
+// flag, 'T' the item tip (hidden).
+struct CloseStep {
+    const char* name;
+    char how;
+};
+constexpr CloseStep kCloseSteps[] = {
+    {"KUiBattleReport", 'H'},   {"KUiFaceSelector", 'H'},  {"KUiPortrait", 'A'},        {"KUiItemInfo", 'T'},
+    {"KUiStatus", 'H'},         {"KUiItem", 'H'},          {"KUiFightSkills", 'H'},     {"KUiSkillTree", 'H'},
+    {"KUiOptions", 'H'},        {"KUiChatStatus", 'A'},    {"KUiStoreBox", 'H'},        {"KUiChatCentre", 'H'},
+    {"KUiTeamManage", 'H'},     {"KUiTradeConfirm", 'H'},  {"KUiShop", 'H'},            {"KUiSelPlayerNearby", 'H'},
+    {"KUiHelper", 'H'},         {"KUiHelper2", 'H'},       {"KUiTaskNote", 'H'},        {"KUiParadeEquip", 'H'},
+    {"KUiStrengthRank", 'A'},   {"KUiGuildManager", 'A'},  {"KUiGuildCreateSheet", 'A'}, {"KUiMarket", 'H'},
+    {"KUiShoppingCart", 'H'},   {"KUiGiveItem", 'H'},      {"KUiCombineItem", 'H'},     {"KUiSplitItem", 'H'},
+    {"KUiPlayerShop", 'H'},     {"KUiHelper_SkillTree", 'H'}, {"KUiAutoAI", 'H'},       {"KUiPetChangeName", 'H'},
+    {"KUiPetFilterItem", 'H'},  {"KUiPetSellItem", 'H'},   {"KUiPetLogRecord", 'H'},    {"KUiLevelUp", 'H'},
+    {"KUiQueryPath", 'H'},      {"KUiSelectNpc", 'H'},     {"KUiProcessTimer", 'H'},
+};
+
+void CloseMessageBoxes() {
+    for (const char* name : kMessageBoxes) UiWindowCall(name, "Close");
+}
+
+void StopTitleMusic() { UiWindowCall("KUiInitBackground", "StopTitleMusic"); }
+
+}  // namespace
+
+int UiGetState() { return g_nUiState; }
+bool UiIsIdle() { return g_nUiState == UI_STATE_IDLE; }
+void UiSetIdle() { g_nUiState = UI_STATE_IDLE; }
+void UiSetInGame() { g_nUiState = UI_STATE_IN_GAME; }
+
+int UiInit() {
+    // The tool-bar button classes register themselves with the window-class
+    // registry from their own modules.
+    WndRoot_ShowCursor(false);
+    if (!g_UiContext.Init()) return 0;
+    UiUpdateCurrentTime();
+    UiWindowCall("KMouseOver", "Initialize");
+    UiWindowCall("KUiPortrait", "LoadPortraitTable");
+    for (const char* name : kMessageBoxes) UiWindowCall(name, "Initialize");
+    UiWindowCall("KUiGameSpace", "SetAsBackground");
+    LoadUiSounds();
+    UiWindowCall("KUiFaceSelector", "LoadFaceTable");
+    UiScript_Init();
+    UiWindowCall("KUiEmoteTable", "Load");
+    g_UiContext.BroadcastEvent("Start()");
+    return 1;
+}
+
+int UiStart() {
+    g_nUiState = UI_STATE_LOGIN;
+    WndRoot_ShowCursor(true);
+    WndRoot_SetCursorShape(0);
+    return 1;
+}
+
+void UiSetScreenSize(int width, int height) { WndRoot_SetScreenSize(width, height); }
+
+void UiPulse() { WndRoot_FrameWalk(); }
+
+void UiPaint(int /*frame*/) {
+    if (g_pRepresent && g_pRepresent->BeginFrame(0, 0)) {
+        WndRoot_Paint();
+        g_pRepresent->EndFrame();
+        return;
+    }
+    // No frame this time: the world library gets the shell again, which
+    // re-initialises its scene drawing.
+    if (g_pCoreShell) g_pCoreShell->SetRepresentShell(g_pRepresent);
+}
+
+void UiProcessInput(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COPYDATA) {
+        const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+        if (data && data->cbData != 0 && data->lpData &&
+            static_cast<const char*>(data->lpData)[data->cbData - 1] == '\0')
+            RunScriptLine(static_cast<const char*>(data->lpData));
+        return;
+    }
+    if (message == WM_ACTIVATEAPP) {
+        if (wParam) WndRoot_RestoreCursor();
+        return;
+    }
+    WndRoot_Dispatch(message, wParam, lParam);
+}
+
+void UiEnterGame() {
+    UiWindowOpen("KUiOptions", 0);
+    UiWindowOpen("KUiChatCentre", 0);
+    UiWindowCall("KUiChatCentre", "OnEnterGame");
+    UiWindowOpen("KUiTeamManage", 0);
+    UiWindowOpen("KUiSkillTree", 1, 0);
+    UiWindowOpen("KUiSkillTree", 0, 0);
+    UiWindowOpen("KSysMsgCentrePad", 1);
+    UiWindowOpen("KUiMsgPad", 1);
+    UiWindowOpen("KUiChatBar", 1);
+
+    g_UiContext.LoadPlayerSettings();
+    g_UiContext.ClearTempFolder();
+    StopTitleMusic();
+
+    UiCloseLoginWindows();
+    if (g_UiWindowOpeners.CloseInitBackground) g_UiWindowOpeners.CloseInitBackground(true);
+    if (g_UiWindowOpeners.CloseConnectInfo) g_UiWindowOpeners.CloseConnectInfo(true);
+
+    for (const char* name : {"KUiPlayerBar", "KUiShortcutBar", "KUiBuffBar", "KUiTopIconBar", "KUiSeriesKill",
+                             "KUiSysMsgCentre", "KUiHeaderControlBar", "KUiToolsControlBar", "KUiNewsMessage",
+                             "KUiNewsMessageEx"})
+        UiWindowOpen(name, 1);
+    UiWindowOpen("KUiBattleReport", 0);
+
+    for (const char* name : {"KUiPetFilterItem", "KUiPetSellItem"}) {
+        UiWindowOpen(name, 1);
+        UiWindowClose(name, false);
+    }
+    UiWindowOpen("KUiPetLogRecord", 0);
+    UiWindowClose("KUiPetLogRecord", false);
+
+    UiWindowOpen("KUiAutoAI", 0);
+    UiWindowCall("KUiItemInfo", "Initialize");
+
+    WndRoot_ShowBackgroundWindow(true);
+    g_UiContext.ResetModes();
+    WndRoot_EnableBackgroundInput(true);
+    Shortcut_SetContext(1);
+
+    g_nUiState = UI_STATE_IN_GAME;
+
+    char account[64] = {};
+    static_assert(sizeof(account) > LOGIN_ACCOUNT_SIZE);
+    g_Login.GetAccount(account);
+    account[sizeof(account) - 1] = '\0';
+    if (account[0]) g_UiContext.BroadcastEvent(ScriptCall("StartGame", {account}).c_str());
+}
+
+void UiExitGame() {
+    g_UiContext.SavePlayerUiConfig();
+    if (g_UiWindowOpeners.CloseDisconnect) g_UiWindowOpeners.CloseDisconnect(false);
+    if (g_pCoreShell) g_pCoreShell->DoAction(ACT_EXIT_GAME, 0, 0);
+    g_NetConnectAgent.DisconnectGateway();
+    WndRoot_ClearHeldObject();
+    WndRoot_SetCursorShape(0);
+    g_nUiState = UI_STATE_LOGIN;
+    Shortcut_SetContext(4);
+    UiCloseAllWindows(true);
+    WndRoot_ShowBackgroundWindow(false);
+    WndRoot_EnableBackgroundInput(false);
+    g_UiContext.ResetModes();
+    g_UiContext.BroadcastEvent("ExitGame()");
+}
+
+int UiExit() {
+    if (g_nUiState == UI_STATE_IN_GAME) g_UiContext.SavePlayerUiConfig();
+    if (g_UiWindowOpeners.CloseDisconnect) g_UiWindowOpeners.CloseDisconnect(false);
+    StopTitleMusic();
+    UiWindowCall("KUiStrengthRank", "DeleteCache");
+    UiWindowCall("KUiGuildManager", "DeleteMemberCache");
+    UiCloseAllWindows(true);
+    UiCloseLoginWindows();
+    UiWindowCall("KUiPortrait", "FreePortraitTable");
+    WndRoot_SetBackgroundWindow(nullptr);
+    g_Login.Reset();
+    g_UiContext.ClosePlayer();
+    Shortcut_ClearAll();
+    g_nUiState = UI_STATE_IDLE;
+    UiWindowCall("KUiFaceSelector", "FreeFaceTable");
+    WndRoot_Reset();
+    g_UiContext.BroadcastEvent("Exit()");
+    g_UiContext.ClearTempFolder();
+    return 1;
+}
+
+bool UiCloseAllWindows(bool destroy) {
+    if (!destroy) {
+        bool any = false;
+        for (const char* name : kAskedWindows) {
+            if (UiWindowIsVisible(name)) {
+                any = true;
+                break;
+            }
+        }
+        if (!any) return false;
+    } else {
+        for (const char* name : kWorldWindowsFirst) UiWindowClose(name, true);
+        UiWindowClose("KUiMiniMap", true);
+        UiWindowCall("KUiMiniMap", "SetMode", 4);
+        for (const char* name : {"KUiNewsMessage", "KUiNewsMessageEx", "KUiTopMessage"}) UiWindowClose(name, true);
+        CloseMessageBoxes();
+        for (const char* name : kWorldWindowsLast) UiWindowClose(name, true);
+    }
+    for (const CloseStep& step : kCloseSteps) {
+        switch (step.how) {
+            case 'A': UiWindowClose(step.name, true); break;
+            case 'T': UiWindowCall(step.name, "Hide"); break;
+            default: UiWindowClose(step.name, destroy); break;
+        }
+    }
+    return true;
+}
+
+void UiCloseLoginWindows() {
+    if (g_UiWindowOpeners.CloseLoginWindows) g_UiWindowOpeners.CloseLoginWindows();
+    UiWindowCall("KMouseOver", "HideTip");
+    CloseMessageBoxes();
+}
+
+void UiDeletePortrait() { UiWindowClose("KUiPortrait", true); }
+
+bool LoadUiSounds() {
+    std::memset(g_UiSounds, 0, sizeof(g_UiSounds));
+    IIniFile* ini = g_OpenIniFile("\\Settings\\SoundList.txt", 0, 0);
+    if (!ini) return false;
+    for (int n = 0; n < UI_SOUND_COUNT; ++n) {
+        char key[8];
+        std::snprintf(key, sizeof(key), "%d", n);
+        ini->GetString("Ui", key, "", g_UiSounds[n], UI_SOUND_NAME_SIZE);
+        g_UiSounds[n][UI_SOUND_NAME_SIZE - 1] = '\0';
+    }
+    ini->Release();
+    return true;
+}
+
+int PlayUiSoundByName(const char* name) {
+    if (!g_pCoreShell || !name) return 0;
+    return g_pCoreShell->DoAction(ACT_PLAY_SOUND, reinterpret_cast<intptr_t>(name), 0);
+}
+
+int PlayUiSound(int index) {
+    if (index < 0 || index >= UI_SOUND_COUNT) return 0;
+    return PlayUiSoundByName(g_UiSounds[index]);
+}
+
+const char* GetUiSoundName(int index) {
+    return index >= 0 && index < UI_SOUND_COUNT ? g_UiSounds[index] : "";
+}

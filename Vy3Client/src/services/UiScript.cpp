@@ -1,0 +1,411 @@
+#include "services/UiScript.h"
+
+#include <strings.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "engine/KIniFile.h"
+#include "engine/KLuaScript.h"
+#include "engine/KScopedFile.h"
+#include "services/KClientCallback.h"
+#include "services/KUiContext.h"
+#include "services/UiScriptFunctions.h"
+#include "services/UiScriptText.h"
+#include "services/UiShortcutKeys.h"
+#include "services/UiWindowRegistry.h"
+
+namespace {
+
+// Instructions one line may run before it is stopped.
+constexpr int kInstructionBudget = 2'000'000;
+constexpr int kHookStep = 1000;
+// Saved lines are read up to this size (escaped names need room).
+constexpr int kSavedLineSize = 2048;
+constexpr size_t kSlashExpansionMax = 511;
+// The start-up script is read whole; a larger file is refused.
+constexpr unsigned int kScriptFileMax = 1u << 20;
+
+struct CaseLess {
+    bool operator()(const std::string& a, const std::string& b) const {
+        return ::strcasecmp(a.c_str(), b.c_str()) < 0;
+    }
+};
+
+struct KAlias {
+    std::string function;
+    int count = 0;
+    std::vector<std::string> defaults;
+};
+
+enum KEnvKind { ENV_UI = 0, ENV_REPLAY = 1, ENV_ADDIN = 2 };
+
+struct KUiScriptState {
+    KLuaScript* script = nullptr;
+    int envRefs[3] = {LUA_NOREF, LUA_NOREF, LUA_NOREF};
+    int instructions = 0;
+};
+
+KUiScriptState g_State;
+std::vector<KShortcutCommand> g_Commands;
+std::map<std::string, KAlias, CaseLess> g_Aliases;
+uint32_t g_uContext = 4;
+bool g_bMouseBusy = false;
+int g_nMouseX = 0;
+int g_nMouseY = 0;
+intptr_t g_nAddinConnection = 0;
+
+// Globals of the UI environment that could reach files, processes, modules
+// or the running environments; removed after the libraries are opened.
+constexpr const char* kRemovedGlobals[] = {
+    "dofile",  "loadfile", "load",     "loadstring", "dostring", "dobuffer", "require", "module",
+    "package", "io",       "os",       "debug",      "readfrom", "writeto",  "appendto", "openfile",
+    "closefile", "read",   "write",    "seek",       "remove",   "rename",   "tmpname", "execute",
+    "getenv",  "exit",     "setfenv",  "getfenv",    "newproxy", "collectgarbage", "gcinfo", "flush",
+    "date",    "clock",    "call",     "foreach",    "foreachi", "rawset",   "setmetatable", "getmetatable",
+};
+
+void CountHook(lua_State* L, lua_Debug* /*ar*/) {
+    g_State.instructions += kHookStep;
+    if (g_State.instructions > kInstructionBudget) luaL_error(L, "script line ran too long");
+}
+
+int MakeEnv(lua_State* L, const TLua_Funcs* funcs, int count) {
+    lua_newtable(L);
+    for (int i = 0; i < count; ++i) {
+        lua_pushcfunction(L, funcs[i].func);
+        lua_setfield(L, -2, funcs[i].name);
+    }
+    return luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+bool EnsureState() {
+    if (g_State.script) return true;
+    auto* script = new KLuaScript();
+    lua_State* L = script->GetLuaState();
+    if (!L) {
+        delete script;
+        return false;
+    }
+    lua_baselibopen(L);
+    lua_strlibopen(L);
+    lua_mathlibopen(L);
+    for (const char* name : kRemovedGlobals) {
+        lua_pushnil(L);
+        lua_setglobal(L, name);
+    }
+    script->RegisterFunctions(UiScriptFunctions(), UiScriptFunctionCount());
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    g_State.envRefs[ENV_UI] = luaL_ref(L, LUA_REGISTRYINDEX);
+    g_State.envRefs[ENV_REPLAY] = MakeEnv(L, UiReplayFunctions(), UiReplayFunctionCount());
+    g_State.envRefs[ENV_ADDIN] = MakeEnv(L, UiAddinFunctions(), UiAddinFunctionCount());
+    lua_sethook(L, CountHook, LUA_MASKCOUNT, kHookStep);
+    g_State.script = script;
+    return true;
+}
+
+int RunInEnv(const char* text, size_t length, KEnvKind env) {
+    if (!text || length == 0 || !EnsureState()) return 0;
+    // Precompiled chunks are never loaded.
+    if (static_cast<unsigned char>(text[0]) == 27) return 0;
+    lua_State* L = g_State.script->GetLuaState();
+    const int top = lua_gettop(L);
+    if (lua_compilebuffer(L, text, length, "=ui") != 0) {
+        lua_settop(L, top);
+        return 0;
+    }
+    lua_rawgeti(L, LUA_REGISTRYINDEX, g_State.envRefs[env]);
+    lua_setfenv(L, -2);
+    g_State.instructions = 0;
+    const int status = lua4_call(L, 0, 0);
+    lua_settop(L, top);
+    return status == 0 ? 1 : 0;
+}
+
+bool IsWordByte(unsigned char byte) { return (byte >= 0x21 && byte <= 0x7E) || byte >= 0x80; }
+
+}  // namespace
+
+intptr_t UiScript_CurrentAddinConnection() { return g_nAddinConnection; }
+
+int UiScript_Init() {
+    if (!EnsureState()) return 0;
+    return Shortcut_LoadScript("\\ui\\autoexec.lua");
+}
+
+void UiScript_Exit() {
+    delete g_State.script;
+    g_State = KUiScriptState{};
+}
+
+int Shortcut_LoadScript(const char* file) {
+    Shortcut_ClearAll();
+    if (!file || !EnsureState()) return 0;
+    KScopedFile in;
+    if (!in.Open(file)) return 0;
+    const unsigned int size = in.Size();
+    if (size == 0 || size > kScriptFileMax) return 0;
+    std::string text(size, '\0');
+    if (in.Read(text.data(), size) != size) return 0;
+    return RunInEnv(text.data(), text.size(), ENV_UI);
+}
+
+int RunUiScript(const char* text) { return text ? RunInEnv(text, std::strlen(text), ENV_UI) : 0; }
+
+int RunAddinLine(const char* text, intptr_t connection) {
+    if (!text) return 0;
+    const intptr_t saved = g_nAddinConnection;
+    g_nAddinConnection = connection;
+    const int result = RunInEnv(text, std::strlen(text), ENV_ADDIN);
+    g_nAddinConnection = saved;
+    return result;
+}
+
+int RunScriptLine(const char* text) { return RunAddinLine(text, 0); }
+
+int RouteChatCommand(const char* line) {
+    if (!line) return 0;
+    if (line[0] == '?') return RunUiScript(line + 1);
+    if (line[0] == '/') return RunSlashCommand(line + 1);
+    return 0;
+}
+
+std::string ExpandSlashCommand(const char* text) {
+    if (!text) return {};
+    std::vector<std::string> words;
+    for (const char* p = text; *p;) {
+        while (*p && !IsWordByte(static_cast<unsigned char>(*p))) ++p;
+        const char* start = p;
+        while (*p && IsWordByte(static_cast<unsigned char>(*p))) ++p;
+        if (p > start) words.emplace_back(start, p);
+    }
+    if (words.empty()) return {};
+    const auto alias = g_Aliases.find(words[0]);
+    std::string out = alias != g_Aliases.end() ? alias->second.function : words[0];
+    // The function name is a name, never code.
+    for (const char ch : out)
+        if (!(std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '.')) return {};
+    out += " ( ";
+    for (size_t i = 1; i < words.size(); ++i) {
+        if (i > 1) out += ", ";
+        out += ScriptQuote(words[i]);
+    }
+    if (alias != g_Aliases.end()) {
+        const int given = static_cast<int>(words.size()) - 1;
+        for (int pos = given; pos < alias->second.count; ++pos) {
+            if (pos > 0) out += ", ";
+            out += pos < static_cast<int>(alias->second.defaults.size()) ? alias->second.defaults[pos] : "\"\"";
+        }
+    }
+    out += " ) ";
+    if (out.size() > kSlashExpansionMax) return {};
+    return out;
+}
+
+int RunSlashCommand(const char* text) {
+    if (!text || !*text) return 0;
+    for (const KShortcutCommand& command : g_Commands) {
+        if (::strcasecmp(command.szName, text) == 0) {
+            // A copy: the script may change the table.
+            const std::string script = command.szScript;
+            return script.empty() ? 0 : RunUiScript(script.c_str());
+        }
+    }
+    const std::string call = ExpandSlashCommand(text);
+    return call.empty() ? 0 : RunUiScript(call.c_str());
+}
+
+int Shortcut_Execute(int key, int modifiers) {
+    const uint32_t combination = (static_cast<uint32_t>(modifiers) << 16) | (static_cast<uint32_t>(key) & 0xFFFF);
+    const int index = Shortcut_FindByKeyInContext(combination);
+    if (index < 0) return 0;
+    const std::string script = g_Commands[index].szScript;
+    return RunUiScript(script.c_str());
+}
+
+int Shortcut_ExecuteWithArgs(int key, int modifiers, int x, int y) {
+    if (g_bMouseBusy) return 0;
+    g_bMouseBusy = true;
+    g_nMouseX = x;
+    g_nMouseY = y;
+    const int result = Shortcut_Execute(key, modifiers);
+    g_bMouseBusy = false;
+    if (key == 1 || key == 256) UiScript_SetFreeHandRun(false);
+    return result;
+}
+
+bool Shortcut_GetMousePos(int* x, int* y) {
+    if (!g_bMouseBusy) return false;
+    if (x) *x = g_nMouseX;
+    if (y) *y = g_nMouseY;
+    return true;
+}
+
+int Shortcut_Add(const KShortcutCommand& record) {
+    if (record.uKey == 0 && record.szName[0] == '\0') return -1;
+    KShortcutCommand copy = record;
+    copy.szName[sizeof(copy.szName) - 1] = '\0';
+    copy.szScript[sizeof(copy.szScript) - 1] = '\0';
+    for (size_t i = 0; i < g_Commands.size(); ++i) {
+        const KShortcutCommand& old = g_Commands[i];
+        if (!(old.uMask & record.uMask)) continue;
+        const bool same = record.uKey ? old.uKey == record.uKey : ::strcasecmp(old.szName, copy.szName) == 0;
+        if (same) {
+            g_Commands[i] = copy;
+            return static_cast<int>(i);
+        }
+    }
+    g_Commands.push_back(copy);
+    return static_cast<int>(g_Commands.size() - 1);
+}
+
+int Shortcut_Remove(int index) {
+    if (index >= 0 && index < static_cast<int>(g_Commands.size())) g_Commands.erase(g_Commands.begin() + index);
+    return static_cast<int>(g_Commands.size());
+}
+
+void Shortcut_ClearCommands() { g_Commands.clear(); }
+
+void Shortcut_ClearAll() {
+    g_Commands.clear();
+    g_Aliases.clear();
+    UiWindowCall("KUiEmoteTable", "ClearPhrases");
+}
+
+int Shortcut_GetCount() { return static_cast<int>(g_Commands.size()); }
+
+const KShortcutCommand* Shortcut_Get(int index) {
+    return index >= 0 && index < static_cast<int>(g_Commands.size()) ? &g_Commands[index] : nullptr;
+}
+
+int Shortcut_FindByKey(uint32_t combination, uint32_t mask) {
+    for (size_t i = 0; i < g_Commands.size(); ++i)
+        if (g_Commands[i].uKey == combination && (g_Commands[i].uMask & mask)) return static_cast<int>(i);
+    return -1;
+}
+
+int Shortcut_FindByKeyInContext(uint32_t combination) { return Shortcut_FindByKey(combination, g_uContext); }
+
+int Shortcut_FindByName(const char* name, uint32_t mask) {
+    if (!name) return -1;
+    for (size_t i = 0; i < g_Commands.size(); ++i)
+        if ((g_Commands[i].uMask & mask) && ::strcasecmp(g_Commands[i].szName, name) == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int Shortcut_FindByKeyText(const char* name) { return Shortcut_FindByName(name, 0xFFFFFFFFu); }
+
+int Shortcut_FindCommand(const char* script) {
+    if (!script) return -1;
+    for (size_t i = 0; i < g_Commands.size(); ++i)
+        if (::strcasecmp(g_Commands[i].szScript, script) == 0) return static_cast<int>(i);
+    return -1;
+}
+
+uint32_t Shortcut_GetKey(int index) {
+    const KShortcutCommand* command = Shortcut_Get(index);
+    return command ? command->uKey : 0;
+}
+
+const char* Shortcut_GetKeyText(int index) {
+    static std::string s_Text;
+    s_Text = Shortcut_KeyText(Shortcut_GetKey(index));
+    return s_Text.c_str();
+}
+
+uint32_t Shortcut_GetContext() { return g_uContext; }
+void Shortcut_SetContext(uint32_t value) { g_uContext = value; }
+
+int Shortcut_RegisterAlias(const char* alias, const char* function, int count,
+                           const std::vector<std::string>& defaults) {
+    if (!alias || !*alias || !function || !*function) return 0;
+    KAlias& entry = g_Aliases[alias];
+    entry.function = function;
+    entry.count = count < 0 ? 0 : count;
+    entry.defaults = defaults;
+    for (std::string& value : entry.defaults)
+        if (value.empty()) value = "\"\"";
+    return 1;
+}
+
+bool Shortcut_GetAlias(const char* alias, std::string* function, int* count, std::vector<std::string>* defaults) {
+    if (!alias) return false;
+    const auto it = g_Aliases.find(alias);
+    if (it == g_Aliases.end()) return false;
+    if (function) *function = it->second.function;
+    if (count) *count = it->second.count;
+    if (defaults) *defaults = it->second.defaults;
+    return true;
+}
+
+namespace {
+
+int SettingVersion() {
+    int version = 1;
+    if (IIniFile* ui = g_UiContext.GetSettingIni()) ui->GetInteger("ShortcutSet", "Version", 1, &version);
+    return version;
+}
+
+void WriteLine(IIniFile* settings, int* number, const std::string& line) {
+    char key[16];
+    std::snprintf(key, sizeof(key), "%d", (*number)++);
+    settings->WriteString("ScriptAuto", key, line.c_str());
+}
+
+}  // namespace
+
+int Shortcut_Save(IIniFile* settings) {
+    if (!settings) return 0;
+    settings->EraseSection("ScriptAuto");
+    settings->WriteInteger("ScriptAuto", "Version", SettingVersion());
+    int number = 0;
+    for (const KShortcutCommand& command : g_Commands) {
+        WriteLine(settings, &number,
+                  "AddCommand(" + ScriptQuote(Shortcut_KeyText(command.uKey)) + ", " + ScriptQuote(command.szName) +
+                      ", " + ScriptQuote(command.szScript) + ", " + std::to_string(command.uMask) + ")");
+    }
+    for (const auto& [alias, entry] : g_Aliases) {
+        std::string line = "RegisterFunctionAlias(" + ScriptQuote(alias) + ", " + ScriptQuote(entry.function) +
+                           ", " + std::to_string(entry.count);
+        for (const std::string& value : entry.defaults) line += ", " + ScriptQuote(value == "\"\"" ? "" : value);
+        WriteLine(settings, &number, line + ")");
+    }
+    for (int n = 0; n < 10; ++n) {
+        char phrase[256] = {};
+        if (UiWindowCall("KUiEmoteTable", "GetPhrase", n, reinterpret_cast<intptr_t>(phrase)) > 0 && phrase[0]) {
+            phrase[sizeof(phrase) - 1] = '\0';
+            WriteLine(settings, &number, "SetPhrase(" + std::to_string(n) + ", " + ScriptQuote(phrase) + ")");
+        }
+    }
+    number = Blacklist_Save(settings, "ScriptAuto", number);
+    return number;
+}
+
+int Shortcut_LoadSaved(IIniFile* settings) {
+    if (!settings) return 0;
+    int saved = 0;
+    settings->GetInteger("ScriptAuto", "Version", 0, &saved);
+    if (saved < SettingVersion()) return 0;
+    std::vector<char> line(kSavedLineSize);
+    for (int n = 0;; ++n) {
+        char key[16];
+        std::snprintf(key, sizeof(key), "%d", n);
+        line[0] = '\0';
+        settings->GetString("ScriptAuto", key, "", line.data(), static_cast<unsigned int>(line.size()));
+        line.back() = '\0';
+        if (!line[0]) break;
+        RunInEnv(line.data(), std::strlen(line.data()), ENV_REPLAY);
+    }
+    return 1;
+}
+
+int IsSelfPlayerName(const char* name) {
+    if (!name) return 0;
+    char own[64] = {};
+    if (UiWindowCall("KUiPlayerBar", "GetPlayerName", reinterpret_cast<intptr_t>(own), sizeof(own)) <= 0) return 0;
+    own[sizeof(own) - 1] = '\0';
+    return std::strcmp(own, name) == 0 ? 1 : 0;
+}

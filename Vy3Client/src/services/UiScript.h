@@ -1,0 +1,75 @@
+// The user interface's own script state: the command table that binds key
+// combinations to script lines (hot keys), the function aliases of slash
+// commands, the per-character saved bindings and the lines of add-ins.
+//
+// Three environments run lines:
+//  - the UI environment (hot keys, slash commands, "\ui\autoexec.lua"): the
+//    UI functions and the base, string and math libraries, without any file,
+//    process or module loading function;
+//  - the replay of saved bindings: only AddCommand, RegisterFunctionAlias,
+//    SetPhrase and AddBlackList;
+//  - add-in lines: only the add-in functions (events and add-in units).
+// Every line runs under an instruction budget, so a looping line ends with
+// an error instead of hanging the game.  Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class IIniFile;
+
+struct KShortcutCommand {
+    uint32_t uKey = 0;      // key | modifiers << 16; 0 = no key
+    char szName[32] = {};   // at most 31 characters
+    char szScript[128] = {};  // one UI script line, at most 127 characters
+    uint32_t uMask = 0;     // hot-key contexts
+};
+
+int UiScript_Init();
+void UiScript_Exit();
+int Shortcut_LoadScript(const char* file);
+
+int RunUiScript(const char* text);
+// An add-in's line, run in the add-in environment; registrations made by it
+// bind to the connection (non-zero) that sent it.
+int RunAddinLine(const char* text, intptr_t connection);
+// A line from a WM_COPYDATA message: an add-in line without a connection.
+int RunScriptLine(const char* text);
+int RouteChatCommand(const char* line);
+int RunSlashCommand(const char* text);
+// The call a slash command expands to ("" when it has no words or does not
+// fit in 511 bytes).
+std::string ExpandSlashCommand(const char* text);
+
+int Shortcut_Execute(int key, int modifiers);
+int Shortcut_ExecuteWithArgs(int key, int modifiers, int x, int y);
+// The cursor of the running mouse hot key; false outside one.
+bool Shortcut_GetMousePos(int* x, int* y);
+
+int Shortcut_Add(const KShortcutCommand& record);
+int Shortcut_Remove(int index);
+void Shortcut_ClearCommands();
+void Shortcut_ClearAll();
+int Shortcut_GetCount();
+const KShortcutCommand* Shortcut_Get(int index);
+int Shortcut_FindByKey(uint32_t combination, uint32_t mask);
+int Shortcut_FindByKeyInContext(uint32_t combination);
+int Shortcut_FindByName(const char* name, uint32_t mask);
+int Shortcut_FindByKeyText(const char* name);
+int Shortcut_FindCommand(const char* script);
+uint32_t Shortcut_GetKey(int index);
+const char* Shortcut_GetKeyText(int index);
+
+uint32_t Shortcut_GetContext();
+void Shortcut_SetContext(uint32_t value);
+
+int Shortcut_RegisterAlias(const char* alias, const char* function, int count,
+                           const std::vector<std::string>& defaults);
+// The function, count and defaults of an alias; false when unknown.
+bool Shortcut_GetAlias(const char* alias, std::string* function, int* count, std::vector<std::string>* defaults);
+
+int Shortcut_Save(IIniFile* settings);
+int Shortcut_LoadSaved(IIniFile* settings);
+
+int IsSelfPlayerName(const char* name);

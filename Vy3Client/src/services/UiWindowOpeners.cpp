@@ -1,0 +1,3 @@
+#include "services/UiWindowOpeners.h"
+
+constinit KUiWindowOpeners g_UiWindowOpeners{};

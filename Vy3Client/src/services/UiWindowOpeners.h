@@ -1,0 +1,53 @@
+// The windows of the login stage and the quit question, as the UI hooks
+// reach them: a table of plain function pointers that the window modules fill
+// from their own files (at static initialisation or from their set-up code).
+// An entry left null does nothing (the question answers Yes), so the program
+// runs before those windows exist.
+//
+// A module that fills the table at static initialisation must be linked
+// into the program: Vy3ClientCode is a static archive, so the linker keeps
+// only object files that something references.
+//
+//     static const bool s_bRegistered = [] {
+//         g_UiWindowOpeners.OpenLoginMenu = &KUiLogin_OpenMenu;
+//         return true;
+//     }();
+#pragma once
+
+struct KUiWindowOpeners {
+    // Client states.
+    void (*OpenStartScreen)() = nullptr;
+    void (*OpenServerSelection)() = nullptr;
+    void (*CloseLoginMenu)() = nullptr;
+    void (*OpenLoginMenu)() = nullptr;
+    void (*LeaveCharacterSelection)() = nullptr;
+    void (*OpenCharacterSelection)(int roleCount) = nullptr;
+
+    // Login-stage windows used by the login and the network agent.
+    void (*ShowConnectInfo)(int message, int followUp, int roleIndex) = nullptr;
+    // The connection box closed (destroy: delete the window, else hide it).
+    void (*CloseConnectInfo)(bool destroy) = nullptr;
+    void (*HideServerSelection)() = nullptr;
+    void (*ShowDisconnect)(bool kicked) = nullptr;
+    bool (*IsDisconnectOpen)() = nullptr;
+    // The disconnection notice closed; reset: also forget the reconnection.
+    void (*CloseDisconnect)(bool reset) = nullptr;
+    void (*CloseWindowsOnTimeout)(int state) = nullptr;
+    // Every login-stage window (login, server selection, character selection
+    // and creation, connection box) closed and deleted, with the tip and the
+    // message boxes.
+    void (*CloseLoginWindows)() = nullptr;
+    // The login background window closed (destroy: deleted).
+    void (*CloseInitBackground)(bool destroy) = nullptr;
+
+    // Quit question.
+    void (*OpenEscapeMenu)() = nullptr;
+    bool (*AskYesNo)(const char* text, const char* caption) = nullptr;
+
+    // A plain system message (encoded text) in the system channel.
+    void (*AddSystemMessage)(const char* text) = nullptr;
+};
+
+// Zero before any constructor runs, so modules may fill it at static
+// initialisation in any order.
+extern constinit KUiWindowOpeners g_UiWindowOpeners;

@@ -1,0 +1,97 @@
+// The built program, run headless: it starts on a minimal game folder and
+// quits by itself with status 0; a missing folder or file is named and the
+// status is not 0.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/TestGameFolder.h"
+#include "support/app_game_folder.h"
+
+extern char** environ;
+
+namespace {
+
+struct RunResult {
+    int status = -1;  // exit status, or -1 when it did not end in time
+    std::string output;
+};
+
+// Runs the program with the arguments; at most timeoutMs.
+RunResult RunProgram(const std::vector<std::string>& args, const std::string& outputFile, int timeoutMs = 60000) {
+    const std::string program = std::string(VY_BIN_DIR) + "/Vy3Client";
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    RunResult r;
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return r;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    int status = 0;
+    for (;;) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) break;
+        if (std::chrono::steady_clock::now() > end) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return r;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::ifstream in(outputFile);
+    std::stringstream s;
+    s << in.rdbuf();
+    r.output = s.str();
+    return r;
+}
+
+TEST(Program, StartsHeadlessOnAMinimalFolderAndQuitsOnRequest) {
+    TestGameFolder folder;
+    MinimalGameFolder::Write(folder);
+    const RunResult r = RunProgram({"--game-folder=" + folder.Root().string(), "--quit-after-frames=20"},
+                                   (folder.Root() / "run.log").string());
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
+TEST(Program, AMissingFolderOrFileIsNamed) {
+    TestGameFolder folder;
+    const std::string log = (folder.Root() / "..").string() + "/" + folder.Root().filename().string() + ".log";
+    const std::string missing = (folder.Root() / "no-such-folder").string();
+    RunResult r = RunProgram({"--game-folder=" + missing}, log);
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.output.find(missing), std::string::npos) << r.output;
+
+    folder.Write("\\settings\\chatsent.flt", "");
+    r = RunProgram({"--game-folder=" + folder.Root().string()}, log);
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.output.find(folder.Root().string()), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("\\config.ini"), std::string::npos) << r.output;
+
+    folder.Write("\\config.ini", "[Client]\r\n");
+    folder.Remove("\\settings\\chatsent.flt");
+    r = RunProgram({"--game-folder=" + folder.Root().string()}, log);
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.output.find("\\settings\\chatsent.flt"), std::string::npos) << r.output;
+    std::remove(log.c_str());
+}
+
+}  // namespace

@@ -1,0 +1,284 @@
+// Start-up in its fixed order against small game folders: each missing piece
+// ends it with its code and step name; a finished start-up runs the main
+// loop on a fake clock and gives everything back at exit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/KChatFilter.h"
+#include "app/KGlobals.h"
+#include "app/KMyApp.h"
+#include "app/KStartupError.h"
+#include "app/KState.h"
+#include "net/KNetConnectAgent.h"
+#include "platform/MessageBox.h"
+#include "platform/ProcessInfo.h"
+#include "platform/Window.h"
+#include "support/TestGameFolder.h"
+#include "support/app_fake_core_shell.h"
+#include "support/app_game_folder.h"
+#include "support/app_recording_hooks.h"
+
+namespace {
+
+FakeCoreShell* g_fakeCore = nullptr;
+iCoreShell* FakeCoreSource(int version) { return version == 19 ? g_fakeCore : nullptr; }
+iCoreShell* NoCoreSource(int) { return nullptr; }
+
+struct FakeClock : KTimerClock {
+    int64_t GetCounter() override { return ms; }
+    int64_t GetFrequency() override { return 1000; }
+    int64_t ms = 0;
+};
+
+class Startup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plat::SetProgramDirForTests(VY_BIN_DIR);
+        g_fakeCore = &core;
+        KMyApp::SetCoreShellSourceForTests(FakeCoreSource);
+        ResetStateMachineForTests();
+        ResetUiModeSizes();
+        SetErrorCode(0);
+        SetErrorStep("");
+        plat::null::TakeMessageBoxes();
+    }
+    void TearDown() override {
+        KMyApp::SetCoreShellSourceForTests(nullptr);
+        g_NetConnectAgent.SetLibraryName(nullptr);
+        g_fakeCore = nullptr;
+        ResetStateMachineForTests();
+        ResetUiModeSizes();
+        SetErrorCode(0);
+        SetErrorStep("");
+    }
+    // Runs the application's Init on the folder; the result of GameInit.
+    int Start(KMyApp& app) {
+        KAppOptions o;
+        o.gameFolder = folder.Root().string();
+        app.SetOptions(o);
+        return app.Init(nullptr, "Veyra3");
+    }
+    TestGameFolder folder;
+    FakeCoreShell core;
+    RecordingUiHooks hooks;
+};
+
+TEST_F(Startup, EachMissingPieceEndsStartUpWithItsCodeAndStep) {
+    struct Case {
+        const char* what;
+        void (*prepare)(TestGameFolder&, FakeCoreShell&, RecordingUiHooks&);
+        int code;
+        const char* step;
+    };
+    const Case cases[] = {
+        {"no config", [](TestGameFolder&, FakeCoreShell&, RecordingUiHooks&) {}, 1, "\\config.ini"},
+        {"no expression list",
+         [](TestGameFolder& f, FakeCoreShell&, RecordingUiHooks&) { f.Write("\\config.ini", "[Client]\r\n"); }, 1,
+         "\\settings\\chatsent.flt"},
+        {"other presentation library",
+         [](TestGameFolder& f, FakeCoreShell&, RecordingUiHooks&) {
+             MinimalGameFolder::Write(f, "Represent=3\r\n");
+         },
+         2, "Pictura3.dll"},
+        {"no world library",
+         [](TestGameFolder& f, FakeCoreShell&, RecordingUiHooks&) {
+             MinimalGameFolder::Write(f);
+             KMyApp::SetCoreShellSourceForTests(NoCoreSource);
+         },
+         4, "CoreGetShell"},
+        {"world start fails",
+         [](TestGameFolder& f, FakeCoreShell& c, RecordingUiHooks&) {
+             MinimalGameFolder::Write(f);
+             c.initResult = 0;
+         },
+         4, "CoreShell:InitGlobalEnv"},
+        {"UI init fails",
+         [](TestGameFolder& f, FakeCoreShell&, RecordingUiHooks& h) {
+             MinimalGameFolder::Write(f);
+             h.uiInitResult = 0;
+         },
+         4, "UiInit"},
+        {"no network library",
+         [](TestGameFolder& f, FakeCoreShell&, RecordingUiHooks&) {
+             MinimalGameFolder::Write(f);
+             g_NetConnectAgent.SetLibraryName("NoSuchNetworkLibrary");
+         },
+         4, "NetConnectAgent"},
+        {"UI start fails",
+         [](TestGameFolder& f, FakeCoreShell&, RecordingUiHooks& h) {
+             MinimalGameFolder::Write(f);
+             h.uiStartResult = 0;
+         },
+         4, "UiStart"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestGameFolder f;
+        FakeCoreShell fake;
+        g_fakeCore = &fake;
+        RecordingUiHooks h;
+        KMyApp::SetCoreShellSourceForTests(FakeCoreSource);
+        g_NetConnectAgent.SetLibraryName(nullptr);
+        c.prepare(f, fake, h);
+        {
+            KMyApp app;
+            KAppOptions o;
+            o.gameFolder = f.Root().string();
+            app.SetOptions(o);
+            EXPECT_EQ(app.Init(nullptr, "Veyra3"), 0);
+            EXPECT_EQ(GetErrorCode(), c.code);
+            EXPECT_STREQ(GetErrorStep(), c.step);
+            EXPECT_EQ(GetCurrentState(), CLIENT_STATE_DEAD);
+        }
+        // What was lent to the world library is taken back.
+        if (std::find(fake.ops.begin(), fake.ops.end(), "SetMusicPlayer") != fake.ops.end()) {
+            ASSERT_GE(fake.ops.size(), 3u);
+            EXPECT_EQ(std::vector<std::string>(fake.ops.end() - 3, fake.ops.end()),
+                      (std::vector<std::string>{"SetNetClient(null)", "SetMusicPlayer(null)", "Cleanup"}));
+        }
+        EXPECT_EQ(g_pCoreShell, nullptr);
+        EXPECT_EQ(g_pRepresent, nullptr);
+        ShowErrorBox();
+        EXPECT_EQ(GetErrorCode(), 0);
+        EXPECT_STREQ(GetErrorStep(), "");
+        const auto boxes = plat::null::TakeMessageBoxes();
+        EXPECT_EQ(boxes.size(), 1u);
+        ResetUiModeSizes();
+    }
+}
+
+TEST_F(Startup, AssemblesTheClientInOrderAndGivesEverythingBackAtExit) {
+    MinimalGameFolder::Write(folder, "UiMode=b\r\nPaintFps=0\r\nAutoCamera=0\r\n");
+    {
+        KMyApp app;
+        ASSERT_EQ(Start(app), 1) << GetErrorCode() << " " << GetErrorStep();
+        EXPECT_EQ(core.ops, (std::vector<std::string>{"InitGlobalEnv", "SetRepresentShell", "SetMusicPlayer",
+                                                     "SetClientCallback", "SetViewSize", "SetTimer", "SetAutoCamera",
+                                                     "StartWorld"}));
+        // A window: the world and the UI get the mode widened by the chat
+        // dock, the window's client area keeps the mode's size.
+        EXPECT_EQ(core.viewWidth, 1284);
+        EXPECT_EQ(core.viewHeight, 768);
+        EXPECT_TRUE(hooks.Has("UiSetScreenSize 1284x768"));
+        auto* window = static_cast<plat::Window*>(app.GetHWnd());
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->ClientSize().cx, 1024);
+        EXPECT_EQ(window->ClientSize().cy, 768);
+        EXPECT_STREQ(app.GetTitleText(), "Test Game");
+        EXPECT_EQ(app.GetPaintFps(), 1);
+        EXPECT_EQ(core.autoCamera, 0);
+        EXPECT_EQ(GetCurrentState(), CLIENT_STATE_INIT);
+        EXPECT_TRUE(hooks.Has("OpenStartScreen"));
+        EXPECT_NE(g_pRepresent, nullptr);
+        EXPECT_EQ(g_pCoreShell, &core);
+        EXPECT_NE(g_pMusic, nullptr);
+        EXPECT_TRUE(g_ChatFilter.HasFilter());
+
+        core.ops.clear();
+        app.GameExit();
+        EXPECT_EQ(core.ops,
+                  (std::vector<std::string>{"StopWorld", "SetNetClient(null)", "SetMusicPlayer(null)", "Cleanup"}));
+        EXPECT_EQ(g_pCoreShell, nullptr);
+        EXPECT_EQ(g_pRepresent, nullptr);
+        EXPECT_EQ(g_pMusic, nullptr);
+        EXPECT_FALSE(g_ChatFilter.HasFilter());
+        EXPECT_TRUE(hooks.Has("UiExit"));
+    }
+}
+
+TEST_F(Startup, PresentationSettingsAndModeFallback) {
+    struct Case {
+        std::string lines;
+        int screenWidth, screenHeight;
+        char mode;
+    };
+    const Case cases[] = {
+        {"UiMode=z\r\n", 1060, 600, 'a'},
+        {"UiMode=D\r\n", 1540, 800, 'd'},
+        {"UiMode=c\r\nFullScreen=1\r\n", 1280, 720, 'c'},
+    };
+    for (const Case& c : cases) {
+        TestGameFolder f;
+        MinimalGameFolder::Write(f, c.lines);
+        FakeCoreShell fake;
+        g_fakeCore = &fake;
+        KMyApp app;
+        KAppOptions o;
+        o.gameFolder = f.Root().string();
+        app.SetOptions(o);
+        ASSERT_EQ(app.Init(nullptr, "Veyra3"), 1) << c.lines;
+        EXPECT_EQ(app.GetUiModeLetter(), c.mode) << c.lines;
+        EXPECT_EQ(fake.viewWidth, c.screenWidth) << c.lines;
+        EXPECT_EQ(fake.viewHeight, c.screenHeight) << c.lines;
+        app.GameExit();
+        ResetUiModeSizes();
+        ResetStateMachineForTests();
+    }
+}
+
+TEST_F(Startup, TheLoopTicksAndPaintsOnTheApplicationClock) {
+    MinimalGameFolder::Write(folder);
+    FakeClock clock;
+    KMyApp app(&clock);
+    ASSERT_EQ(Start(app), 1);
+    EXPECT_EQ(app.GameLoop(), 1);
+    EXPECT_EQ(core.pulses, 0);
+    clock.ms = 1000;
+    EXPECT_EQ(app.GameLoop(), 1);
+    EXPECT_EQ(core.pulses, 18);
+    EXPECT_EQ(hooks.pulses, 18);
+    EXPECT_EQ(hooks.clockUpdates, 18);
+    EXPECT_EQ(hooks.paints, 1);
+    EXPECT_EQ(core.views, 1);
+    // A world tick that reports nothing does not drive the UI.
+    core.pulseResult = 0;
+    clock.ms = 2000;
+    app.GameLoop();
+    EXPECT_EQ(core.pulses, 36);
+    EXPECT_EQ(hooks.pulses, 18);
+    // Quitting: the next pass ends the loop.
+    SetState(CLIENT_STATE_DEAD);
+    EXPECT_EQ(app.GameLoop(), 0);
+    app.GameExit();
+}
+
+TEST_F(Startup, ClosingTheWindowAsksOutsideTheWorldAndOpensTheMenuInIt) {
+    MinimalGameFolder::Write(folder);
+    KMyApp app;
+    ASSERT_EQ(Start(app), 1);
+    hooks.answerYes = false;
+    EXPECT_EQ(app.HandleInput(WM_CLOSE, 0, 0), 1);
+    EXPECT_TRUE(hooks.Has("AskYesNo Quit the game?|Quit"));
+    EXPECT_EQ(IsQuitRequested(), 0);
+
+    g_StateMachine.nCurrent = CLIENT_STATE_PLAY;
+    EXPECT_EQ(app.HandleInput(WM_CLOSE, 0, 0), 1);
+    EXPECT_TRUE(hooks.Has("OpenEscapeMenu"));
+    EXPECT_EQ(IsQuitRequested(), 0);
+
+    g_StateMachine.nCurrent = CLIENT_STATE_SELSVR;
+    hooks.answerYes = true;
+    EXPECT_EQ(app.HandleInput(WM_CLOSE, 0, 0), 0);
+    EXPECT_EQ(IsQuitRequested(), 1);
+    EXPECT_EQ(app.HandleInput(WM_CLOSE, 0, 0), 0);
+
+    app.HandleInput(WM_KEYDOWN, 65, 0);
+    EXPECT_TRUE(hooks.Has("UiProcessInput 256"));
+    app.GameExit();
+}
+
+TEST_F(Startup, WithoutTheQuitQuestionClosingQuitsAtOnce) {
+    MinimalGameFolder::Write(folder);
+    folder.Write("\\settings\\misc\\ui.ini", "[Main]\r\nGameName=X\r\n");
+    KMyApp app;
+    ASSERT_EQ(Start(app), 1);
+    EXPECT_EQ(app.HandleInput(WM_CLOSE, 0, 0), 0);
+    EXPECT_EQ(IsQuitRequested(), 1);
+    EXPECT_EQ(hooks.Count("AskYesNo"), 0);
+    app.GameExit();
+}
+
+}  // namespace

@@ -1,0 +1,249 @@
+// The login road through the real windows: the notice board, the server
+// list, the login window, the connection box, the character selection and
+// the game server's handshake, driven by input at the window-tree root
+// against a fake gateway and game server.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "login/KUiConnectInfo.h"
+#include "login/KUiInitBackground.h"
+#include "login/KUiLogin.h"
+#include "login/KUiLoginOpeners.h"
+#include "login/KUiNewPlayer.h"
+#include "login/KUiNotice.h"
+#include "login/KUiSelPlayer.h"
+#include "login/KUiSelServer.h"
+#include "login/KUiSysMenu.h"
+#include "services/UiWindowOpeners.h"
+#include "support/net_login_fixture.h"
+#include "support/ui_harness.h"
+
+namespace {
+
+// Hooks that open the windows through the table of window openers, as the
+// game's hooks do.
+class RoutingHooks : public KUiHooks {
+public:
+    RoutingHooks() { SetUiHooks(this); }
+    ~RoutingHooks() override { SetUiHooks(nullptr); }
+    void OpenStartScreen() override { g_UiWindowOpeners.OpenStartScreen(); }
+    void OpenServerSelection() override { g_UiWindowOpeners.OpenServerSelection(); }
+    void CloseLoginMenu() override { g_UiWindowOpeners.CloseLoginMenu(); }
+    void OpenLoginMenu() override { g_UiWindowOpeners.OpenLoginMenu(); }
+    void LeaveCharacterSelection() override { g_UiWindowOpeners.LeaveCharacterSelection(); }
+    void OpenCharacterSelection(int n) override { g_UiWindowOpeners.OpenCharacterSelection(n); }
+    void ShowConnectInfo(int m, int f, int r) override { g_UiWindowOpeners.ShowConnectInfo(m, f, r); }
+    void HideServerSelection() override { g_UiWindowOpeners.HideServerSelection(); }
+    void CloseWindowsOnTimeout(int s) override { g_UiWindowOpeners.CloseWindowsOnTimeout(s); }
+    void UiEnterGame() override { entered = true; }
+    bool entered = false;
+};
+
+const char kLayouts[][2][400] = {
+    {"\\ui\\001a\\Notice.ini",
+     "[Main]\nLeft=200\nTop=100\nWidth=400\nHeight=300\n[NoticeList]\nWidth=300\nHeight=100\n"
+     "[CloseBtn]\nLeft=150\nTop=250\nWidth=96\nHeight=24\n[NoticeInfo]\n1=Welcome\n"},
+    {"\\ui\\001a\\SelectServer.ini",
+     "[Main]\nLeft=200\nTop=100\nWidth=360\nHeight=300\n[RegionList_0]\nLeft=10\nTop=10\nWidth=120\nHeight=200\n"
+     "Font=12\n[ServerList]\nLeft=150\nTop=10\nWidth=190\nHeight=200\nFont=12\n"
+     "[Login]\nLeft=150\nTop=250\nWidth=96\nHeight=24\n[BtnExit]\nLeft=250\nTop=250\nWidth=96\nHeight=24\n"},
+    {"\\ui\\001a\\ConnectInfo.ini",
+     "[RuningImgBg]\nLeft=250\nTop=250\nWidth=300\nHeight=110\n[ConfirmBtn]\nLeft=100\nTop=76\nWidth=96\nHeight=24\n"
+     "[CancelDelRole]\nLeft=160\nTop=76\nWidth=96\nHeight=24\n[DelRole]\nLeft=40\nTop=76\nWidth=96\nHeight=24\n"
+     "[Password]\nLeft=60\nTop=44\nWidth=180\nHeight=20\nPassword=1\n"
+     "[Message]\nFont=12\nPos=16,14\nSize=268,50\n"},
+    {"\\ui\\001a\\login\\UiSysMenu.ini",
+     "[Main]\nLeft=600\nTop=100\nWidth=120\nHeight=120\n[BtnRegister]\nLeft=10\nTop=10\nWidth=96\nHeight=24\n"
+     "[BtnChangePassword]\nLeft=10\nTop=40\nWidth=96\nHeight=24\n[BtnBack]\nLeft=10\nTop=70\nWidth=96\nHeight=24\n"
+     "RegisterUrl=https://example.test/register\n"},
+    {"\\ui\\001a\\login\\UiLogin.ini",
+     "[Main]\nLeft=250\nTop=150\nWidth=300\nHeight=200\n[Account]\nLeft=80\nTop=20\nWidth=180\nHeight=20\nType=1\n"
+     "[Password]\nLeft=80\nTop=50\nWidth=180\nHeight=20\nType=1\nPassword=1\n"
+     "[LoginBtn]\nLeft=100\nTop=150\nWidth=96\nHeight=24\n[RememberBtn]\nLeft=80\nTop=80\nWidth=16\nHeight=16\n"
+     "[AccountListBtn]\nLeft=262\nTop=20\nWidth=20\nHeight=20\n[AccountList]\nLeft=80\nTop=40\nWidth=180\n"
+     "Height=100\nFont=12\n"},
+    {"\\ui\\001a\\login\\virtualkeyboard.ini",
+     "[Main]\nLeft=200\nTop=400\nWidth=398\nHeight=128\nFrameFly=4\n[Key]\nKeyWidth=28\nKeyHeight=28\n"},
+    {"\\ui\\001a\\login\\SelectPlayer.ini",
+     "[SelRole]\nLeft=40\nTop=100\nWidth=720\nHeight=400\n[Ok]\nLeft=510\nTop=336\nWidth=96\nHeight=24\n"
+     "[Cancel]\nLeft=610\nTop=336\nWidth=96\nHeight=24\n[Del]\nLeft=510\nTop=362\nWidth=96\nHeight=24\n"
+     "[New]\nLeft=610\nTop=362\nWidth=96\nHeight=24\n[PlayListWnd]\nLeft=20\nTop=20\nWidth=220\nHeight=240\n"
+     "DefaultSpace=70\n[BtnPlayer]\nWidth=220\nHeight=64\n[PlayerInfoBg]\nLeft=500\nTop=20\nWidth=210\n"
+     "Height=300\n"},
+};
+
+class LoginRoadTest : public NetLoginTest {
+protected:
+    void SetUp() override {
+        NetLoginTest::SetUp();
+        RegisterLoginWindows();
+        ui.WriteFile("\\Config.ini", folder.Read("\\Config.ini"));
+        for (const auto& l : kLayouts) ui.WriteFile(l[0], l[1]);
+        ui.WriteFile("\\settings\\misc\\ui.ini",
+                     "[Main]\nAutoReconnectHideTimes=3\n[InfoString]\n1=Connecting\n2=Checking the account\n"
+                     "3=No connection\n6=Wrong password\n7=Busy, %d tries left\n11=Reading the characters\n"
+                     "12=Entering the world\n16=Bad account name\n17=Enter account and password\n");
+        ui.WriteFile("\\Settings\\ServerIPList.ini",
+                     "[List]\nRegionCount=2\nRegion_1=Local\n[Region_1]\nCount=1\n1_Title=Local test - fast\n"
+                     "1_Address=127.0.0.1\n1_State=1\n");
+        ui.WriteFile("\\user\\uicommon.ini", "[Login]\nSelServerRegion=1\n");
+        ResetStateMachineForTests();
+        g_pSelectedServer = nullptr;
+    }
+    void TearDown() override {
+        DestroyLoginWindows();
+        NetLoginTest::TearDown();
+    }
+
+    // Runs frames of the network agent and the window tree until done.
+    bool Frames(const std::function<bool()>& done, int timeoutMs = 10000) {
+        return Pump(
+            [&] {
+                ui.Advance(20);
+                ui.FrameWalk();
+                return done();
+            },
+            timeoutMs);
+    }
+
+    void OpenServerList() {
+        SetState(CLIENT_STATE_INIT);
+        KUiNotice* notice = KUiNotice::GetIfVisible();
+        ASSERT_NE(notice, nullptr);
+        EXPECT_NE(KUiInitBackground::GetIfVisible(), nullptr);
+        ui.Name(&notice->CloseButton(), "NoticeClose");
+        ui.Click("NoticeClose");
+        ui.FrameWalk();
+        ASSERT_EQ(GetCurrentState(), CLIENT_STATE_SELSVR);
+        ASSERT_NE(KUiSelServer::GetIfVisible(), nullptr);
+    }
+
+    void LogIn(const std::string& account, const std::string& password) {
+        ASSERT_NE(KUiLogin::GetIfVisible(), nullptr);
+        ui.Type(account);
+        ui.KeyDown(VK_RETURN);
+        ui.Type(password);
+        ui.KeyDown(VK_RETURN);
+    }
+
+    UiHarness ui;
+    RoutingHooks routing;
+};
+
+TEST_F(LoginRoadTest, FromTheNoticeBoardToTheGameServerHandshake) {
+    OpenServerList();
+    KUiSelServer* servers = KUiSelServer::GetIfVisible();
+    EXPECT_EQ(servers->RegionList(0).GetCount(), 2);
+    EXPECT_EQ(servers->RegionList(0).GetCurSel(), 1);
+    EXPECT_EQ(servers->ServerList().GetCount(), 1);
+    EXPECT_EQ(servers->ServerList().GetCurSel(), 0);
+
+    // Enter chooses the selected server: the connection box, then the login.
+    ui.KeyDown(VK_RETURN);
+    ASSERT_TRUE(gateway.WaitConnection());
+    EXPECT_EQ(KUiSelServer::GetIfVisible(), nullptr);
+    ASSERT_TRUE(Frames([] { return KUiLogin::GetIfVisible() != nullptr; }));
+    EXPECT_EQ(GetCurrentState(), CLIENT_STATE_LOGIN);
+    EXPECT_NE(KUiSysMenu::GetIfVisible(), nullptr);
+    EXPECT_EQ(WndRoot_GetFocus(), &KUiLogin::GetIfVisible()->AccountEdit());
+
+    LogIn("Player", kPassword);
+    std::vector<uint8_t> req;
+    ASSERT_TRUE(gateway.ReadFrame(&req));
+    const std::string bytes(req.begin(), req.end());
+    EXPECT_NE(bytes.find("player"), std::string::npos) << "the account goes out lower-cased";
+    EXPECT_EQ(bytes.find(kPassword), std::string::npos) << "the password never goes out as it was typed";
+    EXPECT_NE(bytes.find(block), std::string::npos);
+    ASSERT_NE(KUiConnectInfo::GetIfVisible(), nullptr);
+    EXPECT_EQ(KUiConnectInfo::GetIfVisible()->GetMessageNumber(), 2);
+    EXPECT_EQ(KUiLogin::GetIfVisible(), nullptr);
+
+    ASSERT_TRUE(gateway.SendFrame(Accepted()));
+    ASSERT_TRUE(Frames([] { return g_Login.GetStatus() == LOGIN_S_ACCEPTED; }));
+    ASSERT_TRUE(gateway.SendFrame(RoleList(2, {"Alpha", "Beta"})));
+    ASSERT_TRUE(Frames([] { return KUiSelPlayer::GetIfVisible() != nullptr; }));
+    EXPECT_EQ(GetCurrentState(), CLIENT_STATE_SELCHAR);
+    KUiSelPlayer* sel = KUiSelPlayer::GetIfVisible();
+    EXPECT_EQ(sel->GetRoleCount(), 2);
+    EXPECT_EQ(sel->GetSelected(), 0);
+    EXPECT_STREQ(sel->RoleButton(1).m_Name.GetTextPtr(), "Beta");
+    EXPECT_FALSE(sel->NewButton().IsDisabled());
+
+    // The second character, then Enter.
+    ui.Name(&sel->RoleButton(1), "Beta");
+    ui.Click("Beta");
+    EXPECT_EQ(sel->GetSelected(), 1);
+    ui.MouseMove(5, 5);
+    ui.KeyDown(VK_RETURN);
+    std::vector<uint8_t> select;
+    ASSERT_TRUE(gateway.ReadFrame(&select));
+    ASSERT_EQ(select.size(), 65u);
+    EXPECT_EQ(select[0], 'b');
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&select[33])), "Beta");
+    ASSERT_NE(KUiConnectInfo::GetIfVisible(), nullptr);
+    EXPECT_EQ(KUiConnectInfo::GetIfVisible()->GetMessageNumber(), 12);
+
+    FakePeer game;
+    ASSERT_TRUE(gateway.SendFrame(GameServer("Beta", 5, 0x0100007F, game.Port())));
+    ASSERT_TRUE(Frames([] { return g_Login.GetStatus() == LOGIN_S_GAME_CONNECTED; }));
+    ASSERT_TRUE(game.WaitConnection());
+    std::vector<uint8_t> hello;
+    ASSERT_TRUE(game.ReadFrame(&hello));
+    ASSERT_EQ(hello.size(), 17u);
+    EXPECT_EQ(hello[0], 'B');
+}
+
+TEST_F(LoginRoadTest, RefusedAccountsNeverReachTheGateway) {
+    struct Case {
+        std::string account, password;
+        int message;
+    } cases[] = {{"has space", "pw", 16}, {"under_score", "pw", 16}, {"", "pw", 17}, {"player", "", 17}};
+    OpenServerList();
+    ui.KeyDown(VK_RETURN);
+    ASSERT_TRUE(gateway.WaitConnection());
+    ASSERT_TRUE(Frames([] { return KUiLogin::GetIfVisible() != nullptr; }));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.account + "|" + c.password);
+        KUiLogin* login = KUiLogin::GetIfVisible();
+        ASSERT_NE(login, nullptr);
+        login->AccountEdit().SetText(c.account.c_str());
+        login->PasswordEdit().SetText(c.password.c_str());
+        login->StartLogin();
+        KUiConnectInfo* box = KUiConnectInfo::GetIfVisible();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->GetMessageNumber(), c.message);
+        EXPECT_TRUE(box->HasConfirm());
+        EXPECT_EQ(KUiLogin::GetIfVisible(), nullptr);
+        // Confirming leads back to the login window.
+        ui.KeyDown(VK_RETURN);
+        EXPECT_EQ(KUiConnectInfo::GetIfVisible(), nullptr);
+    }
+    std::vector<uint8_t> req;
+    EXPECT_FALSE(gateway.ReadFrame(&req, 200));
+}
+
+TEST_F(LoginRoadTest, GatewayAnswersShowTheirMessages) {
+    OpenServerList();
+    ui.KeyDown(VK_RETURN);
+    ASSERT_TRUE(gateway.WaitConnection());
+    ASSERT_TRUE(Frames([] { return KUiLogin::GetIfVisible() != nullptr; }));
+    LogIn("player", kPassword);
+    std::vector<uint8_t> req;
+    ASSERT_TRUE(gateway.ReadFrame(&req));
+    // Wrong password: message 6, confirm leads back to the login window.
+    ASSERT_TRUE(gateway.SendFrame(LoginResult(0x00050002, kAccount, block)));
+    ASSERT_TRUE(Frames([] {
+        KUiConnectInfo* box = KUiConnectInfo::GetIfVisible();
+        return box && box->GetMessageNumber() == 6;
+    }));
+    KUiConnectInfo* box = KUiConnectInfo::GetIfVisible();
+    EXPECT_EQ(box->GetFollowUp(), KUiConnectInfo::FOLLOW_LOGIN_AGAIN);
+    EXPECT_STREQ(box->GetMessageText(), "Wrong password");
+    ui.KeyDown(VK_RETURN);
+    EXPECT_NE(KUiLogin::GetIfVisible(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+// The network agent's frame handling without sockets: game frames split into
+// messages for the world library, the server switch and the pending
+// disconnect by client state.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "app/KGlobals.h"
+#include "app/KState.h"
+#include "net/KLogin.h"
+#include "net/KNetClock.h"
+#include "net/KNetConnectAgent.h"
+#include "platform/TextEncoding.h"
+#include "support/app_fake_core_shell.h"
+#include "support/app_recording_hooks.h"
+
+namespace {
+
+class AgentFrames : public ::testing::Test {
+protected:
+    void SetUp() override {
+        core.lengths = {{0x50, 4}, {0x51, -1}, {0x52, 1}};
+        g_pCoreShell = &core;
+        ResetStateMachineForTests();
+    }
+    void TearDown() override {
+        g_pCoreShell = nullptr;
+        g_NetConnectAgent.Exit();
+        ResetStateMachineForTests();
+    }
+    void Walk(std::vector<uint8_t> frame) { g_NetConnectAgent.HandleGameFrame(frame.data(), static_cast<uint32_t>(frame.size())); }
+    FakeCoreShell core;
+    RecordingUiHooks hooks;
+};
+
+TEST_F(AgentFrames, SplitsFramesIntoMessagesAndStopsWhereTheBoundaryIsLost) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> frame;
+        std::vector<std::vector<uint8_t>> messages;
+    };
+    const Case cases[] = {
+        {"three messages", {0x50, 1, 2, 3, 0x51, 3, 0, 9, 0x52}, {{0x50, 1, 2, 3}, {0x51, 3, 0, 9}, {0x52}}},
+        {"fixed message cut short", {0x52, 0x50, 1}, {{0x52}}},
+        {"variable length beyond the frame", {0x52, 0x51, 9, 0, 1}, {{0x52}}},
+        {"variable length without room for itself", {0x51, 1, 0, 0x52}, {}},
+        {"variable length field cut", {0x52, 0x51, 4}, {{0x52}}},
+        {"id the world cannot size", {0x52, 0x60, 0x52}, {{0x52}}},
+        {"id below the range", {0x52, 0x20, 0x52}, {{0x52}}},
+        {"id above the range", {0xFE, 0x52}, {}},
+        {"server switch cut short", {0x52, 0x35, 1, 2}, {{0x52}}},
+    };
+    for (const Case& c : cases) {
+        core.packets.clear();
+        Walk(c.frame);
+        EXPECT_EQ(core.packets, c.messages) << c.what;
+    }
+}
+
+TEST_F(AgentFrames, WithoutAWorldLibraryNothingIsHandled) {
+    g_pCoreShell = nullptr;
+    Walk({0x52, 0x52});
+    g_pCoreShell = &core;
+    EXPECT_TRUE(core.packets.empty());
+}
+
+TEST_F(AgentFrames, ASwitchWithoutAnAddressOnlyTellsThePlayer) {
+    std::vector<uint8_t> sw(23, 0);
+    sw[0] = 0x35;
+    sw.push_back(0x52);
+    Walk(sw);
+    EXPECT_TRUE(core.packets.empty());
+    EXPECT_TRUE(core.actions.empty());
+    ASSERT_EQ(hooks.Count("AddSystemMessage "), 1);
+    const std::string expected =
+        "AddSystemMessage " + plat::Utf8ToGame("Ph\u00eda tr\u01b0\u1edbc \u0111\u01b0\u1eddng kh\u00f4ng th\u00f4ng!",
+                                               plat::CodePage::Tcvn3);
+    EXPECT_TRUE(hooks.Has(expected));
+}
+
+TEST_F(AgentFrames, PendingDisconnectByState) {
+    // In the world: the first loss leaves the world and opens the notice.
+    g_StateMachine.nCurrent = CLIENT_STATE_PLAY;
+    g_NetConnectAgent.SetKicked();
+    g_NetConnectAgent.Pulse();
+    EXPECT_TRUE(hooks.Has("ShowDisconnect kicked"));
+    EXPECT_EQ(core.actions, std::vector<int>{ACT_LEAVE_WORLD});
+    EXPECT_EQ(g_NetConnectAgent.IsDisconnectPending(), 0);
+    // A second loss while the notice is open only resets the login.
+    g_NetConnectAgent.RequestDisconnect();
+    g_NetConnectAgent.Pulse();
+    EXPECT_EQ(hooks.Count("ShowDisconnect"), 1);
+    EXPECT_EQ(core.actions.size(), 1u);
+    // Elsewhere nothing is opened.
+    g_StateMachine.nCurrent = CLIENT_STATE_LOGIN;
+    g_NetConnectAgent.RequestDisconnect();
+    g_NetConnectAgent.Pulse();
+    EXPECT_EQ(hooks.Count("ShowDisconnect"), 1);
+    EXPECT_EQ(g_NetConnectAgent.IsDisconnectPending(), 0);
+}
+
+TEST_F(AgentFrames, ClosedEventsCountOnlyForALinkThatIsUp) {
+    const uint32_t closed = CLIENT_EVENT_CLOSED, connected = CLIENT_EVENT_CONNECTED;
+    KNetConnectAgent::OnLinkEvent(0, &closed);
+    KNetConnectAgent::OnLinkEvent(1, &closed);
+    KNetConnectAgent::OnLinkEvent(1, &connected);
+    KNetConnectAgent::OnLinkEvent(1, nullptr);
+    EXPECT_EQ(g_NetConnectAgent.IsDisconnectPending(), 0);
+}
+
+TEST_F(AgentFrames, WithoutTheLibraryInitFailsAndNothingConnects) {
+    g_NetConnectAgent.SetLibraryName("NoSuchNetworkLibrary");
+    EXPECT_EQ(g_NetConnectAgent.Init(), 0);
+    EXPECT_EQ(g_NetConnectAgent.ConnectGateway("127.0.0.1", 5622), 0);
+    const uint8_t key[16] = {};
+    EXPECT_EQ(g_NetConnectAgent.ConnectGame("127.0.0.1", 5622, key, 0), 0);
+    EXPECT_EQ(g_NetConnectAgent.SendToGateway("x", 1), 0);
+    g_NetConnectAgent.SetLibraryName(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+// UI hooks that record every call by name (with its arguments) and install
+// themselves while they live.
+#pragma once
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/KUiHooks.h"
+
+class RecordingUiHooks : public KUiHooks {
+public:
+    RecordingUiHooks() { SetUiHooks(this); }
+    ~RecordingUiHooks() override { SetUiHooks(nullptr); }
+
+    int UiInit() override { return Note("UiInit"), uiInitResult; }
+    int UiStart() override { return Note("UiStart"), uiStartResult; }
+    void UiSetScreenSize(int w, int h) override { Note("UiSetScreenSize " + std::to_string(w) + "x" + std::to_string(h)); }
+    void UiUpdateCurrentTime() override { ++clockUpdates; }
+    void UiPulse() override { ++pulses; }
+    void UiPaint(int) override { ++paints; }
+    void UiProcessInput(UINT m, WPARAM, LPARAM) override { Note("UiProcessInput " + std::to_string(m)); }
+    void UiEnterGame() override { Note("UiEnterGame"); }
+    void UiExitGame() override { Note("UiExitGame"); }
+    int UiExit() override { return Note("UiExit"), 1; }
+    void UiDeletePortrait() override { Note("UiDeletePortrait"); }
+    void OpenEscapeMenu() override { Note("OpenEscapeMenu"); }
+    bool AskYesNo(const char* text, const char* caption) override {
+        Note(std::string("AskYesNo ") + text + "|" + caption);
+        return answerYes;
+    }
+    void OpenStartScreen() override { Note("OpenStartScreen"); }
+    void OpenServerSelection() override { Note("OpenServerSelection"); }
+    void CloseLoginMenu() override { Note("CloseLoginMenu"); }
+    void OpenLoginMenu() override { Note("OpenLoginMenu"); }
+    void LeaveCharacterSelection() override { Note("LeaveCharacterSelection"); }
+    void OpenCharacterSelection(int roles) override { Note("OpenCharacterSelection " + std::to_string(roles)); }
+    void ShowConnectInfo(int message, int followUp, int) override {
+        Note("ShowConnectInfo " + std::to_string(message) + " " + std::to_string(followUp));
+    }
+    void HideServerSelection() override { Note("HideServerSelection"); }
+    void ShowDisconnect(bool kicked) override {
+        Note(std::string("ShowDisconnect ") + (kicked ? "kicked" : "lost"));
+        disconnectOpen = true;
+    }
+    bool IsDisconnectOpen() override { return disconnectOpen; }
+    void CloseWindowsOnTimeout(int state) override { Note("CloseWindowsOnTimeout " + std::to_string(state)); }
+    void AddSystemMessage(const char* text) override { Note(std::string("AddSystemMessage ") + text); }
+    void EnableBackgroundInput(int on) override { Note("EnableBackgroundInput " + std::to_string(on)); }
+    void SavePlayerUiConfig() override { Note("SavePlayerUiConfig"); }
+    void SetPlayerFolder(const char* account, const char* role) override {
+        Note(std::string("SetPlayerFolder ") + account + "|" + role);
+    }
+    void CreateUserFolder() override { Note("CreateUserFolder"); }
+    void DeletePlayerFolder() override { Note("DeletePlayerFolder"); }
+    POINT GetCursorPos() override { return cursor; }
+    SIZE GetScreenSize() override { return screen; }
+
+    void Note(const std::string& s) { calls.push_back(s); }
+    bool Has(const std::string& s) const { return std::find(calls.begin(), calls.end(), s) != calls.end(); }
+    int Count(const std::string& prefix) const {
+        return static_cast<int>(std::count_if(calls.begin(), calls.end(),
+                                              [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
+    }
+
+    std::vector<std::string> calls;
+    int uiInitResult = 1;
+    int uiStartResult = 1;
+    bool answerYes = true;
+    bool disconnectOpen = false;
+    int clockUpdates = 0;
+    int pulses = 0;
+    int paints = 0;
+    POINT cursor{0, 0};
+    SIZE screen{800, 600};
+};

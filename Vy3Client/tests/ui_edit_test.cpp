@@ -1,0 +1,288 @@
+// Edit boxes: input types, the limit and double-byte characters, the caret,
+// keys passed on, paste, password masking and wiping, multi-line boxes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/ui_harness.h"
+#include "ui/KWndEdit.h"
+
+namespace {
+
+// A double-byte character (lead byte above 128 that is not a single-byte
+// letter) and a single-byte letter of the code page.
+const std::string kWide = "\x81\x41";
+const std::string kWide2 = "\x82\x42";
+
+struct EditTest : ::testing::Test {
+    EditTest() : win(ui.log, "win") {
+        WndRoot_AddWindow(&win, 1);
+        EXPECT_TRUE(ui.Layout("[Win]\nWidth=400\nHeight=300\n", {{&win, "Win"}}));
+    }
+    // Lays the box out in the window as "E" and gives it the focus.
+    void Place(KWndEdit& e, const std::string& keys) {
+        win.AppendChild(&e);
+        EXPECT_TRUE(ui.Layout("[E]\nLeft=10\nTop=10\nWidth=240\nHeight=13\n" + keys, {{&e, "E"}}));
+        ui.Click("E");
+        EXPECT_EQ(WndRoot_GetFocus(), &e);
+    }
+    static std::string Text(const KWndEdit& e) { return std::string(e.GetTextBuffer(), e.GetLength()); }
+    UiHarness ui;
+    UiProbe win;
+};
+
+TEST_F(EditTest, InputTypes) {
+    struct Case {
+        int type;
+        std::string typed, kept;
+    } cases[] = {
+        {0, "a1b2 3", "123"},
+        {1, "a1 B\xE0" + kWide, "a1 B"},
+        {2, "a" + kWide + "\xE0", "a" + kWide + "\xE0"},
+    };
+    for (const Case& c : cases) {
+        KWndEdit32 e;
+        Place(e, "Type=" + std::to_string(c.type) + "\n");
+        ui.Type(c.typed);
+        EXPECT_EQ(Text(e), c.kept) << c.type;
+    }
+    KWndEdit32 e;
+    Place(e, "Type=2\n");
+    for (uint32_t refused : {9u, 10u, 13u, 27u, 127u, 128u, 0x41u << 8 | 0x41u, 0x81u << 8, 0x10041u}) ui.Char(refused);
+    ui.Send(WM_IME_CHAR, 0x8141, 1);
+    EXPECT_EQ(Text(e), kWide);
+    EXPECT_GE(ui.log.Count("win", WND_NOTIFY_EDIT_CHANGE), 1);
+}
+
+TEST_F(EditTest, LimitKeepsDoubleByteCharactersWhole) {
+    KWndEdit32 e;
+    Place(e, "Type=2\nMaxLen=10\n");
+    EXPECT_EQ(e.GetLimit(), 10);
+    ui.Type("123456789");
+    ui.Type(kWide);  // 11 bytes would not fit
+    EXPECT_EQ(Text(e), "123456789");
+    ui.KeyDown(VK_HOME);
+    ui.Type(kWide);  // at the start it cuts the end instead
+    EXPECT_EQ(Text(e), kWide + "12345678");
+    EXPECT_EQ(e.GetCaret(), 2);
+    ui.KeyDown(VK_END);
+    ui.Type("x");  // full
+    EXPECT_EQ(e.GetLength(), 10);
+    ui.KeyDown(VK_HOME);
+    ui.KeyDown(VK_RIGHT);
+    ui.Type(kWide2);  // cuts a single byte to make room, never half a pair
+    EXPECT_EQ(Text(e), kWide + kWide2 + "123456");
+    e.SetText((kWide + kWide + kWide + kWide + kWide + kWide).c_str());
+    EXPECT_EQ(Text(e), kWide + kWide + kWide + kWide + kWide);
+}
+
+TEST_F(EditTest, CaretMovesByWholeCharacters) {
+    KWndEdit256 e;
+    Place(e, "Type=2\n");
+    ui.Type("a" + kWide + "b");
+    EXPECT_EQ(e.GetCaret(), 4);
+    ui.KeyDown(VK_LEFT);
+    ui.KeyDown(VK_LEFT);
+    EXPECT_EQ(e.GetCaret(), 1);
+    ui.KeyDown(VK_RIGHT);
+    EXPECT_EQ(e.GetCaret(), 3);
+    ui.Char(8);  // backspace removes both bytes
+    EXPECT_EQ(Text(e), "ab");
+    ui.KeyDown(VK_HOME);
+    ui.Type(kWide);
+    ui.KeyDown(VK_HOME);
+    ui.KeyDown(VK_DELETE);  // delete removes both bytes too
+    EXPECT_EQ(Text(e), "ab");
+    int x = -1, y = -1;
+    ui.KeyDown(VK_END);
+    e.GetCaretPosition(&x, &y);
+    EXPECT_EQ(x, 12);  // two characters of six pixels
+    EXPECT_EQ(y, 0);
+    // Keys the box uses stay with it; Shift changes nothing.
+    ui.system.modifiers = 1;
+    ui.KeyDown(VK_HOME);
+    EXPECT_EQ(e.GetCaret(), 0);
+}
+
+TEST_F(EditTest, LongTextScrollsTheView) {
+    KWndEdit256 e;
+    Place(e, "Type=1\nWidth=60\n");  // ten characters a line
+    ui.Type(std::string(30, 'x'));
+    EXPECT_GT(e.GetViewStart(), 0);
+    EXPECT_LE(e.GetCaret() - e.GetViewStart(), 10);
+    ui.KeyDown(VK_HOME);
+    EXPECT_EQ(e.GetViewStart(), 0);
+    EXPECT_EQ(e.GetViewEnd(), 10);
+    ui.shell.ClearDrawn();
+    e.PaintWindow();
+    ASSERT_FALSE(ui.shell.texts.empty());
+    EXPECT_EQ(ui.shell.texts[0].text, std::string(10, 'x'));
+}
+
+TEST_F(EditTest, EnterTabEscAndArrowsGoToTheParent) {
+    KWndEdit256 e;
+    Place(e, "Type=1\n");
+    win.handler = [](uint32_t msg, WPARAM, LPARAM) { return msg == WND_NOTIFY_EDIT_KEY ? 7 : 0; };
+    for (UINT key : {VK_RETURN, VK_TAB, VK_ESCAPE, VK_PRIOR, VK_NEXT, VK_UP, VK_DOWN}) {
+        ui.log.Clear();
+        EXPECT_EQ(e.WndProc(WM_KEYDOWN, key, 1), 7);
+        const UiMessage* m = ui.log.Last("win", WND_NOTIFY_EDIT_KEY);
+        ASSERT_NE(m, nullptr) << key;
+        EXPECT_EQ(m->lParam, static_cast<LPARAM>(key));
+        EXPECT_EQ(WndFromParam(m->wParam), &e);
+    }
+    ui.log.Clear();
+    ui.Wheel(-1);
+    EXPECT_EQ(ui.log.Last("win", WND_NOTIFY_EDIT_KEY)->lParam, VK_DOWN);
+    e.Enable(0);
+    EXPECT_EQ(WndRoot_GetFocus(), nullptr);  // disabling takes the focus away
+    EXPECT_EQ(e.WndProc(WM_KEYDOWN, VK_RETURN, 1), 0);
+    ui.Char('z');
+    EXPECT_EQ(e.GetLength(), 0);
+}
+
+TEST_F(EditTest, MultiLineBreaksAndMovesBetweenLines) {
+    KWndEdit512 e;
+    Place(e, "Type=1\nMultiLine=1\nWidth=60\nHeight=39\n");  // ten characters, three lines
+    ui.Type("abc");
+    ui.system.modifiers = 2;
+    ui.KeyDown(VK_RETURN);  // Ctrl+Enter breaks the line
+    ui.system.modifiers = 0;
+    ui.Type("defghijklmnop");
+    EXPECT_EQ(Text(e), "abc\ndefghijklmnop");
+    EXPECT_EQ(e.GetCaretLine(), 2);
+    ui.KeyDown(VK_UP);
+    EXPECT_EQ(e.GetCaretLine(), 1);
+    EXPECT_EQ(e.GetCaret(), 4 + 3);  // the same column of "defghijklm"
+    ui.KeyDown(VK_UP);
+    EXPECT_EQ(e.GetCaret(), 3);  // "abc" is shorter: its end, before the feed
+    ui.KeyDown(VK_UP);
+    EXPECT_EQ(e.GetCaret(), 3);
+    ui.log.Clear();
+    ui.KeyDown(VK_RETURN);  // Enter alone goes to the parent
+    EXPECT_EQ(ui.log.Last("win", WND_NOTIFY_EDIT_KEY)->lParam, 13);
+    EXPECT_EQ(Text(e), "abc\ndefghijklmnop");
+    ui.KeyDown(VK_END);
+    ui.system.modifiers = 1;
+    for (int i = 0; i < 3; ++i) ui.KeyDown(VK_RETURN);
+    ui.system.modifiers = 0;
+    EXPECT_EQ(e.GetCaretLine(), 5);
+    EXPECT_GT(e.GetViewStart(), 0);  // scrolled to keep the caret shown
+    ui.shell.ClearDrawn();
+    e.PaintWindow();
+    for (const auto& t : ui.shell.texts) EXPECT_EQ(t.text.find('\n'), std::string::npos);
+    EXPECT_EQ(KWndEdit::EditLineBytes("ab\ncd", 1, 10), 3);
+    EXPECT_EQ(KWndEdit::EditLineBytes(("abcdefghi" + kWide).c_str(), 1, 10), 9);
+    EXPECT_EQ(KWndEdit::EditLineBytes("abcdefghijkl", 2, 5), 10);
+}
+
+TEST_F(EditTest, PasteIsFilteredAndBounded) {
+    KWndEdit32 e;
+    Place(e, "Type=1\nMaxLen=8\n");
+    ui.system.SetClipboardText("ab\tc\x01" "d\xE0" + kWide + "efghijklmnop");
+    ui.system.modifiers = 2;
+    ui.KeyDown('V');
+    ui.system.modifiers = 0;
+    EXPECT_EQ(Text(e), "abcdefgh");
+    EXPECT_TRUE(ui.system.hasClipboard);  // an ordinary box leaves the clipboard
+    ui.KeyDown('V');  // without Ctrl nothing is pasted
+    EXPECT_EQ(Text(e), "abcdefgh");
+    KWndEdit256 big;
+    Place(big, "Type=2\n");
+    ui.system.SetClipboardText(std::string(1 << 20, 'z'));
+    ui.system.modifiers = 2;
+    ui.KeyDown('V');
+    EXPECT_EQ(big.GetLength(), 255);
+    ui.system.hasClipboard = false;
+    ui.KeyDown(VK_HOME);
+    ui.KeyDown('V');  // no text on the clipboard: nothing
+    EXPECT_EQ(big.GetLength(), 255);
+}
+
+TEST_F(EditTest, PasswordBoxMasksAndWipes) {
+    KWndEdit32 e;
+    Place(e, "Type=1\nPassword=1\nMultiLine=1\n");
+    EXPECT_TRUE(e.IsPassword());
+    ui.Type("secret");
+    ui.shell.ClearDrawn();
+    ui.Advance(10);
+    e.PaintWindow();
+    std::string drawn;
+    for (const auto& t : ui.shell.texts) drawn += t.text;
+    EXPECT_EQ(drawn.find("secret"), std::string::npos);
+    EXPECT_NE(drawn.find("******"), std::string::npos);
+    // Removed bytes do not stay behind in the buffer.
+    ui.Char(8);
+    ui.Char(8);
+    EXPECT_EQ(Text(e), "secr");
+    const char* buf = e.GetTextBuffer();
+    for (int i = 4; i < 32; ++i) EXPECT_EQ(buf[i], 0) << i;
+    ui.system.SetClipboardText("pw");
+    ui.system.modifiers = 2;
+    ui.KeyDown('V');
+    EXPECT_EQ(Text(e), "secrpw");
+    EXPECT_FALSE(ui.system.hasClipboard);
+    EXPECT_EQ(ui.system.clipboardEmptied, 1);
+    e.ClearText(true);
+    for (int i = 0; i < 32; ++i) EXPECT_EQ(buf[i], 0) << i;
+}
+
+TEST_F(EditTest, SettersAndGetters) {
+    KWndEdit32 e;
+    Place(e, "Type=1\n");
+    e.SetText("  ab  ");
+    char out[16];
+    EXPECT_EQ(e.GetText(out, sizeof(out), true), 2);
+    EXPECT_STREQ(out, "ab");
+    EXPECT_EQ(e.GetText(out, 2, true), -1);
+    EXPECT_EQ(e.GetText(out, sizeof(out), false), 6);
+    e.SetLimitLength(5);
+    EXPECT_EQ(e.GetLimit(), 4);
+    EXPECT_EQ(e.GetLength(), 0);
+    e.SetText("123456");
+    EXPECT_EQ(Text(e), "1234");
+    EXPECT_EQ(e.GetIntNumber(), 1234);
+    e.SetIntText(-7);
+    EXPECT_EQ(e.GetIntNumber(), -7);
+    EXPECT_EQ(e.SetType(3), 0);
+    EXPECT_EQ(e.SetType(0), 1);
+    e.SetText(nullptr);
+    KWndEdit bare;  // no buffer: nothing happens
+    bare.SetText("x");
+    bare.ClearText(true);
+    EXPECT_EQ(bare.GetText(out, sizeof(out)), -1);
+    EXPECT_EQ(bare.GetIntNumber(), 0);
+    EXPECT_EQ(bare.InsertString("abc", -1), 0);
+}
+
+TEST_F(EditTest, FocusComesWithTheMouseAndCharactersNeedIt) {
+    KWndEdit32 a, b;
+    win.AppendChild(&a);
+    win.AppendChild(&b);
+    ASSERT_TRUE(ui.Layout("[A]\nLeft=10\nTop=10\nWidth=100\nHeight=13\nType=1\n[B]\nLeft=10\nTop=40\nWidth=100\nHeight=13\nType=1\n",
+                          {{&a, "A"}, {&b, "B"}}));
+    EXPECT_EQ(a.WndProc(WM_CHAR, 'q', 1), 0);  // no focus: refused
+    ui.Click("A");
+    EXPECT_TRUE(a.HasFocus());
+    EXPECT_EQ(ui.system.caret, (std::pair<int, int>{10, 10}));
+    ui.Type("q");
+    ui.Click("B");
+    EXPECT_FALSE(a.HasFocus());
+    EXPECT_TRUE(b.HasFocus());
+    ui.Type("r");
+    EXPECT_EQ(Text(a), "q");
+    EXPECT_EQ(Text(b), "r");
+    // The caret blinks: drawn in 10 frames of every 17.
+    int carets = 0;
+    for (int i = 0; i < 17; ++i) {
+        ui.shell.ClearDrawn();
+        b.PaintWindow();
+        for (const auto& t : ui.shell.texts) carets += t.text == "|" ? 1 : 0;
+    }
+    EXPECT_EQ(carets, 10);
+    b.Hide();
+    EXPECT_EQ(WndRoot_GetFocus(), nullptr);
+    EXPECT_FALSE(b.HasFocus());
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+// Labels: cutting at character boundaries, alignment, multi-line boxes and
+// the number and money setters.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/TextEncoding.h"
+#include "support/ui_harness.h"
+#include "ui/KWndText.h"
+
+namespace {
+
+TEST(UiText, LongTextIsCutOnACharacterBoundary) {
+    UiHarness ui;
+    KWndText32 label;
+    // 29 single bytes, then a double-byte character across the cut at 30.
+    std::string text = std::string(29, 'a') + "\x81\x41" + std::string(9, 'b');
+    label.SetText(text.c_str(), static_cast<int>(text.size()));
+    EXPECT_EQ(label.GetLength(), 29);
+    std::string plain(40, 'c');
+    label.SetText(plain.c_str(), -1);
+    EXPECT_EQ(label.GetLength(), 30);
+    char small[8];
+    EXPECT_EQ(label.GetText(small, sizeof(small)), 31);  // too small: the size needed
+    char big[64];
+    EXPECT_EQ(label.GetText(big, sizeof(big)), 30);
+    EXPECT_EQ(std::string(big), plain.substr(0, 30));
+    label.SetText("", -1);
+    EXPECT_EQ(label.GetLength(), 0);
+    ui.shell.ClearDrawn();
+    label.PaintWindow();
+    EXPECT_TRUE(ui.shell.texts.empty());
+    // Before the presentation shell exists nothing changes.
+    label.SetText("abc", -1);
+    g_UiServices.represent = nullptr;
+    label.SetText("xyz", -1);
+    EXPECT_STREQ(label.GetTextPtr(), "abc");
+    KWndText bare;  // no buffer at all
+    bare.SetText("abc", -1);
+    EXPECT_EQ(bare.GetLength(), 0);
+    bare.SetIntText(5);
+    bare.SetMoneyText(5, "x");
+}
+
+TEST(UiText, AlignmentPlacesTheLine) {
+    UiHarness ui;
+    static const std::string wide(30, 'w');
+    struct Case {
+        const char* keys;
+        const char* text;
+        int x, y, maxLines;
+    } cases[] = {
+        {"HAlign=1\n", "0123456789", 120, 200, 1},           // (100 - 60) / 2
+        {"HAlign=2\n", "0123456789", 140, 200, 1},           // 100 - 60
+        {"HAlign=2\n", wide.c_str(), 100, 200, 1},  // wider than the window: its left edge
+        {"VAlign=1\n", "x", 100, 200 + (40 - 13) / 2, 1},
+        {"VAlign=2\n", "x", 100, 200 + 40 - 13, 1},
+        {"MultiLine=1\n", "x", 100, 200, 3},                 // 40 / 13 lines
+    };
+    for (const Case& c : cases) {
+        KWndText80 label;
+        ASSERT_TRUE(ui.Layout(std::string("[L]\nLeft=100\nTop=200\nWidth=100\nHeight=40\nColor=255,0,0\n") + c.keys,
+                              {{&label, "L"}}));
+        label.SetText(c.text, -1);
+        ui.shell.ClearDrawn();
+        label.PaintWindow();
+        ASSERT_EQ(ui.shell.texts.size(), 1u) << c.keys;
+        const auto& t = ui.shell.texts[0];
+        EXPECT_EQ(t.x, c.x) << c.keys;
+        EXPECT_EQ(t.y, c.y) << c.keys;
+        EXPECT_EQ(t.maxLines, c.maxLines) << c.keys;
+        EXPECT_EQ(t.color, 0xFF0000u) << c.keys;
+        EXPECT_EQ(t.lineWidth, 100) << c.keys;
+    }
+}
+
+TEST(UiText, InitTextAndFont) {
+    UiHarness ui;
+    KWndText256 label;
+    ASSERT_TRUE(ui.Layout("[L]\nWidth=100\nHeight=20\nFont=16\nText=Hello\n", {{&label, "L"}}));
+    EXPECT_STREQ(label.GetTextPtr(), "Hello");
+    EXPECT_EQ(label.GetFontSize(), 16);
+}
+
+TEST(UiText, NumberSetters) {
+    UiHarness ui;
+    KWndText80 t;
+    struct Case {
+        std::function<void()> set;
+        const char* want;
+    } cases[] = {
+        {[&] { t.SetIntText(-42); }, "-42"},
+        {[&] { t.SetIntText(7, '%'); }, "7%"},
+        {[&] { t.SetUIntText(4000000000u); }, "4000000000"},
+        {[&] { t.SetFractionText(3, 10, '/'); }, "3/10"},
+        {[&] { t.SetInt64Fraction(9000000000LL, -1, '/'); }, "9000000000/-1"},
+        {[&] { t.SetText2(0, 'x'); }, "?"},
+        {[&] { t.SetText2(-5, 0); }, "?"},
+        {[&] { t.SetText2(-5, 'x'); }, "-5"},
+        {[&] { t.SetText2(12, 0); }, "12"},
+    };
+    for (const Case& c : cases) {
+        c.set();
+        EXPECT_STREQ(t.GetTextPtr(), c.want);
+    }
+}
+
+TEST(UiText, MoneyInUnits) {
+    UiHarness ui;
+    const std::string uc = plat::Utf8ToGame("\xe1\xbb\xa9" "c", plat::CodePage::Tcvn3);
+    const std::string van = plat::Utf8ToGame("v\xe1\xba\xa1n", plat::CodePage::Tcvn3);
+    ASSERT_EQ(uc.size(), 2u);
+    ASSERT_EQ(van.size(), 3u);
+    KWndText80 t;
+    struct Case {
+        int64_t amount;
+        std::string want;
+    } cases[] = {
+        {123456789, "1" + uc + "2345" + van + "6789 gold"},
+        {50000, "5" + van + " gold"},
+        {100000005, "1" + uc + " gold"},
+        {200000000, "2" + uc + " gold"},
+        {130000000, "1" + uc + "3000" + van + " gold"},
+        {12345, "1" + van + "2345 gold"},
+        {9999, "9999 gold"},
+        {-50000, "-50000 gold"},
+    };
+    for (const Case& c : cases) {
+        t.SetMoneyText(c.amount, " gold");
+        EXPECT_EQ(std::string(t.GetTextPtr()), c.want) << c.amount;
+    }
+    t.SetMoneyText(1, nullptr);  // no word: unchanged
+    EXPECT_EQ(std::string(t.GetTextPtr()), "-50000 gold");
+}
+
+}  // namespace

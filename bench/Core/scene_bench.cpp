@@ -1,0 +1,201 @@
+// The scene: a map change that reads 25 regions (the main thread's wait for
+// the inner window), and painting one frame of the 5 x 5 grid with 256
+// characters through a presentation shell that keeps every record.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/KFilePath.h"
+#include "map/KRegionFileWriter.h"
+#include "map/KSubWorldSet.h"
+#include "represent/iRepresentShell.h"
+#include "scene/KScenePlaceC.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Keeps what it is asked to draw, as the recording shell of the tests does.
+class KeepingShell : public iRepresentShell {
+public:
+    std::vector<uint8_t> kept;
+    size_t batches = 0;
+    void Release() override {}
+    bool Initialize(int, int, int, int) override { return true; }
+    bool ResetDevice(int, int, int, int) override { return true; }
+    bool LoadFont(const char*, int, int) override { return true; }
+    void DrawPlainText(int, const char*, int, int, int, uint32_t, int, int, uint32_t) override {}
+    int DrawRichText(int, KRichTextParam*, const char*, int, int) override { return 0; }
+    int HitTestRichText(int, int, int, KRichTextParam*, const char*, int, int) override { return 0; }
+    void UnloadFont(int) override {}
+    uint32_t CreateImage(const char*, int, int, int) override { return ++images; }
+    void DestroyImage(const char*) override {}
+    void DestroyAllImages() override {}
+    void* LockImageBits(const char*, KImageBitsInfo*) override { return nullptr; }
+    void UnlockImageBits(const char*, int) override {}
+    bool GetImageInfo(const char*, KImageInfo* out, int) override {
+        std::memset(out, 0, sizeof *out);
+        out->frames = 8;
+        out->interval = 100;
+        return true;
+    }
+    bool GetImageFrameInfo(const char*, int, int*, int*, int) override { return false; }
+    int GetPixelAlpha(const char*, int, int, int, int) override { return 0; }
+    void SetImagePurgeLimits(int, int) override {}
+    int QueryImageStore(int, int, int) override { return 0; }
+    void DrawBatch(int count, void* records, int kind, int) override {
+        const size_t size = kind == 3 ? sizeof(KDrawImage) : kind == 4 ? sizeof(KDrawImagePart) : sizeof(KDrawImagePartEx);
+        const uint8_t* p = static_cast<const uint8_t*>(records);
+        kept.insert(kept.end(), p, p + size * static_cast<size_t>(count));
+        ++batches;
+    }
+    void DrawBatchOnImage(int count, KDrawImage* records, int, const char*, uint32_t, int16_t*) override {
+        kept.insert(kept.end(), reinterpret_cast<uint8_t*>(records),
+                    reinterpret_cast<uint8_t*>(records) + sizeof(KDrawImage) * static_cast<size_t>(count));
+    }
+    void ClearImage(const char*, uint32_t, int32_t) override {}
+    void SetCamera(int, int, int) override {}
+    bool CopyScreenToImage(const char*, int, int, int, int, int, int) override { return false; }
+    bool BeginFrame(int, uint32_t) override { return true; }
+    void EndFrame() override {}
+    void ScreenToWorld(int*, int*, int) override {}
+    void NotifyScenePosition(int, int, int) override {}
+    void ReservedHook27(int, int) override {}
+    int SetInlinePicSink(IInlinePicEngineSink*) override { return 0; }
+    int RemoveInlinePicSink(IInlinePicEngineSink*) override { return 0; }
+    bool SaveScreenshot(const char*, int, uint32_t) override { return false; }
+    void ReservedHook31(int) override {}
+    int QueryOption(int, int) override { return 0; }
+    uint32_t images = 0;
+};
+
+// A game folder with one map of 11 x 11 regions, each with ground tiles,
+// ground objects, scenery and an obstacle grid.
+struct BenchMap {
+    fs::path root;
+    BenchMap() {
+        const char* tmp = std::getenv("TMPDIR");
+        root = fs::path(tmp && *tmp ? tmp : "/tmp") / ("scene-bench-" + std::to_string(getpid()));
+        fs::create_directories(root / "maps" / "bench");
+        g_SetRootPath(root.string().c_str());
+        std::ofstream(root / "maps" / "bench.wor") << "[Main]\n";
+        for (int ry = 0; ry < 11; ++ry)
+            for (int rx = 0; rx < 11; ++rx) Write(rx, ry);
+        auto rec = std::make_unique<KMapRecord>();
+        std::strcpy(rec->MapName, "Bench");
+        std::strcpy(rec->ResName, "bench");
+        g_SubWorldSet.AddMap(1, std::move(rec));
+        g_SubWorldSet.AddMap(2, std::make_unique<KMapRecord>(*g_SubWorldSet.FindMap(1)));
+    }
+    ~BenchMap() {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    void Write(int rx, int ry) {
+        map::KRegionFileWriter w;
+        uint32_t words[16][32] = {};
+        for (int x = 0; x < 16; ++x) words[x][(x * 7 + ry) % 32] = 0x11;
+        w.SetObstacles(words);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) w.AddTile(uint16_t(x), uint16_t(y), 0, "\\spr\\ground\\grass.spr");
+        const int ox = rx * 512, oy = ry * 1024;
+        for (int i = 0; i < 20; ++i)
+            w.AddGroundObject(ox + (i * 53) % 480, oy + (i * 97) % 960, "\\spr\\ground\\stone.spr", 48, 24);
+        std::vector<map::KSceneryRecord> recs;
+        auto add = [&](uint32_t flags, int x1, int y1, int x2, int y2, float k1, float k2) {
+            map::KSceneryRecord r;
+            std::strcpy(r.name, "\\spr\\scene\\tree.spr");
+            r.flags = flags;
+            r.draw = {x1, y1, 0};
+            r.endX = x2;
+            r.endY = y2;
+            r.p[0] = {x1, y1 - 200, 0};
+            r.p[1] = {x2, y2 - 200, 0};
+            r.p[2] = {x2, y2, 0};
+            r.p[3] = {x1, y1, 0};
+            r.srcWidth = r.srcHeight = 128;
+            r.key1 = k1;
+            r.key2 = k2;
+            recs.push_back(r);
+        };
+        for (int i = 0; i < 30; ++i) add(0, ox + 16 * i, oy + 30 * i + 7, ox + 16 * i, oy + 30 * i + 7, 0, 0);  // points
+        for (int i = 0; i < 10; ++i) add(0x100, ox + 40 * i, oy + 100 * i, ox + 40 * i + 60, oy + 100 * i + 20, 0, 0);
+        for (int i = 0; i < 6; ++i) add(0x100, ox + 10, oy + 150 * i + 50, ox + 500, oy + 150 * i + 60, 0.02f * i, 10.0f * i);
+        for (int i = 0; i < 4; ++i) add(0, ox + 100 * i, oy + 200 * i, 0, 0, 0, 0);  // high
+        w.SetScenery(recs, 6, 10, 30, 4, 2);
+        std::vector<uint8_t> bytes = w.Build();
+        char name[64];
+        std::snprintf(name, sizeof name, "v_%03d", ry);
+        fs::create_directories(root / "maps" / "bench" / name);
+        char leaf[64];
+        std::snprintf(leaf, sizeof leaf, "%03d_Region_C.dat", rx);
+        std::ofstream(root / "maps" / "bench" / name / leaf, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+};
+
+BenchMap& Map() {
+    static BenchMap m;
+    return m;
+}
+
+void BM_SceneMapChange25Regions(benchmark::State& state) {
+    Map();
+    KeepingShell shell;
+    g_ScenePlace.Env().shell = &shell;
+    g_ScenePlace.StartLoader();
+    int map = 1;
+    for (auto _ : state) {
+        map = 3 - map;
+        g_ScenePlace.LoadScene(map);
+        g_ScenePlace.SetFocusRegion(5, 5);
+        g_ScenePlace.Pulse();  // returns once the inner 25 regions are linked
+        if (g_ScenePlace.IsLoading()) state.SkipWithError("loading did not end");
+    }
+    g_ScenePlace.ClearAll();
+    g_ScenePlace.Env().shell = nullptr;
+}
+BENCHMARK(BM_SceneMapChange25Regions)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ScenePaintFrame256Characters(benchmark::State& state) {
+    Map();
+    KeepingShell shell;
+    g_ScenePlace.Env().shell = &shell;
+    g_ScenePlace.Env().npcKind = [](int) { return 1; };
+    g_ScenePlace.StartLoader();
+    g_ScenePlace.LoadScene(1);
+    g_ScenePlace.SetFocusRegion(5, 5);
+    g_ScenePlace.Pulse();
+    while (g_ScenePlace.LoadCursor() != -1) usleep(1000);
+    g_ScenePlace.SetViewSize(1024, 768);
+    const int fx = 5 * 512 + 256, fy = 5 * 1024 + 512;
+    g_ScenePlace.SetFocus(fx, fy, 0);
+    g_ScenePlace.FollowFocus();
+    g_ScenePlace.Pulse();  // builds the drawing lists
+    std::vector<KSceneNode*> nodes(256, nullptr);
+    for (int i = 0; i < 256; ++i)
+        g_ScenePlace.UpdateObject(6, i + 1, fx - 700 + (i * 37) % 1400, fy - 1200 + (i * 53) % 2400, nullptr,
+                                  &nodes[i], 14);
+    size_t records = 0;
+    for (auto _ : state) {
+        shell.kept.clear();
+        g_ScenePlace.Paint();
+        records = shell.kept.size();
+    }
+    state.counters["bytes_drawn"] = static_cast<double>(records);
+    for (auto*& n : nodes) g_ScenePlace.RemoveObject(6, 0, &n);
+    g_ScenePlace.ClearAll();
+    g_ScenePlace.Env() = KSceneEnvironment{};
+}
+BENCHMARK(BM_ScenePaintFrame256Characters)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,118 @@
+#include "InputScript.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/ByteReader.h"
+#include "platform/Input.h"
+
+namespace e2e {
+
+namespace {
+
+constexpr size_t kMaxLine = 1024;
+constexpr size_t kMaxSteps = 10000;
+constexpr uint32_t kMaxMs = 3600000;
+
+bool Number(const std::string& s, long lo, long hi, long& v) {
+    errno = 0;
+    char* end = nullptr;
+    v = std::strtol(s.c_str(), &end, 10);
+    return !s.empty() && !errno && end && !*end && v >= lo && v <= hi;
+}
+
+}  // namespace
+
+int ScancodeOf(const std::string& name) {
+    static const struct {
+        const char* name;
+        int code;
+    } named[] = {{"Enter", plat::kScanReturn}, {"Tab", plat::kScanTab},         {"Escape", plat::kScanEscape},
+                 {"Space", plat::kScanSpace},  {"Backspace", plat::kScanBackspace}, {"Up", plat::kScanUp},
+                 {"Down", plat::kScanDown},    {"Left", plat::kScanLeft},       {"Right", plat::kScanRight}};
+    for (const auto& n : named)
+        if (name == n.name) return n.code;
+    if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z') return plat::kScanA + (name[0] - 'A');
+    if (name.size() == 1 && name[0] >= '1' && name[0] <= '9') return plat::kScan1 + (name[0] - '1');
+    if (name == "0") return plat::kScan0;
+    long f = 0;
+    if (name.size() >= 2 && name[0] == 'F' && Number(name.substr(1), 1, 12, f))
+        return plat::kScanF1 + static_cast<int>(f) - 1;
+    return 0;
+}
+
+bool ParseInputScript(std::string_view text, std::vector<InputStep>& out, std::string& error) {
+    std::vector<InputStep> steps;
+    plat::ByteReader r(text);
+    int lineNo = 0;
+    while (!r.atEnd()) {
+        ++lineNo;
+        const size_t start = r.pos();
+        while (r.has(1) && text[r.pos()] != '\n') r.skip(1);
+        std::string line(text.substr(start, r.pos() - start));
+        if (r.has(1)) r.skip(1);
+        auto fail = [&](const std::string& why) {
+            error = "line " + std::to_string(lineNo) + ": " + why;
+            return false;
+        };
+        if (line.size() > kMaxLine) return fail("line too long");
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') continue;
+        // at MS EVENT ARGS
+        std::vector<std::string> words;
+        size_t pos = first;
+        std::string rest;
+        while (pos < line.size() && words.size() < 3) {
+            const size_t end = line.find_first_of(" \t", pos);
+            words.push_back(line.substr(pos, end == std::string::npos ? std::string::npos : end - pos));
+            if (end == std::string::npos) {
+                pos = line.size();
+                break;
+            }
+            pos = line.find_first_not_of(" \t", end);
+            if (pos == std::string::npos) pos = line.size();
+        }
+        rest = pos < line.size() ? line.substr(pos) : std::string();
+        long ms = 0;
+        if (words.size() < 3 || words[0] != "at" || !Number(words[1], 0, kMaxMs, ms))
+            return fail("expected: at MS EVENT ARGS");
+        if (steps.size() >= kMaxSteps) return fail("too many steps");
+        InputStep st;
+        st.atMs = static_cast<uint32_t>(ms);
+        const std::string& ev = words[2];
+        if (ev == "key") {
+            st.kind = InputStep::Kind::Key;
+            st.scancode = ScancodeOf(rest);
+            if (!st.scancode) return fail("unknown key '" + rest + "'");
+        } else if (ev == "text") {
+            st.kind = InputStep::Kind::Text;
+            if (rest.empty()) return fail("text needs characters");
+            st.text = rest;
+        } else if (ev == "click" || ev == "rclick" || ev == "move") {
+            st.kind = ev == "click" ? InputStep::Kind::Click
+                                    : ev == "rclick" ? InputStep::Kind::RightClick : InputStep::Kind::Move;
+            const size_t sp = rest.find(' ');
+            long x = 0, y = 0;
+            if (sp == std::string::npos || !Number(rest.substr(0, sp), 0, 8192, x) ||
+                !Number(rest.substr(sp + 1), 0, 8192, y))
+                return fail(ev + " needs X Y");
+            st.x = static_cast<int>(x);
+            st.y = static_cast<int>(y);
+        } else if (ev == "close" && rest.empty()) {
+            st.kind = InputStep::Kind::Close;
+        } else if (ev == "quit" && rest.empty()) {
+            st.kind = InputStep::Kind::Quit;
+        } else {
+            return fail("unknown event '" + ev + "'");
+        }
+        steps.push_back(std::move(st));
+    }
+    std::stable_sort(steps.begin(), steps.end(),
+                     [](const InputStep& a, const InputStep& b) { return a.atMs < b.atMs; });
+    out = std::move(steps);
+    return true;
+}
+
+}  // namespace e2e

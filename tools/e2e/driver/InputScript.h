@@ -1,0 +1,36 @@
+// The input that the end-to-end driver plays into the game's main window:
+// one event a line, "at MS EVENT ARGS", MS counted from the start of the main
+// loop; '#' starts a comment.
+//   key NAME        a key press and release (Enter, Tab, Escape, Space,
+//                   Backspace, Up, Down, Left, Right, F1..F12, A..Z, 0..9)
+//   text CHARS      typed characters (UTF-8, the rest of the line)
+//   click X Y       left button down and up at a client-area point
+//   rclick X Y      the same with the right button
+//   move X Y        the mouse moves to a point
+//   close           the window is asked to close (as by its close button)
+//   quit            the message loop is told to end (the program then exits
+//                   through its normal shut-down)
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace e2e {
+
+struct InputStep {
+    enum class Kind { Key, Text, Click, RightClick, Move, Close, Quit };
+    uint32_t atMs = 0;
+    Kind kind = Kind::Key;
+    int scancode = 0;
+    std::string text;
+    int x = 0, y = 0;
+};
+
+// Steps in time order; false with `error` naming the line otherwise.
+bool ParseInputScript(std::string_view text, std::vector<InputStep>& out, std::string& error);
+// The HID usage of a key name, 0 when unknown.
+int ScancodeOf(const std::string& name);
+
+}  // namespace e2e

@@ -1,0 +1,109 @@
+// vy3-e2e-driver: runs the game program's application, exactly as the game
+// program does, and plays an input script into its main window from a second
+// thread, so that the end-to-end test can log in and walk without a person.
+//
+//   vy3-e2e-driver INPUT-SCRIPT [game program arguments...]
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "InputScript.h"
+#include "app/KMyApp.h"
+#include "app/KStartupError.h"
+#include "engine/KWin32App.h"
+#include "platform/Input.h"
+#include "platform/Window.h"
+
+namespace {
+
+KMyApp g_App;
+
+void Play(plat::Window* window, const std::vector<e2e::InputStep>& steps, const std::atomic<bool>& stop) {
+    const auto start = std::chrono::steady_clock::now();
+    for (const auto& st : steps) {
+        const auto due = start + std::chrono::milliseconds(st.atMs);
+        while (!stop && std::chrono::steady_clock::now() < due) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (stop) return;
+        plat::InputEvent e;
+        switch (st.kind) {
+            case e2e::InputStep::Kind::Key:
+                e.type = plat::InputEvent::KeyDown;
+                e.scancode = st.scancode;
+                window->Inject(e);
+                e.type = plat::InputEvent::KeyUp;
+                window->Inject(e);
+                break;
+            case e2e::InputStep::Kind::Text:
+                e.type = plat::InputEvent::Text;
+                e.text = st.text;
+                window->Inject(e);
+                break;
+            case e2e::InputStep::Kind::Move:
+                e.type = plat::InputEvent::MouseMove;
+                e.x = st.x;
+                e.y = st.y;
+                window->Inject(e);
+                break;
+            case e2e::InputStep::Kind::Click:
+            case e2e::InputStep::Kind::RightClick:
+                e.type = plat::InputEvent::MouseMove;
+                e.x = st.x;
+                e.y = st.y;
+                window->Inject(e);
+                e.type = plat::InputEvent::MouseDown;
+                e.button = st.kind == e2e::InputStep::Kind::Click ? 1 : 3;
+                window->Inject(e);
+                e.type = plat::InputEvent::MouseUp;
+                window->Inject(e);
+                break;
+            case e2e::InputStep::Kind::Close:
+                e.type = plat::InputEvent::CloseRequested;
+                window->Inject(e);
+                break;
+            case e2e::InputStep::Kind::Quit:
+                window->PostQuitMessage(0);
+                break;
+        }
+        std::printf("e2e-driver: %u ms: played a step\n", st.atMs);
+        std::fflush(stdout);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: vy3-e2e-driver INPUT-SCRIPT [game program arguments...]\n");
+        return 2;
+    }
+    std::ifstream f(argv[1], std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(f)), {});
+    std::vector<e2e::InputStep> steps;
+    std::string err;
+    if (!f.good() && !f.eof()) err = "cannot read";
+    if (text.size() > (1 << 20) || !e2e::ParseInputScript(text, steps, err)) {
+        std::fprintf(stderr, "vy3-e2e-driver: %s: %s\n", argv[1], err.c_str());
+        return 2;
+    }
+    // The game program's own arguments follow the script.
+    std::vector<const char*> args = {argv[0]};
+    for (int i = 2; i < argc; ++i) args.push_back(argv[i]);
+    g_App.SetOptions(ParseAppOptions(static_cast<int>(args.size()), args.data()));
+    if (!g_App.Init(nullptr, "Veyra3")) {
+        std::fprintf(stderr, "vy3-e2e-driver: start-up failed: error %d at %s\n", GetErrorCode(), GetErrorStep());
+        return 1;
+    }
+    auto* window = static_cast<plat::Window*>(g_GetMainHWnd());
+    std::atomic<bool> stop{false};
+    std::thread player;
+    if (window) player = std::thread(Play, window, std::cref(steps), std::cref(stop));
+    g_App.Run();
+    stop = true;
+    if (player.joinable()) player.join();
+    return 0;
+}

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include "InputScript.h"
+#include "platform/Input.h"
+
+using e2e::InputStep;
+
+TEST(InputScript, EventsAreReadAndOrderedByTime) {
+    std::vector<InputStep> steps;
+    std::string err;
+    ASSERT_TRUE(e2e::ParseInputScript("# comment\r\n"
+                                      "at 500 text Hiệp khách\n"
+                                      "at 100 key Enter\n"
+                                      "  at 900 click 560 380\r\n"
+                                      "at 900 rclick 1 2\n"
+                                      "at 1000 move 3 4\n"
+                                      "at 2000 close\n"
+                                      "at 2100 quit\n",
+                                      steps, err))
+        << err;
+    ASSERT_EQ(steps.size(), 7u);
+    EXPECT_EQ(steps[0].kind, InputStep::Kind::Key);
+    EXPECT_EQ(steps[0].scancode, plat::kScanReturn);
+    EXPECT_EQ(steps[1].text, "Hiệp khách");
+    EXPECT_EQ(steps[2].kind, InputStep::Kind::Click);
+    EXPECT_EQ(steps[2].x, 560);
+    EXPECT_EQ(steps[3].kind, InputStep::Kind::RightClick);  // equal times keep their order
+    EXPECT_EQ(steps[4].y, 4);
+    EXPECT_EQ(steps[5].kind, InputStep::Kind::Close);
+    EXPECT_EQ(steps[6].kind, InputStep::Kind::Quit);
+}
+
+TEST(InputScript, KeyNames) {
+    EXPECT_EQ(e2e::ScancodeOf("A"), plat::kScanA);
+    EXPECT_EQ(e2e::ScancodeOf("Z"), plat::kScanZ);
+    EXPECT_EQ(e2e::ScancodeOf("1"), plat::kScan1);
+    EXPECT_EQ(e2e::ScancodeOf("0"), plat::kScan0);
+    EXPECT_EQ(e2e::ScancodeOf("F1"), plat::kScanF1);
+    EXPECT_EQ(e2e::ScancodeOf("F10"), plat::kScanF10);
+    for (const char* bad : {"", "F13", "F0", "a", "Enterx", "10"}) EXPECT_EQ(e2e::ScancodeOf(bad), 0) << bad;
+}
+
+TEST(InputScript, ErrorsNameTheLine) {
+    const std::vector<std::string> bads = {"key Enter",     "at key Enter",   "at -1 key Enter", "at 3600001 key Enter",
+                                           "at 1 key",      "at 1 key Nope",  "at 1 text",       "at 1 click 5",
+                                           "at 1 click a b", "at 1 click 1 99999", "at 1 close now", "at 1 quit 0", "at 1 jump",
+                                           std::string(2000, 'x')};
+    for (const std::string& bad : bads) {
+        std::vector<InputStep> steps(1);
+        std::string err;
+        EXPECT_FALSE(e2e::ParseInputScript(bad, steps, err)) << bad;
+        EXPECT_EQ(err.rfind("line 1:", 0), 0u) << bad << " -> " << err;
+        EXPECT_EQ(steps.size(), 1u);
+    }
+}
+
+TEST(InputScript, TheEndToEndScriptParses) {
+    std::vector<InputStep> steps;
+    std::string err;
+    FILE* f = std::fopen(VY_BIN_DIR "/e2e/input-script.txt", "rb");
+    ASSERT_TRUE(f);
+    std::string text(4096, '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), f));
+    std::fclose(f);
+    EXPECT_TRUE(e2e::ParseInputScript(text, steps, err)) << err;
+    EXPECT_FALSE(steps.empty());
+}
