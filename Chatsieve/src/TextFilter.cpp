@@ -8,6 +8,15 @@ namespace {
 // parts of double-byte characters, never letters of their own).
 bool IsLetter(uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
+// True when the rule forbids the text.  A search cut off by its step budget or
+// its nesting limit could not rule a match out, so it counts as forbidden: a
+// long text must never slip past a rule just by being expensive to search.
+bool Forbids(CRegPattern& pattern, const char* text) {
+    if (pattern.Search(text)) return true;
+    const CRegProgram* program = pattern.Program();
+    return program && program->LastSearchAborted();
+}
+
 }  // namespace
 
 HRESULT CTextFilter::QueryInterface(REFIID, void**) { return E_NOTIMPL; }
@@ -76,7 +85,7 @@ int CTextFilter::ClearRules() {
 
 bool CTextFilter::GeneralPass(const char* text) {
     for (auto& pattern : m_general)
-        if (pattern.Search(text)) return true;
+        if (Forbids(pattern, text)) return true;
     return false;
 }
 
@@ -88,7 +97,7 @@ bool CTextFilter::BucketPass(const char* text) {
         if (!done[b]) {
             // The bucket is searched once, from the byte's first occurrence.
             for (auto& pattern : m_buckets[b])
-                if (pattern.Search(reinterpret_cast<const char*>(p))) return true;
+                if (Forbids(pattern, reinterpret_cast<const char*>(p))) return true;
             done[b] = true;
         }
         // The second byte of a double-byte character never selects a bucket.

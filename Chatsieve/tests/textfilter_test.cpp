@@ -182,16 +182,51 @@ TEST(TextFilter, ClearRules) {
     EXPECT_EQ(f->CheckText("abc"), 1);
 }
 
-TEST(TextFilter, RunawayRuleCountsAsNoMatch) {
-    // The first rule blows up on this text; the check goes on past it.
-    auto f = MakeFilter();
-    ASSERT_EQ(f->AddRule("+(a|aa)+b"), 1);
-    std::string line(3000, 'a');
-    line += "cb";
-    EXPECT_EQ(f->CheckText(line.c_str()), 1);
-    ASSERT_EQ(f->AddRule("+cb$"), 1);
-    EXPECT_EQ(f->CheckText(line.c_str()), 0);
-    EXPECT_EQ(f->CheckText("xaab"), 0);
+// A search cut off by its step budget or its nesting limit cannot rule a match
+// out, so the text counts as forbidden, for bucketed and general rules alike.
+TEST(TextFilter, CutOffSearchCountsAsForbidden) {
+    struct Case {
+        const char* rule;
+        std::string text;
+        int cutBy;  // the error the bare search ends with
+    };
+    const std::string manyA(40, 'a');
+    const std::string deepA(3000, 'a');
+    const Case cases[] = {
+        {"+(a|aa)+b", manyA + "cb", REG_STEP_BUDGET},
+        {"=a(a|aa)+b", "x" + manyA + "cb", REG_STEP_BUDGET},
+        {"+(a|aa)+b", deepA + "cb", REG_TOO_DEEP},
+        {"=a(a|aa)+b", "x" + deepA + "cb", REG_TOO_DEEP},
+        {"@+(A|AA)+B", deepA + "cb", REG_TOO_DEEP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.rule) + " on " + std::to_string(c.text.size()) + " bytes");
+        const char* expr = c.rule + (c.rule[0] == '@' ? 2 : 1);
+        CRegPattern bare(expr, c.rule[0] == '@');
+        ASSERT_TRUE(bare.IsCompiled());
+        EXPECT_FALSE(bare.Search(c.text.c_str()));
+        EXPECT_EQ(bare.ErrorCode(), c.cutBy);
+
+        auto f = MakeFilter();
+        ASSERT_EQ(f->AddRule(c.rule), 1);
+        EXPECT_EQ(f->CheckText(c.text.c_str()), 0);
+        // A text the rule searches to the end without a cut still passes.
+        EXPECT_EQ(f->CheckText("xaacb"), 1);
+    }
+}
+
+TEST(TextFilter, CutOffRuleStopsTheCheckInEitherPassOrder) {
+    const std::string line = std::string(3000, 'a') + "cb";
+    for (int generalFirst = 0; generalFirst < 2; ++generalFirst) {
+        SCOPED_TRACE(generalFirst);
+        auto f = MakeFilter();
+        ASSERT_EQ(f->AddRule("+(a|aa)+b"), 1);
+        ASSERT_EQ(f->AddRule("=qq"), 1);
+        if (generalFirst) ASSERT_EQ(f->AddRule("=zz"), 1);
+        EXPECT_EQ(f->CheckText(line.c_str()), 0);
+        EXPECT_EQ(f->CheckText("xaab"), 0);
+        EXPECT_EQ(f->CheckText("xaacb"), 1);
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "npc/KNpcGridLink.h"
 #include "npc/KNpcRes.h"
 #include "npc/KNpcResList.h"
+#include "scene/KObjectPaint.h"
 #include "support/WorldFixture.h"
 
 namespace {
@@ -253,7 +254,7 @@ TEST_F(NpcRes, WalkingFramesFollowTheDoing) {
     n.m_Res.UpdatePosition(640, 480, 0, 0, 0);
     ASSERT_EQ(link.scene.size(), 1u);
     EXPECT_EQ(link.scene.begin()->second.kind, NPC_SCENE_KIND);
-    EXPECT_EQ(link.scene.begin()->second.id, 333u);
+    EXPECT_EQ(link.scene.begin()->second.id, 3u) << "by index: the scene's painter looks characters up by it";
     EXPECT_EQ(link.scene.begin()->second.flags, NPC_SCENE_FLAGS);
     n.m_Res.RemoveFromScene(1);
     EXPECT_TRUE(link.scene.empty());
@@ -453,6 +454,28 @@ TEST_F(NpcRes, TheTickHandsTheDoingToTheResource) {
     EXPECT_EQ(ImageBatches().size(), 1u);
     EXPECT_EQ(g_DrawNpc(4), 0);
     EXPECT_EQ(g_DrawNpc(0), 0);
+}
+
+TEST_F(NpcRes, TheScenePaintsACharacterByItsIndex) {
+    ASSERT_EQ(g_NpcResList.Init(), 1);
+    KNpc& n = Npc("Wolf");
+    n.m_nStandFrames = 10;
+    ASSERT_EQ(n.SetPosition(600, 700), 1);
+    n.DoStand();
+
+    // Nothing is drawn before a presentation shell is lent to the world.
+    represent.Clear();
+    g_PaintObject(6, 3, 600, 700, 0, 0, 2);
+    EXPECT_TRUE(ImageBatches().empty());
+
+    LendRepresentShell();
+    struct Case { int kind, index, flags; size_t batches; };
+    for (const Case& c : {Case{6, 3, 2, 1}, Case{6, 3, 4, 0}, Case{6, 333, 2, 0}, Case{6, 0, 2, 0},
+                          Case{2, 3, 2, 0}, Case{15, 3, 2, 0}}) {
+        represent.Clear();
+        g_PaintObject(c.kind, c.index, 600, 700, 0, 0, c.flags);
+        EXPECT_EQ(ImageBatches().size(), c.batches) << c.kind << " " << c.index << " " << c.flags;
+    }
 }
 
 }  // namespace

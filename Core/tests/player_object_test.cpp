@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/CoreIds.h"
 #include "core/CoreNotify.h"
 #include "core/KScriptMgr.h"
 #include "core/iCoreShell.h"
@@ -269,6 +270,33 @@ TEST_F(PlayerObject, ProtectionLockAcceptsOnlyTheRightCodes) {
     EXPECT_EQ(callback.Notifications(NTF_LOCK_STATE)[0].param1, 1);
 }
 
+TEST_F(PlayerObject, ShellOperationsReachTheLockAndThePlayersValues) {
+    Bind();
+    iCoreShell* shell = Shell();
+    EXPECT_EQ(shell->DoAction(ACT_LOCK_SET_CODE, 123456, 0), 1);
+    EXPECT_EQ(net.sent.back(), Bytes({0x72, 0, 0, 0, 0, 0, 0x40, 0xE2, 0x01, 0x00}));
+    Dispatch({0xA2, 0x00, 0x40, 0xE2, 0x01, 0x00});  // unlocked with that code
+    EXPECT_EQ(shell->QueryData(QRY_LOCK_STATE, 0, 0), 0);
+    EXPECT_EQ(shell->DoAction(ACT_LOCK_CHANGE_CODE, 123456, 654321), 1);
+    EXPECT_EQ(net.sent.back(), Bytes({0x72, 1, 0xF1, 0xFB, 0x09, 0x00, 0x40, 0xE2, 0x01, 0x00}));
+    EXPECT_EQ(shell->DoAction(ACT_LOCK_LOCK, 0, 0), 1);
+    EXPECT_EQ(net.sent.back(), Bytes({0x72, 2, 0, 0, 0, 0, 0, 0, 0, 0}));
+    Dispatch({0xA2, 0x01, 0x40, 0xE2, 0x01, 0x00});
+    EXPECT_EQ(shell->QueryData(QRY_IS_LOCKED, 0, 0), 1);
+    EXPECT_EQ(shell->DoAction(ACT_LOCK_UNLOCK, 111111, 0), 0);
+    EXPECT_EQ(shell->DoAction(ACT_LOCK_UNLOCK, 123456, 0), 1);
+    EXPECT_EQ(net.sent.back(), Bytes({0x72, 3, 0, 0, 0, 0, 0x40, 0xE2, 0x01, 0x00}));
+    // Revive while alive: refused.
+    EXPECT_EQ(shell->DoAction(ACT_REVIVE, 0, 2), 0);
+
+    g_Player[1].m_cTask.SetTempValue(1, 8);
+    g_Player[1].m_cTask.SetValue(500, 9);
+    EXPECT_EQ(shell->QueryData(QRY_TASK_TEMP_1, 0, 0), 8);
+    EXPECT_EQ(shell->QueryData(QRY_TASK_BY_ID, 500, 0), 9);
+    EXPECT_EQ(shell->QueryData(QRY_TASK_BY_ID, 501, 0), 0);
+    EXPECT_EQ(shell->QueryData(QRY_PLAYER_ID, 0, 0), static_cast<int>(kPlayerId));
+}
+
 TEST_F(PlayerObject, ReviveIsRefusedForBadChoicesTheLivingAndAFailingScript) {
     Bind();
     KPlayer& p = g_Player[1];
@@ -404,7 +432,7 @@ TEST_F(PlayerObject, WorldEnteredAsksForThePetsThenTellsTheInterface) {
     Dispatch({0x98});
     ASSERT_EQ(order.size(), 1u);
     EXPECT_EQ(order[0], "notify after 1");
-    EXPECT_EQ(net.sent[0], Bytes({0x88, 3, 0, 22}));
+    EXPECT_EQ(net.sent[0], Bytes({0x88, 4, 0, 22, 0}));
 }
 
 }  // namespace

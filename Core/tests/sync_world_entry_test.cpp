@@ -100,7 +100,10 @@ protected:
     void SetUp() override {
         WorldFixture::SetUp();
         WriteMapList(Folder(), {{1, "Town", "town"}});
-        WriteMapRegions(Folder(), "town", 3, 3, 7, 7, [](map::KRegionFileWriter&, int, int) {});
+        WriteMapRegions(Folder(), "town", 3, 3, 7, 7, [](map::KRegionFileWriter& w, int, int) {
+            static const uint32_t kFree[16][32] = {};
+            w.SetObstacles(kFree);
+        });
         Folder().Write("\\settings\\npc\\NpcGoldTemplate.txt", "Id\tName\n");
         Folder().Write("\\settings\\npc\\npcs.txt", "Name\tId\tKind\tCamp\nWolf\t1\t0\t5\n");
         ASSERT_EQ(g_SubWorldSet.Init(), 1);
@@ -193,7 +196,7 @@ TEST_F(SyncWorldEntry, FramesBringTheCharactersInAndEndInWorldEntered) {
     // that the world was entered, once.
     ASSERT_GE(net.sent.size(), 2u);
     EXPECT_EQ(net.sent[net.sent.size() - 2], Bytes({0x43}));
-    EXPECT_EQ(net.sent.back(), Bytes({0x88, 0x03, 0x00, 22}));
+    EXPECT_EQ(net.sent.back(), Bytes({0x88, 0x04, 0x00, 22, 0}));
     EXPECT_EQ(callback.Notifications(NTF_WORLD_ENTERED).size(), 1u);
     EXPECT_EQ(g_Player[1].m_nWorldEnteredTime, 90);
 }
@@ -490,6 +493,25 @@ TEST_F(SyncWorldEntry, AFullSyncOutsideTheLoadedRegionsTakesOthersOffTheMap) {
     ASSERT_GE(a->m_nRegion, 0);
     EXPECT_EQ(RegionOf(*a)->m_nRegionId, map::PackRegionId(4, 6));
     EXPECT_TRUE(RegionOf(*a)->HasNpcAt(7, 9));
+}
+
+TEST_F(SyncWorldEntry, TicksAfterEntryStepThePlayerAndKeepItsCharacter) {
+    EnterWorld();
+    const int frames = g_Player[1].m_nFramesSinceDrag;
+    for (int i = 0; i < 20; ++i) {
+        g_SubWorldSet.ProcessMessages();
+        g_SubWorldSet.Pulse();
+    }
+    EXPECT_EQ(g_Player[1].m_nFramesSinceDrag, frames + 20);
+    EXPECT_EQ(g_nClientPlayerNpc, NpcSet.SearchID(kOwnId));
+    EXPECT_NE(Npc(kOtherA), nullptr);
+    // The walker took its command.
+    EXPECT_EQ(Npc(kOtherA)->m_Command.id, cmd_none);
+
+    // Leaving the map logs the player out and unbinds it.
+    g_SubWorldSet.Clear();
+    EXPECT_EQ(g_nClientPlayerNpc, 0);
+    EXPECT_EQ(g_Player[1].m_dwID, 0u);
 }
 
 TEST_F(SyncWorldEntry, StringsAndBitFieldsOfTheNpcSyncAreBounded) {

@@ -219,6 +219,9 @@ TEST_P(AppLoop, InactiveWithoutMultiGameWaitsForMessages) {
     app.SetMultiGame(0);
     app.Inject(Ev(InputEvent::FocusLost));
     app.Inject(Ev(InputEvent::MouseMove, 1, 1));
+    // The injected input joins the queue now, ahead of the message posted
+    // below, however slowly the loop starts.
+    app.Win()->WaitMessage(0);
     // The loop blocks until this message arrives; whenever that is, the game's
     // frame hook must not have run.
     std::thread poster([&] {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "canvas_fixture.h"
+#include "support/ScratchWorkingFolder.h"
 #include "engine/KBitmap.h"
 #include "engine/KBitmap16.h"
 #include "engine/KBmpFile.h"

@@ -12,13 +12,13 @@ class RecordingCache : public KCache {
 public:
     ~RecordingCache() override { Release(); }
     int LoadNode(KCacheNode* node) override {
-        log.push_back(std::string("load ") + node->GetName());
+        Note(std::string("load ") + node->GetName());
         if (failLoads) return 0;
         node->m_lpData = new std::string(node->GetName());
         return 1;
     }
     void FreeNode(KCacheNode* node) override {
-        log.push_back(std::string("free ") + node->GetName());
+        Note(std::string("free ") + node->GetName());
         delete static_cast<std::string*>(node->m_lpData);
         node->m_lpData = nullptr;
     }
@@ -27,7 +27,12 @@ public:
         for (KCacheNode* n = GetHead(); n; n = static_cast<KCacheNode*>(n->GetNext())) v.push_back(n->GetName());
         return v;
     }
+    void Note(std::string line) {
+        if (mirror) mirror->push_back(line);
+        log.push_back(std::move(line));
+    }
     std::vector<std::string> log;
+    std::vector<std::string>* mirror = nullptr;  // a copy of the log that outlives the cache
     bool failLoads = false;
 };
 
@@ -133,9 +138,14 @@ TEST(CacheTest, ClearNodeReleaseAndFailedLoads) {
 }
 
 TEST(CacheTest, DestroyedThroughTheBase) {
-    KCache* c = new RecordingCache;
+    V seen;
+    auto* recording = new RecordingCache;
+    recording->mirror = &seen;
+    KCache* c = recording;
     c->NewNode("a");
-    delete c;  // the derived destructor frees the resource: no leak
+    c->NewNode("b");
+    delete c;  // the derived destructor runs and frees every resource
+    EXPECT_EQ(seen, (V{"load a", "load b", "free b", "free a"}));
 }
 
 }  // namespace

@@ -11,15 +11,16 @@
 #include "engine/KWebPage.h"
 #include "platform/Backend.h"
 #include "platform/Desktop.h"
+#include "platform/ScratchFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 TEST(FolderCopy, EnginePathsReachTheGameFolders) {
-    const char* work = std::getenv("VY_TEST_WORK");
-    const fs::path root = fs::path(work ? work : fs::temp_directory_path().string()) / "desktop-game";
-    fs::remove_all(root);
+    plat::ScratchFolder scratch("desktop-game");  // removed at the end
+    ASSERT_TRUE(scratch.IsValid());
+    const fs::path root = scratch.Path();
     fs::create_directories(root / "User" / "Backup");
     fs::create_directories(root / "User" / "Current");
     std::ofstream(root / "User/Backup/a.ini") << "a";
@@ -36,7 +37,6 @@ TEST(FolderCopy, EnginePathsReachTheGameFolders) {
     g_DeleteFiles("", "\\user\\backup\\");
     EXPECT_TRUE(fs::exists(root / "User/Current/a.ini"));
     g_SetRootPath(nullptr);
-    fs::remove_all(root);
 }
 
 TEST(FileDialog, AnswersCancelledAndKeepsItsTexts) {

@@ -80,6 +80,23 @@ TEST_F(LooseFile, ExactSpellingWinsAndRenamedFilesAreFoundAgain) {
     f->Release();
 }
 
+TEST_F(LooseFile, AFileAddedWithinTheFolderStampsResolutionIsFound) {
+    // A folder's modification time moves in coarse steps, so a file added
+    // right after the folder was listed can leave the stamp unchanged.
+    WriteFile("UI/Cursor.ANI", "old");
+    IFile* f = g_OpenFile("\\ui\\cursor.ani");
+    ASSERT_NE(f, nullptr);
+    f->Release();
+    const auto stamp = fs::last_write_time(root / "UI");
+    WriteFile("UI/Wait.ANI", "new");
+    fs::last_write_time(root / "UI", stamp);
+    f = g_OpenFile("\\ui\\wait.ani");
+    ASSERT_NE(f, nullptr) << "a miss in a remembered listing reads the folder again";
+    EXPECT_EQ(ReadAll(f), "new");
+    f->Release();
+    EXPECT_EQ(g_OpenFile("\\ui\\none.ani"), nullptr);
+}
+
 TEST_F(LooseFile, NewFilesTakeTheCasingOfExistingFolders) {
     fs::create_directories(root / "User" / "Settings");
     IFile* f = g_CreateFile("\\user\\settings\\New.ini");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "canvas_fixture.h"
+#include "support/ScratchWorkingFolder.h"
 #include "engine/KBitmap.h"
 #include "engine/KBmpFile.h"
 #include "engine/KFont.h"

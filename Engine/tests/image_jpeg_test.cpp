@@ -7,6 +7,7 @@
 #include "engine/KFilePath.h"
 #include "engine/KJpgDecoder.h"
 #include "engine/KJpgFile.h"
+#include "platform/ScratchFolder.h"
 #include <cstdio>
 #include <string>
 
@@ -206,16 +207,21 @@ TEST(JpegDecoder, ProcessWideCallsFollowInitParseDecode) {
 
 TEST(JpegDecoder, LoadsALooseFileIntoA16BitBitmap) {
     auto file = testjpeg::Make(20, 10, Sampling::S444);
-    const std::string path = std::string(std::getenv("VY_TEST_WORK") ? std::getenv("VY_TEST_WORK") : ".") + "/pic.jpg";
+    plat::ScratchFolder scratch("jpeg");  // removed at the end
+    ASSERT_TRUE(scratch.IsValid());
+    char savedRoot[KFILE_PATH_MAX];
+    g_GetRootPath(savedRoot);
+    const std::string path = scratch.Path() + "/pic.jpg";
     FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fwrite(file.data(), 1, file.size(), f);
     std::fclose(f);
-    g_SetRootPath(std::getenv("VY_TEST_WORK"));
+    g_SetRootPath(scratch.Path().c_str());
     KBitmap16 bmp;
     KJpgFile jpg;
     ASSERT_EQ(jpg.Load("\\pic.jpg", &bmp, 0x7FFF), 1);
     EXPECT_EQ(bmp.GetWidth(), 24);
     EXPECT_EQ(bmp.GetHeight(), 16);
     EXPECT_EQ(jpg.Load("\\missing.jpg", &bmp, 0x7FFF), 0);
+    g_SetRootPath(savedRoot);
 }

@@ -1,7 +1,9 @@
 // Ini files: parsing rules, typed getters, writers, saving and opening.
+#include <algorithm>
 #include <clocale>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/KIniFile.h"
 #include "support/EngineFileFixture.h"
@@ -140,6 +142,52 @@ TEST(IniFile, OddInputsAreHandled) {
     char key[64];
     ASSERT_EQ(big->GetNextKey("S", "", key), 1);
     EXPECT_EQ(std::strlen(key), 63u);
+}
+
+// Every walk of the sections reaches each one once and ends, whatever the
+// names hold: an empty name must not restart the walk, a zero byte or a name
+// that looks bracketed once stripped must not jump back to another section.
+TEST(IniFile, SectionWalkVisitsEverySectionOnce) {
+    using namespace std::string_literals;
+    const std::string cases[] = {
+        "[A]\nk=1\n[]\nk=2\n[B]\nk=3\n",
+        "[]\nk=1\n[A]\nk=2\n[B]\nk=3\n",
+        "[a]\nk=1\n[b]\nk=2\n[a\0b]\nk=3\n[c]\nk=4\n"s,
+        "[x]\nk=1\n[\0]\nk=2\n[y]\nk=3\n"s,
+        "[x]\nk=1\n[[x]]\nk=2\n[y]\nk=3\n",
+        "[[]]\nk=1\n[]\nk=2\n[z]\nk=3\n",
+        "top=1\n[MAIN]\nk=2\n[]\nk=3\n[ ]\nk=4\n",
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        Ini ini(text);
+        const int count = ini->GetSectionCount();
+        char name[64] = "";
+        std::string prev;
+        std::vector<std::string> seen;
+        while (static_cast<int>(seen.size()) <= count && ini->GetNextSection(prev.c_str(), name)) {
+            seen.emplace_back(name);
+            prev = name;
+            // The walked name reaches the section's keys.
+            EXPECT_EQ(ini->IsSectionExist(name), 1) << name;
+            char key[64];
+            EXPECT_EQ(ini->GetNextKey(name, "", key), 1) << name;
+        }
+        EXPECT_EQ(static_cast<int>(seen.size()), count);
+        std::vector<std::string> unique = seen;
+        std::sort(unique.begin(), unique.end());
+        EXPECT_EQ(std::unique(unique.begin(), unique.end()), unique.end());
+    }
+    // Plain names still come without their brackets, and the empty name still
+    // starts the walk.
+    Ini plain("[A]\nk=1\n[]\nk=2\n");
+    char name[64];
+    ASSERT_EQ(plain->GetNextSection("", name), 1);
+    EXPECT_STREQ(name, "A");
+    ASSERT_EQ(plain->GetNextSection("A", name), 1);
+    EXPECT_STREQ(name, "[]");
+    EXPECT_EQ(plain.Get(name, "k"), "2");
+    EXPECT_EQ(plain->GetNextSection(name, name), 0);
 }
 
 TEST(IniFile, GettersAndTheirDefaults) {

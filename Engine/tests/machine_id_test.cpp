@@ -3,10 +3,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "engine/KFilePath.h"
 #include "engine/KMachineId.h"
+#include "platform/ScratchFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -105,17 +107,19 @@ TEST(MachineId, Fallbacks) {
 class SysfsTree : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* work = std::getenv("VY_TEST_WORK");
-        root = fs::path(work ? work : fs::temp_directory_path().string()) / "machine_sysfs";
-        fs::remove_all(root);
+        // A folder of its own, removed after the test.
+        scratch = std::make_unique<plat::ScratchFolder>("machine_sysfs");
+        ASSERT_TRUE(scratch->IsValid());
+        root = scratch->Path();
     }
-    void TearDown() override { fs::remove_all(root); }
+    void TearDown() override { scratch.reset(); }
     void Put(const std::string& rel, const std::string& data) {
         const fs::path p = root / rel;
         fs::create_directories(p.parent_path());
         std::ofstream(p, std::ios::binary) << data;
     }
     void Dir(const std::string& rel) { fs::create_directories(root / rel); }
+    std::unique_ptr<plat::ScratchFolder> scratch;
     fs::path root;
 };
 

@@ -16,6 +16,7 @@
 #include "engine/KMemManager.h"
 #include "platform/Backend.h"
 #include "platform/MessageBox.h"
+#include "platform/ScratchFolder.h"
 
 namespace {
 
@@ -23,9 +24,7 @@ namespace {
 class DebugCapture {
 public:
     DebugCapture() {
-        const char* work = std::getenv("VY_TEST_WORK");
-        path_ = std::string(work ? work : ".") + "/memory_debug.log";
-        std::remove(path_.c_str());
+        path_ = scratch_.Path() + "/memory_debug.log";
         g_SetDebugLogTarget(path_.c_str());
         plat::null::TakeMessageBoxes();
     }
@@ -38,6 +37,7 @@ public:
     }
 
 private:
+    plat::ScratchFolder scratch_{"memory"};  // removed with the capture
     std::string path_;
 };
 

@@ -10,6 +10,7 @@
 #include "engine/KDebug.h"
 #include "engine/KEicScript.h"
 #include "engine/KScriptSet.h"
+#include "platform/ScratchFolder.h"
 
 namespace {
 
@@ -21,9 +22,8 @@ std::string ReadFile(const std::string& path) {
 }
 
 TEST(EicScriptTest, MissingLibraryFailsInitAndNothingElse) {
-    const char* work = std::getenv("VY_TEST_WORK");
-    std::string log = std::string(work ? work : ".") + "/eic_debug.log";
-    std::remove(log.c_str());
+    plat::ScratchFolder scratch("eic");  // removed at the end
+    std::string log = scratch.Path() + "/eic_debug.log";
     g_SetDebugLogTarget(log.c_str());
     KEicScript s;
     EXPECT_EQ(s.Init(), 0);

@@ -9,6 +9,7 @@
 #include "engine/KDebug.h"
 #include "engine/KLuaScript.h"
 #include "support/PakFixture.h"
+#include "platform/ScratchFolder.h"
 
 namespace {
 
@@ -42,9 +43,7 @@ std::string GlobalString(KLuaScript& s, const char* name) {
 class Reports {
 public:
     Reports() {
-        const char* work = std::getenv("VY_TEST_WORK");
-        log_ = std::string(work ? work : ".") + "/script_host_debug.log";
-        std::remove(log_.c_str());
+        log_ = scratch_.Path() + "/script_host_debug.log";
         g_SetDebugLogTarget(log_.c_str());
         testing::internal::CaptureStderr();
     }
@@ -60,6 +59,7 @@ public:
     std::string err, log;
 
 private:
+    plat::ScratchFolder scratch_{"script-host"};  // removed with the capture
     std::string log_;
     bool done_ = false;
 };

@@ -229,3 +229,41 @@ TEST(Mp3Decode, CorruptFramesStayInsideTheirBuffers) {
 }
 
 }  // namespace
+
+// Decoder objects keep their states apart: two streams decoded frame by frame
+// in turn come out as each does alone through the shared state.
+TEST(Mp3Decoder, ObjectsDecodeStreamsSideBySide) {
+    const std::vector<uint8_t> files[2] = {ReadFixture("sine44.mp3"), ReadFixture("sine22m.mp3")};
+    std::vector<int16_t> alone[2];
+    KMp3Decoder decoders[2];
+    size_t pos[2] = {0, 0};
+    std::vector<int16_t> together[2];
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_FALSE(files[i].empty());
+        alone[i] = DecodeAll(files[i]);
+        MPEG_AUDIO_HEADER h;
+        const int size = mpeg_audio_parse_header(files[i].data(), &h);
+        ASSERT_EQ(decoders[i].Init(&h, size, 0, 0, 0, 24000), 1);
+    }
+    std::vector<uint8_t> frame(4608);
+    for (bool more = true; more;) {
+        more = false;
+        for (int i = 0; i < 2; ++i) {
+            if (pos[i] + 4 > files[i].size()) continue;
+            const MPEG_AUDIO_IN_OUT r =
+                decoders[i].DecodeFrame(files[i].data() + pos[i], files[i].size() - pos[i], frame.data());
+            if (r.in_bytes <= 0) {
+                pos[i] = files[i].size();
+                continue;
+            }
+            const auto* s = reinterpret_cast<const int16_t*>(frame.data());
+            together[i].insert(together[i].end(), s, s + r.out_bytes / 2);
+            pos[i] += static_cast<size_t>(r.in_bytes);
+            more = true;
+        }
+    }
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_GT(alone[i].size(), 1000u) << i;
+        EXPECT_EQ(together[i], alone[i]) << i;
+    }
+}

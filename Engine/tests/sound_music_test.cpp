@@ -224,6 +224,31 @@ TEST_F(Music, Mp3StreamsLoopsAndStops) {
     EXPECT_FALSE(m.RefillThreadRunning());
 }
 
+// Each music object decodes with its own state: opening a second stream (here
+// of another MPEG version and rate) leaves the first one's decoding alone.
+TEST_F(Music, Mp3StreamsDecodeIndependently) {
+    const auto file = ReadFixture("sine44.mp3");
+    const auto other = ReadFixture("sine22m.mp3");
+    ASSERT_FALSE(file.empty());
+    ASSERT_FALSE(other.empty());
+    const auto expected = DecodeLeft(file);
+    WriteFile("sine.mp3", file);
+    WriteFile("other.mp3", other);
+    KMp3Music a;
+    KMp3Music b;
+    ASSERT_EQ(a.Open("\\sine.mp3"), 1);
+    ASSERT_EQ(b.Open("\\other.mp3"), 1);
+    const uint32_t half = 179712 / 4 / 2;
+    a.Play(1);
+    HalfAndRefill(a, half);
+    HalfAndRefill(a, half);
+    const auto heard = HalfAndRefill(a, half);
+    ASSERT_EQ(heard.size(), half);
+    for (size_t k = 0; 2 * k < expected.size(); k += 37) ASSERT_EQ(heard[k], expected[2 * k]) << k;
+    a.Close();
+    b.Close();
+}
+
 TEST_F(Music, AShortMp3StopsAtTheFirstRefillWhenNotLooping) {
     WriteFile("sine.mp3", ReadFixture("sine44.mp3"));
     KMp3Music m;

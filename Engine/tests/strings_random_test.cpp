@@ -13,9 +13,13 @@ namespace {
 
 uint32_t Next(uint32_t seed) { return seed * 3877u + 29573u; }
 
+// The seed as the engine set it when it was loaded, read before any test runs
+// (whatever order the tests run in, or how often).
+const uint32_t kSeedAtLoad = g_GetRandomSeed();
+
 TEST(RandomTest, SequenceFromLoadAndFromSeed) {
-    // Runs first in this program: the seed is still the one set at load.
-    EXPECT_EQ(g_GetRandomSeed(), 42u);
+    EXPECT_EQ(kSeedAtLoad, 42u);
+    g_RandomSeed(42);
     EXPECT_EQ(g_Random(1000), 407u);
     EXPECT_EQ(g_GetRandomSeed(), 42u * 3877u + 29573u);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <thread>
 
@@ -200,11 +201,21 @@ TEST(TimerTest, FrameRateBookkeeping) {
     EXPECT_EQ(fps, 0);
 }
 
+// The system clock moves: a sleep shows in the elapsed time, the interval
+// stays as Stop left it.  Only lower bounds, so a busy machine cannot fail it.
 TEST(TimerTest, DefaultClockAdvances) {
     KTimer t;
     t.Start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    EXPECT_GE(t.GetElapse(), 25u);
+    EXPECT_GT(t.GetElapseFrequency(), 0u);
     t.Stop();
-    EXPECT_LE(t.GetInterval(), t.GetElapse() + 1);
+    const uint32_t interval = t.GetInterval();
+    EXPECT_GE(interval, 25u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(t.GetInterval(), interval);
+    EXPECT_GE(t.GetElapse(), interval + 10);
+    EXPECT_EQ(t.Passed(5), 1);
 }
 
 }  // namespace

@@ -265,6 +265,49 @@ TEST_F(ZipArchives, UnhandledMembersFailAlone) {
     EXPECT_EQ(ReadAll(f), ziptest::Bytes("still here"));
 }
 
+// Bytes damaged after packing can still decode to the right size; the CRC-32
+// of the central directory catches them, and only that member fails.
+TEST_F(ZipArchives, MembersFailingTheirChecksumFailAlone) {
+    const auto good = Sample(600, 20);
+    struct Case {
+        const char* name;
+        Member member;
+        size_t flipAt;  // offset into the packed bytes to damage, or npos
+    };
+    const size_t none = std::string::npos;
+    Member dirLies = Deflated("dirlies.bin", Sample(300, 21));
+    dirLies.claimedCrc = 0x12345678;
+    std::vector<Case> cases = {
+        {"stored.bin", Stored("stored.bin", Sample(300, 22)), 150},
+        // Level 0 packs into stored blocks: a flipped data byte inflates fine.
+        {"deflated0.bin", Deflated("deflated0.bin", Sample(300, 23), 0), 100},
+        {"dirlies.bin", dirLies, none},
+    };
+    std::vector<Member> members = {Deflated("good.bin", good)};
+    for (const Case& c : cases) members.push_back(c.member);
+    members.push_back(Stored("last.txt", ziptest::Bytes("still here")));
+    auto built = Build(members);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        if (cases[i].flipAt == none) continue;
+        const uint32_t dataStart = built.localOffsets[i + 1] + 30 + static_cast<uint32_t>(members[i + 1].name.size());
+        built.bytes[dataStart + cases[i].flipAt] ^= 0x5A;
+    }
+
+    KZipList list;
+    OpenList(list, {{"a.zip", built.bytes}});
+    for (const Case& c : cases) {
+        KZipFile f;
+        EXPECT_EQ(f.Open((std::string("\\") + c.name).c_str()), 0) << c.name;
+        EXPECT_EQ(f.GetZipIndex(), -1) << c.name;
+        EXPECT_EQ(f.Size(), 0u) << c.name;
+    }
+    KZipFile f;
+    ASSERT_EQ(f.Open("\\good.bin"), 1);
+    EXPECT_EQ(ReadAll(f), good);
+    ASSERT_EQ(f.Open("\\last.txt"), 1);
+    EXPECT_EQ(ReadAll(f), ziptest::Bytes("still here"));
+}
+
 TEST_F(ZipArchives, HostileArchivesAreSurvived) {
     const std::vector<Member> members = {Deflated("a.bin", Sample(300, 16)), Stored("b.txt", ziptest::Bytes("bee"))};
     const auto built = Build(members);

@@ -114,6 +114,9 @@ protected:
         KUiNotice* notice = KUiNotice::GetIfVisible();
         ASSERT_NE(notice, nullptr);
         EXPECT_NE(KUiInitBackground::GetIfVisible(), nullptr);
+        char text[32] = {};
+        EXPECT_EQ(notice->NoticeList().GetOneMessage(0, text, sizeof(text), false), 7);
+        EXPECT_STREQ(text, "Welcome");
         ui.Name(&notice->CloseButton(), "NoticeClose");
         ui.Click("NoticeClose");
         ui.FrameWalk();
@@ -121,12 +124,24 @@ protected:
         ASSERT_NE(KUiSelServer::GetIfVisible(), nullptr);
     }
 
+    // A key after a pause: the root drops a key repeated within 300 ms.
+    void Key(UINT vk) {
+        ui.Advance(400);
+        ui.KeyDown(vk);
+    }
+
+    // Types the account (unless the window remembered it and put the focus
+    // on the password) and the password, each ended by Enter.
     void LogIn(const std::string& account, const std::string& password) {
-        ASSERT_NE(KUiLogin::GetIfVisible(), nullptr);
-        ui.Type(account);
-        ui.KeyDown(VK_RETURN);
+        KUiLogin* login = KUiLogin::GetIfVisible();
+        ASSERT_NE(login, nullptr);
+        if (WndRoot_GetFocus() == &login->AccountEdit()) {
+            ui.Type(account);
+            Key(VK_RETURN);
+        }
+        EXPECT_EQ(WndRoot_GetFocus(), &login->PasswordEdit());
         ui.Type(password);
-        ui.KeyDown(VK_RETURN);
+        Key(VK_RETURN);
     }
 
     UiHarness ui;
@@ -142,7 +157,7 @@ TEST_F(LoginRoadTest, FromTheNoticeBoardToTheGameServerHandshake) {
     EXPECT_EQ(servers->ServerList().GetCurSel(), 0);
 
     // Enter chooses the selected server: the connection box, then the login.
-    ui.KeyDown(VK_RETURN);
+    Key(VK_RETURN);
     ASSERT_TRUE(gateway.WaitConnection());
     EXPECT_EQ(KUiSelServer::GetIfVisible(), nullptr);
     ASSERT_TRUE(Frames([] { return KUiLogin::GetIfVisible() != nullptr; }));
@@ -177,7 +192,7 @@ TEST_F(LoginRoadTest, FromTheNoticeBoardToTheGameServerHandshake) {
     ui.Click("Beta");
     EXPECT_EQ(sel->GetSelected(), 1);
     ui.MouseMove(5, 5);
-    ui.KeyDown(VK_RETURN);
+    Key(VK_RETURN);
     std::vector<uint8_t> select;
     ASSERT_TRUE(gateway.ReadFrame(&select));
     ASSERT_EQ(select.size(), 65u);
@@ -202,7 +217,7 @@ TEST_F(LoginRoadTest, RefusedAccountsNeverReachTheGateway) {
         int message;
     } cases[] = {{"has space", "pw", 16}, {"under_score", "pw", 16}, {"", "pw", 17}, {"player", "", 17}};
     OpenServerList();
-    ui.KeyDown(VK_RETURN);
+    Key(VK_RETURN);
     ASSERT_TRUE(gateway.WaitConnection());
     ASSERT_TRUE(Frames([] { return KUiLogin::GetIfVisible() != nullptr; }));
     for (const Case& c : cases) {
@@ -218,7 +233,7 @@ TEST_F(LoginRoadTest, RefusedAccountsNeverReachTheGateway) {
         EXPECT_TRUE(box->HasConfirm());
         EXPECT_EQ(KUiLogin::GetIfVisible(), nullptr);
         // Confirming leads back to the login window.
-        ui.KeyDown(VK_RETURN);
+        Key(VK_RETURN);
         EXPECT_EQ(KUiConnectInfo::GetIfVisible(), nullptr);
     }
     std::vector<uint8_t> req;
@@ -226,24 +241,41 @@ TEST_F(LoginRoadTest, RefusedAccountsNeverReachTheGateway) {
 }
 
 TEST_F(LoginRoadTest, GatewayAnswersShowTheirMessages) {
+    struct Case {
+        uint32_t word;
+        int message;
+        const char* text;
+        int followUp;
+    } cases[] = {
+        {0x00050004, 6, "Wrong password", KUiConnectInfo::FOLLOW_LOGIN_AGAIN},
+        {0x00050005, 7, "Busy, 5 tries left", KUiConnectInfo::FOLLOW_LOGIN_AGAIN},
+        {0x00050002, 4, "", KUiConnectInfo::FOLLOW_SERVERS_1001},
+    };
     OpenServerList();
-    ui.KeyDown(VK_RETURN);
+    Key(VK_RETURN);
     ASSERT_TRUE(gateway.WaitConnection());
     ASSERT_TRUE(Frames([] { return KUiLogin::GetIfVisible() != nullptr; }));
-    LogIn("player", kPassword);
-    std::vector<uint8_t> req;
-    ASSERT_TRUE(gateway.ReadFrame(&req));
-    // Wrong password: message 6, confirm leads back to the login window.
-    ASSERT_TRUE(gateway.SendFrame(LoginResult(0x00050002, kAccount, block)));
-    ASSERT_TRUE(Frames([] {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        ASSERT_NE(KUiLogin::GetIfVisible(), nullptr);
+        LogIn("player", kPassword);
+        std::vector<uint8_t> req;
+        ASSERT_TRUE(gateway.ReadFrame(&req));
+        ASSERT_TRUE(gateway.SendFrame(LoginResult(c.word, kAccount, block)));
+        ASSERT_TRUE(Frames([&] {
+            KUiConnectInfo* box = KUiConnectInfo::GetIfVisible();
+            return box && box->GetMessageNumber() == c.message;
+        })) << (KUiConnectInfo::GetSelf() ? KUiConnectInfo::GetSelf()->GetMessageNumber() : -1) << " status "
+            << g_Login.GetStatus() << " result " << g_Login.PeekResult();
         KUiConnectInfo* box = KUiConnectInfo::GetIfVisible();
-        return box && box->GetMessageNumber() == 6;
-    }));
-    KUiConnectInfo* box = KUiConnectInfo::GetIfVisible();
-    EXPECT_EQ(box->GetFollowUp(), KUiConnectInfo::FOLLOW_LOGIN_AGAIN);
-    EXPECT_STREQ(box->GetMessageText(), "Wrong password");
-    ui.KeyDown(VK_RETURN);
-    EXPECT_NE(KUiLogin::GetIfVisible(), nullptr);
+        EXPECT_EQ(box->GetFollowUp(), c.followUp);
+        EXPECT_STREQ(box->GetMessageText(), c.text);
+        EXPECT_TRUE(box->HasConfirm());
+        Key(VK_RETURN);
+    }
+    // The last answer closed the gateway link: back to the server list.
+    EXPECT_EQ(GetCurrentState(), CLIENT_STATE_SELSVR);
+    EXPECT_NE(KUiSelServer::GetIfVisible(), nullptr);
 }
 
 }  // namespace

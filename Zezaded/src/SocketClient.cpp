@@ -21,6 +21,9 @@ constexpr int kWorkerWaitMs = 1000;
 // How many receives one readiness notice may lead to before the worker looks
 // at its events again.
 constexpr int kReadsPerWake = 64;
+// A sender waiting for room looks this often whether its connection was
+// closed meanwhile.
+constexpr int kSendWaitSliceMs = 50;
 }  // namespace
 
 CSocketClient::CSocketClient(size_t maxFreeBuffers, size_t bufferSize) : ioAllocator_(bufferSize, maxFreeBuffers) {
@@ -133,10 +136,13 @@ void CSocketClient::CloseConnection(const std::shared_ptr<plat::TcpSocket>& expe
     std::shared_ptr<plat::TcpSocket> socket = std::move(socket_);
     socket_.reset();
     connectedEvent_.Reset();
+    // Abortive: the server sees a reset and unsent data is dropped.  No
+    // shutdown here, which would first send an orderly end of stream; the
+    // worker is woken through its signal instead, and a sender waiting for
+    // room notices that its socket is no longer the current one.
     socket->SetAbortiveClose();
-    socket->Shutdown();
     wake_.Signal();
-    socket.reset();  // the worker may still hold it; then the worker releases it
+    socket.reset();  // the worker or a sender may still hold it; then they release it
     OnConnectionClosed();
 }
 
@@ -166,8 +172,11 @@ void CSocketClient::SendBuffer(CIOBuffer* buffer) {
             continue;
         }
         if (r.status == plat::NetStatus::WouldBlock && !shutdownEvent_.IsSet()) {
+            // Closed meanwhile by another thread: nothing more goes out.
+            if (CurrentSocket() != socket) return;
             const int left = MillisecondsLeft(deadline);
-            if (left > 0 && socket->WaitWritable(left) != plat::NetStatus::Failed) continue;
+            if (left > 0 && socket->WaitWritable(std::min(left, kSendWaitSliceMs)) != plat::NetStatus::Failed)
+                continue;
             OnTrace("the server does not take our data");
         }
         // A frame that went out in part (or not at all) leaves the stream

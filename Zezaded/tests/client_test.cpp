@@ -280,6 +280,23 @@ TEST_F(Connection, DisconnectClosesOnceAndTheServerSeesIt) {
     EXPECT_EQ(events.Count(CLIENT_EVENT_CLOSED), 1);
 }
 
+// Disconnecting is abortive: the server sees a reset, never an orderly end of
+// the stream first.
+TEST_F(Connection, DisconnectResetsTheConnection) {
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        Server server;
+        ASSERT_EQ(ConnectTo(server), S_OK);
+        if (round == 1) EXPECT_EQ(Send("pending"), S_OK);
+        if (round == 2) {
+            // The worker is busy with a packet when the close comes.
+            ASSERT_TRUE(server.Write(fake::ServerFrame("busy", server.receiveKey)));
+        }
+        EXPECT_EQ(client->Disconnect(), S_OK);
+        EXPECT_EQ(server.WaitPeerEnd(), Server::PeerEnd::Reset);
+    }
+}
+
 struct GreetingCase {
     const char* name;
     fake::Bytes first;

@@ -11,6 +11,7 @@
 #include "engine/KFilePath.h"
 #include "engine/KIniFile.h"
 #include "engine/KTabFile.h"
+#include "platform/ScratchFolder.h"
 
 namespace {
 
@@ -98,9 +99,10 @@ void BM_IniGetInteger(benchmark::State& state) {
 
 // The same texts as files in a scratch game folder.
 const std::filesystem::path& Folder() {
+    // A folder of its own, removed when the program ends.
+    static plat::ScratchFolder scratch("vy-ini-tab-bench");
     static const std::filesystem::path folder = [] {
-        auto dir = std::filesystem::temp_directory_path() / "vy_ini_tab_bench";
-        std::filesystem::create_directories(dir);
+        const std::filesystem::path dir = scratch.Path();
         for (auto [name, text] : {std::pair{"table.txt", &TableText()}, {"big.ini", &IniText()}}) {
             FILE* f = std::fopen((dir / name).c_str(), "wb");
             std::fwrite(text->data(), 1, text->size(), f);

@@ -1,6 +1,6 @@
 // Decoding one minute of 128 kbit/s stereo MP3: the engine's decoder beside
 // libmpg123 on the same file.  The file is made once with the lame encoder
-// (from a generated signal) in a temporary folder; without lame the
+// (from a generated signal) in a scratch folder of its own; without lame the
 // benchmarks report an error and skip.
 #include <benchmark/benchmark.h>
 #include <mpg123.h>
@@ -15,16 +15,20 @@
 #include <vector>
 
 #include "engine/KMp3Decoder.h"
+#include "platform/ScratchFolder.h"
 
 namespace {
 
 const std::vector<uint8_t>& MinuteOfMp3() {
     static std::vector<uint8_t> data = [] {
         namespace fs = std::filesystem;
-        const fs::path dir = fs::temp_directory_path() / "vy_mp3_bench";
-        fs::create_directories(dir);
+        // A folder of its own, removed when the program ends.
+        static plat::ScratchFolder scratch("vy-mp3-bench");
+        const fs::path dir = scratch.Path();
+        // The path goes into a shell command between single quotes.
+        if (dir.empty() || dir.string().find('\'') != std::string::npos) return std::vector<uint8_t>();
         const fs::path mp3 = dir / "minute.mp3";
-        if (!fs::exists(mp3)) {
+        {
             const fs::path wav = dir / "minute.wav";
             const uint32_t rate = 44100, frames = rate * 60;
             std::ofstream out(wav, std::ios::binary);

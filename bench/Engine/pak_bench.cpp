@@ -13,6 +13,7 @@
 #include "engine/KFile.h"
 #include "engine/KFilePath.h"
 #include "engine/KPakList.h"
+#include "platform/ScratchFolder.h"
 
 namespace {
 
@@ -31,10 +32,9 @@ std::vector<uint8_t> Content(int i) {
 std::string Name(int i) { return "\\data\\e" + std::to_string(i) + ".bin"; }
 
 struct Setup {
-    std::filesystem::path root;
+    plat::ScratchFolder scratch{"vy-pak-bench"};  // removed with the set-up
+    std::filesystem::path root = scratch.Path();
     Setup() {
-        char tmpl[] = "/tmp/vy_pak_bench_XXXXXX";
-        root = mkdtemp(tmpl);
         paktest::PakWriter w;
         for (int i = 0; i < 2 * kEach; ++i) {
             if (i < kEach) w.Plain(Name(i), Content(i));
@@ -52,10 +52,6 @@ struct Setup {
             std::ofstream(root / "loose" / "data" / file, std::ios::binary)
                 .write(reinterpret_cast<const char*>(c.data()), c.size());
         }
-    }
-    ~Setup() {
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
     }
 };
 

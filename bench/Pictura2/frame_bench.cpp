@@ -12,6 +12,7 @@
 #include "engine/KFilePath.h"
 #include "platform/Backend.h"
 #include "platform/ByteReader.h"
+#include "platform/ScratchFolder.h"
 
 namespace {
 
@@ -70,7 +71,8 @@ std::vector<uint8_t> Font() {
 
 void BM_Frame(benchmark::State& state) {
     plat::SetBackend(plat::Backend::Null);
-    const auto root = std::filesystem::temp_directory_path() / "pictura2_bench";
+    plat::ScratchFolder scratch("vy-pictura2-bench");  // removed when the benchmark ends
+    const std::filesystem::path root = scratch.Path();
     Write(root / "spr" / "hero.spr", Sprite());
     Write(root / "font" / "f12.asf", Font());
     g_SetRootPath(root.string().c_str());

@@ -1,5 +1,6 @@
-// Parses arbitrary ini text, reads every key through each getter, and checks
-// that saving is stable: the saved text loads back to the same saved text.
+// Parses arbitrary ini text, walks every section once (the walk must reach
+// each section and end), reads every key through each getter, and checks that
+// saving is stable: the saved text loads back to the same saved text.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -14,8 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char section[64] = "";
     char key[64];
     char value[128];
+    const int sections = ini->GetSectionCount();
     int walked = 0;
-    while (walked++ < 64 && ini->GetNextSection(section, section)) {
+    while (ini->GetNextSection(section, section)) {
+        if (++walked > sections) std::abort();  // the walk went round in a cycle
         key[0] = '\0';
         for (int k = 0; k < 64 && ini->GetNextKey(section, key, key); ++k) {
             int i, j, m[16];
@@ -34,6 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             ini->GetBool(section, key, &i);
         }
     }
+
+    if (walked != sections) std::abort();  // the walk ended early
 
     std::string saved = ini->SaveText();
     ini->LoadBuffer(saved.data(), saved.size());

@@ -1,9 +1,6 @@
 // Hostile codec-packed files: the bytes are opened both as a "PACKAGE"
 // archive (every indexed element is read and decoded) and as a "PACK" file
 // to unpack.  Nothing may read or write outside its buffers.
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -15,14 +12,15 @@
 #include "engine/KPakData.h"
 #include "engine/KPakTool.h"
 #include "platform/ByteReader.h"
+#include "platform/ScratchFolder.h"
 
 namespace {
 
 const std::string& Folder() {
+    // A folder of its own, removed when the program ends.
+    static plat::ScratchFolder scratch("vy-fuzz-packfile");
     static std::string folder = [] {
-        char tmpl[] = "/tmp/vy_fuzz_packfile_XXXXXX";
-        const char* d = mkdtemp(tmpl);
-        std::string f = d ? d : "/tmp";
+        std::string f = scratch.Path();
         g_SetRootPath(f.c_str());
         g_SetFilePath("\\");
         return f;
@@ -34,6 +32,7 @@ const std::string& Folder() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& folder = Folder();
+    if (folder.empty()) return 0;
     if (FILE* f = std::fopen((folder + "/fuzz.dat").c_str(), "wb")) {
         if (size) std::fwrite(data, 1, size, f);
         std::fclose(f);

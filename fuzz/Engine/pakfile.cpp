@@ -1,8 +1,5 @@
 // Opens a package image through the engine's package list and reads every
 // element it indexes: whole, in pieces, as a buffer and as a sprite.
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -13,14 +10,15 @@
 #include "engine/KPakList.h"
 #include "engine/KSprHead.h"
 #include "platform/ByteReader.h"
+#include "platform/ScratchFolder.h"
 
 namespace {
 
 const std::string& Folder() {
+    // A folder of its own, removed when the program ends.
+    static plat::ScratchFolder scratch("vy-fuzz-pak");
     static std::string folder = [] {
-        char tmpl[] = "/tmp/vy_fuzz_pak_XXXXXX";
-        const char* d = mkdtemp(tmpl);
-        std::string f = d ? d : "/tmp";
+        std::string f = scratch.Path();
         g_SetRootPath(f.c_str());
         g_SetFilePath("\\");
         if (FILE* ini = std::fopen((f + "/package.ini").c_str(), "wb")) {
@@ -53,6 +51,7 @@ void ReadElement(uint32_t id) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& folder = Folder();
+    if (folder.empty()) return 0;
     if (FILE* f = std::fopen((folder + "/fuzz.pak").c_str(), "wb")) {
         if (size) std::fwrite(data, 1, size, f);
         std::fclose(f);

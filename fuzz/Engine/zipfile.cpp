@@ -2,9 +2,6 @@
 // list, and every member the central directory names (as far as it can be
 // read) is opened, read, sought and sized.  Members that cannot be handled
 // must fail alone; nothing may read outside its buffers or end the process.
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -13,14 +10,15 @@
 #include "engine/KFilePath.h"
 #include "engine/KZipFile.h"
 #include "platform/ByteReader.h"
+#include "platform/ScratchFolder.h"
 
 namespace {
 
 const std::string& Folder() {
+    // A folder of its own, removed when the program ends.
+    static plat::ScratchFolder scratch("vy-fuzz-zip");
     static std::string folder = [] {
-        char tmpl[] = "/tmp/vy_fuzz_zip_XXXXXX";
-        const char* d = mkdtemp(tmpl);
-        std::string f = d ? d : "/tmp";
+        std::string f = scratch.Path();
         g_SetRootPath(f.c_str());
         g_SetFilePath("\\");
         return f;
@@ -32,6 +30,7 @@ const std::string& Folder() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& folder = Folder();
+    if (folder.empty()) return 0;
     if (FILE* f = std::fopen((folder + "/fuzz.zip").c_str(), "wb")) {
         if (size) std::fwrite(data, 1, size, f);
         std::fclose(f);

@@ -80,6 +80,7 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options) {
 Window::Window(int width, int height) : client_{width, height} {}
 
 Window::~Window() {
+    EndPosting();
     Window* self = this;
     g_main.compare_exchange_strong(self, nullptr);
 }
@@ -113,8 +114,25 @@ bool Window::WaitMessage(int timeoutMs) {
 }
 
 void Window::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    {
+        std::lock_guard<std::mutex> g(postLock_);
+        if (postingEnded_) return;
+        ++posting_;
+    }
+    // The owner may see the message and delete the window while this thread
+    // is still in Wake: the count keeps the window alive until it is done.
     Queue(message, wParam, lParam);
     Wake();
+    std::lock_guard<std::mutex> g(postLock_);
+    // Notified under the lock: once the destructor can go on, this thread
+    // touches nothing of the window any more.
+    if (--posting_ == 0) postIdle_.notify_all();
+}
+
+void Window::EndPosting() {
+    std::unique_lock<std::mutex> g(postLock_);
+    postingEnded_ = true;
+    postIdle_.wait(g, [this] { return posting_ == 0; });
 }
 
 void Window::PostQuitMessage(int exitCode) {

@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 
 #include "platform/Backend.h"
 #include "platform/Desktop.h"
+#include "platform/ScratchFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -19,14 +21,14 @@ namespace {
 class Folders : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* work = std::getenv("VY_TEST_WORK");
-        root = fs::path(work ? work : fs::temp_directory_path().string()) /
-               ("desktop-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(root);
+        // A folder of its own, removed after the test.
+        scratch = std::make_unique<plat::ScratchFolder>("desktop");
+        ASSERT_TRUE(scratch->IsValid());
+        root = scratch->Path();
         fs::create_directories(root / "src");
         fs::create_directories(root / "dst");
     }
-    void TearDown() override { fs::remove_all(root); }
+    void TearDown() override { scratch.reset(); }
     static void Write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
     static std::string Read(const fs::path& p) {
         std::ifstream f(p, std::ios::binary);
@@ -38,6 +40,7 @@ protected:
         fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::seconds(secondsAgo));
     }
     std::string S(const char* sub) const { return (root / sub).string(); }
+    std::unique_ptr<plat::ScratchFolder> scratch;
     fs::path root;
 };
 

@@ -212,6 +212,24 @@ TEST_P(WindowMessages, WaitingEndsWithAMessageOrTheTimeout) {
     EXPECT_EQ(Drain(), (std::vector<Msg>{{WM_USER + 5, 7, 8}}));
 }
 
+// PostMessage may be called from any thread, and the message it posts may be
+// the one that makes the owner delete the window at once: deleting waits
+// until the post is done with the window.
+TEST_P(WindowMessages, DeletingTheWindowWaitsForPostsInProgress) {
+    w.reset();
+    plat::WindowOptions o;
+    for (int round = 0; round < 200; ++round) {
+        std::unique_ptr<plat::Window> win = plat::Window::Create(o);
+        ASSERT_NE(win, nullptr);
+        plat::Window* target = win.get();
+        std::thread poster([target] { target->PostMessage(WM_USER + 1, 2, 3); });
+        WindowMessage m{};
+        while (!(win->PeekMessage(m) && m.message == WM_USER + 1)) std::this_thread::yield();
+        win.reset();
+        poster.join();
+    }
+}
+
 TEST_P(WindowMessages, WindowStateForTheDisplay) {
     EXPECT_EQ(plat::MainWindow(), w.get());
     EXPECT_EQ(w->ClientSize().cx, 800);

@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "scriptrun/Scriptrun.h"
+#include "platform/ScratchFolder.h"
 
+// A scratch folder of the test program's own, removed when it ends.
 inline std::string WorkDir() {
-    const char* w = std::getenv("VY_TEST_WORK");
-    return w && *w ? w : ".";
+    static plat::ScratchFolder scratch("scriptrun");
+    return scratch.IsValid() ? scratch.Path() : ".";
 }
 
 class ScriptState : public ::testing::Test {

@@ -20,7 +20,7 @@ struct ITextFilter : IUnknown {
     // Forgets every rule.  Returns 1.
     virtual int ClearRules() = 0;
     // 1 when no rule matches anywhere in the text, 0 when one does (or when
-    // the check failed).
+    // the check failed, or a search was cut off by its step or depth limit).
     virtual int CheckText(const char* text) = 0;
 
 protected:

@@ -14,7 +14,8 @@
 //
 // Searches are bounded: every search has a step budget and a recursion depth
 // limit, and a search that runs out of either ends as "no match" with its own
-// error text, so a hostile text never freezes the caller.
+// error text, so a hostile text never freezes the caller.  Such a search has
+// not ruled a match out: the text filter counts it as forbidden.
 #pragma once
 
 #include <cstdint>

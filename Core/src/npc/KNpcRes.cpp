@@ -230,12 +230,12 @@ void KNpcRes::UpdatePosition(int x, int y, int height, int isClient, int hidden)
     KNpcLink& link = g_NpcLink();
     if (isClient) link.SetFocus(x, y);
     if (hidden || !m_pOwner) return;
-    m_hScene = link.MoveSceneObject(NPC_SCENE_KIND, m_pOwner->m_dwID, x, y, height, m_hScene, NPC_SCENE_FLAGS);
+    m_hScene = link.MoveSceneObject(NPC_SCENE_KIND, uint32_t(m_pOwner->m_nIndex), x, y, height, m_hScene, NPC_SCENE_FLAGS);
 }
 
 void KNpcRes::RemoveFromScene(int withAfterimages) {
     KNpcLink& link = g_NpcLink();
-    if (m_hScene && m_pOwner) link.RemoveSceneObject(NPC_SCENE_KIND, m_pOwner->m_dwID, m_hScene);
+    if (m_hScene && m_pOwner) link.RemoveSceneObject(NPC_SCENE_KIND, uint32_t(m_pOwner->m_nIndex), m_hScene);
     m_hScene = 0;
     if (!withAfterimages || !m_pOwner) return;
     for (int s = 0; s < NPC_AFTERIMAGE_SLOTS; ++s) {

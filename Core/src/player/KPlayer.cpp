@@ -149,7 +149,7 @@ void KPlayer::ResetMoveSpeeds() {
 
 void KPlayer::OnWorldEntered() {
     // The pet list is asked for before the interface hears of the world.
-    KClientPacket::Extended(C2S_PARTNER, 22).Send();
+    KClientPacket::Extended(C2S_PARTNER, 22).u8(0).Send();  // the short form: a value byte of 0
     g_OnCoreNotify(NTF_WORLD_ENTERED, 0, 0);
 }
 

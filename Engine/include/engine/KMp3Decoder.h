@@ -1,12 +1,15 @@
 // MPEG audio Layer III frame decoder (MPEG-1, MPEG-2 and the 8/11.025/12 kHz
-// rates marked by the 0xFFE sync word).  One decoding state per process:
-// parse the first header, initialise, read the description, then decode
-// frame after frame.  Corrupt frames decode to silence or are refused; the
-// decoder never reads or writes outside the frame and its output.
+// rates marked by the 0xFFE sync word).  A KMp3Decoder object is one decoding
+// state: parse the first header, initialise, read the description, then
+// decode frame after frame.  Every stream (every music object) has its own;
+// the mpeg_audio_ functions work on one state shared by the process.  Corrupt
+// frames decode to silence or are refused; the decoder never reads or writes
+// outside the frame and its output.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 struct MPEG_AUDIO_HEADER {
     int32_t sync;
@@ -50,3 +53,24 @@ void mpeg_audio_decode_info(MPEG_AUDIO_INFO* info);
 // read) into pcm, which must hold one frame of output.  {0, 0} when the
 // bytes are not a frame that can be decoded.
 MPEG_AUDIO_IN_OUT mpeg_audio_decode_frame(const uint8_t* frame, size_t available, uint8_t* pcm);
+
+// One decoding state.  One thread at a time uses an object; separate
+// objects decode separate streams side by side.
+class KMp3Decoder {
+public:
+    KMp3Decoder();
+    ~KMp3Decoder();
+    KMp3Decoder(const KMp3Decoder&) = delete;
+    KMp3Decoder& operator=(const KMp3Decoder&) = delete;
+
+    // As mpeg_audio_decode_init, mpeg_audio_decode_info and
+    // mpeg_audio_decode_frame, on this object's state.
+    int Init(const MPEG_AUDIO_HEADER* h, int framebytes, int reduction, int transform, int convert, int freq_limit);
+    void GetInfo(MPEG_AUDIO_INFO* info) const;
+    MPEG_AUDIO_IN_OUT DecodeFrame(const uint8_t* frame, size_t available, uint8_t* pcm);
+
+    struct State;
+
+private:
+    std::unique_ptr<State> m_state;
+};

@@ -1,8 +1,9 @@
-// Music from an MPEG audio Layer III file, decoded while it plays.  Only one
-// may be open at a time: the decoder has one state per process.
+// Music from an MPEG audio Layer III file, decoded while it plays.  Each
+// object has its own decoder state, so several may be open and play at once.
 #pragma once
 
 #include "engine/KMemClass.h"
+#include "engine/KMp3Decoder.h"
 #include "engine/KMusic.h"
 
 class IFile;
@@ -34,4 +35,5 @@ protected:
     int32_t m_nMp3Avail = 0;
     int32_t m_nFrameSize = 0;
     uint32_t m_nOutBytes = 0;  // PCM bytes every frame writes
+    KMp3Decoder m_Decoder;     // this stream's own decoding state
 };

@@ -6,8 +6,9 @@
 //
 // Members stored (method 0) or deflated (method 8) are read.  A member this
 // reader cannot handle (encrypted, another method, sizes in a data
-// descriptor, a corrupt deflate stream) fails to open on its own, with a
-// line in the debug log; the archive and the other members stay usable.
+// descriptor, a corrupt deflate stream, bytes that do not match the CRC-32
+// the central directory holds) fails to open on its own, with a line in the
+// debug log; the archive and the other members stay usable.
 #pragma once
 
 #include <cstdint>
@@ -46,9 +47,10 @@ public:
     enum : uint16_t { FLAG_ENCRYPTED = 0x0001, FLAG_DATA_DESCRIPTOR = 0x0008 };
     enum : uint16_t { METHOD_STORED = 0, METHOD_DEFLATED = 8 };
 
-    // Decodes the member's compressed bytes into exactly outSize bytes.
-    // 1 on success; 0 (after a debug-log line) when the member cannot be
-    // handled or its data do not decode to that size.
+    // Decodes the member's compressed bytes into exactly outSize bytes whose
+    // CRC-32 is header.crc.  1 on success; 0 (after a debug-log line) when
+    // the member cannot be handled, its data do not decode to that size or
+    // the decoded bytes fail the CRC check.
     int Decode(const uint8_t* in, uint32_t inSize, uint8_t* out, uint32_t outSize, const KZipLocalHeader& header);
 
 private:
@@ -62,8 +64,9 @@ public:
     struct Record {
         uint32_t uncompressedSize;
         uint32_t localHeaderOffset;
+        uint32_t crc;  // CRC-32 of the uncompressed bytes
     };
-    static_assert(sizeof(Record) == 8);
+    static_assert(sizeof(Record) == 12);
 
     KZipData() = default;
     ~KZipData();
@@ -75,9 +78,10 @@ public:
     // cut short or broken.  Members with names over 259 bytes are left out.
     int Open(const char* name);
     void Close();
-    // 1 with the member's local header offset and uncompressed size.
-    int Search(const char* name, uint32_t* offset, uint32_t* size);
-    int SearchId(uint32_t id, uint32_t* offset, uint32_t* size);
+    // 1 with the member's local header offset, uncompressed size and (when
+    // asked) the CRC-32 its directory entry holds.
+    int Search(const char* name, uint32_t* offset, uint32_t* size, uint32_t* crc = nullptr);
+    int SearchId(uint32_t id, uint32_t* offset, uint32_t* size, uint32_t* crc = nullptr);
     // Pass through to the archive's file (0 when none).
     unsigned int Read(void* buffer, unsigned int count);
     int Seek(int offset, int origin);
@@ -118,9 +122,9 @@ public:
     int OpenList(const char* path, const std::vector<std::string>& archives);
     void Close();
     // The first archive in list order that holds the name becomes the active
-    // one: its index, with the member's local header offset and size; -1
-    // when no archive holds it.
-    int Search(const char* name, uint32_t* offset, uint32_t* size);
+    // one: its index, with the member's local header offset, size and
+    // directory CRC-32; -1 when no archive holds it.
+    int Search(const char* name, uint32_t* offset, uint32_t* size, uint32_t* crc = nullptr);
     unsigned int Read(void* buffer, unsigned int count);
     int Seek(int offset, int origin);
     int Tell();

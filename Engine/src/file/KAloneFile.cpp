@@ -1,5 +1,3 @@
-#include <sys/stat.h>
-
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +7,7 @@
 #include "engine/KFile.h"
 #include "engine/KFilePath.h"
 #include "engine/KObjectPool.h"
+#include "platform/FileSystem.h"
 
 namespace kfile {
 constinit KObjectPool<KAloneFile> g_aloneFilePool;
@@ -23,8 +22,7 @@ int KAloneFile::OpenMode(const char* name, const char* mode, int forWriting) {
     const std::string native = kfile::NativePath(kfile::FullPath(name));
     FILE* f = std::fopen(native.c_str(), mode);
     if (!f) return 0;
-    struct stat st;
-    if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (plat::IsOpenFileFolder(f)) {
         std::fclose(f);
         return 0;
     }
@@ -67,8 +65,7 @@ int KAloneFile::OpenNative(const char* nativePath) {
     if (!nativePath || !nativePath[0]) return 0;
     FILE* f = std::fopen(nativePath, "rb");
     if (!f) return 0;
-    struct stat st;
-    if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (plat::IsOpenFileFolder(f)) {
         std::fclose(f);
         return 0;
     }
@@ -127,10 +124,10 @@ unsigned int KAloneFile::Size() {
     if (m_pBuffer) return static_cast<unsigned int>(m_nSize);
     if (!m_hFile) return 0;
     std::fflush(m_hFile);
-    struct stat st;
-    if (fstat(fileno(m_hFile), &st) != 0 || st.st_size < 0) return 0;
-    if (static_cast<unsigned long long>(st.st_size) > UINT_MAX) return UINT_MAX;
-    return static_cast<unsigned int>(st.st_size);
+    const int64_t size = plat::OpenFileSize(m_hFile);
+    if (size < 0) return 0;
+    if (static_cast<unsigned long long>(size) > UINT_MAX) return UINT_MAX;
+    return static_cast<unsigned int>(size);
 }
 
 int KAloneFile::Close() {

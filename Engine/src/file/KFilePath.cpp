@@ -1,11 +1,10 @@
-#include <unistd.h>
-
 #include <cstring>
 #include <string>
 
 #include "KFilePathInternal.h"
 #include "engine/KDebug.h"
 #include "engine/KFilePath.h"
+#include "platform/FileSystem.h"
 
 namespace {
 
@@ -19,12 +18,7 @@ bool IsSep(char c) { return c == '\\' || c == '/'; }
 bool HasDrive(const char* s) { return s && s[0] && s[1] == ':'; }
 bool HasDrive(const std::string& s) { return s.size() >= 2 && s[1] == ':'; }
 
-std::string WorkingDirectory() {
-    std::string buf(4096, '\0');
-    if (!getcwd(buf.data(), buf.size())) return ".";
-    buf.resize(std::strlen(buf.c_str()));
-    return buf;
-}
+std::string WorkingDirectory() { return plat::WorkingFolder(); }
 
 // Copies a result into a caller buffer: an empty string and 0 when it does
 // not fit (a cut path would name another file).

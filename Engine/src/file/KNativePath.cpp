@@ -2,25 +2,19 @@
 // ("\config.ini" and "\Config.ini", "\UI" and "\ui"), so on a case-sensitive
 // file system each component is looked up case-insensitively: the exact
 // spelling first, then a folded match in its folder, remembered for later.
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 
 #include "KFilePathInternal.h"
+#include "platform/FileSystem.h"
 
 namespace {
 
 // Folder listings by folded name, kept while the folder's modification time
 // stays the same (adding, removing or renaming an entry changes it).
 struct Listing {
-    timespec mtime{};
+    plat::FolderStamp stamp;
     std::unordered_map<std::string, std::string> byFolded;
 };
 std::mutex g_listingLock;
@@ -34,10 +28,7 @@ std::string Fold(const std::string& s) {
     return f;
 }
 
-bool Exists(const std::string& p) {
-    struct stat st;
-    return lstat(p.c_str(), &st) == 0;
-}
+bool Exists(const std::string& p) { return plat::PathExists(p); }
 
 std::string Join(const std::string& dir, const std::string& comp) {
     if (dir.empty()) return comp;
@@ -48,29 +39,33 @@ std::string Join(const std::string& dir, const std::string& comp) {
 // The spelling of comp inside dir that matches it case-insensitively, or "".
 std::string FindFolded(const std::string& dir, const std::string& comp) {
     const std::string folder = dir.empty() ? std::string(".") : dir;
-    struct stat st;
-    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+    plat::FolderStamp stamp;
+    if (!plat::IsFolder(folder, &stamp)) return {};
     const std::string folded = Fold(comp);
     std::lock_guard<std::mutex> g(g_listingLock);
-    auto it = g_listings.find(folder);
-    if (it == g_listings.end() || it->second.mtime.tv_sec != st.st_mtim.tv_sec ||
-        it->second.mtime.tv_nsec != st.st_mtim.tv_nsec) {
+    auto read = [&] {
         if (g_listings.size() >= kMaxListings) g_listings.clear();
         Listing l;
-        l.mtime = st.st_mtim;
-        if (DIR* d = opendir(folder.c_str())) {
-            while (dirent* e = readdir(d)) {
-                const std::string n = e->d_name;
-                // Several spellings may exist side by side: the smallest is
-                // taken, so that the choice does not depend on the folder's order.
-                auto [pos, added] = l.byFolded.emplace(Fold(n), n);
-                if (!added && n < pos->second) pos->second = n;
-            }
-            closedir(d);
+        l.stamp = stamp;
+        for (const std::string& n : plat::ListFolder(folder)) {
+            // Several spellings may exist side by side: the smallest is
+            // taken, so that the choice does not depend on the folder's order.
+            auto [pos, added] = l.byFolded.emplace(Fold(n), n);
+            if (!added && n < pos->second) pos->second = n;
         }
-        it = g_listings.insert_or_assign(folder, std::move(l)).first;
-    }
+        return g_listings.insert_or_assign(folder, std::move(l)).first;
+    };
+    auto it = g_listings.find(folder);
+    const bool fresh = it == g_listings.end() || it->second.stamp != stamp;
+    if (fresh) it = read();
     auto hit = it->second.byFolded.find(folded);
+    if (hit == it->second.byFolded.end() && !fresh) {
+        // The stamp moves in coarse steps: an entry added within one step
+        // leaves it unchanged, so a miss in a remembered listing reads the
+        // folder again before it is believed.
+        it = read();
+        hit = it->second.byFolded.find(folded);
+    }
     return hit == it->second.byFolded.end() ? std::string() : hit->second;
 }
 
@@ -110,28 +105,16 @@ std::string NativePath(const std::string& full) {
     return out;
 }
 
-bool NativeFileExists(const std::string& native) {
-    struct stat st;
-    return !native.empty() && stat(native.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
+bool NativeFileExists(const std::string& native) { return plat::IsFileNotFolder(native); }
 
-bool NativeRemove(const std::string& native) { return ::unlink(native.c_str()) == 0; }
+bool NativeRemove(const std::string& native) { return plat::RemoveFile(native); }
 
-bool NativeRenameNoReplace(const std::string& from, const std::string& to) {
-    // A hard link fails when the target exists, so nothing is overwritten.
-    if (::link(from.c_str(), to.c_str()) == 0) {
-        ::unlink(from.c_str());
-        return true;
-    }
-    if (errno == EEXIST) return false;
-    if (Exists(to)) return false;
-    return std::rename(from.c_str(), to.c_str()) == 0;
-}
+bool NativeRenameNoReplace(const std::string& from, const std::string& to) { return plat::RenameNoReplace(from, to); }
 
 void MakeFolders(const std::string& full, size_t scanStart) {
     auto make = [](const std::string& engine) {
         const std::string native = NativePath(engine);
-        if (!native.empty()) ::mkdir(native.c_str(), 0777);  // an existing folder is fine
+        if (!native.empty()) plat::MakeFolder(native);  // an existing folder is fine
     };
     for (size_t i = scanStart; i < full.size(); ++i)
         if (full[i] == '\\' && i > 0) make(full.substr(0, i));

@@ -127,11 +127,21 @@ int KIniFileImpl::GetNextSection(const char* section, char* outName) {
         next = sectionIndex_[s->id] + 1;
     }
     if (next >= sections_.size()) return 0;
-    const std::string& name = sections_[next]->name;
-    if (name.size() >= 2 && name.front() == '[' && name.back() == ']')
-        CopyName(outName, name.substr(1, name.size() - 2));
-    else
-        CopyName(outName, name);
+    const Section& s = *sections_[next];
+    const std::string& name = s.name;
+    // The name is given without its brackets when that form leads back to this
+    // very section.  An empty name ("[]", which would restart the walk), a name
+    // holding a zero byte, or one that only looks bracketed once stripped is
+    // given whole, up to any zero byte: that is the text its id was made from,
+    // so every walk visits each section once and ends.
+    if (name.size() >= 2 && name.front() == '[' && name.back() == ']') {
+        std::string inner = name.substr(1, name.size() - 2);
+        if (!inner.empty() && inner.find('\0') == std::string::npos && IdOf(Bracketed(inner.c_str())) == s.id) {
+            CopyName(outName, inner);
+            return 1;
+        }
+    }
+    CopyName(outName, std::string(name.c_str()));
     return 1;
 }
 

@@ -4,25 +4,10 @@
 
 #include "MediaFile.h"
 #include "engine/KCanvas.h"
+#include "engine/KSprFormat.h"
 #include "platform/ByteReader.h"
 
-bool SprValidateFrame(const void* frame, size_t length) {
-    if (!frame || length < sizeof(SPRFRAME)) return false;
-    plat::ByteReader r(frame, length);
-    const int width = r.u16(), height = r.u16();
-    r.skip(4);
-    for (int y = 0; y < height; ++y) {
-        int x = 0;
-        while (x < width) {
-            const int n = r.u8();
-            const uint8_t alpha = r.u8();
-            if (!r.ok() || n == 0 || n > width - x) return false;
-            if (alpha && !r.skip(static_cast<size_t>(n))) return false;
-            x += n;
-        }
-    }
-    return r.ok();
-}
+bool SprValidateFrame(const void* frame, size_t length) { return sprformat::ValidateFrame(frame, length); }
 
 namespace {
 // Appends a frame at the next 8-byte boundary of data.
@@ -35,18 +20,17 @@ void AppendFrame(std::vector<uint64_t>& data, std::vector<size_t>& starts, std::
     lengths.push_back(static_cast<int>(length));
 }
 
-bool ReadHeader(const uint8_t* h, int& width, int& height, int& cx, int& cy, int& frames, int& colors, int& dirs,
-                int& interval) {
-    if (h[0] != 'S' || h[1] != 'P' || h[2] != 'R') return false;
-    width = plat::LoadLE16(h + 4);
-    height = plat::LoadLE16(h + 6);
-    cx = plat::LoadLE16(h + 8);
-    cy = plat::LoadLE16(h + 10);
-    frames = plat::LoadLE16(h + 12);
-    colors = plat::LoadLE16(h + 14);
-    dirs = plat::LoadLE16(h + 16);
-    interval = plat::LoadLE16(h + 18);
-    return colors <= 256;
+// The sprite's own header fields from the file's header.
+template <class SpriteHeader>
+void FromFormat(const sprformat::Header& f, SpriteHeader& h) {
+    h.width = f.width;
+    h.height = f.height;
+    h.centerX = f.centerX;
+    h.centerY = f.centerY;
+    h.frames = f.frames;
+    h.colors = f.colours;
+    h.directions = f.directions;
+    h.interval = f.interval;
 }
 }  // namespace
 
@@ -67,25 +51,23 @@ void KSprite::Adopt(const Header& h, std::vector<KPAL24>&& pal, std::vector<uint
 }
 
 int KSprite::LoadFromMemory(const void* bytes, size_t size) {
-    plat::ByteReader r(bytes, size);
-    const uint8_t* head = r.view(32);
-    if (!head) return 0;
+    sprformat::Header f;
+    if (!sprformat::CheckImage(bytes, size, &f)) return 0;
     Header h{};
-    if (!ReadHeader(head, h.width, h.height, h.centerX, h.centerY, h.frames, h.colors, h.directions, h.interval))
-        return 0;
+    FromFormat(f, h);
     std::vector<KPAL24> pal(static_cast<size_t>(h.colors));
-    if (!r.bytes(pal.data(), pal.size() * 3)) return 0;
-    plat::ByteReader table = r.take(static_cast<size_t>(h.frames) * 8);
-    if (!table.ok()) return 0;
-    const size_t base = r.pos();
+    std::memcpy(pal.data(), static_cast<const uint8_t*>(bytes) + sprformat::PaletteOffset(), pal.size() * 3);
+    const plat::ByteReader r(bytes, size);
+    const size_t base = sprformat::DataOffset(f);
     std::vector<uint64_t> data;
     std::vector<size_t> starts;
     std::vector<int> lengths;
     for (int i = 0; i < h.frames; ++i) {
-        const uint32_t offset = table.u32(), length = table.u32();
-        const plat::ByteReader frame = r.sub(base + offset, length);
-        if (!table.ok() || !frame.ok() || !SprValidateFrame(frame.data(), length)) return 0;
-        AppendFrame(data, starts, lengths, frame.data(), length);
+        sprformat::FrameEntry e;
+        if (!sprformat::ReadFrameEntry(bytes, size, f, i, &e)) return 0;
+        const plat::ByteReader frame = r.sub(base + e.offset, e.length);
+        if (!frame.ok() || !sprformat::ValidateFrame(frame.data(), e.length)) return 0;
+        AppendFrame(data, starts, lengths, frame.data(), e.length);
     }
     Adopt(h, std::move(pal), std::move(data), std::move(starts), std::move(lengths));
     MakePalette();
@@ -97,35 +79,36 @@ int KSprite::LoadNamed(const char* name, bool for3D) {
     SPRHEAD* header = SprGetHeader(name, &offs);
     if (!header) return 0;
     const auto* hb = reinterpret_cast<const uint8_t*>(header);
+    sprformat::Header f;
+    bool ok = sprformat::ReadHeader(hb, sprformat::kHeaderSize, &f);
     Header h{};
-    bool ok = ReadHeader(hb, h.width, h.height, h.centerX, h.centerY, h.frames, h.colors, h.directions, h.interval);
     std::vector<KPAL24> pal;
     std::vector<uint64_t> data;
     std::vector<size_t> starts;
     std::vector<int> lengths;
     if (ok) {
+        FromFormat(f, h);
+        // The header image holds at least the header, palette and table.
+        const size_t tableEnd = sprformat::DataOffset(f);
         pal.resize(static_cast<size_t>(h.colors));
-        std::memcpy(pal.data(), hb + 32, pal.size() * 3);
-        const uint8_t* table = hb + 32 + 3 * h.colors;
-        if (offs) {
-            // Read whole: the frame table (checked against the image) indexes
-            // the frames that follow it.
-            const uint8_t* frames = reinterpret_cast<const uint8_t*>(offs) + 8 * h.frames;
-            for (int i = 0; ok && i < h.frames; ++i) {
-                const uint8_t* f = frames + plat::LoadLE32(table + 8 * i);
-                const uint32_t length = plat::LoadLE32(table + 8 * i + 4);
-                ok = SprValidateFrame(f, length);
-                if (ok) AppendFrame(data, starts, lengths, f, length);
-            }
-        } else {
-            // Stored frame by frame: the table holds each frame's length.
-            for (int i = 0; ok && i < h.frames; ++i) {
-                const int32_t stored = static_cast<int32_t>(plat::LoadLE32(table + 8 * i + 4));
-                const size_t length = stored < 0 ? 0u - static_cast<uint32_t>(stored) : static_cast<uint32_t>(stored);
-                SPRFRAME* f = SprGetFrame(header, i);
-                ok = f && SprValidateFrame(f, length);
-                if (ok) AppendFrame(data, starts, lengths, reinterpret_cast<const uint8_t*>(f), length);
-                SprReleaseFrame(f);
+        std::memcpy(pal.data(), hb + sprformat::PaletteOffset(), pal.size() * 3);
+        for (int i = 0; ok && i < h.frames; ++i) {
+            sprformat::FrameEntry e;
+            ok = sprformat::ReadFrameEntry(hb, tableEnd, f, i, &e);
+            if (!ok) break;
+            if (offs) {
+                // Read whole: the frame table (checked against the image by
+                // SprGetHeader) indexes the frames that follow it.
+                const uint8_t* frame = hb + tableEnd + e.offset;
+                ok = sprformat::ValidateFrame(frame, e.length);
+                if (ok) AppendFrame(data, starts, lengths, frame, e.length);
+            } else {
+                // Stored frame by frame: the table holds each frame's size.
+                const size_t length = sprformat::StoredFrameSize(e.length);
+                SPRFRAME* frame = SprGetFrame(header, i);
+                ok = frame && sprformat::ValidateFrame(frame, length);
+                if (ok) AppendFrame(data, starts, lengths, reinterpret_cast<const uint8_t*>(frame), length);
+                SprReleaseFrame(frame);
             }
         }
     }

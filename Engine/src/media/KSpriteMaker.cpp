@@ -7,6 +7,7 @@
 #include "engine/KBitmap.h"
 #include "engine/KBmpFile.h"
 #include "engine/KCanvas.h"
+#include "engine/KSprFormat.h"
 #include "engine/KSprite.h"
 #include "platform/ByteReader.h"
 
@@ -109,10 +110,16 @@ std::vector<SPROFFS> KSpriteMaker::MakeOffset() const {
 
 std::vector<uint8_t> KSpriteMaker::SaveToMemory() {
     plat::ByteWriter w;
-    w.bytes("SPR", 4);
-    for (int v : {m_nWidth, m_nHeight, m_nCenterX, m_nCenterY, m_nFrames, m_nColors, m_nDirections, m_nInterval})
-        w.u16(static_cast<uint16_t>(v));
-    w.zeros(12);
+    sprformat::Header h;
+    h.width = static_cast<uint16_t>(m_nWidth);
+    h.height = static_cast<uint16_t>(m_nHeight);
+    h.centerX = static_cast<uint16_t>(m_nCenterX);
+    h.centerY = static_cast<uint16_t>(m_nCenterY);
+    h.frames = static_cast<uint16_t>(m_nFrames);
+    h.colours = static_cast<uint16_t>(m_nColors);
+    h.directions = static_cast<uint16_t>(m_nDirections);
+    h.interval = static_cast<uint16_t>(m_nInterval);
+    sprformat::WriteHeader(w, h);
     w.bytes(m_Pal24, static_cast<size_t>(m_nColors) * 3);
     for (const SPROFFS& o : MakeOffset()) w.u32(o.Offset).u32(o.Length);
     for (const KSprNode& node : m_Frames) w.bytes(node.GetBytes(), static_cast<size_t>(node.m_nLength));
@@ -132,23 +139,22 @@ int KSpriteMaker::Load(const char* name) {
 
 int KSpriteMaker::LoadFromMemory(const void* data, size_t size) {
     plat::ByteReader r(data, size);
-    const uint8_t* magic = r.view(4);
-    uint16_t f[8];
-    for (uint16_t& v : f) v = r.u16();
-    r.skip(12);
-    if (!r.ok() || std::memcmp(magic, "SPR", 4) != 0 || f[5] > 256) return 0;
+    sprformat::Header h;
+    if (!sprformat::ReadHeader(r, &h)) return 0;
     KPAL24 pal[256] = {};
-    r.bytes(pal, static_cast<size_t>(f[5]) * 3);
-    std::vector<uint32_t> lengths(f[4]);
-    for (uint32_t& len : lengths) {
-        r.u32();  // the stored offsets are not used: frames lie in table order
-        len = r.u32();
+    r.bytes(pal, static_cast<size_t>(h.colours) * 3);
+    std::vector<uint32_t> lengths(h.frames);
+    for (int i = 0; i < h.frames; ++i) {
+        // The stored offsets are not used: frames lie in table order.
+        sprformat::FrameEntry e;
+        if (!sprformat::ReadFrameEntry(data, size, h, i, &e)) return 0;
+        lengths[static_cast<size_t>(i)] = e.length;
     }
-    if (!r.ok()) return 0;
+    if (!r.ok() || !r.seek(sprformat::DataOffset(h))) return 0;
     std::list<KSprNode> frames;
     for (uint32_t len : lengths) {
         const uint8_t* bytes = r.view(len);
-        if (!bytes || !SprValidateFrame(bytes, len)) return 0;
+        if (!bytes || !sprformat::ValidateFrame(bytes, len)) return 0;
         KSprNode node;
         node.m_nLength = static_cast<int>(len);
         node.m_Frame.assign((static_cast<size_t>(len) + 7) / 8, 0);
@@ -157,14 +163,14 @@ int KSpriteMaker::LoadFromMemory(const void* data, size_t size) {
     }
     Free();
     m_Frames = std::move(frames);
-    m_nWidth = f[0];
-    m_nHeight = f[1];
-    m_nCenterX = f[2];
-    m_nCenterY = f[3];
-    m_nFrames = f[4];
-    m_nColors = f[5];
-    m_nDirections = f[6];
-    m_nInterval = f[7];
+    m_nWidth = h.width;
+    m_nHeight = h.height;
+    m_nCenterX = h.centerX;
+    m_nCenterY = h.centerY;
+    m_nFrames = h.frames;
+    m_nColors = h.colours;
+    m_nDirections = h.directions;
+    m_nInterval = h.interval;
     std::memcpy(m_Pal24, pal, sizeof m_Pal24);
     std::memset(m_Pal16, 0, sizeof m_Pal16);
     g_Pal24ToPal16(m_Pal24, m_Pal16, m_nColors);

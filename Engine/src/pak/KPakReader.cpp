@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/KDebug.h"
+#include "engine/KSprFormat.h"
 #include "platform/ByteReader.h"
 
 namespace kpak {
@@ -198,32 +199,6 @@ void* KPakReader::GetElemBuffer(XPackElemFileRef& ref) {
     return CacheTake(slot);
 }
 
-namespace {
-
-// Checks the header, palette and frame table of a sprite held whole in
-// memory: every frame must lie inside the frame data.
-bool SpriteImageOk(const unsigned char* data, size_t size) {
-    plat::ByteReader r(data, size);
-    char magic[4];
-    r.bytes(magic, 4);
-    r.skip(8);
-    const uint16_t frames = r.u16();
-    const uint16_t colours = r.u16();
-    if (!r.ok() || std::memcmp(magic, "SPR", 4) != 0 || colours > 256) return false;
-    if (!r.seek(kHeaderSize) || !r.skip(static_cast<size_t>(colours) * 3)) return false;
-    plat::ByteReader table = r.take(static_cast<size_t>(frames) * 8);
-    if (!r.ok()) return false;
-    const size_t dataSize = r.remaining();
-    for (uint16_t i = 0; i < frames; ++i) {
-        const uint64_t off = table.u32();
-        const uint64_t len = table.u32();
-        if (off + len > dataSize) return false;
-    }
-    return table.ok();
-}
-
-}  // namespace
-
 SPRHEAD* KPakReader::GetSprHeader(XPackElemFileRef& ref, SPROFFS*& offsets) {
     offsets = nullptr;
     const int i = ref.nElemIndex;
@@ -231,72 +206,71 @@ SPRHEAD* KPakReader::GetSprHeader(XPackElemFileRef& ref, SPROFFS*& offsets) {
         m_Entries[i].id != static_cast<uint32_t>(ref.nElemId))
         return nullptr;
     const Entry& e = m_Entries[i];
+    sprformat::Header h;
     if (!e.ByFrame()) {
         unsigned char* buf = DecodeElem(i);
         if (!buf) return nullptr;
-        if (!SpriteImageOk(buf, e.size)) {
+        if (!sprformat::CheckImage(buf, e.size, &h)) {
             g_DebugLog("package %d: element %d is not a sound sprite", m_nPakIndex, i);
             std::free(buf);
             return nullptr;
         }
-        const uint16_t colours = plat::LoadLE16(buf + 14);
-        offsets = reinterpret_cast<SPROFFS*>(buf + kHeaderSize + colours * 3u);
-        plat::StoreLE32(buf + 24, static_cast<uint32_t>(i));
+        offsets = reinterpret_cast<SPROFFS*>(buf + sprformat::TableOffset(h));
+        sprformat::SetElemIndex(buf, static_cast<uint32_t>(i));
         return reinterpret_cast<SPRHEAD*>(buf);
     }
-    uint8_t head[kHeaderSize];
-    if (!ReadRaw(head, e.offset, kHeaderSize) || std::memcmp(head, "SPR", 4) != 0) return nullptr;
-    const uint16_t frames = plat::LoadLE16(head + 12);
-    const uint16_t colours = plat::LoadLE16(head + 14);
-    if (colours > 256) return nullptr;
-    const uint32_t rest = colours * 3u + frames * 8u;
-    auto* buf = static_cast<unsigned char*>(std::malloc(kHeaderSize + rest));
+    uint8_t head[sprformat::kHeaderSize];
+    if (!ReadRaw(head, e.offset, sizeof head) || !sprformat::ReadHeader(head, sizeof head, &h)) return nullptr;
+    const size_t tableEnd = sprformat::DataOffset(h);
+    auto* buf = static_cast<unsigned char*>(std::malloc(tableEnd));
     if (!buf) return nullptr;
-    std::memcpy(buf, head, kHeaderSize);
-    if (!ReadRaw(buf + kHeaderSize, uint64_t{e.offset} + kHeaderSize, rest)) {
+    std::memcpy(buf, head, sizeof head);
+    if (!ReadRaw(buf + sizeof head, uint64_t{e.offset} + sizeof head, static_cast<uint32_t>(tableEnd - sizeof head))) {
         std::free(buf);
         return nullptr;
     }
     // The stored frames must fit in the package.
-    plat::ByteReader table(buf + kHeaderSize + colours * 3u, frames * 8u);
-    uint64_t total = uint64_t{e.offset} + kHeaderSize + rest;
-    for (uint16_t f = 0; f < frames; ++f) {
-        total += table.u32();
-        table.skip(4);
+    uint64_t total = uint64_t{e.offset} + tableEnd;
+    for (int f = 0; f < h.frames; ++f) {
+        sprformat::FrameEntry fe;
+        sprformat::ReadFrameEntry(buf, tableEnd, h, f, &fe);
+        total += fe.offset;
     }
     if (total > m_uFileSize) {
         g_DebugLog("package %d: element %d has a bad frame table", m_nPakIndex, i);
         std::free(buf);
         return nullptr;
     }
-    plat::StoreLE32(buf + 24, static_cast<uint32_t>(i));
+    sprformat::SetElemIndex(buf, static_cast<uint32_t>(i));
     return reinterpret_cast<SPRHEAD*>(buf);
 }
 
 SPRFRAME* KPakReader::GetSprFrame(SPRHEAD* header, int frame) {
-    if (!header) return nullptr;
-    const auto* h = reinterpret_cast<const unsigned char*>(header);
-    const uint16_t frames = plat::LoadLE16(h + 12);
-    const uint16_t colours = plat::LoadLE16(h + 14);
-    const uint32_t elem = plat::LoadLE32(h + 24);
-    if (frame < 0 || frame >= frames || colours > 256 || elem >= m_Entries.size()) return nullptr;
-    const Entry& e = m_Entries[elem];
+    sprformat::Header h;
+    if (!header || !sprformat::ReadHeader(header, sprformat::kHeaderSize, &h)) return nullptr;
+    // The header image holds the header, the palette and the frame table.
+    const size_t tableEnd = sprformat::DataOffset(h);
+    if (frame < 0 || frame >= h.frames || h.elemIndex >= m_Entries.size()) return nullptr;
+    const Entry& e = m_Entries[h.elemIndex];
     if (!e.ByFrame()) return nullptr;
     const uint32_t method = e.Method() & 0x0F;
     if (method > 1) return nullptr;
-    const unsigned char* table = h + kHeaderSize + colours * 3u;
-    uint64_t pos = uint64_t{e.offset} + kHeaderSize + colours * 3u + frames * 8u;
-    for (int k = 0; k < frame; ++k) pos += plat::LoadLE32(table + k * 8);
-    const uint32_t stored = plat::LoadLE32(table + frame * 8);
-    const int64_t decoded = static_cast<int32_t>(plat::LoadLE32(table + frame * 8 + 4));
-    const int64_t length = decoded < 0 ? -decoded : decoded;
+    uint64_t pos = uint64_t{e.offset} + tableEnd;
+    sprformat::FrameEntry fe;
+    for (int k = 0; k < frame; ++k) {
+        if (!sprformat::ReadFrameEntry(header, tableEnd, h, k, &fe)) return nullptr;
+        pos += fe.offset;
+    }
+    if (!sprformat::ReadFrameEntry(header, tableEnd, h, frame, &fe)) return nullptr;
+    const uint32_t stored = fe.offset;
+    const int64_t length = sprformat::StoredFrameSize(fe.length);
     if (length < static_cast<int64_t>(sizeof(SPRFRAME)) || length > KPakList::kMaxElemSize) return nullptr;
     auto* buf = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(length)));
     if (!buf) return nullptr;
-    const bool ok = decoded < 0 ? ReadRaw(buf, pos, static_cast<uint32_t>(length))
-                                : ReadBlock(buf, static_cast<uint32_t>(length), method, pos, stored);
+    const bool ok = sprformat::StoredRaw(fe.length) ? ReadRaw(buf, pos, static_cast<uint32_t>(length))
+                                                    : ReadBlock(buf, static_cast<uint32_t>(length), method, pos, stored);
     if (!ok) {
-        g_DebugLog("package %d: element %u frame %d unreadable", m_nPakIndex, elem, frame);
+        g_DebugLog("package %d: element %u frame %d unreadable", m_nPakIndex, h.elemIndex, frame);
         std::free(buf);
         return nullptr;
     }

@@ -5,6 +5,7 @@
 #include "engine/KFile.h"
 #include "engine/KPakFile.h"
 #include "engine/KPakList.h"
+#include "engine/KSprFormat.h"
 #include "engine/KSprHead.h"
 #include "platform/ByteReader.h"
 
@@ -15,32 +16,20 @@ constexpr uint32_t kMaxLooseSprite = 256u << 20;
 // A loose sprite file read whole: header, palette and frame table checked
 // against the file.
 SPRHEAD* LooseHeader(IFile* f, SPROFFS** offsets) {
-    unsigned char head[32];
-    if (f->Read(head, 32) != 32 || std::memcmp(head, "SPR", 4) != 0) return nullptr;
-    const uint16_t frames = plat::LoadLE16(head + 12);
-    const uint16_t colours = plat::LoadLE16(head + 14);
+    unsigned char head[sprformat::kHeaderSize];
+    sprformat::Header h;
+    if (f->Read(head, sizeof head) != sizeof head || !sprformat::ReadHeader(head, sizeof head, &h)) return nullptr;
     const uint32_t size = f->Size();
-    const uint64_t tableEnd = 32 + colours * 3ull + frames * 8ull;
-    if (colours > 256 || size > kMaxLooseSprite || tableEnd > size) return nullptr;
+    if (size > kMaxLooseSprite || sprformat::DataOffset(h) > size) return nullptr;
     auto* buf = static_cast<unsigned char*>(std::malloc(size));
     if (!buf) return nullptr;
-    std::memcpy(buf, head, 32);
-    if (f->Read(buf + 32, size - 32) != size - 32) {
+    std::memcpy(buf, head, sizeof head);
+    if (f->Read(buf + sizeof head, size - sizeof head) != size - sizeof head || !sprformat::CheckImage(buf, size)) {
         std::free(buf);
         return nullptr;
     }
-    plat::ByteReader table(buf + 32 + colours * 3u, frames * 8u);
-    const uint64_t dataSize = size - tableEnd;
-    for (uint16_t i = 0; i < frames; ++i) {
-        const uint64_t off = table.u32();
-        const uint64_t len = table.u32();
-        if (off + len > dataSize) {
-            std::free(buf);
-            return nullptr;
-        }
-    }
-    plat::StoreLE16(buf + 20, 0xFFFF);
-    *offsets = reinterpret_cast<SPROFFS*>(buf + 32 + colours * 3u);
+    sprformat::SetPakIndex(buf, 0xFFFF);
+    *offsets = reinterpret_cast<SPROFFS*>(buf + sprformat::TableOffset(h));
     return reinterpret_cast<SPRHEAD*>(buf);
 }
 
@@ -80,11 +69,13 @@ void SprReleaseHeader(SPRHEAD* header) { std::free(header); }
 void SprReleaseFrame(SPRFRAME* frame) { std::free(frame); }
 
 int SprHeaderPakIndex(const SPRHEAD* header) {
-    if (!header) return -1;
-    return static_cast<int16_t>(plat::LoadLE16(reinterpret_cast<const unsigned char*>(header) + 20));
+    sprformat::Header h;
+    if (!header || !sprformat::ReadHeader(header, sprformat::kHeaderSize, &h)) return -1;
+    return static_cast<int16_t>(h.pakIndex);
 }
 
 int SprHeaderElemIndex(const SPRHEAD* header) {
-    if (!header) return -1;
-    return static_cast<int>(plat::LoadLE32(reinterpret_cast<const unsigned char*>(header) + 24));
+    sprformat::Header h;
+    if (!header || !sprformat::ReadHeader(header, sprformat::kHeaderSize, &h)) return -1;
+    return static_cast<int>(h.elemIndex);
 }

@@ -141,7 +141,10 @@ struct GranuleInfo {
     bool valid = true;
 };
 
-struct State {
+}  // namespace
+
+// Everything one decoding carries from frame to frame.
+struct KMp3Decoder::State {
     bool ready = false;
     int id = 1;
     bool lowFreqSync = false;  // 0xFFE
@@ -168,6 +171,10 @@ struct State {
     int scfS[2][13][3] = {};
     int isMax[2][22] = {};  // for MPEG-2 intensity: the illegal position of each band
 };
+
+namespace {
+
+using State = KMp3Decoder::State;
 
 struct Tables {
     HuffTree huff[17];
@@ -241,7 +248,6 @@ const Tables& Tab() {
     return t;
 }
 
-State g_state;
 
 // ---------------------------------------------------------- the header ----
 
@@ -316,8 +322,7 @@ void ReadGranule(BitReader& br, GranuleInfo& g, bool mpeg1) {
 
 // ------------------------------------------------------- scale factors ----
 
-void ReadScalefactorsMpeg1(BitReader& br, const GranuleInfo& g, int ch, int gr, const SideInfo& si) {
-    State& s = g_state;
+void ReadScalefactorsMpeg1(State& s, BitReader& br, const GranuleInfo& g, int ch, int gr, const SideInfo& si) {
     const int slen1 = kSlen[0][g.scalefacCompress & 15];
     const int slen2 = kSlen[1][g.scalefacCompress & 15];
     if (g.blockType == 2) {
@@ -340,8 +345,7 @@ void ReadScalefactorsMpeg1(BitReader& br, const GranuleInfo& g, int ch, int gr, 
     s.scfL[ch][21] = 0;
 }
 
-void ReadScalefactorsMpeg2(BitReader& br, GranuleInfo& g, int ch, bool intensityRight) {
-    State& s = g_state;
+void ReadScalefactorsMpeg2(State& s, BitReader& br, GranuleInfo& g, int ch, bool intensityRight) {
     int sfc = g.scalefacCompress;
     int slen[4] = {0, 0, 0, 0};
     int table;
@@ -437,9 +441,8 @@ int BigTable(int select, int& linbits) {
 
 // Decodes the spectral values of one granule and channel; answers the count
 // of lines that may be non-zero.
-int ReadSpectrum(BitReader& br, const GranuleInfo& g, size_t endBit, int* is) {
+int ReadSpectrum(const State& s, BitReader& br, const GranuleInfo& g, size_t endBit, int* is) {
     const Tables& t = Tab();
-    const State& s = g_state;
     std::fill(is, is + 576, 0);
     const int bigEnd = std::min(g.bigValues * 2, 576);
     int region1, region2;
@@ -486,9 +489,8 @@ int ReadSpectrum(BitReader& br, const GranuleInfo& g, size_t endBit, int* is) {
 
 // ----------------------------------------------------- requantisation ----
 
-void Requantise(const GranuleInfo& g, int ch, const int* is, float* xr) {
+void Requantise(const State& s, const GranuleInfo& g, int ch, const int* is, float* xr) {
     const Tables& t = Tab();
-    const State& s = g_state;
     const int* ls = t.longStart[s.rateIndex];
     const int* ss = t.shortStart[s.rateIndex];
     const double sfMult = g.scalefacScale ? 1.0 : 0.5;
@@ -518,7 +520,7 @@ void Requantise(const GranuleInfo& g, int ch, const int* is, float* xr) {
 
 // ------------------------------------------------------------- stereo ----
 
-void IntensityLine(float* l, float* r, int pos, int sfb, bool mpeg1, int scale) {
+void IntensityLine(const State& s, float* l, float* r, int pos, int sfb, bool mpeg1, int scale) {
     float kl, kr;
     if (mpeg1) {
         if (pos >= 7) return;
@@ -526,7 +528,7 @@ void IntensityLine(float* l, float* r, int pos, int sfb, bool mpeg1, int scale) 
         kl = static_cast<float>(ratio / (1 + ratio));
         kr = static_cast<float>(1 / (1 + ratio));
     } else {
-        if (pos == g_state.isMax[1][sfb]) return;
+        if (pos == s.isMax[1][sfb]) return;
         const double io = scale ? 0.70710678118654752 : 0.84089641525371454;
         if (pos == 0) {
             kl = kr = 1.0f;
@@ -543,7 +545,7 @@ void IntensityLine(float* l, float* r, int pos, int sfb, bool mpeg1, int scale) 
     *r = v * kr;
 }
 
-void Stereo(const MPEG_AUDIO_HEADER& h, const GranuleInfo& gr, float xr[2][576]) {
+void Stereo(const State& s, const MPEG_AUDIO_HEADER& h, const GranuleInfo& gr, float xr[2][576]) {
     int nonzero1 = 0;  // lines up to the right channel's last non-zero one
     for (int i = 575; i >= 0; --i)
         if (xr[1][i] != 0.0f) {
@@ -553,7 +555,6 @@ void Stereo(const MPEG_AUDIO_HEADER& h, const GranuleInfo& gr, float xr[2][576])
     const bool ms = h.mode == 1 && (h.mode_extension & 2);
     const bool intensity = h.mode == 1 && (h.mode_extension & 1);
     const Tables& t = Tab();
-    const State& s = g_state;
     const bool mpeg1 = s.id == 1;
     const int scale = gr.scalefacCompress & 1;
     int isStart = 576;  // first line coded as intensity
@@ -577,7 +578,7 @@ void Stereo(const MPEG_AUDIO_HEADER& h, const GranuleInfo& gr, float xr[2][576])
                     const int band = sfb < 12 ? sfb : 11;
                     const int pos = s.scfS[1][band][w];
                     for (int i = start; i < start + width; ++i)
-                        IntensityLine(&xr[0][i], &xr[1][i], pos, band, mpeg1, scale);
+                        IntensityLine(s, &xr[0][i], &xr[1][i], pos, band, mpeg1, scale);
                 }
                 if (first < 13) isStart = std::min(isStart, ss[first] * 3);
             }
@@ -589,7 +590,7 @@ void Stereo(const MPEG_AUDIO_HEADER& h, const GranuleInfo& gr, float xr[2][576])
                 const int band = sfb < 21 ? sfb : 20;
                 const int pos = s.scfL[1][band];
                 for (int i = ls[sfb]; i < ls[sfb + 1]; ++i)
-                    IntensityLine(&xr[0][i], &xr[1][i], pos, band, mpeg1, scale);
+                    IntensityLine(s, &xr[0][i], &xr[1][i], pos, band, mpeg1, scale);
             }
         }
     }
@@ -606,9 +607,9 @@ void Stereo(const MPEG_AUDIO_HEADER& h, const GranuleInfo& gr, float xr[2][576])
 
 // ------------------------------------------------ reorder, alias, IMDCT ----
 
-void Reorder(const GranuleInfo& g, float* xr) {
+void Reorder(const State& s, const GranuleInfo& g, float* xr) {
     if (g.blockType != 2) return;
-    const int* ss = Tab().shortStart[g_state.rateIndex];
+    const int* ss = Tab().shortStart[s.rateIndex];
     float tmp[576];
     std::memcpy(tmp, xr, sizeof tmp);
     for (int sfb = g.mixed ? 3 : 0; sfb < 13; ++sfb) {
@@ -674,9 +675,8 @@ void Imdct(const GranuleInfo& g, const float* xr, float* overlap, float* out) {
 }
 
 // Polyphase synthesis of one slot of 32 subband samples into 32 PCM values.
-void Synthesis(int ch, const float* s, float* pcm) {
+void Synthesis(State& st, int ch, const float* s, float* pcm) {
     const Tables& t = Tab();
-    State& st = g_state;
     float* v = st.synthV[ch];
     st.synthOffset[ch] = (st.synthOffset[ch] - 64) & 1023;
     const int off = st.synthOffset[ch];
@@ -710,8 +710,7 @@ int16_t Clip(float v) {
 
 // Writes one granule's samples (per channel, 576 each) in the output format;
 // answers the bytes written.
-int WriteOutput(float pcm[2][576], uint8_t* out) {
-    const State& s = g_state;
+int WriteOutput(const State& s, float pcm[2][576], uint8_t* out) {
     const int step = 1 << s.reduction;
     int n = 0;
     for (int i = 0; i < 576; i += step) {
@@ -751,9 +750,13 @@ int mpeg_audio_parse_header(const uint8_t* frame, MPEG_AUDIO_HEADER* h) {
     return FrameSize(*h);
 }
 
-int mpeg_audio_decode_init(const MPEG_AUDIO_HEADER* h, int framebytes, int reduction, int /*transform*/,
-                           int convert, int freq_limit) {
-    State& s = g_state;
+KMp3Decoder::KMp3Decoder() : m_state(std::make_unique<State>()) {}
+
+KMp3Decoder::~KMp3Decoder() = default;
+
+int KMp3Decoder::Init(const MPEG_AUDIO_HEADER* h, int framebytes, int reduction, int /*transform*/, int convert,
+                      int freq_limit) {
+    State& s = *m_state;
     s.resLen = 0;
     s.ready = false;
     if (!h || h->layer != 1 || h->sampling_frequency < 0 || h->sampling_frequency > 2 || h->id < 0 || h->id > 1)
@@ -790,12 +793,12 @@ int mpeg_audio_decode_init(const MPEG_AUDIO_HEADER* h, int framebytes, int reduc
     return 1;
 }
 
-void mpeg_audio_decode_info(MPEG_AUDIO_INFO* info) {
-    if (info) *info = g_state.info;
+void KMp3Decoder::GetInfo(MPEG_AUDIO_INFO* info) const {
+    if (info) *info = m_state->info;
 }
 
-MPEG_AUDIO_IN_OUT mpeg_audio_decode_frame(const uint8_t* frame, size_t available, uint8_t* pcm) {
-    State& s = g_state;
+MPEG_AUDIO_IN_OUT KMp3Decoder::DecodeFrame(const uint8_t* frame, size_t available, uint8_t* pcm) {
+    State& s = *m_state;
     if (!s.ready || !frame || !pcm || available < 4) return {0, 0};
     MPEG_AUDIO_HEADER h;
     ParseHeaderBits(frame, &h);
@@ -855,32 +858,52 @@ MPEG_AUDIO_IN_OUT mpeg_audio_decode_frame(const uint8_t* frame, size_t available
             const size_t begin = br.Pos();
             const size_t end = begin + static_cast<size_t>(g.part23Length);
             if (mpeg1)
-                ReadScalefactorsMpeg1(br, g, ch, gr, si);
+                ReadScalefactorsMpeg1(s, br, g, ch, gr, si);
             else
-                ReadScalefactorsMpeg2(br, g, ch, ch == 1 && h.mode == 1 && (h.mode_extension & 1));
+                ReadScalefactorsMpeg2(s, br, g, ch, ch == 1 && h.mode == 1 && (h.mode_extension & 1));
             int is[576];
             if (g.valid) {
-                ReadSpectrum(br, g, end, is);
+                ReadSpectrum(s, br, g, end, is);
                 for (int i = s.maxLine; i < 576; ++i) is[i] = 0;
             } else {
                 std::fill(is, is + 576, 0);
             }
             br.SetPos(end);
-            Requantise(g, ch, is, xr[ch]);
+            Requantise(s, g, ch, is, xr[ch]);
             if (!g.valid) std::fill(xr[ch], xr[ch] + 576, 0.0f);
         }
-        if (nch == 2) Stereo(h, si.gr[gr][0], xr);
+        if (nch == 2) Stereo(s, h, si.gr[gr][0], xr);
         float out[2][576];
         for (int ch = 0; ch < nch; ++ch) {
             const GranuleInfo& g = si.gr[gr][ch];
-            Reorder(g, xr[ch]);
+            Reorder(s, g, xr[ch]);
             Antialias(g, xr[ch]);
             float sub[576];
             Imdct(g, xr[ch], s.overlap[ch], sub);
-            for (int slot = 0; slot < 18; ++slot) Synthesis(ch, sub + slot * 32, out[ch] + slot * 32);
+            for (int slot = 0; slot < 18; ++slot) Synthesis(s, ch, sub + slot * 32, out[ch] + slot * 32);
         }
         if (nch == 1) std::memcpy(out[1], out[0], sizeof out[0]);
-        written += WriteOutput(out, pcm + written);
+        written += WriteOutput(s, out, pcm + written);
     }
     return {consumed, written};
+}
+
+// ------------------------------------------------- the shared decoder ----
+
+namespace {
+KMp3Decoder& SharedDecoder() {
+    static KMp3Decoder decoder;
+    return decoder;
+}
+}  // namespace
+
+int mpeg_audio_decode_init(const MPEG_AUDIO_HEADER* h, int framebytes, int reduction, int transform, int convert,
+                           int freq_limit) {
+    return SharedDecoder().Init(h, framebytes, reduction, transform, convert, freq_limit);
+}
+
+void mpeg_audio_decode_info(MPEG_AUDIO_INFO* info) { SharedDecoder().GetInfo(info); }
+
+MPEG_AUDIO_IN_OUT mpeg_audio_decode_frame(const uint8_t* frame, size_t available, uint8_t* pcm) {
+    return SharedDecoder().DecodeFrame(frame, available, pcm);
 }

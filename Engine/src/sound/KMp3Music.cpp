@@ -50,12 +50,12 @@ int KMp3Music::Mp3Init() {
         g_MessageBox("KMp3Music: mp3 decode head fail");
         return 0;
     }
-    if (!mpeg_audio_decode_init(&h, m_nFrameSize, 0, 0, 0, 24000)) {
+    if (!m_Decoder.Init(&h, m_nFrameSize, 0, 0, 0, 24000)) {
         g_MessageBox("KMp3Music: mp3 decode init fail");
         return 0;
     }
     MPEG_AUDIO_INFO info;
-    mpeg_audio_decode_info(&info);
+    m_Decoder.GetInfo(&info);
     m_nOutBytes = static_cast<uint32_t>(info.outvalues * (info.bits / 8));
     m_WaveFormat.wFormatTag = WAVE_FORMAT_PCM;
     m_WaveFormat.nChannels = static_cast<uint16_t>(info.channels);
@@ -95,7 +95,7 @@ uint32_t KMp3Music::Mp3Decode(uint8_t* buffer, uint32_t length) {
         if (size > 0 && size + h.padding > m_nMp3Avail) break;  // a cut-off last frame
         if (length - total < m_nOutBytes) break;
         const MPEG_AUDIO_IN_OUT r =
-            size > 0 ? mpeg_audio_decode_frame(m_pMp3Read, static_cast<size_t>(m_nMp3Avail), buffer)
+            size > 0 ? m_Decoder.DecodeFrame(m_pMp3Read, static_cast<size_t>(m_nMp3Avail), buffer)
                      : MPEG_AUDIO_IN_OUT{0, 0};
         if (r.in_bytes <= 0) {
             g_DebugLog("KMp3Music: bad sync in mp3 file");

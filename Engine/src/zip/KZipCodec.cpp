@@ -39,6 +39,18 @@ bool Inflate(const uint8_t* in, uint32_t inSize, uint8_t* out, uint32_t outSize)
     return ok;
 }
 
+// CRC-32 of a buffer, fed to zlib in pieces its uInt counts can hold.
+uint32_t Crc32(const uint8_t* data, uint32_t size) {
+    uLong crc = crc32(0L, Z_NULL, 0);
+    while (size > 0 && data) {
+        const uInt n = size > 0x40000000u ? 0x40000000u : static_cast<uInt>(size);
+        crc = crc32(crc, data, n);
+        data += n;
+        size -= n;
+    }
+    return static_cast<uint32_t>(crc);
+}
+
 }  // namespace
 
 int KZipCodec::Decode(const uint8_t* in, uint32_t inSize, uint8_t* out, uint32_t outSize,
@@ -59,15 +71,23 @@ int KZipCodec::Decode(const uint8_t* in, uint32_t inSize, uint8_t* out, uint32_t
             return 0;
         }
         if (outSize) std::memcpy(out, in, outSize);
-        return 1;
+        break;
     case METHOD_DEFLATED:
         if (!Inflate(in, inSize, out, outSize)) {
             g_DebugLog("KZipCodec::extract_inflate() error");
             return 0;
         }
-        return 1;
+        break;
     default:
         g_DebugLog("KZipCodec: Unsuport compress method");
         return 0;
     }
+    // Damaged bytes can still decode to the right size: only the checksum
+    // tells.
+    const uint32_t crc = Crc32(out, outSize);
+    if (crc != m_Header.crc) {
+        g_DebugLog("KZipCodec: member fails its CRC check (%08X where %08X was expected)", crc, m_Header.crc);
+        return 0;
+    }
+    return 1;
 }

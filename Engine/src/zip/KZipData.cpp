@@ -90,7 +90,9 @@ int KZipData::Open(const char* name) {
             Close();
             return 0;
         }
-        h.skip(20);
+        h.skip(12);  // versions, flags, method, time and date
+        const uint32_t crc = h.u32();
+        h.skip(4);  // compressed size: the local header's counts
         const uint32_t uncompressed = h.u32();
         const uint16_t nameLen = h.u16();
         const uint16_t extraLen = h.u16();
@@ -106,25 +108,26 @@ int KZipData::Open(const char* name) {
             g_DebugLog("KZipData: member name of %u bytes left out", static_cast<unsigned>(nameLen));
             continue;
         }
-        Record rec{uncompressed, localOffset};
+        Record rec{uncompressed, localOffset, crc};
         m_Index.Insert(MemberId(reinterpret_cast<const char*>(memberName), nameLen), &rec);
     }
     return 1;
 }
 
-int KZipData::SearchId(uint32_t id, uint32_t* offset, uint32_t* size) {
+int KZipData::SearchId(uint32_t id, uint32_t* offset, uint32_t* size, uint32_t* crc) {
     Record rec{};
     if (!m_pFile || !m_Index.Search(id, &rec)) return 0;
     if (offset) *offset = rec.localHeaderOffset;
     if (size) *size = rec.uncompressedSize;
+    if (crc) *crc = rec.crc;
     return 1;
 }
 
-int KZipData::Search(const char* name, uint32_t* offset, uint32_t* size) {
+int KZipData::Search(const char* name, uint32_t* offset, uint32_t* size, uint32_t* crc) {
     if (!name || !m_pFile) return 0;
     char path[KFILE_PATH_MAX];
     if (!g_GetPackPath(path, sizeof(path), name)) return 0;
-    return SearchId(g_FileName2Id(path), offset, size);
+    return SearchId(g_FileName2Id(path), offset, size, crc);
 }
 
 unsigned int KZipData::Read(void* buffer, unsigned int count) { return m_pFile ? m_pFile->Read(buffer, count) : 0; }

@@ -46,8 +46,8 @@ int KZipFile::Open(const char* name) {
         explicit Guard(KZipList& list) : l(list) { l.Lock(); }
         ~Guard() { l.Unlock(); }
     } guard(*list);
-    uint32_t offset = 0, size = 0;
-    int index = list->Search(name, &offset, &size);
+    uint32_t offset = 0, size = 0, crc = 0;
+    int index = list->Search(name, &offset, &size, &crc);
     if (index < 0) return 0;
 
     uint8_t headBytes[KZipLocalHeader::kSize];
@@ -72,6 +72,9 @@ int KZipFile::Open(const char* name) {
         g_DebugLog("KZipFile: member %s does not fit its archive", name);
         return 0;
     }
+    // The decoded bytes are checked against the directory's CRC-32, like
+    // their size.
+    head.crc = crc;
     KMemClass packed;
     auto* in = static_cast<uint8_t*>(packed.Alloc(head.compressedSize));
     auto* out = static_cast<uint8_t*>(m_Mem.Alloc(size));

@@ -55,10 +55,10 @@ void KZipList::Close() {
     m_nActive = 0;
 }
 
-int KZipList::Search(const char* name, uint32_t* offset, uint32_t* size) {
+int KZipList::Search(const char* name, uint32_t* offset, uint32_t* size, uint32_t* crc) {
     std::lock_guard<std::recursive_mutex> guard(m_Lock);
     for (int i = 0; i < m_nCount; ++i) {
-        if (m_ZipFile[i].Search(name, offset, size)) {
+        if (m_ZipFile[i].Search(name, offset, size, crc)) {
             m_nActive = i;
             return i;
         }

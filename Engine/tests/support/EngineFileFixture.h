@@ -4,35 +4,38 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/KFilePath.h"
+#include "platform/ScratchFolder.h"
 
 class EngineFileFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         g_GetRootPath(savedRoot_);
         g_GetFilePath(savedFile_);
-        const char* work = std::getenv("VY_TEST_WORK");
-        namespace fs = std::filesystem;
+        // A folder of its own with a unique name (under VY_TEST_WORK or
+        // TMPDIR), removed after the test.
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root = fs::absolute(work ? fs::path(work) : fs::current_path()) /
-               (std::string(info->test_suite_name()) + "." + info->name());
-        fs::remove_all(root);
-        fs::create_directories(root);
+        std::string prefix = std::string(info->test_suite_name()) + "." + info->name();
+        for (char& c : prefix)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-') c = '_';
+        scratch_ = std::make_unique<plat::ScratchFolder>(prefix.c_str());
+        ASSERT_TRUE(scratch_->IsValid()) << "no scratch folder";
+        root = scratch_->Path();
         g_SetRootPath(root.string().c_str());
         g_SetFilePath("\\");
     }
     void TearDown() override {
         g_SetRootPath(savedRoot_);
         g_SetFilePath(savedFile_);
-        std::error_code ec;
-        std::filesystem::permissions(root, std::filesystem::perms::owner_all, ec);
-        std::filesystem::remove_all(root, ec);
+        scratch_.reset();
     }
 
     // Writes a file below the root (native relative path with '/').
@@ -53,6 +56,7 @@ protected:
     std::filesystem::path root;
 
 private:
+    std::unique_ptr<plat::ScratchFolder> scratch_;
     char savedRoot_[KFILE_PATH_MAX];
     char savedFile_[KFILE_PATH_MAX];
 };

@@ -42,6 +42,8 @@ struct Member {
     bool useRaw = false;
     // Central directory's uncompressed size, when it should lie.
     int64_t claimedSize = -1;
+    // Central directory's CRC-32, when it should lie.
+    int64_t claimedCrc = -1;
 };
 
 struct Built {
@@ -67,7 +69,8 @@ inline Built Build(const std::vector<Member>& members) {
         w.u32(crc).u32(static_cast<uint32_t>(packed.size())).u32(usize);
         w.u16(static_cast<uint16_t>(m.name.size())).u16(0).str(m.name);
         w.bytes(packed.data(), packed.size());
-        central.push_back({crc, static_cast<uint32_t>(packed.size()), usize, offset});
+        uint32_t dirCrc = m.claimedCrc >= 0 ? static_cast<uint32_t>(m.claimedCrc) : crc;
+        central.push_back({dirCrc, static_cast<uint32_t>(packed.size()), usize, offset});
     }
     b.dirOffset = static_cast<uint32_t>(w.size());
     for (size_t i = 0; i < members.size(); ++i) {

@@ -7,6 +7,7 @@
 #include "PaletteMath.h"
 #include "engine/KDirectDraw.h"
 #include "engine/KJpgImage.h"
+#include "engine/KSprFormat.h"
 #include "platform/ByteReader.h"
 #include "platform/Memory.h"
 #include "represent/iRepresentShell.h"
@@ -23,33 +24,23 @@ uint32_t ImageNameId(const char* name, size_t maxLen) {
     return h ? (h ^ 0x12345678u) : 0;
 }
 
-bool CheckFrameRuns(const uint8_t* frame, size_t length) {
-    if (!frame || length < sizeof(SPRFRAME)) return false;
-    const int width = plat::LoadLE16(frame);
-    const int height = plat::LoadLE16(frame + 2);
-    size_t p = sizeof(SPRFRAME);
-    for (int row = 0; row < height; ++row) {
-        int n = 0;
-        while (n < width) {
-            if (p + 2 > length) return false;
-            const int len = frame[p];
-            const int alpha = frame[p + 1];
-            p += 2;
-            if (len == 0 || n + len > width) return false;
-            if (alpha) {
-                if (p + static_cast<size_t>(len) > length) return false;
-                p += static_cast<size_t>(len);
-            }
-            n += len;
-        }
-    }
-    return true;
-}
+bool CheckFrameRuns(const uint8_t* frame, size_t length) { return sprformat::ValidateFrame(frame, length); }
 
 namespace {
+// The header of a sprite image that SprGetHeader handed out (checked then).
+sprformat::Header HeaderOf(const void* image) {
+    sprformat::Header h;
+    if (!image || !sprformat::ReadHeader(image, sprformat::kHeaderSize, &h)) return sprformat::Header{};
+    return h;
+}
 const uint8_t* HeaderBytes(const void* h) { return static_cast<const uint8_t*>(h); }
-int HeaderFrames(const void* h) { return plat::LoadLE16(HeaderBytes(h) + 12); }
-int HeaderColours(const void* h) { return plat::LoadLE16(HeaderBytes(h) + 14); }
+int HeaderColours(const void* h) { return HeaderOf(h).colours; }
+// Entry i of the frame table of a sprite image from SprGetHeader, which holds
+// at least its header, palette and table.
+bool FrameEntryOf(const void* image, int i, sprformat::FrameEntry* out) {
+    const sprformat::Header h = HeaderOf(image);
+    return sprformat::ReadFrameEntry(image, sprformat::DataOffset(h), h, i, out);
+}
 }  // namespace
 
 KImageStore::Entry::Entry() = default;
@@ -105,12 +96,9 @@ void KImageStore::Load(Entry& e, const char* name) {
     SPROFFS* offsets = nullptr;
     SPRHEAD* header = SprGetHeader(name, &offsets);
     if (!header) return;
-    const int frames = HeaderFrames(header);
-    const int colours = HeaderColours(header);
-    if (colours > 256) {
-        SprReleaseHeader(header);
-        return;
-    }
+    const sprformat::Header h = HeaderOf(header);
+    const int frames = h.frames;
+    const int colours = h.colours;
     try {
         e.palette.assign(256, 0);
         if (offsets) {
@@ -118,9 +106,10 @@ void KImageStore::Load(Entry& e, const char* name) {
             e.offsets = reinterpret_cast<const uint8_t*>(offsets);
             // The frame data follows the table; its extent is the furthest frame end.
             size_t end = 0;
-            for (int i = 0; i < frames; ++i)
-                end = std::max<size_t>(end, size_t{plat::LoadLE32(e.offsets + i * 8)} +
-                                                plat::LoadLE32(e.offsets + i * 8 + 4));
+            for (int i = 0; i < frames; ++i) {
+                sprformat::FrameEntry fe;
+                if (FrameEntryOf(header, i, &fe)) end = std::max<size_t>(end, size_t{fe.offset} + fe.length);
+            }
             e.dataBytes = end;
         } else {
             e.slots.assign(static_cast<size_t>(frames), FrameSlot{});
@@ -133,12 +122,12 @@ void KImageStore::Load(Entry& e, const char* name) {
         e.offsets = nullptr;
         return;
     }
-    pictura::Pal24BytesTo16(HeaderBytes(header) + 32, e.palette.data(), colours);
+    pictura::Pal24BytesTo16(HeaderBytes(header) + sprformat::PaletteOffset(), e.palette.data(), colours);
     e.data = header;
 }
 
 bool KImageStore::LookupFrame(Entry& e, int frame, KFrameRef* out) {
-    const int frames = HeaderFrames(e.data);
+    const int frames = HeaderOf(e.data).frames;
     if (frame < 0 || frame >= frames) return false;
     const uint8_t* f = nullptr;
     size_t length = 0;
@@ -150,10 +139,9 @@ bool KImageStore::LookupFrame(Entry& e, int frame, KFrameRef* out) {
             SPRFRAME* got = SprGetFrame(static_cast<SPRHEAD*>(e.data), frame);
             if (!got) return false;
             // The decoded length is the one the package's frame table gives.
-            const uint8_t* table = HeaderBytes(e.data) + 32 + HeaderColours(e.data) * 3;
-            const int32_t dec = static_cast<int32_t>(plat::LoadLE32(table + frame * 8 + 4));
-            const size_t len = static_cast<size_t>(dec < 0 ? -static_cast<int64_t>(dec) : dec);
-            if (!CheckFrameRuns(reinterpret_cast<const uint8_t*>(got), len)) {
+            sprformat::FrameEntry fe;
+            const size_t len = FrameEntryOf(e.data, frame, &fe) ? sprformat::StoredFrameSize(fe.length) : 0;
+            if (!sprformat::ValidateFrame(got, len)) {
                 SprReleaseFrame(got);
                 return false;
             }
@@ -163,18 +151,22 @@ bool KImageStore::LookupFrame(Entry& e, int frame, KFrameRef* out) {
     } else {
         if (e.slots.empty()) return false;
         e.slots[0].used = 1;
-        const uint8_t* base = e.offsets + size_t(frames) * 8;
-        f = base + plat::LoadLE32(e.offsets + frame * 8);
-        length = plat::LoadLE32(e.offsets + frame * 8 + 4);
-        if (!CheckFrameRuns(f, length)) return false;
+        sprformat::FrameEntry fe;
+        if (!FrameEntryOf(e.data, frame, &fe)) return false;
+        const uint8_t* base = e.offsets + size_t(frames) * sprformat::kTableEntrySize;
+        f = base + fe.offset;
+        length = fe.length;
+        if (!sprformat::ValidateFrame(f, length)) return false;
     }
     if (out) {
         out->frame = reinterpret_cast<const SPRFRAME*>(f);
         out->runs = f + sizeof(SPRFRAME);
-        out->width = plat::LoadLE16(f);
-        out->height = plat::LoadLE16(f + 2);
-        out->offsetX = plat::LoadLE16(f + 4);
-        out->offsetY = plat::LoadLE16(f + 6);
+        sprformat::FrameHeader fh;
+        sprformat::ReadFrameHeader(f, sprformat::kFrameHeaderSize, &fh);  // checked above
+        out->width = fh.width;
+        out->height = fh.height;
+        out->offsetX = fh.offsetX;
+        out->offsetY = fh.offsetY;
     }
     return true;
 }
@@ -368,15 +360,15 @@ bool KImageStore::Info(const char* name, int type, KImageInfo* out) {
     if (out) {
         const uint8_t unused = out->unused;
         if (type == IMAGE_TYPE_SPRITE) {
-            const uint8_t* h = HeaderBytes(e.data);
-            out->frames = static_cast<int16_t>(plat::LoadLE16(h + 12));
-            out->interval = static_cast<int16_t>(plat::LoadLE16(h + 18));
-            out->width = static_cast<int16_t>(plat::LoadLE16(h + 4));
-            out->height = static_cast<int16_t>(plat::LoadLE16(h + 6));
-            out->centreX = static_cast<int16_t>(plat::LoadLE16(h + 8));
-            out->centreY = static_cast<int16_t>(plat::LoadLE16(h + 10));
-            out->directions = static_cast<int16_t>(plat::LoadLE16(h + 16));
-            out->reserved = h[22];
+            const sprformat::Header h = HeaderOf(e.data);
+            out->frames = static_cast<int16_t>(h.frames);
+            out->interval = static_cast<int16_t>(h.interval);
+            out->width = static_cast<int16_t>(h.width);
+            out->height = static_cast<int16_t>(h.height);
+            out->centreX = static_cast<int16_t>(h.centerX);
+            out->centreY = static_cast<int16_t>(h.centerY);
+            out->directions = static_cast<int16_t>(h.directions);
+            out->reserved = static_cast<uint8_t>(h.reserved & 0xFF);
         } else {
             const auto* p = static_cast<const KImagePicture*>(e.data);
             out->frames = 1;

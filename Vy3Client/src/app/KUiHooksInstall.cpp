@@ -2,6 +2,14 @@
 // InstallGameUiHooks before its first step, so the object that implements
 // KUiHooks is linked into every program that runs the application.
 #include "app/KUiHooks.h"
+#include "login/KUiLoginOpeners.h"
 #include "services/KGameUiHooks.h"
+#include "windows/KUiGameSpace.h"
 
-void InstallGameUiHooks() { SetUiHooks(&GameUiHooks()); }
+void InstallGameUiHooks() {
+    // The window modules are named here so that the linker keeps them from
+    // the static archive; registering them again is harmless.
+    RegisterLoginWindows();
+    RegisterGameSpaceWindow();
+    SetUiHooks(&GameUiHooks());
+}

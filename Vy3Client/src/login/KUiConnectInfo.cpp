@@ -13,6 +13,7 @@
 #include "login/KUiSelServer.h"
 #include "login/KUiSysMenu.h"
 #include "net/KLogin.h"
+#include "services/UiLifeCycle.h"
 #include "ui/KWndRoot.h"
 #include "ui/UiClock.h"
 #include "ui/UiServices.h"
@@ -237,6 +238,7 @@ void KUiConnectInfo::Confirm() {
             break;
         case FOLLOW_UI_IDLE:
             Hide();
+            UiSetIdle();
             break;
         default:  // 1000, 1001 and the codes of a running request
             SetState(CLIENT_STATE_SELSVR);

@@ -127,7 +127,7 @@ void KUiInitBackground::Pulse() {
 
 int KUiInitBackground::WndProc(uint32_t, WPARAM, LPARAM) { return 0; }
 
-int StopTitleMusic() {
+int KUiInitBackground::StopTitleMusic() {
     if (!g_pMusic) return 0;
     g_pMusic->Stop();
     g_pMusic->Close();

@@ -20,6 +20,8 @@ public:
     static void CloseWindow(bool destroy);
     static KUiInitBackground* GetIfVisible();
     static void SetLook(int look);
+    // Stops and closes the title music; 0 when there is no music object.
+    static int StopTitleMusic();
 
     ~KUiInitBackground() override;
     int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override;
@@ -42,6 +44,3 @@ private:
     KWndText256 m_Hint;
     int m_nLook = -1;
 };
-
-// Stops and closes the title music; 0 when there is no music object.
-int StopTitleMusic();

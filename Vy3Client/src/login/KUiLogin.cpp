@@ -72,6 +72,9 @@ void KUiLogin::CloseWindow(bool destroy) {
         self->Hide();
         self->m_Keyboard.Hide();
     }
+    // A hidden window keeps no keyboard focus.
+    KWndWindow* focus = WndRoot_GetFocus();
+    if (focus && (self->IsSelfOrDescendant(focus) || focus == &self->m_Keyboard)) WndRoot_SetFocus(nullptr, 0);
 }
 
 KUiLogin* KUiLogin::GetIfVisible() { return (s_pSelf && s_pSelf->IsVisible()) ? s_pSelf : nullptr; }

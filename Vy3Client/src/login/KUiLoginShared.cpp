@@ -6,6 +6,7 @@
 #include "app/KUiHooks.h"
 #include "engine/KEncodeText.h"
 #include "engine/KIniFile.h"
+#include "services/UiLifeCycle.h"
 #include "ui/KWndWindow.h"
 #include "ui/UiServices.h"
 
@@ -49,9 +50,8 @@ void PlaySound(int index) {
     if (g_UiServices.playUiSound) g_UiServices.playUiSound(index);
 }
 
-void PlaySoundByName(const char* /*name*/) {
-    // The named interface sounds are played by the sound service once it
-    // offers a call by name; until then a chosen character stays silent.
+void PlaySoundByName(const char* name) {
+    if (name && name[0]) PlayUiSoundByName(name);
 }
 
 void InfoString(int n, char* out, size_t size) {

@@ -9,6 +9,7 @@
 #include "login/KUiConnectInfo.h"
 #include "login/KUiInitBackground.h"
 #include "login/KUiLoginShared.h"
+#include "login/KUiPortrait.h"
 #include "login/KUiRoleNames.h"
 #include "login/KUiSelPlayer.h"
 #include "net/KLogin.h"
@@ -179,6 +180,7 @@ KUiNewPlayer* KUiNewPlayer::OpenWindow() {
 }
 
 void KUiNewPlayer::CloseWindow(bool destroy) {
+    KUiPortrait::CloseWindow(false);
     if (!s_pSelf) return;
     s_pSelf->Hide();
     if (destroy) {
@@ -227,6 +229,7 @@ void KUiNewPlayer::RefreshGender() {
         placed[i]->SetPosition(pos[0], pos[1]);
     }
     SetPortrait(m_Role.Portrait);
+    KUiPortrait::CloseWindow(false);
     g.m_Male.CheckButton(!female);
     g.m_Female.CheckButton(female);
     char sprite[260];
@@ -266,6 +269,7 @@ void KUiNewPlayer::StartClosing() {
 }
 
 void KUiNewPlayer::FinishClosing() {
+    KUiPortrait::CloseWindow(false);
     Hide();
     if (g_Login.GetRoleCount(nullptr) > 0) {
         KUiInitBackground::SetLook(KUiInitBackground::LOOK_SELECT);
@@ -300,8 +304,19 @@ int KUiNewPlayer::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
             else if (from == &m_SelGender.m_Male) SetGender(0);
             else if (from == &m_SelGender.m_Female) SetGender(1);
             else if (from == &m_SelGender.m_Ok) Create();
+            else if (from == &m_SelGender.m_BtnPortrait) {
+                if (KUiPortrait::GetIfVisible()) KUiPortrait::CloseWindow(false);
+                else KUiPortrait::OpenWindow(m_Role.Gender != 0, &m_SelGender, 0, m_Role.Portrait);
+            }
             else if (from == &m_SelGender.m_Cancel) StartClosing();
             return 1;
+        case WND_NOTIFY_RESULT:
+            SetPortrait(static_cast<int>(nParam));
+            return 1;
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+            KUiPortrait::CloseWindow(false);
+            break;
         case WND_NOTIFY_EDIT_KEY:
             if (nParam == VK_RETURN) Create();
             else if (nParam == VK_ESCAPE) StartClosing();

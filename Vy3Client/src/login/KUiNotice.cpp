@@ -26,14 +26,14 @@ void KUiNotice::Initialize() {
         m_NoticeList.Init(ini, "NoticeList");
         m_CreatorList.Init(ini, "CreatorList");
         m_CloseBtn.Init(ini, "CloseBtn");
-        KWndText* lists[2] = {&m_NoticeList, &m_CreatorList};
+        KWndMessageListBox* lists[2] = {&m_NoticeList, &m_CreatorList};
         const char* keys[2] = {"1", "2"};
         for (int i = 0; i < 2; ++i) {
             char text[256] = {};
             ini->GetString("NoticeInfo", keys[i], "", text, sizeof(text));
             const int len = TEncodeText(text, static_cast<int>(strnlen(text, sizeof(text) - 1)));
-            lists[i]->SetText("");
-            if (len > 0) lists[i]->SetText(text, len);
+            lists[i]->Clear();
+            if (len > 0) lists[i]->AddOneMessage(text, len);
         }
         ini->Release();
     }

@@ -3,7 +3,7 @@
 
 #include "ui/KWndButton.h"
 #include "ui/KWndImage.h"
-#include "ui/KWndText.h"
+#include "ui/widgets/KWndMessageListBox.h"
 
 class KUiNotice : public KWndShowAnimate {
 public:
@@ -16,7 +16,7 @@ public:
     void OnShowAgain() override;
 
     KWndButton& CloseButton() { return m_CloseBtn; }
-    const char* GetNoticeText() const { return m_NoticeList.GetTextPtr(); }
+    KWndMessageListBox& NoticeList() { return m_NoticeList; }
 
 private:
     KUiNotice();
@@ -25,7 +25,7 @@ private:
 
     static KUiNotice* s_pSelf;
 
-    KWndText256 m_NoticeList;
-    KWndText256 m_CreatorList;
+    KWndMessageListBox m_NoticeList;
+    KWndMessageListBox m_CreatorList;
     KWndButton m_CloseBtn;
 };

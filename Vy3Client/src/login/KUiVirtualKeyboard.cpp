@@ -7,6 +7,8 @@
 
 #include "engine/KIniFile.h"
 #include "login/KUiLoginShared.h"
+#include "platform/TextEncoding.h"
+#include "ui/UiServices.h"
 #include "ui/KWndEdit.h"
 #include "ui/KWndRoot.h"
 
@@ -206,12 +208,30 @@ void KUiVirtualKeyboard::Act(int key) {
     }
 }
 
+void KUiVirtualKeyboard::CancelTip() {
+    KUiTipHost* tip = g_UiServices.tip;
+    if (tip && tip->IsOwner(this)) tip->Cancel();
+}
+
 int KUiVirtualKeyboard::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
     const int x = GET_X_LPARAM(nParam), y = GET_Y_LPARAM(nParam);
     switch (uMsg) {
+        case WM_MOUSEHOVER:
+            if (KeyFromPoint(x, y) == KEY_RANGE) {
+                if (KUiTipHost* tip = g_UiServices.tip) {
+                    // "Lay the keys out anew".
+                    static const std::string text =
+                        plat::Utf8ToGame("S\u1eafp x\u1ebfp l\u1ea1i b\u00e0n ph\u00edm", plat::CodePage::Tcvn3);
+                    tip->ShowText(this, x, y, text.c_str(), static_cast<int>(text.size()), 0xFFFFFF);
+                }
+            } else {
+                CancelTip();
+            }
+            return 1;
         case WM_MOUSEMOVE: {
             if (m_nPressed >= 0) return 1;
             const int key = KeyFromPoint(x, y);
+            if (key >= 0 && key != KEY_RANGE) CancelTip();
             if (key != m_nHover) {
                 if (m_nHover >= 0) SetKeyFrame(m_nHover, m_nHover == KEY_SHIFT && m_bShift ? 1 : 0);
                 if (key >= 0) SetKeyFrame(key, key == KEY_SHIFT && m_bShift ? 1 : 2);
@@ -245,6 +265,7 @@ int KUiVirtualKeyboard::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
                 SetKeyFrame(m_nHover, m_nHover == KEY_SHIFT && m_bShift ? 1 : 0);
             m_nPressed = -1;
             m_nHover = -1;
+            CancelTip();
             return 1;
         case WM_CHAR:
             SendChar(static_cast<uint32_t>(uParam));

@@ -66,7 +66,7 @@ private:
     void SetKeyFrame(int key, int frame);
     void Act(int key);
     void SendChar(uint32_t ch);
-    void PlaceSymbols(int a, int q, int slotBase);
+    void CancelTip();
 
     std::array<Key, KEY_COUNT> m_Keys;
     std::array<int, 11> m_SymbolOffsets{};

@@ -1,12 +1,15 @@
 #include "services/KAddinServer.h"
 
+#include <dirent.h>
 #include <errno.h>
+#include <signal.h>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -16,7 +19,12 @@
 
 namespace {
 
-int SinkToServer(intptr_t connection, const char* line) { return AddinServer().Send(connection, line); }
+// The server that listens now: the context's events go to its connections.
+KAddinServer* g_pListening = nullptr;
+
+int SinkToServer(intptr_t connection, const char* line) {
+    return g_pListening ? g_pListening->Send(connection, line) : 0;
+}
 
 // A folder of our own: not a link, owned by this user, no access for others.
 bool IsPrivateFolder(const std::string& path) {
@@ -25,14 +33,38 @@ bool IsPrivateFolder(const std::string& path) {
            (st.st_mode & 077) == 0;
 }
 
+// Sockets of our earlier runs whose process is gone are removed.
+void RemoveStaleSockets(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        int pid = 0;
+        char tail[8] = {};
+        if (std::sscanf(entry->d_name, "vy3client-%d.%7s", &pid, tail) != 2 || std::strcmp(tail, "addin") != 0 ||
+            pid <= 0)
+            continue;
+        if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        const std::string path = folder + "/" + entry->d_name;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == ::geteuid())
+            ::unlink(path.c_str());
+    }
+    ::closedir(dir);
+}
+
 std::string DefaultPath() {
     const std::string name = "vy3client-" + std::to_string(::getpid()) + ".addin";
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime && IsPrivateFolder(runtime))
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime && IsPrivateFolder(runtime)) {
+        RemoveStaleSockets(runtime);
         return std::string(runtime) + "/" + name;
+    }
+    // Otherwise a folder of this user's own in the temporary folder; it is
+    // removed again when the socket goes and nothing else is left in it.
     const char* tmp = std::getenv("TMPDIR");
     const std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/vy3client-" + std::to_string(::geteuid());
     ::mkdir(folder.c_str(), 0700);
     if (!IsPrivateFolder(folder)) return {};
+    RemoveStaleSockets(folder);
     return folder + "/" + name;
 }
 
@@ -71,6 +103,7 @@ int KAddinServer::Start(const std::string& path) {
     }
     m_nListen = fd;
     m_Path = path;
+    g_pListening = this;
     g_UiContext.SetEventSink(&SinkToServer);
     return 1;
 }
@@ -80,7 +113,13 @@ void KAddinServer::Stop() {
     if (m_nListen >= 0) {
         ::close(m_nListen);
         ::unlink(m_Path.c_str());
-        g_UiContext.SetEventSink(nullptr);
+        const std::string folder = m_Path.substr(0, m_Path.find_last_of('/'));
+        const std::string leaf = folder.substr(folder.find_last_of('/') + 1);
+        if (leaf == "vy3client-" + std::to_string(::geteuid())) ::rmdir(folder.c_str());
+        if (g_pListening == this) {
+            g_pListening = nullptr;
+            g_UiContext.SetEventSink(nullptr);
+        }
     }
     m_nListen = -1;
     m_Path.clear();
@@ -105,34 +144,48 @@ void KAddinServer::Accept() {
 
 bool KAddinServer::Read(intptr_t id, Connection& connection, int* budget) {
     char buffer[4096];
-    while (true) {
+    bool open = true;
+    while (connection.in.size() <= ADDIN_LINE_MAX * 4) {
         const ssize_t got = ::recv(connection.fd, buffer, sizeof(buffer), MSG_DONTWAIT);
-        if (got == 0) return false;
+        if (got == 0) {
+            open = false;  // the lines sent before the end still run
+            break;
+        }
         if (got < 0) {
             if (errno == EINTR) continue;
-            if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) open = false;
             break;
         }
         connection.in.append(buffer, static_cast<size_t>(got));
-        if (connection.in.size() > ADDIN_LINE_MAX * 4) break;
     }
-    size_t start = 0;
-    while (*budget > 0) {
-        size_t end = start;
-        while (end < connection.in.size() && connection.in[end] != '\0' && connection.in[end] != '\n') ++end;
-        if (end == connection.in.size()) break;
-        if (end - start > ADDIN_LINE_MAX) return false;
-        const std::string line = connection.in.substr(start, end - start);
-        start = end + 1;
-        if (line.empty()) continue;
+    std::vector<std::string> lines;
+    if (!TakeAddinLines(connection.in, *budget, &lines)) return false;
+    for (const std::string& line : lines) {
         --*budget;
         RunAddinLine(line.c_str(), id);
-        // The line may have closed connections (never this one): look again.
-        if (!m_Connections.count(id)) return true;
     }
-    connection.in.erase(0, start);
+    return open;
+}
+
+bool TakeAddinLines(std::string& pending, int maxLines, std::vector<std::string>* lines) {
+    size_t start = 0;
+    int taken = 0;
+    while (taken < maxLines) {
+        size_t end = start;
+        while (end < pending.size() && pending[end] != '\0' && pending[end] != '\n') ++end;
+        if (end == pending.size()) break;
+        if (end - start > ADDIN_LINE_MAX) return false;
+        if (end > start) {
+            if (lines) lines->emplace_back(pending, start, end - start);
+            ++taken;
+        }
+        start = end + 1;
+    }
+    pending.erase(0, start);
     // An unterminated line longer than the limit ends the connection.
-    return connection.in.size() <= ADDIN_LINE_MAX;
+    size_t rest = 0;
+    while (rest < pending.size() && pending[rest] != '\0' && pending[rest] != '\n') ++rest;
+    return rest <= ADDIN_LINE_MAX;
 }
 
 bool KAddinServer::Flush(Connection& connection) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 constexpr size_t ADDIN_LINE_MAX = 4096;
 constexpr size_t ADDIN_QUEUE_MAX = 64 * 1024;
@@ -56,3 +57,9 @@ private:
 };
 
 KAddinServer& AddinServer();
+
+// Takes up to maxLines complete lines (ended by a NUL or a newline; empty
+// ones skipped) from the front of the bytes received so far.  False when a
+// line, or the unfinished rest, is longer than ADDIN_LINE_MAX: the
+// connection is then dropped.
+bool TakeAddinLines(std::string& pending, int maxLines, std::vector<std::string>* lines);

@@ -86,12 +86,20 @@ void ShowTip(const char* section, const char* key) {
     if (length > 0) ShowSystemText(std::string(text, static_cast<size_t>(length)));
 }
 
-struct ChatArgs {
-    const char* a[4];
+// The chat centre's view update: what changed and its two values.
+struct KUiChatViewUpdate {
+    int kind;
+    intptr_t a;
+    intptr_t b;
 };
 
+int UpdateChatView(int kind, P a, P b) {
+    const KUiChatViewUpdate update{kind, a, b};
+    return Call("KUiChatCentre", "UpdateView", reinterpret_cast<P>(&update));
+}
+
 int ChatCentre(const char* op, const char* a, const char* b = nullptr, const char* c = nullptr, P value = 0) {
-    ChatArgs args{{a, b, c, nullptr}};
+    KUiTextArgs args{{a, b, c, nullptr}};
     return Call("KUiChatCentre", op, reinterpret_cast<P>(&args), value);
 }
 
@@ -167,9 +175,9 @@ int KClientCallback::OnCoreNotify(int id, intptr_t p1, intptr_t p2) {
         }
         case NTF_TALK: return p1 ? Call("KUiInformation2", "QueueTalk", p1, p2) : 0;
         case NTF_MESSAGE_LINE: return p1 ? Call("KUiInformation2", "ShowTalkRecord", p1) : 0;
-        case NTF_FRIEND_GROUPS_CHANGED: return Call("KUiChatCentre", "UpdateView", 0, 0);
-        case NTF_FRIEND_LIST_CHANGED: return Call("KUiChatCentre", "UpdateView", 1, p2);
-        case NTF_FRIEND_STATE: return Call("KUiChatCentre", "UpdateView", 2 | (p1 << 8), p2);
+        case NTF_FRIEND_GROUPS_CHANGED: return UpdateChatView(0, 0, 0);
+        case NTF_FRIEND_LIST_CHANGED: return UpdateChatView(1, 0, p2);
+        case NTF_FRIEND_STATE: return UpdateChatView(2, p1, p2);
         case NTF_SYSTEM_MESSAGE: return p1 ? Call("KUiSysMsgCentre", "AddSystemMessage", p1, p2) : 0;
         case NTF_NEWS: return p1 ? Call("KUiNewsMessage", "AddTimedMessage", p1, p2) : 0;
         case NTF_NEWS_EX: return p1 ? Call("KUiNewsMessageEx", "AddTimedMessage", p1, p2) : 0;
@@ -370,7 +378,7 @@ void KClientCallback::ChannelMessage(int channelId, const char* sender, const ch
         if (found < 0) return;
         channelId = found;
     } else {
-        if (Call("KUiMsgPad", "GetChannelIndexById", channelId) < 0 && !UiWindowExists("KUiMsgPad")) return;
+        if (Call("KUiMsgPad", "GetChannelIndexById", channelId) < 0) return;
         if (Blacklist_Contains(sender)) return;
     }
     struct {

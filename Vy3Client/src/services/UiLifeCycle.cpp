@@ -16,6 +16,7 @@
 #include "services/UiWindowOpeners.h"
 #include "services/UiWindowRegistry.h"
 #include "ui/KWndRoot.h"
+#include "ui/UiServices.h"
 #include "ui/UiClock.h"
 
 namespace {
@@ -74,7 +75,26 @@ void CloseMessageBoxes() {
 
 void StopTitleMusic() { UiWindowCall("KUiInitBackground", "StopTitleMusic"); }
 
+// The window-tree root's hot keys: the bound command runs with the hot-key
+// context kept around it.
+int ExecuteHotKey(UINT key, int modifiers) {
+    const uint32_t context = Shortcut_GetContext();
+    const int ran = Shortcut_Execute(static_cast<int>(key), modifiers);
+    Shortcut_SetContext(context);
+    return ran;
+}
+
+void UpdateCursorForMode() { WndRoot_SetCursorShape(ModeCursorShape(g_UiContext.GetTopMode())); }
+
+void PlaySoundOfIndex(int index) { PlayUiSound(index); }
+
 }  // namespace
+
+void UiInstallToolkitServices(bool install) {
+    g_UiServices.executeHotKey = install ? &ExecuteHotKey : nullptr;
+    g_UiServices.updateCursorForMode = install ? &UpdateCursorForMode : nullptr;
+    g_UiServices.playUiSound = install ? &PlaySoundOfIndex : nullptr;
+}
 
 int UiGetState() { return g_nUiState; }
 bool UiIsIdle() { return g_nUiState == UI_STATE_IDLE; }
@@ -85,6 +105,7 @@ int UiInit() {
     // The tool-bar button classes register themselves with the window-class
     // registry from their own modules.
     WndRoot_ShowCursor(false);
+    UiInstallToolkitServices(true);
     if (!g_UiContext.Init()) return 0;
     UiUpdateCurrentTime();
     UiWindowCall("KMouseOver", "Initialize");
@@ -219,6 +240,7 @@ int UiExit() {
     WndRoot_Reset();
     g_UiContext.BroadcastEvent("Exit()");
     g_UiContext.ClearTempFolder();
+    UiInstallToolkitServices(false);
     return 1;
 }
 

@@ -25,6 +25,10 @@ bool UiCloseAllWindows(bool destroy);
 void UiCloseLoginWindows();
 void UiDeletePortrait();
 
+// Gives the window toolkit the hot keys, the cursor of the UI mode and the
+// interface sounds (UiInit), or takes them back (UiExit).
+void UiInstallToolkitServices(bool install);
+
 int UiGetState();
 bool UiIsIdle();
 void UiSetIdle();

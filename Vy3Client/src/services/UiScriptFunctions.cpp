@@ -4,14 +4,21 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "app/KGlobals.h"
+#include "app/KMyApp.h"
+#include "net/KLogin.h"
 #include "app/KScreenShot.h"
 #include "app/KState.h"
+#include "app/KUiHooks.h"
+#include "engine/KIniFile.h"
 #include "core/CoreIds.h"
+#include "core/CoreRecords.h"
 #include "core/iCoreShell.h"
+#include "engine/KFilePath.h"
 #include "services/KClientCallback.h"
 #include "services/KUiContext.h"
 #include "services/UiLifeCycle.h"
@@ -158,10 +165,15 @@ void CyclePkMode() {
         return;
     int mode = 0, sub = 7;
     if (pair[0] == 0) {
-        mode = 1, sub = 1;
-    } else if (pair[0] == 1) {
         mode = 1;
-        sub = pair[1] == 1 ? 2 : pair[1] == 2 ? 3 : pair[1] == 3 ? 8 : (mode = 3, 4);
+        sub = 1;
+    } else if (pair[0] == 1) {
+        switch (pair[1]) {
+            case 1: mode = 1; sub = 2; break;
+            case 2: mode = 1; sub = 3; break;
+            case 3: mode = 1; sub = 8; break;
+            default: mode = 3; sub = 4; break;
+        }
     }
     g_pCoreShell->DoAction(ACT_PK_MODE, mode, sub);
 }
@@ -285,6 +297,377 @@ int LuaMouseMoveTo(lua_State* L) {
     return 0;
 }
 
+
+// --- the player under the cursor and named players ----------------------------
+
+// Player commands of the world view's player menu.
+enum {
+    PLAYER_CMD_WHISPER = 0,
+    PLAYER_CMD_FRIEND = 1,
+    PLAYER_CMD_TRADE = 2,
+    PLAYER_CMD_JOIN_TEAM = 4,
+    PLAYER_CMD_INVITE_TEAM = 5,
+    PLAYER_CMD_FOLLOW = 6,
+    PLAYER_CMD_REVENGE = 7,
+    PLAYER_CMD_VIEW_ITEM = 8,
+    PLAYER_CMD_BLACKLIST = 10,
+};
+
+bool PlayerUnderCursor(KUiPlayerRef* player) {
+    int x = 0, y = 0;
+    if (!g_pCoreShell || !Shortcut_GetMousePos(&x, &y)) return false;
+    int kind = -1;
+    return g_pCoreShell->FindNpcAtPoint(x, y, 13, 0, player, &kind, 0) && kind == 1;
+}
+
+void PlayerCommand(int command, const KUiPlayerRef& player) {
+    UiWindowCall("KUiGameSpace", "OnPlayerMenuCommand", command, reinterpret_cast<intptr_t>(&player));
+}
+
+template <int Command>
+int LuaMouseCommand(lua_State* L) {
+    KUiPlayerRef player{};
+    if (lua_gettop(L) == 0 && PlayerUnderCursor(&player)) PlayerCommand(Command, player);
+    return 0;
+}
+
+int LuaMouseMenu(lua_State* L) {
+    KUiPlayerRef player{};
+    if (lua_gettop(L) == 0 && PlayerUnderCursor(&player))
+        UiWindowCall("KUiGameSpace", "PopupPlayerMenu", reinterpret_cast<intptr_t>(&player));
+    return 0;
+}
+
+int LuaMouseEmoteMenu(lua_State* L) {
+    KUiPlayerRef player{};
+    if (lua_gettop(L) == 0 && PlayerUnderCursor(&player))
+        UiWindowCall("KUiGameSpace", "PopupEmoteMenu", reinterpret_cast<intptr_t>(&player));
+    return 0;
+}
+
+template <int Command>
+int LuaNamedCommand(lua_State* L) {
+    if (lua_gettop(L) != 1 || !g_pCoreShell) return 0;
+    const char* name = Str(L, 1);
+    if (!*name) return 0;
+    KUiPlayerRef player{};
+    int kind = -1;
+    if (g_pCoreShell->FindNpcByName(name, &player, &kind) && kind == 1) PlayerCommand(Command, player);
+    return 0;
+}
+
+int LuaMakeFriend(lua_State* L) {
+    if (lua_gettop(L) != 1 || !g_pCoreShell) return 0;
+    KUiPlayerRef player{};
+    std::snprintf(player.szName, sizeof(player.szName), "%s", Str(L, 1));
+    if (player.szName[0]) PlayerCommand(PLAYER_CMD_FRIEND, player);
+    return 0;
+}
+
+// --- window placement ---------------------------------------------------------
+
+const char* PlacedWindow(const char* name) {
+    if (::strcasecmp(name, "map") == 0) return "KUiMiniMap";
+    if (::strcasecmp(name, "statustool") == 0) return "KUiHeaderControlBar";
+    if (::strcasecmp(name, "normaltool") == 0) return "KUiToolsControlBar";
+    if (::strcasecmp(name, "chatroom") == 0) return "KUiMsgPad";
+    return nullptr;
+}
+
+int LuaMoveWindow(lua_State* L) {
+    if (lua_gettop(L) != 3) return 0;
+    if (const char* window = PlacedWindow(Str(L, 1)); window && UiWindowExists(window))
+        UiWindowCall(window, "SetPosition", Int(L, 2), Int(L, 3));
+    return 0;
+}
+
+int LuaSizeWindow(lua_State* L) {
+    if (lua_gettop(L) != 3) return 0;
+    if (const char* window = PlacedWindow(Str(L, 1)); window && UiWindowExists(window))
+        UiWindowCall(window, "SetSize", Int(L, 2), Int(L, 3));
+    return 0;
+}
+
+int LuaShowWindow(lua_State* L) {
+    if (lua_gettop(L) != 2) return 0;
+    if (const char* window = PlacedWindow(Str(L, 1)); window && UiWindowExists(window))
+        UiWindowCall(window, Int(L, 2) ? "Show" : "Hide");
+    return 0;
+}
+
+int LuaSetScreenShotFolder(lua_State* L) {
+    if (lua_gettop(L) != 1) return 0;
+    const std::string path = Str(L, 1);
+    if (path.compare(0, 2, "$\\") == 0) {
+        char root[260] = {};
+        g_GetRootPath(root, sizeof(root));
+        SetScreenShotPath((std::string(root) + "\\" + path.substr(2)).c_str());
+    } else {
+        SetScreenShotPath(path.c_str());
+    }
+    return 0;
+}
+
+int LuaSayPhrase(lua_State* L) {
+    if (lua_gettop(L) != 1) return 0;
+    char phrase[256] = {};
+    if (UiWindowCall("KUiEmoteTable", "GetPhrase", Int(L, 1), reinterpret_cast<intptr_t>(phrase)) <= 0) return 0;
+    phrase[sizeof(phrase) - 1] = '\0';
+    if (phrase[0]) UiWindowCall("KUiMsgPad", "ChatToChannelOfKind", 4, reinterpret_cast<intptr_t>(phrase));
+    return 0;
+}
+
+int LuaGetCurrentChannelName(lua_State* L) {
+    char name[64] = {};
+    if (lua_gettop(L) == 0)
+        UiWindowCall("KUiChatBar", "GetCurrentChannelName", reinterpret_cast<intptr_t>(name), sizeof(name));
+    name[sizeof(name) - 1] = '\0';
+    lua_pushstring(L, name);
+    return 1;
+}
+
+int LuaGetRecentPlayerName(lua_State* L) {
+    char name[64] = {};
+    if (lua_gettop(L) == 0)
+        UiWindowCall("KUiChatBar", "GetRecentPlayerName", reinterpret_cast<intptr_t>(name), sizeof(name));
+    name[sizeof(name) - 1] = '\0';
+    lua_pushstring(L, name);
+    return 1;
+}
+
+// --- program settings for the next start ----------------------------------------
+
+// "\Ui\杂烩.ini" (the name is GBK text).
+constexpr const char* kMixedTextsIni = "\\Ui\\\xD4\xD3\xBB\xE2.ini";
+
+void WriteClientSetting(const char* key, int value, const char* messageKey, const char* defaultText) {
+    IIniFile* config = g_OpenIniFile("\\config.ini", 1, 0);
+    if (!config) config = g_CreateIniFile();
+    if (config) {
+        config->WriteInteger("Client", key, value);
+        config->Save("\\config.ini");
+        config->Release();
+    }
+    char text[256] = {};
+    if (IIniFile* texts = g_OpenIniFile(kMixedTextsIni, 0, 0)) {
+        texts->GetString("Config", messageKey, defaultText, text, sizeof(text));
+        texts->Release();
+    } else {
+        std::snprintf(text, sizeof(text), "%s", defaultText);
+    }
+    text[sizeof(text) - 1] = '\0';
+    UiHooks().AddSystemMessage(text);
+}
+
+int LuaSet3D(lua_State* L) {
+    if (lua_gettop(L) != 1) return 0;
+    const bool on = Int(L, 1) != 0;
+    WriteClientSetting("Represent", on ? 3 : 2, on ? "3D" : "2D",
+                       on ? "\xD3\xCE\xCF\xB7\xC9\xE8\xCE\xAA" "3D" "\xC4\xA3\xCA\xBD\xA3\xAC\xD6\xD8\xD0\xC2\xC6\xF4\xB6"
+                            "\xAF\xD3\xCE\xCF\xB7\xBA\xF3\xC9\xFA\xD0\xA7\xA1\xA3"
+                          : "\xD3\xCE\xCF\xB7\xC9\xE8\xCE\xAA" "2D" "\xC4\xA3\xCA\xBD\xA3\xAC\xD6\xD8\xD0\xC2\xC6\xF4\xB6"
+                            "\xAF\xD3\xCE\xCF\xB7\xBA\xF3\xC9\xFA\xD0\xA7\xA1\xA3");
+    return 0;
+}
+
+int LuaSetFullWindow(lua_State* L) {
+    if (lua_gettop(L) != 1) return 0;
+    const bool on = Int(L, 1) != 0;
+    WriteClientSetting("FullScreen", on ? 1 : 0, on ? "FullWindow" : "Window",
+                       on ? "\xD3\xCE\xCF\xB7\xC9\xE8\xB6\xA8\xB8\xC4\xB1\xE4\xCE\xAA\xC8\xAB\xC6\xC1\xD4\xCB\xD0\xD0\xA3"
+                            "\xAC\xBD\xAB\xD4\xDA\xCF\xC2\xB4\xCE\xC6\xF4\xB6\xAF\xD3\xCE\xCF\xB7\xB5\xC4\xCA\xB1\xBA\xF2"
+                            "\xC9\xFA\xD0\xA7\xA1\xA3"
+                          : "\xD3\xCE\xCF\xB7\xC9\xE8\xB6\xA8\xB8\xC4\xB1\xE4\xCE\xAA\xB4\xB0\xBF\xDA\xD4\xCB\xD0\xD0\xA3"
+                            "\xAC\xBD\xAB\xD4\xDA\xCF\xC2\xB4\xCE\xC6\xF4\xB6\xAF\xD3\xCE\xCF\xB7\xB5\xC4\xCA\xB1\xBA\xF2"
+                            "\xC9\xFA\xD0\xA7\xA1\xA3");
+    return 0;
+}
+
+// --- chat centre units, emotes and colours ----------------------------------------
+
+int ChatCentreCall(const char* op, std::initializer_list<const char*> texts, intptr_t value = 0) {
+    KUiTextArgs args{{nullptr, nullptr, nullptr, nullptr}};
+    int i = 0;
+    for (const char* text : texts) args.a[i++] = text;
+    return UiWindowCall("KUiChatCentre", op, reinterpret_cast<intptr_t>(&args), value);
+}
+
+template <int Count>
+int LuaUnitCall(lua_State* L, const char* op, intptr_t value = 0) {
+    if (lua_gettop(L) != Count) return 0;
+    if (Count == 2) ChatCentreCall(op, {Str(L, 1), Str(L, 2)}, value);
+    if (Count == 3) ChatCentreCall(op, {Str(L, 1), Str(L, 2), Str(L, 3)}, value);
+    return 0;
+}
+
+int LuaCreateUnitGroup(lua_State* L) { return LuaUnitCall<2>(L, "CreateUnitGroup"); }
+int LuaRenameUnitGroup(lua_State* L) { return LuaUnitCall<3>(L, "RenameUnitGroup"); }
+int LuaMoveUnitGroup(lua_State* L) { return LuaUnitCall<3>(L, "MoveUnitGroup", 0); }
+int LuaDeleteUnitGroup(lua_State* L) {
+    if (lua_gettop(L) == 2) ChatCentreCall("MoveUnitGroup", {Str(L, 1), Str(L, 2), ""}, 1);
+    return 0;
+}
+int LuaMoveUnitMember(lua_State* L) { return LuaUnitCall<3>(L, "MoveUnitMember"); }
+
+bool IsAddinUnit(const char* unit) { return *unit && std::strcmp(unit, BLACKLIST_UNIT) != 0; }
+
+int LuaCreateAddinUnitMember(lua_State* L) {
+    if (lua_gettop(L) == 3 && IsAddinUnit(Str(L, 1)))
+        ChatCentreCall("CreateUnitMember", {Str(L, 1), Str(L, 3), Str(L, 2)});
+    return 0;
+}
+int LuaDeleteAddinUnitMember(lua_State* L) {
+    if (lua_gettop(L) == 2 && IsAddinUnit(Str(L, 1))) ChatCentreCall("DeleteUnitMember", {Str(L, 1), Str(L, 2)}, 1);
+    return 0;
+}
+int LuaSetAddinUnitMemberStatus(lua_State* L) {
+    if (lua_gettop(L) == 3 && IsAddinUnit(Str(L, 1)))
+        ChatCentreCall("SetUnitMemberStatus", {Str(L, 1), Str(L, 2)}, *Str(L, 3) ? 1 : 0);
+    return 0;
+}
+
+int LuaConvertEmotes(lua_State* L) {
+    if (lua_gettop(L) == 0) UiWindowCall("KUiEmoteTable", "ConvertEmotes");
+    return 0;
+}
+
+int LuaSetEmote(lua_State* L) {
+    const int n = lua_gettop(L);
+    if (n != 4 && n != 5) return 0;
+    KUiTextArgs args{{Str(L, 1), Str(L, 2), Str(L, 3), Str(L, 4)}};
+    UiWindowCall("KUiEmoteTable", "SetEmote", reinterpret_cast<intptr_t>(&args), n == 5 ? Int(L, 5) : -1);
+    return 0;
+}
+
+int LuaSayEmote(lua_State* L) {
+    if (lua_gettop(L) != 3) return 0;
+    KUiTextArgs args{{Str(L, 1), Str(L, 2), nullptr, nullptr}};
+    UiWindowCall("KUiGameSpace", "SayEmote", reinterpret_cast<intptr_t>(&args), Int(L, 3));
+    return 0;
+}
+
+int LuaSetChannelTextColor(lua_State* L) {
+    if (lua_gettop(L) != 3) return 0;
+    KUiTextArgs args{{Str(L, 1), Str(L, 2), Str(L, 3), nullptr}};
+    UiWindowCall("KUiMsgPad", "SetChannelTextColor", reinterpret_cast<intptr_t>(&args));
+    return 0;
+}
+
+template <int Kind>
+int LuaSetTextColor(lua_State* L) {
+    if (lua_gettop(L) != 2) return 0;
+    KUiTextArgs args{{Str(L, 1), Str(L, 2), nullptr, nullptr}};
+    UiWindowCall("KUiMsgPad", "SetTextColor", Kind, reinterpret_cast<intptr_t>(&args));
+    return 0;
+}
+
+int LuaShowSomeoneMessage(lua_State* L) {
+    if (lua_gettop(L) != 2) return 0;
+    size_t length = 0;
+    const char* text = lua_tolstring(L, 2, &length);
+    if (!text || length < 1 || length > 1536) return 0;
+    KUiTextArgs args{{Str(L, 1), text, nullptr, nullptr}};
+    UiWindowCall("KUiMsgPad", "ShowSomeoneMessage", reinterpret_cast<intptr_t>(&args), static_cast<intptr_t>(length));
+    return 0;
+}
+
+// --- default mouse actions on the game view --------------------------------------
+
+// The active skills of the two mouse buttons, as object descriptions.
+int RightActiveSkill() {
+    KUiObjectDesc skills[2] = {};
+    g_pCoreShell->QueryData(QRY_SHORTCUT_SKILLS, reinterpret_cast<intptr_t>(skills), 0);
+    return skills[1].nIndex;
+}
+
+// Drops what the cursor holds; the world library's result, or 0.
+int ThrowAwayItem() {
+    KUiObjectDesc held{};
+    if (!WndRoot_GetHeldObject(&held) || held.nKind == UOD_NONE) return 0;
+    if (held.nKind == 5 && g_pCoreShell) {
+        if (held.nPlace == 3) return g_pCoreShell->DoAction(ACT_CLEAR_HAND_ITEM, 3, 0);
+        return 0;
+    }
+    WndRoot_ClearHeldObject();
+    return 0;
+}
+
+int LuaThrowAwayItem(lua_State* L) {
+    if (lua_gettop(L) != 0) return 0;
+    lua_pushnumber(L, ThrowAwayItem());
+    return 1;
+}
+
+int LuaMouseAction(lua_State* L) {
+    int x = 0, y = 0;
+    if (lua_gettop(L) != 0 || !Shortcut_GetMousePos(&x, &y) || !g_pCoreShell) return 0;
+    KUiObjectDesc held{};
+    if (WndRoot_GetHeldObject(&held) && held.nKind == UOD_SKILL) {
+        WndRoot_ClearHeldObject();
+        return 0;
+    }
+    if (ThrowAwayItem()) return 0;
+    KUiPlayerRef npc{};
+    int kind = -1;
+    int result = 0;
+    if (g_pCoreShell->FindNpcAtPoint(x, y, 31, 0, &npc, &kind, 0) && kind >= 0 && kind <= 3) {
+        if (g_pCoreShell->GetNpcRelation(npc.nIndex, 8)) {
+            g_pCoreShell->AttackNpc(npc.nIndex, RightActiveSkill());
+        } else if (kind == 0 || kind == 3) {
+            g_pCoreShell->SelectNpc(npc.nIndex);
+        }
+        result = npc.nIndex;
+    } else {
+        if (g_pCoreShell->IsNpcAtPoint(x, y))
+            g_pCoreShell->SelectMyself();
+        else
+            g_pCoreShell->SelectNpc(0);
+        g_pCoreShell->MoveTo(x, y, 0);
+    }
+    int object = 0, objectKind = 0;
+    if (!g_pCoreShell->FindObjectAtPoint(x, y, 0, &object, &objectKind)) object = 0;
+    g_pCoreShell->SetTargetObject(object);
+    lua_pushnumber(L, result);
+    return 1;
+}
+
+template <bool Peers>
+int LuaMouseForce(lua_State* L) {
+    int x = 0, y = 0;
+    if (lua_gettop(L) != 0 || !Shortcut_GetMousePos(&x, &y) || !g_pCoreShell || ThrowAwayItem()) return 0;
+    const int skill = RightActiveSkill();
+    if (g_pCoreShell->CastSkill(x, y, skill) && Peers) {
+        int peers[2] = {0, 0};
+        if (UiWindowCall("KUiSkillTree", "GetSlotGroupPeers", skill, reinterpret_cast<intptr_t>(peers)))
+            g_pCoreShell->SetAutoAiOption(54, peers[0], peers[1]);
+    }
+    return 0;
+}
+
+// --- the program window ------------------------------------------------------------
+
+int LuaGetAppStatus(lua_State* L) {
+    if (lua_gettop(L) != 1) return 0;
+    const char* name = Str(L, 1);
+    KMyApp* app = KMyApp::Current();
+    int result = 255;
+    if (std::strcmp(name, "FullWindow") == 0) result = app && app->GetFullScreen() ? 1 : 0;
+    // The presentation on this platform is always the 2D one.
+    else if (std::strcmp(name, "3D") == 0) result = 0;
+    else if (std::strcmp(name, "2D") == 0) result = g_pRepresent ? 1 : 0;
+    lua_pushnumber(L, result);
+    return 1;
+}
+
+int LuaHideGame(lua_State* L) {
+    if (lua_gettop(L) != 0) return 0;
+    KMyApp* app = KMyApp::Current();
+    if (!app) return 0;
+    const char* name = UiGetState() == UI_STATE_IN_GAME ? g_Login.GetRoleName() : "";
+    app->HideWindow(name && *name ? name : "Chua ket noi");
+    return 0;
+}
+
 // --- add-in side ----------------------------------------------------------------
 
 // The handle argument only has to be a number: a registration always binds
@@ -327,7 +710,56 @@ int LuaDeleteAddinUnit(lua_State* L) {
 }
 
 const TLua_Funcs kFunctions[] = {
+    {"Mouse_Action", LuaMouseAction},
+    {"Mouse_Force0", LuaMouseForce<false>},
+    {"Mouse_Force1", LuaMouseForce<true>},
+    {"ThrowAwayItem", LuaThrowAwayItem},
+    {"Mouse_Menu", LuaMouseMenu},
+    {"Mouse_Emote_Menu", LuaMouseEmoteMenu},
+    {"Mouse_Say", LuaMouseCommand<PLAYER_CMD_WHISPER>},
+    {"Mouse_MakeFriend", LuaMouseCommand<PLAYER_CMD_FRIEND>},
+    {"Mouse_Trade", LuaMouseCommand<PLAYER_CMD_TRADE>},
+    {"Mouse_JoinTeam", LuaMouseCommand<PLAYER_CMD_JOIN_TEAM>},
+    {"Mouse_InviteTeam", LuaMouseCommand<PLAYER_CMD_INVITE_TEAM>},
+    {"Mouse_Follow", LuaMouseCommand<PLAYER_CMD_FOLLOW>},
+    {"Mouse_Revenge", LuaMouseCommand<PLAYER_CMD_REVENGE>},
+    {"Mouse_ViewItem", LuaMouseCommand<PLAYER_CMD_VIEW_ITEM>},
+    {"Mouse_BlackList", LuaMouseCommand<PLAYER_CMD_BLACKLIST>},
+    {"MakeFriend", LuaMakeFriend},
+    {"JoinTeam", LuaNamedCommand<PLAYER_CMD_JOIN_TEAM>},
+    {"InviteTeam", LuaNamedCommand<PLAYER_CMD_INVITE_TEAM>},
+    {"Trade", LuaNamedCommand<PLAYER_CMD_TRADE>},
+    {"Revenge", LuaNamedCommand<PLAYER_CMD_REVENGE>},
+    {"Follow", LuaNamedCommand<PLAYER_CMD_FOLLOW>},
+    {"ViewItem", LuaNamedCommand<PLAYER_CMD_VIEW_ITEM>},
+    {"MoveWindow", LuaMoveWindow},
+    {"SizeWindow", LuaSizeWindow},
+    {"ShowWindow", LuaShowWindow},
+    {"SetScreenShotFolder", LuaSetScreenShotFolder},
+    {"SayPhrase", LuaSayPhrase},
+    {"GetCurrentChannelName", LuaGetCurrentChannelName},
+    {"GetRecentPlayerName", LuaGetRecentPlayerName},
     {"Mouse_MoveTo", LuaMouseMoveTo},
+    {"Set3D", LuaSet3D},
+    {"GetAppStatus", LuaGetAppStatus},
+    {"HideGame", LuaHideGame},
+    {"SetFullWindow", LuaSetFullWindow},
+    {"CreateUnitGroup", LuaCreateUnitGroup},
+    {"RenameUnitGroup", LuaRenameUnitGroup},
+    {"MoveUnitGroup", LuaMoveUnitGroup},
+    {"DeleteUnitGroup", LuaDeleteUnitGroup},
+    {"MoveUnitMember", LuaMoveUnitMember},
+    {"CreateAddinUnitMember", LuaCreateAddinUnitMember},
+    {"DeleteAddinUnitMember", LuaDeleteAddinUnitMember},
+    {"SetAddinUnitMemberStatus", LuaSetAddinUnitMemberStatus},
+    {"ConvertEmotes", LuaConvertEmotes},
+    {"SetEmote", LuaSetEmote},
+    {"SayEmote", LuaSayEmote},
+    {"SetChannelTextColor", LuaSetChannelTextColor},
+    {"SetMeTextColor", LuaSetTextColor<0>},
+    {"SetFriendTextColor", LuaSetTextColor<1>},
+    {"SetStrangerTextColor", LuaSetTextColor<2>},
+    {"ShowSomeoneMessage", LuaShowSomeoneMessage},
     {"AddCommand", LuaAddCommand},
     {"RemoveCommand", LuaRemoveCommand},
     {"Open", LuaOpen},

@@ -10,6 +10,12 @@
 
 #include <cstdint>
 
+// Texts for an operation that takes more than one: a pointer to this record
+// goes as the first parameter (entries not used are null).
+struct KUiTextArgs {
+    const char* a[4];
+};
+
 struct KUiWindowOps {
     // The window's get-if-visible: shown on screen.
     bool (*IsVisible)() = nullptr;

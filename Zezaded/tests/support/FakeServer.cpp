@@ -133,6 +133,18 @@ bool Server::WaitPeerGone(int timeoutMs) {
     }
 }
 
+Server::PeerEnd Server::WaitPeerEnd(int timeoutMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, Left(deadline)) != 1) return PeerEnd::StillOpen;
+        uint8_t buf[4096];
+        ssize_t got = ::recv(fd_, buf, sizeof(buf), 0);
+        if (got == 0) return PeerEnd::Orderly;
+        if (got < 0 && errno != EAGAIN && errno != EINTR) return PeerEnd::Reset;
+    }
+}
+
 void Server::SetReceiveBuffer(int bytes) {
     if (fd_ >= 0) setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof(bytes));
 }

@@ -40,6 +40,9 @@ public:
     bool ReadClientFrame(std::string* payload, int timeoutMs = 5000, uint16_t* lengthField = nullptr);
     // True when the client closed or reset the connection within the time.
     bool WaitPeerGone(int timeoutMs = 5000);
+    // How the client's side ended, reading (and dropping) whatever came before.
+    enum class PeerEnd { StillOpen, Orderly, Reset };
+    PeerEnd WaitPeerEnd(int timeoutMs = 5000);
     void SetReceiveBuffer(int bytes);
     void Close();  // orderly close
     void Reset();  // abortive close: the client sees a reset

@@ -14,6 +14,7 @@
 // logical size also maps mouse positions back to client coordinates).
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -56,7 +57,10 @@ public:
     // Blocks until a message waits or timeoutMs passes (-1: no limit).  True
     // when a message waits.
     bool WaitMessage(int timeoutMs = -1);
-    // Queues a message behind those waiting.  Any thread.
+    // Queues a message behind those waiting.  Any thread, for as long as the
+    // window exists: deleting the window waits until posts in progress on
+    // other threads are done (the message they post may be the one that
+    // makes the owner delete it).
     void PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
     void PostQuitMessage(int exitCode);
     // Takes the window off the screen, drops the messages still queued for it
@@ -119,6 +123,10 @@ protected:
     // Wakes a thread blocked in WaitForEvent.
     virtual void Wake() = 0;
     virtual void CloseNative() = 0;
+    // Every backend calls this first in its destructor: it waits until posts
+    // in progress on other threads have finished with the window (Wake
+    // included) and makes posts arriving later do nothing.
+    void EndPosting();
     // Turns one backend event into messages.
     void Translate(const InputEvent& e);
     void SetClientSizeField(int width, int height);
@@ -134,6 +142,11 @@ private:
 
     std::deque<WindowMessage> queue_;
     bool destroyed_ = false;
+    // Posts in progress, so that the window is not taken apart under them.
+    std::mutex postLock_;
+    std::condition_variable postIdle_;
+    int posting_ = 0;
+    bool postingEnded_ = false;
     SIZE client_;
     POINT cursor_{0, 0};
     int accDx_ = 0, accDy_ = 0;

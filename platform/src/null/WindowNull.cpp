@@ -14,7 +14,7 @@ public:
     explicit NullWindow(const WindowOptions& o)
         : Window(o.width, o.height), title_(o.title), pos_{o.x < 0 ? 0 : o.x, o.y < 0 ? 0 : o.y},
           fullScreen_(o.fullScreen) {}
-    ~NullWindow() override = default;
+    ~NullWindow() override { EndPosting(); }
 
     void SetTitle(const std::string& utf8) override { title_ = utf8; }
     std::string Title() const override { return title_; }

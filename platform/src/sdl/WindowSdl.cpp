@@ -36,6 +36,7 @@ public:
         : Window(o.width, o.height), window_(w), id_(SDL_GetWindowID(w)), wakeEvent_(wakeEvent) {}
 
     ~SdlWindow() override {
+        EndPosting();
         if (window_) {
             if (SDL_IsTextInputActive()) SDL_StopTextInput();
             SDL_DestroyWindow(window_);

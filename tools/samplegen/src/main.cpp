@@ -14,6 +14,7 @@
 #include "Recipe.h"
 #include "Writers.h"
 #include "engine/KOneTimePad.h"
+#include "platform/TextEncoding.h"
 
 namespace fs = std::filesystem;
 
@@ -38,8 +39,14 @@ bool WriteFile(const fs::path& p, const void* data, size_t size) {
     return static_cast<bool>(f);
 }
 
+// A game path of the recipe (UTF-8) to the file's path below the output
+// folder; names with Chinese characters are stored in GBK bytes, as the game
+// spells them.
 fs::path OutPath(const fs::path& root, const std::string& gamePath) {
     std::string rel = gamePath.substr(1);
+    bool ascii = true;
+    for (unsigned char c : rel) ascii = ascii && c < 0x80;
+    if (!ascii) rel = plat::Utf8ToGame(rel, plat::CodePage::Gbk);
     for (char& c : rel)
         if (c == '\\') c = '/';
     return root / rel;

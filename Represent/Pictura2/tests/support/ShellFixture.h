@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "platform/Backend.h"
 #include "platform/ByteReader.h"
 #include "platform/Display.h"
+#include "platform/ScratchFolder.h"
 #include "represent/iRepresentShell.h"
 
 namespace pictest {
@@ -91,13 +94,15 @@ protected:
         plat::SetBackend(plat::Backend::Null);
         g_GetRootPath(savedRoot_);
         g_GetFilePath(savedFile_);
-        const char* work = std::getenv("VY_TEST_WORK");
-        namespace fs = std::filesystem;
+        // A folder of its own with a unique name (under VY_TEST_WORK or
+        // TMPDIR), removed after the test.
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root = fs::absolute(work ? fs::path(work) : fs::current_path()) /
-               (std::string(info->test_suite_name()) + "." + info->name());
-        fs::remove_all(root);
-        fs::create_directories(root);
+        std::string prefix = std::string(info->test_suite_name()) + "." + info->name();
+        for (char& c : prefix)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-') c = '_';
+        scratch_ = std::make_unique<plat::ScratchFolder>(prefix.c_str());
+        ASSERT_TRUE(scratch_->IsValid()) << "no scratch folder";
+        root = scratch_->Path();
         g_SetRootPath(root.string().c_str());
         g_SetFilePath("\\");
         shell = new KRepresentShell2();
@@ -110,8 +115,7 @@ protected:
         g_ClearPackageFiles();
         g_SetRootPath(savedRoot_);
         g_SetFilePath(savedFile_);
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
+        scratch_.reset();
     }
 
     void WriteFile(const std::string& rel, const std::vector<uint8_t>& bytes) {
@@ -169,6 +173,7 @@ protected:
     std::filesystem::path root;
 
 private:
+    std::unique_ptr<plat::ScratchFolder> scratch_;
     char savedRoot_[KFILE_PATH_MAX];
     char savedFile_[KFILE_PATH_MAX];
 };

@@ -1,0 +1,57 @@
+// Painting one game object by its kind and index at a point: the scene calls
+// it for every moving object of its drawing tree, and the user interface
+// through the shell's object-icon operation.  Characters are drawn here; the
+// other kinds draw once their owners exist.
+#include "core/CoreGlobals.h"
+#include "core/CoreHooks.h"
+#include "npc/KNpc.h"
+#include "npc/KNpcDefs.h"
+#include "scene/KObjectPaint.h"
+#include "scene/KScenePlaceC.h"
+
+namespace {
+
+constexpr int kPaintBody = 2;          // pass of the bodies, in drawing-tree order
+constexpr int kKindCharacter = 6;
+constexpr int kKindAfterimage = 8;     // (slot << 16) + 8
+
+void PaintCharacter(int index, int x, int y, int flags) {
+    KNpc* npc = g_GetNpc(index);
+    if (!npc || npc->m_nIndex != index) return;
+    const int cls = npc->IsClientPlayer() ? npc_class_client
+                    : npc->m_nKind == kind_player ? npc_class_player
+                                                  : npc_class_other;
+    if (cls == npc_class_client) {
+        // The client's own character stands where the camera's focus is.
+        int fx = 0, fy = 0, fh = 0;
+        g_ScenePlace.GetFocusPosition(&fx, &fy, &fh);
+        if (fx || fy) {
+            x = fx;
+            y = fy;
+        }
+    }
+    if (flags & kPaintBody) npc->Draw(x, y, cls, 0);
+}
+
+}  // namespace
+
+void g_PaintObject(int kind, int index, int x, int y, int width, int height, int flags) {
+    (void)width;
+    (void)height;
+    if (!g_pRepresentShell) return;
+    if (kind == kKindCharacter) {
+        if (index > 0) PaintCharacter(index, x, y, flags);
+        return;
+    }
+    if ((kind & 0xFFFF) == kKindAfterimage) {
+        const int slot = kind >> 16;
+        if (index > 0 && slot >= 0 && slot < 8) g_DrawNpcAfterimage(index, slot);
+    }
+}
+
+namespace {
+const bool kHooked = [] {
+    g_WorldHooks.paintObject = g_PaintObject;
+    return true;
+}();
+}  // namespace

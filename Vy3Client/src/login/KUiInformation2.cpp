@@ -1,0 +1,202 @@
+#include "login/KUiInformation2.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/KGlobals.h"
+#include "core/CoreIds.h"
+#include "core/iCoreShell.h"
+#include "engine/KIniFile.h"
+#include "login/KUiLoginShared.h"
+#include "ui/KWndRoot.h"
+
+KUiInformation2* KUiInformation2::s_pSelf = nullptr;
+
+KUiInformation2::KUiInformation2() {
+    AddChild(&m_ImgBack);
+    AddChild(&m_Info);
+    AddChild(&m_ClickImg);
+    AddChild(&m_BtnClose);
+    AddChild(&m_BtnConfirm);
+    AddChild(&m_BtnCancel);
+}
+
+KUiInformation2::~KUiInformation2() {
+    WndRoot_RemoveModal(this);
+    if (s_pSelf == this) s_pSelf = nullptr;
+}
+
+KUiInformation2* KUiInformation2::Get() {
+    if (!s_pSelf) {
+        s_pSelf = new KUiInformation2;
+        s_pSelf->Load();
+    }
+    return s_pSelf;
+}
+
+void KUiInformation2::Destroy() {
+    delete s_pSelf;
+    s_pSelf = nullptr;
+}
+
+void KUiInformation2::Load() {
+    const loginui::LayoutItem items[] = {{this, "Main"},           {&m_Info, "Info"},
+                                         {&m_BtnClose, "BtnClose"},  {&m_ImgBack, "ImgBack"},
+                                         {&m_ClickImg, "ClickImg"},  {&m_BtnConfirm, "BtnConfirm"},
+                                         {&m_BtnCancel, "BtnCancel"}};
+    loginui::LoadLayout("Information2.ini", items, std::size(items));
+    Hide();
+    WndRoot_AddWindow(this, 2);
+}
+
+void KUiInformation2::ShowText(const char* text, int length, bool confirm, Target target, KWndWindow* window,
+                               intptr_t param) {
+    if (!text) return;
+    m_Target = target;
+    m_TargetWindow = KWndRef(target == Target::Window ? window : nullptr);
+    m_nParam = param;
+    if (length < 0) length = static_cast<int>(std::strlen(text));
+    m_Info.SetText(text, length);
+    loginui::PlaySound(0);
+    BringToTop();
+    Show();
+    WndRoot_SetModal(this);
+    if (confirm) {
+        m_ClickImg.Hide();
+        for (KWndButton* b : {&m_BtnConfirm, &m_BtnCancel}) {
+            b->Enable(1);
+            b->Show();
+        }
+    } else {
+        m_ClickImg.Show();
+        m_ClickImg.PlayAnimation(1, 0, 0, -1);
+        for (KWndButton* b : {&m_BtnConfirm, &m_BtnCancel}) {
+            b->Enable(0);
+            b->Hide();
+        }
+    }
+}
+
+void KUiInformation2::ShowNextQueued() {
+    const KUiTalkRecord& r = m_Queue[m_nNext++];
+    const int length = std::clamp<int>(r.length, 0, static_cast<int>(sizeof(r.text)));
+    const int shown = static_cast<int>(strnlen(r.text, static_cast<size_t>(length)));
+    char text[sizeof(r.text) + 1] = {};
+    std::memcpy(text, r.text, static_cast<size_t>(shown));
+    ShowText(text, shown, false, r.needAnswer ? Target::World : Target::None, nullptr, 0);
+    if (m_nNext >= m_Queue.size()) {
+        m_Queue.clear();
+        m_nNext = 0;
+    }
+}
+
+void KUiInformation2::Answer(int answer) {
+    const Target target = m_Target;
+    KWndWindow* window = m_TargetWindow.Get();
+    const intptr_t param = m_nParam;
+    m_Target = Target::None;
+    m_TargetWindow = KWndRef();
+    WndRoot_RemoveModal(this);
+    KWndRef self(this);
+    if (target == Target::World) {
+        if (g_pCoreShell) g_pCoreShell->DoAction(ACT_MSGBOX_ANSWER, 0, 0);
+    } else if (target == Target::Window && window) {
+        window->Enable(1);
+        window->WndProc(WND_NOTIFY_RESULT, static_cast<WPARAM>(param), answer);
+    }
+    if (!self) return;
+    if (m_nNext < m_Queue.size()) ShowNextQueued();
+    else Hide();
+}
+
+void KUiInformation2::QueueTalk(const KUiTalkRecord* records, int count) {
+    if (!records || count < 1) return;
+    std::vector<KUiTalkRecord> next;
+    try {
+        next.assign(m_Queue.begin() + static_cast<std::ptrdiff_t>(m_nNext), m_Queue.end());
+        next.insert(next.end(), records, records + count);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    m_Queue.swap(next);
+    m_nNext = 0;
+    if (!IsVisible()) ShowNextQueued();
+}
+
+void KUiInformation2::Close() {
+    m_ClickImg.Hide();
+    for (KWndButton* b : {&m_BtnConfirm, &m_BtnCancel}) {
+        b->Enable(0);
+        b->Hide();
+    }
+    WndRoot_RemoveModal(this);
+    Hide();
+    m_Queue.clear();
+    m_nNext = 0;
+    m_Target = Target::None;
+    m_TargetWindow = KWndRef();
+}
+
+KWndWindow* KUiInformation2::TopChildFromPoint(int x, int y) {
+    // Without buttons the box itself takes every point.
+    if (!m_BtnConfirm.IsVisible()) return this;
+    return KWndShowAnimate::TopChildFromPoint(x, y);
+}
+
+int KUiInformation2::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
+    switch (uMsg) {
+        case WND_NOTIFY_CLICK: {
+            KWndWindow* from = WndFromParam(uParam);
+            if (from == &m_BtnConfirm) Answer(1);
+            else if (from == &m_BtnCancel || from == &m_BtnClose) Answer(0);
+            return 1;
+        }
+        case WM_KEYDOWN:
+            if (uParam == VK_RETURN || uParam == VK_SPACE) {
+                Answer(m_BtnConfirm.IsVisible() ? 1 : 0);
+                return 1;
+            }
+            if (uParam != VK_ESCAPE) break;
+            [[fallthrough]];
+        case WND_MSG_ESCAPE: {
+            if (m_Target != Target::None) {
+                Answer(0);
+                return 1;
+            }
+            // Every queued text that needs no answer goes, up to and
+            // including the first that does.
+            KWndRef self(this);
+            while (self && IsVisible()) {
+                const bool waited = m_Target != Target::None;
+                Answer(0);
+                if (waited) break;
+            }
+            return 1;
+        }
+        case WND_MSG_ENTER:
+            Answer(m_BtnConfirm.IsVisible() ? 1 : 0);
+            return 1;
+        case WM_LBUTTONDOWN:
+            if (!m_BtnConfirm.IsVisible()) {
+                Answer(0);
+                return 1;
+            }
+            break;
+        default:
+            break;
+    }
+    return KWndShowAnimate::WndProc(uMsg, uParam, nParam);
+}
+
+void ShowInformation2(const char* text, int length, bool confirm, KWndWindow* target, intptr_t param) {
+    if (!text) return;
+    if (target) target->Enable(0);
+    KUiInformation2::Get()->ShowText(text, length, confirm,
+                                     target ? KUiInformation2::Target::Window : KUiInformation2::Target::None,
+                                     target, param);
+}
+
+void ShowInformation2ForWorld(const char* text, int length, bool confirm) {
+    if (!text) return;
+    KUiInformation2::Get()->ShowText(text, length, confirm, KUiInformation2::Target::World, nullptr, 0);
+}

@@ -1,0 +1,245 @@
+#include "windows/KUiGameSpace.h"
+
+#include <cstring>
+#include <string>
+
+#include "app/KGlobals.h"
+#include "core/CoreIds.h"
+#include "core/iCoreShell.h"
+#include "services/UiScript.h"
+#include "services/UiScriptFunctions.h"
+#include "services/UiWindowRegistry.h"
+#include "ui/KWndRoot.h"
+#include "ui/UiServices.h"
+#include "ui/WndMessage.h"
+
+namespace {
+
+// Auto-play option that suspends (1) or resumes (0) auto-play.
+constexpr int kAutoAiSuspend = 1;
+// Search mode of the NPC under the cursor: every relation.
+constexpr int kCursorSearchMode = 31;
+// Hot-key button codes and modifier bits.
+constexpr int kButtonLeft = 1, kButtonRight = 2, kButtonLeftDouble = 256, kButtonRightDouble = 257;
+constexpr int kModShift = 1, kModControl = 2, kModAlt = 4;
+
+// Cursor shapes of the root's cursor set.
+enum {
+    CURSOR_NORMAL = 0,
+    CURSOR_ATTACK = 1,
+    CURSOR_TALK = 2,
+    CURSOR_PICK = 3,
+    CURSOR_PROP = 8,
+    CURSOR_STALL = 9,
+};
+// Free-hand run: the arrow of the character's direction, by eighths.
+constexpr int kRunArrows[8] = {23, 24, 25, 26, 19, 20, 21, 22};
+
+int PosX(LPARAM l) { return static_cast<int16_t>(static_cast<uint32_t>(l) & 0xFFFF); }
+int PosY(LPARAM l) { return static_cast<int16_t>((static_cast<uint32_t>(l) >> 16) & 0xFFFF); }
+
+}  // namespace
+
+KGameSpacePopup g_GameSpacePopup = nullptr;
+
+KUiGameSpace& KUiGameSpace::Instance() {
+    static KUiGameSpace s_Window;
+    return s_Window;
+}
+
+void KUiGameSpace::FitToScreen() {
+    int width = 0, height = 0;
+    WndRoot_GetScreenSize(&width, &height);
+    SetPosition(0, 0);
+    SetSize(width, height);
+}
+
+void KUiGameSpace::SetAsBackground() {
+    FitToScreen();
+    Show();
+    WndRoot_SetBackgroundWindow(this);
+}
+
+void KUiGameSpace::PaintWindow() {
+    if (g_pCoreShell) g_pCoreShell->DrawScene();
+}
+
+int KUiGameSpace::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
+    const int x = PosX(nParam), y = PosY(nParam);
+    switch (uMsg) {
+        case WM_MOUSEMOVE:
+        case WM_MOUSEHOVER:
+            OnMouseMove(uParam, x, y);
+            return 0;
+        case WM_LBUTTONDOWN:
+            if (RunPressHotKey(kButtonLeft, uParam, x, y)) return 0;
+            break;
+        case WM_RBUTTONDOWN:
+            if (RunPressHotKey(kButtonRight, uParam, x, y)) return 0;
+            break;
+        case WM_LBUTTONDBLCLK:
+            if (RunPressHotKey(kButtonLeftDouble, uParam, x, y)) return 0;
+            break;
+        case WM_RBUTTONDBLCLK:
+            if (RunPressHotKey(kButtonRightDouble, uParam, x, y)) return 0;
+            break;
+        case WM_MOUSEWHEEL: {
+            const int notches = static_cast<int16_t>((static_cast<uint32_t>(uParam) >> 16) & 0xFFFF) / -120;
+            if (g_pCoreShell && notches > 0) g_pCoreShell->TurnCharacter(0);
+            else if (g_pCoreShell && notches < 0) g_pCoreShell->TurnCharacter(1);
+            break;
+        }
+        case WND_NOTIFY_MENU_SELECT:
+            if (uParam == reinterpret_cast<WPARAM>(this)) {
+                const int menu = static_cast<int>((static_cast<uint32_t>(nParam) >> 16) & 0xFFFF);
+                const int entry = static_cast<int16_t>(static_cast<uint32_t>(nParam) & 0xFFFF);
+                if (entry >= 0 && menu == GAMESPACE_MENU_PLAYER) {
+                    OnPlayerMenuCommand(&m_MenuTarget, entry);
+                    return 0;
+                }
+                if (entry >= 0 && menu == GAMESPACE_MENU_EMOTE) {
+                    SayEmote(m_MenuTarget.szName, "", entry);
+                    return 0;
+                }
+            }
+            break;
+        default: break;
+    }
+    if (g_pCoreShell) g_pCoreShell->ProcessMouseInput(uMsg, uParam, nParam);
+    return 0;
+}
+
+void KUiGameSpace::OnMouseMove(WPARAM flags, int x, int y) {
+    if (UiScript_GetFreeHandRun() || (flags & MK_LBUTTON)) {
+        if (g_pCoreShell) {
+            g_pCoreShell->SetAutoAiOption(kAutoAiSuspend, 0, 1);
+            g_pCoreShell->MoveTo(x, y, 0);
+        }
+    } else if (flags & MK_RBUTTON) {
+        Shortcut_ExecuteWithArgs(0, kModControl, x, y);
+    } else if (g_pCoreShell) {
+        g_pCoreShell->SetAutoAiOption(kAutoAiSuspend, 0, 0);
+    }
+    UpdateCursor(x, y, (flags & MK_CONTROL) != 0);
+}
+
+bool KUiGameSpace::RunPressHotKey(int button, WPARAM flags, int x, int y) {
+    int modifiers = 0;
+    if (flags & MK_SHIFT) modifiers |= kModShift;
+    if (flags & MK_CONTROL) modifiers |= kModControl;
+    if (UiSystem()->KeyModifiers() & kModAlt) modifiers |= kModAlt;
+    return Shortcut_ExecuteWithArgs(button, modifiers, x, y) != 0;
+}
+
+void KUiGameSpace::UpdateCursor(int x, int y, bool control) {
+    iCoreShell* shell = g_pCoreShell;
+    if (!shell) return;
+    KUiPlayerRef npc{};
+    int kind = -1;
+    if (shell->FindNpcAtPoint(x, y, kCursorSearchMode, 1, &npc, &kind, 1)) {
+        if (kind == 3) WndRoot_SetCursorShape(CURSOR_TALK);
+        else if (shell->GetNpcRelation(npc.nIndex, 8)) WndRoot_SetCursorShape(CURSOR_ATTACK);
+        else if (control && shell->QueryData(QRY_IS_STATE_1, npc.nIndex, -1)) WndRoot_SetCursorShape(CURSOR_STALL);
+        else WndRoot_SetCursorShape(CURSOR_NORMAL);
+        return;
+    }
+    int index = 0;
+    kind = -1;
+    if (shell->FindObjectAtPoint(x, y, 1, &index, &kind)) {
+        switch (kind) {
+            case 0:
+            case 2: WndRoot_SetCursorShape(CURSOR_TALK); break;
+            case 3:
+            case 4: WndRoot_SetCursorShape(CURSOR_PICK); break;
+            case 10: WndRoot_SetCursorShape(CURSOR_PROP); break;
+            default: break;
+        }
+        return;
+    }
+    if (UiScript_GetFreeHandRun()) {
+        const int eighth = shell->QueryData(QRY_PLAYER_NPC_FIELD_96, 0, 0) / 8;
+        WndRoot_SetCursorShape(eighth >= 0 && eighth < 8 ? kRunArrows[eighth] : CURSOR_NORMAL);
+        return;
+    }
+    WndRoot_SetCursorShape(CURSOR_NORMAL);
+}
+
+void KUiGameSpace::OnCoreNotify(int kind, intptr_t value) {
+    // The screen size is known by the time the world is entered (the window
+    // is made the background before it is set).
+    FitToScreen();
+    if (kind == 0) UiWindowCall("KUiMiniMap", "SetScene", value);
+}
+
+bool KUiGameSpace::ShowMenu(int menuId, int x, int y, int flag,
+                            const std::vector<std::pair<int, const char*>>& entries) {
+    if (!g_GameSpacePopup || entries.empty()) return false;
+    std::vector<KGameSpaceMenuEntry> list;
+    list.reserve(entries.size());
+    for (const auto& [id, text] : entries) list.push_back({id, text});
+    return g_GameSpacePopup(this, menuId, x, y, list.data(), static_cast<int>(list.size()), flag ? 0 : 1);
+}
+
+// ---------------------------------------------------------------- registry
+
+namespace {
+
+// The world view's operations as the client callback and the script
+// functions reach them through the registry:
+//   "SetAsBackground"; "OnSceneState" (kind, value);
+//   "PopupPlayerMenu" (KUiPlayerRef*) and "PopupEmoteMenu" (KUiPlayerRef*)
+//   at the cursor; "OnPlayerMenuCommand" (entry id, KUiPlayerRef*);
+//   "SayEmote" (texts {target, channel name}, emote index).
+int CallOperation(const char* operation, intptr_t a, intptr_t b) {
+    KUiGameSpace& w = KUiGameSpace::Instance();
+    const std::string op = operation ? operation : "";
+    int x = 0, y = 0;
+    WndRoot_GetCursorPos(&x, &y);
+    if (op == "SetAsBackground") {
+        w.SetAsBackground();
+        return 1;
+    }
+    if (op == "OnSceneState") {
+        w.OnCoreNotify(static_cast<int>(a), b);
+        return 1;
+    }
+    if (op == "PopupPlayerMenu") {
+        w.PopupPlayerMenu(reinterpret_cast<const KUiPlayerRef*>(a), x, y, 0);
+        return 1;
+    }
+    if (op == "PopupEmoteMenu") {
+        if (const auto* player = reinterpret_cast<const KUiPlayerRef*>(a)) {
+            char name[sizeof(player->szName) + 1] = {};
+            std::memcpy(name, player->szName, sizeof(player->szName));
+            w.PopupEmoteMenu(name, x, y, 0);
+        }
+        return 1;
+    }
+    if (op == "OnPlayerMenuCommand") {
+        w.OnPlayerMenuCommand(reinterpret_cast<const KUiPlayerRef*>(b), static_cast<int>(a));
+        return 1;
+    }
+    if (op == "SayEmote") {
+        if (const auto* args = reinterpret_cast<const KUiTextArgs*>(a))
+            w.SayEmote(args->a[0], args->a[1], static_cast<int>(b));
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void RegisterGameSpaceWindow() {
+    KUiWindowOps ops;
+    ops.IsVisible = [] { return KUiGameSpace::Instance().IsVisible() != 0; };
+    ops.Exists = [] { return true; };
+    ops.Call = &CallOperation;
+    UiRegisterWindow("KUiGameSpace", ops);
+}
+
+namespace {
+const bool s_bRegistered = [] {
+    RegisterGameSpaceWindow();
+    return true;
+}();
+}  // namespace

@@ -1,0 +1,187 @@
+// What every game window shares, so that a window is its data plus its own
+// handlers:
+//
+//   - a table of its controls: the scheme section each is laid out from, the
+//     member that is the control, and the control's class (for the reader);
+//   - a table of its handlers: which toolkit message from which control runs
+//     which member function;
+//   - the singleton behind OpenWindow / GetIfVisible / CloseWindow /
+//     LoadScheme, which creates the window on first use, lays it out from its
+//     scheme file, puts it on its layer and forgets it when it is destroyed.
+//
+// A window class declares
+//
+//     class KUiExample : public KWndWindow, public KUiSingleton<KUiExample> {
+//     public:
+//         static constexpr const char* kSchemeFile = "Example.ini";
+//         static constexpr unsigned kLayer = 1;
+//         static const KUiControlTable<KUiExample> kControls;
+//         static const KUiHandlerTable<KUiExample> kHandlers;
+//         int WndProc(uint32_t m, WPARAM w, LPARAM l) override {
+//             return RunHandlers(this, kHandlers, m, w, l) ? 1 : KWndWindow::WndProc(m, w, l);
+//         }
+//         KWndButton m_Close;
+//         void OnClose(WPARAM, LPARAM) { CloseWindow(false); }
+//     };
+//     const KUiControlTable<KUiExample> KUiExample::kControls = {
+//         {"BtnClose", UI_MEMBER(KUiExample, m_Close), "KWndButton"}};
+//     const KUiHandlerTable<KUiExample> KUiExample::kHandlers = {
+//         {UI_MEMBER(KUiExample, m_Close), WND_NOTIFY_CLICK, &KUiExample::OnClose}};
+//
+// A window that needs more on opening defines `void OnOpened()` (called after
+// every OpenWindow); one that needs parameters opens with Open() and then
+// sets them.  Everything runs on the main thread.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <initializer_list>
+#include <vector>
+
+#include "engine/KIniFile.h"
+#include "ui/KWndRoot.h"
+#include "ui/KWndWindow.h"
+#include "ui/WndMessage.h"
+
+// The member of a window that is a control, as a plain function pointer (a
+// captureless lambda), so that tables can name members of any control class.
+template <class W>
+using KUiMemberOf = KWndWindow* (*)(W&);
+#define UI_MEMBER(W, member) (+[](W& w) -> KWndWindow* { return &w.member; })
+
+template <class W>
+struct KUiControlEntry {
+    const char* section;   // the section of the scheme file
+    KUiMemberOf<W> member;
+    const char* className; // the toolkit class of the member
+};
+template <class W>
+using KUiControlTable = std::vector<KUiControlEntry<W>>;
+
+template <class W>
+struct KUiHandlerEntry {
+    KUiMemberOf<W> control;  // null: the message from any sender
+    uint32_t message;
+    void (W::*handler)(WPARAM, LPARAM);
+};
+template <class W>
+using KUiHandlerTable = std::vector<KUiHandlerEntry<W>>;
+
+// Runs the handler of the table for a toolkit message whose wParam names the
+// sending control; true when one ran.
+template <class W>
+bool RunHandlers(W* window, const KUiHandlerTable<W>& table, uint32_t message, WPARAM wParam, LPARAM lParam) {
+    for (const auto& entry : table) {
+        if (entry.message != message) continue;
+        if (entry.control && reinterpret_cast<WPARAM>(entry.control(*window)) != wParam) continue;
+        (window->*entry.handler)(wParam, lParam);
+        return true;
+    }
+    return false;
+}
+
+// Appends each control of the table to the window, in table order.
+template <class W>
+void AppendControls(W& window, const KUiControlTable<W>& table) {
+    for (const auto& entry : table) window.AppendChild(entry.member(window));
+}
+
+// The window a modal box or an entry window answers, held weakly: the answer
+// (WND_NOTIFY_RESULT with the opener's parameter) goes to it only while it
+// still exists, and at most once.
+class KUiAnswerTarget {
+public:
+    void Set(KWndWindow* window, WPARAM parameter) {
+        m_Window = KWndRef(window);
+        m_Parameter = parameter;
+    }
+    void Clear() { m_Window = KWndRef(); }
+    bool IsSet() const { return static_cast<bool>(m_Window); }
+    // Sends the answer and forgets the target; false when it is gone.
+    bool Answer(LPARAM value) {
+        KWndWindow* window = m_Window.Get();
+        m_Window = KWndRef();
+        if (!window) return false;
+        window->WndProc(WND_NOTIFY_RESULT, m_Parameter, value);
+        return true;
+    }
+
+private:
+    KWndRef m_Window;
+    WPARAM m_Parameter = 0;
+};
+
+// The scheme folder of the interface ("\ui\..."), and opening a file of it.
+void UiCurrentSchemeFolder(char* out, int size);
+// Opens "<folder>\<file>"; null when missing (the caller releases it).
+IIniFile* UiOpenSchemeFile(const char* folder, const char* file);
+
+// Lays the window out from its scheme file: section "Main" for the window,
+// one section per control.  A missing file leaves everything at its defaults.
+template <class W>
+bool LoadWindowScheme(W& window, const KUiControlTable<W>& table, const char* folder, const char* file) {
+    IIniFile* ini = UiOpenSchemeFile(folder, file);
+    if (!ini) return false;
+    window.Init(ini, "Main");
+    for (const auto& entry : table) entry.member(window)->Init(ini, entry.section);
+    ini->Release();
+    return true;
+}
+
+// The singleton of a window class W (a KWndWindow that declares kSchemeFile,
+// kLayer and kControls).  The window is owned by the window tree once it is
+// created: CloseWindow(true) marks it for deletion and the singleton forgets
+// it; a window deleted by anyone else is noticed through the weak reference.
+template <class W>
+class KUiSingleton {
+public:
+    // Creates the window on first use (laid out from the current scheme),
+    // refreshes it, brings it to the top of its layer and shows it.
+    static W* OpenWindow() {
+        W* window = Existing();
+        if (!window) {
+            window = new W;
+            Ref() = KWndRef(window);
+            AppendControls(*window, W::kControls);
+            char folder[128];
+            UiCurrentSchemeFolder(folder, sizeof(folder));
+            LoadWindowScheme(*window, W::kControls, folder, W::kSchemeFile);
+            WndRoot_AddWindow(window, W::kLayer);
+        }
+        window->UpdateData();
+        window->BringToTop();
+        window->Show();
+        if constexpr (requires(W& w) { w.OnOpened(); }) window->OnOpened();
+        return window;
+    }
+    static W* GetIfVisible() {
+        W* window = Existing();
+        return window && window->IsVisible() ? window : nullptr;
+    }
+    // Hides the window, or with destroy marks it for deletion and forgets it.
+    static void CloseWindow(bool destroy) {
+        W* window = Existing();
+        if (!window) return;
+        window->Hide();
+        if (destroy) {
+            window->MarkForDeletion();
+            Ref() = KWndRef();
+        }
+    }
+    // Lays an existing window out again from the scheme folder given.
+    static void LoadScheme(const char* folder) {
+        if (W* window = Existing()) LoadWindowScheme(*window, W::kControls, folder, W::kSchemeFile);
+    }
+    // The window when it exists (shown or hidden).
+    static W* Existing() {
+        KWndWindow* window = Ref().Get();
+        if (window && window->IsMarkedForDeletion()) return nullptr;
+        return static_cast<W*>(window);
+    }
+
+private:
+    static KWndRef& Ref() {
+        static KWndRef s_ref;
+        return s_ref;
+    }
+};

@@ -1,0 +1,209 @@
+// Add-ins over the local socket: lines from the same user run in the add-in
+// environment, events reach the registered connection without blocking the
+// game, and a registration belongs to the connection that made it.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "services/KAddinServer.h"
+#include "services/KClientCallback.h"
+#include "services/KUiContext.h"
+#include "services/UiScript.h"
+#include "support/services_recording_windows.h"
+
+namespace {
+
+// A line as it travels: with its terminating NUL.
+std::string Z(const std::string& line) { return line + std::string(1, '\0'); }
+
+std::filesystem::path ScratchFolder() {
+    const char* base = std::getenv("VY_TEST_WORK");
+    if (!base || !*base) base = std::getenv("TMPDIR");
+    if (!base || !*base) base = "/tmp";
+    std::string pattern = std::string(base) + "/addin-XXXXXX";
+    if (!::mkdtemp(pattern.data())) return {};
+    return pattern;
+}
+
+class AddinClient {
+public:
+    explicit AddinClient(const std::string& path) {
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", path.c_str());
+        connected_ = ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    }
+    ~AddinClient() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool Connected() const { return connected_; }
+    void SendRaw(const std::string& bytes) { ASSERT_EQ(::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size())); }
+    void SendLine(const std::string& line) { SendRaw(line + std::string(1, '\0')); }
+    // What arrived within the wait (the server is polled meanwhile).
+    std::string Receive(KAddinServer& server, int waitMs = 200) {
+        std::string got;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        while (std::chrono::steady_clock::now() < end) {
+            server.Poll();
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 10) > 0) {
+                char buffer[65536];
+                const ssize_t n = ::recv(fd_, buffer, sizeof(buffer), MSG_DONTWAIT);
+                if (n <= 0) break;
+                got.append(buffer, static_cast<size_t>(n));
+            }
+        }
+        return got;
+    }
+    // True when the server closed the connection.
+    bool Closed(KAddinServer& server) {
+        for (int i = 0; i < 50; ++i) {
+            server.Poll();
+            char byte;
+            const ssize_t n = ::recv(fd_, &byte, 1, MSG_DONTWAIT);
+            if (n == 0) return true;
+            ::usleep(2000);
+        }
+        return false;
+    }
+
+private:
+    int fd_ = -1;
+    bool connected_ = false;
+};
+
+class AddinTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = ScratchFolder();
+        ASSERT_FALSE(folder_.empty());
+        ASSERT_EQ(server_.Start((folder_ / "game.addin").string()), 1);
+    }
+    void TearDown() override {
+        server_.Stop();
+        std::filesystem::remove_all(folder_);
+    }
+    void PollUntil(const std::function<bool()>& done) {
+        for (int i = 0; i < 200 && !done(); ++i) {
+            server_.Poll();
+            ::usleep(2000);
+        }
+    }
+    std::filesystem::path folder_;
+    KAddinServer server_;
+};
+
+TEST_F(AddinTest, TheSocketIsPrivateAndLinesRegisterForEvents) {
+    struct stat st{};
+    ASSERT_EQ(::lstat(server_.GetPath().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_mode & 077, 0u);
+
+    AddinClient a(server_.GetPath());
+    ASSERT_TRUE(a.Connected());
+    a.SendLine("RegisterEvent(\"watcher\", 1)");
+    PollUntil([] { return g_UiContext.GetEventConnection("watcher") != 0; });
+    ASSERT_NE(g_UiContext.GetEventConnection("watcher"), 0);
+
+    EXPECT_EQ(g_UiContext.BroadcastEvent("StartGame(\"acc\")"), 1);
+    EXPECT_EQ(g_UiContext.SendEvent("watcher", "Ping()"), 1);
+    EXPECT_EQ(a.Receive(server_), Z("StartGame(\"acc\")") + Z("Ping()"));
+
+    // Friend-list changes of an add-in unit become escaped event lines.
+    AddinNotifier().CreateUnitMember("unit", "g\"rp", "name");
+    EXPECT_EQ(a.Receive(server_), Z("CreateUnitMember(\"unit\", \"g\\034rp\", \"name\")"));
+
+}
+
+TEST_F(AddinTest, AClosedConnectionLosesItsRegistrations) {
+    {
+        AddinClient a(server_.GetPath());
+        a.SendLine("RegisterEvent(\"gone\", 1)");
+        PollUntil([] { return g_UiContext.GetEventConnection("gone") != 0; });
+        ASSERT_NE(g_UiContext.GetEventConnection("gone"), 0);
+    }
+    PollUntil([] { return g_UiContext.GetEventConnection("gone") == 0; });
+    EXPECT_EQ(g_UiContext.GetEventConnection("gone"), 0);
+    EXPECT_EQ(server_.GetConnectionCount(), 0u);
+}
+
+TEST_F(AddinTest, ARegistrationBelongsToTheConnectionThatMadeIt) {
+    AddinClient a(server_.GetPath()), b(server_.GetPath());
+    a.SendLine("RegisterEvent(\"shared\", 1)");
+    PollUntil([] { return g_UiContext.GetEventConnection("shared") != 0; });
+    const intptr_t owner = g_UiContext.GetEventConnection("shared");
+    ASSERT_NE(owner, 0);
+
+    // The other connection can neither take the name over nor remove it,
+    // whatever handle it names.
+    b.SendLine("RegisterEvent(\"shared\", " + std::to_string(owner) + ")");
+    b.SendLine("UnregisterEvent(\"shared\", " + std::to_string(owner) + ")");
+    b.Receive(server_, 100);
+    EXPECT_EQ(g_UiContext.GetEventConnection("shared"), owner);
+    EXPECT_EQ(b.Receive(server_, 20), "");
+    g_UiContext.SendEvent("shared", "Hello()");
+    EXPECT_EQ(a.Receive(server_), Z("Hello()"));
+
+    a.SendLine("UnregisterEvent(\"shared\", 1)");
+    PollUntil([] { return g_UiContext.GetEventConnection("shared") == 0; });
+    EXPECT_EQ(g_UiContext.GetEventConnection("shared"), 0);
+    EXPECT_EQ(g_UiContext.BroadcastEvent("Exit()"), -1);
+}
+
+TEST_F(AddinTest, AddinLinesReachOnlyTheAddinFunctions) {
+    RecordingWindowSet windows({"KUiChatCentre", "KUiSkillTree", "KUiESCDlg"});
+    Shortcut_ClearAll();
+    windows.Clear();
+    std::vector<std::string> units;
+    windows.OnCall("KUiChatCentre", "CreateUnit", [&](intptr_t name, intptr_t notifier) {
+        units.emplace_back(reinterpret_cast<const char*>(name));
+        EXPECT_EQ(notifier, reinterpret_cast<intptr_t>(&AddinNotifier()));
+        return 1;
+    });
+    AddinClient a(server_.GetPath());
+    a.SendLine("CreateAddinUnit(\"mine\")\nAddCommand(\"A\", \"x\", \"\", 1)");
+    a.SendLine("ShortcutSkill(1) Open(\"system\")");
+    a.SendLine("if io or os or dofile or require then CreateAddinUnit(\"leak\") end");
+    a.SendLine("while 1 do end");
+    a.SendLine("CreateAddinUnit(\"after\")");
+    PollUntil([&] { return windows.Calls().size() >= 2; });
+    a.Receive(server_, 50);
+    ASSERT_EQ(windows.Calls().size(), 2u);
+    EXPECT_EQ(units, (std::vector<std::string>{"mine", "after"}));
+    EXPECT_EQ(Shortcut_GetCount(), 0);
+    // A line without a connection (a copied-data message) registers nothing.
+    RunScriptLine("RegisterEvent(\"nobody\", 5)");
+    EXPECT_EQ(g_UiContext.GetEventConnection("nobody"), 0);
+}
+
+TEST_F(AddinTest, ASlowReaderNeverBlocksTheGameAndOverlongLinesEndTheConnection) {
+    AddinClient a(server_.GetPath());
+    a.SendLine("RegisterEvent(\"slow\", 1)");
+    PollUntil([] { return g_UiContext.GetEventConnection("slow") != 0; });
+    const std::string event(1000, 'e');
+    int refused = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 2000; ++i)
+        if (g_UiContext.SendEvent("slow", event.c_str()) == 0) ++refused;
+    EXPECT_GT(refused, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+
+    AddinClient b(server_.GetPath());
+    b.SendRaw(std::string(ADDIN_LINE_MAX + 10, 'x'));
+    EXPECT_TRUE(b.Closed(server_));
+}
+
+}  // namespace

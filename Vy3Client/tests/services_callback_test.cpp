@@ -1,0 +1,225 @@
+// The client callback: notifications reach the windows concerned, world
+// entry moves the client to play, and the blacklist drops messages.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/KState.h"
+#include "core/CoreNotify.h"
+#include "core/CoreRecords.h"
+#include "engine/KIniFile.h"
+#include "net/KLogin.h"
+#include "net/KLoginTypes.h"
+#include "services/KClientCallback.h"
+#include "services/UiWindowOpeners.h"
+#include "support/TestGameFolder.h"
+#include "support/services_recording_windows.h"
+
+namespace {
+
+const std::vector<std::string> kWindows = {
+    "KUiStatus",      "KUiMsgPad",      "KUiHeaderControlBar", "KUiShortcutBar", "KUiTeamManage", "KUiShop",
+    "KUiMarket",      "KUiGameSpace",   "KUiMsgSel2",          "KUiChatCentre",  "KUiSysMsgCentre",
+    "KUiMiniMap",     "KUiItem",        "KUiGiveItem",         "KUiCombineItem", "KReviveWnd",    "KUiTrade",
+    "KUiGambling",    "KUiStoreBox",    "KUiPetControlBar",    "KUiTeamBar",     "KUiProcessTimer",
+};
+
+class CallbackTest : public ::testing::Test {
+protected:
+    void SetUp() override { Blacklist_Clear(); }
+    void TearDown() override { Blacklist_Clear(); }
+    RecordingWindowSet windows{kWindows};
+};
+
+TEST_F(CallbackTest, NotificationsReachTheirWindows) {
+    windows.SetVisible("KUiStatus", true);
+    windows.SetVisible("KUiItem", true);
+    struct Case {
+        int id;
+        intptr_t p1, p2;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {NTF_PLAYER_ATTRIB_CHANGED, 0, 0, {"KUiStatus.UpdateData"}},
+        {NTF_TEAM_CHANGED, 0, 0, {"KUiMsgPad.SelectChannelOfKind"}},
+        {NTF_SHOP_OPEN, 0, 1, {"KUiShop.Open"}},
+        {NTF_SHOP_OPEN, 0, 0, {"KUiShop.Hide"}},
+        {NTF_SHOP_REFRESH, 0, 0, {}},  // the shop is not visible
+        {NTF_MARKET_REFRESH, 0, 0, {"KUiMarket.Open"}},
+        {NTF_NPC_DIALOG, 7, 1, {"KUiMsgSel2.Open"}},
+        {NTF_NPC_DIALOG, 7, 3, {}},
+        {NTF_FRIEND_GROUPS_CHANGED, 0, 0, {"KUiChatCentre.UpdateView"}},
+        {NTF_SYSTEM_MESSAGE, 0, 0, {}},  // a record is needed
+        {NTF_MAP_LOADING, 3, 0, {"KUiMiniMap.SetMode", "KUiGameSpace.OnSceneState"}},
+        {NTF_GIVE_ITEM_OPEN, 0, 0, {"KUiItem.UpdateMoney"}},
+        {NTF_GIVE_ITEM_OPEN, 4, 5, {"KUiGiveItem.Open"}},
+        {NTF_COMBINE_MODE, 2, 0, {}},
+        {NTF_COMBINE_MODE, 2, 1, {"KUiCombineItem.Open"}},
+        {NTF_REVIVE, 2, 0, {"KReviveWnd.Hide"}},
+        {NTF_PARTNER_BAR, 19, 0, {"KUiPetControlBar.Open"}},
+        {NTF_TEAM_BAR, 0, 0, {"KUiTeamBar.Open", "KUiTeamManage.OnTeamChanged"}},
+        {NTF_PROCESS_TIMER, 0, 0, {"KUiProcessTimer.Destroy"}},
+        {NTF_SKILL_CHANGED, 0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        windows.Clear();
+        ClientCallback().OnCoreNotify(c.id, c.p1, c.p2);
+        EXPECT_EQ(windows.CallNames(), c.calls) << "id " << c.id << " " << c.p1 << " " << c.p2;
+    }
+}
+
+TEST_F(CallbackTest, IdsWithoutEffectAnswerTheIdLessOne) {
+    for (const int id : {0, 5, 96, -4, 1000}) {
+        windows.Clear();
+        EXPECT_EQ(ClientCallback().OnCoreNotify(id, 1, 2), id - 1);
+        EXPECT_TRUE(windows.Calls().empty());
+    }
+}
+
+// A state walk that always goes on.
+struct OpenState : KState {
+    int Enter() override { return 1; }
+};
+
+TEST_F(CallbackTest, WorldEntryClosesTheNoticeAndMovesTheClientToPlay) {
+    TestGameFolder folder;
+    OpenState states[CLIENT_STATE_COUNT];
+    ResetStateMachineForTests();
+    for (int i = 0; i < CLIENT_STATE_COUNT; ++i) SetStateObjectForTests(i, &states[i]);
+    static int s_nClosed = -1;
+    s_nClosed = -1;
+    const KUiWindowOpeners saved = g_UiWindowOpeners;
+    g_UiWindowOpeners.CloseDisconnect = [](bool reset) { s_nClosed = reset ? 1 : 0; };
+    g_Login.SetStatusForTests(LOGIN_S_GAME_CONNECTED);
+
+    ClientCallback().OnCoreNotify(NTF_WORLD_ENTERED, 0, 0);
+    EXPECT_EQ(GetCurrentState(), CLIENT_STATE_PLAY);
+    EXPECT_EQ(g_Login.GetStatus(), LOGIN_S_IN_WORLD);
+    EXPECT_EQ(s_nClosed, 0);
+    EXPECT_TRUE(windows.Called("KUiMsgPad", "ClearChannels"));
+    ASSERT_TRUE(windows.Called("KUiGameSpace", "OnSceneState"));
+    EXPECT_EQ(windows.Calls().back().a, 1);
+
+    g_UiWindowOpeners = saved;
+    g_Login.SetStatusForTests(LOGIN_S_IDLE);
+    for (int i = 0; i < CLIENT_STATE_COUNT; ++i) SetStateObjectForTests(i, nullptr);
+    ResetStateMachineForTests();
+}
+
+TEST_F(CallbackTest, ObjectAndTradeEventsFindTheirContainers) {
+    KUiObjectDesc object{};
+    object.nKind = 5;
+    struct Case {
+        int place;
+        int flag;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {3, 0, {"KUiShortcutBar.SetCell"}},
+        {5, 0, {"KUiItem.UpdateBagRoom", "KUiStatus.UpdateItem"}},
+        {7, 1, {"KUiItem.UpdateBagRoom"}},
+        {15, 0, {"KUiStoreBox.UpdateRoom"}},
+        {18, 0, {}},  // no trade and no wager window exists
+        {99, 0, {}},
+    };
+    for (const Case& c : cases) {
+        windows.Clear();
+        object.nPlace = c.place;
+        ClientCallback().ObjectEvent(2, &object, c.flag);
+        EXPECT_EQ(windows.CallNames(), c.calls) << c.place;
+    }
+    windows.Clear();
+    ClientCallback().ObjectEvent(2, nullptr, 0);
+    EXPECT_TRUE(windows.Calls().empty());
+
+    windows.SetVisible("KUiGambling", true);
+    object.nPlace = 19;
+    ClientCallback().ObjectEvent(2, &object, 0);
+    ClientCallback().TradeEvent(10, 1, 2);  // the wager result
+    ClientCallback().TradeEvent(9, 1, 2);   // no trade window: nothing
+    ClientCallback().TradeEvent(1, 0, 0);   // no data: nothing
+    EXPECT_EQ(windows.CallNames(), (std::vector<std::string>{"KUiGambling.UpdateOtherRoom", "KUiGambling.OnResult"}));
+}
+
+TEST_F(CallbackTest, TheBlacklistDropsWhispersAndChannelLines) {
+    Blacklist_Add("Pest", "");
+    windows.SetResult("KUiMsgPad", "GetChannelIndexById", 0);
+    ClientCallback().PrivateMessage("Pest", "me", "hi", 2, 1);
+    ClientCallback().ChannelMessage(3, "Pest", "hi", 2, 1);
+    EXPECT_TRUE(windows.Calls().empty() || !windows.Called("KUiMsgPad", "ShowPlayerMessage"));
+    EXPECT_FALSE(windows.Called("KUiMsgPad", "AddChannelMessage"));
+
+    ClientCallback().PrivateMessage("Friend", "me", "hi", 2, 1);
+    ClientCallback().ChannelMessage(3, "Friend", "hi", 2, 1);
+    EXPECT_TRUE(windows.Called("KUiMsgPad", "ShowPlayerMessage"));
+    EXPECT_TRUE(windows.Called("KUiMsgPad", "AddChannelMessage"));
+
+    // A whisper answer for an absent player names the receiver.
+    std::string shown;
+    windows.OnCall("KUiMsgPad", "ShowSystemText", [&](intptr_t text, intptr_t length) {
+        shown.assign(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
+        return 1;
+    });
+    ClientCallback().PrivateMessage("me", "Absent", "hi", 2, 0);
+    EXPECT_NE(shown.find("Absent"), std::string::npos);
+    // Overlong or missing texts are dropped at the boundary.
+    windows.Clear();
+    ClientCallback().PrivateMessage("Friend", "me", nullptr, 2, 1);
+    ClientCallback().PrivateMessage("Friend", "me", "x", 100000, 1);
+    EXPECT_FALSE(windows.Called("KUiMsgPad", "ShowPlayerMessage"));
+    EXPECT_FALSE(Blacklist_Contains(""));
+    EXPECT_FALSE(Blacklist_Contains(nullptr));
+}
+
+TEST_F(CallbackTest, BlacklistGroupsFollowTheUnitAndSaveAsNumberedLines) {
+    Blacklist_Add("a", "old");
+    Blacklist_Add("b", "old");
+    Blacklist_Add("c", "other");
+    const std::vector<std::string> members = {"a", "b"};
+    BlacklistNotifier().RenameUnitGroup(BLACKLIST_UNIT, "old", "new", reinterpret_cast<intptr_t>(&members));
+    EXPECT_EQ(Blacklist_GetGroup("a"), "new");
+    EXPECT_EQ(Blacklist_GetGroup("b"), "new");
+    BlacklistNotifier().DeleteUnitGroup(BLACKLIST_UNIT, "new", reinterpret_cast<intptr_t>(&members));
+    EXPECT_TRUE(Blacklist_Contains("a"));
+    EXPECT_EQ(Blacklist_GetGroup("a"), "");
+    // Another unit leaves the map alone.
+    BlacklistNotifier().DeleteUnitMember("friends", "c");
+    EXPECT_TRUE(Blacklist_Contains("c"));
+    BlacklistNotifier().DeleteUnitMember(BLACKLIST_UNIT, "c");
+    EXPECT_FALSE(Blacklist_Contains("c"));
+    Blacklist_Add("q\"uote", "g");
+
+    TestGameFolder folder;
+    IIniFile* ini = g_CreateIniFile();
+    EXPECT_EQ(Blacklist_Save(ini, "ScriptAuto", 7), 10);
+    char line[256] = {};
+    ini->GetString("ScriptAuto", "7", "", line, sizeof(line));
+    EXPECT_STREQ(line, "AddBlackList(\"a\", \"\")");
+    ini->GetString("ScriptAuto", "9", "", line, sizeof(line));
+    EXPECT_STREQ(line, "AddBlackList(\"q\\034uote\", \"g\")");
+    ini->Release();
+}
+
+TEST_F(CallbackTest, FriendAnswersBecomeSystemMessagesWithTheirHeaders) {
+    std::vector<std::vector<uint8_t>> messages;
+    windows.OnCall("KUiSysMsgCentre", "AddSystemMessage", [&](intptr_t bytes, intptr_t size) {
+        const auto* p = reinterpret_cast<const uint8_t*>(bytes);
+        messages.emplace_back(p, p + size);
+        return 1;
+    });
+    ClientCallback().FriendInvited("Lan");
+    ClientCallback().FriendInviteAnswered("Lan", 1);
+    ClientCallback().FriendInviteAnswered("Lan", 7);
+    ClientCallback().FriendInvited("");
+    ASSERT_EQ(messages.size(), 2u);
+    const std::vector<uint8_t>& invite = messages[0];
+    const size_t text = std::strlen(reinterpret_cast<const char*>(invite.data()));
+    ASSERT_EQ(invite.size(), text + 1 + 4 + 64);
+    EXPECT_EQ(std::vector<uint8_t>(invite.begin() + text + 1, invite.begin() + text + 5),
+              (std::vector<uint8_t>{0x04, 0x0A, 0x03, 0x40}));
+    EXPECT_STREQ(reinterpret_cast<const char*>(invite.data() + text + 5), "Lan");
+    const size_t refusedText = std::strlen(reinterpret_cast<const char*>(messages[1].data()));
+    EXPECT_EQ(messages[1].size(), refusedText + 1 + 4);
+}
+
+}  // namespace

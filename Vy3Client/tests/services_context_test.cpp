@@ -1,0 +1,142 @@
+// The UI context: the character folder, the scheme, the operation modes and
+// the emptying of user folders.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "engine/KFilePath.h"
+#include "services/KUiContext.h"
+#include "support/TestGameFolder.h"
+
+namespace {
+
+TEST(UiContext, CharacterFolderNameIsFormedFromBothNames) {
+    KUiContext context;
+    context.SetPlayerFolder("abc", "hero");
+    char expected[32];
+    std::snprintf(expected, sizeof(expected), "%x3l4%x", g_FileName2Id("abc"), ~g_FileName2Id("hero"));
+    EXPECT_STREQ(context.GetPlayerFolderName(), expected);
+    context.SetPlayerFolder("abc", "");
+    context.SetPlayerFolder(nullptr, "x");
+    EXPECT_STREQ(context.GetPlayerFolderName(), expected);
+    std::string longName(255, 'n');
+    context.SetPlayerFolder(longName.c_str(), longName.c_str());
+    EXPECT_LE(std::strlen(context.GetPlayerFolderName()), 21u);
+}
+
+TEST(UiContext, ModesCountMoveAndPickTheCursor) {
+    TestGameFolder folder;
+    KUiContext context;
+    int trade = 0, action = 0;
+    context.BeginMode(0x1, &trade);
+    context.BeginMode(0x10000, &action);
+    EXPECT_EQ(trade, 2);
+    EXPECT_EQ(action, 3);
+    EXPECT_EQ(context.GetModeMask(), 0x10001u);
+    EXPECT_EQ(context.GetTopMode(), 0x1u);
+    EXPECT_EQ(ModeCursorShape(context.GetTopMode()), 0);
+    context.EndMode(&trade);
+    EXPECT_EQ(trade, 0);
+    EXPECT_EQ(ModeCursorShape(context.GetTopMode()), 32);
+    // Beginning again with a known id moves the count to the new bit.
+    context.BeginMode(0x40000, &action);
+    EXPECT_EQ(action, 3);
+    EXPECT_EQ(context.GetModeMask(), 0x40000u);
+    int unknown = 77;
+    context.EndMode(&unknown);
+    EXPECT_EQ(unknown, 77);
+    context.BeginMode(0, &unknown);
+    EXPECT_EQ(unknown, 77);
+    context.ResetModes();
+    EXPECT_EQ(context.GetModeMask(), 0u);
+
+    struct Case {
+        uint32_t bit;
+        int index;
+    } bits[] = {{0, 0}, {0x1, 1}, {0x40000, 19}, {0x80000, 0}, {0x3, 0}};
+    for (const Case& c : bits) EXPECT_EQ(ModeBitIndex(c.bit), c.index) << c.bit;
+}
+
+TEST(UiContext, TestModeQueries) {
+    TestGameFolder folder;
+    struct Case {
+        uint32_t mask;
+        int query;
+        int result;
+    } cases[] = {
+        {0, 0, 1}, {0x100, 0, 1}, {0x300, 0, 1}, {0x301, 0, 0}, {0, 1, 0}, {0x201, 1, 1}, {0x203, 1, 0},
+        {0, 2, 1}, {0x10, 2, 0},  {0x10, 3, 0x10}, {0x400, 4, 1}, {0x2, 4, 0}, {0, 9, 0},
+    };
+    for (const Case& c : cases) {
+        KUiContext context;
+        int ids[20] = {};
+        for (int bit = 0; bit < 19; ++bit)
+            if (c.mask & (1u << bit)) context.BeginMode(1u << bit, &ids[bit]);
+        EXPECT_EQ(context.TestMode(c.query), c.result) << std::hex << c.mask << " " << c.query;
+    }
+}
+
+TEST(UiContext, SchemeComesFromTheThemeList) {
+    TestGameFolder folder;
+    folder.Write("\\settings\\misc\\ui.ini",
+                 "[Theme]\nCount=3\n0=First\n0_Path=a\n1=Broken\n2=Blue\n2_Path=b\n");
+    KUiContext context;
+    EXPECT_EQ(context.LoadScheme("Blue"), 1);
+    EXPECT_STREQ(context.GetThemeName(), "Blue");
+    char path[40];
+    ASSERT_EQ(context.GetCurrentSchemePath(path, sizeof(path)), 1);
+    EXPECT_STREQ(path, "\\ui\\001a");
+    EXPECT_EQ(context.GetCurrentSchemePath(path, 4), 0);
+    EXPECT_EQ(context.LoadScheme("Blue"), 1);
+    EXPECT_EQ(context.LoadScheme("Broken"), 1);  // no folder entry: theme 0
+    EXPECT_STREQ(context.GetThemeName(), "First");
+    EXPECT_EQ(context.LoadScheme(nullptr), 0);
+    folder.Remove("\\settings\\misc\\ui.ini");
+    KUiContext bare;
+    EXPECT_EQ(bare.LoadScheme("Blue"), 0);
+    EXPECT_EQ(bare.GetCurrentSchemePath(path, sizeof(path)), 1);
+    EXPECT_STREQ(path, "");
+}
+
+TEST(UiContext, EmptyingAFolderTakesRegularFilesOnlyAndFollowsNoLink) {
+    TestGameFolder folder;
+    folder.Write("\\user\\temp\\a.txt", "a");
+    folder.Write("\\user\\temp\\sub\\keep.txt", "k");
+    folder.Write("\\outside\\precious.txt", "p");
+    std::filesystem::create_symlink(folder.PathOf("\\outside\\precious.txt"), folder.PathOf("\\user\\temp\\link"));
+    std::filesystem::create_directory_symlink(folder.PathOf("\\outside"), folder.PathOf("\\user\\temp\\dirlink"));
+    KUiContext context;
+    context.ClearTempFolder();
+    EXPECT_FALSE(folder.Exists("\\user\\temp\\a.txt"));
+    EXPECT_TRUE(folder.Exists("\\user\\temp\\sub\\keep.txt"));
+    EXPECT_TRUE(folder.Exists("\\outside\\precious.txt"));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.PathOf("\\user\\temp\\link")));
+    EXPECT_TRUE(folder.Exists("\\user\\temp"));
+
+    // A character folder that is a link is not emptied through it.
+    context.SetPlayerFolder("acc", "hero");
+    const std::string player = std::string("\\user\\") + context.GetPlayerFolderName();
+    std::filesystem::create_directory_symlink(folder.PathOf("\\outside"), folder.PathOf(player));
+    context.DeletePlayerFolder();
+    EXPECT_TRUE(folder.Exists("\\outside\\precious.txt"));
+    std::filesystem::remove(folder.PathOf(player));
+    folder.Write(player + "\\uiconfig.ini", "x");
+    context.DeletePlayerFolder();
+    EXPECT_FALSE(folder.Exists(player));
+}
+
+TEST(UiContext, NameCharacters) {
+    EXPECT_TRUE(IsAccountNameChar('a'));
+    EXPECT_TRUE(IsAccountNameChar('Z'));
+    EXPECT_TRUE(IsAccountNameChar('7'));
+    EXPECT_TRUE(IsAccountNameChar(0x80));
+    EXPECT_FALSE(IsAccountNameChar(0x81));
+    for (const unsigned char c : {'_', ' ', '-'}) EXPECT_FALSE(IsNameCharAllowed(c)) << c;
+}
+
+}  // namespace

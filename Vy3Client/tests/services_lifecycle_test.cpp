@@ -1,0 +1,170 @@
+// The UI life cycle: painting the window tree, input routing, closing
+// windows in bulk, sounds and the save on exit.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "app/KGlobals.h"
+#include "services/KUiContext.h"
+#include "services/UiLifeCycle.h"
+#include "services/UiScript.h"
+#include "support/app_fake_core_shell.h"
+#include "support/services_recording_windows.h"
+#include "support/ui_harness.h"
+
+namespace {
+
+class PaintCounter : public KWndWindow {
+public:
+    void PaintWindow() override { ++paints; }
+    int paints = 0;
+};
+
+// Puts the harness's shell in the program's place for one test.
+struct ProgramShells {
+    explicit ProgramShells(iRepresentShell* represent, iCoreShell* core = nullptr) {
+        g_pRepresent = represent;
+        g_pCoreShell = core;
+    }
+    ~ProgramShells() {
+        g_pRepresent = nullptr;
+        g_pCoreShell = nullptr;
+    }
+};
+
+TEST(UiLifeCycle, PaintDrawsTheWindowTreeOrHandsTheShellBackToTheWorld) {
+    UiHarness ui;
+    FakeCoreShell core;
+    ProgramShells shells(&ui.shell, &core);
+    PaintCounter window;
+    window.SetSize(10, 10);
+    WndRoot_AddWindow(&window, 1);
+
+    UiPaint(0);
+    EXPECT_EQ(window.paints, 1);
+    EXPECT_EQ(ui.shell.framesBegun, 1);
+    EXPECT_EQ(ui.shell.framesEnded, 1);
+    EXPECT_TRUE(core.ops.empty());
+
+    ui.shell.beginFrameResult = false;
+    UiPaint(1);
+    EXPECT_EQ(window.paints, 1);
+    EXPECT_EQ(ui.shell.framesEnded, 1);
+    EXPECT_EQ(core.ops, (std::vector<std::string>{"SetRepresentShell"}));
+}
+
+TEST(UiLifeCycle, CopiedDataRunsOnlyTerminatedLinesAndNeverReachesTheTree) {
+    UiHarness ui;
+    RecordingWindowSet windows({"KUiChatCentre"});
+    UiProbe probe(ui.log, "probe");
+    probe.SetSize(800, 600);
+    WndRoot_AddWindow(&probe, 1);
+    WndRoot_SetFocus(&probe, 0);
+    ui.log.Clear();
+
+    struct Case {
+        std::string bytes;
+        uint32_t count;
+        bool runs;
+    } cases[] = {
+        {std::string("CreateAddinUnit(\"u\")\0", 21), 21, true},
+        {"CreateAddinUnit(\"u\")", 20, false},
+        {std::string("\0", 1), 1, false},
+        {"", 0, false},
+    };
+    for (const Case& c : cases) {
+        windows.Clear();
+        COPYDATASTRUCT data{0, c.count, c.count ? c.bytes.data() : nullptr};
+        UiProcessInput(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+        EXPECT_EQ(windows.Called("KUiChatCentre", "CreateUnit"), c.runs) << c.count;
+    }
+    UiProcessInput(WM_COPYDATA, 0, 0);
+    UiProcessInput(WM_ACTIVATEAPP, 0, 0);
+    UiProcessInput(WM_ACTIVATEAPP, 1, 0);
+    EXPECT_TRUE(ui.log.entries.empty());
+    UiProcessInput(WM_KEYDOWN, 'A', 1);
+    EXPECT_FALSE(ui.log.entries.empty());
+}
+
+TEST(UiLifeCycle, TheRootRunsHotKeysInTheirContextAndKeepsTheContext) {
+    UiHarness ui;
+    RecordingWindowSet windows({"KUiSkillTree"});
+    UiInstallToolkitServices(true);
+    Shortcut_ClearAll();
+    Shortcut_SetContext(1);
+    RunUiScript("AddCommand(\"Ctrl + A\", \"a\", \"ShortcutSkill(2)\", 1)");
+    ui.system.modifiers = 2;
+    ui.KeyDown('A');
+    EXPECT_TRUE(windows.Called("KUiSkillTree", "ShortcutSkill"));
+    EXPECT_EQ(Shortcut_GetContext(), 1u);
+    windows.Clear();
+    ui.Advance(400);
+    Shortcut_SetContext(4);  // the login screens: the binding does not apply
+    ui.KeyDown('A');
+    EXPECT_TRUE(windows.Calls().empty());
+    Shortcut_ClearAll();
+    UiInstallToolkitServices(false);
+}
+
+TEST(UiLifeCycle, CloseAllWindowsWithoutDestroyActsOnlyWhenOneIsOpen) {
+    RecordingWindowSet windows({"KUiOptions", "KUiPortrait", "KUiChatStatus", "KUiStatus", "KUiMsgPad",
+                                "KUiItemInfo", "KUiStrengthRank"});
+    EXPECT_FALSE(UiCloseAllWindows(false));
+    EXPECT_TRUE(windows.Calls().empty());
+
+    windows.SetVisible("KUiOptions", true);
+    EXPECT_TRUE(UiCloseAllWindows(false));
+    EXPECT_EQ(windows.CallNames(),
+              (std::vector<std::string>{"KUiPortrait.Destroy", "KUiItemInfo.Hide", "KUiStatus.Hide", "KUiOptions.Hide",
+                                        "KUiChatStatus.Destroy", "KUiStrengthRank.Destroy"}));
+
+    windows.Clear();
+    EXPECT_TRUE(UiCloseAllWindows(true));
+    EXPECT_TRUE(windows.Called("KUiMsgPad", "Destroy"));
+    EXPECT_TRUE(windows.Called("KUiStatus", "Destroy"));
+}
+
+TEST(UiLifeCycle, SoundsComeFromTheListAndNeedTheWorld) {
+    UiHarness ui;
+    ui.WriteFile("\\Settings\\SoundList.txt", "[Ui]\n0=open.wav\n2=hover.wav\n5=friend.wav\n");
+    ASSERT_TRUE(LoadUiSounds());
+    EXPECT_STREQ(GetUiSoundName(2), "hover.wav");
+    EXPECT_STREQ(GetUiSoundName(1), "");
+    EXPECT_STREQ(GetUiSoundName(6), "");
+    EXPECT_EQ(PlayUiSound(2), 0);
+    FakeCoreShell core;
+    ProgramShells shells(nullptr, &core);
+    EXPECT_EQ(PlayUiSound(2), 1);
+    EXPECT_EQ(PlayUiSound(-1), 0);
+    EXPECT_EQ(core.actions, (std::vector<int>{44}));
+    ui.game.Remove("\\Settings\\SoundList.txt");
+    EXPECT_FALSE(LoadUiSounds());
+    EXPECT_STREQ(GetUiSoundName(0), "");
+}
+
+TEST(UiLifeCycle, ExitSavesTheCharactersSettingsOnlyFromTheWorld) {
+    UiHarness ui;
+    const std::string folder = "\\user\\";
+    for (const int state : {UI_STATE_LOGIN, UI_STATE_IN_GAME}) {
+        g_UiContext.SetPlayerFolder("account", "hero");
+        const std::string file = folder + g_UiContext.GetPlayerFolderName() + "\\uiconfig.ini";
+        if (state == UI_STATE_IN_GAME)
+            UiSetInGame();
+        else
+            UiStart();
+        EXPECT_EQ(UiExit(), 1);
+        EXPECT_EQ(UiGetState(), UI_STATE_IDLE);
+        EXPECT_EQ(ui.game.Exists(file), state == UI_STATE_IN_GAME) << state;
+        if (state == UI_STATE_IN_GAME) {
+            struct stat st {};
+            ASSERT_EQ(::stat(ui.game.PathOf(file).c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 077, 0u);
+        }
+        EXPECT_STREQ(g_UiContext.GetPlayerFolderName(), "");
+    }
+}
+
+}  // namespace

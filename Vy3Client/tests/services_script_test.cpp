@@ -1,0 +1,300 @@
+// The UI command script: hot-key bindings, the repeat guard, slash commands
+// with aliases, and the saved bindings that replay without running code.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <string>
+
+#include "app/KState.h"
+#include "engine/KIniFile.h"
+#include "services/KClientCallback.h"
+#include "services/UiScript.h"
+#include "services/UiScriptText.h"
+#include "services/UiShortcutKeys.h"
+#include "app/KGlobals.h"
+#include "core/CoreRecords.h"
+#include "support/TestGameFolder.h"
+#include "support/app_fake_core_shell.h"
+#include "support/services_recording_windows.h"
+
+namespace {
+
+KShortcutCommand Command(uint32_t key, const char* name, const char* script, uint32_t mask) {
+    KShortcutCommand c;
+    c.uKey = key;
+    std::snprintf(c.szName, sizeof(c.szName), "%s", name);
+    std::snprintf(c.szScript, sizeof(c.szScript), "%s", script);
+    c.uMask = mask;
+    return c;
+}
+
+class UiScriptTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Shortcut_ClearAll();
+        Blacklist_Clear();
+        Shortcut_SetContext(4);
+        windows.Clear();
+    }
+    void TearDown() override {
+        Shortcut_ClearAll();
+        Blacklist_Clear();
+        Shortcut_SetContext(4);
+    }
+    // Windows that record what the script functions ask of them.
+    RecordingWindowSet windows{{"KUiGameSpace", "KUiSkillTree", "KUiShortcutBar", "KUiEmoteTable", "KUiChatCentre", "KUiESCDlg",
+                                "KUiPlayerBar", "KUiChatBar"}};
+};
+
+TEST_F(UiScriptTest, BindingsAreFoundByContextAndReplacedWhereMasksMeet) {
+    ASSERT_TRUE(RunUiScript("AddCommand(\"Ctrl + A\", \"one\", \"ShortcutSkill(1)\", 1)"));
+    RunUiScript("AddCommand(\"Ctrl + A\", \"two\", \"ShortcutSkill(2)\", 2)");
+    EXPECT_EQ(Shortcut_GetCount(), 2);
+    // Mask 3 meets the first record first: that one is replaced.
+    RunUiScript("AddCommand(\"ctrl+a\", \"three\", \"ShortcutSkill(3)\", 3)");
+    ASSERT_EQ(Shortcut_GetCount(), 2);
+    EXPECT_STREQ(Shortcut_Get(0)->szName, "three");
+    EXPECT_STREQ(Shortcut_Get(1)->szName, "two");
+
+    // A keyless command is replaced by name; a keyless nameless one is refused.
+    EXPECT_EQ(Shortcut_Add(Command(0, "Wave", "a", 4)), 2);
+    EXPECT_EQ(Shortcut_Add(Command(0, "WAVE", "b", 4)), 2);
+    EXPECT_EQ(Shortcut_Add(Command(0, "", "c", 4)), -1);
+    EXPECT_STREQ(Shortcut_Get(2)->szScript, "b");
+
+    Shortcut_SetContext(2);
+    EXPECT_EQ(Shortcut_FindByKeyInContext(0x20041), 0);  // mask 3 meets context 2
+    Shortcut_SetContext(4);
+    EXPECT_EQ(Shortcut_FindByKeyInContext(0x20041), -1);
+    EXPECT_EQ(Shortcut_Execute('A', 2), 0);
+    Shortcut_SetContext(1);
+    EXPECT_EQ(Shortcut_Execute('A', 2), 1);
+    ASSERT_EQ(windows.Calls().size(), 1u);
+    EXPECT_EQ(windows.Calls()[0].op, "ShortcutSkill");
+    EXPECT_EQ(windows.Calls()[0].a, 3);
+
+    RunUiScript("RemoveCommand(\"Ctrl + A\", \"\")");
+    EXPECT_EQ(Shortcut_FindByKey(0x20041, 0xFFFFFFFF), 0);  // the mask-2 record stays
+    EXPECT_STREQ(Shortcut_Get(0)->szName, "two");
+    RunUiScript("RemoveCommand(\"\", \"\")");
+    EXPECT_EQ(Shortcut_GetCount(), 0);
+}
+
+TEST_F(UiScriptTest, AMouseHotKeyDoesNotRunWhileAnotherRuns) {
+    Shortcut_SetContext(1);
+    RunUiScript("AddCommand(\"LButton\", \"click\", \"ShortcutSkill(7)\", 1)");
+    int nested = -1;
+    int seenX = 0, seenY = 0;
+    windows.OnCall("KUiSkillTree", "ShortcutSkill", [&](intptr_t, intptr_t) {
+        Shortcut_GetMousePos(&seenX, &seenY);
+        nested = Shortcut_ExecuteWithArgs(1, 0, 5, 6);
+        return 0;
+    });
+    EXPECT_EQ(Shortcut_ExecuteWithArgs(1, 0, 40, 50), 1);
+    EXPECT_EQ(nested, 0);
+    EXPECT_EQ(seenX, 40);
+    EXPECT_EQ(seenY, 50);
+    EXPECT_EQ(windows.Calls().size(), 1u);
+    EXPECT_FALSE(Shortcut_GetMousePos(nullptr, nullptr));
+}
+
+// A world with one player at (100, 100) and a monster elsewhere.
+struct PointingCoreShell : FakeCoreShell {
+    int FindNpcAtPoint(int x, int y, int, int, KUiPlayerRef* out, int* kind, int) override {
+        if (x == 100 && y == 100) {
+            std::snprintf(out->szName, sizeof(out->szName), "Lan");
+            *kind = 1;
+            return 1;
+        }
+        if (x == 7 && y == 7) return 0;  // bare ground
+        *kind = 2;
+        return 1;
+    }
+};
+
+TEST_F(UiScriptTest, MouseCommandsActOnThePlayerUnderTheCursorOnly) {
+    PointingCoreShell core;
+    g_pCoreShell = &core;
+    Shortcut_SetContext(1);
+    RunUiScript("AddCommand(\"RButton\", \"trade\", \"Mouse_Trade()\", 1)");
+    std::string target;
+    windows.OnCall("KUiGameSpace", "OnPlayerMenuCommand", [&](intptr_t command, intptr_t player) {
+        target = std::to_string(command) + reinterpret_cast<const KUiPlayerRef*>(player)->szName;
+        return 1;
+    });
+    Shortcut_ExecuteWithArgs(2, 0, 100, 100);
+    EXPECT_EQ(target, "2Lan");
+    target.clear();
+    Shortcut_ExecuteWithArgs(2, 0, 5, 5);  // a monster: nothing
+    Shortcut_Execute(2, 0);                // no cursor kept: nothing
+    RunUiScript("Mouse_Trade()");
+    EXPECT_EQ(target, "");
+    g_pCoreShell = nullptr;
+}
+
+TEST_F(UiScriptTest, TheDefaultClickWalksOnGroundAndSelectsWhatItHits) {
+    PointingCoreShell core;
+    g_pCoreShell = &core;
+    Shortcut_SetContext(1);
+    RunUiScript("AddCommand(\"LButton\", \"act\", \"Mouse_Action()\", 1)");
+    Shortcut_ExecuteWithArgs(1, 0, 100, 100);  // a player (kind 1): neither attacked nor selected
+    EXPECT_EQ(std::count(core.ops.begin(), core.ops.end(), "MoveTo"), 0);
+    EXPECT_EQ(std::count(core.ops.begin(), core.ops.end(), "SelectNpc"), 0);
+    core.ops.clear();
+    Shortcut_ExecuteWithArgs(1, 0, 7, 7);  // nobody there: walk
+    EXPECT_EQ(std::count(core.ops.begin(), core.ops.end(), "MoveTo"), 1);
+    g_pCoreShell = nullptr;
+}
+
+TEST_F(UiScriptTest, SlashCommandsExpandWithAliasesAndDefaults) {
+    RunUiScript("RegisterFunctionAlias(\"t\", \"ShortcutSkill\", 1, \"9\")");
+    RunUiScript("RegisterFunctionAlias(\"w\", \"Say\", 2)");
+    RunUiScript("AddCommand(\"\", \"sk\", \"ShortcutSkill(4)\", 4)");
+    struct Case {
+        const char* text;
+        const char* call;
+    } cases[] = {
+        {"t", "ShortcutSkill ( 9 ) "},
+        {"T 3", "ShortcutSkill ( \"3\" ) "},
+        {"w hello", "Say ( \"hello\", \"\" ) "},
+        {"Open  team\tnow", "Open ( \"team\", \"now\" ) "},
+        {"Open a\"b\\c", "Open ( \"a\\034b\\092c\" ) "},
+        {"   ", ""},
+        {"", ""},
+        {"os.exit()", ""},  // a first word that is no name runs nothing
+    };
+    for (const Case& c : cases) EXPECT_EQ(ExpandSlashCommand(c.text), c.call) << c.text;
+    EXPECT_EQ(ExpandSlashCommand(("Open " + std::string(600, 'x')).c_str()), "");
+
+    EXPECT_TRUE(RouteChatCommand("/T 12"));
+    EXPECT_TRUE(RouteChatCommand("/sk"));  // a command name runs its script
+    EXPECT_FALSE(RouteChatCommand("plain words"));
+    ASSERT_EQ(windows.Calls().size(), 2u);
+    EXPECT_EQ(windows.Calls()[0].a, 12);
+    EXPECT_EQ(windows.Calls()[1].a, 4);
+}
+
+TEST_F(UiScriptTest, TheUiStateHasNoFileProcessOrModuleFunctionsAndLoopsEnd) {
+    RunUiScript(
+        "if io or os or dofile or loadfile or loadstring or require or package or debug or load or setfenv "
+        "or getfenv or rawset then AddCommand(\"A\", \"leak\", \"\", 1) end");
+    EXPECT_EQ(Shortcut_GetCount(), 0);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(RunUiScript("while 1 do end"), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    // Precompiled chunks never load.
+    EXPECT_EQ(RunUiScript("\x1bLua"), 0);
+    // The state still works.
+    EXPECT_EQ(RunUiScript("AddCommand(\"B\", \"b\", \"\", 1)"), 1);
+}
+
+TEST_F(UiScriptTest, SavedBindingsRoundTripHostileNamesWithoutRunningThem) {
+    TestGameFolder folder;
+    const std::string nasty = "q\"]] Exit() --[[\\\x01\x1f\x7f\n";
+    const std::string name = nasty.substr(0, 20);
+    KShortcutCommand command = Command(0x20041, name.c_str(), "ShortcutSkill(1)", 1);
+    Shortcut_Add(command);
+    Shortcut_Add(Command(0, "x\")ExitGame()(\"", nasty.c_str(), 4));
+    Shortcut_RegisterAlias("al\"ias", "Say", 2, {"", "GetRecentPlayerName()"});
+    Blacklist_Add(nasty.c_str(), "grp]]\"");
+    windows.SetResult("KUiEmoteTable", "GetPhrase", 0);
+    windows.OnCall("KUiEmoteTable", "GetPhrase", [&](intptr_t n, intptr_t out) {
+        if (n != 3) return 0;
+        std::strcpy(reinterpret_cast<char*>(out), nasty.c_str());
+        return static_cast<int>(nasty.size());
+    });
+
+    IIniFile* ini = g_CreateIniFile();
+    ASSERT_NE(ini, nullptr);
+    const int next = Shortcut_Save(ini);
+    EXPECT_EQ(next, 5);  // two commands, one alias, one phrase, one blacklisted name
+    ASSERT_TRUE(ini->Save("\\saved.ini"));
+    ini->Release();
+
+    Shortcut_ClearAll();
+    Blacklist_Clear();
+    windows.Clear();
+    ResetStateMachineForTests();
+    IIniFile* back = g_OpenIniFile("\\saved.ini", 1, 0);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(Shortcut_LoadSaved(back), 1);
+    back->Release();
+
+    ASSERT_EQ(Shortcut_GetCount(), 2);
+    EXPECT_EQ(Shortcut_Get(0)->uKey, 0x20041u);
+    EXPECT_EQ(std::string(Shortcut_Get(0)->szName), name);
+    EXPECT_EQ(std::string(Shortcut_Get(1)->szName), "x\")ExitGame()(\"");
+    EXPECT_EQ(std::string(Shortcut_Get(1)->szScript), nasty);
+    std::string function;
+    int count = 0;
+    std::vector<std::string> defaults;
+    ASSERT_TRUE(Shortcut_GetAlias("AL\"IAS", &function, &count, &defaults));
+    EXPECT_EQ(function, "Say");
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(defaults, (std::vector<std::string>{"\"\"", "GetRecentPlayerName()"}));
+    EXPECT_TRUE(Blacklist_Contains(nasty.c_str()));
+    EXPECT_EQ(Blacklist_GetGroup(nasty.c_str()), "grp]]\"");
+    ASSERT_TRUE(windows.Called("KUiEmoteTable", "SetPhrase"));
+    // Nothing ran: no state change, no window opened, no skill used.
+    EXPECT_EQ(GetCurrentState(), CLIENT_STATE_DEAD);
+    EXPECT_FALSE(IsQuitRequested());
+    EXPECT_FALSE(windows.Called("KUiSkillTree", "ShortcutSkill"));
+}
+
+TEST_F(UiScriptTest, TheReplayHoldsOnlyItsFourFunctionsAndAnOlderVersionLoadsNothing) {
+    TestGameFolder folder;
+    IIniFile* ini = g_CreateIniFile();
+    ini->WriteInteger("ScriptAuto", "Version", 1);
+    ini->WriteString("ScriptAuto", "0", "ShortcutSkill(5)");
+    ini->WriteString("ScriptAuto", "1", "AddCommand(\"F1\", \"f\", \"\", 1)");
+    ini->WriteString("ScriptAuto", "2", "RegisterEvent(\"x\", 1) Open(\"system\")");
+    EXPECT_EQ(Shortcut_LoadSaved(ini), 1);
+    EXPECT_EQ(Shortcut_GetCount(), 1);
+    EXPECT_TRUE(windows.Calls().empty());
+
+    Shortcut_ClearAll();
+    ini->WriteInteger("ScriptAuto", "Version", 0);
+    EXPECT_EQ(Shortcut_LoadSaved(ini), 0);
+    EXPECT_EQ(Shortcut_GetCount(), 0);
+    ini->Release();
+}
+
+TEST_F(UiScriptTest, DisplaySwitchesAreWrittenForTheNextStart) {
+    TestGameFolder folder;
+    folder.Write("\\config.ini", "[Client]\nRepresent=2\nFullScreen=0\nUiVersion=1\n");
+    RunUiScript("Set3D(1) SetFullWindow(1)");
+    IIniFile* config = g_OpenIniFile("\\config.ini", 1, 0);
+    ASSERT_NE(config, nullptr);
+    int represent = 0, full = 0, version = 0;
+    config->GetInteger("Client", "Represent", 0, &represent);
+    config->GetInteger("Client", "FullScreen", 0, &full);
+    config->GetInteger("Client", "UiVersion", 0, &version);
+    config->Release();
+    EXPECT_EQ(represent, 3);
+    EXPECT_EQ(full, 1);
+    EXPECT_EQ(version, 1);
+}
+
+TEST_F(UiScriptTest, AppStatusAnswersByName) {
+    RunUiScript(
+        "if GetAppStatus(\"Nope\") == 255 and GetAppStatus(\"3D\") == 0 and GetAppStatus(\"FullWindow\") == 0 "
+        "then AddCommand(\"A\", \"ok\", \"\", 1) end");
+    EXPECT_EQ(Shortcut_GetCount(), 1);
+}
+
+TEST(ScriptQuote, ReadsBackAsTheSameBytes) {
+    std::string all;
+    for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+    Shortcut_ClearAll();
+    const std::string line = "AddCommand(\"\", " + ScriptQuote(all.substr(0, 31)) + ", " +
+                             ScriptQuote(all.substr(31, 127)) + ", 1)";
+    ASSERT_EQ(RunUiScript(line.c_str()), 1);
+    ASSERT_EQ(Shortcut_GetCount(), 1);
+    EXPECT_EQ(std::string(Shortcut_Get(0)->szName), all.substr(0, 31));
+    EXPECT_EQ(std::string(Shortcut_Get(0)->szScript), all.substr(31, 127));
+    Shortcut_ClearAll();
+}
+
+}  // namespace

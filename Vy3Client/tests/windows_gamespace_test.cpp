@@ -1,0 +1,474 @@
+// The world view as the root's background window: painting the scene, the
+// way a press goes to the hot-key table or on to the world library, held and
+// free-hand moves, wheel turning, cursor shapes, the player menu's entries
+// and commands, and a world view without a world shell.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/KGlobals.h"
+#include "services/UiScript.h"
+#include "services/UiScriptFunctions.h"
+#include "services/UiWindowRegistry.h"
+#include "support/ui_harness.h"
+#include "support/world_fake_shell.h"
+#include "ui/KWndRoot.h"
+#include "ui/WndMessage.h"
+#include "windows/KUiGameSpace.h"
+
+namespace {
+
+constexpr uint32_t kAllContexts = 0xFFFFFFFFu;
+
+struct GameSpaceTest : ::testing::Test {
+    GameSpaceTest() {
+        WndRoot_SetScreenSize(800, 600);
+        g_pCoreShell = &shell;
+        KUiGameSpace::Instance().SetAsBackground();
+        WndRoot_ShowBackgroundWindow(true);
+        WndRoot_EnableBackgroundInput(true);
+        Shortcut_ClearAll();
+        Shortcut_SetContext(1);
+        UiScript_SetFreeHandRun(false);
+    }
+    ~GameSpaceTest() override {
+        g_pCoreShell = nullptr;
+        Shortcut_ClearAll();
+        UiScript_SetFreeHandRun(false);
+        WndRoot_SetBackgroundWindow(nullptr);
+    }
+    static void Bind(uint32_t key, const char* script) {
+        KShortcutCommand command;
+        command.uKey = key;
+        std::snprintf(command.szName, sizeof(command.szName), "k%u", key);
+        std::snprintf(command.szScript, sizeof(command.szScript), "%s", script);
+        command.uMask = kAllContexts;
+        ASSERT_GE(Shortcut_Add(command), 0);
+    }
+    static KUiPlayerRef Player(const char* name, int index, int teamState = 0) {
+        KUiPlayerRef ref{};
+        std::snprintf(ref.szName, sizeof(ref.szName), "%s", name);
+        ref.uId = 0x1234;
+        ref.nIndex = index;
+        ref.nResKind = teamState;
+        return ref;
+    }
+    UiHarness ui;
+    WorldFakeShell shell;
+};
+
+TEST_F(GameSpaceTest, PaintDrawsTheSceneUnderEveryWindow) {
+    ui.Paint();
+    EXPECT_EQ(shell.Count("DrawScene"), 1);
+    WndRoot_ShowBackgroundWindow(false);
+    ui.Paint();
+    EXPECT_EQ(shell.Count("DrawScene"), 1) << "not painted outside the game";
+}
+
+TEST_F(GameSpaceTest, UnboundClickGoesToTheWorldWithItsPositionAndFlags) {
+    ui.Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKE_POS_LPARAM(300, 200));
+    ui.Send(WM_LBUTTONUP, 0, MAKE_POS_LPARAM(300, 200));
+    const auto calls = shell.Calls("ProcessMouseInput");
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].args, (std::vector<intptr_t>{WM_LBUTTONDOWN, MK_LBUTTON, MAKE_POS_LPARAM(300, 200)}));
+    EXPECT_EQ(calls[1].args[0], WM_LBUTTONUP);
+}
+
+TEST_F(GameSpaceTest, BoundPressRunsOnlyTheScriptCommand) {
+    struct Case {
+        UINT message;
+        WPARAM flags;
+        int alt;
+        uint32_t key;  // modifiers << 16 | button
+    };
+    const Case cases[] = {
+        {WM_LBUTTONDOWN, MK_LBUTTON, 0, 0x00001},
+        {WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, 0, 0x10001},
+        {WM_RBUTTONDOWN, MK_RBUTTON | MK_SHIFT | MK_CONTROL, 4, 0x70002},
+        {WM_RBUTTONDOWN, MK_RBUTTON | MK_CONTROL, 4, 0x60002},
+        {WM_LBUTTONDBLCLK, MK_LBUTTON, 0, 0x00100},
+        {WM_RBUTTONDBLCLK, MK_RBUTTON | MK_CONTROL, 0, 0x20101},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        Shortcut_ClearAll();
+        Shortcut_SetContext(1);
+        ui.system.modifiers = c.alt;
+        // Bound to another combination: the press reaches the world.
+        Bind(c.key ^ 0x40000, "Switch(\"sit\")");
+        shell.calls.clear();
+        ui.Send(c.message, c.flags, MAKE_POS_LPARAM(50, 60));
+        EXPECT_EQ(shell.Count("ProcessMouseInput"), 1);
+        // Bound to this one: only the command runs.
+        Bind(c.key, "Switch(\"sit\")");
+        shell.calls.clear();
+        ui.Send(c.message, c.flags, MAKE_POS_LPARAM(50, 60));
+        EXPECT_EQ(shell.Count("ProcessMouseInput"), 0);
+    }
+}
+
+TEST_F(GameSpaceTest, LeftPressEndsFreeHandRunRightPressKeepsIt) {
+    UiScript_SetFreeHandRun(true);
+    ui.Send(WM_RBUTTONDOWN, MK_RBUTTON, MAKE_POS_LPARAM(10, 10));
+    EXPECT_TRUE(UiScript_GetFreeHandRun());
+    ui.Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKE_POS_LPARAM(10, 10));
+    EXPECT_FALSE(UiScript_GetFreeHandRun());
+}
+
+TEST_F(GameSpaceTest, MovesWalkWhileTheLeftButtonIsHeldOrFreeHandRunIsOn) {
+    ui.Send(WM_MOUSEMOVE, MK_LBUTTON, MAKE_POS_LPARAM(120, 140));
+    ASSERT_EQ(shell.Count("MoveTo"), 1);
+    EXPECT_EQ(shell.Calls("MoveTo")[0].args, (std::vector<intptr_t>{120, 140, 0}));
+    EXPECT_EQ(shell.Calls("SetAutoAiOption").back().args, (std::vector<intptr_t>{1, 0, 1})) << "auto-play suspended";
+    EXPECT_EQ(shell.Count("ProcessMouseInput"), 0) << "moves are not passed on";
+
+    shell.calls.clear();
+    ui.Send(WM_MOUSEMOVE, 0, MAKE_POS_LPARAM(121, 140));
+    EXPECT_EQ(shell.Count("MoveTo"), 0);
+    EXPECT_EQ(shell.Calls("SetAutoAiOption").back().args, (std::vector<intptr_t>{1, 0, 0})) << "auto-play resumed";
+
+    UiScript_SetFreeHandRun(true);
+    shell.calls.clear();
+    ui.Send(WM_MOUSEHOVER, 0, MAKE_POS_LPARAM(122, 140));
+    EXPECT_EQ(shell.Count("MoveTo"), 1);
+}
+
+TEST_F(GameSpaceTest, RightHeldMoveRunsTheHeldRightKey) {
+    Bind(0x20000, "Switch(\"freehandrun\")");
+    ui.Send(WM_MOUSEMOVE, MK_RBUTTON, MAKE_POS_LPARAM(5, 5));
+    EXPECT_TRUE(UiScript_GetFreeHandRun());
+    EXPECT_EQ(shell.Count("MoveTo"), 0);
+}
+
+TEST_F(GameSpaceTest, WheelTurnsByWholeNotches) {
+    struct Case {
+        int delta;
+        int turn;  // -1: none
+    } const cases[] = {{120, 1}, {-120, 0}, {240, 1}, {-360, 0}, {119, -1}, {-119, -1}, {0, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.delta);
+        shell.calls.clear();
+        ui.Send(WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<uint16_t>(c.delta)) << 16, 0);
+        const auto turns = shell.Calls("TurnCharacter");
+        if (c.turn < 0) {
+            EXPECT_TRUE(turns.empty());
+        } else {
+            ASSERT_EQ(turns.size(), 1u);
+            EXPECT_EQ(turns[0].args[0], c.turn);
+        }
+        EXPECT_EQ(shell.Count("ProcessMouseInput"), 1);
+    }
+}
+
+TEST_F(GameSpaceTest, CursorShapeFollowsWhatIsUnderIt) {
+    struct Case {
+        const char* what;
+        bool npc;
+        int npcKind;
+        bool hostile;
+        bool stall;
+        WPARAM flags;
+        int object;
+        bool freeHand;
+        int direction;
+        int shape;
+    } const cases[] = {
+        {"dialogue NPC", true, 3, false, false, 0, -1, false, 0, 2},
+        {"enemy", true, 1, true, false, 0, -1, false, 0, 1},
+        {"stall with Control", true, 1, false, true, MK_CONTROL, -1, false, 0, 9},
+        {"stall without Control", true, 1, false, true, 0, -1, false, 0, 0},
+        {"map object", false, 0, false, false, 0, 0, false, 0, 2},
+        {"box", false, 0, false, false, 0, 2, false, 0, 2},
+        {"item", false, 0, false, false, 0, 3, false, 0, 3},
+        {"money", false, 0, false, false, 0, 4, false, 0, 3},
+        {"prop", false, 0, false, false, 0, 10, false, 0, 8},
+        {"free-hand facing 0", false, 0, false, false, 0, -1, true, 0, 23},
+        {"free-hand facing 20", false, 0, false, false, 0, -1, true, 20, 25},
+        {"free-hand facing 63", false, 0, false, false, 0, -1, true, 63, 22},
+        {"free-hand facing 35", false, 0, false, false, 0, -1, true, 35, 19},
+        {"nothing", false, 0, false, false, 0, -1, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WndRoot_SetCursorShape(30);
+        shell.npcUnderCursor = c.npc;
+        shell.npc = Player("x", 7);
+        shell.npcKind = c.npcKind;
+        shell.hostile = c.hostile;
+        shell.queries.clear();
+        if (c.stall) shell.queries[{QRY_IS_STATE_1, 7}] = 1;
+        shell.queries[{QRY_PLAYER_NPC_FIELD_96, 0}] = c.direction;
+        shell.objectKind = c.object;
+        UiScript_SetFreeHandRun(c.freeHand);
+        KUiGameSpace::Instance().UpdateCursor(10, 10, (c.flags & MK_CONTROL) != 0);
+        EXPECT_EQ(WndRoot_GetCursorShape(), c.shape);
+    }
+    // A ground object of another kind leaves the shape as it was.
+    shell.npcUnderCursor = false;
+    shell.objectKind = 5;
+    WndRoot_SetCursorShape(30);
+    KUiGameSpace::Instance().UpdateCursor(10, 10, false);
+    EXPECT_EQ(WndRoot_GetCursorShape(), 30);
+}
+
+TEST_F(GameSpaceTest, PlayerMenuOffersWhatTheSituationAllows) {
+    KUiGameSpace& view = KUiGameSpace::Instance();
+    using V = std::vector<int>;
+    // Another player in view, no teams, no territories.
+    EXPECT_EQ(view.PlayerMenuEntries(Player("Lan", 7)), (V{0, 1, 2, 3, 5, 6, 8, 9, 10, 13}));
+    // Leads a joinable team: join instead of invite.
+    EXPECT_EQ(view.PlayerMenuEntries(Player("Lan", 7, 1)), (V{0, 1, 2, 3, 4, 6, 8, 9, 10, 13}));
+    // No trade or hand game at team state 4; out of view: no following either.
+    EXPECT_EQ(view.PlayerMenuEntries(Player("Lan", 7, 4)), (V{0, 1, 5, 6, 8, 9, 10, 13}));
+    EXPECT_EQ(view.PlayerMenuEntries(Player("Lan", -1)), (V{0, 1, 5, 8, 9, 10, 13}));
+    // A stall on either side: only the whisper, friend, blacklist, territory and copy entries.
+    shell.queries[{QRY_IS_STATE_2, -1}] = 1;
+    for (int entry : view.PlayerMenuEntries(Player("Lan", 7, 1)))
+        EXPECT_TRUE(entry == 0 || entry == 1 || entry == 10 || entry == 11 || entry == 13) << entry;
+    shell.queries.clear();
+    // A full team that the client leads: no invitation.
+    shell.inTeam = 1;
+    shell.teamInfo[0] = 1;
+    shell.teamFull = 1;
+    EXPECT_EQ(view.PlayerMenuEntries(Player("Lan", 7)), (V{0, 1, 2, 3, 6, 8, 9, 10, 13}));
+    shell.teamFull = 0;
+    EXPECT_EQ(view.PlayerMenuEntries(Player("Lan", 7)), (V{0, 1, 2, 3, 5, 6, 8, 9, 10, 13}));
+    // Territories: invite when only the client belongs to one, apply when only the target does.
+    shell.inTeam = 0;
+    const uint32_t territory = 99;
+    std::memcpy(shell.baseInfo + 80, &territory, 4);
+    EXPECT_EQ(view.PlayerMenuEntries(Player("Lan", 7))[9], 11);
+    std::memset(shell.baseInfo, 0, sizeof(shell.baseInfo));
+    shell.targetTerritory = 5;
+    shell.targetTerritoryId = 5;
+    const V entries = view.PlayerMenuEntries(Player("Lan", 7));
+    EXPECT_NE(std::find(entries.begin(), entries.end(), 12), entries.end());
+    EXPECT_EQ(std::find(entries.begin(), entries.end(), 7), entries.end()) << "never offered";
+}
+
+TEST_F(GameSpaceTest, MenuCommandsReachTheWorldOnlyWhenAllowed) {
+    KUiGameSpace& view = KUiGameSpace::Instance();
+    KUiPlayerRef far = Player("Minh", -1, 0);
+    view.OnPlayerMenuCommand(&far, PLAYER_MENU_TRADE);
+    view.OnPlayerMenuCommand(&far, PLAYER_MENU_FOLLOW);
+    view.OnPlayerMenuCommand(&far, PLAYER_MENU_REVENGE);
+    view.OnPlayerMenuCommand(&far, 14);
+    view.OnPlayerMenuCommand(&far, -1);
+    EXPECT_TRUE(shell.calls.empty());
+
+    KUiPlayerRef near = Player("Minh", 9, 0);
+    view.OnPlayerMenuCommand(&near, PLAYER_MENU_TRADE);
+    view.OnPlayerMenuCommand(&near, PLAYER_MENU_VIEW_EQUIP);
+    ASSERT_EQ(shell.Count("InviteTrade"), 1);
+    EXPECT_EQ(shell.Calls("DoAction")[0].args[0], ACT_VIEW_EQUIP);
+    EXPECT_STREQ(shell.lastRef.szName, "Minh");
+
+    // The name without terminator bytes goes to the clipboard.
+    KUiPlayerRef full = Player("", 9);
+    std::memset(full.szName, 'A', sizeof(full.szName));
+    view.OnPlayerMenuCommand(&full, PLAYER_MENU_COPY_NAME);
+    EXPECT_EQ(ui.system.clipboard, std::string(32, 'A'));
+}
+
+TEST_F(GameSpaceTest, MenuSelectionRunsTheEntryForTheMenuTarget) {
+    KUiGameSpace& view = KUiGameSpace::Instance();
+    static std::vector<int> shown;
+    shown.clear();
+    g_GameSpacePopup = [](KWndWindow*, int menuId, int, int, const KGameSpaceMenuEntry* entries, int count, int) {
+        shown.push_back(menuId);
+        for (int i = 0; i < count; ++i) shown.push_back(entries[i].id);
+        return true;
+    };
+    KUiPlayerRef lan = Player("Lan", 7);
+    view.PopupPlayerMenu(&lan, 40, 50, 0);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown[0], GAMESPACE_MENU_PLAYER);
+    view.WndProc(WND_NOTIFY_MENU_SELECT, reinterpret_cast<WPARAM>(&view), (GAMESPACE_MENU_PLAYER << 16) | 13);
+    EXPECT_EQ(ui.system.clipboard, "Lan");
+    // Nothing chosen, or another owner: nothing runs (the message goes on to the world).
+    ui.system.clipboard.clear();
+    view.WndProc(WND_NOTIFY_MENU_SELECT, reinterpret_cast<WPARAM>(&view), (GAMESPACE_MENU_PLAYER << 16) | 0xFFFF);
+    view.WndProc(WND_NOTIFY_MENU_SELECT, 0, (GAMESPACE_MENU_PLAYER << 16) | 13);
+    EXPECT_TRUE(ui.system.clipboard.empty());
+    // An empty name shows no menu.
+    shown.clear();
+    KUiPlayerRef nobody{};
+    view.PopupPlayerMenu(&nobody, 0, 0, 0);
+    view.PopupPlayerMenu(nullptr, 0, 0, 0);
+    EXPECT_TRUE(shown.empty());
+    g_GameSpacePopup = nullptr;
+}
+
+TEST_F(GameSpaceTest, WithoutAWorldShellInputChangesNothing) {
+    g_pCoreShell = nullptr;
+    ui.Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKE_POS_LPARAM(1, 1));
+    ui.Send(WM_MOUSEMOVE, MK_LBUTTON, MAKE_POS_LPARAM(2, 2));
+    ui.Send(WM_MOUSEWHEEL, WPARAM(120) << 16, 0);
+    ui.Paint();
+    EXPECT_TRUE(shell.calls.empty());
+}
+
+TEST_F(GameSpaceTest, NoInputWhileBackgroundInputIsOff) {
+    WndRoot_EnableBackgroundInput(false);
+    ui.Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKE_POS_LPARAM(1, 1));
+    EXPECT_EQ(shell.Count("ProcessMouseInput"), 0);
+}
+
+TEST_F(GameSpaceTest, RegisteredUnderItsClassName) {
+    RegisterGameSpaceWindow();
+    EXPECT_TRUE(UiWindowExists("KUiGameSpace"));
+    WndRoot_SetBackgroundWindow(nullptr);
+    EXPECT_EQ(UiWindowCall("KUiGameSpace", "SetAsBackground"), 1);
+    ui.Paint();
+    EXPECT_EQ(shell.Count("DrawScene"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The chat windows as the emote line reaches them through the registry.
+struct ChatWindows {
+    static inline std::vector<std::string> log;
+    static inline int namedChannel = -1, currentChannel = -1, channelCount = 3, filterAnswer = 1;
+    static int MsgPad(const char* op, intptr_t a, intptr_t) {
+        const std::string o = op;
+        if (o == "GetChannelIndexByName") return std::string(reinterpret_cast<const char*>(a)) == "Team" ? 1 : namedChannel;
+        if (o == "GetChannelCount") return channelCount;
+        if (o == "GetChannelId") return 100 + static_cast<int>(a);
+        if (o == "SendChannelMessage") {
+            const auto* s = reinterpret_cast<const KChatSend*>(a);
+            log.push_back("channel " + std::to_string(s->channelId) + ": " + std::string(s->text, s->length));
+        }
+        return 0;
+    }
+    static int ChatBar(const char* op, intptr_t a, intptr_t) {
+        const std::string o = op;
+        if (o == "GetCurrentChannel") return currentChannel;
+        if (o == "SendChatEvent") return filterAnswer;
+        if (o == "SendPrivatePacket") {
+            const auto* s = reinterpret_cast<const KChatSend*>(a);
+            log.push_back("private " + std::string(s->target) + ": " + std::string(s->text, s->length));
+        }
+        if (o == "AddRecentPlayer") return 7;
+        if (o == "SelectChannel") log.push_back("select " + std::to_string(a));
+        return 0;
+    }
+    static int Emotes(const char* op, intptr_t a, intptr_t b) {
+        const std::string o = op;
+        if (o == "GetEmoteText") {
+            auto* t = reinterpret_cast<KEmoteText*>(b);
+            return std::snprintf(t->text, sizeof(t->text), "waves%d%s", static_cast<int>(a), t->targetEmpty ? "" : " at");
+        }
+        if (o == "FormatEmote") {
+            auto* l = reinterpret_cast<KEmoteLine*>(a);
+            return std::snprintf(l->line, sizeof(l->line), "%s %s %s", l->ownName, l->text, l->target);
+        }
+        return 0;
+    }
+    ChatWindows() {
+        log.clear();
+        namedChannel = currentChannel = -1;
+        channelCount = 3;
+        filterAnswer = 1;
+        Register("KUiMsgPad", &MsgPad);
+        Register("KUiChatBar", &ChatBar);
+        Register("KUiEmoteTable", &Emotes);
+    }
+    ~ChatWindows() {
+        for (const char* name : {"KUiMsgPad", "KUiChatBar", "KUiEmoteTable"}) UiUnregisterWindow(name);
+    }
+    static void Register(const char* name, int (*call)(const char*, intptr_t, intptr_t)) {
+        KUiWindowOps ops;
+        ops.Exists = [] { return true; };
+        ops.Call = call;
+        UiRegisterWindow(name, ops);
+    }
+};
+
+TEST_F(GameSpaceTest, EmoteGoesOnTheNamedOrCurrentChannel) {
+    ChatWindows chat;
+    std::memcpy(shell.baseInfo, "Me", 3);
+    KUiGameSpace& view = KUiGameSpace::Instance();
+    view.SayEmote("Lan", "Team", 2);
+    ASSERT_EQ(ChatWindows::log, (std::vector<std::string>{"channel 101: Me waves2 at Lan"}));
+
+    // No channel of that name: the chat bar's current one.
+    ChatWindows::log.clear();
+    ChatWindows::currentChannel = 0;
+    view.SayEmote("", "Nowhere", 1);
+    EXPECT_EQ(ChatWindows::log, (std::vector<std::string>{"channel 100: Me waves1 "}));
+
+    // A whisper partner beyond the channels: a private line, then that partner is selected.
+    ChatWindows::log.clear();
+    ChatWindows::currentChannel = 5;
+    view.SayEmote("Lan", "", 0);
+    EXPECT_EQ(ChatWindows::log, (std::vector<std::string>{"private Lan: Me waves0 at Lan", "select 7"}));
+
+    // Refused by the chat filter, no channel at all, or no world shell: nothing goes.
+    ChatWindows::log.clear();
+    ChatWindows::currentChannel = 0;
+    ChatWindows::filterAnswer = 0;
+    view.SayEmote("Lan", "", 0);
+    ChatWindows::filterAnswer = 1;
+    ChatWindows::currentChannel = -1;
+    view.SayEmote("Lan", "", 0);
+    ChatWindows::currentChannel = 0;
+    view.SayEmote(nullptr, "", 0);
+    g_pCoreShell = nullptr;
+    view.SayEmote("Lan", "", 0);
+    EXPECT_TRUE(ChatWindows::log.empty());
+}
+
+TEST_F(GameSpaceTest, EmoteMenuChoiceSaysTheEmoteToTheMenuTarget) {
+    ChatWindows chat;
+    ChatWindows::currentChannel = 2;
+    KUiGameSpace& view = KUiGameSpace::Instance();
+    g_GameSpacePopup = [](KWndWindow*, int, int, int, const KGameSpaceMenuEntry*, int, int) { return true; };
+    KUiWindowOps emotes;
+    emotes.Exists = [] { return true; };
+    emotes.Call = [](const char* op, intptr_t a, intptr_t b) {
+        if (std::string(op) == "GetEmoteCount") return 2;
+        if (std::string(op) == "GetEmoteName") std::snprintf(reinterpret_cast<char*>(b), 128, "e%d", int(a));
+        return ChatWindows::Emotes(op, a, b);
+    };
+    UiRegisterWindow("KUiEmoteTable", emotes);
+    view.PopupEmoteMenu("Lan", 10, 10, 0);
+    EXPECT_STREQ(view.MenuTarget().szName, "Lan");
+    EXPECT_EQ(view.MenuTarget().nIndex, -1);
+    view.WndProc(WND_NOTIFY_MENU_SELECT, reinterpret_cast<WPARAM>(&view), (GAMESPACE_MENU_EMOTE << 16) | 1);
+    EXPECT_EQ(ChatWindows::log, (std::vector<std::string>{"channel 102:  waves1 at Lan"}));
+    g_GameSpacePopup = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameSpaceTest, ScriptFunctionsReachTheMenusThroughTheRegistry) {
+    RegisterGameSpaceWindow();
+    KUiPlayerRef lan = Player("Lan", 7);
+    UiWindowCall("KUiGameSpace", "OnPlayerMenuCommand", PLAYER_MENU_COPY_NAME, reinterpret_cast<intptr_t>(&lan));
+    EXPECT_EQ(ui.system.clipboard, "Lan");
+
+    static int shownAt[2];
+    g_GameSpacePopup = [](KWndWindow*, int, int x, int y, const KGameSpaceMenuEntry*, int, int) {
+        shownAt[0] = x;
+        shownAt[1] = y;
+        return true;
+    };
+    ui.MouseMove(123, 45);
+    UiWindowCall("KUiGameSpace", "PopupPlayerMenu", reinterpret_cast<intptr_t>(&lan));
+    EXPECT_EQ(shownAt[0], 123) << "at the cursor";
+    EXPECT_EQ(shownAt[1], 45);
+    g_GameSpacePopup = nullptr;
+    // Null records are survived.
+    EXPECT_EQ(UiWindowCall("KUiGameSpace", "PopupEmoteMenu", 0), 1);
+    EXPECT_EQ(UiWindowCall("KUiGameSpace", "SayEmote", 0, 1), 1);
+    EXPECT_EQ(UiWindowCall("KUiGameSpace", "OnPlayerMenuCommand", 13, 0), 1);
+}
+
+}  // namespace

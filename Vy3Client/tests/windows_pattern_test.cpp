@@ -1,0 +1,147 @@
+// The pattern every game window shares: the singleton behind OpenWindow,
+// GetIfVisible, CloseWindow and LoadScheme, the control table laid out from
+// the scheme file, the handler table, and a destroyed window that is
+// forgotten rather than called.
+#include <gtest/gtest.h>
+
+#include "support/ui_harness.h"
+#include "ui/KWndButton.h"
+#include "ui/KWndRoot.h"
+#include "ui/KWndText.h"
+#include "ui/WndMessage.h"
+#include "windows/KUiWindowPattern.h"
+
+namespace {
+
+class KUiExample : public KWndWindow, public KUiSingleton<KUiExample> {
+public:
+    static constexpr const char* kSchemeFile = "Example.ini";
+    static constexpr unsigned kLayer = 1;
+    static const KUiControlTable<KUiExample> kControls;
+    static const KUiHandlerTable<KUiExample> kHandlers;
+    static int s_alive;
+
+    KUiExample() { ++s_alive; }
+    ~KUiExample() override { --s_alive; }
+    int WndProc(uint32_t m, WPARAM w, LPARAM l) override {
+        return RunHandlers(this, kHandlers, m, w, l) ? 1 : KWndWindow::WndProc(m, w, l);
+    }
+    void UpdateData() override { ++refreshes; }
+    void OnOpened() { ++opened; }
+    void OnOk(WPARAM, LPARAM) { ++okClicks; }
+    void OnClose(WPARAM, LPARAM) { CloseWindow(false); }
+
+    KWndButton m_Ok;
+    KWndButton m_Close;
+    int refreshes = 0, opened = 0, okClicks = 0;
+};
+int KUiExample::s_alive = 0;
+
+const KUiControlTable<KUiExample> KUiExample::kControls = {
+    {"BtnOk", UI_MEMBER(KUiExample, m_Ok), "KWndButton"},
+    {"BtnClose", UI_MEMBER(KUiExample, m_Close), "KWndButton"},
+};
+const KUiHandlerTable<KUiExample> KUiExample::kHandlers = {
+    {UI_MEMBER(KUiExample, m_Ok), WND_NOTIFY_CLICK, &KUiExample::OnOk},
+    {UI_MEMBER(KUiExample, m_Close), WND_NOTIFY_CLICK, &KUiExample::OnClose},
+};
+
+constexpr const char* kScheme =
+    "[Main]\nLeft=100\nTop=50\nWidth=200\nHeight=120\n"
+    "[BtnOk]\nLeft=10\nTop=10\nWidth=40\nHeight=20\n"
+    "[BtnClose]\nLeft=150\nTop=10\nWidth=40\nHeight=20\n";
+
+struct PatternTest : ::testing::Test {
+    PatternTest() { ui.WriteFile("\\Example.ini", kScheme); }
+    ~PatternTest() override {
+        KUiExample::CloseWindow(true);
+        WndRoot_FrameWalk();
+    }
+    UiHarness ui;
+};
+
+TEST_F(PatternTest, OpenCreatesOnceLaysOutAndShows) {
+    EXPECT_EQ(KUiExample::GetIfVisible(), nullptr);
+    KUiExample* w = KUiExample::OpenWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(KUiExample::GetIfVisible(), w);
+    int x = 0, y = 0, width = 0, height = 0;
+    w->GetPosition(&x, &y);
+    w->GetSize(&width, &height);
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(width, 200);
+    w->m_Close.GetPosition(&x, &y);
+    EXPECT_EQ(x, 150) << "each control from its own section";
+    EXPECT_EQ(KUiExample::OpenWindow(), w) << "one window";
+    EXPECT_EQ(KUiExample::s_alive, 1);
+    EXPECT_EQ(w->refreshes, 2);
+    EXPECT_EQ(w->opened, 2);
+}
+
+TEST_F(PatternTest, HandlerTableRunsTheHandlerOfTheSendingControl) {
+    KUiExample* w = KUiExample::OpenWindow();
+    ui.Click(130, 70);  // BtnOk's centre: (100 + 10 + 20, 50 + 10 + 10)
+    ui.Advance(1000);
+    ui.Click(131, 71);
+    ui.Advance(1000);
+    EXPECT_EQ(w->okClicks, 2);
+    ui.Click(270, 70);  // BtnClose
+    EXPECT_EQ(KUiExample::GetIfVisible(), nullptr) << "hidden";
+    EXPECT_EQ(KUiExample::Existing(), w) << "kept";
+    // A message from a control the table does not name goes to the base.
+    w->WndProc(WND_NOTIFY_CLICK, 0, 0);
+    EXPECT_EQ(w->okClicks, 2);
+}
+
+TEST_F(PatternTest, DestroyedWindowIsForgottenAndRecreated) {
+    KUiExample* first = KUiExample::OpenWindow();
+    KUiExample::CloseWindow(true);
+    EXPECT_EQ(KUiExample::Existing(), nullptr) << "forgotten at once";
+    EXPECT_EQ(KUiExample::GetIfVisible(), nullptr);
+    WndRoot_FrameWalk();
+    EXPECT_EQ(KUiExample::s_alive, 0) << "deleted by the frame walk";
+    KUiExample::LoadScheme("\\nowhere");  // no window: nothing happens
+    KUiExample::CloseWindow(false);
+    KUiExample* second = KUiExample::OpenWindow();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(KUiExample::s_alive, 1);
+    (void)first;
+}
+
+TEST_F(PatternTest, MissingSchemeKeepsDefaultsAndLoadSchemeLaysOutAgain) {
+    ui.WriteFile("\\other\\Example.ini", "[Main]\nLeft=7\nWidth=30\nHeight=30\n");
+    KUiExample* w = KUiExample::OpenWindow();
+    KUiExample::LoadScheme("\\missing");
+    int x = 0, y = 0;
+    w->GetPosition(&x, &y);
+    EXPECT_EQ(x, 100) << "a missing file changes nothing";
+    KUiExample::LoadScheme("\\other");
+    w->GetPosition(&x, &y);
+    EXPECT_EQ(x, 7);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AnswerTarget, AnswersALiveWindowOnceAndADestroyedOneNever) {
+    UiHarness ui;
+    UiMessageLog log;
+    auto* probe = new UiProbe(log, "opener");
+    KUiAnswerTarget target;
+    target.Set(probe, 42);
+    EXPECT_TRUE(target.Answer(2));
+    const UiMessage* m = log.Last("opener", WND_NOTIFY_RESULT);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->wParam, 42u);
+    EXPECT_EQ(m->lParam, 2);
+    EXPECT_FALSE(target.Answer(3)) << "answered once";
+    EXPECT_EQ(log.Count("opener", WND_NOTIFY_RESULT), 1);
+
+    target.Set(probe, 7);
+    delete probe;
+    EXPECT_FALSE(target.IsSet());
+    EXPECT_FALSE(target.Answer(1)) << "the opener is gone: nobody is called";
+}
+
+}  // namespace
