@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../../Engine/tests/support/PakWriter.h"
+#include "support/PakWriter.h"
 #include "engine/KFile.h"
 #include "engine/KFilePath.h"
 #include "engine/KPakList.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "../../Vy3Client/tests/support/app_fake_core_shell.h"
+#include "support/app_fake_core_shell.h"
 #include "app/KGlobals.h"
 #include "net/KGatewayProtocol.h"
 #include "net/KLogin.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "../../../../Engine/tests/support/PakWriter.h"
+#include "support/PakWriter.h"
 #include "KRepresentShell2.h"
 #include "engine/KColors.h"
 #include "engine/KFilePath.h"

@@ -1,0 +1,1 @@
+// An empty translation unit, for targets made only of libraries.
