@@ -174,6 +174,13 @@ TEST_F(SubWorldTest, TheWindowFollowsTheFocusAcrossRegions) {
         EXPECT_LE(std::abs(map::RegionIdX(id) - 20), 1);
         EXPECT_LE(std::abs(map::RegionIdY(id) - 30), 1);
     }
+
+    // The server names the focus with 16-bit region numbers: the farthest
+    // jump still only re-centres the window.
+    w.LoadMap(1, Id(60000, 30000), 100);
+    EXPECT_EQ(w.Region(w.m_nFocusSlot)->m_nRegionId, Id(60000, 30000));
+    w.LoadMap(1, Id(5, 5), 100);
+    EXPECT_EQ(w.Region(w.m_nFocusSlot)->m_nRegionId, Id(5, 5));
 }
 
 TEST_F(SubWorldTest, AFocusAtTheMapCornerLoadsOnlyRegionsThatExist) {

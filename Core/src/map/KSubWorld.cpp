@@ -77,8 +77,10 @@ int KSubWorld::ChooseSlotFor(int rx, int ry, int focusSlot, const int* taken) co
         if (i == focusSlot || taken[i]) continue;
         const KRegion& r = m_Region[i];
         if (!r.IsLoaded()) return i;
-        const int dx = r.RegionX() - rx;
-        const int dy = r.RegionY() - ry;
+        // Region numbers come from the server's focus: far apart, their
+        // squares overflow an int.
+        const int64_t dx = int64_t(r.RegionX()) - rx;
+        const int64_t dy = int64_t(r.RegionY()) - ry;
         if (dx * dx + dy * dy > 2) return i;
     }
     return -1;
