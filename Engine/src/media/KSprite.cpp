@@ -15,7 +15,7 @@ void AppendFrame(std::vector<uint64_t>& data, std::vector<size_t>& starts, std::
                  const uint8_t* frame, size_t length) {
     const size_t start = data.size() * 8;
     data.resize(data.size() + (length + 7) / 8, 0);
-    std::memcpy(reinterpret_cast<uint8_t*>(data.data()) + start, frame, length);
+    if (length) std::memcpy(reinterpret_cast<uint8_t*>(data.data()) + start, frame, length);
     starts.push_back(start);
     lengths.push_back(static_cast<int>(length));
 }
@@ -56,7 +56,8 @@ int KSprite::LoadFromMemory(const void* bytes, size_t size) {
     Header h{};
     FromFormat(f, h);
     std::vector<KPAL24> pal(static_cast<size_t>(h.colors));
-    std::memcpy(pal.data(), static_cast<const uint8_t*>(bytes) + sprformat::PaletteOffset(), pal.size() * 3);
+    if (!pal.empty())  // a sprite may name no colours at all
+        std::memcpy(pal.data(), static_cast<const uint8_t*>(bytes) + sprformat::PaletteOffset(), pal.size() * 3);
     const plat::ByteReader r(bytes, size);
     const size_t base = sprformat::DataOffset(f);
     std::vector<uint64_t> data;
@@ -91,7 +92,7 @@ int KSprite::LoadNamed(const char* name, bool for3D) {
         // The header image holds at least the header, palette and table.
         const size_t tableEnd = sprformat::DataOffset(f);
         pal.resize(static_cast<size_t>(h.colors));
-        std::memcpy(pal.data(), hb + sprformat::PaletteOffset(), pal.size() * 3);
+        if (!pal.empty()) std::memcpy(pal.data(), hb + sprformat::PaletteOffset(), pal.size() * 3);
         for (int i = 0; ok && i < h.frames; ++i) {
             sprformat::FrameEntry e;
             ok = sprformat::ReadFrameEntry(hb, tableEnd, f, i, &e);

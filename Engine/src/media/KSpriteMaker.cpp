@@ -50,7 +50,7 @@ int KSpriteMaker::Append(const KBitmap* bitmap, const uint8_t* frame, int length
     KSprNode node;
     node.m_nLength = length;
     node.m_Frame.assign((static_cast<size_t>(length) + 7) / 8, 0);
-    std::memcpy(node.m_Frame.data(), frame, static_cast<size_t>(length));
+    if (length > 0) std::memcpy(node.m_Frame.data(), frame, static_cast<size_t>(length));
     m_Frames.push_back(std::move(node));
     ++m_nFrames;
     return 1;
@@ -158,7 +158,7 @@ int KSpriteMaker::LoadFromMemory(const void* data, size_t size) {
         KSprNode node;
         node.m_nLength = static_cast<int>(len);
         node.m_Frame.assign((static_cast<size_t>(len) + 7) / 8, 0);
-        std::memcpy(node.m_Frame.data(), bytes, len);
+        if (len) std::memcpy(node.m_Frame.data(), bytes, len);
         frames.push_back(std::move(node));
     }
     Free();
