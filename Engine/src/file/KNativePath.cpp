@@ -2,6 +2,8 @@
 // ("\config.ini" and "\Config.ini", "\UI" and "\ui"), so on a case-sensitive
 // file system each component is looked up case-insensitively: the exact
 // spelling first, then a folded match in its folder, remembered for later.
+#include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -15,8 +17,24 @@ namespace {
 // stays the same (adding, removing or renaming an entry changes it).
 struct Listing {
     plat::FolderStamp stamp;
+    int64_t readAtNs = 0;  // wall clock when the folder was listed
     std::unordered_map<std::string, std::string> byFolded;
 };
+
+int64_t WallClockNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// A listing taken well after the folder's last change is complete: a later
+// change would have moved the stamp.  One taken within the stamp's coarse
+// resolution of that change may miss an entry added in the same step.
+constexpr int64_t kStampResolutionNs = 1000000000;
+bool MayMissEntries(const Listing& l) {
+    const int64_t changedNs = l.stamp.seconds * 1000000000 + l.stamp.nanoseconds;
+    return l.readAtNs - changedNs < kStampResolutionNs;
+}
 std::mutex g_listingLock;
 std::unordered_map<std::string, Listing> g_listings;
 constexpr size_t kMaxListings = 4096;
@@ -47,6 +65,7 @@ std::string FindFolded(const std::string& dir, const std::string& comp) {
         if (g_listings.size() >= kMaxListings) g_listings.clear();
         Listing l;
         l.stamp = stamp;
+        l.readAtNs = WallClockNs();
         for (const std::string& n : plat::ListFolder(folder)) {
             // Several spellings may exist side by side: the smallest is
             // taken, so that the choice does not depend on the folder's order.
@@ -59,10 +78,10 @@ std::string FindFolded(const std::string& dir, const std::string& comp) {
     const bool fresh = it == g_listings.end() || it->second.stamp != stamp;
     if (fresh) it = read();
     auto hit = it->second.byFolded.find(folded);
-    if (hit == it->second.byFolded.end() && !fresh) {
+    if (hit == it->second.byFolded.end() && !fresh && MayMissEntries(it->second)) {
         // The stamp moves in coarse steps: an entry added within one step
-        // leaves it unchanged, so a miss in a remembered listing reads the
-        // folder again before it is believed.
+        // of the listing leaves it unchanged, so such a miss reads the folder
+        // again before it is believed.
         it = read();
         hit = it->second.byFolded.find(folded);
     }
