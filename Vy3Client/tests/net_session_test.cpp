@@ -132,6 +132,16 @@ TEST_F(LoginTimes, AReLoginRetriesAfterThreeSecondsAndGivesUpAfterTen) {
     EXPECT_EQ(g_Login.TakeResult(), LOGIN_R_RELOGIN_TIMEOUT);
 }
 
+TEST_F(LoginTimes, AReLoginThatCannotBeSentFailsInsteadOfWaitingForever) {
+    LoginWithRoles({"Hero"});
+    // The link to the gateway is gone before the re-login is asked for.
+    g_Login.Reset();
+    g_Login.TakeResult();
+    EXPECT_EQ(g_Login.ReLogin(), 0);
+    EXPECT_EQ(g_Login.GetStatus(), LOGIN_S_IDLE);
+    EXPECT_EQ(g_Login.TakeResult(), LOGIN_R_FAILED);
+}
+
 // --- what reaches the disk -------------------------------------------------
 
 TEST_F(NetLoginTest, NoPasswordOrDigestInAnyFileTheProgramWrites) {

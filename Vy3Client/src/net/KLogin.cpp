@@ -227,6 +227,12 @@ int KLogin::ReLogin() {
     SendLoginRequest(account, block, 1, &sent);
     Wipe(account, sizeof(account));
     Wipe(block, sizeof(block));
+    if (!sent) {
+        // Nothing went out, so no answer and no time-out will ever come.
+        Reset();
+        SetResult(LOGIN_R_FAILED);
+        return 0;
+    }
     m_uLastLoginTime = UiNow();
     Notify(KLoginEvent::StatusChanged);
     return 1;
