@@ -230,6 +230,19 @@ TEST_F(SceneLoaderTest, FocusMovesAndMapChangesWhileTheLoaderReadsLinkNoStaleReg
         }
 }
 
+TEST_F(SceneLoaderTest, APulseBeforeAnyFocusRegionDoesNotWaitForRegionsNeverQueued) {
+    Folder().Write("\\maps\\town.wor", "[Main]\n");
+    ASSERT_TRUE(g_ScenePlace.LoadScene(1));
+    EXPECT_EQ(g_ScenePlace.IsLoading(), 1);
+    const auto start = std::chrono::steady_clock::now();
+    g_ScenePlace.Pulse();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(g_ScenePlace.IsLoading(), 1);  // still loading: nothing read yet
+    g_ScenePlace.SetFocusRegion(4, 4);
+    g_ScenePlace.Pulse();
+    EXPECT_EQ(g_ScenePlace.IsLoading(), 0);
+}
+
 TEST_F(SceneLoaderTest, MapsThatCannotBeLoadedAreRefused) {
     EXPECT_FALSE(g_ScenePlace.LoadScene(1));  // no settings file
     EXPECT_FALSE(g_ScenePlace.LoadScene(9));  // not in the map list

@@ -434,7 +434,10 @@ void KScenePlaceC::RefreshRegionGrid() {
 }
 
 void KScenePlaceC::Pulse() {
-    if (m_nLoading.load()) m_ReadyEvent.Wait(kReadyWaitMs);
+    // Wait only while the loader has regions queued: with none (a map named
+    // but no focus region given yet) no ready signal can come.
+    if (m_nLoading.load() && LoadCursor() >= 0 && !m_ReadyEvent.Wait(kReadyWaitMs))
+        g_DebugLog("scene: map %d still loading after %u ms", m_nMapId.load(), kReadyWaitMs);
     if (m_nRebuild.exchange(0)) Preprocess();
     if (m_nLoadingChanged.exchange(0)) {
         if (m_Env.notify) m_Env.notify(kNtfMapLoading, m_nMapId.load(), m_nLoading.load());
