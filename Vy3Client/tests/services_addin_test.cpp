@@ -189,6 +189,27 @@ TEST_F(AddinTest, AddinLinesReachOnlyTheAddinFunctions) {
     EXPECT_EQ(g_UiContext.GetEventConnection("nobody"), 0);
 }
 
+TEST_F(AddinTest, LinesLeftOverByThePollBudgetStillRunAfterTheAddinHasGone) {
+    RecordingWindowSet windows({"KUiChatCentre"});
+    windows.Clear();
+    int created = 0;
+    windows.OnCall("KUiChatCentre", "CreateUnit", [&](intptr_t, intptr_t) {
+        ++created;
+        return 1;
+    });
+    const int total = ADDIN_LINES_PER_POLL + 3;
+    {
+        AddinClient a(server_.GetPath());
+        ASSERT_TRUE(a.Connected());
+        std::string lines;
+        for (int i = 0; i < total; ++i) lines += Z("CreateAddinUnit(\"u" + std::to_string(i) + "\")");
+        a.SendRaw(lines);
+    }  // sent and closed before the server first looks
+    PollUntil([&] { return created >= total && server_.GetConnectionCount() == 0; });
+    EXPECT_EQ(created, total);
+    EXPECT_EQ(server_.GetConnectionCount(), 0u);
+}
+
 TEST_F(AddinTest, ASlowReaderNeverBlocksTheGameAndOverlongLinesEndTheConnection) {
     AddinClient a(server_.GetPath());
     a.SendLine("RegisterEvent(\"slow\", 1)");

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -118,11 +119,15 @@ bool KAddinServer::Read(intptr_t id, Connection& connection, int* budget) {
     }
     std::vector<std::string> lines;
     if (!TakeAddinLines(connection.in, *budget, &lines)) return false;
+    // Lines the budget held back run on a later poll, even after the end.
+    // (Decided before the lines run: a line may close this connection.)
+    const bool heldBack = static_cast<int>(lines.size()) >= *budget &&
+                          connection.in.find_first_of(std::string_view("\0\n", 2)) != std::string::npos;
     for (const std::string& line : lines) {
         --*budget;
         RunAddinLine(line.c_str(), id);
     }
-    return open;
+    return open || heldBack;
 }
 
 bool TakeAddinLines(std::string& pending, int maxLines, std::vector<std::string>* lines) {
