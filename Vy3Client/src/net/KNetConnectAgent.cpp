@@ -216,6 +216,8 @@ void KNetConnectAgent::Pulse() {
         if (id < 0x31 || id > 0xFD || !h || len < m_MinLength[id]) continue;
         t_FrameCopy.assign(b, b + len);
         h->OnNetMessage(t_FrameCopy.data(), len);
+        // Login answers echo the password digest: the copy keeps nothing.
+        KLogin::Wipe(t_FrameCopy.data(), t_FrameCopy.size());
     }
 
     // 4. Game frames: several messages each.
