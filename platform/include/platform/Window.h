@@ -9,9 +9,10 @@
 // join the same queue.
 //
 // For the display: NativeHandle() gives the SDL_Window of the SDL backend.
-// ClientSize() is the game's drawing size; in full screen the window covers
-// the desktop and the display scales the client size to it (a renderer
-// logical size also maps mouse positions back to client coordinates).
+// ClientSize() is the game's drawing size: the window shows that much of each
+// frame, scaled with its aspect kept to whatever size the window really has
+// (in full screen it covers the desktop); pointer positions are mapped back
+// to client coordinates the same way.
 #pragma once
 
 #include <condition_variable>

@@ -2,6 +2,7 @@
 
 #include "../null/DisplayNull.h"
 #include "platform/Backend.h"
+#include "sdl/FrameLayout.h"
 #include "platform/Display.h"
 #include "platform/Window.h"
 
@@ -93,12 +94,18 @@ public:
 
     bool Present(const uint16_t* pixels, int pitch, int width, int height) override {
         if (!renderer_ || !pixels || width <= 0 || height <= 0) return false;
+        const detail::FrameLayout layout = LayoutFor(width, height);
+        if (!layout.valid()) return false;
         for (int attempt = 0; attempt < 2; ++attempt) {
-            if (Upload(pixels, pitch, width, height)) {
+            // The window shows the top left of the frame: only that part goes up.
+            if (Upload(pixels, pitch, layout.source.w, layout.source.h)) {
+                const SDL_Rect src{0, 0, layout.source.w, layout.source.h};
+                const SDL_Rect dst{layout.target.x, layout.target.y, layout.target.w, layout.target.h};
                 SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
                 SDL_RenderClear(renderer_);
-                SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+                SDL_RenderCopy(renderer_, texture_, &src, &dst);
                 SDL_RenderPresent(renderer_);
+                detail::PublishFrameLayout(window_, layout);
                 return true;
             }
             if (!Restore()) break;
@@ -116,6 +123,32 @@ public:
     }
 
 private:
+    // Asked again at every frame: the X server or the desktop may give the
+    // window another size than asked, at creation or any time later.
+    detail::FrameLayout LayoutFor(int frameW, int frameH) const {
+        int outW = 0, outH = 0;
+        if (SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0 || outW <= 0 || outH <= 0)
+            SDL_GetWindowSize(window_, &outW, &outH);
+        int winW = 0, winH = 0;
+        SDL_GetWindowSize(window_, &winW, &winH);
+        // In a window the game's client size is the part of the frame it shows;
+        // in full screen the whole frame covers the desktop.
+        int clientW = 0, clientH = 0;
+        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0 || mode_.fullScreen;
+        if (!full) {
+            Window* main = MainWindow();
+            if (!ownsWindow_ && main && main->NativeHandle() == window_) {
+                const SIZE c = main->ClientSize();
+                clientW = c.cx;
+                clientH = c.cy;
+            } else {
+                clientW = mode_.width;
+                clientH = mode_.height;
+            }
+        }
+        return detail::FitFrame(frameW, frameH, clientW, clientH, outW, outH, winW, winH);
+    }
+
     // Covers the desktop even where no window manager acts on the full-screen
     // request.
     void CoverDesktop() {
@@ -131,6 +164,7 @@ private:
         return true;
     }
     void DestroyRenderer() {
+        if (window_) detail::ForgetFrameLayout(window_);
         if (texture_) SDL_DestroyTexture(texture_);
         texture_ = nullptr;
         texW_ = texH_ = 0;
@@ -145,8 +179,6 @@ private:
             if (!texture_) return false;
             texW_ = width;
             texH_ = height;
-            // The frame keeps its aspect on a larger window or desktop.
-            SDL_RenderSetLogicalSize(renderer_, width, height);
         }
         return SDL_UpdateTexture(texture_, nullptr, pixels, pitch) == 0;
     }

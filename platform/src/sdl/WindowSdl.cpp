@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "../WindowBackends.h"
+#include "sdl/FrameLayout.h"
 
 namespace plat::detail {
 namespace {
@@ -30,6 +31,10 @@ Uint16 ModsToSdl(uint16_t m) {
     return r;
 }
 
+// Mouse id of the events Inject pushes: their positions are frame positions
+// already and are not mapped again.
+constexpr Uint32 kInjectedMouse = 0x56590001u;
+
 class SdlWindow final : public Window {
 public:
     SdlWindow(SDL_Window* w, const WindowOptions& o, Uint32 wakeEvent)
@@ -39,6 +44,7 @@ public:
         EndPosting();
         if (window_) {
             if (SDL_IsTextInputActive()) SDL_StopTextInput();
+            ForgetFrameLayout(window_);
             SDL_DestroyWindow(window_);
         }
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -144,6 +150,7 @@ public:
         case InputEvent::MouseMove:
             ev.type = SDL_MOUSEMOTION;
             ev.motion.windowID = id_;
+            ev.motion.which = kInjectedMouse;
             ev.motion.x = e.x;
             ev.motion.y = e.y;
             ev.motion.xrel = e.dx;
@@ -154,6 +161,7 @@ public:
         case InputEvent::MouseUp:
             ev.type = e.type == InputEvent::MouseDown ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
             ev.button.windowID = id_;
+            ev.button.which = kInjectedMouse;
             ev.button.button = static_cast<Uint8>(e.button);
             ev.button.state = e.type == InputEvent::MouseDown ? SDL_PRESSED : SDL_RELEASED;
             ev.button.clicks = static_cast<Uint8>(e.clicks);
@@ -241,6 +249,11 @@ private:
             e.y = ev.motion.y;
             e.dx = ev.motion.xrel;
             e.dy = ev.motion.yrel;
+            if (ev.motion.which != kInjectedMouse) {
+                const FrameLayout layout = PublishedFrameLayout(window_);
+                WindowToFrame(layout, ev.motion.x, ev.motion.y, e.x, e.y);
+                WindowStepToFrame(layout, ev.motion.xrel, ev.motion.yrel, e.dx, e.dy);
+            }
             e.mods = ModsFromSdl(static_cast<Uint16>(SDL_GetModState()));
             return true;
         case SDL_MOUSEBUTTONDOWN:
@@ -251,6 +264,8 @@ private:
             e.clicks = ev.button.clicks;
             e.x = ev.button.x;
             e.y = ev.button.y;
+            if (ev.button.which != kInjectedMouse)
+                WindowToFrame(PublishedFrameLayout(window_), ev.button.x, ev.button.y, e.x, e.y);
             return true;
         case SDL_MOUSEWHEEL:
             if (ev.wheel.windowID != id_) return false;
