@@ -1,6 +1,8 @@
 // The sample folder's writers produce files that the engine's own readers take.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "Recipe.h"
 #include "Writers.h"
 #include "engine/KCanvas.h"
@@ -103,6 +105,65 @@ TEST(SampleGen, FontsDrawTcvn3LettersByByte) {
     ASSERT_EQ(ee.size(), 1u);
     EXPECT_GT(font.GetGlyphOffset(static_cast<uint8_t>(ee[0])), 0);
     EXPECT_FALSE(sg::MakeFont(f, "/nonexistent/face.ttf", err).size());
+}
+
+// The game draws glyph level 7 in the text colour and every other level in
+// the outline colour: a generated letter is a solid body ringed by outline,
+// with no shades in between (they would come out as outline specks).
+TEST(SampleGen, FontGlyphsAreASolidBodyWithAnOutline) {
+    sg::FontSpec f;
+    f.size = 12;
+    std::string err;
+    const auto bytes = sg::MakeFont(f, "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", err);
+    ASSERT_FALSE(bytes.empty()) << err;
+    plat::ByteReader r(bytes.data(), bytes.size());
+    r.skip(4);
+    const uint32_t dataSize = r.u32(), count = r.u32();
+    const int w = r.u16(), h = r.u16();
+    std::vector<uint32_t> table(count);
+    for (auto& t : table) t = r.u32();
+    const uint8_t* data = r.view(dataSize);
+    ASSERT_TRUE(r.ok());
+    for (uint8_t ch : {'A', 'e', 'm', '0'}) {
+        std::vector<int> cell;
+        plat::ByteReader g(data + table[ch], dataSize - table[ch]);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w;) {
+                const uint8_t run = g.u8();
+                ASSERT_TRUE(g.ok() && (run & 0x1F) > 0) << ch;
+                for (int i = 0; i < (run & 0x1F); ++i) cell.push_back(run >> 5);
+                x += run & 0x1F;
+            }
+        ASSERT_EQ(cell.size(), static_cast<size_t>(w * h)) << ch;
+        auto at = [&](int x, int y) { return x < 0 || y < 0 || x >= w || y >= h ? 0 : cell[y * w + x]; };
+        int body = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int v = at(x, y);
+                EXPECT_TRUE(v == 0 || v == 1 || v == 7) << ch << " level " << v;
+                body += v == 7;
+                bool nearBody = false;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) nearBody = nearBody || at(x + dx, y + dy) == 7;
+                if (v == 1) {
+                    EXPECT_TRUE(nearBody) << ch << " stray outline at " << x << "," << y;
+                } else if (v == 0) {
+                    EXPECT_FALSE(nearBody) << ch << " body without outline at " << x << "," << y;
+                }
+            }
+        EXPECT_GE(body, 6) << ch;
+    }
+    // Vietnamese letters get glyphs of their own, not one shared box.
+    std::vector<std::vector<uint8_t>> seen;
+    for (const char* letter : {"ế", "ủ", "ử", "ẩ", "đ", "ả"}) {
+        const std::string b = plat::Utf8ToGame(letter, plat::CodePage::Tcvn3);
+        ASSERT_EQ(b.size(), 1u) << letter;
+        const uint32_t off = table[static_cast<uint8_t>(b[0])];
+        ASSERT_GT(off, 0u) << letter;
+        std::vector<uint8_t> glyph(data + off, data + std::min<uint32_t>(dataSize, off + 48));
+        for (const auto& other : seen) EXPECT_NE(glyph, other) << letter;
+        seen.push_back(glyph);
+    }
 }
 
 TEST(SampleGen, RegionFileHasTheSixSections) {

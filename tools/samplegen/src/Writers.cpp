@@ -136,30 +136,65 @@ std::vector<uint8_t> MakeFont(const FontSpec& spec, const std::string& facePath,
     const int cellW = spec.size / 2 + 1;
     const int cellH = spec.size;
     FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(spec.size * 5 / 6));
+    // Letters the face lacks (a monospaced face often lacks most Vietnamese
+    // ones) come from the condensed sans face beside it when there is one.
+    FT_Face fallback = nullptr;
+    {
+        const size_t slash = facePath.find_last_of('/');
+        const std::string dir = slash == std::string::npos ? std::string() : facePath.substr(0, slash + 1);
+        if (FT_New_Face(lib, (dir + "DejaVuSansCondensed.ttf").c_str(), 0, &fallback) == 0)
+            FT_Set_Pixel_Sizes(fallback, 0, static_cast<FT_UInt>(spec.size * 5 / 6));
+        else
+            fallback = nullptr;
+    }
     const int ascender = static_cast<int>(face->size->metrics.ascender >> 6);
     const int baseline = std::min(cellH - 1, std::max(1, ascender + (cellH - (spec.size * 5 / 6)) / 2));
 
+    // The game draws glyphs with an outline: level 7 is the letter, any
+    // other level the outline colour.  Letters are rendered hinted in one bit
+    // (crisp at these small sizes) and ringed by a one-pixel outline.
+    constexpr uint8_t kBody = 7, kOutline = 1;
     std::vector<uint32_t> table(256, 0);
     std::vector<uint8_t> data = {0};
     std::vector<uint8_t> cov(static_cast<size_t>(cellW * cellH));
     for (int b = 33; b < 256; ++b) {
         const uint32_t cp = b < 0x80 ? static_cast<uint32_t>(b) : plat::Tcvn3ToCodePoint(static_cast<uint8_t>(b));
         if (cp == 0 || b == 0x7F) continue;
-        if (FT_Load_Char(face, cp, FT_LOAD_RENDER)) continue;
-        const FT_Bitmap& bm = face->glyph->bitmap;
+        FT_Face from = face;
+        if (FT_Get_Char_Index(face, cp) == 0) {
+            if (!fallback || FT_Get_Char_Index(fallback, cp) == 0) continue;
+            from = fallback;
+        }
+        if (FT_Load_Char(from, cp, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO)) continue;
+        const FT_Bitmap& bm = from->glyph->bitmap;
         std::fill(cov.begin(), cov.end(), 0);
-        const int left = std::max(0, face->glyph->bitmap_left);
-        const int top = baseline - face->glyph->bitmap_top;
+        const int left = std::max(0, from->glyph->bitmap_left);
+        const int top = baseline - from->glyph->bitmap_top;
         bool any = false;
         for (unsigned y = 0; y < bm.rows; ++y)
             for (unsigned x = 0; x < bm.width; ++x) {
                 const int cx = left + static_cast<int>(x), cy = top + static_cast<int>(y);
                 if (cx < 0 || cy < 0 || cx >= cellW || cy >= cellH) continue;
-                const uint8_t v = bm.buffer[y * static_cast<unsigned>(bm.pitch) + x];
-                cov[static_cast<size_t>(cy * cellW + cx)] = static_cast<uint8_t>(v >> 5);
-                any = any || v >= 32;
+                const uint8_t* row = bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch;
+                const bool on = bm.pixel_mode == FT_PIXEL_MODE_MONO ? ((row[x / 8] >> (7 - x % 8)) & 1) != 0
+                                                                    : row[x] >= 128;
+                if (!on) continue;
+                cov[static_cast<size_t>(cy * cellW + cx)] = kBody;
+                any = true;
             }
         if (!any) continue;
+        for (int y = 0; y < cellH; ++y)
+            for (int x = 0; x < cellW; ++x) {
+                uint8_t& c = cov[static_cast<size_t>(y * cellW + x)];
+                if (c) continue;
+                for (int dy = -1; dy <= 1 && !c; ++dy)
+                    for (int dx = -1; dx <= 1 && !c; ++dx) {
+                        const int nx = x + dx, ny = y + dy;
+                        if (nx >= 0 && ny >= 0 && nx < cellW && ny < cellH &&
+                            cov[static_cast<size_t>(ny * cellW + nx)] == kBody)
+                            c = kOutline;
+                    }
+            }
         table[static_cast<size_t>(b)] = static_cast<uint32_t>(data.size());
         for (int y = 0; y < cellH; ++y) {
             int x = 0;
@@ -172,6 +207,7 @@ std::vector<uint8_t> MakeFont(const FontSpec& spec, const std::string& facePath,
             }
         }
     }
+    if (fallback) FT_Done_Face(fallback);
     FT_Done_Face(face);
     FT_Done_FreeType(lib);
 
