@@ -386,8 +386,11 @@ TEST(LoginConnectInfo, TheHighlightRunsOverTheCharacters) {
         f.ui.shell.ClearDrawn();
         f.ui.Paint();
         std::string s;
-        for (const auto& t : f.ui.shell.texts)
+        for (const auto& t : f.ui.shell.texts) {
+            // The box's message is placed on the screen, not in the world.
+            EXPECT_EQ(t.z, REPRESENT_SCREEN_Z) << t.text;
             if ((t.color & 0xFFFFFF) == 0x090909) s += t.text;
+        }
         return s;
     };
     EXPECT_EQ(lit(), "C");

@@ -347,8 +347,8 @@ void KUiConnectInfo::PaintWindow() {
         for (int i = start; i < end;) {
             const int n = CharBytes(m_szMessage, i, m_nMsgLen);
             const bool lit = charIndex == m_nHighlight;
-            shell->DrawPlainText(m_nFont, m_szMessage + i, n, x, y, lit ? m_MsgColor2 : m_MsgColor, 0, 0,
-                                 lit ? m_MsgBorderColor2 : m_MsgBorderColor);
+            shell->DrawPlainText(m_nFont, m_szMessage + i, n, x, y, lit ? m_MsgColor2 : m_MsgColor, 0,
+                                 REPRESENT_SCREEN_Z, lit ? m_MsgBorderColor2 : m_MsgBorderColor);
             x += n * m_nFont / 2;
             i += n;
             ++charIndex;

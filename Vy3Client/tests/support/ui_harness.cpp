@@ -22,6 +22,7 @@ void UiRecordingShell::DrawPlainText(int fontId, const char* text, int length, i
     t.color = color;
     t.borderColor = borderColor;
     t.lineWidth = lineWidth;
+    t.z = z;
     t.text = text && length > 0 ? std::string(text, static_cast<size_t>(length)) : std::string(text ? text : "");
     texts.push_back(std::move(t));
 }
@@ -34,6 +35,7 @@ int UiRecordingShell::DrawRichText(int fontId, KRichTextParam* param, const char
     if (param) {
         t.x = param->x;
         t.y = param->y;
+        t.z = param->z;
         t.color = param->color;
         t.borderColor = param->borderColor;
         t.maxLines = param->maxLines;

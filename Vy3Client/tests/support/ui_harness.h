@@ -47,6 +47,7 @@ public:
         uint32_t color = 0, borderColor = 0;
         int maxLines = 0, skipLines = 0;
         int lineWidth = 0;
+        int z = REPRESENT_SCREEN_Z;  // REPRESENT_SCREEN_Z: x, y are screen pixels
         std::string text;
     };
     void DrawPlainText(int fontId, const char* text, int length, int x, int y, uint32_t color, int lineWidth, int z,
