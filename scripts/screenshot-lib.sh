@@ -1,0 +1,161 @@
+# Shared by the screenshot scripts (sourced, not run): builds the game, starts
+# an X server of its own, the test server and the game in a real window, plays
+# it with real X input (xdotool), as a player would, and saves the game's
+# window as PNG files.  A helper for looking at the screens by eye; CI does
+# not run it.
+#   VY_BUILD   a configured build folder to use instead of build/run
+#   VY_JOBS    parallel build jobs (default 3)
+
+shot_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+shot_setup() {
+  "$shot_root/scripts/setup"
+  local missing=()
+  command -v Xvfb >/dev/null || missing+=(xvfb)
+  command -v xdotool >/dev/null || missing+=(xdotool)
+  command -v xwd >/dev/null || missing+=(x11-apps)
+  command -v convert >/dev/null || missing+=(imagemagick)
+  if [ ${#missing[@]} -gt 0 ]; then
+    local sudo=""
+    if [ "$(id -u)" != 0 ]; then sudo=sudo; fi
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+  shot_build=${VY_BUILD:-$shot_root/build/run}
+  if [ -z "${VY_BUILD:-}" ]; then
+    local launcher=()
+    if command -v ccache >/dev/null; then
+      launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+    fi
+    cmake -S "$shot_root" -B "$shot_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVY_SANITIZE=OFF \
+      -DVY_TESTS=OFF -DVY_BENCH=OFF "${launcher[@]}" >/dev/null
+  fi
+  cmake --build "$shot_build" -j "${VY_JOBS:-3}" --target Vy3Client Zezaded Pictura2 vy3-testserver sample-game \
+    >/dev/null
+  shot_work=$(mktemp -d)
+  shot_pids=()
+  trap shot_cleanup EXIT INT TERM
+  # An X server of our own on the first free display number.
+  local n
+  for n in $(seq 90 130); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$shot_work/xvfb.log" 2>&1 &
+    local pid=$!
+    for _ in $(seq 50); do
+      [ -e "/tmp/.X11-unix/X$n" ] && break
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then
+      shot_pids+=("$pid")
+      export DISPLAY=":$n"
+      return 0
+    fi
+  done
+  echo "screenshot: no X server could be started" >&2
+  exit 1
+}
+
+# Stops what was started, politely first, then for good.
+shot_stop() {
+  local p alive
+  for p in "$@"; do kill "$p" 2>/dev/null || true; done
+  for _ in $(seq 50); do
+    alive=0
+    for p in "$@"; do kill -0 "$p" 2>/dev/null && alive=1; done
+    [ "$alive" = 0 ] && break
+    sleep 0.1
+  done
+  for p in "$@"; do kill -KILL "$p" 2>/dev/null || true; done
+  for p in "$@"; do wait "$p" 2>/dev/null || true; done
+}
+
+shot_cleanup() {
+  shot_stop "${shot_run_pids[@]}" "${shot_pids[@]}"
+  rm -rf "$shot_work"
+}
+
+# shot_start NAME REACHABLE: a fresh game folder, the test server (unless the
+# gateway is to be unreachable: REACHABLE=no) and the game.  Returns once the
+# game's window is on the screen; sets shot_dir and shot_win.
+shot_start() {
+  local name=$1 reachable=$2
+  shot_dir=$shot_work/$name
+  shot_run_pids=()
+  mkdir -p "$shot_dir"
+  cp -r "$shot_build/sample-game" "$shot_dir/game"
+  if [ "$reachable" = yes ]; then
+    "$shot_build/bin/vy3-testserver" --scenario "$shot_build/bin/scenarios/default.txt" --gateway-port 0 \
+      --game-port 0 --ports-file "$shot_dir/ports" --idle 300 --max-seconds 600 --log "$shot_dir/server.log" \
+      >/dev/null 2>&1 &
+    shot_run_pids+=($!)
+    for _ in $(seq 100); do [ -s "$shot_dir/ports" ] && break; sleep 0.1; done
+    [ -s "$shot_dir/ports" ] || { echo "screenshot: the test server did not start" >&2; exit 1; }
+    local gateway
+    gateway=$(sed -n 's/^gateway=\([0-9]*\).*/\1/p' "$shot_dir/ports")
+    sed -i "s/^Port=.*/Port=$gateway/" "$shot_dir/game/config.ini"
+  else
+    # A port nobody listens on.
+    sed -i "s/^Port=.*/Port=1/" "$shot_dir/game/config.ini"
+    : >"$shot_dir/server.log"
+  fi
+  SDL_AUDIODRIVER=dummy "$shot_build/bin/Vy3Client" --game-folder="$shot_dir/game" >"$shot_dir/client.log" 2>&1 &
+  shot_client=$!
+  shot_run_pids+=("$shot_client")
+  shot_win=
+  for _ in $(seq 300); do
+    shot_win=$(xdotool search --onlyvisible --pid "$shot_client" 2>/dev/null | head -n 1 || true)
+    [ -n "$shot_win" ] && break
+    kill -0 "$shot_client" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ -z "$shot_win" ]; then
+    echo "screenshot: the game's window did not open; see its log:" >&2
+    tail -n 20 "$shot_dir/client.log" >&2
+    exit 1
+  fi
+  # The pointer rests in the window: with no window manager the keyboard
+  # follows it.
+  xdotool mousemove --window "$shot_win" 790 590
+  # The window opens on the loading screen; the login screens follow.
+  sleep "${VY_SHOT_LOAD_SECONDS:-6}"
+}
+
+shot_stop_run() {
+  shot_stop "${shot_run_pids[@]}"
+  shot_run_pids=()
+}
+
+# Waits until the test server's log has a line matching the pattern.
+shot_wait_server() {
+  local pattern=$1 limit=${2:-30}
+  for _ in $(seq $((limit * 10))); do
+    grep -q -- "$pattern" "$shot_dir/server.log" 2>/dev/null && return 0
+    kill -0 "$shot_client" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "screenshot: the test server never logged \"$pattern\"; its log:" >&2
+  tail -n 20 "$shot_dir/server.log" >&2
+  exit 1
+}
+
+shot_click() {  # X Y in the game's client area
+  xdotool mousemove --window "$shot_win" "$1" "$2" click 1
+  sleep 0.3
+}
+shot_key() {
+  xdotool key "$@"
+  sleep 0.3
+}
+shot_type() {
+  xdotool type --delay 40 "$1"
+  sleep 0.3
+}
+
+# shot_save FILE [SECONDS]: the game's window, after waiting SECONDS.
+shot_save() {
+  sleep "${2:-1.5}"
+  kill -0 "$shot_client" 2>/dev/null || { echo "screenshot: the game ended early; its log:" >&2; tail -n 20 "$shot_dir/client.log" >&2; exit 1; }
+  mkdir -p "$shot_out"
+  xwd -silent -id "$shot_win" | convert xwd:- "$shot_out/$1"
+  echo "screenshot: saved $shot_out/$1"
+}
