@@ -107,6 +107,43 @@ TEST(SampleGen, FontsDrawTcvn3LettersByByte) {
     EXPECT_FALSE(sg::MakeFont(f, "/nonexistent/face.ttf", err).size());
 }
 
+// A placed sprite keeps its frames' pictures and moves them in a larger canvas.
+TEST(SampleGen, PlacedSpriteFramesSitAtThePlace) {
+    sg::SpriteSpec s;
+    s.path = "\\x.spr";
+    s.width = 48;
+    s.height = 80;
+    s.style = "figure";
+    s.r = 60;
+    s.g = 90;
+    s.b = 200;
+    s.frames = 8;
+    s.centreX = 96;
+    s.centreY = 120;
+    s.placeX = 72;
+    s.placeY = 46;
+    const auto bytes = sg::MakeSprite(s);
+    ASSERT_FALSE(bytes.empty());
+    KSpriteMaker back;
+    ASSERT_TRUE(back.LoadFromMemory(bytes.data(), bytes.size()));
+    s.placeX = s.placeY = 0;
+    const auto plainBytes = sg::MakeSprite(s);
+    KSpriteMaker plain;
+    ASSERT_TRUE(plain.LoadFromMemory(plainBytes.data(), plainBytes.size()));
+    EXPECT_EQ(back.GetWidth(), 120);
+    EXPECT_EQ(back.GetHeight(), 126);
+    ASSERT_EQ(back.GetFrames(), 8);
+    for (int f = 0; f < 8; ++f) {
+        const SPRFRAME* fr = back.GetFrame(f)->GetFrame();
+        const SPRFRAME* was = plain.GetFrame(f)->GetFrame();
+        EXPECT_EQ(fr->OffsetX, was->OffsetX + 72) << f;
+        EXPECT_EQ(fr->OffsetY, was->OffsetY + 46) << f;
+        EXPECT_EQ(fr->Width, was->Width) << f;
+        EXPECT_EQ(fr->Height, was->Height) << f;
+        EXPECT_EQ(back.GetFrame(f)->m_nLength, plain.GetFrame(f)->m_nLength) << f;
+    }
+}
+
 // The game draws glyph level 7 in the text colour and every other level in
 // the outline colour: a generated letter is a solid body ringed by outline,
 // with no shades in between (they would come out as outline specks).

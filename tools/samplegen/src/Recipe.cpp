@@ -68,7 +68,7 @@ bool ParseRecipe(std::string_view text, Recipe& out, std::string& error) {
             int cr = 0, cg = 0, cb = 0;
             if (w.size() < 8 || !GamePath(w[1]) || !Int(w[2], 1, 2048, s.width) || !Int(w[3], 1, 2048, s.height) ||
                 !Int(w[5], 0, 255, cr) || !Int(w[6], 0, 255, cg) || !Int(w[7], 0, 255, cb))
-                return fail("sprite PATH WIDTH HEIGHT STYLE R G B [frames=N] [centre=X,Y]");
+                return fail("sprite PATH WIDTH HEIGHT STYLE R G B [frames=N] [centre=X,Y] [place=X,Y]");
             s.path = w[1];
             s.style = w[4];
             if (s.style != "fill" && s.style != "frame" && s.style != "button" && s.style != "bar" &&
@@ -87,6 +87,12 @@ bool ParseRecipe(std::string_view text, Recipe& out, std::string& error) {
                     if (comma == std::string::npos || !Int(v.substr(0, comma), -2048, 2048, s.centreX) ||
                         !Int(v.substr(comma + 1), -2048, 2048, s.centreY))
                         return fail("bad centre");
+                } else if (w[i].rfind("place=", 0) == 0) {
+                    const std::string v = w[i].substr(6);
+                    const size_t comma = v.find(',');
+                    if (comma == std::string::npos || !Int(v.substr(0, comma), 0, 1024, s.placeX) ||
+                        !Int(v.substr(comma + 1), 0, 1024, s.placeY))
+                        return fail("bad place");
                 } else {
                     return fail("unknown option '" + w[i] + "'");
                 }

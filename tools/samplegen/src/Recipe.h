@@ -25,6 +25,9 @@ struct SpriteSpec {
     uint8_t r = 0, g = 0, b = 0;
     int frames = 1;
     int centreX = 0, centreY = 0;
+    // Where the frames sit in the sprite's canvas (the canvas grows to hold
+    // them): character sprites are drawn from a point up and left of the feet.
+    int placeX = 0, placeY = 0;
 };
 
 struct CursorSpec {

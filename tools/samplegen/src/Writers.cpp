@@ -116,7 +116,30 @@ std::vector<uint8_t> MakeSprite(const SpriteSpec& s) {
     maker.SetCenter(s.centreX, s.centreY);
     maker.SetDirections(s.style == "figure" ? s.frames : 1);
     maker.SetInterval(1);
-    return maker.SaveToMemory();
+    std::vector<uint8_t> bytes = maker.SaveToMemory();
+    if (s.placeX || s.placeY) {
+        // Every frame (already cut to its picture) moves by the place; the
+        // canvas grows to hold it.
+        auto get16 = [&bytes](size_t at) { return bytes[at] | bytes[at + 1] << 8; };
+        auto put16 = [&bytes](size_t at, int v) {
+            bytes[at] = static_cast<uint8_t>(v);
+            bytes[at + 1] = static_cast<uint8_t>(v >> 8);
+        };
+        constexpr size_t kHead = 32;
+        const size_t table = kHead + static_cast<size_t>(maker.GetColors()) * 3;
+        const size_t frames = table + static_cast<size_t>(s.frames) * 8;
+        plat::ByteReader offsets(bytes.data() + table, static_cast<size_t>(s.frames) * 8);
+        for (int f = 0; f < s.frames; ++f) {
+            const size_t at = frames + offsets.u32();
+            offsets.u32();
+            if (!offsets.ok() || at + 8 > bytes.size()) return {};
+            put16(at + 4, get16(at + 4) + s.placeX);
+            put16(at + 6, get16(at + 6) + s.placeY);
+        }
+        put16(4, s.width + s.placeX);
+        put16(6, s.height + s.placeY);
+    }
+    return bytes;
 }
 
 std::vector<uint8_t> MakeFont(const FontSpec& spec, const std::string& facePath, std::string& error) {
