@@ -107,6 +107,55 @@ TEST(SampleGen, FontsDrawTcvn3LettersByByte) {
     EXPECT_FALSE(sg::MakeFont(f, "/nonexistent/face.ttf", err).size());
 }
 
+// A labelled button carries its text: white letters ringed by the outline
+// colour in the middle of each frame, the button colour around them; a
+// missing face fails the sprite rather than leaving the label out.
+TEST(SampleGen, LabelledButtonShowsItsText) {
+    plat::SetBackend(plat::Backend::Null);
+    KDirectDraw dd;
+    dd.Mode(0, 128, 48);
+    ASSERT_TRUE(dd.Init());
+    KCanvas canvas;
+    ASSERT_TRUE(canvas.Init(128, 48));
+    sg::SpriteSpec s;
+    s.width = 96;
+    s.height = 24;
+    s.style = "button";
+    s.r = 70;
+    s.g = 90;
+    s.b = 150;
+    s.frames = 3;
+    s.text = "Đăng nhập";
+    const std::string face = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf";
+    const auto bytes = sg::MakeSprite(s, face);
+    KSprite spr;
+    ASSERT_TRUE(spr.LoadFromMemory(bytes.data(), bytes.size()));
+    for (int f = 0; f < 3; ++f) {
+        canvas.FillCanvas(0);
+        spr.Draw(0, 0, f);
+        int pitch = 0;
+        auto* px = static_cast<uint8_t*>(canvas.LockCanvas(pitch));
+        ASSERT_TRUE(px);
+        int white = 0, dark = 0, whiteNearEdge = 0;
+        for (int y = 2; y < 22; ++y)
+            for (int x = 2; x < 94; ++x) {
+                const uint16_t v = *reinterpret_cast<uint16_t*>(px + y * pitch + x * 2);
+                if (v == g_RGB(255, 255, 255)) {
+                    ++white;
+                    if (x < 12 || x > 84) ++whiteNearEdge;
+                }
+                dark += v == g_RGB(16, 16, 16);
+            }
+        canvas.UnlockCanvas();
+        EXPECT_GT(white, 40) << f;
+        EXPECT_GT(dark, white) << f;
+        EXPECT_EQ(whiteNearEdge, 0) << f << ": the label is centred";
+    }
+    canvas.Terminate();
+    dd.Exit();
+    EXPECT_TRUE(sg::MakeSprite(s, "/nonexistent/face.ttf").empty());
+}
+
 // A placed sprite keeps its frames' pictures and moves them in a larger canvas.
 TEST(SampleGen, PlacedSpriteFramesSitAtThePlace) {
     sg::SpriteSpec s;

@@ -1,5 +1,7 @@
 #include "Recipe.h"
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstdlib>
 
@@ -68,7 +70,7 @@ bool ParseRecipe(std::string_view text, Recipe& out, std::string& error) {
             int cr = 0, cg = 0, cb = 0;
             if (w.size() < 8 || !GamePath(w[1]) || !Int(w[2], 1, 2048, s.width) || !Int(w[3], 1, 2048, s.height) ||
                 !Int(w[5], 0, 255, cr) || !Int(w[6], 0, 255, cg) || !Int(w[7], 0, 255, cb))
-                return fail("sprite PATH WIDTH HEIGHT STYLE R G B [frames=N] [centre=X,Y] [place=X,Y]");
+                return fail("sprite PATH WIDTH HEIGHT STYLE R G B [frames=N] [centre=X,Y] [place=X,Y] [text=WORDS_JOINED]");
             s.path = w[1];
             s.style = w[4];
             if (s.style != "fill" && s.style != "frame" && s.style != "button" && s.style != "bar" &&
@@ -93,6 +95,11 @@ bool ParseRecipe(std::string_view text, Recipe& out, std::string& error) {
                     if (comma == std::string::npos || !Int(v.substr(0, comma), 0, 1024, s.placeX) ||
                         !Int(v.substr(comma + 1), 0, 1024, s.placeY))
                         return fail("bad place");
+                } else if (w[i].rfind("text=", 0) == 0) {
+                    // Words of the label are joined by '_'.
+                    s.text = w[i].substr(5);
+                    std::replace(s.text.begin(), s.text.end(), '_', ' ');
+                    if (s.text.empty()) return fail("empty text");
                 } else {
                     return fail("unknown option '" + w[i] + "'");
                 }

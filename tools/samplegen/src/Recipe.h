@@ -28,6 +28,9 @@ struct SpriteSpec {
     // Where the frames sit in the sprite's canvas (the canvas grows to hold
     // them): character sprites are drawn from a point up and left of the feet.
     int placeX = 0, placeY = 0;
+    // A label written across every frame (UTF-8), as the game's own button
+    // pictures carry their text.
+    std::string text;
 };
 
 struct CursorSpec {

@@ -99,9 +99,83 @@ void DrawFrame(KBitmap& b, const SpriteSpec& s, int frame) {
     }
 }
 
+// UTF-8 to code points; a malformed byte stands for itself.
+std::vector<uint32_t> CodePoints(const std::string& utf8) {
+    std::vector<uint32_t> out;
+    for (size_t i = 0; i < utf8.size();) {
+        const auto b = static_cast<uint8_t>(utf8[i]);
+        const int n = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+        uint32_t cp = n == 0 ? b : b & (0x3F >> n);
+        bool ok = i + n < utf8.size() || n == 0;
+        for (int k = 1; ok && k <= n; ++k) {
+            const auto c = static_cast<uint8_t>(utf8[i + k]);
+            ok = (c & 0xC0) == 0x80;
+            cp = cp << 6 | (c & 0x3F);
+        }
+        out.push_back(ok ? cp : b);
+        i += ok ? n + 1 : 1;
+    }
+    return out;
+}
+
+// Writes the label centred on the bitmap in white with a dark outline.
+bool DrawLabel(KBitmap& b, const std::string& text, const std::string& facePath) {
+    FT_Library lib = nullptr;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&lib)) return false;
+    if (FT_New_Face(lib, facePath.c_str(), 0, &face)) {
+        FT_Done_FreeType(lib);
+        return false;
+    }
+    const int px = std::max(8, std::min(13, b.GetHeight() * 11 / 24));
+    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(px));
+    const std::vector<uint32_t> cps = CodePoints(text);
+    int width = 0;
+    for (uint32_t cp : cps)
+        if (FT_Load_Char(face, cp, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) == 0)
+            width += static_cast<int>(face->glyph->advance.x >> 6);
+    const int ascender = static_cast<int>(face->size->metrics.ascender >> 6);
+    const int descender = static_cast<int>(-face->size->metrics.descender >> 6);
+    const int baseline = (b.GetHeight() - ascender - descender) / 2 + ascender;
+    const int w = b.GetWidth(), h = b.GetHeight();
+    std::vector<uint8_t> ink(static_cast<size_t>(w * h), 0);
+    int pen = (w - width) / 2;
+    for (uint32_t cp : cps) {
+        if (FT_Load_Char(face, cp, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO)) continue;
+        const FT_Bitmap& bm = face->glyph->bitmap;
+        for (unsigned y = 0; y < bm.rows; ++y)
+            for (unsigned x = 0; x < bm.width; ++x) {
+                const uint8_t* row = bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch;
+                const bool on = bm.pixel_mode == FT_PIXEL_MODE_MONO ? ((row[x / 8] >> (7 - x % 8)) & 1) != 0
+                                                                    : row[x] >= 128;
+                const int cx = pen + face->glyph->bitmap_left + static_cast<int>(x);
+                const int cy = baseline - face->glyph->bitmap_top + static_cast<int>(y);
+                if (on && cx >= 0 && cy >= 0 && cx < w && cy < h) ink[static_cast<size_t>(cy * w + cx)] = 1;
+            }
+        pen += static_cast<int>(face->glyph->advance.x >> 6);
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(lib);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (ink[static_cast<size_t>(y * w + x)]) continue;
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    near = nx >= 0 && ny >= 0 && nx < w && ny < h && ink[static_cast<size_t>(ny * w + nx)];
+                }
+            if (near) b.PutPixel(x, y, 5);
+        }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (ink[static_cast<size_t>(y * w + x)]) b.PutPixel(x, y, 4);
+    return true;
+}
+
 }  // namespace
 
-std::vector<uint8_t> MakeSprite(const SpriteSpec& s) {
+std::vector<uint8_t> MakeSprite(const SpriteSpec& s, const std::string& facePath) {
     KSpriteMaker maker;
     KBitmap bmp;
     if (!bmp.Init(s.width, s.height, 256)) return {};
@@ -111,6 +185,7 @@ std::vector<uint8_t> MakeSprite(const SpriteSpec& s) {
     const int transparent = s.style == "frame" || s.style == "figure";
     for (int f = 0; f < s.frames; ++f) {
         DrawFrame(bmp, s, f);
+        if (!s.text.empty() && !DrawLabel(bmp, s.text, facePath)) return {};
         if (!maker.AddFrame(&bmp, transparent)) return {};
     }
     maker.SetCenter(s.centreX, s.centreY);

@@ -10,7 +10,9 @@
 
 namespace sg {
 
-std::vector<uint8_t> MakeSprite(const SpriteSpec& spec);
+// A sprite of the spec's style; a label (spec.text) is drawn with the
+// TrueType face at `facePath` (empty on failure when it cannot be opened).
+std::vector<uint8_t> MakeSprite(const SpriteSpec& spec, const std::string& facePath = {});
 // A 256-glyph font whose glyph for byte b shows the TCVN3 character b, drawn
 // from the TrueType face at `facePath`.  Empty on failure (`error` says why).
 std::vector<uint8_t> MakeFont(const FontSpec& spec, const std::string& facePath, std::string& error);

@@ -52,6 +52,13 @@ fs::path OutPath(const fs::path& root, const std::string& gamePath) {
     return root / rel;
 }
 
+// Labels read better in the condensed sans face beside the glyph fonts' face.
+std::string TextFace(const std::string& face) {
+    const fs::path condensed = fs::path(face).parent_path() / "DejaVuSansCondensed.ttf";
+    std::error_code ec;
+    return fs::exists(condensed, ec) ? condensed.string() : face;
+}
+
 bool IsText(const fs::path& p) {
     const std::string ext = p.extension().string();
     return ext == ".ini" || ext == ".txt" || ext == ".lua" || ext == ".flt";
@@ -119,7 +126,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     for (const auto& s : recipe.sprites) {
-        const auto bytes = sg::MakeSprite(s);
+        const auto bytes = sg::MakeSprite(s, TextFace(face));
         if (bytes.empty() || !WriteFile(OutPath(out, s.path), bytes.data(), bytes.size())) {
             std::fprintf(stderr, "vy3-samplegen: cannot make %s\n", s.path.c_str());
             return 1;
