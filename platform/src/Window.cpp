@@ -165,6 +165,14 @@ void Window::SetClientSizeField(int width, int height) { client_ = {width, heigh
 
 POINT Window::CursorPos() const { return cursor_; }
 
+void Window::SetCursorPos(int x, int y) {
+    InputEvent e;
+    e.type = InputEvent::MouseMove;
+    e.x = x;
+    e.y = y;
+    Inject(e);
+}
+
 void Window::ReadMouse(int& dx, int& dy, uint8_t& left, uint8_t& right) {
     dx = accDx_;
     dy = accDy_;

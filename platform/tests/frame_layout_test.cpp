@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Backend.h"
@@ -79,6 +80,19 @@ TEST(FrameLayout, PointerPositionsComeBackToFramePositions) {
         WindowToFrame(c.layout, c.wx, c.wy, fx, fy);
         EXPECT_EQ(fx, c.fx) << c.what;
         EXPECT_EQ(fy, c.fy) << c.what;
+    }
+    // Back and forth: a frame pixel's window point maps to the pixel again
+    // wherever the picture is drawn at least 1:1.
+    for (const FrameLayout& l : {FitFrame(1060, 600, 800, 600, 800, 600), FitFrame(800, 600, 0, 0, 1920, 1080),
+                                 FitFrame(800, 600, 0, 0, 1280, 1024), FitFrame(800, 600, 800, 600, 1600, 1200, 800, 600),
+                                 FitFrame(640, 480, 0, 0, 1000, 700)}) {
+        for (const auto& [x, y] : {std::pair{0, 0}, {1, 1}, {399, 299}, {400, 416}, {639, 479}, {123, 457}}) {
+            int wx = 0, wy = 0, fx = -1, fy = -1;
+            plat::detail::FrameToWindow(l, x, y, wx, wy);
+            WindowToFrame(l, wx, wy, fx, fy);
+            EXPECT_EQ(fx, x) << Show(l.target) << " " << x << "," << y;
+            EXPECT_EQ(fy, y) << Show(l.target) << " " << x << "," << y;
+        }
     }
     int dx = 0, dy = 0;
     WindowStepToFrame(FitFrame(800, 600, 800, 600, 400, 300), 3, -2, dx, dy);

@@ -230,6 +230,20 @@ TEST_P(WindowMessages, DeletingTheWindowWaitsForPostsInProgress) {
     }
 }
 
+// Moving the pointer from the program (a key that puts it on a button) is
+// heard as the user's own move, at the client point asked for.
+TEST_P(WindowMessages, SetCursorPosMovesThePointerWithAMessage) {
+    w->SetCursorPos(400, 416);
+    const auto got = Drain();
+    ASSERT_FALSE(got.empty());
+    for (const Msg& m : got) {
+        EXPECT_EQ(m.message, static_cast<UINT>(WM_MOUSEMOVE));
+        EXPECT_EQ(m.lParam, Pos(400, 416));
+    }
+    EXPECT_EQ(w->CursorPos().x, 400);
+    EXPECT_EQ(w->CursorPos().y, 416);
+}
+
 TEST_P(WindowMessages, WindowStateForTheDisplay) {
     EXPECT_EQ(plat::MainWindow(), w.get());
     EXPECT_EQ(w->ClientSize().cx, 800);

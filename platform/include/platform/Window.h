@@ -90,6 +90,9 @@ public:
     // --- mouse and keyboard state -------------------------------------------
     // Last pointer position in client coordinates.
     POINT CursorPos() const;
+    // Moves the pointer to a client point, as the user would: the mouse-move
+    // message follows.
+    virtual void SetCursorPos(int x, int y);
     // Relative (captured, hidden-pointer) mouse on or off.
     virtual bool SetRelativeMouse(bool on) = 0;
     virtual bool RelativeMouse() const = 0;

@@ -58,6 +58,20 @@ void WindowToFrame(const FrameLayout& l, int wx, int wy, int& fx, int& fy) {
     fy = l.source.y + static_cast<int>(std::clamp(y, 0.0, l.source.h - 1.0));
 }
 
+void FrameToWindow(const FrameLayout& l, int fx, int fy, int& wx, int& wy) {
+    wx = fx;
+    wy = fy;
+    if (!l.valid()) return;
+    // The first window point at or after the start of the frame pixel as
+    // drawn: inside the pixel whenever it is drawn at least one unit wide.
+    const double px = l.target.x + static_cast<double>(fx - l.source.x) * l.target.w / l.source.w;
+    const double py = l.target.y + static_cast<double>(fy - l.source.y) * l.target.h / l.source.h;
+    const double ux = l.windowW > 0 ? px * l.windowW / l.outputW : px;
+    const double uy = l.windowH > 0 ? py * l.windowH / l.outputH : py;
+    wx = static_cast<int>(std::ceil(ux - 1e-9));
+    wy = static_cast<int>(std::ceil(uy - 1e-9));
+}
+
 void WindowStepToFrame(const FrameLayout& l, int dx, int dy, int& fdx, int& fdy) {
     fdx = dx;
     fdy = dy;

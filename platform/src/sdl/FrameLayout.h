@@ -39,6 +39,10 @@ FrameLayout FitFrame(int frameW, int frameH, int clientW, int clientH, int outpu
 // beside the picture is held to its nearest edge.  Unchanged when the layout
 // is invalid.
 void WindowToFrame(const FrameLayout& layout, int wx, int wy, int& fx, int& fy);
+// The other way: the window point (window units) showing the frame pixel,
+// picked so that WindowToFrame gives the pixel back wherever the picture is
+// drawn at least 1:1.  Unchanged when the layout is invalid.
+void FrameToWindow(const FrameLayout& layout, int fx, int fy, int& wx, int& wy);
 // A pointer step (relative motion) in window units to frame pixels.
 void WindowStepToFrame(const FrameLayout& layout, int dx, int dy, int& fdx, int& fdy);
 

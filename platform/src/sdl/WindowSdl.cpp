@@ -115,6 +115,16 @@ public:
         SDL_SetTextInputRect(&r);
     }
     RECT TextInputRect() const override { return inputRect_; }
+    void SetCursorPos(int x, int y) override {
+        if (!window_ || IsDestroyed()) return;
+        // The desktop pointer moves to where the client point is shown; the
+        // game hears of it at once, whether or not the desktop reports the
+        // move (it may not when the pointer was there already).
+        int wx = x, wy = y;
+        FrameToWindow(PublishedFrameLayout(window_), x, y, wx, wy);
+        SDL_WarpMouseInWindow(window_, wx, wy);
+        Window::SetCursorPos(x, y);
+    }
 
     void Inject(const InputEvent& e) override {
         SDL_Event ev;
