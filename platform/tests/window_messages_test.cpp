@@ -273,6 +273,21 @@ TEST_P(WindowMessages, TheDisplayOutlivesTheClosedWindowUntilItIsShutDown) {
     w.reset();
 }
 
+// Shut down in the other order (a start-up that fails half-way): the window
+// goes first, the display still holding a renderer and a texture on it.
+TEST_P(WindowMessages, TheDisplaySurvivesTheWindowGoingFirst) {
+    auto display = plat::CreateDisplay();
+    ASSERT_TRUE(display);
+    if (!display->Open(plat::DisplayMode{})) GTEST_SKIP() << "no renderer";
+    std::vector<uint16_t> frame(800 * 600, 0x1234);
+    EXPECT_TRUE(display->Present(frame.data(), 800 * 2, 800, 600));
+    w.reset();
+    display->Present(frame.data(), 800 * 2, 800, 600);
+    display->Restore();
+    display->Close();
+    EXPECT_FALSE(display->IsOpen());
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, WindowMessages, ::testing::Values(plat::Backend::Null, plat::Backend::Real),
                          [](const auto& info) { return info.param == plat::Backend::Null ? "Null" : "Sdl"; });
 

@@ -3,6 +3,7 @@
 #include "../null/DisplayNull.h"
 #include "platform/Backend.h"
 #include "sdl/FrameLayout.h"
+#include "sdl/NativeWindowUsers.h"
 #include "platform/Display.h"
 #include "platform/Window.h"
 
@@ -20,9 +21,16 @@ PixelLayout LayoutOf(Uint32 format) {
     }
 }
 
-class SdlDisplay final : public Display {
+class SdlDisplay final : public Display, private detail::NativeWindowUser {
 public:
     ~SdlDisplay() override { Close(); }
+
+    // The main window we draw on is going: what SDL frees with it goes first.
+    void NativeWindowClosing() override {
+        DestroyRenderer();
+        window_ = nullptr;
+        ownsWindow_ = false;
+    }
 
     bool Open(const DisplayMode& mode) override {
         if (mode.width <= 0 || mode.height <= 0) return false;
@@ -47,10 +55,17 @@ public:
         if (mainNative) {
             window_ = mainNative;
             ownsWindow_ = false;
+            detail::AddNativeWindowUser(window_, this);
             if (mode.fullScreen) CoverDesktop();
             main->SetFullScreen(mode.fullScreen);
             if (!mode.fullScreen) main->SetClientSize(mode.width, mode.height);
         } else {
+            if (window_ && !ownsWindow_) {
+                // The main window we drew on is no longer the main window.
+                detail::RemoveNativeWindowUser(this);
+                DestroyRenderer();
+                window_ = nullptr;
+            }
             if (!window_) {
                 window_ = SDL_CreateWindow("Veyra3", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, mode.width,
                                            mode.height, SDL_WINDOW_SHOWN);
@@ -77,6 +92,7 @@ public:
     }
 
     void Close() override {
+        detail::RemoveNativeWindowUser(this);
         DestroyRenderer();
         if (window_ && ownsWindow_) SDL_DestroyWindow(window_);
         window_ = nullptr;

@@ -6,6 +6,7 @@
 
 #include "../WindowBackends.h"
 #include "sdl/FrameLayout.h"
+#include "sdl/NativeWindowUsers.h"
 
 namespace plat::detail {
 namespace {
@@ -44,6 +45,7 @@ public:
         EndPosting();
         if (window_) {
             if (SDL_IsTextInputActive()) SDL_StopTextInput();
+            CloseNativeWindowUsers(window_);
             ForgetFrameLayout(window_);
             SDL_DestroyWindow(window_);
         }
