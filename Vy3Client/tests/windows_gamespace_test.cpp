@@ -304,7 +304,9 @@ TEST_F(GameSpaceTest, PlayerMenuOpensAndAChoiceSendsItsRequest) {
     const KPopupMenuData* menu = PopupMenu_Current();
     EXPECT_EQ(menu->uFlags & PM_F_IMAGE_BORDER, 0);
     EXPECT_NE(menu->uFlags & PM_F_FREE_RECORD, 0) << "the menu frees the record";
-    EXPECT_EQ(std::string(menu->Items()[2].szText, menu->Items()[2].nTextLen), g_PlayerMenuTexts[PLAYER_MENU_TRADE]);
+    // The texts are shown in the game's code page: "Giao dịch" is 9 bytes.
+    EXPECT_EQ(std::string(menu->Items()[2].szText, menu->Items()[2].nTextLen), PlayerMenuText(PLAYER_MENU_TRADE));
+    EXPECT_EQ(menu->Items()[2].nTextLen, 9);
     EXPECT_EQ(menu->nX, 40);
     EXPECT_EQ(menu->nY, 50);
     EXPECT_EQ(view.MenuTarget().nIndex, 7);

@@ -34,8 +34,11 @@ enum {
     PLAYER_MENU_COPY_NAME = 13,
     PLAYER_MENU_COUNT = 14,
 };
-// The entry texts, each in a 32-byte slot.
+// The entry texts, each in a 32-byte slot, as written here (UTF-8).
 extern const char g_PlayerMenuTexts[PLAYER_MENU_COUNT][32];
+// An entry's text in the game's code page (TCVN3), as the menu shows it; ""
+// for an id out of range.
+const char* PlayerMenuText(int id);
 
 class KUiGameSpace : public KWndWindow {
 public:
