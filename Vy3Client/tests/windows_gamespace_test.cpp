@@ -23,6 +23,7 @@
 namespace {
 
 constexpr uint32_t kAllContexts = 0xFFFFFFFFu;
+constexpr uint32_t kButtonRightCode = 2;
 
 struct GameSpaceTest : ::testing::Test {
     GameSpaceTest() {
@@ -338,6 +339,33 @@ TEST_F(GameSpaceTest, PlayerMenuOpensAndAChoiceSendsItsRequest) {
         EXPECT_TRUE(c.op == "ProcessMouseInput" && c.args[0] == WND_NOTIFY_MENU_SELECT)
             << c.op << ": only the unused answer goes on to the world";
     EXPECT_TRUE(ui.system.clipboard.empty());
+}
+
+TEST_F(GameSpaceTest, RightClickBoundToTheMenuOpensItForThePlayerUnderTheCursor) {
+    Bind(kButtonRightCode, "Mouse_Menu()");
+    shell.npcUnderCursor = true;
+    shell.npcKind = 1;
+    shell.npc = Player("Lan", 7);
+    ui.Send(WM_RBUTTONDOWN, MK_RBUTTON, MAKE_POS_LPARAM(300, 200));
+    ASSERT_NE(PopupMenu_Current(), nullptr);
+    EXPECT_EQ(PopupMenu_Owner(), &KUiGameSpace::Instance());
+    EXPECT_STREQ(KUiGameSpace::Instance().MenuTarget().szName, "Lan");
+    shell.calls.clear();
+    ui.Send(WM_RBUTTONUP, 0, MAKE_POS_LPARAM(300, 200));
+    EXPECT_EQ(shell.Count("ProcessMouseInput"), 0) << "the open menu takes the release";
+
+    const auto [x, y] = MenuItemPoint(PLAYER_MENU_FOLLOW);
+    ui.Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKE_POS_LPARAM(x, y));
+    const auto actions = shell.Calls("DoAction");
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(actions[0].args[0], ACT_FOLLOW_PLAYER);
+    EXPECT_STREQ(shell.lastRef.szName, "Lan");
+    EXPECT_EQ(shell.lastRef.nIndex, 7);
+
+    // Nobody under the cursor: no menu.
+    shell.npcUnderCursor = false;
+    ui.Send(WM_RBUTTONDOWN, MK_RBUTTON, MAKE_POS_LPARAM(300, 200));
+    EXPECT_EQ(PopupMenu_Current(), nullptr);
 }
 
 TEST_F(GameSpaceTest, MenuSelectionRunsTheEntryForTheMenuTarget) {
