@@ -223,6 +223,26 @@ TEST_F(TipTest, ObjectTipAsksTheWorldForBothDescriptions) {
     EXPECT_TRUE(tip.IsShowingFor(&owner, 8));
 }
 
+TEST_F(TipTest, HeldObjectIsDrawnByTheWorldAtTheCursor) {
+    struct IconShell : WorldFakeShell {
+        void DrawObjectIcon(int kind, int index, int x, int y, int w, int h, int param) override {
+            icons.push_back({kind, index, x, y, w, h, param});
+        }
+        std::vector<std::vector<int>> icons;
+    } shell;
+    KUiObjectDesc skill{0x20004, 31, 0, 0, 0, 0, 23}, item{UOD_ITEM, 12, 0, 0, 1, 1, 5}, money{6, 0, 0, 0, 0, 0, 0};
+    DrawHeldObjectIcon(5, 6, skill);  // no world library: nothing, no crash
+    g_pCoreShell = &shell;
+    ASSERT_EQ(WndRoot_StartHoldObject(&skill, &DrawHeldObjectIcon), 1);
+    ui.MouseMove(40, 50);
+    ui.Paint();
+    WndRoot_ClearHeldObject();
+    DrawHeldObjectIcon(1, 2, item);
+    DrawHeldObjectIcon(3, 4, money);
+    EXPECT_EQ(shell.icons, (std::vector<std::vector<int>>{
+                               {0x20004, 31, 40, 50, 0, 0, 1}, {UOD_ITEM, 12, 1, 2, 0, 0, 0}, {6, 0, 3, 4, 0, 0, -1}}));
+}
+
 TEST_F(TipTest, StartUpAndSchemeChangesReachTheTipByName) {
     RegisterTipWindows();
     ui.WriteFile("\\ui\\other\\tipstyle.ini", "[Menu]\nTextColor=9,9,9\n");

@@ -89,6 +89,23 @@ void ShowGameObjectTip(KWndWindow* window, int parameter, int kind, int index, i
     tip.Place(ax, ay);
 }
 
+void DrawHeldObjectIcon(int x, int y, const KUiObjectDesc& object) {
+    iCoreShell* shell = g_pCoreShell;
+    if (!shell) return;
+    int parameter = -1;
+    switch (object.nKind) {
+        case 4:
+        case 0x10004:
+        case 0x20004:
+        case 0x40004: parameter = 1; break;
+        // An item's draw record cannot pass through the shell's 32-bit
+        // parameter on a 64-bit build: 0 asks for the plain icon.
+        case UOD_ITEM: parameter = 0; break;
+        default: break;
+    }
+    shell->DrawObjectIcon(object.nKind, object.nIndex, x, y, 0, 0, parameter);
+}
+
 void RegisterTipWindows() {
     KUiWindowOps tip;
     tip.IsVisible = [] { return MouseOver().IsVisible() != 0; };

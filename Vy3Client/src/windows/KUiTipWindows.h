@@ -27,6 +27,11 @@ static_assert(sizeof(KUiObjectTipRecord) == 4874);
 void ShowGameObjectTip(KWndWindow* window, int parameter, int kind, int index, int place, int x, int y,
                        int backgroundFrame);
 
+// The painter handed to WndRoot_StartHoldObject for objects held on the
+// cursor: the world library draws the object's icon at the point.
+struct KUiObjectDesc;
+void DrawHeldObjectIcon(int x, int y, const KUiObjectDesc& object);
+
 // Registers "KMouseOver" (Initialize, HideTip, Cancel) and "KTipStyle"
 // (LoadScheme (folder)) with the registry of game windows.
 void RegisterTipWindows();
