@@ -542,6 +542,7 @@ TEST_F(GameSpaceTest, EmoteMenuChoiceSaysTheEmoteToTheMenuTarget) {
     ASSERT_EQ(MenuIds(), (std::vector<int>{0, 1}));
     EXPECT_EQ(PopupMenu_Current()->Items()[0].nTextLen, 63) << "cut to the item's buffer";
     EXPECT_STREQ(PopupMenu_Current()->Items()[1].szText, "e1");
+    EXPECT_EQ(PopupMenu_Current()->Items()[1].nTextLen, 2);
 
     const auto [x, y] = MenuItemPoint(1);
     ui.LButtonDown(x, y);
