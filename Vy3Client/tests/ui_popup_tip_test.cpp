@@ -225,10 +225,13 @@ TEST_F(TipTest, ObjectTipAsksTheWorldForBothDescriptions) {
 
 TEST_F(TipTest, HeldObjectIsDrawnByTheWorldAtTheCursor) {
     struct IconShell : WorldFakeShell {
-        void DrawObjectIcon(int kind, int index, int x, int y, int w, int h, int param) override {
-            icons.push_back({kind, index, x, y, w, h, param});
+        void DrawObjectIcon(int kind, int index, int x, int y, int w, int h, intptr_t param) override {
+            const bool record = kind == UOD_ITEM && param != 0 && param != -1;
+            icons.push_back({kind, index, x, y, w, h, record ? 0 : static_cast<int>(param)});
+            if (record) itemRecord.assign(reinterpret_cast<const int32_t*>(param), reinterpret_cast<const int32_t*>(param) + 6);
         }
         std::vector<std::vector<int>> icons;
+        std::vector<int32_t> itemRecord;
     } shell;
     KUiObjectDesc skill{0x20004, 31, 0, 0, 0, 0, 23}, item{UOD_ITEM, 12, 0, 0, 1, 1, 5}, money{6, 0, 0, 0, 0, 0, 0};
     DrawHeldObjectIcon(5, 6, skill);  // no world library: nothing, no crash
@@ -241,6 +244,8 @@ TEST_F(TipTest, HeldObjectIsDrawnByTheWorldAtTheCursor) {
     DrawHeldObjectIcon(3, 4, money);
     EXPECT_EQ(shell.icons, (std::vector<std::vector<int>>{
                                {0x20004, 31, 40, 50, 0, 0, 1}, {UOD_ITEM, 12, 1, 2, 0, 0, 0}, {6, 0, 3, 4, 0, 0, -1}}));
+    // An item passes its draw record by address.
+    EXPECT_EQ(shell.itemRecord, (std::vector<int32_t>{0, 1, 0, 0, 0, -1}));
 }
 
 TEST_F(TipTest, StartUpAndSchemeChangesReachTheTipByName) {

@@ -92,15 +92,15 @@ void ShowGameObjectTip(KWndWindow* window, int parameter, int kind, int index, i
 void DrawHeldObjectIcon(int x, int y, const KUiObjectDesc& object) {
     iCoreShell* shell = g_pCoreShell;
     if (!shell) return;
-    int parameter = -1;
+    // An item is drawn from a small draw record passed by address.
+    static const int32_t kHeldItemRecord[6] = {0, 1, 0, 0, 0, -1};
+    intptr_t parameter = -1;
     switch (object.nKind) {
         case 4:
         case 0x10004:
         case 0x20004:
         case 0x40004: parameter = 1; break;
-        // An item's draw record cannot pass through the shell's 32-bit
-        // parameter on a 64-bit build: 0 asks for the plain icon.
-        case UOD_ITEM: parameter = 0; break;
+        case UOD_ITEM: parameter = reinterpret_cast<intptr_t>(kHeldItemRecord); break;
         default: break;
     }
     shell->DrawObjectIcon(object.nKind, object.nIndex, x, y, 0, 0, parameter);
