@@ -1,6 +1,7 @@
 #include "engine/KJpgDecoder.h"
 
 #include <cmath>
+#include <array>
 #include <cstring>
 
 #include "platform/ByteReader.h"
@@ -14,98 +15,143 @@ constexpr uint8_t kZigZag[64] = {
     30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63,
 };
 
-// Inverse-DCT basis: kIdct[x][u] = round(4096 * C(u)/2 * cos((2x+1)u*pi/16)).
-struct IdctTable {
-    int32_t t[8][8];
-    IdctTable() {
-        const double pi = 3.14159265358979323846;
-        for (int x = 0; x < 8; ++x)
-            for (int u = 0; u < 8; ++u) {
-                double c = (u == 0) ? std::sqrt(0.5) : 1.0;
-                t[x][u] = static_cast<int32_t>(std::lround(4096.0 * c / 2.0 * std::cos((2 * x + 1) * u * pi / 16.0)));
-            }
-    }
-};
-const IdctTable& Idct() {
-    static const IdctTable table;
-    return table;
+// The block transform is the scaled 8-point factorisation with five
+// multiplications per pass: the per-frequency scale factors are folded into
+// the quantisation table, so a coefficient enters already multiplied by
+// S(u) * S(v) * 2^kScaleBits, S(0) = 1, S(k) = sqrt(2) cos(k pi / 16).  The
+// two passes then leave 8 * 2^kScaleBits times the sample.
+constexpr int kScaleBits = 4;
+constexpr int kOutShift = kScaleBits + 3;
+constexpr int kFracBits = 12;  // of the constants below
+constexpr int32_t kSqrt2 = 5793;     // sqrt(2)
+constexpr int32_t kTwoC2 = 7568;     // 2 cos(2 pi / 16)
+constexpr int32_t kC2MinusC6 = 4433;  // 2 (cos(2 pi / 16) - cos(6 pi / 16))
+constexpr int32_t kC2PlusC6 = 10703;  // 2 (cos(2 pi / 16) + cos(6 pi / 16))
+// Scaled coefficients are held within this bound; real pictures stay far
+// below it, and it keeps every sum of the transform inside 32 bits.
+constexpr int32_t kCoefLimit = 1 << 17;
+// Added to the DC term of every row of the second pass: the level shift and
+// the rounding of the final shift.
+constexpr int32_t kRowBias = (128 << kOutShift) + (1 << (kOutShift - 1));
+
+inline int32_t Mul(int32_t a, int32_t k) { return static_cast<int32_t>((static_cast<int64_t>(a) * k) >> kFracBits); }
+
+inline int32_t LimitCoef(int64_t v) {
+    return static_cast<int32_t>(v < -kCoefLimit ? -kCoefLimit : (v > kCoefLimit ? kCoefLimit : v));
 }
 
-// Coefficients carry the factor 16 of the stored quantisation entries.  The
-// output is the level-shifted sample, clamped to -128..127.
-void InverseDct(const int16_t in[64], int out[64]) {
-    const auto& T = Idct().t;
-    int32_t rows[64];
+inline uint8_t ClampSample(int32_t v) {
+    v >>= kOutShift;
+    return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+
+// One 8-point pass over in[0], in[stride], ... in[7 * stride].
+inline void Transform8(const int32_t* in, int stride, int32_t o[8]) {
+    // Even frequencies.
+    int32_t e0 = in[0], e2 = in[2 * stride], e4 = in[4 * stride], e6 = in[6 * stride];
+    int32_t s04 = e0 + e4, d04 = e0 - e4, s26 = e2 + e6;
+    int32_t d26 = Mul(e2 - e6, kSqrt2) - s26;
+    int32_t a0 = s04 + s26, a3 = s04 - s26, a1 = d04 + d26, a2 = d04 - d26;
+    // Odd frequencies.
+    int32_t i1 = in[stride], i3 = in[3 * stride], i5 = in[5 * stride], i7 = in[7 * stride];
+    int32_t z13 = i5 + i3, z10 = i5 - i3, z11 = i1 + i7, z12 = i1 - i7;
+    int32_t b7 = z11 + z13;
+    int32_t t11 = Mul(z11 - z13, kSqrt2);
+    int32_t z5 = Mul(z10 + z12, kTwoC2);
+    int32_t t10 = z5 - Mul(z12, kC2MinusC6);
+    int32_t t12 = z5 - Mul(z10, kC2PlusC6);
+    int32_t b6 = t12 - b7, b5 = t11 - b6, b4 = t10 - b5;
+    o[0] = a0 + b7;
+    o[7] = a0 - b7;
+    o[1] = a1 + b6;
+    o[6] = a1 - b6;
+    o[2] = a2 + b5;
+    o[5] = a2 - b5;
+    o[3] = a3 + b4;
+    o[4] = a3 - b4;
+}
+
+// Scaled coefficients (natural order) -> 64 samples 0..255.  `last` is the
+// highest zig-zag position that may be non-zero; a block holding only its DC
+// term is one value.  Columns and rows without AC terms skip the transform.
+void InverseDct(const int32_t in[64], int last, uint8_t out[64]) {
+    if (last == 0) {
+        std::memset(out, ClampSample(in[0] + kRowBias), 64);
+        return;
+    }
+    int32_t ws[64];
+    int32_t o[8];
+    for (int u = 0; u < 8; ++u) {
+        const int32_t* c = in + u;
+        if ((c[8] | c[16] | c[24] | c[32] | c[40] | c[48] | c[56]) == 0) {
+            for (int y = 0; y < 8; ++y) ws[y * 8 + u] = c[0];
+            continue;
+        }
+        Transform8(c, 8, o);
+        for (int y = 0; y < 8; ++y) ws[y * 8 + u] = o[y];
+    }
     for (int y = 0; y < 8; ++y) {
-        const int16_t* c = in + y * 8;
-        bool acZero = true;
-        for (int u = 1; u < 8; ++u)
-            if (c[u]) {
-                acZero = false;
-                break;
-            }
-        for (int x = 0; x < 8; ++x) {
-            int64_t acc = 0;
-            if (acZero) acc = static_cast<int64_t>(c[0]) * T[x][0];
-            else
-                for (int u = 0; u < 8; ++u) acc += static_cast<int64_t>(c[u]) * T[x][u];
-            rows[y * 8 + x] = static_cast<int32_t>((acc + 128) >> 8);
+        int32_t* r = ws + y * 8;
+        uint8_t* dst = out + y * 8;
+        r[0] += kRowBias;
+        if ((r[1] | r[2] | r[3] | r[4] | r[5] | r[6] | r[7]) == 0) {
+            std::memset(dst, ClampSample(r[0]), 8);
+            continue;
         }
+        Transform8(r, 1, o);
+        for (int x = 0; x < 8; ++x) dst[x] = ClampSample(o[x]);
     }
-    for (int x = 0; x < 8; ++x)
-        for (int y = 0; y < 8; ++y) {
-            int64_t acc = 0;
-            for (int v = 0; v < 8; ++v) acc += static_cast<int64_t>(rows[v * 8 + x]) * T[y][v];
-            int s = static_cast<int>((acc + (1 << 19)) >> 20);
-            out[y * 8 + x] = s < -128 ? -128 : (s > 127 ? 127 : s);
-        }
-}
-
-int16_t Saturate16(int64_t v) {
-    return static_cast<int16_t>(v < -32768 ? -32768 : (v > 32767 ? 32767 : v));
 }
 
 int Clamp127(int v) { return v < 0 ? 0 : (v > 127 ? 127 : v); }
+
+inline int Extend(int v, int t) { return v < (1 << (t - 1)) ? v - (1 << t) + 1 : v; }
 
 }  // namespace
 
 // Reads the entropy-coded bits most significant first.  Past the end it
 // yields zero bits; bits taken past the end are counted, so a truncated scan
-// is noticed.
+// is noticed.  The data must be followed by KJpgDecoder::kScanPad readable
+// zero bytes: the reader loads eight bytes at a time.
 class KJpgDecoder::BitReader {
 public:
-    explicit BitReader(const std::vector<uint8_t>& d) : data_(d), limitBits_(static_cast<uint64_t>(d.size()) * 8 + 32) {}
-    // The next n (1..16) bits without taking them.
-    int Peek(int n) {
-        if (nbits_ < n) Fill();
-        return static_cast<int>(acc_ >> (64 - n));
+    BitReader(const uint8_t* data, size_t size) : data_(data), size_(size), limitBits_(static_cast<uint64_t>(size) * 8 + 32) {}
+    // At least 32 bits are waiting after this.
+    void Ensure() {
+        if (nbits_ < 32) Refill();
     }
+    // The next n (1..32) bits without taking them; Ensure first.
+    uint32_t Peek(int n) const { return static_cast<uint32_t>(acc_ >> (64 - n)); }
     void Skip(int n) {
         acc_ <<= n;
         nbits_ -= n;
-        consumed_ += static_cast<uint64_t>(n);
     }
     int Bits(int n) {
         if (n == 0) return 0;
-        int v = Peek(n);
+        int v = static_cast<int>(Peek(n));
         Skip(n);
         return v;
     }
-    bool Exhausted() const { return consumed_ > limitBits_; }
+    bool Exhausted() const { return pos_ * 8 - static_cast<uint64_t>(nbits_) > limitBits_; }
 
 private:
-    void Fill() {
-        while (nbits_ <= 56) {
-            uint8_t b = pos_ < data_.size() ? data_[pos_++] : 0;
-            acc_ |= static_cast<uint64_t>(b) << (56 - nbits_);
-            nbits_ += 8;
+    void Refill() {
+        // Whole bytes that fit; the bits below them are the stream's next
+        // bits too, so loading them again later changes nothing.
+        int take = (63 - nbits_) >> 3;
+        if (pos_ <= size_) {
+            uint64_t word;
+            std::memcpy(&word, data_ + pos_, 8);
+            acc_ |= __builtin_bswap64(word) >> nbits_;
         }
+        pos_ += static_cast<uint64_t>(take);
+        nbits_ += take * 8;
     }
-    const std::vector<uint8_t>& data_;
-    size_t pos_ = 0;
+    const uint8_t* data_;
+    uint64_t size_;
+    uint64_t pos_ = 0;  // bytes loaded, counting the zeros past the end
     uint64_t acc_ = 0;
     int nbits_ = 0;
-    uint64_t consumed_ = 0;
     uint64_t limitBits_;
 };
 
@@ -124,12 +170,24 @@ int KJpgDecoder::Init(int is555, int /*vectorised*/) {
             greyRamp_[i] = static_cast<uint16_t>(((i >> 1) << 11) | (i << 5) | (i >> 1));
         }
     }
-    for (int i = 0; i < 256; ++i) {
-        double x = static_cast<int8_t>(static_cast<uint8_t>(i));
-        redFromCr_[i] = static_cast<int16_t>(static_cast<int>(x * 1.402 + 1) >> 1);
-        greenFromCb_[i] = static_cast<int16_t>(static_cast<int>(x * -0.34414 + 1) >> 1);
-        greenFromCr_[i] = static_cast<int16_t>(static_cast<int>(x * -0.71414 + 1) >> 1);
-        blueFromCb_[i] = static_cast<int16_t>(static_cast<int>(x * 1.772 + 1) >> 1);
+    // Colour works on 7-bit channels: luma / 2 plus a chroma offset, clamped.
+    for (int s = 0; s < 256; ++s) {
+        double x = s - 128;
+        redFromCr_[s] = static_cast<int16_t>((static_cast<int>(x * 1.402 + 1) >> 1) + kPackBias);
+        greenFromCb_[s] = static_cast<int16_t>((static_cast<int>(x * -0.34414 + 1) >> 1) + kPackBias);
+        greenFromCr_[s] = static_cast<int16_t>(static_cast<int>(x * -0.71414 + 1) >> 1);
+        blueFromCb_[s] = static_cast<int16_t>((static_cast<int>(x * 1.772 + 1) >> 1) + kPackBias);
+    }
+    for (int i = 0; i < 512; ++i) {
+        int c = Clamp127(i - kPackBias);
+        if (is555_) {
+            packRed_[i] = static_cast<uint16_t>((c >> 2) << 10);
+            packGreen_[i] = static_cast<uint16_t>((c >> 2) << 5);
+        } else {
+            packRed_[i] = static_cast<uint16_t>((c >> 2) << 11);
+            packGreen_[i] = static_cast<uint16_t>((c >> 1) << 5);
+        }
+        packBlue_[i] = static_cast<uint16_t>(c >> 2);
     }
     return 1;
 }
@@ -143,6 +201,7 @@ void KJpgDecoder::ResetTables() {
     parsed_ = false;
     scan_.clear();
     scan_.shrink_to_fit();
+    scanBytes_ = 0;
 }
 
 bool KJpgDecoder::ReadSOF0(const uint8_t* seg, size_t len) {
@@ -211,6 +270,24 @@ bool KJpgDecoder::ReadDHT(const uint8_t* seg, size_t len) {
                 for (int fill = 0; fill < (1 << shift); ++fill) h.lookup[(code << shift) | fill] = entry;
             }
         }
+        // The fast entries: a DC symbol is a magnitude size of at most 11,
+        // an AC symbol is run << 4 | size.
+        const bool dcTable = (tc & 0x10) == 0;
+        std::memset(h.fast, 0, sizeof(h.fast));
+        for (int i = 0; i < (1 << Huffman::kLookupBits); ++i) {
+            uint16_t entry = h.lookup[i];
+            if (!entry) continue;
+            int len = entry >> 8, symbol = entry & 0xFF;
+            if (dcTable && symbol > 11) continue;
+            int size = dcTable ? symbol : (symbol & 15);
+            if (len + size > Huffman::kLookupBits) continue;
+            int value = 0;
+            if (size) {
+                int bits = (i >> (Huffman::kLookupBits - len - size)) & ((1 << size) - 1);
+                value = Extend(bits, size);
+            }
+            h.fast[i] = static_cast<int32_t>(static_cast<uint32_t>(value) << 16) | (symbol << 8) | (len + size);
+        }
         h.defined = true;
     }
     return r.ok();
@@ -221,9 +298,22 @@ bool KJpgDecoder::ReadDQT(const uint8_t* seg, size_t len) {
     while (r.ok() && !r.atEnd()) {
         int pq = r.u8();
         int n = pq & 3;
+        // Stored in zig-zag order; each entry takes the transform's scale
+        // factors of its position.
+        static const auto scale = [] {
+            std::array<double, 64> t{};
+            const double pi = 3.14159265358979323846;
+            for (int k = 0; k < 64; ++k) {
+                int u = kZigZag[k] & 7, v = kZigZag[k] >> 3;
+                double su = u ? std::sqrt(2.0) * std::cos(u * pi / 16) : 1.0;
+                double sv = v ? std::sqrt(2.0) * std::cos(v * pi / 16) : 1.0;
+                t[k] = su * sv * (1 << kScaleBits);
+            }
+            return t;
+        }();
         for (int k = 0; k < 64; ++k) {
             int v = (pq & 0x10) ? r.u16be() : r.u8();
-            quant_[n][k] = v * 16;
+            quant_[n][k] = static_cast<int32_t>(std::lround(v * scale[k]));
         }
         if (!r.ok()) return false;
         quantDefined_[n] = true;
@@ -298,20 +388,21 @@ int KJpgDecoder::ParseHeader(const uint8_t* data, size_t size, JPG_IMAGE_DESC* d
     int64_t h = (static_cast<int64_t>(height_) + mcu - 1) / mcu * mcu;
     if (w * h > kMaxPixels) return 0;
 
-    // The entropy-coded data with the byte stuffing removed.
-    scan_.clear();
-    scan_.reserve(size - pos);
+    // The entropy-coded data with the byte stuffing removed, up to the
+    // first marker, then the zero padding the bit reader relies on.
+    scan_.assign(size - pos + kScanPad, 0);
+    uint8_t* out = scan_.data();
+    size_t n = 0;
     while (pos < size) {
-        uint8_t b = data[pos];
-        if (b != 0xFF) {
-            scan_.push_back(b);
-            ++pos;
-            continue;
-        }
-        if (pos + 1 >= size) break;
+        const void* ff = std::memchr(data + pos, 0xFF, size - pos);
+        size_t run = ff ? static_cast<size_t>(static_cast<const uint8_t*>(ff) - (data + pos)) : size - pos;
+        std::memcpy(out + n, data + pos, run);
+        n += run;
+        pos += run;
+        if (pos >= size || pos + 1 >= size) break;
         uint8_t next = data[pos + 1];
         if (next == 0x00) {
-            scan_.push_back(0xFF);
+            out[n++] = 0xFF;
             pos += 2;
         } else if (next == 0xFF) {
             pos += 2;
@@ -319,6 +410,9 @@ int KJpgDecoder::ParseHeader(const uint8_t* data, size_t size, JPG_IMAGE_DESC* d
             break;
         }
     }
+    std::memset(out + n, 0, kScanPad);
+    scan_.resize(n + kScanPad);
+    scanBytes_ = n;
     desc->layout = layout_;
     desc->width = static_cast<int32_t>(w);
     desc->height = static_cast<int32_t>(h);
@@ -326,60 +420,85 @@ int KJpgDecoder::ParseHeader(const uint8_t* data, size_t size, JPG_IMAGE_DESC* d
     return 1;
 }
 
-bool KJpgDecoder::DecodeBlock(BitReader& br, int id, int16_t out[64]) {
+namespace {
+
+// A symbol whose code is longer than the look-up: codes of each length are
+// compared in turn.  -1 when no code matches.
+template <typename Huffman, typename Reader>
+int SlowSymbol(const Huffman& h, Reader& br) {
+    int bits = static_cast<int>(br.Peek(16));
+    uint16_t entry = h.lookup[bits >> (16 - Huffman::kLookupBits)];
+    if (entry) {
+        br.Skip(entry >> 8);
+        return entry & 0xFF;
+    }
+    for (int l = Huffman::kLookupBits + 1; l <= 16; ++l) {
+        int code = bits >> (16 - l);
+        if (h.maxcode[l] >= 0 && code <= h.maxcode[l] && code >= h.mincode[l]) {
+            br.Skip(l);
+            return h.symbols[(h.valptr[l] + code - h.mincode[l]) & 0xFF];
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+int KJpgDecoder::DecodeBlock(BitReader& br, int id, int32_t out[64]) {
     const Component& c = comp_[id];
     const int32_t* q = quant_[c.tq];
-    auto decode = [&](const Huffman& h) -> int {
-        int bits = br.Peek(16);
-        uint16_t fast = h.lookup[bits >> (16 - Huffman::kLookupBits)];
-        if (fast) {
-            br.Skip(fast >> 8);
-            return fast & 0xFF;
-        }
-        for (int l = Huffman::kLookupBits + 1; l <= 16; ++l) {
-            int code = bits >> (16 - l);
-            if (h.maxcode[l] >= 0 && code <= h.maxcode[l] && code >= h.mincode[l]) {
-                br.Skip(l);
-                return h.symbols[(h.valptr[l] + code - h.mincode[l]) & 0xFF];
-            }
-        }
-        return -1;  // no code of any length matches
-    };
-    auto extend = [](int v, int t) { return v < (1 << (t - 1)) ? v - (1 << t) + 1 : v; };
+    const Huffman& dc = dc_[c.td];
+    const Huffman& ac = ac_[c.ta];
 
-    std::memset(out, 0, 64 * sizeof(int16_t));
-    int t = decode(dc_[c.td]);
-    if (t < 0 || t > 11) return false;
-    int diff = t ? extend(br.Bits(t), t) : 0;
+    br.Ensure();
+    int diff;
+    int32_t e = dc.fast[br.Peek(Huffman::kLookupBits)];
+    if (e) {
+        br.Skip(e & 0xFF);
+        diff = e >> 16;
+    } else {
+        int t = SlowSymbol(dc, br);
+        if (t < 0 || t > 11) return -1;
+        br.Ensure();
+        diff = t ? Extend(br.Bits(t), t) : 0;
+    }
     // Real predictors stay small; a hostile stream cannot push them far.
     int p = predictor_[id] + diff;
     predictor_[id] = p < -65536 ? -65536 : (p > 65536 ? 65536 : p);
-    out[0] = Saturate16(static_cast<int64_t>(predictor_[id]) * q[0]);
+    out[0] = LimitCoef(static_cast<int64_t>(predictor_[id]) * q[0]);
+
+    int last = 0;
     for (int k = 1; k < 64;) {
-        int rs = decode(ac_[c.ta]);
-        if (rs < 0) return false;
+        br.Ensure();
+        int rs, value;
+        e = ac.fast[br.Peek(Huffman::kLookupBits)];
+        if (e) {
+            br.Skip(e & 0xFF);
+            rs = (e >> 8) & 0xFF;
+            value = e >> 16;
+        } else {
+            rs = SlowSymbol(ac, br);
+            if (rs < 0) return -1;
+            value = -1;  // read below, once the size is checked
+        }
         int r = rs >> 4, s = rs & 15;
         if (s == 0) {
             if (r != 15) break;  // end of block
             k += 16;
-            if (k > 64) return false;
+            if (k > 64) return -1;
             continue;
         }
         k += r;
-        if (k > 63 || s > 10) return false;
-        out[kZigZag[k]] = Saturate16(static_cast<int64_t>(extend(br.Bits(s), s)) * q[k]);
+        if (k > 63 || s > 10) return -1;
+        if (!e) {
+            br.Ensure();
+            value = Extend(br.Bits(s), s);
+        }
+        out[kZigZag[k]] = LimitCoef(static_cast<int64_t>(value) * q[k]);
+        last = k;
         ++k;
     }
-    return !br.Exhausted();
-}
-
-uint16_t KJpgDecoder::PackColour(int Y, int cb, int cr) const {
-    int y = (Y + 128) >> 1;
-    int r = Clamp127(y + redFromCr_[cr & 0xFF]);
-    int g = Clamp127(y + greenFromCb_[cb & 0xFF] + greenFromCr_[cr & 0xFF]);
-    int b = Clamp127(y + blueFromCb_[cb & 0xFF]);
-    if (is555_) return static_cast<uint16_t>(((r >> 2) << 10) | ((g >> 2) << 5) | (b >> 2));
-    return static_cast<uint16_t>(((r >> 2) << 11) | ((g >> 1) << 5) | (b >> 2));
+    return br.Exhausted() ? -1 : last;
 }
 
 int KJpgDecoder::Decode(uint16_t* pixels, size_t pixelCount, int pitchBytes, const JPG_IMAGE_DESC* desc) {
@@ -396,44 +515,68 @@ int KJpgDecoder::Decode(uint16_t* pixels, size_t pixelCount, int pitchBytes, con
     if (desc->layout != layout_) return 0;
 
     predictor_[1] = predictor_[2] = predictor_[3] = 0;
-    BitReader br(scan_);
-    int16_t coef[64];
-    int ys[4][64], cbs[64], crs[64];
+    BitReader br(scan_.data(), scanBytes_);
+    alignas(32) int32_t coef[64];
+    alignas(32) uint8_t ys[4][64], cbs[64], crs[64];
+    // Decodes and transforms one block of component id into samples.
+    auto block = [&](int id, uint8_t* samples) {
+        std::memset(coef, 0, sizeof(coef));
+        int last = DecodeBlock(br, id, coef);
+        if (last < 0) return false;
+        InverseDct(coef, last, samples);
+        return true;
+    };
+    const uint16_t* const packR = packRed_;
+    const uint16_t* const packG = packGreen_;
+    const uint16_t* const packB = packBlue_;
 
     const int mcu = (layout_ == 1) ? 16 : 8;
     for (int my = 0; my < H; my += mcu) {
+        uint16_t* mcuRow = pixels + static_cast<size_t>(my) * pitch;
         for (int mx = 0; mx < W; mx += mcu) {
             if (layout_ == 0) {
-                if (!DecodeBlock(br, 1, coef)) return 0;
-                InverseDct(coef, ys[0]);
+                if (!block(1, ys[0])) return 0;
                 for (int y = 0; y < 8; ++y) {
-                    uint16_t* row = pixels + (my + y) * pitch + mx;
-                    for (int x = 0; x < 8; ++x) row[x] = greyRamp_[(ys[0][y * 8 + x] + 128) >> 2];
+                    uint16_t* row = mcuRow + y * pitch + mx;
+                    const uint8_t* src = ys[0] + y * 8;
+                    for (int x = 0; x < 8; ++x) row[x] = greyRamp_[src[x] >> 2];
                 }
                 continue;
             }
-            int yBlocks = (layout_ == 1) ? 4 : 1;
-            for (int b = 0; b < yBlocks; ++b) {
-                if (!DecodeBlock(br, 1, coef)) return 0;
-                InverseDct(coef, ys[b]);
-            }
-            if (!DecodeBlock(br, 2, coef)) return 0;
-            InverseDct(coef, cbs);
-            if (!DecodeBlock(br, 3, coef)) return 0;
-            InverseDct(coef, crs);
+            const int yBlocks = (layout_ == 1) ? 4 : 1;
+            for (int b = 0; b < yBlocks; ++b)
+                if (!block(1, ys[b])) return 0;
+            if (!block(2, cbs) || !block(3, crs)) return 0;
             if (layout_ == 2) {
                 for (int y = 0; y < 8; ++y) {
-                    uint16_t* row = pixels + (my + y) * pitch + mx;
-                    for (int x = 0; x < 8; ++x) row[x] = PackColour(ys[0][y * 8 + x], cbs[y * 8 + x], crs[y * 8 + x]);
-                }
-            } else {
-                for (int y = 0; y < 16; ++y) {
-                    uint16_t* row = pixels + (my + y) * pitch + mx;
-                    for (int x = 0; x < 16; ++x) {
-                        int b = (y >> 3) * 2 + (x >> 3);
-                        int c = (y >> 1) * 8 + (x >> 1);
-                        row[x] = PackColour(ys[b][(y & 7) * 8 + (x & 7)], cbs[c], crs[c]);
+                    uint16_t* row = mcuRow + y * pitch + mx;
+                    const uint8_t* ly = ys[0] + y * 8;
+                    const uint8_t* cb = cbs + y * 8;
+                    const uint8_t* cr = crs + y * 8;
+                    for (int x = 0; x < 8; ++x) {
+                        int l = ly[x] >> 1;
+                        row[x] = static_cast<uint16_t>(packR[l + redFromCr_[cr[x]]] |
+                                                       packG[l + greenFromCb_[cb[x]] + greenFromCr_[cr[x]]] |
+                                                       packB[l + blueFromCb_[cb[x]]]);
                     }
+                }
+                continue;
+            }
+            // 4:2:0: each chroma sample colours a 2x2 square of luma.
+            for (int y = 0; y < 16; ++y) {
+                uint16_t* row = mcuRow + y * pitch + mx;
+                const uint8_t* left = ys[(y >> 3) * 2] + (y & 7) * 8;
+                const uint8_t* right = ys[(y >> 3) * 2 + 1] + (y & 7) * 8;
+                const uint8_t* cb = cbs + (y >> 1) * 8;
+                const uint8_t* cr = crs + (y >> 1) * 8;
+                for (int x = 0; x < 8; ++x) {
+                    int rOff = redFromCr_[cr[x]];
+                    int gOff = greenFromCb_[cb[x]] + greenFromCr_[cr[x]];
+                    int bOff = blueFromCb_[cb[x]];
+                    const uint8_t* ly = (x < 4 ? left + 2 * x : right + 2 * (x - 4));
+                    int l0 = ly[0] >> 1, l1 = ly[1] >> 1;
+                    row[2 * x] = static_cast<uint16_t>(packR[l0 + rOff] | packG[l0 + gOff] | packB[l0 + bOff]);
+                    row[2 * x + 1] = static_cast<uint16_t>(packR[l1 + rOff] | packG[l1 + gOff] | packB[l1 + bOff]);
                 }
             }
         }
