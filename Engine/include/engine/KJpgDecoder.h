@@ -68,13 +68,15 @@ private:
     // transform) into out, which must be all zero.  The highest zig-zag
     // position written, or -1 when the data is broken.
     int DecodeBlock(BitReader& br, int comp, int32_t out[64]);
+    // Decodes every MCU of the parsed scan into the pixels.  false when the
+    // data is broken.
+    template <bool k555>
+    bool DecodeScan(BitReader& br, uint16_t* pixels, size_t pitch, int width, int height);
 
     bool is555_ = false;
     uint16_t greyRamp_[64];
-    // Colour: the 7-bit luma plus a chroma offset indexes the packed channel.
-    static constexpr int kPackBias = 192;
-    int16_t redFromCr_[256], greenFromCb_[256], greenFromCr_[256], blueFromCb_[256];  // by sample, with the bias
-    uint16_t packRed_[512], packGreen_[512], packBlue_[512];
+    // Colour: the 7-bit luma plus these offsets (by chroma sample), clamped.
+    int16_t redFromCr_[256], greenFromCb_[256], greenFromCr_[256], blueFromCb_[256];
 
     // Frame of the last SOF0.
     bool haveFrame_ = false;

@@ -103,7 +103,35 @@ void InverseDct(const int32_t in[64], int last, uint8_t out[64]) {
     }
 }
 
-int Clamp127(int v) { return v < 0 ? 0 : (v > 127 ? 127 : v); }
+// Eight 16-bit lanes (the compiler's generic vectors: one SIMD register
+// where the machine has them, plain code elsewhere).
+typedef int16_t Lanes16 __attribute__((vector_size(16)));
+typedef uint8_t Lanes8 __attribute__((vector_size(8)));
+typedef int32_t Lanes32 __attribute__((vector_size(16)));
+
+inline Lanes16 Clamp127(Lanes16 v) {
+    const Lanes16 zero = {}, top = zero + 127;
+    v = v < zero ? zero : v;
+    return v > top ? top : v;
+}
+
+// The chroma offsets of eight output pixels.
+struct ChromaSpan {
+    Lanes16 red, green, blue;
+};
+
+// Eight pixels from eight luma samples and their chroma offsets.
+template <bool k555>
+inline void PackEight(uint16_t* dst, const uint8_t* luma, const ChromaSpan& c) {
+    constexpr int kRedShift = k555 ? 10 : 11;
+    constexpr int kGreenDrop = k555 ? 2 : 1;
+    Lanes8 raw;
+    std::memcpy(&raw, luma, sizeof(raw));
+    Lanes16 l = __builtin_convertvector(raw, Lanes16) >> 1;
+    Lanes16 r = Clamp127(l + c.red), g = Clamp127(l + c.green), b = Clamp127(l + c.blue);
+    Lanes16 px = ((r >> 2) << kRedShift) | ((g >> kGreenDrop) << 5) | (b >> 2);
+    std::memcpy(dst, &px, sizeof(px));
+}
 
 inline int Extend(int v, int t) { return v < (1 << (t - 1)) ? v - (1 << t) + 1 : v; }
 
@@ -173,21 +201,10 @@ int KJpgDecoder::Init(int is555, int /*vectorised*/) {
     // Colour works on 7-bit channels: luma / 2 plus a chroma offset, clamped.
     for (int s = 0; s < 256; ++s) {
         double x = s - 128;
-        redFromCr_[s] = static_cast<int16_t>((static_cast<int>(x * 1.402 + 1) >> 1) + kPackBias);
-        greenFromCb_[s] = static_cast<int16_t>((static_cast<int>(x * -0.34414 + 1) >> 1) + kPackBias);
+        redFromCr_[s] = static_cast<int16_t>(static_cast<int>(x * 1.402 + 1) >> 1);
+        greenFromCb_[s] = static_cast<int16_t>(static_cast<int>(x * -0.34414 + 1) >> 1);
         greenFromCr_[s] = static_cast<int16_t>(static_cast<int>(x * -0.71414 + 1) >> 1);
-        blueFromCb_[s] = static_cast<int16_t>((static_cast<int>(x * 1.772 + 1) >> 1) + kPackBias);
-    }
-    for (int i = 0; i < 512; ++i) {
-        int c = Clamp127(i - kPackBias);
-        if (is555_) {
-            packRed_[i] = static_cast<uint16_t>((c >> 2) << 10);
-            packGreen_[i] = static_cast<uint16_t>((c >> 2) << 5);
-        } else {
-            packRed_[i] = static_cast<uint16_t>((c >> 2) << 11);
-            packGreen_[i] = static_cast<uint16_t>((c >> 1) << 5);
-        }
-        packBlue_[i] = static_cast<uint16_t>(c >> 2);
+        blueFromCb_[s] = static_cast<int16_t>(static_cast<int>(x * 1.772 + 1) >> 1);
     }
     return 1;
 }
@@ -516,26 +533,32 @@ int KJpgDecoder::Decode(uint16_t* pixels, size_t pixelCount, int pitchBytes, con
 
     predictor_[1] = predictor_[2] = predictor_[3] = 0;
     BitReader br(scan_.data(), scanBytes_);
+    bool ok = is555_ ? DecodeScan<true>(br, pixels, pitch, W, H) : DecodeScan<false>(br, pixels, pitch, W, H);
+    return ok ? 1 : 0;
+}
+
+template <bool k555>
+bool KJpgDecoder::DecodeScan(BitReader& br, uint16_t* pixels, size_t pitch, int W, int H) {
     alignas(32) int32_t coef[64];
     alignas(32) uint8_t ys[4][64], cbs[64], crs[64];
     // Decodes and transforms one block of component id into samples.
+    for (int32_t& c : coef) c = 0;
     auto block = [&](int id, uint8_t* samples) {
-        std::memset(coef, 0, sizeof(coef));
         int last = DecodeBlock(br, id, coef);
         if (last < 0) return false;
         InverseDct(coef, last, samples);
+        // Zero again for the next block.
+        const Lanes32 zero = {};
+        for (int i = 0; i < 64; i += 4) std::memcpy(coef + i, &zero, sizeof(zero));
         return true;
     };
-    const uint16_t* const packR = packRed_;
-    const uint16_t* const packG = packGreen_;
-    const uint16_t* const packB = packBlue_;
-
+    ChromaSpan span{};
     const int mcu = (layout_ == 1) ? 16 : 8;
     for (int my = 0; my < H; my += mcu) {
         uint16_t* mcuRow = pixels + static_cast<size_t>(my) * pitch;
         for (int mx = 0; mx < W; mx += mcu) {
             if (layout_ == 0) {
-                if (!block(1, ys[0])) return 0;
+                if (!block(1, ys[0])) return false;
                 for (int y = 0; y < 8; ++y) {
                     uint16_t* row = mcuRow + y * pitch + mx;
                     const uint8_t* src = ys[0] + y * 8;
@@ -545,43 +568,42 @@ int KJpgDecoder::Decode(uint16_t* pixels, size_t pixelCount, int pitchBytes, con
             }
             const int yBlocks = (layout_ == 1) ? 4 : 1;
             for (int b = 0; b < yBlocks; ++b)
-                if (!block(1, ys[b])) return 0;
-            if (!block(2, cbs) || !block(3, crs)) return 0;
+                if (!block(1, ys[b])) return false;
+            if (!block(2, cbs) || !block(3, crs)) return false;
             if (layout_ == 2) {
                 for (int y = 0; y < 8; ++y) {
-                    uint16_t* row = mcuRow + y * pitch + mx;
-                    const uint8_t* ly = ys[0] + y * 8;
                     const uint8_t* cb = cbs + y * 8;
                     const uint8_t* cr = crs + y * 8;
                     for (int x = 0; x < 8; ++x) {
-                        int l = ly[x] >> 1;
-                        row[x] = static_cast<uint16_t>(packR[l + redFromCr_[cr[x]]] |
-                                                       packG[l + greenFromCb_[cb[x]] + greenFromCr_[cr[x]]] |
-                                                       packB[l + blueFromCb_[cb[x]]]);
+                        span.red[x] = redFromCr_[cr[x]];
+                        span.green[x] = static_cast<int16_t>(greenFromCb_[cb[x]] + greenFromCr_[cr[x]]);
+                        span.blue[x] = blueFromCb_[cb[x]];
                     }
+                    PackEight<k555>(mcuRow + y * pitch + mx, ys[0] + y * 8, span);
                 }
                 continue;
             }
-            // 4:2:0: each chroma sample colours a 2x2 square of luma.
-            for (int y = 0; y < 16; ++y) {
-                uint16_t* row = mcuRow + y * pitch + mx;
-                const uint8_t* left = ys[(y >> 3) * 2] + (y & 7) * 8;
-                const uint8_t* right = ys[(y >> 3) * 2 + 1] + (y & 7) * 8;
-                const uint8_t* cb = cbs + (y >> 1) * 8;
-                const uint8_t* cr = crs + (y >> 1) * 8;
-                for (int x = 0; x < 8; ++x) {
-                    int rOff = redFromCr_[cr[x]];
-                    int gOff = greenFromCb_[cb[x]] + greenFromCr_[cr[x]];
-                    int bOff = blueFromCb_[cb[x]];
-                    const uint8_t* ly = (x < 4 ? left + 2 * x : right + 2 * (x - 4));
-                    int l0 = ly[0] >> 1, l1 = ly[1] >> 1;
-                    row[2 * x] = static_cast<uint16_t>(packR[l0 + rOff] | packG[l0 + gOff] | packB[l0 + bOff]);
-                    row[2 * x + 1] = static_cast<uint16_t>(packR[l1 + rOff] | packG[l1 + gOff] | packB[l1 + bOff]);
+            // 4:2:0: each chroma sample colours a 2x2 square of luma.  One
+            // row of chroma serves two rows of pixels.
+            for (int cy = 0; cy < 8; ++cy) {
+                const uint8_t* cb = cbs + cy * 8;
+                const uint8_t* cr = crs + cy * 8;
+                for (int half = 0; half < 2; ++half) {
+                    for (int x = 0; x < 8; ++x) {
+                        int c = half * 4 + (x >> 1);
+                        span.red[x] = redFromCr_[cr[c]];
+                        span.green[x] = static_cast<int16_t>(greenFromCb_[cb[c]] + greenFromCr_[cr[c]]);
+                        span.blue[x] = blueFromCb_[cb[c]];
+                    }
+                    const int y0 = cy * 2;
+                    const uint8_t* left = ys[(y0 >> 3) * 2 + half];
+                    for (int y = y0; y < y0 + 2; ++y)
+                        PackEight<k555>(mcuRow + y * pitch + mx + half * 8, left + (y & 7) * 8, span);
                 }
             }
         }
     }
-    return 1;
+    return true;
 }
 
 namespace {
