@@ -49,7 +49,7 @@ private:
         int32_t mincode[17] = {};
         int32_t maxcode[18] = {};
         int32_t valptr[17] = {};
-        static constexpr int kLookupBits = 9;
+        static constexpr int kLookupBits = 10;
         uint16_t lookup[1 << kLookupBits] = {};
         int32_t fast[1 << kLookupBits] = {};
     };

@@ -36,7 +36,8 @@ constexpr int32_t kRowBias = (128 << kOutShift) + (1 << (kOutShift - 1));
 
 inline int32_t Mul(int32_t a, int32_t k) { return static_cast<int32_t>((static_cast<int64_t>(a) * k) >> kFracBits); }
 
-inline int32_t LimitCoef(int64_t v) {
+template <typename T>
+inline int32_t LimitCoef(T v) {
     return static_cast<int32_t>(v < -kCoefLimit ? -kCoefLimit : (v > kCoefLimit ? kCoefLimit : v));
 }
 
@@ -145,7 +146,7 @@ class KJpgDecoder::BitReader {
 public:
     BitReader(const uint8_t* data, size_t size) : data_(data), size_(size), limitBits_(static_cast<uint64_t>(size) * 8 + 32) {}
     // At least 32 bits are waiting after this.
-    void Ensure() {
+    [[gnu::always_inline]] void Ensure() {
         if (nbits_ < 32) Refill();
     }
     // The next n (1..32) bits without taking them; Ensure first.
@@ -163,7 +164,7 @@ public:
     bool Exhausted() const { return pos_ * 8 - static_cast<uint64_t>(nbits_) > limitBits_; }
 
 private:
-    void Refill() {
+    [[gnu::always_inline]] void Refill() {
         // Whole bytes that fit; the bits below them are the stream's next
         // bits too, so loading them again later changes nothing.
         int take = (63 - nbits_) >> 3;
@@ -330,6 +331,7 @@ bool KJpgDecoder::ReadDQT(const uint8_t* seg, size_t len) {
         }();
         for (int k = 0; k < 64; ++k) {
             int v = (pq & 0x10) ? r.u16be() : r.u8();
+            // At most 65535 * 1.93 * 16 < 2^21.
             quant_[n][k] = static_cast<int32_t>(std::lround(v * scale[k]));
         }
         if (!r.ok()) return false;
@@ -440,28 +442,30 @@ int KJpgDecoder::ParseHeader(const uint8_t* data, size_t size, JPG_IMAGE_DESC* d
 namespace {
 
 // A symbol whose code is longer than the look-up: codes of each length are
-// compared in turn.  -1 when no code matches.
-template <typename Huffman, typename Reader>
-int SlowSymbol(const Huffman& h, Reader& br) {
-    int bits = static_cast<int>(br.Peek(16));
+// compared in turn.  Given the next 16 bits: length << 8 | symbol, or 0 when
+// no code matches.
+template <typename Huffman>
+int SlowSymbol(const Huffman& h, int bits) {
     uint16_t entry = h.lookup[bits >> (16 - Huffman::kLookupBits)];
-    if (entry) {
-        br.Skip(entry >> 8);
-        return entry & 0xFF;
-    }
+    if (entry) return entry;
     for (int l = Huffman::kLookupBits + 1; l <= 16; ++l) {
         int code = bits >> (16 - l);
-        if (h.maxcode[l] >= 0 && code <= h.maxcode[l] && code >= h.mincode[l]) {
-            br.Skip(l);
-            return h.symbols[(h.valptr[l] + code - h.mincode[l]) & 0xFF];
-        }
+        if (h.maxcode[l] >= 0 && code <= h.maxcode[l] && code >= h.mincode[l])
+            return (l << 8) | h.symbols[(h.valptr[l] + code - h.mincode[l]) & 0xFF];
     }
-    return -1;
+    return 0;
 }
 
 }  // namespace
 
-int KJpgDecoder::DecodeBlock(BitReader& br, int id, int32_t out[64]) {
+int KJpgDecoder::DecodeBlock(BitReader& reader, int id, int32_t out[64]) {
+    // The reader's state lives in registers for the block.
+    BitReader br = reader;
+    struct WriteBack {
+        BitReader& to;
+        const BitReader& from;
+        ~WriteBack() { to = from; }
+    } writeBack{reader, br};
     const Component& c = comp_[id];
     const int32_t* q = quant_[c.tq];
     const Huffman& dc = dc_[c.td];
@@ -474,8 +478,10 @@ int KJpgDecoder::DecodeBlock(BitReader& br, int id, int32_t out[64]) {
         br.Skip(e & 0xFF);
         diff = e >> 16;
     } else {
-        int t = SlowSymbol(dc, br);
-        if (t < 0 || t > 11) return -1;
+        int entry = SlowSymbol(dc, static_cast<int>(br.Peek(16)));
+        int t = entry & 0xFF;
+        if (!entry || t > 11) return -1;
+        br.Skip(entry >> 8);
         br.Ensure();
         diff = t ? Extend(br.Bits(t), t) : 0;
     }
@@ -494,8 +500,10 @@ int KJpgDecoder::DecodeBlock(BitReader& br, int id, int32_t out[64]) {
             rs = (e >> 8) & 0xFF;
             value = e >> 16;
         } else {
-            rs = SlowSymbol(ac, br);
-            if (rs < 0) return -1;
+            int entry = SlowSymbol(ac, static_cast<int>(br.Peek(16)));
+            if (!entry) return -1;
+            br.Skip(entry >> 8);
+            rs = entry & 0xFF;
             value = -1;  // read below, once the size is checked
         }
         int r = rs >> 4, s = rs & 15;
@@ -511,7 +519,8 @@ int KJpgDecoder::DecodeBlock(BitReader& br, int id, int32_t out[64]) {
             br.Ensure();
             value = Extend(br.Bits(s), s);
         }
-        out[kZigZag[k]] = LimitCoef(static_cast<int64_t>(value) * q[k]);
+        // |value| < 2^10 and q < 2^21: the product fits.
+        out[kZigZag[k]] = LimitCoef(value * q[k]);
         last = k;
         ++k;
     }
