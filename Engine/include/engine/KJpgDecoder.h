@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct JPG_IMAGE_DESC {
@@ -91,7 +92,10 @@ private:
     // The entropy-coded data with the stuffing removed, followed by
     // kScanPad zero bytes so the bit reader may load whole words.
     static constexpr size_t kScanPad = 8;
-    std::vector<uint8_t> scan_;
+    // The buffer outlives a decode while it is at most kKeptScanBytes.
+    static constexpr size_t kKeptScanBytes = 1 << 20;
+    std::unique_ptr<uint8_t[]> scan_;
+    size_t scanCapacity_ = 0;
     size_t scanBytes_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <array>
 #include <cstring>
+#include <new>
 
 #include "platform/ByteReader.h"
 
@@ -217,8 +218,11 @@ void KJpgDecoder::ResetTables() {
         ac_[i].defined = false;
     }
     parsed_ = false;
-    scan_.clear();
-    scan_.shrink_to_fit();
+    // A small buffer is kept for the next picture; a big one goes.
+    if (scanCapacity_ > kKeptScanBytes) {
+        scan_.reset();
+        scanCapacity_ = 0;
+    }
     scanBytes_ = 0;
 }
 
@@ -409,8 +413,15 @@ int KJpgDecoder::ParseHeader(const uint8_t* data, size_t size, JPG_IMAGE_DESC* d
 
     // The entropy-coded data with the byte stuffing removed, up to the
     // first marker, then the zero padding the bit reader relies on.
-    scan_.assign(size - pos + kScanPad, 0);
-    uint8_t* out = scan_.data();
+    const size_t need = size - pos + kScanPad;
+    if (scanCapacity_ < need) {
+        scan_.reset();
+        scanCapacity_ = 0;
+        scan_.reset(new (std::nothrow) uint8_t[need]);
+        if (!scan_) return 0;
+        scanCapacity_ = need;
+    }
+    uint8_t* out = scan_.get();
     size_t n = 0;
     while (pos < size) {
         const void* ff = std::memchr(data + pos, 0xFF, size - pos);
@@ -430,7 +441,6 @@ int KJpgDecoder::ParseHeader(const uint8_t* data, size_t size, JPG_IMAGE_DESC* d
         }
     }
     std::memset(out + n, 0, kScanPad);
-    scan_.resize(n + kScanPad);
     scanBytes_ = n;
     desc->layout = layout_;
     desc->width = static_cast<int32_t>(w);
@@ -541,7 +551,7 @@ int KJpgDecoder::Decode(uint16_t* pixels, size_t pixelCount, int pitchBytes, con
     if (desc->layout != layout_) return 0;
 
     predictor_[1] = predictor_[2] = predictor_[3] = 0;
-    BitReader br(scan_.data(), scanBytes_);
+    BitReader br(scan_.get(), scanBytes_);
     bool ok = is555_ ? DecodeScan<true>(br, pixels, pitch, W, H) : DecodeScan<false>(br, pixels, pitch, W, H);
     return ok ? 1 : 0;
 }
