@@ -16,26 +16,35 @@ constexpr uint8_t kZigZag[64] = {
     30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63,
 };
 
+// Lanes for the block transform and the colour packing (the compiler's
+// generic vectors: SIMD registers where the machine has them, plain code
+// elsewhere).
+typedef int32_t Lanes32 __attribute__((vector_size(16)));
+typedef int16_t Lanes16 __attribute__((vector_size(16)));
+typedef uint8_t Lanes8 __attribute__((vector_size(8)));
+
 // The block transform is the scaled 8-point factorisation with five
 // multiplications per pass: the per-frequency scale factors are folded into
 // the quantisation table, so a coefficient enters already multiplied by
 // S(u) * S(v) * 2^kScaleBits, S(0) = 1, S(k) = sqrt(2) cos(k pi / 16).  The
-// two passes then leave 8 * 2^kScaleBits times the sample.
-constexpr int kScaleBits = 4;
+// two passes then leave 8 * 2^kScaleBits times the sample.  Four columns (or
+// rows) go through a pass at once.
+constexpr int kScaleBits = 3;
 constexpr int kOutShift = kScaleBits + 3;
-constexpr int kFracBits = 12;  // of the constants below
-constexpr int32_t kSqrt2 = 5793;     // sqrt(2)
-constexpr int32_t kTwoC2 = 7568;     // 2 cos(2 pi / 16)
-constexpr int32_t kC2MinusC6 = 4433;  // 2 (cos(2 pi / 16) - cos(6 pi / 16))
-constexpr int32_t kC2PlusC6 = 10703;  // 2 (cos(2 pi / 16) + cos(6 pi / 16))
-// Scaled coefficients are held within this bound; real pictures stay far
-// below it, and it keeps every sum of the transform inside 32 bits.
-constexpr int32_t kCoefLimit = 1 << 17;
+constexpr int kFracBits = 9;  // of the constants below
+constexpr int32_t kSqrt2 = 724;      // sqrt(2)
+constexpr int32_t kTwoC2 = 946;      // 2 cos(2 pi / 16)
+constexpr int32_t kC2MinusC6 = 554;  // 2 (cos(2 pi / 16) - cos(6 pi / 16))
+constexpr int32_t kC2PlusC6 = 1338;  // 2 (cos(2 pi / 16) + cos(6 pi / 16))
+// Scaled coefficients are held within this bound.  Real pictures stay below
+// 1448 * 1.93 * 8 < 22400; the bound keeps every value and product of the
+// two passes inside 32 bits (the largest product is under 119 * bound * 2^9).
+constexpr int32_t kCoefLimit = 30000;
 // Added to the DC term of every row of the second pass: the level shift and
 // the rounding of the final shift.
 constexpr int32_t kRowBias = (128 << kOutShift) + (1 << (kOutShift - 1));
 
-inline int32_t Mul(int32_t a, int32_t k) { return static_cast<int32_t>((static_cast<int64_t>(a) * k) >> kFracBits); }
+inline Lanes32 Mul(Lanes32 a, int32_t k) { return (a * k) >> kFracBits; }
 
 template <typename T>
 inline int32_t LimitCoef(T v) {
@@ -47,69 +56,89 @@ inline uint8_t ClampSample(int32_t v) {
     return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
 }
 
-// One 8-point pass over in[0], in[stride], ... in[7 * stride].
-inline void Transform8(const int32_t* in, int stride, int32_t o[8]) {
+// One 8-point pass over v[0..7], in place.
+inline void Transform8(Lanes32 v[8]) {
     // Even frequencies.
-    int32_t e0 = in[0], e2 = in[2 * stride], e4 = in[4 * stride], e6 = in[6 * stride];
-    int32_t s04 = e0 + e4, d04 = e0 - e4, s26 = e2 + e6;
-    int32_t d26 = Mul(e2 - e6, kSqrt2) - s26;
-    int32_t a0 = s04 + s26, a3 = s04 - s26, a1 = d04 + d26, a2 = d04 - d26;
+    Lanes32 s04 = v[0] + v[4], d04 = v[0] - v[4], s26 = v[2] + v[6];
+    Lanes32 d26 = Mul(v[2] - v[6], kSqrt2) - s26;
+    Lanes32 a0 = s04 + s26, a3 = s04 - s26, a1 = d04 + d26, a2 = d04 - d26;
     // Odd frequencies.
-    int32_t i1 = in[stride], i3 = in[3 * stride], i5 = in[5 * stride], i7 = in[7 * stride];
-    int32_t z13 = i5 + i3, z10 = i5 - i3, z11 = i1 + i7, z12 = i1 - i7;
-    int32_t b7 = z11 + z13;
-    int32_t t11 = Mul(z11 - z13, kSqrt2);
-    int32_t z5 = Mul(z10 + z12, kTwoC2);
-    int32_t t10 = z5 - Mul(z12, kC2MinusC6);
-    int32_t t12 = z5 - Mul(z10, kC2PlusC6);
-    int32_t b6 = t12 - b7, b5 = t11 - b6, b4 = t10 - b5;
-    o[0] = a0 + b7;
-    o[7] = a0 - b7;
-    o[1] = a1 + b6;
-    o[6] = a1 - b6;
-    o[2] = a2 + b5;
-    o[5] = a2 - b5;
-    o[3] = a3 + b4;
-    o[4] = a3 - b4;
+    Lanes32 z13 = v[5] + v[3], z10 = v[5] - v[3], z11 = v[1] + v[7], z12 = v[1] - v[7];
+    Lanes32 b7 = z11 + z13;
+    Lanes32 t11 = Mul(z11 - z13, kSqrt2);
+    Lanes32 z5 = Mul(z10 + z12, kTwoC2);
+    Lanes32 t10 = z5 - Mul(z12, kC2MinusC6);
+    Lanes32 t12 = z5 - Mul(z10, kC2PlusC6);
+    Lanes32 b6 = t12 - b7, b5 = t11 - b6, b4 = t10 - b5;
+    v[0] = a0 + b7;
+    v[7] = a0 - b7;
+    v[1] = a1 + b6;
+    v[6] = a1 - b6;
+    v[2] = a2 + b5;
+    v[5] = a2 - b5;
+    v[3] = a3 + b4;
+    v[4] = a3 - b4;
+}
+
+// Rows become columns in a 4x4 square of lanes.
+inline void Transpose4(Lanes32& a, Lanes32& b, Lanes32& c, Lanes32& d) {
+    Lanes32 t0 = __builtin_shufflevector(a, b, 0, 4, 1, 5);
+    Lanes32 t1 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+    Lanes32 t2 = __builtin_shufflevector(c, d, 0, 4, 1, 5);
+    Lanes32 t3 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+    a = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+    b = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+    c = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+    d = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
 }
 
 // Scaled coefficients (natural order) -> 64 samples 0..255.  `last` is the
 // highest zig-zag position that may be non-zero; a block holding only its DC
-// term is one value.  Columns and rows without AC terms skip the transform.
+// term is one value.
 void InverseDct(const int32_t in[64], int last, uint8_t out[64]) {
     if (last == 0) {
         std::memset(out, ClampSample(in[0] + kRowBias), 64);
         return;
     }
-    int32_t ws[64];
-    int32_t o[8];
-    for (int u = 0; u < 8; ++u) {
-        const int32_t* c = in + u;
-        if ((c[8] | c[16] | c[24] | c[32] | c[40] | c[48] | c[56]) == 0) {
-            for (int y = 0; y < 8; ++y) ws[y * 8 + u] = c[0];
-            continue;
-        }
-        Transform8(c, 8, o);
-        for (int y = 0; y < 8; ++y) ws[y * 8 + u] = o[y];
+    // Left and right halves of the block: the lanes are columns.
+    Lanes32 l[8], r[8];
+    for (int i = 0; i < 8; ++i) {
+        std::memcpy(&l[i], in + i * 8, sizeof(Lanes32));
+        std::memcpy(&r[i], in + i * 8 + 4, sizeof(Lanes32));
     }
-    for (int y = 0; y < 8; ++y) {
-        int32_t* r = ws + y * 8;
-        uint8_t* dst = out + y * 8;
-        r[0] += kRowBias;
-        if ((r[1] | r[2] | r[3] | r[4] | r[5] | r[6] | r[7]) == 0) {
-            std::memset(dst, ClampSample(r[0]), 8);
-            continue;
-        }
-        Transform8(r, 1, o);
-        for (int x = 0; x < 8; ++x) dst[x] = ClampSample(o[x]);
+    Transform8(l);
+    Transform8(r);
+    // Turned: top[u] holds column u of rows 0..3, bottom[u] of rows 4..7.
+    Lanes32 top[8] = {l[0], l[1], l[2], l[3], r[0], r[1], r[2], r[3]};
+    Lanes32 bottom[8] = {l[4], l[5], l[6], l[7], r[4], r[5], r[6], r[7]};
+    Transpose4(top[0], top[1], top[2], top[3]);
+    Transpose4(top[4], top[5], top[6], top[7]);
+    Transpose4(bottom[0], bottom[1], bottom[2], bottom[3]);
+    Transpose4(bottom[4], bottom[5], bottom[6], bottom[7]);
+    top[0] += kRowBias;
+    bottom[0] += kRowBias;
+    Transform8(top);
+    Transform8(bottom);
+    // top[x] holds sample x of rows 0..3: clamp, turn back, narrow.
+    const Lanes32 zero = {}, max = zero + 255;
+    for (int x = 0; x < 8; ++x) {
+        Lanes32 t = top[x] >> kOutShift, b = bottom[x] >> kOutShift;
+        t = t < zero ? zero : t;
+        b = b < zero ? zero : b;
+        top[x] = t > max ? max : t;
+        bottom[x] = b > max ? max : b;
+    }
+    Transpose4(top[0], top[1], top[2], top[3]);
+    Transpose4(top[4], top[5], top[6], top[7]);
+    Transpose4(bottom[0], bottom[1], bottom[2], bottom[3]);
+    Transpose4(bottom[4], bottom[5], bottom[6], bottom[7]);
+    for (int y = 0; y < 4; ++y) {
+        Lanes8 upper = __builtin_convertvector(__builtin_shufflevector(top[y], top[y + 4], 0, 1, 2, 3, 4, 5, 6, 7), Lanes8);
+        Lanes8 lower = __builtin_convertvector(__builtin_shufflevector(bottom[y], bottom[y + 4], 0, 1, 2, 3, 4, 5, 6, 7), Lanes8);
+        std::memcpy(out + y * 8, &upper, 8);
+        std::memcpy(out + (y + 4) * 8, &lower, 8);
     }
 }
-
-// Eight 16-bit lanes (the compiler's generic vectors: one SIMD register
-// where the machine has them, plain code elsewhere).
-typedef int16_t Lanes16 __attribute__((vector_size(16)));
-typedef uint8_t Lanes8 __attribute__((vector_size(8)));
-typedef int32_t Lanes32 __attribute__((vector_size(16)));
 
 inline Lanes16 Clamp127(Lanes16 v) {
     const Lanes16 zero = {}, top = zero + 127;
@@ -335,7 +364,7 @@ bool KJpgDecoder::ReadDQT(const uint8_t* seg, size_t len) {
         }();
         for (int k = 0; k < 64; ++k) {
             int v = (pq & 0x10) ? r.u16be() : r.u8();
-            // At most 65535 * 1.93 * 16 < 2^21.
+            // At most 65535 * 1.93 * 8 < 2^20.
             quant_[n][k] = static_cast<int32_t>(std::lround(v * scale[k]));
         }
         if (!r.ok()) return false;
@@ -529,7 +558,7 @@ int KJpgDecoder::DecodeBlock(BitReader& reader, int id, int32_t out[64]) {
             br.Ensure();
             value = Extend(br.Bits(s), s);
         }
-        // |value| < 2^10 and q < 2^21: the product fits.
+        // |value| < 2^10 and q < 2^20: the product fits.
         out[kZigZag[k]] = LimitCoef(value * q[k]);
         last = k;
         ++k;
