@@ -5,6 +5,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/ByteReader.h"
 
 namespace {
@@ -119,25 +123,38 @@ void InverseDct(const int32_t in[64], int last, uint8_t out[64]) {
     bottom[0] += kRowBias;
     Transform8(top);
     Transform8(bottom);
-    // top[x] holds sample x of rows 0..3: clamp, turn back, narrow.
-    const Lanes32 zero = {}, max = zero + 255;
+    // top[x] holds sample x of rows 0..3: scale, turn back, clamp to bytes.
     for (int x = 0; x < 8; ++x) {
-        Lanes32 t = top[x] >> kOutShift, b = bottom[x] >> kOutShift;
-        t = t < zero ? zero : t;
-        b = b < zero ? zero : b;
-        top[x] = t > max ? max : t;
-        bottom[x] = b > max ? max : b;
+        top[x] >>= kOutShift;
+        bottom[x] >>= kOutShift;
     }
     Transpose4(top[0], top[1], top[2], top[3]);
     Transpose4(top[4], top[5], top[6], top[7]);
     Transpose4(bottom[0], bottom[1], bottom[2], bottom[3]);
     Transpose4(bottom[4], bottom[5], bottom[6], bottom[7]);
+#if defined(__SSE2__)
+    // Saturating narrowing clamps on the way.
     for (int y = 0; y < 4; ++y) {
-        Lanes8 upper = __builtin_convertvector(__builtin_shufflevector(top[y], top[y + 4], 0, 1, 2, 3, 4, 5, 6, 7), Lanes8);
-        Lanes8 lower = __builtin_convertvector(__builtin_shufflevector(bottom[y], bottom[y + 4], 0, 1, 2, 3, 4, 5, 6, 7), Lanes8);
+        __m128i upper = _mm_packs_epi32(reinterpret_cast<__m128i>(top[y]), reinterpret_cast<__m128i>(top[y + 4]));
+        __m128i lower = _mm_packs_epi32(reinterpret_cast<__m128i>(bottom[y]), reinterpret_cast<__m128i>(bottom[y + 4]));
+        __m128i bytes = _mm_packus_epi16(upper, lower);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + y * 8), bytes);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + (y + 4) * 8), _mm_unpackhi_epi64(bytes, bytes));
+    }
+#else
+    const Lanes32 zero = {}, max = zero + 255;
+    auto clamp = [&](Lanes32 v) {
+        v = v < zero ? zero : v;
+        return v > max ? max : v;
+    };
+    for (int y = 0; y < 4; ++y) {
+        Lanes8 upper = __builtin_convertvector(__builtin_shufflevector(clamp(top[y]), clamp(top[y + 4]), 0, 1, 2, 3, 4, 5, 6, 7), Lanes8);
+        Lanes8 lower =
+            __builtin_convertvector(__builtin_shufflevector(clamp(bottom[y]), clamp(bottom[y + 4]), 0, 1, 2, 3, 4, 5, 6, 7), Lanes8);
         std::memcpy(out + y * 8, &upper, 8);
         std::memcpy(out + (y + 4) * 8, &lower, 8);
     }
+#endif
 }
 
 inline Lanes16 Clamp127(Lanes16 v) {
