@@ -50,9 +50,14 @@ constexpr int32_t kRowBias = (128 << kOutShift) + (1 << (kOutShift - 1));
 
 inline Lanes32 Mul(Lanes32 a, int32_t k) { return (a * k) >> kFracBits; }
 
-template <typename T>
-inline int32_t LimitCoef(T v) {
-    return static_cast<int32_t>(v < -kCoefLimit ? -kCoefLimit : (v > kCoefLimit ? kCoefLimit : v));
+// Quantisation entries keep this many more fraction bits, so that small
+// entries of high-quality pictures keep their scale factors exactly enough.
+constexpr int kQuantFracBits = 8;
+
+// A coefficient (|v| <= 2^17) times its scaled entry (< 2^28), in range.
+inline int32_t Dequantise(int32_t v, int32_t q) {
+    int64_t c = (static_cast<int64_t>(v) * q + (1 << (kQuantFracBits - 1))) >> kQuantFracBits;
+    return static_cast<int32_t>(c < -kCoefLimit ? -kCoefLimit : (c > kCoefLimit ? kCoefLimit : c));
 }
 
 inline uint8_t ClampSample(int32_t v) {
@@ -375,13 +380,13 @@ bool KJpgDecoder::ReadDQT(const uint8_t* seg, size_t len) {
                 int u = kZigZag[k] & 7, v = kZigZag[k] >> 3;
                 double su = u ? std::sqrt(2.0) * std::cos(u * pi / 16) : 1.0;
                 double sv = v ? std::sqrt(2.0) * std::cos(v * pi / 16) : 1.0;
-                t[k] = su * sv * (1 << kScaleBits);
+                t[k] = su * sv * (1 << (kScaleBits + kQuantFracBits));
             }
             return t;
         }();
         for (int k = 0; k < 64; ++k) {
             int v = (pq & 0x10) ? r.u16be() : r.u8();
-            // At most 65535 * 1.93 * 8 < 2^20.
+            // At most 65535 * 1.93 * 2^11 < 2^28.
             quant_[n][k] = static_cast<int32_t>(std::lround(v * scale[k]));
         }
         if (!r.ok()) return false;
@@ -544,7 +549,7 @@ int KJpgDecoder::DecodeBlock(BitReader& reader, int id, int32_t out[64]) {
     // Real predictors stay small; a hostile stream cannot push them far.
     int p = predictor_[id] + diff;
     predictor_[id] = p < -65536 ? -65536 : (p > 65536 ? 65536 : p);
-    out[0] = LimitCoef(static_cast<int64_t>(predictor_[id]) * q[0]);
+    out[0] = Dequantise(predictor_[id], q[0]);
 
     int last = 0;
     for (int k = 1; k < 64;) {
@@ -575,8 +580,7 @@ int KJpgDecoder::DecodeBlock(BitReader& reader, int id, int32_t out[64]) {
             br.Ensure();
             value = Extend(br.Bits(s), s);
         }
-        // |value| < 2^10 and q < 2^20: the product fits.
-        out[kZigZag[k]] = LimitCoef(value * q[k]);
+        out[kZigZag[k]] = Dequantise(value, q[k]);
         last = k;
         ++k;
     }
