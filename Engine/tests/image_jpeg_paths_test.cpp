@@ -62,10 +62,13 @@ std::vector<uint8_t> WithWideQuantTables(const std::vector<uint8_t>& file, uint1
         size_t len = (static_cast<size_t>(file[pos + 2]) << 8) | file[pos + 3];
         if (marker == 0xDB) {
             for (size_t at = pos + 4; at + 65 <= pos + 2 + len; at += 65) {
-                size_t body = 1 + 128;
-                out.insert(out.end(), {0xFF, 0xDB, static_cast<uint8_t>((body + 2) >> 8), static_cast<uint8_t>(body + 2)});
+                // One table: 2 length bytes, the number byte, 64 x 2 bytes.
+                out.insert(out.end(), {0xFF, 0xDB, 0x00, 2 + 1 + 128});
                 out.push_back(static_cast<uint8_t>(0x10 | (file[at] & 3)));
-                for (int k = 0; k < 64; ++k) out.insert(out.end(), {static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)});
+                for (int k = 0; k < 64; ++k) {
+                    out.push_back(static_cast<uint8_t>(value >> 8));
+                    out.push_back(static_cast<uint8_t>(value));
+                }
             }
         } else {
             out.insert(out.end(), file.begin() + pos, file.begin() + pos + 2 + len);

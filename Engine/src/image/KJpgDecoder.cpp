@@ -1,7 +1,7 @@
 #include "engine/KJpgDecoder.h"
 
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -152,12 +152,13 @@ void InverseDct(const int32_t in[64], int last, uint8_t out[64]) {
         v = v < zero ? zero : v;
         return v > max ? max : v;
     };
+    auto narrow = [&](Lanes32 left, Lanes32 right, uint8_t* dst) {
+        Lanes8 bytes = __builtin_convertvector(__builtin_shufflevector(clamp(left), clamp(right), 0, 1, 2, 3, 4, 5, 6, 7), Lanes8);
+        std::memcpy(dst, &bytes, 8);
+    };
     for (int y = 0; y < 4; ++y) {
-        Lanes8 upper = __builtin_convertvector(__builtin_shufflevector(clamp(top[y]), clamp(top[y + 4]), 0, 1, 2, 3, 4, 5, 6, 7), Lanes8);
-        Lanes8 lower =
-            __builtin_convertvector(__builtin_shufflevector(clamp(bottom[y]), clamp(bottom[y + 4]), 0, 1, 2, 3, 4, 5, 6, 7), Lanes8);
-        std::memcpy(out + y * 8, &upper, 8);
-        std::memcpy(out + (y + 4) * 8, &lower, 8);
+        narrow(top[y], top[y + 4], out + y * 8);
+        narrow(bottom[y], bottom[y + 4], out + (y + 4) * 8);
     }
 #endif
 }
@@ -196,7 +197,8 @@ inline int Extend(int v, int t) { return v < (1 << (t - 1)) ? v - (1 << t) + 1 :
 // zero bytes: the reader loads eight bytes at a time.
 class KJpgDecoder::BitReader {
 public:
-    BitReader(const uint8_t* data, size_t size) : data_(data), size_(size), limitBits_(static_cast<uint64_t>(size) * 8 + 32) {}
+    BitReader(const uint8_t* data, size_t size)
+        : data_(data), size_(size), limitBits_(static_cast<uint64_t>(size) * 8 + 32) {}
     // At least 32 bits are waiting after this.
     [[gnu::always_inline]] void Ensure() {
         if (nbits_ < 32) Refill();
