@@ -5,6 +5,8 @@
 # not run it.
 #   VY_BUILD   a configured build folder to use instead of build/run
 #   VY_JOBS    parallel build jobs (default 3)
+#   VY_SHOT_WRAP  a command the game runs under, e.g. "gdb -batch -ex run -ex bt --args"
+#              (the game's output, with the wrapper's, is shown when it ends early)
 
 shot_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -98,14 +100,23 @@ shot_start() {
     sed -i "s/^Port=.*/Port=1/" "$shot_dir/game/config.ini"
     : >"$shot_dir/server.log"
   fi
-  SDL_AUDIODRIVER=dummy "$shot_build/bin/Vy3Client" --game-folder="$shot_dir/game" >"$shot_dir/client.log" 2>&1 &
+  local wrap=()
+  if [ -n "${VY_SHOT_WRAP:-}" ]; then read -r -a wrap <<<"$VY_SHOT_WRAP"; fi
+  SDL_AUDIODRIVER=dummy "${wrap[@]}" "$shot_build/bin/Vy3Client" --game-folder="$shot_dir/game" \
+    >"$shot_dir/client.log" 2>&1 &
   shot_client=$!
   shot_run_pids+=("$shot_client")
   shot_win=
+  # The game's window: the one that stays (SDL may open and close others
+  # while it starts).
   for _ in $(seq 300); do
-    shot_win=$(xdotool search --onlyvisible --pid "$shot_client" 2>/dev/null | head -n 1 || true)
-    [ -n "$shot_win" ] && break
-    kill -0 "$shot_client" 2>/dev/null || break
+    local found
+    found=$(xdotool search --onlyvisible --name . 2>/dev/null | head -n 1 || true)
+    if [ -n "$found" ] && sleep 0.3 && xdotool getwindowgeometry "$found" >/dev/null 2>&1; then
+      shot_win=$found
+      break
+    fi
+    shot_alive
     sleep 0.1
   done
   if [ -z "$shot_win" ]; then
@@ -115,12 +126,23 @@ shot_start() {
   fi
   # The pointer rests in the window: with no window manager the keyboard
   # follows it.
-  xdotool mousemove --window "$shot_win" 790 590
+  xdotool mousemove --window "$shot_win" 790 590 || shot_alive
   # The window opens on the loading screen; the login screens follow.
   sleep "${VY_SHOT_LOAD_SECONDS:-6}"
 }
 
+# Ends the case: the game is asked to close first (as the desktop would at
+# log-out); a game that crashes on the way out is reported.
 shot_stop_run() {
+  local status=0
+  kill "$shot_client" 2>/dev/null || true
+  for _ in $(seq 50); do kill -0 "$shot_client" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$shot_client" 2>/dev/null && kill -KILL "$shot_client" 2>/dev/null
+  wait "$shot_client" 2>/dev/null || status=$?
+  if [ "$status" -gt 128 ] && [ "$status" != 137 ] && [ "$status" != 143 ]; then
+    echo "screenshot: the game ended with signal $((status - 128)) when asked to close; its output:" >&2
+    tail -n 40 "$shot_dir/client.log" >&2
+  fi
   shot_stop "${shot_run_pids[@]}"
   shot_run_pids=()
 }
@@ -138,15 +160,25 @@ shot_wait_server() {
   exit 1
 }
 
+# Stops the script when the game has ended, with the end of its output.
+shot_alive() {
+  kill -0 "$shot_client" 2>/dev/null && return 0
+  echo "screenshot: the game ended early ($shot_dir); the end of its output:" >&2
+  tail -n 40 "$shot_dir/client.log" >&2
+  exit 1
+}
 shot_click() {  # X Y in the game's client area
-  xdotool mousemove --window "$shot_win" "$1" "$2" click 1
+  shot_alive
+  xdotool mousemove --window "$shot_win" "$1" "$2" click 1 || shot_alive
   sleep 0.3
 }
 shot_key() {
+  shot_alive
   xdotool key "$@"
   sleep 0.3
 }
 shot_type() {
+  shot_alive
   xdotool type --delay 40 "$1"
   sleep 0.3
 }
@@ -154,7 +186,7 @@ shot_type() {
 # shot_save FILE [SECONDS]: the game's window, after waiting SECONDS.
 shot_save() {
   sleep "${2:-1.5}"
-  kill -0 "$shot_client" 2>/dev/null || { echo "screenshot: the game ended early; its log:" >&2; tail -n 20 "$shot_dir/client.log" >&2; exit 1; }
+  shot_alive
   mkdir -p "$shot_out"
   xwd -silent -id "$shot_win" | convert xwd:- "$shot_out/$1"
   echo "screenshot: saved $shot_out/$1"
