@@ -7,8 +7,13 @@
 #include "engine/KMp3Decoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 #include "KMp3BitReader.h"
 #include "KMp3Huffman.h"
@@ -617,17 +622,42 @@ inline int16_t ToPcm(float v) {
     return static_cast<int16_t>(static_cast<int>(v + (v < 0.0f ? -0.5f : 0.5f)));
 }
 
+// Interleaves two channels of 576 samples into 16-bit values.
+void InterleavePcm(const float* l, const float* r, int16_t* out) {
+#if defined(__SSE2__) || defined(_M_X64)
+    // Clamped in float, rounded to nearest and packed eight at a time.
+    const __m128 lo = _mm_set1_ps(-32768.0f), hi = _mm_set1_ps(32767.0f);
+    auto pack = [&](const float* p) {
+        const __m128 a = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(p), lo), hi);
+        const __m128 b = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(p + 4), lo), hi);
+        return _mm_packs_epi32(_mm_cvtps_epi32(a), _mm_cvtps_epi32(b));
+    };
+    for (int i = 0; i < 576; i += 8) {
+        const __m128i a = pack(l + i), b = pack(r + i);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_unpacklo_epi16(a, b));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i + 8), _mm_unpackhi_epi16(a, b));
+    }
+#else
+    for (int i = 0; i < 576; ++i) {
+        out[2 * i] = ToPcm(l[i]);
+        out[2 * i + 1] = ToPcm(r[i]);
+    }
+#endif
+}
+
 // Writes one granule's samples (per channel, 576 each) in the output format;
 // answers the bytes written.
 int WriteOutput(const State& s, float pcm[2][576], uint8_t* out) {
     if (s.reduction == 0 && !s.eightBit && s.outChannels == 2 && s.streamChannels == 2) {
-        for (int i = 0; i < 576; ++i) {
-            const auto l = static_cast<uint16_t>(ToPcm(pcm[0][i]));
-            const auto r = static_cast<uint16_t>(ToPcm(pcm[1][i]));
-            out[4 * i] = static_cast<uint8_t>(l & 0xFF);
-            out[4 * i + 1] = static_cast<uint8_t>(l >> 8);
-            out[4 * i + 2] = static_cast<uint8_t>(r & 0xFF);
-            out[4 * i + 3] = static_cast<uint8_t>(r >> 8);
+        int16_t both[1152];
+        InterleavePcm(pcm[0], pcm[1], both);
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(out, both, sizeof both);
+        } else {
+            for (int i = 0; i < 1152; ++i) {
+                out[2 * i] = static_cast<uint8_t>(both[i] & 0xFF);
+                out[2 * i + 1] = static_cast<uint8_t>((both[i] >> 8) & 0xFF);
+            }
         }
         return 576 * 4;
     }
