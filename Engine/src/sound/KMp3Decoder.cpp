@@ -107,7 +107,7 @@ struct KMp3Decoder::State {
     uint8_t reservoir[16384] = {};
     int resLen = 0;
 
-    float overlap[2][576] = {};
+    float overlap[2][576] = {};  // per channel [slot][subband]
     mp3::SynthState synth[2] = {};
 
     int scfL[2][22] = {};
@@ -592,30 +592,6 @@ int Antialias(const GranuleInfo& g, float* xr, int lines) {
     return used;
 }
 
-// Turns the 576 lines of a granule into 18 time samples of each subband
-// (out[slot * 32 + subband]); subbands from `used` on are all 0.
-void Imdct(const GranuleInfo& g, const float* xr, int used, float* overlap, float* out) {
-    const auto& windows = mp3::ImdctWindows();
-    const int longType = g.blockType == 2 ? 0 : g.blockType;
-    for (int sb = 0; sb < 32; ++sb) {
-        float* o = overlap + 18 * sb;
-        const bool invert = (sb & 1) != 0;
-        if (sb >= used) {
-            // Only the tail of the previous granule is left.
-            for (int i = 0; i < 18; ++i) {
-                out[i * 32 + sb] = (invert && (i & 1)) ? -o[i] : o[i];
-                o[i] = 0.0f;
-            }
-            continue;
-        }
-        const bool longBlock = g.blockType != 2 || (g.mixed && sb < 2);
-        if (longBlock)
-            mp3::ImdctLong(xr + 18 * sb, windows[longType], o, out + sb, 32, invert);
-        else
-            mp3::ImdctShort(xr + 18 * sb, o, out + sb, 32, invert);
-    }
-}
-
 inline int16_t ToPcm(float v) {
     v = v > -32768.0f ? v : -32768.0f;  // NaN too
     v = v < 32767.0f ? v : 32767.0f;
@@ -829,7 +805,9 @@ MPEG_AUDIO_IN_OUT KMp3Decoder::DecodeFrame(const uint8_t* frame, size_t availabl
             Reorder(s, g, xr[ch]);
             const int used = Antialias(g, xr[ch], g.blockType == 2 ? 576 : lines[ch]);
             float sub[576];
-            Imdct(g, xr[ch], used, s.overlap[ch], sub);
+            // Mixed blocks code their first two subbands as long blocks.
+            const int longSubbands = g.blockType != 2 ? 32 : (g.mixed ? 2 : 0);
+            mp3::Imdct(xr[ch], g.blockType == 2 ? 0 : g.blockType, longSubbands, used, s.overlap[ch], sub);
             mp3::Synthesise(s.synth[ch], sub, 18, out[ch]);
         }
         if (nch == 1) std::memcpy(out[1], out[0], sizeof out[0]);

@@ -6,6 +6,10 @@
 // direct DCT-IV of size 6.  The synthesis matrixing is a DCT-II of size 32
 // by the recursive even/odd split (halves of sums and of scaled differences),
 // followed by the windowing as 16 contiguous multiply-adds per value.
+//
+// Long blocks are transformed eight subbands at a time in the lanes of a
+// vector.  On x86 processors with AVX2 the same code runs compiled for it,
+// chosen once at run time; the results are the same either way.
 #include "KMp3Transforms.h"
 
 #include <algorithm>
@@ -14,8 +18,46 @@
 
 #include "KMp3Tables.h"
 
+#if defined(__GNUC__) || defined(__clang__)
+#define MP3_INLINE inline __attribute__((always_inline))
+#if defined(__x86_64__) || defined(__i386__)
+#define MP3_AVX2_PATH 1
+#endif
+#else
+#define MP3_INLINE inline
+#endif
+
 namespace mp3 {
 namespace {
+
+// Eight floats, one per subband.
+#if defined(__GNUC__) || defined(__clang__)
+// Every function taking or giving a V8 is inlined, so the calling convention
+// of 32-byte vectors without AVX does not matter here.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wunknown-warning-option"
+#endif
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef float V8 __attribute__((vector_size(32)));
+MP3_INLINE V8 Load8(const float* p) {
+    V8 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+MP3_INLINE void Store8(float* p, const V8& v) { std::memcpy(p, &v, sizeof v); }
+#else
+struct V8 {
+    float f[8];
+    V8 operator+(const V8& o) const { V8 r; for (int i = 0; i < 8; ++i) r.f[i] = f[i] + o.f[i]; return r; }
+    V8 operator-(const V8& o) const { V8 r; for (int i = 0; i < 8; ++i) r.f[i] = f[i] - o.f[i]; return r; }
+    V8 operator*(const V8& o) const { V8 r; for (int i = 0; i < 8; ++i) r.f[i] = f[i] * o.f[i]; return r; }
+    V8 operator*(float k) const { V8 r; for (int i = 0; i < 8; ++i) r.f[i] = f[i] * k; return r; }
+    V8 operator-() const { V8 r; for (int i = 0; i < 8; ++i) r.f[i] = -f[i]; return r; }
+    V8& operator+=(const V8& o) { return *this = *this + o; }
+};
+inline V8 Load8(const float* p) { V8 v; std::memcpy(v.f, p, sizeof v.f); return v; }
+inline void Store8(float* p, const V8& v) { std::memcpy(p, v.f, sizeof v.f); }
+#endif
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -77,36 +119,39 @@ const Consts& K() {
 
 // ------------------------------------------------------------ DCT-IV 18 ----
 
+template <class T>
 struct Cx {
-    float r, i;
+    T r, i;
 };
 
-inline void Dft3(Cx a0, Cx a1, Cx a2, Cx& x0, Cx& x1, Cx& x2) {
+template <class T>
+MP3_INLINE void Dft3(const Cx<T>& a0, const Cx<T>& a1, const Cx<T>& a2, Cx<T>& x0, Cx<T>& x1, Cx<T>& x2) {
     constexpr float h = 0.86602540378443865f;  // sqrt(3) / 2
-    const float sr = a1.r + a2.r, si = a1.i + a2.i;
-    const float dr = a1.r - a2.r, di = a1.i - a2.i;
-    const float mr = a0.r - 0.5f * sr, mi = a0.i - 0.5f * si;
+    const T sr = a1.r + a2.r, si = a1.i + a2.i;
+    const T dr = a1.r - a2.r, di = a1.i - a2.i;
+    const T mr = a0.r - sr * 0.5f, mi = a0.i - si * 0.5f;
     x0 = {a0.r + sr, a0.i + si};
-    x1 = {mr + h * di, mi - h * dr};
-    x2 = {mr - h * di, mi + h * dr};
+    x1 = {mr + di * h, mi - dr * h};
+    x2 = {mr - di * h, mi + dr * h};
 }
 
 // z[n] = sum x[k] cos(pi / 18 (n + 1/2)(k + 1/2)), n, k < 18.
-void Dct4x18(const float* x, float* z, const Consts& c) {
-    Cx u[9];
+template <class T>
+MP3_INLINE void Dct4x18(const T* x, T* z, const Consts& c) {
+    Cx<T> u[9];
     for (int k = 0; k < 9; ++k) {
-        const float re = x[2 * k], im = x[17 - 2 * k];
+        const T re = x[2 * k], im = x[17 - 2 * k];
         u[k] = {re * c.preC[k] + im * c.preS[k], im * c.preC[k] - re * c.preS[k]};
     }
-    Cx a[3][3];  // [k2][n1]
+    Cx<T> a[3][3];  // [k2][n1]
     for (int k2 = 0; k2 < 3; ++k2) Dft3(u[k2], u[3 + k2], u[6 + k2], a[k2][0], a[k2][1], a[k2][2]);
     for (int k2 = 1; k2 < 3; ++k2)
         for (int n1 = 1; n1 < 3; ++n1) {
-            const Cx v = a[k2][n1];
+            const Cx<T> v = a[k2][n1];
             const float C = c.twC[k2][n1], S = c.twS[k2][n1];
             a[k2][n1] = {v.r * C + v.i * S, v.i * C - v.r * S};
         }
-    Cx X[9];
+    Cx<T> X[9];
     for (int n1 = 0; n1 < 3; ++n1) Dft3(a[0][n1], a[1][n1], a[2][n1], X[n1], X[n1 + 3], X[n1 + 6]);
     for (int n = 0; n < 9; ++n) {
         const float C = c.postC[n], S = c.postS[n];
@@ -120,7 +165,7 @@ void Dct4x18(const float* x, float* z, const Consts& c) {
 // out[m] = sum in[k] cos(pi m (2k + 1) / 2N).
 template <int N>
 struct Dct2 {
-    static void Run(const float* in, float* out, const float* lee) {
+    MP3_INLINE static void Run(const float* in, float* out, const float* lee) {
         constexpr int H = N / 2;
         float a[H], b[H], A[H], B[H];
         const float* c = lee + (32 - N);
@@ -141,30 +186,46 @@ struct Dct2 {
 
 template <>
 struct Dct2<1> {
-    static void Run(const float* in, float* out, const float*) { out[0] = in[0]; }
+    MP3_INLINE static void Run(const float* in, float* out, const float*) { out[0] = in[0]; }
 };
 
-}  // namespace
-
-const float (&ImdctWindows())[4][36] { return K().window; }
-
-void ImdctLong(const float* x, const float* win, float* overlap, float* out, int stride, bool invert) {
-    const Consts& c = K();
+// One subband with a long window; overlap and out with a stride of 32.
+MP3_INLINE void LongBlock(const float* x, const float* win, float* overlap, float* out, bool invert, const Consts& c) {
     float z[18];
     Dct4x18(x, z, c);
     // The 36 outputs are z[9..17], -z[17..0], -z[0..8].
     float y[18];
-    for (int i = 0; i < 9; ++i) y[i] = z[9 + i] * win[i] + overlap[i];
-    for (int i = 9; i < 18; ++i) y[i] = overlap[i] - z[26 - i] * win[i];
-    for (int i = 0; i < 9; ++i) overlap[i] = -z[8 - i] * win[18 + i];
-    for (int i = 9; i < 18; ++i) overlap[i] = -z[i - 9] * win[18 + i];
+    for (int i = 0; i < 9; ++i) y[i] = z[9 + i] * win[i] + overlap[i * 32];
+    for (int i = 9; i < 18; ++i) y[i] = overlap[i * 32] - z[26 - i] * win[i];
+    for (int i = 0; i < 9; ++i) overlap[i * 32] = -z[8 - i] * win[18 + i];
+    for (int i = 9; i < 18; ++i) overlap[i * 32] = -z[i - 9] * win[18 + i];
     if (invert)
         for (int i = 1; i < 18; i += 2) y[i] = -y[i];
-    for (int i = 0; i < 18; ++i) out[i * stride] = y[i];
+    for (int i = 0; i < 18; ++i) out[i * 32] = y[i];
 }
 
-void ImdctShort(const float* x, float* overlap, float* out, int stride, bool invert) {
-    const Consts& c = K();
+// Eight subbands from sb0 (a multiple of 8) with a long window.
+MP3_INLINE void LongBlocks8(const float* xr, int sb0, const float* win, float* overlap, float* out, const Consts& c) {
+    V8 x[18];
+    const float* p = xr + 18 * sb0;
+    for (int k = 0; k < 18; ++k)
+        x[k] = V8{p[k], p[18 + k], p[36 + k], p[54 + k], p[72 + k], p[90 + k], p[108 + k], p[126 + k]};
+    V8 z[18];
+    Dct4x18(x, z, c);
+    const V8 flip = {1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f};
+    float* o = overlap + sb0;
+    float* q = out + sb0;
+    for (int i = 0; i < 18; ++i) {
+        const V8 prev = Load8(o + i * 32);
+        V8 y = i < 9 ? z[9 + i] * win[i] + prev : prev - z[26 - i] * win[i];
+        Store8(o + i * 32, i < 9 ? -z[8 - i] * win[18 + i] : -z[i - 9] * win[18 + i]);
+        if (i & 1) y = y * flip;
+        Store8(q + i * 32, y);
+    }
+}
+
+// One subband of three short blocks (lines interleaved x[3k + w]).
+MP3_INLINE void ShortBlock(const float* x, float* overlap, float* out, bool invert, const Consts& c) {
     float y[36] = {};
     for (int w = 0; w < 3; ++w) {
         float* yw = y + 6 + 6 * w;
@@ -175,14 +236,43 @@ void ImdctShort(const float* x, float* overlap, float* out, int stride, bool inv
         }
     }
     for (int i = 0; i < 18; ++i) {
-        float v = y[i] + overlap[i];
-        overlap[i] = y[18 + i];
+        float v = y[i] + overlap[i * 32];
+        overlap[i * 32] = y[18 + i];
         if (invert && (i & 1)) v = -v;
-        out[i * stride] = v;
+        out[i * 32] = v;
     }
 }
 
-void Synthesise(SynthState& st, const float* in, int slots, float* pcm) {
+MP3_INLINE void ImdctBody(const float* xr, int windowType, int longSubbands, int used, float* overlap, float* out) {
+    const Consts& c = K();
+    const float* win = c.window[windowType & 3];
+    for (int sb0 = 0; sb0 < 32; sb0 += 8) {
+        if (sb0 >= used) {
+            // Only the tails of the previous granule are left.
+            const V8 flip = {1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f};
+            const V8 zero = {};
+            for (int i = 0; i < 18; ++i) {
+                V8 y = Load8(overlap + i * 32 + sb0);
+                if (i & 1) y = y * flip;
+                Store8(out + i * 32 + sb0, y);
+                Store8(overlap + i * 32 + sb0, zero);
+            }
+            continue;
+        }
+        if (sb0 + 8 <= longSubbands) {
+            LongBlocks8(xr, sb0, win, overlap, out, c);
+            continue;
+        }
+        for (int sb = sb0; sb < sb0 + 8; ++sb) {
+            if (sb < longSubbands)
+                LongBlock(xr + 18 * sb, win, overlap + sb, out + sb, (sb & 1) != 0, c);
+            else
+                ShortBlock(xr + 18 * sb, overlap + sb, out + sb, (sb & 1) != 0, c);
+        }
+    }
+}
+
+MP3_INLINE void SynthesiseBody(SynthState& st, const float* in, int slots, float* pcm) {
     const Consts& c = K();
     for (int slot = 0; slot < slots; ++slot) {
         float X[32];
@@ -193,16 +283,65 @@ void Synthesise(SynthState& st, const float* in, int slots, float* pcm) {
         v[16] = 0.0f;
         for (int i = 17; i < 49; ++i) v[i] = -X[48 - i];
         for (int i = 49; i < 64; ++i) v[i] = -X[i - 48];
-        float acc[32] = {};
+        V8 acc[4] = {};
         for (int i = 0; i < 8; ++i) {
             const float* a = st.v + ((st.offset + 128 * i) & 1023);
             const float* b = st.v + ((st.offset + 128 * i + 96) & 1023);
             const float* da = c.synthD + 64 * i;
             const float* db = da + 32;
-            for (int j = 0; j < 32; ++j) acc[j] += a[j] * da[j] + b[j] * db[j];
+            for (int q = 0; q < 4; ++q)
+                acc[q] += Load8(a + 8 * q) * Load8(da + 8 * q) + Load8(b + 8 * q) * Load8(db + 8 * q);
         }
-        std::memcpy(pcm + slot * 32, acc, sizeof acc);
+        for (int q = 0; q < 4; ++q) Store8(pcm + slot * 32 + 8 * q, acc[q]);
     }
 }
+
+void ImdctPlain(const float* xr, int windowType, int longSubbands, int used, float* overlap, float* out) {
+    ImdctBody(xr, windowType, longSubbands, used, overlap, out);
+}
+void SynthesisePlain(SynthState& st, const float* in, int slots, float* pcm) { SynthesiseBody(st, in, slots, pcm); }
+
+#ifdef MP3_AVX2_PATH
+__attribute__((target("avx2"))) void ImdctAvx2(const float* xr, int windowType, int longSubbands, int used,
+                                               float* overlap, float* out) {
+    ImdctBody(xr, windowType, longSubbands, used, overlap, out);
+}
+__attribute__((target("avx2"))) void SynthesiseAvx2(SynthState& st, const float* in, int slots, float* pcm) {
+    SynthesiseBody(st, in, slots, pcm);
+}
+bool HasAvx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+#endif
+
+using ImdctFn = void (*)(const float*, int, int, int, float*, float*);
+using SynthFn = void (*)(SynthState&, const float*, int, float*);
+
+struct Kernels {
+    ImdctFn imdct = ImdctPlain;
+    SynthFn synth = SynthesisePlain;
+    Kernels() {
+#ifdef MP3_AVX2_PATH
+        if (HasAvx2()) {
+            imdct = ImdctAvx2;
+            synth = SynthesiseAvx2;
+        }
+#endif
+    }
+};
+
+const Kernels& Pick() {
+    static const Kernels k;
+    return k;
+}
+
+}  // namespace
+
+void Imdct(const float* xr, int windowType, int longSubbands, int used, float* overlap, float* out) {
+    Pick().imdct(xr, windowType, longSubbands, used, overlap, out);
+}
+
+void Synthesise(SynthState& st, const float* in, int slots, float* pcm) { Pick().synth(st, in, slots, pcm); }
 
 }  // namespace mp3

@@ -7,18 +7,13 @@
 
 namespace mp3 {
 
-// Windows of the inverse MDCT by block type (0 normal, 1 start, 2 short,
-// 3 stop), 36 values each.
-const float (&ImdctWindows())[4][36];
-
-// Inverse MDCT of the 18 lines x of one subband with a long window
-// (win: 36 values): adds the first half to overlap and writes those 18
-// samples to out[0], out[stride], ...; keeps the second half in overlap.
-// Odd subbands are frequency-inverted when invert is set.
-void ImdctLong(const float* x, const float* win, float* overlap, float* out, int stride, bool invert);
-
-// The same for three short blocks, their lines interleaved (x[3k + w]).
-void ImdctShort(const float* x, float* overlap, float* out, int stride, bool invert);
+// Inverse MDCT of one granule of one channel with window, overlap-add and
+// frequency inversion of the odd subbands.  xr: 576 lines; windowType: the
+// window of the long blocks (0 normal, 1 start, 3 stop); the lowest
+// longSubbands subbands are long blocks, the rest three short blocks each
+// (lines interleaved); subbands from `used` on are all 0.  overlap and out
+// hold 18 x 32 values, out[slot * 32 + subband].
+void Imdct(const float* xr, int windowType, int longSubbands, int used, float* overlap, float* out);
 
 // Polyphase synthesis state of one channel: 16 vectors of 64 values in a
 // ring.
