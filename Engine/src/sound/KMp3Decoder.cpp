@@ -125,7 +125,8 @@ constexpr int kPow2Min = -1024, kPow2Max = 64;
 
 struct Tables {
     mp3::HuffLookup huff[17];
-    float pow43[8207];
+    // v * |v|^(1/3) for v from -8206 to 8206 at [v + 8206].
+    float pow43[2 * 8206 + 1];
     float pow2q[kPow2Max - kPow2Min + 1];
     float cs[8], ca[8];
     int longStart[9][23];
@@ -147,7 +148,11 @@ struct Tables {
                              {kHuffCode24, kHuffLen24, 256, 16}, {kHuffCodeA, kHuffLenA, 16, 16},
                              {kHuffCodeB, kHuffLenB, 16, 16}};
         for (int i = 0; i < 17; ++i) huff[i].Build(src[i].c, src[i].l, src[i].n, src[i].xlen);
-        for (int i = 0; i < 8207; ++i) pow43[i] = static_cast<float>(std::pow(static_cast<double>(i), 4.0 / 3.0));
+        for (int i = 0; i <= 8206; ++i) {
+            const auto m = static_cast<float>(std::pow(static_cast<double>(i), 4.0 / 3.0));
+            pow43[8206 + i] = m;
+            pow43[8206 - i] = -m;
+        }
         for (int q = kPow2Min; q <= kPow2Max; ++q) pow2q[q - kPow2Min] = static_cast<float>(std::pow(2.0, q / 4.0));
         const double c[8] = {-0.6, -0.535, -0.33, -0.185, -0.095, -0.041, -0.0142, -0.0037};
         for (int i = 0; i < 8; ++i) {
@@ -366,10 +371,10 @@ int BigTable(int select, int& linbits) {
 inline int Signed(BitReader& br, int v) { return (v && br.Bit()) ? -v : v; }
 
 // Decodes the spectral values of one granule and channel; answers the count
-// of lines that may be non-zero.
+// of lines that may be non-zero, all of which it writes (each value is
+// within +-8206).
 int ReadSpectrum(const State& s, BitReader& br, const GranuleInfo& g, size_t endBit, int* is) {
     const Tables& t = Tab();
-    std::fill(is, is + 576, 0);
     const int bigEnd = std::min(g.bigValues * 2, 576);
     int bounds[3];
     if (g.windowSwitching && g.blockType == 2) {
@@ -389,6 +394,7 @@ int ReadSpectrum(const State& s, BitReader& br, const GranuleInfo& g, size_t end
         int linbits = 0;
         const int ti = BigTable(g.tableSelect[region], linbits);
         if (ti < 0) {  // table 0: zeros
+            std::fill(is + line, is + end, 0);
             line = end;
             continue;
         }
@@ -402,9 +408,14 @@ int ReadSpectrum(const State& s, BitReader& br, const GranuleInfo& g, size_t end
                 x = Signed(br, x);
                 if (y == 15) y += static_cast<int>(br.Get(linbits));
                 y = Signed(br, y);
-            } else {
-                x = Signed(br, x);
-                y = Signed(br, y);
+            } else if (const int n = (x != 0) + (y != 0)) {
+                // The sign bits of both, x's first.
+                uint32_t signs = br.Get(n);
+                if (y) {
+                    if (signs & 1) y = -y;
+                    signs >>= 1;
+                }
+                if (signs & 1) x = -x;
             }
             is[line] = x;
             is[line + 1] = y;
@@ -416,7 +427,13 @@ int ReadSpectrum(const State& s, BitReader& br, const GranuleInfo& g, size_t end
         const int v = q.Decode(br);
         if (v < 0) break;
         int vals[4] = {(v >> 3) & 1, (v >> 2) & 1, (v >> 1) & 1, v & 1};
-        for (int& a : vals) a = Signed(br, a);
+        // One sign bit per non-zero value, in order.
+        uint32_t signs = br.Get(vals[0] + vals[1] + vals[2] + vals[3]);
+        for (int i = 3; i >= 0; --i)
+            if (vals[i]) {
+                if (signs & 1) vals[i] = -1;
+                signs >>= 1;
+            }
         if (br.Pos() > endBit) break;  // the last quadruple ran past the granule
         for (int i = 0; i < 4; ++i) is[line + i] = vals[i];
         line += 4;
@@ -428,11 +445,7 @@ int ReadSpectrum(const State& s, BitReader& br, const GranuleInfo& g, size_t end
 
 // |v|^(4/3) * gain with the sign of v over lines [from, to).
 inline void Scale(const float* pow43, const int* is, float* xr, int from, int to, float gain) {
-    for (int i = from; i < to; ++i) {
-        const int v = is[i];
-        const float m = pow43[std::min(std::abs(v), 8206)] * gain;
-        xr[i] = v < 0 ? -m : m;
-    }
+    for (int i = from; i < to; ++i) xr[i] = pow43[std::clamp(is[i], -8206, 8206) + 8206] * gain;
 }
 
 // Turns the first `lines` values (the rest are 0) into spectral lines.
@@ -445,7 +458,8 @@ void Requantise(const State& s, const GranuleInfo& g, int ch, const int* is, int
     const int sfShift = g.scalefacScale ? 2 : 1;
     const int base = g.globalGain - 210;
     lines = std::clamp(lines, 0, 576);
-    std::fill(xr, xr + 576, 0.0f);
+    // Short bands need not start where the long ones of a mixed block end.
+    std::fill(xr + (g.blockType == 2 ? 0 : lines), xr + 576, 0.0f);
     // Mixed blocks code their first two subbands as long lines.
     const int longEnd = std::min((g.blockType == 2) ? (g.mixed ? 36 : 0) : 576, lines);
     for (int sfb = 0; sfb < 22 && ls[sfb] < longEnd; ++sfb) {
@@ -495,9 +509,10 @@ void IntensityBand(const State& s, float* l, float* r, int from, int to, int pos
     }
 }
 
-void Stereo(const State& s, const MPEG_AUDIO_HEADER& h, const GranuleInfo& gr, float xr[2][576]) {
+// lines1: the right channel's lines that may be non-zero.
+void Stereo(const State& s, const MPEG_AUDIO_HEADER& h, const GranuleInfo& gr, int lines1, float xr[2][576]) {
     int nonzero1 = 0;  // lines up to the right channel's last non-zero one
-    for (int i = 575; i >= 0; --i)
+    for (int i = std::min(lines1, 576) - 1; i >= 0; --i)
         if (xr[1][i] != 0.0f) {
             nonzero1 = i + 1;
             break;
@@ -788,15 +803,12 @@ MPEG_AUDIO_IN_OUT KMp3Decoder::DecodeFrame(const uint8_t* frame, size_t availabl
             else
                 ReadScalefactorsMpeg2(s, br, g, ch, ch == 1 && h.mode == 1 && (h.mode_extension & 1));
             int is[576];
-            if (g.valid) {
-                lines[ch] = std::min(ReadSpectrum(s, br, g, end, is), s.maxLine);
-                for (int i = s.maxLine; i < 576; ++i) is[i] = 0;
-            }
+            if (g.valid) lines[ch] = std::min(ReadSpectrum(s, br, g, end, is), s.maxLine);
             br.SetPos(end);
             Requantise(s, g, ch, is, lines[ch], xr[ch]);
         }
         if (nch == 2) {
-            Stereo(s, h, si.gr[gr][0], xr);
+            Stereo(s, h, si.gr[gr][0], lines[1], xr);
             lines[0] = lines[1] = std::max(lines[0], lines[1]);
         }
         float out[2][576];
