@@ -54,6 +54,7 @@ struct V8 {
     V8 operator*(float k) const { V8 r; for (int i = 0; i < 8; ++i) r.f[i] = f[i] * k; return r; }
     V8 operator-() const { V8 r; for (int i = 0; i < 8; ++i) r.f[i] = -f[i]; return r; }
     V8& operator+=(const V8& o) { return *this = *this + o; }
+    V8& operator-=(const V8& o) { return *this = *this - o; }
 };
 inline V8 Load8(const float* p) { V8 v; std::memcpy(v.f, p, sizeof v.f); return v; }
 inline void Store8(float* p, const V8& v) { std::memcpy(p, v.f, sizeof v.f); }
@@ -69,9 +70,8 @@ struct Consts {
     float preC[9], preS[9];
     float twC[3][3], twS[3][3];
     float postC[9], postS[9];
-    // cos(pi / 6 (n + 1/2)(k + 1/2)) with the short window folded in per
-    // output sample: short[i][k] for the 12 samples of a short block.
-    float shortK[12][6];
+    // The same for the DCT-IV of size 6: exp(-i pi k / 6), exp(-i pi (n + 1/4) / 6).
+    float pre6C[3], pre6S[3], post6C[3], post6S[3];
     float window[4][36];
     float synthD[512];
 
@@ -101,10 +101,12 @@ struct Consts {
         for (int i = 6; i < 12; ++i) window[3][i] = static_cast<float>(std::sin(kPi / 12 * (i - 6 + 0.5)));
         for (int i = 12; i < 18; ++i) window[3][i] = 1.0f;
         for (int i = 18; i < 36; ++i) window[3][i] = window[0][i];
-        for (int i = 0; i < 12; ++i)
-            for (int k = 0; k < 6; ++k)
-                shortK[i][k] = static_cast<float>(std::cos(kPi / 24 * (2 * i + 1 + 6) * (2 * k + 1)) *
-                                                  std::sin(kPi / 12 * (i + 0.5)));
+        for (int k = 0; k < 3; ++k) {
+            pre6C[k] = static_cast<float>(std::cos(kPi * k / 6));
+            pre6S[k] = static_cast<float>(std::sin(kPi * k / 6));
+            post6C[k] = static_cast<float>(std::cos(kPi * (k + 0.25) / 6));
+            post6S[k] = static_cast<float>(std::sin(kPi * (k + 0.25) / 6));
+        }
         for (int i = 0; i < 512; ++i) {
             const int h = kWindowBase[std::min(i, 512 - i)];
             synthD[i] = static_cast<float>(((i / 64) & 1 ? -h : h) / 65536.0 * 32768.0);
@@ -157,6 +159,24 @@ MP3_INLINE void Dct4x18(const T* x, T* z, const Consts& c) {
         const float C = c.postC[n], S = c.postS[n];
         z[2 * n] = X[n].r * C + X[n].i * S;
         z[17 - 2 * n] = X[n].r * S - X[n].i * C;
+    }
+}
+
+// z[n] = sum x[k] cos(pi / 6 (n + 1/2)(k + 1/2)), n, k < 6: the same scheme
+// around a 3-point DFT.
+template <class T>
+MP3_INLINE void Dct4x6(const T* x, T* z, const Consts& c) {
+    Cx<T> u[3];
+    for (int k = 0; k < 3; ++k) {
+        const T re = x[2 * k], im = x[5 - 2 * k];
+        u[k] = {re * c.pre6C[k] + im * c.pre6S[k], im * c.pre6C[k] - re * c.pre6S[k]};
+    }
+    Cx<T> X[3];
+    Dft3(u[0], u[1], u[2], X[0], X[1], X[2]);
+    for (int n = 0; n < 3; ++n) {
+        const float C = c.post6C[n], S = c.post6S[n];
+        z[2 * n] = X[n].r * C + X[n].i * S;
+        z[5 - 2 * n] = X[n].r * S - X[n].i * C;
     }
 }
 
@@ -224,22 +244,51 @@ MP3_INLINE void LongBlocks8(const float* xr, int sb0, const float* win, float* o
     }
 }
 
-// One subband of three short blocks (lines interleaved x[3k + w]).
-MP3_INLINE void ShortBlock(const float* x, float* overlap, float* out, bool invert, const Consts& c) {
-    float y[36] = {};
+// Three short blocks (lines interleaved x[3k + w]) after the samples prev
+// kept from the last granule: y gets the 18 samples, next those to keep.
+template <class T>
+MP3_INLINE void ShortBlocks(const T* x, const T* prev, T* y, T* next, const Consts& c) {
+    T acc[36] = {};
+    const float* win = c.window[2];
     for (int w = 0; w < 3; ++w) {
-        float* yw = y + 6 + 6 * w;
-        for (int i = 0; i < 12; ++i) {
-            float sum = 0;
-            for (int k = 0; k < 6; ++k) sum += x[3 * k + w] * c.shortK[i][k];
-            yw[i] += sum;
-        }
+        T in[6], z[6];
+        for (int k = 0; k < 6; ++k) in[k] = x[3 * k + w];
+        Dct4x6(in, z, c);
+        // The 12 outputs are z[3..5], -z[5..0], -z[0..2].
+        T* aw = acc + 6 + 6 * w;
+        for (int i = 0; i < 3; ++i) aw[i] += z[3 + i] * win[i];
+        for (int i = 3; i < 9; ++i) aw[i] -= z[8 - i] * win[i];
+        for (int i = 9; i < 12; ++i) aw[i] -= z[i - 9] * win[i];
     }
     for (int i = 0; i < 18; ++i) {
-        float v = y[i] + overlap[i * 32];
-        overlap[i * 32] = y[18 + i];
-        if (invert && (i & 1)) v = -v;
-        out[i * 32] = v;
+        y[i] = acc[i] + prev[i];
+        next[i] = acc[18 + i];
+    }
+}
+
+// One subband of short blocks; overlap and out with a stride of 32.
+MP3_INLINE void ShortBlock(const float* x, float* overlap, float* out, bool invert, const Consts& c) {
+    float prev[18], y[18], next[18];
+    for (int i = 0; i < 18; ++i) prev[i] = overlap[i * 32];
+    ShortBlocks(x, prev, y, next, c);
+    for (int i = 0; i < 18; ++i) {
+        overlap[i * 32] = next[i];
+        out[i * 32] = (invert && (i & 1)) ? -y[i] : y[i];
+    }
+}
+
+// Eight subbands of short blocks from sb0 (a multiple of 8).
+MP3_INLINE void ShortBlocks8(const float* xr, int sb0, float* overlap, float* out, const Consts& c) {
+    V8 x[18], prev[18], y[18], next[18];
+    const float* p = xr + 18 * sb0;
+    for (int k = 0; k < 18; ++k)
+        x[k] = V8{p[k], p[18 + k], p[36 + k], p[54 + k], p[72 + k], p[90 + k], p[108 + k], p[126 + k]};
+    for (int i = 0; i < 18; ++i) prev[i] = Load8(overlap + i * 32 + sb0);
+    ShortBlocks(x, prev, y, next, c);
+    const V8 flip = {1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f};
+    for (int i = 0; i < 18; ++i) {
+        Store8(overlap + i * 32 + sb0, next[i]);
+        Store8(out + i * 32 + sb0, (i & 1) ? y[i] * flip : y[i]);
     }
 }
 
@@ -261,6 +310,10 @@ MP3_INLINE void ImdctBody(const float* xr, int windowType, int longSubbands, int
         }
         if (sb0 + 8 <= longSubbands) {
             LongBlocks8(xr, sb0, win, overlap, out, c);
+            continue;
+        }
+        if (sb0 >= longSubbands) {
+            ShortBlocks8(xr, sb0, overlap, out, c);
             continue;
         }
         for (int sb = sb0; sb < sb0 + 8; ++sb) {
