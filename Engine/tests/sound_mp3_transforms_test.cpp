@@ -39,13 +39,14 @@ TEST(Mp3Transforms, InverseMdctMatchesTheDirectSums) {
     std::mt19937 rng(11);
     std::uniform_real_distribution<float> value(-1.0f, 1.0f);
     for (const Case& c : cases) {
-        std::vector<float> overlap(576, 0.0f), out(576);
+        alignas(32) float overlap[576] = {};
+        alignas(32) float out[576];
         std::vector<double> refOverlap(576, 0.0);
         // Three granules, so that the overlap carried between them counts.
         for (int granule = 0; granule < 3; ++granule) {
             std::vector<float> xr(576);
             for (int i = 0; i < 576; ++i) xr[i] = i / 18 < c.used ? value(rng) : 0.0f;
-            mp3::Imdct(xr.data(), c.windowType, c.longSubbands, c.used, overlap.data(), out.data());
+            mp3::Imdct(xr.data(), c.windowType, c.longSubbands, c.used, overlap, out);
             for (int sb = 0; sb < 32; ++sb) {
                 double y[36] = {};
                 const float* x = xr.data() + 18 * sb;

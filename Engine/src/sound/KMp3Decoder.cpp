@@ -107,7 +107,7 @@ struct KMp3Decoder::State {
     uint8_t reservoir[16384] = {};
     int resLen = 0;
 
-    float overlap[2][576] = {};  // per channel [slot][subband]
+    alignas(32) float overlap[2][576] = {};  // per channel [slot][subband]
     mp3::SynthState synth[2] = {};
 
     int scfL[2][22] = {};
@@ -816,7 +816,7 @@ MPEG_AUDIO_IN_OUT KMp3Decoder::DecodeFrame(const uint8_t* frame, size_t availabl
             const GranuleInfo& g = si.gr[gr][ch];
             Reorder(s, g, xr[ch]);
             const int used = Antialias(g, xr[ch], g.blockType == 2 ? 576 : lines[ch]);
-            float sub[576];
+            alignas(32) float sub[576];
             // Mixed blocks code their first two subbands as long blocks.
             const int longSubbands = g.blockType != 2 ? 32 : (g.mixed ? 2 : 0);
             mp3::Imdct(xr[ch], g.blockType == 2 ? 0 : g.blockType, longSubbands, used, s.overlap[ch], sub);

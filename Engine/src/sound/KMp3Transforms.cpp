@@ -45,6 +45,13 @@ MP3_INLINE V8 Load8(const float* p) {
     return v;
 }
 MP3_INLINE void Store8(float* p, const V8& v) { std::memcpy(p, &v, sizeof v); }
+// The same at an address that is a multiple of 32 bytes.
+MP3_INLINE V8 LoadA8(const float* p) {
+    V8 v;
+    std::memcpy(&v, __builtin_assume_aligned(p, 32), sizeof v);
+    return v;
+}
+MP3_INLINE void StoreA8(float* p, const V8& v) { std::memcpy(__builtin_assume_aligned(p, 32), &v, sizeof v); }
 #else
 struct V8 {
     float f[8];
@@ -58,6 +65,8 @@ struct V8 {
 };
 inline V8 Load8(const float* p) { V8 v; std::memcpy(v.f, p, sizeof v.f); return v; }
 inline void Store8(float* p, const V8& v) { std::memcpy(p, v.f, sizeof v.f); }
+inline V8 LoadA8(const float* p) { return Load8(p); }
+inline void StoreA8(float* p, const V8& v) { Store8(p, v); }
 #endif
 
 constexpr double kPi = 3.14159265358979323846;
@@ -73,7 +82,7 @@ struct Consts {
     // The same for the DCT-IV of size 6: exp(-i pi k / 6), exp(-i pi (n + 1/4) / 6).
     float pre6C[3], pre6S[3], post6C[3], post6S[3];
     float window[4][36];
-    float synthD[512];
+    alignas(32) float synthD[512];
 
     Consts() {
         for (int n = 32, off = 0; n >= 2; off += n / 2, n /= 2)
@@ -236,11 +245,11 @@ MP3_INLINE void LongBlocks8(const float* xr, int sb0, const float* win, float* o
     float* o = overlap + sb0;
     float* q = out + sb0;
     for (int i = 0; i < 18; ++i) {
-        const V8 prev = Load8(o + i * 32);
+        const V8 prev = LoadA8(o + i * 32);
         V8 y = i < 9 ? z[9 + i] * win[i] + prev : prev - z[26 - i] * win[i];
-        Store8(o + i * 32, i < 9 ? -z[8 - i] * win[18 + i] : -z[i - 9] * win[18 + i]);
+        StoreA8(o + i * 32, i < 9 ? -z[8 - i] * win[18 + i] : -z[i - 9] * win[18 + i]);
         if (i & 1) y = y * flip;
-        Store8(q + i * 32, y);
+        StoreA8(q + i * 32, y);
     }
 }
 
@@ -283,12 +292,12 @@ MP3_INLINE void ShortBlocks8(const float* xr, int sb0, float* overlap, float* ou
     const float* p = xr + 18 * sb0;
     for (int k = 0; k < 18; ++k)
         x[k] = V8{p[k], p[18 + k], p[36 + k], p[54 + k], p[72 + k], p[90 + k], p[108 + k], p[126 + k]};
-    for (int i = 0; i < 18; ++i) prev[i] = Load8(overlap + i * 32 + sb0);
+    for (int i = 0; i < 18; ++i) prev[i] = LoadA8(overlap + i * 32 + sb0);
     ShortBlocks(x, prev, y, next, c);
     const V8 flip = {1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f};
     for (int i = 0; i < 18; ++i) {
-        Store8(overlap + i * 32 + sb0, next[i]);
-        Store8(out + i * 32 + sb0, (i & 1) ? y[i] * flip : y[i]);
+        StoreA8(overlap + i * 32 + sb0, next[i]);
+        StoreA8(out + i * 32 + sb0, (i & 1) ? y[i] * flip : y[i]);
     }
 }
 
@@ -301,10 +310,10 @@ MP3_INLINE void ImdctBody(const float* xr, int windowType, int longSubbands, int
             const V8 flip = {1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f};
             const V8 zero = {};
             for (int i = 0; i < 18; ++i) {
-                V8 y = Load8(overlap + i * 32 + sb0);
+                V8 y = LoadA8(overlap + i * 32 + sb0);
                 if (i & 1) y = y * flip;
-                Store8(out + i * 32 + sb0, y);
-                Store8(overlap + i * 32 + sb0, zero);
+                StoreA8(out + i * 32 + sb0, y);
+                StoreA8(overlap + i * 32 + sb0, zero);
             }
             continue;
         }
@@ -343,7 +352,7 @@ MP3_INLINE void SynthesiseBody(SynthState& st, const float* in, int slots, float
             const float* da = c.synthD + 64 * i;
             const float* db = da + 32;
             for (int q = 0; q < 4; ++q)
-                acc[q] += Load8(a + 8 * q) * Load8(da + 8 * q) + Load8(b + 8 * q) * Load8(db + 8 * q);
+                acc[q] += LoadA8(a + 8 * q) * LoadA8(da + 8 * q) + LoadA8(b + 8 * q) * LoadA8(db + 8 * q);
         }
         for (int q = 0; q < 4; ++q) Store8(pcm + slot * 32 + 8 * q, acc[q]);
     }

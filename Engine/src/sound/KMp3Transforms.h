@@ -12,13 +12,14 @@ namespace mp3 {
 // window of the long blocks (0 normal, 1 start, 3 stop); the lowest
 // longSubbands subbands are long blocks, the rest three short blocks each
 // (lines interleaved); subbands from `used` on are all 0.  overlap and out
-// hold 18 x 32 values, out[slot * 32 + subband].
+// hold 18 x 32 values, out[slot * 32 + subband], and start at multiples of
+// 32 bytes.
 void Imdct(const float* xr, int windowType, int longSubbands, int used, float* overlap, float* out);
 
 // Polyphase synthesis state of one channel: 16 vectors of 64 values in a
 // ring.
 struct SynthState {
-    float v[1024];
+    alignas(32) float v[1024];
     int offset;
 };
 
