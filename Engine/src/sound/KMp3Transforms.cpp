@@ -2,14 +2,15 @@
 //
 // The inverse MDCT of 18 lines into 36 samples is a DCT-IV of size 18 read
 // out with sign and order changes; the DCT-IV goes through a complex
-// 9-point DFT (3 x 3) between two twiddle passes.  The short blocks use a
-// direct DCT-IV of size 6.  The synthesis matrixing is a DCT-II of size 32
-// by the recursive even/odd split (halves of sums and of scaled differences),
-// followed by the windowing as 16 contiguous multiply-adds per value.
+// 9-point DFT (3 x 3) between two twiddle passes; the 12-point transform of
+// a short block is a DCT-IV of size 6 around a 3-point DFT in the same way.
+// The synthesis matrixing is a DCT-II of size 32 by the recursive even/odd
+// split (halves of sums and of scaled differences), followed by the
+// windowing as 16 contiguous multiply-adds per value.
 //
-// Long blocks are transformed eight subbands at a time in the lanes of a
-// vector.  On x86 processors with AVX2 the same code runs compiled for it,
-// chosen once at run time; the results are the same either way.
+// Subbands of one block kind are transformed eight at a time in the lanes
+// of a vector.  On x86 processors with AVX2 the same code runs compiled for
+// it, chosen once at run time; the results are the same either way.
 #include "KMp3Transforms.h"
 
 #include <algorithm>
