@@ -613,18 +613,21 @@ inline int16_t ToPcm(float v) {
     return static_cast<int16_t>(static_cast<int>(v + (v < 0.0f ? -0.5f : 0.5f)));
 }
 
+#if defined(__SSE2__) || defined(_M_X64)
+// Eight samples clamped in float, rounded to nearest and packed.
+inline __m128i Pack8(const float* p) {
+    const __m128 lo = _mm_set1_ps(-32768.0f), hi = _mm_set1_ps(32767.0f);
+    const __m128 a = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(p), lo), hi);
+    const __m128 b = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(p + 4), lo), hi);
+    return _mm_packs_epi32(_mm_cvtps_epi32(a), _mm_cvtps_epi32(b));
+}
+#endif
+
 // Interleaves two channels of 576 samples into 16-bit values.
 void InterleavePcm(const float* l, const float* r, int16_t* out) {
 #if defined(__SSE2__) || defined(_M_X64)
-    // Clamped in float, rounded to nearest and packed eight at a time.
-    const __m128 lo = _mm_set1_ps(-32768.0f), hi = _mm_set1_ps(32767.0f);
-    auto pack = [&](const float* p) {
-        const __m128 a = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(p), lo), hi);
-        const __m128 b = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(p + 4), lo), hi);
-        return _mm_packs_epi32(_mm_cvtps_epi32(a), _mm_cvtps_epi32(b));
-    };
     for (int i = 0; i < 576; i += 8) {
-        const __m128i a = pack(l + i), b = pack(r + i);
+        const __m128i a = Pack8(l + i), b = Pack8(r + i);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_unpacklo_epi16(a, b));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i + 8), _mm_unpackhi_epi16(a, b));
     }
@@ -636,21 +639,50 @@ void InterleavePcm(const float* l, const float* r, int16_t* out) {
 #endif
 }
 
+// One channel of 576 samples into 16-bit values.
+void PackPcm(const float* in, int16_t* out) {
+#if defined(__SSE2__) || defined(_M_X64)
+    for (int i = 0; i < 576; i += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), Pack8(in + i));
+#else
+    for (int i = 0; i < 576; ++i) out[i] = ToPcm(in[i]);
+#endif
+}
+
+// Copies n 16-bit values to little-endian bytes.
+void StorePcm(const int16_t* v, int n, uint8_t* out) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, v, static_cast<size_t>(n) * 2);
+    } else {
+        for (int i = 0; i < n; ++i) {
+            out[2 * i] = static_cast<uint8_t>(v[i] & 0xFF);
+            out[2 * i + 1] = static_cast<uint8_t>((v[i] >> 8) & 0xFF);
+        }
+    }
+}
+
 // Writes one granule's samples (per channel, 576 each) in the output format;
 // answers the bytes written.
 int WriteOutput(const State& s, float pcm[2][576], uint8_t* out) {
-    if (s.reduction == 0 && !s.eightBit && s.outChannels == 2 && s.streamChannels == 2) {
-        int16_t both[1152];
-        InterleavePcm(pcm[0], pcm[1], both);
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(out, both, sizeof both);
-        } else {
-            for (int i = 0; i < 1152; ++i) {
-                out[2 * i] = static_cast<uint8_t>(both[i] & 0xFF);
-                out[2 * i + 1] = static_cast<uint8_t>((both[i] >> 8) & 0xFF);
+    if (s.reduction == 0 && !s.eightBit) {
+        int16_t values[1152];
+        if (s.outChannels == 2 && s.streamChannels == 2) {
+            InterleavePcm(pcm[0], pcm[1], values);
+            StorePcm(values, 1152, out);
+            return 576 * 4;
+        }
+        const float* one = pcm[0];
+        float mixed[576];
+        if (s.streamChannels == 2) {
+            if (s.convert == 1) {
+                for (int i = 0; i < 576; ++i) mixed[i] = (pcm[0][i] + pcm[1][i]) * 0.5f;
+                one = mixed;
+            } else if (s.convert != 2) {
+                one = pcm[1];
             }
         }
-        return 576 * 4;
+        PackPcm(one, values);
+        StorePcm(values, 576, out);
+        return 576 * 2;
     }
     const int step = 1 << s.reduction;
     int n = 0;
