@@ -113,7 +113,12 @@ public:
     bool TextInput() const override { return SDL_IsTextInputActive() == SDL_TRUE; }
     void SetTextInputRect(int x, int y, int w, int h) override {
         inputRect_ = {x, y, x + w, y + h};
-        SDL_Rect r{x, y, w, h};
+        // Client coordinates to where they are shown in the window.
+        const FrameLayout layout = PublishedFrameLayout(window_);
+        int x0 = x, y0 = y, x1 = x + w, y1 = y + h;
+        FrameToWindow(layout, x, y, x0, y0);
+        FrameToWindow(layout, x + w, y + h, x1, y1);
+        SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
         SDL_SetTextInputRect(&r);
     }
     RECT TextInputRect() const override { return inputRect_; }
