@@ -21,6 +21,26 @@ inline uint16_t MixDiff(uint32_t s, uint32_t d, uint32_t a, uint32_t mask) {
     return Fold((sd + (((Spread(s, mask) - sd) * a) >> 5)) & mask);
 }
 
+// Spans of palette pixels: d[i] from pal[idx[i]] for i in 0..n-1.  The
+// destination never overlaps the indices or the palette.
+
+// d[i] = pal[idx[i]].
+inline void CopySpan(uint16_t* __restrict d, const uint8_t* __restrict idx, int n, const uint16_t* __restrict pal) {
+    for (int i = 0; i < n; ++i) d[i] = pal[idx[i]];
+}
+
+// d[i] = MixDiff(pal[idx[i]], d[i], a, mask).
+inline void MixDiffSpan(uint16_t* __restrict d, const uint8_t* __restrict idx, int n, const uint16_t* __restrict pal,
+                        uint32_t a, uint32_t mask) {
+    for (int i = 0; i < n; ++i) d[i] = MixDiff(pal[idx[i]], d[i], a, mask);
+}
+
+// d[i] = Mix(pal[idx[i]], d[i], w, mask).
+inline void MixSpan(uint16_t* __restrict d, const uint8_t* __restrict idx, int n, const uint16_t* __restrict pal,
+                    uint32_t w, uint32_t mask) {
+    for (int i = 0; i < n; ++i) d[i] = Mix(pal[idx[i]], d[i], w, mask);
+}
+
 inline int ClampAlpha(int a) { return a < 0 ? 0 : (a > 32 ? 32 : a); }
 
 }  // namespace canvas
