@@ -46,10 +46,30 @@ const uint8_t* SkipRow(const uint8_t* s, int width) {
     return s;
 }
 
+// Drawing modes that read the canvas ask for its rows a few rows ahead of
+// the one being drawn: the pixels are loaded by the time the blends reach
+// them instead of each soft-edge pixel waiting for its own.
+constexpr int kAhead = 4;
+
+inline void PrefetchRow(const uint8_t* row, const KClipper& c) {
+#if defined(__GNUC__)
+    const uint8_t* p = row + static_cast<size_t>(c.x) * 2;
+    const size_t last = (static_cast<size_t>(c.width) - 1) * 2;
+    for (size_t at = 0; at < last; at += 64) __builtin_prefetch(p + at, 1);
+    __builtin_prefetch(p + last, 1);
+#else
+    (void)row;
+    (void)c;
+#endif
+}
+
 // Calls op(dst, count, alpha, indices) for every visible piece of a run whose
 // alpha is not 0.  Rows cut by neither side take the short loop; in the
-// others each run is cut to the visible columns once.
-template <class Op>
+// others each run is cut to the visible columns once.  Lone pixels (runs of
+// one, as on every soft edge) go round an inner loop of their own: the next
+// run's place is known without waiting for this one's length.  kBlends: the
+// op reads the canvas.
+template <bool kBlends = true, class Op>
 void WalkFrame(KCanvas& cv, int x, int y, int width, int height, const void* runs, bool refuseBothCuts, Op op) {
     if (!runs) return;
     KClipper c;
@@ -61,19 +81,22 @@ void WalkFrame(KCanvas& cv, int x, int y, int width, int height, const void* run
     const auto* s = static_cast<const uint8_t*>(runs);
     for (int r = 0; r < c.top; ++r) s = SkipRow(s, width);
     uint8_t* row = base + static_cast<size_t>(c.y) * pitch;
+    if (kBlends)
+        for (int r = 0; r < kAhead && r < c.height; ++r) PrefetchRow(row + static_cast<ptrdiff_t>(r) * pitch, c);
     if (c.left == 0 && c.right == 0) {
         for (int r = 0; r < c.height; ++r, row += pitch) {
             uint16_t* const d = reinterpret_cast<uint16_t*>(row) + c.x;
-            for (int col = 0; col < width;) {
-                const int n = s[0];
-                const uint8_t a = s[1];
-                if (n == 1 && a) [[likely]] {
-                    // A lone pixel, as on every soft edge: the next run's
-                    // place is known without waiting for this one's length.
+            if (kBlends && r + kAhead < c.height) PrefetchRow(row + static_cast<ptrdiff_t>(kAhead) * pitch, c);
+            int col = 0;
+            while (col < width) {
+                int n = s[0];
+                uint8_t a = s[1];
+                while (n == 1 && a) {
                     op(d + col, 1, a, s + 2);
                     s += 3;
-                    ++col;
-                    continue;
+                    if (++col == width) goto next_row;
+                    n = s[0];
+                    a = s[1];
                 }
                 s += 2;
                 if (a) {
@@ -82,19 +105,23 @@ void WalkFrame(KCanvas& cv, int x, int y, int width, int height, const void* run
                 }
                 col += n;
             }
+        next_row:;
         }
     } else {
         const int lo = c.left, hi = c.left + c.width;  // visible frame columns
         for (int r = 0; r < c.height; ++r, row += pitch) {
             uint16_t* const d = reinterpret_cast<uint16_t*>(row) + c.x;
-            for (int col = 0; col < width;) {
-                const int n = s[0];
-                const uint8_t a = s[1];
-                if (n == 1 && a) [[likely]] {
-                    if (static_cast<unsigned>(col - lo) < static_cast<unsigned>(hi - lo)) op(d + (col - lo), 1, a, s + 2);
+            if (kBlends && r + kAhead < c.height) PrefetchRow(row + static_cast<ptrdiff_t>(kAhead) * pitch, c);
+            int col = 0;
+            while (col < width) {
+                int n = s[0];
+                uint8_t a = s[1];
+                while (n == 1 && a) {
+                    if (col >= lo && col < hi) op(d + (col - lo), 1, a, s + 2);
                     s += 3;
-                    ++col;
-                    continue;
+                    if (++col == width) goto next_cut_row;
+                    n = s[0];
+                    a = s[1];
                 }
                 s += 2;
                 if (a) {
@@ -104,6 +131,7 @@ void WalkFrame(KCanvas& cv, int x, int y, int width, int height, const void* run
                 }
                 col += n;
             }
+        next_cut_row:;
         }
     }
     cv.UnlockCanvas();
@@ -116,7 +144,7 @@ int ClampLevel(int level) { return level < 0 ? 0 : (level > 32 ? 32 : level); }
 void KCanvas::DrawSprite(int x, int y, int width, int height, const void* runs, const void* palette) {
     if (!palette) return;
     const auto* pal = static_cast<const uint16_t*>(palette);
-    WalkFrame(*this, x, y, width, height, runs, false, [pal](uint16_t* d, int n, uint8_t, const uint8_t* idx) {
+    WalkFrame<false>(*this, x, y, width, height, runs, false, [pal](uint16_t* d, int n, uint8_t, const uint8_t* idx) {
         canvas::CopySpan(d, idx, n, pal);
     });
 }
@@ -127,9 +155,11 @@ void KCanvas::DrawSpriteAlpha(int x, int y, int width, int height, const void* r
     const uint32_t m = m_dwMask32;
     if (alpha >= 31) {
         // The frame's own alpha alone decides.
-        WalkFrame(*this, x, y, width, height, runs, false, [pal, m](uint16_t* d, int n, uint8_t r, const uint8_t* idx) {
+        const canvas::SpreadPalette spread(pal, m);
+        const uint32_t* sp = spread.p;
+        WalkFrame(*this, x, y, width, height, runs, false, [pal, sp, m](uint16_t* d, int n, uint8_t r, const uint8_t* idx) {
             if (r == 255) canvas::CopySpan(d, idx, n, pal);
-            else canvas::MixDiffSpan(d, idx, n, pal, r >> 3, m);
+            else canvas::MixDiffSpan(d, idx, n, sp, r >> 3, m);
         });
         return;
     }
@@ -196,7 +226,7 @@ void KCanvas::DrawSpriteWithColor(int x, int y, int width, int height, const voi
     const uint32_t m = m_dwMask32;
     const uint32_t lv = static_cast<uint32_t>(ClampLevel(level));
     const uint16_t v = Fold(((Spread(static_cast<uint16_t>(colour), m) * (32 - lv)) >> 5) & m);
-    WalkFrame(*this, x, y, width, height, runs, true, [v](uint16_t* d, int n, uint8_t, const uint8_t*) {
+    WalkFrame<false>(*this, x, y, width, height, runs, true, [v](uint16_t* d, int n, uint8_t, const uint8_t*) {
         std::fill(d, d + n, v);
     });
 }
