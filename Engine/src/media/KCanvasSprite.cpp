@@ -155,6 +155,7 @@ void KCanvas::DrawSpriteAlpha(int x, int y, int width, int height, const void* r
     const uint32_t m = m_dwMask32;
     if (alpha >= 31) {
         // The frame's own alpha alone decides.
+        if (!runs || !MakeClip(x, y, width, height, nullptr)) return;
         const canvas::SpreadPalette spread(pal, m);
         const uint32_t* sp = spread.p;
         WalkFrame(*this, x, y, width, height, runs, false, [pal, sp, m](uint16_t* d, int n, uint8_t r, const uint8_t* idx) {
