@@ -53,6 +53,10 @@ set(VY_TEST_CODE_FLAGS "-O0" CACHE STRING "Compile options of test code (tests, 
 # Compile options of test code; applied per target, after the build type's.
 function(vy_test_code target)
   separate_arguments(flags UNIX_COMMAND "${VY_TEST_CODE_FLAGS}")
+  if(VY_FUZZ)
+    # Only the code under test carries the fuzzers' coverage.
+    list(APPEND flags -fno-sanitize=fuzzer-no-link)
+  endif()
   target_compile_options(${target} PRIVATE ${flags})
 endfunction()
 
@@ -206,7 +210,8 @@ endfunction()
 
 # Every fuzz/<Dir>/*.cpp defines LLVMFuzzerTestOneInput and links with
 # <Dir>_for_tests.  Its seed corpus is fuzz/<Dir>/corpus/<file name>/.  With
-# VY_FUZZ (clang) each becomes a libFuzzer program; otherwise each is linked
+# VY_FUZZ (clang) each becomes a libFuzzer program (with VY_TESTS its seeds
+# are also run once as a test); otherwise each is linked
 # with a small driver that replays its corpus, registered as a test.
 function(vy_add_fuzz_targets dir)
   set(fdir ${PROJECT_SOURCE_DIR}/fuzz/${dir})
@@ -217,6 +222,10 @@ function(vy_add_fuzz_targets dir)
     if(VY_FUZZ)
       add_executable(${t} ${src})
       target_link_options(${t} PRIVATE -fsanitize=fuzzer)
+      if(VY_TESTS AND IS_DIRECTORY ${fdir}/corpus/${stem})
+        # Each seed once, nothing written (-runs=0 makes no new inputs).
+        add_test(NAME ${t}_corpus COMMAND ${t} -runs=0 ${fdir}/corpus/${stem})
+      endif()
     elseif(VY_TESTS)
       if(NOT TARGET vy_fuzz_replay)
         # The replay driver is compiled once for every target.

@@ -28,7 +28,7 @@ protected:
         g_WorldHooks.scenePulse = [] { g_Steps.push_back("scene"); };
         g_WorldHooks.sceneFollowFocus = [] { g_Steps.push_back("follow"); };
         g_WorldHooks.scenePaint = [] { g_Steps.push_back("paint"); };
-        g_WorldHooks.paintObject = [](int kind, int index, int, int, int, int, int) {
+        g_WorldHooks.paintObject = [](int kind, int index, int, int, int, int, intptr_t) {
             g_Steps.push_back("icon " + std::to_string(kind) + " " + std::to_string(index));
         };
         g_WorldHooks.sceneSetViewSize = [](int w, int h) { return w * 1000 + h; };

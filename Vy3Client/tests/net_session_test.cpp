@@ -81,6 +81,41 @@ TEST_F(LoginTimes, AnAnswerWithinSixtySecondsStopsTheTimeOutOtherwiseTheLinkIsDr
     EXPECT_TRUE(gateway.WaitClosed());
 }
 
+TEST_F(LoginTimes, AGameServerThatNeverLetsThePlayerInIsGivenUpAfterSixtySeconds) {
+    for (const bool entered : {true, false}) {
+        SCOPED_TRACE(entered ? "entered in time" : "never entered");
+        LoginWithRoles({"Hero"});
+        ASSERT_EQ(g_Login.SelectRole(0, kAccount), 1);
+        std::vector<uint8_t> sel;
+        ASSERT_TRUE(gateway.ReadFrame(&sel));
+        FakePeer game;
+        ASSERT_TRUE(gateway.SendFrame(GameServer("Hero", 5, 0x0100007F, game.Port())));
+        ASSERT_TRUE(Pump([] { return g_Login.GetStatus() == LOGIN_S_GAME_CONNECTED; }));
+        ASSERT_TRUE(game.WaitConnection());
+        EXPECT_TRUE(g_NetConnectAgent.IsTimeoutRunning());
+        g_fakeNow += 59999;
+        g_NetConnectAgent.Pulse();
+        EXPECT_EQ(g_Login.GetStatus(), LOGIN_S_GAME_CONNECTED);
+        if (entered) {
+            g_Login.OnWorldEntered();
+            EXPECT_FALSE(g_NetConnectAgent.IsTimeoutRunning());
+            g_fakeNow += 120000;
+            g_NetConnectAgent.Pulse();
+            EXPECT_EQ(g_Login.GetStatus(), LOGIN_S_IN_WORLD);
+            EXPECT_EQ(g_NetConnectAgent.IsConnected(1), 1);
+            g_NetConnectAgent.DisconnectGame();
+            g_Login.Reset();
+            g_StateMachine.nCurrent = CLIENT_STATE_LOGIN;
+            continue;
+        }
+        g_fakeNow += 1;
+        g_NetConnectAgent.Pulse();
+        EXPECT_TRUE(hooks.Has("ShowConnectInfo 5 1001"));
+        EXPECT_EQ(g_Login.GetStatus(), LOGIN_S_IDLE);
+        EXPECT_TRUE(game.WaitClosed());
+    }
+}
+
 TEST_F(LoginTimes, AFailedConnectWaitsByADeadlineNotBySleeping) {
     gateway.StopListening();
     const auto start = std::chrono::steady_clock::now();

@@ -183,6 +183,13 @@ TEST_F(UiScriptTest, TheUiStateHasNoFileProcessOrModuleFunctionsAndLoopsEnd) {
     EXPECT_EQ(Shortcut_GetCount(), 0);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(RunUiScript("while 1 do end"), 0);
+    // A looping error handler cannot outlast the budget either.
+    EXPECT_EQ(RunUiScript("_ERRORMESSAGE = function(m) while 1 do end end while 1 do end"), 0);
+    EXPECT_EQ(RunUiScript("_ERRORMESSAGE = function(m) while 1 do end end error('x')"), 0);
+    EXPECT_EQ(RunUiScript("pcall(function() while 1 do end end) while 1 do end"), 0);
+    EXPECT_EQ(RunUiScript("if xpcall then AddCommand(\"X\", \"leak\", \"\", 1) end"), 1);
+    EXPECT_EQ(Shortcut_GetCount(), 0);
+    RunUiScript("_ERRORMESSAGE = nil");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     // Precompiled chunks never load.
     EXPECT_EQ(RunUiScript("\x1bLua"), 0);

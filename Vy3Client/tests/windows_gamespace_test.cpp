@@ -15,6 +15,7 @@
 #include "services/UiWindowRegistry.h"
 #include "support/ui_harness.h"
 #include "support/world_fake_shell.h"
+#include "ui/KPopupMenu.h"
 #include "ui/KWndRoot.h"
 #include "ui/WndMessage.h"
 #include "windows/KUiGameSpace.h"
@@ -22,6 +23,7 @@
 namespace {
 
 constexpr uint32_t kAllContexts = 0xFFFFFFFFu;
+constexpr uint32_t kButtonRightCode = 2;
 
 struct GameSpaceTest : ::testing::Test {
     GameSpaceTest() {
@@ -33,8 +35,10 @@ struct GameSpaceTest : ::testing::Test {
         Shortcut_ClearAll();
         Shortcut_SetContext(1);
         UiScript_SetFreeHandRun(false);
+        g_UiServices.popup = PopupMenu_Host();
     }
     ~GameSpaceTest() override {
+        PopupMenu_Cancel();
         g_pCoreShell = nullptr;
         Shortcut_ClearAll();
         UiScript_SetFreeHandRun(false);
@@ -273,19 +277,102 @@ TEST_F(GameSpaceTest, MenuCommandsReachTheWorldOnlyWhenAllowed) {
     EXPECT_EQ(ui.system.clipboard, std::string(32, 'A'));
 }
 
-TEST_F(GameSpaceTest, MenuSelectionRunsTheEntryForTheMenuTarget) {
+// The ids of the open popup menu's items.
+std::vector<int> MenuIds() {
+    std::vector<int> ids;
+    if (const KPopupMenuData* d = PopupMenu_Current())
+        for (int i = 0; i < d->nItemCount; ++i) ids.push_back(d->Items()[i].nItemId);
+    return ids;
+}
+
+// The screen point of the open menu's item with this id.
+std::pair<int, int> MenuItemPoint(int id) {
+    const KPopupMenuData* d = PopupMenu_Current();
+    for (int i = 0; d && i < d->nItemCount; ++i)
+        if (d->Items()[i].nItemId == id) return {d->nX + 2, d->nY + i * d->nItemHeight + d->nItemHeight / 2};
+    ADD_FAILURE() << "no item " << id;
+    return {-1, -1};
+}
+
+TEST_F(GameSpaceTest, PlayerMenuOpensAndAChoiceSendsItsRequest) {
     KUiGameSpace& view = KUiGameSpace::Instance();
-    static std::vector<int> shown;
-    shown.clear();
-    g_GameSpacePopup = [](KWndWindow*, int menuId, int, int, const KGameSpaceMenuEntry* entries, int count, int) {
-        shown.push_back(menuId);
-        for (int i = 0; i < count; ++i) shown.push_back(entries[i].id);
-        return true;
-    };
     KUiPlayerRef lan = Player("Lan", 7);
     view.PopupPlayerMenu(&lan, 40, 50, 0);
-    ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown[0], GAMESPACE_MENU_PLAYER);
+    ASSERT_NE(PopupMenu_Current(), nullptr);
+    EXPECT_EQ(PopupMenu_Owner(), &view);
+    EXPECT_EQ(PopupMenu_MenuId(), GAMESPACE_MENU_PLAYER);
+    EXPECT_EQ(MenuIds(), view.PlayerMenuEntries(lan));
+    const KPopupMenuData* menu = PopupMenu_Current();
+    EXPECT_EQ(menu->uFlags & PM_F_IMAGE_BORDER, 0);
+    EXPECT_NE(menu->uFlags & PM_F_FREE_RECORD, 0) << "the menu frees the record";
+    // The texts are shown in the game's code page: "Giao dịch" is 9 bytes.
+    EXPECT_EQ(std::string(menu->Items()[2].szText, menu->Items()[2].nTextLen), PlayerMenuText(PLAYER_MENU_TRADE));
+    EXPECT_EQ(menu->Items()[2].nTextLen, 9);
+    EXPECT_EQ(menu->nX, 40);
+    EXPECT_EQ(menu->nY, 50);
+    EXPECT_EQ(view.MenuTarget().nIndex, 7);
+
+    // Clicking "Giao dịch" invites the target to trade, and the click reaches
+    // neither the script nor the world's mouse input.
+    const auto [x, y] = MenuItemPoint(PLAYER_MENU_TRADE);
+    ui.MouseMove(x, y);
+    ui.LButtonDown(x, y);
+    EXPECT_EQ(PopupMenu_Current(), nullptr);
+    ASSERT_EQ(shell.Count("InviteTrade"), 1);
+    EXPECT_EQ(shell.Calls("InviteTrade")[0].args[0], 7);
+    EXPECT_EQ(shell.Count("ProcessMouseInput"), 0);
+
+    // Chosen with the keys: the first entry down is the whisper; copy the name
+    // is the last.
+    view.PopupPlayerMenu(&lan, 40, 50, 0);
+    for (size_t i = 0; i < MenuIds().size(); ++i) ui.KeyDown(VK_DOWN);
+    ui.KeyDown(VK_RETURN);
+    EXPECT_EQ(ui.system.clipboard, "Lan");
+
+    // A click outside closes the menu and runs nothing.
+    ui.system.clipboard.clear();
+    view.PopupPlayerMenu(&lan, 40, 50, 0);
+    shell.calls.clear();
+    ui.LButtonDown(700, 500);
+    EXPECT_EQ(PopupMenu_Current(), nullptr);
+    for (const auto& c : shell.calls)
+        EXPECT_TRUE(c.op == "ProcessMouseInput" && c.args[0] == WND_NOTIFY_MENU_SELECT)
+            << c.op << ": only the unused answer goes on to the world";
+    EXPECT_TRUE(ui.system.clipboard.empty());
+}
+
+TEST_F(GameSpaceTest, RightClickBoundToTheMenuOpensItForThePlayerUnderTheCursor) {
+    Bind(kButtonRightCode, "Mouse_Menu()");
+    shell.npcUnderCursor = true;
+    shell.npcKind = 1;
+    shell.npc = Player("Lan", 7);
+    ui.Send(WM_RBUTTONDOWN, MK_RBUTTON, MAKE_POS_LPARAM(300, 200));
+    ASSERT_NE(PopupMenu_Current(), nullptr);
+    EXPECT_EQ(PopupMenu_Owner(), &KUiGameSpace::Instance());
+    EXPECT_STREQ(KUiGameSpace::Instance().MenuTarget().szName, "Lan");
+    shell.calls.clear();
+    ui.Send(WM_RBUTTONUP, 0, MAKE_POS_LPARAM(300, 200));
+    EXPECT_EQ(shell.Count("ProcessMouseInput"), 0) << "the open menu takes the release";
+
+    const auto [x, y] = MenuItemPoint(PLAYER_MENU_FOLLOW);
+    ui.Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKE_POS_LPARAM(x, y));
+    const auto actions = shell.Calls("DoAction");
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(actions[0].args[0], ACT_FOLLOW_PLAYER);
+    EXPECT_STREQ(shell.lastRef.szName, "Lan");
+    EXPECT_EQ(shell.lastRef.nIndex, 7);
+
+    // Nobody under the cursor: no menu.
+    shell.npcUnderCursor = false;
+    ui.Send(WM_RBUTTONDOWN, MK_RBUTTON, MAKE_POS_LPARAM(300, 200));
+    EXPECT_EQ(PopupMenu_Current(), nullptr);
+}
+
+TEST_F(GameSpaceTest, MenuSelectionRunsTheEntryForTheMenuTarget) {
+    KUiGameSpace& view = KUiGameSpace::Instance();
+    KUiPlayerRef lan = Player("Lan", 7);
+    view.PopupPlayerMenu(&lan, 40, 50, 0);
+    PopupMenu_Cancel();
     view.WndProc(WND_NOTIFY_MENU_SELECT, reinterpret_cast<WPARAM>(&view), (GAMESPACE_MENU_PLAYER << 16) | 13);
     EXPECT_EQ(ui.system.clipboard, "Lan");
     // Nothing chosen, or another owner: nothing runs (the message goes on to the world).
@@ -293,13 +380,21 @@ TEST_F(GameSpaceTest, MenuSelectionRunsTheEntryForTheMenuTarget) {
     view.WndProc(WND_NOTIFY_MENU_SELECT, reinterpret_cast<WPARAM>(&view), (GAMESPACE_MENU_PLAYER << 16) | 0xFFFF);
     view.WndProc(WND_NOTIFY_MENU_SELECT, 0, (GAMESPACE_MENU_PLAYER << 16) | 13);
     EXPECT_TRUE(ui.system.clipboard.empty());
-    // An empty name shows no menu.
-    shown.clear();
+    // An empty name or the client's own shows no menu.
     KUiPlayerRef nobody{};
     view.PopupPlayerMenu(&nobody, 0, 0, 0);
     view.PopupPlayerMenu(nullptr, 0, 0, 0);
-    EXPECT_TRUE(shown.empty());
-    g_GameSpacePopup = nullptr;
+    KUiWindowOps bar;
+    bar.Exists = [] { return true; };
+    bar.Call = [](const char* op, intptr_t a, intptr_t) {
+        return std::string(op) == "GetPlayerName" ? std::snprintf(reinterpret_cast<char*>(a), 64, "Me") : 0;
+    };
+    UiRegisterWindow("KUiPlayerBar", bar);
+    KUiPlayerRef me = Player("Me", 3);
+    view.PopupPlayerMenu(&me, 0, 0, 0);
+    view.PopupEmoteMenu("Me", 0, 0, 0);
+    UiUnregisterWindow("KUiPlayerBar");
+    EXPECT_EQ(PopupMenu_Current(), nullptr);
 }
 
 TEST_F(GameSpaceTest, WithoutAWorldShellInputChangesNothing) {
@@ -427,21 +522,48 @@ TEST_F(GameSpaceTest, EmoteMenuChoiceSaysTheEmoteToTheMenuTarget) {
     ChatWindows chat;
     ChatWindows::currentChannel = 2;
     KUiGameSpace& view = KUiGameSpace::Instance();
-    g_GameSpacePopup = [](KWndWindow*, int, int, int, const KGameSpaceMenuEntry*, int, int) { return true; };
     KUiWindowOps emotes;
     emotes.Exists = [] { return true; };
     emotes.Call = [](const char* op, intptr_t a, intptr_t b) {
         if (std::string(op) == "GetEmoteCount") return 2;
-        if (std::string(op) == "GetEmoteName") std::snprintf(reinterpret_cast<char*>(b), 128, "e%d", int(a));
+        if (std::string(op) == "GetEmoteName") {
+            // A name longer than a menu item holds.
+            if (a == 0) std::memset(reinterpret_cast<char*>(b), 'n', 127);
+            else std::snprintf(reinterpret_cast<char*>(b), 128, "e%d", int(a));
+            return 1;
+        }
         return ChatWindows::Emotes(op, a, b);
     };
     UiRegisterWindow("KUiEmoteTable", emotes);
     view.PopupEmoteMenu("Lan", 10, 10, 0);
     EXPECT_STREQ(view.MenuTarget().szName, "Lan");
     EXPECT_EQ(view.MenuTarget().nIndex, -1);
-    view.WndProc(WND_NOTIFY_MENU_SELECT, reinterpret_cast<WPARAM>(&view), (GAMESPACE_MENU_EMOTE << 16) | 1);
+    EXPECT_EQ(PopupMenu_MenuId(), GAMESPACE_MENU_EMOTE);
+    ASSERT_EQ(MenuIds(), (std::vector<int>{0, 1}));
+    EXPECT_EQ(PopupMenu_Current()->Items()[0].nTextLen, 63) << "cut to the item's buffer";
+    EXPECT_STREQ(PopupMenu_Current()->Items()[1].szText, "e1");
+    EXPECT_EQ(PopupMenu_Current()->Items()[1].nTextLen, 2);
+
+    const auto [x, y] = MenuItemPoint(1);
+    ui.LButtonDown(x, y);
     EXPECT_EQ(ChatWindows::log, (std::vector<std::string>{"channel 102:  waves1 at Lan"}));
-    g_GameSpacePopup = nullptr;
+}
+
+TEST_F(GameSpaceTest, MenuOfADestroyedOwnerAnswersNobody) {
+    // A window that opened a menu for the world view and is then destroyed
+    // leaves the world view's menu alone; the world view's own menu closes
+    // with its owner only.
+    KUiGameSpace& view = KUiGameSpace::Instance();
+    KUiPlayerRef lan = Player("Lan", 7);
+    auto* other = new KWndWindow;
+    view.PopupPlayerMenu(&lan, 40, 50, 0);
+    delete other;
+    ASSERT_NE(PopupMenu_Current(), nullptr);
+    PopupMenu_OnWindowGone(&view);
+    EXPECT_EQ(PopupMenu_Current(), nullptr);
+    ui.LButtonDown(45, 52);
+    EXPECT_EQ(shell.Count("InviteTrade"), 0);
+    EXPECT_TRUE(ui.system.clipboard.empty());
 }
 
 }  // namespace
@@ -454,17 +576,12 @@ TEST_F(GameSpaceTest, ScriptFunctionsReachTheMenusThroughTheRegistry) {
     UiWindowCall("KUiGameSpace", "OnPlayerMenuCommand", PLAYER_MENU_COPY_NAME, reinterpret_cast<intptr_t>(&lan));
     EXPECT_EQ(ui.system.clipboard, "Lan");
 
-    static int shownAt[2];
-    g_GameSpacePopup = [](KWndWindow*, int, int x, int y, const KGameSpaceMenuEntry*, int, int) {
-        shownAt[0] = x;
-        shownAt[1] = y;
-        return true;
-    };
     ui.MouseMove(123, 45);
     UiWindowCall("KUiGameSpace", "PopupPlayerMenu", reinterpret_cast<intptr_t>(&lan));
-    EXPECT_EQ(shownAt[0], 123) << "at the cursor";
-    EXPECT_EQ(shownAt[1], 45);
-    g_GameSpacePopup = nullptr;
+    ASSERT_NE(PopupMenu_Current(), nullptr);
+    EXPECT_EQ(PopupMenu_Current()->nRequestedX, 123) << "at the cursor";
+    EXPECT_EQ(PopupMenu_Current()->nRequestedY, 45);
+    PopupMenu_Cancel();
     // Null records are survived.
     EXPECT_EQ(UiWindowCall("KUiGameSpace", "PopupEmoteMenu", 0), 1);
     EXPECT_EQ(UiWindowCall("KUiGameSpace", "SayEmote", 0, 1), 1);

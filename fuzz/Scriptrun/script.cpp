@@ -8,8 +8,10 @@
 namespace {
 int g_ticks = 0;
 
+// Raised silently: hooks are off while an error from a hook is handled, so a
+// looping _ERRORMESSAGE or xpcall handler would otherwise never be stopped.
 void Budget(lua_State* L, lua_Debug*) {
-    if (++g_ticks > 200) luaL_error(L, "instruction budget spent");
+    if (++g_ticks > 200) lua4_error(L, nullptr);
 }
 
 int Discard(lua_State*) { return 0; }
@@ -31,6 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lua_register(L, "print", Discard);
     lua_register(L, "dofile", Discard);  // no reading of standard input or files
     lua_register(L, "loadfile", Discard);
+    lua_pushnil(L);
+    lua_setglobal(L, "xpcall");
     g_ticks = 0;
     lua_sethook(L, Budget, LUA_MASKCOUNT, 1000);
     if (lua_compilebuffer(L, reinterpret_cast<const char*>(data), size, "fuzz") == LUA4_OK) lua_execute(L);

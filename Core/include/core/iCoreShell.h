@@ -71,7 +71,7 @@ public:
     virtual int QueryList(int id, intptr_t param1, intptr_t param2) = 0;
     // First two words of an entry of a global list, low word first.
     virtual int64_t GetGlobalRecord(int unused, int list, int index) = 0;
-    virtual void DrawObjectIcon(int kind, int index, int x, int y, int width, int height, int param) = 0;
+    virtual void DrawObjectIcon(int kind, int index, int x, int y, int width, int height, intptr_t param) = 0;
     virtual void DrawScene() = 0;
     virtual int GetPing() = 0;
     virtual int SetClientCallback(IClientCallback* callback) = 0;

@@ -38,7 +38,7 @@ struct KWorldHooks {
     void (*scenePaint)();
     int (*sceneSetViewSize)(int width, int height);  // the new bottom edge
     int (*sceneResolveImagesAgain)();                // after a new presentation shell
-    void (*paintObject)(int kind, int index, int x, int y, int width, int height, int param);
+    void (*paintObject)(int kind, int index, int x, int y, int width, int height, intptr_t param);
 
     // Music: the volume the scene stores (already passed through the volume
     // curve) and the step that gives such a volume to the lent music player

@@ -122,7 +122,7 @@ int KCoreShell::SetAutoAiOption(int option, intptr_t record, intptr_t value) {
 }
 int KCoreShell::StopAutoPath() { return Forward(g_CoreShellHooks.stopAutoPath); }
 
-void KCoreShell::DrawObjectIcon(int kind, int index, int x, int y, int width, int height, int param) {
+void KCoreShell::DrawObjectIcon(int kind, int index, int x, int y, int width, int height, intptr_t param) {
     if (!g_pRepresentShell || !g_WorldHooks.paintObject) return;
     g_WorldHooks.paintObject(kind, index, x, y, width, height, param);
 }

@@ -45,7 +45,7 @@ public:
     int QueryData(int id, intptr_t param1, intptr_t param2) override;
     int QueryList(int id, intptr_t param1, intptr_t param2) override;
     int64_t GetGlobalRecord(int unused, int list, int index) override;
-    void DrawObjectIcon(int kind, int index, int x, int y, int width, int height, int param) override;
+    void DrawObjectIcon(int kind, int index, int x, int y, int width, int height, intptr_t param) override;
     void DrawScene() override;
     int GetPing() override;
     int SetClientCallback(IClientCallback* callback) override;

@@ -35,12 +35,12 @@ void PaintCharacter(int index, int x, int y, int flags) {
 
 }  // namespace
 
-void g_PaintObject(int kind, int index, int x, int y, int width, int height, int flags) {
+void g_PaintObject(int kind, int index, int x, int y, int width, int height, intptr_t flags) {
     (void)width;
     (void)height;
     if (!g_pRepresentShell) return;
     if (kind == kKindCharacter) {
-        if (index > 0) PaintCharacter(index, x, y, flags);
+        if (index > 0) PaintCharacter(index, x, y, static_cast<int>(flags));
         return;
     }
     if ((kind & 0xFFFF) == kKindAfterimage) {

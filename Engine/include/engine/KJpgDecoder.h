@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct JPG_IMAGE_DESC {
@@ -39,14 +40,19 @@ public:
     static constexpr int64_t kMaxPixels = 8192 * 8192;
 
 private:
+    // Codes of up to kLookupBits bits are found with one look-up.  `lookup`
+    // gives length << 8 | symbol (0 for a longer code); `fast` gives, for a
+    // code whose magnitude bits fit the look-up as well, the whole result:
+    // value << 16 | symbol << 8 | bits taken (0 when they do not fit).
     struct Huffman {
         bool defined = false;
         uint8_t symbols[256] = {};
         int32_t mincode[17] = {};
         int32_t maxcode[18] = {};
         int32_t valptr[17] = {};
-        static constexpr int kLookupBits = 9;
+        static constexpr int kLookupBits = 10;
         uint16_t lookup[1 << kLookupBits] = {};
+        int32_t fast[1 << kLookupBits] = {};
     };
     struct Component {
         int h = 0, v = 0, tq = 0, td = 0, ta = 0;
@@ -59,24 +65,38 @@ private:
     bool ReadDHT(const uint8_t* seg, size_t len);
     bool ReadDQT(const uint8_t* seg, size_t len);
     bool ReadSOS(const uint8_t* seg, size_t len);
-    bool DecodeBlock(BitReader& br, int comp, int16_t out[64]);
-    uint16_t PackColour(int y, int cb, int cr) const;
+    // Decodes one block's coefficients (natural order, scaled for the
+    // transform) into out, which must be all zero.  The highest zig-zag
+    // position written, or -1 when the data is broken.
+    int DecodeBlock(BitReader& br, int comp, int32_t out[64]);
+    // Decodes every MCU of the parsed scan into the pixels.  false when the
+    // data is broken.
+    template <bool k555>
+    bool DecodeScan(BitReader& br, uint16_t* pixels, size_t pitch, int width, int height);
 
     bool is555_ = false;
     uint16_t greyRamp_[64];
+    // Colour: the 7-bit luma plus these offsets (by chroma sample), clamped.
     int16_t redFromCr_[256], greenFromCb_[256], greenFromCr_[256], blueFromCb_[256];
 
     // Frame of the last SOF0.
     bool haveFrame_ = false;
     int width_ = 0, height_ = 0, compCount_ = 0;
     Component comp_[4];  // by id 1..3
-    int32_t quant_[4][64];
+    int32_t quant_[4][64];  // by zig-zag position, scaled for the transform
     bool quantDefined_[4];
     Huffman dc_[4], ac_[4];
     int predictor_[4];
     int layout_ = 0;
     bool parsed_ = false;
-    std::vector<uint8_t> scan_;  // entropy-coded data with the stuffing removed
+    // The entropy-coded data with the stuffing removed, followed by
+    // kScanPad zero bytes so the bit reader may load whole words.
+    static constexpr size_t kScanPad = 8;
+    // The buffer outlives a decode while it is at most kKeptScanBytes.
+    static constexpr size_t kKeptScanBytes = 1 << 20;
+    std::unique_ptr<uint8_t[]> scan_;
+    size_t scanCapacity_ = 0;
+    size_t scanBytes_ = 0;
 };
 
 // The process-wide decoder and its three calls, in the order every picture

@@ -1,7 +1,13 @@
 #include "engine/KJpgDecoder.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/ByteReader.h"
 
@@ -14,98 +20,221 @@ constexpr uint8_t kZigZag[64] = {
     30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63,
 };
 
-// Inverse-DCT basis: kIdct[x][u] = round(4096 * C(u)/2 * cos((2x+1)u*pi/16)).
-struct IdctTable {
-    int32_t t[8][8];
-    IdctTable() {
-        const double pi = 3.14159265358979323846;
-        for (int x = 0; x < 8; ++x)
-            for (int u = 0; u < 8; ++u) {
-                double c = (u == 0) ? std::sqrt(0.5) : 1.0;
-                t[x][u] = static_cast<int32_t>(std::lround(4096.0 * c / 2.0 * std::cos((2 * x + 1) * u * pi / 16.0)));
-            }
+// Lanes for the block transform and the colour packing (the compiler's
+// generic vectors: SIMD registers where the machine has them, plain code
+// elsewhere).
+typedef int32_t Lanes32 __attribute__((vector_size(16)));
+typedef int16_t Lanes16 __attribute__((vector_size(16)));
+typedef uint8_t Lanes8 __attribute__((vector_size(8)));
+
+// The block transform is the scaled 8-point factorisation with five
+// multiplications per pass: the per-frequency scale factors are folded into
+// the quantisation table, so a coefficient enters already multiplied by
+// S(u) * S(v) * 2^kScaleBits, S(0) = 1, S(k) = sqrt(2) cos(k pi / 16).  The
+// two passes then leave 8 * 2^kScaleBits times the sample.  Four columns (or
+// rows) go through a pass at once.
+constexpr int kScaleBits = 3;
+constexpr int kOutShift = kScaleBits + 3;
+constexpr int kFracBits = 9;  // of the constants below
+constexpr int32_t kSqrt2 = 724;      // sqrt(2)
+constexpr int32_t kTwoC2 = 946;      // 2 cos(2 pi / 16)
+constexpr int32_t kC2MinusC6 = 554;  // 2 (cos(2 pi / 16) - cos(6 pi / 16))
+constexpr int32_t kC2PlusC6 = 1338;  // 2 (cos(2 pi / 16) + cos(6 pi / 16))
+// Scaled coefficients are held within this bound.  Real pictures stay below
+// 1448 * 1.93 * 8 < 22400; the bound keeps every value and product of the
+// two passes inside 32 bits (the largest product is under 119 * bound * 2^9).
+constexpr int32_t kCoefLimit = 30000;
+// Added to the DC term of every row of the second pass: the level shift and
+// the rounding of the final shift.
+constexpr int32_t kRowBias = (128 << kOutShift) + (1 << (kOutShift - 1));
+
+inline Lanes32 Mul(Lanes32 a, int32_t k) { return (a * k) >> kFracBits; }
+
+// Quantisation entries keep this many more fraction bits, so that small
+// entries of high-quality pictures keep their scale factors exactly enough.
+constexpr int kQuantFracBits = 8;
+
+// A coefficient (|v| <= 2^17) times its scaled entry (< 2^28), in range.
+inline int32_t Dequantise(int32_t v, int32_t q) {
+    int64_t c = (static_cast<int64_t>(v) * q + (1 << (kQuantFracBits - 1))) >> kQuantFracBits;
+    return static_cast<int32_t>(c < -kCoefLimit ? -kCoefLimit : (c > kCoefLimit ? kCoefLimit : c));
+}
+
+inline uint8_t ClampSample(int32_t v) {
+    v >>= kOutShift;
+    return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+
+// One 8-point pass over v[0..7], in place.
+inline void Transform8(Lanes32 v[8]) {
+    // Even frequencies.
+    Lanes32 s04 = v[0] + v[4], d04 = v[0] - v[4], s26 = v[2] + v[6];
+    Lanes32 d26 = Mul(v[2] - v[6], kSqrt2) - s26;
+    Lanes32 a0 = s04 + s26, a3 = s04 - s26, a1 = d04 + d26, a2 = d04 - d26;
+    // Odd frequencies.
+    Lanes32 z13 = v[5] + v[3], z10 = v[5] - v[3], z11 = v[1] + v[7], z12 = v[1] - v[7];
+    Lanes32 b7 = z11 + z13;
+    Lanes32 t11 = Mul(z11 - z13, kSqrt2);
+    Lanes32 z5 = Mul(z10 + z12, kTwoC2);
+    Lanes32 t10 = z5 - Mul(z12, kC2MinusC6);
+    Lanes32 t12 = z5 - Mul(z10, kC2PlusC6);
+    Lanes32 b6 = t12 - b7, b5 = t11 - b6, b4 = t10 - b5;
+    v[0] = a0 + b7;
+    v[7] = a0 - b7;
+    v[1] = a1 + b6;
+    v[6] = a1 - b6;
+    v[2] = a2 + b5;
+    v[5] = a2 - b5;
+    v[3] = a3 + b4;
+    v[4] = a3 - b4;
+}
+
+// Rows become columns in a 4x4 square of lanes.
+inline void Transpose4(Lanes32& a, Lanes32& b, Lanes32& c, Lanes32& d) {
+    Lanes32 t0 = __builtin_shufflevector(a, b, 0, 4, 1, 5);
+    Lanes32 t1 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+    Lanes32 t2 = __builtin_shufflevector(c, d, 0, 4, 1, 5);
+    Lanes32 t3 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+    a = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+    b = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+    c = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+    d = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+}
+
+// Scaled coefficients (natural order) -> 64 samples 0..255.  `last` is the
+// highest zig-zag position that may be non-zero; a block holding only its DC
+// term is one value.
+void InverseDct(const int32_t in[64], int last, uint8_t out[64]) {
+    if (last == 0) {
+        std::memset(out, ClampSample(in[0] + kRowBias), 64);
+        return;
     }
+    // Left and right halves of the block: the lanes are columns.
+    Lanes32 l[8], r[8];
+    for (int i = 0; i < 8; ++i) {
+        std::memcpy(&l[i], in + i * 8, sizeof(Lanes32));
+        std::memcpy(&r[i], in + i * 8 + 4, sizeof(Lanes32));
+    }
+    Transform8(l);
+    Transform8(r);
+    // Turned: top[u] holds column u of rows 0..3, bottom[u] of rows 4..7.
+    Lanes32 top[8] = {l[0], l[1], l[2], l[3], r[0], r[1], r[2], r[3]};
+    Lanes32 bottom[8] = {l[4], l[5], l[6], l[7], r[4], r[5], r[6], r[7]};
+    Transpose4(top[0], top[1], top[2], top[3]);
+    Transpose4(top[4], top[5], top[6], top[7]);
+    Transpose4(bottom[0], bottom[1], bottom[2], bottom[3]);
+    Transpose4(bottom[4], bottom[5], bottom[6], bottom[7]);
+    top[0] += kRowBias;
+    bottom[0] += kRowBias;
+    Transform8(top);
+    Transform8(bottom);
+    // top[x] holds sample x of rows 0..3: scale, turn back, clamp to bytes.
+    for (int x = 0; x < 8; ++x) {
+        top[x] >>= kOutShift;
+        bottom[x] >>= kOutShift;
+    }
+    Transpose4(top[0], top[1], top[2], top[3]);
+    Transpose4(top[4], top[5], top[6], top[7]);
+    Transpose4(bottom[0], bottom[1], bottom[2], bottom[3]);
+    Transpose4(bottom[4], bottom[5], bottom[6], bottom[7]);
+#if defined(__SSE2__)
+    // Saturating narrowing clamps on the way.
+    for (int y = 0; y < 4; ++y) {
+        __m128i upper = _mm_packs_epi32(reinterpret_cast<__m128i>(top[y]), reinterpret_cast<__m128i>(top[y + 4]));
+        __m128i lower = _mm_packs_epi32(reinterpret_cast<__m128i>(bottom[y]), reinterpret_cast<__m128i>(bottom[y + 4]));
+        __m128i bytes = _mm_packus_epi16(upper, lower);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + y * 8), bytes);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + (y + 4) * 8), _mm_unpackhi_epi64(bytes, bytes));
+    }
+#else
+    const Lanes32 zero = {}, max = zero + 255;
+    auto clamp = [&](Lanes32 v) {
+        v = v < zero ? zero : v;
+        return v > max ? max : v;
+    };
+    auto narrow = [&](Lanes32 left, Lanes32 right, uint8_t* dst) {
+        Lanes8 bytes = __builtin_convertvector(__builtin_shufflevector(clamp(left), clamp(right), 0, 1, 2, 3, 4, 5, 6, 7), Lanes8);
+        std::memcpy(dst, &bytes, 8);
+    };
+    for (int y = 0; y < 4; ++y) {
+        narrow(top[y], top[y + 4], out + y * 8);
+        narrow(bottom[y], bottom[y + 4], out + (y + 4) * 8);
+    }
+#endif
+}
+
+inline Lanes16 Clamp127(Lanes16 v) {
+    const Lanes16 zero = {}, top = zero + 127;
+    v = v < zero ? zero : v;
+    return v > top ? top : v;
+}
+
+// The chroma offsets of eight output pixels.
+struct ChromaSpan {
+    Lanes16 red, green, blue;
 };
-const IdctTable& Idct() {
-    static const IdctTable table;
-    return table;
+
+// Eight pixels from eight luma samples and their chroma offsets.
+template <bool k555>
+inline void PackEight(uint16_t* dst, const uint8_t* luma, const ChromaSpan& c) {
+    constexpr int kRedShift = k555 ? 10 : 11;
+    constexpr int kGreenDrop = k555 ? 2 : 1;
+    Lanes8 raw;
+    std::memcpy(&raw, luma, sizeof(raw));
+    Lanes16 l = __builtin_convertvector(raw, Lanes16) >> 1;
+    Lanes16 r = Clamp127(l + c.red), g = Clamp127(l + c.green), b = Clamp127(l + c.blue);
+    Lanes16 px = ((r >> 2) << kRedShift) | ((g >> kGreenDrop) << 5) | (b >> 2);
+    std::memcpy(dst, &px, sizeof(px));
 }
 
-// Coefficients carry the factor 16 of the stored quantisation entries.  The
-// output is the level-shifted sample, clamped to -128..127.
-void InverseDct(const int16_t in[64], int out[64]) {
-    const auto& T = Idct().t;
-    int32_t rows[64];
-    for (int y = 0; y < 8; ++y) {
-        const int16_t* c = in + y * 8;
-        bool acZero = true;
-        for (int u = 1; u < 8; ++u)
-            if (c[u]) {
-                acZero = false;
-                break;
-            }
-        for (int x = 0; x < 8; ++x) {
-            int64_t acc = 0;
-            if (acZero) acc = static_cast<int64_t>(c[0]) * T[x][0];
-            else
-                for (int u = 0; u < 8; ++u) acc += static_cast<int64_t>(c[u]) * T[x][u];
-            rows[y * 8 + x] = static_cast<int32_t>((acc + 128) >> 8);
-        }
-    }
-    for (int x = 0; x < 8; ++x)
-        for (int y = 0; y < 8; ++y) {
-            int64_t acc = 0;
-            for (int v = 0; v < 8; ++v) acc += static_cast<int64_t>(rows[v * 8 + x]) * T[y][v];
-            int s = static_cast<int>((acc + (1 << 19)) >> 20);
-            out[y * 8 + x] = s < -128 ? -128 : (s > 127 ? 127 : s);
-        }
-}
-
-int16_t Saturate16(int64_t v) {
-    return static_cast<int16_t>(v < -32768 ? -32768 : (v > 32767 ? 32767 : v));
-}
-
-int Clamp127(int v) { return v < 0 ? 0 : (v > 127 ? 127 : v); }
+inline int Extend(int v, int t) { return v < (1 << (t - 1)) ? v - (1 << t) + 1 : v; }
 
 }  // namespace
 
 // Reads the entropy-coded bits most significant first.  Past the end it
 // yields zero bits; bits taken past the end are counted, so a truncated scan
-// is noticed.
+// is noticed.  The data must be followed by KJpgDecoder::kScanPad readable
+// zero bytes: the reader loads eight bytes at a time.
 class KJpgDecoder::BitReader {
 public:
-    explicit BitReader(const std::vector<uint8_t>& d) : data_(d), limitBits_(static_cast<uint64_t>(d.size()) * 8 + 32) {}
-    // The next n (1..16) bits without taking them.
-    int Peek(int n) {
-        if (nbits_ < n) Fill();
-        return static_cast<int>(acc_ >> (64 - n));
+    BitReader(const uint8_t* data, size_t size)
+        : data_(data), size_(size), limitBits_(static_cast<uint64_t>(size) * 8 + 32) {}
+    // At least 32 bits are waiting after this.
+    [[gnu::always_inline]] void Ensure() {
+        if (nbits_ < 32) Refill();
     }
+    // The next n (1..32) bits without taking them; Ensure first.
+    uint32_t Peek(int n) const { return static_cast<uint32_t>(acc_ >> (64 - n)); }
     void Skip(int n) {
         acc_ <<= n;
         nbits_ -= n;
-        consumed_ += static_cast<uint64_t>(n);
     }
     int Bits(int n) {
         if (n == 0) return 0;
-        int v = Peek(n);
+        int v = static_cast<int>(Peek(n));
         Skip(n);
         return v;
     }
-    bool Exhausted() const { return consumed_ > limitBits_; }
+    bool Exhausted() const { return pos_ * 8 - static_cast<uint64_t>(nbits_) > limitBits_; }
 
 private:
-    void Fill() {
-        while (nbits_ <= 56) {
-            uint8_t b = pos_ < data_.size() ? data_[pos_++] : 0;
-            acc_ |= static_cast<uint64_t>(b) << (56 - nbits_);
-            nbits_ += 8;
+    [[gnu::always_inline]] void Refill() {
+        // Whole bytes that fit; the bits below them are the stream's next
+        // bits too, so loading them again later changes nothing.
+        int take = (63 - nbits_) >> 3;
+        if (pos_ <= size_) {
+            uint64_t word;
+            std::memcpy(&word, data_ + pos_, 8);
+            acc_ |= __builtin_bswap64(word) >> nbits_;
         }
+        pos_ += static_cast<uint64_t>(take);
+        nbits_ += take * 8;
     }
-    const std::vector<uint8_t>& data_;
-    size_t pos_ = 0;
+    const uint8_t* data_;
+    uint64_t size_;
+    uint64_t pos_ = 0;  // bytes loaded, counting the zeros past the end
     uint64_t acc_ = 0;
     int nbits_ = 0;
-    uint64_t consumed_ = 0;
     uint64_t limitBits_;
 };
 
@@ -124,12 +253,13 @@ int KJpgDecoder::Init(int is555, int /*vectorised*/) {
             greyRamp_[i] = static_cast<uint16_t>(((i >> 1) << 11) | (i << 5) | (i >> 1));
         }
     }
-    for (int i = 0; i < 256; ++i) {
-        double x = static_cast<int8_t>(static_cast<uint8_t>(i));
-        redFromCr_[i] = static_cast<int16_t>(static_cast<int>(x * 1.402 + 1) >> 1);
-        greenFromCb_[i] = static_cast<int16_t>(static_cast<int>(x * -0.34414 + 1) >> 1);
-        greenFromCr_[i] = static_cast<int16_t>(static_cast<int>(x * -0.71414 + 1) >> 1);
-        blueFromCb_[i] = static_cast<int16_t>(static_cast<int>(x * 1.772 + 1) >> 1);
+    // Colour works on 7-bit channels: luma / 2 plus a chroma offset, clamped.
+    for (int s = 0; s < 256; ++s) {
+        double x = s - 128;
+        redFromCr_[s] = static_cast<int16_t>(static_cast<int>(x * 1.402 + 1) >> 1);
+        greenFromCb_[s] = static_cast<int16_t>(static_cast<int>(x * -0.34414 + 1) >> 1);
+        greenFromCr_[s] = static_cast<int16_t>(static_cast<int>(x * -0.71414 + 1) >> 1);
+        blueFromCb_[s] = static_cast<int16_t>(static_cast<int>(x * 1.772 + 1) >> 1);
     }
     return 1;
 }
@@ -141,8 +271,12 @@ void KJpgDecoder::ResetTables() {
         ac_[i].defined = false;
     }
     parsed_ = false;
-    scan_.clear();
-    scan_.shrink_to_fit();
+    // A small buffer is kept for the next picture; a big one goes.
+    if (scanCapacity_ > kKeptScanBytes) {
+        scan_.reset();
+        scanCapacity_ = 0;
+    }
+    scanBytes_ = 0;
 }
 
 bool KJpgDecoder::ReadSOF0(const uint8_t* seg, size_t len) {
@@ -211,6 +345,24 @@ bool KJpgDecoder::ReadDHT(const uint8_t* seg, size_t len) {
                 for (int fill = 0; fill < (1 << shift); ++fill) h.lookup[(code << shift) | fill] = entry;
             }
         }
+        // The fast entries: a DC symbol is a magnitude size of at most 11,
+        // an AC symbol is run << 4 | size.
+        const bool dcTable = (tc & 0x10) == 0;
+        std::memset(h.fast, 0, sizeof(h.fast));
+        for (int i = 0; i < (1 << Huffman::kLookupBits); ++i) {
+            uint16_t entry = h.lookup[i];
+            if (!entry) continue;
+            int len = entry >> 8, symbol = entry & 0xFF;
+            if (dcTable && symbol > 11) continue;
+            int size = dcTable ? symbol : (symbol & 15);
+            if (len + size > Huffman::kLookupBits) continue;
+            int value = 0;
+            if (size) {
+                int bits = (i >> (Huffman::kLookupBits - len - size)) & ((1 << size) - 1);
+                value = Extend(bits, size);
+            }
+            h.fast[i] = static_cast<int32_t>(static_cast<uint32_t>(value) << 16) | (symbol << 8) | (len + size);
+        }
         h.defined = true;
     }
     return r.ok();
@@ -221,9 +373,23 @@ bool KJpgDecoder::ReadDQT(const uint8_t* seg, size_t len) {
     while (r.ok() && !r.atEnd()) {
         int pq = r.u8();
         int n = pq & 3;
+        // Stored in zig-zag order; each entry takes the transform's scale
+        // factors of its position.
+        static const auto scale = [] {
+            std::array<double, 64> t{};
+            const double pi = 3.14159265358979323846;
+            for (int k = 0; k < 64; ++k) {
+                int u = kZigZag[k] & 7, v = kZigZag[k] >> 3;
+                double su = u ? std::sqrt(2.0) * std::cos(u * pi / 16) : 1.0;
+                double sv = v ? std::sqrt(2.0) * std::cos(v * pi / 16) : 1.0;
+                t[k] = su * sv * (1 << (kScaleBits + kQuantFracBits));
+            }
+            return t;
+        }();
         for (int k = 0; k < 64; ++k) {
             int v = (pq & 0x10) ? r.u16be() : r.u8();
-            quant_[n][k] = v * 16;
+            // At most 65535 * 1.93 * 2^11 < 2^28.
+            quant_[n][k] = static_cast<int32_t>(std::lround(v * scale[k]));
         }
         if (!r.ok()) return false;
         quantDefined_[n] = true;
@@ -298,20 +464,28 @@ int KJpgDecoder::ParseHeader(const uint8_t* data, size_t size, JPG_IMAGE_DESC* d
     int64_t h = (static_cast<int64_t>(height_) + mcu - 1) / mcu * mcu;
     if (w * h > kMaxPixels) return 0;
 
-    // The entropy-coded data with the byte stuffing removed.
-    scan_.clear();
-    scan_.reserve(size - pos);
+    // The entropy-coded data with the byte stuffing removed, up to the
+    // first marker, then the zero padding the bit reader relies on.
+    const size_t need = size - pos + kScanPad;
+    if (scanCapacity_ < need) {
+        scan_.reset();
+        scanCapacity_ = 0;
+        scan_.reset(new (std::nothrow) uint8_t[need]);
+        if (!scan_) return 0;
+        scanCapacity_ = need;
+    }
+    uint8_t* out = scan_.get();
+    size_t n = 0;
     while (pos < size) {
-        uint8_t b = data[pos];
-        if (b != 0xFF) {
-            scan_.push_back(b);
-            ++pos;
-            continue;
-        }
-        if (pos + 1 >= size) break;
+        const void* ff = std::memchr(data + pos, 0xFF, size - pos);
+        size_t run = ff ? static_cast<size_t>(static_cast<const uint8_t*>(ff) - (data + pos)) : size - pos;
+        std::memcpy(out + n, data + pos, run);
+        n += run;
+        pos += run;
+        if (pos >= size || pos + 1 >= size) break;
         uint8_t next = data[pos + 1];
         if (next == 0x00) {
-            scan_.push_back(0xFF);
+            out[n++] = 0xFF;
             pos += 2;
         } else if (next == 0xFF) {
             pos += 2;
@@ -319,6 +493,8 @@ int KJpgDecoder::ParseHeader(const uint8_t* data, size_t size, JPG_IMAGE_DESC* d
             break;
         }
     }
+    std::memset(out + n, 0, kScanPad);
+    scanBytes_ = n;
     desc->layout = layout_;
     desc->width = static_cast<int32_t>(w);
     desc->height = static_cast<int32_t>(h);
@@ -326,60 +502,91 @@ int KJpgDecoder::ParseHeader(const uint8_t* data, size_t size, JPG_IMAGE_DESC* d
     return 1;
 }
 
-bool KJpgDecoder::DecodeBlock(BitReader& br, int id, int16_t out[64]) {
+namespace {
+
+// A symbol whose code is longer than the look-up: codes of each length are
+// compared in turn.  Given the next 16 bits: length << 8 | symbol, or 0 when
+// no code matches.
+template <typename Huffman>
+int SlowSymbol(const Huffman& h, int bits) {
+    uint16_t entry = h.lookup[bits >> (16 - Huffman::kLookupBits)];
+    if (entry) return entry;
+    for (int l = Huffman::kLookupBits + 1; l <= 16; ++l) {
+        int code = bits >> (16 - l);
+        if (h.maxcode[l] >= 0 && code <= h.maxcode[l] && code >= h.mincode[l])
+            return (l << 8) | h.symbols[(h.valptr[l] + code - h.mincode[l]) & 0xFF];
+    }
+    return 0;
+}
+
+}  // namespace
+
+int KJpgDecoder::DecodeBlock(BitReader& reader, int id, int32_t out[64]) {
+    // The reader's state lives in registers for the block.
+    BitReader br = reader;
+    struct WriteBack {
+        BitReader& to;
+        const BitReader& from;
+        ~WriteBack() { to = from; }
+    } writeBack{reader, br};
     const Component& c = comp_[id];
     const int32_t* q = quant_[c.tq];
-    auto decode = [&](const Huffman& h) -> int {
-        int bits = br.Peek(16);
-        uint16_t fast = h.lookup[bits >> (16 - Huffman::kLookupBits)];
-        if (fast) {
-            br.Skip(fast >> 8);
-            return fast & 0xFF;
-        }
-        for (int l = Huffman::kLookupBits + 1; l <= 16; ++l) {
-            int code = bits >> (16 - l);
-            if (h.maxcode[l] >= 0 && code <= h.maxcode[l] && code >= h.mincode[l]) {
-                br.Skip(l);
-                return h.symbols[(h.valptr[l] + code - h.mincode[l]) & 0xFF];
-            }
-        }
-        return -1;  // no code of any length matches
-    };
-    auto extend = [](int v, int t) { return v < (1 << (t - 1)) ? v - (1 << t) + 1 : v; };
+    const Huffman& dc = dc_[c.td];
+    const Huffman& ac = ac_[c.ta];
 
-    std::memset(out, 0, 64 * sizeof(int16_t));
-    int t = decode(dc_[c.td]);
-    if (t < 0 || t > 11) return false;
-    int diff = t ? extend(br.Bits(t), t) : 0;
+    br.Ensure();
+    int diff;
+    int32_t e = dc.fast[br.Peek(Huffman::kLookupBits)];
+    if (e) {
+        br.Skip(e & 0xFF);
+        diff = e >> 16;
+    } else {
+        int entry = SlowSymbol(dc, static_cast<int>(br.Peek(16)));
+        int t = entry & 0xFF;
+        if (!entry || t > 11) return -1;
+        br.Skip(entry >> 8);
+        br.Ensure();
+        diff = t ? Extend(br.Bits(t), t) : 0;
+    }
     // Real predictors stay small; a hostile stream cannot push them far.
     int p = predictor_[id] + diff;
     predictor_[id] = p < -65536 ? -65536 : (p > 65536 ? 65536 : p);
-    out[0] = Saturate16(static_cast<int64_t>(predictor_[id]) * q[0]);
+    out[0] = Dequantise(predictor_[id], q[0]);
+
+    int last = 0;
     for (int k = 1; k < 64;) {
-        int rs = decode(ac_[c.ta]);
-        if (rs < 0) return false;
+        br.Ensure();
+        int rs, value;
+        e = ac.fast[br.Peek(Huffman::kLookupBits)];
+        if (e) {
+            br.Skip(e & 0xFF);
+            rs = (e >> 8) & 0xFF;
+            value = e >> 16;
+        } else {
+            int entry = SlowSymbol(ac, static_cast<int>(br.Peek(16)));
+            if (!entry) return -1;
+            br.Skip(entry >> 8);
+            rs = entry & 0xFF;
+            value = -1;  // read below, once the size is checked
+        }
         int r = rs >> 4, s = rs & 15;
         if (s == 0) {
             if (r != 15) break;  // end of block
             k += 16;
-            if (k > 64) return false;
+            if (k > 64) return -1;
             continue;
         }
         k += r;
-        if (k > 63 || s > 10) return false;
-        out[kZigZag[k]] = Saturate16(static_cast<int64_t>(extend(br.Bits(s), s)) * q[k]);
+        if (k > 63 || s > 10) return -1;
+        if (!e) {
+            br.Ensure();
+            value = Extend(br.Bits(s), s);
+        }
+        out[kZigZag[k]] = Dequantise(value, q[k]);
+        last = k;
         ++k;
     }
-    return !br.Exhausted();
-}
-
-uint16_t KJpgDecoder::PackColour(int Y, int cb, int cr) const {
-    int y = (Y + 128) >> 1;
-    int r = Clamp127(y + redFromCr_[cr & 0xFF]);
-    int g = Clamp127(y + greenFromCb_[cb & 0xFF] + greenFromCr_[cr & 0xFF]);
-    int b = Clamp127(y + blueFromCb_[cb & 0xFF]);
-    if (is555_) return static_cast<uint16_t>(((r >> 2) << 10) | ((g >> 2) << 5) | (b >> 2));
-    return static_cast<uint16_t>(((r >> 2) << 11) | ((g >> 1) << 5) | (b >> 2));
+    return br.Exhausted() ? -1 : last;
 }
 
 int KJpgDecoder::Decode(uint16_t* pixels, size_t pixelCount, int pitchBytes, const JPG_IMAGE_DESC* desc) {
@@ -396,49 +603,78 @@ int KJpgDecoder::Decode(uint16_t* pixels, size_t pixelCount, int pitchBytes, con
     if (desc->layout != layout_) return 0;
 
     predictor_[1] = predictor_[2] = predictor_[3] = 0;
-    BitReader br(scan_);
-    int16_t coef[64];
-    int ys[4][64], cbs[64], crs[64];
+    BitReader br(scan_.get(), scanBytes_);
+    bool ok = is555_ ? DecodeScan<true>(br, pixels, pitch, W, H) : DecodeScan<false>(br, pixels, pitch, W, H);
+    return ok ? 1 : 0;
+}
 
+template <bool k555>
+bool KJpgDecoder::DecodeScan(BitReader& br, uint16_t* pixels, size_t pitch, int W, int H) {
+    alignas(32) int32_t coef[64];
+    alignas(32) uint8_t ys[4][64], cbs[64], crs[64];
+    // Decodes and transforms one block of component id into samples.
+    for (int32_t& c : coef) c = 0;
+    auto block = [&](int id, uint8_t* samples) {
+        int last = DecodeBlock(br, id, coef);
+        if (last < 0) return false;
+        InverseDct(coef, last, samples);
+        // Zero again for the next block.
+        const Lanes32 zero = {};
+        for (int i = 0; i < 64; i += 4) std::memcpy(coef + i, &zero, sizeof(zero));
+        return true;
+    };
+    ChromaSpan span{};
     const int mcu = (layout_ == 1) ? 16 : 8;
     for (int my = 0; my < H; my += mcu) {
+        uint16_t* mcuRow = pixels + static_cast<size_t>(my) * pitch;
         for (int mx = 0; mx < W; mx += mcu) {
             if (layout_ == 0) {
-                if (!DecodeBlock(br, 1, coef)) return 0;
-                InverseDct(coef, ys[0]);
+                if (!block(1, ys[0])) return false;
                 for (int y = 0; y < 8; ++y) {
-                    uint16_t* row = pixels + (my + y) * pitch + mx;
-                    for (int x = 0; x < 8; ++x) row[x] = greyRamp_[(ys[0][y * 8 + x] + 128) >> 2];
+                    uint16_t* row = mcuRow + y * pitch + mx;
+                    const uint8_t* src = ys[0] + y * 8;
+                    for (int x = 0; x < 8; ++x) row[x] = greyRamp_[src[x] >> 2];
                 }
                 continue;
             }
-            int yBlocks = (layout_ == 1) ? 4 : 1;
-            for (int b = 0; b < yBlocks; ++b) {
-                if (!DecodeBlock(br, 1, coef)) return 0;
-                InverseDct(coef, ys[b]);
-            }
-            if (!DecodeBlock(br, 2, coef)) return 0;
-            InverseDct(coef, cbs);
-            if (!DecodeBlock(br, 3, coef)) return 0;
-            InverseDct(coef, crs);
+            const int yBlocks = (layout_ == 1) ? 4 : 1;
+            for (int b = 0; b < yBlocks; ++b)
+                if (!block(1, ys[b])) return false;
+            if (!block(2, cbs) || !block(3, crs)) return false;
             if (layout_ == 2) {
                 for (int y = 0; y < 8; ++y) {
-                    uint16_t* row = pixels + (my + y) * pitch + mx;
-                    for (int x = 0; x < 8; ++x) row[x] = PackColour(ys[0][y * 8 + x], cbs[y * 8 + x], crs[y * 8 + x]);
-                }
-            } else {
-                for (int y = 0; y < 16; ++y) {
-                    uint16_t* row = pixels + (my + y) * pitch + mx;
-                    for (int x = 0; x < 16; ++x) {
-                        int b = (y >> 3) * 2 + (x >> 3);
-                        int c = (y >> 1) * 8 + (x >> 1);
-                        row[x] = PackColour(ys[b][(y & 7) * 8 + (x & 7)], cbs[c], crs[c]);
+                    const uint8_t* cb = cbs + y * 8;
+                    const uint8_t* cr = crs + y * 8;
+                    for (int x = 0; x < 8; ++x) {
+                        span.red[x] = redFromCr_[cr[x]];
+                        span.green[x] = static_cast<int16_t>(greenFromCb_[cb[x]] + greenFromCr_[cr[x]]);
+                        span.blue[x] = blueFromCb_[cb[x]];
                     }
+                    PackEight<k555>(mcuRow + y * pitch + mx, ys[0] + y * 8, span);
+                }
+                continue;
+            }
+            // 4:2:0: each chroma sample colours a 2x2 square of luma.  One
+            // row of chroma serves two rows of pixels.
+            for (int cy = 0; cy < 8; ++cy) {
+                const uint8_t* cb = cbs + cy * 8;
+                const uint8_t* cr = crs + cy * 8;
+                for (int half = 0; half < 2; ++half) {
+                    for (int x = 0; x < 8; ++x) {
+                        int c = half * 4 + (x >> 1);
+                        span.red[x] = redFromCr_[cr[c]];
+                        span.green[x] = static_cast<int16_t>(greenFromCb_[cb[c]] + greenFromCr_[cr[c]]);
+                        span.blue[x] = blueFromCb_[cb[c]];
+                    }
+                    const int y0 = cy * 2;
+                    const uint8_t* left = ys[(y0 >> 3) * 2 + half];
+                    for (int y = y0; y < y0 + 2; ++y)
+                        PackEight<k555>(mcuRow + y * pitch + mx + half * 8, left + (y & 7) * 8, span);
                 }
             }
         }
     }
-    return 1;
+    return true;
 }
 
 namespace {

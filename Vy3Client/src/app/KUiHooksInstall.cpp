@@ -5,11 +5,13 @@
 #include "login/KUiLoginOpeners.h"
 #include "services/KGameUiHooks.h"
 #include "windows/KUiGameSpace.h"
+#include "windows/KUiTipWindows.h"
 
 void InstallGameUiHooks() {
     // The window modules are named here so that the linker keeps them from
     // the static archive; registering them again is harmless.
     RegisterLoginWindows();
     RegisterGameSpaceWindow();
+    InstallTipAndPopupMenu();
     SetUiHooks(&GameUiHooks());
 }

@@ -548,6 +548,9 @@ void KLogin::OnGameServerAddress(const unsigned char* msg, uint32_t len) {
             m_nStatus = LOGIN_S_GAME_CONNECTED;
             RegisterHandlers(false);
             g_NetConnectAgent.DisconnectGateway();
+            // A game server that takes the link but never lets the player in
+            // is given up like an answer that never comes.
+            g_NetConnectAgent.SetTimeout(false, LOGIN_ANSWER_TIMEOUT_MS);
             SetResult(0);
         } else {
             Reset();

@@ -65,11 +65,17 @@ constexpr const char* kRemovedGlobals[] = {
     "closefile", "read",   "write",    "seek",       "remove",   "rename",   "tmpname", "execute",
     "getenv",  "exit",     "setfenv",  "getfenv",    "newproxy", "collectgarbage", "gcinfo", "flush",
     "date",    "clock",    "call",     "foreach",    "foreachi", "rawset",   "setmetatable", "getmetatable",
+    "xpcall",
 };
 
+// Hooks are off while an error raised here is being handled, so the script's
+// own _ERRORMESSAGE must not run for it: it could loop with nothing to stop
+// it.  The line is reported here and the error propagates silently.
 void CountHook(lua_State* L, lua_Debug* /*ar*/) {
     g_State.instructions += kHookStep;
-    if (g_State.instructions > kInstructionBudget) luaL_error(L, "script line ran too long");
+    if (g_State.instructions <= kInstructionBudget) return;
+    if (g_State.instructions <= kInstructionBudget + kHookStep) lua_outerrmsg("script line ran too long\n");
+    lua4_error(L, nullptr);
 }
 
 int MakeEnv(lua_State* L, const TLua_Funcs* funcs, int count) {

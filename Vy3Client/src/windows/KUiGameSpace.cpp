@@ -1,14 +1,17 @@
 #include "windows/KUiGameSpace.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "app/KGlobals.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
+#include "engine/KTextLayout.h"
 #include "services/UiScript.h"
 #include "services/UiScriptFunctions.h"
 #include "services/UiWindowRegistry.h"
+#include "ui/KPopupMenu.h"
 #include "ui/KWndRoot.h"
 #include "ui/UiServices.h"
 #include "ui/WndMessage.h"
@@ -39,8 +42,6 @@ int PosX(LPARAM l) { return static_cast<int16_t>(static_cast<uint32_t>(l) & 0xFF
 int PosY(LPARAM l) { return static_cast<int16_t>((static_cast<uint32_t>(l) >> 16) & 0xFFFF); }
 
 }  // namespace
-
-KGameSpacePopup g_GameSpacePopup = nullptr;
 
 KUiGameSpace& KUiGameSpace::Instance() {
     static KUiGameSpace s_Window;
@@ -173,11 +174,27 @@ void KUiGameSpace::OnCoreNotify(int kind, intptr_t value) {
 
 bool KUiGameSpace::ShowMenu(int menuId, int x, int y, int flag,
                             const std::vector<std::pair<int, const char*>>& entries) {
-    if (!g_GameSpacePopup || entries.empty()) return false;
-    std::vector<KGameSpaceMenuEntry> list;
-    list.reserve(entries.size());
-    for (const auto& [id, text] : entries) list.push_back({id, text});
-    return g_GameSpacePopup(this, menuId, x, y, list.data(), static_cast<int>(list.size()), flag ? 0 : 1);
+    if (entries.empty()) return false;
+    KPopupMenuData* menu = PopupMenu_NewData(static_cast<int>(entries.size()));
+    if (!menu) return false;
+    menu->uFlags = static_cast<uint16_t>((menu->uFlags & ~PM_F_IMAGE_BORDER) | PM_F_FREE_RECORD);
+    KPopupMenuItem* items = menu->Items();
+    int count = 0;
+    for (const auto& [id, text] : entries) {
+        KPopupMenuItem& item = items[count++];
+        const char* source = text ? text : "";
+        // Cut to the item's text buffer without splitting a double-byte character.
+        const int length = TSplitString(source, static_cast<int>(sizeof(item.szText)) - 1, 1);
+        std::memcpy(item.szText, source, static_cast<size_t>(std::max(length, 0)));
+        item.szText[std::max(length, 0)] = '\0';
+        item.nTextLen = std::max(length, 0);
+        item.nItemId = static_cast<int16_t>(id);
+    }
+    menu->nItemCount = static_cast<int16_t>(count);
+    menu->nX = static_cast<int16_t>(std::clamp(x, -WND_MAX_SIDE, WND_MAX_SIDE));
+    menu->nY = static_cast<int16_t>(std::clamp(y, -WND_MAX_SIDE, WND_MAX_SIDE));
+    PopupMenu_Popup(menu, this, menuId, flag ? 0 : 1);
+    return true;
 }
 
 // ---------------------------------------------------------------- registry

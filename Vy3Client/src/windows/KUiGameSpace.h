@@ -34,8 +34,11 @@ enum {
     PLAYER_MENU_COPY_NAME = 13,
     PLAYER_MENU_COUNT = 14,
 };
-// The entry texts, each in a 32-byte slot.
+// The entry texts, each in a 32-byte slot, as written here (UTF-8).
 extern const char g_PlayerMenuTexts[PLAYER_MENU_COUNT][32];
+// An entry's text in the game's code page (TCVN3), as the menu shows it; ""
+// for an id out of range.
+const char* PlayerMenuText(int id);
 
 class KUiGameSpace : public KWndWindow {
 public:
@@ -67,6 +70,8 @@ private:
     // True when a bound hot-key command took the press.
     bool RunPressHotKey(int button, WPARAM flags, int x, int y);
     void OnMenuSelect(LPARAM selection);
+    // Shows the entries (id, text) as popup menu menuId owned by this window;
+    // false when no menu could be made.
     bool ShowMenu(int menuId, int x, int y, int flag, const std::vector<std::pair<int, const char*>>& entries);
 
     KUiPlayerRef m_MenuTarget{};
@@ -101,14 +106,3 @@ struct KChatSend {
 // Registers the world view with the registry of game windows (also done at
 // static initialisation when this module is linked).
 void RegisterGameSpaceWindow();
-
-// Where the toolkit's popup menu plugs in: shows a menu of (id, text)
-// entries at (x, y) for the owner and answers WND_NOTIFY_MENU_SELECT to it
-// with the menu id; false when no menu could be shown.
-struct KGameSpaceMenuEntry {
-    int id;
-    const char* text;
-};
-using KGameSpacePopup = bool (*)(KWndWindow* owner, int menuId, int x, int y, const KGameSpaceMenuEntry* entries,
-                                 int count, int flags);
-extern KGameSpacePopup g_GameSpacePopup;

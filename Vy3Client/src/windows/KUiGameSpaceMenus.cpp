@@ -7,6 +7,7 @@
 #include "app/KGlobals.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
+#include "platform/TextEncoding.h"
 #include "services/KClientCallback.h"
 #include "services/UiScript.h"
 #include "services/UiWindowRegistry.h"
@@ -17,6 +18,15 @@ const char g_PlayerMenuTexts[PLAYER_MENU_COUNT][32] = {
     "Trò chuyện", "Hảo hữu", "Giao dịch", "Oẳn tù tì ", "Nhập đội", "Tổ đội", "Theo sau",
     "Cừu sát", "Trang bị ", "Tra xem tọa độ ", "Sổ đen", "Mời lãnh địa", "Nhập lãnh địa", "Sao chép",
 };
+
+const char* PlayerMenuText(int id) {
+    static const std::vector<std::string> s_Texts = [] {
+        std::vector<std::string> texts;
+        for (const auto& text : g_PlayerMenuTexts) texts.push_back(plat::Utf8ToGame(text, plat::CodePage::Tcvn3));
+        return texts;
+    }();
+    return id >= 0 && id < PLAYER_MENU_COUNT ? s_Texts[static_cast<size_t>(id)].c_str() : "";
+}
 
 namespace {
 
@@ -113,7 +123,7 @@ void KUiGameSpace::PopupPlayerMenu(const KUiPlayerRef* player, int x, int y, int
     const std::string name = NameOf(*player);
     if (IsSelfPlayerName(name.c_str())) return;
     std::vector<std::pair<int, const char*>> items;
-    for (int id : PlayerMenuEntries(*player)) items.emplace_back(id, g_PlayerMenuTexts[id]);
+    for (int id : PlayerMenuEntries(*player)) items.emplace_back(id, PlayerMenuText(id));
     m_MenuTarget = *player;
     ShowMenu(GAMESPACE_MENU_PLAYER, x, y, flag, items);
 }

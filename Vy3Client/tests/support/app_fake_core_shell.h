@@ -102,7 +102,7 @@ public:
     int QueryData(int, intptr_t, intptr_t) override { ops.push_back("QueryData"); return 0; }
     int QueryList(int, intptr_t, intptr_t) override { ops.push_back("QueryList"); return 0; }
     int64_t GetGlobalRecord(int, int, int) override { ops.push_back("GetGlobalRecord"); return 0; }
-    void DrawObjectIcon(int, int, int, int, int, int, int) override { ops.push_back("DrawObjectIcon"); }
+    void DrawObjectIcon(int, int, int, int, int, int, intptr_t) override { ops.push_back("DrawObjectIcon"); }
     void DrawScene() override { ops.push_back("DrawScene"); }
     int GetPing() override { ops.push_back("GetPing"); return 0; }
     void Reserved47() override { ops.push_back("Reserved47"); }

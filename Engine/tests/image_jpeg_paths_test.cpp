@@ -1,0 +1,141 @@
+// The decoder's short cuts: whole-result Huffman look-ups beside the long-code
+// path, the block transform's bounds, and the scan buffer kept from one
+// picture to the next.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "support/JpegFixtures.h"
+#include "engine/KJpgDecoder.h"
+
+using testjpeg::Sampling;
+
+namespace {
+
+struct Decoded {
+    int ok = 0;
+    JPG_IMAGE_DESC desc{};
+    std::vector<uint16_t> pixels;
+};
+
+Decoded DecodeWith(KJpgDecoder& d, const std::vector<uint8_t>& file) {
+    Decoded out;
+    if (!d.ParseHeader(file.data(), file.size(), &out.desc)) return out;
+    out.pixels.assign(static_cast<size_t>(out.desc.width) * out.desc.height, 0x1234);
+    out.ok = d.Decode(out.pixels.data(), out.pixels.size(), 0, &out.desc);
+    return out;
+}
+
+std::vector<uint8_t> Noise(int w, int h, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
+    for (auto& b : rgb) b = static_cast<uint8_t>(rng());
+    return rgb;
+}
+
+// Largest difference in 5-bit steps (565 green: 6-bit, one step of slack for
+// the decoder's 7-bit colour arithmetic) from the reference RGB.
+int WorstStep565(const Decoded& ours, const std::vector<uint8_t>& rgb, int w, int h) {
+    int worst = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint16_t p = ours.pixels[static_cast<size_t>(y) * ours.desc.width + x];
+            const uint8_t* ref = &rgb[(static_cast<size_t>(y) * w + x) * 3];
+            int dr = std::abs((p >> 11) - (ref[0] >> 3));
+            int dg = std::max(0, std::abs(((p >> 5) & 63) - (ref[1] >> 2)) - 1);
+            int db = std::abs((p & 31) - (ref[2] >> 3));
+            worst = std::max({worst, dr, dg, db});
+        }
+    return worst;
+}
+
+// Replaces every quantisation table of a file by 16-bit entries of the given
+// value (the tables keep their numbers).
+std::vector<uint8_t> WithWideQuantTables(const std::vector<uint8_t>& file, uint16_t value) {
+    std::vector<uint8_t> out(file.begin(), file.begin() + 2);
+    size_t pos = 2;
+    while (pos + 4 <= file.size() && file[pos] == 0xFF) {
+        uint8_t marker = file[pos + 1];
+        size_t len = (static_cast<size_t>(file[pos + 2]) << 8) | file[pos + 3];
+        if (marker == 0xDB) {
+            for (size_t at = pos + 4; at + 65 <= pos + 2 + len; at += 65) {
+                // One table: 2 length bytes, the number byte, 64 x 2 bytes.
+                out.insert(out.end(), {0xFF, 0xDB, 0x00, 2 + 1 + 128});
+                out.push_back(static_cast<uint8_t>(0x10 | (file[at] & 3)));
+                for (int k = 0; k < 64; ++k) {
+                    out.push_back(static_cast<uint8_t>(value >> 8));
+                    out.push_back(static_cast<uint8_t>(value));
+                }
+            }
+        } else {
+            out.insert(out.end(), file.begin() + pos, file.begin() + pos + 2 + len);
+        }
+        pos += 2 + len;
+        if (marker == 0xDA) break;
+    }
+    out.insert(out.end(), file.begin() + pos, file.end());
+    return out;
+}
+
+}  // namespace
+
+// Noise at full quality needs long codes and the largest magnitudes, so both
+// Huffman paths and the transform's range are used.
+TEST(JpegDecoderPaths, NoiseAtFullQualityMatchesTheReference) {
+    const int w = 48, h = 40;
+    for (Sampling s : {Sampling::S420, Sampling::S444}) {
+        SCOPED_TRACE(int(s));
+        auto file = testjpeg::MakeFrom(Noise(w, h, 7), w, h, s, 100);
+        int rw = 0, rh = 0;
+        std::vector<uint8_t> rgb;
+        ASSERT_TRUE(testjpeg::Reference(file, rw, rh, rgb));
+        KJpgDecoder d;
+        Decoded ours = DecodeWith(d, file);
+        ASSERT_EQ(ours.ok, 1);
+        EXPECT_LE(WorstStep565(ours, rgb, w, h), 1);
+    }
+}
+
+TEST(JpegDecoderPaths, HugeQuantisationEntriesStayInRange) {
+    // Entries of 65535 blow every coefficient far past real pictures; the
+    // decode must still run cleanly (the sanitizers watch) and clamp.
+    auto file = WithWideQuantTables(testjpeg::MakeFrom(Noise(32, 32, 3), 32, 32, Sampling::S420, 100), 0xFFFF);
+    KJpgDecoder d;
+    Decoded out = DecodeWith(d, file);
+    EXPECT_EQ(out.ok, 1);
+    // The same entries written 16 bits wide decode exactly like the original.
+    auto plain = testjpeg::MakeFrom(Noise(32, 32, 3), 32, 32, Sampling::Grey, 100);
+    auto wide = WithWideQuantTables(plain, 1);
+    KJpgDecoder a, b;
+    Decoded x = DecodeWith(a, plain), y = DecodeWith(b, wide);
+    ASSERT_EQ(x.ok, 1);
+    ASSERT_EQ(y.ok, 1);
+    EXPECT_EQ(x.pixels, y.pixels);
+}
+
+TEST(JpegDecoderPaths, AReusedDecoderMatchesAFreshOne) {
+    // A big picture first leaves its scan buffer behind; what the next
+    // pictures decode (whole, or cut short so the reader runs past the end)
+    // must not depend on it.
+    auto big = testjpeg::MakeFrom(Noise(96, 96, 11), 96, 96, Sampling::S444, 100);
+    auto small = testjpeg::Make(40, 24, Sampling::S420);
+    std::vector<std::vector<uint8_t>> next = {small};
+    for (size_t cut : {small.size() - 2, small.size() - 40, small.size() * 2 / 3})
+        next.emplace_back(small.begin(), small.begin() + static_cast<std::ptrdiff_t>(cut));
+    for (size_t i = 0; i < next.size(); ++i) {
+        SCOPED_TRACE(i);
+        KJpgDecoder reused;
+        ASSERT_EQ(DecodeWith(reused, big).ok, 1);
+        Decoded again = DecodeWith(reused, next[i]);
+        KJpgDecoder fresh;
+        Decoded first = DecodeWith(fresh, next[i]);
+        EXPECT_EQ(again.ok, first.ok);
+        EXPECT_EQ(again.pixels, first.pixels);
+        if (i == 0) {
+            EXPECT_EQ(first.ok, 1);
+        }
+    }
+}

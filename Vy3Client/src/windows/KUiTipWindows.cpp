@@ -1,0 +1,125 @@
+#include "windows/KUiTipWindows.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "app/KGlobals.h"
+#include "core/CoreIds.h"
+#include "core/CoreRecords.h"
+#include "core/iCoreShell.h"
+#include "services/KUiContext.h"
+#include "services/UiWindowRegistry.h"
+#include "ui/KMouseOver.h"
+#include "ui/KPopupMenu.h"
+#include "ui/KTipStyle.h"
+#include "ui/UiServices.h"
+#include "windows/KUiWindowPattern.h"
+
+namespace {
+
+constexpr uint32_t kObjectTipColor = 0xFFFFFFFFu;
+constexpr uint32_t kTradeAltMode = 0x10;
+
+// A record's text field as a terminated string.
+template <size_t N>
+std::string Field(const char (&field)[N]) {
+    return std::string(field, strnlen(field, N));
+}
+
+int TipCall(const char* operation, intptr_t, intptr_t) {
+    const std::string op = operation ? operation : "";
+    if (op == "Initialize") {
+        char folder[128];
+        UiCurrentSchemeFolder(folder, sizeof(folder));
+        MouseOver().Initialize(folder);
+        return 1;
+    }
+    if (op == "HideTip") {
+        MouseOver().HideTip();
+        return 1;
+    }
+    if (op == "Cancel") {
+        MouseOver().Cancel();
+        return 1;
+    }
+    return 0;
+}
+
+int TipStyleCall(const char* operation, intptr_t a, intptr_t) {
+    if (std::string(operation ? operation : "") != "LoadScheme") return 0;
+    LoadTipStyle(reinterpret_cast<const char*>(a));
+    return 1;
+}
+
+}  // namespace
+
+void ShowGameObjectTip(KWndWindow* window, int parameter, int kind, int index, int place, int x, int y,
+                       int backgroundFrame) {
+    KMouseOver& tip = MouseOver();
+    tip.Cancel();
+    iCoreShell* shell = g_pCoreShell;
+    if (!shell) return;
+    KUiObjectDesc object{};
+    object.nKind = kind;
+    object.nIndex = index;
+    object.nPlace = place;
+    const uint32_t modes = g_UiContext.GetModeMask();
+    const int query = modes == kTradeAltMode ? QRY_ITEM_TIP_TRADE_ALT : modes ? QRY_ITEM_TIP_TRADE : QRY_OBJECT_TIP;
+
+    // Two records of almost 5 KB each: on the heap, zeroed.
+    auto main = std::make_unique<KUiObjectTipRecord>();
+    auto worn = std::make_unique<KUiObjectTipRecord>();
+    shell->QueryData(query, reinterpret_cast<intptr_t>(&object), reinterpret_cast<intptr_t>(main.get()));
+    shell->QueryData(QRY_ITEM_EQUIPPED_TIP, reinterpret_cast<intptr_t>(&object),
+                     reinterpret_cast<intptr_t>(worn.get()));
+
+    tip.ClearTexts(backgroundFrame);
+    tip.SetOwner(window, parameter, x, y, false, 0);
+    if (main->text[0])
+        tip.SetTipTexts(Field(main->title).c_str(), Field(main->text).c_str(), Field(main->picture1).c_str(),
+                        Field(main->picture2).c_str(), kObjectTipColor, main->mark, main->level, 0);
+    if (worn->text[0])
+        tip.AddTipTexts(Field(worn->title).c_str(), Field(worn->text).c_str(), Field(worn->picture1).c_str(),
+                        Field(worn->picture2).c_str(), kObjectTipColor, worn->mark, worn->level);
+    tip.Show();
+    tip.BringToTop();
+    int ax = 0, ay = 0;
+    tip.GetAnchor(&ax, &ay);
+    tip.Place(ax, ay);
+}
+
+void DrawHeldObjectIcon(int x, int y, const KUiObjectDesc& object) {
+    iCoreShell* shell = g_pCoreShell;
+    if (!shell) return;
+    // An item is drawn from a small draw record passed by address.
+    static const int32_t kHeldItemRecord[6] = {0, 1, 0, 0, 0, -1};
+    intptr_t parameter = -1;
+    switch (object.nKind) {
+        case 4:
+        case 0x10004:
+        case 0x20004:
+        case 0x40004: parameter = 1; break;
+        case UOD_ITEM: parameter = reinterpret_cast<intptr_t>(kHeldItemRecord); break;
+        default: break;
+    }
+    shell->DrawObjectIcon(object.nKind, object.nIndex, x, y, 0, 0, parameter);
+}
+
+void RegisterTipWindows() {
+    KUiWindowOps tip;
+    tip.IsVisible = [] { return MouseOver().IsVisible() != 0; };
+    tip.Exists = [] { return true; };
+    tip.Call = &TipCall;
+    UiRegisterWindow("KMouseOver", tip);
+    KUiWindowOps style;
+    style.Exists = [] { return true; };
+    style.Call = &TipStyleCall;
+    UiRegisterWindow("KTipStyle", style);
+}
+
+void InstallTipAndPopupMenu() {
+    g_UiServices.tip = MouseOver_Host();
+    g_UiServices.popup = PopupMenu_Host();
+    RegisterTipWindows();
+}

@@ -1,0 +1,39 @@
+// The game's side of the tip window and the popup menu: the object tips that
+// windows ask the world library for, the names under which the interface's
+// start-up and scheme changes reach the tip and its style, and the install
+// of both into the toolkit.  Main thread only.
+#pragma once
+
+#include <cstdint>
+
+class KWndWindow;
+
+// The description record the world library fills for an object tip.
+#pragma pack(push, 1)
+struct KUiObjectTipRecord {
+    char title[256];
+    char text[4096];  // encoded text; empty: nothing to show
+    char picture1[260];
+    char picture2[260];
+    uint8_t mark;
+    uint8_t level;
+};
+#pragma pack(pop)
+static_assert(sizeof(KUiObjectTipRecord) == 4874);
+
+// Shows the description of a game object (and of the item worn now, for
+// comparison) as the tip of the window; without the world library only the
+// old tip goes.
+void ShowGameObjectTip(KWndWindow* window, int parameter, int kind, int index, int place, int x, int y,
+                       int backgroundFrame);
+
+// The painter handed to WndRoot_StartHoldObject for objects held on the
+// cursor: the world library draws the object's icon at the point.
+struct KUiObjectDesc;
+void DrawHeldObjectIcon(int x, int y, const KUiObjectDesc& object);
+
+// Registers "KMouseOver" (Initialize, HideTip, Cancel) and "KTipStyle"
+// (LoadScheme (folder)) with the registry of game windows.
+void RegisterTipWindows();
+// Sets the tip window and the popup menu as the toolkit's, and registers them.
+void InstallTipAndPopupMenu();

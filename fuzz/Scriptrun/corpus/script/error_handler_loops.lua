@@ -1,0 +1,3 @@
+_ERRORMESSAGE = function(m) while 1 do end
+error(m) end
+error("x")

@@ -1,0 +1,1 @@
+xpcall(function() while 1 do end end, function() while 1 do end end)
