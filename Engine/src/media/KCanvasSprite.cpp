@@ -85,25 +85,26 @@ void WalkFrame(KCanvas& cv, int x, int y, int width, int height, const void* run
         for (int r = 0; r < kAhead && r < c.height; ++r) PrefetchRow(row + static_cast<ptrdiff_t>(r) * pitch, c);
     if (c.left == 0 && c.right == 0) {
         for (int r = 0; r < c.height; ++r, row += pitch) {
-            uint16_t* const d = reinterpret_cast<uint16_t*>(row) + c.x;
+            uint16_t* p = reinterpret_cast<uint16_t*>(row) + c.x;
+            uint16_t* const end = p + width;
             if (kBlends && r + kAhead < c.height) PrefetchRow(row + static_cast<ptrdiff_t>(kAhead) * pitch, c);
-            int col = 0;
-            while (col < width) {
+            while (p < end) {
                 int n = s[0];
                 uint8_t a = s[1];
                 while (n == 1 && a) {
-                    op(d + col, 1, a, s + 2);
+                    op(p, 1, a, s + 2);
                     s += 3;
-                    if (++col == width) goto next_row;
+                    if (++p == end) goto next_row;
                     n = s[0];
                     a = s[1];
                 }
                 s += 2;
+                const int take = static_cast<int>(std::min<ptrdiff_t>(n, end - p));
                 if (a) {
-                    op(d + col, std::min(n, width - col), a, s);
+                    op(p, take, a, s);
                     s += n;
                 }
-                col += n;
+                p += take;
             }
         next_row:;
         }
