@@ -47,10 +47,11 @@ inline void MixDiffSpan(uint16_t* __restrict d, const uint8_t* __restrict idx, i
     }
 }
 
-// d[i] = Mix(pal[idx[i]], d[i], w, mask).
-inline void MixSpan(uint16_t* __restrict d, const uint8_t* __restrict idx, int n, const uint16_t* __restrict pal,
+// d[i] = Mix(pal[idx[i]], d[i], w, mask), given the palette spread.
+inline void MixSpan(uint16_t* __restrict d, const uint8_t* __restrict idx, int n, const uint32_t* __restrict spread,
                     uint32_t w, uint32_t mask) {
-    for (int i = 0; i < n; ++i) d[i] = Mix(pal[idx[i]], d[i], w, mask);
+    const uint32_t v = 32 - w;
+    for (int i = 0; i < n; ++i) d[i] = Fold(((spread[idx[i]] * w + Spread(d[i], mask) * v) >> 5) & mask);
 }
 
 inline int ClampAlpha(int a) { return a < 0 ? 0 : (a > 32 ? 32 : a); }

@@ -166,8 +166,12 @@ void KCanvas::DrawSpriteAlpha(int x, int y, int width, int height, const void* r
         return;
     }
     const uint32_t g = static_cast<uint32_t>(alpha);
-    WalkFrame(*this, x, y, width, height, runs, true, [pal, m, g](uint16_t* d, int n, uint8_t r, const uint8_t* idx) {
-        canvas::MixSpan(d, idx, n, pal, ((g * r) >> 5) >> 3, m);
+    KClipper c;
+    if (!runs || !MakeClip(x, y, width, height, &c) || (c.left && c.right)) return;
+    const canvas::SpreadPalette spread(pal, m);
+    const uint32_t* sp = spread.p;
+    WalkFrame(*this, x, y, width, height, runs, true, [sp, m, g](uint16_t* d, int n, uint8_t r, const uint8_t* idx) {
+        canvas::MixSpan(d, idx, n, sp, ((g * r) >> 5) >> 3, m);
     });
 }
 
