@@ -117,14 +117,9 @@ protected:
 TEST_P(SpriteRuns, LongAndLoneRunsInEveryClip) {
     const Frame f = MakeFrame(300, 9, 7);
     ASSERT_EQ(f.alpha.size(), static_cast<size_t>(300 * 9));
-    ASSERT_TRUE(SprValidateFrame(
-        [&] {
-            std::vector<uint8_t> whole = {static_cast<uint8_t>(300 & 255), 300 >> 8, 9, 0, 0, 0, 0, 0};
-            whole.insert(whole.end(), f.runs.begin(), f.runs.end());
-            return whole;
-        }()
-            .data(),
-        8 + f.runs.size()));
+    std::vector<uint8_t> whole = {300 & 255, 300 >> 8, 9, 0, 0, 0, 0, 0};  // width, height, offsets
+    whole.insert(whole.end(), f.runs.begin(), f.runs.end());
+    ASSERT_TRUE(SprValidateFrame(whole.data(), whole.size()));
     struct Placement {
         const char* name;
         int x, y;
@@ -149,7 +144,8 @@ TEST_P(SpriteRuns, LongAndLoneRunsInEveryClip) {
                     const uint16_t d = before[y * CW + x];
                     uint16_t want = d;
                     const int fx = x - pl.x, fy = y - pl.y;
-                    const bool inClip = x >= pl.clip.left && x < pl.clip.right && y >= pl.clip.top && y < pl.clip.bottom;
+                    const bool inClip =
+                        x >= pl.clip.left && x < pl.clip.right && y >= pl.clip.top && y < pl.clip.bottom;
                     if (!refused && inClip && fx >= 0 && fx < f.width && fy >= 0 && fy < f.height) {
                         const size_t at = static_cast<size_t>(fy) * f.width + fx;
                         if (f.alpha[at]) want = mode.expect(f.alpha[at], pal[f.index[at]], d, is555);

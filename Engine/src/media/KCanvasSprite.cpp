@@ -159,10 +159,11 @@ void KCanvas::DrawSpriteAlpha(int x, int y, int width, int height, const void* r
         if (!runs || !MakeClip(x, y, width, height, nullptr)) return;
         const canvas::SpreadPalette spread(pal, m);
         const uint32_t* sp = spread.p;
-        WalkFrame(*this, x, y, width, height, runs, false, [pal, sp, m](uint16_t* d, int n, uint8_t r, const uint8_t* idx) {
-            if (r == 255) canvas::CopySpan(d, idx, n, pal);
-            else canvas::MixDiffSpan(d, idx, n, sp, r >> 3, m);
-        });
+        WalkFrame(*this, x, y, width, height, runs, false,
+                  [pal, sp, m](uint16_t* d, int n, uint8_t r, const uint8_t* idx) {
+                      if (r == 255) canvas::CopySpan(d, idx, n, pal);
+                      else canvas::MixDiffSpan(d, idx, n, sp, r >> 3, m);
+                  });
         return;
     }
     const uint32_t g = static_cast<uint32_t>(alpha);
