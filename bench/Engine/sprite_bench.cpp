@@ -4,11 +4,12 @@
 // Like with like: both sides draw the same image (the same palette indices
 // and, where it matters, the same alpha) at the same 2,000 positions onto an
 // 800 x 600 RGB565 target, clipped by the same 800 x 600 bounds (about a
-// fifth of the sprites are cut by an edge).  Every iteration draws the frame
-// once with the canvas and once with SDL, one after the other, so both see
-// the same machine load.  The time shown is the canvas's mean; "own_ms" and
-// "sdl_ms" are the median frame times of each side and "x_sdl" the canvas's
-// median over SDL's.
+// quarter of the sprites are cut by an edge, a tenth fall wholly outside).
+// Every iteration draws the frame once with the canvas and once with SDL,
+// one after the other, so both see the same machine load and neither finds
+// its target still in the cache from its own last frame.  The time shown is the canvas's
+// mean; "own_ms" and "sdl_ms" are the median frame times of each side and
+// "x_sdl" the canvas's median over SDL's.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -187,7 +188,8 @@ void BM_AlphaVsSdlRleAlpha(benchmark::State& s) {
 }
 
 // Half global alpha on top of the frame's own, against SDL's per-pixel alpha
-// blit with an alpha modulation of one half.
+// blit with an alpha modulation of one half.  SDL has no fast path for that
+// mix, so the ratio says little; the canvas's time is the number to watch.
 void BM_HalfAlphaVsSdlAlphaMod(benchmark::State& s) {
     SdlPair sdl(AlphaSurface());
     SDL_SetSurfaceAlphaMod(sdl.src, 128);
