@@ -164,6 +164,21 @@ TEST(Mp3Decode, LowRateMonoSineMatchesTheReferenceDecoder) {
     EXPECT_GE(snr, 40.0);
 }
 
+// One second of lame output (-t -b 128 -m j) from a 220 Hz tone and a sweep
+// on the left and 330 Hz, 4400 Hz and noise on the right: many granules use
+// pre-emphasis, which a wrong emphasis table puts far off the reference.
+TEST(Mp3Decode, PreEmphasisedGranulesMatchTheReferenceDecoder) {
+    const auto file = ReadFixture("preemph44.mp3");
+    ASSERT_FALSE(file.empty());
+    const auto ours = DecodeAll(file);
+    const auto ref = ReferenceDecode(file);
+    ASSERT_GT(ref.size(), 80000u);
+    EXPECT_EQ(ours.size(), ref.size());
+    const double snr = SnrDb(ref, ours);
+    RecordProperty("snr_db", std::to_string(snr));
+    EXPECT_GE(snr, 60.0);
+}
+
 TEST(Mp3Decode, AFirstFrameReferringToMissingDataIsSilent) {
     auto file = ReadFixture("sine44.mp3");
     // Start in the middle of the stream: find a frame whose main data begins

@@ -1,10 +1,13 @@
 // Decoding one minute of 128 kbit/s stereo MP3: the engine's decoder beside
 // libmpg123 on the same file.  The file is made once with the lame encoder
 // (from a generated signal) in a scratch folder of its own; without lame the
-// benchmarks report an error and skip.
+// benchmarks report an error and skip.  BM_EngineToMpg123Ratio reports the
+// speed ratio of the two as a counter.
 #include <benchmark/benchmark.h>
 #include <mpg123.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -67,6 +70,42 @@ const std::vector<uint8_t>& MinuteOfMp3() {
     return data;
 }
 
+// Both decoders turn the whole file into 16-bit interleaved stereo PCM at
+// the file's rate (the engine decoder's default output format; libmpg123's
+// default is the same), so the work compared is the same.
+int64_t DecodeWithEngine(const std::vector<uint8_t>& file, std::vector<uint8_t>& out) {
+    MPEG_AUDIO_HEADER h;
+    const int size = mpeg_audio_parse_header(file.data(), &h);
+    mpeg_audio_decode_init(&h, size, 0, 0, 0, 24000);
+    size_t pos = 0;
+    int64_t bytes = 0;
+    while (pos + 4 <= file.size()) {
+        const auto r = mpeg_audio_decode_frame(file.data() + pos, file.size() - pos, out.data());
+        if (r.in_bytes <= 0) break;
+        pos += static_cast<size_t>(r.in_bytes);
+        bytes += r.out_bytes;
+    }
+    return bytes;
+}
+
+int64_t DecodeWithMpg123(const std::vector<uint8_t>& file, std::vector<unsigned char>& out) {
+    int err = 0;
+    mpg123_handle* mh = mpg123_new(nullptr, &err);
+    if (!mh) return 0;
+    mpg123_param(mh, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0);
+    mpg123_open_feed(mh);
+    size_t done = 0;
+    int64_t bytes = 0;
+    int rc = mpg123_decode(mh, file.data(), file.size(), out.data(), out.size(), &done);
+    while (true) {
+        bytes += static_cast<int64_t>(done);
+        if (rc == MPG123_NEED_MORE || rc == MPG123_ERR || rc == MPG123_DONE) break;
+        rc = mpg123_decode(mh, nullptr, 0, out.data(), out.size(), &done);
+    }
+    mpg123_delete(mh);
+    return bytes;
+}
+
 void BM_EngineDecoder(benchmark::State& state) {
     const auto& file = MinuteOfMp3();
     if (file.empty()) {
@@ -74,20 +113,7 @@ void BM_EngineDecoder(benchmark::State& state) {
         return;
     }
     std::vector<uint8_t> out(4608);
-    for (auto _ : state) {
-        MPEG_AUDIO_HEADER h;
-        const int size = mpeg_audio_parse_header(file.data(), &h);
-        mpeg_audio_decode_init(&h, size, 0, 0, 0, 24000);
-        size_t pos = 0;
-        int64_t bytes = 0;
-        while (pos + 4 <= file.size()) {
-            const auto r = mpeg_audio_decode_frame(file.data() + pos, file.size() - pos, out.data());
-            if (r.in_bytes <= 0) break;
-            pos += static_cast<size_t>(r.in_bytes);
-            bytes += r.out_bytes;
-        }
-        benchmark::DoNotOptimize(bytes);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(DecodeWithEngine(file, out));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(file.size()));
 }
 BENCHMARK(BM_EngineDecoder)->Unit(benchmark::kMillisecond);
@@ -100,25 +126,39 @@ void BM_Mpg123(benchmark::State& state) {
     }
     mpg123_init();
     std::vector<unsigned char> out(1 << 16);
-    for (auto _ : state) {
-        int err = 0;
-        mpg123_handle* mh = mpg123_new(nullptr, &err);
-        mpg123_param(mh, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0);
-        mpg123_open_feed(mh);
-        size_t done = 0;
-        int64_t bytes = 0;
-        int rc = mpg123_decode(mh, file.data(), file.size(), out.data(), out.size(), &done);
-        while (true) {
-            bytes += static_cast<int64_t>(done);
-            if (rc == MPG123_NEED_MORE || rc == MPG123_ERR || rc == MPG123_DONE) break;
-            rc = mpg123_decode(mh, nullptr, 0, out.data(), out.size(), &done);
-        }
-        mpg123_delete(mh);
-        benchmark::DoNotOptimize(bytes);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(DecodeWithMpg123(file, out));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(file.size()));
 }
 BENCHMARK(BM_Mpg123)->Unit(benchmark::kMillisecond);
+
+// Each iteration decodes the file with both, one right after the other, so
+// that both see the same load; the counter "ours/libmpg123" is the ratio of
+// the fastest decode of each.
+void BM_EngineToMpg123Ratio(benchmark::State& state) {
+    const auto& file = MinuteOfMp3();
+    if (file.empty()) {
+        state.SkipWithError("lame is not available to make the test file");
+        return;
+    }
+    mpg123_init();
+    std::vector<uint8_t> ours(4608);
+    std::vector<unsigned char> theirs(1 << 16);
+    using Clock = std::chrono::steady_clock;
+    double bestOurs = 1e300, bestTheirs = 1e300;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        benchmark::DoNotOptimize(DecodeWithEngine(file, ours));
+        const auto t1 = Clock::now();
+        benchmark::DoNotOptimize(DecodeWithMpg123(file, theirs));
+        const auto t2 = Clock::now();
+        bestOurs = std::min(bestOurs, std::chrono::duration<double>(t1 - t0).count());
+        bestTheirs = std::min(bestTheirs, std::chrono::duration<double>(t2 - t1).count());
+    }
+    state.counters["ours_ms"] = bestOurs * 1e3;
+    state.counters["libmpg123_ms"] = bestTheirs * 1e3;
+    state.counters["ours/libmpg123"] = bestOurs / bestTheirs;
+}
+BENCHMARK(BM_EngineToMpg123Ratio)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
 BENCHMARK_MAIN();

@@ -7,10 +7,18 @@
 #include "engine/KMp3Decoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
+#include "KMp3BitReader.h"
+#include "KMp3Huffman.h"
 #include "KMp3Tables.h"
+#include "KMp3Transforms.h"
 
 namespace {
 
@@ -45,7 +53,7 @@ const uint8_t kShortWidths[9][13] = {
     {4, 4, 4, 6, 8, 10, 12, 14, 18, 24, 32, 44, 12}, {4, 4, 4, 6, 8, 10, 12, 14, 18, 24, 30, 40, 18},
     {4, 4, 4, 6, 8, 10, 12, 14, 18, 24, 30, 40, 18}, {4, 4, 4, 6, 8, 10, 12, 14, 18, 24, 30, 40, 18},
     {8, 8, 8, 12, 16, 20, 24, 28, 36, 2, 2, 2, 26}};
-const uint8_t kPretab[22] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 2, 2, 3, 3, 3, 2, 0, 0};
+const uint8_t kPretab[22] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 3, 3, 3, 2, 0};
 const uint8_t kSlen[2][16] = {{0, 0, 0, 0, 3, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4},
                               {0, 1, 2, 3, 0, 1, 2, 3, 1, 2, 3, 1, 2, 3, 2, 3}};
 // Scale factors per slen group for the lower sampling frequencies, by
@@ -57,71 +65,7 @@ const uint8_t kNrOfSfb[6][3][4] = {{{6, 5, 5, 5}, {9, 9, 9, 9}, {6, 9, 9, 9}},
                                    {{6, 6, 6, 3}, {12, 9, 9, 6}, {6, 12, 9, 6}},
                                    {{8, 8, 5, 0}, {15, 12, 9, 0}, {6, 18, 9, 0}}};
 
-// ---------------------------------------------------------------- bits ----
-
-class BitReader {
-public:
-    BitReader(const uint8_t* data, size_t bytes) : data_(data), bits_(bytes * 8) {}
-    uint32_t Get(int n) {
-        uint32_t v = 0;
-        for (int i = 0; i < n; ++i) v = (v << 1) | Bit();
-        return v;
-    }
-    uint32_t Bit() {
-        if (pos_ >= bits_) {
-            ++pos_;
-            return 0;
-        }
-        const uint32_t b = (data_[pos_ >> 3] >> (7 - (pos_ & 7))) & 1;
-        ++pos_;
-        return b;
-    }
-    size_t Pos() const { return pos_; }
-    void SetPos(size_t p) { pos_ = p; }
-
-private:
-    const uint8_t* data_;
-    size_t bits_;
-    size_t pos_ = 0;
-};
-
-// ------------------------------------------------------------- Huffman ----
-
-// A decoding tree: node n's children are tree[2n] and tree[2n + 1]; a
-// positive child is a node, a negative one a leaf holding -(value + 1), 0 an
-// unused code.
-struct HuffTree {
-    int16_t nodes[2 * 512] = {};
-    int count = 1;
-    int xlen = 0;  // values per row (value = x * xlen + y)
-    void Build(const uint16_t* codes, const uint8_t* lens, int n, int rowLen) {
-        xlen = rowLen;
-        for (int v = 0; v < n; ++v) {
-            int node = 0;
-            for (int b = lens[v] - 1; b >= 0; --b) {
-                const int bit = (codes[v] >> b) & 1;
-                int16_t& child = nodes[2 * node + bit];
-                if (b == 0) {
-                    child = static_cast<int16_t>(-(v + 1));
-                } else {
-                    if (child <= 0) child = static_cast<int16_t>(count++);
-                    node = child;
-                }
-            }
-        }
-    }
-    // Decodes one value; -1 for an unused code.
-    int Decode(BitReader& br) const {
-        int node = 0;
-        for (int depth = 0; depth < 20; ++depth) {
-            const int16_t c = nodes[2 * node + br.Bit()];
-            if (c < 0) return -c - 1;
-            if (c == 0) return -1;
-            node = c;
-        }
-        return -1;
-    }
-};
+using mp3::BitReader;
 
 struct GranuleInfo {
     int part23Length = 0;
@@ -163,9 +107,8 @@ struct KMp3Decoder::State {
     uint8_t reservoir[16384] = {};
     int resLen = 0;
 
-    float overlap[2][576] = {};
-    float synthV[2][1024] = {};
-    int synthOffset[2] = {0, 0};
+    alignas(32) float overlap[2][576] = {};  // per channel [slot][subband]
+    mp3::SynthState synth[2] = {};
 
     int scfL[2][22] = {};
     int scfS[2][13][3] = {};
@@ -176,14 +119,15 @@ namespace {
 
 using State = KMp3Decoder::State;
 
+// 2^(q / 4) for q from kPow2Min to kPow2Max: the gain of a band in quarter
+// steps.  Smaller gains give 0 in float anyway.
+constexpr int kPow2Min = -1024, kPow2Max = 64;
+
 struct Tables {
-    HuffTree huff[17];
-    float pow43[8207];
-    float imdctLong[36][18];
-    float imdctShort[12][6];
-    float window[4][36];
-    float synthN[64][32];
-    float synthD[512];
+    mp3::HuffLookup huff[17];
+    // v * |v|^(1/3) for v from -8206 to 8206 at [v + 8206].
+    float pow43[2 * 8206 + 1];
+    float pow2q[kPow2Max - kPow2Min + 1];
     float cs[8], ca[8];
     int longStart[9][23];
     int shortStart[9][14];
@@ -204,30 +148,12 @@ struct Tables {
                              {kHuffCode24, kHuffLen24, 256, 16}, {kHuffCodeA, kHuffLenA, 16, 16},
                              {kHuffCodeB, kHuffLenB, 16, 16}};
         for (int i = 0; i < 17; ++i) huff[i].Build(src[i].c, src[i].l, src[i].n, src[i].xlen);
-        for (int i = 0; i < 8207; ++i) pow43[i] = static_cast<float>(std::pow(static_cast<double>(i), 4.0 / 3.0));
-        for (int i = 0; i < 36; ++i)
-            for (int k = 0; k < 18; ++k)
-                imdctLong[i][k] = static_cast<float>(std::cos(kPi / 72 * (2 * i + 1 + 18) * (2 * k + 1)));
-        for (int i = 0; i < 12; ++i)
-            for (int k = 0; k < 6; ++k)
-                imdctShort[i][k] = static_cast<float>(std::cos(kPi / 24 * (2 * i + 1 + 6) * (2 * k + 1)));
-        for (int i = 0; i < 36; ++i) window[0][i] = static_cast<float>(std::sin(kPi / 36 * (i + 0.5)));
-        for (int i = 0; i < 18; ++i) window[1][i] = window[0][i];
-        for (int i = 18; i < 24; ++i) window[1][i] = 1.0f;
-        for (int i = 24; i < 30; ++i) window[1][i] = static_cast<float>(std::sin(kPi / 12 * (i - 18 + 0.5)));
-        for (int i = 30; i < 36; ++i) window[1][i] = 0.0f;
-        for (int i = 0; i < 12; ++i) window[2][i] = static_cast<float>(std::sin(kPi / 12 * (i + 0.5)));
-        for (int i = 0; i < 6; ++i) window[3][i] = 0.0f;
-        for (int i = 6; i < 12; ++i) window[3][i] = static_cast<float>(std::sin(kPi / 12 * (i - 6 + 0.5)));
-        for (int i = 12; i < 18; ++i) window[3][i] = 1.0f;
-        for (int i = 18; i < 36; ++i) window[3][i] = window[0][i];
-        for (int i = 0; i < 64; ++i)
-            for (int k = 0; k < 32; ++k)
-                synthN[i][k] = static_cast<float>(std::cos((16 + i) * (2 * k + 1) * kPi / 64));
-        for (int i = 0; i < 512; ++i) {
-            const int h = kWindowBase[std::min(i, 512 - i)];
-            synthD[i] = static_cast<float>(((i / 64) & 1 ? -h : h) / 65536.0);
+        for (int i = 0; i <= 8206; ++i) {
+            const auto m = static_cast<float>(std::pow(static_cast<double>(i), 4.0 / 3.0));
+            pow43[8206 + i] = m;
+            pow43[8206 - i] = -m;
         }
+        for (int q = kPow2Min; q <= kPow2Max; ++q) pow2q[q - kPow2Min] = static_cast<float>(std::pow(2.0, q / 4.0));
         const double c[8] = {-0.6, -0.535, -0.33, -0.185, -0.095, -0.041, -0.0142, -0.0037};
         for (int i = 0; i < 8; ++i) {
             const double sq = std::sqrt(1.0 + c[i] * c[i]);
@@ -241,6 +167,8 @@ struct Tables {
             for (int b = 0; b < 13; ++b) shortStart[r][b + 1] = shortStart[r][b] + kShortWidths[r][b];
         }
     }
+    // 2^(q / 4), q clamped to the table.
+    float Gain(int q) const { return pow2q[std::clamp(q, kPow2Min, kPow2Max) - kPow2Min]; }
 };
 
 const Tables& Tab() {
@@ -439,47 +367,73 @@ int BigTable(int select, int& linbits) {
     return index[select & 31];
 }
 
+// A sign bit follows every non-zero value.
+inline int Signed(BitReader& br, int v) { return (v && br.Bit()) ? -v : v; }
+
 // Decodes the spectral values of one granule and channel; answers the count
-// of lines that may be non-zero.
+// of lines that may be non-zero, all of which it writes (each value is
+// within +-8206).
 int ReadSpectrum(const State& s, BitReader& br, const GranuleInfo& g, size_t endBit, int* is) {
     const Tables& t = Tab();
-    std::fill(is, is + 576, 0);
     const int bigEnd = std::min(g.bigValues * 2, 576);
-    int region1, region2;
+    int bounds[3];
     if (g.windowSwitching && g.blockType == 2) {
-        region1 = 36;
-        region2 = 576;
+        bounds[0] = 36;
+        bounds[1] = 576;
     } else {
         const int r0 = std::min(g.region0Count + 1, 22);
         const int r1 = std::min(g.region0Count + g.region1Count + 2, 22);
-        region1 = t.longStart[s.rateIndex][r0];
-        region2 = t.longStart[s.rateIndex][r1];
+        bounds[0] = t.longStart[s.rateIndex][r0];
+        bounds[1] = t.longStart[s.rateIndex][r1];
     }
+    bounds[2] = 576;
     int line = 0;
-    for (; line < bigEnd; line += 2) {
-        const int region = line < region1 ? 0 : (line < region2 ? 1 : 2);
+    for (int region = 0; region < 3; ++region) {
+        const int end = std::min(bounds[region], bigEnd);
+        if (line >= end) continue;
         int linbits = 0;
         const int ti = BigTable(g.tableSelect[region], linbits);
-        if (ti < 0) continue;  // table 0: zeros
-        const HuffTree& h = t.huff[ti];
-        const int v = h.Decode(br);
-        if (v < 0) return line;
-        int x = v / h.xlen, y = v % h.xlen;
-        if (linbits && x == 15) x += static_cast<int>(br.Get(linbits));
-        if (x && br.Bit()) x = -x;
-        if (linbits && y == 15) y += static_cast<int>(br.Get(linbits));
-        if (y && br.Bit()) y = -y;
-        is[line] = x;
-        is[line + 1] = y;
+        if (ti < 0) {  // table 0: zeros
+            std::fill(is + line, is + end, 0);
+            line = end;
+            continue;
+        }
+        const mp3::HuffLookup& h = t.huff[ti];
+        for (; line < end; line += 2) {
+            const int v = h.Decode(br);
+            if (v < 0) return line;
+            int x = v >> 4, y = v & 15;
+            if (linbits) {
+                if (x == 15) x += static_cast<int>(br.Get(linbits));
+                x = Signed(br, x);
+                if (y == 15) y += static_cast<int>(br.Get(linbits));
+                y = Signed(br, y);
+            } else if (const int n = (x != 0) + (y != 0)) {
+                // The sign bits of both, x's first.
+                uint32_t signs = br.Get(n);
+                if (y) {
+                    if (signs & 1) y = -y;
+                    signs >>= 1;
+                }
+                if (signs & 1) x = -x;
+            }
+            is[line] = x;
+            is[line + 1] = y;
+        }
     }
     line = bigEnd;
-    const HuffTree& q = t.huff[15 + g.count1Table];
+    const mp3::HuffLookup& q = t.huff[15 + g.count1Table];
     while (br.Pos() < endBit && line + 4 <= 576) {
         const int v = q.Decode(br);
         if (v < 0) break;
         int vals[4] = {(v >> 3) & 1, (v >> 2) & 1, (v >> 1) & 1, v & 1};
-        for (int& a : vals)
-            if (a && br.Bit()) a = -a;
+        // One sign bit per non-zero value, in order.
+        uint32_t signs = br.Get(vals[0] + vals[1] + vals[2] + vals[3]);
+        for (int i = 3; i >= 0; --i)
+            if (vals[i]) {
+                if (signs & 1) vals[i] = -1;
+                signs >>= 1;
+            }
         if (br.Pos() > endBit) break;  // the last quadruple ran past the granule
         for (int i = 0; i < 4; ++i) is[line + i] = vals[i];
         line += 4;
@@ -489,38 +443,46 @@ int ReadSpectrum(const State& s, BitReader& br, const GranuleInfo& g, size_t end
 
 // ----------------------------------------------------- requantisation ----
 
-void Requantise(const State& s, const GranuleInfo& g, int ch, const int* is, float* xr) {
+// |v|^(4/3) * gain with the sign of v over lines [from, to).
+inline void Scale(const float* pow43, const int* is, float* xr, int from, int to, float gain) {
+    for (int i = from; i < to; ++i) xr[i] = pow43[std::clamp(is[i], -8206, 8206) + 8206] * gain;
+}
+
+// Turns the first `lines` values (the rest are 0) into spectral lines.
+void Requantise(const State& s, const GranuleInfo& g, int ch, const int* is, int lines, float* xr) {
     const Tables& t = Tab();
     const int* ls = t.longStart[s.rateIndex];
     const int* ss = t.shortStart[s.rateIndex];
-    const double sfMult = g.scalefacScale ? 1.0 : 0.5;
-    auto value = [&](int v, float scale) {
-        const float m = t.pow43[std::min(std::abs(v), 8206)] * scale;
-        return v < 0 ? -m : m;
-    };
-    const double base = 0.25 * (g.globalGain - 210);
+    // Gains in quarter steps: global gain, less the scale factor (by 2 or 4
+    // quarters) and, in short blocks, 8 quarters per step of subblock gain.
+    const int sfShift = g.scalefacScale ? 2 : 1;
+    const int base = g.globalGain - 210;
+    lines = std::clamp(lines, 0, 576);
+    // Short bands need not start where the long ones of a mixed block end.
+    std::fill(xr + (g.blockType == 2 ? 0 : lines), xr + 576, 0.0f);
     // Mixed blocks code their first two subbands as long lines.
-    const int longEnd = (g.blockType == 2) ? (g.mixed ? 36 : 0) : 576;
+    const int longEnd = std::min((g.blockType == 2) ? (g.mixed ? 36 : 0) : 576, lines);
     for (int sfb = 0; sfb < 22 && ls[sfb] < longEnd; ++sfb) {
         const int sf = s.scfL[ch][sfb] + (g.preflag ? kPretab[sfb] : 0);
-        const float scale = static_cast<float>(std::pow(2.0, base - sfMult * sf));
-        for (int i = ls[sfb]; i < std::min(ls[sfb + 1], longEnd); ++i) xr[i] = is[i] ? value(is[i], scale) : 0.0f;
+        Scale(t.pow43, is, xr, ls[sfb], std::min(ls[sfb + 1], longEnd), t.Gain(base - (sf << sfShift)));
     }
     if (g.blockType != 2) return;
     for (int sfb = g.mixed ? 3 : 0; sfb < 13; ++sfb) {
         const int width = ss[sfb + 1] - ss[sfb];
         for (int w = 0; w < 3; ++w) {
-            const float scale =
-                static_cast<float>(std::pow(2.0, base - 2.0 * g.subblockGain[w] - sfMult * s.scfS[ch][sfb][w]));
             const int start = ss[sfb] * 3 + w * width;
-            for (int i = start; i < start + width && i < 576; ++i) xr[i] = is[i] ? value(is[i], scale) : 0.0f;
+            if (start >= lines) return;
+            const float gain = t.Gain(base - 8 * g.subblockGain[w] - (s.scfS[ch][sfb][w] << sfShift));
+            Scale(t.pow43, is, xr, start, std::min(start + width, lines), gain);
         }
     }
 }
 
 // ------------------------------------------------------------- stereo ----
 
-void IntensityLine(const State& s, float* l, float* r, int pos, int sfb, bool mpeg1, int scale) {
+// Spreads the left lines [from, to) over both channels by the intensity
+// position pos of band sfb.
+void IntensityBand(const State& s, float* l, float* r, int from, int to, int pos, int sfb, bool mpeg1, int scale) {
     float kl, kr;
     if (mpeg1) {
         if (pos >= 7) return;
@@ -540,14 +502,17 @@ void IntensityLine(const State& s, float* l, float* r, int pos, int sfb, bool mp
             kr = static_cast<float>(std::pow(io, pos / 2));
         }
     }
-    const float v = *l;
-    *l = v * kl;
-    *r = v * kr;
+    for (int i = from; i < to; ++i) {
+        const float v = l[i];
+        l[i] = v * kl;
+        r[i] = v * kr;
+    }
 }
 
-void Stereo(const State& s, const MPEG_AUDIO_HEADER& h, const GranuleInfo& gr, float xr[2][576]) {
+// lines1: the right channel's lines that may be non-zero.
+void Stereo(const State& s, const MPEG_AUDIO_HEADER& h, const GranuleInfo& gr, int lines1, float xr[2][576]) {
     int nonzero1 = 0;  // lines up to the right channel's last non-zero one
-    for (int i = 575; i >= 0; --i)
+    for (int i = std::min(lines1, 576) - 1; i >= 0; --i)
         if (xr[1][i] != 0.0f) {
             nonzero1 = i + 1;
             break;
@@ -577,8 +542,7 @@ void Stereo(const State& s, const MPEG_AUDIO_HEADER& h, const GranuleInfo& gr, f
                     const int start = ss[sfb] * 3 + w * width;
                     const int band = sfb < 12 ? sfb : 11;
                     const int pos = s.scfS[1][band][w];
-                    for (int i = start; i < start + width; ++i)
-                        IntensityLine(s, &xr[0][i], &xr[1][i], pos, band, mpeg1, scale);
+                    IntensityBand(s, xr[0], xr[1], start, std::min(start + width, 576), pos, band, mpeg1, scale);
                 }
                 if (first < 13) isStart = std::min(isStart, ss[first] * 3);
             }
@@ -589,8 +553,7 @@ void Stereo(const State& s, const MPEG_AUDIO_HEADER& h, const GranuleInfo& gr, f
             for (; sfb < 22; ++sfb) {
                 const int band = sfb < 21 ? sfb : 20;
                 const int pos = s.scfL[1][band];
-                for (int i = ls[sfb]; i < ls[sfb + 1]; ++i)
-                    IntensityLine(s, &xr[0][i], &xr[1][i], pos, band, mpeg1, scale);
+                IntensityBand(s, xr[0], xr[1], ls[sfb], ls[sfb + 1], pos, band, mpeg1, scale);
             }
         }
     }
@@ -624,93 +587,103 @@ void Reorder(const State& s, const GranuleInfo& g, float* xr) {
     }
 }
 
-void Antialias(const GranuleInfo& g, float* xr) {
-    if (g.blockType == 2 && !g.mixed) return;
+// Alias reduction between neighbouring subbands; lines: the count of lines
+// that may be non-zero.  Answers the count of subbands that may be non-zero
+// afterwards.
+int Antialias(const GranuleInfo& g, float* xr, int lines) {
+    const int used = std::min(32, (lines + 17) / 18 + 1);
+    if (g.blockType == 2 && !g.mixed) return used;
     const Tables& t = Tab();
-    const int limit = (g.blockType == 2) ? 1 : 31;
-    for (int sb = 1; sb <= limit; ++sb)
+    const int limit = std::min((g.blockType == 2) ? 1 : 31, used - 1);
+    for (int sb = 1; sb <= limit; ++sb) {
+        float* a = xr + 18 * sb - 1;
+        float* b = xr + 18 * sb;
         for (int i = 0; i < 8; ++i) {
-            float& a = xr[18 * sb - 1 - i];
-            float& b = xr[18 * sb + i];
-            const float x = a, y = b;
-            a = x * t.cs[i] - y * t.ca[i];
-            b = y * t.cs[i] + x * t.ca[i];
-        }
-}
-
-// Turns the 576 lines of a granule into 18 time samples of each subband
-// (out[slot * 32 + subband]).
-void Imdct(const GranuleInfo& g, const float* xr, float* overlap, float* out) {
-    const Tables& t = Tab();
-    for (int sb = 0; sb < 32; ++sb) {
-        const float* x = xr + 18 * sb;
-        float y[36] = {};
-        const bool longBlock = g.blockType != 2 || (g.mixed && sb < 2);
-        if (longBlock) {
-            const int type = g.blockType == 2 ? 0 : g.blockType;
-            bool any = false;
-            for (int k = 0; k < 18; ++k) any |= x[k] != 0.0f;
-            if (any)
-                for (int i = 0; i < 36; ++i) {
-                    float sum = 0;
-                    for (int k = 0; k < 18; ++k) sum += x[k] * t.imdctLong[i][k];
-                    y[i] = sum * t.window[type][i];
-                }
-        } else {
-            for (int w = 0; w < 3; ++w)
-                for (int i = 0; i < 12; ++i) {
-                    float sum = 0;
-                    for (int k = 0; k < 6; ++k) sum += x[3 * k + w] * t.imdctShort[i][k];
-                    y[6 + 6 * w + i] += sum * t.window[2][i];
-                }
-        }
-        float* o = overlap + 18 * sb;
-        for (int i = 0; i < 18; ++i) {
-            float v = y[i] + o[i];
-            o[i] = y[18 + i];
-            if ((sb & 1) && (i & 1)) v = -v;  // frequency inversion
-            out[i * 32 + sb] = v;
+            const float x = a[-i], y = b[i];
+            a[-i] = x * t.cs[i] - y * t.ca[i];
+            b[i] = y * t.cs[i] + x * t.ca[i];
         }
     }
+    return used;
 }
 
-// Polyphase synthesis of one slot of 32 subband samples into 32 PCM values.
-void Synthesis(State& st, int ch, const float* s, float* pcm) {
-    const Tables& t = Tab();
-    float* v = st.synthV[ch];
-    st.synthOffset[ch] = (st.synthOffset[ch] - 64) & 1023;
-    const int off = st.synthOffset[ch];
-    // The matrix rows are symmetric: row 32 - i is minus row i and row 96 - i
-    // equals row i, so only rows 0-16 and 33-48 are computed.
-    float row[64];
-    for (int i = 0; i < 64; ++i) {
-        if (i > 16 && i < 33) continue;
-        if (i > 48) continue;
-        float sum = 0;
-        for (int k = 0; k < 32; ++k) sum += t.synthN[i][k] * s[k];
-        row[i] = sum;
+inline int16_t ToPcm(float v) {
+    v = v > -32768.0f ? v : -32768.0f;  // NaN too
+    v = v < 32767.0f ? v : 32767.0f;
+    return static_cast<int16_t>(static_cast<int>(v + (v < 0.0f ? -0.5f : 0.5f)));
+}
+
+#if defined(__SSE2__) || defined(_M_X64)
+// Eight samples clamped in float, rounded to nearest and packed.
+inline __m128i Pack8(const float* p) {
+    const __m128 lo = _mm_set1_ps(-32768.0f), hi = _mm_set1_ps(32767.0f);
+    const __m128 a = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(p), lo), hi);
+    const __m128 b = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(p + 4), lo), hi);
+    return _mm_packs_epi32(_mm_cvtps_epi32(a), _mm_cvtps_epi32(b));
+}
+#endif
+
+// Interleaves two channels of 576 samples into 16-bit values.
+void InterleavePcm(const float* l, const float* r, int16_t* out) {
+#if defined(__SSE2__) || defined(_M_X64)
+    for (int i = 0; i < 576; i += 8) {
+        const __m128i a = Pack8(l + i), b = Pack8(r + i);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_unpacklo_epi16(a, b));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i + 8), _mm_unpackhi_epi16(a, b));
     }
-    for (int i = 17; i < 33; ++i) row[i] = -row[32 - i];
-    for (int i = 49; i < 64; ++i) row[i] = row[96 - i];
-    for (int i = 0; i < 64; ++i) v[(off + i) & 1023] = row[i];
-    for (int j = 0; j < 32; ++j) {
-        float sum = 0;
-        for (int i = 0; i < 8; ++i) {
-            sum += v[(off + i * 128 + j) & 1023] * t.synthD[i * 64 + j];
-            sum += v[(off + i * 128 + 96 + j) & 1023] * t.synthD[i * 64 + 32 + j];
+#else
+    for (int i = 0; i < 576; ++i) {
+        out[2 * i] = ToPcm(l[i]);
+        out[2 * i + 1] = ToPcm(r[i]);
+    }
+#endif
+}
+
+// One channel of 576 samples into 16-bit values.
+void PackPcm(const float* in, int16_t* out) {
+#if defined(__SSE2__) || defined(_M_X64)
+    for (int i = 0; i < 576; i += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), Pack8(in + i));
+#else
+    for (int i = 0; i < 576; ++i) out[i] = ToPcm(in[i]);
+#endif
+}
+
+// Copies n 16-bit values to little-endian bytes.
+void StorePcm(const int16_t* v, int n, uint8_t* out) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, v, static_cast<size_t>(n) * 2);
+    } else {
+        for (int i = 0; i < n; ++i) {
+            out[2 * i] = static_cast<uint8_t>(v[i] & 0xFF);
+            out[2 * i + 1] = static_cast<uint8_t>((v[i] >> 8) & 0xFF);
         }
-        pcm[j] = sum * 32768.0f;
     }
-}
-
-int16_t Clip(float v) {
-    const long r = std::lround(v);
-    return static_cast<int16_t>(std::clamp<long>(r, -32768, 32767));
 }
 
 // Writes one granule's samples (per channel, 576 each) in the output format;
 // answers the bytes written.
 int WriteOutput(const State& s, float pcm[2][576], uint8_t* out) {
+    if (s.reduction == 0 && !s.eightBit) {
+        int16_t values[1152];
+        if (s.outChannels == 2 && s.streamChannels == 2) {
+            InterleavePcm(pcm[0], pcm[1], values);
+            StorePcm(values, 1152, out);
+            return 576 * 4;
+        }
+        const float* one = pcm[0];
+        float mixed[576];
+        if (s.streamChannels == 2) {
+            if (s.convert == 1) {
+                for (int i = 0; i < 576; ++i) mixed[i] = (pcm[0][i] + pcm[1][i]) * 0.5f;
+                one = mixed;
+            } else if (s.convert != 2) {
+                one = pcm[1];
+            }
+        }
+        PackPcm(one, values);
+        StorePcm(values, 576, out);
+        return 576 * 2;
+    }
     const int step = 1 << s.reduction;
     int n = 0;
     for (int i = 0; i < 576; i += step) {
@@ -728,7 +701,7 @@ int WriteOutput(const State& s, float pcm[2][576], uint8_t* out) {
             count = 1;
         }
         for (int c = 0; c < count; ++c) {
-            const int16_t v = Clip(vals[c]);
+            const int16_t v = ToPcm(vals[c]);
             if (s.eightBit) {
                 out[n++] = static_cast<uint8_t>((v >> 8) + 128);
             } else {
@@ -785,8 +758,7 @@ int KMp3Decoder::Init(const MPEG_AUDIO_HEADER* h, int framebytes, int reduction,
     s.info.framebytes = framebytes;
     Tab();
     std::memset(s.overlap, 0, sizeof s.overlap);
-    std::memset(s.synthV, 0, sizeof s.synthV);
-    s.synthOffset[0] = s.synthOffset[1] = 0;
+    std::memset(s.synth, 0, sizeof s.synth);
     std::memset(s.scfL, 0, sizeof s.scfL);
     std::memset(s.scfS, 0, sizeof s.scfS);
     s.ready = true;
@@ -853,6 +825,7 @@ MPEG_AUDIO_IN_OUT KMp3Decoder::DecodeFrame(const uint8_t* frame, size_t availabl
     int written = 0;
     for (int gr = 0; gr < ngr; ++gr) {
         float xr[2][576];
+        int lines[2] = {0, 0};  // lines of each channel that may be non-zero
         for (int ch = 0; ch < nch; ++ch) {
             GranuleInfo& g = si.gr[gr][ch];
             const size_t begin = br.Pos();
@@ -862,25 +835,24 @@ MPEG_AUDIO_IN_OUT KMp3Decoder::DecodeFrame(const uint8_t* frame, size_t availabl
             else
                 ReadScalefactorsMpeg2(s, br, g, ch, ch == 1 && h.mode == 1 && (h.mode_extension & 1));
             int is[576];
-            if (g.valid) {
-                ReadSpectrum(s, br, g, end, is);
-                for (int i = s.maxLine; i < 576; ++i) is[i] = 0;
-            } else {
-                std::fill(is, is + 576, 0);
-            }
+            if (g.valid) lines[ch] = std::min(ReadSpectrum(s, br, g, end, is), s.maxLine);
             br.SetPos(end);
-            Requantise(s, g, ch, is, xr[ch]);
-            if (!g.valid) std::fill(xr[ch], xr[ch] + 576, 0.0f);
+            Requantise(s, g, ch, is, lines[ch], xr[ch]);
         }
-        if (nch == 2) Stereo(s, h, si.gr[gr][0], xr);
+        if (nch == 2) {
+            Stereo(s, h, si.gr[gr][0], lines[1], xr);
+            lines[0] = lines[1] = std::max(lines[0], lines[1]);
+        }
         float out[2][576];
         for (int ch = 0; ch < nch; ++ch) {
             const GranuleInfo& g = si.gr[gr][ch];
             Reorder(s, g, xr[ch]);
-            Antialias(g, xr[ch]);
-            float sub[576];
-            Imdct(g, xr[ch], s.overlap[ch], sub);
-            for (int slot = 0; slot < 18; ++slot) Synthesis(s, ch, sub + slot * 32, out[ch] + slot * 32);
+            const int used = Antialias(g, xr[ch], g.blockType == 2 ? 576 : lines[ch]);
+            alignas(32) float sub[576];
+            // Mixed blocks code their first two subbands as long blocks.
+            const int longSubbands = g.blockType != 2 ? 32 : (g.mixed ? 2 : 0);
+            mp3::Imdct(xr[ch], g.blockType == 2 ? 0 : g.blockType, longSubbands, used, s.overlap[ch], sub);
+            mp3::Synthesise(s.synth[ch], sub, 18, out[ch]);
         }
         if (nch == 1) std::memcpy(out[1], out[0], sizeof out[0]);
         written += WriteOutput(s, out, pcm + written);

@@ -1,0 +1,410 @@
+// Fast transforms of Layer III decoding.
+//
+// The inverse MDCT of 18 lines into 36 samples is a DCT-IV of size 18 read
+// out with sign and order changes; the DCT-IV goes through a complex
+// 9-point DFT (3 x 3) between two twiddle passes; the 12-point transform of
+// a short block is a DCT-IV of size 6 around a 3-point DFT in the same way.
+// The synthesis matrixing is a DCT-II of size 32 by the recursive even/odd
+// split (halves of sums and of scaled differences), followed by the
+// windowing as 16 contiguous multiply-adds per value.
+//
+// Subbands of one block kind are transformed eight at a time in the lanes
+// of a vector.  On x86 processors with AVX2 the same code runs compiled for
+// it, chosen once at run time; the results are the same either way.
+#include "KMp3Transforms.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "KMp3Tables.h"
+
+#if defined(__GNUC__) || defined(__clang__)
+#define MP3_INLINE inline __attribute__((always_inline))
+#if defined(__x86_64__) || defined(__i386__)
+#define MP3_AVX2_PATH 1
+#endif
+#else
+#define MP3_INLINE inline
+#endif
+
+namespace mp3 {
+namespace {
+
+// Eight floats, one per subband.
+#if defined(__GNUC__) || defined(__clang__)
+// Every function taking or giving a V8 is inlined, so the calling convention
+// of 32-byte vectors without AVX does not matter here.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wunknown-warning-option"
+#endif
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef float V8 __attribute__((vector_size(32)));
+MP3_INLINE V8 Load8(const float* p) {
+    V8 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+MP3_INLINE void Store8(float* p, const V8& v) { std::memcpy(p, &v, sizeof v); }
+// The same at an address that is a multiple of 32 bytes.
+MP3_INLINE V8 LoadA8(const float* p) {
+    V8 v;
+    std::memcpy(&v, __builtin_assume_aligned(p, 32), sizeof v);
+    return v;
+}
+MP3_INLINE void StoreA8(float* p, const V8& v) { std::memcpy(__builtin_assume_aligned(p, 32), &v, sizeof v); }
+#else
+struct V8 {
+    float f[8];
+    V8 operator+(const V8& o) const { V8 r; for (int i = 0; i < 8; ++i) r.f[i] = f[i] + o.f[i]; return r; }
+    V8 operator-(const V8& o) const { V8 r; for (int i = 0; i < 8; ++i) r.f[i] = f[i] - o.f[i]; return r; }
+    V8 operator*(const V8& o) const { V8 r; for (int i = 0; i < 8; ++i) r.f[i] = f[i] * o.f[i]; return r; }
+    V8 operator*(float k) const { V8 r; for (int i = 0; i < 8; ++i) r.f[i] = f[i] * k; return r; }
+    V8 operator-() const { V8 r; for (int i = 0; i < 8; ++i) r.f[i] = -f[i]; return r; }
+    V8& operator+=(const V8& o) { return *this = *this + o; }
+    V8& operator-=(const V8& o) { return *this = *this - o; }
+};
+inline V8 Load8(const float* p) { V8 v; std::memcpy(v.f, p, sizeof v.f); return v; }
+inline void Store8(float* p, const V8& v) { std::memcpy(p, v.f, sizeof v.f); }
+inline V8 LoadA8(const float* p) { return Load8(p); }
+inline void StoreA8(float* p, const V8& v) { Store8(p, v); }
+#endif
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct Consts {
+    // 1 / (2 cos(pi (2k + 1) / 2N)) for N = 32, 16, 8, 4, 2 at offset 32 - N.
+    float lee[31];
+    // exp(-i pi k / 18), exp(-2 pi i k2 n1 / 9) for k2, n1 in 1..2, and
+    // exp(-i pi (n + 1/4) / 18).
+    float preC[9], preS[9];
+    float twC[3][3], twS[3][3];
+    float postC[9], postS[9];
+    // The same for the DCT-IV of size 6: exp(-i pi k / 6), exp(-i pi (n + 1/4) / 6).
+    float pre6C[3], pre6S[3], post6C[3], post6S[3];
+    float window[4][36];
+    alignas(32) float synthD[512];
+
+    Consts() {
+        for (int n = 32, off = 0; n >= 2; off += n / 2, n /= 2)
+            for (int k = 0; k < n / 2; ++k)
+                lee[off + k] = static_cast<float>(1.0 / (2.0 * std::cos(kPi * (2 * k + 1) / (2.0 * n))));
+        for (int k = 0; k < 9; ++k) {
+            preC[k] = static_cast<float>(std::cos(kPi * k / 18));
+            preS[k] = static_cast<float>(std::sin(kPi * k / 18));
+            postC[k] = static_cast<float>(std::cos(kPi * (k + 0.25) / 18));
+            postS[k] = static_cast<float>(std::sin(kPi * (k + 0.25) / 18));
+        }
+        for (int a = 0; a < 3; ++a)
+            for (int b = 0; b < 3; ++b) {
+                twC[a][b] = static_cast<float>(std::cos(2 * kPi * a * b / 9));
+                twS[a][b] = static_cast<float>(std::sin(2 * kPi * a * b / 9));
+            }
+        for (int i = 0; i < 36; ++i) window[0][i] = static_cast<float>(std::sin(kPi / 36 * (i + 0.5)));
+        for (int i = 0; i < 18; ++i) window[1][i] = window[0][i];
+        for (int i = 18; i < 24; ++i) window[1][i] = 1.0f;
+        for (int i = 24; i < 30; ++i) window[1][i] = static_cast<float>(std::sin(kPi / 12 * (i - 18 + 0.5)));
+        for (int i = 30; i < 36; ++i) window[1][i] = 0.0f;
+        for (int i = 0; i < 12; ++i) window[2][i] = static_cast<float>(std::sin(kPi / 12 * (i + 0.5)));
+        for (int i = 12; i < 36; ++i) window[2][i] = 0.0f;
+        for (int i = 0; i < 6; ++i) window[3][i] = 0.0f;
+        for (int i = 6; i < 12; ++i) window[3][i] = static_cast<float>(std::sin(kPi / 12 * (i - 6 + 0.5)));
+        for (int i = 12; i < 18; ++i) window[3][i] = 1.0f;
+        for (int i = 18; i < 36; ++i) window[3][i] = window[0][i];
+        for (int k = 0; k < 3; ++k) {
+            pre6C[k] = static_cast<float>(std::cos(kPi * k / 6));
+            pre6S[k] = static_cast<float>(std::sin(kPi * k / 6));
+            post6C[k] = static_cast<float>(std::cos(kPi * (k + 0.25) / 6));
+            post6S[k] = static_cast<float>(std::sin(kPi * (k + 0.25) / 6));
+        }
+        for (int i = 0; i < 512; ++i) {
+            const int h = kWindowBase[std::min(i, 512 - i)];
+            synthD[i] = static_cast<float>(((i / 64) & 1 ? -h : h) / 65536.0 * 32768.0);
+        }
+    }
+};
+
+const Consts& K() {
+    static const Consts c;
+    return c;
+}
+
+// ------------------------------------------------------------ DCT-IV 18 ----
+
+template <class T>
+struct Cx {
+    T r, i;
+};
+
+template <class T>
+MP3_INLINE void Dft3(const Cx<T>& a0, const Cx<T>& a1, const Cx<T>& a2, Cx<T>& x0, Cx<T>& x1, Cx<T>& x2) {
+    constexpr float h = 0.86602540378443865f;  // sqrt(3) / 2
+    const T sr = a1.r + a2.r, si = a1.i + a2.i;
+    const T dr = a1.r - a2.r, di = a1.i - a2.i;
+    const T mr = a0.r - sr * 0.5f, mi = a0.i - si * 0.5f;
+    x0 = {a0.r + sr, a0.i + si};
+    x1 = {mr + di * h, mi - dr * h};
+    x2 = {mr - di * h, mi + dr * h};
+}
+
+// z[n] = sum x[k] cos(pi / 18 (n + 1/2)(k + 1/2)), n, k < 18.
+template <class T>
+MP3_INLINE void Dct4x18(const T* x, T* z, const Consts& c) {
+    Cx<T> u[9];
+    for (int k = 0; k < 9; ++k) {
+        const T re = x[2 * k], im = x[17 - 2 * k];
+        u[k] = {re * c.preC[k] + im * c.preS[k], im * c.preC[k] - re * c.preS[k]};
+    }
+    Cx<T> a[3][3];  // [k2][n1]
+    for (int k2 = 0; k2 < 3; ++k2) Dft3(u[k2], u[3 + k2], u[6 + k2], a[k2][0], a[k2][1], a[k2][2]);
+    for (int k2 = 1; k2 < 3; ++k2)
+        for (int n1 = 1; n1 < 3; ++n1) {
+            const Cx<T> v = a[k2][n1];
+            const float C = c.twC[k2][n1], S = c.twS[k2][n1];
+            a[k2][n1] = {v.r * C + v.i * S, v.i * C - v.r * S};
+        }
+    Cx<T> X[9];
+    for (int n1 = 0; n1 < 3; ++n1) Dft3(a[0][n1], a[1][n1], a[2][n1], X[n1], X[n1 + 3], X[n1 + 6]);
+    for (int n = 0; n < 9; ++n) {
+        const float C = c.postC[n], S = c.postS[n];
+        z[2 * n] = X[n].r * C + X[n].i * S;
+        z[17 - 2 * n] = X[n].r * S - X[n].i * C;
+    }
+}
+
+// z[n] = sum x[k] cos(pi / 6 (n + 1/2)(k + 1/2)), n, k < 6: the same scheme
+// around a 3-point DFT.
+template <class T>
+MP3_INLINE void Dct4x6(const T* x, T* z, const Consts& c) {
+    Cx<T> u[3];
+    for (int k = 0; k < 3; ++k) {
+        const T re = x[2 * k], im = x[5 - 2 * k];
+        u[k] = {re * c.pre6C[k] + im * c.pre6S[k], im * c.pre6C[k] - re * c.pre6S[k]};
+    }
+    Cx<T> X[3];
+    Dft3(u[0], u[1], u[2], X[0], X[1], X[2]);
+    for (int n = 0; n < 3; ++n) {
+        const float C = c.post6C[n], S = c.post6S[n];
+        z[2 * n] = X[n].r * C + X[n].i * S;
+        z[5 - 2 * n] = X[n].r * S - X[n].i * C;
+    }
+}
+
+// ------------------------------------------------------------ DCT-II 32 ----
+
+// out[m] = sum in[k] cos(pi m (2k + 1) / 2N).
+template <int N>
+struct Dct2 {
+    MP3_INLINE static void Run(const float* in, float* out, const float* lee) {
+        constexpr int H = N / 2;
+        float a[H], b[H], A[H], B[H];
+        const float* c = lee + (32 - N);
+        for (int k = 0; k < H; ++k) {
+            a[k] = in[k] + in[N - 1 - k];
+            b[k] = (in[k] - in[N - 1 - k]) * c[k];
+        }
+        Dct2<H>::Run(a, A, lee);
+        Dct2<H>::Run(b, B, lee);
+        for (int m = 0; m < H - 1; ++m) {
+            out[2 * m] = A[m];
+            out[2 * m + 1] = B[m] + B[m + 1];
+        }
+        out[N - 2] = A[H - 1];
+        out[N - 1] = B[H - 1];
+    }
+};
+
+template <>
+struct Dct2<1> {
+    MP3_INLINE static void Run(const float* in, float* out, const float*) { out[0] = in[0]; }
+};
+
+// One subband with a long window; overlap and out with a stride of 32.
+MP3_INLINE void LongBlock(const float* x, const float* win, float* overlap, float* out, bool invert, const Consts& c) {
+    float z[18];
+    Dct4x18(x, z, c);
+    // The 36 outputs are z[9..17], -z[17..0], -z[0..8].
+    float y[18];
+    for (int i = 0; i < 9; ++i) y[i] = z[9 + i] * win[i] + overlap[i * 32];
+    for (int i = 9; i < 18; ++i) y[i] = overlap[i * 32] - z[26 - i] * win[i];
+    for (int i = 0; i < 9; ++i) overlap[i * 32] = -z[8 - i] * win[18 + i];
+    for (int i = 9; i < 18; ++i) overlap[i * 32] = -z[i - 9] * win[18 + i];
+    if (invert)
+        for (int i = 1; i < 18; i += 2) y[i] = -y[i];
+    for (int i = 0; i < 18; ++i) out[i * 32] = y[i];
+}
+
+// Eight subbands from sb0 (a multiple of 8) with a long window.
+MP3_INLINE void LongBlocks8(const float* xr, int sb0, const float* win, float* overlap, float* out, const Consts& c) {
+    V8 x[18];
+    const float* p = xr + 18 * sb0;
+    for (int k = 0; k < 18; ++k)
+        x[k] = V8{p[k], p[18 + k], p[36 + k], p[54 + k], p[72 + k], p[90 + k], p[108 + k], p[126 + k]};
+    V8 z[18];
+    Dct4x18(x, z, c);
+    const V8 flip = {1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f};
+    float* o = overlap + sb0;
+    float* q = out + sb0;
+    for (int i = 0; i < 18; ++i) {
+        const V8 prev = LoadA8(o + i * 32);
+        V8 y = i < 9 ? z[9 + i] * win[i] + prev : prev - z[26 - i] * win[i];
+        StoreA8(o + i * 32, i < 9 ? -z[8 - i] * win[18 + i] : -z[i - 9] * win[18 + i]);
+        if (i & 1) y = y * flip;
+        StoreA8(q + i * 32, y);
+    }
+}
+
+// Three short blocks (lines interleaved x[3k + w]) after the samples prev
+// kept from the last granule: y gets the 18 samples, next those to keep.
+template <class T>
+MP3_INLINE void ShortBlocks(const T* x, const T* prev, T* y, T* next, const Consts& c) {
+    T acc[36] = {};
+    const float* win = c.window[2];
+    for (int w = 0; w < 3; ++w) {
+        T in[6], z[6];
+        for (int k = 0; k < 6; ++k) in[k] = x[3 * k + w];
+        Dct4x6(in, z, c);
+        // The 12 outputs are z[3..5], -z[5..0], -z[0..2].
+        T* aw = acc + 6 + 6 * w;
+        for (int i = 0; i < 3; ++i) aw[i] += z[3 + i] * win[i];
+        for (int i = 3; i < 9; ++i) aw[i] -= z[8 - i] * win[i];
+        for (int i = 9; i < 12; ++i) aw[i] -= z[i - 9] * win[i];
+    }
+    for (int i = 0; i < 18; ++i) {
+        y[i] = acc[i] + prev[i];
+        next[i] = acc[18 + i];
+    }
+}
+
+// One subband of short blocks; overlap and out with a stride of 32.
+MP3_INLINE void ShortBlock(const float* x, float* overlap, float* out, bool invert, const Consts& c) {
+    float prev[18], y[18], next[18];
+    for (int i = 0; i < 18; ++i) prev[i] = overlap[i * 32];
+    ShortBlocks(x, prev, y, next, c);
+    for (int i = 0; i < 18; ++i) {
+        overlap[i * 32] = next[i];
+        out[i * 32] = (invert && (i & 1)) ? -y[i] : y[i];
+    }
+}
+
+// Eight subbands of short blocks from sb0 (a multiple of 8).
+MP3_INLINE void ShortBlocks8(const float* xr, int sb0, float* overlap, float* out, const Consts& c) {
+    V8 x[18], prev[18], y[18], next[18];
+    const float* p = xr + 18 * sb0;
+    for (int k = 0; k < 18; ++k)
+        x[k] = V8{p[k], p[18 + k], p[36 + k], p[54 + k], p[72 + k], p[90 + k], p[108 + k], p[126 + k]};
+    for (int i = 0; i < 18; ++i) prev[i] = LoadA8(overlap + i * 32 + sb0);
+    ShortBlocks(x, prev, y, next, c);
+    const V8 flip = {1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f};
+    for (int i = 0; i < 18; ++i) {
+        StoreA8(overlap + i * 32 + sb0, next[i]);
+        StoreA8(out + i * 32 + sb0, (i & 1) ? y[i] * flip : y[i]);
+    }
+}
+
+MP3_INLINE void ImdctBody(const float* xr, int windowType, int longSubbands, int used, float* overlap, float* out) {
+    const Consts& c = K();
+    const float* win = c.window[windowType & 3];
+    for (int sb0 = 0; sb0 < 32; sb0 += 8) {
+        if (sb0 >= used) {
+            // Only the tails of the previous granule are left.
+            const V8 flip = {1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f};
+            const V8 zero = {};
+            for (int i = 0; i < 18; ++i) {
+                V8 y = LoadA8(overlap + i * 32 + sb0);
+                if (i & 1) y = y * flip;
+                StoreA8(out + i * 32 + sb0, y);
+                StoreA8(overlap + i * 32 + sb0, zero);
+            }
+            continue;
+        }
+        if (sb0 + 8 <= longSubbands) {
+            LongBlocks8(xr, sb0, win, overlap, out, c);
+            continue;
+        }
+        if (sb0 >= longSubbands) {
+            ShortBlocks8(xr, sb0, overlap, out, c);
+            continue;
+        }
+        for (int sb = sb0; sb < sb0 + 8; ++sb) {
+            if (sb < longSubbands)
+                LongBlock(xr + 18 * sb, win, overlap + sb, out + sb, (sb & 1) != 0, c);
+            else
+                ShortBlock(xr + 18 * sb, overlap + sb, out + sb, (sb & 1) != 0, c);
+        }
+    }
+}
+
+MP3_INLINE void SynthesiseBody(SynthState& st, const float* in, int slots, float* pcm) {
+    const Consts& c = K();
+    for (int slot = 0; slot < slots; ++slot) {
+        float X[32];
+        Dct2<32>::Run(in + slot * 32, X, c.lee);
+        st.offset = (st.offset - 64) & 1023;
+        float* v = st.v + st.offset;
+        for (int i = 0; i < 16; ++i) v[i] = X[16 + i];
+        v[16] = 0.0f;
+        for (int i = 17; i < 49; ++i) v[i] = -X[48 - i];
+        for (int i = 49; i < 64; ++i) v[i] = -X[i - 48];
+        V8 acc[4] = {};
+        for (int i = 0; i < 8; ++i) {
+            const float* a = st.v + ((st.offset + 128 * i) & 1023);
+            const float* b = st.v + ((st.offset + 128 * i + 96) & 1023);
+            const float* da = c.synthD + 64 * i;
+            const float* db = da + 32;
+            for (int q = 0; q < 4; ++q)
+                acc[q] += LoadA8(a + 8 * q) * LoadA8(da + 8 * q) + LoadA8(b + 8 * q) * LoadA8(db + 8 * q);
+        }
+        for (int q = 0; q < 4; ++q) Store8(pcm + slot * 32 + 8 * q, acc[q]);
+    }
+}
+
+void ImdctPlain(const float* xr, int windowType, int longSubbands, int used, float* overlap, float* out) {
+    ImdctBody(xr, windowType, longSubbands, used, overlap, out);
+}
+void SynthesisePlain(SynthState& st, const float* in, int slots, float* pcm) { SynthesiseBody(st, in, slots, pcm); }
+
+#ifdef MP3_AVX2_PATH
+__attribute__((target("avx2"))) void ImdctAvx2(const float* xr, int windowType, int longSubbands, int used,
+                                               float* overlap, float* out) {
+    ImdctBody(xr, windowType, longSubbands, used, overlap, out);
+}
+__attribute__((target("avx2"))) void SynthesiseAvx2(SynthState& st, const float* in, int slots, float* pcm) {
+    SynthesiseBody(st, in, slots, pcm);
+}
+bool HasAvx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+#endif
+
+using ImdctFn = void (*)(const float*, int, int, int, float*, float*);
+using SynthFn = void (*)(SynthState&, const float*, int, float*);
+
+struct Kernels {
+    ImdctFn imdct = ImdctPlain;
+    SynthFn synth = SynthesisePlain;
+    Kernels() {
+#ifdef MP3_AVX2_PATH
+        if (HasAvx2()) {
+            imdct = ImdctAvx2;
+            synth = SynthesiseAvx2;
+        }
+#endif
+    }
+};
+
+const Kernels& Pick() {
+    static const Kernels k;
+    return k;
+}
+
+}  // namespace
+
+void Imdct(const float* xr, int windowType, int longSubbands, int used, float* overlap, float* out) {
+    Pick().imdct(xr, windowType, longSubbands, used, overlap, out);
+}
+
+void Synthesise(SynthState& st, const float* in, int slots, float* pcm) { Pick().synth(st, in, slots, pcm); }
+
+}  // namespace mp3
