@@ -1,8 +1,20 @@
 // 2,000 sprites of 64 x 96 with soft edges drawn per frame on an 800 x 600
-// canvas, beside SDL's RLE-accelerated blit of the same images.
+// canvas, each drawing mode beside its counterpart in SDL's blitter.
+//
+// Like with like: both sides draw the same image (the same palette indices
+// and, where it matters, the same alpha) at the same 2,000 positions onto an
+// 800 x 600 RGB565 target, clipped by the same 800 x 600 bounds (about a
+// quarter of the sprites are cut by an edge, a tenth fall wholly outside).
+// Every iteration draws the frame once with the canvas and once with SDL,
+// one after the other, so both see the same machine load and neither finds
+// its target still in the cache from its own last frame.  The time shown is the canvas's
+// mean; "own_ms" and "sdl_ms" are the median frame times of each side and
+// "x_sdl" the canvas's median over SDL's.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -54,39 +66,35 @@ struct Env {
             pos.emplace_back(x, y);
         }
     }
+    void Draw(void (*one)(Env&, int, int)) {
+        for (auto [x, y] : pos) one(*this, x + frame->OffsetX, y + frame->OffsetY);
+    }
 };
 Env& E() {
     static Env env;
     return env;
 }
 
-void BM_DrawSpriteAlphaOwn(benchmark::State& s) {
-    Env& e = E();
-    for (auto _ : s)
-        for (auto [x, y] : e.pos)
-            e.canvas.DrawSpriteAlpha(x + e.frame->OffsetX, y + e.frame->OffsetY, e.frame->Width, e.frame->Height,
-                                     e.runs, e.pal.data(), 31);
-    s.counters["sprites/frame"] = COUNT;
-}
-void BM_DrawSpriteAlphaGlobal16(benchmark::State& s) {
-    Env& e = E();
-    for (auto _ : s)
-        for (auto [x, y] : e.pos)
-            e.canvas.DrawSpriteAlpha(x + e.frame->OffsetX, y + e.frame->OffsetY, e.frame->Width, e.frame->Height,
-                                     e.runs, e.pal.data(), 16);
-}
-void BM_DrawSprite(benchmark::State& s) {
-    Env& e = E();
-    for (auto _ : s)
-        for (auto [x, y] : e.pos)
-            e.canvas.DrawSprite(x + e.frame->OffsetX, y + e.frame->OffsetY, e.frame->Width, e.frame->Height, e.runs,
-                                e.pal.data());
-}
-
-// The same image as a per-pixel-alpha surface with RLE acceleration.
-void BM_SdlRleAlphaBlit(benchmark::State& s) {
-    Env& e = E();
+// An SDL source surface and its 800 x 600 RGB565 target.
+struct SdlPair {
+    SDL_Surface* src;
     SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, W, H, 16, SDL_PIXELFORMAT_RGB565);
+    explicit SdlPair(SDL_Surface* s) : src(s) {}
+    ~SdlPair() {
+        SDL_FreeSurface(src);
+        SDL_FreeSurface(dst);
+    }
+    void Draw() {
+        for (auto [x, y] : E().pos) {
+            SDL_Rect r{x, y, SW, SH};
+            SDL_BlitSurface(src, nullptr, dst, &r);
+        }
+    }
+};
+
+// The image as 32-bit pixels with its alpha channel.
+SDL_Surface* AlphaSurface() {
+    Env& e = E();
     SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, SW, SH, 32, SDL_PIXELFORMAT_ARGB8888);
     for (int y = 0; y < SH; ++y)
         for (int x = 0; x < SW; ++x) {
@@ -96,39 +104,13 @@ void BM_SdlRleAlphaBlit(benchmark::State& s) {
                 (static_cast<uint32_t>(e.alpha.GetPixel(x, y)) << 24) | (r << 16) | (g << 8) | b;
         }
     SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_BLEND);
-    SDL_SetSurfaceRLE(src, 1);
-    for (auto _ : s)
-        for (auto [x, y] : e.pos) {
-            SDL_Rect r{x, y, SW, SH};
-            SDL_BlitSurface(src, nullptr, dst, &r);
-        }
-    SDL_FreeSurface(src);
-    SDL_FreeSurface(dst);
+    return src;
 }
-// Colour-keyed (no partial alpha) RLE blit, the counterpart of DrawSprite.
-void BM_SdlRleKeyBlit(benchmark::State& s) {
+
+// The image as 8-bit palette indices, index 0 the colour key for every
+// transparent pixel (a drawn index 0 becomes 1).
+SDL_Surface* PalettedSurface() {
     Env& e = E();
-    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, W, H, 16, SDL_PIXELFORMAT_RGB565);
-    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, SW, SH, 16, SDL_PIXELFORMAT_RGB565);
-    for (int y = 0; y < SH; ++y)
-        for (int x = 0; x < SW; ++x)
-            static_cast<uint16_t*>(src->pixels)[y * (src->pitch / 2) + x] =
-                e.alpha.GetPixel(x, y) ? static_cast<uint16_t>(e.pal[e.colour.GetPixel(x, y)] | 1) : 0;
-    SDL_SetColorKey(src, SDL_TRUE, 0);
-    SDL_SetSurfaceRLE(src, 1);
-    for (auto _ : s)
-        for (auto [x, y] : e.pos) {
-            SDL_Rect r{x, y, SW, SH};
-            SDL_BlitSurface(src, nullptr, dst, &r);
-        }
-    SDL_FreeSurface(src);
-    SDL_FreeSurface(dst);
-}
-// An 8-bit paletted surface with a colour key (index 0) blitted onto the
-// 16-bit canvas without RLE: a palette lookup per drawn pixel, like DrawSprite.
-void BM_SdlPalettedKeyBlit(benchmark::State& s) {
-    Env& e = E();
-    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, W, H, 16, SDL_PIXELFORMAT_RGB565);
     SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, SW, SH, 8, SDL_PIXELFORMAT_INDEX8);
     SDL_Color colours[256];
     for (int i = 0; i < 256; ++i) {
@@ -144,20 +126,86 @@ void BM_SdlPalettedKeyBlit(benchmark::State& s) {
                 e.alpha.GetPixel(x, y) ? static_cast<uint8_t>(c == 0 ? 1 : c) : 0;
         }
     SDL_SetColorKey(src, SDL_TRUE, 0);
-    for (auto _ : s)
-        for (auto [x, y] : e.pos) {
-            SDL_Rect r{x, y, SW, SH};
-            SDL_BlitSurface(src, nullptr, dst, &r);
-        }
-    SDL_FreeSurface(src);
-    SDL_FreeSurface(dst);
+    return src;
+}
+
+template <class Own, class Sdl>
+void Compare(benchmark::State& s, Own own, Sdl sdl) {
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> ownTimes, sdlTimes;
+    for (auto _ : s) {
+        const auto t0 = Clock::now();
+        own();
+        const auto t1 = Clock::now();
+        sdl();
+        const auto t2 = Clock::now();
+        ownTimes.push_back(std::chrono::duration<double>(t1 - t0).count());
+        sdlTimes.push_back(std::chrono::duration<double>(t2 - t1).count());
+        s.SetIterationTime(ownTimes.back());
+    }
+    // Medians: a frame slowed by another process on the machine moves them
+    // least.
+    auto median = [](std::vector<double>& v) {
+        if (v.empty()) return 0.0;
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    const double ownMedian = median(ownTimes), sdlMedian = median(sdlTimes);
+    s.counters["sprites/frame"] = COUNT;
+    s.counters["own_ms"] = ownMedian * 1e3;
+    s.counters["sdl_ms"] = sdlMedian * 1e3;
+    s.counters["x_sdl"] = sdlMedian > 0 ? ownMedian / sdlMedian : 0;
+}
+
+// Opaque paletted drawing (any alpha but 0 drawn as is) against an 8-bit
+// paletted colour-keyed surface: one palette lookup per drawn pixel on both
+// sides.  Goal: x_sdl at most 1.0.
+void BM_PalettedVsSdlKeyed(benchmark::State& s) {
+    SdlPair sdl(PalettedSurface());
+    Compare(
+        s,
+        [] {
+            E().Draw([](Env& e, int x, int y) {
+                e.canvas.DrawSprite(x, y, e.frame->Width, e.frame->Height, e.runs, e.pal.data());
+            });
+        },
+        [&] { sdl.Draw(); });
+}
+
+// The frame's own alpha against SDL's RLE-accelerated per-pixel alpha blit.
+// Goal: x_sdl at most 1.5.
+void BM_AlphaVsSdlRleAlpha(benchmark::State& s) {
+    SdlPair sdl(AlphaSurface());
+    SDL_SetSurfaceRLE(sdl.src, 1);
+    Compare(
+        s,
+        [] {
+            E().Draw([](Env& e, int x, int y) {
+                e.canvas.DrawSpriteAlpha(x, y, e.frame->Width, e.frame->Height, e.runs, e.pal.data(), 31);
+            });
+        },
+        [&] { sdl.Draw(); });
+}
+
+// Half global alpha on top of the frame's own, against SDL's per-pixel alpha
+// blit with an alpha modulation of one half.  SDL has no fast path for that
+// mix, so the ratio says little; the canvas's time is the number to watch.
+void BM_HalfAlphaVsSdlAlphaMod(benchmark::State& s) {
+    SdlPair sdl(AlphaSurface());
+    SDL_SetSurfaceAlphaMod(sdl.src, 128);
+    SDL_SetSurfaceRLE(sdl.src, 1);
+    Compare(
+        s,
+        [] {
+            E().Draw([](Env& e, int x, int y) {
+                e.canvas.DrawSpriteAlpha(x, y, e.frame->Width, e.frame->Height, e.runs, e.pal.data(), 16);
+            });
+        },
+        [&] { sdl.Draw(); });
 }
 }  // namespace
 
-BENCHMARK(BM_DrawSpriteAlphaOwn)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DrawSpriteAlphaGlobal16)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DrawSprite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SdlRleAlphaBlit)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SdlRleKeyBlit)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SdlPalettedKeyBlit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PalettedVsSdlKeyed)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AlphaVsSdlRleAlpha)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HalfAlphaVsSdlAlphaMod)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -2,7 +2,8 @@
 // length (1..255) and alpha, followed by length palette indices when the
 // alpha is not 0; every row's runs add up to the frame width.  Frames are
 // checked once when they are loaded (SprValidateFrame), so the walks below
-// trust the run structure.
+// trust the run structure; a run longer than the rest of its row is cut at
+// the row's end, so a caller's wrong width never draws outside the clip.
 #include <algorithm>
 #include <vector>
 
@@ -15,48 +16,60 @@ using canvas::Spread;
 
 namespace {
 
-// Cursor over the runs of a frame; a run may be entered in its middle.
+// Cursor over the runs of a frame, one run at a time (the border outline).
 struct RunCursor {
     const uint8_t* s;
     int remaining = 0;
     uint8_t alpha = 0;
-    const uint8_t* idx = nullptr;
 
     explicit RunCursor(const void* runs) : s(static_cast<const uint8_t*>(runs)) {}
     void Next() {
         remaining = s[0];
         alpha = s[1];
         s += 2;
-        idx = s;
         if (alpha) s += remaining;
-    }
-    void Skip(int n) {
-        while (n > 0) {
-            if (remaining == 0) Next();
-            const int take = std::min(n, remaining);
-            if (alpha) idx += take;
-            remaining -= take;
-            n -= take;
-        }
-    }
-    // Calls op(dst, count, alpha, indices) for each covered piece of n pixels.
-    template <class Op>
-    void Draw(uint16_t* dst, int n, Op& op) {
-        while (n > 0) {
-            if (remaining == 0) Next();
-            const int take = std::min(n, remaining);
-            if (alpha) {
-                op(dst, take, alpha, idx);
-                idx += take;
-            }
-            dst += take;
-            remaining -= take;
-            n -= take;
-        }
     }
 };
 
-template <class Op>
+// Steps over one row of runs; returns where the next row starts.
+const uint8_t* SkipRow(const uint8_t* s, int width) {
+    for (int col = 0; col < width;) {
+        const int n = s[0];
+        if (n == 1 && s[1]) {
+            s += 3;
+            ++col;
+            continue;
+        }
+        s += s[1] ? 2 + n : 2;
+        col += n;
+    }
+    return s;
+}
+
+// Drawing modes that read the canvas ask for its rows a few rows ahead of
+// the one being drawn: the pixels are loaded by the time the blends reach
+// them instead of each soft-edge pixel waiting for its own.
+constexpr int kAhead = 4;
+
+inline void PrefetchRow(const uint8_t* row, const KClipper& c) {
+#if defined(__GNUC__)
+    const uint8_t* p = row + static_cast<size_t>(c.x) * 2;
+    const size_t last = (static_cast<size_t>(c.width) - 1) * 2;
+    for (size_t at = 0; at < last; at += 64) __builtin_prefetch(p + at, 1);
+    __builtin_prefetch(p + last, 1);
+#else
+    (void)row;
+    (void)c;
+#endif
+}
+
+// Calls op(dst, count, alpha, indices) for every visible piece of a run whose
+// alpha is not 0.  Rows cut by neither side take the short loop; in the
+// others each run is cut to the visible columns once.  Lone pixels (runs of
+// one, as on every soft edge) go round an inner loop of their own: the next
+// run's place is known without waiting for this one's length.  kBlends: the
+// op reads the canvas.
+template <bool kBlends = true, class Op>
 void WalkFrame(KCanvas& cv, int x, int y, int width, int height, const void* runs, bool refuseBothCuts, Op op) {
     if (!runs) return;
     KClipper c;
@@ -65,13 +78,62 @@ void WalkFrame(KCanvas& cv, int x, int y, int width, int height, const void* run
     int pitch = 0;
     auto* base = static_cast<uint8_t*>(cv.LockCanvas(pitch));
     if (!base) return;
-    RunCursor cur(runs);
-    cur.Skip(c.top * width);
-    for (int r = 0; r < c.height; ++r) {
-        uint16_t* p = reinterpret_cast<uint16_t*>(base + static_cast<size_t>(c.y + r) * pitch) + c.x;
-        cur.Skip(c.left);
-        cur.Draw(p, c.width, op);
-        cur.Skip(c.right);
+    const auto* s = static_cast<const uint8_t*>(runs);
+    for (int r = 0; r < c.top; ++r) s = SkipRow(s, width);
+    uint8_t* row = base + static_cast<size_t>(c.y) * pitch;
+    if (kBlends)
+        for (int r = 0; r < kAhead && r < c.height; ++r) PrefetchRow(row + static_cast<ptrdiff_t>(r) * pitch, c);
+    if (c.left == 0 && c.right == 0) {
+        for (int r = 0; r < c.height; ++r, row += pitch) {
+            uint16_t* p = reinterpret_cast<uint16_t*>(row) + c.x;
+            uint16_t* const end = p + width;
+            if (kBlends && r + kAhead < c.height) PrefetchRow(row + static_cast<ptrdiff_t>(kAhead) * pitch, c);
+            while (p < end) {
+                int n = s[0];
+                uint8_t a = s[1];
+                while (n == 1 && a) {
+                    op(p, 1, a, s + 2);
+                    s += 3;
+                    if (++p == end) goto next_row;
+                    n = s[0];
+                    a = s[1];
+                }
+                s += 2;
+                const int take = static_cast<int>(std::min<ptrdiff_t>(n, end - p));
+                if (a) {
+                    op(p, take, a, s);
+                    s += n;
+                }
+                p += take;
+            }
+        next_row:;
+        }
+    } else {
+        const int lo = c.left, hi = c.left + c.width;  // visible frame columns
+        for (int r = 0; r < c.height; ++r, row += pitch) {
+            uint16_t* const d = reinterpret_cast<uint16_t*>(row) + c.x;
+            if (kBlends && r + kAhead < c.height) PrefetchRow(row + static_cast<ptrdiff_t>(kAhead) * pitch, c);
+            int col = 0;
+            while (col < width) {
+                int n = s[0];
+                uint8_t a = s[1];
+                while (n == 1 && a) {
+                    if (col >= lo && col < hi) op(d + (col - lo), 1, a, s + 2);
+                    s += 3;
+                    if (++col == width) goto next_cut_row;
+                    n = s[0];
+                    a = s[1];
+                }
+                s += 2;
+                if (a) {
+                    const int b = std::max(col, lo), e = std::min(col + n, hi);
+                    if (b < e) op(d + (b - lo), e - b, a, s + (b - col));
+                    s += n;
+                }
+                col += n;
+            }
+        next_cut_row:;
+        }
     }
     cv.UnlockCanvas();
 }
@@ -83,8 +145,8 @@ int ClampLevel(int level) { return level < 0 ? 0 : (level > 32 ? 32 : level); }
 void KCanvas::DrawSprite(int x, int y, int width, int height, const void* runs, const void* palette) {
     if (!palette) return;
     const auto* pal = static_cast<const uint16_t*>(palette);
-    WalkFrame(*this, x, y, width, height, runs, false, [pal](uint16_t* d, int n, uint8_t, const uint8_t* idx) {
-        for (int i = 0; i < n; ++i) d[i] = pal[idx[i]];
+    WalkFrame<false>(*this, x, y, width, height, runs, false, [pal](uint16_t* d, int n, uint8_t, const uint8_t* idx) {
+        canvas::CopySpan(d, idx, n, pal);
     });
 }
 
@@ -94,20 +156,23 @@ void KCanvas::DrawSpriteAlpha(int x, int y, int width, int height, const void* r
     const uint32_t m = m_dwMask32;
     if (alpha >= 31) {
         // The frame's own alpha alone decides.
-        WalkFrame(*this, x, y, width, height, runs, false, [pal, m](uint16_t* d, int n, uint8_t r, const uint8_t* idx) {
-            if (r == 255) {
-                for (int i = 0; i < n; ++i) d[i] = pal[idx[i]];
-            } else {
-                const uint32_t a = r >> 3;
-                for (int i = 0; i < n; ++i) d[i] = canvas::MixDiff(pal[idx[i]], d[i], a, m);
-            }
-        });
+        if (!runs || !MakeClip(x, y, width, height, nullptr)) return;
+        const canvas::SpreadPalette spread(pal, m);
+        const uint32_t* sp = spread.p;
+        WalkFrame(*this, x, y, width, height, runs, false,
+                  [pal, sp, m](uint16_t* d, int n, uint8_t r, const uint8_t* idx) {
+                      if (r == 255) canvas::CopySpan(d, idx, n, pal);
+                      else canvas::MixDiffSpan(d, idx, n, sp, r >> 3, m);
+                  });
         return;
     }
     const uint32_t g = static_cast<uint32_t>(alpha);
-    WalkFrame(*this, x, y, width, height, runs, true, [pal, m, g](uint16_t* d, int n, uint8_t r, const uint8_t* idx) {
-        const uint32_t w = ((g * r) >> 5) >> 3;
-        for (int i = 0; i < n; ++i) d[i] = canvas::Mix(pal[idx[i]], d[i], w, m);
+    KClipper c;
+    if (!runs || !MakeClip(x, y, width, height, &c) || (c.left && c.right)) return;
+    const canvas::SpreadPalette spread(pal, m);
+    const uint32_t* sp = spread.p;
+    WalkFrame(*this, x, y, width, height, runs, true, [sp, m, g](uint16_t* d, int n, uint8_t r, const uint8_t* idx) {
+        canvas::MixSpan(d, idx, n, sp, ((g * r) >> 5) >> 3, m);
     });
 }
 
@@ -168,7 +233,7 @@ void KCanvas::DrawSpriteWithColor(int x, int y, int width, int height, const voi
     const uint32_t m = m_dwMask32;
     const uint32_t lv = static_cast<uint32_t>(ClampLevel(level));
     const uint16_t v = Fold(((Spread(static_cast<uint16_t>(colour), m) * (32 - lv)) >> 5) & m);
-    WalkFrame(*this, x, y, width, height, runs, true, [v](uint16_t* d, int n, uint8_t, const uint8_t*) {
+    WalkFrame<false>(*this, x, y, width, height, runs, true, [v](uint16_t* d, int n, uint8_t, const uint8_t*) {
         std::fill(d, d + n, v);
     });
 }
