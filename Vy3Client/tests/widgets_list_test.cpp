@@ -213,6 +213,8 @@ TEST(WidgetsList3, LongTextsAreCutAndOwnColoursWin) {
     EXPECT_LT(f.ui.shell.texts[0].text.size(), 11u);
     EXPECT_NE(f.ui.shell.texts[0].text.find(".."), std::string::npos);
     EXPECT_EQ(f.ui.shell.texts[1].color & 0xFFFFFFu, 0xFF0000u);
+    // Cell texts are placed in screen pixels, not as world points.
+    for (const auto& t : f.ui.shell.texts) EXPECT_EQ(t.z, REPRESENT_SCREEN_Z);
 }
 
 TEST(WidgetsList3, WheelScrollsOnlyThroughAnEnabledBar) {

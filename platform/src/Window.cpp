@@ -1,5 +1,6 @@
 #include "platform/Window.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -179,6 +180,34 @@ void Window::ReadMouse(int& dx, int& dy, uint8_t& left, uint8_t& right) {
     accDx_ = accDy_ = 0;
     left = buttons_[1] ? 0x80 : 0;
     right = buttons_[3] ? 0x80 : 0;
+}
+
+bool Window::ReadClipboard(std::string& utf8) {
+    utf8 = clipboard_;
+    return !utf8.empty();
+}
+
+bool Window::WriteClipboard(const std::string& utf8) {
+    // Overwritten before it is let go: what was copied may be private.
+    std::fill(clipboard_.begin(), clipboard_.end(), '\0');
+    clipboard_ = utf8;
+    return true;
+}
+
+bool Window::GetClipboardText(std::string& gameText) {
+    gameText.clear();
+    std::string utf8;
+    if (!ReadClipboard(utf8)) return false;
+    gameText = Utf8ToGame(utf8, codePage_);
+    std::fill(utf8.begin(), utf8.end(), '\0');
+    return true;
+}
+
+bool Window::SetClipboardText(const std::string& gameText) {
+    std::string utf8 = GameToUtf8(gameText, codePage_);
+    const bool ok = WriteClipboard(utf8);
+    std::fill(utf8.begin(), utf8.end(), '\0');
+    return ok;
 }
 
 void Window::SetCodePage(CodePage cp) { codePage_ = cp; }

@@ -244,6 +244,27 @@ TEST_P(WindowMessages, SetCursorPosMovesThePointerWithAMessage) {
     EXPECT_EQ(w->CursorPos().y, 416);
 }
 
+TEST_P(WindowMessages, TheClipboardHoldsGameTextAsDesktopText) {
+    // "Việt" in TCVN3: the desktop sees UTF-8, the game gets its bytes back.
+    const std::string viet = plat::Utf8ToGame("Việt", plat::CodePage::Tcvn3);
+    ASSERT_EQ(viet.size(), 4u);
+    ASSERT_TRUE(w->SetClipboardText(viet));
+    std::string back;
+    ASSERT_TRUE(w->GetClipboardText(back));
+    EXPECT_EQ(back, viet);
+    // Under another code page the same desktop text comes out in its bytes;
+    // characters it has no form for are left out.
+    w->SetCodePage(plat::CodePage::Gbk);
+    ASSERT_TRUE(w->SetClipboardText(plat::Utf8ToGame("a中", plat::CodePage::Gbk)));
+    w->SetCodePage(plat::CodePage::Tcvn3);
+    ASSERT_TRUE(w->GetClipboardText(back));
+    EXPECT_EQ(back, "a");
+    // Cleared, it holds no text.
+    ASSERT_TRUE(w->SetClipboardText(""));
+    EXPECT_FALSE(w->GetClipboardText(back));
+    EXPECT_TRUE(back.empty());
+}
+
 TEST_P(WindowMessages, WindowStateForTheDisplay) {
     EXPECT_EQ(plat::MainWindow(), w.get());
     EXPECT_EQ(w->ClientSize().cx, 800);

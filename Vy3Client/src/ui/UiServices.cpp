@@ -9,9 +9,10 @@ KUiServices g_UiServices;
 
 namespace {
 
-// The platform layer has no cursor shapes, mouse capture, clipboard or
-// message positions: those calls keep their state here and change nothing
-// on the desktop.
+// The platform layer has no cursor shapes, mouse capture or message
+// positions: those calls change nothing on the desktop.  The clipboard is the
+// desktop's while the main window is open (text converted there), otherwise
+// one kept here.
 class KUiDefaultSystem final : public KUiSystem {
 public:
     uint32_t TickCount() override {
@@ -22,7 +23,9 @@ public:
         if (plat::Window* w = plat::MainWindow()) w->SetCursorVisible(show);
     }
     void SetCursor(const KUiCursorImage*, bool) override {}
-    void SetCursorPos(int, int) override {}
+    void SetCursorPos(int x, int y) override {
+        if (plat::Window* w = plat::MainWindow()) w->SetCursorPos(x, y);
+    }
     void CaptureMouse(bool) override {}
     void TakeKeyboardFocus() override {}
     bool IsForeignMessage() override { return false; }
@@ -40,15 +43,21 @@ public:
         return mods;
     }
     bool GetClipboardText(std::string& out) override {
+        if (plat::Window* w = plat::MainWindow()) return w->GetClipboardText(out);
         if (!hasClip_) return false;
         out = clip_;
         return true;
     }
     void SetClipboardText(const std::string& text) override {
+        if (plat::Window* w = plat::MainWindow()) {
+            w->SetClipboardText(text);
+            return;
+        }
         clip_ = text;
         hasClip_ = true;
     }
     void EmptyClipboard() override {
+        if (plat::Window* w = plat::MainWindow()) w->SetClipboardText("");
         // Overwrite before dropping: a password may have been there.
         for (char& c : clip_) c = 0;
         clip_.clear();

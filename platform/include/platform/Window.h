@@ -113,6 +113,14 @@ public:
     void SetCodePage(CodePage cp);
     CodePage GetCodePage() const;
 
+    // --- the desktop clipboard -------------------------------------------------
+    // Its text in the game's code page (characters without a form there are
+    // left out); false when it holds no text.
+    bool GetClipboardText(std::string& gameText);
+    // Puts game text on it (an empty text clears it).  False when the desktop
+    // refused it.
+    bool SetClipboardText(const std::string& gameText);
+
     // --- tests ---------------------------------------------------------------
     // Delivers an event as the backend would: the SDL backend pushes a real
     // SDL event, the null backend queues it.
@@ -127,6 +135,9 @@ protected:
     // Wakes a thread blocked in WaitForEvent.
     virtual void Wake() = 0;
     virtual void CloseNative() = 0;
+    // The desktop clipboard's text as UTF-8; the null backend keeps its own.
+    virtual bool ReadClipboard(std::string& utf8);
+    virtual bool WriteClipboard(const std::string& utf8);
     // Every backend calls this first in its destructor: it waits until posts
     // in progress on other threads have finished with the window (Wake
     // included) and makes posts arriving later do nothing.
@@ -136,6 +147,7 @@ protected:
     void SetClientSizeField(int width, int height);
     bool HasQueued();
 
+    std::string clipboard_;  // the null backend's clipboard (UTF-8)
     mutable std::mutex lock_;
 
 private:

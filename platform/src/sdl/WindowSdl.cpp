@@ -122,6 +122,17 @@ public:
         SDL_SetTextInputRect(&r);
     }
     RECT TextInputRect() const override { return inputRect_; }
+    bool ReadClipboard(std::string& utf8) override {
+        utf8.clear();
+        if (!SDL_HasClipboardText()) return false;
+        char* text = SDL_GetClipboardText();
+        if (!text) return false;
+        utf8 = text;
+        SDL_free(text);
+        return !utf8.empty();
+    }
+    bool WriteClipboard(const std::string& utf8) override { return SDL_SetClipboardText(utf8.c_str()) == 0; }
+
     void SetCursorPos(int x, int y) override {
         if (!window_ || IsDestroyed()) return;
         // The desktop pointer moves to where the client point is shown; the

@@ -362,6 +362,6 @@ void KWndList3::PaintWindow() {
         else if (m_Flag & WNDLIST3_ES_HALIGN_RIGHT) tx += colWidth - shown * m_nFontSize / 2;
         tx += m_nCustomTextLeft;
         const int ty = cellY + m_nCustomTextTop;
-        shell->DrawPlainText(m_nFontSize, text, shown, tx, ty, color, 0, 0, border);
+        shell->DrawPlainText(m_nFontSize, text, shown, tx, ty, color, 0, REPRESENT_SCREEN_Z, border);
     }
 }
