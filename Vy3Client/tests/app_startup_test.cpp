@@ -258,6 +258,12 @@ TEST_F(Startup, ClosingTheWindowAsksOutsideTheWorldAndOpensTheMenuInIt) {
     EXPECT_EQ(app.HandleInput(WM_CLOSE, 0, 0), 1);
     EXPECT_TRUE(hooks.Has("OpenEscapeMenu"));
     EXPECT_EQ(IsQuitRequested(), 0);
+    // Without an in-game menu the closing is asked about instead of ignored.
+    hooks.hasEscapeMenu = false;
+    hooks.calls.clear();
+    EXPECT_EQ(app.HandleInput(WM_CLOSE, 0, 0), 1);
+    EXPECT_TRUE(hooks.Has("AskYesNo Quit the game?|Quit"));
+    EXPECT_EQ(IsQuitRequested(), 0);
 
     g_StateMachine.nCurrent = CLIENT_STATE_SELSVR;
     hooks.answerYes = true;

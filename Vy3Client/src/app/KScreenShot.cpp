@@ -77,10 +77,9 @@ bool SaveScreenShot(bool jpeg, int quality) {
 }
 
 int UiConfirmQuit() {
-    if (GetCurrentState() == CLIENT_STATE_PLAY) {
-        UiHooks().OpenEscapeMenu();
-        return 1;
-    }
+    // In the world the in-game menu offers the way out; without one the
+    // closing is asked about as outside the world.
+    if (GetCurrentState() == CLIENT_STATE_PLAY && UiHooks().OpenEscapeMenu()) return 1;
     IIniFile* ini = UiHooks().GetSettingIni();
     if (!ini) return 0;
     char text[128] = {}, caption[64] = {};

@@ -50,7 +50,8 @@ public:
 
     // --- quit question ----------------------------------------------------
     // Opens the escape menu of the game (closing the window while playing).
-    virtual void OpenEscapeMenu() {}
+    // True when the in-game menu opened (false: there is none to open).
+    virtual bool OpenEscapeMenu() { return false; }
     // A modal Yes/No question on the main window; true for Yes.  The default
     // has nobody to ask and answers Yes.
     virtual bool AskYesNo(const char* /*text*/, const char* /*caption*/) { return true; }

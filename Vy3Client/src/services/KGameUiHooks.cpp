@@ -43,8 +43,10 @@ int KGameUiHooks::UiExit() {
 void KGameUiHooks::UiDeletePortrait() { ::UiDeletePortrait(); }
 IClientCallback* KGameUiHooks::GetClientCallback() { return &ClientCallback(); }
 
-void KGameUiHooks::OpenEscapeMenu() {
-    if (Openers().OpenEscapeMenu) Openers().OpenEscapeMenu();
+bool KGameUiHooks::OpenEscapeMenu() {
+    if (!Openers().OpenEscapeMenu) return false;
+    Openers().OpenEscapeMenu();
+    return true;
 }
 bool KGameUiHooks::AskYesNo(const char* text, const char* caption) {
     return Openers().AskYesNo ? Openers().AskYesNo(text, caption) : true;

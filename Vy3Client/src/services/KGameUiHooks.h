@@ -20,7 +20,7 @@ public:
     void UiDeletePortrait() override;
     IClientCallback* GetClientCallback() override;
 
-    void OpenEscapeMenu() override;
+    bool OpenEscapeMenu() override;
     bool AskYesNo(const char* text, const char* caption) override;
     void OpenStartScreen() override;
     void OpenServerSelection() override;

@@ -24,7 +24,7 @@ public:
     void UiExitGame() override { Note("UiExitGame"); }
     int UiExit() override { return Note("UiExit"), 1; }
     void UiDeletePortrait() override { Note("UiDeletePortrait"); }
-    void OpenEscapeMenu() override { Note("OpenEscapeMenu"); }
+    bool OpenEscapeMenu() override { return Note("OpenEscapeMenu"), hasEscapeMenu; }
     bool AskYesNo(const char* text, const char* caption) override {
         Note(std::string("AskYesNo ") + text + "|" + caption);
         return answerYes;
@@ -67,6 +67,7 @@ public:
     int uiInitResult = 1;
     int uiStartResult = 1;
     bool answerYes = true;
+    bool hasEscapeMenu = true;
     bool disconnectOpen = false;
     int clockUpdates = 0;
     int pulses = 0;
