@@ -11,6 +11,9 @@
 #include "ui/KWndCursor.h"
 #include "ui/KWndRoot.h"
 #include "ui/UiClock.h"
+#include "ui/UiServices.h"
+#include "platform/Backend.h"
+#include "platform/Window.h"
 
 namespace {
 
@@ -105,6 +108,45 @@ TEST(UiCursor, ShapeSelection) {
     EXPECT_TRUE(ui.system.cursorArrow);
     WndRoot_ShowCursor(false);
     EXPECT_FALSE(ui.system.cursorShown);
+}
+
+// Without a test system the shapes reach the main window's pointer: the
+// first frame shown, with its hot spot; the arrow for none.
+TEST(UiCursor, ShapesReachTheMainWindowsPointer) {
+    plat::SetBackend(plat::Backend::Null);
+    auto window = plat::Window::Create(plat::WindowOptions{});
+    ASSERT_NE(window, nullptr);
+    KUiSystem* sys = UiDefaultSystem();
+    KUiCursorImage image;
+    KUiCursorFrame f;
+    f.width = 4;
+    f.height = 3;
+    f.hotX = 2;
+    f.hotY = 1;
+    f.pixels.assign(12, 0xFFFFFFFFu);
+    image.frames = {f, f};
+    image.frames[1].width = 2;
+    image.frames[1].height = 6;
+    image.sequence = {1, 0};
+    sys->SetCursor(&image, false);
+    auto info = window->CursorImage();
+    EXPECT_FALSE(info.arrow);
+    EXPECT_EQ(info.width, 2);
+    EXPECT_EQ(info.height, 6);
+    EXPECT_EQ(info.hotX, 1);
+    sys->SetCursor(&image, true);
+    EXPECT_TRUE(window->CursorImage().arrow);
+    // A frame whose pixels do not fill it, or a sequence past the frames,
+    // shows the arrow rather than reading past the pixels.
+    image.sequence = {0};
+    image.frames[0].pixels.resize(5);
+    sys->SetCursor(&image, false);
+    EXPECT_TRUE(window->CursorImage().arrow);
+    image.sequence = {7};
+    sys->SetCursor(&image, false);
+    EXPECT_TRUE(window->CursorImage().arrow);
+    sys->SetCursor(nullptr, false);
+    EXPECT_TRUE(window->CursorImage().arrow);
 }
 
 TEST(UiCursorFile, ReadsStaticCursorsOfEveryDepth) {

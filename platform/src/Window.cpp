@@ -182,6 +182,25 @@ void Window::ReadMouse(int& dx, int& dy, uint8_t& left, uint8_t& right) {
     right = buttons_[3] ? 0x80 : 0;
 }
 
+bool Window::ApplyCursorImage(const uint32_t*, int, int, int, int) { return true; }
+
+bool Window::SetCursorImage(const uint32_t* argb, int width, int height, int hotX, int hotY) {
+    constexpr int kMaxSide = 256;
+    if (!argb || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
+    hotX = std::clamp(hotX, 0, width - 1);
+    hotY = std::clamp(hotY, 0, height - 1);
+    if (!ApplyCursorImage(argb, width, height, hotX, hotY)) return false;
+    cursorImage_ = CursorImageInfo{false, width, height, hotX, hotY};
+    return true;
+}
+
+void Window::SetArrowCursor() {
+    ApplyCursorImage(nullptr, 0, 0, 0, 0);
+    cursorImage_ = CursorImageInfo{};
+}
+
+Window::CursorImageInfo Window::CursorImage() const { return cursorImage_; }
+
 bool Window::ReadClipboard(std::string& utf8) {
     utf8 = clipboard_;
     return !utf8.empty();

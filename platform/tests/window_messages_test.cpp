@@ -265,6 +265,29 @@ TEST_P(WindowMessages, TheClipboardHoldsGameTextAsDesktopText) {
     EXPECT_TRUE(back.empty());
 }
 
+TEST_P(WindowMessages, ThePointerShowsAnImageWithItsHotSpotOrTheArrow) {
+    std::vector<uint32_t> pixels(32 * 24, 0xFF102030u);
+    EXPECT_TRUE(w->CursorImage().arrow);
+    // Sizes the desktop cannot take are refused and change nothing.
+    EXPECT_FALSE(w->SetCursorImage(nullptr, 32, 24, 0, 0));
+    EXPECT_FALSE(w->SetCursorImage(pixels.data(), 0, 24, 0, 0));
+    EXPECT_FALSE(w->SetCursorImage(pixels.data(), 257, 1, 0, 0));
+    EXPECT_TRUE(w->CursorImage().arrow);
+    // A hot spot outside the image is brought onto its edge.
+    if (w->SetCursorImage(pixels.data(), 32, 24, 40, -3)) {
+        const auto info = w->CursorImage();
+        EXPECT_FALSE(info.arrow);
+        EXPECT_EQ(info.width, 32);
+        EXPECT_EQ(info.height, 24);
+        EXPECT_EQ(info.hotX, 31);
+        EXPECT_EQ(info.hotY, 0);
+    } else {
+        EXPECT_EQ(GetParam(), plat::Backend::Real) << "only a video driver without cursors may refuse";
+    }
+    w->SetArrowCursor();
+    EXPECT_TRUE(w->CursorImage().arrow);
+}
+
 TEST_P(WindowMessages, WindowStateForTheDisplay) {
     EXPECT_EQ(plat::MainWindow(), w.get());
     EXPECT_EQ(w->ClientSize().cx, 800);

@@ -4,15 +4,27 @@
 
 #include "platform/Input.h"
 #include "platform/Window.h"
+#include "ui/CursorFile.h"
 
 KUiServices g_UiServices;
 
 namespace {
 
-// The platform layer has no cursor shapes, mouse capture or message
-// positions: those calls change nothing on the desktop.  The clipboard is the
-// desktop's while the main window is open (text converted there), otherwise
-// one kept here.
+// The frame an animated cursor starts with (the only one shown: the desktop
+// pointer does not animate); null when the image has none that is whole.
+const KUiCursorFrame* FirstShownFrame(const KUiCursorImage* image) {
+    if (!image || image->frames.empty()) return nullptr;
+    const size_t index = image->sequence.empty() ? 0 : image->sequence[0];
+    if (index >= image->frames.size()) return nullptr;
+    const KUiCursorFrame& f = image->frames[index];
+    if (f.width <= 0 || f.height <= 0 || f.pixels.size() != size_t(f.width) * size_t(f.height)) return nullptr;
+    return &f;
+}
+
+// The platform layer has no mouse capture or message positions: those calls
+// change nothing on the desktop.  Cursor shapes, pointer moves and the
+// clipboard go to the main window while it is open (the clipboard's text is
+// converted there); without one the clipboard is kept here.
 class KUiDefaultSystem final : public KUiSystem {
 public:
     uint32_t TickCount() override {
@@ -22,7 +34,13 @@ public:
     void ShowCursor(bool show) override {
         if (plat::Window* w = plat::MainWindow()) w->SetCursorVisible(show);
     }
-    void SetCursor(const KUiCursorImage*, bool) override {}
+    void SetCursor(const KUiCursorImage* image, bool arrow) override {
+        plat::Window* w = plat::MainWindow();
+        if (!w) return;
+        const KUiCursorFrame* frame = arrow ? nullptr : FirstShownFrame(image);
+        if (!frame || !w->SetCursorImage(frame->pixels.data(), frame->width, frame->height, frame->hotX, frame->hotY))
+            w->SetArrowCursor();
+    }
     void SetCursorPos(int x, int y) override {
         if (plat::Window* w = plat::MainWindow()) w->SetCursorPos(x, y);
     }

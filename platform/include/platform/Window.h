@@ -86,6 +86,17 @@ public:
     virtual void* NativeHandle() const = 0;
     virtual void SetCursorVisible(bool visible) = 0;
     virtual bool CursorVisible() const = 0;
+    // The pointer's image: 0xAARRGGBB pixels, rows top-down, with its hot
+    // spot.  False (and the image unchanged) when the size is out of range or
+    // the desktop refused it.  SetArrowCursor goes back to the desktop's arrow.
+    bool SetCursorImage(const uint32_t* argb, int width, int height, int hotX, int hotY);
+    void SetArrowCursor();
+    // What the pointer shows: the arrow, or an image of this size and hot spot.
+    struct CursorImageInfo {
+        bool arrow = true;
+        int width = 0, height = 0, hotX = 0, hotY = 0;
+    };
+    CursorImageInfo CursorImage() const;
 
     // --- mouse and keyboard state -------------------------------------------
     // Last pointer position in client coordinates.
@@ -135,6 +146,9 @@ protected:
     // Wakes a thread blocked in WaitForEvent.
     virtual void Wake() = 0;
     virtual void CloseNative() = 0;
+    // The pointer's image on the desktop (the null backend only records it);
+    // the size and hot spot are checked before.  Null: the arrow.
+    virtual bool ApplyCursorImage(const uint32_t* argb, int width, int height, int hotX, int hotY);
     // The desktop clipboard's text as UTF-8; the null backend keeps its own.
     virtual bool ReadClipboard(std::string& utf8);
     virtual bool WriteClipboard(const std::string& utf8);
@@ -148,6 +162,7 @@ protected:
     bool HasQueued();
 
     std::string clipboard_;  // the null backend's clipboard (UTF-8)
+    CursorImageInfo cursorImage_;
     mutable std::mutex lock_;
 
 private:

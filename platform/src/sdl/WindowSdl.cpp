@@ -47,6 +47,11 @@ public:
             if (SDL_IsTextInputActive()) SDL_StopTextInput();
             CloseNativeWindowUsers(window_);
             ForgetFrameLayout(window_);
+            if (cursor_) {
+                SDL_SetCursor(SDL_GetDefaultCursor());
+                SDL_FreeCursor(cursor_);
+                cursor_ = nullptr;
+            }
             SDL_DestroyWindow(window_);
         }
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -122,6 +127,22 @@ public:
         SDL_SetTextInputRect(&r);
     }
     RECT TextInputRect() const override { return inputRect_; }
+    bool ApplyCursorImage(const uint32_t* argb, int width, int height, int hotX, int hotY) override {
+        SDL_Cursor* next = nullptr;
+        if (argb) {
+            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb), width, height, 32,
+                                                                width * 4, SDL_PIXELFORMAT_ARGB8888);
+            if (!s) return false;
+            next = SDL_CreateColorCursor(s, hotX, hotY);
+            SDL_FreeSurface(s);
+            if (!next) return false;  // the video driver has no cursor images
+        }
+        SDL_SetCursor(next ? next : SDL_GetDefaultCursor());
+        if (cursor_) SDL_FreeCursor(cursor_);
+        cursor_ = next;
+        return true;
+    }
+
     bool ReadClipboard(std::string& utf8) override {
         utf8.clear();
         if (!SDL_HasClipboardText()) return false;
@@ -320,6 +341,7 @@ private:
     Uint32 wakeEvent_;
     std::string title_;
     bool cursorVisible_ = true;
+    SDL_Cursor* cursor_ = nullptr;  // the image shown, owned
     RECT inputRect_{0, 0, 0, 0};
 };
 
