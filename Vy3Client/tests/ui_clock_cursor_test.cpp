@@ -147,6 +147,11 @@ TEST(UiCursor, ShapesReachTheMainWindowsPointer) {
     EXPECT_TRUE(window->CursorImage().arrow);
     sys->SetCursor(nullptr, false);
     EXPECT_TRUE(window->CursorImage().arrow);
+    // A drag's capture reaches the window too.
+    sys->CaptureMouse(true);
+    EXPECT_TRUE(window->MouseCaptured());
+    sys->CaptureMouse(false);
+    EXPECT_FALSE(window->MouseCaptured());
 }
 
 TEST(UiCursorFile, ReadsStaticCursorsOfEveryDepth) {

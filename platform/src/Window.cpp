@@ -201,6 +201,14 @@ void Window::SetArrowCursor() {
 
 Window::CursorImageInfo Window::CursorImage() const { return cursorImage_; }
 
+void Window::CaptureMouse(bool on) {
+    if (on == mouseCaptured_) return;
+    ApplyMouseCapture(on);
+    mouseCaptured_ = on;
+}
+
+bool Window::MouseCaptured() const { return mouseCaptured_; }
+
 bool Window::ReadClipboard(std::string& utf8) {
     utf8 = clipboard_;
     return !utf8.empty();

@@ -286,6 +286,11 @@ TEST_P(WindowMessages, ThePointerShowsAnImageWithItsHotSpotOrTheArrow) {
     }
     w->SetArrowCursor();
     EXPECT_TRUE(w->CursorImage().arrow);
+    EXPECT_FALSE(w->MouseCaptured());
+    w->CaptureMouse(true);
+    EXPECT_TRUE(w->MouseCaptured());
+    w->CaptureMouse(false);
+    EXPECT_FALSE(w->MouseCaptured());
 }
 
 TEST_P(WindowMessages, WindowStateForTheDisplay) {

@@ -21,10 +21,10 @@ const KUiCursorFrame* FirstShownFrame(const KUiCursorImage* image) {
     return &f;
 }
 
-// The platform layer has no mouse capture or message positions: those calls
-// change nothing on the desktop.  Cursor shapes, pointer moves and the
-// clipboard go to the main window while it is open (the clipboard's text is
-// converted there); without one the clipboard is kept here.
+// Cursor shapes, pointer moves, mouse capture and the clipboard go to the
+// main window while it is open (the clipboard's text is converted there);
+// without one the clipboard is kept here.  The platform layer has no message
+// positions: every message matches.
 class KUiDefaultSystem final : public KUiSystem {
 public:
     uint32_t TickCount() override {
@@ -44,7 +44,9 @@ public:
     void SetCursorPos(int x, int y) override {
         if (plat::Window* w = plat::MainWindow()) w->SetCursorPos(x, y);
     }
-    void CaptureMouse(bool) override {}
+    void CaptureMouse(bool on) override {
+        if (plat::Window* w = plat::MainWindow()) w->CaptureMouse(on);
+    }
     void TakeKeyboardFocus() override {}
     bool IsForeignMessage() override { return false; }
     bool MessagePosMatches(int, int) override { return true; }

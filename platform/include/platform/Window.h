@@ -91,6 +91,10 @@ public:
     // the desktop refused it.  SetArrowCursor goes back to the desktop's arrow.
     bool SetCursorImage(const uint32_t* argb, int width, int height, int hotX, int hotY);
     void SetArrowCursor();
+    // While captured, the pointer's moves and releases outside the window
+    // still come to it (a drag that leaves the window).
+    void CaptureMouse(bool on);
+    bool MouseCaptured() const;
     // What the pointer shows: the arrow, or an image of this size and hot spot.
     struct CursorImageInfo {
         bool arrow = true;
@@ -149,6 +153,7 @@ protected:
     // The pointer's image on the desktop (the null backend only records it);
     // the size and hot spot are checked before.  Null: the arrow.
     virtual bool ApplyCursorImage(const uint32_t* argb, int width, int height, int hotX, int hotY);
+    virtual void ApplyMouseCapture(bool) {}
     // The desktop clipboard's text as UTF-8; the null backend keeps its own.
     virtual bool ReadClipboard(std::string& utf8);
     virtual bool WriteClipboard(const std::string& utf8);
@@ -163,6 +168,7 @@ protected:
 
     std::string clipboard_;  // the null backend's clipboard (UTF-8)
     CursorImageInfo cursorImage_;
+    bool mouseCaptured_ = false;
     mutable std::mutex lock_;
 
 private:

@@ -143,6 +143,8 @@ public:
         return true;
     }
 
+    void ApplyMouseCapture(bool on) override { SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE); }
+
     bool ReadClipboard(std::string& utf8) override {
         utf8.clear();
         if (!SDL_HasClipboardText()) return false;
