@@ -189,14 +189,25 @@ bool Window::SetCursorImage(const uint32_t* argb, int width, int height, int hot
     if (!argb || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
     hotX = std::clamp(hotX, 0, width - 1);
     hotY = std::clamp(hotY, 0, height - 1);
+    // The game sets its shape again on every pointer move: the image shown
+    // already is not made again.
+    const size_t count = size_t(width) * size_t(height);
+    const CursorImageInfo info{false, width, height, hotX, hotY};
+    if (!cursorImage_.arrow && cursorImage_.width == width && cursorImage_.height == height &&
+        cursorImage_.hotX == hotX && cursorImage_.hotY == hotY &&
+        std::equal(argb, argb + count, cursorPixels_.begin(), cursorPixels_.end()))
+        return true;
     if (!ApplyCursorImage(argb, width, height, hotX, hotY)) return false;
-    cursorImage_ = CursorImageInfo{false, width, height, hotX, hotY};
+    cursorImage_ = info;
+    cursorPixels_.assign(argb, argb + count);
     return true;
 }
 
 void Window::SetArrowCursor() {
+    if (cursorImage_.arrow) return;
     ApplyCursorImage(nullptr, 0, 0, 0, 0);
     cursorImage_ = CursorImageInfo{};
+    cursorPixels_.clear();
 }
 
 Window::CursorImageInfo Window::CursorImage() const { return cursorImage_; }

@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/Input.h"
 #include "platform/TextEncoding.h"
@@ -168,6 +169,7 @@ protected:
 
     std::string clipboard_;  // the null backend's clipboard (UTF-8)
     CursorImageInfo cursorImage_;
+    std::vector<uint32_t> cursorPixels_;  // of the image shown
     bool mouseCaptured_ = false;
     mutable std::mutex lock_;
 
