@@ -379,6 +379,23 @@ TEST(LoginConnectInfo, StatusMessagesFollowTheLogin) {
     EXPECT_EQ(box->GetMessageNumber(), 60);
 }
 
+TEST(LoginConnectInfo, AnyFailureEndsTheWaitWithAMessageToClose) {
+    ConnectFixture f;
+    // A login asked for after the gateway link went is refused at once.
+    ASSERT_EQ(g_Login.Login("player", "block", 1), 0);
+    KUiConnectInfo* box = KUiConnectInfo::Show(2, 5, 0);
+    f.ui.FrameWalk();
+    EXPECT_EQ(box->GetMessageNumber(), 3);
+    EXPECT_EQ(box->GetFollowUp(), 1001);
+    EXPECT_TRUE(box->HasConfirm());
+    // A failure the table does not name (a re-login that gave up).
+    box = KUiConnectInfo::Show(43, 4, 0);
+    g_Login.SetResultForTests(LOGIN_R_RELOGIN_TIMEOUT);
+    f.ui.FrameWalk();
+    EXPECT_EQ(box->GetMessageNumber(), 3);
+    EXPECT_TRUE(box->HasConfirm());
+}
+
 TEST(LoginConnectInfo, TheHighlightRunsOverTheCharacters) {
     ConnectFixture f;
     KUiConnectInfo::Show(2, 1004, 0);  // "Checking"
@@ -440,6 +457,9 @@ TEST(LoginPortrait, GridHitTestAndChoice) {
     } cases[] = {{108 + 1, 104 + 1, 1},  {108 + 55, 104 + 1, 2}, {108 + 45, 104 + 1, 0},
                  {108 + 1, 104 + 56, 3}, {100, 100, 0},          {108 + 1, 104 + 120, 0}};
     for (const auto& c : cases) EXPECT_EQ(p->PortraitFromPoint(c.x, c.y), c.number) << c.x << "," << c.y;
+    // Five portraits in two columns and two lines: one row more to scroll to,
+    // so the fifth can be reached.
+    EXPECT_EQ(p->ScrollBar().GetMaxValue(), 1);
     ui.LButtonDown(108 + 1, 104 + 56);
     const UiMessage* m = ui.log.Last("target", WND_NOTIFY_RESULT);
     ASSERT_NE(m, nullptr);

@@ -210,6 +210,10 @@ void KUiConnectInfo::Pulse() {
         SetMessage(row.message, 0);
         return;
     }
+    // Any other failure (a re-login that gave up, say) still ends the wait
+    // with a message the player can close.
+    m_nFollowUp = 1001;
+    SetMessage(3, 0);
 }
 
 void KUiConnectInfo::Confirm() {

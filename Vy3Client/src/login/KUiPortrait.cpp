@@ -61,7 +61,10 @@ KUiPortrait* KUiPortrait::OpenWindow(bool female, KWndWindow* target, intptr_t p
     s_pSelf->m_nCurrent = current;
     const int* pos = female ? s_pSelf->m_FemalePos : s_pSelf->m_MalePos;
     s_pSelf->SetPosition(pos[0], pos[1]);
-    const int rows = s_pSelf->m_nColumn > 0 ? s_pSelf->Count() / s_pSelf->m_nColumn - 2 : 0;
+    // Rows past those the window shows, a last part-filled row included.
+    const int rows = s_pSelf->m_nColumn > 0
+                         ? (s_pSelf->Count() + s_pSelf->m_nColumn - 1) / s_pSelf->m_nColumn - s_pSelf->m_nLine
+                         : 0;
     s_pSelf->m_ScrollBar.SetValueRange(0, std::max(0, rows));
     s_pSelf->BringToTop();
     s_pSelf->Show();

@@ -200,7 +200,12 @@ void KLogin::SendLoginRequest(const char* account, const char* block, int reLogi
 }
 
 int KLogin::Login(const char* account, const char* passwordBlock, int remember) {
-    if (m_nStatus != LOGIN_S_CONNECTED || !account || !*account) return 0;
+    // Refused (the gateway link may have gone meanwhile): the waiting
+    // connection box hears of it as a failure.
+    if (m_nStatus != LOGIN_S_CONNECTED || !account || !*account) {
+        SetResult(LOGIN_R_FAILED);
+        return 0;
+    }
     bool sent = false;
     SendLoginRequest(account, passwordBlock, 0, &sent);
     if (!sent) {

@@ -101,6 +101,7 @@ public:
     static void SetMachineIdForTests(uint32_t id, bool use);
     // Puts the login in a status without the traffic that leads there.
     void SetStatusForTests(int status) { m_nStatus = status; }
+    void SetResultForTests(int result) { SetResult(result); }
 
 private:
     void SendLoginRequest(const char* account, const char* block, int reLogin, bool* sent);
