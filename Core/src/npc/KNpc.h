@@ -242,6 +242,10 @@ public:
     void ClearWayPoints();
     // Takes the character off the map (off its region's list, cell released).
     void LeaveMap();
+    // Marks or frees the character's cell in its region (client-only
+    // characters hold none).
+    void TakeCell();
+    void ReleaseCell();
     bool IsOnMap() const { return m_nRegion >= 0; }
 
     // --- drawing: what the scene calls for each visible character
@@ -404,8 +408,6 @@ public:
 private:
     int StepDirection(int px, int py, int qx, int qy, int d);
     bool IsFreeAt(int dx, int dy) const;
-    void TakeCell();
-    void ReleaseCell();
     void CheckChangeCounter();
     void EndRush();
     int SkillLevel(int skillId);

@@ -1,6 +1,9 @@
 // The server messages that the player handles: the current-player sync that
 // binds the client player to its character, the world-entered message, the
 // task values, the lock state, the server's echo request and the flag word.
+#include <algorithm>
+#include <cstdint>
+
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
 #include "core/KGameSettings.h"
@@ -126,7 +129,11 @@ void OnPlayerValue(plat::ByteReader& msg) {
     const uint32_t value = msg.u32();
     if (!msg.ok()) return;
     if (sub == 1) Me().SetCoinBalance(static_cast<int>(value));
-    if (sub == 2) Me().AddBaseCapacity(static_cast<int>(value) - Me().m_wBaseCapacity);
+    if (sub == 2) {
+        // A 16-bit capacity: the difference is worked out wide, then bounded.
+        const int64_t delta = int64_t{static_cast<int32_t>(value)} - Me().m_wBaseCapacity;
+        Me().AddBaseCapacity(static_cast<int>(std::clamp<int64_t>(delta, -0xFFFF, 0xFFFF)));
+    }
 }
 
 // S2C_APP_STATE: byte 1 to the interface.

@@ -61,19 +61,13 @@ Place MapToRegion(int x, int y) {
 }
 
 // Takes a character off its region and its cell (region -1 afterwards).
-void Unlink(KNpc& npc) {
-    if (npc.m_nRegion < 0) return;
-    KNpcLink& link = g_NpcLink();
-    link.ReleaseNpcCell(npc.m_nRegion, npc.m_nCellX, npc.m_nCellY);
-    link.RemoveNpcFromRegion(npc.m_nRegion, npc.m_nIndex);
-    npc.m_nRegion = -1;
-}
+void Unlink(KNpc& npc) { npc.LeaveMap(); }
 
 // Puts a character at a place of the loaded regions, moving it between the
 // region lists as needed and marking its new cell.
 void Relink(KNpc& npc, const Place& p) {
     KNpcLink& link = g_NpcLink();
-    if (npc.m_nRegion >= 0) link.ReleaseNpcCell(npc.m_nRegion, npc.m_nCellX, npc.m_nCellY);
+    npc.ReleaseCell();
     npc.m_nCellX = p.cx;
     npc.m_nCellY = p.cy;
     npc.m_nFineX = p.fx;
@@ -84,7 +78,7 @@ void Relink(KNpc& npc, const Place& p) {
     }
     npc.m_nRegion = p.region;
     npc.m_nRegionId = link.GetRegionId(p.region);
-    link.AddNpcCell(p.region, p.cx, p.cy);
+    npc.TakeCell();
 }
 
 // ----------------------------------------------------------------- 0x4E
@@ -488,7 +482,6 @@ void OnNpcRemove(plat::ByteReader& msg) {
     KNpc* npc = g_GetNpc(index);
     if (!npc || !Me().IsOtherNpc(index)) return;
     if (npc->m_nKind == kind_partner && npc->m_pPartnerCtrl) return;
-    Unlink(*npc);
     NpcSet.Remove(index);
 }
 
