@@ -31,12 +31,26 @@ std::atomic<int> g_UiState{UI_STATE_IDLE};
 // Set when a wait step ran out of time.
 std::atomic<bool> g_WaitFailed{false};
 
+// The thread that plays the script into the window, and its stop flag.
+std::atomic<bool> g_StopPlayer{false};
+std::thread g_Player;
+
+void StopPlayer() {
+    g_StopPlayer = true;
+    if (g_Player.joinable()) g_Player.join();
+}
+
 class KDriverApp : public KMyApp {
 public:
     int GameLoop() override {
         const int r = KMyApp::GameLoop();
         g_UiState = UiGetState();
         return r;
+    }
+    // The window goes once the loop has ended: the player stops before.
+    int GameExit() override {
+        StopPlayer();
+        return KMyApp::GameExit();
     }
 };
 
@@ -139,11 +153,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     auto* window = static_cast<plat::Window*>(g_GetMainHWnd());
-    std::atomic<bool> stop{false};
-    std::thread player;
-    if (window) player = std::thread(Play, window, std::cref(steps), std::cref(stop));
+    if (window) g_Player = std::thread(Play, window, std::cref(steps), std::cref(g_StopPlayer));
     g_App.Run();
-    stop = true;
-    if (player.joinable()) player.join();
+    StopPlayer();
     return g_WaitFailed ? 3 : 0;
 }
