@@ -392,7 +392,13 @@ TEST_F(PopupMenuTest, PaintsItemsBorderLinesAndTheSelectionLast) {
     int lines = 0, fills = 0, outlines = 0;
     uint32_t lastFill = 0;
     for (const auto& b : ui.shell.batches) {
-        if (b.kind == DRAW_KIND_LINES) ++lines;
+        if (b.kind == DRAW_KIND_LINES) {
+            ++lines;
+            KDrawLine r = b.Record<KDrawLine>(0);
+            uint32_t c = 0;
+            std::memcpy(&c, &r.color, 4);
+            EXPECT_GE(c >> 24, 8u) << "lines are drawn opaque";
+        }
         if (b.kind == DRAW_KIND_ALPHA_RECTS) {
             ++fills;
             KDrawLine r = b.Record<KDrawLine>(0);

@@ -159,11 +159,14 @@ TEST_F(TipTest, SameObjectIsNotFilledAgain) {
 
 TEST_F(TipTest, TipIsPaintedAgainAboveEveryWindow) {
     UiProbe owner(ui.log, "owner");
-    MouseOver_Host()->ShowText(&owner, 10, 10, "Hello", 5, 0xFFFFFFFF);
+    MouseOver_Host()->ShowText(&owner, 10, 10, "Hello", 5, 0xFF30A0F0);
     ui.shell.ClearDrawn();
     ui.Paint();
     int hellos = 0;
-    for (const auto& t : ui.shell.texts) hellos += t.text == "Hello";
+    for (const auto& t : ui.shell.texts) {
+        hellos += t.text == "Hello";
+        EXPECT_EQ(t.color, 0x30A0F0u) << "in the colour given with the text";
+    }
     EXPECT_EQ(hellos, 2) << "in its layer, then once more after the layers";
     MouseOver().Cancel();
     ui.shell.ClearDrawn();

@@ -154,6 +154,13 @@ TEST(WidgetsList3, ColumnsFillRowsAndTheSelectionComesIntoView) {
     EXPECT_EQ(f.list.ItemFromPoint(x, y), 7);
 }
 
+TEST(WidgetsList3, AnUnevenColumnSplitKeepsTheRightEdgeInItsRow) {
+    // 100 pixels in 3 columns of 33: pixel 99 is still the last column.
+    ListFixture f("Width=100\nHeight=34\nNumColumn=3\nFont=16\n", 10);
+    EXPECT_EQ(f.list.ItemFromPoint(99, 2), 2);
+    EXPECT_EQ(f.list.ItemFromPoint(100, 2), -1);
+}
+
 TEST(WidgetsList3, ClicksSelectAndNotifyOnlyOnChange) {
     ListFixture f("Width=300\nHeight=170\nFont=16\n", 3);
     f.ui.log.Clear();

@@ -91,6 +91,17 @@ TEST(WidgetsMessageList, ClicksSelectMessagesAndTellTheParent) {
     EXPECT_EQ(f.box.GetCurSel(), -1);
     EXPECT_EQ(f.ui.log.Count("panel", WND_NOTIFY_LIST_CLICK), 1);
     EXPECT_EQ(f.ui.log.Count("panel", WND_NOTIFY_LIST_SELECT), 2);
+    // The selection follows its message when others come and go.
+    for (const char* m : {"third", "fourth"}) f.box.AddOneMessage(m, -1);
+    f.box.SetCurSel(2);
+    f.box.AddOneMessage("fifth", -1);  // full: "first" goes
+    EXPECT_EQ(f.box.GetCurSel(), 1);
+    f.box.RemoveOneMessage(3);  // after the selection
+    EXPECT_EQ(f.box.GetCurSel(), 1);
+    f.box.RemoveOneMessage(0);  // before it
+    EXPECT_EQ(f.box.GetCurSel(), 0);
+    f.box.RemoveOneMessage(0);  // the selected one
+    EXPECT_EQ(f.box.GetCurSel(), -1);
 }
 
 TEST(WidgetsMessageList, FillFromIniStopsAtTheFirstMissingKey) {

@@ -88,8 +88,9 @@ void FillRect(iRepresentShell* shell, int left, int top, int right, int bottom, 
     shell->DrawBatch(1, &r, kind, 1);
 }
 
+// Lines are drawn opaque (the style's colours carry no alpha byte).
 void DrawLine(iRepresentShell* shell, int x1, int y1, int x2, int y2, uint32_t color) {
-    FillRect(shell, x1, y1, x2, y2, color, DRAW_KIND_LINES);
+    FillRect(shell, x1, y1, x2, y2, color | 0xFF000000u, DRAW_KIND_LINES);
 }
 
 // The style image tiled along a row from left to right, the last tile cut.

@@ -250,7 +250,7 @@ void KPureTextWnd::PaintPanel(const Panel& p, int ox, int oy, bool centred) {
     if (centred) tx -= p.width / 2 + m_nRowSpace;
     int ty = oy + e + m_nYOffset;
     if (p.titleLen > 0) {
-        DrawCenteredLines(m_nTitleFont, tx, ty, p.title, p.titleLen, m_nWrapWidth, nullptr);
+        DrawCenteredLines(m_nTitleFont, tx, ty, p.title, p.titleLen, m_nWrapWidth, nullptr, m_uTextColor);
         ty += (p.titleLines * m_nTitleFont + 2) * m_nRowSpace;
     }
     if (p.level != 0) {
@@ -273,7 +273,7 @@ void KPureTextWnd::PaintPanel(const Panel& p, int ox, int oy, bool centred) {
             }
         }
     }
-    if (p.bodyLen > 0) DrawCenteredLines(m_nFont, tx, ty, p.body, p.bodyLen, p.widest, nullptr);
+    if (p.bodyLen > 0) DrawCenteredLines(m_nFont, tx, ty, p.body, p.bodyLen, p.widest, nullptr, m_uTextColor);
 
     if (hasPicture && p.picWidth > 0) {
         const int cw = std::min<int>(p.picWidth, kPictureCap), ch = std::min<int>(p.picHeight, kPictureCap);

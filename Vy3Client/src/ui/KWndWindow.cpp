@@ -689,7 +689,7 @@ int KWndWindow::DrawRichText(int font, int x, int y, const char* text, int lengt
 }
 
 void KWndWindow::DrawCenteredLines(int font, int x, int y, const char* text, int length, int widthInChars,
-                                   int* lines) {
+                                   int* lines, uint32_t color, uint32_t borderColor) {
     if (lines) *lines = 0;
     iRepresentShell* shell = UiRepresent();
     if (!text || font <= 0) return;
@@ -706,6 +706,8 @@ void KWndWindow::DrawCenteredLines(int font, int x, int y, const char* text, int
         p.z = REPRESENT_SCREEN_Z;
         p.skipLines = static_cast<int16_t>(i);
         p.maxLines = 1;
+        p.color = color & 0xFFFFFFu;
+        p.borderColor = borderColor & 0xFFFFFFu;
         shell->DrawRichText(font, &p, text, length, widthInChars * font / 2);
     }
 }

@@ -153,7 +153,10 @@ protected:
     // count when given.
     int DrawRichText(int font, int x, int y, const char* text, int length, int lineWidth, uint32_t color,
                      uint32_t borderColor, int skipLines, int maxLines, int* lines, int clip);
-    void DrawCenteredLines(int font, int x, int y, const char* text, int length, int widthInChars, int* lines);
+    // Each line centred on the window; color and borderColor (0x00RRGGBB) are
+    // the text's own until its colour codes say otherwise.
+    void DrawCenteredLines(int font, int x, int y, const char* text, int length, int widthInChars, int* lines,
+                           uint32_t color = 0xFFFFFF, uint32_t borderColor = 0);
 
     uint32_t m_Style;
     int m_nLeft, m_nTop;

@@ -223,11 +223,12 @@ int KWndList3::FindText(int after, const char* text) const {
 int KWndList3::ItemFromPoint(int x, int y) const {
     const int dy = y - m_nAbsoluteTop;
     const int dx = x - m_nAbsoluteLeft;
-    if (dy < 0 || dx < 0) return -1;
+    if (dy < 0 || dx < 0 || dx >= m_Width) return -1;
     int64_t index = static_cast<int64_t>(dy / GetItemHeight()) * m_nNumColumn + m_nTopItemIndex;
     if (m_nNumColumn > 1) {
+        // The last column takes what an uneven split leaves over.
         const int colWidth = std::max(1, m_Width / m_nNumColumn);
-        index += dx / colWidth;
+        index += std::min(dx / colWidth, m_nNumColumn - 1);
     }
     return index < m_nItemCount ? static_cast<int>(index) : -1;
 }

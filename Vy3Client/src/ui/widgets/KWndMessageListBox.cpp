@@ -145,7 +145,12 @@ int KWndMessageListBox::AddOneMessage(const char* text, int length, uint32_t bac
     m_nHideNumLine = 0;
     const int t0 = TotalLines();
     const int s = GetTopLine();
-    if (GetCount() >= m_nCapacity) m_Messages.erase(m_Messages.begin());
+    if (GetCount() >= m_nCapacity) {
+        // The oldest goes: the selection and the hover stay on their messages.
+        m_Messages.erase(m_Messages.begin());
+        m_nSelMsgIndex = m_nSelMsgIndex > 0 ? m_nSelMsgIndex - 1 : -1;
+        m_nHoverMsgIndex = m_nHoverMsgIndex > 0 ? m_nHoverMsgIndex - 1 : -1;
+    }
     Item item;
     item.text.assign(text, static_cast<size_t>(length));
     item.background = background;
@@ -159,7 +164,9 @@ int KWndMessageListBox::AddOneMessage(const char* text, int length, uint32_t bac
 void KWndMessageListBox::RemoveOneMessage(int index) {
     if (index < 0 || index >= GetCount()) return;
     m_nHideNumLine = 0;
-    m_nSelMsgIndex = index < m_nSelMsgIndex ? m_nSelMsgIndex - 1 : -1;
+    // The selection stays on its message; it goes only with it.
+    if (index < m_nSelMsgIndex) --m_nSelMsgIndex;
+    else if (index == m_nSelMsgIndex) m_nSelMsgIndex = -1;
     m_nHoverMsgIndex = -1;
     const int t0 = TotalLines();
     const int s = GetTopLine();
