@@ -133,6 +133,8 @@ TEST_F(Startup, EachMissingPieceEndsStartUpWithItsCodeAndStep) {
             EXPECT_STREQ(GetErrorStep(), c.step);
             EXPECT_EQ(GetCurrentState(), CLIENT_STATE_DEAD);
         }
+        // An interface that was started is taken down again.
+        if (h.Has("UiInit") && h.uiInitResult) EXPECT_TRUE(h.Has("UiExit"));
         // What was lent to the world library is taken back.
         if (std::find(fake.ops.begin(), fake.ops.end(), "SetMusicPlayer") != fake.ops.end()) {
             ASSERT_GE(fake.ops.size(), 3u);

@@ -167,4 +167,13 @@ TEST(UiLifeCycle, ExitSavesTheCharactersSettingsOnlyFromTheWorld) {
     }
 }
 
+TEST(UiLifeCycle, ExitEndsTheScriptStateSoTheNextStartBeginsClean) {
+    UiHarness ui;
+    ASSERT_EQ(RunUiScript("left_over = 1"), 1);
+    ASSERT_EQ(RunUiScript("if not left_over then error('gone') end"), 1);
+    EXPECT_EQ(UiExit(), 1);
+    EXPECT_EQ(RunUiScript("if not left_over then error('gone') end"), 0);
+    UiScript_Exit();
+}
+
 }  // namespace

@@ -89,14 +89,17 @@ void KMyApp::ReleaseFailedStart() {
     // finished one is taken back by GameExit).  The error code and step stay.
     if (!m_bHolding) return;
     m_bHolding = false;
-    g_UiServices.represent = nullptr;
-    g_UiServices.appElapsedTime = nullptr;
-    if (g_pRepresent && m_RepresentLib.IsOpen()) {
-        g_pRepresent->Release();
-        g_pRepresent = nullptr;
+    // The interface first (its add-in socket, windows and script state), then
+    // the world library, which may still hold the draw shell, then the shell.
+    if (m_bUiStarted) {
+        if (m_pInlinePicSink) {
+            UiHooks().DestroyInlinePicSink(m_pInlinePicSink);
+            m_pInlinePicSink = nullptr;
+            g_pInlinePicSink = nullptr;
+        }
+        UiHooks().UiExit();
+        m_bUiStarted = false;
     }
-    m_RepresentLib.Close();
-    g_ChatFilter.Release();
     g_NetConnectAgent.Exit();
     g_pMusic = nullptr;
     if (g_pCoreShell && m_bCoreLent) {
@@ -107,6 +110,14 @@ void KMyApp::ReleaseFailedStart() {
     }
     m_bCoreLent = false;
     g_pCoreShell = nullptr;
+    g_UiServices.represent = nullptr;
+    g_UiServices.appElapsedTime = nullptr;
+    if (g_pRepresent && m_RepresentLib.IsOpen()) {
+        g_pRepresent->Release();
+        g_pRepresent = nullptr;
+    }
+    m_RepresentLib.Close();
+    g_ChatFilter.Release();
     UiHooks().ReleaseFiles();
     g_ClearPackageFiles();
 }
@@ -280,6 +291,7 @@ int KMyApp::StartUp() {
         SetErrorStep("UiInit");
         return 0;
     }
+    m_bUiStarted = true;
 
     // 15, 16. Inline pictures, screen size.
     DrawLoadingProgress(0, 50, 0);
@@ -357,6 +369,7 @@ int KMyApp::GameExit() {
         g_pInlinePicSink = nullptr;
     }
     UiHooks().UiExit();
+    m_bUiStarted = false;
     UiHooks().UiDeletePortrait();
     if (g_pCoreShell) {
         g_pCoreShell->SetNetClient(nullptr);

@@ -96,4 +96,5 @@ private:
     bool m_bHolding = false;
     // The world library holds this application's music object and timer.
     bool m_bCoreLent = false;
+    bool m_bUiStarted = false;  // UiInit succeeded: a failed start-up calls UiExit
 };

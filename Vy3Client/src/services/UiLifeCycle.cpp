@@ -235,6 +235,7 @@ int UiExit() {
     g_Login.Reset();
     g_UiContext.ClosePlayer();
     Shortcut_ClearAll();
+    UiScript_Exit();  // the next start runs its scripts on a fresh state
     g_nUiState = UI_STATE_IDLE;
     UiWindowCall("KUiFaceSelector", "FreeFaceTable");
     WndRoot_Reset();
