@@ -66,15 +66,6 @@ void InfoString(int n, char* out, size_t size) {
     std::snprintf(out, size, "%s", text);
 }
 
-bool IsAccountNameChar(uint8_t c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == 0x80;
-}
-
-bool IsNameCharAllowed(uint8_t c) {
-    if (IsAccountNameChar(c)) return true;
-    return c > 0x80 && IsSpecialAllowChar(c);
-}
-
 void LowerAscii(char* text) {
     if (!text) return;
     for (; *text; ++text)

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "services/KUiContext.h"
+
 class IIniFile;
 class KWndWindow;
 
@@ -31,10 +33,9 @@ void PlaySoundByName(const char* name);
 // bytes); empty when missing.
 void InfoString(int n, char* out, size_t size);
 
-// Account names: ASCII letters and digits and the byte 0x80.
-bool IsAccountNameChar(uint8_t c);
-// Character names: the same and the single-byte letters above 0x80.
-bool IsNameCharAllowed(uint8_t c);
+// Account and character name bytes, as the UI context judges them.
+using ::IsAccountNameChar;
+using ::IsNameCharAllowed;
 
 // Lower-cases the ASCII capitals in place.
 void LowerAscii(char* text);

@@ -49,7 +49,7 @@ void PutRecentServer(IIniFile* ini, const KServerEntry& server) {
         if (found < 0 && addresses[i] == address) found = i;
     }
     if (found != 0) {
-        std::string title(server.Title, strnlen(server.Title, 259));
+        std::string title(server.Title, strnlen(server.Title, sizeof(server.Title)));
         const size_t dash = title.rfind('-');
         if (dash != std::string::npos) title.resize(dash);
         title = TrimBlanks(title);
