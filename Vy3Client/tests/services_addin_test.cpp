@@ -118,6 +118,11 @@ TEST_F(AddinTest, TheSocketIsPrivateAndLinesRegisterForEvents) {
     PollUntil([] { return g_UiContext.GetEventConnection("watcher") != 0; });
     ASSERT_NE(g_UiContext.GetEventConnection("watcher"), 0);
 
+    // A second name of the same add-in: a broadcast still reaches it once.
+    a.SendLine("RegisterEvent(\"spy\", 1)");
+    PollUntil([] { return g_UiContext.GetEventConnection("spy") != 0; });
+    ASSERT_NE(g_UiContext.GetEventConnection("spy"), 0);
+
     EXPECT_EQ(g_UiContext.BroadcastEvent("StartGame(\"acc\")"), 1);
     EXPECT_EQ(g_UiContext.SendEvent("watcher", "Ping()"), 1);
     EXPECT_EQ(a.Receive(server_), Z("StartGame(\"acc\")") + Z("Ping()"));

@@ -1,7 +1,9 @@
 #include "services/KUiContext.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "app/KMyApp.h"
 #include "app/KUiHooks.h"
@@ -451,12 +453,14 @@ int KUiContext::SendEvent(const char* name, const char* text) {
 
 int KUiContext::BroadcastEvent(const char* text) {
     if (!text || !*text) return -1;
-    // Every registration hears the event: one that cannot take it does not
-    // keep it from those after it.
+    // Every registered connection hears the event once, however many names
+    // it registered: one that cannot take it does not keep it from the rest.
     int result = -1;
     bool failed = false;
+    std::vector<intptr_t> told;
     for (const auto& [name, connection] : m_Events) {
-        if (connection == 0) continue;
+        if (connection == 0 || std::find(told.begin(), told.end(), connection) != told.end()) continue;
+        told.push_back(connection);
         result = m_EventSink ? m_EventSink(connection, text) : 0;
         if (result == 0) failed = true;
     }
