@@ -22,8 +22,9 @@
 
 namespace {
 
-// The longest a "wait" step waits for its state.
-constexpr auto kWaitLimit = std::chrono::seconds(60);
+// The longest a "wait" step waits for its state: well inside the whole run's
+// limit (tools/e2e/e2e.sh), so a state that never comes is named as such.
+constexpr auto kWaitLimit = std::chrono::seconds(40);
 
 // The user interface's state as the main loop last saw it, for the player
 // thread (the state itself belongs to the main thread).
