@@ -114,11 +114,11 @@ protected:
         KUiNotice* notice = KUiNotice::GetIfVisible();
         ASSERT_NE(notice, nullptr);
         EXPECT_NE(KUiInitBackground::GetIfVisible(), nullptr);
+        ui.NameControls(*notice);
         char text[32] = {};
-        EXPECT_EQ(notice->NoticeList().GetOneMessage(0, text, sizeof(text), false), 7);
+        EXPECT_EQ(ui.Get<KWndMessageListBox>("NoticeList")->GetOneMessage(0, text, sizeof(text), false), 7);
         EXPECT_STREQ(text, "Welcome");
-        ui.Name(&notice->CloseButton(), "NoticeClose");
-        ui.Click("NoticeClose");
+        ui.Click("CloseBtn");
         ui.FrameWalk();
         ASSERT_EQ(GetCurrentState(), CLIENT_STATE_SELSVR);
         ASSERT_NE(KUiSelServer::GetIfVisible(), nullptr);
@@ -135,11 +135,12 @@ protected:
     void LogIn(const std::string& account, const std::string& password) {
         KUiLogin* login = KUiLogin::GetIfVisible();
         ASSERT_NE(login, nullptr);
-        if (WndRoot_GetFocus() == &login->AccountEdit()) {
+        ui.NameControls(*login);
+        if (WndRoot_GetFocus() == ui.Find("Account")) {
             ui.Type(account);
             Key(VK_RETURN);
         }
-        EXPECT_EQ(WndRoot_GetFocus(), &login->PasswordEdit());
+        EXPECT_EQ(WndRoot_GetFocus(), ui.Find("Password"));
         ui.Type(password);
         Key(VK_RETURN);
     }
@@ -163,7 +164,8 @@ TEST_F(LoginRoadTest, FromTheNoticeBoardToTheGameServerHandshake) {
     ASSERT_TRUE(Frames([] { return KUiLogin::GetIfVisible() != nullptr; }));
     EXPECT_EQ(GetCurrentState(), CLIENT_STATE_LOGIN);
     EXPECT_NE(KUiSysMenu::GetIfVisible(), nullptr);
-    EXPECT_EQ(WndRoot_GetFocus(), &KUiLogin::GetIfVisible()->AccountEdit());
+    ui.NameControls(*KUiLogin::GetIfVisible());
+    EXPECT_EQ(WndRoot_GetFocus(), ui.Find("Account"));
 
     LogIn("Player", kPassword);
     std::vector<uint8_t> req;
@@ -293,8 +295,9 @@ TEST_F(LoginRoadTest, RefusedAccountsNeverReachTheGateway) {
         SCOPED_TRACE(c.account + "|" + c.password);
         KUiLogin* login = KUiLogin::GetIfVisible();
         ASSERT_NE(login, nullptr);
-        login->AccountEdit().SetText(c.account.c_str());
-        login->PasswordEdit().SetText(c.password.c_str());
+        ui.NameControls(*login);
+        ui.Get<KWndEdit>("Account")->SetText(c.account.c_str());
+        ui.Get<KWndEdit>("Password")->SetText(c.password.c_str());
         login->StartLogin();
         KUiConnectInfo* box = KUiConnectInfo::GetIfVisible();
         ASSERT_NE(box, nullptr);
