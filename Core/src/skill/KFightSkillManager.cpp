@@ -154,8 +154,7 @@ void KFightSkillManager::LoadAutoSkills() {
     }
 }
 
-int KFightSkillManager::LoadSkillTable() {
-    ITabFile* table = g_OpenTabFile(SKILL_TABLE_FILE);
+int KFightSkillManager::LoadSkillTable(ITabFile* table) {
     m_Setting.SetSkillTable(table);
     if (!table) return 0;
     const int height = table->GetHeight();
@@ -176,7 +175,7 @@ int KFightSkillManager::LoadSkillTable() {
 
 int g_LoadSkills(KFightSkillManager& manager) {
     if (!g_LoadSkillSetting(manager.GetFightSetting())) return 0;
-    return manager.LoadSkillTable();
+    return manager.LoadSkillTable(g_OpenTabFile(SKILL_TABLE_FILE));
 }
 
 KFightSkill* g_GetFightSkill(int skillId, int level, intptr_t enchant) {

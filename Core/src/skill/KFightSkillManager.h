@@ -58,9 +58,10 @@ public:
 
     KFightSkillSetting& GetFightSetting() { return m_Setting; }
 
-    // Reads skill.txt into the table (the fight settings must have loaded):
+    // Reads an open skill.txt into the skill table and keeps it open (null:
+    // no skill); the relation sets of the fight settings must have loaded.
     // 1 when it had at least one data row.
-    int LoadSkillTable();
+    int LoadSkillTable(ITabFile* table);
     // Reads the auto-skill rows of autoskill.txt.
     void LoadAutoSkills();
 
