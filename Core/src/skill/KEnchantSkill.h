@@ -94,7 +94,9 @@ public:
     int GetWaitTime() const override { return First(MA_SKILL_WAITTIME, 0, KFightSkill::GetWaitTime()); }
     int GetLevelValue22() const override { return First(MA_SKILL_VALUE22, 0, KFightSkill::GetLevelValue22()); }
     int GetParam1() const override { return First(MA_SKILL_PARAM1_V, 0, KFightSkill::GetParam1()); }
-    int GetParam2() const override { return First(MA_SKILL_PARAM2_V, 0, KFightSkill::GetParam2()); }
+    // The second value, as the level record takes it (the first would make an
+    // enchanted skill disagree with its own plain level).
+    int GetParam2() const override { return First(MA_SKILL_PARAM2_V, 1, KFightSkill::GetParam2()); }
     const KMagicAttribList& GetStateAttackAttribs() const override { return m_StateAttackList; }
     const KMagicAttribMap& GetAllAttribs() const override { return m_Final; }
     int GetMissileMoveKind() const override {
