@@ -214,11 +214,18 @@ void g_PlaySkillSound(int skillId, int female, int x, int y) {
     KCacheNode* node = g_GetSoundCache().GetNode(path, nullptr);
     KWavSound* sound = node ? KSoundCache::GetSound(node) : nullptr;
     if (!sound) return;
-    const long long distance = std::llabs(static_cast<long long>(x) - lx) + std::llabs(static_cast<long long>(y) - ly);
-    const long long volume = (10000 - distance) * g_NpcLink().GetSoundVolume() / 100 - 10000;
-    const long long pan = (static_cast<long long>(x) - lx) * 5;
+    int pan = 0, volume = 0;
+    g_SkillSoundPlacement(x, y, lx, ly, g_NpcLink().GetSoundVolume(), &pan, &volume);
+    sound->Play(pan, volume, 0);
+}
+
+void g_SkillSoundPlacement(int x, int y, int lx, int ly, int volumeSetting, int* pan, int* volume) {
+    // Formed in 64 bits and clamped: far-away or hostile places cannot overflow.
     auto toInt = [](long long v) {
         return static_cast<int>(v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : v));
     };
-    sound->Play(toInt(pan), toInt(volume), 0);
+    const long long dx = static_cast<long long>(x) - lx;
+    const long long distance = std::llabs(dx) + std::llabs(static_cast<long long>(y) - ly);
+    if (volume) *volume = toInt((10000 - distance) * volumeSetting / 100 - 10000);
+    if (pan) *pan = toInt(dx * 5);
 }

@@ -24,3 +24,6 @@ int g_GetSkillNameTip(char* text, size_t size, int skillId);
 void g_DrawSkillIcon(int skillId, int x, int y, int ignored, int centred);
 // Plays the skill's cast sound placed at (x, y) against the listener.
 void g_PlaySkillSound(int skillId, int female, int x, int y);
+// The pan and volume (device units) of a sound at (x, y) heard at (lx, ly)
+// with the volume setting 0..100.
+void g_SkillSoundPlacement(int x, int y, int lx, int ly, int volumeSetting, int* pan, int* volume);
