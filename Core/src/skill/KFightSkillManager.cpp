@@ -54,19 +54,23 @@ int KFightSkillManager::Release() {
 }
 
 void KFightSkillManager::Clear() {
-    for (int i = 0; i < kIds * kLevels; ++i) {
-        if (m_LevelAttribs[i]) m_LevelAttribs[i]->Clear();
-        m_LevelAttribs[i].reset();
+    // Level attributes first, then the level records, then the skill objects
+    // that point to them.
+    for (int slot : m_FilledSlots) {
+        if (m_LevelAttribs[slot]) m_LevelAttribs[slot]->Clear();
+        m_LevelAttribs[slot].reset();
     }
-    for (int i = 0; i < kIds * kLevels; ++i) m_LevelData[i].reset();
-    for (int i = 0; i < kIds * kLevels; ++i) m_Skills[i].reset();
+    for (int slot : m_FilledSlots) m_LevelData[slot].reset();
+    for (int slot : m_FilledSlots) m_Skills[slot].reset();
+    m_FilledSlots.clear();
     for (auto& row : m_AutoCast)
         for (KAutoCastSetting*& setting : row) {
             if (setting) g_SkillNeighbours().FreeAutoCast(setting);
             setting = nullptr;
         }
     m_Enchanted.clear();
-    for (int i = 0; i < kIds; ++i) m_Table[i] = KSkillTableEntry{};
+    for (int id : m_FilledIds) m_Table[id] = KSkillTableEntry{};
+    m_FilledIds.clear();
     std::memset(m_AutoSkillRows, 0, sizeof m_AutoSkillRows);
 }
 
@@ -93,7 +97,10 @@ uint32_t KFightSkillManager::GetLevelScriptId(int skillId) const {
 const KSkillLevelAttribs* KFightSkillManager::GetLevelAttribs(int skillId, int level) {
     if (!InRange(skillId, level) || !IsValidSkill(skillId)) return nullptr;
     std::unique_ptr<KSkillLevelAttribs>& slot = m_LevelAttribs[skillId * kLevels + level];
-    if (!slot) slot = std::make_unique<KSkillLevelAttribs>(skillId, level);
+    if (!slot) {
+        slot = std::make_unique<KSkillLevelAttribs>(skillId, level);
+        m_FilledSlots.push_back(skillId * kLevels + level);
+    }
     return slot.get();
 }
 
@@ -166,6 +173,7 @@ int KFightSkillManager::LoadSkillTable(ITabFile* table) {
         table->GetInteger(row, "MaxLevel", 0, &maxLevel, 1);
         if (maxLevel < 0 || maxLevel > MAX_SKILL_LEVEL_ID) continue;
         KSkillTableEntry& entry = m_Table[id];
+        if (!entry.nRow) m_FilledIds.push_back(id);
         entry.nRow = row;
         entry.nMaxLevel = maxLevel;
         entry.setting.Load(m_Setting, row);

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "core/IKManager.h"
 #include "skill/KFightSkillSetting.h"
@@ -79,6 +80,10 @@ private:
     int32_t m_AutoSkillRows[MAX_AUTO_SKILL_ID + 1] = {};
     KAutoCastSetting* m_AutoCast[kAutoIds][kLevels] = {};
     std::map<std::pair<int, int>, std::unique_ptr<KEnchantSkill>> m_Enchanted;
+    // The cache slots filled since the last Clear and the skill ids with an
+    // entry, so that Clear visits only those.
+    std::vector<int> m_FilledSlots;
+    std::vector<int> m_FilledIds;
 };
 
 extern KFightSkillManager g_FightSkillManager;
