@@ -5,7 +5,8 @@
 #include <cstdlib>
 
 #include "npc/KNpc.h"
-#include "npc/KNpcCalls.h"
+#include "core/modules/IChatModule.h"
+#include "core/modules/IPlayerModule.h"
 #include "npc/KNpcDir.h"
 #include "npc/KNpcLink.h"
 
@@ -343,9 +344,8 @@ int KNpc::NextWayPoint(int* x, int* y) {
 
 void KNpc::WalkTo(int x, int y, int append) {
     if (!append) ClearWayPoints();
-    if (IsClientPlayer() && g_NpcCalls().IsOverloaded && g_NpcCalls().IsOverloaded(*this)) {
-        if (g_NpcCalls().SendChannelText)
-            g_NpcCalls().SendChannelText(-1, "Hệ thống", "Hành trang quá nặng không thể di chuyển.", 40);
+    if (IsClientPlayer() && g_Modules.player->IsOverloaded(*this)) {
+        g_Modules.chat->SendChannelText(-1, "Hệ thống", "Hành trang quá nặng không thể di chuyển.", 40);
         return;
     }
     if (append && m_nDoing == do_walk) {
@@ -359,9 +359,8 @@ void KNpc::WalkTo(int x, int y, int append) {
 
 void KNpc::RunTo(int x, int y, int append) {
     if (!append) ClearWayPoints();
-    if (IsClientPlayer() && g_NpcCalls().IsOverloaded && g_NpcCalls().IsOverloaded(*this)) {
-        if (g_NpcCalls().SendChannelText)
-            g_NpcCalls().SendChannelText(-1, "Hệ thống", "Hành trang quá nặng không thể di chuyển.", 40);
+    if (IsClientPlayer() && g_Modules.player->IsOverloaded(*this)) {
+        g_Modules.chat->SendChannelText(-1, "Hệ thống", "Hành trang quá nặng không thể di chuyển.", 40);
         return;
     }
     if (append && m_nDoing == do_run) {
