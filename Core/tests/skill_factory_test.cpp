@@ -5,6 +5,9 @@
 
 #include <climits>
 
+#include "core/WorldModules.h"
+#include "core/modules/ISkillModule.h"
+#include "npc/KNpc.h"
 #include "skill/KEnchantSkill.h"
 #include "skill/KFightSkill.h"
 #include "skill_test_tables.h"
@@ -267,6 +270,38 @@ TEST_F(SkillFactoryTest, EnchantmentsChangeTheirOwnCopyOfTheLevel) {
     EXPECT_EQ(again->GetCostValue(), 1100);
     EXPECT_EQ(g_GetFightSkill(7, 1)->GetCostValue(), 100);
     EXPECT_EQ(g_GetFightSkill(8, 1, reinterpret_cast<intptr_t>(other_enchant.get())), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SkillFactoryTest, CharactersReadTheirSkillsThroughTheSkillsSlot) {
+    skilltest::LoadSkills(Folder(), Table()
+                                        .Row({{"SkillId", "3"}, {"AttackRadius", "250"}, {"CastActionId", "7"},
+                                              {"IsPhysical", "1"}, {"IsAura", "1"}, {"Param1", "11"},
+                                              {"Param2", "12"}, {"ChildSkillId", "4"}, {"ChildSkillNum", "5"},
+                                              {"SkillType", "2"}, {"MslsGenerate", "2"},
+                                              {"MslsGenerateData", "3"}, {"WaitTime", "1"}})
+                                        .Text());
+    ISkillModule& skills = *g_Modules.skills;
+    KNpc& npc = g_Npc[1];
+    npc.m_nAttackRange = 99;
+    EXPECT_EQ(skills.GetSkillRange(npc, 3, 2), 250);
+    EXPECT_EQ(skills.GetSkillRange(npc, 8, 2), 99);  // unknown skill: the range stays
+    EXPECT_EQ(skills.GetCastActionId(3, 1), 7);
+    EXPECT_EQ(skills.GetCastActionId(8, 1), 4);
+    EXPECT_EQ(skills.IsPhysical(3, 1), 1);
+    EXPECT_EQ(skills.IsAura(3), 1);
+    EXPECT_EQ(skills.IsAura(8), 0);
+    struct Case {
+        int what, arg, value;
+    } cases[] = {{npc_skill_param1, 0, 11},    {npc_skill_param2, 0, 12},       {npc_skill_child_id, 0, 4},
+                 {npc_skill_child_num, 0, 5},  {npc_skill_launch_delay, 2, 7},  {npc_skill_type, 0, 2},
+                 {npc_skill_rush_state, 0, 0}, {99, 0, 0}};
+    for (const Case& c : cases) EXPECT_EQ(skills.GetSkillValue(npc, 3, 1, c.what, c.arg), c.value) << c.what;
+    EXPECT_EQ(skills.GetSkillValue(npc, 8, 1, npc_skill_param1, 0), 0);
+    EXPECT_EQ(skills.GetSkillLevel(npc, 3), 0);  // no skill list yet: nothing is learnt
 }
 
 }  // namespace

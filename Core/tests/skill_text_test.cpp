@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <string>
 
+#include "core/WorldModules.h"
 #include "core/iCoreShell.h"
+#include "core/modules/IPartnerModule.h"
 #include "npc/KNpc.h"
 #include "npc/KNpcLink.h"
 #include "protocol/Protocol.h"
@@ -39,11 +41,6 @@ struct FakeNeighbours : KSkillNeighbours {
     int GetSkillExp(int, int) override { return exp; }
     int GetNextLevelExp(int, int) override { return need; }
     int GetSupportPercent(int, int) override { return support; }
-    bool GetSummonSheet(int kind, KSummonSheet* out) override {
-        if (kind != 2) return false;
-        *out = sheet;
-        return true;
-    }
     void AddSkill(int id, int level, int e, int slot) override { changes += Format("add %d %d %d %d;", id, level, e, slot); }
     void RemoveSkill(int id) override { changes += Format("remove %d;", id); }
     void SetSkillLevel(int id, int level) override { changes += Format("level %d %d;", id, level); }
@@ -55,8 +52,17 @@ struct FakeNeighbours : KSkillNeighbours {
     }
 
     int added = 0, learnt = 1, exp = 0, need = 0, support = 0;
-    KSummonSheet sheet;
     std::string changes;
+};
+
+// The player's partner of kind 2 with the values of `sheet`.
+struct FakePartners : IPartnerModule {
+    bool GetSummonSheet(int kind, KSummonSheet* out) override {
+        if (kind != 2) return false;
+        *out = sheet;
+        return true;
+    }
+    KSummonSheet sheet;
 };
 
 // A client character at index 1 for the icon, and the listener for sounds.
@@ -69,7 +75,9 @@ protected:
     void SetUp() override {
         WorldFixture::SetUp();
         g_SetSkillNeighbours(&fake);
-        g_SetNpcLink(&link);
+        saved = g_Modules;
+        g_Modules.mapView = &link;
+        g_Modules.partners = &partners;
         const std::string level = skilltest::kLevelScriptName;
         skilltest::LoadSkills(
             Folder(),
@@ -96,7 +104,7 @@ protected:
     }
     void TearDown() override {
         g_SetSkillNeighbours(nullptr);
-        g_SetNpcLink(nullptr);
+        g_Modules = saved;
         WorldFixture::TearDown();
     }
     std::string Describe(int id, int level, int showNext, size_t size = 2048) {
@@ -107,7 +115,9 @@ protected:
     }
 
     FakeNeighbours fake;
+    FakePartners partners;
     ClientLink link;
+    KWorldModules saved{};
 };
 
 TEST_F(SkillTextTest, UnlearntSkillShowsTheFirstLevelAndItsRequirements) {
@@ -159,7 +169,7 @@ TEST_F(SkillTextTest, PracticeSummonAndUnknownCostTypes) {
     EXPECT_EQ(Describe(13, 1, 0),
               "\n" + kNow + "1\n<c=blue>M\xF8" "c \xAE\xE9 luy\xD6n<c>: <c=Orange>0.00%<c> [30/0]\n");
 
-    fake.sheet = KSummonSheet{900, 1000, 10, 20, 30, 40, 50, 1, 2, 3, 4};
+    partners.sheet = KSummonSheet{900, 1000, 10, 20, 30, 40, 50, 1, 2, 3, 4};
     EXPECT_EQ(Describe(14, 1, 0),
               "\n" + kNow + "1\n"
               "<c=water>\nThu\xE9" "c t\xDDnh tri\xD6u h\xE5i\n\n"

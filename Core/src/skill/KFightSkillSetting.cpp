@@ -7,7 +7,7 @@
 #include "engine/KDebug.h"
 #include "engine/KIniFile.h"
 #include "engine/KTabFile.h"
-#include "skill/KSkillNeighbours.h"
+#include "core/modules/INpcModule.h"
 
 namespace {
 
@@ -158,7 +158,7 @@ int g_LoadSkillSetting(KFightSkillSetting& s) {
         ini->GetInteger("Mix", k.key, k.defaultValue, &value);
         s.*k.member = value;
     }
-    g_SkillNeighbours().InitRelations();
+    g_Modules.npcs->InitRelations();
 
     s.m_RelationSets.clear();
     char key[64] = {};

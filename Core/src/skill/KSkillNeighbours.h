@@ -1,8 +1,8 @@
-// What the skills need of the subsystems beside them: the relation service,
+// What the skill tables and texts need of the other parts of the skills:
 // the magic-attribute descriptions, a character's skill list and its level
-// bonuses, the player's partner and the auto-cast rows.  The skill code
-// reaches them through this one object, so each can be plugged in when it
-// exists (or replaced in tests); the default answers as if there were none.
+// bonuses, and the auto-cast rows.  The skill code reaches them through this
+// one object, so each can be plugged in when it exists (or replaced in
+// tests); the default answers as if there were none.
 #pragma once
 
 #include <cstddef>
@@ -11,25 +11,12 @@
 struct KMagicAttrib;
 class ITabFile;
 
-// The partner values that a summoning skill's tooltip shows.
-struct KSummonSheet {
-    uint32_t life = 0, lifeMax = 0;
-    int32_t damageMin = 0, damageMax = 0;
-    int32_t attackRating = 0;
-    int32_t exDefence = 0;
-    int32_t defence = 0;
-    int32_t lightingRes = 0, coldRes = 0, earthRes = 0, fireRes = 0;  // already limited to their maximum
-};
-
 // One auto-cast setting row; built and freed by the auto-cast reader.
 struct KAutoCastSetting;
 
 class KSkillNeighbours {
 public:
     virtual ~KSkillNeighbours() = default;
-
-    // Builds the relation service before the relation sets are read.
-    virtual void InitRelations() {}
 
     // The description text of one attribute of a skill (empty: none).
     virtual void GetAttribDescription(const KMagicAttrib& /*attrib*/, int /*skillId*/, char* out, size_t size) {
@@ -53,10 +40,6 @@ public:
     virtual void RemoveSkill(int /*skillId*/) {}
     virtual void SetSkillLevel(int /*skillId*/, int /*level*/) {}
     virtual void SetSkillExp(int /*skillId*/, int /*exp*/) {}
-
-    // The client player's partner in slot 0 when it is of the partner kind
-    // and has a character: true and its values.
-    virtual bool GetSummonSheet(int /*partnerKind*/, KSummonSheet* /*out*/) { return false; }
 
     // Reads one auto-cast row of autoskill.txt for a level; null when it
     // cannot.  FreeAutoCast frees what ReadAutoCast gave.

@@ -7,6 +7,7 @@
 #include "engine/KSoundCache.h"
 #include "engine/KWavSound.h"
 #include "core/KWorldStartup.h"
+#include "core/modules/IPartnerModule.h"
 #include "npc/KNpc.h"
 #include "npc/KNpcLink.h"
 #include "represent/iRepresentShell.h"
@@ -49,7 +50,7 @@ void AppendEventSkill(const KFightSkill& level, char* text, size_t size) {
 
 void AppendSummon(const KFightSkill& level, char* text, size_t size) {
     KSummonSheet sheet;
-    if (level.GetSummon() <= 0 || !g_SkillNeighbours().GetSummonSheet(level.GetSummon(), &sheet)) return;
+    if (level.GetSummon() <= 0 || !g_Modules.partners->GetSummonSheet(level.GetSummon(), &sheet)) return;
     g_AppendText(text, size, "<c=water>\n");
     g_AppendText(text, size, "%s", kSummonTitle);
     g_AppendText(text, size, kSummonLife, sheet.life, sheet.lifeMax);
