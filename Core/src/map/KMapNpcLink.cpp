@@ -46,6 +46,7 @@ public:
     int GetObstacle(int r, int cx, int cy, int fx, int fy, int dx, int dy) override {
         return SubWorld[0].TestBarrierMoveFine(r, cx, cy, fx, fy, dx, dy);
     }
+    int GetBarrierAt(int x, int y) override { return g_SceneBarrierAt(x, y); }
     void AddNpcToRegion(int r, int npc) override {
         if (KRegion* region = LoadedRegion(r)) region->AddNpc(npc);
     }

@@ -64,6 +64,9 @@ public:
                             int /*dx*/, int /*dy*/) {
         return NPC_OBSTACLE_OUTSIDE;
     }
+    // Obstacle value of the scene at a map point, however far it lies from
+    // any character (the search for a reachable point walks a line of them).
+    virtual int GetBarrierAt(int /*x*/, int /*y*/) { return NPC_OBSTACLE_OUTSIDE; }
     // Links or unlinks an NPC in a region's NPC list.
     virtual void AddNpcToRegion(int /*region*/, int /*npc*/) {}
     virtual void RemoveNpcFromRegion(int /*region*/, int /*npc*/) {}

@@ -408,9 +408,8 @@ int KNpc::GetReachablePoint(int* x, int* y, int* distance, int step, int passJum
     for (int k = 1; k <= n; ++k) {
         const int64_t along = int64_t(k) * step;
         const int ox = int(vx * along / real), oy = int(vy * along / real);
-        const int v = m_nRegion < 0 ? int(NPC_OBSTACLE_OUTSIDE)
-                                    : link.GetObstacle(m_nRegion, m_nCellX, m_nCellY, m_nFineX, m_nFineY,
-                                                       int(int64_t(ox) * 1024), int(int64_t(oy) * 1024));
+        // The point itself is tested on the scene, not a step from here.
+        const int v = m_nRegion < 0 ? int(NPC_OBSTACLE_OUTSIDE) : link.GetBarrierAt(px + ox, py + oy);
         if (v == NPC_OBSTACLE_FREE) {
             ++count;
             lastX = px + ox;
