@@ -4,6 +4,7 @@
 #include "app/KUiHooks.h"
 #include "login/KUiLoginOpeners.h"
 #include "services/KGameUiHooks.h"
+#include "ui/widgets/KWndObjectBox.h"
 #include "windows/KUiGameSpace.h"
 #include "windows/KUiTipWindows.h"
 
@@ -13,5 +14,6 @@ void InstallGameUiHooks() {
     RegisterLoginWindows();
     RegisterGameSpaceWindow();
     InstallTipAndPopupMenu();
+    RegisterObjectCellColors();
     SetUiHooks(&GameUiHooks());
 }
