@@ -6,13 +6,11 @@
 #include "login/KUiLoginOpeners.h"
 #include "services/KGameUiHooks.h"
 #include "services/UiWindowRegistry.h"
-#include "ui/widgets/KWndObjectBox.h"
 #include "windows/KUiTipWindows.h"
 
 void InstallGameUiHooks() {
     UiRegisterListedWindows();
     RegisterLoginWindows();
     InstallTipAndPopupMenu();
-    RegisterObjectCellColors();
     SetUiHooks(&GameUiHooks());
 }

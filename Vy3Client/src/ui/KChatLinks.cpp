@@ -126,7 +126,7 @@ int KInlineEquipData::IsSame(const KInlineEquipData& other) const {
 int KInlineEquipData::IsValid() { return ComputeCheck() == m_Values[kCheckIndex] ? 1 : 0; }
 
 int KInlineEquipData::ShowTip(int parameter) {
-    UiWindowCall("KUiItemInfo", "ShowLinkedItem", reinterpret_cast<intptr_t>(this), parameter);
+    UiWindowCall(UIOP(KUiItemInfo, ShowLinkedItem), reinterpret_cast<intptr_t>(this), parameter);
     return 1;
 }
 

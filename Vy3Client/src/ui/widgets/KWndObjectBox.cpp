@@ -7,7 +7,6 @@
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "engine/KIniFile.h"
-#include "services/UiWindowRegistry.h"
 #include "ui/KMouseOver.h"
 #include "ui/KWndRoot.h"
 #include "ui/UiServices.h"
@@ -67,12 +66,6 @@ void DrawQualityFrame(KWndGlowFrame& glow, const KUiObjectDesc& object, int x, i
     glow.Draw();
 }
 
-int ColorsCall(const char* operation, intptr_t a, intptr_t) {
-    if (!operation || std::strcmp(operation, "Load") != 0 || !a) return 0;
-    KWndColor::LoadObjContColors(reinterpret_cast<IIniFile*>(a), "ObjContColor");
-    return 1;
-}
-
 }  // namespace
 
 void KWndColor::LoadObjContColors(IIniFile* ini, const char* section) {
@@ -90,13 +83,6 @@ void KWndColor::LoadObjContColors(IIniFile* ini, const char* section) {
     SpecialColor = read("SpecialColor");
     MouseOverColor = read("MouseOverColor");
     PutdownColor = read("PutdownColor");
-}
-
-void RegisterObjectCellColors() {
-    KUiWindowOps ops;
-    ops.Exists = [] { return true; };
-    ops.Call = &ColorsCall;
-    UiRegisterWindow("KObjContColors", ops);
 }
 
 // --- box ------------------------------------------------------------------------

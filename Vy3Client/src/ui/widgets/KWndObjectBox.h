@@ -40,13 +40,10 @@ struct KUiCellRef {
 // with the alpha-rectangle byte (Alpha / 8) on top; 0 for none.
 struct KWndColor {
     static uint32_t NormalColor, NotUseableColor, SpecialColor, MouseOverColor, PutdownColor;
-    // Section ObjContColor of the scheme's common settings.
+    // Section ObjContColor of the scheme's common settings (the scheme's
+    // loading reaches it as the window KObjContColors).
     static void LoadObjContColors(IIniFile* ini, const char* section);
 };
-
-// Registers "KObjContColors" (Load (ini)), through which a scheme change
-// reloads the colours.
-void RegisterObjectCellColors();
 
 class KWndObjectBox : public KWndWindow, public KWndColor {
 public:
