@@ -9,6 +9,7 @@
 #include "core/WorldModules.h"
 #include "core/iCoreShell.h"
 #include "core/modules/IPartnerModule.h"
+#include "core/modules/ISkillModule.h"
 #include "npc/KNpc.h"
 #include "npc/KNpcLink.h"
 #include "protocol/Protocol.h"
@@ -110,7 +111,7 @@ protected:
     std::string Describe(int id, int level, int showNext, size_t size = 2048) {
         std::string text(size, '\x01');
         text[0] = 0;
-        g_GetSkillDescription(id, level, text.data(), size, 1, showNext);
+        g_Modules.skills->GetSkillDescription(id, level, text.data(), size, 1, showNext);
         return text.c_str();
     }
 
@@ -204,13 +205,13 @@ TEST_F(SkillTextTest, DescriptionsStayInsideTheirBuffer) {
 
 TEST_F(SkillTextTest, NameAndStateTips) {
     char text[128] = "";
-    EXPECT_EQ(g_GetSkillNameTip(text, sizeof text, 10), 1);
+    EXPECT_EQ(g_Modules.skills->GetSkillNameTip(text, sizeof text, 10), 1);  // as the shell asks
     EXPECT_STREQ(text, "<c=yel>Fire palm <c>");
     EXPECT_EQ(g_GetSkillNameTip(text, sizeof text, 99), 0);
     EXPECT_EQ(g_GetSkillNameTip(nullptr, 0, 10), 0);
 
     text[0] = 0;
-    g_GetSkillStateTip(text, sizeof text, 10, 1, "Burning", 0, 1);
+    g_Modules.skills->GetSkillStateTip(text, sizeof text, 10, 1, "Burning", 1);
     EXPECT_STREQ(text, "Burning\nA palm of fire.\n\n[firedamage_v 10]\n[lifemax_v 1]\n[adddefense_v 1]");
     text[0] = 0;
     g_GetSkillStateTip(text, sizeof text, 10, 1, "Burning", 0, 0);
@@ -246,7 +247,7 @@ TEST_F(SkillTextTest, IconIsCentredAndGreyedWhenThePlayerCannotUseTheSkill) {
         g_Npc[1].m_nLevel = c.npcLevel;
         g_Npc[1].m_nFightMode = c.fightMode;
         fake.learnt = c.learnt;
-        g_DrawSkillIcon(c.skill, 100, 100, 0, 1);
+        g_Modules.skills->DrawSkillIcon(c.skill, 100, 100, 1);
         ASSERT_GE(represent.batches.size(), 1u);
         EXPECT_EQ(represent.batches[0].kind, DRAW_KIND_IMAGES);
         const KDrawImage image = represent.batches[0].Record<KDrawImage>(0);

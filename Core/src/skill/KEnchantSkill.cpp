@@ -12,10 +12,6 @@ KLuaScript* EnchantScript() {
     return g_ScriptMgr.m_dwEnchantScriptId ? g_ScriptMgr.GetScript(g_ScriptMgr.m_dwEnchantScriptId) : nullptr;
 }
 
-int32_t Saturate(int64_t v) {
-    return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : v));
-}
-
 }  // namespace
 
 KEnchantSkillItem::KEnchantSkillItem(int itemId, const char* name, int value) : m_nItemId(itemId) {
@@ -64,7 +60,7 @@ int KEnchantSkill::InitEnchant(int skillId, int level, const KFightSkillEnchant*
                     if (kind == 3)
                         record.nValue[k] = value;
                     else
-                        record.nValue[k] = Saturate(static_cast<int64_t>(record.nValue[k]) + value);
+                        record.nValue[k] = g_SaturateInt(static_cast<int64_t>(record.nValue[k]) + value);
                 }
             }
         }
@@ -109,7 +105,7 @@ KMagicAttrib KEnchantSkill::Combine(int id, const KMagicAttrib& base) const {
         const int64_t b = base.nValue[k];
         const int64_t a = add == m_Add.end() ? 0 : add->second.nValue[k];
         const int64_t p = percent == m_Percent.end() ? 0 : percent->second.nValue[k];
-        result.nValue[k] = Saturate(b + b * p / 100 + a);
+        result.nValue[k] = g_SaturateInt(b + b * p / 100 + a);
     }
     return result;
 }
@@ -147,6 +143,6 @@ KMagicAttrib KEnchantSkill::GetPoisonDamage() const {
     auto it = m_Final.find(MA_POISONDAMAGE_V);
     if (it == m_Final.end()) return KFightSkill::GetPoisonDamage();
     KMagicAttrib record = it->second;
-    record.nValue[2] = Saturate(static_cast<int64_t>(record.nValue[0]) * record.nValue[1]);
+    record.nValue[2] = g_SaturateInt(static_cast<int64_t>(record.nValue[0]) * record.nValue[1]);
     return record;
 }

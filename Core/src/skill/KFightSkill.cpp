@@ -42,9 +42,7 @@ int KFightSkill::GetLaunchDelay(int missile, int npc) const {
     const int d = Setting().nMslsGenerateData;
     // Products and sums are formed in 64 bits and clamped, so table values
     // at the ends of the int range cannot overflow.
-    auto clamp = [](long long v) {
-        return static_cast<int>(v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : v));
-    };
+    auto clamp = g_SaturateInt;
     switch (Setting().nMslsGenerate) {
         case 1:
             return clamp(static_cast<long long>(w) + d);

@@ -98,6 +98,11 @@ inline int g_StateAttackFiledId(int id) {
     return (id - 512) / 10 + 1046;
 }
 
+// A 64-bit result cut to the int32 range (sums and products of table values).
+inline int32_t g_SaturateInt(int64_t v) {
+    return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : v));
+}
+
 // The state-attack ids 1046..1049 turned into 4110..4113; 0 for every other
 // id (1050 included).
 int g_GetStateAttackId(int id);

@@ -1,5 +1,6 @@
-// The skills as the characters use them (the world's skills slot): answers
-// read from the shared skill objects of the factory.  What needs a
+// The skills as the characters, the shell and the windows use them (the
+// world's skills slot): answers read from the shared skill objects of the
+// factory, and the skill texts, icons and sounds.  What needs a
 // character's skill list or casting answers through the skill neighbours,
 // which do nothing until those parts exist.
 #include "core/WorldInstall.h"
@@ -8,6 +9,7 @@
 #include "skill/KFightSkill.h"
 #include "skill/KFightSkillManager.h"
 #include "skill/KSkillNeighbours.h"
+#include "skill/KSkillText.h"
 
 namespace {
 
@@ -52,6 +54,19 @@ public:
         const KFightSkill* skill = g_GetFightSkill(skillId, 1);
         return skill ? skill->IsAura() : 0;
     }
+    void GetSkillDescription(int skillId, int level, char* text, size_t size, int viewerNpc,
+                             int showNext) override {
+        g_GetSkillDescription(skillId, level, text, size, viewerNpc, showNext);
+    }
+    int GetSkillNameTip(char* text, size_t size, int skillId) override {
+        return g_GetSkillNameTip(text, size, skillId);
+    }
+    void GetSkillStateTip(char* text, size_t size, int skillId, int level, const char* title,
+                          int withAttribs) override {
+        g_GetSkillStateTip(text, size, skillId, level, title, 0, withAttribs);
+    }
+    void DrawSkillIcon(int skillId, int x, int y, int centred) override { g_DrawSkillIcon(skillId, x, y, 0, centred); }
+    void PlaySkillSound(int skillId, int female, int x, int y) override { g_PlaySkillSound(skillId, female, x, y); }
 };
 
 KSkillModule g_SkillModule;

@@ -222,9 +222,7 @@ void g_PlaySkillSound(int skillId, int female, int x, int y) {
 
 void g_SkillSoundPlacement(int x, int y, int lx, int ly, int volumeSetting, int* pan, int* volume) {
     // Formed in 64 bits and clamped: far-away or hostile places cannot overflow.
-    auto toInt = [](long long v) {
-        return static_cast<int>(v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : v));
-    };
+    auto toInt = g_SaturateInt;
     const long long dx = static_cast<long long>(x) - lx;
     const long long distance = std::llabs(dx) + std::llabs(static_cast<long long>(y) - ly);
     if (volume) *volume = toInt((10000 - distance) * volumeSetting / 100 - 10000);
