@@ -5,7 +5,9 @@
 
 #include <string>
 
+#include "app/KGlobals.h"
 #include "engine/KTextLayout.h"
+#include "services/KGameUiHooks.h"
 #include "support/ui_harness.h"
 #include "ui/KInlinePicSink.h"
 
@@ -144,4 +146,20 @@ TEST(UiInlinePics, AnimatedPicturesStepOnTheUiClock) {
     EXPECT_EQ(drawn[0].z, REPRESENT_SCREEN_Z);
     for (int i = 1; i <= 6; ++i) EXPECT_EQ(drawn[static_cast<size_t>(i)].frame, 0) << i;
     EXPECT_EQ(drawn[7].frame, 1);
+}
+
+TEST(UiInlinePics, TheProgramsSinkIsMadeAndUnmadeByTheUiHooks) {
+    UiHarness ui;
+    ui.shell.AddImage("\\em\\a.spr", 14, 14);
+    ui.WriteFile("\\Ui\\ChatPics.ini", "[Main]\nPath=\\em\nCount=1\n0=a.spr\n");
+    void* sink = GameUiHooks().CreateInlinePicSink(&ui.shell);
+    ASSERT_NE(sink, nullptr);
+    g_pInlinePicSink = sink;
+    ASSERT_NE(InlinePicSink(), nullptr);
+    EXPECT_EQ(InlinePicSink()->GetChatPicCount(), 1);
+    const char text[] = {6, 0, 0};
+    EXPECT_EQ(TGetTextWidth(text, 3, 12), 14);
+    GameUiHooks().DestroyInlinePicSink(sink);
+    g_pInlinePicSink = nullptr;
+    EXPECT_EQ(TGetTextWidth(text, 3, 12), 0);
 }

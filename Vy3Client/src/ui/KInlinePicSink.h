@@ -54,5 +54,6 @@ private:
     std::vector<Pic> m_CustomPics;
 };
 
-// The program's one sink (null before start-up and after shut-down).
-extern KInlinePicSink* g_pInlinePicSink;
+// The program's one sink (null before start-up and after shut-down): what
+// the application keeps in g_pInlinePicSink.
+KInlinePicSink* InlinePicSink();
