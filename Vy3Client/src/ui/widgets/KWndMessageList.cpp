@@ -7,6 +7,7 @@
 #include "engine/KIniFile.h"
 #include "engine/KTextLayout.h"
 #include "ui/KWndRoot.h"
+#include "ui/WndDrawRecords.h"
 
 namespace {
 
@@ -144,21 +145,17 @@ int KWndMessageList::AppendPart(const char* text, int length, uint32_t color, ui
         for (int ctrl : {KTC_COLOR, KTC_COLOR_RESTORE, KTC_BORDER_COLOR, KTC_BORDER_RESTORE})
             buffer.resize(static_cast<size_t>(
                 TClearSpecialCtrlInEncodedText(buffer.data(), static_cast<int>(buffer.size()), ctrl)));
-    auto part = std::make_unique<Part>();
-    part->type = PART_TEXT;
-    part->text = std::move(buffer);
-    part->color = color ? color : m_uColor;
-    part->borderColor = border ? border : m_uBorderColor;
-    part->height = m_nFontSize;
-    part->id = ++m_nPartCounter;
-    m_Pending.push_back(std::move(part));
-    return m_nPartCounter;
+    return NewPart(PART_TEXT, std::move(buffer), color, border);
 }
 
 int KWndMessageList::AppendLinkLabel(const char* text, uint32_t color, uint32_t border) {
+    return NewPart(PART_LINK, text, color, border);
+}
+
+int KWndMessageList::NewPart(int type, std::string text, uint32_t color, uint32_t border) {
     auto part = std::make_unique<Part>();
-    part->type = PART_LINK;
-    part->text = text;
+    part->type = type;
+    part->text = std::move(text);
     part->color = color ? color : m_uColor;
     part->borderColor = border ? border : m_uBorderColor;
     part->height = m_nFontSize;
@@ -456,8 +453,7 @@ void KWndMessageList::PaintWindow() {
             band.y1 = m.y;
             band.x2 = m_Width;
             band.y2 = m.y + m.height + 1;
-            band.color = {static_cast<uint8_t>(m_uSelBgColor), static_cast<uint8_t>(m_uSelBgColor >> 8),
-                          static_cast<uint8_t>(m_uSelBgColor >> 16), static_cast<uint8_t>(m_uSelBgColor >> 24)};
+            band.color = DrawColorFromWord(m_uSelBgColor);
             FillAlphaRect(band, 1);
         }
         for (const auto& part : m.parts) {

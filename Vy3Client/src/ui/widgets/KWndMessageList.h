@@ -78,6 +78,8 @@ public:
 
 private:
     int AppendLinkLabel(const char* text, uint32_t color, uint32_t border);
+    // A pending part; its id.  Colour and border 0: the list's own.
+    int NewPart(int type, std::string text, uint32_t color, uint32_t border);
     void AddLink(const char* key, const char* content, size_t length, uint32_t border, int trusted);
     void FreeParts(Message& message);
     void RemoveFirstMessage();

@@ -10,6 +10,7 @@
 #include "ui/KMouseOver.h"
 #include "ui/KWndRoot.h"
 #include "ui/UiServices.h"
+#include "ui/WndDrawRecords.h"
 #include "windows/KUiTipWindows.h"
 
 uint32_t KWndColor::NormalColor = 0;
@@ -43,19 +44,7 @@ uint32_t StateColor(int state) {
 }
 
 // A cell background: one alpha rectangle whose colour carries its own byte.
-void FillCell(int x, int y, int w, int h, uint32_t color) {
-    iRepresentShell* shell = UiRepresent();
-    if (!shell || !color || w <= 0 || h <= 0) return;
-    KDrawAlphaRect r{};
-    r.x1 = x;
-    r.y1 = y;
-    r.x2 = x + w;
-    r.y2 = y + h;
-    r.z1 = r.z2 = REPRESENT_SCREEN_Z;
-    r.color = {static_cast<uint8_t>(color), static_cast<uint8_t>(color >> 8), static_cast<uint8_t>(color >> 16),
-               static_cast<uint8_t>(color >> 24)};
-    shell->DrawBatch(1, &r, DRAW_KIND_ALPHA_RECTS, 1);
-}
+void FillCell(int x, int y, int w, int h, uint32_t color) { FillScreenAlphaRect(x, y, w, h, color); }
 
 void DrawQualityFrame(KWndGlowFrame& glow, const KUiObjectDesc& object, int x, int y, int w, int h) {
     iCoreShell* shell = g_pCoreShell;
