@@ -14,7 +14,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "ui/KChatLinks.h"
@@ -40,7 +39,13 @@ public:
         std::vector<std::unique_ptr<Part>> parts;
         int height = 0, x = 0, y = 0;
     };
-    using Link = std::variant<KPosLinkData, KItemLinkData, KCharLinkData>;
+    // A link record: the one of its kind is used.
+    struct Link {
+        int kind = CHAT_LINK_POS;
+        KPosLinkData pos;
+        KItemLinkData item;
+        KCharLinkData chr;
+    };
 
     KWndMessageList();
     ~KWndMessageList() override;
