@@ -82,7 +82,8 @@ int KWndMessageList::CommitMessage(const char* name) {
         x = 0;
         room = W;
     };
-    // Inserts the rest of a split part after it.
+    // Inserts the rest of a split part after it.  The rest keeps the part's
+    // id, so that both halves of a link label run (and light up) its link.
     auto insertRest = [&](size_t i, const Part& from, std::string rest) {
         auto next = std::make_unique<Part>();
         next->type = from.type;
@@ -90,7 +91,7 @@ int KWndMessageList::CommitMessage(const char* name) {
         next->color = from.color;
         next->borderColor = from.borderColor;
         next->height = f;
-        next->id = m_nPartCounter;
+        next->id = from.id;
         m_Pending.insert(m_Pending.begin() + static_cast<long>(i) + 1, std::move(next));
     };
     auto textWidth = [&](const std::string& t) { return TGetTextWidth(t.data(), static_cast<int>(t.size()), f); };
