@@ -114,7 +114,9 @@ TEST(WidgetsMessageList, MessagesStackUpwardAndTheOldestGoAfterAHundred) {
     EXPECT_EQ(f.list.GetMessageText(0, name, sizeof(name)), 0);
     f.list.Clear();
     f.list.GetSize(&w, &h);
+    f.list.GetPosition(&x, &y);
     EXPECT_EQ(h, 0);
+    EXPECT_EQ(y, 200);
     EXPECT_EQ(f.list.GetMessageCount(), 0);
 }
 

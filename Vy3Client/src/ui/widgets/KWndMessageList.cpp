@@ -54,9 +54,11 @@ int KWndMessageList::Init(IIniFile* ini, const char* section) {
     m_nHitWholeLineWidth = v;
     ini->GetInteger(section, "LineHitWidth", 60, &v);
     m_nLineHitWidth = std::clamp(v, 0, WND_MAX_SIDE);
+    // The list starts empty at the layout's top and grows upward from there.
+    SetSize(m_Width, 0);
     Clear();
-    m_Height = 0;
     SetClipping(true);
+    UpdateClipRect();
     return 1;
 }
 
@@ -188,7 +190,7 @@ int KWndMessageList::GetMessageText(int id, char* buffer, int size) const {
 }
 
 void KWndMessageList::Clear() {
-    m_Height = 0;
+    if (m_Height) Resize(m_Width, 0);  // the bottom edge stays
     m_nMessageCounter = m_nPartCounter = m_nSelectedId = m_nHoveredPart = 0;
     m_Pending.clear();
     m_Messages.clear();
