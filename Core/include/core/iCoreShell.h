@@ -37,8 +37,33 @@ protected:
 // CORE_INTERFACE_VERSION, else null.  The same object on every call.
 extern "C" iCoreShell* CoreGetShell(int version);
 
-// Splits one game-server frame into its messages, sizing each with the length
-// table, and hands each to the shell's dispatcher with its real length.  A
-// message that cannot be sized, or whose length field lies, ends the frame.
-// Returns the number of messages dispatched.
+// Where and why the walk through a game-server frame stopped.
+enum CoreFrameStop {
+    CORE_FRAME_DONE = 0,     // every message of the frame was handed on
+    CORE_FRAME_UNSIZED = 1,  // the message at `offset` has an id the length table cannot size
+                             // (outside 0x41..0xFD, or of unknown length): the caller's own
+                             // messages (the server switch 0x35) stop here
+    CORE_FRAME_CUT = 2,      // the message at `offset` runs past the frame, or its length field
+                             // is below its handler's minimum: the rest is dropped
+    CORE_FRAME_HALTED = 3,   // the receiver asked to stop after the message before `offset`
+};
+struct CoreFrameResult {
+    int messages;     // messages handed on
+    uint32_t offset;  // where the walk stopped (the frame's length when done)
+    int stop;         // CoreFrameStop
+};
+// Receives one message of a frame with its real length; answers 0 to stop
+// the walk after it.
+using CoreFrameReceiver = int (*)(void* context, const void* message, uint32_t length);
+
+// The one frame splitter: walks one game-server frame, sizing each message
+// with the length table and the handlers' minimum lengths, and hands each to
+// `receiver` until the frame ends or a message cannot be sized or does not
+// fit.  Nothing after that message is read.
+extern "C" CoreFrameResult CoreSplitServerFrame(const void* frame, uint32_t length, CoreFrameReceiver receiver,
+                                                void* context);
+
+// CoreSplitServerFrame with the shell's dispatcher as the receiver; an id
+// outside the world's range is reported as an invalid protocol.  Returns the
+// number of messages dispatched.
 extern "C" int CoreHandleServerFrame(const void* frame, uint32_t length);

@@ -52,6 +52,12 @@ extern "C" iCoreShell* CoreGetShell(int version) {
     return &g_CoreShell;
 }
 
+extern "C" CoreFrameResult CoreSplitServerFrame(const void* frame, uint32_t length, CoreFrameReceiver receiver,
+                                                void* context) {
+    if (!receiver) return {0, 0, CORE_FRAME_DONE};
+    return SplitServerFrame(static_cast<const uint8_t*>(frame), length, receiver, context);
+}
+
 extern "C" int CoreHandleServerFrame(const void* frame, uint32_t length) {
     return SplitServerFrame(static_cast<const uint8_t*>(frame), length);
 }

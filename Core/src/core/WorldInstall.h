@@ -19,3 +19,4 @@ void PlugMapView(KWorldModules& modules);      // map/KMapNpcLink.cpp: mapView
 void PlugNpcs(KWorldModules& modules);         // npc/KNpcPlug.cpp: npcs
 void PlugPlayer(KWorldModules& modules);       // player/KPlayerPlug.cpp: player
 void PlugInput(KWorldModules& modules);        // pick/KPickInput.cpp: input
+void PlugSkills(KWorldModules& modules);       // skill/KSkillPlug.cpp: skills

@@ -29,7 +29,7 @@ void OnChangeMap(plat::ByteReader& msg) {
     if (!msg.ok()) return;
     SubWorld[0].OnServerChangeMap(mapId, subWorldId, regionId, clock);
 }
-const S2CHandlerRegistrar kChangeMap(S2C_CHANGE_MAP, 18, OnChangeMap);
+const S2CHandlerRegistrar kChangeMap(S2C_CHANGE_MAP, 0, OnChangeMap);
 
 void ResetMapAndScene() {
     g_ScenePlace.ResetState();

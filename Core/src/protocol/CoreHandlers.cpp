@@ -20,7 +20,7 @@ void OnNpcRequestCancel(plat::ByteReader& msg) {
     g_Modules.npcs->RequestCancel(npcId);
 }
 
-const S2CHandlerRegistrar kPingEcho(S2C_PING_ECHO, 5, OnPingEcho);
-const S2CHandlerRegistrar kNpcRequestCancel(S2C_NPC_REQUEST_CANCEL, 5, OnNpcRequestCancel);
+const S2CHandlerRegistrar kPingEcho(S2C_PING_ECHO, 0, OnPingEcho);
+const S2CHandlerRegistrar kNpcRequestCancel(S2C_NPC_REQUEST_CANCEL, 0, OnNpcRequestCancel);
 
 }  // namespace

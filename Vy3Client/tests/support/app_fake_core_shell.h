@@ -1,10 +1,8 @@
 // A stand-in for the world library's shell: records the calls the game
-// program makes, sizes game-server messages from a small table and keeps the
-// messages handed to it.
+// program makes and keeps the messages handed to it.
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -36,11 +34,6 @@ public:
     int StartWorld() override { ops.push_back("StartWorld"); return 1; }
     int StopWorld() override { ops.push_back("StopWorld"); return 1; }
     int Cleanup() override { ops.push_back("Cleanup"); return 1; }
-    // Ids of the table: the length given; others: 0 (unknown).
-    int GetPacketLength(int protocol) override {
-        const auto it = lengths.find(protocol & 0xFF);
-        return it == lengths.end() ? 0 : it->second;
-    }
     int DoAction(int id, intptr_t, intptr_t) override {
         actions.push_back(id);
         return 1;
@@ -92,7 +85,6 @@ public:
 
     std::vector<int> actions;
     std::vector<std::vector<uint8_t>> packets;
-    std::map<int, int> lengths;
     int initResult = 1;
     int pulseResult = 1;
     int pulses = 0;
