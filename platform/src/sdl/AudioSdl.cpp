@@ -47,6 +47,9 @@ public:
         if (format.channels < 1 || format.channels > 2 || format.bits != 16 || format.rate < 1000) return false;
         {
             std::lock_guard<std::mutex> g(core_->mutex);
+            const AudioFormat& was = core_->output;
+            // Re-opening costs a whole device start and stop: only for a change.
+            if (was.channels == format.channels && was.rate == format.rate && was.bits == format.bits) return true;
             core_->output = format;
         }
         // The open device takes the new format when it is opened again.
