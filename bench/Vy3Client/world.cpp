@@ -9,19 +9,19 @@
 // figure to compare on a busy machine.
 //
 // It also times start-up: from the start of a new process (this program run
-// again) to the first frame of the notice board presented by the game,
-// beside a new process presenting one 800 x 600 16-bit frame with SDL alone
-// (video start, a window, a renderer chosen the same way, a streaming
-// texture, one upload and one present).  Both are the same program, so both
-// load the same libraries; the game then loads its plug-ins and game folder.
-// The exit is timed from the quit message to the end of the game's exit.
+// again, which holds the game program's code) to the first frame of the
+// notice board presented by the game, beside a new process of a bare SDL
+// program (bare/bare_present.cpp: SDL alone, video start, a window, a
+// renderer (accelerated, else software), a streaming texture, one upload and
+// one present).  Each side is timed from just before its fork to
+// its first present.  The exit is timed from the quit message to the end of
+// the game's exit.
 //
 // Not a Google Benchmark: each run is one process of the game.  Headless by
 // default (SDL's dummy video and audio drivers, so the software renderer);
 // set SDL_VIDEODRIVER and SDL_AUDIODRIVER to run on a real display.
 //
 //   bench_Vy3Client_world [--seconds=N] [--counts=2,50,200]
-#include <SDL.h>
 #include <signal.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -56,19 +56,18 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 
 int64_t Now() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
 
-// This program run again with the arguments; `keep` is a pipe end the child
-// does not need.
-pid_t Spawn(const std::vector<std::string>& args, int keep) {
-    const pid_t pid = fork();
-    if (pid != 0) return pid;
-    close(keep);
-    std::vector<char*> argv;
-    static std::string self = fs::canonical("/proc/self/exe").string();
-    argv.push_back(self.data());
+// A program run with the arguments; `drop` is a pipe end the child does not
+// need.
+pid_t Spawn(const fs::path& program, const std::vector<std::string>& args, int drop) {
+    std::string path = program.string();
     std::vector<std::string> copy = args;
+    std::vector<char*> argv{path.data()};
     for (std::string& a : copy) argv.push_back(a.data());
     argv.push_back(nullptr);
-    execv(self.c_str(), argv.data());
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    close(drop);
+    execv(path.c_str(), argv.data());
     _exit(127);
 }
 
@@ -284,7 +283,8 @@ Result RunWorld(const fs::path& bin, const fs::path& sample, const fs::path& wor
 
     int pipeFd[2];
     if (pipe(pipeFd) != 0) return res;
-    const pid_t child = Spawn({"--child-world", std::to_string(pipeFd[1]), std::to_string(Now()), bin.string(),
+    const pid_t child = Spawn(fs::canonical("/proc/self/exe"),
+                              {"--child-world", std::to_string(pipeFd[1]), std::to_string(Now()), bin.string(),
                                (run / "game").string(), std::to_string(seconds), (run / "client.log").string()},
                               pipeFd[0]);
     close(pipeFd[1]);
@@ -300,40 +300,17 @@ Result RunWorld(const fs::path& bin, const fs::path& sample, const fs::path& wor
     return res;
 }
 
-// A bare SDL program's first frame: the time from its start to its first
-// present, in milliseconds (0 when it could not present).
-double BareSdlFirstPresent() {
+// The bare SDL program's first frame (bare/bare_present.cpp, beside this
+// program): the time from its start to its first present, in milliseconds
+// (0 when it could not present).
+double BareSdlFirstPresent(const fs::path& program) {
     int pipeFd[2];
     if (pipe(pipeFd) != 0) return 0;
-    const pid_t child = Spawn({"--child-bare", std::to_string(pipeFd[1]), std::to_string(Now())}, pipeFd[0]);
+    const pid_t child = Spawn(program, {std::to_string(pipeFd[1]), std::to_string(Now())}, pipeFd[0]);
     close(pipeFd[1]);
     const std::string out = ReadAll(pipeFd[0]);
     waitpid(child, nullptr, 0);
     return std::atof(out.c_str());
-}
-
-// The bare program's side: SDL alone, as the game's display starts it.
-int BareChild(int fd, int64_t startNs) {
-    double ms = 0;
-    if (SDL_Init(SDL_INIT_VIDEO) == 0) {
-        SDL_Window* w =
-            SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 800, 600, SDL_WINDOW_SHOWN);
-        SDL_Renderer* r = w ? SDL_CreateRenderer(w, -1, 0) : nullptr;
-        if (w && !r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
-        SDL_Texture* t =
-            r ? SDL_CreateTexture(r, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, 800, 600) : nullptr;
-        if (t) {
-            std::vector<uint16_t> px(800 * 600, 0x39E7);
-            SDL_UpdateTexture(t, nullptr, px.data(), 1600);
-            SDL_RenderClear(r);
-            SDL_RenderCopy(r, t, nullptr, nullptr);
-            SDL_RenderPresent(r);
-            ms = (Now() - startNs) / 1e6;
-        }
-        SDL_Quit();
-    }
-    const std::string line = std::to_string(ms) + "\n";
-    return write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()) ? 0 : 1;
 }
 
 // The game's side: its application on the game folder, reporting one line.
@@ -363,8 +340,6 @@ int WorldChild(int fd, int64_t startNs, const std::string& bin, const std::strin
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::strcmp(argv[1], "--child-bare") == 0)
-        return BareChild(std::atoi(argv[2]), std::atoll(argv[3]));
     if (argc == 8 && std::strcmp(argv[1], "--child-world") == 0)
         return WorldChild(std::atoi(argv[2]), std::atoll(argv[3]), argv[4], argv[5], std::atof(argv[6]), argv[7]);
     double seconds = 10;
@@ -396,7 +371,8 @@ int main(int argc, char** argv) {
     const fs::path work = build / "bench-work";
 
     std::vector<double> bare;
-    for (int i = 0; i < 3; ++i) bare.push_back(BareSdlFirstPresent());
+    const fs::path bareProgram = fs::canonical("/proc/self/exe").parent_path() / "bench_Vy3Client_bare_present";
+    for (int i = 0; i < 3; ++i) bare.push_back(BareSdlFirstPresent(bareProgram));
     std::vector<double> starts;
     std::printf("%-11s %14s %10s %9s %12s %9s\n", "characters", "cpu/frame ms", "paints/s", "PaintFps",
                 "resident MB", "exit ms");
