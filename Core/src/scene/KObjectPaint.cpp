@@ -3,7 +3,6 @@
 // through the shell's object-icon operation.  Characters are drawn here; the
 // other kinds draw once their owners exist.
 #include "core/CoreGlobals.h"
-#include "core/CoreHooks.h"
 #include "npc/KNpc.h"
 #include "npc/KNpcDefs.h"
 #include "scene/KObjectPaint.h"
@@ -48,10 +47,3 @@ void g_PaintObject(int kind, int index, int x, int y, int width, int height, int
         if (index > 0 && slot >= 0 && slot < 8) g_DrawNpcAfterimage(index, slot);
     }
 }
-
-namespace {
-const bool kHooked = [] {
-    g_WorldHooks.paintObject = g_PaintObject;
-    return true;
-}();
-}  // namespace

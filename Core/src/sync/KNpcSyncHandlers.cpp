@@ -31,6 +31,17 @@ void Stamp(KNpc& npc) { npc.SetLastSync(g_NpcLink().GetFrame()); }
 // The known character of a server id, or null.
 KNpc* Known(uint32_t id) { return g_GetNpc(NpcSet.SearchID(id)); }
 
+// The known character a message names by `id`, once the message's fields are
+// read: null when the message was too short for them or the id is unknown.
+KNpc* KnownFor(const plat::ByteReader& msg, uint32_t id) { return msg.ok() ? Known(id) : nullptr; }
+
+// The same for a character other than the client's own.
+KNpc* OtherFor(const plat::ByteReader& msg, uint32_t id) {
+    if (!msg.ok()) return nullptr;
+    const int index = NpcSet.SearchID(id);
+    return Me().IsOtherNpc(index) ? g_GetNpc(index) : nullptr;
+}
+
 bool IsOwn(const KNpc& npc) { return npc.m_nIndex == g_nClientPlayerNpc; }
 
 bool IsMoving(int doing) { return doing == do_walk || doing == do_run; }
@@ -62,24 +73,6 @@ Place MapToRegion(int x, int y) {
 
 // Takes a character off its region and its cell (region -1 afterwards).
 void Unlink(KNpc& npc) { npc.LeaveMap(); }
-
-// Puts a character at a place of the loaded regions, moving it between the
-// region lists as needed and marking its new cell.
-void Relink(KNpc& npc, const Place& p) {
-    KNpcLink& link = g_NpcLink();
-    npc.ReleaseCell();
-    npc.m_nCellX = p.cx;
-    npc.m_nCellY = p.cy;
-    npc.m_nFineX = p.fx;
-    npc.m_nFineY = p.fy;
-    if (npc.m_nRegion != p.region) {
-        if (npc.m_nRegion >= 0) link.RemoveNpcFromRegion(npc.m_nRegion, npc.m_nIndex);
-        link.AddNpcToRegion(p.region, npc.m_nIndex);
-    }
-    npc.m_nRegion = p.region;
-    npc.m_nRegionId = link.GetRegionId(p.region);
-    npc.TakeCell();
-}
 
 // ----------------------------------------------------------------- 0x4E
 
@@ -136,7 +129,7 @@ void OnNpcSync(plat::ByteReader& msg) {
     } else if (place.region < 0) {
         if (!IsOwn(*npc)) Unlink(*npc);
     } else {
-        Relink(*npc, place);
+        npc->SetPosition(x, y);
     }
 
     npc->m_nTemplateId = templateId;
@@ -243,7 +236,7 @@ void OnPlayerSync(plat::ByteReader& msg) {
     } else if (place.region < 0) {
         Unlink(*npc);
     } else if (npc->m_nRegion < 0) {
-        Relink(*npc, place);
+        npc->SetPosition(x, y);
         if (doing == do_walk || doing == do_run || doing == 4) {
             npc->SetActState(do_stand);
             npc->SendCommand(doing, x + dx, y + dy);
@@ -261,12 +254,12 @@ void OnPlayerSync(plat::ByteReader& msg) {
             const bool bothIdle = (doing == 0 || doing == 1) && (npc->m_nDoing == 0 || npc->m_nDoing == 1);
             if (bothIdle && cx != x && cy != y) npc->SendCommand(cmd_run, x, y);
         } else {
-            Relink(*npc, place);
+            npc->SetPosition(x, y);
             if (doing == do_stand) npc->OnServerCommand(cmd_stand, 0, 0, 0, 0);
             npc->m_nChangeCounter = 0;
         }
     } else {
-        Relink(*npc, place);
+        npc->SetPosition(x, y);
     }
 
     if (vitals && !IsOwn(*npc)) {
@@ -299,8 +292,7 @@ void OnNpcStatus(plat::ByteReader& msg) {
     const uint32_t id = msg.u32();
     const uint8_t b5 = msg.u8();
     const uint8_t b6 = msg.u8();
-    if (!msg.ok()) return;
-    KNpc* npc = Known(id);
+    KNpc* npc = KnownFor(msg, id);
     if (!npc) return;
     const int blockKind = b5 & 0x03;
     const int stall = (b5 >> 2) & 0x1F;
@@ -362,8 +354,7 @@ void OnPlayerLook(plat::ByteReader& msg) {
     const uint32_t guildId = msg.u32();
     const uint16_t part4 = msg.u16();
     const uint8_t part4Colour = msg.u8();
-    if (!msg.ok()) return;
-    KNpc* npc = Known(id);
+    KNpc* npc = KnownFor(msg, id);
     if (!npc) return;
     StoreLookWord1(*npc, look1);
     npc->m_Look.parts[0][4][0] = static_cast<int>(look2 & 0x7F);
@@ -402,8 +393,7 @@ void OnNpcDisplay(plat::ByteReader& msg) {
     const uint32_t word = msg.u32();
     const uint16_t part4 = msg.u16();
     const uint8_t part4Colour = msg.u8();
-    if (!msg.ok()) return;
-    KNpc* npc = Known(id);
+    KNpc* npc = KnownFor(msg, id);
     if (!npc) return;
     StoreLookWord1(*npc, look1);
     npc->m_Look.parts[0][4][0] = static_cast<int>(word & 0x7F);
@@ -441,8 +431,7 @@ void OnNpcTeleport(plat::ByteReader& msg) {
     const int y = msg.i32();
     const int x = msg.i32();
     const uint32_t stop = msg.u32();
-    if (!msg.ok()) return;
-    KNpc* npc = Known(id);
+    KNpc* npc = KnownFor(msg, id);
     if (!npc) return;
     if (stop) npc->OnServerCommand(cmd_stand, 0, 0, 0, 0);
     if (IsOwn(*npc) && npc->m_nRegion >= 0) {
@@ -477,12 +466,9 @@ void OnSyncEnd(plat::ByteReader&) {
 
 void OnNpcRemove(plat::ByteReader& msg) {
     const uint32_t id = msg.u32();
-    if (!msg.ok()) return;
-    const int index = NpcSet.SearchID(id);
-    KNpc* npc = g_GetNpc(index);
-    if (!npc || !Me().IsOtherNpc(index)) return;
-    if (npc->m_nKind == kind_partner && npc->m_pPartnerCtrl) return;
-    NpcSet.Remove(index);
+    KNpc* npc = OtherFor(msg, id);
+    if (!npc || (npc->m_nKind == kind_partner && npc->m_pPartnerCtrl)) return;
+    NpcSet.Remove(npc->m_nIndex);
 }
 
 // ------------------------------------------------------------------ moves
@@ -492,8 +478,7 @@ void OnNpcWalkOrRun(plat::ByteReader& msg, bool run) {
     msg.skip(8);
     const int y = msg.i32();
     const int x = msg.i32();
-    if (!msg.ok()) return;
-    KNpc* npc = Known(id);
+    KNpc* npc = KnownFor(msg, id);
     if (!npc || npc->m_nRegion < 0) return;
     if (IsOwn(*npc)) {
         if (run) return;
@@ -511,10 +496,8 @@ void OnNpcJump(plat::ByteReader& msg) {
     const uint32_t id = msg.u32();
     const int x = msg.i32();
     const int y = msg.i32();
-    if (!msg.ok()) return;
-    const int index = NpcSet.SearchID(id);
-    KNpc* npc = g_GetNpc(index);
-    if (!npc || !Me().IsOtherNpc(index)) return;
+    KNpc* npc = OtherFor(msg, id);
+    if (!npc) return;
     npc->SendCommand(cmd_jump, x, y);
     Stamp(*npc);
 }
@@ -526,8 +509,7 @@ void OnNpcCommand(plat::ByteReader& msg) {
     const int a10 = msg.i32();
     const int a14 = msg.i32();
     const int a18 = msg.i32();
-    if (!msg.ok()) return;
-    KNpc* npc = Known(id);
+    KNpc* npc = KnownFor(msg, id);
     if (!npc) return;
     npc->OnServerCommand(command, a14, a18, a6, a10);
     Stamp(*npc);
@@ -535,8 +517,7 @@ void OnNpcCommand(plat::ByteReader& msg) {
 
 void OnNpcDeath(plat::ByteReader& msg) {
     const uint32_t id = msg.u32();
-    if (!msg.ok()) return;
-    KNpc* npc = Known(id);
+    KNpc* npc = KnownFor(msg, id);
     if (!npc) return;
     npc->OnServerCommand(cmd_death, 0, 0, 0, 0);
     npc->m_nLife = 0;
@@ -546,8 +527,7 @@ void OnNpcDeath(plat::ByteReader& msg) {
 void OnNpcCamp(plat::ByteReader& msg, bool current) {
     const uint32_t id = msg.u32();
     const uint8_t camp = msg.u8();
-    if (!msg.ok()) return;
-    KNpc* npc = Known(id);
+    KNpc* npc = KnownFor(msg, id);
     if (!npc) return;
     // Stored as given, within the camp table, without passing it to partners.
     const int value = camp < NPC_CAMP_NUM ? camp : 0;
@@ -562,9 +542,7 @@ void OnNpcSit(plat::ByteReader& msg) {
     const uint32_t id = msg.u32();
     const int x = msg.i32();
     const int y = msg.i32();
-    if (!msg.ok()) return;
-    const int index = NpcSet.SearchID(id);
-    KNpc* npc = g_GetNpc(index);
+    KNpc* npc = KnownFor(msg, id);
     if (!npc) return;
     if (IsOwn(*npc)) {
         npc->EndSkill();
@@ -588,8 +566,7 @@ void OnNpcSit(plat::ByteReader& msg) {
 void OnNpcRevive(plat::ByteReader& msg) {
     const uint32_t id = msg.u32();
     const uint8_t mode = msg.u8();
-    if (!msg.ok()) return;
-    KNpc* npc = Known(id);
+    KNpc* npc = KnownFor(msg, id);
     if (!npc) return;
     if (IsOwn(*npc)) {
         npc->OnServerCommand(cmd_revive, 0, 0, 0, 0);
@@ -601,27 +578,27 @@ void OnNpcRevive(plat::ByteReader& msg) {
     }
 }
 
-const S2CHandlerRegistrar kSyncEnd(S2C_SYNC_END, 1, OnSyncEnd);
-const S2CHandlerRegistrar kLifeMana(S2C_PLAYER_LIFE_MANA, 9, OnPlayerLifeMana);
+const S2CHandlerRegistrar kSyncEnd(S2C_SYNC_END, 0, OnSyncEnd);
+const S2CHandlerRegistrar kLifeMana(S2C_PLAYER_LIFE_MANA, 0, OnPlayerLifeMana);
 const S2CHandlerRegistrar kPlayerLook(S2C_PLAYER_LOOK, 30, OnPlayerLook);
-const S2CHandlerRegistrar kStatus7(S2C_NPC_STATUS_7, 7, OnNpcStatus);
-const S2CHandlerRegistrar kStatus13(S2C_NPC_STATUS_13, 13, OnNpcStatus);
-const S2CHandlerRegistrar kStatus14(S2C_NPC_STATUS_14, 14, OnNpcStatus);
+const S2CHandlerRegistrar kStatus7(S2C_NPC_STATUS_7, 0, OnNpcStatus);
+const S2CHandlerRegistrar kStatus13(S2C_NPC_STATUS_13, 0, OnNpcStatus);
+const S2CHandlerRegistrar kStatus14(S2C_NPC_STATUS_14, 0, OnNpcStatus);
 const S2CHandlerRegistrar kNpcSync(S2C_NPC_SYNC, 61, OnNpcSync);
-const S2CHandlerRegistrar kPlayerSync(S2C_PLAYER_SYNC, 17, OnPlayerSync);
-const S2CHandlerRegistrar kPlayerSyncFull(S2C_PLAYER_SYNC_FULL, 25, OnPlayerSync);
-const S2CHandlerRegistrar kPlayerPosition(S2C_PLAYER_POSITION, 9, OnPlayerPosition);
-const S2CHandlerRegistrar kNpcRemove(S2C_NPC_REMOVE, 5, OnNpcRemove);
-const S2CHandlerRegistrar kNpcWalk(S2C_NPC_WALK, 21, OnNpcWalk);
-const S2CHandlerRegistrar kNpcRun(S2C_NPC_RUN, 21, OnNpcRun);
-const S2CHandlerRegistrar kNpcJump(S2C_NPC_JUMP, 13, OnNpcJump);
-const S2CHandlerRegistrar kNpcCommand(S2C_NPC_COMMAND, 22, OnNpcCommand);
-const S2CHandlerRegistrar kNpcDeath(S2C_NPC_DEATH, 5, OnNpcDeath);
-const S2CHandlerRegistrar kNpcCurrentCamp(S2C_NPC_CURRENT_CAMP, 6, OnNpcCurrentCamp);
-const S2CHandlerRegistrar kNpcCamp(S2C_NPC_CAMP, 6, OnNpcCampOnly);
-const S2CHandlerRegistrar kNpcSit(S2C_NPC_SIT, 13, OnNpcSit);
-const S2CHandlerRegistrar kNpcRevive(S2C_NPC_REVIVE, 6, OnNpcRevive);
-const S2CHandlerRegistrar kNpcDisplay(S2C_NPC_DISPLAY, 16, OnNpcDisplay);
-const S2CHandlerRegistrar kNpcTeleport(S2C_NPC_TELEPORT, 17, OnNpcTeleport);
+const S2CHandlerRegistrar kPlayerSync(S2C_PLAYER_SYNC, 0, OnPlayerSync);
+const S2CHandlerRegistrar kPlayerSyncFull(S2C_PLAYER_SYNC_FULL, 0, OnPlayerSync);
+const S2CHandlerRegistrar kPlayerPosition(S2C_PLAYER_POSITION, 0, OnPlayerPosition);
+const S2CHandlerRegistrar kNpcRemove(S2C_NPC_REMOVE, 0, OnNpcRemove);
+const S2CHandlerRegistrar kNpcWalk(S2C_NPC_WALK, 0, OnNpcWalk);
+const S2CHandlerRegistrar kNpcRun(S2C_NPC_RUN, 0, OnNpcRun);
+const S2CHandlerRegistrar kNpcJump(S2C_NPC_JUMP, 0, OnNpcJump);
+const S2CHandlerRegistrar kNpcCommand(S2C_NPC_COMMAND, 0, OnNpcCommand);
+const S2CHandlerRegistrar kNpcDeath(S2C_NPC_DEATH, 0, OnNpcDeath);
+const S2CHandlerRegistrar kNpcCurrentCamp(S2C_NPC_CURRENT_CAMP, 0, OnNpcCurrentCamp);
+const S2CHandlerRegistrar kNpcCamp(S2C_NPC_CAMP, 0, OnNpcCampOnly);
+const S2CHandlerRegistrar kNpcSit(S2C_NPC_SIT, 0, OnNpcSit);
+const S2CHandlerRegistrar kNpcRevive(S2C_NPC_REVIVE, 0, OnNpcRevive);
+const S2CHandlerRegistrar kNpcDisplay(S2C_NPC_DISPLAY, 0, OnNpcDisplay);
+const S2CHandlerRegistrar kNpcTeleport(S2C_NPC_TELEPORT, 0, OnNpcTeleport);
 
 }  // namespace

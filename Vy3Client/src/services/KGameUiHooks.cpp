@@ -1,11 +1,14 @@
 #include "services/KGameUiHooks.h"
 
 #include "engine/KIniFile.h"
+#include "platform/MessageBox.h"
+#include "platform/TextEncoding.h"
 #include "services/KAddinServer.h"
 #include "services/KClientCallback.h"
 #include "services/KUiContext.h"
 #include "services/UiLifeCycle.h"
 #include "services/UiWindowOpeners.h"
+#include "ui/KInlinePicSink.h"
 #include "ui/UiClock.h"
 
 namespace {
@@ -43,13 +46,31 @@ int KGameUiHooks::UiExit() {
 void KGameUiHooks::UiDeletePortrait() { ::UiDeletePortrait(); }
 IClientCallback* KGameUiHooks::GetClientCallback() { return &ClientCallback(); }
 
+void* KGameUiHooks::CreateInlinePicSink(iRepresentShell* shell) {
+    // Without "\Ui\ChatPics.ini" the sink stays unregistered but still
+    // takes the windows' run-time pictures.
+    auto* sink = new KInlinePicSink;
+    sink->Init(shell);
+    return sink;
+}
+
+void KGameUiHooks::DestroyInlinePicSink(void* sink) {
+    auto* s = static_cast<KInlinePicSink*>(sink);
+    if (!s) return;
+    s->Exit();
+    delete s;
+}
+
 bool KGameUiHooks::OpenEscapeMenu() {
     if (!Openers().OpenEscapeMenu) return false;
     Openers().OpenEscapeMenu();
     return true;
 }
+// The question is the system's own box unless a window module offers one.
 bool KGameUiHooks::AskYesNo(const char* text, const char* caption) {
-    return Openers().AskYesNo ? Openers().AskYesNo(text, caption) : true;
+    if (Openers().AskYesNo) return Openers().AskYesNo(text, caption);
+    return plat::AskYesNo(plat::GameToUtf8(caption ? caption : "", plat::CodePage::Tcvn3),
+                          plat::GameToUtf8(text ? text : "", plat::CodePage::Tcvn3));
 }
 void KGameUiHooks::OpenStartScreen() {
     if (Openers().OpenStartScreen) Openers().OpenStartScreen();
