@@ -25,7 +25,10 @@ public:
             want.channels = static_cast<Uint8>(core_->output.channels);
         }
         want.format = AUDIO_S16SYS;
-        want.samples = 1024;
+        // 512 frames (23 ms at 22050 Hz): closing the device waits for its
+        // thread to finish a period or two, so the period bounds how long
+        // the game's exit waits on sound.
+        want.samples = 512;
         want.callback = &SdlAudioDevice::Callback;
         want.userdata = core_.get();
         device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
