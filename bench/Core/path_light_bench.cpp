@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "map/KPathMap.h"
+#include "scene/KSceneLight.h"
 
 namespace {
 
@@ -81,5 +82,32 @@ void BM_PathOpen512(benchmark::State& s) { FindPaths(s, 0.0); }
 void BM_PathWalls40_512(benchmark::State& s) { FindPaths(s, 0.4); }
 BENCHMARK(BM_PathOpen512)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PathWalls40_512)->Unit(benchmark::kMillisecond);
+
+// 64 object lights of radius 320 over the grid, with a few walls and posts
+// between them.
+void BM_LightMap64(benchmark::State& state) {
+    KLightMap m;
+    std::mt19937 rng(64);
+    std::uniform_int_distribution<int> x(0, KLightMap::kCols * 32 - 1), y(0, KLightMap::kRows * 32 - 1);
+    for (int i = 0; i < 20; ++i) {
+        const int sx = x(rng), sy = y(rng);
+        m.AddWall(sx, sy, sx + 200, sy + 60, m.NextOccluderId());
+        m.AddPost(x(rng), y(rng), m.NextOccluderId());
+    }
+    std::vector<KLightBase> lights(64);
+    std::vector<const KLightBase*> list;
+    for (KLightBase& l : lights) {
+        l.x = x(rng);
+        l.y = y(rng);
+        l.colour = 0xFF808080u;
+        l.radius = 320;
+        list.push_back(&l);
+    }
+    for (auto _ : state) {
+        m.Compute(list);
+        benchmark::DoNotOptimize(m.ColourMap());
+    }
+}
+BENCHMARK(BM_LightMap64)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -49,6 +49,24 @@ void g_PaintObject(int kind, int index, int x, int y, int width, int height, int
     }
 }
 
+bool g_GetLightInfo(int type, int index, KLightInfo* info) {
+    if (!info || type != kKindCharacter || index < 1 || index > 255) return false;
+    KNpc* npc = g_GetNpc(index);
+    if (!npc || npc->m_nIndex != index) return false;
+    npc->GetMapPos(&info->x, &info->y);
+    info->height = npc->m_nHeight;
+    return true;
+}
+
+bool g_GetLightPlace(int type, int index, int* x, int* y, int* height) {
+    KLightInfo info;
+    if (!g_GetLightInfo(type, index, &info)) return false;
+    *x = info.x;
+    *y = info.y;
+    *height = info.height;
+    return true;
+}
+
 namespace {
 const bool kHooked = [] {
     g_WorldHooks.paintObject = g_PaintObject;
