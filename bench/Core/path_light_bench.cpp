@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <queue>
 #include <random>
 #include <vector>
 
@@ -28,31 +27,48 @@ std::vector<uint8_t> GridFile(double wallShare) {
     return b;
 }
 
-// The reachable cells of the start's component farthest and second
-// farthest from it (so that every search crosses the grid).
-void FarEnds(const KPathMap& m, int sx, int sy, int* ax, int* ay, int* bx, int* by) {
-    std::vector<int> seen(size_t{kSide} * kSide, -1);
-    std::queue<std::pair<int, int>> q;
-    q.push({sx, sy});
-    seen[size_t(sx) * kSide + sy] = 0;
-    int best = -1;
-    *ax = *bx = sx;
-    *ay = *by = sy;
-    while (!q.empty()) {
-        auto [x, y] = q.front();
-        q.pop();
-        if (x + y > best) {
-            *bx = *ax, *by = *ay;
-            *ax = x, *ay = y, best = x + y;
+// The cells of the largest walkable component: its first cell (the start)
+// and the two cells of it farthest down and right (the targets), so that
+// every search crosses the grid.
+void FarEnds(const KPathMap& m, int* sx, int* sy, int* ax, int* ay, int* bx, int* by) {
+    std::vector<int> label(size_t{kSide} * kSide, -1);
+    int bestLabel = -1;
+    size_t bestSize = 0;
+    int next = 0;
+    for (int x = 0; x < kSide; ++x)
+        for (int y = 0; y < kSide; ++y) {
+            if (!m.Walkable(x, y) || label[size_t(x) * kSide + y] >= 0) continue;
+            std::vector<std::pair<int, int>> todo = {{x, y}};
+            label[size_t(x) * kSide + y] = next;
+            size_t size = 0;
+            while (!todo.empty()) {
+                auto [cx, cy] = todo.back();
+                todo.pop_back();
+                ++size;
+                const int d[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+                for (auto& s : d) {
+                    const int nx = cx + s[0], ny = cy + s[1];
+                    if (!m.Walkable(nx, ny) || label[size_t(nx) * kSide + ny] >= 0) continue;
+                    label[size_t(nx) * kSide + ny] = next;
+                    todo.push_back({nx, ny});
+                }
+            }
+            if (size > bestSize) bestSize = size, bestLabel = next;
+            ++next;
         }
-        const int d[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-        for (auto& s : d) {
-            const int nx = x + s[0], ny = y + s[1];
-            if (!m.Walkable(nx, ny) || seen[size_t(nx) * kSide + ny] >= 0) continue;
-            seen[size_t(nx) * kSide + ny] = 1;
-            q.push({nx, ny});
+    int best = -1, second = -1;
+    *sx = -1;
+    for (int x = 0; x < kSide; ++x)
+        for (int y = 0; y < kSide; ++y) {
+            if (label[size_t(x) * kSide + y] != bestLabel) continue;
+            if (*sx < 0) *sx = x, *sy = y;
+            if (x + y > best) {
+                *bx = *ax, *by = *ay, second = best;
+                *ax = x, *ay = y, best = x + y;
+            } else if (x + y > second) {
+                *bx = x, *by = y, second = x + y;
+            }
         }
-    }
 }
 
 void FindPaths(benchmark::State& state, double wallShare) {
@@ -62,10 +78,10 @@ void FindPaths(benchmark::State& state, double wallShare) {
         state.SkipWithError("grid not loaded");
         return;
     }
-    int sx = 2, sy = 2;
-    while (!m.Walkable(sx, sy)) ++sx;
-    int ax, ay, bx, by;
-    FarEnds(m, sx, sy, &ax, &ay, &bx, &by);
+    int sx = 0, sy = 0, ax = 0, ay = 0, bx = 0, by = 0;
+    FarEnds(m, &sx, &sy, &ax, &ay, &bx, &by);
+    state.counters["start_x"] = sx;
+    state.counters["target_x"] = ax;
     // Two targets in turn: each request starts a fresh tree.
     bool flip = false;
     int64_t found = 0;
@@ -111,3 +127,4 @@ void BM_LightMap64(benchmark::State& state) {
 BENCHMARK(BM_LightMap64)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+BENCHMARK_MAIN();
