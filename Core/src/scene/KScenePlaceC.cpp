@@ -104,6 +104,7 @@ void KScenePlaceC::Terminate() {
         m_GroundImages[i] = KGroundImage{};
     }
     m_nGroundImages = 0;
+    m_MiniMap.DestroyImages(Shell());
     m_bStarted = false;
 }
 
@@ -122,6 +123,7 @@ void KScenePlaceC::ResetState() {
     m_nHalfWidth = m_nHeightMargin = 0;
     m_bDynamicLights = true;
     m_Weather.Reset();
+    m_MiniMap.ForgetImages();
     for (int& d : m_DisplaySwitch) d = 0;
 }
 
@@ -250,6 +252,8 @@ bool KScenePlaceC::LoadScene(int mapId) {
         g_DebugLog("scene: %s does not open", wor);
         return false;
     }
+    m_MiniMap.LoadMap(Shell(), settings, path);
+    m_bMapSettingsRead = true;
     settings->Release();
     {
         std::lock_guard<std::mutex> q(m_QueueLock);
@@ -295,6 +299,8 @@ int KScenePlaceC::ClearAll() {
         m_Tree.Clear(false);
         m_Lighting.Clear();
         m_Weather.Clear();
+        m_MiniMap.FreePicture();
+        m_bMapSettingsRead = false;
         for (auto*& g : m_Grid) g = nullptr;
         std::lock_guard<std::mutex> q(m_QueueLock);
         for (auto& slot : m_Slots) slot.Release();

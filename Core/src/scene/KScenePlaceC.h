@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "scene/KSceneLight.h"
+#include "scene/KSceneMiniMap.h"
 #include "scene/KSceneRegion.h"
 #include "scene/KSceneTree.h"
 #include "scene/KWeather.h"
@@ -145,6 +146,13 @@ public:
     int FocusRegionY() const { return m_nFocusRegionY.load(); }
     const KSceneTree& Tree() const { return m_Tree; }
     KSceneLighting& Lighting() { return m_Lighting; }
+    KSceneMiniMap& MiniMap() { return m_MiniMap; }
+    // The little map's operations of the user interface.
+    void SetLittleMapShow(int flags, int size);
+    void PaintLittleMap(int x, int y);
+    int SetLittleMapFocus(int x, int y);
+    int GetMapViewInfo(int32_t* record);
+    int GetMapRectCells(int32_t* record);
     struct ViewRect {
         int left = 0, top = 0, right = 0, bottom = 0;
     };
@@ -203,6 +211,8 @@ private:
     std::atomic<uint64_t> m_nStaleRefused{0};
     KSceneTree m_Tree;
     KSceneLighting m_Lighting;
+    KSceneMiniMap m_MiniMap;
+    bool m_bMapSettingsRead = false;
 
     // Painting.
     uint32_t m_uPaintClock = 0;
