@@ -2,7 +2,8 @@
 // seeing MODULE_GAMECLIENT and the client functions, and the context guard.
 #include <gtest/gtest.h>
 
-#include "core/CoreHooks.h"
+#include "core/modules/IMapModule.h"
+#include "core/modules/IPlayerModule.h"
 #include "core/KScriptMgr.h"
 #include "engine/KFilePath.h"
 #include "support/WorldFixture.h"
@@ -57,9 +58,14 @@ TEST_F(CoreScriptTest, AMissingOrEmptyScriptListDoesNotFailStartUp) {
 }
 
 TEST_F(CoreScriptTest, GuardPublishesContextAndRestoresTheStack) {
-    ScopedWorldHooks hooks;
-    g_WorldHooks.playerSubWorldIndex = [](int player) { return player == 1 ? -1 : 0; };
-    g_WorldHooks.subWorldMapId = [](int subWorld) { return subWorld == 0 ? 33 : -1; };
+    struct Player final : IPlayerModule {
+        int SubWorldIndex(int player) override { return player == 1 ? -1 : 0; }
+    } player;
+    struct Map final : IMapModule {
+        int SubWorldMapId(int subWorld) override { return subWorld == 0 ? 33 : -1; }
+    } map;
+    ScopedOverride<IPlayerModule*> playerSlot(g_Modules.player, &player);
+    ScopedOverride<IMapModule*> mapSlot(g_Modules.map, &map);
     KLuaScript script;
     ASSERT_EQ(script.Init(), 1);
     const int top = script.GetTopIndex();

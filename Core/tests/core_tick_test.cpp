@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "core/CoreGlobals.h"
-#include "core/CoreHooks.h"
+#include "core/modules/IMapModule.h"
+#include "core/modules/IMusicModule.h"
+#include "core/modules/ISceneModule.h"
 #include "core/KCoreShell.h"
 #include "engine/KMusic.h"
 #include "support/WorldFixture.h"
@@ -14,35 +16,49 @@
 namespace {
 
 std::vector<std::string> g_Steps;
-int g_nStoredVolume = 0;
-std::vector<int> g_Applied;
+
+class StepMap final : public IMapModule {
+public:
+    void ProcessMessages() override { g_Steps.push_back("messages"); }
+    void Pulse() override { g_Steps.push_back("subworld"); }
+};
+
+class StepScene final : public ISceneModule {
+public:
+    void Pulse() override { g_Steps.push_back("scene"); }
+    void FollowFocus() override { g_Steps.push_back("follow"); }
+    void Paint() override { g_Steps.push_back("paint"); }
+    void PaintObject(int kind, int index, int, int, int, int, intptr_t) override {
+        g_Steps.push_back("icon " + std::to_string(kind) + " " + std::to_string(index));
+    }
+    int SetViewSize(int w, int h) override { return w * 1000 + h; }
+    int ResolveImagesAgain() override {
+        g_Steps.push_back("resolve");
+        return 7;
+    }
+    int MusicVolume() override { return storedVolume; }
+    int storedVolume = 0;
+};
+
+class StepMusic final : public IMusicModule {
+public:
+    void ApplyVolume(int v) override { applied.push_back(v); }
+    std::vector<int> applied;
+};
 
 class CoreTickTest : public WorldFixture {
 protected:
     void SetUp() override {
         WorldFixture::SetUp();
         g_Steps.clear();
-        g_Applied.clear();
-        g_WorldHooks.subWorldProcessMessages = [] { g_Steps.push_back("messages"); };
-        g_WorldHooks.subWorldPulse = [] { g_Steps.push_back("subworld"); };
-        g_WorldHooks.scenePulse = [] { g_Steps.push_back("scene"); };
-        g_WorldHooks.sceneFollowFocus = [] { g_Steps.push_back("follow"); };
-        g_WorldHooks.scenePaint = [] { g_Steps.push_back("paint"); };
-        g_WorldHooks.paintObject = [](int kind, int index, int, int, int, int, intptr_t) {
-            g_Steps.push_back("icon " + std::to_string(kind) + " " + std::to_string(index));
-        };
-        g_WorldHooks.sceneSetViewSize = [](int w, int h) { return w * 1000 + h; };
-        g_WorldHooks.sceneResolveImagesAgain = [] {
-            g_Steps.push_back("resolve");
-            return 7;
-        };
-        g_WorldHooks.sceneMusicVolume = [] { return g_nStoredVolume; };
-        g_WorldHooks.applyMusicVolume = [](int v) { g_Applied.push_back(v); };
+        g_Modules.map = &map_;
+        g_Modules.scene = &scene_;
+        g_Modules.music = &music_;
     }
-    void TearDown() override {
-        WorldFixture::TearDown();
-    }
-    ScopedWorldHooks hooks_;
+
+    StepMap map_;
+    StepScene scene_;
+    StepMusic music_;
 };
 
 TEST_F(CoreTickTest, PulseRunsMessagesThenTheWorldThenTheScene) {
@@ -52,7 +68,7 @@ TEST_F(CoreTickTest, PulseRunsMessagesThenTheWorldThenTheScene) {
     Shell()->UpdateView();
     EXPECT_EQ(g_Steps.back(), "follow");
 
-    g_WorldHooks = KWorldHooks{};  // nothing plugged: still a tick
+    g_Modules = DefaultWorldModules();  // nothing plugged: still a tick
     EXPECT_EQ(Shell()->Pulse(), 1);
     Shell()->UpdateView();
     Shell()->DrawScene();
@@ -91,14 +107,14 @@ TEST_F(CoreTickTest, ViewSizeAndCameraFlagAreHandedOn) {
 }
 
 TEST_F(CoreTickTest, ANewMusicPlayerGetsTheStoredVolumeOnce) {
-    g_nStoredVolume = 80;  // already through the curve: it must not become 92
+    scene_.storedVolume = 80;  // already through the curve: it must not become 92
     KMusic music;
     Shell()->SetMusicPlayer(&music);
     EXPECT_EQ(g_pMusicPlayer, &music);
-    EXPECT_EQ(g_Applied, std::vector<int>{80});
+    EXPECT_EQ(music_.applied, std::vector<int>{80});
     Shell()->SetMusicPlayer(nullptr);
     EXPECT_EQ(g_pMusicPlayer, nullptr);
-    EXPECT_EQ(g_Applied.size(), 1u);
+    EXPECT_EQ(music_.applied.size(), 1u);
 }
 
 }  // namespace

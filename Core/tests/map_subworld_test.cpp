@@ -4,14 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
 
+#include "core/modules/INpcModule.h"
+#include "core/modules/IObjectModule.h"
+#include "core/modules/IPlayerModule.h"
 #include "map/KSubWorld.h"
 #include "map/KSubWorldSet.h"
 #include "map_test_world.h"
 #include "protocol/S2CDispatch.h"
+#include "support/ScopedOverride.h"
 #include "support/WorldFixture.h"
 
 namespace {
@@ -45,52 +50,81 @@ struct FakeWorld {
 };
 FakeWorld* g_W = nullptr;
 
-void InstallFakes(FakeWorld& w) {
-    g_W = &w;
-    KMapHooks& h = g_MapHooks();
-    h = KMapHooks{};
-    h.npcNode = [](int i) -> KRegionNode* { return &g_W->npcNode[i]; };
-    h.npcSetPlace = [](int i, int slot, uint32_t id) {
+// The map's modules over the fake records.  The per-test steps (activate,
+// remove outdated) are left to the test.
+class FakeNpcs final : public INpcModule {
+public:
+    KRegionNode* Node(int i) override { return &g_W->npcNode[i]; }
+    void Activate(int i) override {
+        if (onActivate) onActivate(i);
+    }
+    void SetPlace(int i, int slot, uint32_t id) override {
         g_W->npcSlot[i] = slot;
         g_W->npcRegion[i] = id;
-    };
-    h.npcRegionSlot = [](int i) { return g_W->npcSlot[i]; };
-    h.npcCell = [](int i, int* cx, int* cy) {
+    }
+    int RegionSlot(int i) override { return g_W->npcSlot[i]; }
+    bool Cell(int i, int* cx, int* cy) override {
         *cx = g_W->npcCx[i];
         *cy = g_W->npcCy[i];
         return true;
-    };
-    h.npcRemove = [](int i) { g_W->npcRemoved.push_back(i); };
-    h.npcGeneration = [](int i) { return g_W->npcGen[i]; };
-    h.npcSetResSpecial = [](int i, int f) { g_W->npcResSpecial.push_back({i, f}); };
-    h.clientNpc = [] { return g_W->client; };
-    h.npcFindScene = [](uint32_t id, int rec) { return g_W->sceneNpcs.count({id, rec}) ? 1 : 0; };
-    h.npcAddScene = [](const map::KRegionNpcRecord& r, int rx, int ry) {
+    }
+    void Remove(int i) override { g_W->npcRemoved.push_back(i); }
+    uint32_t Generation(int i) override { return g_W->npcGen[i]; }
+    void SetResSpecial(int i, int f) override { g_W->npcResSpecial.push_back({i, f}); }
+    int FindScene(uint32_t id, int rec) override { return g_W->sceneNpcs.count({id, rec}) ? 1 : 0; }
+    int AddScene(const map::KRegionNpcRecord& r, int rx, int ry) override {
         g_W->npcMade.push_back(r);
         g_W->npcMadeRegion.push_back({rx, ry});
         g_W->sceneNpcs.insert({map::PackRegionId(rx, ry), r.index});
         return 1;
-    };
-    h.objAddFromRegion = [](const map::KRegionObjRecord& r) { g_W->objMade.push_back(r); };
-    h.objRegionSlot = [](int i) { return g_W->objSlot[i]; };
-    h.objGeneration = [](int i) { return g_W->objGen[i]; };
-    h.objCell = [](int i, int* cx, int* cy) {
+    }
+    void RemoveOutdated() override { ++removedOutdated; }
+
+    std::function<void(int)> onActivate;
+    int removedOutdated = 0;
+};
+
+class FakeObjects final : public IObjectModule {
+public:
+    void AddFromRegion(const map::KRegionObjRecord& r) override { g_W->objMade.push_back(r); }
+    int RegionSlot(int i) override { return g_W->objSlot[i]; }
+    uint32_t Generation(int i) override { return g_W->objGen[i]; }
+    bool Cell(int i, int* cx, int* cy) override {
         *cx = g_W->objCx[i];
         *cy = g_W->objCy[i];
         return true;
-    };
-    h.objFree = [](int i) {
+    }
+    void Free(int i) override {
         g_W->objFreed.push_back(i);
         ++g_W->objGen[i];
-    };
-    h.objActivate = [](int i) { g_W->log.push_back("obj " + std::to_string(i)); };
-}
+    }
+    void Activate(int i) override {
+        if (onActivate)
+            onActivate(i);
+        else
+            g_W->log.push_back("obj " + std::to_string(i));
+    }
+
+    std::function<void(int)> onActivate;
+};
+
+class FakePlayer final : public IPlayerModule {
+public:
+    int ClientNpc() override { return g_W->client; }
+    void UpdateAutoPath() override {
+        if (logAutoPath) g_W->log.push_back("player");
+    }
+    bool logAutoPath = false;
+};
 
 class SubWorldTest : public WorldFixture {
 protected:
     void SetUp() override {
         WorldFixture::SetUp();
-        InstallFakes(fake);
+        g_W = &fake;
+        g_Modules.npcs = &npcs;
+        g_Modules.objects = &objects;
+        g_Modules.player = &player;
         WriteMapList(Folder(), {{1, "Town", "town"}, {2, "Field", "field"}});
         ASSERT_EQ(g_SubWorldSet.Init(), 1);
     }
@@ -106,8 +140,11 @@ protected:
         return out;
     }
 
-    MapHookGuard guard;
+    ScopedOverride<KWorldModules> modules_{g_Modules};
     FakeWorld fake;
+    FakeNpcs npcs;
+    FakeObjects objects;
+    FakePlayer player;
 };
 
 TEST_F(SubWorldTest, EnteringAMapLoadsTheFocusRegionAndItsEightNeighbours) {
@@ -309,11 +346,11 @@ TEST_F(SubWorldTest, ARegionStepRunsItsListsInOrderAndToleratesLeavers) {
     fake.client = 7;
     fake.npcSlot[7] = slot;
     // Character 5 leaves its region during its own step: the walk goes on.
-    g_MapHooks().npcActivate = [](int i) {
+    npcs.onActivate = [](int i) {
         g_W->log.push_back("npc " + std::to_string(i));
         if (i == 5) SubWorld[0].Region(SubWorld[0].FindRegion(Id(5, 5)))->RemoveNpc(5);
     };
-    g_MapHooks().playerUpdateAutoPath = [] { g_W->log.push_back("player"); };
+    player.logAutoPath = true;
     r.Activate();
     EXPECT_EQ(fake.log, (std::vector<std::string>{"npc 5", "npc 6", "npc 7", "player"}));
     EXPECT_EQ(r.NpcIndices(), (std::vector<int>{6, 7}));
@@ -356,7 +393,7 @@ TEST_F(SubWorldTest, WorldMessagesRunAtTheStartOfTheNextTick) {
     w.Region(slot)->AddObject(3);
     EXPECT_EQ(w.Region(slot)->FindObjectAt(2, 2), 3);
     // The object's step asks to leave: the message waits for the next tick.
-    g_MapHooks().objActivate = [](int i) {
+    objects.onActivate = [](int i) {
         g_W->log.push_back("obj " + std::to_string(i));
         KWorldMsgNode::Post(WM_OBJ_REMOVE, i);
     };
@@ -364,7 +401,7 @@ TEST_F(SubWorldTest, WorldMessagesRunAtTheStartOfTheNextTick) {
     EXPECT_EQ(fake.log, std::vector<std::string>{"obj 3"});
     EXPECT_TRUE(fake.objFreed.empty());
     EXPECT_EQ(w.QueuedMessages(), 1);
-    g_MapHooks().objActivate = nullptr;
+    objects.onActivate = [](int) {};
     g_SubWorldSet.ProcessMessages();
     EXPECT_EQ(fake.objFreed, std::vector<int>{3});
     EXPECT_TRUE(w.Region(slot)->Objects().empty());
@@ -461,21 +498,17 @@ TEST_F(SubWorldTest, TheServersMapChangeEntersTheMapAndTakesItsClock) {
     plat::StoreLE32(msg + 5, 55);
     plat::StoreLE32(msg + 9, Id(3, 4));
     plat::StoreLE32(msg + 14, 123456);
-    int removedOutdated = 0;
-    static int* counter = nullptr;
-    counter = &removedOutdated;
-    g_MapHooks().npcRemoveOutdated = [] { ++*counter; };
     DispatchServerMessage(msg, sizeof msg);
     KSubWorld& w = SubWorld[0];
     EXPECT_EQ(w.m_nMapId, 2);
     EXPECT_EQ(w.m_SubWorldID, 55);
     EXPECT_EQ(w.Region(w.m_nFocusSlot)->m_nRegionId, Id(3, 4));
     EXPECT_EQ(w.m_dwCurrentTime, 123456u);
-    EXPECT_EQ(removedOutdated, 1);
+    EXPECT_EQ(npcs.removedOutdated, 1);
     // The same map again only takes the clock.
     plat::StoreLE32(msg + 14, 5);
     DispatchServerMessage(msg, sizeof msg);
-    EXPECT_EQ(removedOutdated, 1);
+    EXPECT_EQ(npcs.removedOutdated, 1);
     EXPECT_EQ(w.m_dwCurrentTime, 5u);
     // A short message is dropped before the handler.
     plat::StoreLE32(msg + 1, 1);

@@ -1,21 +1,13 @@
 // Small generated maps for the map and scene tests: a map list, the map's
-// settings file and region files written into a test game folder, and a
-// guard that restores the map's hooks after a test replaced some.
+// settings file and region files written into a test game folder.
 #pragma once
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "map/KMapHooks.h"
 #include "map/KRegionFileWriter.h"
 #include "support/TestGameFolder.h"
-
-struct MapHookGuard {
-    MapHookGuard() : saved(g_MapHooks()) {}
-    ~MapHookGuard() { g_MapHooks() = saved; }
-    KMapHooks saved;
-};
 
 // "\settings\maps\maplist.txt" with one row per map {id, name, folder}.
 struct MapRow {

@@ -2,29 +2,69 @@
 // 3 x 3 region map (regions of 512 x 1024 map units).
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "npc/KNpc.h"
-#include "npc/KNpcCalls.h"
+#include "core/modules/IChatModule.h"
+#include "core/modules/IPlayerModule.h"
+#include "core/modules/ISkillModule.h"
 #include "npc/KNpcGridLink.h"
 #include "npc/KNpcSet.h"
 #include "support/WorldFixture.h"
 
 namespace {
 
+// The skills, the player and the chat as a test sets them: unset parts
+// answer as the defaults do.
+class TestSkills final : public ISkillModule {
+public:
+    int GetSkillLevel(KNpc& npc, int id) override { return level ? level(npc, id) : 0; }
+    int IsPhysical(int id, int lv) override { return physical ? physical(id, lv) : 0; }
+    int CastSkill(KNpc& npc, int id, int lv, int x, int y) override { return cast ? cast(npc, id, lv, x, y) : 0; }
+    int GetSkillValue(KNpc& npc, int id, int lv, int what, int arg) override {
+        return value ? value(npc, id, lv, what, arg) : 0;
+    }
+    std::function<int(KNpc&, int)> level;
+    std::function<int(int, int)> physical;
+    std::function<int(KNpc&, int, int, int, int)> cast;
+    std::function<int(KNpc&, int, int, int, int)> value;
+};
+
+class TestPlayer final : public IPlayerModule {
+public:
+    int IsRunMode(KNpc&) override { return running; }
+    int IsOverloaded(KNpc&) override { return overloaded; }
+    int running = 0;
+    int overloaded = 0;
+};
+
+class TestChat final : public IChatModule {
+public:
+    void SendChannelText(int channel, const char* sender, const char* text, int length) override {
+        EXPECT_EQ(channel, -1);
+        EXPECT_STREQ(sender, "Hệ thống");
+        EXPECT_EQ(length, 40);
+        EXPECT_NE(text, nullptr);
+        ++told;
+    }
+    int told = 0;
+};
+
 class NpcAct : public WorldFixture {
 protected:
     void SetUp() override {
         WorldFixture::SetUp();
-        g_SetNpcLink(&link);
+        g_Modules.mapView = &link;
+        g_Modules.skills = &skills;
+        g_Modules.player = &player;
+        g_Modules.chat = &chat;
         // A client character in the middle: NPCs far from it leave the map.
         Place(kClient, 768, 700);
         link.client = kClient;
     }
     void TearDown() override {
-        g_NpcCalls() = KNpcCalls{};
         for (int i = 1; i < MAX_NPC; ++i) g_Npc[i].Reset();
-        g_SetNpcLink(nullptr);
         WorldFixture::TearDown();
     }
     KNpc& Place(int i, int x, int y, int speed = 10) {
@@ -63,6 +103,9 @@ protected:
     }
     static constexpr int kClient = 7;
     KNpcGridLink link;
+    TestSkills skills;
+    TestPlayer player;
+    TestChat chat;
 };
 
 TEST_F(NpcAct, WalkingCrossesRegionsAndArrivesExactly) {
@@ -190,7 +233,7 @@ TEST_F(NpcAct, CommandsWaitForTheirConditions) {
     n.m_uSpecialMask = 0;
 
     // A skill command waits for the cast wait.
-    g_NpcCalls().GetSkillLevel = [](KNpc&, int id) { return id == 7 ? 1 : 0; };
+    skills.level = [](KNpc&, int id) { return id == 7 ? 1 : 0; };
     n.DoStand();
     n.m_nBlocking = 1;
     n.m_nCastWait = 3;
@@ -214,9 +257,9 @@ TEST_F(NpcAct, CommandsWaitForTheirConditions) {
 TEST_F(NpcAct, AttackFiresAtSixtyPercentAndEnds) {
     static std::vector<int> castFrames;
     castFrames.clear();
-    g_NpcCalls().GetSkillLevel = [](KNpc&, int) { return 1; };
-    g_NpcCalls().IsPhysical = [](int, int) { return 1; };
-    g_NpcCalls().CastSkill = [](KNpc& npc, int, int, int, int) {
+    skills.level = [](KNpc&, int) { return 1; };
+    skills.physical = [](int, int) { return 1; };
+    skills.cast = [](KNpc& npc, int, int, int, int) {
         castFrames.push_back(npc.m_nFrame);
         return 1;
     };
@@ -346,9 +389,7 @@ TEST_F(NpcAct, StatesCountDownAndEnd) {
 TEST_F(NpcAct, ClientMovesAreSentAndQueued) {
     LendNetClient();
     KNpc& me = g_Npc[kClient];
-    static int running;
-    running = 0;
-    g_NpcCalls().IsRunMode = [](KNpc&) { return running; };
+
     me.MoveTo(800, 720, 0);
     ASSERT_EQ(net.sent.size(), 1u);
     EXPECT_EQ(net.sent[0][0], 0x4B);
@@ -357,7 +398,7 @@ TEST_F(NpcAct, ClientMovesAreSentAndQueued) {
     EXPECT_EQ(me.m_Command.id, cmd_walk);
     Ticks(1);
     ASSERT_EQ(me.m_nDoing, do_walk);
-    running = 1;
+    player.running = 1;
     me.MoveTo(900, 720, 0);
     EXPECT_EQ(net.Last()[0], 0x4C);
     EXPECT_EQ(me.m_Command.id, cmd_run);
@@ -379,20 +420,11 @@ TEST_F(NpcAct, ClientMovesAreSentAndQueued) {
     EXPECT_EQ(me.m_Command.id, cmd_sit) << "no sitting on a horse";
 
     // An overloaded client character does not walk and is told once.
-    static int told = 0;
-    told = 0;
-    g_NpcCalls().IsOverloaded = [](KNpc&) { return 1; };
-    g_NpcCalls().SendChannelText = [](int channel, const char* sender, const char* text, int length) {
-        EXPECT_EQ(channel, -1);
-        EXPECT_STREQ(sender, "Hệ thống");
-        EXPECT_EQ(length, 40);
-        EXPECT_NE(text, nullptr);
-        ++told;
-    };
+    player.overloaded = 1;
     me.DoStand();
     me.WalkTo(700, 700, 0);
     EXPECT_EQ(me.m_nDoing, do_stand);
-    EXPECT_EQ(told, 1);
+    EXPECT_EQ(chat.told, 1);
 }
 
 // Skill doings on a small table of skill values: skill 5 has child 6.
@@ -411,11 +443,11 @@ struct SkillTable {
         return 0;
     }
     static inline std::vector<std::pair<int, int>> casts;
-    static void Install() {
+    static void Install(TestSkills& skills) {
         casts.clear();
-        g_NpcCalls().GetSkillLevel = [](KNpc&, int id) { return id == 5 || id == 6 ? 1 : 0; };
-        g_NpcCalls().GetSkillValue = &Value;
-        g_NpcCalls().CastSkill = [](KNpc&, int id, int, int x, int) {
+        skills.level = [](KNpc&, int id) { return id == 5 || id == 6 ? 1 : 0; };
+        skills.value = &Value;
+        skills.cast = [](KNpc&, int id, int, int x, int) {
             casts.emplace_back(id, x);
             return 1;
         };
@@ -423,7 +455,7 @@ struct SkillTable {
 };
 
 TEST_F(NpcAct, RushAddsItsBonusCastsTheChildAndTakesTheBonusOff) {
-    SkillTable::Install();
+    SkillTable::Install(skills);
     KNpc& n = Place(1, 600, 700);
     n.m_nActiveSkill = 5;
     const int run = n.m_RunSpeed.total;
@@ -443,7 +475,7 @@ TEST_F(NpcAct, RushAddsItsBonusCastsTheChildAndTakesTheBonusOff) {
 }
 
 TEST_F(NpcAct, ChildCastsRunTheirRoundsAndFlashMoves) {
-    SkillTable::Install();
+    SkillTable::Install(skills);
     KNpc& n = Place(1, 600, 700);
     n.m_nActiveSkill = 5;
     n.m_nCastX = 650;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "core/WorldModules.h"
 #include "npc/KFrameAnim.h"
 #include "npc/KNpcDir.h"
 #include "npc/KNpcGridLink.h"
@@ -69,8 +70,9 @@ TEST(NpcDirection, DirectionIndexFollowsTheFormulaEverywhere) {
 
 class FrameAnim : public ::testing::Test {
 protected:
-    void SetUp() override { g_SetNpcLink(&link); }
-    void TearDown() override { g_SetNpcLink(nullptr); }
+    void SetUp() override { g_Modules.mapView = &link; }
+    void TearDown() override { g_Modules.mapView = saved_; }
+    KNpcLink* const saved_ = g_Modules.mapView;
     KNpcGridLink link;
 };
 

@@ -41,7 +41,7 @@ protected:
         std::strcpy(white.Name, "White");
         white.Color = 0xFFFFFFFF;
         g_SetColorTable(&white, 1);
-        g_SetNpcLink(&link);
+        g_Modules.mapView = &link;
         Folder().Write("\\settings\\npc\\NpcGoldTemplate.txt",
                        Table({{"Id", "Name", "Life", "WalkSpeed", "RunSpeed", "AttackSpeed", "CastSpeed"},
                               {"1", "Gold1", "100", "2", "3", "4", "5"},
@@ -73,7 +73,6 @@ protected:
     }
     void TearDown() override {
         NpcSet.Release();
-        g_SetNpcLink(nullptr);
         g_SetDefaultColorTable();
         WorldFixture::TearDown();
     }

@@ -27,7 +27,7 @@ class NpcRes : public WorldFixture {
 protected:
     void SetUp() override {
         WorldFixture::SetUp();
-        g_SetNpcLink(&link);
+        g_Modules.mapView = &link;
         link.represent = &represent;
         auto& f = Folder();
         f.Write("\\settings\\fightskill\\stateeffect.txt",
@@ -89,7 +89,6 @@ protected:
     }
     void TearDown() override {
         g_NpcResList.Release();
-        g_SetNpcLink(nullptr);
         WorldFixture::TearDown();
     }
     std::vector<RecordingRepresentShell::Batch> ImageBatches() const {

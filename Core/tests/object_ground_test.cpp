@@ -80,7 +80,6 @@ protected:
         return m;
     }
     void Send(const std::vector<uint8_t>& m) { DispatchServerMessage(m.data(), static_cast<uint32_t>(m.size())); }
-    MapHookGuard guard;
 };
 
 TEST(ObjectKinds, KindTextsMatchByTheirFirstFourBytes) {

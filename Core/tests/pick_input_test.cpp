@@ -19,7 +19,7 @@ class PickInput : public WorldFixture {
 protected:
     void SetUp() override {
         WorldFixture::SetUp();
-        g_SetNpcLink(&link);
+        g_Modules.mapView = &link;
         KNpc& me = g_Npc[kClient];
         me.Reset();
         me.m_nIndex = kClient;
@@ -32,7 +32,6 @@ protected:
     }
     void TearDown() override {
         g_Npc[kClient].Reset();
-        g_SetNpcLink(nullptr);
         WorldFixture::TearDown();
     }
     // The map point of a walk or run request (two 32-bit words after the

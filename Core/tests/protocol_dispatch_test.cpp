@@ -100,6 +100,10 @@ TEST_F(ProtocolDispatchTest, EveryHandlerFitsItsIdsLength) {
         EXPECT_NE(length, 0) << "handler for an id that can never be sized: " << std::hex << id;
         if (length > 0) EXPECT_LE(e->minLength, static_cast<uint32_t>(length)) << std::hex << id;
     }
+    // Registered with 0: the list's fixed length is the minimum.
+    ASSERT_NE(GetS2CHandler(S2C_NPC_WALK), nullptr);
+    EXPECT_EQ(GetS2CHandler(S2C_NPC_WALK)->minLength, 21u);
+    EXPECT_EQ(GetS2CHandler(S2C_TASK_LIST)->minLength, 641u);
 }
 
 TEST_F(ProtocolDispatchTest, RegistrationRefusesBadIdsAndSecondHandlers) {
@@ -154,6 +158,54 @@ TEST_F(ProtocolDispatchTest, MessagesThatCannotBeSizedEndTheFrame) {
         EXPECT_EQ(g_Seen[0], ok) << c.what;
         EXPECT_EQ(g_Seen.size(), 1u) << c.what;  // nothing after the bad message was dispatched
     }
+}
+
+TEST_F(ProtocolDispatchTest, TheSplitterReportsWhereAndWhyItStopped) {
+    const Bytes ok = Message(0x43, 1);
+    struct Case {
+        const char* what;
+        Bytes frame;
+        int messages;
+        uint32_t offset;
+        int stop;
+    } cases[] = {
+        {"whole frame", Cat({ok, ok}), 2, 2, CORE_FRAME_DONE},
+        {"empty frame", {}, 0, 0, CORE_FRAME_DONE},
+        {"the caller's own id", Cat({ok, Message(0x35, 23), ok}), 1, 1, CORE_FRAME_UNSIZED},
+        {"unknown length", Cat({ok, ok, Message(0xC0, 4)}), 2, 2, CORE_FRAME_UNSIZED},
+        {"fixed message cut short", Cat({ok, Message(0x90, 100)}), 1, 1, CORE_FRAME_CUT},
+        {"below its handler's minimum", Cat({ok, Variable(S2C_PLAYER_LOOK, 4, 5), ok}), 1, 1, CORE_FRAME_CUT},
+    };
+    for (const Case& c : cases) {
+        g_Seen.clear();
+        Bytes exact(c.frame);
+        std::vector<Bytes> got;
+        const CoreFrameResult r = CoreSplitServerFrame(
+            exact.empty() ? nullptr : exact.data(), static_cast<uint32_t>(exact.size()),
+            [](void* context, const void* m, uint32_t n) {
+                auto* out = static_cast<std::vector<Bytes>*>(context);
+                out->emplace_back(static_cast<const uint8_t*>(m), static_cast<const uint8_t*>(m) + n);
+                return 1;
+            },
+            &got);
+        EXPECT_EQ(r.messages, c.messages) << c.what;
+        EXPECT_EQ(r.offset, c.offset) << c.what;
+        EXPECT_EQ(r.stop, c.stop) << c.what;
+        EXPECT_EQ(static_cast<int>(got.size()), c.messages) << c.what;
+        EXPECT_TRUE(g_Seen.empty()) << c.what << ": the receiver, not the dispatcher, gets the messages";
+    }
+    // A receiver that says stop halts the walk after its message.
+    Bytes three = Cat({ok, ok, ok});
+    const CoreFrameResult r = CoreSplitServerFrame(
+        three.data(), 3, [](void*, const void*, uint32_t) { return 0; }, nullptr);
+    EXPECT_EQ(r.messages, 1);
+    EXPECT_EQ(r.offset, 1u);
+    EXPECT_EQ(r.stop, CORE_FRAME_HALTED);
+    // The caller's own id is not reported as an invalid protocol; the
+    // dispatching form reports it.
+    EXPECT_EQ(TakeConsoleCapture(), "");
+    EXPECT_EQ(Split(Cat({ok, Message(0x35, 3)})), 1);
+    EXPECT_EQ(TakeConsoleCapture(), "Invalid Protocol 53\n");
 }
 
 TEST_F(ProtocolDispatchTest, InvalidIdsAreReportedAndUnhandledIdsIgnored) {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "core/CoreHooks.h"
+#include "core/modules/IPlayerModule.h"
 #include "core/KCoreShell.h"
 #include "protocol/ClientPacket.h"
 #include "protocol/CoreSenders.h"
@@ -14,15 +14,18 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-int g_nRiding = 0;
+class PacketPlayer final : public IPlayerModule {
+public:
+    uint32_t ServerId() override { return 0x11223344u; }
+    int ClientRiding() override { return riding; }
+    int riding = 0;
+};
 
 class ProtocolPacketsTest : public WorldFixture {
 protected:
     void SetUp() override {
         WorldFixture::SetUp();
-        g_WorldHooks.clientPlayerServerId = [] { return 0x11223344u; };
-        g_WorldHooks.clientNpcRiding = [] { return g_nRiding; };
-        g_nRiding = 0;
+        g_Modules.player = &player_;
         FixedTicks::now = 0xA0B0C0D0u;
         LendNetClient();
     }
@@ -37,7 +40,7 @@ protected:
     }
 
     FixedTicks ticks_;
-    ScopedWorldHooks hooks_;
+    PacketPlayer player_;
 };
 
 TEST_F(ProtocolPacketsTest, CoreSendersWriteTheStandardForm) {
@@ -79,7 +82,7 @@ TEST_F(ProtocolPacketsTest, SendersThatRefuseSendNothing) {
     g_SendQueryRank(15);
     g_SendQueryRank(-3);
     g_SendRideHorse(0);  // already on foot
-    g_nRiding = 1;
+    player_.riding = 1;
     g_SendRideHorse(1);  // already riding
     EXPECT_TRUE(net.sent.empty());
     g_SendRideHorse(0);

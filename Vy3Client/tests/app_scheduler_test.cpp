@@ -1,6 +1,8 @@
 // The main loop's pace on a fake clock: ticks with catch-up and skip-ahead,
-// frames aligned to whole paint periods.
+// one frame in each paint period.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "app/KFrameScheduler.h"
 
@@ -54,21 +56,68 @@ TEST(TickScheduler, DueTicksUseSixtyFourBitProductsAndStopWithoutAWorld) {
     EXPECT_EQ(s.GetTickCount(), 2u);
 }
 
-TEST(PaintScheduler, PaintsWhenMoreThanAPeriodPassedAndAlignsToPeriods) {
+TEST(PaintScheduler, PaintsOncePerPeriodOnTheExactGrid) {
     KFrameScheduler s;
     s.SetPaintFps(60);
-    EXPECT_FALSE(s.PaintDue(16));  // 16 x 60 = 960
-    EXPECT_TRUE(s.PaintDue(17));   // 17 x 60 = 1020
-    EXPECT_EQ(s.GetLastPaintTime(), 16u);  // floor(1 x 16.67)
-    EXPECT_FALSE(s.PaintDue(32));
-    EXPECT_TRUE(s.PaintDue(40));
-    EXPECT_EQ(s.GetLastPaintTime(), 33u);  // floor(2 x 16.67)
+    EXPECT_FALSE(s.PaintDue(16));  // 16 x 60 = 960: the first period has not ended
+    EXPECT_TRUE(s.PaintDue(17));
+    EXPECT_EQ(s.GetLastPaintTime(), 16u);  // floor(16.67)
+    EXPECT_FALSE(s.PaintDue(18));
+    // The second period ends at 33.33 ms: 33 is still inside it.
+    EXPECT_FALSE(s.PaintDue(33));
+    EXPECT_TRUE(s.PaintDue(34));
+    EXPECT_EQ(s.GetLastPaintTime(), 33u);
+    // A boundary reached exactly has not been passed.
     EXPECT_TRUE(s.PaintDue(1000));
-    // 60 periods of the single-precision 16.666666 ms fall just short of 1000.
-    EXPECT_EQ(s.GetLastPaintTime(), 999u);
+    EXPECT_EQ(s.GetLastPaintTime(), 983u);  // floor(59 x 16.67)
+    EXPECT_TRUE(s.PaintDue(1001));
+    EXPECT_EQ(s.GetLastPaintTime(), 1000u);
 }
 
-TEST(PaintScheduler, RateBelowOneCountsAsOne) {
+// A simulated clock polled the way the main loop polls it (every millisecond,
+// or in uneven steps shorter than a period): the count over a long run is the
+// configured rate, with no paint lost or added however long it runs.
+TEST(PaintScheduler, HoldsTheConfiguredRateWithoutDrift) {
+    struct Case {
+        int fps;
+        uint32_t maxStepMs;
+    };
+    const Case cases[] = {{1, 1}, {24, 1}, {30, 7}, {60, 1}, {60, 16}, {75, 5}, {144, 6}, {1000, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fps << " fps, steps up to " << c.maxStepMs << " ms");
+        KFrameScheduler s;
+        s.SetPaintFps(c.fps);
+        const uint32_t runMs = 200000;
+        uint32_t now = 0, rng = 12345, paints = 0, lastPaintAt = 0;
+        uint32_t shortestGap = 0xFFFFFFFFu;
+        while (now < runMs) {
+            rng = rng * 1103515245u + 12345u;
+            now += 1 + (rng >> 16) % c.maxStepMs;
+            if (!s.PaintDue(now)) continue;
+            if (paints) shortestGap = std::min(shortestGap, now - lastPaintAt);
+            lastPaintAt = now;
+            ++paints;
+        }
+        const uint64_t expected = static_cast<uint64_t>(now) * static_cast<uint64_t>(c.fps) / 1000;
+        EXPECT_LE(paints, expected);
+        EXPECT_GE(paints + 1, expected);
+        // Never two paints inside one period, even with a millisecond's jitter.
+        if (c.maxStepMs == 1) EXPECT_GE(shortestGap, 1000u / static_cast<uint32_t>(c.fps));
+    }
+}
+
+TEST(PaintScheduler, ALateFramePaintsOnceAndKeepsTheGrid) {
+    KFrameScheduler s;
+    s.SetPaintFps(60);
+    EXPECT_TRUE(s.PaintDue(17));
+    // The loop was held up for a quarter of a second: one paint, no burst.
+    EXPECT_TRUE(s.PaintDue(270));
+    EXPECT_EQ(s.GetLastPaintTime(), 266u);  // floor(16 x 16.67)
+    for (uint32_t t = 271; t <= 283; ++t) EXPECT_FALSE(s.PaintDue(t)) << t;
+    EXPECT_TRUE(s.PaintDue(284));  // the 17th period ended at 283.33
+}
+
+TEST(PaintScheduler, RateBelowOneCountsAsOneAndAClockWrapResumesPainting) {
     KFrameScheduler s;
     for (int fps : {0, -5}) {
         s.SetPaintFps(fps);
@@ -78,6 +127,13 @@ TEST(PaintScheduler, RateBelowOneCountsAsOne) {
     EXPECT_FALSE(s.PaintDue(1000));
     EXPECT_TRUE(s.PaintDue(1001));
     EXPECT_EQ(s.GetLastPaintTime(), 1000u);
+
+    s.SetPaintFps(60);
+    s.Reset();
+    EXPECT_TRUE(s.PaintDue(0xFFFFFFF0u));
+    EXPECT_TRUE(s.PaintDue(20));  // the 32-bit millisecond clock wrapped
+    EXPECT_FALSE(s.PaintDue(30));
+    EXPECT_TRUE(s.PaintDue(34));
 }
 
 }  // namespace

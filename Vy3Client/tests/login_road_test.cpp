@@ -114,11 +114,11 @@ protected:
         KUiNotice* notice = KUiNotice::GetIfVisible();
         ASSERT_NE(notice, nullptr);
         EXPECT_NE(KUiInitBackground::GetIfVisible(), nullptr);
+        ui.NameControls(*notice);
         char text[32] = {};
-        EXPECT_EQ(notice->NoticeList().GetOneMessage(0, text, sizeof(text), false), 7);
+        EXPECT_EQ(ui.Get<KWndMessageListBox>("NoticeList")->GetOneMessage(0, text, sizeof(text), false), 7);
         EXPECT_STREQ(text, "Welcome");
-        ui.Name(&notice->CloseButton(), "NoticeClose");
-        ui.Click("NoticeClose");
+        ui.Click("CloseBtn");
         ui.FrameWalk();
         ASSERT_EQ(GetCurrentState(), CLIENT_STATE_SELSVR);
         ASSERT_NE(KUiSelServer::GetIfVisible(), nullptr);
@@ -135,11 +135,12 @@ protected:
     void LogIn(const std::string& account, const std::string& password) {
         KUiLogin* login = KUiLogin::GetIfVisible();
         ASSERT_NE(login, nullptr);
-        if (WndRoot_GetFocus() == &login->AccountEdit()) {
+        ui.NameControls(*login);
+        if (WndRoot_GetFocus() == ui.Find("Account")) {
             ui.Type(account);
             Key(VK_RETURN);
         }
-        EXPECT_EQ(WndRoot_GetFocus(), &login->PasswordEdit());
+        EXPECT_EQ(WndRoot_GetFocus(), ui.Find("Password"));
         ui.Type(password);
         Key(VK_RETURN);
     }
@@ -163,7 +164,8 @@ TEST_F(LoginRoadTest, FromTheNoticeBoardToTheGameServerHandshake) {
     ASSERT_TRUE(Frames([] { return KUiLogin::GetIfVisible() != nullptr; }));
     EXPECT_EQ(GetCurrentState(), CLIENT_STATE_LOGIN);
     EXPECT_NE(KUiSysMenu::GetIfVisible(), nullptr);
-    EXPECT_EQ(WndRoot_GetFocus(), &KUiLogin::GetIfVisible()->AccountEdit());
+    ui.NameControls(*KUiLogin::GetIfVisible());
+    EXPECT_EQ(WndRoot_GetFocus(), ui.Find("Account"));
 
     LogIn("Player", kPassword);
     std::vector<uint8_t> req;
@@ -211,6 +213,75 @@ TEST_F(LoginRoadTest, FromTheNoticeBoardToTheGameServerHandshake) {
     EXPECT_EQ(hello[0], 'B');
 }
 
+// The creation window as the game folder lays it out: a container over the
+// series buttons' area, the gender choices in a container, the name edit on
+// its background picture.
+const char kNewPlayerLayout[] =
+    "[NewPlayer]\nWidth=800\nHeight=600\n[Nativeplace]\n2=3\n"
+    "[ButtonGroup]\nLeft=40\nTop=420\nWidth=300\nHeight=60\nPosCount=1\n0=40,420\n"
+    "[Container]\nWidth=300\nHeight=60\n"
+    "[Gold]\nLeft=10\nTop=18\nWidth=90\nHeight=24\nCheckBox=1\n"
+    "[Water]\nLeft=105\nTop=18\nWidth=90\nHeight=24\nCheckBox=1\n"
+    "[Fire]\nLeft=200\nTop=18\nWidth=90\nHeight=24\nCheckBox=1\n"
+    "[GenderSelect]\nLeft=420\nTop=140\nWidth=340\nHeight=300\nPosCount=1\n0=420,140\n"
+    "[EditBG]\nLeft=90\nTop=30\nWidth=180\nHeight=20\n"
+    "[Name]\nLeft=94\nTop=32\nWidth=172\nHeight=16\nFont=12\nType=2\n"
+    "[ContainerGender]\nLeft=90\nTop=70\nWidth=230\nHeight=110\n"
+    "[Male]\nLeft=100\nTop=80\nWidth=64\nHeight=96\nCheckBox=1\n"
+    "[Female]\nLeft=200\nTop=80\nWidth=64\nHeight=96\nCheckBox=1\n"
+    "[OK]\nLeft=60\nTop=264\nWidth=96\nHeight=24\n[Cancel]\nLeft=184\nTop=264\nWidth=96\nHeight=24\n";
+
+TEST_F(LoginRoadTest, ANewCharacterIsMadeByMouse) {
+    ui.WriteFile("\\ui\\001a\\login\\NewPlayer.ini", kNewPlayerLayout);
+    OpenServerList();
+    Key(VK_RETURN);
+    ASSERT_TRUE(gateway.WaitConnection());
+    ASSERT_TRUE(Frames([] { return KUiLogin::GetIfVisible() != nullptr; }));
+    LogIn("player", kPassword);
+    std::vector<uint8_t> req;
+    ASSERT_TRUE(gateway.ReadFrame(&req));
+    ASSERT_TRUE(gateway.SendFrame(Accepted()));
+    ASSERT_TRUE(Frames([] { return g_Login.GetStatus() == LOGIN_S_ACCEPTED; }));
+    ASSERT_TRUE(gateway.SendFrame(RoleList(1, {"Alpha"})));
+    ASSERT_TRUE(Frames([] { return KUiSelPlayer::GetIfVisible() != nullptr; }));
+    ui.Name(&KUiSelPlayer::GetIfVisible()->NewButton(), "New");
+    ui.Click("New");
+    KUiNewPlayer* create = KUiNewPlayer::GetIfVisible();
+    ASSERT_NE(create, nullptr);
+    KUiNewPlayer_SelGender& page = create->GenderPage();
+    ui.Name(&create->FactionPage().m_Water, "Water");
+    ui.Name(&page.m_Female, "Female");
+    ui.Name(&page.m_Name, "Name");
+    ui.Name(&page.m_Ok, "OK");
+    // The edit's background lies under the edit.
+    EXPECT_EQ(page.m_EditBg.GetNextWnd(), &page.m_Name);
+
+    ui.Click("Water");
+    EXPECT_EQ(create->GetRecord().Series, 2);
+    EXPECT_TRUE(create->FactionPage().m_Water.IsButtonChecked());
+    ui.Click("Female");
+    EXPECT_EQ(create->GetRecord().Gender, 1);
+    EXPECT_TRUE(page.m_Female.IsButtonChecked());
+    ui.Click("Name");
+    EXPECT_EQ(WndRoot_GetFocus(), &page.m_Name);
+    ui.Type("Newcomer");
+    EXPECT_STREQ(page.m_Name.GetTextBuffer(), "Newcomer");
+    ui.Paint();
+    bool drawn = false;
+    for (const auto& t : ui.shell.texts) drawn |= t.text == "Newcomer";
+    EXPECT_TRUE(drawn) << "the typed name is drawn";
+
+    ui.Click("OK");
+    std::vector<uint8_t> made;
+    ASSERT_TRUE(gateway.ReadFrame(&made));
+    ASSERT_EQ(made.size(), 15u + 8u);
+    EXPECT_EQ(made[10], 1) << "gender";
+    EXPECT_EQ(made[11], 2) << "series";
+    EXPECT_EQ(made[13], 3) << "the series' starting level";
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&made[14])), "Newcomer");
+    EXPECT_EQ(g_Login.GetStatus(), LOGIN_S_CREATING);
+}
+
 TEST_F(LoginRoadTest, RefusedAccountsNeverReachTheGateway) {
     struct Case {
         std::string account, password;
@@ -224,8 +295,9 @@ TEST_F(LoginRoadTest, RefusedAccountsNeverReachTheGateway) {
         SCOPED_TRACE(c.account + "|" + c.password);
         KUiLogin* login = KUiLogin::GetIfVisible();
         ASSERT_NE(login, nullptr);
-        login->AccountEdit().SetText(c.account.c_str());
-        login->PasswordEdit().SetText(c.password.c_str());
+        ui.NameControls(*login);
+        ui.Get<KWndEdit>("Account")->SetText(c.account.c_str());
+        ui.Get<KWndEdit>("Password")->SetText(c.password.c_str());
         login->StartLogin();
         KUiConnectInfo* box = KUiConnectInfo::GetIfVisible();
         ASSERT_NE(box, nullptr);

@@ -525,6 +525,11 @@ TEST(LoginDisconnect, SilentAttemptsComeFirst) {
     ui.Advance(1000);
     ui.FrameWalk();
     EXPECT_NE(std::string(GetInformation3Box()->GetText()), "Lost");
+    // Its attempt number is drawn in red, not as raw markup.
+    const std::string shown(GetInformation3Box()->GetText(),
+                            static_cast<size_t>(GetInformation3Box()->GetTextLength()));
+    EXPECT_EQ(shown.find("<c"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(std::string("\x02\xff\x00\x00" "0\x03", 6)), std::string::npos) << shown;
     KUiDisconnect::CloseWindow(false);
     EXPECT_FALSE(KUiDisconnect::IsOpen());
     DestroyLoginWindows();

@@ -20,7 +20,6 @@ namespace {
 class AgentFrames : public ::testing::Test {
 protected:
     void SetUp() override {
-        core.lengths = {{0x50, 4}, {0x51, -1}, {0x52, 1}};
         g_pCoreShell = &core;
         ResetStateMachineForTests();
     }
@@ -34,43 +33,48 @@ protected:
     RecordingUiHooks hooks;
 };
 
-TEST_F(AgentFrames, SplitsFramesIntoMessagesAndStopsWhereTheBoundaryIsLost) {
+// The world library's splitter sizes the messages (its own list: 0x43 is one
+// byte, 0x57 five, 0x63 variable, 0x4A variable of at least 30 bytes); the
+// agent hands each to the shell and takes over where the splitter stops.
+TEST_F(AgentFrames, FramesAreSplitByTheWorldLibraryAndHandedToTheShell) {
     struct Case {
         const char* what;
         std::vector<uint8_t> frame;
         std::vector<std::vector<uint8_t>> messages;
     };
     const Case cases[] = {
-        {"three messages", {0x50, 1, 2, 3, 0x51, 3, 0, 9, 0x52}, {{0x50, 1, 2, 3}, {0x51, 3, 0, 9}, {0x52}}},
-        {"fixed message cut short", {0x52, 0x50, 1}, {{0x52}}},
-        {"variable length beyond the frame", {0x52, 0x51, 9, 0, 1}, {{0x52}}},
-        {"variable length without room for itself", {0x51, 1, 0, 0x52}, {}},
-        {"variable length field cut", {0x52, 0x51, 4}, {{0x52}}},
-        {"id the world cannot size", {0x52, 0x60, 0x52}, {{0x52}}},
-        {"id below the range", {0x52, 0x20, 0x52}, {{0x52}}},
-        {"id above the range", {0xFE, 0x52}, {}},
-        {"server switch cut short", {0x52, 0x35, 1, 2}, {{0x52}}},
+        {"three messages", {0x57, 1, 2, 3, 4, 0x63, 3, 0, 9, 0x43}, {{0x57, 1, 2, 3, 4}, {0x63, 3, 0, 9}, {0x43}}},
+        {"fixed message cut short", {0x43, 0x57, 1}, {{0x43}}},
+        {"variable message shorter than its handler's minimum ends the frame",
+         {0x43, 0x4A, 4, 0, 1, 2, 3, 0x43},
+         {{0x43}}},
+        {"id the world cannot size", {0x43, 0x20, 0x43}, {{0x43}}},
+        {"server switch cut short", {0x43, 0x35, 1, 2}, {{0x43}}},
     };
     for (const Case& c : cases) {
         core.packets.clear();
         Walk(c.frame);
         EXPECT_EQ(core.packets, c.messages) << c.what;
+        EXPECT_TRUE(hooks.calls.empty()) << c.what;
     }
 }
 
 TEST_F(AgentFrames, WithoutAWorldLibraryNothingIsHandled) {
     g_pCoreShell = nullptr;
-    Walk({0x52, 0x52});
+    Walk({0x43, 0x43});
     g_pCoreShell = &core;
     EXPECT_TRUE(core.packets.empty());
 }
 
 TEST_F(AgentFrames, ASwitchWithoutAnAddressOnlyTellsThePlayer) {
-    std::vector<uint8_t> sw(23, 0);
-    sw[0] = 0x35;
-    sw.push_back(0x52);
+    // The switch follows a world message: the world's walk stops at it and the
+    // agent takes it over; the rest of the frame belongs to the old server.
+    std::vector<uint8_t> sw(24, 0);
+    sw[0] = 0x43;
+    sw[1] = 0x35;
+    sw.push_back(0x43);
     Walk(sw);
-    EXPECT_TRUE(core.packets.empty());
+    EXPECT_EQ(core.packets, std::vector<std::vector<uint8_t>>{{0x43}});
     EXPECT_TRUE(core.actions.empty());
     ASSERT_EQ(hooks.Count("AddSystemMessage "), 1);
     const std::string expected =

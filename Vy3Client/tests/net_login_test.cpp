@@ -77,11 +77,11 @@ TEST_F(NetLoginTest, FromTheServerListIntoTheWorldAndOnToAnotherServer) {
     EXPECT_EQ(core.netClient, g_NetConnectAgent.GetGameClient());
 
     // One frame, three messages: fixed, variable and fixed.
-    ASSERT_TRUE(game.SendFrame({0x50, 1, 2, 3, 0x51, 4, 0, 9, 9, 0x52, 7}));
+    ASSERT_TRUE(game.SendFrame({0x57, 1, 2, 3, 4, 0x63, 4, 0, 9, 9, 0x43}));
     ASSERT_TRUE(Pump([&] { return core.packets.size() == 3; }));
-    EXPECT_EQ(core.packets[0], (std::vector<uint8_t>{0x50, 1, 2, 3}));
-    EXPECT_EQ(core.packets[1], (std::vector<uint8_t>{0x51, 4, 0, 9, 9}));
-    EXPECT_EQ(core.packets[2], (std::vector<uint8_t>{0x52, 7}));
+    EXPECT_EQ(core.packets[0], (std::vector<uint8_t>{0x57, 1, 2, 3, 4}));
+    EXPECT_EQ(core.packets[1], (std::vector<uint8_t>{0x63, 4, 0, 9, 9}));
+    EXPECT_EQ(core.packets[2], (std::vector<uint8_t>{0x43}));
 
     g_Login.OnWorldEntered();
     EXPECT_EQ(GetCurrentState(), CLIENT_STATE_PLAY);
@@ -94,7 +94,7 @@ TEST_F(NetLoginTest, FromTheServerListIntoTheWorldAndOnToAnotherServer) {
     MsgWriter sw;
     sw.u8(0x35);
     for (int i = 0; i < 16; ++i) sw.u8(static_cast<uint8_t>(0x70 + i));
-    sw.u32(0x0100007F).u16(next.Port()).u8(0x52).u8(1);
+    sw.u32(0x0100007F).u16(next.Port()).u8(0x43).u8(0x43);
     core.packets.clear();
     ASSERT_TRUE(game.SendFrame(sw.b));
     ASSERT_TRUE(Pump([&] { return hooks.Has("EnableBackgroundInput 0"); }));

@@ -100,7 +100,7 @@ TEST(UiContext, SchemeComesFromTheThemeList) {
     KUiContext bare;
     EXPECT_EQ(bare.LoadScheme("Blue"), 0);
     EXPECT_EQ(bare.GetCurrentSchemePath(path, sizeof(path)), 1);
-    EXPECT_STREQ(path, "");
+    EXPECT_STREQ(path, "\\ui\\001a") << "before a theme: the configured version and mode";
 }
 
 TEST(UiContext, EmptyingAFolderTakesRegularFilesOnlyAndFollowsNoLink) {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "app/KGlobals.h"
+#include "platform/MessageBox.h"
+#include "services/KGameUiHooks.h"
 #include "services/KUiContext.h"
 #include "services/UiLifeCycle.h"
 #include "services/UiScript.h"
@@ -174,6 +176,19 @@ TEST(UiLifeCycle, ExitEndsTheScriptStateSoTheNextStartBeginsClean) {
     EXPECT_EQ(UiExit(), 1);
     EXPECT_EQ(RunUiScript("if not left_over then error('gone') end"), 0);
     UiScript_Exit();
+}
+
+TEST(UiLifeCycle, TheQuitQuestionIsAskedInTheSystemsBoxAndItsAnswerHolds) {
+    plat::null::TakeMessageBoxes();
+    for (const bool yes : {false, true}) {
+        plat::null::SetQuestionAnswer(yes);
+        // TCVN3 texts reach the box as UTF-8.
+        EXPECT_EQ(GameUiHooks().AskYesNo("Tho\xb8t tr\xdf ch\xac" "i?", "Tho\xb8t"), yes);
+        const auto asked = plat::null::TakeMessageBoxes();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0], "Tho\u00e1t tr\u00f2 ch\u01a1i?");
+    }
+    plat::null::SetQuestionAnswer(true);
 }
 
 }  // namespace

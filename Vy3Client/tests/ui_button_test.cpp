@@ -207,6 +207,17 @@ TEST_F(ButtonTest, ImageTextButtonLaysOutItsChildren) {
     life.SetPartValue(30, 60);
     life.SetFractionText(30, 60, '/');
     EXPECT_STREQ(life.GetTextWnd().GetTextPtr(), "30/60");
+    // A percentage shows three decimals and fills the bar within 0..100.
+    struct Case {
+        float percent;
+        const char* text;
+        int right;
+    } cases[] = {{12.3456f, "12.346%", 12}, {0.0f, "0.000%", 0}, {150.0f, "150.000%", 100}, {-5.0f, "-5.000%", 0}};
+    for (const Case& c : cases) {
+        life.SetPercentText(c.percent);
+        EXPECT_STREQ(life.GetTextWnd().GetTextPtr(), c.text);
+        EXPECT_EQ(life.GetPartWnd().GetPart().right, c.right) << c.text;
+    }
     // The children never take the mouse.
     EXPECT_EQ(WndRoot_FindTarget(12, 12, &panel), &life);
     // A section name too long for its children leaves them without layout.

@@ -251,17 +251,16 @@ TEST_F(TipTest, HeldObjectIsDrawnByTheWorldAtTheCursor) {
     EXPECT_EQ(shell.itemRecord, (std::vector<int32_t>{0, 1, 0, 0, 0, -1}));
 }
 
-TEST_F(TipTest, StartUpAndSchemeChangesReachTheTipByName) {
-    RegisterTipWindows();
+TEST_F(TipTest, StartUpAndSchemeChangesReachTheTipThroughTheWindowList) {
+    UiRegisterListedWindows();
     ui.WriteFile("\\ui\\other\\tipstyle.ini", "[Menu]\nTextColor=9,9,9\n");
-    EXPECT_EQ(UiWindowCall("KTipStyle", "LoadScheme", reinterpret_cast<intptr_t>("\\ui\\other")), 1);
+    EXPECT_EQ(UiWindowCall(UIOP(KTipStyle, LoadScheme), reinterpret_cast<intptr_t>("\\ui\\other")), 1);
     EXPECT_EQ(TipStyle().textColor, 0x090909u);
     UiProbe owner(ui.log, "owner");
     MouseOver_Host()->ShowText(&owner, 10, 10, "x", 1, 0xFFFFFFFF);
-    EXPECT_EQ(UiWindowCall("KMouseOver", "HideTip"), 1);
+    EXPECT_EQ(UiWindowCall(UIOP(KMouseOver, HideTip)), 1);
     EXPECT_FALSE(MouseOver().IsVisible());
     EXPECT_EQ(MouseOver().GetObjectId(), -1);
-    EXPECT_EQ(UiWindowCall("KMouseOver", "Nonsense"), 0);
     ResetTipStyle();
 }
 

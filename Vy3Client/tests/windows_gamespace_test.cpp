@@ -36,6 +36,7 @@ struct GameSpaceTest : ::testing::Test {
         Shortcut_SetContext(1);
         UiScript_SetFreeHandRun(false);
         g_UiServices.popup = PopupMenu_Host();
+        UiRegisterListedWindows();
     }
     ~GameSpaceTest() override {
         PopupMenu_Cancel();
@@ -386,14 +387,14 @@ TEST_F(GameSpaceTest, MenuSelectionRunsTheEntryForTheMenuTarget) {
     view.PopupPlayerMenu(nullptr, 0, 0, 0);
     KUiWindowOps bar;
     bar.Exists = [] { return true; };
-    bar.Call = [](const char* op, intptr_t a, intptr_t) {
-        return std::string(op) == "GetPlayerName" ? std::snprintf(reinterpret_cast<char*>(a), 64, "Me") : 0;
+    bar.CallAny = [](UiOp op, intptr_t a, intptr_t) {
+        return op == UIOP(KUiPlayerBar, GetPlayerName) ? std::snprintf(reinterpret_cast<char*>(a), 64, "Me") : 0;
     };
-    UiRegisterWindow("KUiPlayerBar", bar);
+    UiRegisterWindow(UiWindowId::KUiPlayerBar, bar);
     KUiPlayerRef me = Player("Me", 3);
     view.PopupPlayerMenu(&me, 0, 0, 0);
     view.PopupEmoteMenu("Me", 0, 0, 0);
-    UiUnregisterWindow("KUiPlayerBar");
+    UiRegisterWindow(UiWindowId::KUiPlayerBar, {});
     EXPECT_EQ(PopupMenu_Current(), nullptr);
 }
 
@@ -412,11 +413,10 @@ TEST_F(GameSpaceTest, NoInputWhileBackgroundInputIsOff) {
     EXPECT_EQ(shell.Count("ProcessMouseInput"), 0);
 }
 
-TEST_F(GameSpaceTest, RegisteredUnderItsClassName) {
-    RegisterGameSpaceWindow();
-    EXPECT_TRUE(UiWindowExists("KUiGameSpace"));
+TEST_F(GameSpaceTest, RegisteredFromTheWindowList) {
+    EXPECT_TRUE(UiWindowExists(UiWindowId::KUiGameSpace));
     WndRoot_SetBackgroundWindow(nullptr);
-    EXPECT_EQ(UiWindowCall("KUiGameSpace", "SetAsBackground"), 1);
+    EXPECT_EQ(UiWindowCall(UIOP(KUiGameSpace, SetAsBackground)), 1);
     ui.Paint();
     EXPECT_EQ(shell.Count("DrawScene"), 1);
 }
@@ -469,18 +469,24 @@ struct ChatWindows {
         namedChannel = currentChannel = -1;
         channelCount = 3;
         filterAnswer = 1;
-        Register("KUiMsgPad", &MsgPad);
-        Register("KUiChatBar", &ChatBar);
-        Register("KUiEmoteTable", &Emotes);
+        Register(UiWindowId::KUiMsgPad, &ByName<MsgPad>);
+        Register(UiWindowId::KUiChatBar, &ByName<ChatBar>);
+        Register(UiWindowId::KUiEmoteTable, &ByName<Emotes>);
     }
     ~ChatWindows() {
-        for (const char* name : {"KUiMsgPad", "KUiChatBar", "KUiEmoteTable"}) UiUnregisterWindow(name);
+        for (UiWindowId w : {UiWindowId::KUiMsgPad, UiWindowId::KUiChatBar, UiWindowId::KUiEmoteTable})
+            UiRegisterWindow(w, {});
     }
-    static void Register(const char* name, int (*call)(const char*, intptr_t, intptr_t)) {
+    // The window's operations by their names.
+    template <int (*F)(const char*, intptr_t, intptr_t)>
+    static int ByName(UiOp op, intptr_t a, intptr_t b) {
+        return F(UiOperationName(op), a, b);
+    }
+    static void Register(UiWindowId window, int (*call)(UiOp, intptr_t, intptr_t)) {
         KUiWindowOps ops;
         ops.Exists = [] { return true; };
-        ops.Call = call;
-        UiRegisterWindow(name, ops);
+        ops.CallAny = call;
+        UiRegisterWindow(window, ops);
     }
 };
 
@@ -524,17 +530,17 @@ TEST_F(GameSpaceTest, EmoteMenuChoiceSaysTheEmoteToTheMenuTarget) {
     KUiGameSpace& view = KUiGameSpace::Instance();
     KUiWindowOps emotes;
     emotes.Exists = [] { return true; };
-    emotes.Call = [](const char* op, intptr_t a, intptr_t b) {
-        if (std::string(op) == "GetEmoteCount") return 2;
-        if (std::string(op) == "GetEmoteName") {
+    emotes.CallAny = [](UiOp op, intptr_t a, intptr_t b) {
+        if (op == UIOP(KUiEmoteTable, GetEmoteCount)) return 2;
+        if (op == UIOP(KUiEmoteTable, GetEmoteName)) {
             // A name longer than a menu item holds.
             if (a == 0) std::memset(reinterpret_cast<char*>(b), 'n', 127);
             else std::snprintf(reinterpret_cast<char*>(b), 128, "e%d", int(a));
             return 1;
         }
-        return ChatWindows::Emotes(op, a, b);
+        return ChatWindows::Emotes(UiOperationName(op), a, b);
     };
-    UiRegisterWindow("KUiEmoteTable", emotes);
+    UiRegisterWindow(UiWindowId::KUiEmoteTable, emotes);
     view.PopupEmoteMenu("Lan", 10, 10, 0);
     EXPECT_STREQ(view.MenuTarget().szName, "Lan");
     EXPECT_EQ(view.MenuTarget().nIndex, -1);
@@ -571,21 +577,20 @@ TEST_F(GameSpaceTest, MenuOfADestroyedOwnerAnswersNobody) {
 namespace {
 
 TEST_F(GameSpaceTest, ScriptFunctionsReachTheMenusThroughTheRegistry) {
-    RegisterGameSpaceWindow();
     KUiPlayerRef lan = Player("Lan", 7);
-    UiWindowCall("KUiGameSpace", "OnPlayerMenuCommand", PLAYER_MENU_COPY_NAME, reinterpret_cast<intptr_t>(&lan));
+    UiWindowCall(UIOP(KUiGameSpace, OnPlayerMenuCommand), PLAYER_MENU_COPY_NAME, reinterpret_cast<intptr_t>(&lan));
     EXPECT_EQ(ui.system.clipboard, "Lan");
 
     ui.MouseMove(123, 45);
-    UiWindowCall("KUiGameSpace", "PopupPlayerMenu", reinterpret_cast<intptr_t>(&lan));
+    UiWindowCall(UIOP(KUiGameSpace, PopupPlayerMenu), reinterpret_cast<intptr_t>(&lan));
     ASSERT_NE(PopupMenu_Current(), nullptr);
     EXPECT_EQ(PopupMenu_Current()->nRequestedX, 123) << "at the cursor";
     EXPECT_EQ(PopupMenu_Current()->nRequestedY, 45);
     PopupMenu_Cancel();
     // Null records are survived.
-    EXPECT_EQ(UiWindowCall("KUiGameSpace", "PopupEmoteMenu", 0), 1);
-    EXPECT_EQ(UiWindowCall("KUiGameSpace", "SayEmote", 0, 1), 1);
-    EXPECT_EQ(UiWindowCall("KUiGameSpace", "OnPlayerMenuCommand", 13, 0), 1);
+    EXPECT_EQ(UiWindowCall(UIOP(KUiGameSpace, PopupEmoteMenu), 0), 1);
+    EXPECT_EQ(UiWindowCall(UIOP(KUiGameSpace, SayEmote), 0, 1), 1);
+    EXPECT_EQ(UiWindowCall(UIOP(KUiGameSpace, OnPlayerMenuCommand), 13, 0), 1);
 }
 
 }  // namespace

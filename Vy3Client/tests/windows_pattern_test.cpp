@@ -28,18 +28,29 @@ public:
     }
     void UpdateData() override { ++refreshes; }
     void OnOpened() { ++opened; }
+    void OnClosing(bool destroy) { closings += destroy ? 10 : 1; }
+    void OnSchemeLoaded(IIniFile& ini) {
+        ++schemeReads;
+        ini.GetInteger("Main", "Extra", 0, &extra);
+    }
     void OnOk(WPARAM, LPARAM) { ++okClicks; }
     void OnClose(WPARAM, LPARAM) { CloseWindow(false); }
 
     KWndButton m_Ok;
     KWndButton m_Close;
-    int refreshes = 0, opened = 0, okClicks = 0;
+    KWndWindow m_Panel;
+    KWndButton m_InPanel;
+    KWndButton m_Spare;
+    int refreshes = 0, opened = 0, okClicks = 0, closings = 0, schemeReads = 0, extra = 0;
 };
 int KUiExample::s_alive = 0;
 
 const KUiControlTable<KUiExample> KUiExample::kControls = {
     {"BtnOk", UI_MEMBER(KUiExample, m_Ok), "KWndButton"},
     {"BtnClose", UI_MEMBER(KUiExample, m_Close), "KWndButton"},
+    {"Panel", UI_MEMBER(KUiExample, m_Panel), "KWndWindow"},
+    {"BtnInPanel", UI_MEMBER(KUiExample, m_InPanel), "KWndButton", UI_MEMBER(KUiExample, m_Panel)},
+    {"BtnSpare", UI_MEMBER(KUiExample, m_Spare), "KWndButton", nullptr, KUiAttach::LayoutOnly},
 };
 const KUiHandlerTable<KUiExample> KUiExample::kHandlers = {
     {UI_MEMBER(KUiExample, m_Ok), WND_NOTIFY_CLICK, &KUiExample::OnOk},
@@ -47,12 +58,15 @@ const KUiHandlerTable<KUiExample> KUiExample::kHandlers = {
 };
 
 constexpr const char* kScheme =
-    "[Main]\nLeft=100\nTop=50\nWidth=200\nHeight=120\n"
+    "[Main]\nLeft=100\nTop=50\nWidth=200\nHeight=120\nExtra=42\n"
     "[BtnOk]\nLeft=10\nTop=10\nWidth=40\nHeight=20\n"
-    "[BtnClose]\nLeft=150\nTop=10\nWidth=40\nHeight=20\n";
+    "[BtnClose]\nLeft=150\nTop=10\nWidth=40\nHeight=20\n"
+    "[Panel]\nLeft=0\nTop=40\nWidth=100\nHeight=50\n"
+    "[BtnInPanel]\nLeft=5\nTop=5\nWidth=20\nHeight=20\n"
+    "[BtnSpare]\nWidth=33\nHeight=20\n";
 
 struct PatternTest : ::testing::Test {
-    PatternTest() { ui.WriteFile("\\Example.ini", kScheme); }
+    PatternTest() { ui.WriteScheme<KUiExample>(kScheme); }
     ~PatternTest() override {
         KUiExample::CloseWindow(true);
         WndRoot_FrameWalk();
@@ -76,6 +90,27 @@ TEST_F(PatternTest, OpenCreatesOnceLaysOutAndShows) {
     EXPECT_EQ(KUiExample::s_alive, 1);
     EXPECT_EQ(w->refreshes, 2);
     EXPECT_EQ(w->opened, 2);
+    EXPECT_EQ(w->schemeReads, 1) << "the scheme file is read once, with the window's own keys";
+    EXPECT_EQ(w->extra, 42);
+    // Controls join the window or their parent control in table order; a
+    // layout-only control is laid out but left out of the tree.
+    EXPECT_EQ(w->m_Ok.GetParent(), w);
+    EXPECT_EQ(w->m_InPanel.GetParent(), &w->m_Panel);
+    EXPECT_EQ(w->m_Spare.GetParent(), nullptr);
+    w->m_Spare.GetSize(&width, &height);
+    EXPECT_EQ(width, 33);
+}
+
+TEST_F(PatternTest, HarnessOpensByClassAndNamesControlsFromTheTable) {
+    KUiExample* w = ui.Open<KUiExample>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(ui.Find("BtnInPanel"), &w->m_InPanel);
+    EXPECT_EQ(ui.Find("Main"), w);
+    ui.Click("BtnOk");
+    EXPECT_EQ(w->okClicks, 1);
+    ui.Click("BtnClose");
+    EXPECT_EQ(KUiExample::GetIfVisible(), nullptr);
+    EXPECT_EQ(w->closings, 1) << "the window's closing step ran before it was hidden";
 }
 
 TEST_F(PatternTest, HandlerTableRunsTheHandlerOfTheSendingControl) {

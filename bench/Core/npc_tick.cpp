@@ -4,16 +4,23 @@
 #include <benchmark/benchmark.h>
 
 #include "npc/KNpc.h"
-#include "npc/KNpcCalls.h"
+#include "core/modules/ISkillModule.h"
 #include "npc/KNpcGridLink.h"
 
 namespace {
 
+// Every skill learnt at level 1, physical, and every cast goes out.
+class AllSkills final : public ISkillModule {
+public:
+    int GetSkillLevel(KNpc&, int) override { return 1; }
+    int IsPhysical(int, int) override { return 1; }
+    int CastSkill(KNpc&, int, int, int, int) override { return 1; }
+};
+AllSkills g_AllSkills;
+
 void Setup(KNpcGridLink& link) {
-    g_SetNpcLink(&link);
-    g_NpcCalls().GetSkillLevel = [](KNpc&, int) { return 1; };
-    g_NpcCalls().IsPhysical = [](int, int) { return 1; };
-    g_NpcCalls().CastSkill = [](KNpc&, int, int, int, int) { return 1; };
+    g_Modules.mapView = &link;
+    g_Modules.skills = &g_AllSkills;
     link.client = 1;
     for (int i = 1; i < MAX_NPC; ++i) {
         KNpc& n = g_Npc[i];
@@ -67,8 +74,7 @@ void BM_NpcTick(benchmark::State& state) {
     state.counters["on_map"] = onMap;
     state.counters["walking"] = walking;
     state.counters["fighting"] = fighting;
-    g_NpcCalls() = KNpcCalls{};
-    g_SetNpcLink(nullptr);
+    g_Modules = DefaultWorldModules();
 }
 BENCHMARK(BM_NpcTick)->Unit(benchmark::kMicrosecond);
 

@@ -44,7 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     } else {
         FakeCoreShell core;
-        core.lengths = {{0x41, 3}, {0x42, -1}, {0x43, 1}, {0x50, 90}};
         g_pCoreShell = &core;
         g_NetConnectAgent.HandleGameFrame(p, static_cast<uint32_t>(msg.size()));
         size_t total = 0;

@@ -1,8 +1,21 @@
 #include "core/KCoreShell.h"
 
+#include <type_traits>
+
 #include "core/CoreGlobals.h"
-#include "core/CoreHooks.h"
+#include "core/modules/IAutoPlayModule.h"
+#include "core/modules/IGuildModule.h"
+#include "core/modules/IInputModule.h"
+#include "core/modules/IItemModule.h"
+#include "core/modules/IMapModule.h"
+#include "core/modules/IMusicModule.h"
+#include "core/modules/INpcModule.h"
+#include "core/modules/IPlayerModule.h"
+#include "core/modules/ISceneModule.h"
+#include "core/modules/ITeamModule.h"
+#include "core/modules/ITradeModule.h"
 #include "core/ShellIdHandlers.h"
+#include "core/WorldInstall.h"
 #include "core/WorldReset.h"
 #include "protocol/ClientPacket.h"
 #include "protocol/Protocol.h"
@@ -14,26 +27,35 @@ namespace {
 int g_nBlinkCounter = 0;
 const WorldResetRegistrar kReset("blink counter", [] { g_nBlinkCounter = 0; });
 
-// Calls a shell hook when one is plugged; otherwise the operation answers 0,
-// as for an id it does not handle.
-template <typename R, typename... P, typename... A>
-R Forward(R (*hook)(P...), A... args) {
-    if (hook) return hook(args...);
-    return R{};
+// A multiplexed operation's per-id handler: true, with its answer, when one
+// is registered for (op, id).
+bool RunShellIdHandler(int op, int* answer, int id, intptr_t p1, intptr_t p2) {
+    ShellIdHandler handler = FindShellIdHandler(op, id);
+    if (!handler) return false;
+    *answer = handler(p1, p2);
+    return true;
 }
 
-// A multiplexed operation: the handler of its id, else the operation's hook.
-int Multiplexed(int op, int (*hook)(int, intptr_t, intptr_t), int id, intptr_t p1, intptr_t p2) {
-    if (ShellIdHandler handler = FindShellIdHandler(op, id)) return handler(p1, p2);
-    return hook ? hook(id, p1, p2) : 0;
-}
+template <typename... T>
+void Unused(const T&...) {}
+
+#define VY_UNPAREN(...) __VA_ARGS__
 }  // namespace
 
 int g_GetBlinkCounter() { return g_nBlinkCounter; }
 void g_StepBlinkCounter() { g_nBlinkCounter = g_nBlinkCounter >= 18 ? 0 : g_nBlinkCounter + 1; }
 
 extern "C" iCoreShell* CoreGetShell(int version) {
-    return (version & 0xFFFF) == CORE_INTERFACE_VERSION ? &g_CoreShell : nullptr;
+    if ((version & 0xFFFF) != CORE_INTERFACE_VERSION) return nullptr;
+    // The world is wired when the program first takes the shell.
+    EnsureWorldInstalled();
+    return &g_CoreShell;
+}
+
+extern "C" CoreFrameResult CoreSplitServerFrame(const void* frame, uint32_t length, CoreFrameReceiver receiver,
+                                                void* context) {
+    if (!receiver) return {0, 0, CORE_FRAME_DONE};
+    return SplitServerFrame(static_cast<const uint8_t*>(frame), length, receiver, context);
 }
 
 extern "C" int CoreHandleServerFrame(const void* frame, uint32_t length) {
@@ -42,95 +64,37 @@ extern "C" int CoreHandleServerFrame(const void* frame, uint32_t length) {
 
 int KCoreShell::GetPacketLength(int protocol) { return S2CGetLength(protocol); }
 
-int KCoreShell::ReservedQuery(int, int, int) { return 0; }
-int KCoreShell::ReservedOperation(int, int, int) { return 0; }
-void KCoreShell::Reserved47() {}
-
-int KCoreShell::DoAction(int id, intptr_t p1, intptr_t p2) {
-    return Multiplexed(SHELL_OP_DO_ACTION, g_CoreShellHooks.doAction, id, p1, p2);
-}
-int KCoreShell::ItemOperation(int kind, KUiObjectDesc* object, int param) {
-    return Forward(g_CoreShellHooks.itemOperation, kind, object, param);
-}
-int KCoreShell::TradeOperation(int kind, intptr_t record, int param) {
-    return Forward(g_CoreShellHooks.tradeOperation, kind, record, param);
-}
-int KCoreShell::GuildAction(int id, intptr_t record, intptr_t param) {
-    return Multiplexed(SHELL_OP_GUILD_ACTION, g_CoreShellHooks.guildAction, id, record, param);
-}
-int KCoreShell::ProcessMouseInput(unsigned int message, uintptr_t flags, intptr_t position) {
-    return Forward(g_CoreShellHooks.processMouseInput, message, flags, position);
-}
-int KCoreShell::FindNpcAtPoint(int x, int y, int relationMode, int remember, KUiPlayerRef* out, int* kind,
-                               int param) {
-    return Forward(g_CoreShellHooks.findNpcAtPoint, x, y, relationMode, remember, out, kind, param);
-}
-int KCoreShell::IsNpcAtPoint(int x, int y) { return Forward(g_CoreShellHooks.isNpcAtPoint, x, y); }
-int KCoreShell::FindNpcByName(const char* name, KUiPlayerRef* out, int* kind) {
-    return Forward(g_CoreShellHooks.findNpcByName, name, out, kind);
-}
-int KCoreShell::FindObjectAtPoint(int x, int y, int remember, int* index, int* kind) {
-    return Forward(g_CoreShellHooks.findObjectAtPoint, x, y, remember, index, kind);
-}
-int KCoreShell::SetNpcChatText(const KUiPlayerRef* npc, const char* text, int length) {
-    return Forward(g_CoreShellHooks.setNpcChatText, npc, text, length);
-}
-int KCoreShell::ApplyJoinTeam(const KUiPlayerRef* p) { return Forward(g_CoreShellHooks.applyJoinTeam, p); }
-int KCoreShell::InviteTrade(const KUiPlayerRef* p) { return Forward(g_CoreShellHooks.inviteTrade, p); }
-int KCoreShell::InviteRockPaperScissors(const KUiPlayerRef* p) {
-    return Forward(g_CoreShellHooks.inviteRockPaperScissors, p);
-}
-int KCoreShell::ApplyJoinGuild(const KUiPlayerRef* p) { return Forward(g_CoreShellHooks.applyJoinGuild, p); }
-int KCoreShell::SetTitle(int titleId, int value) { return Forward(g_CoreShellHooks.setTitle, titleId, value); }
-int KCoreShell::CastSkill(int x, int y, int skillId) { return Forward(g_CoreShellHooks.castSkill, x, y, skillId); }
-int KCoreShell::AttackNpc(int npcIndex, int skillId) {
-    return Forward(g_CoreShellHooks.attackNpc, npcIndex, skillId);
-}
-int KCoreShell::SelectNpc(int npcIndex) { return Forward(g_CoreShellHooks.selectNpc, npcIndex); }
-int KCoreShell::SetTargetObject(int objectIndex) { return Forward(g_CoreShellHooks.setTargetObject, objectIndex); }
-int KCoreShell::SelectMyself() { return Forward(g_CoreShellHooks.selectMyself); }
-int KCoreShell::MoveTo(int x, int y, int mode) { return Forward(g_CoreShellHooks.moveTo, x, y, mode); }
-int KCoreShell::WalkInDirection(int direction, int mode) {
-    return Forward(g_CoreShellHooks.walkInDirection, direction, mode);
-}
-int KCoreShell::TurnCharacter(int turn) { return Forward(g_CoreShellHooks.turnCharacter, turn); }
-int KCoreShell::DropItemAt(int a, int b, int c) { return Forward(g_CoreShellHooks.dropItemAt, a, b, c); }
-int KCoreShell::GetNpcRelation(int npcIndex, int relationFlags) {
-    return Forward(g_CoreShellHooks.getNpcRelation, npcIndex, relationFlags);
-}
-int KCoreShell::GetNpcFieldById(uint32_t npcId) { return Forward(g_CoreShellHooks.getNpcFieldById, npcId); }
-int KCoreShell::SceneAction(int id, intptr_t record, intptr_t param) {
-    return Multiplexed(SHELL_OP_SCENE_ACTION, g_CoreShellHooks.sceneAction, id, record, param);
-}
-int KCoreShell::TeamAction(int id, intptr_t record, intptr_t param) {
-    return Multiplexed(SHELL_OP_TEAM_ACTION, g_CoreShellHooks.teamAction, id, record, param);
-}
-int KCoreShell::QueryData(int id, intptr_t p1, intptr_t p2) {
-    return Multiplexed(SHELL_OP_QUERY_DATA, g_CoreShellHooks.queryData, id, p1, p2);
-}
-int KCoreShell::QueryList(int id, intptr_t p1, intptr_t p2) {
-    return Multiplexed(SHELL_OP_QUERY_LIST, g_CoreShellHooks.queryList, id, p1, p2);
-}
-int64_t KCoreShell::GetGlobalRecord(int unused, int list, int index) {
-    return Forward(g_CoreShellHooks.getGlobalRecord, unused, list, index);
-}
-int KCoreShell::GetAutoAiOption(int option, intptr_t record, intptr_t param) {
-    return Multiplexed(SHELL_OP_GET_AUTOAI, g_CoreShellHooks.getAutoAiOption, option, record, param);
-}
-int KCoreShell::SetAutoAiOption(int option, intptr_t record, intptr_t value) {
-    return Multiplexed(SHELL_OP_SET_AUTOAI, g_CoreShellHooks.setAutoAiOption, option, record, value);
-}
-int KCoreShell::StopAutoPath() { return Forward(g_CoreShellHooks.stopAutoPath); }
+// The forwarded, multiplexed and reserved operations, from the list.  The
+// static_asserts keep each module's function in step with the list.
+#define CORE_SHELL_OWN(R, Name, Params, Args)
+#define CORE_SHELL_NONE(R, Name, Params, Args) \
+    R KCoreShell::Name Params {                \
+        Unused Args;                           \
+        return static_cast<R>(0);              \
+    }
+#define CORE_SHELL_FWD(R, Name, Params, Args, module)                                                     \
+    static_assert(std::is_same_v<decltype(&std::remove_pointer_t<decltype(g_Modules.module)>::Name),       \
+                                 R(std::remove_pointer_t<decltype(g_Modules.module)>::*) Params>);        \
+    R KCoreShell::Name Params { return g_Modules.module->Name Args; }
+#define CORE_SHELL_MUX(R, Name, Params, Args, module, op)                                                 \
+    static_assert(std::is_same_v<decltype(&std::remove_pointer_t<decltype(g_Modules.module)>::Name),       \
+                                 R(std::remove_pointer_t<decltype(g_Modules.module)>::*) Params>);        \
+    R KCoreShell::Name Params {                                                                           \
+        int answer = 0;                                                                                   \
+        if (RunShellIdHandler(op, &answer, VY_UNPAREN Args)) return answer;                               \
+        return g_Modules.module->Name Args;                                                               \
+    }
+#include "core/CoreShellList.inc"
 
 void KCoreShell::DrawObjectIcon(int kind, int index, int x, int y, int width, int height, intptr_t param) {
-    if (!g_pRepresentShell || !g_WorldHooks.paintObject) return;
-    g_WorldHooks.paintObject(kind, index, x, y, width, height, param);
+    if (!g_pRepresentShell) return;
+    g_Modules.scene->PaintObject(kind, index, x, y, width, height, param);
 }
 
 void KCoreShell::DrawScene() {
     if (!g_pRepresentShell) return;
     g_StepBlinkCounter();
-    if (g_WorldHooks.scenePaint) g_WorldHooks.scenePaint();
+    g_Modules.scene->Paint();
 }
 
 int KCoreShell::GetPing() { return g_nPing; }
@@ -146,24 +110,23 @@ void KCoreShell::HandlePacket(const void* message, uint32_t length) {
 
 int KCoreShell::SetRepresentShell(iRepresentShell* shell) {
     g_pRepresentShell = shell;
-    return g_WorldHooks.sceneResolveImagesAgain ? g_WorldHooks.sceneResolveImagesAgain() : 1;
+    return g_Modules.scene->ResolveImagesAgain();
 }
 
 void KCoreShell::SetMusicPlayer(KMusic* music) {
     g_pMusicPlayer = music;
     // The scene stores the volume after the curve; apply it as it stands.
-    if (music && g_WorldHooks.sceneMusicVolume && g_WorldHooks.applyMusicVolume)
-        g_WorldHooks.applyMusicVolume(g_WorldHooks.sceneMusicVolume());
+    if (music) g_Modules.music->ApplyVolume(g_Modules.scene->MusicVolume());
 }
 
 int KCoreShell::SetViewSize(int width, int height) {
-    return g_WorldHooks.sceneSetViewSize ? g_WorldHooks.sceneSetViewSize(width, height) : 0;
+    return g_Modules.scene->SetViewSize(width, height);
 }
 
 int KCoreShell::Pulse() {
-    if (g_WorldHooks.subWorldProcessMessages) g_WorldHooks.subWorldProcessMessages();
-    if (g_WorldHooks.subWorldPulse) g_WorldHooks.subWorldPulse();
-    if (g_WorldHooks.scenePulse) g_WorldHooks.scenePulse();
+    g_Modules.map->ProcessMessages();
+    g_Modules.map->Pulse();
+    g_Modules.scene->Pulse();
     return 1;
 }
 
@@ -182,5 +145,5 @@ KTimer* KCoreShell::SetTimer(KTimer* timer) {
 void KCoreShell::SetAutoCamera(int flag) { g_bAutoCamera = flag; }
 
 void KCoreShell::UpdateView() {
-    if (g_WorldHooks.sceneFollowFocus) g_WorldHooks.sceneFollowFocus();
+    g_Modules.scene->FollowFocus();
 }

@@ -2,7 +2,8 @@
 
 #include <vector>
 
-#include "core/CoreHooks.h"
+#include "core/modules/IMapModule.h"
+#include "core/modules/IPlayerModule.h"
 #include "core/ManagerTable.h"
 #include "core/WorldReset.h"
 #include "engine/KDebug.h"
@@ -91,14 +92,14 @@ void KScriptEnvGuard::Publish(const char* name, int value) {
 
 void KScriptEnvGuard::SetPlayerIndex(int playerIndex) {
     Publish("PlayerIndex", playerIndex);
-    const int subWorld = g_WorldHooks.playerSubWorldIndex ? g_WorldHooks.playerSubWorldIndex(playerIndex) : -1;
+    const int subWorld = g_Modules.player->SubWorldIndex(playerIndex);
     SetSubWorld(subWorld);
 }
 
 void KScriptEnvGuard::SetSubWorld(int subWorldIndex) {
     if (subWorldIndex < 0) return;
     Publish("SubWorld", subWorldIndex);
-    Publish("SubWorldID", g_WorldHooks.subWorldMapId ? g_WorldHooks.subWorldMapId(subWorldIndex) : 0);
+    Publish("SubWorldID", g_Modules.map->SubWorldMapId(subWorldIndex));
 }
 
 void KScriptEnvGuard::SetItemIndex(int itemIndex) { Publish("ItemIndex", itemIndex); }

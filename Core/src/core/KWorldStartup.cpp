@@ -7,7 +7,8 @@
 
 #include "core/CoreConsole.h"
 #include "core/CoreGlobals.h"
-#include "core/CoreHooks.h"
+#include "core/WorldInstall.h"
+#include "core/modules/AllModules.h"
 #include "core/KCoreShell.h"
 #include "core/KMiscMgr.h"
 #include "core/ManagerTable.h"
@@ -49,12 +50,34 @@ int StartManager(int slot, int number) {
 
 }  // namespace
 
+namespace {
+bool g_bWorldInstalled = false;
+}  // namespace
+
+void EnsureWorldInstalled() {
+    if (!g_bWorldInstalled) InstallWorld();
+}
+
+void InstallWorld() {
+    g_bWorldInstalled = true;
+    KWorldModules& modules = g_Modules;
+    modules = DefaultWorldModules();
+    PlugMapAndScene(modules);
+    PlugMapView(modules);
+    PlugNpcs(modules);
+    PlugPlayer(modules);
+    PlugInput(modules);
+    PlugMusic(modules);
+    PlugObjects(modules);
+    PlugAutoPath(modules);
+}
+
 int KCoreShell::InitGlobalEnv() {
     g_FindDebugWindow("#32770", "DebugWin");
     g_GetSoundCache().Init(256);
-    if (g_WorldHooks.sceneStartLoader) g_WorldHooks.sceneStartLoader();
-    if (g_WorldHooks.sceneInvalidateImages) g_WorldHooks.sceneInvalidateImages();
-    if (g_WorldHooks.sceneClearFocus) g_WorldHooks.sceneClearFocus();
+    g_Modules.scene->StartLoader();
+    g_Modules.scene->InvalidateImages();
+    g_Modules.scene->ClearFocus();
     g_MiscMgr.Init();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
 
@@ -63,38 +86,36 @@ int KCoreShell::InitGlobalEnv() {
                   MAX_NPC);
     g_CoreConsole("MaxItemCount = %d\tMaxObjCount = %d\n", MAX_ITEM, MAX_OBJ);
     g_CoreConsole("MaxPlayerLevel = %d\tMaxNpcLevel = %d\n",
-                  g_WorldHooks.maxPlayerLevel ? g_WorldHooks.maxPlayerLevel() : 0, MAX_NPC_LEVEL);
+                  g_Modules.player->MaxLevel(), MAX_NPC_LEVEL);
     g_CoreConsole("MaxSkillCount = %d\tMaxSkillLevel = %d\tMaxMissileCount = %d\n", MAX_SKILL, MAX_SKILL_LEVEL,
                   MAX_MISSILE);
     PrintRule();
 
     S2CSetLateIdsVariable(true);
     g_RandomSeed(g_GetTickCount());
-    if (g_WorldHooks.mapMusicInit) g_WorldHooks.mapMusicInit();
-    if (g_WorldHooks.autoAiLoadConfig) g_WorldHooks.autoAiLoadConfig(0);
-    if (g_WorldHooks.factionSettingLoad) g_WorldHooks.factionSettingLoad();
+    g_Modules.music->Init();
+    g_Modules.autoPlay->LoadConfig(0);
+    g_Modules.player->LoadFactionSettings();
     std::memset(GetWorldBuffer(), 0, WORLD_BUFFER_SIZE);
     return StartManager(MGR_SCRIPT, 0);
 }
 
 int KCoreShell::StartWorld() {
-    if (g_WorldHooks.playerSettingLoadAll && !g_WorldHooks.playerSettingLoadAll())
-        g_CoreConsole("[ERROR] PlayerSetting Loading Failed!!!!!!\n");
-    if (g_WorldHooks.partnerSettingLoadAll && !g_WorldHooks.partnerSettingLoadAll())
-        g_CoreConsole("[ERROR] PartnerSetting Loading Failed!!!!!!\n");
-    if (g_WorldHooks.createPartnerPool) g_WorldHooks.createPartnerPool(6);
-    if (g_WorldHooks.fillItemMoveTable) g_WorldHooks.fillItemMoveTable();
+    if (!g_Modules.player->LoadSettings()) g_CoreConsole("[ERROR] PlayerSetting Loading Failed!!!!!!\n");
+    if (!g_Modules.partners->LoadSettings()) g_CoreConsole("[ERROR] PartnerSetting Loading Failed!!!!!!\n");
+    g_Modules.partners->CreatePool(6);
+    g_Modules.items->FillMoveTable();
     g_ShowLoadingProgress(10);
     for (int i = 0; i < 10; ++i) {
         g_ShowLoadingProgress(10 + i * 80 / 10);
         if (!StartManager(i + 1, i)) return 0;
     }
     g_ShowLoadingProgress(90);
-    if (g_WorldHooks.loadMagicAttribDescriptions) g_WorldHooks.loadMagicAttribDescriptions();
+    g_Modules.items->LoadMagicAttribDescriptions();
     g_OpenStringResource();
-    if (g_WorldHooks.playerSettingInit) g_WorldHooks.playerSettingInit();
-    if (g_WorldHooks.loadTitleSettings) g_WorldHooks.loadTitleSettings();
-    if (g_WorldHooks.loadPkParams) g_WorldHooks.loadPkParams();
+    g_Modules.player->InitPlayers();
+    g_Modules.player->LoadTitleSettings();
+    g_Modules.player->LoadPkParams();
 
     char stamp[64];
     std::time_t now = std::time(nullptr);
@@ -108,16 +129,16 @@ int KCoreShell::StartWorld() {
 
 int KCoreShell::StopWorld() {
     for (int slot = MGR_BATTLE; slot >= MGR_ITEM; --slot) GetManager(slot)->Release();
-    if (g_WorldHooks.reputeSettingClear) g_WorldHooks.reputeSettingClear();
+    g_Modules.player->ClearReputeSettings();
     return 1;
 }
 
 int KCoreShell::Cleanup() {
-    if (g_WorldHooks.subWorldClear) g_WorldHooks.subWorldClear();
-    if (g_WorldHooks.sceneClearAll) g_WorldHooks.sceneClearAll();
-    if (g_WorldHooks.sceneInvalidateImages) g_WorldHooks.sceneInvalidateImages();
-    if (g_WorldHooks.sceneClearFocus) g_WorldHooks.sceneClearFocus();
-    if (g_WorldHooks.sceneTerminate) g_WorldHooks.sceneTerminate();
+    g_Modules.map->Clear();
+    g_Modules.scene->ClearAll();
+    g_Modules.scene->InvalidateImages();
+    g_Modules.scene->ClearFocus();
+    g_Modules.scene->Terminate();
     g_pRepresentShell = nullptr;
     GetManager(MGR_SCRIPT)->Release();
     g_MiscMgr.Release();

@@ -7,8 +7,8 @@
 //     }
 //
 // The shell calls the handler registered for (operation, id); without one it
-// falls back to the operation's hook in g_CoreShellHooks, and without that it
-// answers 0.  One handler per (operation, id): a second registration is
+// falls back to the function of the operation's module (core/CoreShellList.inc),
+// whose default answers 0.  One handler per (operation, id): a second registration is
 // refused.
 #pragma once
 

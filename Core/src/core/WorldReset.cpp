@@ -1,5 +1,7 @@
 #include "core/WorldReset.h"
 
+#include "core/WorldInstall.h"
+
 #include <cstddef>
 #include <vector>
 
@@ -23,7 +25,10 @@ void RegisterWorldReset(const char* name, WorldResetFn fn) {
 
 void ResetWorldState() {
     // Index loop: a reset may not register further resets, but be safe if so.
+    // The resets run with the modules a test put in place (a character leaves
+    // the test's own map), then start-up's modules come back.
     for (std::size_t i = 0; i < Registry().size(); ++i) Registry()[i].fn();
+    InstallWorld();
 }
 
 int WorldResetCount() { return static_cast<int>(Registry().size()); }

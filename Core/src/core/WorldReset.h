@@ -4,7 +4,8 @@
 //
 //     namespace { const WorldResetRegistrar kReset("npc set", ResetNpcSet); }
 //
-// ResetWorldState calls every registered reset, in registration order.
+// ResetWorldState calls every registered reset, in registration order, and
+// then installs the world's modules as start-up does (InstallWorld).
 #pragma once
 
 using WorldResetFn = void (*)();

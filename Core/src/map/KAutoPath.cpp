@@ -46,6 +46,16 @@ void KAutoPath::Stop() {
     if (w.AutoPlayOn()) w.Notify(NTF_AUTO_PATH, 2, 1);
 }
 
+void KAutoPath::Reset() {
+    m_bActive = false;
+    m_nStartX = m_nStartY = m_nTargetX = m_nTargetY = 0;
+    m_nCurrentX = m_nCurrentY = 0;
+    m_nLastDistance = 0;
+    m_nUnchanged = 0;
+    m_nSubWorldId = -1;
+    m_nHeading = -1;
+}
+
 void KAutoPath::Step(int subWorldId, int x, int y) {
     if (!m_bActive || subWorldId != m_nSubWorldId) {
         Stop();

@@ -43,6 +43,8 @@ public:
     // One step with the character's map point.
     void Step(int subWorldId, int x, int y);
     void Stop();
+    // Back to no walk, nobody told (world reset).
+    void Reset();
     bool IsActive() const { return m_bActive; }
     int Heading() const { return m_nHeading; }
     int UnchangedCount() const { return m_nUnchanged; }

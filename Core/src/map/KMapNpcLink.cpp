@@ -1,18 +1,14 @@
 // The characters' view of the map and the scene: the NPC link that the
-// character code reaches the world through, and the map's hooks into the
-// character table.
-#include "map/KMapHooks.h"
+// character code reaches the world through.
+#include "core/WorldInstall.h"
+#include "core/modules/IPlayerModule.h"
 #include "map/KRegionFile.h"
 #include "map/KSubWorld.h"
 #include "map/KSubWorldSet.h"
 #include "npc/KNpcLink.h"
-#include "npc/KNpcSet.h"
 #include "scene/KScenePlaceC.h"
 
 namespace {
-
-// The characters' region list nodes (index 1..255).
-KRegionNode g_NpcNodes[256];
 
 KRegion* LoadedRegion(int r) {
     KRegion* region = SubWorld[0].Region(r);
@@ -26,7 +22,7 @@ public:
     uint32_t GetFrame() override { return SubWorld[0].m_dwCurrentTime; }
     uint32_t GetLoop() override { return g_SubWorldSet.m_nLoopRate; }
     uint32_t GetMilliseconds() override { return g_GetPaintClock(); }
-    int GetClientNpc() override { return g_MapHooks().clientNpc ? g_MapHooks().clientNpc() : 0; }
+    int GetClientNpc() override { return g_Modules.player->ClientNpc(); }
 
     bool IsRegion(int r) override { return LoadedRegion(r) != nullptr; }
     int GetRegionId(int r) override {
@@ -50,6 +46,7 @@ public:
     int GetObstacle(int r, int cx, int cy, int fx, int fy, int dx, int dy) override {
         return SubWorld[0].TestBarrierMoveFine(r, cx, cy, fx, fy, dx, dy);
     }
+    int GetBarrierAt(int x, int y) override { return g_SceneBarrierAt(x, y); }
     void AddNpcToRegion(int r, int npc) override {
         if (KRegion* region = LoadedRegion(r)) region->AddNpc(npc);
     }
@@ -93,64 +90,7 @@ public:
 
 KMapNpcLink g_MapNpcLink;
 
-const bool kHooked = [] {
-    g_SetNpcLink(&g_MapNpcLink);
-    KMapHooks& h = g_MapHooks();
-    h.npcNode = [](int npc) -> KRegionNode* { return npc >= 1 && npc <= 255 ? &g_NpcNodes[npc] : nullptr; };
-    h.npcActivate = [](int npc) {
-        if (KNpc* n = g_GetNpc(npc)) n->Activate();
-    };
-    h.npcSetPlace = [](int npc, int slot, uint32_t regionId) {
-        if (KNpc* n = g_GetNpc(npc)) {
-            n->m_nRegion = slot;
-            n->m_nRegionId = static_cast<int>(regionId);
-        }
-    };
-    h.npcRegionSlot = [](int npc) {
-        KNpc* n = g_GetNpc(npc);
-        return n ? n->m_nRegion : -1;
-    };
-    h.npcCell = [](int npc, int* cx, int* cy) {
-        KNpc* n = g_GetNpc(npc);
-        if (!n) return false;
-        *cx = n->m_nCellX;
-        *cy = n->m_nCellY;
-        return true;
-    };
-    h.npcRemove = [](int npc) { NpcSet.Remove(npc); };
-    h.npcKind = [](int npc) {
-        KNpc* n = g_GetNpc(npc);
-        return n ? n->m_nKind : -1;
-    };
-    h.npcGeneration = [](int npc) {
-        KNpc* n = g_GetNpc(npc);
-        return n ? n->m_dwID : 0u;
-    };
-    h.npcReattachScene = [](int slot, uint32_t) { NpcSet.MoveToRegion(slot); };
-    h.npcFindScene = [](uint32_t regionId, int record) {
-        return NpcSet.SearchSceneNpc(static_cast<int>(regionId), record);
-    };
-    h.npcAddScene = [](const map::KRegionNpcRecord& rec, int rx, int ry) {
-        const int index = NpcSet.AddSceneNpc(static_cast<int>(rec.templateId & 0x7FFFFFFF), rx, ry, rec.x, rec.y,
-                                             rec.index);
-        if (index > 0)
-            if (KNpc* n = g_GetNpc(index)) {
-                n->SetKind(rec.kind);
-                n->SendCommand(1);
-            }
-        return index;
-    };
-    h.npcOnMapChange = [](int npc, int) {
-        // The cast times follow the server clock in the skill list, which
-        // shifts them itself; here the cast ends and the character stands.
-        if (KNpc* n = g_GetNpc(npc)) {
-            n->EndSkill();
-            n->SendCommand(1);
-        }
-    };
-    h.npcRemoveOutdated = [] { NpcSet.RemoveOutdatedNpcs(); };
-    h.npcRemoveAll = [] { NpcSet.RemoveAll(); };
-    return true;
-}();
 
 }  // namespace
+
+void PlugMapView(KWorldModules& modules) { modules.mapView = &g_MapNpcLink; }

@@ -4,13 +4,17 @@
 #include <cstdio>
 
 #include "core/CoreGlobals.h"
-#include "core/CoreHooks.h"
+#include "core/WorldInstall.h"
+#include "core/modules/IMapModule.h"
+#include "core/modules/IMusicModule.h"
+#include "core/modules/ISceneModule.h"
 #include "core/CoreNotifyHelpers.h"
 #include "core/ManagerTable.h"
 #include "core/WorldReset.h"
 #include "map/KSubWorld.h"
 #include "map/KSubWorldSet.h"
 #include "protocol/S2CDispatch.h"
+#include "scene/KObjectPaint.h"
 #include "scene/KScenePlaceC.h"
 
 namespace {
@@ -26,7 +30,7 @@ void OnChangeMap(plat::ByteReader& msg) {
     if (!msg.ok()) return;
     SubWorld[0].OnServerChangeMap(mapId, subWorldId, regionId, clock);
 }
-const S2CHandlerRegistrar kChangeMap(S2C_CHANGE_MAP, 18, OnChangeMap);
+const S2CHandlerRegistrar kChangeMap(S2C_CHANGE_MAP, 0, OnChangeMap);
 
 void ResetMapAndScene() {
     g_ScenePlace.ResetState();
@@ -34,37 +38,53 @@ void ResetMapAndScene() {
     g_SubWorldSet.Reset();
 }
 
-const bool kHooked = [] {
-    g_WorldHooks.subWorldProcessMessages = [] { g_SubWorldSet.ProcessMessages(); };
-    g_WorldHooks.subWorldPulse = [] { g_SubWorldSet.Pulse(); };
-    g_WorldHooks.subWorldClear = [] { g_SubWorldSet.Clear(); };
-    g_WorldHooks.sceneStartLoader = [] { g_ScenePlace.StartLoader(); };
-    g_WorldHooks.sceneTerminate = [] { g_ScenePlace.Terminate(); };
-    g_WorldHooks.sceneInvalidateImages = [] { g_ScenePlace.InvalidateImages(); };
-    g_WorldHooks.sceneClearFocus = [] { g_ScenePlace.ClearFocus(); };
-    g_WorldHooks.sceneClearAll = [] { g_ScenePlace.ClearAll(); };
-    g_WorldHooks.scenePulse = [] {
+class KMapModule final : public IMapModule {
+public:
+    void ProcessMessages() override { g_SubWorldSet.ProcessMessages(); }
+    void Pulse() override { g_SubWorldSet.Pulse(); }
+    void Clear() override { g_SubWorldSet.Clear(); }
+    int SubWorldMapId(int i) override { return i >= 0 && i < MaxSubWorldCount ? SubWorld[i].m_SubWorldID : 0; }
+};
+
+class KSceneModule final : public ISceneModule {
+public:
+    void StartLoader() override { g_ScenePlace.StartLoader(); }
+    void Terminate() override { g_ScenePlace.Terminate(); }
+    void InvalidateImages() override { g_ScenePlace.InvalidateImages(); }
+    void ClearFocus() override { g_ScenePlace.ClearFocus(); }
+    void ClearAll() override { g_ScenePlace.ClearAll(); }
+    void Pulse() override {
         g_ScenePlace.Env().autoCamera = g_bAutoCamera;
         g_ScenePlace.Pulse();
-    };
-    g_WorldHooks.sceneFollowFocus = [] { g_ScenePlace.FollowFocus(); };
-    g_WorldHooks.scenePaint = [] { g_ScenePlace.Paint(); };
-    g_WorldHooks.sceneSetViewSize = [](int w, int h) {
+    }
+    void FollowFocus() override { g_ScenePlace.FollowFocus(); }
+    void Paint() override { g_ScenePlace.Paint(); }
+    int SetViewSize(int w, int h) override {
         g_ScenePlace.SetViewSize(w, h);
         return g_ScenePlace.View().bottom;
-    };
-    g_WorldHooks.sceneResolveImagesAgain = [] {
+    }
+    int ResolveImagesAgain() override {
         g_ScenePlace.InvalidateImages();
         return 1;
-    };
-    g_WorldHooks.subWorldMapId = [](int i) { return i >= 0 && i < MaxSubWorldCount ? SubWorld[i].m_SubWorldID : 0; };
-    g_CoreShellHooks.sceneAction = [](int id, intptr_t record, intptr_t param) {
+    }
+    void PaintObject(int kind, int index, int x, int y, int width, int height, intptr_t param) override {
+        g_PaintObject(kind, index, x, y, width, height, param);
+    }
+    int SceneAction(int id, intptr_t record, intptr_t param) override {
         return g_ScenePlace.SceneAction(id, record, param);
-    };
-    return true;
-}();
+    }
+    int MusicVolume() override { return g_Modules.music->Volume(); }
+};
+
+KMapModule g_MapModule;
+KSceneModule g_SceneModule;
 
 const ManagerPlug kPlug(MGR_SUBWORLD, &g_SubWorldSet);
 const WorldResetRegistrar kReset("map and scene", ResetMapAndScene);
 
 }  // namespace
+
+void PlugMapAndScene(KWorldModules& modules) {
+    modules.map = &g_MapModule;
+    modules.scene = &g_SceneModule;
+}

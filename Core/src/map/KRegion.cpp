@@ -3,6 +3,10 @@
 #include <algorithm>
 
 #include "engine/KDebug.h"
+#include "core/modules/IMissileModule.h"
+#include "core/modules/INpcModule.h"
+#include "core/modules/IObjectModule.h"
+#include "core/modules/IPlayerModule.h"
 #include "map/KRegionFile.h"
 
 namespace {
@@ -11,12 +15,10 @@ constexpr int kMaxNpc = 255;
 constexpr int kMaxMissile = 499;
 
 KRegionNode* NpcNode(int npc) {
-    auto& h = g_MapHooks();
-    return npc >= 1 && npc <= kMaxNpc && h.npcNode ? h.npcNode(npc) : nullptr;
+    return npc >= 1 && npc <= kMaxNpc ? g_Modules.npcs->Node(npc) : nullptr;
 }
 KRegionNode* MissileNode(int m) {
-    auto& h = g_MapHooks();
-    return m >= 1 && m <= kMaxMissile && h.missileNode ? h.missileNode(m) : nullptr;
+    return m >= 1 && m <= kMaxMissile ? g_Modules.missiles->Node(m) : nullptr;
 }
 
 }  // namespace
@@ -105,8 +107,7 @@ void KRegion::SetOwner(int subWorld, int slot) {
 }
 
 void KRegion::LoadFile(const char* mapPath, int rx, int ry) {
-    auto& h = g_MapHooks();
-    if (h.npcReattachScene) h.npcReattachScene(m_nSlot, m_nRegionId);
+    g_Modules.npcs->ReattachScene(m_nSlot, m_nRegionId);
     if (!mapPath || !*mapPath) return;
     char name[260];
     if (!map::RegionFileName(name, sizeof name, mapPath, rx, ry, "Region_C.dat")) return;
@@ -118,30 +119,27 @@ void KRegion::LoadFile(const char* mapPath, int rx, int ry) {
 void KRegion::LoadFromBytes(const uint8_t* data, size_t size, const char* nameForLog) {
     map::KRegionFile file;
     if (!file.Parse(data, size, nameForLog)) return;
-    auto& h = g_MapHooks();
     std::vector<map::KRegionNpcRecord> npcs;
     map::ParseNpcSection(file.Section(map::SEC_NPC), &npcs);
     for (const auto& rec : npcs) {
-        if (h.npcFindScene && h.npcFindScene(m_nRegionId, rec.index) > 0) continue;
-        if (h.npcAddScene) h.npcAddScene(rec, RegionX(), RegionY());
+        if (g_Modules.npcs->FindScene(m_nRegionId, rec.index) > 0) continue;
+        g_Modules.npcs->AddScene(rec, RegionX(), RegionY());
     }
     std::vector<map::KRegionObjRecord> objs;
     map::ParseObjectSection(file.Section(map::SEC_OBJECT), &objs);
-    if (h.objAddFromRegion)
-        for (const auto& rec : objs) h.objAddFromRegion(rec);
+    for (const auto& rec : objs) g_Modules.objects->AddFromRegion(rec);
 }
 
 void KRegion::Clear() {
-    auto& h = g_MapHooks();
     m_NpcCells.Clear();
     m_ObjCells.Clear();
     for (int npc : NpcIndices()) {
-        if (h.npcSetPlace) h.npcSetPlace(npc, -1, map::kNoRegion);
+        g_Modules.npcs->SetPlace(npc, -1, map::kNoRegion);
         RemoveNpc(npc);
     }
     for (int m : MissileIndices()) {
-        if (h.missileRemove) h.missileRemove(m);
-        if (h.missileSetRegionSlot) h.missileSetRegionSlot(m, -1);
+        g_Modules.missiles->Remove(m);
+        g_Modules.missiles->SetRegionSlot(m, -1);
         if (KRegionNode* n = MissileNode(m); n && n->IsLinked()) {
             n->Remove();
             if (n->m_nRef > 0) --n->m_nRef;
@@ -154,9 +152,9 @@ void KRegion::Clear() {
     }
     const std::vector<int> objs = m_Objects;
     for (int obj : objs) {
-        if (h.objRemoveSilently) h.objRemoveSilently(obj);
-        if (h.objFree) h.objFree(obj);
-        if (h.objSetRegionSlot) h.objSetRegionSlot(obj, -1);
+        g_Modules.objects->RemoveSilently(obj);
+        g_Modules.objects->Free(obj);
+        g_Modules.objects->SetRegionSlot(obj, -1);
     }
     m_Objects.clear();
     while (KNode* n = m_PlayerList.RemoveHead()) {
@@ -186,7 +184,7 @@ void KRegion::RemoveNpc(int npc) {
     if (!n || n->m_nRef <= 0) return;
     n->Remove();
     --n->m_nRef;
-    if (g_MapHooks().npcSetResSpecial) g_MapHooks().npcSetResSpecial(npc, 1);
+    g_Modules.npcs->SetResSpecial(npc, 1);
 }
 
 void KRegion::AddMissile(int missile) {
@@ -207,7 +205,7 @@ void KRegion::RemoveMissile(int missile) {
 void KRegion::AddObject(int obj) {
     m_Objects.push_back(obj);
     int cx = -1, cy = -1;
-    if (g_MapHooks().objCell && g_MapHooks().objCell(obj, &cx, &cy) && cx >= 0 && cy >= 0) m_ObjCells.Mark(cx, cy);
+    if (g_Modules.objects->Cell(obj, &cx, &cy) && cx >= 0 && cy >= 0) m_ObjCells.Mark(cx, cy);
 }
 
 void KRegion::RemoveObject(int obj) {
@@ -215,7 +213,7 @@ void KRegion::RemoveObject(int obj) {
     if (it == m_Objects.end()) return;
     m_Objects.erase(it);
     int cx = -1, cy = -1;
-    if (g_MapHooks().objCell && g_MapHooks().objCell(obj, &cx, &cy) && cx >= 0 && cy >= 0) m_ObjCells.Unmark(cx, cy);
+    if (g_Modules.objects->Cell(obj, &cx, &cy) && cx >= 0 && cy >= 0) m_ObjCells.Unmark(cx, cy);
 }
 
 int KRegion::AddPlayer(KRegionNode* node) {
@@ -254,37 +252,33 @@ std::vector<int> KRegion::MissileIndices() const {
 }
 
 void KRegion::Activate() {
-    auto& h = g_MapHooks();
     int count = 0;
     for (KNode* n = m_NpcList.GetHead(); n;) {
         KNode* next = n->GetNext();  // the step may take the character out
-        if (h.npcActivate) h.npcActivate(static_cast<KRegionNode*>(n)->m_nIndex);
+        g_Modules.npcs->Activate(static_cast<KRegionNode*>(n)->m_nIndex);
         ++count;
         n = next;
     }
     if (++m_nNpcTurn > count * 2) m_nNpcTurn = 0;
     const std::vector<int> objs = m_Objects;  // steps may post, never erase here
     for (int obj : objs)
-        if (h.objActivate) h.objActivate(obj);
+        g_Modules.objects->Activate(obj);
     if (++m_nObjTurn > static_cast<int>(m_Objects.size()) * 2) m_nObjTurn = 0;
     for (KNode* n = m_MissileList.GetHead(); n;) {
         KNode* next = n->GetNext();
-        if (h.missileActivate) h.missileActivate(static_cast<KRegionNode*>(n)->m_nIndex);
+        g_Modules.missiles->Activate(static_cast<KRegionNode*>(n)->m_nIndex);
         n = next;
     }
-    if (h.clientNpc && h.npcRegionSlot && h.playerUpdateAutoPath) {
-        const int me = h.clientNpc();
-        if (me > 0 && h.npcRegionSlot(me) == m_nSlot) h.playerUpdateAutoPath();
-    }
+    const int me = g_Modules.player->ClientNpc();
+    if (me > 0 && g_Modules.npcs->RegionSlot(me) == m_nSlot) g_Modules.player->UpdateAutoPath();
 }
 
 int KRegion::FindNpcInCell(int cx, int cy, bool (*accept)(int npc, void* ctx), void* ctx) const {
     if (!m_NpcCells.Test(cx, cy)) return 0;
-    auto& h = g_MapHooks();
     for (KNode* n = m_NpcList.GetHead(); n; n = n->GetNext()) {
         const int npc = static_cast<KRegionNode*>(n)->m_nIndex;
         int ncx = -1, ncy = -1;
-        if (!h.npcCell || !h.npcCell(npc, &ncx, &ncy) || ncx != cx || ncy != cy) continue;
+        if (!g_Modules.npcs->Cell(npc, &ncx, &ncy) || ncx != cx || ncy != cy) continue;
         if (!accept || accept(npc, ctx)) return npc;
     }
     return 0;
@@ -299,20 +293,20 @@ int KRegion::FindNpcIf(bool (*accept)(int npc, void* ctx), void* ctx) const {
 }
 
 int KRegion::FindObjectAt(int cx, int cy) const {
-    if (!m_ObjCells.Test(cx, cy) || !g_MapHooks().objCell) return 0;
+    if (!m_ObjCells.Test(cx, cy)) return 0;
     for (int obj : m_Objects) {
         int ocx = -1, ocy = -1;
-        if (g_MapHooks().objCell(obj, &ocx, &ocy) && ocx == cx && ocy == cy) return obj;
+        if (g_Modules.objects->Cell(obj, &ocx, &ocy) && ocx == cx && ocy == cy) return obj;
     }
     return 0;
 }
 
 int KRegion::FindItemAt(int cx, int cy) const {
-    auto& h = g_MapHooks();
-    if (!m_ObjCells.Test(cx, cy) || !h.objCell || !h.objKind) return 0;
+    if (!m_ObjCells.Test(cx, cy)) return 0;
     for (int obj : m_Objects) {
         int ocx = -1, ocy = -1;
-        if (h.objCell(obj, &ocx, &ocy) && ocx == cx && ocy == cy && h.objKind(obj) == 3) return obj;
+        IObjectModule& objects = *g_Modules.objects;
+        if (objects.Cell(obj, &ocx, &ocy) && ocx == cx && ocy == cy && objects.Kind(obj) == 3) return obj;
     }
     return 0;
 }

@@ -10,7 +10,7 @@
 
 #include "engine/KList.h"
 #include "map/KMapCoords.h"
-#include "map/KMapHooks.h"
+#include "map/KRegionNode.h"
 
 // Which cells of a region somebody stands on: 16 words (cell x) of 32 bits
 // (cell y) and the number of occupants per set cell.

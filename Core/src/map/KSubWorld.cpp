@@ -4,6 +4,11 @@
 #include <cstring>
 
 #include "engine/KDebug.h"
+#include "core/modules/IAutoPlayModule.h"
+#include "core/modules/IMissileModule.h"
+#include "core/modules/INpcModule.h"
+#include "core/modules/IObjectModule.h"
+#include "core/modules/IPlayerModule.h"
 #include "map/KSubWorldSet.h"
 #include "scene/KScenePlaceC.h"
 
@@ -52,17 +57,16 @@ void KSubWorld::ResetState() {
 }
 
 void KSubWorld::OnServerChangeMap(int mapId, int subWorldId, uint32_t regionId, uint32_t serverClock) {
-    auto& h = g_MapHooks();
-    const int me = h.clientNpc ? h.clientNpc() : 0;
-    if (me > 0 && h.npcOnMapChange) h.npcOnMapChange(me, static_cast<int>(serverClock - m_dwCurrentTime));
+    const int me = g_Modules.player->ClientNpc();
+    if (me > 0) g_Modules.npcs->OnMapChange(me, static_cast<int>(serverClock - m_dwCurrentTime));
     if (mapId != m_nMapId) {
         LoadMap(mapId, regionId, subWorldId);
-        if (h.onMapEntered) h.onMapEntered(mapId);
+        g_Modules.autoPlay->OnMapEntered(mapId);
         m_dwCurrentTime = 0x80000000u;
-        if (h.npcRemoveOutdated) h.npcRemoveOutdated();
+        g_Modules.npcs->RemoveOutdated();
     }
     m_dwCurrentTime = serverClock;
-    if (h.autoAiLoadConfig) h.autoAiLoadConfig(1);
+    g_Modules.autoPlay->LoadConfig(1);
 }
 
 int KSubWorld::FindRegion(uint32_t regionId) const {
@@ -102,11 +106,8 @@ void KSubWorld::LoadMap(int mapId, uint32_t regionId, int subWorldId) {
         m_SubWorldID = subWorldId;
         m_nCellWidth = map::kCellWidth;
         m_nCellHeight = map::kCellHeight;
-        auto& h = g_MapHooks();
-        if (h.clientNpc && h.npcSetPlace) {
-            const int me = h.clientNpc();
-            if (me > 0) h.npcSetPlace(me, -1, map::kNoRegion);
-        }
+        const int me = g_Modules.player->ClientNpc();
+        if (me > 0) g_Modules.npcs->SetPlace(me, -1, map::kNoRegion);
     }
     if (!ValidRegionId(regionId)) {
         g_DebugLog("map %d: region id 0x%08x has no region", mapId, regionId);
@@ -208,17 +209,16 @@ void KSubWorld::RegionToMap(int slot, int cx, int cy, int fx, int fy, int* x, in
 
 void KSubWorld::MoveNpcRegion(uint32_t oldId, uint32_t newId, int npc) {
     if (npc < 1 || npc > kMaxNpc) return;
-    auto& h = g_MapHooks();
-    const int me = h.clientNpc ? h.clientNpc() : 0;
+    const int me = g_Modules.player->ClientNpc();
     const int oldSlot = FindRegion(oldId);
     int newSlot = FindRegion(newId);
     if (oldSlot >= 0) {
         if (newSlot < 0 && npc != me) {
             m_Region[oldSlot].RemoveNpc(npc);
-        } else if (KRegionNode* n = h.npcNode ? h.npcNode(npc) : nullptr) {
+        } else if (KRegionNode* n = g_Modules.npcs->Node(npc)) {
             n->Remove();
             if (n->m_nRef > 0) --n->m_nRef;
-            if (h.npcSetResSpecial) h.npcSetResSpecial(npc, 0);
+            g_Modules.npcs->SetResSpecial(npc, 0);
         }
     }
     if (newId != map::kNoRegion) {
@@ -228,7 +228,7 @@ void KSubWorld::MoveNpcRegion(uint32_t oldId, uint32_t newId, int npc) {
         }
         if (newSlot >= 0) m_Region[newSlot].AddNpc(npc);
     }
-    if (h.npcSetPlace) h.npcSetPlace(npc, newSlot, newId);
+    g_Modules.npcs->SetPlace(npc, newSlot, newId);
 }
 
 int KSubWorld::GetBarrier(int x, int y) const {
@@ -298,17 +298,15 @@ void KSubWorld::Activate() {
     if (m_SubWorldID == -1) return;
     ++m_dwCurrentTime;
     g_ScenePlace.SetTimeOfDay(m_dwCurrentTime);
-    auto& h = g_MapHooks();
-    if (h.npcClearFrameFlags) h.npcClearFrameFlags();
+    g_Modules.npcs->ClearFrameFlags();
     if (!m_Region) return;
     for (int i = 0; i < kSubWorldRegionCount; ++i) m_Region[i].Activate();
 }
 
 int KSubWorld::PostMessage(int id, int p1, int p2, int p3) {
-    auto& h = g_MapHooks();
     uint32_t gen = 0;
-    if (id == WM_NPC_REMOVE && h.npcGeneration && p1 >= 1 && p1 <= kMaxNpc) gen = h.npcGeneration(p1);
-    if (id == WM_OBJ_REMOVE && h.objGeneration) gen = h.objGeneration(p1);
+    if (id == WM_NPC_REMOVE && p1 >= 1 && p1 <= kMaxNpc) gen = g_Modules.npcs->Generation(p1);
+    if (id == WM_OBJ_REMOVE) gen = g_Modules.objects->Generation(p1);
     return m_Messages.Push(id, p1, p2, p3, gen);
 }
 
@@ -318,32 +316,31 @@ void KSubWorld::ProcessMessages() {
 }
 
 void KSubWorld::HandleMessage(const KWorldMsgNode& msg) {
-    auto& h = g_MapHooks();
     const int p1 = msg.m_nParam[0], p2 = msg.m_nParam[1], p3 = msg.m_nParam[2];
     switch (msg.m_nMsgId) {
     case WM_NPC_REMOVE: {
         if (p1 < 1 || p1 > kMaxNpc) return;
-        if (h.npcGeneration && h.npcGeneration(p1) != msg.m_uGeneration) {
+        if (g_Modules.npcs->Generation(p1) != msg.m_uGeneration) {
             g_DebugLog("world message %d: character %d was reused, message dropped", msg.m_nMsgId, p1);
             return;
         }
-        const int slot = h.npcRegionSlot ? h.npcRegionSlot(p1) : -1;
+        const int slot = g_Modules.npcs->RegionSlot(p1);
         if (KRegion* r = Region(slot)) {
             r->RemoveNpc(p1);
             int cx, cy;
-            if (h.npcCell && h.npcCell(p1, &cx, &cy)) r->ReleaseNpcCell(cx, cy);
+            if (g_Modules.npcs->Cell(p1, &cx, &cy)) r->ReleaseNpcCell(cx, cy);
         }
-        if (h.npcRemove) h.npcRemove(p1);
+        g_Modules.npcs->Remove(p1);
         return;
     }
     case WM_OBJ_REMOVE: {
-        if (h.objGeneration && h.objGeneration(p1) != msg.m_uGeneration) {
+        if (g_Modules.objects->Generation(p1) != msg.m_uGeneration) {
             g_DebugLog("world message %d: object %d was reused, message dropped", msg.m_nMsgId, p1);
             return;
         }
-        const int slot = h.objRegionSlot ? h.objRegionSlot(p1) : -1;
+        const int slot = g_Modules.objects->RegionSlot(p1);
         if (KRegion* r = Region(slot)) r->RemoveObject(p1);
-        if (h.objFree) h.objFree(p1);
+        g_Modules.objects->Free(p1);
         return;
     }
     case WM_OBJ_CHANGE_REGION: {
@@ -360,10 +357,10 @@ void KSubWorld::HandleMessage(const KWorldMsgNode& msg) {
     }
     case WM_MISSILE_REMOVE: {
         if (p1 < 1 || p1 > kMaxMissile) return;
-        const int slot = h.missileRegionSlot ? h.missileRegionSlot(p1) : -1;
+        const int slot = g_Modules.missiles->RegionSlot(p1);
         if (KRegion* r = Region(slot)) {
             r->RemoveMissile(p1);
-            if (h.missileRemove) h.missileRemove(p1);
+            g_Modules.missiles->Remove(p1);
         }
         return;
     }
@@ -375,7 +372,7 @@ void KSubWorld::HandleMessage(const KWorldMsgNode& msg) {
         }
         if (KRegion* from = Region(p1)) from->RemoveMissile(p3);
         if (p2 == -1) {
-            if (h.missileRemove) h.missileRemove(p3);
+            g_Modules.missiles->Remove(p3);
         } else if (KRegion* to = Region(p2)) {
             to->AddMissile(p3);
         }

@@ -4,7 +4,10 @@
 #include <cstring>
 
 #include "engine/KTabFile.h"
-#include "map/KMapHooks.h"
+#include "core/modules/IMusicModule.h"
+#include "core/modules/INpcModule.h"
+#include "core/modules/IPlayerModule.h"
+#include "core/modules/ITeamModule.h"
 #include "map/KSubWorld.h"
 
 KSubWorldSet g_SubWorldSet;
@@ -60,11 +63,10 @@ int KSubWorldSet::Release() {
 void KSubWorldSet::Clear() {
     if (m_nSubWorldCount == 0) return;
     for (int i = 0; i < m_nSubWorldCount && i < MaxSubWorldCount; ++i) SubWorld[i].LeaveMap();
-    auto& h = g_MapHooks();
-    if (h.playerLogoutReset) h.playerLogoutReset();
-    if (h.teamClear) h.teamClear();
-    if (h.musicStop) h.musicStop();
-    if (h.npcRemoveAll) h.npcRemoveAll();
+    g_Modules.player->LogoutReset();
+    g_Modules.team->Clear();
+    g_Modules.music->Stop();
+    g_Modules.npcs->RemoveAll();
 }
 
 const KMapRecord* KSubWorldSet::FindMap(int mapId) const {
@@ -114,11 +116,10 @@ void KSubWorldSet::ProcessMessages() {
 
 void KSubWorldSet::Pulse() {
     ++m_nLoopRate;
-    auto& h = g_MapHooks();
-    if (h.musicUpdate) h.musicUpdate(SubWorld[0].m_nMapId, SubWorld[0].m_dwCurrentTime);
+    g_Modules.music->Update(SubWorld[0].m_nMapId, SubWorld[0].m_dwCurrentTime);
     for (int i = 0; i < m_nSubWorldCount && i < MaxSubWorldCount; ++i) {
         SubWorld[i].Activate();
-        if (h.npcRemoveOutdated) h.npcRemoveOutdated();
+        g_Modules.npcs->RemoveOutdated();
     }
     ++m_nPulseCount;
 }

@@ -4,7 +4,8 @@
 
 #include <cstring>
 
-#include "npc/KNpcCalls.h"
+#include "core/modules/IPartnerModule.h"
+#include "core/modules/ISkillModule.h"
 #include "npc/KNpcGold.h"
 #include "npc/KNpcLink.h"
 #include "npc/KNpcResList.h"
@@ -13,11 +14,6 @@
 KNpc g_Npc[MAX_NPC];
 
 KNpc* g_GetNpc(int index) { return g_IsNpcIndex(index) ? &g_Npc[index] : nullptr; }
-
-KNpcCalls& g_NpcCalls() {
-    static KNpcCalls calls;
-    return calls;
-}
 
 namespace {
 
@@ -280,7 +276,7 @@ int KNpc::LoadTemplate(int templateId, int level, int series) {
 
 void KNpc::RestoreAfterRevive() {
     m_nCurrentCamp = m_nCamp;
-    if (IsClientPlayer() && g_NpcCalls().SyncPartners) g_NpcCalls().SyncPartners(*this);
+    if (IsClientPlayer()) g_Modules.partners->SyncPartners(*this);
     m_nActiveSkill = 0;
     m_nAuraSkill = 0;
     RemoveStates();
@@ -356,17 +352,17 @@ void KNpc::SetLevel(int level) { m_nLevel = level < 1 ? 1 : (level > NPC_MAX_LEV
 
 void KNpc::SetCamp(int camp) {
     m_nCamp = (camp >= 0 && camp < NPC_CAMP_NUM) ? camp : 0;
-    if (IsClientPlayer() && g_NpcCalls().SyncPartners) g_NpcCalls().SyncPartners(*this);
+    if (IsClientPlayer()) g_Modules.partners->SyncPartners(*this);
 }
 
 void KNpc::SetCurrentCamp(int camp) {
     m_nCurrentCamp = (camp >= 0 && camp < NPC_CAMP_NUM) ? camp : 0;
-    if (IsClientPlayer() && g_NpcCalls().SyncPartners) g_NpcCalls().SyncPartners(*this);
+    if (IsClientPlayer()) g_Modules.partners->SyncPartners(*this);
 }
 
 void KNpc::SetFightMode(int mode) {
     m_nFightMode = mode ? 1 : 0;
-    if (IsClientPlayer() && g_NpcCalls().SyncPartners) g_NpcCalls().SyncPartners(*this);
+    if (IsClientPlayer()) g_Modules.partners->SyncPartners(*this);
 }
 
 int KNpc::SetDirection(int dir) {
@@ -477,11 +473,11 @@ int KNpc::CheckCost(int kind, int amount, int checkOnly) {
 }
 
 int KNpc::SetActiveSkill(int skillId) {
-    auto& calls = g_NpcCalls();
-    const int level = calls.GetSkillLevel ? calls.GetSkillLevel(*this, skillId) : 0;
+    ISkillModule& skills = *g_Modules.skills;
+    const int level = skills.GetSkillLevel(*this, skillId);
     if (skillId <= 0 || level <= 0) return 0;
     m_nActiveSkill = skillId;
-    if (calls.GetSkillRange) m_nAttackRange = calls.GetSkillRange(*this, skillId, level);
+    m_nAttackRange = skills.GetSkillRange(*this, skillId, level);
     return 1;
 }
 

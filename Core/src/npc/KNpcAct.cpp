@@ -2,7 +2,9 @@
 #include <cstring>
 
 #include "npc/KNpc.h"
-#include "npc/KNpcCalls.h"
+#include "core/modules/IAutoPlayModule.h"
+#include "core/modules/IPartnerModule.h"
+#include "core/modules/ISkillModule.h"
 #include "npc/KNpcDir.h"
 #include "npc/KNpcGold.h"
 #include "npc/KNpcLink.h"
@@ -90,13 +92,12 @@ void KNpc::Activate() {
     for (int l = 0; l < 2; ++l)
         for (int p = 0; p < 5; ++p) m_Res.SetPart(l, p, m_Look.parts[l][p][0], m_Look.parts[l][p][1], 0);
 
-    if (m_nKind == kind_partner && m_pPartnerCtrl && m_uAge % 90 == 0 && g_NpcCalls().PartnerAutoFeed)
-        g_NpcCalls().PartnerAutoFeed(*this);
+    if (m_nKind == kind_partner && m_pPartnerCtrl && m_uAge % 90 == 0) g_Modules.partners->AutoFeed(*this);
     m_nPendingTransform = 0;
 
     if (m_nAlive && ProcessStates()) return;
 
-    if (m_nReady && m_nKind != kind_dialoger && g_NpcCalls().AiActivate) g_NpcCalls().AiActivate(*this);
+    if (m_nReady && m_nKind != kind_dialoger) g_Modules.autoPlay->AiActivate(*this);
     ExecuteCommand(IsClientPlayer() ? m_nReady : 1);
     ProcessDoing();
     if (m_nRegion < 0) return;
@@ -239,10 +240,9 @@ void KNpc::ProcessDoing() {
                     if (m_nFrames == 0) EndSkill();
                     break;
                 }
-                auto& calls = g_NpcCalls();
-                const int level = calls.GetSkillLevel ? calls.GetSkillLevel(*this, m_nActiveSkill) : 0;
-                if (m_nActiveSkill > 0 && level > 0 && calls.CastSkill)
-                    calls.CastSkill(*this, m_nActiveSkill, level, m_nDestX, m_nDestY);
+                ISkillModule& skills = *g_Modules.skills;
+                const int level = skills.GetSkillLevel(*this, m_nActiveSkill);
+                if (m_nActiveSkill > 0 && level > 0) skills.CastSkill(*this, m_nActiveSkill, level, m_nDestX, m_nDestY);
             }
             break;
         }
@@ -262,8 +262,8 @@ void KNpc::ProcessDoing() {
         case do_death:
             if (AdvanceFrame()) {
                 m_nFrame = m_nFrames > 0 ? m_nFrames - 1 : 0;
-                if (m_nKind == kind_partner && m_pPartnerCtrl && g_NpcCalls().PartnerDeath) {
-                    g_NpcCalls().PartnerDeath(*this);
+                if (m_nKind == kind_partner && m_pPartnerCtrl) {
+                    g_Modules.partners->OnDeath(*this);
                 } else {
                     DoDead();
                     if (m_nKind != kind_player) PostRemoveMessage();
@@ -286,9 +286,8 @@ void KNpc::ProcessDoing() {
             if (m_nRushCounter <= SkillValue(m_nActiveSkill, npc_skill_launch_delay, 0)) break;
             const int child = SkillValue(m_nActiveSkill, npc_skill_child_id);
             if (CastChildSkill(m_nCastX, m_nCastY)) {
-                auto& calls = g_NpcCalls();
                 const int level = SkillLevel(m_nActiveSkill);
-                DoAttack(calls.GetCastActionId ? calls.GetCastActionId(child, level) : act_skill);
+                DoAttack(g_Modules.skills->GetCastActionId(child, level));
             }
             EndRush();
             if (m_nDoing == do_rush) {
@@ -339,7 +338,7 @@ int KNpc::ProcessStates() {
             if (m_Special[s][0] <= 0) continue;
             if (--m_Special[s][0] == 0) {
                 m_uSpecialMask &= ~(1u << s);
-                if (g_NpcCalls().EndSpecialState) g_NpcCalls().EndSpecialState(*this, s);
+                g_Modules.skills->EndSpecialState(*this, s);
                 ended = true;
             }
         }
@@ -352,8 +351,8 @@ int KNpc::ProcessStates() {
             continue;
         }
         if (s.time <= 0) {
-            if ((IsClientPlayer() || (m_nKind == kind_partner && m_pPartnerCtrl)) && g_NpcCalls().RemoveStateAttribs)
-                g_NpcCalls().RemoveStateAttribs(*this, s.skillId, s.level);
+            if (IsClientPlayer() || (m_nKind == kind_partner && m_pPartnerCtrl))
+                g_Modules.skills->RemoveStateAttribs(*this, s.skillId, s.level);
             it = m_SkillStates.erase(it);
             ended = true;
             continue;
@@ -518,12 +517,12 @@ int KNpc::DoSkill(int skillId, int x, int y) {
     GetMapPos(&px, &py);
     const int dir = g_GetDirIndex(px, py, tx, ty);
     if (dir >= 0) m_nDir = dir;
-    auto& calls = g_NpcCalls();
-    const int level = calls.GetSkillLevel ? calls.GetSkillLevel(*this, skillId) : 0;
-    int action = calls.GetCastActionId ? calls.GetCastActionId(skillId, level) : act_skill;
+    ISkillModule& skills = *g_Modules.skills;
+    const int level = skills.GetSkillLevel(*this, skillId);
+    int action = skills.GetCastActionId(skillId, level);
     if (action > 8) action = act_skill;
     if (action != 8) m_nResAction = action;
-    if (calls.IsPhysical && calls.IsPhysical(skillId, level))
+    if (skills.IsPhysical(skillId, level))
         DoAttack(action);
     else
         DoCast(action);
@@ -588,32 +587,28 @@ void KNpc::EndSkill() {
 // ---------------------------------------------------------------- skill doings
 
 int KNpc::SkillLevel(int skillId) {
-    auto& calls = g_NpcCalls();
-    return (skillId > 0 && calls.GetSkillLevel) ? calls.GetSkillLevel(*this, skillId) : 0;
+    return skillId > 0 ? g_Modules.skills->GetSkillLevel(*this, skillId) : 0;
 }
 
 int KNpc::SkillValue(int skillId, int what, int arg) {
-    auto& calls = g_NpcCalls();
-    if (skillId <= 0 || !calls.GetSkillValue) return 0;
-    return calls.GetSkillValue(*this, skillId, SkillLevel(skillId), what, arg);
+    if (skillId <= 0) return 0;
+    return g_Modules.skills->GetSkillValue(*this, skillId, SkillLevel(skillId), what, arg);
 }
 
 // The active skill's child skill, learnt at the active skill's level and of
 // skill type 0, cast at (x, y); 1 when it went out.
 int KNpc::CastChildSkill(int x, int y) {
-    auto& calls = g_NpcCalls();
     const int child = SkillValue(m_nActiveSkill, npc_skill_child_id);
-    if (child <= 0 || !calls.CastSkill) return 0;
+    if (child <= 0) return 0;
     const int level = SkillLevel(m_nActiveSkill);
     if (SkillLevel(child) <= 0 || SkillValue(child, npc_skill_type) != 0) return 0;
-    return calls.CastSkill(*this, child, level, x, y);
+    return g_Modules.skills->CastSkill(*this, child, level, x, y);
 }
 
 void KNpc::DoSpecialMagic() {
     if (m_nDoing == do_special || m_nActiveSkill <= 0) return;
-    auto& calls = g_NpcCalls();
     const int level = SkillLevel(m_nActiveSkill);
-    DoAttack(calls.GetCastActionId ? calls.GetCastActionId(m_nActiveSkill, level) : act_skill);
+    DoAttack(g_Modules.skills->GetCastActionId(m_nActiveSkill, level));
     m_Res.SetActionFlag(1);
     SetActState(do_special);
 }

@@ -1,17 +1,19 @@
 // The client character's own requests: moves, sitting, skills and auras are
 // sent to the server and queued as commands; and the drawing entry points.
 #include "npc/KNpc.h"
-#include "npc/KNpcCalls.h"
+#include "core/modules/IAutoPlayModule.h"
+#include "core/modules/IPlayerModule.h"
+#include "core/modules/ISkillModule.h"
 #include "npc/KNpcLink.h"
 #include "protocol/ClientPacket.h"
 #include "protocol/CoreSenders.h"
 
 void KNpc::MoveTo(int x, int y, int mode) {
-    auto& calls = g_NpcCalls();
-    if (calls.InActionDelay && calls.InActionDelay(*this)) return;
+    IPlayerModule& player = *g_Modules.player;
+    if (player.InActionDelay(*this)) return;
     if (m_uSpecialMask & (1u << 3)) return;
     ClearWayPoints();
-    const bool runFlag = calls.IsRunMode && calls.IsRunMode(*this);
+    const bool runFlag = player.IsRunMode(*this);
     const bool walk = mode == 1 || (mode == 0 && !runFlag);
     const bool run = mode == 2 || (mode == 0 && runFlag);
     if (!walk && !run) return;
@@ -39,7 +41,7 @@ void KNpc::MoveToNpc(int index, int mode) {
 void KNpc::SitDown(int sit) {
     if (m_nRideLook) return;
     ClearWayPoints();
-    if (g_NpcCalls().StopAutoPath) g_NpcCalls().StopAutoPath();
+    g_Modules.autoPlay->StopAutoPath();
     int x, y;
     GetMapPos(&x, &y);
     if (m_nDoing == do_walk || m_nDoing == do_run) {
@@ -53,8 +55,7 @@ void KNpc::SitDown(int sit) {
 void KNpc::UseSkill(int x, int y) {
     if (m_nActiveSkill <= 0) return;
     if (IsClientPlayer()) {
-        auto& calls = g_NpcCalls();
-        if (calls.CanCast && !calls.CanCast(*this, m_nActiveSkill)) {
+        if (!g_Modules.skills->CanCast(*this, m_nActiveSkill)) {
             DoStand();
             m_nAttackTarget = 0;
             return;
@@ -71,11 +72,11 @@ void KNpc::UseSkill(int x, int y) {
 }
 
 int KNpc::SetAuraSkill(int skillId) {
-    auto& calls = g_NpcCalls();
+    ISkillModule& skills = *g_Modules.skills;
     int id = skillId;
     if (id < 1 || id > 1999) id = 0;
-    if (id && (!calls.GetSkillLevel || calls.GetSkillLevel(*this, id) <= 0)) id = 0;
-    if (id && (!calls.IsAura || !calls.IsAura(id))) id = 0;
+    if (id && skills.GetSkillLevel(*this, id) <= 0) id = 0;
+    if (id && !skills.IsAura(id)) id = 0;
     if (id != m_nAuraSkill) KClientPacket::Standard(C2S_AURA_SKILL).u32(uint32_t(id)).Send();
     m_nAuraSkill = id;
     return id;

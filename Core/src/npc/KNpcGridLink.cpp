@@ -60,6 +60,13 @@ int KNpcGridLink::GetObstacle(int region, int cellX, int cellY, int fineX, int f
     return it == m_Obstacles.end() ? NPC_OBSTACLE_FREE : it->second;
 }
 
+int KNpcGridLink::GetBarrierAt(int x, int y) {
+    const int rx = FloorDiv(x, REGION_W) - m_nRX0, ry = FloorDiv(y, REGION_H) - m_nRY0;
+    if (rx < 0 || rx > 2 || ry < 0 || ry > 2) return NPC_OBSTACLE_OUTSIDE;
+    auto it = m_Obstacles.find({FloorDiv(x, NPC_CELL_WIDTH), FloorDiv(y, NPC_CELL_HEIGHT)});
+    return it == m_Obstacles.end() ? NPC_OBSTACLE_FREE : it->second;
+}
+
 void KNpcGridLink::SetObstacleAt(int x, int y, int value) {
     m_Obstacles[{FloorDiv(x, NPC_CELL_WIDTH), FloorDiv(y, NPC_CELL_HEIGHT)}] = value;
 }

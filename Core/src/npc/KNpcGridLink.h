@@ -27,6 +27,7 @@ public:
     void RegionToMap(int region, int cellX, int cellY, int fineX, int fineY, int* x, int* y) override;
     void MapToRegion(int x, int y, int* region, int* cellX, int* cellY, int* fineX, int* fineY) override;
     int GetObstacle(int region, int cellX, int cellY, int fineX, int fineY, int dx, int dy) override;
+    int GetBarrierAt(int x, int y) override;
     void AddNpcToRegion(int region, int npc) override;
     void RemoveNpcFromRegion(int region, int npc) override;
     void AddNpcCell(int region, int cellX, int cellY) override;

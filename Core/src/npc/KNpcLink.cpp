@@ -1,17 +1,11 @@
 #include "npc/KNpcLink.h"
 
 #include "core/CoreGlobals.h"
+#include "core/WorldModules.h"
 #include "core/CoreNotifyHelpers.h"
 #include "protocol/ClientPacket.h"
 
-namespace {
-KNpcLink g_DefaultLink;
-KNpcLink* g_CurrentLink = &g_DefaultLink;
-}  // namespace
-
-KNpcLink& g_NpcLink() { return *g_CurrentLink; }
-
-void g_SetNpcLink(KNpcLink* link) { g_CurrentLink = link ? link : &g_DefaultLink; }
+KNpcLink& g_NpcLink() { return *g_Modules.mapView; }
 
 void KNpcLink::RegionToMap(int, int, int, int, int, int* x, int* y) {
     *x = 0;

@@ -2,7 +2,8 @@
 // regions, cells and obstacles, the two clocks, the client character, the
 // scene's object list, the lent presentation shell and the game-server link.
 //
-// The characters reach all of it through one object, g_NpcLink(), so the map,
+// The characters reach all of it through one object, g_NpcLink() (the module
+// slot mapView, installed by the map), so the map,
 // the scene and the shell can be plugged in (or replaced by a small grid in
 // tests and benchmarks) without the NPC code knowing their classes.  The
 // default link has no map: every region is missing, every clock stands at 0.
@@ -63,6 +64,9 @@ public:
                             int /*dx*/, int /*dy*/) {
         return NPC_OBSTACLE_OUTSIDE;
     }
+    // Obstacle value of the scene at a map point, however far it lies from
+    // any character (the search for a reachable point walks a line of them).
+    virtual int GetBarrierAt(int /*x*/, int /*y*/) { return NPC_OBSTACLE_OUTSIDE; }
     // Links or unlinks an NPC in a region's NPC list.
     virtual void AddNpcToRegion(int /*region*/, int /*npc*/) {}
     virtual void RemoveNpcFromRegion(int /*region*/, int /*npc*/) {}
@@ -102,8 +106,6 @@ public:
     virtual bool HideShadows() { return false; }
 };
 
-// The link in force; never null.
+// The link in force (g_Modules.mapView); never null.  Tests put their own
+// grid there with a ScopedOverride of the slot.
 KNpcLink& g_NpcLink();
-// Replaces the link (null restores the default one).  The caller keeps the
-// object alive while it is set.
-void g_SetNpcLink(KNpcLink* link);

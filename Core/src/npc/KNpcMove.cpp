@@ -5,7 +5,8 @@
 #include <cstdlib>
 
 #include "npc/KNpc.h"
-#include "npc/KNpcCalls.h"
+#include "core/modules/IChatModule.h"
+#include "core/modules/IPlayerModule.h"
 #include "npc/KNpcDir.h"
 #include "npc/KNpcLink.h"
 
@@ -343,9 +344,8 @@ int KNpc::NextWayPoint(int* x, int* y) {
 
 void KNpc::WalkTo(int x, int y, int append) {
     if (!append) ClearWayPoints();
-    if (IsClientPlayer() && g_NpcCalls().IsOverloaded && g_NpcCalls().IsOverloaded(*this)) {
-        if (g_NpcCalls().SendChannelText)
-            g_NpcCalls().SendChannelText(-1, "Hệ thống", "Hành trang quá nặng không thể di chuyển.", 40);
+    if (IsClientPlayer() && g_Modules.player->IsOverloaded(*this)) {
+        g_Modules.chat->SendChannelText(-1, "Hệ thống", "Hành trang quá nặng không thể di chuyển.", 40);
         return;
     }
     if (append && m_nDoing == do_walk) {
@@ -359,9 +359,8 @@ void KNpc::WalkTo(int x, int y, int append) {
 
 void KNpc::RunTo(int x, int y, int append) {
     if (!append) ClearWayPoints();
-    if (IsClientPlayer() && g_NpcCalls().IsOverloaded && g_NpcCalls().IsOverloaded(*this)) {
-        if (g_NpcCalls().SendChannelText)
-            g_NpcCalls().SendChannelText(-1, "Hệ thống", "Hành trang quá nặng không thể di chuyển.", 40);
+    if (IsClientPlayer() && g_Modules.player->IsOverloaded(*this)) {
+        g_Modules.chat->SendChannelText(-1, "Hệ thống", "Hành trang quá nặng không thể di chuyển.", 40);
         return;
     }
     if (append && m_nDoing == do_run) {
@@ -409,9 +408,8 @@ int KNpc::GetReachablePoint(int* x, int* y, int* distance, int step, int passJum
     for (int k = 1; k <= n; ++k) {
         const int64_t along = int64_t(k) * step;
         const int ox = int(vx * along / real), oy = int(vy * along / real);
-        const int v = m_nRegion < 0 ? int(NPC_OBSTACLE_OUTSIDE)
-                                    : link.GetObstacle(m_nRegion, m_nCellX, m_nCellY, m_nFineX, m_nFineY,
-                                                       int(int64_t(ox) * 1024), int(int64_t(oy) * 1024));
+        // The point itself is tested on the scene, not a step from here.
+        const int v = m_nRegion < 0 ? int(NPC_OBSTACLE_OUTSIDE) : link.GetBarrierAt(px + ox, py + oy);
         if (v == NPC_OBSTACLE_FREE) {
             ++count;
             lastX = px + ox;

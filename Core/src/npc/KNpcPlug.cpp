@@ -1,8 +1,13 @@
 // The NPC set in the world's manager table, its reset for a fresh world and
-// the hooks through which the packet dispatch reaches it.
-#include "core/CoreHooks.h"
+// the characters' module: what the map, the dispatch and the shell ask of the
+// character table.
 #include "core/ManagerTable.h"
+#include "core/WorldInstall.h"
 #include "core/WorldReset.h"
+#include "core/modules/INpcModule.h"
+#include "map/KRegionFile.h"
+#include "map/KRegionNode.h"
+#include "npc/KNpc.h"
 #include "npc/KNpcResList.h"
 #include "npc/KNpcSet.h"
 
@@ -14,9 +19,71 @@ const WorldResetRegistrar kReset("npc set", [] {
     for (int i = 1; i < MAX_NPC; ++i) g_Npc[i].Reset();
     g_NpcResList.Release();
 });
-const bool kHooked = [] {
-    g_WorldHooks.npcRequestCancel = [](uint32_t id) { NpcSet.RemoveRequestedNpcId(id); };
-    return true;
-}();
+
+class KNpcModule final : public INpcModule {
+public:
+    KRegionNode* Node(int npc) override { return npc >= 1 && npc <= 255 ? &nodes_[npc] : nullptr; }
+    void Activate(int npc) override {
+        if (KNpc* n = g_GetNpc(npc)) n->Activate();
+    }
+    void SetPlace(int npc, int slot, uint32_t regionId) override {
+        if (KNpc* n = g_GetNpc(npc)) {
+            n->m_nRegion = slot;
+            n->m_nRegionId = static_cast<int>(regionId);
+        }
+    }
+    int RegionSlot(int npc) override {
+        KNpc* n = g_GetNpc(npc);
+        return n ? n->m_nRegion : -1;
+    }
+    bool Cell(int npc, int* cx, int* cy) override {
+        KNpc* n = g_GetNpc(npc);
+        if (!n) return false;
+        *cx = n->m_nCellX;
+        *cy = n->m_nCellY;
+        return true;
+    }
+    void Remove(int npc) override { NpcSet.Remove(npc); }
+    int Kind(int npc) override {
+        KNpc* n = g_GetNpc(npc);
+        return n ? n->m_nKind : -1;
+    }
+    uint32_t Generation(int npc) override {
+        KNpc* n = g_GetNpc(npc);
+        return n ? n->m_dwID : 0u;
+    }
+    void ReattachScene(int slot, uint32_t) override { NpcSet.MoveToRegion(slot); }
+    int FindScene(uint32_t regionId, int record) override {
+        return NpcSet.SearchSceneNpc(static_cast<int>(regionId), record);
+    }
+    int AddScene(const map::KRegionNpcRecord& rec, int rx, int ry) override {
+        const int index = NpcSet.AddSceneNpc(static_cast<int>(rec.templateId & 0x7FFFFFFF), rx, ry, rec.x, rec.y,
+                                             rec.index);
+        if (index > 0)
+            if (KNpc* n = g_GetNpc(index)) {
+                n->SetKind(rec.kind);
+                n->SendCommand(1);
+            }
+        return index;
+    }
+    void OnMapChange(int npc, int) override {
+        // The cast times follow the server clock in the skill list, which
+        // shifts them itself; here the cast ends and the character stands.
+        if (KNpc* n = g_GetNpc(npc)) {
+            n->EndSkill();
+            n->SendCommand(1);
+        }
+    }
+    void RemoveOutdated() override { NpcSet.RemoveOutdatedNpcs(); }
+    void RemoveAll() override { NpcSet.RemoveAll(); }
+    void RequestCancel(uint32_t npcId) override { NpcSet.RemoveRequestedNpcId(npcId); }
+
+private:
+    KRegionNode nodes_[256];  // the characters' region list nodes (index 1..255)
+};
+
+KNpcModule g_NpcModule;
 
 }  // namespace
+
+void PlugNpcs(KWorldModules& modules) { modules.npcs = &g_NpcModule; }

@@ -64,7 +64,7 @@ void OnObjState(plat::ByteReader& msg) {
     }
     o->SetState(state, 0);
 }
-const S2CHandlerRegistrar kObjState(S2C_OBJ_STATE, 6, OnObjState);
+const S2CHandlerRegistrar kObjState(S2C_OBJ_STATE, 0, OnObjState);
 
 // S2C_OBJ_DIR: {id, u8 direction, u32 server id}.
 void OnObjDir(plat::ByteReader& msg) {
@@ -74,7 +74,7 @@ void OnObjDir(plat::ByteReader& msg) {
     if (KObj* o = Known(serverId)) o->SetDir(dir);
     else RequestObject(serverId);
 }
-const S2CHandlerRegistrar kObjDir(S2C_OBJ_DIR, 6, OnObjDir);
+const S2CHandlerRegistrar kObjDir(S2C_OBJ_DIR, 0, OnObjDir);
 
 // S2C_OBJ_REMOVE: {id, u32 server id, u8 sound flag}.
 void OnObjRemove(plat::ByteReader& msg) {
@@ -83,7 +83,7 @@ void OnObjRemove(plat::ByteReader& msg) {
     if (!msg.ok()) return;
     if (KObj* o = Known(serverId)) o->Remove(sound);
 }
-const S2CHandlerRegistrar kObjRemove(S2C_OBJ_REMOVE, 6, OnObjRemove);
+const S2CHandlerRegistrar kObjRemove(S2C_OBJ_REMOVE, 0, OnObjRemove);
 
 // S2C_OBJ_PLAY_ANIM: {id, u32 server id, i32 value, i32 value}.
 void OnObjPlayAnim(plat::ByteReader& msg) {
@@ -100,6 +100,6 @@ void OnObjPlayAnim(plat::ByteReader& msg) {
     o->m_nActionValues[0] = a;
     o->m_nActionValues[1] = b;
 }
-const S2CHandlerRegistrar kObjPlayAnim(S2C_OBJ_PLAY_ANIM, 13, OnObjPlayAnim);
+const S2CHandlerRegistrar kObjPlayAnim(S2C_OBJ_PLAY_ANIM, 0, OnObjPlayAnim);
 
 }  // namespace

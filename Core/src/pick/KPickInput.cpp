@@ -1,8 +1,7 @@
 // Picking and the direct commands of the world view: what lies under a
 // screen point, the mouse input of the client player (held buttons, the
 // action of a press or a held move), moving to a screen point and turning
-// the standing character.  Plugged into the shell through g_CoreShellHooks;
-// a hook another module has already set is left as it is.
+// the standing character.  Plugged into the shell as the input module.
 //
 // What the modules not built yet would add (the item in the hand, trading,
 // relations, skill casts, ground objects) is left out: without them a press
@@ -13,7 +12,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/CoreHooks.h"
+#include "core/WorldInstall.h"
+#include "core/modules/IInputModule.h"
 #include "core/CoreRecords.h"
 #include "npc/KNpc.h"
 #include "npc/KNpcLink.h"
@@ -149,13 +149,20 @@ int Pick_TurnCharacter(int turn) {
 }
 
 namespace {
-const bool kPlugged = [] {
-    auto& h = g_CoreShellHooks;
-    if (!h.processMouseInput) h.processMouseInput = Pick_ProcessMouseInput;
-    if (!h.findNpcAtPoint) h.findNpcAtPoint = Pick_FindNpcAtPoint;
-    if (!h.isNpcAtPoint) h.isNpcAtPoint = Pick_IsNpcAtPoint;
-    if (!h.moveTo) h.moveTo = Pick_MoveTo;
-    if (!h.turnCharacter) h.turnCharacter = Pick_TurnCharacter;
-    return true;
-}();
+class KInputModule final : public IInputModule {
+public:
+    int ProcessMouseInput(unsigned int message, uintptr_t flags, intptr_t position) override {
+        return Pick_ProcessMouseInput(message, flags, position);
+    }
+    int FindNpcAtPoint(int x, int y, int relationMode, int remember, KUiPlayerRef* out, int* kind,
+                       int param) override {
+        return Pick_FindNpcAtPoint(x, y, relationMode, remember, out, kind, param);
+    }
+    int IsNpcAtPoint(int x, int y) override { return Pick_IsNpcAtPoint(x, y); }
+    int MoveTo(int x, int y, int mode) override { return Pick_MoveTo(x, y, mode); }
+    int TurnCharacter(int turn) override { return Pick_TurnCharacter(turn); }
+};
+KInputModule g_InputModule;
 }  // namespace
+
+void PlugInput(KWorldModules& modules) { modules.input = &g_InputModule; }

@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "core/CoreGlobals.h"
-#include "core/CoreHooks.h"
+#include "core/modules/IAutoPlayModule.h"
+#include "core/modules/IPlayerModule.h"
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
 #include "core/KScriptMgr.h"
@@ -103,7 +104,7 @@ bool KPlayer::OnCurrentPlayerSync(const KCurrentPlayerSync& sync) {
     m_cFaction.SetFaction(sync.faction);
 
     // The level comes back, at most the highest player level.
-    int maxLevel = g_WorldHooks.maxPlayerLevel ? g_WorldHooks.maxPlayerLevel() : 0;
+    int maxLevel = g_Modules.player->MaxLevel();
     if (maxLevel <= 0) maxLevel = 255;
     npc->SetLevel(level > maxLevel ? maxLevel : level);
 
@@ -162,6 +163,7 @@ void KPlayer::OnLogout(int value) {
 
 void KPlayer::UpdateAutoPath() {
     ++m_nFramesSinceDrag;
+    g_Modules.autoPlay->StepAutoPath();
 }
 
 // ------------------------------------------------------------------ scripts

@@ -1,36 +1,39 @@
 // Where the player plugs into the world: start-up, the world reset, the
 // client character for the map and the characters, the player id of client
 // packets and the script context.
-#include "core/CoreHooks.h"
+#include "core/WorldInstall.h"
 #include "core/WorldReset.h"
-#include "map/KMapHooks.h"
+#include "core/modules/IPlayerModule.h"
 #include "npc/KNpc.h"
 #include "player/KPlayer.h"
 
 namespace {
 
-void InitPlayers() {
+void InitPlayerTable() {
     for (int i = 0; i < MAX_PLAYER; ++i) g_Player[i].Init(i);
 }
 
-const bool kHooked = [] {
-    g_WorldHooks.playerSettingInit = InitPlayers;
-    g_WorldHooks.clientPlayerServerId = [] { return g_Player[1].m_dwID; };
-    g_WorldHooks.playerSubWorldIndex = [](int player) {
+class KPlayerModule final : public IPlayerModule {
+public:
+    int ClientNpc() override { return g_nClientPlayerNpc; }
+    void UpdateAutoPath() override { g_Player[1].UpdateAutoPath(); }
+    void LogoutReset() override {
+        g_Player[1].OnLogout(0);
+        g_Player[1].Reset();
+    }
+    uint32_t ServerId() override { return g_Player[1].m_dwID; }
+    int SubWorldIndex(int player) override {
         if (player < 1 || player >= MAX_PLAYER) return -1;
         const KNpc* npc = g_GetNpc(g_Player[player].m_nIndex);
         return npc ? npc->m_nSubWorld : -1;
-    };
-    KMapHooks& map = g_MapHooks();
-    map.clientNpc = [] { return g_nClientPlayerNpc; };
-    map.playerUpdateAutoPath = [] { g_Player[1].UpdateAutoPath(); };
-    map.playerLogoutReset = [] {
-        g_Player[1].OnLogout(0);
-        g_Player[1].Reset();
-    };
-    return true;
-}();
+    }
+    void InitPlayers() override { InitPlayerTable(); }
+};
 
-const WorldResetRegistrar kReset("players", InitPlayers);
+KPlayerModule g_PlayerModule;
+
+const WorldResetRegistrar kReset("players", InitPlayerTable);
 
 }  // namespace
+
+void PlugPlayer(KWorldModules& modules) { modules.player = &g_PlayerModule; }

@@ -1,11 +1,11 @@
 #include "protocol/ClientPacket.h"
 
 #include "core/CoreGlobals.h"
-#include "core/CoreHooks.h"
+#include "core/modules/IPlayerModule.h"
 #include "zezaded/IClient.h"
 
 uint32_t g_ClientPlayerServerId() {
-    return g_WorldHooks.clientPlayerServerId ? g_WorldHooks.clientPlayerServerId() : 0;
+    return g_Modules.player->ServerId();
 }
 
 KClientPacket KClientPacket::Standard(uint8_t id) {

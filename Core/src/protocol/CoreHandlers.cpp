@@ -1,6 +1,6 @@
 // The server messages handled by the world core itself.
 #include "core/CoreGlobals.h"
-#include "core/CoreHooks.h"
+#include "core/modules/INpcModule.h"
 #include "protocol/S2CDispatch.h"
 
 namespace {
@@ -17,10 +17,10 @@ void OnPingEcho(plat::ByteReader& msg) {
 void OnNpcRequestCancel(plat::ByteReader& msg) {
     const uint32_t npcId = msg.u32();
     if (!msg.ok()) return;
-    if (g_WorldHooks.npcRequestCancel) g_WorldHooks.npcRequestCancel(npcId);
+    g_Modules.npcs->RequestCancel(npcId);
 }
 
-const S2CHandlerRegistrar kPingEcho(S2C_PING_ECHO, 5, OnPingEcho);
-const S2CHandlerRegistrar kNpcRequestCancel(S2C_NPC_REQUEST_CANCEL, 5, OnNpcRequestCancel);
+const S2CHandlerRegistrar kPingEcho(S2C_PING_ECHO, 0, OnPingEcho);
+const S2CHandlerRegistrar kNpcRequestCancel(S2C_NPC_REQUEST_CANCEL, 0, OnNpcRequestCancel);
 
 }  // namespace

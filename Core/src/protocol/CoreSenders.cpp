@@ -1,6 +1,6 @@
 #include "protocol/CoreSenders.h"
 
-#include "core/CoreHooks.h"
+#include "core/modules/IPlayerModule.h"
 #include "protocol/ClientPacket.h"
 
 void g_SendRequestPlayer(uint32_t playerNpcId) { KClientPacket::Standard(C2S_REQUEST_PLAYER).u32(playerNpcId).Send(); }
@@ -30,7 +30,7 @@ void g_SendQueryRank(int list) {
 
 void g_SendRideHorse(int ride) {
     const int want = ride ? 1 : 0;
-    const int riding = g_WorldHooks.clientNpcRiding ? (g_WorldHooks.clientNpcRiding() ? 1 : 0) : 0;
+    const int riding = g_Modules.player->ClientRiding() ? 1 : 0;
     if (riding == want) return;
     KClientPacket::Standard(C2S_RIDE_HORSE).u8(static_cast<uint8_t>(want)).Send();
 }

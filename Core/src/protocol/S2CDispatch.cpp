@@ -25,7 +25,9 @@ bool RegisterS2CHandler(int id, uint32_t minLength, S2CHandler handler) {
         g_DebugLog("S2C handler for id 0x%02X registered twice; the first is kept", id);
         return false;
     }
-    g_Handlers[id] = {handler, minLength < 1 ? 1u : minLength};
+    // 0: the list's fixed length (a variable-length id needs at least its id byte).
+    if (minLength == 0) minLength = S2CGetLength(id) > 0 ? static_cast<uint32_t>(S2CGetLength(id)) : 1u;
+    g_Handlers[id] = {handler, minLength};
     return true;
 }
 
@@ -53,48 +55,76 @@ void DispatchServerMessage(const uint8_t* message, uint32_t length) {
     entry.handler(reader);
 }
 
-int SplitServerFrame(const uint8_t* frame, uint32_t length) {
-    if (!frame) return 0;
-    int dispatched = 0;
-    uint32_t pos = 0;
-    while (pos < length) {
-        const uint8_t* msg = frame + pos;
-        const uint32_t remaining = length - pos;
-        const int id = msg[0];
-        if (id < S2C_PROTOCOL_FIRST || id > S2C_PROTOCOL_LAST) {
-            // Reported as an invalid id; it cannot be sized, so the frame ends.
-            DispatchServerMessage(msg, remaining);
-            return dispatched;
-        }
-        const int table = S2CGetLength(id);
-        uint32_t size = 0;
-        if (table > 0) {
-            size = static_cast<uint32_t>(table);
-            if (size > remaining) {
-                g_DebugLog("S2C 0x%02X: %u bytes left of a %u-byte message; rest of frame dropped", id, remaining,
-                           size);
-                return dispatched;
-            }
-        } else if (table == S2C_LEN_VARIABLE) {
-            if (remaining < 3) {
-                g_DebugLog("S2C 0x%02X: no room for its length field; rest of frame dropped", id);
-                return dispatched;
-            }
-            size = static_cast<uint32_t>(plat::LoadLE16(msg + 1)) + 1;
-            const S2CHandlerEntry* entry = GetS2CHandler(id);
-            const uint32_t least = entry && entry->minLength > 3 ? entry->minLength : 3;
-            if (size < least || size > remaining) {
-                g_DebugLog("S2C 0x%02X: length field %u does not fit (least %u, %u left); rest of frame dropped",
-                           id, size, least, remaining);
-                return dispatched;
-            }
-        } else {
-            g_DebugLog("S2C 0x%02X has no known length; rest of frame dropped", id);
-            return dispatched;
-        }
-        DispatchServerMessage(msg, size);
-        ++dispatched;
-        pos += size;
+namespace {
+// The total length of the message at `msg` (`remaining` bytes left in the
+// frame), or 0 with the reason the walk stops there.
+uint32_t MessageSize(const uint8_t* msg, uint32_t remaining, int* stop) {
+    const int id = msg[0];
+    if (id < S2C_PROTOCOL_FIRST || id > S2C_PROTOCOL_LAST) {
+        *stop = CORE_FRAME_UNSIZED;
+        return 0;
     }
-    return dispatched;
+    const int table = S2CGetLength(id);
+    if (table > 0) {
+        const uint32_t size = static_cast<uint32_t>(table);
+        if (size <= remaining) return size;
+        g_DebugLog("S2C 0x%02X: %u bytes left of a %u-byte message; rest of frame dropped", id, remaining, size);
+        *stop = CORE_FRAME_CUT;
+        return 0;
+    }
+    if (table != S2C_LEN_VARIABLE) {
+        g_DebugLog("S2C 0x%02X has no known length; rest of frame dropped", id);
+        *stop = CORE_FRAME_UNSIZED;
+        return 0;
+    }
+    if (remaining < 3) {
+        g_DebugLog("S2C 0x%02X: no room for its length field; rest of frame dropped", id);
+        *stop = CORE_FRAME_CUT;
+        return 0;
+    }
+    const uint32_t size = static_cast<uint32_t>(plat::LoadLE16(msg + 1)) + 1;
+    const S2CHandlerEntry* entry = GetS2CHandler(id);
+    const uint32_t least = entry && entry->minLength > 3 ? entry->minLength : 3;
+    if (size < least || size > remaining) {
+        g_DebugLog("S2C 0x%02X: length field %u does not fit (least %u, %u left); rest of frame dropped", id, size,
+                   least, remaining);
+        *stop = CORE_FRAME_CUT;
+        return 0;
+    }
+    return size;
+}
+}  // namespace
+
+CoreFrameResult SplitServerFrame(const uint8_t* frame, uint32_t length, CoreFrameReceiver receiver, void* context) {
+    CoreFrameResult result{0, 0, CORE_FRAME_DONE};
+    if (!frame) return result;
+    while (result.offset < length) {
+        const uint8_t* msg = frame + result.offset;
+        const uint32_t size = MessageSize(msg, length - result.offset, &result.stop);
+        if (size == 0) return result;
+        ++result.messages;
+        result.offset += size;
+        if (!receiver(context, msg, size)) {
+            result.stop = result.offset < length ? CORE_FRAME_HALTED : CORE_FRAME_DONE;
+            return result;
+        }
+    }
+    return result;
+}
+
+int SplitServerFrame(const uint8_t* frame, uint32_t length) {
+    const CoreFrameResult result = SplitServerFrame(
+        frame, length,
+        [](void*, const void* message, uint32_t size) {
+            DispatchServerMessage(static_cast<const uint8_t*>(message), size);
+            return 1;
+        },
+        nullptr);
+    // An id outside the world's range cannot be sized: reported as invalid.
+    if (result.stop == CORE_FRAME_UNSIZED) {
+        const uint8_t* msg = frame + result.offset;
+        if (msg[0] < S2C_PROTOCOL_FIRST || msg[0] > S2C_PROTOCOL_LAST)
+            DispatchServerMessage(msg, length - result.offset);
+    }
+    return result.messages;
 }

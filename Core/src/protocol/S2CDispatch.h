@@ -9,14 +9,15 @@
 //         if (!msg.ok()) return;           // never reached when minLength covers it
 //         ...
 //     }
-//     const S2CHandlerRegistrar kNpcRemove(S2C_NPC_REMOVE, 5, OnNpcRemove);
+//     const S2CHandlerRegistrar kNpcRemove(S2C_NPC_REMOVE, 0, OnNpcRemove);
 //     }
 //
 // The reader covers exactly the one message (byte 0 is the id) and stands at
 // offset 1; for a variable-length message the u16 length field is at offsets
 // 1-2 and the handler reads past it.  `minLength` is the least total length
 // (id byte included) that the handler needs: a shorter message is dropped
-// with a debug-log line before the handler runs.  A handler still reads only
+// with a debug-log line before the handler runs.  0 stands for the list's
+// fixed length of the id (a variable-length id gives its own minimum).  A handler still reads only
 // through the reader and checks ok() before it applies values it read past
 // its minimum.  Values that index tables are range-checked where they are
 // stored.  One handler per id: a second registration of an id is refused.
@@ -26,6 +27,7 @@
 #include <cstdint>
 
 #include "core/IKManager.h"
+#include "core/iCoreShell.h"
 #include "platform/ByteReader.h"
 #include "protocol/Protocol.h"
 
@@ -36,8 +38,9 @@ struct S2CHandlerEntry {
     uint32_t minLength;
 };
 
-// Registers the handler of a server message id (0x41..0xFD).  False when the
-// id is outside that range, the handler is null, or the id has one already.
+// Registers the handler of a server message id (0x41..0xFD); minLength 0
+// takes the list's fixed length.  False when the id is outside that range,
+// the handler is null, or the id has one already.
 bool RegisterS2CHandler(int id, uint32_t minLength, S2CHandler handler);
 
 struct S2CHandlerRegistrar {
@@ -55,11 +58,16 @@ const S2CHandlerEntry* GetS2CHandler(int id);
 // and nothing else for a message shorter than its handler's minimum.
 void DispatchServerMessage(const uint8_t* message, uint32_t length);
 
-// Splits one game-server frame into messages with the length table and
-// dispatches each with its real length.  A message that cannot be sized (id
-// outside 0x41..0xFD, unknown length), a fixed-length message that runs past
-// the frame, or a variable-length one whose length field is below its
-// minimum or runs past the frame ends the frame: nothing after it is read.
+// The frame splitter (CoreSplitServerFrame): walks one game-server frame,
+// sizing each message with the length table, and hands each to `receiver`
+// with its real length.  A message that cannot be sized (id outside
+// 0x41..0xFD, unknown length), a fixed-length message that runs past the
+// frame, or a variable-length one whose length field is below its handler's
+// minimum (at least 3) or runs past the frame ends the walk: nothing after it
+// is read.  The result says where and why it stopped.
+CoreFrameResult SplitServerFrame(const uint8_t* frame, uint32_t length, CoreFrameReceiver receiver, void* context);
+// The same with DispatchServerMessage as the receiver; an id outside the
+// world's range where the walk stopped is reported as an invalid protocol.
 // Returns the number of messages dispatched.
 int SplitServerFrame(const uint8_t* frame, uint32_t length);
 

@@ -3,7 +3,6 @@
 // through the shell's object-icon operation.  Characters are drawn here; the
 // other kinds draw once their owners exist.
 #include "core/CoreGlobals.h"
-#include "core/CoreHooks.h"
 #include "npc/KNpc.h"
 #include "npc/KNpcDefs.h"
 #include "object/KObj.h"
@@ -89,9 +88,3 @@ bool g_GetLightPlace(int type, int index, int* x, int* y, int* height) {
     return true;
 }
 
-namespace {
-const bool kHooked = [] {
-    g_WorldHooks.paintObject = g_PaintObject;
-    return true;
-}();
-}  // namespace

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/CoreHooks.h"
+#include "core/modules/INpcModule.h"
 #include "map/KMapCoords.h"
-#include "map/KMapHooks.h"
+#include "scene/KObjectPaint.h"
 #include "represent/iRepresentShell.h"
 #include "scene/KObjectPaint.h"
 #include "scene/KScenePlaceC.h"
@@ -290,8 +290,9 @@ void KScenePlaceC::PaintWall(KScenePiece* p) {
 
 bool KScenePlaceC::DrawNodeAllowed(KSceneNode* n, int x, int y) {
     const int limit = g_MaxShown;
-    auto kindOf = m_Env.npcKind ? m_Env.npcKind : g_MapHooks().npcKind;
-    const int kind = n->type == 6 && n->index < 256 && n->index != 1 && kindOf ? kindOf(n->index) : -1;
+    const int kind = n->type != 6 || n->index >= 256 || n->index == 1 ? -1
+                     : m_Env.npcKind                                  ? m_Env.npcKind(n->index)
+                                                                      : g_Modules.npcs->Kind(n->index);
     const bool other = kind == 1 || kind == 2;
     if (!other) return !(limit < 0 && n->index != 1);
     if (limit <= 0) return false;
@@ -330,7 +331,7 @@ bool KScenePlaceC::DrawNodeAllowed(KSceneNode* n, int x, int y) {
 
 void KScenePlaceC::PaintObjectAt(KSceneNode* n, int x, int y, int pass) {
     if (m_Env.paintObject) m_Env.paintObject(n->type, n->index, x, y, 0, 0, pass);
-    else if (g_WorldHooks.paintObject) g_WorldHooks.paintObject(n->type, n->index, x, y, 0, 0, pass);
+    else g_PaintObject(n->type, n->index, x, y, 0, 0, pass);
 }
 
 void KScenePlaceC::Paint() {

@@ -9,6 +9,6 @@ void OnWeather(plat::ByteReader& msg) {
     if (!msg.ok()) return;
     g_ScenePlace.SetWeather(id);
 }
-const S2CHandlerRegistrar kWeather(S2C_WEATHER, 2, OnWeather);
+const S2CHandlerRegistrar kWeather(S2C_WEATHER, 0, OnWeather);
 
 }  // namespace

@@ -12,6 +12,8 @@
 
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
+#include "core/modules/IMusicModule.h"
+#include "map/KSubWorld.h"
 
 #include "npc/KNpc.h"
 #include "npc/KNpcDir.h"
@@ -471,6 +473,7 @@ void OnPlayerLifeMana(plat::ByteReader& msg) {
 void OnSyncEnd(plat::ByteReader&) {
     Me().StampTime();
     KClientPacket::Bare(C2S_SYNC_END).Send();
+    g_Modules.music->PlayStage(SubWorld[0].m_nMapId, SubWorld[0].m_dwCurrentTime);
 }
 
 // ---------------------------------------------------------------- removal
@@ -601,27 +604,27 @@ void OnNpcRevive(plat::ByteReader& msg) {
     }
 }
 
-const S2CHandlerRegistrar kSyncEnd(S2C_SYNC_END, 1, OnSyncEnd);
-const S2CHandlerRegistrar kLifeMana(S2C_PLAYER_LIFE_MANA, 9, OnPlayerLifeMana);
+const S2CHandlerRegistrar kSyncEnd(S2C_SYNC_END, 0, OnSyncEnd);
+const S2CHandlerRegistrar kLifeMana(S2C_PLAYER_LIFE_MANA, 0, OnPlayerLifeMana);
 const S2CHandlerRegistrar kPlayerLook(S2C_PLAYER_LOOK, 30, OnPlayerLook);
-const S2CHandlerRegistrar kStatus7(S2C_NPC_STATUS_7, 7, OnNpcStatus);
-const S2CHandlerRegistrar kStatus13(S2C_NPC_STATUS_13, 13, OnNpcStatus);
-const S2CHandlerRegistrar kStatus14(S2C_NPC_STATUS_14, 14, OnNpcStatus);
+const S2CHandlerRegistrar kStatus7(S2C_NPC_STATUS_7, 0, OnNpcStatus);
+const S2CHandlerRegistrar kStatus13(S2C_NPC_STATUS_13, 0, OnNpcStatus);
+const S2CHandlerRegistrar kStatus14(S2C_NPC_STATUS_14, 0, OnNpcStatus);
 const S2CHandlerRegistrar kNpcSync(S2C_NPC_SYNC, 61, OnNpcSync);
-const S2CHandlerRegistrar kPlayerSync(S2C_PLAYER_SYNC, 17, OnPlayerSync);
-const S2CHandlerRegistrar kPlayerSyncFull(S2C_PLAYER_SYNC_FULL, 25, OnPlayerSync);
-const S2CHandlerRegistrar kPlayerPosition(S2C_PLAYER_POSITION, 9, OnPlayerPosition);
-const S2CHandlerRegistrar kNpcRemove(S2C_NPC_REMOVE, 5, OnNpcRemove);
-const S2CHandlerRegistrar kNpcWalk(S2C_NPC_WALK, 21, OnNpcWalk);
-const S2CHandlerRegistrar kNpcRun(S2C_NPC_RUN, 21, OnNpcRun);
-const S2CHandlerRegistrar kNpcJump(S2C_NPC_JUMP, 13, OnNpcJump);
-const S2CHandlerRegistrar kNpcCommand(S2C_NPC_COMMAND, 22, OnNpcCommand);
-const S2CHandlerRegistrar kNpcDeath(S2C_NPC_DEATH, 5, OnNpcDeath);
-const S2CHandlerRegistrar kNpcCurrentCamp(S2C_NPC_CURRENT_CAMP, 6, OnNpcCurrentCamp);
-const S2CHandlerRegistrar kNpcCamp(S2C_NPC_CAMP, 6, OnNpcCampOnly);
-const S2CHandlerRegistrar kNpcSit(S2C_NPC_SIT, 13, OnNpcSit);
-const S2CHandlerRegistrar kNpcRevive(S2C_NPC_REVIVE, 6, OnNpcRevive);
-const S2CHandlerRegistrar kNpcDisplay(S2C_NPC_DISPLAY, 16, OnNpcDisplay);
-const S2CHandlerRegistrar kNpcTeleport(S2C_NPC_TELEPORT, 17, OnNpcTeleport);
+const S2CHandlerRegistrar kPlayerSync(S2C_PLAYER_SYNC, 0, OnPlayerSync);
+const S2CHandlerRegistrar kPlayerSyncFull(S2C_PLAYER_SYNC_FULL, 0, OnPlayerSync);
+const S2CHandlerRegistrar kPlayerPosition(S2C_PLAYER_POSITION, 0, OnPlayerPosition);
+const S2CHandlerRegistrar kNpcRemove(S2C_NPC_REMOVE, 0, OnNpcRemove);
+const S2CHandlerRegistrar kNpcWalk(S2C_NPC_WALK, 0, OnNpcWalk);
+const S2CHandlerRegistrar kNpcRun(S2C_NPC_RUN, 0, OnNpcRun);
+const S2CHandlerRegistrar kNpcJump(S2C_NPC_JUMP, 0, OnNpcJump);
+const S2CHandlerRegistrar kNpcCommand(S2C_NPC_COMMAND, 0, OnNpcCommand);
+const S2CHandlerRegistrar kNpcDeath(S2C_NPC_DEATH, 0, OnNpcDeath);
+const S2CHandlerRegistrar kNpcCurrentCamp(S2C_NPC_CURRENT_CAMP, 0, OnNpcCurrentCamp);
+const S2CHandlerRegistrar kNpcCamp(S2C_NPC_CAMP, 0, OnNpcCampOnly);
+const S2CHandlerRegistrar kNpcSit(S2C_NPC_SIT, 0, OnNpcSit);
+const S2CHandlerRegistrar kNpcRevive(S2C_NPC_REVIVE, 0, OnNpcRevive);
+const S2CHandlerRegistrar kNpcDisplay(S2C_NPC_DISPLAY, 0, OnNpcDisplay);
+const S2CHandlerRegistrar kNpcTeleport(S2C_NPC_TELEPORT, 0, OnNpcTeleport);
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "support/WorldFixture.h"
 
 #include "core/CoreGlobals.h"
-#include "core/CoreHooks.h"
 #include "core/iCoreShell.h"
 
 void WorldFixture::SetUp() { ResetWorldState(); }
@@ -29,15 +28,3 @@ FixedTicks::FixedTicks() {
 }
 
 FixedTicks::~FixedTicks() { g_SetTickSource(nullptr); }
-
-struct ScopedWorldHooks::Saved {
-    KWorldHooks world;
-    KCoreShellHooks shell;
-};
-
-ScopedWorldHooks::ScopedWorldHooks() : saved_(new Saved{g_WorldHooks, g_CoreShellHooks}) {}
-
-ScopedWorldHooks::~ScopedWorldHooks() {
-    g_WorldHooks = saved_->world;
-    g_CoreShellHooks = saved_->shell;
-}

@@ -1,6 +1,8 @@
 // The base fixture of world tests: the world's fixed tables and globals are
-// reset to their start state before and after each test (ResetWorldState), so
-// no test depends on the order tests run in.  It lends the recording doubles
+// reset to their start state and the world's modules installed as start-up
+// installs them, before and after each test (ResetWorldState), so no test
+// depends on the order tests run in.  A test that puts its own module into a
+// slot of g_Modules keeps a ScopedOverride of the slot (support/ScopedOverride.h).  It lends the recording doubles
 // on request and can give the test a small game folder.
 #pragma once
 
@@ -8,10 +10,12 @@
 
 #include <memory>
 
+#include "core/WorldModules.h"
 #include "core/WorldReset.h"
 #include "support/RecordingClientCallback.h"
 #include "support/RecordingNetClient.h"
 #include "support/RecordingRepresentShell.h"
+#include "support/ScopedOverride.h"
 #include "support/TestGameFolder.h"
 
 class iCoreShell;
@@ -36,19 +40,6 @@ protected:
 
 private:
     std::unique_ptr<TestGameFolder> folder_;
-};
-
-// Saves the world's hook tables (g_WorldHooks, g_CoreShellHooks) and puts
-// them back when it goes, so a test may replace hooks freely.
-struct ScopedWorldHooks {
-    ScopedWorldHooks();
-    ~ScopedWorldHooks();
-    ScopedWorldHooks(const ScopedWorldHooks&) = delete;
-    ScopedWorldHooks& operator=(const ScopedWorldHooks&) = delete;
-
-private:
-    struct Saved;
-    std::unique_ptr<Saved> saved_;
 };
 
 // A fixed tick count for the tests of packets and the ping: the world's tick

@@ -1,7 +1,5 @@
 #include "app/KFrameScheduler.h"
 
-#include <cmath>
-
 bool KFrameScheduler::RunTicks(uint32_t elapsedMs, Sink& sink) {
     const uint32_t due = DueTicks(elapsedMs);
     while (m_uTickCount < due) {
@@ -12,11 +10,22 @@ bool KFrameScheduler::RunTicks(uint32_t elapsedMs, Sink& sink) {
     return true;
 }
 
+// Boundaries k >= 1 with k x 1000 / fps < nowMs, i.e. k x 1000 < nowMs x fps,
+// all in 64-bit integers, so no rounding of the period accumulates.
+uint64_t KFrameScheduler::PeriodsEnded(uint32_t nowMs) const {
+    const uint64_t scaled = static_cast<uint64_t>(nowMs) * static_cast<uint64_t>(m_nPaintFps);
+    return scaled == 0 ? 0 : (scaled - 1) / 1000u;
+}
+
 bool KFrameScheduler::PaintDue(uint32_t nowMs) {
-    const uint32_t fps = static_cast<uint32_t>(m_nPaintFps);
-    if ((nowMs - m_uLastPaint) * fps <= 1000u) return false;
-    const float period = 1000.0f / static_cast<float>(m_nPaintFps);
-    const double p = static_cast<double>(period);
-    m_uLastPaint = static_cast<uint32_t>(std::floor(std::floor(static_cast<double>(nowMs) / p) * p));
+    const uint64_t ended = PeriodsEnded(nowMs);
+    // Unequal rather than greater: after the 32-bit millisecond clock wraps
+    // (or the timer restarts) the count falls, and painting resumes at once.
+    if (ended == m_uLastPeriod) return false;
+    m_uLastPeriod = ended;
     return true;
+}
+
+uint32_t KFrameScheduler::GetLastPaintTime() const {
+    return static_cast<uint32_t>(m_uLastPeriod * 1000u / static_cast<uint64_t>(m_nPaintFps));
 }

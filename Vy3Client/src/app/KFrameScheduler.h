@@ -1,7 +1,8 @@
 // The pace of the main loop: logic ticks at 18 a second of the application
 // timer (the client skips ahead when it is more than 1800 ticks behind) and
-// frames at the configured paint rate, aligned to whole paint periods so
-// that the rhythm does not drift.
+// frames at the configured paint rate: one frame in each whole paint period
+// (period k ends at k x 1000 / fps ms), so the rhythm neither drifts nor
+// paints twice in one period, and a late frame does not cause a burst.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +24,7 @@ public:
     // Tick count and last paint time back to 0.
     void Reset() {
         m_uTickCount = 0;
-        m_uLastPaint = 0;
+        m_uLastPeriod = 0;
     }
     // Frames a second; below 1 counts as 1.
     void SetPaintFps(int fps) { m_nPaintFps = fps < 1 ? 1 : fps; }
@@ -31,12 +32,13 @@ public:
 
     // Runs the ticks due at elapsedMs; false when a tick stopped the loop.
     bool RunTicks(uint32_t elapsedMs, Sink& sink);
-    // True when a frame is due at nowMs; the last paint time then moves to
-    // nowMs rounded down to whole paint periods.
+    // True when a paint period ended (strictly) after the one the last frame
+    // was painted for; the last paint time then moves to the start of nowMs's
+    // period: the latest period boundary before nowMs, rounded down to ms.
     bool PaintDue(uint32_t nowMs);
 
     uint32_t GetTickCount() const { return m_uTickCount; }
-    uint32_t GetLastPaintTime() const { return m_uLastPaint; }
+    uint32_t GetLastPaintTime() const;
     // Ticks due at a time: elapsed x 18 / 1000, formed in 64 bits.
     static uint32_t DueTicks(uint32_t elapsedMs) {
         return static_cast<uint32_t>(static_cast<uint64_t>(elapsedMs) * GAME_TICKS_PER_SECOND / 1000);
@@ -44,6 +46,9 @@ public:
 
 private:
     uint32_t m_uTickCount = 0;
-    uint32_t m_uLastPaint = 0;
+    // Paint periods that had ended at the last paint.
+    uint64_t m_uLastPeriod = 0;
     int m_nPaintFps = 60;
+
+    uint64_t PeriodsEnded(uint32_t nowMs) const;
 };

@@ -1,17 +1,16 @@
 // Where the game's user interface installs its hooks: start-up calls
-// InstallGameUiHooks before its first step, so the object that implements
-// KUiHooks is linked into every program that runs the application.
+// InstallGameUiHooks before its first step.  Every window of the window list
+// registers here in one loop; the list names each window's entry, so the
+// linker keeps every listed window in the program.
 #include "app/KUiHooks.h"
 #include "login/KUiLoginOpeners.h"
 #include "services/KGameUiHooks.h"
-#include "windows/KUiGameSpace.h"
+#include "services/UiWindowRegistry.h"
 #include "windows/KUiTipWindows.h"
 
 void InstallGameUiHooks() {
-    // The window modules are named here so that the linker keeps them from
-    // the static archive; registering them again is harmless.
+    UiRegisterListedWindows();
     RegisterLoginWindows();
-    RegisterGameSpaceWindow();
     InstallTipAndPopupMenu();
     SetUiHooks(&GameUiHooks());
 }

@@ -4,6 +4,7 @@
 
 #include "app/KState.h"
 #include "app/KUiHooks.h"
+#include "engine/KEncodeText.h"
 #include "engine/KIniFile.h"
 #include "login/KUiLoginShared.h"
 #include "login/KUiMsgBox.h"
@@ -70,7 +71,10 @@ void KUiDisconnect::CloseWindow(bool backToStart) {
 void KUiDisconnect::ShowText(const std::string& text, bool withButton) {
     m_Shown = text;
     const std::string leave = Game(kLeaveGame);
-    ShowInformation3(text.c_str(), this, withButton ? leave.c_str() : nullptr, nullptr, 0);
+    // The colour markup becomes control bytes (a colour may hold 0 bytes).
+    std::string encoded = text;
+    const int length = TEncodeText(encoded.data(), static_cast<int>(encoded.size()));
+    ShowInformation3(encoded.data(), this, withButton ? leave.c_str() : nullptr, nullptr, 0, length);
 }
 
 void KUiDisconnect::ShowFinal(const char* utf8) {

@@ -12,76 +12,51 @@
 #include "net/KLogin.h"
 #include "ui/KWndRoot.h"
 
-KUiLogin* KUiLogin::s_pSelf = nullptr;
+// Drawn in this order (the last on top).
+const KUiControlTable<KUiLogin> KUiLogin::kControls = {
+    {"AccountList", UI_MEMBER(KUiLogin, m_AccountList), "KWndList3"},
+    {"RememberBtn", UI_MEMBER(KUiLogin, m_RememberBtn), "KWndButton"},
+    {"AccountListBtn", UI_MEMBER(KUiLogin, m_AccountListBtn), "KWndButton"},
+    {"LoginBtn", UI_MEMBER(KUiLogin, m_LoginBtn), "KWndButton"},
+    {"Password", UI_MEMBER(KUiLogin, m_Password), "KWndEdit32"},
+    {"Account", UI_MEMBER(KUiLogin, m_Account), "KWndEdit32"},
+};
+
+const KUiHandlerTable<KUiLogin> KUiLogin::kHandlers = {
+    {UI_MEMBER(KUiLogin, m_Account), WND_NOTIFY_EDIT_CHANGE, &KUiLogin::OnAccountChanged},
+    {UI_MEMBER(KUiLogin, m_LoginBtn), WND_NOTIFY_CLICK, &KUiLogin::OnLoginClicked},
+    {UI_MEMBER(KUiLogin, m_AccountListBtn), WND_NOTIFY_CLICK, &KUiLogin::OnAccountListClicked},
+    {UI_MEMBER(KUiLogin, m_AccountList), WND_NOTIFY_LIST_SELECT, &KUiLogin::OnAccountChosen},
+};
+
+UI_DEFINE_WINDOW(KUiLogin)
 
 KUiLogin::KUiLogin() {
-    AddChild(&m_Account);
-    AddChild(&m_Password);
-    AddChild(&m_LoginBtn);
-    AddChild(&m_AccountListBtn);
-    AddChild(&m_RememberBtn);
-    AddChild(&m_AccountList);
     m_Account.SetLimitLength(31);
     m_Password.SetLimitLength(31);
 }
 
-KUiLogin::~KUiLogin() {
-    if (s_pSelf == this) s_pSelf = nullptr;
-    m_Password.ClearText(true);
-}
+KUiLogin::~KUiLogin() { m_Password.ClearText(true); }
 
-void KUiLogin::Initialize() {
-    const loginui::LayoutItem items[] = {{this, "Main"},
-                                         {&m_AccountList, "AccountList"},
-                                         {&m_Account, "Account"},
-                                         {&m_Password, "Password"},
-                                         {&m_LoginBtn, "LoginBtn"},
-                                         {&m_AccountListBtn, "AccountListBtn"},
-                                         {&m_RememberBtn, "RememberBtn"}};
-    loginui::LoadLayout("login\\UiLogin.ini", items, std::size(items));
+void KUiLogin::OnSchemeLoaded(IIniFile&) {
     m_Account.SetLimitLength(31);
     m_Password.SetLimitLength(31);
     m_AccountList.Hide();
     m_AccountList.SetContent(m_Recent, 0, sizeof(m_Recent[0]), 0);
     m_Keyboard.SetTarget(&m_Password);
-    WndRoot_AddWindow(this, 2);
 }
 
-KUiLogin* KUiLogin::OpenWindow() {
-    if (!s_pSelf) {
-        s_pSelf = new KUiLogin;
-        s_pSelf->Initialize();
-    }
-    loginui::PlaySound(1);
-    s_pSelf->Show();
-    return s_pSelf;
-}
-
-void KUiLogin::CloseWindow(bool destroy) {
-    if (!s_pSelf) return;
-    g_Login.SetRememberAccount(s_pSelf->m_RememberBtn.IsButtonChecked() != 0);
-    KUiLogin* self = s_pSelf;
-    if (destroy) {
-        self->m_Keyboard.Hide();
-        self->m_Password.ClearText(true);
-        self->Hide();
-        self->MarkForDeletion();
-        s_pSelf = nullptr;
-    } else {
-        self->m_Password.ClearText(true);
-        self->Hide();
-        self->m_Keyboard.Hide();
-    }
+void KUiLogin::OnClosing(bool) {
+    g_Login.SetRememberAccount(m_RememberBtn.IsButtonChecked() != 0);
+    m_Password.ClearText(true);
+    m_Keyboard.Hide();
     // A hidden window keeps no keyboard focus.
     KWndWindow* focus = WndRoot_GetFocus();
-    if (focus && (self->IsSelfOrDescendant(focus) || focus == &self->m_Keyboard)) WndRoot_SetFocus(nullptr, 0);
+    if (focus && (IsSelfOrDescendant(focus) || focus == &m_Keyboard)) WndRoot_SetFocus(nullptr, 0);
 }
 
-KUiLogin* KUiLogin::GetIfVisible() { return (s_pSelf && s_pSelf->IsVisible()) ? s_pSelf : nullptr; }
-
-void KUiLogin::Show() {
-    KWndShowAnimate::Show();
-    BringToTop();
+void KUiLogin::OnOpened() {
+    loginui::PlaySound(1);
     m_RememberBtn.CheckButton(g_Login.GetRememberAccount() != 0);
     char account[LOGIN_ACCOUNT_SIZE] = {};
     g_Login.GetAccount(account);
@@ -157,49 +132,51 @@ void KUiLogin::StartLogin() {
     g_Login.SaveLoginSettings();
 }
 
+void KUiLogin::OnAccountChanged(WPARAM, LPARAM) {
+    char account[32] = {};
+    m_Account.GetText(account, sizeof(account));
+    g_Login.SetAccount(account);
+}
+
+void KUiLogin::OnAccountChosen(WPARAM, LPARAM index) {
+    if (index < 0 || index >= m_nRecent) return;
+    char text[32] = {};
+    std::snprintf(text, sizeof(text), "%.31s", m_Recent[index]);
+    m_Account.SetText(text);
+    ShowAccountList(false);
+}
+
+// Tab and Enter in the edits: on to the next field, or log in.
+int KUiLogin::OnEditKey(KWndWindow* from, LPARAM key) {
+    if (from == &m_Account && (key == VK_TAB || key == VK_RETURN)) {
+        WndRoot_SetFocus(&m_Password, 0);
+        if (key == VK_TAB) {
+            int x = 0, y = 0, w = 0, h = 0;
+            m_Password.GetAbsolutePos(&x, &y);
+            m_Password.GetSize(&w, &h);
+            WndRoot_SetCursorPos(x + w, y);
+        }
+        return 1;
+    }
+    if (from == &m_Password && key == VK_TAB) {
+        WndRoot_SetFocus(nullptr, 0);
+        m_RememberBtn.CenterCursor();
+        return 1;
+    }
+    if (from == &m_Password && key == VK_RETURN) {
+        StartLogin();
+        return 1;
+    }
+    return 0;
+}
+
 int KUiLogin::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
-    KWndWindow* from = WndFromParam(uParam);
+    if (RunHandlers(this, kHandlers, uMsg, uParam, nParam)) return 1;
     switch (uMsg) {
         case WND_NOTIFY_EDIT_CHANGE:
-            if (from == &m_Account) {
-                char account[32] = {};
-                m_Account.GetText(account, sizeof(account));
-                g_Login.SetAccount(account);
-            }
-            return 1;
-        case WND_NOTIFY_EDIT_KEY:
-            if (from == &m_Account && (nParam == VK_TAB || nParam == VK_RETURN)) {
-                WndRoot_SetFocus(&m_Password, 0);
-                if (nParam == VK_TAB) {
-                    int x = 0, y = 0, w = 0, h = 0;
-                    m_Password.GetAbsolutePos(&x, &y);
-                    m_Password.GetSize(&w, &h);
-                    WndRoot_SetCursorPos(x + w, y);
-                }
-                return 1;
-            }
-            if (from == &m_Password && nParam == VK_TAB) {
-                WndRoot_SetFocus(nullptr, 0);
-                m_RememberBtn.CenterCursor();
-                return 1;
-            }
-            if (from == &m_Password && nParam == VK_RETURN) {
-                StartLogin();
-                return 1;
-            }
-            return 0;
         case WND_NOTIFY_CLICK:
-            if (from == &m_LoginBtn) StartLogin();
-            else if (from == &m_AccountListBtn) ShowAccountList(!m_AccountList.IsVisible());
-            return 1;
-        case WND_NOTIFY_LIST_SELECT:
-            if (from == &m_AccountList && nParam >= 0 && nParam < m_nRecent) {
-                char text[32] = {};
-                std::snprintf(text, sizeof(text), "%.31s", m_Recent[nParam]);
-                m_Account.SetText(text);
-                ShowAccountList(false);
-            }
-            return 1;
+        case WND_NOTIFY_LIST_SELECT: return 1;
+        case WND_NOTIFY_EDIT_KEY: return OnEditKey(WndFromParam(uParam), nParam);
         case WM_KEYDOWN:
             if (m_AccountList.IsVisible()) {
                 ShowAccountList(false);
@@ -226,10 +203,7 @@ int KUiLogin::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
                 default: break;
             }
             break;
-        case WM_CHAR:
-            break;
-        default:
-            break;
+        default: break;
     }
     return KWndShowAnimate::WndProc(uMsg, uParam, nParam);
 }

@@ -8,39 +8,39 @@
 #include "ui/KWndEdit.h"
 #include "ui/KWndImage.h"
 #include "ui/widgets/KWndList3.h"
+#include "windows/KUiWindowPattern.h"
 
-class KUiLogin : public KWndShowAnimate {
+class KUiLogin : public KWndShowAnimate, public KUiSingleton<KUiLogin> {
 public:
     enum { RECENT_ACCOUNTS = 6 };
+    static constexpr const char* kSchemeFile = "login\\UiLogin.ini";
+    static constexpr unsigned kLayer = 2;
+    static const KUiControlTable<KUiLogin> kControls;
+    static const KUiHandlerTable<KUiLogin> kHandlers;
 
-    static KUiLogin* OpenWindow();
-    static void CloseWindow(bool destroy);
-    static KUiLogin* GetIfVisible();
-
+    KUiLogin();
     ~KUiLogin() override;
     int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override;
-    void Show() override;
     void Pulse() override;
+    // Fills the account from the login settings and focuses an edit.
+    void OnOpened();
+    // Keeps the remember choice and forgets the typed password.
+    void OnClosing(bool destroy);
+    void OnSchemeLoaded(IIniFile& ini);
 
-    KWndEdit& AccountEdit() { return m_Account; }
-    KWndEdit& PasswordEdit() { return m_Password; }
-    KWndButton& LoginButton() { return m_LoginBtn; }
-    KWndButton& RememberButton() { return m_RememberBtn; }
-    KWndButton& AccountListButton() { return m_AccountListBtn; }
-    KWndList3& AccountList() { return m_AccountList; }
-    KUiVirtualKeyboard& Keyboard() { return m_Keyboard; }
     int GetRecentCount() const { return m_nRecent; }
     const char* GetRecent(int n) const { return (n >= 0 && n < m_nRecent) ? m_Recent[n] : ""; }
     void StartLogin();
 
 private:
-    KUiLogin();
-    void Initialize();
+    void OnAccountChanged(WPARAM, LPARAM);
+    void OnLoginClicked(WPARAM, LPARAM) { StartLogin(); }
+    void OnAccountListClicked(WPARAM, LPARAM) { ShowAccountList(!m_AccountList.IsVisible()); }
+    void OnAccountChosen(WPARAM, LPARAM index);
+    int OnEditKey(KWndWindow* from, LPARAM key);
     void LoadRecentAccounts();
     void ShowAccountList(bool show);
     void OnFocusChanged(KWndWindow* focus);
-
-    static KUiLogin* s_pSelf;
 
     KWndList3 m_AccountList;
     KWndEdit32 m_Account;

@@ -42,12 +42,12 @@ void KUiMessageBox::Load() {
 }
 
 void KUiMessageBox::ShowMessage(const char* message, KWndWindow* target, const char* const* labels,
-                                intptr_t parameter) {
+                                intptr_t parameter, int length) {
     if (!message) return;
     if (!m_bLoaded) Load();
     m_Target = KWndRef(target);
     m_nParam = parameter;
-    m_Info.SetText(message);
+    m_Info.SetText(message, length);
     // Given texts move up into the empty slots before them.
     const char* texts[3] = {};
     int n = 0;
@@ -123,11 +123,11 @@ void CloseInformation() {
 KUiMessageBox* GetInformationBox() { return s_pInformation; }
 
 void ShowInformation3(const char* message, KWndWindow* target, const char* first, const char* second,
-                      intptr_t parameter) {
+                      intptr_t parameter, int length) {
     if (!message) return;
     if (!s_pInformation3) s_pInformation3 = new KUiMessageBox(2, "Information3.ini");
     const char* labels[3] = {first, second, nullptr};
-    s_pInformation3->ShowMessage(message, target, labels, parameter);
+    s_pInformation3->ShowMessage(message, target, labels, parameter, length);
 }
 
 void CloseInformation3() {

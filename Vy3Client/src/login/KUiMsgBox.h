@@ -14,13 +14,16 @@ public:
     KUiMessageBox(int buttons, const char* iniFile);
     ~KUiMessageBox() override;
 
-    void ShowMessage(const char* message, KWndWindow* target, const char* const* labels, intptr_t parameter);
+    // The message is encoded text; length -1: up to its terminator.
+    void ShowMessage(const char* message, KWndWindow* target, const char* const* labels, intptr_t parameter,
+                     int length = -1);
     void Answer(int index);
     void Close();
     int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override;
 
     KWndLabeledButton& Button(int n) { return m_Buttons[n]; }
     const char* GetText() const { return m_Info.GetTextPtr(); }
+    int GetTextLength() const { return m_Info.GetLength(); }
     bool IsButtonShown(int n) const { return n < m_nButtons && m_Buttons[n].IsVisible(); }
 
 private:
@@ -42,9 +45,10 @@ void ShowInformation(const char* message, KWndWindow* target, const char* first,
                      const char* third, intptr_t parameter);
 void CloseInformation();
 KUiMessageBox* GetInformationBox();
-// Box with up to two buttons.
+// Box with up to two buttons; the message is encoded text (length -1: up to
+// its terminator).
 void ShowInformation3(const char* message, KWndWindow* target, const char* first, const char* second,
-                      intptr_t parameter);
+                      intptr_t parameter, int length = -1);
 void CloseInformation3();
 KUiMessageBox* GetInformation3Box();
 // Deletes both boxes (the UI end).

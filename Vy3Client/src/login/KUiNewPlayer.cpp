@@ -75,11 +75,13 @@ bool KUiNewPlayerPage::Step() {
 
 // --- series page --------------------------------------------------------------------
 
+// Children are appended in drawing order: the container under the buttons,
+// so that the buttons are the ones hit.
 KUiNewPlayer_SelFaction::KUiNewPlayer_SelFaction() {
-    AddChild(&m_Container);
-    AddChild(&m_Gold);
-    AddChild(&m_Water);
-    AddChild(&m_Fire);
+    AppendChild(&m_Container);
+    AppendChild(&m_Gold);
+    AppendChild(&m_Water);
+    AppendChild(&m_Fire);
 }
 
 void KUiNewPlayer_SelFaction::Load(IIniFile* ini) {
@@ -99,11 +101,13 @@ void KUiNewPlayer_SelFaction::CheckSeries(int series) {
 
 // --- gender page -----------------------------------------------------------------------
 
+// The edit background lies under the name edit, the gender container under
+// the gender choices.
 KUiNewPlayer_SelGender::KUiNewPlayer_SelGender() {
     for (KWndWindow* w : std::initializer_list<KWndWindow*>{&m_ImgPortrait, &m_ImgBorder, &m_BtnPortrait, &m_EditBg,
                                                             &m_Name, &m_ContainerGender, &m_Ok, &m_Cancel, &m_Male,
                                                             &m_Female, &m_PropertyShow})
-        AddChild(w);
+        AppendChild(w);
     m_Name.SetLimitLength(31);
 }
 
@@ -137,8 +141,8 @@ void KUiNewPlayer_SelGender::Load(IIniFile* ini) {
 // --- the window ---------------------------------------------------------------------------
 
 KUiNewPlayer::KUiNewPlayer() {
-    AddChild(&m_SelFaction);
-    AddChild(&m_SelGender);
+    AppendChild(&m_SelFaction);
+    AppendChild(&m_SelGender);
     m_Role.Gender = 0;
     m_Role.Series = 1;
     m_Role.Portrait = 1;

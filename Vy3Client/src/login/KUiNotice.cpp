@@ -6,77 +6,46 @@
 #include "engine/KEncodeText.h"
 #include "engine/KIniFile.h"
 #include "login/KUiLoginShared.h"
-#include "ui/KWndRoot.h"
 
-KUiNotice* KUiNotice::s_pSelf = nullptr;
+// Drawn in this order (the last on top).
+const KUiControlTable<KUiNotice> KUiNotice::kControls = {
+    {"CloseBtn", UI_MEMBER(KUiNotice, m_CloseBtn), "KWndButton"},
+    {"CreatorList", UI_MEMBER(KUiNotice, m_CreatorList), "KWndMessageListBox"},
+    {"NoticeList", UI_MEMBER(KUiNotice, m_NoticeList), "KWndMessageListBox"},
+};
 
-KUiNotice::KUiNotice() {
-    AddChild(&m_NoticeList);
-    AddChild(&m_CreatorList);
-    AddChild(&m_CloseBtn);
-}
+const KUiHandlerTable<KUiNotice> KUiNotice::kHandlers = {
+    {UI_MEMBER(KUiNotice, m_CloseBtn), WND_NOTIFY_CLICK, &KUiNotice::OnClose},
+};
 
-KUiNotice::~KUiNotice() {
-    if (s_pSelf == this) s_pSelf = nullptr;
-}
+UI_DEFINE_WINDOW(KUiNotice)
 
-void KUiNotice::Initialize() {
-    if (IIniFile* ini = loginui::OpenSchemeIni("Notice.ini")) {
-        Init(ini, "Main");
-        m_NoticeList.Init(ini, "NoticeList");
-        m_CreatorList.Init(ini, "CreatorList");
-        m_CloseBtn.Init(ini, "CloseBtn");
-        KWndMessageListBox* lists[2] = {&m_NoticeList, &m_CreatorList};
-        const char* keys[2] = {"1", "2"};
-        for (int i = 0; i < 2; ++i) {
-            char text[256] = {};
-            ini->GetString("NoticeInfo", keys[i], "", text, sizeof(text));
-            const int len = TEncodeText(text, static_cast<int>(strnlen(text, sizeof(text) - 1)));
-            lists[i]->Clear();
-            if (len > 0) lists[i]->AddOneMessage(text, len);
-        }
-        ini->Release();
-    }
-    WndRoot_AddWindow(this, 2);
-}
-
-KUiNotice* KUiNotice::OpenWindow() {
-    if (!s_pSelf) {
-        s_pSelf = new KUiNotice;
-        s_pSelf->Initialize();
-    }
-    loginui::PlaySound(1);
-    s_pSelf->BringToTop();
-    s_pSelf->Show();
-    return s_pSelf;
-}
-
-void KUiNotice::CloseWindow(bool destroy) {
-    if (!s_pSelf) return;
-    s_pSelf->Hide();
-    if (destroy) {
-        s_pSelf->MarkForDeletion();
-        s_pSelf = nullptr;
+void KUiNotice::OnSchemeLoaded(IIniFile& ini) {
+    KWndMessageListBox* lists[2] = {&m_NoticeList, &m_CreatorList};
+    const char* keys[2] = {"1", "2"};
+    for (int i = 0; i < 2; ++i) {
+        char text[256] = {};
+        ini.GetString("NoticeInfo", keys[i], "", text, sizeof(text));
+        const int len = TEncodeText(text, static_cast<int>(strnlen(text, sizeof(text) - 1)));
+        lists[i]->Clear();
+        if (len > 0) lists[i]->AddOneMessage(text, len);
     }
 }
 
-KUiNotice* KUiNotice::GetIfVisible() { return (s_pSelf && s_pSelf->IsVisible()) ? s_pSelf : nullptr; }
+void KUiNotice::OnOpened() { loginui::PlaySound(1); }
 
 void KUiNotice::OnShowAgain() { m_CloseBtn.CenterCursor(); }
 
-void KUiNotice::Leave() {
+void KUiNotice::OnClose(WPARAM, LPARAM) {
     CloseWindow(true);
     SetState(CLIENT_STATE_SELSVR);
 }
 
 int KUiNotice::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
-    if (uMsg == WND_NOTIFY_CLICK && WndFromParam(uParam) == &m_CloseBtn) {
-        Leave();
-        return 1;
-    }
+    if (RunHandlers(this, kHandlers, uMsg, uParam, nParam)) return 1;
     if (uMsg == WM_KEYDOWN) {
         if (uParam == VK_RETURN) {
-            if (m_CloseBtn.IsOver()) Leave();
+            if (m_CloseBtn.IsOver()) OnClose(0, 0);
             return 1;
         }
         if (uParam == 37 || uParam == 39) {

@@ -4,26 +4,23 @@
 #include "ui/KWndButton.h"
 #include "ui/KWndImage.h"
 #include "ui/widgets/KWndMessageListBox.h"
+#include "windows/KUiWindowPattern.h"
 
-class KUiNotice : public KWndShowAnimate {
+class KUiNotice : public KWndShowAnimate, public KUiSingleton<KUiNotice> {
 public:
-    static KUiNotice* OpenWindow();
-    static void CloseWindow(bool destroy);
-    static KUiNotice* GetIfVisible();
+    static constexpr const char* kSchemeFile = "Notice.ini";
+    static constexpr unsigned kLayer = 2;
+    static const KUiControlTable<KUiNotice> kControls;
+    static const KUiHandlerTable<KUiNotice> kHandlers;
 
-    ~KUiNotice() override;
     int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override;
     void OnShowAgain() override;
-
-    KWndButton& CloseButton() { return m_CloseBtn; }
-    KWndMessageListBox& NoticeList() { return m_NoticeList; }
+    void OnOpened();
+    // The two notice texts of the scheme file's section NoticeInfo.
+    void OnSchemeLoaded(IIniFile& ini);
 
 private:
-    KUiNotice();
-    void Initialize();
-    void Leave();
-
-    static KUiNotice* s_pSelf;
+    void OnClose(WPARAM, LPARAM);
 
     KWndMessageListBox m_NoticeList;
     KWndMessageListBox m_CreatorList;

@@ -212,11 +212,8 @@ void KUiSelPlayer::UpdateData() {
         info.m_Level.SetIntText(role.Level);
         const int64_t needed = g_pCoreShell ? g_pCoreShell->GetGlobalRecord(0, role.Faction, role.Level + 1) : 0;
         const double percent = RoleExperiencePercent(role.Experience, needed);
-        const int shown = static_cast<int>(percent < 0 ? 0 : (percent > 100 ? 100 : percent));
-        info.m_Exp.SetPartValue(shown, 100);
+        info.m_Exp.SetPercentText(static_cast<float>(percent));
         char text[64];
-        std::snprintf(text, sizeof(text), "%d%%", shown);
-        info.m_Exp.SetText(text);
         char map[32] = {};
         if (role.LastMap >= 1 && g_pCoreShell)
             g_pCoreShell->QueryData(QRY_MAP_NAME, reinterpret_cast<intptr_t>(map), role.LastMap);

@@ -4,81 +4,54 @@
 #include "engine/KIniFile.h"
 #include "engine/KWebPage.h"
 #include "login/KUiLogin.h"
-#include "login/KUiLoginShared.h"
-#include "ui/KWndRoot.h"
 
-KUiSysMenu* KUiSysMenu::s_pSelf = nullptr;
+// Drawn in this order (the last on top).
+const KUiControlTable<KUiSysMenu> KUiSysMenu::kControls = {
+    {"BtnBack", UI_MEMBER(KUiSysMenu, m_BackBtn), "KWndButton"},
+    {"BtnChangePassword", UI_MEMBER(KUiSysMenu, m_ChangePwdBtn), "KWndButton"},
+    {"BtnRegister", UI_MEMBER(KUiSysMenu, m_RegisterBtn), "KWndButton"},
+};
 
-KUiSysMenu::KUiSysMenu() {
-    AddChild(&m_RegisterBtn);
-    AddChild(&m_ChangePwdBtn);
-    AddChild(&m_BackBtn);
+const KUiHandlerTable<KUiSysMenu> KUiSysMenu::kHandlers = {
+    {UI_MEMBER(KUiSysMenu, m_RegisterBtn), WND_NOTIFY_CLICK, &KUiSysMenu::OnRegister},
+    {UI_MEMBER(KUiSysMenu, m_ChangePwdBtn), WND_NOTIFY_CLICK, &KUiSysMenu::OnChangePassword},
+    {UI_MEMBER(KUiSysMenu, m_BackBtn), WND_NOTIFY_CLICK, &KUiSysMenu::OnBack},
+};
+
+UI_DEFINE_WINDOW(KUiSysMenu)
+
+void KUiSysMenu::OnSchemeLoaded(IIniFile& ini) {
+    ini.GetString("Main", "RegisterUrl", "", m_szRegisterUrl, sizeof(m_szRegisterUrl));
+    ini.GetString("Main", "ChangePWDUrl", "", m_szChangePwdUrl, sizeof(m_szChangePwdUrl));
 }
 
-KUiSysMenu::~KUiSysMenu() {
-    if (s_pSelf == this) s_pSelf = nullptr;
-}
+void KUiSysMenu::OnOpened() { KUiLogin::OpenWindow(); }
 
-void KUiSysMenu::Initialize() {
-    const loginui::LayoutItem items[] = {{this, "Main"},
-                                         {&m_RegisterBtn, "BtnRegister"},
-                                         {&m_ChangePwdBtn, "BtnChangePassword"},
-                                         {&m_BackBtn, "BtnBack"}};
-    loginui::LoadLayout("login\\UiSysMenu.ini", items, std::size(items));
-    if (IIniFile* ini = loginui::OpenSchemeIni("login\\UiSysMenu.ini")) {
-        ini->GetString("Main", "RegisterUrl", "", m_szRegisterUrl, sizeof(m_szRegisterUrl));
-        ini->GetString("Main", "ChangePWDUrl", "", m_szChangePwdUrl, sizeof(m_szChangePwdUrl));
-        ini->Release();
-    }
-    WndRoot_AddWindow(this, 2);
-}
+void KUiSysMenu::OnClosing(bool destroy) { KUiLogin::CloseWindow(destroy); }
 
-KUiSysMenu* KUiSysMenu::OpenWindow() {
-    if (!s_pSelf) {
-        s_pSelf = new KUiSysMenu;
-        s_pSelf->Initialize();
-    }
-    KUiLogin::OpenWindow();
-    s_pSelf->Show();
-    return s_pSelf;
-}
+// g_OpenUrl opens http and https addresses only.
+void KUiSysMenu::OnRegister(WPARAM, LPARAM) { g_OpenUrl(m_szRegisterUrl); }
 
-void KUiSysMenu::CloseWindow(bool destroy) {
-    KUiLogin::CloseWindow(destroy);
-    if (!s_pSelf) return;
-    s_pSelf->Hide();
-    if (destroy) {
-        s_pSelf->MarkForDeletion();
-        s_pSelf = nullptr;
-    }
-}
+void KUiSysMenu::OnChangePassword(WPARAM, LPARAM) { g_OpenUrl(m_szChangePwdUrl); }
 
-KUiSysMenu* KUiSysMenu::GetIfVisible() { return (s_pSelf && s_pSelf->IsVisible()) ? s_pSelf : nullptr; }
-
-void KUiSysMenu::Back() {
+void KUiSysMenu::OnBack(WPARAM, LPARAM) {
     Hide();
     KUiLogin::CloseWindow(false);
     SetState(CLIENT_STATE_SELSVR);
 }
 
 int KUiSysMenu::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
-    if (uMsg == WND_NOTIFY_CLICK) {
-        KWndWindow* from = WndFromParam(uParam);
-        // g_OpenUrl opens http and https addresses only.
-        if (from == &m_RegisterBtn) g_OpenUrl(m_szRegisterUrl);
-        else if (from == &m_ChangePwdBtn) g_OpenUrl(m_szChangePwdUrl);
-        else if (from == &m_BackBtn) Back();
-        return 1;
-    }
+    if (RunHandlers(this, kHandlers, uMsg, uParam, nParam)) return 1;
+    if (uMsg == WND_NOTIFY_CLICK) return 1;
     if (uMsg == WM_KEYDOWN) {
         if (uParam == VK_ESCAPE) {
-            Back();
+            OnBack(0, 0);
             return 1;
         }
         if (uParam == VK_RETURN) {
-            if (m_RegisterBtn.IsOver()) g_OpenUrl(m_szRegisterUrl);
-            else if (m_ChangePwdBtn.IsOver()) g_OpenUrl(m_szChangePwdUrl);
-            else if (m_BackBtn.IsOver()) Back();
+            if (m_RegisterBtn.IsOver()) OnRegister(0, 0);
+            else if (m_ChangePwdBtn.IsOver()) OnChangePassword(0, 0);
+            else if (m_BackBtn.IsOver()) OnBack(0, 0);
             else return 0;
             return 1;
         }

@@ -4,27 +4,25 @@
 
 #include "ui/KWndButton.h"
 #include "ui/KWndImage.h"
+#include "windows/KUiWindowPattern.h"
 
-class KUiSysMenu : public KWndShowAnimate {
+class KUiSysMenu : public KWndShowAnimate, public KUiSingleton<KUiSysMenu> {
 public:
-    static KUiSysMenu* OpenWindow();
-    static void CloseWindow(bool destroy);
-    static KUiSysMenu* GetIfVisible();
+    static constexpr const char* kSchemeFile = "login\\UiSysMenu.ini";
+    static constexpr unsigned kLayer = 2;
+    static const KUiControlTable<KUiSysMenu> kControls;
+    static const KUiHandlerTable<KUiSysMenu> kHandlers;
 
-    ~KUiSysMenu() override;
     int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override;
-
-    KWndButton& RegisterButton() { return m_RegisterBtn; }
-    KWndButton& ChangePasswordButton() { return m_ChangePwdBtn; }
-    KWndButton& BackButton() { return m_BackBtn; }
-    const char* GetRegisterUrl() const { return m_szRegisterUrl; }
+    // The login window opens and closes with the menu.
+    void OnOpened();
+    void OnClosing(bool destroy);
+    void OnSchemeLoaded(IIniFile& ini);
 
 private:
-    KUiSysMenu();
-    void Initialize();
-    void Back();
-
-    static KUiSysMenu* s_pSelf;
+    void OnRegister(WPARAM, LPARAM);
+    void OnChangePassword(WPARAM, LPARAM);
+    void OnBack(WPARAM, LPARAM);
 
     KWndButton m_RegisterBtn;
     KWndButton m_ChangePwdBtn;

@@ -226,8 +226,8 @@ void KNetConnectAgent::Pulse() {
         const void* p = m_pGameClient->ReceivePacket(&len);
         if (!p || len == 0) break;
         const auto* b = static_cast<const uint8_t*>(p);
-        std::vector<uint8_t> frame(b, b + len);
-        HandleGameFrame(frame.data(), len);
+        m_GameFrame.assign(b, b + len);  // one buffer, reused frame after frame
+        HandleGameFrame(m_GameFrame.data(), len);
     }
 
     // 5. The login's own waits.
@@ -235,35 +235,26 @@ void KNetConnectAgent::Pulse() {
 }
 
 void KNetConnectAgent::HandleGameFrame(const unsigned char* frame, uint32_t length) {
-    const bool live = m_bGameReceive && m_pGameClient;
-    uint32_t pos = 0;
-    while (pos < length) {
-        const unsigned char* msg = frame + pos;
-        const uint32_t left = length - pos;
-        const uint8_t id = msg[0];
-        if (id == NET_MSG_SERVER_SWITCH) {
-            OnServerSwitch(msg, left);
-            return;  // the rest of the frame belongs to the old server
-        }
-        if (id < 0x41 || id > 0xFD || !g_pCoreShell) return;  // no known boundary
-        const int size = g_pCoreShell->GetPacketLength(id);
-        uint32_t step;
-        if (size > 0) {
-            step = static_cast<uint32_t>(size);
-        } else if (size == -1) {
-            if (left < 3) return;
-            const uint32_t after = static_cast<uint32_t>(msg[1]) | (static_cast<uint32_t>(msg[2]) << 8);
-            if (after < 2) return;  // the length field itself does not fit
-            step = 1 + after;
-        } else {
-            return;  // an id the world library cannot size
-        }
-        if (step > left) return;  // a message that does not fit is dropped
-        g_pCoreShell->HandlePacket(msg, step);
-        pos += step;
-        // A handler may have ended the link (or stopped the receiving).
-        if (live && (!m_bGameReceive || !m_pGameClient)) return;
-    }
+    if (!g_pCoreShell || !frame) return;
+    // The world library walks the frame; each message goes to the shell, and
+    // the walk stops once a handler has ended the link (or the receiving).
+    struct Walk {
+        KNetConnectAgent* agent;
+        bool live;
+    } walk{this, m_bGameReceive && m_pGameClient};
+    const CoreFrameResult result = CoreSplitServerFrame(
+        frame, length,
+        [](void* context, const void* message, uint32_t size) {
+            auto* w = static_cast<Walk*>(context);
+            if (!g_pCoreShell) return 0;
+            g_pCoreShell->HandlePacket(message, size);
+            return !w->live || (w->agent->m_bGameReceive && w->agent->m_pGameClient) ? 1 : 0;
+        },
+        &walk);
+    // The server switch is the agent's own message: the world's walk stops
+    // at it, and the rest of the frame belongs to the old server.
+    if (result.stop == CORE_FRAME_UNSIZED && frame[result.offset] == NET_MSG_SERVER_SWITCH)
+        OnServerSwitch(frame + result.offset, length - result.offset);
 }
 
 void KNetConnectAgent::OnServerSwitch(const unsigned char* msg, uint32_t length) {

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "platform/DynLib.h"
 #include "zezaded/IClient.h"
@@ -83,9 +84,11 @@ public:
     // The event callback of both connections (user value 0 gateway, 1 game).
     static void OnLinkEvent(uintptr_t userValue, const uint32_t* event);
 
-    // Walks one game-server frame: each message is sized by the world
-    // library and handed to it; 0x35 switches servers and ends the walk.
-    // A message that cannot be sized or does not fit ends the walk.
+    // Walks one game-server frame with the world library's frame splitter,
+    // handing each message to the world library's shell; where the splitter
+    // stops at 0x35, the client switches servers.  A message that cannot be
+    // sized or does not fit ends the walk, and so does a handler that ends
+    // the game link.
     void HandleGameFrame(const unsigned char* frame, uint32_t length);
 
     // The plug-in to load (tests load a stand-in).
@@ -111,6 +114,9 @@ private:
     int m_bGameReceive = 0;
     std::atomic<int> m_bKicked{0};
     char m_szLibrary[64] = "Zezaded";
+    // Game frames are copied out of the connection's buffer before they are
+    // handled (a handler may close the connection that holds them).
+    std::vector<uint8_t> m_GameFrame;
 };
 
 extern KNetConnectAgent g_NetConnectAgent;

@@ -38,16 +38,14 @@ std::map<std::string, std::string>& BlackMap() {
 
 bool HasName(const char* name) { return name && *name; }
 
-int Call(const char* window, const char* op, P a = 0, P b = 0) { return UiWindowCall(window, op, a, b); }
-int CallIfVisible(const char* window, const char* op, P a = 0, P b = 0) {
-    return UiWindowCallIfVisible(window, op, a, b);
-}
+int Call(UiOp op, P a = 0, P b = 0) { return UiWindowCall(op, a, b); }
+int CallIfVisible(UiOp op, P a = 0, P b = 0) { return UiWindowCallIfVisible(op, a, b); }
 
 void ShowSystemText(const std::string& text) {
-    Call("KUiMsgPad", "ShowSystemText", reinterpret_cast<P>(text.c_str()), static_cast<P>(text.size()));
+    Call(UIOP(KUiMsgPad, ShowSystemText), reinterpret_cast<P>(text.c_str()), static_cast<P>(text.size()));
 }
 
-void CommonTail() { CallIfVisible("KUiItem", "UpdateMoney", 0); }
+void CommonTail() { CallIfVisible(UIOP(KUiItem, UpdateMoney), 0); }
 
 // A 64-byte record naming a player: the name, then -1, 0, 0 in its later
 // fields.
@@ -95,12 +93,12 @@ struct KUiChatViewUpdate {
 
 int UpdateChatView(int kind, P a, P b) {
     const KUiChatViewUpdate update{kind, a, b};
-    return Call("KUiChatCentre", "UpdateView", reinterpret_cast<P>(&update));
+    return Call(UIOP(KUiChatCentre, UpdateView), reinterpret_cast<P>(&update));
 }
 
-int ChatCentre(const char* op, const char* a, const char* b = nullptr, const char* c = nullptr, P value = 0) {
+int ChatCentre(UiOp op, const char* a, const char* b = nullptr, const char* c = nullptr, P value = 0) {
     KUiTextArgs args{{a, b, c, nullptr}};
-    return Call("KUiChatCentre", op, reinterpret_cast<P>(&args), value);
+    return Call(op, reinterpret_cast<P>(&args), value);
 }
 
 }  // namespace
@@ -125,16 +123,16 @@ std::vector<uint8_t> BuildSystemMessage(const std::string& text, const uint8_t h
 int KClientCallback::OnCoreNotify(int id, intptr_t p1, intptr_t p2) {
     switch (id) {
         case NTF_PLAYER_BASE_CHANGED: {
-            CallIfVisible("KUiStatus", "UpdatePlayerInfo");
-            Call("KUiMsgPad", "SubscribeAllChannels");
-            Call("KUiHeaderControlBar", "Refresh");
+            CallIfVisible(UIOP(KUiStatus, UpdatePlayerInfo));
+            Call(UIOP(KUiMsgPad, SubscribeAllChannels));
+            Call(UIOP(KUiHeaderControlBar, Refresh));
             return 0;
         }
-        case NTF_PLAYER_ATTRIB_CHANGED: return CallIfVisible("KUiStatus", "UpdateData");
+        case NTF_PLAYER_ATTRIB_CHANGED: return CallIfVisible(UIOP(KUiStatus, UpdateData));
         case NTF_SHORTCUT_CHANGED: {
             const auto* object = reinterpret_cast<const KUiObjectDesc*>(p1);
-            if (object && object->nKind == 0x40004 && UiWindowIsVisible("KUiShortcutBar"))
-                return Call("KUiShortcutBar", "OnShortcutChanged", p2, reinterpret_cast<P>(object));
+            if (object && object->nKind == 0x40004 && UiWindowIsVisible(UiWindowId::KUiShortcutBar))
+                return Call(UIOP(KUiShortcutBar, OnShortcutChanged), p2, reinterpret_cast<P>(object));
             return 0;
         }
         case NTF_FRIEND_TEXT: {
@@ -149,160 +147,161 @@ int KClientCallback::OnCoreNotify(int id, intptr_t p1, intptr_t p2) {
         }
         case NTF_SKILL_CHANGED: return 0;
         case NTF_TEAM_CHANGED:
-            CallIfVisible("KUiTeamManage", "UpdateTeam", p1);
-            return p1 ? Call("KUiMsgPad", "SubscribeAllChannels") : Call("KUiMsgPad", "SelectChannelOfKind", 0);
+            CallIfVisible(UIOP(KUiTeamManage, UpdateTeam), p1);
+            return p1 ? Call(UIOP(KUiMsgPad, SubscribeAllChannels)) : Call(UIOP(KUiMsgPad, SelectChannelOfKind), 0);
         case NTF_SHOP_OPEN:
-            if (p2) return UiWindowOpen("KUiShop");
-            UiWindowClose("KUiShop", false);
+            if (p2) return UiWindowOpen(UiWindowId::KUiShop);
+            UiWindowClose(UiWindowId::KUiShop, false);
             return 0;
-        case NTF_SHOP_REFRESH: return CallIfVisible("KUiShop", "UpdateData");
+        case NTF_SHOP_REFRESH: return CallIfVisible(UIOP(KUiShop, UpdateData));
         case NTF_MARKET_REFRESH:
-            if (UiWindowIsVisible("KUiMarket")) return Call("KUiMarket", "UpdateData");
-            return UiWindowOpen("KUiMarket");
+            if (UiWindowIsVisible(UiWindowId::KUiMarket)) return Call(UIOP(KUiMarket, UpdateData));
+            return UiWindowOpen(UiWindowId::KUiMarket);
         case NTF_WORLD_ENTERED:
             if (g_UiWindowOpeners.CloseDisconnect) g_UiWindowOpeners.CloseDisconnect(false);
             g_Login.OnWorldEntered();
             WndRoot_EnableBackgroundInput(true);
-            Call("KUiMsgPad", "ClearChannels");
-            Call("KUiMsgPad", "SubscribeAllChannels");
-            CallIfVisible("KUiShortcutBar", "UpdateData");
-            Call("KUiGameSpace", "OnSceneState", 1);
+            Call(UIOP(KUiMsgPad, ClearChannels));
+            Call(UIOP(KUiMsgPad, SubscribeAllChannels));
+            CallIfVisible(UIOP(KUiShortcutBar, UpdateData));
+            Call(UIOP(KUiGameSpace, OnSceneState), 1);
             return 0;
         case NTF_NPC_DIALOG: {
-            static constexpr const char* kWindows[] = {"KUiMsgSel", "KUiMsgSel2", "KUiMsgSel3"};
+            static constexpr UiWindowId kWindows[] = {UiWindowId::KUiMsgSel, UiWindowId::KUiMsgSel2,
+                                                      UiWindowId::KUiMsgSel3};
             if (p2 >= 0 && p2 <= 2) return UiWindowOpen(kWindows[p2], p1);
             return 0;
         }
-        case NTF_TALK: return p1 ? Call("KUiInformation2", "QueueTalk", p1, p2) : 0;
-        case NTF_MESSAGE_LINE: return p1 ? Call("KUiInformation2", "ShowTalkRecord", p1) : 0;
+        case NTF_TALK: return p1 ? Call(UIOP(KUiInformation2, QueueTalk), p1, p2) : 0;
+        case NTF_MESSAGE_LINE: return p1 ? Call(UIOP(KUiInformation2, ShowTalkRecord), p1) : 0;
         case NTF_FRIEND_GROUPS_CHANGED: return UpdateChatView(0, 0, 0);
         case NTF_FRIEND_LIST_CHANGED: return UpdateChatView(1, 0, p2);
         case NTF_FRIEND_STATE: return UpdateChatView(2, p1, p2);
-        case NTF_SYSTEM_MESSAGE: return p1 ? Call("KUiSysMsgCentre", "AddSystemMessage", p1, p2) : 0;
-        case NTF_NEWS: return p1 ? Call("KUiNewsMessage", "AddTimedMessage", p1, p2) : 0;
-        case NTF_NEWS_EX: return p1 ? Call("KUiNewsMessageEx", "AddTimedMessage", p1, p2) : 0;
+        case NTF_SYSTEM_MESSAGE: return p1 ? Call(UIOP(KUiSysMsgCentre, AddSystemMessage), p1, p2) : 0;
+        case NTF_NEWS: return p1 ? Call(UIOP(KUiNewsMessage, AddTimedMessage), p1, p2) : 0;
+        case NTF_NEWS_EX: return p1 ? Call(UIOP(KUiNewsMessageEx, AddTimedMessage), p1, p2) : 0;
         case NTF_CURSOR_SHAPE: WndRoot_SetCursorShape(static_cast<int>(p2)); return 0;
-        case NTF_STORE_BOX: return UiWindowOpen("KUiStoreBox");
+        case NTF_STORE_BOX: return UiWindowOpen(UiWindowId::KUiStoreBox);
         case NTF_MAP_LOADING:
-            if (!UiWindowIsVisible("KUiMiniMap")) Call("KUiMiniMap", "SetMode", 0);
-            return Call("KUiGameSpace", "OnSceneState", 0, p1);
-        case NTF_MAP_FLAG: return Call("KUiMiniMap", "SetFlagPos", p1, p2);
+            if (!UiWindowIsVisible(UiWindowId::KUiMiniMap)) Call(UIOP(KUiMiniMap, SetMode), 0);
+            return Call(UIOP(KUiGameSpace, OnSceneState), 0, p1);
+        case NTF_MAP_FLAG: return Call(UIOP(KUiMiniMap, SetFlagPos), p1, p2);
         case NTF_TASK_NOTE: return 0;
-        case NTF_VIEW_EQUIP: return UiWindowOpen("KUiParadeEquip", p1);
-        case NTF_RANK_LIST: return Call("KUiStrengthRank", "OnRankData", p1, p2);
-        case NTF_GUILD_LIST: return Call("KUiGuildManager", "OnGuildList", p1, p2);
-        case NTF_GUILD_DATA: return Call("KUiGuildManager", "OnGuildData", p1, p2);
-        case NTF_GUILD_EVENT: return Call("KUiGuildManager", "OnGuildEvent", p1, p2);
-        case NTF_GUILD_NOTICE: return p1 ? Call("KUiGuildManager", "SetBoardText", p1) : 0;
+        case NTF_VIEW_EQUIP: return UiWindowOpen(UiWindowId::KUiParadeEquip, p1);
+        case NTF_RANK_LIST: return Call(UIOP(KUiStrengthRank, OnRankData), p1, p2);
+        case NTF_GUILD_LIST: return Call(UIOP(KUiGuildManager, OnGuildList), p1, p2);
+        case NTF_GUILD_DATA: return Call(UIOP(KUiGuildManager, OnGuildData), p1, p2);
+        case NTF_GUILD_EVENT: return Call(UIOP(KUiGuildManager, OnGuildEvent), p1, p2);
+        case NTF_GUILD_NOTICE: return p1 ? Call(UIOP(KUiGuildManager, SetBoardText), p1) : 0;
         case NTF_GUILD_CREATE:
-            return p1 && !UiWindowIsVisible("KUiGuildCreateSheet") ? UiWindowOpen("KUiGuildCreateSheet", p1, p2) : 0;
-        case NTF_MARKET_OPEN: return UiWindowOpen("KUiMarket");
+            return p1 && !UiWindowIsVisible(UiWindowId::KUiGuildCreateSheet) ? UiWindowOpen(UiWindowId::KUiGuildCreateSheet, p1, p2) : 0;
+        case NTF_MARKET_OPEN: return UiWindowOpen(UiWindowId::KUiMarket);
         case NTF_GIVE_ITEM_OPEN:
             if (p2 == 0) {
                 CommonTail();
                 return 0;
             }
-            if (UiWindowIsVisible("KUiGiveItem")) return Call("KUiGiveItem", "UpdateData");
-            return UiWindowOpen("KUiGiveItem", p1, p2);
-        case NTF_GIVE_ITEM_45: return CallIfVisible("KUiGiveItem", "OnServerAnswer", p1);
-        case NTF_GIVE_ITEM_46: CallIfVisible("KUiGiveItem", "UpdateData"); CommonTail(); return 0;
-        case NTF_ROLLING_WHEEL: return UiWindowOpen("KUiRollingWheel", p1, p2);
-        case NTF_TEXT_INPUT: return p1 && !UiWindowIsVisible("KUiTextInput") ? UiWindowOpen("KUiTextInput", p1) : 0;
+            if (UiWindowIsVisible(UiWindowId::KUiGiveItem)) return Call(UIOP(KUiGiveItem, UpdateData));
+            return UiWindowOpen(UiWindowId::KUiGiveItem, p1, p2);
+        case NTF_GIVE_ITEM_45: return CallIfVisible(UIOP(KUiGiveItem, OnServerAnswer), p1);
+        case NTF_GIVE_ITEM_46: CallIfVisible(UIOP(KUiGiveItem, UpdateData)); CommonTail(); return 0;
+        case NTF_ROLLING_WHEEL: return UiWindowOpen(UiWindowId::KUiRollingWheel, p1, p2);
+        case NTF_TEXT_INPUT: return p1 && !UiWindowIsVisible(UiWindowId::KUiTextInput) ? UiWindowOpen(UiWindowId::KUiTextInput, p1) : 0;
         case NTF_52: if (p1) CommonTail(); return 0;
-        case NTF_ITEM_WINDOW: return Call("KUiItem", "OnNotify", p2);
-        case NTF_STORE_WINDOW: return Call("KUiStoreBox", "OnNotify", p2);
+        case NTF_ITEM_WINDOW: return Call(UIOP(KUiItem, OnNotify), p2);
+        case NTF_STORE_WINDOW: return Call(UIOP(KUiStoreBox, OnNotify), p2);
         case NTF_COMBINE_MODE:
             if (!p1 && !p2) {
                 CommonTail();
             } else if (p1 && p2) {
-                if (UiWindowIsVisible("KUiCombineItem")) return Call("KUiCombineItem", "SetMode", p1);
-                return UiWindowOpen("KUiCombineItem");
+                if (UiWindowIsVisible(UiWindowId::KUiCombineItem)) return Call(UIOP(KUiCombineItem, SetMode), p1);
+                return UiWindowOpen(UiWindowId::KUiCombineItem);
             }
             return 0;
-        case NTF_COMBINE_RESULT: return p1 ? CallIfVisible("KUiCombineItem", "ShowResult", p1, p2) : 0;
+        case NTF_COMBINE_RESULT: return p1 ? CallIfVisible(UIOP(KUiCombineItem, ShowResult), p1, p2) : 0;
         case NTF_COMBINE_SET_MODE:
-            if (p1) CallIfVisible("KUiCombineItem", "SetMode", p1);
+            if (p1) CallIfVisible(UIOP(KUiCombineItem, SetMode), p1);
             CommonTail();
             return 0;
-        case NTF_COMBINE_RESET: return CallIfVisible("KUiCombineItem", "Reset");
-        case NTF_STALL_STATE: UiCloseAllWindows(false); return Call("KUiPlayerStall", "SetStallState", p2);
-        case NTF_STALL_REFRESH: return CallIfVisible("KUiPlayerStall", "UpdateData");
+        case NTF_COMBINE_RESET: return CallIfVisible(UIOP(KUiCombineItem, Reset));
+        case NTF_STALL_STATE: UiCloseAllWindows(false); return Call(UIOP(KUiPlayerStall, SetStallState), p2);
+        case NTF_STALL_REFRESH: return CallIfVisible(UIOP(KUiPlayerStall, UpdateData));
         case NTF_PLAYER_SHOP:
             if (!p2) {
-                UiWindowClose("KUiPlayerShop", false);
+                UiWindowClose(UiWindowId::KUiPlayerShop, false);
                 return 0;
             }
-            if (UiWindowIsVisible("KUiPlayerShop")) return Call("KUiPlayerShop", "UpdateData");
-            return UiWindowOpen("KUiPlayerShop", p1);
-        case NTF_BATTLE_REPORT: return p1 ? Call("KUiBattleReport", "ShowReport", p1, p2) : 0;
-        case NTF_BATTLE_TEXT: return p1 ? Call("KUiBattleReport", "AddText", p1) : 0;
+            if (UiWindowIsVisible(UiWindowId::KUiPlayerShop)) return Call(UIOP(KUiPlayerShop, UpdateData));
+            return UiWindowOpen(UiWindowId::KUiPlayerShop, p1);
+        case NTF_BATTLE_REPORT: return p1 ? Call(UIOP(KUiBattleReport, ShowReport), p1, p2) : 0;
+        case NTF_BATTLE_TEXT: return p1 ? Call(UIOP(KUiBattleReport, AddText), p1) : 0;
         case NTF_APP_STATE:
             if (p1 == 0) return SetState(CLIENT_STATE_DEAD);
             if (p1 == 1) g_NetConnectAgent.SetKicked();
             if (p1 == 2) return SetState(CLIENT_STATE_SELSVR);
             return 0;
         case NTF_REVIVE:
-            if (p1 == 1) return UiWindowOpen("KReviveWnd");
-            if (p1 == 2) UiWindowClose("KReviveWnd", false);
+            if (p1 == 1) return UiWindowOpen(UiWindowId::KReviveWnd);
+            if (p1 == 2) UiWindowClose(UiWindowId::KReviveWnd, false);
             return 0;
-        case NTF_MSGSEL: return Call("KUiMsgSel", "Refresh");
+        case NTF_MSGSEL: return Call(UIOP(KUiMsgSel, Refresh));
         case NTF_SHOP_CLOSE:
-            if (UiWindowIsVisible("KUiShop")) UiWindowClose("KUiShop", false);
-            if (UiWindowIsVisible("KUiItem")) UiWindowClose("KUiItem", false);
+            if (UiWindowIsVisible(UiWindowId::KUiShop)) UiWindowClose(UiWindowId::KUiShop, false);
+            if (UiWindowIsVisible(UiWindowId::KUiItem)) UiWindowClose(UiWindowId::KUiItem, false);
             return 0;
-        case NTF_TEAM_MONEY: return Call("KUiTeamManage", "OnTeamChanged");
-        case NTF_BUFF_BAR: CallIfVisible("KUiBuffBar", "UpdateData"); return Call("KUiHeaderControlBar", "RefreshMiniBuffBar");
+        case NTF_TEAM_MONEY: return Call(UIOP(KUiTeamManage, OnTeamChanged));
+        case NTF_BUFF_BAR: CallIfVisible(UIOP(KUiBuffBar, UpdateData)); return Call(UIOP(KUiHeaderControlBar, RefreshMiniBuffBar));
         case NTF_PARTNER_BAR:
             if (p1 == 16) {
-                if (p2) return UiWindowOpen("KUiPetControlBar");
-                UiWindowClose("KUiPetControlBar", false);
+                if (p2) return UiWindowOpen(UiWindowId::KUiPetControlBar);
+                UiWindowClose(UiWindowId::KUiPetControlBar, false);
             } else if (p1 == 17) {
-                if (p2) return UiWindowOpen("KUiPartnerControlBar");
-                UiWindowClose("KUiPartnerControlBar", false);
-            } else if (p1 == 19 && !UiWindowIsVisible("KUiPetControlBar")) {
-                return UiWindowOpen("KUiPetControlBar");
+                if (p2) return UiWindowOpen(UiWindowId::KUiPartnerControlBar);
+                UiWindowClose(UiWindowId::KUiPartnerControlBar, false);
+            } else if (p1 == 19 && !UiWindowIsVisible(UiWindowId::KUiPetControlBar)) {
+                return UiWindowOpen(UiWindowId::KUiPetControlBar);
             }
             return 0;
-        case NTF_TASK_NOTE_ADD: return p1 ? Call("KUiTaskNote", "ShowTaskText", p2, p1) : 0;
+        case NTF_TASK_NOTE_ADD: return p1 ? Call(UIOP(KUiTaskNote, ShowTaskText), p2, p1) : 0;
         case NTF_SKILL_GROUP_PEERS: {
             if (!p1) return 0;
             int peers[2] = {0, 0};
-            if (Call("KUiSkillTree", "GetSlotGroupPeers", p1, reinterpret_cast<P>(peers)) && g_pCoreShell)
+            if (Call(UIOP(KUiSkillTree, GetSlotGroupPeers), p1, reinterpret_cast<P>(peers)) && g_pCoreShell)
                 return g_pCoreShell->SetAutoAiOption(54, peers[0], peers[1]);
             return 0;
         }
-        case NTF_SHORTCUT_SKILL_USE: return Call("KUiSkillTree", "DirectShortcutSkill", p1, p2);
+        case NTF_SHORTCUT_SKILL_USE: return Call(UIOP(KUiSkillTree, DirectShortcutSkill), p1, p2);
         case NTF_UI_SCRIPT_CALLBACK:
-            if (p2 == 1) return Call("KUiItem", "ShowMessage", p1);
-            if (p2 == 2) return Call("KUiStoreBox", "ShowMessage", p1);
-            if (p2 == 3) return Call("KUiDelegation", "ShowInfo", p1);
+            if (p2 == 1) return Call(UIOP(KUiItem, ShowMessage), p1);
+            if (p2 == 2) return Call(UIOP(KUiStoreBox, ShowMessage), p1);
+            if (p2 == 3) return Call(UIOP(KUiDelegation, ShowInfo), p1);
             return 0;
         case NTF_LOCK_STATE:
-            Call("KUiTopIconBar", "UpdateLockIcon");
-            Call("KUiSecurityLock", "UpdateState");
-            return Call("KUiStoreBox", "Refresh");
+            Call(UIOP(KUiTopIconBar, UpdateLockIcon));
+            Call(UIOP(KUiSecurityLock, UpdateState));
+            return Call(UIOP(KUiStoreBox, Refresh));
         case NTF_ITEM_ACTION_MODE:
-            if (!UiWindowIsVisible("KUiItem")) UiWindowOpen("KUiItem");
-            return Call("KUiItem", "SetItemActionMode", p2);
-        case NTF_TITLE: return Call("KUiStatus", "RefreshTitles");
-        case NTF_SERIES_KILL: return p1 ? Call("KUiSeriesKill", "Show", p1) : 0;
-        case NTF_PET_LOG: return Call("KUiPetLogRecord", "AddLog", p1, p2);
+            if (!UiWindowIsVisible(UiWindowId::KUiItem)) UiWindowOpen(UiWindowId::KUiItem);
+            return Call(UIOP(KUiItem, SetItemActionMode), p2);
+        case NTF_TITLE: return Call(UIOP(KUiStatus, RefreshTitles));
+        case NTF_SERIES_KILL: return p1 ? Call(UIOP(KUiSeriesKill, Show), p1) : 0;
+        case NTF_PET_LOG: return Call(UIOP(KUiPetLogRecord, AddLog), p1, p2);
         case NTF_AUTO_AI:
-            return p2 ? Call("KUiAutoAI", "SetChosenSkill", p1, p2) : Call("KUiAutoAI", "ShowChoiceImage", p1);
-        case NTF_AUTO_PATH: return Call("KUiPlayerBar", "ShowBar", p1, p2);
-        case NTF_REVIVE_2: return Call("KReviveWnd", "Refresh");
+            return p2 ? Call(UIOP(KUiAutoAI, SetChosenSkill), p1, p2) : Call(UIOP(KUiAutoAI, ShowChoiceImage), p1);
+        case NTF_AUTO_PATH: return Call(UIOP(KUiPlayerBar, ShowBar), p1, p2);
+        case NTF_REVIVE_2: return Call(UIOP(KReviveWnd, Refresh));
         case NTF_SELECT_NPC:
-            if (p1) return UiWindowOpen("KUiSelectNpc", p1);
-            UiWindowClose("KUiSelectNpc", false);
+            if (p1) return UiWindowOpen(UiWindowId::KUiSelectNpc, p1);
+            UiWindowClose(UiWindowId::KUiSelectNpc, false);
             return 0;
         case NTF_PROCESS_TIMER:
-            if (p1) return UiWindowOpen("KUiProcessTimer", p1);
-            UiWindowClose("KUiProcessTimer", true);
+            if (p1) return UiWindowOpen(UiWindowId::KUiProcessTimer, p1);
+            UiWindowClose(UiWindowId::KUiProcessTimer, true);
             return 0;
         case NTF_TEAM_BAR:
-            if (p1) return CallIfVisible("KUiTeamBar", "UpdateMembers", p1);
-            if (!UiWindowIsVisible("KUiTeamBar")) UiWindowOpen("KUiTeamBar");
-            return Call("KUiTeamManage", "OnTeamChanged");
+            if (p1) return CallIfVisible(UIOP(KUiTeamBar, UpdateMembers), p1);
+            if (!UiWindowIsVisible(UiWindowId::KUiTeamBar)) UiWindowOpen(UiWindowId::KUiTeamBar);
+            return Call(UIOP(KUiTeamManage, OnTeamChanged));
         default: return id - 1;
     }
 }
@@ -310,33 +309,35 @@ int KClientCallback::OnCoreNotify(int id, intptr_t p1, intptr_t p2) {
 int KClientCallback::ObjectEvent(int kind, KUiObjectDesc* object, int flag) {
     if (kind == 1) {
         WndRoot_ClearHeldObject();
-        if (object && object->nKind != 0) UiWindowCall("KUiHeldObject", "StartHold", reinterpret_cast<P>(object));
+        if (object && object->nKind != 0) UiWindowCall(UIOP(KUiHeldObject, StartHold), reinterpret_cast<P>(object));
         return 0;
     }
     if (kind != 2 || !object) return 0;
     const P record = reinterpret_cast<P>(object);
     switch (object->nPlace) {
-        case 3: return Call("KUiShortcutBar", "SetCell", record, flag);
-        case 4: return Call("KUiItem", "UpdateEquipRoom", record, flag);
+        case 3: return Call(UIOP(KUiShortcutBar, SetCell), record, flag);
+        case 4: return Call(UIOP(KUiItem, UpdateEquipRoom), record, flag);
         case 5:
         case 7:
-            Call("KUiItem", "UpdateBagRoom", record, flag);
-            if (flag == 0) Call("KUiStatus", "UpdateItem", record);
+            Call(UIOP(KUiItem, UpdateBagRoom), record, flag);
+            if (flag == 0) Call(UIOP(KUiStatus, UpdateItem), record);
             return 0;
         case 6:
         case 14:
         case 15:
-        case 16: return Call("KUiStoreBox", "UpdateRoom", record, flag);
+        case 16: return Call(UIOP(KUiStoreBox, UpdateRoom), record, flag);
         case 18:
         case 19: {
-            const char* op = object->nPlace == 18 ? "UpdateOwnRoom" : "UpdateOtherRoom";
-            if (UiWindowExists("KUiTrade")) return Call("KUiTrade", op, record, flag);
-            if (UiWindowExists("KUiGambling")) return Call("KUiGambling", op, record, flag);
+            const bool own = object->nPlace == 18;
+            if (UiWindowExists(UiWindowId::KUiTrade))
+                return Call(own ? UIOP(KUiTrade, UpdateOwnRoom) : UIOP(KUiTrade, UpdateOtherRoom), record, flag);
+            if (UiWindowExists(UiWindowId::KUiGambling))
+                return Call(own ? UIOP(KUiGambling, UpdateOwnRoom) : UIOP(KUiGambling, UpdateOtherRoom), record, flag);
             return 0;
         }
-        case 20: return Call("KUiGiveItem", "UpdateRoom", record, flag);
-        case 21: return Call("KUiCombineItem", "OnItemPlaced", record, flag);
-        case 22: return Call("KUiShop", "UpdateGoods", record, flag);
+        case 20: return Call(UIOP(KUiGiveItem, UpdateRoom), record, flag);
+        case 21: return Call(UIOP(KUiCombineItem, OnItemPlaced), record, flag);
+        case 22: return Call(UIOP(KUiShop, UpdateGoods), record, flag);
         default: return 0;
     }
 }
@@ -345,17 +346,19 @@ void KClientCallback::TradeEvent(int kind, intptr_t data, int param) {
     if (kind == 1 || kind == 2) {
         if (!data) return;
         UiCloseAllWindows(false);
-        UiWindowOpen(kind == 1 ? "KUiTrade" : "KUiGambling", data);
+        UiWindowOpen(kind == 1 ? UiWindowId::KUiTrade : UiWindowId::KUiGambling, data);
         return;
     }
-    static constexpr const char* kTrade[] = {"OnMoneyNotice", "OnItemNotice", "OnLockState", "OnTradeEnd"};
-    static constexpr const char* kWager[] = {"OnMoneyNotice", "OnItemNotice", "OnLockState", "OnResult",
-                                             "OnWagerEnd"};
+    static constexpr UiOp kTrade[] = {UIOP(KUiTrade, OnMoneyNotice), UIOP(KUiTrade, OnItemNotice),
+                                      UIOP(KUiTrade, OnLockState), UIOP(KUiTrade, OnTradeEnd)};
+    static constexpr UiOp kWager[] = {UIOP(KUiGambling, OnMoneyNotice), UIOP(KUiGambling, OnItemNotice),
+                                      UIOP(KUiGambling, OnLockState), UIOP(KUiGambling, OnResult),
+                                      UIOP(KUiGambling, OnWagerEnd)};
     if (kind == 3 || kind == 5 || kind == 7 || kind == 9) {
-        if (UiWindowExists("KUiTrade")) Call("KUiTrade", kTrade[(kind - 3) / 2], data, param);
+        if (UiWindowExists(UiWindowId::KUiTrade)) Call(kTrade[(kind - 3) / 2], data, param);
     } else if (kind == 4 || kind == 6 || kind == 8 || kind == 10 || kind == 11) {
         const int slot = kind == 11 ? 4 : (kind - 4) / 2;
-        if (UiWindowExists("KUiGambling")) Call("KUiGambling", kWager[slot], data, param);
+        if (UiWindowExists(UiWindowId::KUiGambling)) Call(kWager[slot], data, param);
     }
 }
 
@@ -367,18 +370,18 @@ void KClientCallback::ChannelMessage(int channelId, const char* sender, const ch
     }
     if (!text || length < 0 || length > kMaxTextLength) return;
     if (channelId == -1) {
-        const int count = Call("KUiMsgPad", "GetChannelCount");
+        const int count = Call(UIOP(KUiMsgPad, GetChannelCount));
         int found = -1;
         for (int i = 0; i < count && i < 256; ++i) {
-            if (Call("KUiMsgPad", "IsChannelOfKind", i, 5)) {
-                found = Call("KUiMsgPad", "GetChannelId", i);
+            if (Call(UIOP(KUiMsgPad, IsChannelOfKind), i, 5)) {
+                found = Call(UIOP(KUiMsgPad, GetChannelId), i);
                 break;
             }
         }
         if (found < 0) return;
         channelId = found;
     } else {
-        if (Call("KUiMsgPad", "GetChannelIndexById", channelId) < 0) return;
+        if (Call(UIOP(KUiMsgPad, GetChannelIndexById), channelId) < 0) return;
         if (Blacklist_Contains(sender)) return;
     }
     struct {
@@ -386,8 +389,8 @@ void KClientCallback::ChannelMessage(int channelId, const char* sender, const ch
         const char* text;
         int length;
     } message{sender ? sender : "", text, length};
-    Call("KUiMsgPad", "AddChannelMessage", channelId, reinterpret_cast<P>(&message));
-    if (Call("KUiMsgPad", "IsChannelOpen", channelId) && Call("KUiMsgPad", "IsChannelIdOfKind", channelId, 4) &&
+    Call(UIOP(KUiMsgPad, AddChannelMessage), channelId, reinterpret_cast<P>(&message));
+    if (Call(UIOP(KUiMsgPad, IsChannelOpen), channelId) && Call(UIOP(KUiMsgPad, IsChannelIdOfKind), channelId, 4) &&
         g_pCoreShell && HasName(sender)) {
         KUiPlayerRef npc{};
         int npcKind = -1;
@@ -406,7 +409,7 @@ void KClientCallback::PrivateMessage(const char* sender, const char* receiver, c
             const char* text;
             int length;
         } message{sender ? sender : "", receiver ? receiver : "", text, length};
-        Call("KUiMsgPad", "ShowPlayerMessage", reinterpret_cast<P>(&message));
+        Call(UIOP(KUiMsgPad, ShowPlayerMessage), reinterpret_cast<P>(&message));
         return;
     }
     ShowSystemText(Format("Ng\xAD\xEAi ch\xAAi %s kh\xAB\x6E\x67 tr\xF7\x63 tuy\xD5\x6E!", receiver ? receiver : ""));
@@ -419,9 +422,9 @@ void KClientCallback::ChannelIdAssigned(const char* channelName, int channelId, 
         int id;
         int value;
     } channel{channelName, channelId, value};
-    Call("KUiMsgPad", "AddChannel", reinterpret_cast<P>(&channel));
+    Call(UIOP(KUiMsgPad, AddChannel), reinterpret_cast<P>(&channel));
     g_UiContext.LoadAutoPlaySettings();
-    Call("KUiAutoAI", "SyncState");
+    Call(UIOP(KUiAutoAI, SyncState));
 }
 
 void KClientCallback::FriendInvited(const char* name) {
@@ -435,9 +438,9 @@ void KClientCallback::FriendInviteAnswered(const char* name, int answer) {
         case 0: {
             PostSystemMessage(Format("B\xB9n v\xB5 %s tr\xD8 th\xB5nh h\xB6o h\xE6u!", name), 0x04, 0x09, 0x02, 0x40,
                               NameRecord(name));
-            if (Blacklist_Contains(name)) ChatCentre("DeleteUnitMember", BLACKLIST_UNIT, name, nullptr, 0);
-            ChatCentre("CreateUnitMemberInUnit0", "", name);
-            ChatCentre("SetUnitMemberStatus", name, nullptr, nullptr, 1);
+            if (Blacklist_Contains(name)) ChatCentre(UIOP(KUiChatCentre, DeleteUnitMember), BLACKLIST_UNIT, name, nullptr, 0);
+            ChatCentre(UIOP(KUiChatCentre, CreateUnitMemberInUnit0), "", name);
+            ChatCentre(UIOP(KUiChatCentre, SetUnitMemberStatus), name, nullptr, nullptr, 1);
             break;
         }
         case 1: PostSystemMessage(Format("%s t\xAB ch\xE8i l\xE5i m\xE1i h\xB6o h\xE6u!", name), 0x04, 0x01, 0x01, 0x00); break;
@@ -448,19 +451,19 @@ void KClientCallback::FriendInviteAnswered(const char* name, int answer) {
 
 void KClientCallback::FriendOnlineChanged(const char* name, int online) {
     if (!HasName(name)) return;
-    if (ChatCentre("SetUnitMemberStatus", name, nullptr, nullptr, online) <= 0) return;
+    if (ChatCentre(UIOP(KUiChatCentre, SetUnitMemberStatus), name, nullptr, nullptr, online) <= 0) return;
     if (online == 1) PostSystemMessage(Format("%s tr\xAA\x6E m\xB9ng.", name), 0, 0, 0, 0);
     if (online == 0) PostSystemMessage(Format("%s r\xEAi m\xB9ng", name), 0, 0, 0, 0);
 }
 
 void KClientCallback::FriendGroupSet(const char* name, const char* groupName, const char* data, int status) {
     if (!HasName(name)) return;
-    ChatCentre("SetMemberGroup", name, groupName ? groupName : "", data ? data : "", status);
+    ChatCentre(UIOP(KUiChatCentre, SetMemberGroup), name, groupName ? groupName : "", data ? data : "", status);
 }
 
 void KClientCallback::FriendAdded(const char* groupName, const char* name) {
     if (!HasName(name)) return;
-    ChatCentre("AddMemberToGroup", name, groupName ? groupName : "", "", 1);
+    ChatCentre(UIOP(KUiChatCentre, AddMemberToGroup), name, groupName ? groupName : "", "", 1);
 }
 
 // --- blacklist -------------------------------------------------------------------
@@ -468,12 +471,12 @@ void KClientCallback::FriendAdded(const char* groupName, const char* name) {
 void Blacklist_Add(const char* name, const char* group) {
     if (!HasName(name)) return;
     BlackMap()[name] = group ? group : "";
-    ChatCentre("CreateUnitMember", BLACKLIST_UNIT, group ? group : "", name);
+    ChatCentre(UIOP(KUiChatCentre, CreateUnitMember), BLACKLIST_UNIT, group ? group : "", name);
 }
 
 void Blacklist_Remove(const char* name) {
     if (!HasName(name)) return;
-    if (BlackMap().erase(name)) ChatCentre("DeleteUnitMember", BLACKLIST_UNIT, name, nullptr, 1);
+    if (BlackMap().erase(name)) ChatCentre(UIOP(KUiChatCentre, DeleteUnitMember), BLACKLIST_UNIT, name, nullptr, 1);
 }
 
 bool Blacklist_Contains(const char* name) { return HasName(name) && BlackMap().count(name) != 0; }
@@ -482,7 +485,7 @@ void Blacklist_Clear() { BlackMap().clear(); }
 
 void Blacklist_Init() {
     Blacklist_Clear();
-    Call("KUiChatCentre", "CreateUnit", reinterpret_cast<P>(BLACKLIST_UNIT), reinterpret_cast<P>(&BlacklistNotifier()));
+    Call(UIOP(KUiChatCentre, CreateUnit), reinterpret_cast<P>(BLACKLIST_UNIT), reinterpret_cast<P>(&BlacklistNotifier()));
 }
 
 std::string Blacklist_GetGroup(const char* name) {

@@ -1,6 +1,8 @@
 #include "services/KGameUiHooks.h"
 
 #include "engine/KIniFile.h"
+#include "platform/MessageBox.h"
+#include "platform/TextEncoding.h"
 #include "services/KAddinServer.h"
 #include "services/KClientCallback.h"
 #include "services/KUiContext.h"
@@ -48,8 +50,11 @@ bool KGameUiHooks::OpenEscapeMenu() {
     Openers().OpenEscapeMenu();
     return true;
 }
+// The question is the system's own box unless a window module offers one.
 bool KGameUiHooks::AskYesNo(const char* text, const char* caption) {
-    return Openers().AskYesNo ? Openers().AskYesNo(text, caption) : true;
+    if (Openers().AskYesNo) return Openers().AskYesNo(text, caption);
+    return plat::AskYesNo(plat::GameToUtf8(caption ? caption : "", plat::CodePage::Tcvn3),
+                          plat::GameToUtf8(text ? text : "", plat::CodePage::Tcvn3));
 }
 void KGameUiHooks::OpenStartScreen() {
     if (Openers().OpenStartScreen) Openers().OpenStartScreen();

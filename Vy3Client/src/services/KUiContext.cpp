@@ -34,17 +34,49 @@ void Release(IIniFile*& ini) {
     ini = nullptr;
 }
 
+// "\\ui\\<version><mode>" of the program's configuration (version 1, mode
+// 'a' without a program).
+void DefaultSchemeFolder(char* out, size_t size) {
+    int version = 1;
+    char mode = 'a';
+    if (KMyApp* app = KMyApp::Current()) {
+        version = app->GetUiVersion();
+        mode = app->GetUiModeLetter();
+    }
+    if (version < 0 || version > 999) version = 1;
+    std::snprintf(out, size, "\\ui\\%03d%c", version, mode);
+}
+
 IIniFile* OpenOrEmpty(const char* path) {
     IIniFile* ini = g_OpenIniFile(path, 1, 0);
     return ini ? ini : g_CreateIniFile();
 }
 
 // The windows that keep resources of the scheme, in reload order.
-constexpr const char* kSchemeWindows[] = {
-    "KUiPlayerBar", "KUiStatus",     "KSysMsgCentrePad", "KUiOptions",     "KUiItem",          "KUiStoreBox",
-    "KUiMsgSel",    "KUiMsgSel2",    "KUiMsgSel3",       "KUiTextInput",   "KUiSelPlayerNearby", "KUiChatCentre",
-    "KUiChatStatus", "KUiTeamManage", "KUiHeaderControlBar", "KUiShop",    "KUiSysMsgCentre",  "KUiMiniMap",
-    "KUiInformation", "KUiInformation2", "KUiInformation3", "KTipStyle",   "KSelColorList",
+constexpr UiOp kSchemeReloads[] = {
+    UIOP(KUiPlayerBar, LoadScheme),
+    UIOP(KUiStatus, LoadScheme),
+    UIOP(KSysMsgCentrePad, LoadScheme),
+    UIOP(KUiOptions, LoadScheme),
+    UIOP(KUiItem, LoadScheme),
+    UIOP(KUiStoreBox, LoadScheme),
+    UIOP(KUiMsgSel, LoadScheme),
+    UIOP(KUiMsgSel2, LoadScheme),
+    UIOP(KUiMsgSel3, LoadScheme),
+    UIOP(KUiTextInput, LoadScheme),
+    UIOP(KUiSelPlayerNearby, LoadScheme),
+    UIOP(KUiChatCentre, LoadScheme),
+    UIOP(KUiChatStatus, LoadScheme),
+    UIOP(KUiTeamManage, LoadScheme),
+    UIOP(KUiHeaderControlBar, LoadScheme),
+    UIOP(KUiShop, LoadScheme),
+    UIOP(KUiSysMsgCentre, LoadScheme),
+    UIOP(KUiMiniMap, LoadScheme),
+    UIOP(KUiInformation, LoadScheme),
+    UIOP(KUiInformation2, LoadScheme),
+    UIOP(KUiInformation3, LoadScheme),
+    UIOP(KTipStyle, LoadScheme),
+    UIOP(KSelColorList, LoadScheme),
 };
 
 }  // namespace
@@ -107,13 +139,7 @@ bool KUiContext::SelectTheme(const char* name) {
     }
     ui->Release();
     if (!accepted) return false;
-    int version = 1;
-    char mode = 'a';
-    if (KMyApp* app = KMyApp::Current()) {
-        version = app->GetUiVersion();
-        mode = app->GetUiModeLetter();
-    }
-    std::snprintf(m_szScheme, sizeof(m_szScheme), "\\ui\\%03d%c", version, mode);
+    DefaultSchemeFolder(m_szScheme, sizeof(m_szScheme));
     return true;
 }
 
@@ -151,7 +177,7 @@ int KUiContext::LoadScheme(const char* themeName) {
             file[sizeof(file) - 1] = '\0';
             if (file[0] && g_pRepresent) g_pRepresent->LoadFont(file, 1, id);
         }
-        UiWindowCall("KObjContColors", "Load", reinterpret_cast<intptr_t>(common));
+        UiWindowCall(UIOP(KObjContColors, Load), reinterpret_cast<intptr_t>(common));
         for (int shape = 0; shape < kCursorShapes; ++shape) {
             std::snprintf(key, sizeof(key), "%d", shape);
             file[0] = '\0';
@@ -166,14 +192,20 @@ int KUiContext::LoadScheme(const char* themeName) {
 }
 
 void KUiContext::NotifySchemeChanged() {
-    for (const char* window : kSchemeWindows)
-        UiWindowCall(window, "LoadScheme", reinterpret_cast<intptr_t>(m_szScheme));
+    for (UiOp op : kSchemeReloads) UiWindowCall(op, reinterpret_cast<intptr_t>(m_szScheme));
 }
 
 int KUiContext::GetCurrentSchemePath(char* buffer, int size) const {
-    const int length = static_cast<int>(std::strlen(m_szScheme));
+    // Before a theme is chosen, the folder of the configured version and mode.
+    char fallback[sizeof(m_szScheme)] = {};
+    const char* scheme = m_szScheme;
+    if (!scheme[0]) {
+        DefaultSchemeFolder(fallback, sizeof(fallback));
+        scheme = fallback;
+    }
+    const int length = static_cast<int>(std::strlen(scheme));
     if (!buffer || size < length + 1) return 0;
-    std::memcpy(buffer, m_szScheme, static_cast<size_t>(length) + 1);
+    std::memcpy(buffer, scheme, static_cast<size_t>(length) + 1);
     return 1;
 }
 
@@ -269,13 +301,13 @@ void KUiContext::LoadPlayerSettings() {
     scheme[sizeof(scheme) - 1] = '\0';
     if (scheme[0] && LoadScheme(scheme)) {
         const auto arg = reinterpret_cast<intptr_t>(ini);
-        UiWindowCall("KUiOptions", "LoadPrivateSetting", arg);
-        UiWindowCall("KUiPlayerBar", "LoadPrivateSetting", arg);
-        UiWindowCall("KUiSkillTree", "LoadPrivateSetting", arg);
+        UiWindowCall(UIOP(KUiOptions, LoadPrivateSetting), arg);
+        UiWindowCall(UIOP(KUiPlayerBar, LoadPrivateSetting), arg);
+        UiWindowCall(UIOP(KUiSkillTree, LoadPrivateSetting), arg);
         Shortcut_LoadSaved(ini);
-        UiWindowCall("KUiChatCentre", "LoadPrivateSetting", arg);
-        UiWindowCall("KUiTeamManage", "LoadPrivateSetting", arg);
-        UiWindowCall("KUiChatBar", "LoadPrivateSetting", arg);
+        UiWindowCall(UIOP(KUiChatCentre, LoadPrivateSetting), arg);
+        UiWindowCall(UIOP(KUiTeamManage, LoadPrivateSetting), arg);
+        UiWindowCall(UIOP(KUiChatBar, LoadPrivateSetting), arg);
     }
     ClosePlayerIni(false);
 }
@@ -287,13 +319,13 @@ int KUiContext::SavePlayerSettings() {
     ini->Clear();
     ini->WriteString("Main", "Scheme", m_szTheme);
     const auto arg = reinterpret_cast<intptr_t>(ini);
-    UiWindowCall("KUiSkillTree", "SavePrivateSetting", arg);
-    UiWindowCall("KUiPlayerBar", "SavePrivateSetting", arg);
-    UiWindowCall("KUiChatCentre", "SavePrivateSetting", arg);
+    UiWindowCall(UIOP(KUiSkillTree, SavePrivateSetting), arg);
+    UiWindowCall(UIOP(KUiPlayerBar, SavePrivateSetting), arg);
+    UiWindowCall(UIOP(KUiChatCentre, SavePrivateSetting), arg);
     Shortcut_Save(ini);
-    UiWindowCall("KUiOptions", "SavePrivateSetting", arg);
-    UiWindowCall("KUiTeamManage", "SavePrivateSetting", arg);
-    UiWindowCall("KUiChatBar", "SavePrivateSetting", arg);
+    UiWindowCall(UIOP(KUiOptions, SavePrivateSetting), arg);
+    UiWindowCall(UIOP(KUiTeamManage, SavePrivateSetting), arg);
+    UiWindowCall(UIOP(KUiChatBar, SavePrivateSetting), arg);
     ClosePlayerIni(true);
     return 1;
 }
@@ -304,9 +336,9 @@ int KUiContext::SaveAutoPlaySettings() {
     if (!ini) return 0;
     ini->Clear();
     const auto arg = reinterpret_cast<intptr_t>(ini);
-    UiWindowCall("KUiPetFilterItem", "SaveSettings", arg);
-    UiWindowCall("KUiPetSellItem", "SaveSettings", arg);
-    UiWindowCall("KUiAutoAI", "SaveSettings", arg);
+    UiWindowCall(UIOP(KUiPetFilterItem, SaveSettings), arg);
+    UiWindowCall(UIOP(KUiPetSellItem, SaveSettings), arg);
+    UiWindowCall(UIOP(KUiAutoAI, SaveSettings), arg);
     CloseAutoPlayIni(true);
     return 1;
 }
@@ -321,9 +353,9 @@ int KUiContext::LoadAutoPlaySettings() {
     IIniFile* ini = GetAutoPlayIni();
     if (!ini) return 0;
     const auto arg = reinterpret_cast<intptr_t>(ini);
-    UiWindowCall("KUiPetFilterItem", "LoadSettings", arg);
-    UiWindowCall("KUiPetSellItem", "LoadSettings", arg);
-    UiWindowCall("KUiAutoAI", "LoadSettings", arg);
+    UiWindowCall(UIOP(KUiPetFilterItem, LoadSettings), arg);
+    UiWindowCall(UIOP(KUiPetSellItem, LoadSettings), arg);
+    UiWindowCall(UIOP(KUiAutoAI, LoadSettings), arg);
     CloseAutoPlayIni(false);
     return 1;
 }

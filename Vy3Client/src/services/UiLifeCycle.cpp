@@ -26,54 +26,57 @@ char g_UiSounds[UI_SOUND_COUNT][UI_SOUND_NAME_SIZE] = {};
 
 // Windows asked, in this order, whether one of them is open before a
 // closing without destroy.
-constexpr const char* kAskedWindows[] = {
-    "KUiStatus",        "KUiItem",           "KUiFightSkills",    "KUiSkillTree",     "KUiOptions",
-    "KUiChatStatus",    "KUiStoreBox",       "KUiChatCentre",     "KUiTeamManage",    "KUiTradeConfirm",
-    "KUiShop",          "KUiHelper",         "KUiHelper2",        "KUiTaskNote",      "KUiSelPlayerNearby",
-    "KUiParadeEquip",   "KUiFaceSelector",   "KUiItemInfo",       "KUiPortrait",      "KUiStrengthRank",
-    "KUiGuildManager",  "KUiGuildCreateSheet", "KUiMarket",       "KUiShoppingCart",  "KUiGiveItem",
-    "KUiCombineItem",   "KUiSplitItem",      "KUiPlayerShop",     "KUiBattleReport",  "KUiHelper_SkillTree",
-    "KUiAutoAI",        "KUiPetChangeName",  "KUiPetFilterItem",  "KUiPetSellItem",   "KUiPetLogRecord",
-    "KUiLevelUp",       "KUiQueryPath",
+constexpr UiWindowId kAskedWindows[] = {
+    UiWindowId::KUiStatus,        UiWindowId::KUiItem,           UiWindowId::KUiFightSkills,    UiWindowId::KUiSkillTree,     UiWindowId::KUiOptions,
+    UiWindowId::KUiChatStatus,    UiWindowId::KUiStoreBox,       UiWindowId::KUiChatCentre,     UiWindowId::KUiTeamManage,    UiWindowId::KUiTradeConfirm,
+    UiWindowId::KUiShop,          UiWindowId::KUiHelper,         UiWindowId::KUiHelper2,        UiWindowId::KUiTaskNote,      UiWindowId::KUiSelPlayerNearby,
+    UiWindowId::KUiParadeEquip,   UiWindowId::KUiFaceSelector,   UiWindowId::KUiItemInfo,       UiWindowId::KUiPortrait,      UiWindowId::KUiStrengthRank,
+    UiWindowId::KUiGuildManager,  UiWindowId::KUiGuildCreateSheet, UiWindowId::KUiMarket,       UiWindowId::KUiShoppingCart,  UiWindowId::KUiGiveItem,
+    UiWindowId::KUiCombineItem,   UiWindowId::KUiSplitItem,      UiWindowId::KUiPlayerShop,     UiWindowId::KUiBattleReport,  UiWindowId::KUiHelper_SkillTree,
+    UiWindowId::KUiAutoAI,        UiWindowId::KUiPetChangeName,  UiWindowId::KUiPetFilterItem,  UiWindowId::KUiPetSellItem,   UiWindowId::KUiPetLogRecord,
+    UiWindowId::KUiLevelUp,       UiWindowId::KUiQueryPath,
 };
 static_assert(sizeof(kAskedWindows) / sizeof(kAskedWindows[0]) == 37);
 
 // Windows that exist only in the world, deleted by a closing with destroy.
-constexpr const char* kWorldWindowsFirst[] = {
-    "KUiMsgSel",        "KUiMsgSel2",       "KUiMsgSel3",          "KUiTextInput",      "KUiTrade",
-    "KUiPlayerBar",     "KUiShortcutBar",   "KUiBuffBar",          "KSysMsgCentrePad",  "KUiMsgPad",
-    "KUiChatBar",       "KUiHeaderControlBar", "KUiPetControlBar", "KUiPartnerControlBar",
-    "KUiToolsControlBar", "KUiESCDlg",      "KUiDelegation",       "KUiSysMsgCentre",
+constexpr UiWindowId kWorldWindowsFirst[] = {
+    UiWindowId::KUiMsgSel,        UiWindowId::KUiMsgSel2,       UiWindowId::KUiMsgSel3,          UiWindowId::KUiTextInput,      UiWindowId::KUiTrade,
+    UiWindowId::KUiPlayerBar,     UiWindowId::KUiShortcutBar,   UiWindowId::KUiBuffBar,          UiWindowId::KSysMsgCentrePad,  UiWindowId::KUiMsgPad,
+    UiWindowId::KUiChatBar,       UiWindowId::KUiHeaderControlBar, UiWindowId::KUiPetControlBar, UiWindowId::KUiPartnerControlBar,
+    UiWindowId::KUiToolsControlBar, UiWindowId::KUiESCDlg,      UiWindowId::KUiDelegation,       UiWindowId::KUiSysMsgCentre,
 };
-constexpr const char* kWorldWindowsLast[] = {
-    "KReviveWnd", "KUiPlayerStall", "KUiTeamBar", "KUiTopIconBar", "KUiSeriesKill", "KUiRollingWheel",
+constexpr UiWindowId kWorldWindowsLast[] = {
+    UiWindowId::KReviveWnd, UiWindowId::KUiPlayerStall, UiWindowId::KUiTeamBar, UiWindowId::KUiTopIconBar, UiWindowId::KUiSeriesKill, UiWindowId::KUiRollingWheel,
 };
-constexpr const char* kMessageBoxes[] = {"KUiInformation", "KUiInformation2", "KUiInformation3"};
+constexpr UiOp kCloseMessageBoxes[] = {UIOP(KUiInformation, Close), UIOP(KUiInformation2, Close),
+                                       UIOP(KUiInformation3, Close)};
+constexpr UiOp kInitMessageBoxes[] = {UIOP(KUiInformation, Initialize), UIOP(KUiInformation2, Initialize),
+                                      UIOP(KUiInformation3, Initialize)};
 
 // Closed in both cases; 'A' always deleted, 'H' hidden or deleted with the
 // flag, 'T' the item tip (hidden).
 struct CloseStep {
-    const char* name;
+    UiWindowId window;
     char how;
 };
 constexpr CloseStep kCloseSteps[] = {
-    {"KUiBattleReport", 'H'},   {"KUiFaceSelector", 'H'},  {"KUiPortrait", 'A'},        {"KUiItemInfo", 'T'},
-    {"KUiStatus", 'H'},         {"KUiItem", 'H'},          {"KUiFightSkills", 'H'},     {"KUiSkillTree", 'H'},
-    {"KUiOptions", 'H'},        {"KUiChatStatus", 'A'},    {"KUiStoreBox", 'H'},        {"KUiChatCentre", 'H'},
-    {"KUiTeamManage", 'H'},     {"KUiTradeConfirm", 'H'},  {"KUiShop", 'H'},            {"KUiSelPlayerNearby", 'H'},
-    {"KUiHelper", 'H'},         {"KUiHelper2", 'H'},       {"KUiTaskNote", 'H'},        {"KUiParadeEquip", 'H'},
-    {"KUiStrengthRank", 'A'},   {"KUiGuildManager", 'A'},  {"KUiGuildCreateSheet", 'A'}, {"KUiMarket", 'H'},
-    {"KUiShoppingCart", 'H'},   {"KUiGiveItem", 'H'},      {"KUiCombineItem", 'H'},     {"KUiSplitItem", 'H'},
-    {"KUiPlayerShop", 'H'},     {"KUiHelper_SkillTree", 'H'}, {"KUiAutoAI", 'H'},       {"KUiPetChangeName", 'H'},
-    {"KUiPetFilterItem", 'H'},  {"KUiPetSellItem", 'H'},   {"KUiPetLogRecord", 'H'},    {"KUiLevelUp", 'H'},
-    {"KUiQueryPath", 'H'},      {"KUiSelectNpc", 'H'},     {"KUiProcessTimer", 'H'},
+    {UiWindowId::KUiBattleReport, 'H'},   {UiWindowId::KUiFaceSelector, 'H'},  {UiWindowId::KUiPortrait, 'A'},        {UiWindowId::KUiItemInfo, 'T'},
+    {UiWindowId::KUiStatus, 'H'},         {UiWindowId::KUiItem, 'H'},          {UiWindowId::KUiFightSkills, 'H'},     {UiWindowId::KUiSkillTree, 'H'},
+    {UiWindowId::KUiOptions, 'H'},        {UiWindowId::KUiChatStatus, 'A'},    {UiWindowId::KUiStoreBox, 'H'},        {UiWindowId::KUiChatCentre, 'H'},
+    {UiWindowId::KUiTeamManage, 'H'},     {UiWindowId::KUiTradeConfirm, 'H'},  {UiWindowId::KUiShop, 'H'},            {UiWindowId::KUiSelPlayerNearby, 'H'},
+    {UiWindowId::KUiHelper, 'H'},         {UiWindowId::KUiHelper2, 'H'},       {UiWindowId::KUiTaskNote, 'H'},        {UiWindowId::KUiParadeEquip, 'H'},
+    {UiWindowId::KUiStrengthRank, 'A'},   {UiWindowId::KUiGuildManager, 'A'},  {UiWindowId::KUiGuildCreateSheet, 'A'}, {UiWindowId::KUiMarket, 'H'},
+    {UiWindowId::KUiShoppingCart, 'H'},   {UiWindowId::KUiGiveItem, 'H'},      {UiWindowId::KUiCombineItem, 'H'},     {UiWindowId::KUiSplitItem, 'H'},
+    {UiWindowId::KUiPlayerShop, 'H'},     {UiWindowId::KUiHelper_SkillTree, 'H'}, {UiWindowId::KUiAutoAI, 'H'},       {UiWindowId::KUiPetChangeName, 'H'},
+    {UiWindowId::KUiPetFilterItem, 'H'},  {UiWindowId::KUiPetSellItem, 'H'},   {UiWindowId::KUiPetLogRecord, 'H'},    {UiWindowId::KUiLevelUp, 'H'},
+    {UiWindowId::KUiQueryPath, 'H'},      {UiWindowId::KUiSelectNpc, 'H'},     {UiWindowId::KUiProcessTimer, 'H'},
 };
 
 void CloseMessageBoxes() {
-    for (const char* name : kMessageBoxes) UiWindowCall(name, "Close");
+    for (UiOp op : kCloseMessageBoxes) UiWindowCall(op);
 }
 
-void StopTitleMusic() { UiWindowCall("KUiInitBackground", "StopTitleMusic"); }
+void StopTitleMusic() { UiWindowCall(UIOP(KUiInitBackground, StopTitleMusic)); }
 
 // The window-tree root's hot keys: the bound command runs with the hot-key
 // context kept around it.
@@ -108,14 +111,14 @@ int UiInit() {
     UiInstallToolkitServices(true);
     if (!g_UiContext.Init()) return 0;
     UiUpdateCurrentTime();
-    UiWindowCall("KMouseOver", "Initialize");
-    UiWindowCall("KUiPortrait", "LoadPortraitTable");
-    for (const char* name : kMessageBoxes) UiWindowCall(name, "Initialize");
-    UiWindowCall("KUiGameSpace", "SetAsBackground");
+    UiWindowCall(UIOP(KMouseOver, Initialize));
+    UiWindowCall(UIOP(KUiPortrait, LoadPortraitTable));
+    for (UiOp op : kInitMessageBoxes) UiWindowCall(op);
+    UiWindowCall(UIOP(KUiGameSpace, SetAsBackground));
     LoadUiSounds();
-    UiWindowCall("KUiFaceSelector", "LoadFaceTable");
+    UiWindowCall(UIOP(KUiFaceSelector, LoadFaceTable));
     UiScript_Init();
-    UiWindowCall("KUiEmoteTable", "Load");
+    UiWindowCall(UIOP(KUiEmoteTable, Load));
     g_UiContext.BroadcastEvent("Start()");
     return 1;
 }
@@ -158,15 +161,15 @@ void UiProcessInput(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void UiEnterGame() {
-    UiWindowOpen("KUiOptions", 0);
-    UiWindowOpen("KUiChatCentre", 0);
-    UiWindowCall("KUiChatCentre", "OnEnterGame");
-    UiWindowOpen("KUiTeamManage", 0);
-    UiWindowOpen("KUiSkillTree", 1, 0);
-    UiWindowOpen("KUiSkillTree", 0, 0);
-    UiWindowOpen("KSysMsgCentrePad", 1);
-    UiWindowOpen("KUiMsgPad", 1);
-    UiWindowOpen("KUiChatBar", 1);
+    UiWindowOpen(UiWindowId::KUiOptions, 0);
+    UiWindowOpen(UiWindowId::KUiChatCentre, 0);
+    UiWindowCall(UIOP(KUiChatCentre, OnEnterGame));
+    UiWindowOpen(UiWindowId::KUiTeamManage, 0);
+    UiWindowOpen(UiWindowId::KUiSkillTree, 1, 0);
+    UiWindowOpen(UiWindowId::KUiSkillTree, 0, 0);
+    UiWindowOpen(UiWindowId::KSysMsgCentrePad, 1);
+    UiWindowOpen(UiWindowId::KUiMsgPad, 1);
+    UiWindowOpen(UiWindowId::KUiChatBar, 1);
 
     g_UiContext.LoadPlayerSettings();
     g_UiContext.ClearTempFolder();
@@ -176,21 +179,21 @@ void UiEnterGame() {
     if (g_UiWindowOpeners.CloseInitBackground) g_UiWindowOpeners.CloseInitBackground(true);
     if (g_UiWindowOpeners.CloseConnectInfo) g_UiWindowOpeners.CloseConnectInfo(true);
 
-    for (const char* name : {"KUiPlayerBar", "KUiShortcutBar", "KUiBuffBar", "KUiTopIconBar", "KUiSeriesKill",
-                             "KUiSysMsgCentre", "KUiHeaderControlBar", "KUiToolsControlBar", "KUiNewsMessage",
-                             "KUiNewsMessageEx"})
+    for (UiWindowId name : {UiWindowId::KUiPlayerBar, UiWindowId::KUiShortcutBar, UiWindowId::KUiBuffBar, UiWindowId::KUiTopIconBar, UiWindowId::KUiSeriesKill,
+                             UiWindowId::KUiSysMsgCentre, UiWindowId::KUiHeaderControlBar, UiWindowId::KUiToolsControlBar, UiWindowId::KUiNewsMessage,
+                             UiWindowId::KUiNewsMessageEx})
         UiWindowOpen(name, 1);
-    UiWindowOpen("KUiBattleReport", 0);
+    UiWindowOpen(UiWindowId::KUiBattleReport, 0);
 
-    for (const char* name : {"KUiPetFilterItem", "KUiPetSellItem"}) {
+    for (UiWindowId name : {UiWindowId::KUiPetFilterItem, UiWindowId::KUiPetSellItem}) {
         UiWindowOpen(name, 1);
         UiWindowClose(name, false);
     }
-    UiWindowOpen("KUiPetLogRecord", 0);
-    UiWindowClose("KUiPetLogRecord", false);
+    UiWindowOpen(UiWindowId::KUiPetLogRecord, 0);
+    UiWindowClose(UiWindowId::KUiPetLogRecord, false);
 
-    UiWindowOpen("KUiAutoAI", 0);
-    UiWindowCall("KUiItemInfo", "Initialize");
+    UiWindowOpen(UiWindowId::KUiAutoAI, 0);
+    UiWindowCall(UIOP(KUiItemInfo, Initialize));
 
     WndRoot_ShowBackgroundWindow(true);
     g_UiContext.ResetModes();
@@ -226,18 +229,18 @@ int UiExit() {
     if (g_nUiState == UI_STATE_IN_GAME) g_UiContext.SavePlayerUiConfig();
     if (g_UiWindowOpeners.CloseDisconnect) g_UiWindowOpeners.CloseDisconnect(false);
     StopTitleMusic();
-    UiWindowCall("KUiStrengthRank", "DeleteCache");
-    UiWindowCall("KUiGuildManager", "DeleteMemberCache");
+    UiWindowCall(UIOP(KUiStrengthRank, DeleteCache));
+    UiWindowCall(UIOP(KUiGuildManager, DeleteMemberCache));
     UiCloseAllWindows(true);
     UiCloseLoginWindows();
-    UiWindowCall("KUiPortrait", "FreePortraitTable");
+    UiWindowCall(UIOP(KUiPortrait, FreePortraitTable));
     WndRoot_SetBackgroundWindow(nullptr);
     g_Login.Reset();
     g_UiContext.ClosePlayer();
     Shortcut_ClearAll();
     UiScript_Exit();  // the next start runs its scripts on a fresh state
     g_nUiState = UI_STATE_IDLE;
-    UiWindowCall("KUiFaceSelector", "FreeFaceTable");
+    UiWindowCall(UIOP(KUiFaceSelector, FreeFaceTable));
     WndRoot_Reset();
     g_UiContext.BroadcastEvent("Exit()");
     g_UiContext.ClearTempFolder();
@@ -248,7 +251,7 @@ int UiExit() {
 bool UiCloseAllWindows(bool destroy) {
     if (!destroy) {
         bool any = false;
-        for (const char* name : kAskedWindows) {
+        for (UiWindowId name : kAskedWindows) {
             if (UiWindowIsVisible(name)) {
                 any = true;
                 break;
@@ -256,18 +259,18 @@ bool UiCloseAllWindows(bool destroy) {
         }
         if (!any) return false;
     } else {
-        for (const char* name : kWorldWindowsFirst) UiWindowClose(name, true);
-        UiWindowClose("KUiMiniMap", true);
-        UiWindowCall("KUiMiniMap", "SetMode", 4);
-        for (const char* name : {"KUiNewsMessage", "KUiNewsMessageEx", "KUiTopMessage"}) UiWindowClose(name, true);
+        for (UiWindowId name : kWorldWindowsFirst) UiWindowClose(name, true);
+        UiWindowClose(UiWindowId::KUiMiniMap, true);
+        UiWindowCall(UIOP(KUiMiniMap, SetMode), 4);
+        for (UiWindowId name : {UiWindowId::KUiNewsMessage, UiWindowId::KUiNewsMessageEx, UiWindowId::KUiTopMessage}) UiWindowClose(name, true);
         CloseMessageBoxes();
-        for (const char* name : kWorldWindowsLast) UiWindowClose(name, true);
+        for (UiWindowId name : kWorldWindowsLast) UiWindowClose(name, true);
     }
     for (const CloseStep& step : kCloseSteps) {
         switch (step.how) {
-            case 'A': UiWindowClose(step.name, true); break;
-            case 'T': UiWindowCall(step.name, "Hide"); break;
-            default: UiWindowClose(step.name, destroy); break;
+            case 'A': UiWindowClose(step.window, true); break;
+            case 'T': UiWindowCall(UIOP(KUiItemInfo, Hide)); break;
+            default: UiWindowClose(step.window, destroy); break;
         }
     }
     return true;
@@ -275,11 +278,11 @@ bool UiCloseAllWindows(bool destroy) {
 
 void UiCloseLoginWindows() {
     if (g_UiWindowOpeners.CloseLoginWindows) g_UiWindowOpeners.CloseLoginWindows();
-    UiWindowCall("KMouseOver", "HideTip");
+    UiWindowCall(UIOP(KMouseOver, HideTip));
     CloseMessageBoxes();
 }
 
-void UiDeletePortrait() { UiWindowClose("KUiPortrait", true); }
+void UiDeletePortrait() { UiWindowClose(UiWindowId::KUiPortrait, true); }
 
 bool LoadUiSounds() {
     std::memset(g_UiSounds, 0, sizeof(g_UiSounds));

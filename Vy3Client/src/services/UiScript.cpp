@@ -277,7 +277,7 @@ void Shortcut_ClearCommands() { g_Commands.clear(); }
 void Shortcut_ClearAll() {
     g_Commands.clear();
     g_Aliases.clear();
-    UiWindowCall("KUiEmoteTable", "ClearPhrases");
+    UiWindowCall(UIOP(KUiEmoteTable, ClearPhrases));
 }
 
 int Shortcut_GetCount() { return static_cast<int>(g_Commands.size()); }
@@ -381,7 +381,7 @@ int Shortcut_Save(IIniFile* settings) {
     }
     for (int n = 0; n < 10; ++n) {
         char phrase[256] = {};
-        if (UiWindowCall("KUiEmoteTable", "GetPhrase", n, reinterpret_cast<intptr_t>(phrase)) > 0 && phrase[0]) {
+        if (UiWindowCall(UIOP(KUiEmoteTable, GetPhrase), n, reinterpret_cast<intptr_t>(phrase)) > 0 && phrase[0]) {
             phrase[sizeof(phrase) - 1] = '\0';
             WriteLine(settings, &number, "SetPhrase(" + std::to_string(n) + ", " + ScriptQuote(phrase) + ")");
         }
@@ -411,7 +411,7 @@ int Shortcut_LoadSaved(IIniFile* settings) {
 int IsSelfPlayerName(const char* name) {
     if (!name) return 0;
     char own[64] = {};
-    if (UiWindowCall("KUiPlayerBar", "GetPlayerName", reinterpret_cast<intptr_t>(own), sizeof(own)) <= 0) return 0;
+    if (UiWindowCall(UIOP(KUiPlayerBar, GetPlayerName), reinterpret_cast<intptr_t>(own), sizeof(own)) <= 0) return 0;
     own[sizeof(own) - 1] = '\0';
     return std::strcmp(own, name) == 0 ? 1 : 0;
 }

@@ -104,13 +104,13 @@ int LuaRemoveBlackList(lua_State* L) {
 int LuaSetPhrase(lua_State* L) {
     if (lua_gettop(L) != 2) return 0;
     const int n = Int(L, 1);
-    if (n >= 0 && n < 10) UiWindowCall("KUiEmoteTable", "SetPhrase", n, reinterpret_cast<intptr_t>(Str(L, 2)));
+    if (n >= 0 && n < 10) UiWindowCall(UIOP(KUiEmoteTable, SetPhrase), n, reinterpret_cast<intptr_t>(Str(L, 2)));
     return 0;
 }
 
 // --- windows -----------------------------------------------------------------
 
-void Toggle(const char* window, intptr_t a = 0, intptr_t b = 0) {
+void Toggle(UiWindowId window, intptr_t a = 0, intptr_t b = 0) {
     if (UiWindowIsVisible(window))
         UiWindowClose(window, false);
     else
@@ -123,15 +123,15 @@ int LuaOpen(lua_State* L) {
     const char* name = Str(L, 1);
     struct Entry {
         const char* name;
-        const char* window;
+        UiWindowId window;
         int param;
     };
     static constexpr Entry kToggles[] = {
-        {"team", "KUiTeamManage", 0},         {"status", "KUiStatus", 0},        {"Items", "KUiItem", 0},
-        {"skills", "KUiFightSkills", 0},      {"friend", "KUiChatCentre", 0},    {"tasknote", "KUiTaskNote", 0},
-        {"leftskill", "KUiSkillTree", 1},     {"rightskill", "KUiSkillTree", 0}, {"options", "KUiOptions", 0},
-        {"newsmessage", "KUiNewsMessage", 0}, {"newsmessageex", "KUiNewsMessageEx", 0},
-        {"battlereport", "KUiBattleReport", 0}, {"help", "KUiGuildManager", 0},
+        {"team", UiWindowId::KUiTeamManage, 0},         {"status", UiWindowId::KUiStatus, 0},        {"Items", UiWindowId::KUiItem, 0},
+        {"skills", UiWindowId::KUiFightSkills, 0},      {"friend", UiWindowId::KUiChatCentre, 0},    {"tasknote", UiWindowId::KUiTaskNote, 0},
+        {"leftskill", UiWindowId::KUiSkillTree, 1},     {"rightskill", UiWindowId::KUiSkillTree, 0}, {"options", UiWindowId::KUiOptions, 0},
+        {"newsmessage", UiWindowId::KUiNewsMessage, 0}, {"newsmessageex", UiWindowId::KUiNewsMessageEx, 0},
+        {"battlereport", UiWindowId::KUiBattleReport, 0}, {"help", UiWindowId::KUiGuildManager, 0},
     };
     for (const Entry& entry : kToggles) {
         if (::strcasecmp(name, entry.name) == 0) {
@@ -140,12 +140,12 @@ int LuaOpen(lua_State* L) {
         }
     }
     if (::strcasecmp(name, "map") == 0) {
-        UiWindowCall("KUiMiniMap", "SwitchMode");
+        UiWindowCall(UIOP(KUiMiniMap, SwitchMode));
     } else if (::strcasecmp(name, "system") == 0) {
-        if (!UiCloseAllWindows(false)) UiWindowOpen("KUiESCDlg");
+        if (!UiCloseAllWindows(false)) UiWindowOpen(UiWindowId::KUiESCDlg);
     } else if (::strcasecmp(name, "ibshop") == 0) {
-        if (UiWindowIsVisible("KUiMarket"))
-            UiWindowClose("KUiMarket", false);
+        if (UiWindowIsVisible(UiWindowId::KUiMarket))
+            UiWindowClose(UiWindowId::KUiMarket, false);
         else if (g_UiContext.GetModeMask() == 0 && g_pCoreShell)
             g_pCoreShell->DoAction(ACT_OPEN_SHOP, reinterpret_cast<intptr_t>("Hot"), 0);
     }
@@ -154,7 +154,7 @@ int LuaOpen(lua_State* L) {
 
 int LuaFocus(lua_State* L) {
     if (lua_gettop(L) == 1 && ::strcasecmp(Str(L, 1), "commandline") == 0)
-        UiWindowCall("KUiChatBar", "BeginWhisper", reinterpret_cast<intptr_t>(""));
+        UiWindowCall(UIOP(KUiChatBar, BeginWhisper), reinterpret_cast<intptr_t>(""));
     return 0;
 }
 
@@ -186,19 +186,19 @@ int LuaSwitch(lua_State* L) {
         return 0;
     }
     if (::strcasecmp(name, "startautoplay") == 0) {
-        Toggle("KUiAutoAI");
+        Toggle(UiWindowId::KUiAutoAI);
         return 0;
     }
     if (::strcasecmp(name, "showhidechat") == 0) {
-        UiWindowCall("KUiChatBar", "AdjustToScreen");
+        UiWindowCall(UIOP(KUiChatBar, AdjustToScreen));
         return 0;
     }
     if (::strcasecmp(name, "onoffautoai") == 0) {
-        UiWindowCall("KUiAutoAI", "ToggleAutoPlay");
+        UiWindowCall(UIOP(KUiAutoAI, ToggleAutoPlay));
         return 0;
     }
     if (::strcasecmp(name, "showplayernumber") == 0) {
-        UiWindowCall("KUiGameSpace", "TogglePlayerNumbers");
+        UiWindowCall(UIOP(KUiGameSpace, TogglePlayerNumbers));
         return 0;
     }
     if (!g_pCoreShell) return 0;
@@ -221,17 +221,17 @@ int LuaSwitch(lua_State* L) {
 }
 
 int LuaShortcutSkill(lua_State* L) {
-    if (lua_gettop(L) == 1) UiWindowCall("KUiSkillTree", "ShortcutSkill", Int(L, 1));
+    if (lua_gettop(L) == 1) UiWindowCall(UIOP(KUiSkillTree, ShortcutSkill), Int(L, 1));
     return 0;
 }
 
 int LuaDirectShortcutSkill(lua_State* L) {
-    if (lua_gettop(L) == 1) UiWindowCall("KUiSkillTree", "DirectShortcutSkill", Int(L, 1));
+    if (lua_gettop(L) == 1) UiWindowCall(UIOP(KUiSkillTree, DirectShortcutSkill), Int(L, 1));
     return 0;
 }
 
 int LuaShortcutUseItem(lua_State* L) {
-    if (lua_gettop(L) == 1) UiWindowCall("KUiShortcutBar", "UseItem", Int(L, 1));
+    if (lua_gettop(L) == 1) UiWindowCall(UIOP(KUiShortcutBar, UseItem), Int(L, 1));
     return 0;
 }
 
@@ -249,7 +249,7 @@ int LuaNothing(lua_State*) { return 0; }
 
 int LuaExitGame(lua_State* L) {
     if (lua_gettop(L) != 0) return 0;
-    if (UiWindowIsVisible("KUiESCDlg")) UiWindowClose("KUiESCDlg", false);
+    if (UiWindowIsVisible(UiWindowId::KUiESCDlg)) UiWindowClose(UiWindowId::KUiESCDlg, false);
     SetState(CLIENT_STATE_SELSVR);
     return 0;
 }
@@ -263,13 +263,13 @@ int LuaSay(lua_State* L) {
     if (lua_gettop(L) != 2) return 0;
     const char* name = Str(L, 1);
     if (!*name || IsSelfPlayerName(name)) return 0;
-    UiWindowCall("KUiChatBar", "Whisper", reinterpret_cast<intptr_t>(name), reinterpret_cast<intptr_t>(Str(L, 2)));
+    UiWindowCall(UIOP(KUiChatBar, Whisper), reinterpret_cast<intptr_t>(name), reinterpret_cast<intptr_t>(Str(L, 2)));
     return 0;
 }
 
 int LuaChat(lua_State* L) {
     if (lua_gettop(L) != 2) return 0;
-    UiWindowCall("KUiMsgPad", "ChatToChannel", reinterpret_cast<intptr_t>(Str(L, 1)),
+    UiWindowCall(UIOP(KUiMsgPad, ChatToChannel), reinterpret_cast<intptr_t>(Str(L, 1)),
                  reinterpret_cast<intptr_t>(Str(L, 2)));
     return 0;
 }
@@ -284,7 +284,7 @@ int LuaDebug(lua_State* L) {
 
 int LuaSwitchChannel(lua_State* L) {
     const int n = lua_gettop(L);
-    if (n <= 1) UiWindowCall("KUiChatBar", "SwitchChannel", n == 1 ? Int(L, 1) : 0);
+    if (n <= 1) UiWindowCall(UIOP(KUiChatBar, SwitchChannel), n == 1 ? Int(L, 1) : 0);
     return 0;
 }
 
@@ -321,7 +321,7 @@ bool PlayerUnderCursor(KUiPlayerRef* player) {
 }
 
 void PlayerCommand(int command, const KUiPlayerRef& player) {
-    UiWindowCall("KUiGameSpace", "OnPlayerMenuCommand", command, reinterpret_cast<intptr_t>(&player));
+    UiWindowCall(UIOP(KUiGameSpace, OnPlayerMenuCommand), command, reinterpret_cast<intptr_t>(&player));
 }
 
 template <int Command>
@@ -334,14 +334,14 @@ int LuaMouseCommand(lua_State* L) {
 int LuaMouseMenu(lua_State* L) {
     KUiPlayerRef player{};
     if (lua_gettop(L) == 0 && PlayerUnderCursor(&player))
-        UiWindowCall("KUiGameSpace", "PopupPlayerMenu", reinterpret_cast<intptr_t>(&player));
+        UiWindowCall(UIOP(KUiGameSpace, PopupPlayerMenu), reinterpret_cast<intptr_t>(&player));
     return 0;
 }
 
 int LuaMouseEmoteMenu(lua_State* L) {
     KUiPlayerRef player{};
     if (lua_gettop(L) == 0 && PlayerUnderCursor(&player))
-        UiWindowCall("KUiGameSpace", "PopupEmoteMenu", reinterpret_cast<intptr_t>(&player));
+        UiWindowCall(UIOP(KUiGameSpace, PopupEmoteMenu), reinterpret_cast<intptr_t>(&player));
     return 0;
 }
 
@@ -366,32 +366,45 @@ int LuaMakeFriend(lua_State* L) {
 
 // --- window placement ---------------------------------------------------------
 
-const char* PlacedWindow(const char* name) {
-    if (::strcasecmp(name, "map") == 0) return "KUiMiniMap";
-    if (::strcasecmp(name, "statustool") == 0) return "KUiHeaderControlBar";
-    if (::strcasecmp(name, "normaltool") == 0) return "KUiToolsControlBar";
-    if (::strcasecmp(name, "chatroom") == 0) return "KUiMsgPad";
+// The windows a script may place, by the names scripts give them.
+struct PlacedWindowOps {
+    const char* name;
+    UiWindowId window;
+    UiOp setPosition, setSize, show, hide;
+};
+#define UI_PLACED(name, W) \
+    {name, UiWindowId::W, UIOP(W, SetPosition), UIOP(W, SetSize), UIOP(W, Show), UIOP(W, Hide)}
+constexpr PlacedWindowOps kPlacedWindows[] = {
+    UI_PLACED("map", KUiMiniMap),
+    UI_PLACED("statustool", KUiHeaderControlBar),
+    UI_PLACED("normaltool", KUiToolsControlBar),
+    UI_PLACED("chatroom", KUiMsgPad),
+};
+#undef UI_PLACED
+
+// The placed window of that name when it exists, or null.
+const PlacedWindowOps* PlacedWindow(const char* name) {
+    for (const PlacedWindowOps& placed : kPlacedWindows)
+        if (::strcasecmp(name, placed.name) == 0) return UiWindowExists(placed.window) ? &placed : nullptr;
     return nullptr;
 }
 
 int LuaMoveWindow(lua_State* L) {
     if (lua_gettop(L) != 3) return 0;
-    if (const char* window = PlacedWindow(Str(L, 1)); window && UiWindowExists(window))
-        UiWindowCall(window, "SetPosition", Int(L, 2), Int(L, 3));
+    if (const PlacedWindowOps* placed = PlacedWindow(Str(L, 1)))
+        UiWindowCall(placed->setPosition, Int(L, 2), Int(L, 3));
     return 0;
 }
 
 int LuaSizeWindow(lua_State* L) {
     if (lua_gettop(L) != 3) return 0;
-    if (const char* window = PlacedWindow(Str(L, 1)); window && UiWindowExists(window))
-        UiWindowCall(window, "SetSize", Int(L, 2), Int(L, 3));
+    if (const PlacedWindowOps* placed = PlacedWindow(Str(L, 1))) UiWindowCall(placed->setSize, Int(L, 2), Int(L, 3));
     return 0;
 }
 
 int LuaShowWindow(lua_State* L) {
     if (lua_gettop(L) != 2) return 0;
-    if (const char* window = PlacedWindow(Str(L, 1)); window && UiWindowExists(window))
-        UiWindowCall(window, Int(L, 2) ? "Show" : "Hide");
+    if (const PlacedWindowOps* placed = PlacedWindow(Str(L, 1))) UiWindowCall(Int(L, 2) ? placed->show : placed->hide);
     return 0;
 }
 
@@ -411,16 +424,16 @@ int LuaSetScreenShotFolder(lua_State* L) {
 int LuaSayPhrase(lua_State* L) {
     if (lua_gettop(L) != 1) return 0;
     char phrase[256] = {};
-    if (UiWindowCall("KUiEmoteTable", "GetPhrase", Int(L, 1), reinterpret_cast<intptr_t>(phrase)) <= 0) return 0;
+    if (UiWindowCall(UIOP(KUiEmoteTable, GetPhrase), Int(L, 1), reinterpret_cast<intptr_t>(phrase)) <= 0) return 0;
     phrase[sizeof(phrase) - 1] = '\0';
-    if (phrase[0]) UiWindowCall("KUiMsgPad", "ChatToChannelOfKind", 4, reinterpret_cast<intptr_t>(phrase));
+    if (phrase[0]) UiWindowCall(UIOP(KUiMsgPad, ChatToChannelOfKind), 4, reinterpret_cast<intptr_t>(phrase));
     return 0;
 }
 
 int LuaGetCurrentChannelName(lua_State* L) {
     char name[64] = {};
     if (lua_gettop(L) == 0)
-        UiWindowCall("KUiChatBar", "GetCurrentChannelName", reinterpret_cast<intptr_t>(name), sizeof(name));
+        UiWindowCall(UIOP(KUiChatBar, GetCurrentChannelName), reinterpret_cast<intptr_t>(name), sizeof(name));
     name[sizeof(name) - 1] = '\0';
     lua_pushstring(L, name);
     return 1;
@@ -429,7 +442,7 @@ int LuaGetCurrentChannelName(lua_State* L) {
 int LuaGetRecentPlayerName(lua_State* L) {
     char name[64] = {};
     if (lua_gettop(L) == 0)
-        UiWindowCall("KUiChatBar", "GetRecentPlayerName", reinterpret_cast<intptr_t>(name), sizeof(name));
+        UiWindowCall(UIOP(KUiChatBar, GetRecentPlayerName), reinterpret_cast<intptr_t>(name), sizeof(name));
     name[sizeof(name) - 1] = '\0';
     lua_pushstring(L, name);
     return 1;
@@ -485,49 +498,49 @@ int LuaSetFullWindow(lua_State* L) {
 
 // --- chat centre units, emotes and colours ----------------------------------------
 
-int ChatCentreCall(const char* op, std::initializer_list<const char*> texts, intptr_t value = 0) {
+int ChatCentreCall(UiOp op, std::initializer_list<const char*> texts, intptr_t value = 0) {
     KUiTextArgs args{{nullptr, nullptr, nullptr, nullptr}};
     int i = 0;
     for (const char* text : texts) args.a[i++] = text;
-    return UiWindowCall("KUiChatCentre", op, reinterpret_cast<intptr_t>(&args), value);
+    return UiWindowCall(op, reinterpret_cast<intptr_t>(&args), value);
 }
 
 template <int Count>
-int LuaUnitCall(lua_State* L, const char* op, intptr_t value = 0) {
+int LuaUnitCall(lua_State* L, UiOp op, intptr_t value = 0) {
     if (lua_gettop(L) != Count) return 0;
     if (Count == 2) ChatCentreCall(op, {Str(L, 1), Str(L, 2)}, value);
     if (Count == 3) ChatCentreCall(op, {Str(L, 1), Str(L, 2), Str(L, 3)}, value);
     return 0;
 }
 
-int LuaCreateUnitGroup(lua_State* L) { return LuaUnitCall<2>(L, "CreateUnitGroup"); }
-int LuaRenameUnitGroup(lua_State* L) { return LuaUnitCall<3>(L, "RenameUnitGroup"); }
-int LuaMoveUnitGroup(lua_State* L) { return LuaUnitCall<3>(L, "MoveUnitGroup", 0); }
+int LuaCreateUnitGroup(lua_State* L) { return LuaUnitCall<2>(L, UIOP(KUiChatCentre, CreateUnitGroup)); }
+int LuaRenameUnitGroup(lua_State* L) { return LuaUnitCall<3>(L, UIOP(KUiChatCentre, RenameUnitGroup)); }
+int LuaMoveUnitGroup(lua_State* L) { return LuaUnitCall<3>(L, UIOP(KUiChatCentre, MoveUnitGroup), 0); }
 int LuaDeleteUnitGroup(lua_State* L) {
-    if (lua_gettop(L) == 2) ChatCentreCall("MoveUnitGroup", {Str(L, 1), Str(L, 2), ""}, 1);
+    if (lua_gettop(L) == 2) ChatCentreCall(UIOP(KUiChatCentre, MoveUnitGroup), {Str(L, 1), Str(L, 2), ""}, 1);
     return 0;
 }
-int LuaMoveUnitMember(lua_State* L) { return LuaUnitCall<3>(L, "MoveUnitMember"); }
+int LuaMoveUnitMember(lua_State* L) { return LuaUnitCall<3>(L, UIOP(KUiChatCentre, MoveUnitMember)); }
 
 bool IsAddinUnit(const char* unit) { return *unit && std::strcmp(unit, BLACKLIST_UNIT) != 0; }
 
 int LuaCreateAddinUnitMember(lua_State* L) {
     if (lua_gettop(L) == 3 && IsAddinUnit(Str(L, 1)))
-        ChatCentreCall("CreateUnitMember", {Str(L, 1), Str(L, 3), Str(L, 2)});
+        ChatCentreCall(UIOP(KUiChatCentre, CreateUnitMember), {Str(L, 1), Str(L, 3), Str(L, 2)});
     return 0;
 }
 int LuaDeleteAddinUnitMember(lua_State* L) {
-    if (lua_gettop(L) == 2 && IsAddinUnit(Str(L, 1))) ChatCentreCall("DeleteUnitMember", {Str(L, 1), Str(L, 2)}, 1);
+    if (lua_gettop(L) == 2 && IsAddinUnit(Str(L, 1))) ChatCentreCall(UIOP(KUiChatCentre, DeleteUnitMember), {Str(L, 1), Str(L, 2)}, 1);
     return 0;
 }
 int LuaSetAddinUnitMemberStatus(lua_State* L) {
     if (lua_gettop(L) == 3 && IsAddinUnit(Str(L, 1)))
-        ChatCentreCall("SetUnitMemberStatus", {Str(L, 1), Str(L, 2)}, *Str(L, 3) ? 1 : 0);
+        ChatCentreCall(UIOP(KUiChatCentre, SetUnitMemberStatus), {Str(L, 1), Str(L, 2)}, *Str(L, 3) ? 1 : 0);
     return 0;
 }
 
 int LuaConvertEmotes(lua_State* L) {
-    if (lua_gettop(L) == 0) UiWindowCall("KUiEmoteTable", "ConvertEmotes");
+    if (lua_gettop(L) == 0) UiWindowCall(UIOP(KUiEmoteTable, ConvertEmotes));
     return 0;
 }
 
@@ -535,21 +548,21 @@ int LuaSetEmote(lua_State* L) {
     const int n = lua_gettop(L);
     if (n != 4 && n != 5) return 0;
     KUiTextArgs args{{Str(L, 1), Str(L, 2), Str(L, 3), Str(L, 4)}};
-    UiWindowCall("KUiEmoteTable", "SetEmote", reinterpret_cast<intptr_t>(&args), n == 5 ? Int(L, 5) : -1);
+    UiWindowCall(UIOP(KUiEmoteTable, SetEmote), reinterpret_cast<intptr_t>(&args), n == 5 ? Int(L, 5) : -1);
     return 0;
 }
 
 int LuaSayEmote(lua_State* L) {
     if (lua_gettop(L) != 3) return 0;
     KUiTextArgs args{{Str(L, 1), Str(L, 2), nullptr, nullptr}};
-    UiWindowCall("KUiGameSpace", "SayEmote", reinterpret_cast<intptr_t>(&args), Int(L, 3));
+    UiWindowCall(UIOP(KUiGameSpace, SayEmote), reinterpret_cast<intptr_t>(&args), Int(L, 3));
     return 0;
 }
 
 int LuaSetChannelTextColor(lua_State* L) {
     if (lua_gettop(L) != 3) return 0;
     KUiTextArgs args{{Str(L, 1), Str(L, 2), Str(L, 3), nullptr}};
-    UiWindowCall("KUiMsgPad", "SetChannelTextColor", reinterpret_cast<intptr_t>(&args));
+    UiWindowCall(UIOP(KUiMsgPad, SetChannelTextColor), reinterpret_cast<intptr_t>(&args));
     return 0;
 }
 
@@ -557,7 +570,7 @@ template <int Kind>
 int LuaSetTextColor(lua_State* L) {
     if (lua_gettop(L) != 2) return 0;
     KUiTextArgs args{{Str(L, 1), Str(L, 2), nullptr, nullptr}};
-    UiWindowCall("KUiMsgPad", "SetTextColor", Kind, reinterpret_cast<intptr_t>(&args));
+    UiWindowCall(UIOP(KUiMsgPad, SetTextColor), Kind, reinterpret_cast<intptr_t>(&args));
     return 0;
 }
 
@@ -567,7 +580,7 @@ int LuaShowSomeoneMessage(lua_State* L) {
     const char* text = lua_tolstring(L, 2, &length);
     if (!text || length < 1 || length > 1536) return 0;
     KUiTextArgs args{{Str(L, 1), text, nullptr, nullptr}};
-    UiWindowCall("KUiMsgPad", "ShowSomeoneMessage", reinterpret_cast<intptr_t>(&args), static_cast<intptr_t>(length));
+    UiWindowCall(UIOP(KUiMsgPad, ShowSomeoneMessage), reinterpret_cast<intptr_t>(&args), static_cast<intptr_t>(length));
     return 0;
 }
 
@@ -638,7 +651,7 @@ int LuaMouseForce(lua_State* L) {
     const int skill = RightActiveSkill();
     if (g_pCoreShell->CastSkill(x, y, skill) && Peers) {
         int peers[2] = {0, 0};
-        if (UiWindowCall("KUiSkillTree", "GetSlotGroupPeers", skill, reinterpret_cast<intptr_t>(peers)))
+        if (UiWindowCall(UIOP(KUiSkillTree, GetSlotGroupPeers), skill, reinterpret_cast<intptr_t>(peers)))
             g_pCoreShell->SetAutoAiOption(54, peers[0], peers[1]);
     }
     return 0;
@@ -699,13 +712,13 @@ int LuaSendEvent(lua_State* L) {
 
 int LuaCreateAddinUnit(lua_State* L) {
     if (lua_gettop(L) == 1)
-        UiWindowCall("KUiChatCentre", "CreateUnit", reinterpret_cast<intptr_t>(Str(L, 1)),
+        UiWindowCall(UIOP(KUiChatCentre, CreateUnit), reinterpret_cast<intptr_t>(Str(L, 1)),
                      reinterpret_cast<intptr_t>(&AddinNotifier()));
     return 0;
 }
 
 int LuaDeleteAddinUnit(lua_State* L) {
-    if (lua_gettop(L) == 1) UiWindowCall("KUiChatCentre", "DeleteUnit", reinterpret_cast<intptr_t>(Str(L, 1)));
+    if (lua_gettop(L) == 1) UiWindowCall(UIOP(KUiChatCentre, DeleteUnit), reinterpret_cast<intptr_t>(Str(L, 1)));
     return 0;
 }
 

@@ -1,64 +1,145 @@
 #include "services/UiWindowRegistry.h"
 
-#include <map>
-#include <string>
+#include <array>
+#include <cstring>
 
 namespace {
 
-// Built on first use so that modules may register at static initialisation.
-std::map<std::string, KUiWindowOps>& Registry() {
-    static std::map<std::string, KUiWindowOps> s_Windows;
+constexpr const char* kWindowNames[] = {
+#define UI_WINDOW(W) #W,
+#define UI_WINDOW_NOT_BUILT(W) #W,
+#include "windows/UiWindowList.inc"
+#undef UI_WINDOW
+#undef UI_WINDOW_NOT_BUILT
+};
+constexpr bool kWindowBuilt[] = {
+#define UI_WINDOW(W) true,
+#define UI_WINDOW_NOT_BUILT(W) false,
+#include "windows/UiWindowList.inc"
+#undef UI_WINDOW
+#undef UI_WINDOW_NOT_BUILT
+};
+constexpr const char* kOperationNames[] = {
+#define UI_OPERATION(W, Op) #Op,
+#define UI_OPERATION_NOT_BUILT(W, Op) #Op,
+#include "windows/UiOperationList.inc"
+#undef UI_OPERATION
+#undef UI_OPERATION_NOT_BUILT
+};
+constexpr UiWindowId kOperationWindows[] = {
+#define UI_OPERATION(W, Op) UiWindowId::W,
+#define UI_OPERATION_NOT_BUILT(W, Op) UiWindowId::W,
+#include "windows/UiOperationList.inc"
+#undef UI_OPERATION
+#undef UI_OPERATION_NOT_BUILT
+};
+constexpr bool kOperationBuilt[] = {
+#define UI_OPERATION(W, Op) true,
+#define UI_OPERATION_NOT_BUILT(W, Op) false,
+#include "windows/UiOperationList.inc"
+#undef UI_OPERATION
+#undef UI_OPERATION_NOT_BUILT
+};
+static_assert(std::size(kWindowNames) == kUiWindowCount && std::size(kOperationWindows) == kUiOperationCount);
+
+int Index(UiWindowId window) {
+    const int n = static_cast<int>(window);
+    return n >= 0 && n < kUiWindowCount ? n : -1;
+}
+
+std::array<KUiWindowOps, kUiWindowCount>& Registry() {
+    static std::array<KUiWindowOps, kUiWindowCount> s_Windows{};
     return s_Windows;
 }
 
-const KUiWindowOps* Find(const char* name) {
-    if (!name || !*name) return nullptr;
-    auto& windows = Registry();
-    const auto it = windows.find(name);
-    return it == windows.end() ? nullptr : &it->second;
+const KUiWindowOps* Find(UiWindowId window) {
+    const int n = Index(window);
+    return n < 0 ? nullptr : &Registry()[static_cast<size_t>(n)];
 }
 
 }  // namespace
 
-bool UiRegisterWindow(const char* name, const KUiWindowOps& ops) {
-    if (!name || !*name) return false;
-    Registry()[name] = ops;
-    return true;
+const char* UiWindowName(UiWindowId window) {
+    const int n = Index(window);
+    return n < 0 ? "" : kWindowNames[n];
 }
 
-void UiUnregisterWindow(const char* name) {
-    if (name) Registry().erase(name);
+UiWindowId UiWindowByName(const char* name) {
+    if (!name) return UiWindowId::Count;
+    for (int i = 0; i < kUiWindowCount; ++i)
+        if (std::strcmp(kWindowNames[i], name) == 0) return static_cast<UiWindowId>(i);
+    return UiWindowId::Count;
 }
 
-void UiClearWindowRegistry() { Registry().clear(); }
+const char* UiOperationName(UiOp op) {
+    const int n = static_cast<int>(op);
+    return n >= 0 && n < kUiOperationCount ? kOperationNames[n] : "";
+}
 
-bool UiWindowIsVisible(const char* name) {
-    const KUiWindowOps* ops = Find(name);
+UiWindowId UiOperationWindow(UiOp op) {
+    const int n = static_cast<int>(op);
+    return n >= 0 && n < kUiOperationCount ? kOperationWindows[n] : UiWindowId::Count;
+}
+
+bool UiWindowIsBuilt(UiWindowId window) {
+    const int n = Index(window);
+    return n >= 0 && kWindowBuilt[n];
+}
+
+bool UiOperationIsBuilt(UiOp op) {
+    const int n = static_cast<int>(op);
+    return n >= 0 && n < kUiOperationCount && kOperationBuilt[n];
+}
+
+KUiWindowOps UiRegisterWindow(UiWindowId window, const KUiWindowOps& ops) {
+    const int n = Index(window);
+    if (n < 0) return {};
+    KUiWindowOps& slot = Registry()[static_cast<size_t>(n)];
+    const KUiWindowOps previous = slot;
+    slot = ops;
+    return previous;
+}
+
+void UiClearWindowRegistry() { Registry().fill(KUiWindowOps{}); }
+
+const KUiWindowOps& UiRegisteredWindow(UiWindowId window) {
+    static const KUiWindowOps kNone{};
+    const KUiWindowOps* ops = Find(window);
+    return ops ? *ops : kNone;
+}
+
+bool UiWindowIsVisible(UiWindowId window) {
+    const KUiWindowOps* ops = Find(window);
     return ops && ops->IsVisible && ops->IsVisible();
 }
 
-bool UiWindowExists(const char* name) {
-    const KUiWindowOps* ops = Find(name);
+bool UiWindowExists(UiWindowId window) {
+    const KUiWindowOps* ops = Find(window);
     if (!ops) return false;
     if (ops->Exists) return ops->Exists();
     return ops->IsVisible && ops->IsVisible();
 }
 
-int UiWindowOpen(const char* name, intptr_t a, intptr_t b) {
-    const KUiWindowOps* ops = Find(name);
+int UiWindowOpen(UiWindowId window, intptr_t a, intptr_t b) {
+    const KUiWindowOps* ops = Find(window);
     return ops && ops->Open ? ops->Open(a, b) : 0;
 }
 
-void UiWindowClose(const char* name, bool destroy) {
-    const KUiWindowOps* ops = Find(name);
+void UiWindowClose(UiWindowId window, bool destroy) {
+    const KUiWindowOps* ops = Find(window);
     if (ops && ops->Close) ops->Close(destroy);
 }
 
-int UiWindowCall(const char* name, const char* operation, intptr_t a, intptr_t b) {
-    const KUiWindowOps* ops = Find(name);
-    return ops && ops->Call && operation ? ops->Call(operation, a, b) : 0;
+int UiWindowCall(UiOp op, intptr_t a, intptr_t b) {
+    const KUiWindowOps* ops = Find(UiOperationWindow(op));
+    if (!ops) return 0;
+    if (ops->CallAny) return ops->CallAny(op, a, b);
+    if (!ops->operations) return 0;
+    for (const KUiOperationEntry& entry : *ops->operations)
+        if (entry.op == op) return entry.run ? entry.run(a, b) : 0;
+    return 0;
 }
 
-int UiWindowCallIfVisible(const char* name, const char* operation, intptr_t a, intptr_t b) {
-    return UiWindowIsVisible(name) ? UiWindowCall(name, operation, a, b) : 0;
+int UiWindowCallIfVisible(UiOp op, intptr_t a, intptr_t b) {
+    return UiWindowIsVisible(UiOperationWindow(op)) ? UiWindowCall(op, a, b) : 0;
 }

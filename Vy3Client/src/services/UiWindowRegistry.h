@@ -1,14 +1,41 @@
-// The game windows by class name ("KUiShop", "KUiMsgPad", ...), as the client
-// callback and the UI life cycle reach them.  Each window module registers
-// its operations once; a window that is not registered is neither visible
-// nor existing, and every operation on it does nothing and gives 0.
+// The game windows as the client callback, the UI life cycle and the UI
+// script functions reach them: by window id (one per line of the window
+// list, windows/UiWindowList.inc) and by operation id (one per line of the
+// operation list, windows/UiOperationList.inc; an operation belongs to one
+// window).  Start-up registers every built window of the list in one loop
+// (UiRegisterListedWindows); a window that is not built yet, or not
+// registered, is neither visible nor existing, and every operation on it
+// does nothing and gives 0.
 //
-// `Call` carries the window's own operations by name ("UpdateData",
-// "OnNotify", "AddChannelMessage", ...) with up to two parameters, ints or
-// record pointers that are valid during the call only.
+// An operation carries up to two parameters, ints or record pointers that
+// are valid during the call only.
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+enum class UiWindowId : int {
+#define UI_WINDOW(W) W,
+#define UI_WINDOW_NOT_BUILT(W) W,
+#include "windows/UiWindowList.inc"
+#undef UI_WINDOW
+#undef UI_WINDOW_NOT_BUILT
+    Count
+};
+constexpr int kUiWindowCount = static_cast<int>(UiWindowId::Count);
+
+enum class UiOp : int {
+#define UI_OPERATION(W, Op) W##_##Op,
+#define UI_OPERATION_NOT_BUILT(W, Op) W##_##Op,
+#include "windows/UiOperationList.inc"
+#undef UI_OPERATION
+#undef UI_OPERATION_NOT_BUILT
+    Count
+};
+constexpr int kUiOperationCount = static_cast<int>(UiOp::Count);
+
+// The operation Op of window W, checked by the compiler against the list.
+#define UIOP(W, Op) UiOp::W##_##Op
 
 // Texts for an operation that takes more than one: a pointer to this record
 // goes as the first parameter (entries not used are null).
@@ -16,29 +43,55 @@ struct KUiTextArgs {
     const char* a[4];
 };
 
+// One operation a window answers.
+struct KUiOperationEntry {
+    UiOp op;
+    int (*run)(intptr_t a, intptr_t b);
+};
+using KUiOperationTable = std::vector<KUiOperationEntry>;
+
 struct KUiWindowOps {
     // The window's get-if-visible: shown on screen.
     bool (*IsVisible)() = nullptr;
-    // The window object exists (shown or hidden).
+    // The window object exists (shown or hidden); null: when visible.
     bool (*Exists)() = nullptr;
     // OpenWindow with its parameters (the window knows how many it takes).
     int (*Open)(intptr_t a, intptr_t b) = nullptr;
     // CloseWindow: destroy deletes the window, else it is hidden.
     void (*Close)(bool destroy) = nullptr;
-    int (*Call)(const char* operation, intptr_t a, intptr_t b) = nullptr;
+    // The operations the window answers (null: none).
+    const KUiOperationTable* operations = nullptr;
+    // Answers every operation of the window instead (test doubles).
+    int (*CallAny)(UiOp op, intptr_t a, intptr_t b) = nullptr;
 };
 
-// Registers (or replaces) the operations of a window class; an empty or null
-// name is refused.
-bool UiRegisterWindow(const char* name, const KUiWindowOps& ops);
-void UiUnregisterWindow(const char* name);
+// The class name of a window ("KUiShop"), and the window of a class name
+// (Count when none); the name of an operation without its window
+// ("UpdateData"), and the window it belongs to.
+const char* UiWindowName(UiWindowId window);
+UiWindowId UiWindowByName(const char* name);
+const char* UiOperationName(UiOp op);
+UiWindowId UiOperationWindow(UiOp op);
+// True for a window of the list that is built (not on the "not built yet"
+// part of the list).
+bool UiWindowIsBuilt(UiWindowId window);
+// False for an operation on the "not built yet" part of the operation list.
+bool UiOperationIsBuilt(UiOp op);
+
+// Registers (or replaces) the operations of a window; gives the ones it
+// replaced.
+KUiWindowOps UiRegisterWindow(UiWindowId window, const KUiWindowOps& ops);
 // Every window forgotten (tests).
 void UiClearWindowRegistry();
+// Registers every built window of the list (defined with the windows).
+void UiRegisterListedWindows();
+// The operations registered for a window (empty when none).
+const KUiWindowOps& UiRegisteredWindow(UiWindowId window);
 
-bool UiWindowIsVisible(const char* name);
-bool UiWindowExists(const char* name);
-int UiWindowOpen(const char* name, intptr_t a = 0, intptr_t b = 0);
-void UiWindowClose(const char* name, bool destroy);
-int UiWindowCall(const char* name, const char* operation, intptr_t a = 0, intptr_t b = 0);
-// Call only when the window is visible; 0 otherwise.
-int UiWindowCallIfVisible(const char* name, const char* operation, intptr_t a = 0, intptr_t b = 0);
+bool UiWindowIsVisible(UiWindowId window);
+bool UiWindowExists(UiWindowId window);
+int UiWindowOpen(UiWindowId window, intptr_t a = 0, intptr_t b = 0);
+void UiWindowClose(UiWindowId window, bool destroy);
+int UiWindowCall(UiOp op, intptr_t a = 0, intptr_t b = 0);
+// Call only when the operation's window is visible; 0 otherwise.
+int UiWindowCallIfVisible(UiOp op, intptr_t a = 0, intptr_t b = 0);

@@ -26,3 +26,11 @@ void KWndImageTextButton::SetPartValue(int value, int maximum) {
     if (m_nPart == 1) m_Part.SetPartValue(value, maximum);
     else m_Moving.SetProgress(value, maximum);
 }
+
+void KWndImageTextButton::SetPercentText(float percent) {
+    char text[64];
+    std::snprintf(text, sizeof(text), "%0.3f%%", static_cast<double>(percent));
+    m_Text.SetText(text);
+    const float shown = percent < 0 ? 0 : (percent > 100 ? 100 : percent);
+    SetPartValue(static_cast<int>(shown), 100);
+}

@@ -14,6 +14,10 @@ public:
     void SetIntText(int value, char unit = 0) { m_Text.SetIntText(value, unit); }
     void SetFractionText(int a, int b, char separator) { m_Text.SetFractionText(a, b, separator); }
     void SetText2(int value, char unit = 0) { m_Text.SetText2(value, unit); }
+    // A percentage: the text "12.345%" and the bar filled to the value
+    // within 0..100.
+    void SetPercentText(float percent);
+    KWndImagePart& GetPartWnd() { return m_Part; }
     KWndText32& GetTextWnd() { return m_Text; }
 
 private:

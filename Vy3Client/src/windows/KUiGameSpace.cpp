@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string>
 
 #include "app/KGlobals.h"
 #include "core/CoreIds.h"
@@ -15,6 +14,7 @@
 #include "ui/KWndRoot.h"
 #include "ui/UiServices.h"
 #include "ui/WndMessage.h"
+#include "windows/KUiWindowPattern.h"
 
 namespace {
 
@@ -169,7 +169,7 @@ void KUiGameSpace::OnCoreNotify(int kind, intptr_t value) {
     // The screen size is known by the time the world is entered (the window
     // is made the background before it is set).
     FitToScreen();
-    if (kind == 0) UiWindowCall("KUiMiniMap", "SetScene", value);
+    if (kind == 0) UiWindowCall(UIOP(KUiMiniMap, SetScene), value);
 }
 
 bool KUiGameSpace::ShowMenu(int menuId, int x, int y, int flag,
@@ -201,62 +201,71 @@ bool KUiGameSpace::ShowMenu(int menuId, int x, int y, int flag,
 
 namespace {
 
-// The world view's operations as the client callback and the script
-// functions reach them through the registry:
-//   "SetAsBackground"; "OnSceneState" (kind, value);
-//   "PopupPlayerMenu" (KUiPlayerRef*) and "PopupEmoteMenu" (KUiPlayerRef*)
-//   at the cursor; "OnPlayerMenuCommand" (entry id, KUiPlayerRef*);
-//   "SayEmote" (texts {target, channel name}, emote index).
-int CallOperation(const char* operation, intptr_t a, intptr_t b) {
-    KUiGameSpace& w = KUiGameSpace::Instance();
-    const std::string op = operation ? operation : "";
+// The operations the client callback and the script functions ask of the
+// world view; the menus open at the cursor.
+int AtCursor(void (*show)(KUiGameSpace&, intptr_t, int, int), intptr_t a) {
     int x = 0, y = 0;
     WndRoot_GetCursorPos(&x, &y);
-    if (op == "SetAsBackground") {
-        w.SetAsBackground();
-        return 1;
-    }
-    if (op == "OnSceneState") {
-        w.OnCoreNotify(static_cast<int>(a), b);
-        return 1;
-    }
-    if (op == "PopupPlayerMenu") {
-        w.PopupPlayerMenu(reinterpret_cast<const KUiPlayerRef*>(a), x, y, 0);
-        return 1;
-    }
-    if (op == "PopupEmoteMenu") {
-        if (const auto* player = reinterpret_cast<const KUiPlayerRef*>(a)) {
-            char name[sizeof(player->szName) + 1] = {};
-            std::memcpy(name, player->szName, sizeof(player->szName));
-            w.PopupEmoteMenu(name, x, y, 0);
-        }
-        return 1;
-    }
-    if (op == "OnPlayerMenuCommand") {
-        w.OnPlayerMenuCommand(reinterpret_cast<const KUiPlayerRef*>(b), static_cast<int>(a));
-        return 1;
-    }
-    if (op == "SayEmote") {
-        if (const auto* args = reinterpret_cast<const KUiTextArgs*>(a))
-            w.SayEmote(args->a[0], args->a[1], static_cast<int>(b));
-        return 1;
-    }
-    return 0;
+    show(KUiGameSpace::Instance(), a, x, y);
+    return 1;
 }
+
+const KUiOperationTable kGameSpaceOperations = {
+    {UIOP(KUiGameSpace, SetAsBackground),
+     [](intptr_t, intptr_t) {
+         KUiGameSpace::Instance().SetAsBackground();
+         return 1;
+     }},
+    // (kind, value)
+    {UIOP(KUiGameSpace, OnSceneState),
+     [](intptr_t kind, intptr_t value) {
+         KUiGameSpace::Instance().OnCoreNotify(static_cast<int>(kind), value);
+         return 1;
+     }},
+    // (KUiPlayerRef*)
+    {UIOP(KUiGameSpace, PopupPlayerMenu),
+     [](intptr_t player, intptr_t) {
+         return AtCursor(
+             [](KUiGameSpace& w, intptr_t p, int x, int y) {
+                 w.PopupPlayerMenu(reinterpret_cast<const KUiPlayerRef*>(p), x, y, 0);
+             },
+             player);
+     }},
+    // (KUiPlayerRef*)
+    {UIOP(KUiGameSpace, PopupEmoteMenu),
+     [](intptr_t player, intptr_t) {
+         return AtCursor(
+             [](KUiGameSpace& w, intptr_t p, int x, int y) {
+                 const auto* ref = reinterpret_cast<const KUiPlayerRef*>(p);
+                 if (!ref) return;
+                 char name[sizeof(ref->szName) + 1] = {};
+                 std::memcpy(name, ref->szName, sizeof(ref->szName));
+                 w.PopupEmoteMenu(name, x, y, 0);
+             },
+             player);
+     }},
+    // (entry id, KUiPlayerRef*)
+    {UIOP(KUiGameSpace, OnPlayerMenuCommand),
+     [](intptr_t entry, intptr_t player) {
+         KUiGameSpace::Instance().OnPlayerMenuCommand(reinterpret_cast<const KUiPlayerRef*>(player),
+                                                      static_cast<int>(entry));
+         return 1;
+     }},
+    // (texts {target, channel name}, emote index)
+    {UIOP(KUiGameSpace, SayEmote),
+     [](intptr_t texts, intptr_t emote) {
+         if (const auto* args = reinterpret_cast<const KUiTextArgs*>(texts))
+             KUiGameSpace::Instance().SayEmote(args->a[0], args->a[1], static_cast<int>(emote));
+         return 1;
+     }},
+};
 
 }  // namespace
 
-void RegisterGameSpaceWindow() {
+UI_DEFINE_WINDOW_OPS(KUiGameSpace) {
     KUiWindowOps ops;
     ops.IsVisible = [] { return KUiGameSpace::Instance().IsVisible() != 0; };
     ops.Exists = [] { return true; };
-    ops.Call = &CallOperation;
-    UiRegisterWindow("KUiGameSpace", ops);
+    ops.operations = &kGameSpaceOperations;
+    return ops;
 }
-
-namespace {
-const bool s_bRegistered = [] {
-    RegisterGameSpaceWindow();
-    return true;
-}();
-}  // namespace

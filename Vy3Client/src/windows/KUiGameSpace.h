@@ -102,7 +102,3 @@ struct KChatSend {
     const char* target;
     int channelId;
 };
-
-// Registers the world view with the registry of game windows (also done at
-// static initialisation when this module is linked).
-void RegisterGameSpaceWindow();

@@ -100,7 +100,7 @@ std::vector<int> KUiGameSpace::PlayerMenuEntries(const KUiPlayerRef& player) {
     };
     offer(PLAYER_MENU_WHISPER, true);
     offer(PLAYER_MENU_FRIEND,
-          UiWindowCall("KUiChatCentre", "IsKnownPlayer", reinterpret_cast<intptr_t>(name.c_str())) == 0);
+          UiWindowCall(UIOP(KUiChatCentre, IsKnownPlayer), reinterpret_cast<intptr_t>(name.c_str())) == 0);
     const bool mayTrade = !stall && InView(player) && player.nResKind < 4;
     offer(PLAYER_MENU_TRADE, mayTrade);
     offer(PLAYER_MENU_HAND_GAME, mayTrade);
@@ -137,10 +137,10 @@ void KUiGameSpace::OnPlayerMenuCommand(const KUiPlayerRef* player, int id) {
     const bool mayTrade = ref.nResKind < 4 && InView(ref);
     switch (id) {
         case PLAYER_MENU_WHISPER:
-            UiWindowCall("KUiChatBar", "BeginWhisper", reinterpret_cast<intptr_t>(name.c_str()), 1);
+            UiWindowCall(UIOP(KUiChatBar, BeginWhisper), reinterpret_cast<intptr_t>(name.c_str()), 1);
             break;
         case PLAYER_MENU_FRIEND:
-            if (shell && UiWindowCall("KUiChatCentre", "IsKnownPlayer", reinterpret_cast<intptr_t>(name.c_str())) == 0)
+            if (shell && UiWindowCall(UIOP(KUiChatCentre, IsKnownPlayer), reinterpret_cast<intptr_t>(name.c_str())) == 0)
                 shell->DoAction(ACT_FRIEND_REQUEST, refParam, 0);
             break;
         case PLAYER_MENU_TRADE:
@@ -155,7 +155,7 @@ void KUiGameSpace::OnPlayerMenuCommand(const KUiPlayerRef* player, int id) {
         case PLAYER_MENU_INVITE_TEAM: {
             char notice[kTeamNoticeSize] = {};
             if (shell &&
-                UiWindowCall("KUiTeamManage", "GetTeamNotice", reinterpret_cast<intptr_t>(notice), sizeof(notice)) > 0) {
+                UiWindowCall(UIOP(KUiTeamManage, GetTeamNotice), reinterpret_cast<intptr_t>(notice), sizeof(notice)) > 0) {
                 notice[sizeof(notice) - 1] = '\0';
                 shell->TeamAction(TACT_INVITE, refParam, reinterpret_cast<intptr_t>(notice));
             }
@@ -185,13 +185,13 @@ void KUiGameSpace::OnPlayerMenuCommand(const KUiPlayerRef* player, int id) {
 
 void KUiGameSpace::PopupEmoteMenu(const char* name, int x, int y, int flag) {
     if (!name || !name[0] || IsSelfPlayerName(name)) return;
-    const int count = UiWindowCall("KUiEmoteTable", "GetEmoteCount", 1);
+    const int count = UiWindowCall(UIOP(KUiEmoteTable, GetEmoteCount), 1);
     if (count <= 0) return;
     std::vector<std::string> names(static_cast<size_t>(count));
     std::vector<std::pair<int, const char*>> items;
     for (int i = 0; i < count; ++i) {
         char text[kEmoteNameSize] = {};
-        UiWindowCall("KUiEmoteTable", "GetEmoteName", i, reinterpret_cast<intptr_t>(text));
+        UiWindowCall(UIOP(KUiEmoteTable, GetEmoteName), i, reinterpret_cast<intptr_t>(text));
         text[sizeof(text) - 1] = '\0';
         names[static_cast<size_t>(i)] = text;
         items.emplace_back(i, names[static_cast<size_t>(i)].c_str());
@@ -207,13 +207,13 @@ void KUiGameSpace::SayEmote(const char* target, const char* channelName, int emo
     if (!shell || !target) return;
     // The channel named, else the chat bar's current one.
     int channel = -1;
-    if (UiWindowExists("KUiMsgPad"))
-        channel = UiWindowCall("KUiMsgPad", "GetChannelIndexByName",
+    if (UiWindowExists(UiWindowId::KUiMsgPad))
+        channel = UiWindowCall(UIOP(KUiMsgPad, GetChannelIndexByName),
                                reinterpret_cast<intptr_t>(channelName ? channelName : ""));
-    if (channel < 0 && UiWindowExists("KUiChatBar")) channel = UiWindowCall("KUiChatBar", "GetCurrentChannel");
+    if (channel < 0 && UiWindowExists(UiWindowId::KUiChatBar)) channel = UiWindowCall(UIOP(KUiChatBar, GetCurrentChannel));
     if (channel < 0) return;
-    const int channelCount = UiWindowCall("KUiMsgPad", "GetChannelCount");
-    const int channelId = UiWindowCall("KUiMsgPad", "GetChannelId", channel);
+    const int channelCount = UiWindowCall(UIOP(KUiMsgPad, GetChannelCount));
+    const int channelId = UiWindowCall(UIOP(KUiMsgPad, GetChannelId), channel);
 
     RoleBasics self{};
     shell->QueryData(QRY_PLAYER_BASE_INFO, reinterpret_cast<intptr_t>(&self), 0);
@@ -221,24 +221,24 @@ void KUiGameSpace::SayEmote(const char* target, const char* channelName, int emo
 
     KEmoteText text{};
     text.targetEmpty = target[0] == '\0';
-    text.length = UiWindowCall("KUiEmoteTable", "GetEmoteText", emote, reinterpret_cast<intptr_t>(&text));
+    text.length = UiWindowCall(UIOP(KUiEmoteTable, GetEmoteText), emote, reinterpret_cast<intptr_t>(&text));
     if (text.length <= 0 || text.length >= static_cast<int>(sizeof(text.text))) return;
     text.text[text.length] = '\0';
 
     KChatSend send{text.text, text.length, target, channelId};
-    if (UiWindowCall("KUiChatBar", "SendChatEvent", reinterpret_cast<intptr_t>(&send)) == 0) return;
+    if (UiWindowCall(UIOP(KUiChatBar, SendChatEvent), reinterpret_cast<intptr_t>(&send)) == 0) return;
 
-    UiWindowCall("KUiFaceSelector", "ConvertFaceText", reinterpret_cast<intptr_t>(&text));
+    UiWindowCall(UIOP(KUiFaceSelector, ConvertFaceText), reinterpret_cast<intptr_t>(&text));
     KEmoteLine line{text.text, self.name, target, {}, 0};
-    line.length = UiWindowCall("KUiEmoteTable", "FormatEmote", reinterpret_cast<intptr_t>(&line));
+    line.length = UiWindowCall(UIOP(KUiEmoteTable, FormatEmote), reinterpret_cast<intptr_t>(&line));
     if (line.length <= 0 || line.length >= static_cast<int>(sizeof(line.line))) return;
 
     KChatSend out{line.line, line.length, target, channelId};
     if (channel < channelCount) {
-        UiWindowCall("KUiMsgPad", "SendChannelMessage", reinterpret_cast<intptr_t>(&out));
+        UiWindowCall(UIOP(KUiMsgPad, SendChannelMessage), reinterpret_cast<intptr_t>(&out));
     } else if (target[0]) {
-        UiWindowCall("KUiChatBar", "SendPrivatePacket", reinterpret_cast<intptr_t>(&out));
-        const int recent = UiWindowCall("KUiChatBar", "AddRecentPlayer", reinterpret_cast<intptr_t>(target));
-        UiWindowCall("KUiChatBar", "SelectChannel", recent);
+        UiWindowCall(UIOP(KUiChatBar, SendPrivatePacket), reinterpret_cast<intptr_t>(&out));
+        const int recent = UiWindowCall(UIOP(KUiChatBar, AddRecentPlayer), reinterpret_cast<intptr_t>(target));
+        UiWindowCall(UIOP(KUiChatBar, SelectChannel), recent);
     }
 }

@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <memory>
-#include <string>
 
 #include "app/KGlobals.h"
 #include "core/CoreIds.h"
@@ -25,31 +24,6 @@ constexpr uint32_t kTradeAltMode = 0x10;
 template <size_t N>
 std::string Field(const char (&field)[N]) {
     return std::string(field, strnlen(field, N));
-}
-
-int TipCall(const char* operation, intptr_t, intptr_t) {
-    const std::string op = operation ? operation : "";
-    if (op == "Initialize") {
-        char folder[128];
-        UiCurrentSchemeFolder(folder, sizeof(folder));
-        MouseOver().Initialize(folder);
-        return 1;
-    }
-    if (op == "HideTip") {
-        MouseOver().HideTip();
-        return 1;
-    }
-    if (op == "Cancel") {
-        MouseOver().Cancel();
-        return 1;
-    }
-    return 0;
-}
-
-int TipStyleCall(const char* operation, intptr_t a, intptr_t) {
-    if (std::string(operation ? operation : "") != "LoadScheme") return 0;
-    LoadTipStyle(reinterpret_cast<const char*>(a));
-    return 1;
 }
 
 }  // namespace
@@ -106,20 +80,46 @@ void DrawHeldObjectIcon(int x, int y, const KUiObjectDesc& object) {
     shell->DrawObjectIcon(object.nKind, object.nIndex, x, y, 0, 0, parameter);
 }
 
-void RegisterTipWindows() {
-    KUiWindowOps tip;
-    tip.IsVisible = [] { return MouseOver().IsVisible() != 0; };
-    tip.Exists = [] { return true; };
-    tip.Call = &TipCall;
-    UiRegisterWindow("KMouseOver", tip);
-    KUiWindowOps style;
-    style.Exists = [] { return true; };
-    style.Call = &TipStyleCall;
-    UiRegisterWindow("KTipStyle", style);
+// The tip window and the tip style as the interface's start-up and scheme
+// changes reach them.
+UI_DEFINE_WINDOW_OPS(KMouseOver) {
+    KUiWindowOps ops;
+    ops.IsVisible = [] { return MouseOver().IsVisible() != 0; };
+    ops.Exists = [] { return true; };
+    static const KUiOperationTable kOps = {
+        {UIOP(KMouseOver, Initialize),
+         [](intptr_t, intptr_t) {
+             char folder[128];
+             UiCurrentSchemeFolder(folder, sizeof(folder));
+             MouseOver().Initialize(folder);
+             return 1;
+         }},
+        {UIOP(KMouseOver, HideTip),
+         [](intptr_t, intptr_t) {
+             MouseOver().HideTip();
+             return 1;
+         }},
+    };
+    ops.operations = &kOps;
+    return ops;
+}
+
+UI_DEFINE_WINDOW_OPS(KTipStyle) {
+    KUiWindowOps ops;
+    ops.Exists = [] { return true; };
+    static const KUiOperationTable kOps = {
+        // (scheme folder)
+        {UIOP(KTipStyle, LoadScheme),
+         [](intptr_t folder, intptr_t) {
+             LoadTipStyle(reinterpret_cast<const char*>(folder));
+             return 1;
+         }},
+    };
+    ops.operations = &kOps;
+    return ops;
 }
 
 void InstallTipAndPopupMenu() {
     g_UiServices.tip = MouseOver_Host();
     g_UiServices.popup = PopupMenu_Host();
-    RegisterTipWindows();
 }

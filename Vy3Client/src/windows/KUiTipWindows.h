@@ -1,7 +1,8 @@
 // The game's side of the tip window and the popup menu: the object tips that
-// windows ask the world library for, the names under which the interface's
-// start-up and scheme changes reach the tip and its style, and the install
-// of both into the toolkit.  Main thread only.
+// windows ask the world library for, the registry entries through which the
+// interface's start-up and scheme changes reach the tip and its style (the
+// window list's KMouseOver and KTipStyle), and the install of both into the
+// toolkit.  Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -32,8 +33,5 @@ void ShowGameObjectTip(KWndWindow* window, int parameter, int kind, int index, i
 struct KUiObjectDesc;
 void DrawHeldObjectIcon(int x, int y, const KUiObjectDesc& object);
 
-// Registers "KMouseOver" (Initialize, HideTip, Cancel) and "KTipStyle"
-// (LoadScheme (folder)) with the registry of game windows.
-void RegisterTipWindows();
-// Sets the tip window and the popup menu as the toolkit's, and registers them.
+// Sets the tip window and the popup menu as the toolkit's.
 void InstallTipAndPopupMenu();

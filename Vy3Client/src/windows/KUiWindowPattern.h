@@ -28,9 +28,17 @@
 //     const KUiHandlerTable<KUiExample> KUiExample::kHandlers = {
 //         {UI_MEMBER(KUiExample, m_Close), WND_NOTIFY_CLICK, &KUiExample::OnClose}};
 //
-// A window that needs more on opening defines `void OnOpened()` (called after
-// every OpenWindow); one that needs parameters opens with Open() and then
-// sets them.  Everything runs on the main thread.
+// Optional members a window may declare:
+//   - `void OnOpened()`: after every OpenWindow;
+//   - `void OnClosing(bool destroy)`: before CloseWindow hides it;
+//   - `void OnSchemeLoaded(IIniFile& ini)`: after its layout was read from
+//     its scheme file (window-specific keys), while the file is open;
+//   - `static const KUiOperationTable kOperations`: the operations of the
+//     operation list it answers; `static int OpenWith(intptr_t, intptr_t)`:
+//     how the registry opens it with parameters.
+// A window registers with the program through its line in the window list
+// (windows/UiWindowList.inc) and UI_DEFINE_WINDOW(W) in its source file.
+// Everything runs on the main thread.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +47,7 @@
 #include <vector>
 
 #include "engine/KIniFile.h"
+#include "services/UiWindowRegistry.h"
 #include "ui/KWndRoot.h"
 #include "ui/KWndWindow.h"
 #include "ui/WndMessage.h"
@@ -49,11 +58,18 @@ template <class W>
 using KUiMemberOf = KWndWindow* (*)(W&);
 #define UI_MEMBER(W, member) (+[](W& w) -> KWndWindow* { return &w.member; })
 
+// How a control joins the window tree when the window is created.
+enum class KUiAttach { Child, LayoutOnly };
+
 template <class W>
 struct KUiControlEntry {
     const char* section;   // the section of the scheme file
     KUiMemberOf<W> member;
     const char* className; // the toolkit class of the member
+    // The control it is a child of (null: the window itself).
+    KUiMemberOf<W> parent = nullptr;
+    // LayoutOnly: laid out, but attached by the window when it needs it.
+    KUiAttach attach = KUiAttach::Child;
 };
 template <class W>
 using KUiControlTable = std::vector<KUiControlEntry<W>>;
@@ -80,10 +96,15 @@ bool RunHandlers(W* window, const KUiHandlerTable<W>& table, uint32_t message, W
     return false;
 }
 
-// Appends each control of the table to the window, in table order.
+// Appends each control of the table to the window (or to its parent
+// control), in table order: the first entry is drawn first.
 template <class W>
 void AppendControls(W& window, const KUiControlTable<W>& table) {
-    for (const auto& entry : table) window.AppendChild(entry.member(window));
+    for (const auto& entry : table) {
+        if (entry.attach != KUiAttach::Child) continue;
+        KWndWindow* parent = entry.parent ? entry.parent(window) : &window;
+        parent->AppendChild(entry.member(window));
+    }
 }
 
 // The window a modal box or an entry window answers, held weakly: the answer
@@ -117,13 +138,15 @@ void UiCurrentSchemeFolder(char* out, int size);
 IIniFile* UiOpenSchemeFile(const char* folder, const char* file);
 
 // Lays the window out from its scheme file: section "Main" for the window,
-// one section per control.  A missing file leaves everything at its defaults.
+// one section per control, then the window's own adjustments
+// (OnSchemeLoaded).  A missing file leaves everything at its defaults.
 template <class W>
 bool LoadWindowScheme(W& window, const KUiControlTable<W>& table, const char* folder, const char* file) {
     IIniFile* ini = UiOpenSchemeFile(folder, file);
     if (!ini) return false;
     window.Init(ini, "Main");
     for (const auto& entry : table) entry.member(window)->Init(ini, entry.section);
+    if constexpr (requires(W& w, IIniFile& i) { w.OnSchemeLoaded(i); }) window.OnSchemeLoaded(*ini);
     ini->Release();
     return true;
 }
@@ -138,16 +161,7 @@ public:
     // Creates the window on first use (laid out from the current scheme),
     // refreshes it, brings it to the top of its layer and shows it.
     static W* OpenWindow() {
-        W* window = Existing();
-        if (!window) {
-            window = new W;
-            Ref() = KWndRef(window);
-            AppendControls(*window, W::kControls);
-            char folder[128];
-            UiCurrentSchemeFolder(folder, sizeof(folder));
-            LoadWindowScheme(*window, W::kControls, folder, W::kSchemeFile);
-            WndRoot_AddWindow(window, W::kLayer);
-        }
+        W* window = Create();
         window->UpdateData();
         window->BringToTop();
         window->Show();
@@ -162,6 +176,7 @@ public:
     static void CloseWindow(bool destroy) {
         W* window = Existing();
         if (!window) return;
+        if constexpr (requires(W& w) { w.OnClosing(true); }) window->OnClosing(destroy);
         window->Hide();
         if (destroy) {
             window->MarkForDeletion();
@@ -171,6 +186,20 @@ public:
     // Lays an existing window out again from the scheme folder given.
     static void LoadScheme(const char* folder) {
         if (W* window = Existing()) LoadWindowScheme(*window, W::kControls, folder, W::kSchemeFile);
+    }
+    // Creates the window when it does not exist yet, laid out and on its
+    // layer but hidden.
+    static W* Create() {
+        if (W* window = Existing()) return window;
+        W* window = new W;
+        Ref() = KWndRef(window);
+        AppendControls(*window, W::kControls);
+        char folder[128];
+        UiCurrentSchemeFolder(folder, sizeof(folder));
+        LoadWindowScheme(*window, W::kControls, folder, W::kSchemeFile);
+        window->Hide();
+        WndRoot_AddWindow(window, W::kLayer);
+        return window;
     }
     // The window when it exists (shown or hidden).
     static W* Existing() {
@@ -185,3 +214,36 @@ private:
         return s_ref;
     }
 };
+
+// The registry entry of a window on the pattern: visible, existing, open
+// (OpenWith when the window declares it), close and its operations.
+template <class W>
+KUiWindowOps UiPatternWindowOps() {
+    KUiWindowOps ops;
+    ops.IsVisible = [] { return W::GetIfVisible() != nullptr; };
+    ops.Exists = [] { return W::Existing() != nullptr; };
+    if constexpr (requires(intptr_t a) { W::OpenWith(a, a); })
+        ops.Open = [](intptr_t a, intptr_t b) { return W::OpenWith(a, b); };
+    else
+        ops.Open = [](intptr_t, intptr_t) { return W::OpenWindow() ? 1 : 0; };
+    ops.Close = [](bool destroy) { W::CloseWindow(destroy); };
+    if constexpr (requires { W::kOperations; }) ops.operations = &W::kOperations;
+    return ops;
+}
+
+// The entry of window W that the program registers (see the window list).
+#define UI_WINDOW_ENTRY(W) UiWindowEntry_##W
+#define UI_DEFINE_WINDOW(W)                                        \
+    const KUiWindowOps& UI_WINDOW_ENTRY(W)() {                     \
+        static const KUiWindowOps s_Ops = UiPatternWindowOps<W>(); \
+        return s_Ops;                                              \
+    }
+// The entry of a window that is not a singleton of the pattern: the body
+// returns its KUiWindowOps (built once).
+#define UI_DEFINE_WINDOW_OPS(W)                          \
+    static KUiWindowOps UiMakeWindowOps_##W();           \
+    const KUiWindowOps& UI_WINDOW_ENTRY(W)() {           \
+        static const KUiWindowOps s_Ops = UiMakeWindowOps_##W(); \
+        return s_Ops;                                    \
+    }                                                    \
+    static KUiWindowOps UiMakeWindowOps_##W()

@@ -30,7 +30,6 @@ protected:
     void SetUp() override {
         plat::SetProgramDirForTests(VY_BIN_DIR);
         folder.Write("\\Config.ini", "[GameServer]\r\nPort=" + std::to_string(gateway.Port()) + "\r\n");
-        core.lengths = {{0x50, 4}, {0x51, -1}, {0x52, 2}};
         g_pCoreShell = &core;
         KLogin::SetMachineIdForTests(kTestMachineId, true);
         ResetStateMachineForTests();

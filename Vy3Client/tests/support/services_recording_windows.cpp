@@ -17,13 +17,16 @@ struct Slot {
     static void Close(bool destroy) {
         if (g_pCurrent) g_pCurrent->Record(N, destroy ? "Destroy" : "Hide", 0, 0);
     }
-    static int Call(const char* op, intptr_t a, intptr_t b) { return g_pCurrent ? g_pCurrent->Record(N, op, a, b) : 0; }
+    static int Call(UiOp op, intptr_t a, intptr_t b) {
+        return g_pCurrent ? g_pCurrent->Record(N, UiOperationName(op), a, b) : 0;
+    }
 };
 
 template <int... N>
 KUiWindowOps MakeOps(int slot, std::integer_sequence<int, N...>) {
     KUiWindowOps ops;
-    ((slot == N ? (ops = KUiWindowOps{&Slot<N>::IsVisible, nullptr, &Slot<N>::Open, &Slot<N>::Close, &Slot<N>::Call},
+    ((slot == N ? (ops = KUiWindowOps{&Slot<N>::IsVisible, nullptr, &Slot<N>::Open, &Slot<N>::Close, nullptr,
+                                      &Slot<N>::Call},
                    0)
                 : 0),
      ...);
@@ -35,12 +38,16 @@ KUiWindowOps MakeOps(int slot, std::integer_sequence<int, N...>) {
 RecordingWindowSet::RecordingWindowSet(const std::vector<std::string>& names) : names_(names) {
     if (names.size() > kSlots) throw std::invalid_argument("too many windows");
     g_pCurrent = this;
-    for (size_t i = 0; i < names.size(); ++i)
-        UiRegisterWindow(names[i].c_str(), MakeOps(static_cast<int>(i), std::make_integer_sequence<int, kSlots>{}));
+    for (size_t i = 0; i < names.size(); ++i) {
+        const UiWindowId id = UiWindowByName(names[i].c_str());
+        if (id == UiWindowId::Count) throw std::invalid_argument("not a window of the window list: " + names[i]);
+        replaced_.push_back(
+            UiRegisterWindow(id, MakeOps(static_cast<int>(i), std::make_integer_sequence<int, kSlots>{})));
+    }
 }
 
 RecordingWindowSet::~RecordingWindowSet() {
-    for (const std::string& name : names_) UiUnregisterWindow(name.c_str());
+    for (size_t i = 0; i < names_.size(); ++i) UiRegisterWindow(UiWindowByName(names_[i].c_str()), replaced_[i]);
     if (g_pCurrent == this) g_pCurrent = nullptr;
 }
 

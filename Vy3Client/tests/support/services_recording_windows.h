@@ -1,6 +1,8 @@
-// A set of windows for tests of the UI services: each named window is
-// registered with operations that record what the services ask of it, and
-// answer as the test sets (visible, existing, results by operation).
+// A set of windows for tests of the UI services: each named window of the
+// window list is registered with operations that record what the services
+// ask of it (operations by their name without the window), and answer as
+// the test sets (visible, existing, results by operation).  The windows
+// registered before come back when the set goes.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +10,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include "services/UiWindowRegistry.h"
 
 struct RecordedWindowCall {
     std::string window;
@@ -18,8 +22,7 @@ struct RecordedWindowCall {
 
 class RecordingWindowSet {
 public:
-    // Registers the named windows (at most 64 in one set); unregisters them
-    // when it goes.
+    // Registers the named windows (at most 64 in one set).
     explicit RecordingWindowSet(const std::vector<std::string>& names);
     ~RecordingWindowSet();
     RecordingWindowSet(const RecordingWindowSet&) = delete;
@@ -47,6 +50,7 @@ public:
 
 private:
     std::vector<std::string> names_;
+    std::vector<KUiWindowOps> replaced_;
     std::map<std::string, bool> visible_;
     std::map<std::string, int> results_;
     std::map<std::string, std::function<int(intptr_t, intptr_t)>> actions_;

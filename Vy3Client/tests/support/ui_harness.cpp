@@ -137,6 +137,7 @@ UiHarness::UiHarness() {
 }
 
 UiHarness::~UiHarness() {
+    for (const auto& close : closers_) close();
     WndRoot_Reset();
     g_UiServices = saved_;
 }

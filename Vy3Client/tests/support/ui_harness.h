@@ -16,6 +16,14 @@
 //     UiProbe probe(ui.log, "panel");   // or a window class of your own
 //     ui.Click("Ok");
 //
+// A game window on the window pattern opens by its class, laid out from its
+// scheme file in the current scheme folder, with its controls named by
+// their sections of its control table:
+//
+//     ui.WriteScheme<KUiSysMenu>("[Main]\nWidth=100\n[BtnBack]\n...");
+//     KUiSysMenu* menu = ui.Open<KUiSysMenu>();
+//     ui.Click("BtnBack");
+//
 // Everything the toolkit drew is in ui.shell (batches, texts); what it asked
 // of the system (cursor, capture, clipboard, caret) in ui.system.
 #pragma once
@@ -33,6 +41,7 @@
 #include "ui/KWndRoot.h"
 #include "ui/KWndWindow.h"
 #include "ui/UiServices.h"
+#include "windows/KUiWindowPattern.h"
 
 class IIniFile;
 
@@ -179,6 +188,34 @@ public:
     bool Layout(const std::string& iniText, std::initializer_list<std::pair<KWndWindow*, const char*>> windows);
 
     void Name(KWndWindow* window, const std::string& name) { names_[name] = window; }
+    // Names the window's controls by their sections of its control table, the
+    // window itself by "Main".
+    template <class W>
+    void NameControls(W& window) {
+        names_["Main"] = &window;
+        for (const auto& entry : W::kControls) names_[entry.section] = entry.member(window);
+    }
+    // Writes the scheme file of window class W into the current scheme folder.
+    template <class W>
+    void WriteScheme(const std::string& iniText) {
+        char folder[128];
+        UiCurrentSchemeFolder(folder, sizeof(folder));
+        game.Write(std::string(folder) + "\\" + W::kSchemeFile, iniText);
+    }
+    // Opens the window of class W and names its controls; the window is
+    // closed and deleted when the harness goes.
+    template <class W>
+    W* Open() {
+        W* window = W::OpenWindow();
+        if (window) NameControls(*window);
+        closers_.push_back([] { W::CloseWindow(true); });
+        return window;
+    }
+    // A named window as its own class (null when the name or class differ).
+    template <class T>
+    T* Get(const std::string& name) const {
+        return dynamic_cast<T*>(Find(name));
+    }
     KWndWindow* Find(const std::string& name) const;
     // The centre of a named window in screen coordinates.
     std::pair<int, int> Centre(const std::string& name) const;
@@ -220,6 +257,7 @@ public:
 private:
     KUiServices saved_;
     std::map<std::string, KWndWindow*> names_;
+    std::vector<std::function<void()>> closers_;
     int fileNumber_ = 0;
     bool leftDown_ = false;
 };

@@ -10,9 +10,17 @@ namespace plat {
 
 void ShowMessageBox(const std::string& title, const std::string& text);
 
+// A question with the buttons Yes and No; true when the user chose Yes.  When
+// no box can be shown (no display) the answer is Yes, so that what the user
+// asked for goes ahead.
+bool AskYesNo(const std::string& title, const std::string& text);
+
 namespace null {
-// Texts shown through the null backend since the last call (oldest first).
+// Texts shown (and questions asked) through the null backend since the last
+// call (oldest first).
 std::vector<std::string> TakeMessageBoxes();
+// The answer the null backend gives to the questions (Yes at start).
+void SetQuestionAnswer(bool yes);
 }  // namespace null
 
 }  // namespace plat

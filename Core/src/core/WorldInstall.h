@@ -1,0 +1,24 @@
+// Start-up's one list of what plugs into the world: InstallWorld calls each
+// subsystem's plug, which puts its module objects into the table (see
+// core/WorldModules.h).  A new subsystem adds its plug here and a call in
+// InstallWorld (KWorldStartup.cpp).
+#pragma once
+
+#include "core/WorldModules.h"
+
+// Puts every subsystem's module into g_Modules (slots of subsystems not built
+// keep their defaults); calling it again re-installs.  ResetWorldState calls
+// it, so a world in tests is wired as the program's is.
+void InstallWorld();
+// InstallWorld unless it ran already (CoreGetShell: the program's start-up).
+void EnsureWorldInstalled();
+
+// The subsystems' plugs, in InstallWorld's order.
+void PlugMapAndScene(KWorldModules& modules);  // map/KMapPlug.cpp: map, scene
+void PlugMapView(KWorldModules& modules);      // map/KMapNpcLink.cpp: mapView
+void PlugNpcs(KWorldModules& modules);         // npc/KNpcPlug.cpp: npcs
+void PlugPlayer(KWorldModules& modules);       // player/KPlayerPlug.cpp: player
+void PlugInput(KWorldModules& modules);        // pick/KPickInput.cpp: input
+void PlugMusic(KWorldModules& modules);        // sound/KMapMusicPlug.cpp: music
+void PlugObjects(KWorldModules& modules);      // object/KObjPlug.cpp: objects
+void PlugAutoPath(KWorldModules& modules);     // map/KAutoPathPlug.cpp: autoPlay (its path finding)

@@ -1,0 +1,28 @@
+// The ground objects (index 1..255) as the map sees them.
+#pragma once
+
+#include <cstdint>
+
+#include "core/WorldModules.h"
+
+namespace map {
+struct KRegionObjRecord;
+}
+
+class IObjectModule {
+public:
+    virtual void Activate(int /*obj*/) {}
+    virtual void RemoveSilently(int /*obj*/) {}  // leaves the scene, no sound
+    virtual void Free(int /*obj*/) {}
+    virtual void SetRegionSlot(int /*obj*/, int /*slot*/) {}
+    virtual int RegionSlot(int /*obj*/) { return -1; }
+    virtual bool Cell(int /*obj*/, int* /*cx*/, int* /*cy*/) { return false; }
+    virtual int Kind(int /*obj*/) { return -1; }
+    virtual uint32_t Generation(int /*obj*/) { return 0; }
+    // Creates a client-side object from a region file record when its kind
+    // is a client-side one.
+    virtual void AddFromRegion(const map::KRegionObjRecord& /*record*/) {}
+
+protected:
+    ~IObjectModule() = default;
+};

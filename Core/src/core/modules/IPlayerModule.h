@@ -1,0 +1,49 @@
+// The client's player: its character, its settings at start-up, the id
+// written into client packets, the script context, and the shell operations
+// that answer for the player.
+#pragma once
+
+#include <cstdint>
+
+#include "core/WorldModules.h"
+
+class IPlayerModule {
+public:
+    // The client's character (0 none).
+    virtual int ClientNpc() { return 0; }
+    virtual void UpdateAutoPath() {}
+    // Logging out of the world: the player's state is dropped.
+    virtual void LogoutReset() {}
+    // The client player's server id, written into every standard client packet.
+    virtual uint32_t ServerId() { return 0; }
+    // The client character's riding state (1 riding).
+    virtual int ClientRiding() { return 0; }
+    // The sub-world of a player's character (-1 none).
+    virtual int SubWorldIndex(int /*player*/) { return -1; }
+
+    // Start-up and shut-down steps.  LoadSettings answers 0 when loading
+    // failed (nothing to load is no failure).
+    virtual int LoadSettings() { return 1; }
+    virtual void InitPlayers() {}
+    virtual void LoadTitleSettings() {}
+    virtual void LoadPkParams() {}
+    virtual void LoadFactionSettings() {}
+    virtual void ClearReputeSettings() {}
+    virtual int MaxLevel() { return 0; }
+
+    // What the client character's movement asks of the player.
+    virtual int IsOverloaded(KNpc& /*npc*/) { return 0; }  // carried weight at its limit
+    virtual int InActionDelay(KNpc& /*npc*/) { return 0; }
+    virtual int IsRunMode(KNpc& /*npc*/) { return 0; }
+
+    // Shell operations (core/CoreShellList.inc); DoAction, QueryData and
+    // QueryList answer the ids no per-id handler took.
+    virtual int DoAction(int /*id*/, intptr_t /*param1*/, intptr_t /*param2*/) { return 0; }
+    virtual int QueryData(int /*id*/, intptr_t /*param1*/, intptr_t /*param2*/) { return 0; }
+    virtual int QueryList(int /*id*/, intptr_t /*param1*/, intptr_t /*param2*/) { return 0; }
+    virtual int64_t GetGlobalRecord(int /*unused*/, int /*list*/, int /*index*/) { return 0; }
+    virtual int SetTitle(int /*titleId*/, int /*value*/) { return 0; }
+
+protected:
+    ~IPlayerModule() = default;
+};

@@ -1,0 +1,43 @@
+// The skills as the characters use them.  Without a skill module nothing is
+// learnt: every skill reads as level 0 and no cast goes out.
+#pragma once
+
+#include "core/WorldModules.h"
+
+// Values of a skill at a level that the doings read (GetSkillValue).
+enum NPC_SKILL_VALUE {
+    npc_skill_param1 = 0,       // rush length, flash range
+    npc_skill_param2 = 1,       // flash frames; 1: child skill aimed at the destination
+    npc_skill_child_id = 2,     // the child skill, 0 none
+    npc_skill_child_num = 3,    // rounds of child casts for this NPC
+    npc_skill_launch_delay = 4, // launch delay of missile `arg` for this NPC
+    npc_skill_type = 5,         // skill type (0 missiles, 1 instant ...)
+    npc_skill_rush_state = 6,   // the skill state a rush puts on, 0 none
+};
+
+class ISkillModule {
+public:
+    // Level of a learnt skill (0: not learnt).
+    virtual int GetSkillLevel(KNpc& /*npc*/, int /*skillId*/) { return 0; }
+    // Attack radius of a skill at a level; the default keeps the character's
+    // current attack range.
+    virtual int GetSkillRange(KNpc& npc, int skillId, int level);
+    // Casts the active skill at (x, y); 1 when the cast went out.
+    virtual int CastSkill(KNpc& /*npc*/, int /*skillId*/, int /*level*/, int /*x*/, int /*y*/) { return 0; }
+    // The action a cast plays (default: the skill action, 4).
+    virtual int GetCastActionId(int /*skillId*/, int /*level*/) { return 4; }
+    virtual int IsPhysical(int /*skillId*/, int /*level*/) { return 0; }
+    // One of NPC_SKILL_VALUE (0 when unknown).
+    virtual int GetSkillValue(KNpc& /*npc*/, int /*skillId*/, int /*level*/, int /*what*/, int /*arg*/) { return 0; }
+    // Takes a skill state's attributes off again when it ends.
+    virtual void RemoveStateAttribs(KNpc& /*npc*/, int /*skillId*/, int /*level*/) {}
+    // A special state ends (index 0..5).
+    virtual void EndSpecialState(KNpc& /*npc*/, int /*state*/) {}
+    // The client character may cast the skill now (fight mode or a peace
+    // skill, cool-down over, cast check and cost passed); default: yes.
+    virtual int CanCast(KNpc& /*npc*/, int /*skillId*/) { return 1; }
+    virtual int IsAura(int /*skillId*/) { return 0; }
+
+protected:
+    ~ISkillModule() = default;
+};

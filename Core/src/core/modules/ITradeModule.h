@@ -1,0 +1,17 @@
+// Trading between players.
+#pragma once
+
+#include <cstdint>
+
+#include "core/WorldModules.h"
+
+class ITradeModule {
+public:
+    // Shell operations (core/CoreShellList.inc).
+    virtual int TradeOperation(int /*kind*/, intptr_t /*record*/, int /*param*/) { return 0; }
+    virtual int InviteTrade(const KUiPlayerRef* /*player*/) { return 0; }
+    virtual int InviteRockPaperScissors(const KUiPlayerRef* /*player*/) { return 0; }
+
+protected:
+    ~ITradeModule() = default;
+};

@@ -1,0 +1,33 @@
+// Every built window of the window list, registered with the program in one
+// loop.  Each entry is defined in its window's own source file, so a listed
+// window whose entry is missing does not link, and every listed window is
+// linked into the program.
+#include "services/UiWindowRegistry.h"
+#include "windows/KUiWindowPattern.h"
+
+#define UI_WINDOW(W) const KUiWindowOps& UI_WINDOW_ENTRY(W)();
+#define UI_WINDOW_NOT_BUILT(W)
+#include "windows/UiWindowList.inc"
+#undef UI_WINDOW
+#undef UI_WINDOW_NOT_BUILT
+
+namespace {
+
+struct ListedWindow {
+    UiWindowId id;
+    const KUiWindowOps& (*entry)();
+};
+
+constexpr ListedWindow kListedWindows[] = {
+#define UI_WINDOW(W) {UiWindowId::W, &UI_WINDOW_ENTRY(W)},
+#define UI_WINDOW_NOT_BUILT(W)
+#include "windows/UiWindowList.inc"
+#undef UI_WINDOW
+#undef UI_WINDOW_NOT_BUILT
+};
+
+}  // namespace
+
+void UiRegisterListedWindows() {
+    for (const ListedWindow& window : kListedWindows) UiRegisterWindow(window.id, window.entry());
+}
