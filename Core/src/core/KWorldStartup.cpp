@@ -67,6 +67,7 @@ void InstallWorld() {
     PlugNpcs(modules);
     PlugPlayer(modules);
     PlugInput(modules);
+    PlugSkills(modules);
     PlugMusic(modules);
     PlugObjects(modules);
     PlugAutoPath(modules);

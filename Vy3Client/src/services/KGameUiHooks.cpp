@@ -8,6 +8,7 @@
 #include "services/KUiContext.h"
 #include "services/UiLifeCycle.h"
 #include "services/UiWindowOpeners.h"
+#include "ui/KInlinePicSink.h"
 #include "ui/UiClock.h"
 
 namespace {
@@ -44,6 +45,21 @@ int KGameUiHooks::UiExit() {
 }
 void KGameUiHooks::UiDeletePortrait() { ::UiDeletePortrait(); }
 IClientCallback* KGameUiHooks::GetClientCallback() { return &ClientCallback(); }
+
+void* KGameUiHooks::CreateInlinePicSink(iRepresentShell* shell) {
+    // Without "\Ui\ChatPics.ini" the sink stays unregistered but still
+    // takes the windows' run-time pictures.
+    auto* sink = new KInlinePicSink;
+    sink->Init(shell);
+    return sink;
+}
+
+void KGameUiHooks::DestroyInlinePicSink(void* sink) {
+    auto* s = static_cast<KInlinePicSink*>(sink);
+    if (!s) return;
+    s->Exit();
+    delete s;
+}
 
 bool KGameUiHooks::OpenEscapeMenu() {
     if (!Openers().OpenEscapeMenu) return false;

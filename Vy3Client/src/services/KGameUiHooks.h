@@ -19,6 +19,8 @@ public:
     int UiExit() override;
     void UiDeletePortrait() override;
     IClientCallback* GetClientCallback() override;
+    void* CreateInlinePicSink(iRepresentShell* shell) override;
+    void DestroyInlinePicSink(void* sink) override;
 
     bool OpenEscapeMenu() override;
     bool AskYesNo(const char* text, const char* caption) override;

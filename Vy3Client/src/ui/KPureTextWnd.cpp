@@ -114,6 +114,7 @@ int KPureTextWnd::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
 }
 
 void KPureTextWnd::Pulse() {
+    for (KWndGlowFrame& glow : m_Glow) glow.Pulse();
     for (ImageSlot& slot : m_LevelOverlays) {
         if (!slot.image.name[0] || slot.width <= 0 || slot.frames <= 0) continue;
         slot.image.frame = static_cast<int16_t>((slot.image.frame + 1) % slot.frames);
@@ -283,6 +284,9 @@ void KPureTextWnd::PaintPanel(const Panel& p, int ox, int oy, bool centred) {
         int bgY = py, bgHeight = 0;
         if (m_PicBg.image.name[0] && m_PicBg.width > 0) {
             DrawSlot(m_PicBg, px, py, m_nBgFrame, -1);
+            m_Glow[0].Set(m_nAbsoluteLeft + px, m_nAbsoluteTop + py, m_PicBg.width, m_PicBg.height, m_uBorderColor,
+                          m_uSpriteColor, true);
+            m_Glow[0].Draw();
             bgHeight = m_PicBg.height;
             px = px + m_PicBg.width / 2 - cw / 2;
             py = py + m_PicBg.height / 2 - ch / 2;
@@ -299,6 +303,9 @@ void KPureTextWnd::PaintPanel(const Panel& p, int ox, int oy, bool centred) {
             int qy = bgY + bgHeight - bgHeight / 4;
             if (m_SmallPicBg.image.name[0] && m_SmallPicBg.width > 0) {
                 DrawSlot(m_SmallPicBg, qx, qy, 1 - m_nBgFrame, -1);
+                m_Glow[1].Set(m_nAbsoluteLeft + qx, m_nAbsoluteTop + qy, m_SmallPicBg.width, m_SmallPicBg.height,
+                              m_uBorderColor, m_uSpriteColor, true);
+                m_Glow[1].Draw();
                 qx = qx + m_SmallPicBg.width / 2 - cw2 / 2;
                 qy = qy + m_SmallPicBg.height / 2 - ch2 / 2;
             }

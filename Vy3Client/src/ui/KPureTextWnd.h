@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "ui/KWndGlowFrame.h"
 #include "ui/KWndImage.h"
 
 class KPureTextWnd : public KWndImage {
@@ -60,6 +61,7 @@ public:
     bool IsSecondShown() const { return m_bSecondShown; }
     const Panel& GetPanel(int i) const { return m_Panels[i ? 1 : 0]; }
     uint32_t GetTextColor() const { return m_uTextColor; }
+    const KWndGlowFrame& GetGlow(int i) const { return m_Glow[i ? 1 : 0]; }
 
 private:
     void FillPanel(Panel& panel, const char* title, const char* body, const char* picture, const char* picture2,
@@ -95,4 +97,6 @@ private:
     ImageSlot m_LevelOverlays[kLevelOverlays];
     ImageSlot m_PicBg;
     ImageSlot m_SmallPicBg;
+    // Around the picture's background and the second picture's.
+    KWndGlowFrame m_Glow[2];
 };

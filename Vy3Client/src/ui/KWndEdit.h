@@ -53,6 +53,7 @@ public:
     int GetViewStart() const { return m_nSkipAhead; }
     int GetViewEnd() const { return m_nSkipBehind; }
     int GetCaretLine() const { return m_nCaretLineIndex; }
+    int GetFontSize() const { return m_nFontSize; }
     // Inserts the clipboard's text at the caret.
     void Paste();
 

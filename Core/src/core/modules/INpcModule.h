@@ -39,6 +39,8 @@ public:
     virtual void OnMapChange(int /*npc*/, int /*clockDelta*/) {}
     // Forgets a requested character id (the server cancelled the request).
     virtual void RequestCancel(uint32_t /*npcId*/) {}
+    // Builds the relation service (start of the skills' fight settings).
+    virtual void InitRelations() {}
 
     // Shell operations (core/CoreShellList.inc).
     virtual int SetNpcChatText(const KUiPlayerRef* /*npc*/, const char* /*text*/, int /*length*/) { return 0; }

@@ -1,7 +1,19 @@
 // The partners (companion characters) and their control.
 #pragma once
 
+#include <cstdint>
+
 #include "core/WorldModules.h"
+
+// The partner values that a summoning skill's tooltip shows.
+struct KSummonSheet {
+    uint32_t life = 0, lifeMax = 0;
+    int32_t damageMin = 0, damageMax = 0;  // of the skill in the partner's AI slot 1
+    int32_t attackRating = 0;              // of that skill
+    int32_t exDefence = 0;
+    int32_t defence = 0;
+    int32_t lightingRes = 0, coldRes = 0, earthRes = 0, fireRes = 0;  // each at most its maximum
+};
 
 class IPartnerModule {
 public:
@@ -14,6 +26,9 @@ public:
     virtual void AutoFeed(KNpc& /*npc*/) {}
     // Copies camps and fight mode to the client's summoned partners.
     virtual void SyncPartners(KNpc& /*npc*/) {}
+    // The client player's partner in slot 0 when it is of the partner kind
+    // and has a character: true and its values.
+    virtual bool GetSummonSheet(int /*partnerKind*/, KSummonSheet* /*out*/) { return false; }
 
 protected:
     ~IPartnerModule() = default;

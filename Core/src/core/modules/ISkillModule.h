@@ -2,6 +2,8 @@
 // learnt: every skill reads as level 0 and no cast goes out.
 #pragma once
 
+#include <cstddef>
+
 #include "core/WorldModules.h"
 
 // Values of a skill at a level that the doings read (GetSkillValue).
@@ -37,6 +39,20 @@ public:
     // skill, cool-down over, cast check and cost passed); default: yes.
     virtual int CanCast(KNpc& /*npc*/, int /*skillId*/) { return 1; }
     virtual int IsAura(int /*skillId*/) { return 0; }
+
+    // Texts, icons and sounds of skills for the shell, the windows and the
+    // characters.  Texts are appended to the caller's buffer of `size`
+    // bytes and never run past it.
+    // The tooltip of a skill at a level (0: not learnt) for a viewer.
+    virtual void GetSkillDescription(int /*skillId*/, int /*level*/, char* /*text*/, size_t /*size*/,
+                                     int /*viewerNpc*/, int /*showNext*/) {}
+    // The coloured skill name; 0 for an unknown skill.
+    virtual int GetSkillNameTip(char* /*text*/, size_t /*size*/, int /*skillId*/) { return 0; }
+    // The tip of a skill state with its title.
+    virtual void GetSkillStateTip(char* /*text*/, size_t /*size*/, int /*skillId*/, int /*level*/,
+                                  const char* /*title*/, int /*withAttribs*/) {}
+    virtual void DrawSkillIcon(int /*skillId*/, int /*x*/, int /*y*/, int /*centred*/) {}
+    virtual void PlaySkillSound(int /*skillId*/, int /*female*/, int /*x*/, int /*y*/) {}
 
 protected:
     ~ISkillModule() = default;

@@ -1,0 +1,97 @@
+// The world manager of skills (entry 2 of the manager table): the fight
+// settings, the skill table, the caches of level records and skill objects,
+// the enchanted skills and the auto-skill rows; and the skill factory through
+// which the rest of the world library obtains a skill by id and level.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "core/IKManager.h"
+#include "skill/KFightSkillSetting.h"
+#include "skill/KSkillNeighbours.h"
+#include "skill/KSkillTable.h"
+
+class KFightSkill;
+class KEnchantSkill;
+class KFightSkillEnchant;
+
+constexpr int MAX_AUTO_SKILL_ID = 99;
+
+struct KSkillRequest {
+    int32_t nSkillId;
+    int32_t nLevel;
+    intptr_t nEnchant;  // a KFightSkillEnchant collection, or 0
+};
+
+class KFightSkillManager final : public IKManager {
+public:
+    KFightSkillManager();
+    ~KFightSkillManager();
+    KFightSkillManager(const KFightSkillManager&) = delete;
+    KFightSkillManager& operator=(const KFightSkillManager&) = delete;
+
+    const char* GetName() override { return "FightSkill"; }
+    // Clears, loads the fight settings and the skill table, the auto-skill
+    // rows and the special states, builds the level setters; always 1.
+    int Init() override;
+    int Release() override;
+
+    KFightSkill* GetSkill(const KSkillRequest& request);
+    bool IsValidSkill(int skillId) const;
+    int GetMaxLevel(int skillId) const;
+    const char* GetSkillName(int skillId) const;
+    int GetSkillRow(int skillId) const;
+    uint32_t GetLevelScriptId(int skillId) const;
+    // The skill's setting; null for a skill that does not exist.
+    const KSkillSetting* GetSetting(int skillId) const;
+    const KSkillLevelAttribs* GetLevelAttribs(int skillId, int level);
+    const KSkillLevelData* GetLevelData(int skillId, int level);
+    // The auto-cast setting of an AutoId 1..99 at a level 1..64; null when
+    // it has no row or cannot be read.
+    KAutoCastSetting* GetAutoCast(int autoId, int level);
+    int GetAutoSkillRow(int autoId) const;
+    // Frees every cached object and zeroes the tables.
+    void Clear();
+
+    KFightSkillSetting& GetFightSetting() { return m_Setting; }
+
+    // Reads an open skill.txt into the skill table and keeps it open (null:
+    // no skill); the relation sets of the fight settings must have loaded.
+    // 1 when it had at least one data row.
+    int LoadSkillTable(ITabFile* table);
+    // Reads the auto-skill rows of autoskill.txt.
+    void LoadAutoSkills();
+
+private:
+    static constexpr int kIds = MAX_SKILL_ID + 1;
+    static constexpr int kLevels = MAX_SKILL_LEVEL_ID + 1;
+    static constexpr int kAutoIds = MAX_AUTO_SKILL_ID + 2;
+
+    KFightSkillSetting m_Setting;
+    std::unique_ptr<KSkillTableEntry[]> m_Table;
+    std::unique_ptr<std::unique_ptr<KSkillLevelAttribs>[]> m_LevelAttribs;
+    std::unique_ptr<std::unique_ptr<KSkillLevelData>[]> m_LevelData;
+    std::unique_ptr<std::unique_ptr<KFightSkill>[]> m_Skills;
+    ITabFile* m_pAutoSkillTable = nullptr;
+    int32_t m_AutoSkillRows[MAX_AUTO_SKILL_ID + 1] = {};
+    KAutoCastSetting* m_AutoCast[kAutoIds][kLevels] = {};
+    std::map<std::pair<int, int>, std::unique_ptr<KEnchantSkill>> m_Enchanted;
+    // The cache slots filled since the last Clear and the skill ids with an
+    // entry, so that Clear visits only those.
+    std::vector<int> m_FilledSlots;
+    std::vector<int> m_FilledIds;
+};
+
+extern KFightSkillManager g_FightSkillManager;
+
+// The shared skill object of (id, level) with enchant 0, or of an enchant
+// collection; null for an id outside 1..2000, a level outside 1..64 or a
+// skill that cannot be built.
+KFightSkill* g_GetFightSkill(int skillId, int level, intptr_t enchant = 0);
+
+// Loads the fight settings, then (only when they loaded) the skill table.
+int g_LoadSkills(KFightSkillManager& manager);

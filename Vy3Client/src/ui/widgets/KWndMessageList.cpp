@@ -1,0 +1,471 @@
+#include "ui/widgets/KWndMessageList.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/KEncodeText.h"
+#include "engine/KIniFile.h"
+#include "engine/KTextLayout.h"
+#include "ui/KWndRoot.h"
+
+namespace {
+
+constexpr size_t kPosContentSize = 128;   // positions and characters
+constexpr size_t kItemContentSize = 160;  // items
+
+// Bytes taken by the encoded-text item that starts with c.
+size_t ItemSize(unsigned char c) {
+    switch (c) {
+        case KTC_COLOR:
+        case KTC_BORDER_COLOR: return 4;
+        case KTC_INLINE_PIC: return 3;
+        default: return (c > 128 && !IsSpecialAllowChar(c)) ? 2 : 1;
+    }
+}
+
+bool HasLineBreak(const std::string& text) {
+    for (size_t i = 0; i < text.size(); i += ItemSize(static_cast<unsigned char>(text[i])))
+        if (text[i] == KTC_ENTER) return true;
+    return false;
+}
+
+// End (exclusive) of the first whole item of the text.
+int FirstItemEnd(const std::string& text) {
+    if (text.empty()) return 0;
+    return static_cast<int>(std::min(text.size(), ItemSize(static_cast<unsigned char>(text[0]))));
+}
+
+uint32_t ReadColor(IIniFile* ini, const char* section, const char* key, size_t size) {
+    char text[32] = {};
+    ini->GetString(section, key, "", text, static_cast<int>(std::min(size, sizeof(text))));
+    return ParseColorText(text);
+}
+
+uint32_t HoverColor(uint32_t color) {
+    uint32_t out = 0xFF000000u;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        uint32_t c = ((color >> shift) & 0xFF) + 20;
+        if (c >= 255) c = 227;
+        out |= c << shift;
+    }
+    return out;
+}
+
+}  // namespace
+
+bool SplitEncodedText(const std::string& text, int last, std::string* first, std::string* second) {
+    if (last < 0) return false;
+    const size_t n = text.size();
+    // Whole items only, up to and including the one that ends at `last`.
+    struct Span {
+        unsigned char kind;
+        size_t at;
+    };
+    std::vector<Span> open;
+    size_t i = 0;
+    size_t cut = 0;  // bytes in the first piece
+    while (i < n) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        // An item cut off by the end of the text is taken as what is left.
+        const size_t size = std::min(ItemSize(c), n - i);
+        if (i + size > static_cast<size_t>(last) + 1) break;
+        if (c == KTC_COLOR || c == KTC_BORDER_COLOR) open.push_back({c, i});
+        else if (c == KTC_COLOR_RESTORE || c == KTC_BORDER_RESTORE) {
+            const unsigned char opener = c == KTC_COLOR_RESTORE ? KTC_COLOR : KTC_BORDER_COLOR;
+            for (size_t k = open.size(); k-- > 0;)
+                if (open[k].kind == opener) {
+                    open.erase(open.begin() + static_cast<long>(k));
+                    break;
+                }
+        }
+        i += size;
+        cut = i;
+    }
+    if (cut == 0) return false;
+    std::string a = text.substr(0, cut);
+    for (size_t k = open.size(); k-- > 0;)
+        a += static_cast<char>(open[k].kind == KTC_COLOR ? KTC_COLOR_RESTORE : KTC_BORDER_RESTORE);
+    std::string b;
+    for (const Span& s : open) b += text.substr(s.at, 4);
+    b += text.substr(cut);
+    *first = std::move(a);
+    *second = std::move(b);
+    return true;
+}
+
+KWndMessageList::KWndMessageList() = default;
+
+KWndMessageList::~KWndMessageList() { Clear(); }
+
+int KWndMessageList::Init(IIniFile* ini, const char* section) {
+    if (!KWndWindow::Init(ini, section)) return 0;
+    m_uColor = ReadColor(ini, section, "Color", 16);
+    m_uBorderColor = ReadColor(ini, section, "BorderColor", 16);
+    char bg[32] = {};
+    m_bHasSelBg = ini->GetString(section, "SelBgColor", "", bg, sizeof(bg)) && bg[0];
+    int alpha = 128;
+    ini->GetInteger(section, "SelBgColorAlpha", 128, &alpha);
+    // Kept as the opacity that FillAlphaRect turns into the record's byte.
+    alpha = alpha > 255 ? 79 : std::max(alpha, 0);
+    m_uSelBgColor = (ParseColorText(bg) & 0x00FFFFFFu) | (static_cast<uint32_t>(alpha) << 24);
+    int v = 12;
+    ini->GetInteger(section, "Font", 12, &v);
+    m_nFontSize = WndClampFont(v, 12);
+    ini->GetInteger(section, "HitWholeLineWidth", 1, &v);
+    m_nHitWholeLineWidth = v;
+    ini->GetInteger(section, "LineHitWidth", 60, &v);
+    m_nLineHitWidth = std::clamp(v, 0, WND_MAX_SIDE);
+    Clear();
+    m_Height = 0;
+    SetClipping(true);
+    return 1;
+}
+
+void KWndMessageList::Resize(int width, int height) {
+    SetPosition(m_nLeft, m_nTop + m_Height - height);
+    KWndImage::Resize(width, height);
+}
+
+int KWndMessageList::BeginMessage() {
+    // Parts of an earlier message that was never committed go with it.
+    for (const auto& part : m_Pending) m_Links.erase(part->id);
+    m_Pending.clear();
+    return 1;
+}
+
+int KWndMessageList::AppendPart(const char* text, int length, uint32_t color, uint32_t border, int strip) {
+    if (!text) return -1;
+    size_t n = length < 0 ? strnlen(text, kPartTextSize) : static_cast<size_t>(length);
+    if (n == 0) return -1;
+    if (n > kPartTextSize - 1) n = kPartTextSize - 1;
+    std::string buffer(text, n);
+    buffer.resize(static_cast<size_t>(TEncodeText(buffer.data(), static_cast<int>(buffer.size()))));
+    if (strip)
+        for (int ctrl : {KTC_COLOR, KTC_COLOR_RESTORE, KTC_BORDER_COLOR, KTC_BORDER_RESTORE})
+            buffer.resize(static_cast<size_t>(
+                TClearSpecialCtrlInEncodedText(buffer.data(), static_cast<int>(buffer.size()), ctrl)));
+    auto part = std::make_unique<Part>();
+    part->type = PART_TEXT;
+    part->text = std::move(buffer);
+    part->color = color ? color : m_uColor;
+    part->borderColor = border ? border : m_uBorderColor;
+    part->height = m_nFontSize;
+    part->id = ++m_nPartCounter;
+    m_Pending.push_back(std::move(part));
+    return m_nPartCounter;
+}
+
+int KWndMessageList::AppendLinkLabel(const char* text, uint32_t color, uint32_t border) {
+    auto part = std::make_unique<Part>();
+    part->type = PART_LINK;
+    part->text = text;
+    part->color = color ? color : m_uColor;
+    part->borderColor = border ? border : m_uBorderColor;
+    part->height = m_nFontSize;
+    part->id = ++m_nPartCounter;
+    m_Pending.push_back(std::move(part));
+    return m_nPartCounter;
+}
+
+void KWndMessageList::AddLink(const char* key, const char* content, size_t length, uint32_t border, int trusted) {
+    const bool item = std::strcmp(key, "<itemex=") == 0;
+    const size_t size = item ? kItemContentSize : kPosContentSize;
+    if (length >= size) return;  // too long for any link: the tag goes
+    char buffer[kItemContentSize] = {};
+    std::memcpy(buffer, content, length);
+    const int len = static_cast<int>(length);
+    char label[160] = {};
+    uint32_t color = 0;
+    Link link;
+    if (std::strcmp(key, "<pos=") == 0) {
+        KPosLinkData pos;
+        if (!pos.Parse(buffer, len) || !pos.GetDisplayText(label, sizeof(label))) return;
+        color = ParseColorText("Blue");
+        link = pos;
+    } else if (item) {
+        KItemLinkData data;
+        color = static_cast<uint32_t>(data.Parse(buffer, len, trusted));
+        if (!color || !data.GetDisplayText(label, sizeof(label))) return;
+        link = data;
+    } else {
+        KCharLinkData ch;
+        if (!ch.Parse(buffer, len) || !ch.GetDisplayText(label, sizeof(label))) return;
+        color = ParseColorText("Cyan");
+        link = ch;
+    }
+    m_Links[AppendLinkLabel(label, color, border)] = link;
+}
+
+void KWndMessageList::AppendText(const char* text, int length, uint32_t color, uint32_t border, int strip,
+                                 int trusted) {
+    if (!text) return;
+    const size_t n = length < 0 ? std::strlen(text) : static_cast<size_t>(length);
+    static const char* const kKeys[] = {"<pos=", "<itemex=", "<char="};
+    size_t from = 0;
+    while (from < n) {
+        size_t tagAt = n, contentAt = 0, close = n;
+        const char* key = nullptr;
+        for (size_t i = from; i < n && !key; ++i) {
+            if (text[i] != '<') continue;
+            for (const char* k : kKeys) {
+                const size_t kl = std::strlen(k);
+                if (n - i < kl || std::memcmp(text + i, k, kl) != 0) continue;
+                const void* gt = std::memchr(text + i + kl, '>', n - i - kl);
+                if (!gt) continue;  // a key without '>' is plain text
+                key = k;
+                tagAt = i;
+                contentAt = i + kl;
+                close = static_cast<size_t>(static_cast<const char*>(gt) - text);
+                break;
+            }
+        }
+        if (!key) break;
+        if (tagAt > from) AppendPart(text + from, static_cast<int>(tagAt - from), color, border, strip);
+        AddLink(key, text + contentAt, close - contentAt, border, trusted);
+        from = close + 1;
+    }
+    if (from < n) AppendPart(text + from, static_cast<int>(n - from), color, border, strip);
+}
+
+int KWndMessageList::CommitMessage(const char* name) {
+    const int W = m_Width, f = m_nFontSize;
+    int x = 0, y = 2, room = W;
+    auto newLine = [&] {
+        y += m_nLineGap + f;
+        x = 0;
+        room = W;
+    };
+    // Inserts the rest of a split part after it.
+    auto insertRest = [&](size_t i, const Part& from, std::string rest) {
+        auto next = std::make_unique<Part>();
+        next->type = from.type;
+        next->text = std::move(rest);
+        next->color = from.color;
+        next->borderColor = from.borderColor;
+        next->height = f;
+        next->id = m_nPartCounter;
+        m_Pending.insert(m_Pending.begin() + static_cast<long>(i) + 1, std::move(next));
+    };
+    auto textWidth = [&](const std::string& t) { return TGetTextWidth(t.data(), static_cast<int>(t.size()), f); };
+    // Position of the last byte that fits `width`; at the start of a line at
+    // least the first item is taken, so the layout always moves on.
+    auto limit = [&](const Part& p, int width, bool lineStart) {
+        int pos = width > 0 ? TGetEncodedTextSingleLineLimitPos(p.text.data(), static_cast<int>(p.text.size()),
+                                                                width, f)
+                            : -1;
+        std::string a, b;
+        if (pos >= 0 && SplitEncodedText(p.text, pos, &a, &b)) return pos;
+        return lineStart ? FirstItemEnd(p.text) - 1 : -1;
+    };
+    for (size_t i = 0; i < m_Pending.size(); ++i) {
+        Part& p = *m_Pending[i];
+        p.height = f;
+        const int w = textWidth(p.text);
+        const bool lineBreak = HasLineBreak(p.text);
+        if (w <= room && !lineBreak) {
+            p.x = x;
+            p.y = y;
+            p.width = w;
+            x += w;
+            room -= w;
+            continue;
+        }
+        if (p.type == PART_TEXT) {
+            const int pos = room > f ? limit(p, room, x == 0) : (x == 0 ? limit(p, room, true) : -1);
+            std::string first, rest;
+            p.x = x;
+            p.y = y;
+            // At the start of a line the rest must be shorter than the
+            // whole, or the layout would never end.
+            if (pos >= 0 && SplitEncodedText(p.text, pos, &first, &rest) &&
+                (x > 0 || rest.size() < p.text.size())) {
+                p.text = std::move(first);
+                p.width = textWidth(p.text);
+            } else if (x == 0) {
+                rest.clear();
+                p.width = w;  // nothing to cut at: the line takes it whole
+            } else {
+                rest = std::move(p.text);
+                p.text.clear();
+                p.width = 0;
+            }
+            if (!rest.empty()) insertRest(i, p, std::move(rest));
+            newLine();
+            continue;
+        }
+        // A link label starts a new line.
+        if (x > 0) newLine();
+        p.x = 0;
+        p.y = y;
+        if (w <= W && !lineBreak) {
+            p.width = w;
+            x = w;
+            room = W - w;
+            continue;
+        }
+        std::string first, rest;
+        const int pos = limit(p, W, true);
+        if (pos >= 0 && SplitEncodedText(p.text, pos, &first, &rest) && rest.size() < p.text.size()) {
+            p.text = std::move(first);
+            p.width = textWidth(p.text);
+        } else {
+            rest.clear();
+            p.width = w;  // the label starts its line: it takes it whole
+        }
+        if (!rest.empty()) insertRest(i, p, std::move(rest));
+        newLine();
+    }
+
+    Message message;
+    const size_t nameLen = name ? strnlen(name, kNameSize) : 0;
+    if (nameLen) std::memcpy(message.name, name, nameLen);
+    message.height = m_nLineGap + f + y - 2;
+    if (!m_Messages.empty()) {
+        const Message& prev = m_Messages.back();
+        message.y = (m_nMessageCounter != 0 ? m_nSpacing : 0) + prev.y + prev.height + 1;
+    }
+    message.id = ++m_nMessageCounter;
+    message.parts = std::move(m_Pending);
+    m_Pending.clear();
+    const int grow = message.height + (m_nMessageCounter >= 2 ? m_nSpacing : 0) + 1;
+    m_Messages.push_back(std::move(message));
+    Resize(W, m_Height + grow);
+    return 1;
+}
+
+void KWndMessageList::FreeParts(Message& message) {
+    for (const auto& part : message.parts) m_Links.erase(part->id);
+    message.parts.clear();
+}
+
+void KWndMessageList::RemoveFirstMessage() {
+    if (m_nMessageCounter < kMaxMessages || m_Messages.empty()) return;
+    Message& oldest = m_Messages.front();
+    const int d = m_nSpacing + oldest.height + 1;
+    Resize(m_Width, std::max(0, m_Height - d));
+    FreeParts(oldest);
+    m_Messages.pop_front();
+    for (Message& m : m_Messages) m.y -= d;
+}
+
+void KWndMessageList::TrimMessages() { RemoveFirstMessage(); }
+
+int KWndMessageList::GetMessageText(int id, char* buffer, int size) const {
+    if (!buffer || id <= 0 || size <= 0) return 0;
+    for (const Message& m : m_Messages)
+        if (m.id == id) {
+            const int len = static_cast<int>(std::min<size_t>(strnlen(m.name, kNameSize), static_cast<size_t>(size)));
+            std::memcpy(buffer, m.name, static_cast<size_t>(len));
+            return len;
+        }
+    return 0;
+}
+
+void KWndMessageList::Clear() {
+    m_Height = 0;
+    m_nMessageCounter = m_nPartCounter = m_nSelectedId = m_nHoveredPart = 0;
+    m_Pending.clear();
+    m_Messages.clear();
+    m_Links.clear();
+}
+
+const KWndMessageList::Link* KWndMessageList::FindLink(int partId) const {
+    const auto it = m_Links.find(partId);
+    return it == m_Links.end() ? nullptr : &it->second;
+}
+
+const KWndMessageList::Part* KWndMessageList::PartAt(int px, int py, const Message** message, bool linksOnly) const {
+    for (const Message& m : m_Messages)
+        for (const auto& part : m.parts) {
+            if (linksOnly && part->type != PART_LINK) continue;
+            const int left = m.x + part->x, top = m.y + part->y;
+            if (px >= left && px < left + part->width && py >= top && py < top + part->height) {
+                if (message) *message = &m;
+                return part.get();
+            }
+        }
+    return nullptr;
+}
+
+const KWndMessageList::Message* KWndMessageList::MessageAt(int px, int py) const {
+    for (const Message& m : m_Messages)
+        if (px >= m.x && px < m.x + m_Width && py >= m.y && py < m.y + m.height) return &m;
+    return nullptr;
+}
+
+void KWndMessageList::ClickLink(int partId) {
+    const Link* link = FindLink(partId);
+    if (!link) return;
+    // The record is copied: the click may reach code that changes the list.
+    Link copy = *link;
+    if (auto* pos = std::get_if<KPosLinkData>(&copy)) pos->GoTo();
+    else if (auto* item = std::get_if<KItemLinkData>(&copy)) item->ShowTip();
+    else if (auto* ch = std::get_if<KCharLinkData>(&copy)) ch->ViewEquipment();
+}
+
+int KWndMessageList::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
+    int cx = 0, cy = 0;
+    WndRoot_GetCursorPos(&cx, &cy);
+    const int px = cx - m_nAbsoluteLeft, py = cy - m_nAbsoluteTop;
+    switch (uMsg) {
+        case WM_MOUSEMOVE:
+        case WND_MSG_MOUSE_ENTER:
+            if (const Part* part = PartAt(px, py, nullptr, false)) m_nHoveredPart = part->id;
+            return 0;
+        case WM_LBUTTONUP: {
+            if (const Part* link = PartAt(px, py, nullptr, true)) {
+                m_nHoveredPart = link->id;
+                ClickLink(link->id);
+                return 0;
+            }
+            if (const Message* m = MessageAt(px, py)) {
+                m_nSelectedId = m->id;
+                if (m_pParentWnd) m_pParentWnd->WndProc(WND_NOTIFY_LIST_SELECT, WndToParam(this), m->id);
+            }
+            return 0;
+        }
+        case WM_RBUTTONUP: {
+            if (const Part* link = PartAt(px, py, nullptr, true)) m_nHoveredPart = link->id;
+            if (const Message* m = MessageAt(px, py)) {
+                m_nSelectedId = m->id;
+                if (m_pParentWnd) m_pParentWnd->WndProc(WND_NOTIFY_LIST_RCLICK, WndToParam(this), m->id);
+            }
+            return 0;
+        }
+        case WND_MSG_MOUSE_LEAVE: m_nHoveredPart = -1; return 0;
+        default: return KWndImage::WndProc(uMsg, uParam, nParam);
+    }
+}
+
+int KWndMessageList::PtInWindow(int x, int y, int includePenetrating) {
+    if (m_nHitWholeLineWidth) return KWndImage::PtInWindow(x, y, includePenetrating);
+    if (!KWndWindow::PtInWindow(x, y, includePenetrating)) return 0;
+    const int px = x - m_nAbsoluteLeft, py = y - m_nAbsoluteTop;
+    if (PartAt(px, py, nullptr, false)) return 1;
+    for (const Message& m : m_Messages)
+        if (px >= m.x && px < m.x + m_nLineHitWidth && py >= m.y && py < m.y + m.height) return 1;
+    return 0;
+}
+
+void KWndMessageList::PaintWindow() {
+    KWndImage::PaintWindow();
+    for (const Message& m : m_Messages) {
+        if (m.id == m_nSelectedId && m_bHasSelBg) {
+            KDrawAlphaRect band{};
+            band.x1 = m.x;
+            band.y1 = m.y;
+            band.x2 = m_Width;
+            band.y2 = m.y + m.height + 1;
+            band.color = {static_cast<uint8_t>(m_uSelBgColor), static_cast<uint8_t>(m_uSelBgColor >> 8),
+                          static_cast<uint8_t>(m_uSelBgColor >> 16), static_cast<uint8_t>(m_uSelBgColor >> 24)};
+            FillAlphaRect(band, 1);
+        }
+        for (const auto& part : m.parts) {
+            if (part->text.empty()) continue;
+            uint32_t color = part->color;
+            if (part->id == m_nHoveredPart && part->type == PART_LINK) color = HoverColor(color);
+            DrawRichText(m_nFontSize, m.x + part->x, m.y + part->y, part->text.data(),
+                         static_cast<int>(part->text.size()), 0, color, part->borderColor, 0, 1, nullptr, 1);
+        }
+    }
+}
