@@ -7,8 +7,9 @@
 #include "ui/KWndButton.h"
 #include "ui/KWndEdit.h"
 #include "ui/KWndImage.h"
+#include "windows/KUiWindowPattern.h"
 
-class KUiConnectInfo : public KWndImage {
+class KUiConnectInfo : public KWndImage, public KUiSingleton<KUiConnectInfo> {
 public:
     // Follow-up codes of the confirm button.
     enum {
@@ -23,16 +24,23 @@ public:
         FOLLOW_UI_IDLE = 1008,
     };
 
-    using KWndImage::Show;
-    static KUiConnectInfo* Show(int message, int followUp, int roleIndex);
-    static void CloseWindow(bool destroy);
-    static KUiConnectInfo* GetIfVisible();
-    static KUiConnectInfo* GetSelf() { return s_pSelf; }
+    static constexpr const char* kSchemeFile = "ConnectInfo.ini";
+    static constexpr const char* kMainSection = "RuningImgBg";
+    static constexpr unsigned kLayer = 1;
+    static const KUiControlTable<KUiConnectInfo> kControls;
+    static const KUiHandlerTable<KUiConnectInfo> kHandlers;
 
-    ~KUiConnectInfo() override;
+    using KWndImage::Show;
+    // Opens the box with the message (a number of the interface settings'
+    // texts) and what its confirm button does next.
+    static KUiConnectInfo* Show(int message, int followUp, int roleIndex);
+
+    KUiConnectInfo();
     int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override;
     void PaintWindow() override;
     void Pulse() override;
+    // The message's colours, font and place.
+    void OnSchemeLoaded(IIniFile& ini);
 
     // What the box shows now (tests and screenshots).
     int GetMessageNumber() const { return m_nMessage; }
@@ -41,22 +49,17 @@ public:
     bool HasConfirm() const { return m_ConfirmBtn.GetParent() == this; }
     bool HasDeleteButtons() const { return m_DelRoleBtn.GetParent() == this; }
     bool HasPasswordPrompt() const { return m_PasswordEdit.GetParent() == this; }
-    KWndButton& ConfirmButton() { return m_ConfirmBtn; }
-    KWndButton& DelRoleButton() { return m_DelRoleBtn; }
-    KWndButton& CancelDelButton() { return m_CancelDelBtn; }
-    KWndButton& BackButton() { return m_BackBtn; }
-    KWndEdit& PasswordEdit() { return m_PasswordEdit; }
 
 private:
-    KUiConnectInfo();
-    void Initialize();
     void SetMessage(int message, int argument);
     void Confirm();
     void ConfirmDelete();
     void CancelDelete();
     void Back();
-
-    static KUiConnectInfo* s_pSelf;
+    void OnConfirm(WPARAM, LPARAM) { Confirm(); }
+    void OnDelete(WPARAM, LPARAM) { ConfirmDelete(); }
+    void OnCancelDelete(WPARAM, LPARAM) { CancelDelete(); }
+    void OnBack(WPARAM, LPARAM) { Back(); }
 
     KWndButton m_ConfirmBtn;
     KWndButton m_CancelDelBtn;  // cancels the deletion prompt

@@ -6,33 +6,35 @@
 #include "ui/KWndButton.h"
 #include "ui/KWndImage.h"
 #include "ui/widgets/KWndList3.h"
+#include "windows/KUiWindowPattern.h"
 
 class IIniFile;
 
-class KUiSelServer : public KWndShowAnimate {
+class KUiSelServer : public KWndShowAnimate, public KUiSingleton<KUiSelServer> {
 public:
-    static KUiSelServer* OpenWindow();
-    static void CloseWindow(bool destroy);
-    static KUiSelServer* GetIfVisible();
+    static constexpr const char* kSchemeFile = "SelectServer.ini";
+    static constexpr unsigned kLayer = 1;
+    static const KUiControlTable<KUiSelServer> kControls;
+    static const KUiHandlerTable<KUiSelServer> kHandlers;
 
     ~KUiSelServer() override;
     int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override;
-
-    KWndList3& RegionList(int n) { return m_RegionList[n ? 1 : 0]; }
-    KWndList3& ServerList() { return m_ServerList; }
-    KWndButton& LoginButton() { return m_LoginBtn; }
-    KWndButton& ExitButton() { return m_ExitBtn; }
+    // Fills the lists from the login settings the first time.
+    void OnOpened();
+    // The second region list lies below the first and looks like it.
+    void OnSchemeLoaded(IIniFile& ini);
     int GetRegion() const { return m_nRegion; }
 
 private:
-    KUiSelServer();
-    void Initialize();
+    void OnRegionSelected0(WPARAM, LPARAM index) { OnRegionSelected(0, static_cast<int>(index)); }
+    void OnRegionSelected1(WPARAM, LPARAM index) { OnRegionSelected(1, static_cast<int>(index)); }
+    void OnServerDoubleClicked(WPARAM, LPARAM) { Choose(); }
+    void OnLoginClicked(WPARAM, LPARAM) { Choose(); }
+    void OnExitClicked(WPARAM, LPARAM);
     void Fill();
     void FillServers(int region);
     void OnRegionSelected(int list, int index);
     void Choose();
-
-    static KUiSelServer* s_pSelf;
 
     KWndList3 m_RegionList[2];
     KWndList3 m_ServerList;

@@ -33,6 +33,8 @@
 //   - `void OnClosing(bool destroy)`: before CloseWindow hides it;
 //   - `void OnSchemeLoaded(IIniFile& ini)`: after its layout was read from
 //     its scheme file (window-specific keys), while the file is open;
+//   - `static constexpr const char* kMainSection`: the window's own section
+//     of its scheme file when it is not "Main";
 //   - `static const KUiOperationTable kOperations`: the operations of the
 //     operation list it answers; `static int OpenWith(intptr_t, intptr_t)`:
 //     how the registry opens it with parameters.
@@ -118,6 +120,8 @@ public:
     }
     void Clear() { m_Window = KWndRef(); }
     bool IsSet() const { return static_cast<bool>(m_Window); }
+    // The window that will be answered, while it exists.
+    KWndWindow* Window() const { return m_Window.Get(); }
     // Sends the answer and forgets the target; false when it is gone.
     bool Answer(LPARAM value) {
         KWndWindow* window = m_Window.Get();
@@ -137,14 +141,16 @@ void UiCurrentSchemeFolder(char* out, int size);
 // Opens "<folder>\<file>"; null when missing (the caller releases it).
 IIniFile* UiOpenSchemeFile(const char* folder, const char* file);
 
-// Lays the window out from its scheme file: section "Main" for the window,
+// Lays the window out from its scheme file: section "Main" (or the window's
+// kMainSection) for the window,
 // one section per control, then the window's own adjustments
 // (OnSchemeLoaded).  A missing file leaves everything at its defaults.
 template <class W>
 bool LoadWindowScheme(W& window, const KUiControlTable<W>& table, const char* folder, const char* file) {
     IIniFile* ini = UiOpenSchemeFile(folder, file);
     if (!ini) return false;
-    window.Init(ini, "Main");
+    if constexpr (requires { W::kMainSection; }) window.Init(ini, W::kMainSection);
+    else window.Init(ini, "Main");
     for (const auto& entry : table) entry.member(window)->Init(ini, entry.section);
     if constexpr (requires(W& w, IIniFile& i) { w.OnSchemeLoaded(i); }) window.OnSchemeLoaded(*ini);
     ini->Release();
