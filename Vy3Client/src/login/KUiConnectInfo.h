@@ -48,7 +48,6 @@ public:
     int GetFollowUp() const { return m_nFollowUp; }
     bool HasConfirm() const { return m_ConfirmBtn.GetParent() == this; }
     bool HasDeleteButtons() const { return m_DelRoleBtn.GetParent() == this; }
-    bool HasPasswordPrompt() const { return m_PasswordEdit.GetParent() == this; }
 
 private:
     void SetMessage(int message, int argument);

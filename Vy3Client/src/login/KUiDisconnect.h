@@ -34,12 +34,8 @@ public:
     void Pulse() override;
 
     bool IsWaiting() const { return m_bWaiting; }
-    bool IsFinal() const { return m_bFinal; }
-    int GetAttempts() const { return m_nAttempts; }
     int GetSilentLeft() const { return m_nSilentLeft; }
     uint32_t GetWait() const { return m_uWait; }
-    uint32_t GetThreshold() const { return m_uThreshold; }
-    const std::string& GetShownText() const { return m_Shown; }
 
 private:
     void Start(bool kicked);

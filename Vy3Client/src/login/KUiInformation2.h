@@ -39,7 +39,6 @@ public:
     void Answer(int answer);
     void QueueTalk(const KUiTalkRecord* records, int count);
     void Close();
-    bool HasButtons() const { return m_BtnConfirm.IsVisible(); }
     const char* GetText() const { return m_Info.GetTextPtr(); }
     size_t QueuedLeft() const { return m_Queue.size() - m_nNext; }
 

@@ -28,8 +28,6 @@ public:
     void OnClosing(bool destroy);
     void OnSchemeLoaded(IIniFile& ini);
 
-    int GetRecentCount() const { return m_nRecent; }
-    const char* GetRecent(int n) const { return (n >= 0 && n < m_nRecent) ? m_Recent[n] : ""; }
     void StartLogin();
 
 private:

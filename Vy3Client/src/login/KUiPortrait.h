@@ -28,7 +28,6 @@ public:
 
     // The portrait under a screen point, 0 for none.
     int PortraitFromPoint(int x, int y) const;
-    int GetFirstRow() const { return m_nFirstRow; }
 
 private:
     int Count() const;

@@ -23,7 +23,6 @@ public:
     void OnOpened();
     // The second region list lies below the first and looks like it.
     void OnSchemeLoaded(IIniFile& ini);
-    int GetRegion() const { return m_nRegion; }
 
 private:
     void OnRegionSelected0(WPARAM, LPARAM index) { OnRegionSelected(0, static_cast<int>(index)); }
