@@ -13,9 +13,7 @@ class KUiDisconnect : public KWndWindow, public KUiSingleton<KUiDisconnect> {
 public:
     enum { MAX_ATTEMPTS = 12, LONG_WAIT_MS = 60000 };
     // No layout: the message box shows everything.
-    static constexpr const char* kSchemeFile = nullptr;
-    static constexpr unsigned kLayer = 2;
-    static const KUiControlTable<KUiDisconnect> kControls;
+    UI_WINDOW_MEMBERS(KUiDisconnect, nullptr, 2);
 
     using KWndWindow::Show;
     // Starts waiting for the first attempt (kicked: the account logged in
