@@ -476,6 +476,7 @@ void KClientCallback::FriendAdded(const char* groupName, const char* name) {
 
 void Blacklist_Add(const char* name, const char* group) {
     if (!HasName(name)) return;
+    if (BlackMap().size() >= BLACKLIST_MAX && BlackMap().count(name) == 0) return;
     BlackMap()[name] = group ? group : "";
     ChatCentre(UIOP(KUiChatCentre, CreateUnitMember), BLACKLIST_UNIT, group ? group : "", name);
 }

@@ -47,6 +47,7 @@ int Int(lua_State* L, int index) {
 
 int LuaAddCommand(lua_State* L) {
     if (lua_gettop(L) < 4) return 0;
+    UiScript_Charge(L, Shortcut_GetCount());  // the table is searched
     KShortcutCommand record;
     record.uKey = Shortcut_ParseKeyText(Str(L, 1));
     std::snprintf(record.szName, sizeof(record.szName), "%s", Str(L, 2));
@@ -58,6 +59,7 @@ int LuaAddCommand(lua_State* L) {
 
 int LuaRemoveCommand(lua_State* L) {
     if (lua_gettop(L) != 2) return 0;
+    UiScript_Charge(L, Shortcut_GetCount());
     const uint32_t key = Shortcut_ParseKeyText(Str(L, 1));
     if (key) {
         Shortcut_Remove(Shortcut_FindByKeyInContext(key));
