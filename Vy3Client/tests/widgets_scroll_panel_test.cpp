@@ -13,7 +13,7 @@ namespace {
 // pixels high, all 10 wide; track tiles 5 high.
 const char kLayout[] =
     "[Panel]\nWidth=400\nHeight=400\n"
-    "[Scroll]\nLeft=20\nTop=100\nWidth=100\nHeight=60\nHScorllBar=1\nMoveStep=4\n"
+    "[Scroll]\nLeft=20\nTop=100\nWidth=100\nHeight=60\nHScorllBar=1\nMoveStep=4\nBtnDownFrame=2\n"
     "ImgHScrBg=\\ui\\track.spr\nImgHSlideBtn=\\ui\\slide.spr\nImgUpBtn=\\ui\\up.spr\n"
     "ImgDownBtn=\\ui\\down.spr\nImgDragBtn=\\ui\\drag.spr\n";
 
@@ -89,7 +89,9 @@ TEST(WidgetsScrollPanel, ButtonsAndTheWheelScrollWithinTheRange) {
     EXPECT_EQ(f.ui.log.Count("parent", WND_NOTIFY_SCROLL), scrolls + 1);
     f.ui.Wheel(-1);
     EXPECT_EQ(f.panel.GetScrollOffset(), 8);
-    f.ui.Click("Down");
+    f.ui.LButtonDown("Down");
+    EXPECT_EQ(f.panel.DownButton().GetFrame(), 2);  // the layout's pressed frame
+    f.ui.LButtonUp("Down");
     EXPECT_EQ(f.panel.GetScrollOffset(), 12);
     int cx = 0, cy = 0;
     f.panel.Content().GetAbsolutePos(&cx, &cy);
