@@ -25,6 +25,14 @@ std::vector<KWorldModuleSlot> Slots() {
     return slots;
 }
 
+TEST(WorldWiring, NoRegistrationLostItsPlaceToAnother) {
+    // Two modules that claim one message id, shell id or manager slot: one
+    // of them would be missing from the program.
+    ScopedOverride<KWorldModules> saved(g_Modules);
+    InstallWorld();
+    EXPECT_EQ(RefusedRegistrations(), 0);
+}
+
 TEST(WorldWiring, StartUpInstallsEveryBuiltSubsystem) {
     ScopedOverride<KWorldModules> saved(g_Modules);
     InstallWorld();

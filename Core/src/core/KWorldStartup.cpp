@@ -52,7 +52,11 @@ int StartManager(int slot, int number) {
 
 namespace {
 bool g_bWorldInstalled = false;
+int g_nRefusedRegistrations = 0;  // constant-initialised: static registrations count too
 }  // namespace
+
+void NoteRefusedRegistration() { ++g_nRefusedRegistrations; }
+int RefusedRegistrations() { return g_nRefusedRegistrations; }
 
 void EnsureWorldInstalled() {
     if (!g_bWorldInstalled) InstallWorld();

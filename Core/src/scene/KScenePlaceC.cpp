@@ -10,6 +10,7 @@
 #include "core/CoreGlobals.h"
 #include "core/CoreNotifyHelpers.h"
 #include "map/KSubWorldSet.h"
+#include "engine/KHeld.h"
 #include "engine/KDebug.h"
 #include "engine/KIniFile.h"
 #include "map/KMapCoords.h"
@@ -245,12 +246,10 @@ bool KScenePlaceC::LoadScene(int mapId) {
     // The map's settings file must be there (the little map reads it).
     char wor[sizeof path + 8];
     std::snprintf(wor, sizeof wor, "%s.wor", path);
-    IIniFile* settings = g_OpenIniFile(wor);
-    if (!settings) {
+    if (!KHeldIni(g_OpenIniFile(wor))) {
         g_DebugLog("scene: %s does not open", wor);
         return false;
     }
-    settings->Release();
     {
         std::lock_guard<std::mutex> q(m_QueueLock);
         std::memcpy(m_szMapPath, path, sizeof path);

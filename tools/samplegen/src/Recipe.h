@@ -1,10 +1,15 @@
 // The recipe of the generated part of the sample game folder: sprites drawn
 // from simple shapes, glyph fonts rendered from a system font, and map region
 // files.  One statement a line, '#' starts a comment:
-//   sprite PATH WIDTH HEIGHT STYLE R G B [frames=N] [centre=X,Y]
+//   sprite PATH WIDTH HEIGHT STYLE R G B [frames=N] [centre=X,Y] [place=X,Y]
+//          [text=WORDS] [label=X,Y,WORDS]... [well=X,Y,W,H]...
 //       STYLE: fill, frame, button (3 frames: up, pressed, hover), bar,
 //       panel (filled with a light frame), figure (a standing character,
 //       one frame per direction), tile (a ground tile with a speckle)
+//       text: a label centred on every frame; label: one written from the
+//       point X,Y (its line's top left); well: a dark sunken box (the
+//       background of an edit drawn into a window's picture).  In WORDS '_'
+//       joins words and "__" is an underscore.
 //   font PATH SIZE
 //   cursor PATH R G B   (a 32 x 32 arrow cursor file, hot spot at its tip)
 //   region MAPFOLDER RX RY [ground=SPRITE]   (SPRITE covers the ground)
@@ -31,6 +36,16 @@ struct SpriteSpec {
     // A label written across every frame (UTF-8), as the game's own button
     // pictures carry their text.
     std::string text;
+    // Labels written from a point, and dark sunken boxes, on every frame.
+    struct Label {
+        int x = 0, y = 0;
+        std::string text;
+    };
+    struct Well {
+        int x = 0, y = 0, w = 0, h = 0;
+    };
+    std::vector<Label> labels;
+    std::vector<Well> wells;
 };
 
 struct CursorSpec {

@@ -7,7 +7,10 @@
 namespace ts {
 
 namespace {
-constexpr uint64_t kRefreshMs = 20000;  // well inside the client's 1000-frame forgetting
+// Standing characters are sent again well inside the client's culling of
+// characters unsynchronised for 120 world frames (under 7 s at 18 a second),
+// as a game server's position updates keep them on the client's map.
+constexpr uint64_t kRefreshMs = 3000;
 }
 
 const std::vector<HandlerRow<GameSession>>& GameSession::Handlers() {
