@@ -16,7 +16,7 @@ namespace {
 // The slots that may still hold their do-nothing default.  This list only
 // shrinks: a subsystem that lands installs its module and leaves the list.
 const std::set<std::string> kMayStayDefault = {
-    "music", "missiles", "items", "objects", "team", "trade", "guild", "partners", "autoPlay", "chat",
+    "missiles", "items", "team", "trade", "guild", "partners", "chat",
 };
 
 std::vector<KWorldModuleSlot> Slots() {

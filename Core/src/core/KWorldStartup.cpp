@@ -72,6 +72,9 @@ void InstallWorld() {
     PlugPlayer(modules);
     PlugInput(modules);
     PlugSkills(modules);
+    PlugMusic(modules);
+    PlugObjects(modules);
+    PlugAutoPath(modules);
 }
 
 int KCoreShell::InitGlobalEnv() {

@@ -31,6 +31,10 @@ bool IsFileNotFolder(const std::string& path);
 bool IsOpenFileFolder(std::FILE* file);
 // The size in bytes of an open file; -1 when it cannot be told.
 int64_t OpenFileSize(std::FILE* file);
+// Reads exactly size bytes at offset of an open file in one positioned read,
+// leaving the file's own position and buffer alone.  False when fewer bytes
+// were there or the read failed.
+bool ReadFileAt(std::FILE* file, uint64_t offset, void* buffer, size_t size);
 // The names in a folder ("." and ".." included), in the system's order; empty
 // when it cannot be read.
 std::vector<std::string> ListFolder(const std::string& folder);

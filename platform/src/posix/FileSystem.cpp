@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -34,6 +35,21 @@ bool IsFileNotFolder(const std::string& path) {
 bool IsOpenFileFolder(std::FILE* file) {
     struct stat st;
     return !file || fstat(fileno(file), &st) != 0 || S_ISDIR(st.st_mode);
+}
+
+bool ReadFileAt(std::FILE* file, uint64_t offset, void* buffer, size_t size) {
+    if (!file || (!buffer && size) || offset > static_cast<uint64_t>(INT64_MAX)) return false;
+    const int fd = fileno(file);
+    auto* p = static_cast<char*>(buffer);
+    while (size) {
+        const ssize_t got = pread(fd, p, size, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        p += got;
+        size -= static_cast<size_t>(got);
+        offset += static_cast<uint64_t>(got);
+    }
+    return true;
 }
 
 int64_t OpenFileSize(std::FILE* file) {
