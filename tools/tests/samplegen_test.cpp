@@ -424,6 +424,7 @@ TEST(SampleGen, RecipeStatementsAndErrors) {
     std::string err;
     ASSERT_TRUE(sg::ParseRecipe("# c\nsprite \\a\\b.spr 10 20 figure 1 2 3 frames=8 centre=5,18\n"
                                 "font \\f\\12.asf 12\nregion \\maps\\m 3 4\ncursor \\c.cur 1 2 3\n"
+                                "pathmap \\p\\1.map 0 0 1 0 wall=3,0,4,30\n"
                                 "sprite \\k.spr 28 28 button 1 2 3 text=3# # a comment\n"
                                 "sprite \\u.spr 28 28 button 1 2 3 text=-__\n"
                                 "sprite \\w.spr 28 28 button 1 2 3 text=Two_words\n"
@@ -446,10 +447,22 @@ TEST(SampleGen, RecipeStatementsAndErrors) {
     EXPECT_EQ(r.regions[0].ry, 4);
     ASSERT_EQ(r.cursors.size(), 1u);
     EXPECT_EQ(r.cursors[0].b, 3);
+    ASSERT_EQ(r.pathMaps.size(), 1u);
+    EXPECT_EQ(r.pathMaps[0].wallY1, 30);
+    // 32 x 32 cells after the bounds; the wall's cells hold 1, the others 0.
+    const auto map = sg::MakePathMap(r.pathMaps[0]);
+    ASSERT_EQ(map.size(), 16u + 2u * 32 * 32);
+    auto cell = [&](int x, int y) { return map[16 + 2 * (x * 32 + y)]; };
+    EXPECT_EQ(cell(3, 0), 1);
+    EXPECT_EQ(cell(4, 30), 1);
+    EXPECT_EQ(cell(4, 31), 0);
+    EXPECT_EQ(cell(5, 10), 0);
     for (const char* bad : {"sprite \\a.spr 10 20 blob 1 2 3", "sprite a.spr 10 20 fill 1 2 3",
                             "sprite \\..\\x.spr 1 1 fill 1 1 1", "sprite \\a.spr 0 20 fill 1 2 3",
                             "sprite \\a.spr 10 20 fill 1 2 300", "sprite \\a.spr 10 20 fill 1 2 3 frames=0",
                             "font \\f.asf 40", "region \\maps\\m 3", "region \\maps\\m 3 4 grass=\\g.spr", "cursor \\c.cur 1 2",
+                            "pathmap \\p.map 2 0 1 0", "pathmap \\p.map 0 0 1 0 wall=1,2,3",
+                            "pathmap \\p.map 0 0 1 0 door=1,2,3,4",
                             "paint \\x", "sprite \\a.spr 9 9 panel 1 2 3 label=1,2",
                             "sprite \\a.spr 9 9 panel 1 2 3 label=1,x,A", "sprite \\a.spr 9 9 panel 1 2 3 well=1,2,3",
                             "sprite \\a.spr 9 9 panel 1 2 3 well=1,2,3,-4"}) {
