@@ -61,6 +61,8 @@ rm -rf "$run/broken"
 
 # 2. The whole road.
 cp -r "$sample" "$run/game"
+mkdir -m 700 "$run/game/user"
+cp "$here/../../sample/first-run/uicommon.ini" "$run/game/user/"
 "$bin/vy3-testserver" --scenario "$bin/scenarios/e2e.txt" --gateway-port 0 --game-port 0 \
   --ports-file "$run/ports" --idle 60 --max-seconds $((client_timeout + 60)) --exit-after-steps \
   >"$run/server.log" 2>&1 &

@@ -80,7 +80,10 @@ void InstallWorld() {
 int KCoreShell::InitGlobalEnv() {
     g_FindDebugWindow("#32770", "DebugWin");
     g_GetSoundCache().Init(256);
-    g_Modules.scene->StartLoader();
+    if (!g_Modules.scene->StartLoader()) {
+        g_DebugLog("the scene's loader thread did not start");
+        return 0;
+    }
     g_Modules.scene->InvalidateImages();
     g_Modules.scene->ClearFocus();
     g_MiscMgr.Init();
