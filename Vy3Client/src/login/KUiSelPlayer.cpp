@@ -137,10 +137,10 @@ const KUiControlTable<KUiSelPlayer> KUiSelPlayer::kControls = {
 #undef UI_INFO
 
 const KUiHandlerTable<KUiSelPlayer> KUiSelPlayer::kHandlers = {
-    {UI_MEMBER(KUiSelPlayer, m_Ok), WND_NOTIFY_CLICK, &KUiSelPlayer::OnOkClicked},
-    {UI_MEMBER(KUiSelPlayer, m_Cancel), WND_NOTIFY_CLICK, &KUiSelPlayer::OnCancelClicked},
-    {UI_MEMBER(KUiSelPlayer, m_Del), WND_NOTIFY_CLICK, &KUiSelPlayer::OnDelClicked},
-    {UI_MEMBER(KUiSelPlayer, m_New), WND_NOTIFY_CLICK, &KUiSelPlayer::OnNewClicked},
+    {UI_MEMBER(KUiSelPlayer, m_Ok), WND_NOTIFY_CLICK, &KUiSelPlayer::OnOk},
+    {UI_MEMBER(KUiSelPlayer, m_Cancel), WND_NOTIFY_CLICK, &KUiSelPlayer::OnCancel},
+    {UI_MEMBER(KUiSelPlayer, m_Del), WND_NOTIFY_CLICK, &KUiSelPlayer::OnDel},
+    {UI_MEMBER(KUiSelPlayer, m_New), WND_NOTIFY_CLICK, &KUiSelPlayer::OnNew},
 };
 
 UI_DEFINE_WINDOW(KUiSelPlayer)

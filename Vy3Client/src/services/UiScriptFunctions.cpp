@@ -128,11 +128,19 @@ int LuaOpen(lua_State* L) {
         int param;
     };
     static constexpr Entry kToggles[] = {
-        {"team", UiWindowId::KUiTeamManage, 0},         {"status", UiWindowId::KUiStatus, 0},        {"Items", UiWindowId::KUiItem, 0},
-        {"skills", UiWindowId::KUiFightSkills, 0},      {"friend", UiWindowId::KUiChatCentre, 0},    {"tasknote", UiWindowId::KUiTaskNote, 0},
-        {"leftskill", UiWindowId::KUiSkillTree, 1},     {"rightskill", UiWindowId::KUiSkillTree, 0}, {"options", UiWindowId::KUiOptions, 0},
-        {"newsmessage", UiWindowId::KUiNewsMessage, 0}, {"newsmessageex", UiWindowId::KUiNewsMessageEx, 0},
-        {"battlereport", UiWindowId::KUiBattleReport, 0}, {"help", UiWindowId::KUiGuildManager, 0},
+        {"team", UiWindowId::KUiTeamManage, 0},
+        {"status", UiWindowId::KUiStatus, 0},
+        {"Items", UiWindowId::KUiItem, 0},
+        {"skills", UiWindowId::KUiFightSkills, 0},
+        {"friend", UiWindowId::KUiChatCentre, 0},
+        {"tasknote", UiWindowId::KUiTaskNote, 0},
+        {"leftskill", UiWindowId::KUiSkillTree, 1},
+        {"rightskill", UiWindowId::KUiSkillTree, 0},
+        {"options", UiWindowId::KUiOptions, 0},
+        {"newsmessage", UiWindowId::KUiNewsMessage, 0},
+        {"newsmessageex", UiWindowId::KUiNewsMessageEx, 0},
+        {"battlereport", UiWindowId::KUiBattleReport, 0},
+        {"help", UiWindowId::KUiGuildManager, 0},
     };
     for (const Entry& entry : kToggles) {
         if (plat::CompareNoCase(name, entry.name) == 0) {
@@ -531,7 +539,8 @@ int LuaCreateAddinUnitMember(lua_State* L) {
     return 0;
 }
 int LuaDeleteAddinUnitMember(lua_State* L) {
-    if (lua_gettop(L) == 2 && IsAddinUnit(Str(L, 1))) ChatCentreCall(UIOP(KUiChatCentre, DeleteUnitMember), {Str(L, 1), Str(L, 2)}, 1);
+    if (lua_gettop(L) == 2 && IsAddinUnit(Str(L, 1)))
+        ChatCentreCall(UIOP(KUiChatCentre, DeleteUnitMember), {Str(L, 1), Str(L, 2)}, 1);
     return 0;
 }
 int LuaSetAddinUnitMemberStatus(lua_State* L) {
