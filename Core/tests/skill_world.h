@@ -12,6 +12,7 @@
 #include "core/CoreNotify.h"
 #include "npc/KNpc.h"
 #include "npc/KNpcGridLink.h"
+#include "npc/KNpcSet.h"
 #include "player/KPlayer.h"
 #include "player/KSysMsg.h"
 #include "skill/KNpcSkillList.h"
@@ -52,7 +53,7 @@ protected:
         KNpc& n = g_Npc[i];
         n.Reset();
         n.m_nIndex = i;
-        n.m_dwID = 1000u + i;
+        NpcSet.SetNpcId(i, 1000u + i);
         EXPECT_EQ(n.SetPosition(x, y), 1);
         if (client) {
             n.m_nKind = kind_player;
