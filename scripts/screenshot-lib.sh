@@ -85,6 +85,8 @@ shot_start() {
   shot_run_pids=()
   mkdir -p "$shot_dir"
   cp -r "$shot_build/sample-game" "$shot_dir/game"
+  mkdir -m 700 "$shot_dir/game/user"
+  cp "$shot_root/sample/first-run/uicommon.ini" "$shot_dir/game/user/"
   if [ "$reachable" = yes ]; then
     "$shot_build/bin/vy3-testserver" --scenario "$shot_build/bin/scenarios/default.txt" --gateway-port 0 \
       --game-port 0 --ports-file "$shot_dir/ports" --idle 300 --max-seconds 600 --log "$shot_dir/server.log" \

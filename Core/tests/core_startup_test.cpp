@@ -12,7 +12,10 @@
 #include "core/KCoreShell.h"
 #include "core/KWorldStartup.h"
 #include "core/ManagerTable.h"
+#include "core/WorldInstall.h"
+#include "core/modules/ISceneModule.h"
 #include "protocol/Protocol.h"
+#include "support/ScopedOverride.h"
 #include "support/WorldFixture.h"
 
 namespace {
@@ -41,6 +44,13 @@ public:
     void* lastBuffer = nullptr;
 };
 
+// Puts `manager` into a slot in place of whatever it holds (a plug into a
+// taken slot is refused, so the slot is freed first).
+void Replug(int slot, IKManager* manager) {
+    PlugManager(slot, nullptr);
+    PlugManager(slot, manager);
+}
+
 class CoreStartupTest : public WorldFixture {
 protected:
     void SetUp() override {
@@ -49,14 +59,14 @@ protected:
         for (int slot = 0; slot < MGR_COUNT; ++slot) saved_[slot] = GetManager(slot);
         for (int slot = MGR_ITEM; slot < MGR_COUNT; ++slot) {
             managers_[slot] = RecordingManager(ManagerSlotName(slot));
-            PlugManager(slot, &managers_[slot]);
+            Replug(slot, &managers_[slot]);
         }
         Folder();  // an empty game folder: no settings, no scripts
         SetConsoleCapture(true);
     }
     void TearDown() override {
         SetConsoleCapture(false);
-        for (int slot = 0; slot < MGR_COUNT; ++slot) PlugManager(slot, saved_[slot]);
+        for (int slot = 0; slot < MGR_COUNT; ++slot) Replug(slot, saved_[slot]);
         WorldFixture::TearDown();
     }
     // Console text with the measured times blanked.
@@ -106,6 +116,17 @@ TEST_F(CoreStartupTest, StartAndStopRunTheManagersInOrderWithTheirConsoleLines) 
     EXPECT_EQ(Shell()->Cleanup(), 1);
 }
 
+TEST_F(CoreStartupTest, ALoaderThreadThatDoesNotStartFailsStartUp) {
+    class NoLoader final : public ISceneModule {
+    public:
+        bool StartLoader() override { return false; }
+    } scene;
+    ScopedOverride<KWorldModules> modules(g_Modules);
+    g_Modules.scene = &scene;
+    EXPECT_EQ(Shell()->InitGlobalEnv(), 0);
+    EXPECT_EQ(Console(), "");  // nothing further started
+}
+
 TEST_F(CoreStartupTest, AFailingManagerStopsStartUpAndStopStillReleasesAll) {
     LendRepresentShell();
     managers_[MGR_NPC].initResult = 0;
@@ -123,8 +144,20 @@ TEST_F(CoreStartupTest, AFailingManagerStopsStartUpAndStopStillReleasesAll) {
     EXPECT_EQ(g_pRepresentShell, nullptr);
 }
 
+TEST_F(CoreStartupTest, ATakenManagerSlotRefusesASecondManager) {
+    RecordingManager other("Other");
+    const int refused = RefusedRegistrations();
+    EXPECT_FALSE(PlugManager(MGR_NPC, &other));
+    EXPECT_EQ(GetManager(MGR_NPC), &managers_[MGR_NPC]);
+    EXPECT_EQ(RefusedRegistrations(), refused + 1);
+    EXPECT_TRUE(PlugManager(MGR_NPC, &managers_[MGR_NPC]));  // the same manager again
+    EXPECT_TRUE(PlugManager(MGR_NPC, nullptr));
+    EXPECT_STREQ(GetManager(MGR_NPC)->GetName(), "Npc");  // the slot's default
+    EXPECT_FALSE(PlugManager(MGR_COUNT, &other));
+}
+
 TEST_F(CoreStartupTest, StopAndCleanupOfAWorldThatNeverStartedAreSafe) {
-    for (int slot = 0; slot < MGR_COUNT; ++slot) PlugManager(slot, saved_[slot]);  // the library's own
+    for (int slot = 0; slot < MGR_COUNT; ++slot) Replug(slot, saved_[slot]);  // the library's own
     EXPECT_EQ(Shell()->StopWorld(), 1);
     EXPECT_EQ(Shell()->Cleanup(), 1);
     EXPECT_EQ(Shell()->Cleanup(), 1);
@@ -134,7 +167,7 @@ TEST_F(CoreStartupTest, StopAndCleanupOfAWorldThatNeverStartedAreSafe) {
 }
 
 TEST_F(CoreStartupTest, TheLibrarysOwnManagersSurviveAPartialStartInAnEmptyFolder) {
-    for (int slot = 0; slot < MGR_COUNT; ++slot) PlugManager(slot, saved_[slot]);
+    for (int slot = 0; slot < MGR_COUNT; ++slot) Replug(slot, saved_[slot]);
     LendRepresentShell();
     LendCallback();
     LendNetClient();
@@ -152,7 +185,7 @@ TEST_F(CoreStartupTest, TheLibrarysOwnManagersSurviveAPartialStartInAnEmptyFolde
 }
 
 TEST_F(CoreStartupTest, WithoutBattleSettingsTheLibrarysBattleManagerStopsStartUp) {
-    PlugManager(MGR_BATTLE, saved_[MGR_BATTLE]);
+    Replug(MGR_BATTLE, saved_[MGR_BATTLE]);
     ASSERT_EQ(Shell()->InitGlobalEnv(), 1);
     TakeConsoleCapture();
     EXPECT_EQ(Shell()->StartWorld(), 0);

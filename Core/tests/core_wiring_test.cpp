@@ -16,13 +16,21 @@ namespace {
 // The slots that may still hold their do-nothing default.  This list only
 // shrinks: a subsystem that lands installs its module and leaves the list.
 const std::set<std::string> kMayStayDefault = {
-    "music", "missiles", "items", "objects", "team", "trade", "guild", "partners", "autoPlay", "chat",
+    "missiles", "items", "team", "trade", "guild", "partners", "chat",
 };
 
 std::vector<KWorldModuleSlot> Slots() {
     std::vector<KWorldModuleSlot> slots(WorldModuleSlots(nullptr, 0));
     WorldModuleSlots(slots.data(), static_cast<int>(slots.size()));
     return slots;
+}
+
+TEST(WorldWiring, NoRegistrationLostItsPlaceToAnother) {
+    // Two modules that claim one message id, shell id or manager slot: one
+    // of them would be missing from the program.
+    ScopedOverride<KWorldModules> saved(g_Modules);
+    InstallWorld();
+    EXPECT_EQ(RefusedRegistrations(), 0);
 }
 
 TEST(WorldWiring, StartUpInstallsEveryBuiltSubsystem) {

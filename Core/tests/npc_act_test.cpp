@@ -96,6 +96,12 @@ protected:
         }
     }
     // The number of cell holders in the map, but for the fixture's client.
+    // Whether the character is one of the scene's drawn objects.
+    bool InScene(const KNpc& n) const {
+        for (const auto& [handle, o] : link.scene)
+            if (o.kind == NPC_SCENE_KIND && o.id == static_cast<uint32_t>(n.m_nIndex)) return true;
+        return false;
+    }
     int Holders() const {
         int total = g_Npc[kClient].m_nRegion >= 0 ? -1 : 0;
         for (const auto& [cell, n] : link.cellHolders) total += n;
@@ -337,12 +343,19 @@ TEST_F(NpcAct, CullingByCellDistanceAndSyncAge) {
     EXPECT_EQ(far.m_nRegion, -1) << "32 cells away: culled in the same tick";
     KNpc& a = Place(4, 620, 100);
     KNpc& b = Place(5, 640, 100);
+    link.Tick();
+    EXPECT_TRUE(InScene(b)) << "drawn while on the map";
     a.m_uLastSync = link.frame + 1 - 120;
     b.m_uLastSync = link.frame + 1 - 121;
     link.Tick();
     EXPECT_GE(a.m_nRegion, 0) << "120 frames old";
     EXPECT_EQ(b.m_nRegion, -1) << "121 frames old";
     EXPECT_EQ(Holders(), 3);
+    // Off the map is out of the scene too: nothing is drawn that cannot be
+    // picked.
+    EXPECT_TRUE(InScene(a));
+    EXPECT_FALSE(InScene(b));
+    EXPECT_FALSE(InScene(far));
 }
 
 TEST_F(NpcAct, ActivateRunsOncePerLoopAndHalfSpeedUnderState1) {

@@ -17,6 +17,7 @@
 #include "player/KSysMsg.h"
 #include "protocol/S2CDispatch.h"
 #include "support/WorldFixture.h"
+#include "support/WorldMessages.h"
 
 namespace {
 
@@ -25,14 +26,7 @@ using Bytes = std::vector<uint8_t>;
 constexpr uint32_t kNpcId = 0x00ABCDEF;
 constexpr uint32_t kPlayerId = 0x11223344;
 
-Bytes CurrentPlayer(uint32_t npcId) {
-    plat::ByteWriter w;
-    w.u8(0x44).u32(npcId).u16(300);
-    w.u16(20).u16(21).u16(22).u16(23);
-    w.u16(7).u64(0x0000000123456789ull).u8(9).u8(2).u8(1).u8(3);
-    w.u16(29).u16(31).u32(5000).u32(6000).u32(41).u32(45);
-    return w.buffer();
-}
+Bytes CurrentPlayer(uint32_t npcId) { return TestCurrentPlayer(npcId); }
 
 class PlayerObject : public WorldFixture {
 protected:

@@ -9,6 +9,7 @@
 #include "core/CoreConsole.h"
 #include "core/CoreGlobals.h"
 #include "core/KCoreShell.h"
+#include "core/WorldInstall.h"
 #include "protocol/Protocol.h"
 #include "protocol/S2CDispatch.h"
 #include "support/WorldFixture.h"
@@ -113,8 +114,10 @@ TEST_F(ProtocolDispatchTest, RegistrationRefusesBadIdsAndSecondHandlers) {
     EXPECT_FALSE(RegisterS2CHandler(0x60, 1, nullptr));
     ASSERT_NE(GetS2CHandler(S2C_PING_ECHO), nullptr);
     const S2CHandler before = GetS2CHandler(S2C_PING_ECHO)->handler;
+    const int refused = RefusedRegistrations();
     EXPECT_FALSE(RegisterS2CHandler(S2C_PING_ECHO, 1, noop));
     EXPECT_EQ(GetS2CHandler(S2C_PING_ECHO)->handler, before);
+    EXPECT_EQ(RefusedRegistrations(), refused + 1);
 }
 
 TEST_F(ProtocolDispatchTest, FrameIsSplitIntoEachMessageWithItsLength) {

@@ -18,11 +18,12 @@
 #include "npc/KNpcSet.h"
 #include "player/KPlayer.h"
 #include "protocol/S2CDispatch.h"
+#include "support/WorldMessages.h"
 #include "support/WorldFixture.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using testkit::Bytes;
 
 constexpr uint32_t kOwnId = 0x1001, kOtherA = 0x1002, kOtherB = 0x1003;
 constexpr uint32_t kOwnPlayerId = 0x7001;
@@ -31,69 +32,35 @@ constexpr uint32_t kOwnPlayerId = 0x7001;
 int MapX(int rx, int cx, int fine = 5) { return (rx * 16 + cx) * 32 + fine; }
 int MapY(int ry, int cy, int fine = 7) { return (ry * 32 + cy) * 32 + fine; }
 
-struct NpcSyncFields {
-    uint32_t id = 0;
-    int16_t templateId = -1;
-    int kind = 1, level = 10, series = 1, doing = 1;
-    int life = 500, maxLife = 800, camp = 1, currentCamp = 2;
-    int x = 0, y = 0, runSpeed = 10, walkSpeed = 5;
-    int16_t dx = 0, dy = 0;
-    uint32_t playerId = 0;
-    std::string name = "npc", title, trade;
-};
+using testkit::Frame;
+using testkit::IdAnd;
+using testkit::NpcSync;
+using testkit::NpcSyncFields;
+using testkit::PlayerSync;
 
-Bytes NpcSync(const NpcSyncFields& f) {
-    plat::ByteWriter w;
-    w.u8(0x4E).u16(0).u32(f.id).u16(0).i16(f.templateId);
-    w.u16(static_cast<uint16_t>((f.kind & 0xF) | ((f.level & 0xFF) << 4) | ((f.series & 7) << 12)));
-    w.u8(static_cast<uint8_t>(f.doing));
-    w.u32(static_cast<uint32_t>(f.life) | (static_cast<uint32_t>(f.camp) << 28));
-    w.u32(static_cast<uint32_t>(f.maxLife) | (static_cast<uint32_t>(f.currentCamp) << 28));
-    w.u32(100).u32(200);
-    w.u32(static_cast<uint32_t>(f.runSpeed & 0x3F) | (static_cast<uint32_t>(f.x) << 6));
-    w.u32(static_cast<uint32_t>((f.walkSpeed & 0x1F) << 1) | (static_cast<uint32_t>(f.y) << 6));
-    w.i16(f.dx).i16(f.dy).u32(f.playerId).u8(0).u8(0).u32(0).u32(0).u8(0).i32(-1);
-    w.str(f.name).u8(0).str(f.title).u8(0).str(f.trade).u8(0);
-    Bytes b = w.buffer();
-    b[1] = static_cast<uint8_t>((b.size() - 1) & 0xFF);
-    b[2] = static_cast<uint8_t>((b.size() - 1) >> 8);
-    return b;
+// A player character of these tests: level 10, camps 1 and 2, 500 of 800
+// life, 100 of 200 mana.
+NpcSyncFields Character() {
+    NpcSyncFields f;
+    f.templateId = -1;
+    f.kind = 1;
+    f.level = 10;
+    f.life = 500;
+    f.maxLife = 800;
+    f.mana = 100;
+    f.maxMana = 200;
+    f.camp = 1;
+    f.currentCamp = 2;
+    f.nameColour = 0xFFFFFFFF;
+    f.name = "npc";
+    return f;
 }
 
 Bytes ChangeMap(int mapId, int rx, int ry, uint32_t clock) {
-    plat::ByteWriter w;
-    w.u8(0x49).i32(mapId).i32(100).u32(map::PackRegionId(rx, ry)).u8(0).u32(clock);
-    return w.buffer();
+    return testkit::ChangeMap(static_cast<uint32_t>(mapId), 100, map::PackRegionId(rx, ry), clock);
 }
 
-Bytes CurrentPlayer(uint32_t npcId) {
-    plat::ByteWriter w;
-    w.u8(0x44).u32(npcId).u16(300);
-    w.u16(20).u16(21).u16(22).u16(23);  // strength, dexterity, vitality, energy
-    w.u16(7).u64(0x123456789ull).u8(9).u8(2).u8(1).u8(3);
-    w.u16(29).u16(31).u32(5000).u32(6000).u32(41).u32(45);
-    return w.buffer();
-}
-
-Bytes IdAnd(uint8_t id, uint32_t npcId, std::initializer_list<int32_t> words) {
-    plat::ByteWriter w;
-    w.u8(id).u32(npcId);
-    for (int32_t v : words) w.i32(v);
-    return w.buffer();
-}
-
-Bytes PlayerSync(uint32_t npcId, int x, int y, int doing, int camp = 0) {
-    plat::ByteWriter w;
-    w.u8(0x4F).u32(npcId).u32(static_cast<uint32_t>(camp & 0xF) | (static_cast<uint32_t>(x) << 4));
-    w.u32(static_cast<uint32_t>(doing & 0x1F) | (static_cast<uint32_t>(y) << 6)).i16(0).i16(0);
-    return w.buffer();
-}
-
-Bytes Frame(std::initializer_list<Bytes> messages) {
-    Bytes out;
-    for (const Bytes& m : messages) out.insert(out.end(), m.begin(), m.end());
-    return out;
-}
+Bytes CurrentPlayer(uint32_t npcId) { return TestCurrentPlayer(npcId); }
 
 class SyncWorldEntry : public WorldFixture {
 protected:
@@ -124,13 +91,13 @@ protected:
 
     // Enters the map with the own character and two others.
     void EnterWorld() {
-        NpcSyncFields own;
+        NpcSyncFields own = Character();
         own.id = kOwnId;
         own.playerId = kOwnPlayerId;
         own.x = MapX(5, 2);
         own.y = MapY(5, 3);
         own.name = "Hero";
-        NpcSyncFields a;
+        NpcSyncFields a = Character();
         a.id = kOtherA;
         a.templateId = -2;
         a.playerId = 0x7002;
@@ -140,7 +107,7 @@ protected:
         a.dx = 64;
         a.name = "Walker";
         a.title = "the Swift";
-        NpcSyncFields b;
+        NpcSyncFields b = Character();
         b.id = kOtherB;
         b.playerId = 0x7003;
         b.x = MapX(6, 1);
@@ -288,7 +255,7 @@ TEST_F(SyncWorldEntry, UnknownCharactersAreAskedForOnceUntilTheIntervalPasses) {
     EXPECT_EQ(net.sent.size(), before + 2);
 
     // Its full sync takes it off the list: a later update asks nothing.
-    NpcSyncFields f;
+    NpcSyncFields f = Character();
     f.id = 0x2000;
     f.x = MapX(5, 4);
     f.y = MapY(5, 4);
@@ -472,7 +439,7 @@ TEST_F(SyncWorldEntry, AFullSyncOutsideTheLoadedRegionsTakesOthersOffTheMap) {
     KNpc* a = Npc(kOtherA);
     KNpc* own = Npc(kOwnId);
     KRegion* region = RegionOf(*a);
-    NpcSyncFields f;
+    NpcSyncFields f = Character();
     f.id = kOtherA;
     f.templateId = -2;
     f.x = MapX(30, 0);
@@ -516,7 +483,7 @@ TEST_F(SyncWorldEntry, TicksAfterEntryStepThePlayerAndKeepItsCharacter) {
 
 TEST_F(SyncWorldEntry, StringsAndBitFieldsOfTheNpcSyncAreBounded) {
     EnterWorld();
-    NpcSyncFields f;
+    NpcSyncFields f = Character();
     f.id = 0x3000;
     f.kind = 15;  // beyond the kinds
     f.camp = 15;

@@ -72,6 +72,16 @@ TEST(Program, StartsHeadlessOnAMinimalFolderAndQuitsOnRequest) {
     EXPECT_EQ(r.status, 0) << r.output;
 }
 
+TEST(Program, AStartUpScriptThatNeverEndsIsStoppedAndTheGameQuits) {
+    TestGameFolder folder;
+    MinimalGameFolder::Write(folder);
+    folder.Write("\\ui\\autoexec.lua", "while 1 do pcall(function() while 1 do end end) end");
+    const RunResult r = RunProgram({"--game-folder=" + folder.Root().string(), "--quit-after-frames=20"},
+                                   (folder.Root() / "run.log").string(), 20000);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("script line ran too long"), std::string::npos) << r.output;
+}
+
 TEST(Program, AMissingFolderOrFileIsNamed) {
     TestGameFolder folder;
     const std::string log = (folder.Root() / "..").string() + "/" + folder.Root().filename().string() + ".log";

@@ -20,6 +20,7 @@
 #include "services/UiWindowOpeners.h"
 #include "support/net_login_fixture.h"
 #include "support/ui_harness.h"
+#include "ui/widgets/KWndList3.h"
 
 namespace {
 
@@ -151,11 +152,11 @@ protected:
 
 TEST_F(LoginRoadTest, FromTheNoticeBoardToTheGameServerHandshake) {
     OpenServerList();
-    KUiSelServer* servers = KUiSelServer::GetIfVisible();
-    EXPECT_EQ(servers->RegionList(0).GetCount(), 2);
-    EXPECT_EQ(servers->RegionList(0).GetCurSel(), 1);
-    EXPECT_EQ(servers->ServerList().GetCount(), 1);
-    EXPECT_EQ(servers->ServerList().GetCurSel(), 0);
+    ui.NameControls(*KUiSelServer::GetIfVisible());
+    EXPECT_EQ(ui.Get<KWndList3>("RegionList_0")->GetCount(), 2);
+    EXPECT_EQ(ui.Get<KWndList3>("RegionList_0")->GetCurSel(), 1);
+    EXPECT_EQ(ui.Get<KWndList3>("ServerList")->GetCount(), 1);
+    EXPECT_EQ(ui.Get<KWndList3>("ServerList")->GetCurSel(), 0);
 
     // Enter chooses the selected server: the connection box, then the login.
     Key(VK_RETURN);
@@ -186,11 +187,13 @@ TEST_F(LoginRoadTest, FromTheNoticeBoardToTheGameServerHandshake) {
     KUiSelPlayer* sel = KUiSelPlayer::GetIfVisible();
     EXPECT_EQ(sel->GetRoleCount(), 2);
     EXPECT_EQ(sel->GetSelected(), 0);
-    EXPECT_STREQ(sel->RoleButton(1).m_Name.GetTextPtr(), "Beta");
-    EXPECT_FALSE(sel->NewButton().IsDisabled());
+    ui.NameControls(*sel);
+    KWndPlayerButton& beta = ui.Get<KUiSelPlayer_List>("PlayListWnd")->m_Buttons[1];
+    EXPECT_STREQ(beta.m_Name.GetTextPtr(), "Beta");
+    EXPECT_FALSE(ui.Find("New")->IsDisabled());
 
     // The second character, then Enter.
-    ui.Name(&sel->RoleButton(1), "Beta");
+    ui.Name(&beta, "Beta");
     ui.Click("Beta");
     EXPECT_EQ(sel->GetSelected(), 1);
     ui.MouseMove(5, 5);
@@ -244,28 +247,24 @@ TEST_F(LoginRoadTest, ANewCharacterIsMadeByMouse) {
     ASSERT_TRUE(Frames([] { return g_Login.GetStatus() == LOGIN_S_ACCEPTED; }));
     ASSERT_TRUE(gateway.SendFrame(RoleList(1, {"Alpha"})));
     ASSERT_TRUE(Frames([] { return KUiSelPlayer::GetIfVisible() != nullptr; }));
-    ui.Name(&KUiSelPlayer::GetIfVisible()->NewButton(), "New");
+    ui.NameControls(*KUiSelPlayer::GetIfVisible());
     ui.Click("New");
     KUiNewPlayer* create = KUiNewPlayer::GetIfVisible();
     ASSERT_NE(create, nullptr);
-    KUiNewPlayer_SelGender& page = create->GenderPage();
-    ui.Name(&create->FactionPage().m_Water, "Water");
-    ui.Name(&page.m_Female, "Female");
-    ui.Name(&page.m_Name, "Name");
-    ui.Name(&page.m_Ok, "OK");
+    ui.NameControls(*create);
     // The edit's background lies under the edit.
-    EXPECT_EQ(page.m_EditBg.GetNextWnd(), &page.m_Name);
+    EXPECT_EQ(ui.Find("EditBG")->GetNextWnd(), ui.Find("Name"));
 
     ui.Click("Water");
     EXPECT_EQ(create->GetRecord().Series, 2);
-    EXPECT_TRUE(create->FactionPage().m_Water.IsButtonChecked());
+    EXPECT_TRUE(ui.Get<KWndButton>("Water")->IsButtonChecked());
     ui.Click("Female");
     EXPECT_EQ(create->GetRecord().Gender, 1);
-    EXPECT_TRUE(page.m_Female.IsButtonChecked());
+    EXPECT_TRUE(ui.Get<KWndButton>("Female")->IsButtonChecked());
     ui.Click("Name");
-    EXPECT_EQ(WndRoot_GetFocus(), &page.m_Name);
+    EXPECT_EQ(WndRoot_GetFocus(), ui.Find("Name"));
     ui.Type("Newcomer");
-    EXPECT_STREQ(page.m_Name.GetTextBuffer(), "Newcomer");
+    EXPECT_STREQ(ui.Get<KWndEdit>("Name")->GetTextBuffer(), "Newcomer");
     ui.Paint();
     bool drawn = false;
     for (const auto& t : ui.shell.texts) drawn |= t.text == "Newcomer";
@@ -337,7 +336,7 @@ TEST_F(LoginRoadTest, GatewayAnswersShowTheirMessages) {
         ASSERT_TRUE(Frames([&] {
             KUiConnectInfo* box = KUiConnectInfo::GetIfVisible();
             return box && box->GetMessageNumber() == c.message;
-        })) << (KUiConnectInfo::GetSelf() ? KUiConnectInfo::GetSelf()->GetMessageNumber() : -1) << " status "
+        })) << (KUiConnectInfo::Existing() ? KUiConnectInfo::Existing()->GetMessageNumber() : -1) << " status "
             << g_Login.GetStatus() << " result " << g_Login.PeekResult();
         KUiConnectInfo* box = KUiConnectInfo::GetIfVisible();
         EXPECT_EQ(box->GetFollowUp(), c.followUp);

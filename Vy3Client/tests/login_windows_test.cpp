@@ -30,6 +30,8 @@
 #include "net/KLogin.h"
 #include "support/ui_harness.h"
 #include "ui/KWndEdit.h"
+#include "ui/KWndText.h"
+#include "ui/widgets/KWndScrollBar.h"
 
 namespace {
 
@@ -242,18 +244,19 @@ struct BoxFixture {
                      "Height=20\n[ThirdBtn]\nLeft=230\nTop=90\nWidth=60\nHeight=20\n");
         WndRoot_AddWindow(&asker, 1);
     }
-    ~BoxFixture() { DestroyMessageBoxes(); }
+    ~BoxFixture() { DestroyLoginWindows(); }
 };
 
 TEST(LoginMessageBox, ButtonsCompactAndAnswerTheirIndex) {
     BoxFixture f;
     ShowInformation("Third only", &f.asker, nullptr, nullptr, "Ok", 42);
-    KUiMessageBox* box = GetInformationBox();
+    KUiInformation* box = KUiInformation::GetIfVisible();
     ASSERT_NE(box, nullptr);
-    EXPECT_TRUE(box->IsButtonShown(0));
-    EXPECT_FALSE(box->IsButtonShown(1));
+    f.ui.NameControls(*box);
+    EXPECT_TRUE(f.ui.Find("FirstBtn")->IsVisible());
+    EXPECT_FALSE(f.ui.Find("SecondBtn")->IsVisible());
     int x = 0, y = 0;
-    box->Button(0).GetPosition(&x, &y);
+    f.ui.Find("FirstBtn")->GetPosition(&x, &y);
     EXPECT_EQ(x, (300 - 60) / 2);
     EXPECT_EQ(WndRoot_GetModal(0), box);
     f.ui.Advance(400);
@@ -269,8 +272,7 @@ TEST(LoginMessageBox, ButtonsCompactAndAnswerTheirIndex) {
     ShowInformation("Two", &f.asker, "Yes", "No", nullptr, 7);
     f.ui.log.Clear();
     EXPECT_EQ(box->WndProc(WND_MSG_ENTER, 0, 0), 0);
-    f.ui.Name(&box->Button(1), "No");
-    f.ui.Click("No");
+    f.ui.Click("SecondBtn");
     ASSERT_NE(f.ui.log.Last("asker", WND_NOTIFY_RESULT), nullptr);
     EXPECT_EQ(f.ui.log.Last("asker", WND_NOTIFY_RESULT)->lParam, 1);
 
@@ -288,11 +290,11 @@ TEST(LoginMessageBox, ATargetDestroyedMeanwhileHearsNothing) {
     ShowInformation("Question", gone, "Ok", nullptr, nullptr, 1);
     delete gone;
     f.ui.log.Clear();
-    GetInformationBox()->Answer(0);
+    KUiInformation::Existing()->Answer(0);
     EXPECT_TRUE(f.ui.log.entries.empty());
     // A null message shows nothing.
     ShowInformation(nullptr, &f.asker, "Ok", nullptr, nullptr, 0);
-    EXPECT_FALSE(GetInformationBox()->IsVisible());
+    EXPECT_EQ(KUiInformation::GetIfVisible(), nullptr);
 }
 
 TEST(LoginMessageBox, OneEscapeDismissesQueuedTalkUpToTheFirstQuestion) {
@@ -306,10 +308,11 @@ TEST(LoginMessageBox, OneEscapeDismissesQueuedTalkUpToTheFirstQuestion) {
         talk[i].needAnswer = i == 3;
     }
     talk[1].length = 9999;  // a hostile length stays inside the record
-    KUiInformation2* box = KUiInformation2::Get();
+    KUiInformation2* box = KUiInformation2::Create();
     box->QueueTalk(talk, 4);
     EXPECT_STREQ(box->GetText(), "line 0");
-    EXPECT_FALSE(box->HasButtons());
+    ui.NameControls(*box);
+    EXPECT_FALSE(ui.Find("BtnConfirm")->IsVisible());
     EXPECT_EQ(box->QueuedLeft(), 3u);
     box->WndProc(WND_MSG_ESCAPE, 0, 0);
     EXPECT_FALSE(box->IsVisible());
@@ -321,12 +324,13 @@ TEST(LoginMessageBox, OneEscapeDismissesQueuedTalkUpToTheFirstQuestion) {
     WndRoot_AddWindow(&asker, 1);
     ShowInformation2("Sure?", -1, true, &asker, 5);
     EXPECT_TRUE(asker.IsDisabled());
-    EXPECT_TRUE(box->HasButtons());
+    EXPECT_TRUE(ui.Find("BtnConfirm")->IsVisible());
     box->WndProc(WND_MSG_ENTER, 0, 0);
     EXPECT_FALSE(asker.IsDisabled());
     ASSERT_NE(ui.log.Last("asker", WND_NOTIFY_RESULT), nullptr);
     EXPECT_EQ(ui.log.Last("asker", WND_NOTIFY_RESULT)->lParam, 1);
-    KUiInformation2::Destroy();
+    KUiInformation2::CloseWindow(true);
+    ui.FrameWalk();
     g_pCoreShell = nullptr;
 }
 
@@ -421,11 +425,12 @@ TEST(LoginConnectInfo, DeletionPromptWantsAPassword) {
     ConnectFixture f;
     g_Login.SetStatusForTests(5);
     KUiConnectInfo* box = KUiConnectInfo::Show(14, KUiConnectInfo::FOLLOW_ROLES_AGAIN, 0);
-    EXPECT_TRUE(box->HasPasswordPrompt());
-    EXPECT_TRUE(box->HasDeleteButtons());
-    EXPECT_EQ(WndRoot_GetFocus(), &box->PasswordEdit());
-    f.ui.Name(&box->DelRoleButton(), "Del");
-    f.ui.Click("Del");
+    f.ui.NameControls(*box);
+    EXPECT_EQ(f.ui.Find("Password")->GetParent(), box);
+    EXPECT_EQ(f.ui.Find("DelRole")->GetParent(), box);
+    EXPECT_EQ(f.ui.Find("ConfirmBtn")->GetParent(), nullptr);
+    EXPECT_EQ(WndRoot_GetFocus(), f.ui.Find("Password"));
+    f.ui.Click("DelRole");
     // An empty password asks again.
     EXPECT_EQ(box->GetMessageNumber(), 17);
     EXPECT_EQ(box->GetFollowUp(), KUiConnectInfo::FOLLOW_DELETE_PROMPT);
@@ -450,7 +455,7 @@ TEST(LoginPortrait, GridHitTestAndChoice) {
     EXPECT_STREQ(GetPortraitImage(1, 0, 0), "");
     UiProbe target(ui.log, "target");
     WndRoot_AddWindow(&target, 1);
-    KUiPortrait* p = KUiPortrait::OpenWindow(false, &target, 77, 2);
+    KUiPortrait* p = KUiPortrait::Choose(false, &target, 77, 2);
     ASSERT_NE(p, nullptr);
     const struct {
         int x, y, number;
@@ -459,7 +464,8 @@ TEST(LoginPortrait, GridHitTestAndChoice) {
     for (const auto& c : cases) EXPECT_EQ(p->PortraitFromPoint(c.x, c.y), c.number) << c.x << "," << c.y;
     // Five portraits in two columns and two lines: one row more to scroll to,
     // so the fifth can be reached.
-    EXPECT_EQ(p->ScrollBar().GetMaxValue(), 1);
+    ui.NameControls(*p);
+    EXPECT_EQ(ui.Get<KWndScrollBar>("ScrollBar")->GetMaxValue(), 1);
     ui.LButtonDown(108 + 1, 104 + 56);
     const UiMessage* m = ui.log.Last("target", WND_NOTIFY_RESULT);
     ASSERT_NE(m, nullptr);
@@ -467,7 +473,7 @@ TEST(LoginPortrait, GridHitTestAndChoice) {
     EXPECT_EQ(m->lParam, 3);
     EXPECT_EQ(KUiPortrait::GetIfVisible(), nullptr);
     // The female grid sits at its own place and has one portrait.
-    p = KUiPortrait::OpenWindow(true, &target, 0, 1);
+    p = KUiPortrait::Choose(true, &target, 0, 1);
     int x = 0, y = 0;
     p->GetPosition(&x, &y);
     EXPECT_EQ(x, 300);
@@ -484,19 +490,24 @@ TEST(LoginBackground, LooksShowTheirImages) {
     ui.WriteFile("\\ui\\001a\\InitBackground.ini",
                  "[Main]\nWidth=800\nHeight=600\n[Hint]\nHintNum=2\nHint_1=one\nHint_2=two\n[HintCtrl]\nWidth=300\n"
                  "Height=20\n");
-    KUiInitBackground* bg = KUiInitBackground::OpenWindow();
+    KUiInitBackground* bg = ui.Open<KUiInitBackground>();
     ASSERT_NE(bg, nullptr);
-    EXPECT_EQ(bg->GetLook(), 0);
-    EXPECT_TRUE(std::string(bg->GetHint()) == "one" || std::string(bg->GetHint()) == "two");
-    EXPECT_TRUE(bg->Image(2).IsVisible());
-    EXPECT_FALSE(bg->Image(0).IsVisible());
+    const std::string hint = ui.Get<KWndText>("HintCtrl")->GetTextPtr();
+    EXPECT_TRUE(hint == "one" || hint == "two") << hint;
+    // The login look: the bird, the waterfall and the sunlight.
+    EXPECT_TRUE(ui.Find("BirdSpr")->IsVisible());
+    EXPECT_FALSE(ui.Find("SelPlayerSpr")->IsVisible());
     KUiInitBackground::SetLook(1);
-    EXPECT_TRUE(bg->Image(0).IsVisible());
-    EXPECT_FALSE(bg->Image(2).IsVisible());
+    EXPECT_TRUE(ui.Find("SelPlayerSpr")->IsVisible());
+    EXPECT_FALSE(ui.Find("BirdSpr")->IsVisible());
     KUiInitBackground::SetLook(1);
-    EXPECT_TRUE(bg->Image(0).IsVisible());
+    EXPECT_TRUE(ui.Find("SelPlayerSpr")->IsVisible());
     KUiInitBackground::SetLook(7);
-    EXPECT_EQ(bg->GetLook(), 1);
+    EXPECT_TRUE(ui.Find("SelPlayerSpr")->IsVisible()) << "a look out of range changes nothing";
+    // A scheme change lays the images out again and keeps the look.
+    KUiInitBackground::LoadScheme("\\ui\\001a");
+    EXPECT_TRUE(ui.Find("SelPlayerSpr")->IsVisible());
+    EXPECT_FALSE(ui.Find("BirdSpr")->IsVisible());
     DestroyLoginWindows();
 }
 
@@ -506,9 +517,9 @@ TEST(LoginDisconnect, SilentAttemptsComeFirst) {
     UiHooks().ReleaseFiles();
     g_Login.Reset();
     KUiDisconnect::Show(false);
-    KUiDisconnect* d = KUiDisconnect::GetSelf();
+    KUiDisconnect* d = KUiDisconnect::Existing();
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(GetInformation3Box()->GetText(), std::string("Lost"));
+    EXPECT_EQ(KUiInformation3::Existing()->GetText(), std::string("Lost"));
     EXPECT_EQ(d->GetSilentLeft(), 3);
     EXPECT_LE(d->GetWait(), 10999u);
     for (int round = 0; round < 3; ++round) {
@@ -517,17 +528,17 @@ TEST(LoginDisconnect, SilentAttemptsComeFirst) {
         EXPECT_FALSE(d->IsWaiting());
         ui.FrameWalk();          // the failure starts the next wait
         EXPECT_TRUE(d->IsWaiting());
-        EXPECT_EQ(GetInformation3Box()->GetText(), std::string("Lost"));
+        EXPECT_EQ(KUiInformation3::Existing()->GetText(), std::string("Lost"));
         g_Login.Pulse();
     }
     EXPECT_EQ(d->GetSilentLeft(), 0);
     // The fourth wait counts down in the box.
     ui.Advance(1000);
     ui.FrameWalk();
-    EXPECT_NE(std::string(GetInformation3Box()->GetText()), "Lost");
+    EXPECT_NE(std::string(KUiInformation3::Existing()->GetText()), "Lost");
     // Its attempt number is drawn in red, not as raw markup.
-    const std::string shown(GetInformation3Box()->GetText(),
-                            static_cast<size_t>(GetInformation3Box()->GetTextLength()));
+    const std::string shown(KUiInformation3::Existing()->GetText(),
+                            static_cast<size_t>(KUiInformation3::Existing()->GetTextLength()));
     EXPECT_EQ(shown.find("<c"), std::string::npos) << shown;
     EXPECT_NE(shown.find(std::string("\x02\xff\x00\x00" "0\x03", 6)), std::string::npos) << shown;
     KUiDisconnect::CloseWindow(false);

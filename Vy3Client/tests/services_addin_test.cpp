@@ -233,3 +233,29 @@ TEST_F(AddinTest, ASlowReaderNeverBlocksTheGameAndOverlongLinesEndTheConnection)
 }
 
 }  // namespace
+
+TEST_F(AddinTest, LoopingLinesShareAPollsTimeAndTheRestRunLater) {
+    RecordingWindowSet windows({"KUiChatCentre"});
+    windows.Clear();
+    bool marked = false;
+    windows.OnCall("KUiChatCentre", "CreateUnit", [&](intptr_t, intptr_t) {
+        marked = true;
+        return 1;
+    });
+    AddinClient a(server_.GetPath());
+    ASSERT_TRUE(a.Connected());
+    std::string lines;
+    for (int i = 0; i < 30; ++i) lines += Z("while 1 do end");
+    a.SendRaw(lines + Z("CreateAddinUnit(\"last\")"));
+    int polls = 0;
+    const auto start = std::chrono::steady_clock::now();
+    while (!marked && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+        const auto poll = std::chrono::steady_clock::now();
+        server_.Poll();
+        ++polls;
+        // At most one line past the poll's time, and a line stops at its budget.
+        EXPECT_LT(std::chrono::steady_clock::now() - poll, std::chrono::milliseconds(400));
+    }
+    EXPECT_TRUE(marked);
+    EXPECT_GT(polls, 1);
+}

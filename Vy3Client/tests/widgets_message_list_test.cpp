@@ -114,7 +114,9 @@ TEST(WidgetsMessageList, MessagesStackUpwardAndTheOldestGoAfterAHundred) {
     EXPECT_EQ(f.list.GetMessageText(0, name, sizeof(name)), 0);
     f.list.Clear();
     f.list.GetSize(&w, &h);
+    f.list.GetPosition(&x, &y);
     EXPECT_EQ(h, 0);
+    EXPECT_EQ(y, 200);
     EXPECT_EQ(f.list.GetMessageCount(), 0);
 }
 
@@ -265,6 +267,23 @@ TEST(WidgetsMessageList, MouseSelectsMessagesAndRunsLinks) {
     EXPECT_TRUE(lit);
     f.ui.MouseMove(280, 20);
     EXPECT_EQ(f.list.GetHoveredPartId(), -1);
+}
+
+TEST(WidgetsMessageList, BothHalvesOfASplitLabelRunItsLink) {
+    ListFixture f;
+    // "[" + 25 letters + "]" is 27 characters of a 20-character list.
+    // Another link follows in the same message.
+    f.Add("<char=" + std::string(25, 'q') + ",77><pos=3,1600,3200>");
+    const auto& m = f.Nth(0);
+    ASSERT_EQ(m.parts.size(), 3u);
+    EXPECT_EQ(m.parts[0]->text, "[" + std::string(19, 'q'));
+    EXPECT_EQ(m.parts[1]->text, std::string(6, 'q') + "]");
+    EXPECT_EQ(m.parts[0]->id, m.parts[1]->id);
+    auto [x, y] = f.PartPoint(0, 1);
+    f.ui.Click(x, y);
+    EXPECT_EQ(f.world.Count("DoAction", ACT_VIEW_EQUIP), 1);
+    EXPECT_EQ(f.world.lastRef.uOwnerId, 77u);
+    EXPECT_EQ(f.world.Last("SceneAction"), nullptr);
 }
 
 TEST(WidgetsMessageList, OnlyPartsAndTheLineStartTakeTheMouseWithoutWholeLines) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/ui_harness.h"
+#include "ui/KWndEdit.h"
 #include "ui/widgets/KWndScrollPanel.h"
 
 namespace {
@@ -13,7 +14,7 @@ namespace {
 // pixels high, all 10 wide; track tiles 5 high.
 const char kLayout[] =
     "[Panel]\nWidth=400\nHeight=400\n"
-    "[Scroll]\nLeft=20\nTop=100\nWidth=100\nHeight=60\nHScorllBar=1\nMoveStep=4\n"
+    "[Scroll]\nLeft=20\nTop=100\nWidth=100\nHeight=60\nHScorllBar=1\nMoveStep=4\nBtnDownFrame=2\n"
     "ImgHScrBg=\\ui\\track.spr\nImgHSlideBtn=\\ui\\slide.spr\nImgUpBtn=\\ui\\up.spr\n"
     "ImgDownBtn=\\ui\\down.spr\nImgDragBtn=\\ui\\drag.spr\n";
 
@@ -89,7 +90,9 @@ TEST(WidgetsScrollPanel, ButtonsAndTheWheelScrollWithinTheRange) {
     EXPECT_EQ(f.ui.log.Count("parent", WND_NOTIFY_SCROLL), scrolls + 1);
     f.ui.Wheel(-1);
     EXPECT_EQ(f.panel.GetScrollOffset(), 8);
-    f.ui.Click("Down");
+    f.ui.LButtonDown("Down");
+    EXPECT_EQ(f.panel.DownButton().GetFrame(), 2);  // the layout's pressed frame
+    f.ui.LButtonUp("Down");
     EXPECT_EQ(f.panel.GetScrollOffset(), 12);
     int cx = 0, cy = 0;
     f.panel.Content().GetAbsolutePos(&cx, &cy);
@@ -128,6 +131,44 @@ TEST(WidgetsScrollPanel, DraggingTheSlideScrollsInProportion) {
     f.ui.LButtonUp(sx, 100 + 500);
     f.ui.MouseMove(sx, 100 + 20);
     EXPECT_EQ(f.panel.GetScrollOffset(), 140);  // the drag ended
+}
+
+TEST(WidgetsScrollPanel, APointOnTheTrackMovesTheSlideThere) {
+    PanelFixture f;
+    f.panel.AppendContentChild(f.Child(0, 200));  // range 140
+    f.panel.JumpToTrackPoint(20 + 95, 100 + 28);   // on the track, half way
+    EXPECT_EQ(f.SlideY(), 28);
+    EXPECT_EQ(f.panel.GetScrollOffset(), 70);
+    f.panel.JumpToTrackPoint(20 + 50, 100 + 42);  // beside the track: nothing
+    EXPECT_EQ(f.panel.GetScrollOffset(), 70);
+    // A child put in front starts the content again from the top.
+    f.panel.InsertContentChild(f.Child(0, 300));
+    EXPECT_EQ(f.panel.GetScrollOffset(), 0);
+    EXPECT_EQ(f.panel.GetContentHeight(), 300);
+    EXPECT_EQ(f.panel.Content().GetFirstChild(), f.children.back().get());
+}
+
+TEST(WidgetsScrollPanel, TheViewFollowsTheCaretOfAnEditInside) {
+    PanelFixture f;
+    KWndEdit edit;
+    char buffer[512] = {};
+    edit.SetBuffer(buffer, sizeof(buffer));
+    ASSERT_TRUE(f.ui.Layout("[Edit]\nWidth=80\nHeight=240\nMultiLine=1\nFont=12\n", {{&edit, "Edit"}}));
+    f.panel.AppendContentChild(&edit);
+    edit.SetText(std::string(150, 'w').c_str());
+    edit.SetCaret(150);
+    edit.UpdateData();
+    EXPECT_GT(f.panel.GetScrollOffset(), 0);
+    int cx = 0, cy = 0, ex = 0, ey = 0;
+    edit.GetCaretPosition(&cx, &cy);
+    edit.GetAbsolutePos(&ex, &ey);
+    EXPECT_LE(ey + cy + 12, 160);  // the caret's line shows
+    EXPECT_GE(ey + cy, 100);
+    EXPECT_GE(f.ui.log.Count("parent", WND_NOTIFY_EDIT_CHANGE), 1);
+    edit.SetCaret(0);
+    edit.UpdateData();
+    EXPECT_EQ(f.panel.GetScrollOffset(), 0);
+    edit.Detach();
 }
 
 TEST(WidgetsScrollPanel, ABottomGluedChildFollowsTheEnd) {

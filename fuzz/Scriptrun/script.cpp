@@ -1,17 +1,33 @@
 // Compiles and runs arbitrary script text on a fresh state with a small
-// allocation budget and an instruction budget.
+// allocation budget and a work budget (instructions, native work reported to
+// the work meter, and time).
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
 #include "scriptrun/Scriptrun.h"
 
 namespace {
-int g_ticks = 0;
+size_t g_work = 0;
+constexpr size_t kWorkMax = 200'000;
+std::chrono::steady_clock::time_point g_deadline;
+
+bool Spent() { return g_work > kWorkMax || std::chrono::steady_clock::now() > g_deadline; }
 
 // Raised silently: hooks are off while an error from a hook is handled, so a
 // looping _ERRORMESSAGE or xpcall handler would otherwise never be stopped.
+// Once spent, the hook fires on every instruction, so whatever catches the
+// error fails again at once.
 void Budget(lua_State* L, lua_Debug*) {
-    if (++g_ticks > 200) lua4_error(L, nullptr);
+    g_work += static_cast<size_t>(lua_gethookcount(L));
+    if (!Spent()) return;
+    lua_sethook(L, Budget, LUA_MASKCOUNT, 1);
+    lua4_error(L, nullptr);
+}
+
+int Meter(void*, size_t units) {
+    g_work += units;
+    return Spent() ? 1 : 0;
 }
 
 int Discard(lua_State*) { return 0; }
@@ -35,8 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lua_register(L, "loadfile", Discard);
     lua_pushnil(L);
     lua_setglobal(L, "xpcall");
-    g_ticks = 0;
-    lua_sethook(L, Budget, LUA_MASKCOUNT, 1000);
+    g_work = 0;
+    g_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    lua_sethook(L, Budget, LUA_MASKCOUNT, 100);
+    lua4_setworkmeter(L, Meter, nullptr);
     if (lua_compilebuffer(L, reinterpret_cast<const char*>(data), size, "fuzz") == LUA4_OK) lua_execute(L);
     lua_settop(L, 0);
     lua_close(L);

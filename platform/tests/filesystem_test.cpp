@@ -150,6 +150,20 @@ TEST_F(FileSystem, PrivateFoldersAndFiles) {
     EXPECT_EQ(mode(At("old.ini")), ownerOnly);
     EXPECT_FALSE(plat::SetPrivateFileMode(At("absent.txt")));
     EXPECT_FALSE(plat::MakePrivateFile(""));
+
+    // An existing folder is narrowed; a link in its place, a file or nothing is not.
+    fs::create_directory(At("open"));
+    fs::permissions(At("open"), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+    EXPECT_TRUE(plat::SetPrivateFolderMode(At("open")));
+    EXPECT_EQ(mode(At("open")), fs::perms::owner_all);
+    fs::create_directory(At("shared"));
+    fs::permissions(At("shared"), fs::perms::all);
+    fs::create_directory_symlink(At("shared"), At("shared-link"));
+    EXPECT_FALSE(plat::SetPrivateFolderMode(At("shared-link")));
+    EXPECT_EQ(mode(At("shared")), fs::perms::all);
+    EXPECT_FALSE(plat::SetPrivateFolderMode(At("old.ini")));
+    EXPECT_FALSE(plat::SetPrivateFolderMode(At("absent")));
 }
 
 TEST_F(FileSystem, MachineInfoUnderAFakeRoot) {

@@ -293,43 +293,6 @@ int SafeOpen(lua_State* L) {
     return lua_gettop(L) - 2;
 }
 
-// ---- patterns ------------------------------------------------------------
-
-// The pattern matcher recurses once for each repetition or capture item, on
-// the native stack; a pattern with very many of them could exhaust it.
-constexpr int kMaxPatternItems = 1000;
-
-// Wraps a string function whose second argument is a pattern.
-int GuardedPattern(lua_State* L) {
-    size_t len = 0;
-    const char* pattern = lua_tolstring(L, 2, &len);
-    bool plain = lua_toboolean(L, lua_upvalueindex(2)) && lua_toboolean(L, 4);
-    if (pattern && !plain) {
-        int items = 0;
-        for (size_t i = 0; i < len; ++i) {
-            char c = pattern[i];
-            items += c == '?' || c == '*' || c == '+' || c == '-' || c == '(' || c == ')';
-        }
-        if (items > kMaxPatternItems) return luaL_argerror(L, 2, "pattern too complex");
-    }
-    int n = lua_gettop(L);
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, n, LUA_MULTRET);
-    return lua_gettop(L);
-}
-
-void GuardPatternFunction(lua_State* L, const char* name, bool takesPlainFlag) {
-    lua_getfield(L, -1, name);
-    if (lua_isnil(L, -1)) {
-        lua_pop(L, 1);
-        return;
-    }
-    lua_pushboolean(L, takesPlainFlag);
-    lua_pushcclosure(L, GuardedPattern, 2);
-    lua_setfield(L, -2, name);
-}
-
 // ---- old names defined in script text ------------------------------------------
 
 const char kBaseCode[] = R"LUA(
@@ -546,11 +509,7 @@ int OpenIo(lua_State* L) {
 int OpenString(lua_State* L) {
     OpenLibrary(L, luaopen_string, LUA_STRLIBNAME);
     lua_getglobal(L, LUA_STRLIBNAME);
-    GuardPatternFunction(L, "find", true);  // find(s, p, init, plain)
-    GuardPatternFunction(L, "match", false);
-    GuardPatternFunction(L, "gmatch", false);
-    GuardPatternFunction(L, "gsub", false);
-    GuardPatternFunction(L, "gfind", false);
+    ReplacePatternFunctions(L, lua_gettop(L));
     lua_pop(L, 1);
     RunChunk(L, kStringCode, "=string");
     return 0;

@@ -46,4 +46,11 @@ void CollectAfterMemoryError(lua_State* L);
 // Opens a Lua 5.1 library through a call, as the 5.1 openers require.
 void OpenLibrary(lua_State* L, lua_CFunction opener, const char* name);
 
+// Reports native work to the state's work meter (lua4_setworkmeter): false
+// when the meter says the work must stop.
+bool ChargeWork(lua_State* L, size_t units);
+
+// Sets the pattern functions of the string library table at the index.
+void ReplacePatternFunctions(lua_State* L, int table);
+
 }  // namespace scriptrun::detail

@@ -224,8 +224,11 @@ std::atomic<size_t> g_memoryLimit{size_t(256) << 20};
 struct Budget {
     size_t used = 0;
     size_t limit = 0;
+    lua4_WorkMeter meter = nullptr;
+    void* meterData = nullptr;
 };
 thread_local Budget* t_opening = nullptr;
+constexpr size_t kBytesPerWorkUnit = 256;
 
 void* BudgetAlloc(void* ud, void* ptr, size_t osize, size_t nsize) {
     auto* b = static_cast<Budget*>(ud);
@@ -243,12 +246,23 @@ void* BudgetAlloc(void* ud, void* ptr, size_t osize, size_t nsize) {
     }
     size_t old = ptr ? osize : 0;
     if (nsize > old && b->limit && b->used - old + nsize > b->limit) return nullptr;
+    // Growth is work the state does: past its meter's budget it fails.
+    if (nsize > old && b->meter && b->meter(b->meterData, (nsize - old) / kBytesPerWorkUnit) != 0) return nullptr;
     void* p = std::realloc(ptr, nsize);
     if (!p) return nullptr;
     b->used = b->used - old + nsize;
     return p;
 }
+Budget* BudgetOf(lua_State* L) {
+    void* ud = nullptr;
+    return lua_getallocf(L, &ud) == BudgetAlloc ? static_cast<Budget*>(ud) : nullptr;
+}
 }  // namespace
+
+bool ChargeWork(lua_State* L, size_t units) {
+    const Budget* b = BudgetOf(L);
+    return !b || !b->meter || b->meter(b->meterData, units) == 0;
+}
 
 }  // namespace scriptrun::detail
 
@@ -259,6 +273,21 @@ extern "C" {
 // ---- state ---------------------------------------------------------------
 
 void lua4_setmemorylimit(size_t bytes) { g_memoryLimit = bytes; }
+
+int lua4_setstatememorylimit(lua_State* L, size_t bytes) {
+    Budget* b = L ? BudgetOf(L) : nullptr;
+    if (!b) return 0;
+    b->limit = bytes;
+    return 1;
+}
+
+int lua4_setworkmeter(lua_State* L, lua4_WorkMeter meter, void* data) {
+    Budget* b = L ? BudgetOf(L) : nullptr;
+    if (!b) return 0;
+    b->meter = meter;
+    b->meterData = data;
+    return 1;
+}
 
 void lua4_seterrorfile(const char* path) {
     std::lock_guard<std::mutex> lock(g_fileMutex);

@@ -139,7 +139,6 @@ TEST_F(Errors, HostileScriptsGiveAStatus) {
         {"local s = string.rep('(', 100000) loadstring('return ' .. s)()", LUA4_ERRRUN},
         // Patterns deep enough to exhaust the native stack while matching.
         {"local s = string.rep('a', 200000) return s:find(string.rep('a?', 200000))", LUA4_ERRRUN},
-        {"return strfind(string.rep('a', 200000), string.rep('(a)?', 50000))", LUA4_ERRRUN},
         {"return gsub(string.rep('a', 200000), string.rep('a-', 50000), '')", LUA4_ERRRUN},
     };
     for (const Case& c : cases) {

@@ -5,8 +5,12 @@
 #    status other than 0 and a message that names the missing file.
 # 2. On a copy of the sample folder, headless (VY_PLATFORM=null), the game's
 #    application (run by vy3-e2e-driver, which plays e2e/input-script.txt into
-#    its window) logs in, selects the character, enters the world, sees a
-#    character walk, moves the player with a click, and quits with status 0.
+#    its window and tells what the program shows) logs in, makes a new
+#    character through the creation window by mouse and enters the world
+#    with it; the character the server sends stands in the client's world
+#    where it was sent and moves when it walks; Ctrl and the right button on
+#    another player open the player menu; a click moves the player's own
+#    character; the program quits with status 0.
 # When a step does not happen, the script fails and prints the server's and
 # the program's logs.  Every wait is bounded.
 set -uo pipefail
@@ -57,6 +61,8 @@ rm -rf "$run/broken"
 
 # 2. The whole road.
 cp -r "$sample" "$run/game"
+mkdir -m 700 "$run/game/user"
+cp "$here/../../sample/first-run/uicommon.ini" "$run/game/user/"
 "$bin/vy3-testserver" --scenario "$bin/scenarios/e2e.txt" --gateway-port 0 --game-port 0 \
   --ports-file "$run/ports" --idle 60 --max-seconds $((client_timeout + 60)) --exit-after-steps \
   >"$run/server.log" 2>&1 &
@@ -75,12 +81,38 @@ status=$?
 step() { grep -q -- "$1" "$run/server.log" || fail "$2"; echo "e2e: ok: $2"; }
 step "gateway: client connected" "the program connects to the gateway"
 step "gateway: login accepted" "the login is accepted"
+# The creation window's clicks chose the water series and the female character.
+grep -Eq 'gateway: create role "Ng[^"]*" gender=1 series=2 ' "$run/server.log" ||
+  fail "the creation window does not ask for the female water character typed and clicked"
+echo "e2e: ok: the creation window asks for the character chosen by mouse"
 step "handed out for" "a character is selected"
 step "game: world entered" "the world is entered"
 step "C2S_SYNC_END" "the program finishes the world sync"
-step "game: npc 2001 walks to" "a character walks in the world"
-grep -Eq "game: player (walks|runs) to" "$run/server.log" || fail "a click does not move the player"
-echo "e2e: ok: a click moves the player"
+
+# What the program showed, as the driver told it (client.out).
+seen() { grep -a -- "$1" "$run/client.out"; }
+# The first line matching $2 after the first line matching $1.
+after() { awk -v a="$1" -v b="$2" 'index($0, a) { f = 1 } f && index($0, b) { print; exit }' "$run/client.out"; }
+seen "e2e-driver: in the world as NgườiMới" >/dev/null ||
+  fail "the new character (NgườiMới) is not the one in the world"
+echo "e2e: ok: the character made by mouse enters the world"
+first=$(seen "e2e-driver: npc 2001 " | head -n 1)
+[ "$first" = "e2e-driver: npc 2001 at 1700,3200" ] ||
+  fail "the character the server sent is not in the client's world at 1700,3200 (first seen: ${first:-never})"
+echo "e2e: ok: the character the server sent stands where it was sent"
+seen "e2e-driver: npc 2001 at" | awk -F'[ ,]' '$5 > 1750 { found = 1 } END { exit !found }' ||
+  fail "the character does not move in the client's world when it walks"
+echo "e2e: ok: the character walks in the client's world"
+menu=$(after "played rclick" "e2e-driver: popup menu")
+case "$menu" in
+  "e2e-driver: popup menu 1: "*) echo "e2e: ok: Ctrl and the right button on another player open the player menu" ;;
+  *) fail "Ctrl and the right button on the standing player open no player menu (${menu:-no menu})" ;;
+esac
+moved=$(after "played click 560 380" "e2e-driver: player at")
+[ -n "$moved" ] && [ "$moved" != "e2e-driver: player at 1600,3200" ] ||
+  fail "the player's character does not move after the click"
+grep -Eq "game: player (walks|runs) to" "$run/server.log" || fail "a click does not send the player walking"
+echo "e2e: ok: a click moves the player's character"
 [ "$status" -eq 0 ] || fail "the program ended with status $status"
 echo "e2e: ok: the program quits with status 0"
 wait "$server_pid"

@@ -12,7 +12,7 @@ TEST(InputScript, EventsAreReadAndOrderedByTime) {
                                       "at 500 text Hiệp khách\n"
                                       "at 100 key Enter\n"
                                       "  at 900 click 560 380\r\n"
-                                      "at 900 rclick 1 2\n"
+                                      "at 900 rclick 1 2 ctrl\n"
                                       "at 1000 move 3 4\n"
                                       "at 2000 close\n"
                                       "at 2100 quit\n"
@@ -29,6 +29,10 @@ TEST(InputScript, EventsAreReadAndOrderedByTime) {
     EXPECT_EQ(steps[3].kind, InputStep::Kind::Click);
     EXPECT_EQ(steps[3].x, 560);
     EXPECT_EQ(steps[4].kind, InputStep::Kind::RightClick);  // equal times keep their order
+    EXPECT_EQ(steps[3].mods, 0);
+    EXPECT_EQ(steps[4].source, "rclick 1 2 ctrl");
+    EXPECT_EQ(steps[7].source, "close");
+    EXPECT_EQ(steps[4].mods, plat::kModCtrl);
     EXPECT_EQ(steps[5].y, 4);
     EXPECT_EQ(steps[6].kind, InputStep::Kind::Wait);
     EXPECT_EQ(steps[6].state, InputStep::State::World);
@@ -51,6 +55,7 @@ TEST(InputScript, ErrorsNameTheLine) {
                                            "at 1 key",      "at 1 key Nope",  "at 1 text",       "at 1 click 5",
                                            "at 1 click a b", "at 1 click 1 99999", "at 1 close now", "at 1 quit 0", "at 1 jump",
                                            "at 1 wait", "at 1 wait sea", "at 1 wait world now",
+                                           "at 1 click 1 2 alt", "at 1 move 1 2 ctrl", "at 1 rclick 1 2 ctrl x",
                                            std::string(2000, 'x')};
     for (const std::string& bad : bads) {
         std::vector<InputStep> steps(1);

@@ -156,6 +156,47 @@ TEST(SampleGen, LabelledButtonShowsItsText) {
     EXPECT_TRUE(sg::MakeSprite(s, "/nonexistent/face.ttf").empty());
 }
 
+// A window picture carries labels from their points and sunken wells for
+// its edits: white letters only right of and level with each label's point,
+// the well dark inside.
+TEST(SampleGen, PanelShowsLabelsAtTheirPointsAndWells) {
+    plat::SetBackend(plat::Backend::Null);
+    KDirectDraw dd;
+    dd.Mode(0, 160, 80);
+    ASSERT_TRUE(dd.Init());
+    KCanvas canvas;
+    ASSERT_TRUE(canvas.Init(160, 80));
+    sg::SpriteSpec s;
+    s.width = 150;
+    s.height = 70;
+    s.style = "panel";
+    s.r = 40;
+    s.g = 48;
+    s.b = 72;
+    s.labels.push_back({10, 4, "Tài khoản"});
+    s.wells.push_back({90, 40, 50, 20});
+    const auto bytes = sg::MakeSprite(s, "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf");
+    KSprite spr;
+    ASSERT_TRUE(spr.LoadFromMemory(bytes.data(), bytes.size()));
+    canvas.FillCanvas(0);
+    spr.Draw(0, 0, 0);
+    int pitch = 0;
+    auto* px = static_cast<uint8_t*>(canvas.LockCanvas(pitch));
+    ASSERT_TRUE(px);
+    auto at = [&](int x, int y) { return *reinterpret_cast<uint16_t*>(px + y * pitch + x * 2); };
+    int inLine = 0, elsewhere = 0;
+    for (int y = 2; y < 68; ++y)
+        for (int x = 2; x < 148; ++x)
+            if (at(x, y) == g_RGB(255, 255, 255)) (x >= 10 && y >= 4 && y < 28 ? inLine : elsewhere)++;
+    EXPECT_GT(inLine, 30);
+    EXPECT_EQ(elsewhere, 0);
+    EXPECT_EQ(at(110, 50), g_RGB(16, 16, 16));
+    EXPECT_NE(at(80, 50), g_RGB(16, 16, 16));
+    canvas.UnlockCanvas();
+    canvas.Terminate();
+    dd.Exit();
+}
+
 // A placed sprite keeps its frames' pictures and moves them in a larger canvas.
 TEST(SampleGen, PlacedSpriteFramesSitAtThePlace) {
     sg::SpriteSpec s;
@@ -190,6 +231,65 @@ TEST(SampleGen, PlacedSpriteFramesSitAtThePlace) {
         EXPECT_EQ(fr->Width, was->Width) << f;
         EXPECT_EQ(fr->Height, was->Height) << f;
         EXPECT_EQ(back.GetFrame(f)->m_nLength, plain.GetFrame(f)->m_nLength) << f;
+    }
+}
+
+// The glyph levels of one character of a generated font, row by row (empty
+// when the font has no glyph for it).
+std::vector<int> GlyphCells(const std::vector<uint8_t>& font, uint8_t ch, int* width, int* height) {
+    plat::ByteReader r(font.data(), font.size());
+    r.skip(4);
+    const uint32_t dataSize = r.u32(), count = r.u32();
+    *width = r.u16();
+    *height = r.u16();
+    std::vector<uint32_t> table(count);
+    for (auto& t : table) t = r.u32();
+    const uint8_t* data = r.view(dataSize);
+    if (!r.ok() || ch >= count || table[ch] == 0 || table[ch] >= dataSize) return {};
+    std::vector<int> cell;
+    plat::ByteReader g(data + table[ch], dataSize - table[ch]);
+    for (int y = 0; y < *height; ++y)
+        for (int x = 0; x < *width;) {
+            const uint8_t run = g.u8();
+            if (!g.ok() || (run & 0x1F) == 0) return {};
+            for (int i = 0; i < (run & 0x1F); ++i) cell.push_back(run >> 5);
+            x += run & 0x1F;
+        }
+    return cell;
+}
+
+// Tails (g, y, q), the underscore and the dot-below tone hang below the
+// baseline: at every size each keeps letter pixels below the lowest row of
+// "a", and the marks above a small letter stay in the cell.
+TEST(SampleGen, FontKeepsWhatHangsBelowTheBaselineAndTheMarksAbove) {
+    for (const int size : {12, 14, 16}) {
+        SCOPED_TRACE(size);
+        sg::FontSpec f;
+        f.size = size;
+        std::string err;
+        const auto bytes = sg::MakeFont(f, "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", err);
+        ASSERT_FALSE(bytes.empty()) << err;
+        // The lowest and the highest row of letter pixels.
+        auto rows = [&](const char* utf8) {
+            const std::string b = plat::Utf8ToGame(utf8, plat::CodePage::Tcvn3);
+            int w = 0, h = 0;
+            const std::vector<int> cell = GlyphCells(bytes, static_cast<uint8_t>(b.at(0)), &w, &h);
+            int low = -1, high = h;
+            for (int y = 0; y < h && !cell.empty(); ++y)
+                for (int x = 0; x < w; ++x)
+                    if (cell[static_cast<size_t>(y * w + x)] == 7) {
+                        low = std::max(low, y);
+                        high = std::min(high, y);
+                    }
+            return std::pair<int, int>{high, low};
+        };
+        const int baseline = rows("a").second;
+        for (const char* hanging : {"g", "y", "q", "_", "\u1ea1", "\u1ee3", "\u1ee5"})
+            EXPECT_GT(rows(hanging).second, baseline) << hanging;
+        // The circumflex and the hook above a small letter stay whole, and a
+        // capital keeps at least the lower of its marks.
+        EXPECT_LE(rows("\u1ed5").first + 3, rows("o").first);
+        EXPECT_LT(rows("\u1ed4").first, rows("O").first);
     }
 }
 
@@ -323,21 +423,49 @@ TEST(SampleGen, RecipeStatementsAndErrors) {
     sg::Recipe r;
     std::string err;
     ASSERT_TRUE(sg::ParseRecipe("# c\nsprite \\a\\b.spr 10 20 figure 1 2 3 frames=8 centre=5,18\n"
-                                "font \\f\\12.asf 12\nregion \\maps\\m 3 4\ncursor \\c.cur 1 2 3\n",
+                                "font \\f\\12.asf 12\nregion \\maps\\m 3 4\ncursor \\c.cur 1 2 3\n"
+                                "pathmap \\p\\1.map 0 0 1 0 wall=3,0,4,30\n"
+                                "sprite \\k.spr 28 28 button 1 2 3 text=3# # a comment\n"
+                                "sprite \\u.spr 28 28 button 1 2 3 text=-__\n"
+                                "sprite \\w.spr 28 28 button 1 2 3 text=Two_words\n"
+                                "sprite \\p.spr 300 150 panel 1 2 3 label=14,22,T\xc3\xa0i_kho\xe1\xba\xa3n well=96,21,188,26\n",
                                 r, err))
         << err;
-    ASSERT_EQ(r.sprites.size(), 1u);
+    ASSERT_EQ(r.sprites.size(), 5u);
+    // Key labels keep '#' and '_' (written "__"); '_' alone joins words.
+    EXPECT_EQ(r.sprites[1].text, "3#");
+    EXPECT_EQ(r.sprites[2].text, "-_");
+    EXPECT_EQ(r.sprites[3].text, "Two words");
+    ASSERT_EQ(r.sprites[4].labels.size(), 1u);
+    EXPECT_EQ(r.sprites[4].labels[0].y, 22);
+    EXPECT_EQ(r.sprites[4].labels[0].text, "T\xc3\xa0i kho\xe1\xba\xa3n");
+    ASSERT_EQ(r.sprites[4].wells.size(), 1u);
+    EXPECT_EQ(r.sprites[4].wells[0].h, 26);
     EXPECT_EQ(r.sprites[0].frames, 8);
     EXPECT_EQ(r.sprites[0].centreY, 18);
     EXPECT_EQ(r.fonts[0].size, 12);
     EXPECT_EQ(r.regions[0].ry, 4);
     ASSERT_EQ(r.cursors.size(), 1u);
     EXPECT_EQ(r.cursors[0].b, 3);
+    ASSERT_EQ(r.pathMaps.size(), 1u);
+    EXPECT_EQ(r.pathMaps[0].wallY1, 30);
+    // 32 x 32 cells after the bounds; the wall's cells hold 1, the others 0.
+    const auto map = sg::MakePathMap(r.pathMaps[0]);
+    ASSERT_EQ(map.size(), 16u + 2u * 32 * 32);
+    auto cell = [&](int x, int y) { return map[16 + 2 * (x * 32 + y)]; };
+    EXPECT_EQ(cell(3, 0), 1);
+    EXPECT_EQ(cell(4, 30), 1);
+    EXPECT_EQ(cell(4, 31), 0);
+    EXPECT_EQ(cell(5, 10), 0);
     for (const char* bad : {"sprite \\a.spr 10 20 blob 1 2 3", "sprite a.spr 10 20 fill 1 2 3",
                             "sprite \\..\\x.spr 1 1 fill 1 1 1", "sprite \\a.spr 0 20 fill 1 2 3",
                             "sprite \\a.spr 10 20 fill 1 2 300", "sprite \\a.spr 10 20 fill 1 2 3 frames=0",
                             "font \\f.asf 40", "region \\maps\\m 3", "region \\maps\\m 3 4 grass=\\g.spr", "cursor \\c.cur 1 2",
-                            "paint \\x"}) {
+                            "pathmap \\p.map 2 0 1 0", "pathmap \\p.map 0 0 1 0 wall=1,2,3",
+                            "pathmap \\p.map 0 0 1 0 door=1,2,3,4",
+                            "paint \\x", "sprite \\a.spr 9 9 panel 1 2 3 label=1,2",
+                            "sprite \\a.spr 9 9 panel 1 2 3 label=1,x,A", "sprite \\a.spr 9 9 panel 1 2 3 well=1,2,3",
+                            "sprite \\a.spr 9 9 panel 1 2 3 well=1,2,3,-4"}) {
         sg::Recipe keep;
         keep.fonts.resize(1);
         EXPECT_FALSE(sg::ParseRecipe(bad, keep, err)) << bad;

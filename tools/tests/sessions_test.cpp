@@ -304,14 +304,14 @@ TEST_F(GameFixture, AskedForCharactersAreSentAgainAndStandingOnesKeptAlive) {
     Say(tstest::Standard(0x82, {77}), 200);
     EXPECT_TRUE(out.empty());
     EXPECT_TRUE(logs.Has("request for unknown id 77"));
-    // After 20 s the player's vitals and the standing character are sent
-    // again, so that the client does not forget them.
+    // After 3 s the player's vitals and the standing character are sent
+    // again, so that the client does not take it off its map.
     out.clear();
-    game->Tick(19999, out);
+    game->Tick(2999, out);
     const auto before = Ids();
     EXPECT_EQ(std::count(before.begin(), before.end(), 0x46), 0);
     out.clear();
-    game->Tick(20000, out);
+    game->Tick(3000, out);
     const auto ids = Ids();
     EXPECT_EQ(std::count(ids.begin(), ids.end(), 0x46), 1);
     ASSERT_EQ(std::count(ids.begin(), ids.end(), 0x4E), 1);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/IKManager.h"
-#include "core/KHeld.h"
+#include "engine/KHeld.h"
 
 constexpr const char* GAME_SETTING_FILE = "\\settings\\gamesetting.ini";
 constexpr const char* ADJUST_COLOR_FILE = "\\settings\\misc\\adjustcolor.txt";

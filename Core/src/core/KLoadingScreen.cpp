@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/CoreGlobals.h"
-#include "core/KHeld.h"
+#include "engine/KHeld.h"
 #include "core/KWorldStartup.h"
 #include "core/WorldReset.h"
 #include "represent/iRepresentShell.h"

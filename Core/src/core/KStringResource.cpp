@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/KHeld.h"
+#include "engine/KHeld.h"
 #include "core/KWorldStartup.h"
 #include "core/WorldReset.h"
 

@@ -52,7 +52,11 @@ int StartManager(int slot, int number) {
 
 namespace {
 bool g_bWorldInstalled = false;
+int g_nRefusedRegistrations = 0;  // constant-initialised: static registrations count too
 }  // namespace
+
+void NoteRefusedRegistration() { ++g_nRefusedRegistrations; }
+int RefusedRegistrations() { return g_nRefusedRegistrations; }
 
 void EnsureWorldInstalled() {
     if (!g_bWorldInstalled) InstallWorld();
@@ -68,12 +72,18 @@ void InstallWorld() {
     PlugPlayer(modules);
     PlugInput(modules);
     PlugSkills(modules);
+    PlugMusic(modules);
+    PlugObjects(modules);
+    PlugAutoPath(modules);
 }
 
 int KCoreShell::InitGlobalEnv() {
     g_FindDebugWindow("#32770", "DebugWin");
     g_GetSoundCache().Init(256);
-    g_Modules.scene->StartLoader();
+    if (!g_Modules.scene->StartLoader()) {
+        g_DebugLog("the scene's loader thread did not start");
+        return 0;
+    }
     g_Modules.scene->InvalidateImages();
     g_Modules.scene->ClearFocus();
     g_MiscMgr.Init();

@@ -1,5 +1,8 @@
 #include "core/ManagerTable.h"
 
+#include "core/WorldInstall.h"
+#include "engine/KDebug.h"
+
 namespace {
 
 constexpr const char* kNames[MGR_COUNT] = {"Script", "Item", "FightSkill", "Missile", "Npc", "Stall",
@@ -31,9 +34,15 @@ unsigned char g_WorldBuffer[WORLD_BUFFER_SIZE] = {};
 
 }  // namespace
 
-void PlugManager(int slot, IKManager* manager) {
-    if (slot < 0 || slot >= MGR_COUNT) return;
+bool PlugManager(int slot, IKManager* manager) {
+    if (slot < 0 || slot >= MGR_COUNT) return false;
+    if (manager && g_Plugged[slot] && g_Plugged[slot] != manager) {
+        g_DebugLog("manager slot %d plugged twice; the first is kept", slot);
+        NoteRefusedRegistration();
+        return false;
+    }
     g_Plugged[slot] = manager;
+    return true;
 }
 
 IKManager* GetManager(int slot) {

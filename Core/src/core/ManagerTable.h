@@ -28,8 +28,10 @@ enum MANAGER_SLOT {
     MGR_COUNT
 };
 
-// Plugs a manager into a slot (the last plug wins; null puts the default back).
-void PlugManager(int slot, IKManager* manager);
+// Plugs a manager into a free slot; a slot that holds another manager keeps
+// it and the plug is refused (false, logged).  Null frees the slot (the
+// default manager again).
+bool PlugManager(int slot, IKManager* manager);
 // The manager of a slot (plugged or default); null for a slot outside 0..10.
 IKManager* GetManager(int slot);
 // The name a slot's manager gives ("Script", "Item", ...).

@@ -1,5 +1,6 @@
 #include "core/ShellIdHandlers.h"
 
+#include "core/WorldInstall.h"
 #include "engine/KDebug.h"
 
 namespace {
@@ -12,6 +13,7 @@ bool RegisterShellIdHandler(int op, int id, ShellIdHandler handler) {
     if (op < 0 || op >= SHELL_OP_COUNT || id < 0 || id >= SHELL_ID_LIMIT || !handler) return false;
     if (g_Handlers[op][id]) {
         g_DebugLog("shell handler %d/%d registered twice; the first is kept", op, id);
+        NoteRefusedRegistration();
         return false;
     }
     g_Handlers[op][id] = handler;

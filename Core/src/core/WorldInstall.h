@@ -13,6 +13,13 @@ void InstallWorld();
 // InstallWorld unless it ran already (CoreGetShell: the program's start-up).
 void EnsureWorldInstalled();
 
+// Registrations refused because their place was taken by another: a second
+// handler of a server message id, a second answer of a shell id, a second
+// manager of a slot.  The first is kept, the refusal logged and counted here
+// (the wiring test expects none).
+void NoteRefusedRegistration();
+int RefusedRegistrations();
+
 // The subsystems' plugs, in InstallWorld's order.
 void PlugMapAndScene(KWorldModules& modules);  // map/KMapPlug.cpp: map, scene
 void PlugMapView(KWorldModules& modules);      // map/KMapNpcLink.cpp: mapView
@@ -20,3 +27,6 @@ void PlugNpcs(KWorldModules& modules);         // npc/KNpcPlug.cpp: npcs
 void PlugPlayer(KWorldModules& modules);       // player/KPlayerPlug.cpp: player
 void PlugInput(KWorldModules& modules);        // pick/KPickInput.cpp: input
 void PlugSkills(KWorldModules& modules);       // skill/KSkillPlug.cpp: skills
+void PlugMusic(KWorldModules& modules);        // sound/KMapMusicPlug.cpp: music
+void PlugObjects(KWorldModules& modules);      // object/KObjPlug.cpp: objects
+void PlugAutoPath(KWorldModules& modules);     // map/KAutoPathPlug.cpp: autoPlay (its path finding)

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/KHeld.h"
 #include "engine/KTabFile.h"
 #include "core/modules/IMusicModule.h"
 #include "core/modules/INpcModule.h"
@@ -22,7 +23,7 @@ void CopyText(char* out, int size, const char* text) {
 }  // namespace
 
 int KSubWorldSet::Init() {
-    ITabFile* t = g_OpenTabFile("\\settings\\maps\\maplist.txt");
+    KHeldTab t(g_OpenTabFile("\\settings\\maps\\maplist.txt"));
     if (!t) return 0;
     const int height = t->GetHeight();
     for (int row = 3; row <= height; ++row) {
@@ -44,7 +45,6 @@ int KSubWorldSet::Init() {
         t->GetString(row, "NormalDropFile", "", rec->NormalDropFile, sizeof rec->NormalDropFile, 1);
         AddMap(static_cast<uint32_t>(id), std::move(rec));
     }
-    t->Release();
     m_nSubWorldCount = MaxSubWorldCount;
     return 1;
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/KHeld.h"
 #include "engine/KTabFile.h"
 #include "npc/KNpcTemplate.h"
 
@@ -21,7 +22,8 @@ int Int(ITabFile* t, int row, const char* column, int def) {
 }  // namespace
 
 int g_LoadGoldNpcTemplates() {
-    ITabFile* t = g_OpenTabFile(GOLD_FILE);
+    KHeldTab table(g_OpenTabFile(GOLD_FILE));
+    ITabFile* t = table.Get();
     if (!t) return 0;
     g_GoldCount = 0;
     std::memset(g_Gold, 0, sizeof(g_Gold));
@@ -76,7 +78,6 @@ int g_LoadGoldNpcTemplates() {
         g.color = g_NpcReadColorCell(t, row, "Color", -1);
         g.bloodType = Int(t, row, "BloodType", 0);
     }
-    t->Release();
     return result;
 }
 

@@ -39,11 +39,14 @@ void KNpc::ReleaseCell() {
     if (!m_nClientOnly && m_nRegion >= 0) g_NpcLink().ReleaseNpcCell(m_nRegion, m_nCellX, m_nCellY);
 }
 
+// A character off the map leaves the scene as well: what is drawn is what
+// the mouse can pick.  It is drawn again once a sync places it.
 void KNpc::LeaveMap() {
     if (m_nRegion < 0) return;
     ReleaseCell();
     g_NpcLink().RemoveNpcFromRegion(m_nRegion, m_nIndex);
     m_nRegion = -1;
+    m_Res.RemoveFromScene(1);
 }
 
 void KNpc::CheckChangeCounter() {

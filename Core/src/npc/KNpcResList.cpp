@@ -61,16 +61,6 @@ int FindColumnIn(ITabFile* t, const char* text, int row, int first) {
     return -1;
 }
 
-struct TabHolder {
-    ITabFile* t = nullptr;
-    explicit TabHolder(const char* path) : t(g_OpenTabFile(path)) {}
-    ~TabHolder() {
-        if (t) t->Release();
-    }
-    TabHolder(const TabHolder&) = delete;
-    TabHolder& operator=(const TabHolder&) = delete;
-};
-
 void PlayerResFile(char* out, size_t size, const char* name) {
     std::snprintf(out, size, "%s\\%s", NPC_PLAYER_RES_FOLDER, name);
 }
@@ -226,7 +216,7 @@ int KPicSortTable::Load(const char* path, const KNpcActTable& actions, int partC
     if (partCount < 0) partCount = 0;
     if (partCount > 15) partCount = 15;
     m_nPartCount = partCount;
-    IIniFile* ini = g_OpenIniFile(path);
+    KHeldIni ini(g_OpenIniFile(path));
     if (!ini) return 0;
     const int width = partCount + 1;
     char key[16], value[512];
@@ -269,7 +259,6 @@ int KPicSortTable::Load(const char* path, const KNpcActTable& actions, int partC
     if (total < 16 || defaults.size() < 16) {
         // Fewer than 16 rows in all, or fewer than 16 default rows to fill
         // the directions: no drawing order.
-        ini->Release();
         Clear();
         m_nPartCount = partCount;
         return 0;
@@ -296,7 +285,6 @@ int KPicSortTable::Load(const char* path, const KNpcActTable& actions, int partC
             m_Rows.push_back(row);
         }
     }
-    ini->Release();
     return 1;
 }
 
@@ -401,15 +389,15 @@ int KNpcResNode::LoadParts(ITabFile*, int, const char* prefix, const KNpcActTabl
             char name[160];
             std::snprintf(name, sizeof(name), "%s%s%s_color.txt", prefix, group, l ? "_effect" : "");
             PlayerResFile(file, sizeof(file), name);
-            TabHolder colors(file);
-            if (!colors.t) continue;
-            for (int r = colors.t->GetHeight(); r >= 2; --r) {
+            KHeldTab colors(g_OpenTabFile(file));
+            if (!colors.Get()) continue;
+            for (int r = colors->GetHeight(); r >= 2; --r) {
                 int resId = -1;
-                colors.t->GetInteger(r, "ResId", -1, &resId, 1);
+                colors->GetInteger(r, "ResId", -1, &resId, 1);
                 if (resId < 0 || resId >= NPC_RES_MAX_ID) continue;
                 std::array<int32_t, 7> hues{};
                 for (int c = 0; c < 7; ++c) {
-                    const int32_t color = g_NpcReadColorCellAt(colors.t, r, c + 2, -1);
+                    const int32_t color = g_NpcReadColorCellAt(colors.Get(), r, c + 2, -1);
                     float h = 0;
                     if (color != -1 && g_ColorToHue(uint32_t(color), &h)) hues[size_t(c)] = int32_t(uint32_t(h));
                 }
@@ -430,9 +418,9 @@ int KNpcResNode::LoadParts(ITabFile*, int, const char* prefix, const KNpcActTabl
                 PlayerResFile(file, sizeof(file), name);
                 std::snprintf(name, sizeof(name), "%s%s_%s%s_info.txt", prefix, group, sub, l ? "_effect" : "");
                 PlayerResFile(file2, sizeof(file2), name);
-                TabHolder cells(file), info(file2);
-                if (!cells.t || !info.t) continue;
-                const int rows = cells.t->GetHeight() - 1;
+                KHeldTab cells(g_OpenTabFile(file)), info(g_OpenTabFile(file2));
+                if (!cells.Get() || !info.Get()) continue;
+                const int rows = cells->GetHeight() - 1;
                 if (A <= 0 || rows <= 0 || rows > NPC_RES_MAX_ID || int64_t(rows) * A > MAX_GRID_CELLS) continue;
                 grid.cols = A;
                 grid.rows = rows;
@@ -440,9 +428,9 @@ int KNpcResNode::LoadParts(ITabFile*, int, const char* prefix, const KNpcActTabl
                 for (int r = 2; r <= rows + 1; ++r) {
                     for (int a = 0; a < A; ++a) {
                         KNpcResCell& cell = grid.cells[size_t(r - 2) * size_t(A) + size_t(a)];
-                        cells.t->GetString(r, a + 2, "", cellText, sizeof(cellText));
+                        cells->GetString(r, a + 2, "", cellText, sizeof(cellText));
                         g_NpcJoinResPath(cell.path, sizeof(cell.path), m_szFolder, cellText);
-                        info.t->GetString(r, a + 2, "16,16,0", cellText, sizeof(cellText));
+                        info->GetString(r, a + 2, "16,16,0", cellText, sizeof(cellText));
                         cell.frames = 16;
                         cell.dirs = 16;
                         cell.time = 0;
@@ -462,16 +450,16 @@ int KNpcResNode::LoadParts(ITabFile*, int, const char* prefix, const KNpcActTabl
         grid = ActGrid{};
         std::snprintf(name, sizeof(name), "%s%s", prefix, which == 0 ? "ride.txt" : "unride.txt");
         PlayerResFile(file, sizeof(file), name);
-        TabHolder t(file);
-        if (!t.t) continue;
-        const int cols = t.t->GetWidth() - 1, rows = t.t->GetHeight() - 1;
+        KHeldTab t(g_OpenTabFile(file));
+        if (!t.Get()) continue;
+        const int cols = t->GetWidth() - 1, rows = t->GetHeight() - 1;
         if (cols <= 0 || rows <= 0 || int64_t(cols) * rows > MAX_GRID_CELLS) continue;
         grid.cols = cols;
         grid.rows = rows;
         grid.cells.assign(size_t(cols) * size_t(rows), -1);
         for (int w = 0; w < rows; ++w)
             for (int a = 0; a < cols; ++a) {
-                t.t->GetString(w + 2, a + 2, "", cellText, sizeof(cellText));
+                t->GetString(w + 2, a + 2, "", cellText, sizeof(cellText));
                 grid.cells[size_t(w) * size_t(cols) + size_t(a)] = acts.Find(cellText);
             }
     }
@@ -582,17 +570,17 @@ int KNpcResNode::LoadSimple(ITabFile* type, int row, const KNpcActTable& acts) {
 // ---------------------------------------------------------------- menu states
 
 int KMenuStateSetting::Load() {
-    TabHolder t("\\settings\\player\\res\\menu_state.txt");
-    if (!t.t) return 0;
+    KHeldTab t(g_OpenTabFile("\\settings\\player\\res\\menu_state.txt"));
+    if (!t.Get()) return 0;
     for (auto& s : states) s = KMenuStateImage{};
-    int lines = t.t->GetHeight();
+    int lines = t->GetHeight();
     if (lines > 8) lines = 8;
     iRepresentShell* shell = g_NpcLink().GetRepresent();
     for (int i = 1; i < 8 && i + 1 <= lines; ++i) {
-        t.t->GetString(i + 1, 2, "", states[i].image, sizeof(states[i].image));
+        t->GetString(i + 1, 2, "", states[i].image, sizeof(states[i].image));
         if (shell && states[i].image[0]) shell->GetImageInfo(states[i].image, &states[i].info, IMAGE_TYPE_SPRITE);
     }
-    IIniFile* ini = g_OpenIniFile("\\settings\\misc\\stall_adv.ini");
+    KHeldIni ini(g_OpenIniFile("\\settings\\misc\\stall_adv.ini"));
     if (!ini) return 0;
     signColor = 0xFFD94E;
     int count = 0;
@@ -617,12 +605,10 @@ int KMenuStateSetting::Load() {
         }
         styles.push_back(st);
     }
-    ini->Release();
-    ini = g_OpenIniFile("\\settings\\misc\\popo.ini");
+    ini.Reset(g_OpenIniFile("\\settings\\misc\\popo.ini"));
     if (!ini) return 0;
     ini->GetString("Main", "PopoImage", "", bubble.image, sizeof(bubble.image));
     if (shell && bubble.image[0]) shell->GetImageInfo(bubble.image, &bubble.info, IMAGE_TYPE_SPRITE);
-    ini->Release();
     return 1;
 }
 
@@ -636,15 +622,14 @@ ITabFile* KNpcResList::GetTable(int which) {
     if (which < 0 || which >= TAB_COUNT) return nullptr;
     if (!m_Tables[which] && !m_Tried[which]) {
         m_Tried[which] = true;
-        m_Tables[which] = g_OpenTabFile(TABLE_FILES[which]);
+        m_Tables[which].Reset(g_OpenTabFile(TABLE_FILES[which]));
     }
-    return m_Tables[which];
+    return m_Tables[which].Get();
 }
 
 void KNpcResList::CloseTables() {
     for (int i = 0; i < TAB_COUNT; ++i) {
-        if (m_Tables[i]) m_Tables[i]->Release();
-        m_Tables[i] = nullptr;
+        m_Tables[i].Reset();
         m_Tried[i] = false;
     }
 }
@@ -662,23 +647,22 @@ int KNpcResList::Init() {
     Release();
     if (!g_NpcLink().GetRepresent()) return 0;
     {
-        TabHolder t(STATE_EFFECT_FILE);
-        if (!t.t || !m_StateEffects.Load(t.t)) return 0;
+        KHeldTab t(g_OpenTabFile(STATE_EFFECT_FILE));
+        if (!t.Get() || !m_StateEffects.Load(t.Get())) return 0;
     }
     {
-        TabHolder t(PLAYER_ACT_FILE);
-        if (!t.t || !m_PlayerActs.Load(t.t)) return 0;
+        KHeldTab t(g_OpenTabFile(PLAYER_ACT_FILE));
+        if (!t.Get() || !m_PlayerActs.Load(t.Get())) return 0;
     }
     {
-        TabHolder t(NPC_ACT_FILE);
-        if (!t.t || !m_NpcActs.Load(t.t)) return 0;
+        KHeldTab t(g_OpenTabFile(NPC_ACT_FILE));
+        if (!t.Get() || !m_NpcActs.Load(t.Get())) return 0;
     }
     if (!m_MenuState.Load()) return 0;
-    IIniFile* ini = g_OpenIniFile(INFO_DRAW_FILE);
+    KHeldIni ini(g_OpenIniFile(INFO_DRAW_FILE));
     if (!ini) return 0;
     ini->GetString("Data", "SelectImageNormal", "", m_szSelectNormal, sizeof(m_szSelectNormal));
     ini->GetString("Data", "SelectImageEnemy", "", m_szSelectEnemy, sizeof(m_szSelectEnemy));
-    ini->Release();
     return 1;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/KHeld.h"
 #include "represent/iRepresentShell.h"
 
 class ITabFile;
@@ -200,7 +201,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<KNpcResNode>> m_Nodes;
-    ITabFile* m_Tables[TAB_COUNT] = {};
+    KHeldTab m_Tables[TAB_COUNT];
     bool m_Tried[TAB_COUNT] = {};
 };
 

@@ -29,9 +29,7 @@ uint32_t TemplateKey(int id, int series, int level) {
 
 KNpcSet::KNpcSet() = default;
 
-KNpcSet::~KNpcSet() {
-    if (m_pTable) m_pTable->Release();
-}
+KNpcSet::~KNpcSet() = default;
 
 int KNpcSet::Init() {
     m_Free.Init(MAX_NPC);
@@ -49,17 +47,16 @@ int KNpcSet::Init() {
     for (int i = NPC_REQUEST_SLOTS - 1; i >= 1; --i) m_ReqFree.Insert(i);
     for (auto& r : m_Requests) r = Request{};
     if (!g_LoadGoldNpcTemplates()) return 0;
-    if (m_pTable) m_pTable->Release();
-    m_pTable = g_OpenTabFile(NPC_TEMPLATE_FILE);
-    if (!m_pTable) {
+    m_Table.Reset(g_OpenTabFile(NPC_TEMPLATE_FILE));
+    if (!m_Table) {
         std::printf("[ERROR] Can not open %s\n", NPC_TEMPLATE_FILE);
         return 0;
     }
     m_RowOf.reset(new int32_t[TEMPLATE_IDS]());
-    const int height = m_pTable->GetHeight();
+    const int height = m_Table->GetHeight();
     for (int row = 2; row <= height; ++row) {
         int id = 0;
-        m_pTable->GetInteger(row, "Id", 0, &id, 1);
+        m_Table->GetInteger(row, "Id", 0, &id, 1);
         if (id >= 1 && id < TEMPLATE_IDS) m_RowOf[id] = row;
     }
     g_NpcResList.Init();
@@ -78,10 +75,7 @@ int KNpcSet::Release() {
     m_LookSet.clear();
     m_bExtraLoaded = false;
     m_Templates.clear();
-    if (m_pTable) {
-        m_pTable->Release();
-        m_pTable = nullptr;
-    }
+    m_Table.Reset();
     m_RowOf.reset();
     g_ReleaseNpcLevelScripts();
     return 1;
@@ -479,21 +473,21 @@ KNpcTemplate* KNpcSet::GetTemplate(int id, int series, int level) {
     const uint32_t key = TemplateKey(id, series, level);
     auto hit = m_Templates.find(key);
     if (hit != m_Templates.end()) return hit->second.get();
-    if (!m_RowOf || !m_pTable) return nullptr;
+    if (!m_RowOf || !m_Table) return nullptr;
     const int row = m_RowOf[id];
     if (row <= 0) return nullptr;
     const uint32_t baseKey = TemplateKey(id, series, 0);
     auto base = m_Templates.find(baseKey);
     if (base == m_Templates.end()) {
         auto t = std::make_unique<KNpcTemplate>();
-        if (!t->LoadRow(m_pTable, row)) return nullptr;
+        if (!t->LoadRow(m_Table.Get(), row)) return nullptr;
         t->m_nSeries = series;
         base = m_Templates.emplace(baseKey, std::move(t)).first;
     }
     if (level == 0) return base->second.get();
     auto copy = std::make_unique<KNpcTemplate>(*base->second);
     copy->m_nLevel = level;
-    if (!copy->LoadLevel(m_pTable, row)) return nullptr;
+    if (!copy->LoadLevel(m_Table.Get(), row)) return nullptr;
     return m_Templates.emplace(key, std::move(copy)).first->second.get();
 }
 
@@ -505,14 +499,14 @@ int KNpcSet::GetTemplateRecord(int id, void* buffer, int length) {
 }
 
 int KNpcSet::GetTemplateIdByName(const char* name) const {
-    if (!m_pTable || !name) return 0;
-    const int height = m_pTable->GetHeight();
+    if (!m_Table || !name) return 0;
+    const int height = m_Table->GetHeight();
     char cell[64];
     for (int row = 1; row <= height; ++row) {
-        m_pTable->GetString(row, 1, "", cell, sizeof(cell));
+        m_Table->GetString(row, 1, "", cell, sizeof(cell));
         if (std::strcmp(cell, name) == 0) {
             int id = 0;
-            m_pTable->GetInteger(row, "Id", 0, &id, 1);
+            m_Table->GetInteger(row, "Id", 0, &id, 1);
             return id;
         }
     }
@@ -537,21 +531,19 @@ const char* KNpcSet::GetResName(int templateId, int series) {
 void KNpcSet::LoadSpecialAndSounds() {
     if (m_bExtraLoaded) return;
     m_bExtraLoaded = true;
-    if (ITabFile* t = g_OpenTabFile(NPC_SPECIAL_FILE)) {
+    if (KHeldTab t{g_OpenTabFile(NPC_SPECIAL_FILE)}) {
         for (int i = 0; i < 20; ++i) {
             t->GetString(i + 2, 3, "", m_Specials[i].path, sizeof(m_Specials[i].path));
             t->GetInteger(i + 2, 4, 0, &m_Specials[i].v1);
             t->GetInteger(i + 2, 5, 0, &m_Specials[i].v2);
         }
-        t->Release();
     }
-    if (IIniFile* ini = g_OpenIniFile(NPC_SOUND_LIST_FILE)) {
+    if (KHeldIni ini{g_OpenIniFile(NPC_SOUND_LIST_FILE)}) {
         char key[8];
         for (int i = 0; i < 30; ++i) {
             std::snprintf(key, sizeof(key), "%d", i);
             ini->GetString("Game", key, "", m_Sounds[i], sizeof(m_Sounds[i]));
         }
-        ini->Release();
     }
 }
 

@@ -11,11 +11,11 @@
 #include <memory>
 
 #include "core/IKManager.h"
+#include "engine/KHeld.h"
 #include "engine/KLinkArray.h"
 #include "npc/KNpc.h"
 #include "npc/KNpcTemplate.h"
 
-class ITabFile;
 
 // Display flags.
 enum {
@@ -149,7 +149,7 @@ private:
     } m_Requests[NPC_REQUEST_SLOTS];
     std::map<int, int> m_LookSet;
     int m_nShowFlags = 7;
-    ITabFile* m_pTable = nullptr;
+    KHeldTab m_Table;  // the character template table, open from Init to Release
     std::unique_ptr<int32_t[]> m_RowOf;  // 65536 row numbers by template id
     std::map<uint32_t, std::unique_ptr<KNpcTemplate>> m_Templates;
     struct Special {

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 
+#include "engine/KHeld.h"
 #include "engine/KColors.h"
 #include "engine/KFilePath.h"
 #include "engine/KLuaScript.h"
@@ -169,7 +170,7 @@ int KNpcTemplate::LoadLevel(ITabFile* t, int row) {
 
 int g_FindSkillIdByName(const char* name) {
     if (!name || !name[0]) return 0;
-    ITabFile* t = g_OpenTabFile(SKILL_TABLE_FILE);
+    KHeldTab t(g_OpenTabFile(SKILL_TABLE_FILE));
     if (!t) return 0;
     int id = 0;
     const int height = t->GetHeight();
@@ -182,6 +183,5 @@ int g_FindSkillIdByName(const char* name) {
             id = v & 0xFFFF;
         }
     }
-    t->Release();
     return id;
 }

@@ -1,6 +1,7 @@
 #include "protocol/S2CDispatch.h"
 
 #include "core/CoreConsole.h"
+#include "core/WorldInstall.h"
 #include "core/WorldReset.h"
 #include "engine/KDebug.h"
 
@@ -23,6 +24,7 @@ bool RegisterS2CHandler(int id, uint32_t minLength, S2CHandler handler) {
     }
     if (g_Handlers[id].handler) {
         g_DebugLog("S2C handler for id 0x%02X registered twice; the first is kept", id);
+        NoteRefusedRegistration();
         return false;
     }
     // 0: the list's fixed length (a variable-length id needs at least its id byte).

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/KHeld.h"
 #include "engine/KTabFile.h"
 #include "map/KMapCoords.h"
 #include "map/KObstacle.h"
@@ -57,7 +58,7 @@ bool KScenePlaceRegionC::Load(const char* mapPath) {
         }
     }
     if (map::RegionFileName(name, sizeof name, mapPath, m_nRegionX, m_nRegionY, "Obstacle_New.dat")) {
-        if (ITabFile* t = g_OpenTabFile(name)) {
+        if (KHeldTab t{g_OpenTabFile(name)}) {
             const int h = t->GetHeight();
             for (int row = 1; row <= h; ++row) {
                 int x = -1, y = -1;
@@ -65,7 +66,6 @@ bool KScenePlaceRegionC::Load(const char* mapPath) {
                 t->GetInteger(row, 2, -1, &y);
                 SetCellBarrier(x, y);
             }
-            t->Release();
         }
     }
     m_State.store(SLOT_LOADED, std::memory_order_release);

@@ -12,6 +12,8 @@
 
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
+#include "core/modules/IMusicModule.h"
+#include "map/KSubWorld.h"
 
 #include "npc/KNpc.h"
 #include "npc/KNpcDir.h"
@@ -30,6 +32,17 @@ void Stamp(KNpc& npc) { npc.SetLastSync(g_NpcLink().GetFrame()); }
 
 // The known character of a server id, or null.
 KNpc* Known(uint32_t id) { return g_GetNpc(NpcSet.SearchID(id)); }
+
+// The known character a message names by `id`, once the message's fields are
+// read: null when the message was too short for them or the id is unknown.
+KNpc* KnownFor(const plat::ByteReader& msg, uint32_t id) { return msg.ok() ? Known(id) : nullptr; }
+
+// The same for a character other than the client's own.
+KNpc* OtherFor(const plat::ByteReader& msg, uint32_t id) {
+    if (!msg.ok()) return nullptr;
+    const int index = NpcSet.SearchID(id);
+    return Me().IsOtherNpc(index) ? g_GetNpc(index) : nullptr;
+}
 
 bool IsOwn(const KNpc& npc) { return npc.m_nIndex == g_nClientPlayerNpc; }
 
@@ -62,24 +75,6 @@ Place MapToRegion(int x, int y) {
 
 // Takes a character off its region and its cell (region -1 afterwards).
 void Unlink(KNpc& npc) { npc.LeaveMap(); }
-
-// Puts a character at a place of the loaded regions, moving it between the
-// region lists as needed and marking its new cell.
-void Relink(KNpc& npc, const Place& p) {
-    KNpcLink& link = g_NpcLink();
-    npc.ReleaseCell();
-    npc.m_nCellX = p.cx;
-    npc.m_nCellY = p.cy;
-    npc.m_nFineX = p.fx;
-    npc.m_nFineY = p.fy;
-    if (npc.m_nRegion != p.region) {
-        if (npc.m_nRegion >= 0) link.RemoveNpcFromRegion(npc.m_nRegion, npc.m_nIndex);
-        link.AddNpcToRegion(p.region, npc.m_nIndex);
-    }
-    npc.m_nRegion = p.region;
-    npc.m_nRegionId = link.GetRegionId(p.region);
-    npc.TakeCell();
-}
 
 // ----------------------------------------------------------------- 0x4E
 
@@ -136,7 +131,7 @@ void OnNpcSync(plat::ByteReader& msg) {
     } else if (place.region < 0) {
         if (!IsOwn(*npc)) Unlink(*npc);
     } else {
-        Relink(*npc, place);
+        npc->SetPosition(x, y);
     }
 
     npc->m_nTemplateId = templateId;
@@ -243,7 +238,7 @@ void OnPlayerSync(plat::ByteReader& msg) {
     } else if (place.region < 0) {
         Unlink(*npc);
     } else if (npc->m_nRegion < 0) {
-        Relink(*npc, place);
+        npc->SetPosition(x, y);
         if (doing == do_walk || doing == do_run || doing == 4) {
             npc->SetActState(do_stand);
             npc->SendCommand(doing, x + dx, y + dy);
@@ -261,12 +256,12 @@ void OnPlayerSync(plat::ByteReader& msg) {
             const bool bothIdle = (doing == 0 || doing == 1) && (npc->m_nDoing == 0 || npc->m_nDoing == 1);
             if (bothIdle && cx != x && cy != y) npc->SendCommand(cmd_run, x, y);
         } else {
-            Relink(*npc, place);
+            npc->SetPosition(x, y);
             if (doing == do_stand) npc->OnServerCommand(cmd_stand, 0, 0, 0, 0);
             npc->m_nChangeCounter = 0;
         }
     } else {
-        Relink(*npc, place);
+        npc->SetPosition(x, y);
     }
 
     if (vitals && !IsOwn(*npc)) {
@@ -299,8 +294,7 @@ void OnNpcStatus(plat::ByteReader& msg) {
     const uint32_t id = msg.u32();
     const uint8_t b5 = msg.u8();
     const uint8_t b6 = msg.u8();
-    if (!msg.ok()) return;
-    KNpc* npc = Known(id);
+    KNpc* npc = KnownFor(msg, id);
     if (!npc) return;
     const int blockKind = b5 & 0x03;
     const int stall = (b5 >> 2) & 0x1F;
@@ -362,8 +356,7 @@ void OnPlayerLook(plat::ByteReader& msg) {
     const uint32_t guildId = msg.u32();
     const uint16_t part4 = msg.u16();
     const uint8_t part4Colour = msg.u8();
-    if (!msg.ok()) return;
-    KNpc* npc = Known(id);
+    KNpc* npc = KnownFor(msg, id);
     if (!npc) return;
     StoreLookWord1(*npc, look1);
     npc->m_Look.parts[0][4][0] = static_cast<int>(look2 & 0x7F);
@@ -402,8 +395,7 @@ void OnNpcDisplay(plat::ByteReader& msg) {
     const uint32_t word = msg.u32();
     const uint16_t part4 = msg.u16();
     const uint8_t part4Colour = msg.u8();
-    if (!msg.ok()) return;
-    KNpc* npc = Known(id);
+    KNpc* npc = KnownFor(msg, id);
     if (!npc) return;
     StoreLookWord1(*npc, look1);
     npc->m_Look.parts[0][4][0] = static_cast<int>(word & 0x7F);
@@ -441,8 +433,7 @@ void OnNpcTeleport(plat::ByteReader& msg) {
     const int y = msg.i32();
     const int x = msg.i32();
     const uint32_t stop = msg.u32();
-    if (!msg.ok()) return;
-    KNpc* npc = Known(id);
+    KNpc* npc = KnownFor(msg, id);
     if (!npc) return;
     if (stop) npc->OnServerCommand(cmd_stand, 0, 0, 0, 0);
     if (IsOwn(*npc) && npc->m_nRegion >= 0) {
@@ -471,18 +462,16 @@ void OnPlayerLifeMana(plat::ByteReader& msg) {
 void OnSyncEnd(plat::ByteReader&) {
     Me().StampTime();
     KClientPacket::Bare(C2S_SYNC_END).Send();
+    g_Modules.music->PlayStage(SubWorld[0].m_nMapId, SubWorld[0].m_dwCurrentTime);
 }
 
 // ---------------------------------------------------------------- removal
 
 void OnNpcRemove(plat::ByteReader& msg) {
     const uint32_t id = msg.u32();
-    if (!msg.ok()) return;
-    const int index = NpcSet.SearchID(id);
-    KNpc* npc = g_GetNpc(index);
-    if (!npc || !Me().IsOtherNpc(index)) return;
-    if (npc->m_nKind == kind_partner && npc->m_pPartnerCtrl) return;
-    NpcSet.Remove(index);
+    KNpc* npc = OtherFor(msg, id);
+    if (!npc || (npc->m_nKind == kind_partner && npc->m_pPartnerCtrl)) return;
+    NpcSet.Remove(npc->m_nIndex);
 }
 
 // ------------------------------------------------------------------ moves
@@ -492,8 +481,7 @@ void OnNpcWalkOrRun(plat::ByteReader& msg, bool run) {
     msg.skip(8);
     const int y = msg.i32();
     const int x = msg.i32();
-    if (!msg.ok()) return;
-    KNpc* npc = Known(id);
+    KNpc* npc = KnownFor(msg, id);
     if (!npc || npc->m_nRegion < 0) return;
     if (IsOwn(*npc)) {
         if (run) return;
@@ -511,10 +499,8 @@ void OnNpcJump(plat::ByteReader& msg) {
     const uint32_t id = msg.u32();
     const int x = msg.i32();
     const int y = msg.i32();
-    if (!msg.ok()) return;
-    const int index = NpcSet.SearchID(id);
-    KNpc* npc = g_GetNpc(index);
-    if (!npc || !Me().IsOtherNpc(index)) return;
+    KNpc* npc = OtherFor(msg, id);
+    if (!npc) return;
     npc->SendCommand(cmd_jump, x, y);
     Stamp(*npc);
 }
@@ -526,8 +512,7 @@ void OnNpcCommand(plat::ByteReader& msg) {
     const int a10 = msg.i32();
     const int a14 = msg.i32();
     const int a18 = msg.i32();
-    if (!msg.ok()) return;
-    KNpc* npc = Known(id);
+    KNpc* npc = KnownFor(msg, id);
     if (!npc) return;
     npc->OnServerCommand(command, a14, a18, a6, a10);
     Stamp(*npc);
@@ -535,8 +520,7 @@ void OnNpcCommand(plat::ByteReader& msg) {
 
 void OnNpcDeath(plat::ByteReader& msg) {
     const uint32_t id = msg.u32();
-    if (!msg.ok()) return;
-    KNpc* npc = Known(id);
+    KNpc* npc = KnownFor(msg, id);
     if (!npc) return;
     npc->OnServerCommand(cmd_death, 0, 0, 0, 0);
     npc->m_nLife = 0;
@@ -546,8 +530,7 @@ void OnNpcDeath(plat::ByteReader& msg) {
 void OnNpcCamp(plat::ByteReader& msg, bool current) {
     const uint32_t id = msg.u32();
     const uint8_t camp = msg.u8();
-    if (!msg.ok()) return;
-    KNpc* npc = Known(id);
+    KNpc* npc = KnownFor(msg, id);
     if (!npc) return;
     // Stored as given, within the camp table, without passing it to partners.
     const int value = camp < NPC_CAMP_NUM ? camp : 0;
@@ -562,9 +545,7 @@ void OnNpcSit(plat::ByteReader& msg) {
     const uint32_t id = msg.u32();
     const int x = msg.i32();
     const int y = msg.i32();
-    if (!msg.ok()) return;
-    const int index = NpcSet.SearchID(id);
-    KNpc* npc = g_GetNpc(index);
+    KNpc* npc = KnownFor(msg, id);
     if (!npc) return;
     if (IsOwn(*npc)) {
         npc->EndSkill();
@@ -588,8 +569,7 @@ void OnNpcSit(plat::ByteReader& msg) {
 void OnNpcRevive(plat::ByteReader& msg) {
     const uint32_t id = msg.u32();
     const uint8_t mode = msg.u8();
-    if (!msg.ok()) return;
-    KNpc* npc = Known(id);
+    KNpc* npc = KnownFor(msg, id);
     if (!npc) return;
     if (IsOwn(*npc)) {
         npc->OnServerCommand(cmd_revive, 0, 0, 0, 0);

@@ -101,6 +101,21 @@ std::string NativePath(const std::string& full) {
     std::string out = p[0] == '/' ? "/" : "";
     bool missing = false;
     size_t i = 0;
+    // The deepest folder that exists as spelled, found from the bottom up:
+    // every folder above it exists as spelled too, so the walk starts there
+    // (a name missing from disk, as every packed name is, costs a few checks
+    // rather than one per folder of the whole path).  The component below it
+    // is known not to exist as spelled.
+    bool nextMissing = false;
+    for (size_t j = p.find_last_of('/'); j != std::string::npos && j > 0;
+         j = p.find_last_of('/', j - 1)) {
+        if (Exists(p.substr(0, j))) {
+            out = p.substr(0, j);
+            i = j + 1;
+            nextMissing = true;
+            break;
+        }
+    }
     while (i < p.size()) {
         size_t j = p.find('/', i);
         if (j == std::string::npos) j = p.size();
@@ -108,7 +123,9 @@ std::string NativePath(const std::string& full) {
         i = j + 1;
         if (comp.empty()) continue;
         const std::string exact = Join(out, comp);
-        if (missing || comp == "." || comp == ".." || Exists(exact)) {
+        const bool exactMissing = nextMissing && comp != "." && comp != "..";
+        nextMissing = false;
+        if (missing || comp == "." || comp == ".." || (!exactMissing && Exists(exact))) {
             out = exact;
             continue;
         }

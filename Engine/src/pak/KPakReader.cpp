@@ -116,8 +116,8 @@ bool KPakReader::IsSprByFrame(int elemIndex) const {
 
 bool KPakReader::ReadRaw(void* dst, uint64_t offset, uint32_t length) {
     if (!dst || offset + length > m_uFileSize || offset > 0x7FFFFFFFu) return false;
-    if (m_File.Seek(static_cast<int>(offset), 0) != static_cast<int>(offset)) return false;
-    return m_File.Read(dst, length) == length;
+    // One positioned read: no seek, and no copy through the stream's buffer.
+    return m_File.ReadAt(offset, dst, length);
 }
 
 bool KPakReader::ReadBlock(void* dst, uint32_t decodedSize, uint32_t method, uint64_t offset, uint32_t storedSize) {

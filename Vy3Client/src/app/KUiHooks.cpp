@@ -107,7 +107,8 @@ SIZE KUiHooks::GetScreenSize() {
 int CreatePrivateFolder(const char* gamePath) {
     const std::string native = NativeGamePath(gamePath);
     if (native.empty()) return 0;
-    // Every level below the game folder that is missing is made 0700.
+    // Every level below the game folder is made 0700, or narrowed to it when
+    // it is there already (an older folder may let others in).
     char root[KFILE_PATH_MAX];
     g_GetRootPath(root, sizeof(root));
     std::string rootNative = root;
@@ -117,7 +118,9 @@ int CreatePrivateFolder(const char* gamePath) {
     for (size_t i = rootNative.size() + 1; i <= native.size(); ++i) {
         if (i == native.size() || native[i] == '/') {
             const std::string level = native.substr(0, i);
-            if (!plat::MakePrivateFolder(level) && !plat::PathExists(level)) return 0;
+            if (plat::MakePrivateFolder(level)) continue;
+            if (!plat::PathExists(level)) return 0;
+            plat::SetPrivateFolderMode(level);
         }
     }
     return 1;

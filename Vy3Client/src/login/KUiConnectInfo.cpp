@@ -18,8 +18,6 @@
 #include "ui/UiClock.h"
 #include "ui/UiServices.h"
 
-KUiConnectInfo* KUiConnectInfo::s_pSelf = nullptr;
-
 namespace {
 
 // Characters of a game text: a double-byte character counts as one.
@@ -67,65 +65,52 @@ void FormatDataText(char* out, size_t size, const char* text, int argument) {
     out[o] = 0;
 }
 
-KUiConnectInfo::KUiConnectInfo() {
-    m_PasswordEdit.SetLimitLength(31);
-}
+// The box attaches the controls its message needs (SetMessage).
+const KUiControlTable<KUiConnectInfo> KUiConnectInfo::kControls = {
+    {"ConfirmBtn", UI_MEMBER(KUiConnectInfo, m_ConfirmBtn), "KWndButton", nullptr, KUiAttach::LayoutOnly},
+    {"CancelDelRole", UI_MEMBER(KUiConnectInfo, m_CancelDelBtn), "KWndButton", nullptr, KUiAttach::LayoutOnly},
+    // The back button of a busy gateway looks like the cancel button.
+    {"CancelDelRole", UI_MEMBER(KUiConnectInfo, m_BackBtn), "KWndButton", nullptr, KUiAttach::LayoutOnly},
+    {"Password", UI_MEMBER(KUiConnectInfo, m_PasswordEdit), "KWndEdit32", nullptr, KUiAttach::LayoutOnly},
+    {"DelRole", UI_MEMBER(KUiConnectInfo, m_DelRoleBtn), "KWndButton", nullptr, KUiAttach::LayoutOnly},
+    {"DelRoleBgImg", UI_MEMBER(KUiConnectInfo, m_DelRoleBg), "KWndImage", nullptr, KUiAttach::LayoutOnly},
+};
 
-KUiConnectInfo::~KUiConnectInfo() {
-    if (s_pSelf == this) s_pSelf = nullptr;
-}
+const KUiHandlerTable<KUiConnectInfo> KUiConnectInfo::kHandlers = {
+    {UI_MEMBER(KUiConnectInfo, m_ConfirmBtn), WND_NOTIFY_CLICK, &KUiConnectInfo::Confirm},
+    {UI_MEMBER(KUiConnectInfo, m_DelRoleBtn), WND_NOTIFY_CLICK, &KUiConnectInfo::ConfirmDelete},
+    {UI_MEMBER(KUiConnectInfo, m_CancelDelBtn), WND_NOTIFY_CLICK, &KUiConnectInfo::CancelDelete},
+    {UI_MEMBER(KUiConnectInfo, m_BackBtn), WND_NOTIFY_CLICK, &KUiConnectInfo::Back},
+};
 
-void KUiConnectInfo::Initialize() {
-    const loginui::LayoutItem items[] = {{this, "RuningImgBg"},       {&m_ConfirmBtn, "ConfirmBtn"},
-                                         {&m_CancelDelBtn, "CancelDelRole"}, {&m_BackBtn, "CancelDelRole"},
-                                         {&m_PasswordEdit, "Password"},    {&m_DelRoleBtn, "DelRole"},
-                                         {&m_DelRoleBg, "DelRoleBgImg"}};
-    loginui::LoadLayout("ConnectInfo.ini", items, std::size(items));
-    if (IIniFile* ini = loginui::OpenSchemeIni("ConnectInfo.ini")) {
-        m_MsgColor = ReadColor(ini, "MsgColor");
-        m_MsgBorderColor = ReadColor(ini, "MsgBorderColor");
-        m_MsgColor2 = ReadColor(ini, "MsgColor2");
-        m_MsgBorderColor2 = ReadColor(ini, "MsgBorderColor2");
-        ini->GetInteger("Message", "ColorChangeInterval", 0, &m_nColorInterval);
-        m_nColorInterval = std::max(m_nColorInterval, 0);
-        ini->GetInteger("Message", "Font", 12, &m_nFont);
-        m_nFont = WndClampFont(m_nFont, 12);
-        ini->GetInteger2("Message", "Pos", &m_nMsgX, &m_nMsgY);
-        ini->GetInteger2("Message", "Size", &m_nMsgWidth, &m_nMsgHeight);
-        m_nMsgX = WndClampPos(m_nMsgX);
-        m_nMsgY = WndClampPos(m_nMsgY);
-        m_nMsgWidth = std::clamp(m_nMsgWidth, 0, WND_MAX_SIDE);
-        m_nMsgHeight = std::clamp(m_nMsgHeight, 0, WND_MAX_SIDE);
-        ini->Release();
-    }
-    WndRoot_AddWindow(this, 1);
+UI_DEFINE_WINDOW(KUiConnectInfo)
+
+KUiConnectInfo::KUiConnectInfo() { m_PasswordEdit.SetLimitLength(31); }
+
+void KUiConnectInfo::OnSchemeLoaded(IIniFile& ini) {
+    m_MsgColor = ReadColor(&ini, "MsgColor");
+    m_MsgBorderColor = ReadColor(&ini, "MsgBorderColor");
+    m_MsgColor2 = ReadColor(&ini, "MsgColor2");
+    m_MsgBorderColor2 = ReadColor(&ini, "MsgBorderColor2");
+    ini.GetInteger("Message", "ColorChangeInterval", 0, &m_nColorInterval);
+    m_nColorInterval = std::max(m_nColorInterval, 0);
+    ini.GetInteger("Message", "Font", 12, &m_nFont);
+    m_nFont = WndClampFont(m_nFont, 12);
+    ini.GetInteger2("Message", "Pos", &m_nMsgX, &m_nMsgY);
+    ini.GetInteger2("Message", "Size", &m_nMsgWidth, &m_nMsgHeight);
+    m_nMsgX = WndClampPos(m_nMsgX);
+    m_nMsgY = WndClampPos(m_nMsgY);
+    m_nMsgWidth = std::clamp(m_nMsgWidth, 0, WND_MAX_SIDE);
+    m_nMsgHeight = std::clamp(m_nMsgHeight, 0, WND_MAX_SIDE);
 }
 
 KUiConnectInfo* KUiConnectInfo::Show(int message, int followUp, int roleIndex) {
-    if (!s_pSelf) {
-        s_pSelf = new KUiConnectInfo;
-        s_pSelf->Initialize();
-    }
-    s_pSelf->m_nFollowUp = followUp;
-    s_pSelf->m_nRoleIndex = roleIndex;
-    s_pSelf->SetMessage(message, 0);
-    s_pSelf->BringToTop();
-    s_pSelf->Show();
-    return s_pSelf;
+    KUiConnectInfo* self = OpenWindow();
+    self->m_nFollowUp = followUp;
+    self->m_nRoleIndex = roleIndex;
+    self->SetMessage(message, 0);
+    return self;
 }
-
-void KUiConnectInfo::CloseWindow(bool destroy) {
-    if (!s_pSelf) return;
-    if (destroy) {
-        s_pSelf->Hide();
-        s_pSelf->MarkForDeletion();
-        s_pSelf = nullptr;
-    } else {
-        s_pSelf->Hide();
-    }
-}
-
-KUiConnectInfo* KUiConnectInfo::GetIfVisible() { return (s_pSelf && s_pSelf->IsVisible()) ? s_pSelf : nullptr; }
 
 void KUiConnectInfo::SetMessage(int message, int argument) {
     for (KWndWindow* w : std::initializer_list<KWndWindow*>{&m_ConfirmBtn, &m_CancelDelBtn, &m_BackBtn,
@@ -311,14 +296,7 @@ int KUiConnectInfo::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
         else if (nParam == VK_ESCAPE) CancelDelete();
         return 1;
     }
-    if (uMsg == WND_NOTIFY_CLICK) {
-        KWndWindow* from = WndFromParam(uParam);
-        if (from == &m_ConfirmBtn) Confirm();
-        else if (from == &m_DelRoleBtn) ConfirmDelete();
-        else if (from == &m_CancelDelBtn) CancelDelete();
-        else if (from == &m_BackBtn) Back();
-        return 1;
-    }
+    if (RunHandlers(this, kHandlers, uMsg, uParam, nParam) || uMsg == WND_NOTIFY_CLICK) return 1;
     return KWndImage::WndProc(uMsg, uParam, nParam);
 }
 

@@ -7,8 +7,9 @@
 #include "ui/KWndButton.h"
 #include "ui/KWndEdit.h"
 #include "ui/KWndImage.h"
+#include "windows/KUiWindowPattern.h"
 
-class KUiConnectInfo : public KWndImage {
+class KUiConnectInfo : public KWndImage, public KUiSingleton<KUiConnectInfo> {
 public:
     // Follow-up codes of the confirm button.
     enum {
@@ -23,16 +24,20 @@ public:
         FOLLOW_UI_IDLE = 1008,
     };
 
-    using KWndImage::Show;
-    static KUiConnectInfo* Show(int message, int followUp, int roleIndex);
-    static void CloseWindow(bool destroy);
-    static KUiConnectInfo* GetIfVisible();
-    static KUiConnectInfo* GetSelf() { return s_pSelf; }
+    UI_WINDOW_MEMBERS(KUiConnectInfo, "ConnectInfo.ini", 1);
+    static constexpr const char* kMainSection = "RuningImgBg";
 
-    ~KUiConnectInfo() override;
+    using KWndImage::Show;
+    // Opens the box with the message (a number of the interface settings'
+    // texts) and what its confirm button does next.
+    static KUiConnectInfo* Show(int message, int followUp, int roleIndex);
+
+    KUiConnectInfo();
     int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override;
     void PaintWindow() override;
     void Pulse() override;
+    // The message's colours, font and place.
+    void OnSchemeLoaded(IIniFile& ini);
 
     // What the box shows now (tests and screenshots).
     int GetMessageNumber() const { return m_nMessage; }
@@ -40,23 +45,13 @@ public:
     int GetFollowUp() const { return m_nFollowUp; }
     bool HasConfirm() const { return m_ConfirmBtn.GetParent() == this; }
     bool HasDeleteButtons() const { return m_DelRoleBtn.GetParent() == this; }
-    bool HasPasswordPrompt() const { return m_PasswordEdit.GetParent() == this; }
-    KWndButton& ConfirmButton() { return m_ConfirmBtn; }
-    KWndButton& DelRoleButton() { return m_DelRoleBtn; }
-    KWndButton& CancelDelButton() { return m_CancelDelBtn; }
-    KWndButton& BackButton() { return m_BackBtn; }
-    KWndEdit& PasswordEdit() { return m_PasswordEdit; }
 
 private:
-    KUiConnectInfo();
-    void Initialize();
     void SetMessage(int message, int argument);
     void Confirm();
     void ConfirmDelete();
     void CancelDelete();
     void Back();
-
-    static KUiConnectInfo* s_pSelf;
 
     KWndButton m_ConfirmBtn;
     KWndButton m_CancelDelBtn;  // cancels the deletion prompt

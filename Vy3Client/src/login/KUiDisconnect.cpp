@@ -13,8 +13,6 @@
 #include "ui/KWndRoot.h"
 #include "ui/UiClock.h"
 
-KUiDisconnect* KUiDisconnect::s_pSelf = nullptr;
-
 namespace {
 
 std::string Game(const char* utf8) { return plat::Utf8ToGame(utf8, plat::CodePage::Tcvn3); }
@@ -25,17 +23,11 @@ uint32_t RandomBelow(uint32_t n) { return n ? LoginRandomNext() % n : 0; }
 
 }  // namespace
 
-KUiDisconnect::~KUiDisconnect() {
-    if (s_pSelf == this) s_pSelf = nullptr;
-}
+const KUiControlTable<KUiDisconnect> KUiDisconnect::kControls = {};
 
-void KUiDisconnect::Show(bool kicked) {
-    if (!s_pSelf) {
-        s_pSelf = new KUiDisconnect;
-        WndRoot_AddWindow(s_pSelf, 2);
-    }
-    s_pSelf->Start(kicked);
-}
+UI_DEFINE_WINDOW(KUiDisconnect)
+
+void KUiDisconnect::Show(bool kicked) { OpenWindow()->Start(kicked); }
 
 void KUiDisconnect::Start(bool kicked) {
     m_bFinal = false;
@@ -54,14 +46,11 @@ void KUiDisconnect::Start(bool kicked) {
     if (kicked) ShowFinal("T\u00e0i kho\u1ea3n \u0111\u00e3 \u0111\u0103ng nh\u1eadp \u1edf n\u01a1i kh\u00e1c!");
 }
 
+void KUiDisconnect::OnClosing(bool) { WndRoot_RemoveModal(this); }
+
 void KUiDisconnect::CloseWindow(bool backToStart) {
     CloseInformation3();
-    if (s_pSelf) {
-        WndRoot_RemoveModal(s_pSelf);
-        s_pSelf->Hide();
-        s_pSelf->MarkForDeletion();
-        s_pSelf = nullptr;
-    }
+    KUiSingleton::CloseWindow(true);
     if (backToStart) {
         g_Login.Reset();
         SetState(CLIENT_STATE_INIT);

@@ -7,39 +7,39 @@
 #include <string>
 
 #include "ui/KWndWindow.h"
+#include "windows/KUiWindowPattern.h"
 
-class KUiDisconnect : public KWndWindow {
+class KUiDisconnect : public KWndWindow, public KUiSingleton<KUiDisconnect> {
 public:
     enum { MAX_ATTEMPTS = 12, LONG_WAIT_MS = 60000 };
+    // No layout: the message box shows everything.
+    UI_WINDOW_MEMBERS(KUiDisconnect, nullptr, 2);
 
     using KWndWindow::Show;
+    // Starts waiting for the first attempt (kicked: the account logged in
+    // elsewhere, so nothing is tried).
     static void Show(bool kicked);
+    // Ends the reconnection and deletes the window; backToStart: the login
+    // is forgotten and the start screen comes back.
     static void CloseWindow(bool backToStart);
-    static bool IsOpen() { return s_pSelf != nullptr; }
-    static KUiDisconnect* GetSelf() { return s_pSelf; }
+    static bool IsOpen() { return Existing() != nullptr; }
+    // The message box goes with the window.
+    void OnClosing(bool destroy);
 
-    ~KUiDisconnect() override;
     int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override;
     void PaintWindow() override {}
     int PtInWindow(int, int, int) override { return 0; }
     void Pulse() override;
 
     bool IsWaiting() const { return m_bWaiting; }
-    bool IsFinal() const { return m_bFinal; }
-    int GetAttempts() const { return m_nAttempts; }
     int GetSilentLeft() const { return m_nSilentLeft; }
     uint32_t GetWait() const { return m_uWait; }
-    uint32_t GetThreshold() const { return m_uThreshold; }
-    const std::string& GetShownText() const { return m_Shown; }
 
 private:
-    KUiDisconnect() = default;
     void Start(bool kicked);
     void Attempt();
     void ShowText(const std::string& text, bool withButton);
     void ShowFinal(const char* utf8);
-
-    static KUiDisconnect* s_pSelf;
 
     uint32_t m_uStart = 0;
     uint32_t m_uWait = 0;

@@ -6,55 +6,56 @@
 #include "app/KGlobals.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
-#include "engine/KIniFile.h"
 #include "login/KUiLoginShared.h"
 #include "ui/KWndRoot.h"
 
-KUiInformation2* KUiInformation2::s_pSelf = nullptr;
+// Drawn in this order (the last on top).
+const KUiControlTable<KUiInformation2> KUiInformation2::kControls = {
+    {"BtnCancel", UI_MEMBER(KUiInformation2, m_BtnCancel), "KWndButton"},
+    {"BtnConfirm", UI_MEMBER(KUiInformation2, m_BtnConfirm), "KWndButton"},
+    {"BtnClose", UI_MEMBER(KUiInformation2, m_BtnClose), "KWndButton"},
+    {"ClickImg", UI_MEMBER(KUiInformation2, m_ClickImg), "KWndImage"},
+    {"Info", UI_MEMBER(KUiInformation2, m_Info), "KWndText512"},
+    {"ImgBack", UI_MEMBER(KUiInformation2, m_ImgBack), "KWndImage"},
+};
 
-KUiInformation2::KUiInformation2() {
-    AddChild(&m_ImgBack);
-    AddChild(&m_Info);
-    AddChild(&m_ClickImg);
-    AddChild(&m_BtnClose);
-    AddChild(&m_BtnConfirm);
-    AddChild(&m_BtnCancel);
-}
+const KUiHandlerTable<KUiInformation2> KUiInformation2::kHandlers = {
+    {UI_MEMBER(KUiInformation2, m_BtnConfirm), WND_NOTIFY_CLICK, &KUiInformation2::OnConfirm},
+    {UI_MEMBER(KUiInformation2, m_BtnCancel), WND_NOTIFY_CLICK, &KUiInformation2::OnCancel},
+    {UI_MEMBER(KUiInformation2, m_BtnClose), WND_NOTIFY_CLICK, &KUiInformation2::OnCancel},
+};
 
-KUiInformation2::~KUiInformation2() {
-    WndRoot_RemoveModal(this);
-    if (s_pSelf == this) s_pSelf = nullptr;
-}
+const KUiOperationTable KUiInformation2::kOperations = {
+    {UIOP(KUiInformation2, Close),
+     [](intptr_t, intptr_t) {
+         if (KUiInformation2* box = Existing()) box->Close();
+         return 1;
+     }},
+    {UIOP(KUiInformation2, Initialize), [](intptr_t, intptr_t) { return Create() ? 1 : 0; }},
+    // (scheme folder)
+    {UIOP(KUiInformation2, LoadScheme),
+     [](intptr_t folder, intptr_t) {
+         if (folder) LoadScheme(reinterpret_cast<const char*>(folder));
+         return 1;
+     }},
+    // (KUiTalkRecord*, count)
+    {UIOP(KUiInformation2, QueueTalk),
+     [](intptr_t records, intptr_t count) {
+         Create()->QueueTalk(reinterpret_cast<const KUiTalkRecord*>(records), static_cast<int>(count));
+         return 1;
+     }},
+};
 
-KUiInformation2* KUiInformation2::Get() {
-    if (!s_pSelf) {
-        s_pSelf = new KUiInformation2;
-        s_pSelf->Load();
-    }
-    return s_pSelf;
-}
+UI_DEFINE_WINDOW(KUiInformation2)
 
-void KUiInformation2::Destroy() {
-    delete s_pSelf;
-    s_pSelf = nullptr;
-}
-
-void KUiInformation2::Load() {
-    const loginui::LayoutItem items[] = {{this, "Main"},           {&m_Info, "Info"},
-                                         {&m_BtnClose, "BtnClose"},  {&m_ImgBack, "ImgBack"},
-                                         {&m_ClickImg, "ClickImg"},  {&m_BtnConfirm, "BtnConfirm"},
-                                         {&m_BtnCancel, "BtnCancel"}};
-    loginui::LoadLayout("Information2.ini", items, std::size(items));
-    Hide();
-    WndRoot_AddWindow(this, 2);
-}
+KUiInformation2::~KUiInformation2() { WndRoot_RemoveModal(this); }
 
 void KUiInformation2::ShowText(const char* text, int length, bool confirm, Target target, KWndWindow* window,
                                intptr_t param) {
     if (!text) return;
     m_Target = target;
-    m_TargetWindow = KWndRef(target == Target::Window ? window : nullptr);
-    m_nParam = param;
+    if (target == Target::Window) m_Answer.Set(window, static_cast<WPARAM>(param));
+    else m_Answer.Clear();
     if (length < 0) length = static_cast<int>(std::strlen(text));
     m_Info.SetText(text, length);
     loginui::PlaySound(0);
@@ -92,17 +93,14 @@ void KUiInformation2::ShowNextQueued() {
 
 void KUiInformation2::Answer(int answer) {
     const Target target = m_Target;
-    KWndWindow* window = m_TargetWindow.Get();
-    const intptr_t param = m_nParam;
     m_Target = Target::None;
-    m_TargetWindow = KWndRef();
     WndRoot_RemoveModal(this);
     KWndRef self(this);
     if (target == Target::World) {
         if (g_pCoreShell) g_pCoreShell->DoAction(ACT_MSGBOX_ANSWER, 0, 0);
-    } else if (target == Target::Window && window) {
-        window->Enable(1);
-        window->WndProc(WND_NOTIFY_RESULT, static_cast<WPARAM>(param), answer);
+    } else if (target == Target::Window) {
+        if (KWndWindow* window = m_Answer.Window()) window->Enable(1);
+        m_Answer.Answer(answer);
     }
     if (!self) return;
     if (m_nNext < m_Queue.size()) ShowNextQueued();
@@ -134,7 +132,7 @@ void KUiInformation2::Close() {
     m_Queue.clear();
     m_nNext = 0;
     m_Target = Target::None;
-    m_TargetWindow = KWndRef();
+    m_Answer.Clear();
 }
 
 KWndWindow* KUiInformation2::TopChildFromPoint(int x, int y) {
@@ -144,13 +142,9 @@ KWndWindow* KUiInformation2::TopChildFromPoint(int x, int y) {
 }
 
 int KUiInformation2::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
+    if (RunHandlers(this, kHandlers, uMsg, uParam, nParam)) return 1;
     switch (uMsg) {
-        case WND_NOTIFY_CLICK: {
-            KWndWindow* from = WndFromParam(uParam);
-            if (from == &m_BtnConfirm) Answer(1);
-            else if (from == &m_BtnCancel || from == &m_BtnClose) Answer(0);
-            return 1;
-        }
+        case WND_NOTIFY_CLICK: return 1;
         case WM_KEYDOWN:
             if (uParam == VK_RETURN || uParam == VK_SPACE) {
                 Answer(m_BtnConfirm.IsVisible() ? 1 : 0);
@@ -191,12 +185,12 @@ int KUiInformation2::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
 void ShowInformation2(const char* text, int length, bool confirm, KWndWindow* target, intptr_t param) {
     if (!text) return;
     if (target) target->Enable(0);
-    KUiInformation2::Get()->ShowText(text, length, confirm,
+    KUiInformation2::Create()->ShowText(text, length, confirm,
                                      target ? KUiInformation2::Target::Window : KUiInformation2::Target::None,
                                      target, param);
 }
 
 void ShowInformation2ForWorld(const char* text, int length, bool confirm) {
     if (!text) return;
-    KUiInformation2::Get()->ShowText(text, length, confirm, KUiInformation2::Target::World, nullptr, 0);
+    KUiInformation2::Create()->ShowText(text, length, confirm, KUiInformation2::Target::World, nullptr, 0);
 }

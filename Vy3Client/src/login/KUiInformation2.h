@@ -10,6 +10,7 @@
 #include "ui/KWndButton.h"
 #include "ui/KWndImage.h"
 #include "ui/KWndText.h"
+#include "windows/KUiWindowPattern.h"
 
 // One talk record as the world library hands it over.
 #pragma pack(push, 1)
@@ -22,32 +23,26 @@ struct KUiTalkRecord {
 #pragma pack(pop)
 static_assert(sizeof(KUiTalkRecord) == 580);
 
-class KUiInformation2 : public KWndShowAnimate {
+class KUiInformation2 : public KWndShowAnimate, public KUiSingleton<KUiInformation2> {
 public:
     enum class Target { None, Window, World };
-
-    static KUiInformation2* Get();
-    static void Destroy();
+    UI_WINDOW_MEMBERS(KUiInformation2, "Information2.ini", 2);
+    static const KUiOperationTable kOperations;
 
     ~KUiInformation2() override;
     int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override;
     KWndWindow* TopChildFromPoint(int x, int y) override;
-
     void ShowText(const char* text, int length, bool confirm, Target target, KWndWindow* window, intptr_t param);
     void Answer(int answer);
     void QueueTalk(const KUiTalkRecord* records, int count);
     void Close();
-
-    bool HasButtons() const { return m_BtnConfirm.IsVisible(); }
     const char* GetText() const { return m_Info.GetTextPtr(); }
     size_t QueuedLeft() const { return m_Queue.size() - m_nNext; }
 
 private:
-    KUiInformation2();
-    void Load();
     void ShowNextQueued();
-
-    static KUiInformation2* s_pSelf;
+    void OnConfirm(WPARAM, LPARAM) { Answer(1); }
+    void OnCancel(WPARAM, LPARAM) { Answer(0); }
 
     KWndText512 m_Info;
     KWndButton m_BtnClose;
@@ -55,14 +50,13 @@ private:
     KWndImage m_ClickImg;
     KWndButton m_BtnConfirm, m_BtnCancel;
     Target m_Target = Target::None;
-    KWndRef m_TargetWindow;
-    intptr_t m_nParam = 0;
+    KUiAnswerTarget m_Answer;
     std::vector<KUiTalkRecord> m_Queue;
     size_t m_nNext = 0;
 };
 
-// Shows a text in the talk box; a window target is disabled until it hears
-// the answer (WND_NOTIFY_RESULT with its parameter and 1 or 0).
+// Shows the text in the box (created on first use); with a target window,
+// the window is disabled until the answer reaches it.
 void ShowInformation2(const char* text, int length, bool confirm, KWndWindow* target, intptr_t param);
 // The same with the world library waiting for the answer.
 void ShowInformation2ForWorld(const char* text, int length, bool confirm);

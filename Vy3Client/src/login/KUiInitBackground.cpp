@@ -6,17 +6,9 @@
 #include "engine/KIniFile.h"
 #include "engine/KMusic.h"
 #include "engine/KRandom.h"
-#include "login/KUiLoginShared.h"
 #include "net/KLogin.h"
-#include "ui/KWndRoot.h"
-
-KUiInitBackground* KUiInitBackground::s_pSelf = nullptr;
 
 namespace {
-
-const char* const kImageSections[KUiInitBackground::IMAGE_COUNT] = {
-    "SelPlayerSpr", "NewPlayerSpr", "BirdSpr", "WaterFallSpr", "SunLightSpr",
-    "FireSpr1",     "FireSpr2",     "FireSpr3", "FireSpr4"};
 
 enum { SEL_PLAYER, NEW_PLAYER, BIRD, WATERFALL, SUNLIGHT, FIRE1, FIRE2, FIRE3, FIRE4 };
 
@@ -33,50 +25,42 @@ const Look kLooks[3] = {
 
 }  // namespace
 
-KUiInitBackground::KUiInitBackground() {
-    for (auto& img : m_Images) AddChild(&img);
-    for (auto& cloud : m_Clouds) AddChild(&cloud);
-    AddChild(&m_Logo);
-    AddChild(&m_Hint);
-}
+#define UI_IMAGE(n, section) {section, UI_MEMBER(KUiInitBackground, m_Images[n]), "KWndImage"}
+#define UI_CLOUD(n) {"Cloud_" #n, UI_MEMBER(KUiInitBackground, m_Clouds[n]), "KWndImageAnimate"}
+// Drawn in this order (the last on top).
+const KUiControlTable<KUiInitBackground> KUiInitBackground::kControls = {
+    {"HintCtrl", UI_MEMBER(KUiInitBackground, m_Hint), "KWndText256"},
+    {"Logo", UI_MEMBER(KUiInitBackground, m_Logo), "KWndImage"},
+    UI_CLOUD(4), UI_CLOUD(3), UI_CLOUD(2), UI_CLOUD(1), UI_CLOUD(0),
+    UI_IMAGE(FIRE4, "FireSpr4"), UI_IMAGE(FIRE3, "FireSpr3"), UI_IMAGE(FIRE2, "FireSpr2"),
+    UI_IMAGE(FIRE1, "FireSpr1"), UI_IMAGE(SUNLIGHT, "SunLightSpr"), UI_IMAGE(WATERFALL, "WaterFallSpr"),
+    UI_IMAGE(BIRD, "BirdSpr"), UI_IMAGE(NEW_PLAYER, "NewPlayerSpr"), UI_IMAGE(SEL_PLAYER, "SelPlayerSpr"),
+};
+#undef UI_IMAGE
+#undef UI_CLOUD
 
-KUiInitBackground::~KUiInitBackground() {
-    if (s_pSelf == this) s_pSelf = nullptr;
-}
+const KUiOperationTable KUiInitBackground::kOperations = {
+    {UIOP(KUiInitBackground, StopTitleMusic), [](intptr_t, intptr_t) { return StopTitleMusic(); }},
+};
 
-void KUiInitBackground::Initialize() {
-    if (IIniFile* ini = loginui::OpenSchemeIni("InitBackground.ini")) {
-        Init(ini, "Main");
-        for (int i = 0; i < IMAGE_COUNT; ++i) m_Images[i].Init(ini, kImageSections[i]);
-        for (int i = 0; i < CLOUD_COUNT; ++i) {
-            char section[16];
-            std::snprintf(section, sizeof(section), "Cloud_%d", i);
-            m_Clouds[i].Init(ini, section);
-        }
-        m_Logo.Init(ini, "Logo");
-        m_Hint.Init(ini, "HintCtrl");
-        int hints = 0;
-        ini->GetInteger("Hint", "HintNum", 0, &hints);
-        if (hints >= 1) {
-            char key[24], hint[128] = {};
-            std::snprintf(key, sizeof(key), "Hint_%u", 1 + g_Random(static_cast<uint32_t>(hints)));
-            ini->GetString("Hint", key, "", hint, sizeof(hint));
-            m_Hint.SetText(hint);
-        }
-        ini->Release();
+UI_DEFINE_WINDOW(KUiInitBackground)
+
+void KUiInitBackground::OnSchemeLoaded(IIniFile& ini) {
+    int hints = 0;
+    ini.GetInteger("Hint", "HintNum", 0, &hints);
+    if (hints >= 1) {
+        char key[24], hint[128] = {};
+        std::snprintf(key, sizeof(key), "Hint_%u", 1 + g_Random(static_cast<uint32_t>(hints)));
+        ini.GetString("Hint", key, "", hint, sizeof(hint));
+        m_Hint.SetText(hint);
     }
+    // The images just laid out show the look again.
+    const int look = m_nLook < 0 ? LOOK_LOGIN : m_nLook;
     m_nLook = -1;
-    ApplyLook(LOOK_LOGIN);
-    WndRoot_AddWindow(this, 0);
+    ApplyLook(look);
 }
 
-KUiInitBackground* KUiInitBackground::OpenWindow() {
-    if (!s_pSelf) {
-        s_pSelf = new KUiInitBackground;
-        s_pSelf->Initialize();
-    }
-    s_pSelf->Show();
-    // The title music.
+void KUiInitBackground::OnOpened() {
     if (IIniFile* ini = g_OpenIniFile("\\Ui\\LaunchGame.ini")) {
         int count = 0;
         ini->GetInteger("JustLaunched", "TitleMusicCount", 0, &count);
@@ -91,24 +75,10 @@ KUiInitBackground* KUiInitBackground::OpenWindow() {
         }
         ini->Release();
     }
-    return s_pSelf;
-}
-
-void KUiInitBackground::CloseWindow(bool destroy) {
-    if (!s_pSelf) return;
-    s_pSelf->Hide();
-    if (destroy) {
-        s_pSelf->MarkForDeletion();
-        s_pSelf = nullptr;
-    }
-}
-
-KUiInitBackground* KUiInitBackground::GetIfVisible() {
-    return (s_pSelf && s_pSelf->IsVisible()) ? s_pSelf : nullptr;
 }
 
 void KUiInitBackground::SetLook(int look) {
-    if (s_pSelf) s_pSelf->ApplyLook(look);
+    if (KUiInitBackground* self = Existing()) self->ApplyLook(look);
 }
 
 void KUiInitBackground::ApplyLook(int look) {

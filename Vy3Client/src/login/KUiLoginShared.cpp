@@ -9,41 +9,14 @@
 #include "services/UiLifeCycle.h"
 #include "ui/KWndWindow.h"
 #include "ui/UiServices.h"
+#include "windows/KUiWindowPattern.h"
 
 namespace loginui {
 
-void SchemePath(char* out, size_t size) {
-    if (!out || !size) return;
-    int version = 1;
-    char mode[8] = "a";
-    if (IIniFile* ini = g_OpenIniFile("\\config.ini")) {
-        ini->GetInteger("Client", "UiVersion", 1, &version);
-        ini->GetString("Client", "UiMode", "a", mode, sizeof(mode));
-        ini->Release();
-    }
-    if (version < 0 || version > 999) version = 1;
-    char letter = mode[0];
-    if (letter >= 'A' && letter <= 'Z') letter = static_cast<char>(letter - 'A' + 'a');
-    if (letter < 'a' || letter > 'z') letter = 'a';
-    std::snprintf(out, size, "\\ui\\%03d%c", version, letter);
-}
-
 IIniFile* OpenSchemeIni(const char* name) {
-    if (!name) return nullptr;
-    char folder[64];
-    SchemePath(folder, sizeof(folder));
-    char path[300];
-    std::snprintf(path, sizeof(path), "%s\\%s", folder, name);
-    return g_OpenIniFile(path);
-}
-
-bool LoadLayout(const char* file, const LayoutItem* items, size_t count) {
-    IIniFile* ini = OpenSchemeIni(file);
-    if (!ini) return false;
-    for (size_t i = 0; i < count; ++i)
-        if (items[i].window && items[i].section) items[i].window->Init(ini, items[i].section);
-    ini->Release();
-    return true;
+    char folder[128];
+    UiCurrentSchemeFolder(folder, sizeof(folder));
+    return UiOpenSchemeFile(folder, name);
 }
 
 void PlaySound(int index) {

@@ -1,6 +1,7 @@
-// What the login-stage windows share: the scheme folder their layouts come
-// from, the interface sounds, the numbered texts of the interface settings
-// and the character tests of account and character names.
+// What the login-stage windows share: the files of the scheme folder that
+// are not a window's own scheme, the interface sounds, the numbered texts
+// of the interface settings and the character tests of account and
+// character names.
 #pragma once
 
 #include <cstddef>
@@ -9,22 +10,12 @@
 #include "services/KUiContext.h"
 
 class IIniFile;
-class KWndWindow;
 
 namespace loginui {
 
-// The scheme folder "\ui\%03d%c" from "\config.ini" [Client] UiVersion and
-// UiMode (version 1, mode 'a' when missing).
-void SchemePath(char* out, size_t size);
-// Opens "<scheme folder>\<name>"; null when missing.  The caller releases it.
+// Opens "<current scheme folder>\\<name>" for files that are not a window's
+// own scheme file; null when missing.  The caller releases it.
 IIniFile* OpenSchemeIni(const char* name);
-// Reads the layout of the window and of its named children from one ini
-// file; false when the file is missing (the windows keep their defaults).
-struct LayoutItem {
-    KWndWindow* window;
-    const char* section;
-};
-bool LoadLayout(const char* file, const LayoutItem* items, size_t count);
 
 void PlaySound(int index);
 void PlaySoundByName(const char* name);

@@ -1,54 +1,75 @@
 #include "login/KUiMsgBox.h"
 
-#include <cstring>
-
 #include "engine/KIniFile.h"
 #include "login/KUiLoginShared.h"
 #include "ui/KWndRoot.h"
 
 namespace {
 
-const char* const kButtonSections[3] = {"FirstBtn", "SecondBtn", "ThirdBtn"};
-KUiMessageBox* s_pInformation = nullptr;
-KUiMessageBox* s_pInformation3 = nullptr;
+// The operations of a box: closing it, creating it hidden and laying it out
+// from another scheme folder.
+template <class Box>
+KUiOperationTable BoxOperations(UiOp close, UiOp initialize, UiOp loadScheme) {
+    return {
+        {close,
+         [](intptr_t, intptr_t) {
+             if (Box* box = Box::Existing()) box->Close();
+             return 1;
+         }},
+        {initialize, [](intptr_t, intptr_t) { return Box::Create() ? 1 : 0; }},
+        // (scheme folder)
+        {loadScheme,
+         [](intptr_t folder, intptr_t) {
+             if (folder) Box::LoadScheme(reinterpret_cast<const char*>(folder));
+             return 1;
+         }},
+    };
+}
 
 }  // namespace
 
-KUiMessageBox::KUiMessageBox(int buttons, const char* iniFile) : m_nButtons(buttons), m_pIniFile(iniFile) {
-    AddChild(&m_Info);
-    for (int i = 0; i < m_nButtons; ++i) AddChild(&m_Buttons[i]);
-}
+const KUiControlTable<KUiInformation> KUiInformation::kControls = {
+    {"Info", UI_MEMBER(KUiInformation, m_Info), "KWndText352"},
+    {"FirstBtn", UI_MEMBER(KUiInformation, m_Buttons[0]), "KWndLabeledButton"},
+    {"SecondBtn", UI_MEMBER(KUiInformation, m_Buttons[1]), "KWndLabeledButton"},
+    {"ThirdBtn", UI_MEMBER(KUiInformation, m_Buttons[2]), "KWndLabeledButton"},
+};
+const KUiHandlerTable<KUiInformation> KUiInformation::kHandlers = {
+    {UI_MEMBER(KUiInformation, m_Buttons[0]), WND_NOTIFY_CLICK, &KUiInformation::OnFirst},
+    {UI_MEMBER(KUiInformation, m_Buttons[1]), WND_NOTIFY_CLICK, &KUiInformation::OnSecond},
+    {UI_MEMBER(KUiInformation, m_Buttons[2]), WND_NOTIFY_CLICK, &KUiInformation::OnThird},
+};
+const KUiOperationTable KUiInformation::kOperations = BoxOperations<KUiInformation>(
+    UIOP(KUiInformation, Close), UIOP(KUiInformation, Initialize), UIOP(KUiInformation, LoadScheme));
+UI_DEFINE_WINDOW(KUiInformation)
 
-KUiMessageBox::~KUiMessageBox() {
-    WndRoot_RemoveModal(this);
-    if (s_pInformation == this) s_pInformation = nullptr;
-    if (s_pInformation3 == this) s_pInformation3 = nullptr;
-}
+const KUiControlTable<KUiInformation3> KUiInformation3::kControls = {
+    {"Info", UI_MEMBER(KUiInformation3, m_Info), "KWndText352"},
+    {"FirstBtn", UI_MEMBER(KUiInformation3, m_Buttons[0]), "KWndLabeledButton"},
+    {"SecondBtn", UI_MEMBER(KUiInformation3, m_Buttons[1]), "KWndLabeledButton"},
+};
+const KUiHandlerTable<KUiInformation3> KUiInformation3::kHandlers = {
+    {UI_MEMBER(KUiInformation3, m_Buttons[0]), WND_NOTIFY_CLICK, &KUiInformation3::OnFirst},
+    {UI_MEMBER(KUiInformation3, m_Buttons[1]), WND_NOTIFY_CLICK, &KUiInformation3::OnSecond},
+};
+const KUiOperationTable KUiInformation3::kOperations = BoxOperations<KUiInformation3>(
+    UIOP(KUiInformation3, Close), UIOP(KUiInformation3, Initialize), UIOP(KUiInformation3, LoadScheme));
+UI_DEFINE_WINDOW(KUiInformation3)
 
-void KUiMessageBox::Load() {
-    m_bLoaded = true;
-    if (IIniFile* ini = loginui::OpenSchemeIni(m_pIniFile)) {
-        Init(ini, "Main");
-        m_Info.Init(ini, "Info");
-        for (int i = 0; i < m_nButtons; ++i) m_Buttons[i].Init(ini, kButtonSections[i]);
-        ini->Release();
-    }
+KUiMessageBox::~KUiMessageBox() { WndRoot_RemoveModal(this); }
+
+void KUiMessageBox::OnSchemeLoaded(IIniFile&) {
     int y = 0, w = 0, h = 0;
     for (int i = 0; i < m_nButtons; ++i) m_Buttons[i].GetPosition(&m_LayoutX[i], &y);
     m_Buttons[0].GetSize(&w, &h);
     m_nCentreX = (m_Width - w) / 2;
-    Hide();
-    WndRoot_AddWindow(this, 2);
 }
 
 void KUiMessageBox::ShowMessage(const char* message, KWndWindow* target, const char* const* labels,
                                 intptr_t parameter, int length) {
     if (!message) return;
-    if (!m_bLoaded) Load();
-    m_Target = KWndRef(target);
-    m_nParam = parameter;
+    m_Answer.Set(target, static_cast<WPARAM>(parameter));
     m_Info.SetText(message, length);
-    // Given texts move up into the empty slots before them.
     const char* texts[3] = {};
     int n = 0;
     for (int i = 0; i < m_nButtons; ++i)
@@ -75,30 +96,19 @@ void KUiMessageBox::ShowMessage(const char* message, KWndWindow* target, const c
 }
 
 void KUiMessageBox::Answer(int index) {
-    KWndWindow* target = m_Target.Get();
-    const intptr_t param = m_nParam;
-    m_Target = KWndRef();
     WndRoot_RemoveModal(this);
     Hide();
-    if (target) target->WndProc(WND_NOTIFY_RESULT, static_cast<WPARAM>(param), index);
+    m_Answer.Answer(index);
 }
 
 void KUiMessageBox::Close() {
-    m_Target = KWndRef();
+    m_Answer.Clear();
     WndRoot_RemoveModal(this);
     Hide();
 }
 
 int KUiMessageBox::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
-    if (uMsg == WND_NOTIFY_CLICK) {
-        for (int i = 0; i < m_nButtons; ++i) {
-            if (WndFromParam(uParam) == &m_Buttons[i]) {
-                Answer(i);
-                return 1;
-            }
-        }
-        return 1;
-    }
+    if (RunButtonHandlers(uMsg, uParam, nParam) || uMsg == WND_NOTIFY_CLICK) return 1;
     const bool key = uMsg == WM_KEYDOWN && (uParam == VK_RETURN || uParam == VK_ESCAPE || uParam == VK_SPACE);
     if (key || uMsg == WND_MSG_ENTER || uMsg == WND_MSG_ESCAPE) {
         if (m_nButtons > 1 && m_Buttons[1].IsVisible()) return 0;
@@ -111,33 +121,21 @@ int KUiMessageBox::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
 void ShowInformation(const char* message, KWndWindow* target, const char* first, const char* second,
                      const char* third, intptr_t parameter) {
     if (!message) return;
-    if (!s_pInformation) s_pInformation = new KUiMessageBox(3, "Information.ini");
     const char* labels[3] = {first, second, third};
-    s_pInformation->ShowMessage(message, target, labels, parameter);
+    KUiInformation::Create()->ShowMessage(message, target, labels, parameter);
 }
 
 void CloseInformation() {
-    if (s_pInformation) s_pInformation->Close();
+    if (KUiInformation* box = KUiInformation::Existing()) box->Close();
 }
-
-KUiMessageBox* GetInformationBox() { return s_pInformation; }
 
 void ShowInformation3(const char* message, KWndWindow* target, const char* first, const char* second,
                       intptr_t parameter, int length) {
     if (!message) return;
-    if (!s_pInformation3) s_pInformation3 = new KUiMessageBox(2, "Information3.ini");
     const char* labels[3] = {first, second, nullptr};
-    s_pInformation3->ShowMessage(message, target, labels, parameter, length);
+    KUiInformation3::Create()->ShowMessage(message, target, labels, parameter, length);
 }
 
 void CloseInformation3() {
-    if (s_pInformation3) s_pInformation3->Close();
-}
-
-KUiMessageBox* GetInformation3Box() { return s_pInformation3; }
-
-void DestroyMessageBoxes() {
-    delete s_pInformation;
-    delete s_pInformation3;
-    s_pInformation = s_pInformation3 = nullptr;
+    if (KUiInformation3* box = KUiInformation3::Existing()) box->Close();
 }

@@ -15,8 +15,6 @@
 #include "net/KLogin.h"
 #include "ui/KWndRoot.h"
 
-KUiNewPlayer* KUiNewPlayer::s_pSelf = nullptr;
-
 int CheckNewRoleName(const char* name) {
     if (!name) return 19;
     const size_t n = strnlen(name, 32);
@@ -75,24 +73,6 @@ bool KUiNewPlayerPage::Step() {
 
 // --- series page --------------------------------------------------------------------
 
-// Children are appended in drawing order: the container under the buttons,
-// so that the buttons are the ones hit.
-KUiNewPlayer_SelFaction::KUiNewPlayer_SelFaction() {
-    AppendChild(&m_Container);
-    AppendChild(&m_Gold);
-    AppendChild(&m_Water);
-    AppendChild(&m_Fire);
-}
-
-void KUiNewPlayer_SelFaction::Load(IIniFile* ini) {
-    Init(ini, "ButtonGroup");
-    ReadPath(ini, "ButtonGroup");
-    m_Container.Init(ini, "Container");
-    m_Gold.Init(ini, "Gold");
-    m_Water.Init(ini, "Water");
-    m_Fire.Init(ini, "Fire");
-}
-
 void KUiNewPlayer_SelFaction::CheckSeries(int series) {
     m_Gold.CheckButton(series == 1);
     m_Water.CheckButton(series == 2);
@@ -101,38 +81,14 @@ void KUiNewPlayer_SelFaction::CheckSeries(int series) {
 
 // --- gender page -----------------------------------------------------------------------
 
-// The edit background lies under the name edit, the gender container under
-// the gender choices.
-KUiNewPlayer_SelGender::KUiNewPlayer_SelGender() {
-    for (KWndWindow* w : std::initializer_list<KWndWindow*>{&m_ImgPortrait, &m_ImgBorder, &m_BtnPortrait, &m_EditBg,
-                                                            &m_Name, &m_ContainerGender, &m_Ok, &m_Cancel, &m_Male,
-                                                            &m_Female, &m_PropertyShow})
-        AppendChild(w);
-    m_Name.SetLimitLength(31);
-}
-
-void KUiNewPlayer_SelGender::Load(IIniFile* ini) {
-    Init(ini, "GenderSelect");
-    ReadPath(ini, "GenderSelect");
-    m_ImgPortrait.Init(ini, "ImgPortrait");
-    m_ImgBorder.Init(ini, "ImgBorder");
-    m_BtnPortrait.Init(ini, "BtnPortrait");
-    m_EditBg.Init(ini, "EditBG");
-    m_Name.Init(ini, "Name");
-    m_Name.SetLimitLength(31);
-    m_ContainerGender.Init(ini, "ContainerGender");
-    m_Ok.Init(ini, "OK");
-    m_Cancel.Init(ini, "Cancel");
-    m_Male.Init(ini, "Male");
-    m_Female.Init(ini, "Female");
-    m_PropertyShow.Init(ini, "PropertyShow");
+void KUiNewPlayer_SelGender::ReadFemalePositions(IIniFile& ini) {
     KWndWindow* placed[3] = {&m_ImgPortrait, &m_BtnPortrait, &m_ImgBorder};
     const char* keys[3] = {"PortraitFemalePos", "PortraitBtnFemalePos", "PortraitBorderFemalePos"};
     for (int i = 0; i < 3; ++i) {
         placed[i]->GetPosition(&m_MalePos[i][0], &m_MalePos[i][1]);
         m_FemalePos[i][0] = m_MalePos[i][0];
         m_FemalePos[i][1] = m_MalePos[i][1];
-        ini->GetInteger2("NewPlayer", keys[i], &m_FemalePos[i][0], &m_FemalePos[i][1]);
+        ini.GetInteger2("NewPlayer", keys[i], &m_FemalePos[i][0], &m_FemalePos[i][1]);
         m_FemalePos[i][0] = WndClampPos(m_FemalePos[i][0]);
         m_FemalePos[i][1] = WndClampPos(m_FemalePos[i][1]);
     }
@@ -140,60 +96,75 @@ void KUiNewPlayer_SelGender::Load(IIniFile* ini) {
 
 // --- the window ---------------------------------------------------------------------------
 
+#define UI_FACTION(member) UI_MEMBER(KUiNewPlayer, m_SelFaction.member)
+#define UI_GENDER(member) UI_MEMBER(KUiNewPlayer, m_SelGender.member)
+// Drawn in this order (the last on top): on each page the containers and
+// the edit background lie under what they hold, so that the buttons and
+// the name edit take the mouse and the name is drawn over its background.
+const KUiControlTable<KUiNewPlayer> KUiNewPlayer::kControls = {
+    {"ButtonGroup", UI_MEMBER(KUiNewPlayer, m_SelFaction), "KWndImage"},
+    {"Container", UI_FACTION(m_Container), "KWndImage", UI_MEMBER(KUiNewPlayer, m_SelFaction)},
+    {"Gold", UI_FACTION(m_Gold), "KWndButton", UI_MEMBER(KUiNewPlayer, m_SelFaction)},
+    {"Water", UI_FACTION(m_Water), "KWndButton", UI_MEMBER(KUiNewPlayer, m_SelFaction)},
+    {"Fire", UI_FACTION(m_Fire), "KWndButton", UI_MEMBER(KUiNewPlayer, m_SelFaction)},
+    {"GenderSelect", UI_MEMBER(KUiNewPlayer, m_SelGender), "KWndImage"},
+    {"ImgPortrait", UI_GENDER(m_ImgPortrait), "KWndImage", UI_MEMBER(KUiNewPlayer, m_SelGender)},
+    {"ImgBorder", UI_GENDER(m_ImgBorder), "KWndImage", UI_MEMBER(KUiNewPlayer, m_SelGender)},
+    {"BtnPortrait", UI_GENDER(m_BtnPortrait), "KWndButton", UI_MEMBER(KUiNewPlayer, m_SelGender)},
+    {"EditBG", UI_GENDER(m_EditBg), "KWndImage", UI_MEMBER(KUiNewPlayer, m_SelGender)},
+    {"Name", UI_GENDER(m_Name), "KWndEdit32", UI_MEMBER(KUiNewPlayer, m_SelGender)},
+    {"ContainerGender", UI_GENDER(m_ContainerGender), "KWndImage", UI_MEMBER(KUiNewPlayer, m_SelGender)},
+    {"OK", UI_GENDER(m_Ok), "KWndButton", UI_MEMBER(KUiNewPlayer, m_SelGender)},
+    {"Cancel", UI_GENDER(m_Cancel), "KWndButton", UI_MEMBER(KUiNewPlayer, m_SelGender)},
+    {"Male", UI_GENDER(m_Male), "KWndButton", UI_MEMBER(KUiNewPlayer, m_SelGender)},
+    {"Female", UI_GENDER(m_Female), "KWndButton", UI_MEMBER(KUiNewPlayer, m_SelGender)},
+    {"PropertyShow", UI_GENDER(m_PropertyShow), "KWndText256", UI_MEMBER(KUiNewPlayer, m_SelGender)},
+};
+
+const KUiHandlerTable<KUiNewPlayer> KUiNewPlayer::kHandlers = {
+    {UI_FACTION(m_Gold), WND_NOTIFY_CLICK, &KUiNewPlayer::OnGold},
+    {UI_FACTION(m_Water), WND_NOTIFY_CLICK, &KUiNewPlayer::OnWater},
+    {UI_FACTION(m_Fire), WND_NOTIFY_CLICK, &KUiNewPlayer::OnFire},
+    {UI_GENDER(m_Male), WND_NOTIFY_CLICK, &KUiNewPlayer::OnMale},
+    {UI_GENDER(m_Female), WND_NOTIFY_CLICK, &KUiNewPlayer::OnFemale},
+    {UI_GENDER(m_Ok), WND_NOTIFY_CLICK, &KUiNewPlayer::Create},
+    {UI_GENDER(m_BtnPortrait), WND_NOTIFY_CLICK, &KUiNewPlayer::OnPortraitButton},
+    {UI_GENDER(m_Cancel), WND_NOTIFY_CLICK, &KUiNewPlayer::StartClosing},
+};
+#undef UI_FACTION
+#undef UI_GENDER
+
+UI_DEFINE_WINDOW(KUiNewPlayer)
+
 KUiNewPlayer::KUiNewPlayer() {
-    AppendChild(&m_SelFaction);
-    AppendChild(&m_SelGender);
+    m_SelGender.m_Name.SetLimitLength(31);
     m_Role.Gender = 0;
     m_Role.Series = 1;
     m_Role.Portrait = 1;
 }
 
-KUiNewPlayer::~KUiNewPlayer() {
-    if (s_pSelf == this) s_pSelf = nullptr;
+void KUiNewPlayer::OnSchemeLoaded(IIniFile& ini) {
+    ini.GetString("NewPlayer", "PlayerImgPrefix", "", m_szPrefix, sizeof(m_szPrefix));
+    for (int s = 1; s <= 5; ++s) {
+        char key[4];
+        std::snprintf(key, sizeof(key), "%d", s);
+        ini.GetInteger("Nativeplace", key, 0, &m_nNativePlace[s]);
+    }
+    m_SelFaction.ReadPath(&ini, "ButtonGroup");
+    m_SelGender.ReadPath(&ini, "GenderSelect");
+    m_SelGender.m_Name.SetLimitLength(31);
+    m_SelGender.ReadFemalePositions(ini);
 }
 
-void KUiNewPlayer::Initialize() {
-    if (IIniFile* ini = loginui::OpenSchemeIni("login\\NewPlayer.ini")) {
-        Init(ini, "NewPlayer");
-        ini->GetString("NewPlayer", "PlayerImgPrefix", "", m_szPrefix, sizeof(m_szPrefix));
-        for (int s = 1; s <= 5; ++s) {
-            char key[4];
-            std::snprintf(key, sizeof(key), "%d", s);
-            ini->GetInteger("Nativeplace", key, 0, &m_nNativePlace[s]);
-        }
-        m_SelFaction.Load(ini);
-        m_SelGender.Load(ini);
-        ini->Release();
-    }
-    WndRoot_AddWindow(this, 1);
-}
-
-KUiNewPlayer* KUiNewPlayer::OpenWindow() {
-    if (!s_pSelf) {
-        s_pSelf = new KUiNewPlayer;
-        s_pSelf->Initialize();
-    }
+void KUiNewPlayer::OnOpened() {
     loginui::PlaySound(1);
-    s_pSelf->m_SelFaction.StartForward();
-    s_pSelf->m_SelGender.StartForward();
-    s_pSelf->SetSeries(s_pSelf->m_nSeries);
+    m_SelFaction.StartForward();
+    m_SelGender.StartForward();
+    SetSeries(m_nSeries);
     KUiInitBackground::SetLook(KUiInitBackground::LOOK_CREATE);
-    s_pSelf->BringToTop();
-    s_pSelf->Show();
-    return s_pSelf;
 }
 
-void KUiNewPlayer::CloseWindow(bool destroy) {
-    KUiPortrait::CloseWindow(false);
-    if (!s_pSelf) return;
-    s_pSelf->Hide();
-    if (destroy) {
-        s_pSelf->MarkForDeletion();
-        s_pSelf = nullptr;
-    }
-}
-
-KUiNewPlayer* KUiNewPlayer::GetIfVisible() { return (s_pSelf && s_pSelf->IsVisible()) ? s_pSelf : nullptr; }
+void KUiNewPlayer::OnClosing(bool) { KUiPortrait::CloseWindow(false); }
 
 void KUiNewPlayer::SetSeries(int series) {
     if (series < 1 || series > 3) series = 1;
@@ -298,22 +269,15 @@ void KUiNewPlayer::Pulse() {
     if (back) FinishClosing();
 }
 
+void KUiNewPlayer::OnPortraitButton() {
+    if (KUiPortrait::GetIfVisible()) KUiPortrait::CloseWindow(false);
+    else KUiPortrait::Choose(m_Role.Gender != 0, &m_SelGender, 0, m_Role.Portrait);
+}
+
 int KUiNewPlayer::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
-    KWndWindow* from = WndFromParam(uParam);
+    if (RunHandlers(this, kHandlers, uMsg, uParam, nParam)) return 1;
     switch (uMsg) {
-        case WND_NOTIFY_CLICK:
-            if (from == &m_SelFaction.m_Gold) SetSeries(1);
-            else if (from == &m_SelFaction.m_Water) SetSeries(2);
-            else if (from == &m_SelFaction.m_Fire) SetSeries(3);
-            else if (from == &m_SelGender.m_Male) SetGender(0);
-            else if (from == &m_SelGender.m_Female) SetGender(1);
-            else if (from == &m_SelGender.m_Ok) Create();
-            else if (from == &m_SelGender.m_BtnPortrait) {
-                if (KUiPortrait::GetIfVisible()) KUiPortrait::CloseWindow(false);
-                else KUiPortrait::OpenWindow(m_Role.Gender != 0, &m_SelGender, 0, m_Role.Portrait);
-            }
-            else if (from == &m_SelGender.m_Cancel) StartClosing();
-            return 1;
+        case WND_NOTIFY_CLICK: return 1;
         case WND_NOTIFY_RESULT:
             SetPortrait(static_cast<int>(nParam));
             return 1;

@@ -9,6 +9,7 @@
 #include "ui/KWndEdit.h"
 #include "ui/KWndImage.h"
 #include "ui/KWndText.h"
+#include "windows/KUiWindowPattern.h"
 
 class IIniFile;
 
@@ -31,27 +32,27 @@ private:
     int m_nStep = 0;
 };
 
+// The series page: its controls are the window's (see its control table).
 class KUiNewPlayer_SelFaction : public KUiNewPlayerPage {
 public:
-    KUiNewPlayer_SelFaction();
-    void Load(IIniFile* ini);
     void CheckSeries(int series);
 
     KWndImage m_Container;
     KWndButton m_Gold, m_Water, m_Fire;
 };
 
-// A gender choice: an image of the character sprite used as a check button.
+// Gender images that animate by stepping their frames.
 class KUiGenderImage : public KWndButton {
 public:
     int Step() { return AdvanceImageFrame(m_Image); }
     const KImageDrawParam& Image() const { return m_Image; }
 };
 
+// The gender and name page: its controls are the window's.
 class KUiNewPlayer_SelGender : public KUiNewPlayerPage {
 public:
-    KUiNewPlayer_SelGender();
-    void Load(IIniFile* ini);
+    // Where the portrait, its button and its border lie for a woman.
+    void ReadFemalePositions(IIniFile& ini);
 
     KWndImage m_ImgPortrait, m_ImgBorder;
     KWndButton m_BtnPortrait;
@@ -65,15 +66,20 @@ public:
     int m_FemalePos[3][2] = {};
 };
 
-class KUiNewPlayer : public KWndImage {
+class KUiNewPlayer : public KWndImage, public KUiSingleton<KUiNewPlayer> {
 public:
-    static KUiNewPlayer* OpenWindow();
-    static void CloseWindow(bool destroy);
-    static KUiNewPlayer* GetIfVisible();
+    UI_WINDOW_MEMBERS(KUiNewPlayer, "login\\NewPlayer.ini", 1);
+    static constexpr const char* kMainSection = "NewPlayer";
 
-    ~KUiNewPlayer() override;
+    KUiNewPlayer();
     int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override;
     void Pulse() override;
+    // The pages slide in, the series shown, the background's creation look.
+    void OnOpened();
+    void OnClosing(bool destroy);
+    // The sprite prefix, native places, the pages' paths and the female
+    // positions.
+    void OnSchemeLoaded(IIniFile& ini);
 
     void SetSeries(int series);
     void SetGender(int gender);
@@ -81,18 +87,17 @@ public:
     // Tests the name and sends the creation request.
     void Create();
     void StartClosing();
-
     const KRoleInfo& GetRecord() const { return m_Role; }
-    KUiNewPlayer_SelFaction& FactionPage() { return m_SelFaction; }
-    KUiNewPlayer_SelGender& GenderPage() { return m_SelGender; }
 
 private:
-    KUiNewPlayer();
-    void Initialize();
     void RefreshGender();
     void FinishClosing();
-
-    static KUiNewPlayer* s_pSelf;
+    void OnGold(WPARAM, LPARAM) { SetSeries(1); }
+    void OnWater(WPARAM, LPARAM) { SetSeries(2); }
+    void OnFire(WPARAM, LPARAM) { SetSeries(3); }
+    void OnMale(WPARAM, LPARAM) { SetGender(0); }
+    void OnFemale(WPARAM, LPARAM) { SetGender(1); }
+    void OnPortraitButton();
 
     KUiNewPlayer_SelFaction m_SelFaction;
     KUiNewPlayer_SelGender m_SelGender;
@@ -103,6 +108,4 @@ private:
     bool m_bGenderChanged = false;
 };
 
-// The test of a new character's name: 0 when good, else the message number
-// (18: a refused byte or a last byte above 0x80; 19: not 6 to 16 bytes).
 int CheckNewRoleName(const char* name);

@@ -14,9 +14,6 @@
 #include "login/KUiNewPlayer.h"
 #include "login/KUiRoleNames.h"
 #include "net/KLogin.h"
-#include "ui/KWndRoot.h"
-
-KUiSelPlayer* KUiSelPlayer::s_pSelf = nullptr;
 
 double RoleExperiencePercent(int64_t experience, int64_t needed) {
     if (needed <= 0) return 0.0;
@@ -122,36 +119,33 @@ int KUiSelPlayer_Info::Init(IIniFile* ini, const char* section) {
 
 // --- the window --------------------------------------------------------------------
 
-KUiSelPlayer::KUiSelPlayer() {
-    AddChild(&m_Container);
-    AddChild(&m_Player);
-    AddChild(&m_List);
-    for (auto& info : m_Info) AddChild(&info);
-    AddChild(&m_Ok);
-    AddChild(&m_Cancel);
-    AddChild(&m_Del);
-    AddChild(&m_New);
-}
+#define UI_INFO(n) {"PlayerInfoBg", UI_MEMBER(KUiSelPlayer, m_Info[n]), "KUiSelPlayer_Info"}
+// Drawn in this order (the last on top).
+const KUiControlTable<KUiSelPlayer> KUiSelPlayer::kControls = {
+    {"New", UI_MEMBER(KUiSelPlayer, m_New), "KWndButton"},
+    {"Del", UI_MEMBER(KUiSelPlayer, m_Del), "KWndButton"},
+    {"Cancel", UI_MEMBER(KUiSelPlayer, m_Cancel), "KWndButton"},
+    {"Ok", UI_MEMBER(KUiSelPlayer, m_Ok), "KWndButton"},
+    UI_INFO(2),
+    UI_INFO(1),
+    UI_INFO(0),
+    {"PlayListWnd", UI_MEMBER(KUiSelPlayer, m_List), "KUiSelPlayer_List"},
+    {"Player", UI_MEMBER(KUiSelPlayer, m_Player), "KWndImage"},
+    {"Container", UI_MEMBER(KUiSelPlayer, m_Container), "KWndImage"},
+};
+#undef UI_INFO
 
-KUiSelPlayer::~KUiSelPlayer() {
-    if (s_pSelf == this) s_pSelf = nullptr;
-}
+const KUiHandlerTable<KUiSelPlayer> KUiSelPlayer::kHandlers = {
+    {UI_MEMBER(KUiSelPlayer, m_Ok), WND_NOTIFY_CLICK, &KUiSelPlayer::OnOk},
+    {UI_MEMBER(KUiSelPlayer, m_Cancel), WND_NOTIFY_CLICK, &KUiSelPlayer::OnCancel},
+    {UI_MEMBER(KUiSelPlayer, m_Del), WND_NOTIFY_CLICK, &KUiSelPlayer::OnDel},
+    {UI_MEMBER(KUiSelPlayer, m_New), WND_NOTIFY_CLICK, &KUiSelPlayer::OnNew},
+};
 
-void KUiSelPlayer::Initialize() {
-    if (IIniFile* ini = loginui::OpenSchemeIni("login\\SelectPlayer.ini")) {
-        Init(ini, "SelRole");
-        ini->GetString("SelRole", "PlayerImgPrefix", "", m_szPrefix, sizeof(m_szPrefix));
-        m_Container.Init(ini, "Container");
-        m_Ok.Init(ini, "Ok");
-        m_Cancel.Init(ini, "Cancel");
-        m_Del.Init(ini, "Del");
-        m_New.Init(ini, "New");
-        m_Player.Init(ini, "Player");
-        m_List.Init(ini, "PlayListWnd");
-        for (auto& info : m_Info) info.Init(ini, "PlayerInfoBg");
-        ini->Release();
-    }
-    WndRoot_AddWindow(this, 2);
+UI_DEFINE_WINDOW(KUiSelPlayer)
+
+void KUiSelPlayer::OnSchemeLoaded(IIniFile& ini) {
+    ini.GetString("SelRole", "PlayerImgPrefix", "", m_szPrefix, sizeof(m_szPrefix));
 }
 
 KUiSelPlayer* KUiSelPlayer::OpenWindow() {
@@ -159,26 +153,14 @@ KUiSelPlayer* KUiSelPlayer::OpenWindow() {
         KUiNewPlayer::OpenWindow();
         return nullptr;
     }
-    if (!s_pSelf) {
-        s_pSelf = new KUiSelPlayer;
-        s_pSelf->Initialize();
-    }
-    loginui::PlaySound(1);
-    s_pSelf->UpdateData();
-    s_pSelf->BringToTop();
-    s_pSelf->Show();
-    return s_pSelf;
+    return KUiSingleton::OpenWindow();
 }
 
-void KUiSelPlayer::CloseWindow() {
-    if (!s_pSelf) return;
-    s_pSelf->m_bAnimating = false;
-    s_pSelf->Hide();
-    s_pSelf->MarkForDeletion();
-    s_pSelf = nullptr;
-}
+void KUiSelPlayer::OnOpened() { loginui::PlaySound(1); }
 
-KUiSelPlayer* KUiSelPlayer::GetIfVisible() { return (s_pSelf && s_pSelf->IsVisible()) ? s_pSelf : nullptr; }
+void KUiSelPlayer::OnClosing(bool) { m_bAnimating = false; }
+
+void KUiSelPlayer::CloseWindow(bool) { KUiSingleton::CloseWindow(true); }
 
 void KUiSelPlayer::UpdateData() {
     int select = -1;
@@ -307,18 +289,12 @@ void KUiSelPlayer::OnNew() {
 }
 
 int KUiSelPlayer::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
+    if (RunHandlers(this, kHandlers, uMsg, uParam, nParam)) return 1;
     switch (uMsg) {
         case WND_NOTIFY_PLAYER_SELECT:
             Choose(static_cast<int>(uParam), nParam != 0);
             return 1;
-        case WND_NOTIFY_CLICK: {
-            KWndWindow* from = WndFromParam(uParam);
-            if (from == &m_Ok) OnOk();
-            else if (from == &m_Cancel) OnCancel();
-            else if (from == &m_Del) OnDel();
-            else if (from == &m_New) OnNew();
-            return 1;
-        }
+        case WND_NOTIFY_CLICK: return 1;
         case WM_KEYDOWN:
             if (uParam == VK_RETURN) {
                 if (m_Ok.IsOver()) OnOk();

@@ -7,6 +7,7 @@
 #include "ui/KWndImage.h"
 #include "ui/KWndImageTextButton.h"
 #include "ui/KWndText.h"
+#include "windows/KUiWindowPattern.h"
 
 class IIniFile;
 
@@ -48,41 +49,34 @@ public:
     KWndText32 m_LastMap, m_LastTime, m_LastIp;
 };
 
-class KUiSelPlayer : public KWndShowAnimate {
+class KUiSelPlayer : public KWndShowAnimate, public KUiSingleton<KUiSelPlayer> {
 public:
     enum { MAX_ROLES = 3 };
+    UI_WINDOW_MEMBERS(KUiSelPlayer, "login\\SelectPlayer.ini", 2);
+    static constexpr const char* kMainSection = "SelRole";
 
     // Opens the creation window instead (and gives null) when the account
     // has no character.
     static KUiSelPlayer* OpenWindow();
-    static void CloseWindow();
-    static KUiSelPlayer* GetIfVisible();
+    // The selection is built anew on every opening: closing deletes it.
+    static void CloseWindow(bool destroy = true);
 
-    ~KUiSelPlayer() override;
     void UpdateData() override;
     int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override;
     void Pulse() override;
+    void OnOpened();
+    void OnClosing(bool destroy);
+    void OnSchemeLoaded(IIniFile& ini);
 
     int GetSelected() const { return m_nSelect; }
     int GetRoleCount() const { return m_nRoleCount; }
-    KWndButton& OkButton() { return m_Ok; }
-    KWndButton& CancelButton() { return m_Cancel; }
-    KWndButton& DelButton() { return m_Del; }
-    KWndButton& NewButton() { return m_New; }
-    KWndPlayerButton& RoleButton(int n) { return m_List.m_Buttons[n]; }
-    KUiSelPlayer_Info& Info(int n) { return m_Info[n]; }
-    const char* GetBigPicture() const { return m_Player.GetDrawParam().name; }
 
 private:
-    KUiSelPlayer();
-    void Initialize();
     void Choose(int index, bool playSound);
     void OnOk();
     void OnCancel();
     void OnDel();
     void OnNew();
-
-    static KUiSelPlayer* s_pSelf;
 
     KWndImage m_Container;
     KWndButton m_Ok, m_Cancel, m_Del, m_New;
@@ -98,6 +92,4 @@ private:
     bool m_bAnimating = false;
 };
 
-// The experience of a character in percent of what the next level needs; 0
-// when the need is unknown (0 or less).
 double RoleExperiencePercent(int64_t experience, int64_t needed);

@@ -10,9 +10,6 @@
 #include "login/KUiInitBackground.h"
 #include "login/KUiLoginShared.h"
 #include "net/KLogin.h"
-#include "ui/KWndRoot.h"
-
-KUiSelServer* KUiSelServer::s_pSelf = nullptr;
 
 namespace {
 
@@ -69,17 +66,28 @@ void PutRecentServer(IIniFile* ini, const KServerEntry& server) {
     }
 }
 
-KUiSelServer::KUiSelServer() {
-    AddChild(&m_RegionList[0]);
-    AddChild(&m_RegionList[1]);
-    AddChild(&m_ServerList);
-    AddChild(&m_Recommend);
-    AddChild(&m_LoginBtn);
-    AddChild(&m_ExitBtn);
-}
+// Drawn in this order (the last on top).  The second region list has no
+// section of its own.
+const KUiControlTable<KUiSelServer> KUiSelServer::kControls = {
+    {"BtnExit", UI_MEMBER(KUiSelServer, m_ExitBtn), "KWndButton"},
+    {"Login", UI_MEMBER(KUiSelServer, m_LoginBtn), "KWndButton"},
+    {"imgRecommend", UI_MEMBER(KUiSelServer, m_Recommend), "KWndImage"},
+    {"ServerList", UI_MEMBER(KUiSelServer, m_ServerList), "KWndList3"},
+    {"RegionList_1", UI_MEMBER(KUiSelServer, m_RegionList[1]), "KWndList3"},
+    {"RegionList_0", UI_MEMBER(KUiSelServer, m_RegionList[0]), "KWndList3"},
+};
+
+const KUiHandlerTable<KUiSelServer> KUiSelServer::kHandlers = {
+    {UI_MEMBER(KUiSelServer, m_RegionList[0]), WND_NOTIFY_LIST_SELECT, &KUiSelServer::OnRegionSelected0},
+    {UI_MEMBER(KUiSelServer, m_RegionList[1]), WND_NOTIFY_LIST_SELECT, &KUiSelServer::OnRegionSelected1},
+    {UI_MEMBER(KUiSelServer, m_ServerList), WND_NOTIFY_LIST_DBLCLK, &KUiSelServer::Choose},
+    {UI_MEMBER(KUiSelServer, m_LoginBtn), WND_NOTIFY_CLICK, &KUiSelServer::Choose},
+    {UI_MEMBER(KUiSelServer, m_ExitBtn), WND_NOTIFY_CLICK, &KUiSelServer::OnExitClicked},
+};
+
+UI_DEFINE_WINDOW(KUiSelServer)
 
 KUiSelServer::~KUiSelServer() {
-    if (s_pSelf == this) s_pSelf = nullptr;
     if (g_pSelectedServer && m_pServers && g_pSelectedServer >= m_pServers &&
         g_pSelectedServer < m_pServers + m_nServerCount)
         g_pSelectedServer = nullptr;
@@ -87,16 +95,7 @@ KUiSelServer::~KUiSelServer() {
     delete[] m_pServers;
 }
 
-void KUiSelServer::Initialize() {
-    const loginui::LayoutItem items[] = {{this, "Main"},
-                                         {&m_RegionList[0], "RegionList_0"},
-                                         {&m_ServerList, "ServerList"},
-                                         {&m_Recommend, "imgRecommend"},
-                                         {&m_LoginBtn, "Login"},
-                                         {&m_ExitBtn, "BtnExit"}};
-    loginui::LoadLayout("SelectServer.ini", items, std::size(items));
-    // The second region list has no section of its own: it looks like the
-    // first and lies just below it.
+void KUiSelServer::OnSchemeLoaded(IIniFile&) {
     m_RegionList[0].CopyTo(&m_RegionList[1]);
     int x = 0, y = 0, w = 0, h = 0;
     m_RegionList[0].GetPosition(&x, &y);
@@ -104,31 +103,12 @@ void KUiSelServer::Initialize() {
     m_RegionList[1].SetSize(w, h / 4);
     m_RegionList[0].SetSize(w, h - h / 4);
     m_RegionList[1].SetPosition(x, y + h - h / 4);
-    WndRoot_AddWindow(this, 1);
 }
 
-KUiSelServer* KUiSelServer::OpenWindow() {
-    if (!s_pSelf) {
-        s_pSelf = new KUiSelServer;
-        s_pSelf->Initialize();
-    }
-    if (!s_pSelf->m_bFilled) s_pSelf->Fill();
+void KUiSelServer::OnOpened() {
+    if (!m_bFilled) Fill();
     loginui::PlaySound(1);
-    s_pSelf->BringToTop();
-    s_pSelf->Show();
-    return s_pSelf;
 }
-
-void KUiSelServer::CloseWindow(bool destroy) {
-    if (!s_pSelf) return;
-    s_pSelf->Hide();
-    if (destroy) {
-        s_pSelf->MarkForDeletion();
-        s_pSelf = nullptr;
-    }
-}
-
-KUiSelServer* KUiSelServer::GetIfVisible() { return (s_pSelf && s_pSelf->IsVisible()) ? s_pSelf : nullptr; }
 
 void KUiSelServer::Fill() {
     m_bFilled = true;
@@ -202,25 +182,18 @@ void KUiSelServer::Choose() {
     g_Login.ConnectSelectedServer();
 }
 
+void KUiSelServer::OnExitClicked() {
+    KUiInitBackground::CloseWindow(true);
+    CloseWindow(true);
+    SetState(CLIENT_STATE_DEAD);
+}
+
 int KUiSelServer::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
-    KWndWindow* from = WndFromParam(uParam);
+    if (RunHandlers(this, kHandlers, uMsg, uParam, nParam)) return 1;
     switch (uMsg) {
         case WND_NOTIFY_LIST_SELECT:
-            if (from == &m_RegionList[0]) OnRegionSelected(0, static_cast<int>(nParam));
-            else if (from == &m_RegionList[1]) OnRegionSelected(1, static_cast<int>(nParam));
-            return 1;
         case WND_NOTIFY_LIST_DBLCLK:
-            if (from == &m_ServerList) Choose();
-            return 1;
-        case WND_NOTIFY_CLICK:
-            if (from == &m_LoginBtn) {
-                Choose();
-            } else if (from == &m_ExitBtn) {
-                KUiInitBackground::CloseWindow(true);
-                CloseWindow(true);
-                SetState(CLIENT_STATE_DEAD);
-            }
-            return 1;
+        case WND_NOTIFY_CLICK: return 1;
         case WM_KEYDOWN:
             if (uParam == VK_RETURN) {
                 Choose();
@@ -228,8 +201,7 @@ int KUiSelServer::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
             }
             if (uParam >= 37 && uParam <= 40) return 1;
             break;
-        default:
-            break;
+        default: break;
     }
     return KWndShowAnimate::WndProc(uMsg, uParam, nParam);
 }

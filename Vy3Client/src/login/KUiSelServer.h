@@ -6,33 +6,29 @@
 #include "ui/KWndButton.h"
 #include "ui/KWndImage.h"
 #include "ui/widgets/KWndList3.h"
+#include "windows/KUiWindowPattern.h"
 
 class IIniFile;
 
-class KUiSelServer : public KWndShowAnimate {
+class KUiSelServer : public KWndShowAnimate, public KUiSingleton<KUiSelServer> {
 public:
-    static KUiSelServer* OpenWindow();
-    static void CloseWindow(bool destroy);
-    static KUiSelServer* GetIfVisible();
+    UI_WINDOW_MEMBERS(KUiSelServer, "SelectServer.ini", 1);
 
     ~KUiSelServer() override;
     int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override;
-
-    KWndList3& RegionList(int n) { return m_RegionList[n ? 1 : 0]; }
-    KWndList3& ServerList() { return m_ServerList; }
-    KWndButton& LoginButton() { return m_LoginBtn; }
-    KWndButton& ExitButton() { return m_ExitBtn; }
-    int GetRegion() const { return m_nRegion; }
+    // Fills the lists from the login settings the first time.
+    void OnOpened();
+    // The second region list lies below the first and looks like it.
+    void OnSchemeLoaded(IIniFile& ini);
 
 private:
-    KUiSelServer();
-    void Initialize();
+    void OnRegionSelected0(WPARAM, LPARAM index) { OnRegionSelected(0, static_cast<int>(index)); }
+    void OnRegionSelected1(WPARAM, LPARAM index) { OnRegionSelected(1, static_cast<int>(index)); }
+    void OnExitClicked();
     void Fill();
     void FillServers(int region);
     void OnRegionSelected(int list, int index);
     void Choose();
-
-    static KUiSelServer* s_pSelf;
 
     KWndList3 m_RegionList[2];
     KWndList3 m_ServerList;

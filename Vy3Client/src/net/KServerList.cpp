@@ -116,12 +116,15 @@ KServerEntry* KLogin::GetServerList(int region, int* count, int* selected) {
 void KLogin::SyncRecentServers() {
     IIniFile* user = UiHooks().GetCommonIni();
     if (!user) return;
+    // Without the list nothing can be checked against it: the remembered
+    // servers stay as they are.
     IIniFile* list = g_OpenIniFile(kServerListFile, 0, 0);
+    if (!list) return;
     int count = 0;
     user->GetInteger("Region_0", "Count", 0, &count);
     if (count > kMaxListEntries) count = kMaxListEntries;
     int regions = 0;
-    if (list) list->GetInteger("List", "RegionCount", 0, &regions);
+    list->GetInteger("List", "RegionCount", 0, &regions);
     if (regions > kMaxListEntries) regions = kMaxListEntries;
 
     struct Kept {
@@ -137,7 +140,7 @@ void KLogin::SyncRecentServers() {
         std::snprintf(key, sizeof(key), "%d_State", i);
         user->GetString("Region_0", key, "", state, sizeof(state));
         bool found = false;
-        for (int r = 1; hasAddress && list && r < regions && !found; ++r) {
+        for (int r = 1; hasAddress && r < regions && !found; ++r) {
             char section[32];
             std::snprintf(section, sizeof(section), "Region_%d", r);
             int n = 0;
@@ -155,7 +158,7 @@ void KLogin::SyncRecentServers() {
         }
         if (found) kept.push_back({address, title, state});
     }
-    if (list) list->Release();
+    list->Release();
     // The servers still listed are numbered again from 1, so that removing
     // one never hides those after it.
     for (int i = 1; i <= count; ++i) {

@@ -1,5 +1,6 @@
 #include "services/KAddinServer.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,9 @@
 #include "services/UiScript.h"
 
 namespace {
+
+// Time the lines of one poll may take, so that the frame goes on.
+constexpr auto kPollTime = std::chrono::milliseconds(20);
 
 // The server that listens now: the context's events go to its connections.
 KAddinServer* g_pListening = nullptr;
@@ -121,11 +125,25 @@ bool KAddinServer::Read(intptr_t id, Connection& connection, int* budget) {
     if (!TakeAddinLines(connection.in, *budget, &lines)) return false;
     // Lines the budget held back run on a later poll, even after the end.
     // (Decided before the lines run: a line may close this connection.)
-    const bool heldBack = static_cast<int>(lines.size()) >= *budget &&
-                          connection.in.find_first_of(std::string_view("\0\n", 2)) != std::string::npos;
-    for (const std::string& line : lines) {
+    bool heldBack = static_cast<int>(lines.size()) >= *budget &&
+                    connection.in.find_first_of(std::string_view("\0\n", 2)) != std::string::npos;
+    size_t ran = 0;
+    for (; ran < lines.size(); ++ran) {
+        // Past the poll's time the rest waits for the next poll (the first
+        // line of a poll always runs).
+        if (*budget < ADDIN_LINES_PER_POLL && std::chrono::steady_clock::now() > m_PollEnd) break;
         --*budget;
-        RunAddinLine(line.c_str(), id);
+        RunAddinLine(lines[ran].c_str(), id);
+    }
+    if (ran < lines.size()) {
+        *budget = 0;
+        const auto it = m_Connections.find(id);
+        if (it != m_Connections.end()) {
+            std::string rest;
+            for (size_t i = ran; i < lines.size(); ++i) rest.append(lines[i]).push_back('\n');
+            it->second.in.insert(0, rest);
+            heldBack = true;
+        }
     }
     return open || heldBack;
 }
@@ -171,6 +189,7 @@ void KAddinServer::Poll() {
     if (!m_Listener.IsOpen()) return;
     Accept();
     int budget = ADDIN_LINES_PER_POLL;
+    m_PollEnd = std::chrono::steady_clock::now() + kPollTime;
     std::vector<intptr_t> ids;
     for (const auto& [id, connection] : m_Connections) ids.push_back(id);
     for (const intptr_t id : ids) {

@@ -8,6 +8,7 @@
 // not fit in its queue.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -19,7 +20,11 @@
 constexpr size_t ADDIN_LINE_MAX = 4096;
 constexpr size_t ADDIN_QUEUE_MAX = 64 * 1024;
 constexpr size_t ADDIN_CONNECTIONS_MAX = 16;
-// Lines run per poll, so that a busy add-in cannot stall a frame.
+// Event names one connection may register.
+constexpr size_t ADDIN_EVENTS_MAX = 256;
+// Lines run per poll, so that a busy add-in cannot stall a frame; a poll
+// also stops running lines once they took 20 ms (each line stops at its
+// own budget), and the rest run on later polls.
 constexpr int ADDIN_LINES_PER_POLL = 64;
 
 class KAddinServer {
@@ -55,6 +60,7 @@ private:
     plat::LocalListener m_Listener;
     std::string m_Path;
     intptr_t m_nNextId = 1;
+    std::chrono::steady_clock::time_point m_PollEnd;
     std::map<intptr_t, Connection> m_Connections;
 };
 

@@ -5,6 +5,7 @@
 // Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,6 +39,8 @@ std::vector<uint8_t> BuildSystemMessage(const std::string& text, const uint8_t h
 
 // The blacklist of player names (the unit "Sổ đen" of the chat centre).
 extern const char* const BLACKLIST_UNIT;
+// Names the blacklist holds at most; a new name past them is not added.
+constexpr size_t BLACKLIST_MAX = 512;
 void Blacklist_Add(const char* name, const char* group);
 void Blacklist_Remove(const char* name);
 bool Blacklist_Contains(const char* name);

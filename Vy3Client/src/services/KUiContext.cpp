@@ -1,5 +1,7 @@
 #include "services/KUiContext.h"
 
+#include "services/KAddinServer.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include "engine/KIme.h"
 #include "engine/KIniFile.h"
 #include "represent/iRepresentShell.h"
+#include "services/KAddinServer.h"
 #include "services/KClientCallback.h"
 #include "services/UiScript.h"
 #include "services/UiWindowRegistry.h"
@@ -455,19 +458,28 @@ void KUiContext::ResetModes() {
 
 // --- add-in events ----------------------------------------------------------------
 
-void KUiContext::RegisterEvent(const char* name, intptr_t connection) {
-    if (!name || connection == 0) return;
+bool KUiContext::RegisterEvent(const char* name, intptr_t connection) {
+    if (!name || connection == 0) return false;
+    const auto it = m_Events.find(name);
+    if (it != m_Events.end()) return it->second == connection;
+    size_t& count = m_EventCounts[connection];
+    if (count >= ADDIN_EVENTS_MAX) return false;
     m_Events.emplace(name, connection);
+    ++count;
+    return true;
 }
 
 void KUiContext::UnregisterEvent(const char* name, intptr_t connection) {
     if (!name || connection == 0) return;
     const auto it = m_Events.find(name);
-    if (it != m_Events.end() && it->second == connection) m_Events.erase(it);
+    if (it == m_Events.end() || it->second != connection) return;
+    m_Events.erase(it);
+    if (--m_EventCounts[connection] == 0) m_EventCounts.erase(connection);
 }
 
 void KUiContext::ForgetConnection(intptr_t connection) {
     for (auto it = m_Events.begin(); it != m_Events.end();) it = it->second == connection ? m_Events.erase(it) : ++it;
+    m_EventCounts.erase(connection);
 }
 
 intptr_t KUiContext::GetEventConnection(const char* name) const {

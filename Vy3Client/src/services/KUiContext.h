@@ -56,7 +56,8 @@ public:
     int TestMode(int query) const;
     void ResetModes();
 
-    void RegisterEvent(const char* name, intptr_t connection);
+    // A connection holds at most ADDIN_EVENTS_MAX names; false when refused.
+    bool RegisterEvent(const char* name, intptr_t connection);
     void UnregisterEvent(const char* name, intptr_t connection);
     // Every registration of a connection that closed.
     void ForgetConnection(intptr_t connection);
@@ -80,6 +81,7 @@ private:
     IIniFile* m_pSettingIni = nullptr;
     IIniFile* m_pAutoPlayIni = nullptr;
     std::map<std::string, intptr_t> m_Events;
+    std::map<intptr_t, size_t> m_EventCounts;
     int m_nNextModeId = 1;
     std::map<int, uint32_t> m_Modes;
     KAddinEventSink m_EventSink = nullptr;

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -19,9 +20,18 @@
 
 namespace {
 
-// Instructions one line may run before it is stopped.
-constexpr int kInstructionBudget = 2'000'000;
-constexpr int kHookStep = 1000;
+// Work one line may do before it is stopped: script instructions, plus what
+// the runtime and the host functions report of the work they do for it.
+constexpr int64_t kWorkBudget = 2'000'000;
+// Some work is not seen as it is done (a string built by an instruction, a
+// long string compared while it is stored): a line also stops once it has
+// run this long.  The state's memory is kept small, which bounds what one
+// instruction can do between two checks.
+constexpr auto kLineTime = std::chrono::milliseconds(250);
+constexpr size_t kStateMemory = 32u << 20;
+constexpr int kHookStep = 100;
+constexpr int64_t kUnitsPerClockCheck = 10'000;
+constexpr int64_t kHostCallCost = 100;
 // Saved lines are read up to this size (escaped names need room).
 constexpr int kSavedLineSize = 2048;
 constexpr size_t kSlashExpansionMax = 511;
@@ -45,7 +55,13 @@ enum KEnvKind { ENV_UI = 0, ENV_REPLAY = 1, ENV_ADDIN = 2 };
 struct KUiScriptState {
     KLuaScript* script = nullptr;
     int envRefs[3] = {LUA_NOREF, LUA_NOREF, LUA_NOREF};
-    int instructions = 0;
+    // The budget of the running line (or group of lines): work charged so
+    // far, whether it is spent, and how many lines and groups are open.
+    int64_t used = 0;
+    int64_t clockCheckAt = 0;
+    std::chrono::steady_clock::time_point deadline;
+    bool spent = false;
+    int open = 0;
 };
 
 KUiScriptState g_State;
@@ -68,22 +84,94 @@ constexpr const char* kRemovedGlobals[] = {
     "xpcall",
 };
 
+bool Charge(int64_t units);
+
 // Hooks are off while an error raised here is being handled, so the script's
 // own _ERRORMESSAGE must not run for it: it could loop with nothing to stop
-// it.  The line is reported here and the error propagates silently.
+// it.  The line is reported once and the error propagates silently.  Once the
+// budget is spent the hook fires on every instruction, so whatever catches
+// the error (pcall, a coroutine's resume) fails again at its next
+// instruction, until the line has returned to the host.
 void CountHook(lua_State* L, lua_Debug* /*ar*/) {
-    g_State.instructions += kHookStep;
-    if (g_State.instructions <= kInstructionBudget) return;
-    if (g_State.instructions <= kInstructionBudget + kHookStep) lua_outerrmsg("script line ran too long\n");
+    const int step = lua_gethookcount(L);
+    // Every hook looks at the clock: instructions may hide work.
+    g_State.clockCheckAt = 0;
+    if (Charge(step)) {
+        if (step != kHookStep) lua_sethook(L, CountHook, LUA_MASKCOUNT, kHookStep);
+        return;
+    }
+    if (step != 1) lua_sethook(L, CountHook, LUA_MASKCOUNT, 1);
     lua4_error(L, nullptr);
+}
+
+bool Charge(int64_t units) {
+    if (g_State.spent) return false;
+    if (units > 0) g_State.used += units < kWorkBudget ? units : kWorkBudget;
+    bool late = false;
+    if (g_State.used >= g_State.clockCheckAt) {
+        g_State.clockCheckAt = g_State.used + kUnitsPerClockCheck;
+        late = std::chrono::steady_clock::now() > g_State.deadline;
+    }
+    if (g_State.used <= kWorkBudget && !late) return true;
+    g_State.spent = true;
+    lua_outerrmsg("script line ran too long\n");
+    if (g_State.script) lua_sethook(g_State.script->GetLuaState(), CountHook, LUA_MASKCOUNT, 1);
+    return false;
+}
+
+// Native work of the runtime (pattern matching, allocations) while a line runs.
+int MeterWork(void* /*data*/, size_t units) {
+    if (g_State.open == 0) return 0;
+    return Charge(static_cast<int64_t>(units < static_cast<size_t>(kWorkBudget) ? units : kWorkBudget)) ? 0 : 1;
+}
+
+void ResetBudget() {
+    g_State.used = 0;
+    g_State.clockCheckAt = 0;
+    g_State.deadline = std::chrono::steady_clock::now() + kLineTime;
+    g_State.spent = false;
+    if (g_State.script) lua_sethook(g_State.script->GetLuaState(), CountHook, LUA_MASKCOUNT, kHookStep);
+}
+
+// A line, or a group of lines that share one budget.  Lines run while one is
+// open (a host function that runs a line, or the lines of a group) draw on
+// the budget of the outermost.
+class KBudgetScope {
+public:
+    KBudgetScope() {
+        if (g_State.open++ == 0) ResetBudget();
+    }
+    ~KBudgetScope() {
+        if (--g_State.open == 0) ResetBudget();
+    }
+    KBudgetScope(const KBudgetScope&) = delete;
+    KBudgetScope& operator=(const KBudgetScope&) = delete;
+};
+
+// Every host function call costs its share of the budget before it runs;
+// functions whose work grows with a table charge for that too.
+int ChargedCall(lua_State* L) {
+    UiScript_Charge(L, kHostCallCost);
+    const auto function = reinterpret_cast<lua_CFunction>(lua_touserdata(L, lua_upvalueindex(1)));
+    return function(L);
+}
+
+void PushCharged(lua_State* L, lua_CFunction function) {
+    lua_pushlightuserdata(L, reinterpret_cast<void*>(function));
+    lua_pushcclosure(L, ChargedCall, 1);
+}
+
+// Sets the functions into the table at the top of the stack.
+void SetFunctions(lua_State* L, const TLua_Funcs* funcs, int count) {
+    for (int i = 0; i < count; ++i) {
+        PushCharged(L, funcs[i].func);
+        lua_setfield(L, -2, funcs[i].name);
+    }
 }
 
 int MakeEnv(lua_State* L, const TLua_Funcs* funcs, int count) {
     lua_newtable(L);
-    for (int i = 0; i < count; ++i) {
-        lua_pushcfunction(L, funcs[i].func);
-        lua_setfield(L, -2, funcs[i].name);
-    }
+    SetFunctions(L, funcs, count);
     return luaL_ref(L, LUA_REGISTRYINDEX);
 }
 
@@ -102,12 +190,14 @@ bool EnsureState() {
         lua_pushnil(L);
         lua_setglobal(L, name);
     }
-    script->RegisterFunctions(UiScriptFunctions(), UiScriptFunctionCount());
     lua_pushvalue(L, LUA_GLOBALSINDEX);
+    SetFunctions(L, UiScriptFunctions(), UiScriptFunctionCount());
     g_State.envRefs[ENV_UI] = luaL_ref(L, LUA_REGISTRYINDEX);
     g_State.envRefs[ENV_REPLAY] = MakeEnv(L, UiReplayFunctions(), UiReplayFunctionCount());
     g_State.envRefs[ENV_ADDIN] = MakeEnv(L, UiAddinFunctions(), UiAddinFunctionCount());
     lua_sethook(L, CountHook, LUA_MASKCOUNT, kHookStep);
+    lua4_setworkmeter(L, MeterWork, nullptr);
+    lua4_setstatememorylimit(L, kStateMemory);
     g_State.script = script;
     return true;
 }
@@ -117,6 +207,7 @@ int RunInEnv(const char* text, size_t length, KEnvKind env) {
     // Precompiled chunks are never loaded.
     if (static_cast<unsigned char>(text[0]) == 27) return 0;
     lua_State* L = g_State.script->GetLuaState();
+    KBudgetScope budget;
     const int top = lua_gettop(L);
     if (lua_compilebuffer(L, text, length, "=ui") != 0) {
         lua_settop(L, top);
@@ -124,10 +215,17 @@ int RunInEnv(const char* text, size_t length, KEnvKind env) {
     }
     lua_rawgeti(L, LUA_REGISTRYINDEX, g_State.envRefs[env]);
     lua_setfenv(L, -2);
-    g_State.instructions = 0;
     const int status = lua4_call(L, 0, 0);
     lua_settop(L, top);
     return status == 0 ? 1 : 0;
+}
+
+// The record a slash command of the name runs: the first of the name,
+// whatever its context.
+const KShortcutCommand* FirstNamed(const char* name) {
+    for (const KShortcutCommand& command : g_Commands)
+        if (::strcasecmp(command.szName, name) == 0) return &command;
+    return nullptr;
 }
 
 bool IsWordByte(unsigned char byte) { return (byte >= 0x21 && byte <= 0x7E) || byte >= 0x80; }
@@ -135,6 +233,10 @@ bool IsWordByte(unsigned char byte) { return (byte >= 0x21 && byte <= 0x7E) || b
 }  // namespace
 
 intptr_t UiScript_CurrentAddinConnection() { return g_nAddinConnection; }
+
+void UiScript_Charge(lua_State* L, int64_t units) {
+    if (g_State.open > 0 && !Charge(units)) lua4_error(L, nullptr);
+}
 
 int UiScript_Init() {
     if (!EnsureState()) return 0;
@@ -212,12 +314,10 @@ std::string ExpandSlashCommand(const char* text) {
 
 int RunSlashCommand(const char* text) {
     if (!text || !*text) return 0;
-    for (const KShortcutCommand& command : g_Commands) {
-        if (::strcasecmp(command.szName, text) == 0) {
-            // A copy: the script may change the table.
-            const std::string script = command.szScript;
-            return script.empty() ? 0 : RunUiScript(script.c_str());
-        }
+    if (const KShortcutCommand* command = FirstNamed(text)) {
+        // A copy: the script may change the table.
+        const std::string script = command->szScript;
+        return script.empty() ? 0 : RunUiScript(script.c_str());
     }
     const std::string call = ExpandSlashCommand(text);
     return call.empty() ? 0 : RunUiScript(call.c_str());
@@ -254,6 +354,12 @@ int Shortcut_Add(const KShortcutCommand& record) {
     KShortcutCommand copy = record;
     copy.szName[sizeof(copy.szName) - 1] = '\0';
     copy.szScript[sizeof(copy.szScript) - 1] = '\0';
+    // A record without a context is reached by its name only (slash
+    // commands run the first record of a name): one that could never run
+    // is not kept.
+    if (record.uMask == 0 &&
+        (copy.szName[0] == '\0' || copy.szScript[0] == '\0' || FirstNamed(copy.szName)))
+        return -1;
     for (size_t i = 0; i < g_Commands.size(); ++i) {
         const KShortcutCommand& old = g_Commands[i];
         if (!(old.uMask & record.uMask)) continue;
@@ -263,6 +369,7 @@ int Shortcut_Add(const KShortcutCommand& record) {
             return static_cast<int>(i);
         }
     }
+    if (g_Commands.size() >= SHORTCUT_COMMANDS_MAX) return -1;
     g_Commands.push_back(copy);
     return static_cast<int>(g_Commands.size() - 1);
 }
@@ -328,6 +435,7 @@ void Shortcut_SetContext(uint32_t value) { g_uContext = value; }
 int Shortcut_RegisterAlias(const char* alias, const char* function, int count,
                            const std::vector<std::string>& defaults) {
     if (!alias || !*alias || !function || !*function) return 0;
+    if (g_Aliases.size() >= SHORTCUT_ALIASES_MAX && g_Aliases.find(alias) == g_Aliases.end()) return 0;
     KAlias& entry = g_Aliases[alias];
     entry.function = function;
     entry.count = count < 0 ? 0 : count;
@@ -395,6 +503,9 @@ int Shortcut_LoadSaved(IIniFile* settings) {
     int saved = 0;
     settings->GetInteger("ScriptAuto", "Version", 0, &saved);
     if (saved < SettingVersion()) return 0;
+    // The saved lines share one budget: together they hold no more than
+    // the tables they rebuild.
+    KBudgetScope budget;
     std::vector<char> line(kSavedLineSize);
     for (int n = 0;; ++n) {
         char key[16];

@@ -9,10 +9,14 @@
 //  - the replay of saved bindings: only AddCommand, RegisterFunctionAlias,
 //    SetPhrase and AddBlackList;
 //  - add-in lines: only the add-in functions (events and add-in units).
-// Every line runs under an instruction budget, so a looping line ends with
-// an error instead of hanging the game.  Main thread only.
+// Every line runs under a work budget (script instructions, pattern
+// matching, allocations and the work of the host functions it calls), so a
+// looping line ends with an error instead of hanging the game; once spent,
+// the budget stays spent until the line returns, whatever catches the
+// error.  The tables lines fill are capped.  Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,6 +29,9 @@ struct KShortcutCommand {
     char szScript[128] = {};  // one UI script line, at most 127 characters
     uint32_t uMask = 0;     // hot-key contexts
 };
+
+constexpr size_t SHORTCUT_COMMANDS_MAX = 1024;
+constexpr size_t SHORTCUT_ALIASES_MAX = 256;
 
 int UiScript_Init();
 void UiScript_Exit();
@@ -47,6 +54,9 @@ int Shortcut_ExecuteWithArgs(int key, int modifiers, int x, int y);
 // The cursor of the running mouse hot key; false outside one.
 bool Shortcut_GetMousePos(int* x, int* y);
 
+// -1 for a record that could never run (no key and no name; no context
+// and no name, no script or the name of an earlier record) or when the
+// table is full.
 int Shortcut_Add(const KShortcutCommand& record);
 int Shortcut_Remove(int index);
 void Shortcut_ClearCommands();
@@ -64,6 +74,7 @@ const char* Shortcut_GetKeyText(int index);
 uint32_t Shortcut_GetContext();
 void Shortcut_SetContext(uint32_t value);
 
+// 0 also when the alias map is full and the alias is new.
 int Shortcut_RegisterAlias(const char* alias, const char* function, int count,
                            const std::vector<std::string>& defaults);
 // The function, count and defaults of an alias; false when unknown.

@@ -47,6 +47,7 @@ int Int(lua_State* L, int index) {
 
 int LuaAddCommand(lua_State* L) {
     if (lua_gettop(L) < 4) return 0;
+    UiScript_Charge(L, Shortcut_GetCount());  // the table is searched
     KShortcutCommand record;
     record.uKey = Shortcut_ParseKeyText(Str(L, 1));
     std::snprintf(record.szName, sizeof(record.szName), "%s", Str(L, 2));
@@ -58,6 +59,7 @@ int LuaAddCommand(lua_State* L) {
 
 int LuaRemoveCommand(lua_State* L) {
     if (lua_gettop(L) != 2) return 0;
+    UiScript_Charge(L, Shortcut_GetCount());
     const uint32_t key = Shortcut_ParseKeyText(Str(L, 1));
     if (key) {
         Shortcut_Remove(Shortcut_FindByKeyInContext(key));
@@ -127,11 +129,19 @@ int LuaOpen(lua_State* L) {
         int param;
     };
     static constexpr Entry kToggles[] = {
-        {"team", UiWindowId::KUiTeamManage, 0},         {"status", UiWindowId::KUiStatus, 0},        {"Items", UiWindowId::KUiItem, 0},
-        {"skills", UiWindowId::KUiFightSkills, 0},      {"friend", UiWindowId::KUiChatCentre, 0},    {"tasknote", UiWindowId::KUiTaskNote, 0},
-        {"leftskill", UiWindowId::KUiSkillTree, 1},     {"rightskill", UiWindowId::KUiSkillTree, 0}, {"options", UiWindowId::KUiOptions, 0},
-        {"newsmessage", UiWindowId::KUiNewsMessage, 0}, {"newsmessageex", UiWindowId::KUiNewsMessageEx, 0},
-        {"battlereport", UiWindowId::KUiBattleReport, 0}, {"help", UiWindowId::KUiGuildManager, 0},
+        {"team", UiWindowId::KUiTeamManage, 0},
+        {"status", UiWindowId::KUiStatus, 0},
+        {"Items", UiWindowId::KUiItem, 0},
+        {"skills", UiWindowId::KUiFightSkills, 0},
+        {"friend", UiWindowId::KUiChatCentre, 0},
+        {"tasknote", UiWindowId::KUiTaskNote, 0},
+        {"leftskill", UiWindowId::KUiSkillTree, 1},
+        {"rightskill", UiWindowId::KUiSkillTree, 0},
+        {"options", UiWindowId::KUiOptions, 0},
+        {"newsmessage", UiWindowId::KUiNewsMessage, 0},
+        {"newsmessageex", UiWindowId::KUiNewsMessageEx, 0},
+        {"battlereport", UiWindowId::KUiBattleReport, 0},
+        {"help", UiWindowId::KUiGuildManager, 0},
     };
     for (const Entry& entry : kToggles) {
         if (::strcasecmp(name, entry.name) == 0) {
@@ -530,7 +540,8 @@ int LuaCreateAddinUnitMember(lua_State* L) {
     return 0;
 }
 int LuaDeleteAddinUnitMember(lua_State* L) {
-    if (lua_gettop(L) == 2 && IsAddinUnit(Str(L, 1))) ChatCentreCall(UIOP(KUiChatCentre, DeleteUnitMember), {Str(L, 1), Str(L, 2)}, 1);
+    if (lua_gettop(L) == 2 && IsAddinUnit(Str(L, 1)))
+        ChatCentreCall(UIOP(KUiChatCentre, DeleteUnitMember), {Str(L, 1), Str(L, 2)}, 1);
     return 0;
 }
 int LuaSetAddinUnitMemberStatus(lua_State* L) {

@@ -17,5 +17,8 @@ int UiAddinFunctionCount();
 
 // The connection whose add-in line is running (0: none).
 intptr_t UiScript_CurrentAddinConnection();
+// Charges work a host function does for the running line; when that spends
+// the line's budget the function does not return (the line stops).
+void UiScript_Charge(lua_State* L, int64_t units);
 void UiScript_SetFreeHandRun(bool on);
 bool UiScript_GetFreeHandRun();

@@ -4,6 +4,8 @@
 // WND_NOTIFY_BUTTON_DOWN, WND_NOTIFY_CLICK and their kin.
 #pragma once
 
+#include <algorithm>
+
 #include "ui/KWndImage.h"
 
 enum : uint16_t {
@@ -36,6 +38,8 @@ public:
     int IsButtonChecked() const { return (m_Flag & WNDBTN_F_DOWN) ? 1 : 0; }
     int IsOver() const { return (m_Flag & WNDBTN_F_OVER) ? 1 : 0; }
     void SetToolTipText(const char* text, int length = -1);
+    // The frame shown while the button is pressed.
+    void SetDownFrame(int frame) { m_nDownFrame = static_cast<int16_t>(std::clamp(frame, -1, 0x7FFF)); }
     void CopyTo(KWndButton* other) const;
 
     // The push button that is being pressed, or null.

@@ -6,12 +6,11 @@
 
 #include "represent/iRepresentShell.h"
 #include "ui/UiServices.h"
+#include "ui/WndDrawRecords.h"
 
 namespace {
 
-KDrawColor Colour(uint32_t rgb) {
-    return {static_cast<uint8_t>(rgb), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb >> 16), 0};
-}
+KDrawColor Colour(uint32_t rgb) { return DrawColorFromWord(rgb & 0x00FFFFFFu); }
 
 // Each colour byte times percent / 100.
 uint32_t Scale(uint32_t rgb, int percent) {

@@ -210,7 +210,9 @@ int AtCursor(void (*show)(KUiGameSpace&, intptr_t, int, int), intptr_t a) {
     return 1;
 }
 
-const KUiOperationTable kGameSpaceOperations = {
+}  // namespace
+
+const KUiOperationTable KUiGameSpace::kOperations = {
     {UIOP(KUiGameSpace, SetAsBackground),
      [](intptr_t, intptr_t) {
          KUiGameSpace::Instance().SetAsBackground();
@@ -260,12 +262,11 @@ const KUiOperationTable kGameSpaceOperations = {
      }},
 };
 
-}  // namespace
-
 UI_DEFINE_WINDOW_OPS(KUiGameSpace) {
     KUiWindowOps ops;
+    // One instance for the whole run, the root's background window.
     ops.IsVisible = [] { return KUiGameSpace::Instance().IsVisible() != 0; };
     ops.Exists = [] { return true; };
-    ops.operations = &kGameSpaceOperations;
+    ops.operations = &KUiGameSpace::kOperations;
     return ops;
 }

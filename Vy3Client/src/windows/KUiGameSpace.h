@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/CoreRecords.h"
+#include "services/UiWindowRegistry.h"
 #include "ui/KWndWindow.h"
 
 // Popup menu ids of the world view (the high word of the selection message).
@@ -42,6 +43,8 @@ const char* PlayerMenuText(int id);
 
 class KUiGameSpace : public KWndWindow {
 public:
+    // What the client callback and the script functions ask of it.
+    static const KUiOperationTable kOperations;
     static KUiGameSpace& Instance();
 
     int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override;

@@ -4,7 +4,8 @@
 //   - a table of its controls: the scheme section each is laid out from, the
 //     member that is the control, and the control's class (for the reader);
 //   - a table of its handlers: which toolkit message from which control runs
-//     which member function;
+//     which member function (one taking the message's two parameters, or
+//     none);
 //   - the singleton behind OpenWindow / GetIfVisible / CloseWindow /
 //     LoadScheme, which creates the window on first use, lays it out from its
 //     scheme file, puts it on its layer and forgets it when it is destroyed.
@@ -13,10 +14,7 @@
 //
 //     class KUiExample : public KWndWindow, public KUiSingleton<KUiExample> {
 //     public:
-//         static constexpr const char* kSchemeFile = "Example.ini";
-//         static constexpr unsigned kLayer = 1;
-//         static const KUiControlTable<KUiExample> kControls;
-//         static const KUiHandlerTable<KUiExample> kHandlers;
+//         UI_WINDOW_MEMBERS(KUiExample, "Example.ini", 1);  // scheme file, layer
 //         int WndProc(uint32_t m, WPARAM w, LPARAM l) override {
 //             return RunHandlers(this, kHandlers, m, w, l) ? 1 : KWndWindow::WndProc(m, w, l);
 //         }
@@ -33,6 +31,8 @@
 //   - `void OnClosing(bool destroy)`: before CloseWindow hides it;
 //   - `void OnSchemeLoaded(IIniFile& ini)`: after its layout was read from
 //     its scheme file (window-specific keys), while the file is open;
+//   - `static constexpr const char* kMainSection`: the window's own section
+//     of its scheme file when it is not "Main";
 //   - `static const KUiOperationTable kOperations`: the operations of the
 //     operation list it answers; `static int OpenWith(intptr_t, intptr_t)`:
 //     how the registry opens it with parameters.
@@ -51,6 +51,14 @@
 #include "ui/KWndRoot.h"
 #include "ui/KWndWindow.h"
 #include "ui/WndMessage.h"
+
+// What every window on the pattern declares: its scheme file (in the scheme
+// folder), its layer of the window tree, and its two tables.
+#define UI_WINDOW_MEMBERS(W, schemeFile, layer)            \
+    static constexpr const char* kSchemeFile = schemeFile; \
+    static constexpr unsigned kLayer = layer;              \
+    static const KUiControlTable<W> kControls;             \
+    static const KUiHandlerTable<W> kHandlers
 
 // The member of a window that is a control, as a plain function pointer (a
 // captureless lambda), so that tables can name members of any control class.
@@ -76,9 +84,15 @@ using KUiControlTable = std::vector<KUiControlEntry<W>>;
 
 template <class W>
 struct KUiHandlerEntry {
+    // A handler of the message's parameters, or one that needs none.
+    KUiHandlerEntry(KUiMemberOf<W> c, uint32_t m, void (W::*h)(WPARAM, LPARAM))
+        : control(c), message(m), handler(h) {}
+    KUiHandlerEntry(KUiMemberOf<W> c, uint32_t m, void (W::*h)()) : control(c), message(m), plainHandler(h) {}
+
     KUiMemberOf<W> control;  // null: the message from any sender
     uint32_t message;
-    void (W::*handler)(WPARAM, LPARAM);
+    void (W::*handler)(WPARAM, LPARAM) = nullptr;
+    void (W::*plainHandler)() = nullptr;
 };
 template <class W>
 using KUiHandlerTable = std::vector<KUiHandlerEntry<W>>;
@@ -90,7 +104,8 @@ bool RunHandlers(W* window, const KUiHandlerTable<W>& table, uint32_t message, W
     for (const auto& entry : table) {
         if (entry.message != message) continue;
         if (entry.control && reinterpret_cast<WPARAM>(entry.control(*window)) != wParam) continue;
-        (window->*entry.handler)(wParam, lParam);
+        if (entry.handler) (window->*entry.handler)(wParam, lParam);
+        else (window->*entry.plainHandler)();
         return true;
     }
     return false;
@@ -118,6 +133,8 @@ public:
     }
     void Clear() { m_Window = KWndRef(); }
     bool IsSet() const { return static_cast<bool>(m_Window); }
+    // The window that will be answered, while it exists.
+    KWndWindow* Window() const { return m_Window.Get(); }
     // Sends the answer and forgets the target; false when it is gone.
     bool Answer(LPARAM value) {
         KWndWindow* window = m_Window.Get();
@@ -137,14 +154,16 @@ void UiCurrentSchemeFolder(char* out, int size);
 // Opens "<folder>\<file>"; null when missing (the caller releases it).
 IIniFile* UiOpenSchemeFile(const char* folder, const char* file);
 
-// Lays the window out from its scheme file: section "Main" for the window,
+// Lays the window out from its scheme file: section "Main" (or the window's
+// kMainSection) for the window,
 // one section per control, then the window's own adjustments
 // (OnSchemeLoaded).  A missing file leaves everything at its defaults.
 template <class W>
 bool LoadWindowScheme(W& window, const KUiControlTable<W>& table, const char* folder, const char* file) {
     IIniFile* ini = UiOpenSchemeFile(folder, file);
     if (!ini) return false;
-    window.Init(ini, "Main");
+    if constexpr (requires { W::kMainSection; }) window.Init(ini, W::kMainSection);
+    else window.Init(ini, "Main");
     for (const auto& entry : table) entry.member(window)->Init(ini, entry.section);
     if constexpr (requires(W& w, IIniFile& i) { w.OnSchemeLoaded(i); }) window.OnSchemeLoaded(*ini);
     ini->Release();

@@ -188,12 +188,14 @@ public:
     bool Layout(const std::string& iniText, std::initializer_list<std::pair<KWndWindow*, const char*>> windows);
 
     void Name(KWndWindow* window, const std::string& name) { names_[name] = window; }
-    // Names the window's controls by their sections of its control table, the
-    // window itself by "Main".
+    // Names the window's controls by their sections of its control table
+    // (the first of controls sharing a section), the window itself by "Main".
     template <class W>
     void NameControls(W& window) {
         names_["Main"] = &window;
-        for (const auto& entry : W::kControls) names_[entry.section] = entry.member(window);
+        if constexpr (requires { W::kMainSection; }) names_[W::kMainSection] = &window;
+        for (auto it = W::kControls.rbegin(); it != W::kControls.rend(); ++it)
+            names_[it->section] = it->member(window);
     }
     // Writes the scheme file of window class W into the current scheme folder.
     template <class W>

@@ -89,6 +89,18 @@ lua_State* lua_open(int stacksize);
 // Default 256 MiB.  Past it an allocation fails and the script gets a
 // memory error (status 4).
 void lua4_setmemorylimit(size_t bytes);
+// The allocation budget of one state opened by lua_open (0 = none); 0 for
+// another state.
+int lua4_setstatememorylimit(lua_State* L, size_t bytes);
+// Work meter of a state opened by lua_open: native work that runs no script
+// instruction is reported to it, one unit per step of the pattern matcher
+// and one per 256 bytes the state grows by.  The meter answers 0 to let the
+// work go on; otherwise the pattern function stops with an error (passed on
+// silently inside lua4_call) and allocations fail (a memory error).  Without
+// a meter a pattern call still stops after 5 million steps.  Items of a
+// pattern nest at most 200 deep.  Gives 0 for a state not opened by lua_open.
+typedef int (*lua4_WorkMeter)(void* data, size_t units);
+int lua4_setworkmeter(lua_State* L, lua4_WorkMeter meter, void* data);
 // Path of the file that the break routine appends to.  Null restores the
 // default ("luaerror.txt" in the working folder, or SCRIPTRUN_ERROR_FILE).
 void lua4_seterrorfile(const char* path);

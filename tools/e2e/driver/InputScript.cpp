@@ -82,6 +82,7 @@ bool ParseInputScript(std::string_view text, std::vector<InputStep>& out, std::s
         InputStep st;
         st.atMs = static_cast<uint32_t>(ms);
         const std::string& ev = words[2];
+        st.source = rest.empty() ? ev : ev + " " + rest;
         if (ev == "key") {
             st.kind = InputStep::Kind::Key;
             st.scancode = ScancodeOf(rest);
@@ -93,11 +94,22 @@ bool ParseInputScript(std::string_view text, std::vector<InputStep>& out, std::s
         } else if (ev == "click" || ev == "rclick" || ev == "move") {
             st.kind = ev == "click" ? InputStep::Kind::Click
                                     : ev == "rclick" ? InputStep::Kind::RightClick : InputStep::Kind::Move;
-            const size_t sp = rest.find(' ');
+            // X Y, and for clicks a held key.
+            std::vector<std::string> args;
+            for (size_t at = 0; at <= rest.size() && args.size() < 4;) {
+                const size_t sp = std::min(rest.find(' ', at), rest.size());
+                args.push_back(rest.substr(at, sp - at));
+                at = sp + 1;
+            }
             long x = 0, y = 0;
-            if (sp == std::string::npos || !Number(rest.substr(0, sp), 0, 8192, x) ||
-                !Number(rest.substr(sp + 1), 0, 8192, y))
+            if (args.size() < 2 || args.size() > (ev == "move" ? 2u : 3u) || !Number(args[0], 0, 8192, x) ||
+                !Number(args[1], 0, 8192, y))
                 return fail(ev + " needs X Y");
+            if (args.size() == 3) {
+                if (args[2] == "ctrl") st.mods = plat::kModCtrl;
+                else if (args[2] == "shift") st.mods = plat::kModShift;
+                else return fail(ev + ": unknown held key '" + args[2] + "'");
+            }
             st.x = static_cast<int>(x);
             st.y = static_cast<int>(y);
         } else if (ev == "close" && rest.empty()) {

@@ -4,8 +4,9 @@
 //   key NAME        a key press and release (Enter, Tab, Escape, Space,
 //                   Backspace, Up, Down, Left, Right, F1..F12, A..Z, 0..9)
 //   text CHARS      typed characters (UTF-8, the rest of the line)
-//   click X Y       left button down and up at a client-area point
-//   rclick X Y      the same with the right button
+//   click X Y [ctrl|shift]   left button down and up at a client-area
+//                   point, the named key held down around it
+//   rclick X Y [ctrl|shift]  the same with the right button
 //   move X Y        the mouse moves to a point
 //   close           the window is asked to close (as by its close button)
 //   quit            the message loop is told to end (the program then exits
@@ -27,10 +28,12 @@ struct InputStep {
     enum class Kind { Key, Text, Click, RightClick, Move, Close, Quit, Wait };
     enum class State { Login, World };
     uint32_t atMs = 0;
+    std::string source;  // the event and its arguments as written ("click 560 380")
     Kind kind = Kind::Key;
     int scancode = 0;
     std::string text;
     int x = 0, y = 0;
+    uint16_t mods = 0;  // of a click: plat::kModCtrl or plat::kModShift
     State state = State::World;  // of a wait
 };
 

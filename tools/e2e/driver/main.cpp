@@ -3,7 +3,20 @@
 // thread, so that the end-to-end test can log in and walk without a person.
 //
 //   vy3-e2e-driver INPUT-SCRIPT [game program arguments...]
+//
+// After every frame it looks at what the program shows and tells it on
+// standard output, one line a change, for the end-to-end script to check:
+//   e2e-driver: in the world as NAME
+//   e2e-driver: npc ID at X,Y          a character of the world, by server id,
+//                                      on first sight and after each move of
+//                                      8 units or more
+//   e2e-driver: npc ID off the map     a known character that is not placed
+//   e2e-driver: player at X,Y          the player's own character, likewise
+//   e2e-driver: popup menu M: N entries, first "TEXT"
 #include <atomic>
+#include <cstdlib>
+#include <map>
+#include <utility>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -14,9 +27,13 @@
 
 #include "InputScript.h"
 #include "app/KMyApp.h"
+#include "npc/KNpcSet.h"
+#include "player/KPlayer.h"
+#include "ui/KPopupMenu.h"
 #include "app/KStartupError.h"
 #include "engine/KWin32App.h"
 #include "platform/Input.h"
+#include "platform/TextEncoding.h"
 #include "platform/Window.h"
 #include "services/UiLifeCycle.h"
 
@@ -34,11 +51,78 @@ std::atomic<bool> g_WaitFailed{false};
 
 // The thread that plays the script into the window, and its stop flag.
 std::atomic<bool> g_StopPlayer{false};
-std::thread g_Player;
+std::thread g_PlayerThread;
 
 void StopPlayer() {
     g_StopPlayer = true;
-    if (g_Player.joinable()) g_Player.join();
+    if (g_PlayerThread.joinable()) g_PlayerThread.join();
+}
+
+// What the world and the windows showed when last told (main thread).
+struct Shown {
+    std::map<uint32_t, std::pair<int, int>> places;  // server id -> place; (-1, -1) off the map
+    std::pair<int, int> player{-1, -1};
+    bool inWorld = false;
+    const void* menu = nullptr;
+};
+Shown g_Shown;
+
+bool Moved(std::pair<int, int> before, std::pair<int, int> now) {
+    if ((before.first < 0) != (now.first < 0)) return true;
+    return std::abs(before.first - now.first) >= 8 || std::abs(before.second - now.second) >= 8;
+}
+
+std::pair<int, int> PlaceOf(const KNpc& npc) {
+    if (npc.m_nRegion < 0) return {-1, -1};
+    int x = 0, y = 0;
+    npc.GetMapPos(&x, &y);
+    return {x, y};
+}
+
+void Tell(const char* what, uint32_t id, std::pair<int, int> at) {
+    if (at.first < 0) std::printf("e2e-driver: %s %u off the map\n", what, id);
+    else std::printf("e2e-driver: %s %u at %d,%d\n", what, id, at.first, at.second);
+}
+
+void Observe() {
+    if (UiGetState() != UI_STATE_IN_GAME) {
+        g_Shown = Shown{};
+        return;
+    }
+    const int own = g_nClientPlayerNpc;
+    if (KNpc* me = g_GetNpc(own)) {
+        if (!g_Shown.inWorld && me->m_szName[0]) {
+            std::printf("e2e-driver: in the world as %s\n",
+                        plat::GameToUtf8(me->m_szName, plat::CodePage::Tcvn3).c_str());
+            g_Shown.inWorld = true;
+        }
+        const auto at = PlaceOf(*me);
+        if (Moved(g_Shown.player, at) || g_Shown.player == std::pair<int, int>{-1, -1}) {
+            if (at.first < 0) std::printf("e2e-driver: player off the map\n");
+            else std::printf("e2e-driver: player at %d,%d\n", at.first, at.second);
+            g_Shown.player = at;
+        }
+    }
+    for (int i = NpcSet.GetNextNpcIndex(0); i > 0; i = NpcSet.GetNextNpcIndex(i)) {
+        const KNpc& npc = g_Npc[i];
+        if (i == own || npc.m_dwID == 0) continue;
+        const auto at = PlaceOf(npc);
+        auto it = g_Shown.places.find(npc.m_dwID);
+        if (it == g_Shown.places.end() || Moved(it->second, at)) {
+            Tell("npc", npc.m_dwID, at);
+            g_Shown.places[npc.m_dwID] = at;
+        }
+    }
+    const KPopupMenuData* menu = PopupMenu_Current();
+    if (menu != g_Shown.menu) {
+        g_Shown.menu = menu;
+        if (menu)
+            std::printf("e2e-driver: popup menu %d: %d entries, first \"%s\"\n", PopupMenu_MenuId(),
+                        static_cast<int>(menu->nItemCount),
+                        plat::GameToUtf8(menu->nItemCount > 0 ? menu->Items()[0].szText : "", plat::CodePage::Tcvn3)
+                            .c_str());
+    }
+    std::fflush(stdout);
 }
 
 class KDriverApp : public KMyApp {
@@ -46,6 +130,7 @@ public:
     int GameLoop() override {
         const int r = KMyApp::GameLoop();
         g_UiState = UiGetState();
+        Observe();
         return r;
     }
     // The window goes once the loop has ended: the player stops before.
@@ -105,7 +190,15 @@ void Play(plat::Window* window, const std::vector<e2e::InputStep>& steps, const 
                 window->Inject(e);
                 break;
             case e2e::InputStep::Kind::Click:
-            case e2e::InputStep::Kind::RightClick:
+            case e2e::InputStep::Kind::RightClick: {
+                const int held = st.mods == plat::kModCtrl ? plat::kScanLCtrl
+                                 : st.mods == plat::kModShift ? plat::kScanLShift : 0;
+                if (held) {
+                    e.type = plat::InputEvent::KeyDown;
+                    e.scancode = held;
+                    e.mods = st.mods;
+                    window->Inject(e);
+                }
                 e.type = plat::InputEvent::MouseMove;
                 e.x = st.x;
                 e.y = st.y;
@@ -115,7 +208,14 @@ void Play(plat::Window* window, const std::vector<e2e::InputStep>& steps, const 
                 window->Inject(e);
                 e.type = plat::InputEvent::MouseUp;
                 window->Inject(e);
+                if (held) {
+                    e.type = plat::InputEvent::KeyUp;
+                    e.scancode = held;
+                    e.mods = 0;
+                    window->Inject(e);
+                }
                 break;
+            }
             case e2e::InputStep::Kind::Close:
                 e.type = plat::InputEvent::CloseRequested;
                 window->Inject(e);
@@ -124,7 +224,7 @@ void Play(plat::Window* window, const std::vector<e2e::InputStep>& steps, const 
                 window->PostQuitMessage(0);
                 break;
         }
-        std::printf("e2e-driver: %u ms: played a step\n", st.atMs);
+        std::printf("e2e-driver: %u ms: played %s\n", st.atMs, st.source.c_str());
         std::fflush(stdout);
     }
 }
@@ -154,7 +254,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     auto* window = static_cast<plat::Window*>(g_GetMainHWnd());
-    if (window) g_Player = std::thread(Play, window, std::cref(steps), std::cref(g_StopPlayer));
+    if (window) g_PlayerThread = std::thread(Play, window, std::cref(steps), std::cref(g_StopPlayer));
     g_App.Run();
     StopPlayer();
     return g_WaitFailed ? 3 : 0;

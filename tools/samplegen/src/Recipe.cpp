@@ -18,7 +18,7 @@ std::vector<std::string> Words(std::string_view line) {
     std::vector<std::string> out;
     std::string cur;
     for (char c : line) {
-        if (c == '#') break;
+        if (c == '#' && cur.empty()) break;  // a comment starts a word; inside one '#' is a character
         if (c == ' ' || c == '\t' || c == '\r') {
             if (!cur.empty()) out.push_back(std::move(cur));
             cur.clear();
@@ -37,6 +37,17 @@ bool Int(const std::string& s, int lo, int hi, int& v) {
     if (s.empty() || errno || !end || *end || n < lo || n > hi) return false;
     v = static_cast<int>(n);
     return true;
+}
+
+// Label words: '_' joins words, "__" is an underscore.
+std::string LabelWords(const std::string& v) {
+    std::string out;
+    for (size_t k = 0; k < v.size(); ++k) {
+        const bool pair = v[k] == '_' && k + 1 < v.size() && v[k + 1] == '_';
+        out.push_back(v[k] == '_' && !pair ? ' ' : v[k]);
+        if (pair) ++k;
+    }
+    return out;
 }
 
 bool GamePath(const std::string& p) {
@@ -70,7 +81,8 @@ bool ParseRecipe(std::string_view text, Recipe& out, std::string& error) {
             int cr = 0, cg = 0, cb = 0;
             if (w.size() < 8 || !GamePath(w[1]) || !Int(w[2], 1, 2048, s.width) || !Int(w[3], 1, 2048, s.height) ||
                 !Int(w[5], 0, 255, cr) || !Int(w[6], 0, 255, cg) || !Int(w[7], 0, 255, cb))
-                return fail("sprite PATH WIDTH HEIGHT STYLE R G B [frames=N] [centre=X,Y] [place=X,Y] [text=WORDS_JOINED]");
+                return fail("sprite PATH WIDTH HEIGHT STYLE R G B [frames=N] [centre=X,Y] [place=X,Y] [text=WORDS] "
+                            "[label=X,Y,WORDS] [well=X,Y,W,H]");
             s.path = w[1];
             s.style = w[4];
             if (s.style != "fill" && s.style != "frame" && s.style != "button" && s.style != "bar" &&
@@ -96,10 +108,30 @@ bool ParseRecipe(std::string_view text, Recipe& out, std::string& error) {
                         !Int(v.substr(comma + 1), 0, 1024, s.placeY))
                         return fail("bad place");
                 } else if (w[i].rfind("text=", 0) == 0) {
-                    // Words of the label are joined by '_'.
-                    s.text = w[i].substr(5);
-                    std::replace(s.text.begin(), s.text.end(), '_', ' ');
+                    s.text = LabelWords(w[i].substr(5));
                     if (s.text.empty()) return fail("empty text");
+                } else if (w[i].rfind("label=", 0) == 0) {
+                    // X,Y,WORDS
+                    const std::string v = w[i].substr(6);
+                    const size_t c1 = v.find(','), c2 = c1 == std::string::npos ? c1 : v.find(',', c1 + 1);
+                    SpriteSpec::Label l;
+                    if (c2 == std::string::npos || !Int(v.substr(0, c1), 0, 2048, l.x) ||
+                        !Int(v.substr(c1 + 1, c2 - c1 - 1), 0, 2048, l.y))
+                        return fail("bad label");
+                    l.text = LabelWords(v.substr(c2 + 1));
+                    if (l.text.empty()) return fail("empty label");
+                    s.labels.push_back(std::move(l));
+                } else if (w[i].rfind("well=", 0) == 0) {
+                    SpriteSpec::Well b;
+                    int* parts[4] = {&b.x, &b.y, &b.w, &b.h};
+                    std::string v = w[i].substr(5);
+                    for (int k = 0; k < 4; ++k) {
+                        const size_t comma = k < 3 ? v.find(',') : v.size();
+                        if (comma == std::string::npos || !Int(v.substr(0, comma), 0, 2048, *parts[k]))
+                            return fail("bad well");
+                        v = comma < v.size() ? v.substr(comma + 1) : std::string();
+                    }
+                    s.wells.push_back(b);
                 } else {
                     return fail("unknown option '" + w[i] + "'");
                 }
@@ -133,6 +165,25 @@ bool ParseRecipe(std::string_view text, Recipe& out, std::string& error) {
             }
             g.mapFolder = w[1];
             r.regions.push_back(std::move(g));
+        } else if (w[0] == "pathmap") {
+            PathMapSpec m;
+            if (w.size() < 6 || w.size() > 7 || !GamePath(w[1]) || !Int(w[2], 0, 999, m.minX) ||
+                !Int(w[3], 0, 999, m.minY) || !Int(w[4], m.minX, 999, m.maxX) || !Int(w[5], m.minY, 999, m.maxY))
+                return fail("pathmap PATH MINRX MINRY MAXRX MAXRY [wall=X0,Y0,X1,Y1]");
+            if (w.size() == 7) {
+                int v[4];
+                std::string rest = w[6].rfind("wall=", 0) == 0 ? w[6].substr(5) : std::string();
+                for (int i = 0; i < 4; ++i) {
+                    const size_t comma = i < 3 ? rest.find(',') : rest.size();
+                    if (comma == std::string::npos || !Int(rest.substr(0, comma), 0, 32767, v[i]))
+                        return fail("bad wall rectangle");
+                    rest = i < 3 ? rest.substr(comma + 1) : std::string();
+                }
+                m.wall = true;
+                m.wallX0 = v[0], m.wallY0 = v[1], m.wallX1 = v[2], m.wallY1 = v[3];
+            }
+            m.path = w[1];
+            r.pathMaps.push_back(std::move(m));
         } else {
             return fail("unknown statement '" + w[0] + "'");
         }

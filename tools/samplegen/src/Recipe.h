@@ -1,13 +1,21 @@
 // The recipe of the generated part of the sample game folder: sprites drawn
 // from simple shapes, glyph fonts rendered from a system font, and map region
 // files.  One statement a line, '#' starts a comment:
-//   sprite PATH WIDTH HEIGHT STYLE R G B [frames=N] [centre=X,Y]
+//   sprite PATH WIDTH HEIGHT STYLE R G B [frames=N] [centre=X,Y] [place=X,Y]
+//          [text=WORDS] [label=X,Y,WORDS]... [well=X,Y,W,H]...
 //       STYLE: fill, frame, button (3 frames: up, pressed, hover), bar,
 //       panel (filled with a light frame), figure (a standing character,
 //       one frame per direction), tile (a ground tile with a speckle)
+//       text: a label centred on every frame; label: one written from the
+//       point X,Y (its line's top left); well: a dark sunken box (the
+//       background of an edit drawn into a window's picture).  In WORDS '_'
+//       joins words and "__" is an underscore.
 //   font PATH SIZE
 //   cursor PATH R G B   (a 32 x 32 arrow cursor file, hot spot at its tip)
 //   region MAPFOLDER RX RY [ground=SPRITE]   (SPRITE covers the ground)
+//   pathmap PATH MINRX MINRY MAXRX MAXRY [wall=X0,Y0,X1,Y1]
+//       a path map over those regions, every cell walkable but the cells of
+//       the wall rectangle (grid cells, inclusive)
 // Paths are game paths (backslashes) below the output folder.
 #pragma once
 
@@ -31,6 +39,16 @@ struct SpriteSpec {
     // A label written across every frame (UTF-8), as the game's own button
     // pictures carry their text.
     std::string text;
+    // Labels written from a point, and dark sunken boxes, on every frame.
+    struct Label {
+        int x = 0, y = 0;
+        std::string text;
+    };
+    struct Well {
+        int x = 0, y = 0, w = 0, h = 0;
+    };
+    std::vector<Label> labels;
+    std::vector<Well> wells;
 };
 
 struct CursorSpec {
@@ -49,11 +67,19 @@ struct RegionSpec {
     std::string ground;  // tile sprite of every ground cell, or empty
 };
 
+struct PathMapSpec {
+    std::string path;
+    int minX = 0, minY = 0, maxX = 0, maxY = 0;
+    bool wall = false;
+    int wallX0 = 0, wallY0 = 0, wallX1 = 0, wallY1 = 0;
+};
+
 struct Recipe {
     std::vector<SpriteSpec> sprites;
     std::vector<FontSpec> fonts;
     std::vector<CursorSpec> cursors;
     std::vector<RegionSpec> regions;
+    std::vector<PathMapSpec> pathMaps;
 };
 
 bool ParseRecipe(std::string_view text, Recipe& out, std::string& error);

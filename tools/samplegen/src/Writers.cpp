@@ -118,8 +118,10 @@ std::vector<uint32_t> CodePoints(const std::string& utf8) {
     return out;
 }
 
-// Writes the label centred on the bitmap in white with a dark outline.
-bool DrawLabel(KBitmap& b, const std::string& text, const std::string& facePath) {
+// Writes the label in white with a dark outline: centred on the bitmap, or
+// from the top left of a line (at x, y) as tall as a 24-pixel button.
+bool DrawLabel(KBitmap& b, const std::string& text, const std::string& facePath, bool centred = true, int atX = 0,
+               int atY = 0) {
     FT_Library lib = nullptr;
     FT_Face face = nullptr;
     if (FT_Init_FreeType(&lib)) return false;
@@ -127,7 +129,8 @@ bool DrawLabel(KBitmap& b, const std::string& text, const std::string& facePath)
         FT_Done_FreeType(lib);
         return false;
     }
-    const int px = std::max(8, std::min(13, b.GetHeight() * 11 / 24));
+    const int lineH = centred ? b.GetHeight() : 24;
+    const int px = std::max(8, std::min(13, lineH * 11 / 24));
     FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(px));
     const std::vector<uint32_t> cps = CodePoints(text);
     int width = 0;
@@ -136,10 +139,10 @@ bool DrawLabel(KBitmap& b, const std::string& text, const std::string& facePath)
             width += static_cast<int>(face->glyph->advance.x >> 6);
     const int ascender = static_cast<int>(face->size->metrics.ascender >> 6);
     const int descender = static_cast<int>(-face->size->metrics.descender >> 6);
-    const int baseline = (b.GetHeight() - ascender - descender) / 2 + ascender;
+    const int baseline = (centred ? 0 : atY) + (lineH - ascender - descender) / 2 + ascender;
     const int w = b.GetWidth(), h = b.GetHeight();
     std::vector<uint8_t> ink(static_cast<size_t>(w * h), 0);
-    int pen = (w - width) / 2;
+    int pen = centred ? (w - width) / 2 : atX;
     for (uint32_t cp : cps) {
         if (FT_Load_Char(face, cp, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO)) continue;
         const FT_Bitmap& bm = face->glyph->bitmap;
@@ -185,6 +188,13 @@ std::vector<uint8_t> MakeSprite(const SpriteSpec& s, const std::string& facePath
     const int transparent = s.style == "frame" || s.style == "figure";
     for (int f = 0; f < s.frames; ++f) {
         DrawFrame(bmp, s, f);
+        for (const SpriteSpec::Well& well : s.wells) {
+            Rect(bmp, well.x, well.y, well.x + well.w, well.y + well.h, 5);
+            Rect(bmp, well.x, well.y + well.h - 1, well.x + well.w, well.y + well.h, 3);
+            Rect(bmp, well.x + well.w - 1, well.y, well.x + well.w, well.y + well.h, 3);
+        }
+        for (const SpriteSpec::Label& l : s.labels)
+            if (!DrawLabel(bmp, l.text, facePath, false, l.x, l.y)) return {};
         if (!s.text.empty() && !DrawLabel(bmp, s.text, facePath)) return {};
         if (!maker.AddFrame(&bmp, transparent)) return {};
     }
@@ -245,8 +255,11 @@ std::vector<uint8_t> MakeFont(const FontSpec& spec, const std::string& facePath,
         else
             fallback = nullptr;
     }
-    const int ascender = static_cast<int>(face->size->metrics.ascender >> 6);
-    const int baseline = std::min(cellH - 1, std::max(1, ascender + (cellH - (spec.size * 5 / 6)) / 2));
+    // The baseline leaves the face's whole descent inside the cell, so tails
+    // (g, y, q), the underscore and the dot-below tone are kept; the marks
+    // above capitals use the rows above the ascender.
+    const int descent = static_cast<int>((-face->size->metrics.descender + 63) >> 6);
+    const int baseline = std::clamp(cellH - std::max(descent, 2), 1, cellH - 1);
 
     // The game draws glyphs with an outline: level 7 is the letter, any
     // other level the outline colour.  Letters are rendered hinted in one bit
@@ -314,6 +327,18 @@ std::vector<uint8_t> MakeFont(const FontSpec& spec, const std::string& facePath,
         static_cast<uint16_t>(cellH));
     for (uint32_t off : table) w.u32(off);
     w.bytes(data.data(), data.size());
+    return std::move(w.buffer());
+}
+
+std::vector<uint8_t> MakePathMap(const PathMapSpec& spec) {
+    plat::ByteWriter w;
+    w.i32(spec.minX).i32(spec.minY).i32(spec.maxX).i32(spec.maxY);
+    const int width = (spec.maxX - spec.minX + 1) * 16, height = (spec.maxY - spec.minY + 1) * 32;
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y) {
+            const bool wall = spec.wall && x >= spec.wallX0 && x <= spec.wallX1 && y >= spec.wallY0 && y <= spec.wallY1;
+            w.u16(wall ? 1 : 0);
+        }
     return std::move(w.buffer());
 }
 

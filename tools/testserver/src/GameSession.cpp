@@ -7,7 +7,10 @@
 namespace ts {
 
 namespace {
-constexpr uint64_t kRefreshMs = 20000;  // well inside the client's 1000-frame forgetting
+// Standing characters are sent again well inside the client's culling of
+// characters unsynchronised for 120 world frames (under 7 s at 18 a second),
+// as a game server's position updates keep them on the client's map.
+constexpr uint64_t kRefreshMs = 3000;
 }
 
 const std::vector<HandlerRow<GameSession>>& GameSession::Handlers() {
@@ -79,7 +82,7 @@ void GameSession::EnterWorld() {
     const WorldSpec& w = scenario_.world;
     playerAt_ = w.at;
     out_->push_back(BuildChangeMap(w.mapId, w.stage, w.at, 100));
-    NpcSyncFields me;
+    testkit::NpcSyncFields me;
     me.id = w.playerNpcId;
     me.templateId = ticket_.role.gender ? -2 : -1;
     me.kind = 1;
@@ -87,12 +90,13 @@ void GameSession::EnterWorld() {
     me.series = ticket_.role.series;
     me.life = me.maxLife = w.life;
     me.mana = me.maxMana = w.mana;
-    me.at = w.at;
+    me.x = w.at.x;
+    me.y = w.at.y;
     me.playerId = w.playerId;
     me.name = ticket_.role.name;
-    out_->push_back(BuildNpcSync(me));
+    out_->push_back(testkit::NpcSync(me));
     out_->push_back(BuildCurrentPlayerSync(w.playerNpcId, ticket_.role, 0));
-    out_->push_back(BuildLifeMana(w.life, w.mana));
+    out_->push_back(testkit::LifeMana(w.life, w.mana));
     walkers_.assign(scenario_.npcs.size(), Walker{});
     for (size_t i = 0; i < scenario_.npcs.size(); ++i) {
         const NpcSpec& npc = scenario_.npcs[i];
@@ -100,8 +104,8 @@ void GameSession::EnterWorld() {
         walkers_[i].due = now_ + npc.intervalMs;
         SendNpc(npc, npc.at);
     }
-    out_->push_back(BuildSyncEnd());
-    out_->push_back(BuildWorldEntered());
+    out_->push_back(testkit::SyncEnd());
+    out_->push_back(testkit::WorldEntered());
     inWorld_ = true;
     lastPing_ = lastRefresh_ = now_;
     log_("game: world entered: map " + std::to_string(w.mapId) + " at (" + std::to_string(w.at.x) + "," +
@@ -109,16 +113,17 @@ void GameSession::EnterWorld() {
 }
 
 void GameSession::SendNpc(const NpcSpec& npc, Point at) {
-    NpcSyncFields f;
+    testkit::NpcSyncFields f;
     f.id = npc.id;
     f.templateId = npc.templateId;
     f.kind = npc.kind;
     f.level = npc.level;
     f.series = npc.series;
     f.life = f.maxLife = npc.life;
-    f.at = at;
+    f.x = at.x;
+    f.y = at.y;
     f.name = npc.name;
-    out_->push_back(BuildNpcSync(f));
+    out_->push_back(testkit::NpcSync(f));
 }
 
 void GameSession::OnSyncEnd(const uint8_t*, size_t) { log_("game: client finished the world sync"); }
@@ -138,7 +143,7 @@ void GameSession::OnPing(const uint8_t* data, size_t size) {
     r.skip(5);
     const uint32_t tick = r.u32();
     if (!r.ok()) return;
-    out_->push_back(BuildPingEcho(tick));
+    out_->push_back(testkit::PingEcho(tick));
 }
 
 void GameSession::OnRequestNpc(const uint8_t* data, size_t size) {
@@ -168,19 +173,19 @@ void GameSession::Tick(uint64_t nowMs, std::vector<Message>& out) {
         wk.due = nowMs + npc.intervalMs;
         wk.next = (wk.next + 1) % npc.path.size();
         wk.at = npc.path[wk.next];
-        out.push_back(BuildNpcWalk(npc.id, wk.at));
+        out.push_back(testkit::NpcWalk(npc.id, wk.at.x, wk.at.y));
         log_("game: npc " + std::to_string(npc.id) + " walks to (" + std::to_string(wk.at.x) + "," +
              std::to_string(wk.at.y) + ")");
     }
     if (nowMs - lastRefresh_ >= kRefreshMs) {
         lastRefresh_ = nowMs;
-        out.push_back(BuildLifeMana(scenario_.world.life, scenario_.world.mana));
+        out.push_back(testkit::LifeMana(scenario_.world.life, scenario_.world.mana));
         for (size_t i = 0; i < walkers_.size(); ++i)
             if (scenario_.npcs[i].path.empty()) SendNpc(scenario_.npcs[i], walkers_[i].at);
     }
     if (scenario_.pingMs && nowMs - lastPing_ >= scenario_.pingMs) {
         lastPing_ = nowMs;
-        out.push_back(BuildPing(++pingValue_));
+        out.push_back(testkit::Ping(++pingValue_));
     }
     RunSteps(nowMs);
     out_ = nullptr;

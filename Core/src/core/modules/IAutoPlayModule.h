@@ -15,6 +15,8 @@ public:
     virtual void AiActivate(KNpc& /*npc*/) {}
     // A new map was entered: auto path stops, the path map loads.
     virtual void OnMapEntered(int /*mapId*/) {}
+    // The client character's step of the walk to a far point.
+    virtual void StepAutoPath() {}
 
     // Shell operations (core/CoreShellList.inc); the options answer the ids
     // no per-id handler took.  StopAutoPath also stops auto-play moves.

@@ -8,6 +8,7 @@
 #include "engine/KEncodeText.h"
 #include "engine/KIniFile.h"
 #include "engine/KTextLayout.h"
+#include "ui/WndDrawRecords.h"
 
 namespace {
 
@@ -46,8 +47,7 @@ KDrawAlphaRect Fill(int x1, int y1, int x2, int y2, uint32_t color) {
     r.y1 = y1;
     r.x2 = x2;
     r.y2 = y2;
-    r.color = {static_cast<uint8_t>(color), static_cast<uint8_t>(color >> 8), static_cast<uint8_t>(color >> 16),
-               static_cast<uint8_t>(color >> 24)};
+    r.color = DrawColorFromWord(color);
     return r;
 }
 

@@ -7,33 +7,12 @@
 #include "engine/KIniFile.h"
 #include "engine/KTextLayout.h"
 #include "ui/KWndRoot.h"
+#include "ui/WndDrawRecords.h"
 
 namespace {
 
 constexpr size_t kPosContentSize = 128;   // positions and characters
 constexpr size_t kItemContentSize = 160;  // items
-
-// Bytes taken by the encoded-text item that starts with c.
-size_t ItemSize(unsigned char c) {
-    switch (c) {
-        case KTC_COLOR:
-        case KTC_BORDER_COLOR: return 4;
-        case KTC_INLINE_PIC: return 3;
-        default: return (c > 128 && !IsSpecialAllowChar(c)) ? 2 : 1;
-    }
-}
-
-bool HasLineBreak(const std::string& text) {
-    for (size_t i = 0; i < text.size(); i += ItemSize(static_cast<unsigned char>(text[i])))
-        if (text[i] == KTC_ENTER) return true;
-    return false;
-}
-
-// End (exclusive) of the first whole item of the text.
-int FirstItemEnd(const std::string& text) {
-    if (text.empty()) return 0;
-    return static_cast<int>(std::min(text.size(), ItemSize(static_cast<unsigned char>(text[0]))));
-}
 
 uint32_t ReadColor(IIniFile* ini, const char* section, const char* key, size_t size) {
     char text[32] = {};
@@ -52,46 +31,6 @@ uint32_t HoverColor(uint32_t color) {
 }
 
 }  // namespace
-
-bool SplitEncodedText(const std::string& text, int last, std::string* first, std::string* second) {
-    if (last < 0) return false;
-    const size_t n = text.size();
-    // Whole items only, up to and including the one that ends at `last`.
-    struct Span {
-        unsigned char kind;
-        size_t at;
-    };
-    std::vector<Span> open;
-    size_t i = 0;
-    size_t cut = 0;  // bytes in the first piece
-    while (i < n) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        // An item cut off by the end of the text is taken as what is left.
-        const size_t size = std::min(ItemSize(c), n - i);
-        if (i + size > static_cast<size_t>(last) + 1) break;
-        if (c == KTC_COLOR || c == KTC_BORDER_COLOR) open.push_back({c, i});
-        else if (c == KTC_COLOR_RESTORE || c == KTC_BORDER_RESTORE) {
-            const unsigned char opener = c == KTC_COLOR_RESTORE ? KTC_COLOR : KTC_BORDER_COLOR;
-            for (size_t k = open.size(); k-- > 0;)
-                if (open[k].kind == opener) {
-                    open.erase(open.begin() + static_cast<long>(k));
-                    break;
-                }
-        }
-        i += size;
-        cut = i;
-    }
-    if (cut == 0) return false;
-    std::string a = text.substr(0, cut);
-    for (size_t k = open.size(); k-- > 0;)
-        a += static_cast<char>(open[k].kind == KTC_COLOR ? KTC_COLOR_RESTORE : KTC_BORDER_RESTORE);
-    std::string b;
-    for (const Span& s : open) b += text.substr(s.at, 4);
-    b += text.substr(cut);
-    *first = std::move(a);
-    *second = std::move(b);
-    return true;
-}
 
 KWndMessageList::KWndMessageList() = default;
 
@@ -115,9 +54,11 @@ int KWndMessageList::Init(IIniFile* ini, const char* section) {
     m_nHitWholeLineWidth = v;
     ini->GetInteger(section, "LineHitWidth", 60, &v);
     m_nLineHitWidth = std::clamp(v, 0, WND_MAX_SIDE);
+    // The list starts empty at the layout's top and grows upward from there.
+    SetSize(m_Width, 0);
     Clear();
-    m_Height = 0;
     SetClipping(true);
+    UpdateClipRect();
     return 1;
 }
 
@@ -144,21 +85,17 @@ int KWndMessageList::AppendPart(const char* text, int length, uint32_t color, ui
         for (int ctrl : {KTC_COLOR, KTC_COLOR_RESTORE, KTC_BORDER_COLOR, KTC_BORDER_RESTORE})
             buffer.resize(static_cast<size_t>(
                 TClearSpecialCtrlInEncodedText(buffer.data(), static_cast<int>(buffer.size()), ctrl)));
-    auto part = std::make_unique<Part>();
-    part->type = PART_TEXT;
-    part->text = std::move(buffer);
-    part->color = color ? color : m_uColor;
-    part->borderColor = border ? border : m_uBorderColor;
-    part->height = m_nFontSize;
-    part->id = ++m_nPartCounter;
-    m_Pending.push_back(std::move(part));
-    return m_nPartCounter;
+    return NewPart(PART_TEXT, std::move(buffer), color, border);
 }
 
 int KWndMessageList::AppendLinkLabel(const char* text, uint32_t color, uint32_t border) {
+    return NewPart(PART_LINK, text, color, border);
+}
+
+int KWndMessageList::NewPart(int type, std::string text, uint32_t color, uint32_t border) {
     auto part = std::make_unique<Part>();
-    part->type = PART_LINK;
-    part->text = text;
+    part->type = type;
+    part->text = std::move(text);
     part->color = color ? color : m_uColor;
     part->borderColor = border ? border : m_uBorderColor;
     part->height = m_nFontSize;
@@ -178,20 +115,17 @@ void KWndMessageList::AddLink(const char* key, const char* content, size_t lengt
     uint32_t color = 0;
     Link link;
     if (std::strcmp(key, "<pos=") == 0) {
-        KPosLinkData pos;
-        if (!pos.Parse(buffer, len) || !pos.GetDisplayText(label, sizeof(label))) return;
+        link.kind = CHAT_LINK_POS;
+        if (!link.pos.Parse(buffer, len) || !link.pos.GetDisplayText(label, sizeof(label))) return;
         color = ParseColorText("Blue");
-        link = pos;
     } else if (item) {
-        KItemLinkData data;
-        color = static_cast<uint32_t>(data.Parse(buffer, len, trusted));
-        if (!color || !data.GetDisplayText(label, sizeof(label))) return;
-        link = data;
+        link.kind = CHAT_LINK_ITEM;
+        color = static_cast<uint32_t>(link.item.Parse(buffer, len, trusted));
+        if (!color || !link.item.GetDisplayText(label, sizeof(label))) return;
     } else {
-        KCharLinkData ch;
-        if (!ch.Parse(buffer, len) || !ch.GetDisplayText(label, sizeof(label))) return;
+        link.kind = CHAT_LINK_CHAR;
+        if (!link.chr.Parse(buffer, len) || !link.chr.GetDisplayText(label, sizeof(label))) return;
         color = ParseColorText("Cyan");
-        link = ch;
     }
     m_Links[AppendLinkLabel(label, color, border)] = link;
 }
@@ -227,112 +161,6 @@ void KWndMessageList::AppendText(const char* text, int length, uint32_t color, u
     if (from < n) AppendPart(text + from, static_cast<int>(n - from), color, border, strip);
 }
 
-int KWndMessageList::CommitMessage(const char* name) {
-    const int W = m_Width, f = m_nFontSize;
-    int x = 0, y = 2, room = W;
-    auto newLine = [&] {
-        y += m_nLineGap + f;
-        x = 0;
-        room = W;
-    };
-    // Inserts the rest of a split part after it.
-    auto insertRest = [&](size_t i, const Part& from, std::string rest) {
-        auto next = std::make_unique<Part>();
-        next->type = from.type;
-        next->text = std::move(rest);
-        next->color = from.color;
-        next->borderColor = from.borderColor;
-        next->height = f;
-        next->id = m_nPartCounter;
-        m_Pending.insert(m_Pending.begin() + static_cast<long>(i) + 1, std::move(next));
-    };
-    auto textWidth = [&](const std::string& t) { return TGetTextWidth(t.data(), static_cast<int>(t.size()), f); };
-    // Position of the last byte that fits `width`; at the start of a line at
-    // least the first item is taken, so the layout always moves on.
-    auto limit = [&](const Part& p, int width, bool lineStart) {
-        int pos = width > 0 ? TGetEncodedTextSingleLineLimitPos(p.text.data(), static_cast<int>(p.text.size()),
-                                                                width, f)
-                            : -1;
-        std::string a, b;
-        if (pos >= 0 && SplitEncodedText(p.text, pos, &a, &b)) return pos;
-        return lineStart ? FirstItemEnd(p.text) - 1 : -1;
-    };
-    for (size_t i = 0; i < m_Pending.size(); ++i) {
-        Part& p = *m_Pending[i];
-        p.height = f;
-        const int w = textWidth(p.text);
-        const bool lineBreak = HasLineBreak(p.text);
-        if (w <= room && !lineBreak) {
-            p.x = x;
-            p.y = y;
-            p.width = w;
-            x += w;
-            room -= w;
-            continue;
-        }
-        if (p.type == PART_TEXT) {
-            const int pos = room > f ? limit(p, room, x == 0) : (x == 0 ? limit(p, room, true) : -1);
-            std::string first, rest;
-            p.x = x;
-            p.y = y;
-            // At the start of a line the rest must be shorter than the
-            // whole, or the layout would never end.
-            if (pos >= 0 && SplitEncodedText(p.text, pos, &first, &rest) &&
-                (x > 0 || rest.size() < p.text.size())) {
-                p.text = std::move(first);
-                p.width = textWidth(p.text);
-            } else if (x == 0) {
-                rest.clear();
-                p.width = w;  // nothing to cut at: the line takes it whole
-            } else {
-                rest = std::move(p.text);
-                p.text.clear();
-                p.width = 0;
-            }
-            if (!rest.empty()) insertRest(i, p, std::move(rest));
-            newLine();
-            continue;
-        }
-        // A link label starts a new line.
-        if (x > 0) newLine();
-        p.x = 0;
-        p.y = y;
-        if (w <= W && !lineBreak) {
-            p.width = w;
-            x = w;
-            room = W - w;
-            continue;
-        }
-        std::string first, rest;
-        const int pos = limit(p, W, true);
-        if (pos >= 0 && SplitEncodedText(p.text, pos, &first, &rest) && rest.size() < p.text.size()) {
-            p.text = std::move(first);
-            p.width = textWidth(p.text);
-        } else {
-            rest.clear();
-            p.width = w;  // the label starts its line: it takes it whole
-        }
-        if (!rest.empty()) insertRest(i, p, std::move(rest));
-        newLine();
-    }
-
-    Message message;
-    const size_t nameLen = name ? strnlen(name, kNameSize) : 0;
-    if (nameLen) std::memcpy(message.name, name, nameLen);
-    message.height = m_nLineGap + f + y - 2;
-    if (!m_Messages.empty()) {
-        const Message& prev = m_Messages.back();
-        message.y = (m_nMessageCounter != 0 ? m_nSpacing : 0) + prev.y + prev.height + 1;
-    }
-    message.id = ++m_nMessageCounter;
-    message.parts = std::move(m_Pending);
-    m_Pending.clear();
-    const int grow = message.height + (m_nMessageCounter >= 2 ? m_nSpacing : 0) + 1;
-    m_Messages.push_back(std::move(message));
-    Resize(W, m_Height + grow);
-    return 1;
-}
-
 void KWndMessageList::FreeParts(Message& message) {
     for (const auto& part : message.parts) m_Links.erase(part->id);
     message.parts.clear();
@@ -362,7 +190,7 @@ int KWndMessageList::GetMessageText(int id, char* buffer, int size) const {
 }
 
 void KWndMessageList::Clear() {
-    m_Height = 0;
+    if (m_Height) Resize(m_Width, 0);  // the bottom edge stays
     m_nMessageCounter = m_nPartCounter = m_nSelectedId = m_nHoveredPart = 0;
     m_Pending.clear();
     m_Messages.clear();
@@ -398,9 +226,11 @@ void KWndMessageList::ClickLink(int partId) {
     if (!link) return;
     // The record is copied: the click may reach code that changes the list.
     Link copy = *link;
-    if (auto* pos = std::get_if<KPosLinkData>(&copy)) pos->GoTo();
-    else if (auto* item = std::get_if<KItemLinkData>(&copy)) item->ShowTip();
-    else if (auto* ch = std::get_if<KCharLinkData>(&copy)) ch->ViewEquipment();
+    switch (copy.kind) {
+        case CHAT_LINK_POS: copy.pos.GoTo(); break;
+        case CHAT_LINK_ITEM: copy.item.ShowTip(); break;
+        default: copy.chr.ViewEquipment(); break;
+    }
 }
 
 int KWndMessageList::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
@@ -456,8 +286,7 @@ void KWndMessageList::PaintWindow() {
             band.y1 = m.y;
             band.x2 = m_Width;
             band.y2 = m.y + m.height + 1;
-            band.color = {static_cast<uint8_t>(m_uSelBgColor), static_cast<uint8_t>(m_uSelBgColor >> 8),
-                          static_cast<uint8_t>(m_uSelBgColor >> 16), static_cast<uint8_t>(m_uSelBgColor >> 24)};
+            band.color = DrawColorFromWord(m_uSelBgColor);
             FillAlphaRect(band, 1);
         }
         for (const auto& part : m.parts) {

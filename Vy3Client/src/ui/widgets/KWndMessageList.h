@@ -14,7 +14,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "ui/KChatLinks.h"
@@ -40,7 +39,13 @@ public:
         std::vector<std::unique_ptr<Part>> parts;
         int height = 0, x = 0, y = 0;
     };
-    using Link = std::variant<KPosLinkData, KItemLinkData, KCharLinkData>;
+    // A link record: the one of its kind is used.
+    struct Link {
+        int kind = CHAT_LINK_POS;
+        KPosLinkData pos;
+        KItemLinkData item;
+        KCharLinkData chr;
+    };
 
     KWndMessageList();
     ~KWndMessageList() override;
@@ -78,6 +83,8 @@ public:
 
 private:
     int AppendLinkLabel(const char* text, uint32_t color, uint32_t border);
+    // A pending part; its id.  Colour and border 0: the list's own.
+    int NewPart(int type, std::string text, uint32_t color, uint32_t border);
     void AddLink(const char* key, const char* content, size_t length, uint32_t border, int trusted);
     void FreeParts(Message& message);
     void RemoveFirstMessage();

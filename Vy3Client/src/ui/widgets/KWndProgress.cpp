@@ -5,6 +5,7 @@
 
 #include "engine/KIniFile.h"
 #include "ui/UiServices.h"
+#include "ui/WndDrawRecords.h"
 
 KWndProgress::KWndProgress() {
     m_Part.alpha = 255;
@@ -115,15 +116,5 @@ int KWndShadow::Init(IIniFile* ini, const char* section) {
 
 void KWndShadow::PaintWindow() {
     KWndWindow::PaintWindow();
-    iRepresentShell* shell = UiRepresent();
-    if (!m_bHasColor || !shell) return;
-    KDrawAlphaRect r{};
-    r.x1 = m_nAbsoluteLeft;
-    r.y1 = m_nAbsoluteTop;
-    r.x2 = m_nAbsoluteLeft + m_Width;
-    r.y2 = m_nAbsoluteTop + m_Height;
-    r.z1 = r.z2 = REPRESENT_SCREEN_Z;
-    r.color = {static_cast<uint8_t>(m_uColor), static_cast<uint8_t>(m_uColor >> 8),
-               static_cast<uint8_t>(m_uColor >> 16), static_cast<uint8_t>(m_uColor >> 24)};
-    shell->DrawBatch(1, &r, DRAW_KIND_ALPHA_RECTS, 1);
+    if (m_bHasColor) FillScreenAlphaRect(m_nAbsoluteLeft, m_nAbsoluteTop, m_Width, m_Height, m_uColor, true);
 }

@@ -73,6 +73,10 @@ int KWndScrollPanel::Init(IIniFile* ini, const char* section) {
     ini->GetInteger(section, "MoveStep", 1, &v);
     m_nMoveStep = std::clamp(v, 0, WND_MAX_SIDE);
     ini->GetInteger(section, "ChildPenetrate", 0, &m_bChildPenetrate);
+    int downFrame = 0;
+    ini->GetInteger(section, "BtnDownFrame", 0, &downFrame);
+    for (KWndButton* b : {&m_VSlide, &m_HSlide, &m_Up, &m_Down, &m_Left, &m_Right, &m_SizeHandle})
+        b->SetDownFrame(downFrame);
     m_Background.Init(ini, "Background");
     m_Background.Hide();
     int offset = 0;

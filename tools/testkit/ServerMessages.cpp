@@ -1,0 +1,88 @@
+#include "ServerMessages.h"
+
+#include "platform/ByteReader.h"
+
+namespace testkit {
+
+Bytes ChangeMap(uint32_t mapId, uint32_t subWorld, uint32_t regionId, uint32_t clock) {
+    plat::ByteWriter w;
+    w.u8(0x49).u32(mapId).u32(subWorld).u32(regionId).u8(0).u32(clock);
+    return w.buffer();
+}
+
+Bytes NpcSync(const NpcSyncFields& f) {
+    plat::ByteWriter w;
+    w.u8(0x4E).u16(0).u32(f.id).u16(0).i16(f.templateId);
+    w.u16(static_cast<uint16_t>((f.kind & 0xF) | ((f.level & 0xFF) << 4) | ((f.series & 7) << 12)));
+    w.u8(static_cast<uint8_t>(f.doing));
+    w.u32((static_cast<uint32_t>(f.life) & 0x0FFFFFFF) | (static_cast<uint32_t>(f.camp) << 28));
+    w.u32((static_cast<uint32_t>(f.maxLife) & 0x0FFFFFFF) | (static_cast<uint32_t>(f.currentCamp) << 28));
+    w.u32(static_cast<uint32_t>(f.mana) & 0x0FFFFFFF).u32(static_cast<uint32_t>(f.maxMana) & 0x0FFFFFFF);
+    w.u32(static_cast<uint32_t>(f.runSpeed & 0x3F) | (static_cast<uint32_t>(f.x) << 6));
+    w.u32(static_cast<uint32_t>((f.walkSpeed & 0x1F) << 1) | (static_cast<uint32_t>(f.y) << 6));
+    w.i16(f.dx).i16(f.dy).u32(f.playerId).u8(0).u8(0).u32(0).u32(0).u8(0).u32(f.nameColour);
+    w.str(f.name).u8(0).str(f.title).u8(0).str(f.trade).u8(0);
+    Bytes b = std::move(w.buffer());
+    plat::StoreLE16(b.data() + 1, static_cast<uint16_t>(b.size() - 1));
+    return b;
+}
+
+Bytes CurrentPlayerSync(const CurrentPlayerFields& f) {
+    plat::ByteWriter w;
+    w.u8(0x44).u32(f.npcId).u16(f.baseCapacity);
+    for (uint16_t a : f.attributes) w.u16(a);
+    w.u16(f.luck).u64(f.experience);
+    w.u8(f.characterByte).u8(f.extBagRows).u8(f.extRepCount).u8(f.faction);
+    w.u16(f.value29).u16(f.value31).u32(f.money).u32(f.storedMoney).u32(f.word41).u32(f.word45);
+    static_assert(1 + 4 + 2 + 8 + 2 + 8 + 4 + 4 + 8 + 8 == 49);
+    return w.buffer();
+}
+
+Bytes PlayerSync(uint32_t npcId, int x, int y, int doing, int camp) {
+    plat::ByteWriter w;
+    w.u8(0x4F).u32(npcId).u32(static_cast<uint32_t>(camp & 0xF) | (static_cast<uint32_t>(x) << 4));
+    w.u32(static_cast<uint32_t>(doing & 0x1F) | (static_cast<uint32_t>(y) << 6)).i16(0).i16(0);
+    return w.buffer();
+}
+
+Bytes LifeMana(uint32_t life, uint32_t mana) {
+    plat::ByteWriter w;
+    w.u8(0x46).u32(life).u32(mana);
+    return w.buffer();
+}
+
+Bytes SyncEnd() { return Bytes{0x43}; }
+Bytes WorldEntered() { return Bytes{0x98}; }
+
+Bytes NpcWalk(uint32_t npcId, int x, int y) {
+    plat::ByteWriter w;
+    w.u8(0x58).u32(npcId).zeros(8).i32(y).i32(x);
+    return w.buffer();
+}
+
+Bytes Ping(uint32_t value) {
+    plat::ByteWriter w;
+    w.u8(0x81).u32(value);
+    return w.buffer();
+}
+
+Bytes PingEcho(uint32_t clientTick) {
+    plat::ByteWriter w;
+    w.u8(0x93).u32(clientTick);
+    return w.buffer();
+}
+
+Bytes IdAnd(uint8_t id, uint32_t npcId, std::initializer_list<int32_t> words) {
+    plat::ByteWriter w;
+    w.u8(id).u32(npcId);
+    for (int32_t v : words) w.i32(v);
+    return w.buffer();
+}
+
+Bytes Frame(std::initializer_list<Bytes> messages) {
+    Bytes out;
+    for (const Bytes& m : messages) out.insert(out.end(), m.begin(), m.end());
+    return out;
+}
+
+}  // namespace testkit

@@ -1,0 +1,64 @@
+// Builders of the game server's messages, byte for byte as the server sends
+// them: the test server sends them, and the world library's tests feed them
+// to the client.  Written from the wire format alone; nothing here is shared
+// with the client's own packet code.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace testkit {
+
+using Bytes = std::vector<uint8_t>;
+
+// 0x49: enter a map (sub-world id, packed region id of the focus, server clock).
+Bytes ChangeMap(uint32_t mapId, uint32_t subWorld, uint32_t regionId, uint32_t clock);
+
+// 0x4E: the full sync of one character.  Camps ride in the top nibbles of
+// the life words; the speeds beside the packed coordinates.
+struct NpcSyncFields {
+    uint32_t id = 0;
+    int16_t templateId = 0;  // -1 male, -2 female player
+    int kind = 0, level = 1, series = 1, doing = 1;
+    int life = 100, maxLife = 100, mana = 0, maxMana = 0;
+    int camp = 0, currentCamp = 0;
+    int x = 0, y = 0, runSpeed = 10, walkSpeed = 5;
+    int16_t dx = 0, dy = 0;  // the walk target, relative
+    uint32_t playerId = 0;   // a player's id, a partner's owner
+    uint32_t nameColour = 0xFFFFFFFF;
+    std::string name, title, trade;
+};
+Bytes NpcSync(const NpcSyncFields& f);
+
+// 0x44: the client's own player (49 bytes).
+struct CurrentPlayerFields {
+    uint32_t npcId = 0;
+    uint16_t baseCapacity = 100;
+    uint16_t attributes[4] = {20, 20, 20, 20};  // strength, dexterity, vitality, energy
+    uint16_t luck = 5;
+    uint64_t experience = 0;
+    uint8_t characterByte = 0, extBagRows = 0, extRepCount = 0, faction = 0;
+    uint16_t value29 = 0, value31 = 0;
+    uint32_t money = 1000, storedMoney = 0, word41 = 0, word45 = 0;
+};
+Bytes CurrentPlayerSync(const CurrentPlayerFields& f);
+
+// 0x4F: a character's place and doing (camp in the low nibble of x's word).
+Bytes PlayerSync(uint32_t npcId, int x, int y, int doing, int camp = 0);
+
+Bytes LifeMana(uint32_t life, uint32_t mana);  // 0x46
+Bytes SyncEnd();                                // 0x43
+Bytes WorldEntered();                           // 0x98
+Bytes NpcWalk(uint32_t npcId, int x, int y);    // 0x58
+Bytes Ping(uint32_t value);                     // 0x81
+Bytes PingEcho(uint32_t clientTick);            // 0x93
+
+// A message id, a character id and 32-bit words (the many messages of that
+// shape).
+Bytes IdAnd(uint8_t id, uint32_t npcId, std::initializer_list<int32_t> words);
+// Messages one after another in one frame.
+Bytes Frame(std::initializer_list<Bytes> messages);
+
+}  // namespace testkit
