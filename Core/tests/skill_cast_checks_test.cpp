@@ -223,6 +223,8 @@ TEST_F(SkillCastChecks, LearningLevelsAndCooldownBookkeeping) {
     EXPECT_EQ(l.GetLevel(kBolt), 0);
     EXPECT_EQ(l.GetSkill(kLeap, -1), g_GetFightSkill(kLeap, 2));
     EXPECT_EQ(l.GetSkill(kLeap, 0), nullptr);
+    EXPECT_EQ(l.GetNextLevelExp(kLeap), INT32_MAX) << "not an experience skill";
+    EXPECT_EQ(l.GetNextLevelExp(kBolt), 0) << "not learnt";
 }
 
 TEST_F(SkillCastChecks, ClientListChangesNotifyTheWindows) {

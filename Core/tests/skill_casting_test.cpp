@@ -252,6 +252,15 @@ TEST_F(SkillCasting, SpecialStatesSwitchOnAndOff) {
     EXPECT_EQ(other->m_nAlpha, 255);
     for (int bad : {6, 255, -1}) g_OnSyncSpecialState(*other, bad, 5, 0, 0, 0);
     EXPECT_EQ(other->m_uSpecialMask, 0u);
+    // Death ends every state with its remove action.
+    g_OnSyncSpecialState(*other, 3, -1, 0, 0, 0);
+    g_OnSyncSpecialState(*other, 4, 50, 0, 0, 0);
+    EXPECT_EQ(other->m_nAlpha, 128);
+    other->DoDead();
+    EXPECT_EQ(other->m_nBlocking, 0);
+    EXPECT_EQ(other->m_nAlpha, 255);
+    EXPECT_EQ(other->m_uSpecialMask, 0u);
+    EXPECT_FALSE(other->m_StateEffects.count(7));
 }
 
 std::vector<uint8_t> Message(uint8_t id, std::initializer_list<std::pair<int, uint32_t>> fields) {

@@ -256,13 +256,10 @@ int KNpcSkillList::GetSkillExp(int skillId) const {
 int KNpcSkillList::GetNextLevelExp(int skillId) const {
     const KNpcSkillEntry* e = Find(skillId);
     if (!e) return 0;
-    const KFightSkill* s = g_GetFightSkill(skillId, e->level);
-    if (s && s->IsExpSkill()) return int(s->GetSkillExp() > INT32_MAX ? INT32_MAX : s->GetSkillExp());
-    if (!s) {
-        const KFightSkill* first = g_GetFightSkill(skillId, 1);
-        if (first && first->IsExpSkill()) return 0;
-    }
-    return INT32_MAX;
+    const KFightSkill* first = g_GetFightSkill(skillId, 1);
+    if (!first || !first->IsExpSkill()) return INT32_MAX;
+    const KFightSkill* now = g_GetFightSkill(skillId, e->level);
+    return now ? int(now->GetSkillExp() > INT32_MAX ? INT32_MAX : now->GetSkillExp()) : 0;
 }
 
 int KNpcSkillList::GetSlotSkill(int slot) const {
