@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "core/modules/IItemModule.h"
 #include "core/modules/INpcModule.h"
@@ -179,6 +181,29 @@ TEST_F(SkillCastChecks, CostIsCheckedThenPaidOnlyWhenItSucceeds) {
     List(kOther).AddSkill(kStamina, 1, 0, 0, 0);
     EXPECT_EQ(List(kOther).PayCost(kStamina), 1);
     EXPECT_EQ(List(kMe).CheckSkillCost(99), 0);
+}
+
+TEST_F(SkillCastChecks, AClickCastsTheActiveSkillOrTogglesTheAura) {
+    me->m_nMana = 50;
+    ASSERT_EQ(me->SetActiveSkill(kBolt), 1);
+    EXPECT_EQ(List(kMe).CastActiveSkill(800, 704), 1);
+    EXPECT_EQ(std::make_tuple(me->m_Command.id, me->m_Command.a, me->m_Command.b, me->m_Command.c),
+              std::make_tuple(int(cmd_skill), int(kBolt), 800, 704));
+    me->m_Command = KNpcCommandRec{};
+    messages.clear();
+    EXPECT_EQ(List(kMe).CastActiveSkill(900, 704), 0) << "too far";
+    EXPECT_EQ(messages, std::vector<std::string>{kTooFar});
+    EXPECT_EQ(me->m_Command.id, 0);
+    me->m_nFightMode = 0;
+    EXPECT_EQ(List(kMe).CastActiveSkill(800, 704), 0) << "not in fight mode";
+    me->m_nFightMode = 1;
+    List(kMe).AddSkill(kRightAura, 1, 0, 0, 0);
+    ASSERT_EQ(me->SetActiveSkill(kRightAura), 1);
+    EXPECT_EQ(List(kMe).CastActiveSkill(800, 704), 0);
+    EXPECT_EQ(me->m_nAuraSkill, kRightAura);
+    EXPECT_EQ(List(kMe).CastActiveSkill(800, 704), 0);
+    EXPECT_EQ(me->m_nAuraSkill, 0);
+    EXPECT_EQ(List(kOther).CastActiveSkill(800, 704), 0) << "only players click";
 }
 
 TEST_F(SkillCastChecks, LearningLevelsAndCooldownBookkeeping) {

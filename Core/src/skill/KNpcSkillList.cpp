@@ -563,10 +563,10 @@ int KNpcSkillList::ReapplyStates(int skillId) {
             else
                 g_NpcCastSkill(m_nOwner, b, -1, m_nOwner, -1, 1, 0);
         }
-        if (CanApplyPassive(b))
-            AddPassiveState(b, c, s->GetSupportAttribs());
-        else
+        if (!CanApplyPassive(b))
             RemoveState(b);
+        else if (!s->GetSupportAttribs().empty())
+            AddPassiveState(b, c, s->GetSupportAttribs());
     }
     return 1;
 }
