@@ -32,12 +32,7 @@ enum : int { kBolt = 10, kStrike = 11, kLeap = 12, kSword = 14, kLifeCost = 15, 
 
 Table Skills() {
     Table t;
-    auto row = [&t](int id, const char* name, Table::Cells more) {
-        Table::Cells cells = {{"SkillId", std::to_string(id)}, {"SkillName", name}, {"MaxLevel", "20"},
-                              {"LvlSetScript", skilltest::kLevelScriptName}};
-        cells.insert(cells.end(), more.begin(), more.end());
-        t.Row(cells);
-    };
+    auto row = [&t](int id, const char* name, Table::Cells more) { skilltest::SkillRow(t, id, name, more); };
     row(kBolt, "Bolt", {{"SkillType", "0"}, {"StartPosition", "2"}, {"AttackRadius", "40"}, {"CostValue", "5"},
                         {"SkillCostType", "0"}, {"TimePerCast", "30"}});
     row(kStrike, "Strike", {{"SkillType", "0"}, {"StartPosition", "2"}, {"TargetOnly", "1"}, {"AttackRadius", "100"}});

@@ -44,12 +44,7 @@ enum : int { kLine = 30, kAlong = 31, kFan = 32, kCircle = 33, kGrid = 34, kHuge
 
 Table Skills() {
     Table t;
-    auto row = [&t](int id, Table::Cells more) {
-        Table::Cells cells = {{"SkillId", std::to_string(id)}, {"SkillName", "S" + std::to_string(id)},
-                              {"MaxLevel", "20"}, {"LvlSetScript", skilltest::kLevelScriptName}};
-        cells.insert(cells.end(), more.begin(), more.end());
-        t.Row(cells);
-    };
+    auto row = [&t](int id, Table::Cells more) { skilltest::SkillRow(t, id, "S" + std::to_string(id), more); };
     auto missile = [&row](int id, const char* form, const char* n, const char* p1, const char* p2,
                           const char* start = "1") {
         row(id, {{"SkillType", "0"}, {"IsMissileSkill", "1"}, {"SkillForm", form}, {"ChildSkillNum", n},
