@@ -341,14 +341,18 @@ void KNpcSkillList::CheckHandSkills() {
 }
 
 void KNpcSkillList::SetStateAttribs(int skillId, const KMagicAttribList* list) {
+    // Handlers may come back here (a state raising skill levels): work on
+    // copies, never on the map's entries.
     auto it = m_StateAttribs.find(skillId);
     if (it != m_StateAttribs.end()) {
-        g_ApplyAttribList(m_nOwner, m_nOwner, it->second, 1);
+        const KMagicAttribList old = std::move(it->second);
         m_StateAttribs.erase(it);
+        g_ApplyAttribList(m_nOwner, m_nOwner, old, 1);
     }
     if (list && !list->empty()) {
-        m_StateAttribs[skillId] = *list;
-        g_ApplyAttribList(m_nOwner, m_nOwner, *list, 0);
+        const KMagicAttribList now = *list;
+        m_StateAttribs[skillId] = now;
+        g_ApplyAttribList(m_nOwner, m_nOwner, now, 0);
     }
 }
 
@@ -381,7 +385,14 @@ void KNpcSkillList::ReapplySkill(int skillId) {
 }
 
 int KNpcSkillList::ReapplyStates(int skillId) {
-    if (!g_IsNpcIndex(m_nOwner)) return 1;
+    // A state whose attributes raise skill levels asks for this again while
+    // it is put on; the walk in progress covers that.
+    if (!g_IsNpcIndex(m_nOwner) || m_bReapplying) return 1;
+    struct Guard {
+        bool& flag;
+        explicit Guard(bool& f) : flag(f) { flag = true; }
+        ~Guard() { flag = false; }
+    } guard(m_bReapplying);
     // Casting may change the map: walk a copy of the ids.
     std::vector<int> ids;
     for (const auto& [id, e] : m_Skills) ids.push_back(id);
