@@ -293,3 +293,56 @@ TEST_F(ObjectTest, TheObjectUnderAPointIsTheNearestWithinTheLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+class OverlayTest : public WorldFixture {
+protected:
+    void SetUp() override {
+        WorldFixture::SetUp();
+        LendRepresentShell();
+        KImageInfo cd{}, flash{}, anim{};
+        cd.frames = 8;
+        flash.frames = 8;
+        anim.frames = 8;
+        anim.interval = 1;
+        represent.images["cd.spr"] = cd;
+        represent.images["flash.spr"] = flash;
+        represent.images["anim.spr"] = anim;
+    }
+    // The sprite and frame drawn, or "" when nothing was.
+    std::string Drawn() {
+        if (represent.batches.empty()) return "";
+        const auto d = represent.batches.back().Record<KDrawImage>(0);
+        represent.batches.clear();
+        return std::string(d.name) + ":" + std::to_string(d.frame);
+    }
+};
+
+TEST_F(OverlayTest, CoolDownFramesFollowTheTimeLeft) {
+    const struct {
+        int value, total;
+        const char* drawn;
+    } cases[] = {
+        {5, 0, ""},  {10, 10, ""}, {12, 10, "cd.spr:0"}, {5, 10, "cd.spr:4"}, {9, 10, "cd.spr:0"},
+        {0, 10, "cd.spr:7"},  // the first moment shows the last frame, not one past it
+        {-3, 10, "flash.spr:3"}, {-8, 10, ""},
+    };
+    for (const auto& c : cases) {
+        g_PaintCoolDown(1, 2, c.value, c.total, "cd.spr", "flash.spr");
+        EXPECT_EQ(Drawn(), c.drawn) << c.value << " of " << c.total;
+    }
+}
+
+TEST_F(OverlayTest, AnimatedSpritesRunOnTheTickCountAndOtherTypesDrawNothing) {
+    FixedTicks ticks;
+    FixedTicks::now = 450;  // 45 ms a frame: frame 10 of 8 is 2
+    g_PaintAnimatedSprite(0, 0, "anim.spr");
+    EXPECT_EQ(Drawn(), "anim.spr:2");
+    for (int type : {2, 15}) {
+        g_PaintObject(type, 1, 0, 0, 0, 0, 2);
+        EXPECT_EQ(Drawn(), "") << type;
+    }
+}
+
+}  // namespace
