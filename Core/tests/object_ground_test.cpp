@@ -96,6 +96,18 @@ TEST(ObjectKinds, KindTextsMatchByTheirFirstFourBytes) {
     EXPECT_EQ(g_ObjIsClientKind(12), -1);
 }
 
+TEST(ObjectKinds, ObstacleBarriersCoverHalfTheSideEachWay) {
+    const struct {
+        int side, first, last;
+    } cases[] = {{4, -2, 1}, {3, -1, 0}, {2, -1, 0}, {1, 0, -1}, {0, 0, -1}};
+    for (const auto& c : cases) {
+        int first, last;
+        g_ObjBarrierSpan(c.side, &first, &last);
+        EXPECT_EQ(first, c.first) << c.side;
+        EXPECT_EQ(last, c.last) << c.side;
+    }
+}
+
 TEST_F(ObjectTest, TheMapFilesMakeOnlyClientSideObjects) {
     EXPECT_EQ(CountOfKind(Obj_Kind_MapObj), 1);
     EXPECT_EQ(CountOfKind(Obj_Kind_Box), 0);
