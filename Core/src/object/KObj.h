@@ -169,3 +169,8 @@ private:
 };
 
 extern KObjSet ObjSet;
+
+// The ground object under a screen point, 40 units around it; with the low
+// byte of `remember` set it becomes the client player's pointed-at object.
+// Writes the index (0 none); 1 and the object's kind when one was found.
+int g_ObjFindAtPoint(int x, int y, int remember, int* index, int* kind);
