@@ -81,9 +81,9 @@ status=$?
 step() { grep -q -- "$1" "$run/server.log" || fail "$2"; echo "e2e: ok: $2"; }
 step "gateway: client connected" "the program connects to the gateway"
 step "gateway: login accepted" "the login is accepted"
-# The creation window's clicks chose the water series and the female character.
+# The creation window's clicks chose the second series and the female character.
 grep -Eq 'gateway: create role "Ng[^"]*" gender=1 series=2 ' "$run/server.log" ||
-  fail "the creation window does not ask for the female water character typed and clicked"
+  fail "the creation window does not ask for the female character of the second series as clicked"
 echo "e2e: ok: the creation window asks for the character chosen by mouse"
 step "handed out for" "a character is selected"
 step "game: world entered" "the world is entered"

@@ -119,7 +119,7 @@ int KCoreShell::StartWorld() {
         if (!StartManager(i + 1, i)) return 0;
     }
     g_ShowLoadingProgress(90);
-    g_Modules.items->LoadMagicAttribDescriptions();
+    g_Modules.skills->LoadAttribDescriptions();
     g_OpenStringResource();
     g_Modules.player->InitPlayers();
     g_Modules.player->LoadTitleSettings();

@@ -54,7 +54,7 @@ std::string NativeGamePath(const char* gamePath) {
 
 }  // namespace
 
-KUiHooks::~KUiHooks() { ReleaseFiles(); }
+KUiHooks::~KUiHooks() = default;
 
 KUiHooks& UiHooks() { return g_pHooks ? *g_pHooks : g_DefaultHooks; }
 
@@ -63,31 +63,29 @@ void SetUiHooks(KUiHooks* hooks) { g_pHooks = hooks; }
 bool HasUiHooks() { return g_pHooks != nullptr; }
 
 IIniFile* KUiHooks::GetSettingIni() {
-    if (!m_pSettingIni && !m_bSettingTried) {
+    if (!m_SettingIni && !m_bSettingTried) {
         m_bSettingTried = true;
-        m_pSettingIni = g_OpenIniFile(SETTING_INI, 0, 0);
+        m_SettingIni.Reset(g_OpenIniFile(SETTING_INI, 0, 0));
     }
-    return m_pSettingIni;
+    return m_SettingIni.Get();
 }
 
 IIniFile* KUiHooks::GetCommonIni() {
-    if (!m_pCommonIni) {
-        m_pCommonIni = g_OpenIniFile(USER_COMMON_INI, 1, 0);
-        if (!m_pCommonIni) m_pCommonIni = g_CreateIniFile();
+    if (!m_CommonIni) {
+        m_CommonIni.Reset(g_OpenIniFile(USER_COMMON_INI, 1, 0));
+        if (!m_CommonIni) m_CommonIni.Reset(g_CreateIniFile());
     }
-    return m_pCommonIni;
+    return m_CommonIni.Get();
 }
 
 void KUiHooks::SaveCommonIni() {
-    if (m_pCommonIni) SavePrivateIni(m_pCommonIni, USER_COMMON_INI);
+    if (m_CommonIni) SavePrivateIni(m_CommonIni.Get(), USER_COMMON_INI);
 }
 
 void KUiHooks::ReleaseFiles() {
-    if (m_pSettingIni) m_pSettingIni->Release();
-    m_pSettingIni = nullptr;
+    m_SettingIni.Reset();
     m_bSettingTried = false;
-    if (m_pCommonIni) m_pCommonIni->Release();
-    m_pCommonIni = nullptr;
+    m_CommonIni.Reset();
 }
 
 void KUiHooks::EnableBackgroundInput(int enable) { WndRoot_EnableBackgroundInput(enable != 0); }
