@@ -18,6 +18,7 @@
 #include "engine/KRandom.h"
 #include "engine/KSoundCache.h"
 #include "engine/KTimer.h"
+#include "platform/CRuntime.h"
 #include "protocol/Protocol.h"
 
 KSoundCache& g_GetSoundCache() {
@@ -128,7 +129,7 @@ int KCoreShell::StartWorld() {
     char stamp[64];
     std::time_t now = std::time(nullptr);
     std::tm local{};
-    localtime_r(&now, &local);
+    plat::LocalTime(now, &local);
     std::strftime(stamp, sizeof stamp, "%a %b %e %H:%M:%S %Y", &local);
     g_DebugLog("End of Init, Game Started! %s\n", stamp);
     g_ShowLoadingProgress(100);

@@ -1,12 +1,11 @@
 #include "app/KUiHooks.h"
 
-#include <strings.h>
-
 #include <cstring>
 #include <string>
 
 #include "engine/KFilePath.h"
 #include "engine/KIniFile.h"
+#include "platform/CRuntime.h"
 #include "platform/FileSystem.h"
 #include "ui/KWndRoot.h"
 
@@ -40,7 +39,7 @@ std::string NativeGamePath(const char* gamePath) {
         if (!missing && !plat::PathExists(next)) {
             missing = true;
             for (const std::string& name : plat::ListFolder(out.empty() ? "/" : out)) {
-                if (::strcasecmp(name.c_str(), comp.c_str()) == 0) {
+                if (plat::CompareNoCase(name.c_str(), comp.c_str()) == 0) {
                     next = out + "/" + name;
                     missing = false;
                     break;

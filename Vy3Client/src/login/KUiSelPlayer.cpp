@@ -14,6 +14,7 @@
 #include "login/KUiNewPlayer.h"
 #include "login/KUiRoleNames.h"
 #include "net/KLogin.h"
+#include "platform/CRuntime.h"
 
 double RoleExperiencePercent(int64_t experience, int64_t needed) {
     if (needed <= 0) return 0.0;
@@ -204,7 +205,7 @@ void KUiSelPlayer::UpdateData() {
         const time_t when = static_cast<time_t>(role.LastLoginTime);
         struct tm local {};
         text[0] = 0;
-        if (localtime_r(&when, &local)) std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M", &local);
+        if (plat::LocalTime(when, &local)) std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M", &local);
         info.m_LastTime.SetText(text);
         const uint32_t ip = role.LastLoginIp;
         std::snprintf(text, sizeof(text), "%u.%u.%u.%u", ip & 0xFF, (ip >> 8) & 0xFF, (ip >> 16) & 0xFF, ip >> 24);
