@@ -10,7 +10,9 @@
 #include "map/KSubWorld.h"
 #include "map/KSubWorldSet.h"
 #include "map_test_world.h"
+#include "core/iCoreShell.h"
 #include "object/KObj.h"
+#include "player/KPlayer.h"
 #include "protocol/S2CDispatch.h"
 #include "scene/KObjectPaint.h"
 #include "scene/KScenePlaceC.h"
@@ -94,6 +96,18 @@ TEST(ObjectKinds, KindTextsMatchByTheirFirstFourBytes) {
     for (int k = 0; k < Obj_Kind_Num; ++k) EXPECT_EQ(g_ObjIsClientKind(k), client[k]) << k;
     EXPECT_EQ(g_ObjIsClientKind(-1), -1);
     EXPECT_EQ(g_ObjIsClientKind(12), -1);
+}
+
+TEST(ObjectKinds, ObstacleBarriersCoverHalfTheSideEachWay) {
+    const struct {
+        int side, first, last;
+    } cases[] = {{4, -2, 1}, {3, -1, 0}, {2, -1, 0}, {1, 0, -1}, {0, 0, -1}};
+    for (const auto& c : cases) {
+        int first, last;
+        g_ObjBarrierSpan(c.side, &first, &last);
+        EXPECT_EQ(first, c.first) << c.side;
+        EXPECT_EQ(last, c.last) << c.side;
+    }
 }
 
 TEST_F(ObjectTest, TheMapFilesMakeOnlyClientSideObjects) {
@@ -290,6 +304,69 @@ TEST_F(ObjectTest, TheObjectUnderAPointIsTheNearestWithinTheLimit) {
     EXPECT_EQ(ObjSet.SearchAtPoint(ox - 140 + 30, sy, 40), far);
     EXPECT_EQ(ObjSet.SearchAtPoint(ox - 140 - 45, sy, 40), 0) << "beyond the limit";
     EXPECT_EQ(ObjSet.SearchAtPoint(ox - 140, (oy + 100 - 400) / 2, 40), 0) << "below the object";
+
+    // The shell's search remembers the object under the cursor when asked.
+    int index = -1, kind = -1;
+    EXPECT_EQ(Shell()->FindObjectAtPoint(ox - 140 + 5, sy, 1, &index, &kind), 1);
+    EXPECT_EQ(index, near);
+    EXPECT_EQ(kind, Obj_Kind_Box);
+    EXPECT_EQ(g_Player[1].m_nObjUnderCursor, near);
+    EXPECT_EQ(Shell()->FindObjectAtPoint(ox - 140 - 45, sy, 0, &index, &kind), 0);
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(g_Player[1].m_nObjUnderCursor, near) << "a plain search remembers nothing";
+}
+
+}  // namespace
+
+namespace {
+
+class OverlayTest : public WorldFixture {
+protected:
+    void SetUp() override {
+        WorldFixture::SetUp();
+        LendRepresentShell();
+        KImageInfo cd{}, flash{}, anim{};
+        cd.frames = 8;
+        flash.frames = 8;
+        anim.frames = 8;
+        anim.interval = 1;
+        represent.images["cd.spr"] = cd;
+        represent.images["flash.spr"] = flash;
+        represent.images["anim.spr"] = anim;
+    }
+    // The sprite and frame drawn, or "" when nothing was.
+    std::string Drawn() {
+        if (represent.batches.empty()) return "";
+        const auto d = represent.batches.back().Record<KDrawImage>(0);
+        represent.batches.clear();
+        return std::string(d.name) + ":" + std::to_string(d.frame);
+    }
+};
+
+TEST_F(OverlayTest, CoolDownFramesFollowTheTimeLeft) {
+    const struct {
+        int value, total;
+        const char* drawn;
+    } cases[] = {
+        {5, 0, ""},  {10, 10, ""}, {12, 10, "cd.spr:0"}, {5, 10, "cd.spr:4"}, {9, 10, "cd.spr:0"},
+        {0, 10, "cd.spr:7"},  // the first moment shows the last frame, not one past it
+        {-3, 10, "flash.spr:3"}, {-8, 10, ""},
+    };
+    for (const auto& c : cases) {
+        g_PaintCoolDown(1, 2, c.value, c.total, "cd.spr", "flash.spr");
+        EXPECT_EQ(Drawn(), c.drawn) << c.value << " of " << c.total;
+    }
+}
+
+TEST_F(OverlayTest, AnimatedSpritesRunOnTheTickCountAndOtherTypesDrawNothing) {
+    FixedTicks ticks;
+    FixedTicks::now = 450;  // 45 ms a frame: frame 10 of 8 is 2
+    g_PaintAnimatedSprite(0, 0, "anim.spr");
+    EXPECT_EQ(Drawn(), "anim.spr:2");
+    for (int type : {2, 15}) {
+        g_PaintObject(type, 1, 0, 0, 0, 0, 2);
+        EXPECT_EQ(Drawn(), "") << type;
+    }
 }
 
 }  // namespace

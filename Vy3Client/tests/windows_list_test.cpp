@@ -14,7 +14,7 @@ namespace {
 // The windows and operations not built when the lists were made: a line may
 // leave the "not built yet" parts, none may join them.
 const std::set<std::string> kNotBuiltWhenListed = {
-    "//", "KObjContColors", "KReviveWnd", "KSelColorList", "KSysMsgCentrePad", "KUiAutoAI", "KUiBattleReport",
+    "KObjContColors", "KReviveWnd", "KSelColorList", "KSysMsgCentrePad", "KUiAutoAI", "KUiBattleReport",
     "KUiBuffBar", "KUiChatBar", "KUiChatCentre", "KUiChatStatus", "KUiCombineItem", "KUiDelegation", "KUiESCDlg",
     "KUiEmoteTable", "KUiFaceSelector", "KUiFightSkills", "KUiGambling", "KUiGiveItem", "KUiGuildCreateSheet",
     "KUiGuildManager", "KUiHeaderControlBar", "KUiHeldObject", "KUiHelper", "KUiHelper2", "KUiHelper_SkillTree",
@@ -93,7 +93,8 @@ TEST_F(WindowListTest, AWindowAnswersOnlyItsOwnOperations) {
         if (!ops.operations) continue;
         std::set<int> seen;
         for (const KUiOperationEntry& entry : *ops.operations) {
-            EXPECT_EQ(UiOperationWindow(entry.op), window) << UiWindowName(window) << " answers " << OperationName(entry.op);
+            EXPECT_EQ(UiOperationWindow(entry.op), window)
+                << UiWindowName(window) << " answers " << OperationName(entry.op);
             EXPECT_TRUE(seen.insert(static_cast<int>(entry.op)).second) << OperationName(entry.op) << " twice";
         }
     }

@@ -48,7 +48,7 @@ public:
 
 class KSceneModule final : public ISceneModule {
 public:
-    void StartLoader() override { g_ScenePlace.StartLoader(); }
+    bool StartLoader() override { return g_ScenePlace.StartLoader(); }
     void Terminate() override { g_ScenePlace.Terminate(); }
     void InvalidateImages() override { g_ScenePlace.InvalidateImages(); }
     void ClearFocus() override { g_ScenePlace.ClearFocus(); }

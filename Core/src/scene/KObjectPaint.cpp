@@ -2,6 +2,9 @@
 // it for every moving object of its drawing tree, and the user interface
 // through the shell's object-icon operation.  Characters are drawn here; the
 // other kinds draw once their owners exist.
+#include <algorithm>
+#include <cstdio>
+
 #include "core/CoreGlobals.h"
 #include "npc/KNpc.h"
 #include "npc/KNpcDefs.h"
@@ -88,3 +91,48 @@ bool g_GetLightPlace(int type, int index, int* x, int* y, int* height) {
     return true;
 }
 
+
+namespace {
+
+void DrawSpriteFrame(int x, int y, const char* sprite, int frame) {
+    KDrawImage d{};
+    d.x = x;
+    d.y = y;
+    d.z = REPRESENT_SCREEN_Z;
+    d.alpha = 255;
+    d.type = IMAGE_TYPE_SPRITE;
+    d.pos = -1;
+    std::snprintf(d.name, sizeof d.name, "%s", sprite);
+    d.frame = static_cast<int16_t>(frame);
+    g_pRepresentShell->DrawBatch(1, &d, DRAW_KIND_IMAGES, 1);
+}
+
+}  // namespace
+
+void g_PaintCoolDown(int x, int y, int value, int total, const char* sprite, const char* flashSprite) {
+    if (!g_pRepresentShell || total <= 0 || value == total) return;
+    if (value > total) {
+        DrawSpriteFrame(x, y, sprite, 0);
+        return;
+    }
+    if (value >= 0) {
+        KImageInfo info{};
+        if (!g_pRepresentShell->GetImageInfo(sprite, &info, IMAGE_TYPE_SPRITE) || info.frames <= 0) return;
+        // The first moment of a cool-down would name the frame count itself:
+        // the last frame is shown instead.
+        const int64_t frame = int64_t{total - value} * info.frames / total;
+        DrawSpriteFrame(x, y, sprite, static_cast<int>(std::min<int64_t>(frame, info.frames - 1)));
+        return;
+    }
+    KImageInfo flash{};
+    if (!g_pRepresentShell->GetImageInfo(flashSprite, &flash, IMAGE_TYPE_SPRITE)) return;
+    if (int64_t{-value} < flash.frames) DrawSpriteFrame(x, y, flashSprite, -value);
+}
+
+void g_PaintAnimatedSprite(int x, int y, const char* sprite) {
+    if (!g_pRepresentShell) return;
+    KImageInfo info{};
+    if (!g_pRepresentShell->GetImageInfo(sprite, &info, IMAGE_TYPE_SPRITE) || info.frames <= 0) return;
+    const uint32_t interval = info.interval < 2 ? 45u : static_cast<uint32_t>(info.interval);
+    DrawSpriteFrame(x, y, sprite, static_cast<int>(g_GetTickCount() / interval % static_cast<uint32_t>(info.frames)));
+}

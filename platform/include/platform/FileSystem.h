@@ -55,6 +55,9 @@ bool MakePrivateFolder(const std::string& path);
 bool MakePrivateFile(const std::string& path);
 // Sets an existing file's mode so that only its owner may read or write it.
 bool SetPrivateFileMode(const std::string& path);
+// Narrows an existing folder of this user's own to mode 0700.  A symbolic
+// link at path is never followed; false for anything but such a folder.
+bool SetPrivateFolderMode(const std::string& path);
 // The process's working folder ("." when it cannot be told).
 std::string WorkingFolder();
 // True when path is a folder (not a link to one) owned by this user that

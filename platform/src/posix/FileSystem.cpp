@@ -98,6 +98,16 @@ bool MakePrivateFile(const std::string& path) {
 
 bool SetPrivateFileMode(const std::string& path) { return !path.empty() && ::chmod(path.c_str(), 0600) == 0; }
 
+bool SetPrivateFolderMode(const std::string& path) {
+    if (path.empty()) return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    const bool ok = ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && ::fchmod(fd, 0700) == 0;
+    ::close(fd);
+    return ok;
+}
+
 std::string WorkingFolder() {
     std::string buf(4096, '\0');
     if (!getcwd(buf.data(), buf.size())) return ".";

@@ -23,6 +23,8 @@ public:
     virtual int GetAutoAiOption(int /*option*/, intptr_t /*record*/, intptr_t /*param*/) { return 0; }
     virtual int SetAutoAiOption(int /*option*/, intptr_t /*record*/, intptr_t /*value*/) { return 0; }
     virtual int StopAutoPath() { return 0; }
+    // The client's hand skills changed: pick the fight skill again.
+    virtual void OnHandSkillChanged() {}
 
 protected:
     ~IAutoPlayModule() = default;
