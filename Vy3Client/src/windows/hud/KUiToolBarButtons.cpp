@@ -270,8 +270,9 @@ public:
 private:
     static constexpr uint32_t kSwitchPeriod = 5000;
     void ShowDateTime() {
+        // A world library that does not answer leaves the label as it is.
         int64_t now = 0;
-        if (g_pCoreShell) g_pCoreShell->QueryData(QRY_TIME64, reinterpret_cast<intptr_t>(&now), 0);
+        if (!g_pCoreShell || !g_pCoreShell->QueryData(QRY_TIME64, reinterpret_cast<intptr_t>(&now), 0)) return;
         const time_t when = static_cast<time_t>(now);
         tm local{};
         if (!localtime_r(&when, &local)) return;
