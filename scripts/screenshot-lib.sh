@@ -76,17 +76,20 @@ shot_cleanup() {
   rm -rf "$shot_work"
 }
 
-# shot_start NAME REACHABLE: a fresh game folder, the test server (unless the
-# gateway is to be unreachable: REACHABLE=no) and the game.  Returns once the
-# game's window is on the screen; sets shot_dir and shot_win.
+# shot_start NAME REACHABLE [SCENARIO]: a fresh game folder, the test server
+# with the scenario (default default.txt; unless the gateway is to be
+# unreachable: REACHABLE=no) and the game.  Returns once the game's window is
+# on the screen; sets shot_dir and shot_win.
 shot_start() {
-  local name=$1 reachable=$2
+  local name=$1 reachable=$2 scenario=${3:-default.txt}
   shot_dir=$shot_work/$name
   shot_run_pids=()
   mkdir -p "$shot_dir"
   cp -r "$shot_build/sample-game" "$shot_dir/game"
+  mkdir -m 700 "$shot_dir/game/user"
+  cp "$shot_root/sample/first-run/uicommon.ini" "$shot_dir/game/user/"
   if [ "$reachable" = yes ]; then
-    "$shot_build/bin/vy3-testserver" --scenario "$shot_build/bin/scenarios/default.txt" --gateway-port 0 \
+    "$shot_build/bin/vy3-testserver" --scenario "$shot_build/bin/scenarios/$scenario" --gateway-port 0 \
       --game-port 0 --ports-file "$shot_dir/ports" --idle 300 --max-seconds 600 --log "$shot_dir/server.log" \
       >/dev/null 2>&1 &
     shot_run_pids+=($!)
@@ -180,6 +183,12 @@ shot_key() {
 shot_type() {
   shot_alive
   xdotool type --delay 40 "$1"
+  sleep 0.3
+}
+# shot_click_with KEY BUTTON X Y: a click with a key held down (ctrl, shift).
+shot_click_with() {
+  shot_alive
+  xdotool keydown "$1" mousemove --window "$shot_win" "$3" "$4" click "$2" keyup "$1" || shot_alive
   sleep 0.3
 }
 

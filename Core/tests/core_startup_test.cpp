@@ -13,7 +13,9 @@
 #include "core/KWorldStartup.h"
 #include "core/ManagerTable.h"
 #include "core/WorldInstall.h"
+#include "core/modules/ISceneModule.h"
 #include "protocol/Protocol.h"
+#include "support/ScopedOverride.h"
 #include "support/WorldFixture.h"
 
 namespace {
@@ -112,6 +114,17 @@ TEST_F(CoreStartupTest, StartAndStopRunTheManagersInOrderWithTheirConsoleLines) 
     for (int slot = MGR_BATTLE; slot >= MGR_ITEM; --slot) released.push_back(std::string("Release ") + ManagerSlotName(slot));
     EXPECT_EQ(g_Log, released);
     EXPECT_EQ(Shell()->Cleanup(), 1);
+}
+
+TEST_F(CoreStartupTest, ALoaderThreadThatDoesNotStartFailsStartUp) {
+    class NoLoader final : public ISceneModule {
+    public:
+        bool StartLoader() override { return false; }
+    } scene;
+    ScopedOverride<KWorldModules> modules(g_Modules);
+    g_Modules.scene = &scene;
+    EXPECT_EQ(Shell()->InitGlobalEnv(), 0);
+    EXPECT_EQ(Console(), "");  // nothing further started
 }
 
 TEST_F(CoreStartupTest, AFailingManagerStopsStartUpAndStopStillReleasesAll) {

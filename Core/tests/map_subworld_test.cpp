@@ -16,6 +16,7 @@
 #include "map/KSubWorldSet.h"
 #include "map_test_world.h"
 #include "protocol/S2CDispatch.h"
+#include "scene/KScenePlaceC.h"
 #include "support/ScopedOverride.h"
 #include "support/WorldFixture.h"
 
@@ -218,6 +219,29 @@ TEST_F(SubWorldTest, TheWindowFollowsTheFocusAcrossRegions) {
     EXPECT_EQ(w.Region(w.m_nFocusSlot)->m_nRegionId, Id(60000, 30000));
     w.LoadMap(1, Id(5, 5), 100);
     EXPECT_EQ(w.Region(w.m_nFocusSlot)->m_nRegionId, Id(5, 5));
+}
+
+TEST_F(SubWorldTest, AMapTheSceneRefusesIsNotRecordedAndIsTriedAgain) {
+    struct RunningScene {
+        RunningScene() { started = g_ScenePlace.StartLoader(); }
+        ~RunningScene() { g_ScenePlace.Terminate(); }
+        bool started;
+    } scene;
+    ASSERT_TRUE(scene.started);
+    Folder().Write("\\maps\\town.wor", "[Main]\n");
+    KSubWorld& w = SubWorld[0];
+    ASSERT_TRUE(w.LoadMap(1, Id(5, 5), 100));
+    EXPECT_FALSE(w.LoadMap(77, Id(5, 5), 101));  // not in the map list
+    EXPECT_EQ(w.m_nMapId, -1);
+    EXPECT_EQ(w.m_SubWorldID, -1);
+    EXPECT_EQ(w.FindRegion(Id(5, 5)), -1);
+    EXPECT_FALSE(w.OnServerChangeMap(77, 101, Id(5, 5), 1000));
+    EXPECT_EQ(w.m_nMapId, -1);
+    // The same map again, once it can be entered, is entered.
+    EXPECT_TRUE(w.OnServerChangeMap(1, 100, Id(5, 5), 2000));
+    EXPECT_EQ(w.m_nMapId, 1);
+    EXPECT_GE(w.FindRegion(Id(5, 5)), 0);
+    EXPECT_FALSE(w.LoadMap(1, map::kNoRegion, 100));
 }
 
 TEST_F(SubWorldTest, AFocusAtTheMapCornerLoadsOnlyRegionsThatExist) {

@@ -192,7 +192,7 @@ TEST_F(NpcRecord, CostIsCheckedOnlyForTheClientCharacter) {
     }
     ASSERT_FALSE(link.notices.empty());
     EXPECT_EQ(link.notices[0].id, 26);
-    EXPECT_STREQ(reinterpret_cast<const char*>(link.notices[0].a), "Nội lực không đủ!");
+    EXPECT_EQ(link.notices[0].b, 0);
 }
 
 TEST_F(NpcRecord, TemplatesGiveRowAndLevelValues) {

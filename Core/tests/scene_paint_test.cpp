@@ -113,7 +113,10 @@ protected:
 
 TEST_F(ScenePaintTest, AFrameDrawsGroundThenTheTreeThenHighScenery) {
     LoadTown();
-    EXPECT_EQ(shell.CallsOf("CreateImage").size(), 25u);
+    // 25 ground images; the little map's 49 come beside them.
+    size_t groundImages = 0;
+    for (const auto& c : shell.CallsOf("CreateImage")) groundImages += c.text.rfind("_*PlaceGround*", 0) == 0;
+    EXPECT_EQ(groundImages, 25u);
     const int ox = 5120, oy = 10240;
     KSceneNode* behind = nullptr;
     KSceneNode* front = nullptr;

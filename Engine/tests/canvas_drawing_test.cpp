@@ -334,10 +334,12 @@ TEST_P(CanvasDraw, PresentShowsTheCanvasOnTheDisplay) {
     EXPECT_EQ(plat::null::LastPresentedFrame().restoreCount, 1);
 }
 
-// A whole frame goes to the display straight from the canvas; the primary and
-// back buffers must still hold exactly that frame whenever they are used next,
-// whatever is drawn on the canvas or happens to it afterwards.
-TEST_P(CanvasDraw, BuffersHoldThePresentedFrameAfterTheCanvasMovesOn) {
+// A whole frame goes to the display straight from the canvas, and drawing the
+// next frame copies nothing back: the primary and back buffers still hold the
+// presented frame whenever they are used next (taken from the canvas while it
+// holds the frame, else read back from the display), whatever is drawn on the
+// canvas or happens to it afterwards.
+TEST_P(CanvasDraw, BuffersHoldThePresentedFrameWithoutACopyBack) {
     auto buffer = [&](void* base, int pitch) {
         std::vector<uint16_t> px;
         for (int y = 0; y < 32; ++y) {
@@ -356,23 +358,41 @@ TEST_P(CanvasDraw, BuffersHoldThePresentedFrameAfterTheCanvasMovesOn) {
         void* base = env.dd->LockBackBuffer(&pitch);
         return buffer(base, pitch);
     };
+    const std::vector<uint16_t> blue(64 * 32, 0x1234);
     Pattern();
+    const std::vector<uint16_t> shown = Snapshot();  // reading the canvas counts as drawing: before the present
     cv.UpdateScreen();
-    const std::vector<uint16_t> shown = Snapshot();
-    env.Fill(0x1234);  // the next frame starts
     EXPECT_EQ(primary(), shown);
     EXPECT_EQ(back(), shown);
 
+    env.Fill(0x1234);
     cv.UpdateScreen();
-    plat::null::ResetPresentedFrame();
-    const RECT corner{0, 0, 2, 2};
-    env.dd->UpdateScreenZoom(&corner);  // reads the back buffer
-    EXPECT_EQ(plat::null::LastPresentedFrame().pixels, std::vector<uint16_t>(64 * 32, 0x1234));
+    env.Fill(0x5678);  // the next frame starts
+    EXPECT_EQ(primary(), blue);
+    EXPECT_EQ(back(), blue);
+    EXPECT_EQ(Snapshot(), std::vector<uint16_t>(64 * 32, 0x5678));
 
+    // A display that keeps no copy: nothing was copied back either, so the
+    // buffers keep the frame they last received.
+    plat::null::DisplayOptions o = plat::null::GetDisplayOptions();
+    o.readBack = false;
+    plat::null::SetDisplayOptions(o);
+    env.Fill(0x0F0F);
+    cv.UpdateScreen();
+    env.Fill(0x7777);
+    EXPECT_EQ(primary(), blue);
+    o.readBack = true;
+    plat::null::SetDisplayOptions(o);
+
+    // A canvas that goes away after its present leaves nothing pointing at it.
     Pattern();
     cv.UpdateScreen();
     env.canvas.reset();
     EXPECT_EQ(primary(), shown);
+    plat::null::ResetPresentedFrame();
+    const RECT corner{0, 0, 2, 2};
+    env.dd->UpdateScreenZoom(&corner);  // reads the back buffer
+    EXPECT_EQ(plat::null::LastPresentedFrame().pixels[0], shown[0]);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLayouts, CanvasDraw, testing::Bool(), LayoutName);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -95,6 +96,26 @@ TEST_F(LooseFile, AFileAddedWithinTheFolderStampsResolutionIsFound) {
     EXPECT_EQ(ReadAll(f), "new");
     f->Release();
     EXPECT_EQ(g_OpenFile("\\ui\\none.ani"), nullptr);
+}
+
+TEST_F(LooseFile, AFolderStampedInTheFutureIsNotListedAgainOnEveryMiss) {
+    WriteFile("Far/One.txt", "1");
+    const auto future = fs::file_time_type::clock::now() + std::chrono::hours(24);
+    fs::last_write_time(root / "Far", future);
+    IFile* f = g_OpenFile("\\far\\one.txt");
+    ASSERT_NE(f, nullptr);
+    f->Release();
+    EXPECT_EQ(g_OpenFile("\\far\\two.txt"), nullptr);  // a miss may read the folder again, once
+    // A file added under the same stamp: the misses that follow within the
+    // stamp's step believe the listing instead of reading the folder each time.
+    WriteFile("Far/Two.txt", "2");
+    fs::last_write_time(root / "Far", future);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(g_OpenFile("\\far\\two.txt"), nullptr) << i;
+    // A changed stamp is read at once.
+    fs::last_write_time(root / "Far", future + std::chrono::seconds(5));
+    f = g_OpenFile("\\far\\two.txt");
+    ASSERT_NE(f, nullptr);
+    f->Release();
 }
 
 TEST_F(LooseFile, NewFilesTakeTheCasingOfExistingFolders) {

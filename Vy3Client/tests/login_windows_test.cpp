@@ -311,7 +311,8 @@ TEST(LoginMessageBox, OneEscapeDismissesQueuedTalkUpToTheFirstQuestion) {
     KUiInformation2* box = KUiInformation2::Create();
     box->QueueTalk(talk, 4);
     EXPECT_STREQ(box->GetText(), "line 0");
-    EXPECT_FALSE(box->HasButtons());
+    ui.NameControls(*box);
+    EXPECT_FALSE(ui.Find("BtnConfirm")->IsVisible());
     EXPECT_EQ(box->QueuedLeft(), 3u);
     box->WndProc(WND_MSG_ESCAPE, 0, 0);
     EXPECT_FALSE(box->IsVisible());
@@ -323,7 +324,7 @@ TEST(LoginMessageBox, OneEscapeDismissesQueuedTalkUpToTheFirstQuestion) {
     WndRoot_AddWindow(&asker, 1);
     ShowInformation2("Sure?", -1, true, &asker, 5);
     EXPECT_TRUE(asker.IsDisabled());
-    EXPECT_TRUE(box->HasButtons());
+    EXPECT_TRUE(ui.Find("BtnConfirm")->IsVisible());
     box->WndProc(WND_MSG_ENTER, 0, 0);
     EXPECT_FALSE(asker.IsDisabled());
     ASSERT_NE(ui.log.Last("asker", WND_NOTIFY_RESULT), nullptr);
@@ -424,9 +425,10 @@ TEST(LoginConnectInfo, DeletionPromptWantsAPassword) {
     ConnectFixture f;
     g_Login.SetStatusForTests(5);
     KUiConnectInfo* box = KUiConnectInfo::Show(14, KUiConnectInfo::FOLLOW_ROLES_AGAIN, 0);
-    EXPECT_TRUE(box->HasPasswordPrompt());
-    EXPECT_TRUE(box->HasDeleteButtons());
     f.ui.NameControls(*box);
+    EXPECT_EQ(f.ui.Find("Password")->GetParent(), box);
+    EXPECT_EQ(f.ui.Find("DelRole")->GetParent(), box);
+    EXPECT_EQ(f.ui.Find("ConfirmBtn")->GetParent(), nullptr);
     EXPECT_EQ(WndRoot_GetFocus(), f.ui.Find("Password"));
     f.ui.Click("DelRole");
     // An empty password asks again.

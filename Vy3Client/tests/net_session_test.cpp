@@ -311,6 +311,19 @@ TEST_F(NetLoginTest, ServerListsSkipIncompleteEntriesAndRecentServersFollowTheLi
     user->GetString("Region_0", "2_State", "", state, sizeof(state));
     EXPECT_STREQ(state, "5");
 
+    // Without the list file the remembered servers are kept as they are.
+    folder.Remove("\\Settings\\ServerIPList.ini");
+    recent = login.GetServerList(0, &count, &selected);
+    ASSERT_NE(recent, nullptr);
+    EXPECT_EQ(count, 2);
+    delete[] recent;
+    user->GetInteger("Region_0", "Count", 0, &n);
+    EXPECT_EQ(n, 2);
+    hooks.ReleaseFiles();
+    user = hooks.GetCommonIni();
+    user->GetInteger("Region_0", "Count", 0, &n);
+    EXPECT_EQ(n, 2);  // nor is a shorter list saved
+
     // Hostile counts do not make huge lists.
     folder.Write("\\Settings\\ServerIPList.ini", "[List]\r\nRegionCount=2000000000\r\n[Region_1]\r\nCount=-5\r\n");
     regions = login.GetRegionList(&count, &selected);

@@ -1,6 +1,7 @@
 // The UI context: the character folder, the scheme, the operation modes and
 // the emptying of user folders.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <unistd.h>
 
@@ -60,6 +61,20 @@ TEST(UiContext, ModesCountMoveAndPickTheCursor) {
         int index;
     } bits[] = {{0, 0}, {0x1, 1}, {0x40000, 19}, {0x80000, 0}, {0x3, 0}};
     for (const Case& c : bits) EXPECT_EQ(ModeBitIndex(c.bit), c.index) << c.bit;
+}
+
+TEST(UiContext, StartUpNarrowsAnExistingUserFolderToItsOwner) {
+    TestGameFolder folder;
+    folder.Write("\\user\\history\\old.txt", "x");
+    for (const char* name : {"\\user", "\\user\\history"})
+        std::filesystem::permissions(folder.PathOf(name), std::filesystem::perms::all);
+    KUiContext context;
+    ASSERT_EQ(context.Init(), 1);
+    for (const char* name : {"\\user", "\\user\\temp", "\\user\\history"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(folder.PathOf(name).c_str(), &st), 0) << name;
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << name;
+    }
 }
 
 TEST(UiContext, TestModeQueries) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/KWndClassRegistry.h"
+#include "platform/CRuntime.h"
 #include "services/KUiContext.h"
 #include "services/UiScript.h"
 #include "services/UiWindowRegistry.h"
@@ -294,7 +295,7 @@ TEST_F(HudButtonsTest, ClockAlternatesWithThePingUnlessTheMouseIsOverIt) {
     };
     const time_t when = 1700000000;
     tm local{};
-    localtime_r(&when, &local);
+    ASSERT_TRUE(plat::LocalTime(when, &local));
     char date[64];
     std::snprintf(date, sizeof(date), "%02d:%02d - %02d/%02d/%d", local.tm_hour, local.tm_min, local.tm_mday,
                   local.tm_mon + 1, local.tm_year + 1900);

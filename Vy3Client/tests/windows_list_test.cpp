@@ -93,7 +93,8 @@ TEST_F(WindowListTest, AWindowAnswersOnlyItsOwnOperations) {
         if (!ops.operations) continue;
         std::set<int> seen;
         for (const KUiOperationEntry& entry : *ops.operations) {
-            EXPECT_EQ(UiOperationWindow(entry.op), window) << UiWindowName(window) << " answers " << OperationName(entry.op);
+            EXPECT_EQ(UiOperationWindow(entry.op), window)
+                << UiWindowName(window) << " answers " << OperationName(entry.op);
             EXPECT_TRUE(seen.insert(static_cast<int>(entry.op)).second) << OperationName(entry.op) << " twice";
         }
     }

@@ -4,6 +4,8 @@
 // forgotten rather than called.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "support/ui_harness.h"
 #include "ui/KWndButton.h"
 #include "ui/KWndRoot.h"
@@ -15,10 +17,7 @@ namespace {
 
 class KUiExample : public KWndWindow, public KUiSingleton<KUiExample> {
 public:
-    static constexpr const char* kSchemeFile = "Example.ini";
-    static constexpr unsigned kLayer = 1;
-    static const KUiControlTable<KUiExample> kControls;
-    static const KUiHandlerTable<KUiExample> kHandlers;
+    UI_WINDOW_MEMBERS(KUiExample, "Example.ini", 1);
     static int s_alive;
 
     KUiExample() { ++s_alive; }
@@ -34,7 +33,13 @@ public:
         ini.GetInteger("Main", "Extra", 0, &extra);
     }
     void OnOk(WPARAM, LPARAM) { ++okClicks; }
-    void OnClose(WPARAM, LPARAM) { CloseWindow(false); }
+    // The registry opens it with two parameters.
+    static int OpenWith(intptr_t a, intptr_t b) {
+        KUiExample* w = OpenWindow();
+        w->opener = {a, b};
+        return 7;
+    }
+    void OnClose() { CloseWindow(false); }  // a handler may take no parameters
 
     KWndButton m_Ok;
     KWndButton m_Close;
@@ -42,6 +47,7 @@ public:
     KWndButton m_InPanel;
     KWndButton m_Spare;
     int refreshes = 0, opened = 0, okClicks = 0, closings = 0, schemeReads = 0, extra = 0;
+    std::pair<intptr_t, intptr_t> opener{0, 0};
 };
 int KUiExample::s_alive = 0;
 
@@ -126,6 +132,22 @@ TEST_F(PatternTest, HandlerTableRunsTheHandlerOfTheSendingControl) {
     // A message from a control the table does not name goes to the base.
     w->WndProc(WND_NOTIFY_CLICK, 0, 0);
     EXPECT_EQ(w->okClicks, 2);
+}
+
+TEST_F(PatternTest, RegistryEntryReachesTheSingleton) {
+    const KUiWindowOps ops = UiPatternWindowOps<KUiExample>();
+    EXPECT_FALSE(ops.Exists());
+    EXPECT_FALSE(ops.IsVisible());
+    EXPECT_EQ(ops.Open(5, 6), 7) << "opened through the window's OpenWith";
+    ASSERT_NE(KUiExample::GetIfVisible(), nullptr);
+    EXPECT_EQ(KUiExample::Existing()->opener, (std::pair<intptr_t, intptr_t>{5, 6}));
+    EXPECT_TRUE(ops.IsVisible());
+    ops.Close(false);
+    EXPECT_FALSE(ops.IsVisible());
+    EXPECT_TRUE(ops.Exists());
+    ops.Close(true);
+    EXPECT_FALSE(ops.Exists());
+    EXPECT_EQ(ops.operations, nullptr) << "a window without operations answers none";
 }
 
 TEST_F(PatternTest, DestroyedWindowIsForgottenAndRecreated) {

@@ -8,20 +8,32 @@
 namespace RodovoDuzaZad {
 
 CIOBuffer::CIOBuffer(Allocator& allocator, size_t capacity)
-    : allocator_(allocator), capacity_(capacity), data_(new uint8_t[capacity ? capacity : 1]) {
+    : allocator_(allocator), capacity_(capacity), data_(new uint8_t[capacity ? capacity : 1]()) {
     transfer_ = {data_.get(), capacity_};
+}
+
+CIOBuffer::~CIOBuffer() { Wipe(); }
+
+void CIOBuffer::Wipe() {
+    if (written_ == 0) return;
+    std::memset(data_.get(), 0, written_);
+    // The stores must happen even when nothing reads the bytes again.
+    __asm__ __volatile__("" : : "r"(data_.get()) : "memory");
+    written_ = 0;
 }
 
 bool CIOBuffer::AppendBytes(const void* bytes, size_t count) {
     if (count > GetFree() || (count && !bytes)) return false;
     if (count) std::memcpy(data_.get() + used_, bytes, count);
     used_ += count;
+    if (used_ > written_) written_ = used_;
     return true;
 }
 
 bool CIOBuffer::Use(size_t count) {
     if (count > GetFree()) return false;
     used_ += count;
+    if (used_ > written_) written_ = used_;
     return true;
 }
 
@@ -35,6 +47,7 @@ void CIOBuffer::ClearData() {
 }
 
 CIOBuffer::Transfer CIOBuffer::PrepareReceive() {
+    written_ = capacity_;  // a receive may fill all of it
     transfer_ = {data_.get() + used_, capacity_ - used_};
     return transfer_;
 }
@@ -68,6 +81,7 @@ void CIOBuffer::Release() {
     } while (!refs_.compare_exchange_weak(n, n - 1));
     if (n - 1 == 0) {
         used_ = 0;
+        Wipe();
         allocator_.Return(this);
     }
 }

@@ -1,5 +1,7 @@
 // Fixed-capacity byte buffers with a reference count, handed out and taken
-// back by an allocator that keeps a few released buffers for reuse.
+// back by an allocator that keeps a few released buffers for reuse.  What a
+// buffer held (a login's digest among it) is wiped when it goes back and
+// when it is deleted.
 #pragma once
 
 #include <atomic>
@@ -25,7 +27,11 @@ public:
     size_t GetUsed() const { return used_; }
     size_t GetFree() const { return capacity_ - used_; }
     const uint8_t* GetBuffer() const { return data_.get(); }
-    uint8_t* GetWritable() { return data_.get(); }
+    // Any byte may be written through it.
+    uint8_t* GetWritable() {
+        written_ = capacity_;
+        return data_.get();
+    }
 
     // All or nothing: copies the bytes behind the used ones when they fit and
     // answers true; otherwise leaves the buffer unchanged and answers false.
@@ -51,7 +57,10 @@ public:
 
 private:
     CIOBuffer(Allocator& allocator, size_t capacity);
+    ~CIOBuffer();
     friend class Allocator;
+    // Zeroes every byte that may have been written since the last wipe.
+    void Wipe();
 
     CIOBuffer* next_ = nullptr;  // link on the allocator's free list
     Transfer transfer_;
@@ -59,6 +68,7 @@ private:
     std::atomic<int32_t> refs_{1};
     const size_t capacity_;
     size_t used_ = 0;
+    size_t written_ = 0;  // bytes from the start that may hold data
     std::unique_ptr<uint8_t[]> data_;
 };
 

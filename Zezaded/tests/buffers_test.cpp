@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <string>
 
 #include "Exceptions.h"
@@ -87,6 +88,26 @@ TEST(IOBuffer, AllocatorKeepsAtMostItsFreeLimitAndReusesBuffers) {
     for (auto& p : list) p = unlimited.Allocate();
     for (auto* p : list) p->Release();
     EXPECT_EQ(unlimited.GetFreeCount(), 5u);
+}
+
+TEST(IOBuffer, WhatABufferHeldIsWipedWhenItGoesBack) {
+    CIOBuffer::Allocator alloc(64, 1);
+    for (int way = 0; way < 3; ++way) {
+        CIOBuffer* b = alloc.Allocate();
+        switch (way) {
+        case 0: b->AppendBytes("digest-digest", 13); break;
+        case 1: std::memcpy(b->PrepareReceive().data + 40, "digest", 6); break;
+        default:
+            std::memcpy(b->GetWritable() + 60, "dige", 4);
+            b->AppendBytes("x", 1);
+            b->PrepareSend();  // sent: nothing used, the bytes still there
+            break;
+        }
+        b->Release();
+        CIOBufferHolder again(alloc.Allocate());
+        ASSERT_EQ(again.get(), b);  // the same block, handed out again
+        for (size_t i = 0; i < again->GetSize(); ++i) ASSERT_EQ(again->GetBuffer()[i], 0) << way << " at " << i;
+    }
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "GameClient.h"
 #include "support/FakeServer.h"
@@ -195,6 +196,30 @@ TEST_F(Connection, FramesTravelBothWaysUnscrambled) {
         EXPECT_EQ(got, s);
     }
     EXPECT_EQ(Pending(), 0u);
+}
+
+TEST_F(Connection, ASentFramesBufferIsWipedBeforeItIsReused) {
+    Server server;
+    ASSERT_EQ(ConnectTo(server), S_OK);
+    EXPECT_TRUE(events.WaitFor(CLIENT_EVENT_CONNECTED));
+    // A login request with its password digest.
+    const std::string login = std::string("login\x01", 6) + "account" + std::string(1, '\0') + std::string(16, '\xD1');
+    ASSERT_EQ(Send(login), S_OK);
+    std::string got;
+    ASSERT_TRUE(server.ReadClientFrame(&got, 5000));
+    EXPECT_EQ(got, login);
+    auto& pool = static_cast<RodovoDuzaZad::CGameClient*>(client)->IOAllocator();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (pool.GetFreeCount() == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // Every buffer waiting in the pool holds nothing but zeros.
+    std::vector<RodovoDuzaZad::CIOBuffer*> taken;
+    while (pool.GetFreeCount() > 0) taken.push_back(pool.Allocate());
+    ASSERT_FALSE(taken.empty());
+    for (RodovoDuzaZad::CIOBuffer* b : taken) {
+        for (size_t i = 0; i < b->GetSize(); ++i) ASSERT_EQ(b->GetBuffer()[i], 0) << i;
+        b->Release();
+    }
 }
 
 TEST_F(Connection, FramesSplitAcrossWritesAreJoined) {

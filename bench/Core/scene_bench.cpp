@@ -66,7 +66,7 @@ public:
     bool BeginFrame(int, uint32_t) override { return true; }
     void EndFrame() override {}
     void ScreenToWorld(int*, int*, int) override {}
-    void NotifyScenePosition(int, int, int) override {}
+    void NotifyScenePosition(int, int, intptr_t) override {}
     void ReservedHook27(int, int) override {}
     int SetInlinePicSink(IInlinePicEngineSink*) override { return 0; }
     int RemoveInlinePicSink(IInlinePicEngineSink*) override { return 0; }

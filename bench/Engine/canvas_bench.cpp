@@ -1,5 +1,11 @@
 // Fills, alpha clears, fades and 16-bit blits of a whole 800 x 600 canvas,
 // beside memcpy of the same bytes and SDL's own blitter on like surfaces.
+//
+// The present is measured as the game presents: DrawAndPresent draws on the
+// canvas (one pixel, so that the drawing itself costs nothing) and presents
+// it, every iteration, as each frame does; DisplayPresent hands a ready frame
+// straight to the (null) display, whose one copy of the frame is the least a
+// present can cost.  The gap is what the canvas and display object add.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -11,6 +17,7 @@
 #include "engine/KColors.h"
 #include "engine/KDirectDraw.h"
 #include "platform/Backend.h"
+#include "platform/Display.h"
 
 namespace {
 constexpr int W = 800, H = 600;
@@ -50,8 +57,16 @@ void BM_DrawBitmap16(benchmark::State& s) {
     for (auto _ : s) E().canvas.DrawBitmap16(0, 0, W, H, E().picture.data());
     Bytes(s);
 }
-void BM_UpdateScreen(benchmark::State& s) {
-    for (auto _ : s) E().canvas.UpdateScreen();
+void BM_DrawAndPresent(benchmark::State& s) {
+    for (auto _ : s) {
+        E().canvas.DrawPixel(1, 1, 0x1234);
+        E().canvas.UpdateScreen();
+    }
+    Bytes(s);
+}
+void BM_DisplayPresent(benchmark::State& s) {
+    plat::Display* d = E().dd.GetDisplay();
+    for (auto _ : s) d->Present(E().picture.data(), W * 2, W, H);
     Bytes(s);
 }
 void BM_Memcpy(benchmark::State& s) {
@@ -103,7 +118,8 @@ BENCHMARK(BM_FillCanvas);
 BENCHMARK(BM_ClearAlpha);
 BENCHMARK(BM_DrawFade);
 BENCHMARK(BM_DrawBitmap16);
-BENCHMARK(BM_UpdateScreen);
+BENCHMARK(BM_DrawAndPresent);
+BENCHMARK(BM_DisplayPresent);
 BENCHMARK(BM_Memcpy);
 BENCHMARK(BM_SdlFillRect);
 BENCHMARK(BM_SdlBlit);

@@ -5,6 +5,12 @@
 //               frame of the same payload, ReceivePacket until it is there.
 //   PlainEcho:  the same byte counts written and read on a bare socket.
 //   FrameStream / PlainStream: the server streams frames; the client takes them.
+//
+// Both sides wait and read alike: ours has its worker thread read what the
+// socket holds in chunks of up to 4096 bytes while the caller spins (yielding)
+// on ReceivePacket; the plain side spins (yielding) on a non-blocking recv of
+// up to 4096 bytes into a buffer and takes each frame from that buffer.  The
+// difference is what our framing, unscrambling and worker hand-over cost.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -14,6 +20,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -168,6 +175,36 @@ int PlainConnect(uint16_t port) {
     return fd;
 }
 
+// The plain side's reader: spins (yielding) on non-blocking reads of up to
+// the worker's chunk size, as our caller spins on ReceivePacket.
+class PlainReader {
+public:
+    explicit PlainReader(int fd) : fd_(fd) {}
+    bool Take(uint8_t* out, size_t n) {
+        while (buffered_.size() - start_ < n) {
+            if (start_ > 0) {
+                buffered_.erase(buffered_.begin(), buffered_.begin() + static_cast<ptrdiff_t>(start_));
+                start_ = 0;
+            }
+            const size_t had = buffered_.size();
+            buffered_.resize(had + kChunk);
+            const ssize_t got = ::recv(fd_, buffered_.data() + had, kChunk, MSG_DONTWAIT);
+            buffered_.resize(had + (got > 0 ? static_cast<size_t>(got) : 0));
+            if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return false;
+            if (got < 0) std::this_thread::yield();
+        }
+        std::memcpy(out, buffered_.data() + start_, n);
+        start_ += n;
+        return true;
+    }
+
+private:
+    static constexpr size_t kChunk = 4096;  // the worker's read size (kIOBufferSize)
+    int fd_;
+    std::vector<uint8_t> buffered_;
+    size_t start_ = 0;
+};
+
 void BM_FrameEcho(benchmark::State& state) {
     const size_t payload = static_cast<size_t>(state.range(0));
     Server server(Mode::FrameEcho, payload);
@@ -186,9 +223,10 @@ void BM_PlainEcho(benchmark::State& state) {
     Server server(Mode::PlainEcho, payload);
     int fd = PlainConnect(server.port());
     std::vector<uint8_t> out(payload + 6, 'p'), in(payload + 2);
+    PlainReader reader(fd);
     for (auto _ : state) {
         WriteAll(fd, out.data(), out.size());
-        if (!ReadAll(fd, in.data(), in.size())) state.SkipWithError("lost bytes");
+        if (!reader.Take(in.data(), in.size())) state.SkipWithError("lost bytes");
     }
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     ::close(fd);
@@ -209,8 +247,9 @@ void BM_PlainStream(benchmark::State& state) {
     Server server(Mode::PlainStream, payload);
     int fd = PlainConnect(server.port());
     std::vector<uint8_t> in(payload + 2);
+    PlainReader reader(fd);
     for (auto _ : state) {
-        if (!ReadAll(fd, in.data(), in.size())) state.SkipWithError("lost bytes");
+        if (!reader.Take(in.data(), in.size())) state.SkipWithError("lost bytes");
     }
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     ::close(fd);

@@ -52,6 +52,18 @@ TEST(SdlDisplay, PresentsOnTheDummyDriver) {
     ASSERT_TRUE(d->Open({false, 64, 48}));
     std::vector<uint16_t> px(64 * 48, 0xF800);
     EXPECT_TRUE(d->Present(px.data(), 128, 64, 48));
+    // Without an accelerated renderer the frame goes into the window's own
+    // pixels, converted, and comes back exactly (every channel's extremes and
+    // steps in between), within a wider pitch too.
+    std::vector<uint16_t> pattern(64 * 48);
+    for (size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<uint16_t>(i * 21 + (i & 1 ? 0xFFFF : 0));
+    EXPECT_TRUE(d->Present(pattern.data(), 128, 64, 48));
+    std::vector<uint16_t> back(80 * 48, 0x1111);
+    ASSERT_TRUE(d->ReadFrame(back.data(), 160, 64, 48));
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) ASSERT_EQ(back[size_t(y) * 80 + x], pattern[size_t(y) * 64 + x]) << x << "," << y;
+    EXPECT_EQ(back[64], 0x1111);  // the pitch's spare pixels are left alone
+    EXPECT_FALSE(d->ReadFrame(back.data(), 128, 32, 48));  // not the size presented
     EXPECT_TRUE(d->Restore());
     EXPECT_TRUE(d->Present(px.data(), 128, 64, 48));
     EXPECT_TRUE(d->Open({true, 64, 48}));

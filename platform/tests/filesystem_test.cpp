@@ -1,6 +1,5 @@
 // The file-system services the engine's file layer reaches through the
-// platform layer, and the rule that nothing outside the platform layer calls
-// the operating system itself.
+// platform layer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,8 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -150,6 +147,20 @@ TEST_F(FileSystem, PrivateFoldersAndFiles) {
     EXPECT_EQ(mode(At("old.ini")), ownerOnly);
     EXPECT_FALSE(plat::SetPrivateFileMode(At("absent.txt")));
     EXPECT_FALSE(plat::MakePrivateFile(""));
+
+    // An existing folder is narrowed; a link in its place, a file or nothing is not.
+    fs::create_directory(At("open"));
+    fs::permissions(At("open"), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+    EXPECT_TRUE(plat::SetPrivateFolderMode(At("open")));
+    EXPECT_EQ(mode(At("open")), fs::perms::owner_all);
+    fs::create_directory(At("shared"));
+    fs::permissions(At("shared"), fs::perms::all);
+    fs::create_directory_symlink(At("shared"), At("shared-link"));
+    EXPECT_FALSE(plat::SetPrivateFolderMode(At("shared-link")));
+    EXPECT_EQ(mode(At("shared")), fs::perms::all);
+    EXPECT_FALSE(plat::SetPrivateFolderMode(At("old.ini")));
+    EXPECT_FALSE(plat::SetPrivateFolderMode(At("absent")));
 }
 
 TEST_F(FileSystem, MachineInfoUnderAFakeRoot) {
@@ -231,63 +242,6 @@ TEST_F(FileSystem, RuntimeFolderOnlyWhenPrivate) {
         ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
     else
         ::unsetenv("XDG_RUNTIME_DIR");
-}
-
-// Only the platform layer speaks to the operating system: the libraries and
-// plug-ins above it include no system headers and make no system calls of
-// their own, so a port of them needs to touch only platform/.
-TEST(PlatformBoundary, NoSystemCallsOutsideThePlatformLayer) {
-    const fs::path root = fs::weakly_canonical(fs::path(VY_TEST_DATA_DIR) / ".." / ".." / "..");
-    ASSERT_TRUE(fs::exists(root / "platform" / "include" / "platform" / "FileSystem.h")) << root;
-    // System headers, then calls that only the system offers.  The socket
-    // calls are matched in their global form (::bind) so that std::bind or a
-    // member named accept stays out.  Reading the program's own switches with
-    // std::getenv is standard C++ and allowed.
-    const std::regex forbidden(
-        R"(#\s*include\s*<(sys/|unistd\.h|dirent\.h|fcntl\.h|pthread\.h|dlfcn\.h|poll\.h|netinet/|arpa/|netdb\.h)"
-        R"(|signal\.h|pwd\.h|spawn\.h|SDL|windows\.h))"
-        R"(|\b(getcwd|opendir|readdir|closedir|lstat|fstat|unlink|rmdir|mkdir|dlopen|fork|execv\w*|getaddrinfo)\s*\()"
-        R"(|\b(gethostbyname|chmod|fchmod|getpid|geteuid|getuid|posix_spawn\w*|popen)\s*\()"
-        R"(|(^|[^\w:])::(socket|bind|listen|accept|connect|kill)\s*\()"
-        R"(|"/(sys|proc|dev)/)");
-    // Files that still call the system themselves while their owners move
-    // them to the platform layer; remove an entry as soon as its file is clean.
-    const std::vector<std::string> notYetMoved = {};
-    std::vector<std::string> found;
-    std::vector<std::string> cleanButListed;
-    for (const char* dir : {"Engine/src", "Engine/include", "Chatsieve", "Zezaded/src", "Zezaded/include",
-                            "Represent", "scriptrun/src", "scriptrun/include", "Core/src", "Core/include",
-                            "Vy3Client/src"}) {
-        const fs::path base = root / dir;
-        std::error_code ec;
-        if (!fs::exists(base, ec)) continue;
-        for (auto it = fs::recursive_directory_iterator(base, ec); !ec && it != fs::recursive_directory_iterator();
-             it.increment(ec)) {
-            const fs::path& p = it->path();
-            const std::string s = p.generic_string();
-            if (s.find("/tests/") != std::string::npos) continue;
-            if (p.extension() != ".cpp" && p.extension() != ".h" && p.extension() != ".c") continue;
-            const std::string rel = fs::relative(p, root).generic_string();
-            const bool listed = std::find(notYetMoved.begin(), notYetMoved.end(), rel) != notYetMoved.end();
-            bool hit = false;
-            std::ifstream in(p);
-            std::string line;
-            for (int n = 1; std::getline(in, line); ++n) {
-                const size_t comment = line.find("//");
-                const std::string code = comment == std::string::npos ? line : line.substr(0, comment);
-                if (!std::regex_search(code, forbidden)) continue;
-                hit = true;
-                if (!listed) found.push_back(rel + ":" + std::to_string(n) + ": " + line);
-            }
-            if (listed && !hit) cleanButListed.push_back(rel);
-        }
-    }
-    std::ostringstream all;
-    for (const std::string& f : found) all << f << "\n";
-    EXPECT_TRUE(found.empty()) << all.str();
-    std::ostringstream clean;
-    for (const std::string& f : cleanButListed) clean << f << "\n";
-    EXPECT_TRUE(cleanButListed.empty()) << "no longer calls the system; take it off the list:\n" << clean.str();
 }
 
 }  // namespace

@@ -61,6 +61,8 @@ rm -rf "$run/broken"
 
 # 2. The whole road.
 cp -r "$sample" "$run/game"
+mkdir -m 700 "$run/game/user"
+cp "$here/../../sample/first-run/uicommon.ini" "$run/game/user/"
 "$bin/vy3-testserver" --scenario "$bin/scenarios/e2e.txt" --gateway-port 0 --game-port 0 \
   --ports-file "$run/ports" --idle 60 --max-seconds $((client_timeout + 60)) --exit-after-steps \
   >"$run/server.log" 2>&1 &
@@ -79,9 +81,9 @@ status=$?
 step() { grep -q -- "$1" "$run/server.log" || fail "$2"; echo "e2e: ok: $2"; }
 step "gateway: client connected" "the program connects to the gateway"
 step "gateway: login accepted" "the login is accepted"
-# The creation window's clicks chose the water series and the female character.
+# The creation window's clicks chose the second series and the female character.
 grep -Eq 'gateway: create role "Ng[^"]*" gender=1 series=2 ' "$run/server.log" ||
-  fail "the creation window does not ask for the female water character typed and clicked"
+  fail "the creation window does not ask for the female character of the second series as clicked"
 echo "e2e: ok: the creation window asks for the character chosen by mouse"
 step "handed out for" "a character is selected"
 step "game: world entered" "the world is entered"

@@ -38,15 +38,27 @@ TEST(SampleGen, SpritesOfEveryStyleLoadBack) {
     }
 }
 
+// The screen a test draws sprites on, as the game draws them.
+struct SpriteScreen {
+    KDirectDraw dd;
+    KCanvas canvas;
+    bool Open(int width, int height) {
+        plat::SetBackend(plat::Backend::Null);
+        dd.Mode(0, width, height);
+        return dd.Init() && canvas.Init(width, height);
+    }
+    ~SpriteScreen() {
+        canvas.Terminate();
+        dd.Exit();
+    }
+};
+
 // What the game draws of a generated button: its colour inside, a white
 // border in the up frame, nothing where the sprite is transparent.
 TEST(SampleGen, ButtonSpriteDrawsItsColours) {
-    plat::SetBackend(plat::Backend::Null);
-    KDirectDraw dd;
-    dd.Mode(0, 64, 48);
-    ASSERT_TRUE(dd.Init());
-    KCanvas canvas;
-    ASSERT_TRUE(canvas.Init(64, 48));
+    SpriteScreen screen;
+    ASSERT_TRUE(screen.Open(64, 48));
+    KCanvas& canvas = screen.canvas;
     sg::SpriteSpec s;
     s.width = 20;
     s.height = 10;
@@ -84,8 +96,6 @@ TEST(SampleGen, ButtonSpriteDrawsItsColours) {
     canvas.UnlockCanvas();
     EXPECT_EQ(edge, g_RGB(255, 56, 112));  // the light colour: 1.4 times the colour, capped
     EXPECT_EQ(centre, g_RGB(0, 0, 255));
-    canvas.Terminate();
-    dd.Exit();
 }
 
 TEST(SampleGen, FontsDrawTcvn3LettersByByte) {
@@ -111,12 +121,9 @@ TEST(SampleGen, FontsDrawTcvn3LettersByByte) {
 // colour in the middle of each frame, the button colour around them; a
 // missing face fails the sprite rather than leaving the label out.
 TEST(SampleGen, LabelledButtonShowsItsText) {
-    plat::SetBackend(plat::Backend::Null);
-    KDirectDraw dd;
-    dd.Mode(0, 128, 48);
-    ASSERT_TRUE(dd.Init());
-    KCanvas canvas;
-    ASSERT_TRUE(canvas.Init(128, 48));
+    SpriteScreen screen;
+    ASSERT_TRUE(screen.Open(128, 48));
+    KCanvas& canvas = screen.canvas;
     sg::SpriteSpec s;
     s.width = 96;
     s.height = 24;
@@ -151,8 +158,6 @@ TEST(SampleGen, LabelledButtonShowsItsText) {
         EXPECT_GT(dark, white) << f;
         EXPECT_EQ(whiteNearEdge, 0) << f << ": the label is centred";
     }
-    canvas.Terminate();
-    dd.Exit();
     EXPECT_TRUE(sg::MakeSprite(s, "/nonexistent/face.ttf").empty());
 }
 
@@ -160,12 +165,9 @@ TEST(SampleGen, LabelledButtonShowsItsText) {
 // its edits: white letters only right of and level with each label's point,
 // the well dark inside.
 TEST(SampleGen, PanelShowsLabelsAtTheirPointsAndWells) {
-    plat::SetBackend(plat::Backend::Null);
-    KDirectDraw dd;
-    dd.Mode(0, 160, 80);
-    ASSERT_TRUE(dd.Init());
-    KCanvas canvas;
-    ASSERT_TRUE(canvas.Init(160, 80));
+    SpriteScreen screen;
+    ASSERT_TRUE(screen.Open(160, 80));
+    KCanvas& canvas = screen.canvas;
     sg::SpriteSpec s;
     s.width = 150;
     s.height = 70;
@@ -193,8 +195,6 @@ TEST(SampleGen, PanelShowsLabelsAtTheirPointsAndWells) {
     EXPECT_EQ(at(110, 50), g_RGB(16, 16, 16));
     EXPECT_NE(at(80, 50), g_RGB(16, 16, 16));
     canvas.UnlockCanvas();
-    canvas.Terminate();
-    dd.Exit();
 }
 
 // A placed sprite keeps its frames' pictures and moves them in a larger canvas.
@@ -424,6 +424,7 @@ TEST(SampleGen, RecipeStatementsAndErrors) {
     std::string err;
     ASSERT_TRUE(sg::ParseRecipe("# c\nsprite \\a\\b.spr 10 20 figure 1 2 3 frames=8 centre=5,18\n"
                                 "font \\f\\12.asf 12\nregion \\maps\\m 3 4\ncursor \\c.cur 1 2 3\n"
+                                "pathmap \\p\\1.map 0 0 1 0 wall=3,0,4,30\n"
                                 "sprite \\k.spr 28 28 button 1 2 3 text=3# # a comment\n"
                                 "sprite \\u.spr 28 28 button 1 2 3 text=-__\n"
                                 "sprite \\w.spr 28 28 button 1 2 3 text=Two_words\n"
@@ -446,10 +447,22 @@ TEST(SampleGen, RecipeStatementsAndErrors) {
     EXPECT_EQ(r.regions[0].ry, 4);
     ASSERT_EQ(r.cursors.size(), 1u);
     EXPECT_EQ(r.cursors[0].b, 3);
+    ASSERT_EQ(r.pathMaps.size(), 1u);
+    EXPECT_EQ(r.pathMaps[0].wallY1, 30);
+    // 32 x 32 cells after the bounds; the wall's cells hold 1, the others 0.
+    const auto map = sg::MakePathMap(r.pathMaps[0]);
+    ASSERT_EQ(map.size(), 16u + 2u * 32 * 32);
+    auto cell = [&](int x, int y) { return map[16 + 2 * (x * 32 + y)]; };
+    EXPECT_EQ(cell(3, 0), 1);
+    EXPECT_EQ(cell(4, 30), 1);
+    EXPECT_EQ(cell(4, 31), 0);
+    EXPECT_EQ(cell(5, 10), 0);
     for (const char* bad : {"sprite \\a.spr 10 20 blob 1 2 3", "sprite a.spr 10 20 fill 1 2 3",
                             "sprite \\..\\x.spr 1 1 fill 1 1 1", "sprite \\a.spr 0 20 fill 1 2 3",
                             "sprite \\a.spr 10 20 fill 1 2 300", "sprite \\a.spr 10 20 fill 1 2 3 frames=0",
                             "font \\f.asf 40", "region \\maps\\m 3", "region \\maps\\m 3 4 grass=\\g.spr", "cursor \\c.cur 1 2",
+                            "pathmap \\p.map 2 0 1 0", "pathmap \\p.map 0 0 1 0 wall=1,2,3",
+                            "pathmap \\p.map 0 0 1 0 door=1,2,3,4",
                             "paint \\x", "sprite \\a.spr 9 9 panel 1 2 3 label=1,2",
                             "sprite \\a.spr 9 9 panel 1 2 3 label=1,x,A", "sprite \\a.spr 9 9 panel 1 2 3 well=1,2,3",
                             "sprite \\a.spr 9 9 panel 1 2 3 well=1,2,3,-4"}) {

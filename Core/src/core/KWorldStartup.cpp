@@ -18,6 +18,7 @@
 #include "engine/KRandom.h"
 #include "engine/KSoundCache.h"
 #include "engine/KTimer.h"
+#include "platform/CRuntime.h"
 #include "protocol/Protocol.h"
 
 KSoundCache& g_GetSoundCache() {
@@ -72,12 +73,18 @@ void InstallWorld() {
     PlugPlayer(modules);
     PlugInput(modules);
     PlugSkills(modules);
+    PlugMusic(modules);
+    PlugObjects(modules);
+    PlugAutoPath(modules);
 }
 
 int KCoreShell::InitGlobalEnv() {
     g_FindDebugWindow("#32770", "DebugWin");
     g_GetSoundCache().Init(256);
-    g_Modules.scene->StartLoader();
+    if (!g_Modules.scene->StartLoader()) {
+        g_DebugLog("the scene's loader thread did not start");
+        return 0;
+    }
     g_Modules.scene->InvalidateImages();
     g_Modules.scene->ClearFocus();
     g_MiscMgr.Init();
@@ -113,7 +120,7 @@ int KCoreShell::StartWorld() {
         if (!StartManager(i + 1, i)) return 0;
     }
     g_ShowLoadingProgress(90);
-    g_Modules.items->LoadMagicAttribDescriptions();
+    g_Modules.skills->LoadAttribDescriptions();
     g_OpenStringResource();
     g_Modules.player->InitPlayers();
     g_Modules.player->LoadTitleSettings();
@@ -122,7 +129,7 @@ int KCoreShell::StartWorld() {
     char stamp[64];
     std::time_t now = std::time(nullptr);
     std::tm local{};
-    localtime_r(&now, &local);
+    plat::LocalTime(now, &local);
     std::strftime(stamp, sizeof stamp, "%a %b %e %H:%M:%S %Y", &local);
     g_DebugLog("End of Init, Game Started! %s\n", stamp);
     g_ShowLoadingProgress(100);

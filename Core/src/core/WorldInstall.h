@@ -27,3 +27,6 @@ void PlugNpcs(KWorldModules& modules);         // npc/KNpcPlug.cpp: npcs
 void PlugPlayer(KWorldModules& modules);       // player/KPlayerPlug.cpp: player
 void PlugInput(KWorldModules& modules);        // pick/KPickInput.cpp: input
 void PlugSkills(KWorldModules& modules);       // skill/KSkillPlug.cpp: skills
+void PlugMusic(KWorldModules& modules);        // sound/KMapMusicPlug.cpp: music
+void PlugObjects(KWorldModules& modules);      // object/KObjPlug.cpp: objects
+void PlugAutoPath(KWorldModules& modules);     // map/KAutoPathPlug.cpp: autoPlay (its path finding)

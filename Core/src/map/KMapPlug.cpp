@@ -6,6 +6,7 @@
 #include "core/CoreGlobals.h"
 #include "core/WorldInstall.h"
 #include "core/modules/IMapModule.h"
+#include "core/modules/IMusicModule.h"
 #include "core/modules/ISceneModule.h"
 #include "core/CoreNotifyHelpers.h"
 #include "core/ManagerTable.h"
@@ -47,7 +48,7 @@ public:
 
 class KSceneModule final : public ISceneModule {
 public:
-    void StartLoader() override { g_ScenePlace.StartLoader(); }
+    bool StartLoader() override { return g_ScenePlace.StartLoader(); }
     void Terminate() override { g_ScenePlace.Terminate(); }
     void InvalidateImages() override { g_ScenePlace.InvalidateImages(); }
     void ClearFocus() override { g_ScenePlace.ClearFocus(); }
@@ -72,6 +73,7 @@ public:
     int SceneAction(int id, intptr_t record, intptr_t param) override {
         return g_ScenePlace.SceneAction(id, record, param);
     }
+    int MusicVolume() override { return g_Modules.music->Volume(); }
 };
 
 KMapModule g_MapModule;

@@ -56,17 +56,22 @@ void KSubWorld::ResetState() {
     m_szMapPath[0] = '\0';
 }
 
-void KSubWorld::OnServerChangeMap(int mapId, int subWorldId, uint32_t regionId, uint32_t serverClock) {
+bool KSubWorld::OnServerChangeMap(int mapId, int subWorldId, uint32_t regionId, uint32_t serverClock) {
     const int me = g_Modules.player->ClientNpc();
     if (me > 0) g_Modules.npcs->OnMapChange(me, static_cast<int>(serverClock - m_dwCurrentTime));
+    bool entered = true;
     if (mapId != m_nMapId) {
         LoadMap(mapId, regionId, subWorldId);
-        g_Modules.autoPlay->OnMapEntered(mapId);
-        m_dwCurrentTime = 0x80000000u;
-        g_Modules.npcs->RemoveOutdated();
+        entered = m_nMapId == mapId;
+        if (entered) {
+            g_Modules.autoPlay->OnMapEntered(mapId);
+            m_dwCurrentTime = 0x80000000u;
+            g_Modules.npcs->RemoveOutdated();
+        }
     }
     m_dwCurrentTime = serverClock;
     g_Modules.autoPlay->LoadConfig(1);
+    return entered;
 }
 
 int KSubWorld::FindRegion(uint32_t regionId) const {
@@ -90,28 +95,38 @@ int KSubWorld::ChooseSlotFor(int rx, int ry, int focusSlot, const int* taken) co
     return -1;
 }
 
-void KSubWorld::LoadMap(int mapId, uint32_t regionId, int subWorldId) {
+bool KSubWorld::LoadMap(int mapId, uint32_t regionId, int subWorldId) {
     if (!m_Region) {
         m_Region.reset(new KRegion[kSubWorldRegionCount]);
         m_nFocusSlot = 0;
     }
     if (mapId != m_nMapId) {
         LeaveMap();
+        const int me = g_Modules.player->ClientNpc();
+        if (me > 0) g_Modules.npcs->SetPlace(me, -1, map::kNoRegion);
+        // A map the running scene refuses is not entered: nothing of it is
+        // recorded, so the next change to it tries again.  (Without a
+        // running scene, as in the map's own tests, there is nobody to ask.)
+        if (!g_ScenePlace.LoadScene(mapId) && g_ScenePlace.IsStarted()) {
+            g_DebugLog("map %d: the scene refused it", mapId);
+            m_nMapId = -1;
+            m_SubWorldID = -1;
+            m_nMapMode = 0;
+            m_szMapPath[0] = '\0';
+            return false;
+        }
         char res[64] = {};
         g_SubWorldSet.GetResName(mapId, res, sizeof res);
         std::snprintf(m_szMapPath, sizeof m_szMapPath, "%s\\%s", "\\maps", res);
         m_nMapMode = 1;
-        g_ScenePlace.LoadScene(mapId);
         m_nMapId = mapId;
         m_SubWorldID = subWorldId;
         m_nCellWidth = map::kCellWidth;
         m_nCellHeight = map::kCellHeight;
-        const int me = g_Modules.player->ClientNpc();
-        if (me > 0) g_Modules.npcs->SetPlace(me, -1, map::kNoRegion);
     }
     if (!ValidRegionId(regionId)) {
         g_DebugLog("map %d: region id 0x%08x has no region", mapId, regionId);
-        return;
+        return false;
     }
     const int rx = map::RegionIdX(regionId);
     const int ry = map::RegionIdY(regionId);
@@ -172,6 +187,7 @@ void KSubWorld::LoadMap(int mapId, uint32_t regionId, int subWorldId) {
             n.m_pNeighbour[d] = t >= 0 ? &m_Region[t] : nullptr;
         }
     }
+    return true;
 }
 
 void KSubWorld::MapToRegion(int x, int y, int* slot, int* cx, int* cy, int* fx, int* fy) const {

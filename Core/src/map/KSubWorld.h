@@ -22,12 +22,15 @@ public:
     ~KSubWorld() override;
 
     // Enters a map (a new map id) and/or centres the window on a region.
-    void LoadMap(int mapId, uint32_t regionId, int subWorldId);
+    // False when the running scene refused the map (the old one is left and
+    // none is recorded) or the region id names no region.
+    bool LoadMap(int mapId, uint32_t regionId, int subWorldId);
     void LeaveMap();
     // The server's map change (S2C_CHANGE_MAP): the client character's casts
     // follow the server clock; a new map id enters that map and drops every
-    // other character; the world clock takes the server's value.
-    void OnServerChangeMap(int mapId, int subWorldId, uint32_t regionId, uint32_t serverClock);
+    // other character; the world clock takes the server's value.  False
+    // when the new map could not be entered.
+    bool OnServerChangeMap(int mapId, int subWorldId, uint32_t regionId, uint32_t serverClock);
     // Back to the state before the first map (tests, world reset).
     void ResetState();
     // Slot 0..8 holding the packed id, -1 when none.

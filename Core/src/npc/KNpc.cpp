@@ -10,6 +10,7 @@
 #include "npc/KNpcLink.h"
 #include "npc/KNpcResList.h"
 #include "npc/KNpcSet.h"
+#include "player/KSysMsg.h"
 
 KNpc g_Npc[MAX_NPC];
 
@@ -27,27 +28,31 @@ void CopyText(char* out, size_t size, const char* text) {
     std::memset(out + n, 0, size - n);
 }
 
+// Sums and percent bonuses in 64 bits, cut to the int32 range, so that
+// hostile attribute values cannot overflow a total.
+int32_t Clamp32(int64_t v) { return int32_t(v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : v)); }
+
 // Percent bonus truncated toward zero, in 64 bits.
-int Bonus(int base, int percent) { return int(int64_t(base) * percent / 100); }
+int Bonus(int base, int percent) { return Clamp32(int64_t(base) * percent / 100); }
 
 // total = base + base * percent / 100 + flat additions.
 int AddValue(int32_t& base, int32_t& percent, int32_t& total, int db, int dp, int df) {
-    total -= Bonus(base, percent);
-    base += db;
-    percent += dp;
-    const int added = Bonus(base, percent) + db + df;
-    total += added;
+    int64_t t = int64_t(total) - Bonus(base, percent);
+    base = Clamp32(int64_t(base) + db);
+    percent = Clamp32(int64_t(percent) + dp);
+    const int added = Clamp32(int64_t(Bonus(base, percent)) + db + df);
+    total = Clamp32(t + added);
     return added;
 }
 
 // The same with a kept flat word that enters the total in tenths.
 int AddSpeed(KNpcSpeed& s, int db, int dp, int df) {
-    s.total -= Bonus(s.base, s.percent) + s.flat / 10;
-    s.base += db;
-    s.percent += dp;
-    s.flat += df;
-    const int added = Bonus(s.base, s.percent) + db + s.flat / 10;
-    s.total += added;
+    int64_t t = int64_t(s.total) - Bonus(s.base, s.percent) - s.flat / 10;
+    s.base = Clamp32(int64_t(s.base) + db);
+    s.percent = Clamp32(int64_t(s.percent) + dp);
+    s.flat = Clamp32(int64_t(s.flat) + df);
+    const int added = Clamp32(int64_t(Bonus(s.base, s.percent)) + db + s.flat / 10);
+    s.total = Clamp32(t + added);
     return added;
 }
 
@@ -195,6 +200,7 @@ void KNpc::Init() {
 }
 
 void KNpc::Reset() {
+    if (this >= g_Npc && this < g_Npc + MAX_NPC) g_Modules.skills->ClearSkillList(int(this - g_Npc));
     Init();
     m_Res.Reset();
 }
@@ -422,15 +428,15 @@ int KNpc::AddRunSpeed(int b, int p, int f) { return AddSpeed(m_RunSpeed, b, p, f
 
 int KNpc::AddMagicDeadlyStrike(int series, int value) {
     if (series < 0 || series >= NPC_SERIES_NUM) return 0;
-    return m_MagicDeadlyStrike[series] += value;
+    return m_MagicDeadlyStrike[series] = Clamp32(int64_t(m_MagicDeadlyStrike[series]) + value);
 }
 int KNpc::AddMagicDeadlyStrikeRes(int index, int value) {
     if (index < 0 || index >= NPC_SERIES_NUM) return 0;
-    return m_MagicDeadlyStrikeRes[index] += value;
+    return m_MagicDeadlyStrikeRes[index] = Clamp32(int64_t(m_MagicDeadlyStrikeRes[index]) + value);
 }
 int KNpc::AddDeadlyStrikeReduction(int index, int value) {
     if (index < 0 || index >= NPC_SERIES_NUM) return 0;
-    return m_DeadlyStrikeReduction[index] += value;
+    return m_DeadlyStrikeReduction[index] = Clamp32(int64_t(m_DeadlyStrikeReduction[index]) + value);
 }
 int KNpc::GetSeriesDeadlyStrike(int index) const {
     return (index >= 0 && index < NPC_SERIES_NUM) ? m_MagicDeadlyStrike[index] : 0;
@@ -467,8 +473,12 @@ int KNpc::CheckCost(int kind, int amount, int checkOnly) {
         if (!checkOnly) *value -= amount;
         return 1;
     }
-    const char* text = kind == 0 ? "Nội lực không đủ!" : "Sinh lực không đủ!";
-    g_NpcLink().Notify(26, reinterpret_cast<intptr_t>(text), 256);
+    // A plain system message: the record with the TCVN3 text.
+    KSysMsgRecord rec;
+    std::memset(&rec, 0, sizeof rec);
+    CopyText(rec.text, sizeof rec.text,
+             kind == 0 ? "N\xE9i l\xF9" "c kh\xABng \xAE\xF1!" : "Sinh l\xF9" "c kh\xABng \xAE\xF1!");
+    g_NpcLink().Notify(26, reinterpret_cast<intptr_t>(&rec), 0);
     return 0;
 }
 

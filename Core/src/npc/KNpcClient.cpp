@@ -55,7 +55,7 @@ void KNpc::SitDown(int sit) {
 void KNpc::UseSkill(int x, int y) {
     if (m_nActiveSkill <= 0) return;
     if (IsClientPlayer()) {
-        if (!g_Modules.skills->CanCast(*this, m_nActiveSkill)) {
+        if (!g_Modules.skills->CanCast(*this, m_nActiveSkill, x, y)) {
             DoStand();
             m_nAttackTarget = 0;
             return;

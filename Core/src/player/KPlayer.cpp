@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/CoreGlobals.h"
+#include "core/modules/IAutoPlayModule.h"
 #include "core/modules/IPlayerModule.h"
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
@@ -162,6 +163,7 @@ void KPlayer::OnLogout(int value) {
 
 void KPlayer::UpdateAutoPath() {
     ++m_nFramesSinceDrag;
+    g_Modules.autoPlay->StepAutoPath();
 }
 
 // ------------------------------------------------------------------ scripts

@@ -2,15 +2,22 @@
 // it for every moving object of its drawing tree, and the user interface
 // through the shell's object-icon operation.  Characters are drawn here; the
 // other kinds draw once their owners exist.
+#include <algorithm>
+#include <cstdio>
+
 #include "core/CoreGlobals.h"
 #include "npc/KNpc.h"
 #include "npc/KNpcDefs.h"
+#include "object/KObj.h"
+#include "player/KPlayer.h"
 #include "scene/KObjectPaint.h"
 #include "scene/KScenePlaceC.h"
 
 namespace {
 
 constexpr int kPaintBody = 2;          // pass of the bodies, in drawing-tree order
+constexpr int kPaintNames = 4;         // pass of the names and overhead texts
+constexpr int kKindGroundObject = 3;
 constexpr int kKindCharacter = 6;
 constexpr int kKindAfterimage = 8;     // (slot << 16) + 8
 
@@ -32,12 +39,30 @@ void PaintCharacter(int index, int x, int y, int flags) {
     if (flags & kPaintBody) npc->Draw(x, y, cls, 0);
 }
 
+// Outside the names' pass the object and, under the cursor, its highlight;
+// in that pass its name when all names are shown or it is under the cursor.
+void PaintGroundObject(int index, int x, int y, int flags) {
+    KObj* o = ObjSet.Get(index);
+    if (!o) return;
+    const bool pointed = g_Player[1].m_nObjUnderCursor == index;
+    if (!(flags & kPaintNames)) {
+        o->Draw(x, y);
+        if (pointed) o->DrawHighlight();
+    } else if (ObjSet.GetShowNames() || pointed) {
+        o->DrawName(x, y);
+    }
+}
+
 }  // namespace
 
 void g_PaintObject(int kind, int index, int x, int y, int width, int height, intptr_t flags) {
     (void)width;
     (void)height;
     if (!g_pRepresentShell) return;
+    if (kind == kKindGroundObject) {
+        if (index != 0) PaintGroundObject(index, x, y, static_cast<int>(flags));
+        return;
+    }
     if (kind == kKindCharacter) {
         if (index > 0) PaintCharacter(index, x, y, static_cast<int>(flags));
         return;
@@ -46,4 +71,68 @@ void g_PaintObject(int kind, int index, int x, int y, int width, int height, int
         const int slot = kind >> 16;
         if (index > 0 && slot >= 0 && slot < 8) g_DrawNpcAfterimage(index, slot);
     }
+}
+
+bool g_GetLightInfo(int type, int index, KLightInfo* info) {
+    if (!info || type != kKindCharacter || index < 1 || index > 255) return false;
+    KNpc* npc = g_GetNpc(index);
+    if (!npc || npc->m_nIndex != index) return false;
+    npc->GetMapPos(&info->x, &info->y);
+    info->height = npc->m_nHeight;
+    return true;
+}
+
+bool g_GetLightPlace(int type, int index, int* x, int* y, int* height) {
+    KLightInfo info;
+    if (!g_GetLightInfo(type, index, &info)) return false;
+    *x = info.x;
+    *y = info.y;
+    *height = info.height;
+    return true;
+}
+
+
+namespace {
+
+void DrawSpriteFrame(int x, int y, const char* sprite, int frame) {
+    KDrawImage d{};
+    d.x = x;
+    d.y = y;
+    d.z = REPRESENT_SCREEN_Z;
+    d.alpha = 255;
+    d.type = IMAGE_TYPE_SPRITE;
+    d.pos = -1;
+    std::snprintf(d.name, sizeof d.name, "%s", sprite);
+    d.frame = static_cast<int16_t>(frame);
+    g_pRepresentShell->DrawBatch(1, &d, DRAW_KIND_IMAGES, 1);
+}
+
+}  // namespace
+
+void g_PaintCoolDown(int x, int y, int value, int total, const char* sprite, const char* flashSprite) {
+    if (!g_pRepresentShell || total <= 0 || value == total) return;
+    if (value > total) {
+        DrawSpriteFrame(x, y, sprite, 0);
+        return;
+    }
+    if (value >= 0) {
+        KImageInfo info{};
+        if (!g_pRepresentShell->GetImageInfo(sprite, &info, IMAGE_TYPE_SPRITE) || info.frames <= 0) return;
+        // The first moment of a cool-down would name the frame count itself:
+        // the last frame is shown instead.
+        const int64_t frame = int64_t{total - value} * info.frames / total;
+        DrawSpriteFrame(x, y, sprite, static_cast<int>(std::min<int64_t>(frame, info.frames - 1)));
+        return;
+    }
+    KImageInfo flash{};
+    if (!g_pRepresentShell->GetImageInfo(flashSprite, &flash, IMAGE_TYPE_SPRITE)) return;
+    if (int64_t{-value} < flash.frames) DrawSpriteFrame(x, y, flashSprite, -value);
+}
+
+void g_PaintAnimatedSprite(int x, int y, const char* sprite) {
+    if (!g_pRepresentShell) return;
+    KImageInfo info{};
+    if (!g_pRepresentShell->GetImageInfo(sprite, &info, IMAGE_TYPE_SPRITE) || info.frames <= 0) return;
+    const uint32_t interval = info.interval < 2 ? 45u : static_cast<uint32_t>(info.interval);
+    DrawSpriteFrame(x, y, sprite, static_cast<int>(g_GetTickCount() / interval % static_cast<uint32_t>(info.frames)));
 }

@@ -7,3 +7,23 @@
 // a character's afterimage slot.  Any other kind draws nothing, and nothing is
 // drawn while no presentation shell is lent.
 void g_PaintObject(int kind, int index, int x, int y, int width, int height, intptr_t flags);
+
+// An object's light: place, height, colour (ARGB) and radius.
+struct KLightInfo {
+    int x = 0, y = 0, height = 0;
+    uint32_t colour = 0;
+    int radius = 0;
+};
+// Type 6 with index 1..255: the character's place and height.  Other types
+// and indexes leave the record as it is and answer false.
+bool g_GetLightInfo(int type, int index, KLightInfo* info);
+// Where the scene puts a moving object's light (the light info's place).
+bool g_GetLightPlace(int type, int index, int* x, int* y, int* height);
+
+// A cool-down overlay at a screen point: `value` is the time left of
+// `total`; below 0 the flash sprite's frame -value while it has one.
+// Nothing for a total of 0 or less or a value equal to the total.
+void g_PaintCoolDown(int x, int y, int value, int total, const char* sprite, const char* flashSprite);
+// A sprite animated by the tick count at a screen point (an interval below
+// 2 counts as 45 ms).
+void g_PaintAnimatedSprite(int x, int y, const char* sprite);

@@ -1,5 +1,6 @@
 // The scene's camera and view operations: focus and its mover, free view,
 // view size, screen to map, map information and the shell's scene actions.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -86,6 +87,7 @@ void KScenePlaceC::FollowFocus() {
     m_View.bottom = m_View.top + hh;
     g_FocusCopyX = x;
     g_FocusCopyY = y;
+    m_MiniMap.SetFocus(Shell(), x + m_nScrollX, y + m_nScrollY);
 }
 
 void KScenePlaceC::GetFocusPosition(int* x, int* y, int* height) const {
@@ -121,6 +123,7 @@ void KScenePlaceC::ScrollView(int dx, int dy) {
     if (!m_bFreeView) {
         m_nScrollX = dx;
         m_nScrollY = dy;
+        m_MiniMap.SetFocus(Shell(), m_nFocusX + dx, m_nFocusY + dy);
         return;
     }
     m_bFreeView = false;
@@ -169,6 +172,60 @@ int KScenePlaceC::SceneAction(int id, intptr_t record, intptr_t param) {
     case SACT_SET_FOCUS: SetFocus(static_cast<int>(record), static_cast<int>(param), 0); return 1;
     case SACT_SET_FREE_VIEW: SetFreeView(static_cast<int>(param)); return 1;
     case SACT_MAP_ID: return m_nMapId.load();
-    default: return 0;  // the little map's operations answer through it
+    case SACT_MAP_VIEW_INFO: return GetMapViewInfo(reinterpret_cast<int32_t*>(record));
+    case SACT_LITTLE_MAP_SHOW: SetLittleMapShow(static_cast<int>(record), static_cast<int>(param)); return 1;
+    case SACT_LITTLE_MAP_PAINT: PaintLittleMap(static_cast<int>(record), static_cast<int>(param)); return 1;
+    case SACT_LITTLE_MAP_FOCUS: return SetLittleMapFocus(static_cast<int>(record), static_cast<int>(param));
+    case SACT_MAP_RECT: return GetMapRectCells(reinterpret_cast<int32_t*>(record));
+    default: return 0;
     }
+}
+
+// ---- the little map
+
+void KScenePlaceC::SetLittleMapShow(int flags, int size) {
+    m_MiniMap.SetShowFlags(Shell(), flags);
+    if (flags) m_MiniMap.SetSize(Shell(), size & 0xFFFF, (size >> 16) & 0xFFFF);
+}
+
+void KScenePlaceC::PaintLittleMap(int x, int y) { m_MiniMap.Paint(Shell(), x, y, m_bMapSettingsRead); }
+
+int KScenePlaceC::SetLittleMapFocus(int x, int y) {
+    m_MiniMap.SetFocus(Shell(), x, y);
+    return 1;
+}
+
+// {16, 32, left, top, right, bottom, focus x, focus y, scroll x, scroll y}
+int KScenePlaceC::GetMapViewInfo(int32_t* record) {
+    int l, t, r, b;
+    const int answer = m_MiniMap.GetPictureRect(&l, &t, &r, &b);
+    if (!record) return answer;
+    record[0] = 16;
+    record[1] = 32;
+    record[2] = l + 2 * m_nHalfWidth;
+    record[3] = t + 2 * m_nHeightMargin;
+    record[4] = std::max(r - 2 * m_nHalfWidth, record[2]);
+    record[5] = std::max(b - 2 * m_nHeightMargin, record[3]);
+    if (m_bFreeView) {
+        record[6] = m_nPlayerX;
+        record[7] = m_nPlayerY;
+        record[8] = m_nFocusX - m_nPlayerX;
+        record[9] = m_nFocusY - m_nPlayerY;
+    } else {
+        record[6] = m_nFocusX;
+        record[7] = m_nFocusY;
+        record[8] = m_nScrollX;
+        record[9] = m_nScrollY;
+    }
+    return answer;
+}
+
+// Words 2 and 3: the picture's origin; words 6 and 7: the focus; in pixels.
+int KScenePlaceC::GetMapRectCells(int32_t* record) {
+    if (!record) return 0;
+    record[2] = m_MiniMap.OriginX() / 16;
+    record[3] = m_MiniMap.OriginY() / 32;
+    record[6] = m_MiniMap.FocusX() / 16;
+    record[7] = m_MiniMap.FocusY() / 32;
+    return 1;
 }

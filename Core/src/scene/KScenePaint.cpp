@@ -9,6 +9,7 @@
 #include "map/KMapCoords.h"
 #include "scene/KObjectPaint.h"
 #include "represent/iRepresentShell.h"
+#include "scene/KObjectPaint.h"
 #include "scene/KScenePlaceC.h"
 
 namespace {
@@ -356,6 +357,7 @@ void KScenePlaceC::Paint() {
             if (inView(x, y)) PaintObjectAt(n, x, y, static_cast<int>(bit));
         });
     };
+    m_Lighting.Paint(m_Tree, Shell(), m_bDynamicLights, g_GetLightPlace);
     plainPass(1);
     m_Tree.SortedWalk([&](KSceneEntry* e) {
         if (e->kind == 0) {
@@ -379,4 +381,5 @@ void KScenePlaceC::Paint() {
         rec->endY = pos;
     }
     plainPass(4);
+    m_Weather.Paint(Shell());
 }

@@ -105,6 +105,7 @@ void KScenePlaceC::Terminate() {
         m_GroundImages[i] = KGroundImage{};
     }
     m_nGroundImages = 0;
+    m_MiniMap.DestroyImages(Shell());
     m_bStarted = false;
 }
 
@@ -122,7 +123,8 @@ void KScenePlaceC::ResetState() {
     m_View = ViewRect{};
     m_nHalfWidth = m_nHeightMargin = 0;
     m_bDynamicLights = true;
-    m_bWeatherEnabled = true;
+    m_Weather.Reset();
+    m_MiniMap.ForgetImages();
     for (int& d : m_DisplaySwitch) d = 0;
 }
 
@@ -246,10 +248,13 @@ bool KScenePlaceC::LoadScene(int mapId) {
     // The map's settings file must be there (the little map reads it).
     char wor[sizeof path + 8];
     std::snprintf(wor, sizeof wor, "%s.wor", path);
-    if (!KHeldIni(g_OpenIniFile(wor))) {
+    const KHeldIni settings(g_OpenIniFile(wor));
+    if (!settings) {
         g_DebugLog("scene: %s does not open", wor);
         return false;
     }
+    m_MiniMap.LoadMap(Shell(), settings.Get(), path);
+    m_bMapSettingsRead = true;
     {
         std::lock_guard<std::mutex> q(m_QueueLock);
         std::memcpy(m_szMapPath, path, sizeof path);
@@ -292,6 +297,10 @@ int KScenePlaceC::ClearAll() {
     {
         std::lock_guard<std::recursive_mutex> s(m_SceneLock);
         m_Tree.Clear(false);
+        m_Lighting.Clear();
+        m_Weather.Clear();
+        m_MiniMap.FreePicture();
+        m_bMapSettingsRead = false;
         for (auto*& g : m_Grid) g = nullptr;
         std::lock_guard<std::mutex> q(m_QueueLock);
         for (auto& slot : m_Slots) slot.Release();
@@ -438,6 +447,8 @@ void KScenePlaceC::Pulse() {
     if (m_nLoading.load() && LoadCursor() >= 0 && !m_ReadyEvent.Wait(kReadyWaitMs))
         g_DebugLog("scene: map %d still loading after %u ms", m_nMapId.load(), kReadyWaitMs);
     if (m_nRebuild.exchange(0)) Preprocess();
+    m_Lighting.Pulse(Now());
+    m_Weather.Pulse();
     if (m_nLoadingChanged.exchange(0)) {
         if (m_Env.notify) m_Env.notify(kNtfMapLoading, m_nMapId.load(), m_nLoading.load());
         else g_OnCoreNotify(kNtfMapLoading, m_nMapId.load(), m_nLoading.load());
@@ -453,6 +464,11 @@ void KScenePlaceC::Preprocess() {
         regions.push_back({&r->m_Header, &r->m_Pieces, &r->m_Scenery});
     }
     m_Tree.Rebuild(regions, m_nFocusX, m_nFocusY);
+    std::vector<KSceneLightRegion> lights;
+    for (KScenePlaceRegionC* r : m_Grid)
+        if (r) lights.push_back({&r->m_Lights});
+    m_Lighting.Rebuild(lights, m_Tree, (m_nFocusRegionX.load() - 1) * 512, (m_nFocusRegionY.load() - 1) * 1024,
+                       m_bDynamicLights, Now());
 }
 
 // ---- lookups for tests ----

@@ -20,8 +20,11 @@
 #include <thread>
 #include <vector>
 
+#include "scene/KSceneLight.h"
+#include "scene/KSceneMiniMap.h"
 #include "scene/KSceneRegion.h"
 #include "scene/KSceneTree.h"
+#include "scene/KWeather.h"
 
 class iRepresentShell;
 
@@ -127,7 +130,9 @@ public:
     void SetTimeOfDay(uint32_t clock) { m_nMinuteOfDay = static_cast<int>(clock / 100 % 1440); }
     int MinuteOfDay() const { return m_nMinuteOfDay; }
     void SetDrawFlag(int flag) { m_bDynamicLights = flag != 0; }
-    void EnableWeather(int flag) { m_bWeatherEnabled = flag != 0; }
+    void EnableWeather(int flag) { m_Weather.Enable(flag != 0); }
+    void SetWeather(int id) { m_Weather.SetWeather(id); }
+    KSceneWeather& Weather() { return m_Weather; }
     int SceneAction(int id, intptr_t record, intptr_t param);
 
     // ---- for tests and the inside of the scene ----
@@ -140,6 +145,14 @@ public:
     int FocusRegionX() const { return m_nFocusRegionX.load(); }
     int FocusRegionY() const { return m_nFocusRegionY.load(); }
     const KSceneTree& Tree() const { return m_Tree; }
+    KSceneLighting& Lighting() { return m_Lighting; }
+    KSceneMiniMap& MiniMap() { return m_MiniMap; }
+    // The little map's operations of the user interface.
+    void SetLittleMapShow(int flags, int size);
+    void PaintLittleMap(int x, int y);
+    int SetLittleMapFocus(int x, int y);
+    int GetMapViewInfo(int32_t* record);
+    int GetMapRectCells(int32_t* record);
     struct ViewRect {
         int left = 0, top = 0, right = 0, bottom = 0;
     };
@@ -197,13 +210,16 @@ private:
     std::atomic<int> m_nLinked{0};
     std::atomic<uint64_t> m_nStaleRefused{0};
     KSceneTree m_Tree;
+    KSceneLighting m_Lighting;
+    KSceneMiniMap m_MiniMap;
+    bool m_bMapSettingsRead = false;
 
     // Painting.
     uint32_t m_uPaintClock = 0;
     ViewRect m_View;
     int m_nHalfWidth = 0, m_nHeightMargin = 0;
     bool m_bDynamicLights = true;
-    bool m_bWeatherEnabled = true;
+    KSceneWeather m_Weather;
     int m_nMinuteOfDay = 0;
     // Nearest-characters limit state.
     std::vector<int64_t> m_NearList;

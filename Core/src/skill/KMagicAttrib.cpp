@@ -118,8 +118,8 @@ struct NameTable {
     }
 };
 
-const NameTable& Names() {
-    static const NameTable table;
+NameTable& Names() {
+    static NameTable table;
     return table;
 }
 
@@ -133,6 +133,8 @@ int GetId(const char* name) {
     auto it = map.find(name);
     return it == map.end() ? 0 : it->second;
 }
+
+int& FindOrAdd(const char* name) { return Names().byName[name ? name : ""]; }
 
 const char* GetName(int id) {
     if (id < 1 || id > MAGIC_ATTRIB_MAX_ID) return "";

@@ -21,6 +21,15 @@ namespace KMagicAttribTable {
 int GetId(const char* name);
 // The name of an id; "" for ids outside 1..4114 and for ids without a name.
 const char* GetName(int id);
+// The map's id slot of a name, inserted with id 0 when missing.
+int& FindOrAdd(const char* name);
+// Releases an open description file and opens "\settings\MagicDesc.Ini";
+// 1 when it opened.
+int LoadDescriptions();
+void ReleaseDescriptions();
+// The description of an attribute for skill n (a 128-byte buffer that the
+// next call reuses; at most 127 bytes); null for a null record.
+const char* GetDescription(const KMagicAttrib* attrib, int skillId);
 }  // namespace KMagicAttribTable
 
 // Attribute ids the skill code names.
@@ -62,6 +71,7 @@ enum : int32_t {
     MA_MISSILE_RANGE = 41,
     MA_MISSILE_DMGINTERVAL = 42,
     MA_MISSILE_ZSPEED = 43,
+    MA_ALLSKILL_V = 158,
     MA_SKILL_DESC = 222,
     MA_DOMAINCHANGESELF = 253,
     MA_ATTACKRATING_V = 1025,

@@ -1,5 +1,5 @@
 // The server message that adds, removes and updates the client player's
-// skills, and the default neighbours of the skill code.
+// skills, and the neighbours in force.
 #include <cstdint>
 
 #include "protocol/S2CDispatch.h"
@@ -7,8 +7,7 @@
 
 namespace {
 
-KSkillNeighbours g_DefaultNeighbours;
-KSkillNeighbours* g_Neighbours = &g_DefaultNeighbours;
+KSkillNeighbours* g_Neighbours = nullptr;
 
 // S2C_SKILL_DATA (variable length): {u16 length, u8 sub-type, i32 skill id,
 // i32 level or experience, i32 experience, i32 slot}; the fields after the
@@ -53,8 +52,6 @@ const S2CHandlerRegistrar kSkillData(S2C_SKILL_DATA, kSkillDataMin, OnSkillData)
 
 }  // namespace
 
-KSkillNeighbours& g_SkillNeighbours() { return *g_Neighbours; }
+KSkillNeighbours& g_SkillNeighbours() { return g_Neighbours ? *g_Neighbours : g_SkillListNeighbours(); }
 
-void g_SetSkillNeighbours(KSkillNeighbours* neighbours) {
-    g_Neighbours = neighbours ? neighbours : &g_DefaultNeighbours;
-}
+void g_SetSkillNeighbours(KSkillNeighbours* neighbours) { g_Neighbours = neighbours; }

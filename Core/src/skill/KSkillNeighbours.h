@@ -49,6 +49,9 @@ public:
 
 // The neighbours in force; never null.
 KSkillNeighbours& g_SkillNeighbours();
-// Replaces them (null restores the default).  The caller keeps the object
-// alive while it is set.
+// The neighbours start-up uses: the characters' skill lists, the attribute
+// descriptions and the auto-cast reader.
+KSkillNeighbours& g_SkillListNeighbours();
+// Replaces them (null restores g_SkillListNeighbours).  The caller keeps
+// the object alive while it is set.
 void g_SetSkillNeighbours(KSkillNeighbours* neighbours);

@@ -1,26 +1,40 @@
 // The skills as the characters, the shell and the windows use them (the
 // world's skills slot): answers read from the shared skill objects of the
-// factory, and the skill texts, icons and sounds.  What needs a
-// character's skill list or casting answers through the skill neighbours,
-// which do nothing until those parts exist.
+// factory and from the characters' skill lists, casting and the cast
+// checks, the ends of skill and special states, and the skill texts, icons
+// and sounds.
 #include "core/WorldInstall.h"
 #include "core/modules/ISkillModule.h"
 #include "npc/KNpc.h"
+#include "npc/KNpcLink.h"
 #include "skill/KFightSkill.h"
 #include "skill/KFightSkillManager.h"
+#include "skill/KNpcSkillList.h"
+#include "skill/KSkillCast.h"
 #include "skill/KSkillNeighbours.h"
 #include "skill/KSkillText.h"
+#include "skill/KSpecialState.h"
 
 namespace {
 
+int IndexOf(const KNpc& npc) { return &npc >= g_Npc && &npc < g_Npc + MAX_NPC ? int(&npc - g_Npc) : 0; }
+
 class KSkillModule final : public ISkillModule {
 public:
-    int GetSkillLevel(KNpc& npc, int skillId) override {
-        return g_SkillNeighbours().GetLearntLevel(npc.m_nIndex, skillId);
-    }
+    int GetSkillLevel(KNpc& npc, int skillId) override { return g_NpcSkillList(IndexOf(npc)).GetCurrentLevel(skillId); }
     int GetSkillRange(KNpc& npc, int skillId, int level) override {
         const KFightSkill* skill = g_GetFightSkill(skillId, level);
         return skill ? skill->GetAttackRadius() : ISkillModule::GetSkillRange(npc, skillId, level);
+    }
+    int CastSkill(KNpc& npc, int skillId, int level, int x, int y) override {
+        const int index = IndexOf(npc);
+        const int cast = g_NpcCastSkill(index, skillId, x, y, level, 0, 0);
+        if (skillId == npc.m_nActiveSkill && (npc.m_nDoing == do_attack || npc.m_nDoing == do_magic)) {
+            if (const KFightSkill* skill = g_GetFightSkill(skillId, level))
+                g_NpcSkillList(index).SetNextCastTime(skillId, int(g_NpcLink().GetFrame()),
+                                                      skill->GetCastTime(npc.m_nRideLook));
+        }
+        return cast;
     }
     int GetCastActionId(int skillId, int level) override {
         const KFightSkill* skill = g_GetFightSkill(skillId, level);
@@ -47,9 +61,25 @@ public:
             case npc_skill_type:
                 return skill->GetSkillType();
             default:
-                return 0;  // the rush state belongs to casting
+                return 0;  // the rush's state is kept by casting's start event
         }
     }
+    void RemoveStateAttribs(KNpc& npc, int skillId, int /*level*/) override {
+        g_NpcSkillList(IndexOf(npc)).SetStateAttribs(skillId, nullptr);
+    }
+    void EndSpecialState(KNpc& npc, int state) override { g_RemoveSpecialState(npc, state); }
+    int CanCast(KNpc& npc, int skillId, int x, int y) override {
+        KNpcSkillList& list = g_NpcSkillList(IndexOf(npc));
+        const KFightSkill* skill = list.GetSkill(skillId, -1);
+        if (!skill) return 0;
+        if (!npc.m_nFightMode && !skill->GetPeaceCanUse()) return 0;
+        const int frame = int(g_NpcLink().GetFrame());
+        return list.CheckCast(skillId, frame, x, y) && list.CheckSkillCost(skillId) ? 1 : 0;
+    }
+    void ClearSkillList(int npc) override {
+        if (g_IsNpcIndex(npc)) g_NpcSkillList(npc).Clear();
+    }
+    void LoadAttribDescriptions() override { KMagicAttribTable::LoadDescriptions(); }
     int IsAura(int skillId) override {
         const KFightSkill* skill = g_GetFightSkill(skillId, 1);
         return skill ? skill->IsAura() : 0;

@@ -12,6 +12,8 @@
 
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
+#include "core/modules/IMusicModule.h"
+#include "map/KSubWorld.h"
 
 #include "npc/KNpc.h"
 #include "npc/KNpcDir.h"
@@ -460,6 +462,7 @@ void OnPlayerLifeMana(plat::ByteReader& msg) {
 void OnSyncEnd(plat::ByteReader&) {
     Me().StampTime();
     KClientPacket::Bare(C2S_SYNC_END).Send();
+    g_Modules.music->PlayStage(SubWorld[0].m_nMapId, SubWorld[0].m_dwCurrentTime);
 }
 
 // ---------------------------------------------------------------- removal

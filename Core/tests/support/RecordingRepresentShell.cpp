@@ -120,7 +120,7 @@ void RecordingRepresentShell::EndFrame() {
 void RecordingRepresentShell::ScreenToWorld(int* x, int* y, int z) {
     calls.push_back({"ScreenToWorld", {x ? *x : 0, y ? *y : 0, z}, {}});
 }
-void RecordingRepresentShell::NotifyScenePosition(int a, int b, int c) {
+void RecordingRepresentShell::NotifyScenePosition(int a, int b, intptr_t c) {
     calls.push_back({"NotifyScenePosition", {a, b, c}, {}});
 }
 void RecordingRepresentShell::ReservedHook27(int a, int b) { calls.push_back({"ReservedHook27", {a, b}, {}}); }

@@ -66,7 +66,7 @@ public:
     bool BeginFrame(int clear, uint32_t rgb) override;
     void EndFrame() override;
     void ScreenToWorld(int* x, int* y, int z) override;
-    void NotifyScenePosition(int a, int b, int c) override;
+    void NotifyScenePosition(int a, int b, intptr_t c) override;
     void ReservedHook27(int a, int b) override;
     int SetInlinePicSink(IInlinePicEngineSink* sink) override;
     int RemoveInlinePicSink(IInlinePicEngineSink* sink) override;

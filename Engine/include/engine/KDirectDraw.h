@@ -61,12 +61,14 @@ public:
     void BltToFrontBuffer(KDDSurface* surface, const RECT* dst, const RECT* src);
     void UpdateScreen(const RECT* rect);
     // Shows the rectangle of surface as the frame.  When it is the whole frame
-    // at the same place the display takes it straight from the surface, and
-    // the back and primary buffers receive it only when they are next used;
-    // otherwise it goes through the back buffer like UpdateScreen.
+    // at the same place the display takes it straight from the surface (its
+    // one copy), and the back and primary buffers receive it only when they
+    // are next used: from the surface while it still holds the frame, else
+    // read back from the display; otherwise it goes through the back buffer
+    // like UpdateScreen.
     void PresentSurface(KDDSurface* surface, const RECT* dst, const RECT* src);
-    // A surface about to change or go away: the frame shown straight from
-    // it, when not yet copied, goes into the primary buffer now.
+    // A surface about to change or go away: the frame shown straight from it
+    // is not copied anywhere; the display still holds it.
     void SurfaceChanging(const KDDSurface* surface);
     void UpdateScreenZoom(const RECT* rect);
     void FillBackBuffer(unsigned long colour);
@@ -102,21 +104,24 @@ private:
     // Shows the primary buffer's frame area on the screen.
     void Present();
     // A frame shown straight from a surface reaches the primary buffer when
-    // the primary is used or the surface changes, and the back buffer (from
-    // the primary) when the back buffer is used.
+    // the primary is used, and the back buffer (from the primary) when the
+    // back buffer is used.
     void SettlePrimary() {
-        if (m_pShown) CopyShownToPrimary();
+        if (m_pShown || m_bShownOnDisplay) FetchShownFrame();
     }
     void SettleBack() {
         SettlePrimary();
         if (m_bBackStale) CopyPrimaryToBack();
     }
-    void CopyShownToPrimary();
+    void FetchShownFrame();
     void CopyPrimaryToBack();
 
     // The surface the last frame was shown from while the primary buffer
-    // still lacks it; the frame's rectangle; whether the back buffer lacks it.
+    // still lacks it; whether only the display holds that frame now (the
+    // surface moved on); the frame's rectangle; whether the back buffer
+    // lacks it.
     const KDDSurface* m_pShown = nullptr;
+    bool m_bShownOnDisplay = false;
     RECT m_shownRect{0, 0, 0, 0};
     bool m_bBackStale = false;
 

@@ -46,6 +46,9 @@ public:
     int OpenAppend(const char* name);
     // Opens a native path for reading as it stands (no root, no folding).
     int OpenNative(const char* nativePath);
+    // Of a file open for reading: exactly count bytes at offset, in one
+    // positioned read that leaves the position Read and Seek use alone.
+    bool ReadAt(uint64_t offset, void* buffer, unsigned int count);
 
     unsigned int Read(void* buffer, unsigned int count) override;
     unsigned int Write(const void* buffer, unsigned int count) override;

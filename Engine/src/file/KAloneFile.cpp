@@ -74,6 +74,10 @@ int KAloneFile::OpenNative(const char* nativePath) {
     return 1;
 }
 
+bool KAloneFile::ReadAt(uint64_t offset, void* buffer, unsigned int count) {
+    return m_hFile && m_nSize >= 0 && plat::ReadFileAt(m_hFile, offset, buffer, count);
+}
+
 unsigned int KAloneFile::Read(void* buffer, unsigned int count) {
     if (!m_hFile || !buffer || count == 0) return 0;
     if (m_nLastOp == 2) std::fseek(m_hFile, 0, SEEK_CUR);

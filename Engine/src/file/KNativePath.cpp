@@ -31,9 +31,13 @@ int64_t WallClockNs() {
 // change would have moved the stamp.  One taken within the stamp's coarse
 // resolution of that change may miss an entry added in the same step.
 constexpr int64_t kStampResolutionNs = 1000000000;
-bool MayMissEntries(const Listing& l) {
+// A stamp in the future (a folder copied from a machine whose clock runs
+// ahead, a clock set back) tells nothing of the kind: such a folder is listed
+// again on a miss at most once a step, not on every miss.
+bool MayMissEntries(const Listing& l, int64_t nowNs) {
     const int64_t changedNs = l.stamp.seconds * 1000000000 + l.stamp.nanoseconds;
-    return l.readAtNs - changedNs < kStampResolutionNs;
+    if (l.readAtNs >= changedNs) return l.readAtNs - changedNs < kStampResolutionNs;
+    return nowNs - l.readAtNs >= kStampResolutionNs;
 }
 std::mutex g_listingLock;
 std::unordered_map<std::string, Listing> g_listings;
@@ -78,7 +82,7 @@ std::string FindFolded(const std::string& dir, const std::string& comp) {
     const bool fresh = it == g_listings.end() || it->second.stamp != stamp;
     if (fresh) it = read();
     auto hit = it->second.byFolded.find(folded);
-    if (hit == it->second.byFolded.end() && !fresh && MayMissEntries(it->second)) {
+    if (hit == it->second.byFolded.end() && !fresh && MayMissEntries(it->second, WallClockNs())) {
         // The stamp moves in coarse steps: an entry added within one step
         // of the listing leaves it unchanged, so such a miss reads the folder
         // again before it is believed.
@@ -101,6 +105,21 @@ std::string NativePath(const std::string& full) {
     std::string out = p[0] == '/' ? "/" : "";
     bool missing = false;
     size_t i = 0;
+    // The deepest folder that exists as spelled, found from the bottom up:
+    // every folder above it exists as spelled too, so the walk starts there
+    // (a name missing from disk, as every packed name is, costs a few checks
+    // rather than one per folder of the whole path).  The component below it
+    // is known not to exist as spelled.
+    bool nextMissing = false;
+    for (size_t j = p.find_last_of('/'); j != std::string::npos && j > 0;
+         j = p.find_last_of('/', j - 1)) {
+        if (Exists(p.substr(0, j))) {
+            out = p.substr(0, j);
+            i = j + 1;
+            nextMissing = true;
+            break;
+        }
+    }
     while (i < p.size()) {
         size_t j = p.find('/', i);
         if (j == std::string::npos) j = p.size();
@@ -108,7 +127,9 @@ std::string NativePath(const std::string& full) {
         i = j + 1;
         if (comp.empty()) continue;
         const std::string exact = Join(out, comp);
-        if (missing || comp == "." || comp == ".." || Exists(exact)) {
+        const bool exactMissing = nextMissing && comp != "." && comp != "..";
+        nextMissing = false;
+        if (missing || comp == "." || comp == ".." || (!exactMissing && Exists(exact))) {
             out = exact;
             continue;
         }

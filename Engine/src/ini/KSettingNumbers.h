@@ -4,11 +4,11 @@
 
 #include <charconv>
 #include <climits>
-#include <clocale>
 #include <cstdint>
 #include <cstdlib>
-#include <locale.h>
 #include <string>
+
+#include "platform/CRuntime.h"
 
 namespace ksettings {
 
@@ -30,16 +30,8 @@ inline int ParseInt(const char* s) {
     return static_cast<int>(v);
 }
 
-inline locale_t CLocale() {
-    static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return c;
-}
-
 // As atof.
-inline double ParseDouble(const char* s) {
-    locale_t c = CLocale();
-    return c ? strtod_l(s, nullptr, c) : std::strtod(s, nullptr);
-}
+inline double ParseDouble(const char* s) { return plat::ParseDoubleC(s); }
 
 // As printf "%f".
 inline std::string FormatFixed(double v) {

@@ -10,12 +10,13 @@
 #include "KLogClock.h"
 #include "engine/KFile.h"
 #include "engine/KFilePath.h"
+#include "platform/CRuntime.h"
 
 namespace klog {
 std::tm SystemLocalNow() {
     std::time_t t = std::time(nullptr);
     std::tm tm{};
-    localtime_r(&t, &tm);
+    plat::LocalTime(t, &tm);
     return tm;
 }
 std::tm (*g_localNow)() = SystemLocalNow;

@@ -33,8 +33,8 @@ bool KCanvas::Init(int width, int height) {
 void KCanvas::Terminate() { m_pSurface.reset(); }
 
 namespace {
-// The canvas is about to be drawn on: a frame shown straight from it is kept
-// first.
+// The canvas is about to be drawn on: a frame shown straight from it is
+// given up (not copied anywhere).
 void Changing(const KDDSurface* surface) {
     if (surface && g_pDirectDraw) g_pDirectDraw->SurfaceChanging(surface);
 }

@@ -155,15 +155,14 @@ void KCanvas::DrawSpriteAlpha(int x, int y, int width, int height, const void* r
     const auto* pal = static_cast<const uint16_t*>(palette);
     const uint32_t m = m_dwMask32;
     if (alpha >= 31) {
-        // The frame's own alpha alone decides.
-        if (!runs || !MakeClip(x, y, width, height, nullptr)) return;
-        const canvas::SpreadPalette spread(pal, m);
-        const uint32_t* sp = spread.p;
-        WalkFrame(*this, x, y, width, height, runs, false,
-                  [pal, sp, m](uint16_t* d, int n, uint8_t r, const uint8_t* idx) {
-                      if (r == 255) canvas::CopySpan(d, idx, n, pal);
-                      else canvas::MixDiffSpan(d, idx, n, sp, r >> 3, m);
-                  });
+        // The frame's own alpha alone decides.  Only the soft edges blend, a
+        // few pixels a row: their sources are spread as they come rather
+        // than the whole palette first (256 pixels for every sprite drawn).
+        WalkFrame(*this, x, y, width, height, runs, false, [pal, m](uint16_t* d, int n, uint8_t r, const uint8_t* idx) {
+            if (r == 255) canvas::CopySpan(d, idx, n, pal);
+            else
+                for (int i = 0; i < n; ++i) d[i] = canvas::MixDiff(pal[idx[i]], d[i], r >> 3, m);
+        });
         return;
     }
     const uint32_t g = static_cast<uint32_t>(alpha);

@@ -200,6 +200,7 @@ bool KDirectDraw::GetSurfaceDesc() {
 
 void KDirectDraw::Exit() {
     m_pShown = nullptr;
+    m_bShownOnDisplay = false;
     m_bBackStale = false;
     m_pBackBuffer.reset();
     m_pPrimary.reset();
@@ -287,6 +288,7 @@ void KDirectDraw::PresentSurface(KDDSurface* surface, const RECT* dst, const REC
             surface->GetHeight() >= h && surface->Pixels()) {
             // One copy: the display's own.
             m_pShown = surface;
+            m_bShownOnDisplay = false;
             m_shownRect = whole;
             m_bBackStale = true;
             m_pDisplay->Present(surface->Pixels(), surface->GetPitch(), w, h);
@@ -298,13 +300,28 @@ void KDirectDraw::PresentSurface(KDDSurface* surface, const RECT* dst, const REC
 }
 
 void KDirectDraw::SurfaceChanging(const KDDSurface* surface) {
-    if (surface && surface == m_pShown) CopyShownToPrimary();
+    // Drawing starts on the next frame: the shown one is not copied back
+    // (that would cost a frame copy on every frame); should the primary
+    // buffer be wanted, the display gives the frame back.
+    if (surface && surface == m_pShown) {
+        m_pShown = nullptr;
+        m_bShownOnDisplay = true;
+    }
 }
 
-void KDirectDraw::CopyShownToPrimary() {
+void KDirectDraw::FetchShownFrame() {
     const KDDSurface* shown = m_pShown;
+    const bool onDisplay = m_bShownOnDisplay;
     m_pShown = nullptr;
-    if (shown && m_pPrimary) m_pPrimary->Blt(&m_shownRect, shown, &m_shownRect);
+    m_bShownOnDisplay = false;
+    if (!m_pPrimary) return;
+    if (shown) {
+        m_pPrimary->Blt(&m_shownRect, shown, &m_shownRect);
+    } else if (onDisplay && m_pDisplay) {
+        // A display that keeps no copy leaves the primary with the frame it
+        // last received.
+        m_pDisplay->ReadFrame(m_pPrimary->Pixels(), m_pPrimary->GetPitch(), m_shownRect.right, m_shownRect.bottom);
+    }
 }
 
 void KDirectDraw::CopyPrimaryToBack() {

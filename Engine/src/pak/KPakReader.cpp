@@ -15,6 +15,8 @@ namespace kpak {
 namespace {
 
 constexpr uint32_t kHeaderSize = 32;
+// Frame starts kept for all sprite elements of one package.
+constexpr size_t kMaxFrameStarts = size_t{1} << 20;
 
 bool UclReady() {
     static const bool ok = ucl_init() == UCL_E_OK;
@@ -69,6 +71,8 @@ int KPakReader::Open(const std::string& nativePath, int pakIndex) {
 }
 
 void KPakReader::Close() {
+    m_FrameStarts.clear();
+    m_nFrameStartsKept = 0;
     if (!m_Entries.empty()) CacheRemovePak(m_nPakIndex);
     m_Entries.clear();
     m_Entries.shrink_to_fit();
@@ -116,8 +120,8 @@ bool KPakReader::IsSprByFrame(int elemIndex) const {
 
 bool KPakReader::ReadRaw(void* dst, uint64_t offset, uint32_t length) {
     if (!dst || offset + length > m_uFileSize || offset > 0x7FFFFFFFu) return false;
-    if (m_File.Seek(static_cast<int>(offset), 0) != static_cast<int>(offset)) return false;
-    return m_File.Read(dst, length) == length;
+    // One positioned read: no seek, and no copy through the stream's buffer.
+    return m_File.ReadAt(offset, dst, length);
 }
 
 bool KPakReader::ReadBlock(void* dst, uint32_t decodedSize, uint32_t method, uint64_t offset, uint32_t storedSize) {
@@ -245,6 +249,35 @@ SPRHEAD* KPakReader::GetSprHeader(XPackElemFileRef& ref, SPROFFS*& offsets) {
     return reinterpret_cast<SPRHEAD*>(buf);
 }
 
+bool KPakReader::FrameStart(const SPRHEAD* header, int frame, uint64_t* start) {
+    sprformat::Header h;
+    if (!sprformat::ReadHeader(header, sprformat::kHeaderSize, &h)) return false;
+    const size_t tableEnd = sprformat::DataOffset(h);
+    auto it = m_FrameStarts.find(h.elemIndex);
+    if (it == m_FrameStarts.end()) {
+        // Each frame starts where the frames before it end: summed once,
+        // reading a sprite frame by frame stays linear.
+        if (m_nFrameStartsKept + h.frames > kMaxFrameStarts) {
+            m_FrameStarts.clear();
+            m_nFrameStartsKept = 0;
+        }
+        std::vector<uint64_t> starts;
+        starts.reserve(h.frames);
+        uint64_t pos = 0;
+        sprformat::FrameEntry fe;
+        for (int k = 0; k < h.frames; ++k) {
+            starts.push_back(pos);
+            if (!sprformat::ReadFrameEntry(header, tableEnd, h, k, &fe)) break;
+            pos += fe.offset;
+        }
+        m_nFrameStartsKept += starts.size();
+        it = m_FrameStarts.emplace(h.elemIndex, std::move(starts)).first;
+    }
+    if (frame < 0 || static_cast<size_t>(frame) >= it->second.size()) return false;
+    *start = it->second[static_cast<size_t>(frame)];
+    return true;
+}
+
 SPRFRAME* KPakReader::GetSprFrame(SPRHEAD* header, int frame) {
     sprformat::Header h;
     if (!header || !sprformat::ReadHeader(header, sprformat::kHeaderSize, &h)) return nullptr;
@@ -255,12 +288,10 @@ SPRFRAME* KPakReader::GetSprFrame(SPRHEAD* header, int frame) {
     if (!e.ByFrame()) return nullptr;
     const uint32_t method = e.Method() & 0x0F;
     if (method > 1) return nullptr;
-    uint64_t pos = uint64_t{e.offset} + tableEnd;
+    uint64_t start = 0;
+    if (!FrameStart(header, frame, &start)) return nullptr;
+    const uint64_t pos = uint64_t{e.offset} + tableEnd + start;
     sprformat::FrameEntry fe;
-    for (int k = 0; k < frame; ++k) {
-        if (!sprformat::ReadFrameEntry(header, tableEnd, h, k, &fe)) return nullptr;
-        pos += fe.offset;
-    }
     if (!sprformat::ReadFrameEntry(header, tableEnd, h, frame, &fe)) return nullptr;
     const uint32_t stored = fe.offset;
     const int64_t length = sprformat::StoredFrameSize(fe.length);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/KFile.h"
@@ -66,11 +67,19 @@ private:
     bool ReadBlock(void* dst, uint32_t decodedSize, uint32_t method, uint64_t offset, uint32_t storedSize);
     bool ReadRaw(void* dst, uint64_t offset, uint32_t length);
     int SlotFor(XPackElemFileRef& ref);
+    // Where a frame of a sprite stored frame by frame starts, counted from
+    // the end of its frame table; false when an earlier table entry cannot
+    // be read.
+    bool FrameStart(const SPRHEAD* header, int frame, uint64_t* start);
 
     KAloneFile m_File;
     uint32_t m_uFileSize = 0;
     int m_nPakIndex = -1;
     std::vector<Entry> m_Entries;
+    // The frame starts of the elements read frame by frame, summed once from
+    // their frame tables (at most kMaxFrameStarts kept in all).
+    std::unordered_map<uint32_t, std::vector<uint64_t>> m_FrameStarts;
+    size_t m_nFrameStartsKept = 0;
 };
 
 // Reads the package list of a section of an ini file from disk: the folder

@@ -41,8 +41,14 @@ void KDirectSound::Exit() {
     g_DebugLog("DirectSound release ok");
 }
 
+namespace {
+// The output format: given before the device opens, so that it opens once.
+constexpr plat::AudioFormat kOutputFormat{2, 22050, 16};
+}  // namespace
+
 int KDirectSound::CreateDirectSound() {
     auto device = plat::CreateAudioDevice();
+    if (device) device->SetOutputFormat(kOutputFormat);
     if (!device || !device->Open()) {
         g_DebugLog("DirectSound : DirectSoundCreate() Failed!");
         return 0;
@@ -56,7 +62,7 @@ int KDirectSound::CreatePrimarySoundBuffer() {
         g_MessageBox("DirectSound : Create Primary Sound Buffer Failed");
         return 0;
     }
-    if (!m_pDirectSound->SetOutputFormat({2, 22050, 16})) {
+    if (!m_pDirectSound->SetOutputFormat(kOutputFormat)) {
         g_MessageBox("DirectSound : Set Primary Sound Buffer Format Failed");
         return 0;
     }

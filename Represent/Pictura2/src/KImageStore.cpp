@@ -104,11 +104,16 @@ void KImageStore::Load(Entry& e, const char* name) {
         if (offsets) {
             e.slots.assign(1, FrameSlot{});
             e.offsets = reinterpret_cast<const uint8_t*>(offsets);
-            // The frame data follows the table; its extent is the furthest frame end.
+            // The frame data follows the table; its extent is the furthest frame
+            // end.  Each frame's runs are checked here, once, not at every draw.
+            const uint8_t* base = e.offsets + size_t(frames) * sprformat::kTableEntrySize;
+            e.frameOk.assign(static_cast<size_t>(frames), 0);
             size_t end = 0;
             for (int i = 0; i < frames; ++i) {
                 sprformat::FrameEntry fe;
-                if (FrameEntryOf(header, i, &fe)) end = std::max<size_t>(end, size_t{fe.offset} + fe.length);
+                if (!FrameEntryOf(header, i, &fe)) continue;
+                end = std::max<size_t>(end, size_t{fe.offset} + fe.length);
+                e.frameOk[static_cast<size_t>(i)] = sprformat::ValidateFrame(base + fe.offset, fe.length) ? 1 : 0;
             }
             e.dataBytes = end;
         } else {
@@ -118,6 +123,7 @@ void KImageStore::Load(Entry& e, const char* name) {
     } catch (...) {
         SprReleaseHeader(header);
         e.slots.clear();
+        e.frameOk.clear();
         e.palette.clear();
         e.offsets = nullptr;
         return;
@@ -130,7 +136,6 @@ bool KImageStore::LookupFrame(Entry& e, int frame, KFrameRef* out) {
     const int frames = HeaderOf(e.data).frames;
     if (frame < 0 || frame >= frames) return false;
     const uint8_t* f = nullptr;
-    size_t length = 0;
     if (e.onDemand) {
         if (static_cast<size_t>(frame) >= e.slots.size()) return false;
         FrameSlot& s = e.slots[static_cast<size_t>(frame)];
@@ -149,14 +154,13 @@ bool KImageStore::LookupFrame(Entry& e, int frame, KFrameRef* out) {
         }
         f = reinterpret_cast<const uint8_t*>(s.frame);
     } else {
-        if (e.slots.empty()) return false;
+        if (e.slots.empty() || static_cast<size_t>(frame) >= e.frameOk.size()) return false;
         e.slots[0].used = 1;
+        // Checked when the sprite was loaded.
+        if (!e.frameOk[static_cast<size_t>(frame)]) return false;
         sprformat::FrameEntry fe;
         if (!FrameEntryOf(e.data, frame, &fe)) return false;
-        const uint8_t* base = e.offsets + size_t(frames) * sprformat::kTableEntrySize;
-        f = base + fe.offset;
-        length = fe.length;
-        if (!sprformat::ValidateFrame(f, length)) return false;
+        f = e.offsets + size_t(frames) * sprformat::kTableEntrySize + fe.offset;
     }
     if (out) {
         out->frame = reinterpret_cast<const SPRFRAME*>(f);
@@ -281,6 +285,7 @@ void KImageStore::FreeEntry(Entry& e, int frame) {
             for (FrameSlot& s : e.slots) SprReleaseFrame(s.frame);
         }
         e.slots.clear();
+        e.frameOk.clear();
         e.offsets = nullptr;
         e.palette.clear();
         SprReleaseHeader(static_cast<SPRHEAD*>(e.data));

@@ -90,6 +90,7 @@ private:
         std::vector<FrameSlot> slots;      // on demand: one per frame; whole: one
         const uint8_t* offsets = nullptr;  // whole sprite: the frame table (SPROFFS)
         size_t dataBytes = 0;              // whole sprite: bytes after the table
+        std::vector<uint8_t> frameOk;      // whole sprite: frame i's runs were checked good at load
         std::vector<uint16_t> palette;     // 256 pixels, zero past the colours
         Entry();
         ~Entry();

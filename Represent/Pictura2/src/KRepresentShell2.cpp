@@ -562,7 +562,15 @@ void KRepresentShell2::DrawBatchOnImage(int count, KDrawImage* records, int kind
             while (n < f.width) {
                 const int len = s[0], a = s[1];
                 s += 2;
-                if (a) {
+                // An opaque run wholly inside the row (every run of a ground
+                // tile) is a straight palette copy.
+                const bool opaque = mode == DRAW_MODE_COPY || (mode == DRAW_MODE_3LEVEL ? a >= 200 : a == 255);
+                const int64_t at = int64_t{x} + n;
+                if (a && opaque && line && at >= 0 && at + len <= W) {
+                    uint16_t* d = line + at;
+                    for (int k = 0; k < len; ++k) d[k] = palette[s[k]];
+                    s += len;
+                } else if (a) {
                     for (int k = 0; k < len && line; ++k) {
                         const int tx = x + n + k;
                         if (tx < 0 || tx >= W) continue;

@@ -52,7 +52,7 @@ public:
     bool BeginFrame(int clear, uint32_t rgb) override;
     void EndFrame() override;
     void ScreenToWorld(int* x, int* y, int z) override;
-    void NotifyScenePosition(int, int, int) override {}
+    void NotifyScenePosition(int, int, intptr_t) override {}
     void ReservedHook27(int, int) override {}
     int SetInlinePicSink(IInlinePicEngineSink* sink) override;
     int RemoveInlinePicSink(IInlinePicEngineSink* sink) override;

@@ -122,6 +122,16 @@ TEST_F(ImageStoreTest, MissingAndBadFilesLeaveAnEmptyEntry) {
     WriteFile("spr/bad.spr", bad);
     EXPECT_FALSE(shell->GetImageFrameInfo("spr\\bad.spr", 0, nullptr, nullptr, 1));
     EXPECT_EQ(shell->GetPixelAlpha("spr\\bad.spr", 0, 0, 0, 1), 0);
+    // Frames are checked one by one when the sprite loads: a bad last frame
+    // leaves the good first one usable.
+    auto half = SpriteOf(4, 4, 0, 0, {0, 0xFFFFFF},
+                         {FrameOf(4, 1, 0, 0, {{4, 255, 1}}), FrameOf(4, 1, 0, 0, {{4, 255, 1}})});
+    half[half.size() - 6] = 200;
+    WriteFile("spr/half.spr", half);
+    EXPECT_TRUE(shell->GetImageFrameInfo("spr\\half.spr", 0, nullptr, nullptr, 1));
+    EXPECT_EQ(shell->GetPixelAlpha("spr\\half.spr", 0, 0, 0, 1), 255);
+    EXPECT_FALSE(shell->GetImageFrameInfo("spr\\half.spr", 1, nullptr, nullptr, 1));
+    EXPECT_EQ(shell->GetPixelAlpha("spr\\half.spr", 1, 0, 0, 1), 0);
     // A JPEG name that is no picture.
     WriteFile("pic/not.jpg", std::vector<uint8_t>(40, 0x55));
     EXPECT_EQ(shell->LockImageBits("pic\\not.jpg", nullptr), nullptr);

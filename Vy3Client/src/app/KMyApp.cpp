@@ -14,6 +14,7 @@
 #include "app/KState.h"
 #include "app/KUiHooks.h"
 #include "core/iCoreShell.h"
+#include "engine/KHeld.h"
 #include "engine/KDebug.h"
 #include "engine/KFilePath.h"
 #include "engine/KIniFile.h"
@@ -42,14 +43,6 @@ bool g_UiModeWidened[4] = {};
 
 KMyApp* g_pCurrentApp = nullptr;
 iCoreShell* (*g_CoreShellSource)(int) = nullptr;
-
-// Releases an ini object on every path out of a scope.
-struct IniHolder {
-    IIniFile* ini = nullptr;
-    ~IniHolder() {
-        if (ini) ini->Release();
-    }
-};
 
 plat::Window* AppWindow(HWND h) { return static_cast<plat::Window*>(h); }
 
@@ -181,9 +174,8 @@ int KMyApp::StartUp() {
     g_LoadPackageFiles("\\package.ini", "Package");
 
     // 3. Display and client settings.
-    IniHolder config;
-    config.ini = g_OpenIniFile("\\config.ini", 0, 0);
-    if (!config.ini) {
+    KHeldIni config(g_OpenIniFile("\\config.ini", 0, 0));
+    if (!config) {
         SetErrorCode(1);
         SetErrorStep("\\config.ini");
         return 0;
@@ -193,20 +185,20 @@ int KMyApp::StartUp() {
     m_nFullScreen = 0;
     m_nUiVersion = 1;
     m_nAutoCamera = 1;
-    config.ini->GetInteger("Client", "FullScreen", 0, &m_nFullScreen);
-    config.ini->GetInteger("Client", "PaintFps", 60, &paintFps);
+    config->GetInteger("Client", "FullScreen", 0, &m_nFullScreen);
+    config->GetInteger("Client", "PaintFps", 60, &paintFps);
     m_Scheduler.SetPaintFps(paintFps);
-    config.ini->GetInteger("Client", "UiVersion", 1, &m_nUiVersion);
-    config.ini->GetString("Client", "UiMode", "a", uiMode, sizeof(uiMode));
+    config->GetInteger("Client", "UiVersion", 1, &m_nUiVersion);
+    config->GetString("Client", "UiMode", "a", uiMode, sizeof(uiMode));
     m_cUiMode = static_cast<char>(std::tolower(static_cast<unsigned char>(uiMode[0])));
     // A letter outside the mode table falls back to the first mode.
     if (!GetUiModeSize(m_cUiMode)) m_cUiMode = 'a';
-    config.ini->GetInteger("Client", "Represent", 2, &represent);
+    config->GetInteger("Client", "Represent", 2, &represent);
     m_bPictura3 = represent == 3 ? 1 : 0;
     char capPath[260] = {};
-    config.ini->GetString("Client", "CapPath", "", capPath, sizeof(capPath));
+    config->GetString("Client", "CapPath", "", capPath, sizeof(capPath));
     if (capPath[0]) SetScreenShotPath(capPath);
-    config.ini->GetInteger("Client", "AutoCamera", 1, &m_nAutoCamera);
+    config->GetInteger("Client", "AutoCamera", 1, &m_nAutoCamera);
 
     // 4. Title.
     if (IIniFile* ui = UiHooks().GetSettingIni()) {

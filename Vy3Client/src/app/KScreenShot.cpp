@@ -10,6 +10,7 @@
 #include "app/KUiHooks.h"
 #include "engine/KFilePath.h"
 #include "engine/KIniFile.h"
+#include "platform/CRuntime.h"
 #include "platform/Desktop.h"
 #include "platform/FileSystem.h"
 #include "represent/iRepresentShell.h"
@@ -53,7 +54,7 @@ const char* GetScreenShotPath() { return g_szCapturePath; }
 bool MakeTimeFileNameAt(char* buffer, size_t size, time_t when) {
     if (!buffer || size < 128) return false;
     struct tm t {};
-    localtime_r(&when, &t);
+    plat::LocalTime(when, &t);
     std::strftime(buffer, size, "%Y-%m-%d_%H-%M-%S", &t);
     return true;
 }

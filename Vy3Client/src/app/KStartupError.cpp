@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/KHeld.h"
 #include "engine/KIniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/TextEncoding.h"
@@ -51,13 +52,11 @@ std::string FormatErrorText(const char* format, int code, const char* step) {
 
 std::string PendingErrorText() {
     char format[512] = {};
-    IIniFile* ini = g_OpenIniFile("\\UI\\ErrorMsg.ini", 0, 0);
-    if (ini) {
+    if (KHeldIni ini{g_OpenIniFile("\\UI\\ErrorMsg.ini", 0, 0)}) {
         char key[16];
         std::snprintf(key, sizeof(key), "%d", g_nErrorCode);
         ini->GetString("Strings", key, "", format, sizeof(format));
         if (!format[0]) ini->GetString("Strings", "Unknown", "", format, sizeof(format));
-        ini->Release();
     }
     if (!format[0]) {
         // "Một lỗi không rõ (số lỗi: %d)" (an unknown error, with its number).

@@ -1,12 +1,11 @@
 #include "app/KUiHooks.h"
 
-#include <strings.h>
-
 #include <cstring>
 #include <string>
 
 #include "engine/KFilePath.h"
 #include "engine/KIniFile.h"
+#include "platform/CRuntime.h"
 #include "platform/FileSystem.h"
 #include "ui/KWndRoot.h"
 
@@ -40,7 +39,7 @@ std::string NativeGamePath(const char* gamePath) {
         if (!missing && !plat::PathExists(next)) {
             missing = true;
             for (const std::string& name : plat::ListFolder(out.empty() ? "/" : out)) {
-                if (::strcasecmp(name.c_str(), comp.c_str()) == 0) {
+                if (plat::CompareNoCase(name.c_str(), comp.c_str()) == 0) {
                     next = out + "/" + name;
                     missing = false;
                     break;
@@ -54,7 +53,7 @@ std::string NativeGamePath(const char* gamePath) {
 
 }  // namespace
 
-KUiHooks::~KUiHooks() { ReleaseFiles(); }
+KUiHooks::~KUiHooks() = default;
 
 KUiHooks& UiHooks() { return g_pHooks ? *g_pHooks : g_DefaultHooks; }
 
@@ -63,31 +62,29 @@ void SetUiHooks(KUiHooks* hooks) { g_pHooks = hooks; }
 bool HasUiHooks() { return g_pHooks != nullptr; }
 
 IIniFile* KUiHooks::GetSettingIni() {
-    if (!m_pSettingIni && !m_bSettingTried) {
+    if (!m_SettingIni && !m_bSettingTried) {
         m_bSettingTried = true;
-        m_pSettingIni = g_OpenIniFile(SETTING_INI, 0, 0);
+        m_SettingIni.Reset(g_OpenIniFile(SETTING_INI, 0, 0));
     }
-    return m_pSettingIni;
+    return m_SettingIni.Get();
 }
 
 IIniFile* KUiHooks::GetCommonIni() {
-    if (!m_pCommonIni) {
-        m_pCommonIni = g_OpenIniFile(USER_COMMON_INI, 1, 0);
-        if (!m_pCommonIni) m_pCommonIni = g_CreateIniFile();
+    if (!m_CommonIni) {
+        m_CommonIni.Reset(g_OpenIniFile(USER_COMMON_INI, 1, 0));
+        if (!m_CommonIni) m_CommonIni.Reset(g_CreateIniFile());
     }
-    return m_pCommonIni;
+    return m_CommonIni.Get();
 }
 
 void KUiHooks::SaveCommonIni() {
-    if (m_pCommonIni) SavePrivateIni(m_pCommonIni, USER_COMMON_INI);
+    if (m_CommonIni) SavePrivateIni(m_CommonIni.Get(), USER_COMMON_INI);
 }
 
 void KUiHooks::ReleaseFiles() {
-    if (m_pSettingIni) m_pSettingIni->Release();
-    m_pSettingIni = nullptr;
+    m_SettingIni.Reset();
     m_bSettingTried = false;
-    if (m_pCommonIni) m_pCommonIni->Release();
-    m_pCommonIni = nullptr;
+    m_CommonIni.Reset();
 }
 
 void KUiHooks::EnableBackgroundInput(int enable) { WndRoot_EnableBackgroundInput(enable != 0); }
@@ -107,7 +104,8 @@ SIZE KUiHooks::GetScreenSize() {
 int CreatePrivateFolder(const char* gamePath) {
     const std::string native = NativeGamePath(gamePath);
     if (native.empty()) return 0;
-    // Every level below the game folder that is missing is made 0700.
+    // Every level below the game folder is made 0700, or narrowed to it when
+    // it is there already (an older folder may let others in).
     char root[KFILE_PATH_MAX];
     g_GetRootPath(root, sizeof(root));
     std::string rootNative = root;
@@ -117,7 +115,9 @@ int CreatePrivateFolder(const char* gamePath) {
     for (size_t i = rootNative.size() + 1; i <= native.size(); ++i) {
         if (i == native.size() || native[i] == '/') {
             const std::string level = native.substr(0, i);
-            if (!plat::MakePrivateFolder(level) && !plat::PathExists(level)) return 0;
+            if (plat::MakePrivateFolder(level)) continue;
+            if (!plat::PathExists(level)) return 0;
+            plat::SetPrivateFolderMode(level);
         }
     }
     return 1;

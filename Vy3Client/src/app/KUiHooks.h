@@ -10,9 +10,9 @@
 
 #include <cstdint>
 
+#include "engine/KHeld.h"
 #include "platform/Win32Defs.h"
 
-class IIniFile;
 class IClientCallback;
 class iRepresentShell;
 
@@ -116,9 +116,9 @@ public:
     virtual SIZE GetScreenSize();
 
 private:
-    IIniFile* m_pSettingIni = nullptr;
+    KHeldIni m_SettingIni;
     bool m_bSettingTried = false;
-    IIniFile* m_pCommonIni = nullptr;
+    KHeldIni m_CommonIni;
 };
 
 // The installed hooks (a default object until SetUiHooks is called).

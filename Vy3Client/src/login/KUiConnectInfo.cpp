@@ -77,10 +77,10 @@ const KUiControlTable<KUiConnectInfo> KUiConnectInfo::kControls = {
 };
 
 const KUiHandlerTable<KUiConnectInfo> KUiConnectInfo::kHandlers = {
-    {UI_MEMBER(KUiConnectInfo, m_ConfirmBtn), WND_NOTIFY_CLICK, &KUiConnectInfo::OnConfirm},
-    {UI_MEMBER(KUiConnectInfo, m_DelRoleBtn), WND_NOTIFY_CLICK, &KUiConnectInfo::OnDelete},
-    {UI_MEMBER(KUiConnectInfo, m_CancelDelBtn), WND_NOTIFY_CLICK, &KUiConnectInfo::OnCancelDelete},
-    {UI_MEMBER(KUiConnectInfo, m_BackBtn), WND_NOTIFY_CLICK, &KUiConnectInfo::OnBack},
+    {UI_MEMBER(KUiConnectInfo, m_ConfirmBtn), WND_NOTIFY_CLICK, &KUiConnectInfo::Confirm},
+    {UI_MEMBER(KUiConnectInfo, m_DelRoleBtn), WND_NOTIFY_CLICK, &KUiConnectInfo::ConfirmDelete},
+    {UI_MEMBER(KUiConnectInfo, m_CancelDelBtn), WND_NOTIFY_CLICK, &KUiConnectInfo::CancelDelete},
+    {UI_MEMBER(KUiConnectInfo, m_BackBtn), WND_NOTIFY_CLICK, &KUiConnectInfo::Back},
 };
 
 UI_DEFINE_WINDOW(KUiConnectInfo)

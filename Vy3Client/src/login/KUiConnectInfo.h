@@ -24,11 +24,8 @@ public:
         FOLLOW_UI_IDLE = 1008,
     };
 
-    static constexpr const char* kSchemeFile = "ConnectInfo.ini";
+    UI_WINDOW_MEMBERS(KUiConnectInfo, "ConnectInfo.ini", 1);
     static constexpr const char* kMainSection = "RuningImgBg";
-    static constexpr unsigned kLayer = 1;
-    static const KUiControlTable<KUiConnectInfo> kControls;
-    static const KUiHandlerTable<KUiConnectInfo> kHandlers;
 
     using KWndImage::Show;
     // Opens the box with the message (a number of the interface settings'
@@ -48,7 +45,6 @@ public:
     int GetFollowUp() const { return m_nFollowUp; }
     bool HasConfirm() const { return m_ConfirmBtn.GetParent() == this; }
     bool HasDeleteButtons() const { return m_DelRoleBtn.GetParent() == this; }
-    bool HasPasswordPrompt() const { return m_PasswordEdit.GetParent() == this; }
 
 private:
     void SetMessage(int message, int argument);
@@ -56,10 +52,6 @@ private:
     void ConfirmDelete();
     void CancelDelete();
     void Back();
-    void OnConfirm(WPARAM, LPARAM) { Confirm(); }
-    void OnDelete(WPARAM, LPARAM) { ConfirmDelete(); }
-    void OnCancelDelete(WPARAM, LPARAM) { CancelDelete(); }
-    void OnBack(WPARAM, LPARAM) { Back(); }
 
     KWndButton m_ConfirmBtn;
     KWndButton m_CancelDelBtn;  // cancels the deletion prompt

@@ -13,9 +13,7 @@ class KUiDisconnect : public KWndWindow, public KUiSingleton<KUiDisconnect> {
 public:
     enum { MAX_ATTEMPTS = 12, LONG_WAIT_MS = 60000 };
     // No layout: the message box shows everything.
-    static constexpr const char* kSchemeFile = nullptr;
-    static constexpr unsigned kLayer = 2;
-    static const KUiControlTable<KUiDisconnect> kControls;
+    UI_WINDOW_MEMBERS(KUiDisconnect, nullptr, 2);
 
     using KWndWindow::Show;
     // Starts waiting for the first attempt (kicked: the account logged in
@@ -34,12 +32,8 @@ public:
     void Pulse() override;
 
     bool IsWaiting() const { return m_bWaiting; }
-    bool IsFinal() const { return m_bFinal; }
-    int GetAttempts() const { return m_nAttempts; }
     int GetSilentLeft() const { return m_nSilentLeft; }
     uint32_t GetWait() const { return m_uWait; }
-    uint32_t GetThreshold() const { return m_uThreshold; }
-    const std::string& GetShownText() const { return m_Shown; }
 
 private:
     void Start(bool kicked);

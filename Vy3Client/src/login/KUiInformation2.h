@@ -26,10 +26,7 @@ static_assert(sizeof(KUiTalkRecord) == 580);
 class KUiInformation2 : public KWndShowAnimate, public KUiSingleton<KUiInformation2> {
 public:
     enum class Target { None, Window, World };
-    static constexpr const char* kSchemeFile = "Information2.ini";
-    static constexpr unsigned kLayer = 2;
-    static const KUiControlTable<KUiInformation2> kControls;
-    static const KUiHandlerTable<KUiInformation2> kHandlers;
+    UI_WINDOW_MEMBERS(KUiInformation2, "Information2.ini", 2);
     static const KUiOperationTable kOperations;
 
     ~KUiInformation2() override;
@@ -39,7 +36,6 @@ public:
     void Answer(int answer);
     void QueueTalk(const KUiTalkRecord* records, int count);
     void Close();
-    bool HasButtons() const { return m_BtnConfirm.IsVisible(); }
     const char* GetText() const { return m_Info.GetTextPtr(); }
     size_t QueuedLeft() const { return m_Queue.size() - m_nNext; }
 

@@ -16,9 +16,7 @@ public:
 class KUiInitBackground : public KWndImage, public KUiSingleton<KUiInitBackground> {
 public:
     enum { LOOK_LOGIN = 0, LOOK_SELECT = 1, LOOK_CREATE = 2, IMAGE_COUNT = 9, CLOUD_COUNT = 5 };
-    static constexpr const char* kSchemeFile = "InitBackground.ini";
-    static constexpr unsigned kLayer = 0;
-    static const KUiControlTable<KUiInitBackground> kControls;
+    UI_WINDOW_MEMBERS(KUiInitBackground, "InitBackground.ini", 0);
     static const KUiOperationTable kOperations;
 
     // Shows the images of the look (LOOK_...) when the window exists.

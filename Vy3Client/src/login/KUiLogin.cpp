@@ -24,8 +24,8 @@ const KUiControlTable<KUiLogin> KUiLogin::kControls = {
 
 const KUiHandlerTable<KUiLogin> KUiLogin::kHandlers = {
     {UI_MEMBER(KUiLogin, m_Account), WND_NOTIFY_EDIT_CHANGE, &KUiLogin::OnAccountChanged},
-    {UI_MEMBER(KUiLogin, m_LoginBtn), WND_NOTIFY_CLICK, &KUiLogin::OnLoginClicked},
-    {UI_MEMBER(KUiLogin, m_AccountListBtn), WND_NOTIFY_CLICK, &KUiLogin::OnAccountListClicked},
+    {UI_MEMBER(KUiLogin, m_LoginBtn), WND_NOTIFY_CLICK, &KUiLogin::StartLogin},
+    {UI_MEMBER(KUiLogin, m_AccountListBtn), WND_NOTIFY_CLICK, &KUiLogin::ToggleAccountList},
     {UI_MEMBER(KUiLogin, m_AccountList), WND_NOTIFY_LIST_SELECT, &KUiLogin::OnAccountChosen},
 };
 
@@ -132,7 +132,7 @@ void KUiLogin::StartLogin() {
     g_Login.SaveLoginSettings();
 }
 
-void KUiLogin::OnAccountChanged(WPARAM, LPARAM) {
+void KUiLogin::OnAccountChanged() {
     char account[32] = {};
     m_Account.GetText(account, sizeof(account));
     g_Login.SetAccount(account);

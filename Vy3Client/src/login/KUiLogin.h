@@ -13,10 +13,7 @@
 class KUiLogin : public KWndShowAnimate, public KUiSingleton<KUiLogin> {
 public:
     enum { RECENT_ACCOUNTS = 6 };
-    static constexpr const char* kSchemeFile = "login\\UiLogin.ini";
-    static constexpr unsigned kLayer = 2;
-    static const KUiControlTable<KUiLogin> kControls;
-    static const KUiHandlerTable<KUiLogin> kHandlers;
+    UI_WINDOW_MEMBERS(KUiLogin, "login\\UiLogin.ini", 2);
 
     KUiLogin();
     ~KUiLogin() override;
@@ -28,14 +25,11 @@ public:
     void OnClosing(bool destroy);
     void OnSchemeLoaded(IIniFile& ini);
 
-    int GetRecentCount() const { return m_nRecent; }
-    const char* GetRecent(int n) const { return (n >= 0 && n < m_nRecent) ? m_Recent[n] : ""; }
     void StartLogin();
 
 private:
-    void OnAccountChanged(WPARAM, LPARAM);
-    void OnLoginClicked(WPARAM, LPARAM) { StartLogin(); }
-    void OnAccountListClicked(WPARAM, LPARAM) { ShowAccountList(!m_AccountList.IsVisible()); }
+    void OnAccountChanged();
+    void ToggleAccountList() { ShowAccountList(!m_AccountList.IsVisible()); }
     void OnAccountChosen(WPARAM, LPARAM index);
     int OnEditKey(KWndWindow* from, LPARAM key);
     void LoadRecentAccounts();

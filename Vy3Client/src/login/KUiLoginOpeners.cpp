@@ -13,11 +13,8 @@
 #include "login/KUiSysMenu.h"
 #include "login/KUiMsgBox.h"
 #include "login/KUiPortrait.h"
-#include "login/KUiRoleNames.h"
 #include "services/UiWindowOpeners.h"
-#include "services/UiWindowRegistry.h"
 #include "ui/KWndRoot.h"
-#include "windows/KUiWindowPattern.h"
 
 namespace {
 
@@ -89,7 +86,6 @@ void DestroyLoginWindows() {
     KUiInitBackground::CloseWindow(true);
     KUiPortrait::CloseWindow(true);
     KUiDisconnect::CloseWindow(false);
-    WndRoot_FrameWalk();
     KUiInformation2::CloseWindow(true);
     KUiInformation::CloseWindow(true);
     KUiInformation3::CloseWindow(true);
@@ -114,6 +110,4 @@ void RegisterLoginWindows() {
     o.CloseLoginWindows = &CloseLoginStageWindows;
     o.CloseInitBackground = &CloseInitBackground;
 }
-
-// --- the registry entries of the login windows not yet on the pattern --------
 

@@ -2,9 +2,7 @@
 // fills the table of window openers (g_UiWindowOpeners).
 #pragma once
 
-// Puts the login-stage windows into the table of window openers.  Also done
-// at static initialisation when this module is linked; calling it makes sure
-// that it is.
+// Puts the login-stage windows into the table of window openers.
 void RegisterLoginWindows();
 
 // Closes and deletes every login-stage window (the life cycle's bulk close).

@@ -45,30 +45,28 @@ protected:
     KUiAnswerTarget m_Answer;
 };
 
-class KUiInformation : public KUiMessageBox, public KUiSingleton<KUiInformation> {
+// A box of its own: the singleton, and the handler table of its class.
+template <class Box, int Buttons>
+class KUiMessageBoxOf : public KUiMessageBox, public KUiSingleton<Box> {
 public:
-    static constexpr const char* kSchemeFile = "Information.ini";
-    static constexpr unsigned kLayer = 2;
-    static const KUiControlTable<KUiInformation> kControls;
-    static const KUiHandlerTable<KUiInformation> kHandlers;
-    static const KUiOperationTable kOperations;
-    KUiInformation() : KUiMessageBox(3) {}
+    KUiMessageBoxOf() : KUiMessageBox(Buttons) {}
 
 private:
-    bool RunButtonHandlers(uint32_t m, WPARAM w, LPARAM l) override { return RunHandlers(this, kHandlers, m, w, l); }
+    bool RunButtonHandlers(uint32_t m, WPARAM w, LPARAM l) override {
+        return RunHandlers(static_cast<Box*>(this), Box::kHandlers, m, w, l);
+    }
 };
 
-class KUiInformation3 : public KUiMessageBox, public KUiSingleton<KUiInformation3> {
+class KUiInformation : public KUiMessageBoxOf<KUiInformation, 3> {
 public:
-    static constexpr const char* kSchemeFile = "Information3.ini";
-    static constexpr unsigned kLayer = 2;
-    static const KUiControlTable<KUiInformation3> kControls;
-    static const KUiHandlerTable<KUiInformation3> kHandlers;
+    UI_WINDOW_MEMBERS(KUiInformation, "Information.ini", 2);
     static const KUiOperationTable kOperations;
-    KUiInformation3() : KUiMessageBox(2) {}
+};
 
-private:
-    bool RunButtonHandlers(uint32_t m, WPARAM w, LPARAM l) override { return RunHandlers(this, kHandlers, m, w, l); }
+class KUiInformation3 : public KUiMessageBoxOf<KUiInformation3, 2> {
+public:
+    UI_WINDOW_MEMBERS(KUiInformation3, "Information3.ini", 2);
+    static const KUiOperationTable kOperations;
 };
 
 // Box with up to three buttons; first/second/third may be null.

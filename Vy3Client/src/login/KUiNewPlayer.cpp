@@ -127,9 +127,9 @@ const KUiHandlerTable<KUiNewPlayer> KUiNewPlayer::kHandlers = {
     {UI_FACTION(m_Fire), WND_NOTIFY_CLICK, &KUiNewPlayer::OnFire},
     {UI_GENDER(m_Male), WND_NOTIFY_CLICK, &KUiNewPlayer::OnMale},
     {UI_GENDER(m_Female), WND_NOTIFY_CLICK, &KUiNewPlayer::OnFemale},
-    {UI_GENDER(m_Ok), WND_NOTIFY_CLICK, &KUiNewPlayer::OnOk},
+    {UI_GENDER(m_Ok), WND_NOTIFY_CLICK, &KUiNewPlayer::Create},
     {UI_GENDER(m_BtnPortrait), WND_NOTIFY_CLICK, &KUiNewPlayer::OnPortraitButton},
-    {UI_GENDER(m_Cancel), WND_NOTIFY_CLICK, &KUiNewPlayer::OnCancel},
+    {UI_GENDER(m_Cancel), WND_NOTIFY_CLICK, &KUiNewPlayer::StartClosing},
 };
 #undef UI_FACTION
 #undef UI_GENDER
@@ -269,7 +269,7 @@ void KUiNewPlayer::Pulse() {
     if (back) FinishClosing();
 }
 
-void KUiNewPlayer::OnPortraitButton(WPARAM, LPARAM) {
+void KUiNewPlayer::OnPortraitButton() {
     if (KUiPortrait::GetIfVisible()) KUiPortrait::CloseWindow(false);
     else KUiPortrait::Choose(m_Role.Gender != 0, &m_SelGender, 0, m_Role.Portrait);
 }

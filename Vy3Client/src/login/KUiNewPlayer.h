@@ -68,11 +68,8 @@ public:
 
 class KUiNewPlayer : public KWndImage, public KUiSingleton<KUiNewPlayer> {
 public:
-    static constexpr const char* kSchemeFile = "login\\NewPlayer.ini";
+    UI_WINDOW_MEMBERS(KUiNewPlayer, "login\\NewPlayer.ini", 1);
     static constexpr const char* kMainSection = "NewPlayer";
-    static constexpr unsigned kLayer = 1;
-    static const KUiControlTable<KUiNewPlayer> kControls;
-    static const KUiHandlerTable<KUiNewPlayer> kHandlers;
 
     KUiNewPlayer();
     int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override;
@@ -100,9 +97,7 @@ private:
     void OnFire(WPARAM, LPARAM) { SetSeries(3); }
     void OnMale(WPARAM, LPARAM) { SetGender(0); }
     void OnFemale(WPARAM, LPARAM) { SetGender(1); }
-    void OnOk(WPARAM, LPARAM) { Create(); }
-    void OnCancel(WPARAM, LPARAM) { StartClosing(); }
-    void OnPortraitButton(WPARAM, LPARAM);
+    void OnPortraitButton();
 
     KUiNewPlayer_SelFaction m_SelFaction;
     KUiNewPlayer_SelGender m_SelGender;

@@ -36,7 +36,7 @@ void KUiNotice::OnOpened() { loginui::PlaySound(1); }
 
 void KUiNotice::OnShowAgain() { m_CloseBtn.CenterCursor(); }
 
-void KUiNotice::OnClose(WPARAM, LPARAM) {
+void KUiNotice::OnClose() {
     CloseWindow(true);
     SetState(CLIENT_STATE_SELSVR);
 }
@@ -45,7 +45,7 @@ int KUiNotice::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
     if (RunHandlers(this, kHandlers, uMsg, uParam, nParam)) return 1;
     if (uMsg == WM_KEYDOWN) {
         if (uParam == VK_RETURN) {
-            if (m_CloseBtn.IsOver()) OnClose(0, 0);
+            if (m_CloseBtn.IsOver()) OnClose();
             return 1;
         }
         if (uParam == 37 || uParam == 39) {

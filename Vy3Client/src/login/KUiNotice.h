@@ -8,10 +8,7 @@
 
 class KUiNotice : public KWndShowAnimate, public KUiSingleton<KUiNotice> {
 public:
-    static constexpr const char* kSchemeFile = "Notice.ini";
-    static constexpr unsigned kLayer = 2;
-    static const KUiControlTable<KUiNotice> kControls;
-    static const KUiHandlerTable<KUiNotice> kHandlers;
+    UI_WINDOW_MEMBERS(KUiNotice, "Notice.ini", 2);
 
     int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override;
     void OnShowAgain() override;
@@ -20,7 +17,7 @@ public:
     void OnSchemeLoaded(IIniFile& ini);
 
 private:
-    void OnClose(WPARAM, LPARAM);
+    void OnClose();
 
     KWndMessageListBox m_NoticeList;
     KWndMessageListBox m_CreatorList;

@@ -11,10 +11,7 @@
 
 class KUiPortrait : public KWndImage, public KUiSingleton<KUiPortrait> {
 public:
-    static constexpr const char* kSchemeFile = "login\\UiPortrait.ini";
-    static constexpr unsigned kLayer = 2;
-    static const KUiControlTable<KUiPortrait> kControls;
-    static const KUiHandlerTable<KUiPortrait> kHandlers;
+    UI_WINDOW_MEMBERS(KUiPortrait, "login\\UiPortrait.ini", 2);
     static const KUiOperationTable kOperations;
 
     // Opens the grid of one gender's portraits, the current one lit, where
@@ -28,7 +25,6 @@ public:
 
     // The portrait under a screen point, 0 for none.
     int PortraitFromPoint(int x, int y) const;
-    int GetFirstRow() const { return m_nFirstRow; }
 
 private:
     int Count() const;

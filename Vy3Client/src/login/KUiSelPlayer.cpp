@@ -14,6 +14,7 @@
 #include "login/KUiNewPlayer.h"
 #include "login/KUiRoleNames.h"
 #include "net/KLogin.h"
+#include "platform/CRuntime.h"
 
 double RoleExperiencePercent(int64_t experience, int64_t needed) {
     if (needed <= 0) return 0.0;
@@ -136,10 +137,10 @@ const KUiControlTable<KUiSelPlayer> KUiSelPlayer::kControls = {
 #undef UI_INFO
 
 const KUiHandlerTable<KUiSelPlayer> KUiSelPlayer::kHandlers = {
-    {UI_MEMBER(KUiSelPlayer, m_Ok), WND_NOTIFY_CLICK, &KUiSelPlayer::OnOkClicked},
-    {UI_MEMBER(KUiSelPlayer, m_Cancel), WND_NOTIFY_CLICK, &KUiSelPlayer::OnCancelClicked},
-    {UI_MEMBER(KUiSelPlayer, m_Del), WND_NOTIFY_CLICK, &KUiSelPlayer::OnDelClicked},
-    {UI_MEMBER(KUiSelPlayer, m_New), WND_NOTIFY_CLICK, &KUiSelPlayer::OnNewClicked},
+    {UI_MEMBER(KUiSelPlayer, m_Ok), WND_NOTIFY_CLICK, &KUiSelPlayer::OnOk},
+    {UI_MEMBER(KUiSelPlayer, m_Cancel), WND_NOTIFY_CLICK, &KUiSelPlayer::OnCancel},
+    {UI_MEMBER(KUiSelPlayer, m_Del), WND_NOTIFY_CLICK, &KUiSelPlayer::OnDel},
+    {UI_MEMBER(KUiSelPlayer, m_New), WND_NOTIFY_CLICK, &KUiSelPlayer::OnNew},
 };
 
 UI_DEFINE_WINDOW(KUiSelPlayer)
@@ -204,7 +205,7 @@ void KUiSelPlayer::UpdateData() {
         const time_t when = static_cast<time_t>(role.LastLoginTime);
         struct tm local {};
         text[0] = 0;
-        if (localtime_r(&when, &local)) std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M", &local);
+        if (plat::LocalTime(when, &local)) std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M", &local);
         info.m_LastTime.SetText(text);
         const uint32_t ip = role.LastLoginIp;
         std::snprintf(text, sizeof(text), "%u.%u.%u.%u", ip & 0xFF, (ip >> 8) & 0xFF, (ip >> 16) & 0xFF, ip >> 24);

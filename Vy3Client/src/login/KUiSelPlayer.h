@@ -52,11 +52,8 @@ public:
 class KUiSelPlayer : public KWndShowAnimate, public KUiSingleton<KUiSelPlayer> {
 public:
     enum { MAX_ROLES = 3 };
-    static constexpr const char* kSchemeFile = "login\\SelectPlayer.ini";
+    UI_WINDOW_MEMBERS(KUiSelPlayer, "login\\SelectPlayer.ini", 2);
     static constexpr const char* kMainSection = "SelRole";
-    static constexpr unsigned kLayer = 2;
-    static const KUiControlTable<KUiSelPlayer> kControls;
-    static const KUiHandlerTable<KUiSelPlayer> kHandlers;
 
     // Opens the creation window instead (and gives null) when the account
     // has no character.
@@ -80,10 +77,6 @@ private:
     void OnCancel();
     void OnDel();
     void OnNew();
-    void OnOkClicked(WPARAM, LPARAM) { OnOk(); }
-    void OnCancelClicked(WPARAM, LPARAM) { OnCancel(); }
-    void OnDelClicked(WPARAM, LPARAM) { OnDel(); }
-    void OnNewClicked(WPARAM, LPARAM) { OnNew(); }
 
     KWndImage m_Container;
     KWndButton m_Ok, m_Cancel, m_Del, m_New;

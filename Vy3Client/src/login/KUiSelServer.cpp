@@ -80,8 +80,8 @@ const KUiControlTable<KUiSelServer> KUiSelServer::kControls = {
 const KUiHandlerTable<KUiSelServer> KUiSelServer::kHandlers = {
     {UI_MEMBER(KUiSelServer, m_RegionList[0]), WND_NOTIFY_LIST_SELECT, &KUiSelServer::OnRegionSelected0},
     {UI_MEMBER(KUiSelServer, m_RegionList[1]), WND_NOTIFY_LIST_SELECT, &KUiSelServer::OnRegionSelected1},
-    {UI_MEMBER(KUiSelServer, m_ServerList), WND_NOTIFY_LIST_DBLCLK, &KUiSelServer::OnServerDoubleClicked},
-    {UI_MEMBER(KUiSelServer, m_LoginBtn), WND_NOTIFY_CLICK, &KUiSelServer::OnLoginClicked},
+    {UI_MEMBER(KUiSelServer, m_ServerList), WND_NOTIFY_LIST_DBLCLK, &KUiSelServer::Choose},
+    {UI_MEMBER(KUiSelServer, m_LoginBtn), WND_NOTIFY_CLICK, &KUiSelServer::Choose},
     {UI_MEMBER(KUiSelServer, m_ExitBtn), WND_NOTIFY_CLICK, &KUiSelServer::OnExitClicked},
 };
 
@@ -182,7 +182,7 @@ void KUiSelServer::Choose() {
     g_Login.ConnectSelectedServer();
 }
 
-void KUiSelServer::OnExitClicked(WPARAM, LPARAM) {
+void KUiSelServer::OnExitClicked() {
     KUiInitBackground::CloseWindow(true);
     CloseWindow(true);
     SetState(CLIENT_STATE_DEAD);

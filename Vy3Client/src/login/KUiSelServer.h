@@ -12,10 +12,7 @@ class IIniFile;
 
 class KUiSelServer : public KWndShowAnimate, public KUiSingleton<KUiSelServer> {
 public:
-    static constexpr const char* kSchemeFile = "SelectServer.ini";
-    static constexpr unsigned kLayer = 1;
-    static const KUiControlTable<KUiSelServer> kControls;
-    static const KUiHandlerTable<KUiSelServer> kHandlers;
+    UI_WINDOW_MEMBERS(KUiSelServer, "SelectServer.ini", 1);
 
     ~KUiSelServer() override;
     int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override;
@@ -23,14 +20,11 @@ public:
     void OnOpened();
     // The second region list lies below the first and looks like it.
     void OnSchemeLoaded(IIniFile& ini);
-    int GetRegion() const { return m_nRegion; }
 
 private:
     void OnRegionSelected0(WPARAM, LPARAM index) { OnRegionSelected(0, static_cast<int>(index)); }
     void OnRegionSelected1(WPARAM, LPARAM index) { OnRegionSelected(1, static_cast<int>(index)); }
-    void OnServerDoubleClicked(WPARAM, LPARAM) { Choose(); }
-    void OnLoginClicked(WPARAM, LPARAM) { Choose(); }
-    void OnExitClicked(WPARAM, LPARAM);
+    void OnExitClicked();
     void Fill();
     void FillServers(int region);
     void OnRegionSelected(int list, int index);

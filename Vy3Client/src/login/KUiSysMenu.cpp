@@ -30,11 +30,11 @@ void KUiSysMenu::OnOpened() { KUiLogin::OpenWindow(); }
 void KUiSysMenu::OnClosing(bool destroy) { KUiLogin::CloseWindow(destroy); }
 
 // g_OpenUrl opens http and https addresses only.
-void KUiSysMenu::OnRegister(WPARAM, LPARAM) { g_OpenUrl(m_szRegisterUrl); }
+void KUiSysMenu::OnRegister() { g_OpenUrl(m_szRegisterUrl); }
 
-void KUiSysMenu::OnChangePassword(WPARAM, LPARAM) { g_OpenUrl(m_szChangePwdUrl); }
+void KUiSysMenu::OnChangePassword() { g_OpenUrl(m_szChangePwdUrl); }
 
-void KUiSysMenu::OnBack(WPARAM, LPARAM) {
+void KUiSysMenu::OnBack() {
     Hide();
     KUiLogin::CloseWindow(false);
     SetState(CLIENT_STATE_SELSVR);
@@ -45,13 +45,13 @@ int KUiSysMenu::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
     if (uMsg == WND_NOTIFY_CLICK) return 1;
     if (uMsg == WM_KEYDOWN) {
         if (uParam == VK_ESCAPE) {
-            OnBack(0, 0);
+            OnBack();
             return 1;
         }
         if (uParam == VK_RETURN) {
-            if (m_RegisterBtn.IsOver()) OnRegister(0, 0);
-            else if (m_ChangePwdBtn.IsOver()) OnChangePassword(0, 0);
-            else if (m_BackBtn.IsOver()) OnBack(0, 0);
+            if (m_RegisterBtn.IsOver()) OnRegister();
+            else if (m_ChangePwdBtn.IsOver()) OnChangePassword();
+            else if (m_BackBtn.IsOver()) OnBack();
             else return 0;
             return 1;
         }

@@ -8,10 +8,7 @@
 
 class KUiSysMenu : public KWndShowAnimate, public KUiSingleton<KUiSysMenu> {
 public:
-    static constexpr const char* kSchemeFile = "login\\UiSysMenu.ini";
-    static constexpr unsigned kLayer = 2;
-    static const KUiControlTable<KUiSysMenu> kControls;
-    static const KUiHandlerTable<KUiSysMenu> kHandlers;
+    UI_WINDOW_MEMBERS(KUiSysMenu, "login\\UiSysMenu.ini", 2);
 
     int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override;
     // The login window opens and closes with the menu.
@@ -20,9 +17,9 @@ public:
     void OnSchemeLoaded(IIniFile& ini);
 
 private:
-    void OnRegister(WPARAM, LPARAM);
-    void OnChangePassword(WPARAM, LPARAM);
-    void OnBack(WPARAM, LPARAM);
+    void OnRegister();
+    void OnChangePassword();
+    void OnBack();
 
     KWndButton m_RegisterBtn;
     KWndButton m_ChangePwdBtn;

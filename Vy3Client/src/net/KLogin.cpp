@@ -6,6 +6,7 @@
 
 #include "app/KState.h"
 #include "app/KUiHooks.h"
+#include "engine/KHeld.h"
 #include "engine/KDebug.h"
 #include "engine/KIniFile.h"
 #include "engine/KMD5.h"
@@ -168,10 +169,8 @@ int KLogin::ConnectToGateway(const char* address) {
         return 0;
     }
     int port = LOGIN_DEFAULT_GATEWAY_PORT;
-    if (IIniFile* cfg = g_OpenIniFile(kConfigFile, 0, 0)) {
+    if (KHeldIni cfg{g_OpenIniFile(kConfigFile, 0, 0)})
         cfg->GetInteger("GameServer", "Port", LOGIN_DEFAULT_GATEWAY_PORT, &port);
-        cfg->Release();
-    }
     g_DebugLog("[Login] Connect to Gateway: %s", address);
     char dotted[64];
     if (port <= 0 || port > 0xFFFF || !ResolveHostToDotted(address, dotted, sizeof(dotted)) ||

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/KUiHooks.h"
+#include "engine/KHeld.h"
 #include "engine/KIniFile.h"
 #include "net/KLogin.h"
 #include "platform/TextEncoding.h"
@@ -32,7 +33,7 @@ void FillEntry(KServerEntry& e, const char* title, const char* address) {
 KServerEntry* KLogin::GetRegionList(int* count, int* selected) {
     if (count) *count = 0;
     if (selected) *selected = 0;
-    IIniFile* ini = g_OpenIniFile(kServerListFile, 0, 0);
+    KHeldIni ini(g_OpenIniFile(kServerListFile, 0, 0));
     if (!ini) return nullptr;
     int n = 0;
     ini->GetInteger("List", "RegionCount", 0, &n);
@@ -49,7 +50,6 @@ KServerEntry* KLogin::GetRegionList(int* count, int* selected) {
             if (name[0]) FillEntry(list[made++], name, "");
         }
     }
-    ini->Release();
     if (!made) {
         delete[] list;
         return nullptr;
@@ -69,14 +69,15 @@ KServerEntry* KLogin::GetServerList(int region, int* count, int* selected) {
         if (common) common->GetInteger("Login", "SelServerRegion", 0, &region);
         if (region < 0) region = 0;
     }
-    IIniFile* ini = nullptr;
-    bool own = false;
+    // Region 0 is the recent servers of the user's own file; the others come
+    // from the server list, held while it is read.
+    KHeldIni listFile;
+    IIniFile* ini = common;
     if (region == 0) {
         SyncRecentServers();
-        ini = common;
     } else {
-        ini = g_OpenIniFile(kServerListFile, 0, 0);
-        own = true;
+        listFile.Reset(g_OpenIniFile(kServerListFile, 0, 0));
+        ini = listFile.Get();
     }
     m_nRegion = region;
     if (!ini) return nullptr;
@@ -95,7 +96,6 @@ KServerEntry* KLogin::GetServerList(int region, int* count, int* selected) {
         const int hasTitle = ini->GetString(section, key, "", title, sizeof(title));
         if (hasAddress && hasTitle) FillEntry(list[made++], title, address);
     }
-    if (own) ini->Release();
     if (!made) {
         delete[] list;
         return nullptr;
@@ -116,12 +116,15 @@ KServerEntry* KLogin::GetServerList(int region, int* count, int* selected) {
 void KLogin::SyncRecentServers() {
     IIniFile* user = UiHooks().GetCommonIni();
     if (!user) return;
-    IIniFile* list = g_OpenIniFile(kServerListFile, 0, 0);
+    // Without the list nothing can be checked against it: the remembered
+    // servers stay as they are.
+    KHeldIni list(g_OpenIniFile(kServerListFile, 0, 0));
+    if (!list) return;
     int count = 0;
     user->GetInteger("Region_0", "Count", 0, &count);
     if (count > kMaxListEntries) count = kMaxListEntries;
     int regions = 0;
-    if (list) list->GetInteger("List", "RegionCount", 0, &regions);
+    list->GetInteger("List", "RegionCount", 0, &regions);
     if (regions > kMaxListEntries) regions = kMaxListEntries;
 
     struct Kept {
@@ -137,7 +140,7 @@ void KLogin::SyncRecentServers() {
         std::snprintf(key, sizeof(key), "%d_State", i);
         user->GetString("Region_0", key, "", state, sizeof(state));
         bool found = false;
-        for (int r = 1; hasAddress && list && r < regions && !found; ++r) {
+        for (int r = 1; hasAddress && r < regions && !found; ++r) {
             char section[32];
             std::snprintf(section, sizeof(section), "Region_%d", r);
             int n = 0;
@@ -155,7 +158,6 @@ void KLogin::SyncRecentServers() {
         }
         if (found) kept.push_back({address, title, state});
     }
-    if (list) list->Release();
     // The servers still listed are numbered again from 1, so that removing
     // one never hides those after it.
     for (int i = 1; i <= count; ++i) {

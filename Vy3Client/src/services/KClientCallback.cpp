@@ -20,7 +20,7 @@
 #include "services/UiWindowRegistry.h"
 #include "ui/KWndRoot.h"
 
-// "Sổ đen" in TCVN3.
+// "Sá» Äen" in TCVN3.
 const char* const BLACKLIST_UNIT = "S\xE6 \xAE\xAA\x6E";
 
 namespace {
@@ -194,7 +194,9 @@ int KClientCallback::OnCoreNotify(int id, intptr_t p1, intptr_t p2) {
         case NTF_GUILD_EVENT: return Call(UIOP(KUiGuildManager, OnGuildEvent), p1, p2);
         case NTF_GUILD_NOTICE: return p1 ? Call(UIOP(KUiGuildManager, SetBoardText), p1) : 0;
         case NTF_GUILD_CREATE:
-            return p1 && !UiWindowIsVisible(UiWindowId::KUiGuildCreateSheet) ? UiWindowOpen(UiWindowId::KUiGuildCreateSheet, p1, p2) : 0;
+            return p1 && !UiWindowIsVisible(UiWindowId::KUiGuildCreateSheet)
+                       ? UiWindowOpen(UiWindowId::KUiGuildCreateSheet, p1, p2)
+                       : 0;
         case NTF_MARKET_OPEN: return UiWindowOpen(UiWindowId::KUiMarket);
         case NTF_GIVE_ITEM_OPEN:
             if (p2 == 0) {
@@ -206,7 +208,8 @@ int KClientCallback::OnCoreNotify(int id, intptr_t p1, intptr_t p2) {
         case NTF_GIVE_ITEM_45: return CallIfVisible(UIOP(KUiGiveItem, OnServerAnswer), p1);
         case NTF_GIVE_ITEM_46: CallIfVisible(UIOP(KUiGiveItem, UpdateData)); CommonTail(); return 0;
         case NTF_ROLLING_WHEEL: return UiWindowOpen(UiWindowId::KUiRollingWheel, p1, p2);
-        case NTF_TEXT_INPUT: return p1 && !UiWindowIsVisible(UiWindowId::KUiTextInput) ? UiWindowOpen(UiWindowId::KUiTextInput, p1) : 0;
+        case NTF_TEXT_INPUT:
+            return p1 && !UiWindowIsVisible(UiWindowId::KUiTextInput) ? UiWindowOpen(UiWindowId::KUiTextInput, p1) : 0;
         case NTF_52: if (p1) CommonTail(); return 0;
         case NTF_ITEM_WINDOW: return Call(UIOP(KUiItem, OnNotify), p2);
         case NTF_STORE_WINDOW: return Call(UIOP(KUiStoreBox, OnNotify), p2);
@@ -250,7 +253,9 @@ int KClientCallback::OnCoreNotify(int id, intptr_t p1, intptr_t p2) {
             if (UiWindowIsVisible(UiWindowId::KUiItem)) UiWindowClose(UiWindowId::KUiItem, false);
             return 0;
         case NTF_TEAM_MONEY: return Call(UIOP(KUiTeamManage, OnTeamChanged));
-        case NTF_BUFF_BAR: CallIfVisible(UIOP(KUiBuffBar, UpdateData)); return Call(UIOP(KUiHeaderControlBar, RefreshMiniBuffBar));
+        case NTF_BUFF_BAR:
+            CallIfVisible(UIOP(KUiBuffBar, UpdateData));
+            return Call(UIOP(KUiHeaderControlBar, RefreshMiniBuffBar));
         case NTF_PARTNER_BAR:
             if (p1 == 16) {
                 if (p2) return UiWindowOpen(UiWindowId::KUiPetControlBar);
@@ -438,7 +443,8 @@ void KClientCallback::FriendInviteAnswered(const char* name, int answer) {
         case 0: {
             PostSystemMessage(Format("B\xB9n v\xB5 %s tr\xD8 th\xB5nh h\xB6o h\xE6u!", name), 0x04, 0x09, 0x02, 0x40,
                               NameRecord(name));
-            if (Blacklist_Contains(name)) ChatCentre(UIOP(KUiChatCentre, DeleteUnitMember), BLACKLIST_UNIT, name, nullptr, 0);
+            if (Blacklist_Contains(name))
+                ChatCentre(UIOP(KUiChatCentre, DeleteUnitMember), BLACKLIST_UNIT, name, nullptr, 0);
             ChatCentre(UIOP(KUiChatCentre, CreateUnitMemberInUnit0), "", name);
             ChatCentre(UIOP(KUiChatCentre, SetUnitMemberStatus), name, nullptr, nullptr, 1);
             break;
@@ -486,7 +492,8 @@ void Blacklist_Clear() { BlackMap().clear(); }
 
 void Blacklist_Init() {
     Blacklist_Clear();
-    Call(UIOP(KUiChatCentre, CreateUnit), reinterpret_cast<P>(BLACKLIST_UNIT), reinterpret_cast<P>(&BlacklistNotifier()));
+    Call(UIOP(KUiChatCentre, CreateUnit), reinterpret_cast<P>(BLACKLIST_UNIT),
+         reinterpret_cast<P>(&BlacklistNotifier()));
 }
 
 std::string Blacklist_GetGroup(const char* name) {

@@ -32,11 +32,6 @@ constexpr const char* kAutoPlayIniFile = "autoaicfg.ini";
 constexpr const char* kDefaultScheme = "M\xAE\xA6\x63 \xAE\xDE\x6E\x68";
 constexpr int kCursorShapes = 44;
 
-void Release(IIniFile*& ini) {
-    if (ini) ini->Release();
-    ini = nullptr;
-}
-
 // "\\ui\\<version><mode>" of the program's configuration (version 1, mode
 // 'a' without a program).
 void DefaultSchemeFolder(char* out, size_t size) {
@@ -84,12 +79,7 @@ constexpr UiOp kSchemeReloads[] = {
 
 }  // namespace
 
-KUiContext::~KUiContext() {
-    Release(m_pCommonIni);
-    Release(m_pPlayerIni);
-    Release(m_pSettingIni);
-    Release(m_pAutoPlayIni);
-}
+KUiContext::~KUiContext() = default;
 
 int KUiContext::Init() {
     if (g_pIme) {
@@ -114,7 +104,7 @@ int KUiContext::Init() {
 }
 
 bool KUiContext::SelectTheme(const char* name) {
-    IIniFile* ui = g_OpenIniFile(SETTING_INI, 0, 0);
+    KHeldIni ui(g_OpenIniFile(SETTING_INI, 0, 0));
     if (!ui) return false;
     int count = 0;
     ui->GetInteger("Theme", "Count", 0, &count);
@@ -140,7 +130,6 @@ bool KUiContext::SelectTheme(const char* name) {
         ui->GetString("Theme", "0_Path", "", path, sizeof(path));
         accepted = path[0] != '\0';
     }
-    ui->Release();
     if (!accepted) return false;
     DefaultSchemeFolder(m_szScheme, sizeof(m_szScheme));
     return true;
@@ -151,7 +140,7 @@ int KUiContext::LoadScheme(const char* themeName) {
     if (m_szTheme[0] && std::strcmp(m_szTheme, themeName) == 0) return 1;
     const std::string oldCommon = std::string(m_szScheme) + "\\common.ini";
     if (!SelectTheme(themeName)) return 0;
-    if (IIniFile* old = g_OpenIniFile(oldCommon.c_str(), 0, 0)) {
+    if (KHeldIni old{g_OpenIniFile(oldCommon.c_str(), 0, 0)}) {
         int count = 0;
         old->GetInteger("FontList", "Count", 0, &count);
         char key[24];
@@ -161,10 +150,9 @@ int KUiContext::LoadScheme(const char* themeName) {
             old->GetInteger("FontList", key, 0, &id);
             if (g_pRepresent) g_pRepresent->UnloadFont(id);
         }
-        old->Release();
     }
     const std::string newCommon = std::string(m_szScheme) + "\\common.ini";
-    IIniFile* common = g_OpenIniFile(newCommon.c_str(), 0, 0);
+    KHeldIni common(g_OpenIniFile(newCommon.c_str(), 0, 0));
     if (common) {
         int count = 0;
         common->GetInteger("FontList", "Count", 0, &count);
@@ -180,7 +168,7 @@ int KUiContext::LoadScheme(const char* themeName) {
             file[sizeof(file) - 1] = '\0';
             if (file[0] && g_pRepresent) g_pRepresent->LoadFont(file, 1, id);
         }
-        UiWindowCall(UIOP(KObjContColors, Load), reinterpret_cast<intptr_t>(common));
+        UiWindowCall(UIOP(KObjContColors, Load), reinterpret_cast<intptr_t>(common.Get()));
         for (int shape = 0; shape < kCursorShapes; ++shape) {
             std::snprintf(key, sizeof(key), "%d", shape);
             file[0] = '\0';
@@ -190,7 +178,6 @@ int KUiContext::LoadScheme(const char* themeName) {
         }
     }
     NotifySchemeChanged();
-    if (common) common->Release();
     return 1;
 }
 
@@ -213,21 +200,21 @@ int KUiContext::GetCurrentSchemePath(char* buffer, int size) const {
 }
 
 IIniFile* KUiContext::GetSettingIni() {
-    if (!m_pSettingIni) m_pSettingIni = g_OpenIniFile(SETTING_INI, 0, 0);
-    return m_pSettingIni;
+    if (!m_SettingIni) m_SettingIni.Reset(g_OpenIniFile(SETTING_INI, 0, 0));
+    return m_SettingIni.Get();
 }
 
-void KUiContext::CloseSettingIni() { Release(m_pSettingIni); }
+void KUiContext::CloseSettingIni() { m_SettingIni.Reset(); }
 
 IIniFile* KUiContext::GetCommonIni() {
-    if (!m_pCommonIni) m_pCommonIni = OpenOrEmpty(USER_COMMON_INI);
-    return m_pCommonIni;
+    if (!m_CommonIni) m_CommonIni.Reset(OpenOrEmpty(USER_COMMON_INI));
+    return m_CommonIni.Get();
 }
 
 int KUiContext::CloseCommonIni(bool save) {
-    if (!m_pCommonIni) return 0;
-    const int result = save ? SavePrivateIni(m_pCommonIni, USER_COMMON_INI) : 1;
-    Release(m_pCommonIni);
+    if (!m_CommonIni) return 0;
+    const int result = save ? SavePrivateIni(m_CommonIni.Get(), USER_COMMON_INI) : 1;
+    m_CommonIni.Reset();
     return result;
 }
 
@@ -237,25 +224,26 @@ std::string KUiContext::PlayerFilePath(const char* file) const {
 
 IIniFile* KUiContext::GetPlayerIni() {
     if (!m_szPlayerFolder[0]) return nullptr;
-    if (!m_pPlayerIni) m_pPlayerIni = OpenOrEmpty(PlayerFilePath(kPlayerIniFile).c_str());
-    return m_pPlayerIni;
+    if (!m_PlayerIni) m_PlayerIni.Reset(OpenOrEmpty(PlayerFilePath(kPlayerIniFile).c_str()));
+    return m_PlayerIni.Get();
 }
 
 void KUiContext::ClosePlayerIni(bool save) {
-    if (m_pPlayerIni && save && m_szPlayerFolder[0]) SavePrivateIni(m_pPlayerIni, PlayerFilePath(kPlayerIniFile).c_str());
-    Release(m_pPlayerIni);
+    if (m_PlayerIni && save && m_szPlayerFolder[0])
+        SavePrivateIni(m_PlayerIni.Get(), PlayerFilePath(kPlayerIniFile).c_str());
+    m_PlayerIni.Reset();
 }
 
 IIniFile* KUiContext::GetAutoPlayIni() {
     if (!m_szPlayerFolder[0]) return nullptr;
-    if (!m_pAutoPlayIni) m_pAutoPlayIni = OpenOrEmpty(PlayerFilePath(kAutoPlayIniFile).c_str());
-    return m_pAutoPlayIni;
+    if (!m_AutoPlayIni) m_AutoPlayIni.Reset(OpenOrEmpty(PlayerFilePath(kAutoPlayIniFile).c_str()));
+    return m_AutoPlayIni.Get();
 }
 
 void KUiContext::CloseAutoPlayIni(bool save) {
-    if (m_pAutoPlayIni && save && m_szPlayerFolder[0])
-        SavePrivateIni(m_pAutoPlayIni, PlayerFilePath(kAutoPlayIniFile).c_str());
-    Release(m_pAutoPlayIni);
+    if (m_AutoPlayIni && save && m_szPlayerFolder[0])
+        SavePrivateIni(m_AutoPlayIni.Get(), PlayerFilePath(kAutoPlayIniFile).c_str());
+    m_AutoPlayIni.Reset();
 }
 
 void KUiContext::SetPlayerFolder(const char* account, const char* roleName) {
@@ -289,10 +277,10 @@ void KUiContext::DeletePlayerFolder() {
 
 void KUiContext::ClosePlayer() {
     m_szPlayerFolder[0] = '\0';
-    Release(m_pCommonIni);
-    Release(m_pPlayerIni);
-    Release(m_pAutoPlayIni);
-    Release(m_pSettingIni);
+    m_CommonIni.Reset();
+    m_PlayerIni.Reset();
+    m_AutoPlayIni.Reset();
+    m_SettingIni.Reset();
 }
 
 void KUiContext::LoadPlayerSettings() {

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-class IIniFile;
+#include "engine/KHeld.h"
 
 // Delivers one event line to an add-in connection without blocking; 1 when
 // the line was taken, 0 when the connection is gone or cannot take it.
@@ -76,10 +76,10 @@ private:
     char m_szTheme[32] = {};
     char m_szScheme[40] = {};
     char m_szPlayerFolder[32] = {};
-    IIniFile* m_pCommonIni = nullptr;
-    IIniFile* m_pPlayerIni = nullptr;
-    IIniFile* m_pSettingIni = nullptr;
-    IIniFile* m_pAutoPlayIni = nullptr;
+    KHeldIni m_CommonIni;
+    KHeldIni m_PlayerIni;
+    KHeldIni m_SettingIni;
+    KHeldIni m_AutoPlayIni;
     std::map<std::string, intptr_t> m_Events;
     std::map<intptr_t, size_t> m_EventCounts;
     int m_nNextModeId = 1;

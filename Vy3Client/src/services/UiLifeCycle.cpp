@@ -28,26 +28,30 @@ char g_UiSounds[UI_SOUND_COUNT][UI_SOUND_NAME_SIZE] = {};
 // Windows asked, in this order, whether one of them is open before a
 // closing without destroy.
 constexpr UiWindowId kAskedWindows[] = {
-    UiWindowId::KUiStatus,        UiWindowId::KUiItem,           UiWindowId::KUiFightSkills,    UiWindowId::KUiSkillTree,     UiWindowId::KUiOptions,
-    UiWindowId::KUiChatStatus,    UiWindowId::KUiStoreBox,       UiWindowId::KUiChatCentre,     UiWindowId::KUiTeamManage,    UiWindowId::KUiTradeConfirm,
-    UiWindowId::KUiShop,          UiWindowId::KUiHelper,         UiWindowId::KUiHelper2,        UiWindowId::KUiTaskNote,      UiWindowId::KUiSelPlayerNearby,
-    UiWindowId::KUiParadeEquip,   UiWindowId::KUiFaceSelector,   UiWindowId::KUiItemInfo,       UiWindowId::KUiPortrait,      UiWindowId::KUiStrengthRank,
-    UiWindowId::KUiGuildManager,  UiWindowId::KUiGuildCreateSheet, UiWindowId::KUiMarket,       UiWindowId::KUiShoppingCart,  UiWindowId::KUiGiveItem,
-    UiWindowId::KUiCombineItem,   UiWindowId::KUiSplitItem,      UiWindowId::KUiPlayerShop,     UiWindowId::KUiBattleReport,  UiWindowId::KUiHelper_SkillTree,
-    UiWindowId::KUiAutoAI,        UiWindowId::KUiPetChangeName,  UiWindowId::KUiPetFilterItem,  UiWindowId::KUiPetSellItem,   UiWindowId::KUiPetLogRecord,
-    UiWindowId::KUiLevelUp,       UiWindowId::KUiQueryPath,
+    UiWindowId::KUiStatus, UiWindowId::KUiItem, UiWindowId::KUiFightSkills, UiWindowId::KUiSkillTree,
+    UiWindowId::KUiOptions, UiWindowId::KUiChatStatus, UiWindowId::KUiStoreBox, UiWindowId::KUiChatCentre,
+    UiWindowId::KUiTeamManage, UiWindowId::KUiTradeConfirm, UiWindowId::KUiShop, UiWindowId::KUiHelper,
+    UiWindowId::KUiHelper2, UiWindowId::KUiTaskNote, UiWindowId::KUiSelPlayerNearby, UiWindowId::KUiParadeEquip,
+    UiWindowId::KUiFaceSelector, UiWindowId::KUiItemInfo, UiWindowId::KUiPortrait, UiWindowId::KUiStrengthRank,
+    UiWindowId::KUiGuildManager, UiWindowId::KUiGuildCreateSheet, UiWindowId::KUiMarket, UiWindowId::KUiShoppingCart,
+    UiWindowId::KUiGiveItem, UiWindowId::KUiCombineItem, UiWindowId::KUiSplitItem, UiWindowId::KUiPlayerShop,
+    UiWindowId::KUiBattleReport, UiWindowId::KUiHelper_SkillTree, UiWindowId::KUiAutoAI,
+    UiWindowId::KUiPetChangeName, UiWindowId::KUiPetFilterItem, UiWindowId::KUiPetSellItem,
+    UiWindowId::KUiPetLogRecord, UiWindowId::KUiLevelUp, UiWindowId::KUiQueryPath,
 };
 static_assert(sizeof(kAskedWindows) / sizeof(kAskedWindows[0]) == 37);
 
 // Windows that exist only in the world, deleted by a closing with destroy.
 constexpr UiWindowId kWorldWindowsFirst[] = {
-    UiWindowId::KUiMsgSel,        UiWindowId::KUiMsgSel2,       UiWindowId::KUiMsgSel3,          UiWindowId::KUiTextInput,      UiWindowId::KUiTrade,
-    UiWindowId::KUiPlayerBar,     UiWindowId::KUiShortcutBar,   UiWindowId::KUiBuffBar,          UiWindowId::KSysMsgCentrePad,  UiWindowId::KUiMsgPad,
-    UiWindowId::KUiChatBar,       UiWindowId::KUiHeaderControlBar, UiWindowId::KUiPetControlBar, UiWindowId::KUiPartnerControlBar,
-    UiWindowId::KUiToolsControlBar, UiWindowId::KUiESCDlg,      UiWindowId::KUiDelegation,       UiWindowId::KUiSysMsgCentre,
+    UiWindowId::KUiMsgSel, UiWindowId::KUiMsgSel2, UiWindowId::KUiMsgSel3, UiWindowId::KUiTextInput,
+    UiWindowId::KUiTrade, UiWindowId::KUiPlayerBar, UiWindowId::KUiShortcutBar, UiWindowId::KUiBuffBar,
+    UiWindowId::KSysMsgCentrePad, UiWindowId::KUiMsgPad, UiWindowId::KUiChatBar, UiWindowId::KUiHeaderControlBar,
+    UiWindowId::KUiPetControlBar, UiWindowId::KUiPartnerControlBar, UiWindowId::KUiToolsControlBar,
+    UiWindowId::KUiESCDlg, UiWindowId::KUiDelegation, UiWindowId::KUiSysMsgCentre,
 };
 constexpr UiWindowId kWorldWindowsLast[] = {
-    UiWindowId::KReviveWnd, UiWindowId::KUiPlayerStall, UiWindowId::KUiTeamBar, UiWindowId::KUiTopIconBar, UiWindowId::KUiSeriesKill, UiWindowId::KUiRollingWheel,
+    UiWindowId::KReviveWnd, UiWindowId::KUiPlayerStall, UiWindowId::KUiTeamBar, UiWindowId::KUiTopIconBar,
+    UiWindowId::KUiSeriesKill, UiWindowId::KUiRollingWheel,
 };
 constexpr UiOp kCloseMessageBoxes[] = {UIOP(KUiInformation, Close), UIOP(KUiInformation2, Close),
                                        UIOP(KUiInformation3, Close)};
@@ -61,16 +65,19 @@ struct CloseStep {
     char how;
 };
 constexpr CloseStep kCloseSteps[] = {
-    {UiWindowId::KUiBattleReport, 'H'},   {UiWindowId::KUiFaceSelector, 'H'},  {UiWindowId::KUiPortrait, 'A'},        {UiWindowId::KUiItemInfo, 'T'},
-    {UiWindowId::KUiStatus, 'H'},         {UiWindowId::KUiItem, 'H'},          {UiWindowId::KUiFightSkills, 'H'},     {UiWindowId::KUiSkillTree, 'H'},
-    {UiWindowId::KUiOptions, 'H'},        {UiWindowId::KUiChatStatus, 'A'},    {UiWindowId::KUiStoreBox, 'H'},        {UiWindowId::KUiChatCentre, 'H'},
-    {UiWindowId::KUiTeamManage, 'H'},     {UiWindowId::KUiTradeConfirm, 'H'},  {UiWindowId::KUiShop, 'H'},            {UiWindowId::KUiSelPlayerNearby, 'H'},
-    {UiWindowId::KUiHelper, 'H'},         {UiWindowId::KUiHelper2, 'H'},       {UiWindowId::KUiTaskNote, 'H'},        {UiWindowId::KUiParadeEquip, 'H'},
-    {UiWindowId::KUiStrengthRank, 'A'},   {UiWindowId::KUiGuildManager, 'A'},  {UiWindowId::KUiGuildCreateSheet, 'A'}, {UiWindowId::KUiMarket, 'H'},
-    {UiWindowId::KUiShoppingCart, 'H'},   {UiWindowId::KUiGiveItem, 'H'},      {UiWindowId::KUiCombineItem, 'H'},     {UiWindowId::KUiSplitItem, 'H'},
-    {UiWindowId::KUiPlayerShop, 'H'},     {UiWindowId::KUiHelper_SkillTree, 'H'}, {UiWindowId::KUiAutoAI, 'H'},       {UiWindowId::KUiPetChangeName, 'H'},
-    {UiWindowId::KUiPetFilterItem, 'H'},  {UiWindowId::KUiPetSellItem, 'H'},   {UiWindowId::KUiPetLogRecord, 'H'},    {UiWindowId::KUiLevelUp, 'H'},
-    {UiWindowId::KUiQueryPath, 'H'},      {UiWindowId::KUiSelectNpc, 'H'},     {UiWindowId::KUiProcessTimer, 'H'},
+    {UiWindowId::KUiBattleReport, 'H'}, {UiWindowId::KUiFaceSelector, 'H'}, {UiWindowId::KUiPortrait, 'A'},
+    {UiWindowId::KUiItemInfo, 'T'}, {UiWindowId::KUiStatus, 'H'}, {UiWindowId::KUiItem, 'H'},
+    {UiWindowId::KUiFightSkills, 'H'}, {UiWindowId::KUiSkillTree, 'H'}, {UiWindowId::KUiOptions, 'H'},
+    {UiWindowId::KUiChatStatus, 'A'}, {UiWindowId::KUiStoreBox, 'H'}, {UiWindowId::KUiChatCentre, 'H'},
+    {UiWindowId::KUiTeamManage, 'H'}, {UiWindowId::KUiTradeConfirm, 'H'}, {UiWindowId::KUiShop, 'H'},
+    {UiWindowId::KUiSelPlayerNearby, 'H'}, {UiWindowId::KUiHelper, 'H'}, {UiWindowId::KUiHelper2, 'H'},
+    {UiWindowId::KUiTaskNote, 'H'}, {UiWindowId::KUiParadeEquip, 'H'}, {UiWindowId::KUiStrengthRank, 'A'},
+    {UiWindowId::KUiGuildManager, 'A'}, {UiWindowId::KUiGuildCreateSheet, 'A'}, {UiWindowId::KUiMarket, 'H'},
+    {UiWindowId::KUiShoppingCart, 'H'}, {UiWindowId::KUiGiveItem, 'H'}, {UiWindowId::KUiCombineItem, 'H'},
+    {UiWindowId::KUiSplitItem, 'H'}, {UiWindowId::KUiPlayerShop, 'H'}, {UiWindowId::KUiHelper_SkillTree, 'H'},
+    {UiWindowId::KUiAutoAI, 'H'}, {UiWindowId::KUiPetChangeName, 'H'}, {UiWindowId::KUiPetFilterItem, 'H'},
+    {UiWindowId::KUiPetSellItem, 'H'}, {UiWindowId::KUiPetLogRecord, 'H'}, {UiWindowId::KUiLevelUp, 'H'},
+    {UiWindowId::KUiQueryPath, 'H'}, {UiWindowId::KUiSelectNpc, 'H'}, {UiWindowId::KUiProcessTimer, 'H'},
 };
 
 void CloseMessageBoxes() {
@@ -179,9 +186,10 @@ void UiEnterGame() {
     if (g_UiWindowOpeners.CloseInitBackground) g_UiWindowOpeners.CloseInitBackground(true);
     if (g_UiWindowOpeners.CloseConnectInfo) g_UiWindowOpeners.CloseConnectInfo(true);
 
-    for (UiWindowId name : {UiWindowId::KUiPlayerBar, UiWindowId::KUiShortcutBar, UiWindowId::KUiBuffBar, UiWindowId::KUiTopIconBar, UiWindowId::KUiSeriesKill,
-                             UiWindowId::KUiSysMsgCentre, UiWindowId::KUiHeaderControlBar, UiWindowId::KUiToolsControlBar, UiWindowId::KUiNewsMessage,
-                             UiWindowId::KUiNewsMessageEx})
+    for (UiWindowId name :
+         {UiWindowId::KUiPlayerBar, UiWindowId::KUiShortcutBar, UiWindowId::KUiBuffBar, UiWindowId::KUiTopIconBar,
+          UiWindowId::KUiSeriesKill, UiWindowId::KUiSysMsgCentre, UiWindowId::KUiHeaderControlBar,
+          UiWindowId::KUiToolsControlBar, UiWindowId::KUiNewsMessage, UiWindowId::KUiNewsMessageEx})
         UiWindowOpen(name, 1);
     UiWindowOpen(UiWindowId::KUiBattleReport, 0);
 
@@ -262,7 +270,8 @@ bool UiCloseAllWindows(bool destroy) {
         for (UiWindowId name : kWorldWindowsFirst) UiWindowClose(name, true);
         UiWindowClose(UiWindowId::KUiMiniMap, true);
         UiWindowCall(UIOP(KUiMiniMap, SetMode), 4);
-        for (UiWindowId name : {UiWindowId::KUiNewsMessage, UiWindowId::KUiNewsMessageEx, UiWindowId::KUiTopMessage}) UiWindowClose(name, true);
+        for (UiWindowId name : {UiWindowId::KUiNewsMessage, UiWindowId::KUiNewsMessageEx, UiWindowId::KUiTopMessage})
+            UiWindowClose(name, true);
         CloseMessageBoxes();
         for (UiWindowId name : kWorldWindowsLast) UiWindowClose(name, true);
     }

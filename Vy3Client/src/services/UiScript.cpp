@@ -1,7 +1,5 @@
 #include "services/UiScript.h"
 
-#include <strings.h>
-
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -11,6 +9,7 @@
 #include "engine/KIniFile.h"
 #include "engine/KLuaScript.h"
 #include "engine/KScopedFile.h"
+#include "platform/CRuntime.h"
 #include "services/KClientCallback.h"
 #include "services/KUiContext.h"
 #include "services/UiScriptFunctions.h"
@@ -40,7 +39,7 @@ constexpr unsigned int kScriptFileMax = 1u << 20;
 
 struct CaseLess {
     bool operator()(const std::string& a, const std::string& b) const {
-        return ::strcasecmp(a.c_str(), b.c_str()) < 0;
+        return plat::CompareNoCase(a.c_str(), b.c_str()) < 0;
     }
 };
 
@@ -224,7 +223,7 @@ int RunInEnv(const char* text, size_t length, KEnvKind env) {
 // whatever its context.
 const KShortcutCommand* FirstNamed(const char* name) {
     for (const KShortcutCommand& command : g_Commands)
-        if (::strcasecmp(command.szName, name) == 0) return &command;
+        if (plat::CompareNoCase(command.szName, name) == 0) return &command;
     return nullptr;
 }
 
@@ -363,7 +362,7 @@ int Shortcut_Add(const KShortcutCommand& record) {
     for (size_t i = 0; i < g_Commands.size(); ++i) {
         const KShortcutCommand& old = g_Commands[i];
         if (!(old.uMask & record.uMask)) continue;
-        const bool same = record.uKey ? old.uKey == record.uKey : ::strcasecmp(old.szName, copy.szName) == 0;
+        const bool same = record.uKey ? old.uKey == record.uKey : plat::CompareNoCase(old.szName, copy.szName) == 0;
         if (same) {
             g_Commands[i] = copy;
             return static_cast<int>(i);
@@ -404,7 +403,7 @@ int Shortcut_FindByKeyInContext(uint32_t combination) { return Shortcut_FindByKe
 int Shortcut_FindByName(const char* name, uint32_t mask) {
     if (!name) return -1;
     for (size_t i = 0; i < g_Commands.size(); ++i)
-        if ((g_Commands[i].uMask & mask) && ::strcasecmp(g_Commands[i].szName, name) == 0)
+        if ((g_Commands[i].uMask & mask) && plat::CompareNoCase(g_Commands[i].szName, name) == 0)
             return static_cast<int>(i);
     return -1;
 }
@@ -414,7 +413,7 @@ int Shortcut_FindByKeyText(const char* name) { return Shortcut_FindByName(name, 
 int Shortcut_FindCommand(const char* script) {
     if (!script) return -1;
     for (size_t i = 0; i < g_Commands.size(); ++i)
-        if (::strcasecmp(g_Commands[i].szScript, script) == 0) return static_cast<int>(i);
+        if (plat::CompareNoCase(g_Commands[i].szScript, script) == 0) return static_cast<int>(i);
     return -1;
 }
 

@@ -1,7 +1,5 @@
 #include "services/UiScriptFunctions.h"
 
-#include <strings.h>
-
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -19,6 +17,7 @@
 #include "core/CoreRecords.h"
 #include "core/iCoreShell.h"
 #include "engine/KFilePath.h"
+#include "platform/CRuntime.h"
 #include "services/KClientCallback.h"
 #include "services/KUiContext.h"
 #include "services/UiLifeCycle.h"
@@ -129,23 +128,31 @@ int LuaOpen(lua_State* L) {
         int param;
     };
     static constexpr Entry kToggles[] = {
-        {"team", UiWindowId::KUiTeamManage, 0},         {"status", UiWindowId::KUiStatus, 0},        {"Items", UiWindowId::KUiItem, 0},
-        {"skills", UiWindowId::KUiFightSkills, 0},      {"friend", UiWindowId::KUiChatCentre, 0},    {"tasknote", UiWindowId::KUiTaskNote, 0},
-        {"leftskill", UiWindowId::KUiSkillTree, 1},     {"rightskill", UiWindowId::KUiSkillTree, 0}, {"options", UiWindowId::KUiOptions, 0},
-        {"newsmessage", UiWindowId::KUiNewsMessage, 0}, {"newsmessageex", UiWindowId::KUiNewsMessageEx, 0},
-        {"battlereport", UiWindowId::KUiBattleReport, 0}, {"help", UiWindowId::KUiGuildManager, 0},
+        {"team", UiWindowId::KUiTeamManage, 0},
+        {"status", UiWindowId::KUiStatus, 0},
+        {"Items", UiWindowId::KUiItem, 0},
+        {"skills", UiWindowId::KUiFightSkills, 0},
+        {"friend", UiWindowId::KUiChatCentre, 0},
+        {"tasknote", UiWindowId::KUiTaskNote, 0},
+        {"leftskill", UiWindowId::KUiSkillTree, 1},
+        {"rightskill", UiWindowId::KUiSkillTree, 0},
+        {"options", UiWindowId::KUiOptions, 0},
+        {"newsmessage", UiWindowId::KUiNewsMessage, 0},
+        {"newsmessageex", UiWindowId::KUiNewsMessageEx, 0},
+        {"battlereport", UiWindowId::KUiBattleReport, 0},
+        {"help", UiWindowId::KUiGuildManager, 0},
     };
     for (const Entry& entry : kToggles) {
-        if (::strcasecmp(name, entry.name) == 0) {
+        if (plat::CompareNoCase(name, entry.name) == 0) {
             Toggle(entry.window, entry.param);
             return 0;
         }
     }
-    if (::strcasecmp(name, "map") == 0) {
+    if (plat::CompareNoCase(name, "map") == 0) {
         UiWindowCall(UIOP(KUiMiniMap, SwitchMode));
-    } else if (::strcasecmp(name, "system") == 0) {
+    } else if (plat::CompareNoCase(name, "system") == 0) {
         if (!UiCloseAllWindows(false)) UiWindowOpen(UiWindowId::KUiESCDlg);
-    } else if (::strcasecmp(name, "ibshop") == 0) {
+    } else if (plat::CompareNoCase(name, "ibshop") == 0) {
         if (UiWindowIsVisible(UiWindowId::KUiMarket))
             UiWindowClose(UiWindowId::KUiMarket, false);
         else if (g_UiContext.GetModeMask() == 0 && g_pCoreShell)
@@ -155,7 +162,7 @@ int LuaOpen(lua_State* L) {
 }
 
 int LuaFocus(lua_State* L) {
-    if (lua_gettop(L) == 1 && ::strcasecmp(Str(L, 1), "commandline") == 0)
+    if (lua_gettop(L) == 1 && plat::CompareNoCase(Str(L, 1), "commandline") == 0)
         UiWindowCall(UIOP(KUiChatBar, BeginWhisper), reinterpret_cast<intptr_t>(""));
     return 0;
 }
@@ -183,37 +190,37 @@ void CyclePkMode() {
 int LuaSwitch(lua_State* L) {
     if (lua_gettop(L) != 1) return 0;
     const char* name = Str(L, 1);
-    if (::strcasecmp(name, "freehandrun") == 0) {
+    if (plat::CompareNoCase(name, "freehandrun") == 0) {
         g_bFreeHandRun = !g_bFreeHandRun;
         return 0;
     }
-    if (::strcasecmp(name, "startautoplay") == 0) {
+    if (plat::CompareNoCase(name, "startautoplay") == 0) {
         Toggle(UiWindowId::KUiAutoAI);
         return 0;
     }
-    if (::strcasecmp(name, "showhidechat") == 0) {
+    if (plat::CompareNoCase(name, "showhidechat") == 0) {
         UiWindowCall(UIOP(KUiChatBar, AdjustToScreen));
         return 0;
     }
-    if (::strcasecmp(name, "onoffautoai") == 0) {
+    if (plat::CompareNoCase(name, "onoffautoai") == 0) {
         UiWindowCall(UIOP(KUiAutoAI, ToggleAutoPlay));
         return 0;
     }
-    if (::strcasecmp(name, "showplayernumber") == 0) {
+    if (plat::CompareNoCase(name, "showplayernumber") == 0) {
         UiWindowCall(UIOP(KUiToolsControlBar, TogglePlayerNumbers));
         return 0;
     }
     if (!g_pCoreShell) return 0;
-    if (::strcasecmp(name, "sit") == 0) {
+    if (plat::CompareNoCase(name, "sit") == 0) {
         g_pCoreShell->DoAction(ACT_SWITCH_STANCE, 2, 0);
-    } else if (::strcasecmp(name, "horse") == 0) {
+    } else if (plat::CompareNoCase(name, "horse") == 0) {
         g_pCoreShell->DoAction(ACT_SWITCH_STANCE, 4, 0);
-    } else if (::strcasecmp(name, "pk") == 0) {
+    } else if (plat::CompareNoCase(name, "pk") == 0) {
         CyclePkMode();
     } else {
         static constexpr const char* kShow[] = {"showplayername", "showplayerlife", "showplayermana", "showobjname"};
         for (int i = 0; i < 4; ++i) {
-            if (::strcasecmp(name, kShow[i]) == 0) {
+            if (plat::CompareNoCase(name, kShow[i]) == 0) {
                 const int now = g_pCoreShell->QueryData(55 + i, 0, 0);
                 g_pCoreShell->DoAction(47 + i, 0, now ? 0 : 1);
             }
@@ -277,7 +284,7 @@ int LuaChat(lua_State* L) {
 }
 
 int LuaDebug(lua_State* L) {
-    if (lua_gettop(L) == 1 && ::strcasecmp(Str(L, 1), "ShowMouseWnd") == 0) {
+    if (lua_gettop(L) == 1 && plat::CompareNoCase(Str(L, 1), "ShowMouseWnd") == 0) {
         g_bDebugOutline = !g_bDebugOutline;
         WndRoot_SetDebugOutline(g_bDebugOutline);
     }
@@ -387,7 +394,7 @@ constexpr PlacedWindowOps kPlacedWindows[] = {
 // The placed window of that name when it exists, or null.
 const PlacedWindowOps* PlacedWindow(const char* name) {
     for (const PlacedWindowOps& placed : kPlacedWindows)
-        if (::strcasecmp(name, placed.name) == 0) return UiWindowExists(placed.window) ? &placed : nullptr;
+        if (plat::CompareNoCase(name, placed.name) == 0) return UiWindowExists(placed.window) ? &placed : nullptr;
     return nullptr;
 }
 
@@ -532,7 +539,8 @@ int LuaCreateAddinUnitMember(lua_State* L) {
     return 0;
 }
 int LuaDeleteAddinUnitMember(lua_State* L) {
-    if (lua_gettop(L) == 2 && IsAddinUnit(Str(L, 1))) ChatCentreCall(UIOP(KUiChatCentre, DeleteUnitMember), {Str(L, 1), Str(L, 2)}, 1);
+    if (lua_gettop(L) == 2 && IsAddinUnit(Str(L, 1)))
+        ChatCentreCall(UIOP(KUiChatCentre, DeleteUnitMember), {Str(L, 1), Str(L, 2)}, 1);
     return 0;
 }
 int LuaSetAddinUnitMemberStatus(lua_State* L) {

@@ -1,11 +1,11 @@
 #include "services/UiShortcutKeys.h"
 
-#include <strings.h>
-
 #include <array>
 #include <cctype>
 #include <map>
 #include <string>
+
+#include "platform/CRuntime.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ struct ParseEntry {
 
 struct CaseLess {
     bool operator()(const std::string& a, const std::string& b) const {
-        return ::strcasecmp(a.c_str(), b.c_str()) < 0;
+        return plat::CompareNoCase(a.c_str(), b.c_str()) < 0;
     }
 };
 
@@ -117,7 +117,7 @@ uint32_t Shortcut_ParseKeyText(const char* text) {
     while (true) {
         size_t plus = all.find('+', start);
         // The '+' of "Num+" belongs to the key name.
-        if (plus != std::string::npos && plus >= start + 3 && ::strncasecmp(all.c_str() + plus - 3, "Num", 3) == 0)
+        if (plus != std::string::npos && plus >= start + 3 && plat::CompareNoCaseN(all.c_str() + plus - 3, "Num", 3) == 0)
             plus = all.find('+', plus + 1);
         const size_t end = plus == std::string::npos ? all.size() : plus;
         size_t a = start, b = end;

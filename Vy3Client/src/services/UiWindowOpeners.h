@@ -1,17 +1,8 @@
 // The windows of the login stage and the quit question, as the UI hooks
-// reach them: a table of plain function pointers that the window modules fill
-// from their own files (at static initialisation or from their set-up code).
-// An entry left null does nothing (the question answers Yes), so the program
-// runs before those windows exist.
-//
-// A module that fills the table at static initialisation must be linked
-// into the program: Vy3ClientCode is a static archive, so the linker keeps
-// only object files that something references.
-//
-//     static const bool s_bRegistered = [] {
-//         g_UiWindowOpeners.OpenLoginMenu = &KUiLogin_OpenMenu;
-//         return true;
-//     }();
+// reach them: a table of plain function pointers that the login module fills
+// at start-up (RegisterLoginWindows, called where the game's UI hooks are
+// installed).  An entry left null does nothing (the question answers Yes),
+// so the program runs before those windows exist.
 #pragma once
 
 struct KUiWindowOpeners {
@@ -48,6 +39,5 @@ struct KUiWindowOpeners {
     void (*AddSystemMessage)(const char* text) = nullptr;
 };
 
-// Zero before any constructor runs, so modules may fill it at static
-// initialisation in any order.
+// Zero before any constructor runs.
 extern constinit KUiWindowOpeners g_UiWindowOpeners;

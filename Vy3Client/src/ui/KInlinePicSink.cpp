@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/KGlobals.h"
+#include "engine/KHeld.h"
 #include "engine/KIniFile.h"
 #include "engine/KTextLayout.h"
 
@@ -87,7 +88,7 @@ HRESULT KInlinePicSink::RemoveCustomPic(uint16_t number) {
 int KInlinePicSink::Init(iRepresentShell* shell) {
     m_pShell = shell;
     if (!shell) return 0;
-    IIniFile* ini = g_OpenIniFile("\\Ui\\ChatPics.ini");
+    KHeldIni ini(g_OpenIniFile("\\Ui\\ChatPics.ini"));
     if (!ini) return 0;
     char path[32] = {};
     if (!ini->GetString("Main", "Path", kDefaultPath, path, sizeof(path)))
@@ -107,7 +108,6 @@ int KInlinePicSink::Init(iRepresentShell* shell) {
         if (!shell->GetImageInfo(pic.record.name, &pic.info, IMAGE_TYPE_SPRITE)) pic.info = KImageInfo{};
         m_ChatPics.push_back(pic);
     }
-    ini->Release();
     int result = 0;
     if (shell->SetInlinePicSink(this) >= 0) result = AdviseEngine(this) >= 0 ? 1 : 0;
     return result;

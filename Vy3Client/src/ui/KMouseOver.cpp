@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/KWndClassRegistry.h"
+#include "engine/KHeld.h"
 #include "engine/KIniFile.h"
 #include "ui/KWndRoot.h"
 #include "ui/UiServices.h"
@@ -47,11 +48,10 @@ void KMouseOver::LoadStyle(const char* folder) {
     char path[260];
     const int n = std::snprintf(path, sizeof(path), "%s\\%s", folder ? folder : "", "tipstyle.ini");
     if (n <= 0 || n >= static_cast<int>(sizeof(path))) return;
-    IIniFile* ini = g_OpenIniFile(path, 0, 0);
+    KHeldIni ini(g_OpenIniFile(path, 0, 0));
     if (!ini) return;
-    Init(ini, "Main");
-    m_Body.Init(ini, "MouseOverWnd");
-    ini->Release();
+    Init(ini.Get(), "Main");
+    m_Body.Init(ini.Get(), "MouseOverWnd");
 }
 
 void KMouseOver::SetOwner(KWndWindow* owner, int parameter, int x, int y, bool edgeImage, int atCursor) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/KHeld.h"
 #include "engine/KIniFile.h"
 #include "ui/KWndWindow.h"
 
@@ -38,8 +39,8 @@ void LoadTipStyle(const char* schemeFolder) {
     KTipStyle style;
     char path[260];
     const int n = std::snprintf(path, sizeof(path), "%s\\%s", schemeFolder ? schemeFolder : "", "tipstyle.ini");
-    IIniFile* ini = (n > 0 && n < static_cast<int>(sizeof(path))) ? g_OpenIniFile(path, 0, 0) : nullptr;
-    if (ini) {
+    KHeldIni held((n > 0 && n < static_cast<int>(sizeof(path))) ? g_OpenIniFile(path, 0, 0) : nullptr);
+    if (IIniFile* ini = held.Get()) {
         style.imgWidth = ReadSide(ini, "ImgWidth");
         style.imgHeight = ReadSide(ini, "ImgHeight");
         int value = 0;
@@ -60,7 +61,6 @@ void LoadTipStyle(const char* schemeFolder) {
         style.textBorderColor = ReadColor(ini, "TextBorderColor");
         style.selTextColor = ReadColor(ini, "SelTextColor");
         style.selTextBorderColor = ReadColor(ini, "SelTextBorderColor");
-        ini->Release();
     }
     Style() = style;
 }

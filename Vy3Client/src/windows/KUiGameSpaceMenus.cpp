@@ -140,7 +140,8 @@ void KUiGameSpace::OnPlayerMenuCommand(const KUiPlayerRef* player, int id) {
             UiWindowCall(UIOP(KUiChatBar, BeginWhisper), reinterpret_cast<intptr_t>(name.c_str()), 1);
             break;
         case PLAYER_MENU_FRIEND:
-            if (shell && UiWindowCall(UIOP(KUiChatCentre, IsKnownPlayer), reinterpret_cast<intptr_t>(name.c_str())) == 0)
+            if (shell &&
+                UiWindowCall(UIOP(KUiChatCentre, IsKnownPlayer), reinterpret_cast<intptr_t>(name.c_str())) == 0)
                 shell->DoAction(ACT_FRIEND_REQUEST, refParam, 0);
             break;
         case PLAYER_MENU_TRADE:
@@ -154,8 +155,8 @@ void KUiGameSpace::OnPlayerMenuCommand(const KUiPlayerRef* player, int id) {
             break;
         case PLAYER_MENU_INVITE_TEAM: {
             char notice[kTeamNoticeSize] = {};
-            if (shell &&
-                UiWindowCall(UIOP(KUiTeamManage, GetTeamNotice), reinterpret_cast<intptr_t>(notice), sizeof(notice)) > 0) {
+            if (shell && UiWindowCall(UIOP(KUiTeamManage, GetTeamNotice), reinterpret_cast<intptr_t>(notice),
+                                      sizeof(notice)) > 0) {
                 notice[sizeof(notice) - 1] = '\0';
                 shell->TeamAction(TACT_INVITE, refParam, reinterpret_cast<intptr_t>(notice));
             }
@@ -210,7 +211,8 @@ void KUiGameSpace::SayEmote(const char* target, const char* channelName, int emo
     if (UiWindowExists(UiWindowId::KUiMsgPad))
         channel = UiWindowCall(UIOP(KUiMsgPad, GetChannelIndexByName),
                                reinterpret_cast<intptr_t>(channelName ? channelName : ""));
-    if (channel < 0 && UiWindowExists(UiWindowId::KUiChatBar)) channel = UiWindowCall(UIOP(KUiChatBar, GetCurrentChannel));
+    if (channel < 0 && UiWindowExists(UiWindowId::KUiChatBar))
+        channel = UiWindowCall(UIOP(KUiChatBar, GetCurrentChannel));
     if (channel < 0) return;
     const int channelCount = UiWindowCall(UIOP(KUiMsgPad, GetChannelCount));
     const int channelId = UiWindowCall(UIOP(KUiMsgPad, GetChannelId), channel);

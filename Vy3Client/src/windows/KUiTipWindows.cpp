@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "app/KGlobals.h"
 #include "core/CoreIds.h"

@@ -1,8 +1,9 @@
 // The game's screen: a window (or the whole desktop) showing frames of 16-bit
 // pixels.  The game composes every frame in memory and hands it over whole;
 // the real backend uploads it into a texture and shows it, scaled with its
-// aspect kept when the desktop is larger; the null backend keeps the last
-// frame in memory for tests.
+// aspect kept when the desktop is larger (without an accelerated renderer it
+// converts the frame straight into the window's own pixels); the null backend
+// keeps the last frame in memory for tests.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +34,13 @@ public:
     // Size of the desktop in pixels.
     virtual void DesktopSize(int& width, int& height) const = 0;
     // Shows a frame of width x height pixels whose rows lie pitch bytes apart.
+    // The pixels are read during the call only.
     virtual bool Present(const uint16_t* pixels, int pitch, int width, int height) = 0;
+    // The last frame presented, read back from what the display shows, into
+    // width x height pixels whose rows lie pitch bytes apart.  False (out
+    // untouched) when the display cannot give it back exactly: another size,
+    // nothing presented, a scaled picture or a device that keeps no copy.
+    virtual bool ReadFrame(uint16_t* out, int pitch, int width, int height) const = 0;
     // Re-creates what a lost device took away (the texture); true when the
     // display can present again.
     virtual bool Restore() = 0;
@@ -49,6 +56,7 @@ struct DisplayOptions {
     int desktopHeight = 1024;
     PixelLayout layout = PixelLayout::RGB565;
     bool failOpen = false;
+    bool readBack = true;  // false: ReadFrame fails, as on a device that keeps no copy
 };
 void SetDisplayOptions(const DisplayOptions& options);
 DisplayOptions GetDisplayOptions();

@@ -31,6 +31,10 @@ bool IsFileNotFolder(const std::string& path);
 bool IsOpenFileFolder(std::FILE* file);
 // The size in bytes of an open file; -1 when it cannot be told.
 int64_t OpenFileSize(std::FILE* file);
+// Reads exactly size bytes at offset of an open file in one positioned read,
+// leaving the file's own position and buffer alone.  False when fewer bytes
+// were there or the read failed.
+bool ReadFileAt(std::FILE* file, uint64_t offset, void* buffer, size_t size);
 // The names in a folder ("." and ".." included), in the system's order; empty
 // when it cannot be read.
 std::vector<std::string> ListFolder(const std::string& folder);
@@ -51,6 +55,9 @@ bool MakePrivateFolder(const std::string& path);
 bool MakePrivateFile(const std::string& path);
 // Sets an existing file's mode so that only its owner may read or write it.
 bool SetPrivateFileMode(const std::string& path);
+// Narrows an existing folder of this user's own to mode 0700.  A symbolic
+// link at path is never followed; false for anything but such a folder.
+bool SetPrivateFolderMode(const std::string& path);
 // The process's working folder ("." when it cannot be told).
 std::string WorkingFolder();
 // True when path is a folder (not a link to one) owned by this user that

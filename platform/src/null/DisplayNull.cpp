@@ -43,6 +43,16 @@ public:
         ++g_frame.presentCount;
         return true;
     }
+    bool ReadFrame(uint16_t* out, int pitch, int width, int height) const override {
+        std::lock_guard<std::mutex> g(g_lock);
+        if (!open_ || !g_options.readBack || !out || width <= 0 || height <= 0 || pitch < width * 2 ||
+            g_frame.width != width || g_frame.height != height)
+            return false;
+        for (int y = 0; y < height; ++y)
+            std::memcpy(reinterpret_cast<uint8_t*>(out) + static_cast<size_t>(y) * pitch,
+                        &g_frame.pixels[static_cast<size_t>(y) * width], static_cast<size_t>(width) * 2);
+        return true;
+    }
     bool Restore() override {
         std::lock_guard<std::mutex> g(g_lock);
         ++g_frame.restoreCount;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -34,6 +35,21 @@ bool IsFileNotFolder(const std::string& path) {
 bool IsOpenFileFolder(std::FILE* file) {
     struct stat st;
     return !file || fstat(fileno(file), &st) != 0 || S_ISDIR(st.st_mode);
+}
+
+bool ReadFileAt(std::FILE* file, uint64_t offset, void* buffer, size_t size) {
+    if (!file || (!buffer && size) || offset > static_cast<uint64_t>(INT64_MAX)) return false;
+    const int fd = fileno(file);
+    auto* p = static_cast<char*>(buffer);
+    while (size) {
+        const ssize_t got = pread(fd, p, size, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        p += got;
+        size -= static_cast<size_t>(got);
+        offset += static_cast<uint64_t>(got);
+    }
+    return true;
 }
 
 int64_t OpenFileSize(std::FILE* file) {
@@ -81,6 +97,16 @@ bool MakePrivateFile(const std::string& path) {
 }
 
 bool SetPrivateFileMode(const std::string& path) { return !path.empty() && ::chmod(path.c_str(), 0600) == 0; }
+
+bool SetPrivateFolderMode(const std::string& path) {
+    if (path.empty()) return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    const bool ok = ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && ::fchmod(fd, 0700) == 0;
+    ::close(fd);
+    return ok;
+}
 
 std::string WorkingFolder() {
     std::string buf(4096, '\0');

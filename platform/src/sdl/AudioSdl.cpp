@@ -25,7 +25,10 @@ public:
             want.channels = static_cast<Uint8>(core_->output.channels);
         }
         want.format = AUDIO_S16SYS;
-        want.samples = 1024;
+        // 512 frames (23 ms at 22050 Hz): closing the device waits for its
+        // thread to finish a period or two, so the period bounds how long
+        // the game's exit waits on sound.
+        want.samples = 512;
         want.callback = &SdlAudioDevice::Callback;
         want.userdata = core_.get();
         device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
@@ -47,6 +50,9 @@ public:
         if (format.channels < 1 || format.channels > 2 || format.bits != 16 || format.rate < 1000) return false;
         {
             std::lock_guard<std::mutex> g(core_->mutex);
+            const AudioFormat& was = core_->output;
+            // Re-opening costs a whole device start and stop: only for a change.
+            if (was.channels == format.channels && was.rate == format.rate && was.bits == format.bits) return true;
             core_->output = format;
         }
         // The open device takes the new format when it is opened again.

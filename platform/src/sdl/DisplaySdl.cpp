@@ -1,5 +1,9 @@
 #include <SDL.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "../null/DisplayNull.h"
 #include "platform/Backend.h"
 #include "sdl/FrameLayout.h"
@@ -101,7 +105,7 @@ public:
         videoStarted_ = false;
     }
 
-    bool IsOpen() const override { return renderer_ != nullptr; }
+    bool IsOpen() const override { return renderer_ != nullptr || onSurface_; }
     PixelLayout Layout() const override { return layout_; }
     void DesktopSize(int& width, int& height) const override {
         width = desktopW_;
@@ -109,6 +113,7 @@ public:
     }
 
     bool Present(const uint16_t* pixels, int pitch, int width, int height) override {
+        if (onSurface_) return PresentOnSurface(pixels, pitch, width, height);
         if (!renderer_ || !pixels || width <= 0 || height <= 0) return false;
         const detail::FrameLayout layout = LayoutFor(width, height);
         if (!layout.valid()) return false;
@@ -117,8 +122,15 @@ public:
             if (Upload(pixels, pitch, layout.source.w, layout.source.h)) {
                 const SDL_Rect src{0, 0, layout.source.w, layout.source.h};
                 const SDL_Rect dst{layout.target.x, layout.target.y, layout.target.w, layout.target.h};
-                SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-                SDL_RenderClear(renderer_);
+                // Black bars beside a picture that does not cover the output;
+                // a picture that does needs no clearing pass first.
+                const bool covers = layout.target.x <= 0 && layout.target.y <= 0 &&
+                                    layout.target.x + layout.target.w >= layout.outputW &&
+                                    layout.target.y + layout.target.h >= layout.outputH;
+                if (!covers) {
+                    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+                    SDL_RenderClear(renderer_);
+                }
                 SDL_RenderCopy(renderer_, texture_, &src, &dst);
                 SDL_RenderPresent(renderer_);
                 detail::PublishFrameLayout(window_, layout);
@@ -134,7 +146,33 @@ public:
         if (texture_) SDL_DestroyTexture(texture_);
         texture_ = nullptr;
         texW_ = texH_ = 0;
-        if (!renderer_) return CreateRenderer();
+        if (!renderer_ && !onSurface_) return CreateRenderer();
+        return true;
+    }
+
+    bool ReadFrame(uint16_t* out, int pitch, int width, int height) const override {
+        // Only the window's own pixels, drawn 1:1, give the frame back exactly.
+        if (!onSurface_ || !shownOneToOne_ || !out || width != shown_.source.w || height != shown_.source.h ||
+            pitch < width * 2 || !window_)
+            return false;
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (!surface || surface->w != shownW_ || surface->h != shownH_ || surface->format->BytesPerPixel != 4 ||
+            surface->format->format != convertedTo_)
+            return false;
+        const SDL_PixelFormat* f = surface->format;
+        const bool to555 = layout_ == PixelLayout::RGB555;
+        for (int y = 0; y < height; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(surface->pixels) +
+                                                              size_t(shown_.target.y + y) * surface->pitch) +
+                              shown_.target.x;
+            auto* o = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(out) + size_t(y) * pitch);
+            for (int x = 0; x < width; ++x) {
+                const Uint32 p = row[x];
+                const uint32_t r = (p >> f->Rshift) & 0xFF, g = (p >> f->Gshift) & 0xFF, b = (p >> f->Bshift) & 0xFF;
+                o[x] = to555 ? static_cast<uint16_t>((r >> 3) << 10 | (g >> 3) << 5 | b >> 3)
+                             : static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | b >> 3);
+            }
+        }
         return true;
     }
 
@@ -145,6 +183,9 @@ private:
         int outW = 0, outH = 0;
         if (SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0 || outW <= 0 || outH <= 0)
             SDL_GetWindowSize(window_, &outW, &outH);
+        return LayoutOn(frameW, frameH, outW, outH);
+    }
+    detail::FrameLayout LayoutOn(int frameW, int frameH, int outW, int outH) const {
         int winW = 0, winH = 0;
         SDL_GetWindowSize(window_, &winW, &winH);
         // In a window the game's client size is the part of the frame it shows;
@@ -171,10 +212,20 @@ private:
         SDL_SetWindowPosition(window_, 0, 0);
         SDL_SetWindowSize(window_, desktopW_, desktopH_);
     }
+    // An accelerated renderer when there is one.  Without, the frames go
+    // straight into the window's own pixels, converted on the way (a software
+    // renderer would take one more pass: upload into a texture, then convert
+    // from it), and SDL's renderer in software is the last resort.
     bool CreateRenderer() {
         DestroyRenderer();
-        renderer_ = SDL_CreateRenderer(window_, -1, 0);
-        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+        if (!renderer_) {
+            if (SDL_GetWindowSurface(window_)) {
+                onSurface_ = true;
+                return true;
+            }
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        }
         if (!renderer_) return false;
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
         return true;
@@ -186,6 +237,112 @@ private:
         texW_ = texH_ = 0;
         if (renderer_) SDL_DestroyRenderer(renderer_);
         renderer_ = nullptr;
+        onSurface_ = false;
+        shownOneToOne_ = false;
+    }
+
+    // The window's pixels take the frame: converted 1:1 through a table, or
+    // scaled by SDL's blitter when the window is not the frame's size.
+    bool PresentOnSurface(const uint16_t* pixels, int pitch, int width, int height) {
+        if (!window_ || !pixels || width <= 0 || height <= 0 || pitch < width * 2) return false;
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (!surface) return false;
+        const detail::FrameLayout layout = LayoutOn(width, height, surface->w, surface->h);
+        if (!layout.valid()) return false;
+        const detail::FrameRect& t = layout.target;
+        const bool covers = t.x <= 0 && t.y <= 0 && t.x + t.w >= surface->w && t.y + t.h >= surface->h;
+        if (!covers) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        const bool oneToOne = t.w == layout.source.w && t.h == layout.source.h && t.x >= 0 && t.y >= 0 &&
+                              t.x + t.w <= surface->w && t.y + t.h <= surface->h;
+        shownOneToOne_ = false;
+        if (oneToOne && Convertible(surface->format)) {
+            if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+            const SDL_PixelFormat* f = surface->format;
+            for (int y = 0; y < t.h; ++y) {
+                const auto* from = reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(pixels) +
+                                                                     size_t(layout.source.y + y) * pitch) +
+                                   layout.source.x;
+                auto* to = reinterpret_cast<Uint32*>(static_cast<uint8_t*>(surface->pixels) +
+                                                     size_t(t.y + y) * surface->pitch) +
+                           t.x;
+                ConvertInto(from, to, t.w, f);
+            }
+#if defined(__SSE2__)
+            _mm_sfence();  // the streamed stores land before the window shows them
+#endif
+            if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+            shownOneToOne_ = true;
+        } else {
+            const Uint32 fmt = layout_ == PixelLayout::RGB555 ? SDL_PIXELFORMAT_RGB555 : SDL_PIXELFORMAT_RGB565;
+            SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint16_t*>(pixels), width, height, 16,
+                                                                    pitch, fmt);
+            if (!frame) return false;
+            SDL_Rect src{layout.source.x, layout.source.y, layout.source.w, layout.source.h};
+            SDL_Rect dst{t.x, t.y, t.w, t.h};
+            const int rc = oneToOne ? SDL_BlitSurface(frame, &src, surface, &dst)
+                                    : SDL_BlitScaled(frame, &src, surface, &dst);
+            SDL_FreeSurface(frame);
+            if (rc != 0) return false;
+        }
+        if (SDL_UpdateWindowSurface(window_) != 0) return false;
+        shown_ = layout;
+        convertedTo_ = surface->format->format;
+        shownW_ = surface->w;
+        shownH_ = surface->h;
+        detail::PublishFrameLayout(window_, layout);
+        return true;
+    }
+    // One row of the frame's layout into 8-bit channels at the given places:
+    // the low bits of each channel repeat its high ones, so white stays white
+    // and ReadFrame gives the pixel back.  Eight pixels at a time with SSE2,
+    // written past the caches (the window's pixels are not read again here,
+    // and this saves reading them in before writing).
+    template <bool k555, int kRed, int kBlue>
+    static void ConvertRow(const uint16_t* __restrict from, Uint32* __restrict to, int n, Uint32 alpha) {
+        auto one = [alpha](Uint32 p) {
+            const Uint32 r = k555 ? (p >> 10) & 31 : p >> 11;
+            const Uint32 g = k555 ? ((p >> 5) & 31) << 3 | ((p >> 7) & 7) : ((p >> 5) & 63) << 2 | ((p >> 9) & 3);
+            const Uint32 b = p & 31;
+            return (r << 3 | r >> 2) << kRed | g << 8 | (b << 3 | b >> 2) << kBlue | alpha;
+        };
+        int x = 0;
+#if defined(__SSE2__)
+        // Up to a 16-byte boundary of the destination one by one.
+        while (x < n && (reinterpret_cast<uintptr_t>(to + x) & 15) != 0) {
+            to[x] = one(from[x]);
+            ++x;
+        }
+        const __m128i zero = _mm_setzero_si128(), a = _mm_set1_epi32(static_cast<int>(alpha));
+        const __m128i m5 = _mm_set1_epi32(31), mg = _mm_set1_epi32(k555 ? 31 : 63);
+        auto four = [&](__m128i p) {
+            const __m128i r = _mm_and_si128(_mm_srli_epi32(p, k555 ? 10 : 11), m5);
+            const __m128i g = _mm_and_si128(_mm_srli_epi32(p, 5), mg);
+            const __m128i b = _mm_and_si128(p, m5);
+            const __m128i r8 = _mm_or_si128(_mm_slli_epi32(r, 3), _mm_srli_epi32(r, 2));
+            const __m128i g8 = k555 ? _mm_or_si128(_mm_slli_epi32(g, 3), _mm_srli_epi32(g, 2))
+                                    : _mm_or_si128(_mm_slli_epi32(g, 2), _mm_srli_epi32(g, 4));
+            const __m128i b8 = _mm_or_si128(_mm_slli_epi32(b, 3), _mm_srli_epi32(b, 2));
+            return _mm_or_si128(_mm_or_si128(_mm_slli_epi32(r8, kRed), _mm_slli_epi32(g8, 8)),
+                                _mm_or_si128(_mm_slli_epi32(b8, kBlue), a));
+        };
+        for (; x + 8 <= n; x += 8) {
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + x), four(_mm_unpacklo_epi16(p, zero)));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + x + 4), four(_mm_unpackhi_epi16(p, zero)));
+        }
+#endif
+        for (; x < n; ++x) to[x] = one(from[x]);
+    }
+    // The window formats converted here: 32 bits, green in the middle byte,
+    // red and blue in the outer two (X servers and the dummy driver use them).
+    static bool Convertible(const SDL_PixelFormat* f) {
+        return f->BytesPerPixel == 4 && f->Gmask == 0xFF00 &&
+               ((f->Rmask == 0xFF0000 && f->Bmask == 0xFF) || (f->Rmask == 0xFF && f->Bmask == 0xFF0000));
+    }
+    void ConvertInto(const uint16_t* from, Uint32* to, int n, const SDL_PixelFormat* f) const {
+        const bool redHigh = f->Rmask == 0xFF0000, is555 = layout_ == PixelLayout::RGB555;
+        if (is555) redHigh ? ConvertRow<true, 16, 0>(from, to, n, f->Amask) : ConvertRow<true, 0, 16>(from, to, n, f->Amask);
+        else redHigh ? ConvertRow<false, 16, 0>(from, to, n, f->Amask) : ConvertRow<false, 0, 16>(from, to, n, f->Amask);
     }
     bool Upload(const uint16_t* pixels, int pitch, int width, int height) {
         if (!texture_ || texW_ != width || texH_ != height) {
@@ -198,6 +355,15 @@ private:
         }
         return SDL_UpdateTexture(texture_, nullptr, pixels, pitch) == 0;
     }
+
+    // Frames go into the window's pixels (no renderer); the layout of the
+    // last frame so drawn, whether it was drawn 1:1, and the window's size and
+    // format then.
+    bool onSurface_ = false;
+    Uint32 convertedTo_ = 0;
+    detail::FrameLayout shown_;
+    bool shownOneToOne_ = false;
+    int shownW_ = 0, shownH_ = 0;
 
     bool videoStarted_ = false;
     SDL_Window* window_ = nullptr;

@@ -165,6 +165,25 @@ bool ParseRecipe(std::string_view text, Recipe& out, std::string& error) {
             }
             g.mapFolder = w[1];
             r.regions.push_back(std::move(g));
+        } else if (w[0] == "pathmap") {
+            PathMapSpec m;
+            if (w.size() < 6 || w.size() > 7 || !GamePath(w[1]) || !Int(w[2], 0, 999, m.minX) ||
+                !Int(w[3], 0, 999, m.minY) || !Int(w[4], m.minX, 999, m.maxX) || !Int(w[5], m.minY, 999, m.maxY))
+                return fail("pathmap PATH MINRX MINRY MAXRX MAXRY [wall=X0,Y0,X1,Y1]");
+            if (w.size() == 7) {
+                int v[4];
+                std::string rest = w[6].rfind("wall=", 0) == 0 ? w[6].substr(5) : std::string();
+                for (int i = 0; i < 4; ++i) {
+                    const size_t comma = i < 3 ? rest.find(',') : rest.size();
+                    if (comma == std::string::npos || !Int(rest.substr(0, comma), 0, 32767, v[i]))
+                        return fail("bad wall rectangle");
+                    rest = i < 3 ? rest.substr(comma + 1) : std::string();
+                }
+                m.wall = true;
+                m.wallX0 = v[0], m.wallY0 = v[1], m.wallX1 = v[2], m.wallY1 = v[3];
+            }
+            m.path = w[1];
+            r.pathMaps.push_back(std::move(m));
         } else {
             return fail("unknown statement '" + w[0] + "'");
         }

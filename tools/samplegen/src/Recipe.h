@@ -13,6 +13,9 @@
 //   font PATH SIZE
 //   cursor PATH R G B   (a 32 x 32 arrow cursor file, hot spot at its tip)
 //   region MAPFOLDER RX RY [ground=SPRITE]   (SPRITE covers the ground)
+//   pathmap PATH MINRX MINRY MAXRX MAXRY [wall=X0,Y0,X1,Y1]
+//       a path map over those regions, every cell walkable but the cells of
+//       the wall rectangle (grid cells, inclusive)
 // Paths are game paths (backslashes) below the output folder.
 #pragma once
 
@@ -64,11 +67,19 @@ struct RegionSpec {
     std::string ground;  // tile sprite of every ground cell, or empty
 };
 
+struct PathMapSpec {
+    std::string path;
+    int minX = 0, minY = 0, maxX = 0, maxY = 0;
+    bool wall = false;
+    int wallX0 = 0, wallY0 = 0, wallX1 = 0, wallY1 = 0;
+};
+
 struct Recipe {
     std::vector<SpriteSpec> sprites;
     std::vector<FontSpec> fonts;
     std::vector<CursorSpec> cursors;
     std::vector<RegionSpec> regions;
+    std::vector<PathMapSpec> pathMaps;
 };
 
 bool ParseRecipe(std::string_view text, Recipe& out, std::string& error);

@@ -330,6 +330,18 @@ std::vector<uint8_t> MakeFont(const FontSpec& spec, const std::string& facePath,
     return std::move(w.buffer());
 }
 
+std::vector<uint8_t> MakePathMap(const PathMapSpec& spec) {
+    plat::ByteWriter w;
+    w.i32(spec.minX).i32(spec.minY).i32(spec.maxX).i32(spec.maxY);
+    const int width = (spec.maxX - spec.minX + 1) * 16, height = (spec.maxY - spec.minY + 1) * 32;
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y) {
+            const bool wall = spec.wall && x >= spec.wallX0 && x <= spec.wallX1 && y >= spec.wallY0 && y <= spec.wallY1;
+            w.u16(wall ? 1 : 0);
+        }
+    return std::move(w.buffer());
+}
+
 std::vector<uint8_t> MakeRegion(const std::string& groundSprite, int groundFrames) {
     // Sections 0 (obstacles, all free), 2 and 3 (no characters or objects),
     // 4 (ground tiles); 1 and 5 absent.

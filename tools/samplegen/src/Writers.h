@@ -19,6 +19,8 @@ std::vector<uint8_t> MakeFont(const FontSpec& spec, const std::string& facePath,
 // A region file with a free obstacle grid, no client-side characters or
 // objects, and every ground cell (32 x 64 units) covered with frame
 // (x + y) % frames of the tile sprite when one is named.
+// A path map: the four region bounds, then the cells column by column.
+std::vector<uint8_t> MakePathMap(const PathMapSpec& spec);
 std::vector<uint8_t> MakeRegion(const std::string& groundSprite = {}, int groundFrames = 1);
 
 // A cursor file (icon directory, one 32 x 32 frame of 32-bit colour with

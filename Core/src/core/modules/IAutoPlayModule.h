@@ -15,12 +15,16 @@ public:
     virtual void AiActivate(KNpc& /*npc*/) {}
     // A new map was entered: auto path stops, the path map loads.
     virtual void OnMapEntered(int /*mapId*/) {}
+    // The client character's step of the walk to a far point.
+    virtual void StepAutoPath() {}
 
     // Shell operations (core/CoreShellList.inc); the options answer the ids
     // no per-id handler took.  StopAutoPath also stops auto-play moves.
     virtual int GetAutoAiOption(int /*option*/, intptr_t /*record*/, intptr_t /*param*/) { return 0; }
     virtual int SetAutoAiOption(int /*option*/, intptr_t /*record*/, intptr_t /*value*/) { return 0; }
     virtual int StopAutoPath() { return 0; }
+    // The client's hand skills changed: pick the fight skill again.
+    virtual void OnHandSkillChanged() {}
 
 protected:
     ~IAutoPlayModule() = default;

@@ -4,6 +4,7 @@
 #include "core/WorldModules.h"
 
 class KRegionNode;
+struct KSkillCastParam;
 
 class IMissileModule {
 public:
@@ -12,6 +13,12 @@ public:
     virtual void Remove(int /*missile*/) {}
     virtual void SetRegionSlot(int /*missile*/, int /*slot*/) {}
     virtual int RegionSlot(int /*missile*/) { return -1; }
+    // Creates the missile of one unit of a cast with its step vector (in
+    // 1/1024 units) and follow target; its index, -1 when none was made.
+    virtual int CreateForCast(const KSkillCastParam& /*cast*/, int /*stepX*/, int /*stepY*/) { return -1; }
+    // A target missile tests its collision at once, runs its collision
+    // event and vanishes with its vanish event.
+    virtual void HitAtOnce(int /*missile*/) {}
 
 protected:
     ~IMissileModule() = default;

@@ -41,6 +41,9 @@ public:
     virtual void RequestCancel(uint32_t /*npcId*/) {}
     // Builds the relation service (start of the skills' fight settings).
     virtual void InitRelations() {}
+    // Whether npc b passes a skill's relation words {all, any, none} seen
+    // from npc a; without relations every target passes.
+    virtual int RelationCheck(int /*a*/, int /*b*/, int32_t /*all*/, int32_t /*any*/, int32_t /*none*/) { return 1; }
 
     // Shell operations (core/CoreShellList.inc).
     virtual int SetNpcChatText(const KUiPlayerRef* /*npc*/, const char* /*text*/, int /*length*/) { return 0; }

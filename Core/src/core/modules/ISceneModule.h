@@ -8,7 +8,8 @@
 
 class ISceneModule {
 public:
-    virtual void StartLoader() {}
+    // False when the loader thread could not be started.
+    virtual bool StartLoader() { return true; }
     virtual void Terminate() {}  // stops the loader thread and waits for it
     virtual void InvalidateImages() {}
     virtual void ClearFocus() {}

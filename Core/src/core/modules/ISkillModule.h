@@ -35,9 +35,14 @@ public:
     virtual void RemoveStateAttribs(KNpc& /*npc*/, int /*skillId*/, int /*level*/) {}
     // A special state ends (index 0..5).
     virtual void EndSpecialState(KNpc& /*npc*/, int /*state*/) {}
-    // The client character may cast the skill now (fight mode or a peace
-    // skill, cool-down over, cast check and cost passed); default: yes.
-    virtual int CanCast(KNpc& /*npc*/, int /*skillId*/) { return 1; }
+    // The client character may cast the skill at (x, y) now (x = -1: on
+    // NPC index y): fight mode or a peace skill, cool-down over, cast check
+    // and cost passed; default: yes.
+    virtual int CanCast(KNpc& /*npc*/, int /*skillId*/, int /*x*/, int /*y*/) { return 1; }
+    // A character record is reset: its skill list empties.
+    virtual void ClearSkillList(int /*npc*/) {}
+    // Opens the magic-attribute descriptions (world start-up).
+    virtual void LoadAttribDescriptions() {}
     virtual int IsAura(int /*skillId*/) { return 0; }
 
     // Texts, icons and sounds of skills for the shell, the windows and the

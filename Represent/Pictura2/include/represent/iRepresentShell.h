@@ -170,7 +170,8 @@ public:
     virtual bool BeginFrame(int clear, uint32_t rgb) = 0;
     virtual void EndFrame() = 0;
     virtual void ScreenToWorld(int* x, int* y, int z) = 0;
-    virtual void NotifyScenePosition(int a, int b, int c) = 0;
+    // c: the light map (48 x 96 ARGB cells) of the grid whose corner is (a, b).
+    virtual void NotifyScenePosition(int a, int b, intptr_t c) = 0;
     virtual void ReservedHook27(int a, int b) = 0;
     virtual int SetInlinePicSink(IInlinePicEngineSink* sink) = 0;
     virtual int RemoveInlinePicSink(IInlinePicEngineSink* sink) = 0;

@@ -10,6 +10,7 @@
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
 #include "core/iCoreShell.h"
+#include "platform/CRuntime.h"
 #include "services/KUiContext.h"
 #include "services/UiScript.h"
 #include "services/UiWindowRegistry.h"
@@ -275,7 +276,7 @@ private:
         if (!g_pCoreShell || !g_pCoreShell->QueryData(QRY_TIME64, reinterpret_cast<intptr_t>(&now), 0)) return;
         const time_t when = static_cast<time_t>(now);
         tm local{};
-        if (!localtime_r(&when, &local)) return;
+        if (!plat::LocalTime(when, &local)) return;
         char text[64];
         std::snprintf(text, sizeof(text), "%02d:%02d - %02d/%02d/%d", local.tm_hour, local.tm_min, local.tm_mday,
                       local.tm_mon + 1, local.tm_year + 1900);

@@ -1,0 +1,92 @@
+// Where the walk to a far point plugs into the world: the auto-play module's
+// path-finding part (the path map loaded on every new map, the walk stopped
+// and stepped), and the scene actions that start a walk.  The auto-play
+// behaviour itself keeps the module's do-nothing defaults.
+#include "core/CoreIds.h"
+#include "core/CoreNotify.h"
+#include "core/CoreNotifyHelpers.h"
+#include "core/ShellIdHandlers.h"
+#include "core/WorldInstall.h"
+#include "core/WorldReset.h"
+#include "core/modules/IAutoPlayModule.h"
+#include "map/KAutoPath.h"
+#include "map/KPathMap.h"
+#include "map/KSubWorld.h"
+#include "map/KSubWorldSet.h"
+#include "npc/KNpc.h"
+#include "player/KPlayer.h"
+#include "player/KSysMsg.h"
+
+namespace {
+
+const char kNoRoute[] = "T\xE4" "a \xAE\xE9 n\xB5y kh\xABng th\xD3 t\xF9 tim \xAE\xAD\xEAng!";
+const char kOtherMap[] = "Kh\xB8" "c b\xB6n \xAE\xE5 kh\xABng th\xD3 t\xF9 t\xD7m \xAE\xAD\xEAng!";
+
+// Starts the client character's walk to a map point; 1 when it started.
+int StartAutoPathTo(int x, int y) {
+    const int me = g_nClientPlayerNpc;
+    if (me <= 0 || me >= MAX_NPC || g_Npc[me].m_nRegion < 0) return 0;
+    g_Player[1].m_nTargetObject = 0;
+    int px, py;
+    g_Npc[me].GetMapPos(&px, &py);
+    if (!g_AutoPath.Walk(SubWorld[0].m_SubWorldID, px, py, x, y)) return 0;
+    g_OnCoreNotify(NTF_AUTO_PATH, 1, 1);
+    return 1;
+}
+
+// SACT_AUTO_PATH: a point in cells of 16 x 32 units.
+int OnAutoPath(intptr_t x, intptr_t y) {
+    if (StartAutoPathTo(static_cast<int>(x) * 16, static_cast<int>(y) * 32)) return 1;
+    g_ShowSystemMessage(kNoRoute);
+    return 0;
+}
+
+// SACT_AUTO_PATH_FAIL: a point in cells of 32 units; x 0 is another map's.
+int OnAutoPathTo(intptr_t x, intptr_t y) {
+    if (x == 0) {
+        g_ShowSystemMessage(kOtherMap);
+        return 0;
+    }
+    const int mx = static_cast<int>(x) * 32, my = static_cast<int>(y) * 32;
+    if (StartAutoPathTo(mx, my)) {
+        g_OnCoreNotify(NTF_MAP_FLAG, mx, my);
+        return 1;
+    }
+    g_ShowSystemMessage(kNoRoute);
+    return 0;
+}
+
+const ShellIdRegistrar kAutoPath(SHELL_OP_SCENE_ACTION, SACT_AUTO_PATH, OnAutoPath);
+const ShellIdRegistrar kAutoPathTo(SHELL_OP_SCENE_ACTION, SACT_AUTO_PATH_FAIL, OnAutoPathTo);
+
+class KAutoPathModule final : public IAutoPlayModule {
+public:
+    void OnMapEntered(int mapId) override {
+        g_AutoPath.Stop();
+        g_PathMap.Load(mapId);
+    }
+    int StopAutoPath() override {
+        g_AutoPath.Stop();
+        return 1;
+    }
+    // The walk steps on every frame whose number is not a multiple of 18.
+    void StepAutoPath() override {
+        if (!g_AutoPath.IsActive() || g_SubWorldSet.m_nLoopRate % 18 == 0) return;
+        const int me = g_nClientPlayerNpc;
+        if (me <= 0 || me >= MAX_NPC) return;
+        int x, y;
+        g_Npc[me].GetMapPos(&x, &y);
+        g_AutoPath.Step(SubWorld[0].m_SubWorldID, x, y);
+    }
+};
+
+KAutoPathModule g_AutoPathModule;
+
+const WorldResetRegistrar kReset("path map", [] {
+    g_PathMap.Unload();
+    g_AutoPath.Reset();
+});
+
+}  // namespace
+
+void PlugAutoPath(KWorldModules& modules) { modules.autoPlay = &g_AutoPathModule; }

@@ -1,0 +1,50 @@
+// The walk's view of the world: the client's character in the character
+// table, the barriers of the current map, the user interface.
+#include "core/CoreNotifyHelpers.h"
+#include "engine/KRandom.h"
+#include "map/KAutoPath.h"
+#include "map/KSubWorld.h"
+#include "npc/KNpc.h"
+#include "player/KPlayer.h"
+#include "player/KSysMsg.h"
+
+namespace {
+
+KNpc* ClientNpc() {
+    const int i = g_nClientPlayerNpc;
+    return i > 0 && i < MAX_NPC ? &g_Npc[i] : nullptr;
+}
+
+class KWorldWalker final : public KAutoPathWorld {
+public:
+    bool ClientPoint(int* x, int* y) override {
+        KNpc* npc = ClientNpc();
+        if (!npc || npc->m_nRegion < 0) return false;
+        npc->GetMapPos(x, y);
+        return true;
+    }
+    void MoveTo(int x, int y) override {
+        if (KNpc* npc = ClientNpc()) npc->MoveTo(x, y, 0);
+    }
+    int StepLength() override {
+        KNpc* npc = ClientNpc();
+        return npc && npc->m_WalkSpeed.total > 0 ? npc->m_WalkSpeed.total : 1;
+    }
+    bool Blocked(int x, int y, int dx, int dy) override {
+        int slot, cx, cy, fx, fy;
+        SubWorld[0].MapToRegion(x, y, &slot, &cx, &cy, &fx, &fy);
+        if (slot < 0) return true;
+        return SubWorld[0].TestBarrierMoveFine(slot, cx, cy, fx, fy, dx, dy) != 0;
+    }
+    uint32_t Random(uint32_t n) override { return g_Random(n); }
+    void Notify(int id, int a, int b) override { g_OnCoreNotify(id, a, b); }
+    void SystemMessage(const char* text) override { g_ShowSystemMessage(text); }
+    bool AutoPlayOn() override { return false; }
+};
+
+}  // namespace
+
+KAutoPathWorld& g_DefaultAutoPathWorld() {
+    static KWorldWalker walker;
+    return walker;
+}

@@ -1,0 +1,309 @@
+#include "object/KObj.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/CoreGlobals.h"
+#include "core/KWorldStartup.h"
+#include "engine/KCache.h"
+#include "engine/KRandom.h"
+#include "engine/KSoundCache.h"
+#include "engine/KWavSound.h"
+#include "map/KSubWorld.h"
+#include "npc/KNpc.h"
+#include "player/KPlayer.h"
+#include "scene/KScenePlaceC.h"
+#include "scene/KWeather.h"
+
+KObj Object[MAX_OBJECT];
+
+namespace {
+
+// Twelve four-byte names; "Box" carries its terminating zero.
+constexpr char kKindNames[49] = "MapOBodyBox\0ItemMoneLoopRandLighDoorTrapPropObst";
+
+constexpr int kItemLifeEnd = -100;
+
+}  // namespace
+
+int g_ObjKindOfText(const char* text) {
+    char head[4] = {};
+    if (text)
+        for (int i = 0; i < 4 && text[i]; ++i) head[i] = text[i];
+    for (int k = 0; k < Obj_Kind_Num; ++k)
+        if (std::memcmp(head, kKindNames + 4 * k, 4) == 0) return k;
+    return 0;
+}
+
+int g_ObjIsClientKind(int kind) {
+    switch (kind) {
+        case Obj_Kind_MapObj:
+        case Obj_Kind_Body:
+        case Obj_Kind_LoopSound:
+        case Obj_Kind_RandSound:
+        case Obj_Kind_Light: return 1;
+        case Obj_Kind_Box:
+        case Obj_Kind_Item:
+        case Obj_Kind_Money:
+        case Obj_Kind_Door:
+        case Obj_Kind_Trap:
+        case Obj_Kind_Prop:
+        case Obj_Kind_Obstacle: return 0;
+        default: return -1;
+    }
+}
+
+uint32_t g_ObjPassMask(int kind, int state, int dropState) {
+    switch (kind) {
+        case Obj_Kind_Body:
+        case Obj_Kind_Money: return 5;
+        case Obj_Kind_Item: return dropState == 1 ? 6 : 5;
+        case Obj_Kind_Obstacle: return state == 0 ? 0 : 6;
+        default: return 6;
+    }
+}
+
+void KObj::Reset() {
+    const uint32_t generation = m_uGeneration;
+    *this = KObj{};
+    m_uGeneration = generation;
+    m_cImage.Clear();
+    m_cImageDrop.Clear();
+    m_Draw = KDrawImage{};
+    m_Draw.pos = -1;
+}
+
+void KObj::GetMapPos(int* x, int* y) const { SubWorld[0].RegionToMap(m_nRegionIdx, m_nMapX, m_nMapY, m_nOffX, m_nOffY, x, y); }
+
+void KObj::SetDir(int dir) {
+    if (dir < 0 || dir > 63) dir = 0;
+    m_nDir = dir;
+    m_cImage.SetDirection(dir);
+    m_cImageDrop.SetDirection(dir);
+}
+
+void KObj::SetDirByIndex(int index) {
+    m_cImage.SetDirIndex(index);
+    const int count = std::max(1, m_cImage.m_nDirs);
+    SetDir(index * 64 / count);
+}
+
+// ---- the per-frame step
+
+void KObj::Activate() {
+    if (m_nIndex <= 0 || m_bRemoving) return;
+    ActivateKind();
+    if (m_bRemoving) return;
+    int x, y;
+    GetMapPos(&x, &y);
+    const uint32_t mask = g_ObjPassMask(m_nKind, m_nState, m_nDropState);
+    if (mask == 0) {
+        g_ScenePlace.RemoveObject(3, m_nIndex, &m_pSceneNode);
+        return;
+    }
+    g_ScenePlace.UpdateObject(3, m_nIndex, x, y, nullptr, &m_pSceneNode, mask);
+}
+
+void KObj::ActivateKind() {
+    switch (m_nKind) {
+        case Obj_Kind_MapObj:
+        case Obj_Kind_Light:
+        case Obj_Kind_Prop:
+            if (m_nState == 0) m_cImage.Update(1);
+            break;
+        case Obj_Kind_Body:
+            m_cImage.Update(0);
+            if (--m_nLifeTime <= 0) Remove(0);
+            break;
+        case Obj_Kind_Box:
+        case Obj_Kind_Door:
+            if (m_nState == 0) m_cImage.Step(0);
+            else m_cImage.Update(0);
+            break;
+        case Obj_Kind_Item:
+            if (m_nDropState == 1) {
+                m_cImageDrop.Update(0);
+                if (m_cImageDrop.IsLastFrame()) {
+                    m_nDropState = 0;
+                    m_Draw.nameId = 0;
+                }
+            } else if (m_nDropState == 2) {
+                m_cImage.Update(0);
+                if (m_cImage.IsLastFrame()) m_nDropState = 0;
+            } else if (g_Random(40) == 0) {
+                m_nDropState = 2;
+            } else {
+                m_cImage.Restart();
+            }
+            if (--m_nLifeTime <= kItemLifeEnd) Remove(0);
+            break;
+        case Obj_Kind_Money:
+            m_cImage.Update(1);
+            if (--m_nLifeTime <= kItemLifeEnd) Remove(0);
+            break;
+        case Obj_Kind_LoopSound:
+            if (KWavSound* s = Sound()) {
+                int pan, volume;
+                SoundPlace(&pan, &volume);
+                if (!s->IsPlaying()) s->Play(pan, volume, 0);
+                else {
+                    s->SetPan(pan);
+                    s->SetVolume(volume);
+                }
+            }
+            break;
+        case Obj_Kind_RandSound:
+            if (g_Random(500) == 0) PlaySoundOnce();
+            break;
+        default: break;
+    }
+}
+
+void KObj::Remove(int withSound) {
+    if (m_nIndex <= 0 || m_bRemoving) return;
+    if (withSound && m_nKind == Obj_Kind_Money) PlaySoundOnce();
+    m_Draw.nameId = 0;
+    g_ScenePlace.RemoveObject(3, m_nIndex, &m_pSceneNode);
+    m_bRemoving = true;
+    SubWorld[m_nSubWorldID >= 0 && m_nSubWorldID < MaxSubWorldCount ? m_nSubWorldID : 0].PostMessage(
+        WM_OBJ_REMOVE, m_nIndex, 0, 0);
+}
+
+// ---- state
+
+void KObj::SetState(int state, int playSound) {
+    if (state < 0) return;
+    bool sound = playSound != 0;
+    switch (m_nKind) {
+        case Obj_Kind_Box:
+            if (state == 0) {
+                sound = sound || m_nState != 0;
+                m_nBornTime = 0;
+            } else if (state == 1) {
+                sound = sound || m_nState != 1;
+                m_nBornTime = m_nLifeTime;
+            }
+            break;
+        case Obj_Kind_Door:
+            if ((state == 0 || state == 1) && state != m_nState) sound = true;
+            break;
+        case Obj_Kind_Prop:
+            if (state == 1) m_nBornTime = m_nLifeTime;
+            break;
+        case Obj_Kind_Obstacle:
+            if (state == 1) {
+                if (m_nState != 1) SetBarrier(true);
+            } else {
+                SetBarrier(false);
+            }
+            break;
+        default: break;
+    }
+    m_nState = state;
+    if (sound) PlaySoundOnce();
+}
+
+void KObj::SetBarrier(bool on) {
+    if (m_nRegionIdx < 0) return;
+    // Width / 2 rounded towards zero on each side: a width of 3 covers two
+    // columns and a width of 1 none.
+    for (int i = -(m_nWidth / 2); i < m_nWidth / 2; ++i)
+        for (int j = -(m_nHeight / 2); j < m_nHeight / 2; ++j) {
+            int x, y;
+            SubWorld[0].RegionToMap(m_nRegionIdx, m_nMapX + i, m_nMapY + j, m_nOffX, m_nOffY, &x, &y);
+            if (on) g_ScenePlace.SetObjectBarrier(x, y, m_nBarrierKind);
+            else g_ScenePlace.ClearObjectBarrier(x, y);
+        }
+}
+
+// ---- sound
+
+KWavSound* KObj::Sound() {
+    if (!m_szSoundName[0]) return nullptr;
+    m_pSoundNode = g_GetSoundCache().GetNode(m_szSoundName, m_pSoundNode);
+    m_pWave = m_pSoundNode ? KSoundCache::GetSound(m_pSoundNode) : nullptr;
+    return m_pWave;
+}
+
+bool KObj::SoundPlace(int* pan, int* volume) const {
+    int ox, oy;
+    GetMapPos(&ox, &oy);
+    int px = ox, py = oy;
+    const int me = g_nClientPlayerNpc;
+    if (me > 0 && me < MAX_NPC) g_Npc[me].GetMapPos(&px, &py);
+    const int64_t dx = int64_t{ox} - px, dy = int64_t{oy} - py;
+    *pan = static_cast<int>(std::clamp<int64_t>(dx * 5, -10000, 10000));
+    const int64_t v = ((5000 - std::llabs(dy)) * 2 - std::llabs(dx)) * g_GetSoundVolume() / 100 - 10000;
+    *volume = static_cast<int>(std::clamp<int64_t>(v, -10000, 0));
+    return true;
+}
+
+void KObj::PlaySoundOnce() {
+    KWavSound* s = Sound();
+    if (!s || s->IsPlaying()) return;
+    int pan, volume;
+    SoundPlace(&pan, &volume);
+    s->Play(pan, volume, 0);
+}
+
+// ---- drawing
+
+void KObj::DrawRecord(int x, int y) {
+    if (!g_pRepresentShell) return;
+    if (m_nKind == Obj_Kind_Prop && m_nState != 0) return;
+    const KFrameAnim& anim = m_nKind == Obj_Kind_Item && m_nDropState == 1 ? m_cImageDrop : m_cImage;
+    const bool drop = &anim == &m_cImageDrop;
+    m_Draw.x = drop ? x : x + anim.m_nOffX;
+    m_Draw.y = drop ? y : y + anim.m_nOffY;
+    m_Draw.z = 0;
+    std::snprintf(m_Draw.name, sizeof m_Draw.name, "%s", anim.m_szFile);
+    m_Draw.frame = static_cast<int16_t>(anim.m_nFrame);
+    g_pRepresentShell->DrawBatch(1, &m_Draw, DRAW_KIND_IMAGES, 0);
+}
+
+void KObj::Draw(int x, int y) {
+    if (m_nIndex <= 0 || !m_cImage.IsValid() || m_nHide || m_nRegionIdx < 0 || m_nRegionIdx > 8) return;
+    m_Draw.alpha = 255;
+    m_Draw.mode = DRAW_MODE_ALPHA;
+    m_Draw.flags = DRAW_FLAG_CENTRED;
+    m_Draw.type = IMAGE_TYPE_SPRITE;
+    m_Draw.pos = -1;
+    DrawRecord(x, y);
+}
+
+void KObj::DrawHighlight() {
+    if (m_nHide || !g_pRepresentShell) return;
+    if (m_nKind == Obj_Kind_Prop && m_nState != 0) return;
+    m_Draw.mode = 3;
+    g_pRepresentShell->DrawBatch(1, &m_Draw, DRAW_KIND_IMAGES, 0);
+    m_Draw.mode = DRAW_MODE_ALPHA;
+}
+
+void KObj::NameText(char* out, int size) const {
+    if (size <= 0) return;
+    out[0] = '\0';
+    if (m_nKind == Obj_Kind_Money) {
+        if (m_nAmount < 10000) std::snprintf(out, size, "%d l\xAD\xEEng", m_nAmount);
+        else if (m_nAmount % 10000 == 0) std::snprintf(out, size, "%d v\xB9n l\xAD\xEEng", m_nAmount / 10000);
+        else std::snprintf(out, size, "%d v\xB9n %d l\xAD\xEEng", m_nAmount / 10000, m_nAmount % 10000);
+    } else if (m_nKind == Obj_Kind_Item) {
+        if (m_nAmount > 1) std::snprintf(out, size, "%s x%d", m_szName, m_nAmount);
+        else std::snprintf(out, size, "%s", m_szName);
+    }
+}
+
+void KObj::DrawName(int x, int y) {
+    if (!g_pRepresentShell || (m_nKind != Obj_Kind_Money && m_nKind != Obj_Kind_Item)) return;
+    char text[96];
+    NameText(text, sizeof text);
+    const int chars = static_cast<int>(std::strlen(text));
+    const uint32_t colour = m_nKind == Obj_Kind_Money ? 0xFFD94Eu : m_dwNameColor;
+    g_pRepresentShell->DrawPlainText(12, text, -1, x - chars * 12 / 4, y, colour, 0, std::max(48, m_nNameHeight), 0);
+}
+
+void KObj::ExecuteScript(int playerIndex) {
+    if (!m_dwScriptID || playerIndex <= 0 || playerIndex >= MAX_PLAYER) return;
+    g_Player[playerIndex].CallScriptFunction(m_dwScriptID, "main", 0, "d", m_nIndex);
+}

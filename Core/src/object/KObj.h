@@ -1,0 +1,164 @@
+// Ground objects: things that lie or stand on the map without being
+// characters (dropped items and money, corpses, chests, doors, traps,
+// props, obstacles the server opens and closes, decorative and sound-making
+// objects of the map files).  A fixed table of 256 records owned by the
+// world manager KObjSet ("Obj"), index 0 never used.  Main thread.
+#pragma once
+
+#include <cstdint>
+
+#include "core/IKManager.h"
+#include "engine/KIndexList.h"
+#include "npc/KFrameAnim.h"
+#include "represent/iRepresentShell.h"
+
+class ITabFile;
+class KCacheNode;
+class KWavSound;
+class KSceneNode;
+namespace map {
+struct KRegionObjRecord;
+}
+
+enum OBJ_KIND {
+    Obj_Kind_MapObj = 0,
+    Obj_Kind_Body,
+    Obj_Kind_Box,
+    Obj_Kind_Item,
+    Obj_Kind_Money,
+    Obj_Kind_LoopSound,
+    Obj_Kind_RandSound,
+    Obj_Kind_Light,
+    Obj_Kind_Door,
+    Obj_Kind_Trap,
+    Obj_Kind_Prop,
+    Obj_Kind_Obstacle,
+    Obj_Kind_Num
+};
+
+constexpr int MAX_OBJECT = 256;
+constexpr int kObjEventAdded = 24;  // sub-world event of a new item or money
+
+// The kind of a template's kind text: its first four bytes against the
+// table of four-byte names; 0 when none matches.
+int g_ObjKindOfText(const char* text);
+// 1 for the kinds the map files create, 0 for the server's, -1 otherwise.
+int g_ObjIsClientKind(int kind);
+// The scene passes an object of a kind and state is drawn in.
+uint32_t g_ObjPassMask(int kind, int state, int dropState);
+
+// What the server's add message hands to KObjSet::AddObject.
+struct KObjAddRecord {
+    int32_t valueA = 0;
+    int32_t amount = 0;
+    int32_t valueB = 0, valueC = 0;
+    uint32_t nameColour = 0;
+    int drop = 0;
+    int sound = 0;
+    char name[32] = {};
+};
+
+class KObj {
+public:
+    void Reset();
+    void Activate();
+    // Leaves the scene and asks the sub-world to free the record; money
+    // plays its sound when asked.
+    void Remove(int withSound);
+    void SetState(int state, int playSound);
+    void SetDir(int dir);
+    void SetDirByIndex(int index);
+    void SetServerId(int id) { m_nID = id < 0 ? 0 : id; }
+    void GetMapPos(int* x, int* y) const;
+    void Draw(int x, int y);
+    void DrawHighlight();
+    void DrawName(int x, int y);
+    // The name text DrawName shows.
+    void NameText(char* out, int size) const;
+    void ExecuteScript(int playerIndex);
+    void PlaySoundOnce();
+    bool InUse() const { return m_nIndex > 0; }
+    bool Removing() const { return m_bRemoving; }
+
+    int m_nID = -1;
+    int m_nDataID = 0;
+    int m_nKind = 0;
+    int m_nIndex = 0;
+    uint32_t m_dwRegionID = 0xFFFFFFFFu;
+    int m_nSubWorldID = 0;
+    int m_nRegionIdx = -1;
+    int m_nMapX = 0, m_nMapY = 0;      // cell in the region
+    int m_nOffX = 0, m_nOffY = 0;      // fine offset in the cell
+    int m_nDir = 0;
+    int m_nWidth = 0, m_nHeight = 0;   // barrier area in cells
+    int m_nState = 0;
+    int m_nLifeTime = 0;
+    int m_nBornTime = 0;               // saved life
+    int m_nActionValues[8] = {};
+    char m_szName[32] = {};
+    uint32_t m_dwScriptID = 0;
+    uint32_t m_dwNameColor = 0;
+    int m_nValueA = 0, m_nValueB = 0, m_nValueC = 0;
+    int m_nAmount = 0;
+    char m_szImageName[80] = {};
+    char m_szSoundName[80] = {};
+    KFrameAnim m_cImage;
+    KFrameAnim m_cImageDrop;
+    int m_nDropState = 0;
+    KDrawImage m_Draw{};
+    KSceneNode* m_pSceneNode = nullptr;
+    int m_nLayer = 1;
+    int m_nNameHeight = 0;
+    int m_nBarrierKind = 0;
+    KCacheNode* m_pSoundNode = nullptr;
+    KWavSound* m_pWave = nullptr;
+    int m_nHide = 0;
+    uint32_t m_uGeneration = 0;
+
+private:
+    friend class KObjSet;
+    bool m_bRemoving = false;
+    void ActivateKind();
+    void SetBarrier(bool on);
+    bool SoundPlace(int* pan, int* volume) const;
+    KWavSound* Sound();
+    void DrawRecord(int x, int y);
+};
+
+extern KObj Object[MAX_OBJECT];
+
+class KObjSet final : public IKManager {
+public:
+    const char* GetName() override { return "Obj"; }
+    int Init() override;
+    int Release() override;
+
+    int AddObject(int serverId, int templateId, int state, int dir, int x, int y, const KObjAddRecord& rec);
+    int FindById(int serverId) const;
+    void FreeObject(int index);
+    // The client-side objects of a region file's records.
+    void AddFromRegion(const map::KRegionObjRecord& rec);
+    int GetShowNames() const { return m_nShowNames; }
+    void ToggleShowNames(int) { m_nShowNames = m_nShowNames ? 0 : 1; }
+    // The object under a screen point: 0 when none is nearer than the limit.
+    int SearchAtPoint(int screenX, int screenY, int limit);
+    // The object in use at an index, or null.
+    KObj* Get(int index);
+    int TemplateCount() const;
+    // Back to the state before Init (world reset).
+    void Reset();
+    // The used list, first index first (0 ends).
+    int NextUsed(int index) const { return m_FreeIdx.FindNext(index); }
+
+private:
+    void ReadTemplate(KObj& obj, int templateId);
+
+    ITabFile* m_pTemplate = nullptr;
+    ITabFile* m_pMoneyTemplate = nullptr;
+    int m_nClientIdCounter = 1000;
+    int m_nShowNames = 0;
+    KIndexList m_FreeIdx;
+    uint32_t m_uGenerations = 0;
+};
+
+extern KObjSet ObjSet;

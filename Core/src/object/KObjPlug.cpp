@@ -1,0 +1,64 @@
+// Where the ground objects plug into the world: the manager slot, the
+// objects' module of the map, the world reset, the shell's switch of the
+// object names.
+#include "core/CoreIds.h"
+#include "core/ManagerTable.h"
+#include "core/ShellIdHandlers.h"
+#include "core/WorldInstall.h"
+#include "core/WorldReset.h"
+#include "core/modules/IObjectModule.h"
+#include "map/KRegionFile.h"
+#include "object/KObj.h"
+#include "scene/KScenePlaceC.h"
+
+namespace {
+
+class KObjectModule final : public IObjectModule {
+public:
+    void Activate(int i) override {
+        if (KObj* o = ObjSet.Get(i)) o->Activate();
+    }
+    void RemoveSilently(int i) override {
+        if (KObj* o = ObjSet.Get(i)) g_ScenePlace.RemoveObject(3, i, &o->m_pSceneNode);
+    }
+    void Free(int i) override { ObjSet.FreeObject(i); }
+    void SetRegionSlot(int i, int slot) override {
+        if (KObj* o = ObjSet.Get(i)) o->m_nRegionIdx = slot;
+    }
+    int RegionSlot(int i) override {
+        const KObj* o = ObjSet.Get(i);
+        return o ? o->m_nRegionIdx : -1;
+    }
+    bool Cell(int i, int* cx, int* cy) override {
+        const KObj* o = ObjSet.Get(i);
+        if (!o) return false;
+        *cx = o->m_nMapX;
+        *cy = o->m_nMapY;
+        return true;
+    }
+    int Kind(int i) override {
+        const KObj* o = ObjSet.Get(i);
+        return o ? o->m_nKind : -1;
+    }
+    uint32_t Generation(int i) override { return i > 0 && i < MAX_OBJECT ? Object[i].m_uGeneration : 0u; }
+    void AddFromRegion(const map::KRegionObjRecord& rec) override { ObjSet.AddFromRegion(rec); }
+};
+
+KObjectModule g_ObjectModule;
+
+// ACT_SHOW_OBJ_NAMES: flips the switch whatever the value; 1.
+int OnShowObjectNames(intptr_t value, intptr_t) {
+    ObjSet.ToggleShowNames(static_cast<int>(value));
+    return 1;
+}
+const ShellIdRegistrar kShowNames(SHELL_OP_DO_ACTION, ACT_SHOW_OBJ_NAMES, OnShowObjectNames);
+// QRY_SHOW_OBJ_NAMES: the switch.
+const ShellIdRegistrar kShowNamesQuery(SHELL_OP_QUERY_DATA, QRY_SHOW_OBJ_NAMES,
+                                       [](intptr_t, intptr_t) { return ObjSet.GetShowNames(); });
+
+const ManagerPlug kPlug(MGR_OBJ, &ObjSet);
+const WorldResetRegistrar kReset("ground objects", [] { ObjSet.Reset(); });
+
+}  // namespace
+
+void PlugObjects(KWorldModules& modules) { modules.objects = &g_ObjectModule; }

@@ -1,0 +1,266 @@
+#include "scene/KSceneLight.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/KRandom.h"
+#include "platform/ByteReader.h"
+#include "represent/iRepresentShell.h"
+#include "scene/KSceneTree.h"
+
+namespace {
+
+int FloorDiv32(int64_t v) { return static_cast<int>(v >= 0 ? v / 32 : -((-v + 31) / 32)); }
+
+}  // namespace
+
+void KSelfBreathLight::Step(uint32_t nowMs) {
+    const float elapsed = static_cast<float>(nowMs - last);
+    if (period > 0) current += elapsed / period * (highest - lowest) * static_cast<float>(direction) * 2.0f;
+    if (direction > 0 && current > highest) {
+        current = highest;
+        direction = -1;
+    } else if (direction < 0 && current < lowest) {
+        current = lowest;
+        direction = 1;
+    }
+    last = nowMs;
+    radius = static_cast<int32_t>(current);
+}
+
+KLightFields g_ReadLightRecord(const map::KLightRecord& rec) {
+    plat::ByteReader r(rec.raw, sizeof rec.raw);
+    KLightFields f;
+    f.x = r.i32();
+    f.y = r.i32();
+    f.height = r.i32();
+    f.colour = r.u32();
+    f.radius1 = r.i32();
+    f.radius2 = r.i32();
+    return f;
+}
+
+std::unique_ptr<KSelfBreathLight> g_MakePlacedLight(const map::KLightRecord& rec, uint32_t nowMs,
+                                                    uint32_t (*random)(uint32_t)) {
+    const KLightFields f = g_ReadLightRecord(rec);
+    const int32_t hi = std::max(f.radius1, f.radius2), lo = std::min(f.radius1, f.radius2);
+    if (lo < 0) return nullptr;
+    auto light = std::make_unique<KSelfBreathLight>(nowMs);
+    light->x = f.x;
+    light->y = f.y;
+    light->height = f.height;
+    light->colour = f.colour;
+    light->lowest = static_cast<float>(int64_t{hi} - 8);
+    light->highest = static_cast<float>(hi);
+    light->current = light->lowest + static_cast<float>(random(8));
+    light->radius = static_cast<int32_t>(light->current);
+    light->period = 87.5f + static_cast<float>(random(15));
+    return light;
+}
+
+KLightMap::KLightMap()
+    : m_Occluders(kCells), m_Acc(kCells), m_Colour(kCells, kAmbient) {}
+
+void KLightMap::ClearOccluders() {
+    for (Occluder& o : m_Occluders) o = Occluder{};
+}
+
+void KLightMap::Mark(int col, int row, uint32_t id, float ex, float ey) {
+    // The outermost rows and columns never hold an occluder.
+    if (col < 1 || row < 1 || col > kCols - 2 || row > kRows - 2) return;
+    Occluder& o = m_Occluders[Index(col, row)];
+    o.id = id;
+    o.extentX = ex;
+    o.extentY = ey;
+}
+
+void KLightMap::AddWall(int sx, int sy, int ex, int ey, uint32_t id) {
+    if (sx >= ex) return;
+    const int64_t ax = int64_t{sx} - m_nOriginX, ay = int64_t{sy} - m_nOriginY;
+    const int64_t bx = int64_t{ex} - m_nOriginX, by = int64_t{ey} - m_nOriginY;
+    const float extX = static_cast<float>(std::llabs(bx - ax)), extY = static_cast<float>(std::llabs(by - ay));
+    const int c0 = FloorDiv32(ax), r0 = FloorDiv32(ay), c1 = FloorDiv32(bx), r1 = FloorDiv32(by);
+    const int64_t spanX = std::llabs(int64_t{c1} - c0), spanY = std::llabs(int64_t{r1} - r0);
+    const bool alongX = spanX >= spanY;
+    const int64_t steps = std::max(spanX, spanY);
+    // The longer axis moves one cell a step: only the steps near the grid are walked.
+    const int64_t first = alongX ? c0 : r0, dir = (alongX ? c1 - c0 : r1 - r0) >= 0 ? 1 : -1;
+    const int64_t limit = alongX ? kCols : kRows;
+    int64_t from = dir > 0 ? -2 - first : first - limit - 1;
+    int64_t to = dir > 0 ? limit + 1 - first : first + 2;
+    from = std::max<int64_t>(from, 0);
+    to = std::min<int64_t>(to, steps - 1);
+    int prevCol = 0, prevRow = 0;
+    for (int64_t i = from; i <= to; ++i) {
+        const int col = FloorDiv32(ax + (bx - ax) * i / steps);
+        const int row = FloorDiv32(ay + (by - ay) * i / steps);
+        if (i > from && (alongX ? row != prevRow : col != prevCol)) {
+            // The neighbouring cell the line passes across the shorter axis,
+            // so that the marked cells touch side to side.
+            if (alongX) Mark(col, prevRow, id, extX, extY);
+            else Mark(prevCol, row, id, extX, extY);
+        }
+        Mark(col, row, id, extX, extY);
+        prevCol = col;
+        prevRow = row;
+    }
+    Mark(c1, r1, id, extX, extY);
+}
+
+void KLightMap::AddPost(int x, int y, uint32_t id) {
+    const int col = FloorDiv32(int64_t{x} - m_nOriginX), row = FloorDiv32(int64_t{y} - m_nOriginY);
+    if (!Inside(col, row)) return;
+    Occluder& o = m_Occluders[Index(col, row)];
+    o.id = id;
+    o.extentX = 0;
+    o.extentY = 0;
+}
+
+bool KLightMap::CanSee(int cx, int cy, int lx, int ly) const {
+    const int cCol = FloorDiv32(cx), cRow = FloorDiv32(cy);
+    const int lCol = FloorDiv32(lx), lRow = FloorDiv32(ly);
+    if (cCol == lCol && cRow == lRow) return true;
+    const Occluder own = Inside(cCol, cRow) ? m_Occluders[Index(cCol, cRow)] : Occluder{};
+    const int64_t dx = int64_t{lx} - cx, dy = int64_t{ly} - cy;
+    const bool alongX = std::llabs(dx) >= std::llabs(dy);
+    const int64_t n = alongX ? std::llabs(int64_t{lCol} - cCol) : std::llabs(int64_t{lRow} - cRow);
+    const int64_t major = alongX ? std::llabs(dx) : std::llabs(dy);
+    for (int64_t i = 1; i < n && major > 0; ++i) {
+        int64_t x, y;
+        if (alongX) {
+            x = cx + (dx > 0 ? 32 : -32) * i;
+            y = cy + dy * 32 * i / major;
+        } else {
+            y = cy + (dy > 0 ? 32 : -32) * i;
+            x = cx + dx * 32 * i / major;
+        }
+        const int col = FloorDiv32(x), row = FloorDiv32(y);
+        if (!Inside(col, row)) continue;
+        const uint32_t id = m_Occluders[Index(col, row)].id;
+        if (id != 0 && id != own.id) return false;
+    }
+    if (own.id == 0 || own.extentX == 0) return true;
+    return own.extentX * static_cast<float>(cy - ly) - own.extentY * static_cast<float>(cx - lx) < 0;
+}
+
+void KLightMap::AddLight(const KLightBase& light) {
+    const int64_t rx = int64_t{light.x} - m_nOriginX, ry = int64_t{light.y} - m_nOriginY;
+    if (rx < 0 || ry < 0) return;
+    const int64_t lcol64 = rx / 32, lrow64 = ry / 32;
+    if (lcol64 >= kCols || lrow64 >= kRows) return;
+    const int lcol = static_cast<int>(lcol64), lrow = static_cast<int>(lrow64);
+    if (light.radius < 32) return;
+    const uint32_t r6 = (light.colour >> 18) & 63, g6 = (light.colour >> 10) & 63, b6 = (light.colour >> 2) & 63;
+    const int lx = static_cast<int>(rx), ly = static_cast<int>(ry);
+    const int64_t radius = light.radius;
+    auto lightCell = [&](int col, int row) {
+        const int cx = col * 32 + 16, cy = row * 32 + 16;
+        if (!CanSee(cx, cy, lx, ly)) return;
+        const int64_t ddx = cx - lx, ddy = cy - ly;
+        const int64_t scaled = (ddx * ddx + ddy * ddy) / radius * 65536;
+        const int64_t w = 65536 - static_cast<int64_t>(std::sqrt(static_cast<double>(scaled)));
+        if (w <= 0) return;
+        Rgb& c = m_Acc[Index(col, row)];
+        c.r += static_cast<uint32_t>((w * r6) >> 16);
+        c.g += static_cast<uint32_t>((w * g6) >> 16);
+        c.b += static_cast<uint32_t>((w * b6) >> 16);
+    };
+    // Rings of cells at each distance; beyond the grid's size every ring is outside.
+    const int64_t rings = std::min<int64_t>(radius / 32, kRows + kCols);
+    for (int k = 0; k < rings; ++k) {
+        const int left = std::max(0, lcol - k), right = std::min(kCols - 1, lcol + k);
+        for (int row : {lrow - k, lrow + k}) {
+            if (row < 0 || row >= kRows) continue;
+            for (int col = left; col <= right; ++col) lightCell(col, row);
+            if (k == 0) break;
+        }
+        const int top = std::max(0, lrow - k + 1), bottom = std::min(kRows - 1, lrow + k - 1);
+        for (int col : {lcol - k, lcol + k}) {
+            if (k == 0 || col < 0 || col >= kCols) continue;
+            for (int row = top; row <= bottom; ++row) lightCell(col, row);
+        }
+    }
+}
+
+void KLightMap::Compute(const std::vector<const KLightBase*>& lights) {
+    m_nAmbient = kAmbient;
+    for (Rgb& c : m_Acc) c = {16, 16, 16};
+    for (const KLightBase* l : lights)
+        if (l) AddLight(*l);
+    for (int row = 1; row < kRows - 1; ++row) {
+        for (int col = 1; col < kCols - 1; ++col) {
+            const Rgb& c = m_Acc[Index(col, row)];
+            const Rgb& up = m_Acc[Index(col, row - 1)];
+            const Rgb& down = m_Acc[Index(col, row + 1)];
+            const Rgb& left = m_Acc[Index(col - 1, row)];
+            const uint32_t r = (c.r + up.r + down.r + left.r) / 4;
+            const uint32_t g = (c.g + up.g + down.g + left.g) / 4;
+            const uint32_t b = (c.b + up.b + down.b + left.b) / 4;
+            m_Colour[Index(col, row)] =
+                0xFF000000u | std::min(r, 255u) << 16 | std::min(g, 255u) << 8 | std::min(b, 255u);
+        }
+    }
+    const uint32_t border = m_nAmbient | 0xFF000000u;
+    for (int col = 0; col < kCols; ++col) m_Colour[Index(col, 0)] = m_Colour[Index(col, kRows - 1)] = border;
+    for (int row = 0; row < kRows; ++row) m_Colour[Index(0, row)] = m_Colour[Index(kCols - 1, row)] = border;
+}
+
+// ---- the scene's lights
+
+void KSceneLighting::Rebuild(const std::vector<KSceneLightRegion>& regions, const KSceneTree& tree, int originX,
+                             int originY, bool dynamicLights, uint32_t nowMs) {
+    m_Map.SetOrigin(originX, originY);
+    m_Placed.clear();
+    for (const KSceneLightRegion& r : regions) {
+        if (!r.lights) continue;
+        for (const map::KLightRecord& rec : *r.lights)
+            if (auto light = g_MakePlacedLight(rec, nowMs, g_Random)) m_Placed.push_back(std::move(light));
+    }
+    if (!dynamicLights) return;
+    m_Map.ClearOccluders();
+    tree.SortedWalk([&](KSceneEntry* e) {
+        const uint32_t id = m_Map.NextOccluderId();
+        if (e->kind != 0) return;
+        const auto* p = static_cast<const KScenePiece*>(e);
+        if (!p->rec) return;
+        switch (p->rec->flags & 0x30u) {
+            case 0x10u: m_Map.AddWall(p->sx, p->sy, p->ex, p->ey, id); break;
+            case 0x20u: m_Map.AddPost(p->sx, p->sy, id); break;
+            default: break;
+        }
+    });
+}
+
+void KSceneLighting::Pulse(uint32_t nowMs) {
+    for (auto& l : m_Placed) l->Step(nowMs);
+}
+
+void KSceneLighting::Paint(const KSceneTree& tree, iRepresentShell* shell, bool dynamicLights, LightPlace place) {
+    if (!dynamicLights) return;
+    m_All.clear();
+    for (auto& l : m_Placed) m_All.push_back(l.get());
+    m_ObjectLights.clear();
+    if (place) {
+        tree.PlainWalk([&](KSceneNode* n) {
+            if (!(n->passMask & 8)) return;
+            KLightBase l;
+            if (!place(n->type, n->index, &l.x, &l.y, &l.height)) return;
+            l.owner = n;
+            l.colour = 0xFF808080u;
+            l.radius = 320;
+            m_ObjectLights.push_back(l);
+        });
+    }
+    for (KLightBase& l : m_ObjectLights) m_All.push_back(&l);
+    m_Map.Compute(m_All);
+    if (shell)
+        shell->NotifyScenePosition(m_Map.OriginX(), m_Map.OriginY(), reinterpret_cast<intptr_t>(m_Map.ColourMap()));
+}
+
+void KSceneLighting::Clear() {
+    m_Placed.clear();
+    m_ObjectLights.clear();
+    m_All.clear();
+    m_Map.ClearOccluders();
+}

@@ -1,0 +1,149 @@
+// The scene's point lights and the light map: flickering lights placed by
+// the region files and lights carried by moving objects, turned every painted
+// frame into 48 x 96 cells of 32 map units over the 3 x 3 regions around the
+// focus region, with shadows cast by the walls and posts of the scenery.
+// Main thread, under the scene lock.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "map/KRegionFile.h"
+
+// A light: its owner (the moving object's drawing node, null for a placed
+// light), its place in map units, colour (ARGB) and radius.
+class KLightBase {
+public:
+    virtual ~KLightBase() = default;
+    // One step of the light's own change (nothing for a plain light).
+    virtual void Step(uint32_t /*nowMs*/) {}
+
+    void* owner = nullptr;
+    int32_t x = 0, y = 0, height = 0;
+    uint32_t colour = 0;
+    int32_t radius = 0;
+};
+
+// A placed light whose radius breathes between two values: a full swing
+// from the lowest to the highest takes half a period.
+class KSelfBreathLight : public KLightBase {
+public:
+    explicit KSelfBreathLight(uint32_t nowMs) : last(nowMs) {}
+    void Step(uint32_t nowMs) override;
+
+    float lowest = 0, highest = 0, current = 0;
+    float period = 100;  // milliseconds
+    int32_t direction = 1;
+    uint32_t last = 0;
+};
+
+// The light record of a region file's scenery section.
+struct KLightFields {
+    int32_t x = 0, y = 0, height = 0;
+    uint32_t colour = 0;
+    int32_t radius1 = 0, radius2 = 0;
+};
+KLightFields g_ReadLightRecord(const map::KLightRecord& rec);
+
+// The placed light of a record, or null when its smaller radius is negative.
+// `random(n)` gives 0..n-1.
+std::unique_ptr<KSelfBreathLight> g_MakePlacedLight(const map::KLightRecord& rec, uint32_t nowMs,
+                                                    uint32_t (*random)(uint32_t));
+
+class KLightMap {
+public:
+    static constexpr int kCols = 48;
+    static constexpr int kRows = 96;
+    static constexpr int kCells = kCols * kRows;
+    static constexpr uint32_t kAmbient = 0xFF101010u;
+
+    KLightMap();
+
+    // Map units of the grid's top-left corner.
+    void SetOrigin(int x, int y) {
+        m_nOriginX = x;
+        m_nOriginY = y;
+    }
+    int OriginX() const { return m_nOriginX; }
+    int OriginY() const { return m_nOriginY; }
+
+    // Occluders, in map units.  Each gets the id the caller hands out
+    // (NextOccluderId).
+    void ClearOccluders();
+    uint32_t NextOccluderId() { return ++m_nOccluderCounter; }
+    // A wall from start to end: drawn only when start x < end x.
+    void AddWall(int sx, int sy, int ex, int ey, uint32_t id);
+    // A post: its start point's cell.
+    void AddPost(int x, int y, uint32_t id);
+    uint32_t OccluderAt(int col, int row) const {
+        return Inside(col, row) ? m_Occluders[Index(col, row)].id : 0;
+    }
+
+    // Whether a point sees a light (both relative to the grid origin).
+    bool CanSee(int cx, int cy, int lx, int ly) const;
+
+    // The light map of the given lights.
+    void Compute(const std::vector<const KLightBase*>& lights);
+    const uint32_t* ColourMap() const { return m_Colour.data(); }
+    uint32_t ColourAt(int col, int row) const { return m_Colour[Index(col, row)]; }
+    uint32_t Ambient() const { return m_nAmbient; }
+
+    static bool Inside(int col, int row) { return col >= 0 && row >= 0 && col < kCols && row < kRows; }
+    static int Index(int col, int row) { return row * kCols + col; }
+
+private:
+    struct Occluder {
+        uint32_t id = 0;
+        float extentX = 0, extentY = 0;
+    };
+    struct Rgb {
+        uint32_t r, g, b;
+    };
+    void Mark(int col, int row, uint32_t id, float ex, float ey);
+    void AddLight(const KLightBase& light);
+
+    int m_nOriginX = 0, m_nOriginY = 0;
+    uint32_t m_nOccluderCounter = 0;
+    uint32_t m_nAmbient = kAmbient;
+    std::vector<Occluder> m_Occluders;
+    std::vector<Rgb> m_Acc;
+    std::vector<uint32_t> m_Colour;
+};
+
+class KSceneTree;
+class iRepresentShell;
+struct KSceneLightRegion {
+    const std::vector<map::KLightRecord>* lights;
+};
+
+// The scene's lights: the placed lights of the grid regions (remade at every
+// rebuild), the lights of the moving objects that carry one (pass bit 8,
+// placed where the object's light is), the occluders and the light map.
+class KSceneLighting {
+public:
+    // Where a moving object's light is: false when it has none.
+    using LightPlace = bool (*)(int type, int index, int* x, int* y, int* height);
+
+    // Remakes the placed lights and, while the switch is on, the occluders
+    // of the tree's scenery.  The origin is that of the grid.
+    void Rebuild(const std::vector<KSceneLightRegion>& regions, const KSceneTree& tree, int originX, int originY,
+                 bool dynamicLights, uint32_t nowMs);
+    // The breathing of the placed lights.
+    void Pulse(uint32_t nowMs);
+    // The light map of this frame, handed to the shell (nothing while the
+    // switch is off).
+    void Paint(const KSceneTree& tree, iRepresentShell* shell, bool dynamicLights, LightPlace place);
+    void Clear();
+
+    const KLightMap& Map() const { return m_Map; }
+    KLightMap& Map() { return m_Map; }
+    size_t PlacedCount() const { return m_Placed.size(); }
+    const KSelfBreathLight& Placed(size_t i) const { return *m_Placed[i]; }
+
+private:
+    std::vector<std::unique_ptr<KSelfBreathLight>> m_Placed;
+    std::vector<KLightBase> m_ObjectLights;
+    std::vector<const KLightBase*> m_All;
+    KLightMap m_Map;
+};

@@ -1,0 +1,656 @@
+#include "skill/KNpcSkillList.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "core/CoreConsole.h"
+#include "core/CoreNotify.h"
+#include "core/CoreNotifyHelpers.h"
+#include "core/CoreRecords.h"
+#include "core/modules/IAutoPlayModule.h"
+#include "core/modules/IItemModule.h"
+#include "core/modules/INpcModule.h"
+#include "core/modules/IPlayerModule.h"
+#include "npc/KNpc.h"
+#include "npc/KNpcLink.h"
+#include "player/KPlayer.h"
+#include "player/KSysMsg.h"
+#include "skill/KFightSkill.h"
+#include "skill/KFightSkillManager.h"
+#include "skill/KMagicAttribApply.h"
+#include "skill/KSkillCast.h"
+#include "skill/KSkillDamage.h"
+
+namespace {
+
+KNpcSkillList g_Lists[MAX_NPC];
+KNpcSkillList g_Nowhere;
+
+const char* const kCastTexts[] = {
+    nullptr,                                                                       // 0
+    nullptr,                                                                       // 1 no skill
+    nullptr,                                                                       // 2
+    "Kh\xABng t\xD7m th\xCAy m\xF4" "c ti\xAAu.",                                  // 3
+    "N\xE9i l\xF9" "c kh\xABng \xAE\xF1!",                                        // 4
+    nullptr,                                                                       // 5 not fighting
+    nullptr,                                                                       // 6
+    nullptr,                                                                       // 7
+    "Kh\xABng c\xE3 v\xF2 kh\xDD.",                                               // 8
+    "V\xF2 kh\xDD kh\xABng ph\xEF h\xEEp.",                                       // 9
+    "V\xF2 kh\xDD \xAE\xB7 h\xAD h\xE1ng n\xC6ng.",                               // 10
+    "M\xF4" "c ti\xAAu v\xAB hi\xD6u.",                                           // 11
+    nullptr,                                                                       // 12
+    nullptr,                                                                       // 13
+    nullptr,                                                                       // 14
+    "Khu v\xF9" "c n\xB5y kh\xABng th\xD3 s\xF6 d\xF4ng k\xFC n\xA8ng.",          // 15
+    "Khu v\xF9" "c n\xB5y kh\xABng th\xD3 s\xF6 d\xF4ng di chuy\xD3n.",          // 16
+    nullptr,                                                                       // 17 cool-down
+    "Kho\xB6ng c\xB8" "ch qu\xB8 xa.",                                            // 18
+};
+
+const char kSpecialCostText[] = "<c=yel>\xA7\xB7 h\xD5t tr\xB9ng th\xB8i<c> \xA7\xB9o Ph\xB8p Ch\xA9n Gi\xB6i!";
+
+// A silent refusal of the cast checks (no code, no message).
+constexpr int kSilent = -1;
+
+int Frame() { return int(g_NpcLink().GetFrame()); }
+
+bool IsStateDoing(int doing) {
+    return doing == do_magic || doing == do_attack || doing == 5 || (doing >= 14 && doing <= 23);
+}
+
+}  // namespace
+
+const char* g_CastFailureText(int code) {
+    if (code < 0 || code >= int(sizeof kCastTexts / sizeof kCastTexts[0])) return nullptr;
+    return kCastTexts[code];
+}
+
+void g_ShowCastFailure(int code) {
+    if (const char* text = g_CastFailureText(code)) g_ShowSystemMessage(text);
+}
+
+KNpcSkillList& g_NpcSkillList(int npcIndex) {
+    if (!g_IsNpcIndex(npcIndex)) {
+        g_Nowhere.Clear();
+        return g_Nowhere;
+    }
+    KNpcSkillList& list = g_Lists[npcIndex];
+    if (list.GetOwner() != npcIndex) list.SetOwner(npcIndex);
+    return list;
+}
+
+void g_ClearAllSkillLists() {
+    for (KNpcSkillList& list : g_Lists) list.Clear();
+}
+
+// ---------------------------------------------------------------- bookkeeping
+
+KNpc& KNpcSkillList::Owner() const { return g_Npc[g_IsNpcIndex(m_nOwner) ? m_nOwner : 0]; }
+
+bool KNpcSkillList::OwnerIsClient() const { return g_IsNpcIndex(m_nOwner) && Owner().IsClientPlayer(); }
+
+const KNpcSkillEntry* KNpcSkillList::Find(int skillId) const {
+    auto it = m_Skills.find(skillId);
+    return it == m_Skills.end() ? nullptr : &it->second;
+}
+
+void KNpcSkillList::Clear() {
+    m_Skills.clear();
+    m_Slots.clear();
+    m_Bonus.Clear();
+    m_StateAttribs.clear();
+    m_Extra = KNpcMagicExtra{};
+    m_nLeftSkill = m_nRightSkill = 0;
+}
+
+void KNpcSkillList::NotifyListChanged() const {
+    g_OnCoreNotify(NTF_SKILL_LIST_CHANGED, 0, g_Player[1].m_wRemainSkillPoints);
+}
+
+int KNpcSkillList::AddSkill(int skillId, int level, int exp, int slot, int extra) {
+    if (skillId <= 0) return 0;
+    if (g_FightSkillManager.GetMaxLevel(skillId) != 0 && level < 0) return 0;
+    auto it = m_Skills.find(skillId);
+    if (it != m_Skills.end()) {
+        it->second.level = level;
+        it->second.exp = exp;
+        it->second.extra = extra;
+    } else {
+        KNpcSkillEntry e;
+        e.skillId = skillId;
+        e.level = level;
+        e.exp = exp;
+        e.extra = extra;
+        m_Skills[skillId] = e;
+    }
+    if (slot != 0) m_Slots[slot] = skillId;
+    ReapplySkill(skillId);
+    if (OwnerIsClient()) NotifyListChanged();
+    return 1;
+}
+
+int KNpcSkillList::SetSkillLevel(int skillId, int level) {
+    auto it = m_Skills.find(skillId);
+    if (it == m_Skills.end()) return 0;
+    it->second.level = level;
+    ReapplySkill(skillId);
+    if (OwnerIsClient()) {
+        NotifyListChanged();
+        const int p = GetRoutePosition(skillId);
+        if (p >= 0) {
+            KUiSkillEntry record{UOD_SKILL_20004, skillId, level, 0};
+            g_OnCoreNotify(NTF_SKILL_CHANGED, reinterpret_cast<intptr_t>(&record), p);
+        }
+    }
+    return 1;
+}
+
+int KNpcSkillList::RemoveSkill(int skillId) {
+    auto it = m_Skills.find(skillId);
+    if (it == m_Skills.end()) {
+        g_CoreConsole("[ERROR][RemoveSkill] Player[%s] Don't Have Skill[%d]\n", Owner().m_szName, skillId);
+        return 0;
+    }
+    m_Skills.erase(it);
+    OnSkillRemoved(skillId);
+    for (auto s = m_Slots.begin(); s != m_Slots.end(); ++s)
+        if (s->second == skillId) {
+            m_Slots.erase(s);
+            break;
+        }
+    ReapplySkill(skillId);
+    if (OwnerIsClient()) {
+        NotifyListChanged();
+        const int d = GetDefaultSkill();
+        if (d > 0) {
+            if (m_nLeftSkill == skillId) SetLeftSkill(d, 1);
+            if (m_nRightSkill == skillId) SetRightSkill(d, 1);
+        }
+    }
+    return 1;
+}
+
+int KNpcSkillList::LearnOrLevelUp(int skillId) {
+    if (const KNpcSkillEntry* e = Find(skillId))
+        SetSkillLevel(skillId, g_SaturateInt(int64_t(e->level) + 1));
+    else
+        AddSkill(skillId, 1, 0, 0, 0);
+    return 1;
+}
+
+int KNpcSkillList::SetSkillExp(int skillId, int exp) {
+    auto it = m_Skills.find(skillId);
+    if (it == m_Skills.end()) return 0;
+    it->second.exp = exp;
+    return 1;
+}
+
+int KNpcSkillList::AddSkillExp(int skillId, int delta) {
+    if (!OwnerIsClient()) return 0;
+    return SetSkillExp(skillId, g_SaturateInt(int64_t(GetSkillExp(skillId)) + delta));
+}
+
+void KNpcSkillList::SetNextCastTime(int skillId, int now, int wait) {
+    auto it = m_Skills.find(skillId);
+    if (it == m_Skills.end()) return;
+    const int w = wait > 0 ? wait : 0;
+    it->second.nextCastFrame = g_SaturateInt(int64_t(now) + w);
+    it->second.castWait = w;
+}
+
+void KNpcSkillList::ClearCooldowns() {
+    const int now = Frame();
+    for (auto& [id, e] : m_Skills) SetNextCastTime(id, now, 0);
+}
+
+void KNpcSkillList::ShiftCastTimes(int delta) {
+    for (auto& [id, e] : m_Skills) {
+        const int64_t v = int64_t(e.nextCastFrame) + delta;
+        e.nextCastFrame = v < 0 ? 0 : g_SaturateInt(v);
+    }
+}
+
+void KNpcSkillList::SetForbidden(int skillId, int forbidden) {
+    auto it = m_Skills.find(skillId);
+    if (it != m_Skills.end()) it->second.forbidden = forbidden;
+}
+
+// ---------------------------------------------------------------- queries
+
+int KNpcSkillList::GetLevel(int skillId) const {
+    const KNpcSkillEntry* e = Find(skillId);
+    return e ? e->level : 0;
+}
+
+int KNpcSkillList::GetCurrentLevel(int skillId) const {
+    const KNpcSkillEntry* e = Find(skillId);
+    if (!e) return 0;
+    const int b = e->level;
+    const int a = m_Bonus.GetSkillBonus(skillId);
+    if (a > 0 && b > 0 && g_IsNpcIndex(m_nOwner) && Owner().m_nKind == kind_player &&
+        g_Modules.player->IsFactionRouteSkill(g_Player[1].m_cFaction.GetFaction(), skillId))
+        return g_SaturateInt(int64_t(a) + b);
+    return b;
+}
+
+KFightSkill* KNpcSkillList::GetSkill(int skillId, int level) const {
+    return g_GetFightSkill(skillId, level == -1 ? GetCurrentLevel(skillId) : level);
+}
+
+int KNpcSkillList::GetNextCastTime(int skillId) const {
+    const KNpcSkillEntry* e = Find(skillId);
+    return e ? e->nextCastFrame : 0;
+}
+
+int KNpcSkillList::GetCastWait(int skillId) const {
+    const KNpcSkillEntry* e = Find(skillId);
+    return e ? e->castWait : 0;
+}
+
+int KNpcSkillList::GetSkillExp(int skillId) const {
+    const KNpcSkillEntry* e = Find(skillId);
+    return e ? e->exp : 0;
+}
+
+int KNpcSkillList::GetNextLevelExp(int skillId) const {
+    const KNpcSkillEntry* e = Find(skillId);
+    if (!e) return 0;
+    const KFightSkill* s = g_GetFightSkill(skillId, e->level);
+    if (s && s->IsExpSkill()) return int(s->GetSkillExp() > INT32_MAX ? INT32_MAX : s->GetSkillExp());
+    if (!s) {
+        const KFightSkill* first = g_GetFightSkill(skillId, 1);
+        if (first && first->IsExpSkill()) return 0;
+    }
+    return INT32_MAX;
+}
+
+int KNpcSkillList::GetSlotSkill(int slot) const {
+    auto it = m_Slots.find(slot);
+    return it == m_Slots.end() ? 0 : it->second;
+}
+
+int KNpcSkillList::GetDefaultSkill() const {
+    if (!g_IsNpcIndex(m_nOwner) || Owner().m_nKind != kind_player) return 0;
+    return g_FightSkillManager.GetFightSetting().GetWeaponDefaultSkill(g_Modules.items->EquippedWeaponKind());
+}
+
+int KNpcSkillList::CanLearnSkill(int skillId) const {
+    const KFightSkill* s = g_GetFightSkill(skillId, 1);
+    if (!s || Owner().m_nLevel < s->GetReqLevel()) return 0;
+    if (s->GetReqParentId() <= 0) return 1;
+    const KNpcSkillEntry* parent = Find(s->GetReqParentId());
+    return parent && parent->level >= s->GetReqParentLevel() ? 1 : 0;
+}
+
+int KNpcSkillList::CanLevelUp(int skillId) const {
+    const KFightSkill* s = g_GetFightSkill(skillId, 1);
+    if (!s || s->IsExpSkill() || Owner().m_nLevel < s->GetReqLevel()) return 0;
+    return GetLevel(skillId) < g_FightSkillManager.GetMaxLevel(skillId) ? 1 : 0;
+}
+
+int KNpcSkillList::GetRoutePosition(int skillId) const {
+    if (!g_IsNpcIndex(m_nOwner) || Owner().m_nKind != kind_player) return -1;
+    const int faction = g_Player[1].m_cFaction.GetFaction();
+    if (faction <= 0) return -1;
+    int32_t ids[ROUTE_SKILL_ENTRIES] = {};
+    int n = g_Modules.player->FactionRouteSkills(faction, 1, ids, ROUTE_SKILL_ENTRIES);
+    if (n > ROUTE_SKILL_ENTRIES) n = ROUTE_SKILL_ENTRIES;
+    int learnt = 0;
+    for (int i = 0; i < n; ++i) {
+        if (ids[i] == skillId) return learnt;
+        if (HasSkill(ids[i])) ++learnt;
+    }
+    return learnt;
+}
+
+void KNpcSkillList::GetSkillDamage(int skillId, int* minOut, int* maxOut, int* attackOut, int* deadlyOut,
+                                   int attrib) const {
+    if (minOut) *minOut = 0;
+    if (maxOut) *maxOut = 0;
+    if (attackOut) *attackOut = -1;
+    const KFightSkill* s = GetSkill(skillId, -1);
+    if (!s) return;
+    KNpc& npc = Owner();
+    if (deadlyOut)
+        *deadlyOut = g_SaturateInt(int64_t(s->IsPhysical() ? npc.GetDeadlyStrike()
+                                                           : npc.GetSeriesDeadlyStrike(s->GetSeries())) +
+                                   s->GetDeadlyStrikeRate());
+    KSkillDamageSheet sheet;
+    g_BuildSkillDamage(m_nOwner, sheet, GetSkillEnchant(skillId), *s);
+    int64_t lo = 0, hi = 0;
+    for (const KMagicAttrib& e : sheet.entries) {
+        const int id = e.nAttribType;
+        if (attrib != 0) {
+            if (id != attrib) continue;
+            lo += e.nValue[0];
+            hi += e.nValue[2];
+            continue;
+        }
+        if (id == 4097) {
+            if (attackOut) *attackOut = e.nValue[0];
+        } else if (id == 4101) {
+            const int64_t poison = (int64_t(npc.m_Enhance[4]) + 100) * e.nValue[2] / 900 + e.nValue[0];
+            lo += poison;
+            hi += poison;
+        } else if (id == 4100 || (id >= 4102 && id <= 4106)) {
+            lo += e.nValue[0];
+            hi += e.nValue[2];
+        }
+    }
+    if (minOut) *minOut = g_SaturateInt(lo);
+    if (maxOut) *maxOut = g_SaturateInt(hi);
+}
+
+// ---------------------------------------------------------------- cast checks
+
+int KNpcSkillList::CheckCastCode(int skillId, int frame, int x, int y) {
+    const KFightSkill* s = GetSkill(skillId, -1);
+    if (!s) return kSilent;
+    KNpc& owner = Owner();
+    if (x != -1) {
+        if (s->GetTargetOnly()) return CAST_NO_TARGET;
+        if (x < 0 || y < 0) return kSilent;
+    } else {
+        if (!g_IsNpcIndex(y)) return kSilent;
+        int32_t words[3] = {};
+        s->GetRelation(words);
+        if (!g_Modules.npcs->RelationCheck(m_nOwner, y, words[0], words[1], words[2])) return CAST_NO_TARGET;
+    }
+    if (!OwnerIsClient()) return CAST_OK;
+    if (const int e = CheckUseConditions(skillId, frame)) return e;
+    if (s->NeedsRangeCheck(x == -1 ? 1 : 0)) {
+        int distance;
+        if (x == -1) {
+            distance = g_GetNpcDistance(m_nOwner, y);
+        } else {
+            int ox = 0, oy = 0;
+            owner.GetMapPos(&ox, &oy);
+            const float dx = float((ox & ~31) - (x & ~31));
+            const float dy = float((oy & ~31) - (y & ~31));
+            const float d = std::sqrt(dx * dx + dy * dy);
+            distance = d >= 2147483520.0f ? INT32_MAX : int(d);
+        }
+        if (distance > s->GetAttackRadius()) return CAST_TOO_FAR;
+    }
+    if (s->GetSkillType() == 1) {
+        const int form = s->GetSkillForm();
+        if ((form == 9 || form == 10 || form == 11 || form == 15) && !owner.CanAct()) return CAST_CANNOT_MOVE;
+    }
+    return CAST_OK;
+}
+
+int KNpcSkillList::CheckCast(int skillId, int frame, int x, int y) {
+    const int code = CheckCastCode(skillId, frame, x, y);
+    if (code == CAST_OK) return 1;
+    if (code > 0 && OwnerIsClient()) g_ShowCastFailure(code);
+    return 0;
+}
+
+int KNpcSkillList::CheckUseConditions(int skillId, int frame) const {
+    if (const int e = CheckWeapon(skillId)) return e;
+    if (const int e = CheckForbidden(skillId)) return e;
+    return CheckCooldown(skillId, frame);
+}
+
+int KNpcSkillList::CheckWeapon(int skillId) const {
+    if (!OwnerIsClient() || Owner().GetPlayerIndex() <= 0) return 0;
+    const KFightSkill* s = GetSkill(skillId, -1);
+    if (!s) return CAST_NO_SKILL;
+    IItemModule& items = *g_Modules.items;
+    const int limit = s->GetWeaponLimit();
+    if (items.CheckWeaponKind(limit)) {
+        if (limit == 0) return 0;
+        return items.WeaponDurability() != 0 ? 0 : CAST_WEAPON_BROKEN;
+    }
+    return items.AutoExchangeWeapon(limit) ? 0 : CAST_WRONG_WEAPON;
+}
+
+int KNpcSkillList::CheckForbidden(int skillId) const {
+    const KNpcSkillEntry* e = Find(skillId);
+    if (!e) return CAST_NO_SKILL;
+    return e->forbidden ? CAST_FORBIDDEN : 0;
+}
+
+int KNpcSkillList::CheckCooldown(int skillId, int frame) const {
+    const KNpcSkillEntry* e = Find(skillId);
+    if (!e) return CAST_NO_SKILL;
+    return frame < e->nextCastFrame ? CAST_COOLDOWN : 0;
+}
+
+int KNpcSkillList::Cost(int skillId, int checkOnly) {
+    const KFightSkill* s = GetSkill(skillId, -1);
+    if (!s) return 0;
+    KNpc& owner = Owner();
+    if (OwnerIsClient() && s->GetSpecialCost() >= 1 && owner.m_nSkillCostPool <= 0) {
+        g_ShowSystemMessage(kSpecialCostText);
+        return 0;
+    }
+    return owner.CheckCost(s->GetCostType(), s->GetCostValue(), checkOnly);
+}
+
+int KNpcSkillList::CastActiveSkill(int screenX, int screenY) {
+    if (!g_IsNpcIndex(m_nOwner)) return 0;
+    KNpc& owner = Owner();
+    if (owner.m_nKind != kind_player) return 0;
+    int mx = 0, my = 0;
+    g_NpcLink().ScreenToMap(screenX, screenY, 0, &mx, &my);
+    const int d = owner.m_nActiveSkill;
+    if (d <= 0 || !HasSkill(d)) return 0;
+    const KFightSkill* s = GetSkill(d, -1);
+    if (!s) {
+        g_ShowCastFailure(CAST_NO_SKILL);
+        return 0;
+    }
+    if (!owner.m_nFightMode && !s->GetPeaceCanUse()) {
+        g_ShowCastFailure(CAST_NOT_FIGHTING);
+        return 0;
+    }
+    if (s->IsAura()) {
+        owner.SetAuraSkill(d == owner.m_nAuraSkill && d != m_nRightSkill ? 0 : d);
+        return 0;
+    }
+    IPlayerModule& player = *g_Modules.player;
+    int r = 0;
+    if (s->GetTargetAlly()) r = player.SearchTargetAtPoint(mx, my, 4);
+    if (s->GetTargetEnemy()) r = player.SearchTargetAtPoint(mx, my, 8);
+    if (s->GetTargetObj()) r = player.SearchTargetAtPoint(mx, my, 0);
+    owner.m_nAutoTarget = 0;
+    int x = mx, y = my;
+    if (r != 0) {
+        x = -1;
+        y = r;
+    } else if (s->GetTargetSelf()) {
+        x = -1;
+        y = m_nOwner;
+    }
+    if (!CheckCast(d, Frame(), x, y) || !CheckSkillCost(d)) return 0;
+    owner.SendCommand(cmd_skill, d, x, y);
+    return 1;
+}
+
+// ---------------------------------------------------------------- hand skills and states
+
+int KNpcSkillList::SetLeftSkill(int skillId, int send) {
+    const KFightSkill* s = GetSkill(skillId, -1);
+    if (!s || (s->GetLRSkill() != 0 && s->GetLRSkill() != 1)) return 0;
+    m_nLeftSkill = skillId;
+    if (OwnerIsClient()) {
+        if (send) g_Modules.items->SendActiveSkill(1);
+        KUiSkillEntry record{UOD_SHORTCUT_SKILL, skillId, 0, 0};
+        g_OnCoreNotify(NTF_SHORTCUT_CHANGED, reinterpret_cast<intptr_t>(&record), 0);
+        g_Modules.autoPlay->OnHandSkillChanged();
+    }
+    return 1;
+}
+
+int KNpcSkillList::SetRightSkill(int skillId, int /*send*/) {
+    if (GetCurrentLevel(skillId) <= 0) return 0;
+    const KFightSkill* first = g_GetFightSkill(skillId, 1);
+    if (!first || (first->GetLRSkill() != 0 && first->GetLRSkill() != 2)) return 0;
+    m_nRightSkill = skillId;
+    Owner().SetAuraSkill(first->IsAura() ? skillId : 0);
+    if (OwnerIsClient()) {
+        KUiSkillEntry record{UOD_SHORTCUT_SKILL, skillId, 0, 0};
+        g_OnCoreNotify(NTF_SHORTCUT_CHANGED, reinterpret_cast<intptr_t>(&record), 1);
+        g_Modules.autoPlay->OnHandSkillChanged();
+    }
+    return 1;
+}
+
+void KNpcSkillList::CheckHandSkills() {
+    const int d = GetDefaultSkill();
+    auto stale = [&](int id) {
+        if (id <= 0 || id == d) return false;
+        const KFightSkill* s = g_GetFightSkill(id, 1);
+        return !s || s->IsWeaponSkill();
+    };
+    if (stale(m_nLeftSkill)) SetLeftSkill(d, 1);
+    if (stale(m_nRightSkill)) SetRightSkill(d, 1);
+}
+
+void KNpcSkillList::SetStateAttribs(int skillId, const KMagicAttribList* list) {
+    auto it = m_StateAttribs.find(skillId);
+    if (it != m_StateAttribs.end()) {
+        g_ApplyAttribList(m_nOwner, m_nOwner, it->second, 1);
+        m_StateAttribs.erase(it);
+    }
+    if (list && !list->empty()) {
+        m_StateAttribs[skillId] = *list;
+        g_ApplyAttribList(m_nOwner, m_nOwner, *list, 0);
+    }
+}
+
+void KNpcSkillList::AddPassiveState(int skillId, int level, const KMagicAttribList& list) {
+    Owner().AddSkillState(skillId, level, -1, 0);
+    SetStateAttribs(skillId, &list);
+}
+
+void KNpcSkillList::RemoveState(int skillId) {
+    Owner().RemoveSkillState(skillId);
+    SetStateAttribs(skillId, nullptr);
+}
+
+void KNpcSkillList::ReapplySkill(int skillId) {
+    if (!g_IsNpcIndex(m_nOwner)) return;
+    const int c = GetCurrentLevel(skillId);
+    const KFightSkill* first = g_GetFightSkill(skillId, 1);
+    if (!first) return;
+    if (c > 0) {
+        // The support attributes of the level in force (the level-1 list
+        // would leave a raised passive skill at its first level's values).
+        const KFightSkill* now = g_GetFightSkill(skillId, c);
+        const KMagicAttribList& list = (now ? now : first)->GetSupportAttribs();
+        if (!list.empty() && CanApplyPassive(skillId)) AddPassiveState(skillId, c, list);
+        if (first->GetSkillType() == 3 && CheckWeapon(skillId) == 0)
+            g_NpcCastSkill(m_nOwner, skillId, -1, m_nOwner, -1, 1, 0);
+        return;
+    }
+    if (!first->GetSupportAttribs().empty() || first->GetSkillType() == 3) RemoveState(skillId);
+}
+
+int KNpcSkillList::ReapplyStates(int skillId) {
+    if (!g_IsNpcIndex(m_nOwner)) return 1;
+    // Casting may change the map: walk a copy of the ids.
+    std::vector<int> ids;
+    for (const auto& [id, e] : m_Skills) ids.push_back(id);
+    for (int b : ids) {
+        if (!HasSkill(b)) continue;
+        const int c = GetCurrentLevel(b);
+        const KFightSkill* s = GetSkill(b, -1);
+        if (!s) continue;
+        if (!(skillId < 0 || (skillId == b && s->GetSkillType() == 3))) continue;
+        if (s->GetSkillType() == 3) {
+            if (CheckWeapon(b) != 0)
+                RemoveState(b);
+            else
+                g_NpcCastSkill(m_nOwner, b, -1, m_nOwner, -1, 1, 0);
+        }
+        if (CanApplyPassive(b))
+            AddPassiveState(b, c, s->GetSupportAttribs());
+        else
+            RemoveState(b);
+    }
+    return 1;
+}
+
+int KNpcSkillList::ReapplyAll() {
+    std::vector<int> ids;
+    for (const auto& [id, e] : m_Skills) ids.push_back(id);
+    for (int id : ids) ReapplySkill(id);
+    return 1;
+}
+
+int KNpcSkillList::CanApplyPassive(int skillId) const {
+    if (!OwnerIsClient()) return 1;
+    return g_GetFightSkill(skillId, 1) ? 1 : 0;
+}
+
+void KNpcSkillList::OnSkillRemoved(int skillId) {
+    if (!g_IsNpcIndex(m_nOwner)) return;
+    KNpc& owner = Owner();
+    if (skillId != owner.m_nActiveSkill || !IsStateDoing(owner.m_nDoing)) return;
+    owner.DoStand();
+    owner.EndSkill();
+    owner.m_nChildCounter = 0;
+}
+
+// ---------------------------------------------------------------- lists for the windows
+
+template <typename Filter>
+int KNpcSkillList::FillShortcut(KUiShortcutSkills* out, Filter filter) const {
+    if (!out) return 0;
+    std::memset(out, 0, sizeof *out);
+    int n = 0;
+    for (const auto& [id, e] : m_Skills) {
+        if (n >= SHORTCUT_SKILL_ENTRIES) break;
+        const KFightSkill* s = GetSkill(id, -1);
+        if (!s || !filter(*s)) continue;
+        out->entries[n] = KUiSkillEntry{UOD_SHORTCUT_SKILL, id, n / 8, 0};
+        ++n;
+    }
+    return n;
+}
+
+int KNpcSkillList::GetLeftHandSkills(KUiShortcutSkills* out) const {
+    return FillShortcut(out, [](const KFightSkill& s) {
+        return !s.IsWeaponSkill() && (s.GetLRSkill() == 0 || s.GetLRSkill() == 1);
+    });
+}
+
+int KNpcSkillList::GetRightHandSkills(KUiShortcutSkills* out) const {
+    return FillShortcut(out, [](const KFightSkill& s) {
+        return !s.IsWeaponSkill() && (s.GetLRSkill() == 0 || s.GetLRSkill() == 2);
+    });
+}
+
+int KNpcSkillList::GetFightSkills(KUiShortcutSkills* out) const {
+    return FillShortcut(out, [](const KFightSkill& s) {
+        const int t = s.GetSkillType();
+        return t != 2 && t != 3 && t != 7 && !s.IsAura();
+    });
+}
+
+int KNpcSkillList::GetRightOnlySkills(KUiShortcutSkills* out) const {
+    return FillShortcut(out, [](const KFightSkill& s) {
+        const int t = s.GetSkillType();
+        return !s.IsWeaponSkill() && (t == 2 || t == 7) && s.GetLRSkill() == 2;
+    });
+}
+
+int KNpcSkillList::GetRouteSkills(KUiRouteSkills* out, int route) const {
+    if (!out) return 0;
+    std::memset(out, 0, sizeof *out);
+    const int faction = g_Player[1].m_cFaction.GetFaction();
+    if (!OwnerIsClient() || faction <= 0 || (route & 0xFF) == 0) return 0;
+    int32_t ids[ROUTE_SKILL_ENTRIES] = {};
+    int n = g_Modules.player->FactionRouteSkills(faction, route & 0xFF, ids, ROUTE_SKILL_ENTRIES);
+    if (n < 0) n = 0;
+    if (n > ROUTE_SKILL_ENTRIES) n = ROUTE_SKILL_ENTRIES;
+    int written = 0;
+    for (int i = 0; i < n; ++i) {
+        if (!HasSkill(ids[i]) || !g_GetFightSkill(ids[i], 1)) continue;
+        out->entries[written++] = KUiSkillEntry{UOD_SKILL_20004, ids[i], GetCurrentLevel(ids[i]), 0};
+    }
+    return n;
+}

@@ -1,0 +1,348 @@
+// Ground objects: kinds from the template table, objects made by the map
+// files and by the server's messages, their life, names, drawing and the
+// object under a screen point.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "map/KSubWorld.h"
+#include "map/KSubWorldSet.h"
+#include "map_test_world.h"
+#include "object/KObj.h"
+#include "protocol/S2CDispatch.h"
+#include "scene/KObjectPaint.h"
+#include "scene/KScenePlaceC.h"
+#include "support/WorldFixture.h"
+
+namespace {
+
+uint32_t Id(int rx, int ry) { return map::PackRegionId(rx, ry); }
+
+// Map units of a cell of region (5, 5).
+int X(int cell) { return (5 * 16 + cell) * 32 + 16; }
+int Y(int cell) { return (5 * 32 + cell) * 32 + 16; }
+
+class ObjectTest : public WorldFixture {
+protected:
+    void SetUp() override {
+        WorldFixture::SetUp();
+        // Templates 1..7: a map object, a box, an item, money, a body, an
+        // obstacle 4 x 3, a prop.
+        Folder().Write("\\settings\\obj\\ObjData.txt",
+                       "Name\tX\tKind\tScript\tImage\tSound\tLife" + std::string(23, '\t') + "\n"
+                       "Tree\t\tMapObj\t\t\\spr\\tree.spr\n"
+                       "Chest\t\tBox\t.\\Script\\Chest.LUA\t\\spr\\box.spr\n"
+                       "Sword\t\tItem\t\t\\spr\\item.spr\t\t0\n"
+                       "Gold\t\tMoney\t\t\\spr\\gold.spr\n"
+                       "Corpse\t\tBody\t\t\\spr\\body.spr\t\t0\n"
+                       "Gate\t\tObstacle" + std::string(25, '\t') + "3\t4\t3\n"
+                       "Stall\t\tProp\t\t\\spr\\prop.spr\t\t7\n");
+        Folder().Write("\\settings\\obj\\MoneyObj.txt", "Id\n");
+        WriteMapList(Folder(), {{1, "Town", "town"}});
+        WriteMapRegions(Folder(), "town", 4, 4, 6, 6, [](map::KRegionFileWriter& w, int rx, int ry) {
+            if (rx == 5 && ry == 5) {
+                w.AddObject(1, 0, X(2), Y(3), 0);  // a map object: made
+                w.AddObject(2, 0, X(4), Y(3), 0);  // a box: the server's, skipped
+            }
+        });
+        ASSERT_EQ(g_SubWorldSet.Init(), 1);
+        ASSERT_EQ(ObjSet.Init(), 1);
+        SubWorld[0].LoadMap(1, Id(5, 5), 100);
+    }
+    int CountOfKind(int kind) const {
+        int n = 0;
+        for (int i = ObjSet.NextUsed(0); i > 0; i = ObjSet.NextUsed(i)) n += Object[i].m_nKind == kind;
+        return n;
+    }
+    std::vector<uint8_t> AddMessage(int32_t serverId, int32_t templateId, int x, int y, int amount,
+                                    const std::string& name, uint8_t flags = 0) {
+        std::vector<uint8_t> m = {0x52, 0, 0, 1};
+        auto put = [&](int32_t v) {
+            for (int i = 0; i < 4; ++i) m.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        };
+        put(serverId);
+        put(templateId);
+        put(x);
+        put(y);
+        put(amount);
+        put(77);
+        m.push_back(5);
+        m.push_back(6);
+        m.push_back(16);
+        put(0x123456);
+        m.push_back(flags);
+        m.insert(m.end(), name.begin(), name.end());
+        const uint16_t length = static_cast<uint16_t>(m.size() - 1);
+        m[1] = static_cast<uint8_t>(length);
+        m[2] = static_cast<uint8_t>(length >> 8);
+        return m;
+    }
+    void Send(const std::vector<uint8_t>& m) { DispatchServerMessage(m.data(), static_cast<uint32_t>(m.size())); }
+};
+
+TEST(ObjectKinds, KindTextsMatchByTheirFirstFourBytes) {
+    const struct {
+        const char* text;
+        int kind;
+    } cases[] = {{"Box", Obj_Kind_Box},   {"Boxes", 0},          {"Item", Obj_Kind_Item},
+                 {"Itemxyz", Obj_Kind_Item}, {"Obstacle", Obj_Kind_Obstacle}, {"Money", Obj_Kind_Money},
+                 {"", 0},             {"Bo", 0},             {"Zzzz", 0}};
+    for (const auto& c : cases) EXPECT_EQ(g_ObjKindOfText(c.text), c.kind) << c.text;
+    const int client[] = {1, 1, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0};
+    for (int k = 0; k < Obj_Kind_Num; ++k) EXPECT_EQ(g_ObjIsClientKind(k), client[k]) << k;
+    EXPECT_EQ(g_ObjIsClientKind(-1), -1);
+    EXPECT_EQ(g_ObjIsClientKind(12), -1);
+}
+
+TEST_F(ObjectTest, TheMapFilesMakeOnlyClientSideObjects) {
+    EXPECT_EQ(CountOfKind(Obj_Kind_MapObj), 1);
+    EXPECT_EQ(CountOfKind(Obj_Kind_Box), 0);
+    const int i = ObjSet.NextUsed(0);
+    ASSERT_GT(i, 0);
+    EXPECT_STREQ(Object[i].m_szName, "Tree");
+    EXPECT_EQ(Object[i].m_nID, 0);
+    EXPECT_EQ(Object[i].m_nMapX, 2);
+    EXPECT_EQ(Object[i].m_nMapY, 3);
+    EXPECT_EQ(SubWorld[0].Region(Object[i].m_nRegionIdx)->FindObjectAt(2, 3), i);
+}
+
+TEST_F(ObjectTest, AddingNeedsATemplateALoadedPointAndAFreeEntry) {
+    KObjAddRecord rec;
+    EXPECT_EQ(ObjSet.AddObject(2000, 0, 0, 0, X(1), Y(1), rec), -1);
+    EXPECT_EQ(ObjSet.AddObject(2000, 99, 0, 0, X(1), Y(1), rec), -1);
+    EXPECT_EQ(ObjSet.AddObject(2000, 2, 0, 0, 100, 100, rec), -1) << "outside the loaded regions";
+    const int box = ObjSet.AddObject(2000, 2, 1, 8, X(1), Y(1), rec);
+    ASSERT_GT(box, 0);
+    EXPECT_EQ(ObjSet.FindById(2000), box);
+    EXPECT_EQ(Object[box].m_nState, 1);
+    EXPECT_NE(Object[box].m_dwScriptID, 0u) << "the script's name id, lower case without the dot";
+    EXPECT_EQ(Object[box].m_dwScriptID, g_FileName2Id("\\script\\chest.lua"));
+    const int low = ObjSet.AddObject(999, 2, 0, 0, X(1), Y(2), rec);
+    ASSERT_GT(low, 0);
+    EXPECT_EQ(ObjSet.FindById(999), 0) << "ids of 999 or less are never looked up";
+
+    int made = 0;
+    while (ObjSet.AddObject(3000 + made, 1, 0, 0, X(made % 16), Y(made / 16 % 32), rec) > 0) ++made;
+    EXPECT_EQ(made + 3, MAX_OBJECT - 1) << "the table holds 255 objects";
+}
+
+TEST_F(ObjectTest, TheServersMessagesAddChangeAndRemoveObjects) {
+    LendNetClient();
+    Send(AddMessage(5001, 3, X(7), Y(8), 2, std::string(40, 'n'), 2));
+    const int i = ObjSet.FindById(5001);
+    ASSERT_GT(i, 0);
+    EXPECT_EQ(std::string(Object[i].m_szName), std::string(31, 'n')) << "names hold 31 bytes";
+    EXPECT_EQ(Object[i].m_nAmount, 2);
+    EXPECT_EQ(Object[i].m_nValueA, 77);
+    EXPECT_EQ(Object[i].m_nValueB, 5);
+    EXPECT_EQ(Object[i].m_nDir, 16);
+    EXPECT_EQ(Object[i].m_nDropState, 1);
+    EXPECT_EQ(Object[i].m_dwNameColor, 0x123456u);
+
+    Send(AddMessage(5002, 3, X(9), Y(8), 1, ""));
+    const int plain = ObjSet.FindById(5002);
+    ASSERT_GT(plain, 0);
+    EXPECT_STREQ(Object[plain].m_szName, "Sword") << "an empty name keeps the template's";
+    Send(AddMessage(5002, 4, X(9), Y(9), 1, "again"));
+    EXPECT_STREQ(Object[plain].m_szName, "Sword") << "a known id changes nothing";
+
+    const uint8_t dir[] = {0x54, 40, 0x89, 0x13, 0, 0};  // 5001
+    Send({dir, dir + sizeof dir});
+    EXPECT_EQ(Object[i].m_nDir, 40);
+    const uint8_t anim[] = {0x56, 0x89, 0x13, 0, 0, 7, 0, 0, 0, 9, 0, 0, 0};
+    Send({anim, anim + sizeof anim});
+    EXPECT_EQ(Object[i].m_nState, 2);
+    EXPECT_EQ(Object[i].m_nActionValues[0], 7);
+    EXPECT_EQ(Object[i].m_nActionValues[1], 9);
+
+    // Unknown objects are asked for again, except by a removal.
+    net.sent.clear();
+    const uint8_t state[] = {0x53, 1, 0x40, 0x42, 0x0F, 0};  // 1000000
+    Send({state, state + sizeof state});
+    ASSERT_EQ(net.sent.size(), 1u);
+    const auto& req = net.sent[0];
+    ASSERT_EQ(req.size(), 13u);
+    EXPECT_EQ(req[0], 0x4A);
+    EXPECT_EQ(req[9] | req[10] << 8 | req[11] << 16 | req[12] << 24, 1000000);
+    const uint8_t removeUnknown[] = {0x55, 0x40, 0x42, 0x0F, 0, 0};
+    Send({removeUnknown, removeUnknown + sizeof removeUnknown});
+    EXPECT_EQ(net.sent.size(), 1u);
+
+    const uint8_t remove[] = {0x55, 0x89, 0x13, 0, 0, 0};
+    Send({remove, remove + sizeof remove});
+    EXPECT_EQ(ObjSet.FindById(5001), i) << "freed when the world message is handled";
+    SubWorld[0].ProcessMessages();
+    EXPECT_EQ(ObjSet.FindById(5001), 0);
+    EXPECT_EQ(ObjSet.Get(i), nullptr);
+    EXPECT_EQ(SubWorld[0].Region(SubWorld[0].FindRegion(Id(5, 5)))->FindObjectAt(7, 8), 0);
+}
+
+TEST_F(ObjectTest, NamesOfMoneyAndItems) {
+    KObjAddRecord rec;
+    const struct {
+        int templateId, amount;
+        const char* text;
+    } cases[] = {
+        {4, 25000, "2 v\xB9n 5000 l\xAD\xEEng"},
+        {4, 30000, "3 v\xB9n l\xAD\xEEng"},
+        {4, 9999, "9999 l\xAD\xEEng"},
+        {3, 1, "Sword"},
+        {3, 2, "Sword x2"},
+    };
+    int cell = 0;
+    for (const auto& c : cases) {
+        rec.amount = c.amount;
+        const int i = ObjSet.AddObject(0, c.templateId, 0, 0, X(cell++), Y(20), rec);
+        ASSERT_GT(i, 0);
+        char text[96];
+        Object[i].NameText(text, sizeof text);
+        EXPECT_STREQ(text, c.text);
+    }
+}
+
+TEST_F(ObjectTest, LivesEndAtTheirKindsLimit) {
+    KObjAddRecord rec;
+    const int body = ObjSet.AddObject(0, 5, 0, 0, X(1), Y(25), rec);
+    const int item = ObjSet.AddObject(0, 3, 0, 0, X(2), Y(25), rec);
+    ASSERT_GT(body, 0);
+    ASSERT_GT(item, 0);
+    Object[body].Activate();
+    EXPECT_TRUE(Object[body].Removing()) << "a body with life 0 goes on its first frame";
+    for (int f = 0; f < 99; ++f) Object[item].Activate();
+    EXPECT_FALSE(Object[item].Removing());
+    Object[item].Activate();
+    EXPECT_TRUE(Object[item].Removing()) << "an item with life 0 lasts 100 frames";
+    SubWorld[0].ProcessMessages();
+    EXPECT_EQ(ObjSet.Get(body), nullptr);
+    EXPECT_EQ(ObjSet.Get(item), nullptr);
+}
+
+TEST_F(ObjectTest, StatesKeepTheirKindsValues) {
+    KObjAddRecord rec;
+    const int prop = ObjSet.AddObject(0, 7, 0, 0, X(3), Y(26), rec);
+    const int box = ObjSet.AddObject(0, 2, 0, 0, X(4), Y(26), rec);
+    ASSERT_GT(prop, 0);
+    Object[prop].SetState(1, 0);
+    EXPECT_EQ(Object[prop].m_nBornTime, 7) << "a prop entering state 1 keeps its life";
+    Object[box].m_nLifeTime = 12;
+    Object[box].SetState(1, 0);
+    EXPECT_EQ(Object[box].m_nBornTime, 12);
+    Object[box].SetState(0, 0);
+    EXPECT_EQ(Object[box].m_nBornTime, 0);
+    Object[box].SetState(-3, 0);
+    EXPECT_EQ(Object[box].m_nState, 0) << "negative states are ignored";
+    EXPECT_EQ(Object[prop].m_nWidth, 0);
+    const int gate = ObjSet.AddObject(0, 6, 1, 0, X(8), Y(8), rec);
+    ASSERT_GT(gate, 0);
+    EXPECT_EQ(Object[gate].m_nWidth, 4);
+    EXPECT_EQ(Object[gate].m_nHeight, 3);
+    EXPECT_EQ(g_ObjPassMask(Obj_Kind_Obstacle, 0, 0), 0u) << "an open obstacle is not drawn";
+    EXPECT_EQ(g_ObjPassMask(Obj_Kind_Item, 0, 1), 6u);
+    EXPECT_EQ(g_ObjPassMask(Obj_Kind_Item, 0, 0), 5u);
+}
+
+TEST_F(ObjectTest, ObjectsAreDrawnAndNamedByTheirPass) {
+    LendRepresentShell();
+    KObjAddRecord rec;
+    rec.amount = 30000;
+    const int gold = ObjSet.AddObject(0, 4, 0, 0, X(5), Y(27), rec);
+    ASSERT_GT(gold, 0);
+    represent.batches.clear();
+    g_PaintObject(3, gold, 100, 200, 0, 0, 2);
+    ASSERT_EQ(represent.batches.size(), 1u);
+    const auto d = represent.batches[0].Record<KDrawImage>(0);
+    EXPECT_STREQ(d.name, "\\spr\\gold.spr");
+    EXPECT_EQ(d.x, 100);
+    EXPECT_EQ(d.type, IMAGE_TYPE_SPRITE);
+
+    represent.calls.clear();
+    g_PaintObject(3, gold, 100, 200, 0, 0, 4);
+    ASSERT_EQ(represent.calls.size(), 1u) << "names are shown after start-up";
+    EXPECT_EQ(represent.calls[0].op, "DrawPlainText");
+    EXPECT_EQ(represent.calls[0].text, "3 v\xB9n l\xAD\xEEng");
+    ObjSet.ToggleShowNames(0);
+    represent.calls.clear();
+    g_PaintObject(3, gold, 100, 200, 0, 0, 4);
+    EXPECT_TRUE(represent.calls.empty()) << "only the object under the cursor is named";
+
+    const int prop = ObjSet.AddObject(0, 7, 1, 0, X(6), Y(27), rec);
+    represent.batches.clear();
+    g_PaintObject(3, prop, 100, 200, 0, 0, 2);
+    EXPECT_TRUE(represent.batches.empty()) << "a prop out of state 0 is not drawn";
+}
+
+TEST_F(ObjectTest, TheObjectUnderAPointIsTheNearestWithinTheLimit) {
+    KObjAddRecord rec;
+    // Without a presentation shell a screen point (sx, sy) is the map point
+    // (sx + 140, 2 sy + 400) at height 0.
+    const int near = ObjSet.AddObject(0, 2, 0, 0, X(10), Y(10), rec);
+    const int far = ObjSet.AddObject(0, 2, 0, 0, X(11), Y(10), rec);
+    const int tree = ObjSet.AddObject(0, 1, 0, 0, X(10), Y(11), rec);
+    ASSERT_GT(near, 0);
+    ASSERT_GT(far, 0);
+    ASSERT_GT(tree, 0);
+    int ox, oy;
+    Object[near].GetMapPos(&ox, &oy);
+    const int sy = (oy - 10 - 400) / 2;
+    EXPECT_EQ(ObjSet.SearchAtPoint(ox - 140 + 5, sy, 40), near);
+    EXPECT_EQ(ObjSet.SearchAtPoint(ox - 140 + 30, sy, 40), far);
+    EXPECT_EQ(ObjSet.SearchAtPoint(ox - 140 - 45, sy, 40), 0) << "beyond the limit";
+    EXPECT_EQ(ObjSet.SearchAtPoint(ox - 140, (oy + 100 - 400) / 2, 40), 0) << "below the object";
+}
+
+}  // namespace
+
+namespace {
+
+class OverlayTest : public WorldFixture {
+protected:
+    void SetUp() override {
+        WorldFixture::SetUp();
+        LendRepresentShell();
+        KImageInfo cd{}, flash{}, anim{};
+        cd.frames = 8;
+        flash.frames = 8;
+        anim.frames = 8;
+        anim.interval = 1;
+        represent.images["cd.spr"] = cd;
+        represent.images["flash.spr"] = flash;
+        represent.images["anim.spr"] = anim;
+    }
+    // The sprite and frame drawn, or "" when nothing was.
+    std::string Drawn() {
+        if (represent.batches.empty()) return "";
+        const auto d = represent.batches.back().Record<KDrawImage>(0);
+        represent.batches.clear();
+        return std::string(d.name) + ":" + std::to_string(d.frame);
+    }
+};
+
+TEST_F(OverlayTest, CoolDownFramesFollowTheTimeLeft) {
+    const struct {
+        int value, total;
+        const char* drawn;
+    } cases[] = {
+        {5, 0, ""},  {10, 10, ""}, {12, 10, "cd.spr:0"}, {5, 10, "cd.spr:4"}, {9, 10, "cd.spr:0"},
+        {0, 10, "cd.spr:7"},  // the first moment shows the last frame, not one past it
+        {-3, 10, "flash.spr:3"}, {-8, 10, ""},
+    };
+    for (const auto& c : cases) {
+        g_PaintCoolDown(1, 2, c.value, c.total, "cd.spr", "flash.spr");
+        EXPECT_EQ(Drawn(), c.drawn) << c.value << " of " << c.total;
+    }
+}
+
+TEST_F(OverlayTest, AnimatedSpritesRunOnTheTickCountAndOtherTypesDrawNothing) {
+    FixedTicks ticks;
+    FixedTicks::now = 450;  // 45 ms a frame: frame 10 of 8 is 2
+    g_PaintAnimatedSprite(0, 0, "anim.spr");
+    EXPECT_EQ(Drawn(), "anim.spr:2");
+    for (int type : {2, 15}) {
+        g_PaintObject(type, 1, 0, 0, 0, 0, 2);
+        EXPECT_EQ(Drawn(), "") << type;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,268 @@
+// The little map: its size and focus limits, the 7 x 7 window of images cut
+// from a small map's picture and moved with the focus, the painted parts, and
+// the character dots.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/KIniFile.h"
+#include "scene/KSceneMiniMap.h"
+#include "support/WorldFixture.h"
+
+namespace {
+
+// A shell whose images can be locked: 128 x 128 pixels of 5-6-5 each.
+class LockingShell : public RecordingRepresentShell {
+public:
+    std::map<std::string, std::vector<uint16_t>> bits;
+    int locks = 0;
+    void* LockImageBits(const char* name, KImageBitsInfo* out) override {
+        RecordingRepresentShell::LockImageBits(name, out);
+        ++locks;
+        auto& b = bits[name];
+        b.resize(128 * 128);
+        *out = {128, 128, 256, 2, b.data()};
+        return b.data();
+    }
+    int Count(const std::string& op) const {
+        int n = 0;
+        for (const Call& c : calls) n += c.op == op;
+        return n;
+    }
+};
+
+struct FakeDots : KMiniMapWorld {
+    bool client = true;
+    int meX = 0, meY = 0, dir = 17;
+    bool inTeam = false;
+    std::vector<KMiniMapDot> dots;
+    bool ClientExists() override { return client; }
+    bool ClientPixel(int* x, int* y, int* d) override {
+        *x = meX;
+        *y = meY;
+        *d = dir;
+        return client;
+    }
+    void Dots(std::vector<KMiniMapDot>* out, bool* team) override {
+        *out = dots;
+        *team = inTeam;
+    }
+};
+
+std::string PictureBytes() {
+    std::ifstream f(std::string(VY_TEST_DATA_DIR) + "/minimap24.jpg", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+struct MiniMapTest : WorldFixture {
+    LockingShell shell;
+    FakeDots world;
+    KSceneMiniMap mm;
+    void SetUp() override {
+        WorldFixture::SetUp();
+        // 300 x 200 pixels: red, green and blue bands 128 pixels wide.
+        Folder().Write("\\maps\\small24.jpg", PictureBytes());
+        Folder().Write("\\settings\\misc\\ui.ini",
+                       "[Map]\nTeammateColor=0,255,0\nPlayerColor=1,2,3\nButcherColor=\"200,0,0\n"
+                       "SelfImage=\\spr\\self.spr\n");
+        mm.SetWorld(&world);
+    }
+    void Load(const std::string& wor) {
+        Folder().Write("\\maps\\small.wor", wor);
+        IIniFile* ini = g_OpenIniFile("\\maps\\small.wor");
+        ASSERT_NE(ini, nullptr);
+        mm.LoadMap(&shell, ini, "\\maps\\small");
+        ini->Release();
+    }
+};
+
+TEST_F(MiniMapTest, ImagesAndSettingsAreMadeOnce) {
+    Load("[MAIN]\nMapLTRegionIndex=2,3\n");
+    EXPECT_TRUE(mm.ImagesMade());
+    EXPECT_EQ(shell.Count("CreateImage"), 49);
+    EXPECT_STREQ(mm.ImageName(48), "*PlaceMap_48*");
+    EXPECT_EQ(mm.ColourOf(KSceneMiniMap::TEAMMATE), 0x00FF00u);
+    EXPECT_EQ(mm.ColourOf(KSceneMiniMap::PLAYER), 0x010203u);
+    EXPECT_EQ(mm.ColourOf(KSceneMiniMap::BUTCHER), 0xC80000u) << "a leading quote is skipped";
+    EXPECT_EQ(mm.ColourOf(KSceneMiniMap::DUELER), 0xFFFFFFu) << "the default";
+    Load("[MAIN]\nMapLTRegionIndex=2,3\n");
+    EXPECT_EQ(shell.Count("CreateImage"), 49);
+
+    KSceneMiniMap none;
+    none.LoadMap(nullptr, nullptr, nullptr);
+    EXPECT_FALSE(none.Valid()) << "without a shell nothing is made";
+}
+
+TEST_F(MiniMapTest, ThePicturesCornerComesFromTheMapSettings) {
+    const struct {
+        const char* wor;
+        bool picture;
+        int ox, oy;
+    } cases[] = {
+        {"[MAIN]\nMapLTRegionIndex=2,3\nrect=7,8,9,9\n", true, 1024, 3072},
+        {"[MAIN]\nrect=7,8,20,20\n", true, 7 * 512, 8 * 1024},
+        {"[MAIN]\n", false, 0, 0},
+        {"[MAIN]\nMapLTRegionIndex=9999999,1\n", false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        Load(c.wor);
+        EXPECT_TRUE(mm.Valid()) << c.wor;
+        EXPECT_EQ(mm.HasPicture(), c.picture) << c.wor;
+        if (c.picture) {
+            EXPECT_EQ(mm.OriginX(), c.ox) << c.wor;
+            EXPECT_EQ(mm.OriginY(), c.oy) << c.wor;
+        }
+    }
+    Folder().Remove("\\maps\\small24.jpg");
+    Load("[MAIN]\nMapLTRegionIndex=2,3\n");
+    EXPECT_FALSE(mm.HasPicture()) << "no picture file";
+}
+
+TEST_F(MiniMapTest, SizesAreHeldToTheirRange) {
+    mm.SetSize(&shell, 1000, 50);
+    EXPECT_EQ(mm.Width(), 768);
+    EXPECT_EQ(mm.Height(), 50);
+    mm.SetSize(&shell, -4, 10);
+    EXPECT_EQ(mm.Width(), 0);
+}
+
+TEST_F(MiniMapTest, WindowImagesAreCutFromThePictureAroundTheFocus) {
+    Load("[MAIN]\nMapLTRegionIndex=2,3\n");
+    mm.SetSize(&shell, 100, 60);
+    mm.SetShowFlags(&shell, 1);
+    ASSERT_NE(mm.Picture(), nullptr);
+    const int pw = mm.Picture()->nWidth, ph = mm.Picture()->nHeight;
+    EXPECT_EQ(pw, 304) << "whole decoder blocks";
+    EXPECT_EQ(ph, 200);
+
+    // The focus keeps half the shown size from the near edges and the shown
+    // size from the far ones.
+    EXPECT_EQ(mm.MinX(), 1024 + 100 * 16 / 2);
+    EXPECT_EQ(mm.MinY(), 3072 + 60 * 32 / 2);
+    EXPECT_EQ(mm.MaxX(), (pw - 100) * 16 + mm.MinX());
+    EXPECT_EQ(mm.MaxY(), (ph - 60) * 32 + mm.MinY());
+    mm.SetFocus(&shell, 0, 0);
+    EXPECT_EQ(mm.FocusX(), mm.MinX());
+    EXPECT_EQ(mm.FocusY(), mm.MinY());
+    mm.SetFocus(&shell, 1 << 30, 1 << 30);
+    EXPECT_EQ(mm.FocusX(), mm.MaxX());
+
+    // Every image shows the picture's pixels where it overlaps it.
+    mm.SetFocus(&shell, mm.MinX() + 2000, mm.MinY() + 1000);
+    ASSERT_EQ((mm.FocusX() - mm.WindowX()) / 2048, 3);
+    ASSERT_EQ((mm.FocusY() - mm.WindowY()) / 4096, 3);
+    const int baseX = (mm.WindowX() - mm.OriginX()) / 16, baseY = (mm.WindowY() - mm.OriginY()) / 32;
+    int checked = 0;
+    for (int j = 0; j < 7; ++j)
+        for (int i = 0; i < 7; ++i) {
+            const int px = baseX + 128 * i + 5, py = baseY + 128 * j + 7;
+            if (px < 0 || py < 0 || px >= pw || py >= ph) continue;
+            const auto& b = shell.bits[mm.ImageName(j * 7 + i)];
+            ASSERT_EQ(b.size(), 128u * 128u);
+            EXPECT_EQ(b[7 * 128 + 5], mm.Picture()->Data[py * pw + px]) << i << "," << j;
+            ++checked;
+        }
+    EXPECT_GT(checked, 0);
+    // Red band at the picture's left, green in the middle (5-6-5).
+    const uint16_t left = mm.Picture()->Data[10 * pw + 10], middle = mm.Picture()->Data[10 * pw + 200];
+    EXPECT_GT(left >> 11, 24);
+    EXPECT_GT((middle >> 5) & 63, 48);
+
+    // Inside the middle image nothing is refilled; into the next one the
+    // window moves by one image and every image is refilled.
+    const int locks = shell.locks, wx = mm.WindowX();
+    mm.SetFocus(&shell, mm.FocusX() + 16, mm.FocusY());
+    EXPECT_EQ(shell.locks, locks);
+    mm.SetFocus(&shell, wx + 4 * 2048 + 10, mm.FocusY());
+    EXPECT_EQ(mm.WindowX(), wx + 2048);
+    EXPECT_GT(shell.locks, locks);
+}
+
+TEST_F(MiniMapTest, PaintingCoversTheShownSizeExactly) {
+    Load("[MAIN]\nMapLTRegionIndex=0,0\n");
+    mm.SetSize(&shell, 150, 90);
+    mm.SetShowFlags(&shell, 1);
+    mm.SetFocus(&shell, 2400, 3100);
+    shell.batches.clear();
+    mm.Paint(&shell, 10, 20, false);
+    int width = 0, height = 0, lastY = -1;
+    for (const auto& b : shell.batches) {
+        ASSERT_EQ(b.kind, DRAW_KIND_IMAGE_PARTS);
+        EXPECT_EQ(b.singlePlane, 1);
+        const auto p = b.Record<KDrawImagePart>(0);
+        if (p.y != lastY) {
+            height += p.bottom - p.top;
+            lastY = p.y;
+            width = 0;
+        }
+        width += p.right - p.left;
+    }
+    EXPECT_EQ(width, 150);
+    EXPECT_EQ(height, 90);
+
+    Load("[MAIN]\n");
+    shell.batches.clear();
+    mm.Paint(&shell, 10, 20, true);
+    EXPECT_TRUE(shell.batches.empty()) << "a map without a picture draws nothing";
+}
+
+TEST_F(MiniMapTest, DotsAreDrawnInBatchesWithTwelveTeammatesNamed) {
+    Load("[MAIN]\nMapLTRegionIndex=0,0\n");
+    mm.SetSize(&shell, 200, 200);
+    mm.SetShowFlags(&shell, 7);
+    mm.SetFocus(&shell, 2400, 6400);
+    const auto v = mm.Visible();
+    world.inTeam = true;
+    for (int i = 0; i < 45; ++i) {
+        KMiniMapDot d;
+        d.x = v.left + 10 + i;
+        d.y = v.top + 10;
+        d.cls = i < 13 ? KMiniMapDot::PLAYER : KMiniMapDot::FIGHT_NPC;
+        d.teammate = i < 13;
+        std::snprintf(d.name, sizeof d.name, "mate%d", i);
+        world.dots.push_back(d);
+    }
+    KMiniMapDot outside;
+    outside.x = v.right + 5;
+    outside.y = v.top + 5;
+    world.dots.push_back(outside);
+    world.meX = v.left + 50;
+    world.meY = v.top + 60;
+    shell.batches.clear();
+    shell.calls.clear();
+    mm.Paint(&shell, 0, 0, true);
+
+    std::vector<const RecordingRepresentShell::Batch*> rects;
+    const RecordingRepresentShell::Batch* self = nullptr;
+    for (const auto& b : shell.batches) {
+        if (b.kind == DRAW_KIND_ALPHA_RECTS) rects.push_back(&b);
+        if (b.kind == DRAW_KIND_IMAGES) self = &b;
+    }
+    ASSERT_EQ(rects.size(), 2u);
+    EXPECT_EQ(rects[0]->count, 40);
+    EXPECT_EQ(rects[1]->count, 5) << "45 shown: 33 others then 12 teammates; the one outside is left out";
+    EXPECT_EQ(shell.Count("DrawPlainText"), 12);
+    // The thirteenth team member is an ordinary player dot.
+    const auto r12 = rects[0]->Record<KDrawAlphaRect>(0);
+    EXPECT_EQ(r12.x1, 10 + 12 - 1);
+    EXPECT_EQ(r12.color.b, 3);
+    const auto mate = rects[1]->Record<KDrawAlphaRect>(4);
+    EXPECT_EQ(mate.color.g, 255) << "teammates are drawn last, over the others";
+    ASSERT_NE(self, nullptr);
+    const auto s = self->Record<KDrawImage>(0);
+    EXPECT_EQ(s.x, 50);
+    EXPECT_EQ(s.y, 60);
+    EXPECT_EQ(s.frame, 2);
+    EXPECT_STREQ(s.name, "\\spr\\self.spr");
+
+    mm.SetShowFlags(&shell, 3);
+    shell.batches.clear();
+    mm.Paint(&shell, 0, 0, true);
+    for (const auto& b : shell.batches) EXPECT_NE(b.kind, DRAW_KIND_ALPHA_RECTS) << "dots need bits 1 and 2";
+}
+
+}  // namespace
