@@ -8,6 +8,7 @@
 
 #include "core/WorldInstall.h"
 #include "core/WorldModules.h"
+#include "core/modules/IMapModule.h"
 #include "core/iCoreShell.h"
 #include "support/ScopedOverride.h"
 
@@ -55,18 +56,18 @@ TEST(WorldWiring, TheAllowedListHoldsOnlySlotsStillAtTheirDefault) {
             EXPECT_TRUE(slot.isDefault) << slot.name << " is installed now: take it off the allowed list";
 }
 
-TEST(WorldWiring, SlotsAreDefaultsBeforeStartUpAndAfterAReset) {
+TEST(WorldWiring, TheDefaultsAreReportedAndTakingTheShellAgainKeepsAnOverride) {
     ScopedOverride<KWorldModules> saved(g_Modules);
     g_Modules = DefaultWorldModules();
     for (const KWorldModuleSlot& slot : Slots()) EXPECT_TRUE(slot.isDefault) << slot.name;
-    // Taking the shell wires the world once; a later override is not undone
-    // by taking the shell again.
+    // The program takes the shell many times: only the first wires the world,
+    // so a module put in place afterwards stays.
     InstallWorld();
-    KWorldModules installed = g_Modules;
-    g_Modules.map = DefaultWorldModules().map;
+    struct Quiet final : IMapModule {
+    } quiet;
+    g_Modules.map = &quiet;
     ASSERT_NE(CoreGetShell(CORE_INTERFACE_VERSION), nullptr);
-    EXPECT_EQ(g_Modules.map, DefaultWorldModules().map);
-    EXPECT_NE(installed.map, DefaultWorldModules().map);
+    EXPECT_EQ(g_Modules.map, &quiet);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "npc/KFrameAnim.h"
 #include "npc/KNpcDir.h"
 #include "npc/KNpcGridLink.h"
+#include "support/ScopedOverride.h"
 
 namespace {
 
@@ -70,10 +71,8 @@ TEST(NpcDirection, DirectionIndexFollowsTheFormulaEverywhere) {
 
 class FrameAnim : public ::testing::Test {
 protected:
-    void SetUp() override { g_Modules.mapView = &link; }
-    void TearDown() override { g_Modules.mapView = saved_; }
-    KNpcLink* const saved_ = g_Modules.mapView;
     KNpcGridLink link;
+    ScopedOverride<KNpcLink*> linkSlot_{g_Modules.mapView, &link};
 };
 
 TEST_F(FrameAnim, DirectionsPickTheirFramesAndLeaveTheRemainderAlone) {

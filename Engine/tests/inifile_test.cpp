@@ -3,8 +3,10 @@
 #include <clocale>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/KHeld.h"
 #include "engine/KIniFile.h"
 #include "support/EngineFileFixture.h"
 
@@ -378,4 +380,36 @@ TEST_F(IniFileOnDisk, OpenSaveAndReopen) {
     IIniFile* again = g_CreateIniFile();
     EXPECT_EQ(again->GetSectionCount(), 0);
     again->Release();
+}
+
+// The holder releases what it holds exactly once: when it goes, when it
+// takes another object, never for the object it already holds, and not
+// after handing it on by a move.
+TEST(IniFile, AHolderReleasesItsObjectOnce) {
+    struct Counted {
+        int releases = 0;
+        void Release() { ++releases; }
+    };
+    Counted a, b;
+    {
+        KHeld<Counted> held(&a);
+        held.Reset(&a);
+        EXPECT_EQ(a.releases, 0);
+        held.Reset(&b);
+        EXPECT_EQ(a.releases, 1);
+        KHeld<Counted> moved(std::move(held));
+        EXPECT_FALSE(held);
+        EXPECT_EQ(moved.Get(), &b);
+        KHeld<Counted> assigned;
+        assigned = std::move(moved);
+        EXPECT_EQ(b.releases, 0);
+    }
+    EXPECT_EQ(a.releases, 1);
+    EXPECT_EQ(b.releases, 1);
+    // A real ini object goes back to the pool with its holder.
+    KHeldIni ini(g_CreateIniFile());
+    ASSERT_TRUE(ini);
+    ini->WriteString("S", "k", "v");
+    ini.Reset();
+    EXPECT_FALSE(ini);
 }

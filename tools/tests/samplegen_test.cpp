@@ -38,15 +38,27 @@ TEST(SampleGen, SpritesOfEveryStyleLoadBack) {
     }
 }
 
+// The screen a test draws sprites on, as the game draws them.
+struct SpriteScreen {
+    KDirectDraw dd;
+    KCanvas canvas;
+    bool Open(int width, int height) {
+        plat::SetBackend(plat::Backend::Null);
+        dd.Mode(0, width, height);
+        return dd.Init() && canvas.Init(width, height);
+    }
+    ~SpriteScreen() {
+        canvas.Terminate();
+        dd.Exit();
+    }
+};
+
 // What the game draws of a generated button: its colour inside, a white
 // border in the up frame, nothing where the sprite is transparent.
 TEST(SampleGen, ButtonSpriteDrawsItsColours) {
-    plat::SetBackend(plat::Backend::Null);
-    KDirectDraw dd;
-    dd.Mode(0, 64, 48);
-    ASSERT_TRUE(dd.Init());
-    KCanvas canvas;
-    ASSERT_TRUE(canvas.Init(64, 48));
+    SpriteScreen screen;
+    ASSERT_TRUE(screen.Open(64, 48));
+    KCanvas& canvas = screen.canvas;
     sg::SpriteSpec s;
     s.width = 20;
     s.height = 10;
@@ -84,8 +96,6 @@ TEST(SampleGen, ButtonSpriteDrawsItsColours) {
     canvas.UnlockCanvas();
     EXPECT_EQ(edge, g_RGB(255, 56, 112));  // the light colour: 1.4 times the colour, capped
     EXPECT_EQ(centre, g_RGB(0, 0, 255));
-    canvas.Terminate();
-    dd.Exit();
 }
 
 TEST(SampleGen, FontsDrawTcvn3LettersByByte) {
@@ -111,12 +121,9 @@ TEST(SampleGen, FontsDrawTcvn3LettersByByte) {
 // colour in the middle of each frame, the button colour around them; a
 // missing face fails the sprite rather than leaving the label out.
 TEST(SampleGen, LabelledButtonShowsItsText) {
-    plat::SetBackend(plat::Backend::Null);
-    KDirectDraw dd;
-    dd.Mode(0, 128, 48);
-    ASSERT_TRUE(dd.Init());
-    KCanvas canvas;
-    ASSERT_TRUE(canvas.Init(128, 48));
+    SpriteScreen screen;
+    ASSERT_TRUE(screen.Open(128, 48));
+    KCanvas& canvas = screen.canvas;
     sg::SpriteSpec s;
     s.width = 96;
     s.height = 24;
@@ -151,8 +158,6 @@ TEST(SampleGen, LabelledButtonShowsItsText) {
         EXPECT_GT(dark, white) << f;
         EXPECT_EQ(whiteNearEdge, 0) << f << ": the label is centred";
     }
-    canvas.Terminate();
-    dd.Exit();
     EXPECT_TRUE(sg::MakeSprite(s, "/nonexistent/face.ttf").empty());
 }
 
@@ -160,12 +165,9 @@ TEST(SampleGen, LabelledButtonShowsItsText) {
 // its edits: white letters only right of and level with each label's point,
 // the well dark inside.
 TEST(SampleGen, PanelShowsLabelsAtTheirPointsAndWells) {
-    plat::SetBackend(plat::Backend::Null);
-    KDirectDraw dd;
-    dd.Mode(0, 160, 80);
-    ASSERT_TRUE(dd.Init());
-    KCanvas canvas;
-    ASSERT_TRUE(canvas.Init(160, 80));
+    SpriteScreen screen;
+    ASSERT_TRUE(screen.Open(160, 80));
+    KCanvas& canvas = screen.canvas;
     sg::SpriteSpec s;
     s.width = 150;
     s.height = 70;
@@ -193,8 +195,6 @@ TEST(SampleGen, PanelShowsLabelsAtTheirPointsAndWells) {
     EXPECT_EQ(at(110, 50), g_RGB(16, 16, 16));
     EXPECT_NE(at(80, 50), g_RGB(16, 16, 16));
     canvas.UnlockCanvas();
-    canvas.Terminate();
-    dd.Exit();
 }
 
 // A placed sprite keeps its frames' pictures and moves them in a larger canvas.

@@ -3,17 +3,7 @@
 #include <type_traits>
 
 #include "core/CoreGlobals.h"
-#include "core/modules/IAutoPlayModule.h"
-#include "core/modules/IGuildModule.h"
-#include "core/modules/IInputModule.h"
-#include "core/modules/IItemModule.h"
-#include "core/modules/IMapModule.h"
-#include "core/modules/IMusicModule.h"
-#include "core/modules/INpcModule.h"
-#include "core/modules/IPlayerModule.h"
-#include "core/modules/ISceneModule.h"
-#include "core/modules/ITeamModule.h"
-#include "core/modules/ITradeModule.h"
+#include "core/modules/AllModules.h"
 #include "core/ShellIdHandlers.h"
 #include "core/WorldInstall.h"
 #include "core/WorldReset.h"

@@ -562,8 +562,13 @@ void KNpc::DoDead() {
     m_nReady = 0;
     RemoveStates();
     ResetTempValues();
+    // Every special state ends with its remove action (locks, alpha, effect).
+    for (int s = 0; s < SPECIAL_STATES; ++s) {
+        if (m_Special[s][0] == 0) continue;
+        m_Special[s][0] = 0;
+        g_Modules.skills->EndSpecialState(*this, s);
+    }
     m_uSpecialMask = 0;
-    for (auto& s : m_Special) s[0] = 0;
     m_nAttackTarget = 0;
     m_nAutoTarget = 0;
     if (!wasDeathAction) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/KGlobals.h"
+#include "engine/KHeld.h"
 #include "engine/KIniFile.h"
 #include "engine/KMusic.h"
 #include "engine/KRandom.h"
@@ -61,7 +62,7 @@ void KUiInitBackground::OnSchemeLoaded(IIniFile& ini) {
 }
 
 void KUiInitBackground::OnOpened() {
-    if (IIniFile* ini = g_OpenIniFile("\\Ui\\LaunchGame.ini")) {
+    if (KHeldIni ini{g_OpenIniFile("\\Ui\\LaunchGame.ini")}) {
         int count = 0;
         ini->GetInteger("JustLaunched", "TitleMusicCount", 0, &count);
         if (count > 0) {
@@ -73,7 +74,6 @@ void KUiInitBackground::OnOpened() {
                 if (g_pMusic->Open(file)) g_pMusic->Play(1);
             }
         }
-        ini->Release();
     }
 }
 

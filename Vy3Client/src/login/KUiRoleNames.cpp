@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/KHeld.h"
 #include "engine/KIniFile.h"
 #include "login/KUiLoginShared.h"
 #include "platform/TextEncoding.h"
@@ -59,7 +60,7 @@ int FreePortraitTable() {
 int LoadPortraitTable() {
     FreePortraitTable();
     g_Portraits.loaded = true;
-    IIniFile* ini = loginui::OpenSchemeIni("Portrait.ini");
+    KHeldIni ini(loginui::OpenSchemeIni("Portrait.ini"));
     if (!ini) return 0;
     ini->GetInteger("Main", "Width", 0, &g_Portraits.width);
     ini->GetInteger("Main", "Height", 0, &g_Portraits.height);
@@ -78,7 +79,6 @@ int LoadPortraitTable() {
             list[static_cast<size_t>(i)] = name;
         }
     }
-    ini->Release();
     return 1;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 
+#include "engine/KHeld.h"
 #include "engine/KIniFile.h"
 #include "login/KUiLoginShared.h"
 #include "platform/TextEncoding.h"
@@ -74,9 +75,9 @@ KUiVirtualKeyboard::~KUiVirtualKeyboard() = default;
 
 void KUiVirtualKeyboard::Load() {
     m_bLoaded = true;
-    IIniFile* ini = loginui::OpenSchemeIni("login\\virtualkeyboard.ini");
+    KHeldIni ini(loginui::OpenSchemeIni("login\\virtualkeyboard.ini"));
     if (ini) {
-        Init(ini, "Main");
+        Init(ini.Get(), "Main");
         ini->GetInteger("Main", "FrameFly", 0, &m_nFrameFly);
         m_nFrameFly = std::clamp(m_nFrameFly, 0, WND_MAX_SIDE);
         ini->GetInteger("Key", "KeyWidth", 0, &m_nKeyWidth);
@@ -92,7 +93,6 @@ void KUiVirtualKeyboard::Load() {
         ini->GetString("Key", "KeyNumFormat", "", num, sizeof(num));
         ini->GetString("Key", "KeyLetterFormat", "", letter, sizeof(letter));
         ini->GetString("Key", "KeyCharFormat", "", symbol, sizeof(symbol));
-        ini->Release();
     }
     auto setName = [](Key& k, const char* name) { std::snprintf(k.image.name, sizeof(k.image.name), "%s", name); };
     setName(m_Keys[KEY_SHIFT], shift);

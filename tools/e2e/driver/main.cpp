@@ -14,28 +14,29 @@
 //   e2e-driver: player at X,Y          the player's own character, likewise
 //   e2e-driver: popup menu M: N entries, first "TEXT"
 #include <atomic>
-#include <cstdlib>
-#include <map>
-#include <utility>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "InputScript.h"
 #include "app/KMyApp.h"
-#include "npc/KNpcSet.h"
-#include "player/KPlayer.h"
-#include "ui/KPopupMenu.h"
 #include "app/KStartupError.h"
 #include "engine/KWin32App.h"
+#include "npc/KNpcSet.h"
 #include "platform/Input.h"
 #include "platform/TextEncoding.h"
 #include "platform/Window.h"
+#include "player/KPlayer.h"
 #include "services/UiLifeCycle.h"
+#include "ui/KPopupMenu.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ void StopPlayer() {
 // What the world and the windows showed when last told (main thread).
 struct Shown {
     std::map<uint32_t, std::pair<int, int>> places;  // server id -> place; (-1, -1) off the map
-    std::pair<int, int> player{-1, -1};
+    std::optional<std::pair<int, int>> player;
     bool inWorld = false;
     const void* menu = nullptr;
 };
@@ -79,9 +80,10 @@ std::pair<int, int> PlaceOf(const KNpc& npc) {
     return {x, y};
 }
 
-void Tell(const char* what, uint32_t id, std::pair<int, int> at) {
-    if (at.first < 0) std::printf("e2e-driver: %s %u off the map\n", what, id);
-    else std::printf("e2e-driver: %s %u at %d,%d\n", what, id, at.first, at.second);
+// "npc 2001 at X,Y", "player at X,Y", or "... off the map".
+void Tell(const std::string& who, std::pair<int, int> at) {
+    if (at.first < 0) std::printf("e2e-driver: %s off the map\n", who.c_str());
+    else std::printf("e2e-driver: %s at %d,%d\n", who.c_str(), at.first, at.second);
 }
 
 void Observe() {
@@ -97,9 +99,8 @@ void Observe() {
             g_Shown.inWorld = true;
         }
         const auto at = PlaceOf(*me);
-        if (Moved(g_Shown.player, at) || g_Shown.player == std::pair<int, int>{-1, -1}) {
-            if (at.first < 0) std::printf("e2e-driver: player off the map\n");
-            else std::printf("e2e-driver: player at %d,%d\n", at.first, at.second);
+        if (!g_Shown.player || Moved(*g_Shown.player, at)) {
+            Tell("player", at);
             g_Shown.player = at;
         }
     }
@@ -109,7 +110,7 @@ void Observe() {
         const auto at = PlaceOf(npc);
         auto it = g_Shown.places.find(npc.m_dwID);
         if (it == g_Shown.places.end() || Moved(it->second, at)) {
-            Tell("npc", npc.m_dwID, at);
+            Tell("npc " + std::to_string(npc.m_dwID), at);
             g_Shown.places[npc.m_dwID] = at;
         }
     }
