@@ -100,7 +100,8 @@ int KNpcSkillList::SetSkillLevel(int skillId, int level) {
         NotifyListChanged();
         const int p = GetRoutePosition(skillId);
         if (p >= 0) {
-            KUiSkillEntry record{UOD_SKILL_20004, skillId, level, 0};
+            // The windows read the record as an object description.
+            KUiObjectDesc record{UOD_SKILL_20004, skillId, level, 0, 0, 0, 0};
             g_OnCoreNotify(NTF_SKILL_CHANGED, reinterpret_cast<intptr_t>(&record), p);
         }
     }
@@ -308,7 +309,7 @@ int KNpcSkillList::SetLeftSkill(int skillId, int send) {
     m_nLeftSkill = skillId;
     if (OwnerIsClient()) {
         if (send) g_Modules.items->SendActiveSkill(1);
-        KUiSkillEntry record{UOD_SHORTCUT_SKILL, skillId, 0, 0};
+        KUiObjectDesc record{UOD_SHORTCUT_SKILL, skillId, 0, 0, 0, 0, 0};
         g_OnCoreNotify(NTF_SHORTCUT_CHANGED, reinterpret_cast<intptr_t>(&record), 0);
         g_Modules.autoPlay->OnHandSkillChanged();
     }
@@ -322,7 +323,7 @@ int KNpcSkillList::SetRightSkill(int skillId, int /*send*/) {
     m_nRightSkill = skillId;
     Owner().SetAuraSkill(first->IsAura() ? skillId : 0);
     if (OwnerIsClient()) {
-        KUiSkillEntry record{UOD_SHORTCUT_SKILL, skillId, 0, 0};
+        KUiObjectDesc record{UOD_SHORTCUT_SKILL, skillId, 0, 0, 0, 0, 0};
         g_OnCoreNotify(NTF_SHORTCUT_CHANGED, reinterpret_cast<intptr_t>(&record), 1);
         g_Modules.autoPlay->OnHandSkillChanged();
     }
