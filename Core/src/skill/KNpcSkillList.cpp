@@ -190,7 +190,8 @@ int KNpcSkillList::GetCurrentLevel(int skillId) const {
     if (!e) return 0;
     const int b = e->level;
     const int a = m_Bonus.GetSkillBonus(skillId);
-    if (a > 0 && b > 0 && g_IsNpcIndex(m_nOwner) && Owner().m_nKind == kind_player &&
+    // Only the client player has a player record with a faction.
+    if (a > 0 && b > 0 && OwnerIsClient() &&
         g_Modules.player->IsFactionRouteSkill(g_Player[1].m_cFaction.GetFaction(), skillId))
         return g_SaturateInt(int64_t(a) + b);
     return b;
@@ -230,7 +231,7 @@ int KNpcSkillList::GetSlotSkill(int slot) const {
 }
 
 int KNpcSkillList::GetDefaultSkill() const {
-    if (!g_IsNpcIndex(m_nOwner) || Owner().m_nKind != kind_player) return 0;
+    if (!OwnerIsClient()) return 0;
     return g_FightSkillManager.GetFightSetting().GetWeaponDefaultSkill(g_Modules.items->EquippedWeaponKind());
 }
 
@@ -249,7 +250,7 @@ int KNpcSkillList::CanLevelUp(int skillId) const {
 }
 
 int KNpcSkillList::GetRoutePosition(int skillId) const {
-    if (!g_IsNpcIndex(m_nOwner) || Owner().m_nKind != kind_player) return -1;
+    if (!OwnerIsClient()) return -1;
     const int faction = g_Player[1].m_cFaction.GetFaction();
     if (faction <= 0) return -1;
     int32_t ids[ROUTE_SKILL_ENTRIES] = {};
