@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/CoreRecords.h"
 #include "core/modules/IItemModule.h"
 #include "core/modules/INpcModule.h"
 #include "skill/KSkillNeighbours.h"
@@ -254,7 +255,19 @@ TEST_F(SkillCastChecks, ClientListChangesNotifyTheWindows) {
     EXPECT_EQ(callback.Notifications(NTF_SKILL_LIST_CHANGED).size(), 1u) << "only for the client player";
     // Removing a hand skill puts the weapon's default skill there.
     g_FightSkillManager.GetFightSetting().SetWeaponDefaultSkill(1, kBolt);
+    callback.onNotify = [](int id, intptr_t a, intptr_t b) {
+        if (id == NTF_SHORTCUT_CHANGED) {
+            const auto* object = reinterpret_cast<const KUiObjectDesc*>(a);
+            EXPECT_EQ(object->nKind, 0x40004);
+            EXPECT_EQ(object->nIndex, kLeftOnly);
+            EXPECT_EQ(object->nPlace, 0);
+            EXPECT_EQ(b, 0);
+        }
+        return 0;
+    };
     EXPECT_EQ(List(kMe).SetLeftSkill(kLeftOnly, 1), 1);
+    EXPECT_EQ(callback.Notifications(NTF_SHORTCUT_CHANGED).size(), 1u);
+    callback.onNotify = nullptr;
     EXPECT_EQ(items.sent, 1);
     EXPECT_EQ(List(kMe).GetLeftSkill(), kLeftOnly);
     EXPECT_EQ(List(kMe).RemoveSkill(kLeftOnly), 1);

@@ -47,7 +47,7 @@ struct FakeMissiles : IMissileModule {
 
 enum : int { kLine = 30, kAlong = 31, kFan = 32, kCircle = 33, kGrid = 34, kHugeGrid = 35, kNowhere = 36,
              kEdgeFan = 37, kState = 38, kScript = 39, kTarget = 40, kStarter = 41, kChild = 42, kSelfLoop = 43,
-             kAimed = 44, kRaiser = 45 };
+             kAimed = 44, kRaiser = 45, kJump = 46 };
 
 Table Skills() {
     Table t;
@@ -76,6 +76,7 @@ Table Skills() {
                    {"StartPosition", "1"}, {"ChildSkillId", "42"}, {"ChildSkillLevel", "1"},
                    {"StartSkillId", "30"}, {"EventSkillLevel", "1"}});
     missile(kChild, "0", "1", "0", "0");
+    row(kJump, {{"SkillType", "1"}, {"SkillForm", "9"}, {"AttackRadius", "100"}, {"TimePerCast", "9"}});
     // A state that raises every skill by one level.
     row(kRaiser, {{"SkillType", "3"}, {"LvlSetting1", "allskill_v"}, {"LvlData1", "1,0,0"}});
     // Its own child and start event: the depth limit ends it.
@@ -228,6 +229,29 @@ TEST_F(SkillCasting, StateScriptTargetAndEventCasts) {
     // A skill that casts itself stops at the depth and unit limits.
     missiles.units.clear();
     EXPECT_EQ(g_NpcCastSkill(kMe, kSelfLoop, 784, 920, 1, 0, 0), 1);
+}
+
+TEST_F(SkillCasting, AJumpIsCastAtOnceAndPulledToItsRange) {
+    List(kMe).AddSkill(kJump, 1, 0, 0, 0);
+    link.frame = 40;
+    me->m_nAttackTarget = kOther;
+    ASSERT_EQ(me->DoSkill(kJump, 784, 920), 1);
+    // Pulled to 100 units (720 + 100), then to the jump's last whole step.
+    EXPECT_EQ(me->m_nDestX, 784);
+    EXPECT_GT(me->m_nDestY, 800);
+    EXPECT_LE(me->m_nDestY, 820);
+    EXPECT_GT(me->m_nJumpFrames, 0);
+    EXPECT_EQ(me->m_nReady, 0);
+    EXPECT_EQ(List(kMe).GetNextCastTime(kJump), 49);
+    // Unable to act: no jump, the caster stands and drops its target.
+    me->m_nReady = 1;
+    me->m_nBlocking = 1;
+    me->m_nJumpFrames = 0;
+    ASSERT_EQ(me->DoSkill(kJump, 784, 920), 1);
+    EXPECT_EQ(me->m_nJumpFrames, 0);
+    EXPECT_EQ(me->m_nAttackTarget, 0);
+    EXPECT_EQ(me->m_nDoing, do_stand);
+    me->m_nBlocking = 0;
 }
 
 TEST_F(SkillCasting, MissileEventsCastFromTheMissile) {

@@ -522,6 +522,16 @@ int KNpc::DoSkill(int skillId, int x, int y) {
     int action = skills.GetCastActionId(skillId, level);
     if (action > 8) action = act_skill;
     if (action != 8) m_nResAction = action;
+    // A movement skill (type 1) is cast at once.
+    if (skills.GetSkillValue(*this, skillId, level, npc_skill_type, 0) == 1) {
+        if (skills.CastSkill(*this, skillId, level, x, y)) {
+            m_nReady = 0;
+        } else {
+            m_nAttackTarget = 0;
+            DoStand();
+        }
+        return 1;
+    }
     if (skills.IsPhysical(skillId, level))
         DoAttack(action);
     else

@@ -100,7 +100,8 @@ int KNpcSkillList::SetSkillLevel(int skillId, int level) {
         NotifyListChanged();
         const int p = GetRoutePosition(skillId);
         if (p >= 0) {
-            KUiSkillEntry record{UOD_SKILL_20004, skillId, level, 0};
+            // The windows read the record as an object description.
+            KUiObjectDesc record{UOD_SKILL_20004, skillId, level, 0, 0, 0, 0};
             g_OnCoreNotify(NTF_SKILL_CHANGED, reinterpret_cast<intptr_t>(&record), p);
         }
     }
@@ -189,7 +190,8 @@ int KNpcSkillList::GetCurrentLevel(int skillId) const {
     if (!e) return 0;
     const int b = e->level;
     const int a = m_Bonus.GetSkillBonus(skillId);
-    if (a > 0 && b > 0 && g_IsNpcIndex(m_nOwner) && Owner().m_nKind == kind_player &&
+    // Only the client player has a player record with a faction.
+    if (a > 0 && b > 0 && OwnerIsClient() &&
         g_Modules.player->IsFactionRouteSkill(g_Player[1].m_cFaction.GetFaction(), skillId))
         return g_SaturateInt(int64_t(a) + b);
     return b;
@@ -229,7 +231,7 @@ int KNpcSkillList::GetSlotSkill(int slot) const {
 }
 
 int KNpcSkillList::GetDefaultSkill() const {
-    if (!g_IsNpcIndex(m_nOwner) || Owner().m_nKind != kind_player) return 0;
+    if (!OwnerIsClient()) return 0;
     return g_FightSkillManager.GetFightSetting().GetWeaponDefaultSkill(g_Modules.items->EquippedWeaponKind());
 }
 
@@ -248,7 +250,7 @@ int KNpcSkillList::CanLevelUp(int skillId) const {
 }
 
 int KNpcSkillList::GetRoutePosition(int skillId) const {
-    if (!g_IsNpcIndex(m_nOwner) || Owner().m_nKind != kind_player) return -1;
+    if (!OwnerIsClient()) return -1;
     const int faction = g_Player[1].m_cFaction.GetFaction();
     if (faction <= 0) return -1;
     int32_t ids[ROUTE_SKILL_ENTRIES] = {};
@@ -308,7 +310,7 @@ int KNpcSkillList::SetLeftSkill(int skillId, int send) {
     m_nLeftSkill = skillId;
     if (OwnerIsClient()) {
         if (send) g_Modules.items->SendActiveSkill(1);
-        KUiSkillEntry record{UOD_SHORTCUT_SKILL, skillId, 0, 0};
+        KUiObjectDesc record{UOD_SHORTCUT_SKILL, skillId, 0, 0, 0, 0, 0};
         g_OnCoreNotify(NTF_SHORTCUT_CHANGED, reinterpret_cast<intptr_t>(&record), 0);
         g_Modules.autoPlay->OnHandSkillChanged();
     }
@@ -322,7 +324,7 @@ int KNpcSkillList::SetRightSkill(int skillId, int /*send*/) {
     m_nRightSkill = skillId;
     Owner().SetAuraSkill(first->IsAura() ? skillId : 0);
     if (OwnerIsClient()) {
-        KUiSkillEntry record{UOD_SHORTCUT_SKILL, skillId, 0, 0};
+        KUiObjectDesc record{UOD_SHORTCUT_SKILL, skillId, 0, 0, 0, 0, 0};
         g_OnCoreNotify(NTF_SHORTCUT_CHANGED, reinterpret_cast<intptr_t>(&record), 1);
         g_Modules.autoPlay->OnHandSkillChanged();
     }
