@@ -10,7 +10,9 @@
 #include "map/KSubWorld.h"
 #include "map/KSubWorldSet.h"
 #include "map_test_world.h"
+#include "core/iCoreShell.h"
 #include "object/KObj.h"
+#include "player/KPlayer.h"
 #include "protocol/S2CDispatch.h"
 #include "scene/KObjectPaint.h"
 #include "scene/KScenePlaceC.h"
@@ -94,6 +96,18 @@ TEST(ObjectKinds, KindTextsMatchByTheirFirstFourBytes) {
     for (int k = 0; k < Obj_Kind_Num; ++k) EXPECT_EQ(g_ObjIsClientKind(k), client[k]) << k;
     EXPECT_EQ(g_ObjIsClientKind(-1), -1);
     EXPECT_EQ(g_ObjIsClientKind(12), -1);
+}
+
+TEST(ObjectKinds, ObstacleBarriersCoverHalfTheSideEachWay) {
+    const struct {
+        int side, first, last;
+    } cases[] = {{4, -2, 1}, {3, -1, 0}, {2, -1, 0}, {1, 0, -1}, {0, 0, -1}};
+    for (const auto& c : cases) {
+        int first, last;
+        g_ObjBarrierSpan(c.side, &first, &last);
+        EXPECT_EQ(first, c.first) << c.side;
+        EXPECT_EQ(last, c.last) << c.side;
+    }
 }
 
 TEST_F(ObjectTest, TheMapFilesMakeOnlyClientSideObjects) {
@@ -290,6 +304,16 @@ TEST_F(ObjectTest, TheObjectUnderAPointIsTheNearestWithinTheLimit) {
     EXPECT_EQ(ObjSet.SearchAtPoint(ox - 140 + 30, sy, 40), far);
     EXPECT_EQ(ObjSet.SearchAtPoint(ox - 140 - 45, sy, 40), 0) << "beyond the limit";
     EXPECT_EQ(ObjSet.SearchAtPoint(ox - 140, (oy + 100 - 400) / 2, 40), 0) << "below the object";
+
+    // The shell's search remembers the object under the cursor when asked.
+    int index = -1, kind = -1;
+    EXPECT_EQ(Shell()->FindObjectAtPoint(ox - 140 + 5, sy, 1, &index, &kind), 1);
+    EXPECT_EQ(index, near);
+    EXPECT_EQ(kind, Obj_Kind_Box);
+    EXPECT_EQ(g_Player[1].m_nObjUnderCursor, near);
+    EXPECT_EQ(Shell()->FindObjectAtPoint(ox - 140 - 45, sy, 0, &index, &kind), 0);
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(g_Player[1].m_nObjUnderCursor, near) << "a plain search remembers nothing";
 }
 
 }  // namespace

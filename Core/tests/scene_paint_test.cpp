@@ -298,4 +298,37 @@ TEST_F(ScenePaintTest, CameraFocusFreeViewAndScreenToMap) {
     EXPECT_EQ(g_ScenePlace.SceneAction(8, 0, 0), 1);
 }
 
+// The region files' lights and walls reach the light map: placed lights are
+// made at the rebuild, and each painted frame hands the shell the map of
+// the 3 x 3 regions around the focus region, lit where the lights stand.
+TEST_F(ScenePaintTest, RegionLightsReachTheLightMapOfEachFrame) {
+    WriteMapRegions(Folder(), "town", 8, 8, 12, 12, [](map::KRegionFileWriter& w, int rx, int ry) {
+        if (rx != 10 || ry != 10) return;
+        w.SetScenery({Rec("wall", 0x110, 5120 + 50, 10240 + 500, 5120 + 450, 10240 + 500)}, 1, 0, 0, 0, 2);
+    });
+    ASSERT_TRUE(g_ScenePlace.LoadScene(1));
+    g_ScenePlace.SetFocusRegion(10, 10);
+    g_ScenePlace.Pulse();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (g_ScenePlace.LoadCursor() != -1 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    g_ScenePlace.SetViewSize(800, 600);
+    g_ScenePlace.SetFocus(5120 + 256, 10240 + 512, 0);
+    g_ScenePlace.FollowFocus();
+    g_ScenePlace.Pulse();
+    EXPECT_EQ(g_ScenePlace.Lighting().PlacedCount(), 2u);
+    EXPECT_NE(g_ScenePlace.Lighting().Map().OccluderAt(20, 47), 0u) << "the wall's cells";
+
+    g_ScenePlace.Paint();
+    const auto notes = shell.CallsOf("NotifyScenePosition");
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].args[0], 9 * 512);
+    EXPECT_EQ(notes[0].args[1], 9 * 1024);
+    EXPECT_EQ(notes[0].args[2], reinterpret_cast<intptr_t>(g_ScenePlace.Lighting().Map().ColourMap()));
+
+    g_ScenePlace.SetDrawFlag(0);
+    g_ScenePlace.Paint();
+    EXPECT_EQ(shell.CallsOf("NotifyScenePosition").size(), 1u) << "dynamic lights off: no light map";
+}
+
 }  // namespace

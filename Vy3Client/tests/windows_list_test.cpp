@@ -14,7 +14,7 @@ namespace {
 // The windows and operations not built when the lists were made: a line may
 // leave the "not built yet" parts, none may join them.
 const std::set<std::string> kNotBuiltWhenListed = {
-    "//", "KObjContColors", "KReviveWnd", "KSelColorList", "KSysMsgCentrePad", "KUiAutoAI", "KUiBattleReport",
+    "KObjContColors", "KReviveWnd", "KSelColorList", "KSysMsgCentrePad", "KUiAutoAI", "KUiBattleReport",
     "KUiBuffBar", "KUiChatBar", "KUiChatCentre", "KUiChatStatus", "KUiCombineItem", "KUiDelegation", "KUiESCDlg",
     "KUiEmoteTable", "KUiFaceSelector", "KUiFightSkills", "KUiGambling", "KUiGiveItem", "KUiGuildCreateSheet",
     "KUiGuildManager", "KUiHeaderControlBar", "KUiHeldObject", "KUiHelper", "KUiHelper2", "KUiHelper_SkillTree",

@@ -34,25 +34,24 @@ int KAutoPath::Walk(int subWorldId, int x0, int y0, int x1, int y1) {
     return m_bActive ? 1 : 0;
 }
 
-void KAutoPath::Stop() {
+void KAutoPath::ClearWalk(int subWorldId) {
     m_bActive = false;
     m_nStartX = m_nStartY = m_nTargetX = m_nTargetY = 0;
     m_nCurrentX = m_nCurrentY = 0;
     m_nLastDistance = 0;
     m_nUnchanged = 0;
-    m_nSubWorldId = 0;
+    m_nSubWorldId = subWorldId;
+}
+
+void KAutoPath::Stop() {
+    ClearWalk(0);
     KAutoPathWorld& w = World();
     w.Notify(NTF_AUTO_PATH, 1, 0);
     if (w.AutoPlayOn()) w.Notify(NTF_AUTO_PATH, 2, 1);
 }
 
 void KAutoPath::Reset() {
-    m_bActive = false;
-    m_nStartX = m_nStartY = m_nTargetX = m_nTargetY = 0;
-    m_nCurrentX = m_nCurrentY = 0;
-    m_nLastDistance = 0;
-    m_nUnchanged = 0;
-    m_nSubWorldId = -1;
+    ClearWalk(-1);
     m_nHeading = -1;
 }
 

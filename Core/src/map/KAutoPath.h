@@ -55,6 +55,8 @@ public:
     void WalkToward(int tx, int ty);
 
 private:
+    // The ten fields of the walk back to none (the walker's heading stays).
+    void ClearWalk(int subWorldId);
     int FreeDistance(int px, int py, int heading, int step);
     bool TryHeading(int px, int py, int heading, int wanted);
     void RandomDetour(int px, int py);

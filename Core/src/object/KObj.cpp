@@ -207,10 +207,11 @@ void KObj::SetState(int state, int playSound) {
 
 void KObj::SetBarrier(bool on) {
     if (m_nRegionIdx < 0) return;
-    // Width / 2 rounded towards zero on each side: a width of 3 covers two
-    // columns and a width of 1 none.
-    for (int i = -(m_nWidth / 2); i < m_nWidth / 2; ++i)
-        for (int j = -(m_nHeight / 2); j < m_nHeight / 2; ++j) {
+    int i0, i1, j0, j1;
+    g_ObjBarrierSpan(m_nWidth, &i0, &i1);
+    g_ObjBarrierSpan(m_nHeight, &j0, &j1);
+    for (int i = i0; i <= i1; ++i)
+        for (int j = j0; j <= j1; ++j) {
             int x, y;
             SubWorld[0].RegionToMap(m_nRegionIdx, m_nMapX + i, m_nMapY + j, m_nOffX, m_nOffY, &x, &y);
             if (on) g_ScenePlace.SetObjectBarrier(x, y, m_nBarrierKind);

@@ -44,6 +44,13 @@ constexpr int kObjEventAdded = 24;  // sub-world event of a new item or money
 int g_ObjKindOfText(const char* text);
 // 1 for the kinds the map files create, 0 for the server's, -1 otherwise.
 int g_ObjIsClientKind(int kind);
+// The cells an obstacle's barrier covers on one axis around its cell:
+// offsets from -(side / 2) to side / 2 - 1 (side / 2 towards zero), so a
+// side of 3 covers two cells and a side of 1 none.
+inline void g_ObjBarrierSpan(int side, int* first, int* last) {
+    *first = -(side / 2);
+    *last = side / 2 - 1;
+}
 // The scene passes an object of a kind and state is drawn in.
 uint32_t g_ObjPassMask(int kind, int state, int dropState);
 
@@ -162,3 +169,8 @@ private:
 };
 
 extern KObjSet ObjSet;
+
+// The ground object under a screen point, 40 units around it; with the low
+// byte of `remember` set it becomes the client player's pointed-at object.
+// Writes the index (0 none); 1 and the object's kind when one was found.
+int g_ObjFindAtPoint(int x, int y, int remember, int* index, int* kind);

@@ -9,6 +9,7 @@
 #include "map/KRegionFile.h"
 #include "map/KSubWorld.h"
 #include "object/KObj.h"
+#include "player/KPlayer.h"
 #include "scene/KScenePlaceC.h"
 
 KObjSet ObjSet;
@@ -202,4 +203,13 @@ int KObjSet::SearchAtPoint(int screenX, int screenY, int limit) {
         }
     }
     return best;
+}
+
+int g_ObjFindAtPoint(int x, int y, int remember, int* index, int* kind) {
+    const int found = ObjSet.SearchAtPoint(x, y, 40);
+    if (remember & 0xFF) g_Player[1].m_nObjUnderCursor = found;
+    if (index) *index = found;
+    if (found < 1) return 0;
+    if (kind) *kind = Object[found].m_nKind;
+    return 1;
 }

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "core/WorldInstall.h"
+#include "object/KObj.h"
 #include "core/modules/IInputModule.h"
 #include "core/CoreRecords.h"
 #include "npc/KNpc.h"
@@ -159,6 +160,9 @@ public:
         return Pick_FindNpcAtPoint(x, y, relationMode, remember, out, kind, param);
     }
     int IsNpcAtPoint(int x, int y) override { return Pick_IsNpcAtPoint(x, y); }
+    int FindObjectAtPoint(int x, int y, int remember, int* index, int* kind) override {
+        return g_ObjFindAtPoint(x, y, remember, index, kind);
+    }
     int MoveTo(int x, int y, int mode) override { return Pick_MoveTo(x, y, mode); }
     int TurnCharacter(int turn) override { return Pick_TurnCharacter(turn); }
 };

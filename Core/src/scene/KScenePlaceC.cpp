@@ -467,8 +467,11 @@ void KScenePlaceC::Preprocess() {
     std::vector<KSceneLightRegion> lights;
     for (KScenePlaceRegionC* r : m_Grid)
         if (r) lights.push_back({&r->m_Lights});
-    m_Lighting.Rebuild(lights, m_Tree, (m_nFocusRegionX.load() - 1) * 512, (m_nFocusRegionY.load() - 1) * 1024,
-                       m_bDynamicLights, Now());
+    // The light grid starts one region up and left of the focus region.
+    const int fx = m_nFocusRegionX.load(), fy = m_nFocusRegionY.load();
+    const bool focused = fx != kNoFocusRegion && fy != kNoFocusRegion;
+    m_Lighting.Rebuild(lights, m_Tree, focused ? static_cast<int>((int64_t{fx} - 1) * 512) : 0,
+                       focused ? static_cast<int>((int64_t{fy} - 1) * 1024) : 0, m_bDynamicLights, Now());
 }
 
 // ---- lookups for tests ----

@@ -262,11 +262,7 @@ const KUiOperationTable KUiGameSpace::kOperations = {
      }},
 };
 
+// One instance for the whole run, the root's background window.
 UI_DEFINE_WINDOW_OPS(KUiGameSpace) {
-    KUiWindowOps ops;
-    // One instance for the whole run, the root's background window.
-    ops.IsVisible = [] { return KUiGameSpace::Instance().IsVisible() != 0; };
-    ops.Exists = [] { return true; };
-    ops.operations = &KUiGameSpace::kOperations;
-    return ops;
+    return UiResidentWindowOps(KUiGameSpace::kOperations, [] { return KUiGameSpace::Instance().IsVisible() != 0; });
 }

@@ -83,42 +83,39 @@ void DrawHeldObjectIcon(int x, int y, const KUiObjectDesc& object) {
 
 // The tip window and the tip style as the interface's start-up and scheme
 // changes reach them.
+namespace {
+
+const KUiOperationTable kTipOperations = {
+    {UIOP(KMouseOver, Initialize),
+     [](intptr_t, intptr_t) {
+         char folder[128];
+         UiCurrentSchemeFolder(folder, sizeof(folder));
+         MouseOver().Initialize(folder);
+         return 1;
+     }},
+    {UIOP(KMouseOver, HideTip),
+     [](intptr_t, intptr_t) {
+         MouseOver().HideTip();
+         return 1;
+     }},
+};
+
+const KUiOperationTable kTipStyleOperations = {
+    // (scheme folder)
+    {UIOP(KTipStyle, LoadScheme),
+     [](intptr_t folder, intptr_t) {
+         LoadTipStyle(reinterpret_cast<const char*>(folder));
+         return 1;
+     }},
+};
+
+}  // namespace
+
 UI_DEFINE_WINDOW_OPS(KMouseOver) {
-    KUiWindowOps ops;
-    ops.IsVisible = [] { return MouseOver().IsVisible() != 0; };
-    ops.Exists = [] { return true; };
-    static const KUiOperationTable kOps = {
-        {UIOP(KMouseOver, Initialize),
-         [](intptr_t, intptr_t) {
-             char folder[128];
-             UiCurrentSchemeFolder(folder, sizeof(folder));
-             MouseOver().Initialize(folder);
-             return 1;
-         }},
-        {UIOP(KMouseOver, HideTip),
-         [](intptr_t, intptr_t) {
-             MouseOver().HideTip();
-             return 1;
-         }},
-    };
-    ops.operations = &kOps;
-    return ops;
+    return UiResidentWindowOps(kTipOperations, [] { return MouseOver().IsVisible() != 0; });
 }
 
-UI_DEFINE_WINDOW_OPS(KTipStyle) {
-    KUiWindowOps ops;
-    ops.Exists = [] { return true; };
-    static const KUiOperationTable kOps = {
-        // (scheme folder)
-        {UIOP(KTipStyle, LoadScheme),
-         [](intptr_t folder, intptr_t) {
-             LoadTipStyle(reinterpret_cast<const char*>(folder));
-             return 1;
-         }},
-    };
-    ops.operations = &kOps;
-    return ops;
-}
+UI_DEFINE_WINDOW_OPS(KTipStyle) { return UiResidentWindowOps(kTipStyleOperations); }
 
 void InstallTipAndPopupMenu() {
     g_UiServices.tip = MouseOver_Host();

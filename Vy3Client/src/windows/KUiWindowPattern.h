@@ -250,6 +250,17 @@ KUiWindowOps UiPatternWindowOps() {
     return ops;
 }
 
+// The registry entry of a window that exists for the whole run (a static
+// instance, or a service that only answers operations): it always exists,
+// is visible as isVisible says (never without it), and answers operations.
+inline KUiWindowOps UiResidentWindowOps(const KUiOperationTable& operations, bool (*isVisible)() = nullptr) {
+    KUiWindowOps ops;
+    ops.IsVisible = isVisible;
+    ops.Exists = [] { return true; };
+    ops.operations = &operations;
+    return ops;
+}
+
 // The entry of window W that the program registers (see the window list).
 #define UI_WINDOW_ENTRY(W) UiWindowEntry_##W
 #define UI_DEFINE_WINDOW(W)                                        \
