@@ -22,12 +22,7 @@ enum : int { kPalm = 55, kKick = 56, kFire = 60, kCold = 61, kFatal = 62, kPlain
 
 Table Skills() {
     Table t;
-    auto row = [&t](int id, const char* name, Table::Cells more) {
-        Table::Cells cells = {{"SkillId", std::to_string(id)}, {"SkillName", name}, {"MaxLevel", "20"},
-                              {"LvlSetScript", skilltest::kLevelScriptName}};
-        cells.insert(cells.end(), more.begin(), more.end());
-        t.Row(cells);
-    };
+    auto row = [&t](int id, const char* name, Table::Cells more) { skilltest::SkillRow(t, id, name, more); };
     row(kPalm, "Palm", {});
     row(kKick, "Kick", {});
     row(kFire, "Fire", {{"IsDamage", "1"}, {"LvlSetting1", "firedamage_v"}, {"LvlData1", "10,3,20"}});

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
+#include <vector>
 
+#include "core/CoreRecords.h"
 #include "core/modules/IItemModule.h"
 #include "core/modules/INpcModule.h"
 #include "skill/KSkillNeighbours.h"
@@ -30,12 +33,7 @@ enum : int { kBolt = 10, kStrike = 11, kLeap = 12, kSword = 14, kLifeCost = 15, 
 
 Table Skills() {
     Table t;
-    auto row = [&t](int id, const char* name, Table::Cells more) {
-        Table::Cells cells = {{"SkillId", std::to_string(id)}, {"SkillName", name}, {"MaxLevel", "20"},
-                              {"LvlSetScript", skilltest::kLevelScriptName}};
-        cells.insert(cells.end(), more.begin(), more.end());
-        t.Row(cells);
-    };
+    auto row = [&t](int id, const char* name, Table::Cells more) { skilltest::SkillRow(t, id, name, more); };
     row(kBolt, "Bolt", {{"SkillType", "0"}, {"StartPosition", "2"}, {"AttackRadius", "40"}, {"CostValue", "5"},
                         {"SkillCostType", "0"}, {"TimePerCast", "30"}});
     row(kStrike, "Strike", {{"SkillType", "0"}, {"StartPosition", "2"}, {"TargetOnly", "1"}, {"AttackRadius", "100"}});
@@ -181,6 +179,29 @@ TEST_F(SkillCastChecks, CostIsCheckedThenPaidOnlyWhenItSucceeds) {
     EXPECT_EQ(List(kMe).CheckSkillCost(99), 0);
 }
 
+TEST_F(SkillCastChecks, AClickCastsTheActiveSkillOrTogglesTheAura) {
+    me->m_nMana = 50;
+    ASSERT_EQ(me->SetActiveSkill(kBolt), 1);
+    EXPECT_EQ(List(kMe).CastActiveSkill(800, 704), 1);
+    EXPECT_EQ(std::make_tuple(me->m_Command.id, me->m_Command.a, me->m_Command.b, me->m_Command.c),
+              std::make_tuple(int(cmd_skill), int(kBolt), 800, 704));
+    me->m_Command = KNpcCommandRec{};
+    messages.clear();
+    EXPECT_EQ(List(kMe).CastActiveSkill(900, 704), 0) << "too far";
+    EXPECT_EQ(messages, std::vector<std::string>{kTooFar});
+    EXPECT_EQ(me->m_Command.id, 0);
+    me->m_nFightMode = 0;
+    EXPECT_EQ(List(kMe).CastActiveSkill(800, 704), 0) << "not in fight mode";
+    me->m_nFightMode = 1;
+    List(kMe).AddSkill(kRightAura, 1, 0, 0, 0);
+    ASSERT_EQ(me->SetActiveSkill(kRightAura), 1);
+    EXPECT_EQ(List(kMe).CastActiveSkill(800, 704), 0);
+    EXPECT_EQ(me->m_nAuraSkill, kRightAura);
+    EXPECT_EQ(List(kMe).CastActiveSkill(800, 704), 0);
+    EXPECT_EQ(me->m_nAuraSkill, 0);
+    EXPECT_EQ(List(kOther).CastActiveSkill(800, 704), 0) << "only players click";
+}
+
 TEST_F(SkillCastChecks, LearningLevelsAndCooldownBookkeeping) {
     KNpcSkillList& l = List(kOther);
     EXPECT_EQ(l.AddSkill(0, 1, 0, 0, 0), 0);
@@ -223,6 +244,8 @@ TEST_F(SkillCastChecks, LearningLevelsAndCooldownBookkeeping) {
     EXPECT_EQ(l.GetLevel(kBolt), 0);
     EXPECT_EQ(l.GetSkill(kLeap, -1), g_GetFightSkill(kLeap, 2));
     EXPECT_EQ(l.GetSkill(kLeap, 0), nullptr);
+    EXPECT_EQ(l.GetNextLevelExp(kLeap), INT32_MAX) << "not an experience skill";
+    EXPECT_EQ(l.GetNextLevelExp(kBolt), 0) << "not learnt";
 }
 
 TEST_F(SkillCastChecks, ClientListChangesNotifyTheWindows) {
@@ -232,7 +255,19 @@ TEST_F(SkillCastChecks, ClientListChangesNotifyTheWindows) {
     EXPECT_EQ(callback.Notifications(NTF_SKILL_LIST_CHANGED).size(), 1u) << "only for the client player";
     // Removing a hand skill puts the weapon's default skill there.
     g_FightSkillManager.GetFightSetting().SetWeaponDefaultSkill(1, kBolt);
+    callback.onNotify = [](int id, intptr_t a, intptr_t b) {
+        if (id == NTF_SHORTCUT_CHANGED) {
+            const auto* object = reinterpret_cast<const KUiObjectDesc*>(a);
+            EXPECT_EQ(object->nKind, 0x40004);
+            EXPECT_EQ(object->nIndex, kLeftOnly);
+            EXPECT_EQ(object->nPlace, 0);
+            EXPECT_EQ(b, 0);
+        }
+        return 0;
+    };
     EXPECT_EQ(List(kMe).SetLeftSkill(kLeftOnly, 1), 1);
+    EXPECT_EQ(callback.Notifications(NTF_SHORTCUT_CHANGED).size(), 1u);
+    callback.onNotify = nullptr;
     EXPECT_EQ(items.sent, 1);
     EXPECT_EQ(List(kMe).GetLeftSkill(), kLeftOnly);
     EXPECT_EQ(List(kMe).RemoveSkill(kLeftOnly), 1);

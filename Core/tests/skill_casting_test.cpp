@@ -33,6 +33,13 @@ struct FakeMissiles : IMissileModule {
         return full ? -1 : int(units.size());
     }
     void HitAtOnce(int missile) override { hits.push_back(missile); }
+    bool GetCastPlace(int missile, int* x, int* y, int* dir) override {
+        if (missile != 77) return false;
+        *x = 400;
+        *y = 500;
+        *dir = 16;
+        return true;
+    }
     std::vector<Unit> units;
     std::vector<int> hits;
     bool full = false;
@@ -40,16 +47,11 @@ struct FakeMissiles : IMissileModule {
 
 enum : int { kLine = 30, kAlong = 31, kFan = 32, kCircle = 33, kGrid = 34, kHugeGrid = 35, kNowhere = 36,
              kEdgeFan = 37, kState = 38, kScript = 39, kTarget = 40, kStarter = 41, kChild = 42, kSelfLoop = 43,
-             kAimed = 44 };
+             kAimed = 44, kRaiser = 45, kJump = 46 };
 
 Table Skills() {
     Table t;
-    auto row = [&t](int id, Table::Cells more) {
-        Table::Cells cells = {{"SkillId", std::to_string(id)}, {"SkillName", "S" + std::to_string(id)},
-                              {"MaxLevel", "20"}, {"LvlSetScript", skilltest::kLevelScriptName}};
-        cells.insert(cells.end(), more.begin(), more.end());
-        t.Row(cells);
-    };
+    auto row = [&t](int id, Table::Cells more) { skilltest::SkillRow(t, id, "S" + std::to_string(id), more); };
     auto missile = [&row](int id, const char* form, const char* n, const char* p1, const char* p2,
                           const char* start = "1") {
         row(id, {{"SkillType", "0"}, {"IsMissileSkill", "1"}, {"SkillForm", form}, {"ChildSkillNum", n},
@@ -64,7 +66,9 @@ Table Skills() {
     missile(kNowhere, "0", "3", "64", "0", "0");
     missile(kEdgeFan, "2", "3", "16", "20");
     missile(kAimed, "19", "2", "0", "0", "1");
-    row(kState, {{"SkillType", "3"}, {"LvlSetting1", "lifemax_v"}, {"LvlData1", "0+100"}});
+    row(kState, {{"SkillType", "3"}, {"LvlSetting1", "lifemax_v"}, {"LvlData1", "0+100"},
+                 {"LvlSetting2", "skill_appendskill"}, {"LvlData2", "30,5"}, {"LvlSetting3", "skill_appendskill2"},
+                 {"LvlData3", "31,1"}, {"LvlSetting4", "skill_appendskill3"}, {"LvlData4", "99,1"}});
     row(kScript, {{"SkillType", "7"}});
     row(kTarget, {{"SkillType", "4"}, {"ChildSkillId", "31"}, {"ChildSkillLevel", "1"}});
     // A missile form of child skills whose start event casts the line.
@@ -72,6 +76,9 @@ Table Skills() {
                    {"StartPosition", "1"}, {"ChildSkillId", "42"}, {"ChildSkillLevel", "1"},
                    {"StartSkillId", "30"}, {"EventSkillLevel", "1"}});
     missile(kChild, "0", "1", "0", "0");
+    row(kJump, {{"SkillType", "1"}, {"SkillForm", "9"}, {"AttackRadius", "100"}, {"TimePerCast", "9"}});
+    // A state that raises every skill by one level.
+    row(kRaiser, {{"SkillType", "3"}, {"LvlSetting1", "allskill_v"}, {"LvlData1", "1,0,0"}});
     // Its own child and start event: the depth limit ends it.
     row(kSelfLoop, {{"SkillType", "0"}, {"SkillForm", "3"}, {"ChildSkillNum", "400"}, {"StartPosition", "1"},
                     {"ChildSkillId", "43"}, {"ChildSkillLevel", "1"}, {"StartSkillId", "43"}, {"EventSkillLevel", "1"}});
@@ -214,9 +221,56 @@ TEST_F(SkillCasting, StateScriptTargetAndEventCasts) {
     std::vector<int> skills;
     for (const auto& unit : missiles.units) skills.push_back(unit.skill);
     EXPECT_EQ(skills, (std::vector<int>{kChild, kChild, kLine, kLine, kLine}));
+    // A state that raises skill levels puts itself on once.
+    List(kOther).AddSkill(kRaiser, 1, 0, 0, 0);
+    EXPECT_EQ(List(kOther).Bonus().GetSkillBonus(kLine), 1);
+    List(kOther).RemoveSkill(kRaiser);
+    EXPECT_EQ(List(kOther).Bonus().GetSkillBonus(kLine), 0);
     // A skill that casts itself stops at the depth and unit limits.
     missiles.units.clear();
     EXPECT_EQ(g_NpcCastSkill(kMe, kSelfLoop, 784, 920, 1, 0, 0), 1);
+}
+
+TEST_F(SkillCasting, AJumpIsCastAtOnceAndPulledToItsRange) {
+    List(kMe).AddSkill(kJump, 1, 0, 0, 0);
+    link.frame = 40;
+    me->m_nAttackTarget = kOther;
+    ASSERT_EQ(me->DoSkill(kJump, 784, 920), 1);
+    // Pulled to 100 units (720 + 100), then to the jump's last whole step.
+    EXPECT_EQ(me->m_nDestX, 784);
+    EXPECT_GT(me->m_nDestY, 800);
+    EXPECT_LE(me->m_nDestY, 820);
+    EXPECT_GT(me->m_nJumpFrames, 0);
+    EXPECT_EQ(me->m_nReady, 0);
+    EXPECT_EQ(List(kMe).GetNextCastTime(kJump), 49);
+    // Unable to act: no jump, the caster stands and drops its target.
+    me->m_nReady = 1;
+    me->m_nBlocking = 1;
+    me->m_nJumpFrames = 0;
+    ASSERT_EQ(me->DoSkill(kJump, 784, 920), 1);
+    EXPECT_EQ(me->m_nJumpFrames, 0);
+    EXPECT_EQ(me->m_nAttackTarget, 0);
+    EXPECT_EQ(me->m_nDoing, do_stand);
+    me->m_nBlocking = 0;
+}
+
+TEST_F(SkillCasting, MissileEventsCastFromTheMissile) {
+    EXPECT_EQ(g_CastSkillFromMissile(kMe, kLine, 1, 77), 1);
+    ASSERT_EQ(missiles.units.size(), 3u);
+    EXPECT_EQ(std::make_tuple(missiles.units[1].x, missiles.units[1].y, missiles.units[1].dir),
+              std::make_tuple(400, 500, 16));
+    missiles.units.clear();
+    EXPECT_EQ(g_CastSkillFromMissile(kMe, kLine, 1, 78), 0) << "no such missile";
+    EXPECT_EQ(g_CastSkillFromMissile(kMe, kLine, 0, 77), 0);
+    EXPECT_EQ(g_CastSkillFromMissile(0, kLine, 1, 77), 0);
+    EXPECT_TRUE(missiles.units.empty());
+    // The appended line (asked at 5, learnt at 1) and the two units along
+    // the direction; the unlearnt skill 99 is skipped.
+    EXPECT_EQ(g_CastSkillListFromMissile(kMe, kState, 1, 77), 1);
+    std::vector<int> skills;
+    for (const auto& unit : missiles.units) skills.push_back(unit.skill);
+    EXPECT_EQ(skills, (std::vector<int>{kLine, kLine, kLine, kAlong, kAlong}));
+    EXPECT_EQ(g_CastSkillListFromMissile(kMe, 999, 1, 77), 0);
 }
 
 TEST_F(SkillCasting, SpecialStatesSwitchOnAndOff) {
@@ -252,6 +306,15 @@ TEST_F(SkillCasting, SpecialStatesSwitchOnAndOff) {
     EXPECT_EQ(other->m_nAlpha, 255);
     for (int bad : {6, 255, -1}) g_OnSyncSpecialState(*other, bad, 5, 0, 0, 0);
     EXPECT_EQ(other->m_uSpecialMask, 0u);
+    // Death ends every state with its remove action.
+    g_OnSyncSpecialState(*other, 3, -1, 0, 0, 0);
+    g_OnSyncSpecialState(*other, 4, 50, 0, 0, 0);
+    EXPECT_EQ(other->m_nAlpha, 128);
+    other->DoDead();
+    EXPECT_EQ(other->m_nBlocking, 0);
+    EXPECT_EQ(other->m_nAlpha, 255);
+    EXPECT_EQ(other->m_uSpecialMask, 0u);
+    EXPECT_FALSE(other->m_StateEffects.count(7));
 }
 
 std::vector<uint8_t> Message(uint8_t id, std::initializer_list<std::pair<int, uint32_t>> fields) {

@@ -29,6 +29,14 @@ struct NotifyingGridLink : KNpcGridLink {
     }
 };
 
+// Adds a skill row of max level 20 with the level script and more cells.
+inline void SkillRow(Table& t, int id, const std::string& name, Table::Cells more = {}) {
+    Table::Cells cells = {{"SkillId", std::to_string(id)}, {"SkillName", name}, {"MaxLevel", "20"},
+                          {"LvlSetScript", kLevelScriptName}};
+    cells.insert(cells.end(), more.begin(), more.end());
+    t.Row(cells);
+}
+
 class SkillWorld : public WorldFixture {
 protected:
     void SetUp() override {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "engine/KDirectSound.h"
 #include "engine/KMp3Decoder.h"
@@ -154,6 +156,35 @@ TEST_F(Music, HalvesFollowTheFileFormat) {
     EXPECT_EQ(m.GetBufferSize(), 2u * 22 * 4068);
     ASSERT_EQ(m.Open("\\pcm.wav"), 1);
     EXPECT_EQ(m.GetBufferSize(), 2u * 88200);
+}
+
+// On the real backend the device's thread plays the stream and the refill
+// thread fills it as the halves go by (run under the thread checker by
+// scripts/test-tsan).
+TEST_F(Music, StreamsOnTheRealAudioBackend) {
+    device.Exit();
+    plat::SetBackend(plat::Backend::Real);
+    if (device.Init() != 1) {
+        plat::SetBackend(plat::Backend::Null);
+        ASSERT_EQ(device.Init(), 1);
+        GTEST_SKIP() << "no audio device";
+    }
+    WriteMusic("real.wav", std::vector<int16_t>(3 * kHalf, 500));
+    KWavMusic m;
+    ASSERT_EQ(m.Open("\\real.wav"), 1);
+    m.Play(1);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (m.RefillCount() < 2 && std::chrono::steady_clock::now() < end) {
+        m.SetVolume(-100);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_GE(m.RefillCount(), 2u);
+    EXPECT_EQ(m.IsPlaying(), 1);
+    m.Stop();
+    m.Close();
+    device.Exit();
+    plat::SetBackend(plat::Backend::Null);
+    ASSERT_EQ(device.Init(), 1);
 }
 
 TEST_F(Music, OpenFailsWithoutADeviceOrABuffer) {

@@ -3,8 +3,6 @@
 // characters through a presentation shell that keeps every record.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +13,7 @@
 #include "engine/KFilePath.h"
 #include "map/KRegionFileWriter.h"
 #include "map/KSubWorldSet.h"
+#include "platform/ScratchFolder.h"
 #include "represent/iRepresentShell.h"
 #include "scene/KScenePlaceC.h"
 
@@ -79,10 +78,10 @@ public:
 // A game folder with one map of 11 x 11 regions, each with ground tiles,
 // ground objects, scenery and an obstacle grid.
 struct BenchMap {
-    fs::path root;
+    plat::ScratchFolder scratch{"scene-bench"};
+    fs::path root = scratch.Path();
     BenchMap() {
-        const char* tmp = std::getenv("TMPDIR");
-        root = fs::path(tmp && *tmp ? tmp : "/tmp") / ("scene-bench-" + std::to_string(getpid()));
+        if (!scratch.IsValid()) std::abort();
         fs::create_directories(root / "maps" / "bench");
         g_SetRootPath(root.string().c_str());
         std::ofstream(root / "maps" / "bench.wor") << "[Main]\n";
@@ -93,10 +92,6 @@ struct BenchMap {
         std::strcpy(rec->ResName, "bench");
         g_SubWorldSet.AddMap(1, std::move(rec));
         g_SubWorldSet.AddMap(2, std::make_unique<KMapRecord>(*g_SubWorldSet.FindMap(1)));
-    }
-    ~BenchMap() {
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
     void Write(int rx, int ry) {
         map::KRegionFileWriter w;

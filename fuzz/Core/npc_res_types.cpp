@@ -10,28 +10,26 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "engine/KFilePath.h"
 #include "engine/KTabFile.h"
 #include "npc/KNpcResList.h"
+#include "platform/ScratchFolder.h"
 
 namespace {
 
-// The folder lives until the process ends; its path is kept on the heap so
-// that it outlives the static destructors that run before the clean-up.
+// The folder lives until the process ends: it and its path are kept on the
+// heap, so that they outlive the static destructors that run before the
+// clean-up at exit.
 const std::filesystem::path& Root() {
+    static plat::ScratchFolder* scratch = nullptr;
     static const std::filesystem::path* root = [] {
-        const char* base = std::getenv("TMPDIR");
-        auto* p = new std::filesystem::path(std::filesystem::path(base && *base ? base : "/tmp") /
-                                            ("npc_res_types_" + std::to_string(::getpid())));
+        scratch = new plat::ScratchFolder("npc_res_types");
+        if (!scratch->IsValid()) std::abort();
+        auto* p = new std::filesystem::path(scratch->Path());
         std::filesystem::create_directories(*p / "settings" / "npc" / "res");
         std::filesystem::create_directories(*p / "settings" / "player" / "res");
         g_SetRootPath(p->string().c_str());
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(*root, ec);
-        });
+        std::atexit([] { delete scratch; });
         return p;
     }();
     return *root;

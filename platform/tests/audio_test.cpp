@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "platform/Audio.h"
 #include "platform/Backend.h"
@@ -185,17 +187,43 @@ TEST_F(NullAudio, LostBuffersStopAndRefuseToPlay) {
     EXPECT_FALSE(b->Play(false));
 }
 
-TEST(RealAudio, DummyDriverDeviceMixes) {
+// The device's own thread mixes a playing sound while this one changes it
+// (run under the thread checker by scripts/test-tsan).
+TEST(RealAudio, TheDevicesThreadMixesASoundWhileItIsChanged) {
     plat::SetBackend(plat::Backend::Real);
     auto dev = plat::CreateAudioDevice();
-    if (dev->Open()) {
-        EXPECT_TRUE(dev->SetOutputFormat({2, 22050, 16}));
-        auto b = dev->CreateBuffer({2, 22050, 16}, 4096);
-        ASSERT_TRUE(b);
-        EXPECT_TRUE(b->Play(true));
-        b->Stop();
-        dev->Close();
+    if (!dev->Open()) {
+        plat::SetBackend(plat::Backend::Null);
+        GTEST_SKIP() << "no audio device";
     }
+    EXPECT_TRUE(dev->SetOutputFormat({2, 22050, 16}));
+    auto b = dev->CreateBuffer({2, 22050, 16}, 4096);
+    ASSERT_TRUE(b);
+    void *p1 = nullptr, *p2 = nullptr;
+    uint32_t n1 = 0, n2 = 0;
+    ASSERT_TRUE(b->Lock(0, 4096, &p1, &n1, &p2, &n2));
+    for (uint32_t i = 0; i < n1 / 2; ++i) static_cast<int16_t*>(p1)[i] = static_cast<int16_t>((i % 64) * 256);
+    ASSERT_TRUE(b->Unlock());
+    EXPECT_TRUE(b->Play(true));
+    // The play cursor moves only when the device's thread mixes.
+    const uint32_t start = b->Position();
+    bool moved = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    for (long v = 0; !moved && std::chrono::steady_clock::now() < end; v = (v - 100) % 2000) {
+        b->SetVolume(v);
+        b->SetPan(-v);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        moved = b->Position() != start;
+    }
+    EXPECT_TRUE(moved);
+    auto twin = dev->Duplicate(*b);
+    ASSERT_TRUE(twin);
+    EXPECT_TRUE(twin->Play(false));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    b->Stop();
+    twin.reset();
+    b.reset();
+    dev->Close();
     plat::SetBackend(plat::Backend::Null);
 }
 

@@ -522,6 +522,16 @@ int KNpc::DoSkill(int skillId, int x, int y) {
     int action = skills.GetCastActionId(skillId, level);
     if (action > 8) action = act_skill;
     if (action != 8) m_nResAction = action;
+    // A movement skill (type 1) is cast at once.
+    if (skills.GetSkillValue(*this, skillId, level, npc_skill_type, 0) == 1) {
+        if (skills.CastSkill(*this, skillId, level, x, y)) {
+            m_nReady = 0;
+        } else {
+            m_nAttackTarget = 0;
+            DoStand();
+        }
+        return 1;
+    }
     if (skills.IsPhysical(skillId, level))
         DoAttack(action);
     else
@@ -562,8 +572,13 @@ void KNpc::DoDead() {
     m_nReady = 0;
     RemoveStates();
     ResetTempValues();
+    // Every special state ends with its remove action (locks, alpha, effect).
+    for (int s = 0; s < SPECIAL_STATES; ++s) {
+        if (m_Special[s][0] == 0) continue;
+        m_Special[s][0] = 0;
+        g_Modules.skills->EndSpecialState(*this, s);
+    }
     m_uSpecialMask = 0;
-    for (auto& s : m_Special) s[0] = 0;
     m_nAttackTarget = 0;
     m_nAutoTarget = 0;
     if (!wasDeathAction) {

@@ -1,6 +1,5 @@
 #include "skill/KNpcSkillList.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "core/CoreConsole.h"
@@ -9,12 +8,10 @@
 #include "core/CoreRecords.h"
 #include "core/modules/IAutoPlayModule.h"
 #include "core/modules/IItemModule.h"
-#include "core/modules/INpcModule.h"
 #include "core/modules/IPlayerModule.h"
 #include "npc/KNpc.h"
 #include "npc/KNpcLink.h"
 #include "player/KPlayer.h"
-#include "player/KSysMsg.h"
 #include "skill/KFightSkill.h"
 #include "skill/KFightSkillManager.h"
 #include "skill/KMagicAttribApply.h"
@@ -26,33 +23,6 @@ namespace {
 KNpcSkillList g_Lists[MAX_NPC];
 KNpcSkillList g_Nowhere;
 
-const char* const kCastTexts[] = {
-    nullptr,                                                                       // 0
-    nullptr,                                                                       // 1 no skill
-    nullptr,                                                                       // 2
-    "Kh\xABng t\xD7m th\xCAy m\xF4" "c ti\xAAu.",                                  // 3
-    "N\xE9i l\xF9" "c kh\xABng \xAE\xF1!",                                        // 4
-    nullptr,                                                                       // 5 not fighting
-    nullptr,                                                                       // 6
-    nullptr,                                                                       // 7
-    "Kh\xABng c\xE3 v\xF2 kh\xDD.",                                               // 8
-    "V\xF2 kh\xDD kh\xABng ph\xEF h\xEEp.",                                       // 9
-    "V\xF2 kh\xDD \xAE\xB7 h\xAD h\xE1ng n\xC6ng.",                               // 10
-    "M\xF4" "c ti\xAAu v\xAB hi\xD6u.",                                           // 11
-    nullptr,                                                                       // 12
-    nullptr,                                                                       // 13
-    nullptr,                                                                       // 14
-    "Khu v\xF9" "c n\xB5y kh\xABng th\xD3 s\xF6 d\xF4ng k\xFC n\xA8ng.",          // 15
-    "Khu v\xF9" "c n\xB5y kh\xABng th\xD3 s\xF6 d\xF4ng di chuy\xD3n.",          // 16
-    nullptr,                                                                       // 17 cool-down
-    "Kho\xB6ng c\xB8" "ch qu\xB8 xa.",                                            // 18
-};
-
-const char kSpecialCostText[] = "<c=yel>\xA7\xB7 h\xD5t tr\xB9ng th\xB8i<c> \xA7\xB9o Ph\xB8p Ch\xA9n Gi\xB6i!";
-
-// A silent refusal of the cast checks (no code, no message).
-constexpr int kSilent = -1;
-
 int Frame() { return int(g_NpcLink().GetFrame()); }
 
 bool IsStateDoing(int doing) {
@@ -60,15 +30,6 @@ bool IsStateDoing(int doing) {
 }
 
 }  // namespace
-
-const char* g_CastFailureText(int code) {
-    if (code < 0 || code >= int(sizeof kCastTexts / sizeof kCastTexts[0])) return nullptr;
-    return kCastTexts[code];
-}
-
-void g_ShowCastFailure(int code) {
-    if (const char* text = g_CastFailureText(code)) g_ShowSystemMessage(text);
-}
 
 KNpcSkillList& g_NpcSkillList(int npcIndex) {
     if (!g_IsNpcIndex(npcIndex)) {
@@ -139,7 +100,8 @@ int KNpcSkillList::SetSkillLevel(int skillId, int level) {
         NotifyListChanged();
         const int p = GetRoutePosition(skillId);
         if (p >= 0) {
-            KUiSkillEntry record{UOD_SKILL_20004, skillId, level, 0};
+            // The windows read the record as an object description.
+            KUiObjectDesc record{UOD_SKILL_20004, skillId, level, 0, 0, 0, 0};
             g_OnCoreNotify(NTF_SKILL_CHANGED, reinterpret_cast<intptr_t>(&record), p);
         }
     }
@@ -228,7 +190,8 @@ int KNpcSkillList::GetCurrentLevel(int skillId) const {
     if (!e) return 0;
     const int b = e->level;
     const int a = m_Bonus.GetSkillBonus(skillId);
-    if (a > 0 && b > 0 && g_IsNpcIndex(m_nOwner) && Owner().m_nKind == kind_player &&
+    // Only the client player has a player record with a faction.
+    if (a > 0 && b > 0 && OwnerIsClient() &&
         g_Modules.player->IsFactionRouteSkill(g_Player[1].m_cFaction.GetFaction(), skillId))
         return g_SaturateInt(int64_t(a) + b);
     return b;
@@ -256,13 +219,10 @@ int KNpcSkillList::GetSkillExp(int skillId) const {
 int KNpcSkillList::GetNextLevelExp(int skillId) const {
     const KNpcSkillEntry* e = Find(skillId);
     if (!e) return 0;
-    const KFightSkill* s = g_GetFightSkill(skillId, e->level);
-    if (s && s->IsExpSkill()) return int(s->GetSkillExp() > INT32_MAX ? INT32_MAX : s->GetSkillExp());
-    if (!s) {
-        const KFightSkill* first = g_GetFightSkill(skillId, 1);
-        if (first && first->IsExpSkill()) return 0;
-    }
-    return INT32_MAX;
+    const KFightSkill* first = g_GetFightSkill(skillId, 1);
+    if (!first || !first->IsExpSkill()) return INT32_MAX;
+    const KFightSkill* now = g_GetFightSkill(skillId, e->level);
+    return now ? int(now->GetSkillExp() > INT32_MAX ? INT32_MAX : now->GetSkillExp()) : 0;
 }
 
 int KNpcSkillList::GetSlotSkill(int slot) const {
@@ -271,7 +231,7 @@ int KNpcSkillList::GetSlotSkill(int slot) const {
 }
 
 int KNpcSkillList::GetDefaultSkill() const {
-    if (!g_IsNpcIndex(m_nOwner) || Owner().m_nKind != kind_player) return 0;
+    if (!OwnerIsClient()) return 0;
     return g_FightSkillManager.GetFightSetting().GetWeaponDefaultSkill(g_Modules.items->EquippedWeaponKind());
 }
 
@@ -290,7 +250,7 @@ int KNpcSkillList::CanLevelUp(int skillId) const {
 }
 
 int KNpcSkillList::GetRoutePosition(int skillId) const {
-    if (!g_IsNpcIndex(m_nOwner) || Owner().m_nKind != kind_player) return -1;
+    if (!OwnerIsClient()) return -1;
     const int faction = g_Player[1].m_cFaction.GetFaction();
     if (faction <= 0) return -1;
     int32_t ids[ROUTE_SKILL_ENTRIES] = {};
@@ -342,133 +302,6 @@ void KNpcSkillList::GetSkillDamage(int skillId, int* minOut, int* maxOut, int* a
     if (maxOut) *maxOut = g_SaturateInt(hi);
 }
 
-// ---------------------------------------------------------------- cast checks
-
-int KNpcSkillList::CheckCastCode(int skillId, int frame, int x, int y) {
-    const KFightSkill* s = GetSkill(skillId, -1);
-    if (!s) return kSilent;
-    KNpc& owner = Owner();
-    if (x != -1) {
-        if (s->GetTargetOnly()) return CAST_NO_TARGET;
-        if (x < 0 || y < 0) return kSilent;
-    } else {
-        if (!g_IsNpcIndex(y)) return kSilent;
-        int32_t words[3] = {};
-        s->GetRelation(words);
-        if (!g_Modules.npcs->RelationCheck(m_nOwner, y, words[0], words[1], words[2])) return CAST_NO_TARGET;
-    }
-    if (!OwnerIsClient()) return CAST_OK;
-    if (const int e = CheckUseConditions(skillId, frame)) return e;
-    if (s->NeedsRangeCheck(x == -1 ? 1 : 0)) {
-        int distance;
-        if (x == -1) {
-            distance = g_GetNpcDistance(m_nOwner, y);
-        } else {
-            int ox = 0, oy = 0;
-            owner.GetMapPos(&ox, &oy);
-            const float dx = float((ox & ~31) - (x & ~31));
-            const float dy = float((oy & ~31) - (y & ~31));
-            const float d = std::sqrt(dx * dx + dy * dy);
-            distance = d >= 2147483520.0f ? INT32_MAX : int(d);
-        }
-        if (distance > s->GetAttackRadius()) return CAST_TOO_FAR;
-    }
-    if (s->GetSkillType() == 1) {
-        const int form = s->GetSkillForm();
-        if ((form == 9 || form == 10 || form == 11 || form == 15) && !owner.CanAct()) return CAST_CANNOT_MOVE;
-    }
-    return CAST_OK;
-}
-
-int KNpcSkillList::CheckCast(int skillId, int frame, int x, int y) {
-    const int code = CheckCastCode(skillId, frame, x, y);
-    if (code == CAST_OK) return 1;
-    if (code > 0 && OwnerIsClient()) g_ShowCastFailure(code);
-    return 0;
-}
-
-int KNpcSkillList::CheckUseConditions(int skillId, int frame) const {
-    if (const int e = CheckWeapon(skillId)) return e;
-    if (const int e = CheckForbidden(skillId)) return e;
-    return CheckCooldown(skillId, frame);
-}
-
-int KNpcSkillList::CheckWeapon(int skillId) const {
-    if (!OwnerIsClient() || Owner().GetPlayerIndex() <= 0) return 0;
-    const KFightSkill* s = GetSkill(skillId, -1);
-    if (!s) return CAST_NO_SKILL;
-    IItemModule& items = *g_Modules.items;
-    const int limit = s->GetWeaponLimit();
-    if (items.CheckWeaponKind(limit)) {
-        if (limit == 0) return 0;
-        return items.WeaponDurability() != 0 ? 0 : CAST_WEAPON_BROKEN;
-    }
-    return items.AutoExchangeWeapon(limit) ? 0 : CAST_WRONG_WEAPON;
-}
-
-int KNpcSkillList::CheckForbidden(int skillId) const {
-    const KNpcSkillEntry* e = Find(skillId);
-    if (!e) return CAST_NO_SKILL;
-    return e->forbidden ? CAST_FORBIDDEN : 0;
-}
-
-int KNpcSkillList::CheckCooldown(int skillId, int frame) const {
-    const KNpcSkillEntry* e = Find(skillId);
-    if (!e) return CAST_NO_SKILL;
-    return frame < e->nextCastFrame ? CAST_COOLDOWN : 0;
-}
-
-int KNpcSkillList::Cost(int skillId, int checkOnly) {
-    const KFightSkill* s = GetSkill(skillId, -1);
-    if (!s) return 0;
-    KNpc& owner = Owner();
-    if (OwnerIsClient() && s->GetSpecialCost() >= 1 && owner.m_nSkillCostPool <= 0) {
-        g_ShowSystemMessage(kSpecialCostText);
-        return 0;
-    }
-    return owner.CheckCost(s->GetCostType(), s->GetCostValue(), checkOnly);
-}
-
-int KNpcSkillList::CastActiveSkill(int screenX, int screenY) {
-    if (!g_IsNpcIndex(m_nOwner)) return 0;
-    KNpc& owner = Owner();
-    if (owner.m_nKind != kind_player) return 0;
-    int mx = 0, my = 0;
-    g_NpcLink().ScreenToMap(screenX, screenY, 0, &mx, &my);
-    const int d = owner.m_nActiveSkill;
-    if (d <= 0 || !HasSkill(d)) return 0;
-    const KFightSkill* s = GetSkill(d, -1);
-    if (!s) {
-        g_ShowCastFailure(CAST_NO_SKILL);
-        return 0;
-    }
-    if (!owner.m_nFightMode && !s->GetPeaceCanUse()) {
-        g_ShowCastFailure(CAST_NOT_FIGHTING);
-        return 0;
-    }
-    if (s->IsAura()) {
-        owner.SetAuraSkill(d == owner.m_nAuraSkill && d != m_nRightSkill ? 0 : d);
-        return 0;
-    }
-    IPlayerModule& player = *g_Modules.player;
-    int r = 0;
-    if (s->GetTargetAlly()) r = player.SearchTargetAtPoint(mx, my, 4);
-    if (s->GetTargetEnemy()) r = player.SearchTargetAtPoint(mx, my, 8);
-    if (s->GetTargetObj()) r = player.SearchTargetAtPoint(mx, my, 0);
-    owner.m_nAutoTarget = 0;
-    int x = mx, y = my;
-    if (r != 0) {
-        x = -1;
-        y = r;
-    } else if (s->GetTargetSelf()) {
-        x = -1;
-        y = m_nOwner;
-    }
-    if (!CheckCast(d, Frame(), x, y) || !CheckSkillCost(d)) return 0;
-    owner.SendCommand(cmd_skill, d, x, y);
-    return 1;
-}
-
 // ---------------------------------------------------------------- hand skills and states
 
 int KNpcSkillList::SetLeftSkill(int skillId, int send) {
@@ -477,7 +310,7 @@ int KNpcSkillList::SetLeftSkill(int skillId, int send) {
     m_nLeftSkill = skillId;
     if (OwnerIsClient()) {
         if (send) g_Modules.items->SendActiveSkill(1);
-        KUiSkillEntry record{UOD_SHORTCUT_SKILL, skillId, 0, 0};
+        KUiObjectDesc record{UOD_SHORTCUT_SKILL, skillId, 0, 0, 0, 0, 0};
         g_OnCoreNotify(NTF_SHORTCUT_CHANGED, reinterpret_cast<intptr_t>(&record), 0);
         g_Modules.autoPlay->OnHandSkillChanged();
     }
@@ -491,7 +324,7 @@ int KNpcSkillList::SetRightSkill(int skillId, int /*send*/) {
     m_nRightSkill = skillId;
     Owner().SetAuraSkill(first->IsAura() ? skillId : 0);
     if (OwnerIsClient()) {
-        KUiSkillEntry record{UOD_SHORTCUT_SKILL, skillId, 0, 0};
+        KUiObjectDesc record{UOD_SHORTCUT_SKILL, skillId, 0, 0, 0, 0, 0};
         g_OnCoreNotify(NTF_SHORTCUT_CHANGED, reinterpret_cast<intptr_t>(&record), 1);
         g_Modules.autoPlay->OnHandSkillChanged();
     }
@@ -510,14 +343,18 @@ void KNpcSkillList::CheckHandSkills() {
 }
 
 void KNpcSkillList::SetStateAttribs(int skillId, const KMagicAttribList* list) {
+    // Handlers may come back here (a state raising skill levels): work on
+    // copies, never on the map's entries.
     auto it = m_StateAttribs.find(skillId);
     if (it != m_StateAttribs.end()) {
-        g_ApplyAttribList(m_nOwner, m_nOwner, it->second, 1);
+        const KMagicAttribList old = std::move(it->second);
         m_StateAttribs.erase(it);
+        g_ApplyAttribList(m_nOwner, m_nOwner, old, 1);
     }
     if (list && !list->empty()) {
-        m_StateAttribs[skillId] = *list;
-        g_ApplyAttribList(m_nOwner, m_nOwner, *list, 0);
+        const KMagicAttribList now = *list;
+        m_StateAttribs[skillId] = now;
+        g_ApplyAttribList(m_nOwner, m_nOwner, now, 0);
     }
 }
 
@@ -550,7 +387,14 @@ void KNpcSkillList::ReapplySkill(int skillId) {
 }
 
 int KNpcSkillList::ReapplyStates(int skillId) {
-    if (!g_IsNpcIndex(m_nOwner)) return 1;
+    // A state whose attributes raise skill levels asks for this again while
+    // it is put on; the walk in progress covers that.
+    if (!g_IsNpcIndex(m_nOwner) || m_bReapplying) return 1;
+    struct Guard {
+        bool& flag;
+        explicit Guard(bool& f) : flag(f) { flag = true; }
+        ~Guard() { flag = false; }
+    } guard(m_bReapplying);
     // Casting may change the map: walk a copy of the ids.
     std::vector<int> ids;
     for (const auto& [id, e] : m_Skills) ids.push_back(id);
@@ -566,10 +410,10 @@ int KNpcSkillList::ReapplyStates(int skillId) {
             else
                 g_NpcCastSkill(m_nOwner, b, -1, m_nOwner, -1, 1, 0);
         }
-        if (CanApplyPassive(b))
-            AddPassiveState(b, c, s->GetSupportAttribs());
-        else
+        if (!CanApplyPassive(b))
             RemoveState(b);
+        else if (!s->GetSupportAttribs().empty())
+            AddPassiveState(b, c, s->GetSupportAttribs());
     }
     return 1;
 }
@@ -593,64 +437,4 @@ void KNpcSkillList::OnSkillRemoved(int skillId) {
     owner.DoStand();
     owner.EndSkill();
     owner.m_nChildCounter = 0;
-}
-
-// ---------------------------------------------------------------- lists for the windows
-
-template <typename Filter>
-int KNpcSkillList::FillShortcut(KUiShortcutSkills* out, Filter filter) const {
-    if (!out) return 0;
-    std::memset(out, 0, sizeof *out);
-    int n = 0;
-    for (const auto& [id, e] : m_Skills) {
-        if (n >= SHORTCUT_SKILL_ENTRIES) break;
-        const KFightSkill* s = GetSkill(id, -1);
-        if (!s || !filter(*s)) continue;
-        out->entries[n] = KUiSkillEntry{UOD_SHORTCUT_SKILL, id, n / 8, 0};
-        ++n;
-    }
-    return n;
-}
-
-int KNpcSkillList::GetLeftHandSkills(KUiShortcutSkills* out) const {
-    return FillShortcut(out, [](const KFightSkill& s) {
-        return !s.IsWeaponSkill() && (s.GetLRSkill() == 0 || s.GetLRSkill() == 1);
-    });
-}
-
-int KNpcSkillList::GetRightHandSkills(KUiShortcutSkills* out) const {
-    return FillShortcut(out, [](const KFightSkill& s) {
-        return !s.IsWeaponSkill() && (s.GetLRSkill() == 0 || s.GetLRSkill() == 2);
-    });
-}
-
-int KNpcSkillList::GetFightSkills(KUiShortcutSkills* out) const {
-    return FillShortcut(out, [](const KFightSkill& s) {
-        const int t = s.GetSkillType();
-        return t != 2 && t != 3 && t != 7 && !s.IsAura();
-    });
-}
-
-int KNpcSkillList::GetRightOnlySkills(KUiShortcutSkills* out) const {
-    return FillShortcut(out, [](const KFightSkill& s) {
-        const int t = s.GetSkillType();
-        return !s.IsWeaponSkill() && (t == 2 || t == 7) && s.GetLRSkill() == 2;
-    });
-}
-
-int KNpcSkillList::GetRouteSkills(KUiRouteSkills* out, int route) const {
-    if (!out) return 0;
-    std::memset(out, 0, sizeof *out);
-    const int faction = g_Player[1].m_cFaction.GetFaction();
-    if (!OwnerIsClient() || faction <= 0 || (route & 0xFF) == 0) return 0;
-    int32_t ids[ROUTE_SKILL_ENTRIES] = {};
-    int n = g_Modules.player->FactionRouteSkills(faction, route & 0xFF, ids, ROUTE_SKILL_ENTRIES);
-    if (n < 0) n = 0;
-    if (n > ROUTE_SKILL_ENTRIES) n = ROUTE_SKILL_ENTRIES;
-    int written = 0;
-    for (int i = 0; i < n; ++i) {
-        if (!HasSkill(ids[i]) || !g_GetFightSkill(ids[i], 1)) continue;
-        out->entries[written++] = KUiSkillEntry{UOD_SKILL_20004, ids[i], GetCurrentLevel(ids[i]), 0};
-    }
-    return n;
 }

@@ -179,6 +179,7 @@ private:
     int32_t m_nRightSkill = 0;
     std::map<int32_t, KMagicAttribList> m_StateAttribs;
     KNpcMagicExtra m_Extra;
+    bool m_bReapplying = false;
 };
 
 // The list of character index 1..255; index 0 and others give a list that

@@ -396,4 +396,30 @@ int g_NpcCastSkill(int launcher, int skillId, int targetX, int targetY, int leve
     return g_DispatchSkillCast(c, option);
 }
 
+int g_CastSkillFromMissile(int launcher, int skillId, int level, int missile) {
+    if (!g_IsNpcIndex(launcher) || !g_GetFightSkill(skillId, level)) return 0;
+    int x = 0, y = 0, dir = 0;
+    if (!g_Modules.missiles->GetCastPlace(missile, &x, &y, &dir)) return 0;
+    KSkillCastParam c;
+    c.Init(skillId, launcher, level, 0);
+    if (!c.skill) return 0;
+    c.parentMissile = missile;
+    c.launchX = c.targetX = x;
+    c.launchY = c.targetY = y;
+    c.direction = Wrap(dir);
+    return g_DispatchSkillCast(c, 0);
+}
+
+int g_CastSkillListFromMissile(int launcher, int skillId, int level, int missile) {
+    const KFightSkill* s = g_GetFightSkill(skillId, level);
+    if (!s || !g_IsNpcIndex(launcher)) return 0;
+    const KNpcSkillList& list = g_NpcSkillList(launcher);
+    for (const KSkillAppend& a : s->GetAppendSkills()) {
+        const int capped = std::min(a.nLevel, list.GetCurrentLevel(a.nSkillId));
+        if (capped <= 0 || !g_GetFightSkill(a.nSkillId, capped)) continue;
+        g_CastSkillFromMissile(launcher, a.nSkillId, capped, missile);
+    }
+    return 1;
+}
+
 int g_GetLastScriptSkill() { return g_LastScriptSkill; }

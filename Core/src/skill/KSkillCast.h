@@ -50,6 +50,12 @@ constexpr int CAST_MAX_GRID_SIDE = 22;
 // target y, level (<= 0: current), parent value, option; 1 when cast.
 int g_NpcCastSkill(int launcher, int skillId, int targetX, int targetY, int level, int parentValue, int option);
 int g_DispatchSkillCast(KSkillCastParam& cast, int option);
+// A missile's event: the skill cast from the missile's place and direction
+// with the missile as parent; 0 when the skill or the missile is missing.
+int g_CastSkillFromMissile(int launcher, int skillId, int level, int missile);
+// Every skill a level appends, each at most at the launcher's current level
+// of it, cast from the missile; 0 when the skill is missing.
+int g_CastSkillListFromMissile(int launcher, int skillId, int level, int missile);
 int g_GetMissileCount(const KSkillCastParam& cast);
 // The last skill of type 7 the client player cast (read by the auto-play).
 int g_GetLastScriptSkill();

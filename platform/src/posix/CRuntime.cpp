@@ -2,6 +2,7 @@
 
 #include <locale.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,17 +15,8 @@ bool LocalTime(std::time_t when, std::tm* out) {
     return false;
 }
 
-int CompareNoCase(const char* a, const char* b) {
-    // strcasecmp folds by the locale: fold ASCII only, as the "C" locale does.
-    for (;; ++a, ++b) {
-        unsigned char x = static_cast<unsigned char>(*a);
-        unsigned char y = static_cast<unsigned char>(*b);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + ('a' - 'A'));
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + ('a' - 'A'));
-        if (x != y || x == 0) return static_cast<int>(x) - static_cast<int>(y);
-    }
-}
-
+// strcasecmp folds by the locale: ASCII only is folded here, as the "C"
+// locale does.
 int CompareNoCaseN(const char* a, const char* b, size_t count) {
     for (; count > 0; --count, ++a, ++b) {
         unsigned char x = static_cast<unsigned char>(*a);
@@ -35,6 +27,8 @@ int CompareNoCaseN(const char* a, const char* b, size_t count) {
     }
     return 0;
 }
+
+int CompareNoCase(const char* a, const char* b) { return CompareNoCaseN(a, b, SIZE_MAX); }
 
 double ParseDoubleC(const char* text, char** end) {
     static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));

@@ -16,6 +16,9 @@ public:
     // Creates the missile of one unit of a cast with its step vector (in
     // 1/1024 units) and follow target; its index, -1 when none was made.
     virtual int CreateForCast(const KSkillCastParam& /*cast*/, int /*stepX*/, int /*stepY*/) { return -1; }
+    // Where a missile is and where it heads (its events cast from there);
+    // false for a missile that does not exist.
+    virtual bool GetCastPlace(int /*missile*/, int* /*x*/, int* /*y*/, int* /*direction*/) { return false; }
     // A target missile tests its collision at once, runs its collision
     // event and vanishes with its vanish event.
     virtual void HitAtOnce(int /*missile*/) {}
