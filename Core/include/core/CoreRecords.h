@@ -44,3 +44,89 @@ struct KUiPlayerRef {
 };
 static_assert(sizeof(KUiPlayerRef) == 60);
 static_assert(offsetof(KUiPlayerRef, nIndex) == 52);
+
+// The client player's base data (QRY_PLAYER_BASE_INFO).
+struct KUiRoleBasics {
+    char szName[32];          // zero-terminated
+    char szTitle[32];         // zero-terminated
+    uint32_t uId;             // the character's server id
+    uint8_t byClass;          // 0 new character, 1 warrior, 2 wizard, 3 summoner
+    uint8_t byFemale;         // non-zero: female
+    uint16_t wTaskValue;      // low byte: the battle side
+    int32_t nRankPlace;       // 0 unknown
+    int32_t nPortrait;        // portrait index
+    uint32_t uTerritoryId;    // 0: no territory
+    int32_t nTerritoryValue;  // a name id
+};
+static_assert(sizeof(KUiRoleBasics) == 88);
+static_assert(offsetof(KUiRoleBasics, nRankPlace) == 72);
+
+// Motion state byte of KUiRoleVitals.
+enum : uint8_t { ROLE_MOTION_RUN = 1, ROLE_MOTION_SIT = 2, ROLE_MOTION_RIDE = 4 };
+
+// The client player's vitals (QRY_PLAYER_RUNTIME_ATTRIB).
+struct KUiRoleVitals {
+    int32_t nMaxLife, nLife;
+    int32_t nMaxMana, nMana;
+    int32_t nMaxStamina, nStamina;
+    int32_t nReserved[2];
+    int64_t nExpNeeded;     // experience needed for the next level
+    int64_t nExp;           // current experience
+    int64_t nExpNeeded2;    // the same value again
+    uint8_t byHorse;        // 4: no horse equipped
+    uint8_t byMotion;       // ROLE_MOTION_*
+    uint8_t byReserved;
+    uint8_t byPK;
+    int32_t nRepute;
+    int32_t nMentorPoints;
+    int32_t nPower;
+};
+static_assert(sizeof(KUiRoleVitals) == 72);
+static_assert(offsetof(KUiRoleVitals, nExpNeeded) == 32);
+static_assert(offsetof(KUiRoleVitals, byMotion) == 57);
+
+// The client player's fight values (QRY_PLAYER_FIGHT_INFO); all 32-bit.
+struct KUiRoleCombat {
+    int32_t nReserved0;
+    int32_t nLevel;
+    int32_t nStrength, nDexterity, nVitality, nEnergy;
+    int32_t nLeftDamage[2], nRightDamage[2];  // shown second first
+    int32_t nAccuracy, nEvade;
+    int32_t nReserved1[3];
+    int32_t nResist[4];  // ice, lightning, fire, earth (percent)
+    int32_t nDefence;
+    int32_t nReserved2[12];
+};
+static_assert(sizeof(KUiRoleCombat) == 128);
+static_assert(offsetof(KUiRoleCombat, nLevel) == 4);
+
+// A state on the client player (QRY_PLAYER_75 fills arrays of 32).
+struct KUiStateRecord {
+    int32_t nKind;       // UOD_CLIENT_STATE
+    int32_t nKey;        // passed back to pause or cancel the state
+    int32_t nValue[2];
+    int32_t nRemaining;  // game ticks (18 a second); -1 permanent
+    int32_t nItemValue;
+    int32_t nPaused;     // non-zero: the count-down stands still
+};
+static_assert(sizeof(KUiStateRecord) == 28);
+constexpr int UI_STATE_LIST_SIZE = 32;
+
+// The client's current partner (QRY_PARTNER_INFO).
+struct KUiPartnerInfo {
+    int32_t nLevel;
+    int32_t nLife;
+    int32_t nMaxLife;
+    char szName[32];  // zero-terminated
+};
+static_assert(sizeof(KUiPartnerInfo) == 44);
+
+// The current map (SceneAction SACT_MAP_INFO).
+struct KUiMapInfo {
+    char szName[64];     // zero-terminated
+    int32_t nMapId;
+    int32_t nFocusX;     // scene focus x / 32
+    int32_t nFocusY;     // scene focus y / 64
+    int32_t nTimeOfDay;  // world time / 100 modulo 1440
+};
+static_assert(sizeof(KUiMapInfo) == 80);

@@ -18,6 +18,7 @@
 #include "ui/KWndRoot.h"
 #include "ui/UiServices.h"
 #include "ui/UiClock.h"
+#include "windows/hud/KUiToolBarButtons.h"
 
 namespace {
 
@@ -112,9 +113,8 @@ void UiSetIdle() { g_nUiState = UI_STATE_IDLE; }
 void UiSetInGame() { g_nUiState = UI_STATE_IN_GAME; }
 
 int UiInit() {
-    // The tool-bar button classes register themselves with the window-class
-    // registry from their own modules.
     WndRoot_ShowCursor(false);
+    RegisterToolBarButtonClasses();
     UiInstallToolkitServices(true);
     if (!g_UiContext.Init()) return 0;
     UiUpdateCurrentTime();

@@ -207,7 +207,7 @@ int LuaSwitch(lua_State* L) {
         return 0;
     }
     if (plat::CompareNoCase(name, "showplayernumber") == 0) {
-        UiWindowCall(UIOP(KUiGameSpace, TogglePlayerNumbers));
+        UiWindowCall(UIOP(KUiToolsControlBar, TogglePlayerNumbers));
         return 0;
     }
     if (!g_pCoreShell) return 0;

@@ -1,0 +1,56 @@
+#include "windows/hud/KUiHeaderControlBar.h"
+
+#include "app/KGlobals.h"
+#include "core/CoreIds.h"
+#include "core/iCoreShell.h"
+#include "engine/KIniFile.h"
+#include "login/KUiRoleNames.h"
+#include "windows/hud/KUiHudShared.h"
+
+const KUiControlTable<KUiHeaderControlBar> KUiHeaderControlBar::kControls = {
+    {"RoleFace", UI_MEMBER(KUiHeaderControlBar, m_RoleFace), "KWndImage"},
+};
+
+void KUiHeaderControlBar::OnSchemeLoaded(IIniFile&) {
+    char folder[128];
+    UiCurrentSchemeFolder(folder, sizeof(folder));
+    m_States.LoadScheme(folder);
+}
+
+void KUiHeaderControlBar::Pulse() {
+    KWndToolBar::UpdateData();
+    m_States.Pulse();
+}
+
+void KUiHeaderControlBar::UpdatePortrait() {
+    KUiRoleBasics basics{};
+    if (g_pCoreShell) g_pCoreShell->QueryData(QRY_PLAYER_BASE_INFO, reinterpret_cast<intptr_t>(&basics), 0);
+    const char* image = GetPortraitImage(basics.byFemale, basics.nPortrait, 0);
+    m_RoleFace.SetImage(IMAGE_TYPE_SPRITE, image ? image : "", false);
+    m_RoleFace.SetFrame(1);
+}
+
+void KUiHeaderControlBar::ReloadScheme(const char* folder) {
+    if (KUiHeaderControlBar* bar = Existing()) HudMoveToSchemePosition(*bar, folder, kSchemeFile);
+}
+
+const KUiOperationTable KUiHeaderControlBar::kOperations = {
+    {UIOP(KUiHeaderControlBar, Refresh),
+     [](intptr_t, intptr_t) {
+         if (KUiHeaderControlBar* bar = Existing()) bar->UpdatePortrait();
+         return 1;
+     }},
+    {UIOP(KUiHeaderControlBar, RefreshMiniBuffBar),
+     [](intptr_t, intptr_t) {
+         if (KUiHeaderControlBar* bar = Existing()) bar->m_States.UpdateData();
+         return 1;
+     }},
+    {UIOP(KUiHeaderControlBar, LoadScheme),
+     [](intptr_t folder, intptr_t) {
+         if (folder) ReloadScheme(reinterpret_cast<const char*>(folder));
+         return 1;
+     }},
+    HUD_PLACEMENT_OPERATIONS(KUiHeaderControlBar),
+};
+
+UI_DEFINE_WINDOW(KUiHeaderControlBar)

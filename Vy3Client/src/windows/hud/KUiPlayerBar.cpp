@@ -1,0 +1,143 @@
+#include "windows/hud/KUiPlayerBar.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/KGlobals.h"
+#include "core/CoreIds.h"
+#include "core/iCoreShell.h"
+#include "engine/KIniFile.h"
+#include "net/KLogin.h"
+#include "net/KLoginTypes.h"
+
+namespace {
+
+// Copies a name of a record of the world library, which may lack its
+// terminator.
+template <size_t N, size_t M>
+void CopyName(char (&out)[N], const char (&in)[M]) {
+    const size_t n = strnlen(in, M < N ? M : N - 1);
+    std::memcpy(out, in, n);
+    out[n] = '\0';
+}
+
+}  // namespace
+
+const KUiControlTable<KUiPlayerBar> KUiPlayerBar::kControls = {
+    {"ImgAutoAI", UI_MEMBER(KUiPlayerBar, m_Indicator), "KWndImage"},
+};
+
+int KUiPlayerBar::OpenWith(intptr_t, intptr_t) {
+    UiWindowOpen(UiWindowId::KUiChatCentre, 0);
+    return OpenWindow() ? 1 : 0;
+}
+
+void KUiPlayerBar::OnSchemeLoaded(IIniFile& ini) {
+    m_Indicator.Hide();
+    ini.GetString("ImgAutoAI", "AutoAIImage", "", m_szAutoPlayImage, sizeof(m_szAutoPlayImage));
+    ini.GetString("ImgAutoAI", "FindPathImage", "", m_szFindPathImage, sizeof(m_szFindPathImage));
+    m_szAutoPlayImage[sizeof(m_szAutoPlayImage) - 1] = '\0';
+    m_szFindPathImage[sizeof(m_szFindPathImage) - 1] = '\0';
+}
+
+void KUiPlayerBar::UpdateData() {
+    KUiRoleBasics basics{};
+    if (g_pCoreShell) g_pCoreShell->QueryData(QRY_PLAYER_BASE_INFO, reinterpret_cast<intptr_t>(&basics), 0);
+    CopyName(m_szPlayerName, basics.szName);
+    VitalsStep();
+    CombatStep();
+}
+
+void KUiPlayerBar::Pulse() {
+    if (g_Login.GetStatus() != LOGIN_S_IN_WORLD) return;
+    VitalsStep();
+    CombatStep();
+    if (m_Indicator.IsVisible()) m_Indicator.Step();
+}
+
+void KUiPlayerBar::VitalsStep() {
+    KUiRoleVitals vitals{};
+    if (g_pCoreShell) g_pCoreShell->QueryData(QRY_PLAYER_RUNTIME_ATTRIB, reinterpret_cast<intptr_t>(&vitals), 0);
+    m_nExpNeeded = vitals.nExpNeeded;
+    m_nExpSpan = vitals.nExpNeeded2;
+    m_nExp = vitals.nExp;
+    const auto record = reinterpret_cast<intptr_t>(&vitals);
+    UiWindowCallIfVisible(UIOP(KUiStatus, UpdateVitals), record);
+    KUiMapInfo map{};
+    if (g_pCoreShell) g_pCoreShell->SceneAction(SACT_MAP_INFO, reinterpret_cast<intptr_t>(&map), 0);
+    map.szName[sizeof(map.szName) - 1] = '\0';
+    UiWindowCall(UIOP(KUiMiniMap, SetScenePos), reinterpret_cast<intptr_t>(&map));
+    if (UiWindowExists(UiWindowId::KUiAutoAI)) UiWindowCall(UIOP(KUiAutoAI, UpdateVitals), record);
+}
+
+void KUiPlayerBar::CombatStep() {
+    KUiRoleCombat combat{};
+    if (g_pCoreShell) g_pCoreShell->QueryData(QRY_PLAYER_FIGHT_INFO, reinterpret_cast<intptr_t>(&combat), 0);
+    UiWindowCallIfVisible(UIOP(KUiStatus, UpdateAttributes), reinterpret_cast<intptr_t>(&combat));
+}
+
+bool KUiPlayerBar::GetExperience(int64_t* needed, int64_t* span, int64_t* current) {
+    const KUiPlayerBar* bar = Existing();
+    if (!bar) return false;
+    if (needed) *needed = bar->m_nExpNeeded;
+    if (span) *span = bar->m_nExpSpan;
+    if (current) *current = bar->m_nExp;
+    return true;
+}
+
+void KUiPlayerBar::SetAutoIndicator(int kind, int show) {
+    if (!show) {
+        m_Indicator.Hide();
+        return;
+    }
+    if (kind == 1) m_Indicator.SetImage(IMAGE_TYPE_SPRITE, m_szFindPathImage, false);
+    else if (kind == 2) m_Indicator.SetImage(IMAGE_TYPE_SPRITE, m_szAutoPlayImage, false);
+    m_Indicator.SetFrame(1);
+    m_Indicator.Show();
+}
+
+int KUiPlayerBar::LoadPrivateSetting(IIniFile* ini) {
+    if (!ini || !g_pCoreShell) return 1;
+    int value = 0;
+    if (ini->GetInteger("Player", "ShowLife", 0, &value)) g_pCoreShell->DoAction(ACT_SHOW_LIFE_BARS, 0, value);
+    value = 0;
+    if (ini->GetInteger("Player", "ShowName", 0, &value)) g_pCoreShell->DoAction(ACT_SHOW_NPC_NAMES, 0, value);
+    return 1;
+}
+
+int KUiPlayerBar::SavePrivateSetting(IIniFile* ini) {
+    if (!ini || !g_pCoreShell) return 1;
+    ini->WriteInteger("Player", "ShowLife", g_pCoreShell->QueryData(QRY_SHOW_LIFE_BARS, 0, 0));
+    ini->WriteInteger("Player", "ShowName", g_pCoreShell->QueryData(QRY_SHOW_NPC_NAMES, 0, 0));
+    return 1;
+}
+
+const KUiOperationTable KUiPlayerBar::kOperations = {
+    {UIOP(KUiPlayerBar, GetPlayerName),
+     [](intptr_t buffer, intptr_t size) {
+         const KUiPlayerBar* bar = Existing();
+         if (!bar || !buffer || size <= 0) return 0;
+         const int n = static_cast<int>(std::strlen(bar->m_szPlayerName));
+         if (n >= size) return 0;
+         std::memcpy(reinterpret_cast<char*>(buffer), bar->m_szPlayerName, static_cast<size_t>(n) + 1);
+         return n;
+     }},
+    {UIOP(KUiPlayerBar, LoadPrivateSetting),
+     [](intptr_t ini, intptr_t) { return LoadPrivateSetting(reinterpret_cast<IIniFile*>(ini)); }},
+    {UIOP(KUiPlayerBar, SavePrivateSetting),
+     [](intptr_t ini, intptr_t) { return SavePrivateSetting(reinterpret_cast<IIniFile*>(ini)); }},
+    {UIOP(KUiPlayerBar, LoadScheme),
+     [](intptr_t folder, intptr_t) {
+         if (!folder) return 0;
+         LoadScheme(reinterpret_cast<const char*>(folder));
+         return 1;
+     }},
+    {UIOP(KUiPlayerBar, ShowBar),
+     [](intptr_t kind, intptr_t show) {
+         KUiPlayerBar* bar = Existing();
+         if (bar) bar->SetAutoIndicator(static_cast<int>(kind), static_cast<int>(show));
+         return bar ? 1 : 0;
+     }},
+};
+
+UI_DEFINE_WINDOW(KUiPlayerBar)

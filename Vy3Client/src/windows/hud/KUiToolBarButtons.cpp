@@ -1,0 +1,343 @@
+#include "windows/hud/KUiToolBarButtons.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "app/KGlobals.h"
+#include "app/KWndClassRegistry.h"
+#include "core/CoreIds.h"
+#include "core/CoreRecords.h"
+#include "core/iCoreShell.h"
+#include "platform/CRuntime.h"
+#include "services/KUiContext.h"
+#include "services/UiScript.h"
+#include "services/UiWindowRegistry.h"
+#include "ui/KWndImageTextButton.h"
+#include "ui/KWndLabeledButton.h"
+#include "ui/UiClock.h"
+#include "windows/hud/KUiPlayerBar.h"
+#include "windows/hud/KUiToolsControlBar.h"
+
+namespace {
+
+// Life, mana, stamina and experience; the partner's life has a switch of its
+// own that nothing changes.
+bool g_ShowNumbers = true;
+constexpr bool kShowPartnerNumbers = true;
+
+constexpr const char* kShowNumbersCommand = "Switch([[showplayernumber]])";
+// "Kinh nghiệm %lld/%lld".
+constexpr const char* kExperienceTip = "Kinh nghi\xD6m %lld/%lld";
+// "Khu vực không thể sử dụng chức năng này!".
+constexpr const char* kNoFactionHere =
+    "Khu v\xF9" "c kh\xABng th\xD3 s\xF6 d\xF4ng ch\xF8" "c n\xA8ng n\xB5y!";
+
+// The system message record the message centre takes (136 bytes).
+struct KSysMsgLine {
+    char text[128];
+    uint32_t stamp;
+    uint8_t group, kind, priority, extraLength;
+};
+static_assert(sizeof(KSysMsgLine) == 136);
+
+KUiRoleVitals QueryVitals() {
+    KUiRoleVitals vitals{};
+    if (g_pCoreShell) g_pCoreShell->QueryData(QRY_PLAYER_RUNTIME_ATTRIB, reinterpret_cast<intptr_t>(&vitals), 0);
+    return vitals;
+}
+
+KUiRoleBasics QueryBasics() {
+    KUiRoleBasics basics{};
+    if (g_pCoreShell) g_pCoreShell->QueryData(QRY_PLAYER_BASE_INFO, reinterpret_cast<intptr_t>(&basics), 0);
+    basics.szName[sizeof(basics.szName) - 1] = '\0';
+    return basics;
+}
+
+// The partner record; false when the world library has no partner.
+bool QueryPartner(KUiPartnerInfo& partner) {
+    partner = {};
+    if (!g_pCoreShell || !g_pCoreShell->QueryData(QRY_PARTNER_INFO, reinterpret_cast<intptr_t>(&partner), 0))
+        return false;
+    partner.szName[sizeof(partner.szName) - 1] = '\0';
+    return true;
+}
+
+// The name of the hot key bound to the command line, or null.
+const char* HotKeyOf(const char* command) {
+    if (!command) return nullptr;
+    const int index = Shortcut_FindCommand(command);
+    return index < 0 ? nullptr : Shortcut_GetKeyText(index);
+}
+
+// A value shown as a bar of current / maximum and, while numbers are shown,
+// as "current/maximum".
+void ShowFraction(KWndImageTextButton& button, int current, int maximum, bool numbers) {
+    current = std::max(current, 0);
+    maximum = std::max(maximum, 0);
+    button.SetPartValue(current, maximum);
+    if (numbers) button.SetFractionText(current, maximum, '/');
+    else button.SetText("");
+}
+
+// --- value buttons ----------------------------------------------------------------
+
+enum class Vital { Life, Mana, Stamina };
+
+template <Vital V>
+class KPlayerVitalButton : public KWndImageTextButton {
+public:
+    void UpdateData() override {
+        const KUiRoleVitals v = QueryVitals();
+        if constexpr (V == Vital::Life) ShowFraction(*this, v.nLife, v.nMaxLife, g_ShowNumbers);
+        else if constexpr (V == Vital::Mana) ShowFraction(*this, v.nMana, v.nMaxMana, g_ShowNumbers);
+        else ShowFraction(*this, v.nStamina, v.nMaxStamina, g_ShowNumbers);
+    }
+    void OnButtonClick() override {
+        RunUiScript(kShowNumbersCommand);
+        UpdateData();
+    }
+};
+
+class KPlayerExpButton : public KWndImageTextButton {
+public:
+    void UpdateData() override {
+        int64_t needed = 0, span = 0, current = 0;
+        if (!KUiPlayerBar::GetExperience(&needed, &span, &current)) return;
+        float percent = 100.0f;
+        if (span != 0)
+            percent = static_cast<float>(static_cast<double>(span - needed + current) * 100.0 / static_cast<double>(span));
+        if (g_ShowNumbers) {
+            char text[64];
+            std::snprintf(text, sizeof(text), "%0.3f%%", static_cast<double>(percent));
+            SetText(text);
+        } else {
+            SetText("");
+        }
+        SetPartValue(static_cast<int>(std::clamp(percent, -100.0f, 100.0f)), 100);
+    }
+    void OnButtonClick() override {
+        RunUiScript(kShowNumbersCommand);
+        UpdateData();
+    }
+    int GetToolTipText(char* buffer, int size) override {
+        int64_t needed = 0, current = 0;
+        if (!buffer || size <= 0 || !KUiPlayerBar::GetExperience(&needed, nullptr, &current)) return 0;
+        char text[96];
+        const int length = std::snprintf(text, sizeof(text), kExperienceTip, static_cast<long long>(current),
+                                         static_cast<long long>(needed));
+        if (length <= 0 || length > size) return 0;
+        std::memcpy(buffer, text, static_cast<size_t>(length));
+        return length;
+    }
+};
+
+class KPlayerNameButton : public KWndImageTextButton {
+public:
+    void UpdateData() override { SetText(QueryBasics().szName); }
+};
+
+class KPlayerLevelButton : public KWndImageTextButton {
+public:
+    void UpdateData() override {
+        KUiRoleCombat combat{};
+        if (g_pCoreShell) g_pCoreShell->QueryData(QRY_PLAYER_FIGHT_INFO, reinterpret_cast<intptr_t>(&combat), 0);
+        SetIntText(combat.nLevel);
+    }
+};
+
+class KPlayerRankButton : public KWndImageTextButton {
+public:
+    void UpdateData() override { SetIntText(QueryBasics().nRankPlace); }
+    void OnButtonClick() override { UiWindowOpen(UiWindowId::KUiStrengthRank, -1); }
+};
+
+enum class PartnerValue { Name, Life, Level };
+
+template <PartnerValue V>
+class KPartnerButton : public KWndImageTextButton {
+public:
+    void UpdateData() override {
+        KUiPartnerInfo partner;
+        if (!QueryPartner(partner)) return;
+        if constexpr (V == PartnerValue::Name) SetText(partner.szName);
+        else if constexpr (V == PartnerValue::Life) ShowFraction(*this, partner.nLife, partner.nMaxLife, kShowPartnerNumbers);
+        else SetIntText(partner.nLevel);
+    }
+};
+
+// --- command buttons --------------------------------------------------------------
+
+// What a command button does: the command-script line it runs (or its own
+// action), the command whose hot key its tip names, and the motion state
+// that checks it.
+struct KCommandButtonKind {
+    const char* command;        // run when clicked; null: `action`
+    void (*action)();           // null: nothing
+    const char* hotKeyCommand;  // null: no hot key
+    uint8_t motion;             // 0: never checked
+};
+
+template <const KCommandButtonKind& K>
+class KCommandButton : public KWndButton {
+public:
+    void UpdateData() override {
+        if (K.motion) CheckButton((QueryVitals().byMotion & 0xFF) == K.motion);
+    }
+    void OnButtonClick() override {
+        if (K.command) RunUiScript(K.command);
+        else if (K.action) K.action();
+    }
+    const char* GetHotKeyText() override { return HotKeyOf(K.hotKeyCommand); }
+};
+
+void ToggleTaskNote() {
+    if (UiWindowIsVisible(UiWindowId::KUiTaskNote)) UiWindowClose(UiWindowId::KUiTaskNote, false);
+    else UiWindowOpen(UiWindowId::KUiTaskNote);
+}
+
+void OpenGuildUnlessBarred() {
+    if (!g_pCoreShell) return;
+    if (g_pCoreShell->QueryData(QRY_FACTION_CHECK, 0, 0)) {
+        KSysMsgLine line{};
+        std::snprintf(line.text, sizeof(line.text), "%s", kNoFactionHere);
+        line.priority = 1;
+        UiWindowCall(UIOP(KUiSysMsgCentre, AddSystemMessage), reinterpret_cast<intptr_t>(&line), 0);
+        return;
+    }
+    UiWindowOpen(UiWindowId::KUiGuildManager);
+}
+
+void OpenItemMall() {
+    if (g_UiContext.GetModeMask() || UiWindowIsVisible(UiWindowId::KUiMarket) || !g_pCoreShell) return;
+    g_pCoreShell->DoAction(ACT_OPEN_SHOP, reinterpret_cast<intptr_t>("Hot"), 0);
+}
+
+void PopupPkMenu() { KUiToolsControlBar::PopupPkMenu(); }
+
+constexpr KCommandButtonKind kItems{"Open([[items]])", nullptr, "Open([[items]])", 0};
+constexpr KCommandButtonKind kSkills{"Open([[skills]])", nullptr, "Open([[skills]])", 0};
+constexpr KCommandButtonKind kTeam{"Open([[team]])", nullptr, "Open([[team]])", 0};
+constexpr KCommandButtonKind kFaction{nullptr, &OpenGuildUnlessBarred, nullptr, 0};
+constexpr KCommandButtonKind kMission{nullptr, &ToggleTaskNote, nullptr, 0};
+constexpr KCommandButtonKind kFriend{"Open([[friend]])", nullptr, "Open([[friend]])", 0};
+constexpr KCommandButtonKind kHelp{"Open([[help]])", nullptr, "Open([[help]])", 0};
+constexpr KCommandButtonKind kSystem{"Open([[system]])", nullptr, "Open([[system]])", 0};
+constexpr KCommandButtonKind kSit{"Switch([[sit]])", nullptr, "Switch([[sit]])", ROLE_MOTION_SIT};
+constexpr KCommandButtonKind kRun{"Switch([[run]])", nullptr, "Switch([[run]])", ROLE_MOTION_RUN};
+constexpr KCommandButtonKind kHorse{"Switch([[horse]])", nullptr, "Switch([[horse]])", ROLE_MOTION_RIDE};
+constexpr KCommandButtonKind kExchange{"Switch([[trade]])", nullptr, "Switch([[trade]])", 0};
+constexpr KCommandButtonKind kPk{nullptr, &PopupPkMenu, "Switch([[pk]])", 0};
+constexpr KCommandButtonKind kAutoPlay{nullptr, nullptr, nullptr, 0};
+constexpr KCommandButtonKind kItemMall{nullptr, &OpenItemMall, nullptr, 0};
+
+// The status button shows the tools bar's male or female picture.
+constexpr KCommandButtonKind kStatusKind{"Open([[status]])", nullptr, "Open([[status]])", 0};
+class KPlayerStatusButton : public KCommandButton<kStatusKind> {
+public:
+    void UpdateData() override {
+        const int male = g_pCoreShell ? g_pCoreShell->QueryData(QRY_PLAYER_IS_MALE, 0, 0) : 0;
+        SetImage(IMAGE_TYPE_SPRITE, KUiToolsControlBar::GetStatusImage(male != 0), false);
+        SetFrame(1);
+    }
+};
+
+// --- the clock ------------------------------------------------------------------
+
+class KGameClockButton : public KWndLabeledButton {
+public:
+    KGameClockButton() : m_uLastSwitch(UiGetCurrentTime()) {}
+    void UpdateData() override {
+        if (m_bPingMode == 0) ShowDateTime();
+        if (UiTimerElapsed(kSwitchPeriod, m_uLastSwitch)) {
+            if (m_bPingMode) {
+                m_bPingMode = 0;
+            } else {
+                char text[32];
+                std::snprintf(text, sizeof(text), "Ping: %d", g_pCoreShell ? g_pCoreShell->GetPing() : 0);
+                SetLabel(text);
+                m_bPingMode = 1;
+            }
+            m_uLastSwitch = UiGetCurrentTime();
+        }
+        if (IsOver()) {
+            if (m_bPingMode) ShowDateTime();
+            m_bPingMode = 0;
+            m_uLastSwitch = UiGetCurrentTime();
+        }
+    }
+
+private:
+    static constexpr uint32_t kSwitchPeriod = 5000;
+    void ShowDateTime() {
+        // A world library that does not answer leaves the label as it is.
+        int64_t now = 0;
+        if (!g_pCoreShell || !g_pCoreShell->QueryData(QRY_TIME64, reinterpret_cast<intptr_t>(&now), 0)) return;
+        const time_t when = static_cast<time_t>(now);
+        tm local{};
+        if (!plat::LocalTime(when, &local)) return;
+        char text[64];
+        std::snprintf(text, sizeof(text), "%02d:%02d - %02d/%02d/%d", local.tm_hour, local.tm_min, local.tm_mday,
+                      local.tm_mon + 1, local.tm_year + 1900);
+        SetLabel(text);
+    }
+    uint8_t m_bPingMode = 0;
+    uint32_t m_uLastSwitch;
+};
+
+template <class T>
+KWndWindow* Create() {
+    return new T;
+}
+
+struct ButtonClass {
+    const char* name;
+    WndClassCreator create;
+};
+
+constexpr ButtonClass kButtonClasses[] = {
+    {"GameWorld_DateTime", &Create<KGameClockButton>},
+    {"Player_Name", &Create<KPlayerNameButton>},
+    {"Player_Life", &Create<KPlayerVitalButton<Vital::Life>>},
+    {"Player_Mana", &Create<KPlayerVitalButton<Vital::Mana>>},
+    {"Player_Stamina", &Create<KPlayerVitalButton<Vital::Stamina>>},
+    {"Player_Exp", &Create<KPlayerExpButton>},
+    {"Player_Level", &Create<KPlayerLevelButton>},
+    {"Player_WorldSort", &Create<KPlayerRankButton>},
+    {"Player_Status", &Create<KPlayerStatusButton>},
+    {"Player_Items", &Create<KCommandButton<kItems>>},
+    {"Player_Skills", &Create<KCommandButton<kSkills>>},
+    {"Player_LiveSkills", &Create<KCommandButton<kSkills>>},
+    {"Player_Team", &Create<KCommandButton<kTeam>>},
+    {"Player_Sit", &Create<KCommandButton<kSit>>},
+    {"Player_Run", &Create<KCommandButton<kRun>>},
+    {"Player_Horse", &Create<KCommandButton<kHorse>>},
+    {"Player_Exchange", &Create<KCommandButton<kExchange>>},
+    {"Player_PK", &Create<KCommandButton<kPk>>},
+    {"Player_AutoPlay", &Create<KCommandButton<kAutoPlay>>},
+    {"Player_Faction", &Create<KCommandButton<kFaction>>},
+    {"Player_Mission", &Create<KCommandButton<kMission>>},
+    {"Player_Friend", &Create<KCommandButton<kFriend>>},
+    {"Player_Help", &Create<KCommandButton<kHelp>>},
+    {"Player_System", &Create<KCommandButton<kSystem>>},
+    {"Player_IBShop", &Create<KCommandButton<kItemMall>>},
+    {"Player_PetName", &Create<KPartnerButton<PartnerValue::Name>>},
+    {"Player_PetLife", &Create<KPartnerButton<PartnerValue::Life>>},
+    {"Player_PetLevel", &Create<KPartnerButton<PartnerValue::Level>>},
+};
+static_assert(std::size(kButtonClasses) == std::size(g_GameToolBarClasses));
+
+}  // namespace
+
+void RegisterToolBarButtonClasses() {
+    for (const ButtonClass& c : kButtonClasses) {
+        TWndClassInfo info{};
+        std::snprintf(info.szClassName, sizeof(info.szClassName), "%s", c.name);
+        info.pCreator = c.create;
+        GetWindowClassRegistry().RegisterWindowClass(info);
+    }
+}
+
+void ToolBarButtons_ToggleShowNumbers() { g_ShowNumbers = !g_ShowNumbers; }
+bool ToolBarButtons_ShowNumbers() { return g_ShowNumbers; }
