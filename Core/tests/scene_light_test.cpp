@@ -140,6 +140,11 @@ TEST(SceneLight, WallsCastShadowsFromTheirFarSide) {
     m.Compute({&l});
     EXPECT_GT(Red(m, 13, 20), 16);
     EXPECT_EQ(Red(m, 17, 20), 16);
+    // Without its occluders the same cell is lit again.
+    m.ClearOccluders();
+    EXPECT_TRUE(m.CanSee(C(16), C(20), C(10), C(20)));
+    m.Compute({&l});
+    EXPECT_GT(Red(m, 17, 20), 16);
 }
 
 TEST(SceneLight, WallCellsTouchSideToSideAndSkipTheBorder) {

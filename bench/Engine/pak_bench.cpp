@@ -1,8 +1,17 @@
 // Reading every element of a package of 1,000 stored and 1,000 compressed
 // elements through g_OpenFile, beside reading the same bytes as loose files.
+//
+// Both sides open each name with g_OpenFile and read it whole into the same
+// buffer: for a loose file the name is found on disk; for a package element
+// the name is first looked for on disk (a loose file would win) and, missing
+// there, found in the package and decoded.  The folders are dated well in
+// the past, as a game folder is, so that neither side pays for folder
+// listings being read again (a listing taken within a second of its folder's
+// last change is not trusted to be complete).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -52,6 +61,9 @@ struct Setup {
             std::ofstream(root / "loose" / "data" / file, std::ios::binary)
                 .write(reinterpret_cast<const char*>(c.data()), c.size());
         }
+        const auto past = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+        for (const auto& folder : {root, root / "loose", root / "loose" / "data"})
+            std::filesystem::last_write_time(folder, past);
     }
 };
 

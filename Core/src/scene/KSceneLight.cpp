@@ -64,6 +64,7 @@ KLightMap::KLightMap()
 
 void KLightMap::ClearOccluders() {
     for (Occluder& o : m_Occluders) o = Occluder{};
+    m_bAnyOccluder = false;
 }
 
 void KLightMap::Mark(int col, int row, uint32_t id, float ex, float ey) {
@@ -73,6 +74,7 @@ void KLightMap::Mark(int col, int row, uint32_t id, float ex, float ey) {
     o.id = id;
     o.extentX = ex;
     o.extentY = ey;
+    m_bAnyOccluder = m_bAnyOccluder || id != 0;
 }
 
 void KLightMap::AddWall(int sx, int sy, int ex, int ey, uint32_t id) {
@@ -115,9 +117,13 @@ void KLightMap::AddPost(int x, int y, uint32_t id) {
     o.id = id;
     o.extentX = 0;
     o.extentY = 0;
+    m_bAnyOccluder = m_bAnyOccluder || id != 0;
 }
 
 bool KLightMap::CanSee(int cx, int cy, int lx, int ly) const {
+    // Without walls or posts every cell sees every light: no ray to walk
+    // (a light of the scene's characters touches hundreds of cells a frame).
+    if (!m_bAnyOccluder) return true;
     const int cCol = FloorDiv32(cx), cRow = FloorDiv32(cy);
     const int lCol = FloorDiv32(lx), lRow = FloorDiv32(ly);
     if (cCol == lCol && cRow == lRow) return true;
@@ -156,9 +162,12 @@ void KLightMap::AddLight(const KLightBase& light) {
     const int64_t radius = light.radius;
     auto lightCell = [&](int col, int row) {
         const int cx = col * 32 + 16, cy = row * 32 + 16;
-        if (!CanSee(cx, cy, lx, ly)) return;
         const int64_t ddx = cx - lx, ddy = cy - ly;
-        const int64_t scaled = (ddx * ddx + ddy * ddy) / radius * 65536;
+        const int64_t near = (ddx * ddx + ddy * ddy) / radius;
+        // At 65536 or more the weight below is 0 or less: no root to take.
+        if (near >= 65536) return;
+        if (m_bAnyOccluder && !CanSee(cx, cy, lx, ly)) return;
+        const int64_t scaled = near * 65536;
         const int64_t w = 65536 - static_cast<int64_t>(std::sqrt(static_cast<double>(scaled)));
         if (w <= 0) return;
         Rgb& c = m_Acc[Index(col, row)];

@@ -105,6 +105,7 @@ private:
 
     int m_nOriginX = 0, m_nOriginY = 0;
     uint32_t m_nOccluderCounter = 0;
+    bool m_bAnyOccluder = false;  // a wall or post was marked since ClearOccluders
     uint32_t m_nAmbient = kAmbient;
     std::vector<Occluder> m_Occluders;
     std::vector<Rgb> m_Acc;

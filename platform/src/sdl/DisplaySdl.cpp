@@ -241,8 +241,9 @@ private:
         shownOneToOne_ = false;
     }
 
-    // The window's pixels take the frame: converted 1:1 through a table, or
-    // scaled by SDL's blitter when the window is not the frame's size.
+    // The window's pixels take the frame: converted 1:1 by ConvertRow, or by
+    // SDL's blitter when the window is not the frame's size or is in a format
+    // ConvertRow does not write.
     bool PresentOnSurface(const uint16_t* pixels, int pitch, int width, int height) {
         if (!window_ || !pixels || width <= 0 || height <= 0 || pitch < width * 2) return false;
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
@@ -341,8 +342,10 @@ private:
     }
     void ConvertInto(const uint16_t* from, Uint32* to, int n, const SDL_PixelFormat* f) const {
         const bool redHigh = f->Rmask == 0xFF0000, is555 = layout_ == PixelLayout::RGB555;
-        if (is555) redHigh ? ConvertRow<true, 16, 0>(from, to, n, f->Amask) : ConvertRow<true, 0, 16>(from, to, n, f->Amask);
-        else redHigh ? ConvertRow<false, 16, 0>(from, to, n, f->Amask) : ConvertRow<false, 0, 16>(from, to, n, f->Amask);
+        if (is555 && redHigh) ConvertRow<true, 16, 0>(from, to, n, f->Amask);
+        else if (is555) ConvertRow<true, 0, 16>(from, to, n, f->Amask);
+        else if (redHigh) ConvertRow<false, 16, 0>(from, to, n, f->Amask);
+        else ConvertRow<false, 0, 16>(from, to, n, f->Amask);
     }
     bool Upload(const uint16_t* pixels, int pitch, int width, int height) {
         if (!texture_ || texW_ != width || texH_ != height) {
