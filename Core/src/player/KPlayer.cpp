@@ -276,13 +276,6 @@ int KPlayer::SendCommandLine(const char* name, const char* text) {
     return p.Send() ? 1 : 0;
 }
 
-int KPlayer::SendUiAnswer(const void* record, int size) {
-    // 45 bytes: the header and the caller's 36-byte record.
-    constexpr int kBody = 45 - 9;
-    if (!record || size < kBody) return 0;
-    return KClientPacket::Standard(C2S_DIALOG_ANSWER).bytes(record, kBody).Send() ? 1 : 0;
-}
-
 int KPlayer::SetProtectionLock(int op, int a, int b) {
     switch (op) {
     case 0:
