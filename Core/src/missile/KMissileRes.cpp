@@ -19,7 +19,10 @@ int g_MissileSpriteDir(int d, int g) {
     if (g < 1 || g > 64) return 0;
     const int per = 64 / g;
     int h = d / per;
-    if (d % per >= 32 / g) ++h;
+    // Rounds to the nearer sprite direction; with one direction value per
+    // sprite direction there is nothing to round.
+    const int rest = d % per;
+    if (rest != 0 && rest >= 32 / g) ++h;
     return h >= g ? 0 : h;
 }
 
@@ -136,7 +139,7 @@ int KMissile::PlayEffect(int anim, int x, int y, int height, int npc) {
     const uint32_t id = onNpc ? g_Npc[npc].m_dwID : 0;
     if (onNpc)
         for (const KSkillSpecialNode& n : m_Res.m_Effects)
-            if (n.nNpc > 0 && n.dwNpcId == id) return 0;
+            if (n.nNpc == npc && n.dwNpcId == id) return 0;
     m_Res.PlaySound(anim, x, y);
     const KMissileAnim& a = m_Res.m_Anim[anim];
     if (!a.szFile[0]) return 0;
