@@ -72,6 +72,9 @@ TEST(MagicAttribNames, IdsAndNamesBothWays) {
     for (int id : {0, -1, 9, 4115, 5000}) EXPECT_STREQ(KMagicAttribTable::GetName(id), "") << id;
     EXPECT_EQ(KMagicAttribTable::GetId("no_such_name"), 0);
     EXPECT_EQ(KMagicAttribTable::GetId(nullptr), 0);
+    // FindOrAdd gives the slot of a name, a new one reading 0.
+    EXPECT_EQ(KMagicAttribTable::FindOrAdd("fireres_p"), 119);
+    EXPECT_EQ(KMagicAttribTable::FindOrAdd("made_up_name_for_test"), 0);
 }
 
 // Every fighting value an attribute may touch, to compare before and after.

@@ -278,6 +278,16 @@ TEST_F(SkillCastChecks, ClientListChangesNotifyTheWindows) {
     EXPECT_EQ(List(kMe).SetRightSkill(kRightAura, 0), 1);
     EXPECT_EQ(me->m_nAuraSkill, kRightAura);
     EXPECT_EQ(List(kMe).SetRightSkill(99, 0), 0);
+    // A weapon change replaces hand skills that are weapon skills by the
+    // new weapon's default; the default itself stays.
+    List(kMe).AddSkill(kWeaponArt, 1, 0, 0, 0);
+    ASSERT_EQ(List(kMe).SetRightSkill(kWeaponArt, 0), 1);
+    List(kMe).CheckHandSkills();
+    EXPECT_EQ(List(kMe).GetRightSkill(), kBolt);
+    EXPECT_EQ(List(kMe).GetLeftSkill(), kBolt);
+    items.kind = 3;
+    List(kMe).CheckHandSkills();
+    EXPECT_EQ(List(kMe).GetLeftSkill(), kBolt) << "an ordinary skill stays";
 }
 
 TEST_F(SkillCastChecks, WindowListsFilterInSkillOrder) {

@@ -18,6 +18,7 @@
 #include "login/KUiInitBackground.h"
 #include "app/KGlobals.h"
 #include "support/app_fake_core_shell.h"
+#include "login/KUiLogin.h"
 #include "login/KUiLoginOpeners.h"
 #include "login/KUiLoginShared.h"
 #include "login/KUiMsgBox.h"
@@ -73,10 +74,9 @@ TEST(LoginKeyboard, KeysTypeIntoThePasswordEditWithShift) {
     ASSERT_TRUE(ui.Layout("[P]\nWidth=300\nHeight=50\n[E]\nWidth=200\nHeight=20\nType=1\nPassword=1\n",
                           {{&panel, "P"}, {&password, "E"}}));
     {
-        KUiVirtualKeyboard kb;
+        KUiVirtualKeyboard& kb = *ui.Open<KUiVirtualKeyboard>();
         kb.SetTarget(&password);
-        kb.Show();
-        ASSERT_TRUE(kb.IsShown());
+        ASSERT_NE(KUiVirtualKeyboard::GetIfVisible(), nullptr);
         // Image names come from the data formats without acting as formats.
         EXPECT_STREQ(kb.GetKey(3).image.name, "\\spr\\num_1.spr");
         EXPECT_STREQ(kb.GetKey(40).image.name, "\\spr\\sym_1_%s%n.spr");
@@ -136,8 +136,7 @@ TEST(LoginKeyboard, TheReArrangeKeyHasATip) {
     g_UiServices.tip = &tip;
     ui.WriteFile("\\ui\\001a\\login\\virtualkeyboard.ini",
                  "[Main]\nLeft=0\nTop=300\nWidth=398\nHeight=128\nFrameFly=4\n");
-    KUiVirtualKeyboard kb;
-    kb.Show();
+    KUiVirtualKeyboard& kb = *ui.Open<KUiVirtualKeyboard>();
     auto centre = [&](int key) {
         const int cell = kb.CellOfKey(key);
         return MAKE_POS_LPARAM(4 + (cell % 13) * kb.GetCellWidth() + 5, 300 + 4 + (cell / 13) * kb.GetCellHeight() + 5);
@@ -152,6 +151,38 @@ TEST(LoginKeyboard, TheReArrangeKeyHasATip) {
     EXPECT_EQ(tip.owner, nullptr);
     kb.Hide();
     g_UiServices.tip = nullptr;
+}
+
+TEST(LoginKeyboard, ComesWithThePasswordFocusAndGoesWithTheLoginWindow) {
+    UiHarness ui;
+    g_Login.Reset();
+    ui.WriteScheme<KUiLogin>(
+        "[Main]\nWidth=400\nHeight=200\n[Account]\nLeft=10\nTop=10\nWidth=200\nHeight=20\nType=1\n"
+        "[Password]\nLeft=10\nTop=40\nWidth=200\nHeight=20\nType=1\nPassword=1\n");
+    ui.WriteScheme<KUiVirtualKeyboard>("[Main]\nLeft=0\nTop=300\nWidth=398\nHeight=128\nFrameFly=4\n");
+    ui.Open<KUiLogin>();
+    EXPECT_EQ(WndRoot_GetFocus(), ui.Find("Account")) << "no account remembered";
+    EXPECT_EQ(KUiVirtualKeyboard::GetIfVisible(), nullptr);
+    ui.Click("Password");
+    ui.FrameWalk();
+    KUiVirtualKeyboard* kb = KUiVirtualKeyboard::GetIfVisible();
+    ASSERT_NE(kb, nullptr) << "the password's focus brings the keyboard";
+    // Its keys type into the password edit.
+    const int cell = kb->CellOfKey(13);
+    int x = 0, y = 0;
+    kb->GetAbsolutePos(&x, &y);
+    ui.Click(x + 4 + (cell % 13) * kb->GetCellWidth() + 2, y + 4 + (cell / 13) * kb->GetCellHeight() + 2);
+    EXPECT_STREQ(ui.Get<KWndEdit>("Password")->GetTextBuffer(), "a");
+    ui.Click("Account");
+    ui.FrameWalk();
+    EXPECT_EQ(KUiVirtualKeyboard::GetIfVisible(), nullptr) << "and the account's takes it away";
+    ui.Click("Password");
+    ui.FrameWalk();
+    ASSERT_NE(KUiVirtualKeyboard::GetIfVisible(), nullptr);
+    KUiLogin::CloseWindow(true);
+    EXPECT_EQ(KUiVirtualKeyboard::Existing(), nullptr) << "deleted with the login window";
+    EXPECT_EQ(WndRoot_GetFocus(), nullptr);
+    g_Login.Reset();
 }
 
 // --- recent servers ---------------------------------------------------------------------

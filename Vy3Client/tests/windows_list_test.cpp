@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "app/KUiHooks.h"
 #include "services/UiWindowRegistry.h"
 
 namespace {
@@ -43,15 +44,16 @@ std::string OperationName(UiOp op) {
     return std::string(UiWindowName(UiOperationWindow(op))) + "." + UiOperationName(op);
 }
 
+// The windows as the program registers them when it installs its UI hooks.
 struct WindowListTest : ::testing::Test {
     WindowListTest() {
         UiClearWindowRegistry();
-        UiRegisterListedWindows();
+        InstallGameUiHooks();
     }
     ~WindowListTest() override { UiClearWindowRegistry(); }
 };
 
-TEST_F(WindowListTest, EveryBuiltWindowIsRegisteredAndNoOtherIs) {
+TEST_F(WindowListTest, TheProgramRegistersEveryBuiltWindowAndNoOtherIs) {
     for (int i = 0; i < kUiWindowCount; ++i) {
         const auto window = static_cast<UiWindowId>(i);
         const KUiWindowOps& ops = UiRegisteredWindow(window);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/WorldReset.h"
 #include "core/modules/IMissileModule.h"
 #include "npc/KNpc.h"
 #include "npc/KNpcDir.h"
@@ -15,6 +16,7 @@
 namespace {
 
 int g_LastScriptSkill = 0;
+const WorldResetRegistrar kReset("skill casting", [] { g_LastScriptSkill = 0; });
 // The cast in progress: nesting depth and units laid out.
 int g_Depth = 0;
 int g_Units = 0;

@@ -4,6 +4,7 @@
 // checks, the ends of skill and special states, and the skill texts, icons
 // and sounds.
 #include "core/WorldInstall.h"
+#include "core/WorldReset.h"
 #include "core/modules/ISkillModule.h"
 #include "npc/KNpc.h"
 #include "npc/KNpcLink.h"
@@ -100,6 +101,12 @@ public:
 };
 
 KSkillModule g_SkillModule;
+
+const WorldResetRegistrar kReset("skill lists", [] {
+    g_ClearAllSkillLists();
+    KMagicAttribTable::ReleaseDescriptions();
+    g_SetSkillNeighbours(nullptr);
+});
 
 }  // namespace
 

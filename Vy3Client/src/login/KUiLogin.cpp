@@ -43,16 +43,16 @@ void KUiLogin::OnSchemeLoaded(IIniFile&) {
     m_Password.SetLimitLength(31);
     m_AccountList.Hide();
     m_AccountList.SetContent(m_Recent, 0, sizeof(m_Recent[0]), 0);
-    m_Keyboard.SetTarget(&m_Password);
 }
 
-void KUiLogin::OnClosing(bool) {
+void KUiLogin::OnClosing(bool destroy) {
     g_Login.SetRememberAccount(m_RememberBtn.IsButtonChecked() != 0);
     m_Password.ClearText(true);
-    m_Keyboard.Hide();
+    KWndWindow* keyboard = KUiVirtualKeyboard::Existing();
+    KUiVirtualKeyboard::CloseWindow(destroy);
     // A hidden window keeps no keyboard focus.
     KWndWindow* focus = WndRoot_GetFocus();
-    if (focus && (IsSelfOrDescendant(focus) || focus == &m_Keyboard)) WndRoot_SetFocus(nullptr, 0);
+    if (focus && (IsSelfOrDescendant(focus) || (keyboard && focus == keyboard))) WndRoot_SetFocus(nullptr, 0);
 }
 
 void KUiLogin::OnOpened() {
@@ -97,8 +97,11 @@ void KUiLogin::ShowAccountList(bool show) {
 
 void KUiLogin::OnFocusChanged(KWndWindow* focus) {
     m_pLastFocus = focus;
-    if (focus == &m_Password && !m_Keyboard.IsShown()) m_Keyboard.Show();
-    else if (focus == &m_Account && m_Keyboard.IsShown()) m_Keyboard.Hide();
+    // The on-screen keyboard types into the password edit while it has the focus.
+    if (focus == &m_Password && !KUiVirtualKeyboard::GetIfVisible())
+        KUiVirtualKeyboard::OpenWindow()->SetTarget(&m_Password);
+    else if (focus == &m_Account && KUiVirtualKeyboard::GetIfVisible())
+        KUiVirtualKeyboard::CloseWindow(false);
 }
 
 void KUiLogin::Pulse() {

@@ -42,7 +42,6 @@ private:
     KWndButton m_LoginBtn;
     KWndButton m_AccountListBtn;
     KWndButton m_RememberBtn;
-    KUiVirtualKeyboard m_Keyboard;
     char m_Recent[RECENT_ACCOUNTS][32] = {};
     int m_nRecent = 0;
     KWndWindow* m_pLastFocus = nullptr;

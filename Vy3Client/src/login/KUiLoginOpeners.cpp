@@ -11,6 +11,7 @@
 #include "login/KUiSelPlayer.h"
 #include "login/KUiSelServer.h"
 #include "login/KUiSysMenu.h"
+#include "login/KUiVirtualKeyboard.h"
 #include "login/KUiMsgBox.h"
 #include "login/KUiPortrait.h"
 #include "services/UiWindowOpeners.h"
@@ -85,6 +86,7 @@ void DestroyLoginWindows() {
     CloseLoginStageWindows();
     KUiInitBackground::CloseWindow(true);
     KUiPortrait::CloseWindow(true);
+    KUiVirtualKeyboard::CloseWindow(true);
     KUiDisconnect::CloseWindow(false);
     KUiInformation2::CloseWindow(true);
     KUiInformation::CloseWindow(true);

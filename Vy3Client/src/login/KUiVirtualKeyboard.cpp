@@ -5,9 +5,7 @@
 #include <cstring>
 #include <random>
 
-#include "engine/KHeld.h"
 #include "engine/KIniFile.h"
-#include "login/KUiLoginShared.h"
 #include "platform/TextEncoding.h"
 #include "ui/UiServices.h"
 #include "ui/KWndEdit.h"
@@ -73,27 +71,26 @@ KUiVirtualKeyboard::KUiVirtualKeyboard() {
 
 KUiVirtualKeyboard::~KUiVirtualKeyboard() = default;
 
-void KUiVirtualKeyboard::Load() {
-    m_bLoaded = true;
-    KHeldIni ini(loginui::OpenSchemeIni("login\\virtualkeyboard.ini"));
-    if (ini) {
-        Init(ini.Get(), "Main");
-        ini->GetInteger("Main", "FrameFly", 0, &m_nFrameFly);
-        m_nFrameFly = std::clamp(m_nFrameFly, 0, WND_MAX_SIDE);
-        ini->GetInteger("Key", "KeyWidth", 0, &m_nKeyWidth);
-        ini->GetInteger("Key", "KeyHeight", 0, &m_nKeyHeight);
-        m_nKeyWidth = std::clamp(m_nKeyWidth, 0, WND_MAX_SIDE);
-        m_nKeyHeight = std::clamp(m_nKeyHeight, 0, WND_MAX_SIDE);
-    }
+const KUiControlTable<KUiVirtualKeyboard> KUiVirtualKeyboard::kControls = {};
+
+UI_DEFINE_WINDOW(KUiVirtualKeyboard)
+
+void KUiVirtualKeyboard::SetTarget(KWndEdit* edit) { m_Target = KWndRef(edit); }
+
+void KUiVirtualKeyboard::OnSchemeLoaded(IIniFile& ini) {
+    ini.GetInteger("Main", "FrameFly", 0, &m_nFrameFly);
+    m_nFrameFly = std::clamp(m_nFrameFly, 0, WND_MAX_SIDE);
+    ini.GetInteger("Key", "KeyWidth", 0, &m_nKeyWidth);
+    ini.GetInteger("Key", "KeyHeight", 0, &m_nKeyHeight);
+    m_nKeyWidth = std::clamp(m_nKeyWidth, 0, WND_MAX_SIDE);
+    m_nKeyHeight = std::clamp(m_nKeyHeight, 0, WND_MAX_SIDE);
     char shift[128] = {}, back[128] = {}, range[128] = {}, num[128] = {}, letter[128] = {}, symbol[128] = {};
-    if (ini) {
-        ini->GetString("Key", "KeyShift", "", shift, sizeof(shift));
-        ini->GetString("Key", "KeyBack", "", back, sizeof(back));
-        ini->GetString("Key", "KeyRange", "", range, sizeof(range));
-        ini->GetString("Key", "KeyNumFormat", "", num, sizeof(num));
-        ini->GetString("Key", "KeyLetterFormat", "", letter, sizeof(letter));
-        ini->GetString("Key", "KeyCharFormat", "", symbol, sizeof(symbol));
-    }
+    ini.GetString("Key", "KeyShift", "", shift, sizeof(shift));
+    ini.GetString("Key", "KeyBack", "", back, sizeof(back));
+    ini.GetString("Key", "KeyRange", "", range, sizeof(range));
+    ini.GetString("Key", "KeyNumFormat", "", num, sizeof(num));
+    ini.GetString("Key", "KeyLetterFormat", "", letter, sizeof(letter));
+    ini.GetString("Key", "KeyCharFormat", "", symbol, sizeof(symbol));
     auto setName = [](Key& k, const char* name) { std::snprintf(k.image.name, sizeof(k.image.name), "%s", name); };
     setName(m_Keys[KEY_SHIFT], shift);
     setName(m_Keys[KEY_BACK], back);
@@ -110,7 +107,6 @@ void KUiVirtualKeyboard::Load() {
         k.image.type = IMAGE_TYPE_SPRITE;
         k.image.frame = 0;
     }
-    WndRoot_AddWindow(this, 2);
 }
 
 void KUiVirtualKeyboard::Reset() {
@@ -125,12 +121,9 @@ void KUiVirtualKeyboard::Arrange() {
     Arrange(a, device);
 }
 
-void KUiVirtualKeyboard::Show() {
-    if (!m_bLoaded) Load();
+void KUiVirtualKeyboard::OnOpened() {
     Reset();
     Arrange();
-    KWndShowAnimate::Show();
-    BringToTop();
 }
 
 int KUiVirtualKeyboard::GetCellWidth() const { return std::max(0, (m_Width - 2 * m_nFrameFly) / COLUMNS); }
@@ -187,10 +180,11 @@ void KUiVirtualKeyboard::PaintWindow() {
 }
 
 void KUiVirtualKeyboard::SendChar(uint32_t ch) {
-    if (!m_pTarget) return;
-    KWndRef target(m_pTarget);
+    KWndWindow* edit = m_Target.Get();
+    if (!edit) return;
+    KWndRef target(edit);
     KWndRef self(this);
-    WndRoot_SetFocus(m_pTarget, 0);
+    WndRoot_SetFocus(edit, 0);
     if (KWndWindow* t = target.Get()) t->WndProc(WM_CHAR, ch, 0);
     if (self) WndRoot_SetFocus(this, 0);
 }

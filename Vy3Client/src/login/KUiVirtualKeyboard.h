@@ -7,10 +7,11 @@
 #include <cstdint>
 
 #include "ui/KWndImage.h"
+#include "windows/KUiWindowPattern.h"
 
 class KWndEdit;
 
-class KUiVirtualKeyboard : public KWndShowAnimate {
+class KUiVirtualKeyboard : public KWndShowAnimate, public KUiSingleton<KUiVirtualKeyboard> {
 public:
     enum {
         KEY_COUNT = 50,
@@ -30,17 +31,20 @@ public:
         int position = 0;
     };
 
+    UI_WINDOW_MEMBERS(KUiVirtualKeyboard, "login\\virtualkeyboard.ini", 2);
+
     KUiVirtualKeyboard();
     ~KUiVirtualKeyboard() override;
 
     int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override;
     void PaintWindow() override;
 
-    void SetTarget(KWndEdit* edit) { m_pTarget = edit; }
-    // Loads the keyboard on first use, resets it, lays the keys out anew
-    // and shows it.
-    void Show() override;
-    bool IsShown() const { return m_bLoaded && IsVisible(); }
+    // The edit the keys type into (held weakly).
+    void SetTarget(KWndEdit* edit);
+    // The key pictures and sizes of the scheme file.
+    void OnSchemeLoaded(IIniFile& ini);
+    // Every opening starts unshifted, with the keys laid out anew.
+    void OnOpened();
 
     // Lays the keys out from the number a (0 to 32767); the symbol offsets
     // are shuffled with the given source of randomness.
@@ -61,7 +65,6 @@ public:
     int GetFrameFly() const { return m_nFrameFly; }
 
 private:
-    void Load();
     void Reset();
     void SetKeyFrame(int key, int frame);
     void Act(int key);
@@ -70,14 +73,13 @@ private:
 
     std::array<Key, KEY_COUNT> m_Keys;
     std::array<int, 11> m_SymbolOffsets{};
-    KWndEdit* m_pTarget = nullptr;
+    KWndRef m_Target;
     int m_nFrameFly = 0;
     int m_nKeyWidth = 0;
     int m_nKeyHeight = 0;
     bool m_bShift = false;
     int m_nPressed = -1;
     int m_nHover = -1;
-    bool m_bLoaded = false;
 };
 
 // Fills a key image name from a format of the game's data: the first %c takes
