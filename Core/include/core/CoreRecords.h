@@ -130,3 +130,28 @@ struct KUiMapInfo {
     int32_t nTimeOfDay;  // world time / 100 modulo 1440
 };
 static_assert(sizeof(KUiMapInfo) == 80);
+
+// A news line (NTF_NEWS, NTF_NEWS_EX); kinds 1 and 2 come with a KNewsTime.
+enum : int32_t { NEWS_PLAIN = 0, NEWS_COUNTDOWN = 1, NEWS_UNTIL_DATE = 2 };
+constexpr int NEWS_TEXT_MAX = 512;
+struct KNewsMessageRecord {
+    int32_t nKind;
+    char szText[NEWS_TEXT_MAX];  // encoded text, nLength bytes
+    int32_t nLength;             // 1..512
+};
+static_assert(sizeof(KNewsMessageRecord) == 520);
+
+// The time of a news line: kind 1 uses wSecond as its duration, kind 2 the
+// whole record as its end, in UTC.
+struct KNewsTime {
+    uint16_t wYear, wMonth, wDayOfWeek, wDay, wHour, wMinute, wSecond, wMilliseconds;
+};
+static_assert(sizeof(KNewsTime) == 16);
+
+// The delegation window's class script answer (NTF_UI_SCRIPT_CALLBACK with
+// sub-code 3).
+struct KDelegationInfo {
+    char szText[1024];  // markup, zero-terminated within the field
+    int32_t nLeave;     // non-zero: leave the game
+};
+static_assert(sizeof(KDelegationInfo) == 1028);

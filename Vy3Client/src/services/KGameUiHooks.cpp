@@ -8,6 +8,7 @@
 #include "services/KUiContext.h"
 #include "services/UiLifeCycle.h"
 #include "services/UiWindowOpeners.h"
+#include "services/UiWindowRegistry.h"
 #include "ui/KInlinePicSink.h"
 #include "ui/UiClock.h"
 
@@ -61,11 +62,7 @@ void KGameUiHooks::DestroyInlinePicSink(void* sink) {
     delete s;
 }
 
-bool KGameUiHooks::OpenEscapeMenu() {
-    if (!Openers().OpenEscapeMenu) return false;
-    Openers().OpenEscapeMenu();
-    return true;
-}
+bool KGameUiHooks::OpenEscapeMenu() { return UiWindowOpen(UiWindowId::KUiESCDlg) != 0; }
 // The question is the system's own box unless a window module offers one.
 bool KGameUiHooks::AskYesNo(const char* text, const char* caption) {
     if (Openers().AskYesNo) return Openers().AskYesNo(text, caption);

@@ -100,12 +100,18 @@ void UpdateCursorForMode() { WndRoot_SetCursorShape(ModeCursorShape(g_UiContext.
 
 void PlaySoundOfIndex(int index) { PlayUiSound(index); }
 
+// A window's class-script call, run by the world library.
+int CallClassScriptInWorld(const KClassScriptRequest& request) {
+    return g_pCoreShell ? g_pCoreShell->DoAction(ACT_CALL_CLASS_SCRIPT, reinterpret_cast<intptr_t>(&request), 0) : 0;
+}
+
 }  // namespace
 
 void UiInstallToolkitServices(bool install) {
     g_UiServices.executeHotKey = install ? &ExecuteHotKey : nullptr;
     g_UiServices.updateCursorForMode = install ? &UpdateCursorForMode : nullptr;
     g_UiServices.playUiSound = install ? &PlaySoundOfIndex : nullptr;
+    g_UiServices.callClassScript = install ? &CallClassScriptInWorld : nullptr;
 }
 
 int UiGetState() { return g_nUiState; }

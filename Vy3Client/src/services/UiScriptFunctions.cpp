@@ -138,7 +138,7 @@ int LuaOpen(lua_State* L) {
         {"tasknote", UiWindowId::KUiTaskNote, 0},
         {"leftskill", UiWindowId::KUiSkillTree, 1, 1},
         {"rightskill", UiWindowId::KUiSkillTree, 0, 1},
-        {"options", UiWindowId::KUiOptions, 0},
+        {"options", UiWindowId::KUiOptions, 1},
         {"newsmessage", UiWindowId::KUiNewsMessage, 0},
         {"newsmessageex", UiWindowId::KUiNewsMessageEx, 0},
         {"battlereport", UiWindowId::KUiBattleReport, 0},

@@ -32,7 +32,6 @@ struct KUiWindowOpeners {
     void (*CloseInitBackground)(bool destroy) = nullptr;
 
     // Quit question.
-    void (*OpenEscapeMenu)() = nullptr;
     bool (*AskYesNo)(const char* text, const char* caption) = nullptr;
 
     // A plain system message (encoded text) in the system channel.
