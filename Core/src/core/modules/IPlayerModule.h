@@ -28,6 +28,8 @@ public:
     virtual void LoadTitleSettings() {}
     virtual void LoadPkParams() {}
     virtual void LoadFactionSettings() {}
+    // The name a faction is shown by ("" unknown).
+    virtual const char* FactionShowName(int /*faction*/) { return ""; }
     virtual void ClearReputeSettings() {}
     virtual int MaxLevel() { return 0; }
     // The skill ids of a route of a faction (at most `max`); their count.
