@@ -216,9 +216,13 @@ int KItemPropertyBank::BuildEquip(KItem* item, const KBASICPROP_EQUIPMENT* row, 
             givenParams = green;
         }
     }
+    // Random-attribute equipment whose attributes cannot be chosen (no
+    // candidates for its level, no generator script) is not built.
     int32_t records[6][4] = {};
     if (BuildGenParams(item, enhance, item->m_ReqAttrib[1].Value, givenParams, records))
         item->SetRandomAttribs(records, -1);
+    else if (item->HasRandomAttribs())
+        return 0;
     int32_t timed[6][4] = {};
     RollTimed(row->Enh, 6, timed);
     item->SetEnhanceAttribs(timed, -1);

@@ -9,6 +9,7 @@
 #include "core/ManagerTable.h"
 #include "core/ShellIdHandlers.h"
 #include "core/WorldInstall.h"
+#include "core/WorldReset.h"
 #include "core/modules/IItemModule.h"
 #include "engine/KDebug.h"
 #include "item/KItem.h"
@@ -22,6 +23,11 @@ class KItemModule final : public IItemModule {};
 KItemModule g_ItemModule;
 
 const ManagerPlug kItemManager(MGR_ITEM, &g_ItemSet);
+const WorldResetRegistrar kReset("items", [] {
+    g_ItemSet.Reset();
+    g_SetItemScripts(nullptr);
+    g_SetItemDurabilityListener(nullptr);
+});
 
 // 0x6C: {u8 id, u16 length, u8 room, u8 y, u8 x, 90-byte item record}.  The
 // server names each item by its id: a second sync of an id replaces the

@@ -49,8 +49,21 @@ int KItemSet::Init() {
         ini->GetInteger("Repair", "MagicPriceScale", 10, &m_MagicPriceScale);
     }
     m_Bank = std::make_unique<KItemPropertyBank>();
-    m_Bank->Load(1);
+    m_Bank->Load(1);  // a table that fails leaves the kinds of it and of the tables after it unbuildable
     return 1;
+}
+
+int KItemSet::InitWith(std::unique_ptr<KItemPropertyBank> bank) {
+    if (!m_Index.Init(MAX_ITEM_COUNT)) return 0;
+    m_Bank = std::move(bank);
+    return 1;
+}
+
+void KItemSet::Reset() {
+    for (KItem& item : g_Item) item.Clear();
+    m_Index.Release();
+    m_Bank.reset();
+    m_ItemPriceScale = m_MagicPriceScale = 0;
 }
 
 int KItemSet::Release() {

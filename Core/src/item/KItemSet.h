@@ -59,6 +59,11 @@ public:
     const char* GetName() override { return "Item"; }
     int Init() override;
     int Release() override;
+    // Starts with a bank that is already loaded (the index list, scales 0).
+    int InitWith(std::unique_ptr<KItemPropertyBank> bank);
+    // Back to the state before Init: every record cleared, no bank, no
+    // indexes, scales 0 (the world's reset).
+    void Reset();
 
     // Creates an item; its pool index, or 0.  durability -1 or above is set
     // after the build; -2 or below keeps what the build gave.

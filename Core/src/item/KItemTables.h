@@ -191,6 +191,7 @@ public:
     int Load(int version);
     int LoadTables(int version);
     int GetVersion() const { return m_Version; }
+    void SetVersion(int version) { m_Version = version; }
     // The 29 tables in loading order.
     const std::vector<KBasicPropertyTable*>& Tables() { return m_Tables; }
 
