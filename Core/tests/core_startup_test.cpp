@@ -83,6 +83,12 @@ protected:
     IKManager* saved_[MGR_COUNT] = {};
 };
 
+// The empty game folder has no player settings: the world start says so and
+// goes on.
+const std::string kNoPlayerSettings =
+    "ERROR: [LoadNormalLevelWarrior] File \"\\settings\\player\\warrior_level.txt\" not found!!!\n"
+    "[ERROR] PlayerSetting Loading Failed!!!!!!\n";
+
 TEST_F(CoreStartupTest, StartAndStopRunTheManagersInOrderWithTheirConsoleLines) {
     ASSERT_EQ(Shell()->InitGlobalEnv(), 1);
     const std::string rule(79, '=');
@@ -96,7 +102,7 @@ TEST_F(CoreStartupTest, StartAndStopRunTheManagersInOrderWithTheirConsoleLines) 
     EXPECT_EQ(Shell()->GetPacketLength(0xFA), -1);  // marked by start-up
 
     ASSERT_EQ(Shell()->StartWorld(), 1);
-    std::string expected;
+    std::string expected = kNoPlayerSettings;
     std::vector<std::string> order;
     for (int i = 0; i < 10; ++i) {
         const char* name = ManagerSlotName(i + 1);
@@ -104,6 +110,9 @@ TEST_F(CoreStartupTest, StartAndStopRunTheManagersInOrderWithTheirConsoleLines) 
         order.push_back(std::string("Init ") + name);
         order.push_back(std::string("Buffer ") + name);
     }
+    // The title settings and the PK rules are missing too.
+    expected += "[ERR] \\settings\\player\\title.txt setting file loading failed!\n"
+                "[ERROR] PKParam setting file loading failed!\n";
     EXPECT_EQ(Console(), expected);
     EXPECT_EQ(g_Log, order);
     EXPECT_EQ(managers_[MGR_BATTLE].lastBuffer, GetWorldBuffer());
@@ -135,8 +144,9 @@ TEST_F(CoreStartupTest, AFailingManagerStopsStartUpAndStopStillReleasesAll) {
     EXPECT_EQ(Shell()->StartWorld(), 0);
     EXPECT_EQ(g_Log, (std::vector<std::string>{"Init Item", "Buffer Item", "Init FightSkill", "Buffer FightSkill",
                                                "Init Missile", "Buffer Missile", "Init Npc"}));
-    EXPECT_EQ(Console(), "Manager [ 0 ] Item Loaded.Used time : T\nManager [ 1 ] FightSkill Loaded.Used time : T\n"
-                         "Manager [ 2 ] Missile Loaded.Used time : T\n");
+    EXPECT_EQ(Console(), kNoPlayerSettings +
+                             "Manager [ 0 ] Item Loaded.Used time : T\nManager [ 1 ] FightSkill Loaded.Used time : T\n"
+                             "Manager [ 2 ] Missile Loaded.Used time : T\n");
     g_Log.clear();
     EXPECT_EQ(Shell()->StopWorld(), 1);
     EXPECT_EQ(g_Log.size(), 10u);

@@ -14,6 +14,7 @@
 #include "core/iCoreShell.h"
 #include "npc/KNpcSet.h"
 #include "player/KPlayer.h"
+#include "player/KPlayerDialog.h"
 #include "player/KSysMsg.h"
 #include "protocol/S2CDispatch.h"
 #include "support/WorldFixture.h"
@@ -166,10 +167,10 @@ TEST_F(PlayerObject, RequestsAreSentByteForByte) {
     const int other = AddCharacter(0x0A0B0C0D, 0x55);
     Bind();
     KPlayer& p = g_Player[1];
-    uint8_t answer[36];
-    for (int i = 0; i < 36; ++i) answer[i] = static_cast<uint8_t>(i + 1);
+    uint8_t answer[UI_ANSWER_SIZE] = {};
+    for (int i = 9; i < UI_ANSWER_SIZE; ++i) answer[i] = static_cast<uint8_t>(i - 8);
     Bytes answerPacket = Header(0x5D);
-    answerPacket.insert(answerPacket.end(), answer, answer + 36);
+    answerPacket.insert(answerPacket.end(), answer + 9, answer + UI_ANSWER_SIZE);
     Bytes commandLine = {0x85, 10, 0, 'g', 'o', ' ', 'h', 'o', 'm', 'e', 0};
     struct Case {
         const char* what;
@@ -182,7 +183,7 @@ TEST_F(PlayerObject, RequestsAreSentByteForByte) {
         {"tick request", [&] { p.SendTickRequest(5); return 1; }, With(Header(0x81), {5, 0, 0, 0})},
         {"request 60", [&] { p.SendRequest60(0x01020304); return 1; }, With(Header(0x60), {4, 3, 2, 1})},
         {"request 61", [&] { p.SendRequest61(1); return 1; }, With(Header(0x61), {1, 0, 0, 0})},
-        {"dialogue answer", [&] { return p.SendUiAnswer(answer, 36); }, answerPacket},
+        {"dialogue answer", [&] { g_UiPending.dialog = 1; return p.SendUiAnswer(answer, 0); }, answerPacket},
         {"command line", [&] { return p.SendCommandLine("go", "home"); }, commandLine},
         {"command without text", [&] { return p.SendCommandLine("go", nullptr); },
          {0x85, 6, 0, 'g', 'o', ' ', 0}},

@@ -51,6 +51,56 @@ Bytes LifeMana(uint32_t life, uint32_t mana) {
     return w.buffer();
 }
 
+Bytes Experience(uint64_t experience, int64_t change) {
+    plat::ByteWriter w;
+    w.u8(0x62).u64(experience).u64(static_cast<uint64_t>(change));
+    return w.buffer();
+}
+
+Bytes LevelUp(uint16_t strength, uint16_t dexterity, uint16_t vitality, uint16_t energy) {
+    plat::ByteWriter w;
+    w.u8(0x67).u16(strength).u16(dexterity).u16(vitality).u16(energy);
+    return w.buffer();
+}
+
+Bytes PkValue(uint32_t value) {
+    plat::ByteWriter w;
+    w.u8(0x8E).u32(value);
+    return w.buffer();
+}
+
+Bytes PkMode(uint8_t mode, uint8_t side) {
+    plat::ByteWriter w;
+    w.u8(0x9F).u16(5).u8(2).u8(mode).u8(side);
+    return w.buffer();
+}
+
+Bytes TitleMessage(uint8_t operation, uint16_t id, uint32_t value, uint64_t expiry, uint32_t npcId) {
+    plat::ByteWriter w;
+    w.u8(0x9D).u16(0).u8(operation).u16(id).u32(value).u64(expiry).u32(npcId);
+    Bytes b = std::move(w.buffer());
+    plat::StoreLE16(b.data() + 1, static_cast<uint16_t>(b.size() - 1));
+    return b;
+}
+
+Bytes UiMessage(const UiMessageFields& f) {
+    plat::ByteWriter w;
+    w.u8(0x70).u16(0).u8(f.target).u8(f.kind).u8(f.count).u8(f.byId).u8(f.answer).i32(f.lastPart);
+    w.i32(f.dataLength.value_or(static_cast<int32_t>(f.data.size()))).str(f.data);
+    Bytes b = std::move(w.buffer());
+    plat::StoreLE16(b.data() + 1, static_cast<uint16_t>(b.size() - 1));
+    return b;
+}
+
+Bytes Notice(const NoticeFields& f) {
+    plat::ByteWriter w;
+    w.u8(0x6F).u16(0).u8(f.type).u8(f.sub).u8(static_cast<uint8_t>(f.small)).u8(f.flag).u32(f.value);
+    w.u16(f.dataLength.value_or(static_cast<uint16_t>(f.data.size()))).str(f.data);
+    Bytes b = std::move(w.buffer());
+    plat::StoreLE16(b.data() + 1, static_cast<uint16_t>(b.size() - 1));
+    return b;
+}
+
 Bytes SyncEnd() { return Bytes{0x43}; }
 Bytes WorldEntered() { return Bytes{0x98}; }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,33 @@ Bytes WorldEntered();                           // 0x98
 Bytes NpcWalk(uint32_t npcId, int x, int y);    // 0x58
 Bytes Ping(uint32_t value);                     // 0x81
 Bytes PingEcho(uint32_t clientTick);            // 0x93
+
+// The player's experience, levels and titles.
+Bytes Experience(uint64_t experience, int64_t change);  // 0x62
+Bytes LevelUp(uint16_t strength, uint16_t dexterity, uint16_t vitality, uint16_t energy);  // 0x67
+Bytes PkValue(uint32_t value);                          // 0x8E
+Bytes PkMode(uint8_t mode, uint8_t side);               // 0x9F sub-type 2
+// 0x9D: operation 0 add (id, value, expiry), 1 remove, 2 shown on a character.
+Bytes TitleMessage(uint8_t operation, uint16_t id, uint32_t value, uint64_t expiry, uint32_t npcId = 0);
+
+// 0x70: a UI message; without `dataLength` the data's real length is announced.
+struct UiMessageFields {
+    uint8_t target = 0, kind = 0, count = 0, byId = 0, answer = 0;
+    int32_t lastPart = 0;
+    std::string data;
+    std::optional<int32_t> dataLength;
+};
+Bytes UiMessage(const UiMessageFields& f);
+// 0x6F: a notice; without `dataLength` the data's real length is announced.
+struct NoticeFields {
+    uint8_t type = 0, sub = 0;
+    int8_t small = 0;
+    uint8_t flag = 0;
+    uint32_t value = 0;
+    std::string data;
+    std::optional<uint16_t> dataLength;
+};
+Bytes Notice(const NoticeFields& f);
 
 // A message id, a character id and 32-bit words (the many messages of that
 // shape).

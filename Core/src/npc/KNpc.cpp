@@ -123,6 +123,7 @@ void KNpc::Init() {
     std::memset(m_Enhance, 0, sizeof(m_Enhance));
     m_nMinDamage = m_nMaxDamage = 0;
     std::memset(m_PhysicsDamage, 0, sizeof(m_PhysicsDamage));
+    m_nStrengthDamage = m_nStrength = 0;
     m_nBlocking = m_nCastWait = m_nLock3 = m_nJumpLock = 0;
     m_nCastX = m_nCastY = 0;
     m_nRushBonus = m_nRushState = 0;

@@ -311,6 +311,7 @@ public:
     int m_Enhance[6] = {};
     int m_nMinDamage = 0, m_nMaxDamage = 0;
     int m_PhysicsDamage[5] = {};
+    int m_nStrengthDamage = 0, m_nStrength = 0;  // a player's strength and the damage it gives
     int m_nBlocking = 0;
     int m_nCastWait = 0;
     int m_nLock3 = 0;

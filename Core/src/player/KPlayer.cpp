@@ -24,7 +24,7 @@ constexpr int kResistances = 6;
 constexpr const char* kWrongLockCode = "Mật mã bảo vệ không chính xác!";
 }  // namespace
 
-KPlayer::KPlayer() : m_cFaction(this), m_cTask(this) { Reset(); }
+KPlayer::KPlayer() : m_cFaction(this), m_cTask(this), m_cPK(this), m_cTitle(this) { Reset(); }
 
 KPlayer::~KPlayer() { Reset(); }
 
@@ -68,6 +68,8 @@ void KPlayer::Reset() {
     std::memcpy(m_OpenShop, shop, sizeof shop);
     m_cFaction.Reset();
     m_cTask.Reset();
+    m_cPK.Reset();
+    m_cTitle.Reset();
     m_nStallState = 0;
     m_nLockState = -1;
     m_nLockCode = 0;
@@ -274,13 +276,6 @@ int KPlayer::SendCommandLine(const char* name, const char* text) {
     KClientPacket p = KClientPacket::Bare(C2S_COMMAND_LINE);
     p.u16(static_cast<uint16_t>(bodyLength + 3)).bytes(body, static_cast<size_t>(bodyLength)).u8(0);
     return p.Send() ? 1 : 0;
-}
-
-int KPlayer::SendUiAnswer(const void* record, int size) {
-    // 45 bytes: the header and the caller's 36-byte record.
-    constexpr int kBody = 45 - 9;
-    if (!record || size < kBody) return 0;
-    return KClientPacket::Standard(C2S_DIALOG_ANSWER).bytes(record, kBody).Send() ? 1 : 0;
 }
 
 int KPlayer::SetProtectionLock(int op, int a, int b) {

@@ -8,7 +8,9 @@
 
 #include "core/KWorldStartup.h"
 #include "engine/KNode.h"
+#include "player/KPlayerPK.h"
 #include "player/KPlayerTask.h"
+#include "player/KPlayerTitle.h"
 #include "world/KSubject.h"
 
 class KPlayer;
@@ -17,8 +19,9 @@ class KPlayer;
 class KPlayerFaction {
 public:
     explicit KPlayerFaction(KPlayer* owner) : m_pOwner(owner) {}
-    // Values outside 0..3 become 0.
-    void SetFaction(int faction) { m_nFaction = faction >= 0 && faction <= 3 ? faction : 0; }
+    // 1 when changed: a value above 3 or the current one is refused; the
+    // worn items and the default hand skills then follow the new faction.
+    int SetFaction(int faction, int unused = 0);
     int GetFaction() const { return m_nFaction; }
     void Reset() { m_nFaction = 0; }
 
@@ -95,8 +98,10 @@ public:
     int RequestCancelState(int skillId, int mode);
     void SendTickRequest(uint32_t value);
     int SendCommandLine(const char* name, const char* text);
-    // `record` holds the 36 bytes of the answer after the header.
-    int SendUiAnswer(const void* record, int size);
+    // Answers a pending request of `kind` (dialogue 0-2, message 3, text
+    // input 16, wheel 17) with the 45-byte answer record (KPlayerDialog.h),
+    // whose player id and tick count are written here; 1 when sent.
+    int SendUiAnswer(uint8_t* record, int kind);
     int SetProtectionLock(int op, int a, int b);
     void AnswerServerCall(uint32_t value);
     void SendRequest60(uint32_t value);
@@ -119,9 +124,38 @@ public:
     void SetResistanceCaps();
     void ResetMoveSpeeds();
 
+    // --- attributes, experience and levels (KPlayerAttrib.cpp)
+    // An invested attribute: base += a, current and character values follow.
+    int AddStrength(int a);
+    int AddDexterity(int a);
+    int AddVitality(int a);
+    int AddEnergy(int a);
+    // The current attribute and the character values it drives (also item
+    // and state bonuses); 0 for a = 0.
+    int ApplyStrength(int a);
+    int ApplyDexterity(int a);
+    int ApplyVitality(int a);
+    int ApplyEnergy(int a);
+    void AddAttributeSum(int a);
+    int ResetAttributesToBase();
+    // selector 0..3 names the attribute whose base becomes `value`.
+    void OnAttributeSync(int selector, uint32_t value, uint16_t remainingPoints);
+    void SetNpcSeries(int series);
+    int AddLevel(int a, int uncapped);
+    // The four increments of strength, dexterity, vitality and energy.
+    int OnLevelUp(const uint16_t increments[4]);
+    void SetExp(int64_t experience, int64_t change);
+    int GetExpPercent(int* out) const;
+    void OnLeadershipExp(uint32_t experience);
+    void AddCapacity(int a);
+    // The hand skills: the player's own choices, else its faction's default.
+    void RefreshDefaultSkills();
+
     // --- members, in record order
     KPlayerFaction m_cFaction;
     KPlayerTask m_cTask;
+    KPlayerPK m_cPK;
+    KPlayerTitle m_cTitle;
     KPlayerMoney m_cMoney;
     int m_nStallState = 0;
     int m_MouseDown[2] = {};

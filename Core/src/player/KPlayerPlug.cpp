@@ -5,7 +5,10 @@
 #include "core/WorldReset.h"
 #include "core/modules/IPlayerModule.h"
 #include "npc/KNpc.h"
+#include "player/KFactionSetting.h"
 #include "player/KPlayer.h"
+#include "player/KPlayerSetting.h"
+#include "player/KPlayerTitle.h"
 
 namespace {
 
@@ -27,7 +30,24 @@ public:
         const KNpc* npc = g_GetNpc(g_Player[player].m_nIndex);
         return npc ? npc->m_nSubWorld : -1;
     }
-    void InitPlayers() override { InitPlayerTable(); }
+    void InitPlayers() override {
+        InitPlayerTable();
+        g_PlayerSetting.Init();
+    }
+    int LoadSettings() override { return g_PlayerSetting.LoadAll(); }
+    int MaxLevel() override { return g_PlayerSetting.m_nMaxPlayerLevel; }
+    void LoadFactionSettings() override { g_FactionSetting.Load(); }
+    void LoadTitleSettings() override { g_LoadTitleSettings(); }
+    void LoadPkParams() override { KPlayerPK::LoadParams(); }
+    int SetTitle(int titleId, int value) override { return g_Player[1].m_cTitle.RequestUseTitle(titleId, value); }
+    int FactionRouteSkills(int faction, int route, int32_t* ids, int max) override {
+        int32_t skills[KFactionSetting::ROUTE_SKILLS] = {};
+        const int count = g_FactionSetting.GetRoute(skills, faction, route);
+        const int n = count < max ? count : max;
+        for (int i = 0; ids && i < n; ++i) ids[i] = skills[i];
+        return n < 0 ? 0 : n;
+    }
+    int IsFactionRouteSkill(int faction, int skillId) override { return g_FactionSetting.IsRouteSkill(skillId, faction); }
 };
 
 KPlayerModule g_PlayerModule;

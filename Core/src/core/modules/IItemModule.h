@@ -1,6 +1,8 @@
 // The items: their start-up tables and the shell's item operations.
 #pragma once
 
+#include <cstdint>
+
 #include "core/WorldModules.h"
 
 class IItemModule {
@@ -31,6 +33,20 @@ public:
     virtual int MeetsRequirement(int /*type*/, int /*value*/) { return 1; }
     virtual int IsSuiteAttribActive(int /*genre*/, int /*suiteId*/, int /*attrib*/) { return 0; }
     virtual int OwnStallPrice(uint32_t /*serverId*/) { return 0; }
+
+    // What the player asks of its item rooms.  Re-checks the worn items
+    // (after a level, series or faction change).
+    virtual void RefreshEquipment(int /*full*/) {}
+    virtual void SetMoneyLimit(int /*limit*/) {}
+    // The server id of the item in the hand (0 none) and the request to
+    // drop it.
+    virtual uint32_t HandItemId() { return 0; }
+    virtual void RequestDrop(uint32_t /*itemId*/) {}
+    // Picks up a ground object (actor 0 the player, else a pet's id).
+    virtual void RequestPickUp(int /*object*/, int /*actor*/) {}
+    // The player's own choice of hand skill kept with the quick slots
+    // (option 0 right, 1 left; 0 none).
+    virtual int QuickSlotOption(int /*option*/) { return 0; }
 
 protected:
     ~IItemModule() = default;

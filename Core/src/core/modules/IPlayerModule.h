@@ -28,8 +28,6 @@ public:
     virtual void LoadTitleSettings() {}
     virtual void LoadPkParams() {}
     virtual void LoadFactionSettings() {}
-    // The name a faction is shown by ("" unknown).
-    virtual const char* FactionShowName(int /*faction*/) { return ""; }
     virtual void ClearReputeSettings() {}
     virtual int MaxLevel() { return 0; }
     // The skill ids of a route of a faction (at most `max`); their count.
@@ -38,6 +36,12 @@ public:
     // The character under a map point that the player may target (mode 4
     // allies, 8 enemies) or, mode 0, the ground object there; 0 none.
     virtual int SearchTargetAtPoint(int /*x*/, int /*y*/, int /*mode*/) { return 0; }
+
+    // What the relation test reads of the player words: whether player
+    // character a names b in its duel pair (pair 0) or its challenge pair
+    // (pair 1), and the client player's fight-zone task variable.
+    virtual int NamesInPair(const KNpc& /*a*/, const KNpc& /*b*/, int /*pair*/) { return 0; }
+    virtual int FightZoneValue() { return 0; }
 
     // What the client character's movement asks of the player.
     virtual int IsOverloaded(KNpc& /*npc*/) { return 0; }  // carried weight at its limit

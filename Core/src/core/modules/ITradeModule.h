@@ -11,6 +11,8 @@ public:
     virtual int TradeOperation(int /*kind*/, intptr_t /*record*/, int /*param*/) { return 0; }
     virtual int InviteTrade(const KUiPlayerRef* /*player*/) { return 0; }
     virtual int InviteRockPaperScissors(const KUiPlayerRef* /*player*/) { return 0; }
+    // The client player is trading (its input then does nothing).
+    virtual int IsTrading() { return 0; }
 
 protected:
     ~ITradeModule() = default;

@@ -1,0 +1,75 @@
+// The server messages of the player's attributes, experience, levels,
+// leadership, series and faction.
+#include <cstdint>
+
+#include "core/CoreNotify.h"
+#include "core/CoreNotifyHelpers.h"
+#include "npc/KNpcSet.h"
+#include "player/KPlayer.h"
+#include "protocol/S2CDispatch.h"
+
+namespace {
+
+KPlayer& Me() { return g_Player[1]; }
+
+// S2C_PLAYER_EXP: {u64 experience, i64 change}.
+void OnExperience(plat::ByteReader& msg) {
+    const int64_t experience = msg.i64();
+    const int64_t change = msg.i64();
+    if (!msg.ok()) return;
+    Me().SetExp(experience, change);
+}
+
+// S2C_PLAYER_FACTION: {u8 camp, u8 faction, ...}.
+void OnFaction(plat::ByteReader& msg) {
+    const uint8_t camp = msg.u8();
+    const uint8_t faction = msg.u8();
+    if (!msg.ok()) return;
+    Me().m_cFaction.SetFaction(faction);
+    if (KNpc* npc = g_GetNpc(Me().m_nIndex)) npc->SetCamp(camp);
+    g_OnCoreNotify(NTF_PLAYER_BASE_CHANGED, 0, 0);
+}
+
+// S2C_LEADERSHIP_LEVEL: {u32 experience}.
+void OnLeadership(plat::ByteReader& msg) {
+    const uint32_t experience = msg.u32();
+    if (!msg.ok()) return;
+    Me().OnLeadershipExp(experience);
+}
+
+// S2C_PLAYER_LEVEL_UP: four u16 increments.
+void OnLevelUp(plat::ByteReader& msg) {
+    uint16_t increments[4];
+    for (uint16_t& v : increments) v = msg.u16();
+    if (!msg.ok()) return;
+    Me().OnLevelUp(increments);
+}
+
+// S2C_PLAYER_SERIES: {u8 series}.
+void OnSeries(plat::ByteReader& msg) {
+    const uint8_t series = msg.u8();
+    if (!msg.ok()) return;
+    Me().SetNpcSeries(series);
+}
+
+void OnResetAttributes(plat::ByteReader&) { Me().ResetAttributesToBase(); }
+
+// S2C_PLAYER_ATTRIB: {u8 selector, u32 base value, 4 bytes, u16 remaining points}.
+void OnAttribute(plat::ByteReader& msg) {
+    const uint8_t selector = msg.u8();
+    const uint32_t value = msg.u32();
+    msg.skip(4);
+    const uint16_t remaining = msg.u16();
+    if (!msg.ok()) return;
+    Me().OnAttributeSync(selector, value, remaining);
+}
+
+const S2CHandlerRegistrar kExperience(S2C_PLAYER_EXP, 0, OnExperience);
+const S2CHandlerRegistrar kFaction(S2C_PLAYER_FACTION, 0, OnFaction);
+const S2CHandlerRegistrar kLeadership(S2C_LEADERSHIP_LEVEL, 0, OnLeadership);
+const S2CHandlerRegistrar kLevelUp(S2C_PLAYER_LEVEL_UP, 0, OnLevelUp);
+const S2CHandlerRegistrar kSeries(S2C_PLAYER_SERIES, 0, OnSeries);
+const S2CHandlerRegistrar kResetAttributes(S2C_PLAYER_RESET_ATTRIB, 0, OnResetAttributes);
+const S2CHandlerRegistrar kAttribute(S2C_PLAYER_ATTRIB, 0, OnAttribute);
+
+}  // namespace

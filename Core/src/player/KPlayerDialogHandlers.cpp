@@ -1,0 +1,67 @@
+// The server's UI messages and notices, and the user's answers to them.
+#include <cstring>
+
+#include "core/CoreIds.h"
+#include "core/ShellIdHandlers.h"
+#include "engine/KDebug.h"
+#include "player/KPlayer.h"
+#include "player/KPlayerDialog.h"
+#include "protocol/S2CDispatch.h"
+
+namespace {
+
+KPlayer& Me() { return g_Player[1]; }
+
+// S2C_SCRIPT_DIALOG: the UI message record; a data length that claims more
+// than the message holds drops it.
+void OnScriptDialog(plat::ByteReader& msg) {
+    KUiMessage m;
+    if (!g_ParseUiMessage(msg.data(), msg.size(), m)) {
+        g_DebugLog("UI message dropped: its data length runs past the message");
+        return;
+    }
+    g_OnServerUiMessage(Me(), m);
+}
+
+// S2C_NOTICE: the notice record, checked the same way.
+void OnNotice(plat::ByteReader& msg) {
+    KUiNotice n;
+    if (!g_ParseUiNotice(msg.data(), msg.size(), n)) {
+        g_DebugLog("notice dropped: its data length runs past the message");
+        return;
+    }
+    g_OnNotice(Me(), n);
+}
+
+const S2CHandlerRegistrar kScriptDialog(S2C_SCRIPT_DIALOG, 16, OnScriptDialog);
+const S2CHandlerRegistrar kNotice(S2C_NOTICE, 13, OnNotice);
+
+// The answer record {0, 0, value, text}.
+int Answer(int kind, intptr_t value, const char* text) {
+    uint8_t record[UI_ANSWER_SIZE] = {};
+    plat::StoreLE32(record + 9, static_cast<uint32_t>(value));
+    if (text) {
+        const size_t n = strnlen(text, UI_ANSWER_SIZE - 13 - 1);
+        std::memcpy(record + 13, text, n);
+    }
+    return Me().SendUiAnswer(record, kind);
+}
+
+bool ScriptDialogWaits() { return g_UiPending.dialog || g_UiPending.textInput || g_UiPending.wheel || Me().m_nDialogPending; }
+
+int MessageBoxAnswer(intptr_t, intptr_t) { return Answer(3, 0, nullptr); }
+int DialogAnswer(intptr_t, intptr_t choice) { return ScriptDialogWaits() ? Answer(0, choice, nullptr) : 1; }
+int InputString(intptr_t text, intptr_t value) {
+    return ScriptDialogWaits() ? Answer(16, value, reinterpret_cast<const char*>(text)) : 1;
+}
+int WheelAnswer(intptr_t, intptr_t value) {
+    if (ScriptDialogWaits()) Answer(17, value, nullptr);
+    return 1;
+}
+
+const ShellIdRegistrar kMessageBox(SHELL_OP_DO_ACTION, ACT_MSGBOX_ANSWER, MessageBoxAnswer);
+const ShellIdRegistrar kDialog(SHELL_OP_DO_ACTION, ACT_DIALOG_ANSWER, DialogAnswer);
+const ShellIdRegistrar kInput(SHELL_OP_DO_ACTION, ACT_INPUT_STRING, InputString);
+const ShellIdRegistrar kWheel(SHELL_OP_DO_ACTION, ACT_ROLLING_WHEEL_ANSWER, WheelAnswer);
+
+}  // namespace
