@@ -76,6 +76,7 @@ void InstallWorld() {
     PlugMusic(modules);
     PlugObjects(modules);
     PlugItems(modules);
+    PlugMissiles(modules);
     PlugAutoPath(modules);
 }
 
