@@ -9,6 +9,7 @@
 #include "core/CoreNotify.h"
 #include "core/CoreRecords.h"
 #include "core/iCoreShell.h"
+#include "engine/KHeld.h"
 #include "engine/KEncodeText.h"
 #include "engine/KIniFile.h"
 #include "net/KLogin.h"
@@ -73,11 +74,10 @@ std::string Format(const char* format, const char* name) {
 }
 
 void ShowTip(const char* section, const char* key) {
-    IIniFile* ini = g_OpenIniFile("\\Ui\\\xD4\xD3\xBB\xE2.ini", 0, 0);
+    KHeldIni ini(g_OpenIniFile("\\Ui\\\xD4\xD3\xBB\xE2.ini", 0, 0));
     if (!ini) return;
     char text[257] = {};
     ini->GetString(section, key, "", text, 256);
-    ini->Release();
     text[256] = '\0';
     if (!text[0]) return;
     const int length = TEncodeText(text, static_cast<int>(std::strlen(text)));
@@ -275,7 +275,7 @@ int KClientCallback::OnCoreNotify(int id, intptr_t p1, intptr_t p2) {
                 return g_pCoreShell->SetAutoAiOption(54, peers[0], peers[1]);
             return 0;
         }
-        case NTF_SHORTCUT_SKILL_USE: return Call(UIOP(KUiSkillTree, DirectShortcutSkill), p1, p2);
+        case NTF_SHORTCUT_SKILL_USE: return Call(UIOP(KUiSkillTree, UseShortcutSkill), p1, p2);
         case NTF_UI_SCRIPT_CALLBACK:
             if (p2 == 1) return Call(UIOP(KUiItem, ShowMessage), p1);
             if (p2 == 2) return Call(UIOP(KUiStoreBox, ShowMessage), p1);

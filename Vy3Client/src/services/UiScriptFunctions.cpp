@@ -12,6 +12,7 @@
 #include "app/KScreenShot.h"
 #include "app/KState.h"
 #include "app/KUiHooks.h"
+#include "engine/KHeld.h"
 #include "engine/KIniFile.h"
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
@@ -126,6 +127,7 @@ int LuaOpen(lua_State* L) {
         const char* name;
         UiWindowId window;
         int param;
+        int show = 0;  // the second parameter of the opening
     };
     static constexpr Entry kToggles[] = {
         {"team", UiWindowId::KUiTeamManage, 0},
@@ -134,8 +136,8 @@ int LuaOpen(lua_State* L) {
         {"skills", UiWindowId::KUiFightSkills, 0},
         {"friend", UiWindowId::KUiChatCentre, 0},
         {"tasknote", UiWindowId::KUiTaskNote, 0},
-        {"leftskill", UiWindowId::KUiSkillTree, 1},
-        {"rightskill", UiWindowId::KUiSkillTree, 0},
+        {"leftskill", UiWindowId::KUiSkillTree, 1, 1},
+        {"rightskill", UiWindowId::KUiSkillTree, 0, 1},
         {"options", UiWindowId::KUiOptions, 0},
         {"newsmessage", UiWindowId::KUiNewsMessage, 0},
         {"newsmessageex", UiWindowId::KUiNewsMessageEx, 0},
@@ -144,7 +146,7 @@ int LuaOpen(lua_State* L) {
     };
     for (const Entry& entry : kToggles) {
         if (plat::CompareNoCase(name, entry.name) == 0) {
-            Toggle(entry.window, entry.param);
+            Toggle(entry.window, entry.param, entry.show);
             return 0;
         }
     }
@@ -463,17 +465,15 @@ int LuaGetRecentPlayerName(lua_State* L) {
 constexpr const char* kMixedTextsIni = "\\Ui\\\xD4\xD3\xBB\xE2.ini";
 
 void WriteClientSetting(const char* key, int value, const char* messageKey, const char* defaultText) {
-    IIniFile* config = g_OpenIniFile("\\config.ini", 1, 0);
-    if (!config) config = g_CreateIniFile();
+    KHeldIni config(g_OpenIniFile("\\config.ini", 1, 0));
+    if (!config) config.Reset(g_CreateIniFile());
     if (config) {
         config->WriteInteger("Client", key, value);
         config->Save("\\config.ini");
-        config->Release();
     }
     char text[256] = {};
-    if (IIniFile* texts = g_OpenIniFile(kMixedTextsIni, 0, 0)) {
+    if (KHeldIni texts{g_OpenIniFile(kMixedTextsIni, 0, 0)}) {
         texts->GetString("Config", messageKey, defaultText, text, sizeof(text));
-        texts->Release();
     } else {
         std::snprintf(text, sizeof(text), "%s", defaultText);
     }
