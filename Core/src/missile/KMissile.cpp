@@ -267,6 +267,12 @@ void KMissile::FlyStep() {
     const int speed = std::max(m_nSpeed, 0);
     if (m_nMoveKind == 1 || m_nMoveKind == 5 || m_nMoveKind == 100) {
         const int whole = speed / 10;
+        // A speed from data past the loaded window in one frame cannot be
+        // flown or shown: the missile fails rather than stepping for ages.
+        if (whole > MISSILE_MAX_SUBSTEPS) {
+            Vanish(1);
+            return;
+        }
         bool test = true;
         for (int i = 0; i <= whole; ++i) {
             const int step = i < whole ? 10 : speed % 10;
