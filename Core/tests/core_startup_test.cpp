@@ -110,6 +110,9 @@ TEST_F(CoreStartupTest, StartAndStopRunTheManagersInOrderWithTheirConsoleLines) 
         order.push_back(std::string("Init ") + name);
         order.push_back(std::string("Buffer ") + name);
     }
+    // The title settings and the PK rules are missing too.
+    expected += "[ERR] \\settings\\player\\title.txt setting file loading failed!\n"
+                "[ERROR] PKParam setting file loading failed!\n";
     EXPECT_EQ(Console(), expected);
     EXPECT_EQ(g_Log, order);
     EXPECT_EQ(managers_[MGR_BATTLE].lastBuffer, GetWorldBuffer());

@@ -49,7 +49,6 @@ struct HudButtonsTest : ::testing::Test {
     HudButtonsTest() {
         WndRoot_SetScreenSize(800, 600);
         RegisterToolBarButtonClasses();
-        UiRegisterListedWindows();
         g_UiServices.popup = PopupMenu_Host();
         Shortcut_ClearAll();
         Shortcut_SetContext(1);
@@ -69,6 +68,8 @@ struct HudButtonsTest : ::testing::Test {
 
     UiHarness ui;
     HudWorldShell world;
+    // The built windows first, so that the recording ones below replace them.
+    const bool listed = (UiRegisterListedWindows(), true);
     RecordingWindowSet windows{{"KUiStatus", "KUiItem", "KUiFightSkills", "KUiTeamManage", "KUiChatCentre",
                                 "KUiGuildManager", "KUiESCDlg", "KUiTaskNote", "KUiStrengthRank", "KUiMarket",
                                 "KUiSysMsgCentre"}};

@@ -16,6 +16,7 @@
 #include "core/iCoreShell.h"
 #include "engine/KFilePath.h"
 #include "npc/KNpcSet.h"
+#include "platform/Backend.h"
 #include "platform/ScratchFolder.h"
 #include "protocol/Protocol.h"
 #include "protocol/S2CDispatch.h"
@@ -41,6 +42,8 @@ void StartCharacterSet() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool once = [] {
+        // Messages may ask for web pages: the null platform only records them.
+        plat::SetBackend(plat::Backend::Null);
         ResetWorldState();
         StartCharacterSet();
         return true;

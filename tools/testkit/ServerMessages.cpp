@@ -86,7 +86,7 @@ Bytes TitleMessage(uint8_t operation, uint16_t id, uint32_t value, uint64_t expi
 Bytes UiMessage(const UiMessageFields& f) {
     plat::ByteWriter w;
     w.u8(0x70).u16(0).u8(f.target).u8(f.kind).u8(f.count).u8(f.byId).u8(f.answer).i32(f.lastPart);
-    w.i32(f.dataLength < 0 ? static_cast<int32_t>(f.data.size()) : f.dataLength).str(f.data);
+    w.i32(f.dataLength.value_or(static_cast<int32_t>(f.data.size()))).str(f.data);
     Bytes b = std::move(w.buffer());
     plat::StoreLE16(b.data() + 1, static_cast<uint16_t>(b.size() - 1));
     return b;
@@ -95,7 +95,7 @@ Bytes UiMessage(const UiMessageFields& f) {
 Bytes Notice(const NoticeFields& f) {
     plat::ByteWriter w;
     w.u8(0x6F).u16(0).u8(f.type).u8(f.sub).u8(static_cast<uint8_t>(f.small)).u8(f.flag).u32(f.value);
-    w.u16(static_cast<uint16_t>(f.dataLength < 0 ? f.data.size() : static_cast<size_t>(f.dataLength))).str(f.data);
+    w.u16(f.dataLength.value_or(static_cast<uint16_t>(f.data.size()))).str(f.data);
     Bytes b = std::move(w.buffer());
     plat::StoreLE16(b.data() + 1, static_cast<uint16_t>(b.size() - 1));
     return b;

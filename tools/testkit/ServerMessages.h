@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,22 +64,22 @@ Bytes PkMode(uint8_t mode, uint8_t side);               // 0x9F sub-type 2
 // 0x9D: operation 0 add (id, value, expiry), 1 remove, 2 shown on a character.
 Bytes TitleMessage(uint8_t operation, uint16_t id, uint32_t value, uint64_t expiry, uint32_t npcId = 0);
 
-// 0x70: a UI message; `dataLength` -1 announces the data's real length.
+// 0x70: a UI message; without `dataLength` the data's real length is announced.
 struct UiMessageFields {
     uint8_t target = 0, kind = 0, count = 0, byId = 0, answer = 0;
     int32_t lastPart = 0;
     std::string data;
-    int32_t dataLength = -1;
+    std::optional<int32_t> dataLength;
 };
 Bytes UiMessage(const UiMessageFields& f);
-// 0x6F: a notice; `dataLength` -1 announces the data's real length.
+// 0x6F: a notice; without `dataLength` the data's real length is announced.
 struct NoticeFields {
     uint8_t type = 0, sub = 0;
     int8_t small = 0;
     uint8_t flag = 0;
     uint32_t value = 0;
     std::string data;
-    int32_t dataLength = -1;
+    std::optional<uint16_t> dataLength;
 };
 Bytes Notice(const NoticeFields& f);
 

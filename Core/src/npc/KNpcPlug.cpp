@@ -9,6 +9,8 @@
 #include "map/KRegionNode.h"
 #include "npc/KNpc.h"
 #include "npc/KNpcResList.h"
+#include "npc/KNpcLink.h"
+#include "npc/KNpcRelation.h"
 #include "npc/KNpcSet.h"
 
 namespace {
@@ -77,6 +79,13 @@ public:
     void RemoveOutdated() override { NpcSet.RemoveOutdatedNpcs(); }
     void RemoveAll() override { NpcSet.RemoveAll(); }
     void RequestCancel(uint32_t npcId) override { NpcSet.RemoveRequestedNpcId(npcId); }
+    void InitRelations() override { g_InitRelations(); }
+    int RelationCheck(int a, int b, int32_t all, int32_t any, int32_t none) override {
+        return g_NpcRelationCheck(a, b, all, any, none);
+    }
+    int NpcRelation(int a, int b, int flags) override { return g_NpcRelation(a, b, flags); }
+    int RelationCode(int a, int b) override { return g_GetNpcRelation(a, b); }
+    int GetNpcRelation(int npc, int flags) override { return g_NpcRelation(g_NpcLink().GetClientNpc(), npc, flags); }
 
 private:
     KRegionNode nodes_[256];  // the characters' region list nodes (index 1..255)

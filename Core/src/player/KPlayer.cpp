@@ -24,7 +24,7 @@ constexpr int kResistances = 6;
 constexpr const char* kWrongLockCode = "Mật mã bảo vệ không chính xác!";
 }  // namespace
 
-KPlayer::KPlayer() : m_cFaction(this), m_cTask(this) { Reset(); }
+KPlayer::KPlayer() : m_cFaction(this), m_cTask(this), m_cPK(this), m_cTitle(this) { Reset(); }
 
 KPlayer::~KPlayer() { Reset(); }
 
@@ -68,6 +68,8 @@ void KPlayer::Reset() {
     std::memcpy(m_OpenShop, shop, sizeof shop);
     m_cFaction.Reset();
     m_cTask.Reset();
+    m_cPK.Reset();
+    m_cTitle.Reset();
     m_nStallState = 0;
     m_nLockState = -1;
     m_nLockCode = 0;

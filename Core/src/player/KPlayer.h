@@ -8,7 +8,9 @@
 
 #include "core/KWorldStartup.h"
 #include "engine/KNode.h"
+#include "player/KPlayerPK.h"
 #include "player/KPlayerTask.h"
+#include "player/KPlayerTitle.h"
 #include "world/KSubject.h"
 
 class KPlayer;
@@ -152,6 +154,8 @@ public:
     // --- members, in record order
     KPlayerFaction m_cFaction;
     KPlayerTask m_cTask;
+    KPlayerPK m_cPK;
+    KPlayerTitle m_cTitle;
     KPlayerMoney m_cMoney;
     int m_nStallState = 0;
     int m_MouseDown[2] = {};

@@ -8,6 +8,7 @@
 #include "player/KFactionSetting.h"
 #include "player/KPlayer.h"
 #include "player/KPlayerSetting.h"
+#include "player/KPlayerTitle.h"
 
 namespace {
 
@@ -36,6 +37,9 @@ public:
     int LoadSettings() override { return g_PlayerSetting.LoadAll(); }
     int MaxLevel() override { return g_PlayerSetting.m_nMaxPlayerLevel; }
     void LoadFactionSettings() override { g_FactionSetting.Load(); }
+    void LoadTitleSettings() override { g_LoadTitleSettings(); }
+    void LoadPkParams() override { KPlayerPK::LoadParams(); }
+    int SetTitle(int titleId, int value) override { return g_Player[1].m_cTitle.RequestUseTitle(titleId, value); }
     int FactionRouteSkills(int faction, int route, int32_t* ids, int max) override {
         int32_t skills[KFactionSetting::ROUTE_SKILLS] = {};
         const int count = g_FactionSetting.GetRoute(skills, faction, route);

@@ -275,7 +275,7 @@ int KClientCallback::OnCoreNotify(int id, intptr_t p1, intptr_t p2) {
                 return g_pCoreShell->SetAutoAiOption(54, peers[0], peers[1]);
             return 0;
         }
-        case NTF_SHORTCUT_SKILL_USE: return Call(UIOP(KUiSkillTree, DirectShortcutSkill), p1, p2);
+        case NTF_SHORTCUT_SKILL_USE: return Call(UIOP(KUiSkillTree, UseShortcutSkill), p1, p2);
         case NTF_UI_SCRIPT_CALLBACK:
             if (p2 == 1) return Call(UIOP(KUiItem, ShowMessage), p1);
             if (p2 == 2) return Call(UIOP(KUiStoreBox, ShowMessage), p1);

@@ -126,6 +126,7 @@ int LuaOpen(lua_State* L) {
         const char* name;
         UiWindowId window;
         int param;
+        int show = 0;  // the second parameter of the opening
     };
     static constexpr Entry kToggles[] = {
         {"team", UiWindowId::KUiTeamManage, 0},
@@ -134,8 +135,8 @@ int LuaOpen(lua_State* L) {
         {"skills", UiWindowId::KUiFightSkills, 0},
         {"friend", UiWindowId::KUiChatCentre, 0},
         {"tasknote", UiWindowId::KUiTaskNote, 0},
-        {"leftskill", UiWindowId::KUiSkillTree, 1},
-        {"rightskill", UiWindowId::KUiSkillTree, 0},
+        {"leftskill", UiWindowId::KUiSkillTree, 1, 1},
+        {"rightskill", UiWindowId::KUiSkillTree, 0, 1},
         {"options", UiWindowId::KUiOptions, 0},
         {"newsmessage", UiWindowId::KUiNewsMessage, 0},
         {"newsmessageex", UiWindowId::KUiNewsMessageEx, 0},
@@ -144,7 +145,7 @@ int LuaOpen(lua_State* L) {
     };
     for (const Entry& entry : kToggles) {
         if (plat::CompareNoCase(name, entry.name) == 0) {
-            Toggle(entry.window, entry.param);
+            Toggle(entry.window, entry.param, entry.show);
             return 0;
         }
     }

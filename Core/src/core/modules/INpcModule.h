@@ -44,6 +44,13 @@ public:
     // Whether npc b passes a skill's relation words {all, any, none} seen
     // from npc a; without relations every target passes.
     virtual int RelationCheck(int /*a*/, int /*b*/, int32_t /*all*/, int32_t /*any*/, int32_t /*none*/) { return 1; }
+    // Whether npc b passes the short relation flags seen from npc a (2 self,
+    // 4 allies, 8 enemies, 16 objects too, 32 players only, 64 hidden too,
+    // 31 anyone); without relations every target passes.
+    virtual int NpcRelation(int /*a*/, int /*b*/, int /*flags*/) { return 1; }
+    // The relation code of a towards b: 2 self, 16 object, 8 enemy, 4 team,
+    // 1 none.
+    virtual int RelationCode(int /*a*/, int /*b*/) { return 1; }
 
     // Shell operations (core/CoreShellList.inc).
     virtual int SetNpcChatText(const KUiPlayerRef* /*npc*/, const char* /*text*/, int /*length*/) { return 0; }

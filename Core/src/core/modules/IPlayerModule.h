@@ -37,6 +37,12 @@ public:
     // allies, 8 enemies) or, mode 0, the ground object there; 0 none.
     virtual int SearchTargetAtPoint(int /*x*/, int /*y*/, int /*mode*/) { return 0; }
 
+    // What the relation test reads of the player words: whether player
+    // character a names b in its duel pair (pair 0) or its challenge pair
+    // (pair 1), and the client player's fight-zone task variable.
+    virtual int NamesInPair(const KNpc& /*a*/, const KNpc& /*b*/, int /*pair*/) { return 0; }
+    virtual int FightZoneValue() { return 0; }
+
     // What the client character's movement asks of the player.
     virtual int IsOverloaded(KNpc& /*npc*/) { return 0; }  // carried weight at its limit
     virtual int InActionDelay(KNpc& /*npc*/) { return 0; }
