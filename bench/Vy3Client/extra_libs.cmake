@@ -12,3 +12,7 @@ if(NOT TARGET bench_Vy3Client_bare_present)
   # The world benchmark runs it: built with it (once that target exists).
   cmake_language(DEFER CALL add_dependencies bench_Vy3Client_world bench_Vy3Client_bare_present)
 endif()
+# Its runs give the copied sample folder the first-run settings the scripts
+# that play it use (sample/first-run).
+cmake_language(DEFER CALL target_compile_definitions bench_Vy3Client_world PRIVATE
+  VY_FIRST_RUN_DIR="${PROJECT_SOURCE_DIR}/sample/first-run")

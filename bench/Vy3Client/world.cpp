@@ -250,6 +250,12 @@ Result RunWorld(const fs::path& bin, const fs::path& sample, const fs::path& wor
     fs::remove_all(run);
     fs::create_directories(run);
     fs::copy(sample, run / "game", fs::copy_options::recursive);
+    // The first-run settings, as scripts/run gives them: the server list
+    // opens on the local test server.
+    fs::create_directories(run / "game" / "user");
+    fs::permissions(run / "game" / "user", fs::perms::owner_all, fs::perm_options::replace);
+    fs::copy_file(fs::path(VY_FIRST_RUN_DIR) / "uicommon.ini", run / "game" / "user" / "uicommon.ini",
+                  fs::copy_options::overwrite_existing);
     std::ofstream(run / "scenario.txt") << Scenario(count);
 
     const pid_t server = fork();

@@ -29,4 +29,5 @@ void PlugInput(KWorldModules& modules);        // pick/KPickInput.cpp: input
 void PlugSkills(KWorldModules& modules);       // skill/KSkillPlug.cpp: skills
 void PlugMusic(KWorldModules& modules);        // sound/KMapMusicPlug.cpp: music
 void PlugObjects(KWorldModules& modules);      // object/KObjPlug.cpp: objects
+void PlugMissiles(KWorldModules& modules);     // missile/KMissileManager.cpp: missiles
 void PlugAutoPath(KWorldModules& modules);     // map/KAutoPathPlug.cpp: autoPlay (its path finding)

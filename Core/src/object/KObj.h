@@ -8,11 +8,11 @@
 #include <cstdint>
 
 #include "core/IKManager.h"
+#include "engine/KHeld.h"
 #include "engine/KIndexList.h"
 #include "npc/KFrameAnim.h"
 #include "represent/iRepresentShell.h"
 
-class ITabFile;
 class KCacheNode;
 class KWavSound;
 class KSceneNode;
@@ -160,8 +160,8 @@ public:
 private:
     void ReadTemplate(KObj& obj, int templateId);
 
-    ITabFile* m_pTemplate = nullptr;
-    ITabFile* m_pMoneyTemplate = nullptr;
+    KHeldTab m_Template;
+    KHeldTab m_MoneyTemplate;
     int m_nClientIdCounter = 1000;
     int m_nShowNames = 0;
     KIndexList m_FreeIdx;

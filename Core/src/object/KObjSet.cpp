@@ -28,12 +28,10 @@ int Int(ITabFile* t, int row, int column, int def) {
 
 int KObjSet::Init() {
     if (!m_FreeIdx.Init(MAX_OBJECT)) return 0;
-    if (m_pTemplate) m_pTemplate->Release();
-    if (m_pMoneyTemplate) m_pMoneyTemplate->Release();
-    m_pTemplate = g_OpenTabFile("\\settings\\obj\\ObjData.txt");
-    m_pMoneyTemplate = g_OpenTabFile("\\settings\\obj\\MoneyObj.txt");
+    m_Template.Reset(g_OpenTabFile("\\settings\\obj\\ObjData.txt"));
+    m_MoneyTemplate.Reset(g_OpenTabFile("\\settings\\obj\\MoneyObj.txt"));
     m_nShowNames = 1;
-    return m_pTemplate && m_pMoneyTemplate ? 1 : 0;
+    return m_Template && m_MoneyTemplate ? 1 : 0;
 }
 
 int KObjSet::Release() {
@@ -47,16 +45,15 @@ int KObjSet::Release() {
 
 void KObjSet::Reset() {
     Release();
-    if (m_pTemplate) m_pTemplate->Release();
-    if (m_pMoneyTemplate) m_pMoneyTemplate->Release();
-    m_pTemplate = m_pMoneyTemplate = nullptr;
+    m_Template.Reset();
+    m_MoneyTemplate.Reset();
     m_FreeIdx.Release();
     for (KObj& o : Object) o.Reset();
     m_nClientIdCounter = 1000;
     m_nShowNames = 0;
 }
 
-int KObjSet::TemplateCount() const { return m_pTemplate ? m_pTemplate->GetHeight() : 0; }
+int KObjSet::TemplateCount() const { return m_Template ? m_Template->GetHeight() : 0; }
 
 KObj* KObjSet::Get(int index) {
     if (index <= 0 || index >= MAX_OBJECT || Object[index].m_nIndex != index) return nullptr;
@@ -80,7 +77,7 @@ int KObjSet::FindById(int serverId) const {
 }
 
 void KObjSet::ReadTemplate(KObj& o, int templateId) {
-    ITabFile* t = m_pTemplate;
+    ITabFile* t = m_Template.Get();
     const int row = templateId + 1;
     t->GetString(row, 1, "", o.m_szName, sizeof o.m_szName);
     char text[128];
@@ -124,7 +121,7 @@ void KObjSet::ReadTemplate(KObj& o, int templateId) {
 }
 
 int KObjSet::AddObject(int serverId, int templateId, int state, int dir, int x, int y, const KObjAddRecord& rec) {
-    if (!m_pTemplate || templateId <= 0 || templateId >= m_pTemplate->GetHeight()) return -1;
+    if (!m_Template || templateId <= 0 || templateId >= m_Template->GetHeight()) return -1;
     int slot, cx, cy, fx, fy;
     SubWorld[0].MapToRegion(x, y, &slot, &cx, &cy, &fx, &fy);
     KRegion* region = SubWorld[0].Region(slot);
@@ -165,10 +162,10 @@ int KObjSet::AddObject(int serverId, int templateId, int state, int dir, int x, 
 }
 
 void KObjSet::AddFromRegion(const map::KRegionObjRecord& rec) {
-    if (!m_pTemplate || rec.templateId == 0 || rec.templateId >= static_cast<uint32_t>(m_pTemplate->GetHeight()))
+    if (!m_Template || rec.templateId == 0 || rec.templateId >= static_cast<uint32_t>(m_Template->GetHeight()))
         return;
     char text[128];
-    m_pTemplate->GetString(static_cast<int>(rec.templateId) + 1, 3, "MapObj", text, sizeof text);
+    m_Template->GetString(static_cast<int>(rec.templateId) + 1, 3, "MapObj", text, sizeof text);
     if (g_ObjIsClientKind(g_ObjKindOfText(text)) != 1) return;
     AddObject(0, static_cast<int>(rec.templateId), rec.state, rec.dir, rec.x, rec.y, KObjAddRecord{});
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/CoreGlobals.h"
+#include "core/modules/IMissileModule.h"
 #include "npc/KNpc.h"
 #include "npc/KNpcDefs.h"
 #include "object/KObj.h"
@@ -19,6 +20,7 @@ constexpr int kPaintBody = 2;          // pass of the bodies, in drawing-tree or
 constexpr int kPaintNames = 4;         // pass of the names and overhead texts
 constexpr int kKindGroundObject = 3;
 constexpr int kKindCharacter = 6;
+constexpr int kKindMissile = 9;
 constexpr int kKindAfterimage = 8;     // (slot << 16) + 8
 
 void PaintCharacter(int index, int x, int y, int flags) {
@@ -67,6 +69,10 @@ void g_PaintObject(int kind, int index, int x, int y, int width, int height, int
         if (index > 0) PaintCharacter(index, x, y, static_cast<int>(flags));
         return;
     }
+    if (kind == kKindMissile) {
+        g_Modules.missiles->Draw(index, x, y);
+        return;
+    }
     if ((kind & 0xFFFF) == kKindAfterimage) {
         const int slot = kind >> 16;
         if (index > 0 && slot >= 0 && slot < 8) g_DrawNpcAfterimage(index, slot);
@@ -74,6 +80,8 @@ void g_PaintObject(int kind, int index, int x, int y, int width, int height, int
 }
 
 bool g_GetLightInfo(int type, int index, KLightInfo* info) {
+    if (info && type == kKindMissile)
+        return g_Modules.missiles->GetDrawInfo(index, &info->x, &info->y, &info->height, &info->colour, &info->radius);
     if (!info || type != kKindCharacter || index < 1 || index > 255) return false;
     KNpc* npc = g_GetNpc(index);
     if (!npc || npc->m_nIndex != index) return false;

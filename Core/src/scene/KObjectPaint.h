@@ -3,7 +3,8 @@
 
 #include <cstdint>
 
-// kind 6: character by index (flags bit 2 draws its body); kind (slot << 16) + 8:
+// kind 6: character by index (flags bit 2 draws its body); kind 9: missile by
+// index (with its light through g_GetLightInfo); kind (slot << 16) + 8:
 // a character's afterimage slot.  Any other kind draws nothing, and nothing is
 // drawn while no presentation shell is lent.
 void g_PaintObject(int kind, int index, int x, int y, int width, int height, intptr_t flags);
@@ -14,7 +15,8 @@ struct KLightInfo {
     uint32_t colour = 0;
     int radius = 0;
 };
-// Type 6 with index 1..255: the character's place and height.  Other types
+// Type 6 with index 1..255: the character's place and height; type 9: a
+// missile's place, height, colour and radius.  Other types
 // and indexes leave the record as it is and answer false.
 bool g_GetLightInfo(int type, int index, KLightInfo* info);
 // Where the scene puts a moving object's light (the light info's place).

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/KHeld.h"
 #include "engine/KFile.h"
 #include "engine/KIniFile.h"
 #include "engine/KTextReader.h"
@@ -73,7 +74,7 @@ void KSceneMiniMap::ReadSettings() {
     m_SelfImage.type = IMAGE_TYPE_SPRITE;
     m_SelfImage.pos = -1;
     m_SelfImage.z = REPRESENT_SCREEN_Z;
-    IIniFile* ini = g_OpenIniFile("\\settings\\misc\\ui.ini");
+    KHeldIni ini(g_OpenIniFile("\\settings\\misc\\ui.ini"));
     if (!ini) {
         std::fill(std::begin(m_Colours), std::end(m_Colours), 0xFFFFFFu);
         return;
@@ -81,11 +82,10 @@ void KSceneMiniMap::ReadSettings() {
     static const char* const kKeys[COLOURS] = {"SelfColor",      "TeammateColor", "PlayerColor",
                                                "FightNpcColor",  "NormalNpcColor", "SelfNpcColor",
                                                "DuelerColor",    "TeamDuelerColor", "ButcherColor"};
-    for (int i = 0; i < COLOURS; ++i) m_Colours[i] = ReadColour(ini, kKeys[i], i >= SELF_NPC);
+    for (int i = 0; i < COLOURS; ++i) m_Colours[i] = ReadColour(ini.Get(), kKeys[i], i >= SELF_NPC);
     char file[128];
     ini->GetString("Map", "SelfImage", "", file, sizeof file);
     std::snprintf(m_SelfImage.name, sizeof m_SelfImage.name, "%s", file);
-    ini->Release();
 }
 
 void KSceneMiniMap::LoadMap(iRepresentShell* shell, IIniFile* settings, const char* mapPath) {
@@ -96,10 +96,7 @@ void KSceneMiniMap::LoadMap(iRepresentShell* shell, IIniFile* settings, const ch
     const int n = std::snprintf(m_szPicture, sizeof m_szPicture, "%s24.jpg", mapPath);
     m_bHasPicture = false;
     if (n > 0 && static_cast<size_t>(n) < sizeof m_szPicture) {
-        if (IFile* f = g_OpenFile(m_szPicture)) {
-            m_bHasPicture = true;
-            f->Release();
-        }
+        if (KHeld<IFile>(g_OpenFile(m_szPicture))) m_bHasPicture = true;
     }
     int rx = 0, ry = 0;
     bool known = settings->GetInteger2("MAIN", "MapLTRegionIndex", &rx, &ry) == 1;

@@ -6,6 +6,7 @@
 #include "core/KWorldStartup.h"
 #include "engine/KCache.h"
 #include "engine/KFilePath.h"
+#include "engine/KHeld.h"
 #include "engine/KIniFile.h"
 #include "engine/KRandom.h"
 #include "engine/KSoundCache.h"
@@ -42,7 +43,8 @@ KWeatherRain::~KWeatherRain() {
 
 bool KWeatherRain::Load(int id) {
     if (id < 0 || id > 254) return false;
-    IIniFile* ini = g_OpenIniFile("\\settings\\Weather\\Weather.ini");
+    KHeldIni held(g_OpenIniFile("\\settings\\Weather\\Weather.ini"));
+    IIniFile* ini = held.Get();
     if (!ini) return false;
     char section[16];
     std::snprintf(section, sizeof section, "Weather%.3d", id);
@@ -61,7 +63,6 @@ bool KWeatherRain::Load(int id) {
     ini->GetString(section, "FlareSound1", "", m_szFlareSound[0], sizeof m_szFlareSound[0]);
     ini->GetString(section, "FlareSound2", "", m_szFlareSound[1], sizeof m_szFlareSound[1]);
     ini->GetString(section, "FlareSound3", "", m_szFlareSound[2], sizeof m_szFlareSound[2]);
-    ini->Release();
     m_nFlareCountdown = m_nFlarePeriod > 0 ? static_cast<int>(g_Random(static_cast<uint32_t>(m_nFlarePeriod))) : 0;
     g_SetFilePath("\\");
     if (m_szRainSound[0]) {

@@ -35,8 +35,6 @@ KFightSkillManager::KFightSkillManager()
 
 KFightSkillManager::~KFightSkillManager() {
     Clear();
-    if (m_pAutoSkillTable) m_pAutoSkillTable->Release();
-    m_pAutoSkillTable = nullptr;
 }
 
 int KFightSkillManager::Init() {
@@ -141,8 +139,8 @@ KAutoCastSetting* KFightSkillManager::GetAutoCast(int autoId, int level) {
     KAutoCastSetting*& slot = m_AutoCast[autoId][level];
     if (slot) return slot;
     const int row = m_AutoSkillRows[autoId];
-    if (!row || !m_pAutoSkillTable) return nullptr;
-    slot = g_SkillNeighbours().ReadAutoCast(m_pAutoSkillTable, row, level);
+    if (!row || !m_AutoSkillTable) return nullptr;
+    slot = g_SkillNeighbours().ReadAutoCast(m_AutoSkillTable.Get(), row, level);
     return slot;
 }
 
@@ -151,12 +149,11 @@ int KFightSkillManager::GetAutoSkillRow(int autoId) const {
 }
 
 void KFightSkillManager::LoadAutoSkills() {
-    if (m_pAutoSkillTable) m_pAutoSkillTable->Release();
-    m_pAutoSkillTable = g_OpenTabFile(kAutoSkillFile);
-    if (!m_pAutoSkillTable) return;
-    for (int row = m_pAutoSkillTable->GetHeight(); row >= 2; --row) {
+    m_AutoSkillTable.Reset(g_OpenTabFile(kAutoSkillFile));
+    if (!m_AutoSkillTable) return;
+    for (int row = m_AutoSkillTable->GetHeight(); row >= 2; --row) {
         int autoId = 0;
-        m_pAutoSkillTable->GetInteger(row, "AutoId", 0, &autoId, 1);
+        m_AutoSkillTable->GetInteger(row, "AutoId", 0, &autoId, 1);
         if (autoId >= 1 && autoId <= MAX_AUTO_SKILL_ID) m_AutoSkillRows[autoId] = row;
     }
 }

@@ -76,7 +76,7 @@ private:
     std::unique_ptr<std::unique_ptr<KSkillLevelAttribs>[]> m_LevelAttribs;
     std::unique_ptr<std::unique_ptr<KSkillLevelData>[]> m_LevelData;
     std::unique_ptr<std::unique_ptr<KFightSkill>[]> m_Skills;
-    ITabFile* m_pAutoSkillTable = nullptr;
+    KHeldTab m_AutoSkillTable;
     int32_t m_AutoSkillRows[MAX_AUTO_SKILL_ID + 1] = {};
     KAutoCastSetting* m_AutoCast[kAutoIds][kLevels] = {};
     std::map<std::pair<int, int>, std::unique_ptr<KEnchantSkill>> m_Enchanted;

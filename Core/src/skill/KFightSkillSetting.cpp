@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/CoreConsole.h"
+#include "engine/KHeld.h"
 #include "engine/KDebug.h"
 #include "engine/KIniFile.h"
 #include "engine/KTabFile.h"
@@ -96,12 +97,9 @@ void g_LoadRelationSetting(const char* text, KRelationWords* words) {
     });
 }
 
-KFightSkillSetting::~KFightSkillSetting() { SetSkillTable(nullptr); }
+KFightSkillSetting::~KFightSkillSetting() = default;
 
-void KFightSkillSetting::SetSkillTable(ITabFile* table) {
-    if (m_pSkillTable && m_pSkillTable != table) m_pSkillTable->Release();
-    m_pSkillTable = table;
-}
+void KFightSkillSetting::SetSkillTable(ITabFile* table) { m_SkillTable.Reset(table); }
 
 int KFightSkillSetting::GetWeaponDefaultSkill(int weaponKind) const {
     return (weaponKind >= 1 && weaponKind < MAX_WEAPON_KIND) ? m_WeaponDefaultSkill[weaponKind] : 0;
@@ -151,7 +149,7 @@ uint32_t KFightSkillSetting::ParseStyleMask(const char* text) const {
 }
 
 int g_LoadSkillSetting(KFightSkillSetting& s) {
-    IIniFile* ini = g_OpenIniFile(kSettingFile);
+    KHeldIni ini(g_OpenIniFile(kSettingFile));
     if (!ini) return 0;
     for (const MixKey& k : kMixKeys) {
         int value = k.defaultValue;
@@ -166,10 +164,7 @@ int g_LoadSkillSetting(KFightSkillSetting& s) {
     while (ini->GetNextKey("RelationSet", key, key)) {
         value[0] = 0;
         ini->GetString("RelationSet", key, "", value, sizeof value);
-        if (!value[0]) {
-            ini->Release();
-            return 0;
-        }
+        if (!value[0]) return 0;
         KRelationWords words;
         g_LoadRelationSetting(value, &words);
         s.m_RelationSets[std::string(key).substr(0, kMaxRelationSetName)] = words;
@@ -198,7 +193,6 @@ int g_LoadSkillSetting(KFightSkillSetting& s) {
         ini->GetString("SkillStyle", kStyleKeys[i], "", value, sizeof value);
         s.m_StyleMask[i] = s.ParseStyleMask(value);
     }
-    ini->Release();
     return 1;
 }
 
@@ -223,14 +217,13 @@ void g_ResetSpecialStateSettings() {
 
 int g_LoadSpecialStates() {
     g_ResetSpecialStateSettings();
-    ITabFile* table = g_OpenTabFile(kSpecialStateFile);
+    KHeldTab table(g_OpenTabFile(kSpecialStateFile));
     if (!table) return 0;
     for (int row = table->GetHeight(); row >= 2; --row) {
         char name[20] = {};
         table->GetString(row, "StateName", "", name, sizeof name, 1);
         for (int state = 0; state < SPECIAL_STATE_COUNT; ++state)
-            if (std::strcmp(name, kSpecialStateNames[state]) == 0) g_SpecialStates[state].ReadRow(state, table, row);
+            if (std::strcmp(name, kSpecialStateNames[state]) == 0) g_SpecialStates[state].ReadRow(state, table.Get(), row);
     }
-    table->Release();
     return 1;
 }

@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-class ITabFile;
+#include "engine/KHeld.h"
 
 // The three predicate words of a relation test: every predicate of `all`,
 // one of `any` (when not 0), none of `none`.
@@ -56,7 +56,7 @@ public:
     uint32_t ParseStyleMask(const char* text) const;
 
     // The open skill table (owned: a new one releases the old one).
-    ITabFile* GetSkillTable() const { return m_pSkillTable; }
+    ITabFile* GetSkillTable() const { return m_SkillTable.Get(); }
     void SetSkillTable(ITabFile* table);
 
     // The weapon-default skill of a weapon kind 1..29; 0 otherwise.
@@ -85,7 +85,7 @@ public:
     std::map<int, KRelationWords> m_RelationMap;
 
 private:
-    ITabFile* m_pSkillTable = nullptr;
+    KHeldTab m_SkillTable;
 };
 
 // Loads skillsetting.ini into the settings: 1 on success, 0 when the file is

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/KHeld.h"
 #include "engine/KIniFile.h"
 #include "player/KPlayer.h"
 #include "skill/KFightSkill.h"
@@ -17,7 +18,7 @@ namespace {
 constexpr const char* kDescFile = "\\settings\\MagicDesc.Ini";
 constexpr size_t kDescSize = 128;
 
-IIniFile* g_DescIni = nullptr;
+KHeldIni g_DescIni;
 char g_Desc[kDescSize];
 
 const char* CostWord(int v) {
@@ -119,14 +120,12 @@ std::string Placeholder(const KMagicAttrib& a, int skillId, char t, char s, char
 namespace KMagicAttribTable {
 
 int LoadDescriptions() {
-    if (g_DescIni) g_DescIni->Release();
-    g_DescIni = g_OpenIniFile(kDescFile);
+    g_DescIni.Reset(g_OpenIniFile(kDescFile));
     return g_DescIni ? 1 : 0;
 }
 
 void ReleaseDescriptions() {
-    if (g_DescIni) g_DescIni->Release();
-    g_DescIni = nullptr;
+    g_DescIni.Reset();
 }
 
 const char* GetDescription(const KMagicAttrib* a, int skillId) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/CoreGlobals.h"
+#include "engine/KHeld.h"
 #include "engine/KIniFile.h"
 #include "engine/KMusic.h"
 #include "engine/KRandom.h"
@@ -41,7 +42,7 @@ void KMapMusic::Init() {
 }
 
 void KMapMusic::ReadSets() {
-    ITabFile* t = g_OpenTabFile("\\settings\\music\\MusicSet.txt");
+    KHeldTab t(g_OpenTabFile("\\settings\\music\\MusicSet.txt"));
     if (!t) return;
     const int rows = t->GetHeight();
     if (rows >= 2) m_Sets.resize(static_cast<size_t>(rows - 1));
@@ -56,11 +57,10 @@ void KMapMusic::ReadSets() {
             t->GetInteger(row, 5 * k + 5, kDayLength - 1, &e.end);
         }
     }
-    t->Release();
 }
 
 void KMapMusic::ReadStages() {
-    IIniFile* ini = g_OpenIniFile("\\settings\\music\\MusicFightSet.ini");
+    KHeldIni ini(g_OpenIniFile("\\settings\\music\\MusicFightSet.ini"));
     if (!ini) return;
     m_bFightTable = true;
     int count = 0;
@@ -88,7 +88,6 @@ void KMapMusic::ReadStages() {
             s.musicCount = i + 1;
         }
     }
-    ini->Release();
 }
 
 int KMapMusic::FindSet(int mapId) const {

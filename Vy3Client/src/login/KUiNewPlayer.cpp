@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/KState.h"
+#include "engine/KHeld.h"
 #include "engine/KIniFile.h"
 #include "login/KUiConnectInfo.h"
 #include "login/KUiInitBackground.h"
@@ -172,10 +173,8 @@ void KUiNewPlayer::SetSeries(int series) {
     m_SelFaction.CheckSeries(series);
     m_Role.Series = static_cast<uint8_t>(series);
     char text[256] = {};
-    if (IIniFile* ini = g_OpenIniFile("\\Ui\\CharSeries.ini")) {
+    if (KHeldIni ini{g_OpenIniFile("\\Ui\\CharSeries.ini")})
         ini->GetString(GetSeriesSectionName(series), "PropText", "", text, sizeof(text));
-        ini->Release();
-    }
     m_SelGender.m_PropertyShow.SetText(text);
     RefreshGender();
 }
@@ -214,11 +213,10 @@ void KUiNewPlayer::RefreshGender() {
     g.m_Female.SetImage(IMAGE_TYPE_SPRITE, sprite, false);
     m_Role.Level = static_cast<int16_t>(m_nNativePlace[m_nSeries]);
     if (IsVisible() || !IsMarkedForDeletion()) WndRoot_SetFocus(&g.m_Name, 0);
-    if (IIniFile* ini = g_OpenIniFile("\\Ui\\CharSeries.ini")) {
+    if (KHeldIni ini{g_OpenIniFile("\\Ui\\CharSeries.ini")}) {
         char sound[128] = {};
         ini->GetString(GetSeriesSectionName(m_nSeries), female ? "SelSound_f" : "SelSound_m", "", sound,
                        sizeof(sound));
-        ini->Release();
         if (sound[0]) loginui::PlaySoundByName(sound);
     }
 }

@@ -8,6 +8,7 @@
 #include "app/KState.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
+#include "engine/KHeld.h"
 #include "engine/KIniFile.h"
 #include "login/KUiConnectInfo.h"
 #include "login/KUiLoginShared.h"
@@ -173,7 +174,7 @@ void KUiSelPlayer::UpdateData() {
     m_nRoleCount = count;
     m_nSelect = -1;
     m_List.Arrange(count, select);
-    IIniFile* series = g_OpenIniFile("\\Ui\\CharSeries.ini");
+    KHeldIni series(g_OpenIniFile("\\Ui\\CharSeries.ini"));
     for (int i = 0; i < count; ++i) {
         KRoleInfo role{};
         if (!g_Login.GetRoleInfo(i, &role)) continue;
@@ -219,7 +220,6 @@ void KUiSelPlayer::UpdateData() {
         MakeRoleSpriteName(sprite, sizeof(sprite), m_szPrefix, role.Series, role.Gender, 2);
         m_Player.SetImage(IMAGE_TYPE_SPRITE, sprite, false);
     }
-    if (series) series->Release();
     for (int i = count; i < MAX_ROLES; ++i) m_Info[i].Detach();
     if (select >= 0) Choose(select, true);
     for (KWndButton* b : {&m_Ok, &m_Cancel, &m_Del, &m_New}) b->BringToTop();

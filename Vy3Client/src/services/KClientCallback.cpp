@@ -9,6 +9,7 @@
 #include "core/CoreNotify.h"
 #include "core/CoreRecords.h"
 #include "core/iCoreShell.h"
+#include "engine/KHeld.h"
 #include "engine/KEncodeText.h"
 #include "engine/KIniFile.h"
 #include "net/KLogin.h"
@@ -73,11 +74,10 @@ std::string Format(const char* format, const char* name) {
 }
 
 void ShowTip(const char* section, const char* key) {
-    IIniFile* ini = g_OpenIniFile("\\Ui\\\xD4\xD3\xBB\xE2.ini", 0, 0);
+    KHeldIni ini(g_OpenIniFile("\\Ui\\\xD4\xD3\xBB\xE2.ini", 0, 0));
     if (!ini) return;
     char text[257] = {};
     ini->GetString(section, key, "", text, 256);
-    ini->Release();
     text[256] = '\0';
     if (!text[0]) return;
     const int length = TEncodeText(text, static_cast<int>(std::strlen(text)));

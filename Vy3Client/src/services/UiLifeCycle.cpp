@@ -6,6 +6,7 @@
 #include "app/KGlobals.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
+#include "engine/KHeld.h"
 #include "engine/KIniFile.h"
 #include "net/KLogin.h"
 #include "net/KNetConnectAgent.h"
@@ -295,7 +296,7 @@ void UiDeletePortrait() { UiWindowClose(UiWindowId::KUiPortrait, true); }
 
 bool LoadUiSounds() {
     std::memset(g_UiSounds, 0, sizeof(g_UiSounds));
-    IIniFile* ini = g_OpenIniFile("\\Settings\\SoundList.txt", 0, 0);
+    KHeldIni ini(g_OpenIniFile("\\Settings\\SoundList.txt", 0, 0));
     if (!ini) return false;
     for (int n = 0; n < UI_SOUND_COUNT; ++n) {
         char key[8];
@@ -303,7 +304,6 @@ bool LoadUiSounds() {
         ini->GetString("Ui", key, "", g_UiSounds[n], UI_SOUND_NAME_SIZE);
         g_UiSounds[n][UI_SOUND_NAME_SIZE - 1] = '\0';
     }
-    ini->Release();
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "app/KScreenShot.h"
 #include "app/KState.h"
 #include "app/KUiHooks.h"
+#include "engine/KHeld.h"
 #include "engine/KIniFile.h"
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
@@ -464,17 +465,15 @@ int LuaGetRecentPlayerName(lua_State* L) {
 constexpr const char* kMixedTextsIni = "\\Ui\\\xD4\xD3\xBB\xE2.ini";
 
 void WriteClientSetting(const char* key, int value, const char* messageKey, const char* defaultText) {
-    IIniFile* config = g_OpenIniFile("\\config.ini", 1, 0);
-    if (!config) config = g_CreateIniFile();
+    KHeldIni config(g_OpenIniFile("\\config.ini", 1, 0));
+    if (!config) config.Reset(g_CreateIniFile());
     if (config) {
         config->WriteInteger("Client", key, value);
         config->Save("\\config.ini");
-        config->Release();
     }
     char text[256] = {};
-    if (IIniFile* texts = g_OpenIniFile(kMixedTextsIni, 0, 0)) {
+    if (KHeldIni texts{g_OpenIniFile(kMixedTextsIni, 0, 0)}) {
         texts->GetString("Config", messageKey, defaultText, text, sizeof(text));
-        texts->Release();
     } else {
         std::snprintf(text, sizeof(text), "%s", defaultText);
     }

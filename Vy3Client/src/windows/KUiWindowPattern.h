@@ -46,6 +46,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "engine/KHeld.h"
 #include "engine/KIniFile.h"
 #include "services/UiWindowRegistry.h"
 #include "ui/KWndRoot.h"
@@ -160,13 +161,13 @@ IIniFile* UiOpenSchemeFile(const char* folder, const char* file);
 // (OnSchemeLoaded).  A missing file leaves everything at its defaults.
 template <class W>
 bool LoadWindowScheme(W& window, const KUiControlTable<W>& table, const char* folder, const char* file) {
-    IIniFile* ini = UiOpenSchemeFile(folder, file);
+    KHeldIni held(UiOpenSchemeFile(folder, file));
+    IIniFile* ini = held.Get();
     if (!ini) return false;
     if constexpr (requires { W::kMainSection; }) window.Init(ini, W::kMainSection);
     else window.Init(ini, "Main");
     for (const auto& entry : table) entry.member(window)->Init(ini, entry.section);
     if constexpr (requires(W& w, IIniFile& i) { w.OnSchemeLoaded(i); }) window.OnSchemeLoaded(*ini);
-    ini->Release();
     return true;
 }
 

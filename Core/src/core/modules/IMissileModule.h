@@ -1,6 +1,8 @@
 // The missiles (index 1..499) as the map sees them.
 #pragma once
 
+#include <cstdint>
+
 #include "core/WorldModules.h"
 
 class KRegionNode;
@@ -22,6 +24,13 @@ public:
     // A target missile tests its collision at once, runs its collision
     // event and vanishes with its vanish event.
     virtual void HitAtOnce(int /*missile*/) {}
+    // Draws a missile and its effects at its map point (the scene's paint).
+    virtual void Draw(int /*missile*/, int /*x*/, int /*y*/) {}
+    // A missile's light: map point, height, colour (ARGB) and radius.
+    virtual bool GetDrawInfo(int /*missile*/, int* /*x*/, int* /*y*/, int* /*height*/, uint32_t* /*colour*/,
+                             int* /*radius*/) {
+        return false;
+    }
 
 protected:
     ~IMissileModule() = default;

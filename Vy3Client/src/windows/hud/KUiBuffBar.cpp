@@ -186,13 +186,12 @@ KUiBuffBarMini::KUiBuffBarMini() {
 }
 
 void KUiBuffBarMini::LoadScheme(const char* folder) {
-    IIniFile* ini = UiOpenSchemeFile(folder, kSchemeFile);
+    KHeldIni ini(UiOpenSchemeFile(folder, kSchemeFile));
     if (!ini) return;
-    Init(ini, "Main");
-    m_Cells[0].Init(ini, "BuffList");
+    Init(ini.Get(), "Main");
+    m_Cells[0].Init(ini.Get(), "BuffList");
     m_Cells[0].EnablePickup(false);
     LayOutStateGrid(*ini, "BuffList", m_Cells, nullptr, UI_STATE_LIST_SIZE);
-    ini->Release();
 }
 
 void KUiBuffBarMini::UpdateData() {

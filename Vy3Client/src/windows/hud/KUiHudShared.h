@@ -2,17 +2,16 @@
 // gives, and the placement operations the scripts use on them.
 #pragma once
 
-#include "engine/KIniFile.h"
+#include "engine/KHeld.h"
 #include "windows/KUiWindowPattern.h"
 
 // Moves the window to Left, Top (default 0) of section Main of the file.
 inline void HudMoveToSchemePosition(KWndWindow& window, const char* folder, const char* file) {
-    IIniFile* ini = UiOpenSchemeFile(folder, file);
+    KHeldIni ini(UiOpenSchemeFile(folder, file));
     if (!ini) return;
     int x = 0, y = 0;
     ini->GetInteger("Main", "Left", 0, &x);
     ini->GetInteger("Main", "Top", 0, &y);
-    ini->Release();
     window.SetPosition(x, y);
 }
 
