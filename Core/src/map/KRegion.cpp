@@ -145,7 +145,7 @@ void KRegion::Clear() {
             if (n->m_nRef > 0) --n->m_nRef;
         }
     }
-    // Missiles whose hooks are absent still leave the list.
+    // Missiles the missile module does not know still leave the list.
     while (KNode* n = m_MissileList.RemoveHead()) {
         KRegionNode* rn = static_cast<KRegionNode*>(n);
         if (rn->m_nRef > 0) --rn->m_nRef;
@@ -161,7 +161,7 @@ void KRegion::Clear() {
         KRegionNode* rn = static_cast<KRegionNode*>(n);
         if (rn->m_nRef > 0) --rn->m_nRef;
     }
-    while (KNode* n = m_NpcList.RemoveHead()) {  // characters without hooks
+    while (KNode* n = m_NpcList.RemoveHead()) {  // characters the module did not take off
         KRegionNode* rn = static_cast<KRegionNode*>(n);
         if (rn->m_nRef > 0) --rn->m_nRef;
     }
