@@ -4,6 +4,7 @@
 // with the client's own packet code.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -86,6 +87,36 @@ Bytes Notice(const NoticeFields& f);
 // A message id, a character id and 32-bit words (the many messages of that
 // shape).
 Bytes IdAnd(uint8_t id, uint32_t npcId, std::initializer_list<int32_t> words);
+// Characters' states and texts (0x86, 0x7D, 0xA0, 0x7F, 0x99, 0x8F, 0x94,
+// 0xA4, 0xA5, 0xA8, 0xB0).
+struct NpcSkillStateFields {
+    uint32_t npcId = 0;
+    int skillId = 0, level = 0, valueA = 0, valueC = 0;
+    uint8_t force = 0, paused = 0;
+    int32_t time = 0, endValue = 0;
+    std::vector<std::array<int32_t, 4>> records;
+    int recordCount = -1;  // -1: the records' own count
+};
+Bytes NpcSkillState(const NpcSkillStateFields& f);
+Bytes NpcTradeState(uint32_t npcId, uint8_t kind, const std::string& text);
+Bytes NpcSay(uint32_t npcId, const std::string& text);
+Bytes NpcStateEffects(uint32_t npcId, std::array<uint16_t, 6> effects);
+struct NpcFeatureFields {
+    uint32_t npcId = 0;
+    int16_t templateId = 0;
+    uint16_t part4 = 0;
+    uint8_t part4Colour = 0, serial = 0;
+    int parts[5][2] = {};  // resource and colour of parts 1..5 (part 4 ignored here)
+    int mode = 0, changeKind = 0;
+};
+Bytes NpcChangeFeature(const NpcFeatureFields& f);
+Bytes NpcMenuState(uint32_t npcId, uint8_t state);                           // 0x8F
+Bytes NpcGoldTemplate(uint32_t npcId, uint16_t templateId);                  // 0x94
+Bytes NpcProtectFlags(uint32_t npcId, uint8_t value, uint32_t syncFlags);   // 0xA4
+Bytes NpcProtect(uint32_t npcId, uint8_t value);                             // 0xA5
+Bytes NpcRelationIds(uint32_t npcId, uint8_t first, uint32_t second);        // 0xA8
+Bytes NpcFlyText(uint32_t npcId, uint8_t kind, int32_t value);               // 0xB0
+
 // Messages one after another in one frame.
 Bytes Frame(std::initializer_list<Bytes> messages);
 
