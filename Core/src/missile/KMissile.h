@@ -18,6 +18,8 @@
 #include "map/KRegionNode.h"
 #include "represent/iRepresentShell.h"
 
+class ITabFile;
+class KFightSkill;
 class KSceneNode;
 struct KSkillCastParam;
 
@@ -27,6 +29,9 @@ constexpr int MISSILE_HIT_RING = 5;
 // A missile's scene kind, and the height above which characters are missed.
 constexpr int MISSILE_SCENE_KIND = 9;
 constexpr int MISSILE_REACH_HEIGHT = 20;
+// Sub-steps of 10 units one frame may take: 3080 units, the height of the
+// loaded window of 3 x 3 regions; a faster missile could not be shown.
+constexpr int MISSILE_MAX_SUBSTEPS = 308;
 
 enum KMissileAnimId { MANIM_START = 0, MANIM_FLY = 1, MANIM_VANISH = 2, MANIM_HIT = 3 };
 enum KMissileState { MSTATE_CREATED = 0, MSTATE_FLYING = 1, MSTATE_VANISHING = 2 };
@@ -178,6 +183,9 @@ private:
     void ReportRegion(int before);
     void UpdateHeight();
     void PlayAtSelf(int anim);
+    // Casts the event skill `which` names at the level's event level from
+    // this missile; the missile's skill, null when the launcher lost it.
+    const KFightSkill* CastEvent(int (KFightSkill::*which)() const);
 };
 
 class KMissileManager : public IKManager {
@@ -193,8 +201,10 @@ public:
     void RemoveAll();
     // A missile for one unit of a cast; -1 when none was made.
     int CreateForCast(const KSkillCastParam& cast, int stepX, int stepY);
-    // Reads the template table (each row's MissileId names its template).
+    // Reads the template table (each row's MissileId names its template);
+    // the second form reads an opened table and holds it from here.
     void LoadTemplates();
+    void LoadTemplates(ITabFile* table);
     const KMissileTemplate* Template(int id) const {
         return id >= 1 && id < MAX_MISSILE_TEMPLATE ? &m_Templates[id] : nullptr;
     }

@@ -2,14 +2,18 @@
 // tables, the state-effect table, drawing orders and the small cell readers.
 #include "npc/KNpcResList.h"
 
+#include "npc/KNpcInfoDraw.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/KColors.h"
+#include "engine/KDebug.h"
 #include "engine/KFilePath.h"
 #include "engine/KIniFile.h"
 #include "engine/KTabFile.h"
+#include "npc/KNpcInfoDraw.h"
 #include "npc/KNpcLink.h"
 #include "npc/KNpcTemplate.h"
 
@@ -574,7 +578,10 @@ int KMenuStateSetting::Load() {
     if (!t.Get()) return 0;
     for (auto& s : states) s = KMenuStateImage{};
     int lines = t->GetHeight();
-    if (lines > 8) lines = 8;
+    if (lines > 8) {
+        g_DebugLog("[WARNING] player menusate setting content is too enough!\n");
+        lines = 8;
+    }
     iRepresentShell* shell = g_NpcLink().GetRepresent();
     for (int i = 1; i < 8 && i + 1 <= lines; ++i) {
         t->GetString(i + 1, 2, "", states[i].image, sizeof(states[i].image));
@@ -612,6 +619,14 @@ int KMenuStateSetting::Load() {
     return 1;
 }
 
+void KMenuStateSetting::GetStateName(int state, char* out) const {
+    if (!out) return;
+    out[0] = '\0';
+    if (state < 0 || state > 7) return;
+    std::memcpy(out, states[state].image, sizeof(states[state].image));
+    out[sizeof(states[state].image) - 1] = '\0';
+}
+
 // ---------------------------------------------------------------- the list
 
 KNpcResList::KNpcResList() = default;
@@ -641,6 +656,7 @@ void KNpcResList::Release() {
     m_NpcActs.Clear();
     m_StateEffects.Clear();
     m_MenuState = KMenuStateSetting{};
+    g_NpcInfoDraw.Clear();
 }
 
 int KNpcResList::Init() {
@@ -663,7 +679,7 @@ int KNpcResList::Init() {
     if (!ini) return 0;
     ini->GetString("Data", "SelectImageNormal", "", m_szSelectNormal, sizeof(m_szSelectNormal));
     ini->GetString("Data", "SelectImageEnemy", "", m_szSelectEnemy, sizeof(m_szSelectEnemy));
-    return 1;
+    return g_NpcInfoDraw.Load();
 }
 
 KNpcResNode* KNpcResList::FindNode(const char* name) const {
