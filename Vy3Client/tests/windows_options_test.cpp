@@ -281,6 +281,11 @@ TEST_F(OptionsTest, TheOpenCommandTogglesTheWindowAndTheWorldCreatesItHidden) {
     UiWindowOpen(UiWindowId::KUiOptions, 0);
     ASSERT_NE(KUiOptions::Existing(), nullptr);
     EXPECT_EQ(KUiOptions::GetIfVisible(), nullptr);
+    // The player's scheme is laid out again without showing it.
+    char folder[128];
+    UiCurrentSchemeFolder(folder, sizeof(folder));
+    UiWindowCall(UIOP(KUiOptions, LoadScheme), reinterpret_cast<intptr_t>(folder));
+    EXPECT_EQ(KUiOptions::GetIfVisible(), nullptr);
     RunUiScript("Open([[options]])");
     EXPECT_NE(KUiOptions::GetIfVisible(), nullptr);
     RunUiScript("Open([[options]])");

@@ -318,7 +318,12 @@ const KUiOperationTable KUiOptions::kOperations = {
      }},
     {UIOP(KUiOptions, LoadScheme),
      [](intptr_t folder, intptr_t) {
-         if (folder) LoadScheme(reinterpret_cast<const char*>(folder));
+         // Laid out again, the window keeps whether it is shown.
+         KUiOptions* w = Existing();
+         if (!w || !folder) return 1;
+         const bool visible = w->IsVisible();
+         LoadScheme(reinterpret_cast<const char*>(folder));
+         if (!visible) w->Hide();
          return 1;
      }},
 };
