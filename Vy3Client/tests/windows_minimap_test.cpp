@@ -407,6 +407,36 @@ TEST_F(MiniMapTest, TheWorldMapReplacesTheMiniMapUntilAPressClosesIt) {
     EXPECT_EQ(KUiMiniMap::State().mode, KMiniMapState::kSmall);
 }
 
+TEST_F(MiniMapTest, TheCaveListSignsTheCurrentMapAndAKeyClosesIt) {
+    ui.WriteScheme<KUiCaveList>("[WorldMap]\nLeft=100\nTop=80\nWidth=400\nHeight=300\n[Sign]\nWidth=12\nHeight=12\n");
+    ui.WriteFile(KUiCaveList::kSettingsFile, "[List]\n1_MapPos=100,50\n3_MapPos=7\n");
+    ui.shell.AddImage("\\spr\\cave.spr", 320, 240);
+    world.map.nMapId = 1;
+    KUiCaveList* caves = KUiCaveList::OpenWindow();
+    ASSERT_NE(caves, nullptr);
+    EXPECT_EQ(WndRoot_GetModal(0), caves);
+    ASSERT_TRUE(caves->m_Sign.IsVisible());
+    int x = 0, y = 0;
+    caves->m_Sign.GetPosition(&x, &y);
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(100 + 2 * 12, 50 - 6));
+    // A map without a position, or one whose position has no y: no sign.
+    for (int id : {2, 3}) {
+        world.map.nMapId = id;
+        caves->UpdateData();
+        EXPECT_FALSE(caves->m_Sign.IsVisible()) << id;
+    }
+    // The settings' picture replaces the layout's, at its size.
+    ui.WriteFile(KUiCaveList::kSettingsFile, "[List]\nCaveListImage=\\spr\\cave.spr\n");
+    caves->UpdateData();
+    int w = 0, h = 0;
+    caves->GetSize(&w, &h);
+    EXPECT_EQ(std::make_pair(w, h), std::make_pair(320, 240));
+
+    ui.Send(WM_KEYDOWN, 'A', 1);
+    EXPECT_EQ(KUiCaveList::Existing(), nullptr);
+    EXPECT_NE(KUiMiniMap::GetIfVisible(), nullptr) << "closing brings the mini-map back";
+}
+
 TEST_F(MiniMapTest, ButtonsOfThePanel) {
     ASSERT_NE(OpenSmall(), nullptr);
     // Flag placement toggles; with a flag set the button ends placement and
