@@ -11,7 +11,9 @@
 #include "support/ui_harness.h"
 #include "windows/map/KUiMapWindows.h"
 #include "windows/map/KUiMiniMap.h"
+#include "windows/map/KSelColorList.h"
 #include "windows/map/KUiSetMapFlagPos.h"
+#include "ui/KPopupMenu.h"
 
 namespace {
 
@@ -485,6 +487,31 @@ TEST_F(MiniMapTest, TheFlagPanelSetsTheFlagByCoordinates) {
     EXPECT_EQ(panel->WndProc(WM_KEYDOWN, VK_RETURN, 0), 1);
     EXPECT_EQ(panel->WndProc(WM_KEYDOWN, VK_ESCAPE, 0), 1);
     EXPECT_EQ(panel->WndProc(WM_KEYDOWN, 'A', 0), 0);
+}
+
+TEST(SelColorList, ReadsColoursUpToTheFirstMissingKeyWithoutAlpha) {
+    UiHarness ui;
+    ui.WriteFile("\\ui\\colors\\UiSelColor.ini",
+                 "[ColorList]\nWidth=30\nHeight=10\n0=255,0,0\n1=0,128,255\n3=1,2,3\n12=9,9,9\n");
+    UiWindowCall(UIOP(KSelColorList, LoadScheme), reinterpret_cast<intptr_t>("\\ui\\colors"));
+    const KPopupMenuData& list = SelColorList();
+    EXPECT_EQ(list.nItemCount, 2);
+    EXPECT_EQ(list.nWidth, 30);
+    EXPECT_EQ(list.nItemHeight, 10);
+    EXPECT_EQ(GetSelColor(0), 0xFF0000u);
+    EXPECT_EQ(GetSelColor(1), 0x0080FFu);
+    EXPECT_EQ(GetSelColor(2), 0u);
+    EXPECT_EQ(GetSelColor(-1), 0u);
+    for (int i = 0; i < list.nItemCount; ++i) EXPECT_EQ(GetSelColor(i) >> 24, 0u);
+    // A folder without the file keeps the list.
+    g_LoadSelColorList("\\ui\\none");
+    EXPECT_EQ(SelColorList().nItemCount, 2);
+    // Twelve keys at most.
+    std::string all = "[ColorList]\n";
+    for (int i = 0; i < 14; ++i) all += std::to_string(i) + "=1,1,1\n";
+    ui.WriteFile("\\ui\\colors\\UiSelColor.ini", all);
+    g_LoadSelColorList("\\ui\\colors");
+    EXPECT_EQ(SelColorList().nItemCount, SEL_COLOR_MAX);
 }
 
 }  // namespace
