@@ -16,8 +16,8 @@ constexpr int kItemLinkValues = 43;
 bool g_CheckItemLinkValues(const int32_t values[kItemLinkValues]);
 
 // Reads a link text in its exact form: "<itemex=", 43 decimal numbers
-// (an optional '-' and 1..10 digits, within 32 bits; slot 10 and slot 41
-// may use the unsigned range) separated by single commas, ">", nothing
+// (an optional '-' and 1..10 digits, within the signed 32-bit range; slot
+// 10 and slot 41 also in the unsigned one) separated by single commas, ">", nothing
 // else; then the values' ranges.  False for anything else.
 bool g_ParseItemLinkText(const char* text, size_t length, int32_t values[kItemLinkValues]);
 

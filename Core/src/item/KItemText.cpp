@@ -337,8 +337,10 @@ bool g_ParseItemLinkText(const char* text, size_t length, int32_t values[kItemLi
         }
         if (digits == 0 || digits > 10) return false;
         if (negative) value = -value;
+        // The seed and the expiry value are written unsigned by the world and
+        // signed by the windows' link record: both forms are the same bits.
         const bool unsignedSlot = i == 10 || i == 41;
-        const int64_t lo = unsignedSlot ? 0 : INT32_MIN;
+        const int64_t lo = INT32_MIN;
         const int64_t hi = unsignedSlot ? int64_t{UINT32_MAX} : INT32_MAX;
         if (value < lo || value > hi) return false;
         values[i] = static_cast<int32_t>(static_cast<uint32_t>(value));
