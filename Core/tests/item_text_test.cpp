@@ -1,6 +1,8 @@
 // What the windows see of an item: tooltips byte for byte (TCVN3 text with
 // colour markup), the sell line, dates, link values and link text in both
 // directions, refused links, and the icon's sprite names.
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/CoreIds.h"
@@ -293,6 +295,25 @@ TEST_F(ItemText, TheWindowsQueriesNameAndDescribeItems) {
                                  reinterpret_cast<intptr_t>(&info)),
               0);
     EXPECT_STREQ(info.name, "");
+    // The tip of a described item: name, text with the compare hint, pictures.
+    record.values[5] = 0;
+    auto tip = std::make_unique<KItemTipRecord>();
+    std::memset(tip.get(), 'x', sizeof *tip);
+    EXPECT_EQ(Shell()->QueryData(QRY_ITEM_COMPARE_HINT,
+                                 reinterpret_cast<intptr_t>(static_cast<IInlineCtrlData*>(&record)),
+                                 reinterpret_cast<intptr_t>(tip.get())),
+              1);
+    EXPECT_STREQ(tip->Name, "<c=>Ki\xD5m <c>");
+    const std::string text = tip->Tip;
+    EXPECT_EQ(text.rfind("<c=white>Thanh ki\xD5m\n", 0), 0u) << text;
+    const std::string hint = "\nNh\xCAn <c=green>Ctrl+D<c> c\xE3 th\xD3 m\xEB/\xAE\xE3ng so s\xB8nh trang b\xDE.\n";
+    ASSERT_GT(text.size(), hint.size());
+    EXPECT_EQ(text.substr(text.size() - hint.size()), hint);
+    EXPECT_STREQ(tip->BigPicture, "sword_big_male.spr");
+    EXPECT_STREQ(tip->SmallPicture, "");
+    EXPECT_EQ(tip->PictureKind, 3);
+    EXPECT_EQ(tip->EnhanceLevel, 0);
+    EXPECT_EQ(g_ItemSet.UsedCount(), 1);
     desc.nIndex = 3999;
     EXPECT_EQ(Shell()->QueryData(QRY_ITEM_NAME, reinterpret_cast<intptr_t>(&desc), reinterpret_cast<intptr_t>(name)), 0);
 }

@@ -378,6 +378,38 @@ int g_BuildItemFromFields(IInlineCtrlData& record, KItem* item) {
     return g_BuildItemFromValues(v, item);
 }
 
+namespace {
+void CopyCut(char* out, size_t size, const std::string& text) {
+    const size_t n = text.size() < size ? text.size() : size - 1;
+    std::memcpy(out, text.data(), n);
+    out[n] = 0;
+}
+}  // namespace
+
+int g_ItemTipWithCompareHint(IInlineCtrlData& record, KItemTipRecord* tip, int female) {
+    if (!tip) return 0;
+    KItem item;
+    const int index = g_BuildItemFromFields(record, &item);
+    if (index <= 0) return 0;
+    g_ItemSet.Remove(index);
+    std::string text;
+    item.AppendColoredName(text);
+    CopyCut(tip->Name, sizeof tip->Name, text);
+    text.clear();
+    item.BuildTooltip(text, 0, nullptr, 0);
+    if (item.IsEquipment())
+        text += "\nNh\xCA""n <c=green>Ctrl+D<c> c\xE3 th\xD3"" m\xEB""/\xAE\xE3""ng so s\xB8""nh trang b\xDE"".\n";
+    CopyCut(tip->Tip, sizeof tip->Tip, text);
+    item.GetSpriteName(text, female, 1);
+    CopyCut(tip->BigPicture, sizeof tip->BigPicture, text);
+    text.clear();
+    if (item.IsEquipment() && item.m_DetailType != 4) item.GetSpriteName(text, !female, 0);
+    CopyCut(tip->SmallPicture, sizeof tip->SmallPicture, text);
+    tip->PictureKind = static_cast<uint8_t>(item.GetPictureKind());
+    tip->EnhanceLevel = static_cast<uint8_t>(item.GetEnhanceLevel());
+    return 1;
+}
+
 // --- icon ------------------------------------------------------------------------
 
 int KItem::GetPictureKind() const {
