@@ -269,6 +269,54 @@ TEST_F(ItemText, SpriteNamesAndTheirFallback) {
     EXPECT_EQ(name, "");
 }
 
+TEST_F(ItemText, IconsDrawWithTheirEnhanceLevelOrCount) {
+    LendRepresentShell();
+    KImageInfo info{};
+    info.width = 28;
+    info.height = 56;
+    represent.images["sword.spr"] = info;
+    represent.images["potion.spr"] = info;
+    KItem& sword = Sword(1, nullptr, nullptr, 7);
+    KItemPaintOptions options;
+    options.Centred = 1;
+    options.Alpha = 100;
+    sword.Paint(100, 200, &options);
+    ASSERT_EQ(represent.batches.size(), 1u);
+    const KDrawImage image = represent.batches[0].Record<KDrawImage>(0);
+    EXPECT_STREQ(image.name, "sword.spr");
+    EXPECT_EQ(image.x, 86);
+    EXPECT_EQ(image.y, 172);
+    EXPECT_EQ(image.alpha, 100);
+    auto texts = represent.CallsOf("DrawPlainText");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].text, "#7");
+    EXPECT_EQ(texts[0].args[2], 86 + 28 - 12 - 2);
+
+    const int index = g_ItemSet.Add(6, 1, 1, 1, 0, 0, 0, 0, nullptr, nullptr, 1, 1, -2, nullptr);
+    g_Item[index].SetStackCount(4);
+    represent.calls.clear();
+    represent.batches.clear();
+    KItemPaintOptions stack;
+    stack.ShowStack = 1;
+    g_Item[index].Paint(10, 20, &stack);
+    texts = represent.CallsOf("DrawPlainText");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].text, "4");
+    EXPECT_EQ(texts[0].args[4], 0xFFFFB5);
+    // None of the kind in the bags: the icon is darkened.
+    KItemPaintOptions kind;
+    kind.ShowKindCount = 1;
+    g_Item[index].Paint(10, 20, &kind);
+    ASSERT_EQ(represent.batches.size(), 3u);
+    EXPECT_EQ(represent.batches[2].kind, DRAW_KIND_ALPHA_RECTS);
+    EXPECT_EQ(represent.batches[2].Record<KDrawAlphaRect>(0).x2, 38);
+    // An unknown picture draws nothing.
+    represent.images.clear();
+    represent.batches.clear();
+    g_Item[index].Paint(10, 20, &kind);
+    EXPECT_TRUE(represent.batches.empty());
+}
+
 TEST_F(ItemText, TheWindowsQueriesNameAndDescribeItems) {
     KItem& sword = Sword(5);
     KUiObjectDesc desc{UOD_ITEM, sword.GetIndex(), 0, 0, 1, 1, 0};

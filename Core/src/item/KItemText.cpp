@@ -450,3 +450,56 @@ int KItem::SelectIconImage(int female, int big) {
     }
     return 1;
 }
+
+void KItem::Paint(int x, int y, const KItemPaintOptions* options) {
+    if (!options) return;
+    SelectIconImage(options->Female, options->Big);
+    m_Image.X = x;
+    m_Image.Y = y;
+    iRepresentShell* shell = g_pRepresentShell;
+    KImageInfo info{};
+    if (!shell || !shell->GetImageInfo(m_Image.Name, &info, IMAGE_TYPE_SPRITE)) return;
+    if (options->Centred) {
+        x -= info.width / 2;
+        y -= info.height / 2;
+    }
+    KDrawImage d{};
+    d.x = x;
+    d.y = y;
+    d.z = REPRESENT_SCREEN_Z;
+    d.alpha = static_cast<uint8_t>(options->Alpha > -1 ? options->Alpha : m_Image.Alpha);
+    d.type = IMAGE_TYPE_SPRITE;
+    std::snprintf(d.name, sizeof d.name, "%s", m_Image.Name);
+    d.pos = -1;
+    d.frame = static_cast<int16_t>(m_Image.Frame);
+    shell->DrawBatch(1, &d, DRAW_KIND_IMAGES, 1);
+    char text[16];
+    if (IsEquipment()) {
+        if (!options->Big && GetEnhanceLevel() > 0) {
+            const int n = std::snprintf(text, sizeof text, "#%d", GetEnhanceLevel());
+            shell->DrawPlainText(12, text, -1, x + info.width - 6 * n - 2, y, m_Color, 0, REPRESENT_SCREEN_Z, 0);
+        }
+        return;
+    }
+    int count;
+    if (options->ShowKindCount)
+        count = g_Modules.items->CountItemInBags(m_Genre, m_DetailType, m_ParticularType, m_Series);
+    else if (options->ShowStack && m_MaxStack > 1)
+        count = m_StackCount;
+    else
+        return;
+    if (count > 0) {
+        std::snprintf(text, sizeof text, "%d", count);
+        shell->DrawPlainText(12, text, -1, x, y, 0xFFFFB5, 0, REPRESENT_SCREEN_Z, 0);
+        return;
+    }
+    KDrawAlphaRect rect{};
+    rect.x1 = x;
+    rect.y1 = y;
+    rect.z1 = REPRESENT_SCREEN_Z;
+    rect.x2 = x + info.width;
+    rect.y2 = y + info.height;
+    rect.z2 = REPRESENT_SCREEN_Z;
+    rect.color = KDrawColor{0x00, 0x00, 0x00, 0x0F};
+    shell->DrawBatch(1, &rect, DRAW_KIND_ALPHA_RECTS, 1);
+}
