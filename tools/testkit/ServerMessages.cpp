@@ -129,6 +129,29 @@ Bytes IdAnd(uint8_t id, uint32_t npcId, std::initializer_list<int32_t> words) {
     return w.buffer();
 }
 
+Bytes ItemRecord(const ItemRecordFields& f) {
+    plat::ByteWriter w;
+    w.u32(f.serverId).u8(f.genre).u16(f.detail).u16(f.particular).u8(f.level).u8(f.lucky);
+    for (int32_t p : f.genParams) w.i32(p);
+    w.u8(f.version).u32(f.seed).u16(f.stack);
+    for (uint8_t r : f.magicRolls) w.u8(r);
+    w.u8(f.enhancement);
+    for (uint8_t r : f.fixedRolls) w.u8(r);
+    w.u32((f.series & 7) | (f.durability & 0x3FF) << 3 | (f.expiryKind & 7) << 13 | (f.locked & 1) << 16 |
+          (f.bound & 1) << 17 | (f.upgradeKind & 0x3FF) << 22);
+    w.u32(f.expiryValue).u32(f.unlockTime);
+    return w.buffer();
+}
+
+Bytes SyncItem(uint8_t room, uint8_t x, uint8_t y, const ItemRecordFields& f) {
+    const Bytes record = ItemRecord(f);
+    plat::ByteWriter w;
+    w.u8(0x6C).u16(static_cast<uint16_t>(5 + record.size())).u8(room).u8(y).u8(x);
+    Bytes out = w.buffer();
+    out.insert(out.end(), record.begin(), record.end());
+    return out;
+}
+
 namespace {
 Bytes WithLength(plat::ByteWriter& w) {
     Bytes b = std::move(w.buffer());
