@@ -25,6 +25,7 @@
 #include "windows/chat/KChatFaces.h"
 #include "windows/chat/KChatSend.h"
 #include "windows/chat/KUiEmoteTable.h"
+#include "windows/chat/KUiFaceSelector.h"
 
 namespace {
 
@@ -453,6 +454,69 @@ TEST_F(EmoteTest, PhrasesSaveAsScriptLinesAndComeBackUnchanged) {
     EXPECT_EQ(std::string(phrase, KUiEmoteTable::GetPhrase(2, phrase)), "x");
     EXPECT_EQ(KUiEmoteTable::GetPhrase(9, phrase), 0) << "nothing inside a phrase ran";
     EXPECT_EQ(KUiEmoteTable::GetPhrase(5, phrase), 0);
+}
+
+}  // namespace
+
+namespace {
+
+struct FaceSelectorTest : ::testing::Test {
+    FaceSelectorTest() {
+        UiRegisterListedWindows();
+        std::string ini = "[List]\nCount=130\n";
+        for (int n = 1; n <= 130; ++n) ini += "[Face" + std::to_string(n) + "]\nText=:" + std::to_string(n) + "\n";
+        ui.WriteFile("\\Ui\\FaceDetail.ini", ini);
+        UiWindowCall(UIOP(KUiFaceSelector, LoadFaceTable));
+        ui.WriteScheme<KUiFaceSelector>(
+            "[Main]\nLeft=0\nTop=0\nWidth=1\nHeight=120\nColumnCount=10\nRow=6\nBtnWidth=20\nBtnHeight=20\n"
+            "[BtnLess]\nLeft=160\nTop=100\nWidth=20\nHeight=20\n[BtnMore]\nLeft=180\nTop=100\nWidth=20\nHeight=20\n");
+        owner.handler = [this](uint32_t m, WPARAM w, LPARAM l) {
+            if (m == WND_NOTIFY_RESULT) answers.push_back(std::to_string(w) + ":" + reinterpret_cast<const char*>(l));
+            return 1;
+        };
+        grid = KUiFaceSelector::Popup(&owner, 7, -1, -1);
+        ui.NameControls(*grid);
+    }
+    ~FaceSelectorTest() override {
+        KUiFaceSelector::CloseWindow(true);
+        UiWindowCall(UIOP(KUiFaceSelector, FreeFaceTable));
+    }
+    UiHarness ui;
+    UiProbe owner{ui.log, "owner"};
+    std::vector<std::string> answers;
+    KUiFaceSelector* grid = nullptr;
+};
+
+TEST_F(FaceSelectorTest, PagesKeepTwoCellsForTheButtons) {
+    int w = 0, h = 0;
+    grid->GetSize(&w, &h);
+    EXPECT_EQ(w, 200) << "cell width x columns";
+    ASSERT_TRUE(grid->Paging());
+    const int firstFaces[] = {0, 58, 116};
+    for (int page = 0; page < 3; ++page) {
+        EXPECT_EQ(grid->GetPage(), page);
+        EXPECT_EQ(grid->FaceInCell(0), firstFaces[page]);
+        EXPECT_EQ(grid->FaceInCell(58), -1);
+        EXPECT_EQ(grid->m_Less.IsVisible(), page > 0);
+        EXPECT_EQ(grid->m_More.IsVisible(), page < 2) << page;
+        if (page < 2) ui.Click("BtnMore");
+    }
+    EXPECT_EQ(grid->FaceInCell(13), 129);
+    EXPECT_EQ(grid->FaceInCell(14), -1);
+    ui.Click("BtnLess");
+    EXPECT_EQ(grid->GetPage(), 1);
+    EXPECT_TRUE(grid->IsVisible()) << "the page buttons do not close it";
+}
+
+TEST_F(FaceSelectorTest, AClickOnAFaceAnswersAndAClickOutsideOnlyHides) {
+    ui.LButtonDown(45, 25);  // column 2, row 1: face 12
+    EXPECT_EQ(answers, (std::vector<std::string>{"7::13"}));
+    EXPECT_FALSE(grid->IsVisible());
+
+    KUiFaceSelector::Popup(&owner, 7, -1, -1);
+    ui.LButtonDown(500, 400);
+    EXPECT_FALSE(grid->IsVisible());
+    EXPECT_EQ(answers.size(), 1u);
 }
 
 }  // namespace

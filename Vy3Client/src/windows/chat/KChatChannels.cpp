@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
+#include "platform/CRuntime.h"
 
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
@@ -168,7 +168,7 @@ bool KChatChannels::ExpandFormatName(const char* format, const KChatTagValues& v
         const std::string* value = nullptr;
         bool known = false;
         for (int k = 0; k < kChatKindCount; ++k)
-            if (strcasecmp(tag.c_str(), kChatKindNames[k]) == 0) {
+            if (plat::CompareNoCase(tag.c_str(), kChatKindNames[k]) == 0) {
                 known = true;
                 value = tagValues[k];
                 break;

@@ -82,33 +82,3 @@ int ChatFaces_Convert(char* out, int outSize, const char* text, int length) {
     return o;
 }
 
-// --- the program's face operations ------------------------------------------------
-
-#include "engine/KHeld.h"
-#include "windows/KUiGameSpace.h"
-#include "windows/KUiWindowPattern.h"
-
-UI_DEFINE_WINDOW_OPS(KUiFaceSelector) {
-    static const KUiOperationTable kOps = {
-        {UIOP(KUiFaceSelector, LoadFaceTable),
-         [](intptr_t, intptr_t) {
-             KHeldIni ini(g_OpenIniFile("\\Ui\\FaceDetail.ini", 0, 0));
-             ChatFaces_Load(ini.Get());
-             return 1;
-         }},
-        {UIOP(KUiFaceSelector, FreeFaceTable), [](intptr_t, intptr_t) { return ChatFaces_Free(), 1; }},
-        // (KEmoteText*) converted in place
-        {UIOP(KUiFaceSelector, ConvertFaceText),
-         [](intptr_t a, intptr_t) {
-             auto* text = reinterpret_cast<KEmoteText*>(a);
-             if (!text || text->length <= 0 || text->length >= static_cast<int>(sizeof(text->text))) return 0;
-             char out[sizeof(text->text)];
-             const int n = ChatFaces_Convert(out, static_cast<int>(sizeof(out)) - 1, text->text, text->length);
-             std::memcpy(text->text, out, static_cast<size_t>(n));
-             text->text[n] = '\0';
-             text->length = n;
-             return n;
-         }},
-    };
-    return UiResidentWindowOps(kOps);
-}

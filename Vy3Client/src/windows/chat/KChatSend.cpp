@@ -1,7 +1,7 @@
 #include "windows/chat/KChatSend.h"
 
 #include <cstring>
-#include <strings.h>
+#include "platform/CRuntime.h"
 
 #include "app/KGlobals.h"
 #include "engine/KEncodeText.h"
@@ -87,7 +87,7 @@ void ChatSendInput(KChatChannels& channels, KChatBarState& bar, bool skipRouting
         for (int d = 0; d < channels.GetDefinitionCount(); ++d) {
             const KChatChannelDef* def = channels.GetDefinition(d);
             for (const auto& shortName : def->shortNames)
-                if (shortName[0] && strcasecmp(shortName, target.c_str()) == 0) target = def->name;
+                if (shortName[0] && plat::CompareNoCase(shortName, target.c_str()) == 0) target = def->name;
         }
         channel = channels.GetChannelIndexByName(target.c_str());
         if (channel < 0) {
