@@ -20,8 +20,8 @@ using missiletest::MissileSkill;
 // Templates: 1 straight with sub-steps, 2 straight in one step, 3 homing,
 // 4 returning, 5 circling, 6 standing with a vanish animation, 7 speed 0,
 // 8 a negative speed, 9 animations of 0 and 65 directions, 10 the sprite's
-// own information, 11 flying above the characters; rows 0 and 600 are
-// skipped.
+// own information, 11 flying above the characters, 12 a speed no window
+// holds; rows 0 and 600 are skipped.
 const char* kMissiles =
     "MissileId\tMoveKind\tSpeed\tLifeTime\tMissileHeight\tCollidRange\tDmgRange\tColVanish\tAutoExplode\tParam1\t"
     "Param2\tAnimFile1\tAnimFileInfo1\tAnimFile2\tAnimFileInfo2\tOffX2\tOffY2\tAnimFile3\tAnimFileInfo3\t"
@@ -38,12 +38,13 @@ const char* kMissiles =
     "9\t0\t0\t3\t10\t1\t1\t0\t1\t0\t0\t\t\t\t\t\t\t\\spr\\v.spr\t8,0,1\t\\spr\\h.spr\t8,65,1\n"
     "10\t1\t10\t40\t10\t\t\t\t\t\t\t\t\t\\spr\\info.spr\n"
     "11\t7\t10\t40\t30\n"
+    "12\t1\t2000000000\t40\t10\n"
     "0\t1\t99\n"
     "600\t1\t99\n";
 
 skilltest::Table Skills() {
     skilltest::Table t;
-    for (int id = 1; id <= 11; ++id) MissileSkill(t, id);
+    for (int id = 1; id <= 12; ++id) MissileSkill(t, id);
     // 20: template 6 whose vanish event casts skill 101 (template 1).
     t.Row({{"SkillId", "120"}, {"SkillName", "E"}, {"MaxLevel", "20"}, {"LvlSetScript", skilltest::kLevelScriptName},
            {"SkillType", "0"}, {"IsMissileSkill", "1"}, {"SkillForm", "0"}, {"ChildSkillNum", "1"},
@@ -82,7 +83,7 @@ TEST_F(Missiles, TemplatesReadByColumnWithTheirDefaults) {
     // Speed 0 without auto explode flies at 10; with it a speed stays.
     EXPECT_EQ(g_MissileManager.Template(7)->nSpeed, 10);
     EXPECT_EQ(g_MissileManager.Template(8)->nSpeed, -5);
-    EXPECT_FALSE(g_MissileManager.Template(12)->bLoaded);
+    EXPECT_FALSE(g_MissileManager.Template(13)->bLoaded);
     EXPECT_EQ(g_MissileManager.Template(600), nullptr);
     EXPECT_EQ(g_MissileManager.Template(0), nullptr);
 }
@@ -163,6 +164,18 @@ TEST_F(Missiles, EachMoveKindStepsItsWay) {
         if (c.homingSteps >= 0) EXPECT_EQ(g_Missile[m].m_nParam[0], c.homingSteps);
         g_MissileManager.RemoveAll();
     }
+}
+
+TEST_F(Missiles, ASpeedPastTheLoadedWindowFailsAtOnce) {
+    const int m = Launch(12, CellX(2), CellY(10));
+    ASSERT_GT(m, 0);
+    Tick();
+    EXPECT_EQ(g_Missile[m].m_nState, MSTATE_VANISHING);
+    int x = 0, y = 0;
+    Pos(m, &x, &y);
+    EXPECT_EQ(x, CellX(2));  // not a step taken
+    Tick();
+    EXPECT_EQ(g_GetMissile(m), nullptr);
 }
 
 TEST_F(Missiles, SubStepsTestTheCellsTheyEnter) {

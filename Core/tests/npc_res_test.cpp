@@ -44,6 +44,8 @@ protected:
         f.Write("\\settings\\misc\\stall_adv.ini", "[Main]\r\nMaxStyle=0\r\n");
         f.Write("\\settings\\misc\\popo.ini", "[Main]\r\nPopoImage=\\spr\\popo.spr\r\n");
         f.Write("\\Ui\\NpcBoBo.ini", "[Data]\r\nSelectImageNormal=\\spr\\sel.spr\r\nSelectImageEnemy=\\spr\\selx.spr\r\n");
+        f.Write("\\settings\\npc\\charimage.txt", Table({{"Char", "Image_Size1", "Image_Size2", "Image_Size3"}}));
+        f.Write("\\settings\\npc\\flytype.txt", Table({{"FlyTypeId", "Size"}}));
         f.Write("\\settings\\npc\\res\\npc_type.txt",
                 Table({{"Name", "CharacterType", "ResFilePath", "Prefix", "Stature", "OffsetX", "OffsetY", "Shadow",
                         "ShadowInfo"},

@@ -113,7 +113,7 @@ TEST_F(PlayerLevels, LevelUpTakesItsValuesFromTheTables) {
     EXPECT_EQ(npc.m_nStrength, p.m_CurAttrib[0]);
     EXPECT_EQ(npc.m_nStrengthDamage, static_cast<int>(p.m_CurAttrib[0] * 1.5f));
     ASSERT_EQ(records.size(), 1u);
-    EXPECT_STREQ(records[0].text, "Chúc mừng bạn thăng lên cấp 2");
+    EXPECT_STREQ(records[0].text, "Ch\xF3" "c m\xF5ng b\xB9n th\xA8ng l\xAAn c\xCAp 2");
     EXPECT_EQ(records[0].mode, 2);
     EXPECT_EQ(records[0].kind, 3);
     EXPECT_EQ(records[0].option, 3);
@@ -212,8 +212,8 @@ TEST_F(PlayerLevels, ExperienceMessagesTellTheChangeTheServerSent) {
     Dispatch(testkit::Experience(10, -4999999990LL));
     Dispatch(testkit::Experience(10, 0));
     EXPECT_EQ(Texts(), (std::vector<std::string>{
-                           "Bạn nhận được <c=purple>123<c> điểm kinh nghiệm.",
-                           "Bạn bị mất <c=purple>4999999990<c> điểm kinh nghiệm.",
+                           "B\xB9n nh\xCBn \xAE\xAD\xEE" "c <c=purple>123<c> \xAEi\xD3m kinh nghi\xD6m.",
+                           "B\xB9n b\xDE m\xCAt <c=purple>4999999990<c> \xAEi\xD3m kinh nghi\xD6m.",
                        }));
     EXPECT_EQ(p.m_nExp, 10);
     EXPECT_EQ(records[0].mode, 0);
@@ -265,7 +265,7 @@ TEST_F(PlayerLevels, LeadershipLevelsFollowTheTable) {
     EXPECT_EQ(g_Player[1].m_nLeadLevel, 4);
     EXPECT_EQ(g_Player[1].m_nNextLeadExp, 400);
     ASSERT_EQ(records.size(), 1u);
-    EXPECT_STREQ(records[0].text, "Điều khiển đẳng cấp của bạn tăng đến 4!");
+    EXPECT_STREQ(records[0].text, "\xA7i\xD2u khi\xD3n \xAE\xBCng c\xCAp c\xF1" "a b\xB9n t\xA8ng \xAE\xD5n 4!");
     EXPECT_EQ(records[0].mode, 2);
     Dispatch(Bytes{0x66, 0x2D, 0x01, 0, 0});  // the same level: no message
     EXPECT_EQ(records.size(), 1u);

@@ -228,9 +228,9 @@ TEST_F(PlayerTitlesPk, SwitchRequestsAreCheckedThenSent) {
         const char* message;
     } cases[] = {
         {"allowed", 30, 1, 0, 1000, 0, 1, 2, {0x7B, 5, 0, 0x81, 1, 2}, nullptr},
-        {"newcomer by level", 19, 1, 0, 1000, 0, 1, 2, {}, "Tân thủ không thể chuyển PK."},
-        {"newcomer without camp", 30, 0, 0, 1000, 0, 1, 2, {}, "Tân thủ không thể chuyển PK."},
-        {"experience at the limit", 30, 1, -500, 1000, 0, 1, 2, {}, "Điểm kinh nghiệm <c=green>bị âm<c> không thể chuyển PK."},
+        {"newcomer by level", 19, 1, 0, 1000, 0, 1, 2, {}, "T\xA9n th\xF1 kh\xABng th\xD3 chuy\xD3n PK."},
+        {"newcomer without camp", 30, 0, 0, 1000, 0, 1, 2, {}, "T\xA9n th\xF1 kh\xABng th\xD3 chuy\xD3n PK."},
+        {"experience at the limit", 30, 1, -500, 1000, 0, 1, 2, {}, "\xA7i\xD3m kinh nghi\xD6m <c=green>b\xDE \xA9m<c> kh\xABng th\xD3 chuy\xD3n PK."},
         {"experience above the limit", 30, 1, -490, 1000, 0, 3, 0, {0x7B, 5, 0, 0x81, 3, 0}, nullptr},
         {"locked", 30, 1, 0, 1000, 1, 1, 2, {}, nullptr},
         {"the mode already set", 30, 1, 0, 1000, 0, 0, 0, {}, nullptr},
@@ -266,12 +266,12 @@ TEST_F(PlayerTitlesPk, TheServersModeAndValue) {
         uint8_t mode, side;
         std::vector<std::string> shown;
     } steps[] = {
-        {1, 1, {"Đã chuyển sang phe Cam."}},
+        {1, 1, {"\xA7\xB7 chuy\xD3n sang phe Cam."}},
         {2, 1, {}},  // the side stays: nothing shown
-        {2, 8, {"Đã chuyển sang phe Vàng."}},
+        {2, 8, {"\xA7\xB7 chuy\xD3n sang phe V\xB5ng."}},
         {1, 5, {}},  // no text for that side
-        {3, 6, {"Đã chuyển sang phe Đỏ."}},
-        {0, 0, {"Tắt PK."}},
+        {3, 6, {"\xA7\xB7 chuy\xD3n sang phe \xA7\xE1."}},
+        {0, 0, {"T\xBEt PK."}},
         {7, 2, {}},
     };
     for (const Step& s : steps) {
@@ -284,18 +284,18 @@ TEST_F(PlayerTitlesPk, TheServersModeAndValue) {
     texts.clear();
     // The comparison is with the value sent, so a repeated 15 or -3 shows again.
     for (int32_t v : {15, 15, -3, -3, 4}) Dispatch(testkit::PkValue(static_cast<uint32_t>(v)));
-    EXPECT_EQ(texts, (std::vector<std::string>{"Hiện tại giá trị PK của bạn là <c=green>10<c>",
-                                                "Hiện tại giá trị PK của bạn là <c=green>10<c>",
-                                                "Hiện tại giá trị PK của bạn là <c=green>0<c>",
-                                                "Hiện tại giá trị PK của bạn là <c=green>0<c>",
-                                                "Hiện tại giá trị PK của bạn là <c=green>4<c>"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"Hi\xD6n t\xB9i gi\xB8 tr\xDE PK c\xF1" "a b\xB9n l\xB5 <c=green>10<c>",
+                                                "Hi\xD6n t\xB9i gi\xB8 tr\xDE PK c\xF1" "a b\xB9n l\xB5 <c=green>10<c>",
+                                                "Hi\xD6n t\xB9i gi\xB8 tr\xDE PK c\xF1" "a b\xB9n l\xB5 <c=green>0<c>",
+                                                "Hi\xD6n t\xB9i gi\xB8 tr\xDE PK c\xF1" "a b\xB9n l\xB5 <c=green>0<c>",
+                                                "Hi\xD6n t\xB9i gi\xB8 tr\xDE PK c\xF1" "a b\xB9n l\xB5 <c=green>4<c>"}));
     EXPECT_EQ(pk.GetPKValue(), 4);
     // The option operation is refused while the lock is on.
     g_Player[1].m_nLockState = 1;
     texts.clear();
     const int option = 1;
     EXPECT_EQ(Shell()->DoAction(ACT_PK_OPTION, reinterpret_cast<intptr_t>(&option), 0), 0);
-    EXPECT_EQ(texts, std::vector<std::string>{"Nhân vật trong trạng thái khóa!"});
+    EXPECT_EQ(texts, std::vector<std::string>{"Nh\xA9n v\xCBt trong tr\xB9ng th\xB8i kh\xE3" "a!"});
 }
 
 }  // namespace

@@ -129,6 +129,116 @@ Bytes IdAnd(uint8_t id, uint32_t npcId, std::initializer_list<int32_t> words) {
     return w.buffer();
 }
 
+Bytes ItemRecord(const ItemRecordFields& f) {
+    plat::ByteWriter w;
+    w.u32(f.serverId).u8(f.genre).u16(f.detail).u16(f.particular).u8(f.level).u8(f.lucky);
+    for (int32_t p : f.genParams) w.i32(p);
+    w.u8(f.version).u32(f.seed).u16(f.stack);
+    for (uint8_t r : f.magicRolls) w.u8(r);
+    w.u8(f.enhancement);
+    for (uint8_t r : f.fixedRolls) w.u8(r);
+    w.u32((f.series & 7) | (f.durability & 0x3FF) << 3 | (f.expiryKind & 7) << 13 | (f.locked & 1) << 16 |
+          (f.bound & 1) << 17 | (f.upgradeKind & 0x3FF) << 22);
+    w.u32(f.expiryValue).u32(f.unlockTime);
+    return w.buffer();
+}
+
+Bytes SyncItem(uint8_t room, uint8_t x, uint8_t y, const ItemRecordFields& f) {
+    const Bytes record = ItemRecord(f);
+    plat::ByteWriter w;
+    w.u8(0x6C).u16(static_cast<uint16_t>(5 + record.size())).u8(room).u8(y).u8(x);
+    Bytes out = w.buffer();
+    out.insert(out.end(), record.begin(), record.end());
+    return out;
+}
+
+namespace {
+Bytes WithLength(plat::ByteWriter& w) {
+    Bytes b = std::move(w.buffer());
+    plat::StoreLE16(b.data() + 1, static_cast<uint16_t>(b.size() - 1));
+    return b;
+}
+}  // namespace
+
+Bytes NpcSkillState(const NpcSkillStateFields& f) {
+    plat::ByteWriter w;
+    const int count = f.recordCount >= 0 ? f.recordCount : static_cast<int>(f.records.size());
+    const uint32_t word = (static_cast<uint32_t>(f.skillId) & 0x3FFF) | ((static_cast<uint32_t>(f.level) & 0x3F) << 14) |
+                          ((static_cast<uint32_t>(f.valueA) & 0xF) << 20) | ((static_cast<uint32_t>(count) & 0x7F) << 24) |
+                          (f.valueC ? 0x80000000u : 0u);
+    w.u8(0x86).u16(0).u32(f.npcId).u32(word).u8(f.force).u8(f.paused).i32(f.time).i32(f.endValue);
+    for (const auto& r : f.records)
+        for (int32_t v : r) w.i32(v);
+    return WithLength(w);
+}
+
+Bytes NpcTradeState(uint32_t npcId, uint8_t kind, const std::string& text) {
+    plat::ByteWriter w;
+    w.u8(0x7D).u16(0).u32(npcId).u8(kind).str(text);
+    return WithLength(w);
+}
+
+Bytes NpcSay(uint32_t npcId, const std::string& text) {
+    plat::ByteWriter w;
+    w.u8(0xA0).u16(0).u32(npcId).str(text).u8(0);
+    return WithLength(w);
+}
+
+Bytes NpcStateEffects(uint32_t npcId, std::array<uint16_t, 6> effects) {
+    plat::ByteWriter w;
+    w.u8(0x7F);
+    for (uint16_t e : effects) w.u16(e);
+    w.u32(npcId);
+    return w.buffer();
+}
+
+Bytes NpcChangeFeature(const NpcFeatureFields& f) {
+    auto part = [&](int i) {
+        return (static_cast<uint32_t>(f.parts[i][0]) & 0x7F) | ((static_cast<uint32_t>(f.parts[i][1]) & 7) << 7);
+    };
+    plat::ByteWriter w;
+    w.u8(0x99).u32(f.npcId).i16(f.templateId).u16(f.part4).u8(f.part4Colour).u8(f.serial);
+    w.u32(part(0) | (part(1) << 10) | (part(2) << 20));
+    w.u32(part(4) | ((static_cast<uint32_t>(f.mode) & 0xFF) << 20) | ((static_cast<uint32_t>(f.changeKind) & 0xF) << 28));
+    return w.buffer();
+}
+
+Bytes NpcMenuState(uint32_t npcId, uint8_t state) {
+    plat::ByteWriter w;
+    w.u8(0x8F).u8(state).u32(npcId);
+    return w.buffer();
+}
+
+Bytes NpcGoldTemplate(uint32_t npcId, uint16_t templateId) {
+    plat::ByteWriter w;
+    w.u8(0x94).u32(npcId).u16(templateId);
+    return w.buffer();
+}
+
+Bytes NpcProtectFlags(uint32_t npcId, uint8_t value, uint32_t syncFlags) {
+    plat::ByteWriter w;
+    w.u8(0xA4).u32(npcId).u8(value).zeros(5).u32(syncFlags);
+    return w.buffer();
+}
+
+Bytes NpcProtect(uint32_t npcId, uint8_t value) {
+    plat::ByteWriter w;
+    w.u8(0xA5).u32(npcId).u8(value);
+    return w.buffer();
+}
+
+Bytes NpcRelationIds(uint32_t npcId, uint8_t first, uint32_t second) {
+    plat::ByteWriter w;
+    w.u8(0xA8).u32(npcId).u8(first).u32(second);
+    return w.buffer();
+}
+
+Bytes NpcFlyText(uint32_t npcId, uint8_t kind, int32_t value) {
+    plat::ByteWriter w;
+    w.u8(0xB0).u32(npcId).u8(kind).i32(value);
+    return w.buffer();
+}
+
 Bytes Frame(std::initializer_list<Bytes> messages) {
     Bytes out;
     for (const Bytes& m : messages) out.insert(out.end(), m.begin(), m.end());

@@ -4,6 +4,7 @@
 // with the client's own packet code.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -86,6 +87,58 @@ Bytes Notice(const NoticeFields& f);
 // A message id, a character id and 32-bit words (the many messages of that
 // shape).
 Bytes IdAnd(uint8_t id, uint32_t npcId, std::initializer_list<int32_t> words);
+// The 90-byte record of one item, as the item sync, viewed equipment, stall
+// and trade messages carry it.  The packed word: bits 0-2 series, 3-12
+// durability, 13-15 expiry kind, 16 locked, 17 bound, 22-31 upgrade kind.
+struct ItemRecordFields {
+    uint32_t serverId = 0;
+    uint8_t genre = 1;
+    uint16_t detail = 1, particular = 1;
+    uint8_t level = 1, lucky = 0;
+    int32_t genParams[12] = {};
+    uint8_t version = 1;
+    uint32_t seed = 0;
+    uint16_t stack = 1;
+    uint8_t magicRolls[6] = {};
+    uint8_t enhancement = 0;
+    uint8_t fixedRolls[5] = {};
+    uint32_t series = 0, durability = 0, expiryKind = 0, locked = 0, bound = 0, upgradeKind = 0;
+    uint32_t expiryValue = 0, unlockTime = 0;
+};
+Bytes ItemRecord(const ItemRecordFields& f);
+// 0x6C: an item for a room cell {u8 id, u16 length, u8 room, u8 y, u8 x, record}.
+Bytes SyncItem(uint8_t room, uint8_t x, uint8_t y, const ItemRecordFields& f);
+
+// Characters' states and texts (0x86, 0x7D, 0xA0, 0x7F, 0x99, 0x8F, 0x94,
+// 0xA4, 0xA5, 0xA8, 0xB0).
+struct NpcSkillStateFields {
+    uint32_t npcId = 0;
+    int skillId = 0, level = 0, valueA = 0, valueC = 0;
+    uint8_t force = 0, paused = 0;
+    int32_t time = 0, endValue = 0;
+    std::vector<std::array<int32_t, 4>> records;
+    int recordCount = -1;  // -1: the records' own count
+};
+Bytes NpcSkillState(const NpcSkillStateFields& f);
+Bytes NpcTradeState(uint32_t npcId, uint8_t kind, const std::string& text);
+Bytes NpcSay(uint32_t npcId, const std::string& text);
+Bytes NpcStateEffects(uint32_t npcId, std::array<uint16_t, 6> effects);
+struct NpcFeatureFields {
+    uint32_t npcId = 0;
+    int16_t templateId = 0;
+    uint16_t part4 = 0;
+    uint8_t part4Colour = 0, serial = 0;
+    int parts[5][2] = {};  // resource and colour of parts 1..5 (part 4 ignored here)
+    int mode = 0, changeKind = 0;
+};
+Bytes NpcChangeFeature(const NpcFeatureFields& f);
+Bytes NpcMenuState(uint32_t npcId, uint8_t state);                           // 0x8F
+Bytes NpcGoldTemplate(uint32_t npcId, uint16_t templateId);                  // 0x94
+Bytes NpcProtectFlags(uint32_t npcId, uint8_t value, uint32_t syncFlags);   // 0xA4
+Bytes NpcProtect(uint32_t npcId, uint8_t value);                             // 0xA5
+Bytes NpcRelationIds(uint32_t npcId, uint8_t first, uint32_t second);        // 0xA8
+Bytes NpcFlyText(uint32_t npcId, uint8_t kind, int32_t value);               // 0xB0
+
 // Messages one after another in one frame.
 Bytes Frame(std::initializer_list<Bytes> messages);
 

@@ -75,6 +75,7 @@ void InstallWorld() {
     PlugSkills(modules);
     PlugMusic(modules);
     PlugObjects(modules);
+    PlugItems(modules);
     PlugMissiles(modules);
     PlugAutoPath(modules);
 }

@@ -29,5 +29,6 @@ void PlugInput(KWorldModules& modules);        // pick/KPickInput.cpp: input
 void PlugSkills(KWorldModules& modules);       // skill/KSkillPlug.cpp: skills
 void PlugMusic(KWorldModules& modules);        // sound/KMapMusicPlug.cpp: music
 void PlugObjects(KWorldModules& modules);      // object/KObjPlug.cpp: objects
+void PlugItems(KWorldModules& modules);       // item/KItemPlug.cpp: items
 void PlugMissiles(KWorldModules& modules);     // missile/KMissileManager.cpp: missiles
 void PlugAutoPath(KWorldModules& modules);     // map/KAutoPathPlug.cpp: autoPlay (its path finding)

@@ -267,6 +267,12 @@ void KMissile::FlyStep() {
     const int speed = std::max(m_nSpeed, 0);
     if (m_nMoveKind == 1 || m_nMoveKind == 5 || m_nMoveKind == 100) {
         const int whole = speed / 10;
+        // A speed from data past the loaded window in one frame cannot be
+        // flown or shown: the missile fails rather than stepping for ages.
+        if (whole > MISSILE_MAX_SUBSTEPS) {
+            Vanish(1);
+            return;
+        }
         bool test = true;
         for (int i = 0; i <= whole; ++i) {
             const int step = i < whole ? 10 : speed % 10;
@@ -480,34 +486,52 @@ bool KMissile::CanHit(int npc) const {
 namespace {
 
 // The characters on the cells within `range` of a cell of a region that
-// the missile's relation words let it touch, in region order.
+// the missile's relation words let it touch; `visit` returns false to stop.
+// Each region the square reaches is walked once, and only when one of its
+// cells in the square is occupied.
 template <class Visit>
 void ForNpcsNear(const KMissile& m, int region, int cx, int cy, int range, Visit visit) {
-    KSubWorld* w = region >= 0 && m.m_nSubWorld >= 0 && m.m_nSubWorld < MaxSubWorldCount ? &SubWorld[m.m_nSubWorld]
-                                                                                          : nullptr;
+    KSubWorld* w = World(m.m_nSubWorld);
     const KRegion* centre = w ? w->Region(region) : nullptr;
     if (!centre || !centre->IsLoaded()) return;
     const int r = std::max(range - 1, 0) / 2;
-    int x0 = 0, y0 = 0;
-    w->RegionToMap(region, cx, cy, 0, 0, &x0, &y0);
-    for (int oy = -r; oy <= r; ++oy)
-        for (int ox = -r; ox <= r; ++ox) {
-            int slot = -1, ncx = 0, ncy = 0;
-            w->MapToRegion(x0 + ox * w->m_nCellWidth, y0 + oy * w->m_nCellHeight, &slot, &ncx, &ncy, nullptr,
-                           nullptr);
-            const KRegion* reg = w->Region(slot);
-            if (!reg || !reg->HasNpcAt(ncx, ncy)) continue;
-            for (int npc : reg->NpcIndices()) {
-                const KNpc& n = g_Npc[npc];
-                int nx = 0, ny = 0, nslot = -1, ccx = 0, ccy = 0;
-                n.GetMapPos(&nx, &ny);
-                w->MapToRegion(nx, ny, &nslot, &ccx, &ccy, nullptr, nullptr);
-                if (nslot != slot || ccx != ncx || ccy != ncy) continue;
-                if (!g_Modules.npcs->RelationCheck(m.m_nLauncher, npc, m.m_Relation[0], m.m_Relation[1],
-                                                   m.m_Relation[2]))
-                    continue;
-                if (!visit(npc)) return;
-            }
+    static constexpr int kDir[3][3] = {{map::DIR_NW, map::DIR_N, map::DIR_NE},
+                                       {map::DIR_W, -1, map::DIR_E},
+                                       {map::DIR_SW, map::DIR_S, map::DIR_SE}};
+    struct Walk {
+        const KMissile* m;
+        Visit* visit;
+        int x0, x1, y0, y1;
+        bool stop = false;
+    };
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            Walk walk{&m, &visit, std::max(cx - r - dx * map::kRegionCellsX, 0),
+                      std::min(cx + r - dx * map::kRegionCellsX, map::kRegionCellsX - 1),
+                      std::max(cy - r - dy * map::kRegionCellsY, 0),
+                      std::min(cy + r - dy * map::kRegionCellsY, map::kRegionCellsY - 1)};
+            if (walk.x0 > walk.x1 || walk.y0 > walk.y1) continue;
+            const int dir = kDir[dy + 1][dx + 1];
+            const KRegion* reg = dir < 0 ? centre : w->Region(centre->m_nNeighbourSlot[dir]);
+            if (!reg || !reg->IsLoaded()) continue;
+            const uint32_t bits = (walk.y1 - walk.y0 >= 31 ? ~0u : ((1u << (walk.y1 - walk.y0 + 1)) - 1u)) << walk.y0;
+            bool occupied = false;
+            for (int x = walk.x0; x <= walk.x1 && !occupied; ++x) occupied = (reg->NpcCells().Word(x) & bits) != 0;
+            if (!occupied) continue;
+            reg->FindNpcIf(
+                [](int npc, void* ctx) {
+                    Walk& k = *static_cast<Walk*>(ctx);
+                    const KNpc& n = g_Npc[npc];
+                    if (n.m_nCellX < k.x0 || n.m_nCellX > k.x1 || n.m_nCellY < k.y0 || n.m_nCellY > k.y1) return false;
+                    const KMissile& mm = *k.m;
+                    if (!g_Modules.npcs->RelationCheck(mm.m_nLauncher, npc, mm.m_Relation[0], mm.m_Relation[1],
+                                                       mm.m_Relation[2]))
+                        return false;
+                    k.stop = !(*k.visit)(npc);
+                    return k.stop;
+                },
+                &walk);
+            if (walk.stop) return;
         }
 }
 

@@ -18,6 +18,7 @@
 #include "map/KRegionNode.h"
 #include "represent/iRepresentShell.h"
 
+class ITabFile;
 class KSceneNode;
 struct KSkillCastParam;
 
@@ -27,6 +28,9 @@ constexpr int MISSILE_HIT_RING = 5;
 // A missile's scene kind, and the height above which characters are missed.
 constexpr int MISSILE_SCENE_KIND = 9;
 constexpr int MISSILE_REACH_HEIGHT = 20;
+// Sub-steps of 10 units in one frame at most: more than the loaded window
+// of 3 x 3 regions (1536 x 3072 units) is ever high.
+constexpr int MISSILE_MAX_SUBSTEPS = 308;
 
 enum KMissileAnimId { MANIM_START = 0, MANIM_FLY = 1, MANIM_VANISH = 2, MANIM_HIT = 3 };
 enum KMissileState { MSTATE_CREATED = 0, MSTATE_FLYING = 1, MSTATE_VANISHING = 2 };
@@ -193,8 +197,10 @@ public:
     void RemoveAll();
     // A missile for one unit of a cast; -1 when none was made.
     int CreateForCast(const KSkillCastParam& cast, int stepX, int stepY);
-    // Reads the template table (each row's MissileId names its template).
+    // Reads the template table (each row's MissileId names its template);
+    // the second form reads an opened table and holds it from here.
     void LoadTemplates();
+    void LoadTemplates(ITabFile* table);
     const KMissileTemplate* Template(int id) const {
         return id >= 1 && id < MAX_MISSILE_TEMPLATE ? &m_Templates[id] : nullptr;
     }

@@ -29,6 +29,9 @@ int Int(ITabFile* t, int row, const char* column, int def) {
     return v;
 }
 
+// Units to fixed point (<< 10), saturated.
+int Fixed(int units) { return static_cast<int>(std::clamp<int64_t>(int64_t{units} * 1024, INT32_MIN, INT32_MAX)); }
+
 void ReadAnim(ITabFile* t, int row, int n, bool second, KMissileAnim* a) {
     const char* b = second ? "B" : "";
     char col[40];
@@ -76,7 +79,7 @@ void KMissileManager::LoadTemplate(int row) {
     m = KMissileTemplate{};
     m.nMoveKind = Int(t, row, "MoveKind", 0);
     m.nFollowKind = Int(t, row, "FollowKind", 0);
-    m.nHeight = Int(t, row, "MissileHeight", 0) * 1024;
+    m.nHeight = Fixed(Int(t, row, "MissileHeight", 0));
     m.nCollidRange = Int(t, row, "CollidRange", 0);
     m.nDmgRange = Int(t, row, "DmgRange", 0);
     m.nDmgInterval = Int(t, row, "DmgInterval", 0);
@@ -109,9 +112,11 @@ void KMissileManager::LoadTemplate(int row) {
     m.bLoaded = true;
 }
 
-void KMissileManager::LoadTemplates() {
+void KMissileManager::LoadTemplates() { LoadTemplates(g_OpenTabFile(kMissileTable)); }
+
+void KMissileManager::LoadTemplates(ITabFile* table) {
     m_Templates.assign(MAX_MISSILE_TEMPLATE, KMissileTemplate{});
-    m_Table.Reset(g_OpenTabFile(kMissileTable));
+    m_Table.Reset(table);
     if (!m_Table) return;
     const int rows = m_Table->GetHeight();
     for (int r = 2; r <= rows; ++r) LoadTemplate(r);
@@ -215,17 +220,18 @@ int KMissileManager::CreateForCast(const KSkillCastParam& c, int stepX, int step
         m.m_dwFollowId = g_Npc[c.followNpc].m_dwID;
     }
     m.m_nStartFrame = std::max(c.delay, 0);
-    m.m_nLifeTime += m.m_nStartFrame;
+    m.m_nLifeTime = static_cast<int>(std::min<int64_t>(int64_t{m.m_nLifeTime} + m.m_nStartFrame, INT32_MAX));
     if (m.m_nStopWhenMove) launcher.GetMapPos(&m.m_nLauncherX, &m.m_nLauncherY);
     std::fill(std::begin(m.m_HitList), std::end(m.m_HitList), 0);
     m.m_nHitPos = 0;
     m.Start();
     if (const int v = s->GetMissileMoveKind()) m.m_nMoveKind = v;
     if (const int v = s->GetMissileSpeed()) m.m_nSpeed = v;
-    if (const int v = s->GetMissileLifeTime()) m.m_nLifeTime = v + m.m_nStartFrame;
+    if (const int v = s->GetMissileLifeTime())
+        m.m_nLifeTime = static_cast<int>(std::min<int64_t>(int64_t{v} + m.m_nStartFrame, INT32_MAX));
     if (const int v = s->GetMissileHeight()) {
-        m.m_nHeight = v * 1024;
-        m.m_nHeightUnits = v;
+        m.m_nHeight = Fixed(v);
+        m.m_nHeightUnits = m.m_nHeight >> 10;
     }
     if (const int v = s->GetMissileDamageRange()) m.m_nDmgRange = v;
     if (const int v = s->GetMissileHitCount()) m.m_nHitCount = m.m_nHitBudget = v;

@@ -30,24 +30,23 @@ int g_MissileFlyFrame(const KMissileRes& res, int n, int f, int e) {
     if (n <= 0) return -1;
     const KMissileAnim& a = res.m_Anim[MANIM_FLY];
     const int interval = std::max(a.nInterval, 1);
-    int o;
+    int64_t o;
     if (res.m_nLoopPlay) {
         o = f / interval;
         if (res.m_nSubLoop) {
-            if (o >= res.m_nSubStart) {
-                const int span = res.m_nSubStop - res.m_nSubStart;
-                o = span == 0 ? res.m_nSubStart
-                              : res.m_nSubStart + ((f - res.m_nSubStart) / interval) % span;
-                if (o < 0) return -1;
+            const int64_t start = res.m_nSubStart;
+            if (o >= start) {
+                const int64_t span = int64_t{res.m_nSubStop} - start;
+                o = span == 0 ? start : start + ((int64_t{f} - start) / interval) % span;
             }
         } else {
             o %= n;
         }
     } else {
         if (e == 0) e = n;
-        o = static_cast<int>(int64_t{f} * n / e);
+        o = int64_t{f} * n / e;
     }
-    return o > n - 1 || o < 0 ? -1 : o;
+    return o > n - 1 || o < 0 ? -1 : static_cast<int>(o);
 }
 
 void g_MissileSoundPlace(int64_t dx, int64_t dy, int setting, int* pan, int* volume) {
@@ -84,7 +83,7 @@ void KMissileRes::Draw(int state, int x, int y, int height, int d, int e, int f,
         const int h = g_MissileSpriteDir(d, g);
         const int o = g_MissileFlyFrame(*this, n, f, e);
         if (o >= 0) {
-            m_Draw.frame = static_cast<int16_t>(o + h * n);
+            m_Draw.frame = static_cast<int16_t>(std::min<int64_t>(o + int64_t{h} * n, INT16_MAX));
             m_Draw.x = x + a.nOffX;
             m_Draw.y = y + a.nOffY;
             m_Draw.z = height;
@@ -108,8 +107,8 @@ void KMissileRes::DrawEffect(KSkillSpecialNode& node, uint32_t now) {
     const int i = a.nInterval, c = a.nDirs, m = a.nFrames;
     if (i <= 0 || c <= 0 || c > 64) return;
     const int k = g_MissileSpriteDir(node.nDirValue, c);
-    const int frame = static_cast<int>((now - node.uStart) / static_cast<uint32_t>(i)) + (k < c ? k * m : 0) / c;
-    node.draw.frame = static_cast<int16_t>(frame);
+    const int64_t frame = int64_t{(now - node.uStart) / static_cast<uint32_t>(i)} + (k < c ? int64_t{k} * m : 0) / c;
+    node.draw.frame = static_cast<int16_t>(std::clamp<int64_t>(frame, INT16_MIN, INT16_MAX));
     node.draw.x = node.nX + node.nOffX;
     node.draw.y = node.nY + node.nOffY;
     node.draw.z = node.nHeight;

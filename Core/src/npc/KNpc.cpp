@@ -152,6 +152,10 @@ void KNpc::Init() {
     m_nResAction = act_stand;
     std::memset(m_szChat, 0, sizeof(m_szChat));
     m_nChatLength = 0;
+    m_nChatLines = m_nChatWidest = 0;
+    m_FlyChars.clear();
+    m_nRelationId1 = 0;
+    m_uRelationId2 = 0;
     m_uChatStart = 0;
     m_uHeadTextStart = 0;
     m_uHeadTextTime = 20000;

@@ -10,9 +10,11 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
 #include <map>
 
 #include "npc/KNpcDefs.h"
+#include "npc/KNpcInfoDraw.h"
 #include "npc/KNpcRes.h"
 
 class KNpcTemplate;
@@ -251,6 +253,29 @@ public:
     // --- drawing: what the scene calls for each visible character
     void Draw(int x, int y, int displayClass, int flags);
 
+    // --- overhead display: name block, life bar, chat bubble, flying texts
+    // at the screen point of the head (x, y) and height z.
+    void DrawName(int x, int y, int z, int selected);
+    void DrawLifeBar(int x, int y, int z, int selected);
+    // The top of the drawn box (z when nothing is said).
+    int DrawChatText(int x, int y, int z);
+    void DrawFlyChars(int x, int y, int z);
+    // A flying number or text of a kind 1..7; 0 when nothing was added.
+    int AddFlyChar(int kind, int value);
+    // What the character said: shown 15 seconds, 4 lines of 24 characters;
+    // a line with a link markup or beginning with a tab is not shown.
+    void SetChatText(const char* text, int length);
+    void SetHeadText(const char* text, int time);
+    // The client character's trade and stall state messages; every
+    // character's menu state with its text.
+    void OnTradeState(int state, const char* text, int length);
+    // The state effects the server shows on the character (0 = none).
+    void SyncStateEffects(const int ids[6]);
+    void SetRelationIds(int first, uint32_t second) {
+        m_nRelationId1 = first;
+        m_uRelationId2 = second;
+    }
+
     // ---------------------------------------------------------------- data
     uint32_t m_dwID = 0;
     int m_nIndex = 0;
@@ -348,6 +373,12 @@ public:
     int m_nResAction = act_stand;
     char m_szChat[512] = {};
     int m_nChatLength = 0;
+    int m_nChatLines = 0;
+    int m_nChatWidest = 0;
+    // Flying texts, oldest first.
+    std::list<KNpcInfoDraw::KFlyChar> m_FlyChars;
+    int m_nRelationId1 = 0;
+    uint32_t m_uRelationId2 = 0;
     uint32_t m_uChatStart = 0;
     uint32_t m_uHeadTextStart = 0;
     uint32_t m_uHeadTextTime = 20000;

@@ -2,6 +2,8 @@
 // tables, the state-effect table, drawing orders and the small cell readers.
 #include "npc/KNpcResList.h"
 
+#include "npc/KNpcInfoDraw.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +12,7 @@
 #include "engine/KFilePath.h"
 #include "engine/KIniFile.h"
 #include "engine/KTabFile.h"
+#include "npc/KNpcInfoDraw.h"
 #include "npc/KNpcLink.h"
 #include "npc/KNpcTemplate.h"
 
@@ -641,6 +644,7 @@ void KNpcResList::Release() {
     m_NpcActs.Clear();
     m_StateEffects.Clear();
     m_MenuState = KMenuStateSetting{};
+    g_NpcInfoDraw.Clear();
 }
 
 int KNpcResList::Init() {
@@ -663,7 +667,7 @@ int KNpcResList::Init() {
     if (!ini) return 0;
     ini->GetString("Data", "SelectImageNormal", "", m_szSelectNormal, sizeof(m_szSelectNormal));
     ini->GetString("Data", "SelectImageEnemy", "", m_szSelectEnemy, sizeof(m_szSelectEnemy));
-    return 1;
+    return g_NpcInfoDraw.Load();
 }
 
 KNpcResNode* KNpcResList::FindNode(const char* name) const {

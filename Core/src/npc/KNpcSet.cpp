@@ -60,6 +60,7 @@ int KNpcSet::Init() {
         if (id >= 1 && id < TEMPLATE_IDS) m_RowOf[id] = row;
     }
     g_NpcResList.Init();
+    g_NpcLifeBar.Load();
     m_LookSet = {{0, 0}, {8, 1}, {16, 2}, {32, 3}};
     return 1;
 }

@@ -41,6 +41,14 @@ public:
         return o ? o->m_nKind : -1;
     }
     uint32_t Generation(int i) override { return i > 0 && i < MAX_OBJECT ? Object[i].m_uGeneration : 0u; }
+    uint32_t ServerId(int i) override {
+        const KObj* o = ObjSet.Get(i);
+        return o ? static_cast<uint32_t>(o->m_nID) : 0u;
+    }
+    uint32_t RegionId(int i) override {
+        const KObj* o = ObjSet.Get(i);
+        return o ? o->m_dwRegionID : 0u;
+    }
     void AddFromRegion(const map::KRegionObjRecord& rec) override { ObjSet.AddFromRegion(rec); }
 };
 

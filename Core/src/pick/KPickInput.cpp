@@ -1,31 +1,35 @@
 // Picking and the direct commands of the world view: what lies under a
-// screen point, the mouse input of the client player (held buttons, the
-// action of a press or a held move), moving to a screen point and turning
-// the standing character.  Plugged into the shell as the input module.
-//
-// What the modules not built yet would add (the item in the hand, trading,
-// relations, skill casts, ground objects) is left out: without them a press
-// walks to the point and remembers the character under it as the target
-// when it is a dialogue character.
+// screen point, the mouse input of the client player (hover and its cursor
+// shape, held buttons, the action of a press or a held move), moving to a
+// screen point or in a direction and turning the standing character.
+// Plugged into the shell as the input module.
 #include "pick/KPickInput.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "core/CoreNotify.h"
+#include "core/CoreNotifyHelpers.h"
 #include "core/WorldInstall.h"
-#include "object/KObj.h"
 #include "core/modules/IInputModule.h"
+#include "core/modules/IItemModule.h"
+#include "core/modules/INpcModule.h"
+#include "core/modules/IObjectModule.h"
+#include "core/modules/ITradeModule.h"
 #include "core/CoreRecords.h"
 #include "npc/KNpc.h"
 #include "npc/KNpcLink.h"
 #include "npc/KNpcSet.h"
+#include "object/KObj.h"
 #include "platform/Win32Defs.h"
 #include "player/KPlayer.h"
+#include "skill/KNpcSkillList.h"
 
 namespace {
 
 constexpr int kMoveDelayFrames = 5;
 constexpr int kSearchMode = 31;
+constexpr int kEnemy = 8;
 constexpr uintptr_t kModifierMask = ~uintptr_t(0x13);  // keeps Shift 4 and Control 8
 
 KPlayer& ClientPlayer() { return g_Player[1]; }
@@ -38,13 +42,49 @@ int ClientNpc() {
 int SignedLow(intptr_t packed) { return static_cast<int16_t>(static_cast<uint32_t>(packed) & 0xFFFF); }
 int SignedHigh(intptr_t packed) { return static_cast<int16_t>((static_cast<uint32_t>(packed) >> 16) & 0xFFFF); }
 
-// The plain search of the NPC set (no relation table yet: nobody is an enemy).
+int Relation(int client, int other, int flags) { return g_Modules.npcs->NpcRelation(client, other, flags); }
+
 int SearchNpc(int x, int y, int mode, int selfOnly) {
-    return NpcSet.SearchNpcAtPoint(x, y, mode, 0, selfOnly, nullptr);
+    return NpcSet.SearchNpcAtPoint(x, y, mode, 0, selfOnly, Relation);
+}
+
+bool IsEnemy(int me, int other) { return g_IsNpcIndex(other) && other != me && Relation(me, other, kEnemy) != 0; }
+
+// What lies under the point: the character (search mode 31) and the ground
+// object, remembered by the player.
+void FindUnderCursor(int x, int y) {
+    KPlayer& player = ClientPlayer();
+    player.m_nPeapleIdx = SearchNpc(x, y, kSearchMode, 0);
+    player.m_nObjUnderCursor = ObjSet.SearchAtPoint(x, y, 40);
+}
+
+void Hover(int x, int y) {
+    FindUnderCursor(x, y);
+    const KPlayer& player = ClientPlayer();
+    int shape = 0;
+    if (const KNpc* npc = g_GetNpc(player.m_nPeapleIdx)) {
+        shape = npc->m_nKind == kind_dialoger ? 2 : (IsEnemy(ClientNpc(), player.m_nPeapleIdx) ? 1 : 0);
+    } else if (player.m_nObjUnderCursor > 0) {
+        switch (g_Modules.objects->Kind(player.m_nObjUnderCursor)) {
+        case 0: shape = 2; break;
+        case 3:
+        case 4: shape = 3; break;
+        case 10: shape = 8; break;
+        default: return;  // no shape for other kinds
+        }
+    }
+    g_OnCoreNotify(NTF_CURSOR_SHAPE, 0, shape);
 }
 
 void Act(int x, int y, uintptr_t modifiers, int button) {
     KPlayer& player = ClientPlayer();
+    if (g_Modules.trade->IsTrading()) return;
+    if (button == 0) {
+        if (const uint32_t item = g_Modules.items->HandItemId()) {
+            g_Modules.items->RequestDrop(item);
+            return;
+        }
+    }
     const int me = ClientNpc();
     if (!me) return;
     KNpc& npc = g_Npc[me];
@@ -52,8 +92,10 @@ void Act(int x, int y, uintptr_t modifiers, int button) {
         npc.m_nAttackTarget = 0;
         return;
     }
-    // Casting (Shift or the right button) needs the skill module.
+    KNpcSkillList& skills = g_NpcSkillList(me);
+    npc.SetActiveSkill(button == 0 ? skills.GetLeftSkill() : skills.GetRightSkill());
     if ((modifiers & MK_SHIFT) || button == 1) {
+        skills.CastActiveSkill(x, y);
         npc.m_nAttackTarget = 0;
         return;
     }
@@ -61,16 +103,17 @@ void Act(int x, int y, uintptr_t modifiers, int button) {
     int mx = x, my = y;
     g_NpcLink().ScreenToMap(x, y, 0, &mx, &my);
     const int under = player.m_nPeapleIdx;
-    if (g_IsNpcIndex(under) && under != me && g_Npc[under].m_nKind == kind_dialoger) npc.m_nAttackTarget = under;
+    if (g_IsNpcIndex(under) && under != me && (g_Npc[under].m_nKind == kind_dialoger || IsEnemy(me, under)))
+        npc.m_nAttackTarget = under;
     if (player.m_nFramesSinceDrag < kMoveDelayFrames) return;
+    player.m_nTargetObject = player.m_nObjUnderCursor;
     npc.MoveTo(mx, my, player.m_nRunMode ? 2 : 1);
     player.m_nFramesSinceDrag = 0;
 }
 
 void ButtonDown(int x, int y, uintptr_t flags, int button) {
-    KPlayer& player = ClientPlayer();
-    player.m_MouseDown[button] = 1;
-    player.m_nPeapleIdx = SearchNpc(x, y, kSearchMode, 0);
+    ClientPlayer().m_MouseDown[button] = 1;
+    FindUnderCursor(x, y);
     Act(x, y, flags & kModifierMask, button);
 }
 
@@ -89,7 +132,7 @@ int Pick_ProcessMouseInput(unsigned int message, uintptr_t flags, intptr_t posit
         case WM_MOUSEHOVER:
             if (flags & MK_LBUTTON) HeldMove(x, y, flags, 0);
             else if (flags & MK_RBUTTON) HeldMove(x, y, flags, 1);
-            else player.m_nPeapleIdx = SearchNpc(x, y, kSearchMode, 0);
+            else Hover(x, y);
             return 1;
         case WM_LBUTTONDOWN: ButtonDown(x, y, flags, 0); return 1;
         case WM_LBUTTONUP: player.m_MouseDown[0] = 0; return 1;
@@ -133,6 +176,18 @@ int Pick_MoveTo(int x, int y, int mode) {
     return 1;
 }
 
+int Pick_WalkInDirection(int direction, int mode) {
+    if (direction < 0 || direction > 63 || mode < 0 || mode > 2) return 0;
+    const int me = ClientNpc();
+    if (!me) return 0;
+    KPlayer& player = ClientPlayer();
+    const KNpc& npc = g_Npc[me];
+    const bool run = mode == 2 || (mode == 0 && player.m_nRunMode);
+    player.MoveInDirection(direction, run ? npc.m_RunSpeed.total : npc.m_WalkSpeed.total);
+    player.m_nFramesSinceDrag = 0;
+    return 1;
+}
+
 int Pick_TurnCharacter(int turn) {
     if (turn < 0 || turn > 3) return turn;
     const int me = ClientNpc();
@@ -165,6 +220,7 @@ public:
     }
     int MoveTo(int x, int y, int mode) override { return Pick_MoveTo(x, y, mode); }
     int TurnCharacter(int turn) override { return Pick_TurnCharacter(turn); }
+    int WalkInDirection(int direction, int mode) override { return Pick_WalkInDirection(direction, mode); }
 };
 KInputModule g_InputModule;
 }  // namespace

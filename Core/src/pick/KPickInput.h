@@ -11,4 +11,5 @@ int Pick_ProcessMouseInput(unsigned int message, uintptr_t flags, intptr_t posit
 int Pick_FindNpcAtPoint(int x, int y, int mode, int remember, KUiPlayerRef* out, int* kind, int param);
 int Pick_IsNpcAtPoint(int x, int y);
 int Pick_MoveTo(int x, int y, int mode);
+int Pick_WalkInDirection(int direction, int mode);
 int Pick_TurnCharacter(int turn);

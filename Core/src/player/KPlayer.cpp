@@ -246,12 +246,6 @@ int KPlayer::OnRevive(int choice) {
     return 1;
 }
 
-int KPlayer::RequestInteract(int npcIndex) {
-    KNpc* npc = g_GetNpc(npcIndex);
-    if (!npc || !m_nIndex) return 0;
-    return KClientPacket::Standard(C2S_NPC_INTERACT).u32(npc->m_dwID).Send() ? 1 : 0;
-}
-
 int KPlayer::RequestCancelState(int skillId, int mode) {
     if (!m_nIndex) return 0;
     return KClientPacket::Standard(C2S_CANCEL_STATE).i32(skillId).u8(static_cast<uint8_t>(mode)).Send() ? 1 : 0;

@@ -120,7 +120,8 @@ public:
     bool IsOtherNpc(int npcIndex) const { return npcIndex != 0 && npcIndex != m_nIndex; }
     int CheckRequestInterval(bool commit);
     void ResetScriptDialog() { m_nDialogOptions = 0; }
-    void SetSelectedNpc(int npcIndex) { m_nSelectedNpc = npcIndex; }
+    // Selects a character (0 none) and tells the interface its server id.
+    void SetSelectedNpc(int npcIndex);
     void SetResistanceCaps();
     void ResetMoveSpeeds();
 
@@ -150,6 +151,21 @@ public:
     void AddCapacity(int a);
     // The hand skills: the player's own choices, else its faction's default.
     void RefreshDefaultSkills();
+
+    // --- input, movement and targeting (KPlayerInput.cpp)
+    // Stands the character for an action and stamps the time; 1.
+    int StopForAction();
+    // 1 while fewer than 37 world frames passed since the action stamp.
+    int IsInActionDelay();
+    // Walks or runs (by the run mode) 2 x distance map units in a direction 0..63.
+    void MoveInDirection(int direction, int distance);
+    // Asks to act on a ground object of kind 2 or 10 (not while trading).
+    int ActOnObject(int object);
+    // The player's character (actor 0) or a pet reached a ground object.
+    void FinishObjectAction(int object, int actor);
+    bool IsBusy() const;
+    int CheckWeaponKind(int required) const;
+    int GetWeaponKindBonus() const;
 
     // --- members, in record order
     KPlayerFaction m_cFaction;

@@ -168,7 +168,7 @@ int KPlayer::OnLevelUp(const uint16_t increments[4]) {
     std::memcpy(extra, &level, 4);
     std::memcpy(extra + 4, increments, 8);
     char text[128];
-    std::snprintf(text, sizeof text, "Chúc mừng bạn thăng lên cấp %d", npc->m_nLevel);
+    std::snprintf(text, sizeof text, "Ch\xF3" "c m\xF5ng b\xB9n th\xA8ng l\xAAn c\xCAp %d", npc->m_nLevel);
     g_ShowSystemMessageEx(text, 2, 3, 3, extra, sizeof extra);
     return 1;
 }
@@ -176,9 +176,9 @@ int KPlayer::OnLevelUp(const uint16_t increments[4]) {
 void KPlayer::SetExp(int64_t experience, int64_t change) {
     // The change the server sent is what the player is told.
     if (experience > m_nExp)
-        g_ShowSystemMessageF("Bạn nhận được <c=purple>%lld<c> điểm kinh nghiệm.", static_cast<long long>(change));
+        g_ShowSystemMessageF("B\xB9n nh\xCBn \xAE\xAD\xEE" "c <c=purple>%lld<c> \xAEi\xD3m kinh nghi\xD6m.", static_cast<long long>(change));
     else if (experience < m_nExp)
-        g_ShowSystemMessageF("Bạn bị mất <c=purple>%lld<c> điểm kinh nghiệm.",
+        g_ShowSystemMessageF("B\xB9n b\xDE m\xCAt <c=purple>%lld<c> \xAEi\xD3m kinh nghi\xD6m.",
                              change == INT64_MIN ? static_cast<long long>(INT64_MAX) : -static_cast<long long>(change));
     m_nExp = experience;
 }
@@ -211,7 +211,7 @@ void KPlayer::OnLeadershipExp(uint32_t experience) {
     m_nNextLeadExp = static_cast<int>(g_PlayerSetting.GetLeadExp(m_nLeadLevel));
     if (m_nLeadLevel > old) {
         char text[128];
-        std::snprintf(text, sizeof text, "Điều khiển đẳng cấp của bạn tăng đến %d!", m_nLeadLevel);
+        std::snprintf(text, sizeof text, "\xA7i\xD2u khi\xD3n \xAE\xBCng c\xCAp c\xF1" "a b\xB9n t\xA8ng \xAE\xD5n %d!", m_nLeadLevel);
         g_ShowSystemMessage(text, 2, 1, 1, 0);
     }
 }

@@ -21,14 +21,14 @@ namespace {
 const WorldResetRegistrar kReset("PK rules", [] { g_PkParams = KPkParams{}; });
 
 const char* SideText(int mode, int side) {
-    if (mode == 0) return "Tắt PK.";
-    if (mode == 3) return "Đã chuyển sang phe Đỏ.";
+    if (mode == 0) return "T\xBEt PK.";
+    if (mode == 3) return "\xA7\xB7 chuy\xD3n sang phe \xA7\xE1.";
     if (mode != 1 && mode != 2) return nullptr;
     switch (side) {
-    case 1: return "Đã chuyển sang phe Cam.";
-    case 2: return "Đã chuyển sang phe Tím.";
-    case 3: return "Đã chuyển sang phe Xanh.";
-    case 8: return "Đã chuyển sang phe Vàng.";
+    case 1: return "\xA7\xB7 chuy\xD3n sang phe Cam.";
+    case 2: return "\xA7\xB7 chuy\xD3n sang phe T\xDDm.";
+    case 3: return "\xA7\xB7 chuy\xD3n sang phe Xanh.";
+    case 8: return "\xA7\xB7 chuy\xD3n sang phe V\xB5ng.";
     default: return nullptr;
     }
 }
@@ -72,17 +72,17 @@ int KPlayerPK::RequestSwitch(int mode, int side) {
     const KNpc* npc = m_pOwner ? g_GetNpc(m_pOwner->m_nIndex) : nullptr;
     if (!npc) return 0;
     if (npc->IsNewbieProtected()) {
-        g_ShowSystemMessage("Tân thủ không thể chuyển PK.");
+        g_ShowSystemMessage("T\xA9n th\xF1 kh\xABng th\xD3 chuy\xD3n PK.");
         return 0;
     }
     int percent = 0;
     m_pOwner->GetExpPercent(&percent);
     if (percent <= g_PkParams.fightExpLimitPercent) {
-        g_ShowSystemMessage("Điểm kinh nghiệm <c=green>bị âm<c> không thể chuyển PK.");
+        g_ShowSystemMessage("\xA7i\xD3m kinh nghi\xD6m <c=green>b\xDE \xA9m<c> kh\xABng th\xD3 chuy\xD3n PK.");
         return 0;
     }
     if (m_pOwner->IsLocked()) {
-        g_ShowChatLine("Nhân vật đang khóa bảo vệ.");
+        g_ShowChatLine("Nh\xA9n v\xCBt \xAE" "ang kh\xE3" "a b\xB6o v\xD6.");
         return 0;
     }
     // The mode changes when the server answers.
@@ -105,7 +105,7 @@ void KPlayerPK::SetMode(int mode, int side, int show) {
 void KPlayerPK::SetPKValue(int value) {
     if (value == m_nPKValue) return;
     m_nPKValue = value < 0 ? 0 : (value > 10 ? 10 : value);
-    g_ShowSystemMessageF("Hiện tại giá trị PK của bạn là <c=green>%d<c>", m_nPKValue);
+    g_ShowSystemMessageF("Hi\xD6n t\xB9i gi\xB8 tr\xDE PK c\xF1" "a b\xB9n l\xB5 <c=green>%d<c>", m_nPKValue);
 }
 
 namespace {
@@ -136,7 +136,7 @@ int PkMode(intptr_t mode, intptr_t side) {
 
 int PkOption(intptr_t record, intptr_t) {
     if (Me().IsLocked()) {
-        g_ShowSystemMessage("Nhân vật trong trạng thái khóa!");
+        g_ShowSystemMessage("Nh\xA9n v\xCBt trong tr\xB9ng th\xB8i kh\xE3" "a!");
         return 0;
     }
     Me().m_cPK.ApplyOption(record ? *reinterpret_cast<const int*>(record) : 0);

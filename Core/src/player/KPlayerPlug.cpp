@@ -34,6 +34,7 @@ public:
         InitPlayerTable();
         g_PlayerSetting.Init();
     }
+    int InActionDelay(KNpc&) override { return g_Player[1].IsInActionDelay(); }
     int LoadSettings() override { return g_PlayerSetting.LoadAll(); }
     int MaxLevel() override { return g_PlayerSetting.m_nMaxPlayerLevel; }
     void LoadFactionSettings() override { g_FactionSetting.Load(); }

@@ -26,6 +26,14 @@ public:
     // Tells the server the hand skill chosen (hand 1 left).
     virtual void SendActiveSkill(int /*hand*/) {}
 
+    // What an item's tooltip asks of the client player's worn equipment:
+    // whether the player meets a requirement {type, value} (default: yes),
+    // whether suite attribute i of a worn gold (genre 3) or green (4) suite
+    // is active, and the price the player's own stall asks for an item.
+    virtual int MeetsRequirement(int /*type*/, int /*value*/) { return 1; }
+    virtual int IsSuiteAttribActive(int /*genre*/, int /*suiteId*/, int /*attrib*/) { return 0; }
+    virtual int OwnStallPrice(uint32_t /*serverId*/) { return 0; }
+
     // What the player asks of its item rooms.  Re-checks the worn items
     // (after a level, series or faction change).
     virtual void RefreshEquipment(int /*full*/) {}

@@ -19,6 +19,10 @@ public:
     virtual bool Cell(int /*obj*/, int* /*cx*/, int* /*cy*/) { return false; }
     virtual int Kind(int /*obj*/) { return -1; }
     virtual uint32_t Generation(int /*obj*/) { return 0; }
+    // The object's server id and the id of its region (what an action on
+    // it names).
+    virtual uint32_t ServerId(int /*obj*/) { return 0; }
+    virtual uint32_t RegionId(int /*obj*/) { return 0; }
     // Creates a client-side object from a region file record when its kind
     // is a client-side one.
     virtual void AddFromRegion(const map::KRegionObjRecord& /*record*/) {}

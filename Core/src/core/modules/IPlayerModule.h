@@ -42,6 +42,9 @@ public:
     // (pair 1), and the client player's fight-zone task variable.
     virtual int NamesInPair(const KNpc& /*a*/, const KNpc& /*b*/, int /*pair*/) { return 0; }
     virtual int FightZoneValue() { return 0; }
+    // Whether the client player's two fight words that show enemy players'
+    // life bars are both set.
+    virtual int ShowsEnemyLifeBars() { return 0; }
 
     // What the client character's movement asks of the player.
     virtual int IsOverloaded(KNpc& /*npc*/) { return 0; }  // carried weight at its limit

@@ -187,12 +187,12 @@ KUiFightSkills* KUiFightSkills::OpenWindow() {
     return window;
 }
 
+const KUiHandlerTable<KUiFightSkills> KUiFightSkills::kHandlers = {
+    {UI_MEMBER(KUiFightSkills, m_Close), WND_NOTIFY_CLICK, &KUiFightSkills::OnClose},
+};
+
 int KUiFightSkills::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
-    if (uMsg == WND_NOTIFY_CLICK && uParam == WndToParam(&m_Close)) {
-        KWndWindow::Hide();
-        return 0;
-    }
-    return KWndPageSet::WndProc(uMsg, uParam, nParam);
+    return RunHandlers(this, kHandlers, uMsg, uParam, nParam) ? 0 : KWndPageSet::WndProc(uMsg, uParam, nParam);
 }
 
 UI_DEFINE_WINDOW(KUiFightSkills)

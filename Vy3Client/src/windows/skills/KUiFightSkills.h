@@ -82,9 +82,7 @@ private:
 
 class KUiFightSkills : public KWndPageSet, public KUiSingleton<KUiFightSkills> {
 public:
-    static constexpr const char* kSchemeFile = "FightSkill.ini";
-    static constexpr unsigned kLayer = 1;
-    static const KUiControlTable<KUiFightSkills> kControls;
+    UI_WINDOW_MEMBERS(KUiFightSkills, "FightSkill.ini", 1);
 
     KUiFightSkills();
     // Creates the window (its pages for the faction the player has now) on
@@ -96,5 +94,7 @@ public:
     KWndButton m_Close;
 
 private:
+    void OnClose() { KWndWindow::Hide(); }
+
     bool m_bPagesBuilt = false;
 };

@@ -1,0 +1,28 @@
+// Items exchanged with the windows as 43 link values (slot 0 is 0, slots
+// 1..41 the item, slot 42 the check value), and the link text of chat:
+// "<itemex=" + the 43 values separated by commas + ">".
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class IInlineCtrlData;
+class KItem;
+
+constexpr int kItemLinkValues = 43;
+
+// Every value of slots 1..41 within what the item sync record can carry;
+// false for a record that no server item could have sent.
+bool g_CheckItemLinkValues(const int32_t values[kItemLinkValues]);
+
+// Reads a link text in its exact form: "<itemex=", 43 decimal numbers
+// (an optional '-' and 1..10 digits, within 32 bits; slot 10 and slot 41
+// may use the unsigned range) separated by single commas, ">", nothing
+// else; then the values' ranges.  False for anything else.
+bool g_ParseItemLinkText(const char* text, size_t length, int32_t values[kItemLinkValues]);
+
+// Builds the item a field record describes into a pool slot and copies it
+// into *item; the pool index (the caller removes it again), or 0 when the
+// values are out of range or the item cannot be built.
+int g_BuildItemFromFields(IInlineCtrlData& record, KItem* item);
+int g_BuildItemFromValues(const int32_t values[kItemLinkValues], KItem* item);

@@ -1,0 +1,108 @@
+// What is drawn above a character apart from its sprite: the life-bar
+// images and level digits, the flying numbers and texts with their
+// character images and flight kinds, the chat bubble's frame and the two
+// name markers.  Read at start-up, read only afterwards; main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "represent/iRepresentShell.h"
+
+// An image ready to draw with its info; an image whose info cannot be read
+// keeps an empty name and is never drawn.
+struct KNpcInfoImage {
+    KDrawImage image{};
+    KImageInfo info{};
+
+    // 1 when the image's info was read.
+    int Load(const char* name);
+    // Draws one record (kind images); 0 without a name.
+    int Draw(int x, int y, int z, int frame, int alpha) const;
+    bool IsValid() const { return image.name[0] != 0; }
+    int Width() const { return IsValid() ? info.width : 0; }
+    int Height() const { return IsValid() ? info.height : 0; }
+};
+
+// The life-bar images of "\Ui\npcbobo.ini": digits, the strong-enemy mark
+// and two bar configurations (0 normal, 1 elite).
+struct KNpcLifeBarSetting {
+    char digitImage[80] = {};
+    char exceedImage[80] = {};
+    struct Bar {
+        char frameImage[80] = {};
+        char barImage[80] = {};
+        int32_t x = 0, y = 0;
+    } bars[2];
+    bool loaded = false;
+
+    // 0 when the file is missing; missing keys leave empty names and 0.
+    int Load();
+};
+
+// One flight kind of the flying texts.
+struct KFlyType {
+    int32_t startHeight = 0;   // percent of the head height
+    int32_t group = 0;
+    int32_t interval = 0;      // ms between two starts of one kind
+    int32_t largestDelay = 0;  // ms a start may be pushed ahead
+    int32_t flyTime = 0;
+    int32_t flyHeight = 0;
+    int32_t flashTime = 0;
+    int32_t gap = 0;           // not read: 0
+    int32_t size = 0;          // character image size 1..3 (flash: + 1)
+    int32_t colour = 0;        // frame of the character images
+    char format[8] = {};       // one integer conversion, e.g. "%d"
+};
+
+// Whether a value format from the settings holds exactly one integer
+// conversion (flags, width and precision allowed) besides plain text and
+// "%%"; only such formats are ever handed to the formatter.
+bool g_IsIntegerFormat(const char* format);
+
+class KNpcInfoDraw {
+public:
+    static constexpr int FLY_TYPES = 7;
+    static constexpr int CHAR_CODES = 128;
+
+    // One flying text over a character.
+    struct KFlyChar {
+        uint32_t start = 0;  // ms
+        int32_t flashWidth = 0;
+        int32_t width = 0;
+        char text[16] = {};
+        int32_t kind = 0;
+
+        // 0 for a kind outside 1..7 or whose images of its size or the
+        // next are missing.
+        int Init(int kind, int value);
+        // 1 while the text is waiting or showing, 0 once it has ended.
+        int Draw(int x, int y, int z, int headHeight, uint32_t now) const;
+    };
+
+    // Reads NpcBoBo.ini (the selection images are the resource list's),
+    // charimage.txt and flytype.txt; 0 when one is
+    // missing or a character row is not one byte 1..127 (what was read so
+    // far stays).
+    int Load();
+    void Clear();
+    // The 128 character images of a size 1..3; null otherwise.
+    const KNpcInfoImage* GetCharImages(int size) const;
+    const KFlyType* GetFlyType(int id) const;
+    void DrawMarker(int index, int x, int y, int z) const;
+    void DrawBubbleFrame(int x, int y, int z, int width, int height) const;
+
+    enum { BUBBLE_LT, BUBBLE_RT, BUBBLE_LB, BUBBLE_RB, BUBBLE_TOP, BUBBLE_BOTTOM, BUBBLE_LEFT, BUBBLE_RIGHT, BUBBLE_TAIL };
+    KNpcInfoImage m_Bubble[9];
+    KNpcInfoImage m_Markers[2];
+    KNpcInfoImage m_Chars[3][CHAR_CODES];
+    KFlyType m_FlyTypes[FLY_TYPES];
+};
+
+extern KNpcInfoDraw g_NpcInfoDraw;
+// Loaded with the NPC set.
+extern KNpcLifeBarSetting g_NpcLifeBar;
+
+// The remaining life in ticks of a state given as mode 0 (0), 1 (the value)
+// or 2 (a date-time yymmddhhmm, year 2000 + yy, against the server's present
+// moment `nowSeconds` given as local time); -1 for another mode or a bad date.
+int g_DateToTicks(int mode, int value, int64_t nowSeconds);

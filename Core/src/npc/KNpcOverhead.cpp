@@ -1,0 +1,316 @@
+// What is drawn above a character besides its sprite (name block, life
+// bar, chat bubble, flying texts) and the setters of those texts.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "core/CoreNotify.h"
+#include "core/WorldModules.h"
+#include "core/modules/IPlayerModule.h"
+#include "engine/KEncodeText.h"
+#include "engine/KTextLayout.h"
+#include "npc/KNpc.h"
+#include "npc/KNpcGold.h"
+#include "npc/KNpcLink.h"
+#include "npc/KNpcRelation.h"
+#include "npc/KNpcSet.h"
+#include "player/KSysMsg.h"
+
+namespace {
+
+constexpr int kChatFont = 12;
+constexpr int kChatLines = 4;
+constexpr int kChatLineChars = 24;
+constexpr uint32_t kTitleTextColour = 0xFF00CC;
+constexpr uint32_t kBlack = 0xFF000000;
+
+iRepresentShell* Shell() { return g_NpcLink().GetRepresent(); }
+
+uint32_t CampColour(int camp) {
+    static const uint32_t kColours[10] = {0xFFFFFFFF, 0xFFFFA85E, 0xFFFF92FF, 0xFF6DCFF6, 0xFFFF0000,
+                                          0xFFFF00CC, 0xFFFFFFFF, 0xFF55FF91, 0xFFFFFF00, 0xFFFEDBFD};
+    return camp >= 0 && camp < 10 ? kColours[camp] : 0xFFFF00FF;
+}
+
+void Text(int font, const char* text, int x, int y, int z, uint32_t colour, uint32_t border) {
+    if (iRepresentShell* shell = Shell()) shell->DrawPlainText(font, text, -1, x, y, colour, 0, z, border);
+}
+
+// Width of a line of single-byte text in a font.
+int TextWidth(const char* text, int font) { return int(std::strlen(text)) * font / 2; }
+
+bool HasLinkMarkup(const char* text, int length) {
+    static const char* const kLinks[] = {"<pos=", "<itemex=", "<char="};
+    for (int i = 0; i < length; ++i) {
+        if (text[i] != '<') continue;
+        for (const char* link : kLinks) {
+            const int n = int(std::strlen(link));
+            if (length - i >= n && std::memcmp(text + i, link, size_t(n)) == 0) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- texts
+
+void KNpc::SetChatText(const char* text, int length) {
+    if (!text || length <= 0 || text[0] == '\t') return;
+    length = int(strnlen(text, size_t(length)));
+    if (length <= 0 || HasLinkMarkup(text, length)) return;
+    char encoded[512];
+    const int n = std::min(length, int(sizeof encoded) - 1);
+    std::memcpy(encoded, text, size_t(n));
+    encoded[n] = 0;
+    int len = TEncodeText(encoded, n);
+    len = TClearSpecialCtrlInEncodedText(encoded, len, 7);
+    int size = int(sizeof m_szChat) - 1;
+    const int lineWidth = kChatLineChars;
+    if (!TGetLimitLenEncodedString(encoded, len, kChatFont, lineWidth, m_szChat, &size, kChatLines, 0)) size = 0;
+    size = std::clamp(size, 0, int(sizeof m_szChat) - 1);
+    m_szChat[size] = 0;
+    m_nChatLength = size;
+    int widest = 0;
+    m_nChatLines = std::min(kChatLines, TGetEncodedTextLineCount(m_szChat, size, lineWidth, &widest, kChatFont, 0,
+                                                                  kChatLines, 0));
+    m_nChatWidest = widest;
+    m_uChatStart = g_NpcLink().GetMilliseconds();
+}
+
+void KNpc::SetHeadText(const char* text, int time) {
+    m_Res.SetHeadText(text);
+    m_uHeadTextStart = g_NpcLink().GetMilliseconds();
+    m_uHeadTextTime = time > 0 ? uint32_t(time) : 20000u;
+}
+
+void KNpc::SyncStateEffects(const int ids[6]) {
+    m_StateEffects.clear();
+    for (int i = 0; i < 6; ++i)
+        if (ids[i] > 0) m_StateEffects[ids[i]] = -1;
+}
+
+void KNpc::OnTradeState(int state, const char* text, int length) {
+    if (IsClientPlayer()) {
+        const int m = m_Res.GetMenuState();
+        switch (state) {
+        case 3:
+            g_ShowSystemMessage("B\xA9y gi\xEA b\xB9n c\xE3 th\xD3 giao d\xDE" "ch.");
+            m_nTradeLock = 0;
+            break;
+        case 4: m_nTradeLock = 1; break;
+        case 6:
+            if (m != 6) {
+                g_ShowSystemMessage("M\xEB c\xF6" "a h\xB5ng th\xB5nh c\xABng.");
+                g_NpcLink().Notify(NTF_STALL_STATE, 1, 0);
+            }
+            m_nTradeLock = 1;
+            break;
+        case 0:
+        case 1:
+        case 2:
+            if (m == 3) g_ShowSystemMessage("B\xA9y gi\xEA b\xB9n kh\xABng th\xD3 giao d\xDE" "ch.");
+            if (m == 6) {
+                g_ShowSystemMessage("\xA7\xB7 \xAE\xE3ng c\xF6" "a h\xB5ng.");
+                g_NpcLink().Notify(NTF_STALL_STATE, 0, 0);
+            }
+            if (m == 7) g_NpcLink().Notify(NTF_PLAYER_SHOP, 0, 0);
+            m_nTradeLock = 0;
+            break;
+        default: break;
+        }
+    }
+    SetMenuState(state, text, length);
+}
+
+int KNpc::AddFlyChar(int kind, int value) {
+    KNpcInfoDraw::KFlyChar fly;
+    if (!fly.Init(kind, value)) return 0;
+    const KFlyType* type = g_NpcInfoDraw.GetFlyType(kind);
+    const uint32_t now = g_NpcLink().GetMilliseconds();
+    fly.start = now;
+    for (auto it = m_FlyChars.rbegin(); it != m_FlyChars.rend(); ++it) {
+        if (it->kind != kind) continue;
+        const int64_t next = int64_t(int32_t(it->start - now)) + type->interval;
+        if (next > 0) {
+            const int64_t excess = next - type->largestDelay;
+            if (excess > 0) {
+                for (auto& earlier : m_FlyChars)
+                    if (earlier.kind == kind) earlier.start -= uint32_t(excess);
+                fly.start = now + uint32_t(type->largestDelay);
+            } else {
+                fly.start = now + uint32_t(next);
+            }
+        }
+        break;
+    }
+    m_FlyChars.push_back(fly);
+    return 1;
+}
+
+// ---------------------------------------------------------------- drawing
+
+void KNpc::DrawFlyChars(int x, int y, int z) {
+    const uint32_t now = g_NpcLink().GetMilliseconds();
+    const int head = GetHeadHeight();
+    int shown = 0;
+    for (auto it = m_FlyChars.begin(); it != m_FlyChars.end();) {
+        if (!it->Draw(x, y + 12 * shown, head, z - head, now)) {
+            it = m_FlyChars.erase(it);
+            continue;
+        }
+        if (int32_t(now - it->start) >= 0) ++shown;
+        ++it;
+    }
+}
+
+int KNpc::DrawChatText(int x, int y, int z) {
+    iRepresentShell* shell = Shell();
+    if (!shell || m_nChatLength <= 0 || m_nChatLines <= 0) return z;
+    const int width = m_nChatWidest * kChatFont / 2 + 12;
+    const int height = m_nChatLines * 13 + 6 + m_nChatLines * 12;
+    const int left = x - width / 2;
+    const int top = z + 24 + height;
+    KDrawAlphaRect box{};
+    box.x1 = left;
+    box.y1 = y;
+    box.z1 = top;
+    box.x2 = left + width;
+    box.y2 = y;
+    box.z2 = z + 24;
+    box.color = KDrawColor{0x00, 0x00, 0x00, 0x0F};
+    shell->DrawBatch(1, &box, DRAW_KIND_ALPHA_RECTS, 0);
+    g_NpcInfoDraw.DrawBubbleFrame(left, y, top, width, height);
+    KRichTextParam p{};
+    p.x = left + 6;
+    p.y = y;
+    p.z = top - 3;
+    p.maxLines = int16_t(m_nChatLines);
+    p.color = 0xFFFFFF;
+    p.borderColor = 0;
+    shell->DrawRichText(kChatFont, &p, m_szChat, m_nChatLength, kChatLineChars * kChatFont / 2);
+    return top;
+}
+
+void KNpc::DrawName(int x, int y, int z, int selected) {
+    if (m_nKind < kind_normal || m_nKind > kind_dialoger) return;
+    if (!NpcSet.IsShowNames() && !selected) return;
+    int font = selected ? 16 : 12;
+    const uint32_t border = selected ? kBlack : 0;
+    const char* name = m_szDisplayName[0] ? m_szDisplayName : m_szName;
+    char text[160];
+    uint32_t colour = 0xFFFFFFFF;
+    int line = z + 4 + font;
+    if (m_nKind == kind_normal) {
+        int nameColour = m_nNameColor;
+        if (const KNpcGoldTemplate* gold = m_Gold.id ? g_GetGoldTemplate(m_Gold.id) : nullptr) {
+            std::snprintf(text, sizeof text, "%s%s", name, gold->name);
+            nameColour = gold->color;
+        } else {
+            std::snprintf(text, sizeof text, "%s", name);
+        }
+        if (nameColour != -1) {
+            font = 16;
+            colour = uint32_t(nameColour);
+            line = z + 4 + font;
+        }
+        Text(font, text, x - TextWidth(text, font) / 2, y, line, colour, border);
+    } else if (m_nKind == kind_dialoger) {
+        if (m_nNameColor != -1) {
+            font = 16;
+            colour = uint32_t(m_nNameColor);
+            line = z + 4 + font;
+        }
+        Text(font, name, x - TextWidth(name, font) / 2, y, line, colour, border);
+    } else {
+        colour = CampColour(m_nCurrentCamp);
+        std::snprintf(text, sizeof text, "%s", name);
+        const int width = TextWidth(text, font) + (m_szBracketTag[0] ? TextWidth(m_szBracketTag, font) : 0);
+        int left = x - width / 2;
+        if (m_szBracketTag[0]) {
+            Text(font, m_szBracketTag, left, y, line, m_nNameColor ? uint32_t(m_nNameColor) : 0xFFFFFF00u, border);
+            left += TextWidth(m_szBracketTag, font);
+        }
+        Text(font, text, left, y, line, colour, border);
+        if (m_nKind == kind_player) {
+            for (int effect = 202; effect <= 205; ++effect)
+                if (m_StateEffects.count(effect)) {
+                    KNpcInfoImage icon;
+                    if (icon.Load("\\Spr\\Ui4\\\xCD\xB7\xB6\xA5\xCD\xBC\xB1\xEA\\\xCB\xAB\xB1\xB6\xBE\xAD\xD1\xE9.spr"))
+                        icon.Draw(x - width / 2 - 26, y - 14, line, int(g_NpcLink().GetMilliseconds() / 150 % 10), 255);
+                    break;
+                }
+            if (m_nRideLook)
+                g_NpcInfoDraw.DrawMarker(0, left + TextWidth(text, font), y, line);
+            else if (m_nDoing == do_sit)
+                g_NpcInfoDraw.DrawMarker(1, left + TextWidth(text, font), y, line);
+            if (m_szNameTag[0]) {
+                line += font + 2;
+                Text(font, m_szNameTag, x - TextWidth(m_szNameTag, font) / 2, y, line, colour, border);
+            }
+        } else if (m_nBloodType == 1 && m_nNameInfo == 0) {
+            if (const KNpc* owner = g_GetNpc(NpcSet.SearchID(m_dwPlayerId))) {
+                std::snprintf(text, sizeof text, "%s", owner->m_szName);
+                line += font + 2;
+                Text(font, text, x - TextWidth(text, font) / 2, y, line, colour, border);
+            }
+        }
+    }
+    if (m_szTitle[0]) Text(12, m_szTitle, x - TextWidth(m_szTitle, 12) / 2, y, line + 14, kTitleTextColour, 0);
+}
+
+void KNpc::DrawLifeBar(int x, int y, int z, int selected) {
+    if (m_nKind == kind_normal || m_nKind == kind_player) {
+        if (!NpcSet.IsShowLifeBars() && !selected) return;
+    } else if (m_nKind != kind_partner) {
+        return;
+    }
+    if (m_nLifeMax <= 0) return;
+    const int client = g_NpcLink().GetClientNpc();
+    if ((m_nKind == kind_player || m_nKind == kind_partner) && g_NpcRelation(client, m_nIndex, 8) &&
+        !g_Modules.player->ShowsEnemyLifeBars())
+        return;
+    if (!g_NpcLifeBar.loaded) return;
+    const KNpcGoldTemplate* gold = m_Gold.id ? g_GetGoldTemplate(m_Gold.id) : nullptr;
+    const int blood = gold ? gold->bloodType : m_nBloodType;
+    if (blood == 3) return;
+    const bool elite = blood == 2;
+    const KNpcLifeBarSetting::Bar& cfg = g_NpcLifeBar.bars[elite ? 1 : 0];
+    KNpcInfoImage frame, bar;
+    if (!frame.Load(cfg.frameImage) || !bar.Load(cfg.barImage)) return;
+    const int barZ = int(((int64_t(frame.Height()) + 1) * 1024 + ((int64_t(z) * 887) & ~int64_t(1023))) / 887);
+    const int left = x - frame.Width() / 2;
+    frame.Draw(left, y, barZ, 0, 255);
+
+    const KNpc* me = g_GetNpc(client);
+    KNpcInfoImage mark;
+    if (IsClientPlayer() || (me && m_nLevel < me->m_nLevel + 20)) {
+        if (mark.Load(g_NpcLifeBar.digitImage)) {
+            char digits[8];
+            const int n = std::snprintf(digits, sizeof digits, "%d", std::clamp(m_nLevel, 0, 999));
+            for (int i = 0; i < n; ++i) mark.Draw(left - 6 * (n - i), y, barZ, digits[i] - '0', 255);
+        }
+    } else if (mark.Load(g_NpcLifeBar.exceedImage)) {
+        mark.Draw(left - mark.Width(), y, barZ, 0, 255);
+    }
+
+    const int percent = std::clamp(GetLifePercent(), 0, 100);
+    if (iRepresentShell* shell = Shell()) {
+        KDrawImagePart part{};
+        static_cast<KDrawImage&>(part) = bar.image;
+        part.x = left + cfg.x;
+        part.y = y + cfg.y;
+        part.z = barZ;
+        part.alpha = 255;
+        part.frame = int16_t(percent >= 50 ? 0 : (percent >= 25 ? 1 : 2));
+        part.left = part.top = 0;
+        part.right = bar.Width() * percent / 100;
+        part.bottom = bar.Height();
+        shell->DrawBatch(1, &part, DRAW_KIND_IMAGE_PARTS, 0);
+    }
+    if (m_nKind == kind_partner || elite) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%d%%", percent);
+        Text(12, text, left + frame.Width() + 2, y, barZ, 0xFFFFFFFF, 0);
+    }
+}
