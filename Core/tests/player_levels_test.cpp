@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "core/CoreConsole.h"
+#include "core/CoreIds.h"
 #include "core/CoreNotify.h"
+#include "core/iCoreShell.h"
 #include "npc/KNpcSet.h"
 #include "player/KFactionSetting.h"
 #include "player/KPlayer.h"
@@ -118,6 +120,17 @@ TEST_F(PlayerLevels, LevelUpTakesItsValuesFromTheTables) {
     EXPECT_EQ(records[0].kind, 3);
     EXPECT_EQ(records[0].option, 3);
     EXPECT_EQ(extras[0], (Bytes{2, 0, 0, 0, 5, 0, 0, 0, 2, 0, 0, 0}));
+
+    // The level-up window's queries read the same tables.
+    uint8_t record[12] = {};
+    EXPECT_EQ(Shell()->QueryData(QRY_LEVELUP_ATTRIB, reinterpret_cast<intptr_t>(record), 0), 0);
+    EXPECT_EQ(record[0], 2);
+    EXPECT_EQ(record[4], p.m_BaseAttrib[0]);
+    struct Query {
+        int sub, arg, value;
+    } queries[] = {{1, 1, 1}, {4, 1, 4}, {2, 3, 3}, {3, 21, 0}, {5, 7, 70}, {6, 5, 10}, {7, 1, 0}};
+    for (const Query& q : queries)
+        EXPECT_EQ(Shell()->QueryData(QRY_LEVELUP_VALUE, q.sub, q.arg), q.value) << q.sub << " " << q.arg;
 
     // At the highest level nothing happens.
     npc.m_nLevel = 200;

@@ -10,7 +10,8 @@
 #    with it; the character the server sends stands in the client's world
 #    where it was sent and moves when it walks; Ctrl and the right button on
 #    another player open the player menu; a click moves the player's own
-#    character; the program quits with status 0.
+#    character; the player's settings tables load; the program quits with
+#    status 0.
 # When a step does not happen, the script fails and prints the server's and
 # the program's logs.  Every wait is bounded.
 set -uo pipefail
@@ -93,6 +94,12 @@ step "C2S_SYNC_END" "the program finishes the world sync"
 seen() { grep -a -- "$1" "$run/client.out"; }
 # The first line matching $2 after the first line matching $1.
 after() { awk -v a="$1" -v b="$2" 'index($0, a) { f = 1 } f && index($0, b) { print; exit }' "$run/client.out"; }
+# The world start reads the player's settings tables of the sample folder.
+if grep -aE "PlayerSetting Loading Failed|PKParam setting file loading failed|title.txt setting file loading failed" \
+  "$run/client.out"; then
+  fail "the player's settings tables of the sample folder do not load"
+fi
+echo "e2e: ok: the player's settings tables load"
 seen "e2e-driver: in the world as NgườiMới" >/dev/null ||
   fail "the new character (NgườiMới) is not the one in the world"
 echo "e2e: ok: the character made by mouse enters the world"

@@ -654,26 +654,20 @@ void KMissile::Vanish(int event) {
     if (m_nRegion < 0) PostRemove();
 }
 
+const KFightSkill* KMissile::CastEvent(int (KFightSkill::*which)() const) {
+    const KFightSkill* s = g_GetFightSkill(m_nSkillId, m_nSkillLevel);
+    if (!s || !LauncherHasSkill()) return nullptr;
+    const int id = (s->*which)(), level = s->GetEventSkillLevel();
+    if (id > 0 && level > 0) g_CastSkillFromMissile(m_nLauncher, id, level, m_nIndex);
+    return s;
+}
+
 void KMissile::OnCollideEvent() {
-    const KFightSkill* s = g_GetFightSkill(m_nSkillId, m_nSkillLevel);
-    if (!s || !LauncherHasSkill()) return;
-    const int level = s->GetEventSkillLevel();
-    if (s->GetCollidSkillId() > 0 && level > 0)
-        g_CastSkillFromMissile(m_nLauncher, s->GetCollidSkillId(), level, m_nIndex);
-    if (!s->GetAppendSkills().empty()) g_CastSkillListFromMissile(m_nLauncher, m_nSkillId, m_nSkillLevel, m_nIndex);
+    const KFightSkill* s = CastEvent(&KFightSkill::GetCollidSkillId);
+    if (s && !s->GetAppendSkills().empty())
+        g_CastSkillListFromMissile(m_nLauncher, m_nSkillId, m_nSkillLevel, m_nIndex);
 }
 
-void KMissile::OnFlyEvent() {
-    const KFightSkill* s = g_GetFightSkill(m_nSkillId, m_nSkillLevel);
-    if (!s || !LauncherHasSkill()) return;
-    const int level = s->GetEventSkillLevel();
-    if (s->GetFlySkillId() > 0 && level > 0) g_CastSkillFromMissile(m_nLauncher, s->GetFlySkillId(), level, m_nIndex);
-}
+void KMissile::OnFlyEvent() { CastEvent(&KFightSkill::GetFlySkillId); }
 
-void KMissile::OnVanishEvent() {
-    const KFightSkill* s = g_GetFightSkill(m_nSkillId, m_nSkillLevel);
-    if (!s || !LauncherHasSkill()) return;
-    const int level = s->GetEventSkillLevel();
-    if (s->GetVanishedSkillId() > 0 && level > 0)
-        g_CastSkillFromMissile(m_nLauncher, s->GetVanishedSkillId(), level, m_nIndex);
-}
+void KMissile::OnVanishEvent() { CastEvent(&KFightSkill::GetVanishedSkillId); }

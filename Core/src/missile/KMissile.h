@@ -19,6 +19,7 @@
 #include "represent/iRepresentShell.h"
 
 class ITabFile;
+class KFightSkill;
 class KSceneNode;
 struct KSkillCastParam;
 
@@ -28,8 +29,8 @@ constexpr int MISSILE_HIT_RING = 5;
 // A missile's scene kind, and the height above which characters are missed.
 constexpr int MISSILE_SCENE_KIND = 9;
 constexpr int MISSILE_REACH_HEIGHT = 20;
-// Sub-steps of 10 units in one frame at most: more than the loaded window
-// of 3 x 3 regions (1536 x 3072 units) is ever high.
+// Sub-steps of 10 units one frame may take: 3080 units, the height of the
+// loaded window of 3 x 3 regions; a faster missile could not be shown.
 constexpr int MISSILE_MAX_SUBSTEPS = 308;
 
 enum KMissileAnimId { MANIM_START = 0, MANIM_FLY = 1, MANIM_VANISH = 2, MANIM_HIT = 3 };
@@ -182,6 +183,9 @@ private:
     void ReportRegion(int before);
     void UpdateHeight();
     void PlayAtSelf(int anim);
+    // Casts the event skill `which` names at the level's event level from
+    // this missile; the missile's skill, null when the launcher lost it.
+    const KFightSkill* CastEvent(int (KFightSkill::*which)() const);
 };
 
 class KMissileManager : public IKManager {

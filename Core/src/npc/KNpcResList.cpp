@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/KColors.h"
+#include "engine/KDebug.h"
 #include "engine/KFilePath.h"
 #include "engine/KIniFile.h"
 #include "engine/KTabFile.h"
@@ -577,7 +578,10 @@ int KMenuStateSetting::Load() {
     if (!t.Get()) return 0;
     for (auto& s : states) s = KMenuStateImage{};
     int lines = t->GetHeight();
-    if (lines > 8) lines = 8;
+    if (lines > 8) {
+        g_DebugLog("[WARNING] player menusate setting content is too enough!\n");
+        lines = 8;
+    }
     iRepresentShell* shell = g_NpcLink().GetRepresent();
     for (int i = 1; i < 8 && i + 1 <= lines; ++i) {
         t->GetString(i + 1, 2, "", states[i].image, sizeof(states[i].image));
@@ -613,6 +617,14 @@ int KMenuStateSetting::Load() {
     ini->GetString("Main", "PopoImage", "", bubble.image, sizeof(bubble.image));
     if (shell && bubble.image[0]) shell->GetImageInfo(bubble.image, &bubble.info, IMAGE_TYPE_SPRITE);
     return 1;
+}
+
+void KMenuStateSetting::GetStateName(int state, char* out) const {
+    if (!out) return;
+    out[0] = '\0';
+    if (state < 0 || state > 7) return;
+    std::memcpy(out, states[state].image, sizeof(states[state].image));
+    out[sizeof(states[state].image) - 1] = '\0';
 }
 
 // ---------------------------------------------------------------- the list

@@ -165,6 +165,9 @@ struct KMenuStateSetting {
     KMenuStateImage bubble;
     uint32_t signColor = 0xFFFFFFFF;
     int Load();
+    // The picture name of menu state 0..7 into `out` (80 bytes); empty for
+    // another state; nothing for a null output.
+    void GetStateName(int state, char* out) const;
 };
 
 class KNpcResList {

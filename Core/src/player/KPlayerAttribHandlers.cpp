@@ -1,11 +1,15 @@
 // The server messages of the player's attributes, experience, levels,
-// leadership, series and faction.
+// leadership, series and faction, and the level-up window's queries.
 #include <cstdint>
+#include <cstring>
 
+#include "core/CoreIds.h"
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
 #include "npc/KNpcSet.h"
 #include "player/KPlayer.h"
+#include "core/ShellIdHandlers.h"
+#include "player/KPlayerSetting.h"
 #include "protocol/S2CDispatch.h"
 
 namespace {
@@ -63,6 +67,39 @@ void OnAttribute(plat::ByteReader& msg) {
     if (!msg.ok()) return;
     Me().OnAttributeSync(selector, value, remaining);
 }
+
+// QRY_LEVELUP_ATTRIB: {i32 level, u16 strength, dexterity, vitality,
+// energy} of the client player; 0.
+int LevelUpAttributes(intptr_t record, intptr_t) {
+    const KNpc* npc = g_GetNpc(Me().m_nIndex);
+    if (!record || !npc) return 0;
+    auto* out = reinterpret_cast<uint8_t*>(record);
+    const int32_t level = npc->m_nLevel;
+    std::memcpy(out, &level, 4);
+    std::memcpy(out + 4, Me().m_BaseAttrib, 8);
+    return 0;
+}
+
+// QRY_LEVELUP_VALUE: 1..4 the level row's attribute points of level `arg`
+// for the client's series; 5 and 6 the life of `arg` vitality and the mana
+// of `arg` energy.
+int LevelUpValue(intptr_t sub, intptr_t arg) {
+    const KNpc* npc = g_GetNpc(Me().m_nIndex);
+    if (!npc) return 0;
+    if (sub >= 1 && sub <= 4) {
+        const KLevelRow* row = g_PlayerSetting.GetLevelRow(npc->m_nSeries, static_cast<int>(arg));
+        return row ? row->attributes[sub - 1] : 0;
+    }
+    if (sub == 5 || sub == 6) {
+        const float factor = g_PlayerSetting.GetFactor(
+            npc->m_nSeries, sub == 5 ? KBaseValueRow::LIFE_VIT : KBaseValueRow::MANA_ENG);
+        return static_cast<int>(static_cast<float>(arg) * factor);
+    }
+    return 0;
+}
+
+const ShellIdRegistrar kLevelUpAttributes(SHELL_OP_QUERY_DATA, QRY_LEVELUP_ATTRIB, LevelUpAttributes);
+const ShellIdRegistrar kLevelUpValue(SHELL_OP_QUERY_DATA, QRY_LEVELUP_VALUE, LevelUpValue);
 
 const S2CHandlerRegistrar kExperience(S2C_PLAYER_EXP, 0, OnExperience);
 const S2CHandlerRegistrar kFaction(S2C_PLAYER_FACTION, 0, OnFaction);
