@@ -82,12 +82,12 @@ TEST_F(PlayerTitlesPk, TitleSettingsKeepTheFirstLineAndTheirImage) {
 TEST_F(PlayerTitlesPk, TitleNamesFillOnlyOneIntegerOfThePattern) {
     Folder().Write("\\settings\\picture\\title_image.txt", "ID\tImageName\n");
     Folder().Write("\\settings\\player\\title.txt",
-                   "TitleId\tTitleName\n1\tHero %d\n2\t%s %n %x %d %d\n3\t100%% %+05i\n4\t%999999d\n5\tno value\n");
+                   "TitleId\tTitleName\n1\tHero %d\n2\t%s %n %x %d %d\n3\t100%% %+05i\n4\t%999999d\n5\tno value\n6\t%#d\n");
     ASSERT_EQ(g_LoadTitleSettings(), 1);
     struct Case {
         int id;
         const char* name;
-    } cases[] = {{1, "Hero 7"}, {2, "%s %n %x 7 %d"}, {3, "100% +0007"}, {4, "%999999d"}, {5, "no value"}};
+    } cases[] = {{1, "Hero 7"}, {2, "%s %n %x 7 %d"}, {3, "100% +0007"}, {4, "%999999d"}, {5, "no value"}, {6, "%#d"}};
     for (const Case& c : cases) {
         char name[128] = {};
         ASSERT_EQ(g_FormatTitleName(c.id, 7, name, sizeof name), 1);
