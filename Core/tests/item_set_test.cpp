@@ -1,6 +1,9 @@
 // The item set: pool indexes, the sync record read from the wire and its
 // packed word, the item sync message, and the item object's own rules
 // (clearing, durability, stacks, owner names, enhance levels, sockets).
+#include <vector>
+
+#include "item/KItemExpiryList.h"
 #include "platform/ByteReader.h"
 #include "protocol/S2CDispatch.h"
 #include "item_world.h"
@@ -343,6 +346,28 @@ TEST_F(ItemSet, SuiteSocketsNeedTheirPiecesWornAndTheIndexListsThePieces) {
     EXPECT_EQ(set.IsActive(0), 1);
     set.UpdateActiveFor(0, 0);
     EXPECT_EQ(set.IsActive(0), 0);
+}
+
+TEST_F(ItemSet, ExpiryListsKeepEachKindEarliestFirstAndRefileOnUpdate) {
+    KItem& a = Sword(1);
+    KItem& b = Sword(2);
+    KItem& c = Sword(3);
+    KItemExpiryList list;
+    list.Update(c, 0, 500);
+    list.Update(a, 0, 0xFFFFFFF0u);  // unsigned: the latest
+    list.Update(b, 0, 500);
+    EXPECT_EQ(list.Add(b), 0);
+    using Entry = std::pair<uint32_t, int>;
+    const std::vector<Entry> expect = {{500u, b.GetIndex()}, {500u, c.GetIndex()}, {0xFFFFFFF0u, a.GetIndex()}};
+    EXPECT_EQ(std::vector<Entry>(list.Items(0).begin(), list.Items(0).end()), expect);
+    EXPECT_EQ(list.Update(a, 2, 226123118u), 1);
+    EXPECT_EQ(list.Items(0).size(), 2u);
+    EXPECT_EQ(list.Items(2).size(), 1u);
+    EXPECT_EQ(list.Update(b, 3, 7), 0);  // kind 3 is not kept
+    EXPECT_EQ(list.Items(0).size(), 1u);
+    EXPECT_TRUE(list.Items(3).empty());
+    list.Clear();
+    EXPECT_TRUE(list.Items(2).empty());
 }
 
 }  // namespace

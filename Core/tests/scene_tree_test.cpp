@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,59 @@ TEST(SceneTree, HighSceneryIsSortedByItsDrawPoint) {
     std::vector<std::string> names;
     for (auto* r : t.HighList()) names.push_back(r->name);
     EXPECT_EQ(names, (std::vector<std::string>{"h2", "h3", "h1"}));
+}
+
+TEST(SceneTree, OrderAfterManyMovesIsTheOrderOfAFreshBuild) {
+    // No scenery (one shared list), and a wall splitting the plane with an
+    // upright line piece that catches the objects near it.
+    for (bool scenery : {false, true}) {
+        SCOPED_TRACE(scenery);
+        constexpr int kCount = 60;
+        auto make = [&](Scenery& s, KSceneTree& t) {
+            if (!scenery) return;
+            s.Add(0, 300, 600, 300, 0, 0, 0x100, "wall");
+            s.Add(100, 150, 400, 150, 0, 0, 0x100, "fence");
+            t.Rebuild(s.Build(0, 1, 1), 300, 300);
+        };
+        Scenery sm, sr, sf;  // outlive their trees
+        KSceneTree moved, reinserted, fresh;
+        make(sm, moved);
+        make(sr, reinserted);
+        make(sf, fresh);
+        std::vector<KSceneNode*> a, b;
+        std::mt19937 rng(47);
+        std::uniform_int_distribution<int> coord(0, 599), step(-40, 40);
+        for (int i = 0; i < kCount; ++i) {
+            const int x = coord(rng), y = coord(rng) / 8 * 8;  // many equal y
+            a.push_back(Node(moved, i, x, y));
+            b.push_back(Node(reinserted, i, x, y));
+        }
+        for (int round = 0; round < 3000; ++round) {
+            const int i = static_cast<int>(rng() % kCount);
+            const int x = std::clamp(a[i]->x + step(rng), 0, 599);
+            const int y = std::clamp(a[i]->y + step(rng), 0, 599) / 8 * 8;
+            moved.MoveDynamic(a[i], x, y);
+            reinserted.RemoveDynamic(b[i]);
+            b[i]->x = x;
+            b[i]->y = y;
+            reinserted.InsertDynamic(b[i]);
+            if (round % 100 == 0) ASSERT_EQ(Order(moved), Order(reinserted)) << "round " << round;
+        }
+        EXPECT_EQ(Order(moved), Order(reinserted));
+        // Every object to a y of its own: the order no longer depends on the
+        // history and equals a fresh insertion of all of them.
+        std::vector<int> ys(kCount);
+        for (int i = 0; i < kCount; ++i) ys[i] = 10 * i;
+        std::shuffle(ys.begin(), ys.end(), rng);
+        for (int i = 0; i < kCount; ++i) moved.MoveDynamic(a[i], a[i]->x, ys[i]);
+        for (int i = 0; i < kCount; ++i) Node(fresh, i, a[i]->x, ys[i]);
+        EXPECT_EQ(Order(moved), Order(fresh));
+        // A node waiting for a rebuild moves into the tree like an insertion.
+        moved.Clear(true);
+        moved.MoveDynamic(a[0], 5, 5);
+        EXPECT_EQ(a[0]->inTree, 1);
+        EXPECT_EQ(moved.PendingCount(), kCount - 1);
+    }
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include "support/ui_harness.h"
 #include "windows/map/KUiMapWindows.h"
 #include "windows/map/KUiMiniMap.h"
+#include "windows/map/KSelColorList.h"
 #include "windows/map/KUiSetMapFlagPos.h"
+#include "ui/KPopupMenu.h"
 
 namespace {
 
@@ -407,6 +409,36 @@ TEST_F(MiniMapTest, TheWorldMapReplacesTheMiniMapUntilAPressClosesIt) {
     EXPECT_EQ(KUiMiniMap::State().mode, KMiniMapState::kSmall);
 }
 
+TEST_F(MiniMapTest, TheCaveListSignsTheCurrentMapAndAKeyClosesIt) {
+    ui.WriteScheme<KUiCaveList>("[WorldMap]\nLeft=100\nTop=80\nWidth=400\nHeight=300\n[Sign]\nWidth=12\nHeight=12\n");
+    ui.WriteFile(KUiCaveList::kSettingsFile, "[List]\n1_MapPos=100,50\n3_MapPos=7\n");
+    ui.shell.AddImage("\\spr\\cave.spr", 320, 240);
+    world.map.nMapId = 1;
+    KUiCaveList* caves = KUiCaveList::OpenWindow();
+    ASSERT_NE(caves, nullptr);
+    EXPECT_EQ(WndRoot_GetModal(0), caves);
+    ASSERT_TRUE(caves->m_Sign.IsVisible());
+    int x = 0, y = 0;
+    caves->m_Sign.GetPosition(&x, &y);
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(100 + 2 * 12, 50 - 6));
+    // A map without a position, or one whose position has no y: no sign.
+    for (int id : {2, 3}) {
+        world.map.nMapId = id;
+        caves->UpdateData();
+        EXPECT_FALSE(caves->m_Sign.IsVisible()) << id;
+    }
+    // The settings' picture replaces the layout's, at its size.
+    ui.WriteFile(KUiCaveList::kSettingsFile, "[List]\nCaveListImage=\\spr\\cave.spr\n");
+    caves->UpdateData();
+    int w = 0, h = 0;
+    caves->GetSize(&w, &h);
+    EXPECT_EQ(std::make_pair(w, h), std::make_pair(320, 240));
+
+    ui.Send(WM_KEYDOWN, 'A', 1);
+    EXPECT_EQ(KUiCaveList::Existing(), nullptr);
+    EXPECT_NE(KUiMiniMap::GetIfVisible(), nullptr) << "closing brings the mini-map back";
+}
+
 TEST_F(MiniMapTest, ButtonsOfThePanel) {
     ASSERT_NE(OpenSmall(), nullptr);
     // Flag placement toggles; with a flag set the button ends placement and
@@ -455,6 +487,31 @@ TEST_F(MiniMapTest, TheFlagPanelSetsTheFlagByCoordinates) {
     EXPECT_EQ(panel->WndProc(WM_KEYDOWN, VK_RETURN, 0), 1);
     EXPECT_EQ(panel->WndProc(WM_KEYDOWN, VK_ESCAPE, 0), 1);
     EXPECT_EQ(panel->WndProc(WM_KEYDOWN, 'A', 0), 0);
+}
+
+TEST(SelColorList, ReadsColoursUpToTheFirstMissingKeyWithoutAlpha) {
+    UiHarness ui;
+    ui.WriteFile("\\ui\\colors\\UiSelColor.ini",
+                 "[ColorList]\nWidth=30\nHeight=10\n0=255,0,0\n1=0,128,255\n3=1,2,3\n12=9,9,9\n");
+    UiWindowCall(UIOP(KSelColorList, LoadScheme), reinterpret_cast<intptr_t>("\\ui\\colors"));
+    const KPopupMenuData& list = SelColorList();
+    EXPECT_EQ(list.nItemCount, 2);
+    EXPECT_EQ(list.nWidth, 30);
+    EXPECT_EQ(list.nItemHeight, 10);
+    EXPECT_EQ(GetSelColor(0), 0xFF0000u);
+    EXPECT_EQ(GetSelColor(1), 0x0080FFu);
+    EXPECT_EQ(GetSelColor(2), 0u);
+    EXPECT_EQ(GetSelColor(-1), 0u);
+    for (int i = 0; i < list.nItemCount; ++i) EXPECT_EQ(GetSelColor(i) >> 24, 0u);
+    // A folder without the file keeps the list.
+    g_LoadSelColorList("\\ui\\none");
+    EXPECT_EQ(SelColorList().nItemCount, 2);
+    // Twelve keys at most.
+    std::string all = "[ColorList]\n";
+    for (int i = 0; i < 14; ++i) all += std::to_string(i) + "=1,1,1\n";
+    ui.WriteFile("\\ui\\colors\\UiSelColor.ini", all);
+    g_LoadSelColorList("\\ui\\colors");
+    EXPECT_EQ(SelColorList().nItemCount, SEL_COLOR_MAX);
 }
 
 }  // namespace

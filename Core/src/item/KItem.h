@@ -29,6 +29,17 @@ struct KItemImage {
 
 class IInlineCtrlData;
 
+// How an item's icon is drawn.
+struct KItemPaintOptions {
+    int32_t Centred = 0;
+    int32_t ShowKindCount = 0;  // the number of such items in the bags
+    int32_t ShowStack = 0;
+    int32_t Reserved = 0;
+    int32_t Big = 0;
+    int32_t Female = 0;
+    int32_t Alpha = -1;  // -1 or less: the image's own
+};
+
 class KItem {
 public:
     KItem();
@@ -127,6 +138,9 @@ public:
     int GetSpriteName(std::string& name, int female, int big) const;
     int GetPictureKind() const;
     int SelectIconImage(int female, int big);
+    // Draws the icon at (x, y) (screen pixels) with its enhance level or
+    // count.
+    void Paint(int x, int y, const KItemPaintOptions* options);
 
     // --- fields
     KMagicAttrib m_BaseAttrib[10];

@@ -16,8 +16,8 @@ constexpr int kItemLinkValues = 43;
 bool g_CheckItemLinkValues(const int32_t values[kItemLinkValues]);
 
 // Reads a link text in its exact form: "<itemex=", 43 decimal numbers
-// (an optional '-' and 1..10 digits, within 32 bits; slot 10 and slot 41
-// may use the unsigned range) separated by single commas, ">", nothing
+// (an optional '-' and 1..10 digits, within the signed 32-bit range; slot
+// 10 and slot 41 also in the unsigned one) separated by single commas, ">", nothing
 // else; then the values' ranges.  False for anything else.
 bool g_ParseItemLinkText(const char* text, size_t length, int32_t values[kItemLinkValues]);
 
@@ -26,3 +26,21 @@ bool g_ParseItemLinkText(const char* text, size_t length, int32_t values[kItemLi
 // values are out of range or the item cannot be built.
 int g_BuildItemFromFields(IInlineCtrlData& record, KItem* item);
 int g_BuildItemFromValues(const int32_t values[kItemLinkValues], KItem* item);
+
+// The tip record the windows hand to the item data queries.
+#pragma pack(push, 1)
+struct KItemTipRecord {
+    char Name[256];
+    char Tip[4096];
+    char BigPicture[260];
+    char SmallPicture[260];
+    uint8_t PictureKind;
+    uint8_t EnhanceLevel;
+};
+#pragma pack(pop)
+static_assert(sizeof(KItemTipRecord) == 4874);
+
+// Fills the tip record for the item a field record describes (the compare
+// hint under equipment); each text cut to its field.  0 when the item
+// cannot be built (the record is left as it was).
+int g_ItemTipWithCompareHint(IInlineCtrlData& record, KItemTipRecord* tip, int female);

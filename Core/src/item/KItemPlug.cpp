@@ -94,6 +94,15 @@ int OnItemLinkInfo(intptr_t record, intptr_t out) {
     return 1;
 }
 
+// QRY_ITEM_COMPARE_HINT: the tip of the item a link record describes.  The
+// world does not know the client character's sex yet: male pictures.
+int OnItemCompareHint(intptr_t record, intptr_t tip) {
+    auto* data = reinterpret_cast<IInlineCtrlData*>(record);
+    if (!data) return 0;
+    return g_ItemTipWithCompareHint(*data, reinterpret_cast<KItemTipRecord*>(tip), 0);
+}
+
+const ShellIdRegistrar kCompareHint(SHELL_OP_QUERY_DATA, QRY_ITEM_COMPARE_HINT, OnItemCompareHint);
 const ShellIdRegistrar kName(SHELL_OP_QUERY_DATA, QRY_ITEM_NAME, OnItemName);
 const ShellIdRegistrar kFields(SHELL_OP_QUERY_DATA, QRY_ITEM_FIELDS, OnItemFields);
 const ShellIdRegistrar kLinkInfo(SHELL_OP_QUERY_DATA, QRY_ITEM_LINK_INFO, OnItemLinkInfo);

@@ -337,8 +337,10 @@ bool g_ParseItemLinkText(const char* text, size_t length, int32_t values[kItemLi
         }
         if (digits == 0 || digits > 10) return false;
         if (negative) value = -value;
+        // The seed and the expiry value are written unsigned by the world and
+        // signed by the windows' link record: both forms are the same bits.
         const bool unsignedSlot = i == 10 || i == 41;
-        const int64_t lo = unsignedSlot ? 0 : INT32_MIN;
+        const int64_t lo = INT32_MIN;
         const int64_t hi = unsignedSlot ? int64_t{UINT32_MAX} : INT32_MAX;
         if (value < lo || value > hi) return false;
         values[i] = static_cast<int32_t>(static_cast<uint32_t>(value));
@@ -374,6 +376,38 @@ int g_BuildItemFromFields(IInlineCtrlData& record, KItem* item) {
     for (int i = 0; i < kItemLinkValues; ++i) v[i] = record.GetValue(i);
     v[0] = 0;
     return g_BuildItemFromValues(v, item);
+}
+
+namespace {
+void CopyCut(char* out, size_t size, const std::string& text) {
+    const size_t n = text.size() < size ? text.size() : size - 1;
+    std::memcpy(out, text.data(), n);
+    out[n] = 0;
+}
+}  // namespace
+
+int g_ItemTipWithCompareHint(IInlineCtrlData& record, KItemTipRecord* tip, int female) {
+    if (!tip) return 0;
+    KItem item;
+    const int index = g_BuildItemFromFields(record, &item);
+    if (index <= 0) return 0;
+    g_ItemSet.Remove(index);
+    std::string text;
+    item.AppendColoredName(text);
+    CopyCut(tip->Name, sizeof tip->Name, text);
+    text.clear();
+    item.BuildTooltip(text, 0, nullptr, 0);
+    if (item.IsEquipment())
+        text += "\nNh\xCA""n <c=green>Ctrl+D<c> c\xE3 th\xD3"" m\xEB""/\xAE\xE3""ng so s\xB8""nh trang b\xDE"".\n";
+    CopyCut(tip->Tip, sizeof tip->Tip, text);
+    item.GetSpriteName(text, female, 1);
+    CopyCut(tip->BigPicture, sizeof tip->BigPicture, text);
+    text.clear();
+    if (item.IsEquipment() && item.m_DetailType != 4) item.GetSpriteName(text, !female, 0);
+    CopyCut(tip->SmallPicture, sizeof tip->SmallPicture, text);
+    tip->PictureKind = static_cast<uint8_t>(item.GetPictureKind());
+    tip->EnhanceLevel = static_cast<uint8_t>(item.GetEnhanceLevel());
+    return 1;
 }
 
 // --- icon ------------------------------------------------------------------------
@@ -415,4 +449,57 @@ int KItem::SelectIconImage(int female, int big) {
         m_Image.Frame = 0;
     }
     return 1;
+}
+
+void KItem::Paint(int x, int y, const KItemPaintOptions* options) {
+    if (!options) return;
+    SelectIconImage(options->Female, options->Big);
+    m_Image.X = x;
+    m_Image.Y = y;
+    iRepresentShell* shell = g_pRepresentShell;
+    KImageInfo info{};
+    if (!shell || !shell->GetImageInfo(m_Image.Name, &info, IMAGE_TYPE_SPRITE)) return;
+    if (options->Centred) {
+        x -= info.width / 2;
+        y -= info.height / 2;
+    }
+    KDrawImage d{};
+    d.x = x;
+    d.y = y;
+    d.z = REPRESENT_SCREEN_Z;
+    d.alpha = static_cast<uint8_t>(options->Alpha > -1 ? options->Alpha : m_Image.Alpha);
+    d.type = IMAGE_TYPE_SPRITE;
+    std::snprintf(d.name, sizeof d.name, "%s", m_Image.Name);
+    d.pos = -1;
+    d.frame = static_cast<int16_t>(m_Image.Frame);
+    shell->DrawBatch(1, &d, DRAW_KIND_IMAGES, 1);
+    char text[16];
+    if (IsEquipment()) {
+        if (!options->Big && GetEnhanceLevel() > 0) {
+            const int n = std::snprintf(text, sizeof text, "#%d", GetEnhanceLevel());
+            shell->DrawPlainText(12, text, -1, x + info.width - 6 * n - 2, y, m_Color, 0, REPRESENT_SCREEN_Z, 0);
+        }
+        return;
+    }
+    int count;
+    if (options->ShowKindCount)
+        count = g_Modules.items->CountItemInBags(m_Genre, m_DetailType, m_ParticularType, m_Series);
+    else if (options->ShowStack && m_MaxStack > 1)
+        count = m_StackCount;
+    else
+        return;
+    if (count > 0) {
+        std::snprintf(text, sizeof text, "%d", count);
+        shell->DrawPlainText(12, text, -1, x, y, 0xFFFFB5, 0, REPRESENT_SCREEN_Z, 0);
+        return;
+    }
+    KDrawAlphaRect rect{};
+    rect.x1 = x;
+    rect.y1 = y;
+    rect.z1 = REPRESENT_SCREEN_Z;
+    rect.x2 = x + info.width;
+    rect.y2 = y + info.height;
+    rect.z2 = REPRESENT_SCREEN_Z;
+    rect.color = KDrawColor{0x00, 0x00, 0x00, 0x0F};
+    shell->DrawBatch(1, &rect, DRAW_KIND_ALPHA_RECTS, 1);
 }

@@ -566,10 +566,7 @@ KSceneNode* KScenePlaceC::UpdateObject(int type, int index, int x, int y, void* 
         n->py = n->y;
         if (n->x != x || n->y != y) {
             std::lock_guard<std::recursive_mutex> s(m_SceneLock);
-            m_Tree.RemoveDynamic(n);
-            n->x = x;
-            n->y = y;
-            m_Tree.InsertDynamic(n);
+            m_Tree.MoveDynamic(n, x, y);
         }
         n->moveTime = Now();
         return n;

@@ -141,20 +141,69 @@ void KSceneTree::GiveNode(KSceneNode* n) {
 
 KBspChild* KSceneTree::Descend(KBspNode* node, int side) { return side == 0 ? &node->behind : &node->front; }
 
-void KSceneTree::InsertDynamic(KSceneNode* n) {
-    if (!n || n->inTree) return;
+KSceneEntry** KSceneTree::LeafList(int x, int y) {
     KBspNode* node = Root();
     for (int depth = 0;; ++depth) {
-        const int s = scene::SideOfPoint(n->x, n->y, node->sx, node->sy, node->ex, node->ey);
-        KBspChild* c = Descend(node, s);
+        KBspChild* c = Descend(node, scene::SideOfPoint(x, y, node->sx, node->sy, node->ex, node->ey));
         if (c->node && depth < kMaxDepth) {
             node = c->node;
             continue;
         }
-        InsertPoint(&c->list, n, n->x, n->y);
-        break;
+        return &c->list;
     }
+}
+
+void KSceneTree::InsertDynamic(KSceneNode* n) {
+    if (!n || n->inTree) return;
+    InsertPoint(LeafList(n->x, n->y), n, n->x, n->y);
     n->inTree = DYN_TREE;
+}
+
+void KSceneTree::MoveDynamic(KSceneNode* n, int x, int y) {
+    if (!n) return;
+    if (n->inTree != DYN_TREE || n->head != LeafList(x, y) || m_SceneryLists.count(n->head)) {
+        RemoveDynamic(n);
+        n->x = x;
+        n->y = y;
+        InsertDynamic(n);
+        return;
+    }
+    // Only moving objects here, sorted by y, one of equal y after those
+    // there: the new place is between the last entry at or above y and the
+    // first below it.
+    const int oldY = n->y;
+    n->x = x;
+    n->y = y;
+    KSceneEntry* after = nullptr;   // link after this one...
+    KSceneEntry* before = nullptr;  // ...or before this one
+    if (y >= oldY) {
+        for (KSceneEntry* e = n->next; e && EntryY(e) <= y; e = e->next) after = e;
+        if (!after) return;
+    } else {
+        for (KSceneEntry* e = n->prev; e && EntryY(e) > y; e = e->prev) before = e;
+        if (!before) return;
+    }
+    KSceneEntry** head = n->head;
+    if (n->prev) n->prev->next = n->next;
+    else *head = n->next;
+    if (n->next) n->next->prev = n->prev;
+    if (after) {
+        n->prev = after;
+        n->next = after->next;
+        if (after->next) after->next->prev = n;
+        after->next = n;
+    } else {
+        n->next = before;
+        n->prev = before->prev;
+        if (before->prev) before->prev->next = n;
+        else *head = n;
+        before->prev = n;
+    }
+}
+
+void KSceneTree::Link(KSceneEntry** head, KSceneEntry* before, KSceneEntry* n) {
+    if (n->kind == 0) m_SceneryLists.insert(head);
+    LinkBefore(head, before, n);
 }
 
 void KSceneTree::RemoveDynamic(KSceneNode* n) {
@@ -175,7 +224,7 @@ void KSceneTree::RemoveDynamic(KSceneNode* n) {
 void KSceneTree::InsertPoint(KSceneEntry** head, KSceneEntry* n, int x, int y) {
     for (int depth = 0;; ++depth) {
         if (!*head) {
-            LinkBefore(head, nullptr, n);
+            Link(head, nullptr, n);
             return;
         }
         KScenePiece* caught = nullptr;
@@ -215,7 +264,7 @@ void KSceneTree::InsertPoint(KSceneEntry** head, KSceneEntry* n, int x, int y) {
                 break;
             }
         }
-        LinkBefore(head, before, n);
+        Link(head, before, n);
         return;
     }
 }
@@ -223,7 +272,7 @@ void KSceneTree::InsertPoint(KSceneEntry** head, KSceneEntry* n, int x, int y) {
 void KSceneTree::InsertLine(KSceneEntry** head, KScenePiece* p) {
     for (int depth = 0;; ++depth) {
         if (!*head) {
-            LinkBefore(head, nullptr, p);
+            Link(head, nullptr, p);
             return;
         }
         KScenePiece* host = nullptr;
@@ -258,7 +307,7 @@ void KSceneTree::InsertLine(KSceneEntry** head, KScenePiece* p) {
                 break;
             }
         }
-        LinkBefore(head, before, p);
+        Link(head, before, p);
         return;
     }
 }
@@ -412,6 +461,7 @@ void KSceneTree::Clear(bool keepDynamic) {
     m_Embedded.front = KBspChild{};
     m_Copies.clear();
     m_High.clear();
+    m_SceneryLists.clear();
     if (!keepDynamic) {
         for (KSceneNode* n : m_Pending) n->inTree = DYN_NONE;
         m_Pending.clear();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "map/KRegionFile.h"
@@ -92,6 +93,10 @@ public:
 
     void InsertDynamic(KSceneNode* n);
     void RemoveDynamic(KSceneNode* n);
+    // Moves a node to (x, y): the same place in the drawing order as taking
+    // it out and inserting it again, found near its old place when it stays
+    // in a list that holds no scenery (such a list is sorted by y).
+    void MoveDynamic(KSceneNode* n, int x, int y);
 
     // Rebuilds from the scenery of the grid regions around a focus point.
     struct RegionScenery {
@@ -117,6 +122,8 @@ public:
     int PendingCount() const { return static_cast<int>(m_Pending.size()); }
 
 private:
+    KSceneEntry** LeafList(int x, int y);
+    void Link(KSceneEntry** head, KSceneEntry* before, KSceneEntry* n);
     void InsertPoint(KSceneEntry** head, KSceneEntry* n, int x, int y);
     void InsertLine(KSceneEntry** head, KScenePiece* p);
     void InsertWall(KScenePiece* p);
@@ -132,6 +139,8 @@ private:
     KBspNode* m_pRoot = nullptr;
     KBspNode m_Embedded;
     std::vector<KSceneNode*> m_Pending;
+    // Lists that hold scenery pieces (until the next clear).
+    std::unordered_set<const KSceneEntry* const*> m_SceneryLists;
     std::vector<map::KSceneryRecord*> m_High;
     std::vector<std::unique_ptr<KScenePiece>> m_Copies;
     std::unique_ptr<KSceneNode[]> m_Pool;

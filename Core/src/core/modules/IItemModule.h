@@ -33,6 +33,8 @@ public:
     virtual int MeetsRequirement(int /*type*/, int /*value*/) { return 1; }
     virtual int IsSuiteAttribActive(int /*genre*/, int /*suiteId*/, int /*attrib*/) { return 0; }
     virtual int OwnStallPrice(uint32_t /*serverId*/) { return 0; }
+    // The number of items of a kind and series in the client player's bags.
+    virtual int CountItemInBags(int /*genre*/, int /*detail*/, int /*particular*/, int /*series*/) { return 0; }
 
     // What the player asks of its item rooms.  Re-checks the worn items
     // (after a level, series or faction change).
