@@ -153,6 +153,7 @@ void KNpc::Init() {
     std::memset(m_szChat, 0, sizeof(m_szChat));
     m_nChatLength = 0;
     m_nChatLines = m_nChatWidest = 0;
+    m_AI.Reset();
     m_FlyChars.clear();
     m_nRelationId1 = 0;
     m_uRelationId2 = 0;
@@ -212,6 +213,8 @@ void KNpc::Reset() {
 
 int KNpc::Load(int templateId, int level, int series) {
     m_Path = PathStep{};
+    // Templates carry no AI values: the AI starts from an empty setting.
+    m_AI.Setup(KNpcAISetting{});
     if (templateId == NPC_TEMPLATE_MALE || templateId == NPC_TEMPLATE_FEMALE) {
         m_nTemplateId = templateId;
         m_Look.lookTemplate = templateId;
@@ -292,6 +295,7 @@ void KNpc::RestoreAfterRevive() {
     m_nAuraSkill = 0;
     RemoveStates();
     m_nAutoTarget = 0;
+    m_AI.ClearTargets();
     m_nLifeMax = m_nLife = m_nLifeBase;
     m_nLifeReplenish = m_nLifeReplenishBase;
     m_nMana = m_nManaMax = m_nManaBase;

@@ -13,6 +13,7 @@
 #include <list>
 #include <map>
 
+#include "npc/KNpcAI.h"
 #include "npc/KNpcDefs.h"
 #include "npc/KNpcInfoDraw.h"
 #include "npc/KNpcRes.h"
@@ -385,6 +386,7 @@ public:
     int m_nMenuState = 0;
     uint32_t m_dwPlayerId = 0;
     KNpcRes m_Res;
+    KNpcAI m_AI{this};
     int m_nAlpha = 255;
     int m_nMapX = 0, m_nMapY = 0;
     int m_nGuildFlag = 0;

@@ -97,7 +97,7 @@ void KNpc::Activate() {
 
     if (m_nAlive && ProcessStates()) return;
 
-    if (m_nReady && m_nKind != kind_dialoger) g_Modules.autoPlay->AiActivate(*this);
+    if (m_nReady && m_nKind != kind_dialoger) m_AI.Activate();
     ExecuteCommand(IsClientPlayer() ? m_nReady : 1);
     ProcessDoing();
     if (m_nRegion < 0) return;

@@ -10,9 +10,16 @@ class IAutoPlayModule {
 public:
     // `runtimeOnly` 1: the part that changes with the map.
     virtual void LoadConfig(int /*runtimeOnly*/) {}
-    // The AI's per-tick operation of a character (only while ready and not a
-    // dialogue character).
-    virtual void AiActivate(KNpc& /*npc*/) {}
+    // What the client player's AI step asks of auto-play, once a tick: its
+    // pulse (non-zero: the step is taken), then every 10 ticks the follow
+    // step and, when it did nothing, the fight step (non-zero: taken).
+    virtual int Pulse() { return 0; }
+    virtual int UpdateFollow() { return 0; }
+    virtual int UpdateFight() { return 0; }
+    // A pick-up partner's hand-off: 0 on its periodic tick, 1 every tick.
+    virtual void AssignPartnerPickup(KNpc& /*partner*/, int /*everyTick*/) {}
+    // Records the map position of the character the client attacks.
+    virtual void RecordTargetPosition(int /*npc*/) {}
     // A new map was entered: auto path stops, the path map loads.
     virtual void OnMapEntered(int /*mapId*/) {}
     // The client character's step of the walk to a far point.

@@ -50,6 +50,12 @@ public:
     virtual int IsOverloaded(KNpc& /*npc*/) { return 0; }  // carried weight at its limit
     virtual int InActionDelay(KNpc& /*npc*/) { return 0; }
     virtual int IsRunMode(KNpc& /*npc*/) { return 0; }
+    // What the client character's AI asks of the player: the selected
+    // character, talking to a dialogue character, acting on or picking up a
+    // ground object (flag 0: the player, 1: its partner).
+    virtual void SetSelectedNpc(int /*npc*/) {}
+    virtual void RequestInteract(int /*npc*/) {}
+    virtual void FinishObjectAction(int /*obj*/, int /*flag*/) {}
 
     // Shell operations (core/CoreShellList.inc); DoAction, QueryData and
     // QueryList answer the ids no per-id handler took.

@@ -1,0 +1,386 @@
+// What is drawn over a character, as draw records on the recording shell:
+// the information-drawing settings, flying texts, life bars, names, the chat
+// text and its bubble.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "npc/KNpc.h"
+#include "npc/KNpcInfoDraw.h"
+#include "npc/KNpcLink.h"
+#include "npc/KNpcSet.h"
+#include "support/WorldFixture.h"
+
+namespace {
+
+struct DrawLink : KNpcLink {
+    int GetClientNpc() override { return client; }
+    uint32_t GetMilliseconds() override { return ms; }
+    int client = 0;
+    uint32_t ms = 10000;
+};
+
+std::string Tab(const std::vector<std::vector<std::string>>& rows) {
+    std::string out;
+    for (const auto& r : rows) {
+        for (size_t i = 0; i < r.size(); ++i) out += (i ? "\t" : "") + r[i];
+        out += "\r\n";
+    }
+    return out;
+}
+
+KImageInfo Info(int frames, int width, int height) {
+    KImageInfo i{};
+    i.frames = int16_t(frames);
+    i.width = int16_t(width);
+    i.height = int16_t(height);
+    i.directions = 1;
+    return i;
+}
+
+class NpcOverhead : public WorldFixture {
+protected:
+    void SetUp() override {
+        WorldFixture::SetUp();
+        LendRepresentShell();
+        g_Modules.mapView = &link;
+        for (int s = 1; s <= 3; ++s) represent.images["\\spr\\c" + std::to_string(s) + ".spr"] = Info(4, 6 + s, 8 + s);
+        for (const char* piece : {"\\spr\\lt.spr", "\\spr\\rt.spr", "\\spr\\edge.spr"})
+            represent.images[piece] = Info(1, 4, 4);
+        represent.images["\\spr\\tail.spr"] = Info(1, 10, 6);
+        represent.images["\\spr\\ride.spr"] = Info(1, 12, 12);
+        represent.images["\\spr\\frame.spr"] = Info(1, 52, 6);
+        represent.images["\\spr\\bar.spr"] = Info(3, 48, 4);
+        represent.images["\\spr\\digits.spr"] = Info(10, 5, 7);
+        represent.images["\\spr\\exceed.spr"] = Info(1, 8, 8);
+    }
+    void TearDown() override {
+        for (int i = 1; i < 6; ++i) g_Npc[i].Reset();
+        g_NpcInfoDraw.Clear();
+        g_NpcLifeBar = KNpcLifeBarSetting{};
+        WorldFixture::TearDown();
+    }
+    void WriteInfoFiles(const std::string& charRow = "5", const std::string& format = "-%d") {
+        auto& f = Folder();
+        f.Write("\\Ui\\NpcBoBo.ini",
+                "[Actions]\r\n0=\\spr\\ride.spr\r\n1=\\spr\\missing.spr\r\n"
+                "[Symbol]\r\nNumberImage=\\spr\\digits.spr\r\nExceedImage=\\spr\\exceed.spr\r\n"
+                "[NpcLifeBar_0]\r\nBkgndImage=\\spr\\frame.spr\r\nLifeBarImage=\\spr\\bar.spr\r\nLifeBarPos=2,1\r\n"
+                "[ChatImage]\r\nImageLT=\\spr\\lt.spr\r\nImageRT=\\spr\\rt.spr\r\nImageLB=\\spr\\lt.spr\r\n"
+                "ImageRB=\\spr\\rt.spr\r\nImageTop=\\spr\\edge.spr\r\nImageBottom=\\spr\\edge.spr\r\n"
+                "ImageLeft=\\spr\\edge.spr\r\nImageRight=\\spr\\edge.spr\r\nImageTail=\\spr\\tail.spr\r\n");
+        std::vector<std::vector<std::string>> chars = {{"Char", "Image_Size1", "Image_Size2", "Image_Size3"}};
+        for (const std::string& c : {std::string("-"), std::string("3"), charRow})
+            chars.push_back({c, "\\spr\\c1.spr", "\\spr\\c2.spr", "\\spr\\c3.spr"});
+        f.Write("\\settings\\npc\\charimage.txt", Tab(chars));
+        f.Write("\\settings\\npc\\flytype.txt",
+                Tab({{"FlyTypeId", "StartHeightPercent", "MinDTime", "MaxDTime", "FlyTime", "FlyHeight", "FlashTime",
+                      "Size", "Color", "CharFormat"},
+                     {"2", "50", "100", "500", "1000", "60", "200", "1", "3", format},
+                     {"8", "50", "100", "500", "1000", "60", "200", "1", "3", "%d"},
+                     {"7", "0", "0", "0", "100", "0", "0", "3", "0", "%d"}}));
+    }
+    KNpc& Make(int i, int kind, int level) {
+        KNpc& n = g_Npc[i];
+        n.Reset();
+        n.m_nIndex = i;
+        n.m_nKind = kind;
+        n.SetLevel(level);
+        return n;
+    }
+    std::vector<KDrawImage> Images() const {
+        std::vector<KDrawImage> out;
+        for (const auto& b : represent.batches)
+            if (b.kind == DRAW_KIND_IMAGES)
+                for (int i = 0; i < b.count; ++i) out.push_back(b.Record<KDrawImage>(i));
+        return out;
+    }
+    DrawLink link;
+};
+
+TEST(NpcInfoFormat, OnlyOneIntegerConversionIsAccepted) {
+    struct Case {
+        const char* format;
+        bool ok;
+    } cases[] = {{"%d", true},   {"-%d", true},  {"+%5d%%", true}, {"%x", true},   {"%-03u", true},
+                 {"%s", false},  {"%n", false},  {"%d%d", false},  {"abc", false}, {"%", false},
+                 {"%*d", false}, {"%ld", false}, {"%%", false},    {"%p", false}};
+    for (const Case& c : cases) EXPECT_EQ(g_IsIntegerFormat(c.format), c.ok) << c.format;
+    EXPECT_FALSE(g_IsIntegerFormat(nullptr));
+}
+
+TEST_F(NpcOverhead, InformationSettingsLoadAndRefuseBadCharacterRows) {
+    WriteInfoFiles();
+    ASSERT_EQ(g_NpcInfoDraw.Load(), 1);
+    EXPECT_TRUE(g_NpcInfoDraw.m_Markers[0].IsValid());
+    EXPECT_FALSE(g_NpcInfoDraw.m_Markers[1].IsValid());  // its image info cannot be read
+    EXPECT_TRUE(g_NpcInfoDraw.GetCharImages(2)[int('5')].IsValid());
+    EXPECT_FALSE(g_NpcInfoDraw.GetCharImages(2)[int('6')].IsValid());
+    EXPECT_EQ(g_NpcInfoDraw.GetCharImages(0), nullptr);
+    EXPECT_EQ(g_NpcInfoDraw.GetCharImages(4), nullptr);
+    ASSERT_NE(g_NpcInfoDraw.GetFlyType(2), nullptr);
+    EXPECT_EQ(g_NpcInfoDraw.GetFlyType(2)->flashTime, 200);
+    EXPECT_STREQ(g_NpcInfoDraw.GetFlyType(2)->format, "-%d");
+    EXPECT_EQ(g_NpcInfoDraw.GetFlyType(8), nullptr);  // the row of id 8 is skipped
+    EXPECT_EQ(g_NpcInfoDraw.GetFlyType(7)->size, 3);
+    EXPECT_EQ(g_NpcInfoDraw.m_Bubble[KNpcInfoDraw::BUBBLE_TAIL].Width(), 10);
+
+    for (const char* bad : {"ab", "", "\x80"}) {
+        WriteInfoFiles(bad);
+        EXPECT_EQ(g_NpcInfoDraw.Load(), 0) << bad;
+    }
+    // A format that is not one integer conversion shows the plain number.
+    WriteInfoFiles("5", "%s");
+    ASSERT_EQ(g_NpcInfoDraw.Load(), 1);
+    EXPECT_STREQ(g_NpcInfoDraw.GetFlyType(2)->format, "%d");
+    Folder().Remove("\\settings\\npc\\flytype.txt");
+    EXPECT_EQ(g_NpcInfoDraw.Load(), 0);
+}
+
+TEST_F(NpcOverhead, FlyingTextsFlashRiseAndEnd) {
+    WriteInfoFiles();
+    ASSERT_EQ(g_NpcInfoDraw.Load(), 1);
+    KNpcInfoDraw::KFlyChar fly;
+    EXPECT_EQ(fly.Init(1, 5), 0);  // kind 1 has no images
+    EXPECT_EQ(fly.Init(7, 5), 0);  // size 3 has no flash size
+    EXPECT_EQ(fly.Init(9, 5), 0);
+    ASSERT_EQ(fly.Init(2, 35), 1);
+    EXPECT_STREQ(fly.text, "-35");
+    EXPECT_EQ(fly.width, 3 * 7);
+    EXPECT_EQ(fly.flashWidth, 3 * 8);
+    fly.start = 1000;
+    struct Case {
+        uint32_t now;
+        int result;
+        const char* image;  // of the first character, "" none drawn
+    } cases[] = {{999, 1, ""},          {1000, 1, "\\spr\\c1.spr"}, {1100, 1, "\\spr\\c1.spr"},
+                 {1101, 1, "\\spr\\c2.spr"}, {1199, 1, "\\spr\\c2.spr"}, {1200, 1, "\\spr\\c1.spr"},
+                 {2199, 1, "\\spr\\c1.spr"}, {2200, 0, ""}};
+    for (const Case& c : cases) {
+        represent.Clear();
+        EXPECT_EQ(fly.Draw(100, 50, 0, 80, c.now), c.result) << c.now;
+        const auto images = Images();
+        if (!c.image[0]) {
+            EXPECT_TRUE(images.empty()) << c.now;
+            continue;
+        }
+        ASSERT_EQ(images.size(), 3u) << c.now;
+        EXPECT_STREQ(images[0].name, c.image) << c.now;
+        EXPECT_EQ(images[0].frame, 3);  // the kind's colour
+    }
+    // Rising: at 600 ms of 1200 half the fly height, above half the head.
+    represent.Clear();
+    fly.Draw(100, 50, 0, 80, 1600);
+    const auto images = Images();
+    ASSERT_FALSE(images.empty());
+    EXPECT_EQ(images[0].z, 30 + 40 + 9 / 2);
+    EXPECT_EQ(images[0].x, 100 - 21 / 2);
+}
+
+TEST_F(NpcOverhead, FlyingTextsOfOneKindAreSpreadButNeverTooLate) {
+    WriteInfoFiles();
+    ASSERT_EQ(g_NpcInfoDraw.Load(), 1);
+    KNpc& npc = Make(1, kind_normal, 10);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(npc.AddFlyChar(2, i), 1);
+    EXPECT_EQ(npc.AddFlyChar(1, 1), 0);
+    ASSERT_EQ(npc.m_FlyChars.size(), 10u);
+    std::vector<int> starts;
+    for (const auto& f : npc.m_FlyChars) starts.push_back(int(f.start) - int(link.ms));
+    EXPECT_EQ(starts.back(), 500);
+    for (size_t i = 1; i < starts.size(); ++i) EXPECT_EQ(starts[i] - starts[i - 1], 100) << i;
+    // Drawing drops the texts that ended, and only those.
+    link.ms += 900;  // the first two (started at -400 and -300) are over
+    npc.DrawFlyChars(0, 0, 100);
+    EXPECT_EQ(npc.m_FlyChars.size(), 8u);
+}
+
+TEST_F(NpcOverhead, LifeBarShowsLevelDigitsOrTheStrongEnemyMark) {
+    WriteInfoFiles();
+    ASSERT_EQ(g_NpcLifeBar.Load(), 1);
+    KNpc& me = Make(1, kind_player, 30);
+    link.client = 1;
+    (void)me;
+    struct Case {
+        int level, life;
+        std::vector<int> digits;  // empty: the strong-enemy mark
+        int barFrame, barWidth;
+    } cases[] = {
+        {49, 100, {4, 9}, 0, 48}, {50, 60, {}, 0, 28}, {7, 30, {7}, 1, 14}, {120, 10, {}, 2, 4},
+    };
+    for (const Case& c : cases) {
+        KNpc& npc = Make(2, kind_normal, c.level);
+        npc.m_nLifeMax = 100;
+        npc.m_nLife = c.life;
+        represent.Clear();
+        npc.DrawLifeBar(200, 100, 80, 1);
+        const auto images = Images();
+        ASSERT_GE(images.size(), 2u) << c.level;
+        EXPECT_STREQ(images[0].name, "\\spr\\frame.spr");
+        EXPECT_EQ(images[0].x, 200 - 26);
+        EXPECT_EQ(images[0].z, int(((6 + 1) * 1024 + ((80 * 887) & ~1023)) / 887));
+        if (c.digits.empty()) {
+            ASSERT_EQ(images.size(), 2u) << c.level;
+            EXPECT_STREQ(images[1].name, "\\spr\\exceed.spr");
+        } else {
+            ASSERT_EQ(images.size(), 1 + c.digits.size()) << c.level;
+            for (size_t i = 0; i < c.digits.size(); ++i) {
+                EXPECT_STREQ(images[1 + i].name, "\\spr\\digits.spr");
+                EXPECT_EQ(images[1 + i].frame, c.digits[i]) << c.level;
+            }
+        }
+        const auto& parts = represent.batches.back();
+        ASSERT_EQ(parts.kind, DRAW_KIND_IMAGE_PARTS);
+        const auto bar = parts.Record<KDrawImagePart>(0);
+        EXPECT_EQ(bar.frame, c.barFrame) << c.level;
+        EXPECT_EQ(bar.right, c.barWidth) << c.level;
+        EXPECT_EQ(bar.x, 200 - 26 + 2);
+    }
+    // No bar without the switch or a selection, for kind 3, without life,
+    // or for the hidden blood type.
+    KNpc& npc = Make(2, kind_normal, 10);
+    npc.m_nLifeMax = 100;
+    NpcSet.SetShowFlag(NPC_SHOW_LIFEBARS, 0);
+    represent.Clear();
+    npc.DrawLifeBar(0, 0, 0, 0);
+    EXPECT_TRUE(represent.batches.empty());
+    NpcSet.SetShowFlag(NPC_SHOW_LIFEBARS, 1);
+    npc.m_nBloodType = 3;
+    npc.DrawLifeBar(0, 0, 0, 1);
+    npc.m_nBloodType = 0;
+    npc.m_nKind = kind_dialoger;
+    npc.DrawLifeBar(0, 0, 0, 1);
+    npc.m_nKind = kind_normal;
+    npc.m_nLifeMax = 0;
+    npc.DrawLifeBar(0, 0, 0, 1);
+    EXPECT_TRUE(represent.batches.empty());
+    // A partner shows its percentage beside the bar.
+    KNpc& pet = Make(3, kind_partner, 10);
+    pet.m_nLifeMax = 200;
+    pet.m_nLife = 150;
+    pet.DrawLifeBar(0, 0, 0, 0);
+    const auto texts = represent.CallsOf("DrawPlainText");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].text, "75%");
+}
+
+TEST_F(NpcOverhead, NamesInCampColoursWithTagsAndTitles) {
+    KNpc& p = Make(1, kind_player, 10);
+    p.SetName("Hero");
+    p.SetCurrentCamp(3);
+    std::snprintf(p.m_szBracketTag, sizeof p.m_szBracketTag, "[Guild]");
+    p.m_nNameColor = 0;
+    p.SetTitleText("Champion");
+    std::snprintf(p.m_szNameTag, sizeof p.m_szNameTag, "tag");
+    p.DrawName(100, 50, 40, 0);
+    const auto texts = represent.CallsOf("DrawPlainText");
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[0].text, "[Guild]");
+    EXPECT_EQ(uint32_t(texts[0].args[4]), 0xFFFFFF00u);  // no colour word: yellow
+    EXPECT_EQ(texts[1].text, "Hero");
+    EXPECT_EQ(uint32_t(texts[1].args[4]), 0xFF6DCFF6u);
+    EXPECT_EQ(texts[1].args[6], 40 + 4 + 12);
+    EXPECT_EQ(texts[2].text, "tag");
+    EXPECT_EQ(texts[3].text, "Champion");
+    EXPECT_EQ(uint32_t(texts[3].args[4]), 0xFF00CCu);
+
+    struct Case {
+        int camp;
+        uint32_t colour;
+    } camps[] = {{0, 0xFFFFFFFF}, {1, 0xFFFFA85E}, {4, 0xFFFF0000}, {9, 0xFFFEDBFD}};
+    for (const Case& c : camps) {
+        KNpc& n = Make(2, kind_partner, 10);
+        n.SetName("Pet");
+        n.SetCurrentCamp(c.camp);
+        represent.Clear();
+        n.DrawName(0, 0, 0, 0);
+        ASSERT_FALSE(represent.CallsOf("DrawPlainText").empty());
+        EXPECT_EQ(uint32_t(represent.CallsOf("DrawPlainText")[0].args[4]), c.colour) << c.camp;
+    }
+    // An ordinary character with a name colour uses font 16; selected ones
+    // get a black border; kind 4 shows no name; names off hide unselected.
+    KNpc& n = Make(3, kind_normal, 10);
+    n.SetName("Wolf");
+    n.m_nNameColor = int(0xFF112233);
+    represent.Clear();
+    n.DrawName(0, 0, 0, 1);
+    auto calls = represent.CallsOf("DrawPlainText");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].args[0], 16);
+    EXPECT_EQ(uint32_t(calls[0].args[7]), 0xFF000000u);
+    n.m_nKind = 4;
+    n.DrawName(0, 0, 0, 1);
+    n.m_nKind = kind_normal;
+    NpcSet.SetShowFlag(NPC_SHOW_NAMES, 0);
+    n.DrawName(0, 0, 0, 0);
+    NpcSet.SetShowFlag(NPC_SHOW_NAMES, 1);
+    EXPECT_EQ(represent.CallsOf("DrawPlainText").size(), 1u);
+}
+
+TEST_F(NpcOverhead, ChatTextIsShownCutAndBoxed) {
+    WriteInfoFiles();
+    ASSERT_EQ(g_NpcInfoDraw.Load(), 1);
+    KNpc& npc = Make(1, kind_normal, 10);
+    const std::string linked = "Look <pos=100,200> here";
+    npc.SetChatText(linked.c_str(), int(linked.size()));
+    EXPECT_EQ(npc.m_nChatLength, 0);
+    npc.SetChatText("\tHidden", 7);
+    EXPECT_EQ(npc.m_nChatLength, 0);
+    npc.SetChatText("Look here", 9);
+    EXPECT_STREQ(npc.m_szChat, "Look here");
+    EXPECT_EQ(npc.m_uChatStart, link.ms);
+    const std::string longText(600, 'a');
+    npc.SetChatText(longText.c_str(), int(longText.size()));
+    EXPECT_GT(npc.m_nChatLength, 0);
+    EXPECT_LE(npc.m_nChatLength, 511);
+    EXPECT_GE(npc.m_nChatLines, 1);
+    EXPECT_LE(npc.m_nChatLines, 4);
+
+    npc.SetChatText("Hi", 2);
+    represent.Clear();
+    const int top = npc.DrawChatText(300, 100, 50);
+    EXPECT_GT(top, 50);
+    ASSERT_FALSE(represent.batches.empty());
+    EXPECT_EQ(represent.batches[0].kind, DRAW_KIND_ALPHA_RECTS);
+    const auto box = represent.batches[0].Record<KDrawAlphaRect>(0);
+    EXPECT_EQ(box.color.a, 0x0F);
+    EXPECT_EQ(box.x2 - box.x1, npc.m_nChatWidest * 12 / 2 + 12);
+    ASSERT_EQ(represent.CallsOf("DrawRichText").size(), 1u);
+    EXPECT_EQ(represent.CallsOf("DrawRichText")[0].text, "Hi");
+    // Nothing said: nothing drawn, the top stays.
+    KNpc& quiet = Make(2, kind_normal, 10);
+    represent.Clear();
+    EXPECT_EQ(quiet.DrawChatText(0, 0, 50), 50);
+    EXPECT_TRUE(represent.batches.empty());
+}
+
+TEST_F(NpcOverhead, BubbleFrameIsAtLeastTheTailWide) {
+    WriteInfoFiles();
+    ASSERT_EQ(g_NpcInfoDraw.Load(), 1);
+    g_NpcInfoDraw.DrawBubbleFrame(100, 50, 0, 0, 12);
+    const auto images = Images();
+    ASSERT_GE(images.size(), 5u);
+    EXPECT_STREQ(images[0].name, "\\spr\\tail.spr");
+    const int a = 100 - 4;
+    EXPECT_EQ(images[1].x, a);        // left-top
+    EXPECT_EQ(images[2].x, a + 22);   // right-top at the raised width 10 + 12
+    EXPECT_EQ(images[1].y, 50 - 4 - 2);
+    EXPECT_EQ(images[0].y, 12 + 50 - 4 - 2 + 10);
+}
+
+TEST(NpcInfoDates, DateToTicks) {
+    // The server's present moment: 2001-05-06 12:00:00 as local seconds.
+    const int64_t noon = int64_t(11448) * 86400 + 12 * 3600;
+    struct Case {
+        int mode, value, ticks;
+    } cases[] = {
+        {0, 105061210, 0},  {1, 77, 77},          {3, 1, -1},
+        {2, 105061210, 10800},           // ten minutes ahead, 18 ticks a second
+        {2, 105061200, 0},  {2, 105061159, 0},  // now and earlier
+        {2, 105071200, 86400 * 18},      // a day ahead
+        {2, 113061200, -1}, {2, 105321200, -1}, {2, 105062400, -1}, {2, 105061260, -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(g_DateToTicks(c.mode, c.value, noon), c.ticks) << c.mode << " " << c.value;
+}
+
+}  // namespace
