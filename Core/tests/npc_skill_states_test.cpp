@@ -9,7 +9,9 @@
 #include "npc/KNpc.h"
 #include "npc/KNpcSet.h"
 #include "npc/KNpcTemplate.h"
+#include "core/iCoreShell.h"
 #include "skill_world.h"
+#include "ServerMessages.h"
 
 namespace {
 
@@ -254,6 +256,42 @@ TEST_F(NpcSkillStates, TransformChangesTheBodyAndUndoRestoresIt) {
     EXPECT_EQ(me->m_DamageKinds[2].last, 100);
     EXPECT_TRUE(me->m_SkillStates.count(kOne));
     EXPECT_EQ(Res(), 1) << "the damage blocks start again from their bases; the kept state goes back on";
+}
+
+TEST_F(NpcSkillStates, TheServerGivesStatesWithTheirAttributes) {
+    auto send = [this](const testkit::NpcSkillStateFields& f) {
+        const testkit::Bytes m = testkit::NpcSkillState(f);
+        Shell()->HandlePacket(m.data(), uint32_t(m.size()));
+    };
+    testkit::NpcSkillStateFields f;
+    f.npcId = 1000u + kMe;
+    f.skillId = kGuard;
+    f.level = 2;
+    f.valueC = 1;
+    f.time = 40;
+    f.endValue = 7;
+    f.records = {{{119, 6, 0, 0}}, {{119, 3, 0, 0}}};
+    send(f);
+    ASSERT_EQ(me->m_SkillStates.count(kGuard), 1u);
+    const KStateNode& s = me->m_SkillStates[kGuard];
+    EXPECT_EQ(s.attribs.size(), 2u);
+    EXPECT_EQ(s.valueC, 1);
+    EXPECT_EQ(s.endValue, 7);
+    EXPECT_EQ(s.caster, kMe);
+    EXPECT_EQ(Res(), 9);
+    // Paused by the server: still there, attributes off; level 0 removes.
+    f.paused = 1;
+    send(f);
+    EXPECT_EQ(Res(), 0);
+    EXPECT_EQ(me->m_SkillStates[kGuard].paused, 1);
+    f.paused = 0;
+    send(f);
+    EXPECT_EQ(Res(), 9);
+    f.level = 0;
+    f.records.clear();
+    send(f);
+    EXPECT_TRUE(me->m_SkillStates.empty());
+    EXPECT_EQ(Res(), 0);
 }
 
 }  // namespace
