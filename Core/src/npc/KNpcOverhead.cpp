@@ -188,7 +188,7 @@ int KNpc::DrawChatText(int x, int y, int z) {
     p.maxLines = int16_t(m_nChatLines);
     p.color = 0xFFFFFF;
     p.borderColor = 0;
-    shell->DrawRichText(kChatFont, &p, m_szChat, m_nChatLength, kChatLineChars * kChatFont / 2);
+    shell->DrawRichText(kChatFont, &p, m_szChat, m_nChatLength, kChatLineChars);
     return top;
 }
 
