@@ -39,7 +39,9 @@ bool KItemSyncRecord::Read(plat::ByteReader& r) {
     return r.ok();
 }
 
-KItemSet::~KItemSet() { Release(); }
+// The pool records may be gone already when the library unloads (static
+// objects of other files): only the bank and the index list are released.
+KItemSet::~KItemSet() { m_Bank.reset(); }
 
 int KItemSet::Init() {
     if (!m_Index.Init(MAX_ITEM_COUNT)) return 0;
