@@ -152,10 +152,9 @@ int KNpc::AddFlyChar(int kind, int value) {
 
 void KNpc::DrawFlyChars(int x, int y, int z) {
     const uint32_t now = g_NpcLink().GetMilliseconds();
-    const int head = GetHeadHeight();
     int shown = 0;
     for (auto it = m_FlyChars.begin(); it != m_FlyChars.end();) {
-        if (!it->Draw(x, y + 12 * shown, head, z - head, now)) {
+        if (!it->Draw(x, y + 12 * shown, m_nHeight, z - m_nHeight, now)) {
             it = m_FlyChars.erase(it);
             continue;
         }
