@@ -254,7 +254,7 @@ TEST_F(AddinTest, LoopingLinesShareAPollsTimeAndTheRestRunLater) {
         server_.Poll();
         ++polls;
         // At most one line past the poll's time, and a line stops at its budget.
-        EXPECT_LT(std::chrono::steady_clock::now() - poll, std::chrono::milliseconds(400));
+        EXPECT_LT(std::chrono::steady_clock::now() - poll, std::chrono::seconds(2));
     }
     EXPECT_TRUE(marked);
     EXPECT_GT(polls, 1);

@@ -25,6 +25,7 @@
 #include "windows/chat/KChatFaces.h"
 #include "windows/chat/KChatSend.h"
 #include "windows/chat/KUiEmoteTable.h"
+#include "windows/chat/KUiChatStatus.h"
 #include "windows/chat/KUiFaceSelector.h"
 
 namespace {
@@ -517,6 +518,54 @@ TEST_F(FaceSelectorTest, AClickOnAFaceAnswersAndAClickOutsideOnlyHides) {
     ui.LButtonDown(500, 400);
     EXPECT_FALSE(grid->IsVisible());
     EXPECT_EQ(answers.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ChatStatus, PresenceIsOneChoiceAndRepliesAreAddedPickedAndRemoved) {
+    UiHarness ui;
+    UiRegisterListedWindows();
+    std::string scheme = "[Main]\nLeft=0\nTop=0\nWidth=300\nHeight=300\n";
+    const char* buttons[] = {"OnLineBtn", "LeaveBtn", "BusyBtn", "AutoReplyBtn", "HideBtn",
+                             "CloseBtn",  "AddMsg",   "RemoveMsg", "SetDefaultMsg"};
+    for (int i = 0; i < 9; ++i)
+        scheme += std::string("[") + buttons[i] + "]\nLeft=" + std::to_string(i * 30) + "\nTop=0\nWidth=28\nHeight=20\n";
+    scheme += "[ReplyMsgEdit]\nLeft=0\nTop=30\nWidth=280\nHeight=20\nFont=12\n"
+              "[MsgList]\nLeft=0\nTop=60\nWidth=260\nHeight=200\nFont=12\n"
+              "[Scroll]\nLeft=270\nTop=60\nWidth=16\nHeight=200\n";
+    ui.WriteScheme<KUiChatStatus>(scheme);
+    ASSERT_EQ(UiWindowOpen(UiWindowId::KUiChatStatus), 1);
+    KUiChatStatus* w = KUiChatStatus::Existing();
+    ASSERT_NE(w, nullptr);
+    ui.NameControls(*w);
+
+    for (int pick : {2, 4, 0}) {
+        ui.Click(buttons[pick]);
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(w->m_Presence[i].IsButtonChecked(), i == pick ? 1 : 0) << pick;
+    }
+
+    w->m_Edit.SetText("<color=red>back soon");
+    w->WndProc(WND_NOTIFY_EDIT_KEY, WndToParam(&w->m_Edit), 13);
+    w->m_Edit.SetText("second");
+    ui.Click("AddMsg");
+    w->m_Edit.SetText("");
+    ui.Click("AddMsg");
+    ASSERT_EQ(w->m_List.GetCount(), 2) << "an empty text adds nothing";
+    char text[64] = {};
+    w->m_List.GetOneMessage(0, text, sizeof(text), true);
+    EXPECT_STREQ(text, "back soon") << "the markup was encoded";
+    EXPECT_EQ(w->m_Edit.GetTextBuffer()[0], '\0');
+
+    w->m_List.SetCurSel(1);
+    w->WndProc(WND_NOTIFY_LIST_SELECT, WndToParam(&w->m_List), 1);
+    EXPECT_STREQ(w->m_Edit.GetTextBuffer(), "second");
+    ui.Click("RemoveMsg");
+    EXPECT_EQ(w->m_List.GetCount(), 1);
+
+    ui.Click("CloseBtn");
+    EXPECT_EQ(KUiChatStatus::Existing(), nullptr);
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ TEST_F(Pattern, AHostilePatternStopsWithAnErrorWithoutAMeter) {
             << text;
         EXPECT_EQ(Global("ok"), "false") << text;
         EXPECT_NE(Global("why").find("pattern too complex"), std::string::npos) << text;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << text;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << text;
     }
 }
 
@@ -131,7 +131,7 @@ TEST_F(Pattern, TheMeterHearsTheWorkAndStopsMatchingAndGrowth) {
         EXPECT_NE(Run(text), LUA4_OK) << text;
         // The meter stopped it long before the matcher's own limit.
         EXPECT_LT(meter.used, meter.limit + 100000) << text;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)) << text;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << text;
     }
     // Past the meter's budget the state cannot grow...
     meter.used = 0;

@@ -560,7 +560,12 @@ void KNpc::AddSkillState(int skillId, int level, int time, int effectId) {
     n.effectId = effectId;
 }
 
-void KNpc::RemoveSkillState(int skillId) { m_SkillStates.erase(skillId); }
+void KNpc::RemoveSkillState(int skillId) {
+    auto it = m_SkillStates.find(skillId);
+    if (it == m_SkillStates.end()) return;
+    TakeOffState(it->second);
+    m_SkillStates.erase(it);
+}
 
 void KNpc::RemoveStates() {
     for (auto it = m_SkillStates.begin(); it != m_SkillStates.end();) {

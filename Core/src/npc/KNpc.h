@@ -12,11 +12,13 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <vector>
 
 #include "npc/KNpcAI.h"
 #include "npc/KNpcDefs.h"
 #include "npc/KNpcInfoDraw.h"
 #include "npc/KNpcRes.h"
+#include "skill/KMagicAttrib.h"
 
 class KNpcTemplate;
 
@@ -68,13 +70,19 @@ struct KNpcLook {
 };
 static_assert(sizeof(KNpcLook) == 25 * 4);
 
-// A skill state kept on the character: permanent with time -1.
+// A skill state kept on the character: permanent with time -1.  A state
+// added with its attribute list carries them while it is not paused.
 struct KStateNode {
     int32_t skillId = 0;
     int32_t level = 0;
     int32_t time = 0;
     int32_t effectId = 0;
     int32_t paused = 0;
+    int32_t endValue = 0;
+    int32_t protect = 0;  // kept through the death and revival clean-ups
+    int32_t valueB = 0, valueC = 0;
+    int32_t caster = 0;
+    std::vector<KMagicAttrib> attribs;
 };
 
 // The pending command.
@@ -215,11 +223,28 @@ public:
     // --- skill states and state effects (the countdown; attributes are
     // applied by the skill code)
     void AddSkillState(int skillId, int level, int time, int effectId);
+    // With the attributes the state carries.
     void RemoveSkillState(int skillId);
     // Removes every state that is not permanent.
     void RemoveStates();
     void ClearSkillStates();
     void AddStateEffect(int effectId, int time);
+
+    // --- attribute lists and states that carry them (KNpcSkillStates.cpp)
+    // Puts an attribute on (remove 0) or takes it off (1); the caster is
+    // known only for 1..255.
+    void ApplyAttrib(int caster, int skillId, const KMagicAttrib& attrib, int remove);
+    void ApplyAttribList(int caster, int skillId, const std::vector<KMagicAttrib>& list, int remove);
+    // A state carrying an attribute list: 0 for an unknown skill or an empty
+    // list.  A lower level leaves a present state alone unless forced; the
+    // same level renews it (and pauses or resumes it); time 0 ends it.
+    int AddSkillState(int caster, int skillId, int level, const std::vector<KMagicAttrib>& list, int time, int force,
+                      int valueA, int valueB, int valueC, int endValue, int paused);
+    // Takes a state's own attributes off unless it is paused.
+    void TakeOffState(const KStateNode& state);
+    int GetSkillStateInfo(int skillId, int* level, int* protect, int* time, int* valueC, int* paused) const;
+    bool HasStateEffect(int effectId) const;
+    void RemoveStateEffect(int effectId) { m_StateEffects.erase(effectId); }
 
     // --- movement
     void GetMapPos(int* x, int* y) const;

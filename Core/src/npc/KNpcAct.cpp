@@ -351,7 +351,9 @@ int KNpc::ProcessStates() {
             continue;
         }
         if (s.time <= 0) {
-            if (IsClientPlayer() || (m_nKind == kind_partner && m_pPartnerCtrl))
+            if (!s.attribs.empty())
+                TakeOffState(s);
+            else if (IsClientPlayer() || (m_nKind == kind_partner && m_pPartnerCtrl))
                 g_Modules.skills->RemoveStateAttribs(*this, s.skillId, s.level);
             it = m_SkillStates.erase(it);
             ended = true;
