@@ -10,6 +10,7 @@
 #include "npc/KNpcRes.h"
 #include "npc/KNpcResList.h"
 #include "scene/KObjectPaint.h"
+#include "skill_test_tables.h"
 #include "support/WorldFixture.h"
 
 namespace {
@@ -405,6 +406,39 @@ TEST_F(NpcRes, EffectsSignsAndAfterimages) {
     EXPECT_EQ(ImageBatches()[0].Record<KDrawImage>(0).alpha, 255 - 25 * 6) << "six forced steps after slot 0";
     n.m_Res.DrawAfterimageSlot(7);
     n.m_Res.DrawAfterimageSlot(-1);
+}
+
+TEST_F(NpcRes, SkillStatesShowTheirEffectWhileTheyLast) {
+    represent.images["\\spr\\ring.spr"] = KImageInfo{4, 100, 32, 32, 0, 0, 1, 0, 0};
+    skilltest::Table t;
+    t.Row({{"SkillId", "70"}, {"SkillName", "Guard"}, {"MaxLevel", "20"}, {"StateSpecialId", "1"},
+           {"LvlSetScript", skilltest::kLevelScriptName}});
+    skilltest::LoadSkills(Folder(), t.Text());
+    ASSERT_EQ(g_NpcResList.Init(), 1);
+    KNpc& n = Npc("Wolf");
+    n.m_nStandFrames = 10;
+    ASSERT_EQ(n.SetPosition(600, 700), 1);
+    link.client = 3;
+    n.DoStand();
+    KNpcDrawArgs a;
+    a.x = 100;
+    a.y = 100;
+    auto drawn = [&] {
+        represent.Clear();
+        n.m_Res.Draw(a);
+        const auto b = ImageBatches();
+        return b.empty() ? 0 : b[0].count;
+    };
+    link.Tick();
+    EXPECT_EQ(drawn(), 2) << "shadow, body";
+    ASSERT_EQ(n.AddSkillState(0, 70, 1, {KMagicAttrib{119, {5, 0, 0}}}, 2, 0, 0, 0, 0, 0, 0), 1);
+    link.Tick();
+    ASSERT_EQ(drawn(), 3) << "shadow, ground ring, body";
+    EXPECT_STREQ(ImageBatches()[0].Record<KDrawImage>(1).name, "\\spr\\ring.spr");
+    for (int tick = 0; tick < 3; ++tick) link.Tick();
+    EXPECT_TRUE(n.m_SkillStates.empty());
+    link.Tick();
+    EXPECT_EQ(drawn(), 2) << "the state ended and its effect with it";
 }
 
 TEST_F(NpcRes, AfterimagesFadeOutAndLeaveTheScene) {

@@ -3,16 +3,21 @@
 // attributes following and the client's state bar told.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "npc/KNpc.h"
+#include "npc/KNpcSet.h"
+#include "npc/KNpcTemplate.h"
+#include "core/iCoreShell.h"
 #include "skill_world.h"
+#include "ServerMessages.h"
 
 namespace {
 
 using skilltest::Table;
 
-enum : int { kGuard = 70, kAura = 71 };
+enum : int { kGuard = 70, kAura = 71, kOne = 72, kFour = 73, kNone = 74 };
 
 class NpcSkillStates : public skilltest::SkillWorld {
 protected:
@@ -21,6 +26,9 @@ protected:
         Table t;
         skilltest::SkillRow(t, kGuard, "Guard", {{"StateSpecialId", "12"}});
         skilltest::SkillRow(t, kAura, "Aura", {{"IsAura", "1"}});
+        skilltest::SkillRow(t, kOne, "One", {{"Kind", "1"}});
+        skilltest::SkillRow(t, kFour, "Four", {{"Kind", "4"}});
+        skilltest::SkillRow(t, kNone, "None", {{"Kind", "0"}});
         LoadTable(t);
         me = &Place(kMe, 784, 720, true);
         auto messages = callback.onNotify;
@@ -34,6 +42,17 @@ protected:
     int Res() const { return me->m_DamageKinds[1].res; }
     int Add(int skill, int level, int v, int time, int force = 0, int paused = 0, int end = 0) {
         return me->AddSkillState(0, skill, level, Fire(v), time, force, 0, 0, 0, end, paused);
+    }
+    // One state of each kind: 1 (fire +1), 4 (+10), 0 (+100).
+    void AddKinds() {
+        Add(kOne, 1, 1, 50);
+        Add(kFour, 1, 10, 50);
+        Add(kNone, 1, 100, 50);
+    }
+    std::vector<int> Left() const {
+        std::vector<int> ids;
+        for (const auto& [id, s] : me->m_SkillStates) ids.push_back(id);
+        return ids;
     }
     static constexpr int kMe = 5;
     KNpc* me = nullptr;
@@ -117,6 +136,162 @@ TEST_F(NpcSkillStates, UnknownSkillsAndEmptyListsAddNothing) {
     EXPECT_EQ(Res(), 0);
     EXPECT_EQ(barTold, 0);
     EXPECT_EQ(me->GetSkillStateInfo(kGuard, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+}
+
+TEST_F(NpcSkillStates, KindMasksSelectTheStatesToRemove) {
+    struct Case {
+        int mask, invert;
+        std::vector<int> left;
+        int res;
+    } cases[] = {
+        {-1, 0, {}, 0},         {-1, 1, {kOne, kFour, kNone}, 111}, {0, 0, {}, 0},
+        {0, 1, {kNone}, 100},   {4, 0, {kOne, kNone}, 101},         {4, 1, {kFour}, 10},
+        {5, 0, {kNone}, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mask << " " << c.invert);
+        AddKinds();
+        const int told = barTold;
+        EXPECT_EQ(me->RemoveStates(0, 0, c.mask, c.invert, 0, nullptr), c.left.size() < 3 ? 1 : 0);
+        EXPECT_EQ(Left(), c.left);
+        EXPECT_EQ(Res(), c.res);
+        EXPECT_EQ(barTold > told, c.left.size() < 3);
+        me->RemoveStates(1, 0, -1, 0, 0, nullptr);
+        ASSERT_EQ(Res(), 0);
+    }
+    // Permanent, marked and protected states stay when asked; the protected
+    // are handed back; a state of a skill gone from the table goes anyway.
+    Add(kOne, 1, 1, -1);
+    me->AddSkillState(0, kFour, 1, Fire(10), 50, 0, 0, 0, 1, 0, 0);  // value c 1
+    Add(kNone, 1, 100, 50);
+    me->m_SkillStates[kNone].protect = 1;
+    KStateNode& gone = me->m_SkillStates[99];
+    gone.skillId = 99;
+    gone.level = 1;
+    gone.time = 30;
+    std::vector<int> kept;
+    EXPECT_EQ(me->RemoveStates(0, 1, -1, 0, 1, &kept), 1);
+    EXPECT_EQ(Left(), (std::vector<int>{kOne, kFour, kNone}));
+    EXPECT_EQ(kept, std::vector<int>{kNone});
+    EXPECT_EQ(me->RemoveStates(1, 0, -1, 0, 0, nullptr), 1);
+    EXPECT_TRUE(me->m_SkillStates.empty());
+    EXPECT_EQ(Res(), 0);
+}
+
+TEST_F(NpcSkillStates, TransformChangesTheBodyAndUndoRestoresIt) {
+    // The least an NPC set needs to start.
+    const std::pair<const char*, const char*> files[] = {
+        {"\\settings\\npc\\NpcGoldTemplate.txt", "Id\tName\tLife\tWalkSpeed\tRunSpeed\tAttackSpeed\tCastSpeed\n"},
+        {"\\settings\\fightskill\\stateeffect.txt", "Id\tPosType\n"},
+        {"\\settings\\player\\res\\player_act.txt", "Name\nnone\nsit\nstand\n"},
+        {"\\settings\\npc\\res\\npc_act.txt", "Name\nnone\nsit\nstand\n"},
+        {"\\settings\\player\\res\\menu_state.txt", "State\tImage\n"},
+        {"\\settings\\misc\\stall_adv.ini", "[Main]\r\nMaxStyle=0\r\n"},
+        {"\\settings\\misc\\popo.ini", "[Main]\r\nPopoImage=\r\n"},
+        {"\\Ui\\NpcBoBo.ini", "[Data]\r\nSelectImageNormal=\r\n"},
+        {"\\settings\\npc\\res\\npc_type.txt", "Name\tCharacterType\tResFilePath\tStature\n"},
+        {"\\settings\\npc\\res\\npc_res.txt", "Name\tnone\tsit\tstand\n"},
+    };
+    for (const auto& [path, text] : files) Folder().Write(path, text);
+    Folder().Write("\\settings\\npc\\npcs.txt",
+                   "Name\tId\tKind\tWalkSpeed\tRunSpeed\tLifeParam1\n"
+                   "Bear\t1\t0\t3\t7\t900\n");
+    Folder().Write("\\script\\npclevelscript\\npclevelscript.lua",
+                   "function GetNpcKeyData(series, level, key, p1, p2, p3)\n"
+                   "  if key == \"Life\" then return p1 end\n"
+                   "  return 0\n"
+                   "end\n");
+    ASSERT_EQ(NpcSet.Init(), 1);
+    struct Release {
+        ~Release() { NpcSet.Release(); }
+    } release;
+    const KNpcTemplate* bear = NpcSet.GetTemplate(1, 0, 4);
+    ASSERT_NE(bear, nullptr);
+    me->m_nLevel = 4;
+    me->m_WalkSpeed = {5, 1, 0, 0, 6};
+    me->m_RunSpeed = {10, 2, 0, 0, 12};
+    me->m_nLifeBase = me->m_nLifeMax = me->m_nLife = 500;
+    me->m_nManaMax = 80;
+    me->m_nMana = 20;
+    AddKinds();
+    me->m_SkillStates[kOne].protect = 1;
+    me->m_nTransformFlags = 6;
+
+    // A template that does not exist: the states of other kinds are gone,
+    // the protected one keeps its attributes (it is still in the list and
+    // takes them off when it ends), nothing else changes.
+    EXPECT_EQ(me->Transform(2, 0), 0);
+    EXPECT_EQ(Left(), (std::vector<int>{kOne, kFour}));
+    EXPECT_EQ(Res(), 11);
+    EXPECT_EQ(me->m_nTransformed, 0);
+    EXPECT_EQ(me->m_WalkSpeed.total, 6);
+    EXPECT_EQ(me->m_nLifeMax, 500);
+
+    // Through the pending word, as the attribute leaves it: the template's
+    // speeds and life, the protected state back on.
+    me->m_nPendingTransform = (4 << 16) | 1;
+    me->Activate();
+    EXPECT_EQ(me->m_nPendingTransform, 0);
+    EXPECT_EQ(me->m_nTransformed, 1);
+    EXPECT_EQ(me->m_WalkSpeed.total, bear->m_nWalkSpeed);
+    EXPECT_EQ(me->m_RunSpeed.total, bear->m_nRunSpeed);
+    EXPECT_EQ(me->m_nLifeMax, bear->m_nLife);
+    EXPECT_EQ(me->m_nLife, bear->m_nLife);
+    EXPECT_EQ(Left(), (std::vector<int>{kOne, kFour}));
+    EXPECT_EQ(Res(), 11);
+
+    // Undone: bases back, mana full, the damage blocks at their bases.
+    me->m_DamageKinds[2].damage = 9;
+    me->m_DamageKinds[2].last = 3;
+    me->m_nPendingTransform = -1;
+    ++link.loop;  // the next world loop
+    me->Activate();
+    EXPECT_EQ(me->m_nTransformed, 0);
+    EXPECT_EQ(me->m_WalkSpeed.total, 6);
+    EXPECT_EQ(me->m_RunSpeed.total, 12);
+    EXPECT_EQ(me->m_nLifeMax, 500);
+    EXPECT_EQ(me->m_nLife, 500);
+    EXPECT_EQ(me->m_nMana, 80);
+    EXPECT_EQ(me->m_DamageKinds[2].damage, 0);
+    EXPECT_EQ(me->m_DamageKinds[2].last, 100);
+    EXPECT_TRUE(me->m_SkillStates.count(kOne));
+    EXPECT_EQ(Res(), 1) << "the damage blocks start again from their bases; the kept state goes back on";
+}
+
+TEST_F(NpcSkillStates, TheServerGivesStatesWithTheirAttributes) {
+    auto send = [this](const testkit::NpcSkillStateFields& f) {
+        const testkit::Bytes m = testkit::NpcSkillState(f);
+        Shell()->HandlePacket(m.data(), uint32_t(m.size()));
+    };
+    testkit::NpcSkillStateFields f;
+    f.npcId = 1000u + kMe;
+    f.skillId = kGuard;
+    f.level = 2;
+    f.valueC = 1;
+    f.time = 40;
+    f.endValue = 7;
+    f.records = {{{119, 6, 0, 0}}, {{119, 3, 0, 0}}};
+    send(f);
+    ASSERT_EQ(me->m_SkillStates.count(kGuard), 1u);
+    const KStateNode& s = me->m_SkillStates[kGuard];
+    EXPECT_EQ(s.attribs.size(), 2u);
+    EXPECT_EQ(s.valueC, 1);
+    EXPECT_EQ(s.endValue, 7);
+    EXPECT_EQ(s.caster, kMe);
+    EXPECT_EQ(Res(), 9);
+    // Paused by the server: still there, attributes off; level 0 removes.
+    f.paused = 1;
+    send(f);
+    EXPECT_EQ(Res(), 0);
+    EXPECT_EQ(me->m_SkillStates[kGuard].paused, 1);
+    f.paused = 0;
+    send(f);
+    EXPECT_EQ(Res(), 9);
+    f.level = 0;
+    f.records.clear();
+    send(f);
+    EXPECT_TRUE(me->m_SkillStates.empty());
+    EXPECT_EQ(Res(), 0);
 }
 
 }  // namespace

@@ -320,6 +320,18 @@ TEST_F(ChatTest, GuardsFilterAndVeto) {
     g_UiContext.ForgetConnection(7);
 }
 
+TEST_F(ChatTest, RecentPartnersKeepTheNewestTen) {
+    BindAll();
+    const int base = channels.GetChannelCount();
+    EXPECT_EQ(ChatAddRecentPlayer(channels, bar, ""), -1);
+    EXPECT_EQ(ChatAddRecentPlayer(channels, bar, "World"), 3) << "a channel name gives the channel";
+    for (int i = 0; i < kChatRecentMax; ++i)
+        EXPECT_EQ(ChatAddRecentPlayer(channels, bar, ("p" + std::to_string(i)).c_str()), base + i);
+    EXPECT_EQ(ChatAddRecentPlayer(channels, bar, "p4"), base + 4) << "already a partner";
+    EXPECT_EQ(ChatAddRecentPlayer(channels, bar, "new"), base + kChatRecentMax - 1);
+    EXPECT_STREQ(bar.recent[0], "p1") << "the oldest went";
+}
+
 TEST(ChatEventLine, TextsStayQuotedData) {
     const std::string line = ChatEventLine(false, "N\"ear", "a\") Exit() (\"\\\n");
     EXPECT_EQ(line, "Chat(\"N\\034ear\", \"a\\034) Exit() (\\034\\092\\010\")");

@@ -242,6 +242,18 @@ public:
                       int valueA, int valueB, int valueC, int endValue, int paused);
     // Takes a state's own attributes off unless it is paused.
     void TakeOffState(const KStateNode& state);
+    // Removes the states a kind mask selects (-1 all, with invert none; 0
+    // all, with invert those of a non-zero kind; else those whose kind
+    // shares a bit with it, with invert those sharing none), and states of
+    // skills that no longer exist.  Permanent states stay unless included,
+    // states marked by value c 1 when asked to keep them, protected ones
+    // when asked (their ids then go to `kept`).  1 when any went.
+    int RemoveStates(int includePermanent, int keepMarked, int kindMask, int invert, int keepProtected,
+                     std::vector<int>* kept);
+    // Into another template (its id, level; 0 the NPC's own level) or, with
+    // template 0 or below, back; what changes follows the transform flags.
+    // 0 when the template does not exist.
+    int Transform(int templateId, int level);
     int GetSkillStateInfo(int skillId, int* level, int* protect, int* time, int* valueC, int* paused) const;
     bool HasStateEffect(int effectId) const;
     void RemoveStateEffect(int effectId) { m_StateEffects.erase(effectId); }

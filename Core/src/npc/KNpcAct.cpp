@@ -93,7 +93,12 @@ void KNpc::Activate() {
         for (int p = 0; p < 5; ++p) m_Res.SetPart(l, p, m_Look.parts[l][p][0], m_Look.parts[l][p][1], 0);
 
     if (m_nKind == kind_partner && m_pPartnerCtrl && m_uAge % 90 == 0) g_Modules.partners->AutoFeed(*this);
-    m_nPendingTransform = 0;
+    if (m_nPendingTransform) {
+        const uint32_t word = uint32_t(m_nPendingTransform);
+        m_nPendingTransform = 0;
+        if (word == 0xFFFFFFFFu) Transform(-1, 0);
+        else Transform(int(word & 0xFFFFu), int(word >> 16));
+    }
 
     if (m_nAlive && ProcessStates()) return;
 

@@ -2,6 +2,9 @@
 // taking them off as states come, are renewed, paused, replaced and go.
 #include "npc/KNpc.h"
 #include "npc/KNpcLink.h"
+#include "npc/KNpcSet.h"
+#include "npc/KNpcTemplate.h"
+#include "skill/KNpcSkillList.h"
 #include "skill/KFightSkillManager.h"
 #include "skill/KMagicAttribApply.h"
 
@@ -91,4 +94,100 @@ bool KNpc::HasStateEffect(int effectId) const {
     for (const auto& [id, s] : m_SkillStates)
         if (s.effectId == effectId) return true;
     return false;
+}
+
+namespace {
+
+bool KindSelected(int kind, int mask, int invert) {
+    if (mask == -1) return true;
+    if (mask == 0) return !invert || kind != 0;
+    return invert ? (kind & mask) == 0 : (kind & mask) != 0;
+}
+
+}  // namespace
+
+int KNpc::RemoveStates(int includePermanent, int keepMarked, int kindMask, int invert, int keepProtected,
+                       std::vector<int>* kept) {
+    if (kindMask == -1 && invert) return 0;
+    bool removed = false;
+    for (auto it = m_SkillStates.begin(); it != m_SkillStates.end();) {
+        KStateNode& s = it->second;
+        const KFightSkill* skill = g_GetFightSkill(s.skillId, s.level);
+        bool drop = true;
+        if (skill) {
+            if (s.time == -1 && !includePermanent) drop = false;
+            else if (keepMarked && s.valueC == 1) drop = false;
+            else if (!KindSelected(skill->GetKind(), kindMask, invert)) drop = false;
+            else if (s.protect && keepProtected) {
+                drop = false;
+                if (kept) kept->push_back(s.skillId);
+            }
+        }
+        if (!drop) {
+            ++it;
+            continue;
+        }
+        TakeOffState(s);
+        it = m_SkillStates.erase(it);
+        removed = true;
+    }
+    if (removed && IsClientPlayer()) g_NpcLink().Notify(kStateBarNotify, 0, 0);
+    return removed ? 1 : 0;
+}
+
+int KNpc::Transform(int templateId, int level) {
+    const int flags = m_nTransformFlags;
+    // States that stay through the change, their attributes off meanwhile.
+    std::vector<int> kept;
+    auto setStatesAside = [&] {
+        RemoveStates(1, 0, 4, 1, 1, &kept);
+        for (int id : kept) TakeOffState(m_SkillStates[id]);
+    };
+    auto putStatesBack = [&] {
+        for (int id : kept) {
+            auto it = m_SkillStates.find(id);
+            if (it != m_SkillStates.end() && !it->second.paused)
+                ApplyAttribList(it->second.caster, id, it->second.attribs, 0);
+        }
+    };
+    if (templateId <= 0) {
+        m_nTransformed = 0;
+        if (flags & 2) {
+            setStatesAside();
+            m_WalkSpeed.total = m_WalkSpeed.base + m_WalkSpeed.second;
+            m_RunSpeed.total = m_RunSpeed.base + m_RunSpeed.second;
+            m_nLifeMax = m_nLifeBase;
+            m_nMana = m_nManaMax;
+            for (KNpcDamageKind& d : m_DamageKinds) {
+                d.damage = d.magic = 0;
+                d.res = d.resBase;
+                d.resMax = d.resMaxBase;
+                d.ignoreRes = 0;
+                d.last = 100;
+            }
+        }
+        if (flags & 4) {
+            g_NpcSkillList(m_nIndex).ReapplyAll();
+            putStatesBack();
+        }
+        m_nLife = m_nLifeMax;
+        return 1;
+    }
+    if (flags & 4) setStatesAside();
+    if (flags & 2) {
+        const KNpcTemplate* t = NpcSet.GetTemplate(templateId, m_nSeries, level > 0 ? level : m_nLevel);
+        if (!t) {
+            // The states set aside stay in the list, so they carry their
+            // attributes again: taken off once more when they end.
+            if (flags & 4) putStatesBack();
+            return 0;
+        }
+        m_WalkSpeed.total = t->m_nWalkSpeed;
+        m_RunSpeed.total = t->m_nRunSpeed;
+        m_nLifeMax = t->m_nLife;
+    }
+    if (flags & 4) putStatesBack();
+    if (flags & 2) m_nLife = m_nLifeMax;
+    m_nTransformed = 1;
+    return 1;
 }

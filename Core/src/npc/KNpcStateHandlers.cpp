@@ -3,6 +3,7 @@
 // Every handler reads through its bounded reader and ignores a character
 // id it does not know; counts are checked against the message's real length.
 #include <cstdint>
+#include <vector>
 
 #include "npc/KNpc.h"
 #include "npc/KNpcLink.h"
@@ -24,14 +25,16 @@ void OnSkillStates(plat::ByteReader& msg) {
     msg.skip(2);
     const uint32_t id = msg.u32();
     const uint32_t word = msg.u32();
-    msg.u8();  // force
+    const int force = msg.u8();
     const int paused = msg.u8();
     const int32_t time = msg.i32();
-    msg.i32();  // end value
+    const int32_t end = msg.i32();
     if (!msg.ok()) return;
     const int skillId = int(word & 0x3FFF);
     const int level = int((word >> 14) & 0x3F);
+    const int valueA = int((word >> 20) & 0xF);
     const int records = int((word >> 24) & 0x7F);
+    const int valueC = int(word >> 31);
     if (records > kMaxStateRecords) return;
     KNpc* npc = Known(id);
     if (!npc) return;
@@ -41,6 +44,13 @@ void OnSkillStates(plat::ByteReader& msg) {
     }
     // The attribute records must all be in the message.
     if (msg.remaining() < size_t(records) * kStateRecordSize) return;
+    std::vector<KMagicAttrib> list(static_cast<size_t>(records));
+    for (KMagicAttrib& a : list) {
+        a.nAttribType = msg.i32();
+        for (int32_t& v : a.nValue) v = msg.i32();
+    }
+    if (npc->AddSkillState(npc->m_nIndex, skillId, level, list, time, force, valueA, 0, valueC, end, paused)) return;
+    // A skill the tables do not know: kept for the display only.
     npc->AddSkillState(skillId, level, time, 0);
     auto it = npc->m_SkillStates.find(skillId);
     if (it != npc->m_SkillStates.end()) it->second.paused = paused;

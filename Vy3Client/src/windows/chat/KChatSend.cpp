@@ -47,10 +47,7 @@ std::string ChatEventLine(bool privateLine, const char* name, const std::string&
 int ChatAddRecentPlayer(const KChatChannels& channels, KChatBarState& bar, const char* name) {
     if (!name || !name[0] || IsSelfPlayerName(name)) return -1;
     for (int d = 0; d < channels.GetDefinitionCount(); ++d)
-        if (std::strcmp(channels.GetDefinition(d)->name, name) == 0) {
-            const int index = channels.GetChannelIndexByName(name);
-            if (index >= 0) return index;
-        }
+        if (std::strcmp(channels.GetDefinition(d)->name, name) == 0) return channels.GetChannelIndexByName(name);
     const int base = channels.GetChannelCount();
     for (int i = 0; i < kChatRecentMax; ++i)
         if (std::strcmp(bar.recent[i], name) == 0) return base + i;
