@@ -16,7 +16,7 @@
 #include "player/KPlayerSetting.h"
 #include "player/KSysMsg.h"
 #include "protocol/S2CDispatch.h"
-#include "support/WorldFixture.h"
+#include "support/PlayerWorld.h"
 #include "support/WorldMessages.h"
 
 namespace {
@@ -38,14 +38,10 @@ const char* const kWarrior =
     "1\t100\t1\t2\t3\t4\n2\t300\t2\t2\t2\t2\n3\t9000000000\t3\t3\t3\t3\n";
 const char* const kOneLevel = "LEVEL\tEXP_UPGRADE\tSTRENGTH\tDEXTERITY\tVITALITY\tENERGY\n1\t50\t1\t1\t1\t1\n";
 
-class PlayerLevels : public WorldFixture {
+class PlayerLevels : public PlayerWorldFixture {
 protected:
     void SetUp() override {
-        WorldFixture::SetUp();
-        Folder().Write("\\settings\\npc\\NpcGoldTemplate.txt", "Id\tName\n");
-        Folder().Write("\\settings\\npc\\npcs.txt", "Name\tId\tKind\tCamp\n");
-        ASSERT_EQ(NpcSet.Init(), 1);
-        LendCallback();
+        PlayerWorldFixture::SetUp();
         callback.onNotify = [this](int id, intptr_t p1, intptr_t p2) {
             if (id == NTF_SYSTEM_MESSAGE) {
                 const auto* rec = reinterpret_cast<const KSysMsgRecord*>(p1);
@@ -56,10 +52,6 @@ protected:
             return 0;
         };
     }
-    void TearDown() override {
-        NpcSet.Release();
-        WorldFixture::TearDown();
-    }
     void WriteTables() {
         Folder().Write("\\settings\\player\\base_value.txt", kBaseValues);
         Folder().Write("\\settings\\player\\level_add.txt", kLevelAdd);
@@ -69,8 +61,7 @@ protected:
     }
     // Binds the client player to a character of `series` at `level`.
     KNpc& Bind(int series, int level) {
-        const int index = NpcSet.AddNpc(0, 0xFFFF0000u | static_cast<uint32_t>(level), 0, -1, 0, 0, 0, 0, 0);
-        NpcSet.SetNpcId(index, kNpcId);
+        const int index = AddCharacter(kNpcId, level);
         Dispatch(TestCurrentPlayer(kNpcId));
         EXPECT_EQ(g_nClientPlayerNpc, index);
         KNpc& npc = g_Npc[index];
@@ -78,7 +69,6 @@ protected:
         npc.m_nLevel = level;
         return npc;
     }
-    void Dispatch(const Bytes& m) { DispatchServerMessage(m.data(), static_cast<uint32_t>(m.size())); }
     std::vector<std::string> Texts() const {
         std::vector<std::string> out;
         for (const KSysMsgRecord& r : records) out.push_back(r.text);

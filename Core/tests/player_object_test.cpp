@@ -17,7 +17,7 @@
 #include "player/KPlayerDialog.h"
 #include "player/KSysMsg.h"
 #include "protocol/S2CDispatch.h"
-#include "support/WorldFixture.h"
+#include "support/PlayerWorld.h"
 #include "support/WorldMessages.h"
 
 namespace {
@@ -29,33 +29,19 @@ constexpr uint32_t kPlayerId = 0x11223344;
 
 Bytes CurrentPlayer(uint32_t npcId) { return TestCurrentPlayer(npcId); }
 
-class PlayerObject : public WorldFixture {
+class PlayerObject : public PlayerWorldFixture {
 protected:
     void SetUp() override {
-        WorldFixture::SetUp();
-        Folder().Write("\\settings\\npc\\NpcGoldTemplate.txt", "Id\tName\n");
-        Folder().Write("\\settings\\npc\\npcs.txt", "Name\tId\tKind\tCamp\n");
-        ASSERT_EQ(NpcSet.Init(), 1);
-        LendCallback();
-        LendNetClient();
-        FixedTicks::now = 0xA0B0C0D0u;
+        PlayerWorldFixture::SetUp();
         callback.onNotify = [this](int id, intptr_t p1, intptr_t) {
             if (id == NTF_SYSTEM_MESSAGE) messages.push_back(reinterpret_cast<const KSysMsgRecord*>(p1)->text);
             return 0;
         };
     }
-    void TearDown() override {
-        NpcSet.Release();
-        WorldFixture::TearDown();
-    }
     // A player character known by the server id, not on the map.
     int AddCharacter(uint32_t id, uint32_t playerId, int level = 12) {
-        const int index = NpcSet.AddNpc(0, 0xFFFF0000u | static_cast<uint32_t>(level), 0, -1, 0, 0, 0, 0, 0);
-        NpcSet.SetNpcId(index, id);
-        NpcSet.SetPlayerId(index, playerId);
-        return index;
+        return PlayerWorldFixture::AddCharacter(id, level, playerId);
     }
-    void Dispatch(const Bytes& m) { DispatchServerMessage(m.data(), static_cast<uint32_t>(m.size())); }
     void Bind() {
         AddCharacter(kNpcId, kPlayerId);
         Dispatch(CurrentPlayer(kNpcId));
@@ -70,8 +56,6 @@ protected:
     std::vector<std::string> SystemTexts() { return messages; }
 
     std::vector<std::string> messages;  // texts of the system messages sent
-
-    FixedTicks ticks;
 };
 
 TEST_F(PlayerObject, CurrentPlayerSyncBindsThePlayerToItsCharacter) {

@@ -17,7 +17,7 @@
 #include "player/KPlayerTitle.h"
 #include "player/KSysMsg.h"
 #include "protocol/S2CDispatch.h"
-#include "support/WorldFixture.h"
+#include "support/PlayerWorld.h"
 #include "support/WorldMessages.h"
 
 namespace {
@@ -26,30 +26,15 @@ using Bytes = std::vector<uint8_t>;
 constexpr uint32_t kNpcId = 0x00ABCDEF;
 constexpr uint32_t kOtherId = 0x00000777;
 
-class PlayerTitlesPk : public WorldFixture {
+class PlayerTitlesPk : public PlayerWorldFixture {
 protected:
     void SetUp() override {
-        WorldFixture::SetUp();
-        Folder().Write("\\settings\\npc\\NpcGoldTemplate.txt", "Id\tName\n");
-        Folder().Write("\\settings\\npc\\npcs.txt", "Name\tId\tKind\tCamp\n");
-        ASSERT_EQ(NpcSet.Init(), 1);
-        LendCallback();
-        LendNetClient();
-        FixedTicks::now = 0xA0B0C0D0u;
+        PlayerWorldFixture::SetUp();
         callback.onNotify = [this](int id, intptr_t p1, intptr_t) {
             if (id == NTF_SYSTEM_MESSAGE) texts.push_back(reinterpret_cast<const KSysMsgRecord*>(p1)->text);
             if (id == NTF_MESSAGE_LINE) chat.push_back(reinterpret_cast<const KChatLineRecord*>(p1)->text);
             return 0;
         };
-    }
-    void TearDown() override {
-        NpcSet.Release();
-        WorldFixture::TearDown();
-    }
-    int AddCharacter(uint32_t id, int level) {
-        const int index = NpcSet.AddNpc(0, 0xFFFF0000u | static_cast<uint32_t>(level), 0, -1, 0, 0, 0, 0, 0);
-        NpcSet.SetNpcId(index, id);
-        return index;
     }
     KNpc& Bind(int level = 30, int camp = 1) {
         const int index = AddCharacter(kNpcId, level);
@@ -69,10 +54,8 @@ protected:
                        "258\tSame group %d\t0\t13\t0\t\t0\t0\n");
         ASSERT_EQ(g_LoadTitleSettings(), 1);
     }
-    void Dispatch(const Bytes& m) { DispatchServerMessage(m.data(), static_cast<uint32_t>(m.size())); }
 
     std::vector<std::string> texts, chat;
-    FixedTicks ticks;
 };
 
 TEST_F(PlayerTitlesPk, TitleSettingsKeepTheFirstLineAndTheirImage) {
@@ -99,12 +82,12 @@ TEST_F(PlayerTitlesPk, TitleSettingsKeepTheFirstLineAndTheirImage) {
 TEST_F(PlayerTitlesPk, TitleNamesFillOnlyOneIntegerOfThePattern) {
     Folder().Write("\\settings\\picture\\title_image.txt", "ID\tImageName\n");
     Folder().Write("\\settings\\player\\title.txt",
-                   "TitleId\tTitleName\n1\tHero %d\n2\t%s %n %x %d %d\n3\t100%% %+05i\n4\t%999999d\n5\tno value\n");
+                   "TitleId\tTitleName\n1\tHero %d\n2\t%s %n %x %d %d\n3\t100%% %+05i\n4\t%999999d\n5\tno value\n6\t%#d\n");
     ASSERT_EQ(g_LoadTitleSettings(), 1);
     struct Case {
         int id;
         const char* name;
-    } cases[] = {{1, "Hero 7"}, {2, "%s %n %x 7 %d"}, {3, "100% +0007"}, {4, "%999999d"}, {5, "no value"}};
+    } cases[] = {{1, "Hero 7"}, {2, "%s %n %x 7 %d"}, {3, "100% +0007"}, {4, "%999999d"}, {5, "no value"}, {6, "%#d"}};
     for (const Case& c : cases) {
         char name[128] = {};
         ASSERT_EQ(g_FormatTitleName(c.id, 7, name, sizeof name), 1);

@@ -28,10 +28,10 @@ const WorldResetRegistrar kReset("title settings", [] { g_ClearTitleSettings(); 
 constexpr const char* kTitleFile = "\\settings\\player\\title.txt";
 constexpr const char* kImageFile = "\\settings\\picture\\title_image.txt";
 
-// Fills the first integer conversion (%d, %i or %u with flags and a width
-// of up to three digits) with the value; "%%" is a percent sign; anything
-// else is copied as written, so a pattern from data never reads arguments
-// it was not given.
+// Fills the first integer conversion (%d, %i or %u with the flags - + 0 or
+// space and a width of up to three digits) with the value; "%%" is a
+// percent sign; anything else is copied as written, so a pattern from data
+// never reads arguments it was not given.
 void FormatPattern(const char* pattern, int value, char* out, size_t size) {
     std::string result;
     bool used = false;
@@ -47,7 +47,7 @@ void FormatPattern(const char* pattern, int value, char* out, size_t size) {
         }
         const char* q = p + 1;
         std::string spec = "%";
-        while (*q && std::strchr("-+ 0#", *q)) spec += *q++;
+        while (*q && std::strchr("-+ 0", *q)) spec += *q++;
         int digits = 0;
         while (*q >= '0' && *q <= '9' && digits < 3) {
             spec += *q++;

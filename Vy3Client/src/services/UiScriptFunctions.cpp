@@ -141,7 +141,7 @@ int LuaOpen(lua_State* L) {
         {"options", UiWindowId::KUiOptions, 0},
         {"newsmessage", UiWindowId::KUiNewsMessage, 0},
         {"newsmessageex", UiWindowId::KUiNewsMessageEx, 0},
-        {"battlereport", UiWindowId::KUiBattleReport, 0},
+        {"battlereport", UiWindowId::KUiBattleReport, 1},
         {"help", UiWindowId::KUiGuildManager, 0},
     };
     for (const Entry& entry : kToggles) {

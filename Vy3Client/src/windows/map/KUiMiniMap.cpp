@@ -14,6 +14,7 @@
 #include "ui/KWndRoot.h"
 #include "ui/UiClock.h"
 #include "ui/UiServices.h"
+#include "windows/hud/KUiHudShared.h"
 #include "windows/map/KUiMapWindows.h"
 #include "windows/map/KUiQueryPath.h"
 #include "windows/map/KUiSetMapFlagPos.h"
@@ -625,30 +626,7 @@ const KUiOperationTable KUiMiniMap::kOperations = {
          SetScenePos(reinterpret_cast<const KUiMapInfo*>(info));
          return 1;
      }},
-    {UIOP(KUiMiniMap, SetPosition),
-     [](intptr_t x, intptr_t y) {
-         KUiMiniMap* w = Existing();
-         if (w) w->SetPosition(static_cast<int>(x), static_cast<int>(y));
-         return w ? 1 : 0;
-     }},
-    {UIOP(KUiMiniMap, SetSize),
-     [](intptr_t width, intptr_t height) {
-         KUiMiniMap* w = Existing();
-         if (w) w->SetSize(static_cast<int>(width), static_cast<int>(height));
-         return w ? 1 : 0;
-     }},
-    {UIOP(KUiMiniMap, Show),
-     [](intptr_t, intptr_t) {
-         KUiMiniMap* w = Existing();
-         if (w) w->Show();
-         return w ? 1 : 0;
-     }},
-    {UIOP(KUiMiniMap, Hide),
-     [](intptr_t, intptr_t) {
-         KUiMiniMap* w = Existing();
-         if (w) w->Hide();
-         return w ? 1 : 0;
-     }},
+    HUD_PLACEMENT_OPERATIONS(KUiMiniMap),
 };
 
 UI_DEFINE_WINDOW(KUiMiniMap)
