@@ -122,6 +122,11 @@ TEST_F(NpcSkillStates, CountdownAndRemovalTakeTheAttributesOff) {
     me->RemoveSkillState(kGuard);
     EXPECT_EQ(Res(), 0);
     EXPECT_FALSE(me->HasStateEffect(12));
+    // Death and revival end the timed states with their attributes.
+    ASSERT_EQ(Add(kGuard, 1, 7, 20), 1);
+    me->RemoveStates();
+    EXPECT_TRUE(me->m_SkillStates.empty());
+    EXPECT_EQ(Res(), 0);
     // An aura never ends by its end value.
     ASSERT_EQ(Add(kAura, 1, 3, 20, 0, 0, 9), 1);
     EXPECT_EQ(me->m_SkillStates[kAura].endValue, -1);

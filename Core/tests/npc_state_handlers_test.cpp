@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/CoreNotify.h"
+#include "core/CoreRecords.h"
 #include "core/iCoreShell.h"
 #include "npc/KNpc.h"
 #include "npc/KNpcInfoDraw.h"
@@ -240,6 +241,18 @@ TEST_F(NpcStateHandlers, SayAndFlyingTexts) {
     open[1] = uint8_t(open.size() - 1);
     Send(open);
     EXPECT_STREQ(me->m_szChat, "abc");
+
+    // The shell's chat line over a player, checked against the record.
+    KUiPlayerRef ref{};
+    ref.nIndex = 1;
+    ref.uId = Id(1);
+    EXPECT_EQ(Shell()->SetNpcChatText(&ref, "yo", 2), 1);
+    EXPECT_STREQ(me->m_szChat, "yo");
+    ref.uId = Id(2);
+    EXPECT_EQ(Shell()->SetNpcChatText(&ref, "no", 2), 0);
+    ref.nIndex = 2;
+    EXPECT_EQ(Shell()->SetNpcChatText(&ref, "no", 2), 0);  // not a player
+    EXPECT_STREQ(other->m_szChat, "Hello there");
 
     g_NpcInfoDraw.m_FlyTypes[1].size = 1;
     std::snprintf(g_NpcInfoDraw.m_FlyTypes[1].format, 8, "-%%d");

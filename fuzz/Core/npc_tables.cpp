@@ -1,9 +1,12 @@
 // The NPC resource table readers on arbitrary table text: state effects,
-// action names and the frame/direction/time and integer-list cells.
+// action names, the frame/direction/time and integer-list cells, and the
+// overhead character images and flying-text kinds (whose value formats are
+// then applied).
 #include <cstddef>
 #include <cstdint>
 
 #include "engine/KTabFile.h"
+#include "npc/KNpcInfoDraw.h"
 #include "npc/KNpcResList.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -16,6 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     actions.Load(&table);
     char name[80];
     for (int i = -1; i <= actions.GetCount(); ++i) actions.GetName(i, name, sizeof(name));
+    g_NpcInfoDraw.Clear();
+    g_NpcInfoDraw.LoadCharImages(&table);
+    g_NpcInfoDraw.LoadFlyTypes(&table);
+    for (int kind = 0; kind <= KNpcInfoDraw::FLY_TYPES + 1; ++kind) {
+        KNpcInfoDraw::KFlyChar fly;
+        fly.Init(kind, kind & 1 ? -2147483647 - 1 : 2147483647);
+    }
     const int h = table.GetHeight() < 64 ? table.GetHeight() : 64;
     const int w = table.GetWidth() < 16 ? table.GetWidth() : 16;
     char cell[128];

@@ -569,9 +569,10 @@ void KNpc::RemoveSkillState(int skillId) {
 
 void KNpc::RemoveStates() {
     for (auto it = m_SkillStates.begin(); it != m_SkillStates.end();) {
-        if (it->second.time != -1)
+        if (it->second.time != -1) {
+            TakeOffState(it->second);
             it = m_SkillStates.erase(it);
-        else
+        } else
             ++it;
     }
 }

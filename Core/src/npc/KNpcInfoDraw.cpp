@@ -126,47 +126,56 @@ int KNpcInfoDraw::Load() {
     }
     {
         KHeldTab t(g_OpenTabFile(CHAR_IMAGE_FILE));
-        if (!t) return 0;
-        for (int row = t->GetHeight(); row >= 2; --row) {
-            char cell[8] = {};
-            t->GetString(row, "Char", "", cell, sizeof cell, 1);
-            const auto code = static_cast<unsigned char>(cell[0]);
-            if (code < 1 || code > 127 || cell[1] != 0) return 0;
-            for (int size = 1; size <= 3; ++size) {
-                char column[16];
-                std::snprintf(column, sizeof column, "Image_Size%d", size);
-                t->GetString(row, column, "", name, sizeof name, 1);
-                m_Chars[size - 1][code].Load(name);
-            }
-        }
+        if (!t || !LoadCharImages(t.Get())) return 0;
     }
     {
         KHeldTab t(g_OpenTabFile(FLY_TYPE_FILE));
-        if (!t) return 0;
-        for (int row = t->GetHeight(); row >= 2; --row) {
-            const int id = TabInt(t.Get(), row, "FlyTypeId");
-            if (id < 1 || id > FLY_TYPES) continue;
-            KFlyType& f = m_FlyTypes[id - 1];
-            f = KFlyType{};
-            f.startHeight = TabInt(t.Get(), row, "StartHeightPercent");
-            f.group = TabInt(t.Get(), row, "Group");
-            f.interval = TabInt(t.Get(), row, "MinDTime");
-            f.largestDelay = TabInt(t.Get(), row, "MaxDTime");
-            f.flyTime = TabInt(t.Get(), row, "FlyTime");
-            f.flyHeight = TabInt(t.Get(), row, "FlyHeight");
-            f.flashTime = TabInt(t.Get(), row, "FlashTime");
-            f.size = TabInt(t.Get(), row, "Size");
-            f.colour = TabInt(t.Get(), row, "Color");
-            t->GetString(row, "CharFormat", "", f.format, sizeof f.format, 1);
-            // A format that is not one integer conversion shows the number.
-            if (!g_IsIntegerFormat(f.format)) CopyName(f.format, sizeof f.format, "%d");
-        }
+        if (!t || !LoadFlyTypes(t.Get())) return 0;
     }
     static const char* const kPieces[9] = {"ImageLT",     "ImageRT",   "ImageLB",    "ImageRB",  "ImageTop",
                                            "ImageBottom", "ImageLeft", "ImageRight", "ImageTail"};
     for (int i = 0; i < 9; ++i) {
         ini->GetString("ChatImage", kPieces[i], "", name, sizeof name);
         m_Bubble[i].Load(name);
+    }
+    return 1;
+}
+
+int KNpcInfoDraw::LoadCharImages(ITabFile* t) {
+    char name[128];
+    for (int row = t->GetHeight(); row >= 2; --row) {
+        char cell[8] = {};
+        t->GetString(row, "Char", "", cell, sizeof cell, 1);
+        const auto code = static_cast<unsigned char>(cell[0]);
+        if (code < 1 || code > 127 || cell[1] != 0) return 0;
+        for (int size = 1; size <= 3; ++size) {
+            char column[16];
+            std::snprintf(column, sizeof column, "Image_Size%d", size);
+            t->GetString(row, column, "", name, sizeof name, 1);
+            m_Chars[size - 1][code].Load(name);
+        }
+    }
+    return 1;
+}
+
+int KNpcInfoDraw::LoadFlyTypes(ITabFile* t) {
+    for (int row = t->GetHeight(); row >= 2; --row) {
+        const int id = TabInt(t, row, "FlyTypeId");
+        if (id < 1 || id > FLY_TYPES) continue;
+        KFlyType& f = m_FlyTypes[id - 1];
+        f = KFlyType{};
+        f.startHeight = TabInt(t, row, "StartHeightPercent");
+        f.group = TabInt(t, row, "Group");
+        f.interval = TabInt(t, row, "MinDTime");
+        f.largestDelay = TabInt(t, row, "MaxDTime");
+        f.flyTime = TabInt(t, row, "FlyTime");
+        f.flyHeight = TabInt(t, row, "FlyHeight");
+        f.flashTime = TabInt(t, row, "FlashTime");
+        f.size = TabInt(t, row, "Size");
+        f.colour = TabInt(t, row, "Color");
+        t->GetString(row, "CharFormat", "", f.format, sizeof f.format, 1);
+        // A format that is not one integer conversion shows the number.
+        if (!g_IsIntegerFormat(f.format)) CopyName(f.format, sizeof f.format, "%d");
     }
     return 1;
 }

@@ -8,6 +8,8 @@
 
 #include "represent/iRepresentShell.h"
 
+class ITabFile;
+
 // An image ready to draw with its info; an image whose info cannot be read
 // keeps an empty name and is never drawn.
 struct KNpcInfoImage {
@@ -80,11 +82,14 @@ public:
     };
 
     // Reads NpcBoBo.ini (the selection images are the resource list's),
-    // charimage.txt and flytype.txt; 0 when one is
-    // missing or a character row is not one byte 1..127 (what was read so
-    // far stays).
+    // charimage.txt and flytype.txt; 0 when one is missing or a character
+    // row is not one byte 1..127 (what was read so far stays).
     int Load();
     void Clear();
+    // The two tables' readers: 0 for a character cell that is not one byte
+    // 1..127; rows of fly kinds outside 1..7 are skipped.
+    int LoadCharImages(ITabFile* table);
+    int LoadFlyTypes(ITabFile* table);
     // The 128 character images of a size 1..3; null otherwise.
     const KNpcInfoImage* GetCharImages(int size) const;
     const KFlyType* GetFlyType(int id) const;

@@ -152,10 +152,9 @@ int KNpc::AddFlyChar(int kind, int value) {
 
 void KNpc::DrawFlyChars(int x, int y, int z) {
     const uint32_t now = g_NpcLink().GetMilliseconds();
-    const int head = GetHeadHeight();
     int shown = 0;
     for (auto it = m_FlyChars.begin(); it != m_FlyChars.end();) {
-        if (!it->Draw(x, y + 12 * shown, head, z - head, now)) {
+        if (!it->Draw(x, y + 12 * shown, m_nHeight, z - m_nHeight, now)) {
             it = m_FlyChars.erase(it);
             continue;
         }
@@ -188,7 +187,7 @@ int KNpc::DrawChatText(int x, int y, int z) {
     p.maxLines = int16_t(m_nChatLines);
     p.color = 0xFFFFFF;
     p.borderColor = 0;
-    shell->DrawRichText(kChatFont, &p, m_szChat, m_nChatLength, kChatLineChars * kChatFont / 2);
+    shell->DrawRichText(kChatFont, &p, m_szChat, m_nChatLength, kChatLineChars);
     return top;
 }
 

@@ -1,6 +1,7 @@
 // The NPC set in the world's manager table, its reset for a fresh world and
 // the characters' module: what the map, the dispatch and the shell ask of the
 // character table.
+#include "core/CoreRecords.h"
 #include "core/ManagerTable.h"
 #include "core/WorldInstall.h"
 #include "core/WorldReset.h"
@@ -85,6 +86,12 @@ public:
     }
     int NpcRelation(int a, int b, int flags) override { return g_NpcRelation(a, b, flags); }
     int RelationCode(int a, int b) override { return g_GetNpcRelation(a, b); }
+    int SetNpcChatText(const KUiPlayerRef* ref, const char* text, int length) override {
+        KNpc* n = ref ? g_GetNpc(ref->nIndex) : nullptr;
+        if (!n || n->m_nKind != kind_player || n->m_dwID != ref->uId) return 0;
+        n->SetChatText(text, length < 511 ? length : 511);
+        return 1;
+    }
     int GetNpcRelation(int npc, int flags) override { return g_NpcRelation(g_NpcLink().GetClientNpc(), npc, flags); }
 
 private:
