@@ -10,6 +10,7 @@
 #include "npc/KNpcInfoDraw.h"
 #include "npc/KNpcLink.h"
 #include "npc/KNpcSet.h"
+#include "scene/KObjectPaint.h"
 #include "support/WorldFixture.h"
 
 namespace {
@@ -366,6 +367,31 @@ TEST_F(NpcOverhead, BubbleFrameIsAtLeastTheTailWide) {
     EXPECT_EQ(images[2].x, a + 22);   // right-top at the raised width 10 + 12
     EXPECT_EQ(images[1].y, 50 - 4 - 2);
     EXPECT_EQ(images[0].y, 12 + 50 - 4 - 2 + 10);
+}
+
+TEST_F(NpcOverhead, TheScenesNamesPassDrawsTheOverheadAndTheBodyPassDoesNot) {
+    WriteInfoFiles();
+    ASSERT_EQ(g_NpcInfoDraw.Load(), 1);
+    KNpc& npc = Make(2, kind_normal, 10);
+    npc.SetName("Wolf");
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (const auto& c : represent.CallsOf("DrawPlainText")) out.push_back(c.text);
+        return out;
+    };
+    represent.Clear();
+    g_PaintObject(6, 2, 300, 200, 0, 0, 2);
+    EXPECT_TRUE(names().empty());
+    represent.Clear();
+    g_PaintObject(6, 2, 300, 200, 0, 0, 4);
+    EXPECT_EQ(names(), std::vector<std::string>{"Wolf"});
+    // What the character says takes the room over its head: no name then.
+    npc.SetChatText("Hi", 2);
+    represent.Clear();
+    g_PaintObject(6, 2, 300, 200, 0, 0, 4);
+    EXPECT_TRUE(names().empty());
+    ASSERT_EQ(represent.CallsOf("DrawRichText").size(), 1u);
+    EXPECT_EQ(represent.CallsOf("DrawRichText")[0].text, "Hi");
 }
 
 TEST(NpcInfoDates, DateToTicks) {

@@ -38,7 +38,24 @@ void PaintCharacter(int index, int x, int y, int flags) {
             y = fy;
         }
     }
-    if (flags & kPaintBody) npc->Draw(x, y, cls, 0);
+    if (flags & kPaintNames) {
+        // Flying texts a quarter of the way up; what the character says, unless
+        // its kind's display mode hides it; the life bar and the name only
+        // when nothing said took the room over the head.
+        const int mode = g_ScenePlace.m_DisplaySwitch[3 + cls];
+        const bool pointed = g_Player[1].m_nPeapleIdx == index;
+        const int head = npc->GetHeadHeight();
+        npc->DrawFlyChars(x, y, head / 4);
+        const int top = mode == 1 ? head : npc->DrawChatText(x, y, head);
+        if (top == head) {
+            npc->DrawLifeBar(x, y, head, pointed);
+            npc->DrawName(x, y, head, pointed);
+        }
+    }
+    if (flags & kPaintBody) {
+        if (g_Player[1].m_nSelectedNpc == index) npc->m_Res.DrawSelection(x, y, npc->m_nHeight);
+        npc->Draw(x, y, cls, 0);
+    }
 }
 
 // Outside the names' pass the object and, under the cursor, its highlight;
