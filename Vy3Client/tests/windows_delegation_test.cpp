@@ -48,6 +48,7 @@ struct Script {
 // only during the call).
 struct ScriptWorld : HudWorldShell {
     int DoAction(int id, intptr_t a, intptr_t b) override {
+        if (id == ACT_CALL_CLASS_SCRIPT && !answers) return 0;
         if (id == ACT_CALL_CLASS_SCRIPT && a) {
             const auto* r = reinterpret_cast<const KClassScriptRequest*>(a);
             EXPECT_STREQ(r->className, "Delegation");
@@ -57,6 +58,7 @@ struct ScriptWorld : HudWorldShell {
         return HudWorldShell::DoAction(id, a, b);
     }
     std::vector<Script> calls;
+    bool answers = true;  // false: a world that runs no class script
 };
 
 struct DelegationTest : ::testing::Test {
@@ -168,6 +170,14 @@ TEST_F(DelegationTest, OutsidePlayExitLeavesAtOnce) {
     ScriptCalls();
     ui.Click("BtnExitGame");
     EXPECT_TRUE(ScriptCalls().empty());
+    EXPECT_EQ(GetCurrentState(), CLIENT_STATE_SELSVR);
+    EXPECT_EQ(KUiDelegation::GetIfVisible(), nullptr);
+}
+
+TEST_F(DelegationTest, ExitInPlayLeavesAtOnceWhenNoClassScriptTakesTheCall) {
+    world.answers = false;
+    Open();
+    ui.Click("BtnExitGame");
     EXPECT_EQ(GetCurrentState(), CLIENT_STATE_SELSVR);
     EXPECT_EQ(KUiDelegation::GetIfVisible(), nullptr);
 }

@@ -61,9 +61,11 @@ void KUiDelegation::OnSelType(int option, bool ticked) {
     m_nCode = kCodes[set];
 }
 
+// In play the window's class script decides; where no script took the call
+// (a world without one), the player leaves at once rather than being held
+// in the world with no way out.
 void KUiDelegation::OnExit() {
-    if (GetCurrentState() == CLIENT_STATE_PLAY) CallClassScript("OnExitGame", m_nCode, 0);
-    else LeaveGame();
+    if (GetCurrentState() != CLIENT_STATE_PLAY || !CallClassScript("OnExitGame", m_nCode, 0)) LeaveGame();
 }
 
 void KUiDelegation::LeaveGame() {
