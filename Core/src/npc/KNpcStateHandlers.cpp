@@ -9,14 +9,15 @@
 #include "npc/KNpcLink.h"
 #include "npc/KNpcSet.h"
 #include "protocol/S2CDispatch.h"
+#include "sync/KSyncLookup.h"
 
 namespace {
 
+using npcsync::Known;
+using npcsync::Stamp;
+
 constexpr int kMaxStateRecords = 20;
 constexpr size_t kStateRecordSize = 16;
-
-KNpc* Known(uint32_t id) { return g_GetNpc(NpcSet.SearchID(id)); }
-void Stamp(KNpc& npc) { npc.SetLastSync(g_NpcLink().GetFrame()); }
 
 // S2C_NPC_SKILL_STATES: {u16 count, npc id, u32 skill word (id, level,
 // value a, record count, value c), u8 force, u8 paused, i32 time, i32 end

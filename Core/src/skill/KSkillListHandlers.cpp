@@ -13,12 +13,12 @@
 #include "skill/KNpcSkillList.h"
 #include "skill/KSkillCast.h"
 #include "skill/KSpecialState.h"
+#include "sync/KSyncLookup.h"
 
 namespace {
 
-KNpc* Known(uint32_t id) { return g_GetNpc(NpcSet.SearchID(id)); }
-
-void Stamp(KNpc& npc) { npc.SetLastSync(g_NpcLink().GetFrame()); }
+using npcsync::Known;
+using npcsync::Stamp;
 
 struct CastMessage {
     uint32_t caster = 0;

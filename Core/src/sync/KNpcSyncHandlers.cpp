@@ -23,15 +23,14 @@
 #include "protocol/ClientPacket.h"
 #include "protocol/CoreSenders.h"
 #include "protocol/S2CDispatch.h"
+#include "sync/KSyncLookup.h"
 
 namespace {
 
+using npcsync::Known;
+using npcsync::Stamp;
+
 KPlayer& Me() { return g_Player[1]; }
-
-void Stamp(KNpc& npc) { npc.SetLastSync(g_NpcLink().GetFrame()); }
-
-// The known character of a server id, or null.
-KNpc* Known(uint32_t id) { return g_GetNpc(NpcSet.SearchID(id)); }
 
 // The known character a message names by `id`, once the message's fields are
 // read: null when the message was too short for them or the id is unknown.
