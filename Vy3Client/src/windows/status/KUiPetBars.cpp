@@ -60,10 +60,6 @@ KUiPetControlBar* KUiPetControlBar::OpenWindow() {
     return KUiSingleton<KUiPetControlBar>::OpenWindow();
 }
 
-int KUiPetControlBar::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
-    return KWndImage::WndProc(uMsg, uParam, nParam);
-}
-
 void KUiPetControlBar::UpdateData() {
     KUiPartnerName pet;
     std::memset(&pet, 0, sizeof(pet));
