@@ -5,7 +5,7 @@
 #include "app/KGlobals.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
-#include "windows/status/KUiStatusRecords.h"
+#include "core/CoreStatusRecords.h"
 
 namespace {
 
