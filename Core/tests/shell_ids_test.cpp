@@ -21,8 +21,13 @@
 #include "core/KScriptMgr.h"
 #include "core/iCoreShell.h"
 #include "core/modules/IItemModule.h"
+#include "engine/KHeld.h"
+#include "engine/KTabFile.h"
+#include "item/KItem.h"
+#include "item/KItemLink.h"
 #include "map/KSubWorld.h"
 #include "map/KSubWorldSet.h"
+#include "npc/KNpcResList.h"
 #include "npc/KNpcSet.h"
 #include "pick/KPickInput.h"
 #include "shell/KShellCommon.h"
@@ -616,6 +621,91 @@ TEST_F(ShellIds, PickingCommandsOnCharacters) {
     EXPECT_EQ(g_Npc[kMe].m_AI.m_nTargetObj, 0);
     EXPECT_EQ(shell->SetTargetObject(9), 1);
     EXPECT_EQ(g_Npc[kMe].m_AI.m_nTargetObj, 9);
+}
+
+TEST_F(ShellIds, ObjectTipsOfSkillsAndStates) {
+    iCoreShell* shell = Shell();
+    auto tipOf = [&](int kind, int index) {
+        auto tip = std::make_unique<KItemTipRecord>();
+        std::memset(tip.get(), 0xAB, sizeof *tip);
+        const KUiObjectDesc object{kind, index, 0, 0, 1, 1, 0};
+        EXPECT_EQ(shell->QueryData(QRY_OBJECT_TIP, P(&object), P(tip.get())), 0);
+        return tip;
+    };
+    for (int kind : {UOD_SKILL, UOD_SKILL_20004, UOD_SHORTCUT_SKILL}) {
+        const auto tip = tipOf(kind, kBolt);
+        EXPECT_NE(std::string(tip->Name).find("Bolt"), std::string::npos) << kind;
+        EXPECT_LT(std::strlen(tip->Tip), sizeof tip->Tip);
+    }
+    // Nothing is written for an unknown skill, item or state, or a kind
+    // without a tip.
+    for (const auto& [kind, index] : std::vector<std::pair<int, int>>{
+             {UOD_SKILL, 99}, {UOD_ITEM, 0}, {UOD_ITEM, 4000}, {UOD_ITEM, 17}, {UOD_CLIENT_STATE, (kBolt << 16) | 1},
+             {UOD_CLIENT_STATE, -1}, {UOD_NONE, kBolt}, {UOD_SHOP_GOODS, 1}}) {
+        const auto tip = tipOf(kind, index);
+        EXPECT_EQ(static_cast<uint8_t>(tip->Name[0]), 0xAB) << kind << " " << index;
+        EXPECT_EQ(static_cast<uint8_t>(tip->Tip[0]), 0xAB) << kind << " " << index;
+    }
+    EXPECT_EQ(shell->QueryData(QRY_OBJECT_TIP, 0, 0), 0);
+
+    // An item of the pool: its name heads the tip.
+    KItem& potion = g_Item[17];
+    potion.m_Genre = 6;
+    std::strcpy(potion.m_Name, "Potion");
+    const auto tip = tipOf(UOD_ITEM, 17);
+    EXPECT_NE(std::string(tip->Name).find("Potion"), std::string::npos);
+    EXPECT_LT(std::strlen(tip->Tip), sizeof tip->Tip);
+    potion.Clear();
+}
+
+TEST_F(ShellIds, StateListsSplitKeptStatesFromTheRestAndNeedAnIcon) {
+    Folder().Write("\\settings\\fightskill\\stateeffect.txt",
+                   "Id\tPosType\tIconFile\tBuff\tTip\n1\t\tbolt.spr\t4\tBolted\n2\t\t\t1\tPlain\n");
+    {
+        KHeldTab table(g_OpenTabFile("\\settings\\fightskill\\stateeffect.txt"));
+        ASSERT_EQ(g_NpcResList.m_StateEffects.Load(table.Get()), 1);
+    }
+    KNpc& me = g_Npc[kMe];
+    auto state = [&](int skill, int effect, int option) {
+        KStateNode& n = me.m_SkillStates[skill];
+        n.skillId = skill;
+        n.level = 3;
+        n.time = 90;
+        n.effectId = effect;
+        n.option = option;
+        n.valueB = 7;
+    };
+    state(kBolt, 1, 0);      // a passing state
+    state(kAura, 1, 0);      // skill type 2: a passing state too
+    state(kLeftOnly, 1, 5);  // an option value: kept by the player
+    state(13, 1, 0);         // a skill the tables do not know: nowhere
+    state(14, 2, 5);         // no icon: nowhere
+    auto list = [&](int which) {
+        std::vector<KUiStateRecord> out(UI_STATE_LIST_SIZE + 4);
+        std::memset(out.data(), 0xAB, out.size() * sizeof(KUiStateRecord));
+        const int n = Shell()->QueryData(QRY_PLAYER_75, P(out.data()), which);
+        EXPECT_EQ(out[UI_STATE_LIST_SIZE].nKind, static_cast<int32_t>(0xABABABAB)) << "past the 32 records";
+        std::vector<int> keys;
+        for (int i = 0; i < n; ++i) keys.push_back(out[i].nKey >> 16);
+        if (n > 0) {
+            EXPECT_EQ(out[0].nKind, UOD_CLIENT_STATE);
+            EXPECT_EQ(out[0].nKey & 0xFFFF, 1);
+            EXPECT_EQ(out[0].nValue[0], 3);
+            EXPECT_EQ(out[0].nRemaining, 90);
+            EXPECT_EQ(out[0].nItemValue, 4);
+        }
+        EXPECT_EQ(out[n].nKind, 0) << "the rest is cleared";
+        return keys;
+    };
+    EXPECT_EQ(list(0), std::vector<int>{kLeftOnly});
+    EXPECT_EQ(list(1), (std::vector<int>{kBolt, kAura}));
+
+    // A state's tip is the tip of its skill state under the effect's title.
+    auto tip = std::make_unique<KItemTipRecord>();
+    const KUiObjectDesc object{UOD_CLIENT_STATE, (kBolt << 16) | 1, 0, 0, 1, 1, 0};
+    EXPECT_EQ(Shell()->QueryData(QRY_OBJECT_TIP, P(&object), P(tip.get())), 0);
+    EXPECT_NE(std::string(tip->Tip).find("Bolted"), std::string::npos) << tip->Tip;
+    g_NpcResList.m_StateEffects.Clear();
 }
 
 TEST(ShellPaths, OnlyGamePathsInsideTheFolderAndPlainNamesPass) {
