@@ -31,6 +31,18 @@ enum {
     UOD_SHORTCUT_SKILL = 0x40004,
 };
 
+// A price as the world library gives it (QRY_ITEM_PRICE_INFO and its kin);
+// LST_IS_STACKABLE writes the stack count into nPrice.
+struct KUiPriceInfo {
+    char szName[64];      // zero-terminated
+    char szCurrency[64];  // the currency word, zero-terminated
+    int32_t nPrice;       // the unit price
+    int32_t nCurrencyId;
+    int32_t nCountLimit;
+    int32_t nAffordable;  // 1 when one unit can be paid
+};
+static_assert(sizeof(KUiPriceInfo) == 144);
+
 // A player or NPC named for the windows.
 struct KUiPlayerRef {
     char szName[32];   // zero-terminated
