@@ -19,7 +19,7 @@
 #include "services/UiWindowRegistry.h"
 #include "support/services_recording_windows.h"
 #include "support/ui_harness.h"
-#include "support/world_fake_shell.h"
+#include "support/chat_world_shell.h"
 #include "ui/KPopupMenu.h"
 #include "windows/chat/KChatRecords.h"
 #include "windows/chat/KUiChatBar.h"
@@ -29,15 +29,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct ChatShell : WorldFakeShell {
-    void SendPacket(const void* data, uint32_t size) override {
-        const auto* p = static_cast<const uint8_t*>(data);
-        packets.emplace_back(p, p + size);
-    }
-    int DoAction(int id, intptr_t a, intptr_t b) override {
-        WorldFakeShell::DoAction(id, a, b);
-        return id == ACT_CHECK_CHAT_COST ? costRefused : 0;
-    }
+// Answers the map name of map 3 and an item's name and link values.
+struct ChatShell : ChatWorldShell {
     int QueryData(int id, intptr_t a, intptr_t b) override {
         WorldFakeShell::QueryData(id, a, b);
         if (id == QRY_MAP_NAME) {
@@ -53,8 +46,6 @@ struct ChatShell : WorldFakeShell {
         }
         return 1;
     }
-    std::vector<Bytes> packets;
-    int costRefused = 0;
     std::string itemName = "Sword";
     int itemSeed = 1;
 };
