@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/KGlobals.h"
@@ -54,7 +55,7 @@ struct ChatShell : ChatWorldShell {
 // texts (never closed), 5 with other colours for the player's own side.
 constexpr const char* kMsgPad =
     "[Main]\nLeft=0\nTop=300\nWidth=400\nHeight=120\nHScorllBar=1\nBottomToTop=1\nOneChild=1\n"
-    "NameTextColor=1,2,3\nDockRight=802,4\nDockRightSize=256,500\n"
+    "NameTextColor=1,2,3\nDockRight=802,390\nDockRightSize=256,500\n"
     "[MsgRoom1]\nLeft=0\nTop=120\nWidth=380\nHeight=0\nFont=12\n"
     "[MSNRoom]\nTextColorSelf=10,20,30\nTextColorFriend=40,50,60\nTextColorUnknown=70,80,90\n"
     "[Channels]\nChannel0=Near\nChannel1=Team\nChannel2=Faction\nChannel3=Sys\nChannel4=World\nChannel5=Tong\n"
@@ -416,8 +417,10 @@ TEST_F(ChatBarTest, TheSideLayoutIsLoadedAndSaved) {
     int x = 0, y = 0;
     bar->GetPosition(&x, &y);
     EXPECT_EQ(std::make_pair(x, y), std::make_pair(810, 570));
+    int w = 0, h = 0;
     pad->GetPosition(&x, &y);
-    EXPECT_EQ(x, 802);
+    pad->GetSize(&w, &h);
+    EXPECT_EQ(std::make_tuple(x, y, h), std::make_tuple(802, 10, 500)) << "the top edge moves up to the side height";
     EXPECT_TRUE(pad->Background().IsVisible());
     EXPECT_TRUE(windows.Called("KSysMsgCentrePad", "SetCollapsed"));
     UiWindowCall(UIOP(KUiChatBar, SavePrivateSetting), reinterpret_cast<intptr_t>(ini.Get()));
@@ -429,6 +432,9 @@ TEST_F(ChatBarTest, TheSideLayoutIsLoadedAndSaved) {
     EXPECT_TRUE(bar->IsInGameLayout());
     bar->GetPosition(&x, &y);
     EXPECT_EQ(std::make_pair(x, y), std::make_pair(0, 440));
+    pad->GetPosition(&x, &y);
+    pad->GetSize(&w, &h);
+    EXPECT_EQ(std::make_tuple(x, y, h), std::make_tuple(0, 300, 120));
     EXPECT_FALSE(pad->Background().IsVisible());
 }
 
