@@ -1,5 +1,6 @@
 #include "services/KClientCallback.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -20,6 +21,7 @@
 #include "services/UiWindowOpeners.h"
 #include "services/UiWindowRegistry.h"
 #include "ui/KWndRoot.h"
+#include "windows/dialogs/KUiSysMsg.h"
 
 // "Sá» Äen" in TCVN3.
 const char* const BLACKLIST_UNIT = "S\xE6 \xAE\xAA\x6E";
@@ -58,13 +60,10 @@ std::vector<uint8_t> NameRecord(const char* name) {
     return record;
 }
 
-void PostSystemMessage(const std::string& text, uint8_t h0, uint8_t h1, uint8_t h2, uint8_t h3,
+void PostSystemMessage(const std::string& text, uint8_t group, uint8_t kind, uint8_t priority, uint8_t extraLength,
                        const std::vector<uint8_t>& extra = {}) {
-    const uint8_t header[4] = {h0, h1, h2, h3};
-    const std::vector<uint8_t> message =
-        BuildSystemMessage(text, header, extra.empty() ? nullptr : extra.data(), h3 ? extra.size() : 0);
-    ClientCallback().OnCoreNotify(NTF_SYSTEM_MESSAGE, reinterpret_cast<P>(message.data()),
-                                  static_cast<P>(message.size()));
+    UiShowSystemMessage(text.c_str(), group, kind, priority, extra.empty() ? nullptr : extra.data(),
+                        std::min<size_t>(extraLength, extra.size()));
 }
 
 std::string Format(const char* format, const char* name) {
@@ -106,18 +105,6 @@ int ChatCentre(UiOp op, const char* a, const char* b = nullptr, const char* c = 
 KClientCallback& ClientCallback() {
     static KClientCallback s_Callback;
     return s_Callback;
-}
-
-std::vector<uint8_t> BuildSystemMessage(const std::string& text, const uint8_t header[4], const void* extra,
-                                        size_t extraSize) {
-    std::vector<uint8_t> out(text.begin(), text.end());
-    out.push_back(0);
-    out.insert(out.end(), header, header + 4);
-    if (extra && extraSize) {
-        const auto* bytes = static_cast<const uint8_t*>(extra);
-        out.insert(out.end(), bytes, bytes + extraSize);
-    }
-    return out;
 }
 
 int KClientCallback::OnCoreNotify(int id, intptr_t p1, intptr_t p2) {
@@ -247,7 +234,7 @@ int KClientCallback::OnCoreNotify(int id, intptr_t p1, intptr_t p2) {
             if (p1 == 1) return UiWindowOpen(UiWindowId::KReviveWnd);
             if (p1 == 2) UiWindowClose(UiWindowId::KReviveWnd, false);
             return 0;
-        case NTF_MSGSEL: return Call(UIOP(KUiMsgSel, Refresh));
+        case NTF_MSGSEL: return Call(UIOP(KUiMsgSel, CloseAndClear));
         case NTF_SHOP_CLOSE:
             if (UiWindowIsVisible(UiWindowId::KUiShop)) UiWindowClose(UiWindowId::KUiShop, false);
             if (UiWindowIsVisible(UiWindowId::KUiItem)) UiWindowClose(UiWindowId::KUiItem, false);
@@ -294,7 +281,7 @@ int KClientCallback::OnCoreNotify(int id, intptr_t p1, intptr_t p2) {
         case NTF_AUTO_AI:
             return p2 ? Call(UIOP(KUiAutoAI, SetChosenSkill), p1, p2) : Call(UIOP(KUiAutoAI, ShowChoiceImage), p1);
         case NTF_AUTO_PATH: return Call(UIOP(KUiPlayerBar, ShowBar), p1, p2);
-        case NTF_REVIVE_2: return Call(UIOP(KReviveWnd, Refresh));
+        case NTF_REVIVE_2: return Call(UIOP(KReviveWnd, AutoLocalRevive));
         case NTF_SELECT_NPC:
             if (p1) return UiWindowOpen(UiWindowId::KUiSelectNpc, p1);
             UiWindowClose(UiWindowId::KUiSelectNpc, false);
