@@ -249,6 +249,7 @@ TEST_F(ShellIds, DataQueriesReadThePreparedWorld) {
     g_Npc[kMe].m_nDoing = do_sit;
     g_Player[1].m_cPK.SetMode(2, 3, 0);
     g_Player[1].m_nStallState = 2;
+    g_Player[1].m_wCapacity = 300;
 
     struct Case {
         const char* what;
@@ -390,6 +391,7 @@ TEST_F(ShellIds, DataQueriesReadThePreparedWorld) {
         {"stored money", QRY_MONEY_STORED, 0, 0, 5678},
         {"extension rows", QRY_EXT_BAG_ROWS, 0, 0, 3},
         {"extension repositories", QRY_EXT_STORAGE_COUNT, 0, 0, 2},
+        {"weight limit", QRY_23, 0, 0, 300},
         {"the client is male", QRY_PLAYER_IS_MALE, 0, 0, 1},
         {"Ann is not", QRY_PLAYER_IS_MALE, 0, kAnnId, 0},
         {"nobody counts as male", QRY_PLAYER_IS_MALE, 0, 0x999, 1},

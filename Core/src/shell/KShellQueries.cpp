@@ -125,6 +125,7 @@ int ShortcutSkills(intptr_t record, intptr_t) {
     return 0;
 }
 
+int WeightLimit(intptr_t, intptr_t) { return Me().m_wCapacity; }
 int Money(intptr_t, intptr_t) { return static_cast<int>(Me().m_cMoney.carried); }
 int MoneyStored(intptr_t, intptr_t) { return static_cast<int>(Me().m_cMoney.stored); }
 int ExtBagRows(intptr_t, intptr_t) { return Me().m_cMoney.extBagRows; }
@@ -264,6 +265,7 @@ const ShellIdRegistrar kRegistrars[] = {
     {SHELL_OP_QUERY_DATA, QRY_PLAYER_RUNTIME_ATTRIB, Vitals},
     {SHELL_OP_QUERY_DATA, QRY_PLAYER_FIGHT_INFO, FightInfo},
     {SHELL_OP_QUERY_DATA, QRY_SHORTCUT_SKILLS, ShortcutSkills},
+    {SHELL_OP_QUERY_DATA, QRY_23, WeightLimit},
     {SHELL_OP_QUERY_DATA, QRY_MONEY, Money},
     {SHELL_OP_QUERY_DATA, QRY_MONEY_STORED, MoneyStored},
     {SHELL_OP_QUERY_DATA, QRY_EXT_BAG_ROWS, ExtBagRows},
