@@ -38,7 +38,7 @@ namespace {
 
 using skilltest::Table;
 
-constexpr int kBolt = 10, kAura = 11, kLeftOnly = 12;
+constexpr int kBolt = 10, kAura = 11, kLeftOnly = 12, kFire = 15, kBlaze = 16;
 constexpr int kMe = 5, kAnn = 6, kWolf = 7;
 constexpr uint32_t kAnnId = 0x0606, kWolfId = 0x0707;
 
@@ -107,6 +107,10 @@ protected:
         skilltest::SkillRow(t, kBolt, "Bolt", {{"SkillType", "0"}, {"StartPosition", "1"}});
         skilltest::SkillRow(t, kAura, "Aura", {{"SkillType", "2"}, {"LRSkill", "2"}, {"IsAura", "1"}});
         skilltest::SkillRow(t, kLeftOnly, "Left", {{"SkillType", "0"}, {"LRSkill", "1"}});
+        skilltest::SkillRow(t, kFire, "Fire", {{"IsDamage", "1"}, {"LvlSetting1", "firedamage_v"}, {"LvlData1", "10,3,20"}});
+        skilltest::SkillRow(t, kBlaze, "Blaze",
+                            {{"IsDamage", "1"}, {"LvlSetting1", "firedamage_v"}, {"LvlData1", "30,3,40"},
+                             {"LvlSetting2", "colddamage_v"}, {"LvlData2", "5,0,8"}});
         LoadTable(t, {{"\\script\\ui\\class\\probe.lua",
                        "function Hit(a, b) ShellTestRecord('Hit', a, b) end\n"
                        "function HitText(s, a, b) ShellTestRecord('HitText', s, a, b) end\n"},
@@ -171,7 +175,7 @@ protected:
         player.m_nExp = 900, player.m_nNextLevelExp = 4000;
         player.m_nLeadLevel = 4, player.m_nLeadExp = 70, player.m_nNextLeadExp = 200;
         player.m_nRunMode = 1;
-        for (int id : {kBolt, kAura, kLeftOnly}) List(kMe).AddSkill(id, 1, 0, 0, 0);
+        for (int id : {kBolt, kAura, kLeftOnly, kFire, kBlaze}) List(kMe).AddSkill(id, 1, 0, 0, 0);
     }
     void TearDown() override {
         g_ScriptMgr.Release();
@@ -331,8 +335,8 @@ TEST_F(ShellIds, DataQueriesReadThePreparedWorld) {
              EXPECT_EQ(s[3], kAura);
              EXPECT_EQ(static_cast<uint32_t>(s[4]), 0xABABABABu);
          }},
-        {"left-hand skills", QRY_LEFT_SKILLS, 0, 2, nullptr},
-        {"right-hand skills", QRY_RIGHT_SKILLS, 0, 2, nullptr},
+        {"left-hand skills", QRY_LEFT_SKILLS, 0, 4, nullptr},
+        {"right-hand skills", QRY_RIGHT_SKILLS, 0, 4, nullptr},
         {"right-only skills", QRY_SKILL_LIST, 0, 1,
          [](Marked<2048>& r) { EXPECT_EQ(r.As<KUiSkillEntry>()->skillId, kAura); }},
         {"leadership", QRY_LEADERSHIP, 0, 0,
@@ -420,6 +424,37 @@ TEST_F(ShellIds, DataQueriesReadThePreparedWorld) {
     EXPECT_EQ(shell->QueryData(QRY_NEARBY_PLAYERS, P(seen), 1), 1);
     EXPECT_EQ(Text(seen[0].name), "Ann");
     EXPECT_EQ(static_cast<uint8_t>(seen[1].name[0]), 0xAB) << "one entry asked for";
+}
+
+TEST_F(ShellIds, FightValuesCombineTheTwoHandsDamage) {
+    ASSERT_EQ(List(kMe).SetLeftSkill(kFire, 0), 1);
+    ASSERT_EQ(List(kMe).SetRightSkill(kBlaze, 0), 1);
+    auto range = [&](int skill, int kind) {
+        int lo = 0, hi = 0;
+        List(kMe).GetSkillDamage(skill, &lo, &hi, nullptr, nullptr, kind);
+        return std::pair<int, int>{lo, hi};
+    };
+    const auto fireLeft = range(kFire, 4103), fireRight = range(kBlaze, 4103), cold = range(kBlaze, 4102);
+    ASSERT_GT(fireLeft.first, 0);
+    ASSERT_GT(fireRight.first, fireLeft.first);
+    ASSERT_GT(cold.second, 0);
+    Marked<256> record;
+    EXPECT_EQ(Shell()->QueryData(QRY_PLAYER_FIGHT_INFO, record.P(), 0), 0);
+    const auto* c = record.As<int32_t>();
+    // Fire on both hands: the smaller low and the larger high.
+    EXPECT_EQ(c[26], fireLeft.first);
+    EXPECT_EQ(c[27], fireRight.second);
+    // Cold on the right hand only: the right hand's values.
+    EXPECT_EQ(c[22], cold.first);
+    EXPECT_EQ(c[23], cold.second);
+    // Neither hand: 0.
+    EXPECT_EQ(c[20] | c[21] | c[24] | c[25], 0);
+    // Each hand's whole damage.
+    EXPECT_EQ(c[6], fireLeft.first);
+    EXPECT_EQ(c[7], fireLeft.second);
+    EXPECT_EQ(c[8], fireRight.first + cold.first);
+    EXPECT_EQ(c[9], fireRight.second + cold.second);
+    EXPECT_EQ(static_cast<uint32_t>(c[28]), 0xABABABABu) << "28 words only";
 }
 
 TEST_F(ShellIds, DisplaySwitchesAreSetByActionsAndReadByQueries) {
