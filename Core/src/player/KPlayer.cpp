@@ -6,6 +6,7 @@
 #include "core/CoreGlobals.h"
 #include "core/modules/IAutoPlayModule.h"
 #include "core/modules/IChatModule.h"
+#include "core/modules/IReputeModule.h"
 #include "core/modules/IPlayerModule.h"
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
@@ -82,7 +83,10 @@ void KPlayer::Reset() {
     m_dwID = 0;
     m_dwRestrictionFlags = 0;
     // The client player's friend groups and chat state go with it.
-    if (this == &g_Player[1]) g_Modules.chat->ResetPlayer();
+    if (this == &g_Player[1]) {
+        g_Modules.chat->ResetPlayer();
+        g_Modules.repute->ResetPlayer();
+    }
 }
 
 bool KPlayer::OnCurrentPlayerSync(const KCurrentPlayerSync& sync) {
