@@ -81,6 +81,7 @@ void InstallWorld() {
     PlugTeam(modules);
     PlugChat(modules);
     PlugRepute(modules);
+    PlugGuild(modules);
 }
 
 int KCoreShell::InitGlobalEnv() {

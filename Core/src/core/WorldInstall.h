@@ -35,3 +35,4 @@ void PlugAutoPath(KWorldModules& modules);     // map/KAutoPathPlug.cpp: autoPla
 void PlugTeam(KWorldModules& modules);         // social/KTeamPlug.cpp: team
 void PlugChat(KWorldModules& modules);         // social/KChatPlug.cpp: chat
 void PlugRepute(KWorldModules& modules);       // social/KPlayerRepute.cpp: repute
+void PlugGuild(KWorldModules& modules);        // social/KGuildPlug.cpp: guild

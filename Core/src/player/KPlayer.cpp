@@ -6,6 +6,7 @@
 #include "core/CoreGlobals.h"
 #include "core/modules/IAutoPlayModule.h"
 #include "core/modules/IChatModule.h"
+#include "core/modules/IGuildModule.h"
 #include "core/modules/IReputeModule.h"
 #include "core/modules/IPlayerModule.h"
 #include "core/CoreNotify.h"
@@ -86,6 +87,7 @@ void KPlayer::Reset() {
     if (this == &g_Player[1]) {
         g_Modules.chat->ResetPlayer();
         g_Modules.repute->ResetPlayer();
+        g_Modules.guild->ResetPlayer();
     }
 }
 
