@@ -15,7 +15,9 @@
 #include "item/KItemSet.h"
 #include "item/KItemTexts.h"
 #include "item/KPlayerItems.h"
+#include "platform/CRuntime.h"
 #include "player/KPlayer.h"
+#include "player/KPlayerDialog.h"
 #include "player/KSysMsg.h"
 #include "protocol/ClientPacket.h"
 
@@ -172,14 +174,11 @@ int KBuySell::CreateGoodsItem(const KShopGoods& goods) {
     if (const int max = item.GetMaxDurability(); max > 0) item.SetDurability(max);
     if (goods.bind > 0) item.SetBound(1);
     if (goods.timeOut == 25112624) {
-        // Expires at 23:59:30 of the current day.
-        const std::time_t now = std::time(nullptr);
+        // Expires at 23:59:30 of the current day by the server-adjusted clock.
+        const std::time_t now = std::time(nullptr) + g_ServerClock.calendarOffset;
         std::tm local{};
-        localtime_r(&now, &local);
-        local.tm_hour = 23;
-        local.tm_min = 59;
-        local.tm_sec = 30;
-        std::time_t end = std::mktime(&local);
+        plat::LocalTime(now, &local);
+        std::time_t end = now + (23 * 3600 + 59 * 60 + 30) - (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
         if (local.tm_isdst > 0) end -= 3600;
         item.m_ExpiryKind = 0;
         item.m_ExpiryValue = static_cast<uint32_t>(end);
