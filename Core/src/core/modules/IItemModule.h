@@ -49,6 +49,8 @@ public:
     // The player's own choice of hand skill kept with the quick slots
     // (option 0 right, 1 left; 0 none).
     virtual int QuickSlotOption(int /*option*/) { return 0; }
+    // The index of the item worn at an equipment place 0..16 (0 none).
+    virtual int EquippedItemAt(int /*place*/) { return 0; }
 
     // The client player's item list at log-out and when the players are
     // made: every item freed, the rooms, hand, quick slots, stall prices and
