@@ -11,7 +11,7 @@
 #include "item/KItemGrid.h"
 #include "item/KPlayerItems.h"
 #include "item/KPlayerStall.h"
-#include "item_world.h"
+#include "item_player_world.h"
 #include "npc/KNpc.h"
 #include "npc/KNpcSet.h"
 #include "player/KPlayer.h"
@@ -21,8 +21,7 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-constexpr uint32_t kNpcId = 0x00ABCDEF;
-constexpr uint32_t kPlayerId = 0x11223344;
+using itemtest::Moved;
 
 // A grid from rows of '.' (free) and 'x' (occupied).
 void FillGrid(KItemGrid& grid, const std::vector<std::string>& rows) {
@@ -75,94 +74,7 @@ TEST(ItemGrid, UsableSizeBoundsLookupsAndRefusesToHideItems) {
     EXPECT_EQ(grid.CountUsed(), 2);
 }
 
-class ItemRooms : public itemtest::ItemWorld {
-protected:
-    void SetUp() override {
-        ItemWorld::SetUp();
-        Folder().Write("\\settings\\npc\\NpcGoldTemplate.txt", "Id\tName\n");
-        Folder().Write("\\settings\\npc\\npcs.txt", "Name\tId\tKind\tCamp\n");
-        ASSERT_EQ(NpcSet.Init(), 1);
-        LendCallback();
-        LendNetClient();
-        FixedTicks::now = 0xA0B0C0D0u;
-        const int npc = NpcSet.AddNpc(0, 0xFFFF0000u | 12u, 0, -1, 0, 0, 0, 0, 0);
-        NpcSet.SetNpcId(npc, kNpcId);
-        NpcSet.SetPlayerId(npc, kPlayerId);
-        Dispatch(TestCurrentPlayer(kNpcId));
-        ASSERT_EQ(g_nClientPlayerNpc, npc);
-        // An armour of six attributes the character takes, and a base life
-        // and mana for the percentages to work on.
-        skilltest::Table armour;
-        armour.Row({{"Name", "Gi\xB8p"}, {"Genre", "1"}, {"DetailType", "3"}, {"ParticularType", "1"}, {"Level", "0"},
-                    {"ResID", "7"}, {"ReqProp1Type", "5"}, {"ReqProp1Value", "10"},
-                    {"BasicProp1Type", "lifemax_v"}, {"BasicProp1PA1Min", "100"}, {"BasicProp1PA1Max", "100"},
-                    {"BasicProp2Type", "manamax_v"}, {"BasicProp2PA1Min", "50"}, {"BasicProp2PA1Max", "50"},
-                    {"BasicProp3Type", "armordefense_v"}, {"BasicProp3PA1Min", "20"}, {"BasicProp3PA1Max", "20"},
-                    {"BasicProp4Type", "addexdefence_v"}, {"BasicProp4PA1Min", "5"}, {"BasicProp4PA1Max", "5"},
-                    {"BasicProp5Type", "lifemax_p"}, {"BasicProp5PA1Min", "15"}, {"BasicProp5PA1Max", "15"},
-                    {"BasicProp6Type", "manamax_p"}, {"BasicProp6PA1Min", "7"}, {"BasicProp6PA1Max", "7"}});
-        itemtest::Fill(Bank().m_General[2], armour.Text());
-        Npc().AddMaxLife(333, 0, 0);
-        Npc().AddMaxMana(77, 0, 0);
-        net.sent.clear();
-        callback.calls.clear();
-    }
-    void TearDown() override {
-        NpcSet.Release();
-        ItemWorld::TearDown();
-    }
-    void Dispatch(const Bytes& m) { DispatchServerMessage(m.data(), static_cast<uint32_t>(m.size())); }
-    KNpc& Npc() { return g_Npc[g_nClientPlayerNpc]; }
-    // A sword (server id) synced into a room cell.
-    int SyncSword(uint32_t id, int room, int x, int y, uint32_t durability = 200) {
-        testkit::ItemRecordFields f;
-        f.serverId = id;
-        f.level = 10;
-        f.seed = 77;
-        f.durability = durability;
-        Dispatch(testkit::SyncItem(static_cast<uint8_t>(room), static_cast<uint8_t>(x), static_cast<uint8_t>(y), f));
-        return g_PlayerItems.GetItemAtXY(room, x, y);
-    }
-    int SyncPotion(uint32_t id, int room, int x, int y, int stack = 1) {
-        testkit::ItemRecordFields f;
-        f.serverId = id;
-        f.genre = 6;
-        f.stack = static_cast<uint16_t>(stack);
-        Dispatch(testkit::SyncItem(static_cast<uint8_t>(room), static_cast<uint8_t>(x), static_cast<uint8_t>(y), f));
-        return g_PlayerItems.GetItemAtXY(room, x, y);
-    }
-    int SyncArmour(uint32_t id, int room, int x, int y, uint32_t durability = 200) {
-        testkit::ItemRecordFields f;
-        f.serverId = id;
-        f.detail = 3;
-        f.level = 1;
-        f.durability = durability;
-        Dispatch(testkit::SyncItem(static_cast<uint8_t>(room), static_cast<uint8_t>(x), static_cast<uint8_t>(y), f));
-        return g_PlayerItems.GetItemAtXY(room, x, y);
-    }
-    static Bytes Moved(int ok, KItemPos from, KItemPos to) {
-        return {0x6B,
-                static_cast<uint8_t>(ok),
-                static_cast<uint8_t>(from.room),
-                static_cast<uint8_t>(from.x),
-                static_cast<uint8_t>(from.y),
-                static_cast<uint8_t>(to.room),
-                static_cast<uint8_t>(to.x),
-                static_cast<uint8_t>(to.y)};
-    }
-    // The character values worn equipment changes, in one comparable record.
-    std::vector<int> NpcValues() {
-        KNpc& n = Npc();
-        std::vector<int> v{n.m_nLifeBase, n.m_nLifePercent, n.m_nLifeMax,     n.m_nManaBase,
-                           n.m_nManaPercent, n.m_nManaMax, n.m_Defence.total, n.m_ExDefence.total};
-        for (const KNpcDamageKind& d : n.m_DamageKinds) {
-            v.push_back(d.damage);
-            v.push_back(d.magic);
-            v.push_back(d.res);
-        }
-        return v;
-    }
-};
+using ItemRooms = itemtest::ItemPlayerWorld;
 
 TEST_F(ItemRooms, SyncedItemsTakeEntriesInOrderAndAFreedEntryIsReusedFirst) {
     const int a = SyncPotion(101, room_bag, 0, 0);
@@ -207,16 +119,11 @@ TEST_F(ItemRooms, TheExtensionBagOpensRowsOnlyOnTheServersWord) {
 }
 
 TEST_F(ItemRooms, MoneyFromTheServerShowsWhatWasGained) {
-    std::vector<std::string> messages;
-    callback.onNotify = [&](int id, intptr_t p1, intptr_t) {
-        if (id == NTF_SYSTEM_MESSAGE) messages.push_back(reinterpret_cast<const char*>(p1));
-        return 0;
-    };
     Dispatch({0x6E, 0x88, 0x13, 0, 0, 0x10, 0x27, 0, 0});  // 5000 carried (as before), 10000 stored
     EXPECT_TRUE(messages.empty());
     Dispatch({0x6E, 0x70, 0x17, 0, 0, 0x10, 0x27, 0, 0});  // 6000 carried
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find("1000"), std::string::npos);
+    EXPECT_TRUE(Told("1000"));
     EXPECT_EQ(g_PlayerItems.GetMoney(0), 6000);
     EXPECT_EQ(g_PlayerItems.GetTotalMoney(), 16000);
 }

@@ -14,10 +14,12 @@
 #include "engine/KDebug.h"
 #include "item/KItem.h"
 #include "item/KItemLink.h"
+#include "item/KBuySell.h"
 #include "item/KItemSet.h"
 #include "item/KPlayerForge.h"
 #include "item/KPlayerItems.h"
 #include "item/KPlayerStall.h"
+#include "item/KViewEquip.h"
 #include "protocol/S2CDispatch.h"
 
 namespace {
@@ -86,6 +88,9 @@ const WorldResetRegistrar kReset("items", [] {
     g_PlayerItems.CoolDowns().Forget();
     g_PlayerForge.Reset();
     g_PlayerStall.Clear();
+    g_ViewEquip.Clear();
+    g_BuySell.Release();
+    g_GiveBoxRequest = 0;
     g_ItemCDTypes.Clear();
     g_ItemSet.Reset();
     g_SetItemScripts(nullptr);
