@@ -53,6 +53,7 @@ public:
     void RequestDrop(uint32_t itemId) override { g_PlayerItems.RequestDrop(itemId); }
     void RequestPickUp(int object, int actor) override { g_PlayerItems.RequestPickUp(object, actor); }
     int QuickSlotOption(int option) override { return g_PlayerItems.GetQuickSlotOption(option); }
+    int EquippedItemAt(int place) override { return g_PlayerItems.GetItemAtXY(room_equip, place, 0); }
     void ResetPlayer() override {
         g_PlayerItems.RemoveAll();
         g_PlayerItems.Reset();
