@@ -188,10 +188,16 @@ TEST_F(BoxesTest, ATargetWindowGetsTheTrimmedTextAndIsUsableAgain) {
     ui.Click("BtnClose");
     EXPECT_EQ(answer, "(cancel)");
     EXPECT_FALSE(target.IsDisabled());
-    ASSERT_NE(KUiTextInput::OpenWindow(1, "Ad", 0, 20), nullptr);
-    Input();
-    ui.Click("BtnCancel");
-    EXPECT_EQ(world.calls, (std::vector<Call>{{"DoAction", ACT_INPUT_STRING, -1, ""}}));
+    for (const char* way : {"BtnCancel", "BtnClose", "escape"}) {
+        world.calls.clear();
+        ASSERT_NE(KUiTextInput::OpenWindow(1, "Ad", 0, 20), nullptr);
+        Input();
+        ui.Type("abc");
+        if (std::string(way) == "escape") Key(VK_ESCAPE);
+        else ui.Click(way);
+        EXPECT_EQ(world.calls, (std::vector<Call>{{"DoAction", ACT_INPUT_STRING, -1, ""}})) << way;
+        EXPECT_EQ(KUiTextInput::GetIfVisible(), nullptr) << way;
+    }
 
     // A box destroyed without an answer leaves its target usable.
     ASSERT_NE(KUiTextInput::OpenWindow(1, "Ad", 0, 20, &target, 5), nullptr);

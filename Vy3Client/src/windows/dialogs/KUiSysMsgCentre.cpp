@@ -45,7 +45,7 @@ const char* QuestionOf(int kind) {
 }
 
 // The text of a record up to its terminator (at most 127 bytes).
-std::string TextOf(const KSysMsgLine& msg) { return std::string(msg.text, strnlen(msg.text, sizeof msg.text)); }
+std::string TextOf(const KSysMsgLine& msg) { return std::string(msg.text, strnlen(msg.text, sizeof msg.text - 1)); }
 
 // A text with markup turned into its encoded form.
 std::string Encoded(std::string text) {
