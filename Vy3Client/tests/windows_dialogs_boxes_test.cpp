@@ -15,6 +15,7 @@
 #include "core/CoreNotify.h"
 #include "engine/KEncodeText.h"
 #include "engine/KOneTimePad.h"
+#include "login/KUiDisconnect.h"
 #include "login/KUiMsgBox.h"
 #include "services/KClientCallback.h"
 #include "services/UiWindowRegistry.h"
@@ -274,6 +275,15 @@ TEST_F(ReviveTest, TheAutomaticReviveActsOnlyWhileTheDialogShows) {
     EXPECT_EQ(world.calls, (std::vector<Call>{{"DoAction", ACT_REVIVE, 2, ""}}));
     EXPECT_EQ(KReviveWnd::GetIfVisible(), nullptr);
     EXPECT_EQ(KUiInformation::GetIfVisible(), nullptr) << "closed without a click";
+}
+
+TEST_F(ReviveTest, ALostConnectionDestroysTheDialog) {
+    Scheme("Dead");
+    ClientCallback().OnCoreNotify(NTF_REVIVE, 1, 0);
+    ASSERT_NE(KReviveWnd::Existing(), nullptr);
+    KUiDisconnect::Show(false);
+    EXPECT_EQ(KReviveWnd::Existing(), nullptr);
+    KUiDisconnect::CloseWindow(false);
 }
 
 TEST_F(ReviveTest, TheDataFilesTextIsNeverAFormat) {
