@@ -43,7 +43,7 @@ TEST_F(CallbackTest, NotificationsReachTheirWindows) {
         std::vector<std::string> calls;
     } cases[] = {
         {NTF_PLAYER_ATTRIB_CHANGED, 0, 0, {"KUiStatus.UpdateData"}},
-        {NTF_TEAM_CHANGED, 0, 0, {"KUiMsgPad.SelectChannelOfKind"}},
+        {NTF_TEAM_CHANGED, 0, 0, {"KUiMsgPad.RemoveChannelOfKind"}},
         {NTF_SHOP_OPEN, 0, 1, {"KUiShop.Open"}},
         {NTF_SHOP_OPEN, 0, 0, {"KUiShop.Hide"}},
         {NTF_SHOP_REFRESH, 0, 0, {}},  // the shop is not visible

@@ -461,11 +461,12 @@ TEST_F(ExStatusTest, EachPageShowsItsRecordWithPercentWhereDue) {
     };
     for (const auto& c : kShown) EXPECT_EQ(Text(*c.label), c.text);
 
-    // A page the world has no values for keeps its old ones; the others follow.
+    // The player bar's refresh refreshes it: a page the world has no values
+    // for keeps its old ones, the others follow.
     world.exAnswer[1] = false;
     world.exPages[0][0] = 1;
     world.exPages[1][0] = 1;
-    UiWindowCallIfVisible(UIOP(KUiExStatus, UpdateData));
+    ASSERT_NE(ui.Open<KUiPlayerBar>(), nullptr);
     EXPECT_EQ(Text(w->m_Attack.m_Values[0]), "1%");
     EXPECT_EQ(Text(w->m_Defend.m_Values[0]), "200%");
 }

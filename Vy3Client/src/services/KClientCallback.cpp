@@ -21,6 +21,7 @@
 #include "services/UiWindowOpeners.h"
 #include "services/UiWindowRegistry.h"
 #include "ui/KWndRoot.h"
+#include "windows/chat/KChatRecords.h"
 #include "windows/dialogs/KUiSysMsg.h"
 
 // "Sá» Äen" in TCVN3.
@@ -135,7 +136,7 @@ int KClientCallback::OnCoreNotify(int id, intptr_t p1, intptr_t p2) {
         case NTF_SKILL_CHANGED: return 0;
         case NTF_TEAM_CHANGED:
             CallIfVisible(UIOP(KUiTeamManage, UpdateTeam), p1);
-            return p1 ? Call(UIOP(KUiMsgPad, SubscribeAllChannels)) : Call(UIOP(KUiMsgPad, SelectChannelOfKind), 0);
+            return p1 ? Call(UIOP(KUiMsgPad, SubscribeAllChannels)) : Call(UIOP(KUiMsgPad, RemoveChannelOfKind), 0);
         case NTF_SHOP_OPEN:
             if (p2) return UiWindowOpen(UiWindowId::KUiShop);
             UiWindowClose(UiWindowId::KUiShop, false);
@@ -376,13 +377,10 @@ void KClientCallback::ChannelMessage(int channelId, const char* sender, const ch
         if (Call(UIOP(KUiMsgPad, GetChannelIndexById), channelId) < 0) return;
         if (Blacklist_Contains(sender)) return;
     }
-    struct {
-        const char* sender;
-        const char* text;
-        int length;
-    } message{sender ? sender : "", text, length};
+    const KChatLineRecord message{sender ? sender : "", text, length};
     Call(UIOP(KUiMsgPad, AddChannelMessage), channelId, reinterpret_cast<P>(&message));
-    if (Call(UIOP(KUiMsgPad, IsChannelOpen), channelId) && Call(UIOP(KUiMsgPad, IsChannelIdOfKind), channelId, 4) &&
+    if (Call(UIOP(KUiMsgPad, IsChannelOpen), Call(UIOP(KUiMsgPad, GetChannelIndexById), channelId)) &&
+        Call(UIOP(KUiMsgPad, IsChannelIdOfKind), channelId, 4) &&
         g_pCoreShell && HasName(sender)) {
         KUiPlayerRef npc{};
         int npcKind = -1;
@@ -395,12 +393,7 @@ void KClientCallback::PrivateMessage(const char* sender, const char* receiver, c
                                      int online) {
     if (online) {
         if (!text || length < 0 || length > kMaxTextLength || Blacklist_Contains(sender)) return;
-        struct {
-            const char* sender;
-            const char* receiver;
-            const char* text;
-            int length;
-        } message{sender ? sender : "", receiver ? receiver : "", text, length};
+        const KChatPrivateRecord message{sender ? sender : "", receiver ? receiver : "", text, length};
         Call(UIOP(KUiMsgPad, ShowPlayerMessage), reinterpret_cast<P>(&message));
         return;
     }
@@ -409,11 +402,7 @@ void KClientCallback::PrivateMessage(const char* sender, const char* receiver, c
 
 void KClientCallback::ChannelIdAssigned(const char* channelName, int channelId, int value) {
     if (!channelName) return;
-    struct {
-        const char* name;
-        int id;
-        int value;
-    } channel{channelName, channelId, value};
+    const KChatBindingRecord channel{channelName, channelId, value};
     Call(UIOP(KUiMsgPad, AddChannel), reinterpret_cast<P>(&channel));
     g_UiContext.LoadAutoPlaySettings();
     Call(UIOP(KUiAutoAI, SyncState));

@@ -183,15 +183,6 @@ const KUiHandlerTable<KUiStatus> KUiStatus::kHandlers = {
     {nullptr, WND_NOTIFY_CLICK, &S::OnSwitch},
 };
 
-KUiStatus* KUiStatus::OpenWindow() {
-    KUiStatus* window = Create();
-    PlayUiSound(0);
-    window->UpdateData();
-    window->BringToTop();
-    window->Show();
-    return window;
-}
-
 void KUiStatus::OnClosing(bool) {
     if (UiWindowIsVisible(UiWindowId::KUiExStatus)) UiWindowClose(UiWindowId::KUiExStatus, false);
 }
@@ -213,17 +204,10 @@ bool KUiStatus::SelectPage(int page) {
     KWndButton* const tabs[3] = {&m_StatusTab, &m_PetTab, &m_TitleTab};
     if (page < PageStatus || page > PageTitle) return false;
     if (page == PagePet && Query(QRY_PLAYER_FIELD_85) <= 0) return false;
-    for (int i = 0; i < 3; ++i) {
-        if (i == page) continue;
-        tabs[i]->CheckButton(false);
-        pages[i]->Hide();
-        pages[i]->SetActive(false);
-    }
+    UiShowOnlyPage(pages, tabs, 3, page);
     m_MoreAttrib.CheckButton(false);
     if (page == PageStatus) m_MoreAttrib.Show();
     else m_MoreAttrib.Hide();
-    pages[page]->Show();
-    pages[page]->SetActive(true);
     m_nShownPage = page;
     if (page == PagePet && !UiWindowIsVisible(UiWindowId::KUiItem)) UiWindowOpen(UiWindowId::KUiItem);
     if (page != PageStatus && UiWindowIsVisible(UiWindowId::KUiExStatus)) UiWindowClose(UiWindowId::KUiExStatus, false);
