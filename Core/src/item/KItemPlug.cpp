@@ -33,14 +33,14 @@ public:
         const bool item = object && object->nKind == UOD_ITEM && IsUsedItem(object->nIndex);
         switch (kind) {
             case 1: {
-                if (!item) return 1;
+                if (!item) return 0;
                 KItemPos pos;
                 if (param == place_quick) {
                     if (!g_PlayerItems.FindQuickSlotItem(object->nIndex, object->nX, &pos)) return 0;
                 } else if (param == place_bag || param == place_extbag) {
                     pos = {param == place_bag ? room_bag : room_extbag, object->nX, object->nY};
                 } else {
-                    return 1;
+                    return 0;
                 }
                 g_PlayerItems.RequestUse(pos);
                 return 1;
