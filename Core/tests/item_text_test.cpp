@@ -47,6 +47,8 @@ std::string Tip(const KItem& item) {
 }
 
 TEST_F(ItemText, ASwordsTooltipByteForByte) {
+    Wearer wearer;  // meets the sword's level
+    ScopedOverride<IItemModule*> items(g_Modules.items, &wearer);
     const KItem& sword = Sword(12345);
     EXPECT_EQ(Tip(sword),
               "<c=white>Thanh ki\xD5m\n"

@@ -52,6 +52,28 @@ public:
     // The index of the item worn at an equipment place 0..16 (0 none).
     virtual int EquippedItemAt(int /*place*/) { return 0; }
 
+    // The client player's item list at log-out and when the players are
+    // made: every item freed, the rooms, hand, quick slots, stall prices and
+    // forge emptied, the cool-downs cleared.
+    virtual void ResetPlayer() {}
+    // The money and extension sizes of the current-player sync.
+    virtual void SetMoneyAndSizes(uint32_t /*carried*/, uint32_t /*stored*/, int /*extBagRows*/,
+                                  int /*extRepCount*/) {}
+    // Around a transform and the character's attribute rebuild: every worn
+    // item's attributes put on / taken off, and the two equipment effects
+    // shown / taken away.
+    virtual void ApplyAllEquipment() {}
+    virtual void RemoveAllEquipEffects() {}
+    virtual void AddEquipEffects() {}
+    virtual void RemoveEquipEffects() {}
+    // Riding starts (1) or ends (0): with a horse worn, the riding look and
+    // the horse's attributes follow.
+    virtual void SetRiding(int /*on*/) {}
+    // Cool-downs of the client player's item use: all cleared (death).
+    virtual void ClearCoolDowns() {}
+    // The client player's stall state (0 none, 1 own stall open, 2 viewing).
+    virtual int StallState() { return 0; }
+
 protected:
     ~IItemModule() = default;
 };
