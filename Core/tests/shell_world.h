@@ -21,6 +21,8 @@
 #include "core/iCoreShell.h"
 #include "core/modules/IChatModule.h"
 #include "core/modules/IItemModule.h"
+#include "core/modules/IReputeModule.h"
+#include "engine/KFilePath.h"
 #include "engine/KHeld.h"
 #include "engine/KTabFile.h"
 #include "item/KItem.h"
@@ -32,6 +34,7 @@
 #include "pick/KPickInput.h"
 #include "shell/KShellCommon.h"
 #include "skill_world.h"
+#include "social/KPlayerGuild.h"
 
 namespace shelltest {
 
@@ -137,6 +140,7 @@ protected:
         for (int id : {kBolt, kAura, kLeftOnly, kFire, kBlaze}) List(kMe).AddSkill(id, 1, 0, 0, 0);
     }
     void TearDown() override {
+        g_PlayerGuild().Clear();
         g_ScriptMgr.Release();
         NpcSet.Release();
         SkillWorld::TearDown();

@@ -12,11 +12,14 @@
 #include "core/ShellIdHandlers.h"
 #include "core/modules/IItemModule.h"
 #include "core/modules/IPlayerModule.h"
+#include "core/modules/IReputeModule.h"
+#include "engine/KFilePath.h"
 #include "map/KSubWorldSet.h"
 #include "npc/KNpc.h"
 #include "npc/KNpcSet.h"
 #include "player/KPlayer.h"
 #include "shell/KShellCommon.h"
+#include "social/KPlayerGuild.h"
 #include "skill/KNpcSkillList.h"
 
 using namespace shell;
@@ -54,7 +57,9 @@ int BaseInfo(intptr_t record, intptr_t id) {
         out->byClass = static_cast<uint8_t>(Me().m_cFaction.GetFaction());
         auto* task = reinterpret_cast<uint8_t*>(&out->wTaskValue);
         task[0] = static_cast<uint8_t>(TaskOfSetting(KBattleMgr::GROUP_ID));
-        out->uTerritoryId = npc->m_dwGuildId;
+        const KPlayerGuild& guild = g_PlayerGuild();
+        out->uTerritoryId = guild.m_dwTerritoryId;
+        out->nTerritoryValue = guild.m_nReserved;
     }
     return 1;
 }
@@ -83,6 +88,8 @@ int Vitals(intptr_t record, intptr_t id) {
     if (g_Modules.player->ClientRiding()) motion |= ROLE_MOTION_RIDE;
     out->byMotion = motion;
     out->byPK = static_cast<uint8_t>(me.m_cPK.GetPKValue());
+    int level = 0, points = 0;
+    if (g_Modules.repute->GetRepute(1, 1, &level, &points)) out->nRepute = points;
     out->nMentorPoints = 0;
     return 0;
 }
@@ -265,6 +272,14 @@ int Direction(intptr_t, intptr_t) {
     return npc ? npc->m_nDir : 0;
 }
 
+// QRY_PLAYER_BY_ID_FIELD: the name id of the territory of the character of a
+// server id; 0.
+int TerritoryNameId(intptr_t id, intptr_t out) {
+    const KNpc* npc = NpcOfId(static_cast<uint32_t>(id));
+    if (npc && out) *Record<uint32_t>(out) = npc->m_szNameTag[0] ? g_FileName2Id(npc->m_szNameTag) : 0;
+    return 0;
+}
+
 int LifePercent(intptr_t id, intptr_t) {
     const KNpc* npc = NpcOfId(static_cast<uint32_t>(id));
     return npc ? npc->GetLifePercent() : 0;
@@ -313,6 +328,7 @@ const ShellIdRegistrar kRegistrars[] = {
     {SHELL_OP_QUERY_DATA, QRY_PLAYER_NPC_FIELD_74, FightMode},
     {SHELL_OP_QUERY_DATA, QRY_PLAYER_NPC_FIELD_96, Direction},
     {SHELL_OP_QUERY_DATA, QRY_NPC_LIFE_PERCENT, LifePercent},
+    {SHELL_OP_QUERY_DATA, QRY_PLAYER_BY_ID_FIELD, TerritoryNameId},
     {SHELL_OP_QUERY_DATA, QRY_TIME64, Time64},
 };
 
