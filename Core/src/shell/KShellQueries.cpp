@@ -17,6 +17,8 @@
 #include "map/KSubWorldSet.h"
 #include "npc/KNpc.h"
 #include "npc/KNpcSet.h"
+#include "item/KPlayerItems.h"
+#include "item/KPlayerStall.h"
 #include "player/KPlayer.h"
 #include "shell/KShellCommon.h"
 #include "social/KPlayerGuild.h"
@@ -120,7 +122,7 @@ int FightInfo(intptr_t record, intptr_t) {
         out[20 + 2 * k] = CombineHands(lo[0], lo[1], false);
         out[21 + 2 * k] = CombineHands(hi[0], hi[1], true);
     }
-    out[0] = static_cast<int32_t>(me.m_cMoney.carried);
+    out[0] = g_PlayerItems.GetMoney(0);
     out[1] = npc->m_nLevel;
     for (int i = 0; i < 4; ++i) out[2 + i] = me.m_CurAttrib[i];
     out[11] = npc->m_Defence.total;
@@ -153,10 +155,6 @@ int ShortcutSkills(intptr_t record, intptr_t) {
 }
 
 int WeightLimit(intptr_t, intptr_t) { return Me().m_wCapacity; }
-int Money(intptr_t, intptr_t) { return static_cast<int>(Me().m_cMoney.carried); }
-int MoneyStored(intptr_t, intptr_t) { return static_cast<int>(Me().m_cMoney.stored); }
-int ExtBagRows(intptr_t, intptr_t) { return Me().m_cMoney.extBagRows; }
-int ExtStorageCount(intptr_t, intptr_t) { return Me().m_cMoney.extRepCount; }
 
 // QRY_PLAYER_IS_MALE: 1 for the male player template and when there is no
 // such character.
@@ -243,7 +241,7 @@ int ClientLevel(intptr_t, intptr_t) {
 // character at an index.
 template <int State>
 int IsStallState(intptr_t who, intptr_t) {
-    if (who == -1) return Me().m_nStallState == State ? 1 : 0;
+    if (who == -1) return g_PlayerStall.State() == State ? 1 : 0;
     if (who < 0 || who >= MAX_NPC) return 0;
     return g_Npc[who].m_nStall == State ? 1 : 0;
 }
@@ -301,10 +299,6 @@ const ShellIdRegistrar kRegistrars[] = {
     {SHELL_OP_QUERY_DATA, QRY_PLAYER_FIGHT_INFO, FightInfo},
     {SHELL_OP_QUERY_DATA, QRY_SHORTCUT_SKILLS, ShortcutSkills},
     {SHELL_OP_QUERY_DATA, QRY_23, WeightLimit},
-    {SHELL_OP_QUERY_DATA, QRY_MONEY, Money},
-    {SHELL_OP_QUERY_DATA, QRY_MONEY_STORED, MoneyStored},
-    {SHELL_OP_QUERY_DATA, QRY_EXT_BAG_ROWS, ExtBagRows},
-    {SHELL_OP_QUERY_DATA, QRY_EXT_STORAGE_COUNT, ExtStorageCount},
     {SHELL_OP_QUERY_DATA, QRY_PLAYER_IS_MALE, IsMale},
     {SHELL_OP_QUERY_DATA, QRY_EMPTY_OBJECT, EmptyObject},
     {SHELL_OP_QUERY_DATA, QRY_CLEAR_RECORD_160, Clear160},
