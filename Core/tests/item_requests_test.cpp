@@ -8,6 +8,7 @@
 
 #include "core/CoreNotify.h"
 #include "core/CoreRecords.h"
+#include "core/modules/IItemModule.h"
 #include "item/KBuySell.h"
 #include "item/KItemCD.h"
 #include "item/KItemTexts.h"
@@ -119,6 +120,25 @@ TEST_F(ItemRequests, SplitDropAndMoneyRequestsByteForByteAndTheirRefusals) {
     g_PlayerItems.SetMoneyValue(1, KPlayerItems::kMoneyLimitDefault);
     EXPECT_EQ(g_PlayerItems.TransferMoney(0, 1, 1), 0);
     EXPECT_TRUE(Told(itemtext::kMoneyRepLimit));
+}
+
+TEST_F(ItemRequests, TheShellsItemOperationsReachTheRequests) {
+    const int potion = SyncPotions(101, 1, 2, 5);
+    ASSERT_TRUE(potion);
+    IItemModule& items = *g_Modules.items;
+    KUiObjectDesc desc{UOD_ITEM, potion, 1, 2, 1, 1, place_bag};
+    EXPECT_EQ(items.ItemOperation(1, &desc, place_bag), 1);
+    EXPECT_EQ(net.Last(), (Bytes{0x57, 1, 1, 2}));
+    EXPECT_EQ(items.ItemOperation(2, &desc, 2), 1);
+    EXPECT_EQ(net.Last(), With(Header(0x79), {101, 0, 0, 0, 2, 0, 0, 0}));
+    EXPECT_EQ(items.ItemOperation(5, &desc, 0), 1);  // the drop lock on
+    const size_t sent = net.sent.size();
+    EXPECT_EQ(items.DropItemAt(room_bag, 1, 2), 0);
+    EXPECT_EQ(net.sent.size(), sent);
+    EXPECT_EQ(items.ItemOperation(5, nullptr, 0), 1);
+    EXPECT_EQ(items.DropItemAt(room_bag, 1, 2), 1);
+    EXPECT_EQ(net.Last(), With(Header(0x5C), {101, 0, 0, 0}));
+    EXPECT_EQ(items.DropItemAt(room_bag, 0, 0), 0);  // an empty cell
 }
 
 TEST_F(ItemRequests, QuickSlotRequestsAndTheServersAnswer) {
