@@ -300,11 +300,7 @@ const KUiHandlerTable<KUiShoppingCart> KUiShoppingCart::kHandlers = {
 };
 
 void KUiShoppingCart::OnSchemeLoaded(IIniFile& ini) {
-    char color[32] = {};
-    ini.GetString("TxtCost", "Color", "", color, sizeof(color));
-    m_CostColor = ParseColorText(color);
-    ini.GetString("TxtCost", "CantBuyColor", "", color, sizeof(color));
-    m_CantPayColor = ParseColorText(color);
+    ReadPayColors(ini, "TxtCost", &m_CostColor, &m_CantPayColor);
     m_EditCount.SetType(0);
 }
 
@@ -394,16 +390,9 @@ void KUiShoppingCart::ShowCost() {
     m_BtnConfirm.Enable(ok ? 1 : 0);
 }
 
-void KUiShoppingCart::OnInc() {
+void KUiShoppingCart::Step(int delta) {
     m_bSyncing = true;
-    WriteNumber(m_EditCount, static_cast<int>(std::min<int64_t>(int64_t{Count()} + 1, m_nLimit)));
-    m_bSyncing = false;
-    ShowCost();
-}
-
-void KUiShoppingCart::OnDec() {
-    m_bSyncing = true;
-    WriteNumber(m_EditCount, std::max(Count() - 1, 1));
+    StepCount(m_EditCount, delta, m_nLimit);
     m_bSyncing = false;
     ShowCost();
 }
@@ -435,11 +424,8 @@ void KUiShoppingCart::OnBuy() {
 }
 
 int KUiShoppingCart::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
-    if (uMsg == WND_NOTIFY_EDIT_KEY && uParam == WndToParam(&m_EditCount)) {
-        if (nParam == VK_ESCAPE) uMsg = WND_MSG_ESCAPE;
-        else if (nParam == VK_RETURN) uMsg = WND_MSG_ENTER;
-        else return 0;
-    }
+    uMsg = BoxMessage(uMsg, uParam, nParam, m_EditCount);
+    if (!uMsg) return 0;
     if (uMsg == WND_MSG_ESCAPE) {
         CloseWindow(false);
         return 1;
