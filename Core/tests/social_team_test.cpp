@@ -13,6 +13,8 @@
 namespace {
 
 using testkit::Bytes;
+using socialtest::Cat;
+using socialtest::U32;
 using testkit::TeamMember;
 
 class TeamTest : public SocialWorld {
@@ -33,13 +35,7 @@ protected:
         Dispatch(testkit::TeamFull(1, teamId, 0, 0, slots));
         ASSERT_EQ(team().m_nTeamId, teamId);
     }
-    static Bytes Req(uint8_t sub, Bytes body) {
-        Bytes b{0x52, 0, 0, sub};
-        b.insert(b.end(), body.begin(), body.end());
-        b[1] = static_cast<uint8_t>(b.size() - 1);
-        return b;
-    }
-    static Bytes U32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
+    static Bytes Req(uint8_t sub, const Bytes& body) { return socialtest::Request(0x52, sub, body); }
 };
 
 TEST_F(TeamTest, RequestsGoOutByteForByte) {

@@ -20,6 +20,7 @@
 
 using social::Me;
 using social::MyNpc;
+using social::ShowNamed;
 
 namespace {
 
@@ -47,12 +48,6 @@ const char* ChannelName(int channel) {
     case 8: return "\xCB\xBD\xC1\xC4\xC6\xB5\xB5\xC0";
     default: return "";
     }
-}
-
-void ShowNamed(const char* format, const char* name) {
-    char text[128];
-    std::snprintf(text, sizeof text, format, name);
-    g_ShowSystemMessage(text);
 }
 
 void FillTarget(KUiChatTarget& rec, int kind, int a, int b, const char* name) {
