@@ -89,6 +89,11 @@ TEST_F(ItemRequests, UsingAnItemSendsItsCellAndCoolsItsTypeUntilTheServerRefuses
     EXPECT_EQ(g_PlayerItems.CheckUsable(potion), 1);
     EXPECT_EQ(g_PlayerItems.RequestUse({room_rep, 2, 3}), 0);  // not from the repository
     EXPECT_EQ(net.sent.size(), 1u);
+    // The character's death ends every cool-down.
+    ASSERT_EQ(g_PlayerItems.RequestUse({room_bag, 2, 3}), 1);
+    EXPECT_EQ(g_PlayerItems.CoolDowns().IsReady(0), 0);
+    Npc().DoDeath();
+    EXPECT_EQ(g_PlayerItems.CoolDowns().IsReady(0), 1);
     g_ItemCDTypes.Clear();
 }
 
