@@ -9,6 +9,7 @@
 #include "core/CoreNotify.h"
 #include "core/CoreRecords.h"
 #include "core/modules/IItemModule.h"
+#include "core/modules/IReputeModule.h"
 #include "item/KBuySell.h"
 #include "item/KItemCD.h"
 #include "item/KItemTexts.h"
@@ -24,8 +25,8 @@ TEST(ShopPrices, ScalingTruncatesAndMoneyTextsUseTenThousands) {
     struct Price {
         int price, percent, scaled;
     };
-    for (const Price& p : {Price{3, 150, 4}, Price{250, 100, 250}, Price{999, 50, 499}, Price{1000000000, 200, 2000000000},
-                           Price{7, 0, 0}})
+    for (const Price& p : {Price{3, 150, 4}, Price{250, 100, 250}, Price{999, 50, 499},
+                           Price{1000000000, 200, 2000000000}, Price{7, 0, 0}})
         EXPECT_EQ(g_ScalePrice(p.price, p.percent), p.scaled) << p.price << " at " << p.percent << "%";
     struct Text {
         int64_t amount;
@@ -191,6 +192,34 @@ TEST_F(ItemRequests, ShopsOpenOnTheServersWordAndBuyingChecksMoneyAndBagRoom) {
     std::string tip;
     ASSERT_EQ(g_ShopPriceTip(tip, *g_BuySell.FindGoods(2), 1, 150), 1);
     EXPECT_EQ(tip, std::string(itemtext::kPriceTip) + "4500 b\xB9""c<c>");
+    g_BuySell.Release();
+}
+
+TEST_F(ItemRequests, ReputeGoodsAskForTheClassesPointsNotForMoney) {
+    Folder().Write("\\settings\\shop\\goods.txt",
+                   "Id\tGenre\tDetailType\tParticularType\tLevel\tMoney\tReputeCamp\tReputeClass\tReputeValue\n"
+                   "1\t6\t1\t1\t1\t9999999\t2\t3\t100\n");
+    Folder().Write("\\settings\\shop\\buysell.txt", "ShopId\tItem1\n4\t1\n");
+    ASSERT_EQ(g_BuySell.Init(), 1);
+    struct Repute final : IReputeModule {
+        int points = 0;
+        int GetRepute(int camp, int cls, int*, int* p) override {
+            *p = points;
+            return camp == 2 && cls == 3;
+        }
+        const char* GetName(int camp, int cls, int) override { return camp == 2 ? (cls ? "Guards" : "Town") : ""; }
+    } repute;
+    ScopedOverride<IReputeModule*> slot(g_Modules.repute, &repute);
+    Dispatch({0x83, 4, 0, 0, 0, 50, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0});  // shop 4 at 50%, repute
+    repute.points = 49;
+    EXPECT_EQ(g_PlayerItems.RequestBuyGoods(1, 3, 0), 0);
+    EXPECT_TRUE(Told("Guards"));
+    repute.points = 50;
+    ASSERT_EQ(g_PlayerItems.RequestBuyGoods(1, 3, 0), 1);
+    EXPECT_EQ(net.Last(), With(Header(0x5A), {0, 3, 0, 0}));
+    std::string tip;
+    ASSERT_EQ(g_ShopPriceTip(tip, *g_BuySell.FindGoods(1), 5, 50), 1);
+    EXPECT_EQ(tip, std::string(itemtext::kPriceTipRepute) + "50 Guards<c>");
     g_BuySell.Release();
 }
 
