@@ -268,6 +268,29 @@ TEST_F(ItemRequests, ForgeRequestsAndAnswers) {
     EXPECT_EQ(g_PlayerItems.GetItemAtXY(room_forge, 8, 0), 0);
 }
 
+TEST_F(ItemRequests, TheForgeBoxHoldsReferencesToBagItems) {
+    Dispatch({0xB4, 4, 0, 1, 1});  // an enhance forge
+    const int a = SyncPotion(101, room_bag, 0, 0);
+    const int b = SyncPotion(102, room_bag, 1, 0);
+    KUiObjectDesc first{UOD_ITEM, a, 0, 0, 1, 1, place_bag};
+    KUiObjectDesc second{UOD_ITEM, b, 1, 0, 1, 1, place_bag};
+    ASSERT_EQ(g_PlayerForge.PutItem(&first), 1);
+    ASSERT_EQ(g_PlayerForge.PutItem(&second), 1);
+    EXPECT_EQ(g_PlayerItems.GetItemAtXY(room_forge, 0, 0), a);
+    EXPECT_EQ(g_PlayerItems.GetItemAtXY(room_bag, 0, 0), a);  // still in its bag cell
+    // The same item laid onto its own cell goes back to the cursor.
+    ASSERT_EQ(g_PlayerForge.PutItem(&first), 1);
+    EXPECT_EQ(g_PlayerItems.GetItemAtXY(room_forge, 0, 0), 0);
+    EXPECT_EQ(g_PlayerItems.GetHandItem(), a);
+    KUiObjectDesc result{UOD_ITEM, a, 8, 0, 1, 1, place_bag};
+    EXPECT_EQ(g_PlayerForge.PutItem(&result), 0);  // the result cell is not for bag items
+    ASSERT_EQ(g_PlayerForge.RequestStart(1), 1);
+    EXPECT_EQ(net.Last(), (Bytes{0x86, 9, 0, 3, 1, 1, 102, 0, 0, 0}));
+    // Removing a bag item while the forge works takes it out of the box too.
+    Dispatch({0x6D, 102, 0, 0, 0});
+    EXPECT_EQ(g_PlayerItems.GetItemAtXY(room_forge, 1, 0), 0);
+}
+
 Bytes ViewAnswer(uint32_t firstId, int items) {
     Bytes m(KViewEquip::kLength, 0);
     m[0] = 0x90;
