@@ -206,6 +206,7 @@ public:
     int RequestBuyGoods(int goodsId, int count, int boundChoice);
     void LockDrop() { m_nDropLock = 1; }
     void UnlockDrop() { m_nDropLock = 0; }
+    int IsDropLocked() const { return m_nDropLock; }
     int PutOnQuickSlot(const KUiObjectDesc* object);
     int GetQuickSlot(int slot, KITEM_INDEX* kind);
     int FindQuickSlotItem(int item, int slot, KItemPos* pos) const;
