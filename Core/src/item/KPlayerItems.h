@@ -166,6 +166,8 @@ public:
     int GetExtRepCount() const { return m_nExtRepCount; }
     void ClearHandItem();
     int GetHandItem() const { return m_nHandItem; }
+    // Puts an item into the hand without telling the windows (their caller does).
+    void SetHandItem(int item) { m_nHandItem = item; }
     void SetServerWord(uint32_t v) { m_dwServerWord = v; }
     uint32_t GetServerWord() const { return m_dwServerWord; }
     int GetBagWeight() const { return m_nBagWeight; }
