@@ -190,6 +190,8 @@ public:
     void ClearMovePending() { m_nMovePending = 0; }
     int IsMovePending() const { return m_nMovePending; }
     int SetHandFromPositions(const KItemPos& first, const KItemPos& second);
+    // Puts a held item on the cursor as taken from its cell.
+    void HoldItem(int item, const KItemPos& at);
     void ApplyMove(const KItemPos& from, const KItemPos& to);
     int Move(const KItemPos& from, const KItemPos& to);
 
