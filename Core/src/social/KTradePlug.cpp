@@ -1,8 +1,5 @@
 // Where trading plugs into the world: the shell's trade operations and the
 // server's trade message.
-#include "core/CoreIds.h"
-#include "core/CoreRecords.h"
-#include "core/ShellIdHandlers.h"
 #include "core/WorldInstall.h"
 #include "core/WorldReset.h"
 #include "core/modules/ITradeModule.h"
@@ -50,12 +47,6 @@ KTradeModule g_TradeModule;
 void OnTradeMessage(plat::ByteReader& msg) { g_PlayerTrade().OnPacket(msg.data(), static_cast<uint32_t>(msg.size())); }
 
 const S2CHandlerRegistrar kTradeMessage(S2C_TRADE, 6, OnTradeMessage);
-
-// ACT_TRADE_ITEM: an item of the bag into the own box; the request's result.
-int PutTradeItem(intptr_t object, intptr_t) {
-    return g_PlayerTrade().PutItem(reinterpret_cast<const KUiObjectDesc*>(object));
-}
-const ShellIdRegistrar kPutTradeItem(SHELL_OP_DO_ACTION, ACT_TRADE_ITEM, PutTradeItem);
 const WorldResetRegistrar kReset("trade", [] { g_PlayerTrade().Forget(); });
 
 }  // namespace
