@@ -1,5 +1,6 @@
 #include "social/SocialCommon.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "npc/KNpc.h"
@@ -41,6 +42,12 @@ size_t BoundedLength(const char* text, size_t limit) {
     size_t n = 0;
     while (n <= limit && text[n] != 0) ++n;
     return n;
+}
+
+void ShowNamed(const char* format, const char* name) {
+    char text[128];
+    std::snprintf(text, sizeof text, format, name ? name : "");
+    g_ShowSystemMessage(text);
 }
 
 void ShowAnswerable(const char* text, int mode, int kind, const KAnswerRecord& record) {
