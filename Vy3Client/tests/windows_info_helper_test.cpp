@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "services/UiLifeCycle.h"
+#include "services/UiScript.h"
 #include "services/UiWindowRegistry.h"
 #include "support/ui_harness.h"
 #include "windows/info/KUiHelper.h"
@@ -180,6 +181,17 @@ TEST_F(HelperTest, ReadsAtMost512TopicsAndSurvivesAMissingTable) {
     index->WndProc(WND_NOTIFY_LIST_SELECT, reinterpret_cast<WPARAM>(&index->m_List), 7);
     EXPECT_EQ(index->m_List.GetCurSel(), -1);
     EXPECT_EQ(KUiHelper::GetIfVisible(), nullptr);
+}
+
+TEST_F(HelperTest, TheKeyScriptTogglesTheIndex) {
+    ASSERT_EQ(RunUiScript("Open(\"helpindex\")"), 1);
+    KUiHelper2* index = KUiHelper2::GetIfVisible();
+    ASSERT_NE(index, nullptr);
+    RunUiScript("Open(\"helpindex\")");
+    EXPECT_EQ(KUiHelper2::GetIfVisible(), nullptr);
+    RunUiScript("Open(\"helpindex\")");
+    EXPECT_EQ(KUiHelper2::GetIfVisible(), index) << "shown again, topics kept";
+    EXPECT_EQ(index->GetTopicCount(), 4);
 }
 
 TEST_F(HelperTest, TheCloseAllOperationHidesBothWindows) {
