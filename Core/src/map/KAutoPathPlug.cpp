@@ -14,6 +14,7 @@
 #include "map/KSubWorld.h"
 #include "map/KSubWorldSet.h"
 #include "npc/KNpc.h"
+#include "player/KAutoAi.h"
 #include "player/KPlayer.h"
 #include "player/KSysMsg.h"
 
@@ -64,6 +65,12 @@ public:
     void OnMapEntered(int mapId) override {
         g_AutoPath.Stop();
         g_PathMap.Load(mapId);
+    }
+    int GetAutoAiOption(int option, intptr_t record, intptr_t param) override {
+        return g_AutoAi().GetOption(option, record, param);
+    }
+    int SetAutoAiOption(int option, intptr_t record, intptr_t value) override {
+        return g_AutoAi().SetOption(option, record, value);
     }
     int StopAutoPath() override {
         g_AutoPath.Stop();
