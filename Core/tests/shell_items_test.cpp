@@ -122,6 +122,24 @@ TEST_F(ShellItems, ItemFieldsNeedAnItemRecord) {
     EXPECT_EQ(Shell()->QueryList(LST_ITEM_NAME, P(name), 0), 0);
 }
 
+TEST_F(ShellItems, WearingChecksAtAPlaceAndTheWindowsMarks) {
+    const int armour = SyncArmour(800, room_bag, 0, 0);
+    const int potion = SyncPotion(801, room_bag, 1, 0);
+    KUiObjectDesc at{UOD_ITEM, armour, itempart_head, 0, 1, 1, place_bag};
+    EXPECT_EQ(Shell()->QueryList(LST_CAN_EQUIP, P(&at), 1), 2) << "not a helm";
+    at.nX = itempart_body;
+    const int onBody = Shell()->QueryList(LST_CAN_EQUIP, P(&at), 1);
+    EXPECT_EQ(onBody, g_PlayerItems.CanEquipIndex(armour, itempart_body) ? 1 : 2);
+    at.nX = 17;
+    EXPECT_EQ(Shell()->QueryList(LST_CAN_EQUIP, P(&at), 1), 0) << "no such place";
+    const KUiObjectDesc drink{UOD_ITEM, potion, 1, 0, 1, 1, place_bag};
+    EXPECT_EQ(Shell()->QueryList(LST_CAN_EQUIP, P(&drink), 1), 0) << "not equipment";
+    EXPECT_EQ(Shell()->QueryList(LST_CAN_EQUIP, P(&drink), 0), 1) << "a plain item";
+    const int marks = Shell()->QueryList(LST_CAN_EQUIP, P(&at), 0);
+    EXPECT_EQ(marks & 3, onBody) << "the wearing mark";
+    EXPECT_EQ(Shell()->QueryList(LST_CAN_EQUIP, 0, 0), 0);
+}
+
 TEST_F(ShellItems, TakeAndPutRequestsAndTheGround) {
     const int potion = SyncPotion(500, room_bag, 0, 0);
     ASSERT_GT(potion, 0);
