@@ -3,6 +3,7 @@
 // attributes following and the client's state bar told.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -24,7 +25,7 @@ protected:
     void SetUp() override {
         SkillWorld::SetUp();
         Table t;
-        skilltest::SkillRow(t, kGuard, "Guard", {{"StateSpecialId", "12"}});
+        skilltest::SkillRow(t, kGuard, "Guard", {{"StateSpecialId", "12"}, {"StatePriority", "40"}});
         skilltest::SkillRow(t, kAura, "Aura", {{"IsAura", "1"}});
         skilltest::SkillRow(t, kOne, "One", {{"Kind", "1"}});
         skilltest::SkillRow(t, kFour, "Four", {{"Kind", "4"}});
@@ -194,9 +195,13 @@ TEST_F(NpcSkillStates, DeathAndRevivalKeepWhatTheirRulesKeep) {
     me->DoDead();
     EXPECT_EQ(Left(), (std::vector<int>{kGuard, kFour, kNone}));
     EXPECT_EQ(Res(), 1110);
-    // Revival takes the permanent and marked ones too, never the protected.
+    // Revival takes the permanent and marked ones too, never the protected,
+    // whose attributes stay in the rebuilt totals until it ends.
     me->RestoreAfterRevive();
     EXPECT_EQ(Left(), std::vector<int>{kGuard});
+    EXPECT_EQ(Res(), 1000);
+    me->RemoveSkillState(kGuard);
+    EXPECT_EQ(Res(), 0);
 }
 
 TEST_F(NpcSkillStates, TheStateBarCancelsOrPausesWhatTheSkillAllows) {
@@ -267,6 +272,16 @@ TEST_F(NpcSkillStates, StateEffectsKeepTimeValueAndPriority) {
     EXPECT_TRUE(me->HasStateEffect(30));
     me->RemoveStateEffect(30);
     EXPECT_FALSE(me->HasStateEffect(30));
+
+    // What the body shows: effects with their priority, skill states with
+    // their skill's; a paused state shows nothing; an effect already set
+    // keeps its own priority.
+    me->SetStateEffect(33, -1, -1, 7);
+    Add(kGuard, 1, 1, 50);
+    Add(kStay, 1, 1, 50, 0, 1);
+    EXPECT_EQ(me->DrawnEffects(), (std::map<int, int>{{12, 40}, {33, 7}}));
+    me->SetStateEffect(12, -1, -1, 3);
+    EXPECT_EQ(me->DrawnEffects().at(12), 3);
 }
 
 TEST_F(NpcSkillStates, TransformChangesTheBodyAndUndoRestoresIt) {

@@ -294,7 +294,8 @@ void KNpc::RestoreAfterRevive() {
     m_nActiveSkill = 0;
     m_nAuraSkill = 0;
     // Permanent states go too; protected ones stay.
-    RemoveStates(1, 0, -1, 0, 1, nullptr);
+    std::vector<int> kept;
+    RemoveStates(1, 0, -1, 0, 1, &kept);
     m_nAutoTarget = 0;
     m_AI.ClearTargets();
     m_nLifeMax = m_nLife = m_nLifeBase;
@@ -347,6 +348,12 @@ void KNpc::RestoreAfterRevive() {
         m_RunSpeed.total += g->runSpeed;
         m_AttackSpeed.total += g->attackSpeed;
         m_CastSpeed.total += g->castSpeed;
+    }
+    // So were the attributes of the states that stayed: they go on again, or
+    // their end would take off what is no longer there.
+    for (int id : kept) {
+        const KStateNode& s = m_SkillStates[id];
+        if (!s.paused) ApplyAttribList(s.caster, id, s.attribs, 0);
     }
     ResetTempValues();
     m_uSpecialMask = 0;

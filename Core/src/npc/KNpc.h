@@ -274,6 +274,9 @@ public:
     int Transform(int templateId, int level);
     int GetSkillStateInfo(int skillId, int* level, int* protect, int* time, int* valueC, int* paused) const;
     bool HasStateEffect(int effectId) const;
+    // Effect id -> priority of what the body shows: the state effects, then
+    // the effects of the running skill states with their skill's priority.
+    std::map<int, int> DrawnEffects() const;
     void RemoveStateEffect(int effectId) { m_StateEffects.erase(effectId); }
 
     // --- movement

@@ -10,8 +10,6 @@
 #include "npc/KNpcGold.h"
 #include "npc/KNpcLink.h"
 #include "npc/KNpcSet.h"
-#include "skill/KFightSkill.h"
-#include "skill/KFightSkillManager.h"
 
 namespace {
 
@@ -85,16 +83,7 @@ void KNpc::Activate() {
         }
     }
 
-    // Effects to draw with their priorities: the state effects plus the
-    // effects of skill states.
-    std::map<int, int> effects;
-    for (const auto& [id, e] : m_StateEffects) effects.emplace(id, e.priority);
-    for (const auto& [id, s] : m_SkillStates) {
-        if (s.effectId <= 0 || s.paused) continue;
-        const KFightSkill* skill = g_GetFightSkill(s.skillId, s.level);
-        effects.emplace(s.effectId, skill ? skill->GetStatePriority() : 0);
-    }
-    m_Res.SyncEffects(effects);
+    m_Res.SyncEffects(DrawnEffects());
     m_Res.SetRide(m_nRideLook);
     m_Res.SetAction(m_nResAction);
     for (int l = 0; l < 2; ++l)
