@@ -124,7 +124,8 @@ void KChatTeamList::OnChatPacket(const uint8_t* message, uint32_t size) {
 namespace {
 
 bool SendLine(int kind, const KUiChatRecord& record, const char* text, int a, int b) {
-    const size_t length = std::min<size_t>({record.wTextLength, CHAT_TEXT_MAX, social::BoundedLength(text, CHAT_TEXT_MAX)});
+    // The text is read no further than its given length (at most 511 bytes).
+    const size_t length = strnlen(text, std::min<size_t>(record.wTextLength, CHAT_TEXT_MAX));
     if (length == 0) return false;
     const size_t header = std::min<size_t>(record.byHeaderLength, CHAT_HEADER_MAX);
     KClientPacket::Extended(C2S_CHAT, static_cast<uint8_t>(kind))

@@ -24,7 +24,7 @@ bool TeamRestricted() { return (Me().m_dwRestrictionFlags & 0x400u) != 0; }
 
 void CopyName(char* out, size_t size, const char* text) {
     if (!out || size == 0) return;
-    CopyName(out, size, text ? std::string_view(text, BoundedLength(text, size - 1)) : std::string_view());
+    CopyName(out, size, text ? std::string_view(text, strnlen(text, size - 1)) : std::string_view());
 }
 
 void CopyName(char* out, size_t size, std::string_view text) {
