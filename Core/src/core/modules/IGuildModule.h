@@ -12,6 +12,14 @@ public:
     virtual int GuildAction(int /*id*/, intptr_t /*record*/, intptr_t /*param*/) { return 0; }
     virtual int ApplyJoinGuild(const KUiPlayerRef* /*player*/) { return 0; }
 
+    // The second text of the territory record (32 bytes; "" for non-members),
+    // copied cut and terminated into the buffer.
+    virtual void GetSecondText(char* buffer, int size) {
+        if (buffer && size > 0) buffer[0] = '\0';
+    }
+    // The player's guild id (0: none).
+    virtual uint32_t GuildId() { return 0; }
+
 protected:
     ~IGuildModule() = default;
 };

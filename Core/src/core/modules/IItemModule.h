@@ -50,6 +50,21 @@ public:
     // (option 0 right, 1 left; 0 none).
     virtual int QuickSlotOption(int /*option*/) { return 0; }
 
+    // The item pool index (1..3999) of the held item with that server id, 0
+    // when none; `listEntry` (may be null) receives its entry in the
+    // player's item list (0 when it has none).
+    virtual int FindHeldItem(uint32_t /*serverId*/, int* listEntry) {
+        if (listEntry) *listEntry = 0;
+        return 0;
+    }
+    // The player's bags as scripts ask about them.  The query is {genre,
+    // detail, particular, level, series, a sixth value}, -1 meaning any.
+    virtual int CountFreeBagCells() { return 0; }
+    virtual int CountItemsInBags(const int32_t (&/*query*/)[6]) { return 0; }
+    virtual int CountItemsInReps(const int32_t (&/*query*/)[6]) { return 0; }
+    // The pool index of the first such item in the bags, 0 when none.
+    virtual int FindItemInBags(const int32_t (&/*query*/)[6]) { return 0; }
+
 protected:
     ~IItemModule() = default;
 };

@@ -29,6 +29,8 @@ public:
     // The client player's partner in slot 0 when it is of the partner kind
     // and has a character: true and its values.
     virtual bool GetSummonSheet(int /*partnerKind*/, KSummonSheet* /*out*/) { return false; }
+    // 1 when the client player has a summoned partner.
+    virtual int HasSummonedPartner() { return 0; }
 
 protected:
     ~IPartnerModule() = default;
