@@ -39,7 +39,7 @@ TEST_F(CoreShellTest, OperationsOfModulesNotPluggedAnswerZero) {
     KUiPlayerRef ref{};
     KUiObjectDesc obj{};
     int kind = 0, index = 0;
-    EXPECT_EQ(Shell()->DoAction(ACT_PING, 0, 0), 0);
+    EXPECT_EQ(Shell()->DoAction(40, 0, 0), 0);
     EXPECT_EQ(Shell()->QueryData(QRY_MONEY, 0, 0), 0);
     EXPECT_EQ(Shell()->QueryList(LST_BAG, 0, 0), 0);
     EXPECT_EQ(Shell()->ItemOperation(1, &obj, 0), 0);

@@ -131,7 +131,7 @@ void KNpc::Init() {
     m_nRushCounter = 0;
     m_nFightMode = 0;
     m_pPartnerCtrl = nullptr;
-    m_nAttackTarget = 0;
+    m_nAttackTarget = m_nFollowTarget = 0;
     std::memset(m_SkillReflect, 0, sizeof(m_SkillReflect));
     m_uSpecialMask = 0;
     std::memset(m_Special, 0, sizeof(m_Special));

@@ -387,6 +387,7 @@ public:
     uint32_t m_dwActionScriptId = 0;  // the script that receives the dialogue answers
     void* m_pPartnerCtrl = nullptr;
     int m_nAttackTarget = 0;
+    int m_nFollowTarget = 0;  // the player character the client follows (0 none)
     // Way-point ring.
     int m_WayX[WAYPOINTS] = {}, m_WayY[WAYPOINTS] = {};
     int m_nWayRead = -1, m_nWayWrite = -1;

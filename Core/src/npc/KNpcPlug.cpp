@@ -93,6 +93,11 @@ public:
         return 1;
     }
     int GetNpcRelation(int npc, int flags) override { return g_NpcRelation(g_NpcLink().GetClientNpc(), npc, flags); }
+    // The stall state of the character of a server id (0 unknown).
+    int GetNpcFieldById(uint32_t id) override {
+        const KNpc* n = id ? g_GetNpc(NpcSet.SearchID(id)) : nullptr;
+        return n ? n->m_nStall : 0;
+    }
 
 private:
     KRegionNode nodes_[256];  // the characters' region list nodes (index 1..255)

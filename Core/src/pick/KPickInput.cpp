@@ -221,6 +221,14 @@ public:
     int MoveTo(int x, int y, int mode) override { return Pick_MoveTo(x, y, mode); }
     int TurnCharacter(int turn) override { return Pick_TurnCharacter(turn); }
     int WalkInDirection(int direction, int mode) override { return Pick_WalkInDirection(direction, mode); }
+    int FindNpcByName(const char* name, KUiPlayerRef* out, int* kind) override {
+        return Pick_FindNpcByName(name, out, kind);
+    }
+    int CastSkill(int x, int y, int skillId) override { return Pick_CastSkill(x, y, skillId); }
+    int AttackNpc(int npcIndex, int skillId) override { return Pick_AttackNpc(npcIndex, skillId); }
+    int SelectNpc(int npcIndex) override { return Pick_SelectNpc(npcIndex); }
+    int SetTargetObject(int objectIndex) override { return Pick_SetTargetObject(objectIndex); }
+    int SelectMyself() override { return Pick_SelectMyself(); }
 };
 KInputModule g_InputModule;
 }  // namespace

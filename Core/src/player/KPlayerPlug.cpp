@@ -25,6 +25,10 @@ public:
         g_Player[1].Reset();
     }
     uint32_t ServerId() override { return g_Player[1].m_dwID; }
+    int ClientRiding() override {
+        const KNpc* npc = g_GetNpc(g_Player[1].m_nIndex);
+        return npc ? npc->m_nRideLook : 0;
+    }
     int SubWorldIndex(int player) override {
         if (player < 1 || player >= MAX_PLAYER) return -1;
         const KNpc* npc = g_GetNpc(g_Player[player].m_nIndex);
@@ -41,6 +45,12 @@ public:
     void LoadTitleSettings() override { g_LoadTitleSettings(); }
     void LoadPkParams() override { KPlayerPK::LoadParams(); }
     int SetTitle(int titleId, int value) override { return g_Player[1].m_cTitle.RequestUseTitle(titleId, value); }
+    // Level table 1..3: the experience of a level, the first two words of
+    // its row.
+    int64_t GetGlobalRecord(int, int list, int index) override {
+        const KLevelRow* row = g_PlayerSetting.GetLevelRow(list, index);
+        return row ? row->experience : 0;
+    }
     int FactionRouteSkills(int faction, int route, int32_t* ids, int max) override {
         int32_t skills[KFactionSetting::ROUTE_SKILLS] = {};
         const int count = g_FactionSetting.GetRoute(skills, faction, route);

@@ -49,6 +49,8 @@ public:
     // The player's own choice of hand skill kept with the quick slots
     // (option 0 right, 1 left; 0 none).
     virtual int QuickSlotOption(int /*option*/) { return 0; }
+    // The index of the item worn at an equipment place 0..16 (0 none).
+    virtual int EquippedItemAt(int /*place*/) { return 0; }
 
     // The item pool index (1..3999) of the held item with that server id, 0
     // when none; `listEntry` (may be null) receives its entry in the

@@ -46,6 +46,7 @@ void KUiPlayerBar::UpdateData() {
     CopyName(m_szPlayerName, basics.szName);
     VitalsStep();
     CombatStep();
+    UiWindowCallIfVisible(UIOP(KUiExStatus, UpdateData));
 }
 
 void KUiPlayerBar::Pulse() {

@@ -1,0 +1,110 @@
+// The world view's direct commands on characters and objects: finding a
+// character by name, casting at a point, attacking, selecting, the pick-up
+// target and the select-myself script.
+#include <cstring>
+
+#include "core/CoreRecords.h"
+#include "core/WorldReset.h"
+#include "core/modules/INpcModule.h"
+#include "npc/KNpc.h"
+#include "npc/KNpcSet.h"
+#include "pick/KPickInput.h"
+#include "player/KPlayer.h"
+#include "shell/KShellCommon.h"
+#include "skill/KNpcSkillList.h"
+
+namespace {
+
+constexpr int kEnemy = 8;
+constexpr const char* kSelectScript = "\\script\\ui\\class\\selectnpc.lua";
+
+KPendingCast g_PendingCast;
+const WorldResetRegistrar kReset("pending cast", [] { g_PendingCast = KPendingCast{}; });
+
+bool ReadyToCast(const KNpc& npc) { return npc.m_nReady && npc.m_nCastWait <= 0; }
+
+bool IsEnemy(int me, int other) { return g_Modules.npcs->NpcRelation(me, other, kEnemy) != 0; }
+
+void FillRef(KUiPlayerRef* out, const KNpc& npc, int index) {
+    std::memset(out, 0, sizeof *out);
+    shell::CopyText(out->szName, sizeof out->szName, npc.m_szName);
+    out->uId = npc.m_dwID;
+    out->uOwnerId = npc.m_dwPlayerId;
+    out->nIndex = index;
+    out->nResKind = npc.GetResKind();
+}
+
+}  // namespace
+
+const KPendingCast& Pick_PendingCast() { return g_PendingCast; }
+
+int Pick_FindNpcByName(const char* name, KUiPlayerRef* out, int* kind) {
+    if (!name || !name[0]) return 0;
+    const size_t length = shell::BoundedLength(name, KNpc::NAME_SIZE);
+    if (length >= KNpc::NAME_SIZE) return 0;
+    for (int i = 0; i < MAX_NPC; ++i) {
+        const KNpc& npc = g_Npc[i];
+        if (std::memcmp(npc.m_szName, name, length + 1) != 0) continue;
+        if (out) {
+            FillRef(out, npc, i);
+            out->bFemale = npc.m_nFemale;
+        }
+        if (kind) *kind = npc.m_nKind;
+        return 1;
+    }
+    return 0;
+}
+
+int Pick_CastSkill(int x, int y, int skillId) {
+    const int me = shell::ClientNpcIndex();
+    if (!me) return 0;
+    KNpc& npc = g_Npc[me];
+    KNpcSkillList& skills = g_NpcSkillList(me);
+    if (const KFightSkill* skill = skills.GetSkill(skillId, -1); skill && skill->IsAura()) return 1;
+    if (ReadyToCast(npc)) {
+        npc.SetActiveSkill(skillId);
+        return skills.CastActiveSkill(x, y) ? 1 : 0;
+    }
+    g_PendingCast = {x, y, skillId};
+    return 0;
+}
+
+int Pick_AttackNpc(int index, int skillId) {
+    const int me = shell::ClientNpcIndex();
+    if (!me || index == me || !g_IsNpcIndex(index)) return 0;
+    KNpc& npc = g_Npc[me];
+    if (ReadyToCast(npc)) {
+        npc.SetActiveSkill(skillId);
+    } else {
+        if (npc.m_nAttackTarget == index && npc.m_nActiveSkill == skillId && npc.m_nPendingSkill == 0) return 1;
+        npc.m_nPendingSkill = skillId;
+    }
+    if (!IsEnemy(me, index)) return 0;
+    npc.m_nAttackTarget = index;
+    shell::Me().SetSelectedNpc(index);
+    return 1;
+}
+
+int Pick_SelectNpc(int index) {
+    const int me = shell::ClientNpcIndex();
+    if (index == me && me) return 0;
+    if (!g_IsNpcIndex(index)) index = 0;
+    if (index && g_Npc[index].m_nKind == kind_normal) {
+        KPlayer& player = shell::Me();
+        shell::RunScript(kSelectScript, "OnSelectNpc", "d", static_cast<int>(g_Npc[index].m_dwID));
+        if (player.m_nDialogCall == 1) return 1;
+        if (me && IsEnemy(me, index)) return 0;
+    }
+    shell::Me().SetSelectedNpc(index);
+    return 1;
+}
+
+int Pick_SetTargetObject(int object) {
+    if (KNpc* npc = shell::ClientNpc()) npc->m_AI.m_nTargetObj = object < 0 ? 0 : object;
+    return 1;
+}
+
+int Pick_SelectMyself() {
+    shell::RunScript(kSelectScript, "OnSelectMySelf", "");
+    return 1;
+}

@@ -1,0 +1,256 @@
+// The windows' operation requests (KCoreShell::DoAction) that act on the
+// player, its character, the characters' display switches, the world's
+// scripts and sounds.  A refusal by the client's own checks shows its
+// message and answers 1.
+#include <cstring>
+
+#include "core/CoreIds.h"
+#include "core/CoreRecords.h"
+#include "core/KWorldStartup.h"
+#include "core/ShellIdHandlers.h"
+#include "core/modules/IItemModule.h"
+#include "core/modules/IPlayerModule.h"
+#include "engine/KFilePath.h"
+#include "engine/KSoundCache.h"
+#include "engine/KWavSound.h"
+#include "map/KSubWorldSet.h"
+#include "npc/KNpc.h"
+#include "npc/KNpcSet.h"
+#include "player/KPlayer.h"
+#include "protocol/CoreSenders.h"
+#include "scene/KScenePlaceC.h"
+#include "scene/KWeather.h"
+#include "shell/KShellCommon.h"
+#include "skill/KNpcSkillList.h"
+
+using namespace shell;
+
+namespace {
+
+constexpr int kHorsePlace = 10;
+constexpr int kJumping = 4;
+constexpr const char* kMenuScript = "\\script\\ui\\class\\menuaction.lua";
+constexpr const char* kTaskPanelScript = "\\script\\task\\taskpanel.lua";
+
+// "Trên ngựa không thể tiến hành!"
+constexpr const char* kRiding = "Tr\xAAn ng\xF9""a kh\xABng th\xD3 ti\xD5n h\xB5nh!";
+// "Bạn đang ngồi thiền không thể lên ngựa"
+constexpr const char* kSitting = "B\xB9n \xAE""ang ng\xE5i thi\xD2n kh\xABng th\xD3 l\xAAn ng\xF9""a";
+// "Tự truy tìm tọa độ bản thân? Thật ngớ ngẩn!"
+constexpr const char* kOwnPos = "T\xF9 truy t\xD7m t\xE4""a \xAE\xE9 b\xB6n th\xA9n? Th\xCBt ng\xED ng\xC8n!";
+// "Chức năng này đang được hoàn thiện"
+constexpr const char* kNotReady = "Ch\xF8""c n\xA8ng n\xB5y \xAE""ang \xAE\xAD\xEE""c ho\xB5n thi\xD6n";
+// "Nhân vật trong trạng thái khóa!"
+constexpr const char* kLocked = "Nh\xA9n v\xCBt trong tr\xB9ng th\xB8i kh\xE3""a!";
+// "Đang ở trạng thái <c=green>chiến đấu<c> không thể thực hiện thao tác."
+constexpr const char* kFighting =
+    "\xA7""ang \xEB tr\xB9ng th\xB8i <c=green>chi\xD5n \xAE\xCAu<c> kh\xABng th\xD3 th\xF9""c hi\xD6n thao t\xB8""c.";
+
+int Done(intptr_t, intptr_t) { return 1; }
+
+int ExitGame(intptr_t, intptr_t) {
+    g_SubWorldSet.Clear();
+    g_ScenePlace.ClearAll();
+    return 1;
+}
+
+int LeaveWorld(intptr_t, intptr_t) {
+    g_SubWorldSet.Clear();
+    return 1;
+}
+
+int Ping(intptr_t, intptr_t) {
+    g_SendPing();
+    return 1;
+}
+
+// ACT_SWITCH_STANCE: 1 run mode, 2 sit or stand, 4 ride or get off.
+int SwitchStance(intptr_t what, intptr_t) {
+    KPlayer& me = Me();
+    KNpc* npc = ClientNpc();
+    switch (what) {
+        case 1: me.m_nRunMode = me.m_nRunMode ? 0 : 1; break;
+        case 2:
+            if (!npc) break;
+            if (g_Modules.player->ClientRiding()) {
+                Say(kRiding);
+            } else if (npc->m_nDoing == do_sit) {
+                npc->SitDown(0);
+            } else {
+                me.SetStateFlag(1, true);
+                npc->SitDown(1);
+            }
+            break;
+        case 4:
+            if (!npc || !g_Modules.items->EquippedItemAt(kHorsePlace)) break;
+            if (npc->m_nDoing == do_sit) Say(kSitting);
+            else if (npc->m_nDoing != kJumping) g_SendRideHorse(g_Modules.player->ClientRiding() ? 0 : 1);
+            break;
+        default: break;
+    }
+    return 1;
+}
+
+// ACT_SET_HAND_SKILL: param2 0 the left hand, 1 the right.
+int SetHandSkill(intptr_t record, intptr_t hand) {
+    const auto* object = Record<const KUiObjectDesc>(record);
+    const int me = ClientNpcIndex();
+    if (!object || !me || object->nIndex <= 0) return 1;
+    KNpcSkillList& skills = g_NpcSkillList(me);
+    if (hand == 0) skills.SetLeftSkill(object->nIndex, 1);
+    else if (hand == 1) skills.SetRightSkill(object->nIndex, 1);
+    return 1;
+}
+
+int OpenShop(intptr_t text, intptr_t) {
+    if (text) Me().SendCommandLine("OpenShop", Record<const char>(text));
+    return 1;
+}
+
+// ACT_PLAY_SOUND: a sound of the game folder, once, unless it plays already.
+int PlaySound(intptr_t name, intptr_t) {
+    const char* file = Record<const char>(name);
+    if (!file || !StaysInGameFolder(file, KFILE_PATH_MAX)) return 1;
+    KCacheNode* node = g_GetSoundCache().GetNode(file, nullptr);
+    KWavSound* sound = node ? KSoundCache::GetSound(node) : nullptr;
+    if (sound && !sound->IsPlaying()) sound->Play(0, g_GetSoundVolume() * 100 - 10000, 0);
+    return 1;
+}
+
+template <int Flag>
+int ShowFlag(intptr_t, intptr_t on) {
+    NpcSet.SetShowFlag(Flag, on != 0);
+    return 1;
+}
+
+// ACT_VIEW_POS: another player's position through the menu script.
+int ViewPos(intptr_t record, intptr_t) {
+    const auto* ref = Record<const KUiPlayerRef>(record);
+    if (!ref) return 1;
+    uint32_t id = ref->uOwnerId;
+    if (id == 0 || id == 0xFFFFFFFFu) {
+        char name[sizeof ref->szName];
+        CopyText(name, sizeof name, ref->szName);
+        if (!name[0]) return 1;
+        id = g_FileName2Id(name);
+    }
+    if (id == Me().m_dwID) {
+        Say(kOwnPos);
+        return 1;
+    }
+    RunScript(kMenuScript, "OnViewPos", "d", static_cast<int>(id));
+    return 1;
+}
+
+// ACT_FOLLOW_PLAYER: a player's character becomes the client's follow target.
+int FollowPlayer(intptr_t record, intptr_t) {
+    const auto* ref = Record<const KUiPlayerRef>(record);
+    KNpc* me = ClientNpc();
+    const KNpc* other = ref ? NpcAt(ref->nIndex) : nullptr;
+    if (me && other && other->m_nKind == kind_player) me->m_nFollowTarget = ref->nIndex;
+    return 1;
+}
+
+int QueryRank(intptr_t list, intptr_t) {
+    g_SendQueryRank(static_cast<int>(list));
+    return 1;
+}
+
+template <const char* const* Text>
+int Message(intptr_t, intptr_t) {
+    return Say(*Text);
+}
+
+// ACT_GET_PLAYER_POS: the client character's map position.
+int PlayerPos(intptr_t x, intptr_t y) {
+    const KNpc* npc = ClientNpc();
+    int mx = 0, my = 0;
+    if (npc) npc->GetMapPos(&mx, &my);
+    if (auto* out = Record<int32_t>(x)) *out = mx;
+    if (auto* out = Record<int32_t>(y)) *out = my;
+    return 1;
+}
+
+int TickRequest(intptr_t value, intptr_t) {
+    Me().SendTickRequest(static_cast<uint32_t>(value));
+    return 1;
+}
+
+int CancelState(intptr_t key, intptr_t mode) {
+    return Me().RequestCancelState(static_cast<int>(key), static_cast<int>(mode));
+}
+
+int TaskPanel(intptr_t which, intptr_t value) {
+    if (which == 0 || which == 1)
+        RunScript(kTaskPanelScript, which == 0 ? "LoadTaskList" : "LoadTaskIntro", "d", static_cast<int>(value));
+    return 1;
+}
+
+// ACT_CALL_CLASS_SCRIPT: a function of a window class script.  Class and
+// function come from the game program's windows and name a script of the
+// class folder only: both must be plain names.
+struct KClassScriptCall {
+    char szClass[32];
+    char szFunction[32];
+    int32_t nValue[2];
+};
+static_assert(sizeof(KClassScriptCall) == 72);
+
+int CallClassScript(intptr_t record, intptr_t text) {
+    const auto* call = Record<const KClassScriptCall>(record);
+    if (!call) return 1;
+    if (!IsPlainName(call->szClass, sizeof call->szClass) || !IsPlainName(call->szFunction, sizeof call->szFunction))
+        return 1;
+    char path[96];
+    std::snprintf(path, sizeof path, "\\script\\ui\\class\\%s.lua", call->szClass);
+    char function[sizeof call->szFunction];
+    CopyText(function, sizeof function, call->szFunction);
+    if (text) RunScript(path, function, "sdd", Record<const char>(text), call->nValue[0], call->nValue[1]);
+    else RunScript(path, function, "dd", call->nValue[0], call->nValue[1]);
+    return 1;
+}
+
+constexpr const char* const kNotReadyText = kNotReady;
+constexpr const char* const kLockedText = kLocked;
+constexpr const char* const kFightingText = kFighting;
+
+const ShellIdRegistrar kRegistrars[] = {
+    {SHELL_OP_DO_ACTION, ACT_EXIT_GAME, ExitGame},
+    {SHELL_OP_DO_ACTION, ACT_PING, Ping},
+    {SHELL_OP_DO_ACTION, ACT_SWITCH_STANCE, SwitchStance},
+    {SHELL_OP_DO_ACTION, 15, Done},
+    {SHELL_OP_DO_ACTION, ACT_SET_HAND_SKILL, SetHandSkill},
+    {SHELL_OP_DO_ACTION, ACT_EMPTY_19, Done},
+    {SHELL_OP_DO_ACTION, ACT_EMPTY_20, Done},
+    {SHELL_OP_DO_ACTION, ACT_OPEN_SHOP, OpenShop},
+    {SHELL_OP_DO_ACTION, ACT_PLAY_SOUND, PlaySound},
+    {SHELL_OP_DO_ACTION, ACT_SHOW_NPC_NAMES, ShowFlag<NPC_SHOW_NAMES>},
+    {SHELL_OP_DO_ACTION, ACT_SHOW_LIFE_BARS, ShowFlag<NPC_SHOW_LIFEBARS>},
+    {SHELL_OP_DO_ACTION, ACT_NPC_DISPLAY_FLAG, ShowFlag<NPC_SHOW_8>},
+    {SHELL_OP_DO_ACTION, 51, Done},
+    {SHELL_OP_DO_ACTION, ACT_LEAVE_WORLD, LeaveWorld},
+    {SHELL_OP_DO_ACTION, ACT_VIEW_POS, ViewPos},
+    {SHELL_OP_DO_ACTION, ACT_FOLLOW_PLAYER, FollowPlayer},
+    {SHELL_OP_DO_ACTION, ACT_SEND_57, QueryRank},
+    {SHELL_OP_DO_ACTION, ACT_MESSAGE_58, Message<&kNotReadyText>},
+    {SHELL_OP_DO_ACTION, ACT_GET_PLAYER_POS, PlayerPos},
+    {SHELL_OP_DO_ACTION, ACT_MESSAGE_64, Message<&kLockedText>},
+    {SHELL_OP_DO_ACTION, ACT_MESSAGE_65, Message<&kFightingText>},
+    {SHELL_OP_DO_ACTION, 66, Done},
+    {SHELL_OP_DO_ACTION, 75, Done},
+    {SHELL_OP_DO_ACTION, ACT_EMPTY_76, Done},
+    {SHELL_OP_DO_ACTION, 77, Done},
+    {SHELL_OP_DO_ACTION, 78, Done},
+    {SHELL_OP_DO_ACTION, 79, Done},
+    {SHELL_OP_DO_ACTION, 80, Done},
+    {SHELL_OP_DO_ACTION, 81, Done},
+    {SHELL_OP_DO_ACTION, ACT_TICK_REQUEST, TickRequest},
+    {SHELL_OP_DO_ACTION, 83, Done},
+    {SHELL_OP_DO_ACTION, 84, Done},
+    {SHELL_OP_DO_ACTION, 85, Done},
+    {SHELL_OP_DO_ACTION, ACT_CANCEL_STATE, CancelState},
+    {SHELL_OP_DO_ACTION, ACT_TASK_PANEL, TaskPanel},
+    {SHELL_OP_DO_ACTION, ACT_CALL_CLASS_SCRIPT, CallClassScript},
+};
+
+}  // namespace

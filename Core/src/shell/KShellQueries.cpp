@@ -1,0 +1,297 @@
+// The windows' data queries (KCoreShell::QueryData) that read the player,
+// its character, the characters around it, the skills and the map.  Each
+// writes only the fields of the caller's record that it names and answers 0
+// for a missing record.
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+#include "core/CoreIds.h"
+#include "core/CoreRecords.h"
+#include "core/KGameSettings.h"
+#include "core/ShellIdHandlers.h"
+#include "core/modules/IItemModule.h"
+#include "core/modules/IPlayerModule.h"
+#include "map/KSubWorldSet.h"
+#include "npc/KNpc.h"
+#include "npc/KNpcSet.h"
+#include "player/KPlayer.h"
+#include "shell/KShellCommon.h"
+#include "skill/KNpcSkillList.h"
+
+using namespace shell;
+
+namespace {
+
+constexpr int kShortcutKind = UOD_SHORTCUT_SKILL;
+constexpr int kHorsePlace = 10;
+
+int TaskOfSetting(int which) {
+    return Me().m_cTask.GetValue(static_cast<uint32_t>(g_BattleMgr.GetTaskId(which)));
+}
+
+// QRY_PLAYER_BASE_INFO: 0 the client player, else the character of that id
+// (an unknown id leaves only the cleared fields).
+int BaseInfo(intptr_t record, intptr_t id) {
+    auto* out = Record<KUiRoleBasics>(record);
+    if (!out) return 0;
+    const bool self = id == 0;
+    const KNpc* npc = self ? ClientNpc() : nullptr;
+    if (!self) {
+        out->byClass = 0;
+        out->byFemale = 0;
+        out->nPortrait = 0;
+        out->uTerritoryId = 0;
+        npc = NpcOfId(static_cast<uint32_t>(id));
+    }
+    if (!npc) return 1;
+    CopyText(out->szName, sizeof out->szName, npc->m_szName);
+    CopyText(out->szTitle, sizeof out->szTitle, npc->m_szTitle);
+    out->uId = npc->m_dwPlayerId;
+    out->byFemale = static_cast<uint8_t>(npc->m_nFemale);
+    out->nPortrait = npc->m_PlayerValues[3] & 0xFF;
+    if (self) {
+        out->byClass = static_cast<uint8_t>(Me().m_cFaction.GetFaction());
+        auto* task = reinterpret_cast<uint8_t*>(&out->wTaskValue);
+        task[0] = static_cast<uint8_t>(TaskOfSetting(KBattleMgr::GROUP_ID));
+        out->uTerritoryId = npc->m_dwGuildId;
+    }
+    return 1;
+}
+
+// QRY_PLAYER_RUNTIME_ATTRIB: life and mana of the character named, the rest
+// the client player's.
+int Vitals(intptr_t record, intptr_t id) {
+    auto* out = Record<KUiRoleVitals>(record);
+    if (!out) return 0;
+    const KNpc* npc = id == 0 ? ClientNpc() : NpcOfId(static_cast<uint32_t>(id));
+    if (npc) {
+        out->nMaxLife = npc->m_nLifeMax;
+        out->nLife = npc->m_nLife;
+        out->nMaxMana = npc->m_nManaMax;
+        out->nMana = npc->m_nMana;
+    }
+    KPlayer& me = Me();
+    out->nReserved[0] = out->nReserved[1] = 0;
+    out->nExpNeeded = me.m_nNextLevelExp;
+    out->nExp = me.m_nExp;
+    out->nExpNeeded2 = me.m_nNextLevelExp;
+    const KNpc* mine = ClientNpc();
+    out->byHorse = g_Modules.items->EquippedItemAt(kHorsePlace) ? 0 : 4;
+    uint8_t motion = me.m_nRunMode ? ROLE_MOTION_RUN : 0;
+    if (mine && mine->m_nDoing == do_sit) motion |= ROLE_MOTION_SIT;
+    if (g_Modules.player->ClientRiding()) motion |= ROLE_MOTION_RIDE;
+    out->byMotion = motion;
+    out->byPK = static_cast<uint8_t>(me.m_cPK.GetPKValue());
+    out->nMentorPoints = 0;
+    return 0;
+}
+
+// QRY_PLAYER_FIGHT_INFO: the 28 words of the client player's fight values.
+int FightInfo(intptr_t record, intptr_t) {
+    auto* out = Record<int32_t>(record);
+    const KNpc* npc = ClientNpc();
+    if (!out || !npc) return 0;
+    KPlayer& me = Me();
+    out[0] = static_cast<int32_t>(me.m_cMoney.carried);
+    out[1] = npc->m_nLevel;
+    for (int i = 0; i < 4; ++i) out[2 + i] = me.m_CurAttrib[i];
+    out[11] = npc->m_Defence.total;
+    out[13] = npc->m_AttackSpeed.total;
+    const float castSpeed = static_cast<float>(npc->m_CastSpeed.total);
+    std::memcpy(&out[14], &castSpeed, sizeof castSpeed);
+    // Cold, lightning, fire and earth, each at most its maximum.
+    static constexpr int kResists[4] = {2, 3, 1, 5};
+    for (int i = 0; i < 4; ++i) {
+        const KNpcDamageKind& kind = npc->m_DamageKinds[kResists[i]];
+        out[15 + i] = std::min(kind.res, kind.resMax);
+    }
+    out[19] = npc->m_ExDefence.total;
+    return 0;
+}
+
+// QRY_SHORTCUT_SKILLS: {0x40004, left, 0x40004, right}, the defaults first
+// when a hand has none.
+int ShortcutSkills(intptr_t record, intptr_t) {
+    auto* out = Record<int32_t>(record);
+    const int me = ClientNpcIndex();
+    if (!out || !me) return 0;
+    KNpcSkillList& skills = g_NpcSkillList(me);
+    if (!skills.GetLeftSkill() || !skills.GetRightSkill()) Me().RefreshDefaultSkills();
+    out[0] = kShortcutKind;
+    out[1] = skills.GetLeftSkill();
+    out[2] = kShortcutKind;
+    out[3] = skills.GetRightSkill();
+    return 0;
+}
+
+int Money(intptr_t, intptr_t) { return static_cast<int>(Me().m_cMoney.carried); }
+int MoneyStored(intptr_t, intptr_t) { return static_cast<int>(Me().m_cMoney.stored); }
+int ExtBagRows(intptr_t, intptr_t) { return Me().m_cMoney.extBagRows; }
+int ExtStorageCount(intptr_t, intptr_t) { return Me().m_cMoney.extRepCount; }
+
+// QRY_PLAYER_IS_MALE: 1 for the male player template and when there is no
+// such character.
+int IsMale(intptr_t, intptr_t id) {
+    const KNpc* npc = id == 0 ? ClientNpc() : NpcOfId(static_cast<uint32_t>(id));
+    if (!npc) return 1;
+    return npc->m_nTemplateId == NPC_TEMPLATE_MALE ? 1 : 0;
+}
+
+int EmptyObject(intptr_t record, intptr_t) {
+    if (auto* out = Record<KUiObjectDesc>(record)) {
+        out->nKind = out->nIndex = 0;
+        out->nX = out->nY = 0;
+    }
+    return 0;
+}
+int Clear160(intptr_t record, intptr_t) {
+    if (record) std::memset(Record<char>(record), 0, 160);
+    return 0;
+}
+int Clear80(intptr_t record, intptr_t) {
+    if (record) std::memset(Record<char>(record), 0, 80);
+    return 0;
+}
+
+int RouteSkills(intptr_t record, intptr_t route) {
+    const int me = ClientNpcIndex();
+    if (record && me) g_NpcSkillList(me).GetRouteSkills(Record<KUiRouteSkills>(record), static_cast<int>(route));
+    return 0;
+}
+
+template <int (KNpcSkillList::*Fill)(KUiShortcutSkills*) const>
+int SkillList(intptr_t record, intptr_t) {
+    const int me = ClientNpcIndex();
+    if (!record || !me) return 0;
+    return (g_NpcSkillList(me).*Fill)(Record<KUiShortcutSkills>(record));
+}
+int FightOrRightOnly(intptr_t record, intptr_t fight) {
+    return fight ? SkillList<&KNpcSkillList::GetFightSkills>(record, 0)
+                 : SkillList<&KNpcSkillList::GetRightOnlySkills>(record, 0);
+}
+
+// QRY_NEARBY_PLAYERS / QRY_NEARBY_LIST_46: null array (or no room) counts.
+int NearbyPlayers(intptr_t record, intptr_t count) {
+    const int room = record ? static_cast<int>(std::clamp<intptr_t>(count, 0, MAX_NPC)) : 0;
+    return NpcSet.GetPlayersInView(Record<KNpcViewEntry>(record), room);
+}
+int NearbyPlayersEx(intptr_t record, intptr_t count) {
+    const int room = record ? static_cast<int>(std::clamp<intptr_t>(count, 0, MAX_NPC)) : 0;
+    return NpcSet.GetPlayersInViewEx(Record<KNpcViewEntry>(record), room);
+}
+
+int Leadership(intptr_t record, intptr_t) {
+    auto* out = Record<int32_t>(record);
+    if (!out) return 0;
+    out[0] = Me().m_nLeadLevel;
+    out[1] = Me().m_nLeadExp;
+    out[2] = Me().m_nNextLeadExp;
+    return 0;
+}
+
+// QRY_PLAYER_PAIR_54: the PK mode and side.
+int PkPair(intptr_t first, intptr_t second) {
+    if (auto* out = Record<int32_t>(first)) *out = Me().m_cPK.GetMode();
+    if (auto* out = Record<int32_t>(second)) *out = Me().m_cPK.GetSide();
+    return 1;
+}
+
+int ShowNames(intptr_t, intptr_t) { return NpcSet.IsShowNames() ? 1 : 0; }
+int ShowLifeBars(intptr_t, intptr_t) { return NpcSet.IsShowLifeBars() ? 1 : 0; }
+int ShowFlag8(intptr_t, intptr_t) { return NpcSet.IsShowFlag8() ? 1 : 0; }
+
+int MapName(intptr_t record, intptr_t mapId) {
+    if (!record) return 0;
+    return g_SubWorldSet.GetMapName(static_cast<int>(mapId), Record<char>(record), 32);
+}
+
+int ClientLevel(intptr_t, intptr_t) {
+    const KNpc* npc = ClientNpc();
+    return npc ? npc->m_nLevel : 0;
+}
+
+// QRY_IS_STATE_1/2: the stall state of the client player (-1) or of the
+// character at an index.
+template <int State>
+int IsStallState(intptr_t who, intptr_t) {
+    if (who == -1) return Me().m_nStallState == State ? 1 : 0;
+    if (who < 0 || who >= MAX_NPC) return 0;
+    return g_Npc[who].m_nStall == State ? 1 : 0;
+}
+
+int BattleReport(intptr_t record, intptr_t) {
+    auto* out = Record<int32_t>(record);
+    if (!out) return 0;
+    out[0] = TaskOfSetting(KBattleMgr::POINT);
+    out[1] = TaskOfSetting(KBattleMgr::PLAYER_KILL);
+    out[2] = TaskOfSetting(KBattleMgr::NPC_KILL);
+    out[3] = TaskOfSetting(KBattleMgr::BE_KILLED);
+    out[4] = Me().m_cTask.GetTempValue(4);
+    out[5] = TaskOfSetting(KBattleMgr::MAX_SERIES);
+    out[6] = TaskOfSetting(KBattleMgr::SNAP_FLAG);
+    out[7] = TaskOfSetting(KBattleMgr::TOP);
+    return 1;
+}
+
+int FightMode(intptr_t, intptr_t) {
+    const KNpc* npc = ClientNpc();
+    return npc ? npc->m_nFightMode : 0;
+}
+
+int Direction(intptr_t, intptr_t) {
+    const KNpc* npc = ClientNpc();
+    return npc ? npc->m_nDir : 0;
+}
+
+int LifePercent(intptr_t id, intptr_t) {
+    const KNpc* npc = NpcOfId(static_cast<uint32_t>(id));
+    return npc ? npc->GetLifePercent() : 0;
+}
+
+// QRY_TIME64: seconds of the server's clock, low word first.
+int Time64(intptr_t record, intptr_t) {
+    auto* out = Record<uint32_t>(record);
+    if (!out) return 0;
+    const int64_t now = static_cast<int64_t>(std::time(nullptr)) + Me().m_nServerTimeOffset;
+    out[0] = static_cast<uint32_t>(now);
+    out[1] = static_cast<uint32_t>(static_cast<uint64_t>(now) >> 32);
+    return 1;
+}
+
+const ShellIdRegistrar kRegistrars[] = {
+    {SHELL_OP_QUERY_DATA, QRY_PLAYER_BASE_INFO, BaseInfo},
+    {SHELL_OP_QUERY_DATA, QRY_PLAYER_RUNTIME_ATTRIB, Vitals},
+    {SHELL_OP_QUERY_DATA, QRY_PLAYER_FIGHT_INFO, FightInfo},
+    {SHELL_OP_QUERY_DATA, QRY_SHORTCUT_SKILLS, ShortcutSkills},
+    {SHELL_OP_QUERY_DATA, QRY_MONEY, Money},
+    {SHELL_OP_QUERY_DATA, QRY_MONEY_STORED, MoneyStored},
+    {SHELL_OP_QUERY_DATA, QRY_EXT_BAG_ROWS, ExtBagRows},
+    {SHELL_OP_QUERY_DATA, QRY_EXT_STORAGE_COUNT, ExtStorageCount},
+    {SHELL_OP_QUERY_DATA, QRY_PLAYER_IS_MALE, IsMale},
+    {SHELL_OP_QUERY_DATA, QRY_EMPTY_OBJECT, EmptyObject},
+    {SHELL_OP_QUERY_DATA, QRY_CLEAR_RECORD_160, Clear160},
+    {SHELL_OP_QUERY_DATA, QRY_ROUTE_SKILLS, RouteSkills},
+    {SHELL_OP_QUERY_DATA, QRY_CLEAR_RECORD_80, Clear80},
+    {SHELL_OP_QUERY_DATA, QRY_LEFT_SKILLS, SkillList<&KNpcSkillList::GetLeftHandSkills>},
+    {SHELL_OP_QUERY_DATA, QRY_RIGHT_SKILLS, SkillList<&KNpcSkillList::GetRightHandSkills>},
+    {SHELL_OP_QUERY_DATA, QRY_SKILL_LIST, FightOrRightOnly},
+    {SHELL_OP_QUERY_DATA, QRY_NEARBY_PLAYERS, NearbyPlayers},
+    {SHELL_OP_QUERY_DATA, QRY_NEARBY_LIST_46, NearbyPlayersEx},
+    {SHELL_OP_QUERY_DATA, QRY_LEADERSHIP, Leadership},
+    {SHELL_OP_QUERY_DATA, QRY_PLAYER_PAIR_54, PkPair},
+    {SHELL_OP_QUERY_DATA, QRY_SHOW_NPC_NAMES, ShowNames},
+    {SHELL_OP_QUERY_DATA, QRY_SHOW_LIFE_BARS, ShowLifeBars},
+    {SHELL_OP_QUERY_DATA, QRY_NPC_DISPLAY_FLAG, ShowFlag8},
+    {SHELL_OP_QUERY_DATA, QRY_MAP_NAME, MapName},
+    {SHELL_OP_QUERY_DATA, QRY_PLAYER_NPC_VALUE, ClientLevel},
+    {SHELL_OP_QUERY_DATA, QRY_IS_STATE_1, IsStallState<1>},
+    {SHELL_OP_QUERY_DATA, QRY_IS_STATE_2, IsStallState<2>},
+    {SHELL_OP_QUERY_DATA, QRY_BATTLE_REPORT, BattleReport},
+    {SHELL_OP_QUERY_DATA, QRY_PLAYER_NPC_FIELD_74, FightMode},
+    {SHELL_OP_QUERY_DATA, QRY_PLAYER_NPC_FIELD_96, Direction},
+    {SHELL_OP_QUERY_DATA, QRY_NPC_LIFE_PERCENT, LifePercent},
+    {SHELL_OP_QUERY_DATA, QRY_TIME64, Time64},
+};
+
+}  // namespace

@@ -1,0 +1,91 @@
+#include "windows/status/KUiPetBars.h"
+
+#include <cstring>
+
+#include "app/KGlobals.h"
+#include "core/CoreIds.h"
+#include "core/iCoreShell.h"
+#include "windows/status/KUiStatusRecords.h"
+
+namespace {
+
+int Query(int id, intptr_t a = 0, intptr_t b = 0) { return g_pCoreShell ? g_pCoreShell->QueryData(id, a, b) : 0; }
+
+constexpr int kPartnerOut = 16;  // player attribute: non-zero while a partner is out
+constexpr int kPartnerAI = 18;   // player attribute and partner request: the AI switch
+constexpr int kHealthUnit = 3600;
+
+}  // namespace
+
+// ---------------------------------------------------------------- partner bar
+
+const KUiControlTable<KUiPartnerControlBar> KUiPartnerControlBar::kControls = {
+    {"AI", UI_MEMBER(KUiPartnerControlBar, m_AI), "KWndButton"},
+};
+
+const KUiHandlerTable<KUiPartnerControlBar> KUiPartnerControlBar::kHandlers = {
+    {UI_MEMBER(KUiPartnerControlBar, m_AI), WND_NOTIFY_CLICK, &KUiPartnerControlBar::OnAI},
+};
+
+int KUiPartnerControlBar::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
+    if (RunHandlers(this, kHandlers, uMsg, uParam, nParam) || uMsg == WND_NOTIFY_CLICK) return 0;
+    return KWndToolBar::WndProc(uMsg, uParam, nParam);
+}
+
+void KUiPartnerControlBar::OnAI() {
+    const int on = Query(QRY_PLAYER_ATTR, kPartnerAI);
+    if (g_pCoreShell) g_pCoreShell->DoAction(ACT_PARTNER, kPartnerAI, on == 0 ? 1 : 0);
+}
+
+void KUiPartnerControlBar::Pulse() {
+    KWndToolBar::UpdateData();
+    m_AI.CheckButton(Query(QRY_PLAYER_ATTR, kPartnerAI) != 0);
+    if (Query(QRY_PLAYER_ATTR, kPartnerOut) == 0) CloseWindow(true);
+}
+
+UI_DEFINE_WINDOW(KUiPartnerControlBar)
+
+// -------------------------------------------------------------------- pet bar
+
+const KUiControlTable<KUiPetControlBar> KUiPetControlBar::kControls = {
+    {"TxtName", UI_MEMBER(KUiPetControlBar, m_Name), "KWndText32"},
+    {"ImgPortrait", UI_MEMBER(KUiPetControlBar, m_Portrait), "KWndImage"},
+    {"Health", UI_MEMBER(KUiPetControlBar, m_Health), "KWndImageTextButton"},
+    {"Spirit", UI_MEMBER(KUiPetControlBar, m_Spirit), "KWndImageTextButton"},
+};
+const KUiHandlerTable<KUiPetControlBar> KUiPetControlBar::kHandlers = {};
+
+KUiPetControlBar* KUiPetControlBar::OpenWindow() {
+    if (Query(QRY_PLAYER_FIELD_85) < 1) return nullptr;
+    return KUiSingleton<KUiPetControlBar>::OpenWindow();
+}
+
+int KUiPetControlBar::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
+    return KWndImage::WndProc(uMsg, uParam, nParam);
+}
+
+void KUiPetControlBar::UpdateData() {
+    KUiPartnerName pet;
+    std::memset(&pet, 0, sizeof(pet));
+    if (!Query(QRY_PARTNER_NAME, reinterpret_cast<intptr_t>(&pet))) return;
+    TerminateField(pet.szName);
+    TerminateField(pet.szPortrait);
+    m_Name.SetText(pet.szName);
+    if (!pet.szPortrait[0]) return;
+    m_Portrait.SetImage(IMAGE_TYPE_SPRITE, pet.szPortrait, false);
+    m_Portrait.SetFrame(1);
+}
+
+void KUiPetControlBar::Pulse() {
+    int32_t words[2] = {0, 0};
+    if (!Query(QRY_PARTNER_LEVEL, reinterpret_cast<intptr_t>(words))) return;
+    int health = words[0] / kHealthUnit;
+    if (health < 1) health = 0;
+    m_Health.SetPartValue(health, kHealthMax);
+    m_Health.SetFractionText(health, kHealthMax, '/');
+    const int spirit = static_cast<int>(static_cast<uint32_t>(words[1]) & 0xFFFFu);
+    m_Spirit.SetPartValue(spirit, kSpiritMax);
+    m_Spirit.SetFractionText(spirit, kSpiritMax, '/');
+}
+
+UI_DEFINE_WINDOW(KUiPetControlBar)

@@ -1,0 +1,344 @@
+#include "windows/status/KUiStatus.h"
+
+#include <cstring>
+#include <utility>
+
+#include "app/KGlobals.h"
+#include "core/CoreIds.h"
+#include "core/iCoreShell.h"
+#include "login/KUiRoleNames.h"
+#include "services/KUiContext.h"
+#include "services/UiLifeCycle.h"
+#include "ui/KWndRoot.h"
+#include "windows/status/KUiControlArrays.h"
+
+namespace {
+
+int Query(int id, intptr_t a = 0, intptr_t b = 0) { return g_pCoreShell ? g_pCoreShell->QueryData(id, a, b) : 0; }
+template <class R>
+intptr_t Out(R& record) {
+    return reinterpret_cast<intptr_t>(&record);
+}
+
+// "low-high" as the panel shows a damage pair: the second value first.
+void SetPair(KWndText& text, const int32_t (&pair)[2]) { text.SetFractionText(pair[1], pair[0], '-'); }
+
+}  // namespace
+
+// ------------------------------------------------------------------ pages
+
+int KUiStatusPageBase::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
+    switch (uMsg) {
+        case WND_NOTIFY_LIST_SELECT:
+        case WND_NOTIFY_SCROLL:
+        case WND_NOTIFY_OBJ_CHANGED: return m_pParentWnd ? m_pParentWnd->WndProc(uMsg, uParam, nParam) : 0;
+        default: return KWndPage::WndProc(uMsg, uParam, nParam);
+    }
+}
+
+const char* const KUiStatusPage::kSections[ValueCount] = {
+    "StatusPage_Name",       "StatusPage_TxtTitle",    "StatusPage_Faction",     "StatusPage_Level",
+    "StatusPage_Rank",       "StatusPage_Exp",         "StatusPage_Prestige",    "StatusPage_PlayerID",
+    "StatusPage_GuildName",  "StatusPage_PK",          "StatusPage_ShituPoint",  "StatusPage_Power",
+    "StatusPage_Damage",     "StatusPage_DamageRight", "StatusPage_Accuracy",    "StatusPage_Evade",
+    "StatusPage_IceDef",     "StatusPage_LightingDef", "StatusPage_FireDef",     "StatusPage_EarthDef",
+    "StatusPage_Defence",    "StatusPage_Strength",    "StatusPage_Dexterity",   "StatusPage_Vitality",
+    "StatusPage_Energy",
+};
+const char* const KUiStatusPage::kLabelSections[kLabelCount] = {
+    "StatusPage_BtnStrength", "StatusPage_BtnDexterity",   "StatusPage_BtnVitality", "StatusPage_BtnEnergy",
+    "StatusPage_BtnLeftHurt", "StatusPage_BtnRightHurt",   "StatusPage_BtnAccuracy", "StatusPage_BtnEvade",
+    "StatusPage_BtnDefence",  "StatusPage_BtnLightingDef", "StatusPage_BtnColdDef",  "StatusPage_BtnEarthDef",
+    "StatusPage_BtnFireDef",
+};
+
+void KUiStatusPage::UpdateData() {
+    KUiRoleBasics basics;
+    std::memset(&basics, 0, sizeof(basics));
+    if (!Query(QRY_PLAYER_BASE_INFO, Out(basics), 0)) return;
+    TerminateField(basics.szName);
+    TerminateField(basics.szTitle);
+    const char* face = GetPortraitImage(basics.byFemale, basics.nPortrait, 0);
+    m_Face.SetImage(IMAGE_TYPE_SPRITE, face ? face : "", false);
+    m_Face.SetFrame(0);
+    m_Values[Name].SetText(basics.szName);
+    if (basics.szTitle[0]) m_Values[TxtTitle].SetText(basics.szTitle);
+    m_Values[Faction].SetText(GetFactionName(basics.byClass));
+    if (basics.nRankPlace == 0) m_Values[Rank].SetText("?");
+    else m_Values[Rank].SetIntText(basics.nRankPlace);
+    m_Values[PlayerID].SetUIntText(basics.uId);
+    KUiGuildInfo guild;
+    std::memset(&guild, 0, sizeof(guild));
+    if (g_pCoreShell && g_pCoreShell->GuildAction(GACT_INFO, Out(guild), 0)) {
+        TerminateField(guild.szGuild);
+        m_Values[GuildName].SetText(guild.szGuild);
+    }
+}
+
+void KUiStatusPage::UpdateAttributes(const KUiRoleCombat& c) {
+    m_Values[Strength].SetIntText(c.nStrength);
+    m_Values[Dexterity].SetIntText(c.nDexterity);
+    m_Values[Vitality].SetIntText(c.nVitality);
+    m_Values[Energy].SetIntText(c.nEnergy);
+    m_Values[Level].SetIntText(c.nLevel);
+    SetPair(m_Values[Damage], c.nLeftDamage);
+    SetPair(m_Values[DamageRight], c.nRightDamage);
+    m_Values[Accuracy].SetIntText(c.nAccuracy);
+    m_Values[Evade].SetIntText(c.nEvade);
+    m_Values[IceDef].SetIntText(c.nResist[0], '%');
+    m_Values[LightingDef].SetIntText(c.nResist[1], '%');
+    m_Values[FireDef].SetIntText(c.nResist[2], '%');
+    m_Values[EarthDef].SetIntText(c.nResist[3], '%');
+    m_Values[Defence].SetIntText(c.nDefence);
+}
+
+void KUiStatusPage::UpdateVitals(const KUiRoleVitals& v) {
+    m_Values[Exp].SetInt64Fraction(v.nExp, v.nExpNeeded, '/');
+    m_Values[Prestige].SetIntText(v.nRepute);
+    m_Values[PK].SetIntText(v.byPK);
+    m_Values[ShituPoint].SetIntText(v.nMentorPoints);
+    m_Values[Power].SetIntText(v.nPower);
+}
+
+// -------------------------------------------------------------------- window
+
+namespace {
+
+using S = KUiStatus;
+constexpr auto kStatusPage = &UiPageOf<S, &S::m_Status>;
+constexpr auto kPetPage = &UiPageOf<S, &S::m_Pet>;
+constexpr auto kTitlePage = &UiPageOf<S, &S::m_Title>;
+
+KUiControlTable<S> MakeControls() {
+    KUiControlTable<S> t = {
+        {"StatusPage_Main", kStatusPage, "KWndPage"},
+        {"PetPage_Main", kPetPage, "KWndPage"},
+        {"TitlePage_Main", kTitlePage, "KWndPage"},
+        {"ImgNormalStatusBG", UI_MEMBER(S, m_Status.m_Background), "KWndImage", kStatusPage},
+        {"StatusPage_BtnLink", UI_MEMBER(S, m_Status.m_Link), "KWndButton", kStatusPage},
+        {"StatusPage_Face", UI_MEMBER(S, m_Status.m_Face), "KWndButton", kStatusPage},
+    };
+    UiAddPageElements<S, &S::m_Status, &KUiStatusPage::m_Values>(t, KUiStatusPage::kSections, "KWndText32");
+    UiAddPageElements<S, &S::m_Status, &KUiStatusPage::m_Labels>(t, KUiStatusPage::kLabelSections, "KWndButton");
+    const KUiControlTable<S> pet = {
+        {"Pet_TxtPetName", UI_MEMBER(S, m_Pet.m_PetName), "KWndText32", kPetPage},
+        {"Pet_ImgPicture", UI_MEMBER(S, m_Pet.m_Picture), "KWndImage", kPetPage},
+        {"Pet_ObjBoxFeed", UI_MEMBER(S, m_Pet.m_FeedFrame), "KWndImage", kPetPage},
+        {"Pet_ObjBoxFeed", UI_MEMBER(S, m_Pet.m_FeedBox), "KWndObjectBox", kPetPage},
+        {"Pet_BtnAptitudeTip", UI_MEMBER(S, m_Pet.m_AptitudeTip), "KWndButton", kPetPage},
+        {"Pet_BtnFeed", UI_MEMBER(S, m_Pet.m_Feed), "KWndButton", kPetPage},
+        {"Pet_BtnChangeName", UI_MEMBER(S, m_Pet.m_ChangeName), "KWndButton", kPetPage},
+        {"Pet_BtnLog", UI_MEMBER(S, m_Pet.m_Log), "KWndButton", kPetPage},
+        {"Pet_BtnPickSelect", UI_MEMBER(S, m_Pet.m_PickSelect), "KWndButton", kPetPage},
+        {"Pet_BtnCleanSelect", UI_MEMBER(S, m_Pet.m_CleanSelect), "KWndButton", kPetPage},
+    };
+    t.insert(t.end(), pet.begin(), pet.end());
+    UiAddPageElements<S, &S::m_Pet, &KUiPetPage::m_Info>(t, KUiPetPage::kInfoSections, "KWndText32");
+    UiAddPageElements<S, &S::m_Pet, &KUiPetPage::m_SwitchLabels>(t, KUiPetPage::kSwitchLabelSections, "KWndText32");
+    UiAddPageElements<S, &S::m_Pet, &KUiPetPage::m_Switches>(t, KUiPetPage::kSwitchSections, "KWndButton");
+    const KUiControlTable<S> rest = {
+        {"TitlePage_TxtTitle", UI_MEMBER(S, m_Title.m_TxtTitle), "KWndText32", kTitlePage},
+        {"TitlePage_ImgTitle", UI_MEMBER(S, m_Title.m_ImgTitle), "KWndImage", kTitlePage},
+        {"TitlePage_TxtInfo", UI_MEMBER(S, m_Title.m_TxtInfo), "KWndText256", kTitlePage},
+        {"TitlePage_TxtEndTime", UI_MEMBER(S, m_Title.m_TxtEndTime), "KWndText80", kTitlePage},
+        {"TitlePage_ListTitle", UI_MEMBER(S, m_Title.m_List), "KWndList3", kTitlePage},
+        {"ScrollTitle", UI_MEMBER(S, m_Title.m_Scroll), "KWndScrollBar", kTitlePage},
+        {"TitlePage_BtnShow", UI_MEMBER(S, m_Title.m_BtnShow), "KWndButton", kTitlePage},
+        {"TitlePage_BtnHide", UI_MEMBER(S, m_Title.m_BtnHide), "KWndButton", kTitlePage},
+        {"TitlePage_BtnPreShow", UI_MEMBER(S, m_Title.m_BtnPreShow), "KWndButton", kTitlePage},
+        {"TitlePage_BtnChange", UI_MEMBER(S, m_Title.m_BtnChange), "KWndButton", kTitlePage},
+        {"StatusBtn", UI_MEMBER(S, m_StatusTab), "KWndButton"},
+        {"PetPage_Btn", UI_MEMBER(S, m_PetTab), "KWndButton"},
+        {"TitlePage_Btn", UI_MEMBER(S, m_TitleTab), "KWndButton"},
+        {"MoreAttribPage_Btn", UI_MEMBER(S, m_MoreAttrib), "KWndButton"},
+        {"CloseBtn", UI_MEMBER(S, m_Close), "KWndButton"},
+    };
+    t.insert(t.end(), rest.begin(), rest.end());
+    return t;
+}
+
+}  // namespace
+
+const KUiControlTable<KUiStatus> KUiStatus::kControls = MakeControls();
+
+const KUiHandlerTable<KUiStatus> KUiStatus::kHandlers = {
+    {UI_MEMBER(S, m_Close), WND_NOTIFY_CLICK, &S::OnClose},
+    {UI_MEMBER(S, m_StatusTab), WND_NOTIFY_CLICK, &S::OnStatusTab},
+    {UI_MEMBER(S, m_PetTab), WND_NOTIFY_CLICK, &S::OnPetTab},
+    {UI_MEMBER(S, m_TitleTab), WND_NOTIFY_CLICK, &S::OnTitleTab},
+    {UI_MEMBER(S, m_MoreAttrib), WND_NOTIFY_CLICK, &S::OnMoreAttrib},
+    {UI_MEMBER(S, m_Status.m_Link), WND_NOTIFY_CLICK, &S::OnLink},
+    {UI_MEMBER(S, m_Pet.m_Feed), WND_NOTIFY_CLICK, &S::OnFeed},
+    {UI_MEMBER(S, m_Pet.m_ChangeName), WND_NOTIFY_CLICK, &S::OnChangeName},
+    {UI_MEMBER(S, m_Pet.m_Log), WND_NOTIFY_CLICK, &S::OnLog},
+    {UI_MEMBER(S, m_Pet.m_PickSelect), WND_NOTIFY_CLICK, &S::OnPickSelect},
+    {UI_MEMBER(S, m_Pet.m_CleanSelect), WND_NOTIFY_CLICK, &S::OnCleanSelect},
+    // The box names itself in its cell record, not as the sender.
+    {nullptr, WND_NOTIFY_OBJ_CHANGED, &S::OnFeedBox},
+    {UI_MEMBER(S, m_Title.m_List), WND_NOTIFY_LIST_SELECT, &S::OnTitleSelect},
+    {UI_MEMBER(S, m_Title.m_Scroll), WND_NOTIFY_SCROLL, &S::OnTitleScroll},
+    {UI_MEMBER(S, m_Title.m_BtnPreShow), WND_NOTIFY_CLICK, &S::OnPreShow},
+    {UI_MEMBER(S, m_Title.m_BtnChange), WND_NOTIFY_CLICK, &S::OnChange},
+    // Last: a click from any other control is a pet switch or nothing.
+    {nullptr, WND_NOTIFY_CLICK, &S::OnSwitch},
+};
+
+KUiStatus* KUiStatus::OpenWindow() {
+    KUiStatus* window = Create();
+    PlayUiSound(0);
+    window->UpdateData();
+    window->BringToTop();
+    window->Show();
+    return window;
+}
+
+void KUiStatus::OnClosing(bool) {
+    if (UiWindowIsVisible(UiWindowId::KUiExStatus)) UiWindowClose(UiWindowId::KUiExStatus, false);
+}
+
+void KUiStatus::OnSchemeLoaded(IIniFile&) {
+    m_Status.m_Face.Enable(false);
+    m_Title.m_List.SetScrollBar(&m_Title.m_Scroll);
+    m_Title.RememberImagePlace();
+    m_nShownPage = -1;
+    SelectPage(PageStatus);
+    m_StatusTab.CheckButton(true);
+    m_Close.BringToTop();
+    m_MoreAttrib.BringToTop();
+}
+
+bool KUiStatus::SelectPage(int page) {
+    if (page == m_nShownPage) return true;
+    KWndPage* const pages[3] = {&m_Status, &m_Pet, &m_Title};
+    KWndButton* const tabs[3] = {&m_StatusTab, &m_PetTab, &m_TitleTab};
+    if (page < PageStatus || page > PageTitle) return false;
+    if (page == PagePet && Query(QRY_PLAYER_FIELD_85) <= 0) return false;
+    for (int i = 0; i < 3; ++i) {
+        if (i == page) continue;
+        tabs[i]->CheckButton(false);
+        pages[i]->Hide();
+        pages[i]->SetActive(false);
+    }
+    m_MoreAttrib.CheckButton(false);
+    if (page == PageStatus) m_MoreAttrib.Show();
+    else m_MoreAttrib.Hide();
+    pages[page]->Show();
+    pages[page]->SetActive(true);
+    m_nShownPage = page;
+    if (page == PagePet && !UiWindowIsVisible(UiWindowId::KUiItem)) UiWindowOpen(UiWindowId::KUiItem);
+    if (page != PageStatus && UiWindowIsVisible(UiWindowId::KUiExStatus)) UiWindowClose(UiWindowId::KUiExStatus, false);
+    return true;
+}
+
+void KUiStatus::UpdateData() {
+    m_Status.UpdateData();
+    m_Pet.UpdateData();
+    m_Title.UpdateData();
+}
+
+void KUiStatus::Pulse() {
+    m_Pet.Pulse();
+    m_Title.Pulse();
+}
+
+int KUiStatus::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
+    // The panel chooses its pages itself: tab clicks never reach the page set.
+    return RunHandlers(this, kHandlers, uMsg, uParam, nParam) ? 0 : KWndPageSet::WndProc(uMsg, uParam, nParam);
+}
+
+void KUiStatus::OnMoreAttrib() {
+    if (UiWindowIsVisible(UiWindowId::KUiExStatus)) UiWindowClose(UiWindowId::KUiExStatus, false);
+    else UiWindowOpen(UiWindowId::KUiExStatus);
+}
+
+void KUiStatus::OnLink() {
+    KUiRoleBasics basics;
+    std::memset(&basics, 0, sizeof(basics));
+    if (!Query(QRY_PLAYER_BASE_INFO, Out(basics), 0)) return;
+    TerminateField(basics.szName);
+    UiWindowCall(UIOP(KUiChatBar, InsertCharLink), reinterpret_cast<intptr_t>(basics.szName), basics.uId);
+}
+
+void KUiStatus::OnFeed() {
+    KUiObjectDesc item{};
+    if (!m_Pet.m_FeedBox.GetObject(&item) || item.nKind != UOD_ITEM || !g_pCoreShell) return;
+    KUiObjectDesc feed{UOD_ITEM, item.nIndex, 0, 0, item.nWidth, item.nHeight, 4};
+    g_pCoreShell->DoAction(ACT_PARTNER, 6, Out(feed));
+}
+
+void KUiStatus::OnChangeName() { UiWindowOpen(UiWindowId::KUiPetChangeName); }
+void KUiStatus::OnLog() { UiWindowOpen(UiWindowId::KUiPetLogRecord, 0); }
+
+void KUiStatus::OnPickSelect() {
+    if (Query(QRY_PLAYER_ATTR, 10)) UiWindowOpen(UiWindowId::KUiPetFilterItem);
+}
+
+void KUiStatus::OnCleanSelect() {
+    if (Query(QRY_PLAYER_ATTR, 11)) UiWindowOpen(UiWindowId::KUiPetSellItem);
+}
+
+void KUiStatus::OnFeedBox(WPARAM, LPARAM dropped) {
+    const auto* cell = reinterpret_cast<const KUiCellRef*>(dropped);
+    if (!cell || cell->window != &m_Pet.m_FeedBox) return;
+    if (!g_UiContext.TestMode(0) || g_UiContext.TestMode(1)) return;
+    KUiObjectDesc held{};
+    if (!WndRoot_GetHeldObject(&held)) return;
+    if (held.nKind != UOD_ITEM) {
+        WndRoot_ClearHeldObject();
+        return;
+    }
+    // The box only shows the item: it stays in the bag until it is fed.
+    m_Pet.m_FeedBox.SetObject(UOD_ITEM, held.nIndex, held.nWidth, held.nHeight);
+    if (g_pCoreShell) g_pCoreShell->DoAction(ACT_CLEAR_HAND_ITEM, 3, 0);
+    if (UiWindowIsVisible(UiWindowId::KUiItem)) UiWindowCall(UIOP(KUiItem, UpdateMoney));
+}
+
+void KUiStatus::OnSwitch(WPARAM sender, LPARAM) {
+    const int index = m_Pet.SwitchIndex(sender);
+    if (index < 0 || !g_pCoreShell) return;
+    const int value = Query(QRY_PLAYER_ATTR, index);
+    g_pCoreShell->DoAction(ACT_PARTNER, index, value == 0 ? 1 : 0);
+}
+
+const KUiOperationTable KUiStatus::kOperations = {
+    {UIOP(KUiStatus, LoadScheme),
+     [](intptr_t folder, intptr_t) {
+         if (folder) LoadScheme(reinterpret_cast<const char*>(folder));
+         return 1;
+     }},
+    {UIOP(KUiStatus, UpdateData),
+     [](intptr_t, intptr_t) {
+         if (KUiStatus* w = GetIfVisible()) w->UpdateData();
+         return 1;
+     }},
+    {UIOP(KUiStatus, UpdatePlayerInfo),
+     [](intptr_t, intptr_t) {
+         if (KUiStatus* w = GetIfVisible()) w->m_Status.UpdateData();
+         return 1;
+     }},
+    {UIOP(KUiStatus, RefreshTitles),
+     [](intptr_t, intptr_t) {
+         if (KUiStatus* w = Existing()) w->m_Title.RefreshCurrentTitle();
+         return 1;
+     }},
+    {UIOP(KUiStatus, UpdateAttributes),
+     [](intptr_t record, intptr_t) {
+         KUiStatus* w = GetIfVisible();
+         if (w && record) w->m_Status.UpdateAttributes(*reinterpret_cast<const KUiRoleCombat*>(record));
+         return 1;
+     }},
+    {UIOP(KUiStatus, UpdateVitals),
+     [](intptr_t record, intptr_t) {
+         KUiStatus* w = GetIfVisible();
+         if (w && record) w->m_Status.UpdateVitals(*reinterpret_cast<const KUiRoleVitals*>(record));
+         return 1;
+     }},
+    // A bag item was removed.
+    {UIOP(KUiStatus, UpdateItem),
+     [](intptr_t, intptr_t) {
+         if (KUiStatus* w = GetIfVisible()) w->m_Pet.ClearFeedBox();
+         return 1;
+     }},
+};
+
+UI_DEFINE_WINDOW(KUiStatus)
