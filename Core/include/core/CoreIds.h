@@ -23,6 +23,7 @@ enum CORE_QUERY_ID {
     QRY_TASK_TEMP_1 = 17,
     QRY_MONEY = 18,
     QRY_MONEY_STORED = 19,
+    QRY_BOUND_MONEY = 20,
     QRY_ITEM_COUNT = 21,
     QRY_22 = 22,
     QRY_23 = 23,

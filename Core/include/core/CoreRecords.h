@@ -31,6 +31,18 @@ enum {
     UOD_SHORTCUT_SKILL = 0x40004,
 };
 
+// A price as the world library gives it (QRY_ITEM_PRICE_INFO and its kin);
+// LST_IS_STACKABLE writes the stack count into nPrice.
+struct KUiPriceInfo {
+    char szName[64];      // zero-terminated
+    char szCurrency[64];  // the currency word, zero-terminated
+    int32_t nPrice;       // the unit price
+    int32_t nCurrencyId;
+    int32_t nCountLimit;
+    int32_t nAffordable;  // 1 when one unit can be paid
+};
+static_assert(sizeof(KUiPriceInfo) == 144);
+
 // A player or NPC named for the windows.
 struct KUiPlayerRef {
     char szName[32];   // zero-terminated
@@ -44,6 +56,66 @@ struct KUiPlayerRef {
 };
 static_assert(sizeof(KUiPlayerRef) == 60);
 static_assert(offsetof(KUiPlayerRef, nIndex) == 52);
+
+// One member of the client player's team as the team bar shows it
+// (TACT_MEMBER_LIST_UI).
+struct KUiTeamMemberRec {
+    uint32_t uId;        // the member's player id
+    uint8_t byLeader;    // 1 for the team's first slot
+    uint8_t byMode;      // the team's admission mode 0..2
+    uint8_t byFaction;
+    uint8_t byLevel;
+    uint8_t byLife;      // percent; 100 while not in view
+    uint8_t bySpare;
+    char szName[34];     // zero-terminated
+};
+static_assert(sizeof(KUiTeamMemberRec) == 44);
+
+// A chat line as the windows hand it in and receive it: the flag byte (a line
+// is sent only while it is 0), the header and text lengths, the sender, and
+// the header bytes the windows put in front of the text.
+constexpr int CHAT_HEADER_MAX = 16;
+constexpr int CHAT_TEXT_MAX = 511;
+struct KUiChatRecord {
+    uint8_t byFlag;
+    uint8_t byHeaderLength;  // at most CHAT_HEADER_MAX
+    uint16_t wTextLength;
+    char szSender[32];       // zero-terminated
+    uint8_t header[CHAT_HEADER_MAX];
+};
+static_assert(sizeof(KUiChatRecord) == 52);
+
+// A private line (NTF_CHAT_25): the sender's 4 header bytes, the text length
+// and the zero-terminated text.
+struct KUiPrivateLine {
+    uint8_t header[4];
+    uint16_t wTextLength;
+    char szText[CHAT_TEXT_MAX + 1];
+};
+
+// A chat target or channel as the chat lists show it.
+struct KUiChatTarget {
+    int32_t nKind;   // target kind or channel 1..9
+    int32_t nA;      // target value a, or 0 for channels
+    int32_t nB;      // target value b, or 1 for a channel listened to
+    char szName[32];
+};
+static_assert(sizeof(KUiChatTarget) == 44);
+
+// A friend group (QRY_FRIEND_NEXT_GROUP): its name and member count.
+struct KUiFriendGroup {
+    char szName[32];
+    int32_t nCount;
+};
+static_assert(sizeof(KUiFriendGroup) == 36);
+
+// A player record with one word behind it: the 64-byte element of the
+// friend and team member lists and the extra data of answerable messages.
+struct KUiPlayerEntry {
+    KUiPlayerRef ref;  // nResKind is the entry's state word
+    int32_t nSpare;
+};
+static_assert(sizeof(KUiPlayerEntry) == 64);
 
 // The client player's base data (QRY_PLAYER_BASE_INFO).
 struct KUiRoleBasics {

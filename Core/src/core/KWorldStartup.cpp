@@ -78,6 +78,8 @@ void InstallWorld() {
     PlugItems(modules);
     PlugMissiles(modules);
     PlugAutoPath(modules);
+    PlugTeam(modules);
+    PlugChat(modules);
 }
 
 int KCoreShell::InitGlobalEnv() {

@@ -32,3 +32,5 @@ void PlugObjects(KWorldModules& modules);      // object/KObjPlug.cpp: objects
 void PlugItems(KWorldModules& modules);       // item/KItemPlug.cpp: items
 void PlugMissiles(KWorldModules& modules);     // missile/KMissileManager.cpp: missiles
 void PlugAutoPath(KWorldModules& modules);     // map/KAutoPathPlug.cpp: autoPlay (its path finding)
+void PlugTeam(KWorldModules& modules);         // social/KTeamPlug.cpp: team
+void PlugChat(KWorldModules& modules);         // social/KChatPlug.cpp: chat

@@ -5,6 +5,7 @@
 
 #include "core/CoreGlobals.h"
 #include "core/modules/IAutoPlayModule.h"
+#include "core/modules/IChatModule.h"
 #include "core/modules/IPlayerModule.h"
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
@@ -80,6 +81,8 @@ void KPlayer::Reset() {
     m_nWorldEnteredTime = 0;
     m_dwID = 0;
     m_dwRestrictionFlags = 0;
+    // The client player's friend groups and chat state go with it.
+    if (this == &g_Player[1]) g_Modules.chat->ResetPlayer();
 }
 
 bool KPlayer::OnCurrentPlayerSync(const KCurrentPlayerSync& sync) {

@@ -1,7 +1,7 @@
 // The shell's list queries, map, team and territory answers that read the
 // client character and the characters around it: its map position, the map
-// information with the time of day, the players in view, the team window's
-// stored value and the territory words of characters.
+// information with the time of day, the players in view and the territory
+// words of characters (the team keeps the team window's stored value).
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
 #include "core/ShellIdHandlers.h"
@@ -10,14 +10,10 @@
 #include "npc/KNpcSet.h"
 #include "scene/KScenePlaceC.h"
 #include "shell/KShellCommon.h"
-#include "core/WorldReset.h"
 
 using namespace shell;
 
 namespace {
-
-int g_nTeamStoredValue = 0;
-const WorldResetRegistrar kReset("team window value", [] { g_nTeamStoredValue = 0; });
 
 int MapX(intptr_t, intptr_t) {
     const KNpc* npc = ClientNpc();
@@ -48,12 +44,6 @@ int SendPlayerList(intptr_t, intptr_t) {
     return 0;
 }
 
-int StoreTeamValue(intptr_t, intptr_t value) {
-    g_nTeamStoredValue = static_cast<int>(value);
-    return 0;
-}
-int StoredTeamValue(intptr_t, intptr_t) { return g_nTeamStoredValue; }
-
 // GACT_GET_ID: the territory word of the client character (null record) or
 // of the character of a server id.
 int TerritoryWord(intptr_t id, intptr_t) {
@@ -66,8 +56,6 @@ const ShellIdRegistrar kRegistrars[] = {
     {SHELL_OP_QUERY_LIST, LST_PLAYER_POS_Y, MapY},
     {SHELL_OP_SCENE_ACTION, SACT_MAP_INFO, MapInfo},
     {SHELL_OP_TEAM_ACTION, TACT_2, SendPlayerList},
-    {SHELL_OP_TEAM_ACTION, TACT_SET_3, StoreTeamValue},
-    {SHELL_OP_TEAM_ACTION, TACT_GET_3, StoredTeamValue},
     {SHELL_OP_GUILD_ACTION, GACT_GET_ID, TerritoryWord},
 };
 

@@ -16,7 +16,7 @@
 #include "ui/UiServices.h"
 #include "support/hud_world_shell.h"
 #include "windows/status/KUiPetWindows.h"
-#include "windows/status/KUiStatusRecords.h"
+#include "core/CoreStatusRecords.h"
 
 class StatusWorldShell : public HudWorldShell {
 public:

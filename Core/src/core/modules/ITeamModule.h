@@ -14,6 +14,20 @@ public:
     virtual int TeamAction(int /*id*/, intptr_t /*record*/, intptr_t /*param*/) { return 0; }
     virtual int ApplyJoinTeam(const KUiPlayerRef* /*player*/) { return 0; }
 
+    // What the rest of the world reads of the client's team: whether a
+    // character in view belongs to a member (1), the member count (0 when in
+    // no team), whether the client player leads it, and the name of the
+    // member of a player id (null when none).
+    virtual int IsMemberNpc(int /*npc*/) { return 0; }
+    virtual int MemberCount() { return 0; }
+    virtual int IsLeader() { return 0; }
+    virtual const char* MemberName(uint32_t /*playerId*/) { return nullptr; }
+    // A character was synchronised (player sync, death): its member's life
+    // follows.
+    virtual void OnNpcSync(int /*npc*/) {}
+    // Invites a player (by id, else by name); 1 when the invitation went out.
+    virtual int Invite(uint32_t /*playerId*/, const char* /*name*/) { return 0; }
+
 protected:
     ~ITeamModule() = default;
 };

@@ -7,7 +7,7 @@
 #include "core/iCoreShell.h"
 #include "services/UiLifeCycle.h"
 #include "windows/status/KUiControlArrays.h"
-#include "windows/status/KUiStatusRecords.h"
+#include "core/CoreStatusRecords.h"
 
 namespace {
 

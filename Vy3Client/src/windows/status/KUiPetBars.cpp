@@ -5,7 +5,7 @@
 #include "app/KGlobals.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
-#include "windows/status/KUiStatusRecords.h"
+#include "core/CoreStatusRecords.h"
 
 namespace {
 
@@ -58,10 +58,6 @@ const KUiHandlerTable<KUiPetControlBar> KUiPetControlBar::kHandlers = {};
 KUiPetControlBar* KUiPetControlBar::OpenWindow() {
     if (Query(QRY_PLAYER_FIELD_85) < 1) return nullptr;
     return KUiSingleton<KUiPetControlBar>::OpenWindow();
-}
-
-int KUiPetControlBar::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
-    return KWndImage::WndProc(uMsg, uParam, nParam);
 }
 
 void KUiPetControlBar::UpdateData() {

@@ -37,7 +37,6 @@ public:
     static KUiPetControlBar* OpenWindow();
     void UpdateData() override;
     void Pulse() override;
-    int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override;
 
     KWndText32 m_Name;
     KWndImage m_Portrait;

@@ -5,10 +5,9 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
-#include <string>
 #include <vector>
 
+#include "core/CoreStatusRecords.h"
 #include "ui/KWndButton.h"
 #include "ui/KWndImage.h"
 #include "ui/KWndText.h"
@@ -16,9 +15,6 @@
 #include "ui/widgets/KWndMessageListBox.h"
 #include "ui/widgets/KWndScrollPanel.h"
 #include "windows/KUiWindowPattern.h"
-
-// The pet name prefixes the world copies out (QRY_PARTNER_COPY), by id.
-using KUiPetPrefixMap = std::map<int32_t, std::string>;
 
 class KUiPetChangeName : public KWndImage, public KUiSingleton<KUiPetChangeName> {
 public:

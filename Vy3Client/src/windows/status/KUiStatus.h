@@ -20,7 +20,7 @@
 #include "ui/widgets/KWndPageSet.h"
 #include "ui/widgets/KWndScrollBar.h"
 #include "windows/KUiWindowPattern.h"
-#include "windows/status/KUiStatusRecords.h"
+#include "core/CoreStatusRecords.h"
 
 // An image whose owner steps its animation.
 class KUiSteppedImage : public KWndImage {

@@ -1,11 +1,12 @@
-// The records the character windows ask the world library for and read
-// field by field: the caller owns and zeroes them, the world fills them.
-// Every text the world hands over is terminated here before it is shown.
+// Records of the character, title and companion queries that cross the
+// shell: the caller owns and zeroes them, the world library fills them.
+// Readers terminate every text field before they use it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+#include <map>
+#include <string>
 
 // A title the player owns (QRY_TITLE_LIST, QRY_CURRENT_TITLE).
 struct KUiTitleRecord {
@@ -50,6 +51,9 @@ struct KUiExStatusOther {
     uint8_t byOrbs[12];  // small, medium, large orbs of the four attributes
 };
 static_assert(sizeof(KUiExStatusOther) == 36);
+
+// The pet name prefixes the world copies out (QRY_PARTNER_COPY), by id.
+using KUiPetPrefixMap = std::map<int32_t, std::string>;
 
 // Terminates a text field the world filled.
 template <size_t N>

@@ -1,0 +1,50 @@
+#include "social/SocialCommon.h"
+
+#include <cstring>
+
+#include "npc/KNpc.h"
+#include "npc/KNpcSet.h"
+#include "platform/ByteReader.h"
+#include "player/KPlayer.h"
+#include "player/KSysMsg.h"
+
+namespace social {
+
+KPlayer& Me() { return g_Player[1]; }
+
+KNpc* MyNpc() { return g_nClientPlayerNpc > 0 ? g_GetNpc(g_nClientPlayerNpc) : nullptr; }
+
+const char* MyName() {
+    const KNpc* npc = MyNpc();
+    return npc ? npc->m_szName : "";
+}
+
+bool TeamRestricted() { return (Me().m_dwRestrictionFlags & 0x400u) != 0; }
+
+void CopyName(char* out, size_t size, const char* text) {
+    if (!out || size == 0) return;
+    CopyName(out, size, text ? std::string_view(text, BoundedLength(text, size - 1)) : std::string_view());
+}
+
+void CopyName(char* out, size_t size, std::string_view text) {
+    if (!out || size == 0) return;
+    size_t n = 0;
+    while (n < text.size() && n + 1 < size && text[n] != 0) {
+        out[n] = text[n];
+        ++n;
+    }
+    out[n] = 0;
+}
+
+size_t BoundedLength(const char* text, size_t limit) {
+    if (!text) return 0;
+    size_t n = 0;
+    while (n <= limit && text[n] != 0) ++n;
+    return n;
+}
+
+void ShowAnswerable(const char* text, int mode, int kind, const KAnswerRecord& record) {
+    g_ShowSystemMessageEx(text, mode, kind, 3, &record, sizeof record);
+}
+
+}  // namespace social

@@ -1,0 +1,312 @@
+// The client player's team: its requests byte for byte, the copy the
+// server's team messages build, and the messages that do not fit.
+#include <gtest/gtest.h>
+
+#include "SocialMessages.h"
+#include "core/CoreIds.h"
+#include "core/iCoreShell.h"
+#include "core/modules/ITeamModule.h"
+#include "social/KTeam.h"
+#include "social_world.h"
+
+namespace {
+
+using testkit::Bytes;
+using testkit::TeamMember;
+
+class TeamTest : public SocialWorld {
+protected:
+    KTeam& team() { return g_Team(); }
+    int Act(int id, intptr_t a = 0, intptr_t b = 0) { return Shell()->TeamAction(id, a, b); }
+    KUiPlayerRef Ref(uint32_t ownerId, const char* name, int index = 0) {
+        KUiPlayerRef r{};
+        std::strcpy(r.szName, name);
+        r.uOwnerId = ownerId;
+        r.nIndex = index;
+        return r;
+    }
+    // The client player leads a team with these others in slots 1...
+    void Lead(std::vector<TeamMember> others, int32_t teamId = 77) {
+        std::vector<TeamMember> slots{{kMyPlayerId, 30, 1, "Hero"}};
+        slots.insert(slots.end(), others.begin(), others.end());
+        Dispatch(testkit::TeamFull(1, teamId, 0, 0, slots));
+        ASSERT_EQ(team().m_nTeamId, teamId);
+    }
+    static Bytes Req(uint8_t sub, Bytes body) {
+        Bytes b{0x52, 0, 0, sub};
+        b.insert(b.end(), body.begin(), body.end());
+        b[1] = static_cast<uint8_t>(b.size() - 1);
+        return b;
+    }
+    static Bytes U32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
+};
+
+TEST_F(TeamTest, RequestsGoOutByteForByte) {
+    Lead({{8001, 20, 2, "Ann"}, {8002, 21, 3, "Bob"}});
+    KUiPlayerRef ann = Ref(8001, "Ann"), stranger = Ref(9001, "Zed"), byName = Ref(0, "Nameless");
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        Bytes packet;
+    };
+    const Case cases[] = {
+        {"invite by id", [&] { Act(TACT_INVITE, reinterpret_cast<intptr_t>(&stranger)); }, Req(13, U32(9001))},
+        {"invite by name", [&] { Act(TACT_INVITE, reinterpret_cast<intptr_t>(&byName)); },
+         [] { Bytes b = Req(14, {}); b.insert(b.end(), {'N', 'a', 'm', 'e', 'l', 'e', 's', 's'}); b.resize(36, 0); b[1] = 35; return b; }()},
+        {"pick mode", [&] { Act(TACT_SET_PICK_MODE, 0, 1); }, Req(4, {1})},
+        {"experience mode", [&] { Act(TACT_SET_EXP_MODE, 0, 1); }, Req(5, {1})},
+        {"rename with admission 2", [&] { Act(TACT_RENAME, reinterpret_cast<intptr_t>("Wolves"), 2); },
+         Req(3, {6, 0, 2, 'W', 'o', 'l', 'v', 'e', 's'})},
+        {"accept an application", [&] { Act(TACT_REPLY_APPLY, reinterpret_cast<intptr_t>(&stranger), 1); },
+         [] { Bytes b = Req(8, U32(9001)); Bytes a = U32(1); b.insert(b.end(), a.begin(), a.end()); b[1] = 11; return b; }()},
+        {"answer an invitation", [&] { Act(TACT_REPLY_INVITE, reinterpret_cast<intptr_t>(&stranger), 1); },
+         [] { Bytes b = Req(15, {1}); Bytes a = U32(9001); b.insert(b.end(), a.begin(), a.end()); b[1] = 8; return b; }()},
+        {"appoint a leader", [&] { Act(TACT_APPOINT_LEADER, reinterpret_cast<intptr_t>(&ann)); }, Req(10, U32(8001))},
+    };
+    for (const Case& c : cases) {
+        net.sent.clear();
+        c.act();
+        ASSERT_EQ(net.sent.size(), 1u) << c.what;
+        EXPECT_EQ(net.sent[0], c.packet) << c.what;
+        g_TeamManager.m_bRequestPending = 0;
+    }
+    EXPECT_TRUE(Told("L\xEAi m\xEAi t\xE6 \xAE\xE9i c\xF1" "a b\xB9n g\xF6i \xAE\xD5n <c=metal>Zed <c>!"));
+}
+
+TEST_F(TeamTest, FoundingWithAnInvitationSendsItOnceTheTeamExists) {
+    KUiTeamCreate create{"Wolves", 1, 0};
+    KUiPlayerRef zed = Ref(9001, "Zed");
+    EXPECT_EQ(Act(TACT_INVITE, reinterpret_cast<intptr_t>(&zed), reinterpret_cast<intptr_t>(&create)), 0);
+    ASSERT_EQ(net.sent.size(), 1u);
+    EXPECT_EQ(net.sent[0], Req(2, {6, 0, 1, 0, 'W', 'o', 'l', 'v', 'e', 's'}));
+    EXPECT_EQ(g_TeamManager.m_bRequestPending, 1);
+
+    Dispatch(testkit::TeamFounded(55, 1, 0));
+    EXPECT_EQ(g_TeamManager.m_bRequestPending, 0);
+    EXPECT_EQ(g_Player[1].m_nTeamId, 55);
+    EXPECT_EQ(team().m_Members[0].id, kMyPlayerId);
+    EXPECT_STREQ(team().m_Members[0].name, "Hero");
+    EXPECT_EQ(team().m_Members[0].life, 100);
+    EXPECT_EQ(team().m_nAdmission, 1);
+    ASSERT_EQ(net.sent.size(), 2u);
+    EXPECT_EQ(net.sent[1], Req(13, U32(9001)));
+    EXPECT_EQ(team().m_nPendingInvite, 0);
+    EXPECT_TRUE(Told("B\xB9n th\xB5nh l\xCBp m\xE9t t\xE6 \xAE\xE9i."));
+    // The mode lines went to the team channel.
+    ASSERT_EQ(callback.CountOf("ChannelMessage"), 2);
+    for (const auto& c : callback.calls)
+        if (c.op == "ChannelMessage") EXPECT_EQ(c.texts[0], "T\xE6 \xAE\xE9i");
+
+    // A pending invitation by name goes out as the name's id.
+    g_Player[1].m_nTeamId = 0;
+    team().Clear();
+    net.sent.clear();
+    KUiPlayerRef nameOnly = Ref(0, "Kim");
+    Act(TACT_INVITE, reinterpret_cast<intptr_t>(&nameOnly), reinterpret_cast<intptr_t>(&create));
+    Dispatch(testkit::TeamFounded(56, 0, 0));
+    ASSERT_EQ(net.sent.size(), 2u);
+    EXPECT_EQ(net.sent[1], Req(13, U32(g_FileName2Id("Kim"))));
+}
+
+TEST_F(TeamTest, FoundingRefusesLongNamesAndBusyPlayers) {
+    KUiTeamCreate longName{"ABCDEFGHIJKLMNOPQRST", 0, 0};  // 20 bytes
+    Act(TACT_CREATE, reinterpret_cast<intptr_t>(&longName));
+    KUiTeamCreate ok{"ABCDEFGHIJKLMNOPQRS", 0, 0};  // 19 bytes
+    g_Npc[me].m_nStall = 1;
+    Act(TACT_CREATE, reinterpret_cast<intptr_t>(&ok));
+    g_Npc[me].m_nStall = 0;
+    g_Player[1].SetRestrictionFlags(0x400);
+    Act(TACT_CREATE, reinterpret_cast<intptr_t>(&ok));
+    EXPECT_TRUE(net.sent.empty());
+    EXPECT_TRUE(messages.empty());  // founding fails silently
+    g_Player[1].SetRestrictionFlags(0);
+    Act(TACT_CREATE, reinterpret_cast<intptr_t>(&ok));
+    EXPECT_EQ(net.sent.size(), 1u);
+}
+
+TEST_F(TeamTest, AFullTeamMessageFillsSlotsAndLinksMembersInView) {
+    const int annNpc = AddPlayer(600, 8001, "Ann");
+    g_Npc[annNpc].m_nLifeMax = 200;
+    g_Npc[annNpc].m_nLife = 50;
+    std::vector<TeamMember> slots(12);
+    slots[0] = {kMyPlayerId, 30, 1, "Hero"};
+    slots[3] = {8001, 20, 2, "Ann"};
+    Dispatch(testkit::TeamFull(2, 77, 1, 1, slots));
+    EXPECT_EQ(team().GetMemberCount(), 2);
+    EXPECT_EQ(g_Npc[annNpc].m_nTeamMember, 1);
+    EXPECT_EQ(g_Npc[me].m_nTeamMember, 0);
+    EXPECT_EQ(team().m_Members[3].life, 25);
+    EXPECT_EQ(team().m_Members[3].npc, annNpc);
+    EXPECT_EQ(g_Npc[me].m_nMenuState, 1);
+
+    KUiPlayerEntry list[12]{};
+    ASSERT_EQ(Act(TACT_MEMBER_LIST, reinterpret_cast<intptr_t>(list), 12), 2);
+    EXPECT_STREQ(list[0].ref.szName, "Hero");
+    EXPECT_EQ(list[0].ref.nResKind, 1);
+    EXPECT_EQ(list[1].ref.uOwnerId, 8001u);
+    EXPECT_EQ(list[1].ref.nResKind, 0);
+    KUiTeamMemberRec others[4]{};
+    ASSERT_EQ(Act(TACT_MEMBER_LIST_UI, reinterpret_cast<intptr_t>(others), 4), 1);
+    EXPECT_EQ(others[0].uId, 8001u);
+    EXPECT_EQ(others[0].byLife, 25);
+    EXPECT_EQ(others[0].byMode, 2);
+    KUiTeamInfo info{};
+    ASSERT_EQ(Act(TACT_INFO, reinterpret_cast<intptr_t>(&info)), 1);
+    EXPECT_EQ(info.nIsLeader, 1);
+    EXPECT_EQ(info.nMemberCount, 2);
+    EXPECT_EQ(info.nTeamId, 77);
+    KUiPlayerRef annRef = Ref(8001, "Ann", annNpc);
+    EXPECT_EQ(Act(TACT_IS_MEMBER, reinterpret_cast<intptr_t>(&annRef)), 1);
+
+    // Her life follows her character's sync.
+    g_Npc[annNpc].m_nLife = 200;
+    g_Modules.team->OnNpcSync(annNpc);
+    EXPECT_EQ(team().m_Members[3].life, 100);
+
+    // With admission 2 an application is accepted without a word.
+    messages.clear();
+    Dispatch(testkit::TeamPlayer(9, 9001, "Zed"));
+    ASSERT_EQ(net.sent.size(), 1u);
+    EXPECT_EQ(net.sent[0][3], 8);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(TeamTest, MembersLeaveAndJoinAndLeadershipMoves) {
+    const int bobNpc = AddPlayer(601, 8002, "Bob");
+    Lead({{8001, 20, 2, "Ann"}, {8002, 21, 3, "Bob"}});
+    EXPECT_EQ(g_Npc[bobNpc].m_nTeamMember, 1);
+
+    Dispatch(testkit::TeamMemberLeft(8001));
+    EXPECT_EQ(team().m_Members[1].id, 0u);
+    EXPECT_EQ(team().GetMemberCount(), 2);
+    Dispatch(testkit::TeamMemberJoined({8003, 40, 1, "Cid"}));
+    EXPECT_EQ(team().m_Members[1].id, 8003u);
+    EXPECT_STREQ(team().m_Members[1].name, "Cid");
+    EXPECT_TRUE(Told("Cid tr\xEB th\xB5nh \xAE\xE5ng \xAE\xE9i c\xF1" "a b\xB9n!"));
+
+    // Leadership to Bob in slot 2: the two slots change places whole.
+    Dispatch(testkit::TeamLeader(77, 8002));
+    EXPECT_EQ(team().m_Members[0].id, 8002u);
+    EXPECT_STREQ(team().m_Members[0].name, "Bob");
+    EXPECT_EQ(team().m_Members[0].npc, bobNpc);
+    EXPECT_EQ(team().m_Members[2].id, kMyPlayerId);
+    EXPECT_TRUE(Told("<c=metal>Bob <c> \xAE\xAD\xEE" "c b\xE6 nhi\xD6m l\xB5m \xAE\xE9i tr\xAD\xEBng!"));
+    EXPECT_FALSE(team().IsLeader());
+    // A leader who holds no slot moves nothing.
+    Dispatch(testkit::TeamLeader(77, 4242));
+    EXPECT_EQ(team().m_Members[0].id, 8002u);
+    // Not leader any more: no invitations, no removals.
+    KUiPlayerRef zed = Ref(9001, "Zed");
+    Act(TACT_INVITE, reinterpret_cast<intptr_t>(&zed));
+    EXPECT_TRUE(net.sent.empty());
+
+    // The client player leaves: the record and the marks go.
+    Dispatch(testkit::TeamMemberLeft(kMyPlayerId));
+    EXPECT_EQ(g_Player[1].m_nTeamId, 0);
+    EXPECT_EQ(team().GetMemberCount(), 0);
+    EXPECT_EQ(g_Npc[bobNpc].m_nTeamMember, 0);
+    EXPECT_EQ(g_Npc[me].m_nMenuState, 0);
+    const auto changed = callback.Notifications(NTF_TEAM_CHANGED);
+    ASSERT_FALSE(changed.empty());
+    EXPECT_EQ(changed.back().param1, 0);
+}
+
+TEST_F(TeamTest, AFullTeamRefusesInvitationsAndGuardsHoldRequests) {
+    std::vector<TeamMember> others;
+    for (uint32_t i = 0; i < 11; ++i) others.push_back({8100 + i, 10, 0, "M" + std::to_string(i)});
+    Lead(others);
+    EXPECT_EQ(Act(TACT_IS_FULL), 1);
+    KUiPlayerRef zed = Ref(9001, "Zed"), m1 = Ref(8101, "M1");
+    Act(TACT_INVITE, reinterpret_cast<intptr_t>(&zed));
+    EXPECT_TRUE(net.sent.empty());
+    EXPECT_TRUE(Told("\xA7\xE9i \xAE\xB7 \xAE\xC7y"));
+
+    // One removal at a time until the server answers.
+    Act(TACT_KICK, reinterpret_cast<intptr_t>(&m1));
+    Act(TACT_KICK, reinterpret_cast<intptr_t>(&m1));
+    Act(TACT_LEAVE);
+    EXPECT_EQ(net.sent.size(), 1u);
+    // A message whose length does not fit its sub-type keeps the guard.
+    Bytes wrong = testkit::TeamMemberLeft(8101);
+    wrong.push_back(0);
+    wrong[1] += 1;
+    Dispatch(wrong);
+    EXPECT_EQ(g_TeamManager.m_bRequestPending, 1);
+    EXPECT_EQ(team().m_Members[2].id, 8101u);
+    Dispatch(testkit::TeamValue(16, 0));
+    EXPECT_EQ(g_TeamManager.m_bRequestPending, 0);
+
+    // Restricted: told so, nothing sent.
+    g_Player[1].SetRestrictionFlags(0x400);
+    messages.clear();
+    Act(TACT_KICK, reinterpret_cast<intptr_t>(&m1));
+    Act(TACT_SET_PICK_MODE, 0, 1);
+    EXPECT_EQ(net.sent.size(), 1u);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Hi\xD6n t\xB9i kh\xABng th\xD3 thao t\xB8" "c \xAE\xE9i.", "Hi\xD6n t\xB9i kh\xABng th\xD3 thao t\xB8" "c \xAE\xE9i."}));
+}
+
+TEST_F(TeamTest, InvitationsAndApplicationsAreAnswerable) {
+    Dispatch(testkit::TeamPlayer(15, 9001, "Zed"));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Zed m\xEAi b\xB9n v\xB5o t\xE6 \xAE\xE9i!");
+    EXPECT_EQ(messages[0].mode, 3);
+    EXPECT_EQ(messages[0].kind, 6);
+    EXPECT_EQ(messages[0].option, 3);
+    EXPECT_EQ(messages[0].extraLength, 64);
+    EXPECT_STREQ(messages[0].extra.ref.szName, "Zed");
+    EXPECT_EQ(messages[0].extra.ref.uOwnerId, 9001u);
+
+    // With auto-accept set and no team, the invitation is taken at once.
+    Act(TACT_SET_3, 0, 1);
+    EXPECT_EQ(Act(TACT_GET_3), 1);
+    Dispatch(testkit::TeamPlayer(15, 9002, "Yan"));
+    ASSERT_EQ(net.sent.size(), 1u);
+    EXPECT_EQ(net.sent[0], Req(15, {1, 0x2A, 0x23, 0, 0}));
+    // In a team it is asked whatever the flag says.
+    Lead({});
+    messages.clear();
+    Dispatch(testkit::TeamPlayer(15, 9003, "Xu"));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, 6);
+
+    // An application to the leader is asked with kind 7; the leader's refusal is worded.
+    messages.clear();
+    Dispatch(testkit::TeamPlayer(9, 9004, "Vi"));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Vi xin gia nh\xCBp t\xE6 \xAE\xE9i!");
+    EXPECT_EQ(messages[0].kind, 7);
+    Act(TACT_REPLY_APPLY, reinterpret_cast<intptr_t>(&messages[0].extra.ref), 0);
+    EXPECT_TRUE(Told("B\xB9n t\xF5 ch\xE8i <c=metal>Vi <c> gia nh\xCBp \xAE\xE9i!"));
+}
+
+TEST_F(TeamTest, HostileTeamMessagesChangeNothing) {
+    Lead({{8001, 20, 2, "Ann"}});
+    const KTeam before = team();
+    std::vector<Bytes> hostile;
+    // Every sub-type with a fixed length, one byte short and one byte long.
+    for (uint8_t sub : {2, 4, 5, 6, 7, 8, 9, 10, 12, 13, 15}) {
+        Bytes b = testkit::SubTyped(0x63, sub, Bytes(600, 0xFF));
+        for (int delta : {-1, +1}) {
+            Bytes m = b;
+            const int expected = sub == 2 ? 563 : sub == 4 ? 9 : sub <= 8 ? 4 : sub == 10 ? 49 : sub == 12 ? 7 : sub == 13 ? 11 : 39;
+            m.resize(static_cast<size_t>(expected + 1 + delta));
+            m[1] = static_cast<uint8_t>(m.size() - 1);
+            m[2] = static_cast<uint8_t>((m.size() - 1) >> 8);
+            hostile.push_back(m);
+        }
+    }
+    // A length field that promises more than the message holds.
+    Bytes lying = testkit::TeamMemberLeft(8001);
+    lying.pop_back();
+    hostile.push_back(lying);
+    // A team name with no terminator up to the message's end.
+    Bytes open = testkit::SubTyped(0x63, 11, Bytes(40, 'A'));
+    hostile.push_back(open);
+    for (const Bytes& m : hostile) Shell()->HandlePacket(m.data(), static_cast<uint32_t>(m.size()));
+    EXPECT_EQ(team().m_nTeamId, before.m_nTeamId);
+    EXPECT_EQ(team().m_Members[1].id, 8001u);
+    EXPECT_EQ(team().GetMemberCount(), 2);
+    EXPECT_TRUE(Told("B\xB9n gia nh\xCBp t\xE6 \xAE\xE9i AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA!"));
+}
+
+}  // namespace

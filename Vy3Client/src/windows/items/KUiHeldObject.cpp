@@ -1,0 +1,21 @@
+// The hand as the program shows it: the world library's hand object events
+// (an item taken onto the cursor) start holding the object at the root,
+// which draws its icon at the cursor.
+#include "core/CoreRecords.h"
+#include "services/UiWindowRegistry.h"
+#include "ui/KWndRoot.h"
+#include "windows/KUiTipWindows.h"
+#include "windows/KUiWindowPattern.h"
+
+UI_DEFINE_WINDOW_OPS(KUiHeldObject) {
+    static const KUiOperationTable kOperations = {
+        // (object record): the object now held.
+        {UIOP(KUiHeldObject, StartHold),
+         [](intptr_t record, intptr_t) {
+             const auto* object = reinterpret_cast<const KUiObjectDesc*>(record);
+             if (!object || object->nKind == UOD_NONE) return 0;
+             return WndRoot_StartHoldObject(object, DrawHeldObjectIcon);
+         }},
+    };
+    return UiResidentWindowOps(kOperations);
+}

@@ -1,0 +1,156 @@
+// A scripted world for the item windows' tests: the heads-up windows' world
+// shell, answering also the item rooms, the free-cell and stack queries,
+// prices, the item texts of links and plain values from what the test sets,
+// and recording the item requests with copies of their records.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "support/hud_world_shell.h"
+#include "ui/UiServices.h"
+#include "windows/KUiTipWindows.h"
+
+class ItemWorldShell : public HudWorldShell {
+public:
+    // A request with the records it named (copied during the call).
+    struct Request {
+        int id;
+        std::optional<KUiObjectDesc> from, to;
+        intptr_t b;
+    };
+    struct ItemOp {
+        int kind;
+        std::optional<KUiObjectDesc> object;  // kinds that take a record
+        intptr_t value;                       // kinds that take a value
+        int param;
+    };
+
+    int QueryData(int id, intptr_t a, intptr_t b) override {
+        switch (id) {
+            case QRY_ITEM_PRICE_INFO:
+            case QRY_ITEM_REPAIR_COST:
+            case QRY_STALL_PRICE:
+                queries.push_back({id, a, b});
+                if (!priceAnswer || !b) return 0;
+                std::memcpy(reinterpret_cast<void*>(b), &price, sizeof(price));
+                return 1;
+            case QRY_ITEM_COMPARE_HINT:
+            case QRY_ITEM_CURRENT_EQUIP_TEXT: {
+                queries.push_back({id, a, b});
+                const KUiObjectTipRecord& r = id == QRY_ITEM_COMPARE_HINT ? linked : worn;
+                if (!a || !b) return 0;
+                std::memcpy(reinterpret_cast<void*>(b), &r, sizeof(r));
+                return r.title[0] ? 1 : 0;
+            }
+            default: break;
+        }
+        const auto it = values.find(id);
+        if (it != values.end()) {
+            queries.push_back({id, a, b});
+            return it->second;
+        }
+        return HudWorldShell::QueryData(id, a, b);
+    }
+
+    int QueryList(int id, intptr_t a, intptr_t b) override {
+        lists.push_back({id, a, b});
+        const auto room = rooms.find(id);
+        if (room != rooms.end()) {
+            const std::vector<KUiObjectDesc>& entries = room->second;
+            const int total = roomCount != kRecordCount ? roomCount : static_cast<int>(entries.size());
+            if (!a) return total;
+            auto* out = reinterpret_cast<int32_t*>(a);
+            const int n = std::min<int>(static_cast<int>(entries.size()), static_cast<int>(b));
+            for (int i = 0; i < n; ++i) std::memcpy(out + 6 * i, &entries[static_cast<size_t>(i)], 6 * sizeof(int32_t));
+            return roomCount != kRecordCount ? roomCount : n;
+        }
+        const auto free = freeCells.find(id);
+        if (free != freeCells.end()) {
+            auto* found = reinterpret_cast<KUiObjectDesc*>(a);
+            if (!found) return 0;
+            found->nX = free->second.nX;
+            found->nY = free->second.nY;
+            found->nPlace = free->second.nPlace;
+            return 1;
+        }
+        if (id == LST_IS_STACKABLE) {
+            if (stack < 2 || !b) return 0;
+            auto* info = reinterpret_cast<KUiPriceInfo*>(b);
+            std::snprintf(info->szName, sizeof(info->szName), "%s", "Potion");
+            info->nPrice = stack;
+            return 1;
+        }
+        const auto it = listValues.find(id);
+        return it != listValues.end() ? it->second : 0;
+    }
+
+    int DoAction(int id, intptr_t a, intptr_t b) override {
+        HudWorldShell::DoAction(id, a, b);
+        if (id == ACT_TAKE_ITEM || id == ACT_PUT_ITEM || id == ACT_TRADE_ITEM || id == ACT_FORGE_PUT_ITEM ||
+            id == ACT_SHOP_SELL) {
+            Request r{id, std::nullopt, std::nullopt, b};
+            if (a) r.from = *reinterpret_cast<const KUiObjectDesc*>(a);
+            if (b && id != ACT_SHOP_SELL) r.to = *reinterpret_cast<const KUiObjectDesc*>(b);
+            requests.push_back(r);
+            return actionAnswer;
+        }
+        if (id == ACT_CALL_CLASS_SCRIPT && a) {
+            const auto* request = reinterpret_cast<const KClassScriptRequest*>(a);
+            scripts.push_back({request->function, request->a});
+        }
+        return 1;
+    }
+
+    int ItemOperation(int kind, KUiObjectDesc* object, int param) override {
+        ItemOp op{kind, std::nullopt, 0, param};
+        if (kind == 5) op.value = reinterpret_cast<intptr_t>(object);
+        else if (object) op.object = *object;
+        itemOps.push_back(op);
+        return 1;
+    }
+
+    void DrawObjectIcon(int kind, int index, int x, int y, int w, int h, intptr_t) override {
+        icons.push_back({kind, index, x, y, w, h});
+    }
+
+    // The requests of one id, in order.
+    std::vector<Request> Requests(int id) const {
+        std::vector<Request> out;
+        for (const Request& r : requests)
+            if (r.id == id) out.push_back(r);
+        return out;
+    }
+
+    std::map<int, std::vector<KUiObjectDesc>> rooms;  // by list query; the place field is not sent
+    int roomCount = kRecordCount;                     // what room queries answer; kRecordCount: the entries set
+    std::map<int, KUiObjectDesc> freeCells;           // by list query: the x, y and place found
+    std::map<int, int> values;                        // QueryData answers by id
+    std::map<int, int> listValues;                    // QueryList answers by id
+    int stack = 0;                                    // LST_IS_STACKABLE: the stack count
+    KUiPriceInfo price{};
+    int priceAnswer = 1;
+    KUiObjectTipRecord linked{}, worn{};
+    int actionAnswer = 1;
+
+    std::vector<Request> requests;
+    std::vector<ItemOp> itemOps;
+    struct Script {
+        std::string function;
+        int a;
+    };
+    std::vector<Script> scripts;
+    struct Icon {
+        int kind, index, x, y, w, h;
+    };
+    std::vector<Icon> icons;
+    std::vector<Call> lists;
+};
+
+// An item of the rooms as the world lists it.
+inline KUiObjectDesc RoomItem(int index, int x, int y, int w = 1, int h = 1) {
+    return KUiObjectDesc{UOD_ITEM, index, x, y, w, h, 0};
+}

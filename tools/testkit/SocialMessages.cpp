@@ -1,0 +1,115 @@
+#include "SocialMessages.h"
+
+namespace testkit {
+
+Bytes SubTyped(uint8_t id, uint8_t subType, const Bytes& payload) {
+    Bytes b{id, 0, 0, subType};
+    b.insert(b.end(), payload.begin(), payload.end());
+    const size_t count = b.size() - 1;
+    b[1] = static_cast<uint8_t>(count);
+    b[2] = static_cast<uint8_t>(count >> 8);
+    return b;
+}
+
+void PutName(Bytes& out, const std::string& name, size_t width) {
+    for (size_t i = 0; i < width; ++i) out.push_back(i < name.size() ? static_cast<uint8_t>(name[i]) : 0);
+}
+
+void PutU32(Bytes& out, uint32_t value) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+Bytes TeamFull(uint8_t admission, int32_t teamId, uint8_t pick, uint8_t exp, const std::vector<TeamMember>& slots) {
+    Bytes p{admission};
+    PutU32(p, static_cast<uint32_t>(teamId));
+    p.push_back(pick);
+    p.push_back(exp);
+    p.push_back(0);
+    for (size_t i = 0; i < 12; ++i) {
+        const TeamMember m = i < slots.size() ? slots[i] : TeamMember();
+        PutU32(p, m.id);
+        p.push_back(m.level);
+        p.push_back(0);
+        p.push_back(m.faction);
+        p.insert(p.end(), 7, 0);
+        PutName(p, m.name);
+    }
+    return SubTyped(0x63, 2, p);
+}
+
+Bytes TeamFounded(int32_t teamId, uint8_t pick, uint8_t exp) {
+    Bytes p;
+    PutU32(p, static_cast<uint32_t>(teamId));
+    p.push_back(pick);
+    p.push_back(exp);
+    return SubTyped(0x63, 4, p);
+}
+
+Bytes TeamValue(uint8_t subType, uint8_t value) { return SubTyped(0x63, subType, {value}); }
+
+Bytes TeamPlayer(uint8_t subType, uint32_t id, const std::string& name) {
+    Bytes p;
+    PutU32(p, id);
+    PutName(p, name);
+    return SubTyped(0x63, subType, p);
+}
+
+Bytes TeamMemberJoined(const TeamMember& m) {
+    Bytes p{m.level, 0, m.faction};
+    p.insert(p.end(), 7, 0);
+    PutU32(p, m.id);
+    PutName(p, m.name);
+    return SubTyped(0x63, 10, p);
+}
+
+Bytes TeamJoined(const std::string& teamName) {
+    Bytes p(teamName.begin(), teamName.end());
+    p.push_back(0);
+    return SubTyped(0x63, 11, p);
+}
+
+Bytes TeamMemberLeft(uint32_t id) {
+    Bytes p;
+    PutU32(p, id);
+    return SubTyped(0x63, 12, p);
+}
+
+Bytes TeamLeader(int32_t teamId, uint32_t leader) {
+    Bytes p;
+    PutU32(p, static_cast<uint32_t>(teamId));
+    PutU32(p, leader);
+    return SubTyped(0x63, 13, p);
+}
+
+Bytes ChatLine(uint8_t kind, uint32_t sender, const std::string& name, const Bytes& header, const std::string& text) {
+    Bytes b{0x65, 0, 0, kind, static_cast<uint8_t>(name.size()), static_cast<uint8_t>(header.size()),
+            static_cast<uint8_t>(text.size()), static_cast<uint8_t>(text.size() >> 8)};
+    PutU32(b, sender);
+    b.insert(b.end(), name.begin(), name.end());
+    b.insert(b.end(), header.begin(), header.end());
+    b.insert(b.end(), text.begin(), text.end());
+    b[1] = static_cast<uint8_t>(b.size() - 1);
+    b[2] = static_cast<uint8_t>((b.size() - 1) >> 8);
+    return b;
+}
+
+Bytes FriendOnline(uint32_t id, uint32_t state) {
+    Bytes b{0x78};
+    PutU32(b, id);
+    PutU32(b, state);
+    return b;
+}
+
+Bytes FriendOffline(uint32_t id) {
+    Bytes b{0x7A};
+    PutU32(b, id);
+    return b;
+}
+
+Bytes Repute(uint8_t subType, uint8_t camp, uint8_t cls, uint8_t level, uint32_t points) {
+    Bytes p{0, camp, cls, level};
+    PutU32(p, points);
+    return SubTyped(0x9E, subType, p);
+}
+
+}  // namespace testkit
