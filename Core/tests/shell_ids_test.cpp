@@ -20,9 +20,15 @@
 #include "core/CoreRecords.h"
 #include "core/KScriptMgr.h"
 #include "core/iCoreShell.h"
+#include "core/modules/IChatModule.h"
 #include "core/modules/IItemModule.h"
+#include "engine/KHeld.h"
+#include "engine/KTabFile.h"
+#include "item/KItem.h"
+#include "item/KItemLink.h"
 #include "map/KSubWorld.h"
 #include "map/KSubWorldSet.h"
+#include "npc/KNpcResList.h"
 #include "npc/KNpcSet.h"
 #include "pick/KPickInput.h"
 #include "shell/KShellCommon.h"
@@ -52,6 +58,46 @@ struct HorseItems final : IItemModule {
     int horse = 0;
 };
 
+// The chat lists as calls.
+struct ChatCalls final : IChatModule {
+    int SendChat(const KUiChatRecord* r, const char* text) override {
+        return Log("say " + std::to_string(r->wTextLength) + " " + text);
+    }
+    int SendPrivateText(uint32_t id, uint32_t value, const KUiChatRecord* r, const char* text) override {
+        char header[16];
+        std::snprintf(header, sizeof header, "%02X%02X%02X%02X", r->header[0], r->header[1], r->header[2], r->header[3]);
+        return Log("private " + std::to_string(id) + " " + std::to_string(value) + " " + std::to_string(r->byFlag) +
+                   "/" + std::to_string(r->byHeaderLength) + "/" + std::to_string(r->wTextLength) + " " + header +
+                   " " + std::to_string(std::strlen(text)));
+    }
+    void SetChatTarget(int kind, int a, int b) override {
+        Log("target " + std::to_string(kind) + " " + std::to_string(a) + " " + std::to_string(b));
+    }
+    void SwitchChannel(int channel, int on) override { Log("channel " + std::to_string(channel) + " " + std::to_string(on)); }
+    int CheckChatCost(int kind, int show) override { return Log("cost " + std::to_string(kind) + " " + std::to_string(show)) + 1; }
+    int CreateGroup(const char* name) override { return Log(std::string("create ") + name); }
+    int RenameGroup(int group, const char* name) override { return Log("rename " + std::to_string(group) + " " + name); }
+    int DeleteGroup(int group) override { return Log("delete " + std::to_string(group)); }
+    int RemoveFriend(uint32_t id, int group) override { return Log("remove " + std::to_string(id) + " " + std::to_string(group)); }
+    int FindFriendGroup(uint32_t id) override { return id == 0x66 ? 2 : -1; }
+    int MoveFriend(uint32_t id, int from, int to) override {
+        return Log("move " + std::to_string(id) + " " + std::to_string(from) + " " + std::to_string(to));
+    }
+    int NextGroup(int index, KUiFriendGroup* out) override {
+        if (index > 3) return -1;
+        out->nCount = 2;
+        return 3;
+    }
+    int GetGroupMembers(int group, KUiPlayerEntry*, int capacity) override {
+        return Log("members " + std::to_string(group) + " " + std::to_string(capacity));
+    }
+    int Log(const std::string& line) {
+        calls.push_back(line);
+        return 1;
+    }
+    std::vector<std::string> calls;
+};
+
 class ShellIds : public skilltest::SkillWorld {
 protected:
     void SetUp() override {
@@ -76,6 +122,13 @@ protected:
         LendNetClient();
         g_Modules.items = &items;
 
+        // The characters are the set's, so that searches by name and the
+        // players in view find them.
+        Folder().Write("\\settings\\npc\\NpcGoldTemplate.txt", "Id\tName\n");
+        Folder().Write("\\settings\\npc\\npcs.txt", "Name\tId\tKind\tCamp\n");
+        ASSERT_EQ(NpcSet.Init(), 1);
+        for (int i = 1; i <= kWolf; ++i) ASSERT_EQ(NpcSet.AddNpc(0, 0xFFFF0001u, 0, -1, 0, 0, 0, 0, 0), i);
+        for (int i = 1; i < kMe; ++i) NpcSet.Remove(i);
         KNpc& me = Place(kMe, 768, 704, true);
         std::strcpy(me.m_szName, "Hero");
         std::strcpy(me.m_szTitle, "A title longer than thirty-two bytes in all");
@@ -122,6 +175,7 @@ protected:
     }
     void TearDown() override {
         g_ScriptMgr.Release();
+        NpcSet.Release();
         SkillWorld::TearDown();
     }
     static intptr_t P(const void* p) { return reinterpret_cast<intptr_t>(p); }
@@ -351,6 +405,7 @@ TEST_F(ShellIds, DataQueriesReadThePreparedWorld) {
         {"direction", QRY_PLAYER_NPC_FIELD_96, 0, 0, 17},
         {"Ann's life", QRY_NPC_LIFE_PERCENT, kAnnId, 0, 25},
         {"no id", QRY_NPC_LIFE_PERCENT, 0, 0, 0},
+        {"players in view", QRY_NEARBY_PLAYERS, 0, 0, 1},
     };
     for (const Value& v : values) EXPECT_EQ(shell->QueryData(v.id, v.param1, v.param2), v.result) << v.what;
 
@@ -358,6 +413,11 @@ TEST_F(ShellIds, DataQueriesReadThePreparedWorld) {
     EXPECT_EQ(shell->QueryData(QRY_PLAYER_PAIR_54, P(&pk[0]), P(&pk[1])), 1);
     EXPECT_EQ(pk[0], 2);
     EXPECT_EQ(pk[1], 3);
+    KNpcViewEntry seen[2];
+    std::memset(seen, 0xAB, sizeof seen);
+    EXPECT_EQ(shell->QueryData(QRY_NEARBY_PLAYERS, P(seen), 1), 1);
+    EXPECT_EQ(Text(seen[0].name), "Ann");
+    EXPECT_EQ(static_cast<uint8_t>(seen[1].name[0]), 0xAB) << "one entry asked for";
 }
 
 TEST_F(ShellIds, DisplaySwitchesAreSetByActionsAndReadByQueries) {
@@ -484,6 +544,99 @@ TEST_F(ShellIds, OperationRequestsActOnThePlayer) {
     EXPECT_EQ(y, 704);
     EXPECT_EQ(shell->QueryList(LST_PLAYER_POS, 0, 0), 768);
     EXPECT_EQ(shell->QueryList(LST_PLAYER_POS_Y, 0, 0), 704);
+}
+
+TEST_F(ShellIds, ChatAndFriendRequestsReachTheChatListsAndTheServer) {
+    ChatCalls chat;
+    ScopedOverride<IChatModule*> chatSlot(g_Modules.chat, &chat);
+    std::strcpy(g_Npc[kAnn].m_szName, "Ann");
+    static KUiPlayerRef ann{}, away{}, offline{};
+    std::strcpy(ann.szName, "Ann");
+    ann.uId = 0x66;
+    ann.nIndex = kAnn;
+    std::strcpy(away.szName, "Bob");
+    away.nIndex = 9;
+    std::strcpy(offline.szName, "Cid");
+    static const int32_t target[3] = {3, 44, 55};
+    static const int32_t channel[1] = {5};
+    static KUiChatRecord said{};
+    said.wTextLength = 5;
+    static KUiChatRecord flagged{};
+    flagged.byFlag = 1;
+    flagged.wTextLength = 5;
+    // A private line: address bytes 1..4, a 600-byte text.
+    static std::vector<uint8_t> message = [] {
+        std::vector<uint8_t> m = {1, 2, 3, 4, 0x58, 0x02};
+        m.insert(m.end(), 600, 'x');
+        m.push_back(0);
+        return m;
+    }();
+    struct Case {
+        const char* what;
+        int id;
+        intptr_t p1, p2;
+        int result;
+        std::vector<std::string> calls;
+        std::vector<std::string> messages;
+        size_t packets;
+    };
+    const std::string kNotNear = "Bob kh\xABng \xEB g\xC7n \xAE\xA9y!";
+    const std::string kOffline = "Cid kh\xABng c\xE3 tr\xAAn m\xB9ng";
+    const Case cases[] = {
+        {"cost", ACT_CHECK_CHAT_COST, 2, 1, 2, {"cost 2 1"}, {}, 0},
+        {"say", ACT_SAY_OVER_HEAD, P("hello"), P(&said), 1, {"say 5 hello"}, {}, 0},
+        {"a flagged line is not said", ACT_SAY_OVER_HEAD, P("hello"), P(&flagged), 1, {}, {}, 0},
+        {"no text", ACT_SAY_OVER_HEAD, 0, P(&said), 1, {}, {}, 0},
+        {"target", ACT_CHAT_TARGET, P(target), 0, 1, {"target 3 44 55"}, {}, 0},
+        {"to a name in view", ACT_CHAT_TO_NAME, P(&ann), 0, 1, {"target 8 " + std::to_string(kAnnId) + " 0"}, {}, 0},
+        {"to a name not in view", ACT_CHAT_TO_NAME, P(&away), 0, 1, {}, {kNotNear}, 0},
+        {"to a name off line", ACT_CHAT_TO_NAME, P(&offline), 0, 1, {}, {kOffline}, 0},
+        {"channel on", ACT_CHANNEL_SWITCH, P(channel), 7, 1, {"channel 5 1"}, {}, 0},
+        {"channel off", ACT_CHANNEL_SWITCH, P(channel), 0, 1, {"channel 5 0"}, {}, 0},
+        {"create group", ACT_FRIEND_GROUP_CREATE, P("Pals"), 0, 1, {"create Pals"}, {}, 0},
+        {"rename group", ACT_FRIEND_GROUP_RENAME, P("Mates"), 4, 1, {"rename 4 Mates"}, {}, 0},
+        {"delete group", ACT_FRIEND_GROUP_DELETE, 0, 4, 1, {"delete 4"}, {}, 0},
+        {"remove friend", ACT_FRIEND_REMOVE, P(&ann), 2, 1, {"remove 102 2"},
+         {"B\xB9n v\xB5 Ann h\xF1y b\xE1 quan h\xD6 h\xB6o h\xF7u!"}, 0},
+        {"move friend", ACT_FRIEND_MOVE, P(&ann), 5, 1, {"move 102 2 5"}, {}, 0},
+        {"move a stranger", ACT_FRIEND_MOVE, P(&away), 5, 1, {}, {}, 0},
+        {"private line cut to 511", ACT_CHAT_SEND, P(message.data()), P(&ann), 1,
+         {"private 102 " + std::to_string(kAnn) + " 0/4/511 04030201 511"}, {}, 0},
+        {"friend request", ACT_FRIEND_REQUEST, P(&ann), 0, 1, {}, {"B\xB9n xin Ann l\xB5m h\xB6o h\xF7u!"}, 1},
+        {"friend answer", ACT_FRIEND_ADD, P("Ann"), 0, 1, {}, {}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        chat.calls.clear();
+        messages.clear();
+        net.sent.clear();
+        EXPECT_EQ(Shell()->DoAction(c.id, c.p1, c.p2), c.result);
+        EXPECT_EQ(chat.calls, c.calls);
+        EXPECT_EQ(messages, c.messages);
+        EXPECT_EQ(net.sent.size(), c.packets);
+    }
+    EXPECT_EQ(std::string(g_Npc[kMe].m_szChat, 5), "hello") << "said over the head";
+    // The friend packets: {0xFC, u16 length, 8, kind, 0xFF, name[32] (, accepted)}.
+    net.sent.clear();
+    Shell()->DoAction(ACT_FRIEND_REQUEST, P(&ann), 0);
+    Shell()->DoAction(ACT_FRIEND_ADD, P("Ann"), 0);
+    ASSERT_EQ(net.sent.size(), 2u);
+    EXPECT_EQ(net.sent[0].size(), 38u);
+    EXPECT_EQ(net.sent[1].size(), 39u);
+    EXPECT_EQ(std::vector<uint8_t>(net.sent[1].begin(), net.sent[1].begin() + 7),
+              (std::vector<uint8_t>{0xFC, 38, 0, 8, 1, 0xFF, 'A'}));
+    EXPECT_EQ(net.sent[1].back(), 1);
+    // Group changes tell the windows.
+    callback.Clear();
+    Shell()->DoAction(ACT_FRIEND_GROUP_DELETE, 0, 1);
+    EXPECT_EQ(callback.Notifications(NTF_FRIEND_GROUPS_CHANGED).size(), 1u);
+    // The members of a group: as many as the group holds, no more.
+    chat.calls.clear();
+    KUiPlayerEntry members[2];
+    EXPECT_EQ(Shell()->QueryData(QRY_FRIEND_GROUP_MEMBERS, P(members), 3), 1);
+    EXPECT_EQ(Shell()->QueryData(QRY_FRIEND_GROUP_MEMBERS, P(members), 2), 0) << "group 2 is not in use";
+    EXPECT_EQ(Shell()->QueryData(QRY_FRIEND_GROUP_MEMBERS, P(members), 10), 0);
+    EXPECT_EQ(chat.calls, std::vector<std::string>{"members 3 2"});
 }
 
 TEST_F(ShellIds, ClassScriptsRunOnlyFromTheClassFolderByPlainNames) {
@@ -616,6 +769,91 @@ TEST_F(ShellIds, PickingCommandsOnCharacters) {
     EXPECT_EQ(g_Npc[kMe].m_AI.m_nTargetObj, 0);
     EXPECT_EQ(shell->SetTargetObject(9), 1);
     EXPECT_EQ(g_Npc[kMe].m_AI.m_nTargetObj, 9);
+}
+
+TEST_F(ShellIds, ObjectTipsOfSkillsAndStates) {
+    iCoreShell* shell = Shell();
+    auto tipOf = [&](int kind, int index) {
+        auto tip = std::make_unique<KItemTipRecord>();
+        std::memset(tip.get(), 0xAB, sizeof *tip);
+        const KUiObjectDesc object{kind, index, 0, 0, 1, 1, 0};
+        EXPECT_EQ(shell->QueryData(QRY_OBJECT_TIP, P(&object), P(tip.get())), 0);
+        return tip;
+    };
+    for (int kind : {UOD_SKILL, UOD_SKILL_20004, UOD_SHORTCUT_SKILL}) {
+        const auto tip = tipOf(kind, kBolt);
+        EXPECT_NE(std::string(tip->Name).find("Bolt"), std::string::npos) << kind;
+        EXPECT_LT(std::strlen(tip->Tip), sizeof tip->Tip);
+    }
+    // Nothing is written for an unknown skill, item or state, or a kind
+    // without a tip.
+    for (const auto& [kind, index] : std::vector<std::pair<int, int>>{
+             {UOD_SKILL, 99}, {UOD_ITEM, 0}, {UOD_ITEM, 4000}, {UOD_ITEM, 17}, {UOD_CLIENT_STATE, (kBolt << 16) | 1},
+             {UOD_CLIENT_STATE, -1}, {UOD_NONE, kBolt}, {UOD_SHOP_GOODS, 1}}) {
+        const auto tip = tipOf(kind, index);
+        EXPECT_EQ(static_cast<uint8_t>(tip->Name[0]), 0xAB) << kind << " " << index;
+        EXPECT_EQ(static_cast<uint8_t>(tip->Tip[0]), 0xAB) << kind << " " << index;
+    }
+    EXPECT_EQ(shell->QueryData(QRY_OBJECT_TIP, 0, 0), 0);
+
+    // An item of the pool: its name heads the tip.
+    KItem& potion = g_Item[17];
+    potion.m_Genre = 6;
+    std::strcpy(potion.m_Name, "Potion");
+    const auto tip = tipOf(UOD_ITEM, 17);
+    EXPECT_NE(std::string(tip->Name).find("Potion"), std::string::npos);
+    EXPECT_LT(std::strlen(tip->Tip), sizeof tip->Tip);
+    potion.Clear();
+}
+
+TEST_F(ShellIds, StateListsSplitKeptStatesFromTheRestAndNeedAnIcon) {
+    Folder().Write("\\settings\\fightskill\\stateeffect.txt",
+                   "Id\tPosType\tIconFile\tBuff\tTip\n1\t\tbolt.spr\t4\tBolted\n2\t\t\t1\tPlain\n");
+    {
+        KHeldTab table(g_OpenTabFile("\\settings\\fightskill\\stateeffect.txt"));
+        ASSERT_EQ(g_NpcResList.m_StateEffects.Load(table.Get()), 1);
+    }
+    KNpc& me = g_Npc[kMe];
+    auto state = [&](int skill, int effect, int option) {
+        KStateNode& n = me.m_SkillStates[skill];
+        n.skillId = skill;
+        n.level = 3;
+        n.time = 90;
+        n.effectId = effect;
+        n.option = option;
+        n.valueB = 7;
+    };
+    state(kBolt, 1, 0);      // a passing state
+    state(kAura, 1, 0);      // skill type 2: a passing state too
+    state(kLeftOnly, 1, 5);  // an option value: kept by the player
+    state(13, 1, 0);         // a skill the tables do not know: nowhere
+    state(14, 2, 5);         // no icon: nowhere
+    auto list = [&](int which) {
+        std::vector<KUiStateRecord> out(UI_STATE_LIST_SIZE + 4);
+        std::memset(out.data(), 0xAB, out.size() * sizeof(KUiStateRecord));
+        const int n = Shell()->QueryData(QRY_PLAYER_75, P(out.data()), which);
+        EXPECT_EQ(out[UI_STATE_LIST_SIZE].nKind, static_cast<int32_t>(0xABABABAB)) << "past the 32 records";
+        std::vector<int> keys;
+        for (int i = 0; i < n; ++i) keys.push_back(out[i].nKey >> 16);
+        if (n > 0) {
+            EXPECT_EQ(out[0].nKind, UOD_CLIENT_STATE);
+            EXPECT_EQ(out[0].nKey & 0xFFFF, 1);
+            EXPECT_EQ(out[0].nValue[0], 3);
+            EXPECT_EQ(out[0].nRemaining, 90);
+            EXPECT_EQ(out[0].nItemValue, 4);
+        }
+        EXPECT_EQ(out[n].nKind, 0) << "the rest is cleared";
+        return keys;
+    };
+    EXPECT_EQ(list(0), std::vector<int>{kLeftOnly});
+    EXPECT_EQ(list(1), (std::vector<int>{kBolt, kAura}));
+
+    // A state's tip is the tip of its skill state under the effect's title.
+    auto tip = std::make_unique<KItemTipRecord>();
+    const KUiObjectDesc object{UOD_CLIENT_STATE, (kBolt << 16) | 1, 0, 0, 1, 1, 0};
+    EXPECT_EQ(Shell()->QueryData(QRY_OBJECT_TIP, P(&object), P(tip.get())), 0);
+    EXPECT_NE(std::string(tip->Tip).find("Bolted"), std::string::npos) << tip->Tip;
+    g_NpcResList.m_StateEffects.Clear();
 }
 
 TEST(ShellPaths, OnlyGamePathsInsideTheFolderAndPlainNamesPass) {

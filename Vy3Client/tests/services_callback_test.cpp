@@ -16,6 +16,7 @@
 #include "services/UiWindowOpeners.h"
 #include "support/TestGameFolder.h"
 #include "support/services_recording_windows.h"
+#include "windows/dialogs/KUiSysMsg.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ TEST_F(CallbackTest, NotificationsReachTheirWindows) {
         std::vector<std::string> calls;
     } cases[] = {
         {NTF_PLAYER_ATTRIB_CHANGED, 0, 0, {"KUiStatus.UpdateData"}},
-        {NTF_TEAM_CHANGED, 0, 0, {"KUiMsgPad.SelectChannelOfKind"}},
+        {NTF_TEAM_CHANGED, 0, 0, {"KUiMsgPad.RemoveChannelOfKind"}},
         {NTF_SHOP_OPEN, 0, 1, {"KUiShop.Open"}},
         {NTF_SHOP_OPEN, 0, 0, {"KUiShop.Hide"}},
         {NTF_SHOP_REFRESH, 0, 0, {}},  // the shop is not visible
@@ -201,10 +202,14 @@ TEST_F(CallbackTest, BlacklistGroupsFollowTheUnitAndSaveAsNumberedLines) {
 }
 
 TEST_F(CallbackTest, FriendAnswersBecomeSystemMessagesWithTheirHeaders) {
-    std::vector<std::vector<uint8_t>> messages;
-    windows.OnCall("KUiSysMsgCentre", "AddSystemMessage", [&](intptr_t bytes, intptr_t size) {
-        const auto* p = reinterpret_cast<const uint8_t*>(bytes);
-        messages.emplace_back(p, p + size);
+    struct Seen {
+        KSysMsgLine line;
+        std::string extra;
+    };
+    std::vector<Seen> messages;
+    windows.OnCall("KUiSysMsgCentre", "AddSystemMessage", [&](intptr_t record, intptr_t extra) {
+        const auto* line = reinterpret_cast<const KSysMsgLine*>(record);
+        messages.push_back({*line, extra ? std::string(reinterpret_cast<const char*>(extra), line->extraLength) : ""});
         return 1;
     });
     ClientCallback().FriendInvited("Lan");
@@ -212,14 +217,13 @@ TEST_F(CallbackTest, FriendAnswersBecomeSystemMessagesWithTheirHeaders) {
     ClientCallback().FriendInviteAnswered("Lan", 7);
     ClientCallback().FriendInvited("");
     ASSERT_EQ(messages.size(), 2u);
-    const std::vector<uint8_t>& invite = messages[0];
-    const size_t text = std::strlen(reinterpret_cast<const char*>(invite.data()));
-    ASSERT_EQ(invite.size(), text + 1 + 4 + 64);
-    EXPECT_EQ(std::vector<uint8_t>(invite.begin() + text + 1, invite.begin() + text + 5),
-              (std::vector<uint8_t>{0x04, 0x0A, 0x03, 0x40}));
-    EXPECT_STREQ(reinterpret_cast<const char*>(invite.data() + text + 5), "Lan");
-    const size_t refusedText = std::strlen(reinterpret_cast<const char*>(messages[1].data()));
-    EXPECT_EQ(messages[1].size(), refusedText + 1 + 4);
+    const KSysMsgLine& invite = messages[0].line;
+    EXPECT_EQ(std::vector<int>({invite.group, invite.kind, invite.priority, invite.extraLength}),
+              (std::vector<int>{0x04, 0x0A, 0x03, 0x40}));
+    ASSERT_EQ(messages[0].extra.size(), 64u);
+    EXPECT_STREQ(messages[0].extra.c_str(), "Lan");
+    EXPECT_EQ(messages[1].line.extraLength, 0);
+    EXPECT_TRUE(messages[1].extra.empty());
 }
 
 }  // namespace

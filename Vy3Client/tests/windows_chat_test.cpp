@@ -18,6 +18,7 @@
 #include "services/UiScript.h"
 #include "services/UiWindowRegistry.h"
 #include "support/services_recording_windows.h"
+#include "support/chat_world_shell.h"
 #include "support/ui_harness.h"
 #include "support/world_fake_shell.h"
 #include "windows/KUiGameSpace.h"
@@ -32,18 +33,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct ChatShell : WorldFakeShell {
-    void SendPacket(const void* data, uint32_t size) override {
-        const auto* p = static_cast<const uint8_t*>(data);
-        packets.emplace_back(p, p + size);
-    }
-    int DoAction(int id, intptr_t a, intptr_t b) override {
-        WorldFakeShell::DoAction(id, a, b);
-        return id == ACT_CHECK_CHAT_COST ? costRefused : 0;
-    }
-    std::vector<Bytes> packets;
-    int costRefused = 0;
-};
+using ChatShell = ChatWorldShell;
 
 // Four channels: a team channel (one message waits, 3 s apart), the
 // plain chat of kind 4, the game masters' channel and a world channel

@@ -544,13 +544,20 @@ TEST_F(ItemWindowTest, TheExtensionBagShowsItsClosedRowsAndAsksTheScriptToOpenTh
     ASSERT_EQ(world.scripts.size(), 1u);
     EXPECT_EQ(world.scripts[0].function, "OnClickBtnBox");
     EXPECT_EQ(world.scripts[0].a, 6);
-    // The script's box answers: buy that row.
-    w->WndProc(WND_NOTIFY_RESULT, 1, 1);
+    // The script asks through the window's message box; a confirmation buys
+    // that row, a refusal nothing.
+    for (int answer : {0, 1}) {
+        ClientCallback().OnCoreNotify(NTF_UI_SCRIPT_CALLBACK, reinterpret_cast<intptr_t>("<color=red>Buy?"), 1);
+        KUiInformation2* box = KUiInformation2::GetIfVisible();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(std::string(box->GetText()).find("<color"), std::string::npos);
+        EXPECT_TRUE(w->IsDisabled());
+        box->Answer(answer);
+        EXPECT_FALSE(w->IsDisabled());
+    }
     ASSERT_EQ(world.scripts.size(), 2u);
     EXPECT_EQ(world.scripts[1].function, "OnBuyExtBag");
     EXPECT_EQ(world.scripts[1].a, 6);
-    w->WndProc(WND_NOTIFY_RESULT, 1, 0);
-    EXPECT_EQ(world.scripts.size(), 2u);
 
     ui.Click("BtnPage_0");
     EXPECT_TRUE(w->m_ItemBox.IsVisible());

@@ -44,3 +44,7 @@ static_assert(sizeof(KItemTipRecord) == 4874);
 // hint under equipment); each text cut to its field.  0 when the item
 // cannot be built (the record is left as it was).
 int g_ItemTipWithCompareHint(IInlineCtrlData& record, KItemTipRecord* tip, int female);
+// Fills the tip record for an item: its coloured name, its tooltip (`worn`:
+// suite attributes as its wearer sees them) with the compare hint under
+// equipment, its two pictures and its two bytes.
+void g_FillItemTip(const KItem& item, KItemTipRecord* tip, int female, int worn);

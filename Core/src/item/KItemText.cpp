@@ -392,11 +392,16 @@ int g_ItemTipWithCompareHint(IInlineCtrlData& record, KItemTipRecord* tip, int f
     const int index = g_BuildItemFromFields(record, &item);
     if (index <= 0) return 0;
     g_ItemSet.Remove(index);
+    g_FillItemTip(item, tip, female, 0);
+    return 1;
+}
+
+void g_FillItemTip(const KItem& item, KItemTipRecord* tip, int female, int worn) {
     std::string text;
     item.AppendColoredName(text);
     CopyCut(tip->Name, sizeof tip->Name, text);
     text.clear();
-    item.BuildTooltip(text, 0, nullptr, 0);
+    item.BuildTooltip(text, 0, nullptr, worn);
     if (item.IsEquipment())
         text += "\nNh\xCA""n <c=green>Ctrl+D<c> c\xE3 th\xD3"" m\xEB""/\xAE\xE3""ng so s\xB8""nh trang b\xDE"".\n";
     CopyCut(tip->Tip, sizeof tip->Tip, text);
@@ -407,7 +412,6 @@ int g_ItemTipWithCompareHint(IInlineCtrlData& record, KItemTipRecord* tip, int f
     CopyCut(tip->SmallPicture, sizeof tip->SmallPicture, text);
     tip->PictureKind = static_cast<uint8_t>(item.GetPictureKind());
     tip->EnhanceLevel = static_cast<uint8_t>(item.GetEnhanceLevel());
-    return 1;
 }
 
 // --- icon ------------------------------------------------------------------------

@@ -81,6 +81,7 @@ struct KStateNode {
     int32_t endValue = 0;
     int32_t protect = 0;  // kept through the death and revival clean-ups
     int32_t valueB = 0, valueC = 0;
+    int32_t option = 0;  // the 4-bit option value of the state's sync
     int32_t caster = 0;
     std::vector<KMagicAttrib> attribs;
 };

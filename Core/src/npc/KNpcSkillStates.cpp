@@ -29,7 +29,7 @@ void KNpc::TakeOffState(const KStateNode& state) {
 }
 
 int KNpc::AddSkillState(int caster, int skillId, int level, const std::vector<KMagicAttrib>& list, int time, int force,
-                        int /*valueA*/, int valueB, int valueC, int endValue, int paused) {
+                        int valueA, int valueB, int valueC, int endValue, int paused) {
     if (skillId < 1 || skillId > kMaxStateSkill || list.empty()) return 0;
     const KFightSkill* skill = g_GetFightSkill(skillId, level);
     if (!skill) return 0;
@@ -45,6 +45,7 @@ int KNpc::AddSkillState(int caster, int skillId, int level, const std::vector<KM
         if (!force && level < s.level) return 1;
         if (!force && level == s.level) {
             s.time = time;
+            s.option = valueA;
             s.endValue = end;
             if (paused && !s.paused) {
                 ApplyAttribList(s.caster, skillId, s.attribs, 1);
@@ -69,6 +70,7 @@ int KNpc::AddSkillState(int caster, int skillId, int level, const std::vector<KM
     n.endValue = end;
     n.valueB = valueB;
     n.valueC = valueC;
+    n.option = valueA;
     n.caster = caster;
     n.attribs = list;
     m_SkillStates[skillId] = std::move(n);

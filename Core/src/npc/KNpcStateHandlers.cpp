@@ -54,7 +54,9 @@ void OnSkillStates(plat::ByteReader& msg) {
     // A skill the tables do not know: kept for the display only.
     npc->AddSkillState(skillId, level, time, 0);
     auto it = npc->m_SkillStates.find(skillId);
-    if (it != npc->m_SkillStates.end()) it->second.paused = paused;
+    if (it == npc->m_SkillStates.end()) return;
+    it->second.paused = paused;
+    it->second.option = valueA;
 }
 
 // S2C_NPC_TRADE_STATE: {u16 count, npc id, u8 state, text of count - 7}.

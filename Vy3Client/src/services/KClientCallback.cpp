@@ -1,5 +1,6 @@
 #include "services/KClientCallback.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -20,6 +21,8 @@
 #include "services/UiWindowOpeners.h"
 #include "services/UiWindowRegistry.h"
 #include "ui/KWndRoot.h"
+#include "windows/chat/KChatRecords.h"
+#include "windows/dialogs/KUiSysMsg.h"
 
 // "Sá» Äen" in TCVN3.
 const char* const BLACKLIST_UNIT = "S\xE6 \xAE\xAA\x6E";
@@ -58,13 +61,10 @@ std::vector<uint8_t> NameRecord(const char* name) {
     return record;
 }
 
-void PostSystemMessage(const std::string& text, uint8_t h0, uint8_t h1, uint8_t h2, uint8_t h3,
+void PostSystemMessage(const std::string& text, uint8_t group, uint8_t kind, uint8_t priority, uint8_t extraLength,
                        const std::vector<uint8_t>& extra = {}) {
-    const uint8_t header[4] = {h0, h1, h2, h3};
-    const std::vector<uint8_t> message =
-        BuildSystemMessage(text, header, extra.empty() ? nullptr : extra.data(), h3 ? extra.size() : 0);
-    ClientCallback().OnCoreNotify(NTF_SYSTEM_MESSAGE, reinterpret_cast<P>(message.data()),
-                                  static_cast<P>(message.size()));
+    UiShowSystemMessage(text.c_str(), group, kind, priority, extra.empty() ? nullptr : extra.data(),
+                        std::min<size_t>(extraLength, extra.size()));
 }
 
 std::string Format(const char* format, const char* name) {
@@ -108,18 +108,6 @@ KClientCallback& ClientCallback() {
     return s_Callback;
 }
 
-std::vector<uint8_t> BuildSystemMessage(const std::string& text, const uint8_t header[4], const void* extra,
-                                        size_t extraSize) {
-    std::vector<uint8_t> out(text.begin(), text.end());
-    out.push_back(0);
-    out.insert(out.end(), header, header + 4);
-    if (extra && extraSize) {
-        const auto* bytes = static_cast<const uint8_t*>(extra);
-        out.insert(out.end(), bytes, bytes + extraSize);
-    }
-    return out;
-}
-
 int KClientCallback::OnCoreNotify(int id, intptr_t p1, intptr_t p2) {
     switch (id) {
         case NTF_PLAYER_BASE_CHANGED: {
@@ -148,7 +136,7 @@ int KClientCallback::OnCoreNotify(int id, intptr_t p1, intptr_t p2) {
         case NTF_SKILL_CHANGED: return 0;
         case NTF_TEAM_CHANGED:
             CallIfVisible(UIOP(KUiTeamManage, UpdateTeam), p1);
-            return p1 ? Call(UIOP(KUiMsgPad, SubscribeAllChannels)) : Call(UIOP(KUiMsgPad, SelectChannelOfKind), 0);
+            return p1 ? Call(UIOP(KUiMsgPad, SubscribeAllChannels)) : Call(UIOP(KUiMsgPad, RemoveChannelOfKind), 0);
         case NTF_SHOP_OPEN:
             if (p2) return UiWindowOpen(UiWindowId::KUiShop);
             UiWindowClose(UiWindowId::KUiShop, false);
@@ -247,7 +235,7 @@ int KClientCallback::OnCoreNotify(int id, intptr_t p1, intptr_t p2) {
             if (p1 == 1) return UiWindowOpen(UiWindowId::KReviveWnd);
             if (p1 == 2) UiWindowClose(UiWindowId::KReviveWnd, false);
             return 0;
-        case NTF_MSGSEL: return Call(UIOP(KUiMsgSel, Refresh));
+        case NTF_MSGSEL: return Call(UIOP(KUiMsgSel, CloseAndClear));
         case NTF_SHOP_CLOSE:
             if (UiWindowIsVisible(UiWindowId::KUiShop)) UiWindowClose(UiWindowId::KUiShop, false);
             if (UiWindowIsVisible(UiWindowId::KUiItem)) UiWindowClose(UiWindowId::KUiItem, false);
@@ -294,7 +282,7 @@ int KClientCallback::OnCoreNotify(int id, intptr_t p1, intptr_t p2) {
         case NTF_AUTO_AI:
             return p2 ? Call(UIOP(KUiAutoAI, SetChosenSkill), p1, p2) : Call(UIOP(KUiAutoAI, ShowChoiceImage), p1);
         case NTF_AUTO_PATH: return Call(UIOP(KUiPlayerBar, ShowBar), p1, p2);
-        case NTF_REVIVE_2: return Call(UIOP(KReviveWnd, Refresh));
+        case NTF_REVIVE_2: return Call(UIOP(KReviveWnd, AutoLocalRevive));
         case NTF_SELECT_NPC:
             if (p1) return UiWindowOpen(UiWindowId::KUiSelectNpc, p1);
             UiWindowClose(UiWindowId::KUiSelectNpc, false);
@@ -389,13 +377,10 @@ void KClientCallback::ChannelMessage(int channelId, const char* sender, const ch
         if (Call(UIOP(KUiMsgPad, GetChannelIndexById), channelId) < 0) return;
         if (Blacklist_Contains(sender)) return;
     }
-    struct {
-        const char* sender;
-        const char* text;
-        int length;
-    } message{sender ? sender : "", text, length};
+    const KChatLineRecord message{sender ? sender : "", text, length};
     Call(UIOP(KUiMsgPad, AddChannelMessage), channelId, reinterpret_cast<P>(&message));
-    if (Call(UIOP(KUiMsgPad, IsChannelOpen), channelId) && Call(UIOP(KUiMsgPad, IsChannelIdOfKind), channelId, 4) &&
+    if (Call(UIOP(KUiMsgPad, IsChannelOpen), Call(UIOP(KUiMsgPad, GetChannelIndexById), channelId)) &&
+        Call(UIOP(KUiMsgPad, IsChannelIdOfKind), channelId, 4) &&
         g_pCoreShell && HasName(sender)) {
         KUiPlayerRef npc{};
         int npcKind = -1;
@@ -408,12 +393,7 @@ void KClientCallback::PrivateMessage(const char* sender, const char* receiver, c
                                      int online) {
     if (online) {
         if (!text || length < 0 || length > kMaxTextLength || Blacklist_Contains(sender)) return;
-        struct {
-            const char* sender;
-            const char* receiver;
-            const char* text;
-            int length;
-        } message{sender ? sender : "", receiver ? receiver : "", text, length};
+        const KChatPrivateRecord message{sender ? sender : "", receiver ? receiver : "", text, length};
         Call(UIOP(KUiMsgPad, ShowPlayerMessage), reinterpret_cast<P>(&message));
         return;
     }
@@ -422,11 +402,7 @@ void KClientCallback::PrivateMessage(const char* sender, const char* receiver, c
 
 void KClientCallback::ChannelIdAssigned(const char* channelName, int channelId, int value) {
     if (!channelName) return;
-    struct {
-        const char* name;
-        int id;
-        int value;
-    } channel{channelName, channelId, value};
+    const KChatBindingRecord channel{channelName, channelId, value};
     Call(UIOP(KUiMsgPad, AddChannel), reinterpret_cast<P>(&channel));
     g_UiContext.LoadAutoPlaySettings();
     Call(UIOP(KUiAutoAI, SyncState));

@@ -31,12 +31,6 @@ public:
 
 KClientCallback& ClientCallback();
 
-// A system message as the system message centre takes it: the text with its
-// NUL, four header bytes, then header[3] bytes of extra data.  Passed as
-// (bytes, size) to "KUiSysMsgCentre" "AddSystemMessage".
-std::vector<uint8_t> BuildSystemMessage(const std::string& text, const uint8_t header[4], const void* extra,
-                                        size_t extraSize);
-
 // The blacklist of player names (the unit "Sổ đen" of the chat centre).
 extern const char* const BLACKLIST_UNIT;
 // Names the blacklist holds at most; a new name past them is not added.

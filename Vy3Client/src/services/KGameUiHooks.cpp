@@ -11,6 +11,7 @@
 #include "services/UiWindowRegistry.h"
 #include "ui/KInlinePicSink.h"
 #include "ui/UiClock.h"
+#include "windows/dialogs/KUiSysMsg.h"
 
 namespace {
 KUiWindowOpeners& Openers() { return g_UiWindowOpeners; }
@@ -100,9 +101,7 @@ bool KGameUiHooks::IsDisconnectOpen() { return Openers().IsDisconnectOpen ? Open
 void KGameUiHooks::CloseWindowsOnTimeout(int state) {
     if (Openers().CloseWindowsOnTimeout) Openers().CloseWindowsOnTimeout(state);
 }
-void KGameUiHooks::AddSystemMessage(const char* text) {
-    if (Openers().AddSystemMessage) Openers().AddSystemMessage(text);
-}
+void KGameUiHooks::AddSystemMessage(const char* text) { UiShowSystemMessage(text); }
 
 IIniFile* KGameUiHooks::GetSettingIni() { return g_UiContext.GetSettingIni(); }
 IIniFile* KGameUiHooks::GetCommonIni() { return g_UiContext.GetCommonIni(); }

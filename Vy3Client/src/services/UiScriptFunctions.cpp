@@ -165,7 +165,7 @@ int LuaOpen(lua_State* L) {
 
 int LuaFocus(lua_State* L) {
     if (lua_gettop(L) == 1 && plat::CompareNoCase(Str(L, 1), "commandline") == 0)
-        UiWindowCall(UIOP(KUiChatBar, BeginWhisper), reinterpret_cast<intptr_t>(""));
+        UiWindowCall(UIOP(KUiChatBar, BeginWhisper), reinterpret_cast<intptr_t>(""), 1);
     return 0;
 }
 

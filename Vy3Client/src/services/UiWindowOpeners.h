@@ -33,9 +33,6 @@ struct KUiWindowOpeners {
 
     // Quit question.
     bool (*AskYesNo)(const char* text, const char* caption) = nullptr;
-
-    // A plain system message (encoded text) in the system channel.
-    void (*AddSystemMessage)(const char* text) = nullptr;
 };
 
 // Zero before any constructor runs.

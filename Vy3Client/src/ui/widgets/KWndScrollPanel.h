@@ -42,6 +42,7 @@ public:
     KWndButton& UpButton() { return m_Up; }
     KWndButton& DownButton() { return m_Down; }
     KWndButton& SizeHandle() { return m_SizeHandle; }
+    KWndImage& Background() { return m_Background; }
     int GetSlideMin() const { return m_nSlideMin; }
     int GetSlideMax() const { return m_nSlideMax; }
 

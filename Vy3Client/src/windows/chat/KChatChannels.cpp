@@ -12,8 +12,10 @@
 #include "engine/KIniFile.h"
 #include "platform/TextEncoding.h"
 #include "services/UiWindowRegistry.h"
+#include "ui/KInlinePicSink.h"
 #include "ui/KWndWindow.h"
 #include "ui/UiClock.h"
+#include "ui/UiServices.h"
 
 const char* const kChatKindNames[kChatKindCount] = {"Team#", "Faction#", "Tong#", "Battle#", "\\S", "GM"};
 
@@ -73,6 +75,25 @@ const std::string& DelayText() {
 
 }  // namespace
 
+KChatPicture ChatRegisterPicture(const char* file) {
+    KChatPicture picture;
+    KInlinePicSink* sink = InlinePicSink();
+    if (!file || !file[0] || !sink) return picture;
+    uint16_t id = KInlinePicSink::kNone;
+    if (sink->AddCustomPic(&id, file) < 0 || id == KInlinePicSink::kNone) return picture;
+    picture.id = id;
+    KImageInfo info{};
+    if (iRepresentShell* shell = UiRepresent(); shell && shell->GetImageInfo(file, &info, IMAGE_TYPE_SPRITE))
+        picture.frames = info.frames;
+    return picture;
+}
+
+void ChatReleasePicture(KChatPicture& picture) {
+    if (picture.id != KInlinePicSink::kNone)
+        if (KInlinePicSink* sink = InlinePicSink()) sink->RemoveCustomPic(picture.id);
+    picture = KChatPicture{};
+}
+
 void ChatShowSystemText(const char* text) {
     UiWindowCall(UIOP(KUiMsgPad, ShowSystemText), reinterpret_cast<intptr_t>(text),
                  static_cast<intptr_t>(std::strlen(text)));
@@ -80,7 +101,18 @@ void ChatShowSystemText(const char* text) {
 
 // --- definitions ------------------------------------------------------------------
 
+KChatChannels::~KChatChannels() { ReleasePictures(); }
+
+void KChatChannels::ReleasePictures() {
+    for (KChatChannelDef& def : m_Defs) {
+        // A closed image read from no key of its own shares the open one's id.
+        if (def.closedMenuImage.id == def.menuImage.id) def.closedMenuImage = KChatPicture{};
+        for (KChatPicture* p : {&def.menuImage, &def.closedMenuImage, &def.textImage}) ChatReleasePicture(*p);
+    }
+}
+
 void KChatChannels::LoadDefinitions(IIniFile* ini) {
+    ReleasePictures();
     m_Defs.clear();
     m_DefaultChannel = -1;
     static std::string systemName;
@@ -106,6 +138,13 @@ void KChatChannels::LoadDefinitions(IIniFile* ini) {
         ReadText(ini, name, "MenuText", "", def.menuText);
         ReadText(ini, name, "DeactivateMenuText", def.menuText, def.closedMenuText);
         def.menuBkColor = ReadColor(ini, name, "MenuBkColor", 2);
+        char file[128] = {};
+        ReadText(ini, name, "MenuImage", "", file);
+        def.menuImage = ChatRegisterPicture(file);
+        ReadText(ini, name, "DeactivateMenuImage", "", file);
+        def.closedMenuImage = file[0] ? ChatRegisterPicture(file) : def.menuImage;
+        ReadText(ini, name, "TextImage", "", file);
+        def.textImage = ChatRegisterPicture(file);
         ini->GetInteger(name, "NeverClose", 0, &def.neverClose);
         ReadText(ini, name, "Sound", "", def.sound);
         ini->GetInteger(name, "SendMsgInterval", 0, &def.sendInterval);

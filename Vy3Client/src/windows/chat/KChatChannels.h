@@ -22,11 +22,21 @@ constexpr int kChatMessageMax = 1536;
 constexpr int kChatKindCount = 6;
 extern const char* const kChatKindNames[kChatKindCount];
 
+// A picture of chat text, registered with the inline-picture sink by its
+// file name: its picture id (0xFFFF none) and frame count.
+struct KChatPicture {
+    uint16_t id = 0xFFFF;
+    int16_t frames = 0;
+};
+KChatPicture ChatRegisterPicture(const char* file);
+void ChatReleasePicture(KChatPicture& picture);
+
 struct KChatChannelDef {
     char name[32] = {};
     char shortNames[10][32] = {};
     uint32_t textColor = 0, borderColor = 0;        // encoded colour runs
     uint32_t otherTextColor = 0, otherBorderColor = 0;
+    KChatPicture menuImage, closedMenuImage, textImage;
     char menuText[32] = {};
     char closedMenuText[32] = {};
     uint32_t menuBkColor = 0;
@@ -58,8 +68,18 @@ public:
         std::vector<Queued> queue;
     };
 
+    KChatChannels() = default;
+    KChatChannels(const KChatChannels&) = delete;
+    KChatChannels& operator=(const KChatChannels&) = delete;
+    // Gives the definitions' pictures back.
+    ~KChatChannels();
+
     // Reads section Channels and the section of each channel named there.
     void LoadDefinitions(IIniFile* ini);
+    // The colours of a definition (the chat script's colour setting).
+    KChatChannelDef* EditDefinition(int index) {
+        return index >= 0 && index < GetDefinitionCount() ? &m_Defs[static_cast<size_t>(index)] : nullptr;
+    }
     int GetDefinitionCount() const { return static_cast<int>(m_Defs.size()); }
     const KChatChannelDef* GetDefinition(int index) const;
     int GetDefaultChannel() const { return m_DefaultChannel; }
@@ -100,6 +120,7 @@ public:
 
 private:
     int FindKindChannel(int kind) const;
+    void ReleasePictures();
 
     std::vector<KChatChannelDef> m_Defs;
     char m_SystemSender[32] = {};

@@ -66,6 +66,7 @@ void ChatSendInput(KChatChannels& channels, KChatBarState& bar, bool skipRouting
     std::string line = bar.input.substr(0, 511);
     while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
     if (line.empty()) return;
+    bar.history.Store(line);
     if (!skipRouting && RouteChatCommand(line.c_str())) {
         bar.input.clear();
         return;
@@ -121,6 +122,10 @@ void ChatSendInput(KChatChannels& channels, KChatBarState& bar, bool skipRouting
     for (int code = 2; code <= 5; ++code) length = TClearSpecialCtrlInEncodedText(encoded.data(), length, code);
     char converted[kChatMessageMax];
     length = ChatFaces_Convert(converted, sizeof(converted), encoded.data(), length);
+    const std::string linked =
+        bar.links.Apply(std::string(converted, static_cast<size_t>(length)), kChatMessageMax);
+    std::memcpy(converted, linked.data(), linked.size());
+    length = static_cast<int>(linked.size());
 
     if (!privateLine) {
         const int id = channels.GetChannelId(channel);
@@ -137,6 +142,71 @@ void ChatSendInput(KChatChannels& channels, KChatBarState& bar, bool skipRouting
     if (recent < 0) return;
     bar.current = recent;
     bar.input = "/" + target + " ";
+}
+
+std::string ChatEncodeScriptText(const char* text, int length) {
+    if (!text || length <= 0) return std::string();
+    char converted[kChatMessageMax];
+    int n = ChatFaces_Convert(converted, sizeof(converted), text, length);
+    n = TEncodeText(converted, n);
+    return std::string(converted, static_cast<size_t>(n > 0 ? n : 0));
+}
+
+// --- history and links ----------------------------------------------------------
+
+void KChatHistory::Store(const std::string& line) {
+    lines[next] = line.substr(0, 511);
+    next = static_cast<uint8_t>((next + 1) % kSize);
+    offset = 0;
+}
+
+bool KChatHistory::Older(std::string* out) {
+    const int wanted = offset - 1;
+    if (wanted < -kSize) return false;
+    const std::string& line = lines[(next + wanted + kSize) % kSize];
+    if (line.empty()) return false;
+    *out = line;
+    offset = static_cast<int8_t>(wanted);
+    return true;
+}
+
+bool KChatHistory::Newer(std::string* out) {
+    const int wanted = offset + 1;
+    if (wanted >= 0) {
+        out->clear();
+        offset = 0;
+        return true;
+    }
+    const std::string& line = lines[(next + wanted + kSize) % kSize];
+    if (line.empty()) return false;
+    *out = line;
+    offset = static_cast<int8_t>(wanted);
+    return true;
+}
+
+namespace {
+
+void ReplaceFirst(std::string& text, const char* label, const char* tag) {
+    if (!label[0] || !tag[0]) return;
+    const size_t at = text.find(label);
+    if (at != std::string::npos) text.replace(at, std::strlen(label), tag);
+}
+
+}  // namespace
+
+std::string KChatInputLinks::Apply(const std::string& text, size_t limit) {
+    std::string out = text;
+    char label[192], tag[1024];
+    if (pos.mapId > 0 && pos.GetDisplayText(label, sizeof(label)) && pos.ToTag(tag, sizeof(tag)) > 0)
+        ReplaceFirst(out, label, tag);
+    if (itemCount >= 1)
+        for (KItemLinkData& item : items)
+            if (item.name[0] && item.GetDisplayText(label, sizeof(label)) && item.ToTag(tag, sizeof(tag)) > 0)
+                ReplaceFirst(out, label, tag);
+    if (chr.name[0] && chr.GetDisplayText(label, sizeof(label)) && chr.ToTag(tag, sizeof(tag)) > 0)
+        ReplaceFirst(out, label, tag);
+    if (out.size() > limit) out.resize(limit);
+    return out;
 }
 
 int ChatSendEvent(const KChatBarState* bar, const char* text, int length, const char* target, int channel) {

@@ -19,6 +19,7 @@
 #include "ui/UiClock.h"
 #include "windows/hud/KUiPlayerBar.h"
 #include "windows/hud/KUiToolsControlBar.h"
+#include "windows/dialogs/KUiSysMsg.h"
 
 namespace {
 
@@ -33,14 +34,6 @@ constexpr const char* kExperienceTip = "Kinh nghi\xD6m %lld/%lld";
 // "Khu vực không thể sử dụng chức năng này!".
 constexpr const char* kNoFactionHere =
     "Khu v\xF9" "c kh\xABng th\xD3 s\xF6 d\xF4ng ch\xF8" "c n\xA8ng n\xB5y!";
-
-// The system message record the message centre takes (136 bytes).
-struct KSysMsgLine {
-    char text[128];
-    uint32_t stamp;
-    uint8_t group, kind, priority, extraLength;
-};
-static_assert(sizeof(KSysMsgLine) == 136);
 
 KUiRoleVitals QueryVitals() {
     KUiRoleVitals vitals{};
@@ -200,10 +193,7 @@ void ToggleTaskNote() {
 void OpenGuildUnlessBarred() {
     if (!g_pCoreShell) return;
     if (g_pCoreShell->QueryData(QRY_FACTION_CHECK, 0, 0)) {
-        KSysMsgLine line{};
-        std::snprintf(line.text, sizeof(line.text), "%s", kNoFactionHere);
-        line.priority = 1;
-        UiWindowCall(UIOP(KUiSysMsgCentre, AddSystemMessage), reinterpret_cast<intptr_t>(&line), 0);
+        UiShowSystemMessage(kNoFactionHere, 0, 0, 1);
         return;
     }
     UiWindowOpen(UiWindowId::KUiGuildManager);

@@ -26,6 +26,7 @@ public:
     static void ShowLinkedItem(IInlineCtrlData* link);
 
     int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override;
+    void OnSchemeLoaded(IIniFile&) { SetMoveable(true); }
     void Pulse() override { m_Text.Pulse(); }
 
     KPureTextWnd m_Text;

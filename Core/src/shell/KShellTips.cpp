@@ -1,0 +1,118 @@
+// The object tip of the windows (QRY_OBJECT_TIP) for skills, items and the
+// client character's states, and the client character's state list
+// (QRY_PLAYER_75) that the state bars show.
+#include <cstring>
+
+#include "core/CoreIds.h"
+#include "core/CoreRecords.h"
+#include "core/ShellIdHandlers.h"
+#include "item/KItem.h"
+#include "item/KItemLink.h"
+#include "item/KItemSet.h"
+#include "npc/KNpc.h"
+#include "npc/KNpcResList.h"
+#include "shell/KShellCommon.h"
+#include "skill/KFightSkill.h"
+#include "skill/KFightSkillManager.h"
+#include "skill/KNpcSkillList.h"
+#include "skill/KSkillText.h"
+
+using namespace shell;
+
+namespace {
+
+constexpr int kOwnStateType = 3;          // skill type of the states the player keeps himself
+constexpr uint32_t kSkillLessKey = 0xFFFF0000u;  // high half of the key of a state without a skill
+constexpr int kEquipmentPlace = 4;
+
+const KStateEffect* IconEffect(int effectId) {
+    const KStateEffect* effect = g_NpcResList.m_StateEffects.GetEffect(effectId);
+    return effect && effect->iconFile[0] ? effect : nullptr;
+}
+
+void SkillTip(const KUiObjectDesc& object, KItemTipRecord& tip) {
+    const int me = ClientNpcIndex();
+    const int skillId = object.nIndex;
+    if (!me || !g_GetFightSkill(skillId, 1)) return;
+    const int level = g_NpcSkillList(me).GetCurrentLevel(skillId);
+    tip.Name[0] = tip.Tip[0] = '\0';
+    g_GetSkillNameTip(tip.Name, sizeof tip.Name, skillId);
+    g_GetSkillDescription(skillId, level, tip.Tip, sizeof tip.Tip, me, object.nKind != UOD_SHORTCUT_SKILL);
+}
+
+void ItemTip(const KUiObjectDesc& object, KItemTipRecord& tip) {
+    if (object.nIndex <= 0 || object.nIndex >= MAX_ITEM_COUNT || g_Item[object.nIndex].m_Genre <= 0) return;
+    const KNpc* npc = ClientNpc();
+    g_FillItemTip(g_Item[object.nIndex], &tip, npc ? npc->m_nFemale : 0, object.nPlace == kEquipmentPlace);
+}
+
+// A state of the client character named by its key: skill id in the high
+// half, state effect in the low half; a high half of all ones names a state
+// without a skill.
+void StateTip(const KUiObjectDesc& object, KItemTipRecord& tip) {
+    const KNpc* npc = ClientNpc();
+    if (!npc) return;
+    const uint32_t key = static_cast<uint32_t>(object.nIndex);
+    const int effectId = static_cast<int>(key & 0xFFFF);
+    const KStateEffect* effect = g_NpcResList.m_StateEffects.GetEffect(effectId);
+    const char* title = effect ? effect->tip : "";
+    if ((key & kSkillLessKey) == kSkillLessKey) {
+        if (!npc->m_StateEffects.count(effectId)) return;
+        tip.Name[0] = '\0';
+        CopyText(tip.Tip, sizeof tip.Tip, title);
+        return;
+    }
+    const auto it = npc->m_SkillStates.find(static_cast<int>(key >> 16));
+    if (it == npc->m_SkillStates.end()) return;
+    tip.Name[0] = tip.Tip[0] = '\0';
+    g_GetSkillStateTip(tip.Tip, sizeof tip.Tip, it->second.skillId, it->second.level, title, 0, 1);
+}
+
+int ObjectTip(intptr_t desc, intptr_t record) {
+    const auto* object = Record<const KUiObjectDesc>(desc);
+    auto* tip = Record<KItemTipRecord>(record);
+    if (!object || !tip) return 0;
+    switch (object->nKind) {
+        case UOD_SKILL:
+        case UOD_SKILL_10004:
+        case UOD_SKILL_20004:
+        case UOD_SHORTCUT_SKILL: SkillTip(*object, *tip); break;
+        case UOD_ITEM: ItemTip(*object, *tip); break;
+        case UOD_CLIENT_STATE: StateTip(*object, *tip); break;
+        default: break;
+    }
+    return 0;
+}
+
+// QRY_PLAYER_75: the client character's states with an icon, skill states
+// first; list 0 the states the player keeps (an option value, or a skill of
+// type 3), any other list the rest.
+int StateList(intptr_t record, intptr_t which) {
+    auto* out = Record<KUiStateRecord>(record);
+    if (!out) return 0;
+    std::memset(out, 0, sizeof(KUiStateRecord) * UI_STATE_LIST_SIZE);
+    const KNpc* npc = ClientNpc();
+    if (!npc) return 0;
+    int n = 0;
+    for (const auto& [skillId, state] : npc->m_SkillStates) {
+        if (n >= UI_STATE_LIST_SIZE) break;
+        const KStateEffect* effect = IconEffect(state.effectId);
+        if (!effect) continue;
+        const KFightSkill* skill = g_GetFightSkill(skillId, 1);
+        const bool own = skill && skill->GetSkillType() == kOwnStateType;
+        const bool taken = which == 0 ? (state.option != 0 || own) : (state.option == 0 && skill && !own);
+        if (!taken) continue;
+        out[n++] = {UOD_CLIENT_STATE, (skillId << 16) | (state.effectId & 0xFFFF), {state.level, state.valueB},
+                    state.time, effect->buff, state.paused};
+    }
+    // The states without a skill carry no option value: never listed (they
+    // have no skill to tell their kind either).
+    return n;
+}
+
+const ShellIdRegistrar kRegistrars[] = {
+    {SHELL_OP_QUERY_DATA, QRY_OBJECT_TIP, ObjectTip},
+    {SHELL_OP_QUERY_DATA, QRY_PLAYER_75, StateList},
+};
+
+}  // namespace

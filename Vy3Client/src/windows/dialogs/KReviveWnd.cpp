@@ -1,0 +1,99 @@
+#include "windows/dialogs/KReviveWnd.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "app/KGlobals.h"
+#include "core/CoreIds.h"
+#include "core/iCoreShell.h"
+#include "engine/KEncodeText.h"
+#include "engine/KIniFile.h"
+#include "login/KUiMsgBox.h"
+
+namespace {
+
+// The dialog's text with the task value put in for its (at most two)
+// integer places.  The text comes from a data file, so it is never used as a
+// format: only "%d" (and "%i") are replaced, "%%" becomes "%", and any
+// other '%' is kept as it stands.
+std::string FillValue(const char* format, int value) {
+    std::string out;
+    const std::string number = std::to_string(value);
+    int placed = 0;
+    for (const char* p = format; *p; ++p) {
+        if (p[0] == '%' && p[1] == '%') {
+            out.push_back('%');
+            ++p;
+        } else if (p[0] == '%' && (p[1] == 'd' || p[1] == 'i') && placed < 2) {
+            out += number;
+            ++placed;
+            ++p;
+        } else {
+            out.push_back(*p);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+const KUiControlTable<KReviveWnd> KReviveWnd::kControls = {};
+const KUiHandlerTable<KReviveWnd> KReviveWnd::kHandlers = {};
+const KUiOperationTable KReviveWnd::kOperations = {
+    {UIOP(KReviveWnd, AutoLocalRevive),
+     [](intptr_t, intptr_t) {
+         AutoLocalRevive();
+         return 1;
+     }},
+};
+
+void KReviveWnd::OnSchemeLoaded(IIniFile& ini) {
+    ini.GetString("Main", "Msg", "", m_szMessage, sizeof m_szMessage);
+    static const char* const kKeys[3] = {"FirstBtn", "SecondBtn", "ThirdBtn"};
+    for (int i = 0; i < 3; ++i) ini.GetString("Main", kKeys[i], "", m_szButtons[i], sizeof m_szButtons[i]);
+}
+
+int KReviveWnd::OpenWith(intptr_t, intptr_t) {
+    KReviveWnd* window = Create();
+    WndRoot_AddWindow(window, kLayer);
+    window->m_bOpen = true;
+    window->Show();
+    return 1;
+}
+
+void KReviveWnd::CloseWindow(bool destroy) {
+    if (KReviveWnd* window = Existing()) window->m_bOpen = false;
+    KUiSingleton<KReviveWnd>::CloseWindow(destroy);
+}
+
+int KReviveWnd::ChooseRevive(int choice) {
+    if (!g_pCoreShell || !g_pCoreShell->DoAction(ACT_REVIVE, 0, choice)) return 0;
+    CloseWindow(false);
+    return choice == 2 ? 1 : 0;
+}
+
+void KReviveWnd::AutoLocalRevive() {
+    if (!GetIfVisible()) return;
+    if (ChooseRevive(2)) CloseInformation();
+}
+
+void KReviveWnd::Pulse() {
+    if (!g_pCoreShell || !m_bOpen) return;
+    const int value = g_pCoreShell->QueryData(QRY_TASK_TEMP_1, 0, 0);
+    char text[512] = {};
+    const std::string filled = FillValue(m_szMessage, value);
+    const size_t size = std::min(filled.size(), sizeof text - 1);
+    std::memcpy(text, filled.data(), size);
+    const int length = TEncodeText(text, static_cast<int>(size));
+    const char* labels[3] = {m_szButtons[0], m_szButtons[1], m_szButtons[2]};
+    if (KUiInformation* box = KUiInformation::Create()) box->ShowMessage(text, this, labels, 0, length);
+}
+
+int KReviveWnd::WndProc(uint32_t uMsg, WPARAM, LPARAM nParam) {
+    if (uMsg != WND_NOTIFY_RESULT) return 0;
+    ChooseRevive(nParam == 1 || nParam == 2 ? static_cast<int>(nParam) : 0);
+    return 1;
+}
+
+UI_DEFINE_WINDOW(KReviveWnd)

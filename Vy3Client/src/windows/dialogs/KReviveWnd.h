@@ -1,0 +1,42 @@
+// The revive dialog: while the player's character lies dead it asks, through
+// the global message box, which of the three ways back into the world the
+// player takes, and hands the choice to the world library.  The window draws
+// nothing itself; it keeps the texts of its scheme file and shows the box
+// again every frame while it is open, so a refused choice is asked again.
+#pragma once
+
+#include <cstdint>
+
+#include "windows/KUiWindowPattern.h"
+
+class KReviveWnd : public KWndWindow, public KUiSingleton<KReviveWnd> {
+public:
+    UI_WINDOW_MEMBERS(KReviveWnd, "Revive.ini", 2);
+    static const KUiOperationTable kOperations;
+
+    // Creates the dialog on first use, puts it on top of its layer and opens
+    // it; 1 when it exists afterwards.
+    static int OpenWith(intptr_t, intptr_t);
+    // Clears the open flag and hides the window, or deletes it.  A message
+    // box that shows stays.
+    static void CloseWindow(bool destroy);
+    // The world's automatic revive: while the dialog shows, chooses the
+    // revive in place and, when the world took it, closes the box.
+    static void AutoLocalRevive();
+    // Asks the world library for revive choice 0..2; closes the dialog when
+    // the world took it.  1 only for an accepted choice 2.
+    static int ChooseRevive(int choice);
+
+    void UpdateData() override {}
+    void Pulse() override;
+    int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override;
+    void OnSchemeLoaded(IIniFile& ini);
+
+    bool IsOpen() const { return m_bOpen; }
+    const char* Message() const { return m_szMessage; }
+
+private:
+    bool m_bOpen = false;
+    char m_szMessage[352] = {};
+    char m_szButtons[3][32] = {};
+};

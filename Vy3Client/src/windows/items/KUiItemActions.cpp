@@ -1,0 +1,216 @@
+// The item window's clicks in its bag grids: picking up and putting down,
+// links and splits, the right-click and locked-click tables of the UI modes
+// and the quick moves into other windows; the operations others ask of it.
+#include <algorithm>
+
+#include "windows/items/KUiItem.h"
+#include "windows/items/KUiItemShared.h"
+#include "windows/items/KUiSplitItem.h"
+#include "ui/KWndRoot.h"
+
+using namespace itemwin;
+
+namespace {
+
+// "Giữ Shift + Chuột phải để bán nhanh vật phẩm"
+const char kSellHint[] = "Gi\xF7 Shift + Chu\xE9t ph\xB6i \xAE\xD3 b\xB8n nhanh v\xCBt ph\xC8m";
+
+}  // namespace
+
+KWndObjectMatrix* KUiItem::GridOf(KWndWindow* window) {
+    if (window == &m_ItemBox) return &m_ItemBox;
+    if (window == &m_ExtItemBox) return &m_ExtItemBox;
+    return nullptr;
+}
+
+bool KUiItem::OpenSplit(const KUiObjectDesc& record) {
+    if (!g_UiContext.TestMode(4)) return false;
+    KUiObjectDesc item = record;
+    KUiPriceInfo info{};
+    if (!List(LST_IS_STACKABLE, reinterpret_cast<intptr_t>(&item), reinterpret_cast<intptr_t>(&info))) return false;
+    if (info.nPrice < 2) return false;
+    return KUiSplitItem::OpenWindow(&record, info.nPrice - 1) != nullptr;
+}
+
+// A left press in a bag grid: put the held item down, or take, link or
+// split the pressed one.
+void KUiItem::OnGridPick(WPARAM uParam, LPARAM nParam) {
+    const auto* from = reinterpret_cast<const KUiCellRef*>(uParam);
+    const auto* to = reinterpret_cast<const KUiCellRef*>(nParam);
+    KWndObjectMatrix* grid = GridOf(to ? to->window : from ? from->window : nullptr);
+    if (!grid || !g_pCoreShell) return;
+    const bool tradeOnly = g_UiContext.TestMode(1) != 0;
+    if (!g_UiContext.TestMode(0) && !tradeOnly) return;
+    if (Query(QRY_FORGE_BUSY)) return;
+    const int place = PlaceOf(grid);
+    KUiObjectDesc held{};
+    if (WndRoot_GetHeldObject(&held)) {
+        if (held.nKind != UOD_ITEM) {
+            WndRoot_ClearHeldObject();
+            return;
+        }
+        if (!to) return;
+        if (held.nPlace == place && (tradeOnly || (to->x == held.nX && to->y == held.nY))) {
+            Act(ACT_TAKE_ITEM, nullptr, &held);
+            return;
+        }
+        if (tradeOnly) return;
+        const KUiObjectDesc target{UOD_ITEM, held.nIndex, to->x, to->y, held.nWidth, held.nHeight, place};
+        Act(ACT_PUT_ITEM, &held, &target);
+        return;
+    }
+    if (!from) return;
+    KUiObjectDesc record{};
+    if (!grid->GetObjectAt(&record, from->x, from->y) || record.nKind != UOD_ITEM) return;
+    record.nPlace = place;
+    const int modifiers = Modifiers();
+    if (modifiers & kModControl) {
+        InsertItemLink(record);
+        return;
+    }
+    if ((modifiers & kModShift) && OpenSplit(record)) return;
+    Act(ACT_TAKE_ITEM, &record, nullptr);
+}
+
+void KUiItem::OnGridRightClick(WPARAM uParam, LPARAM nParam) {
+    KWndObjectMatrix* grid = GridOf(WndFromParam(static_cast<WPARAM>(nParam)));
+    const auto* object = reinterpret_cast<const KUiObjectDesc*>(uParam);
+    if (!grid || !object || object->nKind != UOD_ITEM) return;
+    KUiObjectDesc record = *object;
+    record.nPlace = PlaceOf(grid);
+    switch (ModeMask()) {
+        case 0:
+            if (!QuickMove(record, 2) && ModeMask() == 0 && g_pCoreShell)
+                g_pCoreShell->ItemOperation(1, &record, record.nPlace);
+            break;
+        case MODE_TRADE:
+            if (UiWindowExists(UiWindowId::KUiTrade) || UiWindowExists(UiWindowId::KUiGambling)) QuickMove(record, 3);
+            break;
+        case MODE_SHOP:
+            if (Modifiers() & kModShift) {
+                if (g_pCoreShell)
+                    g_pCoreShell->DoAction(ACT_SHOP_SELL, reinterpret_cast<intptr_t>(&record), 1);
+            } else {
+                ShowHint(kSellHint);
+            }
+            break;
+        case MODE_GIVE_COMBINE:
+            if (UiWindowIsVisible(UiWindowId::KUiGiveItem)) QuickMove(record, 4);
+            else if (UiWindowIsVisible(UiWindowId::KUiCombineItem)) QuickMove(record, 5);
+            break;
+        case MODE_STORAGE:
+            if (UiWindowIsVisible(UiWindowId::KUiStoreBox)) QuickMove(record, 1);
+            break;
+        default: break;
+    }
+}
+
+int KUiItem::QuickMove(const KUiObjectDesc& record, int target) {
+    if (WndRoot_GetHeldObject(nullptr) || record.nKind != UOD_ITEM || !g_pCoreShell) return 0;
+    KUiObjectDesc item = record;
+    KUiObjectDesc found = record;
+    auto ask = [&](int list) {
+        return List(list, reinterpret_cast<intptr_t>(&found), reinterpret_cast<intptr_t>(&item)) != 0;
+    };
+    // The item leaves the bag grid at once when the world took it.
+    auto leave = [&](int ok) {
+        if (!ok) return;
+        if (KWndObjectMatrix* grid = record.nPlace == UOP_EXT_BAG ? &m_ExtItemBox
+                                     : record.nPlace == UOP_BAG   ? &m_ItemBox
+                                                                  : nullptr)
+            grid->RemoveObject(record);
+    };
+    switch (target) {
+        case 1:
+            if (!ask(LST_FREE_REPOSITORY_CELL)) return 0;
+            Act(ACT_PUT_ITEM, &item, &found);
+            return 1;
+        case 2:
+            if (!ask(LST_EQUIP_PART_OF)) return 0;
+            Act(ACT_PUT_ITEM, &item, &found);
+            return 1;
+        case 3:
+            if (!ask(LST_FREE_ROOM7_CELL)) return 0;
+            leave(Act(ACT_TRADE_ITEM, &found, nullptr));
+            return 1;
+        case 4:
+            if (!ask(LST_FREE_ROOM9_CELL)) return 0;
+            leave(Act(ACT_FORGE_PUT_ITEM, &found, nullptr));
+            return 1;
+        case 5:
+            if (Query(QRY_FORGE_BUSY) || !ask(LST_FREE_ROOM10_CELL)) return 0;
+            leave(Act(ACT_FORGE_PUT_ITEM, &found, nullptr));
+            return 1;
+        default: return 0;
+    }
+}
+
+void KUiItem::OnLockedClick(WPARAM uParam, LPARAM nParam) {
+    KWndObjectMatrix* grid = GridOf(WndFromParam(static_cast<WPARAM>(nParam)));
+    const auto* object = reinterpret_cast<const KUiObjectDesc*>(uParam);
+    if (!grid || !object || object->nKind != UOD_ITEM) return;
+    KUiObjectDesc record = *object;
+    record.nPlace = PlaceOf(grid);
+    const uint32_t mask = ModeMask();
+    switch (mask) {
+        case MODE_SHOP: OfferDeal(QRY_ITEM_PRICE_INFO, record, 1); break;
+        case MODE_REPAIR: OfferDeal(QRY_ITEM_REPAIR_COST, record, 2); break;
+        case MODE_LOCK_ITEM:
+        case MODE_UNLOCK_ITEM:
+        case MODE_UPGRADE_ITEM: CallClassScript(ItemActionFunction(mask), record.nIndex, 0); break;
+        default: break;
+    }
+}
+
+const KUiOperationTable KUiItem::kOperations = {
+    {UIOP(KUiItem, LoadScheme),
+     [](intptr_t folder, intptr_t) {
+         if (folder) KUiItem::LoadScheme(reinterpret_cast<const char*>(folder));
+         return 1;
+     }},
+    // Notification 53: the extension bag's open rows.
+    {UIOP(KUiItem, OnNotify),
+     [](intptr_t rows, intptr_t) {
+         KUiItem* window = KUiItem::GetIfVisible();
+         if (!window) return 0;
+         window->SetExtBagRows(static_cast<int>(std::clamp<intptr_t>(rows, 0, kExtRows)));
+         return 1;
+     }},
+    {UIOP(KUiItem, SetItemActionMode),
+     [](intptr_t kind, intptr_t) {
+         KUiItem* window = KUiItem::Existing();
+         if (!window) return 0;
+         window->SetItemActionMode(static_cast<int>(std::clamp<intptr_t>(kind, 0, 4)));
+         return 1;
+     }},
+    {UIOP(KUiItem, ShowMessage),
+     [](intptr_t text, intptr_t) {
+         KUiItem* window = KUiItem::Existing();
+         if (!window || !text) return 0;
+         window->ShowMessage(reinterpret_cast<const char*>(text));
+         return 1;
+     }},
+    {UIOP(KUiItem, UpdateBagRoom),
+     [](intptr_t record, intptr_t added) {
+         KUiItem* window = KUiItem::GetIfVisible();
+         if (!window) return 0;
+         window->UpdateBagRoom(reinterpret_cast<const KUiObjectDesc*>(record), added != 0);
+         return 1;
+     }},
+    {UIOP(KUiItem, UpdateEquipRoom),
+     [](intptr_t record, intptr_t added) {
+         KUiItem* window = KUiItem::Existing();
+         if (!window) return 0;
+         window->UpdateEquipRoom(reinterpret_cast<const KUiObjectDesc*>(record), added != 0);
+         return 1;
+     }},
+    {UIOP(KUiItem, UpdateMoney),
+     [](intptr_t, intptr_t) {
+         KUiItem* window = KUiItem::GetIfVisible();
+         if (!window) return 0;
+         window->UpdateMoney();
+         return 1;
+     }},
+};
+
+UI_DEFINE_WINDOW(KUiItem)
