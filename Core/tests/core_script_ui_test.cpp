@@ -14,6 +14,7 @@
 #include "core/KScriptMgr.h"
 #include "core/modules/IMusicModule.h"
 #include "npc/KNpc.h"
+#include "platform/Backend.h"
 #include "platform/ByteReader.h"
 #include "platform/CRuntime.h"
 #include "platform/Desktop.h"
@@ -256,7 +257,12 @@ TEST_F(ScriptUi, MusicAndWebPagesStayWhereTheyMayGo) {
     ASSERT_TRUE(run.Run("PlayMusic('\\\\music\\\\theme.mp3') PlayMusic('\\\\music\\\\..\\\\config.ini') "
                         "PlayMusic('c:\\\\windows\\\\x.wav')"));
     EXPECT_EQ(music.played, (std::vector<std::string>{"\\music\\theme.mp3"}));
+    // The null platform only records the addresses it is asked to open.
+    const plat::Backend backend = plat::CurrentBackend();
+    plat::SetBackend(plat::Backend::Null);
+    plat::null::TakeOpenedUrls();
     ASSERT_TRUE(run.Run("OpenURL('https://example.org/') OpenURL('file:///etc/passwd') OpenURL('javascript:x')"));
+    plat::SetBackend(backend);
     EXPECT_EQ(plat::null::TakeOpenedUrls(), (std::vector<std::string>{"https://example.org/"}));
 }
 
@@ -271,6 +277,17 @@ TEST_F(ScriptUi, TimeFunctionsAndTheDoNothingOnes) {
     EXPECT_EQ(run.String("d"), expected);
     ASSERT_EQ(callback.Notifications(NTF_APP_STATE).size(), 1u);
     EXPECT_EQ(callback.Notifications(NTF_APP_STATE)[0].param1, 0);
+}
+
+TEST_F(ScriptUi, IncludeRunsAPackagedScriptIntoTheCallingState) {
+    Folder().Write("\\script\\script.pak.txt", "");
+    ASSERT_EQ(Folder().WritePackage({{"\\script\\inc.lua", "included = 5\n"}}), 1);
+    ASSERT_EQ(g_ScriptMgr.Init(), 1);
+    ASSERT_TRUE(run.Run("Include('\\\\script\\\\inc.lua') a = included included = nil "
+                        "Require('\\\\script\\\\..\\\\script\\\\inc.lua') b = included Include(5)"));
+    EXPECT_EQ(run.Number("a"), 5);
+    EXPECT_EQ(run.Number("b"), -999999);  // a path with a parent part is not followed
+    g_ScriptMgr.Release();
 }
 
 TEST(ScriptFunctionTable, HoldsEveryFunctionOnceInOrder) {

@@ -160,6 +160,10 @@ int ReloadScript(lua_State* L);
 int PlayMusic(lua_State* L);
 int OpenURL(lua_State* L);
 
+// A relative path inside the game folder: no drive, no parent, dot or empty
+// part, no forward slash, no control byte, at most 259 bytes.
+bool IsSafeGamePath(const std::string& path);
+
 // Forgets the tab and ini files that scripts loaded (the world's reset).
 void ClearScriptFiles();
 

@@ -50,21 +50,6 @@ void ReleaseAll(Cache<File>& cache) {
 
 const WorldResetRegistrar kReset("script files", ClearScriptFiles);
 
-bool IsSafeGamePath(const std::string& path) {
-    if (path.empty() || path.size() > kPathLimit) return false;
-    for (unsigned char c : path)
-        if (c < 0x20 || c == '/' || c == ':') return false;
-    size_t start = path[0] == '\\' ? 1 : 0;
-    while (start <= path.size()) {
-        size_t end = path.find('\\', start);
-        if (end == std::string::npos) end = path.size();
-        const std::string part = path.substr(start, end - start);
-        if (part.empty() || part == "." || part == "..") return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 // A save goes to a file below the user folder only.
 bool IsUserPath(const std::string& path) {
     if (!IsSafeGamePath(path)) return false;
@@ -116,6 +101,21 @@ ITabFile* OpenTab(const char* path) { return g_OpenTabFile(path); }
 IIniFile* OpenIni(const char* path) { return g_OpenIniFile(path); }
 
 }  // namespace
+
+bool IsSafeGamePath(const std::string& path) {
+    if (path.empty() || path.size() > kPathLimit) return false;
+    for (unsigned char c : path)
+        if (c < 0x20 || c == '/' || c == ':') return false;
+    size_t start = path[0] == '\\' ? 1 : 0;
+    while (start <= path.size()) {
+        size_t end = path.find('\\', start);
+        if (end == std::string::npos) end = path.size();
+        const std::string part = path.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
 
 void ClearScriptFiles() {
     ReleaseAll(Tabs());

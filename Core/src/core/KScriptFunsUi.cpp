@@ -228,7 +228,7 @@ int Message(lua_State* L) {
 }
 
 int Include(lua_State* L) {
-    if (IsString(L, 1)) g_ScriptMgr.LuaInclude(L, Str(L, 1));
+    if (IsString(L, 1) && IsSafeGamePath(Str(L, 1))) g_ScriptMgr.LuaInclude(L, Str(L, 1));
     return 0;
 }
 
@@ -331,7 +331,7 @@ int GetTimeDesc(lua_State* L) {
 int GetSubWorldTime(lua_State* L) { return Push(L, SubWorld[0].m_dwCurrentTime); }
 
 int ReloadScript(lua_State* L) {
-    if (IsString(L, 1)) g_ScriptMgr.ReloadScript(Str(L, 1), L);
+    if (IsString(L, 1) && IsSafeGamePath(Str(L, 1))) g_ScriptMgr.ReloadScript(Str(L, 1), L);
     return 0;
 }
 

@@ -31,6 +31,8 @@ public:
     virtual bool GetSummonSheet(int /*partnerKind*/, KSummonSheet* /*out*/) { return false; }
     // 1 when the client player has a summoned partner.
     virtual int HasSummonedPartner() { return 0; }
+    // The server's partner message (S2C_PARTNER), whole.
+    virtual void OnSyncPacket(const uint8_t* /*message*/, uint32_t /*length*/) {}
 
 protected:
     ~IPartnerModule() = default;
