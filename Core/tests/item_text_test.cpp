@@ -47,6 +47,8 @@ std::string Tip(const KItem& item) {
 }
 
 TEST_F(ItemText, ASwordsTooltipByteForByte) {
+    Wearer wearer;  // meets the sword's level
+    ScopedOverride<IItemModule*> items(g_Modules.items, &wearer);
     const KItem& sword = Sword(12345);
     EXPECT_EQ(Tip(sword),
               "<c=white>Thanh ki\xD5m\n"
@@ -361,6 +363,15 @@ TEST_F(ItemText, TheWindowsQueriesNameAndDescribeItems) {
     EXPECT_STREQ(tip->SmallPicture, "");
     EXPECT_EQ(tip->PictureKind, 3);
     EXPECT_EQ(tip->EnhanceLevel, 0);
+    EXPECT_EQ(g_ItemSet.UsedCount(), 1);
+    // The same item as the one worn: under the current-equipment line, no hint.
+    EXPECT_EQ(Shell()->QueryData(QRY_ITEM_CURRENT_EQUIP_TEXT,
+                                 reinterpret_cast<intptr_t>(static_cast<IInlineCtrlData*>(&record)),
+                                 reinterpret_cast<intptr_t>(tip.get())),
+              1);
+    const std::string worn = tip->Tip;
+    EXPECT_EQ(worn.rfind("\n<c=green>Trang b\xDE hi\xD6n t\xB9i<c>\n<c=white>Thanh ki\xD5m\n", 0), 0u) << worn;
+    EXPECT_EQ(worn.find("Ctrl+D"), std::string::npos);
     EXPECT_EQ(g_ItemSet.UsedCount(), 1);
     desc.nIndex = 3999;
     EXPECT_EQ(Shell()->QueryData(QRY_ITEM_NAME, reinterpret_cast<intptr_t>(&desc), reinterpret_cast<intptr_t>(name)), 0);

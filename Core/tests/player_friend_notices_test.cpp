@@ -1,6 +1,6 @@
 // The friend notices: applications, new, listed and removed friends, the
 // sync answers and the unregistered channel, against a chat module that
-// records what it is asked.
+// records what it is asked; and the riding state.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +9,7 @@
 
 #include "core/CoreNotify.h"
 #include "core/modules/IChatModule.h"
+#include "core/modules/IItemModule.h"
 #include "npc/KNpc.h"
 #include "platform/ByteReader.h"
 #include "player/KPlayer.h"
@@ -144,6 +145,22 @@ TEST_F(FriendNotices, TheFirstSyncAfterTheResetIsAnsweredDifferently) {
     EXPECT_EQ(net.sent[1][0], C2S_FRIEND_REPLY_64);
     EXPECT_EQ(plat::LoadLE32(&net.sent[1][9]), 0x22u);
     EXPECT_TRUE(chat.log.empty());  // neither changes the friend groups
+}
+
+TEST_F(FriendNotices, TheRidingStateChangesOnlyWhenItDiffers) {
+    struct Horse final : IItemModule {
+        std::vector<int> asked;
+        void SetRiding(int on) override { asked.push_back(on); }
+    } horse;
+    ScopedOverride<IItemModule*> slot(g_Modules.items, &horse);
+    const int me = AddCharacter(100);
+    g_Player[1].m_nIndex = me;
+    Dispatch({S2C_RIDE_STATE, 0});
+    Dispatch({S2C_RIDE_STATE, 1});
+    g_Npc[me].SetRideLook(1);
+    Dispatch({S2C_RIDE_STATE, 1});
+    Dispatch({S2C_RIDE_STATE, 0});
+    EXPECT_EQ(horse.asked, (std::vector<int>{1, 0}));
 }
 
 }  // namespace

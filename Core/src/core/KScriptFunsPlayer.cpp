@@ -175,20 +175,9 @@ int GetFightState(lua_State* L) {
     return Push(L, Player(L, &npc) ? npc->m_nFightMode : 0);
 }
 
-int GetCash(lua_State* L) {
-    KPlayer* p = Player(L);
-    return Push(L, p ? p->m_cMoney.carried : 0);
-}
-
-int GetExtBagState(lua_State* L) {
-    KPlayer* p = Player(L);
-    return Push(L, p ? p->m_cMoney.extBagRows : 0);
-}
-
-int GetExtRepState(lua_State* L) {
-    KPlayer* p = Player(L);
-    return Push(L, p ? p->m_cMoney.extRepCount : 0);
-}
+int GetCash(lua_State* L) { return Push(L, Player(L) ? g_Modules.items->GetMoney(0) : 0); }
+int GetExtBagState(lua_State* L) { return Push(L, Player(L) ? g_Modules.items->GetExtBagRows() : 0); }
+int GetExtRepState(lua_State* L) { return Push(L, Player(L) ? g_Modules.items->GetExtRepCount() : 0); }
 
 int GetTask(lua_State* L) {
     KPlayer* p = Player(L);

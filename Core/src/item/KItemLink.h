@@ -41,10 +41,12 @@ struct KItemTipRecord {
 static_assert(sizeof(KItemTipRecord) == 4874);
 
 // Fills the tip record for the item a field record describes (the compare
-// hint under equipment); each text cut to its field.  0 when the item
-// cannot be built (the record is left as it was).
-int g_ItemTipWithCompareHint(IInlineCtrlData& record, KItemTipRecord* tip, int female);
+// hint under equipment, or with `wornHeading` the current-equipment line
+// above the text); each text cut to its field.  0 when the item cannot be
+// built (the record is left as it was).
+int g_ItemTipWithCompareHint(IInlineCtrlData& record, KItemTipRecord* tip, int female, int wornHeading = 0);
 // Fills the tip record for an item: its coloured name, its tooltip (`worn`:
 // suite attributes as its wearer sees them) with the compare hint under
-// equipment, its two pictures and its two bytes.
-void g_FillItemTip(const KItem& item, KItemTipRecord* tip, int female, int worn);
+// equipment or, with `wornHeading`, under the current-equipment line; its
+// two pictures and its two bytes.
+void g_FillItemTip(const KItem& item, KItemTipRecord* tip, int female, int worn, int wornHeading = 0);

@@ -14,44 +14,114 @@
 #include "engine/KDebug.h"
 #include "item/KItem.h"
 #include "item/KItemLink.h"
+#include "item/KBuySell.h"
 #include "item/KItemSet.h"
+#include "item/KPlayerForge.h"
+#include "item/KPlayerItems.h"
+#include "item/KPlayerStall.h"
+#include "item/KViewEquip.h"
 #include "protocol/S2CDispatch.h"
 
 namespace {
 
-class KItemModule final : public IItemModule {};
+class KItemModule final : public IItemModule {
+public:
+    void FillMoveTable() override { KItemMoveTable::Fill(); }
+    int EquippedWeaponKind() override { return g_PlayerItems.GetEquippedWeaponKind(); }
+    int WeaponDurability() override {
+        const int item = g_PlayerItems.GetItemAtXY(room_equip, itempart_weapon, 0);
+        return item > 0 ? g_Item[item].m_Durability : 1;
+    }
+    void SendActiveSkill(int hand) override { g_PlayerItems.SendActiveSkill(hand); }
+    int MeetsRequirement(int type, int value) override { return g_PlayerItems.MeetsRequirement(type, value); }
+    int IsSuiteAttribActive(int genre, int suiteId, int attrib) override {
+        return g_PlayerItems.IsSuiteSocketActive(genre, suiteId, attrib);
+    }
+    int OwnStallPrice(uint32_t serverId) override {
+        const KStallPrice* price = g_PlayerStall.FindPrice(serverId);
+        return price ? price->price : 0;
+    }
+    int CountItemInBags(int genre, int detail, int particular, int series) override {
+        return g_PlayerItems.CountItemInBags({{genre, detail, particular, 0}, series, -1});
+    }
+    void RefreshEquipment(int full) override { g_PlayerItems.RefreshEquipment(full); }
+    void SetMoneyLimit(int limit) override { g_PlayerItems.SetMoneyLimit(limit); }
+    uint32_t HandItemId() override {
+        const int hand = g_PlayerItems.GetHandItem();
+        return hand > 0 && hand < MAX_ITEM_COUNT ? g_Item[hand].m_ServerId : 0;
+    }
+    void RequestDrop(uint32_t itemId) override { g_PlayerItems.RequestDrop(itemId); }
+    void RequestPickUp(int object, int actor) override { g_PlayerItems.RequestPickUp(object, actor); }
+    int QuickSlotOption(int option) override { return g_PlayerItems.GetQuickSlotOption(option); }
+    int EquippedItemAt(int place) override { return g_PlayerItems.GetItemAtXY(room_equip, place, 0); }
+    void ResetPlayer() override {
+        g_PlayerItems.RemoveAll();
+        g_PlayerItems.Reset();
+        g_PlayerItems.ResetTimers();
+        g_PlayerForge.Reset();
+        g_PlayerStall.Clear();
+    }
+    void SetMoneyAndSizes(uint32_t carried, uint32_t stored, int rows, int reps) override {
+        g_PlayerItems.SetMoneyValue(0, static_cast<int32_t>(carried));
+        g_PlayerItems.SetMoneyValue(1, static_cast<int32_t>(stored));
+        g_PlayerItems.SetExtBagRows(rows);
+        g_PlayerItems.SetExtRepCount(reps);
+    }
+    void ApplyAllEquipment() override { g_PlayerItems.ApplyAllEquipment(); }
+    void RemoveAllEquipEffects() override { g_PlayerItems.RemoveAllEquipEffects(); }
+    void AddEquipEffects() override { g_PlayerItems.AddEquipEffects(); }
+    void RemoveEquipEffects() override { g_PlayerItems.RemoveEquipEffects(); }
+    void SetRiding(int on) override { g_PlayerItems.SetRiding(on); }
+    void ClearCoolDowns() override { g_PlayerItems.CoolDowns().ClearAll(); }
+    int StallState() override { return g_PlayerStall.State(); }
+    int FindHeldItem(uint32_t serverId, int* listEntry) override {
+        if (listEntry) *listEntry = 0;
+        return g_PlayerItems.FindById(serverId, listEntry);
+    }
+    int GetMoney(int which) override { return g_PlayerItems.GetMoney(which); }
+    int GetExtBagRows() override { return g_PlayerItems.GetExtBagRows(); }
+    int GetExtRepCount() override { return g_PlayerItems.GetExtRepCount(); }
+    int CountFreeBagCells() override { return g_PlayerItems.CountFreeBagCells(); }
+    int CountItemsInBags(const int32_t (&query)[6]) override { return g_PlayerItems.CountItemInBags(Filter(query)); }
+    int CountItemsInReps(const int32_t (&query)[6]) override { return g_PlayerItems.CountItemInReps(Filter(query)); }
+    int FindItemInBags(const int32_t (&query)[6]) override { return g_PlayerItems.FindItemInBags(Filter(query)); }
+
+private:
+    // A script's item query {genre, detail, particular, level, series,
+    // bound}; -1 (or 0 for the kind's values) matches any.
+    static KItemFilter Filter(const int32_t (&q)[6]) {
+        KItemFilter f;
+        f.kind.Genre = q[0];
+        f.kind.DetailType = q[1];
+        f.kind.ParticularType = q[2];
+        f.kind.Level = q[3];
+        f.series = q[4];
+        f.bound = q[5];
+        return f;
+    }
+};
 KItemModule g_ItemModule;
 
+void OnDurabilityCrossed(int player) {
+    if (player == KPlayerItems::kOwner) g_PlayerItems.RefreshEquipment(0);
+}
+
 const ManagerPlug kItemManager(MGR_ITEM, &g_ItemSet);
+const ManagerPlug kStallManager(MGR_STALL, &g_StallMgr);
 const WorldResetRegistrar kReset("items", [] {
+    g_PlayerItems.RemoveAll();
+    g_PlayerItems.Reset();
+    g_PlayerItems.CoolDowns().Forget();
+    g_PlayerForge.Reset();
+    g_PlayerStall.Clear();
+    g_ViewEquip.Clear();
+    g_BuySell.Release();
+    g_GiveBoxRequest = 0;
+    g_ItemCDTypes.Clear();
     g_ItemSet.Reset();
     g_SetItemScripts(nullptr);
     g_SetItemDurabilityListener(nullptr);
 });
-
-// 0x6C: {u8 id, u16 length, u8 room, u8 y, u8 x, 90-byte item record}.  The
-// server names each item by its id: a second sync of an id replaces the
-// item held for it.
-constexpr uint32_t kSyncItemLength = 6 + KItemSyncRecord::kSize;
-
-void OnSyncItem(plat::ByteReader& msg) {
-    msg.u16();
-    msg.u8();  // room
-    msg.u8();  // y
-    msg.u8();  // x
-    KItemSyncRecord record;
-    if (!record.Read(msg)) return;
-    const int old = g_ItemSet.SearchId(record.ServerId);
-    KItem* item = nullptr;
-    const int index = g_ItemSet.CreateFromSync(record, &item);
-    if (index <= 0) {
-        if (g_ItemSet.UsedCount() >= MAX_ITEM_COUNT - 1) g_DebugLog("[s2cSyncItem] Client Have Full Item!!!");
-        return;
-    }
-    item->m_ServerId = record.ServerId;
-    if (old > 0) g_ItemSet.Remove(old);
-}
-const S2CHandlerRegistrar kSyncItem(S2C_SYNC_ITEM, kSyncItemLength, OnSyncItem);
 
 bool IsUsedItem(int index) { return index > 0 && index < MAX_ITEM_COUNT && g_Item[index].m_Genre > 0; }
 
@@ -109,4 +179,7 @@ const ShellIdRegistrar kLinkInfo(SHELL_OP_QUERY_DATA, QRY_ITEM_LINK_INFO, OnItem
 
 }  // namespace
 
-void PlugItems(KWorldModules& modules) { modules.items = &g_ItemModule; }
+void PlugItems(KWorldModules& modules) {
+    modules.items = &g_ItemModule;
+    g_SetItemDurabilityListener(OnDurabilityCrossed);
+}

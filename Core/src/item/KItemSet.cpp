@@ -6,6 +6,7 @@
 #include "engine/KHeld.h"
 #include "engine/KIniFile.h"
 #include "item/KItem.h"
+#include "item/KItemCD.h"
 #include "platform/ByteReader.h"
 
 KItemSet g_ItemSet;
@@ -50,6 +51,7 @@ int KItemSet::Init() {
         ini->GetInteger("Repair", "ItemPriceScale", 100, &m_ItemPriceScale);
         ini->GetInteger("Repair", "MagicPriceScale", 10, &m_MagicPriceScale);
     }
+    g_ItemCDTypes.Load();
     m_Bank = std::make_unique<KItemPropertyBank>();
     m_Bank->Load(1);  // a table that fails leaves the kinds of it and of the tables after it unbuildable
     return 1;

@@ -386,23 +386,24 @@ void CopyCut(char* out, size_t size, const std::string& text) {
 }
 }  // namespace
 
-int g_ItemTipWithCompareHint(IInlineCtrlData& record, KItemTipRecord* tip, int female) {
+int g_ItemTipWithCompareHint(IInlineCtrlData& record, KItemTipRecord* tip, int female, int wornHeading) {
     if (!tip) return 0;
     KItem item;
     const int index = g_BuildItemFromFields(record, &item);
     if (index <= 0) return 0;
     g_ItemSet.Remove(index);
-    g_FillItemTip(item, tip, female, 0);
+    g_FillItemTip(item, tip, female, 0, wornHeading);
     return 1;
 }
 
-void g_FillItemTip(const KItem& item, KItemTipRecord* tip, int female, int worn) {
+void g_FillItemTip(const KItem& item, KItemTipRecord* tip, int female, int worn, int wornHeading) {
     std::string text;
     item.AppendColoredName(text);
     CopyCut(tip->Name, sizeof tip->Name, text);
-    text.clear();
+    // "Trang bị hiện tại"
+    text = wornHeading ? "\n<c=green>Trang b\xDE hi\xD6n t\xB9i<c>\n" : "";
     item.BuildTooltip(text, 0, nullptr, worn);
-    if (item.IsEquipment())
+    if (item.IsEquipment() && !wornHeading)
         text += "\nNh\xCA""n <c=green>Ctrl+D<c> c\xE3 th\xD3"" m\xEB""/\xAE\xE3""ng so s\xB8""nh trang b\xDE"".\n";
     CopyCut(tip->Tip, sizeof tip->Tip, text);
     item.GetSpriteName(text, female, 1);

@@ -110,6 +110,8 @@ public:
     void SetWornCount(int count) { m_Worn = count; }
     void UpdateActive(int player, int flag) override;
     int Kind() const { return m_Kind; }
+    const KBASICPROP_SUITEINFO* Info() const { return m_Info; }
+    int InfoId() const { return m_Info ? m_Info->SuiteID : 0; }
 
 private:
     const KBASICPROP_SUITEINFO* m_Info;

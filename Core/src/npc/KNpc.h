@@ -236,6 +236,11 @@ public:
     // known only for 1..255.
     void ApplyAttrib(int caster, int skillId, const KMagicAttrib& attrib, int remove);
     void ApplyAttribList(int caster, int skillId, const std::vector<KMagicAttrib>& list, int remove);
+    // An item's attribute (id above 0) put on or taken off with the NPC as
+    // its own caster; with the check, a transformed body whose transform
+    // flags have bit 1 or 2 set takes nothing.
+    void ApplyItemAttribs(const KMagicAttrib& attrib, int checkTransform);
+    void RemoveItemAttribs(const KMagicAttrib& attrib, int checkTransform);
     // A state carrying an attribute list: 0 for an unknown skill or an empty
     // list.  A lower level leaves a present state alone unless forced; the
     // same level renews it (and pauses or resumes it); time 0 ends it.

@@ -1,5 +1,7 @@
 // Skill states that carry attribute lists: putting the attributes on and
 // taking them off as states come, are renewed, paused, replaced and go.
+#include "core/WorldModules.h"
+#include "core/modules/AllModules.h"
 #include "npc/KNpc.h"
 #include "npc/KNpcLink.h"
 #include "npc/KNpcSet.h"
@@ -22,6 +24,16 @@ void KNpc::ApplyAttrib(int caster, int /*skillId*/, const KMagicAttrib& attrib, 
 
 void KNpc::ApplyAttribList(int caster, int skillId, const std::vector<KMagicAttrib>& list, int remove) {
     for (const KMagicAttrib& a : list) ApplyAttrib(caster, skillId, a, remove);
+}
+
+void KNpc::ApplyItemAttribs(const KMagicAttrib& attrib, int checkTransform) {
+    if (attrib.nAttribType <= 0 || (checkTransform && m_nTransformed && (m_nTransformFlags & 6))) return;
+    ApplyAttrib(m_nIndex, 0, attrib, 0);
+}
+
+void KNpc::RemoveItemAttribs(const KMagicAttrib& attrib, int checkTransform) {
+    if (attrib.nAttribType <= 0 || (checkTransform && m_nTransformed && (m_nTransformFlags & 6))) return;
+    ApplyAttrib(m_nIndex, 0, attrib, 1);
 }
 
 void KNpc::TakeOffState(const KStateNode& state) {
@@ -167,14 +179,17 @@ int KNpc::Transform(int templateId, int level) {
                 d.ignoreRes = 0;
                 d.last = 100;
             }
+            if (IsClientPlayer()) g_Modules.items->ApplyAllEquipment();
         }
         if (flags & 4) {
             g_NpcSkillList(m_nIndex).ReapplyAll();
             putStatesBack();
         }
+        if (IsClientPlayer()) g_Modules.items->AddEquipEffects();
         m_nLife = m_nLifeMax;
         return 1;
     }
+    if ((flags & 2) && IsClientPlayer()) g_Modules.items->RemoveAllEquipEffects();
     if (flags & 4) setStatesAside();
     if (flags & 2) {
         const KNpcTemplate* t = NpcSet.GetTemplate(templateId, m_nSeries, level > 0 ? level : m_nLevel);
@@ -182,6 +197,7 @@ int KNpc::Transform(int templateId, int level) {
             // The states set aside stay in the list, so they carry their
             // attributes again: taken off once more when they end.
             if (flags & 4) putStatesBack();
+            if (IsClientPlayer()) g_Modules.items->ApplyAllEquipment();
             return 0;
         }
         m_WalkSpeed.total = t->m_nWalkSpeed;
@@ -191,5 +207,6 @@ int KNpc::Transform(int templateId, int level) {
     if (flags & 4) putStatesBack();
     if (flags & 2) m_nLife = m_nLifeMax;
     m_nTransformed = 1;
+    if ((flags & 1) && IsClientPlayer()) g_Modules.items->RemoveEquipEffects();
     return 1;
 }

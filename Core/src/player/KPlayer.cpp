@@ -6,6 +6,7 @@
 #include "core/CoreGlobals.h"
 #include "core/modules/IAutoPlayModule.h"
 #include "core/modules/IChatModule.h"
+#include "core/modules/IItemModule.h"
 #include "core/modules/IPlayerModule.h"
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
@@ -129,6 +130,7 @@ bool KPlayer::OnCurrentPlayerSync(const KCurrentPlayerSync& sync) {
     m_cMoney.stored = sync.storedMoney;
     m_cMoney.extBagRows = sync.extBagRows;
     m_cMoney.extRepCount = sync.extRepCount;
+    g_Modules.items->SetMoneyAndSizes(sync.money, sync.storedMoney, sync.extBagRows, sync.extRepCount);
     npc->m_PlayerValues[1] = static_cast<int>(sync.word41);
     npc->m_PlayerValues[2] = static_cast<int>(sync.word45);
 

@@ -3,6 +3,7 @@
 // packets and the script context.
 #include "core/WorldInstall.h"
 #include "core/WorldReset.h"
+#include "core/modules/IItemModule.h"
 #include "core/modules/IPlayerModule.h"
 #include "npc/KNpc.h"
 #include "player/KFactionSetting.h"
@@ -22,6 +23,7 @@ public:
     void UpdateAutoPath() override { g_Player[1].UpdateAutoPath(); }
     void LogoutReset() override {
         g_Player[1].OnLogout(0);
+        g_Modules.items->ResetPlayer();
         g_Player[1].Reset();
     }
     uint32_t ServerId() override { return g_Player[1].m_dwID; }
@@ -37,6 +39,7 @@ public:
     void InitPlayers() override {
         InitPlayerTable();
         g_PlayerSetting.Init();
+        g_Modules.items->ResetPlayer();
     }
     int InActionDelay(KNpc&) override { return g_Player[1].IsInActionDelay(); }
     int LoadSettings() override { return g_PlayerSetting.LoadAll(); }

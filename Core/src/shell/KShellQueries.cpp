@@ -87,12 +87,32 @@ int Vitals(intptr_t record, intptr_t id) {
     return 0;
 }
 
+// Two hands' values of one damage kind: both positive give the smaller (low)
+// or the larger (high); one hand at 0 gives the other's; else 0.
+int32_t CombineHands(int32_t a, int32_t b, bool high) {
+    if (a > 0 && b > 0) return high ? std::max(a, b) : std::min(a, b);
+    if (a == 0) return b;
+    if (b == 0) return a;
+    return 0;
+}
+
 // QRY_PLAYER_FIGHT_INFO: the 28 words of the client player's fight values.
 int FightInfo(intptr_t record, intptr_t) {
     auto* out = Record<int32_t>(record);
     const KNpc* npc = ClientNpc();
     if (!out || !npc) return 0;
     KPlayer& me = Me();
+    const KNpcSkillList& skills = g_NpcSkillList(ClientNpcIndex());
+    const int hands[2] = {skills.GetLeftSkill(), skills.GetRightSkill()};
+    skills.GetSkillDamage(hands[0], &out[6], &out[7], &out[10], &out[12], 0);
+    skills.GetSkillDamage(hands[1], &out[8], &out[9], nullptr, nullptr, 0);
+    static constexpr int kDamageKinds[4] = {4105, 4102, 4104, 4103};
+    for (int k = 0; k < 4; ++k) {
+        int32_t lo[2] = {}, hi[2] = {};
+        for (int h = 0; h < 2; ++h) skills.GetSkillDamage(hands[h], &lo[h], &hi[h], nullptr, nullptr, kDamageKinds[k]);
+        out[20 + 2 * k] = CombineHands(lo[0], lo[1], false);
+        out[21 + 2 * k] = CombineHands(hi[0], hi[1], true);
+    }
     out[0] = static_cast<int32_t>(me.m_cMoney.carried);
     out[1] = npc->m_nLevel;
     for (int i = 0; i < 4; ++i) out[2 + i] = me.m_CurAttrib[i];
@@ -125,6 +145,7 @@ int ShortcutSkills(intptr_t record, intptr_t) {
     return 0;
 }
 
+int WeightLimit(intptr_t, intptr_t) { return Me().m_wCapacity; }
 int Money(intptr_t, intptr_t) { return static_cast<int>(Me().m_cMoney.carried); }
 int MoneyStored(intptr_t, intptr_t) { return static_cast<int>(Me().m_cMoney.stored); }
 int ExtBagRows(intptr_t, intptr_t) { return Me().m_cMoney.extBagRows; }
@@ -264,6 +285,7 @@ const ShellIdRegistrar kRegistrars[] = {
     {SHELL_OP_QUERY_DATA, QRY_PLAYER_RUNTIME_ATTRIB, Vitals},
     {SHELL_OP_QUERY_DATA, QRY_PLAYER_FIGHT_INFO, FightInfo},
     {SHELL_OP_QUERY_DATA, QRY_SHORTCUT_SKILLS, ShortcutSkills},
+    {SHELL_OP_QUERY_DATA, QRY_23, WeightLimit},
     {SHELL_OP_QUERY_DATA, QRY_MONEY, Money},
     {SHELL_OP_QUERY_DATA, QRY_MONEY_STORED, MoneyStored},
     {SHELL_OP_QUERY_DATA, QRY_EXT_BAG_ROWS, ExtBagRows},

@@ -1,10 +1,11 @@
 // The object tip of the windows (QRY_OBJECT_TIP) for skills, items and the
-// client character's states, and the client character's state list
-// (QRY_PLAYER_75) that the state bars show.
+// client character's states, the current-equipment tip of a linked item, and
+// the client character's state list (QRY_PLAYER_75) that the state bars show.
 #include <cstring>
 
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
+#include "core/IInlineCtrlData.h"
 #include "core/ShellIdHandlers.h"
 #include "item/KItem.h"
 #include "item/KItemLink.h"
@@ -84,6 +85,16 @@ int ObjectTip(intptr_t desc, intptr_t record) {
     return 0;
 }
 
+// QRY_ITEM_CURRENT_EQUIP_TEXT: the tip of the item a link record describes,
+// under the current-equipment line.
+int WornItemTip(intptr_t record, intptr_t tip) {
+    auto* data = Record<IInlineCtrlData>(record);
+    if (!data || !tip) return 0;
+    const KNpc* npc = ClientNpc();
+    g_ItemTipWithCompareHint(*data, Record<KItemTipRecord>(tip), npc ? npc->m_nFemale : 0, 1);
+    return 1;
+}
+
 // QRY_PLAYER_75: the client character's states with an icon, skill states
 // first; list 0 the states the player keeps (an option value, or a skill of
 // type 3), any other list the rest.
@@ -113,6 +124,7 @@ int StateList(intptr_t record, intptr_t which) {
 const ShellIdRegistrar kRegistrars[] = {
     {SHELL_OP_QUERY_DATA, QRY_OBJECT_TIP, ObjectTip},
     {SHELL_OP_QUERY_DATA, QRY_PLAYER_75, StateList},
+    {SHELL_OP_QUERY_DATA, QRY_ITEM_CURRENT_EQUIP_TEXT, WornItemTip},
 };
 
 }  // namespace

@@ -18,6 +18,9 @@ public:
     virtual int UpdateFight() { return 0; }
     // A pick-up partner's hand-off: 0 on its periodic tick, 1 every tick.
     virtual void AssignPartnerPickup(KNpc& /*partner*/, int /*everyTick*/) {}
+    // An item the player asked to drop (its server id), which auto-play does
+    // not pick up again.
+    virtual void NoteDroppedItem(uint32_t /*serverId*/) {}
     // Records the map position of the character the client attacks.
     virtual void RecordTargetPosition(int /*npc*/) {}
     // A new map was entered: auto path stops, the path map loads.

@@ -52,6 +52,27 @@ public:
     // The index of the item worn at an equipment place 0..16 (0 none).
     virtual int EquippedItemAt(int /*place*/) { return 0; }
 
+    // The client player's item list at log-out and when the players are
+    // made: every item freed, the rooms, hand, quick slots, stall prices and
+    // forge emptied, the cool-downs cleared.
+    virtual void ResetPlayer() {}
+    // The money and extension sizes of the current-player sync.
+    virtual void SetMoneyAndSizes(uint32_t /*carried*/, uint32_t /*stored*/, int /*extBagRows*/,
+                                  int /*extRepCount*/) {}
+    // Around a transform and the character's attribute rebuild: every worn
+    // item's attributes put on / taken off, and the two equipment effects
+    // shown / taken away.
+    virtual void ApplyAllEquipment() {}
+    virtual void RemoveAllEquipEffects() {}
+    virtual void AddEquipEffects() {}
+    virtual void RemoveEquipEffects() {}
+    // Riding starts (1) or ends (0): with a horse worn, the riding look and
+    // the horse's attributes follow.
+    virtual void SetRiding(int /*on*/) {}
+    // Cool-downs of the client player's item use: all cleared (death).
+    virtual void ClearCoolDowns() {}
+    // The client player's stall state (0 none, 1 own stall open, 2 viewing).
+    virtual int StallState() { return 0; }
     // The item pool index (1..3999) of the held item with that server id, 0
     // when none; `listEntry` (may be null) receives its entry in the
     // player's item list (0 when it has none).
@@ -59,6 +80,11 @@ public:
         if (listEntry) *listEntry = 0;
         return 0;
     }
+    // The money carried (0) or stored (1), the open extension-bag rows and
+    // the extension repositories of the client player.
+    virtual int GetMoney(int /*which*/) { return 0; }
+    virtual int GetExtBagRows() { return 0; }
+    virtual int GetExtRepCount() { return 0; }
     // The player's bags as scripts ask about them.  The query is {genre,
     // detail, particular, level, series, a sixth value}, -1 meaning any.
     virtual int CountFreeBagCells() { return 0; }

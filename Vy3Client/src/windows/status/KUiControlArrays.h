@@ -5,7 +5,22 @@
 #include <cstddef>
 #include <utility>
 
+#include "ui/KWndButton.h"
+#include "ui/widgets/KWndPageSet.h"
 #include "windows/KUiWindowPattern.h"
+
+// Shows page `shown` of the pages and hides the others, unchecking their
+// tabs (the shown page's tab is left as it is).
+inline void UiShowOnlyPage(KWndPage* const* pages, KWndButton* const* tabs, int count, int shown) {
+    for (int i = 0; i < count; ++i) {
+        if (i == shown) continue;
+        tabs[i]->CheckButton(false);
+        pages[i]->Hide();
+        pages[i]->SetActive(false);
+    }
+    pages[shown]->Show();
+    pages[shown]->SetActive(true);
+}
 
 // The page member Page of window W, as a table entry's member or parent.
 template <class W, auto Page>

@@ -111,15 +111,6 @@ const KUiHandlerTable<KUiExStatus> KUiExStatus::kHandlers = {
     {UI_MEMBER(X, m_OtherBtn), WND_NOTIFY_CLICK, &X::OnOther},
 };
 
-KUiExStatus* KUiExStatus::OpenWindow() {
-    KUiExStatus* window = Create();
-    PlayUiSound(0);
-    window->UpdateData();
-    window->BringToTop();
-    window->Show();
-    return window;
-}
-
 void KUiExStatus::OnSchemeLoaded(IIniFile&) {
     m_nCurrentPage = -1;
     SelectPage(0);
@@ -136,14 +127,7 @@ int KUiExStatus::SelectPage(int page) {
     if (page == m_nCurrentPage || page < 0 || page > 2) return 1;
     KWndPage* const pages[3] = {&m_Attack, &m_Defend, &m_Other};
     KWndButton* const buttons[3] = {&m_AttackBtn, &m_DefendBtn, &m_OtherBtn};
-    for (int i = 0; i < 3; ++i) {
-        if (i == page) continue;
-        buttons[i]->CheckButton(false);
-        pages[i]->Hide();
-        pages[i]->SetActive(false);
-    }
-    pages[page]->Show();
-    pages[page]->SetActive(true);
+    UiShowOnlyPage(pages, buttons, 3, page);
     m_nCurrentPage = page;
     return 1;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "services/UiLifeCycle.h"
 #include "ui/KWndButton.h"
 #include "ui/KWndText.h"
 #include "ui/widgets/KWndPageSet.h"
@@ -43,7 +44,7 @@ public:
     UI_WINDOW_MEMBERS(KUiExStatus, "ExStatus.ini", 1);
     static const KUiOperationTable kOperations;
 
-    static KUiExStatus* OpenWindow();
+    void OnOpened() { PlayUiSound(0); }
     void OnSchemeLoaded(IIniFile& ini);
     // Refreshes the three pages: attack, defence, other.
     void UpdateData() override;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/CoreRecords.h"
+#include "services/UiLifeCycle.h"
 #include "ui/KWndButton.h"
 #include "ui/KWndImage.h"
 #include "ui/KWndText.h"
@@ -127,7 +128,7 @@ public:
     static const KUiOperationTable kOperations;
     enum Page { PageStatus = 0, PagePet = 1, PageTitle = 2 };
 
-    static KUiStatus* OpenWindow();
+    void OnOpened() { PlayUiSound(0); }
     void OnClosing(bool destroy);
     void OnSchemeLoaded(IIniFile& ini);
     void UpdateData() override;

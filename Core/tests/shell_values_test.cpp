@@ -1,0 +1,145 @@
+// The shell's fight values, display switches, object tips and state lists
+// against the prepared world.
+#include "shell_world.h"
+
+namespace shelltest {
+namespace {
+
+TEST_F(ShellIds, FightValuesCombineTheTwoHandsDamage) {
+    ASSERT_EQ(List(kMe).SetLeftSkill(kFire, 0), 1);
+    ASSERT_EQ(List(kMe).SetRightSkill(kBlaze, 0), 1);
+    auto range = [&](int skill, int kind) {
+        int lo = 0, hi = 0;
+        List(kMe).GetSkillDamage(skill, &lo, &hi, nullptr, nullptr, kind);
+        return std::pair<int, int>{lo, hi};
+    };
+    const auto fireLeft = range(kFire, 4103), fireRight = range(kBlaze, 4103), cold = range(kBlaze, 4102);
+    ASSERT_GT(fireLeft.first, 0);
+    ASSERT_GT(fireRight.first, fireLeft.first);
+    ASSERT_GT(cold.second, 0);
+    Marked<256> record;
+    EXPECT_EQ(Shell()->QueryData(QRY_PLAYER_FIGHT_INFO, record.P(), 0), 0);
+    const auto* c = record.As<int32_t>();
+    // Fire on both hands: the smaller low and the larger high.
+    EXPECT_EQ(c[26], fireLeft.first);
+    EXPECT_EQ(c[27], fireRight.second);
+    // Cold on the right hand only: the right hand's values.
+    EXPECT_EQ(c[22], cold.first);
+    EXPECT_EQ(c[23], cold.second);
+    // Neither hand: 0.
+    EXPECT_EQ(c[20] | c[21] | c[24] | c[25], 0);
+    // Each hand's whole damage.
+    EXPECT_EQ(c[6], fireLeft.first);
+    EXPECT_EQ(c[7], fireLeft.second);
+    EXPECT_EQ(c[8], fireRight.first + cold.first);
+    EXPECT_EQ(c[9], fireRight.second + cold.second);
+    EXPECT_EQ(static_cast<uint32_t>(c[28]), 0xABABABABu) << "28 words only";
+}
+
+TEST_F(ShellIds, DisplaySwitchesAreSetByActionsAndReadByQueries) {
+    iCoreShell* shell = Shell();
+    const struct {
+        int action, query;
+    } pairs[] = {{ACT_SHOW_NPC_NAMES, QRY_SHOW_NPC_NAMES},
+                 {ACT_SHOW_LIFE_BARS, QRY_SHOW_LIFE_BARS},
+                 {ACT_NPC_DISPLAY_FLAG, QRY_NPC_DISPLAY_FLAG}};
+    for (const auto& p : pairs) {
+        SCOPED_TRACE(p.action);
+        for (int on : {1, 0, 7}) {
+            EXPECT_EQ(shell->DoAction(p.action, 0, on), 1);
+            EXPECT_EQ(shell->QueryData(p.query, 0, 0), on ? 1 : 0);
+        }
+    }
+    // Each switch is its own.
+    shell->DoAction(ACT_SHOW_NPC_NAMES, 0, 0);
+    shell->DoAction(ACT_SHOW_LIFE_BARS, 0, 1);
+    EXPECT_EQ(shell->QueryData(QRY_SHOW_NPC_NAMES, 0, 0), 0);
+}
+
+TEST_F(ShellIds, ObjectTipsOfSkillsAndStates) {
+    iCoreShell* shell = Shell();
+    auto tipOf = [&](int kind, int index) {
+        auto tip = std::make_unique<KItemTipRecord>();
+        std::memset(tip.get(), 0xAB, sizeof *tip);
+        const KUiObjectDesc object{kind, index, 0, 0, 1, 1, 0};
+        EXPECT_EQ(shell->QueryData(QRY_OBJECT_TIP, P(&object), P(tip.get())), 0);
+        return tip;
+    };
+    for (int kind : {UOD_SKILL, UOD_SKILL_20004, UOD_SHORTCUT_SKILL}) {
+        const auto tip = tipOf(kind, kBolt);
+        EXPECT_NE(std::string(tip->Name).find("Bolt"), std::string::npos) << kind;
+        EXPECT_LT(std::strlen(tip->Tip), sizeof tip->Tip);
+    }
+    // Nothing is written for an unknown skill, item or state, or a kind
+    // without a tip.
+    for (const auto& [kind, index] : std::vector<std::pair<int, int>>{
+             {UOD_SKILL, 99}, {UOD_ITEM, 0}, {UOD_ITEM, 4000}, {UOD_ITEM, 17}, {UOD_CLIENT_STATE, (kBolt << 16) | 1},
+             {UOD_CLIENT_STATE, -1}, {UOD_NONE, kBolt}, {UOD_SHOP_GOODS, 1}}) {
+        const auto tip = tipOf(kind, index);
+        EXPECT_EQ(static_cast<uint8_t>(tip->Name[0]), 0xAB) << kind << " " << index;
+        EXPECT_EQ(static_cast<uint8_t>(tip->Tip[0]), 0xAB) << kind << " " << index;
+    }
+    EXPECT_EQ(shell->QueryData(QRY_OBJECT_TIP, 0, 0), 0);
+
+    // An item of the pool: its name heads the tip.
+    KItem& potion = g_Item[17];
+    potion.m_Genre = 6;
+    std::strcpy(potion.m_Name, "Potion");
+    const auto tip = tipOf(UOD_ITEM, 17);
+    EXPECT_NE(std::string(tip->Name).find("Potion"), std::string::npos);
+    EXPECT_LT(std::strlen(tip->Tip), sizeof tip->Tip);
+    potion.Clear();
+}
+
+TEST_F(ShellIds, StateListsSplitKeptStatesFromTheRestAndNeedAnIcon) {
+    Folder().Write("\\settings\\fightskill\\stateeffect.txt",
+                   "Id\tPosType\tIconFile\tBuff\tTip\n1\t\tbolt.spr\t4\tBolted\n2\t\t\t1\tPlain\n");
+    {
+        KHeldTab table(g_OpenTabFile("\\settings\\fightskill\\stateeffect.txt"));
+        ASSERT_EQ(g_NpcResList.m_StateEffects.Load(table.Get()), 1);
+    }
+    KNpc& me = g_Npc[kMe];
+    auto state = [&](int skill, int effect, int option) {
+        KStateNode& n = me.m_SkillStates[skill];
+        n.skillId = skill;
+        n.level = 3;
+        n.time = 90;
+        n.effectId = effect;
+        n.option = option;
+        n.valueB = 7;
+    };
+    state(kBolt, 1, 0);      // a passing state
+    state(kAura, 1, 0);      // skill type 2: a passing state too
+    state(kLeftOnly, 1, 5);  // an option value: kept by the player
+    state(13, 1, 0);         // a skill the tables do not know: nowhere
+    state(14, 2, 5);         // no icon: nowhere
+    auto list = [&](int which) {
+        std::vector<KUiStateRecord> out(UI_STATE_LIST_SIZE + 4);
+        std::memset(out.data(), 0xAB, out.size() * sizeof(KUiStateRecord));
+        const int n = Shell()->QueryData(QRY_PLAYER_75, P(out.data()), which);
+        EXPECT_EQ(out[UI_STATE_LIST_SIZE].nKind, static_cast<int32_t>(0xABABABAB)) << "past the 32 records";
+        std::vector<int> keys;
+        for (int i = 0; i < n; ++i) keys.push_back(out[i].nKey >> 16);
+        if (n > 0) {
+            EXPECT_EQ(out[0].nKind, UOD_CLIENT_STATE);
+            EXPECT_EQ(out[0].nKey & 0xFFFF, 1);
+            EXPECT_EQ(out[0].nValue[0], 3);
+            EXPECT_EQ(out[0].nRemaining, 90);
+            EXPECT_EQ(out[0].nItemValue, 4);
+        }
+        EXPECT_EQ(out[n].nKind, 0) << "the rest is cleared";
+        return keys;
+    };
+    EXPECT_EQ(list(0), std::vector<int>{kLeftOnly});
+    EXPECT_EQ(list(1), (std::vector<int>{kBolt, kAura}));
+
+    // A state's tip is the tip of its skill state under the effect's title.
+    auto tip = std::make_unique<KItemTipRecord>();
+    const KUiObjectDesc object{UOD_CLIENT_STATE, (kBolt << 16) | 1, 0, 0, 1, 1, 0};
+    EXPECT_EQ(Shell()->QueryData(QRY_OBJECT_TIP, P(&object), P(tip.get())), 0);
+    EXPECT_NE(std::string(tip->Tip).find("Bolted"), std::string::npos) << tip->Tip;
+    g_NpcResList.m_StateEffects.Clear();
+}
+
+}  // namespace
+}  // namespace shelltest
