@@ -15,6 +15,7 @@
 #include "core/CoreNotify.h"
 #include "engine/KEncodeText.h"
 #include "engine/KOneTimePad.h"
+#include "login/KUiDisconnect.h"
 #include "login/KUiMsgBox.h"
 #include "services/KClientCallback.h"
 #include "services/UiWindowRegistry.h"
@@ -188,10 +189,16 @@ TEST_F(BoxesTest, ATargetWindowGetsTheTrimmedTextAndIsUsableAgain) {
     ui.Click("BtnClose");
     EXPECT_EQ(answer, "(cancel)");
     EXPECT_FALSE(target.IsDisabled());
-    ASSERT_NE(KUiTextInput::OpenWindow(1, "Ad", 0, 20), nullptr);
-    Input();
-    ui.Click("BtnCancel");
-    EXPECT_EQ(world.calls, (std::vector<Call>{{"DoAction", ACT_INPUT_STRING, -1, ""}}));
+    for (const char* way : {"BtnCancel", "BtnClose", "escape"}) {
+        world.calls.clear();
+        ASSERT_NE(KUiTextInput::OpenWindow(1, "Ad", 0, 20), nullptr);
+        Input();
+        ui.Type("abc");
+        if (std::string(way) == "escape") Key(VK_ESCAPE);
+        else ui.Click(way);
+        EXPECT_EQ(world.calls, (std::vector<Call>{{"DoAction", ACT_INPUT_STRING, -1, ""}})) << way;
+        EXPECT_EQ(KUiTextInput::GetIfVisible(), nullptr) << way;
+    }
 
     // A box destroyed without an answer leaves its target usable.
     ASSERT_NE(KUiTextInput::OpenWindow(1, "Ad", 0, 20, &target, 5), nullptr);
@@ -268,6 +275,15 @@ TEST_F(ReviveTest, TheAutomaticReviveActsOnlyWhileTheDialogShows) {
     EXPECT_EQ(world.calls, (std::vector<Call>{{"DoAction", ACT_REVIVE, 2, ""}}));
     EXPECT_EQ(KReviveWnd::GetIfVisible(), nullptr);
     EXPECT_EQ(KUiInformation::GetIfVisible(), nullptr) << "closed without a click";
+}
+
+TEST_F(ReviveTest, ALostConnectionDestroysTheDialog) {
+    Scheme("Dead");
+    ClientCallback().OnCoreNotify(NTF_REVIVE, 1, 0);
+    ASSERT_NE(KReviveWnd::Existing(), nullptr);
+    KUiDisconnect::Show(false);
+    EXPECT_EQ(KReviveWnd::Existing(), nullptr);
+    KUiDisconnect::CloseWindow(false);
 }
 
 TEST_F(ReviveTest, TheDataFilesTextIsNeverAFormat) {

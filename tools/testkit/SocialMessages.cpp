@@ -112,4 +112,65 @@ Bytes Repute(uint8_t subType, uint8_t camp, uint8_t cls, uint8_t level, uint32_t
     return SubTyped(0x9E, subType, p);
 }
 
+void PutGuildMember(Bytes& out, const GuildMember& m) {
+    out.push_back(static_cast<uint8_t>(m.v16));
+    out.push_back(static_cast<uint8_t>(m.v16 >> 8));
+    out.push_back(m.v8);
+    PutU32(out, m.a);
+    PutU32(out, m.b);
+    out.push_back(m.last);
+    PutName(out, m.title);
+    PutName(out, m.name);
+}
+
+Bytes GuildFounded(uint8_t camp, const std::string& name) {
+    Bytes p{camp};
+    PutName(p, name);
+    p.insert(p.end(), 32, 0);
+    return SubTyped(0xFD, 2, p);
+}
+
+Bytes GuildPlayer(uint8_t subType, uint32_t id, const std::string& name) {
+    Bytes p;
+    PutU32(p, id);
+    PutName(p, name);
+    return SubTyped(0xFD, subType, p);
+}
+
+Bytes GuildJoined(uint8_t camp, const std::string& name, const std::string& text, const std::string& lord) {
+    Bytes p{camp};
+    PutName(p, name);
+    PutName(p, text);
+    PutName(p, lord);
+    return SubTyped(0xFD, 5, p);
+}
+
+Bytes GuildMembership(uint8_t member, uint8_t expelled, uint8_t rank, uint8_t camp, const std::string& name,
+                      const std::string& lord) {
+    Bytes p{member, expelled, rank, camp};
+    PutName(p, name);
+    p.insert(p.end(), 32, 0);
+    PutName(p, lord);
+    return SubTyped(0xFD, 7, p);
+}
+
+Bytes GuildCharacter(uint32_t npcId, uint32_t territoryId, uint8_t rank, const std::string& name) {
+    Bytes p;
+    PutU32(p, npcId);
+    PutU32(p, territoryId);
+    p.push_back(rank);
+    PutName(p, name);
+    p.insert(p.end(), 32, 0);
+    return SubTyped(0xFD, 8, p);
+}
+
+Bytes GuildMemberList(uint8_t subType, uint8_t value, const std::string& name, const std::vector<GuildMember>& members) {
+    Bytes p{value, static_cast<uint8_t>(members.size())};
+    PutName(p, name);
+    for (const GuildMember& m : members) PutGuildMember(p, m);
+    return SubTyped(0xFD, subType, p);
+}
+
+Bytes GuildValue(uint8_t subType, uint8_t value) { return SubTyped(0xFD, subType, {value}); }
+
 }  // namespace testkit

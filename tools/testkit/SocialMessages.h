@@ -40,4 +40,23 @@ Bytes FriendOffline(uint32_t id);
 // 0x9E: the player's repute in a (camp, class).
 Bytes Repute(uint8_t subType, uint8_t camp, uint8_t cls, uint8_t level, uint32_t points);
 
+// 0xFD: the territory.
+struct GuildMember {
+    uint16_t v16 = 0;
+    uint8_t v8 = 0;
+    uint32_t a = 0, b = 0;
+    uint8_t last = 0;
+    std::string title, name;
+};
+void PutGuildMember(Bytes& out, const GuildMember& m);
+Bytes GuildFounded(uint8_t camp, const std::string& name);                                   // 2
+Bytes GuildPlayer(uint8_t subType, uint32_t id, const std::string& name);                     // 3, 4
+Bytes GuildJoined(uint8_t camp, const std::string& name, const std::string& text, const std::string& lord);  // 5
+Bytes GuildMembership(uint8_t member, uint8_t expelled, uint8_t rank, uint8_t camp, const std::string& name,
+                      const std::string& lord);                                                // 7
+Bytes GuildCharacter(uint32_t npcId, uint32_t territoryId, uint8_t rank, const std::string& name);  // 8
+// 9, 10, 11: the members of kind 3, 2, 1.
+Bytes GuildMemberList(uint8_t subType, uint8_t value, const std::string& name, const std::vector<GuildMember>& members);
+Bytes GuildValue(uint8_t subType, uint8_t value);                                            // 1, 13, 15
+
 }  // namespace testkit

@@ -117,6 +117,77 @@ struct KUiPlayerEntry {
 };
 static_assert(sizeof(KUiPlayerEntry) == 64);
 
+// Territory records.  The answer of a member-kind request (GACT_MEMBER_ANSWER).
+struct KUiTerritoryAnswer {
+    char szName[64];  // the territory's name
+    int32_t nKind;    // member kind 1..3
+    int32_t nValue;
+};
+// A management request (GACT_MANAGE): a type and four values.
+struct KUiTerritoryManage {
+    int32_t nType;  // 1 assign, 2 move, 3 appoint, 4 leave, 6 donate
+    int32_t nParam[4];
+};
+// The client player's territory (GACT_INFO).
+struct KUiTerritoryInfo {
+    char szName[32];
+    char szRank[32];
+    char szText[32];
+    int32_t nValue;
+};
+// A territory event (NTF_GUILD_EVENT): kind 1 member event or expulsion,
+// 2 member changed, 3 appointment, 4 left, 5 joined, 6 value.
+struct KUiTerritoryEvent {
+    char szName[32];
+    char szText[32];
+    int32_t nKind;
+    int32_t nValue[2];
+};
+// A member list's head (NTF_GUILD_DATA, first parameter; the members follow
+// as the second).
+struct KUiTerritoryListHead {
+    char szName[32];
+    char szEmpty[32];
+    int32_t nKind;
+    int32_t nValue;
+    int32_t nCount;
+};
+// A member of a territory list.
+struct KUiTerritoryMember {
+    char szName[32];
+    uint8_t spare0[8];
+    int32_t nValue16;
+    int32_t nSpare1;
+    int32_t nValue8;
+    int32_t nSpare2;
+    int32_t nKind;
+    int32_t nSpare3;
+    char szTitle[32];
+    int32_t nValue32[2];
+    int32_t nLast;
+};
+static_assert(sizeof(KUiTerritoryMember) == 108);
+// The territory a character belongs to (NTF_GUILD_LIST, second parameter).
+struct KUiTerritoryData {
+    char szName[32];
+    char szLord[32];
+    char szText[32];
+    char szNotice[256];
+    uint8_t byValue[2];
+    uint8_t spare[2];
+    int32_t nValue[3];
+    uint8_t byFlags[4];  // the bytes of member kinds 1, 2, 3, then one more
+    uint8_t spare2[4];
+};
+static_assert(sizeof(KUiTerritoryData) == 376);
+// The character a territory record is about (NTF_GUILD_LIST, first parameter).
+struct KUiTerritoryPlayer {
+    KUiPlayerRef ref;
+    int32_t nSpare;
+    int32_t nRank;  // the player's own rank, -1 for another character
+    int32_t nZero;
+};
+
 // The client player's base data (QRY_PLAYER_BASE_INFO).
 struct KUiRoleBasics {
     char szName[32];          // zero-terminated

@@ -80,6 +80,8 @@ void InstallWorld() {
     PlugAutoPath(modules);
     PlugTeam(modules);
     PlugChat(modules);
+    PlugRepute(modules);
+    PlugGuild(modules);
 }
 
 int KCoreShell::InitGlobalEnv() {
@@ -142,7 +144,7 @@ int KCoreShell::StartWorld() {
 
 int KCoreShell::StopWorld() {
     for (int slot = MGR_BATTLE; slot >= MGR_ITEM; --slot) GetManager(slot)->Release();
-    g_Modules.player->ClearReputeSettings();
+    g_Modules.repute->ClearSettings();
     return 1;
 }
 

@@ -34,3 +34,5 @@ void PlugMissiles(KWorldModules& modules);     // missile/KMissileManager.cpp: m
 void PlugAutoPath(KWorldModules& modules);     // map/KAutoPathPlug.cpp: autoPlay (its path finding)
 void PlugTeam(KWorldModules& modules);         // social/KTeamPlug.cpp: team
 void PlugChat(KWorldModules& modules);         // social/KChatPlug.cpp: chat
+void PlugRepute(KWorldModules& modules);       // social/KPlayerRepute.cpp: repute
+void PlugGuild(KWorldModules& modules);        // social/KGuildPlug.cpp: guild

@@ -6,7 +6,9 @@
 #include "core/CoreGlobals.h"
 #include "core/modules/IAutoPlayModule.h"
 #include "core/modules/IChatModule.h"
+#include "core/modules/IGuildModule.h"
 #include "core/modules/IItemModule.h"
+#include "core/modules/IReputeModule.h"
 #include "core/modules/IPlayerModule.h"
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
@@ -82,8 +84,13 @@ void KPlayer::Reset() {
     m_nWorldEnteredTime = 0;
     m_dwID = 0;
     m_dwRestrictionFlags = 0;
-    // The client player's friend groups and chat state go with it.
-    if (this == &g_Player[1]) g_Modules.chat->ResetPlayer();
+    // The client player's friend groups, chat state, repute and territory
+    // membership go with it.
+    if (this == &g_Player[1]) {
+        g_Modules.chat->ResetPlayer();
+        g_Modules.repute->ResetPlayer();
+        g_Modules.guild->ResetPlayer();
+    }
 }
 
 bool KPlayer::OnCurrentPlayerSync(const KCurrentPlayerSync& sync) {

@@ -4,6 +4,7 @@
 
 #include "core/CoreConsole.h"
 #include "core/WorldReset.h"
+#include "core/modules/IReputeModule.h"
 #include "engine/KHeld.h"
 #include "engine/KTabFile.h"
 
@@ -99,6 +100,8 @@ int KPlayerSetting::LoadAll() {
     if (!LoadNormalLevelWarrior() || !LoadNormalLevelWizard() || !LoadNormalLevelSummoner()) return 0;
     if (!LoadAttribBaseValue() || !LoadAttribLevelAdd()) return 0;
     m_nMaxPlayerLevel = MAX_PLAYER_LEVEL;
+    // A folder without repute settings plays on without repute camps.
+    g_Modules.repute->LoadSettings();
     return 1;
 }
 

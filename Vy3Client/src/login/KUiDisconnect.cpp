@@ -10,6 +10,7 @@
 #include "login/KUiMsgBox.h"
 #include "net/KLogin.h"
 #include "platform/TextEncoding.h"
+#include "services/UiWindowRegistry.h"
 #include "ui/KWndRoot.h"
 #include "ui/UiClock.h"
 
@@ -27,7 +28,11 @@ const KUiControlTable<KUiDisconnect> KUiDisconnect::kControls = {};
 
 UI_DEFINE_WINDOW(KUiDisconnect)
 
-void KUiDisconnect::Show(bool kicked) { OpenWindow()->Start(kicked); }
+void KUiDisconnect::Show(bool kicked) {
+    // A lost connection ends any revive choice.
+    UiWindowClose(UiWindowId::KReviveWnd, true);
+    OpenWindow()->Start(kicked);
+}
 
 void KUiDisconnect::Start(bool kicked) {
     m_bFinal = false;

@@ -14,6 +14,7 @@
 #include "core/modules/IObjectModule.h"
 #include "core/modules/IPartnerModule.h"
 #include "core/modules/IPlayerModule.h"
+#include "core/modules/IReputeModule.h"
 #include "core/modules/ISceneModule.h"
 #include "core/modules/ISkillModule.h"
 #include "core/modules/ITeamModule.h"

@@ -12,6 +12,10 @@ public:
     virtual int GuildAction(int /*id*/, intptr_t /*record*/, intptr_t /*param*/) { return 0; }
     virtual int ApplyJoinGuild(const KUiPlayerRef* /*player*/) { return 0; }
 
+    // The lord's name of the player's territory ("" when none).
+    virtual const char* LordName() { return ""; }
+    // The player record is reset: the membership goes.
+    virtual void ResetPlayer() {}
     // The second text of the territory record (32 bytes; "" for non-members),
     // copied cut and terminated into the buffer.
     virtual void GetSecondText(char* buffer, int size) {

@@ -28,7 +28,6 @@ public:
     virtual void LoadTitleSettings() {}
     virtual void LoadPkParams() {}
     virtual void LoadFactionSettings() {}
-    virtual void ClearReputeSettings() {}
     virtual int MaxLevel() { return 0; }
     // The skill ids of a route of a faction (at most `max`); their count.
     virtual int FactionRouteSkills(int /*faction*/, int /*route*/, int32_t* /*ids*/, int /*max*/) { return 0; }

@@ -58,10 +58,20 @@ protected:
     // Closes (hides) the window, then sends the answer.
     void SendAnswer(int index);
     void OnLeave() { Answer(-1); }
-    virtual void Answer(int index) = 0;
+    virtual void Answer(int index) { SendAnswer(index); }
 };
 
-class KUiMsgSel : public KUiDialogWindow, public KUiSingleton<KUiMsgSel> {
+// A dialogue window W of the window list: its singleton, and how the
+// registry opens it with the world library's record.
+template <class W>
+class KUiDialogOf : public KUiDialogWindow, public KUiSingleton<W> {
+public:
+    static int OpenWith(intptr_t record, intptr_t) {
+        return W::OpenWindow(reinterpret_cast<const KUiDialogRecordHead*>(record)) ? 1 : 0;
+    }
+};
+
+class KUiMsgSel : public KUiDialogOf<KUiMsgSel> {
 public:
     UI_WINDOW_MEMBERS(KUiMsgSel, "MsgSel.ini", 2);
     static const KUiOperationTable kOperations;
@@ -70,9 +80,6 @@ public:
     static constexpr uint32_t kScrollInterval = 200;
 
     static KUiMsgSel* OpenWindow(const KUiDialogRecordHead* record);
-    static int OpenWith(intptr_t record, intptr_t) {
-        return OpenWindow(reinterpret_cast<const KUiDialogRecordHead*>(record)) ? 1 : 0;
-    }
     // Closes without answering and empties the option list.
     static void CloseAndClear();
 
@@ -108,7 +115,7 @@ private:
     int m_nMouseX = -1, m_nMouseY = -1;
 };
 
-class KUiMsgSel2 : public KUiDialogWindow, public KUiSingleton<KUiMsgSel2> {
+class KUiMsgSel2 : public KUiDialogOf<KUiMsgSel2> {
 public:
     UI_WINDOW_MEMBERS(KUiMsgSel2, "MsgSel2.ini", 2);
     static const KUiOperationTable kOperations;
@@ -116,14 +123,9 @@ public:
     static constexpr int kButtons = 6;
 
     static KUiMsgSel2* OpenWindow(const KUiDialogRecordHead* record);
-    static int OpenWith(intptr_t record, intptr_t) {
-        return OpenWindow(reinterpret_cast<const KUiDialogRecordHead*>(record)) ? 1 : 0;
-    }
 
     int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override;
     void OnSchemeLoaded(IIniFile& ini);
-    void OnClosing(bool destroy) { KUiDialogWindow::OnClosing(destroy); }
-    void Answer(int index) override { SendAnswer(index); }
 
     KWndLabeledButton m_Options[kButtons];
 
@@ -132,20 +134,15 @@ private:
     void ResetButtons();
 };
 
-class KUiMsgSel3 : public KUiDialogWindow, public KUiSingleton<KUiMsgSel3> {
+class KUiMsgSel3 : public KUiDialogOf<KUiMsgSel3> {
 public:
     UI_WINDOW_MEMBERS(KUiMsgSel3, "MsgSel3.ini", 2);
     static const KUiOperationTable kOperations;
 
     static KUiMsgSel3* OpenWindow(const KUiDialogRecordHead* record);
-    static int OpenWith(intptr_t record, intptr_t) {
-        return OpenWindow(reinterpret_cast<const KUiDialogRecordHead*>(record)) ? 1 : 0;
-    }
 
     int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override;
     void OnSchemeLoaded(IIniFile& ini);
-    void OnClosing(bool destroy) { KUiDialogWindow::OnClosing(destroy); }
-    void Answer(int index) override { SendAnswer(index); }
 
     KWndButton m_OK;
 

@@ -45,7 +45,7 @@ const char* QuestionOf(int kind) {
 }
 
 // The text of a record up to its terminator (at most 127 bytes).
-std::string TextOf(const KSysMsgLine& msg) { return std::string(msg.text, strnlen(msg.text, sizeof msg.text)); }
+std::string TextOf(const KSysMsgLine& msg) { return std::string(msg.text, strnlen(msg.text, sizeof msg.text - 1)); }
 
 // A text with markup turned into its encoded form.
 std::string Encoded(std::string text) {
@@ -150,14 +150,18 @@ bool KUiSysMsgCentre::AddSystemMessage(const KSysMsgLine* record, const void* ex
 }
 
 bool KUiSysMsgCentre::Add(const KSysMsgLine& record, const void* extra) {
-    // A group without an icon of its own is shown as a plain line, so that
-    // nothing the world says is lost.
-    if (record.group == 0 || record.group > kGroups) {
+    if (record.group == 0) {
         ShowSystemText(TextOf(record));
         return true;
     }
     if (record.kind == SMK_INLAY_CONFIRM) {
         ShowBox(Encoded(kInlayQuestion), this, kConfirm, kCancel, nullptr, SMK_INLAY_CONFIRM);
+        return true;
+    }
+    // A group without an icon of its own is shown as a plain line, so that
+    // nothing the world says is lost.
+    if (record.group > kGroups) {
+        ShowSystemText(TextOf(record));
         return true;
     }
     if (record.kind != SMK_INFO_BOX && IsDuplicate(record, extra)) return true;

@@ -165,11 +165,13 @@ int KUiTextInput::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
         return 0;
     }
     if (uMsg == WND_NOTIFY_EDIT_KEY) {
-        if (WndFromParam(uParam) == &m_Text && nParam == VK_RETURN) {
-            OnAccept();
-            return 1;
-        }
-        return 0;
+        // The edit holds the keyboard focus and hands up the keys it does
+        // not use: Enter accepts, Escape cancels as it does on the box.
+        if (WndFromParam(uParam) != &m_Text) return 0;
+        if (nParam == VK_RETURN) OnAccept();
+        else if (nParam == VK_ESCAPE) OnCancel();
+        else return 0;
+        return 1;
     }
     if (RunHandlers(this, kHandlers, uMsg, uParam, nParam)) return 0;
     if (uMsg == WND_NOTIFY_CLICK || uMsg == WND_NOTIFY_EDIT_CHANGE) return 0;
