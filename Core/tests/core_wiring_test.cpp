@@ -17,7 +17,7 @@ namespace {
 // The slots that may still hold their do-nothing default.  This list only
 // shrinks: a subsystem that lands installs its module and leaves the list.
 const std::set<std::string> kMayStayDefault = {
-    "trade", "partners",
+    "partners",
 };
 
 std::vector<KWorldModuleSlot> Slots() {

@@ -85,33 +85,28 @@ protected:
     }
     void Dispatch(const Bytes& m) { DispatchServerMessage(m.data(), static_cast<uint32_t>(m.size())); }
     KNpc& Npc() { return g_Npc[g_nClientPlayerNpc]; }
-    // A sword (server id) synced into a room cell.
-    int SyncSword(uint32_t id, int room, int x, int y, uint32_t durability = 200) {
-        testkit::ItemRecordFields f;
-        f.serverId = id;
-        f.level = 10;
-        f.seed = 77;
-        f.durability = durability;
+    // An item synced into a room cell by the server; the pool index there.
+    int Sync(int room, int x, int y, const testkit::ItemRecordFields& f) {
         Dispatch(testkit::SyncItem(static_cast<uint8_t>(room), static_cast<uint8_t>(x), static_cast<uint8_t>(y), f));
         return g_PlayerItems.GetItemAtXY(room, x, y);
     }
+    static testkit::ItemRecordFields Fields(uint32_t id, uint8_t genre, uint16_t detail, uint8_t level) {
+        testkit::ItemRecordFields f;
+        f.serverId = id;
+        f.genre = genre;
+        f.detail = detail;
+        f.level = level;
+        f.durability = 200;
+        return f;
+    }
+    // The item world's sword, a potion (stacks to 10) and the armour.
+    int SyncSword(uint32_t id, int room, int x, int y) { return Sync(room, x, y, Fields(id, 1, 1, 10)); }
     int SyncPotion(uint32_t id, int room, int x, int y, int stack = 1) {
-        testkit::ItemRecordFields f;
-        f.serverId = id;
-        f.genre = 6;
+        testkit::ItemRecordFields f = Fields(id, 6, 1, 1);
         f.stack = static_cast<uint16_t>(stack);
-        Dispatch(testkit::SyncItem(static_cast<uint8_t>(room), static_cast<uint8_t>(x), static_cast<uint8_t>(y), f));
-        return g_PlayerItems.GetItemAtXY(room, x, y);
+        return Sync(room, x, y, f);
     }
-    int SyncArmour(uint32_t id, int room, int x, int y, uint32_t durability = 200) {
-        testkit::ItemRecordFields f;
-        f.serverId = id;
-        f.detail = 3;
-        f.level = 1;
-        f.durability = durability;
-        Dispatch(testkit::SyncItem(static_cast<uint8_t>(room), static_cast<uint8_t>(x), static_cast<uint8_t>(y), f));
-        return g_PlayerItems.GetItemAtXY(room, x, y);
-    }
+    int SyncArmour(uint32_t id, int room, int x, int y) { return Sync(room, x, y, Fields(id, 1, 3, 1)); }
     // Whether a system message or chat line so far holds the text.
     bool Told(const char* text) const {
         for (const std::string& m : messages)

@@ -8,6 +8,8 @@
 
 #include "core/CoreNotify.h"
 #include "core/CoreRecords.h"
+#include "core/modules/IItemModule.h"
+#include "core/modules/IReputeModule.h"
 #include "item/KBuySell.h"
 #include "item/KItemCD.h"
 #include "item/KItemTexts.h"
@@ -23,8 +25,8 @@ TEST(ShopPrices, ScalingTruncatesAndMoneyTextsUseTenThousands) {
     struct Price {
         int price, percent, scaled;
     };
-    for (const Price& p : {Price{3, 150, 4}, Price{250, 100, 250}, Price{999, 50, 499}, Price{1000000000, 200, 2000000000},
-                           Price{7, 0, 0}})
+    for (const Price& p : {Price{3, 150, 4}, Price{250, 100, 250}, Price{999, 50, 499},
+                           Price{1000000000, 200, 2000000000}, Price{7, 0, 0}})
         EXPECT_EQ(g_ScalePrice(p.price, p.percent), p.scaled) << p.price << " at " << p.percent << "%";
     struct Text {
         int64_t amount;
@@ -88,6 +90,11 @@ TEST_F(ItemRequests, UsingAnItemSendsItsCellAndCoolsItsTypeUntilTheServerRefuses
     EXPECT_EQ(g_PlayerItems.CheckUsable(potion), 1);
     EXPECT_EQ(g_PlayerItems.RequestUse({room_rep, 2, 3}), 0);  // not from the repository
     EXPECT_EQ(net.sent.size(), 1u);
+    // The character's death ends every cool-down.
+    ASSERT_EQ(g_PlayerItems.RequestUse({room_bag, 2, 3}), 1);
+    EXPECT_EQ(g_PlayerItems.CoolDowns().IsReady(0), 0);
+    Npc().DoDeath();
+    EXPECT_EQ(g_PlayerItems.CoolDowns().IsReady(0), 1);
     g_ItemCDTypes.Clear();
 }
 
@@ -119,6 +126,25 @@ TEST_F(ItemRequests, SplitDropAndMoneyRequestsByteForByteAndTheirRefusals) {
     g_PlayerItems.SetMoneyValue(1, KPlayerItems::kMoneyLimitDefault);
     EXPECT_EQ(g_PlayerItems.TransferMoney(0, 1, 1), 0);
     EXPECT_TRUE(Told(itemtext::kMoneyRepLimit));
+}
+
+TEST_F(ItemRequests, TheShellsItemOperationsReachTheRequests) {
+    const int potion = SyncPotions(101, 1, 2, 5);
+    ASSERT_TRUE(potion);
+    IItemModule& items = *g_Modules.items;
+    KUiObjectDesc desc{UOD_ITEM, potion, 1, 2, 1, 1, place_bag};
+    EXPECT_EQ(items.ItemOperation(1, &desc, place_bag), 1);
+    EXPECT_EQ(net.Last(), (Bytes{0x57, 1, 1, 2}));
+    EXPECT_EQ(items.ItemOperation(2, &desc, 2), 1);
+    EXPECT_EQ(net.Last(), With(Header(0x79), {101, 0, 0, 0, 2, 0, 0, 0}));
+    EXPECT_EQ(items.ItemOperation(5, &desc, 0), 1);  // the drop lock on
+    const size_t sent = net.sent.size();
+    EXPECT_EQ(items.DropItemAt(room_bag, 1, 2), 0);
+    EXPECT_EQ(net.sent.size(), sent);
+    EXPECT_EQ(items.ItemOperation(5, nullptr, 0), 1);
+    EXPECT_EQ(items.DropItemAt(room_bag, 1, 2), 1);
+    EXPECT_EQ(net.Last(), With(Header(0x5C), {101, 0, 0, 0}));
+    EXPECT_EQ(items.DropItemAt(room_bag, 0, 0), 0);  // an empty cell
 }
 
 TEST_F(ItemRequests, QuickSlotRequestsAndTheServersAnswer) {
@@ -169,6 +195,34 @@ TEST_F(ItemRequests, ShopsOpenOnTheServersWordAndBuyingChecksMoneyAndBagRoom) {
     g_BuySell.Release();
 }
 
+TEST_F(ItemRequests, ReputeGoodsAskForTheClassesPointsNotForMoney) {
+    Folder().Write("\\settings\\shop\\goods.txt",
+                   "Id\tGenre\tDetailType\tParticularType\tLevel\tMoney\tReputeCamp\tReputeClass\tReputeValue\n"
+                   "1\t6\t1\t1\t1\t9999999\t2\t3\t100\n");
+    Folder().Write("\\settings\\shop\\buysell.txt", "ShopId\tItem1\n4\t1\n");
+    ASSERT_EQ(g_BuySell.Init(), 1);
+    struct Repute final : IReputeModule {
+        int points = 0;
+        int GetRepute(int camp, int cls, int*, int* p) override {
+            *p = points;
+            return camp == 2 && cls == 3;
+        }
+        const char* GetName(int camp, int cls, int) override { return camp == 2 ? (cls ? "Guards" : "Town") : ""; }
+    } repute;
+    ScopedOverride<IReputeModule*> slot(g_Modules.repute, &repute);
+    Dispatch({0x83, 4, 0, 0, 0, 50, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0});  // shop 4 at 50%, repute
+    repute.points = 49;
+    EXPECT_EQ(g_PlayerItems.RequestBuyGoods(1, 3, 0), 0);
+    EXPECT_TRUE(Told("Guards"));
+    repute.points = 50;
+    ASSERT_EQ(g_PlayerItems.RequestBuyGoods(1, 3, 0), 1);
+    EXPECT_EQ(net.Last(), With(Header(0x5A), {0, 3, 0, 0}));
+    std::string tip;
+    ASSERT_EQ(g_ShopPriceTip(tip, *g_BuySell.FindGoods(1), 5, 50), 1);
+    EXPECT_EQ(tip, std::string(itemtext::kPriceTipRepute) + "50 Guards<c>");
+    g_BuySell.Release();
+}
+
 TEST_F(ItemRequests, TheBagCheckTopsUpPartialStacksFirst) {
     // Potions stack to 10.  A stack of 7 in the bag and one free cell: 25
     // more need 3 to top up, then two full stacks and a rest of 2.
@@ -212,6 +266,29 @@ TEST_F(ItemRequests, ForgeRequestsAndAnswers) {
     Dispatch({0xB4, 4, 0, 5, 3});
     EXPECT_EQ(g_PlayerForge.GetType(), 0);
     EXPECT_EQ(g_PlayerItems.GetItemAtXY(room_forge, 8, 0), 0);
+}
+
+TEST_F(ItemRequests, TheForgeBoxHoldsReferencesToBagItems) {
+    Dispatch({0xB4, 4, 0, 1, 1});  // an enhance forge
+    const int a = SyncPotion(101, room_bag, 0, 0);
+    const int b = SyncPotion(102, room_bag, 1, 0);
+    KUiObjectDesc first{UOD_ITEM, a, 0, 0, 1, 1, place_bag};
+    KUiObjectDesc second{UOD_ITEM, b, 1, 0, 1, 1, place_bag};
+    ASSERT_EQ(g_PlayerForge.PutItem(&first), 1);
+    ASSERT_EQ(g_PlayerForge.PutItem(&second), 1);
+    EXPECT_EQ(g_PlayerItems.GetItemAtXY(room_forge, 0, 0), a);
+    EXPECT_EQ(g_PlayerItems.GetItemAtXY(room_bag, 0, 0), a);  // still in its bag cell
+    // The same item laid onto its own cell goes back to the cursor.
+    ASSERT_EQ(g_PlayerForge.PutItem(&first), 1);
+    EXPECT_EQ(g_PlayerItems.GetItemAtXY(room_forge, 0, 0), 0);
+    EXPECT_EQ(g_PlayerItems.GetHandItem(), a);
+    KUiObjectDesc result{UOD_ITEM, a, 8, 0, 1, 1, place_bag};
+    EXPECT_EQ(g_PlayerForge.PutItem(&result), 0);  // the result cell is not for bag items
+    ASSERT_EQ(g_PlayerForge.RequestStart(1), 1);
+    EXPECT_EQ(net.Last(), (Bytes{0x86, 9, 0, 3, 1, 1, 102, 0, 0, 0}));
+    // Removing a bag item while the forge works takes it out of the box too.
+    Dispatch({0x6D, 102, 0, 0, 0});
+    EXPECT_EQ(g_PlayerItems.GetItemAtXY(room_forge, 1, 0), 0);
 }
 
 Bytes ViewAnswer(uint32_t firstId, int items) {

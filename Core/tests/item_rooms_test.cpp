@@ -98,6 +98,22 @@ TEST_F(ItemRooms, SyncedItemsTakeEntriesInOrderAndAFreedEntryIsReusedFirst) {
     EXPECT_EQ(g_PlayerItems.GetBagWeight(), 3 * 2 + 3 * 5);
 }
 
+TEST_F(ItemRooms, ASyncIntoATakenOrMissingCellHoldsNothingAndFreesTheItem) {
+    ASSERT_TRUE(SyncPotion(101, room_bag, 0, 0));
+    const int used = g_ItemSet.UsedCount();
+    struct Case {
+        const char* name;
+        int room, x, y;
+    };
+    for (const Case& c : {Case{"a taken cell", room_bag, 0, 0}, Case{"outside the bag", room_bag, 5, 0},
+                          Case{"no such worn part", room_equip, 17, 0}, Case{"no such room", 12, 0, 0}}) {
+        SyncPotion(102, c.room, c.x, c.y);
+        EXPECT_EQ(g_PlayerItems.FindById(102), 0) << c.name;
+        EXPECT_EQ(g_ItemSet.UsedCount(), used) << c.name;
+    }
+    EXPECT_EQ(g_Item[g_PlayerItems.GetItemAtXY(room_bag, 0, 0)].m_ServerId, 101u);
+}
+
 TEST_F(ItemRooms, TheExtensionBagOpensRowsOnlyOnTheServersWord) {
     // The current-player sync opened two rows.
     EXPECT_EQ(g_PlayerItems.GetExtBagRows(), 2);

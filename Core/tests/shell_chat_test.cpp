@@ -70,6 +70,8 @@ TEST_F(ShellIds, ChatAndFriendRequestsReachTheChatListsAndTheServer) {
         m.push_back(0);
         return m;
     }();
+    // A length above the text: the text to its end only.
+    static const uint8_t shortText[] = {1, 2, 3, 4, 0x58, 0x02, 'h', 'i', 0};
     struct Case {
         const char* what;
         int id;
@@ -101,6 +103,8 @@ TEST_F(ShellIds, ChatAndFriendRequestsReachTheChatListsAndTheServer) {
         {"move a stranger", ACT_FRIEND_MOVE, P(&away), 5, 1, {}, {}, 0},
         {"private line cut to 511", ACT_CHAT_SEND, P(message.data()), P(&ann), 1,
          {"private 102 " + std::to_string(kAnn) + " 0/4/511 04030201 511"}, {}, 0},
+        {"private line to its end", ACT_CHAT_SEND, P(shortText), P(&ann), 1,
+         {"private 102 " + std::to_string(kAnn) + " 0/4/2 04030201 2"}, {}, 0},
         {"friend request", ACT_FRIEND_REQUEST, P(&ann), 0, 1, {}, {"B\xB9n xin Ann l\xB5m h\xB6o h\xF7u!"}, 1},
         {"friend answer", ACT_FRIEND_ADD, P("Ann"), 0, 1, {}, {}, 1},
     };

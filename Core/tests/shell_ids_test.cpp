@@ -7,6 +7,16 @@
 namespace shelltest {
 namespace {
 
+// The player's repute: 640 points in camp 1, class 1.
+struct Repute final : IReputeModule {
+    int GetRepute(int camp, int cls, int* level, int* points) override {
+        if (camp != 1 || cls != 1) return 0;
+        *level = 3;
+        *points = 640;
+        return 1;
+    }
+};
+
 TEST_F(ShellIds, EveryIdOfEveryOperationTakesMissingRecordsAndOnlyKnownIdsAnswer) {
     iCoreShell* shell = Shell();
     // With null records and zero arguments every id answers without touching
@@ -53,6 +63,11 @@ TEST_F(ShellIds, DataQueriesReadThePreparedWorld) {
     g_Player[1].m_cPK.SetMode(2, 3, 0);
     g_Player[1].m_nStallState = 2;
     g_Player[1].m_wCapacity = 300;
+    g_PlayerGuild().m_dwTerritoryId = 0x5151;
+    g_PlayerGuild().m_nReserved = 12;
+    Repute repute;
+    ScopedOverride<IReputeModule*> reputeSlot(g_Modules.repute, &repute);
+    std::strcpy(g_Npc[kAnn].m_szNameTag, "Fort");
 
     struct Case {
         const char* what;
@@ -71,7 +86,8 @@ TEST_F(ShellIds, DataQueriesReadThePreparedWorld) {
              EXPECT_EQ(b->byClass, 2);
              EXPECT_EQ(b->byFemale, 0);
              EXPECT_EQ(b->nPortrait, 9);
-             EXPECT_EQ(b->uTerritoryId, 0x55u);
+             EXPECT_EQ(b->uTerritoryId, 0x5151u) << "the player's territory";
+             EXPECT_EQ(b->nTerritoryValue, 12);
              EXPECT_EQ(reinterpret_cast<const uint8_t*>(&b->wTaskValue)[1], 0xAB) << "the byte after it is not written";
          }},
         {"another player's base info", QRY_PLAYER_BASE_INFO, kAnnId, 1,
@@ -82,6 +98,7 @@ TEST_F(ShellIds, DataQueriesReadThePreparedWorld) {
              EXPECT_EQ(b->byClass, 0);
              EXPECT_EQ(b->uTerritoryId, 0u) << "only the client's territory";
              EXPECT_EQ(b->wTaskValue, 0xABAB) << "the group value is the client's only";
+             EXPECT_EQ(static_cast<uint32_t>(b->nTerritoryValue), 0xABABABABu);
          }},
         {"an unknown id clears four fields only", QRY_PLAYER_BASE_INFO, 0x999, 1,
          [](Marked<2048>& r) {
@@ -106,6 +123,7 @@ TEST_F(ShellIds, DataQueriesReadThePreparedWorld) {
              EXPECT_EQ(v->nExpNeeded2, 4000);
              EXPECT_EQ(v->byHorse, 4);
              EXPECT_EQ(v->byMotion, ROLE_MOTION_RUN | ROLE_MOTION_SIT);
+             EXPECT_EQ(v->nRepute, 640) << "camp 1, class 1";
          }},
         {"another player's life with the client's values", QRY_PLAYER_RUNTIME_ATTRIB, kAnnId, 0,
          [](Marked<2048>& r) {
@@ -214,6 +232,14 @@ TEST_F(ShellIds, DataQueriesReadThePreparedWorld) {
     };
     for (const Value& v : values) EXPECT_EQ(shell->QueryData(v.id, v.param1, v.param2), v.result) << v.what;
 
+    uint32_t territory = 7;
+    EXPECT_EQ(shell->QueryData(QRY_PLAYER_BY_ID_FIELD, kAnnId, P(&territory)), 0);
+    EXPECT_EQ(territory, g_FileName2Id("Fort"));
+    EXPECT_EQ(shell->QueryData(QRY_PLAYER_BY_ID_FIELD, 1000 + kMe, P(&territory)), 0);
+    EXPECT_EQ(territory, 0u) << "the client has no territory name";
+    territory = 7;
+    EXPECT_EQ(shell->QueryData(QRY_PLAYER_BY_ID_FIELD, 0x999, P(&territory)), 0);
+    EXPECT_EQ(territory, 7u) << "an unknown id writes nothing";
     int32_t pk[2] = {};
     EXPECT_EQ(shell->QueryData(QRY_PLAYER_PAIR_54, P(&pk[0]), P(&pk[1])), 1);
     EXPECT_EQ(pk[0], 2);

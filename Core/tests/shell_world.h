@@ -21,10 +21,13 @@
 #include "core/iCoreShell.h"
 #include "core/modules/IChatModule.h"
 #include "core/modules/IItemModule.h"
+#include "core/modules/IReputeModule.h"
+#include "engine/KFilePath.h"
 #include "engine/KHeld.h"
 #include "engine/KTabFile.h"
 #include "item/KItem.h"
 #include "item/KItemLink.h"
+#include "item/KPlayerItems.h"
 #include "map/KSubWorld.h"
 #include "map/KSubWorldSet.h"
 #include "npc/KNpcResList.h"
@@ -32,6 +35,7 @@
 #include "pick/KPickInput.h"
 #include "shell/KShellCommon.h"
 #include "skill_world.h"
+#include "social/KPlayerGuild.h"
 
 namespace shelltest {
 
@@ -129,7 +133,9 @@ protected:
         player.m_nIndex = kMe;
         player.m_dwID = 0x11223344;
         player.m_cFaction.SetFaction(2);
-        player.m_cMoney = {1234, 5678, 3, 2};
+        g_PlayerItems.SetMoney(1234, 5678);
+        g_PlayerItems.SetExtBagRows(3);
+        g_PlayerItems.SetExtRepCount(2);
         player.m_CurAttrib[0] = 11, player.m_CurAttrib[3] = 14;
         player.m_nExp = 900, player.m_nNextLevelExp = 4000;
         player.m_nLeadLevel = 4, player.m_nLeadExp = 70, player.m_nNextLeadExp = 200;
@@ -137,6 +143,7 @@ protected:
         for (int id : {kBolt, kAura, kLeftOnly, kFire, kBlaze}) List(kMe).AddSkill(id, 1, 0, 0, 0);
     }
     void TearDown() override {
+        g_PlayerGuild().Clear();
         g_ScriptMgr.Release();
         NpcSet.Release();
         SkillWorld::TearDown();

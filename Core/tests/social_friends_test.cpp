@@ -4,6 +4,7 @@
 #include "SocialMessages.h"
 #include "core/modules/IChatModule.h"
 #include "engine/KFilePath.h"
+#include "item/KPlayerItems.h"
 #include "social/KChatTeamList.h"
 #include "social_world.h"
 
@@ -164,10 +165,10 @@ TEST_F(FriendsTest, ChatCostsNameTheirShortfall) {
         n.m_nManaMax = c.maxMana;
         EXPECT_EQ(chat().CheckChatCost(c.kind, 0), c.result) << c.kind << " " << c.level << " " << c.mana;
     }
-    g_Player[1].m_cMoney.carried = 9;
+    g_PlayerItems.SetMoney(9, 0);
     EXPECT_EQ(chat().CheckChatCost(1, 1), 1);
     EXPECT_TRUE(Told("Ti\xD2n kh\xABng \xAE\xF1 10 l\xAD\xEEng."));
-    g_Player[1].m_cMoney.stored = 1;
+    g_PlayerItems.SetMoney(9, 1);
     EXPECT_EQ(chat().CheckChatCost(1, 1), 0);
 }
 

@@ -7,6 +7,7 @@
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "engine/KFilePath.h"
+#include "item/KPlayerItems.h"
 #include "social/KPlayerGuild.h"
 #include "social_world.h"
 
@@ -137,11 +138,11 @@ TEST_F(GuildTest, RankMovesStayInsideTheSeats) {
 TEST_F(GuildTest, DonationsLeavingAndTheNotice) {
     BeMember(KPlayerGuild::RANK_COMMONER);
     const uint32_t tid = g_FileName2Id("Wolfden");
-    g_Player[1].m_cMoney.carried = 499;
+    g_PlayerItems.SetMoney(499, 0);
     Manage(6, {5}, nullptr);
     EXPECT_TRUE(Told("B\xB9n kh\xABng c\xE3 \xAE\xF1 b\xB9" "c!"));
     EXPECT_TRUE(net.sent.empty());
-    g_Player[1].m_cMoney.carried = 500;
+    g_PlayerItems.SetMoney(500, 0);
     Manage(6, {5}, nullptr);
     ASSERT_EQ(net.sent.size(), 1u);
     EXPECT_EQ(net.sent[0], Req(14, Cat({U32(5), U32(tid), Name("Hero")})));

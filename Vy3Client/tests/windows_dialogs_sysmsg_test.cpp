@@ -43,8 +43,6 @@ constexpr const char* kBoxScheme =
     "[ThirdBtn]\nLeft=212\nTop=92\nWidth=88\nHeight=24\n";
 constexpr int kSlotX = 500, kSlotStep = 28;
 
-const char* const kAccept = "\xA7\xE5ng \xFD";
-
 // A player's record as the extra data of a message: the name first.
 std::vector<uint8_t> NameRecord(const std::string& name) {
     std::vector<uint8_t> record(64, 0);

@@ -263,6 +263,8 @@ TEST_F(ItemInfoTest, ALinkShowsItsItemAndTheWornOneBesideItOnCtrlD) {
     window->WndProc(WM_KEYDOWN, 'D', 0);
     EXPECT_FALSE(window->m_Text.IsSecondShown());
     ui.system.modifiers = 0;
+    // Other keys are the game's.
+    EXPECT_EQ(window->WndProc(WM_KEYDOWN, VK_ESCAPE, 0), 0);
 }
 
 TEST_F(ItemInfoTest, TheTopStripDragsAndAnyOtherClickHides) {

@@ -540,6 +540,18 @@ TEST_F(ItemWindowTest, TheExtensionBagShowsItsClosedRowsAndAsksTheScriptToOpenTh
     ClientCallback().OnCoreNotify(NTF_ITEM_WINDOW, 0, 5);
     for (int i = 0; i < 7; ++i) EXPECT_EQ(w->m_RowBtn[i].IsVisible() != 0, i >= 5) << i;
 
+    // The overlay of the row under the mouse blinks every third frame and
+    // comes back when the mouse leaves.
+    ui.Hover("Row6");
+    for (int i = 0; i < 3; ++i) w->Pulse();
+    EXPECT_FALSE(w->m_RowShadow[6].IsVisible());
+    for (int i = 0; i < 3; ++i) w->Pulse();
+    EXPECT_TRUE(w->m_RowShadow[6].IsVisible());
+    for (int i = 0; i < 3; ++i) w->Pulse();
+    ui.MouseMove(5, 5);
+    EXPECT_TRUE(w->m_RowShadow[6].IsVisible());
+    EXPECT_TRUE(w->m_RowShadow[5].IsVisible());
+
     ui.Click("Row6");
     ASSERT_EQ(world.scripts.size(), 1u);
     EXPECT_EQ(world.scripts[0].function, "OnClickBtnBox");

@@ -173,4 +173,47 @@ Bytes GuildMemberList(uint8_t subType, uint8_t value, const std::string& name, c
 
 Bytes GuildValue(uint8_t subType, uint8_t value) { return SubTyped(0xFD, subType, {value}); }
 
+Bytes TradeNpc(uint8_t subType, uint32_t npcId, uint8_t kind) {
+    Bytes p;
+    PutU32(p, npcId);
+    p.push_back(kind);
+    return SubTyped(0x7C, subType, p);
+}
+
+Bytes TradeRefused(uint8_t kind, uint32_t npcId) {
+    Bytes p{0, kind};
+    PutU32(p, npcId);
+    return SubTyped(0x7C, 3, p);
+}
+
+Bytes TradeItem(const Bytes& record, uint8_t x, uint8_t y, uint8_t side) {
+    Bytes p(record);
+    p.push_back(x);
+    p.push_back(y);
+    p.push_back(side);
+    return SubTyped(0x7C, 5, p);
+}
+
+Bytes TradeMoney(uint32_t amount, uint8_t side) {
+    Bytes p;
+    PutU32(p, amount);
+    p.push_back(side);
+    return SubTyped(0x7C, 6, p);
+}
+
+Bytes TradeLocked(uint32_t code, const std::vector<TradeEntry>& entries) {
+    Bytes p;
+    PutU32(p, code);
+    p.insert(p.end(), 8, 0);
+    p.push_back(static_cast<uint8_t>(entries.size()));
+    for (const TradeEntry& e : entries) {
+        p.insert(p.end(), e.record.begin(), e.record.end());
+        p.push_back(e.x);
+        p.push_back(e.y);
+    }
+    return SubTyped(0x7C, 7, p);
+}
+
+Bytes TradeEnd(uint8_t subType, uint8_t kind, uint8_t value) { return SubTyped(0x7C, subType, {kind, value}); }
+
 }  // namespace testkit

@@ -59,4 +59,16 @@ Bytes GuildCharacter(uint32_t npcId, uint32_t territoryId, uint8_t rank, const s
 Bytes GuildMemberList(uint8_t subType, uint8_t value, const std::string& name, const std::vector<GuildMember>& members);
 Bytes GuildValue(uint8_t subType, uint8_t value);                                            // 1, 13, 15
 
+// 0x7C: trade and wager.  Item records are the 90-byte item sync record.
+Bytes TradeNpc(uint8_t subType, uint32_t npcId, uint8_t kind);                          // 2 invited, 4 opened
+Bytes TradeRefused(uint8_t kind, uint32_t npcId);                                        // 3
+Bytes TradeItem(const Bytes& record, uint8_t x, uint8_t y, uint8_t side);               // 5
+Bytes TradeMoney(uint32_t amount, uint8_t side);                                         // 6
+struct TradeEntry {
+    Bytes record;
+    uint8_t x = 0, y = 0;
+};
+Bytes TradeLocked(uint32_t code, const std::vector<TradeEntry>& entries);               // 7
+Bytes TradeEnd(uint8_t subType, uint8_t kind, uint8_t value);                            // 9 result, 10 end
+
 }  // namespace testkit

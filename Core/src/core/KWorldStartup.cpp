@@ -82,6 +82,7 @@ void InstallWorld() {
     PlugChat(modules);
     PlugRepute(modules);
     PlugGuild(modules);
+    PlugTrade(modules);
 }
 
 int KCoreShell::InitGlobalEnv() {

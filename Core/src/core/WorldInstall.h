@@ -36,3 +36,4 @@ void PlugTeam(KWorldModules& modules);         // social/KTeamPlug.cpp: team
 void PlugChat(KWorldModules& modules);         // social/KChatPlug.cpp: chat
 void PlugRepute(KWorldModules& modules);       // social/KPlayerRepute.cpp: repute
 void PlugGuild(KWorldModules& modules);        // social/KGuildPlug.cpp: guild
+void PlugTrade(KWorldModules& modules);        // social/KTradePlug.cpp: trade

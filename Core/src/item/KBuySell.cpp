@@ -9,6 +9,8 @@
 #include "core/CoreNotifyHelpers.h"
 #include "core/KGameSettings.h"
 #include "core/ManagerTable.h"
+#include "core/WorldModules.h"
+#include "core/modules/AllModules.h"
 #include "engine/KHeld.h"
 #include "engine/KTabFile.h"
 #include "item/KItem.h"
@@ -321,6 +323,19 @@ int KPlayerItems::RequestBuyGoods(int goodsId, int count, int boundChoice) {
                 return 0;
             }
             break;
+        case 5: {
+            IReputeModule& repute = *g_Modules.repute;
+            const int camp = goods->reputeCamp, cls = goods->reputeClass;
+            const bool known = repute.GetName(camp, 0, 0)[0] || repute.GetName(camp, cls, 0)[0];
+            if (camp <= 0 || (cls <= 0 && goods->reputeValue <= 0) || !known) break;
+            int level = 0, points = 0;
+            const bool has = repute.GetRepute(camp, cls, &level, &points) != 0;
+            if (!has || points < g_ScalePrice(goods->reputeValue, shop.percent)) {
+                g_ShowSystemMessageF(itemtext::kNotEnoughOf, repute.GetName(camp, cls, 0));
+                return 0;
+            }
+            break;
+        }
         default: break;
     }
     const KBagRequest request{goods->kind, goods->series, boundChoice ? 1 : 0, count, false};
@@ -384,6 +399,15 @@ int g_ShopPriceTip(std::string& text, const KShopGoods& goods, int currency, int
         case 4:
             text += itemtext::kPriceTipScore;
             return g_FormatMoneyText(text, g_ScalePrice(goods.ScorePrice(), percent), itemtext::kUnitScore);
+        case 5: {
+            IReputeModule& repute = *g_Modules.repute;
+            const char* name = repute.GetName(goods.reputeCamp, goods.reputeClass, 0);
+            if (goods.reputeCamp <= 0 || goods.reputeClass <= 0 || goods.reputeValue <= 0 ||
+                !repute.GetName(goods.reputeCamp, 0, 0)[0] || !name[0])
+                return 1;
+            text += itemtext::kPriceTipRepute;
+            return g_FormatMoneyText(text, g_ScalePrice(goods.reputeValue, percent), name);
+        }
         case 6:
             text += itemtext::kPriceTipGuild;
             return g_FormatMoneyText(text, g_ScalePrice(goods.GuildFundPrice(), percent), itemtext::kUnitGuild);

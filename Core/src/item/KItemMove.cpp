@@ -78,6 +78,11 @@ int KPlayerItems::SetHandFromPositions(const KItemPos& first, const KItemPos& se
     return 1;
 }
 
+void KPlayerItems::HoldItem(int item, const KItemPos& at) {
+    m_nHandItem = item;
+    ShowCursor(item, at.x, at.y, g_MovePlaceKind(at.room));
+}
+
 // ------------------------------------------------------------------ handlers
 
 bool KPlayerItems::CheckCell(const KItemPos& pos, int here, int coming) const {

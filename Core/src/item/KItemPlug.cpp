@@ -24,9 +24,43 @@
 
 namespace {
 
+bool IsUsedItem(int index) { return index > 0 && index < MAX_ITEM_COUNT && g_Item[index].m_Genre > 0; }
+
 class KItemModule final : public IItemModule {
 public:
     void FillMoveTable() override { KItemMoveTable::Fill(); }
+    int ItemOperation(int kind, KUiObjectDesc* object, int param) override {
+        const bool item = object && object->nKind == UOD_ITEM && IsUsedItem(object->nIndex);
+        switch (kind) {
+            case 1: {
+                if (!item) return 0;
+                KItemPos pos;
+                if (param == place_quick) {
+                    if (!g_PlayerItems.FindQuickSlotItem(object->nIndex, object->nX, &pos)) return 0;
+                } else if (param == place_bag || param == place_extbag) {
+                    pos = {param == place_bag ? room_bag : room_extbag, object->nX, object->nY};
+                } else {
+                    return 0;
+                }
+                g_PlayerItems.RequestUse(pos);
+                return 1;
+            }
+            case 2: return item ? g_PlayerItems.RequestSplit(object->nIndex, param) : 1;
+            case 3: return g_PlayerForge.RequestStart(g_PlayerForge.GetType());
+            case 4: return g_PlayerForge.ReturnResultItem(g_PlayerForge.GetType());
+            case 5:
+                if (object)
+                    g_PlayerItems.LockDrop();
+                else
+                    g_PlayerItems.UnlockDrop();
+                return 1;
+            default: return 0;
+        }
+    }
+    int DropItemAt(int room, int x, int y) override {
+        const int item = g_PlayerItems.GetItemAtXY(room, x, y);
+        return item > 0 ? g_PlayerItems.RequestDrop(g_Item[item].m_ServerId) : 0;
+    }
     int EquippedWeaponKind() override { return g_PlayerItems.GetEquippedWeaponKind(); }
     int WeaponDurability() override {
         const int item = g_PlayerItems.GetItemAtXY(room_equip, itempart_weapon, 0);
@@ -123,7 +157,6 @@ const WorldResetRegistrar kReset("items", [] {
     g_SetItemDurabilityListener(nullptr);
 });
 
-bool IsUsedItem(int index) { return index > 0 && index < MAX_ITEM_COUNT && g_Item[index].m_Genre > 0; }
 
 const KItem* ItemOfDesc(intptr_t desc) {
     const auto* object = reinterpret_cast<const KUiObjectDesc*>(desc);

@@ -127,7 +127,7 @@ int KPlayerForge::PutItem(const KUiObjectDesc* object) {
     KItemPos pos;
     if (!IsPoolIndex(held) || !g_PlayerItems.GetItemPosition(held, &pos) || !g_IsBagRoom(pos.room)) return 0;
     box->ClearCell(x, y);
-    g_PlayerItems.SetHandFromPositions(pos, {room_buyback, -1, -1});
+    g_PlayerItems.HoldItem(held, pos);
     ShowCell(0, x, y, boxPlace, 0);
     if (g_Item[held].m_ServerId == it.m_ServerId) return 1;
     box->SetCell(item, x, y);

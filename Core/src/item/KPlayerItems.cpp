@@ -159,10 +159,14 @@ int KPlayerItems::Add(int item, KItemPos pos) {
     const int entry = m_Free.next[0];
     if (entry <= 0) return 0;
     m_Entries[entry].item = item;
-    if (pos.room == room_equip) {
+    if (pos.room == room_equip)
         PutOn(entry, pos.x);
-    } else {
+    else
         ApplyRoomAdd(entry, pos);
+    if (m_Entries[entry].room != pos.room) {
+        // The cell is outside the room or taken: the item is not held.
+        m_Entries[entry] = KItemListEntry{};
+        return 0;
     }
     KItem& it = g_Item[item];
     if (it.m_ExpiryValue) m_Expiry.Add(it);
@@ -181,7 +185,7 @@ int KPlayerItems::RemoveItem(int item, int /*flag*/) {
     KItem& it = g_Item[item];
     if (pos.room == room_equip)
         TakeOff(entry, pos.x);
-    else
+    else if (pos.room > room_equip && pos.room < room_num)
         ApplyRoomRemove(entry, pos);
     m_Entries[entry].item = 0;
     if (it.m_ExpiryValue) m_Expiry.Remove(it);

@@ -166,6 +166,8 @@ public:
     int GetExtRepCount() const { return m_nExtRepCount; }
     void ClearHandItem();
     int GetHandItem() const { return m_nHandItem; }
+    // Puts an item into the hand without telling the windows (their caller does).
+    void SetHandItem(int item) { m_nHandItem = item; }
     void SetServerWord(uint32_t v) { m_dwServerWord = v; }
     uint32_t GetServerWord() const { return m_dwServerWord; }
     int GetBagWeight() const { return m_nBagWeight; }
@@ -188,6 +190,8 @@ public:
     void ClearMovePending() { m_nMovePending = 0; }
     int IsMovePending() const { return m_nMovePending; }
     int SetHandFromPositions(const KItemPos& first, const KItemPos& second);
+    // Puts a held item on the cursor as taken from its cell.
+    void HoldItem(int item, const KItemPos& at);
     void ApplyMove(const KItemPos& from, const KItemPos& to);
     int Move(const KItemPos& from, const KItemPos& to);
 
@@ -204,6 +208,7 @@ public:
     int RequestBuyGoods(int goodsId, int count, int boundChoice);
     void LockDrop() { m_nDropLock = 1; }
     void UnlockDrop() { m_nDropLock = 0; }
+    int IsDropLocked() const { return m_nDropLock; }
     int PutOnQuickSlot(const KUiObjectDesc* object);
     int GetQuickSlot(int slot, KITEM_INDEX* kind);
     int FindQuickSlotItem(int item, int slot, KItemPos* pos) const;

@@ -3,6 +3,7 @@
 
 #include "npc/KNpc.h"
 #include "core/modules/IAutoPlayModule.h"
+#include "core/modules/IItemModule.h"
 #include "core/modules/IPartnerModule.h"
 #include "core/modules/ISkillModule.h"
 #include "npc/KNpcDir.h"
@@ -569,7 +570,11 @@ void KNpc::DoDeath() {
     if (g_IsNpcIndex(client) && g_Npc[client].m_nAttackTarget == m_nIndex) g_Npc[client].m_nAttackTarget = 0;
     SetGoldTemplate(0);
     ++m_nChangeCounter;
-    if (IsClientPlayer()) g_NpcLink().Notify(70, 1, 0);
+    if (IsClientPlayer()) {
+        // The item cool-downs start afresh before the revive window opens.
+        g_Modules.items->ClearCoolDowns();
+        g_NpcLink().Notify(70, 1, 0);
+    }
 }
 
 void KNpc::DoDead() {

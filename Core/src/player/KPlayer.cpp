@@ -9,6 +9,7 @@
 #include "core/modules/IGuildModule.h"
 #include "core/modules/IItemModule.h"
 #include "core/modules/IReputeModule.h"
+#include "core/modules/ITradeModule.h"
 #include "core/modules/IPlayerModule.h"
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
@@ -84,12 +85,13 @@ void KPlayer::Reset() {
     m_nWorldEnteredTime = 0;
     m_dwID = 0;
     m_dwRestrictionFlags = 0;
-    // The client player's friend groups, chat state, repute and territory
-    // membership go with it.
+    // The client player's friend groups, chat state, repute, territory
+    // membership and exchange go with it.
     if (this == &g_Player[1]) {
         g_Modules.chat->ResetPlayer();
         g_Modules.repute->ResetPlayer();
         g_Modules.guild->ResetPlayer();
+        g_Modules.trade->ResetPlayer();
     }
 }
 

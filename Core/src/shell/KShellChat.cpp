@@ -159,12 +159,12 @@ int ChatSend(intptr_t message, intptr_t recipient) {
     std::memcpy(&length, bytes + 4, sizeof length);
     const char* text = reinterpret_cast<const char*>(bytes + 6);
     char line[CHAT_TEXT_MAX + 1];
-    const size_t n = std::min<size_t>(length, CHAT_TEXT_MAX);
+    const size_t n = BoundedLength(text, std::min<size_t>(length, CHAT_TEXT_MAX));
     std::memcpy(line, text, n);
     line[n] = '\0';
     KUiChatRecord chat{};
     chat.byHeaderLength = 4;
-    chat.wTextLength = static_cast<uint16_t>(BoundedLength(line, n));
+    chat.wTextLength = static_cast<uint16_t>(n);
     for (int i = 0; i < 4; ++i) chat.header[i] = bytes[3 - i];
     Chat().SendPrivateText(to->uId, static_cast<uint32_t>(to->nIndex), &chat, line);
     return 1;

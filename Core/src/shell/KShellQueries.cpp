@@ -12,11 +12,16 @@
 #include "core/ShellIdHandlers.h"
 #include "core/modules/IItemModule.h"
 #include "core/modules/IPlayerModule.h"
+#include "core/modules/IReputeModule.h"
+#include "engine/KFilePath.h"
 #include "map/KSubWorldSet.h"
 #include "npc/KNpc.h"
 #include "npc/KNpcSet.h"
+#include "item/KPlayerItems.h"
+#include "item/KPlayerStall.h"
 #include "player/KPlayer.h"
 #include "shell/KShellCommon.h"
+#include "social/KPlayerGuild.h"
 #include "skill/KNpcSkillList.h"
 
 using namespace shell;
@@ -54,7 +59,9 @@ int BaseInfo(intptr_t record, intptr_t id) {
         out->byClass = static_cast<uint8_t>(Me().m_cFaction.GetFaction());
         auto* task = reinterpret_cast<uint8_t*>(&out->wTaskValue);
         task[0] = static_cast<uint8_t>(TaskOfSetting(KBattleMgr::GROUP_ID));
-        out->uTerritoryId = npc->m_dwGuildId;
+        const KPlayerGuild& guild = g_PlayerGuild();
+        out->uTerritoryId = guild.m_dwTerritoryId;
+        out->nTerritoryValue = guild.m_nReserved;
     }
     return 1;
 }
@@ -83,6 +90,8 @@ int Vitals(intptr_t record, intptr_t id) {
     if (g_Modules.player->ClientRiding()) motion |= ROLE_MOTION_RIDE;
     out->byMotion = motion;
     out->byPK = static_cast<uint8_t>(me.m_cPK.GetPKValue());
+    int level = 0, points = 0;
+    if (g_Modules.repute->GetRepute(1, 1, &level, &points)) out->nRepute = points;
     out->nMentorPoints = 0;
     return 0;
 }
@@ -113,7 +122,7 @@ int FightInfo(intptr_t record, intptr_t) {
         out[20 + 2 * k] = CombineHands(lo[0], lo[1], false);
         out[21 + 2 * k] = CombineHands(hi[0], hi[1], true);
     }
-    out[0] = static_cast<int32_t>(me.m_cMoney.carried);
+    out[0] = g_PlayerItems.GetMoney(0);
     out[1] = npc->m_nLevel;
     for (int i = 0; i < 4; ++i) out[2 + i] = me.m_CurAttrib[i];
     out[11] = npc->m_Defence.total;
@@ -146,10 +155,6 @@ int ShortcutSkills(intptr_t record, intptr_t) {
 }
 
 int WeightLimit(intptr_t, intptr_t) { return Me().m_wCapacity; }
-int Money(intptr_t, intptr_t) { return static_cast<int>(Me().m_cMoney.carried); }
-int MoneyStored(intptr_t, intptr_t) { return static_cast<int>(Me().m_cMoney.stored); }
-int ExtBagRows(intptr_t, intptr_t) { return Me().m_cMoney.extBagRows; }
-int ExtStorageCount(intptr_t, intptr_t) { return Me().m_cMoney.extRepCount; }
 
 // QRY_PLAYER_IS_MALE: 1 for the male player template and when there is no
 // such character.
@@ -236,7 +241,7 @@ int ClientLevel(intptr_t, intptr_t) {
 // character at an index.
 template <int State>
 int IsStallState(intptr_t who, intptr_t) {
-    if (who == -1) return Me().m_nStallState == State ? 1 : 0;
+    if (who == -1) return g_PlayerStall.State() == State ? 1 : 0;
     if (who < 0 || who >= MAX_NPC) return 0;
     return g_Npc[who].m_nStall == State ? 1 : 0;
 }
@@ -265,6 +270,14 @@ int Direction(intptr_t, intptr_t) {
     return npc ? npc->m_nDir : 0;
 }
 
+// QRY_PLAYER_BY_ID_FIELD: the name id of the territory of the character of a
+// server id; 0.
+int TerritoryNameId(intptr_t id, intptr_t out) {
+    const KNpc* npc = NpcOfId(static_cast<uint32_t>(id));
+    if (npc && out) *Record<uint32_t>(out) = npc->m_szNameTag[0] ? g_FileName2Id(npc->m_szNameTag) : 0;
+    return 0;
+}
+
 int LifePercent(intptr_t id, intptr_t) {
     const KNpc* npc = NpcOfId(static_cast<uint32_t>(id));
     return npc ? npc->GetLifePercent() : 0;
@@ -286,10 +299,6 @@ const ShellIdRegistrar kRegistrars[] = {
     {SHELL_OP_QUERY_DATA, QRY_PLAYER_FIGHT_INFO, FightInfo},
     {SHELL_OP_QUERY_DATA, QRY_SHORTCUT_SKILLS, ShortcutSkills},
     {SHELL_OP_QUERY_DATA, QRY_23, WeightLimit},
-    {SHELL_OP_QUERY_DATA, QRY_MONEY, Money},
-    {SHELL_OP_QUERY_DATA, QRY_MONEY_STORED, MoneyStored},
-    {SHELL_OP_QUERY_DATA, QRY_EXT_BAG_ROWS, ExtBagRows},
-    {SHELL_OP_QUERY_DATA, QRY_EXT_STORAGE_COUNT, ExtStorageCount},
     {SHELL_OP_QUERY_DATA, QRY_PLAYER_IS_MALE, IsMale},
     {SHELL_OP_QUERY_DATA, QRY_EMPTY_OBJECT, EmptyObject},
     {SHELL_OP_QUERY_DATA, QRY_CLEAR_RECORD_160, Clear160},
@@ -313,6 +322,7 @@ const ShellIdRegistrar kRegistrars[] = {
     {SHELL_OP_QUERY_DATA, QRY_PLAYER_NPC_FIELD_74, FightMode},
     {SHELL_OP_QUERY_DATA, QRY_PLAYER_NPC_FIELD_96, Direction},
     {SHELL_OP_QUERY_DATA, QRY_NPC_LIFE_PERCENT, LifePercent},
+    {SHELL_OP_QUERY_DATA, QRY_PLAYER_BY_ID_FIELD, TerritoryNameId},
     {SHELL_OP_QUERY_DATA, QRY_TIME64, Time64},
 };
 

@@ -8,6 +8,7 @@
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
 #include "engine/KFilePath.h"
+#include "item/KPlayerItems.h"
 #include "engine/KIniFile.h"
 #include "npc/KNpc.h"
 #include "npc/KNpcSet.h"
@@ -252,7 +253,7 @@ int KChatTeamList::CheckChatCost(int kind, int show) const {
     };
     switch (kind) {
     case 1: {
-        const uint64_t money = uint64_t{Me().m_cMoney.carried} + Me().m_cMoney.stored;
+        const int64_t money = g_PlayerItems.GetTotalMoney();
         if (money < 10) code = 1, argument = 10;
         break;
     }

@@ -9,6 +9,7 @@
 #include "core/CoreNotifyHelpers.h"
 #include "core/modules/ITradeModule.h"
 #include "engine/KFilePath.h"
+#include "item/KPlayerItems.h"
 #include "npc/KNpc.h"
 #include "npc/KNpcSet.h"
 #include "platform/ByteReader.h"
@@ -280,7 +281,7 @@ int KPlayerGuild::RequestLeave() {
 
 int KPlayerGuild::RequestDonate(int hundreds) {
     if (m_bRequestPending || !IsMember() || hundreds == 0) return 0;
-    if (int64_t{Me().m_cMoney.carried} < int64_t{hundreds} * 100) {
+    if (int64_t{g_PlayerItems.GetMoney(0)} < int64_t{hundreds} * 100) {
         g_ShowSystemMessage("B\xB9n kh\xABng c\xE3 \xAE\xF1 b\xB9" "c!");
         return 0;
     }

@@ -20,6 +20,7 @@ int RecordingClientCallback::ObjectEvent(int kind, KUiObjectDesc* object, int fl
 
 void RecordingClientCallback::TradeEvent(int kind, intptr_t data, int param) {
     calls.push_back({"TradeEvent", kind, data, param, {}});
+    if (onTradeEvent) onTradeEvent(kind, data, param);
 }
 
 void RecordingClientCallback::ChannelMessage(int channelId, const char* sender, const char* text, int length,

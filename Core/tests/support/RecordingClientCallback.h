@@ -41,4 +41,6 @@ public:
     std::function<int(int id, intptr_t param1, intptr_t param2)> onNotify;
     // Called inside ObjectEvent with the live record; its result is returned.
     std::function<int(int kind, KUiObjectDesc* object, int flag)> onObjectEvent;
+    // Called inside TradeEvent with the live data.
+    std::function<void(int kind, intptr_t data, int param)> onTradeEvent;
 };

@@ -13,6 +13,10 @@ public:
     virtual int InviteRockPaperScissors(const KUiPlayerRef* /*player*/) { return 0; }
     // The client player is trading (its input then does nothing).
     virtual int IsTrading() { return 0; }
+    // Puts an item of the bag (kind 5) into the player's own box; 1 when asked.
+    virtual int PutItem(const KUiObjectDesc* /*object*/) { return 0; }
+    // The player record is reset: an exchange in progress is forgotten.
+    virtual void ResetPlayer() {}
 
 protected:
     ~ITradeModule() = default;

@@ -6,27 +6,18 @@
 
 #include "app/KChatFilter.h"
 #include "app/KGlobals.h"
-#include "app/KMyApp.h"
 #include "app/KState.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "engine/KEncodeText.h"
 #include "engine/KIniFile.h"
-#include "engine/KWin32App.h"
-#include "platform/TextEncoding.h"
-#include "platform/Window.h"
 #include "services/UiScript.h"
 #include "ui/KPopupMenu.h"
 #include "ui/KWndRoot.h"
-#include "ui/UiServices.h"
 #include "windows/chat/KChatChannels.h"
-#include "windows/chat/KUiEmoteTable.h"
-#include "windows/chat/KUiFaceSelector.h"
 #include "windows/chat/KUiMsgPad.h"
 
 namespace {
-
-constexpr int kDockWidth = 260;
 
 // The table a chat bar without a message pad sends through: no channels.
 KChatChannels& NoChannels() {
@@ -287,42 +278,6 @@ int KUiChatBar::InsertPosLink(int map, int x, int y) {
     m_State.links.pos = link;
     InsertText(label, static_cast<int>(std::strlen(label)));
     return 1;
-}
-
-// --- layouts and settings ---------------------------------------------------------
-
-void KUiChatBar::ToggleDock() {
-    KMyApp* app = KMyApp::Current();
-    if (app && app->GetFullScreen()) return;
-    m_InGame = m_InGame ? 0 : 1;
-    Detach();
-    if (m_InGame) {
-        SetPosition(m_HomeX, m_HomeY);
-        WndRoot_AddWindow(this, 1);
-    } else {
-        SetPosition(m_DockX, m_DockY);
-        WndRoot_AddWindow(this, 2);
-    }
-    if (KUiMsgPad* pad = KUiMsgPad::Existing()) pad->SetLayout(m_InGame != 0);
-    UiWindowCall(UIOP(KSysMsgCentrePad, SetCollapsed), m_InGame ? 0 : 1);
-    const UiModeSize* mode = app ? GetUiModeSize(app->GetUiModeLetter()) : nullptr;
-    auto* window = static_cast<plat::Window*>(g_GetMainHWnd());
-    if (!mode || !window) return;
-    const int width = m_InGame ? mode->width - kDockWidth : mode->width;
-    int desktopWidth = 0, desktopHeight = 0;
-    g_GetDesktopResolution(&desktopWidth, &desktopHeight);
-    window->SetClientSize(width, mode->height);
-    window->SetPosition((desktopWidth - width) / 2, (desktopHeight - mode->height) / 2);
-}
-
-void KUiChatBar::LoadPrivateSetting(IIniFile* ini) {
-    int inGame = 1;
-    if (ini) ini->GetInteger("Main", "ChatDockSide", 1, &inGame);
-    if ((!ini || inGame == 0) && m_InGame) ToggleDock();
-}
-
-void KUiChatBar::SavePrivateSetting(IIniFile* ini) const {
-    if (ini) ini->WriteInteger("Main", "ChatDockSide", m_InGame);
 }
 
 // --- painting and the frame -------------------------------------------------------

@@ -25,8 +25,8 @@ struct KChatMenuInfo {
     uint16_t checkImage = 0xFFFF;  // none for a channel that never closes
 };
 
-// Sums of the nine inner bytes of the tail "[.........]" that private lines
-// may carry for other programs: such a tail is not shown.
+// What the nine inner bytes (signed) of the tail "[.........]" that a private
+// line may carry for other programs add up to; such a tail is not shown.
 constexpr int kPrivateTailMarker = 777;
 
 class KUiMsgPad : public KWndScrollPanel, public KUiSingleton<KUiMsgPad> {

@@ -8,8 +8,8 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ui/KWndButton.h"
@@ -77,6 +77,15 @@ private:
     };
     using KeptPtr = std::unique_ptr<Kept>;
 
+    // The text of a record (at most 127 bytes), and a text with its markup
+    // encoded.
+    static std::string TextOf(const KSysMsgLine& msg);
+    static std::string Encoded(std::string text);
+    // A plain line of the message pad's system channel.
+    static void ShowPlainText(const KSysMsgLine& msg);
+    // The inlay question, asked at once.
+    void AskInlay();
+
     bool Add(const KSysMsgLine& record, const void* extra);
     bool IsDuplicate(const KSysMsgLine& record, const void* extra) const;
     KeptPtr GetFreeRecord();
@@ -94,7 +103,7 @@ private:
     void DrawGroupImage(int group, int kind, int x, int y, bool advance);
 
     std::vector<std::vector<KeptPtr>> m_Slots;  // packed from slot 0, one group each
-    std::deque<KeptPtr> m_Flight;               // on their way to a slot, first in first out
+    std::vector<KeptPtr> m_Flight;              // on their way to a slot, first in first out
     std::vector<KeptPtr> m_Spare;               // at most kSpareLimit
     KeptPtr m_Pending;                          // the question being asked
     int m_nFlightX = -1, m_nFlightY = 0;

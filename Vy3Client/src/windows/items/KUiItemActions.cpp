@@ -6,6 +6,7 @@
 #include "windows/items/KUiItem.h"
 #include "windows/items/KUiItemShared.h"
 #include "windows/items/KUiSplitItem.h"
+#include "windows/shop/KUiStall.h"
 #include "ui/KWndRoot.h"
 
 using namespace itemwin;
@@ -155,6 +156,13 @@ void KUiItem::OnLockedClick(WPARAM uParam, LPARAM nParam) {
     switch (mask) {
         case MODE_SHOP: OfferDeal(QRY_ITEM_PRICE_INFO, record, 1); break;
         case MODE_REPAIR: OfferDeal(QRY_ITEM_REPAIR_COST, record, 2); break;
+        case MODE_OWN_STALL: {
+            KUiPriceInfo info{};
+            if (!Query(QRY_STALL_PRICE, reinterpret_cast<intptr_t>(&record), reinterpret_cast<intptr_t>(&info))) break;
+            info.szName[sizeof(info.szName) - 1] = 0;
+            KUiStallMarkPrice::OpenWindow(info.nPrice, info.szName, &record);
+            break;
+        }
         case MODE_LOCK_ITEM:
         case MODE_UNLOCK_ITEM:
         case MODE_UPGRADE_ITEM: CallClassScript(ItemActionFunction(mask), record.nIndex, 0); break;

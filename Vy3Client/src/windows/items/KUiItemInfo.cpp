@@ -70,7 +70,9 @@ void KUiItemInfo::ShowLinkedItem(IInlineCtrlData* link) {
 int KUiItemInfo::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
     switch (uMsg) {
         case WM_KEYDOWN:
-            if (uParam == 'D' && (UiSystem()->KeyModifiers() & kModControl) && m_Text.HasSecondText()) {
+            // D is the window's own key, with Control its switch.
+            if (uParam != 'D') break;
+            if ((UiSystem()->KeyModifiers() & kModControl) && m_Text.HasSecondText()) {
                 m_Text.ToggleSecondText();
                 FitToText();
             }
@@ -83,8 +85,9 @@ int KUiItemInfo::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
             Hide();
             return 1;
         }
-        default: return KWndShowAnimate::WndProc(uMsg, uParam, nParam);
+        default: break;
     }
+    return KWndShowAnimate::WndProc(uMsg, uParam, nParam);
 }
 
 const KUiOperationTable KUiItemInfo::kOperations = {

@@ -1,0 +1,549 @@
+// The windows' item requests and lists (KCoreShell::DoAction, QueryData,
+// QueryList, ItemOperation and DropItemAt) on the client player's item list,
+// the open shop, the stalls, the forge and the viewed equipment.  Items are
+// named by pool index 1..3999; every list writes no more entries than the
+// caller's array holds.
+#include <algorithm>
+#include <cstring>
+
+#include "core/CoreIds.h"
+#include "core/CoreRecords.h"
+#include "core/CoreGlobals.h"
+#include "core/ShellIdHandlers.h"
+#include "core/KGameSettings.h"
+#include "item/KBuySell.h"
+#include "item/KItem.h"
+#include "item/KItemSet.h"
+#include "item/KPlayerForge.h"
+#include "item/KPlayerItems.h"
+#include "item/KPlayerStall.h"
+#include "item/KViewEquip.h"
+#include "npc/KNpc.h"
+#include "npc/KNpcSet.h"
+#include "player/KPlayer.h"
+#include "protocol/ClientPacket.h"
+#include "protocol/Protocol.h"
+#include "shell/KShellCommon.h"
+
+using namespace shell;
+
+namespace {
+
+constexpr const char* kMenuScript = "\\script\\ui\\class\\menuaction.lua";
+constexpr int kEquipParts = itempart_num;
+constexpr int kCombineCells = 9;
+
+bool IsItem(int index) { return index > 0 && index < MAX_ITEM_COUNT && g_Item[index].m_Genre > 0; }
+
+// The item of a record of kind 5, or 0.
+int ItemOf(intptr_t desc) {
+    const auto* object = Record<const KUiObjectDesc>(desc);
+    return object && object->nKind == UOD_ITEM && IsItem(object->nIndex) ? object->nIndex : 0;
+}
+
+// A container place of a record: {room, x, y}, room -1 for places that name
+// no container.
+KItemPos PlaceOf(const KUiObjectDesc& object) {
+    return {g_PlaceToRoom(object.nPlace), object.nX, object.nY};
+}
+
+// One list entry {5, item, x, y, width, height}.
+void PutEntry(int32_t* entry, int item, int x, int y) {
+    const KItem& it = g_Item[item];
+    entry[0] = UOD_ITEM;
+    entry[1] = item;
+    entry[2] = x;
+    entry[3] = y;
+    entry[4] = std::max(it.m_Width, 1);
+    entry[5] = std::max(it.m_Height, 1);
+}
+
+// Walks a room's cells in order; with an array writes up to `room` entries
+// of six ints, without one counts.  `take` chooses the items.
+template <class Take>
+int ListRoom(const KItemGrid* grid, intptr_t array, intptr_t room, Take take) {
+    if (!grid) return 0;
+    auto* out = Record<int32_t>(array);
+    const int limit = out ? static_cast<int>(std::clamp<intptr_t>(room, 0, 1 << 20)) : 1 << 30;
+    int n = 0;
+    grid->FindIf([&](int item, int x, int y) {
+        if (n >= limit) return true;
+        if (!take(item)) return false;
+        if (out) PutEntry(out + 6 * n, item, x, y);
+        ++n;
+        return n >= limit;
+    });
+    return n;
+}
+
+template <int Room>
+int ListItems(intptr_t array, intptr_t room) {
+    return ListRoom(g_PlayerItems.Room(Room), array, room, [](int) { return true; });
+}
+
+int ListBagForStall(intptr_t array, intptr_t room) {
+    return ListRoom(g_PlayerItems.Room(room_bag), array, room,
+                    [](int item) { return g_PlayerItems.GetStallPrice(item) > 0; });
+}
+
+// Fixed places {5, item, place, 0, width, height} (kind 0 when empty).
+template <class ItemAt>
+int ListPlaces(intptr_t array, intptr_t one, int places, ItemAt itemAt) {
+    auto* out = Record<int32_t>(array);
+    if (!out || one == 1) return 0;
+    for (int p = 0; p < places; ++p) {
+        int32_t* e = out + 6 * p;
+        const int item = itemAt(p);
+        if (IsItem(item)) PutEntry(e, item, p, 0);
+        else std::fill(e, e + 6, 0);
+    }
+    return places;
+}
+
+int ListEquipment(intptr_t array, intptr_t one) {
+    return ListPlaces(array, one, kEquipParts, [](int p) { return g_PlayerItems.GetItemAtXY(room_equip, p, 0); });
+}
+int ListViewedEquipment(intptr_t array, intptr_t one) {
+    return ListPlaces(array, one, KViewEquip::kParts, [](int p) { return g_ViewEquip.GetItem(p); });
+}
+int ListCombineRoom(intptr_t array, intptr_t one) {
+    return ListPlaces(array, one, kCombineCells, [](int p) { return g_PlayerItems.GetItemAtXY(room_forge, p, 0); });
+}
+
+// LST_STALL_GOODS: the goods of the stall being viewed.
+int ListStallGoods(intptr_t array, intptr_t room) {
+    KStallGoodsList& viewed = g_PlayerStall.Viewed();
+    const auto& goods = viewed.Goods();
+    auto* out = Record<int32_t>(array);
+    if (!out) return static_cast<int>(goods.size());
+    if (!NpcSet.SearchPlayerID(viewed.m_OwnerId)) return 0;
+    const int limit = static_cast<int>(std::clamp<intptr_t>(room, 0, 1 << 20));
+    int n = 0;
+    for (const auto& [id, g] : goods) {
+        if (n >= limit) break;
+        if (!IsItem(g.item)) continue;
+        PutEntry(out + 6 * n++, g.item, g.x, g.y);
+    }
+    return n;
+}
+
+// The free-cell lists: x, y and place into one record; 1 when found.
+int PutFree(intptr_t record, int found, int x, int y, int place) {
+    auto* object = Record<KUiObjectDesc>(record);
+    if (!object || !found) return 0;
+    object->nX = x;
+    object->nY = y;
+    object->nPlace = place;
+    return 1;
+}
+int FreeBagCell(intptr_t record, intptr_t) {
+    int x = 0, y = 0, place = 0;
+    const int found = record ? g_PlayerItems.FindFreeBagCell(&x, &y, &place) : 0;
+    return PutFree(record, found, x, y, place);
+}
+int FreeRepCell(intptr_t record, intptr_t) {
+    int x = 0, y = 0, place = 0;
+    const int found = record ? g_PlayerItems.FindFreeRepCell(&x, &y, &place) : 0;
+    return PutFree(record, found, x, y, place);
+}
+template <int Room, int Place, int MaxX>
+int FreeRoomCell(intptr_t record, intptr_t) {
+    const KItemGrid* grid = g_PlayerItems.Room(Room);
+    int x = 0, y = 0;
+    const int found = record && grid ? grid->FindFreeCell(&x, &y) : 0;
+    return PutFree(record, found && x <= MaxX, x, y, Place);
+}
+
+// LST_EQUIP_PART_OF: the worn part an equipment item goes to.
+int EquipPartOf(intptr_t record, intptr_t desc) {
+    auto* out = Record<KUiObjectDesc>(record);
+    const int item = ItemOf(desc);
+    if (!out || !item || !g_Item[item].IsEquipment()) return 0;
+    const int part = g_GetEquipPart(g_Item[item].m_DetailType, item, KPlayerItems::kOwner);
+    if (part < 0) return 0;
+    out->nX = part;
+    out->nY = 0;
+    out->nPlace = place_equip;
+    return 1;
+}
+
+// LST_CAN_EQUIP: with param2 whether the item can be worn at the record's
+// place (1 yes, 2 no); without it the window's marks of an item or goods.
+int CanEquip(intptr_t desc, intptr_t atPlace) {
+    const auto* object = Record<const KUiObjectDesc>(desc);
+    if (!object) return 0;
+    if (atPlace) {
+        const int item = ItemOf(desc);
+        if (!item || !g_Item[item].IsEquipment() || object->nX < 0 || object->nX >= kEquipParts) return 0;
+        return g_PlayerItems.CanEquipIndex(item, object->nX) ? 1 : 2;
+    }
+    int item = 0;
+    if (object->nKind == UOD_ITEM) item = ItemOf(desc);
+    else if (object->nKind == UOD_SHOP_GOODS) item = g_BuySell.GetGoodsItem(object->nIndex);
+    if (!IsItem(item)) return 0;
+    const KItem& it = g_Item[item];
+    int marks = 1;
+    if (it.IsEquipment() && !g_PlayerItems.CanEquip(it, -1)) marks = 2;
+    if (it.m_Genre == 3 || (it.m_Genre == 1 && it.GetMagicAttribType(0) == 5)) marks += 8;
+    else if (it.m_Genre == 1 && it.GetMagicAttribValue(0) > 0) marks += 0x40;
+    else if (it.m_Genre == 2) marks += 0x10;
+    else if (it.m_Genre == 4) marks += 0x20;
+    return marks;
+}
+
+// LST_IS_STACKABLE: the stack size of a stackable bag item, its name and
+// its maximum into the text record.
+int Stackable(intptr_t desc, intptr_t record) {
+    const auto* object = Record<const KUiObjectDesc>(desc);
+    const int item = ItemOf(desc);
+    if (!item || !record || g_PlayerItems.IsMovePending()) return 0;
+    if (object->nPlace != place_bag && object->nPlace != place_extbag) return 0;
+    const KItem& it = g_Item[item];
+    if (!it.IsStackable() || it.m_MaxStack <= 1) return 0;
+    CopyText(Record<char>(record), 128, it.m_Name);
+    const int32_t maximum = it.m_MaxStack;
+    std::memcpy(Record<char>(record) + 128, &maximum, sizeof maximum);
+    return it.m_StackCount;
+}
+
+int ItemName(intptr_t text, intptr_t item) {
+    if (text && IsItem(static_cast<int>(item))) CopyText(Record<char>(text), 128, g_Item[item].m_Name);
+    return 0;
+}
+
+template <int (*Field)(const KItem&)>
+int ItemField(intptr_t desc, intptr_t) {
+    const int item = ItemOf(desc);
+    return item ? Field(g_Item[item]) : 0;
+}
+int Genre(const KItem& it) { return it.m_Genre; }
+int Detail(const KItem& it) { return it.m_DetailType; }
+int Particular(const KItem& it) { return it.m_ParticularType; }
+int Level(const KItem& it) { return it.m_Level; }
+int Series(const KItem& it) { return it.m_Series; }
+int Locks(const KItem& it) { return it.m_Locked || it.m_UnlockTime ? 1 : 0; }
+
+// LST_ITEM_PLACE_KIND: the marks of an item's quality (its low 6 bits):
+// 3 for 12..14, 1 below 12, else 5.
+int QualityMarks(intptr_t desc, intptr_t) {
+    const int item = ItemOf(desc);
+    if (!item) return 0;
+    const int q = g_Item[item].GetEnhanceLevel();
+    return q >= 12 && q <= 14 ? 3 : (q < 12 ? 1 : 5);
+}
+
+int MagicType(intptr_t desc, intptr_t number) {
+    const int item = ItemOf(desc);
+    return item ? g_Item[item].GetMagicAttribType(static_cast<int>(number)) : 0;
+}
+
+// --- queries
+
+int Money(intptr_t, intptr_t) { return g_PlayerItems.GetMoney(0); }
+int MoneyStored(intptr_t, intptr_t) { return g_PlayerItems.GetMoney(1); }
+int ExtBagRows(intptr_t, intptr_t) { return g_PlayerItems.GetExtBagRows(); }
+int ExtRepCount(intptr_t, intptr_t) { return g_PlayerItems.GetExtRepCount(); }
+int Carried(intptr_t, intptr_t) { return static_cast<int>(g_PlayerItems.GetServerWord()); }
+int NamedKindCount(intptr_t key2, intptr_t key1) {
+    return g_PlayerItems.CountItemsOfNamedKind(static_cast<int>(key1), static_cast<int>(key2));
+}
+int OpenShopId(intptr_t, intptr_t) {
+    const int id = g_OpenShop().id;
+    return id > 0 ? id : 0;
+}
+int StallText(intptr_t text, intptr_t) {
+    const char* name = g_PlayerStall.GetName();
+    if (!text || !name[0]) return 0;
+    CopyText(Record<char>(text), 32, name);
+    return 1;
+}
+int ForgeType(intptr_t, intptr_t) { return g_PlayerForge.GetType(); }
+int ForgeBusy(intptr_t, intptr_t) { return g_PlayerForge.IsBusy() || g_PlayerForge.IsWaiting() ? 1 : 0; }
+
+// --- prices (KUiPriceInfo)
+
+constexpr const char* kSilver = " B\xB9""c";                    // " Bạc"
+constexpr const char* kRepairAll = "S\xF6""a t\xCAt c\xB6 ";   // "Sửa tất cả "
+
+bool CannotSell(const KItem& it) {
+    return it.m_BindType == 3 || it.m_BindType == 4 || it.m_Locked || it.GetEnhanceLevel() > 0;
+}
+
+// QRY_ITEM_PRICE_INFO for the player's own items: a bag item's sell price
+// (half its value; stackable kinds by the stack) or a bought-back item's
+// service price in money.
+int PriceInfo(intptr_t desc, intptr_t record) {
+    const auto* object = Record<const KUiObjectDesc>(desc);
+    auto* price = Record<KUiPriceInfo>(record);
+    const int item = ItemOf(desc);
+    if (!price || !item) return 0;
+    const KItem& it = g_Item[item];
+    if (object->nPlace == place_bag || object->nPlace == place_extbag) {
+        CopyText(price->szName, sizeof price->szName, it.m_Name);
+        price->nPrice = it.GetPrice() / 2;
+        const bool stacks = it.m_Genre == 6 || it.m_Genre == 7 || it.m_Genre == 9 || it.m_Genre == 10;
+        price->nCountLimit = stacks ? std::max(it.m_StackCount, 1) : 1;
+        return CannotSell(it) ? 0 : 1;
+    }
+    if (object->nPlace == place_buyback && g_GetGameSettings().nBuyBackCoin < 1) {
+        CopyText(price->szName, sizeof price->szName, it.m_Name);
+        CopyText(price->szCurrency, sizeof price->szCurrency, kSilver);
+        price->nPrice = it.GetServicePrice();
+        price->nCountLimit = 1;
+        price->nAffordable = g_PlayerItems.GetMoney(0) >= price->nPrice ? 1 : 0;
+        return 1;
+    }
+    return 0;
+}
+
+int RepairCost(const KItem& it) {
+    return it.GetRepairCost(g_ItemSet.m_ItemPriceScale, g_ItemSet.m_MagicPriceScale);
+}
+
+// QRY_ITEM_REPAIR_COST: one item's repair cost; whether it needs repair.
+int ItemRepairCost(intptr_t desc, intptr_t record) {
+    const auto* object = Record<const KUiObjectDesc>(desc);
+    auto* price = Record<KUiPriceInfo>(record);
+    const int item = ItemOf(desc);
+    if (!price || !item || object->nPlace == 17) return 0;
+    const KItem& it = g_Item[item];
+    price->nPrice = RepairCost(it);
+    CopyText(price->szName, sizeof price->szName, it.m_Name);
+    price->nCountLimit = 1;
+    return it.NeedsRepair() ? 1 : 0;
+}
+
+// QRY_REPAIR_ALL_COST: the worn items that need repair, together.
+int RepairAllCost(intptr_t, intptr_t record) {
+    auto* price = Record<KUiPriceInfo>(record);
+    if (!price) return 0;
+    int64_t sum = 0;
+    for (int part = 0; part < kEquipParts; ++part) {
+        const int item = g_PlayerItems.GetItemAtXY(room_equip, part, 0);
+        if (IsItem(item) && g_Item[item].NeedsRepair()) sum += RepairCost(g_Item[item]);
+    }
+    price->nPrice = static_cast<int32_t>(std::min<int64_t>(sum, INT32_MAX));
+    CopyText(price->szName, sizeof price->szName, kRepairAll);
+    price->nCountLimit = 1;
+    return sum > 0 ? 1 : 0;
+}
+
+// --- requests
+
+int TakeItem(intptr_t from, intptr_t to) {
+    const auto* a = Record<const KUiObjectDesc>(from);
+    const auto* b = Record<const KUiObjectDesc>(to);
+    if (!a && !b) return 1;
+    if ((a && a->nPlace == place_quick) || (b && b->nPlace == place_quick)) return 0;
+    const KItemPos none{};
+    return g_PlayerItems.SetHandFromPositions(a ? PlaceOf(*a) : none, b ? PlaceOf(*b) : none);
+}
+
+int ClearHand(intptr_t what, intptr_t) {
+    if (what == 3) g_PlayerItems.ClearHandItem();
+    return 1;
+}
+
+int PutItem(intptr_t from, intptr_t to) {
+    const auto* a = Record<const KUiObjectDesc>(from);
+    const auto* b = Record<const KUiObjectDesc>(to);
+    if (a && a->nPlace == place_quick) {
+        g_PlayerItems.ClearHandItem();
+        return 0;
+    }
+    if (b && b->nPlace == place_quick) return 0;
+    if (!a || !b) return 1;
+    return g_PlayerItems.RequestMove(PlaceOf(*a), PlaceOf(*b));
+}
+
+int ForgePut(intptr_t desc, intptr_t) { return g_PlayerForge.PutItem(Record<const KUiObjectDesc>(desc)); }
+
+int MoneyTransfer(intptr_t deposit, intptr_t amount) {
+    return deposit ? g_PlayerItems.TransferMoney(0, 1, static_cast<int>(amount))
+                   : g_PlayerItems.TransferMoney(1, 0, static_cast<int>(amount));
+}
+
+int PutOnQuickSlot(intptr_t desc, intptr_t) { return g_PlayerItems.PutOnQuickSlot(Record<const KUiObjectDesc>(desc)); }
+
+// ACT_GET_QUICK_SLOT: the record rewritten from the slot's content.
+int GetQuickSlot(intptr_t desc, intptr_t slot) {
+    auto* object = Record<KUiObjectDesc>(desc);
+    if (!object) return 0;
+    const int content = g_PlayerItems.GetQuickSlot(static_cast<int>(slot), nullptr);
+    const int item = g_PlayerItems.GetQuickSlotItem(static_cast<int>(slot));
+    if (IsItem(item)) {
+        object->nKind = UOD_ITEM;
+        object->nIndex = item;
+    } else if (content > 0) {
+        object->nKind = UOD_SHORTCUT_SKILL;
+        object->nIndex = content;
+    } else {
+        object->nKind = UOD_NONE;
+        object->nIndex = 0;
+    }
+    return 1;
+}
+
+bool ShopOpen() { return g_OpenShop().id > 0; }
+
+int ShopSell(intptr_t desc, intptr_t count) {
+    const int item = ItemOf(desc);
+    return ShopOpen() && item ? g_PlayerItems.RequestShopSell(item, static_cast<int>(count)) : 0;
+}
+
+// ACT_SHOP_BUY_GOODS: param2 points to {count, page}.
+int ShopBuy(intptr_t desc, intptr_t choice) {
+    const auto* object = Record<const KUiObjectDesc>(desc);
+    const auto* values = Record<const int32_t>(choice);
+    if (!ShopOpen() || !object || object->nKind != UOD_SHOP_GOODS || !values) return 0;
+    if (values[0] <= 0 || object->nIndex <= 0) return 0;
+    return g_PlayerItems.RequestBuyGoods(object->nIndex, values[0], values[1]);
+}
+
+int ShopRepair(intptr_t desc, intptr_t) {
+    const int item = ItemOf(desc);
+    return ShopOpen() && item ? g_PlayerItems.RequestRepair(item, 1) : 0;
+}
+int ShopRepairAll(intptr_t, intptr_t) {
+    g_PlayerItems.RequestRepair(0, 2);
+    return 1;
+}
+int PaidService(intptr_t desc, intptr_t) {
+    const auto* object = Record<const KUiObjectDesc>(desc);
+    const int item = ItemOf(desc);
+    if (!ShopOpen() || !item || object->nPlace != place_buyback) return 0;
+    return g_PlayerItems.RequestBuyBack(item);
+}
+int ExchangeCoin(intptr_t, intptr_t) {
+    if (ShopOpen()) RunScript(kMenuScript, "OnExchangeCoin", "d", g_OpenShop().id);
+    return 1;
+}
+
+int ViewEquip(intptr_t record, intptr_t) {
+    const auto* ref = Record<const KUiPlayerRef>(record);
+    if (!ref) return 1;
+    char name[sizeof ref->szName];
+    CopyText(name, sizeof name, ref->szName);
+    g_ViewEquip.Request(ref->uOwnerId, name);
+    return 1;
+}
+int ViewEquipClear(intptr_t, intptr_t) {
+    g_ViewEquip.Clear();
+    return 1;
+}
+
+int StallName(intptr_t text, intptr_t) {
+    if (text) {
+        char name[32];
+        CopyText(name, sizeof name, Record<const char>(text));
+        g_PlayerStall.SetName(name);
+    }
+    return 1;
+}
+int StallPrice(intptr_t desc, intptr_t price) {
+    const auto* object = Record<const KUiObjectDesc>(desc);
+    const int item = ItemOf(desc);
+    if (!item || (object->nPlace != 25 && object->nPlace != place_bag)) return 1;
+    const int value = price > 0 ? static_cast<int>(std::min<intptr_t>(price, INT32_MAX / 10000)) * 10000 : 0;
+    return g_PlayerStall.SetItemPrice(item, value);
+}
+int StallOpen(intptr_t, intptr_t) { return g_PlayerStall.RequestToggle(); }
+int StallRemove(intptr_t, intptr_t item) { return g_PlayerStall.RemovePrice(static_cast<int>(item)); }
+int StallBuy(intptr_t desc, intptr_t count) {
+    const auto* object = Record<const KUiObjectDesc>(desc);
+    const int item = ItemOf(desc);
+    if (!item || object->nPlace != 26) return 0;
+    return g_PlayerStall.BuyFromStall(item, static_cast<int>(count));
+}
+int StallClose(intptr_t, intptr_t) {
+    g_PlayerStall.Close();
+    return 1;
+}
+
+int ForgeOpen(intptr_t type, intptr_t) { return g_PlayerForge.RequestOpen(static_cast<int>(type)); }
+int ForgeOp4(intptr_t value, intptr_t) { return g_PlayerForge.RequestOp4(static_cast<int>(value)); }
+int ForgeOp5(intptr_t value, intptr_t) { return g_PlayerForge.RequestOp5(static_cast<int>(value)); }
+
+int ShopClose(intptr_t, intptr_t) {
+    const int shop = g_OpenShop().id;
+    g_BuySell.ClearShopItems();
+    Me().m_OpenShop[0] = -1;
+    if (g_pNetClient) KClientPacket::Standard(C2S_SHOP_CLOSE).u32(static_cast<uint32_t>(shop)).Send();
+    return 1;
+}
+
+int DropLocked(intptr_t, intptr_t) { return g_PlayerItems.IsDropLocked(); }
+
+const ShellIdRegistrar kRegistrars[] = {
+    {SHELL_OP_QUERY_LIST, LST_BAG, ListItems<room_bag>},
+    {SHELL_OP_QUERY_LIST, LST_REPOSITORY, ListItems<room_rep>},
+    {SHELL_OP_QUERY_LIST, LST_EXT_BAG, ListItems<room_extbag>},
+    {SHELL_OP_QUERY_LIST, LST_EXT_REPOSITORY_1, ListItems<room_extrep1>},
+    {SHELL_OP_QUERY_LIST, LST_EXT_REPOSITORY_2, ListItems<room_extrep2>},
+    {SHELL_OP_QUERY_LIST, LST_EXT_REPOSITORY_3, ListItems<room_extrep3>},
+    {SHELL_OP_QUERY_LIST, LST_EQUIPMENT, ListEquipment},
+    {SHELL_OP_QUERY_LIST, LST_ROOM_11, ListItems<room_buyback>},
+    {SHELL_OP_QUERY_LIST, LST_BAG_FOR_STALL, ListBagForStall},
+    {SHELL_OP_QUERY_LIST, LST_STALL_GOODS, ListStallGoods},
+    {SHELL_OP_QUERY_LIST, LST_FREE_BAG_CELL, FreeBagCell},
+    {SHELL_OP_QUERY_LIST, LST_FREE_REPOSITORY_CELL, FreeRepCell},
+    {SHELL_OP_QUERY_LIST, LST_EQUIP_PART_OF, EquipPartOf},
+    {SHELL_OP_QUERY_LIST, LST_FREE_ROOM9_CELL, FreeRoomCell<room_give, place_give, 1 << 20>},
+    {SHELL_OP_QUERY_LIST, LST_FREE_ROOM10_CELL, FreeRoomCell<room_forge, place_forge, 7>},
+    {SHELL_OP_QUERY_LIST, LST_FREE_ROOM7_CELL, FreeRoomCell<room_trade, place_trade, 1 << 20>},
+    {SHELL_OP_QUERY_LIST, LST_OBJECTS_NEAR, ListViewedEquipment},
+    {SHELL_OP_QUERY_LIST, LST_CAN_EQUIP, CanEquip},
+    {SHELL_OP_QUERY_LIST, LST_GIVE_ROOM, ListItems<room_give>},
+    {SHELL_OP_QUERY_LIST, LST_COMBINE_ROOM, ListCombineRoom},
+    {SHELL_OP_QUERY_LIST, LST_IS_STACKABLE, Stackable},
+    {SHELL_OP_QUERY_LIST, LST_ITEM_NAME, ItemName},
+    {SHELL_OP_QUERY_LIST, LST_ITEM_GENRE, ItemField<Genre>},
+    {SHELL_OP_QUERY_LIST, LST_ITEM_DETAIL, ItemField<Detail>},
+    {SHELL_OP_QUERY_LIST, LST_ITEM_PARTICULAR, ItemField<Particular>},
+    {SHELL_OP_QUERY_LIST, LST_ITEM_LEVEL, ItemField<Level>},
+    {SHELL_OP_QUERY_LIST, LST_ITEM_SERIES, ItemField<Series>},
+    {SHELL_OP_QUERY_LIST, LST_MAGIC_ATTRIB_TYPE, MagicType},
+    {SHELL_OP_QUERY_LIST, LST_ITEM_HAS_31, ItemField<Locks>},
+    {SHELL_OP_QUERY_LIST, LST_ITEM_PLACE_KIND, QualityMarks},
+    {SHELL_OP_QUERY_LIST, LST_35, DropLocked},
+    {SHELL_OP_QUERY_DATA, QRY_ITEM_PRICE_INFO, PriceInfo},
+    {SHELL_OP_QUERY_DATA, QRY_ITEM_REPAIR_COST, ItemRepairCost},
+    {SHELL_OP_QUERY_DATA, QRY_REPAIR_ALL_COST, RepairAllCost},
+    {SHELL_OP_QUERY_DATA, QRY_MONEY, Money},
+    {SHELL_OP_QUERY_DATA, QRY_MONEY_STORED, MoneyStored},
+    {SHELL_OP_QUERY_DATA, QRY_ITEM_COUNT, NamedKindCount},
+    {SHELL_OP_QUERY_DATA, QRY_22, Carried},
+    {SHELL_OP_QUERY_DATA, QRY_EXT_BAG_ROWS, ExtBagRows},
+    {SHELL_OP_QUERY_DATA, QRY_EXT_STORAGE_COUNT, ExtRepCount},
+    {SHELL_OP_QUERY_DATA, QRY_OPEN_SHOP, OpenShopId},
+    {SHELL_OP_QUERY_DATA, QRY_PLAYER_TEXT, StallText},
+    {SHELL_OP_QUERY_DATA, QRY_FORGE_TYPE, ForgeType},
+    {SHELL_OP_QUERY_DATA, QRY_FORGE_BUSY, ForgeBusy},
+    {SHELL_OP_DO_ACTION, ACT_TAKE_ITEM, TakeItem},
+    {SHELL_OP_DO_ACTION, ACT_CLEAR_HAND_ITEM, ClearHand},
+    {SHELL_OP_DO_ACTION, ACT_PUT_ITEM, PutItem},
+    {SHELL_OP_DO_ACTION, ACT_FORGE_PUT_ITEM, ForgePut},
+    {SHELL_OP_DO_ACTION, ACT_MONEY_TRANSFER, MoneyTransfer},
+    {SHELL_OP_DO_ACTION, ACT_PUT_ON_QUICK_SLOT, PutOnQuickSlot},
+    {SHELL_OP_DO_ACTION, ACT_GET_QUICK_SLOT, GetQuickSlot},
+    {SHELL_OP_DO_ACTION, ACT_SHOP_SELL, ShopSell},
+    {SHELL_OP_DO_ACTION, ACT_SHOP_BUY_GOODS, ShopBuy},
+    {SHELL_OP_DO_ACTION, ACT_SHOP_REPAIR, ShopRepair},
+    {SHELL_OP_DO_ACTION, ACT_SHOP_REPAIR_ALL, ShopRepairAll},
+    {SHELL_OP_DO_ACTION, ACT_PAID_SERVICE, PaidService},
+    {SHELL_OP_DO_ACTION, ACT_EXCHANGE_COIN, ExchangeCoin},
+    {SHELL_OP_DO_ACTION, ACT_SHOP_CLOSE, ShopClose},
+    {SHELL_OP_DO_ACTION, ACT_VIEW_EQUIP, ViewEquip},
+    {SHELL_OP_DO_ACTION, ACT_VIEW_EQUIP_CLEAR, ViewEquipClear},
+    {SHELL_OP_DO_ACTION, ACT_STALL_NAME, StallName},
+    {SHELL_OP_DO_ACTION, ACT_STALL_PRICE, StallPrice},
+    {SHELL_OP_DO_ACTION, ACT_STALL_OPEN, StallOpen},
+    {SHELL_OP_DO_ACTION, ACT_STALL_REMOVE, StallRemove},
+    {SHELL_OP_DO_ACTION, ACT_STALL_BUY, StallBuy},
+    {SHELL_OP_DO_ACTION, ACT_STALL_CLOSE, StallClose},
+    {SHELL_OP_DO_ACTION, ACT_FORGE_OPEN, ForgeOpen},
+    {SHELL_OP_DO_ACTION, ACT_FORGE_OP4, ForgeOp4},
+    {SHELL_OP_DO_ACTION, ACT_FORGE_OP5, ForgeOp5},
+};
+
+}  // namespace

@@ -1,0 +1,153 @@
+// The shell's item lists, queries and requests on the client player's item
+// rooms: room lists counted and bounded by the caller's array, the worn
+// places, free cells, item fields, the take and put requests and the item
+// operations, against items the server synced into the rooms.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/CoreIds.h"
+#include "core/CoreRecords.h"
+#include "core/iCoreShell.h"
+#include "item/KPlayerItems.h"
+#include "item_player_world.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Entry = std::array<int32_t, 6>;
+
+class ShellItems : public itemtest::ItemPlayerWorld {
+protected:
+    static intptr_t P(const void* p) { return reinterpret_cast<intptr_t>(p); }
+    // The entries a list id gives for an array of `room` entries (marked
+    // with -7 so that entries not written show).
+    std::vector<Entry> Listed(int id, int room, int* result = nullptr) {
+        std::vector<Entry> out(static_cast<size_t>(std::max(room, 0)) + 2);
+        for (Entry& e : out) e.fill(-7);
+        const int n = Shell()->QueryList(id, P(out.data()), room);
+        if (result) *result = n;
+        return out;
+    }
+    size_t SentOf(uint8_t id) const {
+        size_t n = 0;
+        for (const auto& p : net.sent) n += !p.empty() && p[0] == id;
+        return n;
+    }
+};
+
+TEST_F(ShellItems, RoomListsCountWithoutAnArrayAndWriteNoMoreThanItHolds) {
+    int items[5];
+    for (int i = 0; i < 5; ++i) items[i] = SyncPotion(200 + i, room_bag, i % 3, i / 3);
+    EXPECT_EQ(Shell()->QueryList(LST_BAG, 0, 0), 5);
+    EXPECT_EQ(Shell()->QueryList(LST_REPOSITORY, 0, 0), 0);
+    int n = 0;
+    std::vector<Entry> two = Listed(LST_BAG, 2, &n);
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(two[0], (Entry{5, items[0], 0, 0, 1, 1}));
+    EXPECT_EQ(two[1], (Entry{5, items[1], 1, 0, 1, 1}));
+    EXPECT_EQ(two[2][0], -7) << "room for two only";
+    std::vector<Entry> all = Listed(LST_BAG, 5, &n);
+    EXPECT_EQ(n, 5);
+    EXPECT_EQ(all[3], (Entry{5, items[3], 0, 1, 1, 1})) << "columns fastest";
+    EXPECT_EQ(all[5][0], -7);
+    EXPECT_EQ(Listed(LST_BAG, -3, &n)[0][0], -7);
+    EXPECT_EQ(n, 0);
+}
+
+TEST_F(ShellItems, WornPlacesAreSeventeenEntriesAndFreeCellsNameTheirPlace) {
+    const int armour = SyncArmour(300, room_equip, itempart_body, 0);
+    ASSERT_GT(armour, 0);
+    int n = 0;
+    std::vector<Entry> worn = Listed(LST_EQUIPMENT, 17, &n);
+    EXPECT_EQ(n, 17);
+    EXPECT_EQ(worn[itempart_body], (Entry{5, armour, itempart_body, 0, 1, 1}));
+    EXPECT_EQ(worn[0], (Entry{0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(worn[17][0], -7);
+    EXPECT_EQ(Listed(LST_EQUIPMENT, 1, &n)[0][0], -7);
+    EXPECT_EQ(n, 0) << "param2 1 writes nothing";
+    EXPECT_EQ(Shell()->QueryList(LST_EQUIPMENT, 0, 17), 0);
+
+    KUiObjectDesc cell{};
+    EXPECT_EQ(Shell()->QueryList(LST_FREE_BAG_CELL, P(&cell), 0), 1);
+    EXPECT_EQ(cell.nPlace, place_bag);
+    EXPECT_EQ(Shell()->QueryList(LST_FREE_BAG_CELL, 0, 0), 0);
+    // Room 10's free cell counts only within its first eight columns.
+    KItemGrid* forge = g_PlayerItems.Room(room_forge);
+    for (int x = 0; x < 8; ++x) forge->SetCell(armour, x, 0);
+    ASSERT_GT(forge->UsableWidth(), 8);
+    EXPECT_EQ(Shell()->QueryList(LST_FREE_ROOM10_CELL, P(&cell), 0), 0) << "the first free cell is at x 8";
+    forge->Clear();
+    EXPECT_EQ(Shell()->QueryList(LST_FREE_ROOM10_CELL, P(&cell), 0), 1);
+    EXPECT_EQ(cell.nPlace, place_forge);
+
+    // The worn part of an equipment item.
+    const KUiObjectDesc desc{UOD_ITEM, armour, 0, 0, 1, 1, place_equip};
+    KUiObjectDesc part{};
+    EXPECT_EQ(Shell()->QueryList(LST_EQUIP_PART_OF, P(&part), P(&desc)), 1);
+    EXPECT_EQ(part.nX, itempart_body);
+    EXPECT_EQ(part.nPlace, place_equip);
+}
+
+TEST_F(ShellItems, ItemFieldsNeedAnItemRecord) {
+    const int potion = SyncPotion(400, room_bag, 0, 0, 4);
+    const KUiObjectDesc desc{UOD_ITEM, potion, 0, 0, 1, 1, place_bag};
+    const KUiObjectDesc wrongKind{UOD_SHOP_GOODS, potion, 0, 0, 1, 1, place_bag};
+    const KUiObjectDesc noItem{UOD_ITEM, 3999, 0, 0, 1, 1, place_bag};
+    struct Case {
+        int id;
+        int value;
+    } const cases[] = {{LST_ITEM_GENRE, 6}, {LST_ITEM_DETAIL, 1}, {LST_ITEM_LEVEL, 1}, {LST_ITEM_HAS_31, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(Shell()->QueryList(c.id, P(&desc), 0), c.value) << c.id;
+        EXPECT_EQ(Shell()->QueryList(c.id, P(&wrongKind), 0), 0) << c.id;
+        EXPECT_EQ(Shell()->QueryList(c.id, P(&noItem), 0), 0) << c.id;
+        EXPECT_EQ(Shell()->QueryList(c.id, 0, 0), 0) << c.id;
+    }
+    char name[160];
+    std::memset(name, 'x', sizeof name);
+    EXPECT_EQ(Shell()->QueryList(LST_IS_STACKABLE, P(&desc), P(name)), 4);
+    int32_t maximum = 0;
+    std::memcpy(&maximum, name + 128, 4);
+    EXPECT_EQ(maximum, 10);
+    EXPECT_EQ(Shell()->QueryList(LST_ITEM_NAME, P(name), 0), 0);
+}
+
+TEST_F(ShellItems, TakeAndPutRequestsAndTheGround) {
+    const int potion = SyncPotion(500, room_bag, 0, 0);
+    ASSERT_GT(potion, 0);
+    const KUiObjectDesc bag{UOD_ITEM, potion, 0, 0, 1, 1, place_bag};
+    const KUiObjectDesc ground{0, 0, 0, 0, 1, 1, 3};
+    const KUiObjectDesc rep{0, 0, 2, 2, 1, 1, place_rep};
+    EXPECT_EQ(Shell()->DoAction(ACT_TAKE_ITEM, 0, 0), 1);
+    EXPECT_EQ(Shell()->DoAction(ACT_TAKE_ITEM, P(&bag), P(&ground)), 0);
+    EXPECT_EQ(Shell()->DoAction(ACT_PUT_ITEM, P(&bag), P(&ground)), 0);
+    net.sent.clear();
+    Shell()->DoAction(ACT_PUT_ITEM, P(&bag), P(&rep));
+    EXPECT_FALSE(net.sent.empty()) << "the move goes to the server";
+}
+
+TEST_F(ShellItems, ItemOperationsAndDropping) {
+    const int potion = SyncPotion(600, room_bag, 1, 0, 5);
+    KUiObjectDesc desc{UOD_ITEM, potion, 1, 0, 1, 1, place_bag};
+    net.sent.clear();
+    EXPECT_EQ(Shell()->ItemOperation(2, &desc, 2), 1);
+    EXPECT_EQ(net.sent.size(), 1u) << "the split";
+    EXPECT_EQ(Shell()->ItemOperation(5, &desc, 0), 1);
+    EXPECT_EQ(Shell()->QueryList(LST_35, 0, 0), 1);
+    EXPECT_EQ(Shell()->ItemOperation(5, nullptr, 0), 1);
+    EXPECT_EQ(Shell()->QueryList(LST_35, 0, 0), 0);
+    EXPECT_EQ(Shell()->ItemOperation(9, &desc, 0), 0);
+    net.sent.clear();
+    EXPECT_EQ(Shell()->DropItemAt(room_bag, 4, 4), 0);
+    EXPECT_TRUE(net.sent.empty());
+    Shell()->DropItemAt(room_bag, 1, 0);
+    EXPECT_EQ(net.sent.size(), 1u);
+    EXPECT_EQ(Shell()->QueryData(QRY_MONEY, 0, 0), g_PlayerItems.GetMoney(0));
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+// What the shop, stall and mall windows share: reading and writing the
+// numbers typed into their count and price boxes, the UI mode bits they run,
+// and short forms of their requests to the world library.  Internal to these
+// windows.
+#pragma once
+
+#include <cstdint>
+
+#include "app/KGlobals.h"
+#include "core/CoreIds.h"
+#include "core/CoreRecords.h"
+#include "core/iCoreShell.h"
+
+class KWndEdit;
+class KWndWindow;
+
+namespace shopwin {
+
+// UI mode bits of these windows.
+enum : uint32_t {
+    MODE_SHOP = 0x2,
+    MODE_REPAIR = 0x10,
+    MODE_STALL_OPEN = 0x20,
+    MODE_OTHER_STALL = 0x40,
+    MODE_STALL_SETUP = 0x80,
+    MODE_MALL = 0x800,
+};
+
+// The number typed into a box: an optional '-' and digits, read without
+// overflow (saturated to the int range); 0 for anything else.
+int64_t TypedNumber(const KWndEdit& edit);
+// v = 0 when negative, else min(v, most); written back into the box when
+// its text (trailing blanks ignored) says something else.  The value.
+int ClampTyped(KWndEdit& edit, int most);
+// Writes the number when the box's text (trailing blanks ignored) differs.
+void WriteNumber(KWndEdit& edit, int value);
+
+// Places the box near the mouse cursor, inside the screen.
+void PlaceNearCursor(KWndWindow& box);
+
+inline int Query(int id, intptr_t a = 0, intptr_t b = 0) { return g_pCoreShell ? g_pCoreShell->QueryData(id, a, b) : 0; }
+inline int List(int id, intptr_t a = 0, intptr_t b = 0) { return g_pCoreShell ? g_pCoreShell->QueryList(id, a, b) : 0; }
+inline int Act(int id, intptr_t a = 0, intptr_t b = 0) { return g_pCoreShell ? g_pCoreShell->DoAction(id, a, b) : 0; }
+template <class T>
+inline intptr_t P(T* p) {
+    return reinterpret_cast<intptr_t>(p);
+}
+
+// Asks the world library for the price of an object (with the query given)
+// into a cleared record whose texts are then terminated; false when it
+// gives none.
+bool AskPrice(int query, KUiObjectDesc& record, KUiPriceInfo& info);
+
+// Locks (or frees) picking up in the item window when it exists.
+void LockItemPickup(bool locked);
+
+}  // namespace shopwin

@@ -1,0 +1,340 @@
+#include "windows/shop/KUiStall.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/KChatFilter.h"
+#include "engine/KIniFile.h"
+#include "login/KUiInformation2.h"
+#include "login/KUiMsgBox.h"
+#include "services/KUiContext.h"
+#include "services/UiLifeCycle.h"
+#include "ui/KWndRoot.h"
+#include "windows/items/KUiItem.h"
+#include "windows/items/KUiObjectPlaces.h"
+#include "windows/shop/KUiShopShared.h"
+#include "windows/shop/KUiTradeConfirm.h"
+
+using namespace shopwin;
+
+namespace {
+
+// "Lời rao chứa từ ngữ không thích hợp."
+const char kAdvertRefused[] = "L\xEAi rao ch\xF8" "a t\xF5 ng\xF7 kh\xABng th\xDD" "ch h\xEEp.";
+// "Bạn có chắc muốn xóa hết vật phẩm đã định giá?"
+const char kAskClear[] =
+    "B\xB9n c\xE3 ch\xBE" "c mu\xE8n x\xE3" "a h\xD5t v\xCBt ph\xC8m \xAE\xB7 \xAE\xDEnh gi\xB8?";
+const char kConfirm[] = "X\xB8" "c nh\xCBn";  // "Xác nhận"
+const char kCancel[] = "H\xF1y b\xE1";        // "Hủy bỏ"
+
+constexpr WPARAM kClearQuestion = 1;
+
+bool OwnStallOpen() { return Query(QRY_IS_STATE_1, -1, -1) != 0; }
+
+}  // namespace
+
+// --- own stall ------------------------------------------------------------------------------------
+
+const KUiControlTable<KUiPlayerStall> KUiPlayerStall::kControls = {
+    {"StallBox", UI_MEMBER(KUiPlayerStall, m_StallBox), "KWndObjectMatrix"},
+    {"Advertisement", UI_MEMBER(KUiPlayerStall, m_Advertisement), "KWndEdit32"},
+    {"BtnStartStall", UI_MEMBER(KUiPlayerStall, m_BtnStartStall), "KWndButton"},
+    {"BtnClearStall", UI_MEMBER(KUiPlayerStall, m_BtnClearStall), "KWndButton"},
+    {"BtnExpand", UI_MEMBER(KUiPlayerStall, m_BtnExpand), "KWndButton", nullptr, KUiAttach::LayoutOnly},
+    {"BtnContract", UI_MEMBER(KUiPlayerStall, m_BtnContract), "KWndButton", nullptr, KUiAttach::LayoutOnly},
+    {"BtnClose", UI_MEMBER(KUiPlayerStall, m_BtnClose), "KWndButton"},
+};
+
+const KUiHandlerTable<KUiPlayerStall> KUiPlayerStall::kHandlers = {
+    {UI_MEMBER(KUiPlayerStall, m_BtnStartStall), WND_NOTIFY_CLICK, &KUiPlayerStall::StartStall},
+    {UI_MEMBER(KUiPlayerStall, m_BtnClearStall), WND_NOTIFY_CLICK, &KUiPlayerStall::AskClear},
+    {UI_MEMBER(KUiPlayerStall, m_BtnClose), WND_NOTIFY_CLICK, &KUiPlayerStall::OnClose},
+    {nullptr, WND_NOTIFY_OBJ_PICKUP, &KUiPlayerStall::OnItemClick},
+    {nullptr, WND_NOTIFY_RESULT, &KUiPlayerStall::OnAnswer},
+};
+
+void KUiPlayerStall::OnSchemeLoaded(IIniFile&) {
+    m_StallBox.SetContainerId(UOP_OWN_STALL);
+    m_StallBox.EnablePickup(false);
+    m_Advertisement.SetLimitLength(32);
+}
+
+KUiPlayerStall* KUiPlayerStall::OpenWindow() {
+    if (g_UiContext.GetModeMask()) return nullptr;
+    KUiPlayerStall* stall = Create();
+    stall->m_StallBox.SetContainerId(UOP_OWN_STALL);
+    stall->m_StallBox.EnablePickup(false);
+    g_UiContext.BeginMode(MODE_STALL_SETUP, &stall->m_nModeId);
+    LockItemPickup(true);
+    PlayUiSound(0);
+    stall->RefreshControls();
+    stall->BringToTop();
+    stall->Show();
+    WndRoot_SetFocus(&stall->m_Advertisement, 0);
+    return stall;
+}
+
+void KUiPlayerStall::RefreshControls() {
+    char text[32] = {};
+    if (Query(QRY_PLAYER_TEXT, P(text), 0)) {
+        text[sizeof(text) - 1] = 0;
+        m_Advertisement.SetText(text);
+    } else {
+        KUiRoleBasics basics{};
+        if (Query(QRY_PLAYER_BASE_INFO, P(&basics), 0)) {
+            basics.szName[sizeof(basics.szName) - 1] = 0;
+            m_Advertisement.SetText(basics.szName);
+        }
+    }
+    m_nItems = UiFillGridFromRoom(m_StallBox, LST_BAG_FOR_STALL, UOP_OWN_STALL);
+    m_BtnStartStall.Enable(m_nItems > 0 ? 1 : 0);
+    m_BtnClearStall.Enable(m_nItems > 0 && !m_bStalling ? 1 : 0);
+    m_Advertisement.Enable(m_bStalling ? 0 : 1);
+    m_BtnClose.Enable(m_bStalling ? 0 : 1);
+}
+
+void KUiPlayerStall::Pulse() {
+    m_bStalling = OwnStallOpen();
+    KWndShowAnimate::Pulse();
+}
+
+void KUiPlayerStall::StartStall() {
+    if (WndRoot_GetHeldObject(nullptr)) return;
+    char text[32] = {};
+    m_Advertisement.GetText(text, sizeof(text), true);
+    text[sizeof(text) - 1] = 0;
+    if (!g_ChatFilter.CheckText(text)) {
+        ShowInformation2(kAdvertRefused, static_cast<int>(std::strlen(kAdvertRefused)), false, nullptr, 0);
+        return;
+    }
+    Act(ACT_STALL_NAME, P(text), 0);
+    Act(ACT_STALL_OPEN, 0, 0);
+}
+
+void KUiPlayerStall::AskClear() {
+    if (g_UiContext.GetModeMask() != MODE_STALL_SETUP || WndRoot_GetHeldObject(nullptr)) return;
+    ShowInformation3(kAskClear, this, kConfirm, kCancel, kClearQuestion);
+}
+
+void KUiPlayerStall::OnAnswer(WPARAM parameter, LPARAM button) {
+    if (parameter != kClearQuestion || button != 0) return;
+    if (g_UiContext.GetModeMask() == MODE_STALL_SETUP) Act(ACT_STALL_REMOVE, 0, 1);
+}
+
+void KUiPlayerStall::OnItemClick(WPARAM record, LPARAM from) {
+    const auto* item = reinterpret_cast<const KUiObjectDesc*>(record);
+    if (!item || from != static_cast<LPARAM>(WndToParam(&m_StallBox)) || g_UiContext.GetModeMask() != MODE_STALL_SETUP || m_bStalling) return;
+    KUiObjectDesc priced = *item;
+    priced.nPlace = UOP_OWN_STALL;
+    Act(ACT_STALL_PRICE, P(&priced), 0);
+}
+
+void KUiPlayerStall::OnClose() {
+    if (WndRoot_GetHeldObject(nullptr)) return;
+    CloseWindow(true);
+}
+
+void KUiPlayerStall::CloseWindow(bool) {
+    KUiPlayerStall* stall = Existing();
+    if (!stall) return;
+    if (OwnStallOpen()) Act(ACT_STALL_OPEN, 0, 0);
+    g_UiContext.EndMode(&stall->m_nModeId);
+    LockItemPickup(false);
+    KUiSingleton<KUiPlayerStall>::CloseWindow(true);
+}
+
+void KUiPlayerStall::SetStallState(int state) {
+    KUiPlayerStall* stall = Existing();
+    if (!stall) return;
+    stall->m_bStalling = state != 0;
+    stall->UpdateData();
+    if (state) {
+        g_UiContext.BeginMode(MODE_STALL_OPEN, &stall->m_nModeId);
+    } else {
+        g_UiContext.BeginMode(MODE_STALL_SETUP, &stall->m_nModeId);
+        if (!KUiItem::GetIfVisible()) KUiItem::OpenWindow();
+    }
+}
+
+int KUiPlayerStall::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
+    if (uMsg == WM_KEYDOWN) return 1;
+    if (RunHandlers(this, kHandlers, uMsg, uParam, nParam)) return 0;
+    return KWndShowAnimate::WndProc(uMsg, uParam, nParam);
+}
+
+const KUiOperationTable KUiPlayerStall::kOperations = {
+    {UIOP(KUiPlayerStall, SetStallState),
+     [](intptr_t state, intptr_t) {
+         KUiPlayerStall::SetStallState(state != 0);
+         return 1;
+     }},
+    {UIOP(KUiPlayerStall, UpdateData),
+     [](intptr_t, intptr_t) {
+         KUiPlayerStall* stall = KUiPlayerStall::GetIfVisible();
+         if (!stall) return 0;
+         stall->UpdateData();
+         return 1;
+     }},
+};
+
+UI_DEFINE_WINDOW(KUiPlayerStall)
+
+// --- price box -------------------------------------------------------------------------------------
+
+const KUiControlTable<KUiStallMarkPrice> KUiStallMarkPrice::kControls = {
+    {"ObjectName", UI_MEMBER(KUiStallMarkPrice, m_ObjectName), "KWndText32"},
+    {"PriceInput", UI_MEMBER(KUiStallMarkPrice, m_PriceInput), "KWndEdit32"},
+    {"OkBtn", UI_MEMBER(KUiStallMarkPrice, m_OkBtn), "KWndButton"},
+    {"CancelBtn", UI_MEMBER(KUiStallMarkPrice, m_CancelBtn), "KWndButton"},
+};
+
+const KUiHandlerTable<KUiStallMarkPrice> KUiStallMarkPrice::kHandlers = {
+    {UI_MEMBER(KUiStallMarkPrice, m_PriceInput), WND_NOTIFY_EDIT_CHANGE, &KUiStallMarkPrice::OnTyped},
+    {UI_MEMBER(KUiStallMarkPrice, m_OkBtn), WND_NOTIFY_CLICK, &KUiStallMarkPrice::OnOk},
+    {UI_MEMBER(KUiStallMarkPrice, m_CancelBtn), WND_NOTIFY_CLICK, &KUiStallMarkPrice::OnCancel},
+};
+
+void KUiStallMarkPrice::OnSchemeLoaded(IIniFile& ini) {
+    ini.GetInteger("Main", "MaxMoney", 0, &m_nMaxMoney);
+    m_nMaxMoney = std::max(m_nMaxMoney, 0);
+}
+
+KUiStallMarkPrice* KUiStallMarkPrice::OpenWindow(int price, const char* name, const KUiObjectDesc* record) {
+    if (g_UiContext.GetModeMask() != MODE_STALL_SETUP || !record) return nullptr;
+    KUiStallMarkPrice* box = Create();
+    box->m_Record = *record;
+    box->m_ObjectName.SetText(name ? name : "", name ? static_cast<int>(strnlen(name, sizeof(KUiPriceInfo::szName) - 1)) : 0);
+    box->m_bSyncing = true;
+    box->m_PriceInput.SetIntText(std::max(price, 0));
+    box->m_bSyncing = false;
+    PlayUiSound(0);
+    box->BringToTop();
+    box->Show();
+    WndRoot_SetFocus(&box->m_PriceInput, 0);
+    return box;
+}
+
+void KUiStallMarkPrice::Show() {
+    PlaceNearCursor(*this);
+    KWndImage::Show();
+    WndRoot_SetModal(this);
+}
+
+void KUiStallMarkPrice::Hide() {
+    WndRoot_RemoveModal(this);
+    KWndImage::Hide();
+}
+
+void KUiStallMarkPrice::OnTyped() {
+    if (m_bSyncing) return;
+    m_bSyncing = true;
+    ClampTyped(m_PriceInput, m_nMaxMoney);
+    m_bSyncing = false;
+}
+
+void KUiStallMarkPrice::OnOk() {
+    m_bSyncing = true;
+    const int price = ClampTyped(m_PriceInput, m_nMaxMoney);
+    m_bSyncing = false;
+    KUiObjectDesc record = m_Record;
+    Act(ACT_STALL_PRICE, P(&record), price);
+    CloseWindow(true);
+}
+
+int KUiStallMarkPrice::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
+    if (uMsg == WND_NOTIFY_EDIT_KEY && uParam == WndToParam(&m_PriceInput)) uMsg = WM_KEYDOWN, uParam = nParam;
+    else if (uMsg == WND_MSG_ESCAPE) uMsg = WM_KEYDOWN, uParam = VK_ESCAPE;
+    else if (uMsg == WND_MSG_ENTER) uMsg = WM_KEYDOWN, uParam = VK_RETURN;
+    if (uMsg == WM_KEYDOWN) {
+        if (uParam == VK_RETURN) OnOk();
+        else if (uParam == VK_ESCAPE) OnCancel();
+        else return 0;
+        return 1;
+    }
+    if (RunHandlers(this, kHandlers, uMsg, uParam, nParam)) return 0;
+    return KWndImage::WndProc(uMsg, uParam, nParam);
+}
+
+UI_DEFINE_WINDOW(KUiStallMarkPrice)
+
+// --- another player's stall ---------------------------------------------------------------------
+
+const KUiControlTable<KUiPlayerShop> KUiPlayerShop::kControls = {
+    {"Owner", UI_MEMBER(KUiPlayerShop, m_Owner), "KWndText32"},
+    {"ItemBox", UI_MEMBER(KUiPlayerShop, m_ItemBox), "KWndObjectMatrix"},
+    {"CloseBtn", UI_MEMBER(KUiPlayerShop, m_CloseBtn), "KWndButton"},
+};
+
+const KUiHandlerTable<KUiPlayerShop> KUiPlayerShop::kHandlers = {
+    {nullptr, WND_NOTIFY_OBJ_PICKUP, &KUiPlayerShop::BuyItem},
+    {UI_MEMBER(KUiPlayerShop, m_CloseBtn), WND_NOTIFY_CLICK, &KUiPlayerShop::OnClose},
+};
+
+void KUiPlayerShop::OnSchemeLoaded(IIniFile&) {
+    m_ItemBox.SetContainerId(UOP_OTHER_STALL);
+    m_ItemBox.EnablePickup(false);
+}
+
+KUiPlayerShop* KUiPlayerShop::OpenWindow(const char* owner) {
+    if (g_UiContext.GetModeMask()) return nullptr;
+    KUiPlayerShop* shop = Create();
+    shop->m_ItemBox.SetContainerId(UOP_OTHER_STALL);
+    shop->m_ItemBox.EnablePickup(false);
+    g_UiContext.BeginMode(MODE_OTHER_STALL, &shop->m_nModeId);
+    if (KUiItem::GetIfVisible()) PlayUiSound(0);
+    else KUiItem::OpenWindow();
+    LockItemPickup(true);
+    char name[32] = {};
+    if (owner) std::strncpy(name, owner, sizeof(name) - 1);
+    shop->m_Owner.SetText(name);
+    shop->UpdateData();
+    shop->BringToTop();
+    shop->Show();
+    return shop;
+}
+
+void KUiPlayerShop::UpdateData() { UiFillGridFromRoom(m_ItemBox, LST_STALL_GOODS, UOP_OTHER_STALL); }
+
+void KUiPlayerShop::BuyItem(WPARAM record, LPARAM from) {
+    const auto* item = reinterpret_cast<const KUiObjectDesc*>(record);
+    if (!item || from != static_cast<LPARAM>(WndToParam(&m_ItemBox)) || !g_pCoreShell) return;
+    KUiObjectDesc priced = *item;
+    priced.nPlace = UOP_OTHER_STALL;
+    KUiPriceInfo info{};
+    if (AskPrice(QRY_ITEM_STALL_PRICE, priced, info))
+        KUiTradeConfirm::OpenWindow(&priced, &info, KUiTradeConfirm::BUY, 1);
+}
+
+void KUiPlayerShop::OnClose() {
+    if (WndRoot_GetHeldObject(nullptr)) return;
+    CloseWindow(false);
+}
+
+void KUiPlayerShop::CloseWindow(bool destroy) {
+    KUiPlayerShop* shop = Existing();
+    if (!shop) return;
+    Act(ACT_STALL_CLOSE, 0, 0);
+    g_UiContext.EndMode(&shop->m_nModeId);
+    LockItemPickup(false);
+    KUiTradeConfirm::CloseWindow(true);
+    shop->m_ItemBox.Clear();
+    KUiSingleton<KUiPlayerShop>::CloseWindow(destroy);
+}
+
+int KUiPlayerShop::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
+    if (uMsg == WM_KEYDOWN) return 1;
+    if (RunHandlers(this, kHandlers, uMsg, uParam, nParam)) return 0;
+    return KWndShowAnimate::WndProc(uMsg, uParam, nParam);
+}
+
+const KUiOperationTable KUiPlayerShop::kOperations = {
+    {UIOP(KUiPlayerShop, UpdateData),
+     [](intptr_t, intptr_t) {
+         KUiPlayerShop* shop = KUiPlayerShop::GetIfVisible();
+         if (!shop) return 0;
+         shop->UpdateData();
+         return 1;
+     }},
+};
+
+UI_DEFINE_WINDOW(KUiPlayerShop)
