@@ -2,6 +2,7 @@
 // operation is called, ids out of range and missing records are refused,
 // and the answers that read the player, its character and the world are
 // checked from tables.
+#include "player/KPlayerDialog.h"
 #include "shell_world.h"
 
 namespace shelltest {
@@ -191,7 +192,7 @@ TEST_F(ShellIds, DataQueriesReadThePreparedWorld) {
              EXPECT_NEAR(static_cast<double>(seconds), static_cast<double>(std::time(nullptr) + 3600), 5.0);
          }},
     };
-    g_Player[1].m_nServerTimeOffset = 3600;
+    ScopedOverride<int32_t> offset(g_ServerClock.difference, 3600);
     ASSERT_EQ(List(kMe).SetLeftSkill(kLeftOnly, 0), 1);
     ASSERT_EQ(List(kMe).SetRightSkill(kAura, 0), 1);
     for (const Case& c : cases) {

@@ -13,6 +13,7 @@
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
 #include "core/iCoreShell.h"
+#include "item/KBuySell.h"
 #include "item/KPlayerItems.h"
 #include "item_player_world.h"
 
@@ -148,6 +149,49 @@ TEST_F(ShellItems, ItemOperationsAndDropping) {
     Shell()->DropItemAt(room_bag, 1, 0);
     EXPECT_EQ(net.sent.size(), 1u);
     EXPECT_EQ(Shell()->QueryData(QRY_MONEY, 0, 0), g_PlayerItems.GetMoney(0));
+}
+
+TEST_F(ShellItems, ShopGoodsFillPagesOfTheDisplayGridAndArePricedInTheShopsCurrency) {
+    std::string goods = "Id\tGenre\tDetailType\tParticularType\tLevel\tSeries\tMoney\tScore\n";
+    std::string shop = "ShopId";
+    std::string row = "7";
+    for (int id = 1; id <= 16; ++id) {
+        // Goods 16 sells for score only: a money shop does not show it.
+        goods += std::to_string(id) + "\t6\t1\t1\t1\t0\t" + (id == 16 ? "0\t40" : "-1\t") + "\n";
+        shop += "\tItem" + std::to_string(id);
+        row += "\t" + std::to_string(id);
+    }
+    Folder().Write("\\settings\\shop\\goods.txt", goods);
+    Folder().Write("\\settings\\shop\\buysell.txt", shop + "\n" + row + "\n");
+    ASSERT_EQ(g_BuySell.Init(), 1);
+    EXPECT_EQ(Shell()->QueryData(QRY_SHOP_GOODS, 0, 0), 0) << "no shop open";
+    Dispatch({0x83, 7, 0, 0, 0, 100, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0});  // shop 7 at 100%, money
+    ASSERT_EQ(Shell()->QueryData(QRY_SHOP_GOODS, 0, 0), 15);
+    std::vector<KUiObjectDesc> laid(17, KUiObjectDesc{-7, -7, -7, -7, -7, -7, -7});
+    ASSERT_EQ(Shell()->QueryData(QRY_SHOP_GOODS, P(laid.data()), 0), 15);
+    EXPECT_EQ(laid[0].nKind, UOD_SHOP_GOODS);
+    EXPECT_EQ(laid[0].nIndex, 1);
+    EXPECT_EQ(laid[13].nPlace, 0) << "14 goods fill page 0";
+    EXPECT_EQ(laid[14].nIndex, 15);
+    EXPECT_EQ(laid[14].nPlace, 1);
+    EXPECT_EQ(laid[14].nX, 0);
+    EXPECT_EQ(laid[14].nY, 0);
+    EXPECT_EQ(laid[15].nKind, -7);
+
+    // The price of goods: money carried buys five at 20.
+    g_PlayerItems.SetMoney(100, 0);
+    KUiPriceInfo price{};
+    const KUiObjectDesc potion{UOD_SHOP_GOODS, 2, 0, 0, 1, 1, 0};
+    ASSERT_EQ(Shell()->QueryData(QRY_ITEM_PRICE_INFO, P(&potion), P(&price)), 1);
+    EXPECT_EQ(price.nPrice, 20);
+    EXPECT_EQ(price.nCountLimit, 5);
+    EXPECT_EQ(price.nAffordable, 1);
+    EXPECT_EQ(std::string(price.szCurrency), " B\xB9""c");
+    const KUiObjectDesc scoreOnly{UOD_SHOP_GOODS, 16, 0, 0, 1, 1, 0};
+    EXPECT_EQ(Shell()->QueryData(QRY_ITEM_PRICE_INFO, P(&scoreOnly), P(&price)), 0);
+    Shell()->DoAction(ACT_SHOP_CLOSE, 0, 0);
+    EXPECT_EQ(Shell()->QueryData(QRY_OPEN_SHOP, 0, 0), 0);
+    g_BuySell.Release();
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 namespace {
 
 using testkit::Bytes;
+using socialtest::Cat;
+using socialtest::U32;
 
 class GuildTest : public SocialWorld {
 protected:
@@ -33,24 +35,12 @@ protected:
         guild().m_bRequestPending = 0;
         return result;
     }
-    static Bytes Req(uint8_t sub, Bytes body) {
-        Bytes b{0xFD, 0, 0, sub};
-        b.insert(b.end(), body.begin(), body.end());
-        b[1] = static_cast<uint8_t>(b.size() - 1);
-        b[2] = static_cast<uint8_t>((b.size() - 1) >> 8);
-        return b;
-    }
+    static Bytes Req(uint8_t sub, const Bytes& body) { return socialtest::Request(0xFD, sub, body); }
     static Bytes Name(const std::string& n) {
         Bytes b;
         testkit::PutName(b, n);
         return b;
     }
-    static Bytes Cat(std::initializer_list<Bytes> parts) {
-        Bytes out;
-        for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-        return out;
-    }
-    static Bytes U32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
 };
 
 TEST_F(GuildTest, FoundingChecksNameCampAndMembership) {

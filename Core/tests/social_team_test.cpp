@@ -2,6 +2,7 @@
 // server's team messages build, and the messages that do not fit.
 #include <gtest/gtest.h>
 
+#include "ServerMessages.h"
 #include "SocialMessages.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
@@ -12,6 +13,8 @@
 namespace {
 
 using testkit::Bytes;
+using socialtest::Cat;
+using socialtest::U32;
 using testkit::TeamMember;
 
 class TeamTest : public SocialWorld {
@@ -32,13 +35,7 @@ protected:
         Dispatch(testkit::TeamFull(1, teamId, 0, 0, slots));
         ASSERT_EQ(team().m_nTeamId, teamId);
     }
-    static Bytes Req(uint8_t sub, Bytes body) {
-        Bytes b{0x52, 0, 0, sub};
-        b.insert(b.end(), body.begin(), body.end());
-        b[1] = static_cast<uint8_t>(b.size() - 1);
-        return b;
-    }
-    static Bytes U32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
+    static Bytes Req(uint8_t sub, const Bytes& body) { return socialtest::Request(0x52, sub, body); }
 };
 
 TEST_F(TeamTest, RequestsGoOutByteForByte) {
@@ -209,6 +206,33 @@ TEST_F(TeamTest, MembersLeaveAndJoinAndLeadershipMoves) {
     const auto changed = callback.Notifications(NTF_TEAM_CHANGED);
     ASSERT_FALSE(changed.empty());
     EXPECT_EQ(changed.back().param1, 0);
+}
+
+TEST_F(TeamTest, CharactersComingIntoViewAreMarkedAndTheirDeathFollowed) {
+    Lead({{8001, 20, 2, "Ann"}});
+    testkit::NpcSyncFields f;
+    f.id = 600;
+    f.templateId = -1;
+    f.kind = 1;
+    f.playerId = 8001;
+    f.life = 80;
+    f.maxLife = 100;
+    f.name = "Ann";
+    Dispatch(testkit::NpcSync(f));
+    const int ann = NpcSet.SearchID(600);
+    ASSERT_GT(ann, 0);
+    EXPECT_EQ(g_Npc[ann].m_nTeamMember, 1);
+    f.id = 601;
+    f.playerId = 8009;
+    Dispatch(testkit::NpcSync(f));
+    EXPECT_EQ(g_Npc[NpcSet.SearchID(601)].m_nTeamMember, 0);
+
+    g_Modules.team->OnNpcSync(ann);
+    EXPECT_EQ(team().m_Members[1].life, 80);
+    callback.Clear();
+    Dispatch(Bytes{0x5E, 0x58, 0x02, 0, 0});
+    EXPECT_EQ(team().m_Members[1].life, 0);
+    EXPECT_EQ(callback.Notifications(NTF_TEAM_MONEY).size(), 1u);
 }
 
 TEST_F(TeamTest, AFullTeamRefusesInvitationsAndGuardsHoldRequests) {

@@ -10,10 +10,13 @@
 #include "core/modules/ITradeModule.h"
 #include "item_player_world.h"
 #include "social/KPlayerTrade.h"
+#include "social_world.h"
 
 namespace {
 
 using itemtest::Bytes;
+using socialtest::Cat;
+using socialtest::U32;
 
 constexpr uint32_t kPartnerId = 600;
 
@@ -52,18 +55,7 @@ protected:
         f.seed = 5;
         return testkit::ItemRecord(f);
     }
-    static Bytes Req(uint8_t sub, Bytes body) {
-        Bytes b{0x67, 0, 0, sub};
-        b.insert(b.end(), body.begin(), body.end());
-        b[1] = static_cast<uint8_t>(b.size() - 1);
-        return b;
-    }
-    static Bytes U32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
-    static Bytes Cat(std::initializer_list<Bytes> parts) {
-        Bytes out;
-        for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-        return out;
-    }
+    static Bytes Req(uint8_t sub, const Bytes& body) { return socialtest::Request(0x67, sub, body); }
     // An open exchange of a kind with the partner, the player trading.
     void Open(uint8_t kind) {
         Dispatch(testkit::TradeNpc(4, kPartnerId, kind));

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstring>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,28 @@
 #include "player/KPlayer.h"
 #include "player/KSysMsg.h"
 #include "support/PlayerWorld.h"
+
+namespace socialtest {
+
+using Bytes = std::vector<uint8_t>;
+
+// A client request of the extended form: id, u16 count of the bytes after
+// the id, sub-command, body.
+inline Bytes Request(uint8_t id, uint8_t sub, const Bytes& body) {
+    Bytes b{id, 0, 0, sub};
+    b.insert(b.end(), body.begin(), body.end());
+    b[1] = static_cast<uint8_t>(b.size() - 1);
+    b[2] = static_cast<uint8_t>((b.size() - 1) >> 8);
+    return b;
+}
+inline Bytes U32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
+inline Bytes Cat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+}  // namespace socialtest
 
 struct SeenMessage {
     std::string text;

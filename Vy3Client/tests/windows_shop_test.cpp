@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "core/CoreNotify.h"
+#include "services/KClientCallback.h"
 #include "services/KUiContext.h"
 #include "support/shop_world_shell.h"
 #include "support/ui_harness.h"
@@ -338,6 +340,28 @@ TEST_F(ShopTest, EscLeavesRepairModeFirstAndThenClosesTheShop) {
     EXPECT_EQ(g_UiContext.GetModeMask(), 0u);
     EXPECT_EQ(world.SentOf(ACT_SHOP_CLOSE).size(), 1u);
     EXPECT_FALSE(KUiItem::GetIfVisible()->m_ItemBox.GetStyle() & OBJCONT_F_PICKUP_DISABLED);
+}
+
+TEST_F(ShopTest, TheWorldsNotificationsOpenRefreshAndCloseTheShop) {
+    ClientCallback().OnCoreNotify(NTF_SHOP_OPEN, 0, 1);
+    KUiShop* shop = KUiShop::GetIfVisible();
+    ASSERT_NE(shop, nullptr);
+    EXPECT_EQ(shop->m_Goods.m_Cells[0].GetGoods().nIndex, 100);
+
+    world.goods = {Goods(200, 0)};
+    ClientCallback().OnCoreNotify(NTF_SHOP_REFRESH, 0, 0);
+    EXPECT_EQ(shop->m_Goods.m_Cells[0].GetGoods().nIndex, 200);
+    EXPECT_EQ(Text(shop->m_Goods.m_PageIndex), "1/1");
+
+    // An item sold goes to the buy-back page (container 22).
+    KUiObjectDesc sold{UOD_ITEM, 42, 1, 0, 1, 1, 22};
+    ClientCallback().ObjectEvent(2, &sold, 1);
+    EXPECT_EQ(shop->m_BuySelf.m_ItemBox.GetObjectCount(), 1);
+
+    ClientCallback().OnCoreNotify(NTF_SHOP_CLOSE, 0, 0);
+    EXPECT_EQ(KUiShop::GetIfVisible(), nullptr);
+    EXPECT_EQ(world.SentOf(ACT_SHOP_CLOSE).size(), 1u);
+    EXPECT_EQ(g_UiContext.GetModeMask(), 0u);
 }
 
 }  // namespace

@@ -161,6 +161,43 @@ TEST(SampleGen, LabelledButtonShowsItsText) {
     EXPECT_TRUE(sg::MakeSprite(s, "/nonexistent/face.ttf").empty());
 }
 
+// A picture whose frames show different things carries one label per
+// frame: the frames' pixels differ, and a frame past the list shows the
+// common text.
+TEST(SampleGen, FrameTextsGoToTheirOwnFrames) {
+    sg::Recipe r;
+    std::string err;
+    ASSERT_TRUE(sg::ParseRecipe("sprite \\h.spr 48 24 fill 60 60 90 frames=3 text=O frametext=K\xc3\xa9o frametext=Bao\n",
+                                r, err))
+        << err;
+    ASSERT_EQ(r.sprites.size(), 1u);
+    EXPECT_EQ(r.sprites[0].frameTexts, (std::vector<std::string>{"K\xc3\xa9o", "Bao"}));
+    EXPECT_FALSE(sg::ParseRecipe("sprite \\h.spr 48 24 fill 1 2 3 frametext=\n", r, err));
+
+    SpriteScreen screen;
+    ASSERT_TRUE(screen.Open(64, 32));
+    KCanvas& canvas = screen.canvas;
+    const auto bytes = sg::MakeSprite(r.sprites[0], "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf");
+    KSprite spr;
+    ASSERT_TRUE(spr.LoadFromMemory(bytes.data(), bytes.size()));
+    std::vector<std::vector<uint16_t>> frames;
+    for (int f = 0; f < 3; ++f) {
+        canvas.FillCanvas(0);
+        spr.Draw(0, 0, f);
+        int pitch = 0;
+        auto* px = static_cast<uint8_t*>(canvas.LockCanvas(pitch));
+        ASSERT_TRUE(px);
+        std::vector<uint16_t> pixels;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 48; ++x) pixels.push_back(*reinterpret_cast<uint16_t*>(px + y * pitch + x * 2));
+        canvas.UnlockCanvas();
+        frames.push_back(std::move(pixels));
+    }
+    EXPECT_NE(frames[0], frames[1]);
+    EXPECT_NE(frames[1], frames[2]);
+    EXPECT_NE(frames[0], frames[2]);
+}
+
 // A window picture carries labels from their points and sunken wells for
 // its edits: white letters only right of and level with each label's point,
 // the well dark inside.

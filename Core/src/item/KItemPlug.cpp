@@ -1,5 +1,6 @@
 // The items as the rest of the world reaches them: the items slot, the
-// "Item" manager, the item sync message and the windows' item-link queries.
+// "Item" and "Stall" managers, the world reset of the item state and the
+// windows' item-link queries.
 #include <cstdio>
 #include <cstring>
 
@@ -11,16 +12,14 @@
 #include "core/WorldInstall.h"
 #include "core/WorldReset.h"
 #include "core/modules/IItemModule.h"
-#include "engine/KDebug.h"
 #include "item/KItem.h"
-#include "item/KItemLink.h"
 #include "item/KBuySell.h"
+#include "item/KItemLink.h"
 #include "item/KItemSet.h"
 #include "item/KPlayerForge.h"
 #include "item/KPlayerItems.h"
 #include "item/KPlayerStall.h"
 #include "item/KViewEquip.h"
-#include "protocol/S2CDispatch.h"
 
 namespace {
 

@@ -137,7 +137,8 @@ int KPlayerStall::BuildOfferList(std::vector<KStallOffer>& list, int mode) {
         const int item = g_PlayerItems.FindById(it->first);
         KItemPos pos;
         const int count = item ? (mode == 1 ? g_Item[item].m_StackCount : record.count) : 0;
-        if (!item || !g_PlayerItems.GetItemPosition(item, &pos) || record.price <= 0 || count <= 0) {
+        const bool inBag = item && g_PlayerItems.GetItemPosition(item, &pos) && pos.room == room_bag;
+        if (!inBag || record.price <= 0 || count <= 0) {
             it = m_Prices.erase(it);
             continue;
         }
@@ -353,7 +354,7 @@ void KStallMgr::OnOwnStallPrices(const uint8_t* p, uint32_t n) {
     const int fits = static_cast<int>((n - 6) / 20);
     const int records = std::min(count, fits);
     if (records > 1) {
-        // The list is replaced through the public path so that notifications stay with the window.
+        // A list of two or more replaces the prices; one record is added to them.
         for (const auto& [id, price] : std::map<uint32_t, KStallPrice>(g_PlayerStall.Prices()))
             g_PlayerStall.ErasePrice(id);
     }

@@ -217,7 +217,6 @@ public:
     int m_nTeamId = 0;
     int m_nScriptResult = 0;
     int m_nWorldEnteredTime = 0;
-    int64_t m_nServerTimeOffset = 0;  // server clock minus local clock, seconds
 };
 
 extern KPlayer g_Player[MAX_PLAYER];

@@ -269,12 +269,15 @@ bool CannotSell(const KItem& it) {
     return it.m_BindType == 3 || it.m_BindType == 4 || it.m_Locked || it.GetEnhanceLevel() > 0;
 }
 
-// QRY_ITEM_PRICE_INFO for the player's own items: a bag item's sell price
-// (half its value; stackable kinds by the stack) or a bought-back item's
-// service price in money.
+int GoodsPriceInfo(const KUiObjectDesc& object, KUiPriceInfo& price);
+
+// QRY_ITEM_PRICE_INFO: shop goods (below), a bag item's sell price (half its
+// value; stackable kinds by the stack) or a bought-back item's service price
+// in money.
 int PriceInfo(intptr_t desc, intptr_t record) {
     const auto* object = Record<const KUiObjectDesc>(desc);
     auto* price = Record<KUiPriceInfo>(record);
+    if (price && object && object->nKind == UOD_SHOP_GOODS) return GoodsPriceInfo(*object, *price);
     const int item = ItemOf(desc);
     if (!price || !item) return 0;
     const KItem& it = g_Item[item];
@@ -294,6 +297,96 @@ int PriceInfo(intptr_t desc, intptr_t record) {
         return 1;
     }
     return 0;
+}
+
+// --- the open shop's goods
+
+constexpr int kNotForSale = 1000000000;
+
+// The goods' unit price in a shop currency before the shop's percent.
+int32_t GoodsPrice(const KShopGoods& goods, int currency) {
+    switch (currency) {
+        case 2: return goods.ItemCoinIndex() > 0 ? goods.ItemCoinPrice() : kNotForSale;
+        case 3: return goods.ValueCoinIndex() > 0 ? goods.ValueCoinPrice() : kNotForSale;
+        case 4: return goods.ScorePrice();
+        case 5: return goods.reputeValue > 0 ? goods.reputeValue : kNotForSale;
+        case 6: return goods.GuildFundPrice();
+        default: return goods.MoneyPrice();
+    }
+}
+
+// Calls fn(goods) for each goods of the open shop that has a price in the
+// shop's currency, in the shop's order.
+template <class F>
+void ForEachShopGoods(F&& fn) {
+    const KOpenShop shop = g_OpenShop();
+    if (shop.id < 1) return;
+    for (int position = 0; position < KBuySell::kShopSize; ++position) {
+        const KShopGoods* goods = g_BuySell.FindGoods(g_BuySell.GetShopGoodsId(shop.id, position));
+        if (goods && GoodsPrice(*goods, shop.currency) < kNotForSale && !fn(*goods)) return;
+    }
+}
+
+// QRY_SHOP_GOODS: the goods of the open shop laid out on the display grid,
+// a new page whenever it is full; with a null array their number.  Only the
+// goods priced in the shop's currency are laid out, so an array sized by
+// the count always holds them.
+int ShopGoods(intptr_t array, intptr_t) {
+    auto* out = Record<KUiObjectDesc>(array);
+    int n = 0;
+    if (!out) {
+        ForEachShopGoods([&n](const KShopGoods&) { return ++n, true; });
+        return n;
+    }
+    KItemGrid& grid = g_BuySell.Display();
+    grid.Clear();
+    int page = 0;
+    ForEachShopGoods([&](const KShopGoods& goods) {
+        const int item = g_BuySell.GetGoodsItem(goods.id);
+        if (!IsItem(item)) return true;
+        int x = 0, y = 0;
+        if (!grid.FindFreeCell(&x, &y)) {
+            ++page;
+            grid.Clear();
+            if (!grid.FindFreeCell(&x, &y)) return false;
+        }
+        grid.SetCell(item, x, y);
+        out[n++] = {UOD_SHOP_GOODS, goods.id, x, y, 1, 1, page};
+        return true;
+    });
+    return n;
+}
+
+constexpr const char* kScoreUnit = " Th\xABng B\xB6o";                     // " Thông Bảo"
+constexpr const char* kGuildFundUnit = " Ng\xA9n qu\xFD L\xB5nh \xA7\xDE""a";  // " Ngân quỹ Lãnh Địa"
+
+// QRY_ITEM_PRICE_INFO for shop goods: the scaled price in the shop's
+// currency; in money, how many the carried money and the bag can take.
+int GoodsPriceInfo(const KUiObjectDesc& object, KUiPriceInfo& price) {
+    const KOpenShop shop = g_OpenShop();
+    const KShopGoods* goods = shop.id > 0 ? g_BuySell.FindGoods(object.nIndex) : nullptr;
+    const int item = goods ? g_BuySell.GetGoodsItem(goods->id) : 0;
+    if (!IsItem(item)) return 0;
+    const int32_t unit = GoodsPrice(*goods, shop.currency);
+    if (unit >= kNotForSale) return 0;
+    CopyText(price.szName, sizeof price.szName, g_Item[item].m_Name);
+    price.nPrice = g_ScalePrice(unit, shop.percent);
+    price.nCurrencyId = shop.currency;
+    const char* name = shop.currency == 1   ? kSilver
+                       : shop.currency == 4 ? kScoreUnit
+                       : shop.currency == 6 ? kGuildFundUnit
+                                            : "";
+    CopyText(price.szCurrency, sizeof price.szCurrency, name);
+    int64_t count = 1;
+    price.nAffordable = 0;
+    if (shop.currency == 1 && price.nPrice > 0) {
+        const int64_t means = g_PlayerItems.GetMoney(0) / price.nPrice;
+        price.nAffordable = means >= 1 ? 1 : 0;
+        const int64_t room = g_BagCapacityForKind(goods->kind, goods->series, goods->bind);
+        count = std::max<int64_t>(1, std::min({means, room, int64_t{std::max(g_Item[item].m_MaxStack, 1)}}));
+    }
+    price.nCountLimit = static_cast<int32_t>(count);
+    return 1;
 }
 
 int RepairCost(const KItem& it) {
@@ -516,6 +609,7 @@ const ShellIdRegistrar kRegistrars[] = {
     {SHELL_OP_QUERY_DATA, QRY_EXT_BAG_ROWS, ExtBagRows},
     {SHELL_OP_QUERY_DATA, QRY_EXT_STORAGE_COUNT, ExtRepCount},
     {SHELL_OP_QUERY_DATA, QRY_OPEN_SHOP, OpenShopId},
+    {SHELL_OP_QUERY_DATA, QRY_SHOP_GOODS, ShopGoods},
     {SHELL_OP_QUERY_DATA, QRY_PLAYER_TEXT, StallText},
     {SHELL_OP_QUERY_DATA, QRY_FORGE_TYPE, ForgeType},
     {SHELL_OP_QUERY_DATA, QRY_FORGE_BUSY, ForgeBusy},

@@ -20,6 +20,7 @@
 #include "item/KPlayerItems.h"
 #include "item/KPlayerStall.h"
 #include "player/KPlayer.h"
+#include "player/KPlayerDialog.h"
 #include "shell/KShellCommon.h"
 #include "social/KPlayerGuild.h"
 #include "skill/KNpcSkillList.h"
@@ -287,7 +288,7 @@ int LifePercent(intptr_t id, intptr_t) {
 int Time64(intptr_t record, intptr_t) {
     auto* out = Record<uint32_t>(record);
     if (!out) return 0;
-    const int64_t now = static_cast<int64_t>(std::time(nullptr)) + Me().m_nServerTimeOffset;
+    const int64_t now = static_cast<int64_t>(std::time(nullptr)) + g_ServerClock.difference;
     out[0] = static_cast<uint32_t>(now);
     out[1] = static_cast<uint32_t>(static_cast<uint64_t>(now) >> 32);
     return 1;

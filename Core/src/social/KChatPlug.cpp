@@ -1,6 +1,7 @@
 // Where the friend groups and chat channels plug into the world: the chat
 // module, the server's chat line and the friends' online and offline notes.
 #include <algorithm>
+#include <cstring>
 
 #include "core/CoreGlobals.h"
 #include "core/IClientCallback.h"
@@ -66,7 +67,7 @@ public:
         KFriendApplication a;
         a.id = id;
         social::CopyName(a.name, name);
-        a.text.assign(text ? text : "", social::BoundedLength(text, 511) > 511 ? 511 : social::BoundedLength(text, 511));
+        a.text.assign(text ? text : "", text ? strnlen(text, 511) : 0);
         List().m_Applications.push_back(std::move(a));
     }
     int FindApplication(uint32_t id, char* name, int size) override {

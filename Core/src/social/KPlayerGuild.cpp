@@ -20,17 +20,12 @@
 
 using social::Me;
 using social::MyNpc;
+using social::ShowNamed;
 
 namespace {
 
 bool Trading() { return g_Modules.trade->IsTrading() != 0; }
 uint32_t MyId() { return Me().m_dwID; }
-
-void ShowNamed(const char* format, const char* name) {
-    char text[128];
-    std::snprintf(text, sizeof text, format, name);
-    g_ShowSystemMessage(text);
-}
 
 // A name that fits a 32-byte field with its terminator.
 bool FitsName(const char* name) { return name && name[0] && social::BoundedLength(name, 31) <= 31; }

@@ -19,6 +19,7 @@
 
 using social::Me;
 using social::MyNpc;
+using social::ShowNamed;
 
 namespace {
 
@@ -54,12 +55,6 @@ void HandEvent(int item, int x, int y, int place) {
 }
 
 bool InBox(int x, int y) { return x >= 0 && x < KPlayerTrade::BOX_WIDTH && y >= 0 && y < KPlayerTrade::BOX_HEIGHT; }
-
-void ShowNamed(const char* format, const char* name) {
-    char text[128];
-    std::snprintf(text, sizeof text, format, name);
-    g_ShowSystemMessage(text);
-}
 
 }  // namespace
 

@@ -22,6 +22,7 @@
 
 using social::Me;
 using social::MyNpc;
+using social::ShowNamed;
 
 KTeamManager g_TeamManager;
 
@@ -64,13 +65,6 @@ bool Busy() {
 }
 
 void AskForTeam() { KClientPacket::Extended(C2S_TEAM, TEAM_ASK).u32(MyId()).Send(); }
-
-// A plain message with one name in it.
-void ShowNamed(const char* format, const char* name) {
-    char text[128];
-    std::snprintf(text, sizeof text, format, name);
-    g_ShowSystemMessage(text);
-}
 
 // The name of a name field, at most 31 bytes.
 std::string NameOf(plat::ByteReader& msg) {

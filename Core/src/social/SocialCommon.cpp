@@ -1,5 +1,6 @@
 #include "social/SocialCommon.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "npc/KNpc.h"
@@ -23,7 +24,7 @@ bool TeamRestricted() { return (Me().m_dwRestrictionFlags & 0x400u) != 0; }
 
 void CopyName(char* out, size_t size, const char* text) {
     if (!out || size == 0) return;
-    CopyName(out, size, text ? std::string_view(text, BoundedLength(text, size - 1)) : std::string_view());
+    CopyName(out, size, text ? std::string_view(text, strnlen(text, size - 1)) : std::string_view());
 }
 
 void CopyName(char* out, size_t size, std::string_view text) {
@@ -41,6 +42,12 @@ size_t BoundedLength(const char* text, size_t limit) {
     size_t n = 0;
     while (n <= limit && text[n] != 0) ++n;
     return n;
+}
+
+void ShowNamed(const char* format, const char* name) {
+    char text[128];
+    std::snprintf(text, sizeof text, format, name ? name : "");
+    g_ShowSystemMessage(text);
 }
 
 void ShowAnswerable(const char* text, int mode, int kind, const KAnswerRecord& record) {

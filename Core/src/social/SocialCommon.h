@@ -53,6 +53,9 @@ using KAnswerRecord = KUiPlayerEntry;
 // name is the "team state" word.
 inline int32_t& TeamState(KUiPlayerRef& ref) { return ref.nResKind; }
 
+// A plain system message with one name in it (the format is the code's own).
+void ShowNamed(const char* format, const char* name);
+
 // A system message with the answer record behind it (mode, kind, option 3,
 // 64 bytes of extra data).
 void ShowAnswerable(const char* text, int mode, int kind, const KAnswerRecord& record);

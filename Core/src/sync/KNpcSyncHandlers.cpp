@@ -13,6 +13,7 @@
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
 #include "core/modules/IMusicModule.h"
+#include "core/modules/ITeamModule.h"
 #include "map/KSubWorld.h"
 
 #include "npc/KNpc.h"
@@ -178,6 +179,7 @@ void OnNpcSync(plat::ByteReader& msg) {
     Stamp(*npc);
     npc->SetName(name);
     npc->SetTitleText(title);
+    if (g_Modules.team->IsMemberNpc(npc->m_nIndex)) npc->m_nTeamMember = 1;
 }
 
 // ------------------------------------------------------------- 0x4F, 0x50
@@ -283,7 +285,7 @@ void OnPlayerSync(plat::ByteReader& msg) {
             npc->m_WalkSpeed.total = walk;
         }
     }
-    (void)oldLife;  // the team bar follows the life through the team module
+    if (npc->m_nTeamMember && npc->m_nLife != oldLife) g_Modules.team->OnNpcSync(npc->m_nIndex);
     Stamp(*npc);
 }
 
@@ -524,6 +526,7 @@ void OnNpcDeath(plat::ByteReader& msg) {
     npc->OnServerCommand(cmd_death, 0, 0, 0, 0);
     npc->m_nLife = 0;
     Stamp(*npc);
+    if (npc->m_nTeamMember) g_Modules.team->OnNpcSync(npc->m_nIndex);
 }
 
 void OnNpcCamp(plat::ByteReader& msg, bool current) {

@@ -82,7 +82,7 @@ bool ParseRecipe(std::string_view text, Recipe& out, std::string& error) {
             if (w.size() < 8 || !GamePath(w[1]) || !Int(w[2], 1, 2048, s.width) || !Int(w[3], 1, 2048, s.height) ||
                 !Int(w[5], 0, 255, cr) || !Int(w[6], 0, 255, cg) || !Int(w[7], 0, 255, cb))
                 return fail("sprite PATH WIDTH HEIGHT STYLE R G B [frames=N] [centre=X,Y] [place=X,Y] [text=WORDS] "
-                            "[label=X,Y,WORDS] [well=X,Y,W,H]");
+                            "[frametext=WORDS]... [label=X,Y,WORDS] [well=X,Y,W,H]");
             s.path = w[1];
             s.style = w[4];
             if (s.style != "fill" && s.style != "frame" && s.style != "button" && s.style != "bar" &&
@@ -110,6 +110,9 @@ bool ParseRecipe(std::string_view text, Recipe& out, std::string& error) {
                 } else if (w[i].rfind("text=", 0) == 0) {
                     s.text = LabelWords(w[i].substr(5));
                     if (s.text.empty()) return fail("empty text");
+                } else if (w[i].rfind("frametext=", 0) == 0) {
+                    s.frameTexts.push_back(LabelWords(w[i].substr(10)));
+                    if (s.frameTexts.back().empty()) return fail("empty frametext");
                 } else if (w[i].rfind("label=", 0) == 0) {
                     // X,Y,WORDS
                     const std::string v = w[i].substr(6);

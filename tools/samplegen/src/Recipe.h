@@ -39,6 +39,9 @@ struct SpriteSpec {
     // A label written across every frame (UTF-8), as the game's own button
     // pictures carry their text.
     std::string text;
+    // Labels written across one frame each, in frame order (a picture whose
+    // frames show different things); frames past the list show `text`.
+    std::vector<std::string> frameTexts;
     // Labels written from a point, and dark sunken boxes, on every frame.
     struct Label {
         int x = 0, y = 0;

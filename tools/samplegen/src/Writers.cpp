@@ -195,7 +195,8 @@ std::vector<uint8_t> MakeSprite(const SpriteSpec& s, const std::string& facePath
         }
         for (const SpriteSpec::Label& l : s.labels)
             if (!DrawLabel(bmp, l.text, facePath, false, l.x, l.y)) return {};
-        if (!s.text.empty() && !DrawLabel(bmp, s.text, facePath)) return {};
+        const std::string& text = f < static_cast<int>(s.frameTexts.size()) ? s.frameTexts[static_cast<size_t>(f)] : s.text;
+        if (!text.empty() && !DrawLabel(bmp, text, facePath)) return {};
         if (!maker.AddFrame(&bmp, transparent)) return {};
     }
     maker.SetCenter(s.centreX, s.centreY);

@@ -114,8 +114,9 @@ public:
 
 private:
     void RefreshCounts();
-    void OnInc();
-    void OnDec();
+    void Step(int delta);
+    void OnInc() { Step(1); }
+    void OnDec() { Step(-1); }
     void OnTyped();
     void OnCurrency();
     void OnBindCoin();

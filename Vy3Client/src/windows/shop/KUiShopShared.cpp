@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/KWndClassRegistry.h"
+#include "engine/KIniFile.h"
 #include "ui/KWndEdit.h"
 #include "ui/KWndWindow.h"
 #include "windows/items/KUiItem.h"
@@ -40,6 +41,26 @@ int ClampTyped(KWndEdit& edit, int most) {
     const int value = typed < 0 ? 0 : static_cast<int>(std::min<int64_t>(typed, std::max(most, 0)));
     WriteNumber(edit, value);
     return value;
+}
+
+void StepCount(KWndEdit& edit, int delta, int most) {
+    const int64_t count = std::max<int64_t>(TypedNumber(edit), 0) + delta;
+    WriteNumber(edit, static_cast<int>(delta > 0 ? std::min<int64_t>(count, most) : std::max<int64_t>(count, 1)));
+}
+
+void ReadPayColors(IIniFile& ini, const char* section, uint32_t* color, uint32_t* cantPay) {
+    char text[32] = {};
+    ini.GetString(section, "Color", "", text, sizeof(text));
+    *color = ParseColorText(text);
+    ini.GetString(section, "CantBuyColor", "", text, sizeof(text));
+    *cantPay = ParseColorText(text);
+}
+
+uint32_t BoxMessage(uint32_t uMsg, WPARAM uParam, LPARAM nParam, const KWndEdit& edit) {
+    if (uMsg != WND_NOTIFY_EDIT_KEY || uParam != WndToParam(&edit)) return uMsg;
+    if (nParam == VK_ESCAPE) return WND_MSG_ESCAPE;
+    if (nParam == VK_RETURN) return WND_MSG_ENTER;
+    return 0;
 }
 
 void PlaceNearCursor(KWndWindow& box) {

@@ -10,7 +10,9 @@
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
 #include "core/iCoreShell.h"
+#include "ui/WndMessage.h"
 
+class IIniFile;
 class KWndEdit;
 class KWndWindow;
 
@@ -34,6 +36,18 @@ int64_t TypedNumber(const KWndEdit& edit);
 int ClampTyped(KWndEdit& edit, int most);
 // Writes the number when the box's text (trailing blanks ignored) differs.
 void WriteNumber(KWndEdit& edit, int value);
+
+// One step of a count box: up to at most `most`, down to at least 1.
+void StepCount(KWndEdit& edit, int delta, int most);
+
+// The colours of a price text from its scheme section: Color and
+// CantBuyColor (none when missing).
+void ReadPayColors(IIniFile& ini, const char* section, uint32_t* color, uint32_t* cantPay);
+
+// A key from a count box (WND_NOTIFY_EDIT_KEY): Esc and Enter become the
+// box's WND_MSG_ESCAPE and WND_MSG_ENTER, other keys 0; other messages
+// are returned as they are.
+uint32_t BoxMessage(uint32_t uMsg, WPARAM uParam, LPARAM nParam, const KWndEdit& edit);
 
 // Places the box near the mouse cursor, inside the screen.
 void PlaceNearCursor(KWndWindow& box);

@@ -31,11 +31,7 @@ const KUiHandlerTable<KUiTradeConfirm> KUiTradeConfirm::kHandlers = {
 };
 
 void KUiTradeConfirm::OnSchemeLoaded(IIniFile& ini) {
-    char color[32] = {};
-    ini.GetString("Price", "Color", "", color, sizeof(color));
-    m_PriceColor = ParseColorText(color);
-    ini.GetString("Price", "CantBuyColor", "", color, sizeof(color));
-    m_CantPayColor = ParseColorText(color);
+    ReadPayColors(ini, "Price", &m_PriceColor, &m_CantPayColor);
     m_BuyNumber.SetType(0);
 }
 
@@ -112,16 +108,9 @@ void KUiTradeConfirm::ShowTotal() {
     m_Price.SetMoneyText(static_cast<int64_t>(Count()) * m_Info.nPrice, m_Info.szCurrency);
 }
 
-void KUiTradeConfirm::OnIncrease() {
+void KUiTradeConfirm::Step(int delta) {
     m_bSyncing = true;
-    WriteNumber(m_BuyNumber, static_cast<int>(std::min<int64_t>(int64_t{Count()} + 1, m_Info.nCountLimit)));
-    m_bSyncing = false;
-    ShowTotal();
-}
-
-void KUiTradeConfirm::OnDecrease() {
-    m_bSyncing = true;
-    WriteNumber(m_BuyNumber, std::max(Count() - 1, 1));
+    StepCount(m_BuyNumber, delta, m_Info.nCountLimit);
     m_bSyncing = false;
     ShowTotal();
 }
@@ -160,11 +149,8 @@ void KUiTradeConfirm::OnOk() {
 }
 
 int KUiTradeConfirm::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
-    if (uMsg == WND_NOTIFY_EDIT_KEY && uParam == WndToParam(&m_BuyNumber)) {
-        if (nParam == VK_ESCAPE) uMsg = WND_MSG_ESCAPE;
-        else if (nParam == VK_RETURN) uMsg = WND_MSG_ENTER;
-        else return 0;
-    }
+    uMsg = BoxMessage(uMsg, uParam, nParam, m_BuyNumber);
+    if (!uMsg) return 0;
     if (uMsg == WND_MSG_ESCAPE) {
         CloseWindow(false);
         return 1;

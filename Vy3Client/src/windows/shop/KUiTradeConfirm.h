@@ -45,8 +45,9 @@ public:
     KWndButton m_OkBtn, m_CancelBtn;
 
 private:
-    void OnIncrease();
-    void OnDecrease();
+    void Step(int delta);
+    void OnIncrease() { Step(1); }
+    void OnDecrease() { Step(-1); }
     void OnCountChanged();
     void OnOk();
     void OnCancel() { CloseWindow(true); }

@@ -1,0 +1,127 @@
+// What the trade window and the wager window share: both offers (the two
+// object grids of containers 18 and 19 and the two money amounts), the money
+// entry, putting items in, locking, the count-down before confirming, the
+// running log with its scroll buttons, and the UI mode both run.  Each
+// window adds its own controls, its refresh and its confirm.
+#pragma once
+
+#include <cstdint>
+
+#include "core/CoreRecords.h"
+#include "ui/KWndButton.h"
+#include "ui/KWndImage.h"
+#include "ui/KWndText.h"
+#include "ui/widgets/KWndMessageListBox.h"
+#include "ui/widgets/KWndObjectBox.h"
+#include "windows/KUiWindowPattern.h"
+
+class IIniFile;
+
+// The money record of trade operation 3: {kind 1, amount, four zero ints}.
+struct KUiTradeMoney {
+    int32_t nKind;
+    int32_t nAmount;
+    int32_t nReserved[4];
+};
+static_assert(sizeof(KUiTradeMoney) == 24);
+
+class KUiTradeBase : public KWndShowAnimate {
+public:
+    static constexpr int kOwnContainer = 18, kOtherContainer = 19;
+    static constexpr uint32_t kCountDownMs = 5000;
+    // Trade operations of the world shell.
+    enum : int { OP_MONEY = 3, OP_LOCK = 5, OP_CONFIRM = 6, OP_CANCEL = 7 };
+
+    KWndText32 m_OtherName;
+    KWndObjectMatrix m_OtherItemsBox;
+    KWndText32 m_OtherMoney;
+    KWndObjectMatrix m_SelfItemsBox;
+    KWndText32 m_SelfMoney;
+    KWndButton m_EditMoneyBtn;
+    KWndText80 m_Info;
+    KWndText32 m_TxtWaitTime;
+    KWndButton m_BtnLock, m_BtnConfirm, m_BtnClose;
+    KWndMessageListBox m_ListOperInfo;
+    KWndButton m_BtnUp, m_BtnDown;
+
+    int GetCash() const { return m_nCash; }
+    int GetOwnMoney() const { return m_nOwnMoney; }
+    int GetOtherMoney() const { return m_nOtherMoney; }
+    const char* GetOtherName() const { return m_szOtherName; }
+    bool IsMoneyEntryOpen() const { return m_bMoneyEntry; }
+    bool IsOwnLocked() const { return m_bOwnLocked; }
+    bool IsOtherLocked() const { return m_bOtherLocked; }
+    bool IsConfirmed() const { return m_bConfirmed; }
+    uint32_t GetCountDownLength() const { return m_uCountDown; }
+
+    // Trade events and container notifications (records from the world
+    // library; null ones are dropped).
+    void OnMoneyNotice(const int32_t* record, int flag);
+    void OnItemNotice(const char* name);
+    void UpdateOwnRoom(const KUiObjectDesc* record, int added);
+    void UpdateOtherRoom(const KUiObjectDesc* record, int added);
+
+    // Whether a window of the two may open now (no UI mode in force).
+    static bool MayOpen();
+    // Sends a trade operation; 0 without a world shell.
+    static int SendTrade(int kind, intptr_t record, int param);
+
+protected:
+    virtual void Refresh(bool greeting) = 0;
+
+    // Begins the trade mode, opens the item window (or plays the opening
+    // sound), keeps the other player's name (a 64-byte buffer, or null).
+    void Begin(const char* name);
+    // Ends the trade mode and hides the item window.
+    void End();
+    // Reads the three colours of the info line from the scheme section.
+    void ReadColors(IIniFile& ini, const char* section);
+    // What loading the scheme sets after the layout: confirm disabled, the
+    // grids' flags, the name, both money texts, the log cleared.
+    void AfterScheme();
+    // Appends one line (format is this window's own text) to the log and
+    // shows the last line.
+    void AddInfoMessage(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // The item or code text of an event, bounded and terminated.
+    static void CopyEventText(char* out, int size, const char* text);
+
+    void OpenMoneyEntry();
+    void OnMoneyInput(int amount);
+    void OnObjectClick(WPARAM under, LPARAM clicked);
+    void Lock();
+    // A lock event: own (flag non-zero) or the other side's.
+    void LockEvent(int flag);
+    void StartCountDown();
+    // cash refresh and count-down, every frame.
+    void PulseCountDown();
+    void ScrollLog(int delta);
+    void ScrollUp() { ScrollLog(-1); }
+    void ScrollDown() { ScrollLog(1); }
+    // A held scroll button: one line now and then every fifth notification.
+    void HeldScroll(WPARAM button, int counters[2]);
+    // Routes the notifications both windows handle alike (held scroll
+    // buttons, the money entry's answer, grid clicks); true when handled.
+    bool CommonMessage(uint32_t uMsg, WPARAM uParam, LPARAM nParam, int counters[2]);
+
+    int m_nCash = 0;
+    int m_nOwnMoney = 0;
+    int m_nOtherMoney = 0;
+    char m_szOtherName[64] = {};
+    uint32_t m_LockColor = 0xFFFFFF, m_LockBorderColor = 0xFFFFFF, m_UnlockColor = 0xFFFFFF;
+    int m_nModeId = 0;
+    bool m_bMoneyEntry = false;
+    bool m_bOwnLocked = false;
+    bool m_bOtherLocked = false;
+    bool m_bConfirmed = false;
+    uint32_t m_uCountDown = 0;
+    uint32_t m_uCountDownStart = 0;
+};
+
+// Runs an operation of the window list on the open window W; 0 when none.
+template <class W>
+int UiWithTradeWindow(void (*run)(W&, intptr_t, intptr_t), intptr_t a, intptr_t b) {
+    W* window = W::GetWindow();
+    if (!window) return 0;
+    run(*window, a, b);
+    return 1;
+}
