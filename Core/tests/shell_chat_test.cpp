@@ -1,5 +1,6 @@
 // The shell's chat and friend requests, map, team and territory answers
 // and the picking commands against the prepared world.
+#include "player/KPlayerSetting.h"
 #include "shell_world.h"
 
 namespace shelltest {
@@ -167,6 +168,16 @@ TEST_F(ShellIds, MapTeamAndTerritoryAnswers) {
     for (int list : {0, 4, -1}) EXPECT_EQ(shell->GetGlobalRecord(0, list, 1), 0) << list;
     EXPECT_EQ(shell->GetGlobalRecord(0, 1, -1), 0);
     EXPECT_EQ(shell->GetGlobalRecord(0, 1, 100000), 0);
+    // The experience of a level, 64 bits, from the first level table.
+    Folder().Write("\\settings\\player\\warrior_level.txt",
+                   "LEVEL\tEXP_UPGRADE\tSTRENGTH\tDEXTERITY\tVITALITY\tENERGY\n"
+                   "1\t100\t1\t1\t1\t1\n2\t5000000000\t2\t2\t2\t2\n");
+    ASSERT_EQ(g_PlayerSetting.LoadNormalLevelWarrior(), 1);
+    EXPECT_EQ(shell->GetGlobalRecord(0, 1, 2), 5000000000);
+    EXPECT_EQ(shell->GetGlobalRecord(0, 1, 1), 100);
+    EXPECT_EQ(shell->GetGlobalRecord(0, 1, 3), 0);
+    EXPECT_EQ(shell->GetGlobalRecord(0, 2, 1), 0) << "another table";
+    g_PlayerSetting.Clear();
 }
 
 TEST_F(ShellIds, PickingCommandsOnCharacters) {

@@ -7,14 +7,18 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
 #include "core/iCoreShell.h"
+#include "core/modules/ITradeModule.h"
 #include "item/KBuySell.h"
+#include "item/KItemLink.h"
 #include "item/KPlayerItems.h"
+#include "item/KPlayerStall.h"
 #include "item_player_world.h"
 
 namespace {
@@ -118,6 +122,24 @@ TEST_F(ShellItems, ItemFieldsNeedAnItemRecord) {
     EXPECT_EQ(Shell()->QueryList(LST_ITEM_NAME, P(name), 0), 0);
 }
 
+TEST_F(ShellItems, WearingChecksAtAPlaceAndTheWindowsMarks) {
+    const int armour = SyncArmour(800, room_bag, 0, 0);
+    const int potion = SyncPotion(801, room_bag, 1, 0);
+    KUiObjectDesc at{UOD_ITEM, armour, itempart_head, 0, 1, 1, place_bag};
+    EXPECT_EQ(Shell()->QueryList(LST_CAN_EQUIP, P(&at), 1), 2) << "not a helm";
+    at.nX = itempart_body;
+    const int onBody = Shell()->QueryList(LST_CAN_EQUIP, P(&at), 1);
+    EXPECT_EQ(onBody, g_PlayerItems.CanEquipIndex(armour, itempart_body) ? 1 : 2);
+    at.nX = 17;
+    EXPECT_EQ(Shell()->QueryList(LST_CAN_EQUIP, P(&at), 1), 0) << "no such place";
+    const KUiObjectDesc drink{UOD_ITEM, potion, 1, 0, 1, 1, place_bag};
+    EXPECT_EQ(Shell()->QueryList(LST_CAN_EQUIP, P(&drink), 1), 0) << "not equipment";
+    EXPECT_EQ(Shell()->QueryList(LST_CAN_EQUIP, P(&drink), 0), 1) << "a plain item";
+    const int marks = Shell()->QueryList(LST_CAN_EQUIP, P(&at), 0);
+    EXPECT_EQ(marks & 3, onBody) << "the wearing mark";
+    EXPECT_EQ(Shell()->QueryList(LST_CAN_EQUIP, 0, 0), 0);
+}
+
 TEST_F(ShellItems, TakeAndPutRequestsAndTheGround) {
     const int potion = SyncPotion(500, room_bag, 0, 0);
     ASSERT_GT(potion, 0);
@@ -149,6 +171,46 @@ TEST_F(ShellItems, ItemOperationsAndDropping) {
     Shell()->DropItemAt(room_bag, 1, 0);
     EXPECT_EQ(net.sent.size(), 1u);
     EXPECT_EQ(Shell()->QueryData(QRY_MONEY, 0, 0), g_PlayerItems.GetMoney(0));
+}
+
+TEST_F(ShellItems, TipsOfTradeAndOfTheWornItemAndStallPrices) {
+    const int worn = SyncArmour(700, room_equip, itempart_body, 0);
+    const int spare = SyncArmour(701, room_bag, 0, 0);
+    const int potion = SyncPotion(702, room_bag, 1, 0);
+    ASSERT_TRUE(worn && spare && potion);
+    auto tipOf = [&](int id, KUiObjectDesc object) {
+        auto tip = std::make_unique<KItemTipRecord>();
+        std::memset(tip.get(), 0, sizeof *tip);
+        tip->Tip[0] = 'x';
+        Shell()->QueryData(id, P(&object), P(tip.get()));
+        return std::string(tip->Tip, strnlen(tip->Tip, sizeof tip->Tip));
+    };
+    const std::string heading = "\n<c=green>Trang b\xDE hi\xD6n t\xB9i<c>\n";
+    EXPECT_EQ(tipOf(QRY_ITEM_EQUIPPED_TIP, {UOD_ITEM, spare, 0, 0, 1, 1, place_bag}).rfind(heading, 0), 0u);
+    EXPECT_EQ(tipOf(QRY_ITEM_EQUIPPED_TIP, {UOD_ITEM, worn, itempart_body, 0, 1, 1, place_equip}), "x")
+        << "the worn item itself: nothing";
+    EXPECT_EQ(tipOf(QRY_ITEM_EQUIPPED_TIP, {UOD_ITEM, potion, 1, 0, 1, 1, place_bag}), "x") << "not equipment";
+    const std::string sell = "Gi\xB8 b\xB8n: ";
+    EXPECT_NE(tipOf(QRY_ITEM_TIP_TRADE, {UOD_ITEM, potion, 1, 0, 1, 1, place_bag}).find(sell), std::string::npos);
+    EXPECT_EQ(tipOf(QRY_ITEM_TIP_TRADE, {UOD_ITEM, potion, 1, 0, 1, 1, 26}).find(sell), std::string::npos)
+        << "no price line in another player's stall";
+
+    KUiPriceInfo price{};
+    const KUiObjectDesc desc{UOD_ITEM, potion, 1, 0, 1, 1, place_bag};
+    g_PlayerStall.PutPrice(potion, 70000, 1, 0);
+    EXPECT_EQ(Shell()->QueryData(QRY_STALL_PRICE, P(&desc), P(&price)), 1);
+    EXPECT_EQ(price.nPrice, 7);
+    EXPECT_EQ(price.nCountLimit, 1);
+    EXPECT_EQ(Shell()->QueryData(QRY_ITEM_STALL_PRICE, P(&desc), P(&price)), 0) << "no stall viewed";
+    // An item laid into the trade goes to the trade.
+    struct Trade final : ITradeModule {
+        int PutItem(const KUiObjectDesc* object) override { return object ? object->nIndex : -1; }
+    } trade;
+    ScopedOverride<ITradeModule*> tradeSlot(g_Modules.trade, &trade);
+    EXPECT_EQ(Shell()->DoAction(ACT_TRADE_ITEM, P(&desc), 0), potion);
+    int32_t partner[6] = {9, 9, 9, 9, 9, 9};
+    EXPECT_EQ(Shell()->QueryList(LST_OBJECT_17, P(partner), 0), 0);
+    EXPECT_EQ(partner[0], 0);
 }
 
 TEST_F(ShellItems, ShopGoodsFillPagesOfTheDisplayGridAndArePricedInTheShopsCurrency) {

@@ -568,6 +568,15 @@ TEST(ChatStatus, PresenceIsOneChoiceAndRepliesAreAddedPickedAndRemoved) {
 
     ui.Click("CloseBtn");
     EXPECT_EQ(KUiChatStatus::Existing(), nullptr);
+
+    // The key script's "chatstatus" opens the panel afresh and closes it again.
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(RunUiScript("Open(\"chatstatus\")"), 1);
+        ASSERT_NE(KUiChatStatus::GetIfVisible(), nullptr) << "round " << round;
+        EXPECT_EQ(KUiChatStatus::Existing()->m_List.GetCount(), 0) << "a new panel";
+        RunUiScript("Open(\"chatstatus\")");
+        EXPECT_EQ(KUiChatStatus::Existing(), nullptr) << "round " << round;
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/CoreRecords.h"
 #include "core/CoreGlobals.h"
 #include "core/ShellIdHandlers.h"
+#include "core/modules/ITradeModule.h"
 #include "core/KGameSettings.h"
 #include "item/KBuySell.h"
 #include "item/KItem.h"
@@ -421,7 +422,54 @@ int RepairAllCost(intptr_t, intptr_t record) {
     return sum > 0 ? 1 : 0;
 }
 
+// QRY_STALL_PRICE: the price the player set for an item of his own stall,
+// in ten thousands; always 1.
+int OwnStallPrice(intptr_t desc, intptr_t record) {
+    const auto* object = Record<const KUiObjectDesc>(desc);
+    auto* price = Record<KUiPriceInfo>(record);
+    const int item = ItemOf(desc);
+    if (!price || !item || object->nPlace == 17) return 0;
+    const int set = g_PlayerItems.GetStallPrice(item);
+    price->nPrice = set > 0 ? set / 10000 : set;
+    price->nCountLimit = 1;
+    CopyText(price->szName, sizeof price->szName, g_Item[item].m_Name);
+    price->nAffordable = 0;
+    return 1;
+}
+
+// QRY_ITEM_STALL_PRICE: the price of an item of the stall being viewed; 1
+// when it has one above 0.
+int ViewedStallPrice(intptr_t desc, intptr_t record) {
+    const auto* object = Record<const KUiObjectDesc>(desc);
+    auto* price = Record<KUiPriceInfo>(record);
+    const int item = ItemOf(desc);
+    if (!price || !item || object->nPlace == 17) return 0;
+    for (const auto& [id, goods] : g_PlayerStall.Viewed().Goods()) {
+        if (goods.item != item || goods.price == 0) continue;
+        price->nPrice = static_cast<int32_t>(std::min<uint32_t>(goods.price, INT32_MAX));
+        price->nCountLimit = std::max(g_Item[item].m_StackCount, 1);
+        CopyText(price->szName, sizeof price->szName, g_Item[item].m_Name);
+        price->nAffordable = price->nCountLimit > 1 ? 1 : 0;
+        return 1;
+    }
+    return 0;
+}
+
+// LST_OBJECT_17: the viewed partner as one entry, when there is one.
+int ViewedPartner(intptr_t record, intptr_t) {
+    auto* out = Record<int32_t>(record);
+    if (!out) return 0;
+    std::fill(out, out + 6, 0);
+    if (g_ViewEquip.PartnerKind()) {
+        out[0] = UOD_ITEM_LINK;
+        out[1] = 1;
+    }
+    return 0;
+}
+
 // --- requests
+
+int TradeItem(intptr_t desc, intptr_t) { return g_Modules.trade->PutItem(Record<const KUiObjectDesc>(desc)); }
 
 int TakeItem(intptr_t from, intptr_t to) {
     const auto* a = Record<const KUiObjectDesc>(from);
@@ -609,6 +657,10 @@ const ShellIdRegistrar kRegistrars[] = {
     {SHELL_OP_QUERY_DATA, QRY_EXT_BAG_ROWS, ExtBagRows},
     {SHELL_OP_QUERY_DATA, QRY_EXT_STORAGE_COUNT, ExtRepCount},
     {SHELL_OP_QUERY_DATA, QRY_OPEN_SHOP, OpenShopId},
+    {SHELL_OP_QUERY_DATA, QRY_STALL_PRICE, OwnStallPrice},
+    {SHELL_OP_QUERY_DATA, QRY_ITEM_STALL_PRICE, ViewedStallPrice},
+    {SHELL_OP_QUERY_LIST, LST_OBJECT_17, ViewedPartner},
+    {SHELL_OP_DO_ACTION, ACT_TRADE_ITEM, TradeItem},
     {SHELL_OP_QUERY_DATA, QRY_SHOP_GOODS, ShopGoods},
     {SHELL_OP_QUERY_DATA, QRY_PLAYER_TEXT, StallText},
     {SHELL_OP_QUERY_DATA, QRY_FORGE_TYPE, ForgeType},

@@ -2,14 +2,17 @@
 // client character's states, the current-equipment tip of a linked item, and
 // the client character's state list (QRY_PLAYER_75) that the state bars show.
 #include <cstring>
+#include <string>
 
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
 #include "core/IInlineCtrlData.h"
 #include "core/ShellIdHandlers.h"
+#include "item/KBuySell.h"
 #include "item/KItem.h"
 #include "item/KItemLink.h"
 #include "item/KItemSet.h"
+#include "item/KPlayerItems.h"
 #include "npc/KNpc.h"
 #include "npc/KNpcResList.h"
 #include "shell/KShellCommon.h"
@@ -25,6 +28,7 @@ namespace {
 constexpr int kOwnStateType = 3;          // skill type of the states the player keeps himself
 constexpr uint32_t kSkillLessKey = 0xFFFF0000u;  // high half of the key of a state without a skill
 constexpr int kEquipmentPlace = 4;
+constexpr int kOtherStallPlace = 26;
 
 const KStateEffect* IconEffect(int effectId) {
     const KStateEffect* effect = g_NpcResList.m_StateEffects.GetEffect(effectId);
@@ -41,10 +45,23 @@ void SkillTip(const KUiObjectDesc& object, KItemTipRecord& tip) {
     g_GetSkillDescription(skillId, level, tip.Tip, sizeof tip.Tip, me, object.nKind != UOD_SHORTCUT_SKILL);
 }
 
-void ItemTip(const KUiObjectDesc& object, KItemTipRecord& tip) {
-    if (object.nIndex <= 0 || object.nIndex >= MAX_ITEM_COUNT || g_Item[object.nIndex].m_Genre <= 0) return;
+bool IsItem(int index) { return index > 0 && index < MAX_ITEM_COUNT && g_Item[index].m_Genre > 0; }
+int Female() {
     const KNpc* npc = ClientNpc();
-    g_FillItemTip(g_Item[object.nIndex], &tip, npc ? npc->m_nFemale : 0, object.nPlace == kEquipmentPlace);
+    return npc ? npc->m_nFemale : 0;
+}
+
+// Kind 5 (an item of the player's) and kind 13 (an item of the viewed
+// equipment, which is never the player's own).
+bool ItemTip(const KUiObjectDesc& object, KItemTipRecord& tip) {
+    if (!IsItem(object.nIndex)) return false;
+    const bool worn = object.nKind == UOD_ITEM && object.nPlace == kEquipmentPlace;
+    g_FillItemTip(g_Item[object.nIndex], &tip, Female(), worn ? 1 : 0);
+    return true;
+}
+
+void AppendLine(KItemTipRecord& tip, const std::string& line) {
+    if (!line.empty()) g_AppendText(tip.Tip, sizeof tip.Tip, "\n%s", line.c_str());
 }
 
 // A state of the client character named by its key: skill id in the high
@@ -78,10 +95,49 @@ int ObjectTip(intptr_t desc, intptr_t record) {
         case UOD_SKILL_10004:
         case UOD_SKILL_20004:
         case UOD_SHORTCUT_SKILL: SkillTip(*object, *tip); break;
-        case UOD_ITEM: ItemTip(*object, *tip); break;
+        case UOD_ITEM:
+        case UOD_VIEW_EQUIP_ITEM: ItemTip(*object, *tip); break;
         case UOD_CLIENT_STATE: StateTip(*object, *tip); break;
         default: break;
     }
+    return 0;
+}
+
+// QRY_ITEM_TIP_TRADE(_ALT): the item tip with its sell price (none for
+// another player's stall), or the open shop's goods with their price in the
+// shop's currency.
+int TradeTip(intptr_t desc, intptr_t record) {
+    const auto* object = Record<const KUiObjectDesc>(desc);
+    auto* tip = Record<KItemTipRecord>(record);
+    if (!object || !tip) return 0;
+    std::string line;
+    if (object->nKind == UOD_SHOP_GOODS) {
+        const KOpenShop shop = g_OpenShop();
+        const KShopGoods* goods = shop.id > 0 ? g_BuySell.FindGoods(object->nIndex) : nullptr;
+        const int item = goods ? g_BuySell.GetGoodsItem(goods->id) : 0;
+        if (!IsItem(item)) return 0;
+        g_FillItemTip(g_Item[item], tip, Female(), 0);
+        g_ShopPriceTip(line, *goods, shop.currency, shop.percent);
+    } else if (object->nKind == UOD_ITEM || object->nKind == UOD_VIEW_EQUIP_ITEM) {
+        if (!ItemTip(*object, *tip)) return 0;
+        if (object->nKind == UOD_ITEM && object->nPlace != kOtherStallPlace) g_Item[object->nIndex].AppendSellPrice(line);
+    }
+    AppendLine(*tip, line);
+    return 0;
+}
+
+// QRY_ITEM_EQUIPPED_TIP: for equipment, the tip of the item worn in its
+// place (when that is another item) under the current-equipment line.
+int EquippedTip(intptr_t desc, intptr_t record) {
+    const auto* object = Record<const KUiObjectDesc>(desc);
+    auto* tip = Record<KItemTipRecord>(record);
+    if (!object || !tip || object->nKind != UOD_ITEM || !IsItem(object->nIndex)) return 0;
+    const KItem& item = g_Item[object->nIndex];
+    if (!item.IsEquipment()) return 0;
+    const int part = g_GetEquipPart(item.m_DetailType, object->nIndex, KPlayerItems::kOwner);
+    const int worn = part >= 0 ? g_PlayerItems.GetItemAtXY(room_equip, part, 0) : 0;
+    if (!IsItem(worn) || worn == object->nIndex) return 0;
+    g_FillItemTip(g_Item[worn], tip, Female(), 1, 1);
     return 0;
 }
 
@@ -125,6 +181,9 @@ const ShellIdRegistrar kRegistrars[] = {
     {SHELL_OP_QUERY_DATA, QRY_OBJECT_TIP, ObjectTip},
     {SHELL_OP_QUERY_DATA, QRY_PLAYER_75, StateList},
     {SHELL_OP_QUERY_DATA, QRY_ITEM_CURRENT_EQUIP_TEXT, WornItemTip},
+    {SHELL_OP_QUERY_DATA, QRY_ITEM_TIP_TRADE, TradeTip},
+    {SHELL_OP_QUERY_DATA, QRY_ITEM_TIP_TRADE_ALT, TradeTip},
+    {SHELL_OP_QUERY_DATA, QRY_ITEM_EQUIPPED_TIP, EquippedTip},
 };
 
 }  // namespace

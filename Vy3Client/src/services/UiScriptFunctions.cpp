@@ -143,6 +143,7 @@ int LuaOpen(lua_State* L) {
         {"newsmessageex", UiWindowId::KUiNewsMessageEx, 0},
         {"battlereport", UiWindowId::KUiBattleReport, 1},
         {"help", UiWindowId::KUiGuildManager, 0},
+        {"helpindex", UiWindowId::KUiHelper2, 0},
     };
     for (const Entry& entry : kToggles) {
         if (plat::CompareNoCase(name, entry.name) == 0) {
@@ -150,7 +151,11 @@ int LuaOpen(lua_State* L) {
             return 0;
         }
     }
-    if (plat::CompareNoCase(name, "map") == 0) {
+    if (plat::CompareNoCase(name, "chatstatus") == 0) {
+        // Closing the chat status panel destroys it, as its close button does.
+        if (UiWindowIsVisible(UiWindowId::KUiChatStatus)) UiWindowClose(UiWindowId::KUiChatStatus, true);
+        else UiWindowOpen(UiWindowId::KUiChatStatus);
+    } else if (plat::CompareNoCase(name, "map") == 0) {
         UiWindowCall(UIOP(KUiMiniMap, SwitchMode));
     } else if (plat::CompareNoCase(name, "system") == 0) {
         if (!UiCloseAllWindows(false)) UiWindowOpen(UiWindowId::KUiESCDlg);
