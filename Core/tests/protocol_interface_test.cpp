@@ -11,7 +11,6 @@
 #include "core/CoreNotify.h"
 #include "core/CoreRecords.h"
 #include "core/iCoreShell.h"
-#include "core/modules/IPartnerModule.h"
 #include "player/KPlayer.h"
 #include "platform/ByteReader.h"
 #include "protocol/Protocol.h"
@@ -280,17 +279,6 @@ TEST_F(ProtocolInterface, FriendListOperations) {
     const auto added = Calls("FriendAdded");
     ASSERT_EQ(added.size(), 1u);
     EXPECT_EQ(added[0].texts, (std::vector<std::string>{"", "Eve"}));
-}
-
-TEST_F(ProtocolInterface, ThePartnerMessageGoesWholeToThePartners) {
-    struct Partners final : IPartnerModule {
-        Bytes seen;
-        void OnSyncPacket(const uint8_t* m, uint32_t n) override { seen.assign(m, m + n); }
-    } partners;
-    ScopedOverride<IPartnerModule*> slot(g_Modules.partners, &partners);
-    const Bytes m = Var(S2C_PARTNER, {22, 1, 2, 3});
-    Send(m);
-    EXPECT_EQ(partners.seen, m);
 }
 
 TEST_F(ProtocolInterface, WithoutACallbackChatAndFriendsDoNothing) {

@@ -1,8 +1,6 @@
-// The player's riding state and partners as the server sets them: the
-// riding state goes to the item list (which needs a worn horse), the
-// partner message whole to the partner control, which reads it itself.
+// The player's riding state as the server sets it: the item list changes
+// it (it needs a worn horse).
 #include "core/modules/IItemModule.h"
-#include "core/modules/IPartnerModule.h"
 #include "npc/KNpc.h"
 #include "player/KPlayer.h"
 #include "protocol/S2CDispatch.h"
@@ -18,10 +16,6 @@ void OnRideState(plat::ByteReader& msg) {
     g_Modules.items->SetRiding(state);
 }
 
-// S2C_PARTNER: {u16 length, data}.
-void OnPartner(plat::ByteReader& msg) { g_Modules.partners->OnSyncPacket(msg.data(), static_cast<uint32_t>(msg.size())); }
-
 const S2CHandlerRegistrar kRideState(S2C_RIDE_STATE, 0, OnRideState);
-const S2CHandlerRegistrar kPartner(S2C_PARTNER, 0, OnPartner);
 
 }  // namespace
