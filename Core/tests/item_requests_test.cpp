@@ -135,6 +135,14 @@ TEST_F(ItemRequests, TheShellsItemOperationsReachTheRequests) {
     KUiObjectDesc desc{UOD_ITEM, potion, 1, 2, 1, 1, place_bag};
     EXPECT_EQ(items.ItemOperation(1, &desc, place_bag), 1);
     EXPECT_EQ(net.Last(), (Bytes{0x57, 1, 1, 2}));
+    // A record that is no item asks nothing and is no refusal.
+    KUiObjectDesc skill{UOD_SKILL, 3, 1, 2, 1, 1, place_bag};
+    for (KUiObjectDesc* other : {&skill, static_cast<KUiObjectDesc*>(nullptr)}) {
+        const size_t before = net.sent.size();
+        EXPECT_EQ(items.ItemOperation(1, other, place_bag), 1);
+        EXPECT_EQ(items.ItemOperation(2, other, 2), 1);
+        EXPECT_EQ(net.sent.size(), before);
+    }
     EXPECT_EQ(items.ItemOperation(2, &desc, 2), 1);
     EXPECT_EQ(net.Last(), With(Header(0x79), {101, 0, 0, 0, 2, 0, 0, 0}));
     EXPECT_EQ(items.ItemOperation(5, &desc, 0), 1);  // the drop lock on

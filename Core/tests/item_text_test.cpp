@@ -1,6 +1,8 @@
 // What the windows see of an item: tooltips byte for byte (TCVN3 text with
 // colour markup), the sell line, dates, link values and link text in both
 // directions, refused links, and the icon's sprite names.
+#include <zlib.h>
+
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -148,11 +150,19 @@ TEST_F(ItemText, LinkTextRoundTripsThroughTheParserAndTheBuild) {
     std::string link;
     item.ToLinkText(link);
     EXPECT_EQ(link.rfind("<itemex=0,1,1,1,10,2,67,2,9,1,4026531841,1,90,102,0,", 0), 0u) << link;
-    EXPECT_EQ(link.substr(link.size() - 22), ",9,0,0,0,4294967280,0>") << link;
+    EXPECT_NE(link.find(",9,0,0,0,4294967280,"), std::string::npos) << link;
     EXPECT_EQ(std::count(link.begin(), link.end(), ','), 42);
 
     int32_t values[kItemLinkValues];
     ASSERT_TRUE(g_ParseItemLinkText(link.data(), link.size(), values));
+    // The last value is the check a reader computes: CRC-32 of the other
+    // values written back signed, as a signed number modulo the shared value.
+    std::string body = "<itemex=";
+    for (int i = 0; i < kItemLinkValues - 1; ++i) body += (i ? "," : "") + std::to_string(values[i]);
+    body += ">";
+    const auto crc = static_cast<int32_t>(crc32(0L, reinterpret_cast<const Bytef*>(body.data()), body.size()));
+    EXPECT_EQ(values[kItemLinkValues - 1], crc % kLinkCheckModulus) << link;
+    EXPECT_NE(values[kItemLinkValues - 1], 0) << link;
     KItem rebuilt;
     const int pool = g_BuildItemFromValues(values, &rebuilt);
     ASSERT_GT(pool, 0);

@@ -12,6 +12,7 @@
 #include "core/CoreNotify.h"
 #include "core/KScriptMgr.h"
 #include "core/iCoreShell.h"
+#include "item/KPlayerItems.h"
 #include "npc/KNpcSet.h"
 #include "player/KPlayer.h"
 #include "player/KPlayerDialog.h"
@@ -93,10 +94,10 @@ TEST_F(PlayerObject, CurrentPlayerSyncBindsThePlayerToItsCharacter) {
     EXPECT_EQ(p.m_cFaction.GetFaction(), 3);
     EXPECT_EQ(p.m_SyncValues[0], 31);
     EXPECT_EQ(p.m_SyncValues[1], 29);
-    EXPECT_EQ(p.m_cMoney.carried, 5000u);
-    EXPECT_EQ(p.m_cMoney.stored, 6000u);
-    EXPECT_EQ(p.m_cMoney.extBagRows, 2);
-    EXPECT_EQ(p.m_cMoney.extRepCount, 1);
+    EXPECT_EQ(g_PlayerItems.GetMoney(0), 5000);
+    EXPECT_EQ(g_PlayerItems.GetMoney(1), 6000);
+    EXPECT_EQ(g_PlayerItems.GetExtBagRows(), 2);
+    EXPECT_EQ(g_PlayerItems.GetExtRepCount(), 1);
     EXPECT_EQ(p.m_cTask.GetValue(1), 1);
 
     // A second sync moves the attributes by the difference, keeping bonuses.

@@ -12,6 +12,7 @@
 #include "login/KUiInformation2.h"
 #include "services/KClientCallback.h"
 #include "services/KUiContext.h"
+#include "services/UiLifeCycle.h"
 #include "support/trade_world_shell.h"
 #include "support/ui_harness.h"
 #include "ui/KWndRoot.h"
@@ -241,6 +242,23 @@ TEST_F(TradeTest, ARefusedOpenCancelsTheExchangeWithTheServer) {
         Money(kind == 1 ? 3 : 4, 100, 0);
         Room(KUiObjectDesc{UOD_ITEM, 9, 0, 0, 1, 1, 18}, 1);
         EXPECT_EQ(world.trades.size(), 1u);
+    }
+}
+
+TEST_F(TradeTest, OnlyLeavingTheWorldClosesTheWindowsOfAnExchange) {
+    for (int kind : {1, 2}) {
+        SCOPED_TRACE(kind);
+        Start(kind);
+        auto exists = [] { return KUiTrade::GetWindow() || KUiGambling::GetWindow(); };
+        ASSERT_TRUE(exists());
+        UiCloseAllWindows(false);  // the other game windows close, the exchange stays
+        EXPECT_TRUE(exists());
+        EXPECT_EQ(g_UiContext.GetModeMask(), 0x1u);
+        UiCloseAllWindows(true);
+        EXPECT_FALSE(exists());
+        EXPECT_EQ(g_UiContext.GetModeMask(), 0u);
+        EXPECT_TRUE(world.trades.empty());
+        ui.FrameWalk();
     }
 }
 

@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+// Every client shares this value: an item link's last value is the CRC-32 of
+// the tag text of its other values, reduced modulo it.
+constexpr int kLinkCheckModulus = 7919;
+
 class IInlineCtrlData {
 public:
     // Reads the content of a tag (without its key and brackets); non-zero on

@@ -32,7 +32,7 @@ public:
         const bool item = object && object->nKind == UOD_ITEM && IsUsedItem(object->nIndex);
         switch (kind) {
             case 1: {
-                if (!item) return 0;
+                if (!item) return 1;  // nothing to use; not a refusal
                 KItemPos pos;
                 if (param == place_quick) {
                     if (!g_PlayerItems.FindQuickSlotItem(object->nIndex, object->nX, &pos)) return 0;

@@ -1,6 +1,8 @@
 // What the windows show of an item: the tooltip (TCVN3 text with the
 // engine's colour markup), the coloured name, the sell line, the link
 // values and text, and the icon's sprite names.
+#include <zlib.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -286,7 +288,21 @@ void KItem::WriteLinkValues(std::string& text) const {
 void KItem::ToLinkText(std::string& text) const {
     text = "<itemex=0,";
     WriteLinkValues(text);
-    text += ",0>";
+    // The reader checks the CRC-32 of the values as it writes them back:
+    // every one signed.
+    int32_t v[42];
+    GetLinkValues(v);
+    v[0] = v[38] = v[39] = 0;
+    std::string tag = "<itemex=";
+    for (int i = 0; i < 42; ++i) {
+        if (i) tag += ',';
+        tag += std::to_string(v[i]);
+    }
+    tag += '>';
+    const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(tag.data()), static_cast<uInt>(tag.size()));
+    text += ',';
+    text += std::to_string(static_cast<int32_t>(static_cast<uint32_t>(crc)) % kLinkCheckModulus);
+    text += '>';
 }
 
 void KItem::WriteFields(IInlineCtrlData& record) const {

@@ -41,7 +41,6 @@ void KPlayer::Init(int index) {
 }
 
 void KPlayer::Reset() {
-    m_cMoney = KPlayerMoney{};
     m_nRunMode = 1;
     m_nFramesSinceDrag = 5;
     m_MouseDown[0] = m_MouseDown[1] = 0;
@@ -135,10 +134,7 @@ bool KPlayer::OnCurrentPlayerSync(const KCurrentPlayerSync& sync) {
     m_nExp = static_cast<int64_t>(sync.experience);
     m_SyncValues[0] = sync.value31;
     m_SyncValues[1] = sync.value29;
-    m_cMoney.carried = sync.money;
-    m_cMoney.stored = sync.storedMoney;
-    m_cMoney.extBagRows = sync.extBagRows;
-    m_cMoney.extRepCount = sync.extRepCount;
+    // The money and bag sizes live in the item rooms alone.
     g_Modules.items->SetMoneyAndSizes(sync.money, sync.storedMoney, sync.extBagRows, sync.extRepCount);
     npc->m_PlayerValues[1] = static_cast<int>(sync.word41);
     npc->m_PlayerValues[2] = static_cast<int>(sync.word45);

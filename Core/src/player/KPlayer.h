@@ -32,13 +32,6 @@ private:
 
 // What the item rooms keep of the current-player sync until the item module
 // takes them over: money carried and stored, extension rows and repositories.
-struct KPlayerMoney {
-    uint32_t carried = 0;
-    uint32_t stored = 0;
-    int extBagRows = 0;
-    int extRepCount = 0;
-};
-
 // The current-player sync (S2C_SYNC_CURRENT_PLAYER, 49 bytes) as read.
 struct KCurrentPlayerSync {
     uint32_t npcId = 0;
@@ -172,7 +165,6 @@ public:
     KPlayerTask m_cTask;
     KPlayerPK m_cPK;
     KPlayerTitle m_cTitle;
-    KPlayerMoney m_cMoney;
     int m_nStallState = 0;
     int m_MouseDown[2] = {};
     int m_nPeapleIdx = 0;  // NPC under the cursor

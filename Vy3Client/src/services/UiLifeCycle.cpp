@@ -45,7 +45,8 @@ static_assert(sizeof(kAskedWindows) / sizeof(kAskedWindows[0]) == 37);
 // Windows that exist only in the world, deleted by a closing with destroy.
 constexpr UiWindowId kWorldWindowsFirst[] = {
     UiWindowId::KUiMsgSel, UiWindowId::KUiMsgSel2, UiWindowId::KUiMsgSel3, UiWindowId::KUiTextInput,
-    UiWindowId::KUiTrade, UiWindowId::KUiPlayerBar, UiWindowId::KUiShortcutBar, UiWindowId::KUiBuffBar,
+    UiWindowId::KUiTrade, UiWindowId::KUiGambling, UiWindowId::KUiPlayerBar, UiWindowId::KUiShortcutBar,
+    UiWindowId::KUiBuffBar,
     UiWindowId::KSysMsgCentrePad, UiWindowId::KUiMsgPad, UiWindowId::KUiChatBar, UiWindowId::KUiHeaderControlBar,
     UiWindowId::KUiPetControlBar, UiWindowId::KUiPartnerControlBar, UiWindowId::KUiToolsControlBar,
     UiWindowId::KUiESCDlg, UiWindowId::KUiDelegation, UiWindowId::KUiSysMsgCentre,

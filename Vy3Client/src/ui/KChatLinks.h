@@ -19,10 +19,6 @@ enum KChatLinkKind : int {
     CHAT_LINK_CHAR = 2,
 };
 
-// Every client shares this value: an item link's last value is the CRC-32 of
-// the tag text of its other values, reduced modulo it.
-constexpr int kLinkCheckModulus = 7919;
-
 // Integer of a tag field, read as the C library's atoi reads it (leading
 // white space, a sign, digits up to the first non-digit; an empty field is
 // 0), but never past `length` and without overflow: the low 32 bits of the

@@ -44,6 +44,8 @@ public:
     int SetType(int type);
     int GetType() const { return static_cast<int>(m_Flag & WNDEDIT_ES_TYPE_MASK); }
     bool IsPassword() const { return (m_Flag & WNDEDIT_ES_PASSWORD) != 0; }
+    // Shows the text masked (a single-line box only).
+    void SetPassword() { m_Flag = (m_Flag & ~WNDEDIT_ES_MULTI_LINE) | WNDEDIT_ES_PASSWORD; }
     bool HasFocus() const { return (m_Flag & WNDEDIT_F_HAVE_FOCUS) != 0; }
     // Inserts bytes at the caret as if typed; 1 when anything was inserted.
     int InsertString(const char* text, int length);

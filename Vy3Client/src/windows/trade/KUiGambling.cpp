@@ -28,7 +28,11 @@ int g_HeldCounters[2] = {0, 0};
 
 constexpr auto WithWager = UiWithTradeWindow<KUiGambling>;
 
+const KUiTradeBase::Texts kTexts = {kGreeting, kOtherLocked, kOtherUnlocked, kLocked, kCode, true};
+
 }  // namespace
+
+KUiGambling::KUiGambling() : KUiTradeBase(kTexts) {}
 
 const KUiControlTable<KUiGambling> KUiGambling::kControls = {
     {"OtherName", UI_MEMBER(KUiGambling, m_OtherName), "KWndText32"},
@@ -71,64 +75,11 @@ void KUiGambling::OnSchemeLoaded(IIniFile& ini) {
     m_OtherChoiceImage.SetFrame(m_nOtherHand);
 }
 
-KUiGambling* KUiGambling::OpenWindow(const char* name) {
-    if (!MayOpen()) return nullptr;
-    KUiGambling* wager = Create();
-    wager->m_OtherItemsBox.SetContainerId(kOtherContainer);
-    wager->m_SelfItemsBox.SetContainerId(kOwnContainer);
-    wager->Begin(name);
-    wager->Refresh(true);
-    wager->BringToTop();
-    wager->Show();
-    return wager;
-}
-
-int KUiGambling::OpenWith(intptr_t name, intptr_t) {
-    if (OpenWindow(reinterpret_cast<const char*>(name))) return 1;
-    SendTrade(OP_CANCEL, 0, 0);
-    return 0;
-}
-
-void KUiGambling::CloseWindow(bool) {
-    KUiGambling* wager = Existing();
-    if (!wager) return;
-    wager->End();
-    KUiSingleton<KUiGambling>::CloseWindow(true);
-}
-
 void KUiGambling::Refresh(bool greeting) {
-    if (greeting) {
-        AddInfoMessage(kGreeting, m_szOtherName);
-        m_OtherName.SetText(m_szOtherName);
-    }
-    if (m_bOtherLocked) {
-        m_Info.SetText(kOtherLocked);
-        m_Info.SetTextColor(m_LockColor);
-        m_Info.SetBorderColor(m_LockBorderColor);
-    } else {
-        m_Info.SetText(kOtherUnlocked);
-        m_Info.SetTextColor(m_UnlockColor);
-        m_Info.SetBorderColor(0);
-    }
+    KUiTradeBase::Refresh(greeting);
     m_BtnLock.CheckButton(m_bOwnLocked);
-    m_BtnLock.Enable(!m_bOwnLocked && !m_bMoneyEntry ? 1 : 0);
-    m_BtnConfirm.CheckButton(m_bConfirmed);
     for (KWndButton* hand : {&m_BtnForfex, &m_BtnCloth, &m_BtnStone}) hand->Enable(m_bConfirmed ? 0 : 1);
-    if (m_bConfirmed) m_BtnConfirm.Enable(0);
-    m_SelfItemsBox.Enable(m_bOwnLocked ? 0 : 1);
-    m_EditMoneyBtn.Enable(m_bOwnLocked ? 0 : 1);
     m_OtherChoiceImage.SetFrame(m_nOtherHand);
-}
-
-void KUiGambling::OnLockState(const char* code, int flag) {
-    LockEvent(flag);
-    if (flag) {
-        AddInfoMessage("%s", kLocked);
-        return;
-    }
-    char text[80];
-    CopyEventText(text, sizeof(text), code);
-    if (text[0]) AddInfoMessage(kCode, text);
 }
 
 void KUiGambling::ChooseHand(int hand) {
@@ -174,12 +125,6 @@ void KUiGambling::OnResult(int otherHand, int result) {
     else if (result == 2) AddInfoMessage("%s", kLost);
 }
 
-void KUiGambling::Cancel() {
-    if (!g_pCoreShell) return;
-    SendTrade(OP_CANCEL, 0, 0);
-    CloseWindow(true);
-}
-
 void KUiGambling::Pulse() {
     PulseCountDown();
     KWndShowAnimate::Pulse();
@@ -191,46 +136,21 @@ int KUiGambling::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
     return KWndShowAnimate::WndProc(uMsg, uParam, nParam);
 }
 
-const KUiOperationTable KUiGambling::kOperations = {
-    {UIOP(KUiGambling, OnMoneyNotice),
-     [](intptr_t a, intptr_t b) {
-         return WithWager([](KUiGambling& w, intptr_t r, intptr_t f) {
-             w.OnMoneyNotice(reinterpret_cast<const int32_t*>(r), static_cast<int>(f));
-         }, a, b);
-     }},
-    {UIOP(KUiGambling, OnItemNotice),
-     [](intptr_t a, intptr_t b) {
-         return WithWager(
-             [](KUiGambling& w, intptr_t n, intptr_t) { w.OnItemNotice(reinterpret_cast<const char*>(n)); }, a, b);
-     }},
-    {UIOP(KUiGambling, OnLockState),
-     [](intptr_t a, intptr_t b) {
-         return WithWager([](KUiGambling& w, intptr_t c, intptr_t f) {
-             w.OnLockState(reinterpret_cast<const char*>(c), static_cast<int>(f));
-         }, a, b);
-     }},
-    {UIOP(KUiGambling, OnResult),
-     [](intptr_t a, intptr_t b) {
-         return WithWager([](KUiGambling& w, intptr_t hand, intptr_t result) {
-             w.OnResult(static_cast<int>(hand), static_cast<int>(result));
-         }, a, b);
-     }},
-    {UIOP(KUiGambling, OnWagerEnd),
-     [](intptr_t a, intptr_t b) {
-         return WithWager([](KUiGambling& w, intptr_t, intptr_t) { w.OnWagerEnd(); }, a, b);
-     }},
-    {UIOP(KUiGambling, UpdateOwnRoom),
-     [](intptr_t a, intptr_t b) {
-         return WithWager([](KUiGambling& w, intptr_t r, intptr_t f) {
-             w.UpdateOwnRoom(reinterpret_cast<const KUiObjectDesc*>(r), static_cast<int>(f));
-         }, a, b);
-     }},
-    {UIOP(KUiGambling, UpdateOtherRoom),
-     [](intptr_t a, intptr_t b) {
-         return WithWager([](KUiGambling& w, intptr_t r, intptr_t f) {
-             w.UpdateOtherRoom(reinterpret_cast<const KUiObjectDesc*>(r), static_cast<int>(f));
-         }, a, b);
-     }},
-};
+const KUiOperationTable KUiGambling::kOperations = UiJoinOperations(
+    UiExchangeOperations<KUiGambling>(UIOP(KUiGambling, OnMoneyNotice), UIOP(KUiGambling, OnItemNotice),
+                                      UIOP(KUiGambling, OnLockState), UIOP(KUiGambling, UpdateOwnRoom),
+                                      UIOP(KUiGambling, UpdateOtherRoom)),
+    {
+        {UIOP(KUiGambling, OnResult),
+         [](intptr_t a, intptr_t b) {
+             return WithWager([](KUiGambling& w, intptr_t hand, intptr_t result) {
+                 w.OnResult(static_cast<int>(hand), static_cast<int>(result));
+             }, a, b);
+         }},
+        {UIOP(KUiGambling, OnWagerEnd),
+         [](intptr_t a, intptr_t b) {
+             return WithWager([](KUiGambling& w, intptr_t, intptr_t) { w.OnWagerEnd(); }, a, b);
+         }},
+    });
 
 UI_DEFINE_WINDOW(KUiGambling)

@@ -9,25 +9,25 @@
 
 class KUiGambling : public KUiTradeBase, public KUiSingleton<KUiGambling> {
 public:
+    KUiGambling();
     UI_WINDOW_MEMBERS(KUiGambling, "PlayerGambling.ini", 1);
     static const KUiOperationTable kOperations;
 
     // Hands as sent and as image frames; NO_HAND: none chosen / not shown.
     enum : int { HAND_SCISSORS = 0, HAND_ROCK = 1, HAND_PAPER = 2, NO_HAND = 3 };
 
-    static KUiGambling* OpenWindow(const char* name);
+    static KUiGambling* OpenWindow(const char* name) { return UiOpenExchange<KUiGambling>(name); }
     // Opening from the wager-started event: a window that cannot open
     // leaves the exchange with the server.
-    static int OpenWith(intptr_t name, intptr_t);
-    static void CloseWindow(bool destroy = true);
+    static int OpenWith(intptr_t name, intptr_t) { return UiOpenExchangeWith<KUiGambling>(name); }
+    static void CloseWindow(bool = true) { UiCloseExchange<KUiGambling>(); }
     static KUiGambling* GetWindow() { return Existing(); }
 
     int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override;
     void Pulse() override;
     void OnSchemeLoaded(IIniFile& ini);
 
-    // Trade events 8, 10 and 11.
-    void OnLockState(const char* code, int flag);
+    // Trade events 10 and 11.
     void OnResult(int otherHand, int result);
     void OnWagerEnd() { CloseWindow(true); }
 
@@ -39,6 +39,7 @@ public:
 
 protected:
     void Refresh(bool greeting) override;
+    void CloseSelf() override { CloseWindow(true); }
 
 private:
     void ChooseHand(int hand);
@@ -46,7 +47,6 @@ private:
     void ChooseRock() { ChooseHand(HAND_ROCK); }
     void ChoosePaper() { ChooseHand(HAND_PAPER); }
     void Confirm();
-    void Cancel();
 
     int m_nOwnHand = NO_HAND;
     int m_nOtherHand = NO_HAND;

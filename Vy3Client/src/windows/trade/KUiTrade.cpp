@@ -20,7 +20,11 @@ const char kCode[] = "M\xB7 giao d\xDE" "ch: <c=green>%s<c>";
 // Held-button counters of the log's up and down buttons.
 int g_HeldCounters[2] = {0, 0};
 
+const KUiTradeBase::Texts kTexts = {kGreeting, kOtherLocked, kOtherUnlocked, kLocked, kCode, false};
+
 }  // namespace
+
+KUiTrade::KUiTrade() : KUiTradeBase(kTexts) {}
 
 const KUiControlTable<KUiTrade> KUiTrade::kControls = {
     {"OtherName", UI_MEMBER(KUiTrade, m_OtherName), "KWndText32"},
@@ -59,73 +63,11 @@ void KUiTrade::OnSchemeLoaded(IIniFile& ini) {
     AfterScheme();
 }
 
-KUiTrade* KUiTrade::OpenWindow(const char* name) {
-    if (!MayOpen()) return nullptr;
-    KUiTrade* trade = Create();
-    trade->m_OtherItemsBox.SetContainerId(kOtherContainer);
-    trade->m_SelfItemsBox.SetContainerId(kOwnContainer);
-    trade->Begin(name);
-    trade->Refresh(true);
-    trade->BringToTop();
-    trade->Show();
-    return trade;
-}
-
-int KUiTrade::OpenWith(intptr_t name, intptr_t) {
-    if (OpenWindow(reinterpret_cast<const char*>(name))) return 1;
-    SendTrade(OP_CANCEL, 0, 0);
-    return 0;
-}
-
-void KUiTrade::CloseWindow(bool) {
-    KUiTrade* trade = Existing();
-    if (!trade) return;
-    trade->End();
-    KUiSingleton<KUiTrade>::CloseWindow(true);
-}
-
-void KUiTrade::Refresh(bool greeting) {
-    if (greeting) {
-        AddInfoMessage(kGreeting, m_szOtherName);
-        m_OtherName.SetText(m_szOtherName);
-    }
-    if (m_bOtherLocked) {
-        m_Info.SetText(kOtherLocked);
-        m_Info.SetTextColor(m_LockColor);
-        m_Info.SetBorderColor(m_LockBorderColor);
-    } else {
-        m_Info.SetText(kOtherUnlocked);
-        m_Info.SetTextColor(m_UnlockColor);
-    }
-    m_BtnLock.Enable(!m_bOwnLocked && !m_bMoneyEntry ? 1 : 0);
-    m_BtnConfirm.CheckButton(m_bConfirmed);
-    if (m_bConfirmed) m_BtnConfirm.Enable(0);
-    m_SelfItemsBox.Enable(m_bOwnLocked ? 0 : 1);
-    m_EditMoneyBtn.Enable(m_bOwnLocked ? 0 : 1);
-}
-
-void KUiTrade::OnLockState(const char* code, int flag) {
-    LockEvent(flag);
-    if (flag) {
-        AddInfoMessage("%s", kLocked);
-        return;
-    }
-    char text[80];
-    CopyEventText(text, sizeof(text), code);
-    if (text[0]) AddInfoMessage(kCode, text);
-}
-
 void KUiTrade::Confirm() {
     if (!g_pCoreShell || m_bConfirmed) return;
     m_bConfirmed = true;
     Refresh(false);
     SendTrade(OP_CONFIRM, m_nOtherMoney, 0);
-}
-
-void KUiTrade::Cancel() {
-    if (!g_pCoreShell) return;
-    SendTrade(OP_CANCEL, 0, 0);
-    CloseWindow(true);
 }
 
 void KUiTrade::Pulse() {
@@ -139,44 +81,12 @@ int KUiTrade::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
     return KWndShowAnimate::WndProc(uMsg, uParam, nParam);
 }
 
-namespace {
-
-constexpr auto WithTrade = UiWithTradeWindow<KUiTrade>;
-
-}  // namespace
-
-const KUiOperationTable KUiTrade::kOperations = {
-    {UIOP(KUiTrade, OnMoneyNotice),
-     [](intptr_t a, intptr_t b) {
-         return WithTrade([](KUiTrade& t, intptr_t r, intptr_t f) {
-             t.OnMoneyNotice(reinterpret_cast<const int32_t*>(r), static_cast<int>(f));
-         }, a, b);
-     }},
-    {UIOP(KUiTrade, OnItemNotice),
-     [](intptr_t a, intptr_t b) {
-         return WithTrade([](KUiTrade& t, intptr_t n, intptr_t) { t.OnItemNotice(reinterpret_cast<const char*>(n)); },
-                          a, b);
-     }},
-    {UIOP(KUiTrade, OnLockState),
-     [](intptr_t a, intptr_t b) {
-         return WithTrade([](KUiTrade& t, intptr_t c, intptr_t f) {
-             t.OnLockState(reinterpret_cast<const char*>(c), static_cast<int>(f));
-         }, a, b);
-     }},
-    {UIOP(KUiTrade, OnTradeEnd),
-     [](intptr_t a, intptr_t b) { return WithTrade([](KUiTrade& t, intptr_t, intptr_t) { t.OnTradeEnd(); }, a, b); }},
-    {UIOP(KUiTrade, UpdateOwnRoom),
-     [](intptr_t a, intptr_t b) {
-         return WithTrade([](KUiTrade& t, intptr_t r, intptr_t f) {
-             t.UpdateOwnRoom(reinterpret_cast<const KUiObjectDesc*>(r), static_cast<int>(f));
-         }, a, b);
-     }},
-    {UIOP(KUiTrade, UpdateOtherRoom),
-     [](intptr_t a, intptr_t b) {
-         return WithTrade([](KUiTrade& t, intptr_t r, intptr_t f) {
-             t.UpdateOtherRoom(reinterpret_cast<const KUiObjectDesc*>(r), static_cast<int>(f));
-         }, a, b);
-     }},
-};
+const KUiOperationTable KUiTrade::kOperations = UiJoinOperations(
+    UiExchangeOperations<KUiTrade>(UIOP(KUiTrade, OnMoneyNotice), UIOP(KUiTrade, OnItemNotice),
+                                   UIOP(KUiTrade, OnLockState), UIOP(KUiTrade, UpdateOwnRoom),
+                                   UIOP(KUiTrade, UpdateOtherRoom)),
+    {{UIOP(KUiTrade, OnTradeEnd), [](intptr_t a, intptr_t b) {
+          return UiWithTradeWindow<KUiTrade>([](KUiTrade& t, intptr_t, intptr_t) { t.OnTradeEnd(); }, a, b);
+      }}});
 
 UI_DEFINE_WINDOW(KUiTrade)

@@ -9,34 +9,33 @@
 
 class KUiTrade : public KUiTradeBase, public KUiSingleton<KUiTrade> {
 public:
+    KUiTrade();
     UI_WINDOW_MEMBERS(KUiTrade, "PlayerTrade.ini", 1);
     static const KUiOperationTable kOperations;
 
     // name: the other player's name (64-byte buffer).  Null while any UI
     // mode is in force.
-    static KUiTrade* OpenWindow(const char* name);
+    static KUiTrade* OpenWindow(const char* name) { return UiOpenExchange<KUiTrade>(name); }
     // Opening from the trade-started event: a window that cannot open
     // cancels the exchange with the server.
-    static int OpenWith(intptr_t name, intptr_t);
+    static int OpenWith(intptr_t name, intptr_t) { return UiOpenExchangeWith<KUiTrade>(name); }
     // Ends the trade mode, hides the item window; the window is destroyed.
-    static void CloseWindow(bool destroy = true);
+    static void CloseWindow(bool = true) { UiCloseExchange<KUiTrade>(); }
     static KUiTrade* GetWindow() { return Existing(); }
 
     int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override;
     void Pulse() override;
     void OnSchemeLoaded(IIniFile& ini);
 
-    // Trade events 7 and 9.
-    void OnLockState(const char* code, int flag);
+    // Trade event 9.
     void OnTradeEnd() { CloseWindow(true); }
 
     KWndButton m_BtnCancel, m_BtnLookIP, m_BtnLookEquipments;
 
 protected:
-    void Refresh(bool greeting) override;
+    void CloseSelf() override { CloseWindow(true); }
 
 private:
     void Confirm();
-    void Cancel();
     void Nothing() {}
 };

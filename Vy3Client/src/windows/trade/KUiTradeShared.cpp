@@ -46,6 +46,8 @@ int KUiTradeBase::SendTrade(int kind, intptr_t record, int param) {
 }
 
 void KUiTradeBase::Begin(const char* name) {
+    m_OtherItemsBox.SetContainerId(kOtherContainer);
+    m_SelfItemsBox.SetContainerId(kOwnContainer);
     g_UiContext.BeginMode(kTradeMode, &m_nModeId);
     if (KUiItem::GetIfVisible()) PlayUiSound(0);
     else KUiItem::OpenWindow();
@@ -53,6 +55,36 @@ void KUiTradeBase::Begin(const char* name) {
         std::memcpy(m_szOtherName, name, sizeof(m_szOtherName));
         m_szOtherName[sizeof(m_szOtherName) - 1] = 0;
     }
+    Refresh(true);
+    BringToTop();
+    Show();
+}
+
+void KUiTradeBase::Refresh(bool greeting) {
+    if (greeting) {
+        AddInfoMessage(m_Texts.greeting, m_szOtherName);
+        m_OtherName.SetText(m_szOtherName);
+    }
+    if (m_bOtherLocked) {
+        m_Info.SetText(m_Texts.otherLocked);
+        m_Info.SetTextColor(m_LockColor);
+        m_Info.SetBorderColor(m_LockBorderColor);
+    } else {
+        m_Info.SetText(m_Texts.otherUnlocked);
+        m_Info.SetTextColor(m_UnlockColor);
+        if (m_Texts.unlockClearsBorder) m_Info.SetBorderColor(0);
+    }
+    m_BtnLock.Enable(!m_bOwnLocked && !m_bMoneyEntry ? 1 : 0);
+    m_BtnConfirm.CheckButton(m_bConfirmed);
+    if (m_bConfirmed) m_BtnConfirm.Enable(0);
+    m_SelfItemsBox.Enable(m_bOwnLocked ? 0 : 1);
+    m_EditMoneyBtn.Enable(m_bOwnLocked ? 0 : 1);
+}
+
+void KUiTradeBase::Cancel() {
+    if (!g_pCoreShell) return;
+    SendTrade(OP_CANCEL, 0, 0);
+    CloseSelf();
 }
 
 void KUiTradeBase::End() {
@@ -192,16 +224,20 @@ void KUiTradeBase::Lock() {
     SendTrade(OP_LOCK, m_nOwnMoney, 0);
 }
 
-void KUiTradeBase::LockEvent(int flag) {
+void KUiTradeBase::OnLockState(const char* code, int flag) {
     if (flag) {
         m_bOwnLocked = true;
         Refresh(false);
         if (m_bOtherLocked) StartCountDown();
-    } else {
-        m_bOtherLocked = true;
-        Refresh(false);
-        if (m_bOwnLocked) StartCountDown();
+        AddInfoMessage("%s", m_Texts.locked);
+        return;
     }
+    m_bOtherLocked = true;
+    Refresh(false);
+    if (m_bOwnLocked) StartCountDown();
+    char text[80];
+    CopyEventText(text, sizeof(text), code);
+    if (text[0]) AddInfoMessage(m_Texts.code, text);
 }
 
 void KUiTradeBase::StartCountDown() {

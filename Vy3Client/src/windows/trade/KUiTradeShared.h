@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "core/CoreRecords.h"
 #include "ui/KWndButton.h"
@@ -27,6 +28,17 @@ static_assert(sizeof(KUiTradeMoney) == 24);
 
 class KUiTradeBase : public KWndShowAnimate {
 public:
+    // The window's own texts (encoded, its own format strings).
+    struct Texts {
+        const char* greeting;       // with the other name
+        const char* otherLocked;
+        const char* otherUnlocked;
+        const char* locked;         // the own offer locked
+        const char* code;           // with the code text of the other's lock
+        bool unlockClearsBorder;    // the unlocked line drops the border colour
+    };
+    explicit KUiTradeBase(const Texts& texts) : m_Texts(texts) {}
+
     static constexpr int kOwnContainer = 18, kOtherContainer = 19;
     static constexpr uint32_t kCountDownMs = 5000;
     // Trade operations of the world shell.
@@ -58,8 +70,18 @@ public:
     // library; null ones are dropped).
     void OnMoneyNotice(const int32_t* record, int flag);
     void OnItemNotice(const char* name);
+    // A lock event: the own offer (flag non-zero) or the other side's, with
+    // the code text the world made of the other's locked offer.
+    void OnLockState(const char* code, int flag);
     void UpdateOwnRoom(const KUiObjectDesc* record, int added);
     void UpdateOtherRoom(const KUiObjectDesc* record, int added);
+
+    // Opening: the trade mode begins, the item window opens (or the opening
+    // sound plays), the other player's name (a 64-byte buffer, or null) is
+    // kept, and the window shows on top.
+    void Begin(const char* name);
+    // Ends the trade mode and hides the item window.
+    void End();
 
     // Whether a window of the two may open now (no UI mode in force).
     static bool MayOpen();
@@ -67,13 +89,15 @@ public:
     static int SendTrade(int kind, intptr_t record, int param);
 
 protected:
-    virtual void Refresh(bool greeting) = 0;
+    // The greeting, the lock line, the lock and money buttons and the own
+    // grid; each window adds its own controls.
+    virtual void Refresh(bool greeting);
+    // Closes this window for good (the class's CloseWindow).
+    virtual void CloseSelf() = 0;
 
-    // Begins the trade mode, opens the item window (or plays the opening
-    // sound), keeps the other player's name (a 64-byte buffer, or null).
-    void Begin(const char* name);
-    // Ends the trade mode and hides the item window.
-    void End();
+    // Cancels the exchange with the server and closes (only with a world
+    // shell).
+    void Cancel();
     // Reads the three colours of the info line from the scheme section.
     void ReadColors(IIniFile& ini, const char* section);
     // What loading the scheme sets after the layout: confirm disabled, the
@@ -89,8 +113,6 @@ protected:
     void OnMoneyInput(int amount);
     void OnObjectClick(WPARAM under, LPARAM clicked);
     void Lock();
-    // A lock event: own (flag non-zero) or the other side's.
-    void LockEvent(int flag);
     void StartCountDown();
     // cash refresh and count-down, every frame.
     void PulseCountDown();
@@ -103,6 +125,7 @@ protected:
     // buttons, the money entry's answer, grid clicks); true when handled.
     bool CommonMessage(uint32_t uMsg, WPARAM uParam, LPARAM nParam, int counters[2]);
 
+    const Texts& m_Texts;
     int m_nCash = 0;
     int m_nOwnMoney = 0;
     int m_nOtherMoney = 0;
@@ -124,4 +147,72 @@ int UiWithTradeWindow(void (*run)(W&, intptr_t, intptr_t), intptr_t a, intptr_t 
     if (!window) return 0;
     run(*window, a, b);
     return 1;
+}
+
+// The operations both windows answer alike (money and item notices, lock
+// states, both offers' containers), under the window's own operation ids.
+template <class W>
+KUiOperationTable UiExchangeOperations(UiOp money, UiOp item, UiOp lock, UiOp own, UiOp other) {
+    return {
+        {money,
+         [](intptr_t a, intptr_t b) {
+             return UiWithTradeWindow<W>([](W& w, intptr_t r, intptr_t f) {
+                 w.OnMoneyNotice(reinterpret_cast<const int32_t*>(r), static_cast<int>(f));
+             }, a, b);
+         }},
+        {item,
+         [](intptr_t a, intptr_t b) {
+             return UiWithTradeWindow<W>(
+                 [](W& w, intptr_t n, intptr_t) { w.OnItemNotice(reinterpret_cast<const char*>(n)); }, a, b);
+         }},
+        {lock,
+         [](intptr_t a, intptr_t b) {
+             return UiWithTradeWindow<W>([](W& w, intptr_t c, intptr_t f) {
+                 w.OnLockState(reinterpret_cast<const char*>(c), static_cast<int>(f));
+             }, a, b);
+         }},
+        {own,
+         [](intptr_t a, intptr_t b) {
+             return UiWithTradeWindow<W>([](W& w, intptr_t r, intptr_t f) {
+                 w.UpdateOwnRoom(reinterpret_cast<const KUiObjectDesc*>(r), static_cast<int>(f));
+             }, a, b);
+         }},
+        {other,
+         [](intptr_t a, intptr_t b) {
+             return UiWithTradeWindow<W>([](W& w, intptr_t r, intptr_t f) {
+                 w.UpdateOtherRoom(reinterpret_cast<const KUiObjectDesc*>(r), static_cast<int>(f));
+             }, a, b);
+         }},
+    };
+}
+
+// The shared operations with the window's own ones after them.
+inline KUiOperationTable UiJoinOperations(KUiOperationTable shared, std::initializer_list<KUiOperationEntry> own) {
+    shared.insert(shared.end(), own.begin(), own.end());
+    return shared;
+}
+
+// What the two windows' OpenWindow, OpenWith and CloseWindow share: W is a
+// KUiTradeBase on the window pattern.
+template <class W>
+W* UiOpenExchange(const char* name) {
+    if (!KUiTradeBase::MayOpen()) return nullptr;
+    W* window = W::Create();
+    window->Begin(name);
+    return window;
+}
+// Opening from a started event: a window that cannot open cancels the
+// exchange with the server instead of leaving it open there.
+template <class W>
+int UiOpenExchangeWith(intptr_t name) {
+    if (W::OpenWindow(reinterpret_cast<const char*>(name))) return 1;
+    KUiTradeBase::SendTrade(KUiTradeBase::OP_CANCEL, 0, 0);
+    return 0;
+}
+template <class W>
+void UiCloseExchange() {
+    W* window = W::Existing();
+    if (!window) return;
+    window->End();
+    window->KUiSingleton<W>::CloseWindow(true);
 }

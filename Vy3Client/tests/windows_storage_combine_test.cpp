@@ -1,0 +1,217 @@
+// The forge window: opening on the forge type with its mode, items put in
+// and taken out, the conditions and the cost colour, a combine run through
+// its effect stages with the requests sent, closing refused while it runs,
+// and a stage that never ends cut off by its time-out.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/CoreNotify.h"
+#include "login/KUiMsgBox.h"
+#include "services/KClientCallback.h"
+#include "services/KUiContext.h"
+#include "services/UiWindowRegistry.h"
+#include "support/items_world_shell.h"
+#include "support/ui_harness.h"
+#include "ui/KWndRoot.h"
+#include "windows/items/KUiItem.h"
+#include "windows/items/KUiObjectPlaces.h"
+#include "windows/storage/KUiCombineItem.h"
+
+namespace {
+
+std::string Scheme() {
+    std::string s = "[Main]\nLeft=200\nTop=40\nWidth=300\nHeight=300\nEnoughColor=0,255,0\nNotEnoughColor=255,0,0\n";
+    for (int i = 0; i < 9; ++i)
+        s += "[Item" + std::to_string(i + 1) + "]\nLeft=" + std::to_string(10 + 30 * i) +
+             "\nTop=40\nWidth=28\nHeight=28\n";
+    return s + "[TitleImage]\nLeft=10\nTop=5\nWidth=100\nHeight=20\n"
+               "[ListInfo]\nLeft=10\nTop=80\nWidth=280\nHeight=40\n"
+               "[BtnCombine]\nLeft=10\nTop=260\nWidth=60\nHeight=20\n"
+               "[BtnCancel]\nLeft=80\nTop=260\nWidth=60\nHeight=20\n"
+               "[CloseBtn]\nLeft=150\nTop=260\nWidth=60\nHeight=20\n"
+               "[EffectBegin]\nLeft=10\nTop=130\nWidth=50\nHeight=50\n"
+               "[EffectWaiting]\nLeft=10\nTop=130\nWidth=50\nHeight=50\n"
+               "[EffectEnd]\nLeft=10\nTop=130\nWidth=50\nHeight=50\n"
+               "[TxtMoneyCost]\nLeft=10\nTop=230\nWidth=100\nHeight=16\n"
+               "[TitleInfo]\n0=\\ui\\up.spr\n1=\\ui\\up2.spr\n2=\\ui\\mix.spr\n3=\\ui\\work.spr\n";
+}
+
+constexpr const char* kBoxScheme =
+    "[Main]\nLeft=240\nTop=230\nWidth=320\nHeight=130\n"
+    "[Info]\nLeft=16\nTop=14\nWidth=288\nHeight=60\n"
+    "[FirstBtn]\nLeft=20\nTop=92\nWidth=88\nHeight=24\n"
+    "[SecondBtn]\nLeft=116\nTop=92\nWidth=88\nHeight=24\n";
+
+// The forge's answers to the conditions query.
+class ForgeWorld : public ItemWorldShell {
+public:
+    int QueryData(int id, intptr_t a, intptr_t b) override {
+        if (id == QRY_FORGE_82) {
+            if (b) *reinterpret_cast<int*>(b) = cost;
+            return conditions;
+        }
+        return ItemWorldShell::QueryData(id, a, b);
+    }
+    int conditions = 0;
+    int cost = 0;
+};
+
+std::string Line(const KWndMessageListBox& list) {
+    char text[256] = {};
+    list.GetOneMessage(0, text, sizeof(text), true);
+    return text;
+}
+
+struct CombineTest : ::testing::Test {
+    CombineTest() {
+        UiRegisterListedWindows();
+        g_UiContext.ResetModes();
+        ui.WriteScheme<KUiCombineItem>(Scheme());
+        ui.WriteScheme<KUiInformation3>(kBoxScheme);
+        world.values[QRY_FORGE_TYPE] = 3;
+        world.values[QRY_MONEY] = 5000;
+        world.rooms[LST_COMBINE_ROOM] = {RoomItem(41, 0, 0), RoomItem(42, 2, 0)};
+    }
+    ~CombineTest() override {
+        WndRoot_ClearHeldObject();
+        if (KUiCombineItem* w = KUiCombineItem::Existing()) w->Reset();
+        KUiCombineItem::CloseWindow(true);
+        KUiInformation3::CloseWindow(true);
+        KUiItem::CloseWindow(true);
+        g_UiContext.ResetModes();
+    }
+    KUiCombineItem* Open() { return ui.Open<KUiCombineItem>(); }
+    int Count(int action) {
+        int n = 0;
+        for (const auto& a : world.actions) n += a.id == action;
+        return n;
+    }
+    int ItemOps(int kind) {
+        int n = 0;
+        for (const auto& op : world.itemOps) n += op.kind == kind;
+        return n;
+    }
+    // Frames until the stage changes (at most n).
+    void Frames(int n, uint32_t ms = 20) {
+        for (int i = 0; i < n; ++i) {
+            ui.Advance(ms);
+            ui.FrameWalk();
+            ui.Paint();
+        }
+    }
+
+    UiHarness ui;
+    ForgeWorld world;
+};
+
+TEST_F(CombineTest, OpensOnTheForgeTypeWithItsModeAndCells) {
+    world.values[QRY_FORGE_TYPE] = 0;
+    EXPECT_EQ(KUiCombineItem::OpenWindow(), nullptr);
+    world.values[QRY_FORGE_TYPE] = 3;
+    KUiCombineItem* w = Open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(g_UiContext.GetModeMask(), 0x200u);
+    EXPECT_EQ(std::string(w->m_Title.GetDrawParam().name), "\\ui\\mix.spr");
+    KUiObjectDesc cell{};
+    EXPECT_TRUE(w->m_Cells[0].GetObject(&cell));
+    EXPECT_EQ(cell.nIndex, 41);
+    EXPECT_TRUE(w->m_Cells[2].GetObject(&cell));
+    EXPECT_EQ(cell.nIndex, 42);
+    EXPECT_FALSE(w->m_Cells[1].GetObject(&cell) && cell.nKind);
+
+    ui.Click("CloseBtn");
+    EXPECT_FALSE(w->IsVisible());
+    EXPECT_EQ(Count(ACT_FORGE_OP5), 1);
+    EXPECT_EQ(g_UiContext.GetModeMask(), 0u);
+}
+
+TEST_F(CombineTest, ItemsGoInAndOutAndTheConditionsShowTheCost) {
+    KUiCombineItem* w = Open();
+    // Held from the bag, onto cell 4.
+    const KUiObjectDesc held{UOD_ITEM, 11, 2, 3, 1, 1, UOP_BAG};
+    ClientCallback().ObjectEvent(1, const_cast<KUiObjectDesc*>(&held), 1);
+    ui.Click("Item5");
+    auto puts = world.Requests(ACT_FORGE_PUT_ITEM);
+    ASSERT_EQ(puts.size(), 1u);
+    EXPECT_EQ(puts[0].from->nIndex, 11);
+    EXPECT_EQ(puts[0].from->nX, 4);
+    EXPECT_EQ(puts[0].from->nPlace, UOP_BAG);
+    WndRoot_ClearHeldObject();
+    // An item in a cell is taken out again.
+    ui.Click("Item1");
+    puts = world.Requests(ACT_FORGE_PUT_ITEM);
+    ASSERT_EQ(puts.size(), 2u);
+    EXPECT_EQ(puts[1].from->nIndex, 41);
+    EXPECT_EQ(puts[1].from->nPlace, UOP_COMBINE_BOX);
+
+    // The world's event puts the item in: not enough money for the cost.
+    world.conditions = 2;
+    world.cost = 8000;
+    const KUiObjectDesc placed{UOD_ITEM, 11, 4, 0, 1, 1, UOP_COMBINE_BOX};
+    ClientCallback().ObjectEvent(2, const_cast<KUiObjectDesc*>(&placed), 1);
+    KUiObjectDesc cell{};
+    EXPECT_TRUE(w->m_Cells[4].GetObject(&cell));
+    EXPECT_NE(Line(w->m_Info).find("8000"), std::string::npos) << Line(w->m_Info);
+    EXPECT_EQ(w->m_Cost.GetTextColor() & 0xFFFFFF, 0xFF0000u);
+    world.conditions = 0;
+    world.cost = 3000;
+    ClientCallback().ObjectEvent(2, const_cast<KUiObjectDesc*>(&placed), 0);
+    EXPECT_EQ(w->m_Cost.GetTextColor() & 0xFFFFFF, 0x00FF00u);
+}
+
+TEST_F(CombineTest, ACombineRunsThroughItsStagesAndCannotBeClosedMeanwhile) {
+    KUiCombineItem* w = Open();
+    ui.Click("BtnCombine");
+    KUiInformation3* box = KUiInformation3::GetIfVisible();
+    ASSERT_NE(box, nullptr);
+    box->Answer(0);  // "agree"
+    EXPECT_EQ(w->GetStage(), 1);
+    EXPECT_TRUE(w->m_BtnClose.IsDisabled());
+    ui.Click("CloseBtn");
+    KUiCombineItem::CloseWindow(false);
+    EXPECT_TRUE(w->IsVisible());
+    EXPECT_EQ(Count(ACT_FORGE_OP5), 0);
+    ui.Click("Item1");  // nothing moves while the effect runs
+    EXPECT_TRUE(world.Requests(ACT_FORGE_PUT_ITEM).empty());
+
+    // The effects have no frames here: they end at once; the request goes.
+    Frames(4);
+    EXPECT_EQ(w->GetStage(), 4);
+    EXPECT_EQ(ItemOps(3), 1);
+    ClientCallback().OnCoreNotify(NTF_COMBINE_RESULT, reinterpret_cast<intptr_t>("done %s %n"), 0);
+    EXPECT_EQ(Line(w->m_Info), "done %s %n");
+    EXPECT_EQ(w->GetStage(), 5);
+    Frames(2);
+    EXPECT_EQ(w->GetStage(), 0);
+    EXPECT_EQ(ItemOps(4), 1);
+    EXPECT_FALSE(w->m_BtnClose.IsDisabled());
+    ui.Click("CloseBtn");
+    EXPECT_FALSE(w->IsVisible());
+}
+
+TEST_F(CombineTest, StagesThatNeverEndAreCutOffByTheirTimeOut) {
+    // A begin effect too slow to reach its last frame.
+    ui.shell.AddImage("\\ui\\slow.spr", 50, 50, 4, 100);
+    std::string scheme = Scheme();
+    scheme.replace(scheme.find("[EffectBegin]\n"), 14, "[EffectBegin]\nAnimation=1\nImage=\\ui\\slow.spr\nInterval=100000\n");
+    ui.WriteScheme<KUiCombineItem>(scheme);
+    KUiCombineItem* w = Open();
+    ui.Click("BtnCombine");
+    KUiInformation3::GetIfVisible()->Answer(0);
+    ASSERT_EQ(w->GetStage(), 1);
+    Frames(5);
+    EXPECT_EQ(w->GetStage(), 1);
+    Frames(1, KUiCombineItem::kStageTimeout);
+    EXPECT_GE(w->GetStage(), 2);
+
+    // The server never answers: the controls come back, nothing is finished.
+    Frames(3);
+    ASSERT_EQ(w->GetStage(), 4);
+    Frames(1, KUiCombineItem::kAnswerTimeout);
+    EXPECT_EQ(w->GetStage(), 0);
+    EXPECT_EQ(ItemOps(4), 0);
+    EXPECT_FALSE(w->m_BtnCombine.IsDisabled());
+}
+
+}  // namespace
