@@ -42,7 +42,7 @@ TEST_F(CoreShellTest, OperationsOfModulesNotPluggedAnswerZero) {
     EXPECT_EQ(Shell()->DoAction(40, 0, 0), 0);
     EXPECT_EQ(Shell()->QueryData(QRY_MONEY, 0, 0), 0);
     EXPECT_EQ(Shell()->QueryList(LST_BAG, 0, 0), 0);
-    EXPECT_EQ(Shell()->ItemOperation(1, &obj, 0), 0);
+    EXPECT_EQ(Shell()->ItemOperation(6, &obj, 0), 0);
     EXPECT_EQ(Shell()->FindNpcAtPoint(1, 2, 0, 0, &ref, &kind, 0), 0);
     EXPECT_EQ(Shell()->FindObjectAtPoint(1, 2, 0, &index, &kind), 0);
     EXPECT_EQ(Shell()->GetGlobalRecord(0, 1, 0), 0);

@@ -83,11 +83,12 @@ protected:
     IKManager* saved_[MGR_COUNT] = {};
 };
 
-// The empty game folder has no player settings: the world start says so and
-// goes on.
+// The empty game folder has no player and no partner settings: the world
+// start says so and goes on.
 const std::string kNoPlayerSettings =
     "ERROR: [LoadNormalLevelWarrior] File \"\\settings\\player\\warrior_level.txt\" not found!!!\n"
-    "[ERROR] PlayerSetting Loading Failed!!!!!!\n";
+    "[ERROR] PlayerSetting Loading Failed!!!!!!\n"
+    "[ERROR] PartnerSetting Loading Failed!!!!!!\n";
 
 TEST_F(CoreStartupTest, StartAndStopRunTheManagersInOrderWithTheirConsoleLines) {
     ASSERT_EQ(Shell()->InitGlobalEnv(), 1);

@@ -16,9 +16,7 @@ namespace {
 
 // The slots that may still hold their do-nothing default.  This list only
 // shrinks: a subsystem that lands installs its module and leaves the list.
-const std::set<std::string> kMayStayDefault = {
-    "partners",
-};
+const std::set<std::string> kMayStayDefault = {};
 
 std::vector<KWorldModuleSlot> Slots() {
     std::vector<KWorldModuleSlot> slots(WorldModuleSlots(nullptr, 0));

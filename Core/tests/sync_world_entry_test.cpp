@@ -420,6 +420,12 @@ TEST_F(SyncWorldEntry, OwnPositionTeleportAndRevive) {
     EXPECT_EQ(own->m_nCellX, 10);
     EXPECT_EQ(own->m_nDir, g_GetDirIndex(MapX(5, 2), MapY(5, 3), MapX(5, 10), MapY(5, 3)));
 
+    // Death of the own character opens the revive window; another's does not.
+    callback.Clear();
+    Feed(Frame({{0x5E, 0x03, 0x10, 0, 0}, {0x5E, 0x01, 0x10, 0, 0}}));
+    ASSERT_EQ(callback.Notifications(NTF_REVIVE).size(), 1u);
+    EXPECT_EQ(callback.Notifications(NTF_REVIVE)[0].param1, 1);
+
     // Revive: the own character closes the revive window; another with mode
     // 0 is removed through the world's message queue.
     callback.Clear();

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -242,6 +243,10 @@ TEST_F(LooseFile, NamesLeavingTheRootAreRefusedForWriting) {
     }
     g_CreatePath("\\..\\outdir");
     EXPECT_FALSE(fs::exists(root.parent_path() / "outdir"));
+    std::ofstream(root.parent_path() / "outside.txt") << "x";
+    EXPECT_EQ(g_DeleteFile("\\..\\outside.txt"), 0);
+    EXPECT_TRUE(fs::exists(root.parent_path() / "outside.txt"));
+    fs::remove(root.parent_path() / "outside.txt");
     EXPECT_FALSE(fs::exists(root.parent_path() / "outside.txt"));
 
     // ".." that stays inside is fine, and reading is not restricted.
@@ -269,6 +274,16 @@ TEST_F(LooseFile, UnwritablePlacesGiveNull) {
     EXPECT_EQ(g_OpenFile("\\ro\\x.txt", 1, 1), nullptr);
     EXPECT_EQ(g_CreateFile("\\ro\\sub\\x.txt"), nullptr);
     fs::permissions(root / "ro", fs::perms::owner_all);
+}
+
+TEST_F(LooseFile, DeleteFileFindsTheFileWhateverItsCase) {
+    WriteFile("User/Temp/cache.dat", "x");
+    EXPECT_EQ(g_DeleteFile("\\user\\temp\\CACHE.dat"), 1);
+    EXPECT_FALSE(Exists("User/Temp/cache.dat"));
+    EXPECT_EQ(g_DeleteFile("\\user\\temp\\cache.dat"), 0);  // gone already
+    fs::create_directories(root / "folder");
+    EXPECT_EQ(g_DeleteFile("\\folder"), 0);
+    EXPECT_TRUE(fs::is_directory(root / "folder"));
 }
 
 TEST_F(LooseFile, CreatePathMakesEveryLevel) {

@@ -83,6 +83,7 @@ void InstallWorld() {
     PlugRepute(modules);
     PlugGuild(modules);
     PlugTrade(modules);
+    PlugPartners(modules);
 }
 
 int KCoreShell::InitGlobalEnv() {

@@ -37,3 +37,4 @@ void PlugChat(KWorldModules& modules);         // social/KChatPlug.cpp: chat
 void PlugRepute(KWorldModules& modules);       // social/KPlayerRepute.cpp: repute
 void PlugGuild(KWorldModules& modules);        // social/KGuildPlug.cpp: guild
 void PlugTrade(KWorldModules& modules);        // social/KTradePlug.cpp: trade
+void PlugPartners(KWorldModules& modules);     // player/KPlayerPartnerCtrl.cpp: partners

@@ -8,6 +8,7 @@
 #include "core/modules/IChatModule.h"
 #include "core/modules/IGuildModule.h"
 #include "core/modules/IItemModule.h"
+#include "core/modules/IPartnerModule.h"
 #include "core/modules/IReputeModule.h"
 #include "core/modules/ITradeModule.h"
 #include "core/modules/IPlayerModule.h"
@@ -91,6 +92,7 @@ void KPlayer::Reset() {
         g_Modules.repute->ResetPlayer();
         g_Modules.guild->ResetPlayer();
         g_Modules.trade->ResetPlayer();
+        g_Modules.partners->ResetPlayer();
     }
 }
 
@@ -162,7 +164,7 @@ void KPlayer::ResetMoveSpeeds() {
 
 void KPlayer::OnWorldEntered() {
     // The pet list is asked for before the interface hears of the world.
-    KClientPacket::Extended(C2S_PARTNER, 22).u8(0).Send();  // the short form: a value byte of 0
+    g_Modules.partners->OnWorldEntered();
     g_OnCoreNotify(NTF_WORLD_ENTERED, 0, 0);
 }
 

@@ -52,6 +52,9 @@ int g_GetRelativePath(char* out, size_t outSize, const char* fullName);
 // Creates every missing folder level of path (relative paths go under the
 // root).  A path that leaves the root through ".." is refused.
 void g_CreatePath(const char* path);
+// Deletes the file of a name (relative names under the file path).  A name
+// that leaves the root through ".." is refused.  1 when a file was deleted.
+int g_DeleteFile(const char* name);
 // The part before the last separator, and the part after it.  A name of 4
 // bytes or fewer leaves out untouched.
 void g_ExtractFilePath(char* out, const char* name);

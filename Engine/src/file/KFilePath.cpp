@@ -180,6 +180,11 @@ int g_GetRelativePath(char* out, size_t outSize, const char* fullName) {
     return Put(out, outSize, s);
 }
 
+int g_DeleteFile(const char* name) {
+    if (!name || !name[0] || LeavesRoot(name)) return 0;
+    return NativeRemove(NativePath(FullPath(name))) ? 1 : 0;
+}
+
 void g_CreatePath(const char* path) {
     if (!path || !path[0]) return;
     if (LeavesRoot(path)) {

@@ -29,6 +29,15 @@ public:
     // The client player's partner in slot 0 when it is of the partner kind
     // and has a character: true and its values.
     virtual bool GetSummonSheet(int /*partnerKind*/, KSummonSheet* /*out*/) { return false; }
+    // The client player left: its partners and switches go.
+    virtual void ResetPlayer() {}
+    // The world was entered: the client player owns the partner control,
+    // which asks the server for the partner list.
+    virtual void OnWorldEntered() {}
+    // The world core's partner operation by sub-id (6 feed the item of a
+    // KUiObjectDesc, 7..15 and 18 the switches, 16 call out); 1 when the
+    // sub-id is one of them.
+    virtual int Operation(int /*subId*/, intptr_t /*param*/, int /*value*/) { return 0; }
 
 protected:
     ~IPartnerModule() = default;

@@ -87,6 +87,20 @@ int UiQueryRoomObjects(int listId, int place, bool keepEmpty, bool skipHeld, std
     return static_cast<int>(out.size());
 }
 
+int UiQueryFixedRoom(int listId, int entries, int place, std::vector<KUiObjectDesc>& out) {
+    out.clear();
+    iCoreShell* shell = g_pCoreShell;
+    if (!shell || entries <= 0 || entries > kMaxRoomObjects) return 0;
+    std::vector<RoomEntry> array(static_cast<size_t>(entries), RoomEntry{});
+    const int filled =
+        std::clamp(shell->QueryList(listId, reinterpret_cast<intptr_t>(array.data()), entries), 0, entries);
+    for (int i = 0; i < filled; ++i) {
+        const RoomEntry& e = array[static_cast<size_t>(i)];
+        if (e.kind != UOD_NONE) out.push_back(KUiObjectDesc{e.kind, e.index, e.x, e.y, e.width, e.height, place});
+    }
+    return static_cast<int>(out.size());
+}
+
 int UiFillGridFromRoom(KWndObjectMatrix& grid, int listId, int place) {
     grid.Clear();
     std::vector<KUiObjectDesc> objects;

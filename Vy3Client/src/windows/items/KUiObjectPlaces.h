@@ -59,6 +59,10 @@ constexpr int kMaxRoomObjects = 512;
 // one entry per cell).  With skipHeld the item that the cursor holds is left
 // out.  The number read.
 int UiQueryRoomObjects(int listId, int place, bool keepEmpty, bool skipHeld, std::vector<KUiObjectDesc>& out);
+// The objects of a list query that always answers a fixed number of
+// entries (one per cell; kind 0 for an empty one) into an array of that
+// size, each with the place added; empty entries are left out.
+int UiQueryFixedRoom(int listId, int entries, int place, std::vector<KUiObjectDesc>& out);
 // Empties the grid and fills it from the list query, leaving out empty
 // entries and the item on the cursor; the number shown.
 int UiFillGridFromRoom(KWndObjectMatrix& grid, int listId, int place);

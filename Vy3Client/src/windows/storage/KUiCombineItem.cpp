@@ -143,7 +143,7 @@ void KUiCombineItem::SetMode(int type) {
 void KUiCombineItem::FillCells() {
     for (KWndObjectBox& cell : m_Cells) cell.Clear();
     std::vector<KUiObjectDesc> entries;
-    UiQueryRoomObjects(LST_COMBINE_ROOM, UOP_COMBINE_BOX, false, false, entries);
+    UiQueryFixedRoom(LST_COMBINE_ROOM, kCells, UOP_COMBINE_BOX, entries);
     for (const KUiObjectDesc& entry : entries) UpdateRoom(&entry, true);
 }
 

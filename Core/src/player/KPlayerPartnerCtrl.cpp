@@ -1,0 +1,416 @@
+// The partner control of the client player and the partners module.
+#include <cstdio>
+#include <cstring>
+
+#include "core/CoreNotify.h"
+#include "core/CoreNotifyHelpers.h"
+#include "core/CoreRecords.h"
+#include "core/WorldInstall.h"
+#include "core/WorldModules.h"
+#include "core/WorldReset.h"
+#include "core/modules/IChatModule.h"
+#include "core/modules/IPartnerModule.h"
+#include "engine/KDebug.h"
+#include "item/KItem.h"
+#include "item/KPlayerItems.h"
+#include "platform/ByteReader.h"
+#include "player/KPartner.h"
+#include "player/KPlayer.h"
+#include "player/KSysMsg.h"
+#include "protocol/ClientPacket.h"
+#include "protocol/S2CDispatch.h"
+
+namespace {
+
+constexpr const char* kSystemSender = "H\xD6 th\xE8ng";
+constexpr const char* kNoticeSender = "Ch\xF3 \xFD ";
+constexpr const char* kProtectLine = "B\xB9n c\xDFn %d l\xC7n (t\xE6ng c\xE9ng %d l\xC7n) H\xE9 ch\xF1.";
+constexpr const char* kTooWeak = "Th\xF3 nu\xABi c\xF1" "a b\xB9n \xAE\xB7 qu\xB8 y\xD5u, kh\xABng th\xD3 g\xE4i ra!";
+constexpr const char* kFeedFailed = "Cho linh th\xF3 \xA8n th\xCAt b\xB9i!";
+
+// The on and off messages of the switches, by switch.
+constexpr const char* kSwitchTexts[KPlayerPartnerCtrl::sw_count][2] = {
+    {"B\xB9n \xAE\xB7 t\xBEt T\xF9 cho \xA8n.", "B\xB9n \xAE\xB7 k\xDD" "ch ho\xB9t T\xF9 cho \xA8n."},
+    {"B\xB9n \xAE\xB7 t\xBEt Linh Long.", "B\xB9n \xAE\xB7 k\xDD" "ch ho\xB9t Linh Long."},
+    {"B\xB9n \xAE\xB7 t\xBEt T\xB8n g\xC9u.", "B\xB9n \xAE\xB7 k\xDD" "ch ho\xB9t T\xB8n g\xC9u."},
+    {"B\xB9n \xAE\xB7 t\xBEt Nh\xC6t.", "B\xB9n \xAE\xB7 k\xDD" "ch ho\xB9t Nh\xC6t."},
+    {"B\xB9n \xAE\xB7 t\xBEt Thanh l\xFD.", "B\xB9n \xAE\xB7 k\xDD" "ch ho\xB9t Thanh l\xFD."},
+    {"B\xB9n \xAE\xB7 t\xBEt Ph\xF4" "c h\xE5i.", "B\xB9n \xAE\xB7 k\xDD" "ch ho\xB9t Ph\xF4" "c h\xE5i."},
+    {"B\xB9n \xAE\xB7 t\xBEt Tu luy\xD6n.", "B\xB9n \xAE\xB7 k\xDD" "ch ho\xB9t Tu luy\xD6n."},
+    {"B\xB9n \xAE\xB7 t\xBEt Linh nh\xB7n.", "B\xB9n \xAE\xB7 k\xDD" "ch ho\xB9t Linh nh\xB7n."},
+    {"B\xB9n \xAE\xB7 t\xBEt H\xE9 ch\xF1.", "B\xB9n \xAE\xB7 k\xDD" "ch ho\xB9t H\xE9 ch\xF1."},
+};
+
+// The first switch's notification sub-code; the others follow in order.
+constexpr int kFirstSwitchCode = 7;
+
+void ChatLine(const char* sender, const char* text) {
+    g_Modules.chat->SendChannelText(-1, sender, text, static_cast<int>(std::strlen(text)));
+}
+
+// The pet-function guard (limit 2..8) of each switch; 0: unguarded.
+constexpr int kSwitchLimits[KPlayerPartnerCtrl::sw_count] = {0, 2, 0, 3, 4, 5, 6, 7, 8};
+int LimitOf(int which) { return kSwitchLimits[which]; }
+
+}  // namespace
+
+KPartner* KPlayerPartnerCtrl::GetPartner(int slot) const {
+    if (slot < 0 || slot >= SLOT_COUNT) return nullptr;
+    auto it = m_Partners.find(slot);
+    return it == m_Partners.end() ? nullptr : it->second;
+}
+
+KPartner* KPlayerPartnerCtrl::GetCurrentPartner() const {
+    return m_nCurrentSlot == 1 || m_nCurrentSlot == 2 ? GetPartner(m_nCurrentSlot) : nullptr;
+}
+
+bool KPlayerPartnerCtrl::LimitPasses(int number) const {
+    const KPetFunctionLimit* limit = g_PartnerSetting().Limit(number);
+    const KPartner* p = GetCurrentPartner();
+    if (!limit || !p) return false;
+    return p->GetValue(pv_health) >= limit->needHealth && p->GetValue(pv_spirit) >= limit->needSpirit;
+}
+
+// ---------------------------------------------------------------- requests
+
+void KPlayerPartnerCtrl::SendShort(int subCommand, int value) const {
+    KClientPacket::Extended(C2S_PARTNER, static_cast<uint8_t>(subCommand)).u8(static_cast<uint8_t>(value)).Send();
+}
+
+void KPlayerPartnerCtrl::SendLong(int subCommand, uint32_t value) const {
+    KClientPacket::Extended(C2S_PARTNER, static_cast<uint8_t>(subCommand)).u32(value).Send();
+}
+
+void KPlayerPartnerCtrl::RequestPartnerList() { SendShort(22, 0); }
+
+void KPlayerPartnerCtrl::RequestSummon(int value) {
+    const KPartner* p = GetCurrentPartner();
+    if (!p) return;
+    if (p->m_nKind == partner_pet && p->GetValue(pv_health) < KPartner::CALL_OUT_HEALTH) {
+        g_ShowSystemMessage(kTooWeak);
+        return;
+    }
+    SendShort(24, value);
+}
+
+void KPlayerPartnerCtrl::FeedItem(int item) {
+    if (!m_pOwner || item < 1 || item >= MAX_ITEM_COUNT || g_PlayerItems.IsMovePending()) return;
+    const KItemListEntry* entry = g_PlayerItems.GetEntry(g_PlayerItems.FindEntryByIndex(item));
+    if (!entry || (entry->room != room_bag && entry->room != room_extbag)) return;
+    const KPartner* p = GetCurrentPartner();
+    if (!p) return;
+    if (p->GetValue(pv_health) < KPartner::CALL_OUT_HEALTH) {
+        g_ShowSystemMessage(kTooWeak);
+        return;
+    }
+    g_PlayerItems.SetMovePending();
+    SendLong(25, g_Item[item].m_ServerId);
+}
+
+void KPlayerPartnerCtrl::RequestToggle(int subCommand, int value) {
+    if (!m_pOwner) return;
+    if (subCommand == 36) {
+        if (GetPartner(0)) SendShort(36, value);
+        return;
+    }
+    if (subCommand < 26 || subCommand > 34 || !GetCurrentPartner()) return;
+    const int limit = LimitOf(subCommand - 26);
+    // Only these four are tested here; the server judges the others.
+    if (subCommand == 27 || subCommand == 32 || subCommand == 33 || subCommand == 34) {
+        const KPetFunctionLimit* l = g_PartnerSetting().Limit(limit);
+        const KPartner* p = GetCurrentPartner();
+        if (p->GetValue(pv_health) < l->needHealth) {
+            g_ShowSystemMessage("S\xF8" "c kh\xE1" "e c\xF1" "a th\xF3 nu\xABi qu\xB8 y\xD5u kh\xABng th\xCE k\xDD" "ch ho\xB9t!");
+            return;
+        }
+        if (p->GetValue(pv_spirit) < l->needSpirit) {
+            g_ShowSystemMessage("Linh l\xF9" "c c\xF1" "a th\xF3 nu\xABi ch\xAD" "a \xAE\xF1 \xAEi\xD2u ki\xD6n \xAE\xD3 k\xDD" "ch ho\xB9t!");
+            return;
+        }
+    }
+    SendShort(subCommand, value);
+}
+
+void KPlayerPartnerCtrl::RequestPickUpTarget(uint32_t objectId) {
+    if (m_pOwner && m_nCalledOut && m_Switches[sw_pick_up]) SendLong(35, objectId);
+}
+
+int KPlayerPartnerCtrl::Operation(int subId, intptr_t param, int value) {
+    if (subId == 6) {
+        const auto* desc = reinterpret_cast<const KUiObjectDesc*>(param);
+        if (desc && desc->nKind == 5) FeedItem(desc->nIndex);
+    } else if (subId >= 7 && subId <= 15) {
+        RequestToggle(26 + subId - 7, value);
+    } else if (subId == 16) {
+        RequestSummon(value);
+    } else if (subId == 18) {
+        RequestToggle(36, value);
+    } else {
+        return 0;
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------- state
+
+int KPlayerPartnerCtrl::AddPartner(int slot, int settingId, int series, int level, int feature, int health,
+                                   int spirit, int kind, int nameType, int nameTypeValue, uint32_t npcId) {
+    if (slot < 0 || slot >= SLOT_COUNT || m_Partners.count(slot)) return -1;
+    KPartner* p = g_PartnerPool().Alloc(settingId, series, level, feature, health, spirit, kind, nameType,
+                                        nameTypeValue);
+    if (!p) return -1;
+    if (p->m_pOwner) return -1;
+    p->SetValue(pv_slot, slot);
+    p->m_pOwner = m_pOwner;
+    p->m_dwNpcId = npcId;
+    m_Partners[slot] = p;
+    return slot;
+}
+
+int KPlayerPartnerCtrl::SelectSlot(int slot) {
+    if (slot != 1 && slot != 2) return 0;
+    KPartner* next = GetPartner(slot);
+    if (!next) return 0;
+    if (slot == m_nCurrentSlot) return 1;
+    KPartner* old = GetCurrentPartner();
+    if (m_nCalledOut && old) {
+        if (!next->SetOut(1, 0)) return 0;
+        if (!old->SetOut(0, 0)) {
+            next->SetOut(0, 0);
+            return 0;
+        }
+    }
+    m_nCurrentSlot = slot;
+    return 1;
+}
+
+void KPlayerPartnerCtrl::ShowProtectLine() const {
+    const KPartner* p = GetCurrentPartner();
+    if (!p) return;
+    char line[128];
+    std::snprintf(line, sizeof line, kProtectLine, p->GetValue(pv_protect_left), p->GetValue(pv_protect_total));
+    ChatLine(kSystemSender, line);
+}
+
+int KPlayerPartnerCtrl::CallOutCurrent(int out, int withEffect) {
+    KPartner* p = GetCurrentPartner();
+    if (!p) return 0;
+    out = out ? 1 : 0;
+    if (out == m_nCalledOut) return 1;
+    if (!p->SetOut(out, withEffect)) return 0;
+    m_nCalledOut = out;
+    if (out) {
+        if (m_Switches[sw_protect]) ShowProtectLine();
+    } else {
+        m_nRepairFlag = m_Switches[sw_repair];
+        ChatLine(kNoticeSender,
+                 "Linh th\xF3 \xAE\xB7 ngh\xD8 ng\xACi. M\xE9t s\xE8 t\xDDnh n\xA8ng c\xF1" "a t\xF9 \xAE\xB8nh s\xCF "
+                 "kh\xABng th\xD3 ho\xB9t \xAE\xE9ng!");
+    }
+    g_OnCoreNotify(NTF_PARTNER_BAR, 17, m_nCalledOut && m_nSummonOut ? 1 : 0);
+    return 1;
+}
+
+int KPlayerPartnerCtrl::CallOutSummon(int out, int withEffect) {
+    out = out ? 1 : 0;
+    if (out == m_nSummonOut) return 1;
+    KPartner* summon = GetPartner(0);
+    if (!summon || !summon->SetOut(out, withEffect)) return 0;
+    m_nSummonOut = out;
+    if (GetCurrentPartner() && m_nCalledOut) g_OnCoreNotify(NTF_PARTNER_BAR, 17, m_nSummonOut);
+    return 1;
+}
+
+int KPlayerPartnerCtrl::RemovePartner(int slot) {
+    KPartner* p = GetPartner(slot);
+    if (!p) return 0;
+    g_PartnerPool().Release(p);
+    m_Partners.erase(slot);
+    if (slot == m_nCurrentSlot) {
+        m_nCalledOut = 0;
+        m_nCurrentSlot = -1;
+    }
+    m_nSummonOut = 0;
+    return 1;
+}
+
+void KPlayerPartnerCtrl::RemoveAll() {
+    for (int slot = 0; slot < SLOT_COUNT; ++slot) RemovePartner(slot);
+    m_Partners.clear();
+}
+
+void KPlayerPartnerCtrl::Reset() {
+    RemoveAll();
+    m_pOwner = nullptr;
+    m_nCurrentSlot = -1;
+    m_nCalledOut = 0;
+    for (int& s : m_Switches) s = 0;
+    m_nSummonOut = 0;
+    m_nTargetLock = 0;
+    m_nRepairFlag = 0;
+}
+
+void KPlayerPartnerCtrl::OnFeedResult(int result) {
+    if (!GetCurrentPartner()) return;
+    if (result == 0 || result == 1) g_ShowSystemMessage(kFeedFailed);
+    if (result == 2) g_ShowSystemMessage("Cho linh th\xF3 \xA8n th\xB5nh c\xABng!");
+}
+
+int KPlayerPartnerCtrl::ApplySwitch(int which, int value) {
+    if (!m_pOwner || !GetCurrentPartner()) return 0;
+    if (value == m_Switches[which]) return 1;
+    const int limit = LimitOf(which);
+    if (value && limit && !LimitPasses(limit)) return 0;
+    g_ShowSystemMessage(kSwitchTexts[which][value ? 1 : 0]);
+    m_Switches[which] = value;
+    if (which == sw_auto_skill && !value)
+        ChatLine(kNoticeSender,
+                 "B\xB9n \xAE\xB7 <c=yel>t\xBEt Linh Long<c>. M\xE9t s\xE8 t\xDDnh n\xA8ng c\xF1" "a t\xF9 \xAE\xB8nh s\xCF "
+                 "kh\xABng th\xD3 ho\xB9t \xAE\xE9ng!");
+    if (which == sw_repair) m_nRepairFlag = value;
+    if (which == sw_protect && value) ShowProtectLine();
+    g_OnCoreNotify(NTF_PARTNER_BAR, kFirstSwitchCode + which, value);
+    return 1;
+}
+
+// ---------------------------------------------------------------- the server's message
+
+void KPlayerPartnerCtrl::OnSyncPacket(plat::ByteReader& msg) {
+    msg.skip(2);  // the length: the reader already covers exactly this message
+    const int sub = msg.u8();
+    if (!msg.ok()) return;
+    switch (sub) {
+        case 0: {
+            const int slot = msg.u8();
+            if (msg.ok() && SelectSlot(slot)) g_OnCoreNotify(NTF_PARTNER_BAR, 16, 1);
+            break;
+        }
+        case 1:
+        case 12: {
+            const int out = msg.u8();
+            const int effect = msg.u8();
+            if (!msg.ok()) break;
+            if (sub == 1 && CallOutCurrent(out, effect))
+                g_DebugLog("[KPlayerPartnerCtrl] CALL OUT CUR PARTNER SUCCESS: %d", out);
+            if (sub == 12 && CallOutSummon(out, effect))
+                g_DebugLog("[KPlayerPartnerCtrl] CALL OUT SUMMON SKILL PARTNER SUCCESS: %d", out);
+            break;
+        }
+        case 2: {
+            const int result = msg.u8();
+            if (!msg.ok()) break;
+            OnFeedResult(result);
+            g_PlayerItems.ClearMovePending();
+            break;
+        }
+        case 13: {
+            const int value = msg.u8();
+            if (!msg.ok() || !m_pOwner || !GetCurrentPartner() || value == m_nTargetLock) break;
+            g_ShowSystemMessage(value ? "\xA7\xB7 kh\xE3" "a m\xF4" "c ti\xAAu." : "\xA7\xB7 m\xEB kh\xE3" "a m\xF4" "c ti\xAAu.");
+            m_nTargetLock = value;
+            break;
+        }
+        case 14: {
+            const int slot = msg.u8();
+            if (msg.ok() && RemovePartner(slot)) g_DebugLog("[KPlayerPartnerCtrl] REMOVE PARTNER SUCCESS: %d", slot);
+            break;
+        }
+        case 15: {
+            const int slot = msg.u8();
+            const int left = msg.u16();
+            KPartner* p = msg.ok() ? GetPartner(slot) : nullptr;
+            if (!p) break;
+            p->SetValue(pv_protect_left, left);
+            char line[128];
+            std::snprintf(line, sizeof line, kProtectLine, p->GetValue(pv_protect_left),
+                          p->GetValue(pv_protect_total));
+            ChatLine(kSystemSender, line);
+            break;
+        }
+        case 16: {
+            const uint32_t npcId = msg.u32();
+            const int feature = msg.u16();
+            const int setting = msg.u16();
+            const int series = msg.u8();
+            const int nameType = msg.u8();
+            const int level = msg.u16();
+            const int health = msg.i32();
+            const int spirit = msg.i32();
+            const int kind = msg.u8();
+            const int slot = msg.u8();
+            const int nameTypeValue = msg.i32();
+            if (!msg.ok() || slot >= SLOT_COUNT) break;
+            if (KPartner* p = GetPartner(slot)) {
+                if (p->Update(setting, series, level, feature, kind, npcId))
+                    g_DebugLog("[KPlayerPartnerCtrl] SYNC PARTNER CHANGE INFO: %d", slot);
+            } else if (AddPartner(slot, setting, series, level, feature, health, spirit, kind, nameType,
+                                  nameTypeValue, npcId) == slot) {
+                g_DebugLog("[KPlayerPartnerCtrl] SYNC PARTNER SUCCESS: %d", slot);
+            } else {
+                g_DebugLog("[KPlayerPartnerCtrl] SYNC PARTNER FAILED: %d", slot);
+            }
+            break;
+        }
+        case 17: {
+            const uint32_t slot = msg.u32();
+            const int type = msg.i32();
+            const int value = msg.i32();
+            KPartner* p = msg.ok() && slot < SLOT_COUNT ? GetPartner(static_cast<int>(slot)) : nullptr;
+            if (!p) break;
+            p->SetValue(type, value);
+            if (type == pv_health && p == GetCurrentPartner() && value < g_PartnerSetting().HideUiNeedHealth())
+                g_OnCoreNotify(NTF_PARTNER_BAR, 19, 0);
+            break;
+        }
+        case 19: {
+            const int level = msg.u8();
+            const int slot = msg.u8();
+            KPartner* p = msg.ok() ? GetPartner(slot) : nullptr;
+            if (p && p->SetLevel(level)) g_DebugLog("[KPlayerPartnerCtrl] SYNC PARTNERSET LEVEL: %d", slot);
+            break;
+        }
+        default:
+            if (sub >= 3 && sub <= 11) {
+                const int value = msg.u8();
+                if (msg.ok()) ApplySwitch(sub - 3, value);
+            }
+            break;
+    }
+}
+
+KPlayerPartnerCtrl& g_PartnerCtrl() {
+    static KPlayerPartnerCtrl* ctrl = new KPlayerPartnerCtrl;
+    return *ctrl;
+}
+
+// ---------------------------------------------------------------- the module
+
+namespace {
+
+class KPartnerModule final : public IPartnerModule {
+public:
+    int LoadSettings() override { return g_PartnerSetting().LoadAll(); }
+    void CreatePool(int /*entries*/) override { g_PartnerPool().Reset(); }
+    void ResetPlayer() override { g_PartnerCtrl().Reset(); }
+    void OnWorldEntered() override {
+        g_PartnerCtrl().SetOwner(&g_Player[1]);
+        g_PartnerCtrl().RequestPartnerList();
+    }
+    int Operation(int subId, intptr_t param, int value) override { return g_PartnerCtrl().Operation(subId, param, value); }
+};
+
+KPartnerModule g_PartnerModule;
+
+// S2C_PARTNER: {u16 length, u8 sub-command, payload}.
+void OnPartner(plat::ByteReader& msg) { g_PartnerCtrl().OnSyncPacket(msg); }
+
+const S2CHandlerRegistrar kPartner(S2C_PARTNER, 4, OnPartner);
+const WorldResetRegistrar kReset("partners", [] {
+    g_PartnerCtrl().Reset();
+    g_PartnerPool().Reset();
+    g_PartnerSetting().Clear();
+});
+
+}  // namespace
+
+void PlugPartners(KWorldModules& modules) { modules.partners = &g_PartnerModule; }

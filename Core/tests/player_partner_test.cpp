@@ -1,0 +1,327 @@
+// The partner settings, the partner records and the client player's partner
+// control: the server's partner messages and the partner requests.
+#include <gtest/gtest.h>
+
+#include "core/modules/IPartnerModule.h"
+#include "item/KItem.h"
+#include "item/KPlayerItems.h"
+#include "player/KPartner.h"
+#include "social_world.h"
+
+namespace {
+
+using socialtest::Bytes;
+using socialtest::Cat;
+using socialtest::Request;
+using socialtest::U32;
+
+Bytes U16(int v) { return {uint8_t(v), uint8_t(v >> 8)}; }
+Bytes A6(uint8_t sub, const Bytes& body) { return Request(0xA6, sub, body); }
+Bytes Req(uint8_t sub, const Bytes& body) { return Request(0x88, sub, body); }
+
+struct SyncPartner {
+    uint32_t npcId = 900;
+    int feature = 3, setting = 2, series = 1, nameType = 0, level = 10;
+    int health = 50000, spirit = 200, kind = partner_pet, slot = 1, nameTypeValue = 0;
+    Bytes Message() const {
+        return A6(16, Cat({U32(npcId), U16(feature), U16(setting), {uint8_t(series), uint8_t(nameType)}, U16(level),
+                           U32(uint32_t(health)), U32(uint32_t(spirit)), {uint8_t(kind), uint8_t(slot)},
+                           U32(uint32_t(nameTypeValue))}));
+    }
+};
+
+const char* const kTable =
+    "PARTNER_ID\tNPC_INDEX\tSEX\tBASESKILL\tPHYSICAL_DAMAGE\tAIMODE\tNAME\tCENTERX\tCENTERY\tICONIMAGE\tDESC\n";
+
+class PartnerTest : public SocialWorld {
+protected:
+    void SetUp() override {
+        SocialWorld::SetUp();
+        Folder().Write("\\settings\\partner\\partner.txt", std::string(kTable) + "2\t11\t1\t0\t5\t3\tPet\t1\t2\t\\a.spr\tA pet\n");
+        Folder().Write("\\settings\\partner\\pet.ini",
+                       "[AutoSkill]\nNeedHealth=1000\nNeedSpirit=50\n[AutoRepair]\nNeedHealth=2000\nNeedSpirit=100\n"
+                       "[Protect]\nNeedHealth=5000\n[Normal]\nHideUiNeedHeath=4000\n");
+        Folder().Write("\\settings\\partner\\petnametype.txt", "Type\nHero\n\n");
+        Folder().Write("\\settings\\partner\\petchat.ini", "[Event]\nHealthLess=Hungry\n[Sentence]\nCount=40\n0=Hi\n");
+        ASSERT_EQ(g_Modules.partners->LoadSettings(), 1);
+        g_Modules.partners->OnWorldEntered();
+        net.sent.clear();
+    }
+    KPlayerPartnerCtrl& ctrl() { return g_PartnerCtrl(); }
+    // A pet in slot `slot` made current, values as given.
+    void HavePet(int slot = 1, int health = 50000, int spirit = 200) {
+        SyncPartner s;
+        s.slot = slot;
+        s.health = health;
+        s.spirit = spirit;
+        Dispatch(s.Message());
+        Dispatch(A6(0, {uint8_t(slot)}));
+        ASSERT_EQ(ctrl().CurrentSlot(), slot);
+    }
+    std::vector<intptr_t> BarNotes(int code) const {
+        std::vector<intptr_t> out;
+        for (const auto& c : callback.Notifications(NTF_PARTNER_BAR))
+            if (c.param1 == code) out.push_back(c.param2);
+        return out;
+    }
+};
+
+TEST_F(PartnerTest, TheSettingsTablesLoadAndBadRowsStopLoading) {
+    const KPartnerSetting& s = g_PartnerSetting();
+    ASSERT_NE(s.Find(2), nullptr);
+    EXPECT_EQ(s.GetNpcIndex(2), 11);
+    EXPECT_EQ(s.GetNpcIndex(3), -1);
+    EXPECT_STREQ(s.Find(2)->name, "Pet");
+    EXPECT_STREQ(s.Find(2)->iconImage, "\\a.spr");
+    EXPECT_EQ(s.Limit(2)->needHealth, 1000);
+    // Limits 3, 4 and 5 share one section; a missing section reads 0.
+    for (int n : {3, 4, 5}) EXPECT_EQ(s.Limit(n)->needSpirit, 100) << n;
+    EXPECT_EQ(s.Limit(1)->needHealth, 0);
+    EXPECT_EQ(s.Limit(8)->needHealth, 5000);
+    EXPECT_EQ(s.Limit(0), nullptr);
+    EXPECT_EQ(s.Limit(9), nullptr);
+    EXPECT_EQ(s.HideUiNeedHealth(), 4000);
+    EXPECT_STREQ(s.NameType(1), "Hero");
+    EXPECT_EQ(s.NameType(3), nullptr);
+    EXPECT_EQ(s.HealthLessLine(), "Hungry");
+    EXPECT_EQ(s.ChatLines().size(), 1u);  // the count claims 40
+
+    struct Case {
+        const char* what;
+        std::string rows;
+        bool loads;
+        bool keepsFirst;
+    } cases[] = {
+        {"a row without NAME", "2\t11\t1\t0\t5\t3\tA\n3\t11\t1\t0\t5\t3\t\n", false, true},
+        {"a duplicate id", "2\t11\t1\t0\t5\t3\tA\n2\t12\t1\t0\t5\t3\tB\n", false, true},
+        {"a row without id", "\t11\t1\t0\t5\t3\tA\n", false, false},
+        {"no data rows", "", false, false},
+    };
+    for (const Case& c : cases) {
+        Folder().Write("\\settings\\partner\\partner.txt", std::string(kTable) + c.rows);
+        EXPECT_EQ(g_PartnerSetting().LoadPartnerTable(), c.loads ? 1 : 0) << c.what;
+        EXPECT_EQ(g_PartnerSetting().Find(2) != nullptr, c.keepsFirst) << c.what;
+    }
+}
+
+TEST_F(PartnerTest, RecordsCapTheirValuesAndThePoolHandsOutFive) {
+    KPartner p;
+    EXPECT_EQ(p.SetValue(pv_health, 400000), 1);
+    EXPECT_EQ(p.GetValue(pv_health), KPartner::MAX_HEALTH);
+    p.SetValue(pv_spirit, 301);
+    EXPECT_EQ(p.GetValue(pv_spirit), 300);
+    EXPECT_EQ(p.SetValue(2, 5), 0);
+    EXPECT_EQ(p.GetValue(2), 0);
+    p.SetName("A name that is much longer than the thirty-one bytes");
+    EXPECT_EQ(std::strlen(p.GetName()), 31u);
+
+    KPartnerPool pool;
+    std::vector<KPartner*> got;
+    for (int i = 0; i < 5; ++i) got.push_back(pool.Alloc(1, 0, 1, 0, 1, 1, 2, 0x1FF, 0));
+    for (KPartner* r : got) ASSERT_NE(r, nullptr);
+    EXPECT_EQ(got[0]->m_nNameType, 0xFF);
+    EXPECT_EQ(pool.Alloc(1, 0, 1, 0, 1, 1, 2, 0, 0), nullptr);
+    pool.Release(got[2]);
+    pool.Release(got[2]);  // twice: still one free record
+    EXPECT_EQ(pool.FreeCount(), 1);
+    EXPECT_EQ(pool.Alloc(1, 0, 1, 0, 1, 1, 2, 0, 0), got[2]);
+}
+
+TEST_F(PartnerTest, ServerMessagesFillTheSlotsAndChangeTheirValues) {
+    SyncPartner s;
+    s.slot = 3;
+    Dispatch(s.Message());  // no slot 3
+    EXPECT_EQ(ctrl().GetPartner(3), nullptr);
+    s.slot = 1;
+    s.health = 400000;  // capped
+    Dispatch(s.Message());
+    KPartner* p = ctrl().GetPartner(1);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetValue(pv_health), KPartner::MAX_HEALTH);
+    EXPECT_EQ(p->GetValue(pv_slot), 1);
+    EXPECT_EQ(p->m_dwNpcId, 900u);
+    EXPECT_EQ(p->m_pOwner, &g_Player[1]);
+    // A second sync of the slot changes the record without a new one.
+    s.level = 20;
+    s.health = 10;
+    Dispatch(s.Message());
+    EXPECT_EQ(ctrl().GetPartner(1), p);
+    EXPECT_EQ(p->GetValue(pv_level), 20);
+    EXPECT_EQ(p->GetValue(pv_health), KPartner::MAX_HEALTH);  // health is not applied then
+
+    Dispatch(A6(0, {1}));
+    EXPECT_EQ(ctrl().CurrentSlot(), 1);
+    EXPECT_EQ(BarNotes(16), std::vector<intptr_t>{1});
+    Dispatch(A6(17, Cat({U32(1), U32(pv_spirit), U32(250)})));
+    EXPECT_EQ(p->GetValue(pv_spirit), 250);
+    Dispatch(A6(17, Cat({U32(1), U32(pv_health), U32(3999)})));  // below the bar's level
+    EXPECT_EQ(BarNotes(19), std::vector<intptr_t>{0});
+    Dispatch(A6(17, Cat({U32(0xFFFFFFFF), U32(pv_health), U32(5)})));  // no such slot
+    Dispatch(A6(19, {33, 1}));
+    EXPECT_EQ(p->GetValue(pv_level), 33);
+    Dispatch(A6(19, {0, 1}));  // level 0 is refused
+    EXPECT_EQ(p->GetValue(pv_level), 33);
+    Dispatch(A6(15, Cat({{1}, U16(7)})));
+    EXPECT_EQ(p->GetValue(pv_protect_left), 7);
+
+    Dispatch(A6(14, {1}));
+    EXPECT_EQ(ctrl().GetPartner(1), nullptr);
+    EXPECT_EQ(ctrl().CurrentSlot(), -1);
+    EXPECT_EQ(g_PartnerPool().FreeCount(), KPartnerPool::SIZE - 1);
+}
+
+TEST_F(PartnerTest, CallingOutFollowsThePetsHealthAndTheSummonState) {
+    HavePet(1, 3599);
+    Dispatch(A6(1, {1, 0}));
+    EXPECT_EQ(ctrl().CalledOut(), 0);  // too weak
+    Dispatch(A6(17, Cat({U32(1), U32(pv_health), U32(3600)})));
+    Dispatch(A6(1, {1, 1}));
+    EXPECT_EQ(ctrl().CalledOut(), 1);
+    Dispatch(A6(1, {1, 0}));  // the same flag again: no second notification
+    EXPECT_EQ(BarNotes(17), std::vector<intptr_t>{0});
+
+    SyncPartner summon;
+    summon.slot = 0;
+    summon.kind = partner_summon;
+    Dispatch(summon.Message());
+    Dispatch(A6(12, {1, 0}));
+    EXPECT_EQ(ctrl().SummonOut(), 1);
+    EXPECT_EQ(BarNotes(17), (std::vector<intptr_t>{0, 1}));
+    // Removing the current pet clears both out states.
+    Dispatch(A6(14, {1}));
+    EXPECT_EQ(ctrl().CalledOut(), 0);
+    EXPECT_EQ(ctrl().SummonOut(), 0);
+
+    // Choosing another slot while out calls the new pet out instead.
+    HavePet(1);
+    Dispatch(A6(1, {1, 0}));
+    SyncPartner second;
+    second.slot = 2;
+    second.health = 100;  // too weak to come out
+    Dispatch(second.Message());
+    Dispatch(A6(0, {2}));
+    EXPECT_EQ(ctrl().CurrentSlot(), 1);
+    Dispatch(A6(17, Cat({U32(2), U32(pv_health), U32(9000)})));
+    Dispatch(A6(0, {2}));
+    EXPECT_EQ(ctrl().CurrentSlot(), 2);
+    EXPECT_EQ(ctrl().GetPartner(2)->m_nOut, 1);
+    EXPECT_EQ(ctrl().GetPartner(1)->m_nOut, 0);
+}
+
+TEST_F(PartnerTest, SwitchesTurnOnOnlyWhenTheirLimitPasses) {
+    HavePet(1, 50000, 99);
+    callback.Clear();
+    Dispatch(A6(6, {1}));  // pick up: limit 3 wants spirit 100
+    EXPECT_EQ(ctrl().Switch(KPlayerPartnerCtrl::sw_pick_up), 0);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(BarNotes(10).empty());
+    Dispatch(A6(17, Cat({U32(1), U32(pv_spirit), U32(100)})));
+    Dispatch(A6(6, {1}));
+    EXPECT_EQ(ctrl().Switch(KPlayerPartnerCtrl::sw_pick_up), 1);
+    EXPECT_TRUE(Told("B\xB9n \xAE\xB7 k\xDD" "ch ho\xB9t Nh\xC6t."));
+    EXPECT_EQ(BarNotes(10), std::vector<intptr_t>{1});
+    // Repair copies itself into the auto-play flag, on and off.
+    Dispatch(A6(8, {1}));
+    EXPECT_EQ(ctrl().RepairFlag(), 1);
+    Dispatch(A6(8, {0}));
+    EXPECT_EQ(ctrl().RepairFlag(), 0);
+    EXPECT_TRUE(Told("B\xB9n \xAE\xB7 t\xBEt Ph\xF4" "c h\xE5i."));
+    // Auto feed has no guard; the target lock sends no notification.
+    Dispatch(A6(3, {1}));
+    EXPECT_EQ(ctrl().Switch(KPlayerPartnerCtrl::sw_auto_feed), 1);
+    const size_t notes = callback.Notifications(NTF_PARTNER_BAR).size();
+    Dispatch(A6(13, {1}));
+    EXPECT_EQ(ctrl().TargetLock(), 1);
+    EXPECT_EQ(callback.Notifications(NTF_PARTNER_BAR).size(), notes);
+    // Without a current partner nothing switches.
+    Dispatch(A6(14, {1}));
+    Dispatch(A6(5, {1}));
+    EXPECT_EQ(ctrl().Switch(KPlayerPartnerCtrl::sw_chat), 0);
+}
+
+TEST_F(PartnerTest, RequestsGoOutByteForByte) {
+    HavePet(1);
+    SyncPartner summon;
+    summon.slot = 0;
+    summon.kind = partner_summon;
+    Dispatch(summon.Message());
+    Dispatch(A6(1, {1, 0}));
+    Dispatch(A6(6, {1}));  // pick up on
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        Bytes sent;
+    } cases[] = {
+        {"the list", [&] { ctrl().RequestPartnerList(); }, Req(22, {0})},
+        {"call out", [&] { g_Modules.partners->Operation(16, 0, 1); }, Req(24, {1})},
+        {"auto feed", [&] { g_Modules.partners->Operation(7, 0, 1); }, Req(26, {1})},
+        {"auto skill", [&] { g_Modules.partners->Operation(8, 0, 0); }, Req(27, {0})},
+        {"protect", [&] { g_Modules.partners->Operation(15, 0, 257); }, Req(34, {1})},
+        {"the summon's switch", [&] { g_Modules.partners->Operation(18, 0, 2); }, Req(36, {2})},
+        {"a pick-up target", [&] { ctrl().RequestPickUpTarget(0x01020304); }, Req(35, U32(0x01020304))},
+    };
+    for (const Case& c : cases) {
+        net.sent.clear();
+        c.act();
+        ASSERT_EQ(net.sent.size(), 1u) << c.what;
+        EXPECT_EQ(net.sent[0], c.sent) << c.what;
+    }
+    // Protect needs health 5000 (limit 8): the message instead of the request.
+    Dispatch(A6(17, Cat({U32(1), U32(pv_health), U32(4999)})));
+    net.sent.clear();
+    g_Modules.partners->Operation(15, 0, 1);
+    EXPECT_TRUE(net.sent.empty());
+    EXPECT_TRUE(Told("S\xF8" "c kh\xE1" "e c\xF1" "a th\xF3 nu\xABi qu\xB8 y\xD5u kh\xABng th\xCE k\xDD" "ch ho\xB9t!"));
+    // Other sub-ids are no partner operation.
+    EXPECT_EQ(g_Modules.partners->Operation(17, 0, 1), 0);
+}
+
+TEST_F(PartnerTest, FeedingSendsTheItemOnlyFromTheBagsAndOnlyOnce) {
+    HavePet(1);
+    const int item = 7;
+    g_Item[item].m_ServerId = 0x0A0B0C0D;
+    KUiObjectDesc desc{};
+    desc.nKind = 5;
+    desc.nIndex = item;
+    struct Case {
+        const char* what;
+        int room;
+        bool sends;
+    } cases[] = {{"the bag", room_bag, true}, {"the repository", room_rep, false}};
+    for (const Case& c : cases) {
+        g_PlayerItems.ClearMovePending();
+        g_PlayerItems.RemoveItem(item);
+        g_Item[item].m_ServerId = 0x0A0B0C0D;
+        ASSERT_TRUE(g_PlayerItems.AddItemAt(item, c.room, 0, 0)) << c.what;
+        net.sent.clear();
+        g_Modules.partners->Operation(6, reinterpret_cast<intptr_t>(&desc), 0);
+        EXPECT_EQ(net.sent.size(), c.sends ? 1u : 0u) << c.what;
+        if (c.sends) {
+            EXPECT_EQ(net.sent[0], Req(25, U32(0x0A0B0C0D))) << c.what;
+            // A pending move holds back the next until the server answers.
+            g_Modules.partners->Operation(6, reinterpret_cast<intptr_t>(&desc), 0);
+            EXPECT_EQ(net.sent.size(), 1u) << c.what;
+            Dispatch(A6(2, {2}));
+            EXPECT_EQ(g_PlayerItems.IsMovePending(), 0) << c.what;
+        }
+    }
+    EXPECT_TRUE(Told("Cho linh th\xF3 \xA8n th\xB5nh c\xABng!"));
+    g_PlayerItems.RemoveItem(item);
+}
+
+TEST_F(PartnerTest, ShortAndLyingMessagesChangeNothing) {
+    const Bytes full = SyncPartner().Message();
+    for (size_t cut = 4; cut < full.size(); ++cut) {
+        Bytes b(full.begin(), full.begin() + static_cast<long>(cut));
+        b[1] = static_cast<uint8_t>(cut - 1);
+        Dispatch(b);
+    }
+    EXPECT_EQ(ctrl().GetPartner(1), nullptr);
+    for (uint8_t sub : {0, 1, 2, 3, 12, 14, 15, 17, 19, 250}) Dispatch(A6(sub, {}));
+    Dispatch(A6(0, {200}));
+    EXPECT_EQ(ctrl().CurrentSlot(), -1);
+    g_Player[1].Reset();
+    EXPECT_EQ(g_PartnerPool().FreeCount(), KPartnerPool::SIZE - 1);
+}
+
+}  // namespace

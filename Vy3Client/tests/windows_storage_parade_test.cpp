@@ -1,0 +1,149 @@
+// Another player's equipment: the world's notice opens the window with the
+// player's lines ("---" for what is missing), the worn items and the
+// companion in read-only cells, the link button, and closing frees the
+// viewed items; a window made again takes the new player's figure.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/CoreNotify.h"
+#include "services/KClientCallback.h"
+#include "services/UiWindowRegistry.h"
+#include "support/items_world_shell.h"
+#include "support/services_recording_windows.h"
+#include "support/ui_harness.h"
+#include "ui/KWndRoot.h"
+#include "windows/storage/KUiParadeItem.h"
+
+namespace {
+
+std::string Scheme() {
+    std::string s = "[Main]\nLeft=100\nTop=40\nWidth=400\nHeight=420\n"
+                    "[BtnClose]\nLeft=370\nTop=4\nWidth=24\nHeight=20\n"
+                    "[BtnLink]\nLeft=300\nTop=4\nWidth=60\nHeight=20\n"
+                    "[Face]\nLeft=10\nTop=10\nWidth=60\nHeight=60\n";
+    const char* texts[] = {"TxtName", "TxtTitle", "TxtGuildName", "TxtPKValue", "TxtMateName", "TxtPowerValue",
+                           "TxtGuildPoint"};
+    for (int i = 0; i < 7; ++i)
+        s += std::string("[") + texts[i] + "]\nLeft=80\nTop=" + std::to_string(10 + 16 * i) + "\nWidth=200\nHeight=16\n";
+    s += "[ImgBackground]\nLeft=10\nTop=130\nWidth=380\nHeight=280\nImage=\\ui\\figure.spr\n"
+         "[PetObjBox]\nLeft=340\nTop=240\nWidth=30\nHeight=30\n";
+    for (int part = 0; part < kEquipPartCount; ++part)
+        s += std::string("[") + kEquipPartSections[part] + "]\nLeft=" + std::to_string(10 + (part % 6) * 50) +
+             "\nTop=" + std::to_string(10 + (part / 6) * 50) + "\nWidth=40\nHeight=40\n";
+    return s;
+}
+
+class ViewWorld : public ItemWorldShell {
+public:
+    int QueryList(int id, intptr_t a, intptr_t b) override {
+        if (id == LST_OBJECT_17 && a) {
+            auto* out = reinterpret_cast<int32_t*>(a);
+            std::memset(out, 0, 6 * sizeof(int32_t));
+            if (hasPet) out[0] = 14, out[1] = 1;
+            return 0;
+        }
+        return ItemWorldShell::QueryList(id, a, b);
+    }
+    bool hasPet = false;
+};
+
+KUiViewedPlayer Player(const char* name, uint8_t figure, uint8_t sex) {
+    KUiViewedPlayer p{};
+    std::snprintf(p.name, sizeof(p.name), "%s", name);
+    p.power = 1234;
+    p.guildPoints = 56;
+    p.pkValue = 3;
+    p.figure = figure;
+    p.sex = sex;
+    p.portrait = 2;
+    return p;
+}
+
+struct ParadeTest : ::testing::Test {
+    ParadeTest() {
+        UiRegisterListedWindows();
+        ui.WriteScheme<KUiParadeItem>(Scheme());
+        ui.shell.AddImage("\\ui\\figure.spr", 380, 280, 6);
+        std::vector<KUiObjectDesc> worn(17, KUiObjectDesc{});
+        worn[0] = RoomItem(81, 0, 0);
+        worn[3] = RoomItem(84, 3, 0, 1, 2);
+        world.rooms[LST_OBJECTS_NEAR] = worn;
+    }
+    ~ParadeTest() override { KUiParadeItem::CloseWindow(true); }
+    KUiParadeItem* Notify(const KUiViewedPlayer& p) {
+        ClientCallback().OnCoreNotify(NTF_VIEW_EQUIP, reinterpret_cast<intptr_t>(&p), 0);
+        KUiParadeItem* w = KUiParadeItem::GetIfVisible();
+        if (w) {
+            ui.NameControls(*w);
+            ui.Name(&w->m_Page.m_Cells[3], "WeaponCell");
+        }
+        return w;
+    }
+    static std::string Text(const KWndText& t) { return t.GetTextPtr(); }
+
+    UiHarness ui;
+    ViewWorld world;
+};
+
+TEST_F(ParadeTest, TheNoticeShowsThePlayerAndTheWornItemsReadOnly) {
+    world.hasPet = true;
+    KUiViewedPlayer p = Player("Lan", 2, 1);
+    std::snprintf(p.guildName, sizeof(p.guildName), "%s", "Hoa");
+    KUiParadeItem* w = Notify(p);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(Text(w->m_Name), "Lan");
+    EXPECT_EQ(Text(w->m_Title), "---");
+    EXPECT_EQ(Text(w->m_MateName), "---");
+    EXPECT_EQ(Text(w->m_GuildName), "Hoa");
+    EXPECT_EQ(Text(w->m_PKValue), "3");
+    EXPECT_EQ(Text(w->m_Power), "1234");
+    EXPECT_EQ(Text(w->m_GuildPoint), "56");
+    KUiObjectDesc o{};
+    ASSERT_TRUE(w->m_Page.m_Cells[0].m_Box.GetObject(&o));
+    EXPECT_EQ(o.nIndex, 81);
+    ASSERT_TRUE(w->m_Page.m_Cells[3].m_Box.GetObject(&o));
+    EXPECT_EQ(o.nIndex, 84);
+    EXPECT_FALSE(w->m_Page.m_Cells[1].m_Box.GetObject(&o) && o.nKind);
+    ASSERT_TRUE(w->m_Page.m_PetBox.GetObject(&o));
+    EXPECT_EQ(o.nKind, 14);
+    EXPECT_EQ(w->m_Page.GetFrame(), 2);  // figure 2, sex 1
+
+    // Cells take no input.
+    ui.Click("WeaponCell");
+    EXPECT_TRUE(world.requests.empty());
+
+    // A text longer than its field is cut, never read beyond it.
+    KUiViewedPlayer wide = Player("x", 1, 0);
+    std::memset(wide.name, 'N', sizeof(wide.name));
+    w = Notify(wide);
+    EXPECT_EQ(Text(w->m_Name), std::string(31, 'N'));
+    EXPECT_EQ(w->m_Page.GetFrame(), 2);  // still the figure it was made for
+}
+
+TEST_F(ParadeTest, TheLinkButtonInsertsTheNameAndClosingFreesTheViewedItems) {
+    RecordingWindowSet windows({"KUiChatBar"});
+    std::string linked;
+    windows.OnCall("KUiChatBar", "InsertCharLink", [&](intptr_t text, intptr_t) {
+        linked = reinterpret_cast<const char*>(text);
+        return 1;
+    });
+    Notify(Player("Lan", 1, 1));
+    ui.Click("BtnLink");
+    EXPECT_EQ(linked, "Lan");
+
+    ui.Click("BtnClose");
+    EXPECT_EQ(KUiParadeItem::Existing(), nullptr);
+    int clears = 0;
+    for (const auto& a : world.actions) clears += a.id == ACT_VIEW_EQUIP_CLEAR;
+    EXPECT_EQ(clears, 1);
+    WndRoot_FrameWalk();
+
+    // Made again for a player of another figure.
+    KUiParadeItem* w = Notify(Player("Binh", 3, 0));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->m_Page.GetFrame(), 5);
+}
+
+}  // namespace
