@@ -387,7 +387,7 @@ TEST_F(NpcAct, StatesCountDownAndEnd) {
     link.client = 1;
     n.AddSkillState(5, 1, 2, 0);
     n.AddSkillState(6, 1, -1, 0);
-    n.AddStateEffect(3, 1);
+    n.SetStateEffect(3, 1, -1, 0);
     Ticks(3);
     EXPECT_EQ(n.m_SkillStates.count(5), 0u);
     EXPECT_EQ(n.m_SkillStates.count(6), 1u) << "permanent";
@@ -395,8 +395,6 @@ TEST_F(NpcAct, StatesCountDownAndEnd) {
     bool told = false;
     for (const auto& note : link.notices) told |= note.id == 79;
     EXPECT_TRUE(told);
-    n.RemoveStates();
-    EXPECT_EQ(n.m_SkillStates.count(6), 1u);
 }
 
 TEST_F(NpcAct, ClientMovesAreSentAndQueued) {

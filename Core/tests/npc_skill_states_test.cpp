@@ -3,6 +3,7 @@
 // attributes following and the client's state bar told.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -17,18 +18,19 @@ namespace {
 
 using skilltest::Table;
 
-enum : int { kGuard = 70, kAura = 71, kOne = 72, kFour = 73, kNone = 74 };
+enum : int { kGuard = 70, kAura = 71, kOne = 72, kFour = 73, kNone = 74, kStay = 75 };
 
 class NpcSkillStates : public skilltest::SkillWorld {
 protected:
     void SetUp() override {
         SkillWorld::SetUp();
         Table t;
-        skilltest::SkillRow(t, kGuard, "Guard", {{"StateSpecialId", "12"}});
+        skilltest::SkillRow(t, kGuard, "Guard", {{"StateSpecialId", "12"}, {"StatePriority", "40"}});
         skilltest::SkillRow(t, kAura, "Aura", {{"IsAura", "1"}});
         skilltest::SkillRow(t, kOne, "One", {{"Kind", "1"}});
         skilltest::SkillRow(t, kFour, "Four", {{"Kind", "4"}});
         skilltest::SkillRow(t, kNone, "None", {{"Kind", "0"}});
+        skilltest::SkillRow(t, kStay, "Stay", {{"StateSpecialId", "9"}, {"StateCanPause", "1"}});
         LoadTable(t);
         me = &Place(kMe, 784, 720, true);
         auto messages = callback.onNotify;
@@ -122,11 +124,11 @@ TEST_F(NpcSkillStates, CountdownAndRemovalTakeTheAttributesOff) {
     me->RemoveSkillState(kGuard);
     EXPECT_EQ(Res(), 0);
     EXPECT_FALSE(me->HasStateEffect(12));
-    // Death and revival end the timed states with their attributes.
-    ASSERT_EQ(Add(kGuard, 1, 7, 20), 1);
-    me->RemoveStates();
-    EXPECT_TRUE(me->m_SkillStates.empty());
-    EXPECT_EQ(Res(), 0);
+    // Ids outside 1..1999 are never removed.
+    me->AddSkillState(2000, 1, 20, 0);
+    for (int id : {2000, 0, -1}) me->RemoveSkillState(id);
+    EXPECT_EQ(Left(), std::vector<int>{2000});
+    me->ClearSkillStates();
     // An aura never ends by its end value.
     ASSERT_EQ(Add(kAura, 1, 3, 20, 0, 0, 9), 1);
     EXPECT_EQ(me->m_SkillStates[kAura].endValue, -1);
@@ -181,6 +183,105 @@ TEST_F(NpcSkillStates, KindMasksSelectTheStatesToRemove) {
     EXPECT_EQ(me->RemoveStates(1, 0, -1, 0, 0, nullptr), 1);
     EXPECT_TRUE(me->m_SkillStates.empty());
     EXPECT_EQ(Res(), 0);
+}
+
+TEST_F(NpcSkillStates, DeathAndRevivalKeepWhatTheirRulesKeep) {
+    Add(kOne, 1, 1, 50);                                               // plain
+    Add(kFour, 1, 10, -1);                                             // permanent
+    me->AddSkillState(0, kNone, 1, Fire(100), 50, 0, 0, 0, 1, 0, 0);  // marked by value c
+    Add(kGuard, 1, 1000, 50);
+    me->m_SkillStates[kGuard].protect = 1;
+    ASSERT_EQ(Res(), 1111);
+    me->DoDead();
+    EXPECT_EQ(Left(), (std::vector<int>{kGuard, kFour, kNone}));
+    EXPECT_EQ(Res(), 1110);
+    // Revival takes the permanent and marked ones too, never the protected,
+    // whose attributes stay in the rebuilt totals until it ends.
+    me->RestoreAfterRevive();
+    EXPECT_EQ(Left(), std::vector<int>{kGuard});
+    EXPECT_EQ(Res(), 1000);
+    me->RemoveSkillState(kGuard);
+    EXPECT_EQ(Res(), 0);
+}
+
+TEST_F(NpcSkillStates, TheStateBarCancelsOrPausesWhatTheSkillAllows) {
+    LendNetClient();
+    g_Player[1].m_nIndex = kMe;
+    me->AddSkillState(0, kGuard, 1, Fire(1), 50, 0, 3, 0, 0, 0, 0);  // option 3, may do neither
+    me->AddSkillState(0, kStay, 1, Fire(1), 50, 0, 1, 0, 0, 0, 0);   // may pause
+    Add(kOne, 1, 1, 50);                                              // option 0
+    const uint32_t guard = (kGuard << 16) | 12, stay = (kStay << 16) | 9;
+    struct Case {
+        const char* what;
+        uint32_t key;
+        int cancel;
+        int mode;  // -1: nothing sent
+        bool told;
+    } cases[] = {
+        {"pause a running state", stay, 0, 1, false},
+        {"cancel what may not be cancelled", stay, 1, -1, true},
+        {"pause what may not be paused", guard, 0, -1, true},
+        {"a state without an option value", uint32_t(kOne << 16), 1, -1, false},
+        {"a key whose effect does not match", (kStay << 16) | 8, 0, -1, false},
+        {"a state without a skill", 0xFFFF0009u, 0, -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        net.sent.clear();
+        messages.clear();
+        EXPECT_EQ(g_Player[1].RequestCancelState(c.key, c.cancel), c.mode >= 0 ? 1 : 0);
+        EXPECT_EQ(messages.size(), c.told ? 1u : 0u);
+        if (c.mode < 0) {
+            EXPECT_TRUE(net.sent.empty());
+            continue;
+        }
+        ASSERT_EQ(net.sent.size(), 1u);
+        const std::vector<uint8_t>& sent = net.sent[0];
+        ASSERT_EQ(sent.size(), 14u);
+        EXPECT_EQ(sent[0], 0x69);
+        EXPECT_EQ(std::vector<uint8_t>(sent.end() - 5, sent.end()),
+                  (std::vector<uint8_t>{uint8_t(kStay), 0, 0, 0, uint8_t(c.mode)}));
+    }
+    // A paused state asks to run again.
+    me->m_SkillStates[kStay].paused = 1;
+    net.sent.clear();
+    EXPECT_EQ(g_Player[1].RequestCancelState(stay, 0), 1);
+    ASSERT_EQ(net.sent.size(), 1u);
+    EXPECT_EQ(net.sent[0].back(), 0);
+    g_Player[1].m_nIndex = 0;
+    EXPECT_EQ(g_Player[1].RequestCancelState(stay, 0), 0) << "unbound";
+}
+
+TEST_F(NpcSkillStates, StateEffectsKeepTimeValueAndPriority) {
+    me->AddStateEffect(30);
+    me->SetStateEffect(31, 2, 8, 4);
+    const KStateEffectNode& endless = me->m_StateEffects.at(30);
+    EXPECT_EQ(endless.time, INT32_MAX);
+    EXPECT_EQ(endless.value, -1);
+    EXPECT_EQ(endless.priority, 100);
+    // Setting a present effect updates it in place.
+    me->SetStateEffect(31, 1, 9, 6);
+    const KStateEffectNode& shown = me->m_StateEffects.at(31);
+    EXPECT_EQ(shown.time, 1);
+    EXPECT_EQ(shown.value, 9);
+    EXPECT_EQ(shown.priority, 6);
+    me->SetStateEffect(0, 5, 5, 5);
+    EXPECT_EQ(me->m_StateEffects.size(), 2u);
+    for (int tick = 0; tick < 3; ++tick) me->ProcessStates();
+    EXPECT_FALSE(me->HasStateEffect(31));
+    EXPECT_TRUE(me->HasStateEffect(30));
+    me->RemoveStateEffect(30);
+    EXPECT_FALSE(me->HasStateEffect(30));
+
+    // What the body shows: effects with their priority, skill states with
+    // their skill's; a paused state shows nothing; an effect already set
+    // keeps its own priority.
+    me->SetStateEffect(33, -1, -1, 7);
+    Add(kGuard, 1, 1, 50);
+    Add(kStay, 1, 1, 50, 0, 1);
+    EXPECT_EQ(me->DrawnEffects(), (std::map<int, int>{{12, 40}, {33, 7}}));
+    me->SetStateEffect(12, -1, -1, 3);
+    EXPECT_EQ(me->DrawnEffects().at(12), 3);
 }
 
 TEST_F(NpcSkillStates, TransformChangesTheBodyAndUndoRestoresIt) {

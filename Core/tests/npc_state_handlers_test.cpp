@@ -157,10 +157,14 @@ TEST_F(NpcStateHandlers, TradeStateOfAnotherCharacterShowsItsSignOnly) {
 }
 
 TEST_F(NpcStateHandlers, StateEffectsReplaceTheShownOnesExceptOnOwnCharacters) {
-    other->AddStateEffect(9, 40);
+    other->SetStateEffect(9, 40, -1, 5);
+    other->AddSkillState(8, 1, 30, 0);
     Send(testkit::NpcStateEffects(Id(2), {3, 0, 7, 0, 0, 0}));
     EXPECT_EQ(other->m_StateEffects.size(), 2u);
     EXPECT_EQ(other->m_StateEffects.count(3) + other->m_StateEffects.count(7), 2u);
+    EXPECT_TRUE(other->m_SkillStates.empty()) << "the server's list replaces the states";
+    EXPECT_EQ(other->m_StateEffects[3].priority, 0);
+    EXPECT_EQ(other->m_StateEffects[3].time, INT32_MAX);
     // The client's own character and its partner keep theirs; another
     // player's partner takes them; a character in no region is skipped.
     KNpc& mine = Make(3, kind_partner);

@@ -12,6 +12,7 @@
 #include "core/CoreNotify.h"
 #include "core/KScriptMgr.h"
 #include "core/iCoreShell.h"
+#include "core/modules/IItemModule.h"
 #include "item/KPlayerItems.h"
 #include "npc/KNpcSet.h"
 #include "player/KPlayer.h"
@@ -19,6 +20,7 @@
 #include "player/KSysMsg.h"
 #include "protocol/S2CDispatch.h"
 #include "support/PlayerWorld.h"
+#include "support/ScopedOverride.h"
 #include "support/WorldMessages.h"
 
 namespace {
@@ -164,7 +166,6 @@ TEST_F(PlayerObject, RequestsAreSentByteForByte) {
     } cases[] = {
         {"interact", [&] { return p.RequestInteract(other); }, With(Header(0x68), {0x0D, 0x0C, 0x0B, 0x0A})},
         {"interact with nobody", [&] { return p.RequestInteract(0); }, {}},
-        {"cancel state", [&] { return p.RequestCancelState(77, 2); }, With(Header(0x69), {77, 0, 0, 0, 2})},
         {"tick request", [&] { p.SendTickRequest(5); return 1; }, With(Header(0x81), {5, 0, 0, 0})},
         {"request 60", [&] { p.SendRequest60(0x01020304); return 1; }, With(Header(0x60), {4, 3, 2, 1})},
         {"request 61", [&] { p.SendRequest61(1); return 1; }, With(Header(0x61), {1, 0, 0, 0})},
@@ -333,6 +334,84 @@ TEST_F(PlayerObject, ReviveRunsThePlayerScriptAndSendsOnlyOnANonZeroResult) {
     g_ScriptMgr.Release();
 }
 
+TEST_F(PlayerObject, SelectingACharacterTellsThePlayerScriptOnce) {
+    Folder().Write("\\script\\script.pak.txt", "\\script\\player\\player.lua\n");
+    ASSERT_EQ(Folder().WritePackage({{"\\script\\player\\player.lua",
+                                      "calls = 0\n"
+                                      "function OnSelectNpc(id) selected = id; calls = calls + 1 end\n"}}),
+              1);
+    ASSERT_EQ(g_ScriptMgr.Init(), 1);
+    const int other = AddCharacter(0x0A0B0C0D, 0x55);
+    Bind();
+    KPlayer& p = g_Player[1];
+    auto global = [](const char* name) {
+        KLuaScript* script = g_ScriptMgr.GetScript(g_ScriptMgr.m_dwPlayerScriptId);
+        KScriptSafeCall guard(script);
+        script->GetGlobal(name);
+        return script->GetInt(-1);
+    };
+    p.OnSelectNpc(other);
+    EXPECT_EQ(global("selected"), 0x0A0B0C0D);
+    p.OnSelectNpc(other);
+    EXPECT_EQ(global("calls"), 1) << "the same character is told once";
+    // -1 names the character under the cursor; an index out of range none.
+    p.m_nPeapleIdx = 0;
+    p.OnSelectNpc(-1);
+    EXPECT_EQ(global("selected"), 0);
+    p.OnSelectNpc(other);
+    p.OnSelectNpc(300);
+    EXPECT_EQ(global("calls"), 4);
+    EXPECT_EQ(global("selected"), 0);
+    g_ScriptMgr.Release();
+}
+
+// The item list as riding sees it: a horse worn or not, the riding asked for.
+class HorseItems final : public IItemModule {
+public:
+    int EquippedItemAt(int place) override { return place == 10 ? horse : 0; }
+    void SetRiding(int on) override { asked.push_back(on); }
+    int horse = 0;
+    std::vector<int> asked;
+};
+
+TEST_F(PlayerObject, TaskBytesAndRiding) {
+    Bind();
+    KPlayer& p = g_Player[1];
+    p.m_cTask.SetValueDirect(125, 0x11);
+    p.m_cTask.SetValueDirect(126, static_cast<int>(0xFFA1B2C3u));
+    p.m_cTask.SetValueDirect(127, 0x2200);
+    p.m_cTask.SetValueDirect(128, 0x330000);
+    struct Case {
+        int (KPlayer::*get)(int) const;
+        int n, byte;
+    } cases[] = {
+        {&KPlayer::GetTaskByte126, 1, 0xC3}, {&KPlayer::GetTaskByte126, 2, 0xB2}, {&KPlayer::GetTaskByte126, 3, 0xA1},
+        {&KPlayer::GetTaskByte126, 0, 0},    {&KPlayer::GetTaskByte126, 4, 0},    {&KPlayer::GetTaskByte125, 1, 0x11},
+        {&KPlayer::GetTaskByte127, 2, 0x22}, {&KPlayer::GetTaskByte128, 3, 0x33}, {&KPlayer::GetTaskByte128, 1, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ((p.*c.get)(c.n), c.byte) << c.n;
+
+    HorseItems items;
+    ScopedOverride<IItemModule*> o(g_Modules.items, &items);
+    KNpc& npc = g_Npc[g_nClientPlayerNpc];
+    // Without a horse nothing rides: the look goes and nothing is asked.
+    npc.SetRideLook(1);
+    EXPECT_FALSE(p.IsRiding());
+    EXPECT_EQ(p.UpdateRiding(1), 0);
+    EXPECT_EQ(npc.m_nRideLook, 0);
+    items.horse = 7;
+    npc.SetActState(do_stand);
+    EXPECT_TRUE(p.IsRiding());
+    EXPECT_EQ(p.UpdateRiding(0), 0) << "already on foot";
+    EXPECT_EQ(p.UpdateRiding(1), 1);
+    npc.SetRideLook(1);
+    EXPECT_EQ(p.UpdateRiding(1), 0);
+    EXPECT_EQ(p.UpdateRiding(0), 1);
+    EXPECT_EQ(items.asked, (std::vector<int>{1, 0}));
+    npc.SetActState(do_sit);
+    EXPECT_FALSE(p.IsRiding()) << "not while sitting";
+}
+
 TEST_F(PlayerObject, ServerValuesAndSmallAccessors) {
     Bind();
     KPlayer& p = g_Player[1];
@@ -399,7 +478,10 @@ TEST_F(PlayerObject, RelationMessagesSetFlagsAndStateEffects) {
     EXPECT_EQ(g_Npc[other].m_uSyncFlags, 0x80000004u);
     // Sub-type 5: a state effect on the client character, then the buff bar.
     Dispatch({0xA7, 8, 0, 5, 0, 7, 0, 90, 0});
-    EXPECT_EQ(g_Npc[g_nClientPlayerNpc].m_StateEffects.at(7), 90);
+    const KStateEffectNode& shown = g_Npc[g_nClientPlayerNpc].m_StateEffects.at(7);
+    EXPECT_EQ(shown.time, 90);
+    EXPECT_EQ(shown.value, 90);
+    EXPECT_EQ(shown.priority, 0);
     EXPECT_EQ(callback.Notifications(NTF_BUFF_BAR).size(), 1u);
     // Unknown sub-types are ignored.
     Dispatch({0xA7, 8, 0, 9, 0, 7, 0, 90, 0});

@@ -71,7 +71,7 @@ TEST_F(ShellIds, OperationRequestsActOnThePlayer) {
          [&] { EXPECT_EQ(me.m_nFollowTarget, 0); }, {}},
         {"rank list", nullptr, ACT_SEND_57, 3, 0, 1, [&] { EXPECT_EQ(SentOf(0x70), 1u); }, {}},
         {"tick request", nullptr, ACT_TICK_REQUEST, 9, 0, 1, [&] { EXPECT_EQ(SentOf(0x81), 1u); }, {}},
-        {"cancel a state", nullptr, ACT_CANCEL_STATE, 0x123, 1, 1, [&] { EXPECT_EQ(SentOf(0x69), 1u); }, {}},
+        {"no such state to cancel", nullptr, ACT_CANCEL_STATE, 0x123, 1, 0, [&] { EXPECT_EQ(SentOf(0x69), 0u); }, {}},
         {"task list", nullptr, ACT_TASK_PANEL, 0, 5, 1,
          [] { EXPECT_EQ(g_ScriptCalls, std::vector<std::string>{"LoadTaskList,5"}); }, {}},
         {"task intro", nullptr, ACT_TASK_PANEL, 1, 6, 1,

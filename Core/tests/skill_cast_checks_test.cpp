@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "core/CoreRecords.h"
+#include "core/iCoreShell.h"
 #include "core/modules/IItemModule.h"
 #include "core/modules/INpcModule.h"
 #include "skill/KSkillNeighbours.h"
+#include "platform/Win32Defs.h"
 #include "skill_world.h"
 
 namespace {
@@ -177,6 +179,26 @@ TEST_F(SkillCastChecks, CostIsCheckedThenPaidOnlyWhenItSucceeds) {
     List(kOther).AddSkill(kStamina, 1, 0, 0, 0);
     EXPECT_EQ(List(kOther).PayCost(kStamina), 1);
     EXPECT_EQ(List(kMe).CheckSkillCost(99), 0);
+}
+
+TEST_F(SkillCastChecks, AShiftClickBecomesTheCastRequestByteForByte) {
+    LendNetClient();
+    FixedTicks ticks;
+    FixedTicks::now = 0xA0B0C0D0u;
+    g_Player[1].m_nIndex = kMe;
+    g_Player[1].m_dwID = 0x11223344;
+    me->m_nMana = 50;
+    List(kMe).SetLeftSkill(kBolt, 0);
+    Shell()->ProcessMouseInput(WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKE_POS_LPARAM(800, 704));
+    Shell()->ProcessMouseInput(WM_LBUTTONUP, 0, MAKE_POS_LPARAM(800, 704));
+    EXPECT_EQ(me->m_nActiveSkill, kBolt);
+    EXPECT_TRUE(net.sent.empty()) << "the cast is a command first";
+    me->ExecuteCommand(1);
+    const std::vector<uint8_t> expected = {0x4D, 0x44, 0x33, 0x22, 0x11, 0xD0, 0xC0, 0xB0, 0xA0, kBolt, 0, 0, 0,
+                                           0x20, 0x03, 0, 0, 0xC0, 0x02, 0, 0};
+    ASSERT_EQ(net.sent.size(), 1u);
+    EXPECT_EQ(net.sent[0], expected);
+    g_Player[1].m_nIndex = 0;
 }
 
 TEST_F(SkillCastChecks, AClickCastsTheActiveSkillOrTogglesTheAura) {

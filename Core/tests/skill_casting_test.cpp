@@ -291,7 +291,19 @@ TEST_F(SkillCasting, SpecialStatesSwitchOnAndOff) {
     EXPECT_EQ(callback.Notifications(NTF_BUFF_BAR).size(), 0u) << "off when not on changes nothing";
     // Endless confusion shows its effect without end; its ticks run out.
     g_OnSyncSpecialState(*other, 3, -1, 0, 0, 0);
-    EXPECT_EQ(other->m_StateEffects[7], INT32_MAX);
+    EXPECT_EQ(other->m_StateEffects[7].time, INT32_MAX);
+    EXPECT_EQ(other->m_StateEffects[7].priority, 1);
+    // The server's effect list keeps the effects of the states in force,
+    // with their own priority; a listed id is not shown twice.
+    const int listed[6] = {9, 0, 0, 0, 0, 0};
+    other->SyncStateEffects(listed);
+    ASSERT_EQ(other->m_StateEffects.size(), 2u);
+    EXPECT_EQ(other->m_StateEffects[7].priority, 1);
+    EXPECT_EQ(other->m_StateEffects[9].priority, 0);
+    const int both[6] = {7, 0, 0, 0, 0, 0};
+    other->SyncStateEffects(both);
+    EXPECT_EQ(other->m_StateEffects.size(), 1u);
+    EXPECT_EQ(other->m_StateEffects[7].priority, 0);
     g_OnSyncSpecialState(*other, 3, 0, 0, 0, 0);
     EXPECT_FALSE(other->m_StateEffects.count(7));
     g_OnSyncSpecialState(*other, 3, 2, 0, 0, 0);

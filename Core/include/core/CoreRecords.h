@@ -71,6 +71,25 @@ struct KUiTeamMemberRec {
 };
 static_assert(sizeof(KUiTeamMemberRec) == 44);
 
+// The team summary the windows read (TACT_INFO, NTF_TEAM_CHANGED).
+struct KUiTeamInfo {
+    int32_t nIsLeader;
+    int32_t nMemberCount;
+    int32_t nAdmission;
+    int32_t nTeamId;
+    int32_t nPickMode;
+    int32_t nExpMode;
+};
+static_assert(sizeof(KUiTeamInfo) == 24);
+
+// The wanted name and modes of a team to found (TACT_CREATE, TACT_INVITE).
+struct KUiTeamCreate {
+    char szName[32];
+    int32_t nPickMode;
+    int32_t nExpMode;
+};
+static_assert(sizeof(KUiTeamCreate) == 40);
+
 // A chat line as the windows hand it in and receive it: the flag byte (a line
 // is sent only while it is 0), the header and text lengths, the sender, and
 // the header bytes the windows put in front of the text.

@@ -204,7 +204,7 @@ void KPlayerItems::AddEquipEffects() {
     KNpc* npc = ClientNpc();
     if (!npc || npc->m_nRideLook) return;
     for (int id : {static_cast<int>(m_wSuiteEffect), static_cast<int>(m_wEnhanceEffect)})
-        if (id > 0 && !npc->HasStateEffect(id)) npc->AddStateEffect(id, -1);
+        if (id > 0 && !npc->HasStateEffect(id)) npc->AddStateEffect(id);
 }
 
 void KPlayerItems::RemoveEquipEffects() {

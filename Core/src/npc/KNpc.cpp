@@ -293,7 +293,9 @@ void KNpc::RestoreAfterRevive() {
     if (IsClientPlayer()) g_Modules.partners->SyncPartners(*this);
     m_nActiveSkill = 0;
     m_nAuraSkill = 0;
-    RemoveStates();
+    // Permanent states go too; protected ones stay.
+    std::vector<int> kept;
+    RemoveStates(1, 0, -1, 0, 1, &kept);
     m_nAutoTarget = 0;
     m_AI.ClearTargets();
     m_nLifeMax = m_nLife = m_nLifeBase;
@@ -346,6 +348,12 @@ void KNpc::RestoreAfterRevive() {
         m_RunSpeed.total += g->runSpeed;
         m_AttackSpeed.total += g->attackSpeed;
         m_CastSpeed.total += g->castSpeed;
+    }
+    // So were the attributes of the states that stayed: they go on again, or
+    // their end would take off what is no longer there.
+    for (int id : kept) {
+        const KStateNode& s = m_SkillStates[id];
+        if (!s.paused) ApplyAttribList(s.caster, id, s.attribs, 0);
     }
     ResetTempValues();
     m_uSpecialMask = 0;
@@ -561,20 +569,12 @@ void KNpc::AddSkillState(int skillId, int level, int time, int effectId) {
 }
 
 void KNpc::RemoveSkillState(int skillId) {
+    if (skillId < 1 || skillId > 1999) return;
     auto it = m_SkillStates.find(skillId);
     if (it == m_SkillStates.end()) return;
     TakeOffState(it->second);
     m_SkillStates.erase(it);
-}
-
-void KNpc::RemoveStates() {
-    for (auto it = m_SkillStates.begin(); it != m_SkillStates.end();) {
-        if (it->second.time != -1) {
-            TakeOffState(it->second);
-            it = m_SkillStates.erase(it);
-        } else
-            ++it;
-    }
+    if (IsClientPlayer()) g_NpcLink().Notify(79, 0, 0);
 }
 
 void KNpc::ClearSkillStates() {
@@ -582,8 +582,13 @@ void KNpc::ClearSkillStates() {
     m_StateEffects.clear();
 }
 
-void KNpc::AddStateEffect(int effectId, int time) {
-    if (effectId > 0) m_StateEffects[effectId] = time;
+void KNpc::SetStateEffect(int effectId, int time, int value, int priority) {
+    if (effectId <= 0) return;
+    KStateEffectNode& e = m_StateEffects[effectId];
+    e.effectId = effectId;
+    e.time = time;
+    e.value = value;
+    e.priority = priority;
 }
 
 void KNpc::Draw(int x, int y, int displayClass, int /*flags*/) {

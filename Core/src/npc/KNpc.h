@@ -86,6 +86,16 @@ struct KStateNode {
     std::vector<KMagicAttrib> attribs;
 };
 
+// A graphic state effect shown on the character: permanent with time -1.
+// Among effects that tint the body the highest priority wins.
+struct KStateEffectNode {
+    int32_t effectId = 0;
+    int32_t priority = 0;
+    int32_t time = 0;
+    int32_t value = 0;
+    int32_t paused = 0;
+};
+
 // The pending command.
 struct KNpcCommandRec {
     int32_t id = 0;
@@ -224,12 +234,14 @@ public:
     // --- skill states and state effects (the countdown; attributes are
     // applied by the skill code)
     void AddSkillState(int skillId, int level, int time, int effectId);
-    // With the attributes the state carries.
+    // Skills 1..1999 only; with the attributes the state carries.
     void RemoveSkillState(int skillId);
-    // Removes every state that is not permanent.
-    void RemoveStates();
+    // Frees every skill state and state effect, attributes untouched.
     void ClearSkillStates();
-    void AddStateEffect(int effectId, int time);
+    // Adds the effect or updates the present one.
+    void SetStateEffect(int effectId, int time, int value, int priority);
+    // An effect that effectively never ends, above the usual priorities.
+    void AddStateEffect(int effectId) { SetStateEffect(effectId, INT32_MAX, -1, 100); }
 
     // --- attribute lists and states that carry them (KNpcSkillStates.cpp)
     // Puts an attribute on (remove 0) or takes it off (1); the caster is
@@ -262,6 +274,9 @@ public:
     int Transform(int templateId, int level);
     int GetSkillStateInfo(int skillId, int* level, int* protect, int* time, int* valueC, int* paused) const;
     bool HasStateEffect(int effectId) const;
+    // Effect id -> priority of what the body shows: the state effects, then
+    // the effects of the running skill states with their skill's priority.
+    std::map<int, int> DrawnEffects() const;
     void RemoveStateEffect(int effectId) { m_StateEffects.erase(effectId); }
 
     // --- movement
@@ -444,7 +459,7 @@ public:
     int m_PlayerValues[4] = {};
     int m_nPendingSkill = 0;
     int m_PendingLevel[2] = {};
-    std::map<int, int> m_StateEffects;  // effect id -> remaining ticks (-1 permanent)
+    std::map<int, KStateEffectNode> m_StateEffects;
     char m_szName[NAME_SIZE] = {};
     char m_szDisplayName[NAME_SIZE] = {};
     uint32_t m_uLastActivate = 0xFFFFFFFFu;

@@ -83,11 +83,7 @@ void KNpc::Activate() {
         }
     }
 
-    // Effects to draw: the state effects plus the effects of skill states.
-    std::map<int, int> effects = m_StateEffects;
-    for (const auto& [id, s] : m_SkillStates)
-        if (s.effectId > 0 && !s.paused) effects.emplace(s.effectId, s.time);
-    m_Res.SyncEffects(effects);
+    m_Res.SyncEffects(DrawnEffects());
     m_Res.SetRide(m_nRideLook);
     m_Res.SetAction(m_nResAction);
     for (int l = 0; l < 2; ++l)
@@ -369,13 +365,14 @@ int KNpc::ProcessStates() {
         ++it;
     }
     for (auto it = m_StateEffects.begin(); it != m_StateEffects.end();) {
-        if (it->second == -1) {
+        KStateEffectNode& e = it->second;
+        if (e.time == -1 || e.paused) {
             ++it;
-        } else if (it->second <= 0) {
+        } else if (e.time <= 0) {
             it = m_StateEffects.erase(it);
             ended = true;
         } else {
-            --it->second;
+            --e.time;
             ++it;
         }
     }
@@ -582,7 +579,8 @@ void KNpc::DoDead() {
     const bool wasDeathAction = m_nResAction == act_death;
     SetActState(do_revive);
     m_nReady = 0;
-    RemoveStates();
+    // Permanent, marked and protected states outlive the death.
+    RemoveStates(0, 1, -1, 0, 1, nullptr);
     ResetTempValues();
     // Every special state ends with its remove action (locks, alpha, effect).
     for (int s = 0; s < SPECIAL_STATES; ++s) {

@@ -15,6 +15,7 @@
 #include "npc/KNpcRelation.h"
 #include "npc/KNpcSet.h"
 #include "player/KSysMsg.h"
+#include "skill/KFightSkillSetting.h"
 
 namespace {
 
@@ -85,9 +86,16 @@ void KNpc::SetHeadText(const char* text, int time) {
 }
 
 void KNpc::SyncStateEffects(const int ids[6]) {
-    m_StateEffects.clear();
+    ClearSkillStates();
     for (int i = 0; i < 6; ++i)
-        if (ids[i] > 0) m_StateEffects[ids[i]] = -1;
+        if (ids[i] > 0 && !m_StateEffects.count(ids[i])) SetStateEffect(ids[i], INT32_MAX, -1, 0);
+    // The special states in force show their effects again.
+    for (int s = 0; s < SPECIAL_STATE_COUNT; ++s) {
+        if (m_Special[s][0] == 0) continue;
+        const KSpecialStateSetting* setting = g_GetSpecialStateSetting(s);
+        if (setting && setting->nStateSpecialId > 0 && !m_StateEffects.count(setting->nStateSpecialId))
+            SetStateEffect(setting->nStateSpecialId, INT32_MAX, -1, setting->nStatePriority);
+    }
 }
 
 void KNpc::OnTradeState(int state, const char* text, int length) {

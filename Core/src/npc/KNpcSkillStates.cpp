@@ -110,6 +110,17 @@ bool KNpc::HasStateEffect(int effectId) const {
     return false;
 }
 
+std::map<int, int> KNpc::DrawnEffects() const {
+    std::map<int, int> effects;
+    for (const auto& [id, e] : m_StateEffects) effects.emplace(id, e.priority);
+    for (const auto& [id, s] : m_SkillStates) {
+        if (s.effectId <= 0 || s.paused) continue;
+        const KFightSkill* skill = g_GetFightSkill(s.skillId, s.level);
+        effects.emplace(s.effectId, skill ? skill->GetStatePriority() : 0);
+    }
+    return effects;
+}
+
 namespace {
 
 bool KindSelected(int kind, int mask, int invert) {

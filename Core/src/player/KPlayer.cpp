@@ -258,11 +258,6 @@ int KPlayer::OnRevive(int choice) {
     return 1;
 }
 
-int KPlayer::RequestCancelState(int skillId, int mode) {
-    if (!m_nIndex) return 0;
-    return KClientPacket::Standard(C2S_CANCEL_STATE).i32(skillId).u8(static_cast<uint8_t>(mode)).Send() ? 1 : 0;
-}
-
 void KPlayer::SendTickRequest(uint32_t value) { KClientPacket::Standard(C2S_TICK_REQUEST).u32(value).Send(); }
 
 void KPlayer::SendRequest60(uint32_t value) { KClientPacket::Standard(C2S_PLAYER_60).u32(value).Send(); }

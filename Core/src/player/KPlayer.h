@@ -14,6 +14,7 @@
 #include "world/KSubject.h"
 
 class KPlayer;
+struct KStateNode;
 
 // The faction 0..3 of the player.
 class KPlayerFaction {
@@ -88,7 +89,9 @@ public:
     // --- requests to the server
     int OnRevive(int choice);
     int RequestInteract(int npcIndex);
-    int RequestCancelState(int skillId, int mode);
+    // Cancels (cancel set) or pauses/resumes the state of a state-bar key;
+    // 1 when sent.
+    int RequestCancelState(uint32_t key, int cancel);
     void SendTickRequest(uint32_t value);
     int SendCommandLine(const char* name, const char* text);
     // Answers a pending request of `kind` (dialogue 0-2, message 3, text
@@ -159,6 +162,24 @@ public:
     bool IsBusy() const;
     int CheckWeaponKind(int required) const;
     int GetWeaponKindBonus() const;
+    // Byte n (1..3) of task variable 125..128; 0 for another n.
+    int TaskByte(int variable, int n) const;
+    int GetTaskByte125(int n) const { return TaskByte(125, n); }
+    int GetTaskByte126(int n) const { return TaskByte(126, n); }
+    int GetTaskByte127(int n) const { return TaskByte(127, n); }
+    int GetTaskByte128(int n) const { return TaskByte(128, n); }
+    // A horse worn and the character not sitting.
+    bool IsRiding() const;
+    // Without a horse the riding look goes (0); else the item list is asked
+    // for the wanted state when it differs (1).
+    int UpdateRiding(int wanted);
+    // Tells the player script's OnSelectNpc about a newly selected character
+    // (-1 the one under the cursor; outside 1..255 none).
+    void OnSelectNpc(int npcIndex);
+    // The character's skill state of a state-bar key (skill id in the high,
+    // effect id in the low half), none while unbound.  States without a
+    // skill carry no option value and are never handed out.
+    const KStateNode* FindStateNode(uint32_t key) const;
 
     // --- members, in record order
     KPlayerFaction m_cFaction;

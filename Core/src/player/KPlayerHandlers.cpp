@@ -110,7 +110,7 @@ void OnPlayerRelation(plat::ByteReader& msg) {
         const uint16_t time = msg.u16();
         if (!msg.ok()) return;
         if (KNpc* npc = g_GetNpc(g_nClientPlayerNpc)) {
-            npc->AddStateEffect(effect, time);
+            npc->SetStateEffect(effect, time, time, 0);
             g_OnCoreNotify(NTF_BUFF_BAR, 0, 0);
         }
         break;

@@ -9,11 +9,19 @@
 #include "map/KSubWorldSet.h"
 #include "npc/KNpcSet.h"
 #include "player/KPlayer.h"
+#include "player/KSysMsg.h"
+#include "core/KScriptMgr.h"
+#include "skill/KFightSkill.h"
+#include "skill/KFightSkillManager.h"
 #include "protocol/ClientPacket.h"
 #include "protocol/CoreSenders.h"
 
 namespace {
 constexpr uint32_t kActionDelayFrames = 37;
+constexpr int kHorsePlace = 10;
+constexpr uint32_t kSkillLessKey = 0xFFFF0000u;
+constexpr const char* kCannotCancel = "Tr\xB9ng th\xB8i n\xB5y kh\xABng th\xD3 h\xF1y b\xE1.";
+constexpr const char* kCannotPause = "Tr\xB9ng th\xB8i n\xB5y kh\xABng th\xD3 t\xB9m d\xF5ng.";
 }  // namespace
 
 void KPlayer::SetSelectedNpc(int npcIndex) {
@@ -95,4 +103,58 @@ int KPlayer::GetWeaponKindBonus() const {
     if (k > 20) bonus += m_WeaponBonus[20];
     if (k != 0) bonus += m_WeaponBonus[k];
     return bonus;
+}
+
+int KPlayer::TaskByte(int variable, int n) const {
+    if (n < 1 || n > 3) return 0;
+    return static_cast<int>((static_cast<uint32_t>(m_cTask.GetValue(static_cast<uint32_t>(variable))) >> (8 * (n - 1))) & 0xFF);
+}
+
+bool KPlayer::IsRiding() const {
+    const KNpc* npc = g_GetNpc(m_nIndex);
+    return npc && g_Modules.items->EquippedItemAt(kHorsePlace) && npc->m_nDoing != do_sit;
+}
+
+int KPlayer::UpdateRiding(int wanted) {
+    KNpc* npc = g_GetNpc(m_nIndex);
+    if (!npc) return 0;
+    if (!g_Modules.items->EquippedItemAt(kHorsePlace)) {
+        npc->SetRideLook(0);
+        return 0;
+    }
+    if ((npc->m_nRideLook != 0) == (wanted != 0)) return 0;
+    g_Modules.items->SetRiding(wanted ? 1 : 0);
+    return 1;
+}
+
+void KPlayer::OnSelectNpc(int npcIndex) {
+    if (npcIndex == -1) npcIndex = m_nPeapleIdx;
+    if (npcIndex < 1 || npcIndex > 255) npcIndex = 0;
+    if (npcIndex == m_nLastScriptNpc) return;
+    m_nLastScriptNpc = npcIndex;
+    const KNpc* npc = g_GetNpc(npcIndex);
+    CallScriptFunction(g_ScriptMgr.m_dwPlayerScriptId, "OnSelectNpc", 0, "d",
+                       npc ? static_cast<int>(npc->m_dwID) : 0);
+}
+
+const KStateNode* KPlayer::FindStateNode(uint32_t key) const {
+    const KNpc* npc = g_GetNpc(m_nIndex);
+    if (!npc || (key & kSkillLessKey) == kSkillLessKey) return nullptr;
+    const auto it = npc->m_SkillStates.find(static_cast<int>(key >> 16));
+    if (it == npc->m_SkillStates.end() || (it->second.effectId & 0xFFFF) != static_cast<int>(key & 0xFFFF))
+        return nullptr;
+    return &it->second;
+}
+
+int KPlayer::RequestCancelState(uint32_t key, int cancel) {
+    const KStateNode* state = FindStateNode(key);
+    if (!state || state->option == 0) return 0;
+    const KFightSkill* skill = g_GetFightSkill(state->skillId, 1);
+    if (!skill) return 0;
+    if (cancel ? !skill->GetStateCanCancel() : !skill->GetStateCanPause()) {
+        g_ShowSystemMessage(cancel ? kCannotCancel : kCannotPause);
+        return 0;
+    }
+    const uint8_t mode = cancel ? 2 : (state->paused ? 0 : 1);
+    return KClientPacket::Standard(C2S_CANCEL_STATE).i32(state->skillId).u8(mode).Send() ? 1 : 0;
 }

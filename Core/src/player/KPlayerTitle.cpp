@@ -210,7 +210,7 @@ int KPlayerTitle::SetShownTitle(int id, int value) {
         m_Shown = KTitleRef{found->id, found->value, found->expiry};
         if (npc) {
             const int effect = found->setting.effect;
-            if (effect > 0 && !npc->m_StateEffects.count(effect)) npc->AddStateEffect(effect, 0x7FFFFFFF);
+            if (effect > 0 && !npc->m_StateEffects.count(effect)) npc->AddStateEffect(effect);
             npc->SetTitleText(found->setting.name);
         }
     }

@@ -63,7 +63,7 @@ void g_OnSyncSpecialState(KNpc& npc, int state, int value, int time, int h1, int
     const KSpecialStateSetting* setting = g_GetSpecialStateSetting(state);
     const int effect = setting ? setting->nStateSpecialId : 0;
     if (effect != 0 && !npc.m_StateEffects.count(effect))
-        npc.m_StateEffects[effect] = value < 0 ? INT32_MAX : value;
+        npc.SetStateEffect(effect, value < 0 ? INT32_MAX : value, value, setting->nStatePriority);
     NotifyBuffBar(npc);
 }
 

@@ -11,24 +11,6 @@
 #include "core/CoreRecords.h"
 #include "engine/KIndexList.h"
 
-// The team summary the windows read (TACT_INFO, NTF_TEAM_CHANGED).
-struct KUiTeamInfo {
-    int32_t nIsLeader;
-    int32_t nMemberCount;
-    int32_t nAdmission;
-    int32_t nTeamId;
-    int32_t nPickMode;
-    int32_t nExpMode;
-};
-
-// The wanted name and modes of a team to found (TACT_CREATE, TACT_INVITE).
-struct KUiTeamCreate {
-    char szName[32];
-    int32_t nPickMode;
-    int32_t nExpMode;
-};
-static_assert(sizeof(KUiTeamCreate) == 40);
-
 struct KTeamMember {
     uint32_t id = 0;  // player id, 0 = free slot
     int level = 0;

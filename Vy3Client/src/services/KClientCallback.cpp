@@ -25,7 +25,7 @@
 #include "windows/dialogs/KUiSysMsg.h"
 
 // "Sá» Äen" in TCVN3.
-const char* const BLACKLIST_UNIT = "S\xE6 \xAE\xAA\x6E";
+const char* const BLACKLIST_UNIT = "S\xE6 \xAE" "en";
 
 namespace {
 
@@ -83,13 +83,6 @@ void ShowTip(const char* section, const char* key) {
     const int length = TEncodeText(text, static_cast<int>(std::strlen(text)));
     if (length > 0) ShowSystemText(std::string(text, static_cast<size_t>(length)));
 }
-
-// The chat centre's view update: what changed and its two values.
-struct KUiChatViewUpdate {
-    int kind;
-    intptr_t a;
-    intptr_t b;
-};
 
 int UpdateChatView(int kind, P a, P b) {
     const KUiChatViewUpdate update{kind, a, b};

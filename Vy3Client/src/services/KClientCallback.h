@@ -31,6 +31,14 @@ public:
 
 KClientCallback& ClientCallback();
 
+// The chat centre's view update (KUiChatCentre UpdateView): what changed
+// and its two values.
+struct KUiChatViewUpdate {
+    int kind;
+    intptr_t a;
+    intptr_t b;
+};
+
 // The blacklist of player names (the unit "Sổ đen" of the chat centre).
 extern const char* const BLACKLIST_UNIT;
 // Names the blacklist holds at most; a new name past them is not added.

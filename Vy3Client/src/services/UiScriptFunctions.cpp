@@ -130,7 +130,7 @@ int LuaOpen(lua_State* L) {
         int show = 0;  // the second parameter of the opening
     };
     static constexpr Entry kToggles[] = {
-        {"team", UiWindowId::KUiTeamManage, 0},
+        {"team", UiWindowId::KUiTeamManage, 1},
         {"status", UiWindowId::KUiStatus, 0},
         {"Items", UiWindowId::KUiItem, 0},
         {"skills", UiWindowId::KUiFightSkills, 0},

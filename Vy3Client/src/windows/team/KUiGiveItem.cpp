@@ -1,0 +1,170 @@
+#include "windows/team/KUiGiveItem.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/KGlobals.h"
+#include "core/CoreIds.h"
+#include "core/CoreRecords.h"
+#include "core/iCoreShell.h"
+#include "engine/KEncodeText.h"
+#include "services/KUiContext.h"
+#include "services/UiLifeCycle.h"
+#include "ui/KWndRoot.h"
+#include "windows/items/KUiObjectPlaces.h"
+
+namespace {
+
+using G = KUiGiveItem;
+
+int Query(int id) { return g_pCoreShell ? g_pCoreShell->QueryData(id, 0, 0) : 0; }
+
+void PutItem(const KUiObjectDesc& record) {
+    if (g_pCoreShell) g_pCoreShell->DoAction(ACT_FORGE_PUT_ITEM, reinterpret_cast<intptr_t>(&record), 0);
+}
+
+}  // namespace
+
+const KUiControlTable<KUiGiveItem> KUiGiveItem::kControls = {
+    {"Notice", UI_MEMBER(G, m_Notice), "KWndMessageListBox"},
+    {"BtnOK", UI_MEMBER(G, m_OK), "KWndButton"},
+    {"BtnCancel", UI_MEMBER(G, m_Cancel), "KWndButton"},
+    {"BtnClose", UI_MEMBER(G, m_Close), "KWndButton"},
+    {"ItemBox", UI_MEMBER(G, m_ItemBox), "KWndObjectMatrix"},
+};
+
+const KUiHandlerTable<KUiGiveItem> KUiGiveItem::kHandlers = {
+    {UI_MEMBER(G, m_OK), WND_NOTIFY_CLICK, &G::OnConfirm},
+    {UI_MEMBER(G, m_Cancel), WND_NOTIFY_CLICK, &G::OnCancelGive},
+    {UI_MEMBER(G, m_Close), WND_NOTIFY_CLICK, &G::OnCloseBtn},
+    {nullptr, WND_NOTIFY_OBJ_CHANGED, &G::OnCellChanged},
+};
+
+KUiGiveItem* KUiGiveItem::OpenWindow(const char* notice) {
+    if (!Query(QRY_FORGE_TYPE)) return nullptr;
+    const bool made = Existing() == nullptr;
+    KUiGiveItem* window = Create();
+    if (made) {
+        window->m_ItemBox.SetContainerId(UOP_GIVE_BOX);
+        window->m_ItemBox.EnableDrop(true);
+    }
+    g_UiContext.BeginMode(kGiveMode, &window->m_nModeId);
+    if (UiWindowIsVisible(UiWindowId::KUiItem)) PlayUiSound(0);
+    else UiWindowOpen(UiWindowId::KUiItem);
+    PlayUiSound(0);
+    window->BringToTop();
+    if (notice) {
+        // The notice is the request's text, shown as it is (never a format).
+        char text[kNoticeMax + 1] = {};
+        std::snprintf(text, sizeof(text), "%s", notice);
+        const int length = TEncodeText(text, static_cast<int>(std::strlen(text)));
+        window->m_Notice.Clear();
+        if (length > 0) window->m_Notice.AddOneMessage(text, length);
+    }
+    window->UpdateData();
+    window->Show();
+    return window;
+}
+
+void KUiGiveItem::CloseWindow(bool) {
+    KUiGiveItem* window = Existing();
+    if (!window) return;
+    if (g_pCoreShell) g_pCoreShell->DoAction(ACT_FORGE_OP5, kGiveForgeType, 0);
+    g_UiContext.EndMode(&window->m_nModeId);
+    KUiSingleton<KUiGiveItem>::CloseWindow(true);
+}
+
+int KUiGiveItem::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
+    if (uMsg == WND_MSG_ESCAPE) {
+        CloseWindow();
+        return 1;
+    }
+    if (uMsg == WND_MSG_ENTER) {
+        OnConfirm();
+        return 1;
+    }
+    return RunHandlers(this, kHandlers, uMsg, uParam, nParam) ? 0 : KWndShowAnimate::WndProc(uMsg, uParam, nParam);
+}
+
+void KUiGiveItem::UpdateData() { UiFillGridFromRoom(m_ItemBox, LST_GIVE_ROOM, UOP_GIVE_BOX); }
+
+void KUiGiveItem::UpdateRoom(const KUiObjectDesc* object, bool added) {
+    if (!object) {
+        UpdateData();
+        return;
+    }
+    PlayUiSound(3);
+    if (object->nKind == 1) return;
+    if (added) m_ItemBox.AddObjects(object, 1);
+    else m_ItemBox.RemoveObject(*object);
+}
+
+void KUiGiveItem::OnServerAnswer(int value) {
+    if (value) {
+        CloseWindow();
+        return;
+    }
+    UpdateData();
+    SetBusy(false);
+}
+
+void KUiGiveItem::SetBusy(bool busy) {
+    if (busy == m_bBusy) return;
+    m_bBusy = busy;
+    for (KWndButton* b : {&m_OK, &m_Cancel, &m_Close}) b->Enable(!busy);
+}
+
+void KUiGiveItem::OnConfirm() {
+    if (!g_pCoreShell || Query(QRY_FORGE_BUSY) || m_bBusy) return;
+    SetBusy(true);
+    g_pCoreShell->ItemOperation(3, nullptr, kGiveForgeType);
+}
+
+void KUiGiveItem::OnCancelGive() {
+    if (g_pCoreShell && !m_bBusy) g_pCoreShell->DoAction(ACT_FORGE_OP4, kGiveForgeType, 0);
+}
+
+// A press on the cell: the held item goes in at the pressed cell; without
+// one, the pressed item comes back out of the give room.
+void KUiGiveItem::OnCellChanged(WPARAM from, LPARAM to) {
+    if (!g_UiContext.TestMode(0) && !g_UiContext.TestMode(1)) return;
+    KUiObjectDesc held{};
+    if (WndRoot_GetHeldObject(&held)) {
+        const auto* cell = reinterpret_cast<const KUiCellRef*>(to);
+        if (held.nKind != UOD_ITEM) {
+            WndRoot_ClearHeldObject();
+            return;
+        }
+        if (!cell) return;
+        PutItem(KUiObjectDesc{UOD_ITEM, held.nIndex, cell->x, cell->y, held.nWidth, held.nHeight, held.nPlace});
+        return;
+    }
+    const auto* cell = reinterpret_cast<const KUiCellRef*>(from);
+    KUiObjectDesc record{};
+    if (!cell || !m_ItemBox.GetObjectAt(&record, cell->x, cell->y)) return;
+    record.nPlace = UOP_GIVE_BOX;
+    PutItem(record);
+}
+
+const KUiOperationTable KUiGiveItem::kOperations = {
+    {UIOP(KUiGiveItem, OnServerAnswer),
+     [](intptr_t value, intptr_t) {
+         if (KUiGiveItem* w = Existing()) w->OnServerAnswer(static_cast<int>(value));
+         return 1;
+     }},
+    {UIOP(KUiGiveItem, UpdateData),
+     [](intptr_t, intptr_t) {
+         if (KUiGiveItem* w = Existing()) w->UpdateData();
+         return 1;
+     }},
+    // (KUiObjectDesc* or null, added)
+    {UIOP(KUiGiveItem, UpdateRoom),
+     [](intptr_t object, intptr_t added) {
+         KUiGiveItem* w = Existing();
+         if (!w) return 0;
+         w->UpdateRoom(reinterpret_cast<const KUiObjectDesc*>(object), added != 0);
+         return 1;
+     }},
+};
+
+UI_DEFINE_WINDOW(KUiGiveItem)
