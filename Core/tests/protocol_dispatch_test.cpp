@@ -286,6 +286,17 @@ std::vector<Bytes> HostileMessages(int id, uint32_t minLength, std::mt19937& rng
     return out;
 }
 
+TEST_F(ProtocolDispatchTest, EveryIdOfTheLengthTableHasItsHandler) {
+    // So the hostile frames below reach every message the world handles.
+    int named = 0;
+    for (int id = S2C_PROTOCOL_FIRST; id <= S2C_PROTOCOL_LAST; ++id) {
+        if (!S2CIsNamed(id)) continue;
+        ++named;
+        EXPECT_NE(GetS2CHandler(id), nullptr) << S2CName(id);
+    }
+    EXPECT_GT(named, 100);
+}
+
 TEST_F(ProtocolDispatchTest, HostileFramesForEveryRegisteredHandlerLeaveTheWorldAnswering) {
     S2CSetLateIdsVariable(true);
     SetS2CDispatchObserver(nullptr);

@@ -181,6 +181,16 @@ TEST(CRuntime, LocalTimeCaseFoldingAndNumbersInTheCLocale) {
     ASSERT_TRUE(plat::LocalTime(86400 * 365, &tm));
     EXPECT_GE(tm.tm_year, 70);
     EXPECT_LE(tm.tm_year, 71);
+    // The local time of a moment read back as UTC is that moment's UTC time.
+    std::tm utc{};
+    ASSERT_TRUE(plat::LocalTime(1700000000, &tm));
+    ASSERT_TRUE(plat::LocalToUtc(tm, &utc));
+    EXPECT_EQ(utc.tm_year, 123);
+    EXPECT_EQ(utc.tm_mon, 10);
+    EXPECT_EQ(utc.tm_mday, 14);
+    EXPECT_EQ(utc.tm_hour, 22);
+    EXPECT_EQ(utc.tm_min, 13);
+    EXPECT_EQ(utc.tm_wday, 2);
 
     struct Case {
         const char *a, *b;

@@ -10,8 +10,8 @@
 #    with it; the character the server sends stands in the client's world
 #    where it was sent and moves when it walks; Ctrl and the right button on
 #    another player open the player menu; a click moves the player's own
-#    character; the player's settings tables load; the program quits with
-#    status 0.
+#    character; the player's settings tables load; the program answers the
+#    server's ping; the program quits with status 0.
 # When a step does not happen, the script fails and prints the server's and
 # the program's logs.  Every wait is bounded.
 set -uo pipefail
@@ -89,6 +89,7 @@ echo "e2e: ok: the creation window asks for the character chosen by mouse"
 step "handed out for" "a character is selected"
 step "game: world entered" "the world is entered"
 step "C2S_SYNC_END" "the program finishes the world sync"
+step "game: ping [0-9]* answered" "the program answers the server's ping"
 
 # What the program showed, as the driver told it (client.out).
 seen() { grep -a -- "$1" "$run/client.out"; }

@@ -291,6 +291,12 @@ TEST_F(GameFixture, CharactersWalkTheirPathsAndPingsAreAnswered) {
     Say(tstest::Standard(0x78, {}), 2000);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0], (ts::Message{0x93, 0x40, 0xE2, 0x01, 0x00}));  // 123456 echoed
+
+    // The client's answers to the server's pings: only the last value counts.
+    Say(Bytes{0x6B, 1, 0, 0, 0, 9, 9, 9, 9}, 2100);
+    EXPECT_TRUE(logs.Has("game: ping 1 answered"));
+    Say(Bytes{0x6B, 7, 0, 0, 0, 9, 9, 9, 9}, 2200);
+    EXPECT_TRUE(logs.Has("game: reply to an unknown ping 7"));
 }
 
 TEST_F(GameFixture, AskedForCharactersAreSentAgainAndStandingOnesKeptAlive) {

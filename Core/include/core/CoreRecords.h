@@ -317,3 +317,52 @@ struct KDelegationInfo {
     int32_t nLeave;     // non-zero: leave the game
 };
 static_assert(sizeof(KDelegationInfo) == 1028);
+
+// One entry of a ranking list (NTF_RANK_LIST: the ten entries, and the list
+// number << 16 | the entry count).
+constexpr int RANK_LIST_ENTRIES = 10;
+struct KRankRecord {
+    char szName[32];  // zero-terminated
+    uint8_t byValueA;
+    uint8_t byValueB;
+    int32_t nValueA;
+    int32_t nValueB;
+    char szName2[32];  // zero-terminated
+};
+static_assert(sizeof(KRankRecord) == 76);
+static_assert(offsetof(KRankRecord, nValueA) == 36);
+
+// The server's interface values (NTF_SERVER_UI_36: the count 1..14, the pairs).
+constexpr int UI_VALUE_PAIRS_MAX = 14;
+struct KUiValuePair {
+    uint16_t wKind;  // always 257
+    uint16_t wValue;
+};
+static_assert(sizeof(KUiValuePair) == 4);
+
+// A battle report (NTF_BATTLE_REPORT: the ten rows, the header).
+constexpr int BATTLE_REPORT_ROWS = 10;
+struct KBattleReportHeader {
+    int32_t nValue[3];  // minutes left, count A, count B
+    char szTitle[32];   // zero-terminated
+};
+static_assert(sizeof(KBattleReportHeader) == 44);
+struct KBattleReportRow {
+    int32_t nValue1, nValue2, nValue3;
+    int32_t nReserved1[2];
+    int32_t nValue4;
+    int32_t nReserved2[2];
+    char szTextB[32];  // zero-terminated
+    char szTextA[32];  // zero-terminated
+};
+static_assert(sizeof(KBattleReportRow) == 96);
+
+// A guild event (NTF_GUILD_EVENT: the record, the act flag).
+struct KGuildEventRecord {
+    char szName[32];  // zero-terminated
+    char szText[32];  // zero-terminated
+    int32_t nKind;    // 1 removed, 2 moved, 3 the client's post changed, 4 gone, 5 joined
+    int32_t nValue1;
+    int32_t nValue2;
+};
+static_assert(sizeof(KGuildEventRecord) == 76);

@@ -107,6 +107,31 @@ public:
     void SetRiding(int on) override { g_PlayerItems.SetRiding(on); }
     void ClearCoolDowns() override { g_PlayerItems.CoolDowns().ClearAll(); }
     int StallState() override { return g_PlayerStall.State(); }
+    int FindHeldItem(uint32_t serverId, int* listEntry) override {
+        if (listEntry) *listEntry = 0;
+        return g_PlayerItems.FindById(serverId, listEntry);
+    }
+    int GetMoney(int which) override { return g_PlayerItems.GetMoney(which); }
+    int GetExtBagRows() override { return g_PlayerItems.GetExtBagRows(); }
+    int GetExtRepCount() override { return g_PlayerItems.GetExtRepCount(); }
+    int CountFreeBagCells() override { return g_PlayerItems.CountFreeBagCells(); }
+    int CountItemsInBags(const int32_t (&query)[6]) override { return g_PlayerItems.CountItemInBags(Filter(query)); }
+    int CountItemsInReps(const int32_t (&query)[6]) override { return g_PlayerItems.CountItemInReps(Filter(query)); }
+    int FindItemInBags(const int32_t (&query)[6]) override { return g_PlayerItems.FindItemInBags(Filter(query)); }
+
+private:
+    // A script's item query {genre, detail, particular, level, series,
+    // bound}; -1 (or 0 for the kind's values) matches any.
+    static KItemFilter Filter(const int32_t (&q)[6]) {
+        KItemFilter f;
+        f.kind.Genre = q[0];
+        f.kind.DetailType = q[1];
+        f.kind.ParticularType = q[2];
+        f.kind.Level = q[3];
+        f.series = q[4];
+        f.bound = q[5];
+        return f;
+    }
 };
 KItemModule g_ItemModule;
 

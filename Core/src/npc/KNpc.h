@@ -405,6 +405,7 @@ public:
     int m_nClientOnly = 0;
     int m_nRushCounter = 0;
     int m_nFightMode = 0;
+    uint32_t m_dwActionScriptId = 0;  // the script that receives the dialogue answers
     void* m_pPartnerCtrl = nullptr;
     int m_nAttackTarget = 0;
     int m_nFollowTarget = 0;  // the player character the client follows (0 none)

@@ -10,6 +10,7 @@
 #include "core/CoreGlobals.h"
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
+#include "core/KScriptFuns.h"
 #include "core/KScriptMgr.h"
 #include "core/KWorldStartup.h"
 #include "core/WorldReset.h"
@@ -87,21 +88,10 @@ bool StartsWithNoCase(const std::string& s, const char* prefix) {
     return true;
 }
 
-// A game path below `folder` with no way out of it: no parent or empty
-// component, no drive, no forward slash, no control byte.
+// A game path below `folder` with no way out of it (no drive, no parent or
+// empty part, no forward slash, no control byte).
 bool IsInsideFolder(const std::string& path, const char* folder) {
-    if (!StartsWithNoCase(path, folder) || path.size() == std::strlen(folder)) return false;
-    for (unsigned char c : path)
-        if (c < 0x20 || c == '/' || c == ':') return false;
-    size_t start = 1;
-    while (start <= path.size()) {
-        size_t end = path.find('\\', start);
-        if (end == std::string::npos) end = path.size();
-        const std::string part = path.substr(start, end - start);
-        if (part.empty() || part == "." || part == "..") return false;
-        start = end + 1;
-    }
-    return true;
+    return StartsWithNoCase(path, folder) && path.size() > std::strlen(folder) && scriptfn::IsSafeGamePath(path);
 }
 
 bool IsIdentifier(const std::string& s) {

@@ -397,6 +397,7 @@ public:
         g_PartnerCtrl().RequestPartnerList();
     }
     int Operation(int subId, intptr_t param, int value) override { return g_PartnerCtrl().Operation(subId, param, value); }
+    int HasSummonedPartner() override { return g_PartnerCtrl().CalledOut() ? 1 : 0; }
 };
 
 KPartnerModule g_PartnerModule;

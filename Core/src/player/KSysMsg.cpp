@@ -3,11 +3,13 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "core/CoreNotifyHelpers.h"
 #include "core/CoreNotify.h"
 #include "engine/KEncodeText.h"
 #include "engine/KStrBase.h"
+#include "platform/CRuntime.h"
 
 namespace {
 
@@ -70,5 +72,16 @@ int g_ShowChatLine(const char* text) {
     rec.length = static_cast<uint16_t>(length < 0 ? 0 : length);
     if (rec.length < sizeof rec.text) rec.text[rec.length] = 0;
     g_OnCoreNotify(NTF_MESSAGE_LINE, reinterpret_cast<intptr_t>(&rec), 0);
+    return 1;
+}
+
+int g_WritePetLog(const char* text, int pad) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    plat::LocalTime(now, &local);
+    char line[512];
+    std::snprintf(line, sizeof line, "[%02d:%02d:%02d]\t%.479s\t", local.tm_hour, local.tm_min, local.tm_sec,
+                  text ? text : "");
+    g_OnCoreNotify(NTF_PET_LOG, reinterpret_cast<intptr_t>(line), pad);
     return 1;
 }

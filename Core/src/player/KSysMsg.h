@@ -47,3 +47,6 @@ int g_ShowSystemMessageModeF(int mode, const char* format, ...) __attribute__((f
 // Encodes a chat line's markup and sends it; the text is cut to 511 bytes.
 // Returns 1.
 int g_ShowChatLine(const char* text);
+// Writes a line of the pet log (NTF_PET_LOG with the pad 0..3): the local
+// time "[hh:mm:ss]", a tab, the text (cut to 479 bytes) and a tab.  Returns 1.
+int g_WritePetLog(const char* text, int pad);

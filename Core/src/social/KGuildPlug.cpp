@@ -1,5 +1,7 @@
 // Where the territory membership plugs into the world: the shell's guild
 // operations and the server's territory message.
+#include <cstdio>
+
 #include "core/CoreIds.h"
 #include "core/WorldInstall.h"
 #include "core/WorldReset.h"
@@ -68,6 +70,13 @@ public:
     }
     const char* LordName() override { return g_PlayerGuild().IsMember() ? g_PlayerGuild().m_szLord : ""; }
     void ResetPlayer() override { g_PlayerGuild().Clear(); }
+    void GetSecondText(char* buffer, int size) override {
+        if (!buffer || size <= 0) return;
+        const KPlayerGuild& guild = g_PlayerGuild();
+        const char* text = guild.IsMember() ? guild.m_szLord : "";
+        std::snprintf(buffer, static_cast<size_t>(size), "%.*s", static_cast<int>(sizeof guild.m_szLord - 1), text);
+    }
+    uint32_t GuildId() override { return g_PlayerGuild().m_dwTerritoryId; }
 };
 
 KGuildModule g_GuildModule;

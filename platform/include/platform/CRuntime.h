@@ -12,6 +12,10 @@ namespace plat {
 // The local calendar time of a moment; false (and *out zeroed) when the
 // system cannot tell it.
 bool LocalTime(std::time_t when, std::tm* out);
+// The UTC calendar time of a local calendar time (fields as std::mktime
+// reads them, normalised the same way; tm_isdst -1 lets the system decide);
+// false (and *out zeroed) when the system cannot tell it.
+bool LocalToUtc(const std::tm& local, std::tm* out);
 // Compares as strcmp does with ASCII letters folded to lower case (other
 // bytes, TCVN3 and GBK among them, compare as they are).
 int CompareNoCase(const char* a, const char* b);

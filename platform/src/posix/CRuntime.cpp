@@ -15,6 +15,15 @@ bool LocalTime(std::time_t when, std::tm* out) {
     return false;
 }
 
+bool LocalToUtc(const std::tm& local, std::tm* out) {
+    if (!out) return false;
+    std::tm copy = local;
+    const std::time_t when = std::mktime(&copy);
+    if (when != static_cast<std::time_t>(-1) && gmtime_r(&when, out)) return true;
+    std::memset(out, 0, sizeof(*out));
+    return false;
+}
+
 // strcasecmp folds by the locale: ASCII only is folded here, as the "C"
 // locale does.
 int CompareNoCaseN(const char* a, const char* b, size_t count) {

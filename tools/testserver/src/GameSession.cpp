@@ -20,6 +20,7 @@ const std::vector<HandlerRow<GameSession>>& GameSession::Handlers() {
         {0x4B, "C2S_NPC_WALK", 25, &GameSession::OnMove},
         {0x4C, "C2S_NPC_RUN", 25, &GameSession::OnMove},
         {0x78, "C2S_PING", 9, &GameSession::OnPing},
+        {0x6B, "C2S_PING_REPLY", 9, &GameSession::OnPingReply},
         {0x49, "C2S_REQUEST_PLAYER", 13, &GameSession::OnRequestNpc},
         {0x82, "C2S_REQUEST_NPC", 13, &GameSession::OnRequestNpc},
     };
@@ -144,6 +145,16 @@ void GameSession::OnPing(const uint8_t* data, size_t size) {
     const uint32_t tick = r.u32();
     if (!r.ok()) return;
     out_->push_back(testkit::PingEcho(tick));
+}
+
+// The client's answer to the server's ping: {id, u32 the ping's value, u32 tick}.
+void GameSession::OnPingReply(const uint8_t* data, size_t size) {
+    plat::ByteReader r(data, size);
+    r.skip(1);
+    const uint32_t value = r.u32();
+    if (!r.ok()) return;
+    if (value != 0 && value == pingValue_) log_("game: ping " + std::to_string(value) + " answered");
+    else log_("game: reply to an unknown ping " + std::to_string(value));
 }
 
 void GameSession::OnRequestNpc(const uint8_t* data, size_t size) {

@@ -38,6 +38,7 @@ private:
     void OnSyncEnd(const uint8_t* data, size_t size);
     void OnMove(const uint8_t* data, size_t size);
     void OnPing(const uint8_t* data, size_t size);
+    void OnPingReply(const uint8_t* data, size_t size);
     void OnRequestNpc(const uint8_t* data, size_t size);
     void OnAnyOther(const uint8_t* data, size_t size);
 

@@ -16,6 +16,13 @@ public:
     virtual const char* LordName() { return ""; }
     // The player record is reset: the membership goes.
     virtual void ResetPlayer() {}
+    // The second text of the territory record (32 bytes; "" for non-members),
+    // copied cut and terminated into the buffer.
+    virtual void GetSecondText(char* buffer, int size) {
+        if (buffer && size > 0) buffer[0] = '\0';
+    }
+    // The player's guild id (0: none).
+    virtual uint32_t GuildId() { return 0; }
 
 protected:
     ~IGuildModule() = default;

@@ -73,6 +73,25 @@ public:
     virtual void ClearCoolDowns() {}
     // The client player's stall state (0 none, 1 own stall open, 2 viewing).
     virtual int StallState() { return 0; }
+    // The item pool index (1..3999) of the held item with that server id, 0
+    // when none; `listEntry` (may be null) receives its entry in the
+    // player's item list (0 when it has none).
+    virtual int FindHeldItem(uint32_t /*serverId*/, int* listEntry) {
+        if (listEntry) *listEntry = 0;
+        return 0;
+    }
+    // The money carried (0) or stored (1), the open extension-bag rows and
+    // the extension repositories of the client player.
+    virtual int GetMoney(int /*which*/) { return 0; }
+    virtual int GetExtBagRows() { return 0; }
+    virtual int GetExtRepCount() { return 0; }
+    // The player's bags as scripts ask about them.  The query is {genre,
+    // detail, particular, level, series, a sixth value}, -1 meaning any.
+    virtual int CountFreeBagCells() { return 0; }
+    virtual int CountItemsInBags(const int32_t (&/*query*/)[6]) { return 0; }
+    virtual int CountItemsInReps(const int32_t (&/*query*/)[6]) { return 0; }
+    // The pool index of the first such item in the bags, 0 when none.
+    virtual int FindItemInBags(const int32_t (&/*query*/)[6]) { return 0; }
 
 protected:
     ~IItemModule() = default;

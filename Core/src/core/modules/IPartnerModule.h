@@ -38,6 +38,8 @@ public:
     // KUiObjectDesc, 7..15 and 18 the switches, 16 call out); 1 when the
     // sub-id is one of them.
     virtual int Operation(int /*subId*/, intptr_t /*param*/, int /*value*/) { return 0; }
+    // 1 when the client player has a summoned partner.
+    virtual int HasSummonedPartner() { return 0; }
 
 protected:
     ~IPartnerModule() = default;

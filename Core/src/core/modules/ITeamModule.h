@@ -22,6 +22,8 @@ public:
     virtual int MemberCount() { return 0; }
     virtual int IsLeader() { return 0; }
     virtual const char* MemberName(uint32_t /*playerId*/) { return nullptr; }
+    // The team's name ("" when it has none).
+    virtual const char* TeamName() { return ""; }
     // A character was synchronised (player sync, death): its member's life
     // follows.
     virtual void OnNpcSync(int /*npc*/) {}
