@@ -26,9 +26,9 @@ constexpr const char* kScheme =
     "[BtnCancel]\nLeft=120\nTop=180\nWidth=60\nHeight=24\n"
     "[BtnClose]\nLeft=280\nTop=2\nWidth=16\nHeight=16\n";
 
-const char* const kBadChars = "T\xAAn l\xB8nh \xAE\xDE" "a Kh\xABng \xAE\xAD\xEE" "c c\xE3 kho\xB6ng tr\xBEng, k\xDD t\xF6 \xAE\xAA" "c bi\xD6t.";
-const char* const kBadLength = "T\xAAn l\xB8nh \xAE\xDE" "a ph\xB6i t\xF5 6 \xAE\xD5n 16 k\xFD t\xF6.";
-const char* const kRejected = "T\xAAn l\xB8nh \xAE\xDE" "a ch\xF8" "a t\xF5 ng\xF7 kh\xABng th\xDD" "ch h\xEEp.";
+const char* const kBadChars = "T\xAAn l\xB7nh \xAE\xDE" "a Kh\xABng \xAE\xAD\xEE" "c c\xE3 kho\xB6ng tr\xBEng, k\xDD t\xF9 \xAE\xC6" "c bi\xD6t.";
+const char* const kBadLength = "T\xAAn l\xB7nh \xAE\xDE" "a ph\xB6i t\xF5 6 \xAE\xD5n 16 k\xFD t\xF9.";
+const char* const kRejected = "T\xAAn l\xB7nh \xAE\xDE" "a ch\xF8" "a t\xF5 ng\xF7 kh\xABng th\xDD" "ch h\xEEp.";
 
 struct GuildCreateTest : ::testing::Test {
     GuildCreateTest() {

@@ -16,11 +16,11 @@
 namespace {
 
 // "Tên lãnh địa Không được có khoảng trắng, kí tự đặc biệt."
-const char* const kBadChars = "T\xAAn l\xB8nh \xAE\xDE" "a Kh\xABng \xAE\xAD\xEE" "c c\xE3 kho\xB6ng tr\xBEng, k\xDD t\xF6 \xAE\xAA" "c bi\xD6t.";
+const char* const kBadChars = "T\xAAn l\xB7nh \xAE\xDE" "a Kh\xABng \xAE\xAD\xEE" "c c\xE3 kho\xB6ng tr\xBEng, k\xDD t\xF9 \xAE\xC6" "c bi\xD6t.";
 // "Tên lãnh địa phải từ 6 đến 16 ký tự."
-const char* const kBadLength = "T\xAAn l\xB8nh \xAE\xDE" "a ph\xB6i t\xF5 6 \xAE\xD5n 16 k\xFD t\xF6.";
+const char* const kBadLength = "T\xAAn l\xB7nh \xAE\xDE" "a ph\xB6i t\xF5 6 \xAE\xD5n 16 k\xFD t\xF9.";
 // "Tên lãnh địa chứa từ ngữ không thích hợp."
-const char* const kRejected = "T\xAAn l\xB8nh \xAE\xDE" "a ch\xF8" "a t\xF5 ng\xF7 kh\xABng th\xDD" "ch h\xEEp.";
+const char* const kRejected = "T\xAAn l\xB7nh \xAE\xDE" "a ch\xF8" "a t\xF5 ng\xF7 kh\xABng th\xDD" "ch h\xEEp.";
 
 bool NameByte(unsigned char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == 0x80 ||
