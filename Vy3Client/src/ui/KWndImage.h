@@ -31,6 +31,8 @@ public:
     int GetFrameCount() const { return m_nNumFrames; }
     bool IsPlaying() const { return m_bPlaying != 0; }
     const KImageDrawParam& GetDrawParam() const { return m_Image; }
+    // Steps the image's frames once, as the UI clock allows.
+    void StepImageFrame() { AdvanceImageFrame(m_Image); }
     void SetImageOffset(int x, int y) {
         m_nImgOffX = WndClampPos(x);
         m_nImgOffY = WndClampPos(y);
