@@ -22,6 +22,75 @@ bool Number(const std::string& s, long lo, long hi, long& v) {
     return !s.empty() && !errno && end && !*end && v >= lo && v <= hi;
 }
 
+// The words of an event's arguments (runs of spaces or tabs part them).
+std::vector<std::string> Words(const std::string& rest) {
+    std::vector<std::string> words;
+    for (size_t at = rest.find_first_not_of(" \t"); at != std::string::npos;
+         at = rest.find_first_not_of(" \t", at)) {
+        const size_t end = std::min(rest.find_first_of(" \t", at), rest.size());
+        words.push_back(rest.substr(at, end - at));
+        at = end;
+    }
+    return words;
+}
+
+// The held key of a click ("ctrl", "shift"); false for another word.
+bool HeldKey(const std::string& word, uint16_t& mods) {
+    if (word == "ctrl") mods = plat::kModCtrl;
+    else if (word == "shift") mods = plat::kModShift;
+    else return false;
+    return true;
+}
+
+// The target of a click, a right click or a move:
+//   X Y [key] | npc ID [key] | object ID | control WINDOW SECTION [DX DY] [key]
+bool ParseTarget(const std::string& ev, const std::vector<std::string>& args, InputStep& st, std::string& error) {
+    const bool move = ev == "move";
+    long v = 0, w = 0;
+    if (!args.empty() && (args[0] == "npc" || args[0] == "object")) {
+        st.target = args[0] == "npc" ? InputStep::Target::Npc : InputStep::Target::Object;
+        const size_t most = st.target == InputStep::Target::Npc && !move ? 3 : 2;
+        if (args.size() < 2 || args.size() > most || !Number(args[1], 1, 0xFFFFFFFFL, v)) {
+            error = ev + " " + args[0] + " needs an id";
+            return false;
+        }
+        st.id = static_cast<uint32_t>(v);
+        if (args.size() == 3 && !HeldKey(args[2], st.mods)) {
+            error = ev + ": unknown held key '" + args[2] + "'";
+            return false;
+        }
+        return true;
+    }
+    if (!args.empty() && args[0] == "control") {
+        st.target = InputStep::Target::Control;
+        std::vector<std::string> rest(args.begin() + 1, args.end());
+        if (!move && rest.size() >= 3 && HeldKey(rest.back(), st.mods)) rest.pop_back();
+        if ((rest.size() != 2 && rest.size() != 4) ||
+            (rest.size() == 4 && (!Number(rest[2], 0, 8192, v) || !Number(rest[3], 0, 8192, w)))) {
+            error = ev + " control needs WINDOW SECTION [DX DY]" + (move ? "" : " [ctrl|shift]");
+            return false;
+        }
+        st.window = rest[0];
+        st.section = rest[1];
+        st.offset = rest.size() == 4;
+        st.x = static_cast<int>(v);
+        st.y = static_cast<int>(w);
+        return true;
+    }
+    if (args.size() < 2 || args.size() > (move ? 2u : 3u) || !Number(args[0], 0, 8192, v) ||
+        !Number(args[1], 0, 8192, w)) {
+        error = ev + " needs X Y";
+        return false;
+    }
+    if (args.size() == 3 && !HeldKey(args[2], st.mods)) {
+        error = ev + ": unknown held key '" + args[2] + "'";
+        return false;
+    }
+    st.x = static_cast<int>(v);
+    st.y = static_cast<int>(w);
+    return true;
+}
+
 }  // namespace
 
 int ScancodeOf(const std::string& name) {
@@ -94,24 +163,7 @@ bool ParseInputScript(std::string_view text, std::vector<InputStep>& out, std::s
         } else if (ev == "click" || ev == "rclick" || ev == "move") {
             st.kind = ev == "click" ? InputStep::Kind::Click
                                     : ev == "rclick" ? InputStep::Kind::RightClick : InputStep::Kind::Move;
-            // X Y, and for clicks a held key.
-            std::vector<std::string> args;
-            for (size_t at = 0; at <= rest.size() && args.size() < 4;) {
-                const size_t sp = std::min(rest.find(' ', at), rest.size());
-                args.push_back(rest.substr(at, sp - at));
-                at = sp + 1;
-            }
-            long x = 0, y = 0;
-            if (args.size() < 2 || args.size() > (ev == "move" ? 2u : 3u) || !Number(args[0], 0, 8192, x) ||
-                !Number(args[1], 0, 8192, y))
-                return fail(ev + " needs X Y");
-            if (args.size() == 3) {
-                if (args[2] == "ctrl") st.mods = plat::kModCtrl;
-                else if (args[2] == "shift") st.mods = plat::kModShift;
-                else return fail(ev + ": unknown held key '" + args[2] + "'");
-            }
-            st.x = static_cast<int>(x);
-            st.y = static_cast<int>(y);
+            if (!ParseTarget(ev, Words(rest), st, error)) return fail(error);
         } else if (ev == "close" && rest.empty()) {
             st.kind = InputStep::Kind::Close;
         } else if (ev == "quit" && rest.empty()) {
@@ -119,6 +171,16 @@ bool ParseInputScript(std::string_view text, std::vector<InputStep>& out, std::s
         } else if (ev == "wait" && (rest == "login" || rest == "world")) {
             st.kind = InputStep::Kind::Wait;
             st.state = rest == "login" ? InputStep::State::Login : InputStep::State::World;
+        } else if (ev == "wait" && rest.rfind("seen ", 0) == 0 && rest.find_first_not_of(' ', 5) != std::string::npos) {
+            st.kind = InputStep::Kind::Wait;
+            st.state = InputStep::State::Seen;
+            st.text = rest.substr(rest.find_first_not_of(' ', 5));
+        } else if (ev == "watch") {
+            const std::vector<std::string> args = Words(rest);
+            if (args.size() != 2) return fail("watch needs WINDOW SECTION");
+            st.kind = InputStep::Kind::Watch;
+            st.window = args[0];
+            st.section = args[1];
         } else {
             return fail("unknown event '" + ev + "'");
         }
