@@ -51,10 +51,11 @@ TEST(InputScript, TargetsWatchesAndSeenWaits) {
                                       "at 4 rclick control KUiItem ItemBox 12 14 shift\n"
                                       "at 5 move npc 2001\n"
                                       "at 6 wait seen npc 3001 dead\n"
-                                      "at 7 watch KUiStatus Damage\n",
+                                      "at 7 watch KUiStatus Damage\n"
+                                      "at 8 click skill 2\n",
                                       steps, err))
         << err;
-    ASSERT_EQ(steps.size(), 7u);
+    ASSERT_EQ(steps.size(), 8u);
     EXPECT_EQ(steps[0].kind, InputStep::Kind::RightClick);
     EXPECT_EQ(steps[0].target, InputStep::Target::Npc);
     EXPECT_EQ(steps[0].id, 3001u);
@@ -77,6 +78,8 @@ TEST(InputScript, TargetsWatchesAndSeenWaits) {
     EXPECT_EQ(steps[6].kind, InputStep::Kind::Watch);
     EXPECT_EQ(steps[6].window, "KUiStatus");
     EXPECT_EQ(steps[6].section, "Damage");
+    EXPECT_EQ(steps[7].target, InputStep::Target::Skill);
+    EXPECT_EQ(steps[7].id, 2u);
 }
 
 TEST(InputScript, KeyNames) {

@@ -43,12 +43,14 @@ bool HeldKey(const std::string& word, uint16_t& mods) {
 }
 
 // The target of a click, a right click or a move:
-//   X Y [key] | npc ID [key] | object ID | control WINDOW SECTION [DX DY] [key]
+//   X Y [key] | npc ID [key] | object ID | skill ID | control WINDOW SECTION [DX DY] [key]
 bool ParseTarget(const std::string& ev, const std::vector<std::string>& args, InputStep& st, std::string& error) {
     const bool move = ev == "move";
     long v = 0, w = 0;
-    if (!args.empty() && (args[0] == "npc" || args[0] == "object")) {
-        st.target = args[0] == "npc" ? InputStep::Target::Npc : InputStep::Target::Object;
+    if (!args.empty() && (args[0] == "npc" || args[0] == "object" || args[0] == "skill")) {
+        st.target = args[0] == "npc"      ? InputStep::Target::Npc
+                    : args[0] == "object" ? InputStep::Target::Object
+                                          : InputStep::Target::Skill;
         const size_t most = st.target == InputStep::Target::Npc && !move ? 3 : 2;
         if (args.size() < 2 || args.size() > most || !Number(args[1], 1, 0xFFFFFFFFL, v)) {
             error = ev + " " + args[0] + " needs an id";

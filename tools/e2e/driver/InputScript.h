@@ -9,6 +9,8 @@
 //   click npc ID [ctrl|shift]   the same on the character of the world
 //                   with that server id, where the program draws it
 //   click object ID           the same on the ground object of that id
+//   click skill ID            the same on that skill in the shown hand-skill
+//                   chooser
 //   click control WINDOW SECTION [DX DY] [ctrl|shift]   the same on a control of a shown
 //                   window, named by its class and its scheme section: at
 //                   DX,DY from its top left corner, else at its centre
@@ -40,15 +42,16 @@ struct InputStep {
     enum class Kind { Key, Text, Click, RightClick, Move, Close, Quit, Wait, Watch };
     enum class State { Login, World, Seen };
     // What a pointer event aims at: a client-area point, a character of the
-    // world, a ground object or a window's control.
-    enum class Target { Point, Npc, Object, Control };
+    // world, a ground object, a skill of the hand-skill chooser or a
+    // window's control.
+    enum class Target { Point, Npc, Object, Skill, Control };
     uint32_t atMs = 0;
     std::string source;  // the event and its arguments as written ("click 560 380")
     Kind kind = Kind::Key;
     int scancode = 0;
     std::string text;  // typed text, or the text a "seen" wait looks for
     Target target = Target::Point;
-    uint32_t id = 0;              // of an npc or object target
+    uint32_t id = 0;              // of an npc, object or skill target
     std::string window, section;  // of a control target or a watch
     bool offset = false;          // a control target's x, y are from its corner
     int x = 0, y = 0;

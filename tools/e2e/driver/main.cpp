@@ -347,7 +347,9 @@ void ObserveWorld() {
     }
 }
 
-void ObserveWindows() {
+// "window NAME open" / "... closed" for every window of the list whose
+// showing changed.
+void ObserveShownWindows() {
     for (int w = 0; w < kUiWindowCount; ++w) {
         const auto id = static_cast<UiWindowId>(w);
         const bool open = UiWindowIsVisible(id);
@@ -355,6 +357,10 @@ void ObserveWindows() {
         g_WindowOpen[static_cast<size_t>(w)] = open;
         Say("window %s %s", UiWindowName(id), open ? "open" : "closed");
     }
+}
+
+void ObserveWindows() {
+    ObserveShownWindows();
     const KPopupMenuData* menu = PopupMenu_Current();
     if (menu != g_Shown.menu) {
         g_Shown.menu = menu;
@@ -408,6 +414,8 @@ void ObserveWindows() {
 
 void Observe() {
     if (UiGetState() != UI_STATE_IN_GAME) {
+        // The windows of the login screens; the world is told afresh.
+        ObserveShownWindows();
         g_Shown = Shown{};
         return;
     }
@@ -482,6 +490,26 @@ std::optional<std::pair<int, int>> Aim(const e2e::InputStep& st) {
                 return ScreenOf(x, y - 10);
             }
             return std::nullopt;
+        case e2e::InputStep::Target::Skill: {
+            // The middle of the points where the chooser's own hit test
+            // finds the skill.
+            const KUiSkillTree* chooser = KUiSkillTree::GetIfVisible();
+            if (!chooser) return std::nullopt;
+            int left = 0, top = 0, w = 0, h = 0, n = 0;
+            int64_t sx = 0, sy = 0;
+            chooser->GetAbsolutePos(&left, &top);
+            chooser->GetSize(&w, &h);
+            for (int y = top; y < top + h; y += 2)
+                for (int x = left; x < left + w; x += 2) {
+                    const int hit = chooser->HitTest(x, y);
+                    if (hit < 0 || chooser->GetEntry(hit).skillId != static_cast<int32_t>(st.id)) continue;
+                    sx += x;
+                    sy += y;
+                    ++n;
+                }
+            if (!n) return std::nullopt;
+            return std::pair<int, int>{static_cast<int>(sx / n), static_cast<int>(sy / n)};
+        }
         case e2e::InputStep::Target::Control: {
             KWndWindow* control = FindControl(st.window, st.section);
             if (!control || !control->IsVisible()) return std::nullopt;
@@ -551,6 +579,8 @@ void Play(plat::Window* window, const std::vector<e2e::InputStep>& steps, const 
                 const auto aimed = OnMain<std::optional<std::pair<int, int>>>([&] { return Aim(st); });
                 if (!aimed || !*aimed) return GiveUp(window, st, "the target is not shown");
                 const auto [x, y] = **aimed;
+                if (st.target != e2e::InputStep::Target::Point)
+                    played += " at " + std::to_string(x) + "," + std::to_string(y);
                 e.type = plat::InputEvent::MouseMove;
                 e.x = x;
                 e.y = y;
@@ -580,8 +610,6 @@ void Play(plat::Window* window, const std::vector<e2e::InputStep>& steps, const 
                     e.mods = 0;
                     window->Inject(e);
                 }
-                if (st.target != e2e::InputStep::Target::Point)
-                    played += " at " + std::to_string(x) + "," + std::to_string(y);
                 break;
             }
             case e2e::InputStep::Kind::Close:
