@@ -52,10 +52,11 @@ TEST(InputScript, TargetsWatchesAndSeenWaits) {
                                       "at 5 move npc 2001\n"
                                       "at 6 wait seen npc 3001 dead\n"
                                       "at 7 watch KUiStatus Damage\n"
-                                      "at 8 click skill 2\n",
+                                      "at 8 click skill 2\n"
+                                      "at 9 repeat 700 rclick npc 3001 until npc 3001 dead\n",
                                       steps, err))
         << err;
-    ASSERT_EQ(steps.size(), 8u);
+    ASSERT_EQ(steps.size(), 9u);
     EXPECT_EQ(steps[0].kind, InputStep::Kind::RightClick);
     EXPECT_EQ(steps[0].target, InputStep::Target::Npc);
     EXPECT_EQ(steps[0].id, 3001u);
@@ -80,6 +81,12 @@ TEST(InputScript, TargetsWatchesAndSeenWaits) {
     EXPECT_EQ(steps[6].section, "Damage");
     EXPECT_EQ(steps[7].target, InputStep::Target::Skill);
     EXPECT_EQ(steps[7].id, 2u);
+    EXPECT_EQ(steps[8].kind, InputStep::Kind::RightClick);
+    EXPECT_EQ(steps[8].target, InputStep::Target::Npc);
+    EXPECT_EQ(steps[8].id, 3001u);
+    EXPECT_EQ(steps[8].repeatMs, 700u);
+    EXPECT_EQ(steps[8].text, "npc 3001 dead");
+    EXPECT_EQ(steps[0].repeatMs, 0u);
 }
 
 TEST(InputScript, KeyNames) {
@@ -103,6 +110,11 @@ TEST(InputScript, ErrorsNameTheLine) {
                                            "at 1 click control KUiShop A 1", "at 1 click control KUiShop A 1 b",
                                            "at 1 move control KUiShop A ctrl", "at 1 wait seen", "at 1 wait seen  ",
                                            "at 1 watch KUiShop", "at 1 watch KUiShop A B",
+                                           "at 1 repeat 700 rclick npc 3", "at 1 repeat rclick npc 3 until x",
+                                           "at 1 repeat 10 rclick npc 3 until x", "at 1 repeat 700 until x",
+                                           "at 1 repeat 700 rclick npc 3 until ", "at 1 repeat 700 text a until x",
+                                           "at 1 repeat 700 repeat 700 key A until x until y",
+                                           "at 1 repeat 700 click npc until x",
                                            std::string(2000, 'x')};
     for (const std::string& bad : bads) {
         std::vector<InputStep> steps(1);

@@ -93,6 +93,11 @@ bool ParseTarget(const std::string& ev, const std::vector<std::string>& args, In
     return true;
 }
 
+bool Fail(std::string& error, const std::string& why) {
+    error = why;
+    return false;
+}
+
 }  // namespace
 
 int ScancodeOf(const std::string& name) {
@@ -112,6 +117,65 @@ int ScancodeOf(const std::string& name) {
         return plat::kScanF1 + static_cast<int>(f) - 1;
     return 0;
 }
+
+namespace {
+
+// One event and its arguments into `st` (its kind and what it needs);
+// `inner`: the event a repeat plays.
+bool ParseEvent(const std::string& ev, const std::string& rest, bool inner, InputStep& st, std::string& error) {
+    if (ev == "key") {
+        st.kind = InputStep::Kind::Key;
+        st.scancode = ScancodeOf(rest);
+        if (!st.scancode) return Fail(error, "unknown key '" + rest + "'");
+    } else if (ev == "text") {
+        st.kind = InputStep::Kind::Text;
+        if (rest.empty()) return Fail(error, "text needs characters");
+        st.text = rest;
+    } else if (ev == "click" || ev == "rclick" || ev == "move") {
+        st.kind = ev == "click" ? InputStep::Kind::Click
+                                : ev == "rclick" ? InputStep::Kind::RightClick : InputStep::Kind::Move;
+        if (!ParseTarget(ev, Words(rest), st, error)) return false;
+    } else if (ev == "close" && rest.empty()) {
+        st.kind = InputStep::Kind::Close;
+    } else if (ev == "quit" && rest.empty()) {
+        st.kind = InputStep::Kind::Quit;
+    } else if (ev == "wait" && (rest == "login" || rest == "world")) {
+        st.kind = InputStep::Kind::Wait;
+        st.state = rest == "login" ? InputStep::State::Login : InputStep::State::World;
+    } else if (ev == "wait" && rest.rfind("seen ", 0) == 0 && rest.find_first_not_of(' ', 5) != std::string::npos) {
+        st.kind = InputStep::Kind::Wait;
+        st.state = InputStep::State::Seen;
+        st.text = rest.substr(rest.find_first_not_of(' ', 5));
+    } else if (ev == "watch") {
+        const std::vector<std::string> args = Words(rest);
+        if (args.size() != 2) return Fail(error, "watch needs WINDOW SECTION");
+        st.kind = InputStep::Kind::Watch;
+        st.window = args[0];
+        st.section = args[1];
+    } else if (ev == "repeat" && !inner) {
+        // repeat MS EVENT ARGS until TEXT
+        const size_t space = rest.find(' ');
+        const size_t until = rest.rfind(" until ");
+        long every = 0;
+        if (space == std::string::npos || until == std::string::npos || until <= space ||
+            !Number(rest.substr(0, space), 50, 60000, every) || rest.find_first_not_of(' ', until + 7) == std::string::npos)
+            return Fail(error, "repeat needs MS EVENT ARGS until TEXT");
+        const std::string event = rest.substr(space + 1, until - space - 1);
+        const size_t evEnd = std::min(event.find(' '), event.size());
+        const std::string innerEv = event.substr(0, evEnd);
+        const std::string innerRest = evEnd < event.size() ? event.substr(evEnd + 1) : std::string();
+        if (innerEv != "key" && innerEv != "click" && innerEv != "rclick")
+            return Fail(error, "repeat plays a key, a click or a right click");
+        if (!ParseEvent(innerEv, innerRest, true, st, error)) return false;
+        st.repeatMs = static_cast<uint32_t>(every);
+        st.text = rest.substr(rest.find_first_not_of(' ', until + 7));
+    } else {
+        return Fail(error, "unknown event '" + ev + "'");
+    }
+    return true;
+}
+
+}  // namespace
 
 bool ParseInputScript(std::string_view text, std::vector<InputStep>& out, std::string& error) {
     std::vector<InputStep> steps;
@@ -154,38 +218,7 @@ bool ParseInputScript(std::string_view text, std::vector<InputStep>& out, std::s
         st.atMs = static_cast<uint32_t>(ms);
         const std::string& ev = words[2];
         st.source = rest.empty() ? ev : ev + " " + rest;
-        if (ev == "key") {
-            st.kind = InputStep::Kind::Key;
-            st.scancode = ScancodeOf(rest);
-            if (!st.scancode) return fail("unknown key '" + rest + "'");
-        } else if (ev == "text") {
-            st.kind = InputStep::Kind::Text;
-            if (rest.empty()) return fail("text needs characters");
-            st.text = rest;
-        } else if (ev == "click" || ev == "rclick" || ev == "move") {
-            st.kind = ev == "click" ? InputStep::Kind::Click
-                                    : ev == "rclick" ? InputStep::Kind::RightClick : InputStep::Kind::Move;
-            if (!ParseTarget(ev, Words(rest), st, error)) return fail(error);
-        } else if (ev == "close" && rest.empty()) {
-            st.kind = InputStep::Kind::Close;
-        } else if (ev == "quit" && rest.empty()) {
-            st.kind = InputStep::Kind::Quit;
-        } else if (ev == "wait" && (rest == "login" || rest == "world")) {
-            st.kind = InputStep::Kind::Wait;
-            st.state = rest == "login" ? InputStep::State::Login : InputStep::State::World;
-        } else if (ev == "wait" && rest.rfind("seen ", 0) == 0 && rest.find_first_not_of(' ', 5) != std::string::npos) {
-            st.kind = InputStep::Kind::Wait;
-            st.state = InputStep::State::Seen;
-            st.text = rest.substr(rest.find_first_not_of(' ', 5));
-        } else if (ev == "watch") {
-            const std::vector<std::string> args = Words(rest);
-            if (args.size() != 2) return fail("watch needs WINDOW SECTION");
-            st.kind = InputStep::Kind::Watch;
-            st.window = args[0];
-            st.section = args[1];
-        } else {
-            return fail("unknown event '" + ev + "'");
-        }
+        if (!ParseEvent(ev, rest, false, st, error)) return fail(error);
         steps.push_back(std::move(st));
     }
     std::stable_sort(steps.begin(), steps.end(),

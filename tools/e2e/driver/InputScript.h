@@ -27,6 +27,9 @@
 //                   after the previous step was played
 //   watch WINDOW SECTION   from now on the driver tells the text of that
 //                   control of the window whenever it changes
+//   repeat MS EVENT ARGS until TEXT   plays the key, click or right click
+//                   every MS until the driver told a line holding TEXT (the
+//                   clock stands still meanwhile, as in a wait)
 // A target that is not shown, and a wait whose state does not come within
 // its limit, end the play with a message naming the step.
 #pragma once
@@ -57,6 +60,7 @@ struct InputStep {
     int x = 0, y = 0;
     uint16_t mods = 0;  // of a click: plat::kModCtrl or plat::kModShift
     State state = State::World;  // of a wait
+    uint32_t repeatMs = 0;       // of a repeated event: its period
 };
 
 // Steps in time order; false with `error` naming the line otherwise.

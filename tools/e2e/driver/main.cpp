@@ -217,6 +217,7 @@ struct Shown {
     std::map<int, std::string> equipment;            // cell -> name
     std::map<int, int> padLines;                     // room -> last message id told
     std::map<std::string, std::string> watched;      // "WINDOW SECTION" -> text
+    std::pair<int, int> hands{-1, -1};               // the shortcut bar's hand skills
 };
 Shown g_Shown;
 std::vector<bool> g_WindowOpen(kUiWindowCount, false);
@@ -266,6 +267,9 @@ void ObserveWorld() {
             Say("in the world as %s", Utf8(me->m_szName).c_str());
             g_Shown.inWorld = true;
         }
+        static int dbg = -1;
+        const int d = me->m_nFightMode * 1000 + me->m_nActiveSkill;
+        if (d != dbg) { dbg = d; Say("DEBUG fight %d active %d", me->m_nFightMode, me->m_nActiveSkill); }
         const auto at = PlaceOf(*me);
         if (!g_Shown.player || Moved(*g_Shown.player, at)) {
             TellPlace("player", at);
@@ -389,6 +393,16 @@ void ObserveWindows() {
             if (name.empty()) Say("equipment %d empty", cell);
             else Say("equipment %d \"%s\"", cell, name.c_str());
             g_Shown.equipment[cell] = name;
+        }
+    }
+    // The hand skills the shortcut bar shows.
+    if (KUiShortcutBar* bar = KUiShortcutBar::GetIfVisible()) {
+        KUiObjectDesc left{}, right{};
+        const std::pair<int, int> hands{bar->m_LeftSkill.GetObject(&left) ? left.nIndex : 0,
+                                        bar->m_RightSkill.GetObject(&right) ? right.nIndex : 0};
+        if (hands != g_Shown.hands) {
+            g_Shown.hands = hands;
+            Say("hand skills %d %d", hands.first, hands.second);
         }
     }
     // New lines of the message pad, in every room.
@@ -529,96 +543,123 @@ void GiveUp(plat::Window* window, const e2e::InputStep& st, const char* why) {
     window->PostQuitMessage(0);
 }
 
+// Plays one input event into the window; false when its target is not
+// shown.  `played` gets where a pointer event went.
+bool PlayEvent(plat::Window* window, const e2e::InputStep& st, std::string& played) {
+    plat::InputEvent e;
+    switch (st.kind) {
+        case e2e::InputStep::Kind::Key:
+            e.type = plat::InputEvent::KeyDown;
+            e.scancode = st.scancode;
+            window->Inject(e);
+            e.type = plat::InputEvent::KeyUp;
+            window->Inject(e);
+            return true;
+        case e2e::InputStep::Kind::Text:
+            e.type = plat::InputEvent::Text;
+            e.text = st.text;
+            window->Inject(e);
+            return true;
+        case e2e::InputStep::Kind::Move:
+        case e2e::InputStep::Kind::Click:
+        case e2e::InputStep::Kind::RightClick: {
+            const auto aimed = OnMain<std::optional<std::pair<int, int>>>([&] { return Aim(st); });
+            if (!aimed || !*aimed) return false;
+            const auto [x, y] = **aimed;
+            if (st.target != e2e::InputStep::Target::Point)
+                played += " at " + std::to_string(x) + "," + std::to_string(y);
+            e.type = plat::InputEvent::MouseMove;
+            e.x = x;
+            e.y = y;
+            if (st.kind == e2e::InputStep::Kind::Move) {
+                window->Inject(e);
+                return true;
+            }
+            const int held = st.mods == plat::kModCtrl ? plat::kScanLCtrl
+                             : st.mods == plat::kModShift ? plat::kScanLShift : 0;
+            if (held) {
+                plat::InputEvent k;
+                k.type = plat::InputEvent::KeyDown;
+                k.scancode = held;
+                k.mods = st.mods;
+                window->Inject(k);
+                e.mods = st.mods;
+            }
+            window->Inject(e);
+            e.type = plat::InputEvent::MouseDown;
+            e.button = st.kind == e2e::InputStep::Kind::Click ? 1 : 3;
+            window->Inject(e);
+            e.type = plat::InputEvent::MouseUp;
+            window->Inject(e);
+            if (held) {
+                e.type = plat::InputEvent::KeyUp;
+                e.scancode = held;
+                e.mods = 0;
+                window->Inject(e);
+            }
+            return true;
+        }
+        case e2e::InputStep::Kind::Close:
+            e.type = plat::InputEvent::CloseRequested;
+            window->Inject(e);
+            return true;
+        case e2e::InputStep::Kind::Quit:
+            window->PostQuitMessage(0);
+            return true;
+        case e2e::InputStep::Kind::Wait:
+        case e2e::InputStep::Kind::Watch: break;
+    }
+    return true;
+}
+
 void Play(plat::Window* window, const std::vector<e2e::InputStep>& steps, const std::atomic<bool>& stop) {
-    auto start = std::chrono::steady_clock::now();
+    using Clock = std::chrono::steady_clock;
+    auto start = Clock::now();
     size_t toldBefore = 0;  // lines told before the latest step was played
+    auto pause = [&](std::chrono::milliseconds ms) {
+        const auto until = Clock::now() + ms;
+        while (!stop && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
     for (const auto& st : steps) {
-        const auto due = start + std::chrono::milliseconds(st.atMs);
-        while (!stop && std::chrono::steady_clock::now() < due) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        pause(std::chrono::duration_cast<std::chrono::milliseconds>(start + std::chrono::milliseconds(st.atMs) -
+                                                                    Clock::now()));
         if (stop) return;
         if (st.kind != e2e::InputStep::Kind::Wait) toldBefore = ToldCount();
         std::string played = st.source;
-        plat::InputEvent e;
-        switch (st.kind) {
-            case e2e::InputStep::Kind::Wait: {
-                const bool seen = st.state == e2e::InputStep::State::Seen;
-                auto met = [&] { return seen ? ToldSince(toldBefore, st.text) : Reached(st.state); };
-                const auto began = std::chrono::steady_clock::now();
-                const auto limit = seen ? std::chrono::duration_cast<std::chrono::seconds>(kSeenLimit) : kWaitLimit;
-                while (!stop && !met() && std::chrono::steady_clock::now() - began < limit)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                if (stop) return;
-                if (!met()) return GiveUp(window, st, "the awaited state never came");
-                // The clock stood still while waiting.
-                start += std::chrono::steady_clock::now() - began;
-                break;
+        if (st.kind == e2e::InputStep::Kind::Wait) {
+            const bool seen = st.state == e2e::InputStep::State::Seen;
+            auto met = [&] { return seen ? ToldSince(toldBefore, st.text) : Reached(st.state); };
+            const auto began = Clock::now();
+            const auto limit = seen ? std::chrono::duration_cast<std::chrono::seconds>(kSeenLimit) : kWaitLimit;
+            while (!stop && !met() && Clock::now() - began < limit) pause(std::chrono::milliseconds(10));
+            if (stop) return;
+            if (!met()) return GiveUp(window, st, "the awaited state never came");
+            // The clock stood still while waiting.
+            start += Clock::now() - began;
+        } else if (st.kind == e2e::InputStep::Kind::Watch) {
+            const auto added = OnMain<bool>([&] {
+                g_Watches.emplace_back(st.window, st.section);
+                return true;
+            });
+            if (!added) return GiveUp(window, st, "the program does not run its loop");
+        } else if (st.repeatMs) {
+            // Played again and again until the line comes; the clock stands
+            // still meanwhile.
+            const auto began = Clock::now();
+            int times = 0;
+            while (!stop && !ToldSince(toldBefore, st.text)) {
+                if (Clock::now() - began >= kSeenLimit) return GiveUp(window, st, "the awaited state never came");
+                std::string where;
+                if (!PlayEvent(window, st, where)) return GiveUp(window, st, "the target is not shown");
+                ++times;
+                const auto next = Clock::now() + std::chrono::milliseconds(st.repeatMs);
+                while (!stop && !ToldSince(toldBefore, st.text) && Clock::now() < next) pause(std::chrono::milliseconds(10));
             }
-            case e2e::InputStep::Kind::Watch: {
-                const auto added = OnMain<bool>([&] {
-                    g_Watches.emplace_back(st.window, st.section);
-                    return true;
-                });
-                if (!added) return GiveUp(window, st, "the program does not run its loop");
-                break;
-            }
-            case e2e::InputStep::Kind::Key:
-                e.type = plat::InputEvent::KeyDown;
-                e.scancode = st.scancode;
-                window->Inject(e);
-                e.type = plat::InputEvent::KeyUp;
-                window->Inject(e);
-                break;
-            case e2e::InputStep::Kind::Text:
-                e.type = plat::InputEvent::Text;
-                e.text = st.text;
-                window->Inject(e);
-                break;
-            case e2e::InputStep::Kind::Move:
-            case e2e::InputStep::Kind::Click:
-            case e2e::InputStep::Kind::RightClick: {
-                const auto aimed = OnMain<std::optional<std::pair<int, int>>>([&] { return Aim(st); });
-                if (!aimed || !*aimed) return GiveUp(window, st, "the target is not shown");
-                const auto [x, y] = **aimed;
-                if (st.target != e2e::InputStep::Target::Point)
-                    played += " at " + std::to_string(x) + "," + std::to_string(y);
-                e.type = plat::InputEvent::MouseMove;
-                e.x = x;
-                e.y = y;
-                if (st.kind == e2e::InputStep::Kind::Move) {
-                    window->Inject(e);
-                    break;
-                }
-                const int held = st.mods == plat::kModCtrl ? plat::kScanLCtrl
-                                 : st.mods == plat::kModShift ? plat::kScanLShift : 0;
-                if (held) {
-                    plat::InputEvent k;
-                    k.type = plat::InputEvent::KeyDown;
-                    k.scancode = held;
-                    k.mods = st.mods;
-                    window->Inject(k);
-                    e.mods = st.mods;
-                }
-                window->Inject(e);
-                e.type = plat::InputEvent::MouseDown;
-                e.button = st.kind == e2e::InputStep::Kind::Click ? 1 : 3;
-                window->Inject(e);
-                e.type = plat::InputEvent::MouseUp;
-                window->Inject(e);
-                if (held) {
-                    e.type = plat::InputEvent::KeyUp;
-                    e.scancode = held;
-                    e.mods = 0;
-                    window->Inject(e);
-                }
-                break;
-            }
-            case e2e::InputStep::Kind::Close:
-                e.type = plat::InputEvent::CloseRequested;
-                window->Inject(e);
-                break;
-            case e2e::InputStep::Kind::Quit:
-                window->PostQuitMessage(0);
-                break;
+            if (stop) return;
+            played += " (" + std::to_string(times) + " times)";
+            start += Clock::now() - began;
+        } else if (!PlayEvent(window, st, played)) {
+            return GiveUp(window, st, "the target is not shown");
         }
         Say("%u ms: played %s", st.atMs, played.c_str());
     }
