@@ -53,10 +53,12 @@ TEST(InputScript, TargetsWatchesAndSeenWaits) {
                                       "at 6 wait seen npc 3001 dead\n"
                                       "at 7 watch KUiStatus Damage\n"
                                       "at 8 click skill 2\n"
-                                      "at 9 repeat 700 rclick npc 3001 until npc 3001 dead\n",
+                                      "at 9 repeat 700 rclick npc 3001 until npc 3001 dead\n"
+                                      "at 10 rclick bag shift Kim sáng dược\n"
+                                      "at 11 click bag Trường kiếm\n",
                                       steps, err))
         << err;
-    ASSERT_EQ(steps.size(), 9u);
+    ASSERT_EQ(steps.size(), 11u);
     EXPECT_EQ(steps[0].kind, InputStep::Kind::RightClick);
     EXPECT_EQ(steps[0].target, InputStep::Target::Npc);
     EXPECT_EQ(steps[0].id, 3001u);
@@ -87,6 +89,11 @@ TEST(InputScript, TargetsWatchesAndSeenWaits) {
     EXPECT_EQ(steps[8].repeatMs, 700u);
     EXPECT_EQ(steps[8].text, "npc 3001 dead");
     EXPECT_EQ(steps[0].repeatMs, 0u);
+    EXPECT_EQ(steps[9].target, InputStep::Target::Bag);
+    EXPECT_EQ(steps[9].mods, plat::kModShift);
+    EXPECT_EQ(steps[9].text, "Kim sáng dược");
+    EXPECT_EQ(steps[10].mods, 0);
+    EXPECT_EQ(steps[10].text, "Trường kiếm");
 }
 
 TEST(InputScript, KeyNames) {
@@ -114,7 +121,7 @@ TEST(InputScript, ErrorsNameTheLine) {
                                            "at 1 repeat 10 rclick npc 3 until x", "at 1 repeat 700 until x",
                                            "at 1 repeat 700 rclick npc 3 until ", "at 1 repeat 700 text a until x",
                                            "at 1 repeat 700 repeat 700 key A until x until y",
-                                           "at 1 repeat 700 click npc until x",
+                                           "at 1 repeat 700 click npc until x", "at 1 click bag",
                                            std::string(2000, 'x')};
     for (const std::string& bad : bads) {
         std::vector<InputStep> steps(1);

@@ -43,7 +43,7 @@ bool HeldKey(const std::string& word, uint16_t& mods) {
 }
 
 // The target of a click, a right click or a move:
-//   X Y [key] | npc ID [key] | object ID | skill ID | control WINDOW SECTION [DX DY] [key]
+//   X Y [key] | npc ID [key] | object ID | skill ID | bag [key] NAME | control WINDOW SECTION [DX DY] [key]
 bool ParseTarget(const std::string& ev, const std::vector<std::string>& args, InputStep& st, std::string& error) {
     const bool move = ev == "move";
     long v = 0, w = 0;
@@ -59,6 +59,17 @@ bool ParseTarget(const std::string& ev, const std::vector<std::string>& args, In
         st.id = static_cast<uint32_t>(v);
         if (args.size() == 3 && !HeldKey(args[2], st.mods)) {
             error = ev + ": unknown held key '" + args[2] + "'";
+            return false;
+        }
+        return true;
+    }
+    if (!args.empty() && args[0] == "bag") {
+        st.target = InputStep::Target::Bag;
+        size_t first = 1;
+        if (!move && args.size() > 2 && HeldKey(args[1], st.mods)) first = 2;
+        for (size_t i = first; i < args.size(); ++i) st.text += (i > first ? " " : "") + args[i];
+        if (st.text.empty()) {
+            error = ev + " bag needs an item name";
             return false;
         }
         return true;

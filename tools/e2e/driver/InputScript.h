@@ -11,6 +11,8 @@
 //   click object ID           the same on the ground object of that id
 //   click skill ID            the same on that skill in the shown hand-skill
 //                   chooser
+//   click bag [ctrl|shift] NAME   the same on the item of that name in the
+//                   shown item window's bag
 //   click control WINDOW SECTION [DX DY] [ctrl|shift]   the same on a control of a shown
 //                   window, named by its class and its scheme section: at
 //                   DX,DY from its top left corner, else at its centre
@@ -45,14 +47,14 @@ struct InputStep {
     enum class Kind { Key, Text, Click, RightClick, Move, Close, Quit, Wait, Watch };
     enum class State { Login, World, Seen };
     // What a pointer event aims at: a client-area point, a character of the
-    // world, a ground object, a skill of the hand-skill chooser or a
-    // window's control.
-    enum class Target { Point, Npc, Object, Skill, Control };
+    // world, a ground object, a skill of the hand-skill chooser, an item of
+    // the bag or a window's control.
+    enum class Target { Point, Npc, Object, Skill, Bag, Control };
     uint32_t atMs = 0;
     std::string source;  // the event and its arguments as written ("click 560 380")
     Kind kind = Kind::Key;
     int scancode = 0;
-    std::string text;  // typed text, or the text a "seen" wait looks for
+    std::string text;  // typed text, the text a "seen" wait looks for, or a bag item's name
     Target target = Target::Point;
     uint32_t id = 0;              // of an npc, object or skill target
     std::string window, section;  // of a control target or a watch

@@ -15,6 +15,7 @@
 //   e2e-driver: popup menu M: N entries, first "TEXT"
 //   e2e-driver: npc ID life P%         its life bar, when it changes
 //   e2e-driver: npc ID dead            it fell (dying or a corpse)
+//   e2e-driver: npc ID gone            it left the world
 //   e2e-driver: missile of npc ID flew from X,Y to X,Y   a missile that ended
 //   e2e-driver: object ID "NAME" at X,Y / object ID gone   ground objects
 //   e2e-driver: window NAME open / window NAME closed     shown windows
@@ -267,9 +268,6 @@ void ObserveWorld() {
             Say("in the world as %s", Utf8(me->m_szName).c_str());
             g_Shown.inWorld = true;
         }
-        static int dbg = -1;
-        const int d = me->m_nFightMode * 1000 + me->m_nActiveSkill;
-        if (d != dbg) { dbg = d; Say("DEBUG fight %d active %d", me->m_nFightMode, me->m_nActiveSkill); }
         const auto at = PlaceOf(*me);
         if (!g_Shown.player || Moved(*g_Shown.player, at)) {
             TellPlace("player", at);
@@ -281,6 +279,7 @@ void ObserveWorld() {
         g_Shown.map = map;
         Say("map %d", map);
     }
+    std::set<uint32_t> present;
     for (int i = NpcSet.GetNextNpcIndex(0); i > 0; i = NpcSet.GetNextNpcIndex(i)) {
         const KNpc& npc = g_Npc[i];
         if (i == own || npc.m_dwID == 0) continue;
@@ -300,6 +299,18 @@ void ObserveWorld() {
             }
         }
         if (npc.IsDead() && g_Shown.dead.insert(npc.m_dwID).second) Say("%s dead", who.c_str());
+        present.insert(npc.m_dwID);
+    }
+    // Characters that left the world (a dead one coming back is new).
+    for (auto it = g_Shown.places.begin(); it != g_Shown.places.end();) {
+        if (present.count(it->first)) {
+            ++it;
+            continue;
+        }
+        Say("npc %u gone", it->first);
+        g_Shown.life.erase(it->first);
+        g_Shown.dead.erase(it->first);
+        it = g_Shown.places.erase(it);
     }
     // Missiles: told when they end, with the way they flew.
     std::set<int> live;
@@ -339,7 +350,7 @@ void ObserveWorld() {
         int x = 0, y = 0;
         o.GetMapPos(&x, &y);
         g_Shown.objects[o.m_nID] = Utf8(o.m_szName);
-        Say("object %d \"%s\" at %d,%d", o.m_nID, g_Shown.objects[o.m_nID].c_str(), x, y);
+        Say("object %d \"%s\" kind %d at %d,%d", o.m_nID, g_Shown.objects[o.m_nID].c_str(), o.m_nKind, x, y);
     }
     for (auto it = g_Shown.objects.begin(); it != g_Shown.objects.end();) {
         if (objects.count(it->first)) {
@@ -504,6 +515,27 @@ std::optional<std::pair<int, int>> Aim(const e2e::InputStep& st) {
                 return ScreenOf(x, y - 10);
             }
             return std::nullopt;
+        case e2e::InputStep::Target::Bag: {
+            // The middle of the points where the bag grid finds the item.
+            KUiItem* items = KUiItem::GetIfVisible();
+            if (!items) return std::nullopt;
+            const KWndObjectMatrix& grid = items->m_ItemBox;
+            int left = 0, top = 0, w = 0, h = 0, n = 0;
+            int64_t sx = 0, sy = 0;
+            grid.GetAbsolutePos(&left, &top);
+            grid.GetSize(&w, &h);
+            for (int y = top; y < top + h; y += 2)
+                for (int x = left; x < left + w; x += 2) {
+                    const int hit = grid.ObjectFromPoint(x, y);
+                    if (hit < 0 || hit >= grid.GetObjectCount() || ItemName(grid.GetObject(hit).nIndex) != st.text)
+                        continue;
+                    sx += x;
+                    sy += y;
+                    ++n;
+                }
+            if (!n) return std::nullopt;
+            return std::pair<int, int>{static_cast<int>(sx / n), static_cast<int>(sy / n)};
+        }
         case e2e::InputStep::Target::Skill: {
             // The middle of the points where the chooser's own hit test
             // finds the skill.
