@@ -26,15 +26,19 @@ fail() {
 }
 ok() { echo "e2e: ok: $*"; }
 
-# e2e_play SCENARIO INPUT-SCRIPT: the test server on free ports with the
-# scenario, then the driver playing the script into the program on a copy of
-# the sample folder; `status` is the driver's exit status.
+# e2e_play SCENARIO INPUT-SCRIPT [SERVER-OPTION...]: the test server on free
+# ports with the scenario (and the options, by default --exit-after-steps),
+# then the driver playing the script into the program on a copy of the
+# sample folder; `status` is the driver's exit status.
 e2e_play() {
+  local scenario=$1 script=$2
+  shift 2
+  [ $# -gt 0 ] || set -- --exit-after-steps
   cp -r "$sample" "$run/game"
   mkdir -m 700 "$run/game/user"
   cp "$here/../../sample/first-run/uicommon.ini" "$run/game/user/"
-  "$bin/vy3-testserver" --scenario "$bin/scenarios/$1" --gateway-port 0 --game-port 0 \
-    --ports-file "$run/ports" --idle 60 --max-seconds $((client_timeout + 60)) --exit-after-steps \
+  "$bin/vy3-testserver" --scenario "$bin/scenarios/$scenario" --gateway-port 0 --game-port 0 \
+    --ports-file "$run/ports" --idle 60 --max-seconds $((client_timeout + 60)) "$@" \
     >"$run/server.log" 2>&1 &
   server_pid=$!
   for _ in $(seq 100); do [ -s "$run/ports" ] && break; sleep 0.1; done
@@ -43,7 +47,7 @@ e2e_play() {
   gateway=$(sed -n 's/^gateway=\([0-9]*\).*/\1/p' "$run/ports")
   sed -i "s/^Port=.*/Port=$gateway/" "$run/game/config.ini"
   [ -x "$bin/vy3-e2e-driver" ] || fail "vy3-e2e-driver is not built (ninja vy3-e2e-driver)"
-  timeout -k 10 "$client_timeout" "$bin/vy3-e2e-driver" "$2" \
+  timeout -k 10 "$client_timeout" "$bin/vy3-e2e-driver" "$script" \
     --game-folder="$run/game" >"$run/client.out" 2>"$run/client.err"
   status=$?
   [ "$status" -ne 124 ] && [ "$status" -ne 137 ] || fail "the program did not quit within ${client_timeout}s"
@@ -55,6 +59,13 @@ e2e_server_end() {
   local server_status=$?
   server_pid=
   [ "$server_status" -eq 0 ] || fail "the test server reports a failed scenario step (status $server_status)"
+}
+
+# The test server of a world that lives on: stopped once the program quit.
+e2e_server_stop() {
+  kill "$server_pid" 2>/dev/null
+  wait "$server_pid" 2>/dev/null
+  server_pid=
 }
 
 # step PATTERN WHAT: the server's log holds the pattern.

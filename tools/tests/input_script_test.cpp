@@ -55,10 +55,11 @@ TEST(InputScript, TargetsWatchesAndSeenWaits) {
                                       "at 8 click skill 2\n"
                                       "at 9 repeat 700 rclick npc 3001 until npc 3001 dead\n"
                                       "at 10 rclick bag shift Kim sáng dược\n"
-                                      "at 11 click bag Trường kiếm\n",
+                                      "at 11 click bag Trường kiếm\n"
+                                      "at 12 click ground 2200 3000\n",
                                       steps, err))
         << err;
-    ASSERT_EQ(steps.size(), 11u);
+    ASSERT_EQ(steps.size(), 12u);
     EXPECT_EQ(steps[0].kind, InputStep::Kind::RightClick);
     EXPECT_EQ(steps[0].target, InputStep::Target::Npc);
     EXPECT_EQ(steps[0].id, 3001u);
@@ -94,6 +95,9 @@ TEST(InputScript, TargetsWatchesAndSeenWaits) {
     EXPECT_EQ(steps[9].text, "Kim sáng dược");
     EXPECT_EQ(steps[10].mods, 0);
     EXPECT_EQ(steps[10].text, "Trường kiếm");
+    EXPECT_EQ(steps[11].target, InputStep::Target::Ground);
+    EXPECT_EQ(steps[11].x, 2200);
+    EXPECT_EQ(steps[11].y, 3000);
 }
 
 TEST(InputScript, KeyNames) {
@@ -121,7 +125,7 @@ TEST(InputScript, ErrorsNameTheLine) {
                                            "at 1 repeat 10 rclick npc 3 until x", "at 1 repeat 700 until x",
                                            "at 1 repeat 700 rclick npc 3 until ", "at 1 repeat 700 text a until x",
                                            "at 1 repeat 700 repeat 700 key A until x until y",
-                                           "at 1 repeat 700 click npc until x", "at 1 click bag",
+                                           "at 1 repeat 700 click npc until x", "at 1 click bag", "at 1 click ground 5", "at 1 move ground 1 2 ctrl",
                                            std::string(2000, 'x')};
     for (const std::string& bad : bads) {
         std::vector<InputStep> steps(1);

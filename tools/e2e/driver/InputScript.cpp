@@ -43,7 +43,7 @@ bool HeldKey(const std::string& word, uint16_t& mods) {
 }
 
 // The target of a click, a right click or a move:
-//   X Y [key] | npc ID [key] | object ID | skill ID | bag [key] NAME | control WINDOW SECTION [DX DY] [key]
+//   X Y [key] | ground X Y [key] | npc ID [key] | object ID | skill ID | bag [key] NAME | control WINDOW SECTION [DX DY] [key]
 bool ParseTarget(const std::string& ev, const std::vector<std::string>& args, InputStep& st, std::string& error) {
     const bool move = ev == "move";
     long v = 0, w = 0;
@@ -90,15 +90,20 @@ bool ParseTarget(const std::string& ev, const std::vector<std::string>& args, In
         st.y = static_cast<int>(w);
         return true;
     }
-    if (args.size() < 2 || args.size() > (move ? 2u : 3u) || !Number(args[0], 0, 8192, v) ||
-        !Number(args[1], 0, 8192, w)) {
-        error = ev + " needs X Y";
+    // X Y, or a map point: ground X Y.
+    const bool ground = !args.empty() && args[0] == "ground";
+    const size_t at = ground ? 1 : 0;
+    const long most = ground ? 0x3FFFFFF : 8192;
+    if (args.size() < at + 2 || args.size() > at + (move ? 2u : 3u) || !Number(args[at], 0, most, v) ||
+        !Number(args[at + 1], 0, most, w)) {
+        error = ev + (ground ? " ground" : "") + " needs X Y";
         return false;
     }
-    if (args.size() == 3 && !HeldKey(args[2], st.mods)) {
-        error = ev + ": unknown held key '" + args[2] + "'";
+    if (args.size() == at + 3 && !HeldKey(args[at + 2], st.mods)) {
+        error = ev + ": unknown held key '" + args[at + 2] + "'";
         return false;
     }
+    st.target = ground ? InputStep::Target::Ground : InputStep::Target::Point;
     st.x = static_cast<int>(v);
     st.y = static_cast<int>(w);
     return true;

@@ -6,6 +6,8 @@
 //   text CHARS      typed characters (UTF-8, the rest of the line)
 //   click X Y [ctrl|shift]   left button down and up at a client-area
 //                   point, the named key held down around it
+//   click ground X Y [ctrl|shift]   the same where the program draws that
+//                   point of the map
 //   click npc ID [ctrl|shift]   the same on the character of the world
 //                   with that server id, where the program draws it
 //   click object ID           the same on the ground object of that id
@@ -46,10 +48,10 @@ namespace e2e {
 struct InputStep {
     enum class Kind { Key, Text, Click, RightClick, Move, Close, Quit, Wait, Watch };
     enum class State { Login, World, Seen };
-    // What a pointer event aims at: a client-area point, a character of the
+    // What a pointer event aims at: a client-area point, a map point, a character of the
     // world, a ground object, a skill of the hand-skill chooser, an item of
     // the bag or a window's control.
-    enum class Target { Point, Npc, Object, Skill, Bag, Control };
+    enum class Target { Point, Ground, Npc, Object, Skill, Bag, Control };
     uint32_t atMs = 0;
     std::string source;  // the event and its arguments as written ("click 560 380")
     Kind kind = Kind::Key;

@@ -12,7 +12,9 @@
 //                                      8 units or more
 //   e2e-driver: npc ID off the map     a known character that is not placed
 //   e2e-driver: player at X,Y          the player's own character, likewise
+//   e2e-driver: player stands at X,Y   it stopped
 //   e2e-driver: popup menu M: N entries, first "TEXT"
+//   e2e-driver: popup menu selected "TEXT"   the menu's selected entry
 //   e2e-driver: npc ID life P%         its life bar, when it changes
 //   e2e-driver: npc ID dead            it fell (dying or a corpse)
 //   e2e-driver: npc ID gone            it left the world
@@ -62,6 +64,7 @@
 #include "platform/TextEncoding.h"
 #include "platform/Window.h"
 #include "player/KPlayer.h"
+#include "login/KUiInformation2.h"
 #include "services/UiLifeCycle.h"
 #include "ui/KPopupMenu.h"
 #include "ui/KWndText.h"
@@ -188,7 +191,7 @@ KWndWindow* FindControl(const std::string& window, const std::string& section) {
         E2E_WINDOW(KUiItem),          E2E_WINDOW(KUiShop),        E2E_WINDOW(KUiTradeConfirm),
         E2E_WINDOW(KUiTrade),         E2E_WINDOW(KUiStatus),      E2E_WINDOW(KUiChatBar),
         E2E_WINDOW(KUiMsgPad),        E2E_WINDOW(KUiSkillTree),   E2E_WINDOW(KUiShortcutBar),
-        E2E_WINDOW(KUiPlayerBar),     E2E_WINDOW(KUiToolsControlBar),
+        E2E_WINDOW(KUiPlayerBar),     E2E_WINDOW(KUiToolsControlBar), E2E_WINDOW(KUiInformation2),
 #undef E2E_WINDOW
     };
     for (const auto& w : windows)
@@ -204,8 +207,10 @@ struct Shown {
     std::map<uint32_t, int> life;                    // server id -> life bar percent
     std::set<uint32_t> dead;
     std::optional<std::pair<int, int>> player;
+    bool playerStands = false;
     bool inWorld = false;
     const void* menu = nullptr;
+    int menuSelected = -1;
     int map = -1;
     // Live missiles: index -> {launcher's server id, first place, last place}.
     struct Flight {
@@ -262,6 +267,11 @@ std::string PlainText(const KWndMessageList::Message& m) {
 }
 
 void ObserveWorld() {
+    const int map = g_ScenePlace.GetMapId();
+    if (map != g_Shown.map) {
+        g_Shown.map = map;
+        Say("map %d", map);
+    }
     const int own = g_nClientPlayerNpc;
     if (KNpc* me = g_GetNpc(own)) {
         if (!g_Shown.inWorld && me->m_szName[0]) {
@@ -273,11 +283,11 @@ void ObserveWorld() {
             TellPlace("player", at);
             g_Shown.player = at;
         }
-    }
-    const int map = g_ScenePlace.GetMapId();
-    if (map != g_Shown.map) {
-        g_Shown.map = map;
-        Say("map %d", map);
+        const bool standing = me->m_nDoing == do_stand;
+        if (standing != g_Shown.playerStands) {
+            g_Shown.playerStands = standing;
+            if (standing) Say("player stands at %d,%d", at.first, at.second);
+        }
     }
     std::set<uint32_t> present;
     for (int i = NpcSet.GetNextNpcIndex(0); i > 0; i = NpcSet.GetNextNpcIndex(i)) {
@@ -379,9 +389,15 @@ void ObserveWindows() {
     const KPopupMenuData* menu = PopupMenu_Current();
     if (menu != g_Shown.menu) {
         g_Shown.menu = menu;
+        g_Shown.menuSelected = -1;
         if (menu)
             Say("popup menu %d: %d entries, first \"%s\"", PopupMenu_MenuId(), static_cast<int>(menu->nItemCount),
                 Utf8(menu->nItemCount > 0 ? menu->Items()[0].szText : "").c_str());
+    }
+    if (menu && menu->nSelected != g_Shown.menuSelected) {
+        g_Shown.menuSelected = menu->nSelected;
+        if (menu->nSelected >= 0 && menu->nSelected < menu->nItemCount)
+            Say("popup menu selected \"%s\"", Utf8(menu->Items()[menu->nSelected].szText).c_str());
     }
     // The bag and the equipment cells, while the item window shows them.
     if (KUiItem* items = KUiItem::GetIfVisible()) {
@@ -494,6 +510,7 @@ std::optional<std::pair<int, int>> ScreenOf(int mapX, int mapY) {
 std::optional<std::pair<int, int>> Aim(const e2e::InputStep& st) {
     switch (st.target) {
         case e2e::InputStep::Target::Point: return std::pair<int, int>{st.x, st.y};
+        case e2e::InputStep::Target::Ground: return ScreenOf(st.x, st.y);
         case e2e::InputStep::Target::Npc:
             for (int i = NpcSet.GetNextNpcIndex(0); i > 0; i = NpcSet.GetNextNpcIndex(i)) {
                 const KNpc& npc = g_Npc[i];
@@ -624,6 +641,9 @@ bool PlayEvent(plat::Window* window, const e2e::InputStep& st, std::string& play
             e.type = plat::InputEvent::MouseUp;
             window->Inject(e);
             if (held) {
+                // The key comes up some frames later: windows that read the
+                // keyboard's state while they handle the click see it down.
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
                 e.type = plat::InputEvent::KeyUp;
                 e.scancode = held;
                 e.mods = 0;
