@@ -13,7 +13,9 @@
 // (the function page set).  Every closing destroys it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,15 @@
 #include "windows/KUiWindowPattern.h"
 #include "windows/guild/KUiGuildMembers.h"
 #include "windows/guild/KUiGuildRules.h"
+
+// Copies at most size bytes of a text (fewer when it ends sooner), cut to
+// fit out with its terminator.
+template <size_t N>
+void GuildCopyText(char (&out)[N], const char* text, size_t size) {
+    const size_t n = text ? strnlen(text, size < N - 1 ? size : N - 1) : 0;
+    if (n) std::memcpy(out, text, n);
+    out[n] = '\0';
+}
 
 // A page set of the guild window: clicks of its pages' buttons and the
 // member chosen on a page go on to the window (tab clicks it handles
@@ -95,6 +106,10 @@ class KUiGuildManager : public KWndImage, public KUiSingleton<KUiGuildManager>, 
 public:
     UI_WINDOW_MEMBERS(KUiGuildManager, "guild\\guildmanager.ini", 1);
     static const KUiOperationTable kOperations;
+    // The controls laid out from the member and function files (also in
+    // kControls).
+    static const KUiControlTable<KUiGuildManager> kMemberControls;
+    static const KUiControlTable<KUiGuildManager> kFunctionControls;
     static constexpr const char* kMemberFile = "guild\\guildmember.ini";
     static constexpr const char* kFunctionFile = "guild\\guildfunctions.ini";
     // Member pages in the member page set: 0 the board, 1 the lord, 2
