@@ -92,6 +92,9 @@ public:
     // 0 for an unknown type; health and spirit are capped.
     int SetValue(int type, int value);
     void SetName(const char* name);
+    // A skill summon is called by its setting's name; a pet without a name
+    // of its own takes its owner's.
+    void TakeDefaultName();
     const char* GetName() const { return m_szName; }
     // Calls the partner out (1) or withdraws it (0); 0 when refused.
     int SetOut(int out, int withEffect);

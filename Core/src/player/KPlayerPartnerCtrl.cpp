@@ -163,6 +163,7 @@ int KPlayerPartnerCtrl::AddPartner(int slot, int settingId, int series, int leve
     p->SetValue(pv_slot, slot);
     p->m_pOwner = m_pOwner;
     p->m_dwNpcId = npcId;
+    p->TakeDefaultName();
     m_Partners[slot] = p;
     return slot;
 }
