@@ -144,6 +144,34 @@ TEST_F(ShellItems, ItemFieldsNeedAnItemRecord) {
     EXPECT_EQ(Shell()->QueryList(LST_ITEM_NAME, P(name), 0), 0);
 }
 
+TEST_F(ShellItems, QualityMarksAddEightWhenEveryLateBaseAttributeRolledItsMaximum) {
+    const int armour = SyncArmour(850, room_bag, 0, 0);
+    ASSERT_GT(armour, 0);
+    KItem& it = g_Item[armour];
+    const KUiObjectDesc desc{UOD_ITEM, armour, 0, 0, 1, 1, place_bag};
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> attribs;  // {base attribute 5..9, rolled its maximum}
+        int enhance, marks;
+    } const cases[] = {
+        {"none of 5 to 9", {}, 0, 1},
+        {"one, at its maximum", {{5, 1}}, 0, 9},
+        {"two at their maximum", {{6, 1}, {9, 1}}, 13, 11},
+        {"one of two below it", {{5, 1}, {7, 0}}, 0, 1},
+        {"quality 20, one at its maximum", {{8, 1}}, 20, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i = 5; i <= 9; ++i) it.m_BaseAttrib[i] = {}, it.m_MaxRolled[i] = 0;
+        for (const auto& [i, max] : c.attribs) {
+            it.m_BaseAttrib[i].nAttribType = 102;
+            it.m_MaxRolled[i] = static_cast<uint8_t>(max);
+        }
+        it.m_EnhanceInfo = c.enhance;
+        EXPECT_EQ(Shell()->QueryList(LST_ITEM_PLACE_KIND, P(&desc), 0), c.marks);
+    }
+}
+
 TEST_F(ShellItems, WearingChecksAtAPlaceAndTheWindowsMarks) {
     const int armour = SyncArmour(800, room_bag, 0, 0);
     const int potion = SyncPotion(801, room_bag, 1, 0);

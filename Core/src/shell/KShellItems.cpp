@@ -232,12 +232,23 @@ int Locks(const KItem& it) { return it.m_Locked || it.m_UnlockTime ? 1 : 0; }
 int PropertyWord(const KItem& it) { return it.m_Valuable; }
 
 // LST_ITEM_PLACE_KIND: the marks of an item's quality (its low 6 bits):
-// 3 for 12..14, 1 below 12, else 5.
+// 3 for 12..14, 1 below 12, else 5; plus 8 when its base attributes 5 to 9
+// hold at least one attribute and every one of them rolled its maximum
+// (those the tooltip marks).
 int QualityMarks(intptr_t desc, intptr_t) {
     const int item = ItemOf(desc);
     if (!item) return 0;
-    const int q = g_Item[item].GetEnhanceLevel();
-    return q >= 12 && q <= 14 ? 3 : (q < 12 ? 1 : 5);
+    const KItem& it = g_Item[item];
+    const int q = it.GetEnhanceLevel();
+    int marks = q >= 12 && q <= 14 ? 3 : (q < 12 ? 1 : 5);
+    bool present = false, allMarked = true;
+    for (int i = 5; i <= 9; ++i) {
+        if (it.m_BaseAttrib[i].nAttribType == 0) continue;
+        present = true;
+        allMarked = allMarked && it.m_MaxRolled[i];
+    }
+    if (present && allMarked) marks += 8;
+    return marks;
 }
 
 int MagicType(intptr_t desc, intptr_t number) {
