@@ -15,6 +15,7 @@
 #include "core/CoreRecords.h"
 #include "core/iCoreShell.h"
 #include "core/KGameSettings.h"
+#include "core/KScriptMgr.h"
 #include "core/modules/ITradeModule.h"
 #include "item/KBuySell.h"
 #include "item/KItemLink.h"
@@ -202,6 +203,22 @@ TEST_F(ShellItems, TakeAndPutRequestsAndTheGround) {
     net.sent.clear();
     Shell()->DoAction(ACT_PUT_ITEM, P(&bag), P(&rep));
     EXPECT_FALSE(net.sent.empty()) << "the move goes to the server";
+}
+
+TEST_F(ShellItems, ForgeConditionsComeFromTheForgeScriptWithTheCost) {
+    const std::string compound = "\\script\\item\\forge_machine\\compound_item.lua";
+    Folder().Write("\\script\\script.pak.txt", compound + "\n");
+    Folder().WritePackage({{compound, "function OnCheckForge(items) return 2, 7, 500 end\n"}});
+    g_ScriptMgr.Init();
+    int32_t cost = -5;
+    EXPECT_EQ(Shell()->QueryData(QRY_FORGE_82, 3, P(&cost)), -1) << "no forge open";
+    EXPECT_EQ(cost, -5);
+    Dispatch({0xB4, 4, 0, 1, 3});  // the server opens a compound forge
+    EXPECT_EQ(Shell()->QueryData(QRY_FORGE_82, 3, P(&cost)), 2);
+    EXPECT_EQ(cost, 500) << "the cost is the check's first output";
+    EXPECT_EQ(Shell()->QueryData(QRY_FORGE_82, 1, P(&cost)), -1) << "another forge type";
+    EXPECT_EQ(Shell()->QueryData(QRY_FORGE_82, 3, 0), 2) << "without a record";
+    g_ScriptMgr.Release();
 }
 
 TEST_F(ShellItems, ItemOperationsAndDropping) {

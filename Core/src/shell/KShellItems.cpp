@@ -278,6 +278,15 @@ int StallText(intptr_t text, intptr_t) {
 }
 int ForgeType(intptr_t, intptr_t) { return g_PlayerForge.GetType(); }
 int ForgeBusy(intptr_t, intptr_t) { return g_PlayerForge.IsBusy() || g_PlayerForge.IsWaiting() ? 1 : 0; }
+// QRY_FORGE_82: the forge script's check of the laid items for a forge
+// type (0 met, 2 money short, else unsuitable; -1 refused); the check's
+// first output (the cost) into the int at param2 when it ran.
+int ForgeCheck(intptr_t type, intptr_t cost) {
+    int first = 0, second = 0;
+    const int answer = g_PlayerForge.CheckByScript(static_cast<int>(type), &first, &second);
+    if (answer != -1 && cost) *Record<int32_t>(cost) = first;
+    return answer;
+}
 
 // --- prices (KUiPriceInfo)
 
@@ -725,6 +734,7 @@ const ShellIdRegistrar kRegistrars[] = {
     {SHELL_OP_QUERY_DATA, QRY_PLAYER_TEXT, StallText},
     {SHELL_OP_QUERY_DATA, QRY_FORGE_TYPE, ForgeType},
     {SHELL_OP_QUERY_DATA, QRY_FORGE_BUSY, ForgeBusy},
+    {SHELL_OP_QUERY_DATA, QRY_FORGE_82, ForgeCheck},
     {SHELL_OP_DO_ACTION, ACT_TAKE_ITEM, TakeItem},
     {SHELL_OP_DO_ACTION, ACT_CLEAR_HAND_ITEM, ClearHand},
     {SHELL_OP_DO_ACTION, ACT_PUT_ITEM, PutItem},
