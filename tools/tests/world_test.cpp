@@ -166,7 +166,7 @@ TEST_F(World, CastsWearTheMonsterDownUntilItDiesDropsAndComesBack) {
     EXPECT_EQ(plat::LoadLE32(&(*Find(0xB0))[6]), 45u);
     ASSERT_NE(Find(0x4E), nullptr);
     EXPECT_EQ(SyncLife(*Find(0x4E)), 55u);
-    Cast(2, 1905, 3290);  // aimed at a point beside it
+    Cast(2, 1660, 3190);  // aimed at a point beside it, where it ran to
     EXPECT_EQ(W().MonsterLife(3001), 10u);
     Cast(2, -1, 3001);
     EXPECT_FALSE(W().MonsterAlive(3001));
@@ -204,6 +204,9 @@ TEST_F(World, CastsWearTheMonsterDownUntilItDiesDropsAndComesBack) {
 
 TEST_F(World, AHitMonsterFightsBackUntilThePlayerDiesAndRevives) {
     Cast(2, -1, 3001);
+    // Out of reach, it first runs up to the player.
+    ASSERT_NE(Find(0x58), nullptr);
+    EXPECT_EQ(plat::LoadLE32(&(*Find(0x58))[17]), 1648u);
     At(499);
     EXPECT_EQ(Find(0x46), nullptr);
     At(500);  // half its attack time after the first hit
@@ -226,6 +229,22 @@ TEST_F(World, AHitMonsterFightsBackUntilThePlayerDiesAndRevives) {
     Say(Std(0x6E, {0}));
     EXPECT_EQ(Ids(), (std::vector<uint8_t>{0x88, 0x46}));
     EXPECT_EQ(W().Life(), 100u);
+}
+
+TEST_F(World, AMonsterChasesThePlayerAndGivesUpWhenHeRunsAway) {
+    Cast(2, -1, 3001);
+    Say(Std(0x4C, {0, 0, 1800, 3200}));  // a step away: chased again
+    At(500);
+    EXPECT_EQ(Find(0x61), nullptr);
+    ASSERT_NE(Find(0x58), nullptr);
+    EXPECT_EQ(plat::LoadLE32(&(*Find(0x58))[17]), 1848u);
+    At(1500);
+    EXPECT_NE(Find(0x61), nullptr);
+    Say(Std(0x4C, {0, 0, 4000, 3200}));  // far away
+    At(2500);
+    EXPECT_EQ(Find(0x61), nullptr);
+    EXPECT_EQ(W().Life(), 60u);
+    EXPECT_TRUE(Logged("monster 3001 gives up the fight"));
 }
 
 TEST_F(World, AStateSkillPutsItsStateOnThePlayer) {

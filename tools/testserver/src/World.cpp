@@ -24,6 +24,9 @@ constexpr int64_t kPointTargetRange = 128;
 constexpr uint32_t kFramesPerSecond = 18;
 constexpr uint8_t kFlyDamage = 1;      // the damage kind of the fly texts
 constexpr uint32_t kPortalObjectIds = 0x7F000000;
+constexpr int64_t kReach = 96;       // a monster hits from this near
+constexpr int64_t kGiveUp = 1000;    // and stops chasing from this far
+constexpr uint64_t kChaseMs = 1000;  // the time a chasing step takes
 
 int64_t Distance(Point a, Point b) {
     const double dx = double(a.x) - b.x, dy = double(a.y) - b.y;
@@ -311,7 +314,18 @@ void World::Hit(size_t i, const SkillSpec& skill) {
     if (!l.engaged) {
         l.engaged = true;
         l.attackAt = now_ + npc.attackMs / 2;
+        Chase(i);
     }
+}
+
+// A fighting monster walks up to the player when it is out of reach.
+bool World::Chase(size_t i) {
+    Live& l = live_[i];
+    if (Distance(l.at, playerAt_) <= kReach) return false;
+    l.at = {playerAt_.x + int32_t(kReach / 2), playerAt_.y};
+    out_->push_back(testkit::NpcWalk(s_.npcs[i].id, l.at.x, l.at.y));
+    log_("game: monster " + Num(s_.npcs[i].id) + " runs at the player");
+    return true;
 }
 
 void World::Kill(size_t i) {
@@ -409,8 +423,15 @@ void World::Tick(uint64_t nowMs, std::vector<Message>& out) {
             continue;
         }
         if (l.engaged && here && !dead_ && nowMs >= l.attackAt) {
-            l.attackAt = nowMs + npc.attackMs;
-            MonsterAttacks(i);
+            if (Distance(l.at, playerAt_) > kGiveUp) {
+                l.engaged = false;  // the player got away: back to its round
+                log_("game: monster " + Num(npc.id) + " gives up the fight");
+            } else if (Chase(i)) {
+                l.attackAt = nowMs + kChaseMs;
+            } else {
+                l.attackAt = nowMs + npc.attackMs;
+                MonsterAttacks(i);
+            }
         }
         if (npc.path.empty() || l.engaged || nowMs < l.due) continue;
         l.due = nowMs + npc.intervalMs;

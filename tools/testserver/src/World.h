@@ -88,6 +88,7 @@ private:
     void Hit(size_t i, const SkillSpec& skill);
     void Kill(size_t i);
     void MonsterAttacks(size_t i);
+    bool Chase(size_t i);
     void OnRevive(const uint8_t* data, size_t size);
     void ChangeMap(const PortalSpec& portal);
     void PutGround(Ground g, int32_t templateId, const std::string& name, bool drop);
