@@ -475,6 +475,25 @@ TEST_F(World, AnAcceptedTeamInvitationMakesTheTeam) {
     EXPECT_EQ(plat::LoadLE16(&(*team)[1]), 563u);
     EXPECT_EQ(plat::LoadLE32(&(*team)[12]), 777u);       // the leader's slot
     EXPECT_EQ(plat::LoadLE32(&(*team)[12 + 46]), 500u);  // the player's
+    Say(Ext(0x52, 9, U32(0)));
+    ASSERT_NE(Find(0x63, 2), nullptr);
+    EXPECT_EQ(plat::LoadLE32(&(*Find(0x63, 2))[5]), 0u);  // no team any more
+}
+
+TEST_F(World, AFoundedTeamTakesTheInvitedPlayer) {
+    Say(Ext(0x52, 13, U32(777)));  // no team yet
+    EXPECT_TRUE(out.empty());
+    Say(Ext(0x52, 2, Cat({Bytes{3, 0, 1, 2}, Bytes{'T', 'e', 'a'}})));
+    ASSERT_EQ(Ids(), (std::vector<uint8_t>{0x63}));
+    EXPECT_EQ(out[0][3], 4);
+    EXPECT_EQ(out[0][8], 1);  // the pick and experience modes asked for
+    EXPECT_EQ(out[0][9], 2);
+    Say(Ext(0x52, 13, U32(2003)));  // not a player
+    EXPECT_TRUE(out.empty());
+    Say(Ext(0x52, 13, U32(777)));
+    const ts::Message* joined = Find(0x63, 10);
+    ASSERT_NE(joined, nullptr);
+    EXPECT_EQ(plat::LoadLE32(&(*joined)[14]), 777u);
 }
 
 TEST_F(World, GuildDataAndMemberListsAreAnswered) {
