@@ -24,7 +24,7 @@
 namespace {
 
 constexpr const char* kManagerScheme =
-    "[Main]\nLeft=0\nTop=0\nWidth=600\nHeight=460\n"
+    "[Main]\nLeft=130\nTop=70\nWidth=600\nHeight=460\n"
     "[TxtGuildName]\nLeft=10\nTop=10\nWidth=200\nHeight=14\n"
     "[TxtSelfDuty]\nLeft=10\nTop=30\nWidth=100\nHeight=14\n"
     "[TxtSelfTitle]\nLeft=120\nTop=30\nWidth=100\nHeight=14\n"
