@@ -24,6 +24,7 @@ constexpr int64_t kPointTargetRange = 128;
 constexpr uint32_t kFramesPerSecond = 18;
 constexpr uint8_t kFlyDamage = 1;      // the damage kind of the fly texts
 constexpr uint32_t kPortalObjectIds = 0x7F000000;
+constexpr int32_t kMaxMapCoordinate = 0x3FFFFFF;  // what a character sync can carry
 constexpr int64_t kReach = 96;       // a monster hits from this near
 constexpr int64_t kGiveUp = 1000;    // and stops chasing from this far
 constexpr uint64_t kChaseMs = 1000;  // the time a chasing step takes
@@ -201,7 +202,7 @@ void World::OnMove(const uint8_t* data, size_t size) {
     plat::ByteReader r(data, size);
     r.skip(17);
     const int32_t x = r.i32(), y = r.i32();
-    if (!r.ok() || x < 0 || y < 0) return;
+    if (!r.ok() || x < 0 || y < 0 || x > kMaxMapCoordinate || y > kMaxMapCoordinate) return;
     const Point from = playerAt_;
     playerAt_ = {x, y};
     const bool run = data[0] == 0x4C;

@@ -19,6 +19,8 @@ namespace ts {
 
 class World {
 public:
+    static constexpr uint32_t kMaxMoney = 2000000000;
+
     World(const Scenario& scenario, LogSink log) : s_(scenario), log_(std::move(log)) {}
 
     // Everything the client gets on entering the world, up to (not
@@ -100,6 +102,7 @@ private:
     Held* HeldAt(uint8_t room, uint8_t x, uint8_t y);
     bool GiveItem(uint32_t kind, uint16_t stack);
     void SendMoney();
+    void AddMoney(uint64_t amount);  // the carried money stays within kMaxMoney
     void OnPickUp(const uint8_t* data, size_t size);
     void OnBuy(const uint8_t* data, size_t size);
     void OnSell(const uint8_t* data, size_t size);

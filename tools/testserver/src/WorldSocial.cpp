@@ -118,7 +118,8 @@ void World::EndTrade(bool completed) {
             held_.erase(it);
             out_->push_back(testkit::ItemRemove(id));
         }
-        money_ = money_ - std::min(money_, trade_.ownMoney) + trade_.otherMoney;
+        money_ -= std::min(money_, trade_.ownMoney);
+        AddMoney(trade_.otherMoney);
         if (trade_.other.serverId) {
             uint8_t x = 0, y = 0;
             if (FreeCell(1, x, y)) {
