@@ -143,9 +143,10 @@ TEST_F(World, EntrySendsTheHeldItemsSkillsGuildAndPortal) {
     Make(kWorld);  // again, to look at the entry
     const auto ids = Ids();
     // Map, self, player, vitals, the four characters of map 1, the portal's
-    // object, the potion, two skills, the guild, sync end, world entered.
+    // object, the potion, two skills, the guild and the player's tag, sync
+    // end, world entered.
     EXPECT_EQ(ids, (std::vector<uint8_t>{0x49, 0x4E, 0x44, 0x46, 0x4E, 0x4E, 0x4E, 0x4E, 0x52, 0x6C, 0xA1, 0xA1, 0xFD,
-                                         0x43, 0x98}));
+                                         0xFD, 0x43, 0x98}));
     EXPECT_EQ(plat::LoadLE32(&out[2][33]), 1000u);  // the money in the player sync
     const ts::Message& potion = out[9];
     EXPECT_EQ(potion[3], 1);                       // bag
@@ -156,6 +157,9 @@ TEST_F(World, EntrySendsTheHeldItemsSkillsGuildAndPortal) {
     EXPECT_EQ(out[12][3], 7);                      // guild membership, rank 1 camp 2
     EXPECT_EQ(out[12][6], 1);
     EXPECT_EQ(out[12][7], 2);
+    EXPECT_EQ(out[13][3], 8);
+    EXPECT_EQ(plat::LoadLE32(&out[13][4]), 1000u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&out[13][13])), "Dragons");
 }
 
 TEST_F(World, CastsWearTheMonsterDownUntilItDiesDropsAndComesBack) {

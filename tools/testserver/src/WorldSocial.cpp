@@ -18,6 +18,7 @@ namespace {
 constexpr uint32_t kTradeCheckAddend = 0x5A3C96E1u;
 constexpr uint8_t kTradeKind = 1;
 constexpr int32_t kTeamId = 77;
+constexpr uint32_t kTerritoryId = 1;
 constexpr int32_t kPetHealth = 10000;  // enough to be called out
 
 std::string Num(int64_t v) { return std::to_string(v); }
@@ -177,6 +178,8 @@ void World::SendGuild(std::vector<Message>& out) const {
     const GuildSpec& g = s_.guild;
     if (g.name.empty()) return;
     out.push_back(testkit::GuildMembership(1, 0, g.rank, g.camp, g.name, g.lord));
+    // The player's character carries the guild's name as its tag.
+    out.push_back(testkit::GuildCharacter(s_.world.playerNpcId, kTerritoryId, g.rank, g.name));
 }
 
 // C2S_EXT_GUILD: {id, u16 length, u8 sub-command, ...}: 2 asks for a
