@@ -437,6 +437,14 @@ TEST_F(World, WalkingOntoThePortalChangesTheMapAfterTheWalk) {
     EXPECT_EQ(Find(0x49), nullptr);
 }
 
+TEST_F(World, TurningAwayBeforeThePortalKeepsTheMap) {
+    Say(Std(0x4C, {0, 0, 2200, 3000}));
+    Say(Std(0x4C, {0, 0, 1700, 3100}));
+    At(10000);
+    EXPECT_EQ(Find(0x49), nullptr);
+    EXPECT_EQ(W().MapId(), 1u);
+}
+
 TEST_F(World, ReactionsAnswerTalkDialogueAnswersAndChat) {
     Say(Std(0x68, {2004}));
     ASSERT_EQ(Ids(), (std::vector<uint8_t>{0x70}));

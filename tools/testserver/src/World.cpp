@@ -207,7 +207,9 @@ void World::OnMove(const uint8_t* data, size_t size) {
     playerAt_ = {x, y};
     const bool run = data[0] == 0x4C;
     log_(std::string("game: player ") + (run ? "runs" : "walks") + " to (" + Num(x) + "," + Num(y) + ")");
-    if (dead_ || portalPending_ >= 0) return;
+    // Each walk decides anew whether the player is heading for a portal.
+    portalPending_ = -1;
+    if (dead_) return;
     for (size_t i = 0; i < s_.portals.size(); ++i) {
         const PortalSpec& p = s_.portals[i];
         if ((p.map ? p.map : s_.world.mapId) != mapId_ || Distance(p.at, playerAt_) > p.radius) continue;
