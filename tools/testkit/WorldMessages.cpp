@@ -27,6 +27,12 @@ Bytes ObjRemove(uint32_t serverId, uint8_t sound) {
     return w.buffer();
 }
 
+Bytes NpcStatus(uint32_t npcId, uint8_t b5, uint8_t b6) {
+    plat::ByteWriter w;
+    w.u8(0x4B).u32(npcId).u8(b5).u8(b6);
+    return w.buffer();
+}
+
 Bytes NpcRemove(uint32_t npcId) { return IdAnd(0x57, npcId, {}); }
 
 Bytes NpcDeath(uint32_t npcId) { return IdAnd(0x5E, npcId, {}); }

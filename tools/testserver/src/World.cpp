@@ -106,6 +106,7 @@ void World::Enter(const RoleSpec& role, uint64_t nowMs, std::vector<Message>& ou
     me.money = money_;
     for (int a = 0; a < 4; ++a) me.attributes[a] = attributes_[a];
     out.push_back(testkit::CurrentPlayerSync(me));
+    SendFightMode(out);
     out.push_back(testkit::LifeMana(life_, mana_));
     SendMapContents(out);
     for (const Held& h : held_) {
@@ -137,6 +138,11 @@ void World::SendSelf(std::vector<Message>& out) const {
     out.push_back(testkit::NpcSync(me));
 }
 
+// The player's fight mode: only a player ready to fight may hit the monsters.
+void World::SendFightMode(std::vector<Message>& out) const {
+    if (s_.world.fight) out.push_back(testkit::NpcStatus(s_.world.playerNpcId, 0, 0x08));
+}
+
 bool World::OnThisMap(const NpcSpec& npc) const { return (npc.mapId ? npc.mapId : s_.world.mapId) == mapId_; }
 
 void World::SendNpc(size_t i, std::vector<Message>& out) const {
@@ -153,6 +159,7 @@ void World::SendNpc(size_t i, std::vector<Message>& out) const {
     f.y = live_[i].at.y;
     f.playerId = npc.playerId;
     f.name = npc.name;
+    f.camp = f.currentCamp = npc.camp;
     out.push_back(testkit::NpcSync(f));
 }
 
@@ -252,6 +259,7 @@ void World::ChangeMap(const PortalSpec& portal) {
     if (trade_.open) EndTrade(false);
     out_->push_back(BuildChangeMap(m.id, m.stage, m.at, 100));
     SendSelf(*out_);
+    SendFightMode(*out_);
     out_->push_back(testkit::LifeMana(life_, mana_));
     SendMapContents(*out_);
     out_->push_back(testkit::SyncEnd());
