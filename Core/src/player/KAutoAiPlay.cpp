@@ -81,11 +81,13 @@ bool WithinRange(const KNpc& me, const KNpc& n, int range) {
 
 bool Enemies(const KNpc& me, const KNpc& n) { return g_NpcRelation(me.m_nIndex, n.m_nIndex, relation_enemy) != 0; }
 
-// A step from the client's position, in map units, tested in fine units.
+// A step from the client's position, in map units: blocked by a barrier or
+// by lying outside the loaded ground.  The step may be longer than a cell.
 bool StepBlocked(const KNpc& me, int dx, int dy) {
     if (me.m_nRegion < 0) return true;
-    return SubWorld[0].TestBarrierMoveFine(me.m_nRegion, me.m_nCellX, me.m_nCellY, me.m_nFineX, me.m_nFineY,
-                                           dx * 1024, dy * 1024) != 0;
+    int x, y;
+    me.GetMapPos(&x, &y);
+    return g_SceneBarrierAt(x + dx, y + dy) != 0;
 }
 
 bool KnowsAndCanCast(KNpc& me, int skill) {
@@ -201,7 +203,7 @@ void KAutoAi::CastHeal() {
         if (!npc || LifePercent(*npc) >= healPercent) return;
         patient = npc->m_nIndex;
     } else if (healTeam) {
-        if (g_Team().m_nTeamId <= 0) return;
+        if (g_Player[1].m_nTeamId <= 0) return;
         for (int i = 1; i < MAX_NPC && !patient; ++i) {
             const KNpc* n = NpcAt(i);
             if (!n || n == me || n->m_nKind != kind_player || n->m_nRegion < 0 || IsDyingOrDead(*n)) continue;
@@ -566,7 +568,7 @@ void KAutoAi::InviteNearby(int counter) {
     if (!me || !me->m_nFightMode || !createTeam || inviteInterval <= 0 || counter % inviteInterval != 0) return;
     KTeam& team = g_Team();
     KUiTeamCreate record{};
-    if (team.m_nTeamId > 0) {
+    if (g_Player[1].m_nTeamId > 0) {
         if (!team.IsLeader()) return;
         std::snprintf(record.szName, sizeof record.szName, "%.31s", g_Player[1].m_szAutoReply);
         record.nPickMode = team.m_nPickMode;
