@@ -171,21 +171,8 @@ void World::SendMapContents(std::vector<Message>& out) {
         SendNpc(i, out);
         ++shown;
     }
-    for (const Ground& g : ground_) {
-        if (g.map != mapId_) continue;
-        testkit::ObjAddFields f;
-        f.serverId = g.id;
-        f.x = g.at.x;
-        f.y = g.at.y;
-        if (const ItemKindSpec* k = s_.FindItem(g.kind)) {
-            f.templateId = s_.world.itemObject;
-            f.name = k->name;
-        } else {
-            f.templateId = s_.world.moneyObject;
-            f.amount = int32_t(g.money);
-        }
-        out.push_back(testkit::ObjAdd(f));
-    }
+    for (const Ground& g : ground_)
+        if (g.map == mapId_) out.push_back(GroundMessage(g, false));
     for (size_t i = 0; i < s_.portals.size(); ++i) {
         const PortalSpec& p = s_.portals[i];
         if ((p.map ? p.map : s_.world.mapId) != mapId_ || p.object == 0) continue;
@@ -352,27 +339,31 @@ void World::Kill(size_t i) {
         experience_ += npc.exp;
         out_->push_back(testkit::Experience(experience_, npc.exp));
     }
-    if (const ItemKindSpec* k = s_.FindItem(npc.dropItem)) {
-        Ground g{nextObject_++, mapId_, k->id, 0, {l.at.x + 32, l.at.y}};
-        PutGround(g, s_.world.itemObject, k->name, true);
-    }
-    if (npc.dropMoney) {
-        Ground g{nextObject_++, mapId_, 0, npc.dropMoney, {l.at.x - 32, l.at.y}};
-        PutGround(g, s_.world.moneyObject, std::string(), false);
-    }
+    if (s_.FindItem(npc.dropItem)) PutGround(Ground{nextObject_++, mapId_, npc.dropItem, 0, {l.at.x + 32, l.at.y}});
+    if (npc.dropMoney) PutGround(Ground{nextObject_++, mapId_, 0, npc.dropMoney, {l.at.x - 32, l.at.y}});
 }
 
-void World::PutGround(Ground g, int32_t templateId, const std::string& name, bool drop) {
+// An item (named as its kind) or money lying on the ground; `drop` plays
+// the falling animation.
+Message World::GroundMessage(const Ground& g, bool drop) const {
     testkit::ObjAddFields f;
     f.serverId = g.id;
-    f.templateId = templateId;
     f.x = g.at.x;
     f.y = g.at.y;
-    f.amount = g.money ? int32_t(g.money) : 1;
     f.flags = drop ? 3 : 1;
-    f.name = name;
-    out_->push_back(testkit::ObjAdd(f));
+    if (const ItemKindSpec* k = s_.FindItem(g.kind)) {
+        f.templateId = s_.world.itemObject;
+        f.name = k->name;
+    } else {
+        f.templateId = s_.world.moneyObject;
+        f.amount = int32_t(g.money);
+    }
+    return testkit::ObjAdd(f);
+}
+
+void World::PutGround(const Ground& g) {
     ground_.push_back(g);
+    out_->push_back(GroundMessage(g, g.money == 0));
     log_("game: " + (g.money ? Num(g.money) + " money" : "item " + Num(g.kind)) + " lies on the ground as object " +
          Num(g.id));
 }

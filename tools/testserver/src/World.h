@@ -94,7 +94,8 @@ private:
     bool Chase(size_t i);
     void OnRevive(const uint8_t* data, size_t size);
     void ChangeMap(const PortalSpec& portal);
-    void PutGround(Ground g, int32_t templateId, const std::string& name, bool drop);
+    void PutGround(const Ground& g);
+    Message GroundMessage(const Ground& g, bool drop) const;
 
     // WorldItems.cpp: items, money, shops, equipment
     Message ItemMessage(const Held& h) const;
