@@ -165,6 +165,10 @@ TEST_F(World, EntrySendsTheHeldItemsSkillsGuildAndPortal) {
     EXPECT_EQ(out[14][3], 8);
     EXPECT_EQ(plat::LoadLE32(&out[14][4]), 1000u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&out[14][13])), "Dragons");
+    // A hand skill: the left and right buttons' task values.
+    Make(std::string(kWorld) + "world hand-skill=2\n");
+    ASSERT_EQ(Count(0x9B), 2u);
+    EXPECT_EQ(*Find(0x9B), (ts::Message{0x9B, 0x09, 0, 3, 0, 2, 0, 0, 0, 0}));
 }
 
 TEST_F(World, CastsWearTheMonsterDownUntilItDiesDropsAndComesBack) {
