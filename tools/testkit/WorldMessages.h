@@ -27,6 +27,9 @@ struct ObjAddFields {
 Bytes ObjAdd(const ObjAddFields& f);
 Bytes ObjRemove(uint32_t serverId, uint8_t sound);  // 0x55
 
+// 0x4B: a character's state bytes; b6 holds the PK mode (bits 0-2) and the
+// fight mode (bit 3).
+Bytes NpcStatus(uint32_t npcId, uint8_t b5, uint8_t b6);
 Bytes NpcRemove(uint32_t npcId);                   // 0x57
 Bytes NpcDeath(uint32_t npcId);                    // 0x5E
 Bytes NpcRevive(uint32_t npcId, uint8_t mode);     // 0x88
