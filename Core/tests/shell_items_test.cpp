@@ -365,6 +365,12 @@ TEST_F(ShellItems, ShopGoodsFillPagesOfTheDisplayGridAndArePricedInTheShopsCurre
     ASSERT_EQ(Shell()->QueryData(QRY_ITEM_PRICE_INFO, P(&scoreOnly), P(&price)), 1);
     EXPECT_EQ(price.nCountLimit, 1);
     EXPECT_EQ(price.nAffordable, 0);
+    // A shop at 0 percent gives its goods away: a stack of them.
+    Dispatch({0x83, 7, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0});
+    ASSERT_EQ(Shell()->QueryData(QRY_ITEM_PRICE_INFO, P(&scoreOnly), P(&price)), 1);
+    EXPECT_EQ(price.nPrice, 0);
+    EXPECT_EQ(price.nCountLimit, 10);
+    EXPECT_EQ(price.nAffordable, 1);
     Shell()->DoAction(ACT_SHOP_CLOSE, 0, 0);
     EXPECT_EQ(Shell()->QueryData(QRY_OPEN_SHOP, 0, 0), 0);
     g_BuySell.Release();

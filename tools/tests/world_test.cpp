@@ -142,20 +142,33 @@ uint32_t SyncLife(const ts::Message& m) { return plat::LoadLE32(&m[14]) & 0x0FFF
 TEST_F(World, EntrySendsTheHeldItemsSkillsGuildAndPortal) {
     Make(kWorld);  // again, to look at the entry
     const auto ids = Ids();
-    // Map, self, player, vitals, the four characters of map 1, the portal's
-    // object, the potion, two skills, the guild, sync end, world entered.
-    EXPECT_EQ(ids, (std::vector<uint8_t>{0x49, 0x4E, 0x44, 0x46, 0x4E, 0x4E, 0x4E, 0x4E, 0x52, 0x6C, 0xA1, 0xA1, 0xFD,
-                                         0x43, 0x98}));
+    // Map, self, player, fight mode, vitals, the four characters of map 1,
+    // the portal's object, the potion, two skills, the guild and the
+    // player's tag, sync end, world entered.
+    EXPECT_EQ(ids, (std::vector<uint8_t>{0x49, 0x4E, 0x44, 0x4B, 0x46, 0x4E, 0x4E, 0x4E, 0x4E, 0x52, 0x6C, 0xA1, 0xA1,
+                                         0xFD, 0xFD, 0x43, 0x98}));
+    EXPECT_EQ(out[3], (ts::Message{0x4B, 0xE8, 0x03, 0, 0, 0, 0x08}));
+    // The monster is the player's foe (camp 5), the others friends.
+    EXPECT_EQ(plat::LoadLE32(&out[5][3]), 3001u);
+    EXPECT_EQ(out[5][17] >> 4, 5);
+    EXPECT_EQ(out[6][17] >> 4, 0);
     EXPECT_EQ(plat::LoadLE32(&out[2][33]), 1000u);  // the money in the player sync
-    const ts::Message& potion = out[9];
+    const ts::Message& potion = out[10];
     EXPECT_EQ(potion[3], 1);                       // bag
     EXPECT_EQ(potion[10], 6);                      // genre
-    EXPECT_EQ(plat::LoadLE32(&out[8][8]), 5u);     // the portal's template
-    EXPECT_EQ(plat::LoadLE32(&out[10][4]), 2u);    // skill 2 at level 3
-    EXPECT_EQ(plat::LoadLE32(&out[10][8]), 3u);
-    EXPECT_EQ(out[12][3], 7);                      // guild membership, rank 1 camp 2
-    EXPECT_EQ(out[12][6], 1);
-    EXPECT_EQ(out[12][7], 2);
+    EXPECT_EQ(plat::LoadLE32(&out[9][8]), 5u);     // the portal's template
+    EXPECT_EQ(plat::LoadLE32(&out[11][4]), 2u);    // skill 2 at level 3
+    EXPECT_EQ(plat::LoadLE32(&out[11][8]), 3u);
+    EXPECT_EQ(out[13][3], 7);                      // guild membership, rank 1 camp 2
+    EXPECT_EQ(out[13][6], 1);
+    EXPECT_EQ(out[13][7], 2);
+    EXPECT_EQ(out[14][3], 8);
+    EXPECT_EQ(plat::LoadLE32(&out[14][4]), 1000u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&out[14][13])), "Dragons");
+    // A hand skill: the left and right buttons' task values.
+    Make(std::string(kWorld) + "world hand-skill=2\n");
+    ASSERT_EQ(Count(0x9B), 2u);
+    EXPECT_EQ(*Find(0x9B), (ts::Message{0x9B, 0x09, 0, 3, 0, 2, 0, 0, 0, 0}));
 }
 
 TEST_F(World, CastsWearTheMonsterDownUntilItDiesDropsAndComesBack) {
@@ -431,6 +444,14 @@ TEST_F(World, WalkingOntoThePortalChangesTheMapAfterTheWalk) {
     Say(Std(0x4B, {0, 0, 900, 900}));
     At(20000);
     EXPECT_EQ(Find(0x49), nullptr);
+}
+
+TEST_F(World, TurningAwayBeforeThePortalKeepsTheMap) {
+    Say(Std(0x4C, {0, 0, 2200, 3000}));
+    Say(Std(0x4C, {0, 0, 1700, 3100}));
+    At(10000);
+    EXPECT_EQ(Find(0x49), nullptr);
+    EXPECT_EQ(W().MapId(), 1u);
 }
 
 TEST_F(World, ReactionsAnswerTalkDialogueAnswersAndChat) {

@@ -4,6 +4,7 @@
 // named by pool index 1..3999; every list writes no more entries than the
 // caller's array holds.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "core/CoreIds.h"
@@ -450,7 +451,8 @@ int GoodsPriceInfo(const KUiObjectDesc& object, KUiPriceInfo& price) {
     price.nPrice = g_ScalePrice(unit, shop.percent);
     price.nCurrencyId = shop.currency;
     CopyText(price.szCurrency, sizeof price.szCurrency, name);
-    const int64_t afford = price.nPrice > 0 ? means / price.nPrice : 0;
+    // Free goods are within anyone's means.
+    const int64_t afford = price.nPrice > 0 ? means / price.nPrice : INT64_MAX;
     price.nAffordable = afford >= 1 ? 1 : 0;
     const int64_t room = g_BagCapacityForKind(goods->kind, goods->series, goods->bind);
     const int64_t count = std::min({afford, room, int64_t{std::max(g_Item[item].m_MaxStack, 1)}});

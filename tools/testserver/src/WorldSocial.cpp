@@ -18,6 +18,7 @@ namespace {
 constexpr uint32_t kTradeCheckAddend = 0x5A3C96E1u;
 constexpr uint8_t kTradeKind = 1;
 constexpr int32_t kTeamId = 77;
+constexpr uint32_t kTerritoryId = 1;
 constexpr int32_t kPetHealth = 10000;  // enough to be called out
 
 std::string Num(int64_t v) { return std::to_string(v); }
@@ -118,7 +119,8 @@ void World::EndTrade(bool completed) {
             held_.erase(it);
             out_->push_back(testkit::ItemRemove(id));
         }
-        money_ = money_ - std::min(money_, trade_.ownMoney) + trade_.otherMoney;
+        money_ -= std::min(money_, trade_.ownMoney);
+        AddMoney(trade_.otherMoney);
         if (trade_.other.serverId) {
             uint8_t x = 0, y = 0;
             if (FreeCell(1, x, y)) {
@@ -176,6 +178,8 @@ void World::SendGuild(std::vector<Message>& out) const {
     const GuildSpec& g = s_.guild;
     if (g.name.empty()) return;
     out.push_back(testkit::GuildMembership(1, 0, g.rank, g.camp, g.name, g.lord));
+    // The player's character carries the guild's name as its tag.
+    out.push_back(testkit::GuildCharacter(s_.world.playerNpcId, kTerritoryId, g.rank, g.name));
 }
 
 // C2S_EXT_GUILD: {id, u16 length, u8 sub-command, ...}: 2 asks for a
