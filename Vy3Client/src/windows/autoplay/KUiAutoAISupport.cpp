@@ -297,7 +297,6 @@ bool KUiAutoAI_Support::OwnMessage(uint32_t uMsg, WPARAM uParam, LPARAM nParam) 
     } else if (from == &m_ClearMovePos) {
         ClearPoints();
     } else {
-        if (from == &m_DoAssistSkill) m_bAssist = nParam ? 1 : 0;
         return false;  // the table's check boxes
     }
     return true;
@@ -312,7 +311,6 @@ void KUiAutoAI_Support::EnableForClass(int cls) {
 void KUiAutoAI_Support::Load(IIniFile& ini) {
     const char* section = Section();
     LoadFields(ini);
-    m_bAssist = m_DoAssistSkill.IsButtonChecked();
     // At most 31 bytes of the name, never half a character.
     char name[256] = {};
     ini.GetString(section, "FollowName", "", name, sizeof(name));
