@@ -1,5 +1,6 @@
 #include "WorldMessages.h"
 
+#include "ServerMessages.h"
 #include "SocialMessages.h"
 #include "platform/ByteReader.h"
 
@@ -26,17 +27,15 @@ Bytes ObjRemove(uint32_t serverId, uint8_t sound) {
     return w.buffer();
 }
 
-Bytes NpcRemove(uint32_t npcId) {
+Bytes NpcStatus(uint32_t npcId, uint8_t b5, uint8_t b6) {
     plat::ByteWriter w;
-    w.u8(0x57).u32(npcId);
+    w.u8(0x4B).u32(npcId).u8(b5).u8(b6);
     return w.buffer();
 }
 
-Bytes NpcDeath(uint32_t npcId) {
-    plat::ByteWriter w;
-    w.u8(0x5E).u32(npcId);
-    return w.buffer();
-}
+Bytes NpcRemove(uint32_t npcId) { return IdAnd(0x57, npcId, {}); }
+
+Bytes NpcDeath(uint32_t npcId) { return IdAnd(0x5E, npcId, {}); }
 
 Bytes NpcRevive(uint32_t npcId, uint8_t mode) {
     plat::ByteWriter w;
@@ -62,11 +61,7 @@ Bytes ItemMoved(bool success, uint8_t fromRoom, uint8_t fromX, uint8_t fromY, ui
 
 Bytes ItemMoveDone() { return Bytes{0x8C}; }
 
-Bytes ItemRemove(uint32_t serverId) {
-    plat::ByteWriter w;
-    w.u8(0x6D).u32(serverId);
-    return w.buffer();
-}
+Bytes ItemRemove(uint32_t serverId) { return IdAnd(0x6D, serverId, {}); }
 
 Bytes Money(uint32_t carried, uint32_t stored) {
     plat::ByteWriter w;
@@ -81,6 +76,12 @@ Bytes OpenShop(int32_t shop, int32_t percent, int32_t currency, int32_t fourth) 
 }
 
 Bytes Weather(uint8_t weather) { return Bytes{0x8D, weather}; }
+
+Bytes TaskValue(uint32_t task, int32_t value, uint8_t temporary) {
+    plat::ByteWriter w;
+    w.u8(0x9B).u32(task).i32(value).u8(temporary);
+    return w.buffer();
+}
 
 Bytes Attribute(uint8_t selector, uint32_t base, uint16_t remaining) {
     plat::ByteWriter w;

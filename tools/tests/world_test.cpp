@@ -35,7 +35,7 @@ constexpr const char* kWorld =
     "on C2S_NPC_INTERACT npc=2003 shop 7\n"
     "on C2S_NPC_INTERACT npc=2004 dialog text=\"Help?|Yes|No\"\n"
     "on C2S_DIALOG_ANSWER npc=2004 choice=1 dialog text=\"Later then.\"\n"
-    "on C2S_NPC_INTERACT npc=2002 trade from=2002 money=300 item=1\n"
+    "on C2S_TRADE npc=2002 trade from=2002 money=300 item=1\n"
     "on C2S_CHAT chat from=2002 text=\"Hello!\"\n"
     "map id=2 x=500 y=600 weather=3\n"
     "portal x=2200 y=3000 radius=100 to=2 object=5\n"
@@ -142,20 +142,33 @@ uint32_t SyncLife(const ts::Message& m) { return plat::LoadLE32(&m[14]) & 0x0FFF
 TEST_F(World, EntrySendsTheHeldItemsSkillsGuildAndPortal) {
     Make(kWorld);  // again, to look at the entry
     const auto ids = Ids();
-    // Map, self, player, vitals, the four characters of map 1, the portal's
-    // object, the potion, two skills, the guild, sync end, world entered.
-    EXPECT_EQ(ids, (std::vector<uint8_t>{0x49, 0x4E, 0x44, 0x46, 0x4E, 0x4E, 0x4E, 0x4E, 0x52, 0x6C, 0xA1, 0xA1, 0xFD,
-                                         0x43, 0x98}));
+    // Map, self, player, fight mode, vitals, the four characters of map 1,
+    // the portal's object, the potion, two skills, the guild and the
+    // player's tag, sync end, world entered.
+    EXPECT_EQ(ids, (std::vector<uint8_t>{0x49, 0x4E, 0x44, 0x4B, 0x46, 0x4E, 0x4E, 0x4E, 0x4E, 0x52, 0x6C, 0xA1, 0xA1,
+                                         0xFD, 0xFD, 0x43, 0x98}));
+    EXPECT_EQ(out[3], (ts::Message{0x4B, 0xE8, 0x03, 0, 0, 0, 0x08}));
+    // The monster is the player's foe (camp 5), the others friends.
+    EXPECT_EQ(plat::LoadLE32(&out[5][3]), 3001u);
+    EXPECT_EQ(out[5][17] >> 4, 5);
+    EXPECT_EQ(out[6][17] >> 4, 0);
     EXPECT_EQ(plat::LoadLE32(&out[2][33]), 1000u);  // the money in the player sync
-    const ts::Message& potion = out[9];
+    const ts::Message& potion = out[10];
     EXPECT_EQ(potion[3], 1);                       // bag
     EXPECT_EQ(potion[10], 6);                      // genre
-    EXPECT_EQ(plat::LoadLE32(&out[8][8]), 5u);     // the portal's template
-    EXPECT_EQ(plat::LoadLE32(&out[10][4]), 2u);    // skill 2 at level 3
-    EXPECT_EQ(plat::LoadLE32(&out[10][8]), 3u);
-    EXPECT_EQ(out[12][3], 7);                      // guild membership, rank 1 camp 2
-    EXPECT_EQ(out[12][6], 1);
-    EXPECT_EQ(out[12][7], 2);
+    EXPECT_EQ(plat::LoadLE32(&out[9][8]), 5u);     // the portal's template
+    EXPECT_EQ(plat::LoadLE32(&out[11][4]), 2u);    // skill 2 at level 3
+    EXPECT_EQ(plat::LoadLE32(&out[11][8]), 3u);
+    EXPECT_EQ(out[13][3], 7);                      // guild membership, rank 1 camp 2
+    EXPECT_EQ(out[13][6], 1);
+    EXPECT_EQ(out[13][7], 2);
+    EXPECT_EQ(out[14][3], 8);
+    EXPECT_EQ(plat::LoadLE32(&out[14][4]), 1000u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&out[14][13])), "Dragons");
+    // A hand skill: the left and right buttons' task values.
+    Make(std::string(kWorld) + "world hand-skill=2\n");
+    ASSERT_EQ(Count(0x9B), 2u);
+    EXPECT_EQ(*Find(0x9B), (ts::Message{0x9B, 0x09, 0, 3, 0, 2, 0, 0, 0, 0}));
 }
 
 TEST_F(World, CastsWearTheMonsterDownUntilItDiesDropsAndComesBack) {
@@ -353,7 +366,7 @@ TEST_F(World, ATradeCompletesOnlyWithTheRightCheck) {
         SCOPED_TRACE(right ? "right check" : "wrong check");
         Make(kWorld);
         const uint32_t potion = W().Items()[0].serverId;
-        Say(Std(0x68, {2002}));
+        Say(Ext(0x67, 2, Cat({U32(2002), Bytes{1, 0}})));  // the player invites him
         ASSERT_EQ(Ids(), (std::vector<uint8_t>{0x7C, 0x7C, 0x7C}));
         EXPECT_EQ(out[0][3], 4);                    // the trade opened with 2002
         EXPECT_EQ(plat::LoadLE32(&out[0][4]), 2002u);
@@ -396,10 +409,12 @@ TEST_F(World, ATradeCompletesOnlyWithTheRightCheck) {
 TEST_F(World, TradeRequestsOutsideATradeAndCancelsChangeNothing) {
     Say(Ext(0x67, 7, Cat({U32(0), U32(0)})));
     EXPECT_TRUE(out.empty());
-    Say(Ext(0x67, 2, Cat({U32(2003), Bytes{1, 0}})));  // not a player
+    Say(Ext(0x67, 2, Cat({U32(2003), Bytes{1, 0}})));  // no reaction for him
     EXPECT_TRUE(out.empty());
-    Say(Ext(0x67, 2, Cat({U32(2002), Bytes{1, 0}})));  // the client invites him
+    Say(Ext(0x67, 2, Cat({U32(2002), Bytes{1, 0}})));
     EXPECT_EQ(Count(0x7C), 3u);
+    Say(Ext(0x67, 2, Cat({U32(2002), Bytes{1, 0}})));  // one trade at a time
+    EXPECT_TRUE(out.empty());
     Say(Ext(0x67, 8, Bytes{1}));
     ASSERT_NE(Find(0x7C, 10), nullptr);
     EXPECT_EQ((*Find(0x7C, 10))[5], 0);
@@ -431,6 +446,14 @@ TEST_F(World, WalkingOntoThePortalChangesTheMapAfterTheWalk) {
     Say(Std(0x4B, {0, 0, 900, 900}));
     At(20000);
     EXPECT_EQ(Find(0x49), nullptr);
+}
+
+TEST_F(World, TurningAwayBeforeThePortalKeepsTheMap) {
+    Say(Std(0x4C, {0, 0, 2200, 3000}));
+    Say(Std(0x4C, {0, 0, 1700, 3100}));
+    At(10000);
+    EXPECT_EQ(Find(0x49), nullptr);
+    EXPECT_EQ(W().MapId(), 1u);
 }
 
 TEST_F(World, ReactionsAnswerTalkDialogueAnswersAndChat) {
@@ -475,6 +498,25 @@ TEST_F(World, AnAcceptedTeamInvitationMakesTheTeam) {
     EXPECT_EQ(plat::LoadLE16(&(*team)[1]), 563u);
     EXPECT_EQ(plat::LoadLE32(&(*team)[12]), 777u);       // the leader's slot
     EXPECT_EQ(plat::LoadLE32(&(*team)[12 + 46]), 500u);  // the player's
+    Say(Ext(0x52, 9, U32(0)));
+    ASSERT_NE(Find(0x63, 2), nullptr);
+    EXPECT_EQ(plat::LoadLE32(&(*Find(0x63, 2))[5]), 0u);  // no team any more
+}
+
+TEST_F(World, AFoundedTeamTakesTheInvitedPlayer) {
+    Say(Ext(0x52, 13, U32(777)));  // no team yet
+    EXPECT_TRUE(out.empty());
+    Say(Ext(0x52, 2, Cat({Bytes{3, 0, 1, 2}, Bytes{'T', 'e', 'a'}})));
+    ASSERT_EQ(Ids(), (std::vector<uint8_t>{0x63}));
+    EXPECT_EQ(out[0][3], 4);
+    EXPECT_EQ(out[0][8], 1);  // the pick and experience modes asked for
+    EXPECT_EQ(out[0][9], 2);
+    Say(Ext(0x52, 13, U32(2003)));  // not a player
+    EXPECT_TRUE(out.empty());
+    Say(Ext(0x52, 13, U32(777)));
+    const ts::Message* joined = Find(0x63, 10);
+    ASSERT_NE(joined, nullptr);
+    EXPECT_EQ(plat::LoadLE32(&(*joined)[14]), 777u);
 }
 
 TEST_F(World, GuildDataAndMemberListsAreAnswered) {

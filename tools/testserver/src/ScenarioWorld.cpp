@@ -65,6 +65,7 @@ bool NpcSetting(const Token& t, NpcSpec& n, std::string& err) {
     if (t.key == "path") return !t.quoted && PointList(t.value, n.path);
     if (t.key == "map") return Num(t, 0, 69999, n.mapId);
     if (t.key == "player-id") return Num(t, 1, 0xFFFFFFFF, n.playerId);
+    if (t.key == "camp") return Num(t, 0, 15, n.camp);
     if (n.monster) {
         if (t.key == "hit") return Num(t, 0, 0xFFFFFFF, n.hit);
         if (t.key == "attack") return Num(t, 200, 600000, n.attackMs);
@@ -81,6 +82,7 @@ bool NpcLine(const std::vector<Token>& toks, Scenario& s, bool monster, std::str
     if (s.npcs.size() >= kMaxNpcs) return Fail(err, "too many npcs");
     NpcSpec n;
     n.monster = monster;
+    if (monster) n.camp = 5;
     if (!Pairs(toks, 1, err, [&](const Token& t) { return NpcSetting(t, n, err); })) return false;
     if (n.id == 0) return Fail(err, "an npc needs an id");
     for (const auto& other : s.npcs)

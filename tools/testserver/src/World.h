@@ -19,6 +19,8 @@ namespace ts {
 
 class World {
 public:
+    static constexpr uint32_t kMaxMoney = 2000000000;
+
     World(const Scenario& scenario, LogSink log) : s_(scenario), log_(std::move(log)) {}
 
     // Everything the client gets on entering the world, up to (not
@@ -80,6 +82,7 @@ private:
 
     // World.cpp: entry, maps, characters, fights
     void SendSelf(std::vector<Message>& out) const;
+    void SendFightMode(std::vector<Message>& out) const;
     void SendMapContents(std::vector<Message>& out);
     void SendNpc(size_t i, std::vector<Message>& out) const;
     bool OnThisMap(const NpcSpec& npc) const;
@@ -91,7 +94,8 @@ private:
     bool Chase(size_t i);
     void OnRevive(const uint8_t* data, size_t size);
     void ChangeMap(const PortalSpec& portal);
-    void PutGround(Ground g, int32_t templateId, const std::string& name, bool drop);
+    void PutGround(const Ground& g);
+    Message GroundMessage(const Ground& g, bool drop) const;
 
     // WorldItems.cpp: items, money, shops, equipment
     Message ItemMessage(const Held& h) const;
@@ -100,6 +104,7 @@ private:
     Held* HeldAt(uint8_t room, uint8_t x, uint8_t y);
     bool GiveItem(uint32_t kind, uint16_t stack);
     void SendMoney();
+    void AddMoney(uint64_t amount);  // the carried money stays within kMaxMoney
     void OnPickUp(const uint8_t* data, size_t size);
     void OnBuy(const uint8_t* data, size_t size);
     void OnSell(const uint8_t* data, size_t size);

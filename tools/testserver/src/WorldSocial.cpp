@@ -18,6 +18,7 @@ namespace {
 constexpr uint32_t kTradeCheckAddend = 0x5A3C96E1u;
 constexpr uint8_t kTradeKind = 1;
 constexpr int32_t kTeamId = 77;
+constexpr uint32_t kTerritoryId = 1;
 constexpr int32_t kPetHealth = 10000;  // enough to be called out
 
 std::string Num(int64_t v) { return std::to_string(v); }
@@ -34,29 +35,52 @@ void World::OnTalk(const uint8_t* data, size_t size) {
     log_("game: player talks to npc " + Num(id));
 }
 
-// C2S_TEAM: {id, u16 length, u8 sub-command, ...}; sub-command 15 answers an
-// invitation {u8 answer, u32 inviter}.
+// C2S_TEAM: {id, u16 length, u8 sub-command, ...}: 2 founds a team {u16
+// name length, u8 pick mode, u8 experience mode, name}; 9 leaves it; 13
+// invites a player {u32 player id}, who accepts; 15 answers an invitation
+// {u8 answer, u32 inviter}.
 void World::OnTeam(const uint8_t* data, size_t size) {
     plat::ByteReader r(data, size);
     r.skip(3);
     const uint8_t sub = r.u8();
-    if (sub != 15) return;
-    const uint8_t answer = r.u8();
-    const uint32_t inviter = r.u32();
-    if (!r.ok()) return;
+    if (sub == 9) {
+        if (teamId_ == 0) return;
+        teamId_ = 0;
+        out_->push_back(testkit::TeamFull(0, 0, 0, 0, {}));
+        log_("game: player leaves the team");
+        return;
+    }
+    if (sub == 2) {
+        r.u16();
+        const uint8_t pick = r.u8(), exp = r.u8();
+        if (!r.ok() || teamId_ != 0) return;
+        teamId_ = kTeamId;
+        out_->push_back(testkit::TeamFounded(teamId_, pick, exp));
+        log_("game: player founds a team");
+        return;
+    }
+    const uint8_t answer = sub == 15 ? r.u8() : 1;
+    const uint32_t who = r.u32();
+    if (!r.ok() || (sub != 13 && sub != 15)) return;
     const auto npc = std::find_if(s_.npcs.begin(), s_.npcs.end(), [&](const NpcSpec& n) {
-        return n.kind == 1 && (n.playerId ? n.playerId : n.id) == inviter;
+        return n.kind == 1 && OnThisMap(n) && (n.playerId ? n.playerId : n.id) == who;
     });
     if (npc == s_.npcs.end()) return;
+    const testkit::TeamMember other{who, npc->level, 0, npc->name};
+    if (sub == 13) {
+        if (teamId_ == 0) return;
+        out_->push_back(testkit::TeamMemberJoined(other));
+        log_("game: " + Num(who) + " joins the player's team");
+        return;
+    }
     if (!answer) {
-        log_("game: player refuses the team of " + Num(inviter));
+        log_("game: player refuses the team of " + Num(who));
         return;
     }
     teamId_ = kTeamId;
-    testkit::TeamMember leader{inviter, npc->level, 0, npc->name};
-    testkit::TeamMember me{s_.world.playerId, role_.level, role_.faction, role_.name};
-    out_->push_back(testkit::TeamFull(0, teamId_, 0, 0, {leader, me}));
-    log_("game: player joins the team of " + Num(inviter));
+    const testkit::TeamMember me{s_.world.playerId, role_.level, role_.faction, role_.name};
+    out_->push_back(testkit::TeamFull(0, teamId_, 0, 0, {other, me}));
+    log_("game: player joins the team of " + Num(who));
 }
 
 // ------------------------------------------------------------------ trade
@@ -69,6 +93,7 @@ uint32_t World::TradeCheck() const {
 }
 
 void World::OpenTrade(uint32_t npc, uint32_t money, uint32_t item) {
+    if (trade_.open) return;
     trade_ = Trade{};
     trade_.open = true;
     trade_.npc = npc;
@@ -95,7 +120,8 @@ void World::EndTrade(bool completed) {
             held_.erase(it);
             out_->push_back(testkit::ItemRemove(id));
         }
-        money_ = money_ - std::min(money_, trade_.ownMoney) + trade_.otherMoney;
+        money_ -= std::min(money_, trade_.ownMoney);
+        AddMoney(trade_.otherMoney);
         if (trade_.other.serverId) {
             uint8_t x = 0, y = 0;
             if (FreeCell(1, x, y)) {
@@ -109,21 +135,16 @@ void World::EndTrade(bool completed) {
     trade_ = Trade{};
 }
 
-// C2S_TRADE: {id, u16 length, u8 sub-command, ...}: 2 invite {u32 NPC, u8
-// kind}, 4 put an item {u32 item, u32 room, u32 x, u32 y}, 5 money {u32}, 6
-// lock, 7 confirm {u32 hand, u32 check}, 8 cancel.
+// C2S_TRADE: {id, u16 length, u8 sub-command, ...}: 4 put an item {u32
+// item, u32 room, u32 x, u32 y}, 5 money {u32}, 6 lock, 7 confirm {u32 hand,
+// u32 check}, 8 cancel.
 void World::OnTrade(const uint8_t* data, size_t size) {
     plat::ByteReader r(data, size);
     r.skip(3);
     const uint8_t sub = r.u8();
     const uint32_t a = r.u32(), b = r.u32(), x = r.u32(), y = r.u32();
     const bool full = r.ok();
-    if (sub == 2 && size >= 9) {
-        const int i = FindLive(a);
-        if (i >= 0 && s_.npcs[size_t(i)].kind == 1 && OnThisMap(s_.npcs[size_t(i)]) && !trade_.open)
-            OpenTrade(a, 0, 0);
-        return;
-    }
+    // An invitation (2) is answered by the scenario's reactions.
     if (!trade_.open) return;
     if (sub == 4 && full) {
         Held* h = FindHeld(a);
@@ -153,6 +174,8 @@ void World::SendGuild(std::vector<Message>& out) const {
     const GuildSpec& g = s_.guild;
     if (g.name.empty()) return;
     out.push_back(testkit::GuildMembership(1, 0, g.rank, g.camp, g.name, g.lord));
+    // The player's character carries the guild's name as its tag.
+    out.push_back(testkit::GuildCharacter(s_.world.playerNpcId, kTerritoryId, g.rank, g.name));
 }
 
 // C2S_EXT_GUILD: {id, u16 length, u8 sub-command, ...}: 2 asks for a
