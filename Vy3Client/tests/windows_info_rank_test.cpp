@@ -150,6 +150,11 @@ TEST_F(RankTest, ALadderIsAskedOnceThenShownFromTheCache) {
                                                    "1\xF8\x63" "2345v\xB9n" "6789", "---"}));
     EXPECT_EQ(Row(0, 2), (std::vector<std::string>{"2", "Cuc", "80", "", "5", "5v\xB9n", "Rong"}));
     EXPECT_EQ(CacheInt("1", "Count"), 10);
+    ui.shell.ClearDrawn();
+    ui.Paint();
+    bool drawn = false;
+    for (const auto& t : ui.shell.texts) drawn |= t.text == "Lan";
+    EXPECT_TRUE(drawn) << "the rows are drawn";
     {
         KHeldIni ini(g_OpenIniFile(kCache, 1, 0));
         char hex[200] = {};
