@@ -77,6 +77,12 @@ Bytes OpenShop(int32_t shop, int32_t percent, int32_t currency, int32_t fourth) 
 
 Bytes Weather(uint8_t weather) { return Bytes{0x8D, weather}; }
 
+Bytes TaskValue(uint32_t task, int32_t value, uint8_t temporary) {
+    plat::ByteWriter w;
+    w.u8(0x9B).u32(task).i32(value).u8(temporary);
+    return w.buffer();
+}
+
 Bytes Attribute(uint8_t selector, uint32_t base, uint16_t remaining) {
     plat::ByteWriter w;
     w.u8(0x6A).u8(selector).u32(base).u32(0).u16(remaining).u16(0);

@@ -45,6 +45,7 @@ Bytes ItemRemove(uint32_t serverId);               // 0x6D
 Bytes Money(uint32_t carried, uint32_t stored);    // 0x6E
 Bytes OpenShop(int32_t shop, int32_t percent, int32_t currency, int32_t fourth);  // 0x83
 Bytes Weather(uint8_t weather);                    // 0x8D
+Bytes TaskValue(uint32_t task, int32_t value, uint8_t temporary);  // 0x9B
 // 0x6A (14 bytes): {u8 selector, u32 base value, 4 bytes, u16 remaining points, 2 bytes}.
 Bytes Attribute(uint8_t selector, uint32_t base, uint16_t remaining);
 

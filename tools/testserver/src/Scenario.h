@@ -9,7 +9,8 @@
 // \\ inside), which are sent as TCVN3:
 //   server idle=SECONDS max=SECONDS ping=MS
 //   world map=ID stage=N x=X y=Y player-npc=ID player-id=ID life=N mana=N
-//         money=N weather=N fight=0|1 item-object=TEMPLATE money-object=TEMPLATE
+//         money=N weather=N fight=0|1 hand-skill=ID item-object=TEMPLATE
+//         money-object=TEMPLATE
 //   role name="..." gender=0|1 series=1..5 portrait=N level=N faction=N
 //   npc id=ID template=N name="..." kind=N level=N series=N x=X y=Y life=N
 //       interval=MS path=X,Y;X,Y;... map=ID player-id=ID camp=0..15
@@ -167,8 +168,9 @@ struct Action {
 };
 
 // A reaction: each time the client sends `trigger` (and the filters match),
-// the action runs.  `npc` filters on the NPC a talk names (for dialogue
-// answers: the NPC last talked to), `choice` on a dialogue answer's index.
+// the action runs.  `npc` filters on the NPC a talk or a trade invitation
+// names (for other messages: the NPC last talked to), `choice` on a dialogue
+// answer's index.
 struct Reaction {
     uint8_t trigger = 0;
     int64_t npc = -1;
@@ -188,6 +190,7 @@ struct WorldSpec {
     uint32_t money = 1000;
     uint32_t weather = 0;
     bool fight = true;        // the player starts in fight mode
+    uint32_t handSkill = 0;   // the skill on both mouse buttons (0: the faction's)
     int32_t itemObject = 3;   // ground object templates of dropped items
     int32_t moneyObject = 4;  // and money
 };

@@ -25,6 +25,7 @@ constexpr uint32_t kFramesPerSecond = 18;
 constexpr uint8_t kFlyDamage = 1;      // the damage kind of the fly texts
 constexpr uint32_t kPortalObjectIds = 0x7F000000;
 constexpr int32_t kMaxMapCoordinate = 0x3FFFFFF;  // what a character sync can carry
+constexpr uint32_t kLeftSkillTask = 0x30009, kRightSkillTask = 0x3000B;
 constexpr int64_t kReach = 96;       // a monster hits from this near
 constexpr int64_t kGiveUp = 1000;    // and stops chasing from this far
 constexpr uint64_t kChaseMs = 1000;  // the time a chasing step takes
@@ -115,6 +116,12 @@ void World::Enter(const RoleSpec& role, uint64_t nowMs, std::vector<Message>& ou
     }
     for (size_t i = 0; i < s_.skills.size(); ++i)
         out.push_back(testkit::SkillAdd(int32_t(s_.skills[i].id), int32_t(s_.skills[i].level), 0, int32_t(i + 1)));
+    // The hand skills the player chose, kept in the task values of the left
+    // and the right button.
+    if (w.handSkill) {
+        out.push_back(testkit::TaskValue(kLeftSkillTask, int32_t(w.handSkill), 0));
+        out.push_back(testkit::TaskValue(kRightSkillTask, int32_t(w.handSkill), 0));
+    }
     SendGuild(out);
     out_ = nullptr;
 }
@@ -467,12 +474,14 @@ void World::React(const uint8_t* data, size_t size, std::vector<Message>& out) {
     plat::ByteReader r(data, size);
     r.skip(9);
     const uint32_t word = r.u32();  // the NPC talked to, or the answer's index
+    // The NPC a message is about: the one talked to, the player a trade
+    // invitation names, or else the one last talked to.
+    uint32_t npc = talkedTo_;
+    if (data[0] == 0x68) npc = word;
+    if (data[0] == 0x67) npc = size >= 9 && data[3] == 2 ? plat::LoadLE32(data + 4) : 0;
     for (const Reaction& re : s_.reactions) {
         if (re.trigger != data[0]) continue;
-        if (re.npc >= 0) {
-            const uint32_t npc = data[0] == 0x68 ? word : talkedTo_;
-            if (uint32_t(re.npc) != npc) continue;
-        }
+        if (re.npc >= 0 && uint32_t(re.npc) != npc) continue;
         if (re.choice >= 0 && (data[0] != 0x5D || int32_t(word) != re.choice)) continue;
         log_("scenario: line " + Num(re.line) + ": reacts to " + info->name);
         out_ = &out;

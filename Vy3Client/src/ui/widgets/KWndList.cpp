@@ -343,7 +343,7 @@ void KWndList::PaintWindow() {
             if (cell && cell->length > 0) {
                 int ty = y + m_ColYOffset[static_cast<size_t>(c)];
                 if (m_bVAlign && cell->height < m_nLineHeight) ty += (r.height - cell->height) / 2;
-                // Every line of the wrapped cell (a cell of 64 bytes has fewer).
+                // A cell of kCellTextSize bytes never has more lines than bytes.
                 DrawRichText(m_nFont, x, ty, cell->text, cell->length, width, sel ? m_uSelColor : r.color,
                              sel ? m_uSelBorderColor : m_uBorderColor, 0, kCellTextSize, nullptr, 1);
             }
