@@ -150,6 +150,22 @@ bool KLightMap::CanSee(int cx, int cy, int lx, int ly) const {
     return own.extentX * static_cast<float>(cy - ly) - own.extentY * static_cast<float>(cx - lx) < 0;
 }
 
+namespace {
+
+// floor(sqrt(near x 65536)) for every near below 65536, as the weight of a
+// lit cell takes it: one look-up in place of a square root per cell.
+const uint16_t* ScaledRoots() {
+    static const std::vector<uint16_t> roots = [] {
+        std::vector<uint16_t> t(65536);
+        for (uint32_t n = 0; n < t.size(); ++n)
+            t[n] = static_cast<uint16_t>(static_cast<int64_t>(std::sqrt(static_cast<double>(int64_t{n} * 65536))));
+        return t;
+    }();
+    return roots.data();
+}
+
+}  // namespace
+
 void KLightMap::AddLight(const KLightBase& light) {
     const int64_t rx = int64_t{light.x} - m_nOriginX, ry = int64_t{light.y} - m_nOriginY;
     if (rx < 0 || ry < 0) return;
@@ -159,35 +175,35 @@ void KLightMap::AddLight(const KLightBase& light) {
     if (light.radius < 32) return;
     const uint32_t r6 = (light.colour >> 18) & 63, g6 = (light.colour >> 10) & 63, b6 = (light.colour >> 2) & 63;
     const int lx = static_cast<int>(rx), ly = static_cast<int>(ry);
-    const int64_t radius = light.radius;
-    auto lightCell = [&](int col, int row) {
-        const int cx = col * 32 + 16, cy = row * 32 + 16;
-        const int64_t ddx = cx - lx, ddy = cy - ly;
-        const int64_t near = (ddx * ddx + ddy * ddy) / radius;
-        // At 65536 or more the weight below is 0 or less: no root to take.
-        if (near >= 65536) return;
-        if (m_bAnyOccluder && !CanSee(cx, cy, lx, ly)) return;
-        const int64_t scaled = near * 65536;
-        const int64_t w = 65536 - static_cast<int64_t>(std::sqrt(static_cast<double>(scaled)));
-        if (w <= 0) return;
-        Rgb& c = m_Acc[Index(col, row)];
-        c.r += static_cast<uint32_t>((w * r6) >> 16);
-        c.g += static_cast<uint32_t>((w * g6) >> 16);
-        c.b += static_cast<uint32_t>((w * b6) >> 16);
-    };
-    // Rings of cells at each distance; beyond the grid's size every ring is outside.
-    const int64_t rings = std::min<int64_t>(radius / 32, kRows + kCols);
-    for (int k = 0; k < rings; ++k) {
-        const int left = std::max(0, lcol - k), right = std::min(kCols - 1, lcol + k);
-        for (int row : {lrow - k, lrow + k}) {
-            if (row < 0 || row >= kRows) continue;
-            for (int col = left; col <= right; ++col) lightCell(col, row);
-            if (k == 0) break;
-        }
-        const int top = std::max(0, lrow - k + 1), bottom = std::min(kRows - 1, lrow + k - 1);
-        for (int col : {lcol - k, lcol + k}) {
-            if (k == 0 || col < 0 || col >= kCols) continue;
-            for (int row = top; row <= bottom; ++row) lightCell(col, row);
+    // The cells less than radius / 32 rings away (at most the grid's size),
+    // i.e. those within that many columns and rows of the light's own cell.
+    const int reach = static_cast<int>(std::min<int64_t>(light.radius / 32, kRows + kCols)) - 1;
+    const int col0 = std::max(0, lcol - reach), col1 = std::min(kCols - 1, lcol + reach);
+    const int row0 = std::max(0, lrow - reach), row1 = std::min(kRows - 1, lrow + reach);
+    // Inside the grid a squared distance stays below 2^24, so it and its
+    // quotient by the radius are exact in double precision (the quotient's
+    // floor is the integer quotient).
+    uint32_t dx2[kCols];
+    for (int col = col0; col <= col1; ++col) {
+        const int ddx = col * 32 + 16 - lx;
+        dx2[col] = static_cast<uint32_t>(ddx * ddx);
+    }
+    const double radius = static_cast<double>(light.radius);
+    const uint16_t* roots = ScaledRoots();
+    for (int row = row0; row <= row1; ++row) {
+        const int cy = row * 32 + 16, ddy = cy - ly;
+        const uint32_t dy2 = static_cast<uint32_t>(ddy * ddy);
+        Rgb* acc = &m_Acc[Index(0, row)];
+        for (int col = col0; col <= col1; ++col) {
+            const double q = static_cast<double>(dx2[col] + dy2) / radius;
+            // At 65536 or more the weight is 0 or less: the cell takes nothing.
+            if (q >= 65536.0) continue;
+            if (m_bAnyOccluder && !CanSee(col * 32 + 16, cy, lx, ly)) continue;
+            const uint32_t w = 65536u - roots[static_cast<uint32_t>(q)];
+            Rgb& c = acc[col];
+            c.r += (w * r6) >> 16;
+            c.g += (w * g6) >> 16;
+            c.b += (w * b6) >> 16;
         }
     }
 }
