@@ -21,7 +21,16 @@ uint32_t Expected(uint16_t p, bool is555, bool redHigh, uint32_t alpha) {
     return (redHigh ? r << 16 | b : b << 16 | r) | g << 8 | alpha;
 }
 
-TEST(PixelConvert, EveryPixelOfBothLayoutsInEitherOrder) {
+// Each test runs with the widest steps the processor has and again without.
+class PixelConvert : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (!plat::detail::AllowWideConvert(GetParam())) GTEST_SKIP() << "no wide steps on this processor";
+    }
+    void TearDown() override { plat::detail::AllowWideConvert(true); }
+};
+
+TEST_P(PixelConvert, EveryPixelOfBothLayoutsInEitherOrder) {
     std::vector<uint16_t> all(65536);
     for (uint32_t i = 0; i < all.size(); ++i) all[i] = static_cast<uint16_t>(i);
     // Room for a destination moved by 0..7 pixels off a 32-byte boundary.
@@ -41,7 +50,7 @@ TEST(PixelConvert, EveryPixelOfBothLayoutsInEitherOrder) {
 
 // Two rows 20 pixels apart in the frame and 24 in the window: only each
 // row's own pixels are written.
-TEST(PixelConvert, RowsWriteTheirPixelsOnly) {
+TEST_P(PixelConvert, RowsWriteTheirPixelsOnly) {
     const uint16_t src[40] = {0xFFFF, 0x0000, 0xF800, 0x07E0, 0x001F, 0x8410, 0x7BEF, 0x1234, 0xABCD, 0x5555,
                               0xAAAA, 0x0821, 0xF7DE, 0x39E7, 0xC618, 0x4208, 0x8000, 0x0001, 0x0020, 0x0800,
                               0x0800, 0x0020, 0x0001, 0x8000, 0x4208, 0xC618, 0x39E7, 0xF7DE, 0x0821, 0xAAAA,
@@ -59,5 +68,7 @@ TEST(PixelConvert, RowsWriteTheirPixelsOnly) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Steps, PixelConvert, testing::Values(true, false));
 
 }  // namespace

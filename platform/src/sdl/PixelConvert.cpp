@@ -103,9 +103,14 @@ VY_AVX2 void RowAvx2(const uint16_t* __restrict from, uint32_t* __restrict to, i
     for (; x < n; ++x) to[x] = One<k555, kRedHigh>(from[x], alpha);
 }
 
+bool& WideAllowed() {
+    static bool allowed = true;
+    return allowed;
+}
+
 bool HasAvx2() {
     static const bool has = __builtin_cpu_supports("avx2");
-    return has;
+    return has && WideAllowed();
 }
 #endif
 #endif
@@ -142,6 +147,15 @@ void Rows(const uint8_t* from, size_t fromPitch, uint8_t* to, size_t toPitch, in
 }
 
 }  // namespace
+
+bool AllowWideConvert(bool allow) {
+#if defined(VY_CONVERT_X86) && defined(__GNUC__)
+    WideAllowed() = allow;
+    return HasAvx2() == allow;
+#else
+    return !allow;
+#endif
+}
 
 void ConvertFrame16To32(const void* from, size_t fromPitch, void* to, size_t toPitch, int width, int height,
                         bool is555, bool redHigh, uint32_t alpha) {

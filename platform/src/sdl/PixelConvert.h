@@ -17,4 +17,8 @@ namespace plat::detail {
 void ConvertFrame16To32(const void* from, size_t fromPitch, void* to, size_t toPitch, int width, int height,
                         bool is555, bool redHigh, uint32_t alpha);
 
+// Tests: with false the widest steps (AVX2) are not used, with true they are
+// where the processor has them.  True when the conversion now runs as asked.
+bool AllowWideConvert(bool allow);
+
 }  // namespace plat::detail
