@@ -2,6 +2,9 @@
 // control: the server's partner messages and the partner requests.
 #include <gtest/gtest.h>
 
+#include "core/CoreIds.h"
+#include "core/CoreStatusRecords.h"
+#include "core/iCoreShell.h"
 #include "core/modules/IPartnerModule.h"
 #include "item/KItem.h"
 #include "item/KPlayerItems.h"
@@ -322,6 +325,103 @@ TEST_F(PartnerTest, ShortAndLyingMessagesChangeNothing) {
     EXPECT_EQ(ctrl().CurrentSlot(), -1);
     g_Player[1].Reset();
     EXPECT_EQ(g_PartnerPool().FreeCount(), KPartnerPool::SIZE - 1);
+}
+
+TEST_F(PartnerTest, TheWindowsQuestionsReadTheCurrentPartner) {
+    Folder().Write("\\settings\\partner\\partner.txt",
+                   "PARTNER_ID\tNPC_INDEX\tSEX\tBASESKILL\tPHYSICAL_DAMAGE\tAIMODE\tNAME\tCENTERX\tCENTERY\t"
+                   "ANIMATEIMAGE\tHEADIMAGE\n"
+                   "2\t11\t1\t0\t5\t3\tPet\t-7\t9\t\\pet.spr\t\\head.spr\n"
+                   "4\t12\t0\t0\t5\t3\tGuard\t0\t0\t\t\n");
+    ASSERT_EQ(g_PartnerSetting().LoadPartnerTable(), 1);
+    iCoreShell* shell = Shell();
+    const auto query = [&](int id, auto* record, intptr_t param = 0) {
+        return shell->QueryData(id, reinterpret_cast<intptr_t>(record), param);
+    };
+    KUiPartnerInfo info{};
+    KUiPartnerName name{};
+    KUiPetTexts texts{};
+    int32_t vitals[2] = {};
+    KUiPetPrefixMap prefixes;
+    // Nothing to tell without a current partner, and nothing into a null record.
+    for (int id : {QRY_PARTNER_INFO, QRY_PARTNER_NAME, QRY_PARTNER_LEVEL, QRY_PARTNER_TEXTS, QRY_PARTNER_COPY,
+                   QRY_PARTNER_LEVEL_OK, QRY_PLAYER_FIELD_85, QRY_PLAYER_FIELD_86})
+        EXPECT_EQ(shell->QueryData(id, reinterpret_cast<intptr_t>(&info), 0), 0) << id;
+
+    SyncPartner summon;
+    summon.slot = 0;
+    summon.kind = partner_summon;
+    summon.setting = 4;
+    Dispatch(summon.Message());
+    EXPECT_STREQ(ctrl().GetPartner(0)->GetName(), "Guard");
+    EXPECT_EQ(query(QRY_PARTNER_NAME, &name), 0) << "the summon is no current partner";
+    HavePet(2, 4000, 0x1FF);
+
+    for (int id : {QRY_PARTNER_INFO, QRY_PARTNER_NAME, QRY_PARTNER_LEVEL, QRY_PARTNER_TEXTS, QRY_PARTNER_COPY})
+        EXPECT_EQ(shell->QueryData(id, 0, 0), 0) << id;
+    ASSERT_EQ(query(QRY_PARTNER_INFO, &info), 1);
+    EXPECT_EQ(info.nLevel, 10);
+    EXPECT_STREQ(info.szName, "Hero") << "a pet without a name is called as its owner";
+    EXPECT_EQ(info.nLife, 0) << "no character yet";
+    const int pet = AddCharacter(900, 12, 0);
+    std::strcpy(g_Npc[pet].m_szName, "Rex");
+    g_Npc[pet].m_nLife = 70;
+    g_Npc[pet].m_nLifeMax = 80;
+    ASSERT_EQ(query(QRY_PARTNER_INFO, &info), 1);
+    EXPECT_EQ(info.nLevel, 12);
+    EXPECT_EQ(info.nLife, 70);
+    EXPECT_EQ(info.nMaxLife, 80);
+    EXPECT_STREQ(info.szName, "Rex");
+
+    ASSERT_EQ(query(QRY_PARTNER_NAME, &name), 1);
+    EXPECT_STREQ(name.szName, "Hero");
+    EXPECT_STREQ(name.szPortrait, "\\head.spr");
+    ASSERT_EQ(query(QRY_PARTNER_TEXTS, &texts), 1);
+    EXPECT_EQ(texts.nPictureX, -7);
+    EXPECT_EQ(texts.nPictureY, 9);
+    EXPECT_STREQ(texts.szPicture, "\\pet.spr");
+    ASSERT_EQ(query(QRY_PARTNER_LEVEL, vitals), 1);
+    EXPECT_EQ(vitals[0], 4000);
+    EXPECT_EQ(vitals[1], 300) << "spirit is capped";
+    ASSERT_EQ(query(QRY_PARTNER_COPY, &prefixes), 1);
+    EXPECT_EQ(prefixes, (KUiPetPrefixMap{{1, "Hero"}, {2, ""}}));
+
+    // The bar's health level (4000) and the slot, out state and switches.
+    EXPECT_EQ(shell->QueryData(QRY_PARTNER_LEVEL_OK, 0, 0), 1);
+    Dispatch(A6(17, Cat({U32(2), U32(pv_health), U32(3999)})));
+    EXPECT_EQ(shell->QueryData(QRY_PARTNER_LEVEL_OK, 0, 0), 0);
+    Dispatch(A6(17, Cat({U32(2), U32(pv_health), U32(9000)})));
+    EXPECT_EQ(shell->QueryData(QRY_PLAYER_FIELD_85, 0, 0), 2);
+    EXPECT_EQ(shell->QueryData(QRY_PLAYER_FIELD_86, 0, 0), 0);
+    Dispatch(A6(1, {1, 0}));
+    Dispatch(A6(4, {1}));   // auto skill, sub-index 8
+    Dispatch(A6(11, {1}));  // protect, sub-index 15
+    Dispatch(A6(13, {1}));  // target lock, sub-index 18
+    struct Case {
+        intptr_t index;
+        int value;
+    } cases[] = {{7, 0}, {8, 1}, {14, 0}, {15, 1}, {16, 1}, {17, 0}, {18, 1}, {6, 0}, {19, 0}, {-1, 0}};
+    for (const Case& c : cases) EXPECT_EQ(shell->QueryData(QRY_PLAYER_ATTR, c.index, 0), c.value) << c.index;
+    EXPECT_EQ(shell->QueryData(QRY_PLAYER_FIELD_86, 0, 0), 1);
+}
+
+TEST_F(PartnerTest, ThePartnerActionReachesThePartnerControl) {
+    HavePet(1);
+    struct Case {
+        intptr_t subId, value;
+        Bytes sent;  // empty: nothing goes out
+    } cases[] = {{7, 1, Req(26, {1})}, {15, 0, Req(34, {0})}, {16, 1, Req(24, {1})},
+                 {17, 1, {}},          {-5, 1, {}},            {300, 1, {}}};
+    for (const Case& c : cases) {
+        net.sent.clear();
+        EXPECT_EQ(Shell()->DoAction(ACT_PARTNER, c.subId, c.value), 1) << c.subId;
+        if (c.sent.empty()) {
+            EXPECT_TRUE(net.sent.empty()) << c.subId;
+        } else {
+            ASSERT_EQ(net.sent.size(), 1u) << c.subId;
+            EXPECT_EQ(net.sent[0], c.sent) << c.subId;
+        }
+    }
 }
 
 }  // namespace

@@ -14,11 +14,14 @@
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
 #include "core/iCoreShell.h"
+#include "core/KGameSettings.h"
+#include "core/KScriptMgr.h"
 #include "core/modules/ITradeModule.h"
 #include "item/KBuySell.h"
 #include "item/KItemLink.h"
 #include "item/KPlayerItems.h"
 #include "item/KPlayerStall.h"
+#include "player/KPlayer.h"
 #include "item_player_world.h"
 
 namespace {
@@ -73,9 +76,27 @@ TEST_F(ShellItems, WornPlacesAreSeventeenEntriesAndFreeCellsNameTheirPlace) {
     EXPECT_EQ(worn[itempart_body], (Entry{5, armour, itempart_body, 0, 1, 1}));
     EXPECT_EQ(worn[0], (Entry{0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(worn[17][0], -7);
-    EXPECT_EQ(Listed(LST_EQUIPMENT, 1, &n)[0][0], -7);
-    EXPECT_EQ(n, 0) << "param2 1 writes nothing";
-    EXPECT_EQ(Shell()->QueryList(LST_EQUIPMENT, 0, 17), 0);
+    // The lists of fixed places: no count without an array, nothing for
+    // room 1, and no more entries than the array holds.
+    const int combined = SyncPotion(301, room_forge, 2, 0);
+    ASSERT_GT(combined, 0);
+    struct Fixed {
+        int id, places, item, place;
+    } const fixed[] = {{LST_EQUIPMENT, 17, armour, itempart_body}, {LST_COMBINE_ROOM, 9, combined, 2},
+                       {LST_OBJECTS_NEAR, 17, 0, 0}};
+    for (const Fixed& f : fixed) {
+        SCOPED_TRACE(f.id);
+        EXPECT_EQ(Shell()->QueryList(f.id, 0, f.places), 0);
+        EXPECT_EQ(Listed(f.id, 1, &n)[0][0], -7);
+        EXPECT_EQ(n, 0) << "room 1 writes nothing";
+        std::vector<Entry> all = Listed(f.id, f.places + 5, &n);
+        EXPECT_EQ(n, f.places);
+        EXPECT_EQ(all[static_cast<size_t>(f.places)][0], -7) << "one entry per place";
+        if (f.item) EXPECT_EQ(all[static_cast<size_t>(f.place)], (Entry{5, f.item, f.place, 0, 1, 1}));
+        std::vector<Entry> three = Listed(f.id, 3, &n);
+        EXPECT_EQ(n, 3);
+        EXPECT_EQ(three[3][0], -7) << "bounded by the array";
+    }
 
     KUiObjectDesc cell{};
     EXPECT_EQ(Shell()->QueryList(LST_FREE_BAG_CELL, P(&cell), 0), 1);
@@ -106,7 +127,9 @@ TEST_F(ShellItems, ItemFieldsNeedAnItemRecord) {
     struct Case {
         int id;
         int value;
-    } const cases[] = {{LST_ITEM_GENRE, 6}, {LST_ITEM_DETAIL, 1}, {LST_ITEM_LEVEL, 1}, {LST_ITEM_HAS_31, 0}};
+    } const cases[] = {{LST_ITEM_GENRE, 6}, {LST_ITEM_DETAIL, 1}, {LST_ITEM_LEVEL, 1}, {LST_ITEM_HAS_31, 0},
+                       {LST_ITEM_FIELD_400, 1}};
+    g_Item[potion].m_Valuable = 1;
     for (const Case& c : cases) {
         EXPECT_EQ(Shell()->QueryList(c.id, P(&desc), 0), c.value) << c.id;
         EXPECT_EQ(Shell()->QueryList(c.id, P(&wrongKind), 0), 0) << c.id;
@@ -120,6 +143,34 @@ TEST_F(ShellItems, ItemFieldsNeedAnItemRecord) {
     std::memcpy(&maximum, name + 128, 4);
     EXPECT_EQ(maximum, 10);
     EXPECT_EQ(Shell()->QueryList(LST_ITEM_NAME, P(name), 0), 0);
+}
+
+TEST_F(ShellItems, QualityMarksAddEightWhenEveryLateBaseAttributeRolledItsMaximum) {
+    const int armour = SyncArmour(850, room_bag, 0, 0);
+    ASSERT_GT(armour, 0);
+    KItem& it = g_Item[armour];
+    const KUiObjectDesc desc{UOD_ITEM, armour, 0, 0, 1, 1, place_bag};
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> attribs;  // {base attribute 5..9, rolled its maximum}
+        int enhance, marks;
+    } const cases[] = {
+        {"none of 5 to 9", {}, 0, 1},
+        {"one, at its maximum", {{5, 1}}, 0, 9},
+        {"two at their maximum", {{6, 1}, {9, 1}}, 13, 11},
+        {"one of two below it", {{5, 1}, {7, 0}}, 0, 1},
+        {"quality 20, one at its maximum", {{8, 1}}, 20, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i = 5; i <= 9; ++i) it.m_BaseAttrib[i] = {}, it.m_MaxRolled[i] = 0;
+        for (const auto& [i, max] : c.attribs) {
+            it.m_BaseAttrib[i].nAttribType = 102;
+            it.m_MaxRolled[i] = static_cast<uint8_t>(max);
+        }
+        it.m_EnhanceInfo = c.enhance;
+        EXPECT_EQ(Shell()->QueryList(LST_ITEM_PLACE_KIND, P(&desc), 0), c.marks);
+    }
 }
 
 TEST_F(ShellItems, WearingChecksAtAPlaceAndTheWindowsMarks) {
@@ -152,6 +203,22 @@ TEST_F(ShellItems, TakeAndPutRequestsAndTheGround) {
     net.sent.clear();
     Shell()->DoAction(ACT_PUT_ITEM, P(&bag), P(&rep));
     EXPECT_FALSE(net.sent.empty()) << "the move goes to the server";
+}
+
+TEST_F(ShellItems, ForgeConditionsComeFromTheForgeScriptWithTheCost) {
+    const std::string compound = "\\script\\item\\forge_machine\\compound_item.lua";
+    Folder().Write("\\script\\script.pak.txt", compound + "\n");
+    Folder().WritePackage({{compound, "function OnCheckForge(items) return 2, 7, 500 end\n"}});
+    g_ScriptMgr.Init();
+    int32_t cost = -5;
+    EXPECT_EQ(Shell()->QueryData(QRY_FORGE_82, 3, P(&cost)), -1) << "no forge open";
+    EXPECT_EQ(cost, -5);
+    Dispatch({0xB4, 4, 0, 1, 3});  // the server opens a compound forge
+    EXPECT_EQ(Shell()->QueryData(QRY_FORGE_82, 3, P(&cost)), 2);
+    EXPECT_EQ(cost, 500) << "the cost is the check's first output";
+    EXPECT_EQ(Shell()->QueryData(QRY_FORGE_82, 1, P(&cost)), -1) << "another forge type";
+    EXPECT_EQ(Shell()->QueryData(QRY_FORGE_82, 3, 0), 2) << "without a record";
+    g_ScriptMgr.Release();
 }
 
 TEST_F(ShellItems, ItemOperationsAndDropping) {
@@ -213,6 +280,40 @@ TEST_F(ShellItems, TipsOfTradeAndOfTheWornItemAndStallPrices) {
     EXPECT_EQ(partner[0], 0);
 }
 
+TEST_F(ShellItems, BuyBackIsPricedInMoneyOrInTheSettingsCoinNamedByItsItem) {
+    const int sold = SyncArmour(900, room_buyback, 0, 0);
+    ASSERT_GT(SyncPotion(901, room_bag, 0, 0, 3), 0);
+    KGameSettings& settings = g_GetGameSettings();
+    settings.coins[1] = {6, 1, 1, 1, 0, 0};  // the potion
+    const KUiObjectDesc desc{UOD_ITEM, sold, 0, 0, 1, 1, place_buyback};
+    struct Case {
+        int coin, price;
+        int result;
+        std::string currency;
+        int32_t expect, affordable;
+    } const cases[] = {
+        {1, 3, 1, "Thu\xE8""c", 3, 1},  // three potions carried
+        {1, 4, 1, "Thu\xE8""c", 4, 0},
+        {2, 3, 0, "", 0, 0},                 // no such coin
+        {0, 3, 1, " B\xB9""c", g_Item[sold].GetServicePrice(), g_Item[sold].GetServicePrice() <= 0 ? 1 : 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.coin * 100 + c.price);
+        settings.nBuyBackCoin = c.coin;
+        settings.nBuyBackPrice = c.price;
+        g_PlayerItems.SetMoney(0, 0);
+        KUiPriceInfo price{};
+        ASSERT_EQ(Shell()->QueryData(QRY_ITEM_PRICE_INFO, P(&desc), P(&price)), c.result);
+        if (!c.result) continue;
+        EXPECT_EQ(std::string(price.szName), "Gi\xB8p");
+        EXPECT_EQ(std::string(price.szCurrency), c.currency);
+        EXPECT_EQ(price.nPrice, c.expect);
+        EXPECT_EQ(price.nCountLimit, 1);
+        EXPECT_EQ(price.nAffordable, c.affordable);
+    }
+    settings.Clear();
+}
+
 TEST_F(ShellItems, ShopGoodsFillPagesOfTheDisplayGridAndArePricedInTheShopsCurrency) {
     std::string goods = "Id\tGenre\tDetailType\tParticularType\tLevel\tSeries\tMoney\tScore\n";
     std::string shop = "ShopId";
@@ -251,6 +352,25 @@ TEST_F(ShellItems, ShopGoodsFillPagesOfTheDisplayGridAndArePricedInTheShopsCurre
     EXPECT_EQ(std::string(price.szCurrency), " B\xB9""c");
     const KUiObjectDesc scoreOnly{UOD_SHOP_GOODS, 16, 0, 0, 1, 1, 0};
     EXPECT_EQ(Shell()->QueryData(QRY_ITEM_PRICE_INFO, P(&scoreOnly), P(&price)), 0);
+    // A score shop names its currency and counts by the score balance.
+    Dispatch({0x83, 7, 0, 0, 0, 100, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0});
+    g_Player[1].SetCoinBalance(100);
+    price = {};
+    ASSERT_EQ(Shell()->QueryData(QRY_ITEM_PRICE_INFO, P(&scoreOnly), P(&price)), 1);
+    EXPECT_EQ(std::string(price.szCurrency), " Th\xABng B\xB6o");
+    EXPECT_EQ(price.nPrice, 40);
+    EXPECT_EQ(price.nCountLimit, 2);
+    EXPECT_EQ(price.nAffordable, 1);
+    g_Player[1].SetCoinBalance(39);
+    ASSERT_EQ(Shell()->QueryData(QRY_ITEM_PRICE_INFO, P(&scoreOnly), P(&price)), 1);
+    EXPECT_EQ(price.nCountLimit, 1);
+    EXPECT_EQ(price.nAffordable, 0);
+    // A shop at 0 percent gives its goods away: a stack of them.
+    Dispatch({0x83, 7, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0});
+    ASSERT_EQ(Shell()->QueryData(QRY_ITEM_PRICE_INFO, P(&scoreOnly), P(&price)), 1);
+    EXPECT_EQ(price.nPrice, 0);
+    EXPECT_EQ(price.nCountLimit, 10);
+    EXPECT_EQ(price.nAffordable, 1);
     Shell()->DoAction(ACT_SHOP_CLOSE, 0, 0);
     EXPECT_EQ(Shell()->QueryData(QRY_OPEN_SHOP, 0, 0), 0);
     g_BuySell.Release();

@@ -1,5 +1,6 @@
 // The shell's fight values, display switches, object tips and state lists
 // against the prepared world.
+#include "core/CoreStatusRecords.h"
 #include "shell_world.h"
 
 namespace shelltest {
@@ -34,6 +35,61 @@ TEST_F(ShellIds, FightValuesCombineTheTwoHandsDamage) {
     EXPECT_EQ(c[8], fireRight.first + cold.first);
     EXPECT_EQ(c[9], fireRight.second + cold.second);
     EXPECT_EQ(static_cast<uint32_t>(c[28]), 0xABABABABu) << "28 words only";
+}
+
+TEST_F(ShellIds, ExtendedStatusPagesCarryTheValuesTheirLabelsName) {
+    KNpc& me = g_Npc[kMe];
+    KPlayer& player = g_Player[1];
+    Marked<64> record;
+    EXPECT_EQ(Shell()->QueryData(QRY_EXSTATUS_ATTACK, record.P(), 0), 0) << "no active skill";
+    EXPECT_EQ(std::count(record.bytes.begin(), record.bytes.end(), 0xAB), 64);
+    me.m_nActiveSkill = kBlaze;
+    const int series = g_GetFightSkill(kBlaze, 1)->GetSeries();
+    ASSERT_TRUE(series >= 0 && series < NPC_SERIES_NUM);
+    player.m_WeaponBonus[0] = 20;
+    me.m_AttackSpeed.total = 21, me.m_CastSpeed.total = 22;
+    List(kMe).Extra().stateHurtAttackTime = 23;
+    me.m_DamageKinds[2].damage = 120;  // a flat cold bonus of 120 slows for 27
+    me.m_nDeadlyStrike = 24;
+    me.m_DeadlyStrikeWords[0] = 25, me.m_DeadlyStrikeWords[1] = 44, me.m_DeadlyStrikeWords[2] = 43;
+    me.m_MagicDeadlyStrike[series] = 26;
+    me.m_nMagicDeadlyStrikeEnhance = 27;
+    me.m_PhysicsDamage[3] = 28;
+    me.m_DamageKinds[5].ignoreRes = 31, me.m_DamageKinds[3].ignoreRes = 32;
+    me.m_DamageKinds[1].ignoreRes = 33, me.m_DamageKinds[2].ignoreRes = 34;
+    me.m_DamageKinds[0].res = 15, me.m_DamageKinds[0].resMax = 12;
+    List(kMe).Extra().fastHitRecover = 41;
+    me.m_Reductions[0] = 42;
+    me.m_MagicDeadlyStrikeRes[series] = 45;
+    me.m_DeadlyStrikeReduction[series] = 46;
+    me.m_DamageReturn[9] = 47, me.m_DamageReturn[7] = 54;
+    me.m_RunSpeed.total = 51, me.m_nLifeReplenish = 52, me.m_nManaReplenish = 53;
+    for (uint32_t i = 0; i < 4; ++i) player.m_cTask.SetValue(131 + i, 61 + static_cast<int>(i));
+    player.m_cTask.SetValue(125, 0x030201);  // strength orbs: small 1, medium 2, large 3
+    player.m_cTask.SetValue(128, 0x0C0B0A);  // energy orbs: 10, 11, 12
+
+    const struct {
+        int page;
+        std::vector<int32_t> ints;
+    } pages[] = {{0, {20, 21, 22, 23, 27, 24, 25, 26, 27, 28, 31, 32, 33, 34}}, {1, {12, 41, 42, 43, 44, 45, 46, 47}}};
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.page);
+        Marked<64> out;
+        EXPECT_EQ(Shell()->QueryData(QRY_EXSTATUS_ATTACK, out.P(), p.page), 1);
+        const auto* v = out.As<int32_t>();
+        EXPECT_EQ(std::vector<int32_t>(v, v + p.ints.size()), p.ints);
+        EXPECT_EQ(static_cast<uint32_t>(v[p.ints.size()]), 0xABABABABu) << "nothing past the page's record";
+    }
+    Marked<64> out;
+    EXPECT_EQ(Shell()->QueryData(QRY_EXSTATUS_ATTACK, out.P(), 2), 1);
+    const auto* other = out.As<KUiExStatusOther>();
+    EXPECT_EQ(std::vector<int32_t>(other->nValues, other->nValues + 4), (std::vector<int32_t>{51, 52, 53, 54}));
+    EXPECT_EQ(std::vector<uint16_t>(other->wBonus, other->wBonus + 4), (std::vector<uint16_t>{61, 62, 63, 64}));
+    EXPECT_EQ(std::vector<uint8_t>(other->byOrbs, other->byOrbs + 12),
+              (std::vector<uint8_t>{1, 0, 0, 10, 2, 0, 0, 11, 3, 0, 0, 12}));
+    EXPECT_EQ(out.bytes[sizeof(KUiExStatusOther)], 0xAB);
+    EXPECT_EQ(Shell()->QueryData(QRY_EXSTATUS_ATTACK, out.P(), 3), 0) << "no such page";
+    EXPECT_EQ(Shell()->QueryData(QRY_EXSTATUS_ATTACK, 0, 0), 0);
 }
 
 TEST_F(ShellIds, DisplaySwitchesAreSetByActionsAndReadByQueries) {

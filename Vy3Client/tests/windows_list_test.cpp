@@ -103,11 +103,11 @@ TEST_F(WindowListTest, AWindowAnswersOnlyItsOwnOperations) {
 }
 
 TEST_F(WindowListTest, CallsOnWindowsNotBuiltDoNothing) {
-    EXPECT_FALSE(UiWindowIsVisible(UiWindowId::KUiAutoAI));
-    EXPECT_FALSE(UiWindowExists(UiWindowId::KUiAutoAI));
-    EXPECT_EQ(UiWindowOpen(UiWindowId::KUiAutoAI, 1, 2), 0);
-    UiWindowClose(UiWindowId::KUiAutoAI, true);
-    EXPECT_EQ(UiWindowCall(UIOP(KUiAutoAI, SyncState), 1, 2), 0);
+    EXPECT_FALSE(UiWindowIsVisible(UiWindowId::W));
+    EXPECT_FALSE(UiWindowExists(UiWindowId::W));
+    EXPECT_EQ(UiWindowOpen(UiWindowId::W, 1, 2), 0);
+    UiWindowClose(UiWindowId::W, true);
+    EXPECT_EQ(UiWindowCall(UIOP(W, Show), 1, 2), 0);
     EXPECT_EQ(UiWindowCall(static_cast<UiOp>(-1)), 0);
     EXPECT_EQ(UiWindowCall(UiOp::Count), 0);
     EXPECT_FALSE(UiWindowIsVisible(UiWindowId::Count));

@@ -96,6 +96,12 @@ TEST_F(FileSystem, RemoveRenameMakeFolder) {
     EXPECT_FALSE(plat::PathExists(At("a")));
     EXPECT_TRUE(plat::IsFileNotFolder(At("c")));
     EXPECT_FALSE(plat::RenameNoReplace(At("missing"), At("d")));
+    Write(At("e"), "E");
+    EXPECT_TRUE(plat::RenameReplacing(At("e"), At("b")));  // replaces
+    EXPECT_FALSE(plat::PathExists(At("e")));
+    std::ifstream replaced(At("b"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(replaced), {}), "E");
+    EXPECT_FALSE(plat::RenameReplacing(At("missing"), At("b")));
 
     EXPECT_TRUE(plat::RemoveFile(At("c")));
     EXPECT_FALSE(plat::RemoveFile(At("c")));

@@ -6,45 +6,12 @@
 
 #include "Server.h"
 #include "platform/ByteReader.h"
+#include "support/LiveServer.h"
 #include "support/TestClient.h"
 
 using tstest::Bytes;
 
-namespace {
-
-struct LiveServer {
-    std::vector<std::string> lines;
-    std::mutex mutex;
-    std::unique_ptr<ts::Server> server;
-    std::thread thread;
-    int status = -1;
-
-    explicit LiveServer(const std::string& scenarioText) {
-        ts::ServerOptions o;
-        o.gatewayPort = 0;
-        o.gamePort = 0;
-        std::string err;
-        EXPECT_TRUE(ts::ParseScenario(scenarioText, o.scenario, err)) << err;
-        server = std::make_unique<ts::Server>(std::move(o), [this](const std::string& l) {
-            std::lock_guard<std::mutex> lock(mutex);
-            lines.push_back(l);
-        });
-        EXPECT_TRUE(server->Start());
-        thread = std::thread([this] { status = server->Run(true); });
-    }
-    ~LiveServer() {
-        server->Stop();
-        thread.join();
-    }
-    bool Logged(const std::string& part) {
-        std::lock_guard<std::mutex> lock(mutex);
-        for (const auto& l : lines)
-            if (l.find(part) != std::string::npos) return true;
-        return false;
-    }
-};
-
-}  // namespace
+using tstest::LiveServer;
 
 TEST(Login, FromGatewayIntoAWorldThatMoves) {
     LiveServer live("server idle=20 ping=300\n"

@@ -126,7 +126,7 @@ TEST(Scenario, SizeLimitsHold) {
 }
 
 TEST(Scenario, ShippedScenariosAndTheDefaultParse) {
-    for (const char* name : {"default.txt", "e2e.txt", "info.txt", "trade.txt"}) {
+    for (const char* name : {"default.txt", "e2e.txt", "info.txt", "trade.txt", "world.txt"}) {
         ts::Scenario s;
         std::string err;
         EXPECT_TRUE(ts::LoadScenario(std::string(VY_BIN_DIR) + "/scenarios/" + name, s, err)) << err;

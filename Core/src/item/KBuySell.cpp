@@ -285,7 +285,6 @@ int KPlayerItems::RequestBuyGoods(int goodsId, int count, int boundChoice) {
         return 0;
     }
     const KOpenShop shop = g_OpenShop();
-    KItemPropertyBank* bank = Bank();
     // What `count` pieces cost, in 64 bits.
     auto total = [&](int32_t price) { return static_cast<int64_t>(g_ScalePrice(price, shop.percent)) * count; };
     switch (shop.currency) {
@@ -296,12 +295,10 @@ int KPlayerItems::RequestBuyGoods(int goodsId, int count, int boundChoice) {
             }
             break;
         case 2: {
-            const auto* keys = goods->ItemCoinIndex() > 0 ? g_GetCoinItemKeys(goods->ItemCoinIndex()) : nullptr;
-            const KBASICPROP_ITEM* row =
-                keys && bank ? bank->FindRow({(*keys)[0], (*keys)[1], (*keys)[2], (*keys)[3]}) : nullptr;
-            if (!row) return 0;
+            const char* coin = g_CoinItemName(goods->ItemCoinIndex());
+            if (!coin) return 0;
             if (CountItemsOfNamedKind(goods->ItemCoinIndex(), boundChoice) < total(goods->ItemCoinPrice())) {
-                g_ShowSystemMessageF(itemtext::kNotEnoughOf, row->Name);
+                g_ShowSystemMessageF(itemtext::kNotEnoughOf, coin);
                 return 0;
             }
             break;
@@ -370,20 +367,24 @@ int g_FormatMoneyText(std::string& text, int64_t n, const char* unit) {
     return 1;
 }
 
-int g_ShopPriceTip(std::string& text, const KShopGoods& goods, int currency, int percent) {
+const char* g_CoinItemName(int coin) {
+    const auto* keys = coin > 0 ? g_GetCoinItemKeys(coin) : nullptr;
     KItemPropertyBank* bank = Bank();
+    const KBASICPROP_ITEM* row = keys && bank ? bank->FindRow({(*keys)[0], (*keys)[1], (*keys)[2], (*keys)[3]}) : nullptr;
+    return row ? row->Name : nullptr;
+}
+
+int g_ShopPriceTip(std::string& text, const KShopGoods& goods, int currency, int percent) {
     char buffer[256];
     switch (currency) {
         case 1:
             text += itemtext::kPriceTip;
             return g_FormatMoneyText(text, g_ScalePrice(goods.MoneyPrice(), percent), itemtext::kUnitMoney);
         case 2: {
-            const auto* keys = goods.ItemCoinIndex() > 0 ? g_GetCoinItemKeys(goods.ItemCoinIndex()) : nullptr;
-            const KBASICPROP_ITEM* row =
-                keys && bank ? bank->FindRow({(*keys)[0], (*keys)[1], (*keys)[2], (*keys)[3]}) : nullptr;
-            if (!row) return 0;
+            const char* coin = g_CoinItemName(goods.ItemCoinIndex());
+            if (!coin) return 0;
             std::snprintf(buffer, sizeof buffer, itemtext::kPriceTipItemCoin,
-                          g_ScalePrice(goods.ItemCoinPrice(), percent), row->Name);
+                          g_ScalePrice(goods.ItemCoinPrice(), percent), coin);
             text += buffer;
             return 1;
         }

@@ -77,6 +77,9 @@ struct KOpenShop {
 };
 KOpenShop g_OpenShop();
 
+// The name of item coin `coin` of the game settings (the name of the item
+// its keys name), or null when there is no such coin or item.
+const char* g_CoinItemName(int coin);
 // Appends the buy-price line of a goods row for a currency and percent.
 int g_ShopPriceTip(std::string& text, const KShopGoods& goods, int currency, int percent);
 // Appends an amount with its unit: "n unit<c>" up to 9999, else in ten

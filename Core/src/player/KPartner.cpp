@@ -230,6 +230,15 @@ int KPartner::SetValue(int type, int value) {
 
 void KPartner::SetName(const char* name) { std::snprintf(m_szName, sizeof m_szName, "%s", name ? name : ""); }
 
+void KPartner::TakeDefaultName() {
+    if (m_nKind == partner_summon) {
+        if (const KPartnerSetting::KRow* row = g_PartnerSetting().Find(m_nSettingId)) SetName(row->name);
+        return;
+    }
+    const KNpc* owner = m_pOwner && m_pOwner->m_nIndex > 0 ? g_GetNpc(m_pOwner->m_nIndex) : nullptr;
+    if (m_nKind == partner_pet && !m_szName[0] && owner) SetName(owner->m_szName);
+}
+
 int KPartner::SetOut(int out, int /*withEffect*/) {
     if (out) {
         KNpc* owner = m_pOwner && m_pOwner->m_nIndex > 0 ? g_GetNpc(m_pOwner->m_nIndex) : nullptr;

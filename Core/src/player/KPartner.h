@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "world/KSubject.h"
+
 class KPlayer;
 namespace plat {
 class ByteReader;
@@ -92,6 +94,9 @@ public:
     // 0 for an unknown type; health and spirit are capped.
     int SetValue(int type, int value);
     void SetName(const char* name);
+    // A skill summon is called by its setting's name; a pet without a name
+    // of its own takes its owner's.
+    void TakeDefaultName();
     const char* GetName() const { return m_szName; }
     // Calls the partner out (1) or withdraws it (0); 0 when refused.
     int SetOut(int out, int withEffect);
@@ -131,7 +136,7 @@ private:
 
 KPartnerPool& g_PartnerPool();
 
-class KPlayerPartnerCtrl {
+class KPlayerPartnerCtrl : public KObserver {
 public:
     static constexpr int SLOT_COUNT = 3;  // 0: the skill summon; 1, 2: pets
     // The pet-function switches by their notification sub-code 7..15.
@@ -156,6 +161,9 @@ public:
     int SummonOut() const { return m_nSummonOut; }
     int Switch(int which) const { return which >= 0 && which < sw_count ? m_Switches[which] : 0; }
     int TargetLock() const { return m_nTargetLock; }
+    // The summoning skill the player cast last (written by the casting code).
+    int SummonSkill() const { return m_nSummonSkill; }
+    void SetSummonSkill(int skillId) { m_nSummonSkill = skillId; }
     // The auto-play repair flag the repair switch is copied into.
     int RepairFlag() const { return m_nRepairFlag; }
 
@@ -181,8 +189,15 @@ public:
     void RemoveAll();
     void Reset();
     void OnFeedResult(int result);
+    // While the current partner is out: new items (event 13) are dropped
+    // again when the bag is too heavy or sold when not wanted, ground items
+    // (event 24) are queued for the pet.
+    void Notify(KSubject* subject, int event, int value, void* data) override;
 
 private:
+    // The observer registrations follow the called-out state.
+    void Observe(int on);
+    void RestoreAura() const;
     bool LimitPasses(int number) const;
     int ApplySwitch(int which, int value);
     void SendShort(int subCommand, int value) const;
@@ -197,6 +212,7 @@ private:
     int m_nSummonOut = 0;
     int m_nTargetLock = 0;
     int m_nRepairFlag = 0;
+    int m_nSummonSkill = 0;
 };
 
 KPlayerPartnerCtrl& g_PartnerCtrl();

@@ -14,8 +14,12 @@
 #include "item/KItem.h"
 #include "item/KPlayerItems.h"
 #include "platform/ByteReader.h"
+#include "map/KSubWorld.h"
+#include "npc/KNpc.h"
+#include "player/KAutoAi.h"
 #include "player/KPartner.h"
 #include "player/KPlayer.h"
+#include "skill/KNpcSkillList.h"
 #include "player/KSysMsg.h"
 #include "protocol/ClientPacket.h"
 #include "protocol/S2CDispatch.h"
@@ -163,6 +167,7 @@ int KPlayerPartnerCtrl::AddPartner(int slot, int settingId, int series, int leve
     p->SetValue(pv_slot, slot);
     p->m_pOwner = m_pOwner;
     p->m_dwNpcId = npcId;
+    p->TakeDefaultName();
     m_Partners[slot] = p;
     return slot;
 }
@@ -199,9 +204,11 @@ int KPlayerPartnerCtrl::CallOutCurrent(int out, int withEffect) {
     if (out == m_nCalledOut) return 1;
     if (!p->SetOut(out, withEffect)) return 0;
     m_nCalledOut = out;
+    Observe(out);
     if (out) {
         if (m_Switches[sw_protect]) ShowProtectLine();
     } else {
+        if (m_Switches[sw_auto_skill]) RestoreAura();
         m_nRepairFlag = m_Switches[sw_repair];
         ChatLine(kNoticeSender,
                  "Linh th\xF3 \xAE\xB7 ngh\xD8 ng\xACi. M\xE9t s\xE8 t\xDDnh n\xA8ng c\xF1" "a t\xF9 \xAE\xB8nh s\xCF "
@@ -228,6 +235,7 @@ int KPlayerPartnerCtrl::RemovePartner(int slot) {
     m_Partners.erase(slot);
     if (slot == m_nCurrentSlot) {
         m_nCalledOut = 0;
+        Observe(0);
         m_nCurrentSlot = -1;
     }
     m_nSummonOut = 0;
@@ -239,7 +247,46 @@ void KPlayerPartnerCtrl::RemoveAll() {
     m_Partners.clear();
 }
 
+void KPlayerPartnerCtrl::Observe(int on) {
+    KSubject* map = &SubWorld[0];
+    KSubject* player = &g_Player[1];
+    if (on) {
+        AttachTo(map, SE_GROUND_OBJECT_ADDED);
+        AttachTo(player, SE_ITEM_OBTAINED);
+    } else {
+        DetachFrom(map, SE_GROUND_OBJECT_ADDED);
+        DetachFrom(player, SE_ITEM_OBTAINED);
+    }
+}
+
+void KPlayerPartnerCtrl::Notify(KSubject* /*subject*/, int event, int value, void* data) {
+    if (!m_nCalledOut) return;
+    KAutoAi& ai = g_AutoAi();
+    if (event == SE_ITEM_OBTAINED && value > 0) {
+        const int me = g_nClientPlayerNpc;
+        if (!g_IsNpcIndex(me) || !g_Npc[me].m_nFightMode) return;
+        const KItemListEntry* entry = g_PlayerItems.GetEntry(value);
+        if (!entry || (entry->room != room_bag && entry->room != room_extbag)) return;
+        const int item = entry->item;
+        if (item <= 0 || item >= MAX_ITEM_COUNT) return;
+        if (m_Switches[sw_pick_up] && ai.IsBagTooHeavy())
+            g_PlayerItems.RequestDrop(g_Item[item].m_ServerId);
+        else if (m_Switches[sw_clean_up] && !ai.KeepItem(item))
+            g_PlayerItems.RequestShopSell(item, 1);
+    } else if (event == SE_GROUND_OBJECT_ADDED && m_Switches[sw_pick_up] && data) {
+        const int* point = static_cast<const int*>(data);
+        ai.QueuePickUp(value, point[0], point[1]);
+    }
+}
+
+// The aura goes back to the right-hand skill when the pet stops casting.
+void KPlayerPartnerCtrl::RestoreAura() const {
+    const int me = g_nClientPlayerNpc;
+    if (g_IsNpcIndex(me)) g_Npc[me].SetAuraSkill(g_NpcSkillList(me).GetRightSkill());
+}
+
 void KPlayerPartnerCtrl::Reset() {
+    Observe(0);
     RemoveAll();
     m_pOwner = nullptr;
     m_nCurrentSlot = -1;
@@ -248,6 +295,7 @@ void KPlayerPartnerCtrl::Reset() {
     m_nSummonOut = 0;
     m_nTargetLock = 0;
     m_nRepairFlag = 0;
+    m_nSummonSkill = 0;
 }
 
 void KPlayerPartnerCtrl::OnFeedResult(int result) {
@@ -263,6 +311,7 @@ int KPlayerPartnerCtrl::ApplySwitch(int which, int value) {
     if (value && limit && !LimitPasses(limit)) return 0;
     g_ShowSystemMessage(kSwitchTexts[which][value ? 1 : 0]);
     m_Switches[which] = value;
+    if (which == sw_auto_skill && !value) RestoreAura();
     if (which == sw_auto_skill && !value)
         ChatLine(kNoticeSender,
                  "B\xB9n \xAE\xB7 <c=yel>t\xBEt Linh Long<c>. M\xE9t s\xE8 t\xDDnh n\xA8ng c\xF1" "a t\xF9 \xAE\xB8nh s\xCF "

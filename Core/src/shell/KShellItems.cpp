@@ -4,12 +4,14 @@
 // named by pool index 1..3999; every list writes no more entries than the
 // caller's array holds.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
 #include "core/CoreGlobals.h"
 #include "core/ShellIdHandlers.h"
+#include "core/modules/IReputeModule.h"
 #include "core/modules/ITradeModule.h"
 #include "core/KGameSettings.h"
 #include "item/KBuySell.h"
@@ -87,28 +89,31 @@ int ListBagForStall(intptr_t array, intptr_t room) {
                     [](int item) { return g_PlayerItems.GetStallPrice(item) > 0; });
 }
 
-// Fixed places {5, item, place, 0, width, height} (kind 0 when empty).
+// Fixed places {5, item, place, 0, width, height} (kind 0 when empty), one
+// entry per place, into an array only (no count without one; nothing for
+// room 1), never more entries than the array holds.
 template <class ItemAt>
-int ListPlaces(intptr_t array, intptr_t one, int places, ItemAt itemAt) {
+int ListPlaces(intptr_t array, intptr_t room, int places, ItemAt itemAt) {
     auto* out = Record<int32_t>(array);
-    if (!out || one == 1) return 0;
-    for (int p = 0; p < places; ++p) {
+    if (!out || room == 1) return 0;
+    const int n = static_cast<int>(std::clamp<intptr_t>(room, 0, places));
+    for (int p = 0; p < n; ++p) {
         int32_t* e = out + 6 * p;
         const int item = itemAt(p);
         if (IsItem(item)) PutEntry(e, item, p, 0);
         else std::fill(e, e + 6, 0);
     }
-    return places;
+    return n;
 }
 
-int ListEquipment(intptr_t array, intptr_t one) {
-    return ListPlaces(array, one, kEquipParts, [](int p) { return g_PlayerItems.GetItemAtXY(room_equip, p, 0); });
+int ListEquipment(intptr_t array, intptr_t room) {
+    return ListPlaces(array, room, kEquipParts, [](int p) { return g_PlayerItems.GetItemAtXY(room_equip, p, 0); });
 }
-int ListViewedEquipment(intptr_t array, intptr_t one) {
-    return ListPlaces(array, one, KViewEquip::kParts, [](int p) { return g_ViewEquip.GetItem(p); });
+int ListViewedEquipment(intptr_t array, intptr_t room) {
+    return ListPlaces(array, room, KViewEquip::kParts, [](int p) { return g_ViewEquip.GetItem(p); });
 }
-int ListCombineRoom(intptr_t array, intptr_t one) {
-    return ListPlaces(array, one, kCombineCells, [](int p) { return g_PlayerItems.GetItemAtXY(room_forge, p, 0); });
+int ListCombineRoom(intptr_t array, intptr_t room) {
+    return ListPlaces(array, room, kCombineCells, [](int p) { return g_PlayerItems.GetItemAtXY(room_forge, p, 0); });
 }
 
 // LST_STALL_GOODS: the goods of the stall being viewed.
@@ -223,14 +228,28 @@ int Particular(const KItem& it) { return it.m_ParticularType; }
 int Level(const KItem& it) { return it.m_Level; }
 int Series(const KItem& it) { return it.m_Series; }
 int Locks(const KItem& it) { return it.m_Locked || it.m_UnlockTime ? 1 : 0; }
+// The item's property word, the row's Valuable byte (the sixth value of the
+// script function GetItemProp too).
+int PropertyWord(const KItem& it) { return it.m_Valuable; }
 
 // LST_ITEM_PLACE_KIND: the marks of an item's quality (its low 6 bits):
-// 3 for 12..14, 1 below 12, else 5.
+// 3 for 12..14, 1 below 12, else 5; plus 8 when its base attributes 5 to 9
+// hold at least one attribute and every one of them rolled its maximum
+// (those the tooltip marks).
 int QualityMarks(intptr_t desc, intptr_t) {
     const int item = ItemOf(desc);
     if (!item) return 0;
-    const int q = g_Item[item].GetEnhanceLevel();
-    return q >= 12 && q <= 14 ? 3 : (q < 12 ? 1 : 5);
+    const KItem& it = g_Item[item];
+    const int q = it.GetEnhanceLevel();
+    int marks = q >= 12 && q <= 14 ? 3 : (q < 12 ? 1 : 5);
+    bool present = false, allMarked = true;
+    for (int i = 5; i <= 9; ++i) {
+        if (it.m_BaseAttrib[i].nAttribType == 0) continue;
+        present = true;
+        allMarked = allMarked && it.m_MaxRolled[i];
+    }
+    if (present && allMarked) marks += 8;
+    return marks;
 }
 
 int MagicType(intptr_t desc, intptr_t number) {
@@ -260,6 +279,15 @@ int StallText(intptr_t text, intptr_t) {
 }
 int ForgeType(intptr_t, intptr_t) { return g_PlayerForge.GetType(); }
 int ForgeBusy(intptr_t, intptr_t) { return g_PlayerForge.IsBusy() || g_PlayerForge.IsWaiting() ? 1 : 0; }
+// QRY_FORGE_82: the forge script's check of the laid items for a forge
+// type (0 met, 2 money short, else unsuitable; -1 refused); the check's
+// first output (the cost) into the int at param2 when it ran.
+int ForgeCheck(intptr_t type, intptr_t cost) {
+    int first = 0, second = 0;
+    const int answer = g_PlayerForge.CheckByScript(static_cast<int>(type), &first, &second);
+    if (answer != -1 && cost) *Record<int32_t>(cost) = first;
+    return answer;
+}
 
 // --- prices (KUiPriceInfo)
 
@@ -289,15 +317,24 @@ int PriceInfo(intptr_t desc, intptr_t record) {
         price->nCountLimit = stacks ? std::max(it.m_StackCount, 1) : 1;
         return CannotSell(it) ? 0 : 1;
     }
-    if (object->nPlace == place_buyback && g_GetGameSettings().nBuyBackCoin < 1) {
-        CopyText(price->szName, sizeof price->szName, it.m_Name);
+    if (object->nPlace != place_buyback) return 0;
+    const KGameSettings& settings = g_GetGameSettings();
+    if (settings.nBuyBackCoin < 1) {
         CopyText(price->szCurrency, sizeof price->szCurrency, kSilver);
         price->nPrice = it.GetServicePrice();
-        price->nCountLimit = 1;
         price->nAffordable = g_PlayerItems.GetMoney(0) >= price->nPrice ? 1 : 0;
-        return 1;
+    } else {
+        // Bought back for coins of the settings' coin (unbound ones count).
+        const char* coin = g_CoinItemName(settings.nBuyBackCoin);
+        if (!coin) return 0;
+        CopyText(price->szCurrency, sizeof price->szCurrency, coin);
+        price->nPrice = settings.nBuyBackPrice;
+        price->nAffordable =
+            g_PlayerItems.CountItemsOfNamedKind(settings.nBuyBackCoin, 0) >= settings.nBuyBackPrice ? 1 : 0;
     }
-    return 0;
+    CopyText(price->szName, sizeof price->szName, it.m_Name);
+    price->nCountLimit = 1;
+    return 1;
 }
 
 // --- the open shop's goods
@@ -361,32 +398,65 @@ int ShopGoods(intptr_t array, intptr_t) {
 constexpr const char* kScoreUnit = " Th\xABng B\xB6o";                     // " Thông Bảo"
 constexpr const char* kGuildFundUnit = " Ng\xA9n qu\xFD L\xB5nh \xA7\xDE""a";  // " Ngân quỹ Lãnh Địa"
 
+// The name of a shop currency for goods (empty when the settings do not
+// name it), and what the player holds of it.
+void ShopMeans(const KShopGoods& goods, int currency, const char** name, int64_t* means) {
+    *name = "";
+    *means = 0;
+    switch (currency) {
+        case 1: *name = kSilver, *means = g_PlayerItems.GetMoney(0); break;
+        case 2: {
+            const char* coin = g_CoinItemName(goods.ItemCoinIndex());
+            if (coin) *name = coin;
+            *means = g_PlayerItems.CountItemsOfNamedKind(goods.ItemCoinIndex(), 0);
+            break;
+        }
+        case 3:
+            if (const KValueCoinInfo* coin = g_GetValueCoinInfo(goods.ValueCoinIndex())) {
+                *name = coin->szName.c_str();
+                *means = Me().m_cTask.GetValue((static_cast<uint32_t>(coin->nTaskGroup) << 16) |
+                                               (coin->nTaskId & 0xFFFF));
+            }
+            break;
+        case 4: *name = kScoreUnit, *means = Me().m_nCoinBalance; break;
+        case 5: {
+            IReputeModule& repute = *g_Modules.repute;
+            const int camp = goods.reputeCamp, cls = goods.reputeClass;
+            if (camp <= 0 || cls <= 0) break;
+            *name = repute.GetName(camp, cls, 0);
+            int level = 0, points = 0;
+            if (repute.GetRepute(camp, cls, &level, &points)) *means = points;
+            break;
+        }
+        // The guild fund is the territory's and is not kept by the client.
+        case 6: *name = kGuildFundUnit; break;
+        default: break;
+    }
+}
+
 // QRY_ITEM_PRICE_INFO for shop goods: the scaled price in the shop's
-// currency; in money, how many the carried money and the bag can take.
+// currency, named; how many the player's means and the bag can take (at
+// least 1), and whether one can be bought.
 int GoodsPriceInfo(const KUiObjectDesc& object, KUiPriceInfo& price) {
     const KOpenShop shop = g_OpenShop();
     const KShopGoods* goods = shop.id > 0 ? g_BuySell.FindGoods(object.nIndex) : nullptr;
     const int item = goods ? g_BuySell.GetGoodsItem(goods->id) : 0;
     if (!IsItem(item)) return 0;
     const int32_t unit = GoodsPrice(*goods, shop.currency);
+    const char* name = nullptr;
+    int64_t means = 0;
     if (unit >= kNotForSale) return 0;
+    ShopMeans(*goods, shop.currency, &name, &means);
     CopyText(price.szName, sizeof price.szName, g_Item[item].m_Name);
     price.nPrice = g_ScalePrice(unit, shop.percent);
     price.nCurrencyId = shop.currency;
-    const char* name = shop.currency == 1   ? kSilver
-                       : shop.currency == 4 ? kScoreUnit
-                       : shop.currency == 6 ? kGuildFundUnit
-                                            : "";
     CopyText(price.szCurrency, sizeof price.szCurrency, name);
-    int64_t count = 1;
-    price.nAffordable = 0;
-    if (shop.currency == 1 && price.nPrice > 0) {
-        const int64_t means = g_PlayerItems.GetMoney(0) / price.nPrice;
-        price.nAffordable = means >= 1 ? 1 : 0;
-        const int64_t room = g_BagCapacityForKind(goods->kind, goods->series, goods->bind);
-        count = std::max<int64_t>(1, std::min({means, room, int64_t{std::max(g_Item[item].m_MaxStack, 1)}}));
-    }
-    price.nCountLimit = static_cast<int32_t>(count);
+    // Free goods are within anyone's means.
+    const int64_t afford = price.nPrice > 0 ? means / price.nPrice : INT64_MAX;
+    price.nAffordable = afford >= 1 ? 1 : 0;
+    const int64_t room = g_BagCapacityForKind(goods->kind, goods->series, goods->bind);
+    const int64_t count = std::min({afford, room, int64_t{std::max(g_Item[item].m_MaxStack, 1)}});
+    price.nCountLimit = static_cast<int32_t>(std::max<int64_t>(1, count));
     return 1;
 }
 
@@ -639,6 +709,7 @@ const ShellIdRegistrar kRegistrars[] = {
     {SHELL_OP_QUERY_LIST, LST_IS_STACKABLE, Stackable},
     {SHELL_OP_QUERY_LIST, LST_ITEM_NAME, ItemName},
     {SHELL_OP_QUERY_LIST, LST_ITEM_GENRE, ItemField<Genre>},
+    {SHELL_OP_QUERY_LIST, LST_ITEM_FIELD_400, ItemField<PropertyWord>},
     {SHELL_OP_QUERY_LIST, LST_ITEM_DETAIL, ItemField<Detail>},
     {SHELL_OP_QUERY_LIST, LST_ITEM_PARTICULAR, ItemField<Particular>},
     {SHELL_OP_QUERY_LIST, LST_ITEM_LEVEL, ItemField<Level>},
@@ -665,6 +736,7 @@ const ShellIdRegistrar kRegistrars[] = {
     {SHELL_OP_QUERY_DATA, QRY_PLAYER_TEXT, StallText},
     {SHELL_OP_QUERY_DATA, QRY_FORGE_TYPE, ForgeType},
     {SHELL_OP_QUERY_DATA, QRY_FORGE_BUSY, ForgeBusy},
+    {SHELL_OP_QUERY_DATA, QRY_FORGE_82, ForgeCheck},
     {SHELL_OP_DO_ACTION, ACT_TAKE_ITEM, TakeItem},
     {SHELL_OP_DO_ACTION, ACT_CLEAR_HAND_ITEM, ClearHand},
     {SHELL_OP_DO_ACTION, ACT_PUT_ITEM, PutItem},

@@ -273,7 +273,7 @@ int KClientCallback::OnCoreNotify(int id, intptr_t p1, intptr_t p2) {
         case NTF_SERIES_KILL: return p1 ? Call(UIOP(KUiSeriesKill, Show), p1) : 0;
         case NTF_PET_LOG: return Call(UIOP(KUiPetLogRecord, AddLog), p1, p2);
         case NTF_AUTO_AI:
-            return p2 ? Call(UIOP(KUiAutoAI, SetChosenSkill), p1, p2) : Call(UIOP(KUiAutoAI, ShowChoiceImage), p1);
+            return p2 ? Call(UIOP(KUiAutoAI, OnSettingRefused), p1, p2) : Call(UIOP(KUiAutoAI, ShowChoiceImage), p1);
         case NTF_AUTO_PATH: return Call(UIOP(KUiPlayerBar, ShowBar), p1, p2);
         case NTF_REVIVE_2: return Call(UIOP(KReviveWnd, AutoLocalRevive));
         case NTF_SELECT_NPC:

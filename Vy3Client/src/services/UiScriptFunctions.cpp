@@ -202,7 +202,7 @@ int LuaSwitch(lua_State* L) {
         return 0;
     }
     if (plat::CompareNoCase(name, "startautoplay") == 0) {
-        Toggle(UiWindowId::KUiAutoAI);
+        Toggle(UiWindowId::KUiAutoAI, 1);
         return 0;
     }
     if (plat::CompareNoCase(name, "showhidechat") == 0) {

@@ -62,7 +62,10 @@ public:
         if (room != rooms.end()) {
             const std::vector<KUiObjectDesc>& entries = room->second;
             const int total = roomCount != kRecordCount ? roomCount : static_cast<int>(entries.size());
-            if (!a) return total;
+            // The lists of fixed places answer only into an array, as the
+            // world library does.
+            const bool fixed = id == LST_EQUIPMENT || id == LST_COMBINE_ROOM || id == LST_OBJECTS_NEAR;
+            if (!a) return fixed ? 0 : total;
             auto* out = reinterpret_cast<int32_t*>(a);
             const int n = std::min<int>(static_cast<int>(entries.size()), static_cast<int>(b));
             for (int i = 0; i < n; ++i) std::memcpy(out + 6 * i, &entries[static_cast<size_t>(i)], 6 * sizeof(int32_t));

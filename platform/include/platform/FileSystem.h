@@ -42,6 +42,9 @@ std::vector<std::string> ListFolder(const std::string& folder);
 bool RemoveFile(const std::string& path);
 // Renames from to to, never replacing an existing to.  True on success.
 bool RenameNoReplace(const std::string& from, const std::string& to);
+// Renames from to to in one step, replacing a file at to (a reader sees
+// the old file or the new one, never a part).  True on success.
+bool RenameReplacing(const std::string& from, const std::string& to);
 // Makes one folder (its parent must exist).  True when made; false when it
 // exists already or cannot be made.
 bool MakeFolder(const std::string& path);

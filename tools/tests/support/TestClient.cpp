@@ -1,6 +1,8 @@
 #include "TestClient.h"
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <cstring>
 
 namespace tstest {
@@ -86,19 +88,22 @@ std::vector<Bytes> TestClient::SplitGameFrame(const Bytes& frame) {
     size_t pos = 0;
     while (pos < frame.size()) {
         const uint8_t id = frame[pos];
+        // Fixed sizes of the messages the tests read, and the ids whose u16
+        // at offset 1 counts the bytes after the id.
+        static const std::pair<uint8_t, uint8_t> kFixed[] = {
+            {0x43, 1}, {0x98, 1}, {0x8C, 1},  {0x8D, 2},  {0x46, 9},  {0x6E, 9},  {0x81, 5},  {0x93, 5},
+            {0x57, 5}, {0x5E, 5}, {0x6D, 5},  {0x55, 6},  {0x88, 6},  {0x4B, 7},  {0x6B, 8},  {0xB0, 10}, {0x6A, 14},
+            {0x62, 17}, {0x83, 17}, {0x49, 18}, {0x58, 21}, {0x61, 25}, {0x44, 49},
+        };
+        static const uint8_t kVariable[] = {0x4E, 0x52, 0x63, 0x65, 0x6C, 0x70, 0x7C, 0x86, 0xA1, 0xA6, 0xFD};
         size_t len = 0;
-        switch (id) {
-            case 0x43: case 0x98: len = 1; break;
-            case 0x46: case 0x81: case 0x93: case 0x57: len = id == 0x46 ? 9 : 5; break;
-            case 0x49: len = 18; break;
-            case 0x44: len = 49; break;
-            case 0x58: len = 21; break;
-            case 0x4E:
-                if (pos + 3 > frame.size()) return out;
-                len = 1 + (frame[pos + 1] | (frame[pos + 2] << 8));
-                break;
-            default: return out;
+        for (const auto& [fid, size] : kFixed)
+            if (fid == id) len = size;
+        if (std::find(std::begin(kVariable), std::end(kVariable), id) != std::end(kVariable)) {
+            if (pos + 3 > frame.size()) return out;
+            len = 1 + (frame[pos + 1] | (frame[pos + 2] << 8));
         }
+        if (len == 0) return out;
         if (pos + len > frame.size()) return out;
         out.emplace_back(frame.begin() + pos, frame.begin() + pos + len);
         pos += len;
@@ -114,13 +119,13 @@ Bytes TestClient::WaitForGameMessage(uint8_t id, int timeoutMs) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         Bytes frame = Receive(int(left.count()) + 1);
         if (frame.empty()) return {};
+        Bytes found;
         for (auto& m : SplitGameFrame(frame)) {
+            // Later messages of this frame stay in seen_ for the next call.
+            if (m[0] == id && found.empty()) found = m;
             seen_.push_back(m);
-            if (m[0] == id) {
-                // Later messages of this frame stay in seen_ for the next call.
-                return m;
-            }
         }
+        if (!found.empty()) return found;
     }
     return {};
 }

@@ -1,6 +1,6 @@
 // The game server's side of one game link: the ticket handshake, the
-// world-entry sequence, the characters that keep walking, pings, and the
-// scenario's steps.
+// world-entry sequence, pings and the scenario's steps; the living world
+// (World.h) answers the rest.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include "Accounts.h"
 #include "Scenario.h"
 #include "Session.h"
+#include "World.h"
 
 namespace ts {
 
@@ -18,7 +19,7 @@ public:
     enum class Outcome { Running, StepsDone, StepFailed };
 
     GameSession(const Scenario& scenario, Accounts& accounts, LogSink log)
-        : scenario_(scenario), accounts_(accounts), log_(std::move(log)) {}
+        : scenario_(scenario), accounts_(accounts), log_(std::move(log)), world_(scenario, log_) {}
 
     // Handles one client frame's payload (one message) at time `nowMs`.
     void OnMessage(const uint8_t* data, size_t size, uint64_t nowMs, std::vector<Message>& out);
@@ -29,22 +30,20 @@ public:
     bool Open() const { return open_; }
     bool InWorld() const { return inWorld_; }
     Outcome StepOutcome() const { return outcome_; }
-    Point PlayerAt() const { return playerAt_; }
+    Point PlayerAt() const { return world_.PlayerAt(); }
+    const World& GetWorld() const { return world_; }
 
     static const std::vector<HandlerRow<GameSession>>& Handlers();
 
 private:
     void OnHandshake(const uint8_t* data, size_t size);
     void OnSyncEnd(const uint8_t* data, size_t size);
-    void OnMove(const uint8_t* data, size_t size);
     void OnPing(const uint8_t* data, size_t size);
     void OnPingReply(const uint8_t* data, size_t size);
-    void OnRequestNpc(const uint8_t* data, size_t size);
     void OnAnyOther(const uint8_t* data, size_t size);
 
     void EnterWorld();
     void RunSteps(uint64_t nowMs);
-    void SendNpc(const NpcSpec& npc, Point at);
 
     const Scenario& scenario_;
     Accounts& accounts_;
@@ -56,17 +55,9 @@ private:
     bool handshaken_ = false;
     bool inWorld_ = false;
     Ticket ticket_;
-    Point playerAt_;
     uint64_t lastPing_ = 0;
-    uint64_t lastRefresh_ = 0;
     uint32_t pingValue_ = 0;
-
-    struct Walker {
-        size_t next = 0;
-        uint64_t due = 0;
-        Point at;
-    };
-    std::vector<Walker> walkers_;
+    World world_;
 
     size_t step_ = 0;
     uint64_t stepStart_ = 0;

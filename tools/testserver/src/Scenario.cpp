@@ -8,27 +8,15 @@
 #include <sstream>
 
 #include "ClientMessages.h"
+#include "ScenarioParse.h"
 #include "ServerMessageSizes.h"
 #include "platform/ByteReader.h"
 #include "platform/TextEncoding.h"
 
 namespace ts {
 
-namespace {
+namespace scn {
 
-struct Token {
-    std::string key;    // before '=' or ':' (the whole word when neither)
-    std::string value;  // after it, unquoted
-    char sep = 0;       // '=', ':' or 0
-    bool quoted = false;
-};
-
-class LineError {
-public:
-    std::string text;
-};
-
-// Splits one line into tokens; quotes group blanks, '#' outside quotes ends the line.
 bool Tokenize(std::string_view line, std::vector<Token>& out, std::string& err) {
     plat::ByteReader r(line);
     while (true) {
@@ -96,6 +84,66 @@ bool ParseInt(const std::string& s, int64_t lo, int64_t hi, int64_t& v) {
 
 std::string GameText(const std::string& utf8) { return plat::Utf8ToGame(utf8, plat::CodePage::Tcvn3); }
 
+bool Name(const Token& t, std::string& out, size_t max) {
+    if (!t.quoted) return false;
+    std::string g = GameText(t.value);
+    if (g.empty() || g.size() > max) return false;
+    out = std::move(g);
+    return true;
+}
+
+bool BuildMessage(const std::vector<Token>& toks, size_t from, std::vector<uint8_t>& out, std::string& err) {
+    int64_t id = 0;
+    if (toks.size() <= from || toks[from].sep || !ParseInt(toks[from].key, 0x35, 0xFD, id))
+        return Fail(err, "send needs a message id 0x35..0xFD");
+    plat::ByteWriter w;
+    w.u8(static_cast<uint8_t>(id));
+    size_t countAt = 0;
+    for (size_t i = from + 1; i < toks.size(); ++i) {
+        const Token& t = toks[i];
+        int64_t v = 0;
+        if (t.sep == 0 && t.key == "count16") {
+            if (countAt) return Fail(err, "count16 given twice");
+            countAt = w.size();
+            w.u16(0);
+        } else if (t.sep != ':') {
+            return Fail(err, "bad field '" + t.key + "'");
+        } else if (t.key == "u8" && Num(t, -128, 255, v)) {
+            w.u8(static_cast<uint8_t>(v));
+        } else if (t.key == "u16" && Num(t, -32768, 65535, v)) {
+            w.u16(static_cast<uint16_t>(v));
+        } else if ((t.key == "u32" || t.key == "i32") && Num(t, INT32_MIN, UINT32_MAX, v)) {
+            w.u32(static_cast<uint32_t>(v));
+        } else if (t.key == "str" && t.quoted) {
+            w.str(GameText(t.value)).u8(0);
+        } else if (t.key == "hex" && !t.quoted && t.value.size() % 2 == 0) {
+            for (size_t k = 0; k < t.value.size(); k += 2) {
+                int64_t b = 0;
+                if (!ParseInt("0x" + t.value.substr(k, 2), 0, 255, b)) return Fail(err, "bad hex field");
+                w.u8(static_cast<uint8_t>(b));
+            }
+        } else {
+            return Fail(err, "bad field '" + t.key + (t.sep ? std::string(1, t.sep) : "") + t.value + "'");
+        }
+        if (w.size() > kMaxSendBytes) return Fail(err, "message too long");
+    }
+    if (countAt) {
+        const size_t after = w.size() - 1;
+        w.buffer()[countAt] = static_cast<uint8_t>(after);
+        w.buffer()[countAt + 1] = static_cast<uint8_t>(after >> 8);
+    }
+    std::string why;
+    if (!CheckServerMessage(w.buffer(), why)) return Fail(err, "message " + toks[from].key + ": " + why);
+    out = std::move(w.buffer());
+    return true;
+}
+
+}  // namespace scn
+
+namespace {
+
+using namespace scn;
+
 class Parser {
 public:
     explicit Parser(Scenario& s) : s_(s) {}
@@ -106,72 +154,21 @@ public:
         if (verb == "server") return Server(toks, err);
         if (verb == "world") return World(toks, err);
         if (verb == "role") return Role(toks, err);
-        if (verb == "npc") return Npc(toks, err);
         if (verb == "expect") return Expect(toks, err);
         if (verb == "send") return Send(toks, err);
+        if (verb == "do") return Do(toks, err);
         if (verb == "wait") return Wait(toks, err);
-        return Fail(err, "unknown keyword '" + verb + "'");
+        bool known = false;
+        if (WorldStatement(toks, s_, line, known, err)) return true;
+        if (!known) return Fail(err, "unknown keyword '" + verb + "'");
+        return false;
     }
 
     int line = 0;
 
 private:
-    static bool Fail(std::string& err, const std::string& text) {
-        err = text;
-        return false;
-    }
-
-    // Reads key=value pairs through a callback that returns false on a bad key.
-    template <class F>
-    bool Pairs(std::vector<Token>& toks, std::string& err, F&& f) {
-        for (size_t i = 1; i < toks.size(); ++i) {
-            if (toks[i].sep != '=') return Fail(err, "expected name=value, found '" + toks[i].key + "'");
-            if (!f(toks[i])) {
-                if (err.empty()) err = "bad value for '" + toks[i].key + "'";
-                return false;
-            }
-        }
-        return true;
-    }
-
-    template <class T>
-    static bool Num(const Token& t, int64_t lo, int64_t hi, T& out) {
-        int64_t v = 0;
-        if (t.quoted || !ParseInt(t.value, lo, hi, v)) return false;
-        out = static_cast<T>(v);
-        return true;
-    }
-
-    static bool Name(const Token& t, std::string& out) {
-        if (!t.quoted) return false;
-        std::string g = GameText(t.value);
-        if (g.empty() || g.size() > 31) return false;
-        out = std::move(g);
-        return true;
-    }
-
-    static bool PointList(const std::string& text, std::vector<Point>& out) {
-        std::vector<Point> pts;
-        size_t start = 0;
-        while (start <= text.size()) {
-            size_t end = text.find(';', start);
-            if (end == std::string::npos) end = text.size();
-            const std::string item = text.substr(start, end - start);
-            const size_t comma = item.find(',');
-            if (comma == std::string::npos) return false;
-            int64_t x = 0, y = 0;
-            if (!ParseInt(item.substr(0, comma), 0, 0x3FFFFFF, x) || !ParseInt(item.substr(comma + 1), 0, 0x3FFFFFF, y))
-                return false;
-            if (pts.size() >= kMaxPathPoints) return false;
-            pts.push_back({static_cast<int32_t>(x), static_cast<int32_t>(y)});
-            start = end + 1;
-        }
-        out = std::move(pts);
-        return true;
-    }
-
     bool Server(std::vector<Token>& toks, std::string& err) {
-        return Pairs(toks, err, [&](const Token& t) {
+        return Pairs(toks, 1, err, [&](const Token& t) {
             if (t.key == "idle") return Num(t, 1, 86400, s_.idleSeconds);
             if (t.key == "max") return Num(t, 1, 86400, s_.maxSeconds);
             if (t.key == "ping") return Num(t, 0, 3600000, s_.pingMs);
@@ -181,7 +178,7 @@ private:
 
     bool World(std::vector<Token>& toks, std::string& err) {
         WorldSpec& w = s_.world;
-        return Pairs(toks, err, [&](const Token& t) {
+        return Pairs(toks, 1, err, [&](const Token& t) {
             if (t.key == "map") return Num(t, 0, 69999, w.mapId);
             if (t.key == "stage") return Num(t, 0, 0xFFFFFFFF, w.stage);
             if (t.key == "x") return Num(t, 0, 0x3FFFFFF, w.at.x);
@@ -190,6 +187,12 @@ private:
             if (t.key == "player-id") return Num(t, 1, 0xFFFFFFFF, w.playerId);
             if (t.key == "life") return Num(t, 1, 0xFFFFFFF, w.life);
             if (t.key == "mana") return Num(t, 0, 0xFFFFFFF, w.mana);
+            if (t.key == "money") return Num(t, 0, 2000000000, w.money);
+            if (t.key == "weather") return Num(t, 0, 255, w.weather);
+            if (t.key == "fight") return Num(t, 0, 1, w.fight);
+            if (t.key == "hand-skill") return Num(t, 0, 0xFFFF, w.handSkill);
+            if (t.key == "item-object") return Num(t, 1, 32767, w.itemObject);
+            if (t.key == "money-object") return Num(t, 1, 32767, w.moneyObject);
             return Fail(err, "unknown world setting '" + t.key + "'");
         });
     }
@@ -197,7 +200,7 @@ private:
     bool Role(std::vector<Token>& toks, std::string& err) {
         if (s_.roles.size() >= kMaxRoles) return Fail(err, "at most 3 roles");
         RoleSpec r;
-        if (!Pairs(toks, err, [&](const Token& t) {
+        if (!Pairs(toks, 1, err, [&](const Token& t) {
                 if (t.key == "name") return Name(t, r.name);
                 if (t.key == "gender") return Num(t, 0, 1, r.gender);
                 if (t.key == "series") return Num(t, 1, 5, r.series);
@@ -209,32 +212,6 @@ private:
             return false;
         if (r.name.empty()) return Fail(err, "a role needs a name");
         s_.roles.push_back(std::move(r));
-        return true;
-    }
-
-    bool Npc(std::vector<Token>& toks, std::string& err) {
-        if (s_.npcs.size() >= kMaxNpcs) return Fail(err, "too many npcs");
-        NpcSpec n;
-        if (!Pairs(toks, err, [&](const Token& t) {
-                if (t.key == "id") return Num(t, 1, 0xFFFFFFFF, n.id);
-                if (t.key == "template") return Num(t, -2, 32767, n.templateId);
-                if (t.key == "name") return Name(t, n.name);
-                if (t.key == "kind") return Num(t, 0, 15, n.kind);
-                if (t.key == "level") return Num(t, 0, 255, n.level);
-                if (t.key == "series") return Num(t, 0, 7, n.series);
-                if (t.key == "x") return Num(t, 0, 0x3FFFFFF, n.at.x);
-                if (t.key == "y") return Num(t, 0, 0x3FFFFFF, n.at.y);
-                if (t.key == "life") return Num(t, 1, 0xFFFFFFF, n.life);
-                if (t.key == "interval") return Num(t, 100, 600000, n.intervalMs);
-                if (t.key == "path") return !t.quoted && PointList(t.value, n.path);
-                return Fail(err, "unknown npc setting '" + t.key + "'");
-            }))
-            return false;
-        if (n.id == 0) return Fail(err, "an npc needs an id");
-        for (const auto& other : s_.npcs)
-            if (other.id == n.id) return Fail(err, "npc id used twice");
-        if (n.id == s_.world.playerNpcId) return Fail(err, "npc id is the player's");
-        s_.npcs.push_back(std::move(n));
         return true;
     }
 
@@ -274,52 +251,21 @@ private:
 
     bool Send(std::vector<Token>& toks, std::string& err) {
         if (!StepRoom(err)) return false;
-        int64_t id = 0;
-        if (toks.size() < 2 || toks[1].sep || !ParseInt(toks[1].key, 0x35, 0xFD, id))
-            return Fail(err, "send needs a message id 0x35..0xFD");
-        plat::ByteWriter w;
-        w.u8(static_cast<uint8_t>(id));
-        size_t countAt = 0;
-        for (size_t i = 2; i < toks.size(); ++i) {
-            const Token& t = toks[i];
-            int64_t v = 0;
-            if (t.sep == 0 && t.key == "count16") {
-                if (countAt) return Fail(err, "count16 given twice");
-                countAt = w.size();
-                w.u16(0);
-            } else if (t.sep != ':') {
-                return Fail(err, "bad field '" + t.key + "'");
-            } else if (t.key == "u8" && Num(t, -128, 255, v)) {
-                w.u8(static_cast<uint8_t>(v));
-            } else if (t.key == "u16" && Num(t, -32768, 65535, v)) {
-                w.u16(static_cast<uint16_t>(v));
-            } else if ((t.key == "u32" || t.key == "i32") && Num(t, INT32_MIN, UINT32_MAX, v)) {
-                w.u32(static_cast<uint32_t>(v));
-            } else if (t.key == "str" && t.quoted) {
-                w.str(GameText(t.value)).u8(0);
-            } else if (t.key == "hex" && !t.quoted && t.value.size() % 2 == 0) {
-                for (size_t k = 0; k < t.value.size(); k += 2) {
-                    int64_t b = 0;
-                    if (!ParseInt("0x" + t.value.substr(k, 2), 0, 255, b)) return Fail(err, "bad hex field");
-                    w.u8(static_cast<uint8_t>(b));
-                }
-            } else {
-                return Fail(err, "bad field '" + t.key + (t.sep ? std::string(1, t.sep) : "") + t.value + "'");
-            }
-            if (w.size() > kMaxSendBytes) return Fail(err, "message too long");
-        }
-        if (countAt) {
-            const size_t after = w.size() - 1;
-            w.buffer()[countAt] = static_cast<uint8_t>(after);
-            w.buffer()[countAt + 1] = static_cast<uint8_t>(after >> 8);
-        }
-        std::string why;
-        if (!CheckServerMessage(w.buffer(), why)) return Fail(err, "message 0x" + toks[1].key.substr(2) + ": " + why);
         Step st;
         st.kind = Step::Kind::Send;
-        st.id = static_cast<uint8_t>(id);
-        st.message = std::move(w.buffer());
+        if (!BuildMessage(toks, 1, st.message, err)) return false;
+        st.id = st.message[0];
         st.line = line;
+        s_.steps.push_back(std::move(st));
+        return true;
+    }
+
+    bool Do(std::vector<Token>& toks, std::string& err) {
+        if (!StepRoom(err)) return false;
+        Step st;
+        st.kind = Step::Kind::Do;
+        st.line = line;
+        if (!ParseAction(toks, 1, st.action, err)) return false;
         s_.steps.push_back(std::move(st));
         return true;
     }
@@ -362,6 +308,10 @@ bool ParseScenario(std::string_view text, Scenario& out, std::string& error) {
             error = "line " + std::to_string(p.line) + ": " + err;
             return false;
         }
+    }
+    if (std::string err; !CheckReferences(s, err)) {
+        error = err;
+        return false;
     }
     if (s.roles.empty()) {
         RoleSpec r;

@@ -1,21 +1,47 @@
 // A scenario: the accounts' characters, the world the player enters, the
 // characters that walk in it, and a list of steps (what to expect from the
-// client and what to send it) run after the world was entered.
+// client and what to send it) run after the world was entered.  A living
+// world adds monsters, items, skills, shops, maps and portals, a guild, a
+// pet, and reactions to the client's requests (see tools/README.md).
 //
 // Text format, one statement a line; '#' starts a comment; values are
 // decimal or 0x-hexadecimal integers or "double-quoted" UTF-8 texts (\" and
 // \\ inside), which are sent as TCVN3:
 //   server idle=SECONDS max=SECONDS ping=MS
 //   world map=ID stage=N x=X y=Y player-npc=ID player-id=ID life=N mana=N
+//         money=N weather=N fight=0|1 hand-skill=ID item-object=TEMPLATE
+//         money-object=TEMPLATE
 //   role name="..." gender=0|1 series=1..5 portrait=N level=N faction=N
 //   npc id=ID template=N name="..." kind=N level=N series=N x=X y=Y life=N
-//       interval=MS path=X,Y;X,Y;...
+//       interval=MS path=X,Y;X,Y;... map=ID player-id=ID camp=0..15
+//   monster (the npc settings) hit=N attack=MS skill=ID exp=N drop=ITEM
+//       money=N respawn=MS
+//   item id=ID name="..." genre=N detail=N particular=N level=N series=N
+//       price=N stack=N strength=N
+//   bag item=ITEM x=X y=Y room=R
+//   skill id=ID level=N damage=N state=MS
+//   shop id=ID percent=N goods=ITEM,ITEM,...
+//   map id=ID stage=N x=X y=Y weather=N
+//   portal map=ID x=X y=Y radius=N to=ID object=TEMPLATE
+//   guild name="..." lord="..." text="..." rank=1..4 camp=1..3
+//   member name="..." kind=1..3 level=N
+//   pet npc=ID template=N name="..." setting=N level=N kind=N
+//   on MESSAGE [npc=ID] [choice=N] ACTION     (a reaction, each time)
 //   expect NAME|0xID[|NAME...] [timeout=MS]   (any one of them)
 //   send 0xID FIELD...   with FIELD one of u8:N u16:N u32:N i32:N
 //                        str:"text" (zero-terminated) hex:0a1b.. count16
 //                        (count16 becomes the number of bytes after the id);
 //                        the message must have the size the client gives its id
+//   do ACTION
 //   wait MS
+// with ACTION one of
+//   send 0xID FIELD...
+//   shop ID
+//   dialog text="question|answer|answer..."  (answers come back as
+//                        C2S_DIALOG_ANSWER with choice 0, 1, ...)
+//   chat from=NPC text="..." kind=N
+//   invite from=NPC
+//   trade from=NPC money=N item=ITEM
 #pragma once
 
 #include <cstdint>
@@ -50,6 +76,106 @@ struct NpcSpec {
     uint32_t life = 100;
     uint32_t intervalMs = 1500;
     std::vector<Point> path;  // walked in a loop, one point each interval
+    uint32_t mapId = 0;       // 0: the world's map
+    uint32_t playerId = 0;    // another player's id (kind 1)
+    uint8_t camp = 0;         // 0 friendly; monsters default to 5, the player's foes
+    // A monster: hit by the player's skills it fights back, dies, drops and
+    // comes back after `respawnMs`.
+    bool monster = false;
+    uint32_t hit = 10;        // the player's loss of life per attack
+    uint32_t attackMs = 1500;
+    uint32_t skill = 0;       // the skill it attacks with (0: none shown)
+    uint32_t exp = 0;         // the player's gain when it dies
+    uint32_t dropItem = 0;    // item kind id, 0: none
+    uint32_t dropMoney = 0;
+    uint32_t respawnMs = 15000;
+};
+
+// An item kind the world hands out (drops, goods, the bag).
+struct ItemKindSpec {
+    uint32_t id = 0;
+    std::string name;  // the ground object's name
+    uint8_t genre = 1;
+    uint16_t detail = 1, particular = 1;
+    uint8_t level = 1, series = 0;
+    uint32_t price = 0;  // bought at price x percent / 100, sold for half
+    uint16_t stack = 1;
+    uint16_t strength = 0;  // worn: the player's base strength rises by this
+};
+
+struct HeldItemSpec {
+    uint32_t kind = 0;
+    uint8_t room = 1, x = 0, y = 0;
+};
+
+struct SkillSpec {
+    uint32_t id = 0;
+    uint32_t level = 1;
+    uint32_t damage = 0;   // the target's loss of life per cast
+    uint32_t stateMs = 0;  // above 0: the cast puts a state on the player
+};
+
+struct ShopSpec {
+    uint32_t id = 0;
+    uint32_t percent = 100;
+    std::vector<uint32_t> goods;  // item kind ids in shop positions 0, 1, ...
+};
+
+struct MapSpec {
+    uint32_t id = 0;
+    uint32_t stage = 0;
+    Point at;  // where the player lands
+    uint32_t weather = 0;
+};
+
+struct PortalSpec {
+    uint32_t map = 0;  // 0: the world's map
+    Point at;
+    uint32_t radius = 96;
+    uint32_t to = 0;
+    int32_t object = 0;  // a ground object template shown there (0: none)
+};
+
+struct GuildMemberSpec {
+    std::string name;
+    uint8_t kind = 1;  // 1 commoners, 2 ministers, 3 officials
+    uint8_t level = 1;
+};
+
+struct GuildSpec {
+    std::string name, lord, text;
+    uint8_t rank = 1, camp = 1;
+    std::vector<GuildMemberSpec> members;
+};
+
+struct PetSpec {
+    uint32_t npcId = 0;
+    int16_t templateId = 0;
+    std::string name;
+    uint16_t setting = 1;
+    uint8_t level = 1, kind = 0;
+};
+
+// What the server does for a reaction or a `do` step.
+struct Action {
+    enum class Kind { Send, Shop, Chat, Invite, Trade, Dialog };
+    Kind kind = Kind::Send;
+    std::vector<uint8_t> message;  // Send
+    uint32_t value = 0;            // Shop: the shop; Chat, Invite, Trade: the NPC
+    std::string text;              // Chat, Dialog
+    uint32_t money = 0, item = 0;  // Trade
+    uint8_t chatKind = 2;          // Chat: the line's kind (2: said nearby)
+};
+
+// A reaction: each time the client sends `trigger` (and the filters match),
+// the action runs.  `npc` filters on the NPC a talk names (for dialogue
+// answers: the NPC last talked to), `choice` on a dialogue answer's index.
+struct Reaction {
+    uint8_t trigger = 0;
+    int64_t npc = -1;
+    int64_t choice = -1;
+    Action action;
+    int line = 0;
 };
 
 struct WorldSpec {
@@ -60,15 +186,22 @@ struct WorldSpec {
     uint32_t playerId = 500;
     uint32_t life = 500;
     uint32_t mana = 300;
+    uint32_t money = 1000;
+    uint32_t weather = 0;
+    bool fight = true;        // the player starts in fight mode
+    uint32_t handSkill = 0;   // the skill on both mouse buttons (0: the faction's)
+    int32_t itemObject = 3;   // ground object templates of dropped items
+    int32_t moneyObject = 4;  // and money
 };
 
 struct Step {
-    enum class Kind { Expect, Send, Wait };
+    enum class Kind { Expect, Send, Wait, Do };
     Kind kind = Kind::Wait;
     uint8_t id = 0;                // Send: the message id
     std::vector<uint8_t> ids;      // Expect: any of these client message ids
     std::vector<uint8_t> message;  // Send: the whole message
     uint32_t ms = 0;               // Expect: time limit; Wait: duration
+    Action action;                 // Do
     int line = 0;
 };
 
@@ -80,6 +213,22 @@ struct Scenario {
     std::vector<RoleSpec> roles;
     std::vector<NpcSpec> npcs;
     std::vector<Step> steps;
+    std::vector<ItemKindSpec> items;
+    std::vector<HeldItemSpec> bag;
+    std::vector<SkillSpec> skills;
+    std::vector<ShopSpec> shops;
+    std::vector<MapSpec> maps;
+    std::vector<PortalSpec> portals;
+    std::vector<Reaction> reactions;
+    GuildSpec guild;  // no name: no guild
+    PetSpec pet;      // no NPC id: no pet
+
+    const ItemKindSpec* FindItem(uint32_t id) const;
+    const SkillSpec* FindSkill(uint32_t id) const;
+    const ShopSpec* FindShop(uint32_t id) const;
+    const NpcSpec* FindNpc(uint32_t id) const;
+    // The map's landing place: the world's own map or a `map` statement's.
+    bool FindMap(uint32_t id, MapSpec& out) const;
 };
 
 constexpr size_t kMaxScenarioBytes = 1 << 20;
@@ -89,6 +238,9 @@ constexpr size_t kMaxNpcs = 200;
 constexpr size_t kMaxPathPoints = 64;
 constexpr size_t kMaxSteps = 1000;
 constexpr size_t kMaxSendBytes = 4000;
+constexpr size_t kMaxListed = 100;  // items, bag items, skills, shops, maps, portals, members
+constexpr size_t kMaxReactions = 200;
+constexpr size_t kMaxGoods = 150;
 
 // Parses a scenario text.  On failure `error` names the line and the fault
 // and `out` is left as it was.

@@ -112,7 +112,7 @@ void KUiEquip::UpdateData() {
     if (pet > 0) m_PetBox.SetObject(UOD_VIEW_EQUIP_ITEM, pet, 0, 0);
     for (KUiEquipItemBox& cell : m_Cells) cell.ShowItem(nullptr);
     std::vector<KUiObjectDesc> worn;
-    UiQueryRoomObjects(LST_EQUIPMENT, UOP_EQUIPMENT, false, true, worn);
+    UiQueryFixedRoom(LST_EQUIPMENT, kEquipPartCount, UOP_EQUIPMENT, worn, true);
     for (const KUiObjectDesc& item : worn)
         if (item.nX >= 0 && item.nX < kEquipPartCount) m_Cells[item.nX].ShowItem(&item);
 }

@@ -87,7 +87,7 @@ int UiQueryRoomObjects(int listId, int place, bool keepEmpty, bool skipHeld, std
     return static_cast<int>(out.size());
 }
 
-int UiQueryFixedRoom(int listId, int entries, int place, std::vector<KUiObjectDesc>& out) {
+int UiQueryFixedRoom(int listId, int entries, int place, std::vector<KUiObjectDesc>& out, bool skipHeld) {
     out.clear();
     iCoreShell* shell = g_pCoreShell;
     if (!shell || entries <= 0 || entries > kMaxRoomObjects) return 0;
@@ -96,7 +96,10 @@ int UiQueryFixedRoom(int listId, int entries, int place, std::vector<KUiObjectDe
         std::clamp(shell->QueryList(listId, reinterpret_cast<intptr_t>(array.data()), entries), 0, entries);
     for (int i = 0; i < filled; ++i) {
         const RoomEntry& e = array[static_cast<size_t>(i)];
-        if (e.kind != UOD_NONE) out.push_back(KUiObjectDesc{e.kind, e.index, e.x, e.y, e.width, e.height, place});
+        if (e.kind == UOD_NONE) continue;
+        const KUiObjectDesc object{e.kind, e.index, e.x, e.y, e.width, e.height, place};
+        if (skipHeld && WndRoot_IsHoldingObject(&object)) continue;
+        out.push_back(object);
     }
     return static_cast<int>(out.size());
 }

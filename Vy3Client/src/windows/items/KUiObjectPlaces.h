@@ -61,8 +61,10 @@ constexpr int kMaxRoomObjects = 512;
 int UiQueryRoomObjects(int listId, int place, bool keepEmpty, bool skipHeld, std::vector<KUiObjectDesc>& out);
 // The objects of a list query that always answers a fixed number of
 // entries (one per cell; kind 0 for an empty one) into an array of that
-// size, each with the place added; empty entries are left out.
-int UiQueryFixedRoom(int listId, int entries, int place, std::vector<KUiObjectDesc>& out);
+// size, each with the place added; empty entries are left out, and with
+// skipHeld the item that the cursor holds.  Such lists answer no count
+// without an array, so they are always asked with one.
+int UiQueryFixedRoom(int listId, int entries, int place, std::vector<KUiObjectDesc>& out, bool skipHeld = false);
 // Empties the grid and fills it from the list query, leaving out empty
 // entries and the item on the cursor; the number shown.
 int UiFillGridFromRoom(KWndObjectMatrix& grid, int listId, int place);

@@ -1,0 +1,623 @@
+// The living world of the test server, played through the game session
+// without sockets: fights, drops and pick-ups, shops, equipment, trade,
+// portals, reactions, team, guild and pet.  Every message the world sends
+// must be one the client can size.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "GameSession.h"
+#include "ServerMessageSizes.h"
+#include "platform/ByteReader.h"
+#include "platform/TextEncoding.h"
+#include "support/LiveServer.h"
+#include "support/TestClient.h"
+
+using tstest::Bytes;
+
+namespace {
+
+constexpr const char* kWorld =
+    "server ping=0\n"
+    "world map=1 x=1600 y=3200 player-npc=1000 player-id=500 life=100 mana=50 money=1000\n"
+    "item id=1 name=\"Potion\" genre=6 detail=1 particular=1 price=100 stack=10\n"
+    "item id=3 name=\"Sword\" genre=1 detail=1 particular=1 price=400 strength=5\n"
+    "bag item=1 x=0 y=0\n"
+    "shop id=7 percent=150 goods=1,3\n"
+    "skill id=2 level=3 damage=45\n"
+    "skill id=3 state=1000\n"
+    "monster id=3001 template=1 name=\"Wolf\" x=1900 y=3300 life=100 hit=40 attack=1000 skill=2 exp=150 "
+    "drop=3 money=250 respawn=20000\n"
+    "npc id=2002 template=-1 kind=1 name=\"Guest\" x=1520 y=3140 player-id=777\n"
+    "npc id=2003 template=2 name=\"Shop\" x=1450 y=3100\n"
+    "npc id=2004 template=2 name=\"Elder\" x=1750 y=3050\n"
+    "on C2S_NPC_INTERACT npc=2003 shop 7\n"
+    "on C2S_NPC_INTERACT npc=2004 dialog text=\"Help?|Yes|No\"\n"
+    "on C2S_DIALOG_ANSWER npc=2004 choice=1 dialog text=\"Later then.\"\n"
+    "on C2S_NPC_INTERACT npc=2002 trade from=2002 money=300 item=1\n"
+    "on C2S_CHAT chat from=2002 text=\"Hello!\"\n"
+    "map id=2 x=500 y=600 weather=3\n"
+    "portal x=2200 y=3000 radius=100 to=2 object=5\n"
+    "npc id=2101 template=1 name=\"Gate\" map=2 x=700 y=600\n"
+    "guild name=\"Dragons\" lord=\"Boss\" rank=1 camp=2\n"
+    "member name=\"Boss\" kind=3\n"
+    "member name=\"A\" kind=1\n"
+    "member name=\"B\" kind=1\n"
+    "pet npc=4001 template=1 name=\"Pup\" setting=2 level=5\n";
+
+ts::RoleSpec Hero() {
+    ts::RoleSpec r;
+    r.name = "Hero";
+    r.level = 10;
+    return r;
+}
+
+// The standard client header {id, player id, tick} and its words.
+Bytes Std(uint8_t id, std::initializer_list<uint32_t> words) { return tstest::Standard(id, words); }
+
+// The extended form {id, u16 count, sub-command, bytes}.
+Bytes Ext(uint8_t id, uint8_t sub, Bytes payload) {
+    Bytes b{id, 0, 0, sub};
+    b.insert(b.end(), payload.begin(), payload.end());
+    plat::StoreLE16(&b[1], static_cast<uint16_t>(b.size() - 1));
+    return b;
+}
+
+Bytes U32(uint32_t v) { return Bytes{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
+
+Bytes Cat(std::initializer_list<Bytes> parts) {
+    Bytes b;
+    for (const Bytes& p : parts) b.insert(b.end(), p.begin(), p.end());
+    return b;
+}
+
+struct World : ::testing::Test {
+    ts::Scenario sc;
+    ts::Accounts accounts{{Hero()}};
+    std::vector<std::string> logs;
+    std::unique_ptr<ts::GameSession> game;
+    std::vector<ts::Message> out;
+    uint64_t now = 0;
+
+    void SetUp() override { Make(kWorld); }
+
+    void Make(const std::string& text) {
+        std::string err;
+        sc = ts::Scenario{};
+        ASSERT_TRUE(ts::ParseScenario(text, sc, err)) << err;
+        game = std::make_unique<ts::GameSession>(sc, accounts, [this](const std::string& l) { logs.push_back(l); });
+        const auto key = accounts.Issue("alice", Hero());
+        Say(tstest::Handshake(Bytes(key.begin(), key.end())));
+        ASSERT_TRUE(game->InWorld());
+    }
+    void Checked() {
+        for (const auto& m : out) {
+            std::string why;
+            EXPECT_TRUE(ts::CheckServerMessage(m, why)) << "message 0x" << std::hex << int(m[0]) << ": " << why;
+        }
+    }
+    const std::vector<ts::Message>& Say(const Bytes& m) {
+        out.clear();
+        game->OnMessage(m.data(), m.size(), now, out);
+        Checked();
+        return out;
+    }
+    const std::vector<ts::Message>& At(uint64_t t) {
+        now = t;
+        out.clear();
+        game->Tick(now, out);
+        Checked();
+        return out;
+    }
+    std::vector<uint8_t> Ids() const {
+        std::vector<uint8_t> ids;
+        for (const auto& m : out) ids.push_back(m[0]);
+        return ids;
+    }
+    // The first message with this id (and sub-type at offset 3, when given).
+    const ts::Message* Find(uint8_t id, int sub = -1) const {
+        for (const auto& m : out)
+            if (m[0] == id && (sub < 0 || (m.size() > 3 && m[3] == sub))) return &m;
+        return nullptr;
+    }
+    size_t Count(uint8_t id) const {
+        const auto ids = Ids();
+        return size_t(std::count(ids.begin(), ids.end(), id));
+    }
+    bool Logged(const std::string& part) const {
+        return std::any_of(logs.begin(), logs.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    }
+    const ts::World& W() const { return game->GetWorld(); }
+    // The money a 0x6E message carries.
+    static uint32_t MoneyOf(const ts::Message& m) { return plat::LoadLE32(&m[1]); }
+    void Cast(uint32_t skill, int32_t x, int32_t y) { Say(Std(0x4D, {skill, uint32_t(x), uint32_t(y)})); }
+};
+
+// Life in a character sync: the low 28 bits of the word at offset 14.
+uint32_t SyncLife(const ts::Message& m) { return plat::LoadLE32(&m[14]) & 0x0FFFFFFF; }
+
+}  // namespace
+
+TEST_F(World, EntrySendsTheHeldItemsSkillsGuildAndPortal) {
+    Make(kWorld);  // again, to look at the entry
+    const auto ids = Ids();
+    // Map, self, player, fight mode, vitals, the four characters of map 1,
+    // the portal's object, the potion, two skills, the guild and the
+    // player's tag, sync end, world entered.
+    EXPECT_EQ(ids, (std::vector<uint8_t>{0x49, 0x4E, 0x44, 0x4B, 0x46, 0x4E, 0x4E, 0x4E, 0x4E, 0x52, 0x6C, 0xA1, 0xA1,
+                                         0xFD, 0xFD, 0x43, 0x98}));
+    EXPECT_EQ(out[3], (ts::Message{0x4B, 0xE8, 0x03, 0, 0, 0, 0x08}));
+    // The monster is the player's foe (camp 5), the others friends.
+    EXPECT_EQ(plat::LoadLE32(&out[5][3]), 3001u);
+    EXPECT_EQ(out[5][17] >> 4, 5);
+    EXPECT_EQ(out[6][17] >> 4, 0);
+    EXPECT_EQ(plat::LoadLE32(&out[2][33]), 1000u);  // the money in the player sync
+    const ts::Message& potion = out[10];
+    EXPECT_EQ(potion[3], 1);                       // bag
+    EXPECT_EQ(potion[10], 6);                      // genre
+    EXPECT_EQ(plat::LoadLE32(&out[9][8]), 5u);     // the portal's template
+    EXPECT_EQ(plat::LoadLE32(&out[11][4]), 2u);    // skill 2 at level 3
+    EXPECT_EQ(plat::LoadLE32(&out[11][8]), 3u);
+    EXPECT_EQ(out[13][3], 7);                      // guild membership, rank 1 camp 2
+    EXPECT_EQ(out[13][6], 1);
+    EXPECT_EQ(out[13][7], 2);
+    EXPECT_EQ(out[14][3], 8);
+    EXPECT_EQ(plat::LoadLE32(&out[14][4]), 1000u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&out[14][13])), "Dragons");
+    // A hand skill: the left and right buttons' task values.
+    Make(std::string(kWorld) + "world hand-skill=2\n");
+    ASSERT_EQ(Count(0x9B), 2u);
+    EXPECT_EQ(*Find(0x9B), (ts::Message{0x9B, 0x09, 0, 3, 0, 2, 0, 0, 0, 0}));
+}
+
+TEST_F(World, CastsWearTheMonsterDownUntilItDiesDropsAndComesBack) {
+    Cast(2, -1, 3001);
+    ASSERT_NE(Find(0x61), nullptr);
+    EXPECT_EQ(plat::LoadLE32(&(*Find(0x61))[1]), 1000u);  // the player's cast
+    ASSERT_NE(Find(0xB0), nullptr);
+    EXPECT_EQ(plat::LoadLE32(&(*Find(0xB0))[6]), 45u);
+    ASSERT_NE(Find(0x4E), nullptr);
+    EXPECT_EQ(SyncLife(*Find(0x4E)), 55u);
+    Cast(2, 1660, 3190);  // aimed at a point beside it, where it ran to
+    EXPECT_EQ(W().MonsterLife(3001), 10u);
+    Cast(2, -1, 3001);
+    EXPECT_FALSE(W().MonsterAlive(3001));
+    ASSERT_NE(Find(0x5E), nullptr);
+    EXPECT_EQ(plat::LoadLE32(&(*Find(0x5E))[1]), 3001u);
+    ASSERT_NE(Find(0x62), nullptr);
+    EXPECT_EQ(plat::LoadLE32(&(*Find(0x62))[1]), 150u);
+    // The sword and the money lie on the ground, the sword dropped with its name.
+    std::vector<ts::Message> drops;
+    for (const auto& m : out)
+        if (m[0] == 0x52) drops.push_back(m);
+    ASSERT_EQ(drops.size(), 2u);
+    EXPECT_EQ(plat::LoadLE32(&drops[0][8]), 3u);  // item object template
+    EXPECT_EQ(drops[0][35] & 2, 2);
+    EXPECT_EQ(std::string(drops[0].begin() + 36, drops[0].end()), "Sword");
+    EXPECT_EQ(plat::LoadLE32(&drops[1][8]), 4u);  // money object template
+    EXPECT_EQ(plat::LoadLE32(&drops[1][20]), 250u);
+    // A dead monster takes no more hits; its corpse goes, then it comes back.
+    Cast(2, -1, 3001);
+    EXPECT_EQ(Find(0xB0), nullptr);
+    At(2999);
+    EXPECT_EQ(Find(0x57), nullptr);
+    At(3000);
+    ASSERT_NE(Find(0x57), nullptr);
+    At(20000);
+    ASSERT_NE(Find(0x4E), nullptr);
+    EXPECT_EQ(SyncLife(*Find(0x4E)), 100u);
+    EXPECT_TRUE(W().MonsterAlive(3001));
+    // Skills the player lacks and casts at nothing change nothing.
+    Cast(9, -1, 3001);
+    EXPECT_TRUE(out.empty());
+    Cast(2, 100, 100);
+    EXPECT_EQ(W().MonsterLife(3001), 100u);
+}
+
+TEST_F(World, AHitMonsterFightsBackUntilThePlayerDiesAndRevives) {
+    Cast(2, -1, 3001);
+    // Out of reach, it first runs up to the player.
+    ASSERT_NE(Find(0x58), nullptr);
+    EXPECT_EQ(plat::LoadLE32(&(*Find(0x58))[17]), 1648u);
+    At(499);
+    EXPECT_EQ(Find(0x46), nullptr);
+    At(500);  // half its attack time after the first hit
+    const ts::Message* cast = Find(0x61);
+    ASSERT_NE(cast, nullptr);
+    EXPECT_EQ(plat::LoadLE32(&(*cast)[1]), 3001u);
+    EXPECT_EQ(static_cast<int32_t>(plat::LoadLE32(&(*cast)[13])), -1);
+    EXPECT_EQ(plat::LoadLE32(&(*cast)[17]), 1000u);
+    ASSERT_NE(Find(0x46), nullptr);
+    EXPECT_EQ(plat::LoadLE32(&(*Find(0x46))[1]), 60u);
+    At(1500);
+    At(2500);
+    EXPECT_EQ(W().Life(), 0u);
+    ASSERT_NE(Find(0x5E), nullptr);
+    EXPECT_EQ(plat::LoadLE32(&(*Find(0x5E))[1]), 1000u);
+    At(3500);
+    EXPECT_EQ(Find(0x61), nullptr);  // the fight is over
+    Cast(2, -1, 3001);
+    EXPECT_TRUE(out.empty());        // the dead cast nothing
+    Say(Std(0x6E, {0}));
+    EXPECT_EQ(Ids(), (std::vector<uint8_t>{0x88, 0x46}));
+    EXPECT_EQ(W().Life(), 100u);
+}
+
+TEST_F(World, AMonsterChasesThePlayerAndGivesUpWhenHeRunsAway) {
+    Cast(2, -1, 3001);
+    Say(Std(0x4C, {0, 0, 1800, 3200}));  // a step away: chased again
+    At(500);
+    EXPECT_EQ(Find(0x61), nullptr);
+    ASSERT_NE(Find(0x58), nullptr);
+    EXPECT_EQ(plat::LoadLE32(&(*Find(0x58))[17]), 1848u);
+    At(1500);
+    EXPECT_NE(Find(0x61), nullptr);
+    Say(Std(0x4C, {0, 0, 4000, 3200}));  // far away
+    At(2500);
+    EXPECT_EQ(Find(0x61), nullptr);
+    EXPECT_EQ(W().Life(), 60u);
+    EXPECT_TRUE(Logged("monster 3001 gives up the fight"));
+}
+
+TEST_F(World, AStateSkillPutsItsStateOnThePlayer) {
+    Cast(3, 1600, 3200);
+    const ts::Message* st = Find(0x86);
+    ASSERT_NE(st, nullptr);
+    EXPECT_EQ(plat::LoadLE32(&(*st)[3]), 1000u);
+    EXPECT_EQ(plat::LoadLE32(&(*st)[7]) & 0x3FFF, 3u);
+    EXPECT_EQ(static_cast<int32_t>(plat::LoadLE32(&(*st)[13])), 18);  // one second in frames
+}
+
+TEST_F(World, DropsArePickedUpIntoTheBagAndTheMoney) {
+    for (int i = 0; i < 3; ++i) Cast(2, -1, 3001);
+    std::vector<uint32_t> objects;
+    for (const auto& m : out)
+        if (m[0] == 0x52) objects.push_back(plat::LoadLE32(&m[4]));
+    ASSERT_EQ(objects.size(), 2u);
+    Say(Std(0x58, {0, objects[0]}));
+    ASSERT_EQ(Ids(), (std::vector<uint8_t>{0x55, 0x6C}));
+    EXPECT_EQ(plat::LoadLE32(&out[0][1]), objects[0]);
+    EXPECT_EQ(out[1][3], 1);  // bag, cell (1, 0): the potion holds (0, 0)
+    EXPECT_EQ(out[1][4], 0);
+    EXPECT_EQ(out[1][5], 1);
+    EXPECT_EQ(out[1][10], 1);  // a genre 1 sword
+    Say(Std(0x58, {0, objects[1]}));
+    ASSERT_EQ(Ids(), (std::vector<uint8_t>{0x55, 0x6E}));
+    EXPECT_EQ(MoneyOf(out[1]), 1250u);
+    // Gone is gone.
+    Say(Std(0x58, {0, objects[1]}));
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(W().Money(), 1250u);
+}
+
+TEST_F(World, TheShopSellsAndBuysOnlyWhileOpen) {
+    Say(Std(0x5A, {0}));
+    EXPECT_TRUE(out.empty());
+    Say(Std(0x68, {2003}));
+    ASSERT_EQ(Ids(), (std::vector<uint8_t>{0x83}));
+    EXPECT_EQ(plat::LoadLE32(&out[0][1]), 7u);
+    EXPECT_EQ(plat::LoadLE32(&out[0][5]), 150u);
+    // Position 1, one piece: the sword at 400 x 150%.
+    Say(Bytes{0x5A, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0});
+    ASSERT_EQ(Ids(), (std::vector<uint8_t>{0x6C, 0x6E}));
+    EXPECT_EQ(MoneyOf(out[1]), 400u);
+    const uint32_t sword = plat::LoadLE32(&out[0][6]);
+    // Too dear now: only the money is told again.
+    Say(Bytes{0x5A, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0});
+    EXPECT_EQ(Ids(), (std::vector<uint8_t>{0x6E}));
+    // Potions stack: two in one cell for 2 x 150.
+    Say(Bytes{0x5A, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0});
+    ASSERT_EQ(Ids(), (std::vector<uint8_t>{0x6C, 0x6E}));
+    EXPECT_EQ(plat::LoadLE16(&out[0][6 + 64]), 2u);  // the record's stack count
+    EXPECT_EQ(MoneyOf(out[1]), 100u);
+    // Selling gives half the price; an unknown item is refused.
+    Say(Bytes{0x59, 0, 0, 0, 0, 0, 0, 0, 0, uint8_t(sword), uint8_t(sword >> 8), 0, 0, 1, 0});
+    ASSERT_EQ(Ids(), (std::vector<uint8_t>{0x6D, 0x6E}));
+    EXPECT_EQ(plat::LoadLE32(&out[0][1]), sword);
+    EXPECT_EQ(MoneyOf(out[1]), 300u);
+    Say(Bytes{0x59, 0, 0, 0, 0, 0, 0, 0, 0, uint8_t(sword), uint8_t(sword >> 8), 0, 0, 1, 0});
+    EXPECT_TRUE(out.empty());
+    Say(Std(0x7C, {}));
+    Say(Std(0x5A, {0}));
+    EXPECT_TRUE(out.empty());
+}
+
+TEST_F(World, EquippingSwapsCellsAndChangesStrength) {
+    // Buy the sword into bag cell (1, 0), then wear it as the weapon (part 3).
+    Say(Std(0x68, {2003}));
+    Say(Bytes{0x5A, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0});
+    Say(Bytes{0x53, 1, 1, 0, 0, 3, 0});
+    ASSERT_EQ(Ids(), (std::vector<uint8_t>{0x6B, 0x8C, 0x6A}));
+    EXPECT_EQ(out[0], (ts::Message{0x6B, 1, 1, 1, 0, 0, 3, 0}));
+    EXPECT_EQ(out[2][1], 0);                          // strength
+    EXPECT_EQ(plat::LoadLE32(&out[2][2]), 25u);
+    EXPECT_EQ(W().Strength(), 25);
+    // The potion swaps with it: the sword comes off, the potion is worn.
+    Say(Bytes{0x53, 1, 0, 0, 0, 3, 0});
+    ASSERT_EQ(Ids(), (std::vector<uint8_t>{0x6B, 0x8C, 0x6A}));
+    EXPECT_EQ(plat::LoadLE32(&out[2][2]), 20u);
+    // Refused: from an empty cell, outside a room, equipment to repository,
+    // onto itself; each answered with a failed move and its end.
+    const Bytes refused[] = {Bytes{0x53, 1, 4, 6, 1, 0, 0}, Bytes{0x53, 1, 0, 0, 1, 5, 0},
+                             Bytes{0x53, 0, 3, 0, 2, 0, 0}, Bytes{0x53, 0, 3, 0, 0, 3, 0},
+                             Bytes{0x53, 9, 0, 0, 1, 0, 0}};
+    for (const Bytes& m : refused) {
+        Say(m);
+        ASSERT_EQ(Ids(), (std::vector<uint8_t>{0x6B, 0x8C})) << int(m[1]) << int(m[4]);
+        EXPECT_EQ(out[0][1], 0);
+    }
+    EXPECT_EQ(W().Strength(), 20);
+}
+
+namespace {
+
+// The check the client sends with its confirmation: the other side's items'
+// ids, the other's money plus the client's constant, the offer's code, and
+// the two characters' ids.
+uint32_t ClientCheck(uint32_t itemIds, uint32_t otherMoney, uint32_t code, uint32_t partner, uint32_t own) {
+    return itemIds ^ ((0x5A3C96E1u + otherMoney) ^ code) ^ (((partner & 0xFFFF) << 16) | (own & 0xFFFF));
+}
+
+}  // namespace
+
+TEST_F(World, ATradeCompletesOnlyWithTheRightCheck) {
+    for (bool right : {true, false}) {
+        SCOPED_TRACE(right ? "right check" : "wrong check");
+        Make(kWorld);
+        const uint32_t potion = W().Items()[0].serverId;
+        Say(Std(0x68, {2002}));
+        ASSERT_EQ(Ids(), (std::vector<uint8_t>{0x7C, 0x7C, 0x7C}));
+        EXPECT_EQ(out[0][3], 4);                    // the trade opened with 2002
+        EXPECT_EQ(plat::LoadLE32(&out[0][4]), 2002u);
+        EXPECT_EQ(plat::LoadLE32(&out[1][4]), 300u);  // his money, side 0
+        EXPECT_EQ(out[1][8], 0);
+        const ts::Message& offer = out[2];
+        const uint32_t code = plat::LoadLE32(&offer[4]);
+        ASSERT_EQ(offer[16], 1);                    // one item
+        const uint32_t hisItem = plat::LoadLE32(&offer[17]);
+        // The player puts the potion in and 200 money, and locks.
+        Say(Ext(0x67, 4, Cat({U32(potion), U32(7), U32(2), U32(1)})));
+        ASSERT_EQ(Ids(), (std::vector<uint8_t>{0x7C}));
+        EXPECT_EQ(out[0][3], 5);
+        EXPECT_EQ(out[0].size(), 4u + 90u + 3u);
+        EXPECT_EQ(out[0][4 + 90], 2);               // x, y, own side
+        EXPECT_EQ(out[0][6 + 90], 1);
+        Say(Ext(0x67, 5, U32(200)));
+        Say(Ext(0x67, 6, Cat({U32(200), U32(0), Bytes{1, 1, 0, 0, 2, 1}})));
+        ASSERT_EQ(Ids(), (std::vector<uint8_t>{0x7C}));
+        EXPECT_EQ(out[0][3], 7);
+        EXPECT_EQ(plat::LoadLE32(&out[0][4]), 0u);  // the own lock acknowledged
+        const uint32_t check = ClientCheck(hisItem, 300, code, 2002, 1000) ^ (right ? 0 : 1);
+        Say(Ext(0x67, 7, Cat({U32(0), U32(check)})));
+        const ts::Message* end = Find(0x7C, 10);
+        ASSERT_NE(end, nullptr);
+        EXPECT_EQ((*end)[5], right ? 1 : 0);
+        if (right) {
+            ASSERT_EQ(Ids(), (std::vector<uint8_t>{0x7C, 0x6D, 0x6C, 0x6E}));
+            EXPECT_EQ(plat::LoadLE32(&out[1][1]), potion);
+            EXPECT_EQ(plat::LoadLE32(&out[2][6]), hisItem);
+            EXPECT_EQ(MoneyOf(out[3]), 1000u - 200u + 300u);
+        } else {
+            EXPECT_EQ(Ids(), (std::vector<uint8_t>{0x7C}));
+            EXPECT_EQ(W().Money(), 1000u);
+            EXPECT_EQ(W().Items().size(), 1u);
+        }
+    }
+}
+
+TEST_F(World, TradeRequestsOutsideATradeAndCancelsChangeNothing) {
+    Say(Ext(0x67, 7, Cat({U32(0), U32(0)})));
+    EXPECT_TRUE(out.empty());
+    Say(Ext(0x67, 2, Cat({U32(2003), Bytes{1, 0}})));  // not a player
+    EXPECT_TRUE(out.empty());
+    Say(Ext(0x67, 2, Cat({U32(2002), Bytes{1, 0}})));  // the client invites him
+    EXPECT_EQ(Count(0x7C), 3u);
+    Say(Ext(0x67, 8, Bytes{1}));
+    ASSERT_NE(Find(0x7C, 10), nullptr);
+    EXPECT_EQ((*Find(0x7C, 10))[5], 0);
+    Say(Ext(0x67, 6, Cat({U32(0), U32(0), Bytes{0}})));
+    EXPECT_TRUE(out.empty());
+}
+
+TEST_F(World, WalkingOntoThePortalChangesTheMapAfterTheWalk) {
+    // 632 map units at a run of 180 a second: 3.5 s.
+    Say(Std(0x4C, {0, 0, 2200, 3000}));
+    At(3500);
+    EXPECT_EQ(Find(0x49), nullptr);
+    At(3600);
+    ASSERT_NE(Find(0x49), nullptr);
+    EXPECT_EQ(plat::LoadLE32(&(*Find(0x49))[1]), 2u);
+    EXPECT_EQ(W().MapId(), 2u);
+    EXPECT_EQ(W().PlayerAt().x, 500);
+    std::vector<uint32_t> npcs;
+    for (const auto& m : out)
+        if (m[0] == 0x4E) npcs.push_back(plat::LoadLE32(&m[3]));
+    EXPECT_EQ(npcs, (std::vector<uint32_t>{1000, 2101}));
+    ASSERT_NE(Find(0x8D), nullptr);
+    EXPECT_EQ((*Find(0x8D))[1], 3);
+    EXPECT_EQ(out.back(), (ts::Message{0x43}));
+    // Monsters of the first map are out of reach on the second.
+    Cast(2, -1, 3001);
+    EXPECT_EQ(Find(0xB0), nullptr);
+    // A walk elsewhere leads nowhere.
+    Say(Std(0x4B, {0, 0, 900, 900}));
+    At(20000);
+    EXPECT_EQ(Find(0x49), nullptr);
+}
+
+TEST_F(World, TurningAwayBeforeThePortalKeepsTheMap) {
+    Say(Std(0x4C, {0, 0, 2200, 3000}));
+    Say(Std(0x4C, {0, 0, 1700, 3100}));
+    At(10000);
+    EXPECT_EQ(Find(0x49), nullptr);
+    EXPECT_EQ(W().MapId(), 1u);
+}
+
+TEST_F(World, ReactionsAnswerTalkDialogueAnswersAndChat) {
+    Say(Std(0x68, {2004}));
+    ASSERT_EQ(Ids(), (std::vector<uint8_t>{0x70}));
+    EXPECT_EQ(out[0][5], 2);  // two answers
+    EXPECT_EQ(out[0][7], 1);  // one is wanted
+    EXPECT_EQ(plat::LoadLE32(&out[0][12]), 13u);  // "Help?|Yes|No" and its end
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&out[0][16])), "Help?|Yes|No");
+    Bytes answer(45, 0);
+    answer[0] = 0x5D;
+    Say(answer);  // choice 0: no reaction
+    EXPECT_TRUE(out.empty());
+    answer[9] = 1;
+    Say(answer);
+    ASSERT_EQ(Ids(), (std::vector<uint8_t>{0x70}));
+    EXPECT_EQ(out[0][5], 0);
+    // After talking to someone else the same answer is not his.
+    Say(Std(0x68, {2003}));
+    Say(answer);
+    EXPECT_TRUE(out.empty());
+
+    Say(Ext(0x54, 1, Bytes{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'h', 'i'}));
+    ASSERT_EQ(Ids(), (std::vector<uint8_t>{0x65}));
+    EXPECT_EQ(out[0][3], 2);
+    EXPECT_EQ(plat::LoadLE32(&out[0][8]), 2002u);
+    EXPECT_EQ(std::string(out[0].begin() + 12, out[0].end()), "GuestHello!");
+}
+
+TEST_F(World, AnAcceptedTeamInvitationMakesTheTeam) {
+    Make(std::string(kWorld) + "do invite from=2002\n");
+    const ts::Message* invite = Find(0x63, 15);
+    ASSERT_NE(invite, nullptr);
+    EXPECT_EQ(plat::LoadLE32(&(*invite)[4]), 777u);
+    Say(Ext(0x52, 15, Cat({Bytes{0}, U32(777)})));
+    EXPECT_TRUE(out.empty());
+    Say(Ext(0x52, 15, Cat({Bytes{1}, U32(778)})));
+    EXPECT_TRUE(out.empty());
+    Say(Ext(0x52, 15, Cat({Bytes{1}, U32(777)})));
+    const ts::Message* team = Find(0x63, 2);
+    ASSERT_NE(team, nullptr);
+    EXPECT_EQ(plat::LoadLE16(&(*team)[1]), 563u);
+    EXPECT_EQ(plat::LoadLE32(&(*team)[12]), 777u);       // the leader's slot
+    EXPECT_EQ(plat::LoadLE32(&(*team)[12 + 46]), 500u);  // the player's
+    Say(Ext(0x52, 9, U32(0)));
+    ASSERT_NE(Find(0x63, 2), nullptr);
+    EXPECT_EQ(plat::LoadLE32(&(*Find(0x63, 2))[5]), 0u);  // no team any more
+}
+
+TEST_F(World, AFoundedTeamTakesTheInvitedPlayer) {
+    Say(Ext(0x52, 13, U32(777)));  // no team yet
+    EXPECT_TRUE(out.empty());
+    Say(Ext(0x52, 2, Cat({Bytes{3, 0, 1, 2}, Bytes{'T', 'e', 'a'}})));
+    ASSERT_EQ(Ids(), (std::vector<uint8_t>{0x63}));
+    EXPECT_EQ(out[0][3], 4);
+    EXPECT_EQ(out[0][8], 1);  // the pick and experience modes asked for
+    EXPECT_EQ(out[0][9], 2);
+    Say(Ext(0x52, 13, U32(2003)));  // not a player
+    EXPECT_TRUE(out.empty());
+    Say(Ext(0x52, 13, U32(777)));
+    const ts::Message* joined = Find(0x63, 10);
+    ASSERT_NE(joined, nullptr);
+    EXPECT_EQ(plat::LoadLE32(&(*joined)[14]), 777u);
+}
+
+TEST_F(World, GuildDataAndMemberListsAreAnswered) {
+    Say(Ext(0xFD, 2, U32(500)));
+    ASSERT_EQ(Ids(), (std::vector<uint8_t>{0xFD}));
+    EXPECT_EQ(out[0][3], 6);
+    EXPECT_EQ(plat::LoadLE16(&out[0][1]), 421u);
+    // Request 7 lists the members of kind 3, 9 those of kind 1.
+    for (auto [request, answer, count] : {std::tuple{7, 9, 1}, std::tuple{8, 10, 0}, std::tuple{9, 11, 2}}) {
+        Say(Ext(0xFD, uint8_t(request), Cat({U32(500), Bytes{4}})));
+        ASSERT_EQ(Ids(), (std::vector<uint8_t>{0xFD})) << request;
+        EXPECT_EQ(out[0][3], answer);
+        EXPECT_EQ(out[0][4], 4);  // the value asked with
+        EXPECT_EQ(out[0][5], count);
+        EXPECT_EQ(plat::LoadLE16(&out[0][1]), 37u + 76u * uint32_t(count));
+    }
+    Say(Ext(0xFD, 2, U32(501)));  // another player's guild: not ours to tell
+    EXPECT_TRUE(out.empty());
+}
+
+TEST_F(World, ThePetIsListedAndCalledOut) {
+    Say(Ext(0x88, 22, Bytes{0}));
+    ASSERT_EQ(Ids(), (std::vector<uint8_t>{0xA6, 0xA6}));
+    EXPECT_EQ(out[0][3], 16);
+    EXPECT_EQ(plat::LoadLE32(&out[0][4]), 4001u);
+    EXPECT_EQ(plat::LoadLE16(&out[0][10]), 2u);  // setting
+    EXPECT_EQ(out[0][25], 1);                    // slot
+    EXPECT_EQ(out[1], (ts::Message{0xA6, 4, 0, 0, 1}));
+    Say(Ext(0x88, 24, Bytes{1}));
+    ASSERT_EQ(Ids(), (std::vector<uint8_t>{0xA6, 0x4E}));
+    EXPECT_EQ(out[0], (ts::Message{0xA6, 5, 0, 1, 1, 1}));
+    EXPECT_EQ(out[1][11] & 0xF, 2);              // a partner
+    EXPECT_EQ(plat::LoadLE32(&out[1][42]), 500u);  // of the player
+}
+
+TEST(WorldScenario, StatementsAreCheckedAcrossLines) {
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"monster id=5 drop=9\n", "names item 9"},
+        {"item id=1\nshop id=1 goods=1,2\n", "names item 2"},
+        {"bag item=4\n", "names item 4"},
+        {"on C2S_CHAT chat from=8 text=\"x\"\n", "names npc 8"},
+        {"on C2S_NPC_INTERACT shop 3\n", "no shop 3"},
+        {"portal x=1 y=1 to=5\n", "names a map"},
+        {"npc id=3 map=9\n", "unknown map"},
+        {"on C2S_NOTHING send 0x43\n", "unknown client message"},
+        {"on C2S_CHAT npc=1\n", "an action is missing"},
+        {"item id=1\nbag item=1\nbag item=1\n", "two items in one cell"},
+        {"item id=1\nitem id=1\n", "an id of its own"},
+        {"do dance\n", "unknown action"},
+        {"npc id=3 hit=5\n", "unknown npc setting 'hit'"},
+        {"on C2S_NPC_INTERACT dialog text=\"a\" extra=1\n", "dialog needs"},
+    };
+    for (const auto& c : cases) {
+        ts::Scenario s;
+        std::string err;
+        EXPECT_FALSE(ts::ParseScenario(c.text, s, err)) << c.text;
+        EXPECT_NE(err.find(c.error), std::string::npos) << c.text << " gave: " << err;
+    }
+}
+
+// Every world handler meets truncated and random messages: nothing short is
+// answered, nothing crashes, and the world still answers afterwards.
+TEST_F(World, HostileRequestsAreDroppedOrSurvived) {
+    std::mt19937 gen(11);
+    for (const auto& row : ts::World::Handlers()) {
+        Make(kWorld);
+        for (size_t n = 1; n < row.minSize; ++n) {
+            Bytes m(n, 0xFF);
+            m[0] = row.id;
+            Say(m);
+            EXPECT_TRUE(out.empty()) << row.name << " answered " << n << " bytes";
+        }
+        for (int k = 0; k < 200; ++k) {
+            Bytes m(row.minSize + gen() % 64);
+            for (auto& b : m) b = static_cast<uint8_t>(gen());
+            m[0] = row.id;
+            Say(m);
+            At(now + 100);
+        }
+        Say(Std(0x68, {2004}));
+        EXPECT_EQ(Ids(), (std::vector<uint8_t>{0x70})) << row.name;
+    }
+}
+
+// Over real sockets: a cast kills the wolf, whose death and drops arrive.
+TEST(WorldLive, ACastOverTheLinkKillsAndDrops) {
+    tstest::LiveServer live("server idle=20 ping=0\n"
+                            "role name=\"Hero\"\n"
+                            "item id=3 name=\"Sword\" genre=1\n"
+                            "skill id=2 damage=500\n"
+                            "monster id=3001 template=1 x=1700 y=3200 life=100 drop=3 money=50\n");
+    tstest::TestClient game;
+    ASSERT_TRUE(tstest::EnterGame(live, game, "alice", "Hero"));
+    game.Send(tstest::Standard(0x4D, {2, 0xFFFFFFFF, 3001}));
+    const Bytes death = game.WaitForGameMessage(0x5E, 5000);
+    ASSERT_EQ(death.size(), 5u);
+    EXPECT_EQ(plat::LoadLE32(&death[1]), 3001u);
+    ASSERT_FALSE(game.WaitForGameMessage(0x52, 5000).empty());
+    size_t drops = 0;
+    for (const auto& m : game.Seen()) drops += m[0] == 0x52;
+    EXPECT_EQ(drops, 2u);
+    EXPECT_TRUE(live.Logged("monster 3001 dies"));
+}

@@ -1,0 +1,153 @@
+// The living world of one game link: the maps and their characters, the
+// monsters that walk, fight back, die, drop and come back, the ground
+// objects, the player's life, money, items and equipment, the shops, the
+// trade with another player, the team, the guild, the pet, and the
+// scenario's reactions to the client's requests.  It answers as a game
+// server would, with messages the client can size; every wait is a time of
+// the world's clock, moved on by Tick.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Accounts.h"
+#include "Scenario.h"
+#include "Session.h"
+
+namespace ts {
+
+class World {
+public:
+    static constexpr uint32_t kMaxMoney = 2000000000;
+
+    World(const Scenario& scenario, LogSink log) : s_(scenario), log_(std::move(log)) {}
+
+    // Everything the client gets on entering the world, up to (not
+    // including) the sync end.
+    void Enter(const RoleSpec& role, uint64_t nowMs, std::vector<Message>& out);
+    // A client message the session did not take itself; false when no
+    // handler knows its id.
+    bool OnMessage(const uint8_t* data, size_t size, uint64_t nowMs, std::vector<Message>& out);
+    // The scenario's reactions to a client message.
+    void React(const uint8_t* data, size_t size, std::vector<Message>& out);
+    void RunAction(const Action& action, std::vector<Message>& out);
+    // Characters walk and refresh, monsters attack, corpses go, monsters come
+    // back, the portal's trip ends.
+    void Tick(uint64_t nowMs, std::vector<Message>& out);
+
+    // Requests the session routes here.
+    void OnMove(const uint8_t* data, size_t size);
+    void OnRequestNpc(const uint8_t* data, size_t size);
+
+    static const std::vector<HandlerRow<World>>& Handlers();
+
+    // What the world holds now, for the log and the tests.
+    struct Held {
+        uint32_t serverId = 0, kind = 0;
+        uint8_t room = 1, x = 0, y = 0;
+        uint16_t stack = 1;
+    };
+    uint32_t MapId() const { return mapId_; }
+    Point PlayerAt() const { return playerAt_; }
+    uint32_t Life() const { return life_; }
+    uint32_t Money() const { return money_; }
+    const std::vector<Held>& Items() const { return held_; }
+    bool MonsterAlive(uint32_t npcId) const;
+    uint32_t MonsterLife(uint32_t npcId) const;
+    uint16_t Strength() const { return attributes_[0]; }
+
+private:
+    struct Live {
+        Point at;
+        size_t next = 0;
+        uint64_t due = 0;
+        uint32_t life = 0;
+        bool alive = true;
+        bool shown = true;    // on the client's map (a corpse still is)
+        bool engaged = false;
+        uint64_t attackAt = 0, removeAt = 0, respawnAt = 0;
+    };
+    struct Ground {
+        uint32_t id = 0, map = 0, kind = 0, money = 0;
+        Point at;
+    };
+    struct Trade {
+        bool open = false;
+        uint32_t npc = 0, code = 0, otherMoney = 0, ownMoney = 0;
+        Held other;  // the other side's item (server id 0: none)
+        std::vector<uint32_t> offered;  // own items put in the box
+        bool ownLocked = false;
+    };
+
+    // World.cpp: entry, maps, characters, fights
+    void SendSelf(std::vector<Message>& out) const;
+    void SendFightMode(std::vector<Message>& out) const;
+    void SendMapContents(std::vector<Message>& out);
+    void SendNpc(size_t i, std::vector<Message>& out) const;
+    bool OnThisMap(const NpcSpec& npc) const;
+    int FindLive(uint32_t npcId) const;
+    void OnCast(const uint8_t* data, size_t size);
+    void Hit(size_t i, const SkillSpec& skill);
+    void Kill(size_t i);
+    void MonsterAttacks(size_t i);
+    bool Chase(size_t i);
+    void OnRevive(const uint8_t* data, size_t size);
+    void ChangeMap(const PortalSpec& portal);
+    void PutGround(const Ground& g);
+    Message GroundMessage(const Ground& g, bool drop) const;
+
+    // WorldItems.cpp: items, money, shops, equipment
+    Message ItemMessage(const Held& h) const;
+    bool FreeCell(uint8_t room, uint8_t& x, uint8_t& y) const;
+    Held* FindHeld(uint32_t serverId);
+    Held* HeldAt(uint8_t room, uint8_t x, uint8_t y);
+    bool GiveItem(uint32_t kind, uint16_t stack);
+    void SendMoney();
+    void AddMoney(uint64_t amount);  // the carried money stays within kMaxMoney
+    void OnPickUp(const uint8_t* data, size_t size);
+    void OnBuy(const uint8_t* data, size_t size);
+    void OnSell(const uint8_t* data, size_t size);
+    void OnShopClose(const uint8_t* data, size_t size);
+    void OnItemMove(const uint8_t* data, size_t size);
+    void WornChanged(const Held& h, int sign);
+
+    // WorldSocial.cpp: talk, chat, team, trade, guild, pet
+    void OnTalk(const uint8_t* data, size_t size);
+    void OnTeam(const uint8_t* data, size_t size);
+    void OnTrade(const uint8_t* data, size_t size);
+    void OpenTrade(uint32_t npc, uint32_t money, uint32_t item);
+    void EndTrade(bool completed);
+    void OnGuild(const uint8_t* data, size_t size);
+    void OnPartner(const uint8_t* data, size_t size);
+    void SendGuild(std::vector<Message>& out) const;
+    Message PetSync() const;
+    uint32_t TradeCheck() const;
+
+    const Scenario& s_;
+    LogSink log_;
+    std::vector<Message>* out_ = nullptr;
+    uint64_t now_ = 0;
+
+    RoleSpec role_;
+    uint32_t mapId_ = 0;
+    Point playerAt_;
+    uint32_t life_ = 0, mana_ = 0, money_ = 0;
+    bool dead_ = false;
+    uint64_t experience_ = 0;
+    uint16_t attributes_[4] = {20, 20, 20, 20};
+    std::vector<Live> live_;
+    std::vector<Ground> ground_;
+    std::vector<Held> held_;
+    uint32_t nextObject_ = 1000, nextItem_ = 5000;
+    uint64_t lastRefresh_ = 0;
+    int portalPending_ = -1;
+    uint64_t portalAt_ = 0;
+    uint32_t shop_ = 0;
+    uint32_t talkedTo_ = 0;
+    int32_t teamId_ = 0;
+    bool petOut_ = false;
+    Trade trade_;
+};
+
+}  // namespace ts

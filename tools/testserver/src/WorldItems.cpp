@@ -1,0 +1,225 @@
+// The player's items and money in the living world: picking up what lies
+// on the ground, buying and selling in the open shop, and moves between the
+// equipment, the bag and the repository (wearing an item changes the
+// player's strength when its kind says so).
+#include <algorithm>
+
+#include "GameMessages.h"
+#include "World.h"
+#include "WorldMessages.h"
+#include "platform/ByteReader.h"
+
+namespace ts {
+
+namespace {
+
+struct RoomSize {
+    uint8_t width, height;
+};
+// Equipment (one cell a part), bag and repository: the rooms the world keeps.
+constexpr RoomSize kRooms[] = {{17, 1}, {5, 7}, {6, 8}};
+constexpr uint8_t kEquipment = 0, kBag = 1;
+
+bool InRoom(uint8_t room, uint8_t x, uint8_t y) {
+    return room < std::size(kRooms) && x < kRooms[room].width && y < kRooms[room].height;
+}
+
+// Equipment moves only to and from the bag; the bag and repository trade freely.
+bool MoveAllowed(uint8_t from, uint8_t to) {
+    if (from == kEquipment || to == kEquipment) return from != to && (from == kBag || to == kBag);
+    return true;
+}
+
+std::string Num(int64_t v) { return std::to_string(v); }
+
+}  // namespace
+
+Message World::ItemMessage(const Held& h) const {
+    const ItemKindSpec* k = s_.FindItem(h.kind);
+    testkit::ItemRecordFields f;
+    f.serverId = h.serverId;
+    f.seed = h.serverId;
+    f.stack = h.stack;
+    if (k) {
+        f.genre = k->genre;
+        f.detail = k->detail;
+        f.particular = k->particular;
+        f.level = k->level;
+        f.series = k->series;
+        // Equipment wears: it comes whole.
+        if (k->genre >= 1 && k->genre <= 4) f.durability = 100;
+    }
+    return testkit::SyncItem(h.room, h.x, h.y, f);
+}
+
+World::Held* World::FindHeld(uint32_t serverId) {
+    for (Held& h : held_)
+        if (h.serverId == serverId) return &h;
+    return nullptr;
+}
+
+World::Held* World::HeldAt(uint8_t room, uint8_t x, uint8_t y) {
+    for (Held& h : held_)
+        if (h.room == room && h.x == x && h.y == y) return &h;
+    return nullptr;
+}
+
+// The first free cell of a room, row by row as the client searches.
+bool World::FreeCell(uint8_t room, uint8_t& x, uint8_t& y) const {
+    if (room >= std::size(kRooms)) return false;
+    for (uint8_t row = 0; row < kRooms[room].height; ++row)
+        for (uint8_t col = 0; col < kRooms[room].width; ++col) {
+            const bool taken = std::any_of(held_.begin(), held_.end(),
+                                           [&](const Held& h) { return h.room == room && h.x == col && h.y == row; });
+            if (!taken) {
+                x = col;
+                y = row;
+                return true;
+            }
+        }
+    return false;
+}
+
+bool World::GiveItem(uint32_t kind, uint16_t stack) {
+    uint8_t x = 0, y = 0;
+    if (!FreeCell(kBag, x, y)) return false;
+    held_.push_back(Held{nextItem_++, kind, kBag, x, y, stack});
+    out_->push_back(ItemMessage(held_.back()));
+    log_("game: item " + Num(held_.back().serverId) + " of kind " + Num(kind) + " goes into the bag at (" + Num(x) +
+         "," + Num(y) + ")");
+    return true;
+}
+
+void World::SendMoney() { out_->push_back(testkit::Money(money_, 0)); }
+
+void World::AddMoney(uint64_t amount) { money_ = uint32_t(std::min<uint64_t>(money_ + amount, kMaxMoney)); }
+
+// C2S_OBJ_PICKUP: {header, u32 value, u32 object's server id}.
+void World::OnPickUp(const uint8_t* data, size_t size) {
+    plat::ByteReader r(data, size);
+    r.skip(13);
+    const uint32_t id = r.u32();
+    if (!r.ok() || dead_) return;
+    auto it = std::find_if(ground_.begin(), ground_.end(), [&](const Ground& g) { return g.id == id && g.map == mapId_; });
+    if (it == ground_.end()) {
+        log_("game: pick-up of object " + Num(id) + ", which does not lie here");
+        return;
+    }
+    const Ground g = *it;
+    if (g.money) {
+        ground_.erase(it);
+        out_->push_back(testkit::ObjRemove(id, 1));
+        AddMoney(g.money);
+        SendMoney();
+        log_("game: player picks up " + Num(g.money) + " money");
+        return;
+    }
+    uint8_t x = 0, y = 0;
+    if (!FreeCell(kBag, x, y)) {
+        log_("game: pick-up of object " + Num(id) + " refused, the bag is full");
+        return;
+    }
+    ground_.erase(it);
+    out_->push_back(testkit::ObjRemove(id, 1));
+    GiveItem(g.kind, 1);
+}
+
+// C2S_SHOP_BUY_GOODS: {header, u8 position in the open shop, u16 count, u8 bound}.
+void World::OnBuy(const uint8_t* data, size_t size) {
+    plat::ByteReader r(data, size);
+    r.skip(9);
+    const uint8_t position = r.u8();
+    const uint16_t count = r.u16();
+    const ShopSpec* shop = s_.FindShop(shop_);
+    if (!r.ok() || !shop || position >= shop->goods.size() || count == 0 || count > 100) {
+        log_("game: buy refused: no open shop sells that");
+        return;
+    }
+    const ItemKindSpec* k = s_.FindItem(shop->goods[position]);
+    if (!k) return;
+    const uint64_t each = uint64_t{k->price} * shop->percent / 100;
+    if (each * count > money_) {
+        log_("game: buy refused: not enough money");
+        SendMoney();
+        return;
+    }
+    uint16_t given = 0;
+    if (k->stack > 1) {
+        given = std::min(count, k->stack);
+        if (!GiveItem(k->id, given)) given = 0;
+    } else {
+        while (given < count && GiveItem(k->id, 1)) ++given;
+    }
+    money_ -= uint32_t(each * given);
+    SendMoney();
+    log_("game: player buys " + Num(given) + " of item " + Num(k->id) + " for " + Num(int64_t(each * given)));
+}
+
+// C2S_SHOP_SELL: {header, u32 item's server id, u16 count}; sold for half the price.
+void World::OnSell(const uint8_t* data, size_t size) {
+    plat::ByteReader r(data, size);
+    r.skip(9);
+    const uint32_t id = r.u32();
+    Held* h = r.ok() ? FindHeld(id) : nullptr;
+    if (!h || h->room != kBag || !s_.FindShop(shop_)) {
+        log_("game: sale refused: no open shop or no such item in the bag");
+        return;
+    }
+    const ItemKindSpec* k = s_.FindItem(h->kind);
+    const uint64_t price = uint64_t{k ? k->price / 2 : 0} * h->stack;
+    held_.erase(held_.begin() + (h - held_.data()));
+    out_->push_back(testkit::ItemRemove(id));
+    AddMoney(price);
+    SendMoney();
+    log_("game: player sells item " + Num(id) + " for " + Num(int64_t(price)));
+}
+
+void World::OnShopClose(const uint8_t*, size_t) {
+    if (shop_) log_("game: shop " + Num(shop_) + " closed");
+    shop_ = 0;
+}
+
+// C2S_ITEM_MOVE: {id, from room, x, y, to room, x, y}.  The two cells' items
+// swap; the answer is the move's result and the end of the move.
+void World::OnItemMove(const uint8_t* data, size_t size) {
+    plat::ByteReader r(data, size);
+    r.skip(1);
+    const uint8_t fr = r.u8(), fx = r.u8(), fy = r.u8(), tr = r.u8(), tx = r.u8(), ty = r.u8();
+    if (!r.ok()) return;
+    Held* a = InRoom(fr, fx, fy) ? HeldAt(fr, fx, fy) : nullptr;
+    const bool ok = a && InRoom(tr, tx, ty) && MoveAllowed(fr, tr) && !(fr == tr && fx == tx && fy == ty) && !trade_.open;
+    if (!ok) {
+        out_->push_back(testkit::ItemMoved(false, fr, fx, fy, tr, tx, ty));
+        out_->push_back(testkit::ItemMoveDone());
+        log_("game: item move refused");
+        return;
+    }
+    Held* b = HeldAt(tr, tx, ty);
+    a->room = tr;
+    a->x = tx;
+    a->y = ty;
+    if (b) {
+        b->room = fr;
+        b->x = fx;
+        b->y = fy;
+    }
+    out_->push_back(testkit::ItemMoved(true, fr, fx, fy, tr, tx, ty));
+    out_->push_back(testkit::ItemMoveDone());
+    log_("game: item " + Num(a->serverId) + " moves to room " + Num(tr) + " (" + Num(tx) + "," + Num(ty) + ")");
+    if (fr == kEquipment) WornChanged(*a, -1);
+    if (tr == kEquipment) WornChanged(*a, +1);
+    if (b && tr == kEquipment) WornChanged(*b, -1);
+    if (b && fr == kEquipment) WornChanged(*b, +1);
+}
+
+// Wearing (sign +1) or taking off (-1) an item of a kind that gives strength
+// changes the player's base strength, which the attribute sync tells.
+void World::WornChanged(const Held& h, int sign) {
+    const ItemKindSpec* k = s_.FindItem(h.kind);
+    if (!k || k->strength == 0) return;
+    attributes_[0] = uint16_t(attributes_[0] + sign * int(k->strength));
+    out_->push_back(testkit::Attribute(0, attributes_[0], 0));
+    log_("game: strength " + Num(attributes_[0]));
+}
+
+}  // namespace ts

@@ -1,0 +1,268 @@
+// The people of the living world: talking to NPCs, the team invitation's
+// answer, the trade with another player, the guild's data and member lists,
+// and the pet.
+#include <algorithm>
+
+#include "GameMessages.h"
+#include "SocialMessages.h"
+#include "World.h"
+#include "WorldMessages.h"
+#include "platform/ByteReader.h"
+
+namespace ts {
+
+namespace {
+
+// The value the client mixes into its trade confirmation; the server
+// computes the same check from what it offered.
+constexpr uint32_t kTradeCheckAddend = 0x5A3C96E1u;
+constexpr uint8_t kTradeKind = 1;
+constexpr int32_t kTeamId = 77;
+constexpr uint32_t kTerritoryId = 1;
+constexpr int32_t kPetHealth = 10000;  // enough to be called out
+
+std::string Num(int64_t v) { return std::to_string(v); }
+
+}  // namespace
+
+// C2S_NPC_INTERACT: {header, u32 NPC id}; the reactions do the talking.
+void World::OnTalk(const uint8_t* data, size_t size) {
+    plat::ByteReader r(data, size);
+    r.skip(9);
+    const uint32_t id = r.u32();
+    if (!r.ok()) return;
+    talkedTo_ = id;
+    log_("game: player talks to npc " + Num(id));
+}
+
+// C2S_TEAM: {id, u16 length, u8 sub-command, ...}: 2 founds a team {u16
+// name length, u8 pick mode, u8 experience mode, name}; 9 leaves it; 13
+// invites a player {u32 player id}, who accepts; 15 answers an invitation
+// {u8 answer, u32 inviter}.
+void World::OnTeam(const uint8_t* data, size_t size) {
+    plat::ByteReader r(data, size);
+    r.skip(3);
+    const uint8_t sub = r.u8();
+    if (sub == 9) {
+        if (teamId_ == 0) return;
+        teamId_ = 0;
+        out_->push_back(testkit::TeamFull(0, 0, 0, 0, {}));
+        log_("game: player leaves the team");
+        return;
+    }
+    if (sub == 2) {
+        r.u16();
+        const uint8_t pick = r.u8(), exp = r.u8();
+        if (!r.ok() || teamId_ != 0) return;
+        teamId_ = kTeamId;
+        out_->push_back(testkit::TeamFounded(teamId_, pick, exp));
+        log_("game: player founds a team");
+        return;
+    }
+    const uint8_t answer = sub == 15 ? r.u8() : 1;
+    const uint32_t who = r.u32();
+    if (!r.ok() || (sub != 13 && sub != 15)) return;
+    const auto npc = std::find_if(s_.npcs.begin(), s_.npcs.end(), [&](const NpcSpec& n) {
+        return n.kind == 1 && OnThisMap(n) && (n.playerId ? n.playerId : n.id) == who;
+    });
+    if (npc == s_.npcs.end()) return;
+    const testkit::TeamMember other{who, npc->level, 0, npc->name};
+    if (sub == 13) {
+        if (teamId_ == 0) return;
+        out_->push_back(testkit::TeamMemberJoined(other));
+        log_("game: " + Num(who) + " joins the player's team");
+        return;
+    }
+    if (!answer) {
+        log_("game: player refuses the team of " + Num(who));
+        return;
+    }
+    teamId_ = kTeamId;
+    const testkit::TeamMember me{s_.world.playerId, role_.level, role_.faction, role_.name};
+    out_->push_back(testkit::TeamFull(0, teamId_, 0, 0, {other, me}));
+    log_("game: player joins the team of " + Num(who));
+}
+
+// ------------------------------------------------------------------ trade
+
+uint32_t World::TradeCheck() const {
+    uint32_t v = trade_.other.serverId;
+    v ^= (kTradeCheckAddend + trade_.otherMoney) ^ trade_.code;
+    v ^= ((trade_.npc & 0xFFFFu) << 16) | (s_.world.playerNpcId & 0xFFFFu);
+    return v;
+}
+
+void World::OpenTrade(uint32_t npc, uint32_t money, uint32_t item) {
+    trade_ = Trade{};
+    trade_.open = true;
+    trade_.npc = npc;
+    trade_.code = 0xBEEF00u + (npc & 0xFFu);
+    trade_.otherMoney = money;
+    std::vector<testkit::TradeEntry> offer;
+    if (item && s_.FindItem(item)) {
+        trade_.other = Held{nextItem_++, item, 8, 0, 0, 1};
+        const Message sync = ItemMessage(trade_.other);
+        offer.push_back({Message(sync.begin() + 6, sync.end()), 0, 0});
+    }
+    out_->push_back(testkit::TradeNpc(4, npc, kTradeKind));
+    out_->push_back(testkit::TradeMoney(money, 0));
+    out_->push_back(testkit::TradeLocked(trade_.code, offer));
+    log_("game: npc " + Num(npc) + " trades " + Num(money) + " money" + (offer.empty() ? "" : " and an item"));
+}
+
+void World::EndTrade(bool completed) {
+    out_->push_back(testkit::TradeEnd(10, kTradeKind, completed ? 1 : 0));
+    if (completed) {
+        for (uint32_t id : trade_.offered) {
+            auto it = std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return h.serverId == id; });
+            if (it == held_.end()) continue;
+            held_.erase(it);
+            out_->push_back(testkit::ItemRemove(id));
+        }
+        money_ -= std::min(money_, trade_.ownMoney);
+        AddMoney(trade_.otherMoney);
+        if (trade_.other.serverId) {
+            uint8_t x = 0, y = 0;
+            if (FreeCell(1, x, y)) {
+                held_.push_back(Held{trade_.other.serverId, trade_.other.kind, 1, x, y, 1});
+                out_->push_back(ItemMessage(held_.back()));
+            }
+        }
+        SendMoney();
+    }
+    log_(completed ? "game: trade completed" : "game: trade cancelled");
+    trade_ = Trade{};
+}
+
+// C2S_TRADE: {id, u16 length, u8 sub-command, ...}: 2 invite {u32 NPC, u8
+// kind}, 4 put an item {u32 item, u32 room, u32 x, u32 y}, 5 money {u32}, 6
+// lock, 7 confirm {u32 hand, u32 check}, 8 cancel.
+void World::OnTrade(const uint8_t* data, size_t size) {
+    plat::ByteReader r(data, size);
+    r.skip(3);
+    const uint8_t sub = r.u8();
+    const uint32_t a = r.u32(), b = r.u32(), x = r.u32(), y = r.u32();
+    const bool full = r.ok();
+    if (sub == 2 && size >= 9) {
+        const int i = FindLive(a);
+        if (i >= 0 && s_.npcs[size_t(i)].kind == 1 && OnThisMap(s_.npcs[size_t(i)]) && !trade_.open)
+            OpenTrade(a, 0, 0);
+        return;
+    }
+    if (!trade_.open) return;
+    if (sub == 4 && full) {
+        Held* h = FindHeld(a);
+        if (!h || h->room != 1 || std::count(trade_.offered.begin(), trade_.offered.end(), a)) return;
+        trade_.offered.push_back(a);
+        const Message sync = ItemMessage(*h);
+        out_->push_back(testkit::TradeItem(Message(sync.begin() + 6, sync.end()), uint8_t(x), uint8_t(y), 1));
+    } else if (sub == 5 && size >= 8) {
+        trade_.ownMoney = std::min(a, money_);
+        out_->push_back(testkit::TradeMoney(trade_.ownMoney, 1));
+    } else if (sub == 6) {
+        trade_.ownLocked = true;
+        out_->push_back(testkit::TradeLocked(0, {}));
+        log_("game: player locks the offer");
+    } else if (sub == 7 && size >= 12) {
+        const bool match = trade_.ownLocked && b == TradeCheck();
+        if (!match) log_("game: trade confirmation with a wrong check, cancelled");
+        EndTrade(match);
+    } else if (sub == 8) {
+        EndTrade(false);
+    }
+}
+
+// ------------------------------------------------------------------ guild
+
+void World::SendGuild(std::vector<Message>& out) const {
+    const GuildSpec& g = s_.guild;
+    if (g.name.empty()) return;
+    out.push_back(testkit::GuildMembership(1, 0, g.rank, g.camp, g.name, g.lord));
+    // The player's character carries the guild's name as its tag.
+    out.push_back(testkit::GuildCharacter(s_.world.playerNpcId, kTerritoryId, g.rank, g.name));
+}
+
+// C2S_EXT_GUILD: {id, u16 length, u8 sub-command, ...}: 2 asks for a
+// player's guild {u32 player id}; 7, 8 and 9 ask for the members of kind 3,
+// 2 and 1 {u32 player id, u8 value}.
+void World::OnGuild(const uint8_t* data, size_t size) {
+    plat::ByteReader r(data, size);
+    r.skip(3);
+    const uint8_t sub = r.u8();
+    const uint32_t player = r.u32();
+    const GuildSpec& g = s_.guild;
+    if (!r.ok() || g.name.empty() || player != s_.world.playerId) return;
+    if (sub == 2) {
+        testkit::GuildDataFields f;
+        f.playerId = player;
+        f.name = g.name;
+        f.text = g.text;
+        testkit::GuildMember lord;
+        lord.name = g.lord;
+        out_->push_back(testkit::GuildData(f, lord));
+        log_("game: guild data sent");
+        return;
+    }
+    if (sub < 7 || sub > 9) return;
+    const uint8_t value = r.u8();
+    if (!r.ok()) return;
+    const uint8_t kind = uint8_t(10 - sub);
+    std::vector<testkit::GuildMember> members;
+    for (const GuildMemberSpec& m : g.members) {
+        if (m.kind != kind || members.size() >= 7) continue;
+        testkit::GuildMember out;
+        out.v8 = m.level;
+        out.name = m.name;
+        members.push_back(out);
+    }
+    out_->push_back(testkit::GuildMemberList(uint8_t(12 - kind), value, g.name, members));
+    log_("game: " + Num(members.size()) + " guild members of kind " + Num(kind) + " sent");
+}
+
+// ------------------------------------------------------------------ pet
+
+// C2S_PARTNER: {id, u16 length, u8 sub-command, value}: 22 asks for the
+// partners, 24 calls the current one out (1) or back (0).
+void World::OnPartner(const uint8_t* data, size_t size) {
+    plat::ByteReader r(data, size);
+    r.skip(3);
+    const uint8_t sub = r.u8();
+    const uint8_t value = r.u8();
+    const PetSpec& pet = s_.pet;
+    if (!r.ok() || pet.npcId == 0) return;
+    if (sub == 22) {
+        testkit::PartnerSyncFields f;
+        f.npcId = pet.npcId;
+        f.setting = pet.setting;
+        f.level = pet.level;
+        f.health = f.spirit = kPetHealth;
+        f.kind = pet.kind;
+        f.slot = 1;
+        out_->push_back(testkit::PartnerSync(f));
+        out_->push_back(testkit::PartnerByte(0, {1}));
+        log_("game: the pet is in slot 1");
+    } else if (sub == 24) {
+        petOut_ = value != 0;
+        out_->push_back(testkit::PartnerByte(1, {uint8_t(petOut_ ? 1 : 0), 1}));
+        if (petOut_) out_->push_back(PetSync());
+        log_(petOut_ ? "game: the pet comes out" : "game: the pet goes back");
+    }
+}
+
+// The pet beside the player, naming the player as its owner.
+Message World::PetSync() const {
+    const PetSpec& pet = s_.pet;
+    testkit::NpcSyncFields f;
+    f.id = pet.npcId;
+    f.templateId = pet.templateId;
+    f.kind = 2;
+    f.level = pet.level;
+    f.life = f.maxLife = 100;
+    f.x = playerAt_.x + 48;
+    f.y = playerAt_.y;
+    f.playerId = s_.world.playerId;
+    f.name = pet.name;
+    return testkit::NpcSync(f);
+}
+
+}  // namespace ts
