@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                           "monster id=7 template=1 x=1650 y=3200 life=90 hit=30 attack=700 skill=1 drop=2 money=9 "
                           "path=1650,3200;1700,3250\n"
                           "npc id=8 template=-1 kind=1 name=\"G\" x=1600 y=3150 player-id=77\n"
-                          "on C2S_NPC_INTERACT npc=8 trade from=8 money=5 item=1\n"
+                          "on C2S_TRADE npc=8 trade from=8 money=5 item=1\n"
                           "on C2S_NPC_INTERACT shop 1\non C2S_CHAT chat from=8 text=\"hi\"\n"
                           "on C2S_DIALOG_ANSWER choice=0 dialog text=\"q|a\"\n"
                           "map id=2 x=100 y=100\nportal x=1700 y=3200 to=2\nportal map=2 x=100 y=100 to=1\n"

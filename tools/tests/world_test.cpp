@@ -35,7 +35,7 @@ constexpr const char* kWorld =
     "on C2S_NPC_INTERACT npc=2003 shop 7\n"
     "on C2S_NPC_INTERACT npc=2004 dialog text=\"Help?|Yes|No\"\n"
     "on C2S_DIALOG_ANSWER npc=2004 choice=1 dialog text=\"Later then.\"\n"
-    "on C2S_NPC_INTERACT npc=2002 trade from=2002 money=300 item=1\n"
+    "on C2S_TRADE npc=2002 trade from=2002 money=300 item=1\n"
     "on C2S_CHAT chat from=2002 text=\"Hello!\"\n"
     "map id=2 x=500 y=600 weather=3\n"
     "portal x=2200 y=3000 radius=100 to=2 object=5\n"
@@ -366,7 +366,7 @@ TEST_F(World, ATradeCompletesOnlyWithTheRightCheck) {
         SCOPED_TRACE(right ? "right check" : "wrong check");
         Make(kWorld);
         const uint32_t potion = W().Items()[0].serverId;
-        Say(Std(0x68, {2002}));
+        Say(Ext(0x67, 2, Cat({U32(2002), Bytes{1, 0}})));  // the player invites him
         ASSERT_EQ(Ids(), (std::vector<uint8_t>{0x7C, 0x7C, 0x7C}));
         EXPECT_EQ(out[0][3], 4);                    // the trade opened with 2002
         EXPECT_EQ(plat::LoadLE32(&out[0][4]), 2002u);
@@ -409,10 +409,12 @@ TEST_F(World, ATradeCompletesOnlyWithTheRightCheck) {
 TEST_F(World, TradeRequestsOutsideATradeAndCancelsChangeNothing) {
     Say(Ext(0x67, 7, Cat({U32(0), U32(0)})));
     EXPECT_TRUE(out.empty());
-    Say(Ext(0x67, 2, Cat({U32(2003), Bytes{1, 0}})));  // not a player
+    Say(Ext(0x67, 2, Cat({U32(2003), Bytes{1, 0}})));  // no reaction for him
     EXPECT_TRUE(out.empty());
-    Say(Ext(0x67, 2, Cat({U32(2002), Bytes{1, 0}})));  // the client invites him
+    Say(Ext(0x67, 2, Cat({U32(2002), Bytes{1, 0}})));
     EXPECT_EQ(Count(0x7C), 3u);
+    Say(Ext(0x67, 2, Cat({U32(2002), Bytes{1, 0}})));  // one trade at a time
+    EXPECT_TRUE(out.empty());
     Say(Ext(0x67, 8, Bytes{1}));
     ASSERT_NE(Find(0x7C, 10), nullptr);
     EXPECT_EQ((*Find(0x7C, 10))[5], 0);

@@ -11,6 +11,7 @@
 
 #include "world/KSubject.h"
 
+class KNpc;
 class KPlayer;
 namespace plat {
 class ByteReader;
@@ -105,6 +106,33 @@ public:
     int SetLevel(int level);
     void Clear();
 
+    // --- the partner's character (KPartnerNpc.cpp)
+    // Its character, or null.
+    KNpc* Npc() const;
+    // Makes the character beside the owner (given the server's id when it
+    // is not 0); null when it cannot be made.
+    KNpc* CreateNpc(uint32_t npcId);
+    int SetupNpc();
+    void ApplyOwnerCamp();
+    // The character again from its template, at the partner's level.
+    void Reload();
+    // After a withdrawal or a death: set up again, full life.
+    void Refresh();
+    // The partner's character died: it is withdrawn.
+    void OnNpcDead();
+    // Once in a while for an out pet: feeding and its chat lines.
+    void AutoFeed();
+    // Runs beside the owner when it stands elsewhere.
+    void FollowOwner();
+    // 1 when the character of `npc` is worth attacking.
+    int CheckTarget(int npc);
+    // The setting's icon at a screen point.
+    void DrawIcon(int x, int y) const;
+    // The character's title from the name type ("" for type 0).
+    void ApplyNameType(int type, int value);
+    // Takes the character off the world.
+    void RemoveNpc();
+
     int m_nKind = 0;
     char m_szName[32] = {};
     int m_nSettingId = 0, m_nSeries = 0, m_nLevel = 0, m_nFeature = 0;
@@ -116,6 +144,22 @@ public:
     int m_nNeedsRefresh = 1;
     uint32_t m_dwNpcId = 0;
     int m_nOut = 0;
+    int m_nNpcIndex = 0;
+    int m_nFollowDistance = 600;
+    int64_t m_nFollowDistance2 = 360000;
+    uint32_t m_uLastTalkFrame = 0;
+    int m_nTalkedOnce = 0;
+    // Targets given up lately, and the one being watched.
+    struct TargetMemory {
+        struct Entry {
+            int npc = 0;
+            uint32_t frame = 0;
+        } given[4];
+        int next = 0;
+        int current = 0;
+        int life = 0;
+        int counter = 0;
+    } m_Targets;
 };
 
 class KPartnerPool {
@@ -193,6 +237,10 @@ public:
     // again when the bag is too heavy or sold when not wanted, ground items
     // (event 24) are queued for the pet.
     void Notify(KSubject* subject, int event, int value, void* data) override;
+    // The partner of a slot draws its icon.
+    void DrawPartnerIcon(int slot, int x, int y) const;
+    // The owner's camp, fight mode and hiding go to the partners' characters.
+    void SyncOwner();
 
 private:
     // The observer registrations follow the called-out state.

@@ -16,6 +16,7 @@
 #include "platform/ByteReader.h"
 #include "map/KSubWorld.h"
 #include "npc/KNpc.h"
+#include "npc/KNpcSet.h"
 #include "player/KAutoAi.h"
 #include "player/KPartner.h"
 #include "player/KPlayer.h"
@@ -169,6 +170,7 @@ int KPlayerPartnerCtrl::AddPartner(int slot, int settingId, int series, int leve
     p->m_dwNpcId = npcId;
     p->TakeDefaultName();
     m_Partners[slot] = p;
+    if (p->CreateNpc(npcId) && nameType > 0) p->ApplyNameType(nameType & 0xFF, nameTypeValue);
     return slot;
 }
 
@@ -299,9 +301,37 @@ void KPlayerPartnerCtrl::Reset() {
 }
 
 void KPlayerPartnerCtrl::OnFeedResult(int result) {
-    if (!GetCurrentPartner()) return;
+    KPartner* p = GetCurrentPartner();
+    if (!p) return;
+    KNpc* pet = p->Npc();
+    const auto say = [pet](const char* line) {
+        if (pet) pet->SetChatText(line, static_cast<int>(std::strlen(line)));
+    };
+    if (result == 1) say("Ch\xF1 nh\xA9n! Con kh\xABng th\xDD" "ch \xA8n c\xB8i n\xB5y \xAE\xA9u.");
+    if (result == 2) say("Ch\xF1 nh\xA9n! Th\xCBt l\xB5 ngon qu\xB8 \xAEi.....");
     if (result == 0 || result == 1) g_ShowSystemMessage(kFeedFailed);
     if (result == 2) g_ShowSystemMessage("Cho linh th\xF3 \xA8n th\xB5nh c\xABng!");
+}
+
+void KPlayerPartnerCtrl::DrawPartnerIcon(int slot, int x, int y) const {
+    if (const KPartner* p = GetPartner(slot)) p->DrawIcon(x, y);
+}
+
+void KPlayerPartnerCtrl::SyncOwner() {
+    const int me = g_nClientPlayerNpc;
+    if (!m_pOwner || !g_IsNpcIndex(me)) return;
+    const KNpc& owner = g_Npc[me];
+    for (const auto& [slot, p] : m_Partners) {
+        KNpc* npc = p->Npc();
+        if (!npc) continue;
+        if (p->m_nKind == partner_summon) {
+            npc->SetCamp(owner.m_nCamp);
+            npc->SetCurrentCamp(owner.m_nCurrentCamp);
+            npc->SetFightMode(owner.m_nFightMode);
+        }
+        npc->m_nHide = owner.m_nHide;
+        npc->m_nAlpha = owner.m_nHide > 0 ? 128 : 255;
+    }
 }
 
 int KPlayerPartnerCtrl::ApplySwitch(int which, int value) {
@@ -418,6 +448,39 @@ void KPlayerPartnerCtrl::OnSyncPacket(plat::ByteReader& msg) {
             if (p && p->SetLevel(level)) g_DebugLog("[KPlayerPartnerCtrl] SYNC PARTNERSET LEVEL: %d", slot);
             break;
         }
+        case 20: {
+            const uint32_t id = msg.u32();
+            const int attack = msg.u8(), cast = msg.u8(), walk = msg.u8(), run = msg.u8();
+            KNpc* npc = msg.ok() ? g_GetNpc(NpcSet.SearchID(id)) : nullptr;
+            if (!npc || npc->m_nKind != kind_partner) break;
+            npc->m_AttackSpeed.total = attack;
+            npc->m_CastSpeed.total = cast;
+            npc->m_WalkSpeed.total = walk;
+            npc->m_RunSpeed.total = run;
+            break;
+        }
+        case 21: {
+            const uint32_t id = msg.u32();
+            const int type = msg.u8();
+            const int value = msg.i32();
+            KNpc* npc = msg.ok() ? g_GetNpc(NpcSet.SearchID(id)) : nullptr;
+            if (!npc || npc->m_nKind != kind_partner) break;
+            if (type > 0) {
+                if (const char* text = g_PartnerSetting().NameType(type))
+                    std::snprintf(npc->m_szBracketTag, sizeof npc->m_szBracketTag, "[%s]", text);
+            } else {
+                std::memset(npc->m_szBracketTag, 0, sizeof npc->m_szBracketTag);
+            }
+            // A partner's player-id word holds its owner character's id.
+            const KNpc* owner = g_GetNpc(g_nClientPlayerNpc);
+            if (m_pOwner && owner && npc->m_dwPlayerId == owner->m_dwID) {
+                if (KPartner* p = GetCurrentPartner()) {
+                    p->m_nNameType = type;
+                    p->m_nNameTypeValue = value;
+                }
+            }
+            break;
+        }
         default:
             if (sub >= 3 && sub <= 11) {
                 const int value = msg.u8();
@@ -447,6 +510,27 @@ public:
     }
     int Operation(int subId, intptr_t param, int value) override { return g_PartnerCtrl().Operation(subId, param, value); }
     int HasSummonedPartner() override { return g_PartnerCtrl().CalledOut() ? 1 : 0; }
+    void OnDeath(KNpc& npc) override {
+        if (KPartner* p = PartnerOf(npc)) p->OnNpcDead();
+    }
+    void AutoFeed(KNpc& npc) override {
+        if (KPartner* p = PartnerOf(npc); p && p->m_nOut) p->AutoFeed();
+    }
+    void PartnerStep(KNpc& npc) override {
+        if (KPartner* p = PartnerOf(npc); p && p->m_nOut) p->FollowOwner();
+    }
+    void SyncPartners(KNpc& /*owner*/) override { g_PartnerCtrl().SyncOwner(); }
+    void DrawPartnerIcon(int slot, int x, int y) override { g_PartnerCtrl().DrawPartnerIcon(slot, x, y); }
+
+private:
+    // The partner record behind a partner's character, when it is one of ours.
+    static KPartner* PartnerOf(KNpc& npc) {
+        if (npc.m_nKind != kind_partner || !npc.m_pPartnerCtrl) return nullptr;
+        KPlayerPartnerCtrl& ctrl = g_PartnerCtrl();
+        for (int slot = 0; slot < KPlayerPartnerCtrl::SLOT_COUNT; ++slot)
+            if (KPartner* p = ctrl.GetPartner(slot); p && p == npc.m_pPartnerCtrl && p->Npc() == &npc) return p;
+        return nullptr;
+    }
 };
 
 KPartnerModule g_PartnerModule;

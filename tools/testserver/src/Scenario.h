@@ -168,8 +168,9 @@ struct Action {
 };
 
 // A reaction: each time the client sends `trigger` (and the filters match),
-// the action runs.  `npc` filters on the NPC a talk names (for dialogue
-// answers: the NPC last talked to), `choice` on a dialogue answer's index.
+// the action runs.  `npc` filters on the NPC a talk or a trade invitation
+// names (for other messages: the NPC last talked to), `choice` on a dialogue
+// answer's index.
 struct Reaction {
     uint8_t trigger = 0;
     int64_t npc = -1;

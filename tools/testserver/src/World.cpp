@@ -474,12 +474,14 @@ void World::React(const uint8_t* data, size_t size, std::vector<Message>& out) {
     plat::ByteReader r(data, size);
     r.skip(9);
     const uint32_t word = r.u32();  // the NPC talked to, or the answer's index
+    // The NPC a message is about: the one talked to, the player a trade
+    // invitation names, or else the one last talked to.
+    uint32_t npc = talkedTo_;
+    if (data[0] == 0x68) npc = word;
+    if (data[0] == 0x67) npc = size >= 9 && data[3] == 2 ? plat::LoadLE32(data + 4) : 0;
     for (const Reaction& re : s_.reactions) {
         if (re.trigger != data[0]) continue;
-        if (re.npc >= 0) {
-            const uint32_t npc = data[0] == 0x68 ? word : talkedTo_;
-            if (uint32_t(re.npc) != npc) continue;
-        }
+        if (re.npc >= 0 && uint32_t(re.npc) != npc) continue;
         if (re.choice >= 0 && (data[0] != 0x5D || int32_t(word) != re.choice)) continue;
         log_("scenario: line " + Num(re.line) + ": reacts to " + info->name);
         out_ = &out;

@@ -93,6 +93,7 @@ uint32_t World::TradeCheck() const {
 }
 
 void World::OpenTrade(uint32_t npc, uint32_t money, uint32_t item) {
+    if (trade_.open) return;
     trade_ = Trade{};
     trade_.open = true;
     trade_.npc = npc;
@@ -134,21 +135,16 @@ void World::EndTrade(bool completed) {
     trade_ = Trade{};
 }
 
-// C2S_TRADE: {id, u16 length, u8 sub-command, ...}: 2 invite {u32 NPC, u8
-// kind}, 4 put an item {u32 item, u32 room, u32 x, u32 y}, 5 money {u32}, 6
-// lock, 7 confirm {u32 hand, u32 check}, 8 cancel.
+// C2S_TRADE: {id, u16 length, u8 sub-command, ...}: 4 put an item {u32
+// item, u32 room, u32 x, u32 y}, 5 money {u32}, 6 lock, 7 confirm {u32 hand,
+// u32 check}, 8 cancel.
 void World::OnTrade(const uint8_t* data, size_t size) {
     plat::ByteReader r(data, size);
     r.skip(3);
     const uint8_t sub = r.u8();
     const uint32_t a = r.u32(), b = r.u32(), x = r.u32(), y = r.u32();
     const bool full = r.ok();
-    if (sub == 2 && size >= 9) {
-        const int i = FindLive(a);
-        if (i >= 0 && s_.npcs[size_t(i)].kind == 1 && OnThisMap(s_.npcs[size_t(i)]) && !trade_.open)
-            OpenTrade(a, 0, 0);
-        return;
-    }
+    // An invitation (2) is answered by the scenario's reactions.
     if (!trade_.open) return;
     if (sub == 4 && full) {
         Held* h = FindHeld(a);
