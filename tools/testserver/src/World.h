@@ -13,6 +13,7 @@
 
 #include "Accounts.h"
 #include "Scenario.h"
+#include "ServerMessages.h"
 #include "Session.h"
 
 namespace ts {
@@ -98,6 +99,7 @@ private:
     Message GroundMessage(const Ground& g, bool drop) const;
 
     // WorldItems.cpp: items, money, shops, equipment
+    testkit::ItemRecordFields ItemFields(const Held& h) const;
     Message ItemMessage(const Held& h) const;
     bool FreeCell(uint8_t room, uint8_t& x, uint8_t& y) const;
     Held* FindHeld(uint32_t serverId);

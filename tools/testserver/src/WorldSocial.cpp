@@ -102,8 +102,7 @@ void World::OpenTrade(uint32_t npc, uint32_t money, uint32_t item) {
     std::vector<testkit::TradeEntry> offer;
     if (item && s_.FindItem(item)) {
         trade_.other = Held{nextItem_++, item, 8, 0, 0, 1};
-        const Message sync = ItemMessage(trade_.other);
-        offer.push_back({Message(sync.begin() + 6, sync.end()), 0, 0});
+        offer.push_back({testkit::ItemRecord(ItemFields(trade_.other)), 0, 0});
     }
     out_->push_back(testkit::TradeNpc(4, npc, kTradeKind));
     out_->push_back(testkit::TradeMoney(money, 0));
@@ -150,12 +149,13 @@ void World::OnTrade(const uint8_t* data, size_t size) {
         Held* h = FindHeld(a);
         if (!h || h->room != 1 || std::count(trade_.offered.begin(), trade_.offered.end(), a)) return;
         trade_.offered.push_back(a);
-        const Message sync = ItemMessage(*h);
-        out_->push_back(testkit::TradeItem(Message(sync.begin() + 6, sync.end()), uint8_t(x), uint8_t(y), 1));
+        out_->push_back(testkit::TradeItem(testkit::ItemRecord(ItemFields(*h)), uint8_t(x), uint8_t(y), 1));
     } else if (sub == 5 && size >= 8) {
         trade_.ownMoney = std::min(a, money_);
         out_->push_back(testkit::TradeMoney(trade_.ownMoney, 1));
     } else if (sub == 6) {
+        // The lock names the money offered: {u32 money, u32, u8 count, entries}.
+        if (size >= 8) trade_.ownMoney = std::min(a, money_);
         trade_.ownLocked = true;
         out_->push_back(testkit::TradeLocked(0, {}));
         log_("game: player locks the offer");
