@@ -123,7 +123,6 @@ private:
     void OnGuild(const uint8_t* data, size_t size);
     void OnPartner(const uint8_t* data, size_t size);
     void SendGuild(std::vector<Message>& out) const;
-    Message PetSync() const;
     uint32_t TradeCheck() const;
 
     const Scenario& s_;

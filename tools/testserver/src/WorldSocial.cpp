@@ -218,7 +218,8 @@ void World::OnGuild(const uint8_t* data, size_t size) {
 // ------------------------------------------------------------------ pet
 
 // C2S_PARTNER: {id, u16 length, u8 sub-command, value}: 22 asks for the
-// partners, 24 calls the current one out (1) or back (0).
+// partners, 24 calls the current one out (1) or back (0).  The client makes
+// the pet's character itself, with the id the partner sync gives it.
 void World::OnPartner(const uint8_t* data, size_t size) {
     plat::ByteReader r(data, size);
     r.skip(3);
@@ -240,25 +241,8 @@ void World::OnPartner(const uint8_t* data, size_t size) {
     } else if (sub == 24) {
         petOut_ = value != 0;
         out_->push_back(testkit::PartnerByte(1, {uint8_t(petOut_ ? 1 : 0), 1}));
-        if (petOut_) out_->push_back(PetSync());
         log_(petOut_ ? "game: the pet comes out" : "game: the pet goes back");
     }
-}
-
-// The pet beside the player, naming the player as its owner.
-Message World::PetSync() const {
-    const PetSpec& pet = s_.pet;
-    testkit::NpcSyncFields f;
-    f.id = pet.npcId;
-    f.templateId = pet.templateId;
-    f.kind = 2;
-    f.level = pet.level;
-    f.life = f.maxLife = 100;
-    f.x = playerAt_.x + 48;
-    f.y = playerAt_.y;
-    f.playerId = s_.world.playerId;
-    f.name = pet.name;
-    return testkit::NpcSync(f);
 }
 
 }  // namespace ts
