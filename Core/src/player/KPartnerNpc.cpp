@@ -63,8 +63,10 @@ KNpc* KPartner::CreateNpc(uint32_t npcId) {
     int x, y;
     owner->GetMapPos(&x, &y);
     if (npcId) {
+        // Never the owner's own character, whatever the id says.
         const int old = NpcSet.SearchID(npcId);
-        if (old > 0 && old != owner->m_nIndex) NpcSet.Remove(old);
+        if (old == owner->m_nIndex) return nullptr;
+        if (old > 0) NpcSet.Remove(old);
     }
     const int level = std::clamp(m_nLevel, 1, 0xFFFF);
     const int index = NpcSet.AddNpcAtMapPos(m_nSeries, (static_cast<uint32_t>(templateId) << 16) | uint32_t(level), 0,
