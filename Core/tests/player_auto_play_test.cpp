@@ -64,7 +64,20 @@ protected:
             w.SetObstacles(words);
         });
         Folder().Write("\\settings\\npc\\NpcGoldTemplate.txt", "Id\tName\n");
-        Folder().Write("\\settings\\npc\\npcs.txt", "Name\tId\tKind\tCamp\n");
+        // Character template 11, which the pet's setting 2 names.
+        Folder().Write("\\settings\\npc\\npcs.txt",
+                       "Name\tId\tKind\tCamp\tPortrait\tClientOnly\tCorpseIdx\tDeathFrame\tWalkFrame\tRunFrame\t"
+                       "HurtFrame\tWalkSpeed\tAttackSpeed\tCastSpeed\tRunSpeed\tStandFrame\tStandFrame1\tScriptParam\t"
+                       "LevelScript\tArmorType\tHelmType\tWeaponType\tHorseType\tRideHorse\tNpcResType\tNpcColor\t"
+                       "NameInfoType\tBloodType\tNameColor\tLifeParam\tARParam\tDefenseParam\tExDefenseParam\t"
+                       "MinDamageParam\tMaxDamageParam\n"
+                       "Beast\t11\t0\t5\t0\t0\t0\t12\t8\t8\t10\t5\t20\t20\t10\t8\t8\t\t\t0\t0\t0\t-1\t0\tBeast\t0\t0\t"
+                       "0\t\t100\t100\t100\t100\t100\t100\n");
+        Folder().Write("\\script\\npclevelscript\\npclevelscript.lua",
+                       "function GetNpcKeyData(series, level, key, p1, p2, p3) return 100 end\n");
+        Folder().Write("\\settings\\partner\\partner.txt",
+                       "PARTNER_ID\tNPC_INDEX\tSEX\tBASESKILL\tPHYSICAL_DAMAGE\tAIMODE\tNAME\n2\t11\t1\t0\t5\t21\tPet\n");
+        ASSERT_EQ(g_PartnerSetting().LoadPartnerTable(), 1);
         // Ground object templates: 1 money, 2..40 items.
         std::string objects = "Name\tX\tKind\tScript\tImage\tSound\tLife" + std::string(23, '\t') + "\n";
         objects += "Gold\t\tMoney\t\t\\spr\\gold.spr\n";
@@ -803,6 +816,25 @@ TEST_F(AutoPlayTest, TheRevivalIsAskedForWhileDeadEveryThirtySixTicks) {
     ai().PlayerTick();
     EXPECT_EQ(callback.Notifications(NTF_REVIVE_2).size(), 2u);
     Me().m_nDoing = do_stand;
+}
+
+TEST_F(AutoPlayTest, APetCalledOutStandsBesideItsOwnerAndRunsAfterHim) {
+    PetOut();
+    KNpc* pet = g_PartnerCtrl().GetCurrentPartner()->Npc();
+    ASSERT_NE(pet, nullptr);
+    EXPECT_GE(pet->m_nRegion, 0) << "out: on the map";
+    EXPECT_EQ(pet->m_AI.m_nMode, 21);
+    int ox, oy;
+    Me().GetMapPos(&ox, &oy);
+    Tick(40);
+    int px, py;
+    pet->GetMapPos(&px, &py);
+    EXPECT_GT(px, ox) << "it ran east of its owner";
+    EXPECT_LE(px, ox + 60);
+    g_PartnerCtrl().CallOutCurrent(0, 0);
+    EXPECT_LT(pet->m_nRegion, 0) << "withdrawn: off the map";
+    Tick(5);
+    EXPECT_TRUE(NpcSet.IsUsed(pet->m_nIndex)) << "kept while withdrawn";
 }
 
 }  // namespace

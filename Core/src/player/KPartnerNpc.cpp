@@ -79,6 +79,9 @@ KNpc* KPartner::CreateNpc(uint32_t npcId) {
     m_nNpcIndex = index;
     KNpc& npc = g_Npc[index];
     npc.m_pPartnerCtrl = this;
+    // Off the map until it is called out: only then do the regions run and
+    // draw it.
+    npc.LeaveMap();
     if (!SetupNpc()) return &npc;
     ApplyOwnerCamp();
     return &npc;
@@ -230,6 +233,11 @@ int KPartner::SetOut(int out, int /*withEffect*/) {
         Refresh();
         m_nNeedsRefresh = 0;
         if (npc) {
+            if (owner) {
+                int ox, oy;
+                owner->GetMapPos(&ox, &oy);
+                if (owner->m_nRegion >= 0) npc->SetPosition(ox, oy);
+            }
             npc->m_nAlive = 1;
             npc->EndSkill();
             npc->SendCommand(cmd_stand);
@@ -244,6 +252,7 @@ int KPartner::SetOut(int out, int /*withEffect*/) {
             npc->ClearSkillStates();
             npc->ResetTempValues();
             npc->m_nPendingSkill = 0;
+            npc->LeaveMap();
         }
         m_nNeedsRefresh = 1;
     }
