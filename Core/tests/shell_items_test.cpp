@@ -128,8 +128,8 @@ TEST_F(ShellItems, ItemFieldsNeedAnItemRecord) {
         int id;
         int value;
     } const cases[] = {{LST_ITEM_GENRE, 6}, {LST_ITEM_DETAIL, 1}, {LST_ITEM_LEVEL, 1}, {LST_ITEM_HAS_31, 0},
-                       {LST_ITEM_FIELD_400, 1}};
-    g_Item[potion].m_Valuable = 1;
+                       {LST_ITEM_FIELD_400, 0x00FFC040}};
+    g_Item[potion].m_Color = 0x00FFC040;  // the quality frame takes the name's colour
     for (const Case& c : cases) {
         EXPECT_EQ(Shell()->QueryList(c.id, P(&desc), 0), c.value) << c.id;
         EXPECT_EQ(Shell()->QueryList(c.id, P(&wrongKind), 0), 0) << c.id;

@@ -15,6 +15,7 @@
 #include "login/KUiMsgBox.h"
 #include "services/UiWindowRegistry.h"
 #include "support/guild_world_shell.h"
+#include "support/services_recording_windows.h"
 #include "support/ui_harness.h"
 #include "ui/KWndRoot.h"
 #include "windows/guild/KUiGuildDialogs.h"
@@ -24,7 +25,7 @@
 namespace {
 
 constexpr const char* kManagerScheme =
-    "[Main]\nLeft=0\nTop=0\nWidth=600\nHeight=460\n"
+    "[Main]\nLeft=130\nTop=70\nWidth=600\nHeight=460\n"
     "[TxtGuildName]\nLeft=10\nTop=10\nWidth=200\nHeight=14\n"
     "[TxtSelfDuty]\nLeft=10\nTop=30\nWidth=100\nHeight=14\n"
     "[TxtSelfTitle]\nLeft=120\nTop=30\nWidth=100\nHeight=14\n"
@@ -580,6 +581,33 @@ TEST_F(GuildWindowTest, MembershipEventsAndExitThrowTheCacheAway) {
     ui.WriteFile(GUILD_CACHE_FILE, "[Ravens_Member]\nCount=1\n0_Name=a\n");
     UiWindowCall(UIOP(KUiGuildManager, DeleteMemberCache));
     EXPECT_FALSE(ui.game.Exists(GUILD_CACHE_FILE));
+}
+
+TEST_F(GuildWindowTest, ARightClickedMemberGetsThePlayerMenuInViewOrByNameOnly) {
+    Open();
+    GuildData(GUILD_POST_MEMBER, 2);
+    ui.Click("PageMembers_Btn");
+    Serve(GUILD_POST_MEMBER, Members("p", 2));
+    world.inView = {"p0"};
+    RecordingWindowSet windows({"KUiGameSpace"});
+    std::vector<KUiPlayerRef> menus;
+    windows.OnCall("KUiGameSpace", "PopupPlayerMenu", [&](intptr_t player, intptr_t) {
+        menus.push_back(*reinterpret_cast<const KUiPlayerRef*>(player));
+        return 1;
+    });
+    for (int key : {1, 2}) {
+        int x = 0, y = 0;
+        ui.Find("PageMembers_List")->GetAbsolutePos(&x, &y);
+        const LPARAM at = MAKE_POS_LPARAM(x + 20, y + (key - 1) * 14 + 7);
+        ui.MouseMove(x + 20, y + (key - 1) * 14 + 7);
+        ui.Send(WM_RBUTTONDOWN, MK_RBUTTON, at);
+        ui.Send(WM_RBUTTONUP, 0, at);
+    }
+    ASSERT_EQ(menus.size(), 2u);
+    EXPECT_STREQ(menus[0].szName, "p0");
+    EXPECT_EQ(menus[0].nIndex, 100);
+    EXPECT_STREQ(menus[1].szName, "p1");
+    EXPECT_EQ(menus[1].nIndex, -1);
 }
 
 }  // namespace

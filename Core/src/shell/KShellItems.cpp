@@ -228,9 +228,9 @@ int Particular(const KItem& it) { return it.m_ParticularType; }
 int Level(const KItem& it) { return it.m_Level; }
 int Series(const KItem& it) { return it.m_Series; }
 int Locks(const KItem& it) { return it.m_Locked || it.m_UnlockTime ? 1 : 0; }
-// The item's property word, the row's Valuable byte (the sixth value of the
-// script function GetItemProp too).
-int PropertyWord(const KItem& it) { return it.m_Valuable; }
+// The colour word of the item, that of its name: the item cells draw their
+// quality frame in it.
+int ColorWord(const KItem& it) { return static_cast<int>(it.m_Color); }
 
 // LST_ITEM_PLACE_KIND: the marks of an item's quality (its low 6 bits):
 // 3 for 12..14, 1 below 12, else 5; plus 8 when its base attributes 5 to 9
@@ -709,7 +709,7 @@ const ShellIdRegistrar kRegistrars[] = {
     {SHELL_OP_QUERY_LIST, LST_IS_STACKABLE, Stackable},
     {SHELL_OP_QUERY_LIST, LST_ITEM_NAME, ItemName},
     {SHELL_OP_QUERY_LIST, LST_ITEM_GENRE, ItemField<Genre>},
-    {SHELL_OP_QUERY_LIST, LST_ITEM_FIELD_400, ItemField<PropertyWord>},
+    {SHELL_OP_QUERY_LIST, LST_ITEM_FIELD_400, ItemField<ColorWord>},
     {SHELL_OP_QUERY_LIST, LST_ITEM_DETAIL, ItemField<Detail>},
     {SHELL_OP_QUERY_LIST, LST_ITEM_PARTICULAR, ItemField<Particular>},
     {SHELL_OP_QUERY_LIST, LST_ITEM_LEVEL, ItemField<Level>},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "app/KGlobals.h"
@@ -233,7 +234,8 @@ int KUiGuildManager::PostTotal(int post) {
 }
 
 KUiGuildMemberPage* KUiGuildManager::MemberPage(int post) {
-    for (KUiGuildMemberPage* page : {&m_Leader, &m_Sages, &m_Managers, &m_MemberList})
+    for (KUiGuildMemberPage* page : std::initializer_list<KUiGuildMemberPage*>{&m_Leader, &m_Sages, &m_Managers,
+                                                                              &m_MemberList})
         if (page->Post() == post) return page;
     return nullptr;
 }
@@ -259,7 +261,7 @@ void KUiGuildManager::OnMemberChosen(WPARAM sender, LPARAM text) {
     GuildCopyText(name, reinterpret_cast<const char*>(text), 31);
     if (!name[0]) return;
     // The list the member was chosen on is the one the requests name.
-    for (KUiGuildMemberPage* page : {&m_Sages, &m_Managers, &m_MemberList})
+    for (KUiGuildMemberPage* page : std::initializer_list<KUiGuildMemberPage*>{&m_Sages, &m_Managers, &m_MemberList})
         if (WndToParam(page) == sender) m_Lists.SetCurrentPost(page->Post());
     if (GuildSelectionRules(m_nOwnPost, m_Lists.CurrentPost(), name, m_OwnName, m_Enabled))
         std::memcpy(m_Selected, name, sizeof name);

@@ -39,19 +39,18 @@ void GuildCopyText(char (&out)[N], const char* text, size_t size) {
     out[n] = '\0';
 }
 
-// A page set of the guild window: clicks of its pages' buttons and the
-// member chosen on a page go on to the window (tab clicks it handles
-// itself).
-class KUiGuildPageSet : public KWndPageSet {
+// The member page set: clicks of its pages' buttons and the member chosen
+// on a page go on to the window (tab clicks it handles itself).
+class KUiGuildListPage : public KWndPageSet {
 public:
     int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override;
 };
 
-// A page of controls whose owner handles their notices.
-class KUiGuildPage : public KWndPage {};
+// The function page set passes its pages' notices on the same way.
+class KUiGuildFuncPage : public KUiGuildListPage {};
 
 // The notice board.
-class KUiGuildBoardPage : public KWndPage {
+class KUiGuild_Board : public KWndPage {
 public:
     KWndMessageListBox m_Notice;
 };
@@ -92,12 +91,29 @@ private:
     std::vector<std::string> m_RowNames;
 };
 
-class KUiGuildInfoPage : public KWndPage {
+class KUiGuild_Leader : public KUiGuildMemberPage {
+public:
+    KUiGuild_Leader() : KUiGuildMemberPage(GUILD_POST_LORD, false) {}
+};
+class KUiGuild_Sages : public KUiGuildMemberPage {
+public:
+    KUiGuild_Sages() : KUiGuildMemberPage(GUILD_POST_DIRECTOR, false) {}
+};
+class KUiGuild_Manager : public KUiGuildMemberPage {
+public:
+    KUiGuild_Manager() : KUiGuildMemberPage(GUILD_POST_MANAGER, true) {}
+};
+class KUiGuild_Members : public KUiGuildMemberPage {
+public:
+    KUiGuild_Members() : KUiGuildMemberPage(GUILD_POST_MEMBER, true) {}
+};
+
+class KUiGuild_GuildInfo : public KWndPage {
 public:
     KWndText32 m_Leader, m_MemberCount, m_Level, m_Money, m_Credit, m_Activity;
 };
 
-class KUiGuildActionPage : public KWndPage {
+class KUiGuild_Transaction : public KWndPage {
 public:
     KWndButton m_Btn[GUILD_ACTION_BUTTONS];
 };
@@ -155,19 +171,19 @@ public:
     KScrollMessageListBox m_Info;
     KWndButton m_Close;
 
-    KUiGuildPageSet m_Members;
-    KUiGuildBoardPage m_Board;
+    KUiGuildListPage m_Members;
+    KUiGuild_Board m_Board;
     KWndButton m_BoardTab;
-    KUiGuildMemberPage m_Leader{GUILD_POST_LORD, false};
-    KUiGuildMemberPage m_Sages{GUILD_POST_DIRECTOR, false};
-    KUiGuildMemberPage m_Managers{GUILD_POST_MANAGER, true};
-    KUiGuildMemberPage m_MemberList{GUILD_POST_MEMBER, true};
+    KUiGuild_Leader m_Leader;
+    KUiGuild_Sages m_Sages;
+    KUiGuild_Manager m_Managers;
+    KUiGuild_Members m_MemberList;
     KWndButton m_LeaderTab, m_SagesTab, m_ManagerTab, m_MembersTab;
 
-    KUiGuildPageSet m_Functions;
-    KUiGuildInfoPage m_GuildInfo;
+    KUiGuildFuncPage m_Functions;
+    KUiGuild_GuildInfo m_GuildInfo;
     KWndButton m_GuildInfoTab;
-    KUiGuildActionPage m_Actions;
+    KUiGuild_Transaction m_Actions;
     KWndButton m_ActionsTab;
 
 private:

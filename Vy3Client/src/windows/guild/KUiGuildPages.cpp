@@ -52,7 +52,7 @@ struct KMemberSections {
 template <auto Page>
 void AddMemberPage(KUiControlTable<M>& t, const KMemberSections& s, KUiMemberOf<M> tab) {
     auto page = &PageOf<Page>;
-    t.push_back({s.page, page, "KWndPage", UI_MEMBER(M, m_Members)});
+    t.push_back({s.page, page, "KUiGuildMemberPage", UI_MEMBER(M, m_Members)});
     t.push_back({s.header, +[](M& w) -> KWndWindow* { return &(w.*Page).m_Header; }, "KWndImage", page});
     t.push_back({s.list, +[](M& w) -> KWndWindow* { return &(w.*Page).m_List; }, "KWndList", page});
     if (s.txtPage) {
@@ -66,8 +66,8 @@ void AddMemberPage(KUiControlTable<M>& t, const KMemberSections& s, KUiMemberOf<
 
 KUiControlTable<M> MemberControls() {
     KUiControlTable<M> t = {
-        {"WndMembers", UI_MEMBER(M, m_Members), "KUiGuildPageSet"},
-        {"PageBoard", UI_MEMBER(M, m_Board), "KWndPage", UI_MEMBER(M, m_Members)},
+        {"WndMembers", UI_MEMBER(M, m_Members), "KUiGuildListPage"},
+        {"PageBoard", UI_MEMBER(M, m_Board), "KUiGuild_Board", UI_MEMBER(M, m_Members)},
         {"PageBoard_Annouce_List", UI_MEMBER(M, m_Board.m_Notice), "KWndMessageListBox", UI_MEMBER(M, m_Board)},
         {"PageBoard_Btn", UI_MEMBER(M, m_BoardTab), "KWndButton", UI_MEMBER(M, m_Members)},
     };
@@ -97,8 +97,8 @@ KUiControlTable<M> FunctionControls() {
     const auto info = UI_MEMBER(M, m_GuildInfo);
     const auto actions = UI_MEMBER(M, m_Actions);
     return {
-        {"WndFunctions", UI_MEMBER(M, m_Functions), "KUiGuildPageSet"},
-        {"PageGuildInfo", info, "KWndPage", UI_MEMBER(M, m_Functions)},
+        {"WndFunctions", UI_MEMBER(M, m_Functions), "KUiGuildFuncPage"},
+        {"PageGuildInfo", info, "KUiGuild_GuildInfo", UI_MEMBER(M, m_Functions)},
         {"PageGuildInfo_TxtLeader", UI_MEMBER(M, m_GuildInfo.m_Leader), "KWndText32", info},
         {"PageGuildInfo_TxtMemberCount", UI_MEMBER(M, m_GuildInfo.m_MemberCount), "KWndText32", info},
         {"PageGuildInfo_TxtLevel", UI_MEMBER(M, m_GuildInfo.m_Level), "KWndText32", info},
@@ -106,7 +106,7 @@ KUiControlTable<M> FunctionControls() {
         {"PageGuildInfo_TxtCredit", UI_MEMBER(M, m_GuildInfo.m_Credit), "KWndText32", info},
         {"PageGuildInfo_TxtActivity", UI_MEMBER(M, m_GuildInfo.m_Activity), "KWndText32", info},
         {"PageGuildInfo_Btn", UI_MEMBER(M, m_GuildInfoTab), "KWndButton", UI_MEMBER(M, m_Functions)},
-        {"PageTransaction", actions, "KWndPage", UI_MEMBER(M, m_Functions)},
+        {"PageTransaction", actions, "KUiGuild_Transaction", UI_MEMBER(M, m_Functions)},
         {"PageTransaction_Btn_0", &ActionButton<0>, "KWndButton", actions},
         {"PageTransaction_Btn_1", &ActionButton<1>, "KWndButton", actions},
         {"PageTransaction_Btn_2", &ActionButton<2>, "KWndButton", actions},
@@ -137,7 +137,7 @@ const KUiControlTable<M> KUiGuildManager::kControls = AllControls();
 
 // --- page sets and pages --------------------------------------------------------
 
-int KUiGuildPageSet::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
+int KUiGuildListPage::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
     KWndWindow* from = WndFromParam(uParam);
     // The tabs are the set's own children; buttons of its pages lie deeper.
     const bool pageButton = uMsg == WND_NOTIFY_CLICK && from && from->GetParent() != this;
