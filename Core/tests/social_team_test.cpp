@@ -40,7 +40,8 @@ protected:
 
 TEST_F(TeamTest, RequestsGoOutByteForByte) {
     Lead({{8001, 20, 2, "Ann"}, {8002, 21, 3, "Bob"}});
-    KUiPlayerRef ann = Ref(8001, "Ann"), stranger = Ref(9001, "Zed"), byName = Ref(0, "Nameless");
+    KUiPlayerRef ann = Ref(8001, "Ann"), bob = Ref(8002, "Bob"), stranger = Ref(9001, "Zed");
+    KUiPlayerRef byName = Ref(0, "Nameless");
     struct Case {
         const char* what;
         std::function<void()> act;
@@ -58,7 +59,8 @@ TEST_F(TeamTest, RequestsGoOutByteForByte) {
          [] { Bytes b = Req(8, U32(9001)); Bytes a = U32(1); b.insert(b.end(), a.begin(), a.end()); b[1] = 11; return b; }()},
         {"answer an invitation", [&] { Act(TACT_REPLY_INVITE, reinterpret_cast<intptr_t>(&stranger), 1); },
          [] { Bytes b = Req(15, {1}); Bytes a = U32(9001); b.insert(b.end(), a.begin(), a.end()); b[1] = 8; return b; }()},
-        {"appoint a leader", [&] { Act(TACT_APPOINT_LEADER, reinterpret_cast<intptr_t>(&ann)); }, Req(10, U32(8001))},
+        {"appoint a leader", [&] { Act(TACT_APPOINT_LEADER, reinterpret_cast<intptr_t>(&ann)); }, Req(11, U32(8001))},
+        {"kick a member", [&] { Act(TACT_KICK, reinterpret_cast<intptr_t>(&bob)); }, Req(10, U32(8002))},
     };
     for (const Case& c : cases) {
         net.sent.clear();

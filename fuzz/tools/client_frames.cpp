@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                           "on C2S_NPC_INTERACT shop 1\non C2S_CHAT chat from=8 text=\"hi\"\n"
                           "on C2S_DIALOG_ANSWER choice=0 dialog text=\"q|a\"\n"
                           "map id=2 x=100 y=100\nportal x=1700 y=3200 to=2\nportal map=2 x=100 y=100 to=1\n"
-                          "guild name=\"Guild\" lord=\"L\"\nmember name=\"M\"\npet npc=9 name=\"P\"\n"
+                          "guild name=\"Guild\" lord=\"L\"\nmember name=\"M\"\npet npc=9\n"
                           "do invite from=8\n",
                           s, err);
         if (!err.empty()) __builtin_trap();  // the world above must parse

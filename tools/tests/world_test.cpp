@@ -44,7 +44,7 @@ constexpr const char* kWorld =
     "member name=\"Boss\" kind=3\n"
     "member name=\"A\" kind=1\n"
     "member name=\"B\" kind=1\n"
-    "pet npc=4001 template=1 name=\"Pup\" setting=2 level=5\n";
+    "pet npc=4001 setting=2 level=5\n";
 
 ts::RoleSpec Hero() {
     ts::RoleSpec r;
@@ -546,10 +546,9 @@ TEST_F(World, ThePetIsListedAndCalledOut) {
     EXPECT_EQ(out[0][25], 1);                    // slot
     EXPECT_EQ(out[1], (ts::Message{0xA6, 4, 0, 0, 1}));
     Say(Ext(0x88, 24, Bytes{1}));
-    ASSERT_EQ(Ids(), (std::vector<uint8_t>{0xA6, 0x4E}));
-    EXPECT_EQ(out[0], (ts::Message{0xA6, 5, 0, 1, 1, 1}));
-    EXPECT_EQ(out[1][11] & 0xF, 2);              // a partner
-    EXPECT_EQ(plat::LoadLE32(&out[1][42]), 500u);  // of the player
+    EXPECT_EQ(out, (std::vector<ts::Message>{{0xA6, 5, 0, 1, 1, 1}}));
+    Say(Ext(0x88, 24, Bytes{0}));
+    EXPECT_EQ(out, (std::vector<ts::Message>{{0xA6, 5, 0, 1, 0, 1}}));
 }
 
 TEST(WorldScenario, StatementsAreCheckedAcrossLines) {

@@ -43,8 +43,8 @@ enum : uint8_t {
     TEAM_APPLY = 6,
     TEAM_REPLY_APPLY = 8,
     TEAM_LEAVE = 9,
-    TEAM_APPOINT = 10,
-    TEAM_KICK = 11,
+    TEAM_KICK = 10,
+    TEAM_APPOINT = 11,
     TEAM_INVITE_ID = 13,
     TEAM_INVITE_NAME = 14,
     TEAM_REPLY_INVITE = 15,
@@ -244,18 +244,18 @@ int KTeam::RequestJoin(uint32_t targetId, const char* name) {
     return 1;
 }
 
-int KTeam::RequestKick(uint32_t id) {
+int KTeam::RequestAppointLeader(uint32_t id) {
     if (Pending() || !IsLeader() || id == MyId() || FindMember(id) <= 0) return 0;
     if (social::TeamRestricted()) return Refuse();
-    KClientPacket::Extended(C2S_TEAM, TEAM_KICK).u32(id).Send();
+    KClientPacket::Extended(C2S_TEAM, TEAM_APPOINT).u32(id).Send();
     Pending() = 1;
     return 1;
 }
 
-int KTeam::RequestAppointLeader(uint32_t id) {
+int KTeam::RequestKick(uint32_t id) {
     if (Pending() || !IsLeader() || id == MyId()) return 0;
     if (social::TeamRestricted()) return Refuse();
-    KClientPacket::Extended(C2S_TEAM, TEAM_APPOINT).u32(id).Send();
+    KClientPacket::Extended(C2S_TEAM, TEAM_KICK).u32(id).Send();
     Pending() = 1;
     return 1;
 }

@@ -27,11 +27,11 @@ public:
         case TACT_MEMBER_LIST: return team.GetMemberList(reinterpret_cast<KUiPlayerEntry*>(a), param);
         case TACT_SET_3: team.m_nAutoAccept = param; return 0;
         case TACT_CREATE: team.RequestCreate(reinterpret_cast<const KUiTeamCreate*>(a)); return 0;
-        case TACT_KICK: if (a) team.RequestKick(IdOf(a)); return 0;
+        case TACT_APPOINT_LEADER: if (a) team.RequestAppointLeader(IdOf(a)); return 0;
         case TACT_INVITE:
             if (a) team.Invite(IdOf(a), NameOf(a), reinterpret_cast<const KUiTeamCreate*>(b));
             return 0;
-        case TACT_APPOINT_LEADER: if (a) team.RequestAppointLeader(IdOf(a)); return 0;
+        case TACT_KICK: if (a) team.RequestKick(IdOf(a)); return 0;
         case TACT_LEAVE: team.RequestLeave(); return 0;
         case TACT_RENAME: team.RequestRename(reinterpret_cast<const char*>(a), param); return 0;
         case TACT_SET_PICK_MODE: team.RequestSetPickMode(param); return 0;

@@ -25,7 +25,7 @@
 //   portal map=ID x=X y=Y radius=N to=ID object=TEMPLATE
 //   guild name="..." lord="..." text="..." rank=1..4 camp=1..3
 //   member name="..." kind=1..3 level=N
-//   pet npc=ID template=N name="..." setting=N level=N kind=N
+//   pet npc=ID setting=N level=N kind=N
 //   on MESSAGE [npc=ID] [choice=N] ACTION     (a reaction, each time)
 //   expect NAME|0xID[|NAME...] [timeout=MS]   (any one of them)
 //   send 0xID FIELD...   with FIELD one of u8:N u16:N u32:N i32:N
@@ -148,12 +148,13 @@ struct GuildSpec {
     std::vector<GuildMemberSpec> members;
 };
 
+// The player's pet in partner slot 1; its character comes from the partner
+// settings' row `setting`.
 struct PetSpec {
     uint32_t npcId = 0;
-    int16_t templateId = 0;
-    std::string name;
     uint16_t setting = 1;
-    uint8_t level = 1, kind = 0;
+    uint8_t level = 1;
+    uint8_t kind = 2;  // 1 a summoned partner, 2 a pet
 };
 
 // What the server does for a reaction or a `do` step.

@@ -229,8 +229,6 @@ bool PetLine(const std::vector<Token>& toks, Scenario& s, std::string& err) {
     PetSpec& p = s.pet;
     if (!Pairs(toks, 1, err, [&](const Token& t) {
             if (t.key == "npc") return Num(t, 1, 0xFFFFFFFF, p.npcId);
-            if (t.key == "template") return Num(t, -2, 32767, p.templateId);
-            if (t.key == "name") return Name(t, p.name);
             if (t.key == "setting") return Num(t, 0, 65535, p.setting);
             if (t.key == "level") return Num(t, 0, 255, p.level);
             if (t.key == "kind") return Num(t, 0, 255, p.kind);

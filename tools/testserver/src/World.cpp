@@ -170,7 +170,7 @@ void World::SendNpc(size_t i, std::vector<Message>& out) const {
     out.push_back(testkit::NpcSync(f));
 }
 
-// The characters, ground objects, portals, pet and weather of the current map.
+// The characters, ground objects, portals and weather of the current map.
 void World::SendMapContents(std::vector<Message>& out) {
     size_t shown = 0;
     for (size_t i = 0; i < s_.npcs.size(); ++i) {
@@ -190,7 +190,6 @@ void World::SendMapContents(std::vector<Message>& out) {
         f.y = p.at.y;
         out.push_back(testkit::ObjAdd(f));
     }
-    if (s_.pet.npcId && petOut_) out.push_back(PetSync());
     MapSpec m;
     if (s_.FindMap(mapId_, m) && m.weather) out.push_back(testkit::Weather(uint8_t(m.weather)));
     log_("game: map " + Num(mapId_) + " at (" + Num(playerAt_.x) + "," + Num(playerAt_.y) + "), " + Num(shown) +

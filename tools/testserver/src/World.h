@@ -13,6 +13,7 @@
 
 #include "Accounts.h"
 #include "Scenario.h"
+#include "ServerMessages.h"
 #include "Session.h"
 
 namespace ts {
@@ -98,6 +99,7 @@ private:
     Message GroundMessage(const Ground& g, bool drop) const;
 
     // WorldItems.cpp: items, money, shops, equipment
+    testkit::ItemRecordFields ItemFields(const Held& h) const;
     Message ItemMessage(const Held& h) const;
     bool FreeCell(uint8_t room, uint8_t& x, uint8_t& y) const;
     Held* FindHeld(uint32_t serverId);
@@ -121,7 +123,6 @@ private:
     void OnGuild(const uint8_t* data, size_t size);
     void OnPartner(const uint8_t* data, size_t size);
     void SendGuild(std::vector<Message>& out) const;
-    Message PetSync() const;
     uint32_t TradeCheck() const;
 
     const Scenario& s_;

@@ -34,7 +34,8 @@ std::string Num(int64_t v) { return std::to_string(v); }
 
 }  // namespace
 
-Message World::ItemMessage(const Held& h) const {
+// The item sync record of a held item: its kind's fields, whole when it wears.
+testkit::ItemRecordFields World::ItemFields(const Held& h) const {
     const ItemKindSpec* k = s_.FindItem(h.kind);
     testkit::ItemRecordFields f;
     f.serverId = h.serverId;
@@ -46,11 +47,12 @@ Message World::ItemMessage(const Held& h) const {
         f.particular = k->particular;
         f.level = k->level;
         f.series = k->series;
-        // Equipment wears: it comes whole.
         if (k->genre >= 1 && k->genre <= 4) f.durability = 100;
     }
-    return testkit::SyncItem(h.room, h.x, h.y, f);
+    return f;
 }
+
+Message World::ItemMessage(const Held& h) const { return testkit::SyncItem(h.room, h.x, h.y, ItemFields(h)); }
 
 World::Held* World::FindHeld(uint32_t serverId) {
     for (Held& h : held_)

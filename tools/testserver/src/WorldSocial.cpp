@@ -102,8 +102,7 @@ void World::OpenTrade(uint32_t npc, uint32_t money, uint32_t item) {
     std::vector<testkit::TradeEntry> offer;
     if (item && s_.FindItem(item)) {
         trade_.other = Held{nextItem_++, item, 8, 0, 0, 1};
-        const Message sync = ItemMessage(trade_.other);
-        offer.push_back({Message(sync.begin() + 6, sync.end()), 0, 0});
+        offer.push_back({testkit::ItemRecord(ItemFields(trade_.other)), 0, 0});
     }
     out_->push_back(testkit::TradeNpc(4, npc, kTradeKind));
     out_->push_back(testkit::TradeMoney(money, 0));
@@ -150,12 +149,13 @@ void World::OnTrade(const uint8_t* data, size_t size) {
         Held* h = FindHeld(a);
         if (!h || h->room != 1 || std::count(trade_.offered.begin(), trade_.offered.end(), a)) return;
         trade_.offered.push_back(a);
-        const Message sync = ItemMessage(*h);
-        out_->push_back(testkit::TradeItem(Message(sync.begin() + 6, sync.end()), uint8_t(x), uint8_t(y), 1));
+        out_->push_back(testkit::TradeItem(testkit::ItemRecord(ItemFields(*h)), uint8_t(x), uint8_t(y), 1));
     } else if (sub == 5 && size >= 8) {
         trade_.ownMoney = std::min(a, money_);
         out_->push_back(testkit::TradeMoney(trade_.ownMoney, 1));
     } else if (sub == 6) {
+        // The lock names the money offered: {u32 money, u32, u8 count, entries}.
+        if (size >= 8) trade_.ownMoney = std::min(a, money_);
         trade_.ownLocked = true;
         out_->push_back(testkit::TradeLocked(0, {}));
         log_("game: player locks the offer");
@@ -218,7 +218,8 @@ void World::OnGuild(const uint8_t* data, size_t size) {
 // ------------------------------------------------------------------ pet
 
 // C2S_PARTNER: {id, u16 length, u8 sub-command, value}: 22 asks for the
-// partners, 24 calls the current one out (1) or back (0).
+// partners, 24 calls the current one out (1) or back (0).  The client makes
+// the pet's character itself, with the id the partner sync gives it.
 void World::OnPartner(const uint8_t* data, size_t size) {
     plat::ByteReader r(data, size);
     r.skip(3);
@@ -240,25 +241,8 @@ void World::OnPartner(const uint8_t* data, size_t size) {
     } else if (sub == 24) {
         petOut_ = value != 0;
         out_->push_back(testkit::PartnerByte(1, {uint8_t(petOut_ ? 1 : 0), 1}));
-        if (petOut_) out_->push_back(PetSync());
         log_(petOut_ ? "game: the pet comes out" : "game: the pet goes back");
     }
-}
-
-// The pet beside the player, naming the player as its owner.
-Message World::PetSync() const {
-    const PetSpec& pet = s_.pet;
-    testkit::NpcSyncFields f;
-    f.id = pet.npcId;
-    f.templateId = pet.templateId;
-    f.kind = 2;
-    f.level = pet.level;
-    f.life = f.maxLife = 100;
-    f.x = playerAt_.x + 48;
-    f.y = playerAt_.y;
-    f.playerId = s_.world.playerId;
-    f.name = pet.name;
-    return testkit::NpcSync(f);
 }
 
 }  // namespace ts
