@@ -37,6 +37,7 @@ constexpr const char* kWorld =
     "on C2S_DIALOG_ANSWER npc=2004 choice=1 dialog text=\"Later then.\"\n"
     "on C2S_TRADE npc=2002 trade from=2002 money=300 item=1\n"
     "on C2S_CHAT chat from=2002 text=\"Hello!\"\n"
+    "on C2S_EXT_CHAT chat from=2002 text=\"Hi there\"\n"
     "map id=2 x=500 y=600 weather=3\n"
     "portal x=2200 y=3000 radius=100 to=2 object=5\n"
     "npc id=2101 template=1 name=\"Gate\" map=2 x=700 y=600\n"
@@ -481,6 +482,66 @@ TEST_F(World, ReactionsAnswerTalkDialogueAnswersAndChat) {
     EXPECT_EQ(out[0][3], 2);
     EXPECT_EQ(plat::LoadLE32(&out[0][8]), 2002u);
     EXPECT_EQ(std::string(out[0].begin() + 12, out[0].end()), "GuestHello!");
+}
+
+TEST_F(World, ChannelsGetIdsAndLinesOnThemAreEchoedAndAnswered) {
+    const auto subscribe = [&](const std::string& name) {
+        Bytes p{0xFA, 36, 0, 5, 33};
+        p.resize(5 + 32, 0);
+        std::copy(name.begin(), name.end(), p.begin() + 5);
+        return Say(p);
+    };
+    subscribe("World");
+    ASSERT_EQ(Ids(), (std::vector<uint8_t>{0xFA}));
+    EXPECT_EQ(out[0].size(), 42u);
+    EXPECT_EQ(out[0][3], 5);
+    EXPECT_EQ(out[0][4], 34);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&out[0][5])), "World");
+    EXPECT_EQ(plat::LoadLE32(&out[0][37]), 1u);
+    subscribe("Team");
+    EXPECT_EQ(plat::LoadLE32(&out[0][37]), 2u);
+    subscribe("World");
+    EXPECT_EQ(plat::LoadLE32(&out[0][37]), 1u);  // the same channel, the same id
+
+    // A line on channel 2: its echo, then the passer-by's answer there.
+    const std::string text = "good day";
+    Bytes line = Cat({Bytes{0xFB, 0, 0, 34, 0, 0}, U32(0xFFFFFFFF), Bytes{1}, U32(2), Bytes{0, uint8_t(text.size()), 0}});
+    line.insert(line.end(), text.begin(), text.end());
+    plat::StoreLE16(&line[1], uint16_t(line.size() - 1));
+    Say(line);
+    ASSERT_EQ(Ids(), (std::vector<uint8_t>{0xFB, 0xFB}));
+    EXPECT_EQ(out[0][3], '#');
+    EXPECT_EQ(plat::LoadLE32(&out[0][9]), 2u);
+    EXPECT_EQ(out[0][13], text.size());
+    EXPECT_EQ(std::string(out[0].begin() + 14, out[0].end()), text);
+    EXPECT_EQ(out[1][3], '"');
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&out[1][10])), "Guest");
+    EXPECT_EQ(plat::LoadLE32(&out[1][42]), 2u);
+    EXPECT_EQ(plat::LoadLE16(&out[1][46]), 8u);
+    EXPECT_EQ(std::string(out[1].begin() + 48, out[1].end()), "Hi there");
+    // A line on a channel never given out goes nowhere and is not answered.
+    plat::StoreLE32(&line[11], 9);
+    Say(line);
+    EXPECT_TRUE(out.empty());
+
+    // A private line to him: echoed with his name, answered privately.
+    Bytes whisper{0xFB, 0, 0, 33, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+    whisper.resize(whisper.size() + 32, 0);
+    std::copy_n("Guest", 5, whisper.begin() + 10);
+    whisper.push_back(2);
+    whisper.push_back(0);
+    whisper.push_back('h');
+    whisper.push_back('i');
+    plat::StoreLE16(&whisper[1], uint16_t(whisper.size() - 1));
+    Say(whisper);
+    ASSERT_EQ(Ids(), (std::vector<uint8_t>{0xFB, 0xFB}));
+    EXPECT_EQ(out[0][3], '#');
+    EXPECT_EQ(static_cast<int32_t>(plat::LoadLE32(&out[0][9])), -1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&out[0][13])), "Guest");
+    EXPECT_EQ(out[0][45], 2);
+    EXPECT_EQ(out[1][3], '!');
+    EXPECT_EQ(plat::LoadLE16(&out[1][42]), 8u);
+    EXPECT_EQ(std::string(out[1].begin() + 44, out[1].end()), "Hi there");
 }
 
 TEST_F(World, AnAcceptedTeamInvitationMakesTheTeam) {

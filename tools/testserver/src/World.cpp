@@ -57,12 +57,15 @@ const std::vector<HandlerRow<World>>& World::Handlers() {
         {0x67, "C2S_TRADE", 4, &World::OnTrade},
         {0xFD, "C2S_EXT_GUILD", 8, &World::OnGuild},
         {0x88, "C2S_PARTNER", 5, &World::OnPartner},
+        {0xFA, "C2S_EXT_CHANNEL", 5, &World::OnChannel},
+        {0xFB, "C2S_EXT_CHAT", 4, &World::OnChannelChat},
     };
     return rows;
 }
 
 bool World::OnMessage(const uint8_t* data, size_t size, uint64_t nowMs, std::vector<Message>& out) {
     if (!data || size == 0) return false;
+    chatFrom_ = -2;
     for (const auto& row : Handlers()) {
         if (row.id != data[0]) continue;
         if (size < row.minSize) {
@@ -487,6 +490,7 @@ void World::React(const uint8_t* data, size_t size, std::vector<Message>& out) {
         RunAction(re.action, out);
         out_ = nullptr;
     }
+    chatFrom_ = -2;
 }
 
 void World::RunAction(const Action& a, std::vector<Message>& out) {
@@ -505,10 +509,13 @@ void World::RunAction(const Action& a, std::vector<Message>& out) {
             }
             break;
         case Action::Kind::Chat:
-            if (npc) {
-                out.push_back(testkit::ChatLine(a.chatKind, npc->id, npc->name, {}, a.text));
-                log_("game: npc " + Num(npc->id) + " says a line");
-            }
+            // The answer goes where the line came from: its channel, back
+            // privately, or said nearby.
+            if (!npc || chatFrom_ == -3) break;
+            if (chatFrom_ >= 0) out.push_back(testkit::ChannelLine(npc->name, int32_t(chatFrom_), a.text));
+            else if (chatFrom_ == -1) out.push_back(testkit::PrivateLine(npc->name, a.text));
+            else out.push_back(testkit::ChatLine(a.chatKind, npc->id, npc->name, {}, a.text));
+            log_("game: npc " + Num(npc->id) + " says a line");
             break;
         case Action::Kind::Invite:
             if (npc) {
