@@ -35,6 +35,7 @@ constexpr const char* kWorld =
     "on C2S_NPC_INTERACT npc=2003 shop 7\n"
     "on C2S_NPC_INTERACT npc=2004 dialog text=\"Help?|Yes|No\"\n"
     "on C2S_DIALOG_ANSWER npc=2004 choice=1 dialog text=\"Later then.\"\n"
+    "on C2S_DIALOG_ANSWER npc=2004 choice=1 give item=3 money=5\n"
     "on C2S_TRADE npc=2002 trade from=2002 money=300 item=1\n"
     "on C2S_CHAT chat from=2002 text=\"Hello!\"\n"
     "on C2S_EXT_CHAT chat from=2002 text=\"Hi there\"\n"
@@ -470,8 +471,10 @@ TEST_F(World, ReactionsAnswerTalkDialogueAnswersAndChat) {
     EXPECT_TRUE(out.empty());
     answer[9] = 1;
     Say(answer);
-    ASSERT_EQ(Ids(), (std::vector<uint8_t>{0x70}));
+    ASSERT_EQ(Ids(), (std::vector<uint8_t>{0x70, 0x6C, 0x6E}));  // the words, a sword, money
     EXPECT_EQ(out[0][5], 0);
+    EXPECT_EQ(out[1][10], 1);
+    EXPECT_EQ(MoneyOf(out[2]), 1005u);
     // After talking to someone else the same answer is not his.
     Say(Std(0x68, {2003}));
     Say(answer);
@@ -629,6 +632,8 @@ TEST(WorldScenario, StatementsAreCheckedAcrossLines) {
         {"item id=1\nbag item=1\nbag item=1\n", "two items in one cell"},
         {"item id=1\nitem id=1\n", "an id of its own"},
         {"do dance\n", "unknown action"},
+        {"do give\n", "give needs"},
+        {"do give item=4\n", "names item 4"},
         {"npc id=3 hit=5\n", "unknown npc setting 'hit'"},
         {"on C2S_NPC_INTERACT dialog text=\"a\" extra=1\n", "dialog needs"},
     };

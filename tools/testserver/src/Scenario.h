@@ -42,6 +42,7 @@
 //   chat from=NPC text="..." kind=N
 //   invite from=NPC
 //   trade from=NPC money=N item=ITEM
+//   give item=ITEM money=N     (into the player's bag and purse)
 #pragma once
 
 #include <cstdint>
@@ -159,12 +160,12 @@ struct PetSpec {
 
 // What the server does for a reaction or a `do` step.
 struct Action {
-    enum class Kind { Send, Shop, Chat, Invite, Trade, Dialog };
+    enum class Kind { Send, Shop, Chat, Invite, Trade, Dialog, Give };
     Kind kind = Kind::Send;
     std::vector<uint8_t> message;  // Send
     uint32_t value = 0;            // Shop: the shop; Chat, Invite, Trade: the NPC
     std::string text;              // Chat, Dialog
-    uint32_t money = 0, item = 0;  // Trade
+    uint32_t money = 0, item = 0;  // Trade, Give
     uint8_t chatKind = 2;          // Chat: the line's kind (2: said nearby)
 };
 

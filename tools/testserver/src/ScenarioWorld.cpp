@@ -280,6 +280,17 @@ bool ParseAction(const std::vector<Token>& toks, size_t from, Action& a, std::st
             return Fail(err, "dialog needs text=\"question|answer|...\"");
         return true;
     }
+    if (verb == "give") {
+        a.kind = Action::Kind::Give;
+        if (!Pairs(toks, from + 1, err, [&](const Token& t) {
+                if (t.key == "item") return Num(t, 1, 0xFFFFFFFF, a.item);
+                if (t.key == "money") return Num(t, 0, 2000000000, a.money);
+                return Fail(err, "unknown setting '" + t.key + "' of give");
+            }))
+            return false;
+        if (a.item == 0 && a.money == 0) return Fail(err, "give needs item=ITEM or money=N");
+        return true;
+    }
     if (verb == "chat") a.kind = Action::Kind::Chat;
     else if (verb == "invite") a.kind = Action::Kind::Invite;
     else if (verb == "trade") a.kind = Action::Kind::Trade;
@@ -335,6 +346,7 @@ bool CheckReferences(const Scenario& s, std::string& err) {
                 if (s.FindShop(a.value)) return true;
                 return Fail(err, "no shop " + std::to_string(a.value));
             case Action::Kind::Trade: return npc(a.value, "trade") && item(a.item, "trade");
+            case Action::Kind::Give: return item(a.item, "give");
             default: return npc(a.value, "an action");
         }
     };

@@ -526,6 +526,13 @@ void World::RunAction(const Action& a, std::vector<Message>& out) {
         case Action::Kind::Trade:
             if (npc) OpenTrade(npc->id, a.money, a.item);
             break;
+        case Action::Kind::Give:
+            if (a.item && !GiveItem(a.item, 1)) log_("game: no room in the bag for item " + Num(a.item));
+            if (a.money) {
+                AddMoney(a.money);
+                SendMoney();
+            }
+            break;
         case Action::Kind::Dialog: {
             // A list dialogue: the question, then the answers, '|' between.
             testkit::UiMessageFields f;
