@@ -20,7 +20,7 @@ namespace {
 
 constexpr const char* kWorld =
     "server ping=0\n"
-    "world map=1 x=1600 y=3200 player-npc=1000 player-id=500 life=100 mana=50 money=1000\n"
+    "world map=1 x=1600 y=3200 player-npc=1000 player-id=500 life=100 mana=50 money=1000 fight=1\n"
     "item id=1 name=\"Potion\" genre=6 detail=1 particular=1 price=100 stack=10\n"
     "item id=3 name=\"Sword\" genre=1 detail=1 particular=1 price=400 strength=5\n"
     "bag item=1 x=0 y=0\n"

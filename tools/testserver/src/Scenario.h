@@ -191,7 +191,7 @@ struct WorldSpec {
     uint32_t mana = 300;
     uint32_t money = 1000;
     uint32_t weather = 0;
-    bool fight = true;        // the player starts in fight mode
+    bool fight = false;       // the player starts in fight mode
     uint32_t handSkill = 0;   // the skill on both mouse buttons (0: the faction's)
     int32_t itemObject = 3;   // ground object templates of dropped items
     int32_t moneyObject = 4;  // and money
