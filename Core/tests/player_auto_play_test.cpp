@@ -837,4 +837,48 @@ TEST_F(AutoPlayTest, APetCalledOutStandsBesideItsOwnerAndRunsAfterHim) {
     EXPECT_TRUE(NpcSet.IsUsed(pet->m_nIndex)) << "kept while withdrawn";
 }
 
+TEST_F(AutoPlayTest, ATargetThatCannotBeHurtIsLeftOrSteppedAwayFrom) {
+    ai().SetEnabled(1);
+    ai().stayNearAnchor = 0;
+    const auto giveUp = [&](int wolf) {
+        Me().m_AI.m_nTargetNpc = wolf;
+        for (int i = 0; i < 17; ++i) ai().CheckTarget(wolf);  // the next check fails
+    };
+    // Full life and not fighting back: dropped with a pause and a random step.
+    const int whole = WolfEast(3);
+    giveUp(whole);
+    ai().wait = 0;
+    EXPECT_EQ(ai().UpdateFight(), 1);
+    EXPECT_EQ(Me().m_AI.m_nTargetNpc, 0);
+    EXPECT_EQ(ai().wait, 18);
+    EXPECT_EQ(Me().m_Command.id, cmd_walk) << "a random step";
+    // Hurt but stuck: remembered with its place, and the player steps 400
+    // units straight away from it.
+    const int hurt = WolfEast(5, 60);
+    giveUp(hurt);
+    ai().wait = 0;
+    Me().m_Command = {};
+    EXPECT_EQ(ai().UpdateFight(), 1);
+    EXPECT_EQ(ai().stuckTarget, hurt);
+    int mx, my;
+    Me().GetMapPos(&mx, &my);
+    EXPECT_EQ(Me().m_Command.id, cmd_walk);
+    EXPECT_EQ(Me().m_Command.a, mx - 400);
+    EXPECT_EQ(Me().m_Command.b, my);
+    // A boss is not stepped away from.
+    const int boss = WolfEast(6, 60);
+    g_Npc[boss].m_nBossMark = 1;
+    giveUp(boss);
+    ai().wait = 0;
+    Me().m_Command = {};
+    EXPECT_EQ(ai().UpdateFight(), 0);
+    EXPECT_EQ(Me().m_Command.id, 0);
+    // Nothing while waiting or out of fight mode.
+    ai().wait = 3;
+    EXPECT_EQ(ai().UpdateFight(), 0);
+    ai().wait = 0;
+    Me().m_nFightMode = 0;
+    EXPECT_EQ(ai().UpdateFight(), 0);
+}
+
 }  // namespace

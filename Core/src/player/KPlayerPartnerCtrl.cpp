@@ -14,17 +14,17 @@
 #include "engine/KDebug.h"
 #include "item/KItem.h"
 #include "item/KPlayerItems.h"
-#include "platform/ByteReader.h"
 #include "map/KSubWorld.h"
 #include "npc/KNpc.h"
 #include "npc/KNpcSet.h"
+#include "platform/ByteReader.h"
 #include "player/KAutoAi.h"
 #include "player/KPartner.h"
 #include "player/KPlayer.h"
-#include "skill/KNpcSkillList.h"
 #include "player/KSysMsg.h"
 #include "protocol/ClientPacket.h"
 #include "protocol/S2CDispatch.h"
+#include "skill/KNpcSkillList.h"
 
 namespace {
 
