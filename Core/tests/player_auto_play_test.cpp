@@ -30,7 +30,10 @@
 #include "player/KPlayer.h"
 #include "scene/KScenePlaceC.h"
 #include "social/KTeam.h"
+#include "skill/KNpcSkillList.h"
+#include "skill_test_tables.h"
 #include "support/WorldFixture.h"
+#include "world/KSubject.h"
 
 namespace {
 
@@ -39,6 +42,14 @@ using Bytes = std::vector<uint8_t>;
 constexpr int kOx = 10 * 512, kOy = 10 * 1024;  // the origin of region (10, 10)
 int64_t g_Now = 100000;
 int64_t FakeClock() { return g_Now; }
+
+// A skill row of the level script, max level 20.
+void SkillRow(skilltest::Table& t, int id, const std::string& name, skilltest::Table::Cells more) {
+    skilltest::Table::Cells cells = {{"SkillId", std::to_string(id)}, {"SkillName", name}, {"MaxLevel", "20"},
+                                     {"LvlSetScript", skilltest::kLevelScriptName}};
+    cells.insert(cells.end(), more.begin(), more.end());
+    t.Row(cells);
+}
 
 class AutoPlayTest : public WorldFixture {
 protected:
@@ -53,7 +64,20 @@ protected:
             w.SetObstacles(words);
         });
         Folder().Write("\\settings\\npc\\NpcGoldTemplate.txt", "Id\tName\n");
-        Folder().Write("\\settings\\npc\\npcs.txt", "Name\tId\tKind\tCamp\n");
+        // Character template 11, which the pet's setting 2 names.
+        Folder().Write("\\settings\\npc\\npcs.txt",
+                       "Name\tId\tKind\tCamp\tPortrait\tClientOnly\tCorpseIdx\tDeathFrame\tWalkFrame\tRunFrame\t"
+                       "HurtFrame\tWalkSpeed\tAttackSpeed\tCastSpeed\tRunSpeed\tStandFrame\tStandFrame1\tScriptParam\t"
+                       "LevelScript\tArmorType\tHelmType\tWeaponType\tHorseType\tRideHorse\tNpcResType\tNpcColor\t"
+                       "NameInfoType\tBloodType\tNameColor\tLifeParam\tARParam\tDefenseParam\tExDefenseParam\t"
+                       "MinDamageParam\tMaxDamageParam\n"
+                       "Beast\t11\t0\t5\t0\t0\t0\t12\t8\t8\t10\t5\t20\t20\t10\t8\t8\t\t\t0\t0\t0\t-1\t0\tBeast\t0\t0\t"
+                       "0\t\t100\t100\t100\t100\t100\t100\n");
+        Folder().Write("\\script\\npclevelscript\\npclevelscript.lua",
+                       "function GetNpcKeyData(series, level, key, p1, p2, p3) return 100 end\n");
+        Folder().Write("\\settings\\partner\\partner.txt",
+                       "PARTNER_ID\tNPC_INDEX\tSEX\tBASESKILL\tPHYSICAL_DAMAGE\tAIMODE\tNAME\n2\t11\t1\t0\t5\t21\tPet\n");
+        ASSERT_EQ(g_PartnerSetting().LoadPartnerTable(), 1);
         // Ground object templates: 1 money, 2..40 items.
         std::string objects = "Name\tX\tKind\tScript\tImage\tSound\tLife" + std::string(23, '\t') + "\n";
         objects += "Gold\t\tMoney\t\t\\spr\\gold.spr\n";
@@ -632,6 +656,229 @@ TEST_F(AutoPlayTest, WornItemsNearlyBrokenAreRepairedWhileThePetRepairs) {
     g_PlayerItems.RemoveItem(31);
     g_Item[30].Clear();
     g_Item[31].Clear();
+}
+
+TEST_F(AutoPlayTest, HealsAndAssistSkillsAreCastOnThePatientByFaction) {
+    constexpr int kHeal = 21, kBuff = 22, kBolt = 23, kFire = 24;
+    skilltest::Table t;
+    SkillRow(t, kHeal, "Heal", {{"SkillType", "0"}});
+    SkillRow(t, kBuff, "Buff", {{"SkillType", "0"}});
+    SkillRow(t, kBolt, "Bolt", {{"SkillType", "0"}, {"AttackRadius", "500"}});
+    SkillRow(t, kFire, "Fire", {{"SkillType", "0"}});
+    skilltest::LoadSkills(Folder(), t.Text());
+    KNpcSkillList& skills = g_NpcSkillList(me);
+    for (int id : {kHeal, kBuff, kBolt, kFire}) ASSERT_TRUE(skills.AddSkill(id, 1, 0, -1, 0)) << id;
+    g_Player[1].m_cFaction.SetFaction(3);
+    ai().reviveSkill = kHeal;
+    ai().heal = 1;
+    ai().assist = 0;
+    ai().SetEnabled(1);
+    const auto castOn = [&](int skill, int target) {
+        return Me().m_Command.id == cmd_skill && Me().m_Command.a == skill && Me().m_Command.c == target;
+    };
+
+    // The player below the heal percent is the patient.
+    Me().m_nLife = 400;
+    Me().m_AI.m_nTargetNpc = 7;
+    ai().Pulse();
+    EXPECT_TRUE(castOn(kHeal, me));
+    EXPECT_EQ(Me().m_nActiveSkill, kHeal);
+    EXPECT_EQ(Me().m_AI.m_nTargetNpc, 0);
+    EXPECT_EQ(ai().wait, 3);
+    // Healthy, with team healing: the hurt member in reach.
+    Me().m_nLife = 1000;
+    Me().m_Command = {};
+    ai().wait = 0;
+    ai().healTeam = 1;
+    const int mate = PlayerEast(4, 1);
+    g_Npc[mate].m_nTeamMember = 1;
+    g_Npc[mate].m_nLife = 30;
+    ai().Pulse();
+    EXPECT_EQ(Me().m_Command.id, 0) << "not in a team";
+    g_Player[1].m_nTeamId = 2;
+    ai().Pulse();
+    EXPECT_TRUE(castOn(kHeal, mate));
+    g_Player[1].m_nTeamId = 0;
+
+    // Assist skills on oneself, one after another; an unknown one is passed.
+    ai().heal = 0;
+    ai().assist = 1;
+    ai().assistSkills[0] = kBuff;
+    ai().assistSkills[1] = 99;
+    ai().assistSkills[2] = kBuff;
+    ai().wait = 0;
+    Me().m_Command = {};
+    ai().Pulse();
+    EXPECT_TRUE(castOn(kBuff, me));
+    EXPECT_EQ(ai().assistIndex, 1);
+    ai().wait = 0;
+    ai().Pulse();
+    EXPECT_EQ(ai().assistIndex, 2) << "99 is not known";
+    // Other factions cast no assist skills.
+    g_Player[1].m_cFaction.SetFaction(1);
+    ai().wait = 0;
+    ai().assistIndex = 0;
+    Me().m_Command = {};
+    ai().Pulse();
+    EXPECT_EQ(Me().m_Command.id, 0);
+
+    // The fighting skill: the left hand, or the right hand when told, with
+    // the attack range capped.
+    skills.SetLeftSkill(kBolt, 0);
+    skills.SetRightSkill(kFire, 0);
+    ai().limitAttackRadius = 1;
+    ai().attackRadius = 200;
+    ai().UseFightSkill();
+    EXPECT_EQ(Me().m_nActiveSkill, kBolt);
+    EXPECT_EQ(Me().m_nAttackRange, 200);
+    g_Modules.autoPlay->SetAutoAiOption(11, 0, 1);
+    EXPECT_EQ(Me().m_nActiveSkill, kFire);
+}
+
+TEST_F(AutoPlayTest, NewItemsAreDroppedWhenTooHeavyOrSoldWhenNotWanted) {
+    PetOut();
+    for (const Bytes& on : {Bytes{0xA6, 4, 0, 6, 1}, Bytes{0xA6, 4, 0, 7, 1}})
+        DispatchServerMessage(on.data(), static_cast<uint32_t>(on.size()));
+    KItem& it = g_Item[40];
+    it.m_Genre = 1;
+    it.m_Color = _g_GetColorValue("White", 0);
+    it.m_Width = it.m_Height = 1;
+    it.m_ServerId = 0x0BB8;
+    ASSERT_TRUE(g_PlayerItems.AddItemAt(40, room_bag, 2, 0));
+    const int entry = g_PlayerItems.FindEntryByIndex(40);
+    struct Case {
+        const char* what;
+        int capacity, keepWhite, fight;
+    } cases[] = {
+        {"too heavy: dropped", 0, 0, 1},
+        {"light and not wanted: sold", 100, 0, 1},
+        {"light and wanted: kept", 100, 2, 1},
+        {"out of fight mode: nothing", 0, 0, 0},
+    };
+    std::vector<Bytes> sent;
+    for (const Case& c : cases) {
+        g_Player[1].m_wCapacity = static_cast<uint16_t>(c.capacity);
+        ai().keepFilter = c.keepWhite;
+        Me().m_nFightMode = c.fight;
+        net.sent.clear();
+        g_Player[1].Notify(SE_ITEM_OBTAINED, entry, nullptr);
+        sent.push_back(net.sent.empty() ? Bytes{} : net.sent[0]);
+    }
+    ASSERT_FALSE(sent[0].empty()) << cases[0].what;
+    ASSERT_FALSE(sent[1].empty()) << cases[1].what;
+    EXPECT_NE(sent[0][0], sent[1][0]) << "a drop and a sale are different requests";
+    EXPECT_EQ(Bytes(sent[0].end() - 4, sent[0].end()), (Bytes{0xB8, 0x0B, 0, 0})) << "the item's id is dropped";
+    EXPECT_TRUE(sent[2].empty()) << cases[2].what;
+    EXPECT_TRUE(sent[3].empty()) << cases[3].what;
+    // Withdrawn, the pet looks at nothing.
+    g_PartnerCtrl().CallOutCurrent(0, 0);
+    Me().m_nFightMode = 1;
+    g_Player[1].m_wCapacity = 0;
+    net.sent.clear();
+    g_Player[1].Notify(SE_ITEM_OBTAINED, entry, nullptr);
+    EXPECT_TRUE(net.sent.empty());
+    g_PlayerItems.RemoveItem(40);
+    it.Clear();
+}
+
+TEST_F(AutoPlayTest, TheRouteWalksOneMapAtATimeAndEnds) {
+    SubWorld[0].m_SubWorldID = 1;
+    ai().route[1] = {1, kOx + 100, kOy + 100, 1};
+    ai().route[2] = {2, 640, 640, 0};
+    ai().autoPathOn = 1;
+    g_SubWorldSet.m_nLoopRate = 17;
+    ai().PlayerTick();
+    EXPECT_EQ(ai().route.size(), 2u) << "only every 18th tick";
+    g_SubWorldSet.m_nLoopRate = 18;
+    ai().PlayerTick();
+    EXPECT_EQ(ai().route.count(1), 0u) << "this map's step is taken";
+    EXPECT_EQ(ai().autoPathOn, 1);
+    ai().route.clear();
+    ai().PlayerTick();
+    EXPECT_EQ(ai().autoPathOn, 0) << "an empty route ends the walk";
+}
+
+TEST_F(AutoPlayTest, TheRevivalIsAskedForWhileDeadEveryThirtySixTicks) {
+    PetOut();
+    const Bytes skillOn = {0xA6, 4, 0, 4, 1};
+    DispatchServerMessage(skillOn.data(), static_cast<uint32_t>(skillOn.size()));
+    ai().autoRevive = 1;
+    ai().SetEnabled(1);
+    Me().m_nDoing = do_revive;
+    callback.Clear();
+    for (uint32_t t = 1; t <= 72; ++t) {
+        g_SubWorldSet.m_nLoopRate = t;
+        ai().PlayerTick();
+    }
+    EXPECT_EQ(callback.Notifications(NTF_REVIVE_2).size(), 2u);
+    ai().autoRevive = 0;
+    g_SubWorldSet.m_nLoopRate = 108;
+    ai().PlayerTick();
+    EXPECT_EQ(callback.Notifications(NTF_REVIVE_2).size(), 2u);
+    Me().m_nDoing = do_stand;
+}
+
+TEST_F(AutoPlayTest, APetCalledOutStandsBesideItsOwnerAndRunsAfterHim) {
+    PetOut();
+    KNpc* pet = g_PartnerCtrl().GetCurrentPartner()->Npc();
+    ASSERT_NE(pet, nullptr);
+    EXPECT_GE(pet->m_nRegion, 0) << "out: on the map";
+    EXPECT_EQ(pet->m_AI.m_nMode, 21);
+    int ox, oy;
+    Me().GetMapPos(&ox, &oy);
+    Tick(40);
+    int px, py;
+    pet->GetMapPos(&px, &py);
+    EXPECT_GT(px, ox) << "it ran east of its owner";
+    EXPECT_LE(px, ox + 60);
+    g_PartnerCtrl().CallOutCurrent(0, 0);
+    EXPECT_LT(pet->m_nRegion, 0) << "withdrawn: off the map";
+    Tick(5);
+    EXPECT_TRUE(NpcSet.IsUsed(pet->m_nIndex)) << "kept while withdrawn";
+}
+
+TEST_F(AutoPlayTest, ATargetThatCannotBeHurtIsLeftOrSteppedAwayFrom) {
+    ai().SetEnabled(1);
+    ai().stayNearAnchor = 0;
+    const auto giveUp = [&](int wolf) {
+        Me().m_AI.m_nTargetNpc = wolf;
+        for (int i = 0; i < 17; ++i) ai().CheckTarget(wolf);  // the next check fails
+    };
+    // Full life and not fighting back: dropped with a pause and a random step.
+    const int whole = WolfEast(3);
+    giveUp(whole);
+    ai().wait = 0;
+    EXPECT_EQ(ai().UpdateFight(), 1);
+    EXPECT_EQ(Me().m_AI.m_nTargetNpc, 0);
+    EXPECT_EQ(ai().wait, 18);
+    EXPECT_EQ(Me().m_Command.id, cmd_walk) << "a random step";
+    // Hurt but stuck: remembered with its place, and the player steps 400
+    // units straight away from it.
+    const int hurt = WolfEast(5, 60);
+    giveUp(hurt);
+    ai().wait = 0;
+    Me().m_Command = {};
+    EXPECT_EQ(ai().UpdateFight(), 1);
+    EXPECT_EQ(ai().stuckTarget, hurt);
+    int mx, my;
+    Me().GetMapPos(&mx, &my);
+    EXPECT_EQ(Me().m_Command.id, cmd_walk);
+    EXPECT_EQ(Me().m_Command.a, mx - 400);
+    EXPECT_EQ(Me().m_Command.b, my);
+    // A boss is not stepped away from.
+    const int boss = WolfEast(6, 60);
+    g_Npc[boss].m_nBossMark = 1;
+    giveUp(boss);
+    ai().wait = 0;
+    Me().m_Command = {};
+    EXPECT_EQ(ai().UpdateFight(), 0);
+    EXPECT_EQ(Me().m_Command.id, 0);
+    // Nothing while waiting or out of fight mode.
+    ai().wait = 3;
+    EXPECT_EQ(ai().UpdateFight(), 0);
+    ai().wait = 0;
+    Me().m_nFightMode = 0;
+    EXPECT_EQ(ai().UpdateFight(), 0);
 }
 
 }  // namespace

@@ -583,4 +583,53 @@ TEST_F(PartnerTest, APartnerFollowsAndGivesUpTargetsThatNeverLoseLife) {
     EXPECT_EQ(pet->m_Command.b, oy);
 }
 
+TEST_F(PartnerTest, ASummonTakesItsOwnersCampAndShareOfStrength) {
+    Folder().Write("\\settings\\partner\\partner.txt",
+                   std::string(kTable) + "2\t11\t1\t0\t5\t3\tPet\t1\t2\t\\a.spr\tA pet\n"
+                                         "14\t11\t0\t0\t5\t3\tGuard\t0\t0\t\t\n");
+    ASSERT_EQ(g_PartnerSetting().LoadPartnerTable(), 1);
+    KNpc& owner = g_Npc[me];
+    owner.SetCamp(2);
+    owner.SetCurrentCamp(2);
+    owner.SetFightMode(1);
+    g_Player[1].m_CurAttrib[0] = 41;  // strength: a half of 20, a quarter of 10
+    SyncPartner summon;
+    summon.slot = 0;
+    summon.kind = partner_summon;
+    summon.setting = 14;
+    summon.npcId = 950;
+    Dispatch(summon.Message());
+    KPartner* p = ctrl().GetPartner(0);
+    ASSERT_NE(p, nullptr);
+    KNpc* npc = p->Npc();
+    ASSERT_NE(npc, nullptr);
+    EXPECT_STREQ(npc->m_szName, "Guard");
+    EXPECT_STREQ(p->GetName(), "Guard");
+    EXPECT_EQ(npc->m_nCurrentCamp, 2);
+    EXPECT_EQ(npc->m_nFightMode, 1);
+    EXPECT_EQ(npc->m_RunSpeed.total, 10);
+    EXPECT_EQ(npc->m_DamageKinds[1].res, 75);
+
+    const int low = npc->m_nMinDamage, high = npc->m_nMaxDamage;
+    Dispatch(A6(12, {1, 0}));
+    ASSERT_EQ(ctrl().SummonOut(), 1);
+    EXPECT_EQ(npc->m_nMinDamage - low, 10);
+    EXPECT_EQ(npc->m_nMaxDamage - high, 20);
+    EXPECT_EQ(npc->m_nLife, npc->m_nLifeMax);
+
+    // The owner's camp follows to the summon, not to a pet.
+    HavePet(1);
+    owner.SetCurrentCamp(3);
+    g_Modules.partners->SyncPartners(owner);
+    EXPECT_EQ(npc->m_nCurrentCamp, 3);
+    EXPECT_EQ(ctrl().GetPartner(1)->Npc()->m_nCurrentCamp, 6);
+
+    // The summoning skill's tip reads the summon of its kind.
+    KSummonSheet sheet;
+    ASSERT_TRUE(g_Modules.partners->GetSummonSheet(partner_summon, &sheet));
+    EXPECT_EQ(sheet.lifeMax, static_cast<uint32_t>(npc->m_nLifeMax));
+    EXPECT_EQ(sheet.fireRes, 75);
+    EXPECT_FALSE(g_Modules.partners->GetSummonSheet(partner_pet, &sheet));
+}
+
 }  // namespace

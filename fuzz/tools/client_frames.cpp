@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const ts::Scenario scenario = [] {
         ts::Scenario s;
         std::string err;
-        ts::ParseScenario("item id=1 name=\"P\" genre=6 stack=5 price=10\n"
+        ts::ParseScenario("world fight=1 hand-skill=1\nitem id=1 name=\"P\" genre=6 stack=5 price=10\n"
                           "item id=2 name=\"S\" genre=1 price=50 strength=3\n"
                           "bag item=1\nbag item=2 room=0 x=3\nshop id=1 goods=1,2\n"
                           "skill id=1 damage=40\nskill id=2 state=500\n"

@@ -103,6 +103,33 @@ Bytes PartnerByte(uint8_t subCommand, std::initializer_list<uint8_t> values) {
     return WithLength(w);
 }
 
+Bytes ChannelId(const std::string& name, uint32_t id, uint8_t costKind) {
+    plat::ByteWriter w;
+    w.u8(0xFA).u16(0).u8(5).u8(34).fixedString(name, 32).u32(id).u8(costKind);
+    return WithLength(w);
+}
+
+Bytes ChannelLine(const std::string& sender, int32_t channel, const std::string& text) {
+    plat::ByteWriter w;
+    w.u8(0xFB).u16(0).u8('"').zeros(6).fixedString(sender, 32).i32(channel).u16(uint16_t(text.size())).str(text);
+    return WithLength(w);
+}
+
+Bytes PrivateLine(const std::string& sender, const std::string& text) {
+    plat::ByteWriter w;
+    w.u8(0xFB).u16(0).u8('!').zeros(6).fixedString(sender, 32).u16(uint16_t(text.size())).str(text);
+    return WithLength(w);
+}
+
+Bytes ChatEcho(int32_t channel, const std::string& receiver, const std::string& text) {
+    plat::ByteWriter w;
+    w.u8(0xFB).u16(0).u8('#').zeros(4).u8(0).i32(channel);
+    if (channel == -1) w.fixedString(receiver, 32);
+    const std::string_view shown = std::string_view(text).substr(0, 255);  // a byte counts it
+    w.u8(uint8_t(shown.size())).str(shown);
+    return WithLength(w);
+}
+
 Bytes GuildData(const GuildDataFields& f, const GuildMember& lord) {
     Bytes p;
     PutU32(p, f.playerId);

@@ -62,6 +62,15 @@ struct PartnerSyncFields {
 Bytes PartnerSync(const PartnerSyncFields& f);      // sub-command 16
 Bytes PartnerByte(uint8_t subCommand, std::initializer_list<uint8_t> values);  // 0, 1, 3..14
 
+// 0xFA: the id the chat server gives a channel the client subscribed to.
+Bytes ChannelId(const std::string& name, uint32_t id, uint8_t costKind);
+// 0xFB: chat delivery.  '"' a line on a channel; '!' a private line to the
+// client; '#' the echo of the client's own line (channel -1: a private one,
+// to `name`).
+Bytes ChannelLine(const std::string& sender, int32_t channel, const std::string& text);
+Bytes PrivateLine(const std::string& sender, const std::string& text);
+Bytes ChatEcho(int32_t channel, const std::string& receiver, const std::string& text);
+
 // 0xFD sub-type 6: the guild's data as a member sees it.
 struct GuildDataFields {
     uint32_t playerId = 0;

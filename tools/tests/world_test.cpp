@@ -20,7 +20,7 @@ namespace {
 
 constexpr const char* kWorld =
     "server ping=0\n"
-    "world map=1 x=1600 y=3200 player-npc=1000 player-id=500 life=100 mana=50 money=1000\n"
+    "world map=1 x=1600 y=3200 player-npc=1000 player-id=500 life=100 mana=50 money=1000 fight=1\n"
     "item id=1 name=\"Potion\" genre=6 detail=1 particular=1 price=100 stack=10\n"
     "item id=3 name=\"Sword\" genre=1 detail=1 particular=1 price=400 strength=5\n"
     "bag item=1 x=0 y=0\n"
@@ -35,8 +35,10 @@ constexpr const char* kWorld =
     "on C2S_NPC_INTERACT npc=2003 shop 7\n"
     "on C2S_NPC_INTERACT npc=2004 dialog text=\"Help?|Yes|No\"\n"
     "on C2S_DIALOG_ANSWER npc=2004 choice=1 dialog text=\"Later then.\"\n"
+    "on C2S_DIALOG_ANSWER npc=2004 choice=1 give item=3 money=5\n"
     "on C2S_TRADE npc=2002 trade from=2002 money=300 item=1\n"
     "on C2S_CHAT chat from=2002 text=\"Hello!\"\n"
+    "on C2S_EXT_CHAT chat from=2002 text=\"Hi there\"\n"
     "map id=2 x=500 y=600 weather=3\n"
     "portal x=2200 y=3000 radius=100 to=2 object=5\n"
     "npc id=2101 template=1 name=\"Gate\" map=2 x=700 y=600\n"
@@ -469,8 +471,10 @@ TEST_F(World, ReactionsAnswerTalkDialogueAnswersAndChat) {
     EXPECT_TRUE(out.empty());
     answer[9] = 1;
     Say(answer);
-    ASSERT_EQ(Ids(), (std::vector<uint8_t>{0x70}));
+    ASSERT_EQ(Ids(), (std::vector<uint8_t>{0x70, 0x6C, 0x6E}));  // the words, a sword, money
     EXPECT_EQ(out[0][5], 0);
+    EXPECT_EQ(out[1][10], 1);
+    EXPECT_EQ(MoneyOf(out[2]), 1005u);
     // After talking to someone else the same answer is not his.
     Say(Std(0x68, {2003}));
     Say(answer);
@@ -481,6 +485,66 @@ TEST_F(World, ReactionsAnswerTalkDialogueAnswersAndChat) {
     EXPECT_EQ(out[0][3], 2);
     EXPECT_EQ(plat::LoadLE32(&out[0][8]), 2002u);
     EXPECT_EQ(std::string(out[0].begin() + 12, out[0].end()), "GuestHello!");
+}
+
+TEST_F(World, ChannelsGetIdsAndLinesOnThemAreEchoedAndAnswered) {
+    const auto subscribe = [&](const std::string& name) {
+        Bytes p{0xFA, 36, 0, 5, 33};
+        p.resize(5 + 32, 0);
+        std::copy(name.begin(), name.end(), p.begin() + 5);
+        return Say(p);
+    };
+    subscribe("World");
+    ASSERT_EQ(Ids(), (std::vector<uint8_t>{0xFA}));
+    EXPECT_EQ(out[0].size(), 42u);
+    EXPECT_EQ(out[0][3], 5);
+    EXPECT_EQ(out[0][4], 34);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&out[0][5])), "World");
+    EXPECT_EQ(plat::LoadLE32(&out[0][37]), 1u);
+    subscribe("Team");
+    EXPECT_EQ(plat::LoadLE32(&out[0][37]), 2u);
+    subscribe("World");
+    EXPECT_EQ(plat::LoadLE32(&out[0][37]), 1u);  // the same channel, the same id
+
+    // A line on channel 2: its echo, then the passer-by's answer there.
+    const std::string text = "good day";
+    Bytes line = Cat({Bytes{0xFB, 0, 0, 34, 0, 0}, U32(0xFFFFFFFF), Bytes{1}, U32(2), Bytes{0, uint8_t(text.size()), 0}});
+    line.insert(line.end(), text.begin(), text.end());
+    plat::StoreLE16(&line[1], uint16_t(line.size() - 1));
+    Say(line);
+    ASSERT_EQ(Ids(), (std::vector<uint8_t>{0xFB, 0xFB}));
+    EXPECT_EQ(out[0][3], '#');
+    EXPECT_EQ(plat::LoadLE32(&out[0][9]), 2u);
+    EXPECT_EQ(out[0][13], text.size());
+    EXPECT_EQ(std::string(out[0].begin() + 14, out[0].end()), text);
+    EXPECT_EQ(out[1][3], '"');
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&out[1][10])), "Guest");
+    EXPECT_EQ(plat::LoadLE32(&out[1][42]), 2u);
+    EXPECT_EQ(plat::LoadLE16(&out[1][46]), 8u);
+    EXPECT_EQ(std::string(out[1].begin() + 48, out[1].end()), "Hi there");
+    // A line on a channel never given out goes nowhere and is not answered.
+    plat::StoreLE32(&line[11], 9);
+    Say(line);
+    EXPECT_TRUE(out.empty());
+
+    // A private line to him: echoed with his name, answered privately.
+    Bytes whisper{0xFB, 0, 0, 33, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+    whisper.resize(whisper.size() + 32, 0);
+    std::copy_n("Guest", 5, whisper.begin() + 10);
+    whisper.push_back(2);
+    whisper.push_back(0);
+    whisper.push_back('h');
+    whisper.push_back('i');
+    plat::StoreLE16(&whisper[1], uint16_t(whisper.size() - 1));
+    Say(whisper);
+    ASSERT_EQ(Ids(), (std::vector<uint8_t>{0xFB, 0xFB}));
+    EXPECT_EQ(out[0][3], '#');
+    EXPECT_EQ(static_cast<int32_t>(plat::LoadLE32(&out[0][9])), -1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&out[0][13])), "Guest");
+    EXPECT_EQ(out[0][45], 2);
+    EXPECT_EQ(out[1][3], '!');
+    EXPECT_EQ(plat::LoadLE16(&out[1][42]), 8u);
+    EXPECT_EQ(std::string(out[1].begin() + 44, out[1].end()), "Hi there");
 }
 
 TEST_F(World, AnAcceptedTeamInvitationMakesTheTeam) {
@@ -568,6 +632,8 @@ TEST(WorldScenario, StatementsAreCheckedAcrossLines) {
         {"item id=1\nbag item=1\nbag item=1\n", "two items in one cell"},
         {"item id=1\nitem id=1\n", "an id of its own"},
         {"do dance\n", "unknown action"},
+        {"do give\n", "give needs"},
+        {"do give item=4\n", "names item 4"},
         {"npc id=3 hit=5\n", "unknown npc setting 'hit'"},
         {"on C2S_NPC_INTERACT dialog text=\"a\" extra=1\n", "dialog needs"},
     };

@@ -13,7 +13,6 @@
 #include "core/CoreNotifyHelpers.h"
 #include "core/CoreRecords.h"
 #include "core/WorldModules.h"
-#include "core/modules/IChatModule.h"
 #include "core/modules/ISkillModule.h"
 #include "engine/KRandom.h"
 #include "item/KItem.h"

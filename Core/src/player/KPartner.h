@@ -132,6 +132,11 @@ public:
     void ApplyNameType(int type, int value);
     // Takes the character off the world.
     void RemoveNpc();
+    // A summon's share of its owner: halves of the owner's attributes
+    // (setting 14 only), the owner's skill states, the damage bonuses.
+    void ApplyOwnerAttributes();
+    void CopyOwnerStates();
+    void ApplyOwnerEquipment();
 
     int m_nKind = 0;
     char m_szName[32] = {};
@@ -145,6 +150,8 @@ public:
     uint32_t m_dwNpcId = 0;
     int m_nOut = 0;
     int m_nNpcIndex = 0;
+    int m_nDamageBonusLow = 0, m_nDamageBonusHigh = 0;
+    int m_AppliedHalves[3] = {};  // the owner's strength, dexterity, vitality halves applied last
     int m_nFollowDistance = 600;
     int64_t m_nFollowDistance2 = 360000;
     uint32_t m_uLastTalkFrame = 0;

@@ -16,6 +16,7 @@
 #include "npc/KNpcSet.h"
 #include "player/KPartner.h"
 #include "player/KPlayer.h"
+#include "player/KPlayerSetting.h"
 #include "core/CoreGlobals.h"
 #include "represent/iRepresentShell.h"
 #include "skill/KFightSkill.h"
@@ -35,6 +36,8 @@ constexpr int kGiveUpCounter = 10;
 constexpr int kFollowOffsetX = 60;
 constexpr int kPetCamp = 6;
 constexpr const char* kPartnerScript = "\\script\\partner\\partner.lua";
+constexpr int kAttributeSummon = 14;  // the summon that shares its owner's attributes
+constexpr int kOwnerStrength = 0, kOwnerDexterity = 1, kOwnerVitality = 2;
 
 KNpc* OwnerNpc(const KPlayer* owner) {
     return owner && owner->m_nIndex > 0 ? g_GetNpc(owner->m_nIndex) : nullptr;
@@ -63,8 +66,10 @@ KNpc* KPartner::CreateNpc(uint32_t npcId) {
     int x, y;
     owner->GetMapPos(&x, &y);
     if (npcId) {
+        // Never the owner's own character, whatever the id says.
         const int old = NpcSet.SearchID(npcId);
-        if (old > 0 && old != owner->m_nIndex) NpcSet.Remove(old);
+        if (old == owner->m_nIndex) return nullptr;
+        if (old > 0) NpcSet.Remove(old);
     }
     const int level = std::clamp(m_nLevel, 1, 0xFFFF);
     const int index = NpcSet.AddNpcAtMapPos(m_nSeries, (static_cast<uint32_t>(templateId) << 16) | uint32_t(level), 0,
@@ -74,6 +79,9 @@ KNpc* KPartner::CreateNpc(uint32_t npcId) {
     m_nNpcIndex = index;
     KNpc& npc = g_Npc[index];
     npc.m_pPartnerCtrl = this;
+    // Off the map until it is called out: only then do the regions run and
+    // draw it.
+    npc.LeaveMap();
     if (!SetupNpc()) return &npc;
     ApplyOwnerCamp();
     return &npc;
@@ -158,8 +166,62 @@ void KPartner::Refresh() {
     npc->RestoreAfterRevive();
     SetupNpc();
     ApplyOwnerCamp();
+    ApplyOwnerAttributes();
+    CopyOwnerStates();
+    ApplyOwnerEquipment();
     npc->m_nLife = npc->m_nLifeMax;
     m_nNeedsRefresh = 0;
+}
+
+void KPartner::ApplyOwnerAttributes() {
+    KNpc* npc = Npc();
+    const KNpc* owner = OwnerNpc(m_pOwner);
+    if (m_nKind != partner_summon || m_nSettingId != kAttributeSummon || !npc || !owner) return;
+    const int series = owner->m_nSeries;
+    const auto value = [series](int half, KBaseValueRow::Factor f) {
+        return static_cast<int>(static_cast<float>(half) * g_PlayerSetting.GetFactor(series, f));
+    };
+    // What a new half adds beyond the half applied last; an unchanged half
+    // is added whole again (the character was set up afresh).
+    const auto step = [&](int which, int current, auto apply) {
+        const int half = current / 2;
+        const int from = half != m_AppliedHalves[which] ? m_AppliedHalves[which] : 0;
+        apply(half, from);
+        m_AppliedHalves[which] = half;
+    };
+    if (const int str = m_pOwner->m_CurAttrib[kOwnerStrength]) {
+        m_nDamageBonusHigh = str / 2;
+        m_nDamageBonusLow = m_nDamageBonusHigh / 2;
+        m_AppliedHalves[0] = str / 2;
+    }
+    if (const int dex = m_pOwner->m_CurAttrib[kOwnerDexterity])
+        step(1, dex, [&](int half, int from) {
+            npc->AddAttackRating(value(half, KBaseValueRow::ATTACK_RATE_DEX) - value(from, KBaseValueRow::ATTACK_RATE_DEX), 0, 0);
+            npc->AddDefense(value(half, KBaseValueRow::EVADE_DEX) - value(from, KBaseValueRow::EVADE_DEX), 0, 0);
+        });
+    if (const int vit = m_pOwner->m_CurAttrib[kOwnerVitality])
+        step(2, vit, [&](int half, int from) {
+            npc->AddMaxLife(value(half, KBaseValueRow::LIFE_VIT) - value(from, KBaseValueRow::LIFE_VIT), 0, 0);
+        });
+}
+
+void KPartner::CopyOwnerStates() {
+    KNpc* npc = Npc();
+    const KNpc* owner = OwnerNpc(m_pOwner);
+    if (m_nKind != partner_summon || !npc || !owner) return;
+    npc->RemoveStates(1, 0, -1, 0, 0, nullptr);
+    for (const auto& [skillId, state] : owner->m_SkillStates) {
+        if (state.time == 0) continue;
+        npc->AddSkillState(state.caster, skillId, state.level, state.attribs, state.time, 1, state.option,
+                           state.valueB, state.valueC, state.endValue, state.paused);
+    }
+}
+
+void KPartner::ApplyOwnerEquipment() {
+    KNpc* npc = Npc();
+    if (m_nKind != partner_summon || !npc) return;
+    npc->m_nMinDamage += m_nDamageBonusLow;
+    npc->m_nMaxDamage += m_nDamageBonusHigh;
 }
 
 int KPartner::SetOut(int out, int /*withEffect*/) {
@@ -171,6 +233,11 @@ int KPartner::SetOut(int out, int /*withEffect*/) {
         Refresh();
         m_nNeedsRefresh = 0;
         if (npc) {
+            if (owner) {
+                int ox, oy;
+                owner->GetMapPos(&ox, &oy);
+                if (owner->m_nRegion >= 0) npc->SetPosition(ox, oy);
+            }
             npc->m_nAlive = 1;
             npc->EndSkill();
             npc->SendCommand(cmd_stand);
@@ -185,6 +252,7 @@ int KPartner::SetOut(int out, int /*withEffect*/) {
             npc->ClearSkillStates();
             npc->ResetTempValues();
             npc->m_nPendingSkill = 0;
+            npc->LeaveMap();
         }
         m_nNeedsRefresh = 1;
     }

@@ -1,4 +1,5 @@
 // The partner control of the client player and the partners module.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -13,17 +14,17 @@
 #include "engine/KDebug.h"
 #include "item/KItem.h"
 #include "item/KPlayerItems.h"
-#include "platform/ByteReader.h"
 #include "map/KSubWorld.h"
 #include "npc/KNpc.h"
 #include "npc/KNpcSet.h"
+#include "platform/ByteReader.h"
 #include "player/KAutoAi.h"
 #include "player/KPartner.h"
 #include "player/KPlayer.h"
-#include "skill/KNpcSkillList.h"
 #include "player/KSysMsg.h"
 #include "protocol/ClientPacket.h"
 #include "protocol/S2CDispatch.h"
+#include "skill/KNpcSkillList.h"
 
 namespace {
 
@@ -521,6 +522,26 @@ public:
     }
     void SyncPartners(KNpc& /*owner*/) override { g_PartnerCtrl().SyncOwner(); }
     void DrawPartnerIcon(int slot, int x, int y) override { g_PartnerCtrl().DrawPartnerIcon(slot, x, y); }
+    bool GetSummonSheet(int partnerKind, KSummonSheet* out) override {
+        const KPartner* p = g_PartnerCtrl().GetPartner(0);
+        KNpc* npc = p ? p->Npc() : nullptr;
+        if (!out || !npc || p->m_nKind != partnerKind) return false;
+        out->life = static_cast<uint32_t>(npc->m_nLife);
+        out->lifeMax = static_cast<uint32_t>(npc->m_nLifeMax);
+        const KNpcSkillList& skills = g_NpcSkillList(npc->m_nIndex);
+        int deadly = 0;
+        skills.GetSkillDamage(skills.GetSlotSkill(1), &out->damageMin, &out->damageMax, &out->attackRating, &deadly, 0);
+        out->exDefence = npc->m_ExDefence.total;
+        out->defence = npc->m_Defence.total;
+        const auto res = [npc](int kind) {
+            return std::min(npc->m_DamageKinds[kind].res, npc->m_DamageKinds[kind].resMax);
+        };
+        out->lightingRes = res(3);
+        out->coldRes = res(2);
+        out->earthRes = res(5);
+        out->fireRes = res(1);
+        return true;
+    }
 
 private:
     // The partner record behind a partner's character, when it is one of ours.

@@ -42,6 +42,7 @@
 //   chat from=NPC text="..." kind=N
 //   invite from=NPC
 //   trade from=NPC money=N item=ITEM
+//   give item=ITEM money=N     (into the player's bag and purse)
 #pragma once
 
 #include <cstdint>
@@ -159,12 +160,12 @@ struct PetSpec {
 
 // What the server does for a reaction or a `do` step.
 struct Action {
-    enum class Kind { Send, Shop, Chat, Invite, Trade, Dialog };
+    enum class Kind { Send, Shop, Chat, Invite, Trade, Dialog, Give };
     Kind kind = Kind::Send;
     std::vector<uint8_t> message;  // Send
     uint32_t value = 0;            // Shop: the shop; Chat, Invite, Trade: the NPC
     std::string text;              // Chat, Dialog
-    uint32_t money = 0, item = 0;  // Trade
+    uint32_t money = 0, item = 0;  // Trade, Give
     uint8_t chatKind = 2;          // Chat: the line's kind (2: said nearby)
 };
 
@@ -190,7 +191,7 @@ struct WorldSpec {
     uint32_t mana = 300;
     uint32_t money = 1000;
     uint32_t weather = 0;
-    bool fight = true;        // the player starts in fight mode
+    bool fight = false;       // the player starts in fight mode
     uint32_t handSkill = 0;   // the skill on both mouse buttons (0: the faction's)
     int32_t itemObject = 3;   // ground object templates of dropped items
     int32_t moneyObject = 4;  // and money

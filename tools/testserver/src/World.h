@@ -122,6 +122,8 @@ private:
     void EndTrade(bool completed);
     void OnGuild(const uint8_t* data, size_t size);
     void OnPartner(const uint8_t* data, size_t size);
+    void OnChannel(const uint8_t* data, size_t size);
+    void OnChannelChat(const uint8_t* data, size_t size);
     void SendGuild(std::vector<Message>& out) const;
     uint32_t TradeCheck() const;
 
@@ -149,6 +151,11 @@ private:
     int32_t teamId_ = 0;
     bool petOut_ = false;
     Trade trade_;
+    std::vector<std::string> channels_;  // subscribed chat channels; id = index + 1
+    // Where the line a reaction answers came from: a channel, a private line
+    // (-1), none (-2: the answer is a line said nearby), or a line that went
+    // nowhere (-3: not answered).
+    int64_t chatFrom_ = -2;
 };
 
 }  // namespace ts

@@ -19,6 +19,7 @@ constexpr uint32_t kTradeCheckAddend = 0x5A3C96E1u;
 constexpr uint8_t kTradeKind = 1;
 constexpr int32_t kTeamId = 77;
 constexpr uint32_t kTerritoryId = 1;
+constexpr size_t kMaxChannels = 64;
 constexpr int32_t kPetHealth = 10000;  // enough to be called out
 
 std::string Num(int64_t v) { return std::to_string(v); }
@@ -242,6 +243,53 @@ void World::OnPartner(const uint8_t* data, size_t size) {
         petOut_ = value != 0;
         out_->push_back(testkit::PartnerByte(1, {uint8_t(petOut_ ? 1 : 0), 1}));
         log_(petOut_ ? "game: the pet comes out" : "game: the pet goes back");
+    }
+}
+
+// ------------------------------------------------------------------ chat
+
+// C2S_EXT_CHANNEL: {id, u16 length, 5, 33, channel name (32)} subscribes to
+// a channel, which gets its id; {5, 36, u32 id, u32 open} opens or closes one.
+void World::OnChannel(const uint8_t* data, size_t size) {
+    if (data[3] != 5 || data[4] != 33 || size < 37) return;
+    const std::string name = plat::ByteReader(data + 5, 32).fixedString(32);
+    auto it = std::find(channels_.begin(), channels_.end(), name);
+    if (it == channels_.end()) {
+        if (channels_.size() >= kMaxChannels) return;
+        it = channels_.insert(channels_.end(), name);
+    }
+    const uint32_t id = uint32_t(it - channels_.begin()) + 1;
+    out_->push_back(testkit::ChannelId(name, id, 0));
+    log_("game: channel \"" + Printable(name) + "\" is " + Num(id));
+}
+
+// C2S_EXT_CHAT: 34 a line on a channel {u16, u32, u8, u32 channel, u8 cost,
+// u16 length, text}; 33 a private line {u16, u32, receiver (32), u16 length,
+// text}.  The line is echoed; the reactions may answer it.
+void World::OnChannelChat(const uint8_t* data, size_t size) {
+    plat::ByteReader r(data, size);
+    r.skip(3);
+    const uint8_t kind = r.u8();
+    r.skip(6);
+    chatFrom_ = -3;  // a line that goes nowhere is not answered
+    if (kind == 34) {
+        r.skip(1);
+        const int32_t channel = r.i32();
+        r.skip(1);
+        const uint16_t length = r.u16();
+        const uint8_t* text = r.view(length);
+        if (!r.ok() || channel < 1 || size_t(channel) > channels_.size()) return;
+        out_->push_back(testkit::ChatEcho(channel, {}, std::string(reinterpret_cast<const char*>(text), length)));
+        chatFrom_ = channel;
+        log_("game: player says a line on channel " + Num(channel));
+    } else if (kind == 33) {
+        const std::string receiver = r.fixedString(32);
+        const uint16_t length = r.u16();
+        const uint8_t* text = r.view(length);
+        if (!r.ok()) return;
+        out_->push_back(testkit::ChatEcho(-1, receiver, std::string(reinterpret_cast<const char*>(text), length)));
+        chatFrom_ = -1;
+        log_("game: player says a line to \"" + Printable(receiver) + "\"");
     }
 }
 

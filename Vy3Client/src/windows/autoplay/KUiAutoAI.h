@@ -234,7 +234,6 @@ private:
     void OnMovePosRange();
 
     KUiAutoAISkillBoxes m_Skills{m_AssistBoxes, kAssistBoxes, autoai::SET_ASSIST_SKILL, 0};
-    int m_bAssist = 0;
     char m_Names[kMaxNames][32] = {};
 };
 

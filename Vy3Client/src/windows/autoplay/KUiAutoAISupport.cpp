@@ -155,13 +155,6 @@ void KUiAutoAISkillBoxes::Save(IIniFile& ini, const char* section, const char* k
 
 using S = KUiAutoAI_Support;
 
-namespace {
-template <size_t I>
-KWndWindow* AssistBox(S& s) {
-    return &s.m_AssistBoxes[I];
-}
-}  // namespace
-
 const KUiControlTable<KUiAutoAI_Support> KUiAutoAI_Support::kControls = {
     {"BtnFollow", UI_MEMBER(S, m_Follow), "KWndButton"},
     {"TxtFollowName", UI_MEMBER(S, m_FollowName), "KWndText32"},
@@ -174,9 +167,9 @@ const KUiControlTable<KUiAutoAI_Support> KUiAutoAI_Support::kControls = {
     {"BtnDelMovePos", UI_MEMBER(S, m_DelMovePos), "KWndButton"},
     {"BtnClearMovePos", UI_MEMBER(S, m_ClearMovePos), "KWndButton"},
     {"BtnDoAssistSkill", UI_MEMBER(S, m_DoAssistSkill), "KWndButton"},
-    {"AssistBox_0", &AssistBox<0>, "KWndObjectBox"},
-    {"AssistBox_1", &AssistBox<1>, "KWndObjectBox"},
-    {"AssistBox_2", &AssistBox<2>, "KWndObjectBox"},
+    {"AssistBox_0", UI_MEMBER(S, m_AssistBoxes[0]), "KWndObjectBox"},
+    {"AssistBox_1", UI_MEMBER(S, m_AssistBoxes[1]), "KWndObjectBox"},
+    {"AssistBox_2", UI_MEMBER(S, m_AssistBoxes[2]), "KWndObjectBox"},
     {"BtnCreateTeam", UI_MEMBER(S, m_CreateTeam), "KWndButton"},
     {"BtnRefuseTeam", UI_MEMBER(S, m_RefuseTeam), "KWndButton"},
 };
@@ -297,7 +290,6 @@ bool KUiAutoAI_Support::OwnMessage(uint32_t uMsg, WPARAM uParam, LPARAM nParam) 
     } else if (from == &m_ClearMovePos) {
         ClearPoints();
     } else {
-        if (from == &m_DoAssistSkill) m_bAssist = nParam ? 1 : 0;
         return false;  // the table's check boxes
     }
     return true;
@@ -312,7 +304,6 @@ void KUiAutoAI_Support::EnableForClass(int cls) {
 void KUiAutoAI_Support::Load(IIniFile& ini) {
     const char* section = Section();
     LoadFields(ini);
-    m_bAssist = m_DoAssistSkill.IsButtonChecked();
     // At most 31 bytes of the name, never half a character.
     char name[256] = {};
     ini.GetString(section, "FollowName", "", name, sizeof(name));
@@ -378,19 +369,12 @@ void KUiAutoAI_Support::Save(IIniFile& ini) const {
 
 using O = KUiAutoAI_Other;
 
-namespace {
-template <size_t I>
-KWndWindow* ComboBox(O& o) {
-    return &o.m_ComboBoxes[I];
-}
-}  // namespace
-
 const KUiControlTable<KUiAutoAI_Other> KUiAutoAI_Other::kControls = {
     {"BtnDoComboSkill", UI_MEMBER(O, m_DoComboSkill), "KWndButton"},
-    {"ComboBox_0", &ComboBox<0>, "KWndObjectBox"},
-    {"ComboBox_1", &ComboBox<1>, "KWndObjectBox"},
-    {"ComboBox_2", &ComboBox<2>, "KWndObjectBox"},
-    {"ComboBox_3", &ComboBox<3>, "KWndObjectBox"},
+    {"ComboBox_0", UI_MEMBER(O, m_ComboBoxes[0]), "KWndObjectBox"},
+    {"ComboBox_1", UI_MEMBER(O, m_ComboBoxes[1]), "KWndObjectBox"},
+    {"ComboBox_2", UI_MEMBER(O, m_ComboBoxes[2]), "KWndObjectBox"},
+    {"ComboBox_3", UI_MEMBER(O, m_ComboBoxes[3]), "KWndObjectBox"},
 };
 
 KUiAutoAI_Other::KUiAutoAI_Other() : KUiAutoAIPage("Other") {

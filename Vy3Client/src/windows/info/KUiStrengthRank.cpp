@@ -277,7 +277,6 @@ void KUiStrengthRank::Forget() {
     for (KUiStrRankSubPage& page : m_Pages) page.m_List.ClearItems();
     m_Ranks.clear();
     m_nShownLadder = 0;
-    m_nPreviousIndex = -1;
 }
 
 void KUiStrengthRank::CloseWindow(bool destroy) {
@@ -312,7 +311,6 @@ void KUiStrengthRank::AddRank(const KRankRecord& record) {
 void KUiStrengthRank::LoadLadder(int id) {
     m_Ranks.clear();
     m_nShownLadder = id;
-    m_nPreviousIndex = id - 1;
     if (!ReadCachedLadder(id)) RequestLadder(id);
 }
 

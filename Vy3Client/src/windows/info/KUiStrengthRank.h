@@ -96,7 +96,6 @@ private:
     void ResetRequestTimes();
 
     int m_nIndexCount = 3;
-    int m_nPreviousIndex = -1;
     int m_nShownLadder = 0;
     bool m_bRefresh = false;
     bool m_bQuiet = false;  // while the scheme loads: pages shown show no ladder
