@@ -5,6 +5,9 @@
 #include "core/CoreIds.h"
 #include "core/CoreStatusRecords.h"
 #include "core/iCoreShell.h"
+#include "map/KSubWorldSet.h"
+#include "npc/KNpc.h"
+#include "npc/KNpcSet.h"
 #include "core/modules/IPartnerModule.h"
 #include "item/KItem.h"
 #include "item/KPlayerItems.h"
@@ -36,10 +39,28 @@ struct SyncPartner {
 const char* const kTable =
     "PARTNER_ID\tNPC_INDEX\tSEX\tBASESKILL\tPHYSICAL_DAMAGE\tAIMODE\tNAME\tCENTERX\tCENTERY\tICONIMAGE\tDESC\n";
 
+// A character template the partners' characters are made from (id 11).
+const char* const kNpcTemplates =
+    "Name\tId\tKind\tCamp\tPortrait\tClientOnly\tCorpseIdx\tDeathFrame\tWalkFrame\tRunFrame\tHurtFrame\t"
+    "WalkSpeed\tAttackSpeed\tCastSpeed\tRunSpeed\tStandFrame\tStandFrame1\tScriptParam\tLevelScript\tArmorType\t"
+    "HelmType\tWeaponType\tHorseType\tRideHorse\tNpcResType\tNpcColor\tNameInfoType\tBloodType\tNameColor\t"
+    "LifeParam\tARParam\tDefenseParam\tExDefenseParam\tMinDamageParam\tMaxDamageParam\n"
+    "Beast\t11\t0\t5\t0\t0\t0\t12\t8\t8\t10\t5\t20\t20\t10\t8\t8\t\t\t0\t0\t0\t-1\t0\tBeast\t0\t0\t0\t\t100\t"
+    "100\t100\t100\t100\t100\n";
+
 class PartnerTest : public SocialWorld {
 protected:
     void SetUp() override {
         SocialWorld::SetUp();
+        // The character set again, now with the partners' template.
+        NpcSet.Release();
+        Folder().Write("\\settings\\npc\\npcs.txt", kNpcTemplates);
+        Folder().Write("\\script\\npclevelscript\\npclevelscript.lua",
+                       "function GetNpcKeyData(series, level, key, p1, p2, p3) return 100 end\n");
+        ASSERT_EQ(NpcSet.Init(), 1);
+        me = AddCharacter(kMyNpcId, 30, kMyPlayerId);
+        std::strcpy(g_Npc[me].m_szName, "Hero");
+        g_nClientPlayerNpc = me;
         Folder().Write("\\settings\\partner\\partner.txt", std::string(kTable) + "2\t11\t1\t0\t5\t3\tPet\t1\t2\t\\a.spr\tA pet\n");
         Folder().Write("\\settings\\partner\\pet.ini",
                        "[AutoSkill]\nNeedHealth=1000\nNeedSpirit=50\n[AutoRepair]\nNeedHealth=2000\nNeedSpirit=100\n"
@@ -320,7 +341,7 @@ TEST_F(PartnerTest, ShortAndLyingMessagesChangeNothing) {
         Dispatch(b);
     }
     EXPECT_EQ(ctrl().GetPartner(1), nullptr);
-    for (uint8_t sub : {0, 1, 2, 3, 12, 14, 15, 17, 19, 250}) Dispatch(A6(sub, {}));
+    for (uint8_t sub : {0, 1, 2, 3, 12, 14, 15, 17, 19, 20, 21, 250}) Dispatch(A6(sub, {}));
     Dispatch(A6(0, {200}));
     EXPECT_EQ(ctrl().CurrentSlot(), -1);
     g_Player[1].Reset();
@@ -359,19 +380,25 @@ TEST_F(PartnerTest, TheWindowsQuestionsReadTheCurrentPartner) {
 
     for (int id : {QRY_PARTNER_INFO, QRY_PARTNER_NAME, QRY_PARTNER_LEVEL, QRY_PARTNER_TEXTS, QRY_PARTNER_COPY})
         EXPECT_EQ(shell->QueryData(id, 0, 0), 0) << id;
-    ASSERT_EQ(query(QRY_PARTNER_INFO, &info), 1);
-    EXPECT_EQ(info.nLevel, 10);
-    EXPECT_STREQ(info.szName, "Hero") << "a pet without a name is called as its owner";
-    EXPECT_EQ(info.nLife, 0) << "no character yet";
-    const int pet = AddCharacter(900, 12, 0);
-    std::strcpy(g_Npc[pet].m_szName, "Rex");
-    g_Npc[pet].m_nLife = 70;
-    g_Npc[pet].m_nLifeMax = 80;
+    // The partner's character answers.
+    KNpc* pet = ctrl().GetPartner(2)->Npc();
+    ASSERT_NE(pet, nullptr);
+    EXPECT_STREQ(pet->m_szName, "Hero") << "a pet without a name is called as its owner";
+    pet->SetLevel(12);
+    std::strcpy(pet->m_szName, "Rex");
+    pet->m_nLife = 70;
+    pet->m_nLifeMax = 80;
     ASSERT_EQ(query(QRY_PARTNER_INFO, &info), 1);
     EXPECT_EQ(info.nLevel, 12);
     EXPECT_EQ(info.nLife, 70);
     EXPECT_EQ(info.nMaxLife, 80);
     EXPECT_STREQ(info.szName, "Rex");
+    // Without its character the record's level and name.
+    ctrl().GetPartner(2)->RemoveNpc();
+    ASSERT_EQ(query(QRY_PARTNER_INFO, &info), 1);
+    EXPECT_EQ(info.nLevel, 10);
+    EXPECT_EQ(info.nLife, 0);
+    EXPECT_STREQ(info.szName, "Hero");
 
     ASSERT_EQ(query(QRY_PARTNER_NAME, &name), 1);
     EXPECT_STREQ(name.szName, "Hero");
@@ -422,6 +449,187 @@ TEST_F(PartnerTest, ThePartnerActionReachesThePartnerControl) {
             EXPECT_EQ(net.sent[0], c.sent) << c.subId;
         }
     }
+}
+
+TEST_F(PartnerTest, PartnersHaveCharactersThatFollowTheServersWord) {
+    SyncPartner s;
+    s.nameType = 1;
+    s.nameTypeValue = 5;
+    Dispatch(s.Message());
+    KPartner* p = ctrl().GetPartner(1);
+    ASSERT_NE(p, nullptr);
+    KNpc* pet = p->Npc();
+    ASSERT_NE(pet, nullptr);
+    EXPECT_EQ(pet->m_nKind, kind_partner);
+    EXPECT_EQ(pet->m_dwID, 900u);
+    EXPECT_EQ(pet->m_pPartnerCtrl, p);
+    EXPECT_EQ(pet->m_nTemplateId, 11);
+    EXPECT_EQ(pet->m_nLevel, 10);
+    EXPECT_STREQ(pet->m_szName, "Hero");
+    EXPECT_EQ(pet->m_nCurrentCamp, 6) << "a pet stands in no camp";
+    EXPECT_EQ(pet->m_dwPlayerId, g_Npc[me].m_dwID);
+    EXPECT_STREQ(pet->m_szBracketTag, "[Hero]");
+    EXPECT_EQ(pet->m_AI.m_nVisionRadius, 600);
+
+    // Speeds and titles of partner characters only.
+    Dispatch(A6(20, Cat({U32(900), {7, 8, 9, 11}})));
+    EXPECT_EQ(pet->m_AttackSpeed.total, 7);
+    EXPECT_EQ(pet->m_CastSpeed.total, 8);
+    EXPECT_EQ(pet->m_WalkSpeed.total, 9);
+    EXPECT_EQ(pet->m_RunSpeed.total, 11);
+    const int walk = g_Npc[me].m_WalkSpeed.total;
+    Dispatch(A6(20, Cat({U32(kMyNpcId), {1, 1, 1, 1}})));
+    EXPECT_EQ(g_Npc[me].m_WalkSpeed.total, walk);
+    Dispatch(A6(21, Cat({U32(900), {0}, U32(0)})));
+    EXPECT_STREQ(pet->m_szBracketTag, "");
+    HavePet(1);
+    Dispatch(A6(21, Cat({U32(900), {1}, U32(44)})));
+    EXPECT_STREQ(pet->m_szBracketTag, "[Hero]");
+    EXPECT_EQ(p->m_nNameTypeValue, 44) << "our own partner";
+    Dispatch(A6(21, Cat({U32(900), {9}, U32(45)})));  // an unknown type leaves the title
+    EXPECT_STREQ(pet->m_szBracketTag, "[Hero]");
+
+    // Called out it stands with its owner's hiding; withdrawn it hides.
+    g_Npc[me].m_nHide = 1;
+    Dispatch(A6(1, {1, 0}));
+    ASSERT_EQ(ctrl().CalledOut(), 1);
+    EXPECT_EQ(pet->m_nAlpha, 128);
+    EXPECT_EQ(p->m_nNeedsRefresh, 0);
+    Dispatch(A6(1, {0, 0}));
+    EXPECT_EQ(pet->m_nDoing, do_partner);
+    EXPECT_EQ(p->m_nNeedsRefresh, 1);
+
+    // Its death withdraws it through the control.
+    Dispatch(A6(1, {1, 0}));
+    g_Modules.partners->OnDeath(*pet);
+    EXPECT_EQ(ctrl().CalledOut(), 0);
+    EXPECT_EQ(pet->m_nDoing, do_partner);
+
+    // A new level reloads the character; removal takes it off the world.
+    Dispatch(A6(19, {15, 1}));
+    EXPECT_EQ(pet->m_nLevel, 15);
+    EXPECT_EQ(pet->m_pPartnerCtrl, p);
+    const int index = pet->m_nIndex;
+    Dispatch(A6(14, {1}));
+    EXPECT_FALSE(NpcSet.IsUsed(index));
+    EXPECT_EQ(NpcSet.SearchID(900), 0);
+}
+
+TEST_F(PartnerTest, APetChatsAndAsksToBeFedAtMostEveryFiveThousandFourHundredFrames) {
+    HavePet(1, 1000);
+    Folder().Write("\\settings\\partner\\pet.ini", "[AutoFeed]\nNeedHealth=5000\n[Normal]\nHideUiNeedHeath=0\n");
+    ASSERT_EQ(g_PartnerSetting().LoadPetIni(), 1);
+    KPartner* p = ctrl().GetPartner(1);
+    KNpc* pet = p->Npc();
+    ASSERT_NE(pet, nullptr);
+    Dispatch(A6(17, Cat({U32(1), U32(pv_health), U32(4000)})));
+    Dispatch(A6(1, {1, 0}));
+    g_SubWorldSet.m_nLoopRate = 100;
+    g_Modules.partners->AutoFeed(*pet);
+    EXPECT_STREQ(pet->m_szChat, "Hungry");
+    pet->m_szChat[0] = 0;
+    g_SubWorldSet.m_nLoopRate = 100 + 5399;
+    g_Modules.partners->AutoFeed(*pet);
+    EXPECT_STREQ(pet->m_szChat, "");
+    Dispatch(A6(5, {1}));  // chat on
+    g_SubWorldSet.m_nLoopRate = 100 + 5400;
+    g_Modules.partners->AutoFeed(*pet);
+    EXPECT_STREQ(pet->m_szChat, "Hungry") << "the hungry line first; the chat line waits";
+    // Fed well, only the chat lines.
+    Dispatch(A6(17, Cat({U32(1), U32(pv_health), U32(9000)})));
+    g_SubWorldSet.m_nLoopRate = 100 + 2 * 5400;
+    g_Modules.partners->AutoFeed(*pet);
+    EXPECT_STREQ(pet->m_szChat, "Hi");
+    // The feeding answers speak through the pet too.
+    Dispatch(A6(2, {2}));
+    EXPECT_NE(std::string(pet->m_szChat).find("Ch\xF1 nh\xA9n!"), std::string::npos);
+}
+
+TEST_F(PartnerTest, APartnerFollowsAndGivesUpTargetsThatNeverLoseLife) {
+    HavePet(1);
+    KPartner* p = ctrl().GetPartner(1);
+    ASSERT_NE(p->Npc(), nullptr);
+    const int wolf = AddCharacter(901, 10, 0);
+    g_Npc[wolf].m_nKind = kind_normal;
+    g_Npc[wolf].m_nLife = 50;
+    g_SubWorldSet.m_nLoopRate = 1000;
+    EXPECT_EQ(p->CheckTarget(wolf), 1);  // new
+    for (int i = 0; i < 11; ++i) ASSERT_EQ(p->CheckTarget(wolf), 1) << i;
+    EXPECT_EQ(p->CheckTarget(wolf), 0) << "the thirteenth check";
+    g_SubWorldSet.m_nLoopRate = 1270;
+    EXPECT_EQ(p->CheckTarget(wolf), 0) << "remembered for 270 frames";
+    g_SubWorldSet.m_nLoopRate = 1271;
+    const int other = AddCharacter(902, 10, 0);
+    g_Npc[other].m_nKind = kind_normal;
+    EXPECT_EQ(p->CheckTarget(other), 1);
+    EXPECT_EQ(p->CheckTarget(wolf), 1) << "forgotten";
+    // A life that keeps changing is never given up by the counter.
+    for (int i = 0; i < 30; ++i) {
+        g_Npc[wolf].m_nLife = 50 + (i % 2);
+        ASSERT_EQ(p->CheckTarget(wolf), 1) << i;
+    }
+    for (int bad : {0, -1}) EXPECT_EQ(p->CheckTarget(bad), 0);
+
+    // Out, its AI step runs it to 60 units east of its owner.
+    KNpc* pet = p->Npc();
+    int ox, oy;
+    g_Npc[me].GetMapPos(&ox, &oy);
+    g_Modules.partners->PartnerStep(*pet);
+    EXPECT_EQ(pet->m_Command.id, 0) << "withdrawn: it stays";
+    Dispatch(A6(1, {1, 0}));
+    g_Modules.partners->PartnerStep(*pet);
+    EXPECT_EQ(pet->m_Command.id, cmd_run);
+    EXPECT_EQ(pet->m_Command.a, ox + 60);
+    EXPECT_EQ(pet->m_Command.b, oy);
+}
+
+TEST_F(PartnerTest, ASummonTakesItsOwnersCampAndShareOfStrength) {
+    Folder().Write("\\settings\\partner\\partner.txt",
+                   std::string(kTable) + "2\t11\t1\t0\t5\t3\tPet\t1\t2\t\\a.spr\tA pet\n"
+                                         "14\t11\t0\t0\t5\t3\tGuard\t0\t0\t\t\n");
+    ASSERT_EQ(g_PartnerSetting().LoadPartnerTable(), 1);
+    KNpc& owner = g_Npc[me];
+    owner.SetCamp(2);
+    owner.SetCurrentCamp(2);
+    owner.SetFightMode(1);
+    g_Player[1].m_CurAttrib[0] = 41;  // strength: a half of 20, a quarter of 10
+    SyncPartner summon;
+    summon.slot = 0;
+    summon.kind = partner_summon;
+    summon.setting = 14;
+    summon.npcId = 950;
+    Dispatch(summon.Message());
+    KPartner* p = ctrl().GetPartner(0);
+    ASSERT_NE(p, nullptr);
+    KNpc* npc = p->Npc();
+    ASSERT_NE(npc, nullptr);
+    EXPECT_STREQ(npc->m_szName, "Guard");
+    EXPECT_STREQ(p->GetName(), "Guard");
+    EXPECT_EQ(npc->m_nCurrentCamp, 2);
+    EXPECT_EQ(npc->m_nFightMode, 1);
+    EXPECT_EQ(npc->m_RunSpeed.total, 10);
+    EXPECT_EQ(npc->m_DamageKinds[1].res, 75);
+
+    const int low = npc->m_nMinDamage, high = npc->m_nMaxDamage;
+    Dispatch(A6(12, {1, 0}));
+    ASSERT_EQ(ctrl().SummonOut(), 1);
+    EXPECT_EQ(npc->m_nMinDamage - low, 10);
+    EXPECT_EQ(npc->m_nMaxDamage - high, 20);
+    EXPECT_EQ(npc->m_nLife, npc->m_nLifeMax);
+
+    // The owner's camp follows to the summon, not to a pet.
+    HavePet(1);
+    owner.SetCurrentCamp(3);
+    g_Modules.partners->SyncPartners(owner);
+    EXPECT_EQ(npc->m_nCurrentCamp, 3);
+    EXPECT_EQ(ctrl().GetPartner(1)->Npc()->m_nCurrentCamp, 6);
+
+    // The summoning skill's tip reads the summon of its kind.
+    KSummonSheet sheet;
+    ASSERT_TRUE(g_Modules.partners->GetSummonSheet(partner_summon, &sheet));
+    EXPECT_EQ(sheet.lifeMax, static_cast<uint32_t>(npc->m_nLifeMax));
+    EXPECT_EQ(sheet.fireRes, 75);
+    EXPECT_FALSE(g_Modules.partners->GetSummonSheet(partner_pet, &sheet));
 }
 
 }  // namespace

@@ -113,6 +113,44 @@ TEST(SceneLight, RadiusAndPlaceDecideWhatIsLit) {
     EXPECT_GT(Red(m, 4, 17), 16);
 }
 
+// Whole maps of lights off their cells' centres, crossing, larger than the
+// grid and behind a wall, against maps recorded from the plain form (rings
+// of cells, a square root and an integer division per cell): every cell's
+// weight stays what it was.
+TEST(SceneLight, WholeMapsMatchTheRecordedOnes) {
+    auto hash = [](const KLightMap& m) {
+        uint32_t h = 2166136261u;
+        for (int i = 0; i < KLightMap::kCells; ++i) h = (h ^ m.ColourMap()[i]) * 16777619u;
+        return h;
+    };
+    std::vector<KLightBase> crowd;
+    for (int i = 0; i < 120; ++i)
+        crowd.push_back(Light(200 + (i % 20) * 37 + i % 5, 300 + (i / 20) * 53 + i % 3, 320, 0xFF808080));
+    struct Case {
+        const char* what;
+        std::vector<KLightBase> lights;
+        bool wall;
+        uint32_t hash;
+    } cases[] = {
+        {"off its cell's centre", {Light(C(10) + 7, C(20) - 11, 300)}, false, 0xB52F29A2u},
+        {"two coloured ones, a wall between",
+         {Light(5 * 32 + 3, 40 * 32 + 29, 333, 0xFF8040C0), Light(9 * 32 + 30, 44 * 32 + 1, 257, 0xFF10F070)},
+         true,
+         0x7B010EE4u},
+        {"a radius far larger than the grid", {Light(40, 3000, 5000)}, false, 0x8B2FF2F5u},
+        {"a radius beyond the rings' limit", {Light(1500, 20, 70000, 0xFF336699)}, false, 0xB6C19FA4u},
+        {"a crowd of characters' lights", crowd, false, 0x829EE02Du},
+    };
+    for (const Case& c : cases) {
+        KLightMap m;
+        if (c.wall) m.AddWall(9 * 32, 38 * 32, 12 * 32, 47 * 32, 7);
+        std::vector<const KLightBase*> list;
+        for (const KLightBase& l : c.lights) list.push_back(&l);
+        m.Compute(list);
+        EXPECT_EQ(hash(m), c.hash) << c.what;
+    }
+}
+
 TEST(SceneLight, WallsCastShadowsFromTheirFarSide) {
     // A light at column 10; a wall across columns 14..18 on row 20 would not
     // shade a horizontal ray, so the wall stands upright: a post column.

@@ -15,6 +15,7 @@
 #include "core/CoreRecords.h"
 #include "core/iCoreShell.h"
 #include "core/KGameSettings.h"
+#include "core/KScriptMgr.h"
 #include "core/modules/ITradeModule.h"
 #include "item/KBuySell.h"
 #include "item/KItemLink.h"
@@ -127,8 +128,8 @@ TEST_F(ShellItems, ItemFieldsNeedAnItemRecord) {
         int id;
         int value;
     } const cases[] = {{LST_ITEM_GENRE, 6}, {LST_ITEM_DETAIL, 1}, {LST_ITEM_LEVEL, 1}, {LST_ITEM_HAS_31, 0},
-                       {LST_ITEM_FIELD_400, 1}};
-    g_Item[potion].m_Valuable = 1;
+                       {LST_ITEM_FIELD_400, 0x00FFC040}};
+    g_Item[potion].m_Color = 0x00FFC040;  // the quality frame takes the name's colour
     for (const Case& c : cases) {
         EXPECT_EQ(Shell()->QueryList(c.id, P(&desc), 0), c.value) << c.id;
         EXPECT_EQ(Shell()->QueryList(c.id, P(&wrongKind), 0), 0) << c.id;
@@ -142,6 +143,34 @@ TEST_F(ShellItems, ItemFieldsNeedAnItemRecord) {
     std::memcpy(&maximum, name + 128, 4);
     EXPECT_EQ(maximum, 10);
     EXPECT_EQ(Shell()->QueryList(LST_ITEM_NAME, P(name), 0), 0);
+}
+
+TEST_F(ShellItems, QualityMarksAddEightWhenEveryLateBaseAttributeRolledItsMaximum) {
+    const int armour = SyncArmour(850, room_bag, 0, 0);
+    ASSERT_GT(armour, 0);
+    KItem& it = g_Item[armour];
+    const KUiObjectDesc desc{UOD_ITEM, armour, 0, 0, 1, 1, place_bag};
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> attribs;  // {base attribute 5..9, rolled its maximum}
+        int enhance, marks;
+    } const cases[] = {
+        {"none of 5 to 9", {}, 0, 1},
+        {"one, at its maximum", {{5, 1}}, 0, 9},
+        {"two at their maximum", {{6, 1}, {9, 1}}, 13, 11},
+        {"one of two below it", {{5, 1}, {7, 0}}, 0, 1},
+        {"quality 20, one at its maximum", {{8, 1}}, 20, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i = 5; i <= 9; ++i) it.m_BaseAttrib[i] = {}, it.m_MaxRolled[i] = 0;
+        for (const auto& [i, max] : c.attribs) {
+            it.m_BaseAttrib[i].nAttribType = 102;
+            it.m_MaxRolled[i] = static_cast<uint8_t>(max);
+        }
+        it.m_EnhanceInfo = c.enhance;
+        EXPECT_EQ(Shell()->QueryList(LST_ITEM_PLACE_KIND, P(&desc), 0), c.marks);
+    }
 }
 
 TEST_F(ShellItems, WearingChecksAtAPlaceAndTheWindowsMarks) {
@@ -174,6 +203,22 @@ TEST_F(ShellItems, TakeAndPutRequestsAndTheGround) {
     net.sent.clear();
     Shell()->DoAction(ACT_PUT_ITEM, P(&bag), P(&rep));
     EXPECT_FALSE(net.sent.empty()) << "the move goes to the server";
+}
+
+TEST_F(ShellItems, ForgeConditionsComeFromTheForgeScriptWithTheCost) {
+    const std::string compound = "\\script\\item\\forge_machine\\compound_item.lua";
+    Folder().Write("\\script\\script.pak.txt", compound + "\n");
+    Folder().WritePackage({{compound, "function OnCheckForge(items) return 2, 7, 500 end\n"}});
+    g_ScriptMgr.Init();
+    int32_t cost = -5;
+    EXPECT_EQ(Shell()->QueryData(QRY_FORGE_82, 3, P(&cost)), -1) << "no forge open";
+    EXPECT_EQ(cost, -5);
+    Dispatch({0xB4, 4, 0, 1, 3});  // the server opens a compound forge
+    EXPECT_EQ(Shell()->QueryData(QRY_FORGE_82, 3, P(&cost)), 2);
+    EXPECT_EQ(cost, 500) << "the cost is the check's first output";
+    EXPECT_EQ(Shell()->QueryData(QRY_FORGE_82, 1, P(&cost)), -1) << "another forge type";
+    EXPECT_EQ(Shell()->QueryData(QRY_FORGE_82, 3, 0), 2) << "without a record";
+    g_ScriptMgr.Release();
 }
 
 TEST_F(ShellItems, ItemOperationsAndDropping) {
@@ -320,6 +365,12 @@ TEST_F(ShellItems, ShopGoodsFillPagesOfTheDisplayGridAndArePricedInTheShopsCurre
     ASSERT_EQ(Shell()->QueryData(QRY_ITEM_PRICE_INFO, P(&scoreOnly), P(&price)), 1);
     EXPECT_EQ(price.nCountLimit, 1);
     EXPECT_EQ(price.nAffordable, 0);
+    // A shop at 0 percent gives its goods away: a stack of them.
+    Dispatch({0x83, 7, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0});
+    ASSERT_EQ(Shell()->QueryData(QRY_ITEM_PRICE_INFO, P(&scoreOnly), P(&price)), 1);
+    EXPECT_EQ(price.nPrice, 0);
+    EXPECT_EQ(price.nCountLimit, 10);
+    EXPECT_EQ(price.nAffordable, 1);
     Shell()->DoAction(ACT_SHOP_CLOSE, 0, 0);
     EXPECT_EQ(Shell()->QueryData(QRY_OPEN_SHOP, 0, 0), 0);
     g_BuySell.Release();

@@ -179,6 +179,7 @@ TEST(WidgetsListBox, MarkedRowsArePaintedWithTheirFillFrameAndColours) {
         if (t.color == 0xFFFF00u) ++selected;
         if (t.color == 0xC8C8C8u) ++plain;
         if (t.text == "value") EXPECT_EQ(t.x, 10 + 60);
+        EXPECT_GE(t.maxLines, 1) << "a cell asks for its lines, or the presentation draws none";
     }
     EXPECT_EQ(selected, 2);
     EXPECT_EQ(plain, 4);

@@ -163,6 +163,13 @@ TEST_F(AutoPlayWindowTest, TrainingPointsAreAddedDeletedAndCleared) {
     char text[32] = {};
     list.GetItemText(3, 0, text, sizeof(text));
     EXPECT_STREQ(text, "30/30");
+    ui.shell.ClearDrawn();
+    ui.Paint();
+    int shown = 0;
+    // Drawn as the presentation draws rich text: at least one line of it.
+    for (const auto& t : ui.shell.texts)
+        shown += (t.text == "10/10" || t.text == "20/20" || t.text == "30/30") && t.maxLines >= 1;
+    EXPECT_EQ(shown, 3);
     EXPECT_EQ(world.Sets(autoai::SET_MOVE_TARGET).back().value, autoai::MOVE_POINT_1 + 2);
     EXPECT_EQ(world.move.points[2][0], 7680);
 

@@ -1,10 +1,12 @@
 // The chat centre on a scripted world: friends the server reports sorted
 // into units and groups, the groups' rules (the tenth group, renames,
 // deletion), the server's friend packets, the view's online-first member
-// list and its menus, add-in units, group names in the settings, and the
-// blacklist saved as script lines and read back with hostile names.
+// list, its menus by clicks and its line background, add-in units, group
+// names in the settings, and the blacklist saved as script lines and read
+// back with hostile names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -45,6 +47,7 @@ const char* const kMaster = "S\xAD \xAE\xE5";
 struct FriendsTest : ::testing::Test {
     FriendsTest() {
         UiRegisterListedWindows();
+        g_UiServices.popup = PopupMenu_Host();  // menus take the mouse first
         ui.WriteScheme<KUiChatCentre>(kScheme);
         ui.WriteScheme<KUiTextInput>("[Main]\nWidth=200\nHeight=80\n");
         centre = KUiChatCentre::OpenWindow(false);
@@ -80,6 +83,32 @@ struct FriendsTest : ::testing::Test {
             out.emplace_back(p[4], std::string(p.begin() + 5, p.end()));
         }
         return out;
+    }
+
+    // Mouse on line n of the member list.
+    std::pair<int, int> LinePoint(int n) {
+        int x = 0, y = 0;
+        centre->m_List.GetAbsolutePos(&x, &y);
+        const int h = centre->m_List.GetItemHeight();
+        return {x + 10, y + n * h + h / 2};
+    }
+    void RightClickLine(int n) {
+        const auto [x, y] = LinePoint(n);
+        ui.MouseMove(x, y);
+        ui.Send(WM_RBUTTONDOWN, MK_RBUTTON, MAKE_POS_LPARAM(x, y));
+        ui.Send(WM_RBUTTONUP, 0, MAKE_POS_LPARAM(x, y));
+    }
+    void DoubleClickLine(int n) {
+        const auto [x, y] = LinePoint(n);
+        ui.Click(x, y);
+        ui.Send(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKE_POS_LPARAM(x, y));
+        ui.Send(WM_LBUTTONUP, 0, MAKE_POS_LPARAM(x, y));
+    }
+    // A click on item n of the open menu.
+    void ClickMenuItem(int n) {
+        const KPopupMenuData* menu = PopupMenu_Current();
+        ASSERT_NE(menu, nullptr);
+        ui.Click(menu->nX + 4, menu->nY + n * menu->nItemHeight + menu->nItemHeight / 2);
     }
 
     UiHarness ui;
@@ -199,7 +228,7 @@ TEST_F(FriendsTest, AddinUnitsAreLimitedAndDeletingTheShownOneShowsTheFirst) {
     EXPECT_TRUE(centre->m_UnitBtns[0].IsButtonChecked());
 }
 
-TEST_F(FriendsTest, MenusWhisperRemoveAndMoveMembers) {
+TEST_F(FriendsTest, MenusWhisperRemoveAndMoveMembersByClicks) {
     RecordingWindowSet windows{{"KUiChatBar"}};
     centre->Show();
     units().CreateUnitGroup(0, "Ban");
@@ -208,36 +237,88 @@ TEST_F(FriendsTest, MenusWhisperRemoveAndMoveMembers) {
     centre->ShowUnit(0);
     ASSERT_EQ(Shown(), (std::vector<std::string>{"Cuc", "Lan"}));
 
-    centre->WndProc(WND_NOTIFY_LIST_DBLCLK, WndToParam(&centre->m_List), 1);
+    DoubleClickLine(1);
     EXPECT_TRUE(windows.Called("KUiChatBar", "BeginWhisper"));
 
-    centre->WndProc(WND_NOTIFY_LIST_RCLICK, WndToParam(&centre->m_List), 1);
+    RightClickLine(1);
     ASSERT_NE(PopupMenu_Current(), nullptr);
     EXPECT_EQ(PopupMenu_MenuId(), KUiChatCentre::kMemberMenuId + 1);
     EXPECT_EQ(PopupMenu_Current()->nItemCount, 5);
-    PopupMenu_SelectItem(4, true);  // move to another group
+    ClickMenuItem(4);  // move to another group
     ASSERT_NE(PopupMenu_Current(), nullptr);
     EXPECT_EQ(PopupMenu_MenuId(), KUiChatCentre::kMoveMenuId + 1);
     EXPECT_EQ(std::string(PopupMenu_Current()->Items()[0].szText), "Ban");
-    PopupMenu_SelectItem(0, true);
+    ClickMenuItem(0);
     EXPECT_EQ(units().Get(0)->members.at("Lan"), "Ban");
     EXPECT_EQ(Shown(), (std::vector<std::string>{"Cuc"}));
 
-    centre->WndProc(WND_NOTIFY_LIST_RCLICK, WndToParam(&centre->m_List), 0);
-    PopupMenu_SelectItem(3, true);  // remove
+    RightClickLine(0);
+    ClickMenuItem(3);  // remove
     EXPECT_EQ(units().FindUnitOfMember("Cuc"), -1);
 
     // The group menu: a new group from the text input; deleting group 1.
-    centre->WndProc(WND_NOTIFY_RCLICK, WndToParam(&centre->m_Groups[0]), 0);
+    ui.Name(&centre->m_Groups[1], "group 1");
+    ui.RightClick("GroupBtn");
+    ASSERT_NE(PopupMenu_Current(), nullptr);
     EXPECT_EQ(PopupMenu_Current()->nItemCount, 1) << "group 0 can only add";
-    PopupMenu_SelectItem(0, true);
+    ClickMenuItem(0);
     ASSERT_NE(KUiTextInput::GetIfVisible(), nullptr);
+    // The name as the text input answers it.
     centre->WndProc(WND_NOTIFY_RESULT, KUiChatCentre::kNewGroupAnswer, reinterpret_cast<LPARAM>("Moi"));
     EXPECT_EQ(GroupNames(0)[2], "Moi");
-    centre->WndProc(WND_NOTIFY_RCLICK, WndToParam(&centre->m_Groups[1]), 0);
-    PopupMenu_SelectItem(2, true);
+    KUiTextInput::CloseWindow(true);
+    ui.FrameWalk();
+    ui.RightClick("group 1");
+    ClickMenuItem(2);
     EXPECT_EQ(GroupNames(0)[1], "Moi");
     EXPECT_EQ(units().Get(0)->members.at("Lan"), "");
+
+    // The other units' menu shows the chosen unit.
+    const int addin = units().CreateUnit("Bang hoi", &AddinNotifier());
+    ASSERT_GE(addin, KUiChatCentre::kUnitButtons - 1);
+    ui.Click("UnitBtnOther");
+    ASSERT_NE(PopupMenu_Current(), nullptr);
+    EXPECT_EQ(PopupMenu_MenuId(), KUiChatCentre::kUnitMenuId);
+    ASSERT_EQ(PopupMenu_Current()->nItemCount, units().Count());
+    ClickMenuItem(addin);
+    EXPECT_EQ(centre->GetShownUnit(), addin);
+    EXPECT_TRUE(centre->m_UnitBtns[5].IsButtonChecked());
+    EXPECT_FALSE(centre->m_UnitBtns[0].IsButtonChecked());
+}
+
+TEST_F(FriendsTest, TheLineBackgroundIsDrawnBehindEveryVisibleLine) {
+    ui.WriteScheme<KUiChatCentre>(std::string(kScheme) +
+                                  "[ListBgImg]\nLeft=4\nTop=40\nWidth=170\nHeight=0\nImage=\\spr\\line.spr\nFrame=1\n");
+    char folder[128];
+    UiCurrentSchemeFolder(folder, sizeof(folder));
+    KUiChatCentre::LoadScheme(folder);
+    ui.shell.AddImage("\\spr\\line.spr", 170, 14, 2);
+    centre->Show();
+    const auto lines = [&] {
+        ui.shell.ClearDrawn();
+        ui.Paint();
+        std::vector<std::pair<int, int>> at;
+        for (const KDrawImagePart& p : ui.shell.ImageParts())
+            if (std::string(p.name) == "\\spr\\line.spr") {
+                EXPECT_EQ(p.frame, 1);
+                EXPECT_EQ(p.right, 170);
+                at.emplace_back(p.x, p.y);
+            }
+        return at;
+    };
+    int x = 0, y = 0;
+    centre->GetAbsolutePos(&x, &y);
+    const int height = std::max(centre->m_List.GetItemHeight(), 8);
+    auto drawn = lines();
+    ASSERT_EQ(static_cast<int>(drawn.size()), centre->GetVisibleLines());
+    EXPECT_EQ(drawn[0], std::make_pair(x + 4, y + 40));
+    EXPECT_EQ(drawn[1], std::make_pair(x + 4, y + 40 + height));
+
+    // Dragging the tail down shows more lines, each with its background.
+    const int before = centre->GetVisibleLines();
+    centre->WndProc(WND_NOTIFY_MOVED, WndToParam(&centre->m_Tail), static_cast<LPARAM>((2 * height) << 16));
+    ASSERT_EQ(centre->GetVisibleLines(), before + 2);
+    EXPECT_EQ(static_cast<int>(lines().size()), before + 2);
 }
 
 TEST_F(FriendsTest, GroupNamesAreKeptInTheSettings) {

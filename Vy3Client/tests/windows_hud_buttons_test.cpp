@@ -124,6 +124,9 @@ TEST_F(HudButtonsTest, EachButtonRunsItsCommand) {
         } else {
             EXPECT_NE(std::find(names.begin(), names.end(), c.window), names.end()) << c.button;
         }
+        if (c.window == "KUiChatCentre.Open")
+            for (const auto& call : windows.Calls())
+                if (call.op == "Open") EXPECT_EQ(call.a, 1) << "the chat centre is shown, not only created";
         if (c.action) {
             ASSERT_EQ(world.actions.size(), 1u) << c.button;
             EXPECT_EQ(world.actions[0].id, c.action) << c.button;

@@ -294,7 +294,7 @@ TEST_F(TeamTest, LeaderManagesMembersButNeverThemself) {
     ui.Click("BtnCaptainPick");
     EXPECT_TRUE(w->m_CaptainPick.IsButtonChecked());
     ui.Click("BtnAllPick");
-    EXPECT_EQ(world.Requests(), (std::vector<int>{7, 5, TACT_LEAVE, TACT_SET_PICK_MODE}));
+    EXPECT_EQ(world.Requests(), (std::vector<int>{TACT_KICK, TACT_APPOINT_LEADER, TACT_LEAVE, TACT_SET_PICK_MODE}));
 
     // The recruiting-mode menu: the second entry renames with mode 1.
     ui.Click("BtnTeamFlag");

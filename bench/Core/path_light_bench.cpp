@@ -99,18 +99,18 @@ void BM_PathWalls40_512(benchmark::State& s) { FindPaths(s, 0.4); }
 BENCHMARK(BM_PathOpen512)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PathWalls40_512)->Unit(benchmark::kMillisecond);
 
-// 64 object lights of radius 320 over the grid, with a few walls and posts
-// between them.
-void BM_LightMap64(benchmark::State& state) {
+// Object lights of radius 320 over the grid: 64 with a few walls and posts
+// between them, or 200 (a crowd of characters) in the open.
+void LightMap(benchmark::State& state, int count, bool walls) {
     KLightMap m;
     std::mt19937 rng(64);
     std::uniform_int_distribution<int> x(0, KLightMap::kCols * 32 - 1), y(0, KLightMap::kRows * 32 - 1);
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 20 && walls; ++i) {
         const int sx = x(rng), sy = y(rng);
         m.AddWall(sx, sy, sx + 200, sy + 60, m.NextOccluderId());
         m.AddPost(x(rng), y(rng), m.NextOccluderId());
     }
-    std::vector<KLightBase> lights(64);
+    std::vector<KLightBase> lights(static_cast<size_t>(count));
     std::vector<const KLightBase*> list;
     for (KLightBase& l : lights) {
         l.x = x(rng);
@@ -124,7 +124,10 @@ void BM_LightMap64(benchmark::State& state) {
         benchmark::DoNotOptimize(m.ColourMap());
     }
 }
+void BM_LightMap64(benchmark::State& state) { LightMap(state, 64, true); }
+void BM_LightMap200Open(benchmark::State& state) { LightMap(state, 200, false); }
 BENCHMARK(BM_LightMap64)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LightMap200Open)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 BENCHMARK_MAIN();

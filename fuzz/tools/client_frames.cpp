@@ -14,18 +14,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const ts::Scenario scenario = [] {
         ts::Scenario s;
         std::string err;
-        ts::ParseScenario("item id=1 name=\"P\" genre=6 stack=5 price=10\n"
+        ts::ParseScenario("world fight=1 hand-skill=1\nitem id=1 name=\"P\" genre=6 stack=5 price=10\n"
                           "item id=2 name=\"S\" genre=1 price=50 strength=3\n"
                           "bag item=1\nbag item=2 room=0 x=3\nshop id=1 goods=1,2\n"
                           "skill id=1 damage=40\nskill id=2 state=500\n"
                           "monster id=7 template=1 x=1650 y=3200 life=90 hit=30 attack=700 skill=1 drop=2 money=9 "
                           "path=1650,3200;1700,3250\n"
                           "npc id=8 template=-1 kind=1 name=\"G\" x=1600 y=3150 player-id=77\n"
-                          "on C2S_NPC_INTERACT npc=8 trade from=8 money=5 item=1\n"
+                          "on C2S_TRADE npc=8 trade from=8 money=5 item=1\n"
                           "on C2S_NPC_INTERACT shop 1\non C2S_CHAT chat from=8 text=\"hi\"\n"
                           "on C2S_DIALOG_ANSWER choice=0 dialog text=\"q|a\"\n"
                           "map id=2 x=100 y=100\nportal x=1700 y=3200 to=2\nportal map=2 x=100 y=100 to=1\n"
-                          "guild name=\"Guild\" lord=\"L\"\nmember name=\"M\"\npet npc=9 name=\"P\"\n"
+                          "guild name=\"Guild\" lord=\"L\"\nmember name=\"M\"\npet npc=9\n"
                           "do invite from=8\n",
                           s, err);
         if (!err.empty()) __builtin_trap();  // the world above must parse

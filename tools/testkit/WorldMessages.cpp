@@ -1,5 +1,6 @@
 #include "WorldMessages.h"
 
+#include "ServerMessages.h"
 #include "SocialMessages.h"
 #include "platform/ByteReader.h"
 
@@ -26,17 +27,15 @@ Bytes ObjRemove(uint32_t serverId, uint8_t sound) {
     return w.buffer();
 }
 
-Bytes NpcRemove(uint32_t npcId) {
+Bytes NpcStatus(uint32_t npcId, uint8_t b5, uint8_t b6) {
     plat::ByteWriter w;
-    w.u8(0x57).u32(npcId);
+    w.u8(0x4B).u32(npcId).u8(b5).u8(b6);
     return w.buffer();
 }
 
-Bytes NpcDeath(uint32_t npcId) {
-    plat::ByteWriter w;
-    w.u8(0x5E).u32(npcId);
-    return w.buffer();
-}
+Bytes NpcRemove(uint32_t npcId) { return IdAnd(0x57, npcId, {}); }
+
+Bytes NpcDeath(uint32_t npcId) { return IdAnd(0x5E, npcId, {}); }
 
 Bytes NpcRevive(uint32_t npcId, uint8_t mode) {
     plat::ByteWriter w;
@@ -62,11 +61,7 @@ Bytes ItemMoved(bool success, uint8_t fromRoom, uint8_t fromX, uint8_t fromY, ui
 
 Bytes ItemMoveDone() { return Bytes{0x8C}; }
 
-Bytes ItemRemove(uint32_t serverId) {
-    plat::ByteWriter w;
-    w.u8(0x6D).u32(serverId);
-    return w.buffer();
-}
+Bytes ItemRemove(uint32_t serverId) { return IdAnd(0x6D, serverId, {}); }
 
 Bytes Money(uint32_t carried, uint32_t stored) {
     plat::ByteWriter w;
@@ -81,6 +76,12 @@ Bytes OpenShop(int32_t shop, int32_t percent, int32_t currency, int32_t fourth) 
 }
 
 Bytes Weather(uint8_t weather) { return Bytes{0x8D, weather}; }
+
+Bytes TaskValue(uint32_t task, int32_t value, uint8_t temporary) {
+    plat::ByteWriter w;
+    w.u8(0x9B).u32(task).i32(value).u8(temporary);
+    return w.buffer();
+}
 
 Bytes Attribute(uint8_t selector, uint32_t base, uint16_t remaining) {
     plat::ByteWriter w;
@@ -99,6 +100,33 @@ Bytes PartnerByte(uint8_t subCommand, std::initializer_list<uint8_t> values) {
     plat::ByteWriter w;
     w.u8(0xA6).u16(0).u8(subCommand);
     for (uint8_t v : values) w.u8(v);
+    return WithLength(w);
+}
+
+Bytes ChannelId(const std::string& name, uint32_t id, uint8_t costKind) {
+    plat::ByteWriter w;
+    w.u8(0xFA).u16(0).u8(5).u8(34).fixedString(name, 32).u32(id).u8(costKind);
+    return WithLength(w);
+}
+
+Bytes ChannelLine(const std::string& sender, int32_t channel, const std::string& text) {
+    plat::ByteWriter w;
+    w.u8(0xFB).u16(0).u8('"').zeros(6).fixedString(sender, 32).i32(channel).u16(uint16_t(text.size())).str(text);
+    return WithLength(w);
+}
+
+Bytes PrivateLine(const std::string& sender, const std::string& text) {
+    plat::ByteWriter w;
+    w.u8(0xFB).u16(0).u8('!').zeros(6).fixedString(sender, 32).u16(uint16_t(text.size())).str(text);
+    return WithLength(w);
+}
+
+Bytes ChatEcho(int32_t channel, const std::string& receiver, const std::string& text) {
+    plat::ByteWriter w;
+    w.u8(0xFB).u16(0).u8('#').zeros(4).u8(0).i32(channel);
+    if (channel == -1) w.fixedString(receiver, 32);
+    const std::string_view shown = std::string_view(text).substr(0, 255);  // a byte counts it
+    w.u8(uint8_t(shown.size())).str(shown);
     return WithLength(w);
 }
 

@@ -27,6 +27,9 @@ struct ObjAddFields {
 Bytes ObjAdd(const ObjAddFields& f);
 Bytes ObjRemove(uint32_t serverId, uint8_t sound);  // 0x55
 
+// 0x4B: a character's state bytes; b6 holds the PK mode (bits 0-2) and the
+// fight mode (bit 3).
+Bytes NpcStatus(uint32_t npcId, uint8_t b5, uint8_t b6);
 Bytes NpcRemove(uint32_t npcId);                   // 0x57
 Bytes NpcDeath(uint32_t npcId);                    // 0x5E
 Bytes NpcRevive(uint32_t npcId, uint8_t mode);     // 0x88
@@ -42,6 +45,7 @@ Bytes ItemRemove(uint32_t serverId);               // 0x6D
 Bytes Money(uint32_t carried, uint32_t stored);    // 0x6E
 Bytes OpenShop(int32_t shop, int32_t percent, int32_t currency, int32_t fourth);  // 0x83
 Bytes Weather(uint8_t weather);                    // 0x8D
+Bytes TaskValue(uint32_t task, int32_t value, uint8_t temporary);  // 0x9B
 // 0x6A (14 bytes): {u8 selector, u32 base value, 4 bytes, u16 remaining points, 2 bytes}.
 Bytes Attribute(uint8_t selector, uint32_t base, uint16_t remaining);
 
@@ -57,6 +61,15 @@ struct PartnerSyncFields {
 };
 Bytes PartnerSync(const PartnerSyncFields& f);      // sub-command 16
 Bytes PartnerByte(uint8_t subCommand, std::initializer_list<uint8_t> values);  // 0, 1, 3..14
+
+// 0xFA: the id the chat server gives a channel the client subscribed to.
+Bytes ChannelId(const std::string& name, uint32_t id, uint8_t costKind);
+// 0xFB: chat delivery.  '"' a line on a channel; '!' a private line to the
+// client; '#' the echo of the client's own line (channel -1: a private one,
+// to `name`).
+Bytes ChannelLine(const std::string& sender, int32_t channel, const std::string& text);
+Bytes PrivateLine(const std::string& sender, const std::string& text);
+Bytes ChatEcho(int32_t channel, const std::string& receiver, const std::string& text);
 
 // 0xFD sub-type 6: the guild's data as a member sees it.
 struct GuildDataFields {

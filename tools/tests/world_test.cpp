@@ -20,7 +20,7 @@ namespace {
 
 constexpr const char* kWorld =
     "server ping=0\n"
-    "world map=1 x=1600 y=3200 player-npc=1000 player-id=500 life=100 mana=50 money=1000\n"
+    "world map=1 x=1600 y=3200 player-npc=1000 player-id=500 life=100 mana=50 money=1000 fight=1\n"
     "item id=1 name=\"Potion\" genre=6 detail=1 particular=1 price=100 stack=10\n"
     "item id=3 name=\"Sword\" genre=1 detail=1 particular=1 price=400 strength=5\n"
     "bag item=1 x=0 y=0\n"
@@ -35,8 +35,10 @@ constexpr const char* kWorld =
     "on C2S_NPC_INTERACT npc=2003 shop 7\n"
     "on C2S_NPC_INTERACT npc=2004 dialog text=\"Help?|Yes|No\"\n"
     "on C2S_DIALOG_ANSWER npc=2004 choice=1 dialog text=\"Later then.\"\n"
-    "on C2S_NPC_INTERACT npc=2002 trade from=2002 money=300 item=1\n"
+    "on C2S_DIALOG_ANSWER npc=2004 choice=1 give item=3 money=5\n"
+    "on C2S_TRADE npc=2002 trade from=2002 money=300 item=1\n"
     "on C2S_CHAT chat from=2002 text=\"Hello!\"\n"
+    "on C2S_EXT_CHAT chat from=2002 text=\"Hi there\"\n"
     "map id=2 x=500 y=600 weather=3\n"
     "portal x=2200 y=3000 radius=100 to=2 object=5\n"
     "npc id=2101 template=1 name=\"Gate\" map=2 x=700 y=600\n"
@@ -44,7 +46,7 @@ constexpr const char* kWorld =
     "member name=\"Boss\" kind=3\n"
     "member name=\"A\" kind=1\n"
     "member name=\"B\" kind=1\n"
-    "pet npc=4001 template=1 name=\"Pup\" setting=2 level=5\n";
+    "pet npc=4001 setting=2 level=5\n";
 
 ts::RoleSpec Hero() {
     ts::RoleSpec r;
@@ -142,20 +144,33 @@ uint32_t SyncLife(const ts::Message& m) { return plat::LoadLE32(&m[14]) & 0x0FFF
 TEST_F(World, EntrySendsTheHeldItemsSkillsGuildAndPortal) {
     Make(kWorld);  // again, to look at the entry
     const auto ids = Ids();
-    // Map, self, player, vitals, the four characters of map 1, the portal's
-    // object, the potion, two skills, the guild, sync end, world entered.
-    EXPECT_EQ(ids, (std::vector<uint8_t>{0x49, 0x4E, 0x44, 0x46, 0x4E, 0x4E, 0x4E, 0x4E, 0x52, 0x6C, 0xA1, 0xA1, 0xFD,
-                                         0x43, 0x98}));
+    // Map, self, player, fight mode, vitals, the four characters of map 1,
+    // the portal's object, the potion, two skills, the guild and the
+    // player's tag, sync end, world entered.
+    EXPECT_EQ(ids, (std::vector<uint8_t>{0x49, 0x4E, 0x44, 0x4B, 0x46, 0x4E, 0x4E, 0x4E, 0x4E, 0x52, 0x6C, 0xA1, 0xA1,
+                                         0xFD, 0xFD, 0x43, 0x98}));
+    EXPECT_EQ(out[3], (ts::Message{0x4B, 0xE8, 0x03, 0, 0, 0, 0x08}));
+    // The monster is the player's foe (camp 5), the others friends.
+    EXPECT_EQ(plat::LoadLE32(&out[5][3]), 3001u);
+    EXPECT_EQ(out[5][17] >> 4, 5);
+    EXPECT_EQ(out[6][17] >> 4, 0);
     EXPECT_EQ(plat::LoadLE32(&out[2][33]), 1000u);  // the money in the player sync
-    const ts::Message& potion = out[9];
+    const ts::Message& potion = out[10];
     EXPECT_EQ(potion[3], 1);                       // bag
     EXPECT_EQ(potion[10], 6);                      // genre
-    EXPECT_EQ(plat::LoadLE32(&out[8][8]), 5u);     // the portal's template
-    EXPECT_EQ(plat::LoadLE32(&out[10][4]), 2u);    // skill 2 at level 3
-    EXPECT_EQ(plat::LoadLE32(&out[10][8]), 3u);
-    EXPECT_EQ(out[12][3], 7);                      // guild membership, rank 1 camp 2
-    EXPECT_EQ(out[12][6], 1);
-    EXPECT_EQ(out[12][7], 2);
+    EXPECT_EQ(plat::LoadLE32(&out[9][8]), 5u);     // the portal's template
+    EXPECT_EQ(plat::LoadLE32(&out[11][4]), 2u);    // skill 2 at level 3
+    EXPECT_EQ(plat::LoadLE32(&out[11][8]), 3u);
+    EXPECT_EQ(out[13][3], 7);                      // guild membership, rank 1 camp 2
+    EXPECT_EQ(out[13][6], 1);
+    EXPECT_EQ(out[13][7], 2);
+    EXPECT_EQ(out[14][3], 8);
+    EXPECT_EQ(plat::LoadLE32(&out[14][4]), 1000u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&out[14][13])), "Dragons");
+    // A hand skill: the left and right buttons' task values.
+    Make(std::string(kWorld) + "world hand-skill=2\n");
+    ASSERT_EQ(Count(0x9B), 2u);
+    EXPECT_EQ(*Find(0x9B), (ts::Message{0x9B, 0x09, 0, 3, 0, 2, 0, 0, 0, 0}));
 }
 
 TEST_F(World, CastsWearTheMonsterDownUntilItDiesDropsAndComesBack) {
@@ -353,7 +368,7 @@ TEST_F(World, ATradeCompletesOnlyWithTheRightCheck) {
         SCOPED_TRACE(right ? "right check" : "wrong check");
         Make(kWorld);
         const uint32_t potion = W().Items()[0].serverId;
-        Say(Std(0x68, {2002}));
+        Say(Ext(0x67, 2, Cat({U32(2002), Bytes{1, 0}})));  // the player invites him
         ASSERT_EQ(Ids(), (std::vector<uint8_t>{0x7C, 0x7C, 0x7C}));
         EXPECT_EQ(out[0][3], 4);                    // the trade opened with 2002
         EXPECT_EQ(plat::LoadLE32(&out[0][4]), 2002u);
@@ -396,10 +411,12 @@ TEST_F(World, ATradeCompletesOnlyWithTheRightCheck) {
 TEST_F(World, TradeRequestsOutsideATradeAndCancelsChangeNothing) {
     Say(Ext(0x67, 7, Cat({U32(0), U32(0)})));
     EXPECT_TRUE(out.empty());
-    Say(Ext(0x67, 2, Cat({U32(2003), Bytes{1, 0}})));  // not a player
+    Say(Ext(0x67, 2, Cat({U32(2003), Bytes{1, 0}})));  // no reaction for him
     EXPECT_TRUE(out.empty());
-    Say(Ext(0x67, 2, Cat({U32(2002), Bytes{1, 0}})));  // the client invites him
+    Say(Ext(0x67, 2, Cat({U32(2002), Bytes{1, 0}})));
     EXPECT_EQ(Count(0x7C), 3u);
+    Say(Ext(0x67, 2, Cat({U32(2002), Bytes{1, 0}})));  // one trade at a time
+    EXPECT_TRUE(out.empty());
     Say(Ext(0x67, 8, Bytes{1}));
     ASSERT_NE(Find(0x7C, 10), nullptr);
     EXPECT_EQ((*Find(0x7C, 10))[5], 0);
@@ -433,6 +450,14 @@ TEST_F(World, WalkingOntoThePortalChangesTheMapAfterTheWalk) {
     EXPECT_EQ(Find(0x49), nullptr);
 }
 
+TEST_F(World, TurningAwayBeforeThePortalKeepsTheMap) {
+    Say(Std(0x4C, {0, 0, 2200, 3000}));
+    Say(Std(0x4C, {0, 0, 1700, 3100}));
+    At(10000);
+    EXPECT_EQ(Find(0x49), nullptr);
+    EXPECT_EQ(W().MapId(), 1u);
+}
+
 TEST_F(World, ReactionsAnswerTalkDialogueAnswersAndChat) {
     Say(Std(0x68, {2004}));
     ASSERT_EQ(Ids(), (std::vector<uint8_t>{0x70}));
@@ -446,8 +471,10 @@ TEST_F(World, ReactionsAnswerTalkDialogueAnswersAndChat) {
     EXPECT_TRUE(out.empty());
     answer[9] = 1;
     Say(answer);
-    ASSERT_EQ(Ids(), (std::vector<uint8_t>{0x70}));
+    ASSERT_EQ(Ids(), (std::vector<uint8_t>{0x70, 0x6C, 0x6E}));  // the words, a sword, money
     EXPECT_EQ(out[0][5], 0);
+    EXPECT_EQ(out[1][10], 1);
+    EXPECT_EQ(MoneyOf(out[2]), 1005u);
     // After talking to someone else the same answer is not his.
     Say(Std(0x68, {2003}));
     Say(answer);
@@ -458,6 +485,66 @@ TEST_F(World, ReactionsAnswerTalkDialogueAnswersAndChat) {
     EXPECT_EQ(out[0][3], 2);
     EXPECT_EQ(plat::LoadLE32(&out[0][8]), 2002u);
     EXPECT_EQ(std::string(out[0].begin() + 12, out[0].end()), "GuestHello!");
+}
+
+TEST_F(World, ChannelsGetIdsAndLinesOnThemAreEchoedAndAnswered) {
+    const auto subscribe = [&](const std::string& name) {
+        Bytes p{0xFA, 36, 0, 5, 33};
+        p.resize(5 + 32, 0);
+        std::copy(name.begin(), name.end(), p.begin() + 5);
+        return Say(p);
+    };
+    subscribe("World");
+    ASSERT_EQ(Ids(), (std::vector<uint8_t>{0xFA}));
+    EXPECT_EQ(out[0].size(), 42u);
+    EXPECT_EQ(out[0][3], 5);
+    EXPECT_EQ(out[0][4], 34);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&out[0][5])), "World");
+    EXPECT_EQ(plat::LoadLE32(&out[0][37]), 1u);
+    subscribe("Team");
+    EXPECT_EQ(plat::LoadLE32(&out[0][37]), 2u);
+    subscribe("World");
+    EXPECT_EQ(plat::LoadLE32(&out[0][37]), 1u);  // the same channel, the same id
+
+    // A line on channel 2: its echo, then the passer-by's answer there.
+    const std::string text = "good day";
+    Bytes line = Cat({Bytes{0xFB, 0, 0, 34, 0, 0}, U32(0xFFFFFFFF), Bytes{1}, U32(2), Bytes{0, uint8_t(text.size()), 0}});
+    line.insert(line.end(), text.begin(), text.end());
+    plat::StoreLE16(&line[1], uint16_t(line.size() - 1));
+    Say(line);
+    ASSERT_EQ(Ids(), (std::vector<uint8_t>{0xFB, 0xFB}));
+    EXPECT_EQ(out[0][3], '#');
+    EXPECT_EQ(plat::LoadLE32(&out[0][9]), 2u);
+    EXPECT_EQ(out[0][13], text.size());
+    EXPECT_EQ(std::string(out[0].begin() + 14, out[0].end()), text);
+    EXPECT_EQ(out[1][3], '"');
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&out[1][10])), "Guest");
+    EXPECT_EQ(plat::LoadLE32(&out[1][42]), 2u);
+    EXPECT_EQ(plat::LoadLE16(&out[1][46]), 8u);
+    EXPECT_EQ(std::string(out[1].begin() + 48, out[1].end()), "Hi there");
+    // A line on a channel never given out goes nowhere and is not answered.
+    plat::StoreLE32(&line[11], 9);
+    Say(line);
+    EXPECT_TRUE(out.empty());
+
+    // A private line to him: echoed with his name, answered privately.
+    Bytes whisper{0xFB, 0, 0, 33, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+    whisper.resize(whisper.size() + 32, 0);
+    std::copy_n("Guest", 5, whisper.begin() + 10);
+    whisper.push_back(2);
+    whisper.push_back(0);
+    whisper.push_back('h');
+    whisper.push_back('i');
+    plat::StoreLE16(&whisper[1], uint16_t(whisper.size() - 1));
+    Say(whisper);
+    ASSERT_EQ(Ids(), (std::vector<uint8_t>{0xFB, 0xFB}));
+    EXPECT_EQ(out[0][3], '#');
+    EXPECT_EQ(static_cast<int32_t>(plat::LoadLE32(&out[0][9])), -1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&out[0][13])), "Guest");
+    EXPECT_EQ(out[0][45], 2);
+    EXPECT_EQ(out[1][3], '!');
+    EXPECT_EQ(plat::LoadLE16(&out[1][42]), 8u);
+    EXPECT_EQ(std::string(out[1].begin() + 44, out[1].end()), "Hi there");
 }
 
 TEST_F(World, AnAcceptedTeamInvitationMakesTheTeam) {
@@ -475,6 +562,25 @@ TEST_F(World, AnAcceptedTeamInvitationMakesTheTeam) {
     EXPECT_EQ(plat::LoadLE16(&(*team)[1]), 563u);
     EXPECT_EQ(plat::LoadLE32(&(*team)[12]), 777u);       // the leader's slot
     EXPECT_EQ(plat::LoadLE32(&(*team)[12 + 46]), 500u);  // the player's
+    Say(Ext(0x52, 9, U32(0)));
+    ASSERT_NE(Find(0x63, 2), nullptr);
+    EXPECT_EQ(plat::LoadLE32(&(*Find(0x63, 2))[5]), 0u);  // no team any more
+}
+
+TEST_F(World, AFoundedTeamTakesTheInvitedPlayer) {
+    Say(Ext(0x52, 13, U32(777)));  // no team yet
+    EXPECT_TRUE(out.empty());
+    Say(Ext(0x52, 2, Cat({Bytes{3, 0, 1, 2}, Bytes{'T', 'e', 'a'}})));
+    ASSERT_EQ(Ids(), (std::vector<uint8_t>{0x63}));
+    EXPECT_EQ(out[0][3], 4);
+    EXPECT_EQ(out[0][8], 1);  // the pick and experience modes asked for
+    EXPECT_EQ(out[0][9], 2);
+    Say(Ext(0x52, 13, U32(2003)));  // not a player
+    EXPECT_TRUE(out.empty());
+    Say(Ext(0x52, 13, U32(777)));
+    const ts::Message* joined = Find(0x63, 10);
+    ASSERT_NE(joined, nullptr);
+    EXPECT_EQ(plat::LoadLE32(&(*joined)[14]), 777u);
 }
 
 TEST_F(World, GuildDataAndMemberListsAreAnswered) {
@@ -504,10 +610,9 @@ TEST_F(World, ThePetIsListedAndCalledOut) {
     EXPECT_EQ(out[0][25], 1);                    // slot
     EXPECT_EQ(out[1], (ts::Message{0xA6, 4, 0, 0, 1}));
     Say(Ext(0x88, 24, Bytes{1}));
-    ASSERT_EQ(Ids(), (std::vector<uint8_t>{0xA6, 0x4E}));
-    EXPECT_EQ(out[0], (ts::Message{0xA6, 5, 0, 1, 1, 1}));
-    EXPECT_EQ(out[1][11] & 0xF, 2);              // a partner
-    EXPECT_EQ(plat::LoadLE32(&out[1][42]), 500u);  // of the player
+    EXPECT_EQ(out, (std::vector<ts::Message>{{0xA6, 5, 0, 1, 1, 1}}));
+    Say(Ext(0x88, 24, Bytes{0}));
+    EXPECT_EQ(out, (std::vector<ts::Message>{{0xA6, 5, 0, 1, 0, 1}}));
 }
 
 TEST(WorldScenario, StatementsAreCheckedAcrossLines) {
@@ -527,6 +632,8 @@ TEST(WorldScenario, StatementsAreCheckedAcrossLines) {
         {"item id=1\nbag item=1\nbag item=1\n", "two items in one cell"},
         {"item id=1\nitem id=1\n", "an id of its own"},
         {"do dance\n", "unknown action"},
+        {"do give\n", "give needs"},
+        {"do give item=4\n", "names item 4"},
         {"npc id=3 hit=5\n", "unknown npc setting 'hit'"},
         {"on C2S_NPC_INTERACT dialog text=\"a\" extra=1\n", "dialog needs"},
     };

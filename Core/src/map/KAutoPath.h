@@ -74,3 +74,6 @@ private:
 };
 
 extern KAutoPath g_AutoPath;
+// Starts the client character's walk to a map point of the current map and
+// tells the windows; 1 when it started.
+int g_StartAutoPathTo(int x, int y);

@@ -18,13 +18,7 @@
 #include "player/KPlayer.h"
 #include "player/KSysMsg.h"
 
-namespace {
-
-const char kNoRoute[] = "T\xE4" "a \xAE\xE9 n\xB5y kh\xABng th\xD3 t\xF9 tim \xAE\xAD\xEAng!";
-const char kOtherMap[] = "Kh\xB8" "c b\xB6n \xAE\xE5 kh\xABng th\xD3 t\xF9 t\xD7m \xAE\xAD\xEAng!";
-
-// Starts the client character's walk to a map point; 1 when it started.
-int StartAutoPathTo(int x, int y) {
+int g_StartAutoPathTo(int x, int y) {
     const int me = g_nClientPlayerNpc;
     if (me <= 0 || me >= MAX_NPC || g_Npc[me].m_nRegion < 0) return 0;
     g_Player[1].m_nTargetObject = 0;
@@ -35,9 +29,15 @@ int StartAutoPathTo(int x, int y) {
     return 1;
 }
 
+namespace {
+
+const char kNoRoute[] = "T\xE4" "a \xAE\xE9 n\xB5y kh\xABng th\xD3 t\xF9 tim \xAE\xAD\xEAng!";
+const char kOtherMap[] = "Kh\xB8" "c b\xB6n \xAE\xE5 kh\xABng th\xD3 t\xF9 t\xD7m \xAE\xAD\xEAng!";
+
 // SACT_AUTO_PATH: a point in cells of 16 x 32 units.
 int OnAutoPath(intptr_t x, intptr_t y) {
-    if (StartAutoPathTo(static_cast<int>(x) * 16, static_cast<int>(y) * 32)) return 1;
+    if (g_AutoAi().enabled) g_AutoAi().SetEnabled(0);
+    if (g_StartAutoPathTo(static_cast<int>(x) * 16, static_cast<int>(y) * 32)) return 1;
     g_ShowSystemMessage(kNoRoute);
     return 0;
 }
@@ -49,7 +49,7 @@ int OnAutoPathTo(intptr_t x, intptr_t y) {
         return 0;
     }
     const int mx = static_cast<int>(x) * 32, my = static_cast<int>(y) * 32;
-    if (StartAutoPathTo(mx, my)) {
+    if (g_StartAutoPathTo(mx, my)) {
         g_OnCoreNotify(NTF_MAP_FLAG, mx, my);
         return 1;
     }
@@ -62,6 +62,17 @@ const ShellIdRegistrar kAutoPathTo(SHELL_OP_SCENE_ACTION, SACT_AUTO_PATH_FAIL, O
 
 class KAutoPathModule final : public IAutoPlayModule {
 public:
+    void LoadConfig(int runtimeOnly) override { g_AutoAi().LoadConfig(runtimeOnly); }
+    int Pulse() override { return g_AutoAi().Pulse(); }
+    int UpdateFollow() override { return g_AutoAi().UpdateFollow(); }
+    int UpdateFight() override { return g_AutoAi().UpdateFight(); }
+    void AssignPartnerPickup(KNpc& partner, int everyTick) override {
+        g_AutoAi().AssignPartnerPickup(partner, everyTick);
+    }
+    void NoteDroppedItem(uint32_t serverId) override { g_AutoAi().PushRecentId(serverId); }
+    void RecordTargetPosition(int npc) override { g_AutoAi().NoteAttack(npc); }
+    void OnHandSkillChanged() override { g_AutoAi().UseFightSkill(); }
+    void PlayerTick() override { g_AutoAi().PlayerTick(); }
     void OnMapEntered(int mapId) override {
         g_AutoPath.Stop();
         g_PathMap.Load(mapId);
@@ -72,8 +83,10 @@ public:
     int SetAutoAiOption(int option, intptr_t record, intptr_t value) override {
         return g_AutoAi().SetOption(option, record, value);
     }
+    // A manual move or sitting down also ends the route over several maps.
     int StopAutoPath() override {
         g_AutoPath.Stop();
+        g_AutoAi().StartAutoPath(0);
         return 1;
     }
     // The walk steps on every frame whose number is not a multiple of 18.

@@ -186,6 +186,8 @@ void KNpc::Init() {
     m_nAlive = 1;
     m_nRideLook = 0;
     m_nAutoTarget = 0;
+    m_nLastAttacker = 0;
+    m_nBossMark = 0;
     m_nProtected = 0;
     m_uSyncFlags = 0;
     m_nRemovePosted = 0;

@@ -477,6 +477,8 @@ public:
     int m_nAlive = 1;
     int m_nRideLook = 0;
     int m_nAutoTarget = 0;
+    int m_nLastAttacker = 0;  // the character that hit this one last (0 none)
+    int m_nBossMark = 0;      // auto-play passes by a boss when told to
     int m_nProtected = 0;
     uint32_t m_uSyncFlags = 0;
     int m_nRemovePosted = 0;

@@ -6,6 +6,7 @@
 #include "core/CoreNotify.h"
 #include "core/WorldModules.h"
 #include "core/modules/IAutoPlayModule.h"
+#include "core/modules/IPartnerModule.h"
 #include "core/modules/IPlayerModule.h"
 #include "core/modules/ISkillModule.h"
 #include "engine/KHeld.h"
@@ -76,6 +77,7 @@ int KNpcAI::Activate() {
     if (now >= m_uNextTick) {
         m_uNextTick = now + uint32_t(m_nPeriod);
         if (m_nMode == 21) g_Modules.autoPlay->AssignPartnerPickup(owner, 0);
+        if (owner.m_nKind == kind_partner && owner.m_pPartnerCtrl) g_Modules.partners->PartnerStep(owner);
     }
     if (m_nMode == 21) g_Modules.autoPlay->AssignPartnerPickup(owner, 1);
     if (uint32_t(owner.m_nKind) <= 3u || m_nMode <= 10) return 1;

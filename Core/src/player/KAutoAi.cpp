@@ -1,36 +1,228 @@
+// Auto-play's options by number, its settings file and its switches.
 #include "player/KAutoAi.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
+#include "core/CoreAutoPlay.h"
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
+#include "core/WorldModules.h"
 #include "core/WorldReset.h"
+#include "core/modules/IChatModule.h"
+#include "engine/KIniFile.h"
+#include "map/KAutoPath.h"
+#include "map/KSubWorld.h"
+#include "npc/KNpc.h"
 #include "player/KPartner.h"
+#include "player/KPlayer.h"
+#include "player/KSysMsg.h"
+#include "scene/KScenePlaceC.h"
+#include "skill/KSkillTable.h"
 
-void KAutoAi::Reset() { *this = KAutoAi(); }
+namespace {
+
+constexpr const char* kConfigFile = "\\settings\\autoaicfg.ini";
+constexpr const char* kSystemSender = "H\xD6 th\xE8ng";
+constexpr int kGroupSkillFaction = 2;
+constexpr int kRefusedOption = 52;
+// The scene's display switches that option 19 writes.
+constexpr int kDisplaySwitches[] = {1, 4, 6, 7};
+
+int64_t SteadyMilliseconds() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// A skill id from the settings file: one outside the skill table is none.
+int CheckedSkill(int id) { return id > 0 && id < MAX_SKILL_ID ? id : 0; }
+
+void ReadItemList(IIniFile& ini, const char* section, std::vector<KITEM_INDEX>& out) {
+    out.clear();
+    int count = 0;
+    ini.GetInteger(section, "Count", 0, &count);
+    count = std::clamp(count, 0, KAutoAi::MAX_LIST_ITEMS);
+    for (int i = 0; i < count; ++i) {
+        char key[32];
+        KITEM_INDEX kind;
+        std::snprintf(key, sizeof key, "%d_Genre", i);
+        ini.GetInteger(section, key, 0, &kind.Genre);
+        std::snprintf(key, sizeof key, "%d_DetailType", i);
+        ini.GetInteger(section, key, 0, &kind.DetailType);
+        std::snprintf(key, sizeof key, "%d_Particular", i);
+        ini.GetInteger(section, key, 0, &kind.ParticularType);
+        std::snprintf(key, sizeof key, "%d_Level", i);
+        ini.GetInteger(section, key, 0, &kind.Level);
+        out.push_back(kind);
+    }
+}
+
+KNpc* ClientNpc() {
+    const int me = g_nClientPlayerNpc;
+    return me > 0 && me < MAX_NPC ? &g_Npc[me] : nullptr;
+}
+
+int FactionKind() { return g_Player[1].m_cFaction.GetFaction(); }
+
+bool PetSkillsOn() {
+    const KPlayerPartnerCtrl& pets = g_PartnerCtrl();
+    return pets.CalledOut() && pets.Switch(KPlayerPartnerCtrl::sw_auto_skill);
+}
+
+}  // namespace
+
+int64_t (*g_AutoAiClock)() = SteadyMilliseconds;
+
+void KAutoAi::Reset() {
+    *this = KAutoAi();
+    ResetRuntime();
+}
+
+void KAutoAi::ResetRuntime() {
+    movePoint = lastReachedPoint = 0;
+    assistIndex = comboIndex = 0;
+    suspended = 0;
+    std::fill(std::begin(recentIds), std::end(recentIds), 0u);
+    recentCount = 0;
+    lastAttackX = lastAttackY = 0;
+    stuckTarget = stuckX = stuckY = 0;
+    wait = pulseCounter = slowCounter = 0;
+    nextSlowFrame = 0;
+    lastLifeUse = lastManaUse = 0;
+}
+
+int KAutoAi::LoadConfig(int runtimeOnly) {
+    if (runtimeOnly) {
+        ResetRuntime();
+        if (enabled) SetEnabled(0);
+        return 1;
+    }
+    enabled = 0;
+    Reset();
+    IIniFile* ini = g_OpenIniFile(kConfigFile);
+    if (!ini) return 0;
+    ReadItemList(*ini, "LifeItem", lifeItems);
+    ReadItemList(*ini, "ManaItem", manaItems);
+    ReadItemList(*ini, "TownPortalItem", portalItems);
+    int id = 0;
+    ini->GetInteger("Main", "ReviveSkillId", 0, &id);
+    reviveSkill = CheckedSkill(id);
+    for (int f = 0; f < 4; ++f) {
+        char key[16];
+        std::snprintf(key, sizeof key, "Faction_%d", f);
+        id = 0;
+        ini->GetInteger("AuraSkill", key, 0, &id);
+        auraSkills[f] = CheckedSkill(id);
+    }
+    ini->Release();
+    return 1;
+}
+
+void KAutoAi::ShowLine(const char* text) const {
+    g_Modules.chat->SendChannelText(-1, kSystemSender, text, static_cast<int>(std::strlen(text)));
+}
+
+// ---------------------------------------------------------------- switches
+
+void KAutoAi::SetEnabled(int on) {
+    enabled = on;
+    if (on) {
+        ResetRuntime();
+        if (KNpc* me = ClientNpc()) {
+            me->GetMapPos(&anchorX, &anchorY);
+            me->m_nHomeX = anchorX;
+            me->m_nHomeY = anchorY;
+            me->m_AI.m_nVisionRadius = activeRadius;
+            me->m_AI.m_nActiveRadius = rangeLimit;
+            me->m_AI.m_nTargetNpc = 0;
+            me->m_AI.m_nTargetObj = 0;
+        }
+        targets = TargetMemory();
+        pickUpQueue.clear();
+        StartAutoPath(0);
+        ShowLine("\xA7i\xD2u khi\xD3n t\xF9 \xAE\xE9ng: B\xCBt!");
+    } else {
+        ShowLine("\xA7i\xD2u khi\xD3n t\xF9 \xAE\xE9ng: T\xBEt!");
+    }
+    g_OnCoreNotify(NTF_AUTO_AI, on, 0);
+    g_OnCoreNotify(NTF_AUTO_PATH, 2, on);
+}
+
+void KAutoAi::SetSuspended(int on) {
+    if (on == suspended) return;
+    suspended = on;
+    if (on) skillQueue.clear();
+    if (!g_AutoPath.IsActive()) g_OnCoreNotify(NTF_AUTO_PATH, 2, enabled && !suspended ? 1 : 0);
+}
+
+void KAutoAi::StartAutoPath(int on) {
+    if (!on) {
+        if (!autoPathOn) return;
+        route.clear();
+        autoPathOn = 0;
+        g_ShowSystemMessage("T\xF9 \xAE\xE9ng t\xD7m \xAE\xAD\xEAng \xAE\xB7 d\xF5ng!");
+        return;
+    }
+    if (route.empty()) {
+        g_ShowSystemMessage("B\xB9n ch\xAD" "a t\xD7m ki\xD5m M\xF4" "c ti\xAAu di chuy\xD3n!");
+        return;
+    }
+    const auto it = route.find(SubWorld[0].m_SubWorldID);
+    if (it == route.end()) {
+        g_ShowSystemMessage("B\xB9n \xAE" "ang \xEB b\xB6n \xAE\xE5 kh\xABng c\xE3 trong m\xF4" "c ti\xAAu di chuy\xD3n!");
+        return;
+    }
+    if (it->second.start != 1) {
+        g_ShowSystemMessage("B\xB9n \xAE" "ang \xEB b\xB6n \xAE\xE5 kh\xABng ph\xB6i l\xB5 \xAEi\xD3m \xAEi!");
+        return;
+    }
+    if (g_AutoPath.IsActive()) g_AutoPath.Stop();
+    if (enabled) SetEnabled(0);
+    autoPathOn = 1;
+    g_ShowSystemMessage("B\xBEt \xAE\xC7u t\xF9 \xAE\xE9ng t\xD7m \xAE\xAD\xEAng!");
+}
+
+void KAutoAi::QueueGroupSkills(int first, int second) {
+    if (FactionKind() != kGroupSkillFaction || !PetSkillsOn()) return;
+    skillQueue = {first, second};
+}
+
+// ---------------------------------------------------------------- options
 
 int KAutoAi::SetOption(int id, intptr_t first, intptr_t second) {
     const int v = static_cast<int>(second);
     switch (id) {
-        case 0: enabled = v; return enabled;
-        case 1: suspended = v; break;
+        case 0: SetEnabled(v); break;
+        case 1: SetSuspended(v); break;
         case 2: useMedicine = v; break;
         case 3: useLifeItem = v; break;
         case 4: lifeThreshold = v; break;
         case 5: useManaItem = v; break;
         case 6: manaThreshold = v; break;
         case 7: autoFight = v; break;
-        case 8: activeRadius = v; break;
+        case 8:
+            activeRadius = v;
+            if (KNpc* me = ClientNpc()) me->m_AI.m_nVisionRadius = v;
+            break;
         case 9: limitAttackRadius = v; break;
         case 10: attackRadius = v; break;
-        case 11: rightHandSkill = v; break;
+        case 11:
+            rightHandSkill = v;
+            UseFightSkill();
+            break;
         case 12: ignoreBosses = v; break;
         case 13: attackNpcs = v; break;
         case 14: attackPlayers = v; break;
         case 15: seriesFilter = v; break;
         case 16: preferredSeries = v; break;
         case 17: stayNearAnchor = v; break;
+        case 19:
+            if (v < 0) break;
+            plainWords[id] = v;
+            for (int word : kDisplaySwitches) g_ScenePlace.m_DisplaySwitch[word] = v;
+            break;
         case 23: useTownPortal = v; break;
         case 24: portalNoLifeItem = v; break;
         case 25: portalNoManaItem = v; break;
@@ -40,7 +232,7 @@ int KAutoAi::SetOption(int id, intptr_t first, intptr_t second) {
         case 29: portalDurability = v; break;
         case 30: autoRevive = v; break;
         case 31: createTeam = v; break;
-        case 32: inviteInterval = (v == 0 ? 1 : v) * 18; break;
+        case 32: inviteInterval = (v == 0 ? 1 : std::clamp(v, 1, 3600)) * 18; break;
         case 34: refuseTeam = v; break;
         case 35: follow = v; break;
         case 36: {
@@ -57,6 +249,7 @@ int KAutoAi::SetOption(int id, intptr_t first, intptr_t second) {
             if (v >= 4 && v <= 6 && p) {
                 moveTarget.points[v - 4][0] = p[0];
                 moveTarget.points[v - 4][1] = p[1];
+                moveTarget.mapId = SubWorld[0].m_SubWorldID;
             }
             break;
         }
@@ -82,24 +275,36 @@ int KAutoAi::SetOption(int id, intptr_t first, intptr_t second) {
         case 47: healTeam = v; break;
         case 48: healPet = v; break;
         case 49: healPercent = v; break;
-        case 50: {
+        case 50:
             combo = v;
-            const KPlayerPartnerCtrl& pets = g_PartnerCtrl();
-            if (v && (!pets.CalledOut() || !pets.Switch(KPlayerPartnerCtrl::sw_auto_skill)))
-                g_OnCoreNotify(NTF_AUTO_AI, 0, 12);
+            if (v && !PetSkillsOn()) g_OnCoreNotify(NTF_AUTO_AI, 0, 12);
             break;
-        }
         case 51:
             if (v >= 0 && v < 4) comboSkills[v] = static_cast<int>(first);
             break;
-        case 52:
+        case kRefusedOption:
+            if (v > 0 && FactionKind() == kGroupSkillFaction) return 0;
             plainWords[id] = v;
             return 1;
-        case 58: autoPathOn = v; break;
-        case 19:
-            if (v < 0) break;
-            plainWords[id] = v;
+        case 54: QueueGroupSkills(static_cast<int>(first), v); break;
+        case 57: {
+            if (v) {
+                route.clear();
+                break;
+            }
+            const auto* given = reinterpret_cast<const KAutoRoute*>(first);
+            if (!given) break;
+            route.clear();
+            const int count = given->nCount >= 0 && given->nCount <= KAutoRoute::MAX_STEPS ? given->nCount
+                                                                                          : KAutoRoute::MAX_STEPS;
+            for (int i = 0; i < count; ++i) {
+                const KAutoRouteStep& s = given->steps[i];
+                route.emplace(s.nMapId, KAutoRouteEntry{s.nMapId, s.nX, s.nY, s.nStart});
+            }
             break;
+        }
+        case 58: StartAutoPath(v); break;
+        case 59: return enabled;
         case 18: case 20: case 21: case 22: case 33: case 53: case 55: case 56:
             plainWords[id] = v;
             break;

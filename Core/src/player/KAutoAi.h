@@ -1,29 +1,76 @@
-// The auto-play options the auto-play window sets and reads by number.
-// Main thread only.
+// Auto-play: the options the auto-play window sets and reads by number, the
+// item lists and skills of \settings\autoaicfg.ini, and the behaviour that
+// drives the client player's character from the game loop (restoring,
+// fighting, following, pick-ups for the pet, town portals, team invitations
+// and the route over several maps).  One object; main thread only.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
+#include <vector>
 
-struct KAutoMoveTarget {
-    int32_t on = 0;
-    int32_t range = 800;
-    int32_t mapId = 0;
-    int32_t points[3][2] = {};
-    bool IsSet() const { return on && range > 0 && points[0][0] && points[0][1]; }
+#include "core/CoreAutoPlay.h"
+#include "item/KItemRows.h"
+
+class KNpc;
+
+struct KAutoRouteEntry {
+    int32_t value = 0;
+    int32_t x = 0, y = 0;
+    int32_t start = 0;
 };
-static_assert(sizeof(KAutoMoveTarget) == 36);
 
 class KAutoAi {
 public:
-    // Every option back to its default.
+    static constexpr int MAX_LIST_ITEMS = 64;  // entries kept of each item list
+    enum KItemList { list_life = 1, list_mana = 2, list_portal = 3 };
+
+    // Every option back to its default, the lists emptied.
     void Reset();
-    // Option 0..59: the value is `second` (a pointer in `first` for 36 and
-    // 38); 0 except option 52 (1 stored) and 59 (the enabled flag).
+    // The part that changes with the map.
+    void ResetRuntime();
+    // runtimeOnly 1 (a map change): runtime reset, auto-play switched off.
+    // 0 (world start): full reset and the settings file; 0 when it cannot
+    // be read.
+    int LoadConfig(int runtimeOnly);
+    // Option 0..59: the value is `second` (a pointer in `first` for 36, 38
+    // kind 1 and 4..6, and 57); 0 except option 52 (1 stored, 0 refused)
+    // and 59 (the enabled flag).
     int SetOption(int id, intptr_t first, intptr_t second);
     // Option 0..11 into `out` (see the window's queries).
     int GetOption(int id, intptr_t out, intptr_t param) const;
 
+    void SetEnabled(int on);
+    void SetSuspended(int on);
+    void StartAutoPath(int on);
+    void QueueGroupSkills(int first, int second);
+    void UseFightSkill();
+
+    // The client player's AI step: Pulse every frame (non-zero: busy), and
+    // every 10 frames UpdateFollow, then UpdateFight when it returned 0.
+    int Pulse();
+    int UpdateFollow();
+    int UpdateFight();
+    // The player's per-frame step.
+    void PlayerTick();
+    // After an attack of `npc`.
+    void NoteAttack(int npc);
+
+    // Items for the pet and the partner control.
+    void QueuePickUp(int object, int x, int y);
+    void AssignPartnerPickup(KNpc& pet, int everyTick);
+    void PushRecentId(uint32_t serverId);
+    bool IsBagTooHeavy() const;
+    // 1 keep, 0 not wanted.
+    int KeepItem(int item) const;
+
+    // Settings read from the file.
+    std::vector<KITEM_INDEX> lifeItems, manaItems, portalItems;
+    int reviveSkill = 0;
+    int auraSkills[4] = {};
+
+    // Options.
     int enabled = 0, suspended = 0;
     int useMedicine = 1, useLifeItem = 1, lifeThreshold = 50, useManaItem = 1, manaThreshold = 20;
     int autoFight = 1, stayNearAnchor = 1, activeRadius = 1024, rangeLimit = 1024;
@@ -42,8 +89,71 @@ public:
     int heal = 0, healTeam = 0, healPet = 0, healPercent = 50;
     int combo = 0, comboSkills[4] = {};
     int autoPathOn = 0;
+    std::map<int, KAutoRouteEntry> route;
     // The words no behaviour reads, by option id.
     std::map<int, int> plainWords;
+
+    // Runtime state (ResetRuntime clears it).
+    int movePoint = 0, lastReachedPoint = 0;
+    int assistIndex = 0, comboIndex = 0;
+    uint32_t recentIds[10] = {};
+    int recentCount = 0;
+    int lastAttackX = 0, lastAttackY = 0;
+    int stuckTarget = 0, stuckX = 0, stuckY = 0;
+    int wait = 0;
+    int pulseCounter = 0;
+    int slowCounter = 0;
+    uint32_t nextSlowFrame = 0;
+    int lastLifeUse = 0, lastManaUse = 0;
+    // Kept apart from the runtime reset.
+    std::deque<int> pickUpQueue;
+    std::vector<int> skillQueue;
+    struct TargetMemory {
+        struct Entry {
+            int npc = 0;
+            int64_t time = 0;
+        } given[2];
+        int next = 0;
+        int current = 0;
+        int lastLife = 0;
+        int counter = 0;
+    } targets;
+    int anchorX = 0, anchorY = 0;
+
+    // Pieces of the behaviour, open for the tests.
+    int CheckTarget(int npc);
+    int CanAttack(int npc);
+    int FindTarget();
+    bool IsPathClear(int x, int y) const;
+    int UseListItem(int list);
+    void RestoreLife(int slow);
+    void RestoreMana(int slow);
+    void CastHeal();
+    void CastAssistSkill();
+    void InviteNearby(int counter);
+    void CheckBagPortal();
+    void CheckDurabilityPortal();
+    void StepAway(int npc);
+    void RandomStep();
+    void MoveAlongPoints();
+    void ReturnToAnchor();
+
+private:
+    void ShowLine(const char* text) const;
+    bool IsRemembered(int npc, int64_t now);
+    void ForgetGivenUp();
+    void DropTarget();
+    bool IsComboActive() const;
+    int GetFightSkillId() const;
+    void UseTownPortal() { UseListItem(list_portal); }
+    void KeepAura(uint32_t tick);
+    void CastQueuedSkill(uint32_t tick);
+    void CheckRevive(uint32_t tick);
+    void RepairEquipment(uint32_t tick);
+    void WalkRoute(uint32_t tick);
 };
 
 KAutoAi& g_AutoAi();
+
+// The milliseconds clock of the target memory (replaceable by tests).
+extern int64_t (*g_AutoAiClock)();

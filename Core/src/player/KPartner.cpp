@@ -239,19 +239,6 @@ void KPartner::TakeDefaultName() {
     if (m_nKind == partner_pet && !m_szName[0] && owner) SetName(owner->m_szName);
 }
 
-int KPartner::SetOut(int out, int /*withEffect*/) {
-    if (out) {
-        KNpc* owner = m_pOwner && m_pOwner->m_nIndex > 0 ? g_GetNpc(m_pOwner->m_nIndex) : nullptr;
-        if (owner && (owner->m_nDoing == do_death || owner->m_nDoing == do_revive)) return 0;
-        if (m_nKind == partner_pet && m_nHealth < CALL_OUT_HEALTH) return 0;
-        m_nNeedsRefresh = 0;
-    } else {
-        m_nNeedsRefresh = 1;
-    }
-    m_nOut = out ? 1 : 0;
-    return 1;
-}
-
 int KPartner::Update(int settingId, int series, int level, int feature, int kind, uint32_t npcId) {
     if (!m_pOwner || m_nSettingId <= 0) return 0;
     m_nFeature = feature;
@@ -260,12 +247,18 @@ int KPartner::Update(int settingId, int series, int level, int feature, int kind
     m_nLevel = level;
     m_nKind = kind;
     m_dwNpcId = npcId;
+    if (Npc())
+        Reload();
+    else
+        CreateNpc(npcId);
     return 1;
 }
 
 int KPartner::SetLevel(int level) {
-    if (!m_pOwner || m_nSettingId <= 0 || level <= 0) return 0;
+    if (!m_pOwner || !Npc() || m_nSettingId <= 0 || level <= 0) return 0;
     m_nLevel = level;
+    Reload();
+    ApplyOwnerCamp();
     return 1;
 }
 
@@ -296,6 +289,7 @@ void KPartnerPool::Release(KPartner* partner) {
     const int index = static_cast<int>(partner - m_Records);
     if (index < 1 || index >= SIZE) return;
     if (std::find(m_Free.begin(), m_Free.end(), index) != m_Free.end()) return;
+    partner->RemoveNpc();
     partner->Clear();
     m_Free.push_back(index);
 }

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "world/KSubject.h"
+
+class KNpc;
 class KPlayer;
 namespace plat {
 class ByteReader;
@@ -103,6 +106,38 @@ public:
     int SetLevel(int level);
     void Clear();
 
+    // --- the partner's character (KPartnerNpc.cpp)
+    // Its character, or null.
+    KNpc* Npc() const;
+    // Makes the character beside the owner (given the server's id when it
+    // is not 0); null when it cannot be made.
+    KNpc* CreateNpc(uint32_t npcId);
+    int SetupNpc();
+    void ApplyOwnerCamp();
+    // The character again from its template, at the partner's level.
+    void Reload();
+    // After a withdrawal or a death: set up again, full life.
+    void Refresh();
+    // The partner's character died: it is withdrawn.
+    void OnNpcDead();
+    // Once in a while for an out pet: feeding and its chat lines.
+    void AutoFeed();
+    // Runs beside the owner when it stands elsewhere.
+    void FollowOwner();
+    // 1 when the character of `npc` is worth attacking.
+    int CheckTarget(int npc);
+    // The setting's icon at a screen point.
+    void DrawIcon(int x, int y) const;
+    // The character's title from the name type ("" for type 0).
+    void ApplyNameType(int type, int value);
+    // Takes the character off the world.
+    void RemoveNpc();
+    // A summon's share of its owner: halves of the owner's attributes
+    // (setting 14 only), the owner's skill states, the damage bonuses.
+    void ApplyOwnerAttributes();
+    void CopyOwnerStates();
+    void ApplyOwnerEquipment();
+
     int m_nKind = 0;
     char m_szName[32] = {};
     int m_nSettingId = 0, m_nSeries = 0, m_nLevel = 0, m_nFeature = 0;
@@ -114,6 +149,24 @@ public:
     int m_nNeedsRefresh = 1;
     uint32_t m_dwNpcId = 0;
     int m_nOut = 0;
+    int m_nNpcIndex = 0;
+    int m_nDamageBonusLow = 0, m_nDamageBonusHigh = 0;
+    int m_AppliedHalves[3] = {};  // the owner's strength, dexterity, vitality halves applied last
+    int m_nFollowDistance = 600;
+    int64_t m_nFollowDistance2 = 360000;
+    uint32_t m_uLastTalkFrame = 0;
+    int m_nTalkedOnce = 0;
+    // Targets given up lately, and the one being watched.
+    struct TargetMemory {
+        struct Entry {
+            int npc = 0;
+            uint32_t frame = 0;
+        } given[4];
+        int next = 0;
+        int current = 0;
+        int life = 0;
+        int counter = 0;
+    } m_Targets;
 };
 
 class KPartnerPool {
@@ -134,7 +187,7 @@ private:
 
 KPartnerPool& g_PartnerPool();
 
-class KPlayerPartnerCtrl {
+class KPlayerPartnerCtrl : public KObserver {
 public:
     static constexpr int SLOT_COUNT = 3;  // 0: the skill summon; 1, 2: pets
     // The pet-function switches by their notification sub-code 7..15.
@@ -159,6 +212,9 @@ public:
     int SummonOut() const { return m_nSummonOut; }
     int Switch(int which) const { return which >= 0 && which < sw_count ? m_Switches[which] : 0; }
     int TargetLock() const { return m_nTargetLock; }
+    // The summoning skill the player cast last (written by the casting code).
+    int SummonSkill() const { return m_nSummonSkill; }
+    void SetSummonSkill(int skillId) { m_nSummonSkill = skillId; }
     // The auto-play repair flag the repair switch is copied into.
     int RepairFlag() const { return m_nRepairFlag; }
 
@@ -184,8 +240,19 @@ public:
     void RemoveAll();
     void Reset();
     void OnFeedResult(int result);
+    // While the current partner is out: new items (event 13) are dropped
+    // again when the bag is too heavy or sold when not wanted, ground items
+    // (event 24) are queued for the pet.
+    void Notify(KSubject* subject, int event, int value, void* data) override;
+    // The partner of a slot draws its icon.
+    void DrawPartnerIcon(int slot, int x, int y) const;
+    // The owner's camp, fight mode and hiding go to the partners' characters.
+    void SyncOwner();
 
 private:
+    // The observer registrations follow the called-out state.
+    void Observe(int on);
+    void RestoreAura() const;
     bool LimitPasses(int number) const;
     int ApplySwitch(int which, int value);
     void SendShort(int subCommand, int value) const;
@@ -200,6 +267,7 @@ private:
     int m_nSummonOut = 0;
     int m_nTargetLock = 0;
     int m_nRepairFlag = 0;
+    int m_nSummonSkill = 0;
 };
 
 KPlayerPartnerCtrl& g_PartnerCtrl();

@@ -178,6 +178,7 @@ void KPlayer::OnLogout(int value) {
 void KPlayer::UpdateAutoPath() {
     ++m_nFramesSinceDrag;
     g_Modules.autoPlay->StepAutoPath();
+    g_Modules.autoPlay->PlayerTick();
 }
 
 // ------------------------------------------------------------------ scripts

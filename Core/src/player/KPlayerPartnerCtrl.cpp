@@ -1,4 +1,5 @@
 // The partner control of the client player and the partners module.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -13,12 +14,17 @@
 #include "engine/KDebug.h"
 #include "item/KItem.h"
 #include "item/KPlayerItems.h"
+#include "map/KSubWorld.h"
+#include "npc/KNpc.h"
+#include "npc/KNpcSet.h"
 #include "platform/ByteReader.h"
+#include "player/KAutoAi.h"
 #include "player/KPartner.h"
 #include "player/KPlayer.h"
 #include "player/KSysMsg.h"
 #include "protocol/ClientPacket.h"
 #include "protocol/S2CDispatch.h"
+#include "skill/KNpcSkillList.h"
 
 namespace {
 
@@ -165,6 +171,7 @@ int KPlayerPartnerCtrl::AddPartner(int slot, int settingId, int series, int leve
     p->m_dwNpcId = npcId;
     p->TakeDefaultName();
     m_Partners[slot] = p;
+    if (p->CreateNpc(npcId) && nameType > 0) p->ApplyNameType(nameType & 0xFF, nameTypeValue);
     return slot;
 }
 
@@ -200,9 +207,11 @@ int KPlayerPartnerCtrl::CallOutCurrent(int out, int withEffect) {
     if (out == m_nCalledOut) return 1;
     if (!p->SetOut(out, withEffect)) return 0;
     m_nCalledOut = out;
+    Observe(out);
     if (out) {
         if (m_Switches[sw_protect]) ShowProtectLine();
     } else {
+        if (m_Switches[sw_auto_skill]) RestoreAura();
         m_nRepairFlag = m_Switches[sw_repair];
         ChatLine(kNoticeSender,
                  "Linh th\xF3 \xAE\xB7 ngh\xD8 ng\xACi. M\xE9t s\xE8 t\xDDnh n\xA8ng c\xF1" "a t\xF9 \xAE\xB8nh s\xCF "
@@ -229,6 +238,7 @@ int KPlayerPartnerCtrl::RemovePartner(int slot) {
     m_Partners.erase(slot);
     if (slot == m_nCurrentSlot) {
         m_nCalledOut = 0;
+        Observe(0);
         m_nCurrentSlot = -1;
     }
     m_nSummonOut = 0;
@@ -240,7 +250,46 @@ void KPlayerPartnerCtrl::RemoveAll() {
     m_Partners.clear();
 }
 
+void KPlayerPartnerCtrl::Observe(int on) {
+    KSubject* map = &SubWorld[0];
+    KSubject* player = &g_Player[1];
+    if (on) {
+        AttachTo(map, SE_GROUND_OBJECT_ADDED);
+        AttachTo(player, SE_ITEM_OBTAINED);
+    } else {
+        DetachFrom(map, SE_GROUND_OBJECT_ADDED);
+        DetachFrom(player, SE_ITEM_OBTAINED);
+    }
+}
+
+void KPlayerPartnerCtrl::Notify(KSubject* /*subject*/, int event, int value, void* data) {
+    if (!m_nCalledOut) return;
+    KAutoAi& ai = g_AutoAi();
+    if (event == SE_ITEM_OBTAINED && value > 0) {
+        const int me = g_nClientPlayerNpc;
+        if (!g_IsNpcIndex(me) || !g_Npc[me].m_nFightMode) return;
+        const KItemListEntry* entry = g_PlayerItems.GetEntry(value);
+        if (!entry || (entry->room != room_bag && entry->room != room_extbag)) return;
+        const int item = entry->item;
+        if (item <= 0 || item >= MAX_ITEM_COUNT) return;
+        if (m_Switches[sw_pick_up] && ai.IsBagTooHeavy())
+            g_PlayerItems.RequestDrop(g_Item[item].m_ServerId);
+        else if (m_Switches[sw_clean_up] && !ai.KeepItem(item))
+            g_PlayerItems.RequestShopSell(item, 1);
+    } else if (event == SE_GROUND_OBJECT_ADDED && m_Switches[sw_pick_up] && data) {
+        const int* point = static_cast<const int*>(data);
+        ai.QueuePickUp(value, point[0], point[1]);
+    }
+}
+
+// The aura goes back to the right-hand skill when the pet stops casting.
+void KPlayerPartnerCtrl::RestoreAura() const {
+    const int me = g_nClientPlayerNpc;
+    if (g_IsNpcIndex(me)) g_Npc[me].SetAuraSkill(g_NpcSkillList(me).GetRightSkill());
+}
+
 void KPlayerPartnerCtrl::Reset() {
+    Observe(0);
     RemoveAll();
     m_pOwner = nullptr;
     m_nCurrentSlot = -1;
@@ -249,12 +298,41 @@ void KPlayerPartnerCtrl::Reset() {
     m_nSummonOut = 0;
     m_nTargetLock = 0;
     m_nRepairFlag = 0;
+    m_nSummonSkill = 0;
 }
 
 void KPlayerPartnerCtrl::OnFeedResult(int result) {
-    if (!GetCurrentPartner()) return;
+    KPartner* p = GetCurrentPartner();
+    if (!p) return;
+    KNpc* pet = p->Npc();
+    const auto say = [pet](const char* line) {
+        if (pet) pet->SetChatText(line, static_cast<int>(std::strlen(line)));
+    };
+    if (result == 1) say("Ch\xF1 nh\xA9n! Con kh\xABng th\xDD" "ch \xA8n c\xB8i n\xB5y \xAE\xA9u.");
+    if (result == 2) say("Ch\xF1 nh\xA9n! Th\xCBt l\xB5 ngon qu\xB8 \xAEi.....");
     if (result == 0 || result == 1) g_ShowSystemMessage(kFeedFailed);
     if (result == 2) g_ShowSystemMessage("Cho linh th\xF3 \xA8n th\xB5nh c\xABng!");
+}
+
+void KPlayerPartnerCtrl::DrawPartnerIcon(int slot, int x, int y) const {
+    if (const KPartner* p = GetPartner(slot)) p->DrawIcon(x, y);
+}
+
+void KPlayerPartnerCtrl::SyncOwner() {
+    const int me = g_nClientPlayerNpc;
+    if (!m_pOwner || !g_IsNpcIndex(me)) return;
+    const KNpc& owner = g_Npc[me];
+    for (const auto& [slot, p] : m_Partners) {
+        KNpc* npc = p->Npc();
+        if (!npc) continue;
+        if (p->m_nKind == partner_summon) {
+            npc->SetCamp(owner.m_nCamp);
+            npc->SetCurrentCamp(owner.m_nCurrentCamp);
+            npc->SetFightMode(owner.m_nFightMode);
+        }
+        npc->m_nHide = owner.m_nHide;
+        npc->m_nAlpha = owner.m_nHide > 0 ? 128 : 255;
+    }
 }
 
 int KPlayerPartnerCtrl::ApplySwitch(int which, int value) {
@@ -264,6 +342,7 @@ int KPlayerPartnerCtrl::ApplySwitch(int which, int value) {
     if (value && limit && !LimitPasses(limit)) return 0;
     g_ShowSystemMessage(kSwitchTexts[which][value ? 1 : 0]);
     m_Switches[which] = value;
+    if (which == sw_auto_skill && !value) RestoreAura();
     if (which == sw_auto_skill && !value)
         ChatLine(kNoticeSender,
                  "B\xB9n \xAE\xB7 <c=yel>t\xBEt Linh Long<c>. M\xE9t s\xE8 t\xDDnh n\xA8ng c\xF1" "a t\xF9 \xAE\xB8nh s\xCF "
@@ -370,6 +449,39 @@ void KPlayerPartnerCtrl::OnSyncPacket(plat::ByteReader& msg) {
             if (p && p->SetLevel(level)) g_DebugLog("[KPlayerPartnerCtrl] SYNC PARTNERSET LEVEL: %d", slot);
             break;
         }
+        case 20: {
+            const uint32_t id = msg.u32();
+            const int attack = msg.u8(), cast = msg.u8(), walk = msg.u8(), run = msg.u8();
+            KNpc* npc = msg.ok() ? g_GetNpc(NpcSet.SearchID(id)) : nullptr;
+            if (!npc || npc->m_nKind != kind_partner) break;
+            npc->m_AttackSpeed.total = attack;
+            npc->m_CastSpeed.total = cast;
+            npc->m_WalkSpeed.total = walk;
+            npc->m_RunSpeed.total = run;
+            break;
+        }
+        case 21: {
+            const uint32_t id = msg.u32();
+            const int type = msg.u8();
+            const int value = msg.i32();
+            KNpc* npc = msg.ok() ? g_GetNpc(NpcSet.SearchID(id)) : nullptr;
+            if (!npc || npc->m_nKind != kind_partner) break;
+            if (type > 0) {
+                if (const char* text = g_PartnerSetting().NameType(type))
+                    std::snprintf(npc->m_szBracketTag, sizeof npc->m_szBracketTag, "[%s]", text);
+            } else {
+                std::memset(npc->m_szBracketTag, 0, sizeof npc->m_szBracketTag);
+            }
+            // A partner's player-id word holds its owner character's id.
+            const KNpc* owner = g_GetNpc(g_nClientPlayerNpc);
+            if (m_pOwner && owner && npc->m_dwPlayerId == owner->m_dwID) {
+                if (KPartner* p = GetCurrentPartner()) {
+                    p->m_nNameType = type;
+                    p->m_nNameTypeValue = value;
+                }
+            }
+            break;
+        }
         default:
             if (sub >= 3 && sub <= 11) {
                 const int value = msg.u8();
@@ -399,6 +511,47 @@ public:
     }
     int Operation(int subId, intptr_t param, int value) override { return g_PartnerCtrl().Operation(subId, param, value); }
     int HasSummonedPartner() override { return g_PartnerCtrl().CalledOut() ? 1 : 0; }
+    void OnDeath(KNpc& npc) override {
+        if (KPartner* p = PartnerOf(npc)) p->OnNpcDead();
+    }
+    void AutoFeed(KNpc& npc) override {
+        if (KPartner* p = PartnerOf(npc); p && p->m_nOut) p->AutoFeed();
+    }
+    void PartnerStep(KNpc& npc) override {
+        if (KPartner* p = PartnerOf(npc); p && p->m_nOut) p->FollowOwner();
+    }
+    void SyncPartners(KNpc& /*owner*/) override { g_PartnerCtrl().SyncOwner(); }
+    void DrawPartnerIcon(int slot, int x, int y) override { g_PartnerCtrl().DrawPartnerIcon(slot, x, y); }
+    bool GetSummonSheet(int partnerKind, KSummonSheet* out) override {
+        const KPartner* p = g_PartnerCtrl().GetPartner(0);
+        KNpc* npc = p ? p->Npc() : nullptr;
+        if (!out || !npc || p->m_nKind != partnerKind) return false;
+        out->life = static_cast<uint32_t>(npc->m_nLife);
+        out->lifeMax = static_cast<uint32_t>(npc->m_nLifeMax);
+        const KNpcSkillList& skills = g_NpcSkillList(npc->m_nIndex);
+        int deadly = 0;
+        skills.GetSkillDamage(skills.GetSlotSkill(1), &out->damageMin, &out->damageMax, &out->attackRating, &deadly, 0);
+        out->exDefence = npc->m_ExDefence.total;
+        out->defence = npc->m_Defence.total;
+        const auto res = [npc](int kind) {
+            return std::min(npc->m_DamageKinds[kind].res, npc->m_DamageKinds[kind].resMax);
+        };
+        out->lightingRes = res(3);
+        out->coldRes = res(2);
+        out->earthRes = res(5);
+        out->fireRes = res(1);
+        return true;
+    }
+
+private:
+    // The partner record behind a partner's character, when it is one of ours.
+    static KPartner* PartnerOf(KNpc& npc) {
+        if (npc.m_nKind != kind_partner || !npc.m_pPartnerCtrl) return nullptr;
+        KPlayerPartnerCtrl& ctrl = g_PartnerCtrl();
+        for (int slot = 0; slot < KPlayerPartnerCtrl::SLOT_COUNT; ++slot)
+            if (KPartner* p = ctrl.GetPartner(slot); p && p == npc.m_pPartnerCtrl && p->Npc() == &npc) return p;
+        return nullptr;
+    }
 };
 
 KPartnerModule g_PartnerModule;

@@ -7,6 +7,7 @@
 
 #include "core/CoreGlobals.h"
 #include "core/modules/IMissileModule.h"
+#include "core/modules/IPartnerModule.h"
 #include "npc/KNpc.h"
 #include "npc/KNpcDefs.h"
 #include "object/KObj.h"
@@ -21,6 +22,7 @@ constexpr int kPaintNames = 4;         // pass of the names and overhead texts
 constexpr int kKindGroundObject = 3;
 constexpr int kKindCharacter = 6;
 constexpr int kKindMissile = 9;
+constexpr int kKindPartnerSlot = 13;
 constexpr int kKindAfterimage = 8;     // (slot << 16) + 8
 
 void PaintCharacter(int index, int x, int y, int flags) {
@@ -88,6 +90,10 @@ void g_PaintObject(int kind, int index, int x, int y, int width, int height, int
     }
     if (kind == kKindMissile) {
         g_Modules.missiles->Draw(index, x, y);
+        return;
+    }
+    if (kind == kKindPartnerSlot) {
+        g_Modules.partners->DrawPartnerIcon(index, x, y);
         return;
     }
     if ((kind & 0xFFFF) == kKindAfterimage) {

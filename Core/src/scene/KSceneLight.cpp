@@ -60,7 +60,7 @@ std::unique_ptr<KSelfBreathLight> g_MakePlacedLight(const map::KLightRecord& rec
 }
 
 KLightMap::KLightMap()
-    : m_Occluders(kCells), m_Acc(kCells), m_Colour(kCells, kAmbient) {}
+    : m_Occluders(kCells), m_AccR(kCells), m_AccG(kCells), m_AccB(kCells), m_Colour(kCells, kAmbient) {}
 
 void KLightMap::ClearOccluders() {
     for (Occluder& o : m_Occluders) o = Occluder{};
@@ -150,6 +150,22 @@ bool KLightMap::CanSee(int cx, int cy, int lx, int ly) const {
     return own.extentX * static_cast<float>(cy - ly) - own.extentY * static_cast<float>(cx - lx) < 0;
 }
 
+namespace {
+
+// floor(sqrt(near x 65536)) for every near below 65536, as the weight of a
+// lit cell takes it: one look-up in place of a square root per cell.
+const uint16_t* ScaledRoots() {
+    static const std::vector<uint16_t> roots = [] {
+        std::vector<uint16_t> t(65536);
+        for (uint32_t n = 0; n < t.size(); ++n)
+            t[n] = static_cast<uint16_t>(static_cast<int64_t>(std::sqrt(static_cast<double>(int64_t{n} * 65536))));
+        return t;
+    }();
+    return roots.data();
+}
+
+}  // namespace
+
 void KLightMap::AddLight(const KLightBase& light) {
     const int64_t rx = int64_t{light.x} - m_nOriginX, ry = int64_t{light.y} - m_nOriginY;
     if (rx < 0 || ry < 0) return;
@@ -159,53 +175,68 @@ void KLightMap::AddLight(const KLightBase& light) {
     if (light.radius < 32) return;
     const uint32_t r6 = (light.colour >> 18) & 63, g6 = (light.colour >> 10) & 63, b6 = (light.colour >> 2) & 63;
     const int lx = static_cast<int>(rx), ly = static_cast<int>(ry);
-    const int64_t radius = light.radius;
-    auto lightCell = [&](int col, int row) {
-        const int cx = col * 32 + 16, cy = row * 32 + 16;
-        const int64_t ddx = cx - lx, ddy = cy - ly;
-        const int64_t near = (ddx * ddx + ddy * ddy) / radius;
-        // At 65536 or more the weight below is 0 or less: no root to take.
-        if (near >= 65536) return;
-        if (m_bAnyOccluder && !CanSee(cx, cy, lx, ly)) return;
-        const int64_t scaled = near * 65536;
-        const int64_t w = 65536 - static_cast<int64_t>(std::sqrt(static_cast<double>(scaled)));
-        if (w <= 0) return;
-        Rgb& c = m_Acc[Index(col, row)];
-        c.r += static_cast<uint32_t>((w * r6) >> 16);
-        c.g += static_cast<uint32_t>((w * g6) >> 16);
-        c.b += static_cast<uint32_t>((w * b6) >> 16);
-    };
-    // Rings of cells at each distance; beyond the grid's size every ring is outside.
-    const int64_t rings = std::min<int64_t>(radius / 32, kRows + kCols);
-    for (int k = 0; k < rings; ++k) {
-        const int left = std::max(0, lcol - k), right = std::min(kCols - 1, lcol + k);
-        for (int row : {lrow - k, lrow + k}) {
-            if (row < 0 || row >= kRows) continue;
-            for (int col = left; col <= right; ++col) lightCell(col, row);
-            if (k == 0) break;
+    // The cells less than radius / 32 rings away (at most the grid's size),
+    // i.e. those within that many columns and rows of the light's own cell.
+    const int reach = static_cast<int>(std::min<int64_t>(light.radius / 32, kRows + kCols)) - 1;
+    const int col0 = std::max(0, lcol - reach), col1 = std::min(kCols - 1, lcol + reach);
+    const int row0 = std::max(0, lrow - reach), row1 = std::min(kRows - 1, lrow + reach);
+    // A cell's squared distance is dx^2 + dy^2 (below 2^24 inside the grid).
+    // Each square is divided by the radius once, per column and per row;
+    // a cell's quotient is then the two quotients' sum, plus one when the
+    // two remainders reach the radius together.
+    const uint32_t radius = static_cast<uint32_t>(light.radius);
+    uint32_t colQuot[kCols], colRem[kCols];
+    for (int col = col0; col <= col1; ++col) {
+        const int ddx = col * 32 + 16 - lx;
+        const uint32_t dx2 = static_cast<uint32_t>(ddx * ddx);
+        colQuot[col] = dx2 / radius;
+        colRem[col] = dx2 % radius;
+    }
+    const uint16_t* roots = ScaledRoots();
+    // Each row in two passes: the cells' weights (0 for a cell the light
+    // does not reach), then the three channels' sums, which the compiler
+    // can do several cells at a time.
+    uint32_t weight[kCols];
+    for (int row = row0; row <= row1; ++row) {
+        const int cy = row * 32 + 16, ddy = cy - ly;
+        const uint32_t dy2 = static_cast<uint32_t>(ddy * ddy);
+        const uint32_t rowQuot = dy2 / radius, rowRem = dy2 % radius;
+        for (int col = col0; col <= col1; ++col) {
+            // Both remainders are below the radius (at most 2^31 - 1): their
+            // sum fits in 32 bits.
+            const uint32_t q = colQuot[col] + rowQuot + (colRem[col] + rowRem >= radius ? 1u : 0u);
+            // At 65536 or more the weight is 0 or less: the cell takes nothing.
+            weight[col] = q < 65536 ? 65536u - roots[q] : 0u;
         }
-        const int top = std::max(0, lrow - k + 1), bottom = std::min(kRows - 1, lrow + k - 1);
-        for (int col : {lcol - k, lcol + k}) {
-            if (k == 0 || col < 0 || col >= kCols) continue;
-            for (int row = top; row <= bottom; ++row) lightCell(col, row);
+        if (m_bAnyOccluder)
+            for (int col = col0; col <= col1; ++col)
+                if (weight[col] && !CanSee(col * 32 + 16, cy, lx, ly)) weight[col] = 0;
+        uint32_t* __restrict r = &m_AccR[Index(0, row)];
+        uint32_t* __restrict g = &m_AccG[Index(0, row)];
+        uint32_t* __restrict b = &m_AccB[Index(0, row)];
+        for (int col = col0; col <= col1; ++col) {
+            r[col] += (weight[col] * r6) >> 16;
+            g[col] += (weight[col] * g6) >> 16;
+            b[col] += (weight[col] * b6) >> 16;
         }
     }
 }
 
 void KLightMap::Compute(const std::vector<const KLightBase*>& lights) {
     m_nAmbient = kAmbient;
-    for (Rgb& c : m_Acc) c = {16, 16, 16};
+    std::fill(m_AccR.begin(), m_AccR.end(), 16u);
+    std::fill(m_AccG.begin(), m_AccG.end(), 16u);
+    std::fill(m_AccB.begin(), m_AccB.end(), 16u);
     for (const KLightBase* l : lights)
         if (l) AddLight(*l);
     for (int row = 1; row < kRows - 1; ++row) {
         for (int col = 1; col < kCols - 1; ++col) {
-            const Rgb& c = m_Acc[Index(col, row)];
-            const Rgb& up = m_Acc[Index(col, row - 1)];
-            const Rgb& down = m_Acc[Index(col, row + 1)];
-            const Rgb& left = m_Acc[Index(col - 1, row)];
-            const uint32_t r = (c.r + up.r + down.r + left.r) / 4;
-            const uint32_t g = (c.g + up.g + down.g + left.g) / 4;
-            const uint32_t b = (c.b + up.b + down.b + left.b) / 4;
+            // The cell, the ones above and below, and the one on the left.
+            auto mean = [&](const std::vector<uint32_t>& a) {
+                return (a[Index(col, row)] + a[Index(col, row - 1)] + a[Index(col, row + 1)] +
+                        a[Index(col - 1, row)]) / 4;
+            };
+            const uint32_t r = mean(m_AccR), g = mean(m_AccG), b = mean(m_AccB);
             m_Colour[Index(col, row)] =
                 0xFF000000u | std::min(r, 255u) << 16 | std::min(g, 255u) << 8 | std::min(b, 255u);
         }

@@ -97,9 +97,6 @@ private:
         uint32_t id = 0;
         float extentX = 0, extentY = 0;
     };
-    struct Rgb {
-        uint32_t r, g, b;
-    };
     void Mark(int col, int row, uint32_t id, float ex, float ey);
     void AddLight(const KLightBase& light);
 
@@ -108,7 +105,8 @@ private:
     bool m_bAnyOccluder = false;  // a wall or post was marked since ClearOccluders
     uint32_t m_nAmbient = kAmbient;
     std::vector<Occluder> m_Occluders;
-    std::vector<Rgb> m_Acc;
+    // The lights' sums per cell, one channel an array.
+    std::vector<uint32_t> m_AccR, m_AccG, m_AccB;
     std::vector<uint32_t> m_Colour;
 };
 

@@ -4,6 +4,7 @@
 // named by pool index 1..3999; every list writes no more entries than the
 // caller's array holds.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "core/CoreIds.h"
@@ -227,17 +228,28 @@ int Particular(const KItem& it) { return it.m_ParticularType; }
 int Level(const KItem& it) { return it.m_Level; }
 int Series(const KItem& it) { return it.m_Series; }
 int Locks(const KItem& it) { return it.m_Locked || it.m_UnlockTime ? 1 : 0; }
-// The item's property word, the row's Valuable byte (the sixth value of the
-// script function GetItemProp too).
-int PropertyWord(const KItem& it) { return it.m_Valuable; }
+// The colour word of the item, that of its name: the item cells draw their
+// quality frame in it.
+int ColorWord(const KItem& it) { return static_cast<int>(it.m_Color); }
 
 // LST_ITEM_PLACE_KIND: the marks of an item's quality (its low 6 bits):
-// 3 for 12..14, 1 below 12, else 5.
+// 3 for 12..14, 1 below 12, else 5; plus 8 when its base attributes 5 to 9
+// hold at least one attribute and every one of them rolled its maximum
+// (those the tooltip marks).
 int QualityMarks(intptr_t desc, intptr_t) {
     const int item = ItemOf(desc);
     if (!item) return 0;
-    const int q = g_Item[item].GetEnhanceLevel();
-    return q >= 12 && q <= 14 ? 3 : (q < 12 ? 1 : 5);
+    const KItem& it = g_Item[item];
+    const int q = it.GetEnhanceLevel();
+    int marks = q >= 12 && q <= 14 ? 3 : (q < 12 ? 1 : 5);
+    bool present = false, allMarked = true;
+    for (int i = 5; i <= 9; ++i) {
+        if (it.m_BaseAttrib[i].nAttribType == 0) continue;
+        present = true;
+        allMarked = allMarked && it.m_MaxRolled[i];
+    }
+    if (present && allMarked) marks += 8;
+    return marks;
 }
 
 int MagicType(intptr_t desc, intptr_t number) {
@@ -267,6 +279,15 @@ int StallText(intptr_t text, intptr_t) {
 }
 int ForgeType(intptr_t, intptr_t) { return g_PlayerForge.GetType(); }
 int ForgeBusy(intptr_t, intptr_t) { return g_PlayerForge.IsBusy() || g_PlayerForge.IsWaiting() ? 1 : 0; }
+// QRY_FORGE_82: the forge script's check of the laid items for a forge
+// type (0 met, 2 money short, else unsuitable; -1 refused); the check's
+// first output (the cost) into the int at param2 when it ran.
+int ForgeCheck(intptr_t type, intptr_t cost) {
+    int first = 0, second = 0;
+    const int answer = g_PlayerForge.CheckByScript(static_cast<int>(type), &first, &second);
+    if (answer != -1 && cost) *Record<int32_t>(cost) = first;
+    return answer;
+}
 
 // --- prices (KUiPriceInfo)
 
@@ -430,7 +451,8 @@ int GoodsPriceInfo(const KUiObjectDesc& object, KUiPriceInfo& price) {
     price.nPrice = g_ScalePrice(unit, shop.percent);
     price.nCurrencyId = shop.currency;
     CopyText(price.szCurrency, sizeof price.szCurrency, name);
-    const int64_t afford = price.nPrice > 0 ? means / price.nPrice : 0;
+    // Free goods are within anyone's means.
+    const int64_t afford = price.nPrice > 0 ? means / price.nPrice : INT64_MAX;
     price.nAffordable = afford >= 1 ? 1 : 0;
     const int64_t room = g_BagCapacityForKind(goods->kind, goods->series, goods->bind);
     const int64_t count = std::min({afford, room, int64_t{std::max(g_Item[item].m_MaxStack, 1)}});
@@ -687,7 +709,7 @@ const ShellIdRegistrar kRegistrars[] = {
     {SHELL_OP_QUERY_LIST, LST_IS_STACKABLE, Stackable},
     {SHELL_OP_QUERY_LIST, LST_ITEM_NAME, ItemName},
     {SHELL_OP_QUERY_LIST, LST_ITEM_GENRE, ItemField<Genre>},
-    {SHELL_OP_QUERY_LIST, LST_ITEM_FIELD_400, ItemField<PropertyWord>},
+    {SHELL_OP_QUERY_LIST, LST_ITEM_FIELD_400, ItemField<ColorWord>},
     {SHELL_OP_QUERY_LIST, LST_ITEM_DETAIL, ItemField<Detail>},
     {SHELL_OP_QUERY_LIST, LST_ITEM_PARTICULAR, ItemField<Particular>},
     {SHELL_OP_QUERY_LIST, LST_ITEM_LEVEL, ItemField<Level>},
@@ -714,6 +736,7 @@ const ShellIdRegistrar kRegistrars[] = {
     {SHELL_OP_QUERY_DATA, QRY_PLAYER_TEXT, StallText},
     {SHELL_OP_QUERY_DATA, QRY_FORGE_TYPE, ForgeType},
     {SHELL_OP_QUERY_DATA, QRY_FORGE_BUSY, ForgeBusy},
+    {SHELL_OP_QUERY_DATA, QRY_FORGE_82, ForgeCheck},
     {SHELL_OP_DO_ACTION, ACT_TAKE_ITEM, TakeItem},
     {SHELL_OP_DO_ACTION, ACT_CLEAR_HAND_ITEM, ClearHand},
     {SHELL_OP_DO_ACTION, ACT_PUT_ITEM, PutItem},

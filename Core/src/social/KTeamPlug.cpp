@@ -27,11 +27,11 @@ public:
         case TACT_MEMBER_LIST: return team.GetMemberList(reinterpret_cast<KUiPlayerEntry*>(a), param);
         case TACT_SET_3: team.m_nAutoAccept = param; return 0;
         case TACT_CREATE: team.RequestCreate(reinterpret_cast<const KUiTeamCreate*>(a)); return 0;
-        case TACT_KICK: if (a) team.RequestKick(IdOf(a)); return 0;
+        case TACT_APPOINT_LEADER: if (a) team.RequestAppointLeader(IdOf(a)); return 0;
         case TACT_INVITE:
             if (a) team.Invite(IdOf(a), NameOf(a), reinterpret_cast<const KUiTeamCreate*>(b));
             return 0;
-        case TACT_APPOINT_LEADER: if (a) team.RequestAppointLeader(IdOf(a)); return 0;
+        case TACT_KICK: if (a) team.RequestKick(IdOf(a)); return 0;
         case TACT_LEAVE: team.RequestLeave(); return 0;
         case TACT_RENAME: team.RequestRename(reinterpret_cast<const char*>(a), param); return 0;
         case TACT_SET_PICK_MODE: team.RequestSetPickMode(param); return 0;
@@ -58,6 +58,7 @@ public:
         const int slot = g_Team().FindMember(playerId);
         return slot >= 0 ? g_Team().m_Members[slot].name : nullptr;
     }
+    const char* TeamName() override { return g_Team().m_szName; }
     void OnNpcSync(int npc) override { g_Team().OnNpcSync(npc); }
     int Invite(uint32_t playerId, const char* name) override { return g_Team().Invite(playerId, name, nullptr); }
 };

@@ -19,7 +19,10 @@ int KAloneFile::OpenMode(const char* name, const char* mode, int forWriting) {
     Close();
     if (!name || !name[0]) return 0;
     if (forWriting && kfile::LeavesRoot(name)) return 0;
-    const std::string native = kfile::NativePath(kfile::FullPath(name));
+    bool missing = false;
+    const std::string native = kfile::NativePath(kfile::FullPath(name), &missing);
+    // A name found missing on disk (as every packed name is) is not tried.
+    if (missing && !forWriting) return 0;
     FILE* f = std::fopen(native.c_str(), mode);
     if (!f) return 0;
     if (plat::IsOpenFileFolder(f)) {

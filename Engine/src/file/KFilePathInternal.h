@@ -28,8 +28,10 @@ void MakeFolders(const std::string& full, size_t scanStart);
 
 // Turns an engine-form full path into a native one: separators become '/',
 // and every component that exists is found case-insensitively (exact
-// spelling first).  Missing components keep their spelling.
-std::string NativePath(const std::string& full);
+// spelling first).  Missing components keep their spelling; `missing`, when
+// given, tells whether one was found missing (the path then names nothing on
+// disk, in any spelling).
+std::string NativePath(const std::string& full, bool* missing = nullptr);
 // True when a native path exists and is not a folder.
 bool NativeFileExists(const std::string& native);
 // Removes a native file; renames one without replacing an existing target.

@@ -59,10 +59,12 @@ std::string Join(const std::string& dir, const std::string& comp) {
 }
 
 // The spelling of comp inside dir that matches it case-insensitively, or "".
-std::string FindFolded(const std::string& dir, const std::string& comp) {
+// `known`: dir's stamp when the caller has just read it.
+std::string FindFolded(const std::string& dir, const std::string& comp, const plat::FolderStamp* known = nullptr) {
     const std::string folder = dir.empty() ? std::string(".") : dir;
     plat::FolderStamp stamp;
-    if (!plat::IsFolder(folder, &stamp)) return {};
+    if (known) stamp = *known;
+    else if (!plat::IsFolder(folder, &stamp)) return {};
     const std::string folded = Fold(comp);
     std::lock_guard<std::mutex> g(g_listingLock);
     auto read = [&] {
@@ -96,7 +98,8 @@ std::string FindFolded(const std::string& dir, const std::string& comp) {
 
 namespace kfile {
 
-std::string NativePath(const std::string& full) {
+std::string NativePath(const std::string& full, bool* missingOut) {
+    if (missingOut) *missingOut = false;
     std::string p = full;
     for (char& c : p)
         if (c == '\\') c = '/';
@@ -109,14 +112,18 @@ std::string NativePath(const std::string& full) {
     // every folder above it exists as spelled too, so the walk starts there
     // (a name missing from disk, as every packed name is, costs a few checks
     // rather than one per folder of the whole path).  The component below it
-    // is known not to exist as spelled.
+    // is not a folder as spelled; its stamp, read on the way, serves the
+    // look-up of that component.
     bool nextMissing = false;
+    plat::FolderStamp deepest;
+    const plat::FolderStamp* deepestStamp = nullptr;
     for (size_t j = p.find_last_of('/'); j != std::string::npos && j > 0;
          j = p.find_last_of('/', j - 1)) {
-        if (Exists(p.substr(0, j))) {
+        if (plat::IsFolder(p.substr(0, j), &deepest)) {
             out = p.substr(0, j);
             i = j + 1;
             nextMissing = true;
+            deepestStamp = &deepest;
             break;
         }
     }
@@ -128,12 +135,13 @@ std::string NativePath(const std::string& full) {
         if (comp.empty()) continue;
         const std::string exact = Join(out, comp);
         const bool exactMissing = nextMissing && comp != "." && comp != "..";
+        const plat::FolderStamp* stamp = nextMissing ? deepestStamp : nullptr;
         nextMissing = false;
         if (missing || comp == "." || comp == ".." || (!exactMissing && Exists(exact))) {
             out = exact;
             continue;
         }
-        const std::string found = FindFolded(out, comp);
+        const std::string found = FindFolded(out, comp, stamp);
         if (found.empty()) {
             missing = true;  // the rest keeps the caller's spelling
             out = exact;
@@ -142,6 +150,7 @@ std::string NativePath(const std::string& full) {
         }
     }
     if (p.back() == '/' && !out.empty() && out.back() != '/') out += '/';
+    if (missingOut) *missingOut = missing;
     return out;
 }
 

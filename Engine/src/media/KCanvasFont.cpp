@@ -3,11 +3,29 @@
 #include "engine/KCanvas.h"
 
 namespace {
+
 enum class GlyphMode { PerRun, Solid, Border };
+
+// One covered run of `len` pixels at p.  The blends weigh the colour, spread
+// once per glyph, against each pixel.
+template <GlyphMode kMode>
+inline void Run(uint16_t* p, int len, uint32_t level, uint32_t spreadCol, uint32_t a, uint32_t mask, uint16_t col,
+                uint16_t bord) {
+    if constexpr (kMode == GlyphMode::Border) {
+        const uint16_t v = level == 7 ? col : bord;
+        for (int i = 0; i < len; ++i) p[i] = v;
+    } else {
+        const uint32_t t = kMode == GlyphMode::PerRun ? (a * 4 * level) >> 5 : a;
+        const uint32_t s = spreadCol * t, u = 32 - t;
+        for (int i = 0; i < len; ++i) p[i] = canvas::Fold(((s + canvas::Spread(p[i], mask) * u) >> 5) & mask);
+    }
 }
 
-static void DrawGlyph(KCanvas& cv, int x, int y, int width, int height, int colour, int alpha, const void* runs,
-                      int border, GlyphMode mode) {
+// The modes are compiled apart, so a row's runs (one to three pixels each,
+// mostly) take no test of the mode.
+template <GlyphMode kMode>
+void DrawGlyph(KCanvas& cv, int x, int y, int width, int height, int colour, int alpha, const void* runs,
+               int border) {
     if (!runs) return;
     KClipper c;
     if (!cv.MakeClip(x, y, width, height, &c)) return;
@@ -23,49 +41,36 @@ static void DrawGlyph(KCanvas& cv, int x, int y, int width, int height, int colo
         while (n < width) n += *s++ & 0x1F;
     }
     const uint32_t mask = cv.GetMask32();
-    const uint32_t col = static_cast<uint16_t>(colour);
+    const uint16_t col = static_cast<uint16_t>(colour);
+    const uint32_t spreadCol = canvas::Spread(col, mask);
     const uint16_t bord = static_cast<uint16_t>(border);
     const uint32_t a = static_cast<uint32_t>(alpha) & 31;
-    for (int r = 0; r < c.height; ++r) {
-        uint16_t* p = reinterpret_cast<uint16_t*>(base + static_cast<size_t>(c.y + r) * pitch) + c.x;
+    uint8_t* row = base + static_cast<size_t>(c.y) * pitch + static_cast<size_t>(c.x) * 2;
+    for (int r = 0; r < c.height; ++r, row += pitch) {
+        uint16_t* p = reinterpret_cast<uint16_t*>(row);
         int n = 0;
         while (n < width) {
             const uint8_t b = *s++;
             int len = b & 0x1F;
-            const uint32_t level = b >> 5;
             if (len > width - n) len = width - n;  // a run never crosses the row end
-            if (level) {
-                switch (mode) {
-                    case GlyphMode::PerRun: {
-                        const uint32_t t = (a * 4 * level) >> 5;
-                        for (int i = 0; i < len; ++i) p[n + i] = canvas::Mix(col, p[n + i], t, mask);
-                        break;
-                    }
-                    case GlyphMode::Solid:
-                        for (int i = 0; i < len; ++i) p[n + i] = canvas::Mix(col, p[n + i], a, mask);
-                        break;
-                    case GlyphMode::Border: {
-                        const uint16_t v = level == 7 ? static_cast<uint16_t>(col) : bord;
-                        for (int i = 0; i < len; ++i) p[n + i] = v;
-                        break;
-                    }
-                }
-            }
+            if (b >> 5) Run<kMode>(p + n, len, b >> 5, spreadCol, a, mask, col, bord);
             n += len;
         }
     }
     cv.UnlockCanvas();
 }
 
+}  // namespace
+
 void KCanvas::DrawFont(int x, int y, int width, int height, int colour, int alpha, const void* runs) {
-    DrawGlyph(*this, x, y, width, height, colour, alpha, runs, 0, GlyphMode::PerRun);
+    DrawGlyph<GlyphMode::PerRun>(*this, x, y, width, height, colour, alpha, runs, 0);
 }
 
 void KCanvas::DrawFontSolid(int x, int y, int width, int height, int colour, int alpha, const void* runs) {
-    DrawGlyph(*this, x, y, width, height, colour, alpha, runs, 0, GlyphMode::Solid);
+    DrawGlyph<GlyphMode::Solid>(*this, x, y, width, height, colour, alpha, runs, 0);
 }
 
 void KCanvas::DrawFontWithBorder(int x, int y, int width, int height, int colour, int alpha, const void* runs,
                                  int borderColour) {
-    DrawGlyph(*this, x, y, width, height, colour, alpha, runs, borderColour, GlyphMode::Border);
+    DrawGlyph<GlyphMode::Border>(*this, x, y, width, height, colour, alpha, runs, borderColour);
 }

@@ -134,7 +134,7 @@ int LuaOpen(lua_State* L) {
         {"status", UiWindowId::KUiStatus, 0},
         {"Items", UiWindowId::KUiItem, 0},
         {"skills", UiWindowId::KUiFightSkills, 0},
-        {"friend", UiWindowId::KUiChatCentre, 0},
+        {"friend", UiWindowId::KUiChatCentre, 1},  // shown, not only created
         {"tasknote", UiWindowId::KUiTaskNote, 0},
         {"leftskill", UiWindowId::KUiSkillTree, 1, 1},
         {"rightskill", UiWindowId::KUiSkillTree, 0, 1},

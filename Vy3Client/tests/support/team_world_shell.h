@@ -44,8 +44,8 @@ struct TeamWorldShell : WorldFakeShell {
             return 0;
         }
         case TACT_RENAME: renamedTo = a ? reinterpret_cast<const char*>(a) : "(null)"; return 0;
-        case 5:
-        case 7:
+        case TACT_APPOINT_LEADER:
+        case TACT_KICK:
             if (a) target = reinterpret_cast<const KUiPlayerEntry*>(a)->ref;
             return 0;
         default: return answer;
@@ -53,7 +53,8 @@ struct TeamWorldShell : WorldFakeShell {
     }
     int QueryData(int id, intptr_t a, intptr_t b) override {
         const int answer = WorldFakeShell::QueryData(id, a, b);
-        if (id == QRY_NEARBY_LIST_46) return a ? Copy(nearby, a, b) : static_cast<int>(nearby.size());
+        if (id == QRY_NEARBY_LIST_46 || id == QRY_NEARBY_PLAYERS)
+            return a ? Copy(nearby, a, b) : static_cast<int>(nearby.size());
         return answer;
     }
     int FindNpcByName(const char* name, KUiPlayerRef* out, int* kind) override {

@@ -1,13 +1,10 @@
 #include <SDL.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "../null/DisplayNull.h"
 #include "platform/Backend.h"
 #include "sdl/FrameLayout.h"
 #include "sdl/NativeWindowUsers.h"
+#include "sdl/PixelConvert.h"
 #include "platform/Display.h"
 #include "platform/Window.h"
 
@@ -241,9 +238,9 @@ private:
         shownOneToOne_ = false;
     }
 
-    // The window's pixels take the frame: converted 1:1 by ConvertRow, or by
+    // The window's pixels take the frame: converted 1:1 by ConvertFrame16To32, or by
     // SDL's blitter when the window is not the frame's size or is in a format
-    // ConvertRow does not write.
+    // that does not write.
     bool PresentOnSurface(const uint16_t* pixels, int pitch, int width, int height) {
         if (!window_ || !pixels || width <= 0 || height <= 0 || pitch < width * 2) return false;
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
@@ -259,18 +256,10 @@ private:
         if (oneToOne && Convertible(surface->format)) {
             if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
             const SDL_PixelFormat* f = surface->format;
-            for (int y = 0; y < t.h; ++y) {
-                const auto* from = reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(pixels) +
-                                                                     size_t(layout.source.y + y) * pitch) +
-                                   layout.source.x;
-                auto* to = reinterpret_cast<Uint32*>(static_cast<uint8_t*>(surface->pixels) +
-                                                     size_t(t.y + y) * surface->pitch) +
-                           t.x;
-                ConvertInto(from, to, t.w, f);
-            }
-#if defined(__SSE2__)
-            _mm_sfence();  // the streamed stores land before the window shows them
-#endif
+            detail::ConvertFrame16To32(
+                reinterpret_cast<const uint8_t*>(pixels) + size_t(layout.source.y) * pitch + layout.source.x * 2,
+                size_t(pitch), static_cast<uint8_t*>(surface->pixels) + size_t(t.y) * surface->pitch + t.x * 4,
+                size_t(surface->pitch), t.w, t.h, layout_ == PixelLayout::RGB555, f->Rmask == 0xFF0000, f->Amask);
             if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
             shownOneToOne_ = true;
         } else {
@@ -293,59 +282,11 @@ private:
         detail::PublishFrameLayout(window_, layout);
         return true;
     }
-    // One row of the frame's layout into 8-bit channels at the given places:
-    // the low bits of each channel repeat its high ones, so white stays white
-    // and ReadFrame gives the pixel back.  Eight pixels at a time with SSE2,
-    // written past the caches (the window's pixels are not read again here,
-    // and this saves reading them in before writing).
-    template <bool k555, int kRed, int kBlue>
-    static void ConvertRow(const uint16_t* __restrict from, Uint32* __restrict to, int n, Uint32 alpha) {
-        auto one = [alpha](Uint32 p) {
-            const Uint32 r = k555 ? (p >> 10) & 31 : p >> 11;
-            const Uint32 g = k555 ? ((p >> 5) & 31) << 3 | ((p >> 7) & 7) : ((p >> 5) & 63) << 2 | ((p >> 9) & 3);
-            const Uint32 b = p & 31;
-            return (r << 3 | r >> 2) << kRed | g << 8 | (b << 3 | b >> 2) << kBlue | alpha;
-        };
-        int x = 0;
-#if defined(__SSE2__)
-        // Up to a 16-byte boundary of the destination one by one.
-        while (x < n && (reinterpret_cast<uintptr_t>(to + x) & 15) != 0) {
-            to[x] = one(from[x]);
-            ++x;
-        }
-        const __m128i zero = _mm_setzero_si128(), a = _mm_set1_epi32(static_cast<int>(alpha));
-        const __m128i m5 = _mm_set1_epi32(31), mg = _mm_set1_epi32(k555 ? 31 : 63);
-        auto four = [&](__m128i p) {
-            const __m128i r = _mm_and_si128(_mm_srli_epi32(p, k555 ? 10 : 11), m5);
-            const __m128i g = _mm_and_si128(_mm_srli_epi32(p, 5), mg);
-            const __m128i b = _mm_and_si128(p, m5);
-            const __m128i r8 = _mm_or_si128(_mm_slli_epi32(r, 3), _mm_srli_epi32(r, 2));
-            const __m128i g8 = k555 ? _mm_or_si128(_mm_slli_epi32(g, 3), _mm_srli_epi32(g, 2))
-                                    : _mm_or_si128(_mm_slli_epi32(g, 2), _mm_srli_epi32(g, 4));
-            const __m128i b8 = _mm_or_si128(_mm_slli_epi32(b, 3), _mm_srli_epi32(b, 2));
-            return _mm_or_si128(_mm_or_si128(_mm_slli_epi32(r8, kRed), _mm_slli_epi32(g8, 8)),
-                                _mm_or_si128(_mm_slli_epi32(b8, kBlue), a));
-        };
-        for (; x + 8 <= n; x += 8) {
-            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
-            _mm_stream_si128(reinterpret_cast<__m128i*>(to + x), four(_mm_unpacklo_epi16(p, zero)));
-            _mm_stream_si128(reinterpret_cast<__m128i*>(to + x + 4), four(_mm_unpackhi_epi16(p, zero)));
-        }
-#endif
-        for (; x < n; ++x) to[x] = one(from[x]);
-    }
     // The window formats converted here: 32 bits, green in the middle byte,
     // red and blue in the outer two (X servers and the dummy driver use them).
     static bool Convertible(const SDL_PixelFormat* f) {
-        return f->BytesPerPixel == 4 && f->Gmask == 0xFF00 &&
+        return f->BytesPerPixel == 4 && f->Gmask == 0xFF00 && (f->Amask == 0 || f->Amask == 0xFF000000) &&
                ((f->Rmask == 0xFF0000 && f->Bmask == 0xFF) || (f->Rmask == 0xFF && f->Bmask == 0xFF0000));
-    }
-    void ConvertInto(const uint16_t* from, Uint32* to, int n, const SDL_PixelFormat* f) const {
-        const bool redHigh = f->Rmask == 0xFF0000, is555 = layout_ == PixelLayout::RGB555;
-        if (is555 && redHigh) ConvertRow<true, 16, 0>(from, to, n, f->Amask);
-        else if (is555) ConvertRow<true, 0, 16>(from, to, n, f->Amask);
-        else if (redHigh) ConvertRow<false, 16, 0>(from, to, n, f->Amask);
-        else ConvertRow<false, 0, 16>(from, to, n, f->Amask);
     }
     bool Upload(const uint16_t* pixels, int pitch, int width, int height) {
         if (!texture_ || texW_ != width || texH_ != height) {

@@ -39,6 +39,8 @@ const std::vector<ClientMessageInfo> kTable = {
     {0x86, "C2S_FORGE", 1, 5},               {0x87, "C2S_EXT_SETTING", 12, 13},
     {0x88, "C2S_PARTNER", 5, 9},             {0xFC, "C2S_EXT_FRIEND", 38, 39},
     {0xFD, "C2S_EXT_GUILD", 8, 12},
+    // The chat channels' requests the game program sends on the game link.
+    {0xFA, "C2S_EXT_CHANNEL", 5, 0},         {0xFB, "C2S_EXT_CHAT", 4, 0},
 };
 
 std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

@@ -10,12 +10,4 @@ Message BuildChangeMap(uint32_t mapId, uint32_t stage, Point focus, uint32_t ser
     return testkit::ChangeMap(mapId, stage, RegionIdOf(focus), serverFrame);
 }
 
-Message BuildCurrentPlayerSync(uint32_t npcId, const RoleSpec& role, uint64_t experience) {
-    testkit::CurrentPlayerFields f;
-    f.npcId = npcId;
-    f.experience = experience;
-    f.faction = role.faction;
-    return testkit::CurrentPlayerSync(f);
-}
-
 }  // namespace ts

@@ -14,6 +14,5 @@ namespace ts {
 uint32_t RegionIdOf(Point p);
 
 Message BuildChangeMap(uint32_t mapId, uint32_t stage, Point focus, uint32_t serverFrame);
-Message BuildCurrentPlayerSync(uint32_t npcId, const RoleSpec& role, uint64_t experience);
 
 }  // namespace ts

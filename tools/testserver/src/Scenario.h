@@ -9,10 +9,11 @@
 // \\ inside), which are sent as TCVN3:
 //   server idle=SECONDS max=SECONDS ping=MS
 //   world map=ID stage=N x=X y=Y player-npc=ID player-id=ID life=N mana=N
-//         money=N weather=N item-object=TEMPLATE money-object=TEMPLATE
+//         money=N weather=N fight=0|1 hand-skill=ID item-object=TEMPLATE
+//         money-object=TEMPLATE
 //   role name="..." gender=0|1 series=1..5 portrait=N level=N faction=N
 //   npc id=ID template=N name="..." kind=N level=N series=N x=X y=Y life=N
-//       interval=MS path=X,Y;X,Y;... map=ID player-id=ID
+//       interval=MS path=X,Y;X,Y;... map=ID player-id=ID camp=0..15
 //   monster (the npc settings) hit=N attack=MS skill=ID exp=N drop=ITEM
 //       money=N respawn=MS
 //   item id=ID name="..." genre=N detail=N particular=N level=N series=N
@@ -24,7 +25,7 @@
 //   portal map=ID x=X y=Y radius=N to=ID object=TEMPLATE
 //   guild name="..." lord="..." text="..." rank=1..4 camp=1..3
 //   member name="..." kind=1..3 level=N
-//   pet npc=ID template=N name="..." setting=N level=N kind=N
+//   pet npc=ID setting=N level=N kind=N
 //   on MESSAGE [npc=ID] [choice=N] ACTION     (a reaction, each time)
 //   expect NAME|0xID[|NAME...] [timeout=MS]   (any one of them)
 //   send 0xID FIELD...   with FIELD one of u8:N u16:N u32:N i32:N
@@ -41,6 +42,7 @@
 //   chat from=NPC text="..." kind=N
 //   invite from=NPC
 //   trade from=NPC money=N item=ITEM
+//   give item=ITEM money=N     (into the player's bag and purse)
 #pragma once
 
 #include <cstdint>
@@ -77,6 +79,7 @@ struct NpcSpec {
     std::vector<Point> path;  // walked in a loop, one point each interval
     uint32_t mapId = 0;       // 0: the world's map
     uint32_t playerId = 0;    // another player's id (kind 1)
+    uint8_t camp = 0;         // 0 friendly; monsters default to 5, the player's foes
     // A monster: hit by the player's skills it fights back, dies, drops and
     // comes back after `respawnMs`.
     bool monster = false;
@@ -146,28 +149,30 @@ struct GuildSpec {
     std::vector<GuildMemberSpec> members;
 };
 
+// The player's pet in partner slot 1; its character comes from the partner
+// settings' row `setting`.
 struct PetSpec {
     uint32_t npcId = 0;
-    int16_t templateId = 0;
-    std::string name;
     uint16_t setting = 1;
-    uint8_t level = 1, kind = 0;
+    uint8_t level = 1;
+    uint8_t kind = 2;  // 1 a summoned partner, 2 a pet
 };
 
 // What the server does for a reaction or a `do` step.
 struct Action {
-    enum class Kind { Send, Shop, Chat, Invite, Trade, Dialog };
+    enum class Kind { Send, Shop, Chat, Invite, Trade, Dialog, Give };
     Kind kind = Kind::Send;
     std::vector<uint8_t> message;  // Send
     uint32_t value = 0;            // Shop: the shop; Chat, Invite, Trade: the NPC
     std::string text;              // Chat, Dialog
-    uint32_t money = 0, item = 0;  // Trade
+    uint32_t money = 0, item = 0;  // Trade, Give
     uint8_t chatKind = 2;          // Chat: the line's kind (2: said nearby)
 };
 
 // A reaction: each time the client sends `trigger` (and the filters match),
-// the action runs.  `npc` filters on the NPC a talk names (for dialogue
-// answers: the NPC last talked to), `choice` on a dialogue answer's index.
+// the action runs.  `npc` filters on the NPC a talk or a trade invitation
+// names (for other messages: the NPC last talked to), `choice` on a dialogue
+// answer's index.
 struct Reaction {
     uint8_t trigger = 0;
     int64_t npc = -1;
@@ -186,6 +191,8 @@ struct WorldSpec {
     uint32_t mana = 300;
     uint32_t money = 1000;
     uint32_t weather = 0;
+    bool fight = false;       // the player starts in fight mode
+    uint32_t handSkill = 0;   // the skill on both mouse buttons (0: the faction's)
     int32_t itemObject = 3;   // ground object templates of dropped items
     int32_t moneyObject = 4;  // and money
 };

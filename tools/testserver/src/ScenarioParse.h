@@ -53,6 +53,13 @@ bool Pairs(const std::vector<Token>& toks, size_t from, std::string& err, F&& f)
     return true;
 }
 
+// Room for one more of a listed statement.
+template <class T>
+bool Room(const std::vector<T>& list, std::string& err) {
+    if (list.size() >= kMaxListed) return Fail(err, "too many of these statements");
+    return true;
+}
+
 // A message to send: toks[from] is its id (0x35..0xFD), the fields follow.
 // The message must have the size the client gives its id.
 bool BuildMessage(const std::vector<Token>& toks, size_t from, std::vector<uint8_t>& out, std::string& err);
@@ -63,6 +70,12 @@ bool ParseAction(const std::vector<Token>& toks, size_t from, Action& out, std::
 // The living world's statements (monster, item, bag, skill, shop, map,
 // portal, guild, member, pet, on; npc too); `known` tells whether `verb` is one.
 bool WorldStatement(const std::vector<Token>& toks, Scenario& s, int line, bool& known, std::string& err);
+
+// The guild, member, pet and on statements.
+bool GuildLine(const std::vector<Token>& toks, Scenario& s, std::string& err);
+bool MemberLine(const std::vector<Token>& toks, Scenario& s, std::string& err);
+bool PetLine(const std::vector<Token>& toks, Scenario& s, std::string& err);
+bool OnLine(const std::vector<Token>& toks, Scenario& s, int line, std::string& err);
 
 // Checks what statements refer to across lines (items, shops, NPCs, maps).
 bool CheckReferences(const Scenario& s, std::string& err);

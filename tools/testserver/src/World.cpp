@@ -5,9 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ClientMessages.h"
 #include "GameMessages.h"
-#include "SocialMessages.h"
 #include "WorldMessages.h"
 #include "platform/ByteReader.h"
 
@@ -24,6 +22,8 @@ constexpr int64_t kPointTargetRange = 128;
 constexpr uint32_t kFramesPerSecond = 18;
 constexpr uint8_t kFlyDamage = 1;      // the damage kind of the fly texts
 constexpr uint32_t kPortalObjectIds = 0x7F000000;
+constexpr int32_t kMaxMapCoordinate = 0x3FFFFFF;  // what a character sync can carry
+constexpr uint32_t kLeftSkillTask = 0x30009, kRightSkillTask = 0x3000B;
 constexpr int64_t kReach = 96;       // a monster hits from this near
 constexpr int64_t kGiveUp = 1000;    // and stops chasing from this far
 constexpr uint64_t kChaseMs = 1000;  // the time a chasing step takes
@@ -55,12 +55,15 @@ const std::vector<HandlerRow<World>>& World::Handlers() {
         {0x67, "C2S_TRADE", 4, &World::OnTrade},
         {0xFD, "C2S_EXT_GUILD", 8, &World::OnGuild},
         {0x88, "C2S_PARTNER", 5, &World::OnPartner},
+        {0xFA, "C2S_EXT_CHANNEL", 5, &World::OnChannel},
+        {0xFB, "C2S_EXT_CHAT", 4, &World::OnChannelChat},
     };
     return rows;
 }
 
 bool World::OnMessage(const uint8_t* data, size_t size, uint64_t nowMs, std::vector<Message>& out) {
     if (!data || size == 0) return false;
+    chatFrom_ = -2;
     for (const auto& row : Handlers()) {
         if (row.id != data[0]) continue;
         if (size < row.minSize) {
@@ -105,6 +108,7 @@ void World::Enter(const RoleSpec& role, uint64_t nowMs, std::vector<Message>& ou
     me.money = money_;
     for (int a = 0; a < 4; ++a) me.attributes[a] = attributes_[a];
     out.push_back(testkit::CurrentPlayerSync(me));
+    SendFightMode(out);
     out.push_back(testkit::LifeMana(life_, mana_));
     SendMapContents(out);
     for (const Held& h : held_) {
@@ -113,6 +117,12 @@ void World::Enter(const RoleSpec& role, uint64_t nowMs, std::vector<Message>& ou
     }
     for (size_t i = 0; i < s_.skills.size(); ++i)
         out.push_back(testkit::SkillAdd(int32_t(s_.skills[i].id), int32_t(s_.skills[i].level), 0, int32_t(i + 1)));
+    // The hand skills the player chose, kept in the task values of the left
+    // and the right button.
+    if (w.handSkill) {
+        out.push_back(testkit::TaskValue(kLeftSkillTask, int32_t(w.handSkill), 0));
+        out.push_back(testkit::TaskValue(kRightSkillTask, int32_t(w.handSkill), 0));
+    }
     SendGuild(out);
     out_ = nullptr;
 }
@@ -136,6 +146,11 @@ void World::SendSelf(std::vector<Message>& out) const {
     out.push_back(testkit::NpcSync(me));
 }
 
+// The player's fight mode: only a player ready to fight may hit the monsters.
+void World::SendFightMode(std::vector<Message>& out) const {
+    if (s_.world.fight) out.push_back(testkit::NpcStatus(s_.world.playerNpcId, 0, 0x08));
+}
+
 bool World::OnThisMap(const NpcSpec& npc) const { return (npc.mapId ? npc.mapId : s_.world.mapId) == mapId_; }
 
 void World::SendNpc(size_t i, std::vector<Message>& out) const {
@@ -152,10 +167,11 @@ void World::SendNpc(size_t i, std::vector<Message>& out) const {
     f.y = live_[i].at.y;
     f.playerId = npc.playerId;
     f.name = npc.name;
+    f.camp = f.currentCamp = npc.camp;
     out.push_back(testkit::NpcSync(f));
 }
 
-// The characters, ground objects, portals, pet and weather of the current map.
+// The characters, ground objects, portals and weather of the current map.
 void World::SendMapContents(std::vector<Message>& out) {
     size_t shown = 0;
     for (size_t i = 0; i < s_.npcs.size(); ++i) {
@@ -163,21 +179,8 @@ void World::SendMapContents(std::vector<Message>& out) {
         SendNpc(i, out);
         ++shown;
     }
-    for (const Ground& g : ground_) {
-        if (g.map != mapId_) continue;
-        testkit::ObjAddFields f;
-        f.serverId = g.id;
-        f.x = g.at.x;
-        f.y = g.at.y;
-        if (const ItemKindSpec* k = s_.FindItem(g.kind)) {
-            f.templateId = s_.world.itemObject;
-            f.name = k->name;
-        } else {
-            f.templateId = s_.world.moneyObject;
-            f.amount = int32_t(g.money);
-        }
-        out.push_back(testkit::ObjAdd(f));
-    }
+    for (const Ground& g : ground_)
+        if (g.map == mapId_) out.push_back(GroundMessage(g, false));
     for (size_t i = 0; i < s_.portals.size(); ++i) {
         const PortalSpec& p = s_.portals[i];
         if ((p.map ? p.map : s_.world.mapId) != mapId_ || p.object == 0) continue;
@@ -188,7 +191,6 @@ void World::SendMapContents(std::vector<Message>& out) {
         f.y = p.at.y;
         out.push_back(testkit::ObjAdd(f));
     }
-    if (s_.pet.npcId && petOut_) out.push_back(PetSync());
     MapSpec m;
     if (s_.FindMap(mapId_, m) && m.weather) out.push_back(testkit::Weather(uint8_t(m.weather)));
     log_("game: map " + Num(mapId_) + " at (" + Num(playerAt_.x) + "," + Num(playerAt_.y) + "), " + Num(shown) +
@@ -201,12 +203,14 @@ void World::OnMove(const uint8_t* data, size_t size) {
     plat::ByteReader r(data, size);
     r.skip(17);
     const int32_t x = r.i32(), y = r.i32();
-    if (!r.ok() || x < 0 || y < 0) return;
+    if (!r.ok() || x < 0 || y < 0 || x > kMaxMapCoordinate || y > kMaxMapCoordinate) return;
     const Point from = playerAt_;
     playerAt_ = {x, y};
     const bool run = data[0] == 0x4C;
     log_(std::string("game: player ") + (run ? "runs" : "walks") + " to (" + Num(x) + "," + Num(y) + ")");
-    if (dead_ || portalPending_ >= 0) return;
+    // Each walk decides anew whether the player is heading for a portal.
+    portalPending_ = -1;
+    if (dead_) return;
     for (size_t i = 0; i < s_.portals.size(); ++i) {
         const PortalSpec& p = s_.portals[i];
         if ((p.map ? p.map : s_.world.mapId) != mapId_ || Distance(p.at, playerAt_) > p.radius) continue;
@@ -249,6 +253,7 @@ void World::ChangeMap(const PortalSpec& portal) {
     if (trade_.open) EndTrade(false);
     out_->push_back(BuildChangeMap(m.id, m.stage, m.at, 100));
     SendSelf(*out_);
+    SendFightMode(*out_);
     out_->push_back(testkit::LifeMana(life_, mana_));
     SendMapContents(*out_);
     out_->push_back(testkit::SyncEnd());
@@ -341,27 +346,31 @@ void World::Kill(size_t i) {
         experience_ += npc.exp;
         out_->push_back(testkit::Experience(experience_, npc.exp));
     }
-    if (const ItemKindSpec* k = s_.FindItem(npc.dropItem)) {
-        Ground g{nextObject_++, mapId_, k->id, 0, {l.at.x + 32, l.at.y}};
-        PutGround(g, s_.world.itemObject, k->name, true);
-    }
-    if (npc.dropMoney) {
-        Ground g{nextObject_++, mapId_, 0, npc.dropMoney, {l.at.x - 32, l.at.y}};
-        PutGround(g, s_.world.moneyObject, std::string(), false);
-    }
+    if (s_.FindItem(npc.dropItem)) PutGround(Ground{nextObject_++, mapId_, npc.dropItem, 0, {l.at.x + 32, l.at.y}});
+    if (npc.dropMoney) PutGround(Ground{nextObject_++, mapId_, 0, npc.dropMoney, {l.at.x - 32, l.at.y}});
 }
 
-void World::PutGround(Ground g, int32_t templateId, const std::string& name, bool drop) {
+// An item (named as its kind) or money lying on the ground; `drop` plays
+// the falling animation.
+Message World::GroundMessage(const Ground& g, bool drop) const {
     testkit::ObjAddFields f;
     f.serverId = g.id;
-    f.templateId = templateId;
     f.x = g.at.x;
     f.y = g.at.y;
-    f.amount = g.money ? int32_t(g.money) : 1;
     f.flags = drop ? 3 : 1;
-    f.name = name;
-    out_->push_back(testkit::ObjAdd(f));
+    if (const ItemKindSpec* k = s_.FindItem(g.kind)) {
+        f.templateId = s_.world.itemObject;
+        f.name = k->name;
+    } else {
+        f.templateId = s_.world.moneyObject;
+        f.amount = int32_t(g.money);
+    }
+    return testkit::ObjAdd(f);
+}
+
+void World::PutGround(const Ground& g) {
     ground_.push_back(g);
+    out_->push_back(GroundMessage(g, g.money == 0));
     log_("game: " + (g.money ? Num(g.money) + " money" : "item " + Num(g.kind)) + " lies on the ground as object " +
          Num(g.id));
 }
@@ -454,72 +463,6 @@ void World::Tick(uint64_t nowMs, std::vector<Message>& out) {
                 SendNpc(i, out);
     }
     out_ = nullptr;
-}
-
-// ------------------------------------------------------------- reactions
-
-void World::React(const uint8_t* data, size_t size, std::vector<Message>& out) {
-    if (!data || size == 0) return;
-    const ClientMessageInfo* info = FindClientMessage(data[0]);
-    if (!info || size < info->minSize) return;
-    plat::ByteReader r(data, size);
-    r.skip(9);
-    const uint32_t word = r.u32();  // the NPC talked to, or the answer's index
-    for (const Reaction& re : s_.reactions) {
-        if (re.trigger != data[0]) continue;
-        if (re.npc >= 0) {
-            const uint32_t npc = data[0] == 0x68 ? word : talkedTo_;
-            if (uint32_t(re.npc) != npc) continue;
-        }
-        if (re.choice >= 0 && (data[0] != 0x5D || int32_t(word) != re.choice)) continue;
-        log_("scenario: line " + Num(re.line) + ": reacts to " + info->name);
-        out_ = &out;
-        RunAction(re.action, out);
-        out_ = nullptr;
-    }
-}
-
-void World::RunAction(const Action& a, std::vector<Message>& out) {
-    std::vector<Message>* saved = out_;
-    out_ = &out;
-    const NpcSpec* npc = s_.FindNpc(a.value);
-    switch (a.kind) {
-        case Action::Kind::Send:
-            out.push_back(a.message);
-            break;
-        case Action::Kind::Shop:
-            if (const ShopSpec* shop = s_.FindShop(a.value)) {
-                shop_ = shop->id;
-                out.push_back(testkit::OpenShop(int32_t(shop->id), int32_t(shop->percent), 1, 0));
-                log_("game: shop " + Num(shop->id) + " opens");
-            }
-            break;
-        case Action::Kind::Chat:
-            if (npc) {
-                out.push_back(testkit::ChatLine(a.chatKind, npc->id, npc->name, {}, a.text));
-                log_("game: npc " + Num(npc->id) + " says a line");
-            }
-            break;
-        case Action::Kind::Invite:
-            if (npc) {
-                out.push_back(testkit::TeamPlayer(15, npc->playerId ? npc->playerId : npc->id, npc->name));
-                log_("game: npc " + Num(npc->id) + " invites the player to a team");
-            }
-            break;
-        case Action::Kind::Trade:
-            if (npc) OpenTrade(npc->id, a.money, a.item);
-            break;
-        case Action::Kind::Dialog: {
-            // A list dialogue: the question, then the answers, '|' between.
-            testkit::UiMessageFields f;
-            f.count = uint8_t(std::count(a.text.begin(), a.text.end(), '|'));
-            f.answer = f.count ? 1 : 0;
-            f.data = a.text + '\0';
-            out.push_back(testkit::UiMessage(f));
-            break;
-        }
-    }
-    out_ = saved;
 }
 
 }  // namespace ts

@@ -13,12 +13,15 @@
 
 #include "Accounts.h"
 #include "Scenario.h"
+#include "ServerMessages.h"
 #include "Session.h"
 
 namespace ts {
 
 class World {
 public:
+    static constexpr uint32_t kMaxMoney = 2000000000;
+
     World(const Scenario& scenario, LogSink log) : s_(scenario), log_(std::move(log)) {}
 
     // Everything the client gets on entering the world, up to (not
@@ -80,6 +83,7 @@ private:
 
     // World.cpp: entry, maps, characters, fights
     void SendSelf(std::vector<Message>& out) const;
+    void SendFightMode(std::vector<Message>& out) const;
     void SendMapContents(std::vector<Message>& out);
     void SendNpc(size_t i, std::vector<Message>& out) const;
     bool OnThisMap(const NpcSpec& npc) const;
@@ -91,15 +95,18 @@ private:
     bool Chase(size_t i);
     void OnRevive(const uint8_t* data, size_t size);
     void ChangeMap(const PortalSpec& portal);
-    void PutGround(Ground g, int32_t templateId, const std::string& name, bool drop);
+    void PutGround(const Ground& g);
+    Message GroundMessage(const Ground& g, bool drop) const;
 
     // WorldItems.cpp: items, money, shops, equipment
+    testkit::ItemRecordFields ItemFields(const Held& h) const;
     Message ItemMessage(const Held& h) const;
     bool FreeCell(uint8_t room, uint8_t& x, uint8_t& y) const;
     Held* FindHeld(uint32_t serverId);
     Held* HeldAt(uint8_t room, uint8_t x, uint8_t y);
     bool GiveItem(uint32_t kind, uint16_t stack);
     void SendMoney();
+    void AddMoney(uint64_t amount);  // the carried money stays within kMaxMoney
     void OnPickUp(const uint8_t* data, size_t size);
     void OnBuy(const uint8_t* data, size_t size);
     void OnSell(const uint8_t* data, size_t size);
@@ -115,8 +122,9 @@ private:
     void EndTrade(bool completed);
     void OnGuild(const uint8_t* data, size_t size);
     void OnPartner(const uint8_t* data, size_t size);
+    void OnChannel(const uint8_t* data, size_t size);
+    void OnChannelChat(const uint8_t* data, size_t size);
     void SendGuild(std::vector<Message>& out) const;
-    Message PetSync() const;
     uint32_t TradeCheck() const;
 
     const Scenario& s_;
@@ -143,6 +151,11 @@ private:
     int32_t teamId_ = 0;
     bool petOut_ = false;
     Trade trade_;
+    std::vector<std::string> channels_;  // subscribed chat channels; id = index + 1
+    // Where the line a reaction answers came from: a channel, a private line
+    // (-1), none (-2: the answer is a line said nearby), or a line that went
+    // nowhere (-3: not answered).
+    int64_t chatFrom_ = -2;
 };
 
 }  // namespace ts

@@ -34,7 +34,8 @@ std::string Num(int64_t v) { return std::to_string(v); }
 
 }  // namespace
 
-Message World::ItemMessage(const Held& h) const {
+// The item sync record of a held item: its kind's fields, whole when it wears.
+testkit::ItemRecordFields World::ItemFields(const Held& h) const {
     const ItemKindSpec* k = s_.FindItem(h.kind);
     testkit::ItemRecordFields f;
     f.serverId = h.serverId;
@@ -46,11 +47,12 @@ Message World::ItemMessage(const Held& h) const {
         f.particular = k->particular;
         f.level = k->level;
         f.series = k->series;
-        // Equipment wears: it comes whole.
         if (k->genre >= 1 && k->genre <= 4) f.durability = 100;
     }
-    return testkit::SyncItem(h.room, h.x, h.y, f);
+    return f;
 }
+
+Message World::ItemMessage(const Held& h) const { return testkit::SyncItem(h.room, h.x, h.y, ItemFields(h)); }
 
 World::Held* World::FindHeld(uint32_t serverId) {
     for (Held& h : held_)
@@ -92,6 +94,8 @@ bool World::GiveItem(uint32_t kind, uint16_t stack) {
 
 void World::SendMoney() { out_->push_back(testkit::Money(money_, 0)); }
 
+void World::AddMoney(uint64_t amount) { money_ = uint32_t(std::min<uint64_t>(money_ + amount, kMaxMoney)); }
+
 // C2S_OBJ_PICKUP: {header, u32 value, u32 object's server id}.
 void World::OnPickUp(const uint8_t* data, size_t size) {
     plat::ByteReader r(data, size);
@@ -107,7 +111,7 @@ void World::OnPickUp(const uint8_t* data, size_t size) {
     if (g.money) {
         ground_.erase(it);
         out_->push_back(testkit::ObjRemove(id, 1));
-        money_ += g.money;
+        AddMoney(g.money);
         SendMoney();
         log_("game: player picks up " + Num(g.money) + " money");
         return;
@@ -164,12 +168,12 @@ void World::OnSell(const uint8_t* data, size_t size) {
         return;
     }
     const ItemKindSpec* k = s_.FindItem(h->kind);
-    const uint32_t price = (k ? k->price / 2 : 0) * h->stack;
+    const uint64_t price = uint64_t{k ? k->price / 2 : 0} * h->stack;
     held_.erase(held_.begin() + (h - held_.data()));
     out_->push_back(testkit::ItemRemove(id));
-    money_ += price;
+    AddMoney(price);
     SendMoney();
-    log_("game: player sells item " + Num(id) + " for " + Num(price));
+    log_("game: player sells item " + Num(id) + " for " + Num(int64_t(price)));
 }
 
 void World::OnShopClose(const uint8_t*, size_t) {

@@ -18,6 +18,8 @@ namespace {
 constexpr uint32_t kTradeCheckAddend = 0x5A3C96E1u;
 constexpr uint8_t kTradeKind = 1;
 constexpr int32_t kTeamId = 77;
+constexpr uint32_t kTerritoryId = 1;
+constexpr size_t kMaxChannels = 64;
 constexpr int32_t kPetHealth = 10000;  // enough to be called out
 
 std::string Num(int64_t v) { return std::to_string(v); }
@@ -34,29 +36,52 @@ void World::OnTalk(const uint8_t* data, size_t size) {
     log_("game: player talks to npc " + Num(id));
 }
 
-// C2S_TEAM: {id, u16 length, u8 sub-command, ...}; sub-command 15 answers an
-// invitation {u8 answer, u32 inviter}.
+// C2S_TEAM: {id, u16 length, u8 sub-command, ...}: 2 founds a team {u16
+// name length, u8 pick mode, u8 experience mode, name}; 9 leaves it; 13
+// invites a player {u32 player id}, who accepts; 15 answers an invitation
+// {u8 answer, u32 inviter}.
 void World::OnTeam(const uint8_t* data, size_t size) {
     plat::ByteReader r(data, size);
     r.skip(3);
     const uint8_t sub = r.u8();
-    if (sub != 15) return;
-    const uint8_t answer = r.u8();
-    const uint32_t inviter = r.u32();
-    if (!r.ok()) return;
+    if (sub == 9) {
+        if (teamId_ == 0) return;
+        teamId_ = 0;
+        out_->push_back(testkit::TeamFull(0, 0, 0, 0, {}));
+        log_("game: player leaves the team");
+        return;
+    }
+    if (sub == 2) {
+        r.u16();
+        const uint8_t pick = r.u8(), exp = r.u8();
+        if (!r.ok() || teamId_ != 0) return;
+        teamId_ = kTeamId;
+        out_->push_back(testkit::TeamFounded(teamId_, pick, exp));
+        log_("game: player founds a team");
+        return;
+    }
+    const uint8_t answer = sub == 15 ? r.u8() : 1;
+    const uint32_t who = r.u32();
+    if (!r.ok() || (sub != 13 && sub != 15)) return;
     const auto npc = std::find_if(s_.npcs.begin(), s_.npcs.end(), [&](const NpcSpec& n) {
-        return n.kind == 1 && (n.playerId ? n.playerId : n.id) == inviter;
+        return n.kind == 1 && OnThisMap(n) && (n.playerId ? n.playerId : n.id) == who;
     });
     if (npc == s_.npcs.end()) return;
+    const testkit::TeamMember other{who, npc->level, 0, npc->name};
+    if (sub == 13) {
+        if (teamId_ == 0) return;
+        out_->push_back(testkit::TeamMemberJoined(other));
+        log_("game: " + Num(who) + " joins the player's team");
+        return;
+    }
     if (!answer) {
-        log_("game: player refuses the team of " + Num(inviter));
+        log_("game: player refuses the team of " + Num(who));
         return;
     }
     teamId_ = kTeamId;
-    testkit::TeamMember leader{inviter, npc->level, 0, npc->name};
-    testkit::TeamMember me{s_.world.playerId, role_.level, role_.faction, role_.name};
-    out_->push_back(testkit::TeamFull(0, teamId_, 0, 0, {leader, me}));
-    log_("game: player joins the team of " + Num(inviter));
+    const testkit::TeamMember me{s_.world.playerId, role_.level, role_.faction, role_.name};
+    out_->push_back(testkit::TeamFull(0, teamId_, 0, 0, {other, me}));
+    log_("game: player joins the team of " + Num(who));
 }
 
 // ------------------------------------------------------------------ trade
@@ -69,6 +94,7 @@ uint32_t World::TradeCheck() const {
 }
 
 void World::OpenTrade(uint32_t npc, uint32_t money, uint32_t item) {
+    if (trade_.open) return;
     trade_ = Trade{};
     trade_.open = true;
     trade_.npc = npc;
@@ -77,8 +103,7 @@ void World::OpenTrade(uint32_t npc, uint32_t money, uint32_t item) {
     std::vector<testkit::TradeEntry> offer;
     if (item && s_.FindItem(item)) {
         trade_.other = Held{nextItem_++, item, 8, 0, 0, 1};
-        const Message sync = ItemMessage(trade_.other);
-        offer.push_back({Message(sync.begin() + 6, sync.end()), 0, 0});
+        offer.push_back({testkit::ItemRecord(ItemFields(trade_.other)), 0, 0});
     }
     out_->push_back(testkit::TradeNpc(4, npc, kTradeKind));
     out_->push_back(testkit::TradeMoney(money, 0));
@@ -95,7 +120,8 @@ void World::EndTrade(bool completed) {
             held_.erase(it);
             out_->push_back(testkit::ItemRemove(id));
         }
-        money_ = money_ - std::min(money_, trade_.ownMoney) + trade_.otherMoney;
+        money_ -= std::min(money_, trade_.ownMoney);
+        AddMoney(trade_.otherMoney);
         if (trade_.other.serverId) {
             uint8_t x = 0, y = 0;
             if (FreeCell(1, x, y)) {
@@ -109,32 +135,28 @@ void World::EndTrade(bool completed) {
     trade_ = Trade{};
 }
 
-// C2S_TRADE: {id, u16 length, u8 sub-command, ...}: 2 invite {u32 NPC, u8
-// kind}, 4 put an item {u32 item, u32 room, u32 x, u32 y}, 5 money {u32}, 6
-// lock, 7 confirm {u32 hand, u32 check}, 8 cancel.
+// C2S_TRADE: {id, u16 length, u8 sub-command, ...}: 4 put an item {u32
+// item, u32 room, u32 x, u32 y}, 5 money {u32}, 6 lock, 7 confirm {u32 hand,
+// u32 check}, 8 cancel.
 void World::OnTrade(const uint8_t* data, size_t size) {
     plat::ByteReader r(data, size);
     r.skip(3);
     const uint8_t sub = r.u8();
     const uint32_t a = r.u32(), b = r.u32(), x = r.u32(), y = r.u32();
     const bool full = r.ok();
-    if (sub == 2 && size >= 9) {
-        const int i = FindLive(a);
-        if (i >= 0 && s_.npcs[size_t(i)].kind == 1 && OnThisMap(s_.npcs[size_t(i)]) && !trade_.open)
-            OpenTrade(a, 0, 0);
-        return;
-    }
+    // An invitation (2) is answered by the scenario's reactions.
     if (!trade_.open) return;
     if (sub == 4 && full) {
         Held* h = FindHeld(a);
         if (!h || h->room != 1 || std::count(trade_.offered.begin(), trade_.offered.end(), a)) return;
         trade_.offered.push_back(a);
-        const Message sync = ItemMessage(*h);
-        out_->push_back(testkit::TradeItem(Message(sync.begin() + 6, sync.end()), uint8_t(x), uint8_t(y), 1));
+        out_->push_back(testkit::TradeItem(testkit::ItemRecord(ItemFields(*h)), uint8_t(x), uint8_t(y), 1));
     } else if (sub == 5 && size >= 8) {
         trade_.ownMoney = std::min(a, money_);
         out_->push_back(testkit::TradeMoney(trade_.ownMoney, 1));
     } else if (sub == 6) {
+        // The lock names the money offered: {u32 money, u32, u8 count, entries}.
+        if (size >= 8) trade_.ownMoney = std::min(a, money_);
         trade_.ownLocked = true;
         out_->push_back(testkit::TradeLocked(0, {}));
         log_("game: player locks the offer");
@@ -153,6 +175,8 @@ void World::SendGuild(std::vector<Message>& out) const {
     const GuildSpec& g = s_.guild;
     if (g.name.empty()) return;
     out.push_back(testkit::GuildMembership(1, 0, g.rank, g.camp, g.name, g.lord));
+    // The player's character carries the guild's name as its tag.
+    out.push_back(testkit::GuildCharacter(s_.world.playerNpcId, kTerritoryId, g.rank, g.name));
 }
 
 // C2S_EXT_GUILD: {id, u16 length, u8 sub-command, ...}: 2 asks for a
@@ -195,7 +219,8 @@ void World::OnGuild(const uint8_t* data, size_t size) {
 // ------------------------------------------------------------------ pet
 
 // C2S_PARTNER: {id, u16 length, u8 sub-command, value}: 22 asks for the
-// partners, 24 calls the current one out (1) or back (0).
+// partners, 24 calls the current one out (1) or back (0).  The client makes
+// the pet's character itself, with the id the partner sync gives it.
 void World::OnPartner(const uint8_t* data, size_t size) {
     plat::ByteReader r(data, size);
     r.skip(3);
@@ -217,25 +242,55 @@ void World::OnPartner(const uint8_t* data, size_t size) {
     } else if (sub == 24) {
         petOut_ = value != 0;
         out_->push_back(testkit::PartnerByte(1, {uint8_t(petOut_ ? 1 : 0), 1}));
-        if (petOut_) out_->push_back(PetSync());
         log_(petOut_ ? "game: the pet comes out" : "game: the pet goes back");
     }
 }
 
-// The pet beside the player, naming the player as its owner.
-Message World::PetSync() const {
-    const PetSpec& pet = s_.pet;
-    testkit::NpcSyncFields f;
-    f.id = pet.npcId;
-    f.templateId = pet.templateId;
-    f.kind = 2;
-    f.level = pet.level;
-    f.life = f.maxLife = 100;
-    f.x = playerAt_.x + 48;
-    f.y = playerAt_.y;
-    f.playerId = s_.world.playerId;
-    f.name = pet.name;
-    return testkit::NpcSync(f);
+// ------------------------------------------------------------------ chat
+
+// C2S_EXT_CHANNEL: {id, u16 length, 5, 33, channel name (32)} subscribes to
+// a channel, which gets its id; {5, 36, u32 id, u32 open} opens or closes one.
+void World::OnChannel(const uint8_t* data, size_t size) {
+    if (data[3] != 5 || data[4] != 33 || size < 37) return;
+    const std::string name = plat::ByteReader(data + 5, 32).fixedString(32);
+    auto it = std::find(channels_.begin(), channels_.end(), name);
+    if (it == channels_.end()) {
+        if (channels_.size() >= kMaxChannels) return;
+        it = channels_.insert(channels_.end(), name);
+    }
+    const uint32_t id = uint32_t(it - channels_.begin()) + 1;
+    out_->push_back(testkit::ChannelId(name, id, 0));
+    log_("game: channel \"" + Printable(name) + "\" is " + Num(id));
+}
+
+// C2S_EXT_CHAT: 34 a line on a channel {u16, u32, u8, u32 channel, u8 cost,
+// u16 length, text}; 33 a private line {u16, u32, receiver (32), u16 length,
+// text}.  The line is echoed; the reactions may answer it.
+void World::OnChannelChat(const uint8_t* data, size_t size) {
+    plat::ByteReader r(data, size);
+    r.skip(3);
+    const uint8_t kind = r.u8();
+    r.skip(6);
+    chatFrom_ = -3;  // a line that goes nowhere is not answered
+    if (kind == 34) {
+        r.skip(1);
+        const int32_t channel = r.i32();
+        r.skip(1);
+        const uint16_t length = r.u16();
+        const uint8_t* text = r.view(length);
+        if (!r.ok() || channel < 1 || size_t(channel) > channels_.size()) return;
+        out_->push_back(testkit::ChatEcho(channel, {}, std::string(reinterpret_cast<const char*>(text), length)));
+        chatFrom_ = channel;
+        log_("game: player says a line on channel " + Num(channel));
+    } else if (kind == 33) {
+        const std::string receiver = r.fixedString(32);
+        const uint16_t length = r.u16();
+        const uint8_t* text = r.view(length);
+        if (!r.ok()) return;
+        out_->push_back(testkit::ChatEcho(-1, receiver, std::string(reinterpret_cast<const char*>(text), length)));
+        chatFrom_ = -1;
+        log_("game: player says a line to \"" + Printable(receiver) + "\"");
+    }
 }
 
 }  // namespace ts

@@ -27,6 +27,9 @@ public:
     virtual void OnMapEntered(int /*mapId*/) {}
     // The client character's step of the walk to a far point.
     virtual void StepAutoPath() {}
+    // The client player's per-frame step: auras, queued skills, revival,
+    // repairs and the route over several maps.
+    virtual void PlayerTick() {}
 
     // Shell operations (core/CoreShellList.inc); the options answer the ids
     // no per-id handler took.  StopAutoPath also stops auto-play moves.

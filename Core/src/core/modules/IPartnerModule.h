@@ -40,6 +40,10 @@ public:
     virtual int Operation(int /*subId*/, intptr_t /*param*/, int /*value*/) { return 0; }
     // 1 when the client player has a summoned partner.
     virtual int HasSummonedPartner() { return 0; }
+    // A partner character's AI step (once an AI interval): it follows.
+    virtual void PartnerStep(KNpc& /*npc*/) {}
+    // The icon of the client player's partner of a slot (object type 13).
+    virtual void DrawPartnerIcon(int /*slot*/, int /*x*/, int /*y*/) {}
 
 protected:
     ~IPartnerModule() = default;

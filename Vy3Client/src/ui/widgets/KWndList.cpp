@@ -343,8 +343,9 @@ void KWndList::PaintWindow() {
             if (cell && cell->length > 0) {
                 int ty = y + m_ColYOffset[static_cast<size_t>(c)];
                 if (m_bVAlign && cell->height < m_nLineHeight) ty += (r.height - cell->height) / 2;
+                // A cell of kCellTextSize bytes never has more lines than bytes.
                 DrawRichText(m_nFont, x, ty, cell->text, cell->length, width, sel ? m_uSelColor : r.color,
-                             sel ? m_uSelBorderColor : m_uBorderColor, 0, 0, nullptr, 1);
+                             sel ? m_uSelBorderColor : m_uBorderColor, 0, kCellTextSize, nullptr, 1);
             }
             x += width;
         }

@@ -16,7 +16,6 @@
 #include "ui/KMouseOver.h"
 #include "ui/KPopupMenu.h"
 #include "ui/UiServices.h"
-#include "ui/WndDrawRecords.h"
 #include "windows/KUiTipWindows.h"
 
 using autoai::Get;
@@ -30,7 +29,6 @@ constexpr const char* kNeedsPet =
     "C\xC7n  <c=red>linh th\xF3 xu\xCAt chi\xD5n<c> v\xB5 <c=red>k\xDD" "ch ho\xB9t Linh Long<c> \xAE\xD3 s\xF6 d\xF4ng "
     "t\xDDnh n\xA8ng n\xB5y!";
 constexpr const char* kUnderstood = "\xA7\xB7 hi\xD3u";
-constexpr uint32_t kOutlineColor = 0xFFC9DFB0;
 constexpr int kSkillPlace = 23;
 // A cell larger than this could not be laid out on the screen.
 constexpr int kMaxCellSide = WND_MAX_SIDE / KUiHelper_SkillTree::kMaxEntries;
@@ -329,13 +327,7 @@ void KUiHelper_SkillTree::PaintWindow() {
     for (int i = 0; i < m_nCount; ++i) {
         int x = 0, y = 0;
         CellOf(i, &x, &y);
-        const KUiHandSkill& e = m_Entries[i];
-        if (g_pCoreShell) g_pCoreShell->DrawObjectIcon(e.kind, e.skillId, x, y, m_nCellWidth, m_nCellHeight, 0);
-        for (int inset = 2; inset >= 1; --inset) {
-            KDrawFrameRect frame{x - inset, y - inset, REPRESENT_SCREEN_Z, x + m_nCellWidth - inset,
-                                 y + m_nCellHeight - inset, REPRESENT_SCREEN_Z, DrawColorFromWord(kOutlineColor)};
-            shell->DrawBatch(1, &frame, DRAW_KIND_FRAME_RECTS, 1);
-        }
+        DrawSkillCell(*shell, m_Entries[i], x, y, m_nCellWidth, m_nCellHeight);
     }
 }
 

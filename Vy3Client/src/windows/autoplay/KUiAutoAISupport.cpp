@@ -3,7 +3,6 @@
 // skill boxes both share.
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <vector>
@@ -13,7 +12,6 @@
 #include "core/iCoreShell.h"
 #include "engine/KIniFile.h"
 #include "engine/KTextLayout.h"
-#include "ui/KPopupMenu.h"
 #include "windows/autoplay/KUiAutoAI.h"
 
 using autoai::Get;
@@ -29,39 +27,6 @@ constexpr const char* kSkillTaken =
     "\xAE\xA8ng k\xFD.";
 // "Chỉ có thể quanh điểm tối đa %d tọa độ."
 constexpr const char* kTooManyPoints = "Ch\xD8 c\xE3 th\xD3 quanh \xAEi\xD3m t\xE8i \xAE" "a %d t\xE4" "a \xAE\xE9.";
-
-// Places a popup menu of names at the cursor, 76 pixels left and 21 down.
-void PopupNames(KWndWindow* owner, int menuId, const char (*names)[32], int count) {
-    KPopupMenuData* menu = PopupMenu_NewData(count);
-    if (!menu) return;
-    menu->uFlags |= PM_F_FREE_RECORD;
-    int shown = 0;
-    for (int i = 0; i < count; ++i) {
-        const size_t length = strnlen(names[i], sizeof(names[i]));
-        if (!length) continue;
-        KPopupMenuItem& item = menu->Items()[shown++];
-        std::memcpy(item.szText, names[i], length);
-        item.nTextLen = static_cast<int32_t>(length);
-        item.nItemId = static_cast<int16_t>(i);
-    }
-    if (shown == 0) {
-        std::free(menu);
-        return;
-    }
-    menu->nItemCount = static_cast<int16_t>(shown);
-    int x = 0, y = 0;
-    WndRoot_GetCursorPos(&x, &y);
-    menu->nX = menu->nRequestedX = static_cast<int16_t>(std::clamp(x - 76, 0, 0x7FFF));
-    menu->nY = static_cast<int16_t>(std::clamp(y + 21, 0, 0x7FFF));
-    PopupMenu_Popup(menu, owner, menuId, 0);
-}
-
-// The chosen entry of a menu's answer, or -1 (another menu, nothing chosen).
-int MenuChoice(LPARAM answer, int menuId) {
-    const auto bits = static_cast<uint32_t>(answer);
-    const int index = static_cast<int16_t>(bits & 0xFFFF);
-    return static_cast<int>(bits >> 16) == menuId && index >= 0 ? index : -1;
-}
 
 void PointText(const int32_t (&point)[2], char (&out)[32]) {
     std::snprintf(out, sizeof(out), "%d/%d", point[0] / 256, point[1] / 512);
@@ -155,13 +120,6 @@ void KUiAutoAISkillBoxes::Save(IIniFile& ini, const char* section, const char* k
 
 using S = KUiAutoAI_Support;
 
-namespace {
-template <size_t I>
-KWndWindow* AssistBox(S& s) {
-    return &s.m_AssistBoxes[I];
-}
-}  // namespace
-
 const KUiControlTable<KUiAutoAI_Support> KUiAutoAI_Support::kControls = {
     {"BtnFollow", UI_MEMBER(S, m_Follow), "KWndButton"},
     {"TxtFollowName", UI_MEMBER(S, m_FollowName), "KWndText32"},
@@ -174,9 +132,9 @@ const KUiControlTable<KUiAutoAI_Support> KUiAutoAI_Support::kControls = {
     {"BtnDelMovePos", UI_MEMBER(S, m_DelMovePos), "KWndButton"},
     {"BtnClearMovePos", UI_MEMBER(S, m_ClearMovePos), "KWndButton"},
     {"BtnDoAssistSkill", UI_MEMBER(S, m_DoAssistSkill), "KWndButton"},
-    {"AssistBox_0", &AssistBox<0>, "KWndObjectBox"},
-    {"AssistBox_1", &AssistBox<1>, "KWndObjectBox"},
-    {"AssistBox_2", &AssistBox<2>, "KWndObjectBox"},
+    {"AssistBox_0", UI_MEMBER(S, m_AssistBoxes[0]), "KWndObjectBox"},
+    {"AssistBox_1", UI_MEMBER(S, m_AssistBoxes[1]), "KWndObjectBox"},
+    {"AssistBox_2", UI_MEMBER(S, m_AssistBoxes[2]), "KWndObjectBox"},
     {"BtnCreateTeam", UI_MEMBER(S, m_CreateTeam), "KWndButton"},
     {"BtnRefuseTeam", UI_MEMBER(S, m_RefuseTeam), "KWndButton"},
 };
@@ -206,7 +164,7 @@ void KUiAutoAI_Support::ShowNameMenu() {
         const size_t length = strnlen(name, sizeof(m_Names[i]) - 1);
         std::memcpy(m_Names[i], name, length);
     }
-    PopupNames(this, kNameMenu, m_Names, filled);
+    autoai::PopupNames(this, kNameMenu, m_Names, filled);
 }
 
 void KUiAutoAI_Support::ChooseName(int index) {
@@ -276,7 +234,7 @@ void KUiAutoAI_Support::OnMovePosRange() {
 bool KUiAutoAI_Support::OwnMessage(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
     if (m_Skills.Message(this, uMsg, uParam, nParam)) return true;
     if (uMsg == WND_NOTIFY_MENU_SELECT) {
-        ChooseName(MenuChoice(nParam, kNameMenu));
+        ChooseName(autoai::MenuChoice(nParam, kNameMenu));
         return true;
     }
     if (uMsg == WND_NOTIFY_EDIT_CHANGE && uParam == WndToParam(&m_MovePosRange)) {
@@ -297,7 +255,6 @@ bool KUiAutoAI_Support::OwnMessage(uint32_t uMsg, WPARAM uParam, LPARAM nParam) 
     } else if (from == &m_ClearMovePos) {
         ClearPoints();
     } else {
-        if (from == &m_DoAssistSkill) m_bAssist = nParam ? 1 : 0;
         return false;  // the table's check boxes
     }
     return true;
@@ -312,7 +269,6 @@ void KUiAutoAI_Support::EnableForClass(int cls) {
 void KUiAutoAI_Support::Load(IIniFile& ini) {
     const char* section = Section();
     LoadFields(ini);
-    m_bAssist = m_DoAssistSkill.IsButtonChecked();
     // At most 31 bytes of the name, never half a character.
     char name[256] = {};
     ini.GetString(section, "FollowName", "", name, sizeof(name));
@@ -378,19 +334,12 @@ void KUiAutoAI_Support::Save(IIniFile& ini) const {
 
 using O = KUiAutoAI_Other;
 
-namespace {
-template <size_t I>
-KWndWindow* ComboBox(O& o) {
-    return &o.m_ComboBoxes[I];
-}
-}  // namespace
-
 const KUiControlTable<KUiAutoAI_Other> KUiAutoAI_Other::kControls = {
     {"BtnDoComboSkill", UI_MEMBER(O, m_DoComboSkill), "KWndButton"},
-    {"ComboBox_0", &ComboBox<0>, "KWndObjectBox"},
-    {"ComboBox_1", &ComboBox<1>, "KWndObjectBox"},
-    {"ComboBox_2", &ComboBox<2>, "KWndObjectBox"},
-    {"ComboBox_3", &ComboBox<3>, "KWndObjectBox"},
+    {"ComboBox_0", UI_MEMBER(O, m_ComboBoxes[0]), "KWndObjectBox"},
+    {"ComboBox_1", UI_MEMBER(O, m_ComboBoxes[1]), "KWndObjectBox"},
+    {"ComboBox_2", UI_MEMBER(O, m_ComboBoxes[2]), "KWndObjectBox"},
+    {"ComboBox_3", UI_MEMBER(O, m_ComboBoxes[3]), "KWndObjectBox"},
 };
 
 KUiAutoAI_Other::KUiAutoAI_Other() : KUiAutoAIPage("Other") {

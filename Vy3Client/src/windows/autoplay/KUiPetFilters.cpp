@@ -56,24 +56,17 @@ int SetBit(int bits, int bit, bool on) { return on ? bits | bit : bits & ~bit; }
 
 using P = KUiPetFilterItem;
 
-namespace {
-template <size_t I>
-KWndWindow* Ignore(P& p) {
-    return &p.m_Ignore[I];
-}
-}  // namespace
-
 const KUiControlTable<KUiPetFilterItem> KUiPetFilterItem::kControls = {
     {"BtnClose", UI_MEMBER(P, m_Close), "KWndButton"},
     {"BtnConfirm", UI_MEMBER(P, m_Confirm), "KWndButton"},
-    {"BtnIgnoreWhite", &Ignore<0>, "KWndButton"},
-    {"BtnIgnoreBlue", &Ignore<1>, "KWndButton"},
-    {"BtnIgnoreGreen", &Ignore<2>, "KWndButton"},
-    {"BtnIgnoreYellow", &Ignore<3>, "KWndButton"},
-    {"BtnIgnoreOrange", &Ignore<4>, "KWndButton"},
-    {"BtnIgnoreMaterial", &Ignore<5>, "KWndButton"},
-    {"BtnIgnoreMedicine", &Ignore<6>, "KWndButton"},
-    {"BtnIgnoreBook", &Ignore<7>, "KWndButton"},
+    {"BtnIgnoreWhite", UI_MEMBER(P, m_Ignore[0]), "KWndButton"},
+    {"BtnIgnoreBlue", UI_MEMBER(P, m_Ignore[1]), "KWndButton"},
+    {"BtnIgnoreGreen", UI_MEMBER(P, m_Ignore[2]), "KWndButton"},
+    {"BtnIgnoreYellow", UI_MEMBER(P, m_Ignore[3]), "KWndButton"},
+    {"BtnIgnoreOrange", UI_MEMBER(P, m_Ignore[4]), "KWndButton"},
+    {"BtnIgnoreMaterial", UI_MEMBER(P, m_Ignore[5]), "KWndButton"},
+    {"BtnIgnoreMedicine", UI_MEMBER(P, m_Ignore[6]), "KWndButton"},
+    {"BtnIgnoreBook", UI_MEMBER(P, m_Ignore[7]), "KWndButton"},
     {"BtnPersonalLog", UI_MEMBER(P, m_PersonalLog), "KWndButton"},
     {"BtnTeamLog", UI_MEMBER(P, m_TeamLog), "KWndButton"},
 };

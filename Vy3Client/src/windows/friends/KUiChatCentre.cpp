@@ -97,7 +97,8 @@ int KUiChatCentre::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
             return 0;
         }
     }
-    if (uMsg == WND_NOTIFY_RCLICK && GroupOfButton(uParam) >= 0) {
+    // A button tells its right click as its own notice.
+    if ((uMsg == WND_NOTIFY_RCLICK || uMsg == WND_NOTIFY_BUTTON_RCLICK) && GroupOfButton(uParam) >= 0) {
         OnGroupRightClick(uParam, nParam);
         return 0;
     }
@@ -123,7 +124,40 @@ void KUiChatCentre::OnSchemeLoaded(IIniFile& ini) {
         m_nVisibleLines = initial;
     }
     m_nVisibleLines = std::clamp(m_nVisibleLines, m_nMinLines, m_nMaxLines);
+    ReadLineBackground(ini);
     Layout();
+}
+
+void KUiChatCentre::ReadLineBackground(IIniFile& ini) {
+    m_LineBg = KDrawImagePart{};
+    m_LineBg.type = IMAGE_TYPE_SPRITE;
+    m_LineBg.alpha = 255;
+    m_LineBg.pos = -1;
+    ini.GetString("ListBgImg", "Image", "", m_LineBg.name, sizeof(m_LineBg.name));
+    m_LineBg.name[sizeof(m_LineBg.name) - 1] = '\0';
+    int left = 0, top = 0, width = 0, height = 0, frame = 0;
+    ini.GetInteger("ListBgImg", "Left", 0, &left);
+    ini.GetInteger("ListBgImg", "Top", 0, &top);
+    ini.GetInteger("ListBgImg", "Width", 0, &width);
+    ini.GetInteger("ListBgImg", "Height", 0, &height);
+    ini.GetInteger("ListBgImg", "Frame", 0, &frame);
+    m_LineBg.x = std::clamp(left, -WND_MAX_SIDE, WND_MAX_SIDE);
+    m_LineBg.y = std::clamp(top, -WND_MAX_SIDE, WND_MAX_SIDE);
+    m_LineBg.frame = static_cast<int16_t>(std::clamp(frame, 0, 0x7FFF));
+    // A size of 0 draws the whole picture.
+    m_LineBg.right = width > 0 ? std::min(width, WND_MAX_SIDE) : 65535;
+    m_LineBg.bottom = height > 0 ? std::min(height, WND_MAX_SIDE) : 65535;
+}
+
+void KUiChatCentre::PaintWindow() {
+    KWndShowAnimate::PaintWindow();
+    if (!m_LineBg.name[0]) return;
+    const int lineHeight = std::max(m_List.GetItemHeight(), 8);
+    KDrawImagePart line = m_LineBg;
+    for (int i = 0; i < m_nVisibleLines; ++i) {
+        line.y = m_LineBg.y + i * lineHeight;
+        DrawImagePart(line, 1);
+    }
 }
 
 void KUiChatCentre::OnClosing(bool) {

@@ -42,6 +42,8 @@ public:
 
     void UpdateData() override {}
     int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override;
+    // The window, then the line background once for every visible line.
+    void PaintWindow() override;
     void OnSchemeLoaded(IIniFile& ini);
     void OnClosing(bool destroy);
     // The store changed (a negative unit: unit -1 - n was deleted).
@@ -67,6 +69,7 @@ public:
 private:
     void Refresh();
     void Layout();
+    void ReadLineBackground(IIniFile& ini);
     void OnUnitButton(WPARAM sender, LPARAM);
     void OnGroupClick(WPARAM sender, LPARAM);
     void OnGroupRightClick(WPARAM sender, LPARAM);
@@ -91,5 +94,7 @@ private:
     int m_nDrag = 0;
     int m_nGroupLeft = 0, m_nGroupTop = 0;
     uint32_t m_OfflineColor = 0;
+    // The picture behind each visible line (at its place for the first line).
+    KDrawImagePart m_LineBg{};
     std::vector<int> m_MoveTargets;  // the groups of the move menu's entries
 };

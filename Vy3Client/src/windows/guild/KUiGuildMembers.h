@@ -96,6 +96,10 @@ public:
     // Makes post current; loads its list when it is empty.
     void ShowPost(int post);
     int CurrentPost() const { return m_CurrentPost; }
+    // Makes post current without loading its list (posts 1..4).
+    void SetCurrentPost(int post) {
+        if (post >= GUILD_POST_MEMBER && post <= GUILD_POST_LORD) m_CurrentPost = post;
+    }
     // Fills a post's list from the cache, or asks the server for it.
     void LoadOrRequest(int post);
     // One chunk of a post's list (count entries of members).

@@ -176,6 +176,15 @@ int KUiSkillTree::HitTest(int x, int y) const {
     return -1;
 }
 
+void DrawSkillCell(iRepresentShell& shell, const KUiHandSkill& skill, int x, int y, int width, int height) {
+    if (g_pCoreShell) g_pCoreShell->DrawObjectIcon(skill.kind, skill.skillId, x, y, width, height, 0);
+    for (int inset = 2; inset >= 1; --inset) {
+        KDrawFrameRect frame{x - inset, y - inset, REPRESENT_SCREEN_Z, x + width - inset,
+                             y + height - inset, REPRESENT_SCREEN_Z, DrawColorFromWord(kOutlineColor)};
+        shell.DrawBatch(1, &frame, DRAW_KIND_FRAME_RECTS, 1);
+    }
+}
+
 int KUiSkillTree::PtInWindow(int x, int y, int includePenetrating) {
     return KWndWindow::PtInWindow(x, y, includePenetrating) && HitTest(x, y) >= 0 ? 1 : 0;
 }
@@ -193,12 +202,7 @@ void KUiSkillTree::PaintWindow() {
         } else {
             x -= m_nCellWidth;
         }
-        if (g_pCoreShell) g_pCoreShell->DrawObjectIcon(e.kind, e.skillId, x, y, m_nCellWidth, m_nCellHeight, 0);
-        for (int inset = 2; inset >= 1; --inset) {
-            KDrawFrameRect frame{x - inset, y - inset, REPRESENT_SCREEN_Z, x + m_nCellWidth - inset,
-                                 y + m_nCellHeight - inset, REPRESENT_SCREEN_Z, DrawColorFromWord(kOutlineColor)};
-            shell->DrawBatch(1, &frame, DRAW_KIND_FRAME_RECTS, 1);
-        }
+        DrawSkillCell(*shell, e, x, y, m_nCellWidth, m_nCellHeight);
         for (int n = 0; n < kSlotCount; ++n) {
             if (!SameSkill(g_Slots[n], static_cast<uint32_t>(e.kind), static_cast<uint32_t>(e.skillId),
                            static_cast<uint32_t>(m_nHand)))

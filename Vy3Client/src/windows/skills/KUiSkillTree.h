@@ -22,6 +22,10 @@ struct KUiHandSkill {
 };
 static_assert(sizeof(KUiHandSkill) == 16);
 
+class iRepresentShell;
+// A chooser's cell: the skill's icon inside a double outline.
+void DrawSkillCell(iRepresentShell& shell, const KUiHandSkill& skill, int x, int y, int width, int height);
+
 // A skill shortcut slot; kind 0 is an empty slot.  Stored in the player's
 // settings as its 16 bytes, little-endian, in this order.
 struct KUiSkillSlot {

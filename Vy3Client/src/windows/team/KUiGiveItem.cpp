@@ -125,19 +125,19 @@ void KUiGiveItem::OnCancelGive() {
 }
 
 // A press on the cell: the held item goes in at the pressed cell; without
-// one, the pressed item comes back out of the give room.
+// one (anything else held is dropped), the pressed item comes back out of
+// the give room.
 void KUiGiveItem::OnCellChanged(WPARAM from, LPARAM to) {
     if (!g_UiContext.TestMode(0) && !g_UiContext.TestMode(1)) return;
     KUiObjectDesc held{};
     if (WndRoot_GetHeldObject(&held)) {
-        const auto* cell = reinterpret_cast<const KUiCellRef*>(to);
-        if (held.nKind != UOD_ITEM) {
-            WndRoot_ClearHeldObject();
+        if (held.nKind == UOD_ITEM) {
+            const auto* cell = reinterpret_cast<const KUiCellRef*>(to);
+            if (cell)
+                PutItem(KUiObjectDesc{UOD_ITEM, held.nIndex, cell->x, cell->y, held.nWidth, held.nHeight, held.nPlace});
             return;
         }
-        if (!cell) return;
-        PutItem(KUiObjectDesc{UOD_ITEM, held.nIndex, cell->x, cell->y, held.nWidth, held.nHeight, held.nPlace});
-        return;
+        WndRoot_ClearHeldObject();
     }
     const auto* cell = reinterpret_cast<const KUiCellRef*>(from);
     KUiObjectDesc record{};

@@ -26,11 +26,6 @@ constexpr const char* kModeNames[T::kModeCount] = {
 };
 constexpr const char* kNoticeTitle = "Nh\xCBp l\xEAi rao";
 
-// The world's ids of the leader's requests on one member: id 5 hands the
-// lead to the member, id 7 removes the member from the team.
-constexpr int kTeamAppointMember = 5;
-constexpr int kTeamKickMember = 7;
-
 iCoreShell* Shell() { return g_pCoreShell; }
 
 int Team(int id, intptr_t a = 0, intptr_t b = 0) { return Shell() ? Shell()->TeamAction(id, a, b) : 0; }
@@ -348,12 +343,12 @@ void KUiTeamManage::OnInvite() {
 
 void KUiTeamManage::OnKick() {
     if (const KUiPlayerEntry* slot = Selected(m_Members, m_MemberSlots))
-        Team(kTeamKickMember, reinterpret_cast<intptr_t>(slot));
+        Team(TACT_KICK, reinterpret_cast<intptr_t>(slot));
 }
 
 void KUiTeamManage::OnAppoint() {
     if (const KUiPlayerEntry* slot = Selected(m_Members, m_MemberSlots))
-        Team(kTeamAppointMember, reinterpret_cast<intptr_t>(slot));
+        Team(TACT_APPOINT_LEADER, reinterpret_cast<intptr_t>(slot));
 }
 
 void KUiTeamManage::OnLeave() { Team(TACT_LEAVE); }

@@ -1,0 +1,170 @@
+#include "sdl/PixelConvert.h"
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#define VY_CONVERT_X86 1
+#endif
+
+namespace plat::detail {
+namespace {
+
+template <bool k555, bool kRedHigh>
+inline uint32_t One(uint32_t p, uint32_t alpha) {
+    const uint32_t r = k555 ? (p >> 10) & 31 : p >> 11;
+    const uint32_t g = k555 ? ((p >> 5) & 31) << 3 | ((p >> 7) & 7) : ((p >> 5) & 63) << 2 | ((p >> 9) & 3);
+    const uint32_t b = p & 31;
+    const uint32_t r8 = r << 3 | r >> 2, b8 = b << 3 | b >> 2;
+    return (kRedHigh ? r8 << 16 | b8 : b8 << 16 | r8) | g << 8 | alpha;
+}
+
+#if defined(VY_CONVERT_X86)
+// Eight pixels in 16-bit lanes: each channel is masked in place and widened
+// by one multiplication (x * 33 / 4 for five bits, x * 65 / 16 for six, taken
+// from the high half of the product where the field sits high), then the low
+// and high half-words of the eight results are interleaved.
+//   red   5-6-5: (p & 0xF800) * 264 >> 16      5-5-5: (p & 0x7C00) * 528 >> 16
+//   green 5-6-5: (p & 0x07E0) * 8320 >> 16     5-5-5: (p & 0x03E0) * 16896 >> 16
+//   blue  both:  (p & 31) * 33 >> 2
+// The constants of those products.
+template <bool k555>
+struct Widen {
+    static constexpr short kRedMask = static_cast<short>(k555 ? 0x7C00 : 0xF800), kRedBy = k555 ? 528 : 264;
+    static constexpr short kGreenMask = k555 ? 0x03E0 : 0x07E0, kGreenBy = k555 ? 16896 : 8320;
+};
+
+template <bool k555, bool kRedHigh>
+inline void Eight(__m128i p, __m128i aHi, __m128i& lo, __m128i& hi) {
+    using W = Widen<k555>;
+    const __m128i r8 = _mm_mulhi_epu16(_mm_and_si128(p, _mm_set1_epi16(W::kRedMask)), _mm_set1_epi16(W::kRedBy));
+    const __m128i g8 =
+        _mm_mulhi_epu16(_mm_and_si128(p, _mm_set1_epi16(W::kGreenMask)), _mm_set1_epi16(W::kGreenBy));
+    const __m128i b8 = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(p, _mm_set1_epi16(31)), _mm_set1_epi16(33)), 2);
+    const __m128i low = _mm_or_si128(kRedHigh ? b8 : r8, _mm_slli_epi16(g8, 8));
+    const __m128i high = _mm_or_si128(kRedHigh ? r8 : b8, aHi);
+    lo = _mm_unpacklo_epi16(low, high);
+    hi = _mm_unpackhi_epi16(low, high);
+}
+
+template <bool k555, bool kRedHigh>
+void RowSse2(const uint16_t* __restrict from, uint32_t* __restrict to, int n, uint32_t alpha) {
+    int x = 0;
+    // Up to a 16-byte boundary of the destination one by one.
+    while (x < n && (reinterpret_cast<uintptr_t>(to + x) & 15) != 0) {
+        to[x] = One<k555, kRedHigh>(from[x], alpha);
+        ++x;
+    }
+    const __m128i aHi = _mm_set1_epi16(static_cast<short>(alpha >> 16));
+    for (; x + 8 <= n; x += 8) {
+        __m128i lo, hi;
+        Eight<k555, kRedHigh>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)), aHi, lo, hi);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + x), lo);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + x + 4), hi);
+    }
+    for (; x < n; ++x) to[x] = One<k555, kRedHigh>(from[x], alpha);
+}
+
+#if defined(__GNUC__)
+#define VY_AVX2 __attribute__((target("avx2")))
+// As Eight, on sixteen pixels in two independent 128-bit halves.
+template <bool k555, bool kRedHigh>
+VY_AVX2 inline void Sixteen(__m256i p, __m256i aHi, __m256i& lo, __m256i& hi) {
+    using W = Widen<k555>;
+    const __m256i r8 =
+        _mm256_mulhi_epu16(_mm256_and_si256(p, _mm256_set1_epi16(W::kRedMask)), _mm256_set1_epi16(W::kRedBy));
+    const __m256i g8 =
+        _mm256_mulhi_epu16(_mm256_and_si256(p, _mm256_set1_epi16(W::kGreenMask)), _mm256_set1_epi16(W::kGreenBy));
+    const __m256i b8 =
+        _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(p, _mm256_set1_epi16(31)), _mm256_set1_epi16(33)), 2);
+    const __m256i low = _mm256_or_si256(kRedHigh ? b8 : r8, _mm256_slli_epi16(g8, 8));
+    const __m256i high = _mm256_or_si256(kRedHigh ? r8 : b8, aHi);
+    lo = _mm256_unpacklo_epi16(low, high);
+    hi = _mm256_unpackhi_epi16(low, high);
+}
+
+// Sixteen pixels a step.  The 256-bit unpacks work within each 128-bit
+// half, so the input's 64-bit quarters are put in the order 0, 2, 1, 3
+// first: the low results then hold pixels 0-7 and the high ones 8-15.
+template <bool k555, bool kRedHigh>
+VY_AVX2 void RowAvx2(const uint16_t* __restrict from, uint32_t* __restrict to, int n, uint32_t alpha) {
+    int x = 0;
+    while (x < n && (reinterpret_cast<uintptr_t>(to + x) & 31) != 0) {
+        to[x] = One<k555, kRedHigh>(from[x], alpha);
+        ++x;
+    }
+    const __m256i aHi = _mm256_set1_epi16(static_cast<short>(alpha >> 16));
+    for (; x + 16 <= n; x += 16) {
+        const __m256i p =
+            _mm256_permute4x64_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + x)), 0xD8);
+        __m256i lo, hi;
+        Sixteen<k555, kRedHigh>(p, aHi, lo, hi);
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(to + x), lo);
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(to + x + 8), hi);
+    }
+    for (; x < n; ++x) to[x] = One<k555, kRedHigh>(from[x], alpha);
+}
+
+bool& WideAllowed() {
+    static bool allowed = true;
+    return allowed;
+}
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has && WideAllowed();
+}
+#endif
+#endif
+
+// Rows of a frame; the streamed stores are fenced once, at the end (a fence
+// waits for the stores in flight to drain: one a row costs as much as the
+// conversion itself).
+template <bool k555, bool kRedHigh>
+void Rows(const uint8_t* from, size_t fromPitch, uint8_t* to, size_t toPitch, int width, int height,
+          uint32_t alpha) {
+#if defined(VY_CONVERT_X86)
+#if defined(__GNUC__)
+    const bool wide = HasAvx2();
+#endif
+    for (int y = 0; y < height; ++y, from += fromPitch, to += toPitch) {
+        const auto* f = reinterpret_cast<const uint16_t*>(from);
+        auto* t = reinterpret_cast<uint32_t*>(to);
+#if defined(__GNUC__)
+        if (wide) {
+            RowAvx2<k555, kRedHigh>(f, t, width, alpha);
+            continue;
+        }
+#endif
+        RowSse2<k555, kRedHigh>(f, t, width, alpha);
+    }
+    _mm_sfence();
+#else
+    for (int y = 0; y < height; ++y, from += fromPitch, to += toPitch) {
+        const auto* f = reinterpret_cast<const uint16_t*>(from);
+        auto* t = reinterpret_cast<uint32_t*>(to);
+        for (int x = 0; x < width; ++x) t[x] = One<k555, kRedHigh>(f[x], alpha);
+    }
+#endif
+}
+
+}  // namespace
+
+bool AllowWideConvert(bool allow) {
+#if defined(VY_CONVERT_X86) && defined(__GNUC__)
+    WideAllowed() = allow;
+    return HasAvx2() == allow;
+#else
+    return !allow;
+#endif
+}
+
+void ConvertFrame16To32(const void* from, size_t fromPitch, void* to, size_t toPitch, int width, int height,
+                        bool is555, bool redHigh, uint32_t alpha) {
+    const auto* f = static_cast<const uint8_t*>(from);
+    auto* t = static_cast<uint8_t*>(to);
+    if (is555 && redHigh) Rows<true, true>(f, fromPitch, t, toPitch, width, height, alpha);
+    else if (is555) Rows<true, false>(f, fromPitch, t, toPitch, width, height, alpha);
+    else if (redHigh) Rows<false, true>(f, fromPitch, t, toPitch, width, height, alpha);
+    else Rows<false, false>(f, fromPitch, t, toPitch, width, height, alpha);
+}
+
+}  // namespace plat::detail
