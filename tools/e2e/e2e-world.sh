@@ -4,7 +4,7 @@
 # The game's application, headless, run by vy3-e2e-driver, which plays
 # e2e/world-script.txt into its window through the game's own windows and
 # input, logs in with the offered character and plays: the merchant's shop
-# (buy, sell), a chat line answered by another player, a trade with him, a
+# (his question, buy, sell), a chat line answered by another player, a trade with him, a
 # skill chosen for the right hand and cast at a wolf until it dies, its
 # sword and money picked up, the sword worn, the gate to the second map.
 # Each check reads what the program showed (the driver's lines) and what it
@@ -46,28 +46,30 @@ ok "the wolf walks its round"
 
 # The shop.
 step "C2S_NPC_INTERACT.* id 2003" "a click on the merchant walks to him and talks to him"
-after "played click npc 2003" "window KUiShop open" | grep -q . || fail "the merchant's shop does not open"
-ok "the merchant's shop opens"
+after "played click npc 2003" "window KUiMsgSel open" | grep -q . || fail "the merchant's question does not open"
+after "played click control KUiMsgSel Select" "window KUiShop open" | grep -q . ||
+  fail "the merchant's shop does not open on the first answer"
+step "C2S_DIALOG_ANSWER" "the chosen answer is sent"
+ok "the merchant's question and his shop open"
 step "C2S_SHOP_BUY_GOODS" "the confirmed purchase is sent"
-after "played click control KUiTradeConfirm OkBtn" 'bag "áo giáp da" at' | grep -q . ||
-  fail "the bought armour does not appear in the bag"
-ok "the bought armour appears in the bag"
+after "played click control KUiTradeConfirm OkBtn" 'bag "Trường kiếm" at' | grep -q . ||
+  fail "the bought sword does not appear in the bag"
+ok "the bought sword appears in the bag"
 before=$(quoted_before "played click control KUiTradeConfirm OkBtn" "KUiItem Money")
-bought=$(quoted_after 'bag "áo giáp da" at' "KUiItem Money")
+bought=$(quoted_after 'bag "Trường kiếm" at' "KUiItem Money")
 [ -n "$before" ] && [ -n "$bought" ] && [ "$bought" -lt "$before" ] ||
   fail "the item window's money does not fall with the purchase (${before:-none} then ${bought:-none})"
 ok "the money falls with the purchase ($before to $bought)"
-step "C2S_SHOP_SELL" "Shift and the right button on the armour sell it"
-after "played rclick bag shift áo giáp da" 'bag "áo giáp da" gone' | grep -q . ||
-  fail "the sold armour stays in the bag"
-sold=$(quoted_after 'bag "áo giáp da" gone' "KUiItem Money")
+step "C2S_SHOP_SELL" "Shift and the right button on the sword sell it"
+after "played rclick bag shift Trường kiếm" 'bag "Trường kiếm" gone' | grep -q . ||
+  fail "the sold sword stays in the bag"
+sold=$(quoted_after 'bag "Trường kiếm" gone' "KUiItem Money")
 [ -n "$sold" ] && [ "$sold" -gt "$bought" ] || fail "the money does not rise with the sale ($bought then ${sold:-none})"
-ok "the sold armour leaves the bag and the money rises ($bought to $sold)"
+ok "the sold sword leaves the bag and the money rises ($bought to $sold)"
 
 # Chat.
-grep -aq "xin chào" "$run/server.log" || fail "the chat line typed into the chat bar is not sent"
-ok "the chat line is sent"
-after "played key Enter" 'message pad "Khách qua đường" "Chào bạn' | grep -q . ||
+step "C2S_EXT_CHAT" "the chat line typed into the chat bar is sent on a channel"
+after "played text xin chào" 'message pad "Khách qua đường:" "Khách qua đường:Chào bạn' | grep -q . ||
   fail "the other player's answer does not appear in the message pad"
 ok "the other player's answer appears in the message pad"
 
@@ -77,13 +79,13 @@ after "played rclick npc 2002 ctrl" 'popup menu selected "Giao dịch"' | grep -
 after "played key Enter" "window KUiTrade open" | grep -q . || fail "the trade window does not open"
 ok "the trade window opens from the player menu"
 step "C2S_TRADE" "the trade is asked for, locked and confirmed"
-after "played click control KUiTrade BtnConfirm" "window KUiTrade closed" | grep -q . ||
+after "played click control KUiTrade BtnLock" "window KUiTrade closed" | grep -q . ||
   fail "the trade window stays open after the confirmation"
 grep -q "game: trade completed" "$run/server.log" || fail "the trade is not completed"
 ok "the trade is completed and its window closes"
 
 # The fight.
-after "played click skill 2" "hand skills 0 2" | grep -q . ||
+after "played click skill 2" "window KUiSkillTree closed" | grep -q . && seen "e2e-driver: hand skills [0-9]* 2$" >/dev/null ||
   fail "the skill chosen in the skill chooser is not the right hand's skill"
 ok "the skill chooser puts the fire palm into the right hand"
 step "C2S_NPC_SKILL.* skill 2 " "the right button casts the fire palm"
@@ -99,7 +101,7 @@ seen "e2e-driver: missile of player flew from " | awk -F'[ ,]' '{ dx = $10 - $7;
   fail "no missile of the player flies"
 ok "the fire palm's missiles fly"
 
-# The pick-up.
+# The pick-up (after the shop's sword was sold).
 after "npc 3001 dead" 'object 1000 "Trường kiếm"' | grep -q . || fail "the wolf drops no sword on the ground"
 after "played click object 1000" "object 1000 gone" | grep -q . || fail "a click on the sword does not pick it up"
 step "C2S_OBJ_PICKUP" "a click on the sword asks to pick it up"
@@ -118,7 +120,7 @@ strong=$(quoted_after 'equipment 3 "Trường kiếm"' "KUiStatus StatusPage_Str
 ok "the character panel's strength rises with the sword ($weak to $strong)"
 
 # The gate.
-after "played click ground 2200 3060" "map 2" | grep -q . || fail "walking onto the gate does not change the map"
+after "played click ground 1600 3480" "map 2" | grep -q . || fail "walking onto the gate does not change the map"
 step "map changed to 2" "the walk onto the gate is sent"
 landed=$(after "e2e-driver: map 2" "e2e-driver: player at")
 case "$landed" in

@@ -136,14 +136,16 @@ TEST(InputScript, ErrorsNameTheLine) {
     }
 }
 
-TEST(InputScript, TheEndToEndScriptParses) {
-    std::vector<InputStep> steps;
-    std::string err;
-    FILE* f = std::fopen(VY_BIN_DIR "/e2e/input-script.txt", "rb");
-    ASSERT_TRUE(f);
-    std::string text(65536, '\0');
-    text.resize(std::fread(text.data(), 1, text.size(), f));
-    std::fclose(f);
-    EXPECT_TRUE(e2e::ParseInputScript(text, steps, err)) << err;
-    EXPECT_FALSE(steps.empty());
+TEST(InputScript, TheEndToEndScriptsParse) {
+    for (const char* name : {"input-script.txt", "world-script.txt"}) {
+        std::vector<InputStep> steps;
+        std::string err;
+        FILE* f = std::fopen((std::string(VY_BIN_DIR "/e2e/") + name).c_str(), "rb");
+        ASSERT_TRUE(f) << name;
+        std::string text(65536, '\0');
+        text.resize(std::fread(text.data(), 1, text.size(), f));
+        std::fclose(f);
+        EXPECT_TRUE(e2e::ParseInputScript(text, steps, err)) << name << ": " << err;
+        EXPECT_FALSE(steps.empty()) << name;
+    }
 }

@@ -70,6 +70,7 @@
 #include "ui/KWndText.h"
 #include "windows/chat/KUiChatBar.h"
 #include "windows/chat/KUiMsgPad.h"
+#include "windows/dialogs/KUiMsgSel.h"
 #include "windows/hud/KUiPlayerBar.h"
 #include "windows/hud/KUiToolsControlBar.h"
 #include "windows/items/KUiItem.h"
@@ -192,6 +193,7 @@ KWndWindow* FindControl(const std::string& window, const std::string& section) {
         E2E_WINDOW(KUiTrade),         E2E_WINDOW(KUiStatus),      E2E_WINDOW(KUiChatBar),
         E2E_WINDOW(KUiMsgPad),        E2E_WINDOW(KUiSkillTree),   E2E_WINDOW(KUiShortcutBar),
         E2E_WINDOW(KUiPlayerBar),     E2E_WINDOW(KUiToolsControlBar), E2E_WINDOW(KUiInformation2),
+        E2E_WINDOW(KUiMsgSel),
 #undef E2E_WINDOW
     };
     for (const auto& w : windows)
@@ -221,7 +223,7 @@ struct Shown {
     std::map<int, std::string> objects;              // server id -> name
     std::map<std::string, std::string> bag;          // "NAME" -> "C,R"
     std::map<int, std::string> equipment;            // cell -> name
-    std::map<int, int> padLines;                     // room -> last message id told
+    std::map<int, int> padLines;                     // room -> last message id told (-1: none)
     std::map<std::string, std::string> watched;      // "WINDOW SECTION" -> text
     std::pair<int, int> hands{-1, -1};               // the shortcut bar's hand skills
 };
@@ -435,7 +437,7 @@ void ObserveWindows() {
     // New lines of the message pad, in every room.
     if (KUiMsgPad* pad = KUiMsgPad::GetIfVisible()) {
         for (int room = 0; room < KUiMsgPad::kRoomCount; ++room) {
-            int& last = g_Shown.padLines[room];
+            int& last = g_Shown.padLines.try_emplace(room, -1).first->second;
             for (const auto& m : pad->Room(room).GetMessages()) {
                 if (m.id <= last) continue;
                 last = m.id;
@@ -593,9 +595,16 @@ void GiveUp(plat::Window* window, const e2e::InputStep& st, const char* why) {
 }
 
 // Plays one input event into the window; false when its target is not
-// shown.  `played` gets where a pointer event went.
-bool PlayEvent(plat::Window* window, const e2e::InputStep& st, std::string& played) {
+// shown.  Unless `quiet`, the step is told as played before its input goes
+// in, so that everything the program shows in answer comes after that line.
+bool PlayEvent(plat::Window* window, const e2e::InputStep& st, bool quiet) {
+    auto tell = [&](const std::string& where) {
+        if (!quiet) Say("%u ms: played %s%s", st.atMs, st.source.c_str(), where.c_str());
+    };
     plat::InputEvent e;
+    if (st.kind != e2e::InputStep::Kind::Move && st.kind != e2e::InputStep::Kind::Click &&
+        st.kind != e2e::InputStep::Kind::RightClick)
+        tell("");
     switch (st.kind) {
         case e2e::InputStep::Kind::Key:
             e.type = plat::InputEvent::KeyDown;
@@ -615,8 +624,8 @@ bool PlayEvent(plat::Window* window, const e2e::InputStep& st, std::string& play
             const auto aimed = OnMain<std::optional<std::pair<int, int>>>([&] { return Aim(st); });
             if (!aimed || !*aimed) return false;
             const auto [x, y] = **aimed;
-            if (st.target != e2e::InputStep::Target::Point)
-                played += " at " + std::to_string(x) + "," + std::to_string(y);
+            tell(st.target != e2e::InputStep::Target::Point ? " at " + std::to_string(x) + "," + std::to_string(y)
+                                                            : std::string());
             e.type = plat::InputEvent::MouseMove;
             e.x = x;
             e.y = y;
@@ -677,7 +686,6 @@ void Play(plat::Window* window, const std::vector<e2e::InputStep>& steps, const 
                                                                     Clock::now()));
         if (stop) return;
         if (st.kind != e2e::InputStep::Kind::Wait) toldBefore = ToldCount();
-        std::string played = st.source;
         if (st.kind == e2e::InputStep::Kind::Wait) {
             const bool seen = st.state == e2e::InputStep::State::Seen;
             auto met = [&] { return seen ? ToldSince(toldBefore, st.text) : Reached(st.state); };
@@ -688,32 +696,33 @@ void Play(plat::Window* window, const std::vector<e2e::InputStep>& steps, const 
             if (!met()) return GiveUp(window, st, "the awaited state never came");
             // The clock stood still while waiting.
             start += Clock::now() - began;
+            Say("%u ms: played %s", st.atMs, st.source.c_str());
         } else if (st.kind == e2e::InputStep::Kind::Watch) {
             const auto added = OnMain<bool>([&] {
                 g_Watches.emplace_back(st.window, st.section);
                 return true;
             });
             if (!added) return GiveUp(window, st, "the program does not run its loop");
+            Say("%u ms: played %s", st.atMs, st.source.c_str());
         } else if (st.repeatMs) {
             // Played again and again until the line comes; the clock stands
             // still meanwhile.
+            Say("%u ms: played %s", st.atMs, st.source.c_str());
             const auto began = Clock::now();
             int times = 0;
             while (!stop && !ToldSince(toldBefore, st.text)) {
                 if (Clock::now() - began >= kSeenLimit) return GiveUp(window, st, "the awaited state never came");
-                std::string where;
-                if (!PlayEvent(window, st, where)) return GiveUp(window, st, "the target is not shown");
+                if (!PlayEvent(window, st, true)) return GiveUp(window, st, "the target is not shown");
                 ++times;
                 const auto next = Clock::now() + std::chrono::milliseconds(st.repeatMs);
                 while (!stop && !ToldSince(toldBefore, st.text) && Clock::now() < next) pause(std::chrono::milliseconds(10));
             }
             if (stop) return;
-            played += " (" + std::to_string(times) + " times)";
+            Say("%u ms: repeated %d times", st.atMs, times);
             start += Clock::now() - began;
-        } else if (!PlayEvent(window, st, played)) {
+        } else if (!PlayEvent(window, st, false)) {
             return GiveUp(window, st, "the target is not shown");
         }
-        Say("%u ms: played %s", st.atMs, played.c_str());
     }
 }
 
