@@ -30,6 +30,15 @@ struct SyncPartner {
     uint32_t npcId = 900;
     int feature = 3, setting = 2, series = 1, nameType = 0, level = 10;
     int health = 50000, spirit = 200, kind = partner_pet, slot = 1, nameTypeValue = 0;
+    // The summon of setting 14 (the one sharing its owner's attributes) in slot 0.
+    static SyncPartner Summon14() {
+        SyncPartner s;
+        s.slot = 0;
+        s.kind = partner_summon;
+        s.setting = 14;
+        s.npcId = 950;
+        return s;
+    }
     Bytes Message() const {
         return A6(16, Cat({U32(npcId), U16(feature), U16(setting), {uint8_t(series), uint8_t(nameType)}, U16(level),
                            U32(uint32_t(health)), U32(uint32_t(spirit)), {uint8_t(kind), uint8_t(slot)},
@@ -594,12 +603,7 @@ TEST_F(PartnerTest, ASummonTakesItsOwnersCampAndShareOfStrength) {
     owner.SetCurrentCamp(2);
     owner.SetFightMode(1);
     g_Player[1].m_CurAttrib[0] = 41;  // strength: a half of 20, a quarter of 10
-    SyncPartner summon;
-    summon.slot = 0;
-    summon.kind = partner_summon;
-    summon.setting = 14;
-    summon.npcId = 950;
-    Dispatch(summon.Message());
+    Dispatch(SyncPartner::Summon14().Message());
     KPartner* p = ctrl().GetPartner(0);
     ASSERT_NE(p, nullptr);
     KNpc* npc = p->Npc();
@@ -652,12 +656,7 @@ TEST_F(PartnerTest, ASummonHoldsOneShareOfItsOwnersAttributesHoweverOftenCalledO
     g_Player[1].m_CurAttrib[0] = 40;  // halves: strength 20, dexterity 15, vitality 10
     g_Player[1].m_CurAttrib[1] = 30;
     g_Player[1].m_CurAttrib[2] = 20;
-    SyncPartner summon;
-    summon.slot = 0;
-    summon.kind = partner_summon;
-    summon.setting = 14;
-    summon.npcId = 950;
-    Dispatch(summon.Message());
+    Dispatch(SyncPartner::Summon14().Message());
     ASSERT_NE(ctrl().GetPartner(0), nullptr);
     KNpc* npc = ctrl().GetPartner(0)->Npc();
     ASSERT_NE(npc, nullptr);
