@@ -74,3 +74,5 @@ step() { grep -q -- "$1" "$run/server.log" || fail "$2"; ok "$2"; }
 seen() { grep -a -- "$1" "$run/client.out"; }
 # The first line holding $2 after the first line holding $1.
 after() { awk -v a="$1" -v b="$2" 'index($0, a) { f = 1 } f && index($0, b) { print; exit }' "$run/client.out"; }
+# shown A B WHAT: the program showed B after A, else the test fails with WHAT.
+shown() { after "$1" "$2" | grep -q . || fail "$3"; }

@@ -46,14 +46,12 @@ ok "the wolf walks its round"
 
 # The shop.
 step "C2S_NPC_INTERACT.* id 2003" "a click on the merchant walks to him and talks to him"
-after "played click npc 2003" "window KUiMsgSel open" | grep -q . || fail "the merchant's question does not open"
-after "played click control KUiMsgSel Select" "window KUiShop open" | grep -q . ||
-  fail "the merchant's shop does not open on the first answer"
+shown "played click npc 2003" "window KUiMsgSel open" "the merchant's question does not open"
+shown "played click control KUiMsgSel Select" "window KUiShop open" "the merchant's shop does not open on the first answer"
 step "C2S_DIALOG_ANSWER" "the chosen answer is sent"
 ok "the merchant's question and his shop open"
 step "C2S_SHOP_BUY_GOODS" "the confirmed purchase is sent"
-after "played click control KUiTradeConfirm OkBtn" 'bag "Trường kiếm" at' | grep -q . ||
-  fail "the bought sword does not appear in the bag"
+shown "played click control KUiTradeConfirm OkBtn" 'bag "Trường kiếm" at' "the bought sword does not appear in the bag"
 ok "the bought sword appears in the bag"
 before=$(quoted_before "played click control KUiTradeConfirm OkBtn" "KUiItem Money")
 bought=$(quoted_after 'bag "Trường kiếm" at' "KUiItem Money")
@@ -61,26 +59,22 @@ bought=$(quoted_after 'bag "Trường kiếm" at' "KUiItem Money")
   fail "the item window's money does not fall with the purchase (${before:-none} then ${bought:-none})"
 ok "the money falls with the purchase ($before to $bought)"
 step "C2S_SHOP_SELL" "Shift and the right button on the sword sell it"
-after "played rclick bag shift Trường kiếm" 'bag "Trường kiếm" gone' | grep -q . ||
-  fail "the sold sword stays in the bag"
+shown "played rclick bag shift Trường kiếm" 'bag "Trường kiếm" gone' "the sold sword stays in the bag"
 sold=$(quoted_after 'bag "Trường kiếm" gone' "KUiItem Money")
 [ -n "$sold" ] && [ "$sold" -gt "$bought" ] || fail "the money does not rise with the sale ($bought then ${sold:-none})"
 ok "the sold sword leaves the bag and the money rises ($bought to $sold)"
 
 # Chat.
 step "C2S_EXT_CHAT" "the chat line typed into the chat bar is sent on a channel"
-after "played text xin chào" 'message pad "Khách qua đường:" "Khách qua đường:Chào bạn' | grep -q . ||
-  fail "the other player's answer does not appear in the message pad"
+shown "played text xin chào" 'message pad "Khách qua đường:" "Khách qua đường:Chào bạn' "the other player's answer does not appear in the message pad"
 ok "the other player's answer appears in the message pad"
 
 # The trade.
-after "played rclick npc 2002 ctrl" 'popup menu selected "Giao dịch"' | grep -q . ||
-  fail "the player menu of the passer-by offers no trade"
-after "played key Enter" "window KUiTrade open" | grep -q . || fail "the trade window does not open"
+shown "played rclick npc 2002 ctrl" 'popup menu selected "Giao dịch"' "the player menu of the passer-by offers no trade"
+shown "played key Enter" "window KUiTrade open" "the trade window does not open"
 ok "the trade window opens from the player menu"
 step "C2S_TRADE" "the trade is asked for, locked and confirmed"
-after "played click control KUiTrade BtnLock" "window KUiTrade closed" | grep -q . ||
-  fail "the trade window stays open after the confirmation"
+shown "played click control KUiTrade BtnLock" "window KUiTrade closed" "the trade window stays open after the confirmation"
 grep -q "game: trade completed" "$run/server.log" || fail "the trade is not completed"
 ok "the trade is completed and its window closes"
 
@@ -102,16 +96,15 @@ seen "e2e-driver: missile of player flew from " | awk -F'[ ,]' '{ dx = $10 - $7;
 ok "the fire palm's missiles fly"
 
 # The pick-up (after the shop's sword was sold).
-after "npc 3001 dead" 'object 1000 "Trường kiếm"' | grep -q . || fail "the wolf drops no sword on the ground"
-after "played click object 1000" "object 1000 gone" | grep -q . || fail "a click on the sword does not pick it up"
+shown "npc 3001 dead" 'object 1000 "Trường kiếm"' "the wolf drops no sword on the ground"
+shown "played click object 1000" "object 1000 gone" "a click on the sword does not pick it up"
 step "C2S_OBJ_PICKUP" "a click on the sword asks to pick it up"
-after "played key F4" 'bag "Trường kiếm" at' | grep -q . || fail "the picked-up sword is not in the bag"
+shown "played key F4" 'bag "Trường kiếm" at' "the picked-up sword is not in the bag"
 ok "the picked-up sword is in the bag"
 
 # Wearing the sword.
 step "C2S_ITEM_MOVE" "the right button on the sword asks to wear it"
-after "played rclick bag Trường kiếm" 'equipment 3 "Trường kiếm"' | grep -q . ||
-  fail "the sword does not appear among the worn equipment"
+shown "played rclick bag Trường kiếm" 'equipment 3 "Trường kiếm"' "the sword does not appear among the worn equipment"
 ok "the sword is worn"
 weak=$(quoted_before "played rclick bag Trường kiếm" 'KUiStatus StatusPage_Strength "')
 strong=$(quoted_after 'equipment 3 "Trường kiếm"' "KUiStatus StatusPage_Strength")
@@ -120,7 +113,7 @@ strong=$(quoted_after 'equipment 3 "Trường kiếm"' "KUiStatus StatusPage_Str
 ok "the character panel's strength rises with the sword ($weak to $strong)"
 
 # The gate.
-after "played click ground 1600 3480" "map 2" | grep -q . || fail "walking onto the gate does not change the map"
+shown "played click ground 1600 3480" "map 2" "walking onto the gate does not change the map"
 step "map changed to 2" "the walk onto the gate is sent"
 landed=$(after "e2e-driver: map 2" "e2e-driver: player at")
 case "$landed" in

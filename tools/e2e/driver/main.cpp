@@ -507,6 +507,25 @@ std::optional<std::pair<int, int>> ScreenOf(int mapX, int mapY) {
                                static_cast<int>(std::lround((-c * dx + a * dy) / det))};
 }
 
+// The middle of the points of a window (every second pixel) where `hits`
+// holds; nothing when it holds nowhere.
+template <class Hits>
+std::optional<std::pair<int, int>> MiddleOfHits(const KWndWindow& window, Hits hits) {
+    int left = 0, top = 0, w = 0, h = 0, n = 0;
+    int64_t sx = 0, sy = 0;
+    window.GetAbsolutePos(&left, &top);
+    window.GetSize(&w, &h);
+    for (int y = top; y < top + h; y += 2)
+        for (int x = left; x < left + w; x += 2) {
+            if (!hits(x, y)) continue;
+            sx += x;
+            sy += y;
+            ++n;
+        }
+    if (!n) return std::nullopt;
+    return std::pair<int, int>{static_cast<int>(sx / n), static_cast<int>(sy / n)};
+}
+
 // Where a step's pointer goes (main thread); nothing when its target is not
 // shown.
 std::optional<std::pair<int, int>> Aim(const e2e::InputStep& st) {
@@ -539,41 +558,20 @@ std::optional<std::pair<int, int>> Aim(const e2e::InputStep& st) {
             KUiItem* items = KUiItem::GetIfVisible();
             if (!items) return std::nullopt;
             const KWndObjectMatrix& grid = items->m_ItemBox;
-            int left = 0, top = 0, w = 0, h = 0, n = 0;
-            int64_t sx = 0, sy = 0;
-            grid.GetAbsolutePos(&left, &top);
-            grid.GetSize(&w, &h);
-            for (int y = top; y < top + h; y += 2)
-                for (int x = left; x < left + w; x += 2) {
-                    const int hit = grid.ObjectFromPoint(x, y);
-                    if (hit < 0 || hit >= grid.GetObjectCount() || ItemName(grid.GetObject(hit).nIndex) != st.text)
-                        continue;
-                    sx += x;
-                    sy += y;
-                    ++n;
-                }
-            if (!n) return std::nullopt;
-            return std::pair<int, int>{static_cast<int>(sx / n), static_cast<int>(sy / n)};
+            return MiddleOfHits(grid, [&](int x, int y) {
+                const int hit = grid.ObjectFromPoint(x, y);
+                return hit >= 0 && hit < grid.GetObjectCount() && ItemName(grid.GetObject(hit).nIndex) == st.text;
+            });
         }
         case e2e::InputStep::Target::Skill: {
             // The middle of the points where the chooser's own hit test
             // finds the skill.
             const KUiSkillTree* chooser = KUiSkillTree::GetIfVisible();
             if (!chooser) return std::nullopt;
-            int left = 0, top = 0, w = 0, h = 0, n = 0;
-            int64_t sx = 0, sy = 0;
-            chooser->GetAbsolutePos(&left, &top);
-            chooser->GetSize(&w, &h);
-            for (int y = top; y < top + h; y += 2)
-                for (int x = left; x < left + w; x += 2) {
-                    const int hit = chooser->HitTest(x, y);
-                    if (hit < 0 || chooser->GetEntry(hit).skillId != static_cast<int32_t>(st.id)) continue;
-                    sx += x;
-                    sy += y;
-                    ++n;
-                }
-            if (!n) return std::nullopt;
-            return std::pair<int, int>{static_cast<int>(sx / n), static_cast<int>(sy / n)};
+            return MiddleOfHits(*chooser, [&](int x, int y) {
+                const int hit = chooser->HitTest(x, y);
+                return hit >= 0 && chooser->GetEntry(hit).skillId == static_cast<int32_t>(st.id);
+            });
         }
         case e2e::InputStep::Target::Control: {
             KWndWindow* control = FindControl(st.window, st.section);
