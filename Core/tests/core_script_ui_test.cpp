@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "core/CoreIds.h"
 #include "core/CoreNotify.h"
 #include "core/KScriptFuns.h"
 #include "core/KScriptMgr.h"
+#include "core/iCoreShell.h"
 #include "core/modules/IMusicModule.h"
 #include "npc/KNpc.h"
 #include "platform/Backend.h"
@@ -123,6 +125,59 @@ TEST_F(ScriptUi, SayOpensADialogueWhoseOptionsNameTheirAnswers) {
     ASSERT_TRUE(run.Run("Say('Two', 5, 'a', 'b')"));
     ASSERT_EQ(dialogs.size(), 3u);
     EXPECT_EQ(dialogs[2].options.size(), 2u);
+}
+
+TEST_F(ScriptUi, PickingAnOptionRunsItsAnswerFunction) {
+    const char* path = "\\script\\npc\\elder.lua";
+    Folder().Write("\\script\\script.pak.txt", std::string(path) + "\n");
+    ASSERT_EQ(Folder().WritePackage({{path,
+                                      "picked = ''\n"
+                                      "function main(i) picked = picked .. 'main' .. i .. ' ' end\n"
+                                      "function OnYes(i) picked = picked .. 'yes' .. i .. ' ' Say('More?', 1, 'Sure/OnSure') end\n"
+                                      "function OnSure(i) picked = picked .. 'sure' .. i .. ' ' end\n"
+                                      "function OnEnd(i) picked = picked .. 'end' .. i .. ' ' end\n"}}),
+              1);
+    ASSERT_EQ(g_ScriptMgr.Init(), 1);
+    KLuaScript* elder = g_ScriptMgr.GetScriptByName(path);
+    ASSERT_NE(elder, nullptr);
+    run.SetGlobal("ScriptID", static_cast<double>(KQzScriptSet::ScriptId(path)));
+    auto picked = [&] {
+        KScriptSafeCall guard(elder);
+        elder->GetGlobal("picked");
+        const char* text = elder->GetStr(-1);
+        return std::string(text ? text : "?");
+    };
+    auto pick = [&](int option) { Shell()->DoAction(ACT_DIALOG_ANSWER, 0, option); };
+
+    // The picked option's function runs with its index, and may open the
+    // next dialogue, which then waits for its own answer.
+    ASSERT_TRUE(run.Run("Say('Hello', 3, 'Yes/OnYes', 'No', 'Later')"));
+    pick(0);
+    EXPECT_EQ(picked(), "yes0 ");
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(g_Player[1].m_nDialogPending, 1);
+    pick(0);
+    EXPECT_EQ(picked(), "yes0 sure0 ");
+    EXPECT_EQ(g_Player[1].m_nDialogPending, 0);
+    pick(0);  // nothing waits any more
+    ASSERT_TRUE(run.Run("Say('Hello', 3, 'Yes/OnYes', 'No', 'Later')"));
+    pick(2);
+    EXPECT_EQ(picked(), "yes0 sure0 main2 ");
+
+    // Leaving without a choice, or an index past the options, runs nothing
+    // and ends the dialogue.
+    for (int option : {-1, 3, 50}) {
+        ASSERT_TRUE(run.Run("Say('Hello', 3, 'Yes/OnYes', 'No', 'Later')"));
+        pick(option);
+        EXPECT_EQ(g_Player[1].m_nDialogPending, 0) << option;
+    }
+    EXPECT_EQ(picked(), "yes0 sure0 main2 ");
+
+    // The end of a talk runs its end function.
+    ASSERT_TRUE(run.Run("Talk(2, 'OnEnd', 'one', 'two')"));
+    Shell()->DoAction(ACT_MSGBOX_ANSWER, 0, 0);
+    EXPECT_EQ(picked(), "yes0 sure0 main2 end0 ");
+    g_ScriptMgr.Release();
 }
 
 TEST_F(ScriptUi, EachDialogueFormKeepsItsOptionLimit) {

@@ -244,6 +244,36 @@ TEST_F(GuildTest, AMemberListReachesTheWindowsAtMostSevenDeep) {
     EXPECT_EQ(head.nCount, 0);
 }
 
+TEST_F(GuildTest, TheNextChunkOfAListMayBeAskedForWhileOneIsHandled) {
+    BeMember(KPlayerGuild::RANK_COMMONER);
+    guild().m_Permissions[2] = 1;  // member kind 1
+    auto ask = [&](int first) {
+        KUiTerritoryAnswer answer{};
+        std::memcpy(answer.szName, "Wolfden", 8);
+        answer.nKind = 1;
+        answer.nValue = first;
+        Act(GACT_MEMBER_ANSWER, reinterpret_cast<intptr_t>(&answer));
+    };
+    ask(0);
+    ask(0);  // the first one is still unanswered
+    ASSERT_EQ(net.sent.size(), 1u);
+    EXPECT_EQ(net.sent[0], Req(9, Cat({U32(kMyPlayerId), {0}})));
+
+    // The windows ask for the members behind the 7 they were given while the
+    // chunk is being handled.
+    std::vector<testkit::GuildMember> chunk(7, {1, 1, 1, 1, 1, "", "M"});
+    onNotify = [&](int id, intptr_t a, intptr_t) {
+        if (id == NTF_GUILD_DATA && reinterpret_cast<const KUiTerritoryListHead*>(a)->nValue == 0) ask(7);
+        return 0;
+    };
+    Dispatch(testkit::GuildMemberList(11, 0, "Wolfden", chunk));
+    ASSERT_EQ(net.sent.size(), 2u);
+    EXPECT_EQ(net.sent[1], Req(9, Cat({U32(kMyPlayerId), {7}})));
+    EXPECT_EQ(guild().m_bRequestPending, 1);
+    Dispatch(testkit::GuildMemberList(11, 7, "Wolfden", {chunk[0]}));
+    EXPECT_EQ(guild().m_bRequestPending, 0);
+}
+
 TEST_F(GuildTest, HostileTerritoryMessagesChangeNothing) {
     BeMember(KPlayerGuild::RANK_OFFICIAL);
     guild().m_bRequestPending = 1;

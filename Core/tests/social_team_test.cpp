@@ -7,6 +7,8 @@
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "core/modules/ITeamModule.h"
+#include "platform/ByteReader.h"
+#include "protocol/Protocol.h"
 #include "social/KTeam.h"
 #include "social_world.h"
 
@@ -303,6 +305,35 @@ TEST_F(TeamTest, InvitationsAndApplicationsAreAnswerable) {
     EXPECT_EQ(messages[0].kind, 7);
     Act(TACT_REPLY_APPLY, reinterpret_cast<intptr_t>(&messages[0].extra.ref), 0);
     EXPECT_TRUE(Told("B\xB9n t\xF5 ch\xE8i <c=metal>Vi <c> gia nh\xCBp \xAE\xE9i!"));
+}
+
+TEST_F(TeamTest, TheTeamIsNamedByItsFoundingOrByTheTeamJoined) {
+    auto name = [] { return std::string(g_Modules.team->TeamName()); };
+    // Founded: the name the request carried, once the server confirms it.
+    KUiTeamCreate create{"Wolves", 0, 0};
+    Act(TACT_CREATE, reinterpret_cast<intptr_t>(&create));
+    EXPECT_EQ(name(), "");
+    Dispatch(testkit::TeamFounded(55, 0, 0));
+    EXPECT_EQ(name(), "Wolves");
+    // The server's full team keeps it; the message codes word with it.
+    Lead({{8001, 20, 2, "Ann"}}, 55);
+    EXPECT_EQ(name(), "Wolves");
+    messages.clear();
+    plat::ByteWriter code;
+    code.u8(S2C_MESSAGE_CODE).u16(4).u16(8);
+    Dispatch(code.buffer());
+    EXPECT_EQ(Texts(), std::vector<std::string>{"B\xB9n gia nh\xCBp t\xE6 \xAE\xE9i Wolves!"});
+    // Leaving takes it away.
+    Dispatch(testkit::TeamMemberLeft(kMyPlayerId));
+    EXPECT_EQ(name(), "");
+
+    // Joined: the name the server gave, through the full team that follows.
+    Dispatch(testkit::TeamJoined("Eagles"));
+    Dispatch(testkit::TeamFull(1, 60, 0, 0, {{8001, 20, 2, "Ann"}, {kMyPlayerId, 30, 1, "Hero"}}));
+    EXPECT_EQ(name(), "Eagles");
+    // A full team that says the player is in none takes it away too.
+    Dispatch(testkit::TeamFull(1, 0, 0, 0, {}));
+    EXPECT_EQ(name(), "");
 }
 
 TEST_F(TeamTest, HostileTeamMessagesChangeNothing) {

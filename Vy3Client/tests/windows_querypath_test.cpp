@@ -223,9 +223,9 @@ TEST_F(QueryPathWindowTest, AFoundRouteIsShownAndHandedToAutoPlay) {
 
     ui.Click("BtnSearch");
     ASSERT_EQ(world.routes.size(), 1u);
-    const KUiRoute& route = world.routes[0];
+    const KAutoRoute& route = world.routes[0];
     ASSERT_EQ(route.nCount, 3);
-    const KUiRouteStep expected[] = {{1, 11 * 32, 12 * 32, 1}, {2, 15 * 32, 16 * 32, 0}, {3, 5 * 32, 6 * 32, 0}};
+    const KAutoRouteStep expected[] = {{1, 11 * 32, 12 * 32, 1}, {2, 15 * 32, 16 * 32, 0}, {3, 5 * 32, 6 * 32, 0}};
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(route.steps[i].nMapId, expected[i].nMapId) << i;
         EXPECT_EQ(route.steps[i].nX, expected[i].nX) << i;

@@ -133,6 +133,21 @@ TEST_F(StoreBoxTest, OpeningRunsTheStorageModeAndClosingEndsItWithTheNotice) {
     EXPECT_NE(KUiStoreBox::Existing(), nullptr);  // kept, hidden
 }
 
+TEST_F(StoreBoxTest, DoesNotOpenWhileAnotherModeIsInForce) {
+    // trade, shop, own stall, another's stall, give, item mall, an item action
+    for (unsigned mode : {0x1u, 0x2u, 0x20u, 0x40u, 0x200u, 0x800u, 0x10000u}) {
+        int other = 0;
+        g_UiContext.BeginMode(mode, &other);
+        EXPECT_EQ(KUiStoreBox::OpenWindow(), nullptr) << mode;
+        EXPECT_EQ(g_UiContext.GetModeMask(), mode);
+        EXPECT_FALSE(UiWindowIsVisible(UiWindowId::KUiStoreBox)) << mode;
+        EXPECT_FALSE(UiWindowIsVisible(UiWindowId::KUiItem)) << mode;
+        g_UiContext.EndMode(&other);
+    }
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(g_UiContext.GetModeMask(), 0x100u);
+}
+
 TEST_F(StoreBoxTest, ItemsMoveBetweenTheBagAndTheStorage) {
     KUiStoreBox* w = Open();
     // A stored item is picked up.

@@ -126,6 +126,21 @@ TEST_F(CombineTest, OpensOnTheForgeTypeWithItsModeAndCells) {
     EXPECT_EQ(g_UiContext.GetModeMask(), 0u);
 }
 
+TEST_F(CombineTest, DoesNotOpenWhileAnotherModeIsInForce) {
+    // trade, shop, own stall, storage, item mall, an item action
+    for (unsigned mode : {0x1u, 0x2u, 0x20u, 0x100u, 0x800u, 0x10000u}) {
+        int other = 0;
+        g_UiContext.BeginMode(mode, &other);
+        EXPECT_EQ(KUiCombineItem::OpenWindow(), nullptr) << mode;
+        EXPECT_EQ(g_UiContext.GetModeMask(), mode);
+        EXPECT_FALSE(UiWindowIsVisible(UiWindowId::KUiCombineItem)) << mode;
+        EXPECT_FALSE(UiWindowIsVisible(UiWindowId::KUiItem)) << mode;
+        g_UiContext.EndMode(&other);
+    }
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(g_UiContext.GetModeMask(), 0x200u);
+}
+
 TEST_F(CombineTest, ItemsGoInAndOutAndTheConditionsShowTheCost) {
     KUiCombineItem* w = Open();
     // Held from the bag, onto cell 4.

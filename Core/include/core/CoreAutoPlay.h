@@ -4,6 +4,19 @@
 
 #include <cstdint>
 
+// Multi-point training (option 38 kind 1, read back with option 9 kind 1):
+// the switch, the range, the map the points were taken on and the points
+// (0, 0: none).
+struct KAutoMoveTarget {
+    static constexpr int MAX_POINTS = 3;
+    int32_t on = 0;
+    int32_t range = 800;
+    int32_t mapId = 0;
+    int32_t points[MAX_POINTS][2] = {};
+    bool IsSet() const { return on && range > 0 && points[0][0] && points[0][1]; }
+};
+static_assert(sizeof(KAutoMoveTarget) == 36);
+
 // One map of a route: where to walk on that map.
 struct KAutoRouteStep {
     int32_t nMapId;

@@ -10,18 +10,10 @@
 #include <map>
 #include <vector>
 
+#include "core/CoreAutoPlay.h"
 #include "item/KItemRows.h"
 
 class KNpc;
-
-struct KAutoMoveTarget {
-    int32_t on = 0;
-    int32_t range = 800;
-    int32_t mapId = 0;
-    int32_t points[3][2] = {};
-    bool IsSet() const { return on && range > 0 && points[0][0] && points[0][1]; }
-};
-static_assert(sizeof(KAutoMoveTarget) == 36);
 
 struct KAutoRouteEntry {
     int32_t value = 0;

@@ -17,6 +17,7 @@
 #include "core/modules/IMusicModule.h"
 #include "engine/KDebug.h"
 #include "engine/KEncodeText.h"
+#include "npc/KNpcSet.h"
 #include "platform/ByteReader.h"
 #include "platform/Desktop.h"
 #include "player/KPlayer.h"
@@ -396,11 +397,26 @@ int KPlayer::SendUiAnswer(uint8_t* record, int kind) {
         record[0] = C2S_DIALOG_ANSWER;
         return g_SendClientPacket(record, UI_ANSWER_SIZE) ? 1 : 0;
     };
+    // An answer to a dialogue of the client's own scripts: the picked
+    // option's answer function runs in the script that opened the dialogue,
+    // with the option's index (the options without a function of their own
+    // share "main").
     auto clientScriptAnswer = [this, record] {
         if (plat::LoadLE32(record + 1) != m_dwID) return 0;
+        const bool waiting = m_nDialogPending != 0;
         m_nDialogPending = 0;
         const int32_t index = static_cast<int32_t>(plat::LoadLE32(record + 9));
-        if (index < 0 || index > DIALOG_OPTIONS - 1) m_nDialogOptions = 0;
+        if (index < 0 || index > DIALOG_OPTIONS - 1) {
+            m_nDialogOptions = 0;
+            return 0;
+        }
+        const KNpc* npc = g_GetNpc(m_nIndex);
+        if (!waiting || index >= m_nDialogOptions || !npc || !m_DialogFunctions[index][0]) return 0;
+        // The function may open the next dialogue, which rewrites the names.
+        char function[sizeof m_DialogFunctions[0]];
+        std::memcpy(function, m_DialogFunctions[index], sizeof function);
+        function[sizeof function - 1] = '\0';
+        CallScriptFunction(npc->m_dwActionScriptId, function, 0, "d", index);
         return 0;
     };
     switch (kind) {

@@ -472,11 +472,14 @@ void KPlayerGuild::OnPacket(int subType, const uint8_t* message, uint32_t size) 
             members.push_back(WindowMember(m, kind, kind == 1 ? RankName(RANK_COMMONER) : m.title.c_str()));
         }
         if (!msg.ok()) return;
+        // The windows ask for the next chunk while they handle this one: the
+        // answer is in before they hear of it, and their request stays pending.
+        m_bRequestPending = 0;
         KUiTerritoryListHead head;
         ListHead(head, name.c_str(), kind, value, static_cast<int>(members.size()));
         g_OnCoreNotify(NTF_GUILD_DATA, reinterpret_cast<intptr_t>(&head),
                        reinterpret_cast<intptr_t>(members.empty() ? nullptr : members.data()));
-        break;
+        return;
     }
     case 12: {
         msg.skip(4);

@@ -204,6 +204,7 @@ int KTeam::RequestCreate(const KUiTeamCreate* record) {
         .u8(static_cast<uint8_t>(record->nExpMode))
         .bytes(record->szName, n)
         .Send();
+    social::CopyName(m_szFounding, std::string_view(record->szName, n));
     Pending() = 1;
     return 1;
 }
@@ -408,6 +409,7 @@ void KTeam::OnPacket(int subType, const uint8_t* message, uint32_t size) {
         SetInTeam(teamId);
         if (teamId <= 0) {
             SetInTeam(0);
+            m_szName[0] = 0;
             g_OnCoreNotify(NTF_TEAM_CHANGED, 0, 0);
             break;
         }
@@ -439,6 +441,7 @@ void KTeam::OnPacket(int subType, const uint8_t* message, uint32_t size) {
         me.faction = Me().m_cFaction.GetFaction();
         SetMemberNpc(0, 0);
         social::CopyName(me.name, social::MyName());
+        social::CopyName(m_szName, m_szFounding);
         g_ShowSystemMessage("B\xB9n th\xB5nh l\xCBp m\xE9t t\xE6 \xAE\xE9i.");
         g_ShowSystemMessage("T\xE6 \xAE\xE9i c\xF1" "a b\xB9n hi\xD6n t\xB9i cho ph\xD0p ti\xD5p nh\xCBn \xAE\xE9i vi\xAAn m\xEDi!");
         Changed();
@@ -529,6 +532,7 @@ void KTeam::OnPacket(int subType, const uint8_t* message, uint32_t size) {
             if (c == 0) break;
             name.push_back(static_cast<char>(c));
         }
+        social::CopyName(m_szName, name);
         g_OnCoreNotify(NTF_TEAM_MONEY, 1, 0);
         ShowModeLines();
         ShowNamed("B\xB9n gia nh\xCBp t\xE6 \xAE\xE9i %s!", name.c_str());
@@ -546,6 +550,7 @@ void KTeam::OnPacket(int subType, const uint8_t* message, uint32_t size) {
             Me().m_nTeamId = 0;
             if (KNpc* npc = MyNpc(); npc && npc->m_nMenuState == 1) npc->SetMenuState(0, nullptr, 0);
             Leave();
+            m_szName[0] = 0;
         } else {
             const int slot = FindMember(id);
             if (slot >= 0) {

@@ -64,6 +64,10 @@ public:
     int m_nPendingInvite = 0;
     int m_nAutoAccept = 0;
     KTeamMember m_Members[MAX_MEMBERS];
+    // The team's name: the one the player founded it under, or the one the
+    // server named when he joined it; it goes when he leaves the team.
+    char m_szName[32] = {};
+    char m_szFounding[32] = {};  // the name of the last founding request
 
 private:
     void Leave();

@@ -58,6 +58,7 @@ public:
         const int slot = g_Team().FindMember(playerId);
         return slot >= 0 ? g_Team().m_Members[slot].name : nullptr;
     }
+    const char* TeamName() override { return g_Team().m_szName; }
     void OnNpcSync(int npc) override { g_Team().OnNpcSync(npc); }
     int Invite(uint32_t playerId, const char* name) override { return g_Team().Invite(playerId, name, nullptr); }
 };

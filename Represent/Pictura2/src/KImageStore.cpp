@@ -34,7 +34,6 @@ sprformat::Header HeaderOf(const void* image) {
     return h;
 }
 const uint8_t* HeaderBytes(const void* h) { return static_cast<const uint8_t*>(h); }
-int HeaderColours(const void* h) { return HeaderOf(h).colours; }
 // Entry i of the frame table of a sprite image from SprGetHeader, which holds
 // at least its header, palette and table.
 bool FrameEntryOf(const void* image, int i, sprformat::FrameEntry* out) {
@@ -107,13 +106,14 @@ void KImageStore::Load(Entry& e, const char* name) {
             // The frame data follows the table; its extent is the furthest frame
             // end.  Each frame's runs are checked here, once, not at every draw.
             const uint8_t* base = e.offsets + size_t(frames) * sprformat::kTableEntrySize;
-            e.frameOk.assign(static_cast<size_t>(frames), 0);
+            e.frameAt.assign(static_cast<size_t>(frames), nullptr);
             size_t end = 0;
             for (int i = 0; i < frames; ++i) {
                 sprformat::FrameEntry fe;
                 if (!FrameEntryOf(header, i, &fe)) continue;
                 end = std::max<size_t>(end, size_t{fe.offset} + fe.length);
-                e.frameOk[static_cast<size_t>(i)] = sprformat::ValidateFrame(base + fe.offset, fe.length) ? 1 : 0;
+                if (sprformat::ValidateFrame(base + fe.offset, fe.length))
+                    e.frameAt[static_cast<size_t>(i)] = base + fe.offset;
             }
             e.dataBytes = end;
         } else {
@@ -123,17 +123,18 @@ void KImageStore::Load(Entry& e, const char* name) {
     } catch (...) {
         SprReleaseHeader(header);
         e.slots.clear();
-        e.frameOk.clear();
+        e.frameAt.clear();
         e.palette.clear();
         e.offsets = nullptr;
         return;
     }
     pictura::Pal24BytesTo16(HeaderBytes(header) + sprformat::PaletteOffset(), e.palette.data(), colours);
+    e.header = h;
     e.data = header;
 }
 
 bool KImageStore::LookupFrame(Entry& e, int frame, KFrameRef* out) {
-    const int frames = HeaderOf(e.data).frames;
+    const int frames = e.header.frames;
     if (frame < 0 || frame >= frames) return false;
     const uint8_t* f = nullptr;
     if (e.onDemand) {
@@ -145,7 +146,10 @@ bool KImageStore::LookupFrame(Entry& e, int frame, KFrameRef* out) {
             if (!got) return false;
             // The decoded length is the one the package's frame table gives.
             sprformat::FrameEntry fe;
-            const size_t len = FrameEntryOf(e.data, frame, &fe) ? sprformat::StoredFrameSize(fe.length) : 0;
+            const size_t len =
+                sprformat::ReadFrameEntry(e.data, sprformat::DataOffset(e.header), e.header, frame, &fe)
+                    ? sprformat::StoredFrameSize(fe.length)
+                    : 0;
             if (!sprformat::ValidateFrame(got, len)) {
                 SprReleaseFrame(got);
                 return false;
@@ -154,13 +158,11 @@ bool KImageStore::LookupFrame(Entry& e, int frame, KFrameRef* out) {
         }
         f = reinterpret_cast<const uint8_t*>(s.frame);
     } else {
-        if (e.slots.empty() || static_cast<size_t>(frame) >= e.frameOk.size()) return false;
+        if (e.slots.empty() || static_cast<size_t>(frame) >= e.frameAt.size()) return false;
         e.slots[0].used = 1;
         // Checked when the sprite was loaded.
-        if (!e.frameOk[static_cast<size_t>(frame)]) return false;
-        sprformat::FrameEntry fe;
-        if (!FrameEntryOf(e.data, frame, &fe)) return false;
-        f = e.offsets + size_t(frames) * sprformat::kTableEntrySize + fe.offset;
+        f = e.frameAt[static_cast<size_t>(frame)];
+        if (!f) return false;
     }
     if (out) {
         out->frame = reinterpret_cast<const SPRFRAME*>(f);
@@ -285,9 +287,10 @@ void KImageStore::FreeEntry(Entry& e, int frame) {
             for (FrameSlot& s : e.slots) SprReleaseFrame(s.frame);
         }
         e.slots.clear();
-        e.frameOk.clear();
+        e.frameAt.clear();
         e.offsets = nullptr;
         e.palette.clear();
+        e.header = sprformat::Header{};
         SprReleaseHeader(static_cast<SPRHEAD*>(e.data));
     } else if (e.programMade) {
         std::free(e.data);
@@ -365,7 +368,7 @@ bool KImageStore::Info(const char* name, int type, KImageInfo* out) {
     if (out) {
         const uint8_t unused = out->unused;
         if (type == IMAGE_TYPE_SPRITE) {
-            const sprformat::Header h = HeaderOf(e.data);
+            const sprformat::Header& h = e.header;
             out->frames = static_cast<int16_t>(h.frames);
             out->interval = static_cast<int16_t>(h.interval);
             out->width = static_cast<int16_t>(h.width);
@@ -490,7 +493,7 @@ const uint16_t* KImageStore::DerivedPalette(int pos, uint32_t value, bool tint) 
         auto it = inner.find(value);
         if (it != inner.end()) return it->second.data();
         std::vector<uint16_t> pal(256, 0);
-        const int colours = std::min(HeaderColours(e.data), 256);
+        const int colours = std::min<int>(e.header.colours, 256);
         if (tint)
             pictura::TintPalette(own, pal.data(), colours, value);
         else

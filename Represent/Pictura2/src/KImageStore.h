@@ -9,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/KSprFormat.h"
 #include "engine/KSprHead.h"
 
 class KDDSurface;
@@ -90,7 +91,10 @@ private:
         std::vector<FrameSlot> slots;      // on demand: one per frame; whole: one
         const uint8_t* offsets = nullptr;  // whole sprite: the frame table (SPROFFS)
         size_t dataBytes = 0;              // whole sprite: bytes after the table
-        std::vector<uint8_t> frameOk;      // whole sprite: frame i's runs were checked good at load
+        // Whole sprite: where frame i starts, null when its runs were found
+        // bad at load (each frame is checked there once, not at every draw).
+        std::vector<const uint8_t*> frameAt;
+        sprformat::Header header;  // sprite: its header, read once at load
         std::vector<uint16_t> palette;     // 256 pixels, zero past the colours
         Entry();
         ~Entry();

@@ -57,7 +57,7 @@ public:
     int SetAutoAiOption(int option, intptr_t record, intptr_t value) override {
         autoAi.push_back({option, record, value});
         if (option == KUiQueryPath::kMoveTargets && record && value == 0)
-            routes.push_back(*reinterpret_cast<const KUiRoute*>(record));
+            routes.push_back(*reinterpret_cast<const KAutoRoute*>(record));
         return 1;
     }
 
@@ -76,7 +76,7 @@ public:
     bool walkable = true;
 
     std::vector<Call> scene, actions, autoAi;
-    std::vector<KUiRoute> routes;
+    std::vector<KAutoRoute> routes;
 
 private:
     static std::vector<Call> Only(const std::vector<Call>& calls, int id) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/CoreAutoPlay.h"
 #include "core/CoreRecords.h"
 #include "ui/KWndButton.h"
 #include "ui/KWndEdit.h"
@@ -37,16 +38,9 @@ enum : int {
 };
 // Kinds of SET_MOVE_TARGET (third argument) and GET_MOVE_TARGET (param).
 enum : int { MOVE_RECORD = 1, MOVE_SWITCH = 2, MOVE_RANGE = 3, MOVE_POINT_1 = 4 };
-constexpr int kMovePoints = 3;
-
 // The multi-point training settings as they travel to and from the world.
-struct MoveTarget {
-    int32_t on;
-    int32_t range;
-    int32_t mapId;
-    int32_t points[kMovePoints][2];
-};
-static_assert(sizeof(MoveTarget) == 36);
+using MoveTarget = KAutoMoveTarget;
+constexpr int kMovePoints = KAutoMoveTarget::MAX_POINTS;
 
 int Set(int option, intptr_t record, intptr_t value);
 int Get(int option, intptr_t out = 0, intptr_t param = 0);
@@ -54,6 +48,11 @@ int Get(int option, intptr_t out = 0, intptr_t param = 0);
 // rewritten when the clamped number differs from it (blanks at the end
 // ignored), and *rewritten tells whether it was.
 int ClampEdit(KWndEdit& edit, int lo, int hi, bool* rewritten = nullptr);
+// A popup menu of the non-empty names at the cursor, 76 pixels left and 21
+// down; an entry's id is its index in names.
+void PopupNames(KWndWindow* owner, int menuId, const char (*names)[32], int count);
+// The chosen entry of a menu's answer, or -1 (another menu, nothing chosen).
+int MenuChoice(LPARAM answer, int menuId);
 // A message with the single button "Đóng" (text of our own).
 void Tell(const char* text);
 // The warning that multi-point training and keeping to the range exclude

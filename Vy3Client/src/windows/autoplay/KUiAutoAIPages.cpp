@@ -46,6 +46,37 @@ int ClampEdit(KWndEdit& edit, int lo, int hi, bool* rewritten) {
     return value;
 }
 
+void PopupNames(KWndWindow* owner, int menuId, const char (*names)[32], int count) {
+    KPopupMenuData* menu = PopupMenu_NewData(count);
+    if (!menu) return;
+    menu->uFlags |= PM_F_FREE_RECORD;
+    int shown = 0;
+    for (int i = 0; i < count; ++i) {
+        const size_t length = strnlen(names[i], sizeof(names[i]));
+        if (!length) continue;
+        KPopupMenuItem& item = menu->Items()[shown++];
+        std::memcpy(item.szText, names[i], length);
+        item.nTextLen = static_cast<int32_t>(length);
+        item.nItemId = static_cast<int16_t>(i);
+    }
+    if (shown == 0) {
+        std::free(menu);
+        return;
+    }
+    menu->nItemCount = static_cast<int16_t>(shown);
+    int x = 0, y = 0;
+    WndRoot_GetCursorPos(&x, &y);
+    menu->nX = menu->nRequestedX = static_cast<int16_t>(std::clamp(x - 76, 0, 0x7FFF));
+    menu->nY = static_cast<int16_t>(std::clamp(y + 21, 0, 0x7FFF));
+    PopupMenu_Popup(menu, owner, menuId, 0);
+}
+
+int MenuChoice(LPARAM answer, int menuId) {
+    const auto bits = static_cast<uint32_t>(answer);
+    const int index = static_cast<int16_t>(bits & 0xFFFF);
+    return static_cast<int>(bits >> 16) == menuId && index >= 0 ? index : -1;
+}
+
 void Tell(const char* text) { ShowInformation(text, nullptr, kClose, nullptr, nullptr, 0); }
 
 // "Chú ý: Luyện công đa điểm sẽ không hiệu lực khi Mở tùy chọn đánh đuổi theo!"
@@ -287,32 +318,11 @@ void KUiAutoAI_Fight::ChooseSeries(int number) {
     Set(autoai::SET_PRIORITY_SERIES, 0, number);
 }
 
-void KUiAutoAI_Fight::ShowSeriesMenu() {
-    KPopupMenuData* menu = PopupMenu_NewData(kSeriesCount);
-    if (!menu) return;
-    menu->uFlags |= PM_F_FREE_RECORD;
-    int count = 0;
-    for (int i = 0; i < kSeriesCount; ++i) {
-        const size_t length = strnlen(m_SeriesNames[i], sizeof(m_SeriesNames[i]));
-        if (!length) continue;
-        KPopupMenuItem& item = menu->Items()[count++];
-        std::memcpy(item.szText, m_SeriesNames[i], length);
-        item.nTextLen = static_cast<int32_t>(length);
-        item.nItemId = static_cast<int16_t>(i);
-    }
-    menu->nItemCount = static_cast<int16_t>(count);
-    int x = 0, y = 0;
-    WndRoot_GetCursorPos(&x, &y);
-    menu->nX = menu->nRequestedX = static_cast<int16_t>(std::clamp(x - 76, 0, 0x7FFF));
-    menu->nY = static_cast<int16_t>(std::clamp(y + 21, 0, 0x7FFF));
-    PopupMenu_Popup(menu, this, kSeriesMenu, 0);
-}
+void KUiAutoAI_Fight::ShowSeriesMenu() { autoai::PopupNames(this, kSeriesMenu, m_SeriesNames, kSeriesCount); }
 
 bool KUiAutoAI_Fight::OwnMessage(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
     if (uMsg == WND_NOTIFY_MENU_SELECT) {
-        const auto bits = static_cast<uint32_t>(nParam);
-        const int index = static_cast<int16_t>(bits & 0xFFFF);
-        if (static_cast<int>(bits >> 16) == kSeriesMenu && index >= 0) ChooseSeries(index + 1);
+        if (const int index = autoai::MenuChoice(nParam, kSeriesMenu); index >= 0) ChooseSeries(index + 1);
         return true;
     }
     if (uMsg != WND_NOTIFY_CLICK) return false;

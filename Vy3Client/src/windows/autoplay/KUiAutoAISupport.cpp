@@ -3,7 +3,6 @@
 // skill boxes both share.
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <vector>
@@ -13,7 +12,6 @@
 #include "core/iCoreShell.h"
 #include "engine/KIniFile.h"
 #include "engine/KTextLayout.h"
-#include "ui/KPopupMenu.h"
 #include "windows/autoplay/KUiAutoAI.h"
 
 using autoai::Get;
@@ -29,39 +27,6 @@ constexpr const char* kSkillTaken =
     "\xAE\xA8ng k\xFD.";
 // "Chỉ có thể quanh điểm tối đa %d tọa độ."
 constexpr const char* kTooManyPoints = "Ch\xD8 c\xE3 th\xD3 quanh \xAEi\xD3m t\xE8i \xAE" "a %d t\xE4" "a \xAE\xE9.";
-
-// Places a popup menu of names at the cursor, 76 pixels left and 21 down.
-void PopupNames(KWndWindow* owner, int menuId, const char (*names)[32], int count) {
-    KPopupMenuData* menu = PopupMenu_NewData(count);
-    if (!menu) return;
-    menu->uFlags |= PM_F_FREE_RECORD;
-    int shown = 0;
-    for (int i = 0; i < count; ++i) {
-        const size_t length = strnlen(names[i], sizeof(names[i]));
-        if (!length) continue;
-        KPopupMenuItem& item = menu->Items()[shown++];
-        std::memcpy(item.szText, names[i], length);
-        item.nTextLen = static_cast<int32_t>(length);
-        item.nItemId = static_cast<int16_t>(i);
-    }
-    if (shown == 0) {
-        std::free(menu);
-        return;
-    }
-    menu->nItemCount = static_cast<int16_t>(shown);
-    int x = 0, y = 0;
-    WndRoot_GetCursorPos(&x, &y);
-    menu->nX = menu->nRequestedX = static_cast<int16_t>(std::clamp(x - 76, 0, 0x7FFF));
-    menu->nY = static_cast<int16_t>(std::clamp(y + 21, 0, 0x7FFF));
-    PopupMenu_Popup(menu, owner, menuId, 0);
-}
-
-// The chosen entry of a menu's answer, or -1 (another menu, nothing chosen).
-int MenuChoice(LPARAM answer, int menuId) {
-    const auto bits = static_cast<uint32_t>(answer);
-    const int index = static_cast<int16_t>(bits & 0xFFFF);
-    return static_cast<int>(bits >> 16) == menuId && index >= 0 ? index : -1;
-}
 
 void PointText(const int32_t (&point)[2], char (&out)[32]) {
     std::snprintf(out, sizeof(out), "%d/%d", point[0] / 256, point[1] / 512);
@@ -199,7 +164,7 @@ void KUiAutoAI_Support::ShowNameMenu() {
         const size_t length = strnlen(name, sizeof(m_Names[i]) - 1);
         std::memcpy(m_Names[i], name, length);
     }
-    PopupNames(this, kNameMenu, m_Names, filled);
+    autoai::PopupNames(this, kNameMenu, m_Names, filled);
 }
 
 void KUiAutoAI_Support::ChooseName(int index) {
@@ -269,7 +234,7 @@ void KUiAutoAI_Support::OnMovePosRange() {
 bool KUiAutoAI_Support::OwnMessage(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
     if (m_Skills.Message(this, uMsg, uParam, nParam)) return true;
     if (uMsg == WND_NOTIFY_MENU_SELECT) {
-        ChooseName(MenuChoice(nParam, kNameMenu));
+        ChooseName(autoai::MenuChoice(nParam, kNameMenu));
         return true;
     }
     if (uMsg == WND_NOTIFY_EDIT_CHANGE && uParam == WndToParam(&m_MovePosRange)) {

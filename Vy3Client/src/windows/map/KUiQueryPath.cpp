@@ -135,7 +135,7 @@ void KUiQueryPath::AddRouteStep(const KQueryPathMap& map, int x, int y, int star
         return;
     }
     if (start == 1) m_Route.clear();
-    m_Route.emplace(map.mapId, KUiRouteStep{map.mapId, ToMapUnits(x), ToMapUnits(y), start});
+    m_Route.emplace(map.mapId, KAutoRouteStep{map.mapId, ToMapUnits(x), ToMapUnits(y), start});
 }
 
 void KUiQueryPath::OnSearch() {
@@ -145,9 +145,9 @@ void KUiQueryPath::OnSearch() {
         g_pCoreShell->SetAutoAiOption(kTravel, 0, 0);
         return;
     }
-    KUiRoute route{};
+    KAutoRoute route{};
     for (const auto& [id, step] : m_Route) {
-        if (route.nCount >= KUiRoute::kMaxSteps) break;
+        if (route.nCount >= KAutoRoute::MAX_STEPS) break;
         route.steps[route.nCount++] = step;
     }
     g_pCoreShell->SetAutoAiOption(kMoveTargets, reinterpret_cast<intptr_t>(&route), 0);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 
+#include "core/CoreAutoPlay.h"
 #include "ui/KWndButton.h"
 #include "ui/KWndImage.h"
 #include "ui/KWndText.h"
@@ -14,21 +15,10 @@
 #include "windows/KUiWindowPattern.h"
 #include "windows/map/KQueryPathMaps.h"
 
-// One map of a route handed to auto-play: where to go on that map.
-struct KUiRouteStep {
-    int32_t nMapId;
-    int32_t nX, nY;  // map units
-    int32_t nStart;  // 1 for the start map
-};
-static_assert(sizeof(KUiRouteStep) == 16);
-// The route as auto-play's move targets take it (auto-play option 57):
-// the steps in map-id order.
-struct KUiRoute {
-    static constexpr int kMaxSteps = KQueryPathMaps::kMaxLimit + 2;
-    int32_t nCount;
-    KUiRouteStep steps[kMaxSteps];
-};
-static_assert(sizeof(KUiRoute) == 4 + 16 * KUiRoute::kMaxSteps);
+// A route handed to auto-play (option 57) is the world library's record
+// KAutoRoute; the longest chain a search finds (the start map, at most
+// kMaxLimit maps between and the destination) fits in it.
+static_assert(KQueryPathMaps::kMaxLimit + 2 <= KAutoRoute::MAX_STEPS);
 
 class KUiQueryPath : public KWndImage, public KUiSingleton<KUiQueryPath> {
 public:
@@ -43,7 +33,7 @@ public:
     void OnSchemeLoaded(IIniFile& ini);
 
     const KQueryPathMaps& Maps() const { return m_Maps; }
-    const std::map<int, KUiRouteStep>& Route() const { return m_Route; }
+    const std::map<int, KAutoRouteStep>& Route() const { return m_Route; }
 
     KWndButton m_Close, m_Search;
     KWndText256 m_Info, m_SearchInfo;
@@ -60,5 +50,5 @@ private:
     void OnClose();
 
     KQueryPathMaps m_Maps;
-    std::map<int, KUiRouteStep> m_Route;
+    std::map<int, KAutoRouteStep> m_Route;
 };

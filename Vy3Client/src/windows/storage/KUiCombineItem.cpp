@@ -110,7 +110,8 @@ void KUiCombineItem::OnSchemeLoaded(IIniFile& ini) {
 
 KUiCombineItem* KUiCombineItem::OpenWindow() {
     const int type = Query(QRY_FORGE_TYPE);
-    if (type == 0) return nullptr;
+    // A window that runs a mode opens only while no other mode is in force.
+    if (type == 0 || g_UiContext.GetModeMask()) return nullptr;
     KUiCombineItem* window = Create();
     g_UiContext.BeginMode(kCombineMode, &window->m_nModeId);
     window->SetMode(type);

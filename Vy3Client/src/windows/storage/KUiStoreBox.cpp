@@ -119,6 +119,8 @@ void KUiStoreBox::OnSchemeLoaded(IIniFile&) {
 }
 
 KUiStoreBox* KUiStoreBox::OpenWindow() {
+    // A window that runs a mode opens only while no other mode is in force.
+    if (g_UiContext.GetModeMask()) return nullptr;
     const bool created = !Existing();
     KUiStoreBox* window = Create();
     if (created) {

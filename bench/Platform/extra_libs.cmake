@@ -1,0 +1,3 @@
+# SDL2 for the comparison of the frame conversion with SDL's own converter.
+pkg_check_modules(BENCH_PLATFORM_SDL2 REQUIRED IMPORTED_TARGET sdl2)
+list(APPEND VY_BENCH_EXTRA PkgConfig::BENCH_PLATFORM_SDL2)
