@@ -12,6 +12,7 @@
 #include "item/KItem.h"
 #include "item/KPlayerItems.h"
 #include "player/KPartner.h"
+#include "player/KPlayerSetting.h"
 #include "social_world.h"
 
 namespace {
@@ -29,6 +30,15 @@ struct SyncPartner {
     uint32_t npcId = 900;
     int feature = 3, setting = 2, series = 1, nameType = 0, level = 10;
     int health = 50000, spirit = 200, kind = partner_pet, slot = 1, nameTypeValue = 0;
+    // The summon of setting 14 (the one sharing its owner's attributes) in slot 0.
+    static SyncPartner Summon14() {
+        SyncPartner s;
+        s.slot = 0;
+        s.kind = partner_summon;
+        s.setting = 14;
+        s.npcId = 950;
+        return s;
+    }
     Bytes Message() const {
         return A6(16, Cat({U32(npcId), U16(feature), U16(setting), {uint8_t(series), uint8_t(nameType)}, U16(level),
                            U32(uint32_t(health)), U32(uint32_t(spirit)), {uint8_t(kind), uint8_t(slot)},
@@ -593,12 +603,7 @@ TEST_F(PartnerTest, ASummonTakesItsOwnersCampAndShareOfStrength) {
     owner.SetCurrentCamp(2);
     owner.SetFightMode(1);
     g_Player[1].m_CurAttrib[0] = 41;  // strength: a half of 20, a quarter of 10
-    SyncPartner summon;
-    summon.slot = 0;
-    summon.kind = partner_summon;
-    summon.setting = 14;
-    summon.npcId = 950;
-    Dispatch(summon.Message());
+    Dispatch(SyncPartner::Summon14().Message());
     KPartner* p = ctrl().GetPartner(0);
     ASSERT_NE(p, nullptr);
     KNpc* npc = p->Npc();
@@ -630,6 +635,55 @@ TEST_F(PartnerTest, ASummonTakesItsOwnersCampAndShareOfStrength) {
     EXPECT_EQ(sheet.lifeMax, static_cast<uint32_t>(npc->m_nLifeMax));
     EXPECT_EQ(sheet.fireRes, 75);
     EXPECT_FALSE(g_Modules.partners->GetSummonSheet(partner_pet, &sheet));
+}
+
+
+// The summon's character is set up once and kept while it is withdrawn:
+// calling it out again adds no further share of its owner's attributes,
+// and a character loaded afresh (a new level) takes the shares once.
+TEST_F(PartnerTest, ASummonHoldsOneShareOfItsOwnersAttributesHoweverOftenCalledOut) {
+    Folder().Write("\\settings\\partner\\partner.txt", std::string(kTable) + "14\t11\t0\t0\t5\t3\tGuard\t0\t0\t\t\n");
+    ASSERT_EQ(g_PartnerSetting().LoadPartnerTable(), 1);
+    // Series 1: attack rating 2 and defence 1 a point of dexterity, life 10
+    // a point of vitality.
+    Folder().Write("\\settings\\player\\base_value.txt",
+                   "FACTION\tSTRENGTH\tDEXTERITY\tVITALITY\tENERGY\tMAX_LIFE\tMAX_STAMINA\tMAX_MANA\tWEIGHT\t"
+                   "WALK_SPEED\tRUN_SPEED\tATTACK_SPEED\tCAST_SPEED\tPHYSIC_DAMAGE_STR\tPHYSIC_DAMAGE_DEX\t"
+                   "MAGIC_DAMAGE_ENG\tATTACK_RATE_DEX\tEVADE_DEX\tLIFE_VIT\tSTAMINA_VIT\tMANA_ENG\tMAGIC_DEADLY_ENG\n"
+                   "1\t1\t1\t1\t1\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t2\t1\t10\t0\t0\t0\n");
+    ASSERT_EQ(g_PlayerSetting.LoadAttribBaseValue(), 1);
+    g_Npc[me].m_nSeries = 1;
+    g_Player[1].m_CurAttrib[0] = 40;  // halves: strength 20, dexterity 15, vitality 10
+    g_Player[1].m_CurAttrib[1] = 30;
+    g_Player[1].m_CurAttrib[2] = 20;
+    Dispatch(SyncPartner::Summon14().Message());
+    ASSERT_NE(ctrl().GetPartner(0), nullptr);
+    KNpc* npc = ctrl().GetPartner(0)->Npc();
+    ASSERT_NE(npc, nullptr);
+    struct Values {
+        int low, high, rating, defence, life;
+    };
+    const auto now = [npc] {
+        return Values{npc->m_nMinDamage, npc->m_nMaxDamage, npc->m_AttackRating.total, npc->m_Defence.total,
+                      npc->m_nLifeMax};
+    };
+    Values plain = now();
+    for (int round = 0; round < 4; ++round) {
+        Dispatch(A6(12, {1, 0}));
+        ASSERT_EQ(ctrl().SummonOut(), 1) << round;
+        const Values v = now();
+        EXPECT_EQ(v.low - plain.low, 10) << round;
+        EXPECT_EQ(v.high - plain.high, 20) << round;
+        EXPECT_EQ(v.rating - plain.rating, 30) << round;
+        EXPECT_EQ(v.defence - plain.defence, 15) << round;
+        EXPECT_EQ(v.life - plain.life, 100) << round;
+        Dispatch(A6(12, {0, 0}));
+        ASSERT_EQ(ctrl().SummonOut(), 0) << round;
+        if (round == 1) {
+            Dispatch(A6(19, {20, 0}));  // level 20: the character is loaded again
+            plain = now();
+        }
+    }
 }
 
 }  // namespace

@@ -175,22 +175,33 @@ TEST_F(AutoPlayFileTest, HostileValuesAreClampedBeforeTheyReachTheWorld) {
     CloseInformation();
 }
 
-TEST_F(AutoPlayFileTest, WithoutWindowsOrPlayerTheSectionsAreLeftOut) {
-    world.pet = 0;  // no pet at the game's entry: no pet windows
+// The pet comes after the game's entry, so its filter windows are not there
+// for the load: the load makes them (hidden), the filters reach the world
+// and the save keeps them; the windows still open only for a pet.
+TEST_F(AutoPlayFileTest, ThePetFiltersAreKeptWithoutAPetAtTheGamesEntry) {
+    world.pet = 0;
     EnterGame();
     EXPECT_EQ(KUiPetFilterItem::Existing(), nullptr);
-    LoadFile("[Pet]\nPickFlag=3\n[Fight]\nAttackRadius=100\n");
-    EXPECT_EQ(world.Sets(autoai::SET_PICK_FLAG).size(), 0u);
+    LoadFile("[Pet]\nPickFlag=3\nFilterEquip=5\nFilterReqLevel=80\nFilterOptionCount=2\n"
+             "[Fight]\nAttackRadius=100\n");
+    const struct {
+        int option, value;
+    } kPushed[] = {{autoai::SET_PICK_FLAG, 3}, {autoai::SET_KEEP_FILTER, 5}, {autoai::SET_REQ_LEVEL, 80},
+                   {autoai::SET_OPTION_COUNT, 2}};
+    for (const auto& c : kPushed) EXPECT_EQ(world.Option(c.option), c.value) << "option " << c.option;
+    EXPECT_EQ(KUiPetFilterItem::GetIfVisible(), nullptr);
+    EXPECT_EQ(KUiPetSellItem::GetIfVisible(), nullptr);
     const std::string saved = SaveFile();
-    EXPECT_EQ(saved.find("[Pet]"), std::string::npos);
-    EXPECT_NE(saved.find("AttackRadius=100"), std::string::npos);
-
-    CloseAll();
-    ui.FrameWalk();
-    world.sets.clear();
-    LoadFile("[Fight]\nAttackRadius=100\n");
-    EXPECT_TRUE(world.sets.empty());
-    EXPECT_EQ(SaveFile(), "");  // nothing to write but the emptied file
+    for (const char* key : {"PickFlag=3", "FilterEquip=5", "FilterReqLevel=80", "FilterOptionCount=2", "AttackRadius=100"})
+        EXPECT_NE(saved.find(key), std::string::npos) << key << " in\n" << saved;
+    EXPECT_EQ(KUiPetFilterItem::OpenWindow(), nullptr);
+    EXPECT_EQ(KUiPetSellItem::OpenWindow(), nullptr);
+    world.pet = 1;
+    KUiPetFilterItem* pick = KUiPetFilterItem::OpenWindow();
+    ASSERT_NE(pick, nullptr);
+    EXPECT_TRUE(pick->m_Ignore[0].IsButtonChecked());
+    EXPECT_TRUE(pick->m_Ignore[1].IsButtonChecked());
+    EXPECT_FALSE(pick->m_Ignore[2].IsButtonChecked());
 
     g_UiContext.ClosePlayer();  // no player: the save does nothing and succeeds
     EXPECT_EQ(g_UiContext.SaveAutoPlaySettings(), 1);

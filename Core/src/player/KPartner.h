@@ -137,6 +137,8 @@ public:
     void ApplyOwnerAttributes();
     void CopyOwnerStates();
     void ApplyOwnerEquipment();
+    // The character was loaded from its template: it holds no share.
+    void ForgetOwnerShares();
 
     int m_nKind = 0;
     char m_szName[32] = {};
@@ -151,7 +153,10 @@ public:
     int m_nOut = 0;
     int m_nNpcIndex = 0;
     int m_nDamageBonusLow = 0, m_nDamageBonusHigh = 0;
-    int m_AppliedHalves[3] = {};  // the owner's strength, dexterity, vitality halves applied last
+    // The owner's shares the character holds since it was loaded: the
+    // strength, dexterity and vitality halves and the two damage bonuses.
+    int m_AppliedHalves[3] = {};
+    int m_AppliedDamage[2] = {};
     int m_nFollowDistance = 600;
     int64_t m_nFollowDistance2 = 360000;
     uint32_t m_uLastTalkFrame = 0;

@@ -77,6 +77,7 @@ KNpc* KPartner::CreateNpc(uint32_t npcId) {
     if (index < 1 || index > 255) return nullptr;
     if (npcId) NpcSet.SetNpcId(index, npcId);
     m_nNpcIndex = index;
+    ForgetOwnerShares();
     KNpc& npc = g_Npc[index];
     npc.m_pPartnerCtrl = this;
     // Off the map until it is called out: only then do the regions run and
@@ -155,6 +156,7 @@ void KPartner::Reload() {
     const KPartnerSetting::KRow* row = g_PartnerSetting().Find(m_nSettingId);
     if (!npc || !row || row->npcIndex <= 0) return;
     npc->Load(row->npcIndex, std::max(m_nLevel, 1), m_nSeries);
+    ForgetOwnerShares();
     npc->m_pPartnerCtrl = this;
     SetupNpc();
     ApplyOwnerCamp();
@@ -181,12 +183,12 @@ void KPartner::ApplyOwnerAttributes() {
     const auto value = [series](int half, KBaseValueRow::Factor f) {
         return static_cast<int>(static_cast<float>(half) * g_PlayerSetting.GetFactor(series, f));
     };
-    // What a new half adds beyond the half applied last; an unchanged half
-    // is added whole again (the character was set up afresh).
+    // What a new half adds beyond the half the character holds: the
+    // character keeps its values while withdrawn, so an unchanged half adds
+    // nothing (only a character loaded afresh holds none).
     const auto step = [&](int which, int current, auto apply) {
         const int half = current / 2;
-        const int from = half != m_AppliedHalves[which] ? m_AppliedHalves[which] : 0;
-        apply(half, from);
+        apply(half, m_AppliedHalves[which]);
         m_AppliedHalves[which] = half;
     };
     if (const int str = m_pOwner->m_CurAttrib[kOwnerStrength]) {
@@ -205,6 +207,11 @@ void KPartner::ApplyOwnerAttributes() {
         });
 }
 
+void KPartner::ForgetOwnerShares() {
+    std::fill(std::begin(m_AppliedHalves), std::end(m_AppliedHalves), 0);
+    std::fill(std::begin(m_AppliedDamage), std::end(m_AppliedDamage), 0);
+}
+
 void KPartner::CopyOwnerStates() {
     KNpc* npc = Npc();
     const KNpc* owner = OwnerNpc(m_pOwner);
@@ -220,8 +227,11 @@ void KPartner::CopyOwnerStates() {
 void KPartner::ApplyOwnerEquipment() {
     KNpc* npc = Npc();
     if (m_nKind != partner_summon || !npc) return;
-    npc->m_nMinDamage += m_nDamageBonusLow;
-    npc->m_nMaxDamage += m_nDamageBonusHigh;
+    // The bonuses beyond those the character already holds.
+    npc->m_nMinDamage += m_nDamageBonusLow - m_AppliedDamage[0];
+    npc->m_nMaxDamage += m_nDamageBonusHigh - m_AppliedDamage[1];
+    m_AppliedDamage[0] = m_nDamageBonusLow;
+    m_AppliedDamage[1] = m_nDamageBonusHigh;
 }
 
 int KPartner::SetOut(int out, int /*withEffect*/) {

@@ -96,8 +96,8 @@ int KUiPetFilterItem::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
 }
 
 int KUiPetFilterItem::LoadSettings(IIniFile* ini) {
-    KUiPetFilterItem* window = Existing();
-    if (!window || !ini) return 0;
+    if (!ini) return 0;
+    KUiPetFilterItem* window = Create();
     int flags = 0;
     ini->GetInteger(kSection, "PickFlag", 0, &flags);
     flags &= kPickBits;
@@ -165,8 +165,8 @@ void KUiPetSellItem::OnEdit(WPARAM sender, LPARAM) {
 }
 
 int KUiPetSellItem::LoadSettings(IIniFile* ini) {
-    KUiPetSellItem* window = Existing();
-    if (!window || !ini) return 0;
+    if (!ini) return 0;
+    KUiPetSellItem* window = Create();
     int filter = 1;
     ini->GetInteger(kSection, "FilterEquip", 1, &filter);
     filter &= kKeepBits;

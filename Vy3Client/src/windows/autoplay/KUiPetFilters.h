@@ -26,7 +26,9 @@ public:
     void UpdateData() override {}
     int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override;
 
-    // Section Pet of the settings file; 0 without the window.
+    // Section Pet of the settings file.  The load makes the window (hidden)
+    // when the pet came after the game's entry, so that the filters reach
+    // the world and the next save keeps them; the save is 0 without it.
     static int LoadSettings(IIniFile* ini);
     static int SaveSettings(IIniFile* ini);
 
