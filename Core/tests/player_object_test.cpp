@@ -13,6 +13,8 @@
 #include "core/KScriptMgr.h"
 #include "core/iCoreShell.h"
 #include "core/modules/IItemModule.h"
+#include "core/modules/IObjectModule.h"
+#include "core/modules/IPlayerModule.h"
 #include "item/KPlayerItems.h"
 #include "npc/KNpcSet.h"
 #include "player/KPlayer.h"
@@ -197,6 +199,31 @@ TEST_F(PlayerObject, RequestsAreSentByteForByte) {
     EXPECT_EQ(p.SendCommandLine("go", std::string(966, 't').c_str()), 1);
     ASSERT_EQ(net.sent.size(), 1u);
     EXPECT_EQ(net.sent[0].size(), 3u + 3 + 966 + 1);
+}
+
+// The client character's AI reaches the player through the player module:
+// talking to the character it walked to, selecting, and picking up the
+// ground object it reached.
+TEST_F(PlayerObject, TheCharactersAiReachesThePlayer) {
+    const int other = AddCharacter(0x0A0B0C0D, 0x55);
+    Bind();
+    struct Money : IObjectModule {
+        int Kind(int) override { return 4; }
+        uint32_t ServerId(int) override { return 0x0708; }
+    } money;
+    ScopedOverride<IObjectModule*> objects(g_Modules.objects, &money);
+    net.sent.clear();
+    g_Modules.player->RequestInteract(other);
+    ASSERT_EQ(net.sent.size(), 1u);
+    EXPECT_EQ(net.sent[0], With(Header(0x68), {0x0D, 0x0C, 0x0B, 0x0A}));
+    g_Modules.player->SetSelectedNpc(other);
+    EXPECT_EQ(g_Player[1].m_nSelectedNpc, other);
+    net.sent.clear();
+    g_Player[1].m_nTargetObject = 5;
+    g_Modules.player->FinishObjectAction(5, 0);
+    ASSERT_EQ(net.sent.size(), 1u);
+    EXPECT_EQ(net.sent[0], With(Header(0x58), {0, 0, 0, 0, 0x08, 0x07, 0, 0}));
+    EXPECT_EQ(g_Player[1].m_nTargetObject, 0);
 }
 
 TEST_F(PlayerObject, NothingIsSentWithoutAConnection) {

@@ -148,6 +148,38 @@ TEST_F(UiScriptTest, TheDefaultClickWalksOnGroundAndSelectsWhatItHits) {
     g_pCoreShell = nullptr;
 }
 
+// The right button casts, and a click on an enemy attacks with, the skill
+// of the right hand: the fourth word of the hand-skill query.
+TEST_F(UiScriptTest, MouseCastsAndAttacksWithTheRightHandSkill) {
+    struct HandsCoreShell : PointingCoreShell {
+        int QueryData(int id, intptr_t a, intptr_t b) override {
+            if (id != QRY_SHORTCUT_SKILLS) return PointingCoreShell::QueryData(id, a, b);
+            const int32_t hands[4] = {0x40004, 5, 0x40004, 9};
+            std::memcpy(reinterpret_cast<void*>(a), hands, sizeof(hands));
+            return 0;
+        }
+        int GetNpcRelation(int, int) override { return 1; }
+        int CastSkill(int, int, int skillId) override {
+            cast = skillId;
+            return 0;
+        }
+        int AttackNpc(int, int skillId) override {
+            attack = skillId;
+            return 1;
+        }
+        int cast = 0, attack = 0;
+    } core;
+    g_pCoreShell = &core;
+    Shortcut_SetContext(1);
+    RunUiScript("AddCommand(\"RButton\", \"force\", \"Mouse_Force0()\", 1)");
+    RunUiScript("AddCommand(\"LButton\", \"act\", \"Mouse_Action()\", 1)");
+    Shortcut_ExecuteWithArgs(2, 0, 50, 50);
+    EXPECT_EQ(core.cast, 9);
+    Shortcut_ExecuteWithArgs(1, 0, 50, 50);  // an enemy under the cursor
+    EXPECT_EQ(core.attack, 9);
+    g_pCoreShell = nullptr;
+}
+
 TEST_F(UiScriptTest, SlashCommandsExpandWithAliasesAndDefaults) {
     RunUiScript("RegisterFunctionAlias(\"t\", \"ShortcutSkill\", 1, \"9\")");
     RunUiScript("RegisterFunctionAlias(\"w\", \"Say\", 2)");

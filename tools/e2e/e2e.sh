@@ -19,27 +19,7 @@ set -uo pipefail
 bin=${1:?bin folder}
 sample=${2:?sample game folder}
 work=${3:-${VY_TEST_WORK:-${TMPDIR:-/tmp}}}
-here=$(cd "$(dirname "$0")" && pwd)
-run=$(mktemp -d "$work/e2e.XXXXXX")
-server_pid=
-cleanup() {
-  if [ -n "$server_pid" ] && kill -0 "$server_pid" 2>/dev/null; then kill "$server_pid"; wait "$server_pid" 2>/dev/null; fi
-  rm -rf "$run"
-}
-trap cleanup EXIT
-
-export VY_PLATFORM=null SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-client_timeout=${VY_E2E_CLIENT_SECONDS:-60}
-
-fail() {
-  echo "e2e: FAILED: $*"
-  for f in "$run"/server.log "$run"/client.out "$run"/client.err; do
-    [ -f "$f" ] || continue
-    echo "----- $(basename "$f") (last 80 lines) -----"
-    tail -n 80 "$f"
-  done
-  exit 1
-}
+source "$(dirname "$0")/e2e-lib.sh"
 
 # 1. A missing game folder.
 mkdir -p "$run/empty"
@@ -61,25 +41,8 @@ echo "e2e: ok: a game folder without settings\\chatsent.flt is refused (status $
 rm -rf "$run/broken"
 
 # 2. The whole road.
-cp -r "$sample" "$run/game"
-mkdir -m 700 "$run/game/user"
-cp "$here/../../sample/first-run/uicommon.ini" "$run/game/user/"
-"$bin/vy3-testserver" --scenario "$bin/scenarios/e2e.txt" --gateway-port 0 --game-port 0 \
-  --ports-file "$run/ports" --idle 60 --max-seconds $((client_timeout + 60)) --exit-after-steps \
-  >"$run/server.log" 2>&1 &
-server_pid=$!
-for _ in $(seq 100); do [ -s "$run/ports" ] && break; sleep 0.1; done
-[ -s "$run/ports" ] || fail "the test server did not start"
-gateway=$(sed -n 's/^gateway=\([0-9]*\).*/\1/p' "$run/ports")
-sed -i "s/^Port=.*/Port=$gateway/" "$run/game/config.ini"
+e2e_play e2e.txt "$here/input-script.txt"
 
-[ -x "$bin/vy3-e2e-driver" ] || fail "vy3-e2e-driver is not built (ninja vy3-e2e-driver)"
-timeout -k 10 "$client_timeout" "$bin/vy3-e2e-driver" "$here/input-script.txt" \
-  --game-folder="$run/game" >"$run/client.out" 2>"$run/client.err"
-status=$?
-[ "$status" -ne 124 ] && [ "$status" -ne 137 ] || fail "the program did not quit within ${client_timeout}s"
-
-step() { grep -q -- "$1" "$run/server.log" || fail "$2"; echo "e2e: ok: $2"; }
 step "gateway: client connected" "the program connects to the gateway"
 step "gateway: login accepted" "the login is accepted"
 # The creation window's clicks chose the second series and the female character.
@@ -91,10 +54,6 @@ step "game: world entered" "the world is entered"
 step "C2S_SYNC_END" "the program finishes the world sync"
 step "game: ping [0-9]* answered" "the program answers the server's ping"
 
-# What the program showed, as the driver told it (client.out).
-seen() { grep -a -- "$1" "$run/client.out"; }
-# The first line matching $2 after the first line matching $1.
-after() { awk -v a="$1" -v b="$2" 'index($0, a) { f = 1 } f && index($0, b) { print; exit }' "$run/client.out"; }
 # The world start reads the player's settings tables of the sample folder.
 if grep -aE "PlayerSetting Loading Failed|PKParam setting file loading failed|title.txt setting file loading failed" \
   "$run/client.out"; then
@@ -104,7 +63,7 @@ echo "e2e: ok: the player's settings tables load"
 seen "e2e-driver: in the world as NgườiMới" >/dev/null ||
   fail "the new character (NgườiMới) is not the one in the world"
 echo "e2e: ok: the character made by mouse enters the world"
-first=$(seen "e2e-driver: npc 2001 " | head -n 1)
+first=$(seen "e2e-driver: npc 2001 \(at\|off\) " | head -n 1)
 [ "$first" = "e2e-driver: npc 2001 at 1700,3200" ] ||
   fail "the character the server sent is not in the client's world at 1700,3200 (first seen: ${first:-never})"
 echo "e2e: ok: the character the server sent stands where it was sent"
@@ -123,8 +82,5 @@ grep -Eq "game: player (walks|runs) to" "$run/server.log" || fail "a click does 
 echo "e2e: ok: a click moves the player's character"
 [ "$status" -eq 0 ] || fail "the program ended with status $status"
 echo "e2e: ok: the program quits with status 0"
-wait "$server_pid"
-server_status=$?
-server_pid=
-[ "$server_status" -eq 0 ] || fail "the test server reports a failed scenario step (status $server_status)"
+e2e_server_end
 echo "e2e: passed"

@@ -5,6 +5,8 @@
 
 #include "Recipe.h"
 #include "Writers.h"
+#include "engine/KMp3Decoder.h"
+#include "engine/KWavFile.h"
 #include "engine/KCanvas.h"
 #include "engine/KColors.h"
 #include "engine/KDirectDraw.h"
@@ -448,6 +450,50 @@ TEST(SampleGen, CursorFileIsOneIconDirectoryEntry) {
     const size_t pixels = offset + 40;
     EXPECT_EQ(bytes[pixels + (31 * 32 + 0) * 4 + 3], 0xFF);
     EXPECT_EQ(bytes[pixels + (31 * 32 + 31) * 4 + 3], 0);
+}
+
+// The game reads the sounds with its own wave reader and the music with its
+// own decoder: the tone is PCM of the asked length that is not silent and
+// fades out; every music frame decodes, to silence.
+TEST(SampleGen, SoundsAndMusicReadBackThroughTheEngine) {
+    sg::Recipe r;
+    std::string err;
+    ASSERT_TRUE(sg::ParseRecipe("sound \\s\\a.wav 200 440\nmusic \\m\\b.mp3 500\n", r, err)) << err;
+    ASSERT_EQ(r.sounds.size(), 2u);
+    const auto wav = sg::MakeSound(r.sounds[0]);
+    KWaveHeader h;
+    ASSERT_EQ(g_ParseWaveHeader(wav.data(), wav.size(), h), KWaveHeaderResult::Ok);
+    EXPECT_EQ(h.format.nChannels, 1);
+    EXPECT_EQ(h.format.wBitsPerSample, 16);
+    EXPECT_EQ(h.dataSize, 22050u * 200 / 1000 * 2);
+    ASSERT_EQ(size_t{h.dataOffset} + h.dataSize, wav.size());
+    auto sample = [&](size_t i) { return static_cast<int16_t>(wav[h.dataOffset + 2 * i] | wav[h.dataOffset + 2 * i + 1] << 8); };
+    int loudFirst = 0, loudLast = 0;
+    for (size_t i = 0; i < 400; ++i) {
+        loudFirst = std::max(loudFirst, std::abs(int{sample(i)}));
+        loudLast = std::max(loudLast, std::abs(int{sample(h.dataSize / 2 - 1 - i)}));
+    }
+    EXPECT_GT(loudFirst, 8000);
+    EXPECT_LT(loudLast, loudFirst / 10);
+
+    const auto mp3 = sg::MakeSound(r.sounds[1]);
+    MPEG_AUDIO_HEADER mh{};
+    const int frameBytes = mpeg_audio_parse_header(mp3.data(), &mh);
+    ASSERT_GT(frameBytes, 0);
+    ASSERT_EQ(mp3.size() % static_cast<size_t>(frameBytes), 0u);
+    EXPECT_EQ(mp3.size() / static_cast<size_t>(frameBytes), 500u * 44100 / 1152 / 1000);
+    KMp3Decoder dec;
+    ASSERT_EQ(dec.Init(&mh, frameBytes, 0, 0, 0, 24000), 1);
+    MPEG_AUDIO_INFO info{};
+    dec.GetInfo(&info);
+    EXPECT_EQ(info.samprate, 44100);
+    std::vector<uint8_t> pcm(static_cast<size_t>(info.outvalues) * 4 + 64);
+    for (size_t at = 0; at < mp3.size(); at += static_cast<size_t>(frameBytes)) {
+        const MPEG_AUDIO_IN_OUT io = dec.DecodeFrame(mp3.data() + at, mp3.size() - at, pcm.data());
+        ASSERT_EQ(io.in_bytes, frameBytes) << at;
+        ASSERT_GT(io.out_bytes, 0);
+        for (int i = 0; i < io.out_bytes; ++i) ASSERT_EQ(pcm[static_cast<size_t>(i)], 0) << at;
+    }
 }
 
 TEST(SampleGen, TextBecomesTcvn3WithCrLfAndKeepsTabs) {

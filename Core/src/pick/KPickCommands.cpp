@@ -81,6 +81,8 @@ int Pick_AttackNpc(int index, int skillId) {
     }
     if (!IsEnemy(me, index)) return 0;
     npc.m_nAttackTarget = index;
+    // The character's AI goes for it: into range, then casts until it falls.
+    npc.m_AI.m_nTargetNpc = index;
     shell::Me().SetSelectedNpc(index);
     return 1;
 }
@@ -95,6 +97,9 @@ int Pick_SelectNpc(int index) {
         if (player.m_nDialogCall == 1) return 1;
         if (me && IsEnemy(me, index)) return 0;
     }
+    // The character's AI goes to the selected character: it talks to one of
+    // kind 3 when there, and leaves others alone.
+    if (KNpc* own = shell::ClientNpc()) own->m_AI.m_nTargetNpc = index;
     shell::Me().SetSelectedNpc(index);
     return 1;
 }

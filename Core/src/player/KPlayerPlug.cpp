@@ -42,6 +42,10 @@ public:
         g_Modules.items->ResetPlayer();
     }
     int InActionDelay(KNpc&) override { return g_Player[1].IsInActionDelay(); }
+    // What the client character's AI asks of the player.
+    void SetSelectedNpc(int npc) override { g_Player[1].SetSelectedNpc(npc); }
+    void RequestInteract(int npc) override { g_Player[1].RequestInteract(npc); }
+    void FinishObjectAction(int object, int actor) override { g_Player[1].FinishObjectAction(object, actor); }
     int LoadSettings() override { return g_PlayerSetting.LoadAll(); }
     int MaxLevel() override { return g_PlayerSetting.m_nMaxPlayerLevel; }
     void LoadFactionSettings() override { g_FactionSetting.Load(); }

@@ -602,10 +602,12 @@ int LuaShowSomeoneMessage(lua_State* L) {
 // --- default mouse actions on the game view --------------------------------------
 
 // The active skills of the two mouse buttons, as object descriptions.
+// The right hand's skill: the query fills four words {kind, left skill,
+// kind, right skill}.
 int RightActiveSkill() {
-    KUiObjectDesc skills[2] = {};
-    g_pCoreShell->QueryData(QRY_SHORTCUT_SKILLS, reinterpret_cast<intptr_t>(skills), 0);
-    return skills[1].nIndex;
+    int32_t hands[4] = {};
+    g_pCoreShell->QueryData(QRY_SHORTCUT_SKILLS, reinterpret_cast<intptr_t>(hands), 0);
+    return hands[3];
 }
 
 // Drops what the cursor holds; the world library's result, or 0.

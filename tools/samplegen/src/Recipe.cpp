@@ -156,6 +156,14 @@ bool ParseRecipe(std::string_view text, Recipe& out, std::string& error) {
             c.g = static_cast<uint8_t>(cg);
             c.b = static_cast<uint8_t>(cb);
             r.cursors.push_back(std::move(c));
+        } else if (w[0] == "sound" || w[0] == "music") {
+            SoundSpec a;
+            const bool music = w[0] == "music";
+            if (w.size() != (music ? 3u : 4u) || !GamePath(w[1]) || !Int(w[2], 10, 60000, a.ms) ||
+                (!music && !Int(w[3], 20, 11000, a.hz)))
+                return fail(music ? "music PATH MS" : "sound PATH MS HZ");
+            a.path = w[1];
+            r.sounds.push_back(std::move(a));
         } else if (w[0] == "region") {
             RegionSpec g;
             if (w.size() < 4 || w.size() > 5 || !GamePath(w[1]) || !Int(w[2], 0, 999, g.rx) ||

@@ -16,6 +16,10 @@
 //   pathmap PATH MINRX MINRY MAXRX MAXRY [wall=X0,Y0,X1,Y1]
 //       a path map over those regions, every cell walkable but the cells of
 //       the wall rectangle (grid cells, inclusive)
+//   sound PATH MS HZ    a WAVE sound: a tone of HZ for MS milliseconds, 16-bit
+//       mono PCM at 22050 Hz, fading out
+//   music PATH MS       a music file of MS milliseconds (MPEG-1 layer III
+//       frames, 44100 Hz stereo, that play as silence)
 // Paths are game paths (backslashes) below the output folder.
 #pragma once
 
@@ -77,12 +81,18 @@ struct PathMapSpec {
     int wallX0 = 0, wallY0 = 0, wallX1 = 0, wallY1 = 0;
 };
 
+struct SoundSpec {
+    std::string path;
+    int ms = 0, hz = 0;  // hz 0: music
+};
+
 struct Recipe {
     std::vector<SpriteSpec> sprites;
     std::vector<FontSpec> fonts;
     std::vector<CursorSpec> cursors;
     std::vector<RegionSpec> regions;
     std::vector<PathMapSpec> pathMaps;
+    std::vector<SoundSpec> sounds;  // sounds and music
 };
 
 bool ParseRecipe(std::string_view text, Recipe& out, std::string& error);

@@ -427,4 +427,28 @@ std::string TextToGame(const std::string& utf8) {
     return out;
 }
 
+std::vector<uint8_t> MakeSound(const SoundSpec& spec) {
+    plat::ByteWriter w;
+    if (spec.hz == 0) {
+        // MPEG-1 layer III, 128 kbit/s, 44100 Hz, joint stereo off, no CRC:
+        // 417-byte frames of 1152 samples whose side information gives every
+        // granule no bits, which decode to silence.
+        constexpr int kFrameBytes = 144 * 128000 / 44100;
+        const int frames = std::max(1, spec.ms * 44100 / 1152 / 1000);
+        for (int f = 0; f < frames; ++f) w.u8(0xFF).u8(0xFB).u8(0x90).u8(0x00).zeros(kFrameBytes - 4);
+        return std::move(w.buffer());
+    }
+    constexpr uint32_t kRate = 22050;
+    const uint32_t samples = static_cast<uint32_t>(int64_t{spec.ms} * kRate / 1000);
+    w.u32(0x46464952).u32(36 + samples * 2).u32(0x45564157);        // "RIFF" size "WAVE"
+    w.u32(0x20746D66).u32(16).u16(1).u16(1).u32(kRate).u32(kRate * 2).u16(2).u16(16);  // "fmt " PCM mono
+    w.u32(0x61746164).u32(samples * 2);                              // "data"
+    for (uint32_t i = 0; i < samples; ++i) {
+        const double fade = 1.0 - static_cast<double>(i) / samples;
+        const double v = std::sin(2.0 * 3.14159265358979 * spec.hz * i / kRate) * 12000.0 * fade;
+        w.u16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(v))));
+    }
+    return std::move(w.buffer());
+}
+
 }  // namespace sg

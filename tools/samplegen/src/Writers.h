@@ -26,6 +26,8 @@ std::vector<uint8_t> MakeRegion(const std::string& groundSprite = {}, int ground
 // A cursor file (icon directory, one 32 x 32 frame of 32-bit colour with
 // alpha and its mask): an arrow with a dark outline, hot spot (0, 0).
 std::vector<uint8_t> MakeCursor(const CursorSpec& spec);
+// A WAVE tone (spec.hz > 0) or a music file of silent MPEG frames (hz 0).
+std::vector<uint8_t> MakeSound(const SoundSpec& spec);
 
 // UTF-8 text to the game's TCVN3 bytes; line ends become CR LF and other
 // control bytes (tabs) are kept.

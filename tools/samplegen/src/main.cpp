@@ -165,6 +165,13 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    for (const auto& a : recipe.sounds) {
+        const auto bytes = sg::MakeSound(a);
+        if (!WriteFile(OutPath(out, a.path), bytes.data(), bytes.size())) {
+            std::fprintf(stderr, "vy3-samplegen: cannot write %s\n", a.path.c_str());
+            return 1;
+        }
+    }
     std::printf("vy3-samplegen: %d text files, %zu sprites, %zu fonts, %zu cursors, %zu regions into %s\n", files,
                 recipe.sprites.size(), recipe.fonts.size(), recipe.cursors.size(), recipe.regions.size(), out.c_str());
     return 0;

@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# End-to-end play of the living world (scenario world.txt):
+#   e2e-world.sh BIN-DIR SAMPLE-GAME-DIR [WORK-DIR]
+# The game's application, headless, run by vy3-e2e-driver, which plays
+# e2e/world-script.txt into its window through the game's own windows and
+# input, logs in with the offered character and plays: the merchant's shop
+# (his question, buy, sell), a chat line answered by another player, a trade with him, a
+# skill chosen for the right hand and cast at a wolf until it dies, its
+# sword and money picked up, the sword worn, the gate to the second map.
+# Each check reads what the program showed (the driver's lines) and what it
+# sent (the test server's log); a step that did not happen fails the test
+# with both logs.
+set -uo pipefail
+
+bin=${1:?bin folder}
+sample=${2:?sample game folder}
+work=${3:-${VY_TEST_WORK:-${TMPDIR:-/tmp}}}
+source "$(dirname "$0")/e2e-lib.sh"
+
+# The world lives on after its steps: the server is stopped once the
+# program quit.
+e2e_play world.txt "$here/world-script.txt" --idle 60
+e2e_server_stop
+if [ "$status" -ne 0 ]; then
+  why=$(grep -a "quitting" "$run/client.out" | tail -n 1)
+  fail "the play stopped: ${why:-the driver ended with status $status}"
+fi
+
+# The first value of a line holding $2 after the first line holding $1, as
+# the text between the last pair of quotes ("5000").
+quoted_after() { after "$1" "$2" | sed -n 's/.*"\([^"]*\)"$/\1/p'; }
+# The last such value before the first line holding $1.
+quoted_before() { awk -v a="$1" -v b="$2" 'index($0, a) { exit } index($0, b) { v = $0 } END { print v }' \
+  "$run/client.out" | sed -n 's/.*"\([^"]*\)"$/\1/p'; }
+
+seen "e2e-driver: in the world as Hiệp Khách" >/dev/null || fail "the offered character does not enter the world"
+ok "the offered character enters the world"
+
+# The wolf stands where the server sent it and walks its round.
+first=$(seen "e2e-driver: npc 3001 \(at\|off\) " | head -n 1)
+[ "$first" = "e2e-driver: npc 3001 at 1900,3300" ] ||
+  fail "the wolf is not in the client's world at 1900,3300 (first seen: ${first:-never})"
+ok "the wolf stands where the server sent it"
+[ "$(seen "e2e-driver: npc 3001 at " | sort -u | wc -l)" -gt 2 ] || fail "the wolf does not walk in the client's world"
+ok "the wolf walks its round"
+
+# The shop.
+step "C2S_NPC_INTERACT.* id 2003" "a click on the merchant walks to him and talks to him"
+after "played click npc 2003" "window KUiMsgSel open" | grep -q . || fail "the merchant's question does not open"
+after "played click control KUiMsgSel Select" "window KUiShop open" | grep -q . ||
+  fail "the merchant's shop does not open on the first answer"
+step "C2S_DIALOG_ANSWER" "the chosen answer is sent"
+ok "the merchant's question and his shop open"
+step "C2S_SHOP_BUY_GOODS" "the confirmed purchase is sent"
+after "played click control KUiTradeConfirm OkBtn" 'bag "Trường kiếm" at' | grep -q . ||
+  fail "the bought sword does not appear in the bag"
+ok "the bought sword appears in the bag"
+before=$(quoted_before "played click control KUiTradeConfirm OkBtn" "KUiItem Money")
+bought=$(quoted_after 'bag "Trường kiếm" at' "KUiItem Money")
+[ -n "$before" ] && [ -n "$bought" ] && [ "$bought" -lt "$before" ] ||
+  fail "the item window's money does not fall with the purchase (${before:-none} then ${bought:-none})"
+ok "the money falls with the purchase ($before to $bought)"
+step "C2S_SHOP_SELL" "Shift and the right button on the sword sell it"
+after "played rclick bag shift Trường kiếm" 'bag "Trường kiếm" gone' | grep -q . ||
+  fail "the sold sword stays in the bag"
+sold=$(quoted_after 'bag "Trường kiếm" gone' "KUiItem Money")
+[ -n "$sold" ] && [ "$sold" -gt "$bought" ] || fail "the money does not rise with the sale ($bought then ${sold:-none})"
+ok "the sold sword leaves the bag and the money rises ($bought to $sold)"
+
+# Chat.
+step "C2S_EXT_CHAT" "the chat line typed into the chat bar is sent on a channel"
+after "played text xin chào" 'message pad "Khách qua đường:" "Khách qua đường:Chào bạn' | grep -q . ||
+  fail "the other player's answer does not appear in the message pad"
+ok "the other player's answer appears in the message pad"
+
+# The trade.
+after "played rclick npc 2002 ctrl" 'popup menu selected "Giao dịch"' | grep -q . ||
+  fail "the player menu of the passer-by offers no trade"
+after "played key Enter" "window KUiTrade open" | grep -q . || fail "the trade window does not open"
+ok "the trade window opens from the player menu"
+step "C2S_TRADE" "the trade is asked for, locked and confirmed"
+after "played click control KUiTrade BtnLock" "window KUiTrade closed" | grep -q . ||
+  fail "the trade window stays open after the confirmation"
+grep -q "game: trade completed" "$run/server.log" || fail "the trade is not completed"
+ok "the trade is completed and its window closes"
+
+# The fight.
+after "played click skill 2" "window KUiSkillTree closed" | grep -q . && seen "e2e-driver: hand skills [0-9]* 2$" >/dev/null ||
+  fail "the skill chosen in the skill chooser is not the right hand's skill"
+ok "the skill chooser puts the fire palm into the right hand"
+step "C2S_NPC_SKILL.* skill 2 " "the right button casts the fire palm"
+# Its life bar until it died (it comes back later with a full one).
+lives=$(awk '/e2e-driver: npc 3001 dead/ { exit } /e2e-driver: npc 3001 life / { sub(/%$/, "", $NF); printf "%s ", $NF }' \
+  "$run/client.out")
+echo "$lives" | awk '{ for (i = 2; i <= NF; ++i) if ($i >= $(i - 1)) exit 1; exit !(NF >= 3 && $NF == 0) }' ||
+  fail "the wolf's life bar does not fall step by step to nothing (${lives:-never shown})"
+ok "the wolf's life bar falls with each hit ($lives)"
+seen "e2e-driver: npc 3001 dead" >/dev/null || fail "the wolf does not die in the client's world"
+ok "the wolf dies"
+seen "e2e-driver: missile of player flew from " | awk -F'[ ,]' '{ dx = $10 - $7; dy = $11 - $8; if (dx * dx + dy * dy >= 64 * 64) f = 1 } END { exit !f }' ||
+  fail "no missile of the player flies"
+ok "the fire palm's missiles fly"
+
+# The pick-up (after the shop's sword was sold).
+after "npc 3001 dead" 'object 1000 "Trường kiếm"' | grep -q . || fail "the wolf drops no sword on the ground"
+after "played click object 1000" "object 1000 gone" | grep -q . || fail "a click on the sword does not pick it up"
+step "C2S_OBJ_PICKUP" "a click on the sword asks to pick it up"
+after "played key F4" 'bag "Trường kiếm" at' | grep -q . || fail "the picked-up sword is not in the bag"
+ok "the picked-up sword is in the bag"
+
+# Wearing the sword.
+step "C2S_ITEM_MOVE" "the right button on the sword asks to wear it"
+after "played rclick bag Trường kiếm" 'equipment 3 "Trường kiếm"' | grep -q . ||
+  fail "the sword does not appear among the worn equipment"
+ok "the sword is worn"
+weak=$(quoted_before "played rclick bag Trường kiếm" 'KUiStatus StatusPage_Strength "')
+strong=$(quoted_after 'equipment 3 "Trường kiếm"' "KUiStatus StatusPage_Strength")
+[ -n "$weak" ] && [ -n "$strong" ] && [ "$strong" -gt "$weak" ] ||
+  fail "the character panel's strength does not rise with the sword (${weak:-none} then ${strong:-none})"
+ok "the character panel's strength rises with the sword ($weak to $strong)"
+
+# The gate.
+after "played click ground 1600 3480" "map 2" | grep -q . || fail "walking onto the gate does not change the map"
+step "map changed to 2" "the walk onto the gate is sent"
+landed=$(after "e2e-driver: map 2" "e2e-driver: player at")
+case "$landed" in
+  "e2e-driver: player at 1"[56][0-9][0-9],3[12][0-9][0-9]) ok "the map changes through the gate ($landed)" ;;
+  *) fail "the player is not where the second map puts him (${landed:-never shown})" ;;
+esac
+echo "e2e: passed"
