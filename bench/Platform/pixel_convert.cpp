@@ -4,8 +4,11 @@
 // renderer does it, beside SDL's own converter.
 //
 // Like with like: both sides read the same 5-6-5 frame and write every pixel
-// of the same 32-bit target (red high, no alpha) with the same pitches, one
-// whole frame an iteration.  Ours runs with its widest steps (AVX2 where the
+// of a 32-bit target (red high, no alpha) with the same pitches, one whole
+// frame an iteration.  The targets take turns among four windows' worth of
+// pixels, more than the caches hold: in the game the window's pixels are not
+// in the caches when the next frame comes, and a benchmark that wrote one
+// target again and again would time stores into the caches instead.  Ours runs with its widest steps (AVX2 where the
 // processor has them) and again with the 8-pixel SSE2 steps alone.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -21,9 +24,10 @@ constexpr int FrameW = 1060, W = 800, H = 600;
 
 struct Frames {
     std::vector<uint16_t> from = std::vector<uint16_t>(size_t{FrameW} * H);
-    std::vector<uint32_t> to = std::vector<uint32_t>(size_t{W} * H);
+    std::vector<uint32_t> to[4];
     Frames() {
         for (size_t i = 0; i < from.size(); ++i) from[i] = static_cast<uint16_t>(i * 2654435761u >> 7);
+        for (auto& t : to) t.assign(size_t{W} * H, 0);
     }
 };
 
@@ -37,9 +41,11 @@ void Ours(benchmark::State& state, bool wide) {
         state.SkipWithError("no wide steps on this processor");
         return;
     }
+    size_t turn = 0;
     for (auto _ : state) {
-        plat::detail::ConvertFrame16To32(F().from.data(), FrameW * 2, F().to.data(), W * 4, W, H, false, true, 0);
-        benchmark::DoNotOptimize(F().to.data());
+        uint32_t* to = F().to[turn++ % 4].data();
+        plat::detail::ConvertFrame16To32(F().from.data(), FrameW * 2, to, W * 4, W, H, false, true, 0);
+        benchmark::DoNotOptimize(to);
     }
     plat::detail::AllowWideConvert(true);
     state.SetItemsProcessed(state.iterations() * W * H);
@@ -49,10 +55,12 @@ void BM_OursWidest(benchmark::State& state) { Ours(state, true); }
 void BM_OursSse2(benchmark::State& state) { Ours(state, false); }
 
 void BM_Sdl(benchmark::State& state) {
+    size_t turn = 0;
     for (auto _ : state) {
-        SDL_ConvertPixels(W, H, SDL_PIXELFORMAT_RGB565, F().from.data(), FrameW * 2, SDL_PIXELFORMAT_RGB888,
-                          F().to.data(), W * 4);
-        benchmark::DoNotOptimize(F().to.data());
+        uint32_t* to = F().to[turn++ % 4].data();
+        SDL_ConvertPixels(W, H, SDL_PIXELFORMAT_RGB565, F().from.data(), FrameW * 2, SDL_PIXELFORMAT_RGB888, to,
+                          W * 4);
+        benchmark::DoNotOptimize(to);
     }
     state.SetItemsProcessed(state.iterations() * W * H);
 }

@@ -57,8 +57,8 @@ void RowSse2(const uint16_t* __restrict from, uint32_t* __restrict to, int n, ui
     for (; x + 8 <= n; x += 8) {
         __m128i lo, hi;
         Eight<k555, kRedHigh>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)), aHi, lo, hi);
-        _mm_store_si128(reinterpret_cast<__m128i*>(to + x), lo);
-        _mm_store_si128(reinterpret_cast<__m128i*>(to + x + 4), hi);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + x), lo);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + x + 4), hi);
     }
     for (; x < n; ++x) to[x] = One<k555, kRedHigh>(from[x], alpha);
 }
@@ -87,7 +87,9 @@ VY_AVX2 inline void Sixteen(__m256i p, __m256i aHi, __m256i& lo, __m256i& hi) {
 template <bool k555, bool kRedHigh>
 VY_AVX2 void RowAvx2(const uint16_t* __restrict from, uint32_t* __restrict to, int n, uint32_t alpha) {
     int x = 0;
-    while (x < n && (reinterpret_cast<uintptr_t>(to + x) & 31) != 0) {
+    // Up to a 64-byte boundary: each step then fills one whole cache line,
+    // as stores past the caches want (half lines cost twice as much).
+    while (x < n && (reinterpret_cast<uintptr_t>(to + x) & 63) != 0) {
         to[x] = One<k555, kRedHigh>(from[x], alpha);
         ++x;
     }
@@ -97,8 +99,8 @@ VY_AVX2 void RowAvx2(const uint16_t* __restrict from, uint32_t* __restrict to, i
             _mm256_permute4x64_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + x)), 0xD8);
         __m256i lo, hi;
         Sixteen<k555, kRedHigh>(p, aHi, lo, hi);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(to + x), lo);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(to + x + 8), hi);
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(to + x), lo);
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(to + x + 8), hi);
     }
     for (; x < n; ++x) to[x] = One<k555, kRedHigh>(from[x], alpha);
 }
@@ -115,9 +117,9 @@ bool HasAvx2() {
 #endif
 #endif
 
-// Rows of a frame.  Plain stores: stores past the caches were slower here
-// (with AVX2 twice as slow on rows of 800 pixels), and a fence after each row
-// to complete them cost as much as the conversion itself.
+// Rows of a frame; the streamed stores are fenced once, at the end (a fence
+// waits for the stores in flight to drain: one a row costs as much as the
+// conversion itself).
 template <bool k555, bool kRedHigh>
 void Rows(const uint8_t* from, size_t fromPitch, uint8_t* to, size_t toPitch, int width, int height,
           uint32_t alpha) {
@@ -136,6 +138,7 @@ void Rows(const uint8_t* from, size_t fromPitch, uint8_t* to, size_t toPitch, in
 #endif
         RowSse2<k555, kRedHigh>(f, t, width, alpha);
     }
+    _mm_sfence();
 #else
     for (int y = 0; y < height; ++y, from += fromPitch, to += toPitch) {
         const auto* f = reinterpret_cast<const uint16_t*>(from);

@@ -12,7 +12,8 @@ namespace plat::detail {
 // width x height pixels of `from` (5-5-5 when is555, else 5-6-5; rows
 // fromPitch bytes apart) into `to` (rows toPitch bytes apart): red in bits
 // 16-23 when redHigh (else 0-7), green in 8-15, blue in the other byte, and
-// `alpha` (0 or 0xFF000000) OR-ed in.
+// `alpha` (0 or 0xFF000000) OR-ed in.  The stores may go past the caches;
+// they are complete when the call returns.
 void ConvertFrame16To32(const void* from, size_t fromPitch, void* to, size_t toPitch, int width, int height,
                         bool is555, bool redHigh, uint32_t alpha);
 
