@@ -280,9 +280,9 @@ TEST_F(World, DropsArePickedUpIntoTheBagAndTheMoney) {
     Say(Std(0x58, {0, objects[0]}));
     ASSERT_EQ(Ids(), (std::vector<uint8_t>{0x55, 0x6C}));
     EXPECT_EQ(plat::LoadLE32(&out[0][1]), objects[0]);
-    EXPECT_EQ(out[1][3], 1);  // bag, cell (1, 0): the potion holds (0, 0)
-    EXPECT_EQ(out[1][4], 0);
-    EXPECT_EQ(out[1][5], 1);
+    EXPECT_EQ(out[1][3], 1);  // bag, cell (0, 1): the potion holds (0, 0), the search goes down each column
+    EXPECT_EQ(out[1][4], 1);  // y
+    EXPECT_EQ(out[1][5], 0);  // x
     EXPECT_EQ(out[1][10], 1);  // a genre 1 sword
     Say(Std(0x58, {0, objects[1]}));
     ASSERT_EQ(Ids(), (std::vector<uint8_t>{0x55, 0x6E}));
@@ -291,6 +291,47 @@ TEST_F(World, DropsArePickedUpIntoTheBagAndTheMoney) {
     Say(Std(0x58, {0, objects[1]}));
     EXPECT_TRUE(out.empty());
     EXPECT_EQ(W().Money(), 1250u);
+}
+
+// Items cover w x h cells: a picked-up blade (1 x 2) takes a free area, never
+// the cell under another item's top.  Potions fill the first row but its
+// first cell, so a cell-by-cell search would put the second blade on the
+// first one's lower half.
+TEST_F(World, PickedUpItemsTakeFreeAreasOfTheirSize) {
+    Make("server ping=0\n"
+         "world map=1 x=1600 y=3200 player-npc=1000 player-id=500 life=100 mana=50 money=1000 fight=1\n"
+         "item id=1 name=\"Potion\" genre=6 detail=1 particular=1\n"
+         "item id=4 name=\"Blade\" genre=1 detail=1 particular=2 w=1 h=2\n"
+         "bag item=1 x=1 y=0\nbag item=1 x=2 y=0\nbag item=1 x=3 y=0\nbag item=1 x=4 y=0\n"
+         "skill id=2 level=3 damage=45\n"
+         "monster id=3001 template=1 name=\"Wolf\" x=1900 y=3300 life=100 hit=1 skill=2 drop=4 respawn=20000\n"
+         "monster id=3002 template=1 name=\"Wolf\" x=1950 y=3300 life=100 hit=1 skill=2 drop=4 respawn=20000\n");
+    std::vector<uint32_t> objects;
+    for (uint32_t wolf : {3001u, 3002u})
+        for (int i = 0; i < 3; ++i) {
+            Cast(2, -1, int32_t(wolf));
+            for (const auto& m : out)
+                if (m[0] == 0x52) objects.push_back(plat::LoadLE32(&m[4]));
+        }
+    ASSERT_EQ(objects.size(), 2u);
+    struct Area {
+        int x, y, w, h;
+    };
+    std::vector<Area> taken{{1, 0, 1, 1}, {2, 0, 1, 1}, {3, 0, 1, 1}, {4, 0, 1, 1}};
+    for (uint32_t object : objects) {
+        Say(Std(0x58, {0, object}));
+        ASSERT_EQ(Ids(), (std::vector<uint8_t>{0x55, 0x6C}));
+        ASSERT_EQ(out[1][3], 1);  // the bag
+        const Area blade{out[1][5], out[1][4], 1, 2};  // {room, y, x}
+        EXPECT_LE(blade.x + blade.w, 5);
+        EXPECT_LE(blade.y + blade.h, 7);
+        for (const Area& a : taken)
+            EXPECT_FALSE(a.x < blade.x + blade.w && blade.x < a.x + a.w && a.y < blade.y + blade.h &&
+                         blade.y < a.y + a.h)
+                << "blade at (" << blade.x << "," << blade.y << ") overlaps the item at (" << a.x << "," << a.y << ")";
+        taken.push_back(blade);
+    }
+    EXPECT_EQ(W().Items().size(), 6u);
 }
 
 TEST_F(World, TheShopSellsAndBuysOnlyWhileOpen) {
@@ -326,12 +367,12 @@ TEST_F(World, TheShopSellsAndBuysOnlyWhileOpen) {
 }
 
 TEST_F(World, EquippingSwapsCellsAndChangesStrength) {
-    // Buy the sword into bag cell (1, 0), then wear it as the weapon (part 3).
+    // Buy the sword into bag cell (0, 1), then wear it as the weapon (part 3).
     Say(Std(0x68, {2003}));
     Say(Bytes{0x5A, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0});
-    Say(Bytes{0x53, 1, 1, 0, 0, 3, 0});
+    Say(Bytes{0x53, 1, 0, 1, 0, 3, 0});
     ASSERT_EQ(Ids(), (std::vector<uint8_t>{0x6B, 0x8C, 0x6A}));
-    EXPECT_EQ(out[0], (ts::Message{0x6B, 1, 1, 1, 0, 0, 3, 0}));
+    EXPECT_EQ(out[0], (ts::Message{0x6B, 1, 1, 0, 1, 0, 3, 0}));
     EXPECT_EQ(out[2][1], 0);                          // strength
     EXPECT_EQ(plat::LoadLE32(&out[2][2]), 25u);
     EXPECT_EQ(W().Strength(), 25);
@@ -630,6 +671,8 @@ TEST(WorldScenario, StatementsAreCheckedAcrossLines) {
         {"on C2S_NOTHING send 0x43\n", "unknown client message"},
         {"on C2S_CHAT npc=1\n", "an action is missing"},
         {"item id=1\nbag item=1\nbag item=1\n", "two items in one cell"},
+        {"item id=1 w=2\nbag item=1 x=0 y=0\nbag item=1 x=1 y=0\n", "items overlap"},
+        {"item id=1 h=9\n", "bad value for 'h'"},
         {"item id=1\nitem id=1\n", "an id of its own"},
         {"do dance\n", "unknown action"},
         {"do give\n", "give needs"},

@@ -17,7 +17,7 @@
 //   monster (the npc settings) hit=N attack=MS skill=ID exp=N drop=ITEM
 //       money=N respawn=MS
 //   item id=ID name="..." genre=N detail=N particular=N level=N series=N
-//       price=N stack=N strength=N
+//       price=N stack=N strength=N w=N h=N (the bag cells it covers, 1x1)
 //   bag item=ITEM x=X y=Y room=R
 //   skill id=ID level=N damage=N state=MS
 //   shop id=ID percent=N goods=ITEM,ITEM,...
@@ -102,6 +102,7 @@ struct ItemKindSpec {
     uint32_t price = 0;  // bought at price x percent / 100, sold for half
     uint16_t stack = 1;
     uint16_t strength = 0;  // worn: the player's base strength rises by this
+    uint8_t width = 1, height = 1;  // the cells it covers in the bag
 };
 
 struct HeldItemSpec {

@@ -141,8 +141,18 @@ bool CheckReferences(const Scenario& s, std::string& err) {
     for (const auto& n : s.npcs)
         if (!item(n.dropItem, "a monster's drop") || (n.mapId && !s.FindMap(n.mapId, m)))
             return err.empty() ? Fail(err, "npc " + std::to_string(n.id) + " is on an unknown map") : false;
-    for (const auto& h : s.bag)
+    for (size_t i = 0; i < s.bag.size(); ++i) {
+        const HeldItemSpec& h = s.bag[i];
         if (!item(h.kind, "a bag line")) return false;
+        const ItemKindSpec* k = s.FindItem(h.kind);
+        for (size_t j = 0; j < i; ++j) {
+            const HeldItemSpec& o = s.bag[j];
+            const ItemKindSpec* ok = s.FindItem(o.kind);
+            if (o.room == h.room && h.room != 0 && o.x < h.x + k->width && h.x < o.x + ok->width &&
+                o.y < h.y + k->height && h.y < o.y + ok->height)
+                return Fail(err, "two bag lines' items overlap");
+        }
+    }
     for (const auto& shop : s.shops)
         for (uint32_t g : shop.goods)
             if (!item(g, "a shop")) return false;

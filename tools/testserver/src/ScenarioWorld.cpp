@@ -98,6 +98,8 @@ bool ItemLine(const std::vector<Token>& toks, Scenario& s, std::string& err) {
             if (t.key == "price") return Num(t, 0, 100000000, k.price);
             if (t.key == "stack") return Num(t, 1, 65535, k.stack);
             if (t.key == "strength") return Num(t, 0, 1000, k.strength);
+            if (t.key == "w") return Num(t, 1, 8, k.width);
+            if (t.key == "h") return Num(t, 1, 8, k.height);
             return Fail(err, "unknown item setting '" + t.key + "'");
         }))
         return false;

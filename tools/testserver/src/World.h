@@ -18,6 +18,11 @@
 
 namespace ts {
 
+// The cells an item covers, or a room's.
+struct CellSize {
+    uint8_t width = 1, height = 1;
+};
+
 class World {
 public:
     static constexpr uint32_t kMaxMoney = 2000000000;
@@ -101,7 +106,8 @@ private:
     // WorldItems.cpp: items, money, shops, equipment
     testkit::ItemRecordFields ItemFields(const Held& h) const;
     Message ItemMessage(const Held& h) const;
-    bool FreeCell(uint8_t room, uint8_t& x, uint8_t& y) const;
+    CellSize ItemSize(uint32_t kind) const;
+    bool FreeArea(uint8_t room, uint32_t kind, uint8_t& x, uint8_t& y) const;
     Held* FindHeld(uint32_t serverId);
     Held* HeldAt(uint8_t room, uint8_t x, uint8_t y);
     bool GiveItem(uint32_t kind, uint16_t stack);

@@ -13,11 +13,8 @@ namespace ts {
 
 namespace {
 
-struct RoomSize {
-    uint8_t width, height;
-};
 // Equipment (one cell a part), bag and repository: the rooms the world keeps.
-constexpr RoomSize kRooms[] = {{17, 1}, {5, 7}, {6, 8}};
+constexpr CellSize kRooms[] = {{17, 1}, {5, 7}, {6, 8}};
 constexpr uint8_t kEquipment = 0, kBag = 1;
 
 bool InRoom(uint8_t room, uint8_t x, uint8_t y) {
@@ -66,13 +63,24 @@ World::Held* World::HeldAt(uint8_t room, uint8_t x, uint8_t y) {
     return nullptr;
 }
 
-// The first free cell of a room, row by row as the client searches.
-bool World::FreeCell(uint8_t room, uint8_t& x, uint8_t& y) const {
+CellSize World::ItemSize(uint32_t kind) const {
+    const ItemKindSpec* k = s_.FindItem(kind);
+    return k ? CellSize{k->width, k->height} : CellSize{1, 1};
+}
+
+// The first free area of a room for an item of this kind, column by column
+// and top to bottom in each, as the client searches.
+bool World::FreeArea(uint8_t room, uint32_t kind, uint8_t& x, uint8_t& y) const {
     if (room >= std::size(kRooms)) return false;
-    for (uint8_t row = 0; row < kRooms[room].height; ++row)
-        for (uint8_t col = 0; col < kRooms[room].width; ++col) {
-            const bool taken = std::any_of(held_.begin(), held_.end(),
-                                           [&](const Held& h) { return h.room == room && h.x == col && h.y == row; });
+    const CellSize size = ItemSize(kind), bounds = kRooms[room];
+    if (size.width > bounds.width || size.height > bounds.height) return false;
+    for (uint8_t col = 0; col + size.width <= bounds.width; ++col)
+        for (uint8_t row = 0; row + size.height <= bounds.height; ++row) {
+            const bool taken = std::any_of(held_.begin(), held_.end(), [&](const Held& h) {
+                const CellSize hs = ItemSize(h.kind);
+                return h.room == room && h.x < col + size.width && col < h.x + hs.width && h.y < row + size.height &&
+                       row < h.y + hs.height;
+            });
             if (!taken) {
                 x = col;
                 y = row;
@@ -84,7 +92,7 @@ bool World::FreeCell(uint8_t room, uint8_t& x, uint8_t& y) const {
 
 bool World::GiveItem(uint32_t kind, uint16_t stack) {
     uint8_t x = 0, y = 0;
-    if (!FreeCell(kBag, x, y)) return false;
+    if (!FreeArea(kBag, kind, x, y)) return false;
     held_.push_back(Held{nextItem_++, kind, kBag, x, y, stack});
     out_->push_back(ItemMessage(held_.back()));
     log_("game: item " + Num(held_.back().serverId) + " of kind " + Num(kind) + " goes into the bag at (" + Num(x) +
@@ -117,7 +125,7 @@ void World::OnPickUp(const uint8_t* data, size_t size) {
         return;
     }
     uint8_t x = 0, y = 0;
-    if (!FreeCell(kBag, x, y)) {
+    if (!FreeArea(kBag, g.kind, x, y)) {
         log_("game: pick-up of object " + Num(id) + " refused, the bag is full");
         return;
     }

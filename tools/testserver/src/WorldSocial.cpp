@@ -124,7 +124,7 @@ void World::EndTrade(bool completed) {
         AddMoney(trade_.otherMoney);
         if (trade_.other.serverId) {
             uint8_t x = 0, y = 0;
-            if (FreeCell(1, x, y)) {
+            if (FreeArea(1, trade_.other.kind, x, y)) {
                 held_.push_back(Held{trade_.other.serverId, trade_.other.kind, 1, x, y, 1});
                 out_->push_back(ItemMessage(held_.back()));
             }
