@@ -12,8 +12,11 @@
 #include "core/iCoreShell.h"
 #include "core/IInlineCtrlData.h"
 #include "core/modules/IItemModule.h"
+#include "item/KItemCD.h"
 #include "item/KItemLink.h"
+#include "item/KPlayerItems.h"
 #include "item_world.h"
+#include "map/KSubWorldSet.h"
 
 namespace itemtest {
 namespace {
@@ -327,6 +330,65 @@ TEST_F(ItemText, IconsDrawWithTheirEnhanceLevelOrCount) {
     represent.batches.clear();
     g_Item[index].Paint(10, 20, &kind);
     EXPECT_TRUE(represent.batches.empty());
+}
+
+// The bag's and the shop's cells ask the world to draw an item by its kind
+// and index: the item's own picture, centred in the cell, with its new-item
+// box and cool-down overlay.
+TEST_F(ItemText, ObjectCellsDrawTheItemsPictureCentredWithItsMarks) {
+    LendRepresentShell();
+    KImageInfo info{};
+    info.width = 28;
+    info.height = 56;
+    info.frames = 10;
+    represent.images["sword.spr"] = info;
+    represent.images["\\spr\\effect\\itembox_newitem.spr"] = info;
+    represent.images["\\image\\icon\\other\\cd_36x36.spr"] = info;
+    KItem& sword = Sword(3);
+    sword.m_Width = 1;
+    sword.m_Height = 3;
+    const int32_t cell[7] = {1, 0, 1, 1, 0, 0, -1};
+    const intptr_t record = reinterpret_cast<intptr_t>(cell);
+    struct Case {
+        int kind, x, y, w, h, left, top;
+    };
+    for (const Case& c : {Case{5, 40, 60, 26, 78, 53 - 14, 99 - 28}, Case{12, 0, 0, 26, 78, 13 - 14, 39 - 28},
+                          // No size: around the point, by the item's cells.
+                          Case{5, 100, 100, 0, 0, 87 - 14, 61 - 28}}) {
+        represent.batches.clear();
+        Shell()->DrawObjectIcon(c.kind, sword.GetIndex(), c.x, c.y, c.w, c.h, record);
+        ASSERT_EQ(represent.batches.size(), 1u) << c.kind;
+        const KDrawImage image = represent.batches[0].Record<KDrawImage>(0);
+        EXPECT_STREQ(image.name, "sword.spr");
+        EXPECT_EQ(image.x, c.left) << c.kind << " " << c.w;
+        EXPECT_EQ(image.y, c.top) << c.kind << " " << c.w;
+    }
+    // Other kinds, an index outside the pool or no options draw nothing.
+    represent.batches.clear();
+    Shell()->DrawObjectIcon(2, sword.GetIndex(), 0, 0, 26, 78, record);
+    Shell()->DrawObjectIcon(5, MAX_ITEM_COUNT, 0, 0, 26, 78, record);
+    Shell()->DrawObjectIcon(5, sword.GetIndex(), 0, 0, 26, 78, -1);
+    EXPECT_TRUE(represent.batches.empty());
+
+    // A new item shows its box over the icon; a cooling item its overlay.
+    sword.SetNewMark(1);
+    sword.m_CDType = 3;
+    g_ItemCDTypes.Set(3, 20);
+    g_PlayerItems.CoolDowns().ClearAll();
+    g_PlayerItems.CoolDowns().Start(3);
+    g_SubWorldSet.m_nPulseCount += 5;
+    Shell()->DrawObjectIcon(5, sword.GetIndex(), 40, 60, 26, 78, record);
+    g_SubWorldSet.m_nPulseCount -= 5;
+    g_PlayerItems.CoolDowns().Forget();
+    g_ItemCDTypes.Clear();
+    ASSERT_EQ(represent.batches.size(), 3u);
+    const KDrawImage box = represent.batches[1].Record<KDrawImage>(0);
+    EXPECT_STREQ(box.name, "\\spr\\effect\\itembox_newitem.spr");
+    EXPECT_EQ(box.x, 53 - 16);
+    EXPECT_EQ(box.y, 99 - 16);
+    const KDrawImage overlay = represent.batches[2].Record<KDrawImage>(0);
+    EXPECT_STREQ(overlay.name, "\\image\\icon\\other\\cd_36x36.spr");
+    EXPECT_EQ(overlay.frame, 5 * 10 / 20);
 }
 
 TEST_F(ItemText, TheWindowsQueriesNameAndDescribeItems) {

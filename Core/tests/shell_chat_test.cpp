@@ -214,9 +214,11 @@ TEST_F(ShellIds, PickingCommandsOnCharacters) {
     EXPECT_EQ(shell->AttackNpc(kMe, kBolt), 0);
     EXPECT_EQ(shell->AttackNpc(kAnn, kBolt), 0) << "not an enemy";
     EXPECT_EQ(g_Npc[kMe].m_nAttackTarget, 0);
+    EXPECT_EQ(g_Npc[kMe].m_AI.m_nTargetNpc, 0);
     callback.Clear();
     EXPECT_EQ(shell->AttackNpc(kWolf, kBolt), 1);
     EXPECT_EQ(g_Npc[kMe].m_nAttackTarget, kWolf);
+    EXPECT_EQ(g_Npc[kMe].m_AI.m_nTargetNpc, kWolf) << "the AI walks into range and fights";
     EXPECT_EQ(g_Player[1].m_nSelectedNpc, kWolf);
     EXPECT_EQ(g_Npc[kMe].m_nActiveSkill, kBolt);
     EXPECT_EQ(shell->AttackNpc(300, kBolt), 0);
@@ -229,9 +231,12 @@ TEST_F(ShellIds, PickingCommandsOnCharacters) {
     EXPECT_EQ(g_ScriptCalls, std::vector<std::string>{"OnSelectNpc," + std::to_string(kWolfId)});
     EXPECT_EQ(g_Player[1].m_nSelectedNpc, kAnn);
     EXPECT_EQ(shell->SelectNpc(kMe), 0);
+    EXPECT_EQ(g_Npc[kMe].m_AI.m_nTargetNpc, kWolf) << "a refused select leaves the AI's target";
     EXPECT_EQ(shell->SelectNpc(kAnn), 1);
+    EXPECT_EQ(g_Npc[kMe].m_AI.m_nTargetNpc, kAnn) << "the AI walks to the selected character";
     EXPECT_EQ(shell->SelectNpc(400), 1);
     EXPECT_EQ(g_Player[1].m_nSelectedNpc, 0);
+    EXPECT_EQ(g_Npc[kMe].m_AI.m_nTargetNpc, 0);
 
     g_ScriptCalls.clear();
     EXPECT_EQ(shell->SelectMyself(), 1);

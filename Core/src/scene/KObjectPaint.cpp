@@ -1,15 +1,19 @@
 // Painting one game object by its kind and index at a point: the scene calls
 // it for every moving object of its drawing tree, and the user interface
-// through the shell's object-icon operation.  Characters are drawn here; the
-// other kinds draw once their owners exist.
+// through the shell's object-icon operation (item icons among them).
 #include <algorithm>
 #include <cstdio>
 
 #include "core/CoreGlobals.h"
 #include "core/modules/IMissileModule.h"
 #include "core/modules/IPartnerModule.h"
+#include "item/KBuySell.h"
+#include "item/KItem.h"
+#include "item/KItemCD.h"
+#include "item/KPlayerItems.h"
 #include "npc/KNpc.h"
 #include "npc/KNpcDefs.h"
+#include "npc/KNpcLink.h"
 #include "object/KObj.h"
 #include "player/KPlayer.h"
 #include "scene/KObjectPaint.h"
@@ -24,6 +28,15 @@ constexpr int kKindCharacter = 6;
 constexpr int kKindMissile = 9;
 constexpr int kKindPartnerSlot = 13;
 constexpr int kKindAfterimage = 8;     // (slot << 16) + 8
+constexpr int kKindItem = 5;
+constexpr int kKindGoods = 11;         // goods id of the open shop
+constexpr int kKindItemOther = 12;
+constexpr int kItemCellPixels = 26;
+constexpr uint32_t kNewMarkTime = 91;
+constexpr int kOverlayOffset = 16;
+
+// The windows hand the item's drawing options as seven int32 words.
+static_assert(sizeof(KItemPaintOptions) == 7 * sizeof(int32_t));
 
 void PaintCharacter(int index, int x, int y, int flags) {
     KNpc* npc = g_GetNpc(index);
@@ -74,11 +87,38 @@ void PaintGroundObject(int index, int x, int y, int flags) {
     }
 }
 
+// The item's icon centred in the cell (or, for a size of 0, around (x, y)),
+// its new-item box and its cool-down overlay.
+void PaintItem(int index, int x, int y, int width, int height, intptr_t param) {
+    if (index <= 0 || index >= MAX_ITEM_COUNT) return;
+    KItem& item = g_Item[index];
+    if (param == 0 || param == -1) return;
+    const auto* options = reinterpret_cast<const KItemPaintOptions*>(param);
+    if (width == 0 && height == 0) {
+        width = -kItemCellPixels * item.m_Width;
+        height = -kItemCellPixels * item.m_Height;
+    }
+    const int cx = x + width / 2, cy = y + height / 2;
+    item.Paint(cx, cy, options);
+    if (options->Centred && item.m_NewMark) {
+        if (g_NpcLink().GetFrame() - item.m_NewMarkStamp < kNewMarkTime)
+            g_PaintAnimatedSprite(cx - kOverlayOffset, cy - kOverlayOffset, "\\spr\\effect\\itembox_newitem.spr");
+        else
+            item.SetNewMark(0);
+    }
+    if (options->Reserved) {
+        const int elapsed = g_PlayerItems.CoolDowns().GetElapsed(item.m_CDType);
+        if (elapsed >= 0) {
+            const int total = g_ItemCDTypes.GetTime(item.m_CDType);
+            g_PaintCoolDown(cx - kOverlayOffset, cy - kOverlayOffset, total - elapsed, total,
+                            "\\image\\icon\\other\\cd_36x36.spr", "\\image\\icon\\other\\cd_flash.spr");
+        }
+    }
+}
+
 }  // namespace
 
 void g_PaintObject(int kind, int index, int x, int y, int width, int height, intptr_t flags) {
-    (void)width;
-    (void)height;
     if (!g_pRepresentShell) return;
     if (kind == kKindGroundObject) {
         if (index != 0) PaintGroundObject(index, x, y, static_cast<int>(flags));
@@ -86,6 +126,14 @@ void g_PaintObject(int kind, int index, int x, int y, int width, int height, int
     }
     if (kind == kKindCharacter) {
         if (index > 0) PaintCharacter(index, x, y, static_cast<int>(flags));
+        return;
+    }
+    if (kind == kKindItem || kind == kKindItemOther) {
+        PaintItem(index, x, y, width, height, flags);
+        return;
+    }
+    if (kind == kKindGoods) {
+        PaintItem(g_BuySell.GetGoodsItem(index), x, y, width, height, flags);
         return;
     }
     if (kind == kKindMissile) {
