@@ -1,5 +1,5 @@
-// The shell's fight values, display switches, object tips and state lists
-// against the prepared world.
+// The shell's fight values, display switches, object tips, state lists and
+// the skill and state icons of the windows' cells against the prepared world.
 #include "core/CoreStatusRecords.h"
 #include "shell_world.h"
 
@@ -194,6 +194,98 @@ TEST_F(ShellIds, StateListsSplitKeptStatesFromTheRestAndNeedAnIcon) {
     const KUiObjectDesc object{UOD_CLIENT_STATE, (kBolt << 16) | 1, 0, 0, 1, 1, 0};
     EXPECT_EQ(Shell()->QueryData(QRY_OBJECT_TIP, P(&object), P(tip.get())), 0);
     EXPECT_NE(std::string(tip->Tip).find("Bolted"), std::string::npos) << tip->Tip;
+    g_NpcResList.m_StateEffects.Clear();
+}
+
+// The skill bars, the skill window and the state bars ask the world to draw
+// a skill or a state of the client character by its kind and key.
+TEST_F(ShellIds, SkillAndStateCellsDrawTheirIconsWithCoolDownAndPause) {
+    LendRepresentShell();
+    link.represent = &represent;
+    KImageInfo info{};
+    info.width = info.height = 32;
+    info.frames = 10;
+    for (const char* name : {"bolt_icon.spr", "bolt.spr", "\\image\\icon\\other\\cd_36x36.spr"})
+        represent.images[name] = info;
+
+    // A skill: its icon at the cell's corner, then the frames left of its
+    // cool-down (5 of 20 gone: frame 5 * 10 / 20); none once it can be cast.
+    link.frame = 100;
+    List(kMe).SetNextCastTime(kBolt, 100, 20);
+    struct Case {
+        int kind;
+        uint32_t frame;
+        size_t batches;
+    };
+    for (const Case& c : {Case{UOD_SKILL, 105, 2}, Case{UOD_SKILL_10004, 105, 2}, Case{UOD_SKILL_20004, 105, 2},
+                          Case{UOD_SHORTCUT_SKILL, 105, 2}, Case{UOD_SKILL, 121, 1}, Case{UOD_SKILL, 100, 1}}) {
+        represent.Clear();
+        link.frame = c.frame;
+        Shell()->DrawObjectIcon(c.kind, kBolt, 40, 60, 32, 32, 0);
+        ASSERT_EQ(represent.batches.size(), c.batches) << c.kind << " " << c.frame;
+        const KDrawImage icon = represent.batches[0].Record<KDrawImage>(0);
+        EXPECT_STREQ(icon.name, "bolt_icon.spr");
+        EXPECT_EQ(icon.x, 40);
+        EXPECT_EQ(icon.y, 60);
+        if (c.batches < 2) continue;
+        const KDrawImage overlay = represent.batches[1].Record<KDrawImage>(0);
+        EXPECT_STREQ(overlay.name, "\\image\\icon\\other\\cd_36x36.spr");
+        EXPECT_EQ(overlay.x, 40);
+        EXPECT_EQ(overlay.frame, 5 * 10 / 20);
+    }
+    link.frame = 105;
+    represent.Clear();
+    Shell()->DrawObjectIcon(UOD_SKILL, 99, 40, 60, 32, 32, 0);          // unknown skill
+    Shell()->DrawObjectIcon(UOD_SKILL, kAura, 40, 60, 32, 32, 0);       // no icon, not cooling
+    Shell()->DrawObjectIcon(0x50004, kBolt, 40, 60, 32, 32, 0);         // not a skill kind
+    EXPECT_TRUE(represent.batches.empty());
+
+    // A state: the icon of its state effect; paused, shaded with the word.
+    Folder().Write("\\settings\\fightskill\\stateeffect.txt",
+                   "Id\tPosType\tIconFile\tBuff\tTip\n1\t\tbolt.spr\t4\tBolted\n2\t\t\t1\tPlain\n");
+    {
+        KHeldTab table(g_OpenTabFile("\\settings\\fightskill\\stateeffect.txt"));
+        ASSERT_EQ(g_NpcResList.m_StateEffects.Load(table.Get()), 1);
+    }
+    KNpc& me = g_Npc[kMe];
+    KStateNode& bolted = me.m_SkillStates[kBolt];
+    bolted.skillId = kBolt;
+    bolted.effectId = 1;
+    me.m_SkillStates[kAura].effectId = 2;
+    me.m_StateEffects[1] = KStateEffectNode{1, 0, -1, 0, 1};
+    const int boltKey = (kBolt << 16) | 1, skillLessKey = static_cast<int>(0xFFFF0001u);
+    for (int paused : {0, 1}) {
+        bolted.paused = paused;
+        for (int key : {boltKey, skillLessKey}) {
+            const bool shaded = key == skillLessKey || paused;
+            represent.Clear();
+            Shell()->DrawObjectIcon(UOD_CLIENT_STATE, key, 10, 20, 32, 32, 0);
+            ASSERT_EQ(represent.batches.size(), shaded ? 2u : 1u) << key << " " << paused;
+            const KDrawImage icon = represent.batches[0].Record<KDrawImage>(0);
+            EXPECT_STREQ(icon.name, "bolt.spr");
+            EXPECT_EQ(icon.x, 10);
+            EXPECT_EQ(icon.y, 20);
+            if (!shaded) {
+                EXPECT_TRUE(represent.calls.empty());
+                continue;
+            }
+            const KDrawAlphaRect shade = represent.batches[1].Record<KDrawAlphaRect>(0);
+            EXPECT_EQ(shade.x2, 42);
+            EXPECT_EQ(shade.y2, 52);
+            EXPECT_EQ(shade.color.a, 0x0F);
+            ASSERT_EQ(represent.calls.size(), 1u);
+            EXPECT_EQ(represent.calls[0].op, "DrawPlainText");
+            EXPECT_EQ(represent.calls[0].text, "D\xF5ng");
+            EXPECT_EQ(represent.calls[0].args[2], 13);
+            EXPECT_EQ(represent.calls[0].args[3], 28);
+        }
+    }
+    // Another effect in the key, a state whose effect has no icon, no such
+    // state: nothing.
+    represent.Clear();
+    for (int key : {(kBolt << 16) | 2, (kAura << 16) | 2, (kFire << 16) | 1, static_cast<int>(0xFFFF0002u)})
+        Shell()->DrawObjectIcon(UOD_CLIENT_STATE, key, 10, 20, 32, 32, 0);
+    EXPECT_TRUE(represent.batches.empty());
     g_NpcResList.m_StateEffects.Clear();
 }
 

@@ -67,7 +67,7 @@ protected:
         SkillWorld::SetUp();
         g_ScriptCalls.clear();
         Table t;
-        skilltest::SkillRow(t, kBolt, "Bolt", {{"SkillType", "0"}, {"StartPosition", "1"}});
+        skilltest::SkillRow(t, kBolt, "Bolt", {{"SkillType", "0"}, {"StartPosition", "1"}, {"SkillIcon", "bolt_icon.spr"}});
         skilltest::SkillRow(t, kAura, "Aura", {{"SkillType", "2"}, {"LRSkill", "2"}, {"IsAura", "1"}});
         skilltest::SkillRow(t, kLeftOnly, "Left", {{"SkillType", "0"}, {"LRSkill", "1"}});
         skilltest::SkillRow(t, kFire, "Fire", {{"IsDamage", "1"}, {"LvlSetting1", "firedamage_v"}, {"LvlData1", "10,3,20"}});

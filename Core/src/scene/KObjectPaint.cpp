@@ -1,6 +1,7 @@
 // Painting one game object by its kind and index at a point: the scene calls
 // it for every moving object of its drawing tree, and the user interface
-// through the shell's object-icon operation (item icons among them).
+// through the shell's object-icon operation (item, skill and state icons
+// among them).
 #include <algorithm>
 #include <cstdio>
 
@@ -14,10 +15,14 @@
 #include "npc/KNpc.h"
 #include "npc/KNpcDefs.h"
 #include "npc/KNpcLink.h"
+#include "npc/KNpcResList.h"
 #include "object/KObj.h"
 #include "player/KPlayer.h"
 #include "scene/KObjectPaint.h"
 #include "scene/KScenePlaceC.h"
+#include "skill/KFightSkillManager.h"
+#include "skill/KNpcSkillList.h"
+#include "skill/KSkillText.h"
 
 namespace {
 
@@ -34,6 +39,14 @@ constexpr int kKindItemOther = 12;
 constexpr int kItemCellPixels = 26;
 constexpr uint32_t kNewMarkTime = 91;
 constexpr int kOverlayOffset = 16;
+constexpr int kKindSkill = 4;          // also (1 << 16), (2 << 16) and (4 << 16) + 4
+constexpr int kKindState = 0x30004;    // (skill id << 16) + state effect of the client player
+constexpr uint32_t kSkillLessKey = 0xFFFF0000u;
+constexpr int kStateIconPixels = 32;
+constexpr uint32_t kPausedOverlay = 0x0F000000u;
+constexpr const char* kPausedText = "D\xF5ng";
+constexpr const char* kCoolDownSprite = "\\image\\icon\\other\\cd_36x36.spr";
+constexpr const char* kCoolDownFlash = "\\image\\icon\\other\\cd_flash.spr";
 
 // The windows hand the item's drawing options as seven int32 words.
 static_assert(sizeof(KItemPaintOptions) == 7 * sizeof(int32_t));
@@ -110,10 +123,70 @@ void PaintItem(int index, int x, int y, int width, int height, intptr_t param) {
         const int elapsed = g_PlayerItems.CoolDowns().GetElapsed(item.m_CDType);
         if (elapsed >= 0) {
             const int total = g_ItemCDTypes.GetTime(item.m_CDType);
-            g_PaintCoolDown(cx - kOverlayOffset, cy - kOverlayOffset, total - elapsed, total,
-                            "\\image\\icon\\other\\cd_36x36.spr", "\\image\\icon\\other\\cd_flash.spr");
+            g_PaintCoolDown(cx - kOverlayOffset, cy - kOverlayOffset, total - elapsed, total, kCoolDownSprite,
+                            kCoolDownFlash);
         }
     }
+}
+
+bool IsSkillKind(int kind) {
+    return kind == kKindSkill || kind == (1 << 16) + kKindSkill || kind == (2 << 16) + kKindSkill ||
+           kind == (4 << 16) + kKindSkill;
+}
+
+// A skill of the client character: its icon (dimmed while unlearnt) and the
+// frames left before it can be cast again.
+void PaintSkill(int skillId, int x, int y, intptr_t flags) {
+    const int me = g_Player[1].m_nIndex;
+    const KNpc* npc = g_GetNpc(me);
+    if (!npc || !g_GetFightSkill(skillId, 1)) return;
+    const KNpcSkillList& list = g_NpcSkillList(me);
+    const int level = list.GetCurrentLevel(skillId);
+    g_DrawSkillIcon(skillId, x, y, level == 0 ? 1 : 0, static_cast<int>(flags));
+    if (npc->m_nSubWorld < 0) return;
+    const int64_t left = int64_t(list.GetNextCastTime(skillId)) - int64_t(g_NpcLink().GetFrame());
+    g_PaintCoolDown(x, y, g_SaturateInt(left), list.GetCastWait(skillId), kCoolDownSprite, kCoolDownFlash);
+}
+
+// A state on the client character by its key: the icon of its state effect,
+// shaded with the paused word over it while the state is paused.
+void PaintState(uint32_t key, int x, int y) {
+    const KNpc* npc = g_GetNpc(g_Player[1].m_nIndex);
+    if (!npc) return;
+    int effectId = 0, paused = 0;
+    if ((key & kSkillLessKey) == kSkillLessKey) {
+        const auto it = npc->m_StateEffects.find(static_cast<int>(key & 0xFFFF));
+        if (it == npc->m_StateEffects.end()) return;
+        effectId = it->second.effectId;
+        paused = it->second.paused;
+    } else {
+        const KStateNode* state = g_Player[1].FindStateNode(key);
+        if (!state) return;
+        effectId = state->effectId & 0xFFFF;
+        paused = state->paused;
+    }
+    const KStateEffect* effect = g_NpcResList.m_StateEffects.GetEffect(effectId);
+    if (!effect || !effect->iconFile[0]) return;
+    KDrawImage image{};
+    image.x = x;
+    image.y = y;
+    image.z = REPRESENT_SCREEN_Z;
+    image.alpha = 255;
+    image.type = IMAGE_TYPE_SPRITE;
+    image.pos = -1;
+    std::snprintf(image.name, sizeof image.name, "%s", effect->iconFile);
+    g_pRepresentShell->DrawBatch(1, &image, DRAW_KIND_IMAGES, 1);
+    if (!paused) return;
+    KDrawAlphaRect shade{};
+    shade.x1 = x;
+    shade.y1 = y;
+    shade.z1 = shade.z2 = REPRESENT_SCREEN_Z;
+    shade.x2 = x + kStateIconPixels;
+    shade.y2 = y + kStateIconPixels;
+    shade.color = {static_cast<uint8_t>(kPausedOverlay), static_cast<uint8_t>(kPausedOverlay >> 8),
+                   static_cast<uint8_t>(kPausedOverlay >> 16), static_cast<uint8_t>(kPausedOverlay >> 24)};
+    g_pRepresentShell->DrawBatch(1, &shade, DRAW_KIND_ALPHA_RECTS, 1);
+    g_pRepresentShell->DrawPlainText(12, kPausedText, -1, x + 3, y + 8, 0xFFFFFFFFu, 0, REPRESENT_SCREEN_Z, 0);
 }
 
 }  // namespace
@@ -130,6 +203,14 @@ void g_PaintObject(int kind, int index, int x, int y, int width, int height, int
     }
     if (kind == kKindItem || kind == kKindItemOther) {
         PaintItem(index, x, y, width, height, flags);
+        return;
+    }
+    if (IsSkillKind(kind)) {
+        PaintSkill(index, x, y, flags);
+        return;
+    }
+    if (kind == kKindState) {
+        PaintState(static_cast<uint32_t>(index), x, y);
         return;
     }
     if (kind == kKindGoods) {
@@ -205,7 +286,7 @@ void g_PaintCoolDown(int x, int y, int value, int total, const char* sprite, con
     }
     KImageInfo flash{};
     if (!g_pRepresentShell->GetImageInfo(flashSprite, &flash, IMAGE_TYPE_SPRITE)) return;
-    if (int64_t{-value} < flash.frames) DrawSpriteFrame(x, y, flashSprite, -value);
+    if (-int64_t{value} < flash.frames) DrawSpriteFrame(x, y, flashSprite, -value);
 }
 
 void g_PaintAnimatedSprite(int x, int y, const char* sprite) {
