@@ -129,13 +129,26 @@ void PaintItem(int index, int x, int y, int width, int height, intptr_t param) {
     }
 }
 
+void DrawSpriteFrame(int x, int y, const char* sprite, int frame) {
+    KDrawImage d{};
+    d.x = x;
+    d.y = y;
+    d.z = REPRESENT_SCREEN_Z;
+    d.alpha = 255;
+    d.type = IMAGE_TYPE_SPRITE;
+    d.pos = -1;
+    std::snprintf(d.name, sizeof d.name, "%s", sprite);
+    d.frame = static_cast<int16_t>(frame);
+    g_pRepresentShell->DrawBatch(1, &d, DRAW_KIND_IMAGES, 1);
+}
+
 bool IsSkillKind(int kind) {
     return kind == kKindSkill || kind == (1 << 16) + kKindSkill || kind == (2 << 16) + kKindSkill ||
            kind == (4 << 16) + kKindSkill;
 }
 
-// A skill of the client character: its icon (dimmed while unlearnt) and the
-// frames left before it can be cast again.
+// A skill of the client character: its icon (shaded while it cannot be used)
+// and the frames left before it can be cast again.
 void PaintSkill(int skillId, int x, int y, intptr_t flags) {
     const int me = g_Player[1].m_nIndex;
     const KNpc* npc = g_GetNpc(me);
@@ -167,15 +180,7 @@ void PaintState(uint32_t key, int x, int y) {
     }
     const KStateEffect* effect = g_NpcResList.m_StateEffects.GetEffect(effectId);
     if (!effect || !effect->iconFile[0]) return;
-    KDrawImage image{};
-    image.x = x;
-    image.y = y;
-    image.z = REPRESENT_SCREEN_Z;
-    image.alpha = 255;
-    image.type = IMAGE_TYPE_SPRITE;
-    image.pos = -1;
-    std::snprintf(image.name, sizeof image.name, "%s", effect->iconFile);
-    g_pRepresentShell->DrawBatch(1, &image, DRAW_KIND_IMAGES, 1);
+    DrawSpriteFrame(x, y, effect->iconFile, 0);
     if (!paused) return;
     KDrawAlphaRect shade{};
     shade.x1 = x;
@@ -251,23 +256,6 @@ bool g_GetLightPlace(int type, int index, int* x, int* y, int* height) {
     return true;
 }
 
-
-namespace {
-
-void DrawSpriteFrame(int x, int y, const char* sprite, int frame) {
-    KDrawImage d{};
-    d.x = x;
-    d.y = y;
-    d.z = REPRESENT_SCREEN_Z;
-    d.alpha = 255;
-    d.type = IMAGE_TYPE_SPRITE;
-    d.pos = -1;
-    std::snprintf(d.name, sizeof d.name, "%s", sprite);
-    d.frame = static_cast<int16_t>(frame);
-    g_pRepresentShell->DrawBatch(1, &d, DRAW_KIND_IMAGES, 1);
-}
-
-}  // namespace
 
 void g_PaintCoolDown(int x, int y, int value, int total, const char* sprite, const char* flashSprite) {
     if (!g_pRepresentShell || total <= 0 || value == total) return;
