@@ -322,7 +322,7 @@ TEST_F(World, PickedUpItemsTakeFreeAreasOfTheirSize) {
         Say(Std(0x58, {0, object}));
         ASSERT_EQ(Ids(), (std::vector<uint8_t>{0x55, 0x6C}));
         ASSERT_EQ(out[1][3], 1);  // the bag
-        const Area blade{out[1][5], out[1][4], 1, 2};  // {room, y, x}
+        const Area blade{out[1][5], out[1][4], 1, 2};  // the record goes to room, y, x
         EXPECT_LE(blade.x + blade.w, 5);
         EXPECT_LE(blade.y + blade.h, 7);
         for (const Area& a : taken)

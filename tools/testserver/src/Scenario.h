@@ -105,6 +105,11 @@ struct ItemKindSpec {
     uint8_t width = 1, height = 1;  // the cells it covers in the bag
 };
 
+// Whether two items of these kinds overlap at these top-left cells.
+inline bool ItemsOverlap(const ItemKindSpec& a, int ax, int ay, const ItemKindSpec& b, int bx, int by) {
+    return ax < bx + b.width && bx < ax + a.width && ay < by + b.height && by < ay + a.height;
+}
+
 struct HeldItemSpec {
     uint32_t kind = 0;
     uint8_t room = 1, x = 0, y = 0;

@@ -148,8 +148,7 @@ bool CheckReferences(const Scenario& s, std::string& err) {
         for (size_t j = 0; j < i; ++j) {
             const HeldItemSpec& o = s.bag[j];
             const ItemKindSpec* ok = s.FindItem(o.kind);
-            if (o.room == h.room && h.room != 0 && o.x < h.x + k->width && h.x < o.x + ok->width &&
-                o.y < h.y + k->height && h.y < o.y + ok->height)
+            if (o.room == h.room && h.room != 0 && ItemsOverlap(*k, h.x, h.y, *ok, o.x, o.y))
                 return Fail(err, "two bag lines' items overlap");
         }
     }

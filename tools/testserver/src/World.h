@@ -18,11 +18,6 @@
 
 namespace ts {
 
-// The cells an item covers, or a room's.
-struct CellSize {
-    uint8_t width = 1, height = 1;
-};
-
 class World {
 public:
     static constexpr uint32_t kMaxMoney = 2000000000;
@@ -106,7 +101,7 @@ private:
     // WorldItems.cpp: items, money, shops, equipment
     testkit::ItemRecordFields ItemFields(const Held& h) const;
     Message ItemMessage(const Held& h) const;
-    CellSize ItemSize(uint32_t kind) const;
+    const ItemKindSpec& KindOf(uint32_t kind) const;
     bool FreeArea(uint8_t room, uint32_t kind, uint8_t& x, uint8_t& y) const;
     Held* FindHeld(uint32_t serverId);
     Held* HeldAt(uint8_t room, uint8_t x, uint8_t y);

@@ -13,8 +13,11 @@ namespace ts {
 
 namespace {
 
+struct RoomSize {
+    uint8_t width, height;
+};
 // Equipment (one cell a part), bag and repository: the rooms the world keeps.
-constexpr CellSize kRooms[] = {{17, 1}, {5, 7}, {6, 8}};
+constexpr RoomSize kRooms[] = {{17, 1}, {5, 7}, {6, 8}};
 constexpr uint8_t kEquipment = 0, kBag = 1;
 
 bool InRoom(uint8_t room, uint8_t x, uint8_t y) {
@@ -63,27 +66,27 @@ World::Held* World::HeldAt(uint8_t room, uint8_t x, uint8_t y) {
     return nullptr;
 }
 
-CellSize World::ItemSize(uint32_t kind) const {
+// The kind of an item, 1 x 1 when unknown.
+const ItemKindSpec& World::KindOf(uint32_t kind) const {
+    static const ItemKindSpec kPlain;
     const ItemKindSpec* k = s_.FindItem(kind);
-    return k ? CellSize{k->width, k->height} : CellSize{1, 1};
+    return k ? *k : kPlain;
 }
 
 // The first free area of a room for an item of this kind, column by column
 // and top to bottom in each, as the client searches.
 bool World::FreeArea(uint8_t room, uint32_t kind, uint8_t& x, uint8_t& y) const {
     if (room >= std::size(kRooms)) return false;
-    const CellSize size = ItemSize(kind), bounds = kRooms[room];
-    if (size.width > bounds.width || size.height > bounds.height) return false;
-    for (uint8_t col = 0; col + size.width <= bounds.width; ++col)
-        for (uint8_t row = 0; row + size.height <= bounds.height; ++row) {
+    const ItemKindSpec& k = KindOf(kind);
+    const RoomSize bounds = kRooms[room];
+    for (int col = 0; col + k.width <= bounds.width; ++col)
+        for (int row = 0; row + k.height <= bounds.height; ++row) {
             const bool taken = std::any_of(held_.begin(), held_.end(), [&](const Held& h) {
-                const CellSize hs = ItemSize(h.kind);
-                return h.room == room && h.x < col + size.width && col < h.x + hs.width && h.y < row + size.height &&
-                       row < h.y + hs.height;
+                return h.room == room && ItemsOverlap(k, col, row, KindOf(h.kind), h.x, h.y);
             });
             if (!taken) {
-                x = col;
-                y = row;
+                x = uint8_t(col);
+                y = uint8_t(row);
                 return true;
             }
         }
