@@ -9,6 +9,7 @@
 #include "npc/KNpcGridLink.h"
 #include "npc/KNpcRes.h"
 #include "npc/KNpcResList.h"
+#include "player/KPlayer.h"
 #include "scene/KObjectPaint.h"
 #include "skill_test_tables.h"
 #include "support/WorldFixture.h"
@@ -472,6 +473,7 @@ TEST_F(NpcRes, TheTickHandsTheDoingToTheResource) {
     n.m_nWalkFrames = 8;
     ASSERT_EQ(n.SetPosition(600, 700), 1);
     link.client = 3;
+    g_Player[1].m_wCapacity = 100;  // the client character carries less than it may, so it walks
     n.DoStand();
     link.Tick();
     EXPECT_EQ(n.m_Res.GetAction(), act_stand);

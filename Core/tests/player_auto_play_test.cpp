@@ -323,6 +323,7 @@ TEST_F(AutoPlayTest, APetCalledOutStandsBesideItsOwnerAndRunsAfterHim) {
 TEST_F(AutoPlayTest, ATargetThatCannotBeHurtIsLeftOrSteppedAwayFrom) {
     ai().SetEnabled(1);
     ai().stayNearAnchor = 0;
+    g_Player[1].m_nRunMode = 0;  // the steps follow the run mode: walking here
     const auto giveUp = [&](int wolf) {
         Me().m_AI.m_nTargetNpc = wolf;
         for (int i = 0; i < 17; ++i) ai().CheckTarget(wolf);  // the next check fails

@@ -16,6 +16,7 @@
 #include "core/modules/IObjectModule.h"
 #include "core/modules/IPlayerModule.h"
 #include "item/KPlayerItems.h"
+#include "npc/KNpc.h"
 #include "npc/KNpcSet.h"
 #include "player/KPlayer.h"
 #include "player/KPlayerDialog.h"
@@ -224,6 +225,36 @@ TEST_F(PlayerObject, TheCharactersAiReachesThePlayer) {
     ASSERT_EQ(net.sent.size(), 1u);
     EXPECT_EQ(net.sent[0], With(Header(0x58), {0, 0, 0, 0, 0x08, 0x07, 0, 0}));
     EXPECT_EQ(g_Player[1].m_nTargetObject, 0);
+}
+
+// The client character's movement reads the player's run mode and carried
+// weight through the player module.
+TEST_F(PlayerObject, TheCharactersMovementReadsRunModeAndWeight) {
+    Bind();
+    KNpc& me = g_Npc[g_nClientPlayerNpc];
+    for (const int run : {0, 1}) {
+        g_Player[1].m_nRunMode = run;
+        EXPECT_EQ(g_Modules.player->IsRunMode(me), run);
+        net.sent.clear();
+        me.MoveTo(100, 200, 0);
+        ASSERT_EQ(net.sent.size(), 1u) << "run mode " << run;
+        EXPECT_EQ(net.sent[0][0], run ? 0x4C : 0x4B) << "run mode " << run;
+    }
+
+    // Carried weight against the capacity of the current-player sync (300):
+    // at the limit and above it the character stays where it is.
+    struct Case {
+        uint32_t carried;
+        int overloaded;
+    };
+    for (const Case c : {Case{0, 0}, Case{299, 0}, Case{300, 1}, Case{0x10000, 1}}) {
+        g_PlayerItems.SetServerWord(c.carried);
+        EXPECT_EQ(g_Modules.player->IsOverloaded(me), c.overloaded) << c.carried;
+        me.m_nDestX = me.m_nDestY = 0;
+        me.WalkTo(640, 480, 0);
+        EXPECT_EQ(me.m_nDestX, c.overloaded ? 0 : 640) << c.carried;
+    }
+    g_PlayerItems.SetServerWord(0);
 }
 
 TEST_F(PlayerObject, NothingIsSentWithoutAConnection) {

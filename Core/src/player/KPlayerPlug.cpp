@@ -5,6 +5,7 @@
 #include "core/WorldReset.h"
 #include "core/modules/IItemModule.h"
 #include "core/modules/IPlayerModule.h"
+#include "item/KPlayerItems.h"
 #include "npc/KNpc.h"
 #include "player/KFactionSetting.h"
 #include "player/KPlayer.h"
@@ -42,6 +43,10 @@ public:
         g_Modules.items->ResetPlayer();
     }
     int InActionDelay(KNpc&) override { return g_Player[1].IsInActionDelay(); }
+    int IsRunMode(KNpc&) override { return g_Player[1].m_nRunMode ? 1 : 0; }
+    // The carried weight is the item list's word the server keeps current;
+    // at the carrying capacity the character may no longer move.
+    int IsOverloaded(KNpc&) override { return g_PlayerItems.GetServerWord() >= g_Player[1].m_wCapacity ? 1 : 0; }
     // What the client character's AI asks of the player.
     void SetSelectedNpc(int npc) override { g_Player[1].SetSelectedNpc(npc); }
     void RequestInteract(int npc) override { g_Player[1].RequestInteract(npc); }
