@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "npc/KNpc.h"
@@ -43,9 +44,13 @@ class TestChat final : public IChatModule {
 public:
     void SendChannelText(int channel, const char* sender, const char* text, int length) override {
         EXPECT_EQ(channel, -1);
-        EXPECT_STREQ(sender, "Hệ thống");
+        // "Hệ thống" and "Hành trang quá nặng không thể di chuyển." in the game's
+        // TCVN3 bytes: the 40 bytes the length names are the whole text.
+        EXPECT_STREQ(sender, "H\xD6" " th\xE8" "ng");
         EXPECT_EQ(length, 40);
-        EXPECT_NE(text, nullptr);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(std::string(text, static_cast<size_t>(length)),
+                  "H\xB5" "nh trang qu\xB8" " n\xC6" "ng kh\xAB" "ng th\xD3" " di chuy\xD3" "n.");
         ++told;
     }
     int told = 0;

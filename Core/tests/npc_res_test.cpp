@@ -395,7 +395,7 @@ TEST_F(NpcRes, EffectsSignsAndAfterimages) {
     n.m_Res.Draw(a);
     const auto texts = represent.CallsOf("DrawRichText");
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0].text, "[Chiêu mộ: abcdefghijklmnopqrst]");
+    EXPECT_EQ(texts[0].text, "[Chi\xAA" "u m\xE9" ": abcdefghijklmnopqrst]");  // "[Chiêu mộ: ...]" in TCVN3
     EXPECT_EQ(n.m_Res.SetMenuStateAndText(8, "x", 1), 0);
 
     // Afterimages fade by 25 every period and leave the scene after 11 steps.

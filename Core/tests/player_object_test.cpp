@@ -266,7 +266,8 @@ TEST_F(PlayerObject, NothingIsSentWithoutAConnection) {
 }
 
 TEST_F(PlayerObject, ProtectionLockAcceptsOnlyTheRightCodes) {
-    const std::string wrong = "Mật mã bảo vệ không chính xác!";
+    // "Mật mã bảo vệ không chính xác!" in the game's TCVN3 bytes.
+    const std::string wrong = "M\xCB" "t m\xB7" " b\xB6" "o v\xD6" " kh\xAB" "ng ch\xDD" "nh x\xB8" "c!";
     struct Case {
         int state, code, op, a, b;
         bool sent;

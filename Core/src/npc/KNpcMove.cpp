@@ -14,6 +14,9 @@ namespace {
 
 constexpr int FINE_W = NPC_CELL_WIDTH * 1024;
 constexpr int FINE_H = NPC_CELL_HEIGHT * 1024;
+constexpr const char* kSystemSender = "H\xD6" " th\xE8" "ng";  // "Hệ thống"
+// "Hành trang quá nặng không thể di chuyển."
+constexpr const char* kTooHeavy = "H\xB5" "nh trang qu\xB8" " n\xC6" "ng kh\xAB" "ng th\xD3" " di chuy\xD3" "n.";
 
 int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-int64_t(a) + b - 1) / b); }
 
@@ -348,7 +351,7 @@ int KNpc::NextWayPoint(int* x, int* y) {
 void KNpc::WalkTo(int x, int y, int append) {
     if (!append) ClearWayPoints();
     if (IsClientPlayer() && g_Modules.player->IsOverloaded(*this)) {
-        g_Modules.chat->SendChannelText(-1, "Hệ thống", "Hành trang quá nặng không thể di chuyển.", 40);
+        g_Modules.chat->SendChannelText(-1, kSystemSender, kTooHeavy, 40);
         return;
     }
     if (append && m_nDoing == do_walk) {
@@ -363,7 +366,7 @@ void KNpc::WalkTo(int x, int y, int append) {
 void KNpc::RunTo(int x, int y, int append) {
     if (!append) ClearWayPoints();
     if (IsClientPlayer() && g_Modules.player->IsOverloaded(*this)) {
-        g_Modules.chat->SendChannelText(-1, "Hệ thống", "Hành trang quá nặng không thể di chuyển.", 40);
+        g_Modules.chat->SendChannelText(-1, kSystemSender, kTooHeavy, 40);
         return;
     }
     if (append && m_nDoing == do_run) {

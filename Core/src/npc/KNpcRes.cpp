@@ -509,7 +509,7 @@ void KNpcRes::DrawSign(int x, int y, int head) {
         char cut[21];
         std::memcpy(cut, m_szSignText, 20);
         cut[20] = 0;
-        std::snprintf(text, sizeof(text), "[Chiêu mộ: %s]", cut);
+        std::snprintf(text, sizeof(text), "[Chi\xAA" "u m\xE9" ": %s]", cut);  // "[Chiêu mộ: %s]"
     } else {
         std::memcpy(text, m_szSignText, 32);
         text[32] = 0;

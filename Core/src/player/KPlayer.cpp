@@ -27,7 +27,8 @@ int g_PlayerSeconds() { return static_cast<int>(g_GetTickCount() / 1000); }
 namespace {
 constexpr int kResistanceCap = 75;
 constexpr int kResistances = 6;
-constexpr const char* kWrongLockCode = "Mật mã bảo vệ không chính xác!";
+constexpr const char* kWrongLockCode =  // "Mật mã bảo vệ không chính xác!"
+    "M\xCB" "t m\xB7" " b\xB6" "o v\xD6" " kh\xAB" "ng ch\xDD" "nh x\xB8" "c!";
 }  // namespace
 
 KPlayer::KPlayer() : m_cFaction(this), m_cTask(this), m_cPK(this), m_cTitle(this) { Reset(); }
