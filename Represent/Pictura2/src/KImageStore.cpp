@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "PaletteMath.h"
 #include "engine/KDirectDraw.h"
@@ -58,7 +59,7 @@ int KImageStore::Search(uint32_t id, int hint) const {
     int probe = hint;
     bool first = true;
     while (lo <= hi) {
-        const uint32_t v = entries_[static_cast<size_t>(probe)].id;
+        const uint32_t v = ids_[static_cast<size_t>(probe)];
         if (v == id) return probe;
         if (v < id)
             lo = probe + 1;
@@ -79,11 +80,23 @@ bool KImageStore::Grow() {
     const int want = std::min(capacity_ + kGrowStep, kMaxEntries);
     try {
         entries_.reserve(static_cast<size_t>(want));
+        ids_.reserve(static_cast<size_t>(want));
     } catch (...) {
         return false;
     }
     capacity_ = want;
     return true;
+}
+
+// Both arrays have room for capacity_ entries (Grow), so these do not throw.
+void KImageStore::InsertEntry(int at, Entry&& e) {
+    ids_.insert(ids_.begin() + at, e.id);
+    entries_.insert(entries_.begin() + at, std::move(e));
+}
+
+void KImageStore::EraseEntry(int at) {
+    ids_.erase(ids_.begin() + at);
+    entries_.erase(entries_.begin() + at);
 }
 
 void KImageStore::Load(Entry& e, const char* name) {
@@ -178,14 +191,14 @@ bool KImageStore::LookupFrame(Entry& e, int frame, KFrameRef* out) {
 }
 
 void* KImageStore::Fetch(const char* name, uint32_t* idCache, int16_t* posCache, int frame, int type,
-                         KFrameRef* frameOut, KDDSurface** surfaceOut) {
+                         KFrameRef* frameOut, KDDSurface** surfaceOut, size_t nameMax) {
     if (frameOut) *frameOut = KFrameRef{};
     if (surfaceOut) *surfaceOut = nullptr;
     uint32_t localId = 0;
     int16_t localPos = -1;
     if (!idCache) idCache = &localId;
     if (!posCache) posCache = &localPos;
-    if (*idCache == 0) *idCache = ImageNameId(name);
+    if (*idCache == 0) *idCache = ImageNameId(name, nameMax);
     if (*idCache == 0) return nullptr;
     std::lock_guard<std::recursive_mutex> g(lock_);
     int pos = Search(*idCache, *posCache);
@@ -218,8 +231,19 @@ void* KImageStore::Fetch(const char* name, uint32_t* idCache, int16_t* posCache,
         fresh.id = *idCache;
         fresh.type = static_cast<uint8_t>(type);
         fresh.touched = 1;
-        auto it = entries_.insert(entries_.begin() + at, std::move(fresh));
-        Load(*it, name);
+        InsertEntry(at, std::move(fresh));
+        auto it = entries_.begin() + at;
+        if (nameMax == SIZE_MAX) {
+            Load(*it, name);
+        } else {
+            // The loaders want a terminated name; without room for it the
+            // entry stays empty, like a file that could not be read.
+            try {
+                const std::string whole(name, strnlen(name, nameMax));
+                Load(*it, whole.c_str());
+            } catch (...) {
+            }
+        }
         if (it->data) {
             result = it->data;
             if (type == IMAGE_TYPE_SPRITE) {
@@ -251,6 +275,7 @@ void KImageStore::Purge() {
     std::lock_guard<std::recursive_mutex> g(lock_);
     std::vector<Entry> kept;
     kept.reserve(static_cast<size_t>(capacity_));
+    ids_.clear();
     for (Entry& e : entries_) {
         if (!e.programMade && !e.touched) {
             FreeEntry(e, -1);
@@ -262,6 +287,7 @@ void KImageStore::Purge() {
             for (FrameSlot& s : e.slots) s.used = 0;
         }
         e.touched = 0;
+        ids_.push_back(e.id);
         kept.push_back(std::move(e));
     }
     entries_ = std::move(kept);
@@ -320,7 +346,7 @@ uint32_t KImageStore::Create(const char* name, int width, int height, int type) 
     e.programMade = 1;
     e.type = IMAGE_TYPE_BITMAP16;
     e.data = rec;
-    entries_.insert(entries_.begin() + (-pos - 1), std::move(e));
+    InsertEntry(-pos - 1, std::move(e));
     return id;
 }
 
@@ -331,7 +357,7 @@ void KImageStore::Destroy(const char* name) {
     const int pos = Search(id, 0);
     if (pos < 0) return;
     FreeEntry(entries_[static_cast<size_t>(pos)], -1);
-    entries_.erase(entries_.begin() + pos);
+    EraseEntry(pos);
 }
 
 void KImageStore::DestroyAll() {
@@ -341,6 +367,8 @@ void KImageStore::DestroyAll() {
     for (Entry& e : entries_) FreeEntry(e, -1);
     entries_.clear();
     entries_.shrink_to_fit();
+    ids_.clear();
+    ids_.shrink_to_fit();
     capacity_ = 0;
     fetchCounter_ = 0;
 }

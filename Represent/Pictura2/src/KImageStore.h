@@ -49,9 +49,11 @@ public:
     KImageStore& operator=(const KImageStore&) = delete;
 
     // The result for a sprite is its header (and *frame the frame); for a
-    // 16-bit picture the KImagePicture (and *surface its surface).
+    // 16-bit picture the KImagePicture (and *surface its surface).  The name
+    // is read within nameMax bytes (a record's name field need not end in a
+    // zero); it is only read when *idCache is 0 or the image is loaded.
     void* Fetch(const char* name, uint32_t* idCache, int16_t* posCache, int frame, int type, KFrameRef* frameOut,
-                KDDSurface** surfaceOut);
+                KDDSurface** surfaceOut, size_t nameMax = SIZE_MAX);
     uint32_t Create(const char* name, int width, int height, int type);
     void Destroy(const char* name);
     void DestroyAll();
@@ -111,7 +113,13 @@ private:
     bool Grow();
     const uint16_t* DerivedPalette(int pos, uint32_t value, bool tint);
 
+    void InsertEntry(int at, Entry&& e);
+    void EraseEntry(int at);
+
     std::vector<Entry> entries_;
+    // The ids of entries_, in the same order: the search reads this compact
+    // array instead of striding over the large entries.
+    std::vector<uint32_t> ids_;
     int capacity_ = 0;
     int fetchCounter_ = 0;
     int fetchInterval_ = 384;
