@@ -35,6 +35,19 @@ sprformat::Header HeaderOf(const void* image) {
     return h;
 }
 const uint8_t* HeaderBytes(const void* h) { return static_cast<const uint8_t*>(h); }
+// A checked frame (its header and runs) as the store hands it out.
+KFrameRef RefOf(const uint8_t* f) {
+    KFrameRef r;
+    r.frame = reinterpret_cast<const SPRFRAME*>(f);
+    r.runs = f + sizeof(SPRFRAME);
+    sprformat::FrameHeader fh;
+    sprformat::ReadFrameHeader(f, sprformat::kFrameHeaderSize, &fh);
+    r.width = fh.width;
+    r.height = fh.height;
+    r.offsetX = fh.offsetX;
+    r.offsetY = fh.offsetY;
+    return r;
+}
 // Entry i of the frame table of a sprite image from SprGetHeader, which holds
 // at least its header, palette and table.
 bool FrameEntryOf(const void* image, int i, sprformat::FrameEntry* out) {
@@ -119,14 +132,14 @@ void KImageStore::Load(Entry& e, const char* name) {
             // The frame data follows the table; its extent is the furthest frame
             // end.  Each frame's runs are checked here, once, not at every draw.
             const uint8_t* base = e.offsets + size_t(frames) * sprformat::kTableEntrySize;
-            e.frameAt.assign(static_cast<size_t>(frames), nullptr);
+            e.frameAt.assign(static_cast<size_t>(frames), KFrameRef{});
             size_t end = 0;
             for (int i = 0; i < frames; ++i) {
                 sprformat::FrameEntry fe;
                 if (!FrameEntryOf(header, i, &fe)) continue;
                 end = std::max<size_t>(end, size_t{fe.offset} + fe.length);
                 if (sprformat::ValidateFrame(base + fe.offset, fe.length))
-                    e.frameAt[static_cast<size_t>(i)] = base + fe.offset;
+                    e.frameAt[static_cast<size_t>(i)] = RefOf(base + fe.offset);
             }
             e.dataBytes = end;
         } else {
@@ -149,7 +162,7 @@ void KImageStore::Load(Entry& e, const char* name) {
 bool KImageStore::LookupFrame(Entry& e, int frame, KFrameRef* out) {
     const int frames = e.header.frames;
     if (frame < 0 || frame >= frames) return false;
-    const uint8_t* f = nullptr;
+    const KFrameRef* ref = nullptr;
     if (e.onDemand) {
         if (static_cast<size_t>(frame) >= e.slots.size()) return false;
         FrameSlot& s = e.slots[static_cast<size_t>(frame)];
@@ -168,30 +181,28 @@ bool KImageStore::LookupFrame(Entry& e, int frame, KFrameRef* out) {
                 return false;
             }
             s.frame = got;
+            s.ref = RefOf(reinterpret_cast<const uint8_t*>(got));
         }
-        f = reinterpret_cast<const uint8_t*>(s.frame);
+        ref = &s.ref;
     } else {
         if (e.slots.empty() || static_cast<size_t>(frame) >= e.frameAt.size()) return false;
         e.slots[0].used = 1;
-        // Checked when the sprite was loaded.
-        f = e.frameAt[static_cast<size_t>(frame)];
-        if (!f) return false;
+        // Checked and read when the sprite was loaded.
+        ref = &e.frameAt[static_cast<size_t>(frame)];
+        if (!ref->frame) return false;
     }
-    if (out) {
-        out->frame = reinterpret_cast<const SPRFRAME*>(f);
-        out->runs = f + sizeof(SPRFRAME);
-        sprformat::FrameHeader fh;
-        sprformat::ReadFrameHeader(f, sprformat::kFrameHeaderSize, &fh);  // checked above
-        out->width = fh.width;
-        out->height = fh.height;
-        out->offsetX = fh.offsetX;
-        out->offsetY = fh.offsetY;
-    }
+    if (out) *out = *ref;
     return true;
 }
 
 void* KImageStore::Fetch(const char* name, uint32_t* idCache, int16_t* posCache, int frame, int type,
                          KFrameRef* frameOut, KDDSurface** surfaceOut, size_t nameMax) {
+    std::lock_guard<std::recursive_mutex> g(lock_);
+    return FetchHeld(name, idCache, posCache, frame, type, frameOut, surfaceOut, nameMax);
+}
+
+void* KImageStore::FetchHeld(const char* name, uint32_t* idCache, int16_t* posCache, int frame, int type,
+                             KFrameRef* frameOut, KDDSurface** surfaceOut, size_t nameMax) {
     if (frameOut) *frameOut = KFrameRef{};
     if (surfaceOut) *surfaceOut = nullptr;
     uint32_t localId = 0;
@@ -200,7 +211,6 @@ void* KImageStore::Fetch(const char* name, uint32_t* idCache, int16_t* posCache,
     if (!posCache) posCache = &localPos;
     if (*idCache == 0) *idCache = ImageNameId(name, nameMax);
     if (*idCache == 0) return nullptr;
-    std::lock_guard<std::recursive_mutex> g(lock_);
     int pos = Search(*idCache, *posCache);
     void* result = nullptr;
     if (pos >= 0) {
@@ -209,12 +219,7 @@ void* KImageStore::Fetch(const char* name, uint32_t* idCache, int16_t* posCache,
         if (e.type == type) {
             result = e.data;
             if (result && type == IMAGE_TYPE_SPRITE) {
-                KFrameRef f;
-                if (LookupFrame(e, frame, &f)) {
-                    if (frameOut) *frameOut = f;
-                } else {
-                    result = nullptr;
-                }
+                if (!LookupFrame(e, frame, frameOut)) result = nullptr;
             } else if (result && type == IMAGE_TYPE_BITMAP16 && surfaceOut) {
                 *surfaceOut = e.surface.get();
             }
@@ -246,14 +251,7 @@ void* KImageStore::Fetch(const char* name, uint32_t* idCache, int16_t* posCache,
         }
         if (it->data) {
             result = it->data;
-            if (type == IMAGE_TYPE_SPRITE) {
-                KFrameRef f;
-                if (LookupFrame(*it, frame, &f)) {
-                    if (frameOut) *frameOut = f;
-                } else {
-                    result = nullptr;
-                }
-            }
+            if (type == IMAGE_TYPE_SPRITE && !LookupFrame(*it, frame, frameOut)) result = nullptr;
         }
     }
     PurgeCheck();
@@ -305,8 +303,10 @@ void KImageStore::FreeEntry(Entry& e, int frame) {
         if (e.onDemand) {
             if (frame >= 0) {
                 if (static_cast<size_t>(frame) < e.slots.size()) {
-                    SprReleaseFrame(e.slots[static_cast<size_t>(frame)].frame);
-                    e.slots[static_cast<size_t>(frame)].frame = nullptr;
+                    FrameSlot& slot = e.slots[static_cast<size_t>(frame)];
+                    SprReleaseFrame(slot.frame);
+                    slot.frame = nullptr;
+                    slot.ref = KFrameRef{};
                 }
                 return;
             }
@@ -501,13 +501,6 @@ KDDSurface* KImageStore::SurfaceOf(const char* name) {
     const int r = Search(id, -1);
     if (r < 0) return nullptr;
     return entries_[static_cast<size_t>(r)].surface.get();
-}
-
-const uint16_t* KImageStore::OwnPalette(int pos) {
-    if (pos < 0 || pos >= static_cast<int>(entries_.size())) return nullptr;
-    Entry& e = entries_[static_cast<size_t>(pos)];
-    if (!e.data || e.type != IMAGE_TYPE_SPRITE || e.palette.size() < 256) return nullptr;
-    return e.palette.data();
 }
 
 const uint16_t* KImageStore::DerivedPalette(int pos, uint32_t value, bool tint) {

@@ -11,6 +11,7 @@
 
 #include "engine/KSprFormat.h"
 #include "engine/KSprHead.h"
+#include "represent/iRepresentShell.h"
 
 class KDDSurface;
 struct KImageInfo;
@@ -54,6 +55,11 @@ public:
     // zero); it is only read when *idCache is 0 or the image is loaded.
     void* Fetch(const char* name, uint32_t* idCache, int16_t* posCache, int frame, int type, KFrameRef* frameOut,
                 KDDSurface** surfaceOut, size_t nameMax = SIZE_MAX);
+    // Fetch for a caller that holds the store's lock (Hold), as a draw batch
+    // does for all its records.
+    void* FetchHeld(const char* name, uint32_t* idCache, int16_t* posCache, int frame, int type,
+                    KFrameRef* frameOut, KDDSurface** surfaceOut, size_t nameMax);
+    std::unique_lock<std::recursive_mutex> Hold() { return std::unique_lock<std::recursive_mutex>(lock_); }
     uint32_t Create(const char* name, int width, int height, int type);
     void Destroy(const char* name);
     void DestroyAll();
@@ -64,7 +70,13 @@ public:
     KImagePicture* FindProgramImage(const char* name, uint32_t id, int16_t* pos);
     bool MakeSurface(const char* name, uint32_t* idCache, int16_t* posCache);
     KDDSurface* SurfaceOf(const char* name);
-    const uint16_t* OwnPalette(int pos);
+    // The sprite's 16-bit palette at the position a fetch gave, else null.
+    const uint16_t* OwnPalette(int pos) const {
+        if (pos < 0 || pos >= static_cast<int>(entries_.size())) return nullptr;
+        const Entry& e = entries_[static_cast<size_t>(pos)];
+        if (!e.data || e.type != IMAGE_TYPE_SPRITE || e.palette.size() < 256) return nullptr;
+        return e.palette.data();
+    }
     const uint16_t* TintedPalette(int pos, uint32_t colour);
     const uint16_t* ShiftedPalette(int pos, uint32_t shift);
     void SetPurgeLimits(int entryThreshold, int fetchInterval);
@@ -81,6 +93,7 @@ private:
     struct FrameSlot {
         uint8_t used = 0;
         SPRFRAME* frame = nullptr;  // frames on demand only
+        KFrameRef ref;              // of frame, read when it was decoded
     };
     struct Entry {
         uint32_t id = 0;
@@ -93,9 +106,10 @@ private:
         std::vector<FrameSlot> slots;      // on demand: one per frame; whole: one
         const uint8_t* offsets = nullptr;  // whole sprite: the frame table (SPROFFS)
         size_t dataBytes = 0;              // whole sprite: bytes after the table
-        // Whole sprite: where frame i starts, null when its runs were found
-        // bad at load (each frame is checked there once, not at every draw).
-        std::vector<const uint8_t*> frameAt;
+        // Whole sprite: frame i with its header read, a null frame when its
+        // runs were found bad at load (each frame is checked and read there
+        // once, not at every draw).
+        std::vector<KFrameRef> frameAt;
         sprformat::Header header;  // sprite: its header, read once at load
         std::vector<uint16_t> palette;     // 256 pixels, zero past the colours
         Entry();

@@ -410,6 +410,7 @@ void KRepresentShell2::DrawImages(int count, uint8_t* rec, int kind, bool single
     const bool part = kind != DRAW_KIND_IMAGES;
     RECT batchClip;
     m_Canvas.GetClipRect(&batchClip);
+    const auto held = m_Store.Hold();  // once for the batch, not at every record
     for (int i = 0; i < count; ++i, rec += stride) {
         const int mode = rec[28];
         const int flags = rec[29];
@@ -420,8 +421,8 @@ void KRepresentShell2::DrawImages(int count, uint8_t* rec, int kind, bool single
         int16_t pos = Load<int16_t>(rec + 164);
         const int frame = Load<int16_t>(rec + 166);
         KFrameRef f;
-        void* data = m_Store.Fetch(RecordNameField(rec), &id, &pos, type == IMAGE_TYPE_SPRITE ? frame : 0, type, &f,
-                                   nullptr, kRecordNameBytes);
+        void* data = m_Store.FetchHeld(RecordNameField(rec), &id, &pos, type == IMAGE_TYPE_SPRITE ? frame : 0, type,
+                                       &f, nullptr, kRecordNameBytes);
         Put<uint32_t>(rec + 160, id);
         Put<int16_t>(rec + 164, pos);
         if (!data) {
@@ -511,6 +512,7 @@ void KRepresentShell2::DrawBatchOnImage(int count, KDrawImage* records, int kind
     if (!dst || !dst->width || !dst->height) return;
     const int W = dst->width, H = dst->height;
     const uint32_t M = pictura::BlendMask();
+    const auto held = m_Store.Hold();  // once for the batch, not at every record
     auto* rec = reinterpret_cast<uint8_t*>(records);
     for (int i = 0; i < count; ++i, rec += sizeof(KDrawImage)) {
         const int type = Load<int16_t>(rec + 30);
@@ -519,8 +521,8 @@ void KRepresentShell2::DrawBatchOnImage(int count, KDrawImage* records, int kind
         int16_t pos = Load<int16_t>(rec + 164);
         const int frame = Load<int16_t>(rec + 166);
         KFrameRef f;
-        void* data = m_Store.Fetch(RecordNameField(rec), &id, &pos, type == IMAGE_TYPE_SPRITE ? frame : 0, type, &f,
-                                   nullptr, kRecordNameBytes);
+        void* data = m_Store.FetchHeld(RecordNameField(rec), &id, &pos, type == IMAGE_TYPE_SPRITE ? frame : 0, type,
+                                       &f, nullptr, kRecordNameBytes);
         Put<uint32_t>(rec + 160, id);
         Put<int16_t>(rec + 164, pos);
         // The store may have moved while fetching: the target is looked up again.
