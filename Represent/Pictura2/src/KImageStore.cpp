@@ -62,6 +62,30 @@ KImageStore::Entry::Entry(Entry&&) noexcept = default;
 KImageStore::Entry& KImageStore::Entry::operator=(Entry&&) noexcept = default;
 
 KImageStore::KImageStore() = default;
+
+uint32_t KImageStore::NameId(const char* name, size_t maxLen) {
+    if (!name) return 0;
+    const size_t n = strnlen(name, std::min(maxLen, sizeof(NameMemo::text) + 1));
+    if (n == 0 || n > sizeof(NameMemo::text)) return ImageNameId(name, maxLen);
+    // The slot: a quick mix of the name eight bytes at a time (names of one
+    // folder share their start and often their end).
+    uint64_t mix = n;
+    size_t at = 0;
+    for (; at + 8 <= n; at += 8) {
+        uint64_t chunk;
+        std::memcpy(&chunk, name + at, 8);
+        mix = (mix ^ chunk) * 0x9E3779B97F4A7C15ull;
+        mix ^= mix >> 29;
+    }
+    for (; at < n; ++at) mix = (mix ^ static_cast<uint8_t>(name[at])) * 0x9E3779B97F4A7C15ull;
+    NameMemo& m = memo_[mix >> 56];
+    static_assert(kMemoSlots == 256, "the slot is the top 8 bits of the mix");
+    if (m.length == n && std::memcmp(m.text, name, n) == 0) return m.id;
+    m.id = ImageNameId(name, n);
+    m.length = static_cast<uint8_t>(n);
+    std::memcpy(m.text, name, n);
+    return m.id;
+}
 KImageStore::~KImageStore() { DestroyAll(); }
 
 int KImageStore::Search(uint32_t id, int hint) const {
@@ -209,7 +233,7 @@ void* KImageStore::FetchHeld(const char* name, uint32_t* idCache, int16_t* posCa
     int16_t localPos = -1;
     if (!idCache) idCache = &localId;
     if (!posCache) posCache = &localPos;
-    if (*idCache == 0) *idCache = ImageNameId(name, nameMax);
+    if (*idCache == 0) *idCache = NameId(name, nameMax);
     if (*idCache == 0) return nullptr;
     int pos = Search(*idCache, *posCache);
     void* result = nullptr;
@@ -380,9 +404,9 @@ bool KImageStore::Reset() {
 }
 
 bool KImageStore::Info(const char* name, int type, KImageInfo* out) {
-    const uint32_t id = ImageNameId(name);
-    if (!id) return false;
     std::lock_guard<std::recursive_mutex> g(lock_);
+    const uint32_t id = NameId(name);
+    if (!id) return false;
     int pos = Search(id, -1);
     if (pos < 0) {
         uint32_t cid = id;

@@ -82,6 +82,11 @@ public:
     void SetPurgeLimits(int entryThreshold, int fetchInterval);
     int Query() const { return 0; }
 
+    // ImageNameId of the name read within maxLen bytes, through a memo of
+    // the names seen lately: callers that send a name without its id pay a
+    // length and a compare rather than hashing it at every draw.
+    uint32_t NameId(const char* name, size_t maxLen = SIZE_MAX);
+
     // Inspection for tests and the benchmark.
     int Count() const { return static_cast<int>(entries_.size()); }
     int Capacity() const { return capacity_; }
@@ -130,6 +135,14 @@ private:
     void InsertEntry(int at, Entry&& e);
     void EraseEntry(int at);
 
+    // One memo slot: a name (not terminated) and its id.
+    struct NameMemo {
+        uint32_t id = 0;
+        uint8_t length = 0;  // 0: empty slot
+        char text[128];
+    };
+    static constexpr size_t kMemoSlots = 256;
+
     std::vector<Entry> entries_;
     // The ids of entries_, in the same order: the search reads this compact
     // array instead of striding over the large entries.
@@ -140,5 +153,6 @@ private:
     int entryThreshold_ = 384;
     std::map<uint32_t, std::map<uint32_t, std::vector<uint16_t>>> tinted_;
     std::map<uint32_t, std::map<uint32_t, std::vector<uint16_t>>> shifted_;
+    NameMemo memo_[kMemoSlots];
     mutable std::recursive_mutex lock_;
 };
