@@ -265,6 +265,52 @@ TEST_F(NpcOverhead, LifeBarShowsLevelDigitsOrTheStrongEnemyMark) {
     EXPECT_EQ(texts[0].text, "75%");
 }
 
+TEST_F(NpcOverhead, LifeBarFollowsChangedSettingsImagesLevelAndLife) {
+    WriteInfoFiles();
+    ASSERT_EQ(g_NpcLifeBar.Load(), 1);
+    KNpc& me = Make(1, kind_player, 30);
+    link.client = 1;
+    (void)me;
+    KNpc& pet = Make(3, kind_partner, 9);
+    pet.m_nLifeMax = 200;
+    pet.m_nLife = 150;
+    auto draw = [&] {
+        represent.Clear();
+        pet.DrawLifeBar(200, 100, 80, 0);
+        return Images();
+    };
+    auto images = draw();
+    ASSERT_EQ(images.size(), 2u);
+    EXPECT_STREQ(images[0].name, "\\spr\\frame.spr");
+    EXPECT_EQ(images[1].frame, 9);
+    ASSERT_EQ(represent.CallsOf("DrawPlainText").size(), 1u);
+    EXPECT_EQ(represent.CallsOf("DrawPlainText")[0].text, "75%");
+
+    // Another level and life show at once.
+    pet.SetLevel(10);
+    pet.m_nLife = 148;
+    images = draw();
+    ASSERT_EQ(images.size(), 3u);
+    EXPECT_EQ(images[1].frame, 1);
+    EXPECT_EQ(images[2].frame, 0);
+    EXPECT_EQ(represent.CallsOf("DrawPlainText")[0].text, "74%");
+
+    // Settings naming another frame: its image and width; a bar image that
+    // cannot be read yet is asked for again on the next drawing.
+    represent.images["\\spr\\frame2.spr"] = Info(1, 40, 6);
+    Folder().Write("\\Ui\\NpcBoBo.ini",
+                   "[Symbol]\r\nNumberImage=\\spr\\digits.spr\r\n"
+                   "[NpcLifeBar_0]\r\nBkgndImage=\\spr\\frame2.spr\r\nLifeBarImage=\\spr\\bar2.spr\r\n");
+    ASSERT_EQ(g_NpcLifeBar.Load(), 1);
+    EXPECT_TRUE(draw().empty());
+    represent.images["\\spr\\bar2.spr"] = Info(3, 30, 4);
+    images = draw();
+    ASSERT_FALSE(images.empty());
+    EXPECT_STREQ(images[0].name, "\\spr\\frame2.spr");
+    EXPECT_EQ(images[0].x, 200 - 20);
+    EXPECT_EQ(represent.batches.back().Record<KDrawImagePart>(0).right, 30 * 74 / 100);
+}
+
 TEST_F(NpcOverhead, NamesInCampColoursWithTagsAndTitles) {
     KNpc& p = Make(1, kind_player, 10);
     p.SetName("Hero");

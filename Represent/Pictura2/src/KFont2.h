@@ -3,7 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <vector>
+
+#include "engine/KGlyphLine.h"
 
 class KCanvas;
 
@@ -46,9 +50,25 @@ public:
     int RefCount() const { return m_nRef; }
     bool IsLoaded() const { return m_bLoaded; }
 
+    // Lines kept composed for drawing again, and the memory they hold (at
+    // most the budget).
+    static constexpr size_t kLineBudget = 4u << 20;
+    size_t CachedLines() const { return m_Lines.size(); }
+    size_t CachedBytes() const { return m_nLineBytes; }
+
 private:
     ~KFont2() = default;
     void FreeGlyphs();
+    // The composed line of text at the current output width, made on first
+    // use; null when the line is not kept (too long or too big).
+    const KGlyphLine* LineOf(const char* text, int length);
+
+    // Lines of text drawn without wrapping, composed once (KGlyphLine) and
+    // kept by output width and bytes; dropped all together when they pass a
+    // memory budget, and with the glyphs.
+    std::unordered_map<std::string, KGlyphLine> m_Lines;
+    std::string m_LineKey;  // reused for look-ups
+    size_t m_nLineBytes = 0;
 
     bool m_bLoaded = false;
     std::vector<uint32_t> m_Offsets;
