@@ -39,18 +39,15 @@ public:
     size_t Bytes() const { return m_Kinds.capacity() + m_Rows.capacity() * sizeof(RowSpan); }
 
 private:
-    enum : uint8_t { kUntouched = 0, kCore = 1, kRim = 2 };
     // The covered columns of one mask row: [begin, end), empty when equal.
     struct RowSpan {
         int begin;
         int end;
     };
-    // One mask row over n pixels.
-    static void DrawRow(uint16_t* p, const uint8_t* kinds, int n, uint16_t colour, uint16_t border);
 
     int m_nLeft = 0;   // column of the first glyph cell in the line
     int m_nWidth = 0;  // from the first cell's left edge to the last cell's right edge
     int m_nHeight = 0;
-    std::vector<uint8_t> m_Kinds;  // m_nHeight rows of m_nWidth kinds
+    std::vector<uint8_t> m_Kinds;  // m_nHeight rows of m_nWidth pixel kinds
     std::vector<RowSpan> m_Rows;
 };

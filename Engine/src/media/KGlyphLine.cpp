@@ -6,6 +6,22 @@
 
 #include "engine/KCanvas.h"
 
+namespace {
+
+// The kind of each pixel of a line's mask.
+enum : uint8_t { kUntouched = 0, kCore = 1, kRim = 2 };
+
+// One mask row over n pixels.  Branch-free, so the compiler does it many
+// pixels at a time.
+void DrawRow(uint16_t* __restrict p, const uint8_t* __restrict kinds, int n, uint16_t colour, uint16_t border) {
+    for (int i = 0; i < n; ++i) {
+        const uint8_t k = kinds[i];
+        p[i] = k == kCore ? colour : (k == kRim ? border : p[i]);
+    }
+}
+
+}  // namespace
+
 void KGlyphLine::Build(int cellWidth, int cellHeight, const Glyph* glyphs, int count) {
     m_nLeft = m_nWidth = m_nHeight = 0;
     m_Kinds.clear();
@@ -43,15 +59,6 @@ void KGlyphLine::Build(int cellWidth, int cellHeight, const Glyph* glyphs, int c
         while (begin < end && k[begin] == kUntouched) ++begin;
         while (end > begin && k[end - 1] == kUntouched) --end;
         m_Rows[static_cast<size_t>(r)] = {begin, end};
-    }
-}
-
-// Branch-free, so the compiler does it many pixels at a time.
-void KGlyphLine::DrawRow(uint16_t* __restrict p, const uint8_t* __restrict kinds, int n, uint16_t colour,
-                         uint16_t border) {
-    for (int i = 0; i < n; ++i) {
-        const uint8_t k = kinds[i];
-        p[i] = k == kCore ? colour : (k == kRim ? border : p[i]);
     }
 }
 

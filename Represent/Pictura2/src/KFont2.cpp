@@ -42,8 +42,7 @@ bool KFont2::Attach(KCanvas* canvas) {
 }
 
 void KFont2::FreeGlyphs() {
-    m_Lines.clear();
-    m_nLineBytes = 0;
+    m_Lines.Clear();
     m_Offsets.clear();
     m_Offsets.shrink_to_fit();
     m_Data.clear();
@@ -122,7 +121,7 @@ const KGlyphLine* KFont2::LineOf(const char* text, int length) {
     if (length > kMaxLineBytes) return nullptr;
     m_LineKey.assign(reinterpret_cast<const char*>(&m_nOutputWidth), sizeof m_nOutputWidth);
     m_LineKey.append(text, static_cast<size_t>(length));
-    if (auto it = m_Lines.find(m_LineKey); it != m_Lines.end()) return &it->second;
+    if (const KGlyphLine* kept = m_Lines.Find(m_LineKey)) return kept;
     // The glyph cells where DrawString would draw them, the pen starting at 0.
     KGlyphLine::Glyph glyphs[kMaxLineBytes];
     int count = 0, advance = 0;
@@ -134,13 +133,7 @@ const KGlyphLine* KFont2::LineOf(const char* text, int length) {
     if ((int64_t{advance} + m_nCharWidth) * m_nCharHeight > kMaxLineMask) return nullptr;
     KGlyphLine line;
     line.Build(m_nCharWidth, m_nCharHeight, glyphs, count);
-    const size_t bytes = line.Bytes() + m_LineKey.size();
-    if (m_nLineBytes + bytes > kLineBudget) {
-        m_Lines.clear();
-        m_nLineBytes = 0;
-    }
-    m_nLineBytes += bytes;
-    return &m_Lines.emplace(m_LineKey, std::move(line)).first->second;
+    return m_Lines.Add(m_LineKey, std::move(line));
 }
 
 int KFont2::DrawString(const char* text, int length, int x, int y, uint32_t colour, int lineWidth) {

@@ -4,10 +4,9 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
-#include "engine/KGlyphLine.h"
+#include "TextLineCache.h"
 
 class KCanvas;
 
@@ -53,8 +52,8 @@ public:
     // Lines kept composed for drawing again, and the memory they hold (at
     // most the budget).
     static constexpr size_t kLineBudget = 4u << 20;
-    size_t CachedLines() const { return m_Lines.size(); }
-    size_t CachedBytes() const { return m_nLineBytes; }
+    size_t CachedLines() const { return m_Lines.Lines(); }
+    size_t CachedBytes() const { return m_Lines.Bytes(); }
 
 private:
     ~KFont2() = default;
@@ -64,11 +63,9 @@ private:
     const KGlyphLine* LineOf(const char* text, int length);
 
     // Lines of text drawn without wrapping, composed once (KGlyphLine) and
-    // kept by output width and bytes; dropped all together when they pass a
-    // memory budget, and with the glyphs.
-    std::unordered_map<std::string, KGlyphLine> m_Lines;
+    // kept by output width and bytes; dropped with the glyphs.
+    KTextLineCache m_Lines{kLineBudget};
     std::string m_LineKey;  // reused for look-ups
-    size_t m_nLineBytes = 0;
 
     bool m_bLoaded = false;
     std::vector<uint32_t> m_Offsets;

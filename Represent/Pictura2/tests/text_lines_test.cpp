@@ -205,6 +205,17 @@ TEST_F(TextLines, ChangedTextsAreDrawnAnew) {
     Check("other font", "74%", 4, 4, 11, 0xFFFFFF, 0x000000, all, 1);
 }
 
+TEST_F(TextLines, AmongManyKeptLinesEachTextFindsItsOwn) {
+    const RECT all{0, 0, kW, kH};
+    std::vector<std::string> texts;
+    for (size_t i = 0; i < 600; ++i)
+        texts.push_back({kGlyphBytes[i % 35], kGlyphBytes[i / 35 % 35], 'e', kGlyphBytes[i * 7 % 30]});
+    font->SetOutputSize(8, kCellH);
+    for (const std::string& t : texts) font->DrawString(t.data(), int(t.size()), 3, 3, 0xFFFFFF, 0);
+    ASSERT_EQ(font->CachedLines(), texts.size());
+    for (const std::string& t : texts) Check("kept line " + t, t, 3, 3, 8, 0xFFFFFF, 0x000000, all);
+}
+
 TEST_F(TextLines, KeptLinesStayWithinTheBudget) {
     const RECT all{0, 0, kW, kH};
     std::string text(128, 'W');
