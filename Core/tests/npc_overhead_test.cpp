@@ -265,6 +265,36 @@ TEST_F(NpcOverhead, LifeBarShowsLevelDigitsOrTheStrongEnemyMark) {
     EXPECT_EQ(texts[0].text, "75%");
 }
 
+TEST_F(NpcOverhead, InformationImagesHandTheStoresHintsToTheirNextDrawing) {
+    // A shell that fills in look-up hints as the image store does.
+    struct HintingShell : RecordingRepresentShell {
+        std::vector<std::pair<uint32_t, int>> seen;
+        void DrawBatch(int count, void* records, int kind, int plane) override {
+            auto* r = static_cast<KDrawImage*>(records);
+            seen.emplace_back(r->nameId, r->pos);
+            r->nameId = 1000u + uint8_t(r->name[5]);
+            r->pos = 7;
+            RecordingRepresentShell::DrawBatch(count, records, kind, plane);
+        }
+    } hinting;
+    struct HintLink : DrawLink {
+        iRepresentShell* shell = nullptr;
+        iRepresentShell* GetRepresent() override { return shell; }
+    } hintLink;
+    hintLink.shell = &hinting;
+    g_Modules.mapView = &hintLink;
+    hinting.images = represent.images;
+    KNpcInfoImage image;
+    ASSERT_EQ(image.Load("\\spr\\frame.spr"), 1);
+    image.Draw(0, 0, 0, 0, 255);
+    image.Draw(0, 0, 0, 0, 255);
+    ASSERT_EQ(image.Load("\\spr\\bar.spr"), 1);  // another name: no hints yet
+    image.Draw(0, 0, 0, 0, 255);
+    g_Modules.mapView = &link;
+    const std::vector<std::pair<uint32_t, int>> want = {{0u, -1}, {1000u + 'f', 7}, {0u, -1}};
+    EXPECT_EQ(hinting.seen, want);
+}
+
 TEST_F(NpcOverhead, LifeBarFollowsChangedSettingsImagesLevelAndLife) {
     WriteInfoFiles();
     ASSERT_EQ(g_NpcLifeBar.Load(), 1);
