@@ -309,6 +309,7 @@ int KNpcRes::EffectFrame(const EffectEntry& e, uint32_t now) const {
 
 int KNpcRes::CollectEffects(int posType, int layer, int x, int y, int z, KDrawImage* out, KImageHandle** handles,
                             int room, int* backs) {
+    if (m_Effects.empty()) return 0;  // most characters: no clock read
     int n = 0;
     const uint32_t now = g_NpcLink().GetMilliseconds();
     for (EffectEntry& e : m_Effects) {
