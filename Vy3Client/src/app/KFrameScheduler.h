@@ -37,6 +37,10 @@ public:
     // period: the latest period boundary before nowMs, rounded down to ms.
     bool PaintDue(uint32_t nowMs);
 
+    // Milliseconds from nowMs until the next tick or paint falls due (0 when
+    // one is due already): how long the loop may sleep when idle.
+    uint32_t MsUntilDue(uint32_t nowMs) const;
+
     uint32_t GetTickCount() const { return m_uTickCount; }
     uint32_t GetLastPaintTime() const;
     // Ticks due at a time: elapsed x 18 / 1000, formed in 64 bits.
