@@ -60,6 +60,8 @@ TEST(TickScheduler, DueTicksUseSixtyFourBitProductsAndStopWithoutAWorld) {
 TEST(PaintScheduler, PaintsOncePerPeriodOnTheExactGrid) {
     KFrameScheduler s;
     s.SetPaintFps(60);
+    EXPECT_TRUE(s.PaintDue(0)) << "the first frame is due at once";
+    EXPECT_EQ(s.GetLastPaintTime(), 0u);
     EXPECT_FALSE(s.PaintDue(16));  // 16 x 60 = 960: the first period has not ended
     EXPECT_TRUE(s.PaintDue(17));
     EXPECT_EQ(s.GetLastPaintTime(), 16u);  // floor(16.67)
@@ -99,7 +101,8 @@ TEST(PaintScheduler, HoldsTheConfiguredRateWithoutDrift) {
             lastPaintAt = now;
             ++paints;
         }
-        const uint64_t expected = static_cast<uint64_t>(now) * static_cast<uint64_t>(c.fps) / 1000;
+        // One at once, then one at the end of each period.
+        const uint64_t expected = 1 + static_cast<uint64_t>(now) * static_cast<uint64_t>(c.fps) / 1000;
         EXPECT_LE(paints, expected);
         EXPECT_GE(paints + 1, expected);
         // Never two paints inside one period, even with a millisecond's jitter.
@@ -125,6 +128,7 @@ TEST(PaintScheduler, RateBelowOneCountsAsOneAndAClockWrapResumesPainting) {
         EXPECT_EQ(s.GetPaintFps(), 1);
     }
     s.Reset();
+    EXPECT_TRUE(s.PaintDue(0));
     EXPECT_FALSE(s.PaintDue(1000));
     EXPECT_TRUE(s.PaintDue(1001));
     EXPECT_EQ(s.GetLastPaintTime(), 1000u);
@@ -182,6 +186,8 @@ TEST(IdleWait, SleepingUntilDueMissesNothingAndWakesOnlyWhenDue) {
 TEST(IdleWait, ADueTickOrPaintMeansNoWait) {
     KFrameScheduler s;
     s.SetPaintFps(60);
+    EXPECT_EQ(s.MsUntilDue(0), 0u);  // the first frame is due at once
+    EXPECT_TRUE(s.PaintDue(0));
     EXPECT_EQ(s.MsUntilDue(0), 17u);  // the first period ends at 16.67 ms
     EXPECT_EQ(s.MsUntilDue(17), 0u);  // painting is due
     EXPECT_TRUE(s.PaintDue(17));

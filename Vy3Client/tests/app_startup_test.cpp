@@ -228,13 +228,14 @@ TEST_F(Startup, TheLoopTicksAndPaintsOnTheApplicationClock) {
     ASSERT_EQ(Start(app), 1);
     EXPECT_EQ(app.GameLoop(), 1);
     EXPECT_EQ(core.pulses, 0);
+    EXPECT_EQ(hooks.paints, 1) << "the first frame is painted at once";
     clock.ms = 1000;
     EXPECT_EQ(app.GameLoop(), 1);
     EXPECT_EQ(core.pulses, 18);
     EXPECT_EQ(hooks.pulses, 18);
     EXPECT_EQ(hooks.clockUpdates, 18);
-    EXPECT_EQ(hooks.paints, 1);
-    EXPECT_EQ(core.views, 1);
+    EXPECT_EQ(hooks.paints, 2);
+    EXPECT_EQ(core.views, 2);
     // A world tick that reports nothing does not drive the UI.
     core.pulseResult = 0;
     clock.ms = 2000;

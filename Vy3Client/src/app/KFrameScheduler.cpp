@@ -23,8 +23,9 @@ bool KFrameScheduler::PaintDue(uint32_t nowMs) {
     const uint64_t ended = PeriodsEnded(nowMs);
     // Unequal rather than greater: after the 32-bit millisecond clock wraps
     // (or the timer restarts) the count falls, and painting resumes at once.
-    if (ended == m_uLastPeriod) return false;
+    if (ended == m_uLastPeriod && m_bPainted) return false;
     m_uLastPeriod = ended;
+    m_bPainted = true;
     return true;
 }
 
@@ -33,7 +34,7 @@ uint32_t KFrameScheduler::GetLastPaintTime() const {
 }
 
 uint32_t KFrameScheduler::MsUntilDue(uint32_t nowMs) const {
-    if (DueTicks(nowMs) > m_uTickCount || PeriodsEnded(nowMs) != m_uLastPeriod) return 0;
+    if (!m_bPainted || DueTicks(nowMs) > m_uTickCount || PeriodsEnded(nowMs) != m_uLastPeriod) return 0;
     const uint64_t fps = static_cast<uint64_t>(m_nPaintFps);
     // The first ms t at which period last+1 has ended, t x fps > (last + 1) x 1000:
     // ceil(((last + 1) x 1000 + 1) / fps).
