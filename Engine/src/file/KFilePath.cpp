@@ -93,6 +93,28 @@ std::string PackPath(const char* name) {
     return s;
 }
 
+uint32_t PackNameId(const char* name) {
+    if (!name) name = "";
+    const bool relative = !IsSep(name[0]);
+    const char* rest = relative ? name : name + 1;
+    // PackPath only changes the text beyond folding case where it holds a
+    // "\." (of "\.\" or "\..\"): in the file path, in the name, or made
+    // where the two meet (the file path ends with its separator).
+    const bool dots = std::strstr(rest, "\\.") ||
+                      (relative && (rest[0] == '.' || g_filePath.find("\\.") != std::string::npos));
+    NameHasher h;
+    h.Add("\\", 1, true, false);
+    if (dots) {
+        const std::string packed = PackPath(name);
+        h.Add(packed.data(), packed.size(), true, false);
+    } else {
+        // The same bytes as "\" + PackPath(name), hashed where they lie.
+        if (relative) h.Add(g_filePath.data(), g_filePath.size(), true, false);
+        h.Add(rest, std::strlen(rest), true, false);
+    }
+    return h.Id();
+}
+
 bool LeavesRoot(const char* name) {
     if (!name) return false;
     std::string text;
