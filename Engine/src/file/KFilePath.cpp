@@ -36,7 +36,7 @@ int Put(char* out, size_t outSize, const std::string& s) {
 
 namespace kfile {
 
-std::string RootPath() {
+const std::string& RootPath() {
     if (!g_rootSet) {
         // Until a root is set: the working directory, taken once.
         static const std::string cwd = WorkingDirectory();
@@ -63,7 +63,7 @@ std::string CollapseDots(std::string s) {
 std::string FullPath(const char* name) {
     if (!name) name = "";
     if (HasDrive(name)) return name;
-    const std::string root = RootPath();
+    const std::string& root = RootPath();
     // A name that already starts with the root folder is a full path (the
     // root here is an absolute folder, not a drive).
     if (!HasDrive(root) && !root.empty() && std::strncmp(name, root.c_str(), root.size()) == 0 &&

@@ -22,7 +22,7 @@ private:
     uint32_t m_nCount = 0;  // bytes added
 };
 
-std::string RootPath();
+const std::string& RootPath();
 std::string FilePath();
 std::string FullPath(const char* name);
 std::string HalfPath(const char* name);
@@ -46,7 +46,7 @@ void MakeFolders(const std::string& full, size_t scanStart);
 // spelling first).  Missing components keep their spelling; `missing`, when
 // given, tells whether one was found missing (the path then names nothing on
 // disk, in any spelling).
-std::string NativePath(const std::string& full, bool* missing = nullptr);
+std::string NativePath(std::string full, bool* missing = nullptr);
 // True when a native path exists and is not a folder.
 bool NativeFileExists(const std::string& native);
 // Removes a native file; renames one without replacing an existing target.

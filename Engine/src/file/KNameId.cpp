@@ -14,7 +14,10 @@ void NameHasher::Add(const char* bytes, size_t n, bool foldCase, bool foldSlash)
         // The byte counts as a signed 8-bit value whatever char is here.
         const int32_t c = static_cast<int8_t>(static_cast<uint8_t>(ch));
         const uint32_t t = static_cast<uint32_t>(c) * (m_nCount + 1) + m_uHash;
-        m_uHash = t % 0x8000000Bu;
+        // t % 0x8000000B: t is below twice the modulus, so at most one
+        // subtraction (no division in this loop).
+        constexpr uint32_t kModulus = 0x8000000Bu;
+        m_uHash = t >= kModulus ? t - kModulus : t;
         m_uHash = m_uHash * static_cast<uint32_t>(-17);
     }
 }

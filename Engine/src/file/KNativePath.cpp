@@ -146,9 +146,9 @@ Listed LookInFolder(const std::string& folder, const plat::FolderStamp& stamp, c
 
 namespace kfile {
 
-std::string NativePath(const std::string& full, bool* missingOut) {
+std::string NativePath(std::string full, bool* missingOut) {
     if (missingOut) *missingOut = false;
-    std::string p = full;
+    std::string p = std::move(full);
     for (char& c : p)
         if (c == '\\') c = '/';
     if (p.empty()) return p;

@@ -91,11 +91,14 @@ int KPakReader::Open(const std::string& nativePath, int pakIndex) {
     }
     plat::ByteReader ir(index);
     m_Entries.resize(count);
-    for (Entry& e : m_Entries) {
+    m_Ids.resize(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        Entry& e = m_Entries[i];
         e.id = ir.u32();
         e.offset = ir.u32();
         e.size = ir.u32();
         e.stored = ir.u32();
+        m_Ids[i] = e.id;
     }
     return 1;
 }
@@ -106,19 +109,26 @@ void KPakReader::Close() {
     if (!m_Entries.empty()) CacheRemovePak(m_nPakIndex);
     m_Entries.clear();
     m_Entries.shrink_to_fit();
+    m_Ids.clear();
+    m_Ids.shrink_to_fit();
     m_File.Close();
     m_uFileSize = 0;
     m_nPakIndex = -1;
 }
 
 int KPakReader::FindElemIndex(uint32_t id) const {
-    int lo = 0, hi = static_cast<int>(m_Entries.size()) - 1;
+    // The ids alone, packed together, are what the search touches.
+    const uint32_t* ids = m_Ids.data();
+    int lo = 0, hi = static_cast<int>(m_Ids.size()) - 1;
     while (lo <= hi) {
         const int mid = lo + (hi - lo) / 2;
-        const uint32_t v = m_Entries[mid].id;
+        const uint32_t v = ids[mid];
         if (v == id) return mid;
-        if (v < id) lo = mid + 1;
-        else hi = mid - 1;
+        // All ones when the id lies above mid: lo moves to mid + 1, else hi
+        // to mid - 1 (masks, as the compiler turns a selection into a branch).
+        const int above = -static_cast<int>(v < id);
+        lo = (lo & ~above) | ((mid + 1) & above);
+        hi = (hi & above) | ((mid - 1) & ~above);
     }
     return -1;
 }
@@ -280,9 +290,7 @@ SPRHEAD* KPakReader::GetSprHeader(XPackElemFileRef& ref, SPROFFS*& offsets) {
     return reinterpret_cast<SPRHEAD*>(buf);
 }
 
-bool KPakReader::FrameStart(const SPRHEAD* header, int frame, uint64_t* start) {
-    sprformat::Header h;
-    if (!sprformat::ReadHeader(header, sprformat::kHeaderSize, &h)) return false;
+bool KPakReader::FrameStart(const SPRHEAD* header, const sprformat::Header& h, int frame, uint64_t* start) {
     const size_t tableEnd = sprformat::DataOffset(h);
     auto it = m_FrameStarts.find(h.elemIndex);
     if (it == m_FrameStarts.end()) {
@@ -320,7 +328,7 @@ SPRFRAME* KPakReader::GetSprFrame(SPRHEAD* header, int frame) {
     const uint32_t method = e.Method() & 0x0F;
     if (method > 1) return nullptr;
     uint64_t start = 0;
-    if (!FrameStart(header, frame, &start)) return nullptr;
+    if (!FrameStart(header, h, frame, &start)) return nullptr;
     const uint64_t pos = uint64_t{e.offset} + tableEnd + start;
     sprformat::FrameEntry fe;
     if (!sprformat::ReadFrameEntry(header, tableEnd, h, frame, &fe)) return nullptr;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/KFile.h"
+#include "engine/KSprFormat.h"
 #include "engine/KPakList.h"
 
 namespace kpak {
@@ -91,13 +92,14 @@ private:
     int SlotFor(XPackElemFileRef& ref);
     // Where a frame of a sprite stored frame by frame starts, counted from
     // the end of its frame table; false when an earlier table entry cannot
-    // be read.
-    bool FrameStart(const SPRHEAD* header, int frame, uint64_t* start);
+    // be read.  h: the header, read by the caller.
+    bool FrameStart(const SPRHEAD* header, const sprformat::Header& h, int frame, uint64_t* start);
 
     KAloneFile m_File;
     uint32_t m_uFileSize = 0;
     int m_nPakIndex = -1;
     std::vector<Entry> m_Entries;
+    std::vector<uint32_t> m_Ids;  // the entries' ids, in the same order
     // The frame starts of the elements read frame by frame, summed once from
     // their frame tables (at most kMaxFrameStarts kept in all).
     std::unordered_map<uint32_t, std::vector<uint64_t>> m_FrameStarts;
