@@ -265,6 +265,82 @@ TEST_F(NpcOverhead, LifeBarShowsLevelDigitsOrTheStrongEnemyMark) {
     EXPECT_EQ(texts[0].text, "75%");
 }
 
+TEST_F(NpcOverhead, InformationImagesHandTheStoresHintsToTheirNextDrawing) {
+    // A shell that fills in look-up hints as the image store does.
+    struct HintingShell : RecordingRepresentShell {
+        std::vector<std::pair<uint32_t, int>> seen;
+        void DrawBatch(int count, void* records, int kind, int plane) override {
+            auto* r = static_cast<KDrawImage*>(records);
+            seen.emplace_back(r->nameId, r->pos);
+            r->nameId = 1000u + uint8_t(r->name[5]);
+            r->pos = 7;
+            RecordingRepresentShell::DrawBatch(count, records, kind, plane);
+        }
+    } hinting;
+    struct HintLink : DrawLink {
+        iRepresentShell* shell = nullptr;
+        iRepresentShell* GetRepresent() override { return shell; }
+    } hintLink;
+    hintLink.shell = &hinting;
+    g_Modules.mapView = &hintLink;
+    hinting.images = represent.images;
+    KNpcInfoImage image;
+    ASSERT_EQ(image.Load("\\spr\\frame.spr"), 1);
+    image.Draw(0, 0, 0, 0, 255);
+    image.Draw(0, 0, 0, 0, 255);
+    ASSERT_EQ(image.Load("\\spr\\bar.spr"), 1);  // another name: no hints yet
+    image.Draw(0, 0, 0, 0, 255);
+    g_Modules.mapView = &link;
+    const std::vector<std::pair<uint32_t, int>> want = {{0u, -1}, {1000u + 'f', 7}, {0u, -1}};
+    EXPECT_EQ(hinting.seen, want);
+}
+
+TEST_F(NpcOverhead, LifeBarFollowsChangedSettingsImagesLevelAndLife) {
+    WriteInfoFiles();
+    ASSERT_EQ(g_NpcLifeBar.Load(), 1);
+    KNpc& me = Make(1, kind_player, 30);
+    link.client = 1;
+    (void)me;
+    KNpc& pet = Make(3, kind_partner, 9);
+    pet.m_nLifeMax = 200;
+    pet.m_nLife = 150;
+    auto draw = [&] {
+        represent.Clear();
+        pet.DrawLifeBar(200, 100, 80, 0);
+        return Images();
+    };
+    auto images = draw();
+    ASSERT_EQ(images.size(), 2u);
+    EXPECT_STREQ(images[0].name, "\\spr\\frame.spr");
+    EXPECT_EQ(images[1].frame, 9);
+    ASSERT_EQ(represent.CallsOf("DrawPlainText").size(), 1u);
+    EXPECT_EQ(represent.CallsOf("DrawPlainText")[0].text, "75%");
+
+    // Another level and life show at once.
+    pet.SetLevel(10);
+    pet.m_nLife = 148;
+    images = draw();
+    ASSERT_EQ(images.size(), 3u);
+    EXPECT_EQ(images[1].frame, 1);
+    EXPECT_EQ(images[2].frame, 0);
+    EXPECT_EQ(represent.CallsOf("DrawPlainText")[0].text, "74%");
+
+    // Settings naming another frame: its image and width; a bar image that
+    // cannot be read yet is asked for again on the next drawing.
+    represent.images["\\spr\\frame2.spr"] = Info(1, 40, 6);
+    Folder().Write("\\Ui\\NpcBoBo.ini",
+                   "[Symbol]\r\nNumberImage=\\spr\\digits.spr\r\n"
+                   "[NpcLifeBar_0]\r\nBkgndImage=\\spr\\frame2.spr\r\nLifeBarImage=\\spr\\bar2.spr\r\n");
+    ASSERT_EQ(g_NpcLifeBar.Load(), 1);
+    EXPECT_TRUE(draw().empty());
+    represent.images["\\spr\\bar2.spr"] = Info(3, 30, 4);
+    images = draw();
+    ASSERT_FALSE(images.empty());
+    EXPECT_STREQ(images[0].name, "\\spr\\frame2.spr");
+    EXPECT_EQ(images[0].x, 200 - 20);
+    EXPECT_EQ(represent.batches.back().Record<KDrawImagePart>(0).right, 30 * 74 / 100);
+}
+
 TEST_F(NpcOverhead, NamesInCampColoursWithTagsAndTitles) {
     KNpc& p = Make(1, kind_player, 10);
     p.SetName("Hero");

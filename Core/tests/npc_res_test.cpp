@@ -2,6 +2,7 @@
 // shell, on small tables written for each test.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -353,6 +354,55 @@ TEST_F(NpcRes, PartsFollowTheDrawingOrderAndTheWeapon) {
     EXPECT_EQ(n.m_Res.SetPart(0, 5, 1, 0, 0), 0);
     EXPECT_EQ(n.m_Res.SetPart(0, 0, -2, 0, 0), 0);
     EXPECT_EQ(n.m_Res.SetPart(0, 0, 1, -1, 0), 0);
+}
+
+TEST_F(NpcRes, KeptImageIdsBelongToTheNameTheyAreSentWith) {
+    // The shell hands each record's image id back; the character keeps it
+    // for the next draw, and must never send it with another name.
+    represent.images["\\spr\\ring.spr"] = KImageInfo{4, 100, 32, 32, 0, 0, 1, 0, 0};
+    represent.fillImageIds = true;
+    ASSERT_EQ(g_NpcResList.Init(), 1);
+    KNpc& n = Npc("Hero", 1);
+    n.m_Res.SetAction(act_stand);
+    KNpcDrawArgs a;
+    int sent = 0, kept = 0;
+    auto draw = [&](const char* when) {
+        represent.Clear();
+        n.m_Res.Draw(a);
+        n.m_Res.DrawSelection(0, 0, 0);
+        sent = kept = 0;
+        for (const auto& b : ImageBatches())
+            for (int i = 0; i < b.count; ++i) {
+                const KDrawImage r = b.Record<KDrawImage>(i);
+                ++sent;
+                if (r.nameId == 0) continue;
+                ++kept;
+                EXPECT_EQ(r.nameId, RecordingRepresentShell::ImageIdOf(r.name)) << r.name << " " << when;
+                EXPECT_EQ(r.pos, 5) << when;
+            }
+    };
+    draw("first");
+    EXPECT_EQ(kept, 0);
+    draw("again");
+    EXPECT_EQ(kept, sent) << "every image of an unchanged look comes with its id";
+    const struct {
+        const char* when;
+        std::function<void()> change;
+    } changes[] = {
+        {"weapon changes the action", [&] { n.m_Res.SetPart(0, 2, 1, 0, 0); }},
+        {"another hair", [&] { n.m_Res.SetPart(0, 0, 1, 0, 0); }},
+        {"a walk", [&] { n.m_Res.SetAction(act_walk); }},
+        {"a ground effect", [&] { n.m_Res.SyncEffects({{1, 0}}); }},
+        {"another type", [&] { n.m_Res.ChangeType("Wolf", 0, 0, 0, 0, 0); }},
+        {"back to the hero", [&] { n.m_Res.ChangeType("Hero", 1, 0, 0, 0, 0); }},
+    };
+    for (const auto& c : changes) {
+        c.change();
+        draw(c.when);
+        EXPECT_GT(sent, 0) << c.when;
+        draw(c.when);
+        EXPECT_EQ(kept, sent) << c.when;
+    }
 }
 
 TEST_F(NpcRes, EffectsSignsAndAfterimages) {

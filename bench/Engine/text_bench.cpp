@@ -1,13 +1,20 @@
-// Encoding and laying out chat lines: the work done for every line shown.
+// Encoding and laying out chat lines: the work done for every line shown;
+// drawing a character's name with a border, as every frame does for every
+// character on the screen.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "engine/KCanvas.h"
+#include "engine/KDirectDraw.h"
 #include "engine/KEncodeText.h"
+#include "engine/KGlyphLine.h"
 #include "engine/KMD5.h"
 #include "engine/KTextLayout.h"
+#include "platform/Backend.h"
 
 namespace {
 
@@ -59,6 +66,70 @@ void BM_Md5(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_Md5)->Arg(64)->Arg(64 * 1024);
+
+// A name of 14 bytes in 7 x 12 glyph cells advancing 6 pixels each (font
+// 12), the glyphs made like the sample fonts': about 38 runs of 1 to 3
+// pixels each, at levels 0 (clear), 1 (rim) and 7 (core).
+struct NameEnv {
+    static constexpr int kCellW = 7, kCellH = 12, kAdvance = 6, kLength = 14;
+    KDirectDraw dd;
+    KCanvas canvas;
+    std::vector<std::vector<uint8_t>> glyphs;
+    std::vector<KGlyphLine::Glyph> line;
+    NameEnv() {
+        plat::SetBackend(plat::Backend::Null);
+        dd.Mode(0, 800, 600);
+        dd.Init();
+        canvas.Init(800, 600);
+        uint32_t seed = 1;
+        for (int g = 0; g < kLength; ++g) {
+            std::vector<uint8_t> runs;
+            for (int r = 0; r < kCellH; ++r)
+                for (int n = 0; n < kCellW;) {
+                    seed = seed * 1103515245u + 12345u;
+                    const int len = std::min(1 + int((seed >> 16) % 3), kCellW - n);
+                    static const int kLevels[3] = {0, 1, 7};
+                    runs.push_back(static_cast<uint8_t>(kLevels[(seed >> 24) % 3] << 5 | len));
+                    n += len;
+                }
+            glyphs.push_back(std::move(runs));
+        }
+        for (int g = 0; g < kLength; ++g) line.push_back({g * kAdvance, glyphs[size_t(g)].data()});
+    }
+};
+NameEnv& Names() {
+    static NameEnv env;
+    return env;
+}
+
+// What each name cost before: every glyph decoded and drawn on its own.
+void BM_NameGlyphByGlyph(benchmark::State& state) {
+    NameEnv& e = Names();
+    for (auto _ : state)
+        for (const KGlyphLine::Glyph& g : e.line)
+            e.canvas.DrawFontWithBorder(300 + g.x, 200, NameEnv::kCellW, NameEnv::kCellH, 0xFFFF, 31, g.runs, 0);
+}
+BENCHMARK(BM_NameGlyphByGlyph);
+
+// A name whose line was composed before (an unchanged name on a later frame).
+void BM_NameComposedLine(benchmark::State& state) {
+    NameEnv& e = Names();
+    KGlyphLine line;
+    line.Build(NameEnv::kCellW, NameEnv::kCellH, e.line.data(), NameEnv::kLength);
+    for (auto _ : state) benchmark::DoNotOptimize(line.Draw(e.canvas, 300, 200, 0xFFFF, 0));
+}
+BENCHMARK(BM_NameComposedLine);
+
+// A name drawn for the first time (or changed): composed, then drawn.
+void BM_NameComposeAndDraw(benchmark::State& state) {
+    NameEnv& e = Names();
+    KGlyphLine line;
+    for (auto _ : state) {
+        line.Build(NameEnv::kCellW, NameEnv::kCellH, e.line.data(), NameEnv::kLength);
+        benchmark::DoNotOptimize(line.Draw(e.canvas, 300, 200, 0xFFFF, 0));
+    }
+}
+BENCHMARK(BM_NameComposeAndDraw);
 
 }  // namespace
 

@@ -24,6 +24,7 @@ void KFrameAnim::Clear() {
     m_nValue = 0;
     m_nHue = 0;
     m_nExtraX = m_nExtraY = 0;
+    m_Image = KImageHandle{};
 }
 
 void KFrameAnim::Set(const char* file, int frames, int directions, int time, int value) {
@@ -38,6 +39,7 @@ void KFrameAnim::Set(const char* file, int frames, int directions, int time, int
     std::strncpy(m_szFile, file, FILE_SIZE - 1);
     m_szFile[FILE_SIZE - 1] = 0;
     m_uFileId = g_FileName2Id(m_szFile);
+    m_Image = KImageHandle{};
     m_nDirs = directions <= 0 ? 1 : (directions > 64 ? 64 : directions);
     m_nFrames = frames <= 0 ? 1 : frames;
     if (m_nFrames < m_nDirs) m_nFrames = m_nDirs;
@@ -57,6 +59,7 @@ void KFrameAnim::SetFile(const char* file) {
     std::strncpy(m_szFile, file, FILE_SIZE - 1);
     m_szFile[FILE_SIZE - 1] = 0;
     m_uFileId = g_FileName2Id(m_szFile);
+    m_Image = KImageHandle{};
 }
 
 void KFrameAnim::SelectDir(int index) {

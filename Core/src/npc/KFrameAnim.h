@@ -6,6 +6,15 @@
 
 #include <cstdint>
 
+// Where the presentation shell's image store keeps an image: the id of its
+// name and a position hint, as a draw record hands them back after a draw.
+// The id belongs to one name, so a handle is cleared whenever the name
+// changes; the position is only a hint that the store checks.
+struct KImageHandle {
+    uint32_t id = 0;
+    int16_t pos = -1;
+};
+
 class KFrameAnim {
 public:
     static constexpr int FILE_SIZE = 80;
@@ -65,6 +74,7 @@ public:
     int m_nValue;
     int m_nHue;
     int m_nExtraX, m_nExtraY;
+    KImageHandle m_Image;  // of m_szFile
 
 private:
     void SelectDir(int index);

@@ -59,6 +59,8 @@ bool g_IsIntegerFormat(const char* format) {
 int KNpcInfoImage::Load(const char* name) {
     image = KDrawImage{};
     info = KImageInfo{};
+    nameId = 0;
+    pos = -1;
     if (!name || !name[0]) return 0;
     iRepresentShell* shell = g_NpcLink().GetRepresent();
     KImageInfo read{};
@@ -81,7 +83,11 @@ int KNpcInfoImage::Draw(int x, int y, int z, int frame, int alpha) const {
     r.z = z;
     r.frame = int16_t(frame);
     r.alpha = uint8_t(std::clamp(alpha, 0, 255));
+    r.nameId = nameId;
+    r.pos = pos;
     shell->DrawBatch(1, &r, DRAW_KIND_IMAGES, 0);
+    nameId = r.nameId;
+    pos = r.pos;
     return 1;
 }
 

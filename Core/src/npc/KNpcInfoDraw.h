@@ -15,6 +15,10 @@ class ITabFile;
 struct KNpcInfoImage {
     KDrawImage image{};
     KImageInfo info{};
+    // The image store's look-up hints (name id, position) from the last
+    // drawing, handed to the next one so that it skips the name's hashing.
+    mutable uint32_t nameId = 0;
+    mutable int16_t pos = -1;
 
     // 1 when the image's info was read.
     int Load(const char* name);

@@ -40,6 +40,36 @@ void Text(int font, const char* text, int x, int y, int z, uint32_t colour, uint
 // Width of a line of single-byte text in a font.
 int TextWidth(const char* text, int font) { return int(std::strlen(text)) * font / 2; }
 
+// "%d" of a value in 0..999, without formatting on every frame; the digit
+// count.
+int SmallDecimal(int value, char digits[4]) {
+    int n = 0;
+    if (value >= 100) digits[n++] = char('0' + value / 100);
+    if (value >= 10) digits[n++] = char('0' + value / 10 % 10);
+    digits[n++] = char('0' + value % 10);
+    digits[n] = 0;
+    return n;
+}
+
+// An information image read from the shell once and kept while the shell
+// and the name stay the same (the life-bar images are asked for by every
+// character on every frame).  An image that cannot be read is asked for
+// again next time.
+struct HeldImage {
+    iRepresentShell* shell = nullptr;
+    char name[sizeof KDrawImage{}.name] = {};
+    KNpcInfoImage image;
+
+    const KNpcInfoImage* Get(const char* wanted) {
+        iRepresentShell* now = Shell();
+        if (!wanted || !wanted[0] || !now) return nullptr;
+        if (shell == now && image.IsValid() && std::strncmp(name, wanted, sizeof name) == 0) return &image;
+        shell = now;
+        std::snprintf(name, sizeof name, "%s", wanted);
+        return image.Load(wanted) ? &image : nullptr;
+    }
+};
+
 bool HasLinkMarkup(const char* text, int length) {
     static const char* const kLinks[] = {"<pos=", "<itemex=", "<char="};
     for (int i = 0; i < length; ++i) {
@@ -205,16 +235,16 @@ void KNpc::DrawName(int x, int y, int z, int selected) {
     int font = selected ? 16 : 12;
     const uint32_t border = selected ? kBlack : 0;
     const char* name = m_szDisplayName[0] ? m_szDisplayName : m_szName;
-    char text[160];
     uint32_t colour = 0xFFFFFFFF;
     int line = z + 4 + font;
     if (m_nKind == kind_normal) {
         int nameColour = m_nNameColor;
+        const char* text = name;
+        char joined[160];
         if (const KNpcGoldTemplate* gold = m_Gold.id ? g_GetGoldTemplate(m_Gold.id) : nullptr) {
-            std::snprintf(text, sizeof text, "%s%s", name, gold->name);
+            std::snprintf(joined, sizeof joined, "%s%s", name, gold->name);
+            text = joined;
             nameColour = gold->color;
-        } else {
-            std::snprintf(text, sizeof text, "%s", name);
         }
         if (nameColour != -1) {
             font = 16;
@@ -231,35 +261,36 @@ void KNpc::DrawName(int x, int y, int z, int selected) {
         Text(font, name, x - TextWidth(name, font) / 2, y, line, colour, border);
     } else {
         colour = CampColour(m_nCurrentCamp);
-        std::snprintf(text, sizeof text, "%s", name);
-        const int width = TextWidth(text, font) + (m_szBracketTag[0] ? TextWidth(m_szBracketTag, font) : 0);
+        const int nameWidth = TextWidth(name, font);
+        const int tagWidth = m_szBracketTag[0] ? TextWidth(m_szBracketTag, font) : 0;
+        const int width = nameWidth + tagWidth;
         int left = x - width / 2;
         if (m_szBracketTag[0]) {
             Text(font, m_szBracketTag, left, y, line, m_nNameColor ? uint32_t(m_nNameColor) : 0xFFFFFF00u, border);
-            left += TextWidth(m_szBracketTag, font);
+            left += tagWidth;
         }
-        Text(font, text, left, y, line, colour, border);
+        Text(font, name, left, y, line, colour, border);
         if (m_nKind == kind_player) {
-            for (int effect = 202; effect <= 205; ++effect)
-                if (m_StateEffects.count(effect)) {
-                    KNpcInfoImage icon;
-                    if (icon.Load("\\Spr\\Ui4\\\xCD\xB7\xB6\xA5\xCD\xBC\xB1\xEA\\\xCB\xAB\xB1\xB6\xBE\xAD\xD1\xE9.spr"))
-                        icon.Draw(x - width / 2 - 26, y - 14, line, int(g_NpcLink().GetMilliseconds() / 150 % 10), 255);
-                    break;
-                }
+            // One look-up for the double-experience effects 202 to 205.
+            const auto effect = m_StateEffects.lower_bound(202);
+            if (effect != m_StateEffects.end() && effect->first <= 205) {
+                static HeldImage s_Icon;
+                if (const KNpcInfoImage* icon =
+                        s_Icon.Get("\\Spr\\Ui4\\\xCD\xB7\xB6\xA5\xCD\xBC\xB1\xEA\\\xCB\xAB\xB1\xB6\xBE\xAD\xD1\xE9.spr"))
+                    icon->Draw(x - width / 2 - 26, y - 14, line, int(g_NpcLink().GetMilliseconds() / 150 % 10), 255);
+            }
             if (m_nRideLook)
-                g_NpcInfoDraw.DrawMarker(0, left + TextWidth(text, font), y, line);
+                g_NpcInfoDraw.DrawMarker(0, left + nameWidth, y, line);
             else if (m_nDoing == do_sit)
-                g_NpcInfoDraw.DrawMarker(1, left + TextWidth(text, font), y, line);
+                g_NpcInfoDraw.DrawMarker(1, left + nameWidth, y, line);
             if (m_szNameTag[0]) {
                 line += font + 2;
                 Text(font, m_szNameTag, x - TextWidth(m_szNameTag, font) / 2, y, line, colour, border);
             }
         } else if (m_nBloodType == 1 && m_nNameInfo == 0) {
             if (const KNpc* owner = g_GetNpc(NpcSet.SearchID(m_dwPlayerId))) {
-                std::snprintf(text, sizeof text, "%s", owner->m_szName);
                 line += font + 2;
-                Text(font, text, x - TextWidth(text, font) / 2, y, line, colour, border);
+                Text(font, owner->m_szName, x - TextWidth(owner->m_szName, font) / 2, y, line, colour, border);
             }
         }
     }
@@ -283,22 +314,25 @@ void KNpc::DrawLifeBar(int x, int y, int z, int selected) {
     if (blood == 3) return;
     const bool elite = blood == 2;
     const KNpcLifeBarSetting::Bar& cfg = g_NpcLifeBar.bars[elite ? 1 : 0];
-    KNpcInfoImage frame, bar;
-    if (!frame.Load(cfg.frameImage) || !bar.Load(cfg.barImage)) return;
+    static HeldImage s_Frames[2], s_Bars[2], s_Digits, s_Exceed;
+    const KNpcInfoImage* framePtr = s_Frames[elite].Get(cfg.frameImage);
+    const KNpcInfoImage* barPtr = framePtr ? s_Bars[elite].Get(cfg.barImage) : nullptr;
+    if (!barPtr) return;
+    const KNpcInfoImage& frame = *framePtr;
+    const KNpcInfoImage& bar = *barPtr;
     const int barZ = int(((int64_t(frame.Height()) + 1) * 1024 + ((int64_t(z) * 887) & ~int64_t(1023))) / 887);
     const int left = x - frame.Width() / 2;
     frame.Draw(left, y, barZ, 0, 255);
 
     const KNpc* me = g_GetNpc(client);
-    KNpcInfoImage mark;
     if (IsClientPlayer() || (me && m_nLevel < me->m_nLevel + 20)) {
-        if (mark.Load(g_NpcLifeBar.digitImage)) {
-            char digits[8];
-            const int n = std::snprintf(digits, sizeof digits, "%d", std::clamp(m_nLevel, 0, 999));
-            for (int i = 0; i < n; ++i) mark.Draw(left - 6 * (n - i), y, barZ, digits[i] - '0', 255);
+        if (const KNpcInfoImage* mark = s_Digits.Get(g_NpcLifeBar.digitImage)) {
+            char digits[4];
+            const int n = SmallDecimal(std::clamp(m_nLevel, 0, 999), digits);
+            for (int i = 0; i < n; ++i) mark->Draw(left - 6 * (n - i), y, barZ, digits[i] - '0', 255);
         }
-    } else if (mark.Load(g_NpcLifeBar.exceedImage)) {
-        mark.Draw(left - mark.Width(), y, barZ, 0, 255);
+    } else if (const KNpcInfoImage* mark = s_Exceed.Get(g_NpcLifeBar.exceedImage)) {
+        mark->Draw(left - mark->Width(), y, barZ, 0, 255);
     }
 
     const int percent = std::clamp(GetLifePercent(), 0, 100);
@@ -316,8 +350,10 @@ void KNpc::DrawLifeBar(int x, int y, int z, int selected) {
         shell->DrawBatch(1, &part, DRAW_KIND_IMAGE_PARTS, 0);
     }
     if (m_nKind == kind_partner || elite) {
-        char text[16];
-        std::snprintf(text, sizeof text, "%d%%", percent);
+        char text[8];
+        const int n = SmallDecimal(percent, text);
+        text[n] = '%';
+        text[n + 1] = 0;
         Text(12, text, left + frame.Width() + 2, y, barZ, 0xFFFFFFFF, 0);
     }
 }

@@ -3,6 +3,7 @@
 #include "npc/KNpcRes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -21,7 +22,10 @@ constexpr int BODY_EFFECTS = 6;
 
 int ClampDirs(int n) { return n < 1 ? 1 : (n > 64 ? 64 : n); }
 
-void FillImage(KDrawImage& r, const char* name, int frame, int x, int y, int z, int alpha, int hue) {
+// A sprite record of the image; the handle gives the store's id and position
+// of the name when an earlier draw has brought them back.
+void FillImage(KDrawImage& r, const char* name, int frame, int x, int y, int z, int alpha, int hue,
+               const KImageHandle& image) {
     std::memset(&r, 0, sizeof(r));
     r.x = x;
     r.y = y;
@@ -29,14 +33,26 @@ void FillImage(KDrawImage& r, const char* name, int frame, int x, int y, int z, 
     r.alpha = uint8_t(alpha < 0 ? 0 : (alpha > 255 ? 255 : alpha));
     r.mode = DRAW_MODE_ALPHA;
     r.type = IMAGE_TYPE_SPRITE;
-    std::strncpy(r.name, name, sizeof(r.name) - 1);
-    r.pos = -1;
+    std::memcpy(r.name, name, strnlen(name, sizeof(r.name) - 1));  // the rest stays zero
+    r.nameId = image.id;
+    r.pos = image.pos;
     r.frame = int16_t(frame < 0 ? -1 : (frame > 32767 ? 32767 : frame));
     r.hueShift = uint32_t(hue);
 }
 
 void FillFromAnim(KDrawImage& r, const KFrameAnim& a, int x, int y, int z, int alpha) {
-    FillImage(r, a.m_szFile, a.m_nFrame, x, y, z, alpha, a.m_nHue);
+    FillImage(r, a.m_szFile, a.m_nFrame, x, y, z, alpha, a.m_nHue, a.m_Image);
+}
+
+// Draws the records in one batch, then keeps in each record's handle (when
+// it has one) the image id and position that the store wrote back into it.
+void DrawKeeping(iRepresentShell* shell, KDrawImage* records, KImageHandle* const* handles, int n) {
+    shell->DrawBatch(n, records, DRAW_KIND_IMAGES, 0);
+    for (int i = 0; i < n; ++i) {
+        if (!handles[i]) continue;
+        handles[i]->id = records[i].nameId;
+        handles[i]->pos = records[i].pos;
+    }
 }
 
 // Cycle time of an image: interval * (frames / directions) * 18 / 1000.
@@ -89,6 +105,13 @@ void KNpcRes::Reset() {
     std::memset(m_AfterCount, 0, sizeof(m_AfterCount));
     m_nAlpha = 255;
     m_nAdjustColor = -1;
+    NoteValidAnims();
+}
+
+void KNpcRes::NoteValidAnims() {
+    m_uValidAnims = 0;
+    for (int i = 0; i < NPC_RES_ANIMS; ++i)
+        if (m_Anims[i].IsValid()) m_uValidAnims |= 1u << i;
 }
 
 int KNpcRes::Init(const char* resType, KNpcResList& list) {
@@ -106,6 +129,7 @@ int KNpcRes::Init(const char* resType, KNpcResList& list) {
     m_szSound[0] = 0;
     m_nMenuState = m_nMenuOverride = 0;
     for (auto& a : m_Anims) a.Clear();
+    NoteValidAnims();
     m_Effects.clear();
     m_Special.Clear();
     m_MenuSprite.Clear();
@@ -159,6 +183,7 @@ void KNpcRes::SetPartSlots(int layer, int part) {
             anim.Clear();
         }
     }
+    NoteValidAnims();
 }
 
 int KNpcRes::SetPart(int layer, int part, int value, int colour, int force) {
@@ -211,6 +236,7 @@ void KNpcRes::RebuildAnims() {
     } else {
         shadow.Clear();
     }
+    NoteValidAnims();
 }
 
 void KNpcRes::SetActionFlag(int flag) {
@@ -267,7 +293,7 @@ void KNpcRes::SyncEffects(const std::map<int, int>& effects) {
             m_nAdjustColor = eff->adjustColor;
         }
         if (eff->posType >= 1 && eff->posType <= 5 && eff->imageFile[0])
-            m_Effects.push_back(EffectEntry{id, 1, now, eff});
+            m_Effects.push_back(EffectEntry{id, 1, now, eff, KImageHandle{}});
     }
 }
 
@@ -280,15 +306,17 @@ int KNpcRes::EffectFrame(const EffectEntry& e, uint32_t now) const {
     return e.effect->loop ? int(f % frames) : -1;
 }
 
-int KNpcRes::CollectEffects(int posType, int layer, int x, int y, int z, KDrawImage* out, int room, int* backs) {
+int KNpcRes::CollectEffects(int posType, int layer, int x, int y, int z, KDrawImage* out, KImageHandle** handles,
+                            int room, int* backs) {
     int n = 0;
     const uint32_t now = g_NpcLink().GetMilliseconds();
-    for (const EffectEntry& e : m_Effects) {
+    for (EffectEntry& e : m_Effects) {
         if (n >= room) break;
         if (e.effect->posType != posType || (layer >= 0 && e.effect->layer != layer)) continue;
         const int frame = EffectFrame(e, now);
         if (frame < 0) continue;
-        FillImage(out[n], e.effect->imageFile, frame, x + e.effect->offsetX, y + e.effect->offsetY, z, 255, 0);
+        FillImage(out[n], e.effect->imageFile, frame, x + e.effect->offsetX, y + e.effect->offsetY, z, 255, 0, e.image);
+        handles[n] = &e.image;
         if (e.effect->info.reserved == 1) out[n].mode = DRAW_MODE_MIX;
         if (backs) {
             backs[2 * n] = e.effect->backStart;
@@ -414,8 +442,9 @@ void KNpcRes::FillAfterimageSlot(int x, int y, int z) {
         const int s = m_DrawOrder[i];
         if (s < 0 || s >= NPC_RES_SLOTS) continue;
         for (int l = 0; l < NPC_RES_LAYERS && n < room; ++l) {
-            const KFrameAnim& a = m_Anims[NPC_RES_SLOTS * l + s];
-            if (!a.IsValid()) continue;
+            const int k = NPC_RES_SLOTS * l + s;
+            if (!(m_uValidAnims & (1u << k))) continue;
+            const KFrameAnim& a = m_Anims[k];
             KDrawImage& r = m_After[slot][n++];
             FillFromAnim(r, a, x, y, z, 255);
             if (a.m_nValue) r.mode = DRAW_MODE_MIX;
@@ -487,7 +516,8 @@ void KNpcRes::DrawSelection(int x, int y, int z) {
     const int ox = m_pNode ? m_pNode->m_nOffsetX : 0, oy = m_pNode ? m_pNode->m_nOffsetY : 0;
     KDrawImage r;
     FillFromAnim(r, m_Selection, x - ox - 96, y - oy - 240, z, 255);
-    shell->DrawBatch(1, &r, DRAW_KIND_IMAGES, 0);
+    KImageHandle* handle = &m_Selection.m_Image;
+    DrawKeeping(shell, &r, &handle, 1);
 }
 
 void KNpcRes::DrawMenuStateSprite(int x, int y, int z) {
@@ -498,7 +528,8 @@ void KNpcRes::DrawMenuStateSprite(int x, int y, int z) {
     m_MenuSprite.Update(1);
     KDrawImage r;
     FillFromAnim(r, m_MenuSprite, x, y, z + info.height, m_nAlpha);
-    shell->DrawBatch(1, &r, DRAW_KIND_IMAGES, 0);
+    KImageHandle* handle = &m_MenuSprite.m_Image;
+    DrawKeeping(shell, &r, &handle, 1);
 }
 
 void KNpcRes::DrawSign(int x, int y, int head) {
@@ -518,16 +549,21 @@ void KNpcRes::DrawSign(int x, int y, int head) {
     const int w = 6 * len;
     const int mid = m_SignWidth[1] > 0 ? m_SignWidth[1] : 1;
     KDrawImage pieces[BATCH_SIZE];
+    KImageHandle* handles[BATCH_SIZE];
     int n = 0;
     const int z = head + 24;
     int px = x - w / 2 - 2 * mid;
     const int end = px + w + 5 * mid;
+    auto add = [&](KFrameAnim& a, int at) {
+        handles[n] = &a.m_Image;
+        FillFromAnim(pieces[n++], a, at, y, z, m_nAlpha);
+    };
     if (state == 6 && m_Sign[0].IsValid() && n < BATCH_SIZE)
-        FillFromAnim(pieces[n++], m_Sign[0], px - (m_SignWidth[0] > 0 ? m_SignWidth[0] : 0), y, z, m_nAlpha);
+        add(m_Sign[0], px - (m_SignWidth[0] > 0 ? m_SignWidth[0] : 0));
     if (m_Sign[1].IsValid())
-        for (; px < end && n < BATCH_SIZE - 1; px += mid) FillFromAnim(pieces[n++], m_Sign[1], px, y, z, m_nAlpha);
-    if (state == 6 && m_Sign[2].IsValid() && n < BATCH_SIZE) FillFromAnim(pieces[n++], m_Sign[2], px, y, z, m_nAlpha);
-    if (n) shell->DrawBatch(n, pieces, DRAW_KIND_IMAGES, 0);
+        for (; px < end && n < BATCH_SIZE - 1; px += mid) add(m_Sign[1], px);
+    if (state == 6 && m_Sign[2].IsValid() && n < BATCH_SIZE) add(m_Sign[2], px);
+    if (n) DrawKeeping(shell, pieces, handles, n);
     KRichTextParam p{};
     p.x = x - w / 2;
     p.y = y;
@@ -560,9 +596,9 @@ void KNpcRes::Draw(const KNpcDrawArgs& args) {
 
     // 3. Animation.
     int orderDir = 0, orderFrame = 0;
-    for (int i = 0; i < NPC_RES_ANIMS; ++i) {
+    for (uint32_t valid = m_uValidAnims; valid; valid &= valid - 1) {  // each valid animation, in order
+        const int i = std::countr_zero(valid);
         KFrameAnim& a = m_Anims[i];
-        if (!a.IsValid()) continue;
         const bool isShadow = i == NPC_RES_SHADOW;
         if (isShadow && hide) continue;
         const int n = ClampDirs(a.m_nDirs);
@@ -596,32 +632,37 @@ void KNpcRes::Draw(const KNpcDrawArgs& args) {
     const int alpha = m_nAlpha;
     // 7. Layer-0 body effects, those in front drawn now.
     KDrawImage body[BODY_EFFECTS];
+    KImageHandle* bodyHandles[BODY_EFFECTS];
     int backs[2 * BODY_EFFECTS];
-    const int bodyCount = CollectEffects(STATE_POS_BODY, 0, x, y, bodyZ, body, BODY_EFFECTS, backs);
+    const int bodyCount = CollectEffects(STATE_POS_BODY, 0, x, y, bodyZ, body, bodyHandles, BODY_EFFECTS, backs);
     bool drawnNow[BODY_EFFECTS] = {};
     for (int i = 0; i < bodyCount; ++i) {
         const int bs = backs[2 * i], be = backs[2 * i + 1];
         if ((bs == 0 && be == 0) || (body[i].frame >= bs && body[i].frame < be)) {
-            shell->DrawBatch(1, &body[i], DRAW_KIND_IMAGES, 0);
+            DrawKeeping(shell, &body[i], &bodyHandles[i], 1);
             drawnNow[i] = true;
         }
     }
     // 8. One batch: shadow, ground effects, body parts, effects, special.
     KDrawImage batch[BATCH_SIZE];
+    KImageHandle* handles[BATCH_SIZE];
     int n = 0;
-    const KFrameAnim& shadow = m_Anims[NPC_RES_SHADOW];
+    KFrameAnim& shadow = m_Anims[NPC_RES_SHADOW];
     if (!hide && shadow.IsValid()) {
         const int sx = m_pNode->m_nOffsetX >= 1 ? x - m_pNode->m_nOffsetX : x - 96;
         const int sy = m_pNode->m_nOffsetX >= 1 ? y - m_pNode->m_nOffsetY : y - 240;
+        handles[n] = &shadow.m_Image;
         FillFromAnim(batch[n++], shadow, sx, sy, 0, alpha);
     }
-    n += CollectEffects(STATE_POS_GROUND, 0, x, y, 0, batch + n, BATCH_SIZE - n, nullptr);
+    n += CollectEffects(STATE_POS_GROUND, 0, x, y, 0, batch + n, handles + n, BATCH_SIZE - n, nullptr);
     for (int i = 0; i < NPC_RES_SLOTS; ++i) {
         const int s = m_DrawOrder[i];
         if (s < 0 || s >= NPC_RES_SLOTS) continue;
         for (int l = 0; l < NPC_RES_LAYERS && n < BATCH_SIZE; ++l) {
-            const KFrameAnim& a = m_Anims[NPC_RES_SLOTS * l + s];
-            if (!a.IsValid()) continue;
+            const int k = NPC_RES_SLOTS * l + s;
+            if (!(m_uValidAnims & (1u << k))) continue;
+            KFrameAnim& a = m_Anims[k];
+            handles[n] = &a.m_Image;
             KDrawImage& r = batch[n++];
             FillFromAnim(r, a, x + m_pNode->m_nOffsetX - 96, y + m_pNode->m_nOffsetY - 240, height, alpha);
             if (m_nAdjustColor != -1) {
@@ -632,17 +673,18 @@ void KNpcRes::Draw(const KNpcDrawArgs& args) {
             }
         }
     }
-    n += CollectEffects(STATE_POS_GROUND, 1, x, y, 0, batch + n, BATCH_SIZE - n, nullptr);
-    n += CollectEffects(STATE_POS_BODY, 1, x, y, bodyZ, batch + n, BATCH_SIZE - n, nullptr);
+    n += CollectEffects(STATE_POS_GROUND, 1, x, y, 0, batch + n, handles + n, BATCH_SIZE - n, nullptr);
+    n += CollectEffects(STATE_POS_BODY, 1, x, y, bodyZ, batch + n, handles + n, BATCH_SIZE - n, nullptr);
     if (m_Special.IsValid() && n < BATCH_SIZE) {
         const bool at = m_Special.m_nPosX != 0 && m_Special.m_nPosY != 0;
+        handles[n] = &m_Special.m_Image;
         FillFromAnim(batch[n++], m_Special, at ? m_Special.m_nPosX : x + m_Special.m_nExtraX,
                      at ? m_Special.m_nPosY : y + m_Special.m_nExtraY, height + (m_nRiding ? 38 : 0), alpha);
     }
-    if (n) shell->DrawBatch(n, batch, DRAW_KIND_IMAGES, 0);
+    if (n) DrawKeeping(shell, batch, handles, n);
     // 9. The remaining layer-0 body effects.
     for (int i = 0; i < bodyCount; ++i)
-        if (!drawnNow[i]) shell->DrawBatch(1, &body[i], DRAW_KIND_IMAGES, 0);
+        if (!drawnNow[i]) DrawKeeping(shell, &body[i], &bodyHandles[i], 1);
     // 10. Sign.
     int head = args.headHeight;
     const int state = GetMenuState();
@@ -652,9 +694,10 @@ void KNpcRes::Draw(const KNpcDrawArgs& args) {
     }
     // 11. Head effects.
     KDrawImage heads[BODY_EFFECTS];
-    const int headCount = CollectEffects(STATE_POS_HEAD, -1, x, y, head, heads, BODY_EFFECTS, nullptr);
+    KImageHandle* headHandles[BODY_EFFECTS];
+    const int headCount = CollectEffects(STATE_POS_HEAD, -1, x, y, head, heads, headHandles, BODY_EFFECTS, nullptr);
     if (headCount) {
-        shell->DrawBatch(headCount, heads, DRAW_KIND_IMAGES, 0);
+        DrawKeeping(shell, heads, headHandles, headCount);
         head += 20;
     }
     // 12.
@@ -664,7 +707,8 @@ void KNpcRes::Draw(const KNpcDrawArgs& args) {
         if (m_Bubble.IsValid()) {
             KDrawImage r;
             FillFromAnim(r, m_Bubble, x + 126, y + 225, head, alpha);
-            shell->DrawBatch(1, &r, DRAW_KIND_IMAGES, 0);
+            KImageHandle* handle = &m_Bubble.m_Image;
+            DrawKeeping(shell, &r, &handle, 1);
         }
         const int len = int(std::strlen(m_szHeadText));
         KRichTextParam p{};

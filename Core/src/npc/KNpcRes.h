@@ -22,6 +22,7 @@ constexpr int NPC_RES_PARTS = 5;
 constexpr int NPC_RES_SLOTS = 15;
 constexpr int NPC_RES_ANIMS = NPC_RES_LAYERS * NPC_RES_SLOTS + 1;  // + the shadow
 constexpr int NPC_RES_SHADOW = NPC_RES_LAYERS * NPC_RES_SLOTS;
+static_assert(NPC_RES_ANIMS <= 32, "one bit per animation in KNpcRes::m_uValidAnims");
 constexpr int NPC_AFTERIMAGE_SLOTS = 7;
 
 // Scene object kinds and flags of a character and its afterimage slots.
@@ -95,12 +96,18 @@ private:
         int source;
         uint32_t start;
         const KStateEffect* effect;
+        KImageHandle image;  // of the effect's image
     };
 
     void RebuildAnims();
     void SetPartSlots(int layer, int part);
     int EffectFrame(const EffectEntry& e, uint32_t now) const;
-    int CollectEffects(int posType, int layer, int x, int y, int z, KDrawImage* out, int room, int* backs);
+    // Fills out (and handles with each record's image handle).
+    int CollectEffects(int posType, int layer, int x, int y, int z, KDrawImage* out, KImageHandle** handles, int room,
+                       int* backs);
+    // Bit i of m_uValidAnims: m_Anims[i].IsValid(); kept after every change
+    // of the animations' files so that drawing skips the empty ones unread.
+    void NoteValidAnims();
     void FadeStep(int forced);
     void FillAfterimageSlot(int x, int y, int z);
     void RegisterAfterimageSlot(int x, int y, int z);
@@ -120,6 +127,7 @@ private:
     int m_SignWidth[3] = {};
     int m_DrawOrder[NPC_RES_SLOTS] = {};
     KFrameAnim m_Anims[NPC_RES_ANIMS];
+    uint32_t m_uValidAnims = 0;
     std::vector<EffectEntry> m_Effects;
     KFrameAnim m_Sign[3];
     KFrameAnim m_Bubble;

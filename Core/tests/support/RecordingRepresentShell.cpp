@@ -95,6 +95,19 @@ void RecordingRepresentShell::DrawBatch(int count, void* records, int kind, int 
         b.records.assign(p, p + size * static_cast<size_t>(count));
     }
     batches.push_back(std::move(b));
+    if (!fillImageIds || !records || (kind != DRAW_KIND_IMAGES && kind != DRAW_KIND_IMAGE_PARTS)) return;
+    auto* p = static_cast<uint8_t*>(records);
+    for (int i = 0; i < count; ++i, p += size) {
+        auto* r = reinterpret_cast<KDrawImage*>(p);
+        r->nameId = ImageIdOf(r->name);
+        r->pos = 5;
+    }
+}
+
+uint32_t RecordingRepresentShell::ImageIdOf(const char* name) {
+    uint32_t h = 2166136261u;  // FNV-1a over the name within its field
+    for (size_t i = 0; i < sizeof(KDrawImage::name) && name[i]; ++i) h = (h ^ uint8_t(name[i])) * 16777619u;
+    return h | 1;
 }
 void RecordingRepresentShell::DrawBatchOnImage(int count, KDrawImage*, int kind, const char* target, uint32_t,
                                                int16_t*) {

@@ -85,6 +85,11 @@ public:
     std::vector<Batch> batches;
     std::vector<Call> calls;
     std::map<std::string, KImageInfo> images;  // answers of GetImageInfo by name
+    // When set, DrawBatch writes into the caller's image records (after
+    // recording them) an id of the record's name (ImageIdOf) and position 5,
+    // as the presentation shell hands back its store's id and position.
+    bool fillImageIds = false;
+    static uint32_t ImageIdOf(const char* name);
     bool beginFrameResult = true;
     int framesBegun = 0;
     int framesEnded = 0;

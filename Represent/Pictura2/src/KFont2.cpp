@@ -12,6 +12,9 @@
 namespace {
 constexpr uint32_t kMaxGlyphData = 64u << 20;
 constexpr uint32_t kMaxGlyphs = 1u << 20;
+// Composed lines: the longest text kept and the largest mask of one line.
+constexpr int kMaxLineBytes = 128;
+constexpr int64_t kMaxLineMask = 256 * 1024;
 
 // True when the glyph at offset holds height rows of runs covering width
 // pixels each inside the block.
@@ -39,6 +42,7 @@ bool KFont2::Attach(KCanvas* canvas) {
 }
 
 void KFont2::FreeGlyphs() {
+    m_Lines.Clear();
     m_Offsets.clear();
     m_Offsets.shrink_to_fit();
     m_Data.clear();
@@ -113,6 +117,25 @@ void KFont2::DrawGlyph(uint8_t b, int x, int y, uint16_t pixel) {
                                   m_wBorder);
 }
 
+const KGlyphLine* KFont2::LineOf(const char* text, int length) {
+    if (length > kMaxLineBytes) return nullptr;
+    m_LineKey.assign(reinterpret_cast<const char*>(&m_nOutputWidth), sizeof m_nOutputWidth);
+    m_LineKey.append(text, static_cast<size_t>(length));
+    if (const KGlyphLine* kept = m_Lines.Find(m_LineKey)) return kept;
+    // The glyph cells where DrawString would draw them, the pen starting at 0.
+    KGlyphLine::Glyph glyphs[kMaxLineBytes];
+    int count = 0, advance = 0;
+    for (int i = 0; i < length; ++i) {
+        const uint8_t b = static_cast<uint8_t>(text[i]);
+        if (b < m_Offsets.size() && m_Offsets[b] != 0) glyphs[count++] = {advance, m_Data.data() + m_Offsets[b]};
+        advance += m_nHalf[i & 1];
+    }
+    if ((int64_t{advance} + m_nCharWidth) * m_nCharHeight > kMaxLineMask) return nullptr;
+    KGlyphLine line;
+    line.Build(m_nCharWidth, m_nCharHeight, glyphs, count);
+    return m_Lines.Add(m_LineKey, std::move(line));
+}
+
 int KFont2::DrawString(const char* text, int length, int x, int y, uint32_t colour, int lineWidth) {
     if (!text || !m_bLoaded) return y;
     if (length == -1) length = static_cast<int>(std::strlen(text));
@@ -120,6 +143,17 @@ int KFont2::DrawString(const char* text, int length, int x, int y, uint32_t colo
     if (y == kPenKeep) y = m_nPenY;
     const uint16_t pixel = pictura::PixelOf(colour);
     if (lineWidth < 2 * m_nOutputWidth) lineWidth = 0;
+    // One line without wrapping or line feeds: drawn from its composed form,
+    // unless a glyph is cut by the clip rectangle's side.
+    if (lineWidth == 0 && m_pCanvas && length > 0 && !std::memchr(text, 10, static_cast<size_t>(length))) {
+        const KGlyphLine* line = LineOf(text, length);
+        if (line && line->Draw(*m_pCanvas, x, y, pixel, m_wBorder)) {
+            // The half advances alternate, starting with the lower one.
+            m_nPenX = x + (length / 2) * (m_nHalf[0] + m_nHalf[1]) + (length & 1) * m_nHalf[0];
+            m_nPenY = y;
+            return y;
+        }
+    }
     int advance = 0, half = 0;
     for (int i = 0; i < length; ++i) {
         const uint8_t b = static_cast<uint8_t>(text[i]);

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "TextLineCache.h"
 
 class KCanvas;
 
@@ -46,9 +49,23 @@ public:
     int RefCount() const { return m_nRef; }
     bool IsLoaded() const { return m_bLoaded; }
 
+    // Lines kept composed for drawing again, and the memory they hold (at
+    // most the budget).
+    static constexpr size_t kLineBudget = 4u << 20;
+    size_t CachedLines() const { return m_Lines.Lines(); }
+    size_t CachedBytes() const { return m_Lines.Bytes(); }
+
 private:
     ~KFont2() = default;
     void FreeGlyphs();
+    // The composed line of text at the current output width, made on first
+    // use; null when the line is not kept (too long or too big).
+    const KGlyphLine* LineOf(const char* text, int length);
+
+    // Lines of text drawn without wrapping, composed once (KGlyphLine) and
+    // kept by output width and bytes; dropped with the glyphs.
+    KTextLineCache m_Lines{kLineBudget};
+    std::string m_LineKey;  // reused for look-ups
 
     bool m_bLoaded = false;
     std::vector<uint32_t> m_Offsets;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "PaletteMath.h"
 #include "engine/KDirectDraw.h"
@@ -34,6 +35,19 @@ sprformat::Header HeaderOf(const void* image) {
     return h;
 }
 const uint8_t* HeaderBytes(const void* h) { return static_cast<const uint8_t*>(h); }
+// A checked frame (its header and runs) as the store hands it out.
+KFrameRef RefOf(const uint8_t* f) {
+    KFrameRef r;
+    r.frame = reinterpret_cast<const SPRFRAME*>(f);
+    r.runs = f + sizeof(SPRFRAME);
+    sprformat::FrameHeader fh;
+    sprformat::ReadFrameHeader(f, sprformat::kFrameHeaderSize, &fh);
+    r.width = fh.width;
+    r.height = fh.height;
+    r.offsetX = fh.offsetX;
+    r.offsetY = fh.offsetY;
+    return r;
+}
 // Entry i of the frame table of a sprite image from SprGetHeader, which holds
 // at least its header, palette and table.
 bool FrameEntryOf(const void* image, int i, sprformat::FrameEntry* out) {
@@ -48,6 +62,30 @@ KImageStore::Entry::Entry(Entry&&) noexcept = default;
 KImageStore::Entry& KImageStore::Entry::operator=(Entry&&) noexcept = default;
 
 KImageStore::KImageStore() = default;
+
+uint32_t KImageStore::NameId(const char* name, size_t maxLen) {
+    if (!name) return 0;
+    const size_t n = strnlen(name, std::min(maxLen, sizeof(NameMemo::text) + 1));
+    if (n == 0 || n > sizeof(NameMemo::text)) return ImageNameId(name, maxLen);
+    // The slot: a quick mix of the name eight bytes at a time (names of one
+    // folder share their start and often their end).
+    uint64_t mix = n;
+    size_t at = 0;
+    for (; at + 8 <= n; at += 8) {
+        uint64_t chunk;
+        std::memcpy(&chunk, name + at, 8);
+        mix = (mix ^ chunk) * 0x9E3779B97F4A7C15ull;
+        mix ^= mix >> 29;
+    }
+    for (; at < n; ++at) mix = (mix ^ static_cast<uint8_t>(name[at])) * 0x9E3779B97F4A7C15ull;
+    NameMemo& m = memo_[mix >> 56];
+    static_assert(kMemoSlots == 256, "the slot is the top 8 bits of the mix");
+    if (m.length == n && std::memcmp(m.text, name, n) == 0) return m.id;
+    m.id = ImageNameId(name, n);
+    m.length = static_cast<uint8_t>(n);
+    std::memcpy(m.text, name, n);
+    return m.id;
+}
 KImageStore::~KImageStore() { DestroyAll(); }
 
 int KImageStore::Search(uint32_t id, int hint) const {
@@ -58,7 +96,7 @@ int KImageStore::Search(uint32_t id, int hint) const {
     int probe = hint;
     bool first = true;
     while (lo <= hi) {
-        const uint32_t v = entries_[static_cast<size_t>(probe)].id;
+        const uint32_t v = ids_[static_cast<size_t>(probe)];
         if (v == id) return probe;
         if (v < id)
             lo = probe + 1;
@@ -79,11 +117,23 @@ bool KImageStore::Grow() {
     const int want = std::min(capacity_ + kGrowStep, kMaxEntries);
     try {
         entries_.reserve(static_cast<size_t>(want));
+        ids_.reserve(static_cast<size_t>(want));
     } catch (...) {
         return false;
     }
     capacity_ = want;
     return true;
+}
+
+// Both arrays have room for capacity_ entries (Grow), so these do not throw.
+void KImageStore::InsertEntry(int at, Entry&& e) {
+    ids_.insert(ids_.begin() + at, e.id);
+    entries_.insert(entries_.begin() + at, std::move(e));
+}
+
+void KImageStore::EraseEntry(int at) {
+    ids_.erase(ids_.begin() + at);
+    entries_.erase(entries_.begin() + at);
 }
 
 void KImageStore::Load(Entry& e, const char* name) {
@@ -106,14 +156,14 @@ void KImageStore::Load(Entry& e, const char* name) {
             // The frame data follows the table; its extent is the furthest frame
             // end.  Each frame's runs are checked here, once, not at every draw.
             const uint8_t* base = e.offsets + size_t(frames) * sprformat::kTableEntrySize;
-            e.frameAt.assign(static_cast<size_t>(frames), nullptr);
+            e.frameAt.assign(static_cast<size_t>(frames), KFrameRef{});
             size_t end = 0;
             for (int i = 0; i < frames; ++i) {
                 sprformat::FrameEntry fe;
                 if (!FrameEntryOf(header, i, &fe)) continue;
                 end = std::max<size_t>(end, size_t{fe.offset} + fe.length);
                 if (sprformat::ValidateFrame(base + fe.offset, fe.length))
-                    e.frameAt[static_cast<size_t>(i)] = base + fe.offset;
+                    e.frameAt[static_cast<size_t>(i)] = RefOf(base + fe.offset);
             }
             e.dataBytes = end;
         } else {
@@ -136,7 +186,7 @@ void KImageStore::Load(Entry& e, const char* name) {
 bool KImageStore::LookupFrame(Entry& e, int frame, KFrameRef* out) {
     const int frames = e.header.frames;
     if (frame < 0 || frame >= frames) return false;
-    const uint8_t* f = nullptr;
+    const KFrameRef* ref = nullptr;
     if (e.onDemand) {
         if (static_cast<size_t>(frame) >= e.slots.size()) return false;
         FrameSlot& s = e.slots[static_cast<size_t>(frame)];
@@ -155,39 +205,36 @@ bool KImageStore::LookupFrame(Entry& e, int frame, KFrameRef* out) {
                 return false;
             }
             s.frame = got;
+            s.ref = RefOf(reinterpret_cast<const uint8_t*>(got));
         }
-        f = reinterpret_cast<const uint8_t*>(s.frame);
+        ref = &s.ref;
     } else {
         if (e.slots.empty() || static_cast<size_t>(frame) >= e.frameAt.size()) return false;
         e.slots[0].used = 1;
-        // Checked when the sprite was loaded.
-        f = e.frameAt[static_cast<size_t>(frame)];
-        if (!f) return false;
+        // Checked and read when the sprite was loaded.
+        ref = &e.frameAt[static_cast<size_t>(frame)];
+        if (!ref->frame) return false;
     }
-    if (out) {
-        out->frame = reinterpret_cast<const SPRFRAME*>(f);
-        out->runs = f + sizeof(SPRFRAME);
-        sprformat::FrameHeader fh;
-        sprformat::ReadFrameHeader(f, sprformat::kFrameHeaderSize, &fh);  // checked above
-        out->width = fh.width;
-        out->height = fh.height;
-        out->offsetX = fh.offsetX;
-        out->offsetY = fh.offsetY;
-    }
+    if (out) *out = *ref;
     return true;
 }
 
 void* KImageStore::Fetch(const char* name, uint32_t* idCache, int16_t* posCache, int frame, int type,
-                         KFrameRef* frameOut, KDDSurface** surfaceOut) {
+                         KFrameRef* frameOut, KDDSurface** surfaceOut, size_t nameMax) {
+    std::lock_guard<std::recursive_mutex> g(lock_);
+    return FetchHeld(name, idCache, posCache, frame, type, frameOut, surfaceOut, nameMax);
+}
+
+void* KImageStore::FetchHeld(const char* name, uint32_t* idCache, int16_t* posCache, int frame, int type,
+                             KFrameRef* frameOut, KDDSurface** surfaceOut, size_t nameMax) {
     if (frameOut) *frameOut = KFrameRef{};
     if (surfaceOut) *surfaceOut = nullptr;
     uint32_t localId = 0;
     int16_t localPos = -1;
     if (!idCache) idCache = &localId;
     if (!posCache) posCache = &localPos;
-    if (*idCache == 0) *idCache = ImageNameId(name);
+    if (*idCache == 0) *idCache = NameId(name, nameMax);
     if (*idCache == 0) return nullptr;
-    std::lock_guard<std::recursive_mutex> g(lock_);
     int pos = Search(*idCache, *posCache);
     void* result = nullptr;
     if (pos >= 0) {
@@ -196,12 +243,7 @@ void* KImageStore::Fetch(const char* name, uint32_t* idCache, int16_t* posCache,
         if (e.type == type) {
             result = e.data;
             if (result && type == IMAGE_TYPE_SPRITE) {
-                KFrameRef f;
-                if (LookupFrame(e, frame, &f)) {
-                    if (frameOut) *frameOut = f;
-                } else {
-                    result = nullptr;
-                }
+                if (!LookupFrame(e, frame, frameOut)) result = nullptr;
             } else if (result && type == IMAGE_TYPE_BITMAP16 && surfaceOut) {
                 *surfaceOut = e.surface.get();
             }
@@ -218,18 +260,22 @@ void* KImageStore::Fetch(const char* name, uint32_t* idCache, int16_t* posCache,
         fresh.id = *idCache;
         fresh.type = static_cast<uint8_t>(type);
         fresh.touched = 1;
-        auto it = entries_.insert(entries_.begin() + at, std::move(fresh));
-        Load(*it, name);
+        InsertEntry(at, std::move(fresh));
+        auto it = entries_.begin() + at;
+        if (nameMax == SIZE_MAX) {
+            Load(*it, name);
+        } else {
+            // The loaders want a terminated name; without room for it the
+            // entry stays empty, like a file that could not be read.
+            try {
+                const std::string whole(name, strnlen(name, nameMax));
+                Load(*it, whole.c_str());
+            } catch (...) {
+            }
+        }
         if (it->data) {
             result = it->data;
-            if (type == IMAGE_TYPE_SPRITE) {
-                KFrameRef f;
-                if (LookupFrame(*it, frame, &f)) {
-                    if (frameOut) *frameOut = f;
-                } else {
-                    result = nullptr;
-                }
-            }
+            if (type == IMAGE_TYPE_SPRITE && !LookupFrame(*it, frame, frameOut)) result = nullptr;
         }
     }
     PurgeCheck();
@@ -251,6 +297,7 @@ void KImageStore::Purge() {
     std::lock_guard<std::recursive_mutex> g(lock_);
     std::vector<Entry> kept;
     kept.reserve(static_cast<size_t>(capacity_));
+    ids_.clear();
     for (Entry& e : entries_) {
         if (!e.programMade && !e.touched) {
             FreeEntry(e, -1);
@@ -262,6 +309,7 @@ void KImageStore::Purge() {
             for (FrameSlot& s : e.slots) s.used = 0;
         }
         e.touched = 0;
+        ids_.push_back(e.id);
         kept.push_back(std::move(e));
     }
     entries_ = std::move(kept);
@@ -279,8 +327,10 @@ void KImageStore::FreeEntry(Entry& e, int frame) {
         if (e.onDemand) {
             if (frame >= 0) {
                 if (static_cast<size_t>(frame) < e.slots.size()) {
-                    SprReleaseFrame(e.slots[static_cast<size_t>(frame)].frame);
-                    e.slots[static_cast<size_t>(frame)].frame = nullptr;
+                    FrameSlot& slot = e.slots[static_cast<size_t>(frame)];
+                    SprReleaseFrame(slot.frame);
+                    slot.frame = nullptr;
+                    slot.ref = KFrameRef{};
                 }
                 return;
             }
@@ -320,7 +370,7 @@ uint32_t KImageStore::Create(const char* name, int width, int height, int type) 
     e.programMade = 1;
     e.type = IMAGE_TYPE_BITMAP16;
     e.data = rec;
-    entries_.insert(entries_.begin() + (-pos - 1), std::move(e));
+    InsertEntry(-pos - 1, std::move(e));
     return id;
 }
 
@@ -331,7 +381,7 @@ void KImageStore::Destroy(const char* name) {
     const int pos = Search(id, 0);
     if (pos < 0) return;
     FreeEntry(entries_[static_cast<size_t>(pos)], -1);
-    entries_.erase(entries_.begin() + pos);
+    EraseEntry(pos);
 }
 
 void KImageStore::DestroyAll() {
@@ -341,6 +391,8 @@ void KImageStore::DestroyAll() {
     for (Entry& e : entries_) FreeEntry(e, -1);
     entries_.clear();
     entries_.shrink_to_fit();
+    ids_.clear();
+    ids_.shrink_to_fit();
     capacity_ = 0;
     fetchCounter_ = 0;
 }
@@ -352,9 +404,9 @@ bool KImageStore::Reset() {
 }
 
 bool KImageStore::Info(const char* name, int type, KImageInfo* out) {
-    const uint32_t id = ImageNameId(name);
-    if (!id) return false;
     std::lock_guard<std::recursive_mutex> g(lock_);
+    const uint32_t id = NameId(name);
+    if (!id) return false;
     int pos = Search(id, -1);
     if (pos < 0) {
         uint32_t cid = id;
@@ -473,13 +525,6 @@ KDDSurface* KImageStore::SurfaceOf(const char* name) {
     const int r = Search(id, -1);
     if (r < 0) return nullptr;
     return entries_[static_cast<size_t>(r)].surface.get();
-}
-
-const uint16_t* KImageStore::OwnPalette(int pos) {
-    if (pos < 0 || pos >= static_cast<int>(entries_.size())) return nullptr;
-    Entry& e = entries_[static_cast<size_t>(pos)];
-    if (!e.data || e.type != IMAGE_TYPE_SPRITE || e.palette.size() < 256) return nullptr;
-    return e.palette.data();
 }
 
 const uint16_t* KImageStore::DerivedPalette(int pos, uint32_t value, bool tint) {

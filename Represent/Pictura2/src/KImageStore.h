@@ -11,6 +11,7 @@
 
 #include "engine/KSprFormat.h"
 #include "engine/KSprHead.h"
+#include "represent/iRepresentShell.h"
 
 class KDDSurface;
 struct KImageInfo;
@@ -49,9 +50,16 @@ public:
     KImageStore& operator=(const KImageStore&) = delete;
 
     // The result for a sprite is its header (and *frame the frame); for a
-    // 16-bit picture the KImagePicture (and *surface its surface).
+    // 16-bit picture the KImagePicture (and *surface its surface).  The name
+    // is read within nameMax bytes (a record's name field need not end in a
+    // zero); it is only read when *idCache is 0 or the image is loaded.
     void* Fetch(const char* name, uint32_t* idCache, int16_t* posCache, int frame, int type, KFrameRef* frameOut,
-                KDDSurface** surfaceOut);
+                KDDSurface** surfaceOut, size_t nameMax = SIZE_MAX);
+    // Fetch for a caller that holds the store's lock (Hold), as a draw batch
+    // does for all its records.
+    void* FetchHeld(const char* name, uint32_t* idCache, int16_t* posCache, int frame, int type,
+                    KFrameRef* frameOut, KDDSurface** surfaceOut, size_t nameMax);
+    std::unique_lock<std::recursive_mutex> Hold() { return std::unique_lock<std::recursive_mutex>(lock_); }
     uint32_t Create(const char* name, int width, int height, int type);
     void Destroy(const char* name);
     void DestroyAll();
@@ -62,11 +70,22 @@ public:
     KImagePicture* FindProgramImage(const char* name, uint32_t id, int16_t* pos);
     bool MakeSurface(const char* name, uint32_t* idCache, int16_t* posCache);
     KDDSurface* SurfaceOf(const char* name);
-    const uint16_t* OwnPalette(int pos);
+    // The sprite's 16-bit palette at the position a fetch gave, else null.
+    const uint16_t* OwnPalette(int pos) const {
+        if (pos < 0 || pos >= static_cast<int>(entries_.size())) return nullptr;
+        const Entry& e = entries_[static_cast<size_t>(pos)];
+        if (!e.data || e.type != IMAGE_TYPE_SPRITE || e.palette.size() < 256) return nullptr;
+        return e.palette.data();
+    }
     const uint16_t* TintedPalette(int pos, uint32_t colour);
     const uint16_t* ShiftedPalette(int pos, uint32_t shift);
     void SetPurgeLimits(int entryThreshold, int fetchInterval);
     int Query() const { return 0; }
+
+    // ImageNameId of the name read within maxLen bytes, through a memo of
+    // the names seen lately: callers that send a name without its id pay a
+    // length and a compare rather than hashing it at every draw.
+    uint32_t NameId(const char* name, size_t maxLen = SIZE_MAX);
 
     // Inspection for tests and the benchmark.
     int Count() const { return static_cast<int>(entries_.size()); }
@@ -79,6 +98,7 @@ private:
     struct FrameSlot {
         uint8_t used = 0;
         SPRFRAME* frame = nullptr;  // frames on demand only
+        KFrameRef ref;              // of frame, read when it was decoded
     };
     struct Entry {
         uint32_t id = 0;
@@ -91,9 +111,10 @@ private:
         std::vector<FrameSlot> slots;      // on demand: one per frame; whole: one
         const uint8_t* offsets = nullptr;  // whole sprite: the frame table (SPROFFS)
         size_t dataBytes = 0;              // whole sprite: bytes after the table
-        // Whole sprite: where frame i starts, null when its runs were found
-        // bad at load (each frame is checked there once, not at every draw).
-        std::vector<const uint8_t*> frameAt;
+        // Whole sprite: frame i with its header read, a null frame when its
+        // runs were found bad at load (each frame is checked and read there
+        // once, not at every draw).
+        std::vector<KFrameRef> frameAt;
         sprformat::Header header;  // sprite: its header, read once at load
         std::vector<uint16_t> palette;     // 256 pixels, zero past the colours
         Entry();
@@ -111,12 +132,27 @@ private:
     bool Grow();
     const uint16_t* DerivedPalette(int pos, uint32_t value, bool tint);
 
+    void InsertEntry(int at, Entry&& e);
+    void EraseEntry(int at);
+
+    // One memo slot: a name (not terminated) and its id.
+    struct NameMemo {
+        uint32_t id = 0;
+        uint8_t length = 0;  // 0: empty slot
+        char text[128];
+    };
+    static constexpr size_t kMemoSlots = 256;
+
     std::vector<Entry> entries_;
+    // The ids of entries_, in the same order: the search reads this compact
+    // array instead of striding over the large entries.
+    std::vector<uint32_t> ids_;
     int capacity_ = 0;
     int fetchCounter_ = 0;
     int fetchInterval_ = 384;
     int entryThreshold_ = 384;
     std::map<uint32_t, std::map<uint32_t, std::vector<uint16_t>>> tinted_;
     std::map<uint32_t, std::map<uint32_t, std::vector<uint16_t>>> shifted_;
+    NameMemo memo_[kMemoSlots];
     mutable std::recursive_mutex lock_;
 };

@@ -38,11 +38,16 @@ void Put(uint8_t* p, T v) {
     std::memcpy(p, &v, sizeof v);
 }
 
-// The image name of a record, read within its 128-byte field.
+// The image name of a record lies in a 128-byte field that need not end in a
+// zero; the store reads it within the field and copies it only to load.
+constexpr size_t kRecordNameBytes = 128;
+const char* RecordNameField(const uint8_t* rec) { return reinterpret_cast<const char*>(rec + 32); }
+
+// The name of a record as a terminated text.
 struct RecordName {
-    char text[129];
+    char text[kRecordNameBytes + 1];
     explicit RecordName(const char* field) {
-        const size_t n = strnlen(field, 128);
+        const size_t n = strnlen(field, kRecordNameBytes);
         std::memcpy(text, field, n);
         text[n] = 0;
     }
@@ -405,18 +410,19 @@ void KRepresentShell2::DrawImages(int count, uint8_t* rec, int kind, bool single
     const bool part = kind != DRAW_KIND_IMAGES;
     RECT batchClip;
     m_Canvas.GetClipRect(&batchClip);
+    const auto held = m_Store.Hold();  // once for the batch, not at every record
     for (int i = 0; i < count; ++i, rec += stride) {
         const int mode = rec[28];
         const int flags = rec[29];
         int type = Load<int16_t>(rec + 30);
         if (kind == DRAW_KIND_IMAGE_PARTS_EX) type = IMAGE_TYPE_SPRITE;
         if (type != IMAGE_TYPE_BITMAP16 && type != IMAGE_TYPE_SPRITE) continue;
-        const RecordName name(reinterpret_cast<const char*>(rec + 32));
         uint32_t id = Load<uint32_t>(rec + 160);
         int16_t pos = Load<int16_t>(rec + 164);
         const int frame = Load<int16_t>(rec + 166);
         KFrameRef f;
-        void* data = m_Store.Fetch(name.text, &id, &pos, type == IMAGE_TYPE_SPRITE ? frame : 0, type, &f, nullptr);
+        void* data = m_Store.FetchHeld(RecordNameField(rec), &id, &pos, type == IMAGE_TYPE_SPRITE ? frame : 0, type,
+                                       &f, nullptr, kRecordNameBytes);
         Put<uint32_t>(rec + 160, id);
         Put<int16_t>(rec + 164, pos);
         if (!data) {
@@ -482,17 +488,17 @@ void KRepresentShell2::DrawImages(int count, uint8_t* rec, int kind, bool single
 void KRepresentShell2::DrawSurfaces(int count, uint8_t* rec) {
     for (int i = 0; i < count; ++i, rec += sizeof(KDrawImage)) {
         if (Load<int16_t>(rec + 30) != IMAGE_TYPE_BITMAP16) continue;
-        const RecordName name(reinterpret_cast<const char*>(rec + 32));
         uint32_t id = Load<uint32_t>(rec + 160);
         int16_t pos = Load<int16_t>(rec + 164);
         KDDSurface* surface = nullptr;
-        void* data = m_Store.Fetch(name.text, &id, &pos, 0, IMAGE_TYPE_BITMAP16, nullptr, &surface);
+        void* data =
+            m_Store.Fetch(RecordNameField(rec), &id, &pos, 0, IMAGE_TYPE_BITMAP16, nullptr, &surface, kRecordNameBytes);
         if (data && surface) {
             const RECT dst{Load<int32_t>(rec), Load<int32_t>(rec + 4), Load<int32_t>(rec + 12),
                            Load<int32_t>(rec + 16)};
             if (dst.right > dst.left && dst.bottom > dst.top) m_Canvas.BltSurface(surface, &dst);
         } else if (data) {
-            m_Store.MakeSurface(name.text, &id, &pos);
+            m_Store.MakeSurface(RecordName(RecordNameField(rec)).text, &id, &pos);
         }
         Put<uint32_t>(rec + 160, id);
         Put<int16_t>(rec + 164, pos);
@@ -506,16 +512,17 @@ void KRepresentShell2::DrawBatchOnImage(int count, KDrawImage* records, int kind
     if (!dst || !dst->width || !dst->height) return;
     const int W = dst->width, H = dst->height;
     const uint32_t M = pictura::BlendMask();
+    const auto held = m_Store.Hold();  // once for the batch, not at every record
     auto* rec = reinterpret_cast<uint8_t*>(records);
     for (int i = 0; i < count; ++i, rec += sizeof(KDrawImage)) {
         const int type = Load<int16_t>(rec + 30);
         if (type != IMAGE_TYPE_BITMAP16 && type != IMAGE_TYPE_SPRITE) continue;
-        const RecordName name(reinterpret_cast<const char*>(rec + 32));
         uint32_t id = Load<uint32_t>(rec + 160);
         int16_t pos = Load<int16_t>(rec + 164);
         const int frame = Load<int16_t>(rec + 166);
         KFrameRef f;
-        void* data = m_Store.Fetch(name.text, &id, &pos, type == IMAGE_TYPE_SPRITE ? frame : 0, type, &f, nullptr);
+        void* data = m_Store.FetchHeld(RecordNameField(rec), &id, &pos, type == IMAGE_TYPE_SPRITE ? frame : 0, type,
+                                       &f, nullptr, kRecordNameBytes);
         Put<uint32_t>(rec + 160, id);
         Put<int16_t>(rec + 164, pos);
         // The store may have moved while fetching: the target is looked up again.

@@ -275,6 +275,53 @@ TEST_F(DrawBatchTest, DrawingIntoAProgramImage) {
     EXPECT_EQ(at(1, 0), 0);
 }
 
+TEST_F(DrawBatchTest, TilesDrawnIntoAnImageMatchAPlainCopyAtEveryPlace) {
+    // Tiles of 11 x 3 at offset (1, 2) with a palette index per pixel: one
+    // whole opaque row, rows of opaque runs beside transparent ones, and odd
+    // run lengths; drawn into a 9 x 7 image at every place from wholly
+    // outside on one side to wholly outside on the other, in the modes that
+    // copy opaque runs, and compared with a pixel-by-pixel model.
+    const int W = 11, H = 3, OX = 1, OY = 2;
+    const std::vector<std::vector<std::pair<int, int>>> rows = {
+        {{11, 255}}, {{2, 0}, {5, 255}, {1, 0}, {3, 255}}, {{1, 255}, {9, 0}, {1, 255}}};
+    plat::ByteWriter f;
+    f.u16(W).u16(H).u16(OX).u16(OY);
+    std::vector<int> index(W * H, -1);  // -1: transparent
+    for (int r = 0; r < H; ++r) {
+        int x = 0;
+        for (const auto& [len, alpha] : rows[size_t(r)]) {
+            f.u8(uint8_t(len)).u8(uint8_t(alpha));
+            for (int k = 0; alpha && k < len; ++k, ++x) {
+                index[size_t(r * W + x)] = 1 + (r * W + x) % 7;
+                f.u8(uint8_t(index[size_t(r * W + x)]));
+            }
+            if (!alpha) x += len;
+        }
+    }
+    const std::vector<uint32_t> palette = {0, 0xF80000, 0x00FC00, 0x0000F8, 0x808080, 0xF8FC00, 0x00FCF8, 0xF800F8};
+    WriteFile("spr/tile.spr", SpriteOf(W, H, 0, 0, palette, {f.buffer()}));
+    const int TW = 9, TH = 7;
+    ASSERT_NE(shell->CreateImage("region", TW, TH, 0), 0u);
+    for (int mode : {DRAW_MODE_COPY, DRAW_MODE_ALPHA, DRAW_MODE_3LEVEL})
+        for (int y = -OY - H - 1; y <= TH; ++y)
+            for (int x = -OX - W - 1; x <= TW; ++x) {
+                auto* p = static_cast<uint16_t*>(shell->LockImageBits("region", nullptr));
+                ASSERT_NE(p, nullptr);
+                for (int i = 0; i < TW * TH; ++i) p[i] = uint16_t(0x1000 + i);
+                KDrawImage r = ImageRecord("spr\\tile.spr", 1, x, y, 0, mode);
+                shell->DrawBatchOnImage(1, &r, DRAW_KIND_IMAGES, "region", 0, nullptr);
+                for (int ty = 0; ty < TH; ++ty)
+                    for (int tx = 0; tx < TW; ++tx) {
+                        const int fx = tx - x - OX, fy = ty - y - OY;
+                        const bool in = fx >= 0 && fx < W && fy >= 0 && fy < H && index[size_t(fy * W + fx)] >= 0;
+                        const uint16_t want =
+                            in ? Rgb(palette[size_t(index[size_t(fy * W + fx)])]) : uint16_t(0x1000 + ty * TW + tx);
+                        ASSERT_EQ(p[ty * TW + tx], want) << "mode " << mode << " at " << x << "," << y << " pixel "
+                                                          << tx << "," << ty;
+                    }
+            }
+}
+
 TEST_F(DrawBatchTest, CopyScreenToImageStaysInsideBoth) {
     ASSERT_NE(shell->CreateImage("copy", 8, 8, 0), 0u);
     shell->ClearImage("copy", 0, -1);

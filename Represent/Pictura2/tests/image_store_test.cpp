@@ -36,6 +36,125 @@ TEST_F(ImageStoreTest, NameIds) {
     EXPECT_EQ(ImageNameId("abcdef", 3), ImageNameId("abc"));
 }
 
+TEST_F(ImageStoreTest, RememberedNameIdsAreTheHashedIds) {
+    // Many names that share their start and end, so that memo slots are
+    // taken over again and again, plus names that differ only in case, in
+    // their last byte or by one byte more, and names too long to remember.
+    std::vector<std::pair<std::string, size_t>> names;
+    for (int i = 0; i < 700; ++i)
+        names.push_back({"\\spr\\npc\\body\\man" + std::to_string(i) + "_walk.spr", SIZE_MAX});
+    for (const char* n : {"abc", "abcd", "ABC", "abd", "a", "\\spr\\x.spr", "\\SPR\\X.SPR", "\\spr\\x.sp"})
+        names.push_back({n, SIZE_MAX});
+    names.push_back({std::string(128, 'q'), SIZE_MAX});
+    names.push_back({std::string(129, 'q'), SIZE_MAX});
+    names.push_back({std::string(300, 'r') + "x", SIZE_MAX});
+    names.push_back({"abcdef", 3});  // read within 3 bytes: "abc"
+    names.push_back({std::string(140, 'z'), 128});  // a record's field of 128 bytes, no end
+    for (int round = 0; round < 3; ++round)
+        for (size_t k = 0; k < names.size(); ++k) {
+            // Each round in another order.
+            const auto& [name, max] = names[round == 1 ? names.size() - 1 - k : (k * 7 + round) % names.size()];
+            ASSERT_EQ(store().NameId(name.c_str(), max), ImageNameId(name.c_str(), max)) << name << " " << max;
+        }
+    EXPECT_EQ(store().NameId("abcdef", 3), store().NameId("abc"));
+    EXPECT_EQ(store().NameId(""), 0u);
+    EXPECT_EQ(store().NameId(nullptr), 0u);
+}
+
+TEST_F(ImageStoreTest, KeptIdsAndPositionsFindWhatTheNameFinds) {
+    WriteLoose();
+    // What a record that kept its id and position gets must equal what a
+    // fresh lookup of the name gets, however the store changed meanwhile.
+    uint32_t id = 0;
+    int16_t pos = -1;
+    auto same = [&](const char* name, int frame, int type, const char* when) {
+        KFrameRef kept, fresh;
+        void* a = store().Fetch(name, &id, &pos, frame, type, &kept, nullptr);
+        void* b = store().Fetch(name, nullptr, nullptr, frame, type, &fresh, nullptr);
+        EXPECT_EQ(a, b) << when;
+        EXPECT_EQ(kept.frame, fresh.frame) << when;
+        EXPECT_EQ(kept.runs, fresh.runs) << when;
+        EXPECT_EQ(kept.width, fresh.width) << when;
+        EXPECT_EQ(kept.offsetY, fresh.offsetY) << when;
+        EXPECT_EQ(store().Search(id, -1), pos) << when;
+        return a;
+    };
+    ASSERT_NE(same("spr\\four.spr", 1, 1, "first"), nullptr);
+    const int16_t first = pos;
+    // Images inserted before it move it; the kept position is a stale hint.
+    int before = 0;
+    for (int i = 0; before < 40; ++i) {
+        const std::string n = "a" + std::to_string(i);
+        if (ImageNameId(n.c_str()) > id) continue;
+        ASSERT_NE(shell->CreateImage(n.c_str(), 1, 1, 0), 0u);
+        ++before;
+    }
+    ASSERT_EQ(store().Search(id, -1), first + 40);
+    pos = first;
+    EXPECT_NE(same("spr\\four.spr", 3, 1, "moved"), nullptr);
+    // A hint that points at another image still finds this one.
+    pos = first;  // now another image's place
+    EXPECT_NE(same("spr\\four.spr", 0, 1, "hint at another image"), nullptr);
+    // A program image destroyed and made again under its name: the kept id
+    // finds the new picture, never the freed one.
+    uint32_t picId = 0;
+    int16_t picPos = -1;
+    ASSERT_NE(shell->CreateImage("pic", 2, 2, 0), 0u);
+    ASSERT_NE(store().Fetch("pic", &picId, &picPos, 0, 0, nullptr, nullptr), nullptr);
+    shell->DestroyImage("pic");
+    ASSERT_NE(shell->CreateImage("pic", 5, 3, 0), 0u);
+    auto* again = static_cast<KImagePicture*>(store().Fetch("pic", &picId, &picPos, 0, 0, nullptr, nullptr));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->width, 5);
+    EXPECT_EQ(again, store().FindProgramImage("pic", 0, nullptr));
+    // Destroyed and loaded again from the file, with other frames.
+    shell->DestroyImage("spr\\four.spr");
+    WriteFile("spr/four.spr", SpriteOf(30, 20, 5, 6, {0, 0xF80000}, {FrameOf(7, 3, 4, 5, {{7, 255, 1}})}));
+    KFrameRef f;
+    ASSERT_NE(store().Fetch("spr\\four.spr", &id, &pos, 0, 1, &f, nullptr), nullptr);
+    EXPECT_EQ(f.width, 7);
+    EXPECT_EQ(f.offsetX, 4);
+    EXPECT_EQ(store().Fetch("spr\\four.spr", &id, &pos, 1, 1, &f, nullptr), nullptr) << "only one frame now";
+    EXPECT_EQ(f.frame, nullptr);
+}
+
+TEST_F(ImageStoreTest, FramesReadWhenLoadedOrDecodedMatchTheirHeaders) {
+    // Frames of distinct sizes and offsets, held whole (loose file) and one by
+    // one (package), read again after a purge released the decoded ones.
+    const struct {
+        int w, h, ox, oy;
+    } shapes[] = {{3, 2, 0, 0}, {5, 1, 7, 2}, {1, 4, 65535, 9}, {2, 2, 3, 65534}};
+    std::vector<std::vector<uint8_t>> frames;
+    for (const auto& s : shapes) frames.push_back(FrameOf(s.w, s.h, s.ox, s.oy, {{s.w, 255, 1}}));
+    WriteFile("spr/shapes.spr", SpriteOf(8, 8, 0, 0, {0, 0xFFFFFF}, frames));
+    paktest::PakWriter w;
+    w.SpriteByFrame("\\spr\\pshapes.spr", frames, true);
+    ASSERT_GT(LoadPaks({{"a.pak", w.Build()}}), 0);
+    auto check = [&](const char* name, const char* when) {
+        for (int i = 0; i < 4; ++i) {
+            int off[2], size[2];
+            ASSERT_TRUE(shell->GetImageFrameInfo(name, i, off, size, 1)) << name << " " << i << " " << when;
+            EXPECT_EQ(size[0], shapes[i].w) << name << " " << i << " " << when;
+            EXPECT_EQ(size[1], shapes[i].h) << name << " " << i << " " << when;
+            EXPECT_EQ(off[0], shapes[i].ox) << name << " " << i << " " << when;
+            EXPECT_EQ(off[1], shapes[i].oy) << name << " " << i << " " << when;
+            // The runs are read from the frame held now (a released one
+            // would be caught by the address checker).
+            EXPECT_EQ(shell->GetPixelAlpha(name, i, shapes[i].ox + shapes[i].w - 1, shapes[i].oy, 1), 255);
+        }
+    };
+    check("spr\\shapes.spr", "loaded");
+    check("\\spr\\pshapes.spr", "decoded");
+    ASSERT_EQ(store().DecodedFrames(ImageNameId("\\spr\\pshapes.spr")), 4);
+    // Short memory and a purge at every fetch: frames not looked up since
+    // the last purge are released, then decoded again when asked for.
+    plat::null::SetMemoryStatusForTests({uint64_t(1) << 30, 0});
+    shell->SetImagePurgeLimits(0, 0);
+    for (int k = 0; k < 3; ++k) shell->GetImageFrameInfo("\\spr\\pshapes.spr", 0, nullptr, nullptr, 1);
+    EXPECT_EQ(store().DecodedFrames(ImageNameId("\\spr\\pshapes.spr")), 1);
+    check("\\spr\\pshapes.spr", "decoded again");
+}
+
 TEST_F(ImageStoreTest, SearchDoesNotDependOnTheHint) {
     for (int i = 0; i < 300; ++i) ASSERT_NE(shell->CreateImage(("img" + std::to_string(i)).c_str(), 1, 1, 0), 0u);
     EXPECT_EQ(store().Count(), 300);
