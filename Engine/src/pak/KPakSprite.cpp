@@ -60,7 +60,9 @@ SPRHEAD* SprGetHeader(const char* name, SPROFFS** offsets) {
 
 SPRFRAME* SprGetFrame(SPRHEAD* header, int n) {
     if (!header) return nullptr;
-    const int pak = SprHeaderPakIndex(header);
+    // The package's reader checks the whole header; a header that is not
+    // one names no package it could check it with.
+    const int pak = static_cast<int16_t>(plat::LoadLE16(reinterpret_cast<const unsigned char*>(header) + 20));
     if (pak < 0) return nullptr;
     return g_pPakList->GetSprFrame(pak, header, n);
 }
