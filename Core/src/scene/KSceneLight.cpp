@@ -240,10 +240,19 @@ void KLightMap::AddLight(const KLightBase& light) {
     const bool grey = r6 == g6 && g6 == b6;
     // Each row in two passes: the cells' table indexes (`none` for a cell
     // the light does not reach), then what each channel gains (one sum for
-    // a grey light).
+    // a grey light).  A grey light with no wall or post about and every
+    // quotient a real entry (below 65536) needs no indexes: one pass.
+    const bool onePass = grey && !m_bAnyOccluder && size < 65536;
     uint32_t index[kCols];
     for (int row = row0; row <= row1; ++row) {
         const uint32_t rq = rowQuot[row], rr = rowRem[row];
+        if (onePass) {
+            const uint8_t* t = f.r.data();
+            uint32_t* __restrict sum = &m_AccGrey[Index(0, row)];
+            const uint32_t carryFrom = radius - rr;  // colRem + rr >= radius
+            for (int col = col0; col <= col1; ++col) sum[col] += t[colQuot[col] + rq + (colRem[col] >= carryFrom)];
+            continue;
+        }
         for (int col = col0; col <= col1; ++col) {
             // Both remainders are below the radius (at most 2^31 - 1): their
             // sum fits in 32 bits.
