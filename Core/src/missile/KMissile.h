@@ -205,8 +205,11 @@ public:
     // the second form reads an opened table and holds it from here.
     void LoadTemplates();
     void LoadTemplates(ITabFile* table);
+    // Before the first read every template is the empty one.
     const KMissileTemplate* Template(int id) const {
-        return id >= 1 && id < MAX_MISSILE_TEMPLATE ? &m_Templates[id] : nullptr;
+        static const KMissileTemplate kEmpty{};
+        if (id < 1 || id >= MAX_MISSILE_TEMPLATE) return nullptr;
+        return m_Templates.empty() ? &kEmpty : &m_Templates[id];
     }
     int UsedCount() const { return static_cast<int>(m_Used); }
     // The used indexes (in no order).
@@ -216,7 +219,8 @@ private:
     void LoadTemplate(int row);
 
     KHeldTab m_Table;
-    std::vector<KMissileTemplate> m_Templates = std::vector<KMissileTemplate>(MAX_MISSILE_TEMPLATE);
+    // MAX_MISSILE_TEMPLATE entries once the table was read, empty before.
+    std::vector<KMissileTemplate> m_Templates;
     std::vector<int> m_Free;      // stack of free indexes, 1 on top
     std::vector<int> m_UsedList;  // used indexes
     std::vector<int> m_UsedPos = std::vector<int>(MAX_MISSILE, -1);
