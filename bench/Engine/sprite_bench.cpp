@@ -1,5 +1,9 @@
 // 2,000 sprites of 64 x 96 with soft edges drawn per frame on an 800 x 600
-// canvas, each drawing mode beside its counterpart in SDL's blitter.
+// canvas, each drawing mode beside its counterpart in SDL's blitter.  Two
+// more draw what the world draws most: hard-edged sprites (opaque runs and
+// clear runs only; the same ellipse without its soft rim) and 200 interface
+// panels of 320 x 40 (long opaque runs), both through the frame's own alpha
+// as the presentation plug-in draws them.
 //
 // Like with like: both sides draw the same image (the same palette indices
 // and, where it matters, the same alpha) at the same 2,000 positions onto an
@@ -28,11 +32,34 @@
 namespace {
 constexpr int W = 800, H = 600, SW = 64, SH = 96, COUNT = 2000;
 
+// One frame encoded from a colour and an alpha bitmap of w x h.
+struct Encoded {
+    KBitmap colour, alpha;
+    KSpriteCodec codec;
+    const SPRFRAME* frame = nullptr;
+    const uint8_t* runs = nullptr;
+    template <class Alpha>
+    void Make(int w, int h, Alpha alphaAt) {
+        colour.Init(w, h, 256);
+        alpha.Init(w, h, 256);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                alpha.PutPixel(x, y, alphaAt(x, y));
+                colour.PutPixel(x, y, (x * 4 + y) & 255);
+            }
+        codec.Convert(&colour, &alpha);
+        frame = reinterpret_cast<const SPRFRAME*>(codec.GetSprite());
+        runs = codec.GetSprite() + sizeof(SPRFRAME);
+    }
+};
+constexpr int PW = 320, PH = 40, PANELS = 200;
+
 struct Env {
     KDirectDraw dd;
     KCanvas canvas;
     KBitmap colour, alpha;
     KSpriteCodec codec;
+    Encoded hard, panel;
     std::vector<uint16_t> pal = std::vector<uint16_t>(256);
     std::vector<std::pair<int, int>> pos;
     const SPRFRAME* frame = nullptr;
@@ -56,6 +83,8 @@ struct Env {
         codec.Convert(&colour, &alpha);
         frame = reinterpret_cast<const SPRFRAME*>(codec.GetSprite());
         runs = codec.GetSprite() + sizeof(SPRFRAME);
+        hard.Make(SW, SH, [this](int x, int y) { return alpha.GetPixel(x, y) ? 255 : 0; });
+        panel.Make(PW, PH, [](int, int) { return 255; });
         for (int i = 0; i < 256; ++i) pal[i] = static_cast<uint16_t>(i * 257);
         uint32_t seed = 12345;
         for (int i = 0; i < COUNT; ++i) {
@@ -68,6 +97,14 @@ struct Env {
     }
     void Draw(void (*one)(Env&, int, int)) {
         for (auto [x, y] : pos) one(*this, x + frame->OffsetX, y + frame->OffsetY);
+    }
+    // Through the frame's own alpha, as the world draws.
+    void DrawOwnAlpha(const Encoded& e, int count) {
+        for (int i = 0; i < count; ++i) {
+            const auto [x, y] = pos[static_cast<size_t>(i)];
+            canvas.DrawSpriteAlpha(x + e.frame->OffsetX, y + e.frame->OffsetY, e.frame->Width, e.frame->Height,
+                                   e.runs, pal.data(), 31);
+        }
     }
 };
 Env& E() {
@@ -84,9 +121,10 @@ struct SdlPair {
         SDL_FreeSurface(src);
         SDL_FreeSurface(dst);
     }
-    void Draw() {
-        for (auto [x, y] : E().pos) {
-            SDL_Rect r{x, y, SW, SH};
+    void Draw(int count = COUNT) {
+        for (int i = 0; i < count; ++i) {
+            const auto [x, y] = E().pos[static_cast<size_t>(i)];
+            SDL_Rect r{x, y, src->w, src->h};
             SDL_BlitSurface(src, nullptr, dst, &r);
         }
     }
@@ -109,9 +147,9 @@ SDL_Surface* AlphaSurface() {
 
 // The image as 8-bit palette indices, index 0 the colour key for every
 // transparent pixel (a drawn index 0 becomes 1).
-SDL_Surface* PalettedSurface() {
+SDL_Surface* PalettedSurface(int w = SW, int h = SH) {
     Env& e = E();
-    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, SW, SH, 8, SDL_PIXELFORMAT_INDEX8);
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, w, h, 8, SDL_PIXELFORMAT_INDEX8);
     SDL_Color colours[256];
     for (int i = 0; i < 256; ++i) {
         const uint16_t p = e.pal[i];
@@ -119,11 +157,11 @@ SDL_Surface* PalettedSurface() {
                                static_cast<Uint8>((p & 31) << 3), 255};
     }
     SDL_SetPaletteColors(src->format->palette, colours, 0, 256);
-    for (int y = 0; y < SH; ++y)
-        for (int x = 0; x < SW; ++x) {
-            const int c = e.colour.GetPixel(x, y);
-            static_cast<uint8_t*>(src->pixels)[y * src->pitch + x] =
-                e.alpha.GetPixel(x, y) ? static_cast<uint8_t>(c == 0 ? 1 : c) : 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int c = (x * 4 + y) & 255;  // as Encoded::Make colours it
+            const bool drawn = w == SW && h == SH ? e.alpha.GetPixel(x, y) != 0 : true;
+            static_cast<uint8_t*>(src->pixels)[y * src->pitch + x] = drawn ? static_cast<uint8_t>(c == 0 ? 1 : c) : 0;
         }
     SDL_SetColorKey(src, SDL_TRUE, 0);
     return src;
@@ -203,9 +241,26 @@ void BM_HalfAlphaVsSdlAlphaMod(benchmark::State& s) {
         },
         [&] { sdl.Draw(); });
 }
+// Hard-edged sprites through the frame's own alpha (every covered run
+// opaque), against the colour-keyed paletted blit of the same image.
+void BM_HardEdgedVsSdlKeyed(benchmark::State& s) {
+    SdlPair sdl(PalettedSurface());
+    Compare(
+        s, [] { E().DrawOwnAlpha(E().hard, COUNT); }, [&] { sdl.Draw(); });
+}
+
+// Interface panels: rows of one opaque run of 255 pixels and one of 65.
+void BM_PanelsVsSdlKeyed(benchmark::State& s) {
+    SdlPair sdl(PalettedSurface(PW, PH));
+    Compare(
+        s, [] { E().DrawOwnAlpha(E().panel, PANELS); }, [&] { sdl.Draw(PANELS); });
+    s.counters["sprites/frame"] = PANELS;
+}
 }  // namespace
 
 BENCHMARK(BM_PalettedVsSdlKeyed)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AlphaVsSdlRleAlpha)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HalfAlphaVsSdlAlphaMod)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HardEdgedVsSdlKeyed)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanelsVsSdlKeyed)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

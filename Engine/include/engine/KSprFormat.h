@@ -82,7 +82,18 @@ inline bool StoredRaw(uint32_t lengthField) { return static_cast<int32_t>(length
 // every frame inside the data after the table.  The header goes to out.
 bool CheckImage(const void* data, size_t size, Header* out = nullptr);
 // Reads the 8-byte header of a frame of length bytes; false when too short.
-bool ReadFrameHeader(const void* frame, size_t length, FrameHeader* out);
+// Inline and without a reader: the image store reads it on every draw.
+inline bool ReadFrameHeader(const void* frame, size_t length, FrameHeader* out) {
+    if (!frame || length < kFrameHeaderSize) return false;
+    if (out) {
+        const auto* b = static_cast<const uint8_t*>(frame);
+        out->width = plat::LoadLE16(b);
+        out->height = plat::LoadLE16(b + 2);
+        out->offsetX = plat::LoadLE16(b + 4);
+        out->offsetY = plat::LoadLE16(b + 6);
+    }
+    return true;
+}
 // Checks one frame of length bytes (SPRFRAME header and runs): every row's
 // runs add up to exactly the frame width, no run is empty or crosses a row
 // end, and every run with its index bytes lies inside the frame.

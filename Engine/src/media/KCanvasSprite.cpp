@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CanvasBlend.h"
+#include "SpriteSpans.h"
 #include "engine/KCanvas.h"
 #include "engine/KColors.h"
 
@@ -144,10 +145,9 @@ int ClampLevel(int level) { return level < 0 ? 0 : (level > 32 ? 32 : level); }
 
 void KCanvas::DrawSprite(int x, int y, int width, int height, const void* runs, const void* palette) {
     if (!palette) return;
-    const auto* pal = static_cast<const uint16_t*>(palette);
-    WalkFrame<false>(*this, x, y, width, height, runs, false, [pal](uint16_t* d, int n, uint8_t, const uint8_t* idx) {
-        canvas::CopySpan(d, idx, n, pal);
-    });
+    sprite_spans::PaletteSpans spans(static_cast<const uint16_t*>(palette));
+    WalkFrame<false>(*this, x, y, width, height, runs, false,
+                     [&spans](uint16_t* d, int n, uint8_t, const uint8_t* idx) { spans.Copy(d, idx, n); });
 }
 
 void KCanvas::DrawSpriteAlpha(int x, int y, int width, int height, const void* runs, const void* palette, int alpha) {
@@ -158,11 +158,14 @@ void KCanvas::DrawSpriteAlpha(int x, int y, int width, int height, const void* r
         // The frame's own alpha alone decides.  Only the soft edges blend, a
         // few pixels a row: their sources are spread as they come rather
         // than the whole palette first (256 pixels for every sprite drawn).
-        WalkFrame(*this, x, y, width, height, runs, false, [pal, m](uint16_t* d, int n, uint8_t r, const uint8_t* idx) {
-            if (r == 255) canvas::CopySpan(d, idx, n, pal);
-            else
-                for (int i = 0; i < n; ++i) d[i] = canvas::MixDiff(pal[idx[i]], d[i], r >> 3, m);
-        });
+        // No canvas rows are fetched ahead: most runs are opaque and never
+        // read the canvas.
+        sprite_spans::PaletteSpans spans(pal);
+        WalkFrame<false>(*this, x, y, width, height, runs, false,
+                         [m, &spans](uint16_t* d, int n, uint8_t r, const uint8_t* idx) {
+                             if (r == 255) spans.Copy(d, idx, n);
+                             else spans.MixDiff(d, idx, n, r >> 3u, m);
+                         });
         return;
     }
     const uint32_t g = static_cast<uint32_t>(alpha);
@@ -170,8 +173,9 @@ void KCanvas::DrawSpriteAlpha(int x, int y, int width, int height, const void* r
     if (!runs || !MakeClip(x, y, width, height, &c) || (c.left && c.right)) return;
     const canvas::SpreadPalette spread(pal, m);
     const uint32_t* sp = spread.p;
-    WalkFrame(*this, x, y, width, height, runs, true, [sp, m, g](uint16_t* d, int n, uint8_t r, const uint8_t* idx) {
-        canvas::MixSpan(d, idx, n, sp, ((g * r) >> 5) >> 3, m);
+    const sprite_spans::Kernels& wide = sprite_spans::Wide();
+    WalkFrame(*this, x, y, width, height, runs, true, [sp, m, g, &wide](uint16_t* d, int n, uint8_t r, const uint8_t* idx) {
+        sprite_spans::Mix(wide, d, idx, n, sp, ((g * r) >> 5) >> 3, m);
     });
 }
 
@@ -206,9 +210,10 @@ void KCanvas::DrawSprite3LevelAlpha(int x, int y, int width, int height, const v
     if (!palette) return;
     const auto* pal = static_cast<const uint16_t*>(palette);
     const uint32_t m = m_dwMask32;
-    WalkFrame(*this, x, y, width, height, runs, false, [pal, m](uint16_t* d, int n, uint8_t r, const uint8_t* idx) {
+    sprite_spans::PaletteSpans spans(pal);
+    WalkFrame(*this, x, y, width, height, runs, false, [pal, m, &spans](uint16_t* d, int n, uint8_t r, const uint8_t* idx) {
         if (r >= 200) {
-            for (int i = 0; i < n; ++i) d[i] = pal[idx[i]];
+            spans.Copy(d, idx, n);
         } else {
             for (int i = 0; i < n; ++i) d[i] = Fold(((Spread(pal[idx[i]], m) + 3 * Spread(d[i], m)) >> 2) & m);
         }

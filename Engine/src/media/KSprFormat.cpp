@@ -69,18 +69,6 @@ bool CheckImage(const void* data, size_t size, Header* out) {
     return true;
 }
 
-bool ReadFrameHeader(const void* frame, size_t length, FrameHeader* out) {
-    plat::ByteReader r(frame, frame ? length : 0);
-    FrameHeader f;
-    f.width = r.u16();
-    f.height = r.u16();
-    f.offsetX = r.u16();
-    f.offsetY = r.u16();
-    if (!r.ok()) return false;
-    if (out) *out = f;
-    return true;
-}
-
 bool ValidateFrame(const void* frame, size_t length) {
     if (!frame || length < kFrameHeaderSize) return false;
     plat::ByteReader r(frame, length);

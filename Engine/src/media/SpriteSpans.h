@@ -1,0 +1,101 @@
+// Palette spans of the sprite routines with the widest steps the processor
+// has: d[i] = pal[idx[i]] over a run of palette indices, and the two blends
+// of such a run with the canvas (CanvasBlend.h gives them pixel by pixel).
+//
+// On x86 with AVX2 a run of kGatherMin pixels or more gathers the palette
+// entries of eight pixels at once (from the palette widened to 32 bits an
+// entry).  With AVX-512BW a run of kLookupMin pixels or more looks its
+// pixels up 32 at a time in the palette held in eight registers, a
+// table-lookup permute per quarter of the palette; that set-up pays only on
+// long runs (interface pictures).  The blends gather eight sources at once
+// and weigh them in 32-bit lanes.  Every other processor and every shorter
+// run takes the plain loop.  All give the same pixels.
+#pragma once
+
+#include <cstdint>
+
+#include "CanvasBlend.h"
+
+namespace sprite_spans {
+
+constexpr int kGatherMin = 8;
+constexpr int kLookupMin = 64;
+
+// A palette of 256 pixels widened to 32 bits an entry, the form the gathers
+// read.
+struct WidePalette {
+    alignas(32) uint32_t p[256];
+};
+
+// The wide steps the processor has (and tests allow).
+enum class Level { Plain = 0, Gather = 1, Lookup = 2 };
+// n >= kGatherMin pixels from the widened palette.
+using GatherFn = void (*)(uint16_t* d, const uint8_t* idx, int n, const uint32_t* wide);
+// n >= kLookupMin pixels from the palette of 256 pixels.
+using LookupFn = void (*)(uint16_t* d, const uint8_t* idx, int n, const uint16_t* pal);
+// n >= kGatherMin pixels: d[i] = MixDiff(pal[idx[i]], d[i], a, mask), wide
+// the palette widened.
+using MixDiffFn = void (*)(uint16_t* d, const uint8_t* idx, int n, const uint32_t* wide, uint32_t a,
+                           uint32_t mask);
+// n >= kGatherMin pixels: d[i] = Mix(pal[idx[i]], d[i], w, mask), spread the
+// palette spread.
+using MixFn = void (*)(uint16_t* d, const uint8_t* idx, int n, const uint32_t* spread, uint32_t w, uint32_t mask);
+struct Kernels {
+    GatherFn gather = nullptr;  // null: no gathers (nor the blends below)
+    LookupFn lookup = nullptr;  // null: no lookups
+    MixDiffFn mixDiff = nullptr;
+    MixFn mix = nullptr;
+};
+const Kernels& Wide();
+
+// Tests: the widest level the copies may use.  Gives the level now in use,
+// which is lower when the processor lacks the asked one.
+Level LimitLevel(Level most);
+
+// The spans of one drawing call with one palette, for i in 0..n-1.  The
+// palette is widened the first time a run wants a gather, so a sprite of
+// short runs never pays for it.  The destination never overlaps the indices
+// or the palette.
+class PaletteSpans {
+public:
+    explicit PaletteSpans(const uint16_t* pal) : pal_(pal), k_(Wide()) {}
+    // d[i] = pal[idx[i]].
+    void Copy(uint16_t* __restrict d, const uint8_t* __restrict idx, int n) {
+        if (n >= kLookupMin && k_.lookup) {
+            k_.lookup(d, idx, n, pal_);
+        } else if (n >= kGatherMin && k_.gather) {
+            if (!widened_) Widen();
+            k_.gather(d, idx, n, widePal_.p);
+        } else {
+            for (int i = 0; i < n; ++i) d[i] = pal_[idx[i]];
+        }
+    }
+    // d[i] = MixDiff(pal[idx[i]], d[i], a, mask).
+    void MixDiff(uint16_t* __restrict d, const uint8_t* __restrict idx, int n, uint32_t a, uint32_t mask) {
+        if (n >= kGatherMin && k_.mixDiff) {
+            if (!widened_) Widen();
+            k_.mixDiff(d, idx, n, widePal_.p, a, mask);
+            return;
+        }
+        for (int i = 0; i < n; ++i) d[i] = canvas::MixDiff(pal_[idx[i]], d[i], a, mask);
+    }
+
+private:
+    void Widen() {
+        for (int i = 0; i < 256; ++i) widePal_.p[i] = pal_[i];
+        widened_ = true;
+    }
+    const uint16_t* pal_;
+    Kernels k_;
+    bool widened_ = false;
+    WidePalette widePal_;
+};
+
+// d[i] = Mix(pal[idx[i]], d[i], w, mask), given the palette spread.
+inline void Mix(const Kernels& k, uint16_t* __restrict d, const uint8_t* __restrict idx, int n,
+                const uint32_t* __restrict spread, uint32_t w, uint32_t mask) {
+    if (n >= kGatherMin && k.mix) k.mix(d, idx, n, spread, w, mask);
+    else canvas::MixSpan(d, idx, n, spread, w, mask);
+}
+
+}  // namespace sprite_spans
