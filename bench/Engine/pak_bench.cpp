@@ -3,20 +3,23 @@
 // and the library's NRV2B decoder alone over the compressed elements.
 //
 // Both sides open the same names with g_OpenFile (the same name-to-path
-// work), read each whole with one Read into the same buffer and release the
-// file.  The two game folders have the same folder tree (a "data" folder
+// work), read each whole with one Read into the same 8 KB buffer and release
+// the file.  The two game folders have the same folder tree (a "data" folder
 // below the root); on the loose side the file is in it, on the package side
-// it is not: the name is first looked for on disk (a loose file would win),
-// then found in the package, decoded into the element cache and copied out.
-// The folders are dated well in the past, as a game folder is, so that
-// neither side pays for folder listings being read again (a listing taken
-// right after its folder's last change is not trusted to be complete).
-// Each package run and each loose run reads the same elements, so the two
-// halves compare one to one: stored_1000 with loose first_1000 and
-// compressed_1000 with loose last_1000.  BM_NrvDecodeAlone decodes the
-// packed bytes of the 1,000 compressed elements from memory into the same
-// buffer with the library's checked decoder, which the package side calls:
-// the part of compressed_1000 that the engine's own code cannot cut.
+// it is not.  Loose side: the name is found on disk, the file opened, read
+// and closed.  Package side: the name is first looked for on disk (a loose
+// file would win; the data folder's listing, kept since the first miss, says
+// it is not there), then found in the package by its id, read with one
+// positioned read, decoded into the element cache and copied out.  The
+// folders are dated well in the past, as a game folder is, so that neither
+// side pays for folder listings being read again (a listing taken right
+// after its folder's last change is not trusted to be complete).
+// The halves compare one to one (the same names and bytes): stored_1000
+// with loose first_1000, compressed_1000 with loose last_1000.
+// BM_NrvDecodeAlone decodes the packed bytes of the 1,000 compressed
+// elements from memory into the same buffer with the library's checked
+// decoder, the one the package side calls: the part of compressed_1000 that
+// the engine's own code cannot cut.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 

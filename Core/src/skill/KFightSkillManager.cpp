@@ -71,30 +71,29 @@ void KFightSkillManager::Clear() {
             setting = nullptr;
         }
     m_Enchanted.clear();
-    if (m_Table)
-        for (int id : m_FilledIds) m_Table[id] = KSkillTableEntry{};
+    for (int id : m_FilledIds) *m_Table[id] = KSkillTableEntry{};
     m_FilledIds.clear();
     std::memset(m_AutoSkillRows, 0, sizeof m_AutoSkillRows);
 }
 
 bool KFightSkillManager::IsValidSkill(int skillId) const {
-    return skillId >= 1 && skillId <= MAX_SKILL_ID && m_Table && m_Table[skillId].nRow >= 1;
+    return skillId >= 1 && skillId <= MAX_SKILL_ID && m_Table[skillId] && m_Table[skillId]->nRow >= 1;
 }
 
 const KSkillSetting* KFightSkillManager::GetSetting(int skillId) const {
-    return IsValidSkill(skillId) ? &m_Table[skillId].setting : nullptr;
+    return IsValidSkill(skillId) ? &m_Table[skillId]->setting : nullptr;
 }
 
-int KFightSkillManager::GetMaxLevel(int skillId) const { return IsValidSkill(skillId) ? m_Table[skillId].nMaxLevel : 0; }
+int KFightSkillManager::GetMaxLevel(int skillId) const { return IsValidSkill(skillId) ? m_Table[skillId]->nMaxLevel : 0; }
 
 const char* KFightSkillManager::GetSkillName(int skillId) const {
-    return IsValidSkill(skillId) ? m_Table[skillId].setting.szName : "";
+    return IsValidSkill(skillId) ? m_Table[skillId]->setting.szName : "";
 }
 
-int KFightSkillManager::GetSkillRow(int skillId) const { return IsValidSkill(skillId) ? m_Table[skillId].nRow : 0; }
+int KFightSkillManager::GetSkillRow(int skillId) const { return IsValidSkill(skillId) ? m_Table[skillId]->nRow : 0; }
 
 uint32_t KFightSkillManager::GetLevelScriptId(int skillId) const {
-    return IsValidSkill(skillId) ? m_Table[skillId].setting.dwLevelScriptId : 0;
+    return IsValidSkill(skillId) ? m_Table[skillId]->setting.dwLevelScriptId : 0;
 }
 
 const KSkillLevelAttribs* KFightSkillManager::GetLevelAttribs(int skillId, int level) {
@@ -114,7 +113,7 @@ const KSkillLevelData* KFightSkillManager::GetLevelData(int skillId, int level) 
     const KSkillLevelAttribs* attribs = GetLevelAttribs(skillId, level);
     if (!attribs) return nullptr;
     auto data = std::make_unique<KSkillLevelData>();
-    data->Init(&m_Table[skillId].setting, attribs);
+    data->Init(&m_Table[skillId]->setting, attribs);
     slot = std::move(data);
     return slot.get();
 }
@@ -174,8 +173,8 @@ int KFightSkillManager::LoadSkillTable(ITabFile* table) {
         int maxLevel = 0;
         table->GetInteger(row, "MaxLevel", 0, &maxLevel, 1);
         if (maxLevel < 0 || maxLevel > MAX_SKILL_LEVEL_ID) continue;
-        if (!m_Table) m_Table = std::make_unique<KSkillTableEntry[]>(kIds);
-        KSkillTableEntry& entry = m_Table[id];
+        if (!m_Table[id]) m_Table[id] = std::make_unique<KSkillTableEntry>();
+        KSkillTableEntry& entry = *m_Table[id];
         if (!entry.nRow) m_FilledIds.push_back(id);
         entry.nRow = row;
         entry.nMaxLevel = maxLevel;

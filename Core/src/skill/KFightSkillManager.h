@@ -81,8 +81,10 @@ private:
     LevelSlots& Levels(int skillId);
 
     KFightSkillSetting m_Setting;
-    // Made by the first skill table read (null: no skill exists).
-    std::unique_ptr<KSkillTableEntry[]> m_Table;
+    // The entry of each skill id, made by the first table read that names
+    // the id (null: no such skill) and kept, cleared, by Clear so that
+    // pointers to its setting stay valid.
+    std::unique_ptr<KSkillTableEntry> m_Table[kIds];
     // Only the ids in use get their slots: most of the 2,000 never do.
     std::unique_ptr<LevelSlots> m_Levels[kIds];
     KHeldTab m_AutoSkillTable;

@@ -5,7 +5,9 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "KFilePathInternal.h"
@@ -53,7 +55,13 @@ bool MayMissEntries(const Listing& l) {
     return WallClockNs() - l.readAtNs >= kStampResolutionNs;
 }
 std::mutex g_listingLock;
-std::unordered_map<std::string, Listing> g_listings;
+// Looked up by std::string_view too, without making a string.
+struct FolderHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using Listings = std::unordered_map<std::string, Listing, FolderHash, std::equal_to<>>;
+Listings g_listings;
 constexpr size_t kMaxListings = 4096;
 
 std::string Fold(const std::string& s) {
@@ -72,8 +80,7 @@ std::string Join(const std::string& dir, const std::string& comp) {
 }
 
 // Lists folder now (the caller holds g_listingLock).
-std::unordered_map<std::string, Listing>::iterator ReadListing(const std::string& folder,
-                                                              const plat::FolderStamp& stamp) {
+Listings::iterator ReadListing(const std::string& folder, const plat::FolderStamp& stamp) {
     if (g_listings.size() >= kMaxListings) g_listings.clear();
     Listing l;
     l.stamp = stamp;
@@ -90,15 +97,6 @@ std::unordered_map<std::string, Listing>::iterator ReadListing(const std::string
     return g_listings.insert_or_assign(folder, std::move(l)).first;
 }
 
-// The listing of folder at stamp, read when none is kept for that stamp;
-// fresh tells whether it was read now (the caller holds g_listingLock).
-std::unordered_map<std::string, Listing>::iterator ListingAt(const std::string& folder, const plat::FolderStamp& stamp,
-                                                            bool* fresh) {
-    auto it = g_listings.find(folder);
-    *fresh = it == g_listings.end() || it->second.stamp != stamp;
-    return *fresh ? ReadListing(folder, stamp) : it;
-}
-
 // The spelling of comp inside dir that matches it case-insensitively, or "".
 // `known`: dir's stamp when the caller has just read it.
 std::string FindFolded(const std::string& dir, const std::string& comp, const plat::FolderStamp* known = nullptr) {
@@ -108,8 +106,9 @@ std::string FindFolded(const std::string& dir, const std::string& comp, const pl
     else if (!plat::IsFolder(folder, &stamp)) return {};
     const std::string folded = Fold(comp);
     std::lock_guard<std::mutex> g(g_listingLock);
-    bool fresh = false;
-    auto it = ListingAt(folder, stamp, &fresh);
+    auto it = g_listings.find(folder);
+    const bool fresh = it == g_listings.end() || it->second.stamp != stamp;
+    if (fresh) it = ReadListing(folder, stamp);
     auto hit = it->second.byFolded.find(folded);
     if (hit == it->second.byFolded.end() && !fresh && MayMissEntries(it->second)) {
         // The stamp moves in coarse steps: an entry added within one step
@@ -122,20 +121,26 @@ std::string FindFolded(const std::string& dir, const std::string& comp, const pl
 }
 
 // The last component of a path whose folder exists as spelled, answered from
-// the folder's listing alone when the listing is sure of it: one look at the
-// folder instead of one at the name and another at the folder.
+// the folder's kept listing alone when the listing is sure of it: one look
+// at the folder instead of one at the name and another at the folder.  No
+// folder is listed for this: listings are read where a name is looked for
+// case-insensitively (FindFolded), as they always were.
 enum class Listed { Exact, Other, Missing, Unsure };
+bool HasListing(std::string_view folder) {
+    std::lock_guard<std::mutex> g(g_listingLock);
+    return g_listings.find(folder) != g_listings.end();
+}
 Listed LookInFolder(const std::string& folder, const plat::FolderStamp& stamp, const std::string& comp,
                     std::string* spelling) {
     std::lock_guard<std::mutex> g(g_listingLock);
-    bool fresh = false;
-    auto it = ListingAt(folder, stamp, &fresh);
+    auto it = g_listings.find(folder);
+    if (it == g_listings.end() || it->second.stamp != stamp) return Listed::Unsure;
     auto hit = it->second.byFolded.find(Fold(comp));
     if (hit != it->second.byFolded.end() && hit->second.name == comp) return Listed::Exact;
     // Any other answer may be wrong when an entry can have been added
     // without moving the stamp, or when the exact spelling may be one of
     // several: the caller then looks at the name itself.
-    if (!fresh && !Complete(it->second)) return Listed::Unsure;
+    if (!Complete(it->second)) return Listed::Unsure;
     if (hit == it->second.byFolded.end()) return Listed::Missing;
     if (hit->second.several) return Listed::Unsure;
     *spelling = hit->second.name;
@@ -152,14 +157,21 @@ std::string NativePath(std::string full, bool* missingOut) {
     for (char& c : p)
         if (c == '\\') c = '/';
     if (p.empty()) return p;
+    // The deepest folder that exists as spelled, with its stamp, once known.
+    bool nextMissing = false;
+    plat::FolderStamp deepest;
+    const plat::FolderStamp* deepestStamp = nullptr;
+    size_t deepestEnd = 0;
     const size_t last = p.find_last_of('/');
-    if (last != std::string::npos && last > 0 && last + 1 < p.size()) {
+    // A folder listed before: its listing may answer for the name.
+    if (last != std::string::npos && last > 0 && last + 1 < p.size() && HasListing(std::string_view(p).substr(0, last))) {
         const std::string folder = p.substr(0, last);
         const std::string comp = p.substr(last + 1);
-        plat::FolderStamp stamp;
-        if (comp != "." && comp != ".." && plat::IsFolder(folder, &stamp)) {
+        if (comp != "." && comp != ".." && plat::IsFolder(folder, &deepest)) {
+            deepestStamp = &deepest;
+            deepestEnd = last;
             std::string spelling;
-            switch (LookInFolder(folder, stamp, comp, &spelling)) {
+            switch (LookInFolder(folder, deepest, comp, &spelling)) {
             case Listed::Exact:
                 return p;
             case Listed::Other:
@@ -183,18 +195,19 @@ std::string NativePath(std::string full, bool* missingOut) {
     // rather than one per folder of the whole path).  The component below it
     // is not a folder as spelled; its stamp, read on the way, serves the
     // look-up of that component.
-    bool nextMissing = false;
-    plat::FolderStamp deepest;
-    const plat::FolderStamp* deepestStamp = nullptr;
-    for (size_t j = p.find_last_of('/'); j != std::string::npos && j > 0;
-         j = p.find_last_of('/', j - 1)) {
-        if (plat::IsFolder(p.substr(0, j), &deepest)) {
-            out = p.substr(0, j);
-            i = j + 1;
-            nextMissing = true;
-            deepestStamp = &deepest;
-            break;
+    if (!deepestStamp) {
+        for (size_t j = p.find_last_of('/'); j != std::string::npos && j > 0; j = p.find_last_of('/', j - 1)) {
+            if (plat::IsFolder(p.substr(0, j), &deepest)) {
+                deepestStamp = &deepest;
+                deepestEnd = j;
+                break;
+            }
         }
+    }
+    if (deepestStamp) {
+        out = p.substr(0, deepestEnd);
+        i = deepestEnd + 1;
+        nextMissing = true;
     }
     while (i < p.size()) {
         size_t j = p.find('/', i);
