@@ -402,6 +402,24 @@ TEST_P(CanvasDraw, BuffersHoldThePresentedFrameWithoutACopyBack) {
 
 INSTANTIATE_TEST_SUITE_P(BothLayouts, CanvasDraw, testing::Bool(), LayoutName);
 
+// A surface starts all zero; one of no size has no pixels, and filling or
+// copying it does nothing.
+TEST(DisplaySurface, StartsZeroAndAnEmptyOneTakesNothing) {
+    KDDSurface s(7, 5);
+    ASSERT_NE(s.Pixels(), nullptr);
+    for (int i = 0; i < 7 * 5; ++i) EXPECT_EQ(s.Pixels()[i], 0) << i;
+    s.Fill(0x1234);
+    KDDSurface noWidth(0, 5), negative(-3, -3);
+    for (KDDSurface* e : {&noWidth, &negative}) {
+        EXPECT_EQ(e->Pixels(), nullptr);
+        EXPECT_EQ(e->Lock(), nullptr);
+        e->Fill(0xFFFF);
+        EXPECT_FALSE(e->Blt(nullptr, &s, nullptr));
+        EXPECT_FALSE(s.Blt(nullptr, e, nullptr));
+    }
+    EXPECT_EQ(s.Pixels()[34], 0x1234);
+}
+
 TEST(DisplayObject, ModeInitExitAndMasks) {
     plat::SetBackend(plat::Backend::Null);
     plat::null::DisplayOptions o;

@@ -286,21 +286,19 @@ void KLightMap::Compute(const std::vector<const KLightBase*>& lights) {
     std::fill(m_AccGrey.begin(), m_AccGrey.end(), 0u);
     for (const KLightBase* l : lights)
         if (l) AddLight(*l);
-    for (int i = 0; i < kCells; ++i) {
-        m_AccR[i] += m_AccGrey[i];
-        m_AccG[i] += m_AccGrey[i];
-        m_AccB[i] += m_AccGrey[i];
-    }
+    // Each channel of an inner cell: the mean of the cell, the ones above
+    // and below and the one on the left, the grey lights' part counted in
+    // each channel (its four-cell sum is taken once for all three).
+    const uint32_t *r = m_AccR.data(), *g = m_AccG.data(), *b = m_AccB.data(), *k = m_AccGrey.data();
     for (int row = 1; row < kRows - 1; ++row) {
+        uint32_t* __restrict out = &m_Colour[Index(0, row)];
+        const int at = Index(0, row);
         for (int col = 1; col < kCols - 1; ++col) {
-            // The cell, the ones above and below, and the one on the left.
-            auto mean = [&](const std::vector<uint32_t>& a) {
-                return (a[Index(col, row)] + a[Index(col, row - 1)] + a[Index(col, row + 1)] +
-                        a[Index(col - 1, row)]) / 4;
-            };
-            const uint32_t r = mean(m_AccR), g = mean(m_AccG), b = mean(m_AccB);
-            m_Colour[Index(col, row)] =
-                0xFF000000u | std::min(r, 255u) << 16 | std::min(g, 255u) << 8 | std::min(b, 255u);
+            const int i = at + col;
+            auto four = [&](const uint32_t* a) { return a[i] + a[i - kCols] + a[i + kCols] + a[i - 1]; };
+            const uint32_t grey = four(k);
+            const uint32_t mr = (four(r) + grey) / 4, mg = (four(g) + grey) / 4, mb = (four(b) + grey) / 4;
+            out[col] = 0xFF000000u | std::min(mr, 255u) << 16 | std::min(mg, 255u) << 8 | std::min(mb, 255u);
         }
     }
     const uint32_t border = m_nAmbient | 0xFF000000u;
