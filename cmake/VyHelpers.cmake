@@ -60,6 +60,15 @@ function(vy_test_code target)
   target_compile_options(${target} PRIVATE ${flags})
 endfunction()
 
+# A shared library or plug-in calls its own functions directly rather than
+# through the dynamic linker's symbol lookup (-Bsymbolic-functions): the
+# program starts with fewer lookups, and calls inside a library skip the
+# procedure linkage table.  Nothing in the project replaces a library's
+# function from outside; its data keeps one copy for everyone.
+function(vy_bind_own_functions target)
+  target_link_options(${target} PRIVATE -Wl,-Bsymbolic-functions)
+endfunction()
+
 function(vy_deliverable dir)
   cmake_parse_arguments(A "SHARED;MODULE;PROGRAM;STATIC_CODE" "TARGET;MAIN;TEST_PREFIX"
     "SOURCES;INCLUDE;PRIVATE_INCLUDE;LINK;LINK_PRIVATE;TEST_LIBS" ${ARGN})
@@ -88,6 +97,7 @@ function(vy_deliverable dir)
     set(code "")
   elseif(A_SHARED AND NOT A_STATIC_CODE)
     add_library(${name} SHARED ${A_SOURCES})
+    vy_bind_own_functions(${name})
     set(code ${name})
   else()
     # The code is compiled once into a static library; a shared library or
@@ -110,6 +120,7 @@ function(vy_deliverable dir)
       endif()
       target_link_libraries(${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${code}>" PUBLIC ${A_LINK})
       target_include_directories(${name} PUBLIC ${A_INCLUDE})
+      vy_bind_own_functions(${name})
     elseif(A_MAIN AND EXISTS ${A_MAIN})
       add_executable(${name} ${A_MAIN})
       target_include_directories(${name} PRIVATE ${A_PRIVATE_INCLUDE})

@@ -88,6 +88,19 @@ TEST_F(Missiles, TemplatesReadByColumnWithTheirDefaults) {
     EXPECT_EQ(g_MissileManager.Template(0), nullptr);
 }
 
+// A new read empties the templates of the last one before filling its own.
+TEST_F(Missiles, ReadingTheTableAgainReplacesEveryTemplate) {
+    ASSERT_TRUE(g_MissileManager.Template(7)->bLoaded);
+    Folder().Write("\\settings\\fightskill\\missile.txt", "MissileId\tMissileHeight\n1\t4\n13\t6\n");
+    g_MissileManager.LoadTemplates();
+    EXPECT_FALSE(g_MissileManager.Template(7)->bLoaded);
+    EXPECT_EQ(g_MissileManager.Template(7)->nSpeed, 0);
+    EXPECT_TRUE(g_MissileManager.Template(1)->bLoaded);
+    EXPECT_EQ(g_MissileManager.Template(1)->nHeight, 4 << 10);
+    EXPECT_TRUE(g_MissileManager.Template(13)->bLoaded);
+    EXPECT_EQ(g_MissileManager.Template(13)->nHeight, 6 << 10);
+}
+
 TEST_F(Missiles, AnEmptyInfoCellAsksTheSprite) {
     represent.images["\\spr\\info.spr"] = KImageInfo{12, 250, 0, 0, 0, 0, 4, 1, 0};
     represent.images["\\spr\\one.spr"] = KImageInfo{12, 1, 0, 0, 0, 0, 4, 0, 0};

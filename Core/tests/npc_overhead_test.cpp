@@ -90,6 +90,13 @@ protected:
         n.SetLevel(level);
         return n;
     }
+    // The life-bar settings, and the client character (index 1) at level 30.
+    void LoadLifeBarsWithClientAtLevel30() {
+        WriteInfoFiles();
+        ASSERT_EQ(g_NpcLifeBar.Load(), 1);
+        Make(1, kind_player, 30);
+        link.client = 1;
+    }
     std::vector<KDrawImage> Images() const {
         std::vector<KDrawImage> out;
         for (const auto& b : represent.batches)
@@ -197,11 +204,7 @@ TEST_F(NpcOverhead, FlyingTextsOfOneKindAreSpreadButNeverTooLate) {
 }
 
 TEST_F(NpcOverhead, LifeBarShowsLevelDigitsOrTheStrongEnemyMark) {
-    WriteInfoFiles();
-    ASSERT_EQ(g_NpcLifeBar.Load(), 1);
-    KNpc& me = Make(1, kind_player, 30);
-    link.client = 1;
-    (void)me;
+    ASSERT_NO_FATAL_FAILURE(LoadLifeBarsWithClientAtLevel30());
     struct Case {
         int level, life;
         std::vector<int> digits;  // empty: the strong-enemy mark
@@ -296,11 +299,7 @@ TEST_F(NpcOverhead, InformationImagesHandTheStoresHintsToTheirNextDrawing) {
 }
 
 TEST_F(NpcOverhead, LifeBarFollowsChangedSettingsImagesLevelAndLife) {
-    WriteInfoFiles();
-    ASSERT_EQ(g_NpcLifeBar.Load(), 1);
-    KNpc& me = Make(1, kind_player, 30);
-    link.client = 1;
-    (void)me;
+    ASSERT_NO_FATAL_FAILURE(LoadLifeBarsWithClientAtLevel30());
     KNpc& pet = Make(3, kind_partner, 9);
     pet.m_nLifeMax = 200;
     pet.m_nLife = 150;

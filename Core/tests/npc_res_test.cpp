@@ -393,8 +393,16 @@ TEST_F(NpcRes, KeptImageIdsBelongToTheNameTheyAreSentWith) {
         {"another hair", [&] { n.m_Res.SetPart(0, 0, 1, 0, 0); }},
         {"a walk", [&] { n.m_Res.SetAction(act_walk); }},
         {"a ground effect", [&] { n.m_Res.SyncEffects({{1, 0}}); }},
-        {"another type", [&] { n.m_Res.ChangeType("Wolf", 0, 0, 0, 0, 0); }},
-        {"back to the hero", [&] { n.m_Res.ChangeType("Hero", 1, 0, 0, 0, 0); }},
+        {"another type",
+         [&] {
+             n.m_Res.ChangeType("Wolf", 0, 0, 0, 0, 0);
+             EXPECT_EQ(n.m_Res.GetHeight(), 80) << "the new type's stature";
+         }},
+        {"back to the hero",
+         [&] {
+             n.m_Res.ChangeType("Hero", 1, 0, 0, 0, 0);
+             EXPECT_EQ(n.m_Res.GetHeight(), 90);
+         }},
     };
     for (const auto& c : changes) {
         c.change();

@@ -3,6 +3,8 @@
 // while dynamic lights are on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -148,6 +150,120 @@ TEST(SceneLight, WholeMapsMatchTheRecordedOnes) {
         for (const KLightBase& l : c.lights) list.push_back(&l);
         m.Compute(list);
         EXPECT_EQ(hash(m), c.hash) << c.what;
+    }
+}
+
+// The light map in its plain form: every cell within radius / 32 - 1
+// columns and rows of the light's cell, an integer division and a square
+// root per cell, the channels summed one by one, then the smoothing.
+std::vector<uint32_t> PlainMap(const KLightMap& m, const std::vector<KLightBase>& lights) {
+    constexpr int W = KLightMap::kCols, H = KLightMap::kRows;
+    std::vector<uint32_t> acc[3];
+    for (auto& a : acc) a.assign(KLightMap::kCells, 16);
+    for (const KLightBase& l : lights) {
+        const int64_t rx = int64_t{l.x} - m.OriginX(), ry = int64_t{l.y} - m.OriginY();
+        if (rx < 0 || ry < 0 || rx / 32 >= W || ry / 32 >= H || l.radius < 32) continue;
+        const int lcol = int(rx / 32), lrow = int(ry / 32), reach = int(std::min<int64_t>(l.radius / 32, W + H)) - 1;
+        const uint32_t c6[3] = {(l.colour >> 18) & 63, (l.colour >> 10) & 63, (l.colour >> 2) & 63};
+        for (int row = std::max(0, lrow - reach); row <= std::min(H - 1, lrow + reach); ++row)
+            for (int col = std::max(0, lcol - reach); col <= std::min(W - 1, lcol + reach); ++col) {
+                const int64_t dx = col * 32 + 16 - rx, dy = row * 32 + 16 - ry;
+                if (!m.CanSee(col * 32 + 16, row * 32 + 16, int(rx), int(ry))) continue;
+                const int64_t q = (dx * dx + dy * dy) / l.radius;
+                const int64_t w = 65536 - int64_t(std::sqrt(double(q * 65536)));
+                if (w <= 0) continue;
+                for (int c = 0; c < 3; ++c) acc[c][size_t(row * W + col)] += uint32_t((w * c6[c]) >> 16);
+            }
+    }
+    std::vector<uint32_t> out(KLightMap::kCells, 0xFF101010u);
+    for (int row = 1; row < H - 1; ++row)
+        for (int col = 1; col < W - 1; ++col) {
+            uint32_t v = 0xFF000000u;
+            for (int c = 0; c < 3; ++c) {
+                const auto& a = acc[c];
+                const uint32_t mean =
+                    (a[row * W + col] + a[(row - 1) * W + col] + a[(row + 1) * W + col] + a[row * W + col - 1]) / 4;
+                v |= std::min(mean, 255u) << (16 - 8 * c);
+            }
+            out[size_t(row * W + col)] = v;
+        }
+    return out;
+}
+
+// The map as computed against the plain form, over lights at the grid's
+// edges and beyond, overlapping ones, grey and coloured ones of every
+// strength, breathing radii, radii around a cell's size and far larger than
+// the grid, with and without walls; the same map object computes one case
+// after another (what it keeps from light to light must not leak).
+TEST(SceneLight, MapsMatchThePlainFormOverATableOfLights) {
+    uint32_t rng = 2024;
+    auto next = [&](uint32_t n) {
+        rng = rng * 1103515245u + 12345u;
+        return (rng >> 8) % n;
+    };
+    auto crowd = [&](int count, int radius, uint32_t colour) {
+        std::vector<KLightBase> v;
+        for (int i = 0; i < count; ++i)
+            v.push_back(Light(int(next(48 * 32 + 200)) - 100, int(next(96 * 32 + 200)) - 100, radius, colour));
+        return v;
+    };
+    std::vector<KLightBase> mixed;
+    for (int i = 0; i < 40; ++i) {
+        const uint32_t colour = 0xFF000000u | next(0x1000000);
+        mixed.push_back(Light(int(next(48 * 32)), int(next(96 * 32)), 32 + int(next(700)), colour));
+    }
+    // On cell centres a cell's two squares often leave remainders that add
+    // up to the radius exactly.
+    std::vector<KLightBase> centred;
+    for (int radius = 40; radius < 1000; radius += 7)
+        centred.push_back(Light(C(int(next(48))), C(int(next(96))), radius, 0xFFFCFCFCu));
+    struct Case {
+        const char* what;
+        std::vector<KLightBase> lights;
+        bool walls;
+    } cases[] = {
+        {"full lights on cell centres, radii 40 to 1000", centred, false},
+        {"characters' lights, some off the grid", crowd(200, 320, 0xFF808080u), false},
+        {"the same behind walls and posts", crowd(60, 320, 0xFF808080u), true},
+        {"coloured lights of mixed radii, overlapping", mixed, false},
+        {"the same with walls", mixed, true},
+        {"at the four corners and edges",
+         {Light(0, 0, 320), Light(48 * 32 - 1, 0, 333, 0xFF336699u), Light(0, 96 * 32 - 1, 400, 0xFF808080u),
+          Light(48 * 32 - 1, 96 * 32 - 1, 257), Light(16, 50 * 32, 96), Light(47 * 32 + 31, 1500, 96)},
+         false},
+        {"radii around one cell", {Light(C(20), C(40), 31), Light(C(21), C(40), 32), Light(C(22) + 15, C(41), 33),
+                                   Light(C(25) - 16, C(45) - 16, 63), Light(C(25), C(45), 64)},
+         false},
+        {"breathing radii 52 to 60, grey and full white",
+         {Light(C(30), C(30), 52, 0xFF808080u), Light(C(30) + 3, C(30) - 5, 57, 0xFF808080u),
+          Light(C(31), C(31), 60, 0xFFFFFFFFu), Light(C(31), C(31), 55, 0xFFFFFFFFu)},
+         false},
+        {"strengths from none to full", {Light(C(10), C(10), 320, 0xFF000000u), Light(C(11), C(12), 320, 0xFF040404u),
+                                         Light(C(12), C(14), 320, 0xFFFCFCFCu), Light(C(13), C(16), 320, 0xFFFC0000u)},
+         false},
+        {"far larger than the grid", {Light(40, 3000, 5000), Light(1500, 20, 70000, 0xFF336699u)}, false},
+    };
+    KLightMap m;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m.ClearOccluders();
+        if (c.walls) {
+            for (int i = 0; i < 12; ++i) {
+                const int sx = int(next(48 * 32)), sy = int(next(96 * 32));
+                m.AddWall(sx, sy, sx + 40 + int(next(300)), sy + int(next(200)) - 100, m.NextOccluderId());
+                m.AddPost(int(next(48 * 32)), int(next(96 * 32)), m.NextOccluderId());
+            }
+        }
+        std::vector<const KLightBase*> list;
+        for (const KLightBase& l : c.lights) list.push_back(&l);
+        m.Compute(list);
+        const std::vector<uint32_t> want = PlainMap(m, c.lights);
+        int wrong = 0;
+        for (int i = 0; i < KLightMap::kCells; ++i)
+            if (m.ColourMap()[i] != want[size_t(i)] && ++wrong <= 3)
+                ADD_FAILURE() << "cell " << i % 48 << "," << i / 48 << ": " << std::hex << m.ColourMap()[i]
+                              << " instead of " << want[size_t(i)];
+        EXPECT_EQ(wrong, 0);
     }
 }
 

@@ -177,6 +177,24 @@ TEST_F(SkillTablesTest, RowsOutOfRangeShortOrRepeatedAreHandled) {
     EXPECT_EQ(g_FightSkillManager.GetLevelAttribs(5, 0), nullptr);
 }
 
+// A skill's setting stays where it is while the manager lives: a new start
+// empties it and a table that names the skill again fills it in place (level
+// records keep pointers to it).
+TEST_F(SkillTablesTest, ASkillsSettingKeepsItsPlaceAcrossStarts) {
+    Load(Table().Row({{"SkillId", "5"}, {"SkillName", "Five"}, {"MaxLevel", "3"}}).Row({{"SkillId", "6"},
+                                                                                          {"SkillName", "Six"},
+                                                                                          {"MaxLevel", "1"}}));
+    const KSkillSetting* five = g_FightSkillManager.GetSetting(5);
+    ASSERT_NE(five, nullptr);
+    Load(Table().Row({{"SkillId", "5"}, {"SkillName", "Again"}, {"MaxLevel", "2"}}));
+    EXPECT_EQ(g_FightSkillManager.GetSetting(5), five);
+    EXPECT_STREQ(five->szName, "Again");
+    EXPECT_EQ(g_FightSkillManager.GetMaxLevel(5), 2);
+    EXPECT_FALSE(g_FightSkillManager.IsValidSkill(6));
+    EXPECT_EQ(g_FightSkillManager.GetSetting(6), nullptr);
+    EXPECT_STREQ(g_FightSkillManager.GetSkillName(6), "");
+}
+
 TEST_F(SkillTablesTest, MissingFilesLeaveNoSkills) {
     Load(Table().Row({{"SkillId", "5"}, {"MaxLevel", "1"}}));
     ASSERT_TRUE(g_FightSkillManager.IsValidSkill(5));

@@ -192,20 +192,25 @@ TEST_P(CanvasDraw, FillsAlphaClearsAndCheckerboard) {
     cv.Clear(5, 5, 1, 1, 0x0001);  // the rectangle is not consulted
     EXPECT_EQ(env.At(63, 31), 0x0001);
 
-    const uint16_t paint = Pack(40, 200, 250);
-    for (int alpha : {0, 1, 16, 31, 32, -7, 99}) {
-        Pattern();
-        const std::vector<uint16_t> before = Snapshot();
-        cv.ClearAlpha(-2, 30, 8, 9, paint, alpha);  // cut on the left and at the bottom
-        const int a = alpha < 0 ? 0 : (alpha > 32 ? 32 : alpha);
-        for (int y = 0; y < 32; ++y)
-            for (int x = 0; x < 64; ++x) {
-                const uint16_t old = before[y * 64 + x];
-                const bool inside = x < 6 && y >= 30;
-                EXPECT_EQ(env.At(x, y), inside ? RefMix(paint, old, 32 - a, is555) : old)
-                    << "alpha " << alpha << " at " << x << "," << y;
+    // Cut on the left and at the bottom; wide rows from an odd column, cut
+    // on the right (their middles go several pixels at a time).
+    const RECT rects[] = {{-2, 30, 8, 9}, {3, 1, 70, 5}, {0, 10, 64, 3}};
+    for (const uint16_t paint : {Pack(40, 200, 250), uint16_t{0xFFFF}, uint16_t{0}})
+        for (const RECT& rc : rects)
+            for (int alpha : {0, 1, 16, 31, 32, -7, 99}) {
+                Pattern();
+                const std::vector<uint16_t> before = Snapshot();
+                cv.ClearAlpha(rc.left, rc.top, rc.right, rc.bottom, paint, alpha);
+                const int a = alpha < 0 ? 0 : (alpha > 32 ? 32 : alpha);
+                for (int y = 0; y < 32; ++y)
+                    for (int x = 0; x < 64; ++x) {
+                        const uint16_t old = before[y * 64 + x];
+                        const bool inside =
+                            x >= rc.left && x < rc.left + rc.right && y >= rc.top && y < rc.top + rc.bottom;
+                        ASSERT_EQ(env.At(x, y), inside ? RefMix(paint, old, 32 - a, is555) : old)
+                            << "alpha " << alpha << " paint " << paint << " at " << x << "," << y;
+                    }
             }
-    }
 
     env.Fill(0);
     cv.DotClear(-1, 2, 6, 3, 0xFFFF);  // one column cut: the pattern starts at the clipped corner
@@ -396,6 +401,24 @@ TEST_P(CanvasDraw, BuffersHoldThePresentedFrameWithoutACopyBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLayouts, CanvasDraw, testing::Bool(), LayoutName);
+
+// A surface starts all zero; one of no size has no pixels, and filling or
+// copying it does nothing.
+TEST(DisplaySurface, StartsZeroAndAnEmptyOneTakesNothing) {
+    KDDSurface s(7, 5);
+    ASSERT_NE(s.Pixels(), nullptr);
+    for (int i = 0; i < 7 * 5; ++i) EXPECT_EQ(s.Pixels()[i], 0) << i;
+    s.Fill(0x1234);
+    KDDSurface noWidth(0, 5), negative(-3, -3);
+    for (KDDSurface* e : {&noWidth, &negative}) {
+        EXPECT_EQ(e->Pixels(), nullptr);
+        EXPECT_EQ(e->Lock(), nullptr);
+        e->Fill(0xFFFF);
+        EXPECT_FALSE(e->Blt(nullptr, &s, nullptr));
+        EXPECT_FALSE(s.Blt(nullptr, e, nullptr));
+    }
+    EXPECT_EQ(s.Pixels()[34], 0x1234);
+}
 
 TEST(DisplayObject, ModeInitExitAndMasks) {
     plat::SetBackend(plat::Backend::Null);

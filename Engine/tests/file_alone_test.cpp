@@ -92,10 +92,12 @@ TEST_F(LooseFile, AFileAddedWithinTheFolderStampsResolutionIsFound) {
     const auto stamp = fs::last_write_time(root / "UI");
     WriteFile("UI/Wait.ANI", "new");
     fs::last_write_time(root / "UI", stamp);
-    f = g_OpenFile("\\ui\\wait.ani");
-    ASSERT_NE(f, nullptr) << "a miss in a remembered listing reads the folder again";
-    EXPECT_EQ(ReadAll(f), "new");
-    f->Release();
+    for (const char* n : {"\\UI\\Wait.ANI", "\\ui\\wait.ani"}) {
+        f = g_OpenFile(n);
+        ASSERT_NE(f, nullptr) << n << ": a miss in a remembered listing reads the folder again";
+        EXPECT_EQ(ReadAll(f), "new");
+        f->Release();
+    }
     EXPECT_EQ(g_OpenFile("\\ui\\none.ani"), nullptr);
 }
 
@@ -117,6 +119,58 @@ TEST_F(LooseFile, AFolderStampedInTheFutureIsNotListedAgainOnEveryMiss) {
     f = g_OpenFile("\\far\\two.txt");
     ASSERT_NE(f, nullptr);
     f->Release();
+}
+
+TEST_F(LooseFile, AnswersFromAFolderListedLongAfterItsLastChangeMatchTheDisk) {
+    // A folder whose stamp is well in the past is answered from its listing
+    // alone; one changed just now is looked at name by name.  Both give the
+    // same answers, also after files come and go (which moves the stamp).
+    const auto past = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const char* folder : {"Old", "New"}) {
+        SCOPED_TRACE(folder);
+        const std::string f = folder;
+        WriteFile(f + "/Mixed.txt", "mixed");
+        WriteFile(f + "/a.txt", "lower");
+        WriteFile(f + "/A.txt", "upper");
+        WriteFile(f + "/B.txt", "b");
+        fs::create_directories(root / f / "Sub");
+        if (f == "Old") fs::last_write_time(root / f, past);
+        const struct {
+            const char* name;
+            const char* content;  // null: not opened
+        } cases[] = {
+            {"Mixed.txt", "mixed"}, {"mixed.txt", "mixed"}, {"MIXED.TXT", "mixed"}, {"a.txt", "lower"},
+            {"A.txt", "upper"},     {"A.TXT", "upper"},     {"b.txt", "b"},         {"none.txt", nullptr},
+            {"Sub", nullptr},       {"sub", nullptr},
+        };
+        for (int pass = 0; pass < 2; ++pass) {  // the second pass answers from the kept listing
+            for (const auto& c : cases) {
+                // The folder spelled as on disk, then another way.
+                for (const std::string& dir : {f, std::string(f == "Old" ? "OLD" : "new")}) {
+                    const std::string name = "\\" + dir + "\\" + c.name;
+                    IFile* file = g_OpenFile(name.c_str());
+                    if (!c.content) {
+                        EXPECT_EQ(file, nullptr) << name;
+                        EXPECT_EQ(g_IsFileExist(name.c_str()), 0) << name;
+                        continue;
+                    }
+                    ASSERT_NE(file, nullptr) << name;
+                    EXPECT_EQ(ReadAll(file), c.content) << name;
+                    file->Release();
+                }
+            }
+        }
+        // Files come and go; the stamp moves (to another time in the past).
+        fs::remove(root / f / "B.txt");
+        WriteFile(f + "/Late.txt", "late");
+        if (f == "Old") fs::last_write_time(root / f, past + std::chrono::minutes(1));
+        const std::string late = "\\" + f + "\\late.txt", gone = "\\" + f + "\\b.txt";
+        IFile* file = g_OpenFile(late.c_str());
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(ReadAll(file), "late");
+        file->Release();
+        EXPECT_EQ(g_OpenFile(gone.c_str()), nullptr);
+    }
 }
 
 TEST_F(LooseFile, NewFilesTakeTheCasingOfExistingFolders) {

@@ -3,7 +3,9 @@
 #include <cstring>
 #include <string>
 
+#include "../src/file/KFilePathInternal.h"
 #include "engine/KFilePath.h"
+#include "engine/KPakList.h"
 
 namespace {
 
@@ -127,6 +129,20 @@ TEST_F(PathTest, PackAndHalfPaths) {
     EXPECT_STREQ(out, "\\Settings\\Npc\\x");
     g_GetDiskPath(out, "x");
     EXPECT_STREQ(out, "C:\\Settings\\Npc\\x");
+}
+
+TEST_F(PathTest, PackageIdsAreTheIdsOfBackslashAndThePackPath) {
+    // Most names are hashed where they lie; names with dots go through the
+    // pack path.  Either way the id is the one of "\\" + the pack path.
+    for (const char* filePath : {"\\", "Settings\\Npc", "..\\up", "a\\.b", "M/"}) {
+        g_SetFilePath(filePath);
+        for (const char* name : {"\\Settings\\Npc\\NpcRes.txt", "/A/B", "Res\\X.spr", "..\\X.spr", ".\\x", "\\a\\.\\b",
+                                 "\\a\\b\\..\\..\\c", "\\.hidden\\X", "x\\..\\y", "\xC9\\\xE9.TXT", "", "\\"}) {
+            const std::string reference = "\\" + Pack(name);
+            EXPECT_EQ(kfile::PackNameId(name), KPakList::FileNameToId(reference.c_str()))
+                << "file path " << filePath << ", name " << name;
+        }
+    }
 }
 
 TEST_F(PathTest, RelativePaths) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -245,6 +246,91 @@ TEST_F(Package, CacheKeepsTheTenMostRecentlyHitElements) {
     EXPECT_EQ(ReadAll(f), Pattern(113, 13));
     EXPECT_EQ(CachedIds().size(), 10u);
     f->Release();
+}
+
+TEST_F(Package, ElementsOfEverySizeReadRightWhateverWasReadBefore) {
+    // Decoded elements and packed bytes live in buffers that are used again
+    // from one read to the next: every way of reading must show the
+    // element's own bytes, whatever was read (or failed) before it, with
+    // sizes around the buffers' steps and above the sizes that are kept.
+    auto noise = [](size_t n, unsigned seed) {
+        std::vector<uint8_t> v(n);
+        unsigned x = seed + 7;
+        for (auto& b : v) b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 23);
+        return v;
+    };
+    struct Elem {
+        std::string name;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Elem> elems;
+    PakWriter w;
+    unsigned seed = 1;
+    for (size_t size : {0u, 1u, 100u, 4095u, 4096u, 4097u, 9000u, 70000u, 300000u}) {
+        for (bool compressed : {false, true}) {
+            Elem e{"\\size\\" + std::to_string(size) + (compressed ? ".z" : ".raw"), Pattern(size, seed++)};
+            if (compressed) w.Compressed(e.name, e.bytes);
+            else w.Plain(e.name, e.bytes);
+            elems.push_back(std::move(e));
+        }
+    }
+    // Packed bytes beyond what is kept between reads.
+    elems.push_back({"\\noise.z", noise(290000, 3)});
+    w.Compressed(elems.back().name, elems.back().bytes);
+    // Decoding stops part way into its buffer, which then serves the next.
+    w.Compressed("\\corrupt.z", noise(9000, 4));
+    auto pak = w.Build();
+    {
+        const uint32_t id = PakWriter::IdOf("\\corrupt.z");
+        const uint32_t index = plat::LoadLE32(pak.data() + 8);
+        uint32_t at = index;
+        while (plat::LoadLE32(pak.data() + at) != id) at += 16;
+        const uint32_t off = plat::LoadLE32(pak.data() + at + 4);
+        const uint32_t stored = plat::LoadLE32(pak.data() + at + 12) & 0xFFFFFF;
+        for (uint32_t i = stored / 2; i < stored; ++i) pak[off + i] = 0xFF;
+    }
+    ASSERT_EQ(Load({{"a.pak", pak}}), 1);
+
+    enum Way { Whole, Pieces, SeekThenRest, Buffer };
+    for (int round = 0; round < 4; ++round) {
+        for (size_t k = 0; k < elems.size(); ++k) {
+            const Elem& e = elems[(k * 7 + round * 3) % elems.size()];
+            const Way way = static_cast<Way>((k + round) % 4);
+            SCOPED_TRACE(e.name + " way " + std::to_string(way) + " round " + std::to_string(round));
+            IFile* f = g_OpenFile(e.name.c_str());
+            ASSERT_NE(f, nullptr);
+            std::vector<uint8_t> got;
+            size_t from = 0;
+            if (way == Whole) {
+                got.resize(e.bytes.size() + 10);
+                got.resize(f->Read(got.data(), static_cast<unsigned int>(got.size())));
+            } else if (way == Pieces) {
+                uint8_t piece[4000];
+                for (unsigned int r; (r = f->Read(piece, sizeof piece)) > 0;) got.insert(got.end(), piece, piece + r);
+            } else if (way == SeekThenRest) {
+                from = e.bytes.size() / 3;
+                f->Seek(static_cast<int>(from), 0);
+                got.resize(e.bytes.size());
+                got.resize(f->Read(got.data(), static_cast<unsigned int>(got.size())));
+            } else {
+                const auto* b = static_cast<const uint8_t*>(f->GetBuffer());
+                ASSERT_NE(b, nullptr);
+                got.assign(b, b + f->Size());
+            }
+            EXPECT_TRUE(std::equal(got.begin(), got.end(), e.bytes.begin() + from, e.bytes.end()));
+            f->Release();
+
+            // The broken element fails every time and leaves the cache as it was.
+            const auto cached = CachedIds();
+            IFile* bad = g_OpenFile("\\corrupt.z");
+            ASSERT_NE(bad, nullptr);
+            uint8_t c[64];
+            EXPECT_EQ(bad->Read(c, sizeof c), 0u);
+            EXPECT_EQ(bad->GetBuffer(), nullptr);
+            bad->Release();
+            EXPECT_EQ(CachedIds(), cached);
+        }
+    }
 }
 
 TEST_F(Package, FourThreadsReadAtOnce) {

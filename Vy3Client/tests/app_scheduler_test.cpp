@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "app/KFrameScheduler.h"
 
@@ -59,6 +60,8 @@ TEST(TickScheduler, DueTicksUseSixtyFourBitProductsAndStopWithoutAWorld) {
 TEST(PaintScheduler, PaintsOncePerPeriodOnTheExactGrid) {
     KFrameScheduler s;
     s.SetPaintFps(60);
+    EXPECT_TRUE(s.PaintDue(0)) << "the first frame is due at once";
+    EXPECT_EQ(s.GetLastPaintTime(), 0u);
     EXPECT_FALSE(s.PaintDue(16));  // 16 x 60 = 960: the first period has not ended
     EXPECT_TRUE(s.PaintDue(17));
     EXPECT_EQ(s.GetLastPaintTime(), 16u);  // floor(16.67)
@@ -98,7 +101,8 @@ TEST(PaintScheduler, HoldsTheConfiguredRateWithoutDrift) {
             lastPaintAt = now;
             ++paints;
         }
-        const uint64_t expected = static_cast<uint64_t>(now) * static_cast<uint64_t>(c.fps) / 1000;
+        // One at once, then one at the end of each period.
+        const uint64_t expected = 1 + static_cast<uint64_t>(now) * static_cast<uint64_t>(c.fps) / 1000;
         EXPECT_LE(paints, expected);
         EXPECT_GE(paints + 1, expected);
         // Never two paints inside one period, even with a millisecond's jitter.
@@ -124,6 +128,7 @@ TEST(PaintScheduler, RateBelowOneCountsAsOneAndAClockWrapResumesPainting) {
         EXPECT_EQ(s.GetPaintFps(), 1);
     }
     s.Reset();
+    EXPECT_TRUE(s.PaintDue(0));
     EXPECT_FALSE(s.PaintDue(1000));
     EXPECT_TRUE(s.PaintDue(1001));
     EXPECT_EQ(s.GetLastPaintTime(), 1000u);
@@ -134,6 +139,65 @@ TEST(PaintScheduler, RateBelowOneCountsAsOneAndAClockWrapResumesPainting) {
     EXPECT_TRUE(s.PaintDue(20));  // the 32-bit millisecond clock wrapped
     EXPECT_FALSE(s.PaintDue(30));
     EXPECT_TRUE(s.PaintDue(34));
+}
+
+// The idle loop sleeps until the next tick or paint is due: woken at those
+// moments only, it paints and ticks at exactly the milliseconds a loop that
+// polls every millisecond does.
+TEST(IdleWait, SleepingUntilDueMissesNothingAndWakesOnlyWhenDue) {
+    for (int fps : {1, 24, 30, 60, 75, 144, 1000}) {
+        SCOPED_TRACE(testing::Message() << fps << " fps");
+        struct Run {
+            std::vector<uint32_t> paints, ticks;
+            uint32_t wakes = 0;
+        };
+        auto run = [&](bool sleep) {
+            KFrameScheduler s;
+            s.SetPaintFps(fps);
+            CountingSink sink;
+            Run r;
+            for (uint32_t now = 0; now < 20000;) {
+                const uint32_t before = s.GetTickCount();
+                s.RunTicks(now, sink);
+                for (uint32_t t = before; t < s.GetTickCount(); ++t) r.ticks.push_back(now);
+                const bool paint = s.PaintDue(now);
+                if (paint) r.paints.push_back(now);
+                ++r.wakes;
+                const uint32_t wait = s.MsUntilDue(now);
+                if (paint || before != s.GetTickCount()) EXPECT_GT(wait, 0u) << now;  // all due work was done
+                if (!sleep || wait == 0) {
+                    ++now;
+                    continue;
+                }
+                // Nothing is due before the moment the wait ends.
+                for (uint32_t t = now + 1; t < now + wait; ++t) EXPECT_EQ(s.MsUntilDue(t), now + wait - t) << t;
+                now += wait;
+            }
+            return r;
+        };
+        const Run polled = run(false), slept = run(true);
+        EXPECT_EQ(slept.paints, polled.paints);
+        EXPECT_EQ(slept.ticks, polled.ticks);
+        // Woken once for each paint or tick moment (they may coincide).
+        EXPECT_LE(slept.wakes, slept.paints.size() + slept.ticks.size() + 1);
+    }
+}
+
+TEST(IdleWait, ADueTickOrPaintMeansNoWait) {
+    KFrameScheduler s;
+    s.SetPaintFps(60);
+    EXPECT_EQ(s.MsUntilDue(0), 0u);  // the first frame is due at once
+    EXPECT_TRUE(s.PaintDue(0));
+    EXPECT_EQ(s.MsUntilDue(0), 17u);  // the first period ends at 16.67 ms
+    EXPECT_EQ(s.MsUntilDue(17), 0u);  // painting is due
+    EXPECT_TRUE(s.PaintDue(17));
+    EXPECT_EQ(s.MsUntilDue(17), 17u);  // the second period ends at 33.33 ms
+    EXPECT_EQ(s.MsUntilDue(56), 0u);   // the first tick is due at 55.56 ms
+    CountingSink sink;
+    s.RunTicks(56, sink);
+    EXPECT_EQ(s.MsUntilDue(56), 0u);  // the paints of periods 2 and 3 still wait
+    EXPECT_TRUE(s.PaintDue(56));
+    EXPECT_EQ(s.MsUntilDue(56), 11u);  // period 4 ends at 66.67 ms
 }
 
 }  // namespace

@@ -228,13 +228,14 @@ TEST_F(Startup, TheLoopTicksAndPaintsOnTheApplicationClock) {
     ASSERT_EQ(Start(app), 1);
     EXPECT_EQ(app.GameLoop(), 1);
     EXPECT_EQ(core.pulses, 0);
+    EXPECT_EQ(hooks.paints, 1) << "the first frame is painted at once";
     clock.ms = 1000;
     EXPECT_EQ(app.GameLoop(), 1);
     EXPECT_EQ(core.pulses, 18);
     EXPECT_EQ(hooks.pulses, 18);
     EXPECT_EQ(hooks.clockUpdates, 18);
-    EXPECT_EQ(hooks.paints, 1);
-    EXPECT_EQ(core.views, 1);
+    EXPECT_EQ(hooks.paints, 2);
+    EXPECT_EQ(core.views, 2);
     // A world tick that reports nothing does not drive the UI.
     core.pulseResult = 0;
     clock.ms = 2000;
@@ -245,6 +246,49 @@ TEST_F(Startup, TheLoopTicksAndPaintsOnTheApplicationClock) {
     SetState(CLIENT_STATE_DEAD);
     EXPECT_EQ(app.GameLoop(), 0);
     app.GameExit();
+}
+
+// The loop sleeps between due ticks and paints, and a resting mouse is
+// still hit-tested again as the world goes on: the hover message comes after
+// the hover time and then again every seventh pass.  Each pass here is 17 ms
+// of the application clock, so a paint is due every time and no pass sleeps.
+TEST_F(Startup, ARestingMouseIsHitTestedAgainWhileTheWorldMoves) {
+    MinimalGameFolder::Write(folder);
+    static FakeClock clock;
+    clock.ms = 0;
+    struct PacedApp : KMyApp {
+        PacedApp() : KMyApp(&clock) {}
+        int GameLoop() override {
+            clock.ms += 17;
+            auto* w = static_cast<plat::Window*>(g_GetMainHWnd());
+            if (++passes == 2) {
+                plat::InputEvent e;
+                e.type = plat::InputEvent::MouseMove;
+                e.x = 30;
+                e.y = 40;
+                w->Inject(e);
+            }
+            hoversBefore.push_back(hooks->Count("UiProcessInput " + std::to_string(WM_MOUSEHOVER)));
+            if (passes == 100) w->PostQuitMessage(0);
+            return KMyApp::GameLoop();
+        }
+        int passes = 0;
+        RecordingUiHooks* hooks = nullptr;
+        std::vector<int> hoversBefore;  // hover messages before each pass
+    } app;
+    app.hooks = &hooks;
+    KWin32App::SetTimeSource([] { return static_cast<uint32_t>(clock.ms); });
+    ASSERT_EQ(Start(app), 1);
+    app.Run();
+    KWin32App::SetTimeSource(nullptr);
+    EXPECT_TRUE(hooks.Has("UiProcessInput " + std::to_string(WM_MOUSEMOVE)));
+    EXPECT_GE(hooks.paints, 99);
+    // None before the mouse rested 400 ms (24 passes), then one every 7.
+    ASSERT_EQ(app.hoversBefore.size(), 100u);
+    EXPECT_EQ(app.hoversBefore[24], 0);
+    const int hovers = app.hoversBefore.back();
+    EXPECT_GE(hovers, (100 - 30) / 7);
+    EXPECT_LE(hovers, (100 - 24) / 7 + 1);
 }
 
 TEST_F(Startup, ClosingTheWindowAsksOutsideTheWorldAndOpensTheMenuInIt) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 
 #include "support/ui_harness.h"
 #include "ui/KWndWindow.h"
@@ -252,6 +253,37 @@ TEST(UiWindow, MarkedWindowIsPaintedThenDeletedByTheWalk) {
     EXPECT_EQ(destroyed, 1);
     EXPECT_FALSE(ref);
     EXPECT_EQ(WndRoot_GetLayerHead(0)->GetNextWnd(), nullptr);
+}
+
+// A reference answers "destroyed" for its own window only: after other
+// windows were destroyed, after it was copied, when it was already found
+// alive once, and when a new window took the same address.
+TEST(UiWindow, ReferencesNoticeTheirOwnWindowsDestructionOnly) {
+    UiHarness ui;
+    alignas(KWndWindow) unsigned char slot[sizeof(KWndWindow)];
+    auto* first = new (slot) KWndWindow;
+    auto* other = new KWndWindow;
+    KWndWindow keeper;
+    const KWndRef toFirst(first), toOther(other), toKeeper(&keeper), none;
+    EXPECT_EQ(none.Get(), nullptr);
+    EXPECT_EQ(toFirst.Get(), first);
+
+    delete other;  // another window goes: the rest stay alive
+    EXPECT_EQ(toOther.Get(), nullptr);
+    EXPECT_EQ(toFirst.Get(), first);
+    EXPECT_EQ(toKeeper.Get(), &keeper);
+    const KWndRef copied = toFirst;  // found alive above, then copied
+
+    first->~KWndWindow();
+    auto* second = new (slot) KWndWindow;  // same address, a new window
+    const KWndRef toSecond(second);
+    EXPECT_FALSE(toFirst);
+    EXPECT_FALSE(copied);
+    EXPECT_EQ(toSecond.Get(), second);
+    EXPECT_EQ(toKeeper.Get(), &keeper);
+    second->~KWndWindow();
+    EXPECT_FALSE(toSecond);
+    EXPECT_TRUE(toKeeper);
 }
 
 TEST(UiWindow, DestroyedWindowLeavesTreeAndRootConsistent) {

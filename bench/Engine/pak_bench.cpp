@@ -1,13 +1,25 @@
 // Reading every element of a package of 1,000 stored and 1,000 compressed
-// elements through g_OpenFile, beside reading the same bytes as loose files.
+// elements through g_OpenFile, beside reading the same bytes as loose files,
+// and the library's NRV2B decoder alone over the compressed elements.
 //
-// Both sides open each name with g_OpenFile and read it whole into the same
-// buffer: for a loose file the name is found on disk; for a package element
-// the name is first looked for on disk (a loose file would win) and, missing
-// there, found in the package and decoded.  The folders are dated well in
-// the past, as a game folder is, so that neither side pays for folder
-// listings being read again (a listing taken within a second of its folder's
-// last change is not trusted to be complete).
+// Both sides open the same names with g_OpenFile (the same name-to-path
+// work), read each whole with one Read into the same 8 KB buffer and release
+// the file.  The two game folders have the same folder tree (a "data" folder
+// below the root); on the loose side the file is in it, on the package side
+// it is not.  Loose side: the name is found on disk, the file opened, read
+// and closed.  Package side: the name is first looked for on disk (a loose
+// file would win; the data folder's listing, kept since the first miss, says
+// it is not there), then found in the package by its id, read with one
+// positioned read, decoded into the element cache and copied out.  The
+// folders are dated well in the past, as a game folder is, so that neither
+// side pays for folder listings being read again (a listing taken right
+// after its folder's last change is not trusted to be complete).
+// The halves compare one to one (the same names and bytes): stored_1000
+// with loose first_1000, compressed_1000 with loose last_1000.
+// BM_NrvDecodeAlone decodes the packed bytes of the 1,000 compressed
+// elements from memory into the same buffer with the library's checked
+// decoder, the one the package side calls: the part of compressed_1000 that
+// the engine's own code cannot cut.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -18,11 +30,11 @@
 #include <string>
 #include <vector>
 
-#include "support/PakWriter.h"
 #include "engine/KFile.h"
 #include "engine/KFilePath.h"
 #include "engine/KPakList.h"
 #include "platform/ScratchFolder.h"
+#include "support/PakWriter.h"
 
 namespace {
 
@@ -52,6 +64,7 @@ struct Setup {
         const auto pak = w.Build();
         std::ofstream(root / "bench.pak", std::ios::binary).write(reinterpret_cast<const char*>(pak.data()), pak.size());
         std::ofstream(root / "package.ini") << "[Package]\nPath=\\\n0=bench.pak\n";
+        std::filesystem::create_directories(root / "data");
         std::filesystem::create_directories(root / "loose" / "data");
         for (int i = 0; i < 2 * kEach; ++i) {
             const auto c = Content(i);
@@ -62,7 +75,7 @@ struct Setup {
                 .write(reinterpret_cast<const char*>(c.data()), c.size());
         }
         const auto past = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
-        for (const auto& folder : {root, root / "loose", root / "loose" / "data"})
+        for (const auto& folder : {root, root / "data", root / "loose", root / "loose" / "data"})
             std::filesystem::last_write_time(folder, past);
     }
 };
@@ -95,12 +108,29 @@ void BM_PackageElements(benchmark::State& state, int from, int to) {
     g_ClearPackageFiles();
 }
 
-void BM_LooseFiles(benchmark::State& state) {
+void BM_LooseFiles(benchmark::State& state, int from, int to) {
     Setup& s = TheSetup();
     g_SetRootPath((s.root / "loose").string().c_str());
     g_SetFilePath("\\");
     size_t bytes = 0;
-    for (auto _ : state) bytes += ReadEvery(0, 2 * kEach);
+    for (auto _ : state) bytes += ReadEvery(from, to);
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+
+void BM_NrvDecodeAlone(benchmark::State& state) {
+    std::vector<std::vector<uint8_t>> packed;
+    for (int i = kEach; i < 2 * kEach; ++i) packed.push_back(paktest::Nrv2b(Content(i)));
+    std::vector<uint8_t> buf(8192);
+    size_t bytes = 0;
+    for (auto _ : state) {
+        for (const auto& p : packed) {
+            ucl_uint len = static_cast<ucl_uint>(buf.size());
+            if (ucl_nrv2b_decompress_safe_8(p.data(), static_cast<ucl_uint>(p.size()), buf.data(), &len, nullptr) ==
+                UCL_E_OK)
+                bytes += len;
+        }
+        benchmark::DoNotOptimize(buf.data());
+    }
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
 
@@ -109,6 +139,9 @@ void BM_LooseFiles(benchmark::State& state) {
 BENCHMARK_CAPTURE(BM_PackageElements, all_2000, 0, 2 * kEach)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PackageElements, stored_1000, 0, kEach)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PackageElements, compressed_1000, kEach, 2 * kEach)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LooseFiles)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LooseFiles, all_2000, 0, 2 * kEach)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LooseFiles, first_1000, 0, kEach)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LooseFiles, last_1000, kEach, 2 * kEach)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NrvDecodeAlone)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

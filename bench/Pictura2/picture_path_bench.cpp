@@ -8,7 +8,9 @@
 //  - Info: the image information of one name among 300 loaded images.
 //  - GroundPaint: one screen of ground from 512 x 512 region images (four
 //    regions cover the canvas), beside FrameCopy: one plain copy of the
-//    same number of pixels from one contiguous buffer.
+//    same number of pixels from one contiguous buffer.  /0: caches warm from
+//    the previous copy; /1: caches emptied before each copy (not timed), as
+//    in the game, where a frame's other drawing pushes the ground out.
 //  - GroundBuild: one region image drawn from 256 opaque 32 x 32 tiles of
 //    one tile sprite (16 frames), as a region is prepared when it comes into
 //    view.
@@ -86,6 +88,13 @@ struct Scene {
     }
 };
 
+// Pushes the caches' contents out by writing a buffer larger than them.
+void EvictCaches() {
+    static std::vector<char> junk(size_t(64) << 20);
+    for (size_t i = 0; i < junk.size(); i += 64) junk[i] = char(junk[i] + 1);
+    benchmark::ClobberMemory();
+}
+
 KDrawImage SpriteRecord(const std::string& name, int x, int y, int frame, int mode) {
     KDrawImage r;
     std::memset(&r, 0, sizeof r);
@@ -150,20 +159,32 @@ void BM_GroundPaint(benchmark::State& state) {
         r.pos = -1;
         recs.push_back(r);
     }
-    for (auto _ : state) s.shell->DrawBatch(int(recs.size()), recs.data(), DRAW_KIND_IMAGES, 1);
+    for (auto _ : state) {
+        if (state.range(0)) {
+            state.PauseTiming();
+            EvictCaches();
+            state.ResumeTiming();
+        }
+        s.shell->DrawBatch(int(recs.size()), recs.data(), DRAW_KIND_IMAGES, 1);
+    }
     state.SetBytesProcessed(int64_t(state.iterations()) * 800 * 600 * 2);
 }
-BENCHMARK(BM_GroundPaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GroundPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_FrameCopy(benchmark::State& state) {
     std::vector<uint16_t> from(800 * 600, 0x1234), to(800 * 600);
     for (auto _ : state) {
+        if (state.range(0)) {
+            state.PauseTiming();
+            EvictCaches();
+            state.ResumeTiming();
+        }
         std::memcpy(to.data(), from.data(), from.size() * 2);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * 800 * 600 * 2);
 }
-BENCHMARK(BM_FrameCopy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameCopy)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_GroundBuild(benchmark::State& state) {
     Scene s;

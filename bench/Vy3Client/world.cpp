@@ -15,7 +15,9 @@
 // renderer (accelerated, else software), a streaming texture, one upload and
 // one present).  Each side is timed from just before its fork to
 // its first present.  The exit is timed from the quit message to the end of
-// the game's exit.
+// the game's process: the game's exit, then what the program does after its
+// loop (the application and the program-wide objects destroyed, the
+// libraries unloaded) and the process's end.
 //
 // Not a Google Benchmark: each run is one process of the game.  Headless by
 // default (SDL's dummy video and audio drivers, so the software renderer);
@@ -35,6 +37,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -107,7 +110,8 @@ struct Result {
     double cpuPerFrameMs = 0;
     double paintsPerSecond = 0;
     double residentMb = 0;
-    double exitMs = 0;
+    double exitMs = 0;    // the quit message to the end of the process
+    int64_t quitNs = 0;   // the child's quit message on the steady clock
     int paintFps = 0;
     bool ok = false;
 };
@@ -296,12 +300,15 @@ Result RunWorld(const fs::path& bin, const fs::path& sample, const fs::path& wor
     close(pipeFd[1]);
     const std::string out = ReadAll(pipeFd[0]);
     waitpid(child, nullptr, 0);
+    const int64_t endNs = Now();
     kill(server, SIGTERM);
     waitpid(server, nullptr, 0);
     int ok = 0;
-    if (std::sscanf(out.c_str(), "%d %lf %lf %lf %lf %lf %d", &ok, &res.startMs, &res.cpuPerFrameMs,
-                    &res.paintsPerSecond, &res.residentMb, &res.exitMs, &res.paintFps) == 7)
-        res.ok = ok != 0;
+    long long quitNs = 0;
+    if (std::sscanf(out.c_str(), "%d %lf %lf %lf %lf %lld %d", &ok, &res.startMs, &res.cpuPerFrameMs,
+                    &res.paintsPerSecond, &res.residentMb, &quitNs, &res.paintFps) == 7)
+        res.ok = ok != 0 && quitNs > 0;
+    if (res.ok) res.exitMs = (endNs - quitNs) / 1e6;
     if (!res.ok) std::fprintf(stderr, "world: the run with %d characters failed; see %s\n", count, run.c_str());
     return res;
 }
@@ -319,28 +326,32 @@ double BareSdlFirstPresent(const fs::path& program) {
     return std::atof(out.c_str());
 }
 
-// The game's side: its application on the game folder, reporting one line.
+// The game's side: its application on the game folder, reporting one line
+// (with the time of its quit message) once its loop has ended.  The program
+// then ends as the game program does: the application goes, main returns,
+// and the parent sees the end of the process.
 int WorldChild(int fd, int64_t startNs, const std::string& bin, const std::string& game, double seconds,
                const std::string& log) {
     QuietInto(log);
     Result r;
-    {
-        plat::SetProgramDirForTests(bin);
-        const std::string folder = "--game-folder=" + game;
-        const char* args[] = {"Vy3Client", folder.c_str()};
-        auto* app = new KBenchApp(startNs, seconds);
-        app->SetOptions(ParseAppOptions(2, args));
-        if (app->Init(nullptr, "Veyra3")) {
-            app->Run();
-            r = app->result;
-            if (app->quitAt != Clock::time_point{}) r.exitMs = Ms(Clock::now() - app->quitAt);
-        }
+    plat::SetProgramDirForTests(bin);
+    const std::string folder = "--game-folder=" + game;
+    const char* args[] = {"Vy3Client", folder.c_str()};
+    auto app = std::make_unique<KBenchApp>(startNs, seconds);
+    app->SetOptions(ParseAppOptions(2, args));
+    if (app->Init(nullptr, "Veyra3")) {
+        app->Run();
+        r = app->result;
+        if (app->quitAt != Clock::time_point{})
+            r.quitNs = std::chrono::duration_cast<std::chrono::nanoseconds>(app->quitAt.time_since_epoch()).count();
     }
     char line[256];
-    const int n = std::snprintf(line, sizeof(line), "%d %f %f %f %f %f %d\n", r.ok ? 1 : 0, r.startMs,
-                                r.cpuPerFrameMs, r.paintsPerSecond, r.residentMb, r.exitMs, r.paintFps);
-    // The application is left as it is: the process ends here.
-    _exit(write(fd, line, static_cast<size_t>(n)) == n ? 0 : 1);
+    const int n = std::snprintf(line, sizeof(line), "%d %f %f %f %f %lld %d\n", r.ok ? 1 : 0, r.startMs,
+                                r.cpuPerFrameMs, r.paintsPerSecond, r.residentMb, static_cast<long long>(r.quitNs),
+                                r.paintFps);
+    const bool written = write(fd, line, static_cast<size_t>(n)) == n;
+    app.reset();
+    return written ? 0 : 1;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "platform/Audio.h"
@@ -224,6 +225,55 @@ TEST(RealAudio, TheDevicesThreadMixesASoundWhileItIsChanged) {
     twin.reset();
     b.reset();
     dev->Close();
+    plat::SetBackend(plat::Backend::Null);
+}
+
+// True when the device's thread moves the play cursor of a looping sound
+// within three seconds.
+bool DeviceThreadPlays(plat::AudioDevice& dev, const plat::AudioFormat& format) {
+    auto b = dev.CreateBuffer(format, 4096);
+    if (!b || !b->Play(true)) return false;
+    const uint32_t start = b->Position();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (std::chrono::steady_clock::now() < end) {
+        if (b->Position() != start) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+// A closed device is kept (silent) for the next one: the next device, of the
+// same format, of another format, and one after a device destroyed while
+// open, each gets its own sounds mixed.
+TEST(RealAudio, ADeviceOpenedAfterAnotherClosedPlaysItsOwnSounds) {
+    plat::SetBackend(plat::Backend::Real);
+    const plat::AudioFormat stereo{2, 22050, 16}, mono{1, 44100, 16};
+    auto first = plat::CreateAudioDevice();
+    first->SetOutputFormat(stereo);
+    if (!first->Open()) {
+        plat::SetBackend(plat::Backend::Null);
+        GTEST_SKIP() << "no audio device";
+    }
+    EXPECT_TRUE(DeviceThreadPlays(*first, stereo));
+    first->Close();
+    EXPECT_FALSE(first->IsOpen());
+    struct Case {
+        const char* what;
+        plat::AudioFormat format;
+    } cases[] = {{"same format", stereo}, {"another format", mono}, {"after a destroyed one", mono}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto next = plat::CreateAudioDevice();
+        ASSERT_TRUE(next->SetOutputFormat(c.format));
+        ASSERT_TRUE(next->Open());
+        EXPECT_EQ(next->OutputFormat().channels, c.format.channels);
+        EXPECT_TRUE(DeviceThreadPlays(*next, c.format));
+        if (std::string(c.what) != "another format") next->Close();  // else destroyed while open
+    }
+    // The first device's sounds play again when it opens again.
+    ASSERT_TRUE(first->Open());
+    EXPECT_TRUE(DeviceThreadPlays(*first, stereo));
+    first.reset();
     plat::SetBackend(plat::Backend::Null);
 }
 

@@ -7,7 +7,7 @@
 #include "item/KItemSet.h"
 #include "npc/KNpcLink.h"
 
-KItem g_Item[MAX_ITEM_COUNT];
+KLazyTable<KItem, MAX_ITEM_COUNT> g_Item;
 
 namespace {
 KItemDurabilityListener g_DurabilityListener = nullptr;
@@ -130,8 +130,8 @@ int KItem::CanStackWith(const KItem& o) const {
 }
 
 int KItem::GetIndex() const {
-    if (this < g_Item || this >= g_Item + MAX_ITEM_COUNT) return 0;
-    return static_cast<int>(this - g_Item);
+    const long index = g_Item.IndexOf(this);
+    return index >= 0 ? static_cast<int>(index) : 0;
 }
 
 bool KItem::HasRandomAttribs() const { return g_HasRandomAttribs(m_Genre, m_DetailType); }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/KLazyTable.h"
 #include "item/KItemRows.h"
 #include "item/KMASocketSet.h"
 #include "skill/KMagicAttrib.h"
@@ -194,7 +195,8 @@ public:
     KItemImage m_Image;
 };
 
-extern KItem g_Item[MAX_ITEM_COUNT];
+// Made when first used (core/KLazyTable.h).
+extern KLazyTable<KItem, MAX_ITEM_COUNT> g_Item;
 
 // Called when an item held by a player passes between broken and usable
 // (the worn equipment re-checks; null: nobody listens).

@@ -64,7 +64,9 @@ int KItemSet::InitWith(std::unique_ptr<KItemPropertyBank> bank) {
 }
 
 void KItemSet::Reset() {
-    for (KItem& item : g_Item) item.Clear();
+    // A table not made yet is clear already.
+    if (g_Item.IsMade())
+        for (KItem& item : g_Item) item.Clear();
     m_Index.Release();
     m_Bank.reset();
     m_ItemPriceScale = m_MagicPriceScale = 0;

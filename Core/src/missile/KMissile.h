@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/IKManager.h"
@@ -205,8 +206,11 @@ public:
     // the second form reads an opened table and holds it from here.
     void LoadTemplates();
     void LoadTemplates(ITabFile* table);
+    // A template no table row named is the empty one.
     const KMissileTemplate* Template(int id) const {
-        return id >= 1 && id < MAX_MISSILE_TEMPLATE ? &m_Templates[id] : nullptr;
+        static const KMissileTemplate kEmpty{};
+        if (id < 1 || id >= MAX_MISSILE_TEMPLATE) return nullptr;
+        return m_Templates[id] ? m_Templates[id].get() : &kEmpty;
     }
     int UsedCount() const { return static_cast<int>(m_Used); }
     // The used indexes (in no order).
@@ -216,7 +220,9 @@ private:
     void LoadTemplate(int row);
 
     KHeldTab m_Table;
-    std::vector<KMissileTemplate> m_Templates = std::vector<KMissileTemplate>(MAX_MISSILE_TEMPLATE);
+    // Made for the ids a table row names (most of the 600 never are); a
+    // later read empties them again before filling.
+    std::unique_ptr<KMissileTemplate> m_Templates[MAX_MISSILE_TEMPLATE];
     std::vector<int> m_Free;      // stack of free indexes, 1 on top
     std::vector<int> m_UsedList;  // used indexes
     std::vector<int> m_UsedPos = std::vector<int>(MAX_MISSILE, -1);

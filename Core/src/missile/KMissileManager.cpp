@@ -75,7 +75,8 @@ void KMissileManager::LoadTemplate(int row) {
     if (!t || row < 1) return;
     const int id = Int(t, row, "MissileId", -1);
     if (id < 1 || id >= MAX_MISSILE_TEMPLATE) return;
-    KMissileTemplate& m = m_Templates[id];
+    if (!m_Templates[id]) m_Templates[id] = std::make_unique<KMissileTemplate>();
+    KMissileTemplate& m = *m_Templates[id];
     m = KMissileTemplate{};
     m.nMoveKind = Int(t, row, "MoveKind", 0);
     m.nFollowKind = Int(t, row, "FollowKind", 0);
@@ -115,7 +116,8 @@ void KMissileManager::LoadTemplate(int row) {
 void KMissileManager::LoadTemplates() { LoadTemplates(g_OpenTabFile(kMissileTable)); }
 
 void KMissileManager::LoadTemplates(ITabFile* table) {
-    m_Templates.assign(MAX_MISSILE_TEMPLATE, KMissileTemplate{});
+    for (std::unique_ptr<KMissileTemplate>& t : m_Templates)
+        if (t) *t = KMissileTemplate{};
     m_Table.Reset(table);
     if (!m_Table) return;
     const int rows = m_Table->GetHeight();

@@ -12,7 +12,10 @@
 #include "npc/KNpcSet.h"
 #include "player/KSysMsg.h"
 
-KNpc g_Npc[MAX_NPC];
+// Each character's gold record names its own slot from the start.
+KLazyTable<KNpc, MAX_NPC> g_Npc([](KNpc* npcs) {
+    for (int i = 1; i < MAX_NPC; ++i) npcs[i].m_Gold.owner = i;
+});
 
 KNpc* g_GetNpc(int index) { return g_IsNpcIndex(index) ? &g_Npc[index] : nullptr; }
 
@@ -208,7 +211,7 @@ void KNpc::Init() {
 }
 
 void KNpc::Reset() {
-    if (this >= g_Npc && this < g_Npc + MAX_NPC) g_Modules.skills->ClearSkillList(int(this - g_Npc));
+    if (const long index = g_Npc.IndexOf(this); index >= 0) g_Modules.skills->ClearSkillList(int(index));
     Init();
     m_Res.Reset();
 }

@@ -14,6 +14,7 @@
 #include <map>
 #include <vector>
 
+#include "core/KLazyTable.h"
 #include "npc/KNpcAI.h"
 #include "npc/KNpcDefs.h"
 #include "npc/KNpcInfoDraw.h"
@@ -513,7 +514,8 @@ private:
 };
 
 // The table of characters; index 0 is never used.
-extern KNpc g_Npc[MAX_NPC];
+// Made when first used (core/KLazyTable.h).
+extern KLazyTable<KNpc, MAX_NPC> g_Npc;
 
 // The record for 1..255, else null.
 KNpc* g_GetNpc(int index);

@@ -6,6 +6,7 @@
 #include "core/WorldInstall.h"
 #include "core/WorldReset.h"
 #include "core/modules/INpcModule.h"
+#include "core/modules/ISkillModule.h"
 #include "map/KRegionFile.h"
 #include "map/KRegionNode.h"
 #include "npc/KNpc.h"
@@ -19,7 +20,12 @@ namespace {
 const ManagerPlug kPlug(MGR_NPC, &NpcSet);
 const WorldResetRegistrar kReset("npc set", [] {
     NpcSet.Release();
-    for (int i = 1; i < MAX_NPC; ++i) g_Npc[i].Reset();
+    // Characters not made yet are in their first state already; only their
+    // skill lists (kept apart) are cleared as a reset of each would.
+    if (g_Npc.IsMade())
+        for (int i = 1; i < MAX_NPC; ++i) g_Npc[i].Reset();
+    else
+        for (int i = 1; i < MAX_NPC; ++i) g_Modules.skills->ClearSkillList(i);
     g_NpcResList.Release();
 });
 

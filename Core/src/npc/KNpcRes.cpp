@@ -76,6 +76,7 @@ KNpcRes::KNpcRes(KNpc* owner) : m_pOwner(owner) { Reset(); }
 void KNpcRes::Reset() {
     RemoveFromScene(1);
     m_pNode = nullptr;
+    m_nStature = 0;
     m_nAction = m_nActionIndex = 0;
     m_nKind = 1;
     m_hScene = 0;
@@ -119,6 +120,7 @@ int KNpcRes::Init(const char* resType, KNpcResList& list) {
     KNpcResNode* node = list.GetNode(resType);
     if (!node) return 0;
     m_pNode = node;
+    m_nStature = node->m_nStature;
     m_nKind = node->m_nKind;
     m_nAlpha = 255;
     m_nAction = m_nActionIndex = 0;
@@ -163,6 +165,7 @@ int KNpcRes::ChangeType(const char* resType, int a, int b, int c, int d, int e) 
     if (!node) return 0;
     const bool changed = node != m_pNode;
     m_pNode = node;
+    m_nStature = node->m_nStature;
     m_nKind = node->m_nKind;
     const int values[5] = {a, b, c, e, d};  // part 3 takes e, part 4 takes d
     for (int l = 0; l < NPC_RES_LAYERS; ++l)
@@ -248,8 +251,6 @@ void KNpcRes::SetActionFlag(int flag) {
         m_nJitter = 0;
 }
 
-int KNpcRes::GetHeight() const { return m_pNode ? m_pNode->m_nStature : 0; }
-
 // ---------------------------------------------------------------- scene
 
 void KNpcRes::UpdatePosition(int x, int y, int height, int isClient, int hidden) {
@@ -308,6 +309,7 @@ int KNpcRes::EffectFrame(const EffectEntry& e, uint32_t now) const {
 
 int KNpcRes::CollectEffects(int posType, int layer, int x, int y, int z, KDrawImage* out, KImageHandle** handles,
                             int room, int* backs) {
+    if (m_Effects.empty()) return 0;  // most characters: no clock read
     int n = 0;
     const uint32_t now = g_NpcLink().GetMilliseconds();
     for (EffectEntry& e : m_Effects) {
@@ -582,7 +584,7 @@ void KNpcRes::Draw(const KNpcDrawArgs& args) {
 
     // 1. Afterimages.
     if (!hide) {
-        FadeStep(0);
+        if (m_nAfterActive) FadeStep(0);
         if (m_nActionFlag && m_nAfterTick == 0) {
             m_nJitter = -m_nJitter;
             FillAfterimageSlot(x + m_nJitter - 96, y + m_nJitter - 240, height);

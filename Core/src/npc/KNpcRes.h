@@ -82,7 +82,7 @@ public:
     int GetAction() const { return m_nAction; }
     int GetActionIndex() const { return m_nActionIndex; }
     // The node's stature (the drawn height of the character).
-    int GetHeight() const;
+    int GetHeight() const { return m_nStature; }
     const KNpcResNode* GetNode() const { return m_pNode; }
     const KFrameAnim& GetAnim(int i) const { return m_Anims[i]; }
     const int* GetDrawOrder() const { return m_DrawOrder; }
@@ -113,36 +113,39 @@ private:
     void RegisterAfterimageSlot(int x, int y, int z);
     void DrawSign(int x, int y, int head);
 
+    // What every draw reads lies together at the start; the rest is read
+    // when the look changes.
     KNpc* m_pOwner;
     KNpcResNode* m_pNode = nullptr;
+    int m_nStature = 0;  // the node's, kept with the node
     int m_nAction = 0;
     int m_nActionIndex = 0;
     int m_nKind = 1;
-    intptr_t m_hScene = 0;
-    int m_Parts[NPC_RES_LAYERS][NPC_RES_PARTS][2] = {};
     int m_nRiding = 0;
     int m_nActionFlag = 0;
     int m_nJitter = 0;
-    char m_szSound[80] = {};
-    int m_SignWidth[3] = {};
-    int m_DrawOrder[NPC_RES_SLOTS] = {};
-    KFrameAnim m_Anims[NPC_RES_ANIMS];
     uint32_t m_uValidAnims = 0;
-    std::vector<EffectEntry> m_Effects;
-    KFrameAnim m_Sign[3];
-    KFrameAnim m_Bubble;
-    KFrameAnim m_Special;
-    KFrameAnim m_MenuSprite;
     int m_nMenuState = 0;
-    char m_szSignText[512] = {};
-    char m_szHeadText[512] = {};
     int m_nMenuOverride = 0;
-    KFrameAnim m_Selection;
     // Afterimages.
     int m_nAfterActive = 0;
     int m_nAfterSlot = 0;
     int m_nAfterTick = 0;
     int m_nFadePeriod = 3;
+    int m_DrawOrder[NPC_RES_SLOTS] = {};
+    std::vector<EffectEntry> m_Effects;
+    KFrameAnim m_Special;
+    KFrameAnim m_MenuSprite;
+    KFrameAnim m_Anims[NPC_RES_ANIMS];
+    intptr_t m_hScene = 0;
+    int m_Parts[NPC_RES_LAYERS][NPC_RES_PARTS][2] = {};
+    char m_szSound[80] = {};
+    int m_SignWidth[3] = {};
+    KFrameAnim m_Sign[3];
+    KFrameAnim m_Bubble;
+    KFrameAnim m_Selection;
+    char m_szSignText[512] = {};
+    char m_szHeadText[512] = {};
     intptr_t m_AfterHandle[NPC_AFTERIMAGE_SLOTS] = {};
     int m_AfterCount[NPC_AFTERIMAGE_SLOTS] = {};
     KDrawImage m_After[NPC_AFTERIMAGE_SLOTS][NPC_RES_SLOTS * NPC_RES_LAYERS];

@@ -36,7 +36,8 @@ int KNpcSet::Init() {
     m_Used.Init(MAX_NPC);
     for (int i = MAX_NPC - 1; i >= 1; --i) {
         m_Free.Insert(i);
-        g_Npc[i].m_Gold.owner = i;
+        // The table numbers the owners when it is made.
+        if (g_Npc.IsMade()) g_Npc[i].m_Gold.owner = i;
     }
     m_IdMap.clear();
     m_PlayerIdMap.clear();

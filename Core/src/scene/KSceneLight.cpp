@@ -60,7 +60,7 @@ std::unique_ptr<KSelfBreathLight> g_MakePlacedLight(const map::KLightRecord& rec
 }
 
 KLightMap::KLightMap()
-    : m_Occluders(kCells), m_AccR(kCells), m_AccG(kCells), m_AccB(kCells), m_Colour(kCells, kAmbient) {}
+    : m_Occluders(kCells), m_AccR(kCells), m_AccG(kCells), m_AccB(kCells), m_AccGrey(kCells), m_Colour(kCells, kAmbient) {}
 
 void KLightMap::ClearOccluders() {
     for (Occluder& o : m_Occluders) o = Occluder{};
@@ -166,6 +166,33 @@ const uint16_t* ScaledRoots() {
 
 }  // namespace
 
+const KLightMap::Falloff& KLightMap::FalloffFor(uint32_t radius, uint32_t r6, uint32_t g6, uint32_t b6,
+                                                 uint32_t size) {
+    Falloff& f = m_Falloff;
+    const uint32_t colour6 = r6 << 12 | g6 << 6 | b6;
+    if (f.radius != radius || f.colour6 != colour6) {
+        f.radius = radius;
+        f.colour6 = colour6;
+        f.size = 0;
+    }
+    if (size <= f.size) return f;
+    // A cell's weight is 65536 - sqrt(q x 65536) (0 from q = 65536 on); a
+    // channel grows by weight x channel / 65536.
+    const uint16_t* roots = ScaledRoots();
+    f.r.resize(size + 1);
+    f.g.resize(size + 1);
+    f.b.resize(size + 1);
+    for (uint32_t q = f.size; q < size; ++q) {
+        const uint32_t weight = q < 65536 ? 65536u - roots[q] : 0u;
+        f.r[q] = static_cast<uint8_t>((weight * r6) >> 16);
+        f.g[q] = static_cast<uint8_t>((weight * g6) >> 16);
+        f.b[q] = static_cast<uint8_t>((weight * b6) >> 16);
+    }
+    f.r[size] = f.g[size] = f.b[size] = 0;
+    f.size = size;
+    return f;
+}
+
 void KLightMap::AddLight(const KLightBase& light) {
     const int64_t rx = int64_t{light.x} - m_nOriginX, ry = int64_t{light.y} - m_nOriginY;
     if (rx < 0 || ry < 0) return;
@@ -183,41 +210,70 @@ void KLightMap::AddLight(const KLightBase& light) {
     // A cell's squared distance is dx^2 + dy^2 (below 2^24 inside the grid).
     // Each square is divided by the radius once, per column and per row;
     // a cell's quotient is then the two quotients' sum, plus one when the
-    // two remainders reach the radius together.
+    // two remainders reach the radius together.  The divisions are done in
+    // double: a quotient of numbers below 2^24 and 2^31 rounds to no whole
+    // number it does not reach, so its floor is the integer quotient.
     const uint32_t radius = static_cast<uint32_t>(light.radius);
-    uint32_t colQuot[kCols], colRem[kCols];
+    const double radiusD = static_cast<double>(radius);
+    auto quotient = [&](uint32_t square) { return static_cast<uint32_t>(static_cast<double>(square) / radiusD); };
+    uint32_t colQuot[kCols], colRem[kCols], maxColQuot = 0;
     for (int col = col0; col <= col1; ++col) {
         const int ddx = col * 32 + 16 - lx;
         const uint32_t dx2 = static_cast<uint32_t>(ddx * ddx);
-        colQuot[col] = dx2 / radius;
-        colRem[col] = dx2 % radius;
+        colQuot[col] = quotient(dx2);
+        colRem[col] = dx2 - colQuot[col] * radius;
+        maxColQuot = std::max(maxColQuot, colQuot[col]);
     }
-    const uint16_t* roots = ScaledRoots();
-    // Each row in two passes: the cells' weights (0 for a cell the light
-    // does not reach), then the three channels' sums, which the compiler
-    // can do several cells at a time.
-    uint32_t weight[kCols];
+    uint32_t rowQuot[kRows], rowRem[kRows];
     for (int row = row0; row <= row1; ++row) {
-        const int cy = row * 32 + 16, ddy = cy - ly;
+        const int ddy = row * 32 + 16 - ly;
         const uint32_t dy2 = static_cast<uint32_t>(ddy * ddy);
-        const uint32_t rowQuot = dy2 / radius, rowRem = dy2 % radius;
+        rowQuot[row] = quotient(dy2);
+        rowRem[row] = dy2 - rowQuot[row] * radius;
+    }
+    // Every quotient of the box is below `size`; from 65536 on a cell takes
+    // nothing, which the table's last entry (index size) gives.
+    const uint32_t maxRowQuot = std::max(rowQuot[row0], rowQuot[row1]);
+    const uint32_t size = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{maxColQuot} + maxRowQuot + 2, 65536));
+    const Falloff& f = FalloffFor(radius, r6, g6, b6, size);
+    const uint32_t none = f.size;
+    const bool grey = r6 == g6 && g6 == b6;
+    // Each row in two passes: the cells' table indexes (`none` for a cell
+    // the light does not reach), then what each channel gains (one sum for
+    // a grey light).  A grey light with no wall or post about and every
+    // quotient a real entry (below 65536) needs no indexes: one pass.
+    const bool onePass = grey && !m_bAnyOccluder && size < 65536;
+    uint32_t index[kCols];
+    for (int row = row0; row <= row1; ++row) {
+        const uint32_t rq = rowQuot[row], rr = rowRem[row];
+        if (onePass) {
+            const uint8_t* t = f.r.data();
+            uint32_t* __restrict sum = &m_AccGrey[Index(0, row)];
+            const uint32_t carryFrom = radius - rr;  // colRem + rr >= radius
+            for (int col = col0; col <= col1; ++col) sum[col] += t[colQuot[col] + rq + (colRem[col] >= carryFrom)];
+            continue;
+        }
         for (int col = col0; col <= col1; ++col) {
             // Both remainders are below the radius (at most 2^31 - 1): their
             // sum fits in 32 bits.
-            const uint32_t q = colQuot[col] + rowQuot + (colRem[col] + rowRem >= radius ? 1u : 0u);
-            // At 65536 or more the weight is 0 or less: the cell takes nothing.
-            weight[col] = q < 65536 ? 65536u - roots[q] : 0u;
+            const uint32_t q = colQuot[col] + rq + (colRem[col] + rr >= radius ? 1u : 0u);
+            index[col] = std::min(q, none);
         }
         if (m_bAnyOccluder)
             for (int col = col0; col <= col1; ++col)
-                if (weight[col] && !CanSee(col * 32 + 16, cy, lx, ly)) weight[col] = 0;
+                if (index[col] != none && !CanSee(col * 32 + 16, row * 32 + 16, lx, ly)) index[col] = none;
+        if (grey) {
+            uint32_t* __restrict sum = &m_AccGrey[Index(0, row)];
+            for (int col = col0; col <= col1; ++col) sum[col] += f.r[index[col]];
+            continue;
+        }
         uint32_t* __restrict r = &m_AccR[Index(0, row)];
         uint32_t* __restrict g = &m_AccG[Index(0, row)];
         uint32_t* __restrict b = &m_AccB[Index(0, row)];
         for (int col = col0; col <= col1; ++col) {
-            r[col] += (weight[col] * r6) >> 16;
-            g[col] += (weight[col] * g6) >> 16;
-            b[col] += (weight[col] * b6) >> 16;
+            r[col] += f.r[index[col]];
+            g[col] += f.g[index[col]];
+            b[col] += f.b[index[col]];
         }
     }
 }
@@ -227,18 +283,22 @@ void KLightMap::Compute(const std::vector<const KLightBase*>& lights) {
     std::fill(m_AccR.begin(), m_AccR.end(), 16u);
     std::fill(m_AccG.begin(), m_AccG.end(), 16u);
     std::fill(m_AccB.begin(), m_AccB.end(), 16u);
+    std::fill(m_AccGrey.begin(), m_AccGrey.end(), 0u);
     for (const KLightBase* l : lights)
         if (l) AddLight(*l);
+    // Each channel of an inner cell: the mean of the cell, the ones above
+    // and below and the one on the left, the grey lights' part counted in
+    // each channel (its four-cell sum is taken once for all three).
+    const uint32_t *r = m_AccR.data(), *g = m_AccG.data(), *b = m_AccB.data(), *k = m_AccGrey.data();
     for (int row = 1; row < kRows - 1; ++row) {
+        uint32_t* __restrict out = &m_Colour[Index(0, row)];
+        const int at = Index(0, row);
         for (int col = 1; col < kCols - 1; ++col) {
-            // The cell, the ones above and below, and the one on the left.
-            auto mean = [&](const std::vector<uint32_t>& a) {
-                return (a[Index(col, row)] + a[Index(col, row - 1)] + a[Index(col, row + 1)] +
-                        a[Index(col - 1, row)]) / 4;
-            };
-            const uint32_t r = mean(m_AccR), g = mean(m_AccG), b = mean(m_AccB);
-            m_Colour[Index(col, row)] =
-                0xFF000000u | std::min(r, 255u) << 16 | std::min(g, 255u) << 8 | std::min(b, 255u);
+            const int i = at + col;
+            auto four = [&](const uint32_t* a) { return a[i] + a[i - kCols] + a[i + kCols] + a[i - 1]; };
+            const uint32_t grey = four(k);
+            const uint32_t mr = (four(r) + grey) / 4, mg = (four(g) + grey) / 4, mb = (four(b) + grey) / 4;
+            out[col] = 0xFF000000u | std::min(mr, 255u) << 16 | std::min(mg, 255u) << 8 | std::min(mb, 255u);
         }
     }
     const uint32_t border = m_nAmbient | 0xFF000000u;

@@ -99,14 +99,26 @@ private:
     };
     void Mark(int col, int row, uint32_t id, float ex, float ey);
     void AddLight(const KLightBase& light);
+    // The falloff of the lights of one radius and colour: what a cell adds to
+    // each channel by its quotient q (squared distance / radius), for q below
+    // `size`; index `size` holds 0 (no light).  Kept from light to light:
+    // the characters' lights all share one.
+    struct Falloff {
+        uint32_t radius = 0, colour6 = 0xFFFFFFFFu;
+        uint32_t size = 0;
+        std::vector<uint8_t> r, g, b;
+    };
+    const Falloff& FalloffFor(uint32_t radius, uint32_t r6, uint32_t g6, uint32_t b6, uint32_t size);
 
     int m_nOriginX = 0, m_nOriginY = 0;
     uint32_t m_nOccluderCounter = 0;
     bool m_bAnyOccluder = false;  // a wall or post was marked since ClearOccluders
     uint32_t m_nAmbient = kAmbient;
     std::vector<Occluder> m_Occluders;
-    // The lights' sums per cell, one channel an array.
-    std::vector<uint32_t> m_AccR, m_AccG, m_AccB;
+    // The lights' sums per cell, one channel an array; grey lights (equal
+    // channels) are summed once, into m_AccGrey, and added to all three.
+    std::vector<uint32_t> m_AccR, m_AccG, m_AccB, m_AccGrey;
+    Falloff m_Falloff;
     std::vector<uint32_t> m_Colour;
 };
 

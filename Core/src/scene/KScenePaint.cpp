@@ -99,8 +99,8 @@ uint32_t g_GetPaintClock() { return g_LastPaintClock; }
 void g_SetMaxShownCharacters(int n) { g_MaxShown = n; }
 int g_GetMaxShownCharacters() { return g_MaxShown; }
 
-void KScenePlaceC::InterpolatedNode(const KSceneNode* n, int* x, int* y) const {
-    const uint32_t elapsed = Now() - n->moveTime;
+void KScenePlaceC::InterpolatedNode(const KSceneNode* n, uint32_t now, int* x, int* y) {
+    const uint32_t elapsed = now - n->moveTime;
     double t = elapsed * 18.0 / 1000.0;
     if (static_cast<int32_t>(elapsed) < 0) t = 0;
     if (t > 1) t = 1;
@@ -349,11 +349,13 @@ void KScenePlaceC::Paint() {
     auto inView = [&](int x, int y) {
         return x >= m_View.left && x < m_View.right && y >= m_View.top && y < m_View.bottom;
     };
+    // Every moving object of the frame is placed at one moment.
+    const uint32_t now = Now();
     auto plainPass = [&](uint32_t bit) {
         m_Tree.PlainWalk([&](KSceneNode* n) {
             if (!(n->passMask & bit)) return;
             int x, y;
-            InterpolatedNode(n, &x, &y);
+            InterpolatedNode(n, now, &x, &y);
             if (inView(x, y)) PaintObjectAt(n, x, y, static_cast<int>(bit));
         });
     };
@@ -369,7 +371,7 @@ void KScenePlaceC::Paint() {
         auto* n = static_cast<KSceneNode*>(e);
         if (!(n->passMask & 2)) return;
         int x, y;
-        InterpolatedNode(n, &x, &y);
+        InterpolatedNode(n, now, &x, &y);
         if (!inView(x, y) || !DrawNodeAllowed(n, x, y)) return;
         PaintObjectAt(n, x, y, 2);
     });

@@ -177,7 +177,7 @@ private:
     void PaintWall(KScenePiece* p);
     bool DrawNodeAllowed(KSceneNode* n, int x, int y);
     void PaintObjectAt(KSceneNode* n, int x, int y, int pass);
-    void InterpolatedNode(const KSceneNode* n, int* x, int* y) const;
+    static void InterpolatedNode(const KSceneNode* n, uint32_t now, int* x, int* y);
     uint32_t Now() const;
     void MoverPosition(int* x, int* y, int* h) const;
 

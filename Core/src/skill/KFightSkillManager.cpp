@@ -27,11 +27,13 @@ bool InRange(int skillId, int level) {
 
 }  // namespace
 
-KFightSkillManager::KFightSkillManager()
-    : m_Table(std::make_unique<KSkillTableEntry[]>(kIds)),
-      m_LevelAttribs(std::make_unique<std::unique_ptr<KSkillLevelAttribs>[]>(kIds * kLevels)),
-      m_LevelData(std::make_unique<std::unique_ptr<KSkillLevelData>[]>(kIds * kLevels)),
-      m_Skills(std::make_unique<std::unique_ptr<KFightSkill>[]>(kIds * kLevels)) {}
+KFightSkillManager::KFightSkillManager() = default;
+
+KFightSkillManager::LevelSlots& KFightSkillManager::Levels(int skillId) {
+    std::unique_ptr<LevelSlots>& slots = m_Levels[skillId];
+    if (!slots) slots = std::make_unique<LevelSlots>();
+    return *slots;
+}
 
 KFightSkillManager::~KFightSkillManager() {
     Clear();
@@ -54,12 +56,14 @@ int KFightSkillManager::Release() {
 void KFightSkillManager::Clear() {
     // Level attributes first, then the level records, then the skill objects
     // that point to them.
+    // A filled slot is skill id x levels + level.
     for (int slot : m_FilledSlots) {
-        if (m_LevelAttribs[slot]) m_LevelAttribs[slot]->Clear();
-        m_LevelAttribs[slot].reset();
+        std::unique_ptr<KSkillLevelAttribs>& attribs = Levels(slot / kLevels).attribs[slot % kLevels];
+        if (attribs) attribs->Clear();
+        attribs.reset();
     }
-    for (int slot : m_FilledSlots) m_LevelData[slot].reset();
-    for (int slot : m_FilledSlots) m_Skills[slot].reset();
+    for (int slot : m_FilledSlots) Levels(slot / kLevels).data[slot % kLevels].reset();
+    for (int slot : m_FilledSlots) Levels(slot / kLevels).skills[slot % kLevels].reset();
     m_FilledSlots.clear();
     for (auto& row : m_AutoCast)
         for (KAutoCastSetting*& setting : row) {
@@ -67,34 +71,34 @@ void KFightSkillManager::Clear() {
             setting = nullptr;
         }
     m_Enchanted.clear();
-    for (int id : m_FilledIds) m_Table[id] = KSkillTableEntry{};
+    for (int id : m_FilledIds) *m_Table[id] = KSkillTableEntry{};
     m_FilledIds.clear();
     std::memset(m_AutoSkillRows, 0, sizeof m_AutoSkillRows);
 }
 
 bool KFightSkillManager::IsValidSkill(int skillId) const {
-    return skillId >= 1 && skillId <= MAX_SKILL_ID && m_Table[skillId].nRow >= 1;
+    return skillId >= 1 && skillId <= MAX_SKILL_ID && m_Table[skillId] && m_Table[skillId]->nRow >= 1;
 }
 
 const KSkillSetting* KFightSkillManager::GetSetting(int skillId) const {
-    return IsValidSkill(skillId) ? &m_Table[skillId].setting : nullptr;
+    return IsValidSkill(skillId) ? &m_Table[skillId]->setting : nullptr;
 }
 
-int KFightSkillManager::GetMaxLevel(int skillId) const { return IsValidSkill(skillId) ? m_Table[skillId].nMaxLevel : 0; }
+int KFightSkillManager::GetMaxLevel(int skillId) const { return IsValidSkill(skillId) ? m_Table[skillId]->nMaxLevel : 0; }
 
 const char* KFightSkillManager::GetSkillName(int skillId) const {
-    return IsValidSkill(skillId) ? m_Table[skillId].setting.szName : "";
+    return IsValidSkill(skillId) ? m_Table[skillId]->setting.szName : "";
 }
 
-int KFightSkillManager::GetSkillRow(int skillId) const { return IsValidSkill(skillId) ? m_Table[skillId].nRow : 0; }
+int KFightSkillManager::GetSkillRow(int skillId) const { return IsValidSkill(skillId) ? m_Table[skillId]->nRow : 0; }
 
 uint32_t KFightSkillManager::GetLevelScriptId(int skillId) const {
-    return IsValidSkill(skillId) ? m_Table[skillId].setting.dwLevelScriptId : 0;
+    return IsValidSkill(skillId) ? m_Table[skillId]->setting.dwLevelScriptId : 0;
 }
 
 const KSkillLevelAttribs* KFightSkillManager::GetLevelAttribs(int skillId, int level) {
     if (!InRange(skillId, level) || !IsValidSkill(skillId)) return nullptr;
-    std::unique_ptr<KSkillLevelAttribs>& slot = m_LevelAttribs[skillId * kLevels + level];
+    std::unique_ptr<KSkillLevelAttribs>& slot = Levels(skillId).attribs[level];
     if (!slot) {
         slot = std::make_unique<KSkillLevelAttribs>(skillId, level);
         m_FilledSlots.push_back(skillId * kLevels + level);
@@ -104,12 +108,12 @@ const KSkillLevelAttribs* KFightSkillManager::GetLevelAttribs(int skillId, int l
 
 const KSkillLevelData* KFightSkillManager::GetLevelData(int skillId, int level) {
     if (!InRange(skillId, level)) return nullptr;
-    std::unique_ptr<KSkillLevelData>& slot = m_LevelData[skillId * kLevels + level];
+    std::unique_ptr<KSkillLevelData>& slot = Levels(skillId).data[level];
     if (slot) return slot.get();
     const KSkillLevelAttribs* attribs = GetLevelAttribs(skillId, level);
     if (!attribs) return nullptr;
     auto data = std::make_unique<KSkillLevelData>();
-    data->Init(&m_Table[skillId].setting, attribs);
+    data->Init(&m_Table[skillId]->setting, attribs);
     slot = std::move(data);
     return slot.get();
 }
@@ -119,7 +123,7 @@ KFightSkill* KFightSkillManager::GetSkill(const KSkillRequest& request) {
     const int level = request.nLevel;
     if (!InRange(id, level)) return nullptr;
     if (!request.nEnchant) {
-        std::unique_ptr<KFightSkill>& slot = m_Skills[id * kLevels + level];
+        std::unique_ptr<KFightSkill>& slot = Levels(id).skills[level];
         if (slot) return slot.get();
         auto skill = std::make_unique<KFightSkill>();
         if (!skill->Init(id, level)) return nullptr;
@@ -169,7 +173,8 @@ int KFightSkillManager::LoadSkillTable(ITabFile* table) {
         int maxLevel = 0;
         table->GetInteger(row, "MaxLevel", 0, &maxLevel, 1);
         if (maxLevel < 0 || maxLevel > MAX_SKILL_LEVEL_ID) continue;
-        KSkillTableEntry& entry = m_Table[id];
+        if (!m_Table[id]) m_Table[id] = std::make_unique<KSkillTableEntry>();
+        KSkillTableEntry& entry = *m_Table[id];
         if (!entry.nRow) m_FilledIds.push_back(id);
         entry.nRow = row;
         entry.nMaxLevel = maxLevel;

@@ -71,11 +71,22 @@ private:
     static constexpr int kLevels = MAX_SKILL_LEVEL_ID + 1;
     static constexpr int kAutoIds = MAX_AUTO_SKILL_ID + 2;
 
+    // The cached records of one skill's levels.
+    struct LevelSlots {
+        std::unique_ptr<KSkillLevelAttribs> attribs[kLevels];
+        std::unique_ptr<KSkillLevelData> data[kLevels];
+        std::unique_ptr<KFightSkill> skills[kLevels];
+    };
+    // The slots of a skill id, made when one of its levels is first cached.
+    LevelSlots& Levels(int skillId);
+
     KFightSkillSetting m_Setting;
-    std::unique_ptr<KSkillTableEntry[]> m_Table;
-    std::unique_ptr<std::unique_ptr<KSkillLevelAttribs>[]> m_LevelAttribs;
-    std::unique_ptr<std::unique_ptr<KSkillLevelData>[]> m_LevelData;
-    std::unique_ptr<std::unique_ptr<KFightSkill>[]> m_Skills;
+    // The entry of each skill id, made by the first table read that names
+    // the id (null: no such skill) and kept, cleared, by Clear so that
+    // pointers to its setting stay valid.
+    std::unique_ptr<KSkillTableEntry> m_Table[kIds];
+    // Only the ids in use get their slots: most of the 2,000 never do.
+    std::unique_ptr<LevelSlots> m_Levels[kIds];
     KHeldTab m_AutoSkillTable;
     int32_t m_AutoSkillRows[MAX_AUTO_SKILL_ID + 1] = {};
     KAutoCastSetting* m_AutoCast[kAutoIds][kLevels] = {};

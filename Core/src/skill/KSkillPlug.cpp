@@ -18,7 +18,10 @@
 
 namespace {
 
-int IndexOf(const KNpc& npc) { return &npc >= g_Npc && &npc < g_Npc + MAX_NPC ? int(&npc - g_Npc) : 0; }
+int IndexOf(const KNpc& npc) {
+    const long index = g_Npc.IndexOf(&npc);
+    return index >= 0 ? int(index) : 0;
+}
 
 class KSkillModule final : public ISkillModule {
 public:

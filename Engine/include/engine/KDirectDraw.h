@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -27,8 +28,8 @@ public:
     // The first pixel and the pitch in bytes; null for an empty surface.
     uint16_t* Lock(int* pitch = nullptr);
     void Unlock() {}
-    uint16_t* Pixels() { return pixels_.empty() ? nullptr : pixels_.data(); }
-    const uint16_t* Pixels() const { return pixels_.empty() ? nullptr : pixels_.data(); }
+    uint16_t* Pixels() { return pixels_.get(); }
+    const uint16_t* Pixels() const { return pixels_.get(); }
     // Fills the rectangle (the whole surface for null), clipped to the surface.
     void Fill(uint16_t colour, const RECT* rect = nullptr);
     // Copies the source rectangle of src (all of it for null) into the
@@ -39,7 +40,13 @@ public:
 private:
     int width_;
     int height_;
-    std::vector<uint16_t> pixels_;
+    // Zero at first, from calloc: its large blocks come from the system
+    // already zero, so no page is touched before it is drawn on.  Null for
+    // an empty surface.
+    struct FreePixels {
+        void operator()(uint16_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<uint16_t[], FreePixels> pixels_;
 };
 
 class KDirectDraw {

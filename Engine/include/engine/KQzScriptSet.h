@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "engine/KLuaScript.h"
 
@@ -22,7 +23,9 @@ public:
     KQzScriptSet(const KQzScriptSet&) = delete;
     KQzScriptSet& operator=(const KQzScriptSet&) = delete;
 
-    // Room for `capacity` scripts (each state opened now); 0 for capacity 0.
+    // Room for `capacity` scripts; 0 for capacity 0.  A script's element and
+    // state are made when a script first takes its place, so room that is
+    // never used costs nothing.
     int Init(unsigned capacity);
     int LoadScript(const char* path);
     // Every ".lua" file below the folder (full paths; the working folder is
@@ -63,10 +66,13 @@ private:
     int LoadDirectory(const std::string& full, const std::string& root, int depth);
     int PackageOnly() const { return m_bCanUseUnpackFile ? 0 : 1; }
     void Prepare(Element& e);
+    // The element of place i (< capacity), made on first use.
+    Element& Slot(unsigned i);
 
     unsigned m_nScriptCount = 0;
     unsigned m_nFailedScriptCount = 0;
-    std::unique_ptr<Element[]> m_pElements;
+    // Places 0 .. size-1 have been used (each one holds its element).
+    std::vector<std::unique_ptr<Element>> m_Elements;
     unsigned m_nCapacity = 0;
     PreLoadCallBack m_pPreLoadCallBack = nullptr;
     int m_bCanUseUnpackFile = 1;

@@ -36,7 +36,7 @@ int Put(char* out, size_t outSize, const std::string& s) {
 
 namespace kfile {
 
-std::string RootPath() {
+const std::string& RootPath() {
     if (!g_rootSet) {
         // Until a root is set: the working directory, taken once.
         static const std::string cwd = WorkingDirectory();
@@ -63,7 +63,7 @@ std::string CollapseDots(std::string s) {
 std::string FullPath(const char* name) {
     if (!name) name = "";
     if (HasDrive(name)) return name;
-    const std::string root = RootPath();
+    const std::string& root = RootPath();
     // A name that already starts with the root folder is a full path (the
     // root here is an absolute folder, not a drive).
     if (!HasDrive(root) && !root.empty() && std::strncmp(name, root.c_str(), root.size()) == 0 &&
@@ -91,6 +91,28 @@ std::string PackPath(const char* name) {
     for (char& c : s)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
     return s;
+}
+
+uint32_t PackNameId(const char* name) {
+    if (!name) name = "";
+    const bool relative = !IsSep(name[0]);
+    const char* rest = relative ? name : name + 1;
+    // PackPath only changes the text beyond folding case where it holds a
+    // "\." (of "\.\" or "\..\"): in the file path, in the name, or made
+    // where the two meet (the file path ends with its separator).
+    const bool dots = std::strstr(rest, "\\.") ||
+                      (relative && (rest[0] == '.' || g_filePath.find("\\.") != std::string::npos));
+    NameHasher h;
+    h.Add("\\", 1, true, false);
+    if (dots) {
+        const std::string packed = PackPath(name);
+        h.Add(packed.data(), packed.size(), true, false);
+    } else {
+        // The same bytes as "\" + PackPath(name), hashed where they lie.
+        if (relative) h.Add(g_filePath.data(), g_filePath.size(), true, false);
+        h.Add(rest, std::strlen(rest), true, false);
+    }
+    return h.Id();
 }
 
 bool LeavesRoot(const char* name) {

@@ -2,6 +2,8 @@
 // length limits, and the bridge from engine names to native paths.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace kfile {
@@ -9,12 +11,25 @@ namespace kfile {
 // The name id over the bytes of name, with A-Z folded to a-z when foldCase
 // and '/' turned into '\' when foldSlash.
 uint32_t HashName(const char* name, bool foldCase, bool foldSlash);
+// The same id taken over bytes added piece by piece.
+class NameHasher {
+public:
+    void Add(const char* bytes, size_t n, bool foldCase, bool foldSlash);
+    uint32_t Id() const { return m_uHash ^ 0x12345678u; }
 
-std::string RootPath();
+private:
+    uint32_t m_uHash = 0;
+    uint32_t m_nCount = 0;  // bytes added
+};
+
+const std::string& RootPath();
 std::string FilePath();
 std::string FullPath(const char* name);
 std::string HalfPath(const char* name);
 std::string PackPath(const char* name);
+// The package element id of a name: the id (case folded) of a backslash
+// followed by its PackPath.
+uint32_t PackNameId(const char* name);
 // "\..\" removed with the folder before it, then "\.\" made "\".
 std::string CollapseDots(std::string s);
 
@@ -31,7 +46,7 @@ void MakeFolders(const std::string& full, size_t scanStart);
 // spelling first).  Missing components keep their spelling; `missing`, when
 // given, tells whether one was found missing (the path then names nothing on
 // disk, in any spelling).
-std::string NativePath(const std::string& full, bool* missing = nullptr);
+std::string NativePath(std::string full, bool* missing = nullptr);
 // True when a native path exists and is not a folder.
 bool NativeFileExists(const std::string& native);
 // Removes a native file; renames one without replacing an existing target.

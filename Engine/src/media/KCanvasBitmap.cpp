@@ -31,10 +31,25 @@ void CopyBitmap16(KCanvas& canvas, int x, int y, int width, int height, const vo
     auto* base = static_cast<uint8_t*>(canvas.LockCanvas(pitch));
     if (!base) return;
     const auto* src = static_cast<const uint16_t*>(pixels);
+    const size_t bytes = static_cast<size_t>(c.width) * 2;
+    auto srcRow = [&](int r) {
+        return src + static_cast<size_t>(bottomUp ? height - 1 - c.top - r : c.top + r) * width + c.left;
+    };
+    auto dstRow = [&](int r) { return base + static_cast<size_t>(c.y + r) * pitch + static_cast<size_t>(c.x) * 2; };
+    // The rows of a large picture (a region of ground) are seldom in the
+    // caches; asking for those of four rows ahead while this one is copied
+    // keeps the copy close to the speed of one contiguous copy.
+    constexpr int kAhead = 4;
     for (int r = 0; r < c.height; ++r) {
-        uint16_t* p = reinterpret_cast<uint16_t*>(base + static_cast<size_t>(c.y + r) * pitch) + c.x;
-        const size_t row = static_cast<size_t>(bottomUp ? height - 1 - c.top - r : c.top + r);
-        std::memcpy(p, src + row * width + c.left, static_cast<size_t>(c.width) * 2);
+        if (r + kAhead < c.height) {
+            const auto* s = reinterpret_cast<const char*>(srcRow(r + kAhead));
+            uint8_t* d = dstRow(r + kAhead);
+            for (size_t k = 0; k < bytes; k += 64) {
+                __builtin_prefetch(s + k, 0);
+                __builtin_prefetch(d + k, 1);
+            }
+        }
+        std::memcpy(dstRow(r), srcRow(r), bytes);
     }
     canvas.UnlockCanvas();
 }

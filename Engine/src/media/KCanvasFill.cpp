@@ -15,6 +15,32 @@ void KCanvas::FillCanvas(int colour) {
     m_pSurface->Fill(static_cast<uint16_t>(colour));
 }
 
+namespace {
+
+// Mix (colour, p[i], w) over a row, one channel at a time in 16-bit
+// arithmetic: a channel's s x w + d x (32 - w) stays below 2048, so the
+// compiler works on eight pixels at a time.  The same values as Mix: each
+// channel is floor((s x w + d x (32 - w)) / 32), the top bit of a 5-5-5
+// pixel dropped.
+template <bool k555>
+void MixRow(uint16_t* __restrict p, int n, uint16_t colour, uint16_t w) {
+    constexpr int kRedShift = k555 ? 10 : 11;
+    constexpr uint16_t kGreenMax = k555 ? 31 : 63;
+    const uint16_t v = static_cast<uint16_t>(32 - w);
+    const uint16_t sr = static_cast<uint16_t>(((colour >> kRedShift) & 31) * w);
+    const uint16_t sg = static_cast<uint16_t>(((colour >> 5) & kGreenMax) * w);
+    const uint16_t sb = static_cast<uint16_t>((colour & 31) * w);
+    for (int i = 0; i < n; ++i) {
+        const uint16_t d = p[i];
+        const uint16_t r = static_cast<uint16_t>((((d >> kRedShift) & 31) * v + sr) >> 5);
+        const uint16_t g = static_cast<uint16_t>((((d >> 5) & kGreenMax) * v + sg) >> 5);
+        const uint16_t b = static_cast<uint16_t>((((d & 31) * v + sb) >> 5));
+        p[i] = static_cast<uint16_t>(r << kRedShift | g << 5 | b);
+    }
+}
+
+}  // namespace
+
 void KCanvas::ClearAlpha(int x, int y, int width, int height, int colour, int alpha) {
     KClipper c;
     if (!MakeClip(x, y, width, height, &c)) return;
@@ -23,9 +49,14 @@ void KCanvas::ClearAlpha(int x, int y, int width, int height, int colour, int al
     if (!base) return;
     const uint32_t w = static_cast<uint32_t>(32 - canvas::ClampAlpha(alpha));
     const uint32_t col = static_cast<uint16_t>(colour);
+    // The two pixel layouts go channel by channel; any other mask by Mix.
+    const bool is565 = m_dwMask32 == 0x07E0F81Fu, is555 = m_dwMask32 == 0x03E07C1Fu;
     for (int r = 0; r < c.height; ++r) {
         uint16_t* p = reinterpret_cast<uint16_t*>(base + static_cast<size_t>(c.y + r) * pitch) + c.x;
-        for (int i = 0; i < c.width; ++i) p[i] = Mix(col, p[i], w, m_dwMask32);
+        if (is565) MixRow<false>(p, c.width, static_cast<uint16_t>(col), static_cast<uint16_t>(w));
+        else if (is555) MixRow<true>(p, c.width, static_cast<uint16_t>(col), static_cast<uint16_t>(w));
+        else
+            for (int i = 0; i < c.width; ++i) p[i] = Mix(col, p[i], w, m_dwMask32);
     }
     UnlockCanvas();
 }

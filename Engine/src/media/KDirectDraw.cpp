@@ -13,8 +13,12 @@ KDirectDraw* g_pDirectDraw = nullptr;
 // KDDSurface
 
 KDDSurface::KDDSurface(int width, int height)
-    : width_(std::max(width, 0)), height_(std::max(height, 0)),
-      pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_)) {}
+    : width_(std::max(width, 0)), height_(std::max(height, 0)) {
+    const size_t count = static_cast<size_t>(width_) * static_cast<size_t>(height_);
+    if (count) pixels_.reset(static_cast<uint16_t*>(std::calloc(count, sizeof(uint16_t))));
+    // Without memory the surface stays empty, as one of no size.
+    if (!pixels_) width_ = height_ = 0;
+}
 
 KDDSurface::~KDDSurface() {
     if (g_pDirectDraw) g_pDirectDraw->SurfaceChanging(this);
@@ -46,7 +50,7 @@ void KDDSurface::Fill(uint16_t colour, const RECT* rect) {
 }
 
 bool KDDSurface::Blt(const RECT* dst, const KDDSurface* src, const RECT* srcRect) {
-    if (!src || src->pixels_.empty() || pixels_.empty()) return false;
+    if (!src || !src->pixels_ || !pixels_) return false;
     const RECT d = dst ? *dst : RECT{0, 0, width_, height_};
     const RECT s = srcRect ? *srcRect : RECT{0, 0, src->width_, src->height_};
     const int dw = d.right - d.left, dh = d.bottom - d.top;

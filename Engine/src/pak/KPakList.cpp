@@ -53,14 +53,13 @@ void KPakList::Close() {
         m_pPaks[i] = nullptr;
     }
     m_nPakCount = 0;
-    while (kpak::CacheUsed() > 0) kpak::CacheRemove(kpak::CacheUsed() - 1);
+    kpak::CacheClear();
+    kpak::FreeReadBuffers();
 }
 
 bool KPakList::FindElemFile(const char* name, XPackElemFileRef& ref) {
     if (!name || !name[0]) return false;
-    std::string pack = "\\";
-    pack += kfile::PackPath(name);
-    return FindElemFileById(FileNameToId(pack.c_str()), ref);
+    return FindElemFileById(kfile::PackNameId(name), ref);
 }
 
 bool KPakList::FindElemFileById(uint32_t id, XPackElemFileRef& ref) {

@@ -2,8 +2,11 @@
 
 #include <ucl/ucl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "engine/KDebug.h"
@@ -23,7 +26,34 @@ bool UclReady() {
     return ok;
 }
 
+// The packed bytes of the block being decoded.  Every read runs under the
+// cache lock, so one buffer serves them all; it is kept between reads (no
+// allocation, no zeroing, no fresh pages per element) up to kKeepPacked.
+constexpr uint32_t kKeepPacked = 256u << 10;
+std::unique_ptr<unsigned char[]> g_packed;
+uint32_t g_packedSize = 0;
+
+unsigned char* PackedBuffer(uint32_t size, std::unique_ptr<unsigned char[]>& once) {
+    if (size > kKeepPacked) {
+        once.reset(new (std::nothrow) unsigned char[size]);
+        return once.get();
+    }
+    if (size > g_packedSize) {
+        // Twice the need (up to kKeepPacked), so that it grows a few times
+        // only.  Not value-initialised: the bytes are read in before use.
+        const uint32_t grown = std::min(kKeepPacked, size * 2);
+        g_packed.reset(new (std::nothrow) unsigned char[grown]);
+        g_packedSize = g_packed ? grown : 0;
+    }
+    return g_packed.get();
+}
+
 }  // namespace
+
+void FreeReadBuffers() {
+    g_packed.reset();
+    g_packedSize = 0;
+}
 
 int KPakReader::Open(const std::string& nativePath, int pakIndex) {
     Close();
@@ -61,11 +91,14 @@ int KPakReader::Open(const std::string& nativePath, int pakIndex) {
     }
     plat::ByteReader ir(index);
     m_Entries.resize(count);
-    for (Entry& e : m_Entries) {
+    m_Ids.resize(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        Entry& e = m_Entries[i];
         e.id = ir.u32();
         e.offset = ir.u32();
         e.size = ir.u32();
         e.stored = ir.u32();
+        m_Ids[i] = e.id;
     }
     return 1;
 }
@@ -76,19 +109,26 @@ void KPakReader::Close() {
     if (!m_Entries.empty()) CacheRemovePak(m_nPakIndex);
     m_Entries.clear();
     m_Entries.shrink_to_fit();
+    m_Ids.clear();
+    m_Ids.shrink_to_fit();
     m_File.Close();
     m_uFileSize = 0;
     m_nPakIndex = -1;
 }
 
 int KPakReader::FindElemIndex(uint32_t id) const {
-    int lo = 0, hi = static_cast<int>(m_Entries.size()) - 1;
+    // The ids alone, packed together, are what the search touches.
+    const uint32_t* ids = m_Ids.data();
+    int lo = 0, hi = static_cast<int>(m_Ids.size()) - 1;
     while (lo <= hi) {
         const int mid = lo + (hi - lo) / 2;
-        const uint32_t v = m_Entries[mid].id;
+        const uint32_t v = ids[mid];
         if (v == id) return mid;
-        if (v < id) lo = mid + 1;
-        else hi = mid - 1;
+        // All ones when the id lies above mid: lo moves to mid + 1, else hi
+        // to mid - 1 (masks, as the compiler turns a selection into a branch).
+        const int above = -static_cast<int>(v < id);
+        lo = (lo & ~above) | ((mid + 1) & above);
+        hi = (hi & above) | ((mid - 1) & ~above);
     }
     return -1;
 }
@@ -131,31 +171,31 @@ bool KPakReader::ReadBlock(void* dst, uint32_t decodedSize, uint32_t method, uin
     }
     if (method != 0x01 && method != 0x20) return false;
     if (!UclReady() || storedSize == 0) return false;
-    std::vector<unsigned char> packed(storedSize);
-    if (!ReadRaw(packed.data(), offset, storedSize)) return false;
+    std::unique_ptr<unsigned char[]> large;
+    unsigned char* packed = PackedBuffer(storedSize, large);
+    if (!packed || !ReadRaw(packed, offset, storedSize)) return false;
     ucl_uint outLen = decodedSize;
-    const int rc = ucl_nrv2b_decompress_safe_8(packed.data(), storedSize, static_cast<unsigned char*>(dst), &outLen,
-                                               nullptr);
+    const int rc = ucl_nrv2b_decompress_safe_8(packed, storedSize, static_cast<unsigned char*>(dst), &outLen, nullptr);
     return rc == UCL_E_OK && outLen == decodedSize;
 }
 
-unsigned char* KPakReader::DecodeElem(int elemIndex) {
+CacheBuffer KPakReader::DecodeElem(int elemIndex) {
     const Entry& e = m_Entries[elemIndex];
     // A sprite stored frame by frame is read through its frames, never whole.
-    if (e.ByFrame() || e.size > KPakList::kMaxElemSize) return nullptr;
+    if (e.ByFrame() || e.size > KPakList::kMaxElemSize) return {};
     // What cannot be read is refused before anything is allocated for it.
     const uint32_t method = e.Method();
     if ((method != 0 && method != 0x01 && method != 0x20) || (method == 0 && e.StoredSize() != e.size) ||
         uint64_t{e.offset} + e.StoredSize() > m_uFileSize) {
         g_DebugLog("package %d: element %d refused", m_nPakIndex, elemIndex);
-        return nullptr;
+        return {};
     }
-    auto* buf = static_cast<unsigned char*>(std::malloc(e.size ? e.size : 1));
-    if (!buf) return nullptr;
-    if (!ReadBlock(buf, e.size, e.Method(), e.offset, e.StoredSize())) {
+    const CacheBuffer buf = CacheNewBuffer(e.size);
+    if (!buf.data) return {};
+    if (!ReadBlock(buf.data, e.size, e.Method(), e.offset, e.StoredSize())) {
         g_DebugLog("package %d: element %d unreadable", m_nPakIndex, elemIndex);
-        std::free(buf);
-        return nullptr;
+        CacheDropBuffer(buf);
+        return {};
     }
     return buf;
 }
@@ -168,8 +208,8 @@ int KPakReader::SlotFor(XPackElemFileRef& ref) {
         const int i = ref.nElemIndex;
         if (static_cast<size_t>(i) >= m_Entries.size() || m_Entries[i].id != static_cast<uint32_t>(ref.nElemId))
             return -1;
-        unsigned char* buf = DecodeElem(i);
-        if (!buf) return -1;
+        const CacheBuffer buf = DecodeElem(i);
+        if (!buf.data) return -1;
         slot = CacheInsert(buf, m_Entries[i], m_nPakIndex, i);
     }
     ref.nCacheIndex = slot;
@@ -212,13 +252,14 @@ SPRHEAD* KPakReader::GetSprHeader(XPackElemFileRef& ref, SPROFFS*& offsets) {
     const Entry& e = m_Entries[i];
     sprformat::Header h;
     if (!e.ByFrame()) {
-        unsigned char* buf = DecodeElem(i);
-        if (!buf) return nullptr;
-        if (!sprformat::CheckImage(buf, e.size, &h)) {
+        const CacheBuffer decoded = DecodeElem(i);
+        if (!decoded.data) return nullptr;
+        if (!sprformat::CheckImage(decoded.data, e.size, &h)) {
             g_DebugLog("package %d: element %d is not a sound sprite", m_nPakIndex, i);
-            std::free(buf);
+            CacheDropBuffer(decoded);
             return nullptr;
         }
+        unsigned char* buf = CacheHandOut(decoded, e.size);
         offsets = reinterpret_cast<SPROFFS*>(buf + sprformat::TableOffset(h));
         sprformat::SetElemIndex(buf, static_cast<uint32_t>(i));
         return reinterpret_cast<SPRHEAD*>(buf);
@@ -249,9 +290,7 @@ SPRHEAD* KPakReader::GetSprHeader(XPackElemFileRef& ref, SPROFFS*& offsets) {
     return reinterpret_cast<SPRHEAD*>(buf);
 }
 
-bool KPakReader::FrameStart(const SPRHEAD* header, int frame, uint64_t* start) {
-    sprformat::Header h;
-    if (!sprformat::ReadHeader(header, sprformat::kHeaderSize, &h)) return false;
+bool KPakReader::FrameStart(const SPRHEAD* header, const sprformat::Header& h, int frame, uint64_t* start) {
     const size_t tableEnd = sprformat::DataOffset(h);
     auto it = m_FrameStarts.find(h.elemIndex);
     if (it == m_FrameStarts.end()) {
@@ -289,7 +328,7 @@ SPRFRAME* KPakReader::GetSprFrame(SPRHEAD* header, int frame) {
     const uint32_t method = e.Method() & 0x0F;
     if (method > 1) return nullptr;
     uint64_t start = 0;
-    if (!FrameStart(header, frame, &start)) return nullptr;
+    if (!FrameStart(header, h, frame, &start)) return nullptr;
     const uint64_t pos = uint64_t{e.offset} + tableEnd + start;
     sprformat::FrameEntry fe;
     if (!sprformat::ReadFrameEntry(header, tableEnd, h, frame, &fe)) return nullptr;

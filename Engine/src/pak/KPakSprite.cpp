@@ -60,7 +60,9 @@ SPRHEAD* SprGetHeader(const char* name, SPROFFS** offsets) {
 
 SPRFRAME* SprGetFrame(SPRHEAD* header, int n) {
     if (!header) return nullptr;
-    const int pak = SprHeaderPakIndex(header);
+    // Only the package number is taken here, read raw: the package's reader
+    // checks the whole header (magic, counts, element) before using it.
+    const int pak = static_cast<int16_t>(plat::LoadLE16(reinterpret_cast<const unsigned char*>(header) + 20));
     if (pak < 0) return nullptr;
     return g_pPakList->GetSprFrame(pak, header, n);
 }

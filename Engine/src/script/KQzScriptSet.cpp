@@ -33,10 +33,13 @@ uint32_t KQzScriptSet::ScriptId(const char* path) {
 int KQzScriptSet::Init(unsigned capacity) {
     if (capacity == 0) return 0;
     Release();
-    m_pElements.reset(new (std::nothrow) Element[capacity]);
-    if (!m_pElements) return 0;
     m_nCapacity = capacity;
     return 1;
+}
+
+KQzScriptSet::Element& KQzScriptSet::Slot(unsigned i) {
+    while (m_Elements.size() <= i) m_Elements.push_back(std::make_unique<Element>());
+    return *m_Elements[i];
 }
 
 void KQzScriptSet::Prepare(Element& e) {
@@ -60,7 +63,7 @@ int KQzScriptSet::LoadScript(const char* path) {
         Say("The number of script file is overflow!\n");
         return 0;
     }
-    Element& e = m_pElements[m_nScriptCount];
+    Element& e = Slot(m_nScriptCount);
     g_StrCpyLen(e.path, rel, sizeof e.path);
     Prepare(e);
     if (e.script.DoFile(e.path, PackageOnly())) {
@@ -137,7 +140,7 @@ int KQzScriptSet::LoadScriptInPackPartnerFile(const char* table) {
 KLuaScript* KQzScriptSet::GetScript(uint32_t id) {
     auto it = m_Ids.find(id);
     if (it == m_Ids.end() || it->second >= m_nScriptCount) return nullptr;
-    Element& e = m_pElements[it->second];
+    Element& e = *m_Elements[it->second];
     if (e.loaded) return &e.script;
     e.script.Exit();
     Prepare(e);
@@ -156,20 +159,20 @@ KLuaScript* KQzScriptSet::GetScript(const char* path) {
 const char* KQzScriptSet::FindFile(uint32_t id) const {
     auto it = m_Ids.find(id);
     if (it == m_Ids.end() || it->second >= m_nScriptCount) return nullptr;
-    return m_pElements[it->second].path;
+    return m_Elements[it->second]->path;
 }
 
-KLuaScript* KQzScriptSet::GetFirstScript() { return m_nScriptCount ? &m_pElements[0].script : nullptr; }
+KLuaScript* KQzScriptSet::GetFirstScript() { return m_nScriptCount ? &m_Elements[0]->script : nullptr; }
 
 KLuaScript* KQzScriptSet::GetNextScript(unsigned i) {
     if (i + 1 >= m_nScriptCount || i + 1 == 0) return nullptr;
-    return &m_pElements[i + 1].script;
+    return &m_Elements[i + 1]->script;
 }
 
 void KQzScriptSet::ForEach(ForEachCallBack callback) {
     if (!callback) return;
     for (unsigned i = 0; i < m_nScriptCount; ++i)
-        if (!callback(&m_pElements[i].script, m_pElements[i].path)) break;
+        if (!callback(&m_Elements[i]->script, m_Elements[i]->path)) break;
 }
 
 int KQzScriptSet::ReloadScript(const char* path, lua_State* caller) {
@@ -181,7 +184,7 @@ int KQzScriptSet::ReloadScript(const char* path, lua_State* caller) {
     if (it == m_Ids.end()) return LoadScript(half);
     unsigned i = it->second;
     if (i >= m_nScriptCount) return 0;
-    Element& e = m_pElements[i];
+    Element& e = *m_Elements[i];
     if (!e.loaded) return 1;
     if (caller && caller == e.script.GetLuaState()) {
         std::printf("Cant not reload by self: %s\n", e.path);
@@ -204,10 +207,10 @@ int KQzScriptSet::LuaInclude(lua_State* state, const char* path) {
 }
 
 void KQzScriptSet::ClearAll() {
-    for (unsigned i = 0; i < m_nCapacity; ++i) {
-        if (m_pElements[i].loaded) {
-            m_pElements[i].script.Exit();
-            m_pElements[i].loaded = 0;
+    for (std::unique_ptr<Element>& e : m_Elements) {
+        if (e->loaded) {
+            e->script.Exit();
+            e->loaded = 0;
         }
     }
     m_Ids.clear();
@@ -217,7 +220,7 @@ void KQzScriptSet::ClearAll() {
 
 int KQzScriptSet::Release() {
     ClearAll();
-    m_pElements.reset();
+    m_Elements.clear();
     m_nCapacity = 0;
     return 1;
 }

@@ -122,6 +122,8 @@ const KGlyphLine* KFont2::LineOf(const char* text, int length) {
     m_LineKey.assign(reinterpret_cast<const char*>(&m_nOutputWidth), sizeof m_nOutputWidth);
     m_LineKey.append(text, static_cast<size_t>(length));
     if (const KGlyphLine* kept = m_Lines.Find(m_LineKey)) return kept;
+    // The line's cells span less than length output widths plus one cell.
+    if ((int64_t{length} * m_nOutputWidth + m_nCharWidth) * m_nCharHeight > kMaxLineMask) return nullptr;
     // The glyph cells where DrawString would draw them, the pen starting at 0.
     KGlyphLine::Glyph glyphs[kMaxLineBytes];
     int count = 0, advance = 0;
@@ -130,7 +132,6 @@ const KGlyphLine* KFont2::LineOf(const char* text, int length) {
         if (b < m_Offsets.size() && m_Offsets[b] != 0) glyphs[count++] = {advance, m_Data.data() + m_Offsets[b]};
         advance += m_nHalf[i & 1];
     }
-    if ((int64_t{advance} + m_nCharWidth) * m_nCharHeight > kMaxLineMask) return nullptr;
     KGlyphLine line;
     line.Build(m_nCharWidth, m_nCharHeight, glyphs, count);
     return m_Lines.Add(m_LineKey, std::move(line));

@@ -322,6 +322,37 @@ TEST_F(DrawBatchTest, TilesDrawnIntoAnImageMatchAPlainCopyAtEveryPlace) {
             }
 }
 
+TEST_F(DrawBatchTest, PicturesCopyRowForRowAtEveryPlaceAndClip) {
+    // A 13 x 9 picture (as a region of ground is drawn each frame) placed on
+    // and around every edge of the canvas, under the whole canvas and under a
+    // narrower clip, compared with a pixel-by-pixel model.
+    const int PW = 13, PH = 9;
+    ASSERT_NE(shell->CreateImage("ground", PW, PH, 0), 0u);
+    auto* pic = static_cast<uint16_t*>(shell->LockImageBits("ground", nullptr));
+    ASSERT_NE(pic, nullptr);
+    for (int i = 0; i < PW * PH; ++i) pic[i] = uint16_t(0x1000 + i);
+    const uint16_t back = Rgb(0x102030);
+    const RECT clips[] = {{0, 0, kW, kH}, {5, 3, 40, 30}};
+    for (const RECT& clip : clips)
+        for (int y : {-PH - 1, -PH, -PH + 1, -1, 0, 1, 20, kH - PH - 1, kH - PH, kH - 2, kH - 1, kH})
+            for (int x : {-PW - 1, -PW, -PW + 1, -1, 0, 1, 25, kW - PW - 1, kW - PW, kW - 2, kW - 1, kW}) {
+                shell->BeginFrame(1, 0x102030);
+                shell->Canvas().SetClipRect(&clip);
+                KDrawImage r = ImageRecord("ground", 0, x, y);
+                shell->DrawBatch(1, &r, DRAW_KIND_IMAGES, 1);
+                const RECT all{0, 0, kW, kH};
+                shell->Canvas().SetClipRect(&all);
+                for (int cy = 0; cy < kH; ++cy)
+                    for (int cx = 0; cx < kW; ++cx) {
+                        const int px = cx - x, py = cy - y;
+                        const bool in = px >= 0 && px < PW && py >= 0 && py < PH && cx >= clip.left &&
+                                        cx < clip.right && cy >= clip.top && cy < clip.bottom;
+                        ASSERT_EQ(Px(cx, cy), in ? uint16_t(0x1000 + py * PW + px) : back)
+                            << "at " << x << "," << y << " clip " << clip.left << " pixel " << cx << "," << cy;
+                    }
+            }
+}
+
 TEST_F(DrawBatchTest, CopyScreenToImageStaysInsideBoth) {
     ASSERT_NE(shell->CreateImage("copy", 8, 8, 0), 0u);
     shell->ClearImage("copy", 0, -1);

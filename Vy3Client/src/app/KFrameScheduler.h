@@ -21,10 +21,12 @@ public:
         ~Sink() = default;
     };
 
-    // Tick count and last paint time back to 0.
+    // Tick count and last paint time back to 0; the first frame is due at
+    // once (the periods' grid stays where it is).
     void Reset() {
         m_uTickCount = 0;
         m_uLastPeriod = 0;
+        m_bPainted = false;
     }
     // Frames a second; below 1 counts as 1.
     void SetPaintFps(int fps) { m_nPaintFps = fps < 1 ? 1 : fps; }
@@ -32,10 +34,15 @@ public:
 
     // Runs the ticks due at elapsedMs; false when a tick stopped the loop.
     bool RunTicks(uint32_t elapsedMs, Sink& sink);
-    // True when a paint period ended (strictly) after the one the last frame
-    // was painted for; the last paint time then moves to the start of nowMs's
-    // period: the latest period boundary before nowMs, rounded down to ms.
+    // True for the first call after Reset, and then when a paint period
+    // ended (strictly) after the one the last frame was painted for; the
+    // last paint time then moves to the start of nowMs's period: the latest
+    // period boundary before nowMs, rounded down to ms.
     bool PaintDue(uint32_t nowMs);
+
+    // Milliseconds from nowMs until the next tick or paint falls due (0 when
+    // one is due already): how long the loop may sleep when idle.
+    uint32_t MsUntilDue(uint32_t nowMs) const;
 
     uint32_t GetTickCount() const { return m_uTickCount; }
     uint32_t GetLastPaintTime() const;
@@ -48,6 +55,7 @@ private:
     uint32_t m_uTickCount = 0;
     // Paint periods that had ended at the last paint.
     uint64_t m_uLastPeriod = 0;
+    bool m_bPainted = false;  // a frame was painted since Reset
     int m_nPaintFps = 60;
 
     uint64_t PeriodsEnded(uint32_t nowMs) const;

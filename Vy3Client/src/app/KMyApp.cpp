@@ -1,5 +1,6 @@
 #include "app/KMyApp.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +36,9 @@ namespace {
 
 constexpr int kChatDockWidth = 260;
 constexpr int kHoverTime = 400;
+// The longest idle sleep of the loop: network frames and the login's waits
+// are looked at least this often, even at a low paint rate.
+constexpr uint32_t kMaxIdleWaitMs = 20;
 
 const UiModeSize kBuiltInModes[4] = {{800, 600}, {1024, 768}, {1280, 720}, {1280, 800}};
 UiModeSize g_UiModes[4] = {{800, 600}, {1024, 768}, {1280, 720}, {1280, 800}};
@@ -324,11 +328,20 @@ int KMyApp::GameLoop() {
     g_NetConnectAgent.Pulse();
     if (IsQuitRequested()) return 0;
 
+    // One clock reading serves the whole pass: the ticks, the paint, the
+    // windows' frame times and the wait.
+    const uint32_t now = m_Timer.GetElapse();
+    m_uPassTime = now;
+    m_bInPass = true;
+    struct PassEnd {
+        bool& inPass;
+        ~PassEnd() { inPass = false; }
+    } passEnd{m_bInPass};
+
     TickSink sink;
     const uint32_t ticksBefore = m_Scheduler.GetTickCount();
-    if (!m_Scheduler.RunTicks(m_Timer.GetElapse(), sink)) return 0;
+    if (!m_Scheduler.RunTicks(now, sink)) return 0;
 
-    const uint32_t now = m_Timer.GetElapse();
     const bool paint = m_Scheduler.PaintDue(now);
     if (paint) {
         if (g_pCoreShell) g_pCoreShell->UpdateView();
@@ -336,9 +349,12 @@ int KMyApp::GameLoop() {
         ++m_uPaintedFrames;
         if (m_Options.quitAfterFrames && m_uPaintedFrames >= m_Options.quitAfterFrames) SetState(CLIENT_STATE_DEAD);
     }
-    // Nothing was due: give the core back until the next message or a moment.
+    // Nothing was due: give the core back until the next message or until
+    // the next tick or paint falls due (woken once a frame, not every ms).
     if (!paint && ticksBefore == m_Scheduler.GetTickCount())
-        if (plat::Window* w = AppWindow(m_hWnd)) w->WaitMessage(1);
+        if (plat::Window* w = AppWindow(m_hWnd))
+            if (const uint32_t wait = m_Scheduler.MsUntilDue(now))
+                w->WaitMessage(static_cast<int>(std::min(wait, kMaxIdleWaitMs)));
     return 1;
 }
 

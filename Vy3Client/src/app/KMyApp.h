@@ -45,7 +45,9 @@ public:
 
     // The presentation library: loaded by name, created and initialised.
     int LoadRepresentShell(int fullScreen, int width, int height);
-    uint32_t GetAppElapsedTime() { return m_Timer.GetElapse(); }
+    // During a pass of the loop, the time read at its start (every window
+    // painted in a frame sees one time, and the clock is read once a pass).
+    uint32_t GetAppElapsedTime() { return m_bInPass ? m_uPassTime : m_Timer.GetElapse(); }
 
     int GetFullScreen() const { return m_nFullScreen; }
     int GetPaintFps() const { return m_Scheduler.GetPaintFps(); }
@@ -90,6 +92,8 @@ private:
     int m_nScreenHeight = 600;
     char m_szGameTitle[32] = "Client_Build";
     uint32_t m_uPaintedFrames = 0;
+    bool m_bInPass = false;
+    uint32_t m_uPassTime = 0;
     bool m_bInitDone = false;
     // Start-up has taken resources that GameExit (or, after a failed
     // start-up, the destructor) gives back.

@@ -111,6 +111,7 @@ KWndWindow::KWndWindow()
 
 KWndWindow::~KWndWindow() {
     LiveWindows().erase(this);
+    ++s_uDestroyed;
     // Unlink without messages: the window (and perhaps its parent) is being
     // torn down, so nothing may call back into it.
     KWndWindow* focus = WndRoot_GetFocus();

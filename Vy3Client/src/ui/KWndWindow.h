@@ -130,6 +130,8 @@ public:
     uint64_t GetSerial() const { return m_uSerial; }
     // Whether a window object with this address and serial still exists.
     static bool IsAlive(const KWndWindow* window, uint64_t serial);
+    // How many window objects have been destroyed so far.
+    static uint64_t DestroyedCount() { return s_uDestroyed; }
 
     uint32_t GetFrameTime() const { return m_uFrameTime; }
     uint32_t GetPrevFrameTime() const { return m_uPrevFrameTime; }
@@ -180,19 +182,32 @@ protected:
 private:
     void PaintOutline();
     uint64_t m_uSerial;
+    static inline uint64_t s_uDestroyed = 0;
 };
 
 // A reference to a window that notices the window's destruction.
+// The window was alive when the reference was made (or last found alive);
+// while no window object has been destroyed since, it still is, and the
+// look-up in the table of live windows is skipped.
 class KWndRef {
 public:
     KWndRef() = default;
-    explicit KWndRef(KWndWindow* window) : m_p(window), m_serial(window ? window->GetSerial() : 0) {}
-    KWndWindow* Get() const { return (m_p && KWndWindow::IsAlive(m_p, m_serial)) ? m_p : nullptr; }
+    explicit KWndRef(KWndWindow* window)
+        : m_p(window), m_serial(window ? window->GetSerial() : 0), m_uSeen(KWndWindow::DestroyedCount()) {}
+    KWndWindow* Get() const {
+        if (!m_p) return nullptr;
+        const uint64_t destroyed = KWndWindow::DestroyedCount();
+        if (m_uSeen == destroyed) return m_p;
+        if (!KWndWindow::IsAlive(m_p, m_serial)) return nullptr;
+        m_uSeen = destroyed;
+        return m_p;
+    }
     explicit operator bool() const { return Get() != nullptr; }
 
 private:
     KWndWindow* m_p = nullptr;
     uint64_t m_serial = 0;
+    mutable uint64_t m_uSeen = 0;  // destroyed count when last known alive
 };
 
 // Ranges that layout numbers are kept in (they come from files): sums of

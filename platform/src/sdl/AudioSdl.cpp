@@ -1,5 +1,13 @@
 // The real audio device: an SDL audio device whose callback runs the mixer.
+//
+// Closing an SDL audio device waits for its thread to play out two more
+// periods after the current one (50 to 70 ms at 512 frames), and opening one
+// costs as much again.  A closed device is therefore paused (SDL then calls
+// no callback, and plays silence) and parked: the next Open of the same
+// format takes it over at once, and the end of the process releases it.
 #include <SDL.h>
+
+#include <mutex>
 
 #include "../AudioMixer.h"
 #include "platform/Backend.h"
@@ -10,40 +18,96 @@ std::unique_ptr<AudioDevice> CreateAudioDevice();
 }
 
 namespace {
+
+// What an SDL device's callback mixes: the mixer of the device object that
+// uses it now, null while it is parked.  Made with the SDL device and freed
+// only after the SDL device is closed.
+struct Route {
+    std::mutex mutex;
+    audio::MixerCore* core = nullptr;
+};
+
+// The one parked device (id 0: none).
+struct Parked {
+    std::mutex mutex;
+    SDL_AudioDeviceID id = 0;
+    AudioFormat format;
+    Route* route = nullptr;
+};
+// Never destroyed: the parked device's thread may still run while the
+// program's objects are destroyed at its end.
+Parked& ParkedDevice() {
+    static Parked* parked = new Parked;
+    return *parked;
+}
+
+// Closes an SDL device for good (waits for its thread) and frees its route.
+void CloseForGood(SDL_AudioDeviceID id, Route* route) {
+    SDL_CloseAudioDevice(id);
+    delete route;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
 class SdlAudioDevice final : public AudioDevice {
 public:
     SdlAudioDevice() : core_(std::make_shared<audio::MixerCore>()) {}
     ~SdlAudioDevice() override { Close(); }
     bool Open() override {
         if (device_) return true;
+        AudioFormat format;
+        {
+            std::lock_guard<std::mutex> g(core_->mutex);
+            format = core_->output;
+        }
+        if (TakeParked(format)) return true;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
         SDL_AudioSpec want{};
         SDL_AudioSpec have{};
-        {
-            std::lock_guard<std::mutex> g(core_->mutex);
-            want.freq = static_cast<int>(core_->output.rate);
-            want.channels = static_cast<Uint8>(core_->output.channels);
-        }
+        want.freq = static_cast<int>(format.rate);
+        want.channels = static_cast<Uint8>(format.channels);
         want.format = AUDIO_S16SYS;
-        // 512 frames (23 ms at 22050 Hz): closing the device waits for its
-        // thread to finish a period or two, so the period bounds how long
-        // the game's exit waits on sound.
+        // 512 frames (23 ms at 22050 Hz): a device closed for good waits for
+        // its thread to finish a period or two.
         want.samples = 512;
         want.callback = &SdlAudioDevice::Callback;
-        want.userdata = core_.get();
+        auto* route = new Route;
+        route->core = core_.get();
+        want.userdata = route;
         device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (!device_) {
+            delete route;
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return false;
         }
+        route_ = route;
+        format_ = format;
         SDL_PauseAudioDevice(device_, 0);
         return true;
     }
     void Close() override {
         if (!device_) return;
-        SDL_CloseAudioDevice(device_);
+        const SDL_AudioDeviceID id = device_;
+        Route* route = route_;
         device_ = 0;
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        route_ = nullptr;
+        // Paused, the device calls the mixer no more; from here on it only
+        // plays silence.
+        SDL_PauseAudioDevice(id, 1);
+        {
+            std::lock_guard<std::mutex> g(route->mutex);
+            route->core = nullptr;
+        }
+        Parked& parked = ParkedDevice();
+        {
+            std::lock_guard<std::mutex> g(parked.mutex);
+            if (!parked.id) {
+                parked.id = id;
+                parked.format = format_;
+                parked.route = route;
+                return;
+            }
+        }
+        CloseForGood(id, route);  // one is parked already
     }
     bool IsOpen() const override { return device_ != 0; }
     bool SetOutputFormat(const AudioFormat& format) override {
@@ -74,8 +138,45 @@ public:
     }
 
 private:
+    // Takes over the parked device when it plays this format; a parked device
+    // of another format is closed for good.
+    bool TakeParked(const AudioFormat& format) {
+        Parked& parked = ParkedDevice();
+        SDL_AudioDeviceID id;
+        Route* route;
+        AudioFormat was;
+        {
+            std::lock_guard<std::mutex> g(parked.mutex);
+            id = parked.id;
+            route = parked.route;
+            was = parked.format;
+            parked.id = 0;
+            parked.route = nullptr;
+        }
+        if (!id) return false;
+        if (was.channels != format.channels || was.rate != format.rate || was.bits != format.bits) {
+            CloseForGood(id, route);
+            return false;
+        }
+        {
+            std::lock_guard<std::mutex> g(route->mutex);
+            route->core = core_.get();
+        }
+        device_ = id;
+        route_ = route;
+        format_ = format;
+        SDL_PauseAudioDevice(device_, 0);
+        return true;
+    }
+
     static void Callback(void* user, Uint8* stream, int len) {
-        auto* core = static_cast<audio::MixerCore*>(user);
+        auto* route = static_cast<Route*>(user);
+        std::lock_guard<std::mutex> r(route->mutex);
+        audio::MixerCore* core = route->core;
+        if (!core) {
+            SDL_memset(stream, 0, static_cast<size_t>(len));  // 16-bit signed: silence is 0
+            return;
+        }
         uint16_t channels;
         {
             std::lock_guard<std::mutex> g(core->mutex);
@@ -87,6 +188,8 @@ private:
 
     std::shared_ptr<audio::MixerCore> core_;
     SDL_AudioDeviceID device_ = 0;
+    Route* route_ = nullptr;
+    AudioFormat format_;  // the format the SDL device was opened with
 };
 }  // namespace
 

@@ -2,7 +2,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 
 #include "../WindowBackends.h"
 #include "sdl/FrameLayout.h"
@@ -39,10 +42,16 @@ constexpr Uint32 kInjectedMouse = 0x56590001u;
 class SdlWindow final : public Window {
 public:
     SdlWindow(SDL_Window* w, const WindowOptions& o, Uint32 wakeEvent)
-        : Window(o.width, o.height), window_(w), id_(SDL_GetWindowID(w)), wakeEvent_(wakeEvent) {}
+        : Window(o.width, o.height), window_(w), id_(SDL_GetWindowID(w)), wakeEvent_(wakeEvent) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        quietDriver_ = driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
+        if (quietDriver_) SDL_AddEventWatch(&SdlWindow::EventPushed, this);
+    }
 
     ~SdlWindow() override {
         EndPosting();
+        // Once this returns no push is still in the watch.
+        if (quietDriver_) SDL_DelEventWatch(&SdlWindow::EventPushed, this);
         if (window_) {
             if (SDL_IsTextInputActive()) SDL_StopTextInput();
             CloseNativeWindowUsers(window_);
@@ -244,10 +253,35 @@ protected:
         }
     }
     void WaitForEvent(int timeoutMs) override {
-        if (timeoutMs < 0)
-            SDL_WaitEvent(nullptr);
-        else
-            SDL_WaitEventTimeout(nullptr, timeoutMs);
+        if (!quietDriver_) {
+            if (timeoutMs < 0)
+                SDL_WaitEvent(nullptr);
+            else
+                SDL_WaitEventTimeout(nullptr, timeoutMs);
+            return;
+        }
+        // A driver without input of its own (headless runs): SDL would poll
+        // it once a millisecond; here the wait ends when an event is pushed
+        // (SDL calls the watch on the pushing thread) or the time is up.  An
+        // endless wait still pumps now and then: a signal becomes SDL's quit
+        // event there.
+        if (timeoutMs >= 0) {
+            WaitForPush(timeoutMs);
+            return;
+        }
+        while (!WaitForPush(100)) {
+            SDL_PumpEvents();
+            if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+        }
+    }
+    // True when an event was pushed (or waits) before timeoutMs passed.
+    bool WaitForPush(int timeoutMs) {
+        std::unique_lock<std::mutex> g(pushLock_);
+        if (!pushed_ && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+            pushCv_.wait_for(g, std::chrono::milliseconds(timeoutMs), [&] { return pushed_; });
+        const bool woken = pushed_;
+        pushed_ = false;
+        return woken || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
     void Wake() override {
         SDL_Event ev;
@@ -338,9 +372,26 @@ private:
         }
     }
 
+    static int SDLCALL EventPushed(void* self, SDL_Event* ev) {
+        // Each pump pushes a marker of its own end: no event for the game.
+        if (ev->type == SDL_POLLSENTINEL) return 0;
+        auto* w = static_cast<SdlWindow*>(self);
+        {
+            std::lock_guard<std::mutex> g(w->pushLock_);
+            w->pushed_ = true;
+        }
+        w->pushCv_.notify_one();
+        return 0;
+    }
+
     SDL_Window* window_;
     Uint32 id_;
     Uint32 wakeEvent_;
+    // The video driver has no events of its own to wait on (see WaitForEvent).
+    bool quietDriver_ = false;
+    std::mutex pushLock_;
+    std::condition_variable pushCv_;
+    bool pushed_ = false;  // an event was pushed since the last wait
     std::string title_;
     bool cursorVisible_ = true;
     SDL_Cursor* cursor_ = nullptr;  // the image shown, owned
