@@ -282,7 +282,8 @@ TEST_P(SpriteRuns, EveryRoutineMatchesThePlainModelInEveryClipAndStep) {
             // The routines without wide spans are the same at every step:
             // they are tried at the widest the processor has.
             if (level > widest || sprite_spans::LimitLevel(level) != level) continue;
-            CheckAll(f, level != widest, "width " + std::to_string(s.width) + " step " + std::to_string(static_cast<int>(level)));
+            CheckAll(f, level != widest,
+                     "width " + std::to_string(s.width) + " step " + std::to_string(static_cast<int>(level)));
             if (HasFatalFailure()) return;
         }
     }

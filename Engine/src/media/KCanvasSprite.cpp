@@ -64,16 +64,17 @@ inline void PrefetchRow(const uint8_t* row, const KClipper& c) {
 #endif
 }
 
-// Draws runs from s over the canvas pixels [p, end), the last run cut at
-// end, and moves s past them; gives the frame columns the runs took.  Lone
-// pixels (runs of one, as on every soft edge) go round an inner loop of
-// their own: the next run's place is known without waiting for this one's
-// length.  Where the count is not used the compiler drops it.
 #if defined(__GNUC__)
 #define VY_ALWAYS_INLINE __attribute__((always_inline)) inline
 #else
 #define VY_ALWAYS_INLINE inline
 #endif
+
+// Draws runs from s over the canvas pixels [p, end), the last run cut at
+// end, and moves s past them; gives the frame columns the runs took.  Lone
+// pixels (runs of one, as on every soft edge) go round an inner loop of
+// their own: the next run's place is known without waiting for this one's
+// length.  Where the count is not used the compiler drops it.
 template <class Op>
 VY_ALWAYS_INLINE int DrawRuns(const uint8_t*& s, uint16_t* p, uint16_t* const end, Op& op) {
     int cols = 0;
@@ -194,9 +195,10 @@ void KCanvas::DrawSpriteAlpha(int x, int y, int width, int height, const void* r
     const canvas::SpreadPalette spread(pal, m);
     const uint32_t* sp = spread.p;
     const sprite_spans::Kernels& wide = sprite_spans::Wide();
-    WalkFrame(*this, x, y, width, height, runs, true, [sp, m, g, &wide](uint16_t* d, int n, uint8_t r, const uint8_t* idx) {
-        sprite_spans::Mix(wide, d, idx, n, sp, ((g * r) >> 5) >> 3, m);
-    });
+    WalkFrame(*this, x, y, width, height, runs, true,
+              [sp, m, g, &wide](uint16_t* d, int n, uint8_t r, const uint8_t* idx) {
+                  sprite_spans::Mix(wide, d, idx, n, sp, ((g * r) >> 5) >> 3, m);
+              });
 }
 
 void KCanvas::DrawSpriteAlphaEx(int x, int y, int width, int height, const void* runs, const void* palette, int,
@@ -231,13 +233,15 @@ void KCanvas::DrawSprite3LevelAlpha(int x, int y, int width, int height, const v
     const auto* pal = static_cast<const uint16_t*>(palette);
     const uint32_t m = m_dwMask32;
     sprite_spans::PaletteSpans spans(pal);
-    WalkFrame(*this, x, y, width, height, runs, false, [pal, m, &spans](uint16_t* d, int n, uint8_t r, const uint8_t* idx) {
-        if (r >= 200) {
-            spans.Copy(d, idx, n);
-        } else {
-            for (int i = 0; i < n; ++i) d[i] = Fold(((Spread(pal[idx[i]], m) + 3 * Spread(d[i], m)) >> 2) & m);
-        }
-    });
+    WalkFrame(*this, x, y, width, height, runs, false,
+              [pal, m, &spans](uint16_t* d, int n, uint8_t r, const uint8_t* idx) {
+                  if (r >= 200) {
+                      spans.Copy(d, idx, n);
+                  } else {
+                      for (int i = 0; i < n; ++i)
+                          d[i] = Fold(((Spread(pal[idx[i]], m) + 3 * Spread(d[i], m)) >> 2) & m);
+                  }
+              });
 }
 
 void KCanvas::DrawSpriteMixColor(int x, int y, int width, int height, const void* runs, const void* palette,
