@@ -93,15 +93,15 @@ std::vector<Mode> Modes() {
              return r >= 200 ? s : PerChannel(s, d, l, [](int a, int b) { return (a + 3 * b) / 4; });
          }},
         {"mixcolor", true,
-         [runs, colour](KCanvas& c, int x, int y, const uint16_t* pal) {
+         [runs](KCanvas& c, int x, int y, const uint16_t* pal) {
              c.DrawSpriteMixColor(x, y, FW, FH, runs, pal, colour, 12);
          },
-         [colour](int, uint16_t s, uint16_t, bool l) { return Weighted(s, colour, 12, l); }},
+         [](int, uint16_t s, uint16_t, bool l) { return Weighted(s, colour, 12, l); }},
         {"withcolor", true,
-         [runs, colour](KCanvas& c, int x, int y, const uint16_t* pal) {
+         [runs](KCanvas& c, int x, int y, const uint16_t* pal) {
              c.DrawSpriteWithColor(x, y, FW, FH, runs, pal, colour, 10);
          },
-         [colour](int, uint16_t, uint16_t, bool l) { return Weighted(0, colour, 10, l); }},
+         [](int, uint16_t, uint16_t, bool l) { return Weighted(0, colour, 10, l); }},
         {"alphaex", false,
          [runs](KCanvas& c, int x, int y, const uint16_t* pal) {
              c.DrawSpriteAlphaEx(x, y, FW, FH, runs, pal, 99, 200, 40, 90);
