@@ -1,7 +1,8 @@
 // The world's big tables are made on first use (core/KLazyTable.h): the
 // table itself (made once, also under a race, set up once, destroyed with
-// its records), and the world's character, item and missile tables, which the world's
-// start, stop and reset leave unmade and which work once used.
+// its records), and the world's character, item, missile and ground-object
+// tables, which the world's start, stop and reset leave unmade and which work
+// once used.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,6 +16,7 @@
 #include "item/KItem.h"
 #include "missile/KMissile.h"
 #include "npc/KNpc.h"
+#include "object/KObj.h"
 #include "support/WorldFixture.h"
 
 namespace {
@@ -31,13 +33,13 @@ public:
     void SetWorldBuffer(void*) override {}
 };
 
-TEST_F(WorldTablesTest, TheWorldStartsStopsAndResetsWithoutMakingItsCharacterItemAndMissileTables) {
-    // Each of the real item and character managers in turn, the other slots
+TEST_F(WorldTablesTest, TheWorldStartsStopsAndResetsWithoutMakingItsBigTables) {
+    // Each of the real managers of these tables in turn, the other slots
     // idle (in this empty folder the real ones would stop start-up early).
     IdleManager idle;
     IKManager* saved[MGR_COUNT] = {};
     for (int slot = 0; slot < MGR_COUNT; ++slot) saved[slot] = GetManager(slot);
-    for (const int real : {MGR_ITEM, MGR_NPC, MGR_MISSILE}) {
+    for (const int real : {MGR_ITEM, MGR_NPC, MGR_MISSILE, MGR_OBJ}) {
         SCOPED_TRACE(ManagerSlotName(real));
         for (int slot = MGR_ITEM; slot < MGR_COUNT; ++slot) {
             PlugManager(slot, nullptr);
@@ -51,6 +53,7 @@ TEST_F(WorldTablesTest, TheWorldStartsStopsAndResetsWithoutMakingItsCharacterIte
         EXPECT_FALSE(g_Npc.IsMade());
         EXPECT_FALSE(g_Item.IsMade());
         EXPECT_FALSE(g_Missile.IsMade());
+        EXPECT_FALSE(Object.IsMade());
     }
     for (int slot = MGR_ITEM; slot < MGR_COUNT; ++slot) {
         PlugManager(slot, nullptr);
@@ -70,13 +73,18 @@ TEST_F(WorldTablesTest, TheWorldStartsStopsAndResetsWithoutMakingItsCharacterIte
     EXPECT_EQ(g_Missile[MAX_MISSILE - 1].m_nIndex, -1);
     EXPECT_EQ(g_GetMissile(1), nullptr);
     EXPECT_TRUE(g_Missile.IsMade());
+    EXPECT_EQ(Object[4].m_nIndex, 0);
+    EXPECT_EQ(Object[4].m_nID, -1);
+    EXPECT_TRUE(Object.IsMade());
     KItem loose;
     EXPECT_EQ(loose.GetIndex(), 0);
 
     // A reset puts used records back.
     g_Item[3].m_StackCount = 9;
+    Object[4].m_nID = 5;
     ResetWorldState();
     EXPECT_EQ(g_Item[3].m_StackCount, 1);
+    EXPECT_EQ(Object[4].m_nID, -1);
 }
 
 // A record that counts its constructions and destructions.

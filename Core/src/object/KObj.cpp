@@ -17,7 +17,7 @@
 #include "scene/KScenePlaceC.h"
 #include "scene/KWeather.h"
 
-KObj Object[MAX_OBJECT];
+KLazyTable<KObj, MAX_OBJECT> Object;
 
 namespace {
 

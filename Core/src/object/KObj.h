@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/IKManager.h"
+#include "core/KLazyTable.h"
 #include "engine/KHeld.h"
 #include "engine/KIndexList.h"
 #include "npc/KFrameAnim.h"
@@ -132,7 +133,9 @@ private:
     void DrawRecord(int x, int y);
 };
 
-extern KObj Object[MAX_OBJECT];
+// The ground objects, made when first used: making 256 records with their
+// animations before main would cost every start-up.
+extern KLazyTable<KObj, MAX_OBJECT> Object;
 
 class KObjSet final : public IKManager {
 public:

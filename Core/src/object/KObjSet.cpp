@@ -48,7 +48,9 @@ void KObjSet::Reset() {
     m_Template.Reset();
     m_MoneyTemplate.Reset();
     m_FreeIdx.Release();
-    for (KObj& o : Object) o.Reset();
+    // A table not made yet is in its first state already.
+    if (Object.IsMade())
+        for (KObj& o : Object) o.Reset();
     m_nClientIdCounter = 1000;
     m_nShowNames = 0;
 }
