@@ -1,6 +1,6 @@
 // The world's big tables are made on first use (core/KLazyTable.h): the
 // table itself (made once, also under a race, set up once, destroyed with
-// its records), and the world's character and item tables, which the world's
+// its records), and the world's character, item and missile tables, which the world's
 // start, stop and reset leave unmade and which work once used.
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include "core/ManagerTable.h"
 #include "core/WorldReset.h"
 #include "item/KItem.h"
+#include "missile/KMissile.h"
 #include "npc/KNpc.h"
 #include "support/WorldFixture.h"
 
@@ -30,13 +31,13 @@ public:
     void SetWorldBuffer(void*) override {}
 };
 
-TEST_F(WorldTablesTest, TheWorldStartsStopsAndResetsWithoutMakingItsCharacterAndItemTables) {
+TEST_F(WorldTablesTest, TheWorldStartsStopsAndResetsWithoutMakingItsCharacterItemAndMissileTables) {
     // Each of the real item and character managers in turn, the other slots
     // idle (in this empty folder the real ones would stop start-up early).
     IdleManager idle;
     IKManager* saved[MGR_COUNT] = {};
     for (int slot = 0; slot < MGR_COUNT; ++slot) saved[slot] = GetManager(slot);
-    for (const int real : {MGR_ITEM, MGR_NPC}) {
+    for (const int real : {MGR_ITEM, MGR_NPC, MGR_MISSILE}) {
         SCOPED_TRACE(ManagerSlotName(real));
         for (int slot = MGR_ITEM; slot < MGR_COUNT; ++slot) {
             PlugManager(slot, nullptr);
@@ -49,6 +50,7 @@ TEST_F(WorldTablesTest, TheWorldStartsStopsAndResetsWithoutMakingItsCharacterAnd
         ResetWorldState();
         EXPECT_FALSE(g_Npc.IsMade());
         EXPECT_FALSE(g_Item.IsMade());
+        EXPECT_FALSE(g_Missile.IsMade());
     }
     for (int slot = MGR_ITEM; slot < MGR_COUNT; ++slot) {
         PlugManager(slot, nullptr);
@@ -63,6 +65,11 @@ TEST_F(WorldTablesTest, TheWorldStartsStopsAndResetsWithoutMakingItsCharacterAnd
     EXPECT_EQ(g_Item[3].GetIndex(), 3);
     EXPECT_EQ(g_Item[3].m_StackCount, 1);
     EXPECT_EQ(g_Item[3].m_Series, -1);
+    // Every missile entry free, as the missile manager's start leaves them.
+    EXPECT_EQ(g_Missile[1].m_nIndex, -1);
+    EXPECT_EQ(g_Missile[MAX_MISSILE - 1].m_nIndex, -1);
+    EXPECT_EQ(g_GetMissile(1), nullptr);
+    EXPECT_TRUE(g_Missile.IsMade());
     KItem loose;
     EXPECT_EQ(loose.GetIndex(), 0);
 

@@ -52,3 +52,19 @@ inline uint16_t ChannelMix(uint16_t s, uint16_t d, int w, bool is555) {
     return static_cast<uint16_t>((mix(s >> 11, d >> 11) << 11) | (mix((s >> 5) & 63, (d >> 5) & 63) << 5) |
                                  mix(s & 31, d & 31));
 }
+
+// The sprite overlay of the colour red, green, blue (as g_RGB565 packs it)
+// followed by a screen over the canvas pixel d, channel by channel in 5-6-5
+// whatever the layout.
+inline uint16_t AlphaEx(uint16_t s, uint16_t d, int red, int green, int blue) {
+    const uint16_t c = g_RGB565(red, green, blue);
+    auto ch = [&](int sv, int cv, int dv, int m, int h) {
+        int x = sv;
+        if (c) x = sv >= h ? m - ((m - sv) * (m - cv) * 2) / m : (sv * cv * 2) / m;
+        const int xp = x > 0 ? x - 1 : 0;
+        return m - ((m - xp) * (m - dv)) / m;
+    };
+    return static_cast<uint16_t>((ch(s >> 11, c >> 11, d >> 11, 31, 16) << 11) |
+                                 (ch((s >> 5) & 63, (c >> 5) & 63, (d >> 5) & 63, 63, 32) << 5) |
+                                 ch(s & 31, c & 31, d & 31, 31, 16));
+}

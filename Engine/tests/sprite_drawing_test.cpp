@@ -58,18 +58,6 @@ uint16_t Difference(uint16_t s, uint16_t d, uint32_t a, bool is555) {
     const uint32_t v = (spread(d) + (((spread(s) - spread(d)) * a) >> 5)) & m;
     return static_cast<uint16_t>((v & 0xFFFF) | (v >> 16));
 }
-uint16_t AlphaEx(uint16_t s, uint16_t d, int red, int green, int blue) {
-    const uint16_t c = g_RGB565(red, green, blue);
-    auto ch = [&](int sv, int cv, int dv, int m, int h) {
-        int x = sv;
-        if (c) x = sv >= h ? m - ((m - sv) * (m - cv) * 2) / m : (sv * cv * 2) / m;
-        const int xp = x > 0 ? x - 1 : 0;
-        return m - ((m - xp) * (m - dv)) / m;
-    };
-    return static_cast<uint16_t>((ch(s >> 11, c >> 11, d >> 11, 31, 16) << 11) |
-                                 (ch((s >> 5) & 63, (c >> 5) & 63, (d >> 5) & 63, 63, 32) << 5) |
-                                 ch(s & 31, c & 31, d & 31, 31, 16));
-}
 
 struct Mode {
     const char* name;
@@ -105,15 +93,15 @@ std::vector<Mode> Modes() {
              return r >= 200 ? s : PerChannel(s, d, l, [](int a, int b) { return (a + 3 * b) / 4; });
          }},
         {"mixcolor", true,
-         [runs, colour](KCanvas& c, int x, int y, const uint16_t* pal) {
+         [runs](KCanvas& c, int x, int y, const uint16_t* pal) {
              c.DrawSpriteMixColor(x, y, FW, FH, runs, pal, colour, 12);
          },
-         [colour](int, uint16_t s, uint16_t, bool l) { return Weighted(s, colour, 12, l); }},
+         [](int, uint16_t s, uint16_t, bool l) { return Weighted(s, colour, 12, l); }},
         {"withcolor", true,
-         [runs, colour](KCanvas& c, int x, int y, const uint16_t* pal) {
+         [runs](KCanvas& c, int x, int y, const uint16_t* pal) {
              c.DrawSpriteWithColor(x, y, FW, FH, runs, pal, colour, 10);
          },
-         [colour](int, uint16_t, uint16_t, bool l) { return Weighted(0, colour, 10, l); }},
+         [](int, uint16_t, uint16_t, bool l) { return Weighted(0, colour, 10, l); }},
         {"alphaex", false,
          [runs](KCanvas& c, int x, int y, const uint16_t* pal) {
              c.DrawSpriteAlphaEx(x, y, FW, FH, runs, pal, 99, 200, 40, 90);

@@ -84,20 +84,6 @@ struct Blend {
     }
 };
 
-// Overlay of the colour and screen over the canvas, 5-6-5 whatever the layout.
-uint16_t AlphaEx(uint16_t s, uint16_t d, int red, int green, int blue) {
-    const uint16_t c = g_RGB565(red, green, blue);
-    auto ch = [&](int sv, int cv, int dv, int m, int h) {
-        int x = sv;
-        if (c) x = sv >= h ? m - ((m - sv) * (m - cv) * 2) / m : (sv * cv * 2) / m;
-        const int xp = x > 0 ? x - 1 : 0;
-        return m - ((m - xp) * (m - dv)) / m;
-    };
-    return static_cast<uint16_t>((ch(s >> 11, c >> 11, d >> 11, 31, 16) << 11) |
-                                 (ch((s >> 5) & 63, (c >> 5) & 63, (d >> 5) & 63, 63, 32) << 5) |
-                                 ch(s & 31, c & 31, d & 31, 31, 16));
-}
-
 struct Mode {
     std::string name;
     bool wide;  // takes the wide palette spans for some runs (tried at every step width)
@@ -282,7 +268,8 @@ TEST_P(SpriteRuns, EveryRoutineMatchesThePlainModelInEveryClipAndStep) {
             // The routines without wide spans are the same at every step:
             // they are tried at the widest the processor has.
             if (level > widest || sprite_spans::LimitLevel(level) != level) continue;
-            CheckAll(f, level != widest, "width " + std::to_string(s.width) + " step " + std::to_string(static_cast<int>(level)));
+            CheckAll(f, level != widest,
+                     "width " + std::to_string(s.width) + " step " + std::to_string(static_cast<int>(level)));
             if (HasFatalFailure()) return;
         }
     }

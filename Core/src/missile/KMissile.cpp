@@ -17,7 +17,10 @@
 #include "skill/KSkillCast.h"
 #include "world/KWorldMsg.h"
 
-KMissile g_Missile[MAX_MISSILE];
+// Made in the state the manager's start gives it: every entry free (-1).
+KLazyTable<KMissile, MAX_MISSILE> g_Missile([](KMissile* missiles) {
+    for (int i = 1; i < MAX_MISSILE; ++i) missiles[i].m_nIndex = -1;
+});
 
 KMissile* g_GetMissile(int index) {
     if (index < 1 || index >= MAX_MISSILE) return nullptr;

@@ -5,7 +5,9 @@
 // hit animations and finally asks its map to remove it.  Damage is the
 // server's matter: the client only draws and runs the events.
 //
-// Live missiles are the fixed table g_Missile[1..499]; the templates read
+// Live missiles are the fixed table g_Missile[1..499], made when first used
+// (its records carry pointers, so an array made before main costs every
+// start-up a write into each of its pages); the templates read
 // from "\settings\fightskill\missile.txt" are 1..599.  Main thread only.
 #pragma once
 
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "core/IKManager.h"
+#include "core/KLazyTable.h"
 #include "core/KWorldStartup.h"  // MAX_MISSILE: live indexes 1..499
 #include "engine/KHeld.h"
 #include "map/KRegionNode.h"
@@ -229,7 +232,7 @@ private:
     size_t m_Used = 0;
 };
 
-extern KMissile g_Missile[MAX_MISSILE];
+extern KLazyTable<KMissile, MAX_MISSILE> g_Missile;
 extern KMissileManager g_MissileManager;
 
 // The entry of a live index, null outside 1..499 or for a free entry.

@@ -128,7 +128,9 @@ int KMissileManager::Init() {
     RemoveAll();
     m_Free.clear();
     for (int i = MAX_MISSILE - 1; i >= 1; --i) m_Free.push_back(i);
-    for (int i = 1; i < MAX_MISSILE; ++i) g_Missile[i].m_nIndex = -1;
+    // A table not made yet is made with every entry free.
+    if (g_Missile.IsMade())
+        for (int i = 1; i < MAX_MISSILE; ++i) g_Missile[i].m_nIndex = -1;
     LoadTemplates();
     return 1;
 }

@@ -64,12 +64,51 @@ inline void PrefetchRow(const uint8_t* row, const KClipper& c) {
 #endif
 }
 
+#if defined(__GNUC__)
+#define VY_ALWAYS_INLINE __attribute__((always_inline)) inline
+#else
+#define VY_ALWAYS_INLINE inline
+#endif
+
+// Draws runs from s over the canvas pixels [p, end), the last run cut at
+// end, and moves s past them; gives the frame columns the runs took.  Lone
+// pixels (runs of one, as on every soft edge) go round an inner loop of
+// their own: the next run's place is known without waiting for this one's
+// length.  Where the count is not used the compiler drops it.
+template <class Op>
+VY_ALWAYS_INLINE int DrawRuns(const uint8_t*& s, uint16_t* p, uint16_t* const end, Op& op) {
+    int cols = 0;
+    while (p < end) {
+        int n = s[0];
+        uint8_t a = s[1];
+        while (n == 1 && a) {
+            op(p, 1, a, s + 2);
+            s += 3;
+            ++cols;
+            if (++p == end) return cols;
+            n = s[0];
+            a = s[1];
+        }
+        s += 2;
+        const int take = static_cast<int>(std::min<ptrdiff_t>(n, end - p));
+        if (a) {
+            op(p, take, a, s);
+            s += n;
+        }
+        p += take;
+        cols += n;
+    }
+    return cols;
+}
+
 // Calls op(dst, count, alpha, indices) for every visible piece of a run whose
-// alpha is not 0.  Rows cut by neither side take the short loop; in the
-// others each run is cut to the visible columns once.  Lone pixels (runs of
-// one, as on every soft edge) go round an inner loop of their own: the next
-// run's place is known without waiting for this one's length.  kBlends: the
-// op reads the canvas.
+// alpha is not 0.  A row cut on neither side is drawn run by run.  A row cut
+// on a side goes in three steps: the runs left of the visible columns are
+// stepped over (the one crossing the left edge is drawn from its first
+// visible pixel), the visible columns are drawn run by run (the last run cut
+// at the right edge), and the runs right of them are stepped over to the
+// row's end; so no pixel is tested against the clip.  kBlends: the op reads
+// the canvas.
 template <bool kBlends = true, class Op>
 void WalkFrame(KCanvas& cv, int x, int y, int width, int height, const void* runs, bool refuseBothCuts, Op op) {
     if (!runs) return;
@@ -86,54 +125,36 @@ void WalkFrame(KCanvas& cv, int x, int y, int width, int height, const void* run
         for (int r = 0; r < kAhead && r < c.height; ++r) PrefetchRow(row + static_cast<ptrdiff_t>(r) * pitch, c);
     if (c.left == 0 && c.right == 0) {
         for (int r = 0; r < c.height; ++r, row += pitch) {
-            uint16_t* p = reinterpret_cast<uint16_t*>(row) + c.x;
-            uint16_t* const end = p + width;
+            uint16_t* const p = reinterpret_cast<uint16_t*>(row) + c.x;
             if (kBlends && r + kAhead < c.height) PrefetchRow(row + static_cast<ptrdiff_t>(kAhead) * pitch, c);
-            while (p < end) {
-                int n = s[0];
-                uint8_t a = s[1];
-                while (n == 1 && a) {
-                    op(p, 1, a, s + 2);
-                    s += 3;
-                    if (++p == end) goto next_row;
-                    n = s[0];
-                    a = s[1];
-                }
-                s += 2;
-                const int take = static_cast<int>(std::min<ptrdiff_t>(n, end - p));
-                if (a) {
-                    op(p, take, a, s);
-                    s += n;
-                }
+            DrawRuns(s, p, p + width, op);
+        }
+        cv.UnlockCanvas();
+        return;
+    }
+    const int lo = c.left, hi = c.left + c.width;  // visible frame columns
+    for (int r = 0; r < c.height; ++r, row += pitch) {
+        uint16_t* p = reinterpret_cast<uint16_t*>(row) + c.x;
+        uint16_t* const end = p + c.width;
+        if (kBlends && r + kAhead < c.height) PrefetchRow(row + static_cast<ptrdiff_t>(kAhead) * pitch, c);
+        int col = 0;  // the frame column where the run at s starts
+        while (col < lo) {
+            const int n = s[0];
+            const uint8_t a = s[1];
+            const uint8_t* idx = s + 2;
+            s = a ? idx + n : idx;
+            if (col + n > lo) {
+                const int take = std::min(col + n, hi) - lo;
+                if (a) op(p, take, a, idx + (lo - col));
                 p += take;
             }
-        next_row:;
+            col += n;
         }
-    } else {
-        const int lo = c.left, hi = c.left + c.width;  // visible frame columns
-        for (int r = 0; r < c.height; ++r, row += pitch) {
-            uint16_t* const d = reinterpret_cast<uint16_t*>(row) + c.x;
-            if (kBlends && r + kAhead < c.height) PrefetchRow(row + static_cast<ptrdiff_t>(kAhead) * pitch, c);
-            int col = 0;
-            while (col < width) {
-                int n = s[0];
-                uint8_t a = s[1];
-                while (n == 1 && a) {
-                    if (col >= lo && col < hi) op(d + (col - lo), 1, a, s + 2);
-                    s += 3;
-                    if (++col == width) goto next_cut_row;
-                    n = s[0];
-                    a = s[1];
-                }
-                s += 2;
-                if (a) {
-                    const int b = std::max(col, lo), e = std::min(col + n, hi);
-                    if (b < e) op(d + (b - lo), e - b, a, s + (b - col));
-                    s += n;
-                }
-                col += n;
-            }
-        next_cut_row:;
+        col += DrawRuns(s, p, end, op);
+        while (col < width) {
+            const int n = s[0];
+            s += s[1] ? 2 + n : 2;
+            col += n;
         }
     }
     cv.UnlockCanvas();
@@ -174,9 +195,10 @@ void KCanvas::DrawSpriteAlpha(int x, int y, int width, int height, const void* r
     const canvas::SpreadPalette spread(pal, m);
     const uint32_t* sp = spread.p;
     const sprite_spans::Kernels& wide = sprite_spans::Wide();
-    WalkFrame(*this, x, y, width, height, runs, true, [sp, m, g, &wide](uint16_t* d, int n, uint8_t r, const uint8_t* idx) {
-        sprite_spans::Mix(wide, d, idx, n, sp, ((g * r) >> 5) >> 3, m);
-    });
+    WalkFrame(*this, x, y, width, height, runs, true,
+              [sp, m, g, &wide](uint16_t* d, int n, uint8_t r, const uint8_t* idx) {
+                  sprite_spans::Mix(wide, d, idx, n, sp, ((g * r) >> 5) >> 3, m);
+              });
 }
 
 void KCanvas::DrawSpriteAlphaEx(int x, int y, int width, int height, const void* runs, const void* palette, int,
@@ -211,13 +233,15 @@ void KCanvas::DrawSprite3LevelAlpha(int x, int y, int width, int height, const v
     const auto* pal = static_cast<const uint16_t*>(palette);
     const uint32_t m = m_dwMask32;
     sprite_spans::PaletteSpans spans(pal);
-    WalkFrame(*this, x, y, width, height, runs, false, [pal, m, &spans](uint16_t* d, int n, uint8_t r, const uint8_t* idx) {
-        if (r >= 200) {
-            spans.Copy(d, idx, n);
-        } else {
-            for (int i = 0; i < n; ++i) d[i] = Fold(((Spread(pal[idx[i]], m) + 3 * Spread(d[i], m)) >> 2) & m);
-        }
-    });
+    WalkFrame(*this, x, y, width, height, runs, false,
+              [pal, m, &spans](uint16_t* d, int n, uint8_t r, const uint8_t* idx) {
+                  if (r >= 200) {
+                      spans.Copy(d, idx, n);
+                  } else {
+                      for (int i = 0; i < n; ++i)
+                          d[i] = Fold(((Spread(pal[idx[i]], m) + 3 * Spread(d[i], m)) >> 2) & m);
+                  }
+              });
 }
 
 void KCanvas::DrawSpriteMixColor(int x, int y, int width, int height, const void* runs, const void* palette,

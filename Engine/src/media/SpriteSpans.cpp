@@ -13,6 +13,12 @@ namespace {
 #define VY_AVX2 __attribute__((target("avx2")))
 #define VY_AVX512 __attribute__((target("avx2,bmi2,avx512f,avx512bw,avx512vl")))
 
+VY_AVX2 void WidenAvx2(const uint16_t* pal, uint32_t* wide) {
+    for (int i = 0; i < 256; i += 8)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(wide + i),
+                            _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pal + i))));
+}
+
 // Eight pixels: the indices widened to 32 bits, their palette entries
 // gathered, and packed back to 16 bits (the entries are below 65536, so the
 // saturating pack keeps them as they are).
@@ -142,6 +148,7 @@ Kernels For(Level level) {
     Kernels k;
 #if defined(VY_SPANS_X86)
     if (level >= Level::Gather) {
+        k.widen = WidenAvx2;
         k.gather = GatherAvx2;
         k.mixDiff = MixDiffAvx2;
         k.mix = MixAvx2;

@@ -40,8 +40,11 @@ using MixDiffFn = void (*)(uint16_t* d, const uint8_t* idx, int n, const uint32_
 // n >= kGatherMin pixels: d[i] = Mix(pal[idx[i]], d[i], w, mask), spread the
 // palette spread.
 using MixFn = void (*)(uint16_t* d, const uint8_t* idx, int n, const uint32_t* spread, uint32_t w, uint32_t mask);
+// The palette of 256 pixels widened to 32 bits an entry.
+using WidenFn = void (*)(const uint16_t* pal, uint32_t* wide);
 struct Kernels {
-    GatherFn gather = nullptr;  // null: no gathers (nor the blends below)
+    WidenFn widen = nullptr;
+    GatherFn gather = nullptr;  // null: no gathers (nor widening, nor the blends below)
     LookupFn lookup = nullptr;  // null: no lookups
     MixDiffFn mixDiff = nullptr;
     MixFn mix = nullptr;
@@ -82,7 +85,7 @@ public:
 
 private:
     void Widen() {
-        for (int i = 0; i < 256; ++i) widePal_.p[i] = pal_[i];
+        k_.widen(pal_, widePal_.p);
         widened_ = true;
     }
     const uint16_t* pal_;
