@@ -9,8 +9,9 @@
 //  - GroundPaint: one screen of ground from 512 x 512 region images (four
 //    regions cover the canvas), beside FrameCopy: one plain copy of the
 //    same number of pixels from one contiguous buffer.  /0: caches warm from
-//    the previous copy; /1: caches emptied before each copy (not timed), as
-//    in the game, where a frame's other drawing pushes the ground out.
+//    the previous copy; /1: the core's own caches emptied before each copy
+//    (not timed, a fixed number of copies), as in the game, where a frame's
+//    other drawing pushes the ground out.
 //  - GroundBuild: one region image drawn from 256 opaque 32 x 32 tiles of
 //    one tile sprite (16 frames), as a region is prepared when it comes into
 //    view.
@@ -88,9 +89,10 @@ struct Scene {
     }
 };
 
-// Pushes the caches' contents out by writing a buffer larger than them.
+// Pushes the core's caches' contents out by writing a buffer larger than
+// them (a few MB here).
 void EvictCaches() {
-    static std::vector<char> junk(size_t(64) << 20);
+    static std::vector<char> junk(size_t(16) << 20);
     for (size_t i = 0; i < junk.size(); i += 64) junk[i] = char(junk[i] + 1);
     benchmark::ClobberMemory();
 }
@@ -169,7 +171,8 @@ void BM_GroundPaint(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * 800 * 600 * 2);
 }
-BENCHMARK(BM_GroundPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GroundPaint)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GroundPaint)->Arg(1)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 void BM_FrameCopy(benchmark::State& state) {
     std::vector<uint16_t> from(800 * 600, 0x1234), to(800 * 600);
@@ -184,7 +187,8 @@ void BM_FrameCopy(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * 800 * 600 * 2);
 }
-BENCHMARK(BM_FrameCopy)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameCopy)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameCopy)->Arg(1)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 void BM_GroundBuild(benchmark::State& state) {
     Scene s;

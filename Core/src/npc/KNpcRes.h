@@ -134,6 +134,7 @@ private:
     int m_nFadePeriod = 3;
     int m_DrawOrder[NPC_RES_SLOTS] = {};
     std::vector<EffectEntry> m_Effects;
+    char m_szHeadText[512] = {};  // its first byte is read at every draw
     KFrameAnim m_Special;
     KFrameAnim m_MenuSprite;
     KFrameAnim m_Anims[NPC_RES_ANIMS];
@@ -145,7 +146,6 @@ private:
     KFrameAnim m_Bubble;
     KFrameAnim m_Selection;
     char m_szSignText[512] = {};
-    char m_szHeadText[512] = {};
     intptr_t m_AfterHandle[NPC_AFTERIMAGE_SLOTS] = {};
     int m_AfterCount[NPC_AFTERIMAGE_SLOTS] = {};
     KDrawImage m_After[NPC_AFTERIMAGE_SLOTS][NPC_RES_SLOTS * NPC_RES_LAYERS];

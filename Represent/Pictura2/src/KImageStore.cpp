@@ -235,7 +235,11 @@ void* KImageStore::FetchHeld(const char* name, uint32_t* idCache, int16_t* posCa
     if (!posCache) posCache = &localPos;
     if (*idCache == 0) *idCache = NameId(name, nameMax);
     if (*idCache == 0) return nullptr;
-    int pos = Search(*idCache, *posCache);
+    // A kept position that still holds the id needs no search.
+    const int hint = *posCache;
+    int pos = hint >= 0 && hint < static_cast<int>(ids_.size()) && ids_[static_cast<size_t>(hint)] == *idCache
+                  ? hint
+                  : Search(*idCache, hint);
     void* result = nullptr;
     if (pos >= 0) {
         *posCache = static_cast<int16_t>(pos);
