@@ -197,6 +197,47 @@ TEST(SceneTree, DynamicNodesComeAndGoAndSurviveARebuild) {
     EXPECT_EQ(t.FreeNodes(), 9999);
 }
 
+TEST(SceneTree, ThePoolHandsOutNodesInTheOrderOfAFreeStackFromIndexOne) {
+    // Reference: the free indexes as one stack, 1 on top, given-back nodes
+    // pushed on top.  Random takes and gives, also past the pool's end.
+    KSceneTree t;
+    EXPECT_EQ(t.FreeNodes(), KSceneTree::kPoolSize - 1);
+    KSceneNode stranger;
+    stranger.poolIndex = 3;
+    t.GiveNode(&stranger);  // not the pool's (there is none yet): refused
+    EXPECT_EQ(t.FreeNodes(), KSceneTree::kPoolSize - 1);
+    std::vector<int> stack;
+    for (int i = KSceneTree::kPoolSize - 1; i >= 1; --i) stack.push_back(i);
+    std::vector<KSceneNode*> held;
+    std::mt19937 rng(7);
+    for (int step = 0; step < 30000; ++step) {
+        const bool take = held.empty() || rng() % 3 != 0 || (step > 12000 && step < 16000);
+        if (take) {
+            KSceneNode* n = t.TakeNode();
+            if (stack.empty()) {
+                ASSERT_EQ(n, nullptr);
+                continue;
+            }
+            ASSERT_NE(n, nullptr);
+            ASSERT_EQ(n->poolIndex, stack.back());
+            EXPECT_EQ(n->kind, 1);
+            EXPECT_EQ(n->object, nullptr);
+            n->object = n;  // leaves a mark a later take must clear
+            stack.pop_back();
+            held.push_back(n);
+        } else {
+            const size_t k = rng() % held.size();
+            KSceneNode* n = held[k];
+            held.erase(held.begin() + static_cast<long>(k));
+            stack.push_back(n->poolIndex);
+            t.GiveNode(n);
+        }
+        ASSERT_EQ(t.FreeNodes(), static_cast<int>(stack.size()));
+    }
+    t.GiveNode(&stranger);  // a node of the same index outside the pool
+    EXPECT_EQ(t.FreeNodes(), static_cast<int>(stack.size()));
+}
+
 TEST(SceneTree, HostileSceneryCannotMakeTheTreeTooDeep) {
     // Three thousand parallel walls, each in front of the one before: the
     // partition stops deepening, the walks stay short and nothing breaks.

@@ -97,11 +97,7 @@ void KScenePiece::ResetFromRecord() {
     key2 = rec->key2;
 }
 
-KSceneTree::KSceneTree() : m_Pool(new KSceneNode[kPoolSize]) {
-    m_Free.reserve(kPoolSize);
-    for (int i = kPoolSize - 1; i >= 1; --i) m_Free.push_back(i);
-    for (int i = 0; i < kPoolSize; ++i) m_Pool[i].poolIndex = i;
-}
+KSceneTree::KSceneTree() = default;
 
 KSceneTree::~KSceneTree() {
     // Only the partition's own nodes go: the lists may name scenery pieces
@@ -120,19 +116,25 @@ KSceneTree::~KSceneTree() {
 }
 
 KSceneNode* KSceneTree::TakeNode() {
-    if (m_Free.empty()) return nullptr;
-    const int i = m_Free.back();
-    m_Free.pop_back();
+    int i = 0;
+    if (!m_Free.empty()) {
+        i = m_Free.back();
+        m_Free.pop_back();
+    } else if (m_NextUnused < kPoolSize) {
+        i = m_NextUnused++;
+    } else {
+        return nullptr;
+    }
+    if (!m_Pool) m_Pool.reset(new KSceneNode[kPoolSize]);
     KSceneNode* n = &m_Pool[i];
-    const int keep = n->poolIndex;
     *n = KSceneNode{};
-    n->poolIndex = keep;
+    n->poolIndex = i;
     n->kind = 1;
     return n;
 }
 
 void KSceneTree::GiveNode(KSceneNode* n) {
-    if (!n || n->poolIndex <= 0 || n->poolIndex >= kPoolSize || n != &m_Pool[n->poolIndex]) return;
+    if (!n || !m_Pool || n->poolIndex <= 0 || n->poolIndex >= kPoolSize || n != &m_Pool[n->poolIndex]) return;
     RemoveDynamic(n);
     n->object = nullptr;
     n->passMask = 0;

@@ -86,10 +86,13 @@ public:
     KSceneTree(const KSceneTree&) = delete;
     KSceneTree& operator=(const KSceneTree&) = delete;
 
-    // Pool of moving-object nodes (index 0 never given).
+    // Pool of moving-object nodes (index 0 never given), made at the first
+    // take: a tree that never holds a moving object (the program's scene
+    // before the world starts) costs no pool.  Nodes given back are taken
+    // again first, newest first, then the never-used ones in index order.
     KSceneNode* TakeNode();
     void GiveNode(KSceneNode* n);
-    int FreeNodes() const { return static_cast<int>(m_Free.size()); }
+    int FreeNodes() const { return static_cast<int>(m_Free.size()) + (kPoolSize - m_NextUnused); }
 
     void InsertDynamic(KSceneNode* n);
     void RemoveDynamic(KSceneNode* n);
@@ -143,6 +146,7 @@ private:
     std::unordered_set<const KSceneEntry* const*> m_SceneryLists;
     std::vector<map::KSceneryRecord*> m_High;
     std::vector<std::unique_ptr<KScenePiece>> m_Copies;
-    std::unique_ptr<KSceneNode[]> m_Pool;
-    std::vector<int> m_Free;
+    std::unique_ptr<KSceneNode[]> m_Pool;  // null until the first take
+    std::vector<int> m_Free;               // given back, taken from the back
+    int m_NextUnused = 1;                  // never taken: m_NextUnused..kPoolSize-1
 };
