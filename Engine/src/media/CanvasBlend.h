@@ -24,11 +24,6 @@ inline uint16_t MixDiff(uint32_t s, uint32_t d, uint32_t a, uint32_t mask) {
 // Spans of palette pixels: d[i] from pal[idx[i]] for i in 0..n-1.  The
 // destination never overlaps the indices or the palette.
 
-// d[i] = pal[idx[i]].
-inline void CopySpan(uint16_t* __restrict d, const uint8_t* __restrict idx, int n, const uint16_t* __restrict pal) {
-    for (int i = 0; i < n; ++i) d[i] = pal[idx[i]];
-}
-
 // A palette of 256 pixels in spread form, made once per drawing call so the
 // blends of its pixels skip the spreading of the source.
 struct SpreadPalette {
@@ -37,15 +32,6 @@ struct SpreadPalette {
         for (int i = 0; i < 256; ++i) p[i] = Spread(pal[i], mask);
     }
 };
-
-// d[i] = MixDiff(pal[idx[i]], d[i], a, mask), given the palette spread.
-inline void MixDiffSpan(uint16_t* __restrict d, const uint8_t* __restrict idx, int n,
-                        const uint32_t* __restrict spread, uint32_t a, uint32_t mask) {
-    for (int i = 0; i < n; ++i) {
-        const uint32_t sd = Spread(d[i], mask);
-        d[i] = Fold((sd + (((spread[idx[i]] - sd) * a) >> 5)) & mask);
-    }
-}
 
 // d[i] = Mix(pal[idx[i]], d[i], w, mask), given the palette spread.
 inline void MixSpan(uint16_t* __restrict d, const uint8_t* __restrict idx, int n, const uint32_t* __restrict spread,
