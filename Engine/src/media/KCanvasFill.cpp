@@ -39,6 +39,9 @@ void MixRow(uint16_t* __restrict p, int n, uint16_t colour, uint16_t w) {
     }
 }
 
+// How many rows ahead ClearAlpha asks for the canvas's lines.
+constexpr int kRowsAhead = 2;
+
 }  // namespace
 
 void KCanvas::ClearAlpha(int x, int y, int width, int height, int colour, int alpha) {
@@ -53,6 +56,14 @@ void KCanvas::ClearAlpha(int x, int y, int width, int height, int colour, int al
     const bool is565 = m_dwMask32 == 0x07E0F81Fu, is555 = m_dwMask32 == 0x03E07C1Fu;
     for (int r = 0; r < c.height; ++r) {
         uint16_t* p = reinterpret_cast<uint16_t*>(base + static_cast<size_t>(c.y + r) * pitch) + c.x;
+        // The canvas under a box is seldom in the cache, and a short row
+        // ends before the processor's own look-ahead has learnt it: the
+        // lines of a row a few rows on are asked for while this one blends.
+        if (r + kRowsAhead < c.height) {
+            const uint8_t* ahead = reinterpret_cast<const uint8_t*>(p) + static_cast<ptrdiff_t>(kRowsAhead) * pitch;
+            for (int b = 0; b < c.width * 2; b += 64) __builtin_prefetch(ahead + b, 1);
+            __builtin_prefetch(ahead + c.width * 2 - 1, 1);
+        }
         if (is565) MixRow<false>(p, c.width, static_cast<uint16_t>(col), static_cast<uint16_t>(w));
         else if (is555) MixRow<true>(p, c.width, static_cast<uint16_t>(col), static_cast<uint16_t>(w));
         else
