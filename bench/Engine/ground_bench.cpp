@@ -73,6 +73,7 @@ void OneCopy() {
 template <void (*Copy)()>
 void Run(benchmark::State& s) {
     const bool cold = s.range(0) != 0;
+    Copy();  // the pages of the canvas and the sources made before the timing
     for (auto _ : s) {
         if (cold) {
             s.PauseTiming();
