@@ -67,6 +67,38 @@ TEST(SceneLight, PlacedLightsBreatheBetweenTheirRadii) {
     EXPECT_FALSE(g_MakePlacedLight(Record(0, 0, 0, -1, 60), 0, Zero)) << "a negative radius is no light";
 }
 
+// A map that has lit nothing yet (its cells are made at the first use)
+// answers as an empty one: the ambient colour, no occluder, every light
+// seen; the first post and the first map work on it.
+TEST(SceneLight, AFreshMapAnswersAsAnEmptyOne) {
+    KLightMap fresh;
+    for (int i = 0; i < KLightMap::kCells; ++i) {
+        const int col = i % KLightMap::kCols, row = i / KLightMap::kCols;
+        ASSERT_EQ(fresh.ColourMap()[i], KLightMap::kAmbient) << i;
+        ASSERT_EQ(fresh.ColourAt(col, row), KLightMap::kAmbient) << i;
+        ASSERT_EQ(fresh.OccluderAt(col, row), 0u) << i;
+    }
+    EXPECT_TRUE(fresh.CanSee(C(3), C(3), C(40), C(90)));
+    fresh.ClearOccluders();
+    EXPECT_EQ(fresh.OccluderAt(5, 5), 0u);
+
+    KLightMap posts;
+    posts.AddPost(C(5), C(5), 9);
+    EXPECT_EQ(posts.OccluderAt(5, 5), 9u);
+    EXPECT_FALSE(posts.CanSee(C(7), C(5), C(3), C(5)));
+    KLightMap walls;
+    walls.AddWall(C(2), C(2), C(12), C(2), 4);
+    EXPECT_EQ(walls.OccluderAt(7, 2), 4u);
+
+    KLightMap lit;
+    const KLightBase one = Light(C(10), C(20), 32);
+    lit.Compute({&one});
+    EXPECT_EQ(Red(lit, 10, 20), (79 + 16 * 3) / 4);
+    KLightMap dark;
+    dark.Compute({});
+    for (int i = 0; i < KLightMap::kCells; ++i) ASSERT_EQ(dark.ColourMap()[i], KLightMap::kAmbient) << i;
+}
+
 TEST(SceneLight, LightsAreSummedIntoTheCellsTheyReach) {
     KLightMap m;
     const KLightBase one = Light(C(10), C(20), 32);

@@ -77,7 +77,7 @@ public:
     // A post: its start point's cell.
     void AddPost(int x, int y, uint32_t id);
     uint32_t OccluderAt(int col, int row) const {
-        return Inside(col, row) ? m_Occluders[Index(col, row)].id : 0;
+        return Inside(col, row) && !m_Occluders.empty() ? m_Occluders[Index(col, row)].id : 0;
     }
 
     // Whether a point sees a light (both relative to the grid origin).
@@ -85,11 +85,12 @@ public:
 
     // The light map of the given lights.
     void Compute(const std::vector<const KLightBase*>& lights);
-    const uint32_t* ColourMap() const { return m_Colour.data(); }
+    // The ambient colour everywhere until the first Compute.
+    const uint32_t* ColourMap() const { return m_Colour.empty() ? AmbientMap() : m_Colour.data(); }
     // Tests: whether the wide steps may be used (where the processor has
     // them); gives the previous setting.
     static bool AllowWide(bool allow);
-    uint32_t ColourAt(int col, int row) const { return m_Colour[Index(col, row)]; }
+    uint32_t ColourAt(int col, int row) const { return ColourMap()[Index(col, row)]; }
     uint32_t Ambient() const { return m_nAmbient; }
 
     static bool Inside(int col, int row) { return col >= 0 && row >= 0 && col < kCols && row < kRows; }
@@ -100,6 +101,9 @@ private:
         uint32_t id = 0;
         float extentX = 0, extentY = 0;
     };
+    void MakeOccluders();
+    void MakeSums();
+    static const uint32_t* AmbientMap();
     void Mark(int col, int row, uint32_t id, float ex, float ey);
     void AddLight(const KLightBase& light);
     // The falloff of the lights of one radius and colour: what a cell adds to
