@@ -106,12 +106,14 @@ bool KLightMap::AllowWide(bool allow) {
 void KLightMap::ClearOccluders() {
     for (Occluder& o : m_Occluders) o = Occluder{};  // none while not made
     m_bAnyOccluder = false;
+    ++m_nOccluderChange;
 }
 
 void KLightMap::Mark(int col, int row, uint32_t id, float ex, float ey) {
     // The outermost rows and columns never hold an occluder.
     if (col < 1 || row < 1 || col > kCols - 2 || row > kRows - 2) return;
     MakeOccluders();
+    ++m_nOccluderChange;
     Occluder& o = m_Occluders[Index(col, row)];
     o.id = id;
     o.extentX = ex;
@@ -156,6 +158,7 @@ void KLightMap::AddPost(int x, int y, uint32_t id) {
     const int col = FloorDiv32(int64_t{x} - m_nOriginX), row = FloorDiv32(int64_t{y} - m_nOriginY);
     if (!Inside(col, row)) return;
     MakeOccluders();
+    ++m_nOccluderChange;
     Occluder& o = m_Occluders[Index(col, row)];
     o.id = id;
     o.extentX = 0;
@@ -427,6 +430,21 @@ void KLightMap::AddLight(const KLightBase& light) {
 void KLightMap::Compute(const std::vector<const KLightBase*>& lights) {
     MakeSums();
     m_nAmbient = kAmbient;
+    // The map is made from the origin, the occluders and the lights'
+    // places, radii and colours alone: while none of them changed, the last
+    // map stands (the characters move at the world's pace, slower than the
+    // frames are painted).
+    m_Inputs.clear();
+    for (const KLightBase* l : lights)
+        if (l) m_Inputs.push_back({l->x, l->y, l->radius, l->colour});
+    const bool same = m_bMapMade && m_Inputs == m_MapInputs && m_nMapOriginX == m_nOriginX &&
+                      m_nMapOriginY == m_nOriginY && m_nMapOccluderChange == m_nOccluderChange;
+    if (same) return;
+    m_Inputs.swap(m_MapInputs);
+    m_bMapMade = true;
+    m_nMapOriginX = m_nOriginX;
+    m_nMapOriginY = m_nOriginY;
+    m_nMapOccluderChange = m_nOccluderChange;
     // The channels' own sums start at 16; only a coloured light changes
     // them, so they are refilled only after one did.
     if (m_bChannelsAdded) {

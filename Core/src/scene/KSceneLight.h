@@ -145,6 +145,7 @@ private:
     int m_nOriginX = 0, m_nOriginY = 0;
     uint32_t m_nOccluderCounter = 0;
     bool m_bAnyOccluder = false;  // a wall or post was marked since ClearOccluders
+    uint64_t m_nOccluderChange = 0;  // counts the changes to the occluders
     uint32_t m_nAmbient = kAmbient;
     std::vector<Occluder> m_Occluders;
     // The lights' sums per cell, one channel an array; grey lights (equal
@@ -154,6 +155,16 @@ private:
     Falloff m_Falloff;
     Quotients m_Quotients;
     std::vector<uint32_t> m_Colour;
+    // What the map in m_Colour was made from (the lights' fields that count).
+    struct LightInput {
+        int32_t x, y, radius;
+        uint32_t colour;
+        bool operator==(const LightInput&) const = default;
+    };
+    std::vector<LightInput> m_Inputs, m_MapInputs;
+    bool m_bMapMade = false;
+    int m_nMapOriginX = 0, m_nMapOriginY = 0;
+    uint64_t m_nMapOccluderChange = 0;
 };
 
 class KSceneTree;
