@@ -8,6 +8,7 @@
 
 #include "missile_test_world.h"
 #include "scene/KObjectPaint.h"
+#include "scene/KSceneLight.h"
 
 namespace {
 
@@ -183,6 +184,49 @@ TEST_F(MissileDrawing, TheLightOfAMissile) {
     EXPECT_EQ(light.radius, 120);
     g_MissileManager.Remove(m);
     EXPECT_FALSE(g_GetLightInfo(MISSILE_SCENE_KIND, m, &light));
+}
+
+// The lights of a frame in one call: characters where they stand, with
+// their height, missiles where they fly; a slot no character holds, an index
+// out of range, a removed missile and another kind of object stay unlit.
+TEST_F(MissileDrawing, TheLightPlacesOfAFrame) {
+    const int other = AddNpc(CellX(14), CellY(26));
+    ASSERT_GT(other, 0);
+    g_Npc[other].m_nHeight = 12;
+    const int m = Launch(2, CellX(2), CellY(10));
+    const int gone = Launch(2, CellX(3), CellY(11));
+    g_MissileManager.Remove(gone);
+    struct Case {
+        int type, index;
+        bool lit;
+        int x, y, height;
+    } cases[] = {
+        {6, me, true, CellX(12), CellY(28), 0},
+        {MISSILE_SCENE_KIND, m, true, CellX(2), CellY(10), 30},
+        {6, other, true, CellX(14), CellY(26), 12},
+        {6, 200, false, 0, 0, 0},
+        {6, 256, false, 0, 0, 0},
+        {6, 0, false, 0, 0, 0},
+        {MISSILE_SCENE_KIND, gone, false, 0, 0, 0},
+        {3, 1, false, 0, 0, 0},
+    };
+    std::vector<KLightCarrier> carriers;
+    for (const Case& c : cases) {
+        KLightCarrier one;
+        one.type = c.type;
+        one.index = c.index;
+        carriers.push_back(one);
+    }
+    g_GetLightPlace(carriers.data(), carriers.size());
+    for (size_t i = 0; i < carriers.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " index " << c.index);
+        EXPECT_EQ(carriers[i].lit, c.lit);
+        if (!c.lit) continue;
+        EXPECT_EQ(carriers[i].x, c.x);
+        EXPECT_EQ(carriers[i].y, c.y);
+        EXPECT_EQ(carriers[i].height, c.height);
+    }
 }
 
 }  // namespace

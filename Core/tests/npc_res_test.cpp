@@ -2,7 +2,9 @@
 // shell, on small tables written for each test.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -467,6 +469,117 @@ TEST_F(NpcRes, EffectsSignsAndAfterimages) {
     n.m_Res.DrawAfterimageSlot(-1);
 }
 
+// A shell that also keeps, in order, one line per image batch (the base
+// names of its images) and per text.
+class OrderShell : public RecordingRepresentShell {
+public:
+    void DrawBatch(int count, void* records, int kind, int singlePlane) override {
+        RecordingRepresentShell::DrawBatch(count, records, kind, singlePlane);
+        if (kind != DRAW_KIND_IMAGES) return;
+        std::string line = "[";
+        for (int i = 0; i < count; ++i) {
+            const std::string name = static_cast<const KDrawImage*>(records)[i].name;
+            const size_t slash = name.rfind('\\'), dot = name.rfind('.');
+            line += (i ? " " : "") + name.substr(slash + 1, dot - slash - 1) + "@" +
+                    std::to_string(static_cast<const KDrawImage*>(records)[i].z);
+        }
+        log.push_back(line + "]");
+    }
+    int DrawRichText(int fontId, KRichTextParam* param, const char* text, int length, int lineWidth) override {
+        log.push_back("text");
+        return RecordingRepresentShell::DrawRichText(fontId, param, text, length, lineWidth);
+    }
+    std::string Log() const {
+        std::string out;
+        for (const auto& l : log) out += (out.empty() ? "" : " ") + l;
+        return out;
+    }
+    std::vector<std::string> log;
+};
+
+TEST_F(NpcRes, ThePiecesOfACharacterComeInDrawingOrderAndFewBatches) {
+    OrderShell shell;
+    link.represent = &shell;
+    for (const char* name : {"\\spr\\ring.spr", "\\spr\\front.spr", "\\spr\\back.spr", "\\spr\\aura.spr",
+                             "\\spr\\dust.spr", "\\spr\\spec.spr"})
+        shell.images[name] = KImageInfo{8, 100, 32, 32, 0, 0, 1, 0, 0};
+    shell.images["\\spr\\star.spr"] = KImageInfo{2, 50, 16, 16, 0, 0, 1, 0, 0};
+    shell.images["\\spr\\team.spr"] = KImageInfo{1, 50, 20, 30, 0, 0, 1, 0, 0};
+    shell.images["\\spr\\shop.spr"] = KImageInfo{1, 50, 20, 12, 0, 0, 1, 0, 0};
+    shell.images["\\spr\\popo.spr"] = KImageInfo{1, 50, 20, 20, 0, 0, 1, 0, 0};
+    // Body effects of layer 0 go in front of the character while their frame
+    // is within BackStart..BackEnd (or both are 0), else behind it.
+    Folder().Write("\\settings\\fightskill\\stateeffect.txt",
+                   Table({{"Id", "PosType", "ImageFile", "Layer", "Loop", "Interval", "BackStart", "BackEnd"},
+                          {"1", "ground", "\\spr\\ring.spr", "0", "1", "100", "", ""},
+                          {"5", "head", "\\spr\\star.spr", "0", "1", "50", "", ""},
+                          {"6", "body", "\\spr\\front.spr", "0", "1", "100", "0", "0"},
+                          {"7", "body", "\\spr\\back.spr", "0", "1", "100", "4", "8"},
+                          {"8", "body", "\\spr\\aura.spr", "1", "1", "100", "", ""},
+                          {"9", "ground", "\\spr\\dust.spr", "1", "1", "100", "", ""}}));
+    Folder().Write("\\settings\\player\\res\\menu_state.txt",
+                   Table({{"State", "Image"}, {"1", "\\spr\\team.spr"}, {"2", "\\spr\\shop.spr"}}));
+    ASSERT_EQ(g_NpcResList.Init(), 1);
+    struct Case {
+        const char* what;
+        std::map<int, int> effects;
+        int menuState;
+        const char* sign;
+        const char* headText;
+        bool special;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"plain", {}, 0, "", "", false, "[shadow@0 w_stand@0]"},
+        {"every body and ground effect", {{1, 0}, {6, 0}, {7, 0}, {8, 0}, {9, 0}}, 0, "", "", false,
+         "[front@0 shadow@0 ring@0 w_stand@0 dust@0 aura@0 back@0]"},
+        {"a special animation", {}, 0, "", "", true, "[shadow@0 w_stand@0 spec@0]"},
+        {"menu sprite over the head", {}, 1, "", "", false, "[shadow@0 w_stand@0] [team@110]"},
+        {"another menu sprite", {}, 2, "", "", false, "[shadow@0 w_stand@0] [shop@92]"},
+        {"head effect, menu sprite and bubble", {{5, 0}}, 1, "", "hello", false,
+         "[shadow@0 w_stand@0] [star@80 team@130 popo@100] text"},
+        {"sign between the body and the head", {{5, 0}}, 1, "Team up", "", false,
+         "[shadow@0 w_stand@0] text [star@105 team@155]"},
+    };
+    for (const Case& c : cases) {
+        KNpc& n = Npc("Wolf");
+        n.m_Res.SetAction(act_stand);
+        link.ms = 1000;
+        n.m_Res.SyncEffects(c.effects);
+        if (c.menuState) n.m_Res.SetMenuStateAndText(c.menuState, c.sign, int(std::strlen(c.sign)));
+        if (c.headText[0]) n.m_Res.SetHeadText(c.headText);
+        if (c.special) n.m_Res.PlaySpecial("\\spr\\spec.spr", 0, 0, 0, 0);
+        KNpcDrawArgs a;
+        a.x = 100;
+        a.y = 100;
+        a.headHeight = 80;
+        shell.log.clear();
+        n.m_Res.Draw(a);
+        EXPECT_EQ(shell.Log(), c.expected) << c.what;
+    }
+
+    // The menu sprite stands on its image's height, which the shell tells;
+    // an image the shell does not know is not drawn until it does.
+    KNpc& n = Npc("Wolf");
+    n.m_Res.SetAction(act_stand);
+    shell.images.erase("\\spr\\team.spr");
+    n.m_Res.SetMenuStateAndText(1, "", 0);
+    KNpcDrawArgs a;
+    a.headHeight = 80;
+    shell.log.clear();
+    n.m_Res.Draw(a);
+    EXPECT_EQ(shell.Log(), "[shadow@0 w_stand@0]");
+    shell.images["\\spr\\team.spr"] = KImageInfo{1, 50, 20, 40, 0, 0, 1, 0, 0};
+    shell.log.clear();
+    n.m_Res.Draw(a);
+    EXPECT_EQ(shell.Log(), "[shadow@0 w_stand@0] [team@120]");
+    n.m_Res.SetMenuStateAndText(2, "", 0);
+    shell.log.clear();
+    n.m_Res.Draw(a);
+    EXPECT_EQ(shell.Log(), "[shadow@0 w_stand@0] [shop@92]") << "a new sprite, its own height";
+    link.represent = &represent;
+}
+
 TEST_F(NpcRes, SkillStatesShowTheirEffectWhileTheyLast) {
     represent.images["\\spr\\ring.spr"] = KImageInfo{4, 100, 32, 32, 0, 0, 1, 0, 0};
     skilltest::Table t;
@@ -520,6 +633,13 @@ TEST_F(NpcRes, AfterimagesFadeOutAndLeaveTheScene) {
     EXPECT_TRUE(link.scene.empty());
     represent.Clear();
     n.m_Res.DrawAfterimageSlot(6);
+    EXPECT_TRUE(ImageBatches().empty());
+    // A reset in the middle of afterimages drops them with their records.
+    n.m_Res.MakeAfterimages(0, 0, 0, 200, 0, 0);
+    n.m_Res.Reset();
+    represent.Clear();
+    for (int slot = 0; slot < NPC_AFTERIMAGE_SLOTS; ++slot) n.m_Res.DrawAfterimageSlot(slot);
+    n.m_Res.Draw(a);
     EXPECT_TRUE(ImageBatches().empty());
 }
 

@@ -194,7 +194,8 @@ std::vector<uint32_t> PlainMap(const KLightMap& m, const std::vector<KLightBase>
 // edges and beyond, overlapping ones, grey and coloured ones of every
 // strength, breathing radii, radii around a cell's size and far larger than
 // the grid, with and without walls; the same map object computes one case
-// after another (what it keeps from light to light must not leak).
+// after another (what it keeps from light to light must not leak), with
+// the wide steps and without.
 TEST(SceneLight, MapsMatchThePlainFormOverATableOfLights) {
     uint32_t rng = 2024;
     auto next = [&](uint32_t n) {
@@ -244,26 +245,31 @@ TEST(SceneLight, MapsMatchThePlainFormOverATableOfLights) {
         {"far larger than the grid", {Light(40, 3000, 5000), Light(1500, 20, 70000, 0xFF336699u)}, false},
     };
     KLightMap m;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        m.ClearOccluders();
-        if (c.walls) {
-            for (int i = 0; i < 12; ++i) {
-                const int sx = int(next(48 * 32)), sy = int(next(96 * 32));
-                m.AddWall(sx, sy, sx + 40 + int(next(300)), sy + int(next(200)) - 100, m.NextOccluderId());
-                m.AddPost(int(next(48 * 32)), int(next(96 * 32)), m.NextOccluderId());
+    for (const bool wide : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(wide ? "wide steps" : "plain steps");
+            const bool was = KLightMap::AllowWide(wide);
+            m.ClearOccluders();
+            if (c.walls) {
+                for (int i = 0; i < 12; ++i) {
+                    const int sx = int(next(48 * 32)), sy = int(next(96 * 32));
+                    m.AddWall(sx, sy, sx + 40 + int(next(300)), sy + int(next(200)) - 100, m.NextOccluderId());
+                    m.AddPost(int(next(48 * 32)), int(next(96 * 32)), m.NextOccluderId());
+                }
             }
+            std::vector<const KLightBase*> list;
+            for (const KLightBase& l : c.lights) list.push_back(&l);
+            m.Compute(list);
+            KLightMap::AllowWide(was);
+            const std::vector<uint32_t> want = PlainMap(m, c.lights);
+            int wrong = 0;
+            for (int i = 0; i < KLightMap::kCells; ++i)
+                if (m.ColourMap()[i] != want[size_t(i)] && ++wrong <= 3)
+                    ADD_FAILURE() << "cell " << i % 48 << "," << i / 48 << ": " << std::hex << m.ColourMap()[i]
+                                  << " instead of " << want[size_t(i)];
+            EXPECT_EQ(wrong, 0);
         }
-        std::vector<const KLightBase*> list;
-        for (const KLightBase& l : c.lights) list.push_back(&l);
-        m.Compute(list);
-        const std::vector<uint32_t> want = PlainMap(m, c.lights);
-        int wrong = 0;
-        for (int i = 0; i < KLightMap::kCells; ++i)
-            if (m.ColourMap()[i] != want[size_t(i)] && ++wrong <= 3)
-                ADD_FAILURE() << "cell " << i % 48 << "," << i / 48 << ": " << std::hex << m.ColourMap()[i]
-                              << " instead of " << want[size_t(i)];
-        EXPECT_EQ(wrong, 0);
     }
 }
 
@@ -329,6 +335,53 @@ TEST(SceneLight, WallCellsTouchSideToSideAndSkipTheBorder) {
     EXPECT_EQ(edge.OccluderAt(0, 5), 0u);
     EXPECT_EQ(edge.OccluderAt(1, 5), 5u) << "a wall far longer than the grid is drawn where it crosses it";
     EXPECT_EQ(edge.OccluderAt(46, 5), 5u);
+}
+
+// The moving objects' lights: only the nodes that carry one (pass bit 8)
+// are asked for, all in one call, and each lit one adds a grey light of
+// radius 320 at its place; an unlit one adds nothing.
+TEST(SceneLight, ObjectsCarryingALightAreLitWhereThePlaceSays) {
+    KSceneTree tree;
+    struct Object {
+        int index, mask;
+    } objects[] = {{1, 8 | 2}, {2, 2}, {3, 8}, {4, 8}};
+    for (const Object& o : objects) {
+        KSceneNode* n = tree.TakeNode();
+        n->type = 6;
+        n->index = o.index;
+        n->x = n->px = 512 + C(5 * o.index);
+        n->y = n->py = 1024 + C(10);
+        n->passMask = static_cast<uint32_t>(o.mask);
+        tree.InsertDynamic(n);
+    }
+    static std::vector<int> asked;
+    asked.clear();
+    // Index 1 at (C(10), C(20)) in the grid, 3 at (C(30), C(60)); 4 has none.
+    auto place = [](KLightCarrier* carriers, size_t count) {
+        for (size_t i = 0; i < count; ++i) {
+            KLightCarrier& c = carriers[i];
+            asked.push_back(c.index);
+            ASSERT_NE(c.node, nullptr);
+            EXPECT_EQ(c.node->index, c.index);
+            c.lit = c.index != 4;
+            c.x = 512 + C(c.index * 10);
+            c.y = 1024 + C(c.index * 20);
+            c.height = 7;
+        }
+    };
+    KSceneLighting lights;
+    lights.Rebuild({}, tree, 512, 1024, true, 0);
+    RecordingRepresentShell shell;
+    lights.Paint(tree, &shell, true, place);
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, (std::vector<int>{1, 3, 4}));
+
+    KLightMap want;
+    want.SetOrigin(512, 1024);
+    const KLightBase one = Light(512 + C(10), 1024 + C(20), 320, 0xFF808080u);
+    const KLightBase three = Light(512 + C(30), 1024 + C(60), 320, 0xFF808080u);
+    want.Compute({&one, &three});
+    EXPECT_EQ(std::memcmp(lights.Map().ColourMap(), want.ColourMap(), KLightMap::kCells * sizeof(uint32_t)), 0);
 }
 
 TEST(SceneLight, TheMapGoesToTheShellOnlyWhileDynamicLightsAreOn) {

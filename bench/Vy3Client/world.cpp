@@ -24,6 +24,13 @@
 // set SDL_VIDEODRIVER and SDL_AUDIODRIVER to run on a real display.
 //
 //   bench_Vy3Client_world [--seconds=N] [--counts=2,50,200]
+//   bench_Vy3Client_world --starts=N
+//
+// --starts=N times start-up alone: N rounds, each a bare SDL first present
+// then a game process that quits at its first notice-board frame (no test
+// server, no login), and prints each round and the medians of start-up,
+// the bare present, their ratio and the exit.  Start-up varies a lot from
+// run to run on a shared machine: compare medians of many rounds.
 #include <signal.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -164,7 +171,9 @@ void Play(plat::Window* w, const Step& s) {
 // The game's application with the bench's eyes and hands in its main loop.
 class KBenchApp : public KMyApp {
 public:
-    KBenchApp(int64_t startNs, double seconds) : m_StartNs(startNs), m_Seconds(seconds) {}
+    // `startOnly`: quit at the first notice-board frame.
+    KBenchApp(int64_t startNs, double seconds, bool startOnly)
+        : m_StartNs(startNs), m_Seconds(seconds), m_StartOnly(startOnly) {}
 
     int GameLoop() override {
         const int r = KMyApp::GameLoop();
@@ -175,7 +184,12 @@ public:
         if (m_LoginAt == Clock::time_point{} && state == UI_STATE_LOGIN && GetPaintedFrames() > 0) {
             m_LoginAt = now;
             result.startMs = (Now() - m_StartNs) / 1e6;
+            if (m_StartOnly) {
+                result.ok = true;
+                Quit(w, now);
+            }
         }
+        if (m_StartOnly) return r;
         if (m_LoginAt != Clock::time_point{} && state != UI_STATE_IN_GAME) {
             while (m_NextStep < std::size(kLogin) && Ms(now - m_LoginAt) >= kLogin[m_NextStep].atMs)
                 Play(w, kLogin[m_NextStep++]);
@@ -217,6 +231,7 @@ private:
 
     int64_t m_StartNs;
     double m_Seconds;
+    bool m_StartOnly;
     Clock::time_point m_LoginAt{}, m_WorldAt{}, m_MeasureAt{};
     size_t m_NextStep = 0;
     double m_Cpu0 = 0;
@@ -247,19 +262,45 @@ std::string Slurp(const fs::path& p) {
     return b.str();
 }
 
-// Runs the game in a forked child against a test server with the scenario.
-Result RunWorld(const fs::path& bin, const fs::path& sample, const fs::path& work, int count, double seconds) {
-    Result res;
-    const fs::path run = work / ("world-" + std::to_string(count));
+// A copy of the sample folder in `run`/game with the first-run settings, as
+// scripts/run gives them: the server list opens on the local test server.
+void PrepareGameFolder(const fs::path& sample, const fs::path& run) {
     fs::remove_all(run);
     fs::create_directories(run);
     fs::copy(sample, run / "game", fs::copy_options::recursive);
-    // The first-run settings, as scripts/run gives them: the server list
-    // opens on the local test server.
     fs::create_directories(run / "game" / "user");
     fs::permissions(run / "game" / "user", fs::perms::owner_all, fs::perm_options::replace);
     fs::copy_file(fs::path(VY_FIRST_RUN_DIR) / "uicommon.ini", run / "game" / "user" / "uicommon.ini",
                   fs::copy_options::overwrite_existing);
+}
+
+// Runs the game on `run`/game in a new process of this program (`seconds` 0:
+// until its first notice-board frame) and reads its line.
+Result RunGame(const fs::path& bin, const fs::path& run, double seconds) {
+    Result res;
+    int pipeFd[2];
+    if (pipe(pipeFd) != 0) return res;
+    const pid_t child = Spawn(fs::canonical("/proc/self/exe"),
+                              {"--child-world", std::to_string(pipeFd[1]), std::to_string(Now()), bin.string(),
+                               (run / "game").string(), std::to_string(seconds), (run / "client.log").string()},
+                              pipeFd[0]);
+    close(pipeFd[1]);
+    const std::string out = ReadAll(pipeFd[0]);
+    waitpid(child, nullptr, 0);
+    const int64_t endNs = Now();
+    int ok = 0;
+    long long quitNs = 0;
+    if (std::sscanf(out.c_str(), "%d %lf %lf %lf %lf %lld %d", &ok, &res.startMs, &res.cpuPerFrameMs,
+                    &res.paintsPerSecond, &res.residentMb, &quitNs, &res.paintFps) == 7)
+        res.ok = ok != 0 && quitNs > 0;
+    if (res.ok) res.exitMs = (endNs - quitNs) / 1e6;
+    return res;
+}
+
+// Runs the game in a forked child against a test server with the scenario.
+Result RunWorld(const fs::path& bin, const fs::path& sample, const fs::path& work, int count, double seconds) {
+    const fs::path run = work / ("world-" + std::to_string(count));
+    PrepareGameFolder(sample, run);
     std::ofstream(run / "scenario.txt") << Scenario(count);
 
     const pid_t server = fork();
@@ -281,7 +322,7 @@ Result RunWorld(const fs::path& bin, const fs::path& sample, const fs::path& wor
         std::fprintf(stderr, "world: the test server did not start\n");
         kill(server, SIGTERM);
         waitpid(server, nullptr, 0);
-        return res;
+        return Result{};
     }
     const int gateway = std::atoi(ports.c_str() + g + 8);
     {
@@ -291,24 +332,9 @@ Result RunWorld(const fs::path& bin, const fs::path& sample, const fs::path& wor
         std::ofstream(run / "game" / "config.ini", std::ios::binary) << ini;
     }
 
-    int pipeFd[2];
-    if (pipe(pipeFd) != 0) return res;
-    const pid_t child = Spawn(fs::canonical("/proc/self/exe"),
-                              {"--child-world", std::to_string(pipeFd[1]), std::to_string(Now()), bin.string(),
-                               (run / "game").string(), std::to_string(seconds), (run / "client.log").string()},
-                              pipeFd[0]);
-    close(pipeFd[1]);
-    const std::string out = ReadAll(pipeFd[0]);
-    waitpid(child, nullptr, 0);
-    const int64_t endNs = Now();
+    const Result res = RunGame(bin, run, seconds);
     kill(server, SIGTERM);
     waitpid(server, nullptr, 0);
-    int ok = 0;
-    long long quitNs = 0;
-    if (std::sscanf(out.c_str(), "%d %lf %lf %lf %lf %lld %d", &ok, &res.startMs, &res.cpuPerFrameMs,
-                    &res.paintsPerSecond, &res.residentMb, &quitNs, &res.paintFps) == 7)
-        res.ok = ok != 0 && quitNs > 0;
-    if (res.ok) res.exitMs = (endNs - quitNs) / 1e6;
     if (!res.ok) std::fprintf(stderr, "world: the run with %d characters failed; see %s\n", count, run.c_str());
     return res;
 }
@@ -326,7 +352,8 @@ double BareSdlFirstPresent(const fs::path& program) {
     return std::atof(out.c_str());
 }
 
-// The game's side: its application on the game folder, reporting one line
+// The game's side (`seconds` 0: start-up alone): its application on the game
+// folder, reporting one line
 // (with the time of its quit message) once its loop has ended.  The program
 // then ends as the game program does: the application goes, main returns,
 // and the parent sees the end of the process.
@@ -337,7 +364,7 @@ int WorldChild(int fd, int64_t startNs, const std::string& bin, const std::strin
     plat::SetProgramDirForTests(bin);
     const std::string folder = "--game-folder=" + game;
     const char* args[] = {"Vy3Client", folder.c_str()};
-    auto app = std::make_unique<KBenchApp>(startNs, seconds);
+    auto app = std::make_unique<KBenchApp>(startNs, seconds, seconds <= 0);
     app->SetOptions(ParseAppOptions(2, args));
     if (app->Init(nullptr, "Veyra3")) {
         app->Run();
@@ -361,6 +388,7 @@ int main(int argc, char** argv) {
         return WorldChild(std::atoi(argv[2]), std::atoll(argv[3]), argv[4], argv[5], std::atof(argv[6]), argv[7]);
     double seconds = 10;
     std::vector<int> counts = {2, 50, 200};
+    int startRounds = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a.rfind("--seconds=", 0) == 0) seconds = std::max(1.0, std::atof(a.c_str() + 10));
@@ -368,8 +396,10 @@ int main(int argc, char** argv) {
             counts.clear();
             std::stringstream s(a.substr(9));
             for (std::string c; std::getline(s, c, ',');) counts.push_back(std::clamp(std::atoi(c.c_str()), 0, 200));
+        } else if (a.rfind("--starts=", 0) == 0) {
+            startRounds = std::max(1, std::atoi(a.c_str() + 9));
         } else {
-            std::fprintf(stderr, "usage: %s [--seconds=N] [--counts=2,50,200]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--seconds=N] [--counts=2,50,200] | --starts=N\n", argv[0]);
             return 2;
         }
     }
@@ -386,9 +416,37 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path work = build / "bench-work";
+    auto median = [](std::vector<double> v) {
+        if (v.empty()) return 0.0;
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
 
     std::vector<double> bare;
     const fs::path bareProgram = fs::canonical("/proc/self/exe").parent_path() / "bench_Vy3Client_bare_present";
+    if (startRounds > 0) {
+        const fs::path run = work / "start";
+        PrepareGameFolder(sample, run);
+        std::vector<double> starts, exits;
+        std::printf("%-6s %10s %10s %7s %9s\n", "round", "start ms", "bare ms", "ratio", "exit ms");
+        for (int i = 0; i < startRounds; ++i) {
+            const double b = BareSdlFirstPresent(bareProgram);
+            const Result r = RunGame(bin, run, 0);
+            if (!r.ok || b <= 0) {
+                std::fprintf(stderr, "world: start-up round %d failed; see %s\n", i, run.c_str());
+                return 1;
+            }
+            bare.push_back(b);
+            starts.push_back(r.startMs);
+            exits.push_back(r.exitMs);
+            std::printf("%-6d %10.2f %10.2f %7.2f %9.2f\n", i, r.startMs, b, r.startMs / b, r.exitMs);
+        }
+        const double game = median(starts), sdl = median(bare);
+        std::printf("medians of %d rounds: start-up %.2f ms, bare SDL %.2f ms, ratio %.2f, exit %.2f ms\n", startRounds,
+                    game, sdl, game / sdl, median(exits));
+        fs::remove_all(work);
+        return 0;
+    }
     for (int i = 0; i < 3; ++i) bare.push_back(BareSdlFirstPresent(bareProgram));
     std::vector<double> starts;
     std::printf("%-11s %14s %10s %9s %12s %9s\n", "characters", "cpu/frame ms", "paints/s", "PaintFps",
@@ -403,11 +461,6 @@ int main(int argc, char** argv) {
                     r.residentMb, r.exitMs);
         std::fflush(stdout);
     }
-    auto median = [](std::vector<double> v) {
-        if (v.empty()) return 0.0;
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
     const double game = median(starts), sdl = median(bare);
     std::printf("start-up to the first notice-board frame: %.1f ms (median of %zu); bare SDL first present: %.1f ms; "
                 "ratio %.2f\n",

@@ -5,6 +5,7 @@
 
 #include "platform/Backend.h"
 #include "platform/Display.h"
+#include "platform/Window.h"
 
 TEST(NullDisplay, KeepsTheLastFrameAndReportsItsOptions) {
     plat::SetBackend(plat::Backend::Null);
@@ -69,5 +70,34 @@ TEST(SdlDisplay, PresentsOnTheDummyDriver) {
     EXPECT_TRUE(d->Open({true, 64, 48}));
     EXPECT_TRUE(d->Present(px.data(), 128, 64, 48));
     d->Close();
+    plat::SetBackend(plat::Backend::Null);
+}
+
+// The game opens the display as wide as its frames and then narrows its main
+// window to the client size before the first frame: the window's pixels,
+// asked for at that first present, are the final size's and show the frame's
+// client part exactly.
+TEST(SdlDisplay, TheFirstFrameAfterTheWindowNarrowedComesBackExactly) {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (!driver || std::string(driver) != "dummy") GTEST_SKIP() << "needs SDL_VIDEODRIVER=dummy";
+    plat::SetBackend(plat::Backend::Real);
+    {
+        auto w = plat::Window::Create({});
+        ASSERT_TRUE(w);
+        auto d = plat::CreateDisplay();
+        ASSERT_TRUE(d->Open({false, 1060, 600}));
+        EXPECT_TRUE(d->IsOpen());
+        EXPECT_EQ(w->ClientSize().cx, 1060);
+        w->SetClientSize(800, 600);
+        std::vector<uint16_t> frame(1060 * 600);
+        for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint16_t>(i * 37 + (i >> 9));
+        ASSERT_TRUE(d->Present(frame.data(), 1060 * 2, 1060, 600));
+        std::vector<uint16_t> back(800 * 600);
+        ASSERT_TRUE(d->ReadFrame(back.data(), 800 * 2, 800, 600));
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x)
+                ASSERT_EQ(back[size_t(y) * 800 + x], frame[size_t(y) * 1060 + x]) << x << "," << y;
+        d->Close();
+    }
     plat::SetBackend(plat::Backend::Null);
 }

@@ -93,6 +93,7 @@ void KNpcRes::Reset() {
     m_Bubble.Clear();
     m_Special.Clear();
     m_MenuSprite.Clear();
+    m_bMenuHeightKnown = false;
     m_nMenuState = 0;
     m_szSignText[0] = 0;
     m_szHeadText[0] = 0;
@@ -104,6 +105,7 @@ void KNpcRes::Reset() {
     m_nFadePeriod = 3;
     std::memset(m_AfterHandle, 0, sizeof(m_AfterHandle));
     std::memset(m_AfterCount, 0, sizeof(m_AfterCount));
+    m_pAfter.reset();
     m_nAlpha = 255;
     m_nAdjustColor = -1;
     NoteValidAnims();
@@ -135,6 +137,7 @@ int KNpcRes::Init(const char* resType, KNpcResList& list) {
     m_Effects.clear();
     m_Special.Clear();
     m_MenuSprite.Clear();
+    m_bMenuHeightKnown = false;
     SetSignStyle(0, 0);
     const bool enemy = m_pOwner && m_pOwner->m_nKind == kind_normal;
     const char* sel = enemy ? list.m_szSelectEnemy : list.m_szSelectNormal;
@@ -349,6 +352,7 @@ int KNpcRes::SetMenuStateAndText(int state, const char* text, int length) {
 }
 
 void KNpcRes::SetMenuState(int state) {
+    m_bMenuHeightKnown = false;
     if (state < 0 || state > 7) {
         m_MenuSprite.Clear();
         return;
@@ -419,7 +423,7 @@ void KNpcRes::FadeStep(int forced) {
     bool any = false;
     for (int s = 0; s < NPC_AFTERIMAGE_SLOTS; ++s)
         for (int i = 0; i < m_AfterCount[s]; ++i) {
-            KDrawImage& r = m_After[s][i];
+            KDrawImage& r = m_pAfter->slot[s][i];  // a count above 0 means the records are made
             if (r.alpha > 0) any = true;
             r.alpha = r.alpha <= 25 ? 0 : uint8_t(r.alpha - 25);
         }
@@ -438,6 +442,7 @@ void KNpcRes::FadeStep(int forced) {
 
 void KNpcRes::FillAfterimageSlot(int x, int y, int z) {
     const int slot = m_nAfterSlot;
+    if (!m_pAfter) m_pAfter = std::make_unique<AfterimageRecords>();
     int n = 0;
     const int room = NPC_RES_SLOTS * NPC_RES_LAYERS;
     for (int i = 0; i < NPC_RES_SLOTS && n < room; ++i) {
@@ -447,7 +452,7 @@ void KNpcRes::FillAfterimageSlot(int x, int y, int z) {
             const int k = NPC_RES_SLOTS * l + s;
             if (!(m_uValidAnims & (1u << k))) continue;
             const KFrameAnim& a = m_Anims[k];
-            KDrawImage& r = m_After[slot][n++];
+            KDrawImage& r = m_pAfter->slot[slot][n++];
             FillFromAnim(r, a, x, y, z, 255);
             if (a.m_nValue) r.mode = DRAW_MODE_MIX;
         }
@@ -488,7 +493,7 @@ void KNpcRes::MakeAfterimages(int x1, int y1, int z1, int x2, int y2, int z2) {
 void KNpcRes::DrawAfterimageSlot(int slot) {
     if (!m_nAfterActive || slot < 0 || slot >= NPC_AFTERIMAGE_SLOTS || !m_AfterCount[slot]) return;
     if (iRepresentShell* shell = g_NpcLink().GetRepresent())
-        shell->DrawBatch(m_AfterCount[slot], m_After[slot], DRAW_KIND_IMAGES, 0);
+        shell->DrawBatch(m_AfterCount[slot], m_pAfter->slot[slot], DRAW_KIND_IMAGES, 0);
 }
 
 // ---------------------------------------------------------------- sound
@@ -522,16 +527,17 @@ void KNpcRes::DrawSelection(int x, int y, int z) {
     DrawKeeping(shell, &r, &handle, 1);
 }
 
-void KNpcRes::DrawMenuStateSprite(int x, int y, int z) {
-    iRepresentShell* shell = g_NpcLink().GetRepresent();
-    if (!shell || !m_pNode || !m_MenuSprite.IsValid()) return;
-    KImageInfo info{};
-    if (!shell->GetImageInfo(m_MenuSprite.m_szFile, &info, IMAGE_TYPE_SPRITE)) return;
+bool KNpcRes::FillMenuStateSprite(iRepresentShell* shell, int x, int y, int z, KDrawImage& out) {
+    if (!m_pNode || !m_MenuSprite.IsValid()) return false;
+    if (!m_bMenuHeightKnown) {
+        KImageInfo info{};
+        if (!shell->GetImageInfo(m_MenuSprite.m_szFile, &info, IMAGE_TYPE_SPRITE)) return false;
+        m_nMenuHeight = info.height;
+        m_bMenuHeightKnown = true;
+    }
     m_MenuSprite.Update(1);
-    KDrawImage r;
-    FillFromAnim(r, m_MenuSprite, x, y, z + info.height, m_nAlpha);
-    KImageHandle* handle = &m_MenuSprite.m_Image;
-    DrawKeeping(shell, &r, &handle, 1);
+    FillFromAnim(out, m_MenuSprite, x, y, z + m_nMenuHeight, m_nAlpha);
+    return true;
 }
 
 void KNpcRes::DrawSign(int x, int y, int head) {
@@ -632,23 +638,28 @@ void KNpcRes::Draw(const KNpcDrawArgs& args) {
 
     const int bodyZ = height + (m_nRiding ? 38 : 0) - (m_nAction == act_sit ? 40 : 0);
     const int alpha = m_nAlpha;
-    // 7. Layer-0 body effects, those in front drawn now.
+    // 7-9. One batch: the layer-0 body effects shown in front of the
+    // character, then the shadow, ground effects, body parts, effects and
+    // special, then the remaining layer-0 body effects.  Records drawn in
+    // one batch give the same picture as the same records in several
+    // batches one after another; one batch takes the image store once.
     KDrawImage body[BODY_EFFECTS];
     KImageHandle* bodyHandles[BODY_EFFECTS];
     int backs[2 * BODY_EFFECTS];
     const int bodyCount = CollectEffects(STATE_POS_BODY, 0, x, y, bodyZ, body, bodyHandles, BODY_EFFECTS, backs);
-    bool drawnNow[BODY_EFFECTS] = {};
+    bool inFront[BODY_EFFECTS] = {};
+    KDrawImage batch[BODY_EFFECTS + BATCH_SIZE];  // at most BODY_EFFECTS body effects in all
+    KImageHandle* handles[BODY_EFFECTS + BATCH_SIZE];
+    int n = 0;
     for (int i = 0; i < bodyCount; ++i) {
         const int bs = backs[2 * i], be = backs[2 * i + 1];
         if ((bs == 0 && be == 0) || (body[i].frame >= bs && body[i].frame < be)) {
-            DrawKeeping(shell, &body[i], &bodyHandles[i], 1);
-            drawnNow[i] = true;
+            inFront[i] = true;
+            batch[n] = body[i];
+            handles[n++] = bodyHandles[i];
         }
     }
-    // 8. One batch: shadow, ground effects, body parts, effects, special.
-    KDrawImage batch[BATCH_SIZE];
-    KImageHandle* handles[BATCH_SIZE];
-    int n = 0;
+    const int end = n + BATCH_SIZE;  // the room of the character's own records
     KFrameAnim& shadow = m_Anims[NPC_RES_SHADOW];
     if (!hide && shadow.IsValid()) {
         const int sx = m_pNode->m_nOffsetX >= 1 ? x - m_pNode->m_nOffsetX : x - 96;
@@ -656,11 +667,11 @@ void KNpcRes::Draw(const KNpcDrawArgs& args) {
         handles[n] = &shadow.m_Image;
         FillFromAnim(batch[n++], shadow, sx, sy, 0, alpha);
     }
-    n += CollectEffects(STATE_POS_GROUND, 0, x, y, 0, batch + n, handles + n, BATCH_SIZE - n, nullptr);
+    n += CollectEffects(STATE_POS_GROUND, 0, x, y, 0, batch + n, handles + n, end - n, nullptr);
     for (int i = 0; i < NPC_RES_SLOTS; ++i) {
         const int s = m_DrawOrder[i];
         if (s < 0 || s >= NPC_RES_SLOTS) continue;
-        for (int l = 0; l < NPC_RES_LAYERS && n < BATCH_SIZE; ++l) {
+        for (int l = 0; l < NPC_RES_LAYERS && n < end; ++l) {
             const int k = NPC_RES_SLOTS * l + s;
             if (!(m_uValidAnims & (1u << k))) continue;
             KFrameAnim& a = m_Anims[k];
@@ -675,18 +686,20 @@ void KNpcRes::Draw(const KNpcDrawArgs& args) {
             }
         }
     }
-    n += CollectEffects(STATE_POS_GROUND, 1, x, y, 0, batch + n, handles + n, BATCH_SIZE - n, nullptr);
-    n += CollectEffects(STATE_POS_BODY, 1, x, y, bodyZ, batch + n, handles + n, BATCH_SIZE - n, nullptr);
-    if (m_Special.IsValid() && n < BATCH_SIZE) {
+    n += CollectEffects(STATE_POS_GROUND, 1, x, y, 0, batch + n, handles + n, end - n, nullptr);
+    n += CollectEffects(STATE_POS_BODY, 1, x, y, bodyZ, batch + n, handles + n, end - n, nullptr);
+    if (m_Special.IsValid() && n < end) {
         const bool at = m_Special.m_nPosX != 0 && m_Special.m_nPosY != 0;
         handles[n] = &m_Special.m_Image;
         FillFromAnim(batch[n++], m_Special, at ? m_Special.m_nPosX : x + m_Special.m_nExtraX,
                      at ? m_Special.m_nPosY : y + m_Special.m_nExtraY, height + (m_nRiding ? 38 : 0), alpha);
     }
-    if (n) DrawKeeping(shell, batch, handles, n);
-    // 9. The remaining layer-0 body effects.
     for (int i = 0; i < bodyCount; ++i)
-        if (!drawnNow[i]) DrawKeeping(shell, &body[i], &bodyHandles[i], 1);
+        if (!inFront[i]) {
+            batch[n] = body[i];
+            handles[n++] = bodyHandles[i];
+        }
+    if (n) DrawKeeping(shell, batch, handles, n);
     // 10. Sign.
     int head = args.headHeight;
     const int state = GetMenuState();
@@ -694,24 +707,19 @@ void KNpcRes::Draw(const KNpcDrawArgs& args) {
         DrawSign(x, y, head);
         head += 25;
     }
-    // 11. Head effects.
-    KDrawImage heads[BODY_EFFECTS];
-    KImageHandle* headHandles[BODY_EFFECTS];
-    const int headCount = CollectEffects(STATE_POS_HEAD, -1, x, y, head, heads, headHandles, BODY_EFFECTS, nullptr);
-    if (headCount) {
-        DrawKeeping(shell, heads, headHandles, headCount);
-        head += 20;
+    // 11-13. One batch: head effects, the menu-state sprite, the speech
+    // bubble's sprite.
+    KDrawImage tops[BODY_EFFECTS + 2];
+    KImageHandle* topHandles[BODY_EFFECTS + 2];
+    int t = CollectEffects(STATE_POS_HEAD, -1, x, y, head, tops, topHandles, BODY_EFFECTS, nullptr);
+    if (t) head += 20;
+    if (FillMenuStateSprite(shell, x, y, head, tops[t])) topHandles[t++] = &m_MenuSprite.m_Image;
+    if (m_szHeadText[0] && m_Bubble.IsValid()) {
+        FillFromAnim(tops[t], m_Bubble, x + 126, y + 225, head, alpha);
+        topHandles[t++] = &m_Bubble.m_Image;
     }
-    // 12.
-    DrawMenuStateSprite(x, y, head);
-    // 13. Speech bubble.
+    if (t) DrawKeeping(shell, tops, topHandles, t);
     if (m_szHeadText[0]) {
-        if (m_Bubble.IsValid()) {
-            KDrawImage r;
-            FillFromAnim(r, m_Bubble, x + 126, y + 225, head, alpha);
-            KImageHandle* handle = &m_Bubble.m_Image;
-            DrawKeeping(shell, &r, &handle, 1);
-        }
         const int len = int(std::strlen(m_szHeadText));
         KRichTextParam p{};
         p.x = x - 27 + (len < 36 ? (36 - len) * 3 : 0);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "npc/KFrameAnim.h"
@@ -73,7 +74,6 @@ public:
     int GetDirection64(int index) const;
     void Draw(const KNpcDrawArgs& args);
     void DrawSelection(int x, int y, int z);
-    void DrawMenuStateSprite(int x, int y, int z);
     void DrawAfterimageSlot(int slot);
     void PlaySound(int x, int y);
     void StopSound();
@@ -112,6 +112,9 @@ private:
     void FillAfterimageSlot(int x, int y, int z);
     void RegisterAfterimageSlot(int x, int y, int z);
     void DrawSign(int x, int y, int head);
+    // The menu-state sprite's record over the head at z (its height above
+    // it); false when there is none or the shell does not know its image.
+    bool FillMenuStateSprite(iRepresentShell* shell, int x, int y, int z, KDrawImage& out);
 
     // What every draw reads lies together at the start; the rest is read
     // when the look changes.
@@ -137,6 +140,10 @@ private:
     char m_szHeadText[512] = {};  // its first byte is read at every draw
     KFrameAnim m_Special;
     KFrameAnim m_MenuSprite;
+    // The height of m_MenuSprite's image once the shell has told it; asked
+    // again whenever the sprite changes.
+    bool m_bMenuHeightKnown = false;
+    int m_nMenuHeight = 0;
     KFrameAnim m_Anims[NPC_RES_ANIMS];
     intptr_t m_hScene = 0;
     int m_Parts[NPC_RES_LAYERS][NPC_RES_PARTS][2] = {};
@@ -148,5 +155,12 @@ private:
     char m_szSignText[512] = {};
     intptr_t m_AfterHandle[NPC_AFTERIMAGE_SLOTS] = {};
     int m_AfterCount[NPC_AFTERIMAGE_SLOTS] = {};
-    KDrawImage m_After[NPC_AFTERIMAGE_SLOTS][NPC_RES_SLOTS * NPC_RES_LAYERS];
+    // The afterimages' records (36 KB) are made at the first afterimage and
+    // kept until Reset: most characters never show one, and keeping them out
+    // of line keeps each character's record small enough that the per-frame
+    // walks over the character table stay within a few pages a character.
+    struct AfterimageRecords {
+        KDrawImage slot[NPC_AFTERIMAGE_SLOTS][NPC_RES_SLOTS * NPC_RES_LAYERS];
+    };
+    std::unique_ptr<AfterimageRecords> m_pAfter;
 };

@@ -19,6 +19,7 @@
 #include "object/KObj.h"
 #include "player/KPlayer.h"
 #include "scene/KObjectPaint.h"
+#include "scene/KSceneLight.h"
 #include "scene/KScenePlaceC.h"
 #include "skill/KFightSkillManager.h"
 #include "skill/KNpcSkillList.h"
@@ -247,13 +248,26 @@ bool g_GetLightInfo(int type, int index, KLightInfo* info) {
     return true;
 }
 
-bool g_GetLightPlace(int type, int index, int* x, int* y, int* height) {
-    KLightInfo info;
-    if (!g_GetLightInfo(type, index, &info)) return false;
-    *x = info.x;
-    *y = info.y;
-    *height = info.height;
-    return true;
+void g_GetLightPlace(KLightCarrier* carriers, size_t count) {
+    // The characters' records lie far apart and are seldom in the cache at
+    // this point of a frame: their lines are asked for all at once first,
+    // so that the loads below overlap instead of waiting one after another.
+    for (size_t i = 0; i < count; ++i) {
+        const KNpc* npc = carriers[i].type == kKindCharacter ? g_GetNpc(carriers[i].index) : nullptr;
+        if (!npc) continue;
+        __builtin_prefetch(&npc->m_nIndex);  // with the height
+        __builtin_prefetch(&npc->m_nRegion);
+        __builtin_prefetch(&npc->m_nFineY);
+    }
+    for (size_t i = 0; i < count; ++i) {
+        KLightCarrier& c = carriers[i];
+        KLightInfo info;
+        c.lit = g_GetLightInfo(c.type, c.index, &info);
+        if (!c.lit) continue;
+        c.x = info.x;
+        c.y = info.y;
+        c.height = info.height;
+    }
 }
 
 

@@ -1,6 +1,7 @@
 // Painting one game object (character, afterimage slot...) by kind and index.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // kind 6: character by index (flags bit 2 draws its body); kind 9: missile by
@@ -19,8 +20,10 @@ struct KLightInfo {
 // missile's place, height, colour and radius.  Other types
 // and indexes leave the record as it is and answer false.
 bool g_GetLightInfo(int type, int index, KLightInfo* info);
-// Where the scene puts a moving object's light (the light info's place).
-bool g_GetLightPlace(int type, int index, int* x, int* y, int* height);
+// Where the scene puts the lights of the moving objects that carry one: each
+// carrier lit at its light info's place, or left unlit when it has none.
+struct KLightCarrier;
+void g_GetLightPlace(KLightCarrier* carriers, size_t count);
 
 // A cool-down overlay at a screen point: `value` is the time left of
 // `total`; below 0 the flash sprite's frame -value while it has one.

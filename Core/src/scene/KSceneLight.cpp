@@ -9,9 +9,23 @@
 #include "represent/iRepresentShell.h"
 #include "scene/KSceneTree.h"
 
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#define VY_LIGHT_X86 1
+#include <immintrin.h>
+#endif
+
 namespace {
 
 int FloorDiv32(int64_t v) { return static_cast<int>(v >= 0 ? v / 32 : -((-v + 31) / 32)); }
+
+// The wide steps of a grey light's box: eight cells a step, so a step may
+// read up to seven columns past the box (the quotients and the sums have
+// that many more entries; the step adds 0 there).
+constexpr int kWideStep = 8;
+// More steps than this in a falloff: the table look-ups are the cheaper.
+constexpr int kMaxSteps = 16;
+
+bool g_AllowWide = true;
 
 }  // namespace
 
@@ -60,7 +74,18 @@ std::unique_ptr<KSelfBreathLight> g_MakePlacedLight(const map::KLightRecord& rec
 }
 
 KLightMap::KLightMap()
-    : m_Occluders(kCells), m_AccR(kCells), m_AccG(kCells), m_AccB(kCells), m_AccGrey(kCells), m_Colour(kCells, kAmbient) {}
+    : m_Occluders(kCells),
+      m_AccR(kCells),
+      m_AccG(kCells),
+      m_AccB(kCells),
+      m_AccGrey(kCells + kWideStep),
+      m_Colour(kCells, kAmbient) {}
+
+bool KLightMap::AllowWide(bool allow) {
+    const bool was = g_AllowWide;
+    g_AllowWide = allow;
+    return was;
+}
 
 void KLightMap::ClearOccluders() {
     for (Occluder& o : m_Occluders) o = Occluder{};
@@ -174,6 +199,7 @@ const KLightMap::Falloff& KLightMap::FalloffFor(uint32_t radius, uint32_t r6, ui
         f.radius = radius;
         f.colour6 = colour6;
         f.size = 0;
+        f.stepAt.clear();
     }
     if (size <= f.size) return f;
     // A cell's weight is 65536 - sqrt(q x 65536) (0 from q = 65536 on); a
@@ -188,9 +214,114 @@ const KLightMap::Falloff& KLightMap::FalloffFor(uint32_t radius, uint32_t r6, ui
         f.g[q] = static_cast<uint8_t>((weight * g6) >> 16);
         f.b[q] = static_cast<uint8_t>((weight * b6) >> 16);
     }
+    // The roots never fall as q grows, so neither do the entries: each drop
+    // of d is d steps at its q.
+    for (uint32_t q = std::max(f.size, 1u); q < size; ++q)
+        for (uint32_t d = f.r[q - 1] - f.r[q]; d > 0; --d) f.stepAt.push_back(q);
     f.r[size] = f.g[size] = f.b[size] = 0;
     f.size = size;
     return f;
+}
+
+const uint32_t* KLightMap::QuotientsFor(uint32_t radius, int reach, int off, const uint32_t** rem) {
+    Quotients& c = m_Quotients;
+    const int stride = 2 * reach + 1 + kWideStep;
+    if (c.radius != radius || c.reach != reach) {
+        c.radius = radius;
+        c.reach = reach;
+        c.made = 0;
+        c.quot.assign(static_cast<size_t>(32 * stride), 0);
+        c.rem.assign(static_cast<size_t>(32 * stride), 0);
+    }
+    uint32_t* quot = &c.quot[static_cast<size_t>(off * stride)];
+    uint32_t* r = &c.rem[static_cast<size_t>(off * stride)];
+    *rem = r;
+    if (c.made & 1u << off) return quot;
+    c.made |= 1u << off;
+    // A square below 2^24 over a radius below 2^31, divided in double: the
+    // quotient rounds to no whole number it does not reach, so its floor is
+    // the integer quotient.
+    const double radiusD = static_cast<double>(radius);
+    for (int k = -reach; k <= reach; ++k) {
+        const int d = k * 32 + 16 - off;
+        const uint32_t square = static_cast<uint32_t>(d * d);
+        const uint32_t q = static_cast<uint32_t>(static_cast<double>(square) / radiusD);
+        quot[k + reach] = q;
+        r[k + reach] = square - q * radius;
+    }
+    return quot;
+}
+
+namespace {
+
+#if defined(VY_LIGHT_X86)
+__attribute__((target("avx2"))) inline __m256i Load8(const uint32_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// The box of a grey light with no occluder about, eight columns a step:
+// each cell's quotient q as AddLight takes it, then its gain from the
+// staircase (`first` less one for each step whose start q reaches), added
+// to the cell's sum.  The lanes of a step past the box's width add 0.
+// acc is the box's top-left sum (rows kCols apart), cq/cr the columns' and
+// rq/rr the rows' quotients and remainders, from the box's first on.
+__attribute__((target("avx2"))) void GreyBoxAvx2(uint32_t* acc, int width, int height, const uint32_t* cq,
+                                                  const uint32_t* cr, const uint32_t* rq, const uint32_t* rr,
+                                                  uint32_t radius, uint32_t first, const uint32_t* at, int steps) {
+    // A step is reached from at - 1 on (q > at - 1); all quotients,
+    // remainders and step starts lie below 2^31, so the signed comparisons
+    // hold.  The comparisons give -1 where true.
+    __m256i before[kMaxSteps];
+    for (int k = 0; k < steps; ++k) before[k] = _mm256_set1_epi32(static_cast<int>(at[k] - 1));
+    const __m256i top = _mm256_set1_epi32(static_cast<int>(first));
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    for (int row = 0; row < height; ++row) {
+        const __m256i rowQuot = _mm256_set1_epi32(static_cast<int>(rq[row]));
+        // A carry when colRem + rowRem >= radius, i.e. colRem > radius - rowRem - 1.
+        const __m256i noCarryUpTo = _mm256_set1_epi32(static_cast<int>(radius - rr[row] - 1));
+        uint32_t* sum = acc + static_cast<ptrdiff_t>(row) * KLightMap::kCols;
+        for (int col = 0; col < width; col += kWideStep) {
+            const __m256i q = _mm256_sub_epi32(_mm256_add_epi32(Load8(cq + col), rowQuot),
+                                               _mm256_cmpgt_epi32(Load8(cr + col), noCarryUpTo));
+            __m256i gain = top;
+            for (int k = 0; k < steps; ++k) gain = _mm256_add_epi32(gain, _mm256_cmpgt_epi32(q, before[k]));
+            const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(width - col), lane);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(sum + col),
+                                _mm256_add_epi32(Load8(sum + col), _mm256_and_si256(gain, inside)));
+        }
+    }
+}
+
+bool HasAvx2() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+#endif
+
+}  // namespace
+
+bool KLightMap::AddGreyBoxWide(const Falloff& f, uint32_t least, uint32_t size, uint32_t* acc, int width,
+                               int height, const uint32_t* cq, const uint32_t* cr, const uint32_t* rq,
+                               const uint32_t* rr, uint32_t radius) {
+#if defined(VY_LIGHT_X86)
+    if (!g_AllowWide || !HasAvx2()) return false;
+    // Every quotient of the box lies in least..size - 1: the steps up to
+    // `least` are in the gain of `least`, those from `size` on are never
+    // reached.
+    const auto from = std::upper_bound(f.stepAt.begin(), f.stepAt.end(), least);
+    const auto to = std::lower_bound(from, f.stepAt.end(), size);
+    const int steps = static_cast<int>(to - from);
+    if (steps > kMaxSteps) return false;
+    GreyBoxAvx2(acc, width, height, cq, cr, rq, rr, radius, f.r[least], steps ? &*from : nullptr, steps);
+    return true;
+#else
+    (void)f, (void)least, (void)size, (void)acc, (void)width, (void)height, (void)cq, (void)cr, (void)rq, (void)rr,
+        (void)radius;
+    return false;
+#endif
 }
 
 void KLightMap::AddLight(const KLightBase& light) {
@@ -207,33 +338,25 @@ void KLightMap::AddLight(const KLightBase& light) {
     const int reach = static_cast<int>(std::min<int64_t>(light.radius / 32, kRows + kCols)) - 1;
     const int col0 = std::max(0, lcol - reach), col1 = std::min(kCols - 1, lcol + reach);
     const int row0 = std::max(0, lrow - reach), row1 = std::min(kRows - 1, lrow + reach);
+    const int width = col1 - col0 + 1, height = row1 - row0 + 1;
     // A cell's squared distance is dx^2 + dy^2 (below 2^24 inside the grid).
-    // Each square is divided by the radius once, per column and per row;
+    // Each square is divided by the radius once, per column and per row
+    // (the same for every light of this radius as far into its cell);
     // a cell's quotient is then the two quotients' sum, plus one when the
-    // two remainders reach the radius together.  The divisions are done in
-    // double: a quotient of numbers below 2^24 and 2^31 rounds to no whole
-    // number it does not reach, so its floor is the integer quotient.
+    // two remainders reach the radius together.
     const uint32_t radius = static_cast<uint32_t>(light.radius);
-    const double radiusD = static_cast<double>(radius);
-    auto quotient = [&](uint32_t square) { return static_cast<uint32_t>(static_cast<double>(square) / radiusD); };
-    uint32_t colQuot[kCols], colRem[kCols], maxColQuot = 0;
-    for (int col = col0; col <= col1; ++col) {
-        const int ddx = col * 32 + 16 - lx;
-        const uint32_t dx2 = static_cast<uint32_t>(ddx * ddx);
-        colQuot[col] = quotient(dx2);
-        colRem[col] = dx2 - colQuot[col] * radius;
-        maxColQuot = std::max(maxColQuot, colQuot[col]);
-    }
-    uint32_t rowQuot[kRows], rowRem[kRows];
-    for (int row = row0; row <= row1; ++row) {
-        const int ddy = row * 32 + 16 - ly;
-        const uint32_t dy2 = static_cast<uint32_t>(ddy * ddy);
-        rowQuot[row] = quotient(dy2);
-        rowRem[row] = dy2 - rowQuot[row] * radius;
-    }
-    // Every quotient of the box is below `size`; from 65536 on a cell takes
-    // nothing, which the table's last entry (index size) gives.
-    const uint32_t maxRowQuot = std::max(rowQuot[row0], rowQuot[row1]);
+    const uint32_t *colRem, *rowRem;
+    const uint32_t* colQuot = QuotientsFor(radius, reach, lx & 31, &colRem);
+    const uint32_t* rowQuot = QuotientsFor(radius, reach, ly & 31, &rowRem);
+    // The light's own column and row have the least quotients; from the box's
+    // first column and row on.
+    const uint32_t least = colQuot[reach] + rowQuot[reach];
+    const uint32_t *cq = colQuot + (col0 - lcol + reach), *cr = colRem + (col0 - lcol + reach);
+    const uint32_t *rq = rowQuot + (row0 - lrow + reach), *rr = rowRem + (row0 - lrow + reach);
+    // Every quotient of the box is below `size` (the largest lie at its
+    // ends); from 65536 on a cell takes nothing, which the table's last
+    // entry (index size) gives.
+    const uint32_t maxColQuot = std::max(cq[0], cq[width - 1]), maxRowQuot = std::max(rq[0], rq[height - 1]);
     const uint32_t size = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{maxColQuot} + maxRowQuot + 2, 65536));
     const Falloff& f = FalloffFor(radius, r6, g6, b6, size);
     const uint32_t none = f.size;
@@ -243,46 +366,56 @@ void KLightMap::AddLight(const KLightBase& light) {
     // a grey light).  A grey light with no wall or post about and every
     // quotient a real entry (below 65536) needs no indexes: one pass.
     const bool onePass = grey && !m_bAnyOccluder && size < 65536;
+    if (onePass &&
+        AddGreyBoxWide(f, least, size, &m_AccGrey[Index(col0, row0)], width, height, cq, cr, rq, rr, radius))
+        return;
     uint32_t index[kCols];
-    for (int row = row0; row <= row1; ++row) {
-        const uint32_t rq = rowQuot[row], rr = rowRem[row];
+    for (int y = 0; y < height; ++y) {
+        const int row = row0 + y;
+        const uint32_t rowQ = rq[y], rowR = rr[y];
         if (onePass) {
             const uint8_t* t = f.r.data();
-            uint32_t* __restrict sum = &m_AccGrey[Index(0, row)];
-            const uint32_t carryFrom = radius - rr;  // colRem + rr >= radius
-            for (int col = col0; col <= col1; ++col) sum[col] += t[colQuot[col] + rq + (colRem[col] >= carryFrom)];
+            uint32_t* __restrict sum = &m_AccGrey[Index(col0, row)];
+            const uint32_t carryFrom = radius - rowR;  // colRem + rowRem >= radius
+            for (int x = 0; x < width; ++x) sum[x] += t[cq[x] + rowQ + (cr[x] >= carryFrom)];
             continue;
         }
-        for (int col = col0; col <= col1; ++col) {
+        for (int x = 0; x < width; ++x) {
             // Both remainders are below the radius (at most 2^31 - 1): their
             // sum fits in 32 bits.
-            const uint32_t q = colQuot[col] + rq + (colRem[col] + rr >= radius ? 1u : 0u);
-            index[col] = std::min(q, none);
+            const uint32_t q = cq[x] + rowQ + (cr[x] + rowR >= radius ? 1u : 0u);
+            index[x] = std::min(q, none);
         }
         if (m_bAnyOccluder)
-            for (int col = col0; col <= col1; ++col)
-                if (index[col] != none && !CanSee(col * 32 + 16, row * 32 + 16, lx, ly)) index[col] = none;
+            for (int x = 0; x < width; ++x)
+                if (index[x] != none && !CanSee((col0 + x) * 32 + 16, row * 32 + 16, lx, ly)) index[x] = none;
         if (grey) {
-            uint32_t* __restrict sum = &m_AccGrey[Index(0, row)];
-            for (int col = col0; col <= col1; ++col) sum[col] += f.r[index[col]];
+            uint32_t* __restrict sum = &m_AccGrey[Index(col0, row)];
+            for (int x = 0; x < width; ++x) sum[x] += f.r[index[x]];
             continue;
         }
-        uint32_t* __restrict r = &m_AccR[Index(0, row)];
-        uint32_t* __restrict g = &m_AccG[Index(0, row)];
-        uint32_t* __restrict b = &m_AccB[Index(0, row)];
-        for (int col = col0; col <= col1; ++col) {
-            r[col] += f.r[index[col]];
-            g[col] += f.g[index[col]];
-            b[col] += f.b[index[col]];
+        m_bChannelsAdded = true;
+        uint32_t* __restrict r = &m_AccR[Index(col0, row)];
+        uint32_t* __restrict g = &m_AccG[Index(col0, row)];
+        uint32_t* __restrict b = &m_AccB[Index(col0, row)];
+        for (int x = 0; x < width; ++x) {
+            r[x] += f.r[index[x]];
+            g[x] += f.g[index[x]];
+            b[x] += f.b[index[x]];
         }
     }
 }
 
 void KLightMap::Compute(const std::vector<const KLightBase*>& lights) {
     m_nAmbient = kAmbient;
-    std::fill(m_AccR.begin(), m_AccR.end(), 16u);
-    std::fill(m_AccG.begin(), m_AccG.end(), 16u);
-    std::fill(m_AccB.begin(), m_AccB.end(), 16u);
+    // The channels' own sums start at 16; only a coloured light changes
+    // them, so they are refilled only after one did.
+    if (m_bChannelsAdded) {
+        std::fill(m_AccR.begin(), m_AccR.end(), 16u);
+        std::fill(m_AccG.begin(), m_AccG.end(), 16u);
+        std::fill(m_AccB.begin(), m_AccB.end(), 16u);
+        m_bChannelsAdded = false;
+    }
     std::fill(m_AccGrey.begin(), m_AccGrey.end(), 0u);
     for (const KLightBase* l : lights)
         if (l) AddLight(*l);
@@ -290,15 +423,28 @@ void KLightMap::Compute(const std::vector<const KLightBase*>& lights) {
     // and below and the one on the left, the grey lights' part counted in
     // each channel (its four-cell sum is taken once for all three).
     const uint32_t *r = m_AccR.data(), *g = m_AccG.data(), *b = m_AccB.data(), *k = m_AccGrey.data();
-    for (int row = 1; row < kRows - 1; ++row) {
-        uint32_t* __restrict out = &m_Colour[Index(0, row)];
-        const int at = Index(0, row);
-        for (int col = 1; col < kCols - 1; ++col) {
-            const int i = at + col;
-            auto four = [&](const uint32_t* a) { return a[i] + a[i - kCols] + a[i + kCols] + a[i - 1]; };
-            const uint32_t grey = four(k);
-            const uint32_t mr = (four(r) + grey) / 4, mg = (four(g) + grey) / 4, mb = (four(b) + grey) / 4;
-            out[col] = 0xFF000000u | std::min(mr, 255u) << 16 | std::min(mg, 255u) << 8 | std::min(mb, 255u);
+    auto four = [](const uint32_t* a, int i) { return a[i] + a[i - kCols] + a[i + kCols] + a[i - 1]; };
+    if (!m_bChannelsAdded) {
+        for (int row = 1; row < kRows - 1; ++row) {
+            // Grey lights alone: each channel's four sums are 4 x 16, so all
+            // three channels are one mean.
+            uint32_t* __restrict out = &m_Colour[Index(0, row)];
+            const int at = Index(0, row);
+            for (int col = 1; col < kCols - 1; ++col) {
+                const uint32_t mean = std::min((64 + four(k, at + col)) / 4, 255u);
+                out[col] = 0xFF000000u | mean * 0x010101u;
+            }
+        }
+    } else {
+        for (int row = 1; row < kRows - 1; ++row) {
+            uint32_t* __restrict out = &m_Colour[Index(0, row)];
+            const int at = Index(0, row);
+            for (int col = 1; col < kCols - 1; ++col) {
+                const int i = at + col;
+                const uint32_t grey = four(k, i);
+                const uint32_t mr = (four(r, i) + grey) / 4, mg = (four(g, i) + grey) / 4, mb = (four(b, i) + grey) / 4;
+                out[col] = 0xFF000000u | std::min(mr, 255u) << 16 | std::min(mg, 255u) << 8 | std::min(mb, 255u);
+            }
         }
     }
     const uint32_t border = m_nAmbient | 0xFF000000u;
@@ -336,21 +482,33 @@ void KSceneLighting::Pulse(uint32_t nowMs) {
     for (auto& l : m_Placed) l->Step(nowMs);
 }
 
-void KSceneLighting::Paint(const KSceneTree& tree, iRepresentShell* shell, bool dynamicLights, LightPlace place) {
+void KSceneLighting::Paint(const KSceneTree& tree, iRepresentShell* shell, bool dynamicLights, LightPlaces place) {
     if (!dynamicLights) return;
     m_All.clear();
     for (auto& l : m_Placed) m_All.push_back(l.get());
     m_ObjectLights.clear();
     if (place) {
+        m_Carriers.clear();
         tree.PlainWalk([&](KSceneNode* n) {
             if (!(n->passMask & 8)) return;
+            KLightCarrier c;
+            c.node = n;
+            c.type = n->type;
+            c.index = n->index;
+            m_Carriers.push_back(c);
+        });
+        place(m_Carriers.data(), m_Carriers.size());
+        for (const KLightCarrier& c : m_Carriers) {
+            if (!c.lit) continue;
             KLightBase l;
-            if (!place(n->type, n->index, &l.x, &l.y, &l.height)) return;
-            l.owner = n;
+            l.owner = c.node;
+            l.x = c.x;
+            l.y = c.y;
+            l.height = c.height;
             l.colour = 0xFF808080u;
             l.radius = 320;
             m_ObjectLights.push_back(l);
-        });
+        }
     }
     for (KLightBase& l : m_ObjectLights) m_All.push_back(&l);
     m_Map.Compute(m_All);

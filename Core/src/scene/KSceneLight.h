@@ -86,6 +86,9 @@ public:
     // The light map of the given lights.
     void Compute(const std::vector<const KLightBase*>& lights);
     const uint32_t* ColourMap() const { return m_Colour.data(); }
+    // Tests: whether the wide steps may be used (where the processor has
+    // them); gives the previous setting.
+    static bool AllowWide(bool allow);
     uint32_t ColourAt(int col, int row) const { return m_Colour[Index(col, row)]; }
     uint32_t Ambient() const { return m_nAmbient; }
 
@@ -103,12 +106,37 @@ private:
     // each channel by its quotient q (squared distance / radius), for q below
     // `size`; index `size` holds 0 (no light).  Kept from light to light:
     // the characters' lights all share one.
+    //
+    // The first table (a grey light's) is also kept as a staircase: r[q] is
+    // r[0] less one for every step at or below q, the steps in increasing
+    // order (a falloff falls by a few steps over a light's cells), so that a
+    // box can be summed with comparisons in place of table look-ups.
     struct Falloff {
         uint32_t radius = 0, colour6 = 0xFFFFFFFFu;
         uint32_t size = 0;
         std::vector<uint8_t> r, g, b;
+        std::vector<uint32_t> stepAt;  // q of each step of one (a drop of d: d steps at its q)
     };
     const Falloff& FalloffFor(uint32_t radius, uint32_t r6, uint32_t g6, uint32_t b6, uint32_t size);
+    // A light's squared distances along a row or column over its radius:
+    // for the cells k = -reach..reach from the light's own (index k + reach),
+    // the light `off` map units into its cell, (k x 32 + 16 - off)^2 /
+    // radius and the remainder.  Kept for one radius and reach (the
+    // characters' lights all share them), each offset made at its first
+    // use: at most 32 x 295 entries an array.
+    struct Quotients {
+        uint32_t radius = 0;
+        int reach = -1;
+        uint32_t made = 0;  // bit off: that offset's entries are made
+        std::vector<uint32_t> quot, rem;
+    };
+    const uint32_t* QuotientsFor(uint32_t radius, int reach, int off, const uint32_t** rem);
+    // A grey light's box of width x height cells with no occluder about, its
+    // quotients in least..size - 1, in wide steps; false when the processor
+    // or the falloff's steps do not allow it (nothing added then).
+    bool AddGreyBoxWide(const Falloff& f, uint32_t least, uint32_t size, uint32_t* acc, int width, int height,
+                        const uint32_t* cq, const uint32_t* cr, const uint32_t* rq, const uint32_t* rr,
+                        uint32_t radius);
 
     int m_nOriginX = 0, m_nOriginY = 0;
     uint32_t m_nOccluderCounter = 0;
@@ -118,11 +146,14 @@ private:
     // The lights' sums per cell, one channel an array; grey lights (equal
     // channels) are summed once, into m_AccGrey, and added to all three.
     std::vector<uint32_t> m_AccR, m_AccG, m_AccB, m_AccGrey;
+    bool m_bChannelsAdded = true;  // m_AccR/G/B hold more than their 16 a cell
     Falloff m_Falloff;
+    Quotients m_Quotients;
     std::vector<uint32_t> m_Colour;
 };
 
 class KSceneTree;
+class KSceneNode;
 class iRepresentShell;
 struct KSceneLightRegion {
     const std::vector<map::KLightRecord>* lights;
@@ -131,10 +162,20 @@ struct KSceneLightRegion {
 // The scene's lights: the placed lights of the grid regions (remade at every
 // rebuild), the lights of the moving objects that carry one (pass bit 8,
 // placed where the object's light is), the occluders and the light map.
+// A moving object that carries a light (its drawing node, type and index)
+// and where its light is this frame: `lit` false when it has none.
+struct KLightCarrier {
+    KSceneNode* node = nullptr;
+    int type = 0, index = 0;
+    int x = 0, y = 0, height = 0;
+    bool lit = false;
+};
+
 class KSceneLighting {
 public:
-    // Where a moving object's light is: false when it has none.
-    using LightPlace = bool (*)(int type, int index, int* x, int* y, int* height);
+    // Where the moving objects' lights are: all carriers of a frame in one
+    // call, each given its place or left unlit.
+    using LightPlaces = void (*)(KLightCarrier* carriers, size_t count);
 
     // Remakes the placed lights and, while the switch is on, the occluders
     // of the tree's scenery.  The origin is that of the grid.
@@ -144,7 +185,7 @@ public:
     void Pulse(uint32_t nowMs);
     // The light map of this frame, handed to the shell (nothing while the
     // switch is off).
-    void Paint(const KSceneTree& tree, iRepresentShell* shell, bool dynamicLights, LightPlace place);
+    void Paint(const KSceneTree& tree, iRepresentShell* shell, bool dynamicLights, LightPlaces place);
     void Clear();
 
     const KLightMap& Map() const { return m_Map; }
@@ -154,6 +195,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<KSelfBreathLight>> m_Placed;
+    std::vector<KLightCarrier> m_Carriers;
     std::vector<KLightBase> m_ObjectLights;
     std::vector<const KLightBase*> m_All;
     KLightMap m_Map;

@@ -23,7 +23,7 @@ namespace {
 // channel is floor((s x w + d x (32 - w)) / 32), the top bit of a 5-5-5
 // pixel dropped.
 template <bool k555>
-void MixRow(uint16_t* __restrict p, int n, uint16_t colour, uint16_t w) {
+[[gnu::always_inline]] inline void MixRowBody(uint16_t* __restrict p, int n, uint16_t colour, uint16_t w) {
     constexpr int kRedShift = k555 ? 10 : 11;
     constexpr uint16_t kGreenMax = k555 ? 31 : 63;
     const uint16_t v = static_cast<uint16_t>(32 - w);
@@ -31,13 +31,45 @@ void MixRow(uint16_t* __restrict p, int n, uint16_t colour, uint16_t w) {
     const uint16_t sg = static_cast<uint16_t>(((colour >> 5) & kGreenMax) * w);
     const uint16_t sb = static_cast<uint16_t>((colour & 31) * w);
     for (int i = 0; i < n; ++i) {
+        // Each sum cut to 16 bits before its shift, so that the compiler
+        // keeps every lane 16 bits wide.
         const uint16_t d = p[i];
-        const uint16_t r = static_cast<uint16_t>((((d >> kRedShift) & 31) * v + sr) >> 5);
-        const uint16_t g = static_cast<uint16_t>((((d >> 5) & kGreenMax) * v + sg) >> 5);
-        const uint16_t b = static_cast<uint16_t>((((d & 31) * v + sb) >> 5));
-        p[i] = static_cast<uint16_t>(r << kRedShift | g << 5 | b);
+        const uint16_t r = static_cast<uint16_t>(((d >> kRedShift) & 31) * v + sr);
+        const uint16_t g = static_cast<uint16_t>(((d >> 5) & kGreenMax) * v + sg);
+        const uint16_t b = static_cast<uint16_t>((d & 31) * v + sb);
+        p[i] = static_cast<uint16_t>((r >> 5) << kRedShift | (g >> 5) << 5 | b >> 5);
     }
 }
+
+// The row as the plain build compiles it, and sixteen pixels at a time
+// where the processor has AVX2.
+template <bool k555>
+void MixRowPlain(uint16_t* __restrict p, int n, uint16_t colour, uint16_t w) {
+    MixRowBody<k555>(p, n, colour, w);
+}
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+template <bool k555>
+__attribute__((target("avx2"))) void MixRowAvx2(uint16_t* __restrict p, int n, uint16_t colour, uint16_t w) {
+    MixRowBody<k555>(p, n, colour, w);
+}
+#endif
+
+using MixRowFn = void (*)(uint16_t* __restrict p, int n, uint16_t colour, uint16_t w);
+template <bool k555>
+MixRowFn MixRow() {
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+    static const MixRowFn fn = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") ? MixRowAvx2<k555> : MixRowPlain<k555>;
+    }();
+    return fn;
+#else
+    return MixRowPlain<k555>;
+#endif
+}
+
+// How many rows ahead ClearAlpha asks for the canvas's lines.
+constexpr int kRowsAhead = 2;
 
 }  // namespace
 
@@ -51,10 +83,18 @@ void KCanvas::ClearAlpha(int x, int y, int width, int height, int colour, int al
     const uint32_t col = static_cast<uint16_t>(colour);
     // The two pixel layouts go channel by channel; any other mask by Mix.
     const bool is565 = m_dwMask32 == 0x07E0F81Fu, is555 = m_dwMask32 == 0x03E07C1Fu;
+    const MixRowFn mix = is565 ? MixRow<false>() : is555 ? MixRow<true>() : nullptr;
     for (int r = 0; r < c.height; ++r) {
         uint16_t* p = reinterpret_cast<uint16_t*>(base + static_cast<size_t>(c.y + r) * pitch) + c.x;
-        if (is565) MixRow<false>(p, c.width, static_cast<uint16_t>(col), static_cast<uint16_t>(w));
-        else if (is555) MixRow<true>(p, c.width, static_cast<uint16_t>(col), static_cast<uint16_t>(w));
+        // The canvas under a box is seldom in the cache, and a short row
+        // ends before the processor's own look-ahead has learnt it: the
+        // lines of a row a few rows on are asked for while this one blends.
+        if (r + kRowsAhead < c.height) {
+            const uint8_t* ahead = reinterpret_cast<const uint8_t*>(p) + static_cast<ptrdiff_t>(kRowsAhead) * pitch;
+            for (int b = 0; b < c.width * 2; b += 64) __builtin_prefetch(ahead + b, 1);
+            __builtin_prefetch(ahead + c.width * 2 - 1, 1);
+        }
+        if (mix) mix(p, c.width, static_cast<uint16_t>(col), static_cast<uint16_t>(w));
         else
             for (int i = 0; i < c.width; ++i) p[i] = Mix(col, p[i], w, m_dwMask32);
     }

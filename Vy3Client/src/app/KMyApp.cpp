@@ -230,15 +230,16 @@ int KMyApp::StartUp() {
     m_nScreenWidth = width;
     m_nScreenHeight = height;
 
-    // 7, 8. Presentation and the first loading frame.
+    // 7. Presentation.
     if (!LoadRepresentShell(m_nFullScreen, width, height)) return 0;
     // The window toolkit draws through the same shell and runs on the same clock.
     g_UiServices.represent = g_pRepresent;
     g_UiServices.appElapsedTime = []() -> uint32_t { return ::GetAppElapsedTime(); };
-    ResetLoadingScreen();
-    DrawLoadingProgress(0, 0, 0);
 
-    // 9. Place the main window in the middle of the desktop.
+    // 9. Place the main window in the middle of the desktop.  This comes
+    // before the first loading frame: the display (which made the window as
+    // wide as the whole frame) then makes the window's pixels once, at the
+    // window's final size, instead of once for each size.
     {
         int dw = 0, dh = 0;
         g_GetDesktopResolution(&dw, &dh);
@@ -250,6 +251,10 @@ int KMyApp::StartUp() {
             w->SetPosition(x, y);
         }
     }
+
+    // 8. The first loading frame.
+    ResetLoadingScreen();
+    DrawLoadingProgress(0, 0, 0);
 
     // 10, 11. The world library.
     DrawLoadingProgress(0, 10, 0);

@@ -213,16 +213,26 @@ private:
     // straight into the window's own pixels, converted on the way (a software
     // renderer would take one more pass: upload into a texture, then convert
     // from it), and SDL's renderer in software is the last resort.
+    // The window's pixels are asked for at the first present, not here: SDL
+    // makes (and clears) them at the window's size of the moment and makes
+    // them anew whenever that size changes, and the game sets its window's
+    // final size after opening the display.  When they cannot be had then,
+    // the software renderer takes over as it would have here.
     bool CreateRenderer() {
         DestroyRenderer();
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
         if (!renderer_) {
-            if (SDL_GetWindowSurface(window_)) {
-                onSurface_ = true;
-                return true;
-            }
-            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+            onSurface_ = true;
+            surfaceProven_ = false;
+            return true;
         }
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        return true;
+    }
+    // No window pixels at the first present: SDL's renderer in software.
+    bool FallBackToSoftware() {
+        DestroyRenderer();
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer_) return false;
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
         return true;
@@ -244,7 +254,11 @@ private:
     bool PresentOnSurface(const uint16_t* pixels, int pitch, int width, int height) {
         if (!window_ || !pixels || width <= 0 || height <= 0 || pitch < width * 2) return false;
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
-        if (!surface) return false;
+        if (!surface) {
+            if (surfaceProven_ || !FallBackToSoftware()) return false;
+            return Present(pixels, pitch, width, height);
+        }
+        surfaceProven_ = true;
         const detail::FrameLayout layout = LayoutOn(width, height, surface->w, surface->h);
         if (!layout.valid()) return false;
         const detail::FrameRect& t = layout.target;
@@ -300,10 +314,12 @@ private:
         return SDL_UpdateTexture(texture_, nullptr, pixels, pitch) == 0;
     }
 
-    // Frames go into the window's pixels (no renderer); the layout of the
-    // last frame so drawn, whether it was drawn 1:1, and the window's size and
-    // format then.
+    // Frames go into the window's pixels (no renderer); whether SDL has given
+    // them once (until then a failure falls back to the software renderer);
+    // the layout of the last frame so drawn, whether it was drawn 1:1, and the
+    // window's size and format then.
     bool onSurface_ = false;
+    bool surfaceProven_ = false;
     Uint32 convertedTo_ = 0;
     detail::FrameLayout shown_;
     bool shownOneToOne_ = false;
