@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "scene/KSceneLight.h"
@@ -65,6 +67,38 @@ TEST(SceneLight, PlacedLightsBreatheBetweenTheirRadii) {
     EXPECT_EQ(seenHigh, 60);
 
     EXPECT_FALSE(g_MakePlacedLight(Record(0, 0, 0, -1, 60), 0, Zero)) << "a negative radius is no light";
+}
+
+// A map that has lit nothing yet (its cells are made at the first use)
+// answers as an empty one: the ambient colour, no occluder, every light
+// seen; the first post and the first map work on it.
+TEST(SceneLight, AFreshMapAnswersAsAnEmptyOne) {
+    KLightMap fresh;
+    for (int i = 0; i < KLightMap::kCells; ++i) {
+        const int col = i % KLightMap::kCols, row = i / KLightMap::kCols;
+        ASSERT_EQ(fresh.ColourMap()[i], KLightMap::kAmbient) << i;
+        ASSERT_EQ(fresh.ColourAt(col, row), KLightMap::kAmbient) << i;
+        ASSERT_EQ(fresh.OccluderAt(col, row), 0u) << i;
+    }
+    EXPECT_TRUE(fresh.CanSee(C(3), C(3), C(40), C(90)));
+    fresh.ClearOccluders();
+    EXPECT_EQ(fresh.OccluderAt(5, 5), 0u);
+
+    KLightMap posts;
+    posts.AddPost(C(5), C(5), 9);
+    EXPECT_EQ(posts.OccluderAt(5, 5), 9u);
+    EXPECT_FALSE(posts.CanSee(C(7), C(5), C(3), C(5)));
+    KLightMap walls;
+    walls.AddWall(C(2), C(2), C(12), C(2), 4);
+    EXPECT_EQ(walls.OccluderAt(7, 2), 4u);
+
+    KLightMap lit;
+    const KLightBase one = Light(C(10), C(20), 32);
+    lit.Compute({&one});
+    EXPECT_EQ(Red(lit, 10, 20), (79 + 16 * 3) / 4);
+    KLightMap dark;
+    dark.Compute({});
+    for (int i = 0; i < KLightMap::kCells; ++i) ASSERT_EQ(dark.ColourMap()[i], KLightMap::kAmbient) << i;
 }
 
 TEST(SceneLight, LightsAreSummedIntoTheCellsTheyReach) {
@@ -271,6 +305,120 @@ TEST(SceneLight, MapsMatchThePlainFormOverATableOfLights) {
             EXPECT_EQ(wrong, 0);
         }
     }
+}
+
+// A map asked for again with nothing changed stands as it was; any change
+// of what it is made from (a light's place, radius or colour, a light more
+// or fewer, the origin, the occluders) makes it anew: after each change it
+// equals a new map of the same lights.
+TEST(SceneLight, AMapIsMadeAnewWhenWhatItIsMadeFromChanges) {
+    const std::vector<KLightBase> start = {Light(C(10), C(20), 320, 0xFF808080u),
+                                           Light(C(14) + 5, C(26) - 3, 300, 0xFF336699u)};
+    using Change = void (*)(std::vector<KLightBase>& lights, KLightMap& m);
+    struct Case {
+        const char* what;
+        Change change;
+    } cases[] = {
+        {"nothing", [](std::vector<KLightBase>&, KLightMap&) {}},
+        {"the same light moved by one unit", [](std::vector<KLightBase>& l, KLightMap&) { l[0].x += 1; }},
+        {"moved down", [](std::vector<KLightBase>& l, KLightMap&) { l[0].y += 1; }},
+        {"a radius", [](std::vector<KLightBase>& l, KLightMap&) { l[1].radius -= 1; }},
+        {"a colour", [](std::vector<KLightBase>& l, KLightMap&) { l[1].colour ^= 0x00000400u; }},
+        {"a light more", [](std::vector<KLightBase>& l, KLightMap&) { l.push_back(Light(C(30), C(50), 320)); }},
+        {"a light fewer", [](std::vector<KLightBase>& l, KLightMap&) { l.pop_back(); }},
+        {"the origin", [](std::vector<KLightBase>&, KLightMap& m) { m.SetOrigin(32, 0); }},
+        {"a post", [](std::vector<KLightBase>&, KLightMap& m) { m.AddPost(C(12), C(20), m.NextOccluderId()); }},
+        {"a wall", [](std::vector<KLightBase>&, KLightMap& m) {
+             m.AddWall(C(11), C(24), C(16), C(24), m.NextOccluderId());
+         }},
+    };
+    // The map asked for before the change and after it, against one made
+    // only after it.
+    auto make = [&](const Case& c, bool before) {
+        auto map = std::make_unique<KLightMap>();
+        std::vector<KLightBase> lights = start;
+        auto compute = [&] {
+            std::vector<const KLightBase*> list;
+            for (const KLightBase& l : lights) list.push_back(&l);
+            map->Compute(list);
+        };
+        map->AddPost(C(18), C(22), map->NextOccluderId());
+        if (before) compute();
+        c.change(lights, *map);
+        compute();
+        return map;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto again = make(c, true), fresh = make(c, false);
+        EXPECT_EQ(std::memcmp(again->ColourMap(), fresh->ColourMap(), KLightMap::kCells * sizeof(uint32_t)), 0);
+    }
+    // Clearing the occluders lights the cells behind them again.
+    KLightMap m;
+    const KLightBase l = Light(C(10), C(20), 320);
+    for (int row = 10; row <= 30; ++row) m.AddPost(C(14), C(row), 7);
+    m.Compute({&l});
+    const uint32_t shaded = m.ColourAt(17, 20);
+    m.ClearOccluders();
+    m.Compute({&l});
+    EXPECT_NE(m.ColourAt(17, 20), shaded);
+}
+
+// The walk from a point to a light as first written (a division a step),
+// the occluders' extents as the walls were drawn.
+bool PlainCanSee(const KLightMap& m, const std::map<uint32_t, std::pair<float, float>>& extents, int cx, int cy,
+                 int lx, int ly) {
+    auto floor32 = [](int64_t v) { return int(v >= 0 ? v / 32 : -((-v + 31) / 32)); };
+    const int cCol = floor32(cx), cRow = floor32(cy), lCol = floor32(lx), lRow = floor32(ly);
+    if (cCol == lCol && cRow == lRow) return true;
+    const uint32_t own = m.OccluderAt(cCol, cRow);
+    const int64_t dx = int64_t{lx} - cx, dy = int64_t{ly} - cy;
+    const bool alongX = std::llabs(dx) >= std::llabs(dy);
+    const int64_t n = alongX ? std::llabs(int64_t{lCol} - cCol) : std::llabs(int64_t{lRow} - cRow);
+    const int64_t major = alongX ? std::llabs(dx) : std::llabs(dy);
+    for (int64_t i = 1; i < n && major > 0; ++i) {
+        const int64_t x = alongX ? cx + (dx > 0 ? 32 : -32) * i : cx + dx * 32 * i / major;
+        const int64_t y = alongX ? cy + dy * 32 * i / major : cy + (dy > 0 ? 32 : -32) * i;
+        const uint32_t id = m.OccluderAt(floor32(x), floor32(y));
+        if (id != 0 && id != own) return false;
+    }
+    if (own == 0) return true;
+    const auto [ex, ey] = extents.at(own);
+    if (ex == 0) return true;
+    return ex * float(cy - ly) - ey * float(cx - lx) < 0;
+}
+
+// Whether a point sees a light, against the plain walk: cell centres and
+// points between them, inside the grid and beyond it, lights near and far,
+// among walls of every slope and posts.
+TEST(SceneLight, SightMatchesThePlainWalk) {
+    uint32_t rng = 77;
+    auto next = [&](uint32_t n) {
+        rng = rng * 1103515245u + 12345u;
+        return int((rng >> 8) % n);
+    };
+    KLightMap m;
+    std::map<uint32_t, std::pair<float, float>> extents;
+    for (int i = 0; i < 30; ++i) {
+        const int sx = next(48 * 32), sy = next(96 * 32), ex = sx + 1 + next(400), ey = sy + next(600) - 300;
+        const uint32_t wall = m.NextOccluderId(), post = m.NextOccluderId();
+        extents[wall] = {float(ex - sx), float(std::abs(ey - sy))};
+        extents[post] = {0, 0};
+        m.AddWall(sx, sy, ex, ey, wall);
+        m.AddPost(next(48 * 32), next(96 * 32), post);
+    }
+    int shaded = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const bool centre = i % 2 == 0;
+        const int cx = centre ? C(next(48)) : next(48 * 32 + 400) - 200;
+        const int cy = centre ? C(next(96)) : next(96 * 32 + 400) - 200;
+        const int reach = i % 3 == 0 ? 2000 : 400;
+        const int lx = cx + next(2 * reach) - reach, ly = cy + next(2 * reach) - reach;
+        const bool want = PlainCanSee(m, extents, cx, cy, lx, ly);
+        shaded += !want;
+        ASSERT_EQ(m.CanSee(cx, cy, lx, ly), want) << cx << "," << cy << " to " << lx << "," << ly;
+    }
+    EXPECT_GT(shaded, 1000) << "the walls hide many of the lights";
 }
 
 TEST(SceneLight, WallsCastShadowsFromTheirFarSide) {
