@@ -301,6 +301,29 @@ TEST_F(CoreStartupTest, LoadingScreenNeedsConfigShellAndFrame) {
     EXPECT_EQ(g_ShowLoadingProgress(50), 0);
 }
 
+// The settings name the images once: later frames draw the named images
+// without reading "\config.ini" again; an image that had no size is named
+// again from the settings of that moment.
+TEST_F(CoreStartupTest, LoadingScreenReadsTheSettingsUntilItsImagesAreNamed) {
+    WriteLoadingScreenFiles("a");
+    represent.images["\\spr\\002\\bg_progress_login-a.spr"] = KImageInfo{1, 0, 400, 40, 0, 0, 1, 1, 0};
+    LendRepresentShell();
+    ASSERT_EQ(g_ShowLoadingProgress(50), 1);  // the bar has no size yet: its name is dropped
+    EXPECT_STREQ(represent.batches[2].Record<KDrawImagePart>(0).name, "");
+    Folder().Write("\\config.ini", "[Client]\nUiVersion=3\nUiMode=a\n");
+    represent.images["\\spr\\003\\progress_login-a.spr"] = KImageInfo{1, 0, 100, 10, 0, 0, 1, 0, 0};
+    represent.Clear();
+    ASSERT_EQ(g_ShowLoadingProgress(50), 1);
+    EXPECT_STREQ(represent.batches[1].Record<KDrawImage>(0).name, "\\spr\\002\\bg_progress_login-a.spr");
+    EXPECT_STREQ(represent.batches[2].Record<KDrawImagePart>(0).name, "\\spr\\003\\progress_login-a.spr");
+    EXPECT_EQ(represent.batches[2].Record<KDrawImagePart>(0).right, 65);  // 50 % shows 65 of 100
+    Folder().Remove("\\config.ini");
+    represent.Clear();
+    ASSERT_EQ(g_ShowLoadingProgress(100), 1);
+    ASSERT_EQ(represent.batches.size(), 3u);
+    EXPECT_EQ(represent.batches[2].Record<KDrawImagePart>(0).right, 100);
+}
+
 TEST_F(CoreStartupTest, StringResourceGivesNumberedTextsOnceStarted) {
     Folder().Write("\\settings\\StringResource.txt", "ID\tSTRING\n7\tseven\n42\t\n100\thundred\n");
     char text[32] = "junk";

@@ -233,6 +233,8 @@ TEST_F(NpcOverhead, LifeBarShowsLevelDigitsOrTheStrongEnemyMark) {
                 EXPECT_EQ(images[1 + i].frame, c.digits[i]) << c.level;
             }
         }
+        // The frame and the level in one call, then the bar.
+        ASSERT_EQ(represent.batches.size(), 2u) << c.level;
         const auto& parts = represent.batches.back();
         ASSERT_EQ(parts.kind, DRAW_KIND_IMAGE_PARTS);
         const auto bar = parts.Record<KDrawImagePart>(0);
@@ -298,6 +300,52 @@ TEST_F(NpcOverhead, InformationImagesHandTheStoresHintsToTheirNextDrawing) {
     EXPECT_EQ(hinting.seen, want);
 }
 
+TEST_F(NpcOverhead, BatchedImagesAreDrawnInOrderAndKeepTheirHints) {
+    represent.fillImageIds = true;
+    KNpcInfoImage frame, digits, other;
+    ASSERT_EQ(frame.Load("\\spr\\frame.spr"), 1);
+    ASSERT_EQ(digits.Load("\\spr\\digits.spr"), 1);
+    ASSERT_EQ(other.Load("\\spr\\exceed.spr"), 1);
+    const KNpcInfoImage none;
+    const int total = KNpcInfoBatch::kRecords + 5;
+    {
+        KNpcInfoBatch batch;
+        EXPECT_EQ(batch.Add(frame, 1, 2, 3, 0, 300), 1);
+        EXPECT_EQ(batch.Add(none, 0, 0, 0, 0, 255), 0);
+        for (int i = 1; i < total - 1; ++i) batch.Add(digits, 10 * i, 2, 3, i % 10, 255);
+        batch.Add(other, 7, 8, 9, 0, -4);
+        // Loaded anew before the batch is drawn: its record keeps the name
+        // it had, the image keeps no hint of that name.
+        ASSERT_EQ(other.Load("\\spr\\ride.spr"), 1);
+        EXPECT_TRUE(represent.batches.size() == 1u);  // the full batch went out
+    }
+    ASSERT_EQ(represent.batches.size(), 2u);
+    EXPECT_EQ(represent.batches[0].count, KNpcInfoBatch::kRecords);
+    EXPECT_EQ(represent.batches[1].count, total - KNpcInfoBatch::kRecords);
+    const auto images = Images();
+    ASSERT_EQ(images.size(), size_t(total));
+    EXPECT_STREQ(images[0].name, "\\spr\\frame.spr");
+    EXPECT_EQ(images[0].alpha, 255);
+    for (int i = 1; i < total - 1; ++i) {
+        EXPECT_EQ(images[size_t(i)].x, 10 * i);
+        EXPECT_EQ(images[size_t(i)].frame, i % 10);
+    }
+    EXPECT_STREQ(images.back().name, "\\spr\\exceed.spr");
+    EXPECT_EQ(images.back().alpha, 0);
+    // The images drawn hand the hints to their next drawing; the first
+    // records went out without any.
+    EXPECT_EQ(images[0].nameId, 0u);
+    EXPECT_EQ(frame.nameId, RecordingRepresentShell::ImageIdOf("\\spr\\frame.spr"));
+    EXPECT_EQ(frame.pos, 5);
+    EXPECT_EQ(digits.nameId, RecordingRepresentShell::ImageIdOf("\\spr\\digits.spr"));
+    EXPECT_EQ(other.nameId, 0u);
+    EXPECT_EQ(other.pos, -1);
+    represent.Clear();
+    digits.Draw(0, 0, 0, 1, 255);
+    ASSERT_EQ(Images().size(), 1u);
+    EXPECT_EQ(Images()[0].nameId, RecordingRepresentShell::ImageIdOf("\\spr\\digits.spr"));
+}
+
 TEST_F(NpcOverhead, LifeBarFollowsChangedSettingsImagesLevelAndLife) {
     ASSERT_NO_FATAL_FAILURE(LoadLifeBarsWithClientAtLevel30());
     KNpc& pet = Make(3, kind_partner, 9);
@@ -308,10 +356,17 @@ TEST_F(NpcOverhead, LifeBarFollowsChangedSettingsImagesLevelAndLife) {
         pet.DrawLifeBar(200, 100, 80, 0);
         return Images();
     };
+    represent.fillImageIds = true;
+    auto barRecord = [&] { return represent.batches.back().Record<KDrawImagePart>(0); };
     auto images = draw();
     ASSERT_EQ(images.size(), 2u);
     EXPECT_STREQ(images[0].name, "\\spr\\frame.spr");
     EXPECT_EQ(images[1].frame, 9);
+    // The bar hands the store's hints to its next drawing.
+    EXPECT_EQ(barRecord().nameId, 0u);
+    draw();
+    EXPECT_EQ(barRecord().nameId, RecordingRepresentShell::ImageIdOf("\\spr\\bar.spr"));
+    EXPECT_EQ(barRecord().pos, 5);
     ASSERT_EQ(represent.CallsOf("DrawPlainText").size(), 1u);
     EXPECT_EQ(represent.CallsOf("DrawPlainText")[0].text, "75%");
 
@@ -337,7 +392,9 @@ TEST_F(NpcOverhead, LifeBarFollowsChangedSettingsImagesLevelAndLife) {
     ASSERT_FALSE(images.empty());
     EXPECT_STREQ(images[0].name, "\\spr\\frame2.spr");
     EXPECT_EQ(images[0].x, 200 - 20);
-    EXPECT_EQ(represent.batches.back().Record<KDrawImagePart>(0).right, 30 * 74 / 100);
+    EXPECT_EQ(barRecord().right, 30 * 74 / 100);
+    EXPECT_STREQ(barRecord().name, "\\spr\\bar2.spr");
+    EXPECT_EQ(barRecord().nameId, 0u);  // never the hint of the image before
 }
 
 TEST_F(NpcOverhead, NamesInCampColoursWithTagsAndTitles) {

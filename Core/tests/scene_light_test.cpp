@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "scene/KSceneLight.h"
@@ -65,6 +66,38 @@ TEST(SceneLight, PlacedLightsBreatheBetweenTheirRadii) {
     EXPECT_EQ(seenHigh, 60);
 
     EXPECT_FALSE(g_MakePlacedLight(Record(0, 0, 0, -1, 60), 0, Zero)) << "a negative radius is no light";
+}
+
+// A map that has lit nothing yet (its cells are made at the first use)
+// answers as an empty one: the ambient colour, no occluder, every light
+// seen; the first post and the first map work on it.
+TEST(SceneLight, AFreshMapAnswersAsAnEmptyOne) {
+    KLightMap fresh;
+    for (int i = 0; i < KLightMap::kCells; ++i) {
+        const int col = i % KLightMap::kCols, row = i / KLightMap::kCols;
+        ASSERT_EQ(fresh.ColourMap()[i], KLightMap::kAmbient) << i;
+        ASSERT_EQ(fresh.ColourAt(col, row), KLightMap::kAmbient) << i;
+        ASSERT_EQ(fresh.OccluderAt(col, row), 0u) << i;
+    }
+    EXPECT_TRUE(fresh.CanSee(C(3), C(3), C(40), C(90)));
+    fresh.ClearOccluders();
+    EXPECT_EQ(fresh.OccluderAt(5, 5), 0u);
+
+    KLightMap posts;
+    posts.AddPost(C(5), C(5), 9);
+    EXPECT_EQ(posts.OccluderAt(5, 5), 9u);
+    EXPECT_FALSE(posts.CanSee(C(7), C(5), C(3), C(5)));
+    KLightMap walls;
+    walls.AddWall(C(2), C(2), C(12), C(2), 4);
+    EXPECT_EQ(walls.OccluderAt(7, 2), 4u);
+
+    KLightMap lit;
+    const KLightBase one = Light(C(10), C(20), 32);
+    lit.Compute({&one});
+    EXPECT_EQ(Red(lit, 10, 20), (79 + 16 * 3) / 4);
+    KLightMap dark;
+    dark.Compute({});
+    for (int i = 0; i < KLightMap::kCells; ++i) ASSERT_EQ(dark.ColourMap()[i], KLightMap::kAmbient) << i;
 }
 
 TEST(SceneLight, LightsAreSummedIntoTheCellsTheyReach) {
@@ -271,6 +304,63 @@ TEST(SceneLight, MapsMatchThePlainFormOverATableOfLights) {
             EXPECT_EQ(wrong, 0);
         }
     }
+}
+
+// A map asked for again with nothing changed stands as it was; any change
+// of what it is made from (a light's place, radius or colour, a light more
+// or fewer, the origin, the occluders) makes it anew: after each change it
+// equals a new map of the same lights.
+TEST(SceneLight, AMapIsMadeAnewWhenWhatItIsMadeFromChanges) {
+    const std::vector<KLightBase> start = {Light(C(10), C(20), 320, 0xFF808080u),
+                                           Light(C(14) + 5, C(26) - 3, 300, 0xFF336699u)};
+    using Change = void (*)(std::vector<KLightBase>& lights, KLightMap& m);
+    struct Case {
+        const char* what;
+        Change change;
+    } cases[] = {
+        {"nothing", [](std::vector<KLightBase>&, KLightMap&) {}},
+        {"the same light moved by one unit", [](std::vector<KLightBase>& l, KLightMap&) { l[0].x += 1; }},
+        {"moved down", [](std::vector<KLightBase>& l, KLightMap&) { l[0].y += 1; }},
+        {"a radius", [](std::vector<KLightBase>& l, KLightMap&) { l[1].radius -= 1; }},
+        {"a colour", [](std::vector<KLightBase>& l, KLightMap&) { l[1].colour ^= 0x00000400u; }},
+        {"a light more", [](std::vector<KLightBase>& l, KLightMap&) { l.push_back(Light(C(30), C(50), 320)); }},
+        {"a light fewer", [](std::vector<KLightBase>& l, KLightMap&) { l.pop_back(); }},
+        {"the origin", [](std::vector<KLightBase>&, KLightMap& m) { m.SetOrigin(32, 0); }},
+        {"a post", [](std::vector<KLightBase>&, KLightMap& m) { m.AddPost(C(12), C(20), m.NextOccluderId()); }},
+        {"a wall", [](std::vector<KLightBase>&, KLightMap& m) {
+             m.AddWall(C(11), C(24), C(16), C(24), m.NextOccluderId());
+         }},
+    };
+    // The map asked for before the change and after it, against one made
+    // only after it.
+    auto make = [&](const Case& c, bool before) {
+        auto map = std::make_unique<KLightMap>();
+        std::vector<KLightBase> lights = start;
+        auto compute = [&] {
+            std::vector<const KLightBase*> list;
+            for (const KLightBase& l : lights) list.push_back(&l);
+            map->Compute(list);
+        };
+        map->AddPost(C(18), C(22), map->NextOccluderId());
+        if (before) compute();
+        c.change(lights, *map);
+        compute();
+        return map;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto again = make(c, true), fresh = make(c, false);
+        EXPECT_EQ(std::memcmp(again->ColourMap(), fresh->ColourMap(), KLightMap::kCells * sizeof(uint32_t)), 0);
+    }
+    // Clearing the occluders lights the cells behind them again.
+    KLightMap m;
+    const KLightBase l = Light(C(10), C(20), 320);
+    for (int row = 10; row <= 30; ++row) m.AddPost(C(14), C(row), 7);
+    m.Compute({&l});
+    const uint32_t shaded = m.ColourAt(17, 20);
+    m.ClearOccluders();
+    m.Compute({&l});
+    EXPECT_NE(m.ColourAt(17, 20), shaded);
 }
 
 TEST(SceneLight, WallsCastShadowsFromTheirFarSide) {

@@ -100,7 +100,8 @@ BENCHMARK(BM_PathOpen512)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PathWalls40_512)->Unit(benchmark::kMillisecond);
 
 // Object lights of radius 320 over the grid: 64 with a few walls and posts
-// between them, or 200 (a crowd of characters) in the open.
+// between them, or 200 (a crowd of characters) in the open.  One light moves
+// a unit every time, so each map is made anew (an unchanged one stands).
 void LightMap(benchmark::State& state, int count, bool walls) {
     KLightMap m;
     std::mt19937 rng(64);
@@ -120,6 +121,7 @@ void LightMap(benchmark::State& state, int count, bool walls) {
         list.push_back(&l);
     }
     for (auto _ : state) {
+        lights[0].x ^= 1;
         m.Compute(list);
         benchmark::DoNotOptimize(m.ColourMap());
     }

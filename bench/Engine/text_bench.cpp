@@ -114,19 +114,23 @@ BENCHMARK(BM_NameGlyphByGlyph);
 // A name whose line was composed before (an unchanged name on a later frame).
 void BM_NameComposedLine(benchmark::State& state) {
     NameEnv& e = Names();
-    KGlyphLine line;
-    line.Build(NameEnv::kCellW, NameEnv::kCellH, e.line.data(), NameEnv::kLength);
-    for (auto _ : state) benchmark::DoNotOptimize(line.Draw(e.canvas, 300, 200, 0xFFFF, 0));
+    std::vector<uint64_t> block(KGlyphLine::SizeOf(NameEnv::kCellW, NameEnv::kCellH, e.line.data(), NameEnv::kLength) /
+                                sizeof(uint64_t));
+    const KGlyphLine* line =
+        KGlyphLine::Compose(block.data(), NameEnv::kCellW, NameEnv::kCellH, e.line.data(), NameEnv::kLength);
+    for (auto _ : state) benchmark::DoNotOptimize(line->Draw(e.canvas, 300, 200, 0xFFFF, 0));
 }
 BENCHMARK(BM_NameComposedLine);
 
 // A name drawn for the first time (or changed): composed, then drawn.
 void BM_NameComposeAndDraw(benchmark::State& state) {
     NameEnv& e = Names();
-    KGlyphLine line;
+    std::vector<uint64_t> block(KGlyphLine::SizeOf(NameEnv::kCellW, NameEnv::kCellH, e.line.data(), NameEnv::kLength) /
+                                sizeof(uint64_t));
     for (auto _ : state) {
-        line.Build(NameEnv::kCellW, NameEnv::kCellH, e.line.data(), NameEnv::kLength);
-        benchmark::DoNotOptimize(line.Draw(e.canvas, 300, 200, 0xFFFF, 0));
+        const KGlyphLine* line =
+            KGlyphLine::Compose(block.data(), NameEnv::kCellW, NameEnv::kCellH, e.line.data(), NameEnv::kLength);
+        benchmark::DoNotOptimize(line->Draw(e.canvas, 300, 200, 0xFFFF, 0));
     }
 }
 BENCHMARK(BM_NameComposeAndDraw);

@@ -59,13 +59,19 @@ void Resolve(KDrawImage& image, const char* format, int version, char mode, bool
 }  // namespace
 
 int g_ShowLoadingProgress(int percent) {
-    KHeldIni config(g_OpenIniFile("\\config.ini"));
-    if (!config) return 0;
+    // The settings only name the images: once all three are named, a frame
+    // draws without opening "\config.ini" again (it did, once a frame).
+    const bool named = g_Loading.background.name[0] && g_Loading.frame.name[0] && g_Loading.bar.name[0];
     int version = 1;
-    config->GetInteger("Client", "UiVersion", 1, &version);
-    char modeText[17] = {};
-    config->GetString("Client", "UiMode", "a", modeText, sizeof modeText);
-    const char mode = static_cast<char>(std::tolower(static_cast<unsigned char>(modeText[0] ? modeText[0] : 'a')));
+    char mode = 'a';
+    if (!named) {
+        KHeldIni config(g_OpenIniFile("\\config.ini"));
+        if (!config) return 0;
+        config->GetInteger("Client", "UiVersion", 1, &version);
+        char modeText[17] = {};
+        config->GetString("Client", "UiMode", "a", modeText, sizeof modeText);
+        mode = static_cast<char>(std::tolower(static_cast<unsigned char>(modeText[0] ? modeText[0] : 'a')));
+    }
     if (!g_pRepresentShell) return 0;
 
     ScreenSize screen{0, 0};

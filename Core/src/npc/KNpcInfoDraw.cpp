@@ -74,21 +74,41 @@ int KNpcInfoImage::Load(const char* name) {
 }
 
 int KNpcInfoImage::Draw(int x, int y, int z, int frame, int alpha) const {
-    if (!IsValid()) return 0;
-    iRepresentShell* shell = g_NpcLink().GetRepresent();
-    if (!shell) return 0;
-    KDrawImage r = image;
+    KNpcInfoBatch batch;
+    return batch.Add(*this, x, y, z, frame, alpha);
+}
+
+int KNpcInfoBatch::Add(const KNpcInfoImage& image, int x, int y, int z, int frame, int alpha) {
+    if (!image.IsValid()) return 0;
+    if (!g_NpcLink().GetRepresent()) return 0;
+    if (m_nCount == kRecords) Flush();
+    KDrawImage& r = m_Records[m_nCount];
+    r = image.image;
     r.x = x;
     r.y = y;
     r.z = z;
     r.frame = int16_t(frame);
     r.alpha = uint8_t(std::clamp(alpha, 0, 255));
-    r.nameId = nameId;
-    r.pos = pos;
-    shell->DrawBatch(1, &r, DRAW_KIND_IMAGES, 0);
-    nameId = r.nameId;
-    pos = r.pos;
+    r.nameId = image.nameId;
+    r.pos = image.pos;
+    m_Images[m_nCount++] = &image;
     return 1;
+}
+
+void KNpcInfoBatch::Flush() {
+    if (!m_nCount) return;
+    const int count = m_nCount;
+    m_nCount = 0;
+    iRepresentShell* shell = g_NpcLink().GetRepresent();
+    if (!shell) return;
+    shell->DrawBatch(count, m_Records, DRAW_KIND_IMAGES, 0);
+    // An image loaded anew meanwhile (another name) keeps its own hints.
+    for (int i = 0; i < count; ++i) {
+        const KNpcInfoImage& image = *m_Images[i];
+        if (std::strncmp(image.image.name, m_Records[i].name, sizeof m_Records[i].name) != 0) continue;
+        image.nameId = m_Records[i].nameId;
+        image.pos = m_Records[i].pos;
+    }
 }
 
 // ---------------------------------------------------------------- life bars
@@ -208,22 +228,23 @@ void KNpcInfoDraw::DrawBubbleFrame(int x, int y, int z, int w, int h) const {
     const int t = r - w / 2 - rt.Width();
     const int y0 = y - lt.Height() - 2;
     const int y1 = h + y0 + 10;
-    tail.Draw(t, y1, z, 0, 255);
-    lt.Draw(a, y0, z, 0, 255);
-    rt.Draw(r, y0, z, 0, 255);
-    m_Bubble[BUBBLE_LB].Draw(a, y1, z, 0, 255);
-    m_Bubble[BUBBLE_RB].Draw(r, y1, z, 0, 255);
+    KNpcInfoBatch batch;
+    batch.Add(tail, t, y1, z, 0, 255);
+    batch.Add(lt, a, y0, z, 0, 255);
+    batch.Add(rt, r, y0, z, 0, 255);
+    batch.Add(m_Bubble[BUBBLE_LB], a, y1, z, 0, 255);
+    batch.Add(m_Bubble[BUBBLE_RB], r, y1, z, 0, 255);
     const int topStart = a + lt.Width();
     const int topEnd = topStart + (w - lt.Width() - rt.Width() + 12);
     if (m_Bubble[BUBBLE_TOP].IsValid())
-        for (int px = topStart; px < topEnd; ++px) m_Bubble[BUBBLE_TOP].Draw(px, y0, z, 0, 255);
+        for (int px = topStart; px < topEnd; ++px) batch.Add(m_Bubble[BUBBLE_TOP], px, y0, z, 0, 255);
     if (m_Bubble[BUBBLE_BOTTOM].IsValid()) {
-        for (int px = topStart; px < t; ++px) m_Bubble[BUBBLE_BOTTOM].Draw(px, y1, z, 0, 255);
-        for (int px = t + tail.Width(); px < r; ++px) m_Bubble[BUBBLE_BOTTOM].Draw(px, y1, z, 0, 255);
+        for (int px = topStart; px < t; ++px) batch.Add(m_Bubble[BUBBLE_BOTTOM], px, y1, z, 0, 255);
+        for (int px = t + tail.Width(); px < r; ++px) batch.Add(m_Bubble[BUBBLE_BOTTOM], px, y1, z, 0, 255);
     }
     for (int i = 0; i < h - 10; ++i) {
-        m_Bubble[BUBBLE_LEFT].Draw(a, y + 6 + i, z, 0, 255);
-        m_Bubble[BUBBLE_RIGHT].Draw(r, y + 6 + i, z, 0, 255);
+        batch.Add(m_Bubble[BUBBLE_LEFT], a, y + 6 + i, z, 0, 255);
+        batch.Add(m_Bubble[BUBBLE_RIGHT], r, y + 6 + i, z, 0, 255);
     }
 }
 
@@ -249,7 +270,7 @@ int KNpcInfoDraw::KFlyChar::Init(int flyKind, int value) {
     return 1;
 }
 
-int KNpcInfoDraw::KFlyChar::Draw(int x, int y, int z, int headHeight, uint32_t now) const {
+int KNpcInfoDraw::KFlyChar::Draw(int x, int y, int z, int headHeight, uint32_t now, KNpcInfoBatch& batch) const {
     const KFlyType* type = g_NpcInfoDraw.GetFlyType(kind);
     if (!type) return 0;
     const int64_t e = int64_t(int32_t(now - start));
@@ -265,7 +286,7 @@ int KNpcInfoDraw::KFlyChar::Draw(int x, int y, int z, int headHeight, uint32_t n
         const auto c = static_cast<unsigned char>(*p);
         if (c >= CHAR_CODES) continue;
         const KNpcInfoImage& img = images[c];
-        img.Draw(px, y, z + rise + headHeight * type->startHeight / 100 + img.Height() / 2, type->colour, 255);
+        batch.Add(img, px, y, z + rise + headHeight * type->startHeight / 100 + img.Height() / 2, type->colour, 255);
         px += type->gap + img.Width();
     }
     return 1;

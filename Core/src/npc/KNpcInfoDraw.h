@@ -29,6 +29,32 @@ struct KNpcInfoImage {
     int Height() const { return IsValid() ? info.height : 0; }
 };
 
+// Information images drawn in one call to the shell, in the order they were
+// added: the shell takes its image store once for the call, where a call per
+// image takes it again and again (a life bar with its level is up to five
+// images, every character on every frame).  Each image keeps the store's
+// look-up hints its record came back with.  What is added is drawn when the
+// batch is full, on Flush and at the end of the batch's life.
+class KNpcInfoBatch {
+public:
+    static constexpr int kRecords = 32;
+
+    KNpcInfoBatch() = default;
+    KNpcInfoBatch(const KNpcInfoBatch&) = delete;
+    KNpcInfoBatch& operator=(const KNpcInfoBatch&) = delete;
+    ~KNpcInfoBatch() { Flush(); }
+
+    // One record of the image, as KNpcInfoImage::Draw draws it; 0 without
+    // a name.
+    int Add(const KNpcInfoImage& image, int x, int y, int z, int frame, int alpha);
+    void Flush();
+
+private:
+    KDrawImage m_Records[kRecords];  // the first m_nCount are filled
+    const KNpcInfoImage* m_Images[kRecords];
+    int m_nCount = 0;
+};
+
 // The life-bar images of "\Ui\npcbobo.ini": digits, the strong-enemy mark
 // and two bar configurations (0 normal, 1 elite).
 struct KNpcLifeBarSetting {
@@ -81,8 +107,13 @@ public:
         // 0 for a kind outside 1..7 or whose images of its size or the
         // next are missing.
         int Init(int kind, int value);
-        // 1 while the text is waiting or showing, 0 once it has ended.
-        int Draw(int x, int y, int z, int headHeight, uint32_t now) const;
+        // 1 while the text is waiting or showing, 0 once it has ended; its
+        // character images go into the batch.
+        int Draw(int x, int y, int z, int headHeight, uint32_t now, KNpcInfoBatch& batch) const;
+        int Draw(int x, int y, int z, int headHeight, uint32_t now) const {
+            KNpcInfoBatch batch;
+            return Draw(x, y, z, headHeight, now, batch);
+        }
     };
 
     // Reads NpcBoBo.ini (the selection images are the resource list's),

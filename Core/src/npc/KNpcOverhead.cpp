@@ -191,8 +191,9 @@ int KNpc::AddFlyChar(int kind, int value) {
 void KNpc::DrawFlyChars(int x, int y, int z) {
     const uint32_t now = g_NpcLink().GetMilliseconds();
     int shown = 0;
+    KNpcInfoBatch batch;
     for (auto it = m_FlyChars.begin(); it != m_FlyChars.end();) {
-        if (!it->Draw(x, y + 12 * shown, m_nHeight, z - m_nHeight, now)) {
+        if (!it->Draw(x, y + 12 * shown, m_nHeight, z - m_nHeight, now, batch)) {
             it = m_FlyChars.erase(it);
             continue;
         }
@@ -322,18 +323,21 @@ void KNpc::DrawLifeBar(int x, int y, int z, int selected) {
     const KNpcInfoImage& bar = *barPtr;
     const int barZ = int(((int64_t(frame.Height()) + 1) * 1024 + ((int64_t(z) * 887) & ~int64_t(1023))) / 887);
     const int left = x - frame.Width() / 2;
-    frame.Draw(left, y, barZ, 0, 255);
+    // The frame and the level (or the mark) in one batch, drawn before the bar.
+    KNpcInfoBatch batch;
+    batch.Add(frame, left, y, barZ, 0, 255);
 
     const KNpc* me = g_GetNpc(client);
     if (IsClientPlayer() || (me && m_nLevel < me->m_nLevel + 20)) {
         if (const KNpcInfoImage* mark = s_Digits.Get(g_NpcLifeBar.digitImage)) {
             char digits[4];
             const int n = SmallDecimal(std::clamp(m_nLevel, 0, 999), digits);
-            for (int i = 0; i < n; ++i) mark->Draw(left - 6 * (n - i), y, barZ, digits[i] - '0', 255);
+            for (int i = 0; i < n; ++i) batch.Add(*mark, left - 6 * (n - i), y, barZ, digits[i] - '0', 255);
         }
     } else if (const KNpcInfoImage* mark = s_Exceed.Get(g_NpcLifeBar.exceedImage)) {
-        mark->Draw(left - mark->Width(), y, barZ, 0, 255);
+        batch.Add(*mark, left - mark->Width(), y, barZ, 0, 255);
     }
+    batch.Flush();
 
     const int percent = std::clamp(GetLifePercent(), 0, 100);
     if (iRepresentShell* shell = Shell()) {
@@ -347,7 +351,12 @@ void KNpc::DrawLifeBar(int x, int y, int z, int selected) {
         part.left = part.top = 0;
         part.right = bar.Width() * percent / 100;
         part.bottom = bar.Height();
+        // With the store's look-up hints from the last drawing, kept for the next.
+        part.nameId = bar.nameId;
+        part.pos = bar.pos;
         shell->DrawBatch(1, &part, DRAW_KIND_IMAGE_PARTS, 0);
+        bar.nameId = part.nameId;
+        bar.pos = part.pos;
     }
     if (m_nKind == kind_partner || elite) {
         char text[8];

@@ -73,13 +73,29 @@ std::unique_ptr<KSelfBreathLight> g_MakePlacedLight(const map::KLightRecord& rec
     return light;
 }
 
-KLightMap::KLightMap()
-    : m_Occluders(kCells),
-      m_AccR(kCells),
-      m_AccG(kCells),
-      m_AccB(kCells),
-      m_AccGrey(kCells + kWideStep),
-      m_Colour(kCells, kAmbient) {}
+KLightMap::KLightMap() = default;
+
+// The cell arrays are made at their first use: the program-wide scene holds
+// a map from before main, and a program that never enters the world never
+// pays for them.
+void KLightMap::MakeOccluders() {
+    if (m_Occluders.empty()) m_Occluders.assign(kCells, Occluder{});
+}
+
+void KLightMap::MakeSums() {
+    if (!m_Colour.empty()) return;
+    m_AccR.assign(kCells, 0);
+    m_AccG.assign(kCells, 0);
+    m_AccB.assign(kCells, 0);
+    m_AccGrey.assign(kCells + kWideStep, 0);
+    m_Colour.assign(kCells, kAmbient);
+    m_bChannelsAdded = true;
+}
+
+const uint32_t* KLightMap::AmbientMap() {
+    static const std::vector<uint32_t> ambient(kCells, kAmbient);
+    return ambient.data();
+}
 
 bool KLightMap::AllowWide(bool allow) {
     const bool was = g_AllowWide;
@@ -88,13 +104,16 @@ bool KLightMap::AllowWide(bool allow) {
 }
 
 void KLightMap::ClearOccluders() {
-    for (Occluder& o : m_Occluders) o = Occluder{};
+    for (Occluder& o : m_Occluders) o = Occluder{};  // none while not made
     m_bAnyOccluder = false;
+    ++m_nOccluderChange;
 }
 
 void KLightMap::Mark(int col, int row, uint32_t id, float ex, float ey) {
     // The outermost rows and columns never hold an occluder.
     if (col < 1 || row < 1 || col > kCols - 2 || row > kRows - 2) return;
+    MakeOccluders();
+    ++m_nOccluderChange;
     Occluder& o = m_Occluders[Index(col, row)];
     o.id = id;
     o.extentX = ex;
@@ -138,6 +157,8 @@ void KLightMap::AddWall(int sx, int sy, int ex, int ey, uint32_t id) {
 void KLightMap::AddPost(int x, int y, uint32_t id) {
     const int col = FloorDiv32(int64_t{x} - m_nOriginX), row = FloorDiv32(int64_t{y} - m_nOriginY);
     if (!Inside(col, row)) return;
+    MakeOccluders();
+    ++m_nOccluderChange;
     Occluder& o = m_Occluders[Index(col, row)];
     o.id = id;
     o.extentX = 0;
@@ -407,7 +428,23 @@ void KLightMap::AddLight(const KLightBase& light) {
 }
 
 void KLightMap::Compute(const std::vector<const KLightBase*>& lights) {
+    MakeSums();
     m_nAmbient = kAmbient;
+    // The map is made from the origin, the occluders and the lights'
+    // places, radii and colours alone: while none of them changed, the last
+    // map stands (the characters move at the world's pace, slower than the
+    // frames are painted).
+    m_Inputs.clear();
+    for (const KLightBase* l : lights)
+        if (l) m_Inputs.push_back({l->x, l->y, l->radius, l->colour});
+    const bool same = m_bMapMade && m_Inputs == m_MapInputs && m_nMapOriginX == m_nOriginX &&
+                      m_nMapOriginY == m_nOriginY && m_nMapOccluderChange == m_nOccluderChange;
+    if (same) return;
+    m_Inputs.swap(m_MapInputs);
+    m_bMapMade = true;
+    m_nMapOriginX = m_nOriginX;
+    m_nMapOriginY = m_nOriginY;
+    m_nMapOccluderChange = m_nOccluderChange;
     // The channels' own sums start at 16; only a coloured light changes
     // them, so they are refilled only after one did.
     if (m_bChannelsAdded) {

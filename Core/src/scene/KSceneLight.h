@@ -77,7 +77,7 @@ public:
     // A post: its start point's cell.
     void AddPost(int x, int y, uint32_t id);
     uint32_t OccluderAt(int col, int row) const {
-        return Inside(col, row) ? m_Occluders[Index(col, row)].id : 0;
+        return Inside(col, row) && !m_Occluders.empty() ? m_Occluders[Index(col, row)].id : 0;
     }
 
     // Whether a point sees a light (both relative to the grid origin).
@@ -85,11 +85,12 @@ public:
 
     // The light map of the given lights.
     void Compute(const std::vector<const KLightBase*>& lights);
-    const uint32_t* ColourMap() const { return m_Colour.data(); }
+    // The ambient colour everywhere until the first Compute.
+    const uint32_t* ColourMap() const { return m_Colour.empty() ? AmbientMap() : m_Colour.data(); }
     // Tests: whether the wide steps may be used (where the processor has
     // them); gives the previous setting.
     static bool AllowWide(bool allow);
-    uint32_t ColourAt(int col, int row) const { return m_Colour[Index(col, row)]; }
+    uint32_t ColourAt(int col, int row) const { return ColourMap()[Index(col, row)]; }
     uint32_t Ambient() const { return m_nAmbient; }
 
     static bool Inside(int col, int row) { return col >= 0 && row >= 0 && col < kCols && row < kRows; }
@@ -100,6 +101,9 @@ private:
         uint32_t id = 0;
         float extentX = 0, extentY = 0;
     };
+    void MakeOccluders();
+    void MakeSums();
+    static const uint32_t* AmbientMap();
     void Mark(int col, int row, uint32_t id, float ex, float ey);
     void AddLight(const KLightBase& light);
     // The falloff of the lights of one radius and colour: what a cell adds to
@@ -141,6 +145,7 @@ private:
     int m_nOriginX = 0, m_nOriginY = 0;
     uint32_t m_nOccluderCounter = 0;
     bool m_bAnyOccluder = false;  // a wall or post was marked since ClearOccluders
+    uint64_t m_nOccluderChange = 0;  // counts the changes to the occluders
     uint32_t m_nAmbient = kAmbient;
     std::vector<Occluder> m_Occluders;
     // The lights' sums per cell, one channel an array; grey lights (equal
@@ -150,6 +155,16 @@ private:
     Falloff m_Falloff;
     Quotients m_Quotients;
     std::vector<uint32_t> m_Colour;
+    // What the map in m_Colour was made from (the lights' fields that count).
+    struct LightInput {
+        int32_t x, y, radius;
+        uint32_t colour;
+        bool operator==(const LightInput&) const = default;
+    };
+    std::vector<LightInput> m_Inputs, m_MapInputs;
+    bool m_bMapMade = false;
+    int m_nMapOriginX = 0, m_nMapOriginY = 0;
+    uint64_t m_nMapOccluderChange = 0;
 };
 
 class KSceneTree;

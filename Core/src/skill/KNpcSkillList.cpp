@@ -1,5 +1,6 @@
 #include "skill/KNpcSkillList.h"
 
+#include <array>
 #include <cstring>
 
 #include "core/CoreConsole.h"
@@ -20,7 +21,12 @@
 
 namespace {
 
-KNpcSkillList g_Lists[MAX_NPC];
+// The lists of the characters, made at the first call that needs one (in
+// the world), not before main: 256 lists of three maps each.
+std::array<KNpcSkillList, MAX_NPC>& Lists() {
+    static std::array<KNpcSkillList, MAX_NPC> lists;
+    return lists;
+}
 KNpcSkillList g_Nowhere;
 
 int Frame() { return int(g_NpcLink().GetFrame()); }
@@ -36,13 +42,13 @@ KNpcSkillList& g_NpcSkillList(int npcIndex) {
         g_Nowhere.Clear();
         return g_Nowhere;
     }
-    KNpcSkillList& list = g_Lists[npcIndex];
+    KNpcSkillList& list = Lists()[npcIndex];
     if (list.GetOwner() != npcIndex) list.SetOwner(npcIndex);
     return list;
 }
 
 void g_ClearAllSkillLists() {
-    for (KNpcSkillList& list : g_Lists) list.Clear();
+    for (KNpcSkillList& list : Lists()) list.Clear();
 }
 
 // ---------------------------------------------------------------- bookkeeping

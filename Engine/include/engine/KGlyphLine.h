@@ -5,11 +5,17 @@
 // byte advances half a cell).  A KGlyphLine composes the glyphs of a line
 // into one mask of pixel kinds (untouched, core, rim) and draws that mask as
 // one rectangle, giving exactly the pixels of the glyph-by-glyph drawing.
+//
+// The mask is kept packed, two bits a pixel: for each group of eight pixels
+// of a row one byte of core pixels and one byte of rim pixels.  A line sits
+// in one block of memory with its mask right behind it, so drawing a kept
+// line reads a few hundred bytes in a row: many lines are drawn each frame
+// and between two frames the rest of the drawing pushes them out of the
+// processor's caches.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 class KCanvas;
 
@@ -22,10 +28,19 @@ public:
         const void* runs;
     };
 
-    // Composes the glyphs in order over cells of cellWidth x cellHeight: a
+    // The lines of one block are aligned to this.
+    static constexpr size_t kAlign = alignof(uint64_t);
+
+    // The bytes the composed line of these glyphs takes (the line and its
+    // mask).
+    static size_t SizeOf(int cellWidth, int cellHeight, const Glyph* glyphs, int count);
+
+    // Composes the glyphs in order over cells of cellWidth x cellHeight into
+    // `place` (SizeOf bytes, aligned to kAlign) and gives the line there: a
     // later glyph covers an earlier one wherever its runs cover (level 7:
-    // core, 1 to 6: rim, 0: leaves the pixel as it is).
-    void Build(int cellWidth, int cellHeight, const Glyph* glyphs, int count);
+    // core, 1 to 6: rim, 0: leaves the pixel as it is).  The line needs no
+    // clean-up; it ends with its memory.
+    static const KGlyphLine* Compose(void* place, int cellWidth, int cellHeight, const Glyph* glyphs, int count);
 
     // Draws the line with the line's column 0 at x and its top at y: core
     // pixels in colour, rim pixels in border (16-bit pixels).  Rows cut off
@@ -35,19 +50,30 @@ public:
     // draws that line glyph by glyph instead.
     bool Draw(KCanvas& canvas, int x, int y, int colour, int border) const;
 
-    // Memory held, to keep a cache of lines within a budget.
-    size_t Bytes() const { return m_Kinds.capacity() + m_Rows.capacity() * sizeof(RowSpan); }
+    // The memory the line takes (SizeOf of its glyphs).
+    size_t Bytes() const { return m_nBytes; }
 
 private:
-    // The covered columns of one mask row: [begin, end), empty when equal.
-    struct RowSpan {
-        int begin;
-        int end;
-    };
+    KGlyphLine() = default;
 
-    int m_nLeft = 0;   // column of the first glyph cell in the line
-    int m_nWidth = 0;  // from the first cell's left edge to the last cell's right edge
-    int m_nHeight = 0;
-    std::vector<uint8_t> m_Kinds;  // m_nHeight rows of m_nWidth pixel kinds
-    std::vector<RowSpan> m_Rows;
+    // The covered groups of eight pixels of one mask row: [first, end),
+    // empty when equal.
+    struct RowSpan {
+        uint16_t first;
+        uint16_t end;
+    };
+    const RowSpan* Rows() const { return reinterpret_cast<const RowSpan*>(this + 1); }
+    // A row's mask: per group a core byte, then a rim byte (bit i: the
+    // group's pixel i).
+    const uint8_t* Mask(int row) const {
+        return reinterpret_cast<const uint8_t*>(Rows() + m_nHeight) + static_cast<size_t>(row) * m_nGroups * 2;
+    }
+
+    uint32_t m_nBytes = 0;
+    int32_t m_nLeft = 0;   // column of the first glyph cell in the line
+    int32_t m_nWidth = 0;  // from the first cell's left edge to the last cell's right edge
+    int32_t m_nHeight = 0;
+    int32_t m_nGroups = 0;  // groups of eight pixels in a row
+    // Followed by m_nHeight RowSpans, then m_nHeight rows of m_nGroups * 2
+    // mask bytes.
 };

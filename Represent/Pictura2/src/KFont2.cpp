@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <string_view>
 
 #include "PaletteMath.h"
 #include "engine/KCanvas.h"
@@ -119,9 +120,13 @@ void KFont2::DrawGlyph(uint8_t b, int x, int y, uint16_t pixel) {
 
 const KGlyphLine* KFont2::LineOf(const char* text, int length) {
     if (length > kMaxLineBytes) return nullptr;
-    m_LineKey.assign(reinterpret_cast<const char*>(&m_nOutputWidth), sizeof m_nOutputWidth);
-    m_LineKey.append(text, static_cast<size_t>(length));
-    if (const KGlyphLine* kept = m_Lines.Find(m_LineKey)) return kept;
+    // The key: the output width's bytes, then the text's.
+    char key[sizeof m_nOutputWidth + kMaxLineBytes];
+    std::memcpy(key, &m_nOutputWidth, sizeof m_nOutputWidth);
+    std::memcpy(key + sizeof m_nOutputWidth, text, static_cast<size_t>(length));
+    const std::string_view k(key, sizeof m_nOutputWidth + static_cast<size_t>(length));
+    const size_t hash = KTextLineCache::Hash(k);
+    if (const KGlyphLine* kept = m_Lines.Find(k, hash)) return kept;
     // The line's cells span less than length output widths plus one cell.
     if ((int64_t{length} * m_nOutputWidth + m_nCharWidth) * m_nCharHeight > kMaxLineMask) return nullptr;
     // The glyph cells where DrawString would draw them, the pen starting at 0.
@@ -132,9 +137,7 @@ const KGlyphLine* KFont2::LineOf(const char* text, int length) {
         if (b < m_Offsets.size() && m_Offsets[b] != 0) glyphs[count++] = {advance, m_Data.data() + m_Offsets[b]};
         advance += m_nHalf[i & 1];
     }
-    KGlyphLine line;
-    line.Build(m_nCharWidth, m_nCharHeight, glyphs, count);
-    return m_Lines.Add(m_LineKey, std::move(line));
+    return m_Lines.Add(k, hash, m_nCharWidth, m_nCharHeight, glyphs, count);
 }
 
 int KFont2::DrawString(const char* text, int length, int x, int y, uint32_t colour, int lineWidth) {

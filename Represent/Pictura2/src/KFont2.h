@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "TextLineCache.h"
@@ -65,7 +64,6 @@ private:
     // Lines of text drawn without wrapping, composed once (KGlyphLine) and
     // kept by output width and bytes; dropped with the glyphs.
     KTextLineCache m_Lines{kLineBudget};
-    std::string m_LineKey;  // reused for look-ups
 
     bool m_bLoaded = false;
     std::vector<uint32_t> m_Offsets;

@@ -1,42 +1,103 @@
 #include "TextLineCache.h"
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 
-const KGlyphLine* KTextLineCache::Find(std::string_view key) const {
-    const size_t hash = std::hash<std::string_view>{}(key);
-    const size_t mask = m_Slots.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        const Slot& s = m_Slots[i];
-        if (s.index < 0) return nullptr;
-        if (s.hash == hash && m_Kept[static_cast<size_t>(s.index)].key == key)
-            return &m_Kept[static_cast<size_t>(s.index)].line;
-    }
+namespace {
+size_t Aligned(size_t bytes) { return (bytes + KGlyphLine::kAlign - 1) / KGlyphLine::kAlign * KGlyphLine::kAlign; }
+}  // namespace
+
+size_t KTextLineCache::Hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+
+bool KTextLineCache::Holds(const Head* head, std::string_view key, size_t hash) {
+    return head->hash == hash && head->keyBytes == key.size() && std::memcmp(head + 1, key.data(), key.size()) == 0;
 }
 
-void KTextLineCache::Place(size_t hash, int32_t index) {
+void KTextLineCache::Follow(Head* head) {
+    if (m_pLast && m_pLast->next != head) {
+        m_pLast->next = head;
+        m_pLast->nextBytes = head->bytes;
+    }
+    m_pLast = head;
+    const auto* next = reinterpret_cast<const uint8_t*>(head->next);
+    for (size_t at = 0; next && at < head->nextBytes; at += 64) __builtin_prefetch(next + at);
+}
+
+const KGlyphLine* KTextLineCache::Find(std::string_view key, size_t hash) {
+    Head* found = m_pLast && m_pLast->next && Holds(m_pLast->next, key, hash) ? m_pLast->next : nullptr;
+    const size_t mask = m_Slots.size() - 1;
+    for (size_t i = hash & mask; !found; i = (i + 1) & mask) {
+        const Slot& s = m_Slots[i];
+        if (!s.head) return nullptr;
+        if (s.hash == hash && Holds(s.head, key, hash)) found = s.head;
+    }
+    Follow(found);
+    return reinterpret_cast<const KGlyphLine*>(reinterpret_cast<const uint8_t*>(found) + found->lineOffset);
+}
+
+void KTextLineCache::Place(size_t hash, Head* head) {
     const size_t mask = m_Slots.size() - 1;
     size_t i = hash & mask;
-    while (m_Slots[i].index >= 0) i = (i + 1) & mask;
-    m_Slots[i] = {hash, index};
+    while (m_Slots[i].head) i = (i + 1) & mask;
+    m_Slots[i] = {hash, head};
 }
 
-const KGlyphLine* KTextLineCache::Add(std::string_view key, KGlyphLine&& line) {
-    const size_t bytes = line.Bytes() + key.size() + sizeof(Kept) + 2 * sizeof(Slot);
-    if (m_nBytes + bytes > m_nBudget) Clear();
-    m_nBytes += bytes;
-    if ((m_Kept.size() + 1) * 2 > m_Slots.size()) {
-        // Twice the slots, every kept line placed again.
-        m_Slots.assign(m_Slots.size() * 2, Slot{0, -1});
-        for (size_t k = 0; k < m_Kept.size(); ++k)
-            Place(std::hash<std::string_view>{}(m_Kept[k].key), static_cast<int32_t>(k));
+void* KTextLineCache::Take(size_t bytes, size_t slotBytes) {
+    const bool full = m_nUsed + bytes > m_nLastBytes;
+    const size_t chunk = full ? std::max(bytes, kChunkBytes) : 0;
+    if (m_nChunkBytes + chunk + slotBytes > m_nBudget) return nullptr;
+    if (full) {
+        m_Chunks.push_back(std::make_unique_for_overwrite<uint64_t[]>(chunk / sizeof(uint64_t)));
+        m_nChunkBytes += chunk;
+        m_nLastBytes = chunk;
+        m_nUsed = 0;
     }
-    m_Kept.push_back({std::string(key), std::move(line)});
-    Place(std::hash<std::string_view>{}(key), static_cast<int32_t>(m_Kept.size() - 1));
-    return &m_Kept.back().line;
+    void* at = reinterpret_cast<uint8_t*>(m_Chunks.back().get()) + m_nUsed;
+    m_nUsed += bytes;
+    return at;
+}
+
+const KGlyphLine* KTextLineCache::Add(std::string_view key, size_t hash, int cellWidth, int cellHeight,
+                                      const KGlyphLine::Glyph* glyphs, int count) {
+    const size_t lineOffset = Aligned(sizeof(Head) + key.size());
+    const size_t bytes = lineOffset + KGlyphLine::SizeOf(cellWidth, cellHeight, glyphs, count);
+    // The table doubles when it would be more than half full.
+    if (std::max(bytes, kChunkBytes) + kFirstSlots * sizeof(Slot) > m_nBudget) return nullptr;
+    const bool grow = (m_nLines + 1) * 2 > m_Slots.size();
+    void* block = Take(bytes, (grow ? 2 : 1) * m_Slots.size() * sizeof(Slot));
+    if (!block) {
+        Clear();
+        block = Take(bytes, m_Slots.size() * sizeof(Slot));
+        if (!block) return nullptr;
+    }
+    if ((m_nLines + 1) * 2 > m_Slots.size()) {
+        // Twice the slots, every kept line placed again.
+        std::vector<Slot> old(m_Slots.size() * 2, Slot{0, nullptr});
+        old.swap(m_Slots);
+        for (const Slot& s : old)
+            if (s.head) Place(s.hash, s.head);
+    }
+    auto* head = static_cast<Head*>(block);
+    head->hash = hash;
+    head->next = nullptr;
+    head->nextBytes = 0;
+    head->keyBytes = static_cast<uint32_t>(key.size());
+    head->lineOffset = static_cast<uint32_t>(lineOffset);
+    head->bytes = static_cast<uint32_t>(bytes);
+    std::memcpy(head + 1, key.data(), key.size());
+    const KGlyphLine* line =
+        KGlyphLine::Compose(static_cast<uint8_t*>(block) + lineOffset, cellWidth, cellHeight, glyphs, count);
+    Place(hash, head);
+    ++m_nLines;
+    Follow(head);
+    return line;
 }
 
 void KTextLineCache::Clear() {
-    m_Kept.clear();
-    m_Slots.assign(kFirstSlots, Slot{0, -1});
-    m_nBytes = 0;
+    m_Chunks.clear();
+    m_nChunkBytes = m_nLastBytes = m_nUsed = 0;
+    m_nLines = 0;
+    m_pLast = nullptr;
+    m_Slots.assign(kFirstSlots, Slot{0, nullptr});
 }

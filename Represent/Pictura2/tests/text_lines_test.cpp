@@ -3,6 +3,9 @@
 // glyph drawing over clipping on every side, overlapping cells, colours and
 // single- and double-byte text; a line is drawn anew when its text, colour,
 // output size or font changes.
+#include <algorithm>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -230,6 +233,90 @@ TEST_F(TextLines, KeptLinesStayWithinTheBudget) {
     EXPECT_GT(most, KFont2::kLineBudget / 2);
     // Still drawn right after the cache was emptied.
     Check("after the budget", "Hero", 3, 3, 8, 0xFFFFFF, 0x000000, all);
+}
+
+// The line cache alone: each look-up finds the line kept under its own key,
+// whatever the order of the look-ups (the cache tries the line that came
+// next the last time first), and none once the cache was emptied at its
+// budget.
+TEST(TextLineCache, EachLookUpFindsItsOwnLineInAnyOrder) {
+    const std::vector<uint8_t> runs = GlyphRuns('H');
+    const KGlyphLine::Glyph glyph{0, runs.data()};
+    KTextLineCache cache(1u << 20);
+    std::map<std::string, const KGlyphLine*> kept;
+    std::vector<std::string> keys;
+    for (int i = 0; i < 60; ++i) keys.push_back(std::string(size_t(1 + i % 7), char('a' + i % 26)) + std::to_string(i));
+    keys.push_back("ab");
+    keys.push_back("abc");  // the one before as its start
+    keys.push_back("abd");  // as long as the one before
+    for (const std::string& k : keys) {
+        const KGlyphLine* line = cache.Add(k, KTextLineCache::Hash(k), kCellW, kCellH, &glyph, 1);
+        ASSERT_NE(line, nullptr);
+        kept[k] = line;
+    }
+    auto lookUps = [&](const std::vector<std::string>& order, const char* what) {
+        for (const std::string& k : order) {
+            const auto it = kept.find(k);
+            EXPECT_EQ(cache.Find(k, KTextLineCache::Hash(k)), it == kept.end() ? nullptr : it->second)
+                << what << ": " << k;
+        }
+    };
+    std::vector<std::string> order = keys;
+    for (int frame = 0; frame < 3; ++frame) lookUps(order, "same order");
+    std::reverse(order.begin(), order.end());
+    lookUps(order, "reversed");
+    lookUps(order, "reversed again");
+    std::mt19937 random(7);
+    for (int frame = 0; frame < 3; ++frame) {
+        std::shuffle(order.begin(), order.end(), random);
+        lookUps(order, "shuffled");
+    }
+    std::vector<std::string> withUnknown;
+    for (const std::string& k : keys) {
+        withUnknown.push_back(k);
+        withUnknown.push_back(k + "?");
+    }
+    withUnknown.push_back("");
+    lookUps(withUnknown, "unknown keys between");
+    lookUps(keys, "back to the first order");
+}
+
+TEST(TextLineCache, AtTheBudgetEveryLineIsDroppedAndLookUpsGoOn) {
+    // Big glyph cells make big lines, so the budget is reached often.
+    constexpr int kBigW = 64, kBigH = 64;
+    std::vector<uint8_t> runs;
+    for (int r = 0; r < kBigH; ++r)
+        for (int n = 0; n < kBigW; n += 16) runs.push_back(uint8_t((r + n) % 8 << 5 | 16));
+    std::vector<KGlyphLine::Glyph> glyphs;
+    for (int i = 0; i < 4; ++i) glyphs.push_back({i * 32, runs.data()});
+    const size_t budget = 300u << 10;
+    KTextLineCache cache(budget);
+    std::vector<std::pair<std::string, const KGlyphLine*>> live;
+    int emptied = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const std::string k = "line " + std::to_string(i);
+        const size_t before = cache.Lines();
+        const KGlyphLine* line = cache.Add(k, KTextLineCache::Hash(k), kBigW, kBigH, glyphs.data(), 4);
+        ASSERT_NE(line, nullptr);
+        ASSERT_LE(cache.Bytes(), budget);
+        if (cache.Lines() != before + 1) {
+            ASSERT_EQ(cache.Lines(), 1u);
+            ++emptied;
+            for (const auto& [old, unused] : live) EXPECT_EQ(cache.Find(old, KTextLineCache::Hash(old)), nullptr) << old;
+            live.clear();
+        }
+        live.push_back({k, line});
+        // The kept lines in the order of the last frames, then one behind.
+        for (const auto& [key, kept] : live) ASSERT_EQ(cache.Find(key, KTextLineCache::Hash(key)), kept) << key;
+        if (live.size() > 1) ASSERT_EQ(cache.Find(live[0].first, KTextLineCache::Hash(live[0].first)), live[0].second);
+    }
+    EXPECT_GT(emptied, 2);
+    // A line larger than the budget is not kept, and the kept ones stay.
+    std::vector<KGlyphLine::Glyph> wide;
+    for (int i = 0; i < 600; ++i) wide.push_back({i * 32, runs.data()});
+    EXPECT_EQ(cache.Add("wide", KTextLineCache::Hash("wide"), kBigW, kBigH, wide.data(), 600), nullptr);
+    EXPECT_EQ(cache.Find("wide", KTextLineCache::Hash("wide")), nullptr);
+    for (const auto& [key, kept] : live) EXPECT_EQ(cache.Find(key, KTextLineCache::Hash(key)), kept) << key;
 }
 
 }  // namespace
