@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -361,6 +362,63 @@ TEST(SceneLight, AMapIsMadeAnewWhenWhatItIsMadeFromChanges) {
     m.ClearOccluders();
     m.Compute({&l});
     EXPECT_NE(m.ColourAt(17, 20), shaded);
+}
+
+// The walk from a point to a light as first written (a division a step),
+// the occluders' extents as the walls were drawn.
+bool PlainCanSee(const KLightMap& m, const std::map<uint32_t, std::pair<float, float>>& extents, int cx, int cy,
+                 int lx, int ly) {
+    auto floor32 = [](int64_t v) { return int(v >= 0 ? v / 32 : -((-v + 31) / 32)); };
+    const int cCol = floor32(cx), cRow = floor32(cy), lCol = floor32(lx), lRow = floor32(ly);
+    if (cCol == lCol && cRow == lRow) return true;
+    const uint32_t own = m.OccluderAt(cCol, cRow);
+    const int64_t dx = int64_t{lx} - cx, dy = int64_t{ly} - cy;
+    const bool alongX = std::llabs(dx) >= std::llabs(dy);
+    const int64_t n = alongX ? std::llabs(int64_t{lCol} - cCol) : std::llabs(int64_t{lRow} - cRow);
+    const int64_t major = alongX ? std::llabs(dx) : std::llabs(dy);
+    for (int64_t i = 1; i < n && major > 0; ++i) {
+        const int64_t x = alongX ? cx + (dx > 0 ? 32 : -32) * i : cx + dx * 32 * i / major;
+        const int64_t y = alongX ? cy + dy * 32 * i / major : cy + (dy > 0 ? 32 : -32) * i;
+        const uint32_t id = m.OccluderAt(floor32(x), floor32(y));
+        if (id != 0 && id != own) return false;
+    }
+    if (own == 0) return true;
+    const auto [ex, ey] = extents.at(own);
+    if (ex == 0) return true;
+    return ex * float(cy - ly) - ey * float(cx - lx) < 0;
+}
+
+// Whether a point sees a light, against the plain walk: cell centres and
+// points between them, inside the grid and beyond it, lights near and far,
+// among walls of every slope and posts.
+TEST(SceneLight, SightMatchesThePlainWalk) {
+    uint32_t rng = 77;
+    auto next = [&](uint32_t n) {
+        rng = rng * 1103515245u + 12345u;
+        return int((rng >> 8) % n);
+    };
+    KLightMap m;
+    std::map<uint32_t, std::pair<float, float>> extents;
+    for (int i = 0; i < 30; ++i) {
+        const int sx = next(48 * 32), sy = next(96 * 32), ex = sx + 1 + next(400), ey = sy + next(600) - 300;
+        const uint32_t wall = m.NextOccluderId(), post = m.NextOccluderId();
+        extents[wall] = {float(ex - sx), float(std::abs(ey - sy))};
+        extents[post] = {0, 0};
+        m.AddWall(sx, sy, ex, ey, wall);
+        m.AddPost(next(48 * 32), next(96 * 32), post);
+    }
+    int shaded = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const bool centre = i % 2 == 0;
+        const int cx = centre ? C(next(48)) : next(48 * 32 + 400) - 200;
+        const int cy = centre ? C(next(96)) : next(96 * 32 + 400) - 200;
+        const int reach = i % 3 == 0 ? 2000 : 400;
+        const int lx = cx + next(2 * reach) - reach, ly = cy + next(2 * reach) - reach;
+        const bool want = PlainCanSee(m, extents, cx, cy, lx, ly);
+        shaded += !want;
+        ASSERT_EQ(m.CanSee(cx, cy, lx, ly), want) << cx << "," << cy << " to " << lx << "," << ly;
+    }
+    EXPECT_GT(shaded, 1000) << "the walls hide many of the lights";
 }
 
 TEST(SceneLight, WallsCastShadowsFromTheirFarSide) {

@@ -2,7 +2,8 @@
 // random runs (lone pixels of every kind, short runs, runs long enough for
 // every wide step of the palette copies, up to 255), odd widths, drawn in
 // every clip case with every global alpha and level, at every width of step
-// the processor has, in both 16-bit layouts.  The model decodes the frame to
+// the processor has, in both 16-bit layouts; and the same frames kept in
+// screen pixels, which must draw as the frame's own alpha does.  The model decodes the frame to
 // one alpha and one index a pixel and applies the routine's formula to each
 // canvas pixel on its own.
 #include <gtest/gtest.h>
@@ -119,6 +120,17 @@ std::vector<Mode> Modes() {
                              return b.Weighted(s, d, static_cast<uint32_t>(((g * r) >> 5) >> 3));
                          }});
     }
+    // Kept in screen pixels, a frame draws as through its own alpha.
+    modes.push_back({"screen frame", true, false,
+                     [](KCanvas& c, const Frame& f, int x, int y, const uint16_t* pal) {
+                         std::vector<uint8_t> block(KCanvas::ScreenFrameBytes(f.width, f.height, f.runs.data()));
+                         ASSERT_FALSE(block.empty());
+                         KCanvas::MakeScreenFrame(block.data(), f.width, f.height, f.runs.data(), pal);
+                         c.DrawScreenFrame(x, y, block.data());
+                     },
+                     [](int r, uint16_t s, uint16_t d, const Blend& b) -> uint16_t {
+                         return r == 255 ? s : b.Difference(s, d, static_cast<uint32_t>(r) >> 3);
+                     }});
     // Levels outside 0..32 count as the nearest end.
     for (int level : {-3, 0, 12, 31, 32, 40}) {
         const uint32_t lv = static_cast<uint32_t>(std::clamp(level, 0, 32));
@@ -280,13 +292,16 @@ TEST_P(SpriteRuns, RunsLongerThanTheGivenWidthStayInsideTheFrame) {
     // the row it starts in, and nothing outside the 4 x 3 box changes.
     const std::vector<uint8_t> runs = {10, 255, 1, 2, 3,  4,  5, 6,   7, 8, 9, 10, 10, 0,
                                        1,  0,   1, 128, 11, 8, 255, 1, 2, 3, 4, 5,  6,  7, 8};
-    for (int mode = 0; mode < 3; ++mode) {
+    std::vector<uint8_t> block(KCanvas::ScreenFrameBytes(4, 3, runs.data()));
+    KCanvas::MakeScreenFrame(block.data(), 4, 3, runs.data(), pal.data());
+    for (int mode = 0; mode < 4; ++mode) {
         const std::vector<uint16_t> before = Pattern();
         const RECT all{0, 0, CW, CH};
         env.canvas->SetClipRect(&all);
         if (mode == 0) env.canvas->DrawSprite(20, 3, 4, 3, runs.data(), pal.data());
         if (mode == 1) env.canvas->DrawSpriteAlpha(20, 3, 4, 3, runs.data(), pal.data(), 31);
         if (mode == 2) env.canvas->DrawSpriteAlpha(18, 3, 4, 3, runs.data(), pal.data(), 16);
+        if (mode == 3) env.canvas->DrawScreenFrame(20, 3, block.data());
         const int left = mode == 2 ? 18 : 20;
         for (int y = 0; y < CH; ++y)
             for (int x = 0; x < CW; ++x) {
@@ -294,7 +309,7 @@ TEST_P(SpriteRuns, RunsLongerThanTheGivenWidthStayInsideTheFrame) {
                     ASSERT_EQ(env.At(x, y), before[y * CW + x]) << "mode " << mode << " at " << x << "," << y;
                 }
             }
-        if (mode == 0) {
+        if (mode == 0 || mode == 3) {
             EXPECT_EQ(env.At(23, 3), pal[4]);
             EXPECT_EQ(env.At(22, 5), pal[1]);
             EXPECT_EQ(env.At(20, 4), before[4 * CW + 20]);

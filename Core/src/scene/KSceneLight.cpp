@@ -16,7 +16,8 @@
 
 namespace {
 
-int FloorDiv32(int64_t v) { return static_cast<int>(v >= 0 ? v / 32 : -((-v + 31) / 32)); }
+// floor(v / 32): the shift of a signed value rounds towards minus infinity.
+int FloorDiv32(int64_t v) { return static_cast<int>(v >> 5); }
 
 // The wide steps of a grey light's box: eight cells a step, so a step may
 // read up to seven columns past the box (the quotients and the sums have
@@ -166,6 +167,23 @@ void KLightMap::AddPost(int x, int y, uint32_t id) {
     m_bAnyOccluder = m_bAnyOccluder || id != 0;
 }
 
+void KLightMap::MakeOccluderSums() {
+    if (m_nSumsChange == m_nOccluderChange && !m_OccluderSums.empty()) return;
+    m_nSumsChange = m_nOccluderChange;
+    m_OccluderSums.assign(static_cast<size_t>((kRows + 1) * (kCols + 1)), 0);
+    for (int row = 0; row < kRows; ++row)
+        for (int col = 0; col < kCols; ++col) {
+            const size_t at = static_cast<size_t>((row + 1) * (kCols + 1) + col + 1);
+            m_OccluderSums[at] = m_OccluderSums[at - 1] + m_OccluderSums[at - (kCols + 1)] -
+                                 m_OccluderSums[at - (kCols + 1) - 1] + (m_Occluders[Index(col, row)].id != 0);
+        }
+}
+
+bool KLightMap::AnyOccluderIn(int col0, int row0, int col1, int row1) const {
+    auto sum = [&](int col, int row) { return m_OccluderSums[static_cast<size_t>(row * (kCols + 1) + col)]; };
+    return sum(col1 + 1, row1 + 1) - sum(col0, row1 + 1) - sum(col1 + 1, row0) + sum(col0, row0) != 0;
+}
+
 bool KLightMap::CanSee(int cx, int cy, int lx, int ly) const {
     // Without walls or posts every cell sees every light: no ray to walk
     // (a light of the scene's characters touches hundreds of cells a frame).
@@ -178,16 +196,25 @@ bool KLightMap::CanSee(int cx, int cy, int lx, int ly) const {
     const bool alongX = std::llabs(dx) >= std::llabs(dy);
     const int64_t n = alongX ? std::llabs(int64_t{lCol} - cCol) : std::llabs(int64_t{lRow} - cRow);
     const int64_t major = alongX ? std::llabs(dx) : std::llabs(dy);
+    // Step i moves one cell along the longer axis (32 units: one column or
+    // row from the point's own) and minor x 32 x i / major along the other,
+    // the quotient cut towards 0.  That quotient is kept as a whole part and
+    // a remainder, each step adding minor x 32 / major to it, in place of a
+    // division a step.
+    const int64_t minor = alongX ? dy : dx;
+    const int64_t sign = minor < 0 ? -1 : 1, add = std::llabs(minor) * 32;
+    const int64_t addWhole = major > 0 ? add / major : 0, addRest = major > 0 ? add % major : 0;
+    const int majorCell = alongX ? cCol : cRow, majorStep = (alongX ? dx : dy) > 0 ? 1 : -1;
+    const int64_t minorStart = alongX ? cy : cx;
+    int64_t whole = 0, rest = 0;
     for (int64_t i = 1; i < n && major > 0; ++i) {
-        int64_t x, y;
-        if (alongX) {
-            x = cx + (dx > 0 ? 32 : -32) * i;
-            y = cy + dy * 32 * i / major;
-        } else {
-            y = cy + (dy > 0 ? 32 : -32) * i;
-            x = cx + dx * 32 * i / major;
-        }
-        const int col = FloorDiv32(x), row = FloorDiv32(y);
+        rest += addRest;
+        const int64_t carry = rest >= major ? 1 : 0;  // no branch: the carries follow no pattern
+        whole += addWhole + carry;
+        rest -= major & -carry;
+        const int along = majorCell + majorStep * static_cast<int>(i);
+        const int across = FloorDiv32(minorStart + sign * whole);
+        const int col = alongX ? along : across, row = alongX ? across : along;
         if (!Inside(col, row)) continue;
         const uint32_t id = m_Occluders[Index(col, row)].id;
         if (id != 0 && id != own.id) return false;
@@ -384,9 +411,13 @@ void KLightMap::AddLight(const KLightBase& light) {
     const bool grey = r6 == g6 && g6 == b6;
     // Each row in two passes: the cells' table indexes (`none` for a cell
     // the light does not reach), then what each channel gains (one sum for
-    // a grey light).  A grey light with no wall or post about and every
+    // a grey light).  A grey light with no wall or post in its box and every
     // quotient a real entry (below 65536) needs no indexes: one pass.
-    const bool onePass = grey && !m_bAnyOccluder && size < 65536;
+    // A cell's way to the light runs between the two, inside the box: in a
+    // box without a wall or post every cell sees the light.
+    if (m_bAnyOccluder) MakeOccluderSums();
+    const bool shaded = m_bAnyOccluder && AnyOccluderIn(col0, row0, col1, row1);
+    const bool onePass = grey && !shaded && size < 65536;
     if (onePass &&
         AddGreyBoxWide(f, least, size, &m_AccGrey[Index(col0, row0)], width, height, cq, cr, rq, rr, radius))
         return;
@@ -407,9 +438,16 @@ void KLightMap::AddLight(const KLightBase& light) {
             const uint32_t q = cq[x] + rowQ + (cr[x] + rowR >= radius ? 1u : 0u);
             index[x] = std::min(q, none);
         }
-        if (m_bAnyOccluder)
-            for (int x = 0; x < width; ++x)
-                if (index[x] != none && !CanSee((col0 + x) * 32 + 16, row * 32 + 16, lx, ly)) index[x] = none;
+        // Likewise a cell with no wall or post between it and the light's
+        // cell (its own cell included) sees it.
+        if (shaded)
+            for (int x = 0; x < width; ++x) {
+                const int col = col0 + x;
+                if (index[x] == none ||
+                    !AnyOccluderIn(std::min(col, lcol), std::min(row, lrow), std::max(col, lcol), std::max(row, lrow)))
+                    continue;
+                if (!CanSee(col * 32 + 16, row * 32 + 16, lx, ly)) index[x] = none;
+            }
         if (grey) {
             uint32_t* __restrict sum = &m_AccGrey[Index(col0, row)];
             for (int x = 0; x < width; ++x) sum[x] += f.r[index[x]];

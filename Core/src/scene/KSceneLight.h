@@ -105,6 +105,11 @@ private:
     void MakeSums();
     static const uint32_t* AmbientMap();
     void Mark(int col, int row, uint32_t id, float ex, float ey);
+    // Whether a wall or post lies in the cells col0..col1, row0..row1, by the
+    // counts of occluder cells above and left of each cell (remade after a
+    // change of the occluders).
+    void MakeOccluderSums();
+    bool AnyOccluderIn(int col0, int row0, int col1, int row1) const;
     void AddLight(const KLightBase& light);
     // The falloff of the lights of one radius and colour: what a cell adds to
     // each channel by its quotient q (squared distance / radius), for q below
@@ -146,6 +151,8 @@ private:
     uint32_t m_nOccluderCounter = 0;
     bool m_bAnyOccluder = false;  // a wall or post was marked since ClearOccluders
     uint64_t m_nOccluderChange = 0;  // counts the changes to the occluders
+    std::vector<uint32_t> m_OccluderSums;  // (kRows + 1) x (kCols + 1)
+    uint64_t m_nSumsChange = 0;            // m_nOccluderChange when the sums were made
     uint32_t m_nAmbient = kAmbient;
     std::vector<Occluder> m_Occluders;
     // The lights' sums per cell, one channel an array; grey lights (equal

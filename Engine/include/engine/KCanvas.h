@@ -5,6 +5,7 @@
 // cannot be locked is simply not drawn.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -99,6 +100,18 @@ public:
                             int level);
     void DrawSpriteWithColor(int x, int y, int width, int height, const void* runs, const void* palette, int colour,
                              int level);
+
+    // A sprite frame kept in screen pixels for one palette, in one block:
+    // every covered pixel already in the display's layout, with a bit mask
+    // per 32 columns of the opaque ones and of the soft ones.  Drawing it
+    // copies the opaque pixels without a palette lookup and gives exactly
+    // the pixels of DrawSpriteAlpha with that palette and an alpha of 31 or
+    // more.  ScreenFrameBytes gives the block's size for a frame of checked
+    // runs (0: too large to keep); MakeScreenFrame fills a block of that
+    // size.
+    static size_t ScreenFrameBytes(int width, int height, const void* runs);
+    static void MakeScreenFrame(void* block, int width, int height, const void* runs, const void* palette);
+    void DrawScreenFrame(int x, int y, const void* block);
 
 private:
     std::unique_ptr<KDDSurface> m_pSurface;

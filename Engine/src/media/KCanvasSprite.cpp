@@ -5,6 +5,8 @@
 // trust the run structure; a run longer than the rest of its row is cut at
 // the row's end, so a caller's wrong width never draws outside the clip.
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <vector>
 
 #include "CanvasBlend.h"
@@ -162,6 +164,45 @@ void WalkFrame(KCanvas& cv, int x, int y, int width, int height, const void* run
 
 int ClampLevel(int level) { return level < 0 ? 0 : (level > 32 ? 32 : level); }
 
+// The block of a frame kept in screen pixels: this head, the masks of the
+// opaque pixels (chunks a row; bit i of chunk k is column 32 * k + i), and
+// when the frame has soft pixels (alpha neither 0 nor 255) their masks; then
+// the pixels (width a row, meaningful where a bit is set) and, with soft
+// pixels, one alpha byte a pixel.
+struct ScreenHead {
+    int32_t width, height, chunks;
+    uint32_t soft;  // 1: the soft masks and the alphas are there
+};
+struct ScreenLayout {
+    size_t softMasks = 0, pixels = 0, alphas = 0, total = 0;  // byte offsets in the block, and its size
+};
+constexpr int64_t kMaxScreenPixels = int64_t{1} << 22;
+
+ScreenLayout LayoutOf(int width, int height, bool soft) {
+    const size_t cells = static_cast<size_t>(height) * static_cast<size_t>((width + 31) / 32);
+    const size_t area = static_cast<size_t>(width) * static_cast<size_t>(height);
+    ScreenLayout l;
+    l.softMasks = sizeof(ScreenHead) + cells * 4;
+    l.pixels = l.softMasks + (soft ? cells * 4 : 0);
+    l.alphas = l.pixels + area * 2;
+    l.total = l.alphas + (soft ? area : 0);
+    return l;
+}
+
+// True when a run of the frame is soft.  Rows are walked as WalkFrame does:
+// a run longer than the rest of its row ends the row.
+bool HasSoftPixels(int width, int height, const uint8_t* s) {
+    for (int r = 0; r < height; ++r)
+        for (int col = 0; col < width;) {
+            const int n = s[0];
+            const uint8_t a = s[1];
+            if (a != 0 && a != 255) return true;
+            s += a ? 2 + n : 2;
+            col += n;
+        }
+    return false;
+}
+
 }  // namespace
 
 void KCanvas::DrawSprite(int x, int y, int width, int height, const void* runs, const void* palette) {
@@ -199,6 +240,105 @@ void KCanvas::DrawSpriteAlpha(int x, int y, int width, int height, const void* r
               [sp, m, g, &wide](uint16_t* d, int n, uint8_t r, const uint8_t* idx) {
                   sprite_spans::Mix(wide, d, idx, n, sp, ((g * r) >> 5) >> 3, m);
               });
+}
+
+size_t KCanvas::ScreenFrameBytes(int width, int height, const void* runs) {
+    if (!runs || width <= 0 || height <= 0 || int64_t{width} * height > kMaxScreenPixels) return 0;
+    return LayoutOf(width, height, HasSoftPixels(width, height, static_cast<const uint8_t*>(runs))).total;
+}
+
+void KCanvas::MakeScreenFrame(void* block, int width, int height, const void* runs, const void* palette) {
+    if (!block || !runs || !palette || width <= 0 || height <= 0 || int64_t{width} * height > kMaxScreenPixels)
+        return;
+    const auto* pal = static_cast<const uint16_t*>(palette);
+    const auto* s = static_cast<const uint8_t*>(runs);
+    const bool soft = HasSoftPixels(width, height, s);
+    const ScreenLayout l = LayoutOf(width, height, soft);
+    auto* b = static_cast<uint8_t*>(block);
+    std::memset(b, 0, l.total);
+    const int chunks = (width + 31) / 32;
+    const ScreenHead head{width, height, chunks, soft ? 1u : 0u};
+    std::memcpy(b, &head, sizeof head);
+    auto* masks = reinterpret_cast<uint32_t*>(b + sizeof(ScreenHead));
+    auto* softMasks = reinterpret_cast<uint32_t*>(b + l.softMasks);
+    auto* pixels = reinterpret_cast<uint16_t*>(b + l.pixels);
+    uint8_t* alphas = b + l.alphas;
+    for (int r = 0; r < height; ++r) {
+        for (int col = 0; col < width;) {
+            const int n = s[0];
+            const uint8_t a = s[1];
+            s += 2;
+            if (a) {
+                const int take = std::min(n, width - col);
+                for (int i = 0; i < take; ++i) {
+                    const size_t at = static_cast<size_t>(r) * width + col + i;
+                    const size_t cell = static_cast<size_t>(r) * chunks + (col + i) / 32;
+                    const uint32_t bit = 1u << ((col + i) % 32);
+                    pixels[at] = pal[s[i]];
+                    if (a == 255) {
+                        masks[cell] |= bit;
+                    } else {
+                        softMasks[cell] |= bit;
+                        alphas[at] = a;
+                    }
+                }
+                s += n;
+            }
+            col += n;
+        }
+    }
+}
+
+void KCanvas::DrawScreenFrame(int x, int y, const void* block) {
+    if (!block) return;
+    const auto* b = static_cast<const uint8_t*>(block);
+    ScreenHead head;
+    std::memcpy(&head, b, sizeof head);
+    KClipper c;
+    if (!MakeClip(x, y, head.width, head.height, &c)) return;
+    int pitch = 0;
+    auto* base = static_cast<uint8_t*>(LockCanvas(pitch));
+    if (!base) return;
+    const ScreenLayout l = LayoutOf(head.width, head.height, head.soft != 0);
+    const auto* pixels = reinterpret_cast<const uint16_t*>(b + l.pixels);
+    sprite_spans::ScreenRows r;
+    r.chunks = head.chunks;
+    r.masks = reinterpret_cast<const uint32_t*>(b + sizeof(ScreenHead)) + static_cast<size_t>(c.top) * head.chunks;
+    r.src = pixels + static_cast<size_t>(c.top) * head.width;
+    r.srcPitch = head.width;
+    // Frame column 0 lies c.left columns left of the first visible one.
+    r.dst = reinterpret_cast<uintptr_t>(base + static_cast<size_t>(c.y) * pitch + static_cast<size_t>(c.x) * 2) -
+            static_cast<uintptr_t>(c.left) * 2;
+    r.dstPitch = pitch;
+    r.rows = c.height;
+    const int end = c.left + c.width;  // the first frame column right of the visible ones
+    r.first = c.left / 32;
+    r.last = (end - 1) / 32;
+    r.firstMask = ~0u << (c.left % 32);
+    r.lastMask = end % 32 ? ~0u >> (32 - end % 32) : ~0u;
+    sprite_spans::Wide().screenCopy(r);
+    if (head.soft) {
+        // The soft pixels, a few on the edges, one by one.
+        const uint32_t m = m_dwMask32;
+        const auto* softMasks = reinterpret_cast<const uint32_t*>(b + l.softMasks) + static_cast<size_t>(c.top) * head.chunks;
+        const uint8_t* alphas = b + l.alphas + static_cast<size_t>(c.top) * head.width;
+        const uint16_t* src = r.src;
+        uintptr_t dst = r.dst;
+        for (int row = 0; row < r.rows;
+             ++row, softMasks += head.chunks, src += head.width, alphas += head.width, dst += pitch) {
+            for (int k = r.first; k <= r.last; ++k) {
+                uint32_t bits = softMasks[k];
+                if (k == r.first) bits &= r.firstMask;
+                if (k == r.last) bits &= r.lastMask;
+                for (; bits; bits &= bits - 1) {
+                    const int col = 32 * k + std::countr_zero(bits);
+                    uint16_t* d = reinterpret_cast<uint16_t*>(dst + static_cast<uintptr_t>(col) * 2);
+                    *d = canvas::MixDiff(src[col], *d, alphas[col] >> 3u, m);
+                }
+            }
+        }
+    }
+    UnlockCanvas();
 }
 
 void KCanvas::DrawSpriteAlphaEx(int x, int y, int width, int height, const void* runs, const void* palette, int,

@@ -1,5 +1,8 @@
 #include "SpriteSpans.h"
 
+#include <bit>
+#include <cstring>
+
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
 #define VY_SPANS_X86 1
 #include <immintrin.h>
@@ -8,6 +11,37 @@
 namespace sprite_spans {
 
 namespace {
+
+// The mask of chunk k of a row with the end chunks' visible columns.
+inline uint32_t VisibleBits(const ScreenRows& r, const uint32_t* row, int k) {
+    uint32_t m = row[k];
+    if (k == r.first) m &= r.firstMask;
+    if (k == r.last) m &= r.lastMask;
+    return m;
+}
+
+// Each stretch of set bits is one copy.
+void ScreenCopyPlain(const ScreenRows& rows) {
+    const ScreenRows r = rows;  // a copy the stores cannot change: kept in registers
+    const uint32_t* masks = r.masks;
+    const uint16_t* src = r.src;
+    uintptr_t dst = r.dst;
+    for (int row = 0; row < r.rows; ++row, masks += r.chunks, src += r.srcPitch, dst += r.dstPitch) {
+        for (int k = r.first; k <= r.last; ++k) {
+            uint32_t m = VisibleBits(r, masks, k);
+            while (m) {
+                const int at = std::countr_zero(m);
+                // The set bits from at on: the complement's lowest set bit
+                // ends them (at most bit 32 of the 64-bit value).
+                const int n = std::countr_zero(~(uint64_t{m} >> at));
+                const int col = 32 * k + at;
+                std::memcpy(reinterpret_cast<uint16_t*>(dst + static_cast<uintptr_t>(col) * 2), src + col,
+                            static_cast<size_t>(n) * 2);
+                m = at + n >= 32 ? 0 : m & (~0u << (at + n));
+            }
+        }
+    }
+}
 
 #if defined(VY_SPANS_X86)
 #define VY_AVX2 __attribute__((target("avx2")))
@@ -130,6 +164,23 @@ VY_AVX512 void LookupAvx512(uint16_t* d, const uint8_t* idx, int n, const uint16
     }
 }
 
+// One masked load and store of 32 pixels a chunk: lanes whose bit is clear
+// are neither read nor written (nor can they fault), so the chunk may reach
+// past the frame's row or left of the canvas.
+VY_AVX512 void ScreenCopyAvx512(const ScreenRows& rows) {
+    const ScreenRows r = rows;  // a copy the stores cannot change: kept in registers
+    const uint32_t* masks = r.masks;
+    const uint16_t* src = r.src;
+    uintptr_t dst = r.dst;
+    for (int row = 0; row < r.rows; ++row, masks += r.chunks, src += r.srcPitch, dst += r.dstPitch) {
+        for (int k = r.first; k <= r.last; ++k) {
+            const __mmask32 m = VisibleBits(r, masks, k);
+            const __m512i v = _mm512_maskz_loadu_epi16(m, src + 32 * k);
+            _mm512_mask_storeu_epi16(reinterpret_cast<void*>(dst + 64 * static_cast<uintptr_t>(k)), m, v);
+        }
+    }
+}
+
 Level Supported() {
     static const Level level = [] {
         __builtin_cpu_init();
@@ -146,6 +197,7 @@ Level Supported() { return Level::Plain; }
 
 Kernels For(Level level) {
     Kernels k;
+    k.screenCopy = ScreenCopyPlain;
 #if defined(VY_SPANS_X86)
     if (level >= Level::Gather) {
         k.widen = WidenAvx2;
@@ -153,7 +205,10 @@ Kernels For(Level level) {
         k.mixDiff = MixDiffAvx2;
         k.mix = MixAvx2;
     }
-    if (level >= Level::Lookup) k.lookup = LookupAvx512;
+    if (level >= Level::Lookup) {
+        k.lookup = LookupAvx512;
+        k.screenCopy = ScreenCopyAvx512;
+    }
 #else
     (void)level;
 #endif

@@ -10,8 +10,13 @@
 // long runs (interface pictures).  The blends gather eight sources at once
 // and weigh them in 32-bit lanes.  Every other processor and every shorter
 // run takes the plain loop.  All give the same pixels.
+//
+// Frames kept in screen pixels (KCanvas::DrawScreenFrame) copy their opaque
+// pixels by bit masks of 32 columns: with AVX-512BW one masked load and
+// store a mask, else a copy per stretch of set bits.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "CanvasBlend.h"
@@ -42,12 +47,32 @@ using MixDiffFn = void (*)(uint16_t* d, const uint8_t* idx, int n, const uint32_
 using MixFn = void (*)(uint16_t* d, const uint8_t* idx, int n, const uint32_t* spread, uint32_t w, uint32_t mask);
 // The palette of 256 pixels widened to 32 bits an entry.
 using WidenFn = void (*)(const uint16_t* pal, uint32_t* wide);
+// Rows of a frame kept in screen pixels: in each of rows rows, for chunks
+// first..last of 32 columns, the pixels whose bit is set in the row's mask
+// of the chunk (and in firstMask, lastMask for the end chunks) are copied
+// from the frame's row to the canvas row.
+struct ScreenRows {
+    const uint32_t* masks = nullptr;  // the first row's mask of chunk 0
+    int chunks = 0;                   // masks a row
+    const uint16_t* src = nullptr;    // the first row's pixel of frame column 0
+    ptrdiff_t srcPitch = 0;           // pixels
+    // The canvas address of frame column 0 on the first row.  It may lie
+    // left of the canvas (a frame cut on the left): only set bits, all of
+    // visible columns, are written.
+    uintptr_t dst = 0;
+    ptrdiff_t dstPitch = 0;  // bytes
+    int rows = 0;
+    int first = 0, last = -1;
+    uint32_t firstMask = 0, lastMask = 0;
+};
+using ScreenCopyFn = void (*)(const ScreenRows& r);
 struct Kernels {
     WidenFn widen = nullptr;
     GatherFn gather = nullptr;  // null: no gathers (nor widening, nor the blends below)
     LookupFn lookup = nullptr;  // null: no lookups
     MixDiffFn mixDiff = nullptr;
     MixFn mix = nullptr;
+    ScreenCopyFn screenCopy = nullptr;  // never null
 };
 const Kernels& Wide();
 

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "PaletteMath.h"
+#include "engine/KCanvas.h"
 #include "engine/KDirectDraw.h"
 #include "engine/KJpgImage.h"
 #include "engine/KSprFormat.h"
@@ -326,6 +328,8 @@ void KImageStore::FreePalettes(uint32_t id) {
 
 void KImageStore::FreeEntry(Entry& e, int frame) {
     if (!e.data) return;
+    // The frames in screen pixels go with any frame or palette of the sprite.
+    DropScreen(e);
     FreePalettes(e.id);
     if (e.type == IMAGE_TYPE_SPRITE) {
         if (e.onDemand) {
@@ -572,4 +576,82 @@ int KImageStore::DecodedFrames(uint32_t id) const {
     int n = 0;
     for (const FrameSlot& s : entries_[static_cast<size_t>(r)].slots) n += s.frame != nullptr;
     return n;
+}
+
+void KImageStore::DropScreen(Entry& e) {
+    screenBytes_ -= e.screen.size() * sizeof(e.screen[0]);
+    for (std::unique_ptr<KeptFrame>& head : e.screen)
+        for (KeptFrame* s = head.get(); s; s = s->next.get()) screenBytes_ -= s->bytes;
+    e.screen.clear();
+}
+
+void KImageStore::SweepScreen() {
+    sinceSweep_ = 0;
+    for (Entry& e : entries_)
+        for (std::unique_ptr<KeptFrame>& head : e.screen) {
+            std::unique_ptr<KeptFrame>* link = &head;
+            while (*link) {
+                KeptFrame& s = **link;
+                if (s.used) {
+                    s.used = 0;
+                    link = &s.next;
+                } else {
+                    screenBytes_ -= s.bytes;
+                    *link = std::move(s.next);  // frees s
+                }
+            }
+        }
+}
+
+const void* KImageStore::ScreenFrame(int pos, int frame, const KFrameRef& f, const uint16_t* palette) {
+    if (pos < 0 || pos >= static_cast<int>(entries_.size()) || !palette || !f.runs) return nullptr;
+    Entry& e = entries_[static_cast<size_t>(pos)];
+    if (!e.data || e.type != IMAGE_TYPE_SPRITE || frame < 0 || frame >= e.header.frames) return nullptr;
+    ++sinceSweep_;
+    if (static_cast<size_t>(frame) < e.screen.size())
+        for (KeptFrame* s = e.screen[static_cast<size_t>(frame)].get(); s; s = s->next.get())
+            if (s->palette == palette) {
+                s->used = 1;
+                return s->block.get();
+            }
+    // What the frame adds: its pixels and record, and the entry's table of
+    // frames when this is the sprite's first.
+    const size_t table = e.screen.empty() ? size_t{e.header.frames} * sizeof(e.screen[0]) : 0;
+    const size_t blockBytes = KCanvas::ScreenFrameBytes(f.width, f.height, f.runs);
+    if (blockBytes == 0) return nullptr;
+    const size_t bytes = blockBytes + sizeof(KeptFrame);
+    auto fits = [&] { return screenBytes_ <= screenLimit_ && bytes + table <= screenLimit_ - screenBytes_; };
+    if (!fits()) {
+        if (sinceSweep_ < sweepAfter_) return nullptr;
+        SweepScreen();
+        if (!fits()) return nullptr;
+    }
+    auto made = std::unique_ptr<KeptFrame>(new (std::nothrow) KeptFrame);
+    if (!made) return nullptr;
+    made->block.reset(new (std::nothrow) uint8_t[blockBytes]);
+    if (!made->block) return nullptr;
+    try {
+        if (e.screen.empty()) e.screen.resize(e.header.frames);
+    } catch (...) {
+        return nullptr;
+    }
+    screenBytes_ += table;
+    KCanvas::MakeScreenFrame(made->block.get(), f.width, f.height, f.runs, palette);
+    made->palette = palette;
+    made->bytes = bytes;
+    made->used = 1;
+    std::unique_ptr<KeptFrame>& head = e.screen[static_cast<size_t>(frame)];
+    made->next = std::move(head);
+    head = std::move(made);
+    screenBytes_ += bytes;
+    return head->block.get();
+}
+
+void KImageStore::SetScreenLimit(size_t bytes, int sweepAfter) {
+    std::lock_guard<std::recursive_mutex> g(lock_);
+    screenLimit_ = bytes;
+    sweepAfter_ = sweepAfter;
+    sinceSweep_ = 0;
+    if (screenBytes_ > screenLimit_)
+        for (Entry& e : entries_) DropScreen(e);
 }

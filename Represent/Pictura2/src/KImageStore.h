@@ -80,6 +80,22 @@ public:
     const uint16_t* TintedPalette(int pos, uint32_t colour);
     const uint16_t* ShiftedPalette(int pos, uint32_t shift);
     void SetPurgeLimits(int entryThreshold, int fetchInterval);
+
+    // Frame f (frame number frame of the sprite a fetch found at pos) in
+    // screen pixels for palette, one the store handed out for that sprite:
+    // the block KCanvas::DrawScreenFrame draws, made at the first draw of
+    // the frame with that palette, kept until the sprite, the frame or its
+    // palettes are released.  All sprites together keep at most the screen
+    // limit in bytes (kScreenBytes unless a test sets another); when a frame
+    // finds no room, the frames not drawn since the last sweep are dropped
+    // (at most one sweep every sweepAfter calls), and a frame that still
+    // finds none gives null: the caller draws it from the palette.  The
+    // caller holds the lock (Hold).
+    static constexpr size_t kScreenBytes = size_t{8} << 20;
+    static constexpr int kSweepAfter = 1024;
+    const void* ScreenFrame(int pos, int frame, const KFrameRef& f, const uint16_t* palette);
+    void SetScreenLimit(size_t bytes, int sweepAfter = kSweepAfter);
+    size_t ScreenBytes() const { return screenBytes_; }
     int Query() const { return 0; }
 
     // ImageNameId of the name read within maxLen bytes, through a memo of
@@ -95,6 +111,14 @@ public:
     int DecodedFrames(uint32_t id) const;
 
 private:
+    // A frame in screen pixels for one palette.
+    struct KeptFrame {
+        const uint16_t* palette = nullptr;
+        std::unique_ptr<uint8_t[]> block;  // for KCanvas::DrawScreenFrame
+        size_t bytes = 0;                  // counted against the screen limit
+        uint8_t used = 0;                  // drawn since the last sweep
+        std::unique_ptr<KeptFrame> next;   // the same frame in another palette
+    };
     struct FrameSlot {
         uint8_t used = 0;
         SPRFRAME* frame = nullptr;  // frames on demand only
@@ -117,6 +141,9 @@ private:
         std::vector<KFrameRef> frameAt;
         sprformat::Header header;  // sprite: its header, read once at load
         std::vector<uint16_t> palette;     // 256 pixels, zero past the colours
+        // Sprite: by frame number, the frame in screen pixels for each
+        // palette it was drawn with (empty until the first).
+        std::vector<std::unique_ptr<KeptFrame>> screen;
         Entry();
         ~Entry();
         Entry(Entry&&) noexcept;
@@ -131,6 +158,8 @@ private:
     void Purge();
     bool Grow();
     const uint16_t* DerivedPalette(int pos, uint32_t value, bool tint);
+    void DropScreen(Entry& e);
+    void SweepScreen();
 
     void InsertEntry(int at, Entry&& e);
     void EraseEntry(int at);
@@ -153,6 +182,10 @@ private:
     int entryThreshold_ = 384;
     std::map<uint32_t, std::map<uint32_t, std::vector<uint16_t>>> tinted_;
     std::map<uint32_t, std::map<uint32_t, std::vector<uint16_t>>> shifted_;
+    size_t screenBytes_ = 0;
+    size_t screenLimit_ = kScreenBytes;
+    int sweepAfter_ = kSweepAfter;
+    int sinceSweep_ = 0;
     NameMemo memo_[kMemoSlots];
     mutable std::recursive_mutex lock_;
 };

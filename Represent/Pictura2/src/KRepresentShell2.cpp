@@ -382,12 +382,15 @@ void KRepresentShell2::DrawBatch(int count, void* records, int kind, int singleP
 }
 
 void KRepresentShell2::DrawSpriteFrame(const KFrameRef& f, int x, int y, int mode, const uint16_t* palette,
-                                       int alpha, const uint8_t* rgb) {
+                                       const void* screen, int alpha, const uint8_t* rgb) {
     switch (mode) {
         case 0:
         case 4:
         case DRAW_MODE_TINT:
-            m_Canvas.DrawSpriteAlpha(x, y, f.width, f.height, f.runs, palette, alpha >> 3);
+            if (screen && (alpha >> 3) >= 31)
+                m_Canvas.DrawScreenFrame(x, y, screen);
+            else
+                m_Canvas.DrawSpriteAlpha(x, y, f.width, f.height, f.runs, palette, alpha >> 3);
             break;
         case DRAW_MODE_COPY:
             m_Canvas.DrawSprite(x, y, f.width, f.height, f.runs, palette);
@@ -476,8 +479,13 @@ void KRepresentShell2::DrawImages(int count, uint8_t* rec, int kind, bool single
             if (clip.right <= clip.left || clip.bottom <= clip.top) continue;
             m_Canvas.SetClipRect(&clip);
         }
-        if (type == IMAGE_TYPE_SPRITE)
-            DrawSpriteFrame(f, drawX, drawY, mode, palette, rec[27], rec + 24);
+        if (type == IMAGE_TYPE_SPRITE) {
+            // Drawn through the frame's own alpha alone, a frame is drawn in
+            // the screen pixels the store keeps, when it has them or room.
+            const bool ownAlpha = (mode == 0 || mode == 4 || mode == DRAW_MODE_TINT) && (rec[27] >> 3) >= 31;
+            const void* screen = ownAlpha ? m_Store.ScreenFrame(pos, frame, f, palette) : nullptr;
+            DrawSpriteFrame(f, drawX, drawY, mode, palette, screen, rec[27], rec + 24);
+        }
         else
             m_Canvas.DrawBitmap16(drawX, drawY, w, h, static_cast<const KImagePicture*>(data)->pixels);
         if (part) m_Canvas.SetClipRect(&batchClip);

@@ -77,8 +77,9 @@ private:
     void ToScreen(int& x, int& y, int z) const;
     void DrawImages(int count, uint8_t* records, int kind, bool singlePlane);
     void DrawSurfaces(int count, uint8_t* records);
-    void DrawSpriteFrame(const KFrameRef& f, int x, int y, int mode, const uint16_t* palette, int alpha,
-                         const uint8_t* rgb);
+    // screen: the frame in screen pixels for palette (KImageStore::ScreenFrame), or null.
+    void DrawSpriteFrame(const KFrameRef& f, int x, int y, int mode, const uint16_t* palette, const void* screen,
+                         int alpha, const uint8_t* rgb);
     int RichCall(int fontId, KRichTextParam* param, const char* text, int length, int lineWidth,
                  const int* hitPoint, int* hit);
 

@@ -1,4 +1,5 @@
 // Draw records of every kind on the null display, checked pixel by pixel.
+#include <algorithm>
 #include <cstring>
 
 #include "support/ShellFixture.h"
@@ -234,6 +235,72 @@ TEST_F(DrawBatchTest, TintAndMixPalettes) {
     EXPECT_EQ(Px(0, 0), g_RGB((0x80 * 0xF8) >> 8, 0, 0));
     EXPECT_EQ(Px(20, 0), Rgb(kRed));
     EXPECT_EQ(Px(40, 0), g_RGB(0, 0xF8, 0));  // red turned by 120 degrees
+}
+
+// Frames the store keeps in screen pixels draw the pixels of the palette
+// path: own, tinted and turned palettes, the batch alpha opaque or not,
+// images cut on every side and parts, with the store keeping every frame,
+// none, or too few (a frame that finds no room is drawn from its palette).
+TEST_F(DrawBatchTest, FramesKeptInScreenPixelsDrawAsFromTheirPalettes) {
+    // 37 columns (two chunks of 32, the second partial): lone soft and
+    // opaque pixels, short runs, a run crossing column 32, a clear gap.
+    const std::vector<pictest::RunSpec> row0 = {{1, 100, 1}, {1, 255, 2}, {3, 0, 0}, {29, 255, 3}, {2, 200, 2}, {1, 0, 0}};
+    const std::vector<pictest::RunSpec> row1 = {{5, 0, 0}, {7, 255, 1}, {1, 7, 3}, {24, 255, 2}};
+    std::vector<uint8_t> mixed = FrameOf(37, 3, 1, 2, row0);
+    const std::vector<uint8_t> odd = FrameOf(37, 2, 0, 0, row1);
+    mixed.insert(mixed.end(), odd.begin() + 8, odd.end());  // rows 3 and 4
+    mixed[2] = 5;                                            // height 5
+    WriteFile("spr/m.spr", SpriteOf(37, 5, 3, 4, {0, 0xF83010, 0x10FC80, 0x4020F8},
+                                    {mixed, FrameOf(3, 1, 0, 0, {{3, 255, 2}})}));
+    std::vector<KDrawImage> recs;
+    std::vector<KDrawImagePart> parts;
+    int n = 0;
+    for (int mode : {int(DRAW_MODE_ALPHA), 4, int(DRAW_MODE_TINT)})
+        for (int alpha : {255, 250, 248, 200, 0})
+            for (int at : {0, 1, 2, 3, 4}) {
+                // Whole, then cut on the left, right, top and bottom.
+                const int xs[] = {13, -20, 40, 2, 24}, ys[] = {3, 10, 20, -3, 45};
+                KDrawImage r = ImageRecord("spr\\m.spr", 1, xs[at], ys[at] + (n++ % 3), 0, mode, DRAW_FLAG_RAW_POINT);
+                r.alpha = uint8_t(alpha);
+                r.r = 0x80, r.g = 0xC0, r.b = 0x40;
+                if (mode == 4 && at % 2) r.hueShift = 90;
+                recs.push_back(r);
+            }
+    for (int k = 0; k < 6; ++k) {
+        KDrawImagePart p{};
+        static_cast<KDrawImage&>(p) = ImageRecord("spr\\m.spr", 1, 5 + 7 * k, 30, 0, DRAW_MODE_ALPHA, DRAW_FLAG_RAW_POINT);
+        p.left = k, p.top = k % 3, p.right = 37 - 2 * k, p.bottom = 5 - k % 2;
+        parts.push_back(p);
+    }
+    recs.push_back(ImageRecord("spr\\m.spr", 1, 50, 40, 1, DRAW_MODE_ALPHA, DRAW_FLAG_RAW_POINT));
+    auto draw = [&] {
+        shell->BeginFrame(1, 0x6080A0);
+        shell->DrawBatch(int(recs.size()), recs.data(), DRAW_KIND_IMAGES, 1);
+        shell->DrawBatch(int(parts.size()), parts.data(), DRAW_KIND_IMAGE_PARTS, 1);
+        std::vector<uint16_t> px;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) px.push_back(Px(x, y));
+        return px;
+    };
+    KImageStore& store = shell->Store();
+    store.SetScreenLimit(0);
+    const std::vector<uint16_t> want = draw();
+    EXPECT_EQ(store.ScreenBytes(), 0u);
+    EXPECT_NE(std::count(want.begin(), want.end(), Rgb(0x6080A0)), kW * kH);
+    // Frames made at this draw, then drawn from what was kept.
+    store.SetScreenLimit(KImageStore::kScreenBytes);
+    EXPECT_EQ(draw(), want);
+    const size_t kept = store.ScreenBytes();
+    EXPECT_GT(kept, 0u);
+    EXPECT_EQ(draw(), want);
+    EXPECT_EQ(store.ScreenBytes(), kept);
+    // Room for some frames only, the others drawn from their palettes.
+    store.SetScreenLimit(kept / 2);
+    EXPECT_EQ(store.ScreenBytes(), 0u);
+    EXPECT_EQ(draw(), want);
+    EXPECT_GT(store.ScreenBytes(), 0u);
+    EXPECT_LE(store.ScreenBytes(), kept / 2);
+    EXPECT_EQ(draw(), want);
 }
 
 TEST_F(DrawBatchTest, DrawingIntoAProgramImage) {

@@ -353,4 +353,66 @@ TEST_F(ImageStoreTest, DerivedPalettes) {
     EXPECT_EQ(turned[1], g_RGB(0, 0, 0xF8));
 }
 
+TEST_F(ImageStoreTest, FramesKeptInScreenPixelsPerPaletteWithinTheLimit) {
+    WriteLoose();
+    WriteFile("spr/two.spr", SpriteOf(2, 2, 0, 0, {0, 0xFFFFFF}, {FrameOf(2, 2, 0, 0, {{2, 255, 1}})}));
+    const auto held = store().Hold();
+    uint32_t id = 0, id2 = 0;
+    int16_t pos = -1, pos2 = -1;
+    KFrameRef f0, f1, g;
+    ASSERT_NE(store().Fetch("spr\\four.spr", &id, &pos, 0, 1, &f0, nullptr), nullptr);
+    ASSERT_NE(store().Fetch("spr\\four.spr", &id, &pos, 1, 1, &f1, nullptr), nullptr);
+    const uint16_t* own = store().OwnPalette(pos);
+    const uint16_t* tint = store().TintedPalette(pos, 0x808080);
+    // Made at the first call, the same block after; one per frame and palette.
+    const void* a = store().ScreenFrame(pos, 0, f0, own);
+    ASSERT_NE(a, nullptr);
+    const size_t one = store().ScreenBytes();
+    EXPECT_EQ(store().ScreenFrame(pos, 0, f0, own), a);
+    EXPECT_EQ(store().ScreenBytes(), one);
+    const void* b = store().ScreenFrame(pos, 0, f0, tint);
+    const void* c = store().ScreenFrame(pos, 1, f1, own);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(c, nullptr);
+    EXPECT_NE(a, b);
+    EXPECT_NE(a, c);
+    EXPECT_EQ(store().ScreenFrame(pos, 0, f0, own), a);
+    EXPECT_EQ(store().ScreenFrame(pos, 0, f0, tint), b);
+    // No block for a frame outside the sprite, a bad position or no palette.
+    EXPECT_EQ(store().ScreenFrame(pos, 4, f0, own), nullptr);
+    EXPECT_EQ(store().ScreenFrame(pos + 5, 0, f0, own), nullptr);
+    EXPECT_EQ(store().ScreenFrame(pos, 0, f0, nullptr), nullptr);
+    // Releasing the sprite releases its frames.
+    store().Destroy("spr\\four.spr");
+    EXPECT_EQ(store().ScreenBytes(), 0u);
+
+    // A limit with room for one sprite's frame: the next finds none and is
+    // drawn from its palette, until a sweep (at most one every 4 calls
+    // here) drops what was not drawn since the previous one.
+    id = 0, pos = -1;
+    ASSERT_NE(store().Fetch("spr\\four.spr", &id, &pos, 0, 1, &f0, nullptr), nullptr);
+    ASSERT_NE(store().Fetch("spr\\two.spr", &id2, &pos2, 0, 1, &g, nullptr), nullptr);
+    pos = int16_t(store().Search(id, pos));
+    store().SetScreenLimit(one, 4);
+    ASSERT_NE(store().ScreenFrame(pos, 0, f0, store().OwnPalette(pos)), nullptr);
+    EXPECT_EQ(store().ScreenFrame(pos2, 0, g, store().OwnPalette(pos2)), nullptr);
+    EXPECT_EQ(store().ScreenBytes(), one);
+    // Call 3 draws the first frame, so the sweep at call 4 keeps it.
+    store().ScreenFrame(pos, 0, f0, store().OwnPalette(pos));
+    EXPECT_EQ(store().ScreenFrame(pos2, 0, g, store().OwnPalette(pos2)), nullptr);
+    // Four calls without the first frame: the sweep at the fourth drops it
+    // and the other fits.
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(store().ScreenFrame(pos2, 0, g, store().OwnPalette(pos2)), nullptr);
+    EXPECT_NE(store().ScreenFrame(pos2, 0, g, store().OwnPalette(pos2)), nullptr);
+    EXPECT_LE(store().ScreenBytes(), one);
+    // A limit lowered below what is kept drops it all; none keeps nothing.
+    store().SetScreenLimit(0);
+    EXPECT_EQ(store().ScreenBytes(), 0u);
+    EXPECT_EQ(store().ScreenFrame(pos2, 0, g, store().OwnPalette(pos2)), nullptr);
+    store().SetScreenLimit(KImageStore::kScreenBytes);
+    ASSERT_NE(store().ScreenFrame(pos2, 0, g, store().OwnPalette(pos2)), nullptr);
+    store().DestroyAll();
+    EXPECT_EQ(store().ScreenBytes(), 0u);
+}
+
 }  // namespace
