@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +22,8 @@ namespace {
 std::vector<std::string> g_Seq;
 uint32_t g_Now = 0;
 
+// Also keeps the camera, what each picture was last drawn from and the
+// ground records of the frame.
 class SequenceShell : public RecordingRepresentShell {
 public:
     void DrawBatch(int count, void* records, int kind, int singlePlane) override {
@@ -30,8 +33,27 @@ public:
             KDrawImage d;
             std::memcpy(&d, static_cast<uint8_t*>(records) + size * i, sizeof d);
             g_Seq.push_back(std::to_string(kind) + ":" + std::string(d.name));
+            if (kind == DRAW_KIND_IMAGES && std::strncmp(d.name, "_*PlaceGround*", 14) == 0) grounds.push_back(d);
         }
     }
+    void SetCamera(int x, int y, int z) override {
+        RecordingRepresentShell::SetCamera(x, y, z);
+        cameraX = x;
+        cameraY = y;
+    }
+    void ClearImage(const char* name, uint32_t id, int32_t pos) override {
+        RecordingRepresentShell::ClearImage(name, id, pos);
+        pictures[name].clear();
+    }
+    void DrawBatchOnImage(int count, KDrawImage* records, int kind, const char* target, uint32_t id,
+                          int16_t* pos) override {
+        RecordingRepresentShell::DrawBatchOnImage(count, records, kind, target, id, pos);
+        for (int i = 0; i < count; ++i) pictures[target].push_back(records[i].name);
+    }
+
+    int cameraX = 0, cameraY = 0;
+    std::map<std::string, std::vector<std::string>> pictures;  // names drawn on each since its clearing
+    std::vector<KDrawImage> grounds;
 };
 
 map::KSceneryRecord Rec(const char* name, uint32_t flags, int x1, int y1, int x2, int y2) {
@@ -128,13 +150,14 @@ TEST_F(ScenePaintTest, AFrameDrawsGroundThenTheTreeThenHighScenery) {
     g_Seq.clear();
     g_ScenePlace.Paint();
 
-    // Ground: the grid regions' images were drawn once, then each is one record.
-    EXPECT_EQ(shell.CallsOf("ClearImage").size(), 25u);
+    // Ground: the images of the 3 x 3 grid regions that the view reaches were
+    // drawn once, then each is one record; the other 16 wait until shown.
+    EXPECT_EQ(shell.CallsOf("ClearImage").size(), 9u);
     const auto onImage = shell.CallsOf("DrawBatchOnImage");
     ASSERT_FALSE(onImage.empty());
     int grounds = 0;
     for (const std::string& s : g_Seq) grounds += s.rfind("3:_*PlaceGround*_#~", 0) == 0;
-    EXPECT_EQ(grounds, 25);
+    EXPECT_EQ(grounds, 9);
     // Passes in order: pass 1, the sorted scenery with characters, high scenery, pass 4.
     const size_t pass1 = Index("obj4@1:" + std::to_string(ox + 260) + "," + std::to_string(oy + 600));
     const size_t point = Index("3:point");
@@ -157,7 +180,7 @@ TEST_F(ScenePaintTest, AFrameDrawsGroundThenTheTreeThenHighScenery) {
     EXPECT_TRUE(shell.CallsOf("DrawBatchOnImage").empty());
     g_ScenePlace.InvalidateImages();
     g_ScenePlace.Paint();
-    EXPECT_EQ(shell.CallsOf("ClearImage").size(), 25u);
+    EXPECT_EQ(shell.CallsOf("ClearImage").size(), 9u);
 }
 
 TEST_F(ScenePaintTest, AGroundObjectReachingIntoANeighbourIsMergedThere) {
@@ -329,6 +352,83 @@ TEST_F(ScenePaintTest, RegionLightsReachTheLightMapOfEachFrame) {
     g_ScenePlace.SetDrawFlag(0);
     g_ScenePlace.Paint();
     EXPECT_EQ(shell.CallsOf("NotifyScenePosition").size(), 1u) << "dynamic lights off: no light map";
+}
+
+// The ground pictures are made only for regions a frame shows, yet each
+// frame shows the ground of every region the shell's canvas reaches, drawn
+// from that region.  The canvas (800 x 600 around the camera the scene sets,
+// 2 map units a pixel row) is checked against the frame's records after each
+// move of the focus: small and large steps in each direction, across region
+// borders, and with the canvas's edges on and beside the regions' edges.
+TEST_F(ScenePaintTest, EveryRegionTheCanvasReachesShowsItsOwnGround) {
+    auto tileOf = [](int rx, int ry) { return "t" + std::to_string(rx) + "_" + std::to_string(ry) + ".spr"; };
+    WriteMapRegions(Folder(), "town", 7, 7, 13, 13,
+                    [&](map::KRegionFileWriter& w, int rx, int ry) { w.AddTile(0, 0, 0, tileOf(rx, ry).c_str()); });
+    ASSERT_TRUE(g_ScenePlace.LoadScene(1));
+    auto settle = [] {
+        g_ScenePlace.Pulse();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (g_ScenePlace.LoadCursor() != -1 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        g_ScenePlace.Pulse();
+    };
+    g_ScenePlace.SetFocusRegion(10, 10);
+    settle();
+    g_ScenePlace.SetViewSize(800, 600);
+    int regionX = 10, regionY = 10;
+
+    const int cx = 10 * 512 + 256, cy = 10 * 1024 + 512;  // the middle of region (10, 10)
+    // The canvas's left edge is 270 units left of the focus, its right edge
+    // 530 right, its top 600 above and its bottom 600 below (y even).
+    const struct {
+        int x, y;
+    } walk[] = {
+        {cx, cy},
+        // Within one region from side to side first: regions come into view
+        // without the grid moving.
+        {5120, cy}, {5631, cy}, {cx, 10240}, {cx, 11263}, {5120, 10240}, {5631, 11263}, {cx, cy},
+        // Small steps each way, then the canvas's edges on region edges and
+        // one unit either side.
+        {cx + 8, cy}, {cx, cy}, {cx - 8, cy}, {cx, cy + 8}, {cx, cy - 8},
+        {5120 + 270, cy}, {5120 + 269, cy}, {5120 + 271, cy}, {5632 - 530, cy}, {5632 - 531, cy}, {5632 - 529, cy},
+        {cx, 10240 + 600}, {cx, 10240 + 599}, {cx, 10240 + 601}, {cx, 11264 - 600}, {cx, 11264 - 602},
+        {cx, 11264 - 598},
+        // Large steps each way, into other regions.
+        {cx + 600, cy}, {cx - 600, cy}, {cx, cy + 1100}, {cx, cy - 1100}, {cx + 700, cy + 1300},
+        {cx - 700, cy - 1300}, {cx, cy},
+    };
+    for (const auto& at : walk) {
+        SCOPED_TRACE("focus " + std::to_string(at.x) + "," + std::to_string(at.y));
+        if (at.x / 512 != regionX || at.y / 1024 != regionY) {
+            regionX = at.x / 512;
+            regionY = at.y / 1024;
+            g_ScenePlace.SetFocusRegion(regionX, regionY);
+            settle();
+        }
+        g_ScenePlace.SetFocus(at.x, at.y, 0);
+        g_ScenePlace.FollowFocus();
+        shell.grounds.clear();
+        g_ScenePlace.Paint();
+
+        const int left = shell.cameraX - 400, top = 2 * (shell.cameraY / 2 - 300);
+        int shown = 0;
+        for (int row = 0; row < 5; ++row)
+            for (int col = 0; col < 5; ++col) {
+                const KScenePlaceRegionC* r = g_ScenePlace.GridRegion(col, row);
+                ASSERT_NE(r, nullptr);
+                const int ox = r->m_nOriginX, oy = r->m_nOriginY;
+                if (!(ox < left + 800 && ox + 512 > left && oy < top + 1200 && oy + 1024 > top)) continue;
+                ++shown;
+                const KDrawImage* rec = nullptr;
+                for (const KDrawImage& d : shell.grounds)
+                    if (d.x == ox && d.y == oy) rec = &d;
+                ASSERT_NE(rec, nullptr) << "no ground for region " << r->m_nRegionX << "," << r->m_nRegionY;
+                EXPECT_EQ(shell.pictures[rec->name], std::vector<std::string>{tileOf(r->m_nRegionX, r->m_nRegionY)})
+                    << "picture of region " << r->m_nRegionX << "," << r->m_nRegionY;
+            }
+        EXPECT_GE(shown, 4);
+    }
+    EXPECT_LT(shell.pictures.size(), 25u) << "pictures of regions never shown are never made";
 }
 
 }  // namespace

@@ -265,8 +265,9 @@ TEST_P(SpriteRuns, EveryRoutineMatchesThePlainModelInEveryClipAndStep) {
         int width, height;
         uint32_t seed;
     };
-    // Odd and even widths; the widest holds runs of up to 255.
-    const Shape shapes[] = {{300, 9, 7}, {77, 8, 11}, {33, 5, 3}, {1, 4, 5}};
+    // Odd and even widths, one of whole 32-column chunks; the widest holds
+    // runs of up to 255.
+    const Shape shapes[] = {{300, 9, 7}, {77, 8, 11}, {64, 6, 13}, {33, 5, 3}, {1, 4, 5}};
     for (const Shape& s : shapes) {
         const Frame f = MakeFrame(s.width, s.height, s.seed);
         ASSERT_EQ(f.alpha.size(), static_cast<size_t>(s.width * s.height));

@@ -3,7 +3,9 @@
 // more draw what the world draws most: hard-edged sprites (opaque runs and
 // clear runs only; the same ellipse without its soft rim) and 200 interface
 // panels of 320 x 40 (long opaque runs), both through the frame's own alpha
-// as the presentation plug-in draws them.
+// as the presentation plug-in draws them.  The last compares, for the ellipse
+// (soft rim), the hard-edged sprites and the panels, drawing from frames
+// kept in screen pixels with drawing from the palette, at each step width.
 //
 // Like with like: both sides draw the same image (the same palette indices
 // and, where it matters, the same alpha) at the same 2,000 positions onto an
@@ -27,6 +29,7 @@
 #include "engine/KCanvas.h"
 #include "engine/KDirectDraw.h"
 #include "engine/KSprite.h"
+#include "../../Engine/src/media/SpriteSpans.h"
 #include "platform/Backend.h"
 
 namespace {
@@ -256,6 +259,64 @@ void BM_PanelsVsSdlKeyed(benchmark::State& s) {
         s, [] { E().DrawOwnAlpha(E().panel, PANELS); }, [&] { sdl.Draw(PANELS); });
     s.counters["sprites/frame"] = PANELS;
 }
+// Frames kept in screen pixels (KCanvas::DrawScreenFrame) against the same
+// frames through their own alpha from the palette, the 2,000 ellipses, the
+// 2,000 hard-edged sprites and the 200 panels of a frame, both sides at the
+// step width of the argument (0 plain, 1 AVX2, 2 AVX-512).  The time shown
+// is the kept frames'; "kept_ms" and "palette_ms" are the median frame
+// times, "x_palette" their ratio.
+void BM_KeptVsPalette(benchmark::State& s) {
+    const auto level = static_cast<sprite_spans::Level>(s.range(0));
+    if (sprite_spans::LimitLevel(level) != level) {
+        s.SkipWithError("the processor lacks this step width");
+        sprite_spans::LimitLevel(sprite_spans::Level::Lookup);
+        return;
+    }
+    Env& e = E();
+    auto keep = [&e](const SPRFRAME* f, const uint8_t* runs) {
+        std::vector<uint8_t> block(KCanvas::ScreenFrameBytes(f->Width, f->Height, runs));
+        KCanvas::MakeScreenFrame(block.data(), f->Width, f->Height, runs, e.pal.data());
+        return block;
+    };
+    const std::vector<uint8_t> soft = keep(e.frame, e.runs), hard = keep(e.hard.frame, e.hard.runs),
+                               panel = keep(e.panel.frame, e.panel.runs);
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> kept, palette;
+    for (auto _ : s) {
+        const auto t0 = Clock::now();
+        for (int i = 0; i < COUNT; ++i) {
+            const auto [x, y] = e.pos[static_cast<size_t>(i)];
+            e.canvas.DrawScreenFrame(x + e.frame->OffsetX, y + e.frame->OffsetY, soft.data());
+            e.canvas.DrawScreenFrame(x + e.hard.frame->OffsetX, y + e.hard.frame->OffsetY, hard.data());
+            if (i < PANELS) e.canvas.DrawScreenFrame(x, y, panel.data());
+        }
+        const auto t1 = Clock::now();
+        for (int i = 0; i < COUNT; ++i) {
+            const auto [x, y] = e.pos[static_cast<size_t>(i)];
+            e.canvas.DrawSpriteAlpha(x + e.frame->OffsetX, y + e.frame->OffsetY, e.frame->Width, e.frame->Height,
+                                     e.runs, e.pal.data(), 31);
+            e.canvas.DrawSpriteAlpha(x + e.hard.frame->OffsetX, y + e.hard.frame->OffsetY, e.hard.frame->Width,
+                                     e.hard.frame->Height, e.hard.runs, e.pal.data(), 31);
+            if (i < PANELS)
+                e.canvas.DrawSpriteAlpha(x, y, e.panel.frame->Width, e.panel.frame->Height, e.panel.runs,
+                                         e.pal.data(), 31);
+        }
+        const auto t2 = Clock::now();
+        kept.push_back(std::chrono::duration<double>(t1 - t0).count());
+        palette.push_back(std::chrono::duration<double>(t2 - t1).count());
+        s.SetIterationTime(kept.back());
+    }
+    sprite_spans::LimitLevel(sprite_spans::Level::Lookup);
+    auto median = [](std::vector<double>& v) {
+        if (v.empty()) return 0.0;
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    const double k = median(kept), p = median(palette);
+    s.counters["kept_ms"] = k * 1e3;
+    s.counters["palette_ms"] = p * 1e3;
+    s.counters["x_palette"] = p > 0 ? k / p : 0;
+}
 }  // namespace
 
 BENCHMARK(BM_PalettedVsSdlKeyed)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -263,4 +324,5 @@ BENCHMARK(BM_AlphaVsSdlRleAlpha)->UseManualTime()->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_HalfAlphaVsSdlAlphaMod)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HardEdgedVsSdlKeyed)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanelsVsSdlKeyed)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeptVsPalette)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -135,6 +135,37 @@ void BM_NameComposeAndDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_NameComposeAndDraw);
 
+// A frame's names as the game draws them: 200 different lines at places
+// spread over the canvas, each composed before, with the processor's caches
+// emptied of the lines and the canvas between two frames (as the rest of a
+// frame's drawing does).  Time per frame of 200 names.
+void BM_NamesOfAFrameCold(benchmark::State& state) {
+    NameEnv& e = Names();
+    constexpr int kNames = 200;
+    std::vector<std::vector<uint64_t>> blocks;
+    std::vector<const KGlyphLine*> lines;
+    for (int n = 0; n < kNames; ++n) {
+        // Each name its own mix of the glyphs, 8 to 14 bytes long.
+        std::vector<KGlyphLine::Glyph> g;
+        const int length = 8 + n % 7;
+        for (int i = 0; i < length; ++i)
+            g.push_back({i * NameEnv::kAdvance, e.glyphs[size_t((n * 7 + i * 3) % NameEnv::kLength)].data()});
+        blocks.emplace_back(KGlyphLine::SizeOf(NameEnv::kCellW, NameEnv::kCellH, g.data(), length) / 8);
+        lines.push_back(KGlyphLine::Compose(blocks.back().data(), NameEnv::kCellW, NameEnv::kCellH, g.data(), length));
+    }
+    std::vector<uint64_t> sweep(size_t(32) << 17);  // 32 MB
+    uint64_t sum = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (size_t i = 0; i < sweep.size(); i += 8) sum += ++sweep[i];
+        state.ResumeTiming();
+        for (int n = 0; n < kNames; ++n)
+            benchmark::DoNotOptimize(lines[size_t(n)]->Draw(e.canvas, 20 + n * 37 % 680, 20 + n * 53 % 560, 0xFFFF, 0));
+    }
+    benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(BM_NamesOfAFrameCold)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -70,6 +70,53 @@ struct HeldImage {
     }
 };
 
+// The characters' overheads are drawn in much the same order every frame.
+// For each character the one whose overhead came after it the last time (0:
+// none), and the one drawn last.  Main thread only, as all drawing.
+static_assert(MAX_NPC <= 256);
+uint8_t s_NextOverhead[MAX_NPC] = {};
+int s_LastOverhead = 0;
+
+// As a character's overhead drawing starts, the processor is asked for what
+// the rest of it and the head height read, for this character and for the
+// one expected next (a whole character's drawing ahead).  The record is tens
+// of kilobytes, these fields lie in many places of it, and with many
+// characters on the screen each left the caches since the last frame:
+// fetches asked for together overlap instead of each waiting for the one
+// before.  (The fetches are written out here: the compiler drops a helper
+// function that does nothing but fetch.)
+void StartOverhead(const KNpc& npc) {
+    const KNpc* expected = nullptr;
+    const int index = npc.m_nIndex;
+    if (index > 0 && index < MAX_NPC && index != s_LastOverhead) {
+        if (s_LastOverhead > 0) s_NextOverhead[s_LastOverhead] = uint8_t(index);
+        s_LastOverhead = index;
+        if (s_NextOverhead[index]) expected = g_GetNpc(s_NextOverhead[index]);
+    }
+    for (const KNpc* n : {&npc, expected}) {
+        if (!n) continue;
+        __builtin_prefetch(&n->m_nHeight);
+        __builtin_prefetch(&n->m_Look.lookTemplate);
+        __builtin_prefetch(&n->m_Res);
+        __builtin_prefetch(reinterpret_cast<const char*>(&n->m_Res) + 32);
+        __builtin_prefetch(&n->m_FlyChars);
+        __builtin_prefetch(&n->m_nChatLength);
+        __builtin_prefetch(&n->m_Gold);
+        __builtin_prefetch(&n->m_nLifeMax);
+        __builtin_prefetch(&n->m_nCurrentCamp);
+        __builtin_prefetch(&n->m_nDoing);
+        __builtin_prefetch(&n->m_nRideLook);
+        __builtin_prefetch(&n->m_nNameColor);
+        __builtin_prefetch(n->m_szNameTag);
+        __builtin_prefetch(n->m_szBracketTag);
+        __builtin_prefetch(&n->m_StateEffects);
+        __builtin_prefetch(n->m_szName);
+        __builtin_prefetch(n->m_szDisplayName);
+        __builtin_prefetch(&n->m_nNameInfo);
+        __builtin_prefetch(&n->m_nBloodType);
+    }
+}
+
 bool HasLinkMarkup(const char* text, int length) {
     static const char* const kLinks[] = {"<pos=", "<itemex=", "<char="};
     for (int i = 0; i < length; ++i) {
@@ -189,6 +236,8 @@ int KNpc::AddFlyChar(int kind, int value) {
 // ---------------------------------------------------------------- drawing
 
 void KNpc::DrawFlyChars(int x, int y, int z) {
+    // The flying texts come first in a character's overhead drawing.
+    StartOverhead(*this);
     const uint32_t now = g_NpcLink().GetMilliseconds();
     int shown = 0;
     KNpcInfoBatch batch;

@@ -145,6 +145,18 @@ void KScenePlaceC::DrawGroundImage(KScenePlaceRegionC* r, bool force) {
     flush();
 }
 
+// The view is the part of the map whose objects are painted; FollowFocus sets
+// it with the shell's camera, reaching past the shell's canvas (of the view's
+// size) on every side.  A region's ground picture covers the region only, so
+// outside the view it cannot reach the canvas.  A view without a size yet
+// takes every region.
+bool KScenePlaceC::GroundInView(const KScenePlaceRegionC& r) const {
+    if (m_View.right <= m_View.left || m_View.bottom <= m_View.top) return true;
+    const int64_t x = r.m_nOriginX, y = r.m_nOriginY;
+    return x < m_View.right && x + map::kRegionWidth > m_View.left && y < m_View.bottom &&
+           y + map::kRegionHeight > m_View.top;
+}
+
 void KScenePlaceC::PaintGround(KScenePlaceRegionC* r) {
     iRepresentShell* shell = Shell();
     if (!shell) return;
@@ -340,12 +352,23 @@ void KScenePlaceC::Paint() {
     if (!m_bStarted || !m_szMapPath[0] || !Shell()) return;
     std::lock_guard<std::recursive_mutex> s(m_SceneLock);
     if (m_nRepaint.exchange(0)) {
-        std::lock_guard<std::mutex> q(m_QueueLock);
         for (KScenePlaceRegionC* r : m_Grid)
-            if (r) DrawGroundImage(r, false);
+            if (r && r->m_pGroundImage && !r->m_pGroundImage->drawn) r->m_pGroundImage->wanted = true;
     }
-    for (KScenePlaceRegionC* r : m_Grid)
-        if (r) PaintGround(r);
+    for (KScenePlaceRegionC* r : m_Grid) {
+        if (!r) continue;
+        if (KGroundImage* g = r->m_pGroundImage) {
+            // A picture off the screen would draw nothing: neither drawn
+            // into nor copied.
+            if (!GroundInView(*r)) continue;
+            if (g->wanted) {
+                std::lock_guard<std::mutex> q(m_QueueLock);
+                g->wanted = false;
+                DrawGroundImage(r, false);
+            }
+        }
+        PaintGround(r);
+    }
     auto inView = [&](int x, int y) {
         return x >= m_View.left && x < m_View.right && y >= m_View.top && y < m_View.bottom;
     };

@@ -402,6 +402,7 @@ void KScenePlaceC::AttachGround(KScenePlaceRegionC* r) {
         if (m_GroundImages[i].inUse) continue;
         m_GroundImages[i].inUse = true;
         m_GroundImages[i].drawn = false;
+        m_GroundImages[i].wanted = false;
         r->m_pGroundImage = &m_GroundImages[i];
         return;
     }
@@ -411,6 +412,7 @@ void KScenePlaceC::DetachGround(KScenePlaceRegionC* r) {
     if (r->m_pGroundImage) {
         r->m_pGroundImage->inUse = false;
         r->m_pGroundImage->drawn = false;
+        r->m_pGroundImage->wanted = false;
         r->m_pGroundImage = nullptr;
     }
     r->FreePieces();

@@ -171,6 +171,7 @@ private:
     bool InGridRange(int rx, int ry) const;
     KScenePlaceRegionC* GridRegionAt(int x, int y);
     void PaintGround(KScenePlaceRegionC* r);
+    bool GroundInView(const KScenePlaceRegionC& r) const;
     void DrawGroundImage(KScenePlaceRegionC* r, bool force);
     void PaintEntry(KSceneEntry* e);
     void PaintScenery(map::KSceneryRecord* rec, uint32_t* imageId, int16_t* pos, bool inList);

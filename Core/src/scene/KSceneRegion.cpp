@@ -26,6 +26,7 @@ void KScenePlaceRegionC::Release() {
     if (m_pGroundImage) {
         m_pGroundImage->inUse = false;
         m_pGroundImage->drawn = false;
+        m_pGroundImage->wanted = false;
         m_pGroundImage = nullptr;
     }
     FreePieces();

@@ -25,12 +25,16 @@ enum KSceneSlotState : uint32_t {
 
 // A ground image: a 512 x 512 picture of one region's flat ground at half
 // vertical scale, made once per scene and attached to a grid region.
+// `wanted`: a repaint request asked for it while it was not drawn; it is
+// drawn at the first paint that shows its region, so the pictures of grid
+// regions off the screen are never made (nor their memory touched).
 struct KGroundImage {
     char name[128] = {};
     uint32_t nameId = 0;
     int16_t pos = -1;
     bool inUse = false;
     bool drawn = false;
+    bool wanted = false;
 };
 
 class KScenePlaceRegionC {

@@ -107,9 +107,11 @@ public:
     // copies the opaque pixels without a palette lookup and gives exactly
     // the pixels of DrawSpriteAlpha with that palette and an alpha of 31 or
     // more.  ScreenFrameBytes gives the block's size for a frame of checked
-    // runs (0: too large to keep); MakeScreenFrame fills a block of that
-    // size.
+    // runs (0: too large to keep), ScreenFrameLeastBytes without reading the
+    // runs the size of a frame without soft pixels, the least one of that
+    // size takes; MakeScreenFrame fills a block of ScreenFrameBytes.
     static size_t ScreenFrameBytes(int width, int height, const void* runs);
+    static size_t ScreenFrameLeastBytes(int width, int height);
     static void MakeScreenFrame(void* block, int width, int height, const void* runs, const void* palette);
     void DrawScreenFrame(int x, int y, const void* block);
 

@@ -247,6 +247,11 @@ size_t KCanvas::ScreenFrameBytes(int width, int height, const void* runs) {
     return LayoutOf(width, height, HasSoftPixels(width, height, static_cast<const uint8_t*>(runs))).total;
 }
 
+size_t KCanvas::ScreenFrameLeastBytes(int width, int height) {
+    if (width <= 0 || height <= 0 || int64_t{width} * height > kMaxScreenPixels) return 0;
+    return LayoutOf(width, height, false).total;
+}
+
 void KCanvas::MakeScreenFrame(void* block, int width, int height, const void* runs, const void* palette) {
     if (!block || !runs || !palette || width <= 0 || height <= 0 || int64_t{width} * height > kMaxScreenPixels)
         return;

@@ -20,26 +20,60 @@ inline uint32_t VisibleBits(const ScreenRows& r, const uint32_t* row, int k) {
     return m;
 }
 
-// Each stretch of set bits is one copy.
+// d[0..n) = s[0..n), n >= 1, in copies of fixed sizes that the compiler
+// makes into register moves, the last one overlapping the one before it,
+// rather than a library call for every short stretch.  d and s never
+// overlap, so a pixel written twice gets the same value both times.
+inline void CopyPixels(uint16_t* __restrict d, const uint16_t* __restrict s, int n) {
+    if (n >= 16) {
+        int i = 0;
+        for (; i + 16 <= n; i += 16) std::memcpy(d + i, s + i, 32);
+        if (i < n) std::memcpy(d + n - 16, s + n - 16, 32);
+    } else if (n >= 8) {
+        std::memcpy(d, s, 16);
+        std::memcpy(d + n - 8, s + n - 8, 16);
+    } else if (n >= 4) {
+        std::memcpy(d, s, 8);
+        std::memcpy(d + n - 4, s + n - 4, 8);
+    } else if (n >= 2) {
+        std::memcpy(d, s, 4);
+        std::memcpy(d + n - 2, s + n - 2, 4);
+    } else {
+        d[0] = s[0];
+    }
+}
+
+// One copy for each stretch of set bits in a row, a stretch running on from
+// bit 31 of a chunk into bit 0 of the next.
 void ScreenCopyPlain(const ScreenRows& rows) {
     const ScreenRows r = rows;  // a copy the stores cannot change: kept in registers
     const uint32_t* masks = r.masks;
     const uint16_t* src = r.src;
     uintptr_t dst = r.dst;
     for (int row = 0; row < r.rows; ++row, masks += r.chunks, src += r.srcPitch, dst += r.dstPitch) {
+        auto copy = [src, dst](int from, int to) {
+            CopyPixels(reinterpret_cast<uint16_t*>(dst + static_cast<uintptr_t>(from) * 2), src + from, to - from);
+        };
+        int open = -1;  // the first column of the stretch not yet copied
         for (int k = r.first; k <= r.last; ++k) {
-            uint32_t m = VisibleBits(r, masks, k);
-            while (m) {
-                const int at = std::countr_zero(m);
-                // The set bits from at on: the complement's lowest set bit
-                // ends them (at most bit 32 of the 64-bit value).
-                const int n = std::countr_zero(~(uint64_t{m} >> at));
-                const int col = 32 * k + at;
-                std::memcpy(reinterpret_cast<uint16_t*>(dst + static_cast<uintptr_t>(col) * 2), src + col,
-                            static_cast<size_t>(n) * 2);
-                m = at + n >= 32 ? 0 : m & (~0u << (at + n));
+            const uint32_t m = VisibleBits(r, masks, k);
+            int bit = 0;
+            while (bit < 32) {
+                if (open < 0) {
+                    if ((m >> bit) == 0) break;
+                    bit += std::countr_zero(m >> bit);
+                    open = 32 * k + bit;
+                }
+                // The set bits from bit on end at the lowest set bit of the
+                // complement (at most bit 32 of the 64-bit value).
+                bit += std::countr_zero(~(uint64_t{m} >> bit));
+                if (bit < 32) {
+                    copy(open, 32 * k + bit);
+                    open = -1;
+                }
             }
         }
+        if (open >= 0) copy(open, 32 * r.last + 32);
     }
 }
 

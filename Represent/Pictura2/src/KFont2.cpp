@@ -120,13 +120,9 @@ void KFont2::DrawGlyph(uint8_t b, int x, int y, uint16_t pixel) {
 
 const KGlyphLine* KFont2::LineOf(const char* text, int length) {
     if (length > kMaxLineBytes) return nullptr;
-    // The key: the output width's bytes, then the text's.
-    char key[sizeof m_nOutputWidth + kMaxLineBytes];
-    std::memcpy(key, &m_nOutputWidth, sizeof m_nOutputWidth);
-    std::memcpy(key + sizeof m_nOutputWidth, text, static_cast<size_t>(length));
-    const std::string_view k(key, sizeof m_nOutputWidth + static_cast<size_t>(length));
-    const size_t hash = KTextLineCache::Hash(k);
-    if (const KGlyphLine* kept = m_Lines.Find(k, hash)) return kept;
+    const std::string_view t(text, static_cast<size_t>(length));
+    const size_t hash = KTextLineCache::Hash(m_nOutputWidth, t);
+    if (const KGlyphLine* kept = m_Lines.Find(m_nOutputWidth, t, hash)) return kept;
     // The line's cells span less than length output widths plus one cell.
     if ((int64_t{length} * m_nOutputWidth + m_nCharWidth) * m_nCharHeight > kMaxLineMask) return nullptr;
     // The glyph cells where DrawString would draw them, the pen starting at 0.
@@ -137,7 +133,7 @@ const KGlyphLine* KFont2::LineOf(const char* text, int length) {
         if (b < m_Offsets.size() && m_Offsets[b] != 0) glyphs[count++] = {advance, m_Data.data() + m_Offsets[b]};
         advance += m_nHalf[i & 1];
     }
-    return m_Lines.Add(k, hash, m_nCharWidth, m_nCharHeight, glyphs, count);
+    return m_Lines.Add(m_nOutputWidth, t, hash, m_nCharWidth, m_nCharHeight, glyphs, count);
 }
 
 int KFont2::DrawString(const char* text, int length, int x, int y, uint32_t colour, int lineWidth) {

@@ -614,18 +614,22 @@ const void* KImageStore::ScreenFrame(int pos, int frame, const KFrameRef& f, con
                 s->used = 1;
                 return s->block.get();
             }
-    // What the frame adds: its pixels and record, and the entry's table of
-    // frames when this is the sprite's first.
+    // What the frame adds: its block and record, and the entry's table of
+    // frames when this is the sprite's first.  Whether there is room for the
+    // least it can take is known before its runs are read.
     const size_t table = e.screen.empty() ? size_t{e.header.frames} * sizeof(e.screen[0]) : 0;
-    const size_t blockBytes = KCanvas::ScreenFrameBytes(f.width, f.height, f.runs);
-    if (blockBytes == 0) return nullptr;
-    const size_t bytes = blockBytes + sizeof(KeptFrame);
-    auto fits = [&] { return screenBytes_ <= screenLimit_ && bytes + table <= screenLimit_ - screenBytes_; };
-    if (!fits()) {
+    auto fits = [&](size_t bytes) {
+        return screenBytes_ <= screenLimit_ && bytes + table <= screenLimit_ - screenBytes_;
+    };
+    const size_t least = KCanvas::ScreenFrameLeastBytes(f.width, f.height);
+    if (least == 0) return nullptr;
+    if (!fits(least + sizeof(KeptFrame))) {
         if (sinceSweep_ < sweepAfter_) return nullptr;
         SweepScreen();
-        if (!fits()) return nullptr;
     }
+    const size_t blockBytes = KCanvas::ScreenFrameBytes(f.width, f.height, f.runs);
+    const size_t bytes = blockBytes + sizeof(KeptFrame);
+    if (blockBytes == 0 || !fits(bytes)) return nullptr;
     auto made = std::unique_ptr<KeptFrame>(new (std::nothrow) KeptFrame);
     if (!made) return nullptr;
     made->block.reset(new (std::nothrow) uint8_t[blockBytes]);

@@ -8,10 +8,14 @@ namespace {
 size_t Aligned(size_t bytes) { return (bytes + KGlyphLine::kAlign - 1) / KGlyphLine::kAlign * KGlyphLine::kAlign; }
 }  // namespace
 
-size_t KTextLineCache::Hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+size_t KTextLineCache::Hash(int32_t width, std::string_view text) {
+    // The text's hash with the width mixed in by a multiplier of odd bits.
+    return std::hash<std::string_view>{}(text) ^ (uint64_t(uint32_t(width)) * 0x9E3779B97F4A7C15ull);
+}
 
-bool KTextLineCache::Holds(const Head* head, std::string_view key, size_t hash) {
-    return head->hash == hash && head->keyBytes == key.size() && std::memcmp(head + 1, key.data(), key.size()) == 0;
+bool KTextLineCache::Holds(const Head* head, int32_t width, std::string_view text, size_t hash) {
+    return head->hash == hash && head->width == width && head->textBytes == text.size() &&
+           std::memcmp(head + 1, text.data(), text.size()) == 0;
 }
 
 void KTextLineCache::Follow(Head* head) {
@@ -24,13 +28,13 @@ void KTextLineCache::Follow(Head* head) {
     for (size_t at = 0; next && at < head->nextBytes; at += 64) __builtin_prefetch(next + at);
 }
 
-const KGlyphLine* KTextLineCache::Find(std::string_view key, size_t hash) {
-    Head* found = m_pLast && m_pLast->next && Holds(m_pLast->next, key, hash) ? m_pLast->next : nullptr;
+const KGlyphLine* KTextLineCache::Find(int32_t width, std::string_view text, size_t hash) {
+    Head* found = m_pLast && m_pLast->next && Holds(m_pLast->next, width, text, hash) ? m_pLast->next : nullptr;
     const size_t mask = m_Slots.size() - 1;
     for (size_t i = hash & mask; !found; i = (i + 1) & mask) {
         const Slot& s = m_Slots[i];
         if (!s.head) return nullptr;
-        if (s.hash == hash && Holds(s.head, key, hash)) found = s.head;
+        if (s.hash == hash && Holds(s.head, width, text, hash)) found = s.head;
     }
     Follow(found);
     return reinterpret_cast<const KGlyphLine*>(reinterpret_cast<const uint8_t*>(found) + found->lineOffset);
@@ -58,9 +62,9 @@ void* KTextLineCache::Take(size_t bytes, size_t slotBytes) {
     return at;
 }
 
-const KGlyphLine* KTextLineCache::Add(std::string_view key, size_t hash, int cellWidth, int cellHeight,
-                                      const KGlyphLine::Glyph* glyphs, int count) {
-    const size_t lineOffset = Aligned(sizeof(Head) + key.size());
+const KGlyphLine* KTextLineCache::Add(int32_t width, std::string_view text, size_t hash, int cellWidth,
+                                      int cellHeight, const KGlyphLine::Glyph* glyphs, int count) {
+    const size_t lineOffset = Aligned(sizeof(Head) + text.size());
     const size_t bytes = lineOffset + KGlyphLine::SizeOf(cellWidth, cellHeight, glyphs, count);
     // The table doubles when it would be more than half full.
     if (std::max(bytes, kChunkBytes) + kFirstSlots * sizeof(Slot) > m_nBudget) return nullptr;
@@ -82,10 +86,11 @@ const KGlyphLine* KTextLineCache::Add(std::string_view key, size_t hash, int cel
     head->hash = hash;
     head->next = nullptr;
     head->nextBytes = 0;
-    head->keyBytes = static_cast<uint32_t>(key.size());
+    head->width = width;
+    head->textBytes = static_cast<uint32_t>(text.size());
     head->lineOffset = static_cast<uint32_t>(lineOffset);
     head->bytes = static_cast<uint32_t>(bytes);
-    std::memcpy(head + 1, key.data(), key.size());
+    std::memcpy(head + 1, text.data(), text.size());
     const KGlyphLine* line =
         KGlyphLine::Compose(static_cast<uint8_t*>(block) + lineOffset, cellWidth, cellHeight, glyphs, count);
     Place(hash, head);

@@ -1,5 +1,5 @@
 // Composed text lines kept by key (the font's output width and the text's
-// bytes), within a memory budget: when a new line would pass it, every kept
+// bytes, never copied to look one up), within a memory budget: when a new line would pass it, every kept
 // line is dropped and the cache starts again.
 #pragma once
 
@@ -16,17 +16,17 @@ public:
     explicit KTextLineCache(size_t budget) : m_nBudget(budget) {}
 
     // The hash of a key, given to Find and Add (made once per look-up).
-    static size_t Hash(std::string_view key);
-    // The line kept under key, or null; hash is Hash(key).  Lines are
+    static size_t Hash(int32_t width, std::string_view text);
+    // The line kept under the key, or null; hash is Hash(width, text).  Lines are
     // mostly looked up in the same order on every frame: the line found
     // after the previous one the last time is tried first, and fetched into
     // the processor's caches ahead of its turn.
-    const KGlyphLine* Find(std::string_view key, size_t hash);
+    const KGlyphLine* Find(int32_t width, std::string_view text, size_t hash);
     // Composes the line of these glyphs (KGlyphLine::Compose) and keeps it
-    // under key (not yet kept); null, and the kept lines stay, when the one
+    // under the key (not yet kept); null, and the kept lines stay, when the one
     // line alone would pass the budget.  A line stays where it is until the
     // cache is emptied.
-    const KGlyphLine* Add(std::string_view key, size_t hash, int cellWidth, int cellHeight,
+    const KGlyphLine* Add(int32_t width, std::string_view text, size_t hash, int cellWidth, int cellHeight,
                           const KGlyphLine::Glyph* glyphs, int count);
     void Clear();
 
@@ -35,14 +35,15 @@ public:
     size_t Bytes() const { return m_nChunkBytes + m_Slots.size() * sizeof(Slot); }
 
 private:
-    // A kept line is one block in a chunk: this head, the key's bytes, then
+    // A kept line is one block in a chunk: this head, the text's bytes, then
     // the line (at lineOffset from the head) with its mask, so a look-up and
     // the drawing read one stretch of memory.
     struct Head {
         size_t hash;
         Head* next;  // the line looked up after this one the last time, or null
         uint32_t nextBytes;  // next's block, to fetch it without reading it first
-        uint32_t keyBytes;
+        int32_t width;
+        uint32_t textBytes;
         uint32_t lineOffset;
         uint32_t bytes;  // the whole block
     };
@@ -59,7 +60,7 @@ private:
     static constexpr size_t kChunkBytes = 64u << 10;
 
     void Place(size_t hash, Head* head);
-    static bool Holds(const Head* head, std::string_view key, size_t hash);
+    static bool Holds(const Head* head, int32_t width, std::string_view text, size_t hash);
     // Notes `head` as the line looked up after the previous one, and asks
     // for the line looked up after it the last time.
     void Follow(Head* head);

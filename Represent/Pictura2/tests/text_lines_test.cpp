@@ -243,25 +243,30 @@ TEST(TextLineCache, EachLookUpFindsItsOwnLineInAnyOrder) {
     const std::vector<uint8_t> runs = GlyphRuns('H');
     const KGlyphLine::Glyph glyph{0, runs.data()};
     KTextLineCache cache(1u << 20);
-    std::map<std::string, const KGlyphLine*> kept;
-    std::vector<std::string> keys;
-    for (int i = 0; i < 60; ++i) keys.push_back(std::string(size_t(1 + i % 7), char('a' + i % 26)) + std::to_string(i));
-    keys.push_back("ab");
-    keys.push_back("abc");  // the one before as its start
-    keys.push_back("abd");  // as long as the one before
-    for (const std::string& k : keys) {
-        const KGlyphLine* line = cache.Add(k, KTextLineCache::Hash(k), kCellW, kCellH, &glyph, 1);
+    using Key = std::pair<int, std::string>;  // output width, text
+    std::map<Key, const KGlyphLine*> kept;
+    std::vector<Key> keys;
+    for (int i = 0; i < 60; ++i)
+        keys.push_back({8, std::string(size_t(1 + i % 7), char('a' + i % 26)) + std::to_string(i)});
+    keys.push_back({8, "ab"});
+    keys.push_back({8, "abc"});  // the one before as its start
+    keys.push_back({8, "abd"});  // as long as the one before
+    keys.push_back({9, "abd"});  // the same text at another width
+    keys.push_back({-8, "abd"});
+    auto find = [&](const Key& k) { return cache.Find(k.first, k.second, KTextLineCache::Hash(k.first, k.second)); };
+    for (const Key& k : keys) {
+        const KGlyphLine* line =
+            cache.Add(k.first, k.second, KTextLineCache::Hash(k.first, k.second), kCellW, kCellH, &glyph, 1);
         ASSERT_NE(line, nullptr);
         kept[k] = line;
     }
-    auto lookUps = [&](const std::vector<std::string>& order, const char* what) {
-        for (const std::string& k : order) {
+    auto lookUps = [&](const std::vector<Key>& order, const char* what) {
+        for (const Key& k : order) {
             const auto it = kept.find(k);
-            EXPECT_EQ(cache.Find(k, KTextLineCache::Hash(k)), it == kept.end() ? nullptr : it->second)
-                << what << ": " << k;
+            EXPECT_EQ(find(k), it == kept.end() ? nullptr : it->second) << what << ": " << k.first << " " << k.second;
         }
     };
-    std::vector<std::string> order = keys;
+    std::vector<Key> order = keys;
     for (int frame = 0; frame < 3; ++frame) lookUps(order, "same order");
     std::reverse(order.begin(), order.end());
     lookUps(order, "reversed");
@@ -271,12 +276,13 @@ TEST(TextLineCache, EachLookUpFindsItsOwnLineInAnyOrder) {
         std::shuffle(order.begin(), order.end(), random);
         lookUps(order, "shuffled");
     }
-    std::vector<std::string> withUnknown;
-    for (const std::string& k : keys) {
+    std::vector<Key> withUnknown;
+    for (const Key& k : keys) {
         withUnknown.push_back(k);
-        withUnknown.push_back(k + "?");
+        withUnknown.push_back({k.first, k.second + "?"});
+        withUnknown.push_back({k.first + 1000, k.second});
     }
-    withUnknown.push_back("");
+    withUnknown.push_back({8, ""});
     lookUps(withUnknown, "unknown keys between");
     lookUps(keys, "back to the first order");
 }
@@ -296,27 +302,27 @@ TEST(TextLineCache, AtTheBudgetEveryLineIsDroppedAndLookUpsGoOn) {
     for (int i = 0; i < 2000; ++i) {
         const std::string k = "line " + std::to_string(i);
         const size_t before = cache.Lines();
-        const KGlyphLine* line = cache.Add(k, KTextLineCache::Hash(k), kBigW, kBigH, glyphs.data(), 4);
+        const KGlyphLine* line = cache.Add(8, k, KTextLineCache::Hash(8, k), kBigW, kBigH, glyphs.data(), 4);
         ASSERT_NE(line, nullptr);
         ASSERT_LE(cache.Bytes(), budget);
         if (cache.Lines() != before + 1) {
             ASSERT_EQ(cache.Lines(), 1u);
             ++emptied;
-            for (const auto& [old, unused] : live) EXPECT_EQ(cache.Find(old, KTextLineCache::Hash(old)), nullptr) << old;
+            for (const auto& [old, unused] : live) EXPECT_EQ(cache.Find(8, old, KTextLineCache::Hash(8, old)), nullptr) << old;
             live.clear();
         }
         live.push_back({k, line});
         // The kept lines in the order of the last frames, then one behind.
-        for (const auto& [key, kept] : live) ASSERT_EQ(cache.Find(key, KTextLineCache::Hash(key)), kept) << key;
-        if (live.size() > 1) ASSERT_EQ(cache.Find(live[0].first, KTextLineCache::Hash(live[0].first)), live[0].second);
+        for (const auto& [key, kept] : live) ASSERT_EQ(cache.Find(8, key, KTextLineCache::Hash(8, key)), kept) << key;
+        if (live.size() > 1) ASSERT_EQ(cache.Find(8, live[0].first, KTextLineCache::Hash(8, live[0].first)), live[0].second);
     }
     EXPECT_GT(emptied, 2);
     // A line larger than the budget is not kept, and the kept ones stay.
     std::vector<KGlyphLine::Glyph> wide;
     for (int i = 0; i < 600; ++i) wide.push_back({i * 32, runs.data()});
-    EXPECT_EQ(cache.Add("wide", KTextLineCache::Hash("wide"), kBigW, kBigH, wide.data(), 600), nullptr);
-    EXPECT_EQ(cache.Find("wide", KTextLineCache::Hash("wide")), nullptr);
-    for (const auto& [key, kept] : live) EXPECT_EQ(cache.Find(key, KTextLineCache::Hash(key)), kept) << key;
+    EXPECT_EQ(cache.Add(8, "wide", KTextLineCache::Hash(8, "wide"), kBigW, kBigH, wide.data(), 600), nullptr);
+    EXPECT_EQ(cache.Find(8, "wide", KTextLineCache::Hash(8, "wide")), nullptr);
+    for (const auto& [key, kept] : live) EXPECT_EQ(cache.Find(8, key, KTextLineCache::Hash(8, key)), kept) << key;
 }
 
 }  // namespace
