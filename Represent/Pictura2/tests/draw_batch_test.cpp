@@ -287,9 +287,10 @@ TEST_F(DrawBatchTest, FramesKeptInScreenPixelsDrawAsFromTheirPalettes) {
     const std::vector<uint16_t> want = draw();
     EXPECT_EQ(store.ScreenBytes(), 0u);
     EXPECT_NE(std::count(want.begin(), want.end(), Rgb(0x6080A0)), kW * kH);
-    // Frames made at this draw, then drawn from what was kept.
+    // Frames noted at their first draw, made at their second, then drawn
+    // from what was kept.
     store.SetScreenLimit(KImageStore::kScreenBytes);
-    EXPECT_EQ(draw(), want);
+    for (int k = 0; k < 2; ++k) EXPECT_EQ(draw(), want) << k;
     const size_t kept = store.ScreenBytes();
     EXPECT_GT(kept, 0u);
     EXPECT_EQ(draw(), want);
@@ -297,7 +298,7 @@ TEST_F(DrawBatchTest, FramesKeptInScreenPixelsDrawAsFromTheirPalettes) {
     // Room for some frames only, the others drawn from their palettes.
     store.SetScreenLimit(kept / 2);
     EXPECT_EQ(store.ScreenBytes(), 0u);
-    EXPECT_EQ(draw(), want);
+    for (int k = 0; k < 2; ++k) EXPECT_EQ(draw(), want) << k;
     EXPECT_GT(store.ScreenBytes(), 0u);
     EXPECT_LE(store.ScreenBytes(), kept / 2);
     EXPECT_EQ(draw(), want);
