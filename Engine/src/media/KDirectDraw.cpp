@@ -204,7 +204,7 @@ bool KDirectDraw::GetSurfaceDesc() {
 
 void KDirectDraw::Exit() {
     ++m_uChanges;
-    m_pPresentedFrom = nullptr;
+    m_pPresentedFrom = m_pTracked = nullptr;
     m_pShown = nullptr;
     m_bShownOnDisplay = false;
     m_bBackStale = false;
@@ -275,7 +275,7 @@ void* KDirectDraw::LockPrimaryBuffer(int* pitch) {
 
 void KDirectDraw::Present() {
     ++m_uChanges;
-    m_pPresentedFrom = nullptr;
+    m_pPresentedFrom = m_pTracked = nullptr;
     if (!m_pDisplay || !m_pPrimary) return;
     const int w = std::min(m_nFrameWidth, m_pPrimary->GetWidth());
     const int h = std::min(m_nFrameHeight, m_pPrimary->GetHeight());
@@ -300,18 +300,18 @@ void KDirectDraw::PresentSurface(KDDSurface* surface, const RECT* dst, const REC
             m_shownRect = whole;
             m_bBackStale = true;
             ++m_uChanges;
-            if (m_pPresentedFrom == surface) {
+            const bool sameSurface = m_pPresentedFrom == surface;
+            const RECT c = m_changedSince;
+            m_pPresentedFrom = m_pTracked = surface;
+            m_changedSince = RECT{0, 0, 0, 0};
+            if (sameSurface) {
                 // The display holds this surface's last frame: only what
                 // changed since goes.
-                const RECT& c = m_changedSince;
                 const plat::FrameArea changed{c.left, c.top, c.right - c.left, c.bottom - c.top};
-                m_changedSince = RECT{0, 0, 0, 0};
                 m_pDisplay->PresentArea(surface->Pixels(), surface->GetPitch(), w, h, changed);
-                return;
+            } else {
+                m_pDisplay->Present(surface->Pixels(), surface->GetPitch(), w, h);
             }
-            m_pPresentedFrom = surface;
-            m_changedSince = RECT{0, 0, 0, 0};
-            m_pDisplay->Present(surface->Pixels(), surface->GetPitch(), w, h);
             return;
         }
     }
@@ -321,15 +321,17 @@ void KDirectDraw::PresentSurface(KDDSurface* surface, const RECT* dst, const REC
 
 void KDirectDraw::SurfaceGoing(const KDDSurface* surface) {
     SurfaceChanging(surface);
-    if (surface && surface == m_pPresentedFrom) m_pPresentedFrom = nullptr;
+    if (surface && surface == m_pPresentedFrom) m_pPresentedFrom = m_pTracked = nullptr;
 }
 
 void KDirectDraw::SurfaceChanging(const KDDSurface* surface, const RECT* area) {
     ++m_uChanges;
-    if (surface && surface == m_pPresentedFrom) {
-        // Grow the changed rectangle by the area, both cut to the surface.
-        RECT a = area ? *area : RECT{0, 0, surface->GetWidth(), surface->GetHeight()};
-        if (ClampRect(a, surface->GetWidth(), surface->GetHeight())) {
+    if (surface && surface == m_pTracked) {
+        // Grow the changed rectangle by the area, both cut to the surface;
+        // once it covers the surface, further changes need no look.
+        const int w = surface->GetWidth(), h = surface->GetHeight();
+        RECT a = area ? *area : RECT{0, 0, w, h};
+        if (ClampRect(a, w, h)) {
             RECT& c = m_changedSince;
             if (c.left >= c.right || c.top >= c.bottom) {
                 c = a;
@@ -339,6 +341,7 @@ void KDirectDraw::SurfaceChanging(const KDDSurface* surface, const RECT* area) {
                 c.right = std::max(c.right, a.right);
                 c.bottom = std::max(c.bottom, a.bottom);
             }
+            if (c.left == 0 && c.top == 0 && c.right == w && c.bottom == h) m_pTracked = nullptr;
         }
     }
     // Drawing starts on the next frame: the shown one is not copied back
