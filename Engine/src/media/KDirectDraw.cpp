@@ -6,6 +6,7 @@
 #include "engine/KDebug.h"
 #include "engine/KEngine.h"
 #include "platform/Display.h"
+#include "platform/Memory.h"
 
 KDirectDraw* g_pDirectDraw = nullptr;
 
@@ -216,7 +217,12 @@ void KDirectDraw::Exit() {
 
 KDDSurface* KDirectDraw::CreateSurface(int width, int height) {
     if (!m_pDisplay || width <= 0 || height <= 0) return nullptr;
-    return new KDDSurface(width, height);
+    auto* surface = new KDDSurface(width, height);
+    // Written all over at once (the canvas at its first frame, a picture's
+    // surface filled from the picture): its pages are made ready in one go.
+    if (surface->Pixels())
+        plat::PrepareForWriting(surface->Pixels(), size_t(surface->GetPitch()) * size_t(surface->GetHeight()));
+    return surface;
 }
 
 int KDirectDraw::RestoreSurface() {
