@@ -577,6 +577,23 @@ TEST_F(NpcRes, ThePiecesOfACharacterComeInDrawingOrderAndFewBatches) {
     shell.log.clear();
     n.m_Res.Draw(a);
     EXPECT_EQ(shell.Log(), "[shadow@0 w_stand@0] [shop@92]") << "a new sprite, its own height";
+
+    // A special animation is drawn until its last frame, a head text until
+    // it is taken back.
+    KNpc& m = Npc("Wolf");
+    m.m_Res.SetAction(act_stand);
+    m.m_Res.PlaySpecial("\\spr\\spec.spr", 0, 0, 0, 0);
+    m.m_Res.SetHeadText("hi");
+    shell.log.clear();
+    m.m_Res.Draw(a);
+    EXPECT_EQ(shell.Log(), "[shadow@0 w_stand@0 spec@0] [popo@80] text");
+    link.frame += 40;  // past the special's cycle
+    m.m_Res.SetHeadText(nullptr);
+    for (int i = 0; i < 2; ++i) {
+        shell.log.clear();
+        m.m_Res.Draw(a);
+        EXPECT_EQ(shell.Log(), "[shadow@0 w_stand@0]") << i;
+    }
     link.represent = &represent;
 }
 

@@ -27,39 +27,27 @@ KRegionNode* MissileNode(int m) {
 
 void KCellFlags::Mark(int cx, int cy) {
     if (!Inside(cx, cy)) return;
-    const uint32_t key = (static_cast<uint32_t>(cy) << 16) | static_cast<uint32_t>(cx);
-    const uint32_t bit = 1u << cy;
-    if (m_Bits[cx] & bit) {
-        ++m_Counts[key];
-    } else {
-        m_Bits[cx] |= bit;
-        m_Counts[key] = 1;
-    }
+    m_Bits[cx] |= 1u << cy;
+    ++m_Counts[At(cx, cy)];
 }
 
 void KCellFlags::Unmark(int cx, int cy) {
     if (!Inside(cx, cy)) return;
     const uint32_t bit = 1u << cy;
     if (!(m_Bits[cx] & bit)) return;
-    const uint32_t key = (static_cast<uint32_t>(cy) << 16) | static_cast<uint32_t>(cx);
-    auto it = m_Counts.find(key);
-    if (it == m_Counts.end() || --it->second <= 0) {
-        if (it != m_Counts.end()) m_Counts.erase(it);
+    if (--m_Counts[At(cx, cy)] <= 0) {
+        m_Counts[At(cx, cy)] = 0;
         m_Bits[cx] &= ~bit;
     }
 }
 
 bool KCellFlags::Test(int cx, int cy) const { return Inside(cx, cy) && (m_Bits[cx] & (1u << cy)); }
 
-int KCellFlags::Count(int cx, int cy) const {
-    if (!Test(cx, cy)) return 0;
-    auto it = m_Counts.find((static_cast<uint32_t>(cy) << 16) | static_cast<uint32_t>(cx));
-    return it == m_Counts.end() ? 0 : it->second;
-}
+int KCellFlags::Count(int cx, int cy) const { return Test(cx, cy) ? m_Counts[At(cx, cy)] : 0; }
 
 void KCellFlags::Clear() {
     std::fill(std::begin(m_Bits), std::end(m_Bits), 0u);
-    m_Counts.clear();
+    std::fill(std::begin(m_Counts), std::end(m_Counts), 0);
 }
 
 // ---- KRegion ----

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <vector>
 
 #include "engine/KList.h"
@@ -13,7 +12,8 @@
 #include "map/KRegionNode.h"
 
 // Which cells of a region somebody stands on: 16 words (cell x) of 32 bits
-// (cell y) and the number of occupants per set cell.
+// (cell y) and the number of occupants of each cell (0 where the bit is
+// clear).
 class KCellFlags {
 public:
     // Cells outside 16 x 32 are ignored.
@@ -28,8 +28,9 @@ private:
     static bool Inside(int cx, int cy) {
         return static_cast<unsigned>(cx) < 16u && static_cast<unsigned>(cy) < 32u;
     }
+    static int At(int cx, int cy) { return cx * 32 + cy; }
     uint32_t m_Bits[16] = {};
-    std::map<uint32_t, int> m_Counts;  // key (cy << 16) | cx
+    int m_Counts[16 * 32] = {};  // at At(cx, cy)
 };
 
 class KRegion {

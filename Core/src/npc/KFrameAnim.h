@@ -60,6 +60,8 @@ public:
     // Frames of one direction (F / D, at least 0).
     int FramesPerDir() const { return m_nDirs > 0 ? m_nFrames / m_nDirs : 0; }
 
+    // What a draw reads comes first, the file's name last of it: a draw
+    // reads the fields up to the name's end, most often two cache lines.
     int m_nEnabled;
     int m_nFrames;
     int m_nFrame;
@@ -67,14 +69,14 @@ public:
     int m_nDir;
     uint32_t m_uStart;
     int m_nCycle;
-    int m_nPosX, m_nPosY;
-    int m_nOffX, m_nOffY;
-    char m_szFile[FILE_SIZE];
-    uint32_t m_uFileId;
     int m_nValue;
     int m_nHue;
-    int m_nExtraX, m_nExtraY;
     KImageHandle m_Image;  // of m_szFile
+    char m_szFile[FILE_SIZE];
+    uint32_t m_uFileId;
+    int m_nPosX, m_nPosY;
+    int m_nOffX, m_nOffY;
+    int m_nExtraX, m_nExtraY;
 
 private:
     void SelectDir(int index);

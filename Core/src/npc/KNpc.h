@@ -337,40 +337,57 @@ public:
     }
 
     // ---------------------------------------------------------------- data
+    // What every frame reads of each character (drawing, names, life bar,
+    // picking, the scene's filters) lies together at the start.
     uint32_t m_dwID = 0;
     int m_nIndex = 0;
     int m_nLevel = 0;
     int m_nKind = 0;
     int m_nSeries = 0;
     int m_nHeight = 0;
+    int m_nDoing = do_stand;
+    int m_nFrames = 0;
+    int m_nFrame = 0;
+    int m_nRegion = -1;
+    int m_nCellX = 0, m_nCellY = 0;
+    int m_nFineX = 0, m_nFineY = 0;
+    int m_nDir = 0;
+    // Life {base max, percent, max, current}; mana {base max, percent,
+    // current, max} further on.
+    int m_nLifeBase = 0, m_nLifePercent = 0, m_nLifeMax = 0, m_nLife = 0;
+    int m_nClientOnly = 0;
+    int m_nCurrentCamp = 0;
+    int m_nRideLook = 0;
+    int m_nNameInfo = 0;
+    int m_nBloodType = 0;
+    int m_nNameColor = -1;
+    uint32_t m_dwPlayerId = 0;
+    int m_nChatLength = 0;
+    KNpcGoldHolder m_Gold;
+    // Flying texts, oldest first.
+    std::list<KNpcInfoDraw::KFlyChar> m_FlyChars;
+    std::map<int, KStateEffectNode> m_StateEffects;
+    char m_szName[NAME_SIZE] = {};
+    char m_szDisplayName[NAME_SIZE] = {};
+    char m_szNameTag[32] = {};
+    char m_szBracketTag[32] = {};
     char m_szTitle[128] = {};
+    // The rest.
     int m_nTemplateId = 0;
     int m_nFemale = 0;
     KNpcLook m_Look;
     int m_nLookSerial = 0;
     int m_nCorpseIdx = 0;
     std::map<int, KNpcLook> m_EquipLooks;
-    KNpcGoldHolder m_Gold;
     int m_nNewbieSupport = 0;
     KNpcTimedSlot m_Timed[3];
     int m_nCamp = 0;
-    int m_nCurrentCamp = 0;
-    int m_nDoing = do_stand;
-    int m_nFrames = 0;
-    int m_nFrame = 0;
     int m_nActiveSkill = 0;
     int m_nAuraSkill = 0;
     std::map<int, KStateNode> m_SkillStates;
     int m_nSubWorld = 0;
-    int m_nRegion = -1;
-    int m_nCellX = 0, m_nCellY = 0;
-    int m_nFineX = 0, m_nFineY = 0;
     int m_nDestX = 0, m_nDestY = 0;
     int m_nHomeX = 0, m_nHomeY = 0;
-    int m_nDir = 0;
-    // Life {base max, percent, max, current}; mana {base max, percent,
-    // current, max}.
-    int m_nLifeBase = 0, m_nLifePercent = 0, m_nLifeMax = 0, m_nLife = 0;
     int m_nLifeReplenishBase = 0, m_nLifeReplenish = 0, m_nLifeReplenishPercent = 100;
     int m_nManaBase = 0, m_nManaPercent = 0, m_nMana = 0, m_nManaMax = 0;
     int m_nManaReplenishBase = 0, m_nManaReplenish = 0;
@@ -403,7 +420,6 @@ public:
     int m_nJumpLock = 0;
     int m_nCastX = 0, m_nCastY = 0;
     int m_nRushBonus = 0, m_nRushState = 0;
-    int m_nClientOnly = 0;
     int m_nRushCounter = 0;
     int m_nFightMode = 0;
     uint32_t m_dwActionScriptId = 0;  // the script that receives the dialogue answers
@@ -434,36 +450,26 @@ public:
     int m_nRegionId = 0;
     int m_nResAction = act_stand;
     char m_szChat[512] = {};
-    int m_nChatLength = 0;
     int m_nChatLines = 0;
     int m_nChatWidest = 0;
-    // Flying texts, oldest first.
-    std::list<KNpcInfoDraw::KFlyChar> m_FlyChars;
     int m_nRelationId1 = 0;
     uint32_t m_uRelationId2 = 0;
     uint32_t m_uChatStart = 0;
     uint32_t m_uHeadTextStart = 0;
     uint32_t m_uHeadTextTime = 20000;
     int m_nMenuState = 0;
-    uint32_t m_dwPlayerId = 0;
     KNpcRes m_Res;
     KNpcAI m_AI{this};
     int m_nAlpha = 255;
     int m_nMapX = 0, m_nMapY = 0;
     int m_nGuildFlag = 0;
     uint32_t m_dwGuildId = 0;
-    int m_nNameColor = -1;
-    char m_szNameTag[32] = {};
-    char m_szBracketTag[32] = {};
     int m_nStall = 0;
     int m_nPkMode = 0;
     int m_nStatusFlag = 0;
     int m_PlayerValues[4] = {};
     int m_nPendingSkill = 0;
     int m_PendingLevel[2] = {};
-    std::map<int, KStateEffectNode> m_StateEffects;
-    char m_szName[NAME_SIZE] = {};
-    char m_szDisplayName[NAME_SIZE] = {};
     uint32_t m_uLastActivate = 0xFFFFFFFFu;
     uint32_t m_uAge = 0;
     int m_nPlayerIndex = 0;
@@ -476,7 +482,6 @@ public:
     KNpcCommandRec m_Command;
     int m_nReady = 1;
     int m_nAlive = 1;
-    int m_nRideLook = 0;
     int m_nAutoTarget = 0;
     int m_nLastAttacker = 0;  // the character that hit this one last (0 none)
     int m_nBossMark = 0;      // auto-play passes by a boss when told to
@@ -484,8 +489,6 @@ public:
     uint32_t m_uSyncFlags = 0;
     int m_nRemovePosted = 0;
     int m_nDrawDir = 0;
-    int m_nNameInfo = 0;
-    int m_nBloodType = 0;
     int m_nTradeLock = 0;
     int m_nTeamValue = 0;
     // Extra speed of the current walk or run (0: none).

@@ -109,12 +109,18 @@ void KNpcRes::Reset() {
     m_nAlpha = 255;
     m_nAdjustColor = -1;
     NoteValidAnims();
+    NoteExtras();
 }
 
 void KNpcRes::NoteValidAnims() {
     m_uValidAnims = 0;
     for (int i = 0; i < NPC_RES_ANIMS; ++i)
         if (m_Anims[i].IsValid()) m_uValidAnims |= 1u << i;
+}
+
+void KNpcRes::NoteExtras() {
+    m_uExtras = (m_Special.IsValid() ? EXTRA_SPECIAL : 0u) | (m_MenuSprite.IsValid() ? EXTRA_MENU_SPRITE : 0u) |
+                (m_szHeadText[0] ? EXTRA_HEAD_TEXT : 0u);
 }
 
 int KNpcRes::Init(const char* resType, KNpcResList& list) {
@@ -138,6 +144,7 @@ int KNpcRes::Init(const char* resType, KNpcResList& list) {
     m_Special.Clear();
     m_MenuSprite.Clear();
     m_bMenuHeightKnown = false;
+    NoteExtras();
     SetSignStyle(0, 0);
     const bool enemy = m_pOwner && m_pOwner->m_nKind == kind_normal;
     const char* sel = enemy ? list.m_szSelectEnemy : list.m_szSelectNormal;
@@ -353,19 +360,16 @@ int KNpcRes::SetMenuStateAndText(int state, const char* text, int length) {
 
 void KNpcRes::SetMenuState(int state) {
     m_bMenuHeightKnown = false;
-    if (state < 0 || state > 7) {
+    const KMenuStateImage* img = state >= 0 && state <= 7 ? &g_NpcResList.m_MenuState.states[state] : nullptr;
+    if (!img || !img->image[0]) {
         m_MenuSprite.Clear();
-        return;
+    } else {
+        const int interval = std::clamp<int>(img->info.interval, 1, 1000);
+        const int dirs = ClampDirs(img->info.directions);
+        const int frames = std::max<int>(img->info.frames, dirs);
+        m_MenuSprite.Set(img->image, frames, dirs, (frames / dirs) * interval / 50, 0);
     }
-    const KMenuStateImage& img = g_NpcResList.m_MenuState.states[state];
-    if (!img.image[0]) {
-        m_MenuSprite.Clear();
-        return;
-    }
-    const int interval = std::clamp<int>(img.info.interval, 1, 1000);
-    const int dirs = ClampDirs(img.info.directions);
-    const int frames = std::max<int>(img.info.frames, dirs);
-    m_MenuSprite.Set(img.image, frames, dirs, (frames / dirs) * interval / 50, 0);
+    NoteExtras();
 }
 
 void KNpcRes::SetMenuStateFlag(int flag) {
@@ -381,15 +385,17 @@ void KNpcRes::SetMenuStateFlag(int flag) {
 void KNpcRes::SetHeadText(const char* text) {
     if (!text) {
         m_szHeadText[0] = 0;
-        return;
+    } else {
+        std::strncpy(m_szHeadText, text, sizeof(m_szHeadText) - 1);
+        m_szHeadText[sizeof(m_szHeadText) - 1] = 0;
     }
-    std::strncpy(m_szHeadText, text, sizeof(m_szHeadText) - 1);
-    m_szHeadText[sizeof(m_szHeadText) - 1] = 0;
+    NoteExtras();
 }
 
 void KNpcRes::PlaySpecial(const char* image, int a, int b, int x, int y) {
     if (!image || !image[0]) {
         m_Special.Clear();
+        NoteExtras();
         return;
     }
     KImageInfo info{};
@@ -403,6 +409,7 @@ void KNpcRes::PlaySpecial(const char* image, int a, int b, int x, int y) {
     m_Special.SetHue(0);
     m_Special.SetExtra(a, b);
     m_Special.SetPos(x, y);
+    NoteExtras();
 }
 
 int KNpcRes::GetDirection64(int index) const {
@@ -528,7 +535,7 @@ void KNpcRes::DrawSelection(int x, int y, int z) {
 }
 
 bool KNpcRes::FillMenuStateSprite(iRepresentShell* shell, int x, int y, int z, KDrawImage& out) {
-    if (!m_pNode || !m_MenuSprite.IsValid()) return false;
+    if (!(m_uExtras & EXTRA_MENU_SPRITE) || !m_pNode) return false;
     if (!m_bMenuHeightKnown) {
         KImageInfo info{};
         if (!shell->GetImageInfo(m_MenuSprite.m_szFile, &info, IMAGE_TYPE_SPRITE)) return false;
@@ -624,9 +631,12 @@ void KNpcRes::Draw(const KNpcDrawArgs& args) {
         }
     }
     // 4. Special animation.
-    if (m_Special.IsValid()) {
+    if (m_uExtras & EXTRA_SPECIAL) {
         m_Special.Update(0);
-        if (m_Special.IsLastFrame()) m_Special.Clear();
+        if (m_Special.IsLastFrame()) {
+            m_Special.Clear();
+            NoteExtras();
+        }
     }
     // 5. Sound of the action.
     if (args.doingFrame == 1) {
@@ -688,7 +698,7 @@ void KNpcRes::Draw(const KNpcDrawArgs& args) {
     }
     n += CollectEffects(STATE_POS_GROUND, 1, x, y, 0, batch + n, handles + n, end - n, nullptr);
     n += CollectEffects(STATE_POS_BODY, 1, x, y, bodyZ, batch + n, handles + n, end - n, nullptr);
-    if (m_Special.IsValid() && n < end) {
+    if ((m_uExtras & EXTRA_SPECIAL) && n < end) {
         const bool at = m_Special.m_nPosX != 0 && m_Special.m_nPosY != 0;
         handles[n] = &m_Special.m_Image;
         FillFromAnim(batch[n++], m_Special, at ? m_Special.m_nPosX : x + m_Special.m_nExtraX,
@@ -714,12 +724,13 @@ void KNpcRes::Draw(const KNpcDrawArgs& args) {
     int t = CollectEffects(STATE_POS_HEAD, -1, x, y, head, tops, topHandles, BODY_EFFECTS, nullptr);
     if (t) head += 20;
     if (FillMenuStateSprite(shell, x, y, head, tops[t])) topHandles[t++] = &m_MenuSprite.m_Image;
-    if (m_szHeadText[0] && m_Bubble.IsValid()) {
+    const bool headText = m_uExtras & EXTRA_HEAD_TEXT;
+    if (headText && m_Bubble.IsValid()) {
         FillFromAnim(tops[t], m_Bubble, x + 126, y + 225, head, alpha);
         topHandles[t++] = &m_Bubble.m_Image;
     }
     if (t) DrawKeeping(shell, tops, topHandles, t);
-    if (m_szHeadText[0]) {
+    if (headText) {
         const int len = int(std::strlen(m_szHeadText));
         KRichTextParam p{};
         p.x = x - 27 + (len < 36 ? (36 - len) * 3 : 0);

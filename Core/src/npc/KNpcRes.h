@@ -108,6 +108,11 @@ private:
     // Bit i of m_uValidAnims: m_Anims[i].IsValid(); kept after every change
     // of the animations' files so that drawing skips the empty ones unread.
     void NoteValidAnims();
+    // m_uExtras: which of the special animation, the menu-state sprite and
+    // the head text there are, kept after every change of them so that a
+    // draw reads none of them when they are absent (most characters).
+    enum : uint32_t { EXTRA_SPECIAL = 1, EXTRA_MENU_SPRITE = 2, EXTRA_HEAD_TEXT = 4 };
+    void NoteExtras();
     void FadeStep(int forced);
     void FillAfterimageSlot(int x, int y, int z);
     void RegisterAfterimageSlot(int x, int y, int z);
@@ -116,8 +121,9 @@ private:
     // it); false when there is none or the shell does not know its image.
     bool FillMenuStateSprite(iRepresentShell* shell, int x, int y, int z, KDrawImage& out);
 
-    // What every draw reads lies together at the start; the rest is read
-    // when the look changes.
+    // What every draw reads lies together at the start (then the
+    // animations); the rest is read when the look changes or when it is
+    // there (m_uExtras).
     KNpc* m_pOwner;
     KNpcResNode* m_pNode = nullptr;
     int m_nStature = 0;  // the node's, kept with the node
@@ -128,6 +134,7 @@ private:
     int m_nActionFlag = 0;
     int m_nJitter = 0;
     uint32_t m_uValidAnims = 0;
+    uint32_t m_uExtras = 0;
     int m_nMenuState = 0;
     int m_nMenuOverride = 0;
     // Afterimages.
@@ -137,14 +144,14 @@ private:
     int m_nFadePeriod = 3;
     int m_DrawOrder[NPC_RES_SLOTS] = {};
     std::vector<EffectEntry> m_Effects;
-    char m_szHeadText[512] = {};  // its first byte is read at every draw
+    KFrameAnim m_Anims[NPC_RES_ANIMS];
     KFrameAnim m_Special;
     KFrameAnim m_MenuSprite;
     // The height of m_MenuSprite's image once the shell has told it; asked
     // again whenever the sprite changes.
     bool m_bMenuHeightKnown = false;
     int m_nMenuHeight = 0;
-    KFrameAnim m_Anims[NPC_RES_ANIMS];
+    char m_szHeadText[512] = {};
     intptr_t m_hScene = 0;
     int m_Parts[NPC_RES_LAYERS][NPC_RES_PARTS][2] = {};
     char m_szSound[80] = {};

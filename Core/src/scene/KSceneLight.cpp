@@ -409,14 +409,14 @@ void KLightMap::AddLight(const KLightBase& light) {
     const Falloff& f = FalloffFor(radius, r6, g6, b6, size);
     const uint32_t none = f.size;
     const bool grey = r6 == g6 && g6 == b6;
-    // Each row in two passes: the cells' table indexes (`none` for a cell
-    // the light does not reach), then what each channel gains (one sum for
-    // a grey light).  A grey light with no wall or post in its box and every
-    // quotient a real entry (below 65536) needs no indexes: one pass.
     // A cell's way to the light runs between the two, inside the box: in a
     // box without a wall or post every cell sees the light.
     if (m_bAnyOccluder) MakeOccluderSums();
     const bool shaded = m_bAnyOccluder && AnyOccluderIn(col0, row0, col1, row1);
+    // Each row in two passes: the cells' table indexes (`none` for a cell
+    // the light does not reach), then what each channel gains (one sum for
+    // a grey light).  A grey light with no wall or post in its box and every
+    // quotient a real entry (below 65536) needs no indexes: one pass.
     const bool onePass = grey && !shaded && size < 65536;
     if (onePass &&
         AddGreyBoxWide(f, least, size, &m_AccGrey[Index(col0, row0)], width, height, cq, cr, rq, rr, radius))
