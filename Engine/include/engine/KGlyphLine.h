@@ -7,11 +7,11 @@
 // one rectangle, giving exactly the pixels of the glyph-by-glyph drawing.
 //
 // The mask is kept packed, two bits a pixel: for each group of sixteen
-// pixels of a row one 16-bit word of core pixels and one of rim pixels.  A line sits
-// in one block of memory with its mask right behind it, so drawing a kept
-// line reads a few hundred bytes in a row: many lines are drawn each frame
-// and between two frames the rest of the drawing pushes them out of the
-// processor's caches.
+// pixels of a row one 16-bit word of core pixels and one of rim pixels.  A
+// line sits in one block of memory with its mask right behind it, so
+// drawing a kept line reads a few hundred bytes in a row: many lines are
+// drawn each frame and between two frames the rest of the drawing pushes
+// them out of the processor's caches.
 #pragma once
 
 #include <cstddef>

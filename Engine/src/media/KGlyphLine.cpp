@@ -156,7 +156,8 @@ inline void PrefetchForWrite(const uint8_t* p, size_t bytes) {
 size_t KGlyphLine::SizeOf(int cellWidth, int cellHeight, const Glyph* glyphs, int count) {
     const int width = cellWidth > 0 && cellHeight > 0 ? ExtentOf(cellWidth, glyphs, count).width : 0;
     const size_t height = width > 0 ? static_cast<size_t>(cellHeight) : 0;
-    const size_t bytes = sizeof(KGlyphLine) + height * sizeof(RowSpan) + height * GroupsOf(width) * 2 * sizeof(uint16_t);
+    const size_t maskBytes = height * GroupsOf(width) * 2 * sizeof(uint16_t);
+    const size_t bytes = sizeof(KGlyphLine) + height * sizeof(RowSpan) + maskBytes;
     return (bytes + kAlign - 1) / kAlign * kAlign;
 }
 
