@@ -549,6 +549,24 @@ TEST(SceneLight, TheMapGoesToTheShellOnlyWhileDynamicLightsAreOn) {
     EXPECT_EQ(shell.calls[0].args[1], 1024);
     const auto* colours = reinterpret_cast<const uint32_t*>(shell.calls[0].args[2]);
     EXPECT_GT((colours[KLightMap::Index(3, 3)] >> 16) & 0xFF, 16u);
+
+    // A shell that does not read the map is still told the origin, but no
+    // map is made for it: no carrier is asked for, the map stays as it was.
+    struct Blind : RecordingRepresentShell {
+        bool UsesLightMap() const override { return false; }
+    } blind;
+    static int asked;
+    asked = 0;
+    auto place = [](KLightCarrier*, size_t count) { asked += int(count) + 1; };
+    KSceneLighting fresh;
+    fresh.Rebuild({{&recs}}, tree, 512, 1024, true, 0);
+    fresh.Paint(tree, &blind, true, place);
+    EXPECT_EQ(asked, 0);
+    ASSERT_EQ(blind.calls.size(), 1u);
+    EXPECT_EQ(blind.calls[0].op, "NotifyScenePosition");
+    EXPECT_EQ(blind.calls[0].args[0], 512);
+    EXPECT_EQ(blind.calls[0].args[1], 1024);
+    EXPECT_EQ(fresh.Map().ColourAt(3, 3), KLightMap::kAmbient);
 }
 
 }  // namespace

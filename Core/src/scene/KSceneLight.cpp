@@ -559,6 +559,14 @@ void KSceneLighting::Pulse(uint32_t nowMs) {
 
 void KSceneLighting::Paint(const KSceneTree& tree, iRepresentShell* shell, bool dynamicLights, LightPlaces place) {
     if (!dynamicLights) return;
+    // A shell that does not read the light map is spared making it: it is
+    // handed the map as it last was.
+    if (!shell || shell->UsesLightMap()) Light(tree, place);
+    if (shell)
+        shell->NotifyScenePosition(m_Map.OriginX(), m_Map.OriginY(), reinterpret_cast<intptr_t>(m_Map.ColourMap()));
+}
+
+void KSceneLighting::Light(const KSceneTree& tree, LightPlaces place) {
     m_All.clear();
     for (auto& l : m_Placed) m_All.push_back(l.get());
     m_ObjectLights.clear();
@@ -587,8 +595,6 @@ void KSceneLighting::Paint(const KSceneTree& tree, iRepresentShell* shell, bool 
     }
     for (KLightBase& l : m_ObjectLights) m_All.push_back(&l);
     m_Map.Compute(m_All);
-    if (shell)
-        shell->NotifyScenePosition(m_Map.OriginX(), m_Map.OriginY(), reinterpret_cast<intptr_t>(m_Map.ColourMap()));
 }
 
 void KSceneLighting::Clear() {

@@ -206,7 +206,8 @@ public:
     // The breathing of the placed lights.
     void Pulse(uint32_t nowMs);
     // The light map of this frame, handed to the shell (nothing while the
-    // switch is off).
+    // switch is off; the last map, not made anew, for a shell that does not
+    // read it).
     void Paint(const KSceneTree& tree, iRepresentShell* shell, bool dynamicLights, LightPlaces place);
     void Clear();
 
@@ -216,6 +217,9 @@ public:
     const KSelfBreathLight& Placed(size_t i) const { return *m_Placed[i]; }
 
 private:
+    // The map of the placed lights and the carriers' lights.
+    void Light(const KSceneTree& tree, LightPlaces place);
+
     std::vector<std::unique_ptr<KSelfBreathLight>> m_Placed;
     std::vector<KLightCarrier> m_Carriers;
     std::vector<KLightBase> m_ObjectLights;

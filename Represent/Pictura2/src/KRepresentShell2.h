@@ -53,6 +53,7 @@ public:
     void EndFrame() override;
     void ScreenToWorld(int* x, int* y, int z) override;
     void NotifyScenePosition(int, int, intptr_t) override {}
+    bool UsesLightMap() const override { return false; }
     void ReservedHook27(int, int) override {}
     int SetInlinePicSink(IInlinePicEngineSink* sink) override;
     int RemoveInlinePicSink(IInlinePicEngineSink* sink) override;

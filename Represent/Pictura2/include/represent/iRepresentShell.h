@@ -172,6 +172,9 @@ public:
     virtual void ScreenToWorld(int* x, int* y, int z) = 0;
     // c: the light map (48 x 96 ARGB cells) of the grid whose corner is (a, b).
     virtual void NotifyScenePosition(int a, int b, intptr_t c) = 0;
+    // Whether NotifyScenePosition reads the light map (a shell that ignores
+    // it spares the scene making it).
+    virtual bool UsesLightMap() const { return true; }
     virtual void ReservedHook27(int a, int b) = 0;
     virtual int SetInlinePicSink(IInlinePicEngineSink* sink) = 0;
     virtual int RemoveInlinePicSink(IInlinePicEngineSink* sink) = 0;
