@@ -88,6 +88,10 @@ uint32_t ParseColorText(const char* text) {
 
 KWndWindow::KWndWindow()
     : m_Style(WND_S_VISIBLE),
+      m_pPreviousWnd(nullptr),
+      m_pNextWnd(nullptr),
+      m_pFirstChild(nullptr),
+      m_pParentWnd(nullptr),
       m_nLeft(0),
       m_nTop(0),
       m_Width(0),
@@ -100,10 +104,6 @@ KWndWindow::KWndWindow()
       m_uFrameTime(0),
       m_uPrevFrameTime(0),
       m_ClipRect{0, 0, 0, 0},
-      m_pPreviousWnd(nullptr),
-      m_pNextWnd(nullptr),
-      m_pFirstChild(nullptr),
-      m_pParentWnd(nullptr),
       m_nKeyPending(0),
       m_uSerial(g_uNextSerial++) {
     LiveWindows()[this] = m_uSerial;
@@ -523,8 +523,12 @@ bool KWndWindow::PaintOne(KWndWindow* w) {
 }
 
 void KWndWindow::PaintTree(KWndWindow* first) {
-    for (KWndWindow* w = first; w; w = w->m_pNextWnd)
+    for (KWndWindow* w = first; w; w = w->m_pNextWnd) {
+        // The next sibling's first line (style and links) is on its way
+        // while this one paints.
+        __builtin_prefetch(w->m_pNextWnd);
         if (!PaintOne(w)) return;
+    }
 }
 
 void KWndWindow::WalkFrame(KWndWindow* first) {

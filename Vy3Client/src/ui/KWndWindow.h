@@ -160,24 +160,26 @@ protected:
     void DrawCenteredLines(int font, int x, int y, const char* text, int length, int widthInChars, int* lines,
                            uint32_t color = 0xFFFFFF, uint32_t borderColor = 0);
 
+    // The style and the links first: a walk over the tree reads them of
+    // every window, shown or not, in the window's first cache line.
     uint32_t m_Style;
+    KWndWindow* m_pPreviousWnd;
+    KWndWindow* m_pNextWnd;
+    KWndWindow* m_pFirstChild;
+    KWndWindow* m_pParentWnd;
     int m_nLeft, m_nTop;
     int m_Width, m_Height;
     int m_nAbsoluteLeft, m_nAbsoluteTop;
-    // Names the class script; a plain identifier of at most 31 characters so
-    // that it fits the 32-byte field of the script request.
-    std::string m_ClassName;
-    static constexpr size_t kClassNameSize = 32;
     int m_bMoving;
     int m_nLastMouseHoldPosX, m_nLastMouseHoldPosY;
     uint32_t m_uFrameTime;
     uint32_t m_uPrevFrameTime;
     RECT m_ClipRect;  // screen rectangle cut by the parent's
-    KWndWindow* m_pPreviousWnd;
-    KWndWindow* m_pNextWnd;
-    KWndWindow* m_pFirstChild;
-    KWndWindow* m_pParentWnd;
     int m_nKeyPending;
+    // Names the class script; a plain identifier of at most 31 characters so
+    // that it fits the 32-byte field of the script request.
+    std::string m_ClassName;
+    static constexpr size_t kClassNameSize = 32;
 
 private:
     void PaintOutline();
