@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/CoreGlobals.h"
+#include "core/KLoadingFrames.h"
 #include "engine/KHeld.h"
 #include "core/KWorldStartup.h"
 #include "core/WorldReset.h"
@@ -18,6 +19,7 @@ struct KLoadingScreen {
     KDrawImagePart bar{};
     int barWidth = 0;  // full size of the bar image once known
     int barHeight = 0;
+    KLoadingFrames frames;
 };
 KLoadingScreen g_Loading;
 
@@ -117,10 +119,5 @@ int g_ShowLoadingProgress(int percent) {
     else g_Loading.bar.right = 0;
     g_Loading.bar.bottom = shown > 0 ? g_Loading.barHeight : 0;
 
-    if (!g_pRepresentShell->BeginFrame(1, 0)) return 0;
-    g_pRepresentShell->DrawBatch(1, &g_Loading.background, DRAW_KIND_IMAGES, 1);
-    g_pRepresentShell->DrawBatch(1, &g_Loading.frame, DRAW_KIND_IMAGES, 1);
-    g_pRepresentShell->DrawBatch(1, &g_Loading.bar, DRAW_KIND_IMAGE_PARTS, 1);
-    g_pRepresentShell->EndFrame();
-    return 1;
+    return g_Loading.frames.Draw(*g_pRepresentShell, g_Loading.background, g_Loading.frame, &g_Loading.bar) ? 1 : 0;
 }

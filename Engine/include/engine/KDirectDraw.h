@@ -74,9 +74,16 @@ public:
     // read back from the display; otherwise it goes through the back buffer
     // like UpdateScreen.
     void PresentSurface(KDDSurface* surface, const RECT* dst, const RECT* src);
-    // A surface about to change or go away: the frame shown straight from it
-    // is not copied anywhere; the display still holds it.
-    void SurfaceChanging(const KDDSurface* surface);
+    // A surface about to change (inside `area`, in its own pixels; null: all
+    // of it) or go away: the frame shown straight from it is not copied
+    // anywhere; the display still holds it.  When the display's frame came
+    // whole from that surface, the next PresentSurface of it hands the
+    // display only the rectangle around every area changed since.
+    void SurfaceChanging(const KDDSurface* surface, const RECT* area = nullptr);
+    void SurfaceGoing(const KDDSurface* surface);
+    // Counts every change of a surface, every frame shown and every start and
+    // stop: equal counts mean that nothing was drawn or shown in between.
+    uint64_t ChangeCount() const { return m_uChanges; }
     void UpdateScreenZoom(const RECT* rect);
     void FillBackBuffer(unsigned long colour);
     void WaitForVerticalBlankBegin() {}
@@ -131,6 +138,12 @@ private:
     bool m_bShownOnDisplay = false;
     RECT m_shownRect{0, 0, 0, 0};
     bool m_bBackStale = false;
+    // The surface the display's frame was presented from, whole and straight
+    // (null when it came another way or the surface went), and the rectangle
+    // around what changed on it since (empty: nothing).
+    const KDDSurface* m_pPresentedFrom = nullptr;
+    RECT m_changedSince{0, 0, 0, 0};
+    uint64_t m_uChanges = 0;
 
     std::unique_ptr<plat::Display> m_pDisplay;
     std::unique_ptr<KDDSurface> m_pPrimary;

@@ -33,10 +33,11 @@ bool KCanvas::Init(int width, int height) {
 void KCanvas::Terminate() { m_pSurface.reset(); }
 
 namespace {
-// The canvas is about to be drawn on: a frame shown straight from it is
-// given up (not copied anywhere).
-void Changing(const KDDSurface* surface) {
-    if (surface && g_pDirectDraw) g_pDirectDraw->SurfaceChanging(surface);
+// The canvas is about to be drawn on inside `area` (null: anywhere): a frame
+// shown straight from it is given up (not copied anywhere), and the display
+// learns what changed.
+void Changing(const KDDSurface* surface, const RECT* area = nullptr) {
+    if (surface && g_pDirectDraw) g_pDirectDraw->SurfaceChanging(surface, area);
 }
 }  // namespace
 
@@ -47,7 +48,8 @@ KDDSurface* KCanvas::GetSurface() {
 
 void* KCanvas::LockCanvas(int& pitch) {
     if (!m_pSurface) return nullptr;
-    Changing(m_pSurface.get());
+    // Every drawing routine keeps to the clip rectangle.
+    Changing(m_pSurface.get(), &m_ClipRect);
     return m_pSurface->Lock(&pitch);
 }
 
@@ -132,6 +134,6 @@ void KCanvas::UpdateScreen() {
 
 void KCanvas::BltSurface(KDDSurface* surface, const RECT* dst) {
     if (!m_pSurface || !surface || !dst) return;
-    Changing(m_pSurface.get());
+    Changing(m_pSurface.get(), dst);
     m_pSurface->Blt(dst, surface, nullptr);
 }

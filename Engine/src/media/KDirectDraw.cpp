@@ -21,7 +21,7 @@ KDDSurface::KDDSurface(int width, int height)
 }
 
 KDDSurface::~KDDSurface() {
-    if (g_pDirectDraw) g_pDirectDraw->SurfaceChanging(this);
+    if (g_pDirectDraw) g_pDirectDraw->SurfaceGoing(this);
 }
 
 uint16_t* KDDSurface::Lock(int* pitch) {
@@ -203,6 +203,8 @@ bool KDirectDraw::GetSurfaceDesc() {
 }
 
 void KDirectDraw::Exit() {
+    ++m_uChanges;
+    m_pPresentedFrom = nullptr;
     m_pShown = nullptr;
     m_bShownOnDisplay = false;
     m_bBackStale = false;
@@ -272,6 +274,8 @@ void* KDirectDraw::LockPrimaryBuffer(int* pitch) {
 }
 
 void KDirectDraw::Present() {
+    ++m_uChanges;
+    m_pPresentedFrom = nullptr;
     if (!m_pDisplay || !m_pPrimary) return;
     const int w = std::min(m_nFrameWidth, m_pPrimary->GetWidth());
     const int h = std::min(m_nFrameHeight, m_pPrimary->GetHeight());
@@ -295,6 +299,18 @@ void KDirectDraw::PresentSurface(KDDSurface* surface, const RECT* dst, const REC
             m_bShownOnDisplay = false;
             m_shownRect = whole;
             m_bBackStale = true;
+            ++m_uChanges;
+            if (m_pPresentedFrom == surface) {
+                // The display holds this surface's last frame: only what
+                // changed since goes.
+                const RECT& c = m_changedSince;
+                const plat::FrameArea changed{c.left, c.top, c.right - c.left, c.bottom - c.top};
+                m_changedSince = RECT{0, 0, 0, 0};
+                m_pDisplay->PresentArea(surface->Pixels(), surface->GetPitch(), w, h, changed);
+                return;
+            }
+            m_pPresentedFrom = surface;
+            m_changedSince = RECT{0, 0, 0, 0};
             m_pDisplay->Present(surface->Pixels(), surface->GetPitch(), w, h);
             return;
         }
@@ -303,7 +319,28 @@ void KDirectDraw::PresentSurface(KDDSurface* surface, const RECT* dst, const REC
     UpdateScreen(dst);
 }
 
-void KDirectDraw::SurfaceChanging(const KDDSurface* surface) {
+void KDirectDraw::SurfaceGoing(const KDDSurface* surface) {
+    SurfaceChanging(surface);
+    if (surface && surface == m_pPresentedFrom) m_pPresentedFrom = nullptr;
+}
+
+void KDirectDraw::SurfaceChanging(const KDDSurface* surface, const RECT* area) {
+    ++m_uChanges;
+    if (surface && surface == m_pPresentedFrom) {
+        // Grow the changed rectangle by the area, both cut to the surface.
+        RECT a = area ? *area : RECT{0, 0, surface->GetWidth(), surface->GetHeight()};
+        if (ClampRect(a, surface->GetWidth(), surface->GetHeight())) {
+            RECT& c = m_changedSince;
+            if (c.left >= c.right || c.top >= c.bottom) {
+                c = a;
+            } else {
+                c.left = std::min(c.left, a.left);
+                c.top = std::min(c.top, a.top);
+                c.right = std::max(c.right, a.right);
+                c.bottom = std::max(c.bottom, a.bottom);
+            }
+        }
+    }
     // Drawing starts on the next frame: the shown one is not copied back
     // (that would cost a frame copy on every frame); should the primary
     // buffer be wanted, the display gives the frame back.

@@ -12,14 +12,6 @@ namespace sprite_spans {
 
 namespace {
 
-// The mask of chunk k of a row with the end chunks' visible columns.
-inline uint32_t VisibleBits(const ScreenRows& r, const uint32_t* row, int k) {
-    uint32_t m = row[k];
-    if (k == r.first) m &= r.firstMask;
-    if (k == r.last) m &= r.lastMask;
-    return m;
-}
-
 // d[0..n) = s[0..n), n >= 1, in copies of fixed sizes that the compiler
 // makes into register moves, the last one overlapping the one before it,
 // rather than a library call for every short stretch.  d and s never

@@ -66,6 +66,13 @@ struct ScreenRows {
     uint32_t firstMask = 0, lastMask = 0;
 };
 using ScreenCopyFn = void (*)(const ScreenRows& r);
+// The bits of chunk k of a row's masks in the visible columns.
+inline uint32_t VisibleBits(const ScreenRows& r, const uint32_t* row, int k) {
+    uint32_t m = row[k];
+    if (k == r.first) m &= r.firstMask;
+    if (k == r.last) m &= r.lastMask;
+    return m;
+}
 struct Kernels {
     WidenFn widen = nullptr;
     GatherFn gather = nullptr;  // null: no gathers (nor widening, nor the blends below)

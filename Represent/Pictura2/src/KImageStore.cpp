@@ -212,7 +212,6 @@ bool KImageStore::LookupFrame(Entry& e, int frame, KFrameRef* out) {
         ref = &s.ref;
     } else {
         if (e.slots.empty() || static_cast<size_t>(frame) >= e.frameAt.size()) return false;
-        e.slots[0].used = 1;
         // Checked and read when the sprite was loaded.
         ref = &e.frameAt[static_cast<size_t>(frame)];
         if (!ref->frame) return false;
@@ -580,16 +579,17 @@ int KImageStore::DecodedFrames(uint32_t id) const {
 
 void KImageStore::DropScreen(Entry& e) {
     screenBytes_ -= e.screen.size() * sizeof(e.screen[0]);
-    for (std::unique_ptr<KeptFrame>& head : e.screen)
-        for (KeptFrame* s = head.get(); s; s = s->next.get()) screenBytes_ -= s->bytes;
+    for (KeptFrame& head : e.screen)
+        for (KeptFrame* s = &head; s; s = s->next.get()) screenBytes_ -= s->bytes;
     e.screen.clear();
 }
 
 void KImageStore::SweepScreen() {
     sinceSweep_ = 0;
-    for (Entry& e : entries_)
-        for (std::unique_ptr<KeptFrame>& head : e.screen) {
-            std::unique_ptr<KeptFrame>* link = &head;
+    for (Entry& e : entries_) {
+        bool kept = false;
+        for (KeptFrame& head : e.screen) {
+            std::unique_ptr<KeptFrame>* link = &head.next;
             while (*link) {
                 KeptFrame& s = **link;
                 if (s.used) {
@@ -600,7 +600,19 @@ void KImageStore::SweepScreen() {
                     *link = std::move(s.next);  // frees s
                 }
             }
+            if (head.used || !head.block) {
+                head.used = 0;
+            } else {
+                // The first chained one, if any, takes the place.
+                screenBytes_ -= head.bytes;
+                std::unique_ptr<KeptFrame> next = std::move(head.next);
+                head = next ? std::move(*next) : KeptFrame{};
+            }
+            kept = kept || head.block;
         }
+        // A sprite with no frame left gives its table back.
+        if (!kept) DropScreen(e);
+    }
 }
 
 const void* KImageStore::ScreenFrame(int pos, int frame, const KFrameRef& f, const uint16_t* palette) {
@@ -609,7 +621,7 @@ const void* KImageStore::ScreenFrame(int pos, int frame, const KFrameRef& f, con
     if (!e.data || e.type != IMAGE_TYPE_SPRITE || frame < 0 || frame >= e.header.frames) return nullptr;
     ++sinceSweep_;
     if (static_cast<size_t>(frame) < e.screen.size())
-        for (KeptFrame* s = e.screen[static_cast<size_t>(frame)].get(); s; s = s->next.get())
+        for (KeptFrame* s = &e.screen[static_cast<size_t>(frame)]; s && s->block; s = s->next.get())
             if (s->palette == palette) {
                 s->used = 1;
                 return s->block.get();
@@ -630,25 +642,31 @@ const void* KImageStore::ScreenFrame(int pos, int frame, const KFrameRef& f, con
     const size_t blockBytes = KCanvas::ScreenFrameBytes(f.width, f.height, f.runs);
     const size_t bytes = blockBytes + sizeof(KeptFrame);
     if (blockBytes == 0 || !fits(bytes)) return nullptr;
-    auto made = std::unique_ptr<KeptFrame>(new (std::nothrow) KeptFrame);
-    if (!made) return nullptr;
-    made->block.reset(new (std::nothrow) uint8_t[blockBytes]);
-    if (!made->block) return nullptr;
+    KeptFrame made;
+    made.block.reset(new (std::nothrow) uint8_t[blockBytes]);
+    if (!made.block) return nullptr;
     try {
         if (e.screen.empty()) e.screen.resize(e.header.frames);
     } catch (...) {
         return nullptr;
     }
     screenBytes_ += table;
-    KCanvas::MakeScreenFrame(made->block.get(), f.width, f.height, f.runs, palette);
-    made->palette = palette;
-    made->bytes = bytes;
-    made->used = 1;
-    std::unique_ptr<KeptFrame>& head = e.screen[static_cast<size_t>(frame)];
-    made->next = std::move(head);
-    head = std::move(made);
+    KeptFrame& head = e.screen[static_cast<size_t>(frame)];
+    if (head.block) {
+        // Chained behind the first.
+        auto chained = std::unique_ptr<KeptFrame>(new (std::nothrow) KeptFrame);
+        if (!chained) return nullptr;
+        chained->next = std::move(head.next);
+        head.next = std::move(chained);
+    }
+    KeptFrame& at = head.block ? *head.next : head;
+    at.block = std::move(made.block);
+    KCanvas::MakeScreenFrame(at.block.get(), f.width, f.height, f.runs, palette);
+    at.palette = palette;
+    at.bytes = bytes;
+    at.used = 1;
     screenBytes_ += bytes;
-    return head->block.get();
+    return at.block.get();
 }
 
 void KImageStore::SetScreenLimit(size_t bytes, int sweepAfter) {

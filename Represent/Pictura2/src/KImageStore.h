@@ -111,7 +111,7 @@ public:
     int DecodedFrames(uint32_t id) const;
 
 private:
-    // A frame in screen pixels for one palette.
+    // A frame in screen pixels for one palette; none while block is null.
     struct KeptFrame {
         const uint16_t* palette = nullptr;
         std::unique_ptr<uint8_t[]> block;  // for KCanvas::DrawScreenFrame
@@ -142,8 +142,9 @@ private:
         sprformat::Header header;  // sprite: its header, read once at load
         std::vector<uint16_t> palette;     // 256 pixels, zero past the colours
         // Sprite: by frame number, the frame in screen pixels for each
-        // palette it was drawn with (empty until the first).
-        std::vector<std::unique_ptr<KeptFrame>> screen;
+        // palette it was drawn with, the first one in place, the others
+        // chained behind it (no table until the first).
+        std::vector<KeptFrame> screen;
         Entry();
         ~Entry();
         Entry(Entry&&) noexcept;

@@ -405,6 +405,21 @@ TEST_F(ImageStoreTest, FramesKeptInScreenPixelsPerPaletteWithinTheLimit) {
     for (int k = 0; k < 3; ++k) EXPECT_EQ(store().ScreenFrame(pos2, 0, g, store().OwnPalette(pos2)), nullptr);
     EXPECT_NE(store().ScreenFrame(pos2, 0, g, store().OwnPalette(pos2)), nullptr);
     EXPECT_LE(store().ScreenBytes(), one);
+    // Two palettes of one frame: the first one swept out, the other stays
+    // (the same block) and the room goes to another frame.
+    store().SetScreenLimit(KImageStore::kScreenBytes);
+    ASSERT_NE(store().Fetch("spr\\four.spr", &id, &pos, 1, 1, &f1, nullptr), nullptr);
+    pos = int16_t(store().Search(id, pos));
+    const uint16_t* tinted = store().TintedPalette(pos, 0x808080);
+    ASSERT_NE(store().ScreenFrame(pos, 0, f0, store().OwnPalette(pos)), nullptr);
+    const void* kept = store().ScreenFrame(pos, 0, f0, tinted);
+    ASSERT_NE(kept, nullptr);
+    store().SetScreenLimit(store().ScreenBytes(), 2);
+    EXPECT_EQ(store().ScreenFrame(pos, 1, f1, store().OwnPalette(pos)), nullptr);
+    EXPECT_EQ(store().ScreenFrame(pos, 1, f1, store().OwnPalette(pos)), nullptr);  // sweeps: both were drawn
+    EXPECT_EQ(store().ScreenFrame(pos, 0, f0, tinted), kept);
+    EXPECT_NE(store().ScreenFrame(pos, 1, f1, store().OwnPalette(pos)), nullptr);  // sweeps the own palette's
+    EXPECT_EQ(store().ScreenFrame(pos, 0, f0, tinted), kept);
     // A limit lowered below what is kept drops it all; none keeps nothing.
     store().SetScreenLimit(0);
     EXPECT_EQ(store().ScreenBytes(), 0u);

@@ -5,6 +5,7 @@
 
 #include "app/KGlobals.h"
 #include "app/KMyApp.h"
+#include "core/KLoadingFrames.h"
 #include "represent/iRepresentShell.h"
 
 namespace {
@@ -16,6 +17,7 @@ struct LoadingRecords {
     KDrawImagePart bar{};
     int barWidth = 0;
     int barHeight = 0;
+    KLoadingFrames frames;
 };
 
 LoadingRecords g_Loading;
@@ -103,10 +105,5 @@ int DrawLoadingProgress(int phase, int value, int) {
         l.bar.right = 0;
         l.bar.bottom = 0;
     }
-    if (!shell->BeginFrame(1, 0)) return 0;
-    shell->DrawBatch(1, &l.background, DRAW_KIND_IMAGES, 1);
-    shell->DrawBatch(1, &l.barFrame, DRAW_KIND_IMAGES, 1);
-    if (l.bar.name[0]) shell->DrawBatch(1, &l.bar, DRAW_KIND_IMAGE_PARTS, 1);
-    shell->EndFrame();
-    return 1;
+    return l.frames.Draw(*shell, l.background, l.barFrame, l.bar.name[0] ? &l.bar : nullptr) ? 1 : 0;
 }

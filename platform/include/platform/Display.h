@@ -15,6 +15,12 @@ namespace plat {
 // The 16-bit layouts a frame can be in.
 enum class PixelLayout { RGB565, RGB555 };
 
+// A rectangle of frame pixels: columns x .. x + w - 1, rows y .. y + h - 1.
+struct FrameArea {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool empty() const { return w <= 0 || h <= 0; }
+};
+
 struct DisplayMode {
     bool fullScreen = false;
     int width = 800;   // size of the frames the game presents
@@ -36,6 +42,18 @@ public:
     // Shows a frame of width x height pixels whose rows lie pitch bytes apart.
     // The pixels are read during the call only.
     virtual bool Present(const uint16_t* pixels, int pitch, int width, int height) = 0;
+    // Shows a frame that differs from the last one presented here (of the
+    // same size) only inside `changed`: the caller vouches that every pixel
+    // outside it is the same.  The display converts and updates only that
+    // rectangle (nothing for an empty one) while it still shows the last
+    // frame as it was presented, and presents the whole frame otherwise (the
+    // window was resized, moved or uncovered, its pixels or the texture made
+    // anew, another size of frame).  The same pixels are on the screen
+    // afterwards either way.
+    virtual bool PresentArea(const uint16_t* pixels, int pitch, int width, int height, const FrameArea& changed) {
+        (void)changed;
+        return Present(pixels, pitch, width, height);
+    }
     // The last frame presented, read back from what the display shows, into
     // width x height pixels whose rows lie pitch bytes apart.  False (out
     // untouched) when the display cannot give it back exactly: another size,
@@ -61,13 +79,16 @@ struct DisplayOptions {
 void SetDisplayOptions(const DisplayOptions& options);
 DisplayOptions GetDisplayOptions();
 // The last frame any null display was given (width x height pixels, packed
-// rows) and how many frames were presented and restores made in all.
+// rows) and how many frames were presented and restores made in all.  A
+// present of a changed area copies only that area when the same display
+// presented the last frame, of the same size, since the last reset.
 struct PresentedFrame {
     int width = 0;
     int height = 0;
     std::vector<uint16_t> pixels;
     int presentCount = 0;
     int restoreCount = 0;
+    int areaCount = 0;  // presents of which only the changed rectangle was copied
 };
 PresentedFrame LastPresentedFrame();
 void ResetPresentedFrame();

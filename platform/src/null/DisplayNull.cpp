@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -9,6 +10,7 @@ namespace {
 std::mutex g_lock;
 DisplayOptions g_options;
 PresentedFrame g_frame;
+const void* g_presenter = nullptr;  // the display that presented g_frame
 
 class NullDisplay final : public Display {
 public:
@@ -20,9 +22,13 @@ public:
         }
         options_ = o;
         open_ = true;
+        Forget();
         return true;
     }
-    void Close() override { open_ = false; }
+    void Close() override {
+        open_ = false;
+        Forget();
+    }
     bool IsOpen() const override { return open_; }
     PixelLayout Layout() const override { return open_ ? options_.layout : GetDisplayOptions().layout; }
     void DesktopSize(int& width, int& height) const override {
@@ -31,18 +37,37 @@ public:
         height = o.desktopHeight;
     }
     bool Present(const uint16_t* pixels, int pitch, int width, int height) override {
+        return Keep(pixels, pitch, width, height, nullptr);
+    }
+    bool PresentArea(const uint16_t* pixels, int pitch, int width, int height, const FrameArea& changed) override {
+        return Keep(pixels, pitch, width, height, &changed);
+    }
+    // Keeps the frame: only the changed rectangle (when given) while the frame
+    // kept is this display's last one of the same size.
+    bool Keep(const uint16_t* pixels, int pitch, int width, int height, const FrameArea* changed) {
         if (!open_ || !pixels || width <= 0 || height <= 0 || pitch < width * 2) return false;
         std::lock_guard<std::mutex> g(g_lock);
+        FrameArea a{0, 0, width, height};
+        if (changed && g_presenter == this && g_frame.width == width && g_frame.height == height) {
+            const FrameArea& c = *changed;
+            a.x = std::max(c.x, 0);
+            a.y = std::max(c.y, 0);
+            a.w = std::min(c.x + c.w, width) - a.x;
+            a.h = std::min(c.y + c.h, height) - a.y;
+            ++g_frame.areaCount;
+        }
         g_frame.width = width;
         g_frame.height = height;
         g_frame.pixels.resize(static_cast<size_t>(width) * height);
-        for (int y = 0; y < height; ++y)
-            std::memcpy(&g_frame.pixels[static_cast<size_t>(y) * width],
-                        reinterpret_cast<const uint8_t*>(pixels) + static_cast<size_t>(y) * pitch,
-                        static_cast<size_t>(width) * 2);
+        for (int y = a.y; y < a.y + a.h && a.w > 0; ++y)
+            std::memcpy(&g_frame.pixels[static_cast<size_t>(y) * width + a.x],
+                        reinterpret_cast<const uint8_t*>(pixels) + static_cast<size_t>(y) * pitch + a.x * 2,
+                        static_cast<size_t>(a.w) * 2);
+        g_presenter = this;
         ++g_frame.presentCount;
         return true;
     }
+    ~NullDisplay() override { Forget(); }
     bool ReadFrame(uint16_t* out, int pitch, int width, int height) const override {
         std::lock_guard<std::mutex> g(g_lock);
         if (!open_ || !g_options.readBack || !out || width <= 0 || height <= 0 || pitch < width * 2 ||
@@ -56,10 +81,17 @@ public:
     bool Restore() override {
         std::lock_guard<std::mutex> g(g_lock);
         ++g_frame.restoreCount;
+        // As a device that lost its texture: the next frame goes whole.
+        if (g_presenter == this) g_presenter = nullptr;
         return open_;
     }
 
 private:
+    // The frame kept is no longer one this display shows.
+    void Forget() {
+        std::lock_guard<std::mutex> g(g_lock);
+        if (g_presenter == this) g_presenter = nullptr;
+    }
     bool open_ = false;
     DisplayOptions options_;
 };
@@ -80,6 +112,7 @@ PresentedFrame LastPresentedFrame() {
 void ResetPresentedFrame() {
     std::lock_guard<std::mutex> g(g_lock);
     g_frame = PresentedFrame{};
+    g_presenter = nullptr;
 }
 
 std::unique_ptr<Display> CreateNullDisplay() { return std::make_unique<NullDisplay>(); }

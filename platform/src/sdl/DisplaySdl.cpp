@@ -1,5 +1,8 @@
 #include <SDL.h>
 
+#include <algorithm>
+#include <atomic>
+
 #include "../null/DisplayNull.h"
 #include "platform/Backend.h"
 #include "sdl/FrameLayout.h"
@@ -24,7 +27,11 @@ PixelLayout LayoutOf(Uint32 format) {
 
 class SdlDisplay final : public Display, private detail::NativeWindowUser {
 public:
-    ~SdlDisplay() override { Close(); }
+    SdlDisplay() { SDL_AddEventWatch(&SdlDisplay::WatchEvent, this); }
+    ~SdlDisplay() override {
+        Close();
+        SDL_DelEventWatch(&SdlDisplay::WatchEvent, this);
+    }
 
     // The main window we draw on is going: what SDL frees with it goes first.
     void NativeWindowClosing() override {
@@ -110,6 +117,7 @@ public:
     }
 
     bool Present(const uint16_t* pixels, int pitch, int width, int height) override {
+        windowChanged_ = false;  // this frame goes whole
         if (onSurface_) return PresentOnSurface(pixels, pitch, width, height);
         if (!renderer_ || !pixels || width <= 0 || height <= 0) return false;
         const detail::FrameLayout layout = LayoutFor(width, height);
@@ -117,20 +125,7 @@ public:
         for (int attempt = 0; attempt < 2; ++attempt) {
             // The window shows the top left of the frame: only that part goes up.
             if (Upload(pixels, pitch, layout.source.w, layout.source.h)) {
-                const SDL_Rect src{0, 0, layout.source.w, layout.source.h};
-                const SDL_Rect dst{layout.target.x, layout.target.y, layout.target.w, layout.target.h};
-                // Black bars beside a picture that does not cover the output;
-                // a picture that does needs no clearing pass first.
-                const bool covers = layout.target.x <= 0 && layout.target.y <= 0 &&
-                                    layout.target.x + layout.target.w >= layout.outputW &&
-                                    layout.target.y + layout.target.h >= layout.outputH;
-                if (!covers) {
-                    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-                    SDL_RenderClear(renderer_);
-                }
-                SDL_RenderCopy(renderer_, texture_, &src, &dst);
-                SDL_RenderPresent(renderer_);
-                detail::PublishFrameLayout(window_, layout);
+                ShowTexture(layout, width, height);
                 return true;
             }
             if (!Restore()) break;
@@ -138,11 +133,35 @@ public:
         return false;
     }
 
+    bool PresentArea(const uint16_t* pixels, int pitch, int width, int height, const FrameArea& changed) override {
+        if (!pixels || width <= 0 || height <= 0 || pitch < width * 2) return false;
+        // Whatever happened to the window since the last frame shows it whole.
+        const bool windowChanged = windowChanged_.exchange(false);
+        if (windowChanged || width != frameW_ || height != frameH_) return Present(pixels, pitch, width, height);
+        if (onSurface_) return PresentAreaOnSurface(pixels, pitch, width, height, changed);
+        if (!renderer_ || !texture_) return Present(pixels, pitch, width, height);
+        const detail::FrameLayout layout = LayoutFor(width, height);
+        if (!layout.valid() || !SameRect(layout.source, shown_.source) || texW_ != layout.source.w ||
+            texH_ != layout.source.h)
+            return Present(pixels, pitch, width, height);
+        // The texture holds the last frame: only the changed part of the shown
+        // part goes up, and the whole texture is drawn as always.
+        const SDL_Rect a = Within(changed, layout.source);
+        if (a.w > 0 && a.h > 0 &&
+            SDL_UpdateTexture(texture_, &a,
+                              reinterpret_cast<const uint8_t*>(pixels) + size_t(a.y) * pitch + size_t(a.x) * 2,
+                              pitch) != 0)
+            return Present(pixels, pitch, width, height);
+        ShowTexture(layout, width, height);
+        return true;
+    }
+
     bool Restore() override {
         if (!window_) return false;
         if (texture_) SDL_DestroyTexture(texture_);
         texture_ = nullptr;
         texW_ = texH_ = 0;
+        frameW_ = frameH_ = 0;
         if (!renderer_ && !onSurface_) return CreateRenderer();
         return true;
     }
@@ -174,6 +193,58 @@ public:
     }
 
 private:
+    // Window events that may leave the window's pixels other than presented
+    // (a new size, a move, uncovered parts) and a lost device: the next
+    // frame goes whole.  Pointer and focus events change nothing shown.
+    static int SDLCALL WatchEvent(void* self, SDL_Event* e) {
+        auto* d = static_cast<SdlDisplay*>(self);
+        if (e->type == SDL_RENDER_TARGETS_RESET || e->type == SDL_RENDER_DEVICE_RESET) {
+            d->windowChanged_ = true;
+        } else if (e->type == SDL_WINDOWEVENT) {
+            switch (e->window.event) {
+                case SDL_WINDOWEVENT_ENTER:
+                case SDL_WINDOWEVENT_LEAVE:
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                case SDL_WINDOWEVENT_TAKE_FOCUS:
+                case SDL_WINDOWEVENT_HIT_TEST:
+                    break;
+                default:
+                    if (!d->window_ || e->window.windowID == SDL_GetWindowID(d->window_)) d->windowChanged_ = true;
+            }
+        }
+        return 1;
+    }
+    static bool SameRect(const detail::FrameRect& a, const detail::FrameRect& b) {
+        return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+    }
+    // The part of `area` inside `r`, as an SDL rectangle (empty when none).
+    static SDL_Rect Within(const FrameArea& area, const detail::FrameRect& r) {
+        const int x0 = std::max(area.x, r.x), y0 = std::max(area.y, r.y);
+        const int x1 = std::min(area.x + area.w, r.x + r.w), y1 = std::min(area.y + area.h, r.y + r.h);
+        return SDL_Rect{x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
+    }
+    // Draws the texture (the frame's shown part) to the output and shows it.
+    void ShowTexture(const detail::FrameLayout& layout, int frameW, int frameH) {
+        const SDL_Rect src{0, 0, layout.source.w, layout.source.h};
+        const SDL_Rect dst{layout.target.x, layout.target.y, layout.target.w, layout.target.h};
+        // Black bars beside a picture that does not cover the output;
+        // a picture that does needs no clearing pass first.
+        const bool covers = layout.target.x <= 0 && layout.target.y <= 0 &&
+                            layout.target.x + layout.target.w >= layout.outputW &&
+                            layout.target.y + layout.target.h >= layout.outputH;
+        if (!covers) {
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            SDL_RenderClear(renderer_);
+        }
+        SDL_RenderCopy(renderer_, texture_, &src, &dst);
+        SDL_RenderPresent(renderer_);
+        detail::PublishFrameLayout(window_, layout);
+        shown_ = layout;
+        frameW_ = frameW;
+        frameH_ = frameH;
+    }
+
     // Asked again at every frame: the X server or the desktop may give the
     // window another size than asked, at creation or any time later.
     detail::FrameLayout LayoutFor(int frameW, int frameH) const {
@@ -242,6 +313,8 @@ private:
         if (texture_) SDL_DestroyTexture(texture_);
         texture_ = nullptr;
         texW_ = texH_ = 0;
+        frameW_ = frameH_ = 0;
+        shownSurface_ = nullptr;
         if (renderer_) SDL_DestroyRenderer(renderer_);
         renderer_ = nullptr;
         onSurface_ = false;
@@ -264,6 +337,7 @@ private:
         const detail::FrameRect& t = layout.target;
         const bool covers = t.x <= 0 && t.y <= 0 && t.x + t.w >= surface->w && t.y + t.h >= surface->h;
         if (!covers) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        shownSurface_ = nullptr;
         const bool oneToOne = t.w == layout.source.w && t.h == layout.source.h && t.x >= 0 && t.y >= 0 &&
                               t.x + t.w <= surface->w && t.y + t.h <= surface->h;
         shownOneToOne_ = false;
@@ -288,13 +362,43 @@ private:
             SDL_FreeSurface(frame);
             if (rc != 0) return false;
         }
+        frameW_ = frameH_ = 0;
         if (SDL_UpdateWindowSurface(window_) != 0) return false;
         shown_ = layout;
         convertedTo_ = surface->format->format;
+        shownSurface_ = surface;
         shownW_ = surface->w;
         shownH_ = surface->h;
+        frameW_ = width;
+        frameH_ = height;
         detail::PublishFrameLayout(window_, layout);
         return true;
+    }
+    // Only the changed rectangle converted into the window's pixels and
+    // updated, while they still hold the last frame drawn 1:1 at the same
+    // place; else the whole frame as PresentOnSurface does.
+    bool PresentAreaOnSurface(const uint16_t* pixels, int pitch, int width, int height, const FrameArea& changed) {
+        SDL_Surface* surface = window_ ? SDL_GetWindowSurface(window_) : nullptr;
+        if (!surface || !shownOneToOne_ || surface != shownSurface_ || surface->w != shownW_ ||
+            surface->h != shownH_ || surface->format->format != convertedTo_)
+            return PresentOnSurface(pixels, pitch, width, height);
+        const detail::FrameLayout layout = LayoutOn(width, height, surface->w, surface->h);
+        if (!layout.valid() || !SameRect(layout.source, shown_.source) || !SameRect(layout.target, shown_.target))
+            return PresentOnSurface(pixels, pitch, width, height);
+        const SDL_Rect a = Within(changed, layout.source);
+        if (a.w <= 0 || a.h <= 0) return true;  // the window already shows this frame
+        const detail::FrameRect& t = layout.target;
+        const int outX = t.x + a.x - layout.source.x, outY = t.y + a.y - layout.source.y;
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+        const SDL_PixelFormat* f = surface->format;
+        detail::ConvertFrame16To32(reinterpret_cast<const uint8_t*>(pixels) + size_t(a.y) * pitch + size_t(a.x) * 2,
+                                   size_t(pitch),
+                                   static_cast<uint8_t*>(surface->pixels) + size_t(outY) * surface->pitch + outX * 4,
+                                   size_t(surface->pitch), a.w, a.h, layout_ == PixelLayout::RGB555,
+                                   f->Rmask == 0xFF0000, f->Amask);
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        const SDL_Rect out{outX, outY, a.w, a.h};
+        return SDL_UpdateWindowSurfaceRects(window_, &out, 1) == 0;
     }
     // The window formats converted here: 32 bits, green in the middle byte,
     // red and blue in the outer two (X servers and the dummy driver use them).
@@ -323,7 +427,13 @@ private:
     Uint32 convertedTo_ = 0;
     detail::FrameLayout shown_;
     bool shownOneToOne_ = false;
+    const SDL_Surface* shownSurface_ = nullptr;
     int shownW_ = 0, shownH_ = 0;
+    // The size of the last frame presented whole or in part (0: none since
+    // the texture or the window's pixels were made or lost), and whether a
+    // window event may have changed what the window shows since.
+    int frameW_ = 0, frameH_ = 0;
+    std::atomic<bool> windowChanged_{false};
 
     bool videoStarted_ = false;
     SDL_Window* window_ = nullptr;
