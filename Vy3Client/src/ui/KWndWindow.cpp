@@ -600,16 +600,34 @@ void KWndWindow::DrawDebugInfo() {
 
 // --- drawing helpers -------------------------------------------------------------
 
-int KWndWindow::DrawImage(const KDrawImage& image, int clip) {
-    if (!image.name[0]) return 0;
+namespace {
+// The whole image as a part record.
+KDrawImagePart WholeImage(const KDrawImage& image) {
     KDrawImagePart part{};
     static_cast<KDrawImage&>(part) = image;
     part.left = part.top = 0;
     part.right = part.bottom = 65535;
-    return DrawImagePart(part, clip);
+    return part;
+}
+}  // namespace
+
+int KWndWindow::DrawImage(const KDrawImage& image, int clip) {
+    if (!image.name[0]) return 0;
+    return DrawImagePart(WholeImage(image), clip, nullptr);
 }
 
-int KWndWindow::DrawImagePart(const KDrawImagePart& src, int clip) {
+int KWndWindow::DrawImageKeeping(KDrawImage& image, int clip) {
+    if (!image.name[0]) return 0;
+    KDrawImagePart sent;
+    if (!DrawImagePart(WholeImage(image), clip, &sent)) return 0;
+    image.nameId = sent.nameId;
+    image.pos = sent.pos;
+    return 1;
+}
+
+int KWndWindow::DrawImagePart(const KDrawImagePart& src, int clip) { return DrawImagePart(src, clip, nullptr); }
+
+int KWndWindow::DrawImagePart(const KDrawImagePart& src, int clip, KDrawImagePart* sent) {
     iRepresentShell* shell = UiRepresent();
     if (!shell) return 0;
     KDrawImagePart p = src;
@@ -623,6 +641,7 @@ int KWndWindow::DrawImagePart(const KDrawImagePart& src, int clip) {
         if (p.left > p.right || p.top > p.bottom) return 0;
     }
     shell->DrawBatch(1, &p, DRAW_KIND_IMAGE_PARTS, 1);
+    if (sent) *sent = p;
     return 1;
 }
 

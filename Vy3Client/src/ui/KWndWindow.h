@@ -148,6 +148,11 @@ protected:
     // Drawing helpers: records in window coordinates, copied before they are
     // changed; 1 when something was handed to the shell.
     int DrawImage(const KDrawImage& image, int clip);
+    // DrawImage that keeps in the record the store's id and position of its
+    // image which the shell hands back, so that the next draw needs neither
+    // the name's hash nor a search.  Whoever changes the record's name sets
+    // nameId to 0 (and pos to -1).
+    int DrawImageKeeping(KDrawImage& image, int clip);
     int DrawImagePart(const KDrawImagePart& part, int clip);
     int DrawFrameRect(const KDrawFrameRect& rect, int clip);
     int FillAlphaRect(const KDrawAlphaRect& rect, int clip);
@@ -183,6 +188,9 @@ protected:
 
 private:
     void PaintOutline();
+    // DrawImagePart, giving the record as handed to the shell (with what it
+    // wrote back) in *sent when something was drawn.
+    int DrawImagePart(const KDrawImagePart& part, int clip, KDrawImagePart* sent);
     uint64_t m_uSerial;
     static inline uint64_t s_uDestroyed = 0;
 };
