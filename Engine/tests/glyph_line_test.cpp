@@ -3,7 +3,8 @@
 // groups of the packed mask, overlapping and spread cells, lines touching
 // each side of the canvas and of the clip rectangle, and cut rows; a line
 // whose cell the clip rectangle cuts on the left or right draws nothing and
-// says so.
+// says so.  Lines are wider than 16 pixels and narrower, so every group
+// size of the packed mask is drawn whole and cut short.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -98,7 +99,14 @@ void Check(const std::string& what, const Line& l, int x, int y, const RECT& cli
         }
 }
 
-TEST(GlyphLine, SamePixelsAsGlyphByGlyph) {
+// Both the processor's wide stores (where it has them) and the plain code.
+class GlyphLine : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { KGlyphLine::UseWideStores(GetParam()); }
+    void TearDown() override { KGlyphLine::UseWideStores(true); }
+};
+
+TEST_P(GlyphLine, SamePixelsAsGlyphByGlyph) {
     const RECT all{0, 0, kW, kH};
     struct Case {
         const char* what;
@@ -110,6 +118,9 @@ TEST(GlyphLine, SamePixelsAsGlyphByGlyph) {
         {"one glyph narrower than a group", 5, 7, {0}, 3, 2, all},
         {"one glyph of exactly a group", 8, 7, {0}, 3, 2, all},
         {"one glyph past a group", 9, 7, {0}, 3, 2, all},
+        {"one glyph of two half groups", 16, 7, {0}, 3, 2, all},
+        {"one glyph past two half groups", 17, 7, {0}, 3, 2, all},
+        {"line of exactly two groups", 16, 5, {0, 8, 16}, 3, 2, all},
         {"half-cell advances", 7, 12, {0, 3, 7, 10, 14, 17, 21}, 1, 1, all},
         {"cells side by side", 8, 9, {0, 8, 16, 24}, 5, 5, all},
         {"heavy overlap", 13, 10, {0, 2, 4, 6, 8}, 9, 3, all},
@@ -120,6 +131,7 @@ TEST(GlyphLine, SamePixelsAsGlyphByGlyph) {
         {"ends on the canvas right edge", 7, 9, {0, 3, 7}, kW - 14, 5, all},
         {"ends on the canvas's last pixel", 7, 9, {0, 3, 7}, kW - 14, kH - 9, all},
         {"group-sized, ends on the canvas edge", 8, 9, {0, 8}, kW - 16, kH - 9, all},
+        {"a group and a half, ends on the canvas's last pixel", 8, 9, {0, 8, 16}, kW - 24, kH - 9, all},
         {"fills the canvas width", 10, 4, {0, 10, 20, 30, 40, 50, 60, 70}, 0, 10, all},
         {"cut at the canvas top", 7, 12, {0, 3, 7}, 10, -5, all},
         {"cut at the canvas bottom", 7, 12, {0, 3, 7}, 10, kH - 4, all},
@@ -145,7 +157,7 @@ TEST(GlyphLine, SamePixelsAsGlyphByGlyph) {
     }
 }
 
-TEST(GlyphLine, SamePixelsOverManyShapes) {
+TEST_P(GlyphLine, SamePixelsOverManyShapes) {
     // Cell widths 1 to 24 with advances of half a cell and more, at every
     // column offset modulo eight, with random clips.
     uint32_t seed = 99;
@@ -165,5 +177,8 @@ TEST(GlyphLine, SamePixelsOverManyShapes) {
                   0x07E0);
         }
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, GlyphLine, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Wide" : "Plain"; });
 
 }  // namespace

@@ -36,7 +36,7 @@ std::vector<uint32_t> WindowPixels(SDL_Window* window) {
     return out;
 }
 
-enum class Between { Nothing, NoFrameYet, Resized, ResizedAndBack, Moved, OtherFrameSize, Restored };
+enum class Between { Nothing, NoFrameYet, Resized, ResizedAndBack, Moved, OtherFrameSize, Restored, Reopened };
 
 TEST(SdlDisplayArea, ShowsWhatAWholePresentShows) {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
@@ -59,6 +59,7 @@ TEST(SdlDisplayArea, ShowsWhatAWholePresentShows) {
         {"after the window moved", false, Between::Moved, bar},
         {"a frame of another size", false, Between::OtherFrameSize, bar},
         {"after a restore", false, Between::Restored, bar},
+        {"opened again, a frame, resized and back", false, Between::Reopened, bar},
         {"renderer: a bar step", true, Between::Nothing, bar},
         {"renderer: nothing changed", true, Between::Nothing, none},
         {"renderer: past the frame's edge", true, Between::Nothing, over},
@@ -91,6 +92,13 @@ TEST(SdlDisplayArea, ShowsWhatAWholePresentShows) {
                 frame = Pattern(fw, kH, 1);
                 break;
             case Between::Restored: ASSERT_TRUE(d->Restore()); break;
+            case Between::Reopened:
+                d->Close();
+                ASSERT_TRUE(d->Open({false, kW, kH}));
+                ASSERT_TRUE(d->Present(frame.data(), kW * 2, kW, kH));
+                SDL_SetWindowSize(native, kW + 16, kH + 12);
+                SDL_SetWindowSize(native, kW, kH);
+                break;
             default: break;
         }
         // The next frame: the same but inside the changed rectangle.

@@ -57,10 +57,12 @@ bool g_IsIntegerFormat(const char* format) {
 // ---------------------------------------------------------------- images
 
 int KNpcInfoImage::Load(const char* name) {
+    static uint32_t s_Serials = 0;
     image = KDrawImage{};
     info = KImageInfo{};
     nameId = 0;
     pos = -1;
+    serial = ++s_Serials ? s_Serials : ++s_Serials;
     if (!name || !name[0]) return 0;
     iRepresentShell* shell = g_NpcLink().GetRepresent();
     KImageInfo read{};
@@ -91,7 +93,8 @@ int KNpcInfoBatch::Add(const KNpcInfoImage& image, int x, int y, int z, int fram
     r.alpha = uint8_t(std::clamp(alpha, 0, 255));
     r.nameId = image.nameId;
     r.pos = image.pos;
-    m_Images[m_nCount++] = &image;
+    m_Images[m_nCount] = &image;
+    m_Serials[m_nCount++] = image.serial;
     return 1;
 }
 
@@ -102,16 +105,21 @@ void KNpcInfoBatch::Flush() {
     iRepresentShell* shell = g_NpcLink().GetRepresent();
     if (!shell) return;
     shell->DrawBatch(count, m_Records, DRAW_KIND_IMAGES, 0);
-    // An image loaded anew meanwhile (another name) keeps its own hints.
+    // An image loaded anew meanwhile (perhaps another name) keeps its own hints.
     for (int i = 0; i < count; ++i) {
         const KNpcInfoImage& image = *m_Images[i];
-        if (std::strncmp(image.image.name, m_Records[i].name, sizeof m_Records[i].name) != 0) continue;
+        if (image.serial != m_Serials[i]) continue;
         image.nameId = m_Records[i].nameId;
         image.pos = m_Records[i].pos;
     }
 }
 
 // ---------------------------------------------------------------- life bars
+
+uint32_t KNpcLifeBarSetting::NextSerial() {
+    static uint32_t s_Serials = 0;
+    return ++s_Serials ? s_Serials : ++s_Serials;
+}
 
 int KNpcLifeBarSetting::Load() {
     *this = KNpcLifeBarSetting{};

@@ -19,6 +19,9 @@ struct KNpcInfoImage {
     // drawing, handed to the next one so that it skips the name's hashing.
     mutable uint32_t nameId = 0;
     mutable int16_t pos = -1;
+    // Another number at every Load (0: never loaded), so that a batch sees
+    // whether the image was loaded anew after its record was made.
+    uint32_t serial = 0;
 
     // 1 when the image's info was read.
     int Load(const char* name);
@@ -52,6 +55,7 @@ public:
 private:
     KDrawImage m_Records[kRecords];  // the first m_nCount are filled
     const KNpcInfoImage* m_Images[kRecords];
+    uint32_t m_Serials[kRecords];  // each image's serial when its record was made
     int m_nCount = 0;
 };
 
@@ -66,9 +70,14 @@ struct KNpcLifeBarSetting {
         int32_t x = 0, y = 0;
     } bars[2];
     bool loaded = false;
+    // Another number for every setting made or loaded: the names change
+    // only then, so an image read for a name is known to be still the one
+    // named while the serial stays.
+    uint32_t serial = NextSerial();
 
     // 0 when the file is missing; missing keys leave empty names and 0.
     int Load();
+    static uint32_t NextSerial();
 };
 
 // One flight kind of the flying texts.

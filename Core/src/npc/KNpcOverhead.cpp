@@ -59,6 +59,10 @@ struct HeldImage {
     iRepresentShell* shell = nullptr;
     char name[sizeof KDrawImage{}.name] = {};
     KNpcInfoImage image;
+    // The life-bar settings' name and serial the image was last found
+    // for: the same again needs no comparison of the names.
+    const char* setting = nullptr;
+    uint32_t settingSerial = 0;
 
     const KNpcInfoImage* Get(const char* wanted) {
         iRepresentShell* now = Shell();
@@ -67,6 +71,15 @@ struct HeldImage {
         shell = now;
         std::snprintf(name, sizeof name, "%s", wanted);
         return image.Load(wanted) ? &image : nullptr;
+    }
+    // A name of g_NpcLifeBar.
+    const KNpcInfoImage* GetSetting(const char* wanted) {
+        if (wanted == setting && settingSerial == g_NpcLifeBar.serial && shell == Shell() && image.IsValid())
+            return &image;
+        const KNpcInfoImage* got = Get(wanted);
+        setting = got ? wanted : nullptr;
+        settingSerial = g_NpcLifeBar.serial;
+        return got;
     }
 };
 
@@ -365,8 +378,8 @@ void KNpc::DrawLifeBar(int x, int y, int z, int selected) {
     const bool elite = blood == 2;
     const KNpcLifeBarSetting::Bar& cfg = g_NpcLifeBar.bars[elite ? 1 : 0];
     static HeldImage s_Frames[2], s_Bars[2], s_Digits, s_Exceed;
-    const KNpcInfoImage* framePtr = s_Frames[elite].Get(cfg.frameImage);
-    const KNpcInfoImage* barPtr = framePtr ? s_Bars[elite].Get(cfg.barImage) : nullptr;
+    const KNpcInfoImage* framePtr = s_Frames[elite].GetSetting(cfg.frameImage);
+    const KNpcInfoImage* barPtr = framePtr ? s_Bars[elite].GetSetting(cfg.barImage) : nullptr;
     if (!barPtr) return;
     const KNpcInfoImage& frame = *framePtr;
     const KNpcInfoImage& bar = *barPtr;
@@ -378,12 +391,12 @@ void KNpc::DrawLifeBar(int x, int y, int z, int selected) {
 
     const KNpc* me = g_GetNpc(client);
     if (IsClientPlayer() || (me && m_nLevel < me->m_nLevel + 20)) {
-        if (const KNpcInfoImage* mark = s_Digits.Get(g_NpcLifeBar.digitImage)) {
+        if (const KNpcInfoImage* mark = s_Digits.GetSetting(g_NpcLifeBar.digitImage)) {
             char digits[4];
             const int n = SmallDecimal(std::clamp(m_nLevel, 0, 999), digits);
             for (int i = 0; i < n; ++i) batch.Add(*mark, left - 6 * (n - i), y, barZ, digits[i] - '0', 255);
         }
-    } else if (const KNpcInfoImage* mark = s_Exceed.Get(g_NpcLifeBar.exceedImage)) {
+    } else if (const KNpcInfoImage* mark = s_Exceed.GetSetting(g_NpcLifeBar.exceedImage)) {
         batch.Add(*mark, left - mark->Width(), y, barZ, 0, 255);
     }
     batch.Flush();

@@ -139,10 +139,12 @@ private:
     RECT m_shownRect{0, 0, 0, 0};
     bool m_bBackStale = false;
     // The surface the display's frame was presented from, whole and straight
-    // (null when it came another way or the surface went), and the rectangle
-    // around what changed on it since (empty: nothing).
+    // (null when it came another way or the surface went), the rectangle
+    // around what changed on it since (empty: nothing), and that surface
+    // while the rectangle does not yet cover all of it (null after).
     const KDDSurface* m_pPresentedFrom = nullptr;
     RECT m_changedSince{0, 0, 0, 0};
+    const KDDSurface* m_pTracked = nullptr;
     uint64_t m_uChanges = 0;
 
     std::unique_ptr<plat::Display> m_pDisplay;

@@ -6,12 +6,12 @@
 // into one mask of pixel kinds (untouched, core, rim) and draws that mask as
 // one rectangle, giving exactly the pixels of the glyph-by-glyph drawing.
 //
-// The mask is kept packed, two bits a pixel: for each group of eight pixels
-// of a row one byte of core pixels and one byte of rim pixels.  A line sits
-// in one block of memory with its mask right behind it, so drawing a kept
-// line reads a few hundred bytes in a row: many lines are drawn each frame
-// and between two frames the rest of the drawing pushes them out of the
-// processor's caches.
+// The mask is kept packed, two bits a pixel: for each group of sixteen
+// pixels of a row one 16-bit word of core pixels and one of rim pixels.  A
+// line sits in one block of memory with its mask right behind it, so
+// drawing a kept line reads a few hundred bytes in a row: many lines are
+// drawn each frame and between two frames the rest of the drawing pushes
+// them out of the processor's caches.
 #pragma once
 
 #include <cstddef>
@@ -50,30 +50,35 @@ public:
     // draws that line glyph by glyph instead.
     bool Draw(KCanvas& canvas, int x, int y, int colour, int border) const;
 
+    // Lines are drawn with the processor's wide masked stores where it has
+    // them; false draws with the plain code on any processor (the two give
+    // the same pixels).
+    static void UseWideStores(bool use);
+
     // The memory the line takes (SizeOf of its glyphs).
     size_t Bytes() const { return m_nBytes; }
 
 private:
     KGlyphLine() = default;
 
-    // The covered groups of eight pixels of one mask row: [first, end),
+    // The covered groups of sixteen pixels of one mask row: [first, end),
     // empty when equal.
     struct RowSpan {
         uint16_t first;
         uint16_t end;
     };
     const RowSpan* Rows() const { return reinterpret_cast<const RowSpan*>(this + 1); }
-    // A row's mask: per group a core byte, then a rim byte (bit i: the
+    // A row's mask: per group a core word, then a rim word (bit i: the
     // group's pixel i).
-    const uint8_t* Mask(int row) const {
-        return reinterpret_cast<const uint8_t*>(Rows() + m_nHeight) + static_cast<size_t>(row) * m_nGroups * 2;
+    const uint16_t* Mask(int row) const {
+        return reinterpret_cast<const uint16_t*>(Rows() + m_nHeight) + static_cast<size_t>(row) * m_nGroups * 2;
     }
 
     uint32_t m_nBytes = 0;
     int32_t m_nLeft = 0;   // column of the first glyph cell in the line
     int32_t m_nWidth = 0;  // from the first cell's left edge to the last cell's right edge
     int32_t m_nHeight = 0;
-    int32_t m_nGroups = 0;  // groups of eight pixels in a row
+    int32_t m_nGroups = 0;  // groups of sixteen pixels in a row
     // Followed by m_nHeight RowSpans, then m_nHeight rows of m_nGroups * 2
-    // mask bytes.
+    // mask words.
 };

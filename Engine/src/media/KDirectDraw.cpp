@@ -6,6 +6,7 @@
 #include "engine/KDebug.h"
 #include "engine/KEngine.h"
 #include "platform/Display.h"
+#include "platform/Memory.h"
 
 KDirectDraw* g_pDirectDraw = nullptr;
 
@@ -204,7 +205,7 @@ bool KDirectDraw::GetSurfaceDesc() {
 
 void KDirectDraw::Exit() {
     ++m_uChanges;
-    m_pPresentedFrom = nullptr;
+    m_pPresentedFrom = m_pTracked = nullptr;
     m_pShown = nullptr;
     m_bShownOnDisplay = false;
     m_bBackStale = false;
@@ -216,7 +217,12 @@ void KDirectDraw::Exit() {
 
 KDDSurface* KDirectDraw::CreateSurface(int width, int height) {
     if (!m_pDisplay || width <= 0 || height <= 0) return nullptr;
-    return new KDDSurface(width, height);
+    auto* surface = new KDDSurface(width, height);
+    // Written all over at once (the canvas at its first frame, a picture's
+    // surface filled from the picture): its pages are made ready in one go.
+    if (surface->Pixels())
+        plat::PrepareForWriting(surface->Pixels(), size_t(surface->GetPitch()) * size_t(surface->GetHeight()));
+    return surface;
 }
 
 int KDirectDraw::RestoreSurface() {
@@ -275,7 +281,7 @@ void* KDirectDraw::LockPrimaryBuffer(int* pitch) {
 
 void KDirectDraw::Present() {
     ++m_uChanges;
-    m_pPresentedFrom = nullptr;
+    m_pPresentedFrom = m_pTracked = nullptr;
     if (!m_pDisplay || !m_pPrimary) return;
     const int w = std::min(m_nFrameWidth, m_pPrimary->GetWidth());
     const int h = std::min(m_nFrameHeight, m_pPrimary->GetHeight());
@@ -300,18 +306,18 @@ void KDirectDraw::PresentSurface(KDDSurface* surface, const RECT* dst, const REC
             m_shownRect = whole;
             m_bBackStale = true;
             ++m_uChanges;
-            if (m_pPresentedFrom == surface) {
+            const bool sameSurface = m_pPresentedFrom == surface;
+            const RECT c = m_changedSince;
+            m_pPresentedFrom = m_pTracked = surface;
+            m_changedSince = RECT{0, 0, 0, 0};
+            if (sameSurface) {
                 // The display holds this surface's last frame: only what
                 // changed since goes.
-                const RECT& c = m_changedSince;
                 const plat::FrameArea changed{c.left, c.top, c.right - c.left, c.bottom - c.top};
-                m_changedSince = RECT{0, 0, 0, 0};
                 m_pDisplay->PresentArea(surface->Pixels(), surface->GetPitch(), w, h, changed);
-                return;
+            } else {
+                m_pDisplay->Present(surface->Pixels(), surface->GetPitch(), w, h);
             }
-            m_pPresentedFrom = surface;
-            m_changedSince = RECT{0, 0, 0, 0};
-            m_pDisplay->Present(surface->Pixels(), surface->GetPitch(), w, h);
             return;
         }
     }
@@ -321,15 +327,17 @@ void KDirectDraw::PresentSurface(KDDSurface* surface, const RECT* dst, const REC
 
 void KDirectDraw::SurfaceGoing(const KDDSurface* surface) {
     SurfaceChanging(surface);
-    if (surface && surface == m_pPresentedFrom) m_pPresentedFrom = nullptr;
+    if (surface && surface == m_pPresentedFrom) m_pPresentedFrom = m_pTracked = nullptr;
 }
 
 void KDirectDraw::SurfaceChanging(const KDDSurface* surface, const RECT* area) {
     ++m_uChanges;
-    if (surface && surface == m_pPresentedFrom) {
-        // Grow the changed rectangle by the area, both cut to the surface.
-        RECT a = area ? *area : RECT{0, 0, surface->GetWidth(), surface->GetHeight()};
-        if (ClampRect(a, surface->GetWidth(), surface->GetHeight())) {
+    if (surface && surface == m_pTracked) {
+        // Grow the changed rectangle by the area, both cut to the surface;
+        // once it covers the surface, further changes need no look.
+        const int w = surface->GetWidth(), h = surface->GetHeight();
+        RECT a = area ? *area : RECT{0, 0, w, h};
+        if (ClampRect(a, w, h)) {
             RECT& c = m_changedSince;
             if (c.left >= c.right || c.top >= c.bottom) {
                 c = a;
@@ -339,6 +347,7 @@ void KDirectDraw::SurfaceChanging(const KDDSurface* surface, const RECT* area) {
                 c.right = std::max(c.right, a.right);
                 c.bottom = std::max(c.bottom, a.bottom);
             }
+            if (c.left == 0 && c.top == 0 && c.right == w && c.bottom == h) m_pTracked = nullptr;
         }
     }
     // Drawing starts on the next frame: the shown one is not copied back

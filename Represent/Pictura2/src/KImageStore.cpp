@@ -600,7 +600,7 @@ void KImageStore::SweepScreen() {
                     *link = std::move(s.next);  // frees s
                 }
             }
-            if (head.used || !head.block) {
+            if (head.used || !head.palette) {
                 head.used = 0;
             } else {
                 // The first chained one, if any, takes the place.
@@ -608,9 +608,9 @@ void KImageStore::SweepScreen() {
                 std::unique_ptr<KeptFrame> next = std::move(head.next);
                 head = next ? std::move(*next) : KeptFrame{};
             }
-            kept = kept || head.block;
+            kept = kept || head.palette;
         }
-        // A sprite with no frame left gives its table back.
+        // A sprite with nothing left gives its table back.
         if (!kept) DropScreen(e);
     }
 }
@@ -620,53 +620,70 @@ const void* KImageStore::ScreenFrame(int pos, int frame, const KFrameRef& f, con
     Entry& e = entries_[static_cast<size_t>(pos)];
     if (!e.data || e.type != IMAGE_TYPE_SPRITE || frame < 0 || frame >= e.header.frames) return nullptr;
     ++sinceSweep_;
+    KeptFrame* found = nullptr;
     if (static_cast<size_t>(frame) < e.screen.size())
-        for (KeptFrame* s = &e.screen[static_cast<size_t>(frame)]; s && s->block; s = s->next.get())
-            if (s->palette == palette) {
-                s->used = 1;
-                return s->block.get();
-            }
-    // What the frame adds: its block and record, and the entry's table of
-    // frames when this is the sprite's first.  Whether there is room for the
-    // least it can take is known before its runs are read.
-    const size_t table = e.screen.empty() ? size_t{e.header.frames} * sizeof(e.screen[0]) : 0;
+        for (KeptFrame* s = &e.screen[static_cast<size_t>(frame)]; s && !found; s = s->next.get())
+            if (s->palette == palette) found = s;
+    if (found) {
+        found->used = 1;
+        if (found->block) return found->block.get();
+    }
+    // What the frame adds: its block (and record, behind another palette's),
+    // and the sprite's table of frames when it has none yet.  Whether there
+    // is room for the least it can take is known before its runs are read.
+    auto tableBytes = [&e] { return e.screen.empty() ? size_t{e.header.frames} * sizeof(e.screen[0]) : 0; };
     auto fits = [&](size_t bytes) {
-        return screenBytes_ <= screenLimit_ && bytes + table <= screenLimit_ - screenBytes_;
+        return screenBytes_ <= screenLimit_ && bytes + tableBytes() <= screenLimit_ - screenBytes_;
     };
     const size_t least = KCanvas::ScreenFrameLeastBytes(f.width, f.height);
     if (least == 0) return nullptr;
-    if (!fits(least + sizeof(KeptFrame))) {
+    if (!fits(least)) {
         if (sinceSweep_ < sweepAfter_) return nullptr;
-        SweepScreen();
+        SweepScreen();  // may drop the record found and this sprite's table
+        found = nullptr;
+        if (static_cast<size_t>(frame) < e.screen.size())
+            for (KeptFrame* s = &e.screen[static_cast<size_t>(frame)]; s && !found; s = s->next.get())
+                if (s->palette == palette) found = s;
+        if (!fits(least)) return nullptr;
     }
-    const size_t blockBytes = KCanvas::ScreenFrameBytes(f.width, f.height, f.runs);
-    const size_t bytes = blockBytes + sizeof(KeptFrame);
-    if (blockBytes == 0 || !fits(bytes)) return nullptr;
-    KeptFrame made;
-    made.block.reset(new (std::nothrow) uint8_t[blockBytes]);
-    if (!made.block) return nullptr;
-    try {
-        if (e.screen.empty()) e.screen.resize(e.header.frames);
-    } catch (...) {
+    if (!found) {
+        // A frame is kept from its second draw with a palette: the first
+        // only notes the palette, so that what is drawn once (a loading
+        // screen, the first frame of the program) costs no block.
+        if (e.screen.empty()) {
+            const size_t table = tableBytes();
+            try {
+                e.screen.resize(e.header.frames);
+            } catch (...) {
+                return nullptr;
+            }
+            screenBytes_ += table;
+        }
+        KeptFrame& head = e.screen[static_cast<size_t>(frame)];
+        KeptFrame* noted = &head;
+        if (head.palette) {
+            // Chained behind the first, its record counted.
+            if (!fits(sizeof(KeptFrame))) return nullptr;
+            auto chained = std::unique_ptr<KeptFrame>(new (std::nothrow) KeptFrame);
+            if (!chained) return nullptr;
+            chained->bytes = sizeof(KeptFrame);
+            screenBytes_ += chained->bytes;
+            chained->next = std::move(head.next);
+            head.next = std::move(chained);
+            noted = head.next.get();
+        }
+        noted->palette = palette;
+        noted->used = 1;
         return nullptr;
     }
-    screenBytes_ += table;
-    KeptFrame& head = e.screen[static_cast<size_t>(frame)];
-    if (head.block) {
-        // Chained behind the first.
-        auto chained = std::unique_ptr<KeptFrame>(new (std::nothrow) KeptFrame);
-        if (!chained) return nullptr;
-        chained->next = std::move(head.next);
-        head.next = std::move(chained);
-    }
-    KeptFrame& at = head.block ? *head.next : head;
-    at.block = std::move(made.block);
-    KCanvas::MakeScreenFrame(at.block.get(), f.width, f.height, f.runs, palette);
-    at.palette = palette;
-    at.bytes = bytes;
-    at.used = 1;
-    screenBytes_ += bytes;
-    return at.block.get();
+    const size_t blockBytes = KCanvas::ScreenFrameBytes(f.width, f.height, f.runs);
+    if (blockBytes == 0 || !fits(blockBytes)) return nullptr;
+    found->block.reset(new (std::nothrow) uint8_t[blockBytes]);
+    if (!found->block) return nullptr;
+    KCanvas::MakeScreenFrame(found->block.get(), f.width, f.height, f.runs, palette);
+    found->bytes += blockBytes;
+    screenBytes_ += blockBytes;
+    return found->block.get();
 }
 
 void KImageStore::SetScreenLimit(size_t bytes, int sweepAfter) {

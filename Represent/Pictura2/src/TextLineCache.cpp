@@ -66,8 +66,8 @@ const KGlyphLine* KTextLineCache::Add(int32_t width, std::string_view text, size
                                       int cellHeight, const KGlyphLine::Glyph* glyphs, int count) {
     const size_t lineOffset = Aligned(sizeof(Head) + text.size());
     const size_t bytes = lineOffset + KGlyphLine::SizeOf(cellWidth, cellHeight, glyphs, count);
-    // The table doubles when it would be more than half full.
     if (std::max(bytes, kChunkBytes) + kFirstSlots * sizeof(Slot) > m_nBudget) return nullptr;
+    // The table doubles when it would be more than half full.
     const bool grow = (m_nLines + 1) * 2 > m_Slots.size();
     void* block = Take(bytes, (grow ? 2 : 1) * m_Slots.size() * sizeof(Slot));
     if (!block) {

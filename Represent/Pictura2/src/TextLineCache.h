@@ -1,6 +1,7 @@
 // Composed text lines kept by key (the font's output width and the text's
-// bytes, never copied to look one up), within a memory budget: when a new line would pass it, every kept
-// line is dropped and the cache starts again.
+// bytes, never copied to look one up), within a memory budget of at least
+// one chunk: when a new line would pass it, every kept line is dropped and
+// the cache starts again.
 #pragma once
 
 #include <cstddef>
@@ -17,15 +18,15 @@ public:
 
     // The hash of a key, given to Find and Add (made once per look-up).
     static size_t Hash(int32_t width, std::string_view text);
-    // The line kept under the key, or null; hash is Hash(width, text).  Lines are
-    // mostly looked up in the same order on every frame: the line found
-    // after the previous one the last time is tried first, and fetched into
-    // the processor's caches ahead of its turn.
+    // The line kept under the key, or null; hash is Hash(width, text).
+    // Lines are mostly looked up in the same order on every frame: the line
+    // found after the previous one the last time is tried first, and
+    // fetched into the processor's caches ahead of its turn.
     const KGlyphLine* Find(int32_t width, std::string_view text, size_t hash);
     // Composes the line of these glyphs (KGlyphLine::Compose) and keeps it
-    // under the key (not yet kept); null, and the kept lines stay, when the one
-    // line alone would pass the budget.  A line stays where it is until the
-    // cache is emptied.
+    // under the key (not yet kept); null, and the kept lines stay, when the
+    // one line alone would pass the budget.  A line stays where it is until
+    // the cache is emptied.
     const KGlyphLine* Add(int32_t width, std::string_view text, size_t hash, int cellWidth, int cellHeight,
                           const KGlyphLine::Glyph* glyphs, int count);
     void Clear();

@@ -364,12 +364,16 @@ TEST_F(ImageStoreTest, FramesKeptInScreenPixelsPerPaletteWithinTheLimit) {
     ASSERT_NE(store().Fetch("spr\\four.spr", &id, &pos, 1, 1, &f1, nullptr), nullptr);
     const uint16_t* own = store().OwnPalette(pos);
     const uint16_t* tint = store().TintedPalette(pos, 0x808080);
-    // Made at the first call, the same block after; one per frame and palette.
+    // The first draw of a frame with a palette only notes it; the second
+    // makes the block, the same one after; one per frame and palette.
+    EXPECT_EQ(store().ScreenFrame(pos, 0, f0, own), nullptr);
     const void* a = store().ScreenFrame(pos, 0, f0, own);
     ASSERT_NE(a, nullptr);
     const size_t one = store().ScreenBytes();
     EXPECT_EQ(store().ScreenFrame(pos, 0, f0, own), a);
     EXPECT_EQ(store().ScreenBytes(), one);
+    EXPECT_EQ(store().ScreenFrame(pos, 0, f0, tint), nullptr);
+    EXPECT_EQ(store().ScreenFrame(pos, 1, f1, own), nullptr);
     const void* b = store().ScreenFrame(pos, 0, f0, tint);
     const void* c = store().ScreenFrame(pos, 1, f1, own);
     ASSERT_NE(b, nullptr);
@@ -386,46 +390,54 @@ TEST_F(ImageStoreTest, FramesKeptInScreenPixelsPerPaletteWithinTheLimit) {
     store().Destroy("spr\\four.spr");
     EXPECT_EQ(store().ScreenBytes(), 0u);
 
-    // A limit with room for one sprite's frame: the next finds none and is
-    // drawn from its palette, until a sweep (at most one every 4 calls
-    // here) drops what was not drawn since the previous one.
+    // A limit with room for one sprite's frame: another finds none and is
+    // drawn from its palette until a sweep (at most one every 4 calls here)
+    // drops what was not drawn since the previous one.
     id = 0, pos = -1;
     ASSERT_NE(store().Fetch("spr\\four.spr", &id, &pos, 0, 1, &f0, nullptr), nullptr);
     ASSERT_NE(store().Fetch("spr\\two.spr", &id2, &pos2, 0, 1, &g, nullptr), nullptr);
     pos = int16_t(store().Search(id, pos));
     store().SetScreenLimit(one, 4);
-    ASSERT_NE(store().ScreenFrame(pos, 0, f0, store().OwnPalette(pos)), nullptr);
-    EXPECT_EQ(store().ScreenFrame(pos2, 0, g, store().OwnPalette(pos2)), nullptr);
+    auto four = [&] { return store().ScreenFrame(pos, 0, f0, store().OwnPalette(pos)); };
+    auto other = [&] { return store().ScreenFrame(pos2, 0, g, store().OwnPalette(pos2)); };
+    EXPECT_EQ(four(), nullptr);  // call 1 notes
+    EXPECT_NE(four(), nullptr);  // call 2 makes
     EXPECT_EQ(store().ScreenBytes(), one);
-    // Call 3 draws the first frame, so the sweep at call 4 keeps it.
-    store().ScreenFrame(pos, 0, f0, store().OwnPalette(pos));
-    EXPECT_EQ(store().ScreenFrame(pos2, 0, g, store().OwnPalette(pos2)), nullptr);
-    // Four calls without the first frame: the sweep at the fourth drops it
-    // and the other fits.
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(store().ScreenFrame(pos2, 0, g, store().OwnPalette(pos2)), nullptr);
-    EXPECT_NE(store().ScreenFrame(pos2, 0, g, store().OwnPalette(pos2)), nullptr);
+    EXPECT_EQ(other(), nullptr);  // 3: no room
+    EXPECT_NE(four(), nullptr);   // 4: drawn
+    EXPECT_EQ(other(), nullptr);  // 5: the sweep keeps the drawn frame
+    for (int k = 6; k <= 8; ++k) EXPECT_EQ(other(), nullptr) << k;
+    EXPECT_EQ(other(), nullptr);  // 9: the sweep drops the frame not drawn; the other is noted
+    EXPECT_NE(other(), nullptr);  // 10: and made
     EXPECT_LE(store().ScreenBytes(), one);
+
     // Two palettes of one frame: the first one swept out, the other stays
     // (the same block) and the room goes to another frame.
     store().SetScreenLimit(KImageStore::kScreenBytes);
     ASSERT_NE(store().Fetch("spr\\four.spr", &id, &pos, 1, 1, &f1, nullptr), nullptr);
     pos = int16_t(store().Search(id, pos));
     const uint16_t* tinted = store().TintedPalette(pos, 0x808080);
-    ASSERT_NE(store().ScreenFrame(pos, 0, f0, store().OwnPalette(pos)), nullptr);
+    four();
+    ASSERT_NE(four(), nullptr);
+    store().ScreenFrame(pos, 0, f0, tinted);
     const void* kept = store().ScreenFrame(pos, 0, f0, tinted);
     ASSERT_NE(kept, nullptr);
     store().SetScreenLimit(store().ScreenBytes(), 2);
-    EXPECT_EQ(store().ScreenFrame(pos, 1, f1, store().OwnPalette(pos)), nullptr);
-    EXPECT_EQ(store().ScreenFrame(pos, 1, f1, store().OwnPalette(pos)), nullptr);  // sweeps: both were drawn
+    auto frameOne = [&] { return store().ScreenFrame(pos, 1, f1, store().OwnPalette(pos)); };
+    EXPECT_EQ(frameOne(), nullptr);  // 1: no room
+    EXPECT_EQ(frameOne(), nullptr);  // 2: the sweep finds all drawn
     EXPECT_EQ(store().ScreenFrame(pos, 0, f0, tinted), kept);
-    EXPECT_NE(store().ScreenFrame(pos, 1, f1, store().OwnPalette(pos)), nullptr);  // sweeps the own palette's
+    EXPECT_EQ(frameOne(), nullptr);  // 4: the sweep drops the own palette's and the other sprite's; noted
+    EXPECT_NE(frameOne(), nullptr);  // 5: made
     EXPECT_EQ(store().ScreenFrame(pos, 0, f0, tinted), kept);
     // A limit lowered below what is kept drops it all; none keeps nothing.
     store().SetScreenLimit(0);
     EXPECT_EQ(store().ScreenBytes(), 0u);
-    EXPECT_EQ(store().ScreenFrame(pos2, 0, g, store().OwnPalette(pos2)), nullptr);
+    EXPECT_EQ(other(), nullptr);
+    EXPECT_EQ(other(), nullptr);
     store().SetScreenLimit(KImageStore::kScreenBytes);
-    ASSERT_NE(store().ScreenFrame(pos2, 0, g, store().OwnPalette(pos2)), nullptr);
+    other();
+    ASSERT_NE(other(), nullptr);
     store().DestroyAll();
     EXPECT_EQ(store().ScreenBytes(), 0u);
 }

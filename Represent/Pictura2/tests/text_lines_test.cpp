@@ -297,6 +297,7 @@ TEST(TextLineCache, AtTheBudgetEveryLineIsDroppedAndLookUpsGoOn) {
     for (int i = 0; i < 4; ++i) glyphs.push_back({i * 32, runs.data()});
     const size_t budget = 300u << 10;
     KTextLineCache cache(budget);
+    auto find = [&](const std::string& k) { return cache.Find(8, k, KTextLineCache::Hash(8, k)); };
     std::vector<std::pair<std::string, const KGlyphLine*>> live;
     int emptied = 0;
     for (int i = 0; i < 2000; ++i) {
@@ -308,21 +309,21 @@ TEST(TextLineCache, AtTheBudgetEveryLineIsDroppedAndLookUpsGoOn) {
         if (cache.Lines() != before + 1) {
             ASSERT_EQ(cache.Lines(), 1u);
             ++emptied;
-            for (const auto& [old, unused] : live) EXPECT_EQ(cache.Find(8, old, KTextLineCache::Hash(8, old)), nullptr) << old;
+            for (const auto& [old, unused] : live) EXPECT_EQ(find(old), nullptr) << old;
             live.clear();
         }
         live.push_back({k, line});
         // The kept lines in the order of the last frames, then one behind.
-        for (const auto& [key, kept] : live) ASSERT_EQ(cache.Find(8, key, KTextLineCache::Hash(8, key)), kept) << key;
-        if (live.size() > 1) ASSERT_EQ(cache.Find(8, live[0].first, KTextLineCache::Hash(8, live[0].first)), live[0].second);
+        for (const auto& [key, kept] : live) ASSERT_EQ(find(key), kept) << key;
+        if (live.size() > 1) ASSERT_EQ(find(live[0].first), live[0].second);
     }
     EXPECT_GT(emptied, 2);
     // A line larger than the budget is not kept, and the kept ones stay.
     std::vector<KGlyphLine::Glyph> wide;
     for (int i = 0; i < 600; ++i) wide.push_back({i * 32, runs.data()});
     EXPECT_EQ(cache.Add(8, "wide", KTextLineCache::Hash(8, "wide"), kBigW, kBigH, wide.data(), 600), nullptr);
-    EXPECT_EQ(cache.Find(8, "wide", KTextLineCache::Hash(8, "wide")), nullptr);
-    for (const auto& [key, kept] : live) EXPECT_EQ(cache.Find(8, key, KTextLineCache::Hash(8, key)), kept) << key;
+    EXPECT_EQ(find("wide"), nullptr);
+    for (const auto& [key, kept] : live) EXPECT_EQ(find(key), kept) << key;
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "platform/Memory.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -40,6 +43,21 @@ bool ReadMemInfo(MemoryStatus* out) {
     return haveTotal && haveAvail;
 }
 }  // namespace
+
+void PrepareForWriting(void* p, size_t size) {
+#ifdef MADV_POPULATE_WRITE
+    const long page = sysconf(_SC_PAGESIZE);
+    if (!p || page <= 0) return;
+    const auto mask = static_cast<uintptr_t>(page) - 1;
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(p) + mask) & ~mask;
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + size) & ~mask;
+    // Older kernels refuse the advice: the pages then come at first write.
+    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#else
+    (void)p;
+    (void)size;
+#endif
+}
 
 bool GetMemoryStatus(MemoryStatus* out) {
     if (!out) return false;

@@ -27,11 +27,7 @@ PixelLayout LayoutOf(Uint32 format) {
 
 class SdlDisplay final : public Display, private detail::NativeWindowUser {
 public:
-    SdlDisplay() { SDL_AddEventWatch(&SdlDisplay::WatchEvent, this); }
-    ~SdlDisplay() override {
-        Close();
-        SDL_DelEventWatch(&SdlDisplay::WatchEvent, this);
-    }
+    ~SdlDisplay() override { Close(); }
 
     // The main window we draw on is going: what SDL frees with it goes first.
     void NativeWindowClosing() override {
@@ -45,7 +41,10 @@ public:
         if (!videoStarted_) {
             if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
             videoStarted_ = true;
+            // Watched while open (SDL forgets its watches when its events stop).
+            SDL_AddEventWatch(&SdlDisplay::WatchEvent, this);
         }
+        windowChanged_ = true;
         SDL_DisplayMode desk;
         if (SDL_GetDesktopDisplayMode(0, &desk) == 0) {
             desktopW_ = desk.w;
@@ -105,7 +104,10 @@ public:
         if (window_ && ownsWindow_) SDL_DestroyWindow(window_);
         window_ = nullptr;
         ownsWindow_ = false;
-        if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (videoStarted_) {
+            SDL_DelEventWatch(&SdlDisplay::WatchEvent, this);
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
         videoStarted_ = false;
     }
 
