@@ -123,6 +123,41 @@ TEST(UiImage, TransparentPixelsAreNotHit) {
     EXPECT_FALSE(bitmap.GetStyle() & WNDIMG_ES_TRANS);
 }
 
+TEST(UiImage, SendsTheStoresIdOfItsImageBackUntilTheNameChanges) {
+    UiHarness ui;
+    ui.shell.fillImageIds = true;  // the shell hands back an id and position, as the store does
+    ui.shell.AddImage("\\spr\\a.spr", 20, 20);
+    ui.shell.AddImage("\\spr\\b.spr", 20, 20);
+    UiProbe win(ui.log, "win");
+    KWndImage img;
+    win.AppendChild(&img);
+    WndRoot_AddWindow(&win, 1);
+    ASSERT_TRUE(ui.Layout("[W]\nWidth=100\nHeight=100\n[I]\nImage=\\spr\\a.spr\n", {{&win, "W"}, {&img, "I"}}));
+    auto sent = [&] {
+        ui.shell.Clear();
+        ui.Paint();
+        const auto parts = ui.shell.ImageParts();
+        return parts.empty() ? KDrawImagePart{} : parts.back();
+    };
+    struct Step {
+        const char* name;  // set before the paint when not null
+        const char* drawn;
+        uint32_t id;
+        int pos;
+    };
+    const uint32_t a = RecordingRepresentShell::ImageIdOf("\\spr\\a.spr");
+    const uint32_t b = RecordingRepresentShell::ImageIdOf("\\spr\\b.spr");
+    for (const Step& s : {Step{nullptr, "\\spr\\a.spr", 0, -1}, Step{nullptr, "\\spr\\a.spr", a, 5},
+                          Step{nullptr, "\\spr\\a.spr", a, 5}, Step{"\\spr\\b.spr", "\\spr\\b.spr", 0, -1},
+                          Step{nullptr, "\\spr\\b.spr", b, 5}}) {
+        if (s.name) img.SetImage(IMAGE_TYPE_SPRITE, s.name, false);
+        const KDrawImagePart r = sent();
+        EXPECT_STREQ(r.name, s.drawn);
+        EXPECT_EQ(r.nameId, s.id) << s.drawn;
+        EXPECT_EQ(r.pos, s.pos) << s.drawn;
+    }
+}
+
 TEST(UiImagePart, FillsByDirection) {
     UiHarness ui;
     ui.shell.AddImage("\\spr\\bar.spr", 100, 8);

@@ -144,6 +144,8 @@ private:
     int m_nFadePeriod = 3;
     int m_DrawOrder[NPC_RES_SLOTS] = {};
     std::vector<EffectEntry> m_Effects;
+    // Compared with the character's look at every tick.
+    int m_Parts[NPC_RES_LAYERS][NPC_RES_PARTS][2] = {};
     KFrameAnim m_Anims[NPC_RES_ANIMS];
     KFrameAnim m_Special;
     KFrameAnim m_MenuSprite;
@@ -153,7 +155,6 @@ private:
     int m_nMenuHeight = 0;
     char m_szHeadText[512] = {};
     intptr_t m_hScene = 0;
-    int m_Parts[NPC_RES_LAYERS][NPC_RES_PARTS][2] = {};
     char m_szSound[80] = {};
     int m_SignWidth[3] = {};
     KFrameAnim m_Sign[3];

@@ -85,12 +85,12 @@ public:
     // screen pixels for palette, one the store handed out for that sprite:
     // the block KCanvas::DrawScreenFrame draws, made at the second draw of
     // the frame with that palette (the first gives null), kept until the
-    // sprite, the frame or its palettes are released.  All sprites together keep at most the screen
-    // limit in bytes (kScreenBytes unless a test sets another); when a frame
-    // finds no room, the frames not drawn since the last sweep are dropped
-    // (at most one sweep every sweepAfter calls), and a frame that still
-    // finds none gives null: the caller draws it from the palette.  The
-    // caller holds the lock (Hold).
+    // sprite, the frame or its palettes are released.  All sprites together
+    // keep at most the screen limit in bytes (kScreenBytes, 8 MB, unless a
+    // test sets another): when a frame finds no room, the frames not drawn
+    // since the last sweep are dropped (at most one sweep every sweepAfter
+    // calls), and a frame that still finds none gives null: the caller draws
+    // it from the palette.  The caller holds the lock (Hold).
     static constexpr size_t kScreenBytes = size_t{8} << 20;
     static constexpr int kSweepAfter = 1024;
     const void* ScreenFrame(int pos, int frame, const KFrameRef& f, const uint16_t* palette);

@@ -485,9 +485,9 @@ void KRepresentShell2::DrawImages(int count, uint8_t* rec, int kind, bool single
             const bool ownAlpha = (mode == 0 || mode == 4 || mode == DRAW_MODE_TINT) && (rec[27] >> 3) >= 31;
             const void* screen = ownAlpha ? m_Store.ScreenFrame(pos, frame, f, palette) : nullptr;
             DrawSpriteFrame(f, drawX, drawY, mode, palette, screen, rec[27], rec + 24);
-        }
-        else
+        } else {
             m_Canvas.DrawBitmap16(drawX, drawY, w, h, static_cast<const KImagePicture*>(data)->pixels);
+        }
         if (part) m_Canvas.SetClipRect(&batchClip);
     }
     m_Canvas.SetClipRect(&batchClip);

@@ -244,7 +244,8 @@ TEST_F(DrawBatchTest, TintAndMixPalettes) {
 TEST_F(DrawBatchTest, FramesKeptInScreenPixelsDrawAsFromTheirPalettes) {
     // 37 columns (two chunks of 32, the second partial): lone soft and
     // opaque pixels, short runs, a run crossing column 32, a clear gap.
-    const std::vector<pictest::RunSpec> row0 = {{1, 100, 1}, {1, 255, 2}, {3, 0, 0}, {29, 255, 3}, {2, 200, 2}, {1, 0, 0}};
+    const std::vector<pictest::RunSpec> row0 = {{1, 100, 1},  {1, 255, 2}, {3, 0, 0},
+                                                {29, 255, 3}, {2, 200, 2}, {1, 0, 0}};
     const std::vector<pictest::RunSpec> row1 = {{5, 0, 0}, {7, 255, 1}, {1, 7, 3}, {24, 255, 2}};
     std::vector<uint8_t> mixed = FrameOf(37, 3, 1, 2, row0);
     const std::vector<uint8_t> odd = FrameOf(37, 2, 0, 0, row1);
@@ -268,7 +269,8 @@ TEST_F(DrawBatchTest, FramesKeptInScreenPixelsDrawAsFromTheirPalettes) {
             }
     for (int k = 0; k < 6; ++k) {
         KDrawImagePart p{};
-        static_cast<KDrawImage&>(p) = ImageRecord("spr\\m.spr", 1, 5 + 7 * k, 30, 0, DRAW_MODE_ALPHA, DRAW_FLAG_RAW_POINT);
+        static_cast<KDrawImage&>(p) =
+            ImageRecord("spr\\m.spr", 1, 5 + 7 * k, 30, 0, DRAW_MODE_ALPHA, DRAW_FLAG_RAW_POINT);
         p.left = k, p.top = k % 3, p.right = 37 - 2 * k, p.bottom = 5 - k % 2;
         parts.push_back(p);
     }

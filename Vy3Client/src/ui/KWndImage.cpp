@@ -145,7 +145,7 @@ void KWndImage::PaintWindow() {
             if (before == m_nAnimLast) notify = WND_NOTIFY_ANIM_END;
         }
     }
-    DrawImage(m_Image, 1);
+    DrawImageKeeping(m_Image, 1);
     if (notify && m_pParentWnd) m_pParentWnd->WndProc(notify, WndToParam(this), 0);
 }
 

@@ -88,6 +88,10 @@ uint32_t ParseColorText(const char* text) {
 
 KWndWindow::KWndWindow()
     : m_Style(WND_S_VISIBLE),
+      m_pPreviousWnd(nullptr),
+      m_pNextWnd(nullptr),
+      m_pFirstChild(nullptr),
+      m_pParentWnd(nullptr),
       m_nLeft(0),
       m_nTop(0),
       m_Width(0),
@@ -100,10 +104,6 @@ KWndWindow::KWndWindow()
       m_uFrameTime(0),
       m_uPrevFrameTime(0),
       m_ClipRect{0, 0, 0, 0},
-      m_pPreviousWnd(nullptr),
-      m_pNextWnd(nullptr),
-      m_pFirstChild(nullptr),
-      m_pParentWnd(nullptr),
       m_nKeyPending(0),
       m_uSerial(g_uNextSerial++) {
     LiveWindows()[this] = m_uSerial;
@@ -523,8 +523,12 @@ bool KWndWindow::PaintOne(KWndWindow* w) {
 }
 
 void KWndWindow::PaintTree(KWndWindow* first) {
-    for (KWndWindow* w = first; w; w = w->m_pNextWnd)
+    for (KWndWindow* w = first; w; w = w->m_pNextWnd) {
+        // The next sibling's first line (style and links) is on its way
+        // while this one paints.
+        __builtin_prefetch(w->m_pNextWnd);
         if (!PaintOne(w)) return;
+    }
 }
 
 void KWndWindow::WalkFrame(KWndWindow* first) {
@@ -596,16 +600,34 @@ void KWndWindow::DrawDebugInfo() {
 
 // --- drawing helpers -------------------------------------------------------------
 
-int KWndWindow::DrawImage(const KDrawImage& image, int clip) {
-    if (!image.name[0]) return 0;
+namespace {
+// The whole image as a part record.
+KDrawImagePart WholeImage(const KDrawImage& image) {
     KDrawImagePart part{};
     static_cast<KDrawImage&>(part) = image;
     part.left = part.top = 0;
     part.right = part.bottom = 65535;
-    return DrawImagePart(part, clip);
+    return part;
+}
+}  // namespace
+
+int KWndWindow::DrawImage(const KDrawImage& image, int clip) {
+    if (!image.name[0]) return 0;
+    return DrawImagePart(WholeImage(image), clip, nullptr);
 }
 
-int KWndWindow::DrawImagePart(const KDrawImagePart& src, int clip) {
+int KWndWindow::DrawImageKeeping(KDrawImage& image, int clip) {
+    if (!image.name[0]) return 0;
+    KDrawImagePart sent;
+    if (!DrawImagePart(WholeImage(image), clip, &sent)) return 0;
+    image.nameId = sent.nameId;
+    image.pos = sent.pos;
+    return 1;
+}
+
+int KWndWindow::DrawImagePart(const KDrawImagePart& src, int clip) { return DrawImagePart(src, clip, nullptr); }
+
+int KWndWindow::DrawImagePart(const KDrawImagePart& src, int clip, KDrawImagePart* sent) {
     iRepresentShell* shell = UiRepresent();
     if (!shell) return 0;
     KDrawImagePart p = src;
@@ -619,6 +641,7 @@ int KWndWindow::DrawImagePart(const KDrawImagePart& src, int clip) {
         if (p.left > p.right || p.top > p.bottom) return 0;
     }
     shell->DrawBatch(1, &p, DRAW_KIND_IMAGE_PARTS, 1);
+    if (sent) *sent = p;
     return 1;
 }
 

@@ -148,6 +148,11 @@ protected:
     // Drawing helpers: records in window coordinates, copied before they are
     // changed; 1 when something was handed to the shell.
     int DrawImage(const KDrawImage& image, int clip);
+    // DrawImage that keeps in the record the store's id and position of its
+    // image which the shell hands back, so that the next draw needs neither
+    // the name's hash nor a search.  Whoever changes the record's name sets
+    // nameId to 0 (and pos to -1).
+    int DrawImageKeeping(KDrawImage& image, int clip);
     int DrawImagePart(const KDrawImagePart& part, int clip);
     int DrawFrameRect(const KDrawFrameRect& rect, int clip);
     int FillAlphaRect(const KDrawAlphaRect& rect, int clip);
@@ -160,27 +165,32 @@ protected:
     void DrawCenteredLines(int font, int x, int y, const char* text, int length, int widthInChars, int* lines,
                            uint32_t color = 0xFFFFFF, uint32_t borderColor = 0);
 
+    // The style and the links first: a walk over the tree reads them of
+    // every window, shown or not, in the window's first cache line.
     uint32_t m_Style;
+    KWndWindow* m_pPreviousWnd;
+    KWndWindow* m_pNextWnd;
+    KWndWindow* m_pFirstChild;
+    KWndWindow* m_pParentWnd;
     int m_nLeft, m_nTop;
     int m_Width, m_Height;
     int m_nAbsoluteLeft, m_nAbsoluteTop;
-    // Names the class script; a plain identifier of at most 31 characters so
-    // that it fits the 32-byte field of the script request.
-    std::string m_ClassName;
-    static constexpr size_t kClassNameSize = 32;
     int m_bMoving;
     int m_nLastMouseHoldPosX, m_nLastMouseHoldPosY;
     uint32_t m_uFrameTime;
     uint32_t m_uPrevFrameTime;
     RECT m_ClipRect;  // screen rectangle cut by the parent's
-    KWndWindow* m_pPreviousWnd;
-    KWndWindow* m_pNextWnd;
-    KWndWindow* m_pFirstChild;
-    KWndWindow* m_pParentWnd;
     int m_nKeyPending;
+    // Names the class script; a plain identifier of at most 31 characters so
+    // that it fits the 32-byte field of the script request.
+    std::string m_ClassName;
+    static constexpr size_t kClassNameSize = 32;
 
 private:
     void PaintOutline();
+    // DrawImagePart, giving the record as handed to the shell (with what it
+    // wrote back) in *sent when something was drawn.
+    int DrawImagePart(const KDrawImagePart& part, int clip, KDrawImagePart* sent);
     uint64_t m_uSerial;
     static inline uint64_t s_uDestroyed = 0;
 };
