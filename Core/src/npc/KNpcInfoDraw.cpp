@@ -261,9 +261,12 @@ void KNpcInfoDraw::DrawBubbleFrame(int x, int y, int z, int w, int h) const {
 int KNpcInfoDraw::KFlyChar::Init(int flyKind, int value) {
     const KFlyType* type = g_NpcInfoDraw.GetFlyType(flyKind);
     if (!type) return 0;
+    // The size comes from the settings file: its flash images (one size up)
+    // are asked for only once the size itself is known to be in range.
     const KNpcInfoImage* normal = g_NpcInfoDraw.GetCharImages(type->size);
+    if (!normal) return 0;
     const KNpcInfoImage* flash = g_NpcInfoDraw.GetCharImages(type->size + 1);
-    if (!normal || !flash) return 0;
+    if (!flash) return 0;
     kind = flyKind;
     // The format was checked to hold one integer conversion when it was read.
     const char* format = g_IsIntegerFormat(type->format) ? type->format : "%d";
