@@ -1,5 +1,6 @@
 #include "skill/KFightSkill.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -97,7 +98,12 @@ int KFightSkill::GetGenerateSpread() const {
         case 2:
             return d;
         case 3:
-            return RandomBelow(d, m_nSkillId) + d / 2;
+        {
+            // Summed wide: a spread from the settings near the top of the int
+            // range stays at the top instead of wrapping round.
+            const int64_t spread = int64_t{RandomBelow(d, m_nSkillId)} + d / 2;
+            return static_cast<int>(std::min<int64_t>(spread, INT32_MAX));
+        }
         default:
             return 0;
     }
