@@ -469,6 +469,15 @@ TEST_F(NpcOverhead, ChatTextIsShownCutAndBoxed) {
     EXPECT_GE(npc.m_nChatLines, 1);
     EXPECT_LE(npc.m_nChatLines, 4);
 
+    // The line width the text is drawn with is in pixels: a line of the 24
+    // half-width characters it was cut to fits, as in the box around it.
+    npc.SetChatText("hello peer 42", 13);
+    represent.Clear();
+    npc.DrawChatText(300, 100, 50);
+    ASSERT_EQ(represent.CallsOf("DrawRichText").size(), 1u);
+    EXPECT_EQ(represent.CallsOf("DrawRichText")[0].args[4], 24 * 12 / 2);
+    EXPECT_GE(represent.CallsOf("DrawRichText")[0].args[4], npc.m_nChatWidest * 12 / 2);
+
     npc.SetChatText("Hi", 2);
     represent.Clear();
     const int top = npc.DrawChatText(300, 100, 50);

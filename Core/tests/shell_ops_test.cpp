@@ -112,7 +112,7 @@ TEST_F(ShellIds, OperationRequestsActOnThePlayer) {
     EXPECT_EQ(shell->QueryList(LST_PLAYER_POS_Y, 0, 0), 704);
 }
 
-TEST_F(ShellIds, ClassScriptsRunOnlyFromTheClassFolderByPlainNames) {
+TEST_F(ShellIds, ClassScriptsRunOnlyFromTheClassFolderByPlainNamesAndTellWhetherOneRan) {
     struct Call {
         char szClass[32];
         char szFunction[32];
@@ -134,6 +134,7 @@ TEST_F(ShellIds, ClassScriptsRunOnlyFromTheClassFolderByPlainNames) {
         {"", "Hit", nullptr, {}},
         {"probe", "", nullptr, {}},
         {"missing", "Hit", nullptr, {}},
+        {"probe", "NoSuchFunction", nullptr, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.cls) + " " + c.function);
@@ -142,7 +143,9 @@ TEST_F(ShellIds, ClassScriptsRunOnlyFromTheClassFolderByPlainNames) {
         std::strcpy(call.szClass, c.cls);
         std::strcpy(call.szFunction, c.function);
         call.nValue[0] = 3, call.nValue[1] = 4;
-        EXPECT_EQ(Shell()->DoAction(ACT_CALL_CLASS_SCRIPT, P(&call), P(c.text)), 1);
+        // The answer tells whether a function took the call: a window falls
+        // back to its own action when none did.
+        EXPECT_EQ(Shell()->DoAction(ACT_CALL_CLASS_SCRIPT, P(&call), P(c.text)), c.calls.empty() ? 0 : 1);
         EXPECT_EQ(g_ScriptCalls, c.calls);
     }
     // A class name that fills its field without an end is refused.
@@ -150,7 +153,7 @@ TEST_F(ShellIds, ClassScriptsRunOnlyFromTheClassFolderByPlainNames) {
     Call full;
     std::memset(full.szClass, 'p', sizeof full.szClass);
     std::strcpy(full.szFunction, "Hit");
-    EXPECT_EQ(Shell()->DoAction(ACT_CALL_CLASS_SCRIPT, P(&full), 0), 1);
+    EXPECT_EQ(Shell()->DoAction(ACT_CALL_CLASS_SCRIPT, P(&full), 0), 0);
     EXPECT_TRUE(g_ScriptCalls.empty());
 }
 

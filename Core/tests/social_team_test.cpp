@@ -2,6 +2,8 @@
 // server's team messages build, and the messages that do not fit.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "ServerMessages.h"
 #include "SocialMessages.h"
 #include "core/CoreIds.h"
@@ -129,6 +131,13 @@ TEST_F(TeamTest, AFullTeamMessageFillsSlotsAndLinksMembersInView) {
     const int annNpc = AddPlayer(600, 8001, "Ann");
     g_Npc[annNpc].m_nLifeMax = 200;
     g_Npc[annNpc].m_nLife = 50;
+    // Before: no team, and the record says so (no team 0 to chat in).
+    KUiTeamInfo none;
+    std::memset(&none, 0x5A, sizeof none);
+    EXPECT_EQ(Act(TACT_INFO, reinterpret_cast<intptr_t>(&none)), 0);
+    EXPECT_LT(none.nTeamId, 0);
+    EXPECT_EQ(none.nMemberCount, 0);
+
     std::vector<TeamMember> slots(12);
     slots[0] = {kMyPlayerId, 30, 1, "Hero"};
     slots[3] = {8001, 20, 2, "Ann"};

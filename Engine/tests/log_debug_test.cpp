@@ -55,6 +55,31 @@ TEST_F(DebugOutput, LinesGoToTheChosenFileAndTextStaysText) {
     EXPECT_EQ(g_FindDebugWindow("TMainForm", "any"), nullptr);
 }
 
+// Lines leave as UTF-8: the game's TCVN3 texts are converted, text that
+// already is UTF-8 (a desktop path, a system's message) is kept as it is.
+TEST_F(DebugOutput, GameTextsLeaveAsUtf8) {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"B\xB9n nh\xCBn \xAE\xAD\xEE""c 150", "B\u1ea1n nh\u1eadn \u0111\u01b0\u1ee3c 150"},
+        {"/home/h\u00e0/game", "/home/h\u00e0/game"},
+        {"plain ascii", "plain ascii"},
+        {"\xA7\xE3ng", "\u0110\u00f3ng"},
+    };
+    std::string expected;
+    for (const auto& c : cases) {
+        g_DebugLogText(c.in);
+        expected += std::string(c.out) + "\n";
+    }
+    g_MessageBox("%s", cases[0].in);
+    expected += std::string(cases[0].out) + "\n";
+    EXPECT_EQ(Slurp(path_), expected);
+    const auto boxes = plat::null::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], cases[0].out);
+}
+
 TEST_F(DebugOutput, DirectXErrorNames) {
     const struct {
         const char* (*show)(int);

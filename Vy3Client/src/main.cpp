@@ -7,8 +7,12 @@
 #include "app/KStartupError.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
+#include "platform/ProcessInfo.h"
 
 int main(int argc, char** argv) {
+    // A termination signal ends the game the way closing it does (settings
+    // saved, the link closed, status 0), not in the middle of a frame.
+    plat::WatchTerminationRequests();
     const KAppOptions options = ParseAppOptions(argc, argv);
     // The console switch has nothing to open here: standard output and error
     // already are the console.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -291,35 +292,55 @@ TEST_F(Startup, ARestingMouseIsHitTestedAgainWhileTheWorldMoves) {
     EXPECT_LE(hovers, (100 - 24) / 7 + 1);
 }
 
-TEST_F(Startup, ClosingTheWindowAsksOutsideTheWorldAndOpensTheMenuInIt) {
+TEST_F(Startup, ClosingTheWindowAsksTheQuitQuestionInEveryStateWithTheFoldersButtonTexts) {
     MinimalGameFolder::Write(folder);
     KMyApp app;
     ASSERT_EQ(Start(app), 1);
-    hooks.answerYes = false;
-    EXPECT_EQ(app.HandleInput(WM_CLOSE, 0, 0), 1);
-    EXPECT_TRUE(hooks.Has("AskYesNo Quit the game?|Quit"));
-    EXPECT_EQ(IsQuitRequested(), 0);
-
-    g_StateMachine.nCurrent = CLIENT_STATE_PLAY;
-    EXPECT_EQ(app.HandleInput(WM_CLOSE, 0, 0), 1);
-    EXPECT_TRUE(hooks.Has("OpenEscapeMenu"));
-    EXPECT_EQ(IsQuitRequested(), 0);
-    // Without an in-game menu the closing is asked about instead of ignored.
-    hooks.hasEscapeMenu = false;
-    hooks.calls.clear();
-    EXPECT_EQ(app.HandleInput(WM_CLOSE, 0, 0), 1);
-    EXPECT_TRUE(hooks.Has("AskYesNo Quit the game?|Quit"));
-    EXPECT_EQ(IsQuitRequested(), 0);
-
-    g_StateMachine.nCurrent = CLIENT_STATE_SELSVR;
+    for (const int state : {CLIENT_STATE_SELSVR, CLIENT_STATE_PLAY}) {
+        SCOPED_TRACE(state);
+        g_StateMachine.nCurrent = state;
+        hooks.calls.clear();
+        hooks.answerYes = false;
+        EXPECT_EQ(app.HandleInput(WM_CLOSE, 0, 0), 1);
+        EXPECT_TRUE(hooks.Has("AskYesNo Quit the game?|Quit"));
+        EXPECT_TRUE(hooks.Has("Buttons Co|Khong"));
+        EXPECT_FALSE(hooks.Has("OpenEscapeMenu"));
+        EXPECT_EQ(IsQuitRequested(), 0);
+    }
+    // Yes in the world leaves: the world is left on the way to the end.
     hooks.answerYes = true;
     EXPECT_EQ(app.HandleInput(WM_CLOSE, 0, 0), 0);
     EXPECT_EQ(IsQuitRequested(), 1);
+    EXPECT_EQ(GetCurrentState(), CLIENT_STATE_DEAD);
+    EXPECT_TRUE(hooks.Has("UiExitGame"));
     EXPECT_EQ(app.HandleInput(WM_CLOSE, 0, 0), 0);
 
     app.HandleInput(WM_KEYDOWN, 65, 0);
     EXPECT_TRUE(hooks.Has("UiProcessInput 256"));
     app.GameExit();
+}
+
+// SIGTERM and SIGINT end a game in the world as a confirmed close does: the
+// world is left (the player's settings saved), everything given back, and
+// nobody is asked.
+TEST_F(Startup, ATerminationSignalEndsTheGameWithoutAsking) {
+    MinimalGameFolder::Write(folder);
+    plat::WatchTerminationRequests();
+    for (const int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        KMyApp app;
+        ASSERT_EQ(Start(app), 1);
+        g_StateMachine.nCurrent = CLIENT_STATE_PLAY;
+        hooks.calls.clear();
+        std::raise(sig);
+        app.Run();
+        EXPECT_EQ(hooks.Count("AskYesNo"), 0);
+        EXPECT_TRUE(hooks.Has("UiExitGame"));
+        EXPECT_TRUE(hooks.Has("UiExit"));
+        EXPECT_EQ(GetCurrentState(), CLIENT_STATE_DEAD);
+        EXPECT_EQ(g_pCoreShell, nullptr);
+        ResetStateMachineForTests();
+    }
 }
 
 TEST_F(Startup, WithoutTheQuitQuestionClosingQuitsAtOnce) {

@@ -29,6 +29,10 @@
 #include "login/KUiSelServer.h"
 #include "login/KUiVirtualKeyboard.h"
 #include "net/KLogin.h"
+#include "services/KClientCallback.h"
+#include "services/UiWindowRegistry.h"
+#include "core/CoreIds.h"
+#include "core/CoreNotify.h"
 #include "support/ui_harness.h"
 #include "ui/KWndEdit.h"
 #include "ui/KWndText.h"
@@ -360,6 +364,45 @@ TEST(LoginMessageBox, OneEscapeDismissesQueuedTalkUpToTheFirstQuestion) {
     EXPECT_FALSE(asker.IsDisabled());
     ASSERT_NE(ui.log.Last("asker", WND_NOTIFY_RESULT), nullptr);
     EXPECT_EQ(ui.log.Last("asker", WND_NOTIFY_RESULT)->lParam, 1);
+    KUiInformation2::CloseWindow(true);
+    ui.FrameWalk();
+    g_pCoreShell = nullptr;
+}
+
+// A line of the world (NTF_MESSAGE_LINE: a refusal of the lock, stall,
+// trade or fight rules) shows in the second box; while the box shows a
+// question of the world, the line waits behind it and the answer still goes
+// to the world.
+TEST(LoginMessageBox, WorldLinesShowInTheSecondBoxBehindAQuestion) {
+    UiHarness ui;
+    FakeCoreShell core;
+    g_pCoreShell = &core;
+    UiRegisterListedWindows();
+    auto record = [](const char* text, bool needAnswer) {
+        KUiTalkRecord r{};
+        std::snprintf(r.text, sizeof(r.text), "%s", text);
+        r.length = static_cast<int16_t>(std::strlen(text));
+        r.needAnswer = needAnswer ? 1 : 0;
+        return r;
+    };
+    KClientCallback callback;
+    const KUiTalkRecord refusal = record("Kh\xABng th\xD3 giao d\xDE""ch", false);
+    EXPECT_EQ(callback.OnCoreNotify(NTF_MESSAGE_LINE, reinterpret_cast<intptr_t>(&refusal), 0), 1);
+    KUiInformation2* box = KUiInformation2::GetIfVisible();
+    ASSERT_NE(box, nullptr);
+    EXPECT_STREQ(box->GetText(), refusal.text);
+    box->WndProc(WND_MSG_ENTER, 0, 0);
+    EXPECT_FALSE(box->IsVisible());
+    EXPECT_TRUE(core.actions.empty());
+
+    const KUiTalkRecord question = record("Question?", true);
+    box->QueueTalk(&question, 1);
+    callback.OnCoreNotify(NTF_MESSAGE_LINE, reinterpret_cast<intptr_t>(&refusal), 0);
+    EXPECT_STREQ(box->GetText(), "Question?");
+    box->WndProc(WND_MSG_ENTER, 0, 0);
+    EXPECT_EQ(core.actions, std::vector<int>{ACT_MSGBOX_ANSWER});
+    EXPECT_TRUE(box->IsVisible());
+    EXPECT_STREQ(box->GetText(), refusal.text);
     KUiInformation2::CloseWindow(true);
     ui.FrameWalk();
     g_pCoreShell = nullptr;

@@ -225,6 +225,14 @@ TEST_F(ChatBarTest, PrivateLinesSystemTextsAndTails) {
     UiWindowCall(UIOP(KUiMsgPad, ShowSystemText), reinterpret_cast<intptr_t>("Notice"), 6);
     EXPECT_EQ(systemPad, (std::vector<std::string>{"Notice"}));
     EXPECT_TRUE(Grown(before).empty());
+    // Its colour markup arrives encoded once: the run's four bytes, never
+    // the colour drawn as letters.
+    const std::string coloured = "Got <color=gold>150<color> gold";
+    UiWindowCall(UIOP(KUiMsgPad, ShowSystemText), reinterpret_cast<intptr_t>(coloured.c_str()),
+                 static_cast<intptr_t>(coloured.size()));
+    ASSERT_EQ(systemPad.size(), 2u);
+    EXPECT_EQ(systemPad[1], std::string("Got \x02\xF3\xC2\x5A" "150\x03 gold"));
+    systemPad.erase(systemPad.begin() + 1);
     // Refusals of the chat bar arrive the same way.
     Enter("badword here");
     EXPECT_EQ(systemPad.size(), 2u);

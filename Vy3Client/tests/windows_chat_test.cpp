@@ -182,6 +182,20 @@ TEST_F(ChatTest, SubscribingBindingOpeningAndLeaving) {
     EXPECT_EQ(channels.GetChannelCount(), 0);
 }
 
+// Out of a team the world answers 0 (whatever its record holds): no team
+// channel is asked for, least of all "Team0".
+TEST_F(ChatTest, NoTeamChannelWithoutATeam) {
+    shell.inTeam = 0;
+    for (const int32_t id : {0, -1}) {
+        shell.teamInfo[3] = id;
+        shell.packets.clear();
+        channels.SubscribeAllChannels();
+        ASSERT_EQ(shell.packets.size(), 3u) << id;
+        for (const Bytes& p : shell.packets)
+            EXPECT_NE(std::string(reinterpret_cast<const char*>(p.data()) + 5).substr(0, 4), "Team") << id;
+    }
+}
+
 TEST_F(ChatTest, TheFloodQueueDelaysAndRefuses) {
     BindAll();
     // A first message right after binding goes out in the same frame.

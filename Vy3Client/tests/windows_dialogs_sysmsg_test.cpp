@@ -101,10 +101,10 @@ struct SysMsgTest : ::testing::Test {
 
 TEST_F(SysMsgTest, PlainMessagesGoToThePadAndIconsFlyToTheirSlot) {
     ASSERT_NE(centre, nullptr);
+    // The pad gets the markup as it is: it encodes what it shows, and a
+    // second encoding would turn the colour bytes into letters.
     EXPECT_TRUE(Post("<c=green>Hello<c>", 0, 0));
-    ASSERT_EQ(padLines.size(), 1u);
-    EXPECT_EQ(padLines[0].find('<'), std::string::npos) << "the markup is encoded";
-    EXPECT_NE(padLines[0].find("Hello"), std::string::npos);
+    EXPECT_EQ(padLines, std::vector<std::string>{"<c=green>Hello<c>"});
     EXPECT_EQ(centre->FlightCount(), 0);
 
     windows.Clear();

@@ -215,6 +215,20 @@ TEST_F(FriendsTest, LongGroupListsAreSplitAndEnteringTheWorldAsksOnce) {
     EXPECT_EQ(units().FindUnit(BLACKLIST_UNIT), 4) << "add-in units stay, emptied";
 }
 
+// World entry makes the store (its four server units) and then enters the
+// game: one friend-list request in all, and one more at each later entry.
+TEST_F(FriendsTest, EnteringTheWorldAsksForTheFriendListOnce) {
+    const std::vector<uint8_t> request{252, 6, 0, 8, 4, 0xFF, 0x01};
+    KUiChatCentre::CloseWindow(true);
+    world.packets.clear();
+    for (int entry = 1; entry <= 2; ++entry) {
+        UiWindowOpen(UiWindowId::KUiChatCentre, 0);
+        UiWindowCall(UIOP(KUiChatCentre, OnEnterGame));
+        EXPECT_EQ(std::count(world.packets.begin(), world.packets.end(), request), entry);
+    }
+    centre = KUiChatCentre::Existing();
+}
+
 TEST_F(FriendsTest, AddinUnitsAreLimitedAndDeletingTheShownOneShowsTheFirst) {
     EXPECT_EQ(units().DeleteUnit(kFriends), -1) << "server units stay";
     for (int i = units().Count(); i < KFriendUnits::kMaxUnits; ++i)

@@ -30,7 +30,6 @@ const std::set<std::string> kNotBuiltWhenListed = {
 };
 const std::set<std::string> kOperationsNotBuiltWhenListed = {
     "KUiGameSpace.TogglePlayerNumbers",
-    "KUiInformation2.ShowTalkRecord",
 };
 
 bool Answers(const KUiWindowOps& ops, UiOp op) {

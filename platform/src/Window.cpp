@@ -6,6 +6,7 @@
 
 #include "WindowBackends.h"
 #include "platform/Backend.h"
+#include "platform/ProcessInfo.h"
 
 namespace plat {
 namespace {
@@ -96,8 +97,15 @@ bool Window::HasQueued() {
     return !queue_.empty();
 }
 
+// A termination request of the system becomes WM_ENDSESSION (wParam 1)
+// behind the messages waiting.
+void Window::PumpAll() {
+    if (TakeTerminationRequest()) Queue(WM_ENDSESSION, 1, 0);
+    Pump();
+}
+
 bool Window::PeekMessage(WindowMessage& out) {
-    if (!HasQueued()) Pump();
+    if (!HasQueued()) PumpAll();
     std::lock_guard<std::mutex> g(lock_);
     if (queue_.empty()) return false;
     out = queue_.front();
@@ -107,11 +115,21 @@ bool Window::PeekMessage(WindowMessage& out) {
 
 bool Window::WaitMessage(int timeoutMs) {
     if (HasQueued()) return true;
-    Pump();
+    PumpAll();
     if (HasQueued()) return true;
-    WaitForEvent(timeoutMs);
-    Pump();
-    return HasQueued();
+    if (timeoutMs >= 0) {
+        WaitForEvent(timeoutMs);
+        PumpAll();
+        return HasQueued();
+    }
+    // An endless wait looks up now and then: a termination request arrives
+    // by a flag, not by an event that would end the wait.
+    constexpr int kLookEveryMs = 100;
+    do {
+        WaitForEvent(kLookEveryMs);
+        PumpAll();
+    } while (!HasQueued());
+    return true;
 }
 
 void Window::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -361,6 +379,9 @@ void Window::Translate(const InputEvent& e) {
         break;
     case InputEvent::CloseRequested:
         Queue(WM_CLOSE, 0, 0);
+        break;
+    case InputEvent::TerminateRequested:
+        Queue(WM_ENDSESSION, 1, 0);
         break;
     }
 }

@@ -3,11 +3,14 @@
 // through the null backend.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <thread>
 #include <vector>
 
 #include "platform/Backend.h"
 #include "platform/Display.h"
+#include "platform/ProcessInfo.h"
 #include "platform/Window.h"
 
 using plat::InputEvent;
@@ -202,6 +205,26 @@ TEST_P(WindowMessages, ActivationCloseAndShutDown) {
     w->Inject(Plain(InputEvent::CloseRequested));
     w->PostQuitMessage(3);
     EXPECT_EQ(Drain(), (std::vector<Msg>{{WM_DESTROY, 0, 0}, {WM_QUIT, 3, 0}}));
+}
+
+// A termination signal (or the backend's own termination event) comes as
+// WM_ENDSESSION instead of ending the process, also into an endless wait.
+TEST_P(WindowMessages, TerminationRequestsComeAsEndSession) {
+    plat::WatchTerminationRequests();
+    const std::vector<Msg> end{{WM_ENDSESSION, 1, 0}};
+    EXPECT_EQ(Feed({Plain(InputEvent::TerminateRequested)}), end);
+    for (int sig : {SIGTERM, SIGINT}) {
+        std::raise(sig);
+        EXPECT_EQ(Drain(), end) << sig;
+        EXPECT_TRUE(Drain().empty());
+    }
+    std::thread signaller([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::raise(SIGTERM);
+    });
+    EXPECT_TRUE(w->WaitMessage(-1));
+    signaller.join();
+    EXPECT_EQ(Drain(), end);
 }
 
 TEST_P(WindowMessages, WaitingEndsWithAMessageOrTheTimeout) {

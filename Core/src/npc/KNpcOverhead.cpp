@@ -288,7 +288,9 @@ int KNpc::DrawChatText(int x, int y, int z) {
     p.maxLines = int16_t(m_nChatLines);
     p.color = 0xFFFFFF;
     p.borderColor = 0;
-    shell->DrawRichText(kChatFont, &p, m_szChat, m_nChatLength, kChatLineChars);
+    // The line width in pixels: the 24 half-width characters the text was
+    // cut to, as wide as the box less its margins.
+    shell->DrawRichText(kChatFont, &p, m_szChat, m_nChatLength, kChatLineChars * kChatFont / 2);
     return top;
 }
 

@@ -188,7 +188,9 @@ int TaskPanel(intptr_t which, intptr_t value) {
 
 // ACT_CALL_CLASS_SCRIPT: a function of a window class script.  Class and
 // function come from the game program's windows and name a script of the
-// class folder only: both must be plain names.
+// class folder only: both must be plain names.  Answers 1 when the function
+// ran and 0 when no such script or function took the call, so that a window
+// can fall back to its own action (the exit window leaves the world).
 struct KClassScriptCall {
     char szClass[32];
     char szFunction[32];
@@ -198,16 +200,15 @@ static_assert(sizeof(KClassScriptCall) == 72);
 
 int CallClassScript(intptr_t record, intptr_t text) {
     const auto* call = Record<const KClassScriptCall>(record);
-    if (!call) return 1;
+    if (!call) return 0;
     if (!IsPlainName(call->szClass, sizeof call->szClass) || !IsPlainName(call->szFunction, sizeof call->szFunction))
-        return 1;
+        return 0;
     char path[96];
     std::snprintf(path, sizeof path, "\\script\\ui\\class\\%s.lua", call->szClass);
     char function[sizeof call->szFunction];
     CopyText(function, sizeof function, call->szFunction);
-    if (text) RunScript(path, function, "sdd", Record<const char>(text), call->nValue[0], call->nValue[1]);
-    else RunScript(path, function, "dd", call->nValue[0], call->nValue[1]);
-    return 1;
+    if (text) return RunScript(path, function, "sdd", Record<const char>(text), call->nValue[0], call->nValue[1]) ? 1 : 0;
+    return RunScript(path, function, "dd", call->nValue[0], call->nValue[1]) ? 1 : 0;
 }
 
 constexpr const char* const kNotReadyText = kNotReady;

@@ -112,9 +112,15 @@ int KTeam::FindMember(uint32_t id) const {
     return -1;
 }
 
+// Out of a team the record holds zeros and a negative team id, so that no
+// reader takes team 0 for the player's team (a "Team0" chat channel).
 int KTeam::GetInfo(KUiTeamInfo* out) const {
-    if (!InTeam()) return 0;
     KUiTeamInfo& info = out ? *out : g_Summary;
+    if (!InTeam()) {
+        info = KUiTeamInfo{};
+        info.nTeamId = -1;
+        return 0;
+    }
     info.nIsLeader = IsLeader() ? 1 : 0;
     info.nMemberCount = GetMemberCount();
     info.nAdmission = m_nAdmission;

@@ -171,6 +171,12 @@ LRESULT KWin32App::MsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         if (HandleInput(message, wParam, lParam)) return 0;  // the game keeps the window open
         if (w) w->Destroy();
         return 0;
+    case WM_ENDSESSION:
+        // The system ends the program: the game is told, nobody is asked.
+        if (!wParam) return 0;
+        HandleInput(message, wParam, lParam);
+        if (w) w->Destroy();
+        return 0;
     case WM_ACTIVATEAPP:
         m_bActive = static_cast<int>(wParam);
         if (m_bActive && g_pDirectDraw) g_pDirectDraw->RestoreSurface();

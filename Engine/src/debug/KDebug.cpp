@@ -7,11 +7,33 @@
 #include <string>
 
 #include "platform/MessageBox.h"
+#include "platform/TextEncoding.h"
 
 namespace {
 std::mutex g_debugLock;
 bool g_targetChosen = false;
 std::string g_target;
+
+// True for text that is already UTF-8 (ASCII included): a system's message
+// or a desktop path.  The game's 8-bit texts almost never are.
+bool IsUtf8(const char* text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p) {
+        const unsigned char c = *p++;
+        if (c < 0x80) continue;
+        int more = c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2 : c >= 0xF0 && c <= 0xF4 ? 3 : -1;
+        if (more < 0) return false;
+        for (; more > 0; --more, ++p)
+            if ((*p & 0xC0) != 0x80) return false;
+    }
+    return true;
+}
+
+// Log lines leave as UTF-8, like every text that leaves the game: its own
+// texts (TCVN3) are converted, text that already is UTF-8 stays.
+std::string ForOutside(const char* text) {
+    return IsUtf8(text) ? std::string(text) : plat::GameToUtf8(text, plat::CodePage::Tcvn3);
+}
 
 const std::string& Target() {
     if (!g_targetChosen) {
@@ -34,12 +56,13 @@ void g_DebugLogText(const char* text) {
     std::lock_guard<std::mutex> g(g_debugLock);
     const std::string& t = Target();
     if (t.empty()) return;
+    const std::string line = ForOutside(text);
     if (t == "stderr") {
-        std::fprintf(stderr, "%s\n", text);
+        std::fprintf(stderr, "%s\n", line.c_str());
         return;
     }
     if (FILE* f = std::fopen(t.c_str(), "ab")) {
-        std::fprintf(f, "%s\n", text);
+        std::fprintf(f, "%s\n", line.c_str());
         std::fclose(f);
     }
 }
@@ -62,7 +85,7 @@ void g_MessageBox(const char* format, ...) {
     std::vsnprintf(buf, sizeof(buf), format, ap);
     va_end(ap);
     g_DebugLogText(buf);
-    plat::ShowMessageBox("", buf);
+    plat::ShowMessageBox("", ForOutside(buf));
 }
 
 void* g_FindDebugWindow(const char*, const char*) { return nullptr; }

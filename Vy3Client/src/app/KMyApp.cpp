@@ -364,6 +364,12 @@ int KMyApp::GameLoop() {
 }
 
 int KMyApp::HandleInput(UINT message, WPARAM wParam, LPARAM lParam) {
+    // A termination request of the system (SIGTERM, SIGINT): the program
+    // ends as after a confirmed close, without asking.
+    if (message == WM_ENDSESSION) {
+        if (wParam && !IsQuitRequested()) SetState(CLIENT_STATE_DEAD);
+        return 0;
+    }
     if (message == WM_CLOSE) {
         if (IsQuitRequested()) return 0;
         if (UiConfirmQuit()) return 1;

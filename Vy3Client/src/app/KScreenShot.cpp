@@ -6,7 +6,6 @@
 #include <string>
 
 #include "app/KGlobals.h"
-#include "app/KState.h"
 #include "app/KUiHooks.h"
 #include "engine/KFilePath.h"
 #include "engine/KIniFile.h"
@@ -77,15 +76,18 @@ bool SaveScreenShot(bool jpeg, int quality) {
     return g_pRepresent->SaveScreenshot(file.c_str(), jpeg ? 1 : 0, static_cast<uint32_t>(quality));
 }
 
+// Closing the window asks the quit question in every state, the world
+// included (there the player would otherwise be held in the game with the
+// escape menu, which never quits).  The texts, the buttons' too, are the game
+// folder's.
 int UiConfirmQuit() {
-    // In the world the in-game menu offers the way out; without one the
-    // closing is asked about as outside the world.
-    if (GetCurrentState() == CLIENT_STATE_PLAY && UiHooks().OpenEscapeMenu()) return 1;
     IIniFile* ini = UiHooks().GetSettingIni();
     if (!ini) return 0;
-    char text[128] = {}, caption[64] = {};
+    char text[128] = {}, caption[64] = {}, yes[32] = {}, no[32] = {};
     ini->GetString("InfoString", "23", "", text, sizeof(text));
     ini->GetString("InfoString", "24", "", caption, sizeof(caption));
     if (!text[0] || !caption[0]) return 0;
-    return UiHooks().AskYesNo(text, caption) ? 0 : 1;
+    ini->GetString("InfoString", "Yes", "", yes, sizeof(yes));
+    ini->GetString("InfoString", "No", "", no, sizeof(no));
+    return UiHooks().AskYesNo(text, caption, yes[0] ? yes : nullptr, no[0] ? no : nullptr) ? 0 : 1;
 }

@@ -52,9 +52,12 @@ public:
     // Opens the escape menu of the game (closing the window while playing).
     // True when the in-game menu opened (false: there is none to open).
     virtual bool OpenEscapeMenu() { return false; }
-    // A modal Yes/No question on the main window; true for Yes.  The default
+    // A modal Yes/No question on the main window; true for Yes.  The button
+    // texts come from the game folder (null: the box's own).  The default
     // has nobody to ask and answers Yes.
-    virtual bool AskYesNo(const char* /*text*/, const char* /*caption*/) { return true; }
+    virtual bool AskYesNo(const char* /*text*/, const char* /*caption*/, const char* /*yes*/, const char* /*no*/) {
+        return true;
+    }
 
     // --- client states (activation, leaving) -------------------------------
     // Init: the login background and the start notice.

@@ -38,6 +38,15 @@ const KUiOperationTable KUiInformation2::kOperations = {
          if (folder) LoadScheme(reinterpret_cast<const char*>(folder));
          return 1;
      }},
+    // (KUiTalkRecord*): one line of the world (a refusal, a notice), shown
+    // at once when the box is free and otherwise behind what it shows, so
+    // that neither the line nor an answer the world waits for is lost.
+    {UIOP(KUiInformation2, ShowTalkRecord),
+     [](intptr_t record, intptr_t) {
+         if (!record) return 0;
+         Create()->QueueTalk(reinterpret_cast<const KUiTalkRecord*>(record), 1);
+         return 1;
+     }},
     // (KUiTalkRecord*, count)
     {UIOP(KUiInformation2, QueueTalk),
      [](intptr_t records, intptr_t count) {

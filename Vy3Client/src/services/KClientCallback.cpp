@@ -79,9 +79,8 @@ void ShowTip(const char* section, const char* key) {
     char text[257] = {};
     ini->GetString(section, key, "", text, 256);
     text[256] = '\0';
-    if (!text[0]) return;
-    const int length = TEncodeText(text, static_cast<int>(std::strlen(text)));
-    if (length > 0) ShowSystemText(std::string(text, static_cast<size_t>(length)));
+    // The message pad encodes the markup itself.
+    if (text[0]) ShowSystemText(text);
 }
 
 int UpdateChatView(int kind, P a, P b) {

@@ -65,10 +65,10 @@ void KGameUiHooks::DestroyInlinePicSink(void* sink) {
 
 bool KGameUiHooks::OpenEscapeMenu() { return UiWindowOpen(UiWindowId::KUiESCDlg) != 0; }
 // The question is the system's own box unless a window module offers one.
-bool KGameUiHooks::AskYesNo(const char* text, const char* caption) {
-    if (Openers().AskYesNo) return Openers().AskYesNo(text, caption);
-    return plat::AskYesNo(plat::GameToUtf8(caption ? caption : "", plat::CodePage::Tcvn3),
-                          plat::GameToUtf8(text ? text : "", plat::CodePage::Tcvn3));
+bool KGameUiHooks::AskYesNo(const char* text, const char* caption, const char* yes, const char* no) {
+    if (Openers().AskYesNo) return Openers().AskYesNo(text, caption, yes, no);
+    auto utf8 = [](const char* s) { return plat::GameToUtf8(s ? s : "", plat::CodePage::Tcvn3); };
+    return plat::AskYesNo(utf8(caption), utf8(text), utf8(yes), utf8(no));
 }
 void KGameUiHooks::OpenStartScreen() {
     if (Openers().OpenStartScreen) Openers().OpenStartScreen();

@@ -14,6 +14,6 @@ struct MinimalGameFolder {
         folder.Write("\\config.ini", "[Client]\r\nFullScreen=0\r\nUiMode=a\r\n" + clientLines);
         folder.Write("\\settings\\chatsent.flt", "");
         folder.Write("\\settings\\misc\\ui.ini",
-                     "[Main]\r\nGameName=Test Game\r\n[InfoString]\r\n23=Quit the game?\r\n24=Quit\r\n");
+                     "[Main]\r\nGameName=Test Game\r\n[InfoString]\r\n23=Quit the game?\r\n24=Quit\r\nYes=Co\r\nNo=Khong\r\n");
     }
 };

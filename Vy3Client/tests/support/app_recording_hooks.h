@@ -25,8 +25,9 @@ public:
     int UiExit() override { return Note("UiExit"), 1; }
     void UiDeletePortrait() override { Note("UiDeletePortrait"); }
     bool OpenEscapeMenu() override { return Note("OpenEscapeMenu"), hasEscapeMenu; }
-    bool AskYesNo(const char* text, const char* caption) override {
+    bool AskYesNo(const char* text, const char* caption, const char* yes, const char* no) override {
         Note(std::string("AskYesNo ") + text + "|" + caption);
+        Note(std::string("Buttons ") + (yes ? yes : "(none)") + "|" + (no ? no : "(none)"));
         return answerYes;
     }
     void OpenStartScreen() override { Note("OpenStartScreen"); }

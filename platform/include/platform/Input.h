@@ -76,7 +76,8 @@ struct InputEvent {
         FocusLost,
         Minimized,
         Restored,
-        CloseRequested,  // the user or the system asks the window to close
+        CloseRequested,  // the user asks the window to close
+        TerminateRequested,  // the system asks the program to end (a signal)
     };
     Type type = KeyDown;
     int scancode = 0;

@@ -10,10 +10,12 @@ namespace plat {
 
 void ShowMessageBox(const std::string& title, const std::string& text);
 
-// A question with the buttons Yes and No; true when the user chose Yes.  When
-// no box can be shown (no display) the answer is Yes, so that what the user
+// A question with the buttons Yes and No; true when the user chose Yes.  The
+// buttons show the given texts (UTF-8; an empty one: "Yes" or "No").  When no
+// box can be shown (no display) the answer is Yes, so that what the user
 // asked for goes ahead.
-bool AskYesNo(const std::string& title, const std::string& text);
+bool AskYesNo(const std::string& title, const std::string& text, const std::string& yes = {},
+              const std::string& no = {});
 
 namespace null {
 // Texts shown (and questions asked) through the null backend since the last
@@ -21,6 +23,8 @@ namespace null {
 std::vector<std::string> TakeMessageBoxes();
 // The answer the null backend gives to the questions (Yes at start).
 void SetQuestionAnswer(bool yes);
+// The button texts of the last question asked ("Yes|No" with the defaults).
+std::string LastQuestionButtons();
 }  // namespace null
 
 }  // namespace plat

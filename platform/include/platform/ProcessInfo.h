@@ -18,4 +18,14 @@ int ProcessId();
 // True while a process with that id exists (also one of another user's).
 bool ProcessIsRunning(int pid);
 
+// Termination requests from the system (SIGTERM, and SIGINT from the
+// terminal): once watched, such a request no longer ends the process at once
+// but is kept until taken; the main window turns it into WM_ENDSESSION so
+// that the program ends the way it always does.  A second request before the
+// first was taken ends the process as before (a program that hangs stays
+// killable).
+void WatchTerminationRequests();
+// True once for each request received since the last call.
+bool TakeTerminationRequest();
+
 }  // namespace plat

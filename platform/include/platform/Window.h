@@ -146,6 +146,8 @@ protected:
     Window(int width, int height);
     // Moves pending backend events into the message queue.
     virtual void Pump() = 0;
+    // Pump, after queueing a termination request of the system.
+    void PumpAll();
     // Waits up to timeoutMs (-1 forever) for a backend event or a wake-up.
     virtual void WaitForEvent(int timeoutMs) = 0;
     // Wakes a thread blocked in WaitForEvent.

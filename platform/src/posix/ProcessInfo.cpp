@@ -12,6 +12,21 @@ namespace {
 std::mutex g_lock;
 std::string g_override;
 
+// 1 while a request waits to be taken.  Only the handler and
+// TakeTerminationRequest touch it.
+volatile sig_atomic_t g_termination = 0;
+
+void OnTerminationSignal(int sig) {
+    if (g_termination != 0) {
+        // Asked again before the program took the first request (it hangs):
+        // the default action, as if nothing were watched.
+        signal(sig, SIG_DFL);
+        raise(sig);
+        return;
+    }
+    g_termination = 1;
+}
+
 std::string ReadExeDir() {
     char buf[4096];
     ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
@@ -43,6 +58,21 @@ bool ProcessIsRunning(int pid) {
     if (pid <= 0) return false;
     // A process of another user answers "not permitted" but is there.
     return ::kill(pid, 0) == 0 || errno != ESRCH;
+}
+
+void WatchTerminationRequests() {
+    struct sigaction action {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+bool TakeTerminationRequest() {
+    if (g_termination == 0) return false;
+    g_termination = 0;
+    return true;
 }
 
 }  // namespace plat

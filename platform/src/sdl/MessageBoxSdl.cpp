@@ -13,7 +13,18 @@ namespace {
 std::mutex g_lock;
 std::vector<std::string> g_boxes;
 bool g_answerYes = true;
+std::string g_lastButtons;
 }  // namespace
+
+std::string LastQuestionButtons() {
+    std::lock_guard<std::mutex> g(g_lock);
+    return g_lastButtons;
+}
+
+void RecordButtons(const std::string& yes, const std::string& no) {
+    std::lock_guard<std::mutex> g(g_lock);
+    g_lastButtons = yes + "|" + no;
+}
 
 void SetQuestionAnswer(bool yes) {
     std::lock_guard<std::mutex> g(g_lock);
@@ -71,15 +82,18 @@ void ShowMessageBox(const std::string& title, const std::string& text) {
     std::fprintf(stderr, "%s%s%s\n", title.c_str(), title.empty() ? "" : ": ", text.c_str());
 }
 
-bool AskYesNo(const std::string& title, const std::string& text) {
+bool AskYesNo(const std::string& title, const std::string& text, const std::string& yes, const std::string& no) {
+    const std::string yesText = yes.empty() ? "Yes" : yes;
+    const std::string noText = no.empty() ? "No" : no;
     if (CurrentBackend() == Backend::Null) {
         null::Record(text);
+        null::RecordButtons(yesText, noText);
         return null::Answer();
     }
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return true;
     const SDL_MessageBoxButtonData buttons[2] = {
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
-        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, yesText.c_str()},
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, noText.c_str()},
     };
     SDL_MessageBoxData box{};
     box.flags = SDL_MESSAGEBOX_WARNING;

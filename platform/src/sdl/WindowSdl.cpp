@@ -241,6 +241,10 @@ public:
         case InputEvent::Minimized: PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED); return;
         case InputEvent::Restored: PushWindowEvent(SDL_WINDOWEVENT_RESTORED); return;
         case InputEvent::CloseRequested: PushWindowEvent(SDL_WINDOWEVENT_CLOSE); return;
+        case InputEvent::TerminateRequested:
+            ev.type = SDL_QUIT;
+            SDL_PushEvent(&ev);
+            return;
         }
     }
 
@@ -311,8 +315,8 @@ private:
     // SDL event -> InputEvent; false for events the game does not see.
     bool Convert(const SDL_Event& ev, InputEvent& e) const {
         switch (ev.type) {
-        case SDL_QUIT:  // a termination signal: ask the game to close
-            e.type = InputEvent::CloseRequested;
+        case SDL_QUIT:  // a termination signal (when SDL watches them): end the game
+            e.type = InputEvent::TerminateRequested;
             return true;
         case SDL_KEYDOWN:
         case SDL_KEYUP:

@@ -179,9 +179,10 @@ KChatTagValues KChatChannels::CollectTagValues() {
     KChatTagValues values;
     iCoreShell* shell = g_pCoreShell;
     if (!shell) return values;
+    // Out of a team (answer 0) there is no team channel to listen to.
     int32_t team[6] = {};
-    shell->TeamAction(TACT_INFO, reinterpret_cast<intptr_t>(team), 0);
-    if (team[3] >= 0) values.team = std::to_string(team[3]);
+    if (shell->TeamAction(TACT_INFO, reinterpret_cast<intptr_t>(team), 0) && team[3] >= 0)
+        values.team = std::to_string(team[3]);
     KUiRoleBasics basics{};
     shell->QueryData(QRY_PLAYER_BASE_INFO, reinterpret_cast<intptr_t>(&basics), 0);
     values.faction = std::to_string(basics.byClass);

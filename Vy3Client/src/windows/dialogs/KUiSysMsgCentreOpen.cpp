@@ -65,8 +65,11 @@ bool UiShowSystemMessage(const char* text, int group, int kind, int priority, co
                         reinterpret_cast<intptr_t>(line.extraLength ? extra : nullptr)) != 0;
 }
 
+// The message pad takes the text with its markup: it encodes what it shows
+// (encoding twice would drop the colour bytes' lead and draw the colour as
+// letters).
 void KUiSysMsgCentre::ShowPlainText(const KSysMsgLine& msg) {
-    const std::string line = Encoded(TextOf(msg));
+    const std::string line = TextOf(msg);
     UiWindowCall(UIOP(KUiMsgPad, ShowSystemText), reinterpret_cast<intptr_t>(line.c_str()),
                  static_cast<intptr_t>(line.size()));
 }

@@ -126,9 +126,12 @@ int ServerNotify::MoveUnitMember(const char* unit, const char* member, const cha
 
 // --------------------------------------------------------------------- units
 
+// The server units are made before the notifier serves them: the server is
+// told about them when the player enters the world (OnEnterGame), so that
+// world entry asks for the friend list once, not once more for the making.
 KFriendUnits::KFriendUnits() {
-    ServerNotifier().Serve(kServerUnits);
     for (const char* name : kServerUnitNames) CreateUnit(name, &ServerNotifier());
+    ServerNotifier().Serve(kServerUnits);
 }
 
 KFriendUnits::~KFriendUnits() { ServerNotifier().Serve(-kServerUnits); }
