@@ -182,12 +182,17 @@ TEST(UiLifeCycle, TheQuitQuestionIsAskedInTheSystemsBoxAndItsAnswerHolds) {
     plat::null::TakeMessageBoxes();
     for (const bool yes : {false, true}) {
         plat::null::SetQuestionAnswer(yes);
-        // TCVN3 texts reach the box as UTF-8.
-        EXPECT_EQ(GameUiHooks().AskYesNo("Tho\xb8t tr\xdf ch\xac" "i?", "Tho\xb8t"), yes);
+        // TCVN3 texts reach the box as UTF-8, the buttons' too.
+        EXPECT_EQ(GameUiHooks().AskYesNo("Tho\xb8t tr\xdf ch\xac" "i?", "Tho\xb8t", "C\xe3", "Kh\xabng"), yes);
         const auto asked = plat::null::TakeMessageBoxes();
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked[0], "Tho\u00e1t tr\u00f2 ch\u01a1i?");
+        EXPECT_EQ(plat::null::LastQuestionButtons(), "C\u00f3|Kh\u00f4ng");
     }
+    // Without texts of the game folder the box's own.
+    GameUiHooks().AskYesNo("?", "!", nullptr, nullptr);
+    EXPECT_EQ(plat::null::LastQuestionButtons(), "Yes|No");
+    plat::null::TakeMessageBoxes();
     plat::null::SetQuestionAnswer(true);
 }
 

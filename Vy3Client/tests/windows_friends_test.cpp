@@ -220,6 +220,7 @@ TEST_F(FriendsTest, LongGroupListsAreSplitAndEnteringTheWorldAsksOnce) {
 TEST_F(FriendsTest, EnteringTheWorldAsksForTheFriendListOnce) {
     const std::vector<uint8_t> request{252, 6, 0, 8, 4, 0xFF, 0x01};
     KUiChatCentre::CloseWindow(true);
+    ui.FrameWalk();  // the store goes with the window
     world.packets.clear();
     for (int entry = 1; entry <= 2; ++entry) {
         UiWindowOpen(UiWindowId::KUiChatCentre, 0);

@@ -2,10 +2,13 @@
 // play (read from the source of the folder, as vy3-samplegen copies it).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/KTabFile.h"
 
@@ -44,4 +47,31 @@ TEST(SampleTables, EveryShopGoodsRowCanBuildItsItem) {
         EXPECT_LE(cell("Series"), 5) << "row " << row;
     }
     tab->Release();
+}
+
+// The tip's body (buttons, items, skills) reads its fonts from the section
+// MouseOverWnd of the theme's tipstyle.ini; a size the theme does not load
+// (a missing key gives 0, or at least 8) draws every tip empty.
+TEST(SampleTables, TheTipBodyUsesFontsTheThemeLoads) {
+    auto value = [](const std::string& text, const std::string& section, const std::string& key) {
+        std::istringstream in(text);
+        std::string line, current;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (!line.empty() && line[0] == '[') current = line.substr(1, line.find(']') - 1);
+            else if (current == section && line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+        }
+        return std::string();
+    };
+    const std::string common = SampleText("ui/001a/common.ini");
+    const std::string tips = SampleText("ui/001a/tipstyle.ini");
+    ASSERT_FALSE(common.empty());
+    ASSERT_FALSE(tips.empty());
+    std::vector<std::string> loaded;
+    const int count = std::atoi(value(common, "FontList", "Count").c_str());
+    for (int i = 0; i < count; ++i) loaded.push_back(value(common, "FontList", std::to_string(i)));
+    for (const char* key : {"TitleFont", "Font"}) {
+        const std::string size = value(tips, "MouseOverWnd", key);
+        EXPECT_NE(std::find(loaded.begin(), loaded.end(), size), loaded.end()) << key << "=" << size;
+    }
 }
