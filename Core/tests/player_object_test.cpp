@@ -492,9 +492,16 @@ TEST_F(PlayerObject, ServerValuesAndSmallAccessors) {
     EXPECT_EQ(p.m_nCoinBalance, 10000);
     EXPECT_EQ(p.m_wBaseCapacity, 400);
     EXPECT_EQ(p.m_wCapacity, 450);
-    // A capacity far below zero empties it without overflowing on the way.
+    // A capacity far below zero empties it without overflowing on the way;
+    // the capacity loses only what the base lost and keeps its bonuses.
     Dispatch({0xA3, 2, 0x00, 0x00, 0x00, 0x80});
     EXPECT_EQ(p.m_wBaseCapacity, 0);
+    EXPECT_EQ(p.m_wCapacity, 50);
+    p.AddBaseCapacity(-1000);
+    EXPECT_EQ(p.m_wCapacity, 50);
+    p.AddBaseCapacity(100);
+    EXPECT_EQ(p.m_wBaseCapacity, 100);
+    EXPECT_EQ(p.m_wCapacity, 150);
     Dispatch({0xA3, 2, 0x90, 0x01, 0, 0});
     Dispatch({0xAB, 2});
     ASSERT_EQ(callback.Notifications(NTF_APP_STATE).size(), 1u);
