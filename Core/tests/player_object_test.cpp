@@ -221,10 +221,12 @@ TEST_F(PlayerObject, TheCharactersAiReachesThePlayer) {
     EXPECT_EQ(g_Player[1].m_nSelectedNpc, other);
     net.sent.clear();
     g_Player[1].m_nTargetObject = 5;
+    g_Npc[g_nClientPlayerNpc].m_AI.m_nTargetObj = 5;
     g_Modules.player->FinishObjectAction(5, 0);
     ASSERT_EQ(net.sent.size(), 1u);
     EXPECT_EQ(net.sent[0], With(Header(0x58), {0, 0, 0, 0, 0x08, 0x07, 0, 0}));
     EXPECT_EQ(g_Player[1].m_nTargetObject, 0);
+    EXPECT_EQ(g_Npc[g_nClientPlayerNpc].m_AI.m_nTargetObj, 0) << "asked once, not again on every frame";
 }
 
 // The client character's movement reads the player's run mode and carried

@@ -112,13 +112,16 @@ void Act(int x, int y, uintptr_t modifiers, int button) {
     g_NpcLink().ScreenToMap(x, y, 0, &mx, &my);
     const int under = player.m_nPeapleIdx;
     // An enemy or a dialogue character becomes the target, which the AI
-    // then runs to and fights or talks to; a click elsewhere leaves the old
+    // then runs to and fights or talks to; a click elsewhere drops the old
     // target, so that the walk is not turned back to it.
     const bool target =
         g_IsNpcIndex(under) && under != me && (g_Npc[under].m_nKind == kind_dialoger || IsEnemy(me, under));
     SetTarget(npc, target ? under : 0);
     if (player.m_nFramesSinceDrag < kMoveDelayFrames) return;
+    // The object under the cursor becomes the target object of the player
+    // and of the character, whose AI picks it up once there.
     player.m_nTargetObject = player.m_nObjUnderCursor;
+    npc.m_AI.m_nTargetObj = player.m_nObjUnderCursor;
     npc.MoveTo(mx, my, player.m_nRunMode ? 2 : 1);
     player.m_nFramesSinceDrag = 0;
 }
