@@ -90,7 +90,7 @@ TEST_F(GameSpaceTest, ClicksOnTheMessagePadsEmptyAreaReachTheWorld) {
     ui.WriteScheme<KUiMsgPad>(scheme);
     KUiMsgPad* pad = ui.Open<KUiMsgPad>();
     ASSERT_NE(pad, nullptr);
-    pad->ShowSystemText("hello", 5);
+    pad->ShowSomeoneMessage("Lan", "hello", 5);
     ui.Paint();
     int left = 0, top = 0, width = 0, height = 0;
     pad->GetAbsolutePos(&left, &top);
