@@ -231,6 +231,21 @@ TEST_F(ObjectTest, LivesEndAtTheirKindsLimit) {
     SubWorld[0].ProcessMessages();
     EXPECT_EQ(ObjSet.Get(body), nullptr);
     EXPECT_EQ(ObjSet.Get(item), nullptr);
+
+    // Items and money the server put down outlast their count: they lie
+    // there until its removal message takes them away.
+    const int sword = ObjSet.AddObject(1001, 3, 0, 0, X(3), Y(25), rec);
+    const int gold = ObjSet.AddObject(1002, 4, 0, 0, X(4), Y(25), rec);
+    ASSERT_GT(sword, 0);
+    ASSERT_GT(gold, 0);
+    for (int f = 0; f < 2000; ++f) {
+        Object[sword].Activate();
+        Object[gold].Activate();
+    }
+    EXPECT_FALSE(Object[sword].Removing());
+    EXPECT_FALSE(Object[gold].Removing());
+    Send({0x55, 0xEA, 0x03, 0, 0, 0});  // S2C_OBJ_REMOVE of 1002, no sound
+    EXPECT_TRUE(Object[gold].Removing());
 }
 
 TEST_F(ObjectTest, StatesKeepTheirKindsValues) {

@@ -25,6 +25,8 @@ namespace {
 constexpr char kKindNames[49] = "MapOBodyBox\0ItemMoneLoopRandLighDoorTrapPropObst";
 
 constexpr int kItemLifeEnd = -100;
+// Ids the server gives its objects are above this.
+constexpr int kLastClientId = 999;
 
 }  // namespace
 
@@ -137,11 +139,11 @@ void KObj::ActivateKind() {
             } else {
                 m_cImage.Restart();
             }
-            if (--m_nLifeTime <= kItemLifeEnd) Remove(0);
+            if (--m_nLifeTime <= kItemLifeEnd && !ServerOwned()) Remove(0);
             break;
         case Obj_Kind_Money:
             m_cImage.Update(1);
-            if (--m_nLifeTime <= kItemLifeEnd) Remove(0);
+            if (--m_nLifeTime <= kItemLifeEnd && !ServerOwned()) Remove(0);
             break;
         case Obj_Kind_LoopSound:
             if (KWavSound* s = Sound()) {
@@ -160,6 +162,11 @@ void KObj::ActivateKind() {
         default: break;
     }
 }
+
+// Items and money the server put down stay until it takes them away (its
+// removal message): run out on the client's own count, they would vanish
+// from view while still lying there, and could no longer be picked up.
+bool KObj::ServerOwned() const { return m_nID > kLastClientId; }
 
 void KObj::Remove(int withSound) {
     if (m_nIndex <= 0 || m_bRemoving) return;

@@ -92,6 +92,9 @@ public:
     void PlaySoundOnce();
     bool InUse() const { return m_nIndex > 0; }
     bool Removing() const { return m_bRemoving; }
+    // An object of the server (its id above 999), which only the server's
+    // removal takes away.
+    bool ServerOwned() const;
 
     int m_nID = -1;
     int m_nDataID = 0;
