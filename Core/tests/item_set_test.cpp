@@ -250,6 +250,31 @@ TEST_F(ItemSet, MaximumDurabilityRepairAndPrices) {
     EXPECT_EQ(item.GetServicePrice(), 500);
 }
 
+TEST_F(ItemSet, StackTotalsBeyondTheIntRangeStayAtItsEnds) {
+    KItem& item = Sword(12345);
+    struct Case {
+        int32_t each, stack;
+        int value, weight;
+    };
+    // 100000 x 30000 = 3e9 and 70000 x 65535 overflow an int; the last row
+    // stays inside it.
+    const Case cases[] = {
+        {100000, 30000, INT32_MAX, INT32_MAX},
+        {70000, 65535, INT32_MAX, INT32_MAX},
+        {-100000, 30000, 0, INT32_MIN},
+        {1000, 3000, 3000000, 3000000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.each << " x " << c.stack);
+        item.m_Price = item.m_ItemWeight = item.m_EquipPower = c.each;
+        item.m_StackCount = c.stack;
+        EXPECT_EQ(item.GetTotalValue(), c.value);
+        EXPECT_EQ(item.GetServicePrice(), c.value < 500 ? 500 : c.value);
+        EXPECT_EQ(item.GetTotalWeight(), c.weight);
+        EXPECT_EQ(item.GetTotalEquipPower(), c.weight);
+    }
+}
+
 TEST_F(ItemSet, StacksOwnerNamesLevelsAndSeries) {
     const int index = g_ItemSet.Add(6, 1, 1, 1, 0, 0, 0, 0, nullptr, nullptr, 1, 1, -2, nullptr);
     KItem& potion = g_Item[index];

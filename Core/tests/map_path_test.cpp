@@ -14,6 +14,7 @@
 #include "core/CoreNotify.h"
 #include "map/KAutoPath.h"
 #include "map/KPathMap.h"
+#include "player/KAutoAi.h"
 #include "support/WorldFixture.h"
 
 namespace {
@@ -263,6 +264,7 @@ TEST(PathMap, WaypointsFollowTheTreeAndTheTreeIsKeptForTheSameTarget) {
 struct FakeWalker : KAutoPathWorld {
     int px = 0, py = 0;
     bool hasClient = true;
+    bool autoPlay = false;
     std::vector<std::pair<int, int>> moves;
     std::vector<std::pair<int, int>> blockedFrom;  // blocked cells (map cell of the step's end)
     std::vector<std::array<int, 3>> notes;
@@ -283,7 +285,7 @@ struct FakeWalker : KAutoPathWorld {
     uint32_t Random(uint32_t) override { return 0; }
     void Notify(int id, int a, int b) override { notes.push_back({id, a, b}); }
     void SystemMessage(const char* text) override { messages.emplace_back(text); }
-    bool AutoPlayOn() override { return false; }
+    bool AutoPlayOn() override { return autoPlay; }
 };
 
 struct AutoPathTest : ::testing::Test {
@@ -340,6 +342,23 @@ TEST_F(AutoPathTest, TenStepsWithoutProgressEndTheWalk) {
     EXPECT_EQ(world.messages[0], "\xA7\xB7 \xAE\xD5n n\xACi c\xC7n \xAE\xD5n!");
     ASSERT_FALSE(world.notes.empty());
     EXPECT_EQ(world.notes.back(), (std::array<int, 3>{NTF_AUTO_PATH, 1, 0}));
+}
+
+// The end of a walk shows the auto-play mark again while auto-play is on,
+// as the world's own walker tells it from the auto-play switch.
+TEST_F(AutoPathTest, AWalkEndingWithAutoPlayOnShowsItsMarkAgain) {
+    world.autoPlay = true;
+    ASSERT_EQ(walk.Walk(5, Mid(2), Mid(2), Mid(50), Mid(2)), 1);
+    walk.Stop();
+    ASSERT_GE(world.notes.size(), 2u);
+    EXPECT_EQ(world.notes[world.notes.size() - 2], (std::array<int, 3>{NTF_AUTO_PATH, 1, 0}));
+    EXPECT_EQ(world.notes.back(), (std::array<int, 3>{NTF_AUTO_PATH, 2, 1}));
+
+    KAutoPathWorld& real = g_DefaultAutoPathWorld();
+    g_AutoAi().enabled = 1;
+    EXPECT_TRUE(real.AutoPlayOn());
+    g_AutoAi().enabled = 0;
+    EXPECT_FALSE(real.AutoPlayOn());
 }
 
 TEST_F(AutoPathTest, AStepOnAnotherSubWorldStopsTheWalk) {

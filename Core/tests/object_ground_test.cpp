@@ -231,6 +231,21 @@ TEST_F(ObjectTest, LivesEndAtTheirKindsLimit) {
     SubWorld[0].ProcessMessages();
     EXPECT_EQ(ObjSet.Get(body), nullptr);
     EXPECT_EQ(ObjSet.Get(item), nullptr);
+
+    // Items and money the server put down outlast their count: they lie
+    // there until its removal message takes them away.
+    const int sword = ObjSet.AddObject(1001, 3, 0, 0, X(3), Y(25), rec);
+    const int gold = ObjSet.AddObject(1002, 4, 0, 0, X(4), Y(25), rec);
+    ASSERT_GT(sword, 0);
+    ASSERT_GT(gold, 0);
+    for (int f = 0; f < 2000; ++f) {
+        Object[sword].Activate();
+        Object[gold].Activate();
+    }
+    EXPECT_FALSE(Object[sword].Removing());
+    EXPECT_FALSE(Object[gold].Removing());
+    Send({0x55, 0xEA, 0x03, 0, 0, 0});  // S2C_OBJ_REMOVE of 1002, no sound
+    EXPECT_TRUE(Object[gold].Removing());
 }
 
 TEST_F(ObjectTest, StatesKeepTheirKindsValues) {
@@ -314,6 +329,66 @@ TEST_F(ObjectTest, TheObjectUnderAPointIsTheNearestWithinTheLimit) {
     EXPECT_EQ(Shell()->FindObjectAtPoint(ox - 140 - 45, sy, 0, &index, &kind), 0);
     EXPECT_EQ(index, 0);
     EXPECT_EQ(g_Player[1].m_nObjUnderCursor, near) << "a plain search remembers nothing";
+}
+
+// A click on the picture the player sees picks the object, also where the
+// picture hangs below the object's ground point (a sprite without a centre
+// is drawn down and right from it).  The recording shell keeps screen and
+// map points equal, so one screen row is one map unit here.
+TEST_F(ObjectTest, AClickOnTheDrawnPicturePicksTheObject) {
+    LendRepresentShell();
+    KImageInfo plain{};
+    plain.frames = 1;
+    plain.width = 16;
+    plain.height = 16;
+    represent.images["\\spr\\item.spr"] = plain;
+    KImageInfo centred = plain;
+    centred.width = 40;
+    centred.height = 30;
+    centred.centreX = 20;
+    centred.centreY = 30;
+    represent.images["\\spr\\gold.spr"] = centred;
+    KObjAddRecord rec;
+    const int sword = ObjSet.AddObject(1001, 3, 0, 0, X(10), Y(10), rec);
+    const int gold = ObjSet.AddObject(1002, 4, 0, 0, X(3), Y(20), rec);
+    ASSERT_GT(sword, 0);
+    ASSERT_GT(gold, 0);
+    Object[sword].m_nDropState = 0;
+    int sx, sy, gx, gy;
+    Object[sword].GetMapPos(&sx, &sy);
+    Object[gold].GetMapPos(&gx, &gy);
+    struct Case {
+        const char* what;
+        int x, y, found;
+    };
+    const Case cases[] = {
+        {"the middle of the sword's picture", sx + 8, sy + 8, sword},
+        {"its top left corner", sx, sy, sword},
+        {"its bottom right corner", sx + 15, sy + 15, sword},
+        {"just below its picture", sx + 8, sy + 16, 0},
+        {"just right of its picture, below the point", sx + 16, sy + 4, 0},
+        {"the money's picture, centred over its point", gx - 20, gy - 29, gold},
+        {"below the money's point, off its picture", gx, gy + 1, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ObjSet.SearchAtPoint(c.x, c.y, 40), c.found) << c.what;
+
+    // Of two pictures over one point, the object whose ground point is
+    // nearer; a hidden object is never drawn, so never picked by its picture.
+    const int second = ObjSet.AddObject(1003, 3, 0, 0, X(10), Y(10) + 8, rec);
+    ASSERT_GT(second, 0);
+    int tx, ty;
+    Object[second].GetMapPos(&tx, &ty);
+    ASSERT_EQ(ty, sy + 8);
+    EXPECT_EQ(ObjSet.SearchAtPoint(sx + 4, sy + 12, 40), second);
+    EXPECT_EQ(ObjSet.SearchAtPoint(sx + 4, sy + 2, 40), sword);
+    Object[second].m_nHide = 1;
+    EXPECT_EQ(ObjSet.SearchAtPoint(sx + 4, sy + 12, 40), sword);
+
+    // The pointed-at object the cursor and a click use is the same search.
+    int index = 0, kind = 0;
+    EXPECT_EQ(Shell()->FindObjectAtPoint(gx, gy - 10, 1, &index, &kind), 1);
+    EXPECT_EQ(index, gold);
+    EXPECT_EQ(kind, Obj_Kind_Money);
 }
 
 }  // namespace

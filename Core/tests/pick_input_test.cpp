@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "core/iCoreShell.h"
+#include "core/modules/INpcModule.h"
 #include "npc/KNpc.h"
 #include "npc/KNpcGridLink.h"
 #include "platform/Win32Defs.h"
 #include "player/KPlayer.h"
+#include "support/ScopedOverride.h"
 #include "support/WorldFixture.h"
 
 namespace {
@@ -112,6 +114,43 @@ TEST_F(PickInput, PressesThatDoNotWalk) {
     link.client = 0;
     Mouse(WM_LBUTTONDOWN, MK_LBUTTON, 800, 720);
     EXPECT_TRUE(net.sent.empty());
+}
+
+// A press on an enemy makes it the character's target, which its AI then
+// runs to and fights; a right press casts at the point and drops it; a press
+// on bare ground drops it too, so that the walk is not turned back to it.
+// (Held moves act on the character remembered under the cursor.)
+TEST_F(PickInput, AnEnemyPressedOnIsTheTargetUntilACastOrAWalkElsewhere) {
+    constexpr int kWolf = 9;
+    struct Relations : INpcModule {
+        int NpcRelation(int, int other, int flags) override { return other == kWolf ? flags & 8 : 0; }
+    } relations;
+    ScopedOverride<INpcModule*> slot(g_Modules.npcs, &relations);
+    KNpc& wolf = g_Npc[kWolf];
+    wolf.Reset();
+    wolf.m_nIndex = kWolf;
+    KNpc& me = g_Npc[kClient];
+    KPlayer& player = g_Player[1];
+    auto target = [&] { return std::make_pair(me.m_nAttackTarget, me.m_AI.m_nTargetNpc); };
+    const auto none = std::make_pair(0, 0), onWolf = std::make_pair(kWolf, kWolf);
+
+    player.m_MouseDown[0] = player.m_MouseDown[1] = 1;
+    player.m_nPeapleIdx = kWolf;
+    Mouse(WM_MOUSEMOVE, MK_LBUTTON, 900, 700);
+    EXPECT_EQ(target(), onWolf) << "the AI runs to it and fights";
+    Mouse(WM_MOUSEMOVE, MK_RBUTTON, 900, 700);
+    EXPECT_EQ(target(), none) << "a cast at the point leaves the wolf";
+
+    Mouse(WM_MOUSEMOVE, MK_LBUTTON, 900, 700);
+    ASSERT_EQ(target(), onWolf);
+    player.m_nPeapleIdx = 0;
+    player.m_nFramesSinceDrag = 5;
+    net.sent.clear();
+    Mouse(WM_MOUSEMOVE, MK_LBUTTON, 700, 720);
+    EXPECT_EQ(target(), none);
+    ASSERT_EQ(net.sent.size(), 1u);
+    EXPECT_EQ(Target(net.sent[0]), (std::pair<int32_t, int32_t>{700, 720})) << "it walks where it was told";
+    wolf.Reset();
 }
 
 TEST_F(PickInput, MoveToWaitsForTheMoveDelayAndRefusesUnknownModes) {

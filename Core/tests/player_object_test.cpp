@@ -221,10 +221,12 @@ TEST_F(PlayerObject, TheCharactersAiReachesThePlayer) {
     EXPECT_EQ(g_Player[1].m_nSelectedNpc, other);
     net.sent.clear();
     g_Player[1].m_nTargetObject = 5;
+    g_Npc[g_nClientPlayerNpc].m_AI.m_nTargetObj = 5;
     g_Modules.player->FinishObjectAction(5, 0);
     ASSERT_EQ(net.sent.size(), 1u);
     EXPECT_EQ(net.sent[0], With(Header(0x58), {0, 0, 0, 0, 0x08, 0x07, 0, 0}));
     EXPECT_EQ(g_Player[1].m_nTargetObject, 0);
+    EXPECT_EQ(g_Npc[g_nClientPlayerNpc].m_AI.m_nTargetObj, 0) << "asked once, not again on every frame";
 }
 
 // The client character's movement reads the player's run mode and carried
@@ -492,9 +494,16 @@ TEST_F(PlayerObject, ServerValuesAndSmallAccessors) {
     EXPECT_EQ(p.m_nCoinBalance, 10000);
     EXPECT_EQ(p.m_wBaseCapacity, 400);
     EXPECT_EQ(p.m_wCapacity, 450);
-    // A capacity far below zero empties it without overflowing on the way.
+    // A capacity far below zero empties it without overflowing on the way;
+    // the capacity loses only what the base lost and keeps its bonuses.
     Dispatch({0xA3, 2, 0x00, 0x00, 0x00, 0x80});
     EXPECT_EQ(p.m_wBaseCapacity, 0);
+    EXPECT_EQ(p.m_wCapacity, 50);
+    p.AddBaseCapacity(-1000);
+    EXPECT_EQ(p.m_wCapacity, 50);
+    p.AddBaseCapacity(100);
+    EXPECT_EQ(p.m_wBaseCapacity, 100);
+    EXPECT_EQ(p.m_wCapacity, 150);
     Dispatch({0xA3, 2, 0x90, 0x01, 0, 0});
     Dispatch({0xAB, 2});
     ASSERT_EQ(callback.Notifications(NTF_APP_STATE).size(), 1u);

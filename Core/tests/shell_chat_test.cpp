@@ -222,6 +222,12 @@ TEST_F(ShellIds, PickingCommandsOnCharacters) {
     EXPECT_EQ(g_Player[1].m_nSelectedNpc, kWolf);
     EXPECT_EQ(g_Npc[kMe].m_nActiveSkill, kBolt);
     EXPECT_EQ(shell->AttackNpc(300, kBolt), 0);
+    // A cast at a point (the right button) drops the target first: the
+    // character does not go on running to the wolf and hitting it by id.
+    shell->CastSkill(810, 720, kBolt);
+    EXPECT_EQ(g_Npc[kMe].m_nAttackTarget, 0);
+    EXPECT_EQ(g_Npc[kMe].m_AI.m_nTargetNpc, 0);
+    EXPECT_EQ(shell->AttackNpc(kWolf, kBolt), 1);
 
     // Selecting: enemies are attacked, not selected; the script hears of a
     // selected monster; 0 and out-of-range indexes clear the selection.

@@ -11,6 +11,7 @@
 #include "core/iCoreShell.h"
 #include "core/modules/IItemModule.h"
 #include "core/modules/INpcModule.h"
+#include "npc/KNpcRelation.h"
 #include "skill/KSkillNeighbours.h"
 #include "platform/Win32Defs.h"
 #include "skill_world.h"
@@ -31,7 +32,7 @@ const std::string kNoLife = "Sinh l\xF9" "c kh\xABng \xAE\xF1!";
 const std::string kNoSpecial = "<c=yel>\xA7\xB7 h\xD5t tr\xB9ng th\xB8i<c> \xA7\xB9o Ph\xB8p Ch\xA9n Gi\xB6i!";
 
 enum : int { kBolt = 10, kStrike = 11, kLeap = 12, kSword = 14, kLifeCost = 15, kStamina = 16, kSpecial = 17,
-             kLeftOnly = 18, kRightAura = 19, kWeaponArt = 20 };
+             kLeftOnly = 18, kRightAura = 19, kWeaponArt = 20, kBlow = 21, kBareBlow = 22 };
 
 Table Skills() {
     Table t;
@@ -47,6 +48,14 @@ Table Skills() {
     row(kLeftOnly, "Left", {{"SkillType", "0"}, {"LRSkill", "1"}});
     row(kRightAura, "Aura", {{"SkillType", "2"}, {"LRSkill", "2"}, {"IsAura", "1"}});
     row(kWeaponArt, "Art", {{"SkillType", "7"}, {"WeaponSkill", "1"}, {"LRSkill", "2"}});
+    // A blow of type 1 without a movement form: its cast fails at once and
+    // no doing runs.  Once with its level script, once without level data.
+    const Table::Cells blow = {{"SkillType", "1"}, {"TargetEnemy", "1"}, {"IsPhysical", "1"},
+                               {"AttackRadius", "64"}, {"TimePerCast", "18"}};
+    row(kBlow, "Blow", blow);
+    Table::Cells bare = {{"SkillId", std::to_string(kBareBlow)}, {"SkillName", "Bare"}, {"MaxLevel", "20"}};
+    bare.insert(bare.end(), blow.begin(), blow.end());
+    t.Row(bare);
     return t;
 }
 
@@ -198,6 +207,42 @@ TEST_F(SkillCastChecks, AShiftClickBecomesTheCastRequestByteForByte) {
                                            0x20, 0x03, 0, 0, 0xC0, 0x02, 0, 0};
     ASSERT_EQ(net.sent.size(), 1u);
     EXPECT_EQ(net.sent[0], expected);
+    g_Player[1].m_nIndex = 0;
+}
+
+// While the character fights its target, its requests go out once per cast
+// time of the skill (18 frames here), with the skill's level data and
+// without it, also when the cast's doing never runs.
+TEST_F(SkillCastChecks, AttackRequestsGoOutOncePerCastTime) {
+    LendNetClient();
+    g_InitRelations();
+    me->SetCurrentCamp(1);
+    other->SetCurrentCamp(2);
+    g_Player[1].m_nIndex = kMe;
+    for (int skill : {kBlow, kBareBlow}) {
+        SCOPED_TRACE(skill);
+        List(kMe).AddSkill(skill, 1, 0, 0, 0);
+        ASSERT_NE(List(kMe).GetSkill(skill, -1), nullptr);
+        ASSERT_EQ(me->SetActiveSkill(skill), 1);
+        me->m_AI.m_nTargetNpc = kOther;
+        net.sent.clear();
+        std::vector<int> sentAt;
+        const uint32_t start = link.frame;
+        for (int f = 0; f < 40; ++f) {
+            link.frame = start + uint32_t(f);
+            const size_t before = net.sent.size();
+            // The client character's step: its AI while ready, its command,
+            // its doing.
+            if (me->m_nReady) me->m_AI.ActOnTargets();
+            me->ExecuteCommand(me->m_nReady);
+            me->ProcessDoing();
+            for (size_t i = before; i < net.sent.size(); ++i)
+                if (net.sent[i][0] == 0x4D) sentAt.push_back(f);
+        }
+        EXPECT_EQ(sentAt, (std::vector<int>{0, 18, 36}));
+        me->m_AI.m_nTargetNpc = 0;
+        me->m_Command = KNpcCommandRec{};
+    }
     g_Player[1].m_nIndex = 0;
 }
 

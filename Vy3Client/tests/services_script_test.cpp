@@ -148,9 +148,10 @@ TEST_F(UiScriptTest, TheDefaultClickWalksOnGroundAndSelectsWhatItHits) {
     g_pCoreShell = nullptr;
 }
 
-// The right button casts, and a click on an enemy attacks with, the skill
-// of the right hand: the fourth word of the hand-skill query.
-TEST_F(UiScriptTest, MouseCastsAndAttacksWithTheRightHandSkill) {
+// The right button casts with the skill of the right hand (the fourth word
+// of the hand-skill query); a left click on an enemy attacks with the left
+// hand's (the second word), as a press that reaches the world does.
+TEST_F(UiScriptTest, EachButtonUsesItsOwnHandsSkill) {
     struct HandsCoreShell : PointingCoreShell {
         int QueryData(int id, intptr_t a, intptr_t b) override {
             if (id != QRY_SHORTCUT_SKILLS) return PointingCoreShell::QueryData(id, a, b);
@@ -176,7 +177,7 @@ TEST_F(UiScriptTest, MouseCastsAndAttacksWithTheRightHandSkill) {
     Shortcut_ExecuteWithArgs(2, 0, 50, 50);
     EXPECT_EQ(core.cast, 9);
     Shortcut_ExecuteWithArgs(1, 0, 50, 50);  // an enemy under the cursor
-    EXPECT_EQ(core.attack, 9);
+    EXPECT_EQ(core.attack, 5);
     g_pCoreShell = nullptr;
 }
 

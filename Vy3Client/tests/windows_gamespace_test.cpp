@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,12 +16,14 @@
 #include "services/UiScript.h"
 #include "services/UiScriptFunctions.h"
 #include "services/UiWindowRegistry.h"
+#include "support/services_recording_windows.h"
 #include "support/ui_harness.h"
 #include "support/world_fake_shell.h"
 #include "ui/KPopupMenu.h"
 #include "ui/KWndRoot.h"
 #include "ui/WndMessage.h"
 #include "windows/KUiGameSpace.h"
+#include "windows/chat/KUiMsgPad.h"
 
 namespace {
 
@@ -64,6 +69,49 @@ struct GameSpaceTest : ::testing::Test {
     UiHarness ui;
     WorldFakeShell shell;
 };
+
+// A file of the sample game folder's source (the tests' data folder is
+// Vy3Client/tests/data; the sample sits beside Vy3Client/).
+std::string SampleFile(const std::string& relative) {
+    const std::filesystem::path root = std::filesystem::path(VY_TEST_DATA_DIR).parent_path().parent_path().parent_path();
+    std::ifstream in(root / "sample" / "game" / relative, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The sample's message pad lets a click over its empty area through to the
+// world (the characters behind it can be clicked); its lines' heads and its
+// scroll buttons keep theirs.
+TEST_F(GameSpaceTest, ClicksOnTheMessagePadsEmptyAreaReachTheWorld) {
+    RecordingWindowSet windows{{"KUiPlayerBar", "KUiChatCentre", "KSysMsgCentrePad"}};
+    const std::string scheme = SampleFile("ui/001a/MsgPad.ini");
+    ASSERT_FALSE(scheme.empty());
+    ui.WriteScheme<KUiMsgPad>(scheme);
+    KUiMsgPad* pad = ui.Open<KUiMsgPad>();
+    ASSERT_NE(pad, nullptr);
+    pad->ShowSomeoneMessage("Lan", "hello", 5);
+    ui.Paint();
+    int left = 0, top = 0, width = 0, height = 0;
+    pad->GetAbsolutePos(&left, &top);
+    pad->GetSize(&width, &height);
+    ASSERT_GT(width, 100);
+    ASSERT_GT(height, 40);
+    KWndMessageList& room = pad->Room(pad->GetCurrentRoom());
+    ASSERT_FALSE(room.GetMessages().empty());
+    const auto& line = room.GetMessages().back();
+    int roomLeft = 0, roomTop = 0;
+    room.GetAbsolutePos(&roomLeft, &roomTop);
+
+    auto worldPresses = [&] { return shell.Count("ProcessMouseInput"); };
+    const int before = worldPresses();
+    // Above the newest line, in the middle of the pad: nothing there.
+    ui.Click(left + width / 2, top + 8);
+    EXPECT_EQ(worldPresses(), before + 2) << "the press and the release reach the world";
+    // The head of the line is the pad's.
+    ui.Click(roomLeft + line.x + 2, roomTop + line.y + line.height / 2);
+    EXPECT_EQ(worldPresses(), before + 2);
+}
 
 TEST_F(GameSpaceTest, PaintDrawsTheSceneUnderEveryWindow) {
     ui.Paint();

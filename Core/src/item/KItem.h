@@ -73,10 +73,13 @@ public:
     int GetWeaponKind() const { return IsEquipment() ? m_Category : 0; }
     int IsDisabled() const { return IsEquipment() ? m_Disabled : 0; }
     int GetPrice() const { return m_Price < 0 ? 0 : m_Price; }
-    int GetTotalValue() const { return m_Price <= 0 ? 0 : m_Price * m_StackCount; }
+    // Per-item figures times the stack, worked out wide and kept within int:
+    // a large stack of a dear item is worth the most an int holds, never a
+    // wrapped (negative or small) figure.
+    int GetTotalValue() const { return m_Price <= 0 ? 0 : StackProduct(m_Price); }
     int GetServicePrice() const { return GetTotalValue() < 500 ? 500 : GetTotalValue(); }
-    int GetTotalWeight() const { return m_ItemWeight * m_StackCount; }
-    int GetTotalEquipPower() const { return m_EquipPower * m_StackCount; }
+    int GetTotalWeight() const { return StackProduct(m_ItemWeight); }
+    int GetTotalEquipPower() const { return StackProduct(m_EquipPower); }
     int GetMaxDurability() const;
     int NeedsRepair() const;
     int GetRepairCost(int itemPriceScale, int magicPriceScale) const;
@@ -89,6 +92,10 @@ public:
     int GetStrengthenLevel() const { return (m_EnhanceInfo >> 6) & 3; }
     bool HasRandomAttribs() const;
     const char* GetRowName() const;
+    int StackProduct(int32_t each) const {
+        const int64_t v = int64_t{each} * m_StackCount;
+        return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<int>(v));
+    }
 
     // --- changes
     void SetDurability(int d);

@@ -5,6 +5,7 @@
 #include "map/KAutoPath.h"
 #include "map/KSubWorld.h"
 #include "npc/KNpc.h"
+#include "player/KAutoAi.h"
 #include "player/KPlayer.h"
 #include "player/KSysMsg.h"
 
@@ -39,7 +40,7 @@ public:
     uint32_t Random(uint32_t n) override { return g_Random(n); }
     void Notify(int id, int a, int b) override { g_OnCoreNotify(id, a, b); }
     void SystemMessage(const char* text) override { g_ShowSystemMessage(text); }
-    bool AutoPlayOn() override { return false; }
+    bool AutoPlayOn() override { return g_AutoAi().enabled != 0; }
 };
 
 }  // namespace

@@ -66,6 +66,11 @@ void KNpc::UseSkill(int x, int y) {
         } else {
             g_SendNpcSkill(m_nActiveSkill, x, y);
         }
+        // The request starts the skill's cast time at once: a cast whose
+        // doing never runs (no action, a movement that fails) would else be
+        // asked for again on the next tick.  A doing that runs sets it anew
+        // when it casts.
+        g_Modules.skills->NoteCastRequest(*this, m_nActiveSkill);
         DoStand();
     }
     DoSkill(m_nActiveSkill, x, y);

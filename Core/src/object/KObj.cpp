@@ -25,6 +25,8 @@ namespace {
 constexpr char kKindNames[49] = "MapOBodyBox\0ItemMoneLoopRandLighDoorTrapPropObst";
 
 constexpr int kItemLifeEnd = -100;
+// Ids the server gives its objects are above this.
+constexpr int kLastClientId = 999;
 
 }  // namespace
 
@@ -137,11 +139,11 @@ void KObj::ActivateKind() {
             } else {
                 m_cImage.Restart();
             }
-            if (--m_nLifeTime <= kItemLifeEnd) Remove(0);
+            if (--m_nLifeTime <= kItemLifeEnd && !ServerOwned()) Remove(0);
             break;
         case Obj_Kind_Money:
             m_cImage.Update(1);
-            if (--m_nLifeTime <= kItemLifeEnd) Remove(0);
+            if (--m_nLifeTime <= kItemLifeEnd && !ServerOwned()) Remove(0);
             break;
         case Obj_Kind_LoopSound:
             if (KWavSound* s = Sound()) {
@@ -160,6 +162,11 @@ void KObj::ActivateKind() {
         default: break;
     }
 }
+
+// Items and money the server put down stay until it takes them away (its
+// removal message): run out on the client's own count, they would vanish
+// from view while still lying there, and could no longer be picked up.
+bool KObj::ServerOwned() const { return m_nID > kLastClientId; }
 
 void KObj::Remove(int withSound) {
     if (m_nIndex <= 0 || m_bRemoving) return;
@@ -251,13 +258,20 @@ void KObj::PlaySoundOnce() {
 
 // ---- drawing
 
+const KFrameAnim& KObj::DrawnAnim(int* x, int* y) const {
+    // An item falling shows its drop animation at the point itself.
+    if (m_nKind == Obj_Kind_Item && m_nDropState == 1) return m_cImageDrop;
+    *x += m_cImage.m_nOffX;
+    *y += m_cImage.m_nOffY;
+    return m_cImage;
+}
+
 void KObj::DrawRecord(int x, int y) {
     if (!g_pRepresentShell) return;
     if (m_nKind == Obj_Kind_Prop && m_nState != 0) return;
-    const KFrameAnim& anim = m_nKind == Obj_Kind_Item && m_nDropState == 1 ? m_cImageDrop : m_cImage;
-    const bool drop = &anim == &m_cImageDrop;
-    m_Draw.x = drop ? x : x + anim.m_nOffX;
-    m_Draw.y = drop ? y : y + anim.m_nOffY;
+    const KFrameAnim& anim = DrawnAnim(&x, &y);
+    m_Draw.x = x;
+    m_Draw.y = y;
     m_Draw.z = 0;
     std::snprintf(m_Draw.name, sizeof m_Draw.name, "%s", anim.m_szFile);
     m_Draw.frame = static_cast<int16_t>(anim.m_nFrame);
@@ -280,6 +294,38 @@ void KObj::DrawHighlight() {
     m_Draw.mode = 3;
     g_pRepresentShell->DrawBatch(1, &m_Draw, DRAW_KIND_IMAGES, 0);
     m_Draw.mode = DRAW_MODE_ALPHA;
+}
+
+namespace {
+int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
+}  // namespace
+
+bool KObj::PictureContains(int x, int y, int unitsPerRow) const {
+    iRepresentShell* shell = g_pRepresentShell;
+    if (!shell || m_nIndex <= 0 || m_nHide || !m_cImage.IsValid() || m_nRegionIdx < 0 || m_nRegionIdx > 8) return false;
+    if (m_nKind == Obj_Kind_Prop && m_nState != 0) return false;
+    int ax, ay;
+    GetMapPos(&ax, &ay);
+    const KFrameAnim& anim = DrawnAnim(&ax, &ay);
+    if (!anim.m_szFile[0]) return false;
+    KImageInfo info{};
+    int offset[2] = {0, 0}, size[2] = {0, 0};
+    if (!shell->GetImageInfo(anim.m_szFile, &info, IMAGE_TYPE_SPRITE) ||
+        !shell->GetImageFrameInfo(anim.m_szFile, anim.m_nFrame, offset, size, IMAGE_TYPE_SPRITE))
+        return false;
+    // Drawn with the point as the sprite's centre: the header's centre, or
+    // for a wide sprite without one the fixed place the presentation uses.
+    int64_t left = offset[0], top = offset[1];
+    if (info.centreX || info.centreY) {
+        left -= info.centreX;
+        top -= info.centreY;
+    } else if (info.width > 160) {
+        left -= 160;
+        top -= 192;
+    }
+    const int64_t px = int64_t{x} - ax;
+    const int64_t py = FloorDiv(int64_t{y} - ay, unitsPerRow > 0 ? unitsPerRow : 2);
+    return px >= left && px < left + size[0] && py >= top && py < top + size[1];
 }
 
 void KObj::NameText(char* out, int size) const {

@@ -83,10 +83,18 @@ public:
     void DrawName(int x, int y);
     // The name text DrawName shows.
     void NameText(char* out, int size) const;
+    // Whether a map point (at height 0) lies on the picture Draw shows: the
+    // current frame's rectangle placed as the presentation places it.
+    // `unitsPerRow` is the map y one screen row spans.  False without a
+    // presentation shell or for an object that is not drawn.
+    bool PictureContains(int x, int y, int unitsPerRow) const;
     void ExecuteScript(int playerIndex);
     void PlaySoundOnce();
     bool InUse() const { return m_nIndex > 0; }
     bool Removing() const { return m_bRemoving; }
+    // An object of the server (its id above 999), which only the server's
+    // removal takes away.
+    bool ServerOwned() const;
 
     int m_nID = -1;
     int m_nDataID = 0;
@@ -131,6 +139,8 @@ private:
     bool SoundPlace(int* pan, int* volume) const;
     KWavSound* Sound();
     void DrawRecord(int x, int y);
+    // The animation Draw shows and its drawing point around (x, y).
+    const KFrameAnim& DrawnAnim(int* x, int* y) const;
 };
 
 // The ground objects, made when first used: making 256 records with their

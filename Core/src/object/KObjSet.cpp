@@ -176,8 +176,16 @@ int KObjSet::SearchAtPoint(int screenX, int screenY, int limit) {
     int x0 = screenX, y0 = screenY, x1 = screenX, y1 = screenY;
     g_ScenePlace.ScreenToMap(&x0, &y0, 0);
     g_ScenePlace.ScreenToMap(&x1, &y1, 120);
-    int best = 0;
-    int64_t bestDistance = limit;
+    // The map y one screen row spans at height 0, to lay the pictures over
+    // the map.
+    int xr = screenX, yr = screenY + 1;
+    g_ScenePlace.ScreenToMap(&xr, &yr, 0);
+    const int unitsPerRow = yr > y0 ? yr - y0 : 2;
+    // A point on an object's picture takes it before any other (of several
+    // pictures the one whose ground point is nearest); else the nearest
+    // object whose name band, from its ground point up, holds the point.
+    int onPicture = 0, best = 0;
+    int64_t pictureDistance = INT64_MAX, bestDistance = limit;
     for (int i = m_FreeIdx.FindNext(0); i > 0; i = m_FreeIdx.FindNext(i)) {
         const KObj& o = Object[i];
         if (o.m_nIndex != i || o.m_nRegionIdx < 0 || o.Removing()) continue;
@@ -191,6 +199,14 @@ int KObjSet::SearchAtPoint(int screenX, int screenY, int limit) {
         }
         int ox, oy;
         o.GetMapPos(&ox, &oy);
+        if (o.PictureContains(x0, y0, unitsPerRow)) {
+            const int64_t distance = std::llabs(int64_t{x0} - ox) + std::llabs(int64_t{y0} - oy) / unitsPerRow;
+            if (distance < pictureDistance) {
+                pictureDistance = distance;
+                onPicture = i;
+            }
+            continue;
+        }
         if (!(y0 <= oy && int64_t{oy} - o.m_nNameHeight - 40 <= y0)) continue;
         // Where the line between the two heights crosses the object's row;
         // both heights on one row leave the plain distance across.
@@ -201,7 +217,7 @@ int KObjSet::SearchAtPoint(int screenX, int screenY, int limit) {
             best = i;
         }
     }
-    return best;
+    return onPicture ? onPicture : best;
 }
 
 int g_ObjFindAtPoint(int x, int y, int remember, int* index, int* kind) {

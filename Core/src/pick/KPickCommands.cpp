@@ -61,6 +61,10 @@ int Pick_CastSkill(int x, int y, int skillId) {
     KNpc& npc = g_Npc[me];
     KNpcSkillList& skills = g_NpcSkillList(me);
     if (const KFightSkill* skill = skills.GetSkill(skillId, -1); skill && skill->IsAura()) return 1;
+    // A cast at a point drops the target first: the character no longer
+    // runs to it and fights it by id.
+    npc.m_nAttackTarget = 0;
+    npc.m_AI.m_nTargetNpc = 0;
     if (ReadyToCast(npc)) {
         npc.SetActiveSkill(skillId);
         return skills.CastActiveSkill(x, y) ? 1 : 0;

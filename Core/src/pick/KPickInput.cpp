@@ -76,6 +76,13 @@ void Hover(int x, int y) {
     g_OnCoreNotify(NTF_CURSOR_SHAPE, 0, shape);
 }
 
+// The character's target: the attack target and the character its AI walks
+// to and fights or talks to.
+void SetTarget(KNpc& npc, int target) {
+    npc.m_nAttackTarget = target;
+    npc.m_AI.m_nTargetNpc = target;
+}
+
 void Act(int x, int y, uintptr_t modifiers, int button) {
     KPlayer& player = ClientPlayer();
     if (g_Modules.trade->IsTrading()) return;
@@ -89,24 +96,32 @@ void Act(int x, int y, uintptr_t modifiers, int button) {
     if (!me) return;
     KNpc& npc = g_Npc[me];
     if (!npc.CanAct()) {
-        npc.m_nAttackTarget = 0;
+        SetTarget(npc, 0);
         return;
     }
     KNpcSkillList& skills = g_NpcSkillList(me);
     npc.SetActiveSkill(button == 0 ? skills.GetLeftSkill() : skills.GetRightSkill());
     if ((modifiers & MK_SHIFT) || button == 1) {
+        // A cast at the point: the character leaves the target it went for.
+        SetTarget(npc, 0);
         skills.CastActiveSkill(x, y);
-        npc.m_nAttackTarget = 0;
         return;
     }
     if (modifiers) return;
     int mx = x, my = y;
     g_NpcLink().ScreenToMap(x, y, 0, &mx, &my);
     const int under = player.m_nPeapleIdx;
-    if (g_IsNpcIndex(under) && under != me && (g_Npc[under].m_nKind == kind_dialoger || IsEnemy(me, under)))
-        npc.m_nAttackTarget = under;
+    // An enemy or a dialogue character becomes the target, which the AI
+    // then runs to and fights or talks to; a click elsewhere drops the old
+    // target, so that the walk is not turned back to it.
+    const bool target =
+        g_IsNpcIndex(under) && under != me && (g_Npc[under].m_nKind == kind_dialoger || IsEnemy(me, under));
+    SetTarget(npc, target ? under : 0);
     if (player.m_nFramesSinceDrag < kMoveDelayFrames) return;
+    // The object under the cursor becomes the target object of the player
+    // and of the character, whose AI picks it up once there.
     player.m_nTargetObject = player.m_nObjUnderCursor;
+    npc.m_AI.m_nTargetObj = player.m_nObjUnderCursor;
     npc.MoveTo(mx, my, player.m_nRunMode ? 2 : 1);
     player.m_nFramesSinceDrag = 0;
 }

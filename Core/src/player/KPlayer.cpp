@@ -1,5 +1,6 @@
 #include "player/KPlayer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -334,9 +335,12 @@ void KPlayer::SetStateFlag(int n, bool on) {
 bool KPlayer::HasStateFlag(int n) const { return (m_dwStateFlags & (1u << (n >= 1 && n <= 31 ? n : 0))) != 0; }
 
 void KPlayer::AddBaseCapacity(int delta) {
-    auto clamp = [](int v) { return static_cast<uint16_t>(v < 0 ? 0 : (v > 0xFFFF ? 0xFFFF : v)); };
-    m_wBaseCapacity = clamp(m_wBaseCapacity + delta);
-    m_wCapacity = clamp(m_wCapacity + delta);
+    // The base takes what it can (0..0xFFFF); the capacity moves by the same
+    // amount, so a cut larger than the base keeps the bonuses on top of it.
+    const int64_t base = std::clamp<int64_t>(int64_t{m_wBaseCapacity} + delta, 0, 0xFFFF);
+    const int applied = static_cast<int>(base - m_wBaseCapacity);
+    m_wBaseCapacity = static_cast<uint16_t>(base);
+    AddCapacity(applied);
 }
 
 int KPlayer::CheckRequestInterval(bool commit) {

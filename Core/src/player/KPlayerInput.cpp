@@ -81,6 +81,9 @@ void KPlayer::FinishObjectAction(int object, int actor) {
     if (kind == 3 || kind == 4) g_Modules.items->RequestPickUp(object, actor);
     if (actor != 0) return;  // a pet's own target is its control's business
     if (kind == 2 || kind == 8 || kind == 9 || kind == 10) ActOnObject(object);
+    // The character's target object too: its AI would else ask again on
+    // every frame until the server's removal arrives.
+    if (KNpc* npc = g_GetNpc(m_nIndex)) npc->m_AI.m_nTargetObj = 0;
     m_nObjUnderCursor = 0;
     m_nTargetObject = 0;
 }

@@ -80,6 +80,11 @@ public:
         const int frame = int(g_NpcLink().GetFrame());
         return list.CheckCast(skillId, frame, x, y) && list.CheckSkillCost(skillId) ? 1 : 0;
     }
+    void NoteCastRequest(KNpc& npc, int skillId) override {
+        KNpcSkillList& list = g_NpcSkillList(IndexOf(npc));
+        if (const KFightSkill* skill = list.GetSkill(skillId, -1))
+            list.SetNextCastTime(skillId, int(g_NpcLink().GetFrame()), skill->GetCastTime(npc.m_nRideLook));
+    }
     void ClearSkillList(int npc) override {
         if (g_IsNpcIndex(npc)) g_NpcSkillList(npc).Clear();
     }

@@ -71,9 +71,13 @@ bool RecordingRepresentShell::GetImageInfo(const char* name, KImageInfo* out, in
     if (out) *out = it->second;
     return true;
 }
-bool RecordingRepresentShell::GetImageFrameInfo(const char* name, int frame, int*, int*, int type) {
+bool RecordingRepresentShell::GetImageFrameInfo(const char* name, int frame, int* offset, int* size, int type) {
     calls.push_back({"GetImageFrameInfo", {frame, type}, Str(name)});
-    return false;
+    auto it = images.find(Str(name));
+    if (it == images.end()) return false;
+    if (offset) offset[0] = offset[1] = 0;
+    if (size) size[0] = it->second.width, size[1] = it->second.height;
+    return true;
 }
 int RecordingRepresentShell::GetPixelAlpha(const char* name, int frame, int x, int y, int type) {
     calls.push_back({"GetPixelAlpha", {frame, x, y, type}, Str(name)});

@@ -84,7 +84,9 @@ public:
 
     std::vector<Batch> batches;
     std::vector<Call> calls;
-    std::map<std::string, KImageInfo> images;  // answers of GetImageInfo by name
+    // Answers of GetImageInfo by name; GetImageFrameInfo gives every frame
+    // of a listed image its whole size at offset (0, 0).
+    std::map<std::string, KImageInfo> images;
     // When set, DrawBatch writes into the caller's image records (after
     // recording them) an id of the record's name (ImageIdOf) and position 5,
     // as the presentation shell hands back its store's id and position.

@@ -601,13 +601,12 @@ int LuaShowSomeoneMessage(lua_State* L) {
 
 // --- default mouse actions on the game view --------------------------------------
 
-// The active skills of the two mouse buttons, as object descriptions.
-// The right hand's skill: the query fills four words {kind, left skill,
-// kind, right skill}.
-int RightActiveSkill() {
+// The active skill of a hand (0 left, 1 right): the query fills four words
+// {kind, left skill, kind, right skill}.
+int HandSkill(int hand) {
     int32_t hands[4] = {};
     g_pCoreShell->QueryData(QRY_SHORTCUT_SKILLS, reinterpret_cast<intptr_t>(hands), 0);
-    return hands[3];
+    return hands[hand == 0 ? 1 : 3];
 }
 
 // Drops what the cursor holds; the world library's result, or 0.
@@ -641,8 +640,10 @@ int LuaMouseAction(lua_State* L) {
     int kind = -1;
     int result = 0;
     if (g_pCoreShell->FindNpcAtPoint(x, y, 31, 0, &npc, &kind, 0) && kind >= 0 && kind <= 3) {
+        // The left button fights with the left hand's skill, as a press
+        // that reaches the world library does.
         if (g_pCoreShell->GetNpcRelation(npc.nIndex, 8)) {
-            g_pCoreShell->AttackNpc(npc.nIndex, RightActiveSkill());
+            g_pCoreShell->AttackNpc(npc.nIndex, HandSkill(0));
         } else if (kind == 0 || kind == 3) {
             g_pCoreShell->SelectNpc(npc.nIndex);
         }
@@ -665,7 +666,7 @@ template <bool Peers>
 int LuaMouseForce(lua_State* L) {
     int x = 0, y = 0;
     if (lua_gettop(L) != 0 || !Shortcut_GetMousePos(&x, &y) || !g_pCoreShell || ThrowAwayItem()) return 0;
-    const int skill = RightActiveSkill();
+    const int skill = HandSkill(1);
     if (g_pCoreShell->CastSkill(x, y, skill) && Peers) {
         int peers[2] = {0, 0};
         if (UiWindowCall(UIOP(KUiSkillTree, GetSlotGroupPeers), skill, reinterpret_cast<intptr_t>(peers)))

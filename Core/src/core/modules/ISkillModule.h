@@ -39,6 +39,9 @@ public:
     // NPC index y): fight mode or a peace skill, cool-down over, cast check
     // and cost passed; default: yes.
     virtual int CanCast(KNpc& /*npc*/, int /*skillId*/, int /*x*/, int /*y*/) { return 1; }
+    // The client character asked the server for a cast: the skill waits its
+    // cast time from now, whether or not the cast's doing then runs.
+    virtual void NoteCastRequest(KNpc& /*npc*/, int /*skillId*/) {}
     // A character record is reset: its skill list empties.
     virtual void ClearSkillList(int /*npc*/) {}
     // Opens the magic-attribute descriptions (world start-up).
