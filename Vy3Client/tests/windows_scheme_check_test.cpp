@@ -24,6 +24,7 @@
 #include "platform/TextEncoding.h"
 #include "services/UiWindowRegistry.h"
 #include "support/ui_harness.h"
+#include "ui/KWndButton.h"
 #include "ui/KWndLabeledButton.h"
 #include "ui/KWndText.h"
 #include "windows/KUiWindowPattern.h"
@@ -117,25 +118,21 @@ struct SampleText {
     const char* text;
 };
 const SampleText kSampleTexts[] = {
-    // The header: the character's name, life and mana.
-    {"KUiHeaderControlBar", "PlayerName", "Khách qua đường"},
-    // The team bar: the members' names (the passer-by's is the longest).
+    // The team bar: a member's name (the passer-by's is the longest).
     {"KUiTeamBar", "MemberInfo_Name", "Khách qua đường"},
-    // The status window: name, guild, faction, titles.
-    {"KUiStatus", "Name", "Khách qua đường"},
-    {"KUiStatus", "Tong", "Thiên Long Hội"},
-    {"KUiStatus", "Faction", "Kim Đao Môn"},
-    // The pet bar and the pet page: the pet's name.
+    // The status window: the character's name and guild.
+    {"KUiStatus", "StatusPage_Name", "Khách qua đường"},
+    {"KUiStatus", "StatusPage_GuildName", "Thiên Long Hội"},
+    {"KUiStatus", "StatusPage_Faction", "Kim Đao Môn"},
+    // The pet bar: the pet's name.
     {"KUiPetControlBar", "TxtName", "Linh Long"},
-    // The guild window: the guild's name and its lord.
-    {"KUiGuildManager", "GuildName", "Thiên Long Hội"},
     // The shop: the goods' names under their cells.
-    {"KUiShop", "ItemName", "Kim sáng dược"},
+    {"KUiShop", "Goods_Name", "Kim sáng dược"},
+    {"KUiShop", "Goods_Name", "Trường kiếm"},
     // The mini-map's title: the maps' names.
     {"KUiMiniMap", "SceneName", "Làng Thử Nghiệm"},
-    // The team invitation and the nearby chooser's buttons.
-    {"KUiMsgSel", "BtnAccept", "Đồng ý"},
-    {"KUiMsgSel", "BtnRefuse", "Từ chối"},
+    // The old man's question in the dialogue window.
+    {"KUiMsgSel", "InfoText", "Sói hoang quấy phá làng. Ngươi giúp ta chứ?"},
 };
 
 // The parts of a laid-out window: each window in the tree with the section
@@ -228,10 +225,13 @@ protected:
             }
             if (placed || !ini) continue;
             // A section the window lays its own parts out from.
-            int w = 0, font = 12;
+            int w = 0, h = 0, font = 12, multi = 0;
             ini->GetInteger(s.section, "Width", 0, &w);
+            ini->GetInteger(s.section, "Height", 0, &h);
             ini->GetInteger(s.section, "Font", 12, &font);
-            if (w > 0 && !Fits(text, font, w, 1))
+            ini->GetInteger(s.section, "MultiLine", 0, &multi);
+            const int lines = multi ? std::max(1, h / (font + 1)) : 1;
+            if (w > 0 && !Fits(text, font, w, lines))
                 faults.push_back(std::string(s.section) + ": \"" + s.text + "\" does not fit " + std::to_string(w) +
                                  " pixels");
         }
@@ -262,6 +262,18 @@ protected:
                               b->GetLabelYOffset() + font > r.h))
                     faults.push_back(name + ": its label \"" + plat::GameToUtf8(label, plat::CodePage::Tcvn3) +
                                      "\" does not fit " + std::to_string(r.w) + "x" + std::to_string(r.h));
+            }
+        }
+        // A text must not run under a button beside it (the button, drawn
+        // over it, would hide letters).
+        for (const Part& t : parts) {
+            if (!dynamic_cast<KWndText*>(t.window) || static_cast<KWndText*>(t.window)->GetLength() == 0) continue;
+            for (const Part& b : parts) {
+                if (b.window->GetParent() != t.window->GetParent() || !dynamic_cast<KWndButton*>(b.window)) continue;
+                const Rect a = RectOf(t.window), c = RectOf(b.window);
+                if (a.w > 0 && a.h > 0 && c.w > 0 && c.h > 0 && Overlap(a, c))
+                    faults.push_back((t.section.empty() ? "a text" : t.section) + " runs under the button " +
+                                     (b.section.empty() ? "beside it" : b.section));
             }
         }
         return faults;
