@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -206,6 +208,18 @@ protected:
         return laid;
     }
 
+    // Whether the window reads the section: itself, or as a part of a
+    // control it reads ("Name_Text" of a button "Name" the window makes by
+    // class when it shows), or the tip style's menu section of the shared
+    // tip file.
+    static bool Read(const Laid& laid, const char* file, const std::string& section) {
+        const std::string name = Lower(section);
+        if (laid.asked.count(name)) return true;
+        const size_t cut = name.rfind('_');
+        if (cut != std::string::npos && cut > 0 && laid.asked.count(name.substr(0, cut))) return true;
+        return std::string(file) == "tipstyle.ini" && name == "menu";
+    }
+
     // What fails in the laid-out window: controls outside their parent and
     // texts that do not fit, one line each.
     std::vector<std::string> Faults(const char* windowName, Laid& laid, IIniFile* ini) {
@@ -239,6 +253,11 @@ protected:
         Collect(laid.out.window.get(), sections, parts);
         for (const Part& p : parts) {
             const std::string name = p.section.empty() ? "a part" : p.section;
+            // Parts shown on demand (a state's icon, a team member's slot)
+            // are laid out hidden; the message pad's background belongs to
+            // the side layout, where the pad is as tall as it.
+            if (!p.window->IsVisible() || (std::string(windowName) == "KUiMsgPad" && p.section == "Background"))
+                continue;
             const Rect r = RectOf(p.window);
             KWndWindow* parent = p.window->GetParent();
             const Rect outer = RectOf(parent);
@@ -271,7 +290,9 @@ protected:
             for (const Part& b : parts) {
                 if (b.window->GetParent() != t.window->GetParent() || !dynamic_cast<KWndButton*>(b.window)) continue;
                 const Rect a = RectOf(t.window), c = RectOf(b.window);
-                if (a.w > 0 && a.h > 0 && c.w > 0 && c.h > 0 && Overlap(a, c))
+                // A tip area laid exactly on its label is meant to be there.
+                const bool tipArea = a.x == c.x && a.y == c.y && a.w == c.w && a.h == c.h;
+                if (!tipArea && a.w > 0 && a.h > 0 && c.w > 0 && c.h > 0 && Overlap(a, c))
                     faults.push_back((t.section.empty() ? "a text" : t.section) + " runs under the button " +
                                      (b.section.empty() ? "beside it" : b.section));
             }
@@ -284,14 +305,17 @@ protected:
 };
 
 TEST_F(SchemeCheck, TheSampleFontsMeasureHalfTheirSizeAByte) {
-    // The toolkit measures every byte as half the font size; the sample's
-    // glyph fonts are drawn that wide.
+    // The toolkit measures every byte as half the font size; each glyph of
+    // the sample's fonts is drawn that wide, and its outline one pixel
+    // more, so a text that fits its measure stays in its control.
     for (int size : {12, 14, 16}) {
         KFont font;
         const fs::path path = SampleGame() / "font" / (std::to_string(size) + ".asf");
-        ASSERT_TRUE(fs::exists(path)) << path << ": build the sample-game target";
-        ASSERT_EQ(font.Load(path.c_str(), 0), 1) << path;
-        EXPECT_EQ(font.GetWidth(), size) << path;
+        std::ifstream in(path, std::ios::binary);
+        ASSERT_TRUE(in) << path << ": build the sample-game target";
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_EQ(font.LoadFromMemory(bytes.data(), bytes.size(), 0), 1) << path;
+        EXPECT_EQ(font.GetWidth(), size / 2 + 1) << path;
         EXPECT_EQ(TGetTextWidth("abcd", 4, size), 2 * size);
     }
 }
@@ -309,7 +333,7 @@ TEST_F(SchemeCheck, EveryListedWindowHasASchemeThatItReadsWhole) {
         if (!laid.found) continue;
         ++checked;
         for (const std::string& section : laid.sections)
-            EXPECT_TRUE(laid.asked.count(Lower(section)))
+            EXPECT_TRUE(Read(laid, ops.schemeFile, section))
                 << "section [" << section << "] of " << ops.schemeFile << " names nothing the window reads";
     }
     EXPECT_GT(checked, 50);

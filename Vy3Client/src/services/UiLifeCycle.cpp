@@ -17,6 +17,7 @@
 #include "services/UiWindowOpeners.h"
 #include "services/UiWindowRegistry.h"
 #include "ui/KWndRoot.h"
+#include "ui/KWndWindow.h"
 #include "ui/UiServices.h"
 #include "ui/UiClock.h"
 #include "windows/hud/KUiToolBarButtons.h"
