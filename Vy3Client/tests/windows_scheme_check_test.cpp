@@ -354,7 +354,8 @@ TEST_F(SchemeCheck, ControlsLieInTheirWindowsAndTextsFit) {
 }
 
 // The windows a newcomer sees together in the world: the heads-up bars, the
-// chat, the mini-map, the pet's bars, and the team bar once in a team.
+// chat, the mini-map, the pet's bars, the news bars, the selected
+// character, the system message icons, and the team bar once in a team.
 TEST_F(SchemeCheck, TheDefaultScreensWindowsDoNotCoverEachOther) {
     ASSERT_TRUE(copied) << SampleGame() << ": build the sample-game target";
     const UiWindowId shown[] = {
@@ -362,7 +363,8 @@ TEST_F(SchemeCheck, TheDefaultScreensWindowsDoNotCoverEachOther) {
         UiWindowId::KSysMsgCentrePad,    UiWindowId::KUiMsgPad,          UiWindowId::KUiChatBar,
         UiWindowId::KUiShortcutBar,      UiWindowId::KUiTopIconBar,      UiWindowId::KUiMiniMap,
         UiWindowId::KUiPetControlBar,    UiWindowId::KUiPartnerControlBar, UiWindowId::KUiNewsMessage,
-        UiWindowId::KUiTeamBar,
+        UiWindowId::KUiNewsMessageEx,    UiWindowId::KUiTeamBar,         UiWindowId::KUiSelectNpc,
+        UiWindowId::KUiSysMsgCentre,
     };
     std::vector<std::pair<const char*, Rect>> rects;
     for (UiWindowId id : shown) {
