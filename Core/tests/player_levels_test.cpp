@@ -129,6 +129,29 @@ TEST_F(PlayerLevels, LevelUpTakesItsValuesFromTheTables) {
     EXPECT_EQ(records.size(), 1u);
 }
 
+// The current-player sync keeps the character's level and takes the
+// experience its next level needs from the table, so that the experience
+// shown is a share of that level's need.
+TEST_F(PlayerLevels, CurrentPlayerSyncTakesTheNextLevelsExperience) {
+    WriteTables();
+    ASSERT_EQ(g_PlayerSetting.LoadAll(), 1);
+    const int index = AddCharacter(kNpcId, 2);
+    g_Npc[index].SetSeries(1);
+    Bytes sync = TestCurrentPlayer(kNpcId);
+    for (int i = 0; i < 8; ++i) sync[17 + i] = uint8_t(i == 0 ? 150 : 0);  // experience 150
+    Dispatch(sync);
+    ASSERT_EQ(g_nClientPlayerNpc, index);
+    KPlayer& p = g_Player[1];
+    EXPECT_EQ(g_Npc[index].m_nLevel, 2);
+    EXPECT_EQ(p.m_nNextLevelExp, 9000000000LL);  // row 3, the level after 2
+    g_Npc[index].m_nLevel = 1;
+    Dispatch(sync);
+    EXPECT_EQ(p.m_nNextLevelExp, 300);
+    int percent = -1;
+    ASSERT_EQ(p.GetExpPercent(&percent), 1);
+    EXPECT_EQ(percent, 50);
+}
+
 TEST_F(PlayerLevels, BrokenTablesFailWithTheirMessageAndLeaveNothing) {
     SetConsoleCapture(true);
     struct Case {

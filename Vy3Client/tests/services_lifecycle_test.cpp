@@ -129,6 +129,67 @@ TEST(UiLifeCycle, CloseAllWindowsWithoutDestroyActsOnlyWhenOneIsOpen) {
     EXPECT_TRUE(windows.Called("KUiStatus", "Destroy"));
 }
 
+// Windows of the tree standing for registered windows: shown, closed (and
+// how) and opened as the escape key asks.
+struct EscapeWindows {
+    static KWndWindow* objects[kUiWindowCount];
+    static std::vector<std::string> calls;
+    std::vector<std::pair<UiWindowId, KUiWindowOps>> saved;
+
+    template <UiWindowId Id>
+    void Add(KWndWindow* window) {
+        objects[static_cast<int>(Id)] = window;
+        KUiWindowOps ops;
+        ops.IsVisible = [] { return objects[static_cast<int>(Id)]->IsVisible() != 0; };
+        ops.Exists = [] { return true; };
+        ops.Window = [] { return objects[static_cast<int>(Id)]; };
+        ops.Close = [](bool destroy) {
+            objects[static_cast<int>(Id)]->Hide();
+            calls.push_back(std::string(UiWindowName(Id)) + (destroy ? ".Destroy" : ".Hide"));
+        };
+        ops.Open = [](intptr_t, intptr_t) {
+            objects[static_cast<int>(Id)]->Show();
+            calls.push_back(std::string(UiWindowName(Id)) + ".Open");
+            return 1;
+        };
+        saved.emplace_back(Id, UiRegisterWindow(Id, ops));
+    }
+    ~EscapeWindows() {
+        for (auto& [id, ops] : saved) UiRegisterWindow(id, ops);
+        calls.clear();
+    }
+};
+KWndWindow* EscapeWindows::objects[kUiWindowCount] = {};
+std::vector<std::string> EscapeWindows::calls;
+
+TEST(UiLifeCycle, EscapeClosesTheTopmostClosableWindowThenOpensTheEscapeMenu) {
+    UiHarness ui;
+    KWndWindow status, items, chat, rank, menu;
+    for (KWndWindow* w : {&status, &items, &chat, &rank, &menu}) w->SetSize(50, 50);
+    WndRoot_AddWindow(&status, 1);
+    WndRoot_AddWindow(&items, 1);
+    WndRoot_AddWindow(&rank, 0);
+    WndRoot_AddWindow(&chat, 2);  // drawn over everything, but not closed by Esc
+    WndRoot_AddWindow(&menu, 2);
+    EscapeWindows windows;
+    windows.Add<UiWindowId::KUiStatus>(&status);
+    windows.Add<UiWindowId::KUiItem>(&items);
+    windows.Add<UiWindowId::KUiStrengthRank>(&rank);
+    windows.Add<UiWindowId::KUiMsgPad>(&chat);
+    windows.Add<UiWindowId::KUiESCDlg>(&menu);
+    menu.Hide();
+    status.BringToTop();  // the status window now lies over the item window
+
+    for (const char* closed : {"KUiStatus.Hide", "KUiItem.Hide", "KUiStrengthRank.Destroy", "KUiESCDlg.Open",
+                               "KUiESCDlg.Hide", "KUiESCDlg.Open"}) {
+        EscapeWindows::calls.clear();
+        RunUiScript("Open(\"escape\")");
+        EXPECT_EQ(EscapeWindows::calls, (std::vector<std::string>{closed}));
+    }
+    EXPECT_TRUE(chat.IsVisible());
+    for (KWndWindow* w : {&status, &items, &chat, &rank, &menu}) w->Detach();
+}
+
 TEST(UiLifeCycle, SoundsComeFromTheListAndNeedTheWorld) {
     UiHarness ui;
     ui.WriteFile("\\Settings\\SoundList.txt", "[Ui]\n0=open.wav\n2=hover.wav\n5=friend.wav\n");

@@ -7,6 +7,7 @@
 
 #include "platform/TextEncoding.h"
 #include "support/ui_harness.h"
+#include "ui/KWndLabeledButton.h"
 #include "ui/KWndText.h"
 
 namespace {
@@ -53,7 +54,7 @@ TEST(UiText, AlignmentPlacesTheLine) {
     } cases[] = {
         {"HAlign=1\n", "0123456789", 120, 200, 1},           // (100 - 60) / 2
         {"HAlign=2\n", "0123456789", 140, 200, 1},           // 100 - 60
-        {"HAlign=2\n", wide.c_str(), 100, 200, 1},  // wider than the window: its left edge
+        {"HAlign=2\n", wide.c_str(), 104, 200, 1},  // wider than the window: cut to 16 bytes with ".." 
         {"VAlign=1\n", "x", 100, 200 + (40 - 13) / 2, 1},
         {"VAlign=2\n", "x", 100, 200 + 40 - 13, 1},
         {"MultiLine=1\n", "x", 100, 200, 3},                 // 40 / 13 lines
@@ -73,6 +74,41 @@ TEST(UiText, AlignmentPlacesTheLine) {
         EXPECT_EQ(t.color, 0xFF0000u) << c.keys;
         EXPECT_EQ(t.lineWidth, 100) << c.keys;
     }
+}
+
+// A text laid out in its label: one that fits is drawn whole; a wider one
+// (or one of more lines than a multi-line label holds) is cut with ".."
+// where it would leave the label, at a character boundary.
+TEST(UiText, TextsStayInsideTheirLabel) {
+    UiHarness ui;
+    const struct {
+        const char* keys;
+        std::string text, drawn;
+    } cases[] = {
+        {"", "0123456789", "0123456789"},                         // 60 of 100 pixels
+        {"", std::string(16, 'a'), std::string(16, 'a')},          // 96 pixels: whole
+        {"", std::string(17, 'a'), std::string(14, 'a') + ".."},   // 102 pixels: cut
+        {"", "Thi\xAAn Long H\xe9i x\xB8 xa", "Thi\xAAn Long H\xe9i.."},
+        {"MultiLine=1\n", "aaaa bbbb cccc dddd eeee ffff", "aaaa bbbb cccc dddd eeee ffff"},  // 2 of 3 lines
+        {"MultiLine=1\n", std::string(60, 'a'), std::string(46, 'a') + ".."},  // 3 lines of 16
+    };
+    for (const auto& c : cases) {
+        KWndText80 label;
+        ASSERT_TRUE(ui.Layout(std::string("[L]\nLeft=100\nTop=200\nWidth=100\nHeight=40\n") + c.keys, {{&label, "L"}}));
+        label.SetText(c.text.c_str(), -1);
+        ui.shell.ClearDrawn();
+        label.PaintWindow();
+        ASSERT_EQ(ui.shell.texts.size(), 1u) << c.text;
+        EXPECT_EQ(ui.shell.texts[0].text, c.drawn) << c.keys << c.text;
+    }
+    // A button's label is cut the same way and centred on what is left.
+    KWndLabeledButton button;
+    ASSERT_TRUE(ui.Layout("[B]\nLeft=10\nTop=10\nWidth=60\nHeight=22\nFont=12\nLabel=Xem trang b\xDE\n", {{&button, "B"}}));
+    ui.shell.ClearDrawn();
+    button.PaintWindow();
+    ASSERT_EQ(ui.shell.texts.size(), 1u);
+    EXPECT_EQ(ui.shell.texts[0].text, "Xem tran..");
+    EXPECT_EQ(ui.shell.texts[0].x, 10);
 }
 
 TEST(UiText, InitTextAndFont) {

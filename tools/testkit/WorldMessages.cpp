@@ -63,6 +63,12 @@ Bytes ItemMoveDone() { return Bytes{0x8C}; }
 
 Bytes ItemRemove(uint32_t serverId) { return IdAnd(0x6D, serverId, {}); }
 
+Bytes ItemStack(uint32_t serverId, uint16_t count) {
+    plat::ByteWriter w;
+    w.u8(0x97).u32(serverId).u16(count);
+    return w.buffer();
+}
+
 Bytes Money(uint32_t carried, uint32_t stored) {
     plat::ByteWriter w;
     w.u8(0x6E).u32(carried).u32(stored);

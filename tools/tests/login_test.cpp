@@ -2,6 +2,7 @@
 // character and watches the world come alive.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <thread>
 
 #include "Server.h"
@@ -27,6 +28,11 @@ TEST(Login, FromGatewayIntoAWorldThatMoves) {
     const Bytes roles = gw.Receive();
     ASSERT_GE(roles.size(), 11u + 57u);
     EXPECT_EQ(roles[10], 1);
+    // The character's last login is a real time (this one), not 1970.
+    const uint32_t lastLogin = plat::LoadLE32(&roles[11 + 32]);
+    const auto now = static_cast<uint32_t>(std::time(nullptr));
+    EXPECT_LE(lastLogin, now);
+    EXPECT_GE(lastLogin + 60, now);
     gw.Send(tstest::SelectRequest("alice", "Hero"));
     const Bytes address = gw.Receive();
     ASSERT_EQ(address.size(), 88u);

@@ -6,11 +6,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "Scenario.h"
 #include "engine/KTabFile.h"
+#include "platform/TextEncoding.h"
 
 namespace {
 
@@ -21,6 +24,30 @@ std::string SampleText(const std::string& relative) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// A table of the sample folder, loaded from its source; null when missing.
+KTabFileImpl* LoadTable(const std::string& relative) {
+    const std::string text = SampleText(relative);
+    if (text.empty()) return nullptr;
+    auto* tab = static_cast<KTabFileImpl*>(g_CreateTabFile());
+    if (!tab->LoadBuffer(text.data(), text.size())) {
+        tab->Release();
+        return nullptr;
+    }
+    return tab;
+}
+
+int Cell(KTabFileImpl* tab, int row, const char* column) {
+    int v = -1;
+    tab->GetInteger(row, column, -1, &v, 1);
+    return v;
+}
+
+std::string TextCell(KTabFileImpl* tab, int row, const char* column) {
+    char text[256] = {};
+    tab->GetString(row, column, "", text, sizeof text, 1);
+    return text;
 }
 
 }  // namespace
@@ -74,4 +101,88 @@ TEST(SampleTables, TheTipBodyUsesFontsTheThemeLoads) {
         const std::string size = value(tips, "MouseOverWnd", key);
         EXPECT_NE(std::find(loaded.begin(), loaded.end(), size), loaded.end()) << key << "=" << size;
     }
+}
+
+// The living world that scripts/run opens.
+ts::Scenario LivingWorld() {
+    const std::filesystem::path tests = std::filesystem::path(VY_TEST_DATA_DIR).parent_path();
+    std::ifstream in(tests.parent_path() / "testserver" / "scenarios" / "world.txt", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    ts::Scenario world;
+    std::string err;
+    EXPECT_TRUE(ts::ParseScenario(text.str(), world, err)) << err;
+    return world;
+}
+
+// The living world stacks and places its items as the client does from the
+// sample tables: each item kind of world.txt has the name, stack size and
+// bag cells of its row in the item tables.  Gives each kind's table price.
+std::map<uint32_t, int> CheckWorldItemsAgainstTables(const ts::Scenario& world) {
+    std::map<uint32_t, int> prices;
+    const char* const tables[] = {"settings/item/001/other/medicine.txt",
+                                  "settings/item/001/equip/general/boots.txt",
+                                  "settings/item/001/equip/general/meleeweapon.txt"};
+    for (const ts::ItemKindSpec& item : world.items) {
+        SCOPED_TRACE("world item " + std::to_string(item.id));
+        for (const char* table : tables) {
+            KTabFileImpl* tab = LoadTable(table);
+            EXPECT_NE(tab, nullptr) << table;
+            for (int row = 2; tab && row <= tab->GetHeight() && !prices.count(item.id); ++row) {
+                if (Cell(tab, row, "Genre") != item.genre || Cell(tab, row, "DetailType") != item.detail ||
+                    Cell(tab, row, "ParticularType") != item.particular)
+                    continue;
+                prices[item.id] = Cell(tab, row, "Price");
+                EXPECT_EQ(item.name, plat::Utf8ToGame(TextCell(tab, row, "Name"), plat::CodePage::Tcvn3));
+                EXPECT_EQ(item.width, Cell(tab, row, "Width"));
+                EXPECT_EQ(item.height, Cell(tab, row, "Height"));
+                const int stack = Cell(tab, row, "Stack");
+                EXPECT_EQ(item.stack, stack > 1 ? stack : 1);
+            }
+            if (tab) tab->Release();
+        }
+        EXPECT_TRUE(prices.count(item.id)) << "no row of the item tables";
+    }
+    return prices;
+}
+
+TEST(SampleTables, TheLivingWorldsShopSellsWhatItShowsAtThePriceItShows) {
+    const ts::Scenario world = LivingWorld();
+    ASSERT_FALSE(world.items.empty());
+    const std::map<uint32_t, int> prices = CheckWorldItemsAgainstTables(world);
+    KTabFileImpl* goods = LoadTable("settings/shop/goods.txt");
+    KTabFileImpl* shops = LoadTable("settings/shop/buysell.txt");
+    ASSERT_NE(goods, nullptr);
+    ASSERT_NE(shops, nullptr);
+    ASSERT_FALSE(world.shops.empty());
+    for (const ts::ShopSpec& shop : world.shops) {
+        int shopRow = 0;
+        for (int row = 2; row <= shops->GetHeight(); ++row)
+            if (Cell(shops, row, "ShopId") == int(shop.id)) shopRow = row;
+        ASSERT_GT(shopRow, 0) << "shop " << shop.id << " is not in buysell.txt";
+        for (size_t i = 0; i < shop.goods.size(); ++i) {
+            SCOPED_TRACE("shop " + std::to_string(shop.id) + " position " + std::to_string(i));
+            const ts::ItemKindSpec* item = nullptr;
+            for (const ts::ItemKindSpec& k : world.items)
+                if (k.id == shop.goods[i]) item = &k;
+            ASSERT_NE(item, nullptr);
+            // The goods row the client shows at this position.
+            const std::string column = "Item" + std::to_string(i + 1);
+            const int goodsId = Cell(shops, shopRow, column.c_str());
+            int goodsRow = 0;
+            for (int row = 2; row <= goods->GetHeight(); ++row)
+                if (Cell(goods, row, "Id") == goodsId) goodsRow = row;
+            ASSERT_GT(goodsRow, 0) << "goods " << goodsId;
+            EXPECT_EQ(Cell(goods, goodsRow, "Genre"), item->genre);
+            EXPECT_EQ(Cell(goods, goodsRow, "DetailType"), item->detail) << "the shop shows another item";
+            EXPECT_EQ(Cell(goods, goodsRow, "ParticularType"), item->particular);
+            const int money = Cell(goods, goodsRow, "Money");
+            const auto price = prices.find(item->id);
+            const int shown = money >= 0 ? money : (price == prices.end() ? -1 : price->second);
+            EXPECT_EQ(int64_t{item->price} * shop.percent / 100, int64_t{shown} * shop.percent / 100)
+                << "the price charged is not the one the shop shows";
+        }
+    }
+    goods->Release();
+    shops->Release();
 }

@@ -1,6 +1,9 @@
 // The sample folder's writers produce files that the engine's own readers take.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "Recipe.h"
@@ -11,6 +14,7 @@
 #include "engine/KColors.h"
 #include "engine/KDirectDraw.h"
 #include "engine/KFont.h"
+#include "engine/KPakList.h"
 #include "engine/KSprite.h"
 #include "platform/Backend.h"
 #include "platform/ByteReader.h"
@@ -494,6 +498,37 @@ TEST(SampleGen, SoundsAndMusicReadBackThroughTheEngine) {
         ASSERT_GT(io.out_bytes, 0);
         for (int i = 0; i < io.out_bytes; ++i) ASSERT_EQ(pcm[static_cast<size_t>(i)], 0) << at;
     }
+}
+
+// The world reads its scripts from package files only: each script packed
+// is found by its game name (in any case) and reads back whole.
+TEST(SampleGen, ScriptPackageReadsBackThroughTheEngine) {
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"\\script\\fightskill\\autoskill.lua", "function F() return 1 end"},
+        {"\\script\\task\\TaskPanel.lua", std::string(3000, 'x')},
+        {"\\script\\empty.lua", ""},
+    };
+    const auto pak = sg::MakePackage(files);
+    std::filesystem::create_directories("pak");
+    std::ofstream("pak/script.pak", std::ios::binary).write(reinterpret_cast<const char*>(pak.data()),
+                                                             static_cast<std::streamsize>(pak.size()));
+    std::ofstream("package.ini", std::ios::binary) << "[Package]\r\nPath=\\pak\r\n0=script.pak\r\n";
+    KPakList list;
+    ASSERT_EQ(list.Open("\\package.ini", "Package"), 1);
+    for (const auto& [name, bytes] : files) {
+        XPackElemFileRef ref;
+        ASSERT_TRUE(list.FindElemFile(name.c_str(), ref)) << name;
+        ASSERT_EQ(ref.nSize, static_cast<int32_t>(bytes.size())) << name;
+        if (bytes.empty()) continue;
+        void* data = list.GetElemFileBuffer(ref);
+        ASSERT_NE(data, nullptr) << name;
+        EXPECT_EQ(std::string(static_cast<const char*>(data), bytes.size()), bytes) << name;
+        std::free(data);
+    }
+    XPackElemFileRef ref;
+    EXPECT_TRUE(list.FindElemFile("\\script\\task\\taskpanel.lua", ref));
+    EXPECT_FALSE(list.FindElemFile("\\script\\missing.lua", ref));
+    list.Close();
 }
 
 TEST(SampleGen, TextBecomesTcvn3WithCrLfAndKeepsTabs) {

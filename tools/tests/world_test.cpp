@@ -42,9 +42,9 @@ constexpr const char* kWorld =
     "map id=2 x=500 y=600 weather=3\n"
     "portal x=2200 y=3000 radius=100 to=2 object=5\n"
     "npc id=2101 template=1 name=\"Gate\" map=2 x=700 y=600\n"
-    "guild name=\"Dragons\" lord=\"Boss\" rank=1 camp=2\n"
+    "guild name=\"Dragons\" lord=\"Boss\" rank=1 camp=2 notice=\"Meet at dawn\" lord-level=70 size=30\n"
     "member name=\"Boss\" kind=3\n"
-    "member name=\"A\" kind=1\n"
+    "member name=\"A\" kind=1 level=12\n"
     "member name=\"B\" kind=1\n"
     "pet npc=4001 setting=2 level=5\n";
 
@@ -144,29 +144,35 @@ uint32_t SyncLife(const ts::Message& m) { return plat::LoadLE32(&m[14]) & 0x0FFF
 TEST_F(World, EntrySendsTheHeldItemsSkillsGuildAndPortal) {
     Make(kWorld);  // again, to look at the entry
     const auto ids = Ids();
-    // Map, self, player, fight mode, vitals, the four characters of map 1,
-    // the portal's object, the potion, two skills, the guild and the
-    // player's tag, sync end, world entered.
-    EXPECT_EQ(ids, (std::vector<uint8_t>{0x49, 0x4E, 0x44, 0x4B, 0x46, 0x4E, 0x4E, 0x4E, 0x4E, 0x52, 0x6C, 0xA1, 0xA1,
-                                         0xFD, 0xFD, 0x43, 0x98}));
-    EXPECT_EQ(out[3], (ts::Message{0x4B, 0xE8, 0x03, 0, 0, 0, 0x08}));
+    // Map, self, player, self again, fight mode, vitals, the four
+    // characters of map 1, the portal's object, the potion, two skills, the
+    // guild and the player's tag, sync end, world entered.
+    EXPECT_EQ(ids, (std::vector<uint8_t>{0x49, 0x4E, 0x44, 0x4E, 0x4B, 0x46, 0x4E, 0x4E, 0x4E, 0x4E, 0x52, 0x6C, 0xA1,
+                                         0xA1, 0xFD, 0xFD, 0x43, 0x98}));
+    // The current-player sync finds the character sent before it and clears
+    // its life and mana maxima; the character's sync after it brings them
+    // back, so that the header shows the maximum from the start.
+    EXPECT_EQ(plat::LoadLE32(&out[2][1]), 1000u);
+    EXPECT_EQ(plat::LoadLE32(&out[3][3]), 1000u);
+    EXPECT_EQ(plat::LoadLE32(&out[3][18]) & 0x0FFFFFFF, 100u);  // maximum life
+    EXPECT_EQ(out[4], (ts::Message{0x4B, 0xE8, 0x03, 0, 0, 0, 0x08}));
     // The monster is the player's foe (camp 5), the others friends.
-    EXPECT_EQ(plat::LoadLE32(&out[5][3]), 3001u);
-    EXPECT_EQ(out[5][17] >> 4, 5);
-    EXPECT_EQ(out[6][17] >> 4, 0);
+    EXPECT_EQ(plat::LoadLE32(&out[6][3]), 3001u);
+    EXPECT_EQ(out[6][17] >> 4, 5);
+    EXPECT_EQ(out[7][17] >> 4, 0);
     EXPECT_EQ(plat::LoadLE32(&out[2][33]), 1000u);  // the money in the player sync
-    const ts::Message& potion = out[10];
+    const ts::Message& potion = out[11];
     EXPECT_EQ(potion[3], 1);                       // bag
     EXPECT_EQ(potion[10], 6);                      // genre
-    EXPECT_EQ(plat::LoadLE32(&out[9][8]), 5u);     // the portal's template
-    EXPECT_EQ(plat::LoadLE32(&out[11][4]), 2u);    // skill 2 at level 3
-    EXPECT_EQ(plat::LoadLE32(&out[11][8]), 3u);
-    EXPECT_EQ(out[13][3], 7);                      // guild membership, rank 1 camp 2
-    EXPECT_EQ(out[13][6], 1);
-    EXPECT_EQ(out[13][7], 2);
-    EXPECT_EQ(out[14][3], 8);
-    EXPECT_EQ(plat::LoadLE32(&out[14][4]), 1000u);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&out[14][13])), "Dragons");
+    EXPECT_EQ(plat::LoadLE32(&out[10][8]), 5u);    // the portal's template
+    EXPECT_EQ(plat::LoadLE32(&out[12][4]), 2u);    // skill 2 at level 3
+    EXPECT_EQ(plat::LoadLE32(&out[12][8]), 3u);
+    EXPECT_EQ(out[14][3], 7);                      // guild membership, rank 1 camp 2
+    EXPECT_EQ(out[14][6], 1);
+    EXPECT_EQ(out[14][7], 2);
+    EXPECT_EQ(out[15][3], 8);
+    EXPECT_EQ(plat::LoadLE32(&out[15][4]), 1000u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&out[15][13])), "Dragons");
     // A hand skill: the left and right buttons' task values.
     Make(std::string(kWorld) + "world hand-skill=2\n");
     ASSERT_EQ(Count(0x9B), 2u);
@@ -349,11 +355,13 @@ TEST_F(World, TheShopSellsAndBuysOnlyWhileOpen) {
     // Too dear now: only the money is told again.
     Say(Bytes{0x5A, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0});
     EXPECT_EQ(Ids(), (std::vector<uint8_t>{0x6E}));
-    // Potions stack: two in one cell for 2 x 150.
+    // Potions stack onto the one in the bag: three in its cell for 2 x 150.
+    const uint32_t held = W().Items()[0].serverId;
     Say(Bytes{0x5A, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0});
-    ASSERT_EQ(Ids(), (std::vector<uint8_t>{0x6C, 0x6E}));
-    EXPECT_EQ(plat::LoadLE16(&out[0][6 + 64]), 2u);  // the record's stack count
+    ASSERT_EQ(Ids(), (std::vector<uint8_t>{0x97, 0x6E}));
+    EXPECT_EQ(out[0], (ts::Message{0x97, uint8_t(held), uint8_t(held >> 8), 0, 0, 3, 0}));
     EXPECT_EQ(MoneyOf(out[1]), 100u);
+
     // Selling gives half the price; an unknown item is refused.
     Say(Bytes{0x59, 0, 0, 0, 0, 0, 0, 0, 0, uint8_t(sword), uint8_t(sword >> 8), 0, 0, 1, 0});
     ASSERT_EQ(Ids(), (std::vector<uint8_t>{0x6D, 0x6E}));
@@ -364,6 +372,25 @@ TEST_F(World, TheShopSellsAndBuysOnlyWhileOpen) {
     Say(Std(0x7C, {}));
     Say(Std(0x5A, {0}));
     EXPECT_TRUE(out.empty());
+}
+
+// Bought, given and picked-up pieces of a stacking kind fill the bag's
+// stack of that kind up to the kind's stack size; the rest starts a new one.
+TEST_F(World, PiecesOfAStackingKindFillItsStackFirst) {
+    Make(std::string(kWorld) + "world money=100000\n");
+    const uint32_t held = W().Items()[0].serverId;
+    Say(Std(0x68, {2003}));
+    Say(Bytes{0x5A, 0, 0, 0, 0, 0, 0, 0, 0, 0, 12, 0, 0});
+    ASSERT_EQ(Ids(), (std::vector<uint8_t>{0x97, 0x6C, 0x6E}));
+    EXPECT_EQ(out[0], (ts::Message{0x97, uint8_t(held), uint8_t(held >> 8), 0, 0, 10, 0}));
+    EXPECT_EQ(plat::LoadLE16(&out[1][6 + 64]), 3u);  // the new record's stack count
+    EXPECT_EQ(MoneyOf(out[2]), 100000u - 12u * 150u);
+    ASSERT_EQ(W().Items().size(), 2u);
+    // One more goes onto the stack that has room.
+    Say(Bytes{0x5A, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0});
+    ASSERT_EQ(Ids(), (std::vector<uint8_t>{0x97, 0x6E}));
+    EXPECT_EQ(plat::LoadLE32(&out[0][1]), W().Items()[1].serverId);
+    EXPECT_EQ(plat::LoadLE16(&out[0][5]), 4u);
 }
 
 TEST_F(World, EquippingSwapsCellsAndChangesStrength) {
@@ -629,6 +656,13 @@ TEST_F(World, GuildDataAndMemberListsAreAnswered) {
     ASSERT_EQ(Ids(), (std::vector<uint8_t>{0xFD}));
     EXPECT_EQ(out[0][3], 6);
     EXPECT_EQ(plat::LoadLE16(&out[0][1]), 421u);
+    // The members of kind 3, 2 and 1 beside the lord, the most the guild
+    // takes (the window shows "4/30" from them), the notice board, and the
+    // lord's level.
+    EXPECT_EQ((std::vector<uint8_t>(out[0].begin() + 22, out[0].begin() + 26)), (std::vector<uint8_t>{1, 0, 2, 30}));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&out[0][90])), "Meet at dawn");
+    EXPECT_EQ(plat::LoadLE16(&out[0][346]), 70u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&out[0][390])), "Boss");
     // Request 7 lists the members of kind 3, 9 those of kind 1.
     for (auto [request, answer, count] : {std::tuple{7, 9, 1}, std::tuple{8, 10, 0}, std::tuple{9, 11, 2}}) {
         Say(Ext(0xFD, uint8_t(request), Cat({U32(500), Bytes{4}})));
@@ -638,6 +672,9 @@ TEST_F(World, GuildDataAndMemberListsAreAnswered) {
         EXPECT_EQ(out[0][5], count);
         EXPECT_EQ(plat::LoadLE16(&out[0][1]), 37u + 76u * uint32_t(count));
     }
+    // A member record carries the member's level in its first word.
+    EXPECT_EQ(plat::LoadLE16(&out[0][38]), 12u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&out[0][38 + 44])), "A");
     Say(Ext(0xFD, 2, U32(501)));  // another player's guild: not ours to tell
     EXPECT_TRUE(out.empty());
 }

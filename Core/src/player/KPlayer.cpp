@@ -17,6 +17,7 @@
 #include "core/CoreNotifyHelpers.h"
 #include "core/KScriptMgr.h"
 #include "npc/KNpcSet.h"
+#include "player/KPlayerSetting.h"
 #include "player/KSysMsg.h"
 #include "protocol/ClientPacket.h"
 
@@ -121,10 +122,12 @@ bool KPlayer::OnCurrentPlayerSync(const KCurrentPlayerSync& sync) {
     SetResistanceCaps();
     m_cFaction.SetFaction(sync.faction);
 
-    // The level comes back, at most the highest player level.
+    // The level comes back, at most the highest player level, with the
+    // experience its next level needs.
     int maxLevel = g_Modules.player->MaxLevel();
     if (maxLevel <= 0) maxLevel = 255;
     npc->SetLevel(level > maxLevel ? maxLevel : level);
+    m_nNextLevelExp = g_PlayerSetting.GetLevelExp(npc->m_nSeries, npc->m_nLevel + 1);
 
     // Capacity and attributes move by the difference, so bonuses stay.
     AddBaseCapacity(sync.baseCapacity - m_wBaseCapacity);

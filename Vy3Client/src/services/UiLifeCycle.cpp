@@ -17,6 +17,7 @@
 #include "services/UiWindowOpeners.h"
 #include "services/UiWindowRegistry.h"
 #include "ui/KWndRoot.h"
+#include "ui/KWndWindow.h"
 #include "ui/UiServices.h"
 #include "ui/UiClock.h"
 #include "windows/hud/KUiToolBarButtons.h"
@@ -291,6 +292,33 @@ bool UiCloseAllWindows(bool destroy) {
         }
     }
     return true;
+}
+
+bool UiCloseTopWindow() {
+    // The last window of a layer is drawn over the others, and a higher
+    // layer over a lower one.
+    for (int layer = WND_ROOT_LAYER_COUNT - 1; layer >= 0; --layer) {
+        KWndWindow* head = WndRoot_GetLayerHead(static_cast<unsigned>(layer));
+        KWndWindow* last = head;
+        while (last && last->GetNextWnd()) last = last->GetNextWnd();
+        for (KWndWindow* w = last; w && w != head; w = w->GetPrevWnd()) {
+            if (!w->IsVisible()) continue;
+            auto is = [w](UiWindowId window) {
+                const KUiWindowOps& ops = UiRegisteredWindow(window);
+                return ops.Window && ops.Window() == w;
+            };
+            if (is(UiWindowId::KUiESCDlg)) {
+                UiWindowClose(UiWindowId::KUiESCDlg, false);
+                return true;
+            }
+            for (const CloseStep& step : kCloseSteps) {
+                if (step.how == 'T' || !is(step.window)) continue;
+                UiWindowClose(step.window, step.how == 'A');
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 void UiCloseLoginWindows() {

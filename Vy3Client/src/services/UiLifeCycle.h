@@ -22,6 +22,9 @@ void UiEnterGame();
 void UiExitGame();
 int UiExit();
 bool UiCloseAllWindows(bool destroy);
+// Closes the topmost shown window of those the player closes (the escape
+// menu among them) as its close button would; false when none is shown.
+bool UiCloseTopWindow();
 void UiCloseLoginWindows();
 void UiDeletePortrait();
 

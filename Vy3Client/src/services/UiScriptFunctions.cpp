@@ -159,6 +159,9 @@ int LuaOpen(lua_State* L) {
         UiWindowCall(UIOP(KUiMiniMap, SwitchMode));
     } else if (plat::CompareNoCase(name, "system") == 0) {
         if (!UiCloseAllWindows(false)) UiWindowOpen(UiWindowId::KUiESCDlg);
+    } else if (plat::CompareNoCase(name, "escape") == 0) {
+        // One window at a time, the topmost first; then the escape menu.
+        if (!UiCloseTopWindow()) UiWindowOpen(UiWindowId::KUiESCDlg);
     } else if (plat::CompareNoCase(name, "ibshop") == 0) {
         if (UiWindowIsVisible(UiWindowId::KUiMarket))
             UiWindowClose(UiWindowId::KUiMarket, false);

@@ -14,6 +14,10 @@
 #include <cstdint>
 #include <vector>
 
+class IIniFile;
+class KWndWindow;
+struct KUiLaidOutWindow;
+
 enum class UiWindowId : int {
 #define UI_WINDOW(W) W,
 #define UI_WINDOW_NOT_BUILT(W) W,
@@ -63,6 +67,14 @@ struct KUiWindowOps {
     const KUiOperationTable* operations = nullptr;
     // Answers every operation of the window instead (test doubles).
     int (*CallAny)(UiOp op, intptr_t a, intptr_t b) = nullptr;
+    // The window's object while it exists (null: none, or not known).
+    KWndWindow* (*Window)() = nullptr;
+    // The scheme file of the window (in the scheme folder), and a fresh
+    // object of the window laid out from the scheme given, never shown nor
+    // put into the window tree: what the window reads of its scheme, for
+    // the checks of the scheme files.  Null for windows off the pattern.
+    const char* schemeFile = nullptr;
+    void (*LayOut)(IIniFile* scheme, KUiLaidOutWindow& out) = nullptr;
 };
 
 // The class name of a window ("KUiShop"), and the window of a class name

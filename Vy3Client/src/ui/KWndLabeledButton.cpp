@@ -5,6 +5,8 @@
 
 #include "engine/KEncodeText.h"
 #include "engine/KIniFile.h"
+#include "engine/KTextLayout.h"
+#include "ui/KWndText.h"
 
 KWndLabeledButton::KWndLabeledButton()
     : m_Label{}, m_nLabelLen(0), m_nFontSize(16), m_nLabelXOffset(0), m_nLabelYOffset(0), m_UpColor(0),
@@ -84,8 +86,13 @@ void KWndLabeledButton::PaintWindow() {
         color = m_DownColor;
         border = m_DownBorderColor;
     }
+    // The label stays on the button: cut with ".." where it would leave it.
+    std::string cut;
+    const std::string_view label = WndFitText(m_Label, m_nLabelLen, m_nFontSize, m_Width - m_nLabelXOffset, 1, cut);
+    if (label.empty()) return;
+    const int length = static_cast<int>(label.size());
     int x = m_nLabelXOffset;
-    if (x == 0) x = std::max(0, (m_Width - m_nFontSize * m_nLabelLen / 2) / 2);
-    DrawRichText(m_nFontSize, x, m_nLabelYOffset, m_Label, m_nLabelLen, m_Width - m_nLabelXOffset, color, border, 0,
+    if (x == 0) x = std::max(0, (m_Width - TGetTextWidth(label.data(), length, m_nFontSize)) / 2);
+    DrawRichText(m_nFontSize, x, m_nLabelYOffset, label.data(), length, m_Width - m_nLabelXOffset, color, border, 0,
                  1, nullptr, 1);
 }

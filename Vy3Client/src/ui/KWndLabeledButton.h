@@ -14,6 +14,10 @@ public:
     // The length, or 0 (and an empty text) when size is too small.
     int GetLabel(char* buffer, int size) const;
     void SetLabelColor(uint32_t color) { m_UpColor = color; }
+    int GetFontSize() const { return m_nFontSize; }
+    // Where the label starts inside the button (0: centred across it).
+    int GetLabelXOffset() const { return m_nLabelXOffset; }
+    int GetLabelYOffset() const { return m_nLabelYOffset; }
     void CopySettingsTo(KWndLabeledButton* other) const;
 
 private:

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "engine/KIniFile.h"
 #include "engine/KTextLayout.h"
@@ -89,6 +90,22 @@ void KWndText::CopyTo(KWndText* other) const {
     other->m_BorderColor = m_BorderColor;
 }
 
+// The part of an encoded text that fits `maxLines` lines of `width` pixels
+// in the font: the text itself when it fits, else the text cut with "..".
+std::string_view WndFitText(const char* text, int length, int fontSize, int width, int maxLines,
+                            std::string& buffer) {
+    if (!text || length <= 0) return {};
+    const int units = width * 2 / (fontSize > 0 ? fontSize : 12);
+    if (maxLines < 1) maxLines = 1;
+    if (units <= 0) return {};
+    if (TGetEncodedTextLineCount(text, length, units, nullptr, fontSize, 0, maxLines + 1, 1) <= maxLines)
+        return {text, static_cast<size_t>(length)};
+    buffer.assign(static_cast<size_t>(length) + 3, '\0');
+    int size = static_cast<int>(buffer.size());
+    if (!TGetLimitLenEncodedString(text, length, fontSize, units, buffer.data(), &size, maxLines, 1)) return {};
+    return {buffer.data(), static_cast<size_t>(size)};
+}
+
 void KWndText::PaintWindow() {
     KWndWindow::PaintWindow();
     iRepresentShell* shell = UiRepresent();
@@ -98,12 +115,18 @@ void KWndText::PaintWindow() {
     p.color = m_TextColor;
     p.borderColor = m_BorderColor;
     p.skipLines = 0;
+    // The text stays inside the label: wrapped into its lines when it is a
+    // multi-line one, and cut with ".." where it would leave it.
+    std::string cut;
+    std::string_view text;
     if (m_Style & WNDTEXT_ES_MULTILINE) {
         p.x = m_nAbsoluteLeft;
         p.y = m_nAbsoluteTop;
         p.maxLines = static_cast<int16_t>(m_Height / (m_nFontSize + 1));
+        text = WndFitText(m_pText, m_nTextLen, m_nFontSize, m_Width, p.maxLines, cut);
     } else {
-        int textWidth = m_nTextLen * m_nFontSize / 2;
+        text = WndFitText(m_pText, m_nTextLen, m_nFontSize, m_Width, 1, cut);
+        const int textWidth = TGetTextWidth(text.data(), static_cast<int>(text.size()), m_nFontSize);
         int x = m_nAbsoluteLeft;
         if (m_Style & WNDTEXT_ES_HALIGN_CENTRE) x = m_nAbsoluteLeft + (m_Width - textWidth) / 2;
         else if (m_Style & WNDTEXT_ES_HALIGN_RIGHT) x = m_nAbsoluteLeft + m_Width - textWidth;
@@ -115,7 +138,8 @@ void KWndText::PaintWindow() {
         p.y = y;
         p.maxLines = 1;
     }
-    shell->DrawRichText(m_nFontSize, &p, m_pText, m_nTextLen, m_Width);
+    if (text.empty()) return;
+    shell->DrawRichText(m_nFontSize, &p, text.data(), static_cast<int>(text.size()), m_Width);
 }
 
 void KWndText::SetIntText(int value, char unit) {

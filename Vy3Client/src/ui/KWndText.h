@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "ui/KWndWindow.h"
 
@@ -15,6 +17,12 @@ enum : uint32_t {
     WNDTEXT_ES_VALIGN_BOTTOM = 0x08,
     WNDTEXT_ES_MULTILINE = 0x10,
 };
+
+// The part of an encoded text that fits `maxLines` lines of `width` pixels
+// in the font of that size: the text itself when it fits, else the text cut
+// with ".." (kept in `buffer`).  Empty when nothing fits.
+std::string_view WndFitText(const char* text, int length, int fontSize, int width, int maxLines,
+                            std::string& buffer);
 
 class KWndText : public KWndWindow {
 public:

@@ -44,6 +44,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include "engine/KHeld.h"
@@ -160,16 +161,34 @@ IIniFile* UiOpenSchemeFile(const char* folder, const char* file);
 // one section per control, then the window's own adjustments
 // (OnSchemeLoaded).  A missing file leaves everything at its defaults.
 template <class W>
-bool LoadWindowScheme(W& window, const KUiControlTable<W>& table, const char* folder, const char* file) {
-    KHeldIni held(UiOpenSchemeFile(folder, file));
-    IIniFile* ini = held.Get();
-    if (!ini) return false;
+void ApplyWindowScheme(W& window, const KUiControlTable<W>& table, IIniFile* ini) {
     if constexpr (requires { W::kMainSection; }) window.Init(ini, W::kMainSection);
     else window.Init(ini, "Main");
     for (const auto& entry : table) entry.member(window)->Init(ini, entry.section);
     if constexpr (requires(W& w, IIniFile& i) { w.OnSchemeLoaded(i); }) window.OnSchemeLoaded(*ini);
+}
+template <class W>
+bool LoadWindowScheme(W& window, const KUiControlTable<W>& table, const char* folder, const char* file) {
+    KHeldIni held(UiOpenSchemeFile(folder, file));
+    IIniFile* ini = held.Get();
+    if (!ini) return false;
+    ApplyWindowScheme(window, table, ini);
     return true;
 }
+
+// A window laid out for a look at its scheme (KUiWindowOps::LayOut): the
+// object, its own section and its controls with their sections.
+struct KUiLaidOutControl {
+    const char* section = nullptr;
+    const char* className = nullptr;
+    KWndWindow* control = nullptr;
+    KWndWindow* parent = nullptr;  // the control it sits in (null: the window)
+};
+struct KUiLaidOutWindow {
+    std::unique_ptr<KWndWindow> window;
+    const char* mainSection = "Main";
+    std::vector<KUiLaidOutControl> controls;
+};
 
 // The singleton of a window class W (a KWndWindow that declares kSchemeFile,
 // kLayer and kControls).  The window is owned by the window tree once it is
@@ -221,6 +240,19 @@ public:
         WndRoot_AddWindow(window, W::kLayer);
         return window;
     }
+    // A fresh window laid out from the scheme given (null: from nothing),
+    // outside the window tree and never shown.
+    static void LayOutForCheck(IIniFile* ini, KUiLaidOutWindow& out) {
+        W* window = new W;
+        out.window.reset(window);
+        AppendControls(*window, W::kControls);
+        if constexpr (requires { W::kMainSection; }) out.mainSection = W::kMainSection;
+        if (ini) ApplyWindowScheme(*window, W::kControls, ini);
+        out.controls.clear();
+        for (const auto& entry : W::kControls)
+            out.controls.push_back({entry.section, entry.className, entry.member(*window),
+                                    entry.parent ? entry.parent(*window) : nullptr});
+    }
     // The window when it exists (shown or hidden).
     static W* Existing() {
         KWndWindow* window = Ref().Get();
@@ -248,6 +280,9 @@ KUiWindowOps UiPatternWindowOps() {
         ops.Open = [](intptr_t, intptr_t) { return W::OpenWindow() ? 1 : 0; };
     ops.Close = [](bool destroy) { W::CloseWindow(destroy); };
     if constexpr (requires { W::kOperations; }) ops.operations = &W::kOperations;
+    ops.Window = []() -> KWndWindow* { return W::Existing(); };
+    ops.schemeFile = W::kSchemeFile;
+    ops.LayOut = &W::LayOutForCheck;
     return ops;
 }
 

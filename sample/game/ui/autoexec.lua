@@ -29,3 +29,6 @@ AddCommand("Ctrl+4", "SkillSlot4", "DirectShortcutSkill(3)", 1)
 AddCommand("Ctrl+5", "SkillSlot5", "DirectShortcutSkill(4)", 1)
 AddCommand("Ctrl+6", "SkillSlot6", "DirectShortcutSkill(5)", 1)
 AddCommand("Enter", "Chat", "Focus(\"commandline\")", 1)
+-- Esc closes the topmost window the player can close, then opens the
+-- escape menu.
+AddCommand("Escape", "Escape", "Open(\"escape\")", 1)

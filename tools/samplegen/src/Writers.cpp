@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/KBitmap.h"
+#include "engine/KPakList.h"
 #include "engine/KSprite.h"
 #include "platform/ByteReader.h"
 #include "platform/TextEncoding.h"
@@ -449,6 +450,27 @@ std::vector<uint8_t> MakeSound(const SoundSpec& spec) {
         w.u16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(v))));
     }
     return std::move(w.buffer());
+}
+
+std::vector<uint8_t> MakePackage(const std::vector<std::pair<std::string, std::string>>& files) {
+    // Header: "PACK", count, index offset, data offset, 16 spare bytes; the
+    // data; the index: id, offset, size, method (0: stored) and stored size.
+    constexpr uint32_t kDataStart = 32;
+    plat::ByteWriter w;
+    w.str("PACK").u32(static_cast<uint32_t>(files.size())).u32(0).u32(kDataStart).zeros(16);
+    struct Entry {
+        uint32_t id, offset, size;
+    };
+    std::vector<Entry> index;
+    for (const auto& [name, bytes] : files) {
+        index.push_back({KPakList::FileNameToId(name.c_str()), static_cast<uint32_t>(w.size()),
+                         static_cast<uint32_t>(bytes.size())});
+        w.str(bytes);
+    }
+    std::sort(index.begin(), index.end(), [](const Entry& a, const Entry& b) { return a.id < b.id; });
+    w.patchU32(8, static_cast<uint32_t>(w.size()));
+    for (const Entry& e : index) w.u32(e.id).u32(e.offset).u32(e.size).u32(e.size & 0xFFFFFF);
+    return w.buffer();
 }
 
 }  // namespace sg

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Recipe.h"
@@ -28,6 +29,12 @@ std::vector<uint8_t> MakeRegion(const std::string& groundSprite = {}, int ground
 std::vector<uint8_t> MakeCursor(const CursorSpec& spec);
 // A WAVE tone (spec.hz > 0) or a music file of silent MPEG frames (hz 0).
 std::vector<uint8_t> MakeSound(const SoundSpec& spec);
+
+// A package file holding the files stored plainly (game names with their
+// leading backslash, e.g. "\\script\\x.lua"): "PACK", the count, the
+// index's and the data's offsets, then the data and the index sorted by the
+// names' ids, as the engine's package reader finds them.
+std::vector<uint8_t> MakePackage(const std::vector<std::pair<std::string, std::string>>& files);
 
 // UTF-8 text to the game's TCVN3 bytes; line ends become CR LF and other
 // control bytes (tabs) are kept.

@@ -5,6 +5,7 @@
 // Copies the text sources (UTF-8) into the output as the game reads them
 // (TCVN3, CR LF; chat filter lines enciphered), then writes the sprites,
 // fonts and region files the recipe names.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -116,6 +117,26 @@ int main(int argc, char** argv) {
     }
     if (ec) {
         std::fprintf(stderr, "vy3-samplegen: cannot walk %s: %s\n", src.c_str(), ec.message().c_str());
+        return 1;
+    }
+    // The world reads its scripts from the package files only: the scripts
+    // as the game reads them go into \pak\script.pak (package.ini names it).
+    std::vector<std::pair<std::string, std::string>> scripts;
+    for (auto it = fs::recursive_directory_iterator(out / "script", ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (!it->is_regular_file() || it->path().extension() != ".lua") continue;
+        std::string name = "\\" + fs::relative(it->path(), out).generic_string();
+        std::replace(name.begin(), name.end(), '/', '\\');
+        std::string data;
+        if (!ReadFile(it->path(), data)) {
+            std::fprintf(stderr, "vy3-samplegen: cannot read %s\n", it->path().c_str());
+            return 1;
+        }
+        scripts.emplace_back(name, std::move(data));
+    }
+    const auto pak = sg::MakePackage(scripts);
+    if (ec || !WriteFile(out / "pak" / "script.pak", pak.data(), pak.size())) {
+        std::fprintf(stderr, "vy3-samplegen: cannot write the script package\n");
         return 1;
     }
 

@@ -1,6 +1,7 @@
 #include "Gateway.h"
 
 #include <algorithm>
+#include <ctime>
 
 #include "platform/ByteReader.h"
 
@@ -85,9 +86,11 @@ void GatewaySession::SendRoleList() {
     const auto roles = accounts_.Roles(account_);
     plat::ByteWriter w;
     w.u8('7').zeros(9).i8(static_cast<int8_t>(roles.size()));
+    // The last login of every character is this one, from this machine.
+    const uint32_t lastLogin = static_cast<uint32_t>(std::time(nullptr));
     for (const auto& role : roles) {
         w.fixedString(role.name, 32);
-        w.u32(0).u32(0x0100007F);
+        w.u32(lastLogin).u32(0x0100007F);
         w.u8(role.gender).u8(role.series).u8(role.faction).u8(role.portrait);
         w.u32(0).u32(0).u32(0);
         w.u8(role.level);

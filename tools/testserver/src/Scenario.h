@@ -23,8 +23,8 @@
 //   shop id=ID percent=N goods=ITEM,ITEM,...
 //   map id=ID stage=N x=X y=Y weather=N
 //   portal map=ID x=X y=Y radius=N to=ID object=TEMPLATE
-//   guild name="..." lord="..." text="..." rank=1..4 camp=1..3
-//   member name="..." kind=1..3 level=N
+//   guild name="..." lord="..." text="..." notice="..." lord-level=N size=N rank=1..4 camp=1..3
+//   member name="..." kind=1..3 level=N    (the lord is not a member line)
 //   pet npc=ID setting=N level=N kind=N
 //   on MESSAGE [npc=ID] [choice=N] ACTION     (a reaction, each time)
 //   expect NAME|0xID[|NAME...] [timeout=MS]   (any one of them)
@@ -151,6 +151,9 @@ struct GuildMemberSpec {
 
 struct GuildSpec {
     std::string name, lord, text;
+    std::string notice;    // the notice board (up to 255 bytes)
+    uint8_t lordLevel = 1;
+    uint8_t size = 50;     // the most members it takes
     uint8_t rank = 1, camp = 1;
     std::vector<GuildMemberSpec> members;
 };

@@ -13,6 +13,9 @@ bool GuildLine(const std::vector<Token>& toks, Scenario& s, std::string& err) {
         if (t.key == "name") return Name(t, g.name);
         if (t.key == "lord") return Name(t, g.lord);
         if (t.key == "text") return Name(t, g.text);
+        if (t.key == "notice") return Name(t, g.notice, 255);
+        if (t.key == "lord-level") return Num(t, 1, 255, g.lordLevel);
+        if (t.key == "size") return Num(t, 1, 255, g.size);
         if (t.key == "rank") return Num(t, 1, 4, g.rank);
         if (t.key == "camp") return Num(t, 1, 3, g.camp);
         return Fail(err, "unknown guild setting '" + t.key + "'");

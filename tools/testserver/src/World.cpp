@@ -100,6 +100,10 @@ void World::Enter(const RoleSpec& role, uint64_t nowMs, std::vector<Message>& ou
     held_.clear();
     for (const HeldItemSpec& h : s_.bag) held_.push_back(Held{nextItem_++, h.kind, h.room, h.x, h.y, 1});
 
+    // As a game server does: the map, the player's character (which the
+    // current-player sync looks up), the current-player sync (which binds
+    // the client's player to it and clears its life and mana maxima), then
+    // the character's full sync again, which brings the maxima back.
     out.push_back(BuildChangeMap(mapId_, w.stage, playerAt_, 100));
     SendSelf(out);
     testkit::CurrentPlayerFields me;
@@ -107,7 +111,9 @@ void World::Enter(const RoleSpec& role, uint64_t nowMs, std::vector<Message>& ou
     me.faction = role.faction;
     me.money = money_;
     for (int a = 0; a < 4; ++a) me.attributes[a] = attributes_[a];
+    me.experience = experience_;
     out.push_back(testkit::CurrentPlayerSync(me));
+    SendSelf(out);
     SendFightMode(out);
     out.push_back(testkit::LifeMana(life_, mana_));
     SendMapContents(out);

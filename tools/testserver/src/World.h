@@ -105,7 +105,8 @@ private:
     bool FreeArea(uint8_t room, uint32_t kind, uint8_t& x, uint8_t& y) const;
     Held* FindHeld(uint32_t serverId);
     Held* HeldAt(uint8_t room, uint8_t x, uint8_t y);
-    bool GiveItem(uint32_t kind, uint16_t stack);
+    uint16_t GiveItem(uint32_t kind, uint16_t count);
+    bool BagTakes(uint32_t kind) const;
     void SendMoney();
     void AddMoney(uint64_t amount);  // the carried money stays within kMaxMoney
     void OnPickUp(const uint8_t* data, size_t size);

@@ -93,14 +93,38 @@ bool World::FreeArea(uint8_t room, uint32_t kind, uint8_t& x, uint8_t& y) const 
     return false;
 }
 
-bool World::GiveItem(uint32_t kind, uint16_t stack) {
+// Items of a kind that stacks fill the bag's stacks of that kind first;
+// what is left takes a free area as one item.  Gives the count given.
+uint16_t World::GiveItem(uint32_t kind, uint16_t count) {
+    const uint16_t most = std::max<uint16_t>(KindOf(kind).stack, 1);
+    uint16_t left = count;
+    for (Held& h : held_) {
+        if (left == 0) break;
+        if (h.room != kBag || h.kind != kind || h.stack >= most) continue;
+        const uint16_t moved = std::min<uint16_t>(left, uint16_t(most - h.stack));
+        h.stack = uint16_t(h.stack + moved);
+        left = uint16_t(left - moved);
+        out_->push_back(testkit::ItemStack(h.serverId, h.stack));
+        log_("game: item " + Num(h.serverId) + " of kind " + Num(kind) + " stacks to " + Num(h.stack));
+    }
     uint8_t x = 0, y = 0;
-    if (!FreeArea(kBag, kind, x, y)) return false;
-    held_.push_back(Held{nextItem_++, kind, kBag, x, y, stack});
+    if (left == 0 || !FreeArea(kBag, kind, x, y)) return uint16_t(count - left);
+    const uint16_t placed = std::min(left, most);
+    held_.push_back(Held{nextItem_++, kind, kBag, x, y, placed});
     out_->push_back(ItemMessage(held_.back()));
     log_("game: item " + Num(held_.back().serverId) + " of kind " + Num(kind) + " goes into the bag at (" + Num(x) +
          "," + Num(y) + ")");
-    return true;
+    return uint16_t(count - left + placed);
+}
+
+// Room in the bag for one more item of the kind: a stack of it not full,
+// or a free area.
+bool World::BagTakes(uint32_t kind) const {
+    const uint16_t most = std::max<uint16_t>(KindOf(kind).stack, 1);
+    for (const Held& h : held_)
+        if (h.room == kBag && h.kind == kind && h.stack < most) return true;
+    uint8_t x = 0, y = 0;
+    return FreeArea(kBag, kind, x, y);
 }
 
 void World::SendMoney() { out_->push_back(testkit::Money(money_, 0)); }
@@ -127,8 +151,7 @@ void World::OnPickUp(const uint8_t* data, size_t size) {
         log_("game: player picks up " + Num(g.money) + " money");
         return;
     }
-    uint8_t x = 0, y = 0;
-    if (!FreeArea(kBag, g.kind, x, y)) {
+    if (!BagTakes(g.kind)) {
         log_("game: pick-up of object " + Num(id) + " refused, the bag is full");
         return;
     }
@@ -156,12 +179,12 @@ void World::OnBuy(const uint8_t* data, size_t size) {
         SendMoney();
         return;
     }
+    // The pieces go onto the stacks of their kind, then into free areas.
     uint16_t given = 0;
-    if (k->stack > 1) {
-        given = std::min(count, k->stack);
-        if (!GiveItem(k->id, given)) given = 0;
-    } else {
-        while (given < count && GiveItem(k->id, 1)) ++given;
+    while (given < count) {
+        const uint16_t n = GiveItem(k->id, uint16_t(count - given));
+        if (n == 0) break;
+        given = uint16_t(given + n);
     }
     money_ -= uint32_t(each * given);
     SendMoney();

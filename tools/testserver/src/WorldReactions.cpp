@@ -72,7 +72,7 @@ void World::RunAction(const Action& a, std::vector<Message>& out) {
             if (npc) OpenTrade(npc->id, a.money, a.item);
             break;
         case Action::Kind::Give:
-            if (a.item && !GiveItem(a.item, 1)) log_("game: no room in the bag for item " + Num(a.item));
+            if (a.item && GiveItem(a.item, 1) == 0) log_("game: no room in the bag for item " + Num(a.item));
             if (a.money) {
                 AddMoney(a.money);
                 SendMoney();

@@ -194,8 +194,19 @@ void World::OnGuild(const uint8_t* data, size_t size) {
         f.playerId = player;
         f.name = g.name;
         f.text = g.text;
+        f.notice = g.notice;
+        // The members of each kind (3, 2, 1) beside the lord, which also
+        // let the client ask for their lists, and the most the guild takes.
+        for (int kind = 3; kind >= 1; --kind) {
+            const auto n = std::count_if(g.members.begin(), g.members.end(),
+                                         [&](const GuildMemberSpec& m) { return m.kind == kind; });
+            f.permissions[3 - kind] = uint8_t(std::min<ptrdiff_t>(n, 255));
+        }
+        f.last = g.size;
         testkit::GuildMember lord;
         lord.name = g.lord;
+        lord.v16 = g.lordLevel;
+        lord.last = 1;
         out_->push_back(testkit::GuildData(f, lord));
         log_("game: guild data sent");
         return;
@@ -207,8 +218,11 @@ void World::OnGuild(const uint8_t* data, size_t size) {
     std::vector<testkit::GuildMember> members;
     for (const GuildMemberSpec& m : g.members) {
         if (m.kind != kind || members.size() >= 7) continue;
+        // A member record: level, faction, ..., on line.
         testkit::GuildMember out;
-        out.v8 = m.level;
+        out.v16 = m.level;
+        out.v8 = uint8_t(m.name == role_.name ? role_.faction : 0);
+        out.last = 1;
         out.name = m.name;
         members.push_back(out);
     }

@@ -48,8 +48,10 @@ uint32_t ReadColor(IIniFile& ini, const char* key) {
 
 }  // namespace
 
-const KUiControlTable<KUiBattleReport> KUiBattleReport::kControls = {};
-const KUiHandlerTable<KUiBattleReport> KUiBattleReport::kHandlers = {};
+const KUiControlTable<KUiBattleReport> KUiBattleReport::kControls = {
+    {"BtnClose", UI_MEMBER(KUiBattleReport, m_Close), "KWndButton"}};
+const KUiHandlerTable<KUiBattleReport> KUiBattleReport::kHandlers = {
+    {UI_MEMBER(KUiBattleReport, m_Close), WND_NOTIFY_CLICK, &KUiBattleReport::OnClose}};
 
 KUiBattleReport::KUiBattleReport() {
     for (KWndText32& l : m_Header) AppendChild(&l);

@@ -1,10 +1,12 @@
 // The battle report of a battle-field event: the battle's header, the
 // player's own results and the top-ten table, a fixed grid of labels laid
-// out by arithmetic on the scheme's unit and title font.  It takes no input.
+// out by arithmetic on the scheme's unit and title font.  It takes no input
+// but its close button.
 #pragma once
 
 #include <cstdint>
 
+#include "ui/KWndButton.h"
 #include "ui/KWndImage.h"
 #include "ui/KWndText.h"
 #include "windows/KUiWindowPattern.h"
@@ -34,7 +36,7 @@ public:
     static void AddText(const char* text);
 
     void UpdateData() override {}
-    int WndProc(uint32_t, WPARAM, LPARAM) override { return 0; }
+    int WndProc(uint32_t m, WPARAM w, LPARAM l) override { return RunHandlers(this, kHandlers, m, w, l) ? 1 : 0; }
     void Pulse() override {}
     void OnSchemeLoaded(IIniFile& ini);
 
@@ -48,6 +50,8 @@ public:
     KWndText32 m_Own[4];
     KWndText32 m_TopHeader[5];
     KWndText32 m_Cells[kBattleTopRows][kBattleColumns];
+    KWndButton m_Close;
+    void OnClose() { CloseWindow(false); }
 
 private:
     void Arrange();
