@@ -88,6 +88,9 @@ void KNpc::Init() {
     m_nDir = 0;
     m_nDrawDir = 0;
     m_szTitle[0] = 0;
+    m_wTitleId = 0;
+    m_nTitleFrames = m_nTitleInterval = m_nTitleWidth = m_nTitleHeight = 0;
+    m_TitleImage = KNpcInfoImage{};
     m_nTemplateId = 0;
     m_nFemale = 0;
     m_Look = KNpcLook{};

@@ -121,6 +121,7 @@ void KNpc::Revive() {
     DoStand();
     EndSkill();
     m_nAlive = 1;
+    PlayInstantSpecial(m_nKind == kind_normal ? 1 : 3);
 }
 
 void KNpc::ExecuteCommand(int mayStart) {
@@ -411,6 +412,7 @@ void KNpc::OnServerCommand(int command, int a, int b, int c, int d) {
             DoStand();
             EndSkill();
             m_nAlive = 1;
+            PlayInstantSpecial(m_nKind == kind_player ? 3 : 1);
             break;
         default:
             break;
@@ -555,6 +557,7 @@ void KNpc::DoHurt(int frames, int dx, int dy) {
 }
 
 void KNpc::DoDeath() {
+    PlayInstantSpecial(8);
     SetActState(do_death);
     m_nReady = 0;
     m_nFrames = AtLeast1(m_nDeathFrames);
