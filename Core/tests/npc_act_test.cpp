@@ -12,6 +12,7 @@
 #include "core/modules/ISkillModule.h"
 #include "npc/KNpcGridLink.h"
 #include "npc/KNpcSet.h"
+#include "support/InstantSpecials.h"
 #include "support/WorldFixture.h"
 
 namespace {
@@ -337,15 +338,15 @@ TEST_F(NpcAct, ServerCommandsOnTheDying) {
     EXPECT_EQ(n.m_nDoing, do_stand);
 }
 
-// The instant effects of dying and reviving, told apart by their sprites
-// (effect n plays "\spr\isn.spr" with the values n and -n).
+// The instant effects of dying and reviving, told apart by their sprites.
 TEST_F(NpcAct, DeathAndRevivalPlayTheirInstantEffects) {
-    std::string table = "Id\tName\tImage\tA\tB\r\n";
-    for (int i = 0; i < 20; ++i)
-        table += std::to_string(i) + "\te\t" + (i == 5 ? "" : "\\spr\\is" + std::to_string(i) + ".spr") + "\t" +
-                 std::to_string(i) + "\t" + std::to_string(-i) + "\r\n";
-    Folder().Write("\\settings\\player\\res\\instant_special.txt", table);
-    const auto playing = [](const KNpc& n) { return std::string(n.m_Res.GetSpecial().m_szFile); };
+    WriteInstantSpecials(Folder());
+    // Effect 5 without a sprite plays nothing.
+    const std::string path = "\\settings\\player\\res\\instant_special.txt";
+    std::string table = Folder().Read(path);
+    table.replace(table.find("\\spr\\is5.spr"), 12, "");
+    Folder().Write(path, table);
+    const auto playing = PlayingSpecial;
 
     struct Case {
         const char* what;
