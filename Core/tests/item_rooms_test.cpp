@@ -14,6 +14,7 @@
 #include "item_player_world.h"
 #include "npc/KNpc.h"
 #include "npc/KNpcSet.h"
+#include "player/KPartner.h"
 #include "player/KPlayer.h"
 #include "protocol/S2CDispatch.h"
 #include "support/WorldMessages.h"
@@ -241,6 +242,45 @@ TEST_F(ItemRooms, WornEquipmentAddsItsAttributesAndTakingItOffRestoresTheCharact
     // Removing the worn item through the server takes its attributes too.
     Dispatch({0x6D, 102, 0, 0, 0});
     EXPECT_EQ(NpcValues(), bare);
+}
+
+// A summon's character takes what its owner wears, once however often it is
+// given it, and follows a change of the owner's equipment; a pet takes none.
+TEST_F(ItemRooms, ASummonTakesItsOwnersWornAttributesOnceAndAPetNone) {
+    const int index = NpcSet.AddNpc(0, 0xFFFF0000u | 12u, 0, -1, 0, 0, 0, 0, 2);
+    ASSERT_GT(index, 0);
+    KNpc& npc = g_Npc[index];
+    npc.AddMaxLife(333, 0, 0);
+    npc.AddMaxMana(77, 0, 0);
+    KPartner summon;
+    summon.m_nKind = partner_summon;
+    summon.m_nNpcIndex = index;
+    npc.m_pPartnerCtrl = &summon;
+    const std::vector<int> bare = ValuesOf(npc);
+    ASSERT_EQ(bare, NpcValues()) << "the summon starts as its owner";
+
+    ASSERT_TRUE(SyncArmour(102, room_equip, itempart_body, 0));
+    const std::vector<int> worn = NpcValues();
+    ASSERT_NE(worn, bare);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(g_PlayerItems.ApplyEquipmentToPartner(summon), 1);
+        EXPECT_EQ(ValuesOf(npc), worn) << round;
+    }
+    // Broken, the armour gives nothing to either.
+    Dispatch({0x95, 102, 0, 0, 0, 0, 0});
+    g_PlayerItems.ApplyEquipmentToPartner(summon);
+    EXPECT_EQ(ValuesOf(npc), bare);
+    Dispatch({0x95, 102, 0, 0, 0, 50, 0});
+    g_PlayerItems.ApplyEquipmentToPartner(summon);
+    EXPECT_EQ(ValuesOf(npc), worn);
+
+    KPartner pet;
+    pet.m_nKind = partner_pet;
+    pet.m_nNpcIndex = index;
+    npc.m_pPartnerCtrl = &pet;
+    EXPECT_EQ(g_PlayerItems.ApplyEquipmentToPartner(pet), 0);
+    EXPECT_EQ(ValuesOf(npc), worn) << "nothing given, nothing taken";
+    npc.m_pPartnerCtrl = nullptr;
 }
 
 TEST_F(ItemRooms, ATransformTakesTheWornAttributesOffAndTheUndoPutsThemBack) {
