@@ -283,6 +283,27 @@ TEST_F(ItemRooms, ASummonTakesItsOwnersWornAttributesOnceAndAPetNone) {
     npc.m_pPartnerCtrl = nullptr;
 }
 
+// Putting a horse on mounts it: the character rides and takes the horse's
+// attributes; taking it off dismounts and gives them back exactly.
+TEST_F(ItemRooms, PuttingOnAHorseRidesItAndTakingItOffDismounts) {
+    skilltest::Table horse;
+    horse.Row({{"Name", "Ng\xF7" "a"}, {"Genre", "1"}, {"DetailType", "11"}, {"ParticularType", "1"}, {"Level", "0"},
+               {"ResID", "3"}, {"BasicProp1Type", "lifemax_v"}, {"BasicProp1PA1Min", "40"},
+               {"BasicProp1PA1Max", "40"}});
+    itemtest::Fill(Bank().m_General[10], horse.Text());
+    const std::vector<int> bare = NpcValues();
+    const int item = Sync(room_bag, 0, 0, Fields(103, 1, 11, 1));
+    ASSERT_TRUE(item);
+    ASSERT_EQ(Npc().m_nRideLook, 0);
+    Dispatch(Moved(1, {room_bag, 0, 0}, {room_equip, itempart_horse, 0}));
+    ASSERT_EQ(g_PlayerItems.GetItemAtXY(room_equip, itempart_horse, 0), item);
+    EXPECT_NE(Npc().m_nRideLook, 0) << "the character rides";
+    EXPECT_EQ(Npc().m_nLifeMax, bare[2] + 40) << "the horse's attributes, once";
+    Dispatch(Moved(1, {room_equip, itempart_horse, 0}, {room_bag, 0, 0}));
+    EXPECT_EQ(Npc().m_nRideLook, 0);
+    EXPECT_EQ(NpcValues(), bare);
+}
+
 TEST_F(ItemRooms, ATransformTakesTheWornAttributesOffAndTheUndoPutsThemBack) {
     const std::vector<int> bare = NpcValues();
     ASSERT_TRUE(SyncArmour(102, room_equip, itempart_body, 0));

@@ -299,12 +299,12 @@ void KPlayerItems::PutOn(int entry, int part) {
     e.x = part;
     e.y = 0;
     KNpc* npc = ClientNpc();
-    if (part != itempart_horse)
-        ApplyPart(part);
-    else if (npc && npc->m_nRideLook)
-        ApplyPart(part);
+    if (part != itempart_horse) ApplyPart(part);
     RecountSuites();
     ApplyRandomAndSuites();
+    // A horse put on is ridden: riding applies the horse's attributes in a
+    // pass of its own, so it comes once the others are back on.
+    if (part == itempart_horse) g_Player[kOwner].UpdateRiding(1);
     UpdateNpcLook(part);
     UpdateSuiteEffect();
     UpdateEnhanceEffect();
