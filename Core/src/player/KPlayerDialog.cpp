@@ -17,6 +17,7 @@
 #include "core/modules/IMusicModule.h"
 #include "engine/KDebug.h"
 #include "engine/KEncodeText.h"
+#include "item/KBuySell.h"
 #include "npc/KNpcSet.h"
 #include "platform/ByteReader.h"
 #include "platform/Desktop.h"
@@ -327,6 +328,8 @@ void g_OnNotice(KPlayer& player, const KUiNotice& n) {
         player.m_OpenShop[0] = static_cast<int>(ReadU32(n.data + 1));
         player.m_OpenShop[4] = static_cast<int>(ReadU32(n.data + 5));
         player.m_OpenShop[6] = static_cast<int>(ReadU32(n.data + 9));
+        // A market shows its goods in two columns of six.
+        if (g_BuySell.Display().UsableHeight() > 6) g_BuySell.Display().SetUsableSize(2, 6);
         g_OnCoreNotify(NTF_MARKET_REFRESH, n.dataLength > 25 ? reinterpret_cast<intptr_t>(n.data + 25) : 0,
                        std::max(0, n.dataLength - 25));
         break;
