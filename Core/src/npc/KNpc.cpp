@@ -592,7 +592,7 @@ void KNpc::ClearSkillStates() {
 
 void KNpc::SetStateEffect(int effectId, int time, int value, int priority) {
     if (effectId <= 0) return;
-    KStateEffectNode& e = m_StateEffects[effectId];
+    KStateGraphicsNode& e = m_StateEffects[effectId];
     e.effectId = effectId;
     e.time = time;
     e.value = value;

@@ -89,7 +89,7 @@ struct KStateNode {
 
 // A graphic state effect shown on the character: permanent with time -1.
 // Among effects that tint the body the highest priority wins.
-struct KStateEffectNode {
+struct KStateGraphicsNode {
     int32_t effectId = 0;
     int32_t priority = 0;
     int32_t time = 0;
@@ -372,7 +372,7 @@ public:
     KNpcGoldHolder m_Gold;
     // Flying texts, oldest first.
     std::list<KNpcInfoDraw::KFlyChar> m_FlyChars;
-    std::map<int, KStateEffectNode> m_StateEffects;
+    std::map<int, KStateGraphicsNode> m_StateEffects;
     char m_szName[NAME_SIZE] = {};
     char m_szDisplayName[NAME_SIZE] = {};
     char m_szNameTag[32] = {};

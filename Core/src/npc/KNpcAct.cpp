@@ -366,7 +366,7 @@ int KNpc::ProcessStates() {
         ++it;
     }
     for (auto it = m_StateEffects.begin(); it != m_StateEffects.end();) {
-        KStateEffectNode& e = it->second;
+        KStateGraphicsNode& e = it->second;
         if (e.time == -1 || e.paused) {
             ++it;
         } else if (e.time <= 0) {
