@@ -320,7 +320,8 @@ void g_OnScriptUiMessage(KPlayer& player, const uint8_t* record, size_t size) {
     g_OnServerUiMessage(player, m);
 }
 
-void g_OnNotice(KPlayer& player, const KUiNotice& n) {
+void KPlayerNotice::Show(const KUiNotice& n) {
+    KPlayer& player = *m_pOwner;
     const std::string text = TextOf(n.data, n.dataLength, 65536);
     switch (n.type) {
     case 8:
@@ -384,10 +385,19 @@ void g_OnNotice(KPlayer& player, const KUiNotice& n) {
     }
 }
 
-void g_OnScriptNotice(KPlayer& player, const uint8_t* record, size_t size) {
+void KPlayerNotice::OnServerRequest(const uint8_t* packet, size_t size) {
+    KUiNotice n;
+    if (!packet || !g_ParseUiNotice(packet, size, n)) {
+        g_DebugLog("notice dropped: its data length runs past the message");
+        return;
+    }
+    Show(n);
+}
+
+void KPlayerNotice::OnScriptRequest(const uint8_t* record, size_t size) {
     KUiNotice n;
     if (!record || size < 7 || record[6] == 1 || !g_ParseUiNotice(record, size, n)) return;
-    g_OnNotice(player, n);
+    Show(n);
 }
 
 // ------------------------------------------------------------------ answers
