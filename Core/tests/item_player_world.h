@@ -118,8 +118,8 @@ protected:
     FixedTicks ticks;
 
     // The character values worn equipment changes, in one comparable record.
-    std::vector<int> NpcValues() {
-        KNpc& n = Npc();
+    std::vector<int> NpcValues() { return ValuesOf(Npc()); }
+    static std::vector<int> ValuesOf(const KNpc& n) {
         std::vector<int> v{n.m_nLifeBase, n.m_nLifePercent, n.m_nLifeMax,     n.m_nManaBase,
                            n.m_nManaPercent, n.m_nManaMax, n.m_Defence.total, n.m_ExDefence.total};
         for (const KNpcDamageKind& d : n.m_DamageKinds) {

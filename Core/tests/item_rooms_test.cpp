@@ -14,6 +14,7 @@
 #include "item_player_world.h"
 #include "npc/KNpc.h"
 #include "npc/KNpcSet.h"
+#include "player/KPartner.h"
 #include "player/KPlayer.h"
 #include "protocol/S2CDispatch.h"
 #include "support/WorldMessages.h"
@@ -240,6 +241,66 @@ TEST_F(ItemRooms, WornEquipmentAddsItsAttributesAndTakingItOffRestoresTheCharact
     EXPECT_EQ(NpcValues(), worn);
     // Removing the worn item through the server takes its attributes too.
     Dispatch({0x6D, 102, 0, 0, 0});
+    EXPECT_EQ(NpcValues(), bare);
+}
+
+// A summon's character takes what its owner wears, once however often it is
+// given it, and follows a change of the owner's equipment; a pet takes none.
+TEST_F(ItemRooms, ASummonTakesItsOwnersWornAttributesOnceAndAPetNone) {
+    const int index = NpcSet.AddNpc(0, 0xFFFF0000u | 12u, 0, -1, 0, 0, 0, 0, 2);
+    ASSERT_GT(index, 0);
+    KNpc& npc = g_Npc[index];
+    npc.AddMaxLife(333, 0, 0);
+    npc.AddMaxMana(77, 0, 0);
+    KPartner summon;
+    summon.m_nKind = partner_summon;
+    summon.m_nNpcIndex = index;
+    npc.m_pPartnerCtrl = &summon;
+    const std::vector<int> bare = ValuesOf(npc);
+    ASSERT_EQ(bare, NpcValues()) << "the summon starts as its owner";
+
+    ASSERT_TRUE(SyncArmour(102, room_equip, itempart_body, 0));
+    const std::vector<int> worn = NpcValues();
+    ASSERT_NE(worn, bare);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(g_PlayerItems.ApplyEquipmentToPartner(summon), 1);
+        EXPECT_EQ(ValuesOf(npc), worn) << round;
+    }
+    // Broken, the armour gives nothing to either.
+    Dispatch({0x95, 102, 0, 0, 0, 0, 0});
+    g_PlayerItems.ApplyEquipmentToPartner(summon);
+    EXPECT_EQ(ValuesOf(npc), bare);
+    Dispatch({0x95, 102, 0, 0, 0, 50, 0});
+    g_PlayerItems.ApplyEquipmentToPartner(summon);
+    EXPECT_EQ(ValuesOf(npc), worn);
+
+    KPartner pet;
+    pet.m_nKind = partner_pet;
+    pet.m_nNpcIndex = index;
+    npc.m_pPartnerCtrl = &pet;
+    EXPECT_EQ(g_PlayerItems.ApplyEquipmentToPartner(pet), 0);
+    EXPECT_EQ(ValuesOf(npc), worn) << "nothing given, nothing taken";
+    npc.m_pPartnerCtrl = nullptr;
+}
+
+// Putting a horse on mounts it: the character rides and takes the horse's
+// attributes; taking it off dismounts and gives them back exactly.
+TEST_F(ItemRooms, PuttingOnAHorseRidesItAndTakingItOffDismounts) {
+    skilltest::Table horse;
+    horse.Row({{"Name", "Ng\xF7" "a"}, {"Genre", "1"}, {"DetailType", "11"}, {"ParticularType", "1"}, {"Level", "0"},
+               {"ResID", "3"}, {"BasicProp1Type", "lifemax_v"}, {"BasicProp1PA1Min", "40"},
+               {"BasicProp1PA1Max", "40"}});
+    itemtest::Fill(Bank().m_General[10], horse.Text());
+    const std::vector<int> bare = NpcValues();
+    const int item = Sync(room_bag, 0, 0, Fields(103, 1, 11, 1));
+    ASSERT_TRUE(item);
+    ASSERT_EQ(Npc().m_nRideLook, 0);
+    Dispatch(Moved(1, {room_bag, 0, 0}, {room_equip, itempart_horse, 0}));
+    ASSERT_EQ(g_PlayerItems.GetItemAtXY(room_equip, itempart_horse, 0), item);
+    EXPECT_NE(Npc().m_nRideLook, 0) << "the character rides";
+    EXPECT_EQ(Npc().m_nLifeMax, bare[2] + 40) << "the horse's attributes, once";
+    Dispatch(Moved(1, {room_equip, itempart_horse, 0}, {room_bag, 0, 0}));
+    EXPECT_EQ(Npc().m_nRideLook, 0);
     EXPECT_EQ(NpcValues(), bare);
 }
 

@@ -11,6 +11,7 @@
 #include "item/KItemTexts.h"
 #include "item/KPlayerStall.h"
 #include "item_player_world.h"
+#include "map/KSubWorld.h"
 #include "platform/ByteReader.h"
 
 namespace itemtest {
@@ -24,6 +25,7 @@ protected:
         ASSERT_EQ(Folder().WritePackage({{"\\script\\player\\player.lua", "function OnCheckStall() return 1 end\n"}}),
                   1);
         ASSERT_EQ(g_ScriptMgr.Init(), 1);
+        SubWorld[0].m_nMapMode = 1;  // a map entered
     }
     static Bytes StallMessage(uint8_t type, const Bytes& body) {
         Bytes m{0x96, 0, 0, type};
@@ -81,6 +83,31 @@ TEST_F(Stalls, OpeningSendsTheNameThenTheOfferListAndClosingAsksTheServer) {
     // An open stall refuses moves.
     Dispatch(Moved(1, {room_bag, 2, 1}, {room_bag, 3, 1}));
     EXPECT_EQ(g_PlayerItems.GetItemAtXY(room_bag, 2, 1), potion);
+}
+
+// The map's stall rule comes before the other checks (a stall without a
+// name is what a passed rule meets next).
+TEST_F(Stalls, TheMapsStallRuleAndTheLicenceDecideWhereAStallOpens) {
+    struct Case {
+        const char* what;
+        int mapMode;
+        int licence;
+        const char* told;
+    } cases[] = {
+        {"no map entered yet", 0, 1, itemtext::kStallNotHere},
+        {"an ordinary map", 1, 0, itemtext::kStallNoName},
+        {"a licence map without the licence", 2, 0, itemtext::kStallLicence},
+        {"a licence map with the licence", 2, 3, itemtext::kStallNoName},
+        {"another rule", 7, 0, itemtext::kStallNoName},
+    };
+    for (const Case& c : cases) {
+        SubWorld[0].m_nMapMode = c.mapMode;
+        g_Player[1].m_cTask.SetValue(0x20001, c.licence);
+        messages.clear();
+        EXPECT_EQ(g_PlayerStall.RequestToggle(), 0) << c.what;
+        EXPECT_EQ(messages, std::vector<std::string>{c.told}) << c.what;
+        EXPECT_TRUE(net.sent.empty()) << c.what;
+    }
 }
 
 TEST_F(Stalls, AnOfferThatWouldPassTheMoneyLimitIsNotSent) {

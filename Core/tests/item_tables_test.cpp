@@ -109,8 +109,8 @@ TEST_F(ItemTables, ABankStopsAtItsFirstMissingFileAndLeavesTheRestEmpty) {
     KItemPropertyBank bank;
     EXPECT_EQ(bank.Load(1), 0);  // goldequip is missing
     EXPECT_EQ(bank.GetVersion(), 1);
-    EXPECT_NE(bank.FindRow({1, 3, 1, 1}), nullptr);
-    EXPECT_EQ(bank.FindRow({6, 1, 1, 1}), nullptr);
+    EXPECT_NE(g_FindPropertyRow(bank, {1, 3, 1, 1}), nullptr);
+    EXPECT_EQ(g_FindPropertyRow(bank, {6, 1, 1, 1}), nullptr);
     EXPECT_EQ(bank.GetCandidates(1, 0, 1)->size(), 0u);
     EXPECT_EQ(bank.GetCandidates(19, 0, 1), nullptr);
     EXPECT_EQ(bank.GetCandidates(1, 4, 1), nullptr);

@@ -12,6 +12,7 @@
 #include "core/modules/ISkillModule.h"
 #include "npc/KNpcGridLink.h"
 #include "npc/KNpcSet.h"
+#include "support/InstantSpecials.h"
 #include "support/WorldFixture.h"
 
 namespace {
@@ -335,6 +336,54 @@ TEST_F(NpcAct, ServerCommandsOnTheDying) {
     EXPECT_EQ(Pos(n), std::make_pair(650, 620));
     n.OnServerCommand(77, 0, 0, 0, 0);
     EXPECT_EQ(n.m_nDoing, do_stand);
+}
+
+// The instant effects of dying and reviving, told apart by their sprites.
+TEST_F(NpcAct, DeathAndRevivalPlayTheirInstantEffects) {
+    WriteInstantSpecials(Folder());
+    // Effect 5 without a sprite plays nothing.
+    const std::string path = "\\settings\\player\\res\\instant_special.txt";
+    std::string table = Folder().Read(path);
+    table.replace(table.find("\\spr\\is5.spr"), 12, "");
+    Folder().Write(path, table);
+    const auto playing = PlayingSpecial;
+
+    struct Case {
+        const char* what;
+        int kind;
+        std::function<void(KNpc&)> act;
+        const char* effect;
+    } cases[] = {
+        {"an ordinary NPC dies", kind_normal, [](KNpc& n) { n.DoDeath(); }, "\\spr\\is8.spr"},
+        {"a player dies", kind_player, [](KNpc& n) { n.SendCommand(cmd_death); }, "\\spr\\is8.spr"},
+        {"an ordinary NPC revives by its command", kind_normal,
+         [](KNpc& n) { n.DoDeath(); n.SendCommand(cmd_revive); }, "\\spr\\is1.spr"},
+        {"a player revives by its command", kind_player,
+         [](KNpc& n) { n.DoDeath(); n.SendCommand(cmd_revive); }, "\\spr\\is3.spr"},
+        {"the server revives an ordinary NPC", kind_normal,
+         [](KNpc& n) { n.DoDeath(); n.OnServerCommand(cmd_revive, 0, 0, 0, 0); }, "\\spr\\is1.spr"},
+        {"the server revives a player", kind_player,
+         [](KNpc& n) { n.DoDeath(); n.OnServerCommand(cmd_revive, 0, 0, 0, 0); }, "\\spr\\is3.spr"},
+        {"the server revives a partner", kind_partner,
+         [](KNpc& n) { n.DoDeath(); n.OnServerCommand(cmd_revive, 0, 0, 0, 0); }, "\\spr\\is1.spr"},
+        {"standing plays nothing", kind_normal, [](KNpc& n) { n.OnServerCommand(cmd_stand, 0, 0, 0, 0); }, ""},
+    };
+    for (const Case& c : cases) {
+        KNpc& n = Place(1, 600, 600);
+        n.m_nKind = c.kind;
+        c.act(n);
+        Ticks(1);
+        EXPECT_EQ(playing(n), c.effect) << c.what;
+    }
+    KNpc& n = Place(1, 600, 600);
+    n.PlayInstantSpecial(17);
+    EXPECT_EQ(n.m_Res.GetSpecial().m_nExtraX, 17) << "the effect's two values go with it";
+    EXPECT_EQ(n.m_Res.GetSpecial().m_nExtraY, -17);
+    for (int unknown : {5, 20, -1}) {
+        KNpc& m = Place(2, 600, 600);
+        m.PlayInstantSpecial(unknown);
+        EXPECT_FALSE(m.m_Res.GetSpecial().IsValid()) << unknown;
+    }
 }
 
 TEST_F(NpcAct, CullingByCellDistanceAndSyncAge) {

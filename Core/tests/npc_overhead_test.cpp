@@ -10,6 +10,7 @@
 #include "npc/KNpcInfoDraw.h"
 #include "npc/KNpcLink.h"
 #include "npc/KNpcSet.h"
+#include "player/KPlayerTitle.h"
 #include "scene/KObjectPaint.h"
 #include "support/WorldFixture.h"
 
@@ -448,6 +449,58 @@ TEST_F(NpcOverhead, NamesInCampColoursWithTagsAndTitles) {
     n.DrawName(0, 0, 0, 0);
     NpcSet.SetShowFlag(NPC_SHOW_NAMES, 1);
     EXPECT_EQ(represent.CallsOf("DrawPlainText").size(), 1u);
+}
+
+// A title with an image shows the image, animated, in place of its text;
+// one without shows the text; each title's state effect goes with it.
+TEST_F(NpcOverhead, TitlesShowTheirAnimatedImageOrTheirTextAndTheirEffect) {
+    Folder().Write("\\settings\\picture\\title_image.txt", "ID\tImageName\n3\t\\spr\\title.spr\n");
+    Folder().Write("\\settings\\player\\title.txt",
+                   "TitleId\tTitleName\tSpeicalGraphic\tImageId\n"
+                   "1\tHero\t40\t3\n"
+                   "2\tSage\t41\t0\n"
+                   "4\tLost\t42\t9\n");
+    ASSERT_EQ(g_LoadTitleSettings(), 1);
+    KImageInfo info = Info(4, 40, 20);
+    info.interval = 1;  // taken as 45 ms
+    represent.images["\\spr\\title.spr"] = info;
+    KNpc& p = Make(1, kind_player, 10);
+    p.SetName("Hero");
+    p.SetTitleText("Hero of the realm");
+    p.SetTitle(1);
+    EXPECT_TRUE(p.m_StateEffects.count(40));
+    EXPECT_EQ(p.m_nTitleInterval, 45);
+    link.ms = 45 * 6;  // frame 6 % 4
+    represent.Clear();
+    p.DrawName(100, 50, 40, 0);
+    const auto images = Images();
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_STREQ(images[0].name, "\\spr\\title.spr");
+    EXPECT_EQ(images[0].frame, 2);
+    EXPECT_EQ(images[0].x, 100 - 20);
+    EXPECT_GT(images[0].z, 40 + 4 + 12) << "above the name";
+    for (const auto& t : represent.CallsOf("DrawPlainText")) EXPECT_NE(t.text, "Hero of the realm");
+
+    // Another title: the first one's effect goes; no image, so the text.
+    p.SetTitle(2);
+    EXPECT_FALSE(p.m_StateEffects.count(40));
+    EXPECT_TRUE(p.m_StateEffects.count(41));
+    represent.Clear();
+    p.DrawName(100, 50, 40, 0);
+    EXPECT_TRUE(Images().empty());
+    ASSERT_FALSE(represent.CallsOf("DrawPlainText").empty());
+    EXPECT_EQ(represent.CallsOf("DrawPlainText").back().text, "Hero of the realm");
+
+    // A title whose image the shell cannot read, an unknown title and none
+    // all fall back to the text; none drops the last effect.
+    for (int id : {4, 77, 0}) {
+        p.SetTitle(id);
+        represent.Clear();
+        p.DrawName(100, 50, 40, 0);
+        EXPECT_TRUE(Images().empty()) << id;
+    }
+    EXPECT_TRUE(p.m_StateEffects.empty());
+    g_ClearTitleSettings();
 }
 
 TEST_F(NpcOverhead, ChatTextIsShownCutAndBoxed) {

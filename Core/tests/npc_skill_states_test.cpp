@@ -255,13 +255,13 @@ TEST_F(NpcSkillStates, TheStateBarCancelsOrPausesWhatTheSkillAllows) {
 TEST_F(NpcSkillStates, StateEffectsKeepTimeValueAndPriority) {
     me->AddStateEffect(30);
     me->SetStateEffect(31, 2, 8, 4);
-    const KStateEffectNode& endless = me->m_StateEffects.at(30);
+    const KStateGraphicsNode& endless = me->m_StateEffects.at(30);
     EXPECT_EQ(endless.time, INT32_MAX);
     EXPECT_EQ(endless.value, -1);
     EXPECT_EQ(endless.priority, 100);
     // Setting a present effect updates it in place.
     me->SetStateEffect(31, 1, 9, 6);
-    const KStateEffectNode& shown = me->m_StateEffects.at(31);
+    const KStateGraphicsNode& shown = me->m_StateEffects.at(31);
     EXPECT_EQ(shown.time, 1);
     EXPECT_EQ(shown.value, 9);
     EXPECT_EQ(shown.priority, 6);

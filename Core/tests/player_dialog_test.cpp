@@ -15,6 +15,7 @@
 #include "core/modules/IMusicModule.h"
 #include "platform/ByteReader.h"
 #include "platform/Desktop.h"
+#include "item/KBuySell.h"
 #include "player/KPlayer.h"
 #include "player/KPlayerDialog.h"
 #include "player/KSysMsg.h"
@@ -282,6 +283,10 @@ TEST_F(PlayerDialog, EachNoticeKindReachesTheCallback) {
         {"wheel", {17, 0, 0, 0, 42, "prizes"}, NTF_ROLLING_WHEEL, 42, "prizes"},
         {"item action mode", {19, 0, 0, 0, 9, ""}, NTF_ITEM_ACTION_MODE, 9, ""},
     };
+    // The shop's goods grid as an opened shop leaves it: two columns of seven.
+    KItemGrid& goods = g_BuySell.Display();
+    goods.Create(2, 7);
+    ASSERT_EQ(goods.SetUsableSize(2, 7), 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         seen.clear();
@@ -294,6 +299,9 @@ TEST_F(PlayerDialog, EachNoticeKindReachesTheCallback) {
     EXPECT_EQ(g_Player[1].m_OpenShop[0], 12);
     EXPECT_EQ(g_Player[1].m_OpenShop[4], 80);
     EXPECT_EQ(g_Player[1].m_OpenShop[6], 2);
+    EXPECT_EQ(goods.UsableWidth(), 2) << "a market shows two columns of six";
+    EXPECT_EQ(goods.UsableHeight(), 6);
+    goods.Free();
     EXPECT_EQ(g_UiPending.giveItem, 1);
     // A text longer than the input record's field is cut.
     seen.clear();

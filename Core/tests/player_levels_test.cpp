@@ -16,6 +16,7 @@
 #include "player/KPlayerSetting.h"
 #include "player/KSysMsg.h"
 #include "protocol/S2CDispatch.h"
+#include "support/InstantSpecials.h"
 #include "support/PlayerWorld.h"
 #include "support/WorldMessages.h"
 
@@ -93,8 +94,10 @@ TEST_F(PlayerLevels, LevelUpTakesItsValuesFromTheTables) {
     const int strength = p.m_BaseAttrib[0], vitality = p.m_CurAttrib[2];
     const int lifeMax = npc.m_nLifeMax;
     p.m_nExp = 77;
+    WriteInstantSpecials(Folder());
     Dispatch(testkit::LevelUp(5, 0, 2, 0));
     EXPECT_EQ(npc.m_nLevel, 2);
+    EXPECT_EQ(PlayingSpecial(npc), "\\spr\\is0.spr") << "the level-up effect";
     EXPECT_EQ(p.m_nExp, 0);
     EXPECT_EQ(p.m_nNextLevelExp, 9000000000LL);  // the row of the level after the new one
     EXPECT_EQ(p.m_BaseAttrib[0], strength + 5);
@@ -124,9 +127,11 @@ TEST_F(PlayerLevels, LevelUpTakesItsValuesFromTheTables) {
 
     // At the highest level nothing happens.
     npc.m_nLevel = 200;
+    npc.m_Res.PlaySpecial(nullptr, 0, 0, 0, 0);
     Dispatch(testkit::LevelUp(1, 1, 1, 1));
     EXPECT_EQ(npc.m_nLevel, 200);
     EXPECT_EQ(records.size(), 1u);
+    EXPECT_EQ(PlayingSpecial(npc), "");
 }
 
 // The current-player sync keeps the character's level and takes the

@@ -546,7 +546,7 @@ TEST_F(PlayerObject, RelationMessagesSetFlagsAndStateEffects) {
     EXPECT_EQ(g_Npc[other].m_uSyncFlags, 0x80000004u);
     // Sub-type 5: a state effect on the client character, then the buff bar.
     Dispatch({0xA7, 8, 0, 5, 0, 7, 0, 90, 0});
-    const KStateEffectNode& shown = g_Npc[g_nClientPlayerNpc].m_StateEffects.at(7);
+    const KStateGraphicsNode& shown = g_Npc[g_nClientPlayerNpc].m_StateEffects.at(7);
     EXPECT_EQ(shown.time, 90);
     EXPECT_EQ(shown.value, 90);
     EXPECT_EQ(shown.priority, 0);

@@ -14,6 +14,7 @@
 #include "player/KPartner.h"
 #include "player/KPlayerSetting.h"
 #include "social_world.h"
+#include "support/InstantSpecials.h"
 
 namespace {
 
@@ -591,6 +592,41 @@ TEST_F(PartnerTest, APartnerFollowsAndGivesUpTargetsThatNeverLoseLife) {
     EXPECT_EQ(pet->m_Command.id, cmd_run);
     EXPECT_EQ(pet->m_Command.a, ox + 60);
     EXPECT_EQ(pet->m_Command.b, oy);
+}
+
+// The partner's character shows the partner's appearance (its feature, the
+// template whose look it takes) and plays the call-out effect when the
+// server calls it out with one.
+TEST_F(PartnerTest, APartnerShowsItsAppearanceAndItsCallOutEffect) {
+    WriteInstantSpecials(Folder());
+    HavePet(1);
+    KPartner* p = ctrl().GetPartner(1);
+    ASSERT_NE(p, nullptr);
+    KNpc* pet = p->Npc();
+    ASSERT_NE(pet, nullptr);
+    EXPECT_EQ(pet->m_Look.changeActive, 1);
+    EXPECT_EQ(pet->m_Look.lookTemplate, 3);
+    EXPECT_EQ(pet->m_nTemplateId, 11) << "only the look changes";
+
+    Dispatch(A6(1, {1, 1}));
+    ASSERT_EQ(ctrl().CalledOut(), 1);
+    EXPECT_EQ(PlayingSpecial(*pet), "\\spr\\is17.spr");
+    Dispatch(A6(1, {0, 0}));
+    pet->m_Res.PlaySpecial(nullptr, 0, 0, 0, 0);
+    Dispatch(A6(1, {1, 0}));
+    ASSERT_EQ(ctrl().CalledOut(), 1);
+    EXPECT_EQ(PlayingSpecial(*pet), "") << "called out without the effect";
+    EXPECT_EQ(pet->m_Look.lookTemplate, 3) << "kept through the call-out";
+
+    // A partner without a feature keeps its template's look.
+    SyncPartner plain;
+    plain.slot = 2;
+    plain.npcId = 901;
+    plain.feature = 0;
+    Dispatch(plain.Message());
+    ASSERT_NE(ctrl().GetPartner(2), nullptr);
+    ASSERT_NE(ctrl().GetPartner(2)->Npc(), nullptr);
+    EXPECT_EQ(ctrl().GetPartner(2)->Npc()->m_Look.changeActive, 0);
 }
 
 TEST_F(PartnerTest, ASummonTakesItsOwnersCampAndShareOfStrength) {

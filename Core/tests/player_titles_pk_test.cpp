@@ -145,14 +145,18 @@ TEST_F(PlayerTitlesPk, ShowingATitleAndAskingForOne) {
     Dispatch(testkit::TitleMessage(2, 1, 7, 0, kNpcId));
     EXPECT_STREQ(me.m_szTitle, "Hero 7");
     EXPECT_EQ(me.m_StateEffects.count(12), 1u);
+    EXPECT_EQ(me.m_wTitleId, 1) << "the character shows the title (its image when it has one)";
     EXPECT_EQ(callback.Notifications(NTF_TITLE).size(), 1u);
     ASSERT_TRUE(titles.GetActiveTitleInfo());
     EXPECT_EQ(titles.GetActiveTitleInfo()->id, 1);
     // On another character: its text, empty for an unknown id.
     Dispatch(testkit::TitleMessage(2, 258, 4, 0, kOtherId));
     EXPECT_STREQ(g_Npc[other].m_szTitle, "Same group 4");
+    EXPECT_EQ(g_Npc[other].m_wTitleId, 258);
+    EXPECT_EQ(g_Npc[other].m_StateEffects.count(13), 1u);
     Dispatch(testkit::TitleMessage(2, 99, 4, 0, kOtherId));
     EXPECT_STREQ(g_Npc[other].m_szTitle, "");
+    EXPECT_EQ(g_Npc[other].m_StateEffects.count(13), 0u) << "the title before it went with its effect";
 
     // The request: byte for byte, once until the answer, never for the
     // title already shown.
@@ -180,6 +184,7 @@ TEST_F(PlayerTitlesPk, ShowingATitleAndAskingForOne) {
     EXPECT_EQ(titles.SetShownTitle(0, 0), 1);
     EXPECT_FALSE(titles.GetActiveTitleInfo());
     EXPECT_STREQ(me.m_szTitle, "");
+    EXPECT_EQ(me.m_wTitleId, 0);
     EXPECT_EQ(titles.SetShownTitle(1, 8), 0);
 }
 

@@ -252,7 +252,7 @@ TEST_F(ShellIds, SkillAndStateCellsDrawTheirIconsWithCoolDownAndPause) {
     bolted.skillId = kBolt;
     bolted.effectId = 1;
     me.m_SkillStates[kAura].effectId = 2;
-    me.m_StateEffects[1] = KStateEffectNode{1, 0, -1, 0, 1};
+    me.m_StateEffects[1] = KStateGraphicsNode{1, 0, -1, 0, 1};
     const int boltKey = (kBolt << 16) | 1, skillLessKey = static_cast<int>(0xFFFF0001u);
     for (int paused : {0, 1}) {
         bolted.paused = paused;

@@ -13,6 +13,7 @@
 #include "protocol/Protocol.h"
 #include "social/KTeam.h"
 #include "social_world.h"
+#include "support/InstantSpecials.h"
 
 namespace {
 
@@ -84,7 +85,9 @@ TEST_F(TeamTest, FoundingWithAnInvitationSendsItOnceTheTeamExists) {
     EXPECT_EQ(net.sent[0], Req(2, {6, 0, 1, 0, 'W', 'o', 'l', 'v', 'e', 's'}));
     EXPECT_EQ(g_TeamManager.m_bRequestPending, 1);
 
+    WriteInstantSpecials(Folder());
     Dispatch(testkit::TeamFounded(55, 1, 0));
+    EXPECT_EQ(PlayingSpecial(g_Npc[g_nClientPlayerNpc]), "\\spr\\is2.spr") << "the founder's effect";
     EXPECT_EQ(g_TeamManager.m_bRequestPending, 0);
     EXPECT_EQ(g_Player[1].m_nTeamId, 55);
     EXPECT_EQ(team().m_Members[0].id, kMyPlayerId);

@@ -18,6 +18,7 @@
 #include "npc/KNpcSet.h"
 #include "player/KPlayer.h"
 #include "protocol/S2CDispatch.h"
+#include "support/InstantSpecials.h"
 #include "support/WorldMessages.h"
 #include "support/WorldFixture.h"
 
@@ -166,6 +167,29 @@ TEST_F(SyncWorldEntry, FramesBringTheCharactersInAndEndInWorldEntered) {
     EXPECT_EQ(net.sent.back(), Bytes({0x88, 0x04, 0x00, 22, 0}));
     EXPECT_EQ(callback.Notifications(NTF_WORLD_ENTERED).size(), 1u);
     EXPECT_EQ(g_Player[1].m_nWorldEnteredTime, 90);
+}
+
+// The instant effects: the own character's at the end of
+// the entry (3), a new ordinary character's when it comes into view (1);
+// players coming into view play none.
+TEST_F(SyncWorldEntry, TheEntryAndNewOrdinaryCharactersPlayTheirInstantEffects) {
+    WriteInstantSpecials(Folder());
+    EnterWorld();
+    const auto playing = [](const KNpc* n) { return n ? PlayingSpecial(*n) : "?"; };
+    EXPECT_EQ(playing(Npc(kOwnId)), "\\spr\\is3.spr");
+    EXPECT_EQ(playing(Npc(kOtherA)), "");
+    NpcSyncFields wolf = Character();
+    wolf.id = 0x2001;
+    wolf.kind = 0;  // an ordinary character (with a player's look)
+    wolf.x = MapX(5, 4);
+    wolf.y = MapY(5, 4);
+    Feed(NpcSync(wolf));
+    ASSERT_NE(Npc(0x2001), nullptr);
+    EXPECT_EQ(playing(Npc(0x2001)), "\\spr\\is1.spr");
+    // Known already: a second sync plays nothing again.
+    g_Npc[Npc(0x2001)->m_nIndex].m_Res.PlaySpecial(nullptr, 0, 0, 0, 0);
+    Feed(NpcSync(wolf));
+    EXPECT_EQ(playing(Npc(0x2001)), "");
 }
 
 TEST_F(SyncWorldEntry, MovementMessagesCommandTheOthers) {

@@ -141,7 +141,7 @@ int AskWith(lua_State* L, uint16_t form) {
     const std::string title = Text(L, 2, 31);
     std::memcpy(record + 13, title.data(), title.size());
     StoreScriptId(L, *npc);
-    g_OnScriptNotice(*player, record, sizeof record);
+    player->m_cNotice.OnScriptRequest(record, sizeof record);
     return 0;
 }
 

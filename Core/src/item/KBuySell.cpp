@@ -96,7 +96,7 @@ int KBuySell::LoadGoods() {
         g.tradeLog = Cell(t, row, "TradeLog", 0);
         g.timeOut = std::max(0, Cell(t, row, "TimeOut", 0));
         g.money = Cell(t, row, "Money", -1);
-        const KBASICPROP_ITEM* prop = bank ? bank->FindRow(g.kind) : nullptr;
+        const KBASICPROP_ITEM* prop = bank ? g_FindPropertyRow(*bank, g.kind) : nullptr;
         if (g.money < 0 && prop) g.money = prop->Price;
         g.score = Cell(t, row, "Score", -1);
         g.itemCoin = Cell(t, row, "ItemCoinIndex", -1);
@@ -219,7 +219,7 @@ int g_BagCanTake(const KBagRequest* requests, int n) {
     std::vector<Partial> partials;
     for (int i = 0; i < n; ++i) {
         const KBagRequest& r = requests[i];
-        const KBASICPROP_ITEM* row = bank ? bank->FindRow(r.kind) : nullptr;
+        const KBASICPROP_ITEM* row = bank ? g_FindPropertyRow(*bank, r.kind) : nullptr;
         if (!row) return 0;
         const int bound = r.bound || RowBinds(row) ? 1 : 0;
         const int limit = StackLimit(r.kind, row);
@@ -259,7 +259,7 @@ int g_BagCanTake(const KBagRequest* requests, int n) {
 
 int64_t g_BagCapacityForKind(const KITEM_INDEX& kind, int series, int bound) {
     KItemPropertyBank* bank = Bank();
-    const KBASICPROP_ITEM* row = bank ? bank->FindRow(kind) : nullptr;
+    const KBASICPROP_ITEM* row = bank ? g_FindPropertyRow(*bank, kind) : nullptr;
     if (!row) return 0;
     const int64_t free = g_PlayerItems.CountFreeBagCells();
     if (g_IsEquipGenre(kind.Genre)) return free;
@@ -370,7 +370,7 @@ int g_FormatMoneyText(std::string& text, int64_t n, const char* unit) {
 const char* g_CoinItemName(int coin) {
     const auto* keys = coin > 0 ? g_GetCoinItemKeys(coin) : nullptr;
     KItemPropertyBank* bank = Bank();
-    const KBASICPROP_ITEM* row = keys && bank ? bank->FindRow({(*keys)[0], (*keys)[1], (*keys)[2], (*keys)[3]}) : nullptr;
+    const KBASICPROP_ITEM* row = keys && bank ? g_FindPropertyRow(*bank, {(*keys)[0], (*keys)[1], (*keys)[2], (*keys)[3]}) : nullptr;
     return row ? row->Name : nullptr;
 }
 

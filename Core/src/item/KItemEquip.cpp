@@ -8,6 +8,7 @@
 #include "item/KPlayerItems.h"
 #include "item/KPlayerStall.h"
 #include "npc/KNpc.h"
+#include "player/KPartner.h"
 #include "player/KPlayer.h"
 #include "skill/KNpcSkillList.h"
 
@@ -298,12 +299,12 @@ void KPlayerItems::PutOn(int entry, int part) {
     e.x = part;
     e.y = 0;
     KNpc* npc = ClientNpc();
-    if (part != itempart_horse)
-        ApplyPart(part);
-    else if (npc && npc->m_nRideLook)
-        ApplyPart(part);
+    if (part != itempart_horse) ApplyPart(part);
     RecountSuites();
     ApplyRandomAndSuites();
+    // A horse put on is ridden: riding applies the horse's attributes in a
+    // pass of its own, so it comes once the others are back on.
+    if (part == itempart_horse) g_Player[kOwner].UpdateRiding(1);
     UpdateNpcLook(part);
     UpdateSuiteEffect();
     UpdateEnhanceEffect();
@@ -351,6 +352,33 @@ void KPlayerItems::SetRiding(int on) {
     }
     ApplyRandomAndSuites();
     if (!on) AddEquipEffects();
+}
+
+int KPlayerItems::ApplyEquipmentToPartner(KPartner& partner) const {
+    KNpc* npc = partner.Npc();
+    if (partner.m_nKind != partner_summon || !npc) return 0;
+    for (const KMagicAttrib& a : partner.m_EquipShare) npc->RemoveItemAttribs(a, 1);
+    partner.m_EquipShare.clear();
+    const KNpc* owner = ClientNpc();
+    auto take = [&](const KMagicAttrib& a) {
+        if (a.nAttribType <= 0) return;
+        npc->ApplyItemAttribs(a, 1);
+        partner.m_EquipShare.push_back(a);
+    };
+    for (int part = 0; part < itempart_num; ++part) {
+        if (part == itempart_horse && !(owner && owner->m_nRideLook)) continue;
+        const int item = GetItemAtXY(room_equip, part, 0);
+        if (!IsPoolIndex(item) || g_Item[item].m_Disabled) continue;
+        const KItem& it = g_Item[item];
+        for (const KMagicAttrib& a : it.m_BaseAttrib) take(a);
+        for (int i = 0; i < it.m_RandomSet.Count(); ++i)
+            if (const KMASocket* s = it.m_RandomSet.GetSocket(i); s && s->Active) take(ToAttrib(*s));
+    }
+    for (const auto* sets : {&m_GoldSets, &m_GreenSets})
+        for (const auto& set : *sets)
+            for (int i = 0; i < set->Count(); ++i)
+                if (const KMASocket* s = set->GetSocket(i); s && s->Active) take(ToAttrib(*s));
+    return 1;
 }
 
 void KPlayerItems::ApplyAllEquipment() {

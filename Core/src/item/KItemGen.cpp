@@ -163,7 +163,7 @@ int KItemPropertyBank::BuildItem(KItem* item, int genre, int detail, int particu
             break;
         }
         case item_medicine: {
-            const auto* row = static_cast<const KBASICPROP_MEDICINE*>(FindRow(key));
+            const auto* row = static_cast<const KBASICPROP_MEDICINE*>(g_FindPropertyRow(*this, key));
             if (!row) return 0;
             item->InitOther(row, row->Stack, row->CDType, row->Shortcut);
             for (int i = 0; i < 3; ++i)
@@ -175,7 +175,7 @@ int KItemPropertyBank::BuildItem(KItem* item, int genre, int detail, int particu
         case item_skill:
         case item_task:
         case item_material: {
-            const auto* row = static_cast<const KBASICPROP_OTHER*>(FindRow(key));
+            const auto* row = static_cast<const KBASICPROP_OTHER*>(g_FindPropertyRow(*this, key));
             if (!row) return 0;
             item->InitOther(row, row->Stack, row->CDType, row->Shortcut);
             built = BuildOther(item, row, level, series, genre == item_script ? givenParams : nullptr);

@@ -163,7 +163,7 @@ int KPlayerItems::RequestBuyBack(int a) {
         const auto* keys = g_GetCoinItemKeys(settings.nBuyBackCoin);
         KItemPropertyBank* bank = g_ItemSet.GetPropertyBank(1);
         const KITEM_INDEX kind = keys ? KITEM_INDEX{(*keys)[0], (*keys)[1], (*keys)[2], (*keys)[3]} : KITEM_INDEX{};
-        const KBASICPROP_ITEM* row = bank && keys ? bank->FindRow(kind) : nullptr;
+        const KBASICPROP_ITEM* row = bank && keys ? g_FindPropertyRow(*bank, kind) : nullptr;
         if (!row) return 0;
         if (CountItemInBags({kind, -1, 0}) < settings.nBuyBackPrice) {
             g_ShowSystemMessageF(itemtext::kNotEnoughOf, row->Name);

@@ -183,7 +183,7 @@ int OnItemFields(intptr_t desc, intptr_t record) {
 
 // QRY_ITEM_LINK_INFO: the name (64 bytes) and colour of the item a link
 // describes; nothing when the link's item cannot be built.
-int OnItemLinkInfo(intptr_t record, intptr_t out) {
+int g_ItemLinkInfo(intptr_t record, intptr_t out) {
     auto* data = reinterpret_cast<IInlineCtrlData*>(record);
     auto* info = reinterpret_cast<char*>(out);
     if (!data || !info) return 0;
@@ -207,7 +207,7 @@ int OnItemCompareHint(intptr_t record, intptr_t tip) {
 const ShellIdRegistrar kCompareHint(SHELL_OP_QUERY_DATA, QRY_ITEM_COMPARE_HINT, OnItemCompareHint);
 const ShellIdRegistrar kName(SHELL_OP_QUERY_DATA, QRY_ITEM_NAME, OnItemName);
 const ShellIdRegistrar kFields(SHELL_OP_QUERY_DATA, QRY_ITEM_FIELDS, OnItemFields);
-const ShellIdRegistrar kLinkInfo(SHELL_OP_QUERY_DATA, QRY_ITEM_LINK_INFO, OnItemLinkInfo);
+const ShellIdRegistrar kLinkInfo(SHELL_OP_QUERY_DATA, QRY_ITEM_LINK_INFO, g_ItemLinkInfo);
 
 }  // namespace
 

@@ -333,16 +333,16 @@ const KBASICPROP_ITEM* KItemPropertyBank::FindRowExact(const KITEM_INDEX& key) c
     }
 }
 
-const KBASICPROP_ITEM* KItemPropertyBank::FindRow(const KITEM_INDEX& key) const {
+const KBASICPROP_ITEM* g_FindPropertyRow(const KItemPropertyBank& tables, const KITEM_INDEX& key) {
     KITEM_INDEX any = key;
     any.Level = 0;
-    if (const KBASICPROP_ITEM* row = FindRowExact(any)) return row;
-    return FindRowExact(key);
+    if (const KBASICPROP_ITEM* row = tables.FindRowExact(any)) return row;
+    return tables.FindRowExact(key);
 }
 
 const KBASICPROP_EQUIPMENT* KItemPropertyBank::FindEquipRow(const KITEM_INDEX& key) const {
     if (key.Genre != item_equip && key.Genre != item_equip_gold && key.Genre != item_equip_green) return nullptr;
-    return static_cast<const KBASICPROP_EQUIPMENT*>(FindRow(key));
+    return static_cast<const KBASICPROP_EQUIPMENT*>(g_FindPropertyRow(*this, key));
 }
 
 void KItemPropertyBank::BuildRandomLevelIndex() {

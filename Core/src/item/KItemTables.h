@@ -195,9 +195,6 @@ public:
     // The 29 tables in loading order.
     const std::vector<KBasicPropertyTable*>& Tables() { return m_Tables; }
 
-    // The row of an item kind: the row of level 0 of the kind first, then
-    // the row of the exact level.
-    const KBASICPROP_ITEM* FindRow(const KITEM_INDEX& key) const;
     const KBASICPROP_ITEM* FindRowExact(const KITEM_INDEX& key) const;
     const KBASICPROP_EQUIPMENT* FindEquipRow(const KITEM_INDEX& key) const;
     const KBASICPROP_MAGICATTRIB* FindMagicAttrib(int id, int level) const { return m_MagicAttrib.Find({id, level}); }
@@ -253,6 +250,10 @@ private:
     std::vector<KMAGIC_INDEX> m_Candidates[18][4][10];
     uint32_t m_RandomState = 42;
 };
+
+// The row of an item kind in a bank's tables: the row of level 0 of the kind
+// first, then the row of the exact level.
+const KBASICPROP_ITEM* g_FindPropertyRow(const KItemPropertyBank& tables, const KITEM_INDEX& key);
 
 // The multiplier of parameter p (1..3) of a magic attribute row in group g.
 inline int32_t g_MagicMultiplier(const KBASICPROP_MAGICATTRIB& row, int group, int p) {

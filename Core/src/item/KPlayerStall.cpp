@@ -11,6 +11,7 @@
 #include "item/KItemSet.h"
 #include "item/KItemTexts.h"
 #include "item/KPlayerItems.h"
+#include "map/KSubWorld.h"
 #include "npc/KNpc.h"
 #include "npc/KNpcSet.h"
 #include "platform/ByteReader.h"
@@ -27,6 +28,8 @@ bool IsPoolIndex(int item) { return item > 0 && item < MAX_ITEM_COUNT; }
 KPlayer& Me() { return g_Player[KPlayerItems::kOwner]; }
 
 constexpr int kMaxPrice = 999999999;
+// The task whose value above 0 is the stall licence where a map asks for one.
+constexpr uint32_t kStallLicenceTask = 0x20001;
 
 // Copies a fixed text field (terminated, at most size - 1 bytes).
 void CopyText(char* out, size_t size, const uint8_t* text, size_t length) {
@@ -185,6 +188,15 @@ int KPlayerStall::Toggle() {
         return 0;
     };
     if (me.IsLocked()) return refuse(itemtext::kProtectionLock);
+    // The map's stall rule: 0 (no map entered yet) forbids, 2 asks for the
+    // licence task, any other allows.
+    switch (SubWorld[0].m_nMapMode) {
+    case 0: return refuse(itemtext::kStallNotHere);
+    case 2:
+        if (me.m_cTask.GetValue(kStallLicenceTask) <= 0) return refuse(itemtext::kStallLicence);
+        break;
+    default: break;
+    }
     if (me.m_dwRestrictionFlags & 0x800) return refuse(itemtext::kStallNotHere);
     if (npc && npc->m_nFightMode) return refuse(itemtext::kStallSafeZone);
     if ((npc && (npc->m_nRideLook || (npc->GetResKind() >= 1 && npc->GetResKind() <= 4))) || me.m_nTeamId != 0)

@@ -88,6 +88,9 @@ void KNpc::Init() {
     m_nDir = 0;
     m_nDrawDir = 0;
     m_szTitle[0] = 0;
+    m_wTitleId = 0;
+    m_nTitleFrames = m_nTitleInterval = m_nTitleWidth = m_nTitleHeight = 0;
+    m_TitleImage = KNpcInfoImage{};
     m_nTemplateId = 0;
     m_nFemale = 0;
     m_Look = KNpcLook{};
@@ -589,7 +592,7 @@ void KNpc::ClearSkillStates() {
 
 void KNpc::SetStateEffect(int effectId, int time, int value, int priority) {
     if (effectId <= 0) return;
-    KStateEffectNode& e = m_StateEffects[effectId];
+    KStateGraphicsNode& e = m_StateEffects[effectId];
     e.effectId = effectId;
     e.time = time;
     e.value = value;

@@ -89,7 +89,7 @@ struct KStateNode {
 
 // A graphic state effect shown on the character: permanent with time -1.
 // Among effects that tint the body the highest priority wins.
-struct KStateEffectNode {
+struct KStateGraphicsNode {
     int32_t effectId = 0;
     int32_t priority = 0;
     int32_t time = 0;
@@ -326,6 +326,12 @@ public:
     // a line with a link markup or beginning with a tab is not shown.
     void SetChatText(const char* text, int length);
     void SetHeadText(const char* text, int time);
+    // Shows a title (0 = none): its state effect and, when it has one, its
+    // animated image in place of the title text.
+    void SetTitle(int titleId);
+    // Plays an instant special effect (0..19 of the settings) over the
+    // character once; an unknown or empty one plays nothing.
+    void PlayInstantSpecial(int id);
     // The client character's trade and stall state messages; every
     // character's menu state with its text.
     void OnTradeState(int state, const char* text, int length);
@@ -366,12 +372,17 @@ public:
     KNpcGoldHolder m_Gold;
     // Flying texts, oldest first.
     std::list<KNpcInfoDraw::KFlyChar> m_FlyChars;
-    std::map<int, KStateEffectNode> m_StateEffects;
+    std::map<int, KStateGraphicsNode> m_StateEffects;
     char m_szName[NAME_SIZE] = {};
     char m_szDisplayName[NAME_SIZE] = {};
     char m_szNameTag[32] = {};
     char m_szBracketTag[32] = {};
     char m_szTitle[128] = {};
+    // The title shown (SetTitle) and its image: frames, interval (ms),
+    // width and height as the shell read them; no image when invalid.
+    uint16_t m_wTitleId = 0;
+    int m_nTitleFrames = 0, m_nTitleInterval = 0, m_nTitleWidth = 0, m_nTitleHeight = 0;
+    KNpcInfoImage m_TitleImage;
     // The rest.
     int m_nTemplateId = 0;
     int m_nFemale = 0;

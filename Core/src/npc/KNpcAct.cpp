@@ -121,6 +121,7 @@ void KNpc::Revive() {
     DoStand();
     EndSkill();
     m_nAlive = 1;
+    PlayInstantSpecial(m_nKind == kind_normal ? 1 : 3);
 }
 
 void KNpc::ExecuteCommand(int mayStart) {
@@ -365,7 +366,7 @@ int KNpc::ProcessStates() {
         ++it;
     }
     for (auto it = m_StateEffects.begin(); it != m_StateEffects.end();) {
-        KStateEffectNode& e = it->second;
+        KStateGraphicsNode& e = it->second;
         if (e.time == -1 || e.paused) {
             ++it;
         } else if (e.time <= 0) {
@@ -411,6 +412,7 @@ void KNpc::OnServerCommand(int command, int a, int b, int c, int d) {
             DoStand();
             EndSkill();
             m_nAlive = 1;
+            PlayInstantSpecial(m_nKind == kind_player ? 3 : 1);
             break;
         default:
             break;
@@ -555,6 +557,7 @@ void KNpc::DoHurt(int frames, int dx, int dy) {
 }
 
 void KNpc::DoDeath() {
+    PlayInstantSpecial(8);
     SetActState(do_death);
     m_nReady = 0;
     m_nFrames = AtLeast1(m_nDeathFrames);

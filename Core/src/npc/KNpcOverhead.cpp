@@ -14,6 +14,7 @@
 #include "npc/KNpcLink.h"
 #include "npc/KNpcRelation.h"
 #include "npc/KNpcSet.h"
+#include "player/KPlayerTitle.h"
 #include "player/KSysMsg.h"
 #include "skill/KFightSkillSetting.h"
 
@@ -173,6 +174,31 @@ void KNpc::SetHeadText(const char* text, int time) {
     m_Res.SetHeadText(text);
     m_uHeadTextStart = g_NpcLink().GetMilliseconds();
     m_uHeadTextTime = time > 0 ? uint32_t(time) : 20000u;
+}
+
+void KNpc::SetTitle(int titleId) {
+    if (const KTitleSetting* old = m_wTitleId ? g_GetTitleSetting(m_wTitleId) : nullptr)
+        if (old->effect > 0) RemoveStateEffect(old->effect);
+    m_wTitleId = uint16_t(titleId);
+    m_nTitleFrames = m_nTitleInterval = m_nTitleWidth = m_nTitleHeight = 0;
+    m_TitleImage = KNpcInfoImage{};
+    const KTitleSetting* title = m_wTitleId ? g_GetTitleSetting(m_wTitleId) : nullptr;
+    if (!title) return;
+    if (title->image[0] && m_TitleImage.Load(title->image)) {
+        m_nTitleFrames = m_TitleImage.info.frames;
+        // An interval of 1 (or none) runs at 45 ms a frame.
+        m_nTitleInterval = m_TitleImage.info.interval > 1 ? m_TitleImage.info.interval : 45;
+        m_nTitleWidth = m_TitleImage.info.width;
+        m_nTitleHeight = m_TitleImage.info.height;
+    }
+    if (title->effect > 0) AddStateEffect(title->effect);
+}
+
+void KNpc::PlayInstantSpecial(int id) {
+    char path[80];
+    int a = 0, b = 0;
+    if (!NpcSet.GetInstantSpecial(id, path, sizeof path, &a, &b) || !path[0]) return;
+    m_Res.PlaySpecial(path, a, b, 0, 0);
 }
 
 void KNpc::SyncStateEffects(const int ids[6]) {
@@ -359,7 +385,16 @@ void KNpc::DrawName(int x, int y, int z, int selected) {
             }
         }
     }
-    if (m_szTitle[0]) Text(12, m_szTitle, x - TextWidth(m_szTitle, 12) / 2, y, line + 14, kTitleTextColour, 0);
+    if (!m_szTitle[0]) return;
+    if (m_TitleImage.IsValid()) {
+        // The title's image stands on the line above the name, animated.
+        const int frame = m_nTitleFrames > 0
+                              ? int(g_NpcLink().GetMilliseconds() / uint32_t(m_nTitleInterval) % uint32_t(m_nTitleFrames))
+                              : 0;
+        m_TitleImage.Draw(x - m_nTitleWidth / 2, y, line + 14 + m_nTitleHeight, frame, 255);
+        return;
+    }
+    Text(12, m_szTitle, x - TextWidth(m_szTitle, 12) / 2, y, line + 14, kTitleTextColour, 0);
 }
 
 void KNpc::DrawLifeBar(int x, int y, int z, int selected) {

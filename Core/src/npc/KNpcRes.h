@@ -86,6 +86,8 @@ public:
     const KNpcResNode* GetNode() const { return m_pNode; }
     const KFrameAnim& GetAnim(int i) const { return m_Anims[i]; }
     const int* GetDrawOrder() const { return m_DrawOrder; }
+    // The special animation playing once (an instant effect), if any.
+    const KFrameAnim& GetSpecial() const { return m_Special; }
 
     int m_nAlpha = 255;
     int m_nAdjustColor = -1;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "skill/KMagicAttrib.h"
 #include "world/KSubject.h"
 
 class KNpc;
@@ -114,6 +115,9 @@ public:
     KNpc* CreateNpc(uint32_t npcId);
     int SetupNpc();
     void ApplyOwnerCamp();
+    // Shows the partner's appearance (the feature: the template whose look
+    // the character takes) unless the character shows it already.
+    void ApplyFeature();
     // The character again from its template, at the partner's level.
     void Reload();
     // After a withdrawal or a death: set up again, full life.
@@ -157,6 +161,9 @@ public:
     // strength, dexterity and vitality halves and the two damage bonuses.
     int m_AppliedHalves[3] = {};
     int m_AppliedDamage[2] = {};
+    // The owner's worn-item attributes the character holds (taken off
+    // before the owner's equipment is applied again).
+    std::vector<KMagicAttrib> m_EquipShare;
     int m_nFollowDistance = 600;
     int64_t m_nFollowDistance2 = 360000;
     uint32_t m_uLastTalkFrame = 0;

@@ -9,6 +9,7 @@
 #include "core/modules/IPartnerModule.h"
 #include "engine/KQzScriptSet.h"
 #include "engine/KRandom.h"
+#include "item/KPlayerItems.h"
 #include "map/KSubWorld.h"
 #include "map/KSubWorldSet.h"
 #include "npc/KNpc.h"
@@ -84,6 +85,7 @@ KNpc* KPartner::CreateNpc(uint32_t npcId) {
     // draw it.
     npc.LeaveMap();
     if (!SetupNpc()) return &npc;
+    ApplyFeature();
     ApplyOwnerCamp();
     return &npc;
 }
@@ -151,6 +153,18 @@ void KPartner::ApplyOwnerCamp() {
     npc->m_dwPlayerId = owner->m_dwID;
 }
 
+void KPartner::ApplyFeature() {
+    KNpc* npc = Npc();
+    if (!npc || m_nFeature == 0) return;
+    if (npc->m_Look.changeActive && npc->m_Look.lookTemplate == m_nFeature) return;
+    // The appearance change keeps the character's five parts.
+    KNpcLook look = npc->m_Look;
+    look.mode = 32;
+    look.value1 = look.value2 = 0;
+    look.lookTemplate = m_nFeature;
+    npc->ChangeFeature(look, 1);
+}
+
 void KPartner::Reload() {
     KNpc* npc = Npc();
     const KPartnerSetting::KRow* row = g_PartnerSetting().Find(m_nSettingId);
@@ -159,6 +173,7 @@ void KPartner::Reload() {
     ForgetOwnerShares();
     npc->m_pPartnerCtrl = this;
     SetupNpc();
+    ApplyFeature();
     ApplyOwnerCamp();
 }
 
@@ -167,6 +182,7 @@ void KPartner::Refresh() {
     if (!m_nNeedsRefresh || !npc) return;
     npc->RestoreAfterRevive();
     SetupNpc();
+    ApplyFeature();
     ApplyOwnerCamp();
     ApplyOwnerAttributes();
     CopyOwnerStates();
@@ -210,6 +226,7 @@ void KPartner::ApplyOwnerAttributes() {
 void KPartner::ForgetOwnerShares() {
     std::fill(std::begin(m_AppliedHalves), std::end(m_AppliedHalves), 0);
     std::fill(std::begin(m_AppliedDamage), std::end(m_AppliedDamage), 0);
+    m_EquipShare.clear();
 }
 
 void KPartner::CopyOwnerStates() {
@@ -227,6 +244,7 @@ void KPartner::CopyOwnerStates() {
 void KPartner::ApplyOwnerEquipment() {
     KNpc* npc = Npc();
     if (m_nKind != partner_summon || !npc) return;
+    g_PlayerItems.ApplyEquipmentToPartner(*this);
     // The bonuses beyond those the character already holds.
     npc->m_nMinDamage += m_nDamageBonusLow - m_AppliedDamage[0];
     npc->m_nMaxDamage += m_nDamageBonusHigh - m_AppliedDamage[1];
@@ -234,12 +252,13 @@ void KPartner::ApplyOwnerEquipment() {
     m_AppliedDamage[1] = m_nDamageBonusHigh;
 }
 
-int KPartner::SetOut(int out, int /*withEffect*/) {
+int KPartner::SetOut(int out, int withEffect) {
     KNpc* npc = Npc();
     if (out) {
         const KNpc* owner = OwnerNpc(m_pOwner);
         if (owner && (owner->m_nDoing == do_death || owner->m_nDoing == do_revive)) return 0;
         if (m_nKind == partner_pet && m_nHealth < CALL_OUT_HEALTH) return 0;
+        if (withEffect && npc) npc->PlayInstantSpecial(17);
         Refresh();
         m_nNeedsRefresh = 0;
         if (npc) {

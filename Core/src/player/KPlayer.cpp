@@ -33,7 +33,7 @@ constexpr const char* kWrongLockCode =  // "Mật mã bảo vệ không chính x
     "M\xCB" "t m\xB7" " b\xB6" "o v\xD6" " kh\xAB" "ng ch\xDD" "nh x\xB8" "c!";
 }  // namespace
 
-KPlayer::KPlayer() : m_cFaction(this), m_cTask(this), m_cPK(this), m_cTitle(this) { Reset(); }
+KPlayer::KPlayer() : m_cNotice(this), m_cFaction(this), m_cTask(this), m_cPK(this), m_cTitle(this) { Reset(); }
 
 KPlayer::~KPlayer() { Reset(); }
 

@@ -8,6 +8,7 @@
 
 #include "core/KWorldStartup.h"
 #include "engine/KNode.h"
+#include "player/KPlayerDialog.h"
 #include "player/KPlayerPK.h"
 #include "player/KPlayerTask.h"
 #include "player/KPlayerTitle.h"
@@ -182,6 +183,7 @@ public:
     const KStateNode* FindStateNode(uint32_t key) const;
 
     // --- members, in record order
+    KPlayerNotice m_cNotice;
     KPlayerFaction m_cFaction;
     KPlayerTask m_cTask;
     KPlayerPK m_cPK;

@@ -170,6 +170,7 @@ int KPlayer::OnLevelUp(const uint16_t increments[4]) {
     char text[128];
     std::snprintf(text, sizeof text, "Ch\xF3" "c m\xF5ng b\xB9n th\xA8ng l\xAAn c\xCAp %d", npc->m_nLevel);
     g_ShowSystemMessageEx(text, 2, 3, 3, extra, sizeof extra);
+    npc->PlayInstantSpecial(0);
     return 1;
 }
 

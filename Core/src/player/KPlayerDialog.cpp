@@ -17,6 +17,7 @@
 #include "core/modules/IMusicModule.h"
 #include "engine/KDebug.h"
 #include "engine/KEncodeText.h"
+#include "item/KBuySell.h"
 #include "npc/KNpcSet.h"
 #include "platform/ByteReader.h"
 #include "platform/Desktop.h"
@@ -319,7 +320,8 @@ void g_OnScriptUiMessage(KPlayer& player, const uint8_t* record, size_t size) {
     g_OnServerUiMessage(player, m);
 }
 
-void g_OnNotice(KPlayer& player, const KUiNotice& n) {
+void KPlayerNotice::Show(const KUiNotice& n) {
+    KPlayer& player = *m_pOwner;
     const std::string text = TextOf(n.data, n.dataLength, 65536);
     switch (n.type) {
     case 8:
@@ -327,6 +329,8 @@ void g_OnNotice(KPlayer& player, const KUiNotice& n) {
         player.m_OpenShop[0] = static_cast<int>(ReadU32(n.data + 1));
         player.m_OpenShop[4] = static_cast<int>(ReadU32(n.data + 5));
         player.m_OpenShop[6] = static_cast<int>(ReadU32(n.data + 9));
+        // A market shows its goods in two columns of six.
+        if (g_BuySell.Display().UsableHeight() > 6) g_BuySell.Display().SetUsableSize(2, 6);
         g_OnCoreNotify(NTF_MARKET_REFRESH, n.dataLength > 25 ? reinterpret_cast<intptr_t>(n.data + 25) : 0,
                        std::max(0, n.dataLength - 25));
         break;
@@ -381,10 +385,19 @@ void g_OnNotice(KPlayer& player, const KUiNotice& n) {
     }
 }
 
-void g_OnScriptNotice(KPlayer& player, const uint8_t* record, size_t size) {
+void KPlayerNotice::OnServerRequest(const uint8_t* packet, size_t size) {
+    KUiNotice n;
+    if (!packet || !g_ParseUiNotice(packet, size, n)) {
+        g_DebugLog("notice dropped: its data length runs past the message");
+        return;
+    }
+    Show(n);
+}
+
+void KPlayerNotice::OnScriptRequest(const uint8_t* record, size_t size) {
     KUiNotice n;
     if (!record || size < 7 || record[6] == 1 || !g_ParseUiNotice(record, size, n)) return;
-    g_OnNotice(player, n);
+    Show(n);
 }
 
 // ------------------------------------------------------------------ answers

@@ -107,8 +107,22 @@ bool g_IsMusicPath(const char* path);
 void g_OnServerUiMessage(KPlayer& player, const KUiMessage& message);
 // A record built by a client script (skipped when null or byte 7 is 1).
 void g_OnScriptUiMessage(KPlayer& player, const uint8_t* record, size_t size);
-void g_OnNotice(KPlayer& player, const KUiNotice& notice);
-void g_OnScriptNotice(KPlayer& player, const uint8_t* record, size_t size);
+
+// The player's handler of notices: the server's (S2C_NOTICE) and the records
+// the scripts' AskString and AskNumber build.
+class KPlayerNotice {
+public:
+    explicit KPlayerNotice(KPlayer* owner) : m_pOwner(owner) {}
+    // The whole message; dropped when its data length runs past it.
+    void OnServerRequest(const uint8_t* packet, size_t size);
+    // Skipped when null, short or byte 6 is 1.
+    void OnScriptRequest(const uint8_t* record, size_t size);
+
+private:
+    void Show(const KUiNotice& notice);
+
+    KPlayer* m_pOwner;
+};
 
 // The 45-byte answer record: {u8 0x5D, u32 player id, u32 tick, i32 value,
 // 32 bytes text}.

@@ -24,14 +24,7 @@ void OnScriptDialog(plat::ByteReader& msg) {
 }
 
 // S2C_NOTICE: the notice record, checked the same way.
-void OnNotice(plat::ByteReader& msg) {
-    KUiNotice n;
-    if (!g_ParseUiNotice(msg.data(), msg.size(), n)) {
-        g_DebugLog("notice dropped: its data length runs past the message");
-        return;
-    }
-    g_OnNotice(Me(), n);
-}
+void OnNotice(plat::ByteReader& msg) { Me().m_cNotice.OnServerRequest(msg.data(), msg.size()); }
 
 const S2CHandlerRegistrar kScriptDialog(S2C_SCRIPT_DIALOG, 16, OnScriptDialog);
 const S2CHandlerRegistrar kNotice(S2C_NOTICE, 13, OnNotice);

@@ -212,7 +212,10 @@ int KPlayerTitle::SetShownTitle(int id, int value) {
             const int effect = found->setting.effect;
             if (effect > 0 && !npc->m_StateEffects.count(effect)) npc->AddStateEffect(effect);
             npc->SetTitleText(found->setting.name);
+            npc->SetTitle(found->id);
         }
+    } else if (npc) {
+        npc->SetTitle(0);
     }
     g_OnCoreNotify(NTF_TITLE, 0, 0);
     m_nPending = 0;
@@ -265,6 +268,7 @@ void OnTitle(plat::ByteReader& msg) {
             char name[128] = {};
             g_FormatTitleName(id, value, name, sizeof name);
             npc->SetTitleText(name);
+            npc->SetTitle(id);
         }
         break;
     }

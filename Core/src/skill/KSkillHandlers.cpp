@@ -16,7 +16,7 @@ constexpr uint32_t kSkillDataMin = 8;  // id, length, sub-type, skill id
 
 enum SKILL_DATA_SUB { SKILL_DATA_ADD = 0, SKILL_DATA_REMOVE, SKILL_DATA_LEVEL, SKILL_DATA_EXP };
 
-void OnSkillData(plat::ByteReader& msg) {
+void g_OnSkillPacket(plat::ByteReader& msg) {
     msg.u16();
     const uint8_t sub = msg.u8();
     const int32_t skillId = msg.i32();
@@ -48,7 +48,7 @@ void OnSkillData(plat::ByteReader& msg) {
     }
 }
 
-const S2CHandlerRegistrar kSkillData(S2C_SKILL_DATA, kSkillDataMin, OnSkillData);
+const S2CHandlerRegistrar kSkillData(S2C_SKILL_DATA, kSkillDataMin, g_OnSkillPacket);
 
 }  // namespace
 

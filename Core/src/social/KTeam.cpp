@@ -442,7 +442,7 @@ void KTeam::OnPacket(int subType, const uint8_t* message, uint32_t size) {
         KTeamMember& me = m_Members[0];
         me = KTeamMember();
         me.id = MyId();
-        const KNpc* npc = MyNpc();
+        KNpc* npc = MyNpc();
         me.level = npc ? npc->m_nLevel : 0;
         me.faction = Me().m_cFaction.GetFaction();
         SetMemberNpc(0, 0);
@@ -450,6 +450,7 @@ void KTeam::OnPacket(int subType, const uint8_t* message, uint32_t size) {
         social::CopyName(m_szName, m_szFounding);
         g_ShowSystemMessage("B\xB9n th\xB5nh l\xCBp m\xE9t t\xE6 \xAE\xE9i.");
         g_ShowSystemMessage("T\xE6 \xAE\xE9i c\xF1" "a b\xB9n hi\xD6n t\xB9i cho ph\xD0p ti\xD5p nh\xCBn \xAE\xE9i vi\xAAn m\xEDi!");
+        if (npc) npc->PlayInstantSpecial(2);
         Changed();
         g_OnCoreNotify(NTF_TEAM_MONEY, 1, 0);
         ShowModeLines();

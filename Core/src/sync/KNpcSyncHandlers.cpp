@@ -128,6 +128,7 @@ void OnNpcSync(plat::ByteReader& msg) {
         npc->SetKind(kind);
         npc->m_nHeight = 0;
         if (NpcSet.IsNpcIdRequested(id)) NpcSet.RemoveRequestedNpcId(id);
+        if (kind == kind_normal) npc->PlayInstantSpecial(1);
     } else if (place.region < 0) {
         if (!IsOwn(*npc)) Unlink(*npc);
     } else {
@@ -462,6 +463,7 @@ void OnPlayerLifeMana(plat::ByteReader& msg) {
 
 void OnSyncEnd(plat::ByteReader&) {
     Me().StampTime();
+    if (KNpc* npc = g_GetNpc(Me().m_nIndex)) npc->PlayInstantSpecial(3);
     KClientPacket::Bare(C2S_SYNC_END).Send();
     g_Modules.music->PlayStage(SubWorld[0].m_nMapId, SubWorld[0].m_dwCurrentTime);
 }
