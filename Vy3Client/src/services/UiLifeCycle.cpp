@@ -6,6 +6,7 @@
 #include "app/KGlobals.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
+#include "engine/KFileDialog.h"
 #include "engine/KHeld.h"
 #include "engine/KIniFile.h"
 #include "net/KLogin.h"
@@ -19,6 +20,7 @@
 #include "ui/KWndRoot.h"
 #include "ui/UiServices.h"
 #include "ui/UiClock.h"
+#include "windows/dialogs/KUiFileDialog.h"
 #include "windows/hud/KUiToolBarButtons.h"
 
 namespace {
@@ -122,6 +124,7 @@ void UiSetInGame() { g_nUiState = UI_STATE_IN_GAME; }
 
 int UiInit() {
     WndRoot_ShowCursor(false);
+    KFileDialog::SetFallback(&UiShowFileDialog);
     RegisterToolBarButtonClasses();
     UiInstallToolkitServices(true);
     if (!g_UiContext.Init()) return 0;
@@ -242,6 +245,7 @@ void UiExitGame() {
 }
 
 int UiExit() {
+    KFileDialog::SetFallback(nullptr);
     if (g_nUiState == UI_STATE_IN_GAME) g_UiContext.SavePlayerUiConfig();
     if (g_UiWindowOpeners.CloseDisconnect) g_UiWindowOpeners.CloseDisconnect(false);
     StopTitleMusic();
