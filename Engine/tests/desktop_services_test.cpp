@@ -39,11 +39,9 @@ TEST(FolderCopy, EnginePathsReachTheGameFolders) {
     g_SetRootPath(nullptr);
 }
 
-TEST(FileDialog, AnswersCancelledAndKeepsItsTexts) {
+TEST(FileDialog, KeepsItsTexts) {
     KFileDialog d;
     EXPECT_STREQ(d.GetFileName(), "");
-    EXPECT_EQ(d.Open(), 0);
-    EXPECT_EQ(d.Save(), 0);
 
     d.SetFilter("Ini files|*.ini|All files|*.*");
     const char* f = d.GetFilter();
@@ -86,6 +84,90 @@ TEST(FileDialog, AnswersCancelledAndKeepsItsTexts) {
     EXPECT_STREQ(copy.GetFileTitleA(), "title");
     KFileDialog constructed(copy);
     EXPECT_STREQ(constructed.GetFileTitleA(), "title");
+}
+
+// The game's dialog stands in when the desktop has none; the null backend
+// answers "cancelled" without showing either.
+struct FallbackDialog {
+    static inline plat::FileDialogRequest asked;
+    static inline int calls = 0;
+    static inline std::string answer;
+    static plat::FileDialogAnswer Show(const plat::FileDialogRequest& request, std::string* path) {
+        asked = request;
+        ++calls;
+        if (answer.empty()) return plat::FileDialogAnswer::Cancelled;
+        *path = answer;
+        return plat::FileDialogAnswer::Chosen;
+    }
+};
+
+TEST(FileDialog, ChoicesFillTheBuffersAndTheGamesDialogStandsIn) {
+    plat::ScratchFolder scratch("dialog-path");  // an empty PATH: no desktop dialog
+    ASSERT_TRUE(scratch.IsValid());
+    const char* oldPath = std::getenv("PATH");
+    const std::string saved = oldPath ? oldPath : "";
+    KFileDialog::SetFallback(&FallbackDialog::Show);
+
+    plat::SetBackend(plat::Backend::Null);
+    plat::null::TakeFileDialogs();
+    KFileDialog d;
+    d.SetTitle("L\xadu");  // TCVN3
+    d.SetFilter("Saves|*.sav;*.bak|All|*.*");
+    d.SetFilePath("/games\\saves");
+    d.SetFileName("old\\slot1");
+    d.SetDefExt("sav");
+    EXPECT_EQ(d.Save(), 0);
+    EXPECT_EQ(FallbackDialog::calls, 0);
+    const auto shown = plat::null::TakeFileDialogs();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].save);
+    EXPECT_EQ(shown[0].title, "L\xc6\xb0u");  // UTF-8
+    EXPECT_EQ(shown[0].folder, "/games/saves");
+    EXPECT_EQ(shown[0].fileName, "slot1");
+    ASSERT_EQ(shown[0].filters.size(), 2u);
+    EXPECT_EQ(shown[0].filters[0].name, "Saves");
+    EXPECT_EQ(shown[0].filters[0].patterns, "*.sav;*.bak");
+    EXPECT_EQ(shown[0].filters[1].patterns, "*.*");
+
+    setenv("PATH", scratch.Path().c_str(), 1);
+    plat::SetBackend(plat::Backend::Real);
+    const struct {
+        bool save;
+        const char* answer;
+        int result;
+        const char* name;
+        const char* folder;
+        const char* title;
+    } cases[] = {
+        {true, "/home/u/slot2", 1, "/home/u/slot2.sav", "/home/u", "slot2.sav"},
+        {true, "/home/u/slot2.dat", 1, "/home/u/slot2.dat", "/home/u", "slot2.dat"},
+        {false, "/home/u/slot2", 1, "/home/u/slot2", "/home/u", "slot2"},
+        {false, "/top", 1, "/top", "/", "top"},
+        {false, "", 0, "", "", ""},  // cancelled
+    };
+    for (const auto& c : cases) {
+        KFileDialog e;
+        e.SetDefExt("sav");
+        FallbackDialog::answer = c.answer;
+        FallbackDialog::calls = 0;
+        EXPECT_EQ(c.save ? e.Save() : e.Open(), c.result) << c.answer;
+        EXPECT_EQ(FallbackDialog::calls, 1);
+        EXPECT_EQ(FallbackDialog::asked.save, c.save);
+        EXPECT_STREQ(e.GetFileName(), c.name);
+        EXPECT_STREQ(e.GetFilePath(), c.folder);
+        EXPECT_STREQ(e.GetFileTitleA(), c.title);
+    }
+    // A folder longer than its buffer is no choice: nothing is cut.
+    KFileDialog e;
+    FallbackDialog::answer = "/" + std::string(300, 'f') + "/name";
+    EXPECT_EQ(e.Open(), 0);
+    EXPECT_STREQ(e.GetFileName(), "");
+    EXPECT_STREQ(e.GetFilePath(), "");
+
+    KFileDialog::SetFallback(nullptr);
+    EXPECT_EQ(e.Open(), 0);  // no dialog at all
+    setenv("PATH", saved.c_str(), 1);
+    plat::SetBackend(plat::Backend::Null);
 }
 
 TEST(WebPage, OpensWebAddressesOnly) {

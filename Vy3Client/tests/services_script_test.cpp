@@ -181,6 +181,55 @@ TEST_F(UiScriptTest, EachButtonUsesItsOwnHandsSkill) {
     g_pCoreShell = nullptr;
 }
 
+// The key scripts' MoveTo and TurnTo step and turn the character; the world
+// library's names for them reach the same functions.  Values are limited to
+// their ranges and a call with another number of arguments does nothing.
+TEST_F(UiScriptTest, MoveToAndTurnToStepAndTurnUnderEitherName) {
+    struct StepCoreShell : FakeCoreShell {
+        std::vector<std::string> steps;
+        int WalkInDirection(int direction, int mode) override {
+            steps.push_back("walk " + std::to_string(direction) + " " + std::to_string(mode));
+            return 1;
+        }
+        int TurnCharacter(int turn) override {
+            steps.push_back("turn " + std::to_string(turn));
+            return 0;
+        }
+    } core;
+    g_pCoreShell = &core;
+    const struct {
+        const char* line;
+        const char* step;  // null: nothing asked of the world
+    } cases[] = {
+        {"MoveTo(12, 2)", "walk 12 2"},
+        {"WalkInDirection(40, 1)", "walk 40 1"},
+        {"MoveTo(99, -4)", "walk 63 0"},
+        {"MoveTo(-1, 7)", "walk 0 2"},
+        {"MoveTo(12)", nullptr},
+        {"MoveTo(1, 2, 3)", nullptr},
+        {"TurnTo(1)", "turn 1"},
+        {"TurnCharacter(0)", "turn 0"},
+        {"TurnTo(9)", "turn 2"},
+        {"TurnTo()", nullptr},
+        {"TurnTo(1, 1)", nullptr},
+    };
+    for (const auto& c : cases) {
+        core.steps.clear();
+        EXPECT_EQ(RunUiScript(c.line), 1) << c.line;
+        if (c.step) {
+            ASSERT_EQ(core.steps.size(), 1u) << c.line;
+            EXPECT_EQ(core.steps[0], c.step) << c.line;
+        } else {
+            EXPECT_TRUE(core.steps.empty()) << c.line;
+        }
+    }
+    // TurnTo passes nothing back.
+    core.steps.clear();
+    RunUiScript("if TurnTo(1) == nil then MoveTo(5, 1) end");
+    EXPECT_EQ(core.steps.size(), 2u);
+    g_pCoreShell = nullptr;
+}
+
 TEST_F(UiScriptTest, SlashCommandsExpandWithAliasesAndDefaults) {
     RunUiScript("RegisterFunctionAlias(\"t\", \"ShortcutSkill\", 1, \"9\")");
     RunUiScript("RegisterFunctionAlias(\"w\", \"Say\", 2)");
@@ -212,7 +261,7 @@ TEST_F(UiScriptTest, SlashCommandsExpandWithAliasesAndDefaults) {
 TEST_F(UiScriptTest, TheUiStateHasNoFileProcessOrModuleFunctionsAndLoopsEnd) {
     RunUiScript(
         "if io or os or dofile or loadfile or loadstring or require or package or debug or load or setfenv "
-        "or getfenv or rawset then AddCommand(\"A\", \"leak\", \"\", 1) end");
+        "or getfenv or rawset or settag or settagmethod then AddCommand(\"A\", \"leak\", \"\", 1) end");
     EXPECT_EQ(Shortcut_GetCount(), 0);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(RunUiScript("while 1 do end"), 0);
@@ -221,6 +270,11 @@ TEST_F(UiScriptTest, TheUiStateHasNoFileProcessOrModuleFunctionsAndLoopsEnd) {
     EXPECT_EQ(RunUiScript("_ERRORMESSAGE = function(m) while 1 do end end error('x')"), 0);
     EXPECT_EQ(RunUiScript("pcall(function() while 1 do end end) while 1 do end"), 0);
     EXPECT_EQ(RunUiScript("if xpcall then AddCommand(\"X\", \"leak\", \"\", 1) end"), 1);
+    // A line or call hook that loops is stopped with the line it watches.
+    const char* kLoopOnce = "(function() if armed then armed = nil while 1 do end end end)";
+    EXPECT_EQ(RunUiScript((std::string("armed = 1 setlinehook") + kLoopOnce + "\nAddCommand(\"Y\", \"y\", \"\", 1)").c_str()), 0);
+    EXPECT_EQ(RunUiScript((std::string("armed = 1 setcallhook") + kLoopOnce + " AddCommand(\"Z\", \"z\", \"\", 1)").c_str()), 0);
+    EXPECT_EQ(RunUiScript("setcallhook(nil) setlinehook(nil)"), 1);
     EXPECT_EQ(Shortcut_GetCount(), 0);
     RunUiScript("_ERRORMESSAGE = nil");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));

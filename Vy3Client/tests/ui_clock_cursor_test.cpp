@@ -110,6 +110,55 @@ TEST(UiCursor, ShapeSelection) {
     EXPECT_FALSE(ui.system.cursorShown);
 }
 
+// An animated shape steps through its sequence as the paint sees the UI
+// clock pass each step's rate (sixtieths of a second); a clock that jumped
+// far ahead does not make it run through rounds of steps.
+TEST(UiCursor, AnimatedShapesStepAtTheirRates) {
+    UiHarness ui;
+    const std::vector<uint8_t> ani = UiMakeAniFile(3, 3, {6, 12, 3}, {2, 0, 1});
+    ui.WriteFile("\\ui\\cursor\\busy.ani", std::string(ani.begin(), ani.end()));
+    KWndCursor& c = WndRoot_Cursor();
+    c.SetShapeImage(7, "\\ui\\cursor\\busy.ani");
+    ASSERT_NE(c.GetShapeImage(7), nullptr);
+    c.SetShape(7);
+    EXPECT_EQ(ui.system.cursorImage, c.GetShapeImage(7));
+    EXPECT_EQ(ui.system.cursorStep, 0u);
+    const struct {
+        uint32_t advance;
+        size_t step;
+    } timeline[] = {{99, 0}, {1, 1}, {199, 1}, {1, 2}, {49, 2}, {1, 0}, {100, 1}};
+    for (const auto& t : timeline) {
+        ui.Advance(t.advance);
+        ui.Paint();
+        EXPECT_EQ(ui.system.cursorStep, t.step) << "after " << t.advance;
+        EXPECT_EQ(c.GetStep(), t.step);
+    }
+    const int sets = ui.system.cursorSets;
+    ui.Paint();  // no time passed: nothing shown anew
+    EXPECT_EQ(ui.system.cursorSets, sets);
+    ui.Advance(5'000'000);
+    ui.Paint();  // one round at most, then the step starts anew
+    EXPECT_EQ(c.GetStep(), 1u);
+    ui.Advance(199);
+    ui.Paint();
+    EXPECT_EQ(c.GetStep(), 1u);
+    ui.Advance(1);
+    ui.Paint();
+    EXPECT_EQ(c.GetStep(), 2u);
+    // Another shape starts at its first step; a static one never steps.
+    ui.WriteFile("\\ui\\cursor\\hand.cur", std::string(reinterpret_cast<const char*>(UiMakeCurFile({}).data()),
+                                                       UiMakeCurFile({}).size()));
+    c.SetShapeImage(8, "\\ui\\cursor\\hand.cur");
+    c.SetShape(8);
+    const int staticSets = ui.system.cursorSets;
+    ui.Advance(1000);
+    ui.Paint();
+    EXPECT_EQ(ui.system.cursorSets, staticSets);
+    c.SetShape(7);
+    EXPECT_EQ(ui.system.cursorStep, 0u);
+    c.Reset();
+}
+
 // Without a test system the shapes reach the main window's pointer: the
 // first frame shown, with its hot spot; the arrow for none.
 TEST(UiCursor, ShapesReachTheMainWindowsPointer) {
@@ -134,6 +183,11 @@ TEST(UiCursor, ShapesReachTheMainWindowsPointer) {
     EXPECT_EQ(info.width, 2);
     EXPECT_EQ(info.height, 6);
     EXPECT_EQ(info.hotX, 1);
+    // A later step of the animation shows its frame.
+    sys->SetCursor(&image, false, 1);
+    EXPECT_EQ(window->CursorImage().width, 4);
+    sys->SetCursor(&image, false, 9);  // no such step: the first
+    EXPECT_EQ(window->CursorImage().width, 2);
     sys->SetCursor(&image, true);
     EXPECT_TRUE(window->CursorImage().arrow);
     // A frame whose pixels do not fill it, or a sequence past the frames,

@@ -198,4 +198,82 @@ TEST_F(Folders, OpenUrlStartsTheOpenerWithoutAShell) {
     plat::SetBackend(plat::Backend::Null);
 }
 
+// The desktop's file dialog: a stand-in dialog program writes its arguments
+// and answers with the bytes and exit code each case gives; the answer read
+// back must be one absolute path without control characters.
+TEST_F(Folders, FileDialogsRunTheDesktopsDialogAndReadOnlyAPathBack) {
+    fs::create_directories(root / "bin");
+    const fs::path args = root / "args.txt";
+    const fs::path answer = root / "answer.bin";
+    auto makeDialog = [&](const char* name, int exitCode) {
+        fs::remove(root / "bin/zenity");
+        fs::remove(root / "bin/kdialog");
+        const fs::path script = root / "bin" / name;
+        Write(script, "#!/bin/sh\nprintf '%s|' \"$0\" \"$@\" > '" + args.string() + "'\n/bin/cat '" +
+                          answer.string() + "'\nexit " + std::to_string(exitCode) + "\n");
+        fs::permissions(script, fs::perms::owner_all);
+    };
+    const char* oldPath = std::getenv("PATH");
+    const std::string saved = oldPath ? oldPath : "";
+    setenv("PATH", (root / "bin").c_str(), 1);
+    plat::SetBackend(plat::Backend::Real);
+
+    plat::FileDialogRequest request;
+    request.save = true;
+    request.title = "Save $(touch pwned) `id`";
+    request.folder = "/games/saves";
+    request.fileName = "-rf x";
+    request.filters = {{"Saves|all", "*.sav;*.bak"}, {"Any", "*"}};
+    const struct {
+        std::string output;
+        int exitCode;
+        plat::FileDialogAnswer answer;
+        const char* path;
+    } cases[] = {
+        {"/home/u/my save.sav\n", 0, plat::FileDialogAnswer::Chosen, "/home/u/my save.sav"},
+        {"/home/u/\xc4\x91i.sav", 0, plat::FileDialogAnswer::Chosen, "/home/u/\xc4\x91i.sav"},
+        {"", 1, plat::FileDialogAnswer::Cancelled, ""},
+        {"relative.sav\n", 0, plat::FileDialogAnswer::Cancelled, ""},
+        {"/a\n/b\n", 0, plat::FileDialogAnswer::Cancelled, ""},
+        {"/a\x1b[2J\n", 0, plat::FileDialogAnswer::Cancelled, ""},
+        {"\n", 0, plat::FileDialogAnswer::Cancelled, ""},
+        {"/" + std::string(5000, 'x'), 0, plat::FileDialogAnswer::Cancelled, ""},
+        {"/" + std::string(200000, 'x'), 0, plat::FileDialogAnswer::Cancelled, ""},
+        {"/somewhere\n", 5, plat::FileDialogAnswer::NoDialog, ""},
+    };
+    for (const auto& c : cases) {
+        Write(answer, c.output);
+        makeDialog("zenity", c.exitCode);
+        std::string path = "stale";
+        EXPECT_EQ(plat::ShowDesktopFileDialog(request, &path), c.answer) << c.output.substr(0, 40);
+        EXPECT_EQ(path, c.path) << c.output.substr(0, 40);
+    }
+    EXPECT_EQ(Read(args), (root / "bin/zenity").string() +
+                              "|--file-selection|--title=Save $(touch pwned) `id`|--save|--filename=/games/saves/-rf x|"
+                              "--file-filter=Saves all | *.sav *.bak|--file-filter=Any | *|");
+    EXPECT_FALSE(fs::exists("pwned"));
+
+    // kdialog when there is no zenity: an open dialog, a relative folder
+    // that cannot be taken for an option.
+    request.save = false;
+    request.folder = "-saves";
+    Write(answer, "/x/y.sav\n");
+    makeDialog("kdialog", 0);
+    std::string path;
+    EXPECT_EQ(plat::ShowDesktopFileDialog(request, &path), plat::FileDialogAnswer::Chosen);
+    EXPECT_EQ(path, "/x/y.sav");
+    EXPECT_EQ(Read(args), (root / "bin/kdialog").string() + "|--title|Save $(touch pwned) `id`|--getopenfilename|"
+                                                            "./-saves/-rf x|*.sav *.bak|Saves all\n*|Any|");
+
+    // Neither: no dialog.  The null backend records the request and cancels.
+    fs::remove(root / "bin/kdialog");
+    EXPECT_EQ(plat::ShowDesktopFileDialog(request, &path), plat::FileDialogAnswer::NoDialog);
+    setenv("PATH", saved.c_str(), 1);
+    plat::SetBackend(plat::Backend::Null);
+    EXPECT_EQ(plat::ShowDesktopFileDialog(request, &path), plat::FileDialogAnswer::Cancelled);
+    const auto shown = plat::null::TakeFileDialogs();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].folder, "-saves");
+}
+
 }  // namespace

@@ -479,6 +479,7 @@ int OpenBase(lua_State* L) {
     lua_pushcclosure(L, CollectGarbage, 1);
     lua_setglobal(L, "collectgarbage");
     RunChunk(L, kBaseCode, "=base");
+    OpenTagsAndHooks(L);
     return 0;
 }
 

@@ -50,6 +50,13 @@ void OpenLibrary(lua_State* L, lua_CFunction opener, const char* name);
 // when the meter says the work must stop.
 bool ChargeWork(lua_State* L, size_t units);
 
+// Registers the old tag functions (newtag, settag, tag, settagmethod,
+// gettagmethod, copytagmethods) and hooks (setcallhook, setlinehook).
+void OpenTagsAndHooks(lua_State* L);
+// Puts the script's call and line hooks back beside a hook that the host set
+// on the state since; nothing when the script set none.  Never raises.
+void KeepScriptHooks(lua_State* L);
+
 // Sets the pattern functions of the string library table at the index.
 void ReplacePatternFunctions(lua_State* L, int table);
 

@@ -382,6 +382,7 @@ int lua4_call(lua_State* L, int nargs, int nresults) {
     } catch (const BreakRun& e) {
         return e.status;
     }
+    KeepScriptHooks(L);
     int st;
     {
         ProtectedScope scope(L);

@@ -1,8 +1,14 @@
-// The open and save file dialogs.  No dialog is available on this platform:
-// both answer "cancelled" (0); the setters and getters keep their texts.
+// The open and save file dialogs: the desktop's own dialog where it offers
+// one, else the game's own (the fallback the program sets).  On a choice the
+// file name buffer holds the chosen path, the file title its last part and
+// the folder buffer its folder; a save dialog adds the default extension to a
+// name without one.  A path that does not fit the buffers is no choice.
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "platform/Desktop.h"
 
 class KFileDialog {
 public:
@@ -11,8 +17,13 @@ public:
     KFileDialog(const KFileDialog& other);
     KFileDialog& operator=(const KFileDialog& other);
 
+    // 1 when a file was chosen, 0 when cancelled or failed.
     int Open();
     int Save();
+
+    // The dialog shown when the desktop has none (null: none, cancelled).
+    using Fallback = plat::FileDialogAnswer (*)(const plat::FileDialogRequest& request, std::string* path);
+    static void SetFallback(Fallback fallback);
     void SetFileName(const char* text);
     void SetFileTitle(const char* text);
     void SetTitle(const char* text);
@@ -46,6 +57,7 @@ private:
         const char* defExt;
     };
     void PointRecord();
+    int Run(bool save);
 
     Record m_Record;
     char m_szFileName[4096];

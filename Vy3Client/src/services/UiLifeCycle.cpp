@@ -6,6 +6,7 @@
 #include "app/KGlobals.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
+#include "engine/KFileDialog.h"
 #include "engine/KHeld.h"
 #include "engine/KIniFile.h"
 #include "net/KLogin.h"
@@ -20,6 +21,7 @@
 #include "ui/KWndWindow.h"
 #include "ui/UiServices.h"
 #include "ui/UiClock.h"
+#include "windows/dialogs/KUiFileDialog.h"
 #include "windows/hud/KUiToolBarButtons.h"
 
 namespace {
@@ -123,6 +125,7 @@ void UiSetInGame() { g_nUiState = UI_STATE_IN_GAME; }
 
 int UiInit() {
     WndRoot_ShowCursor(false);
+    KFileDialog::SetFallback(&UiShowFileDialog);
     RegisterToolBarButtonClasses();
     UiInstallToolkitServices(true);
     if (!g_UiContext.Init()) return 0;
@@ -243,6 +246,7 @@ void UiExitGame() {
 }
 
 int UiExit() {
+    KFileDialog::SetFallback(nullptr);
     if (g_nUiState == UI_STATE_IN_GAME) g_UiContext.SavePlayerUiConfig();
     if (g_UiWindowOpeners.CloseDisconnect) g_UiWindowOpeners.CloseDisconnect(false);
     StopTitleMusic();

@@ -80,7 +80,7 @@ constexpr const char* kRemovedGlobals[] = {
     "closefile", "read",   "write",    "seek",       "remove",   "rename",   "tmpname", "execute",
     "getenv",  "exit",     "setfenv",  "getfenv",    "newproxy", "collectgarbage", "gcinfo", "flush",
     "date",    "clock",    "call",     "foreach",    "foreachi", "rawset",   "setmetatable", "getmetatable",
-    "xpcall",
+    "xpcall",  "newtag",   "settag",   "settagmethod", "gettagmethod", "copytagmethods",
 };
 
 bool Charge(int64_t units);

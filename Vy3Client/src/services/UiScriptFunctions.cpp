@@ -316,6 +316,23 @@ int LuaMouseMoveTo(lua_State* L) {
     return 0;
 }
 
+int Limit(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
+
+// MoveTo (direction, mode): one step of the client character in a direction,
+// walking or running (mode 0 follows the run switch).  Key scripts name it
+// MoveTo, the world library WalkInDirection; both names reach this.
+int LuaMoveTo(lua_State* L) {
+    if (lua_gettop(L) == 2 && g_pCoreShell) g_pCoreShell->WalkInDirection(Limit(Int(L, 1), 0, 63), Limit(Int(L, 2), 0, 2));
+    return 0;
+}
+
+// TurnTo (turn): turns the standing client character 8 directions back (0),
+// forward (1) or around (2); also reached as TurnCharacter.  Nothing is
+// passed back.
+int LuaTurnTo(lua_State* L) {
+    if (lua_gettop(L) == 1 && g_pCoreShell) g_pCoreShell->TurnCharacter(Limit(Int(L, 1), 0, 2));
+    return 0;
+}
 
 // --- the player under the cursor and named players ----------------------------
 
@@ -774,6 +791,10 @@ const TLua_Funcs kFunctions[] = {
     {"GetCurrentChannelName", LuaGetCurrentChannelName},
     {"GetRecentPlayerName", LuaGetRecentPlayerName},
     {"Mouse_MoveTo", LuaMouseMoveTo},
+    {"MoveTo", LuaMoveTo},
+    {"WalkInDirection", LuaMoveTo},
+    {"TurnTo", LuaTurnTo},
+    {"TurnCharacter", LuaTurnTo},
     {"Set3D", LuaSet3D},
     {"GetAppStatus", LuaGetAppStatus},
     {"HideGame", LuaHideGame},

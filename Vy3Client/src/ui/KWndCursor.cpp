@@ -4,6 +4,7 @@
 
 #include "engine/KDebug.h"
 #include "engine/KScopedFile.h"
+#include "ui/UiClock.h"
 #include "ui/UiServices.h"
 
 KWndCursor::KWndCursor() : m_bShow(1), m_nCurrentShape(0), m_nX(0), m_nY(0) {}
@@ -20,7 +21,7 @@ void KWndCursor::SetShape(int index) {
     if (index >= 0 && index < SHAPE_COUNT) {
         m_nCurrentShape = index;
         if (m_Shapes[index]) {
-            UiSystem()->SetCursor(m_Shapes[index].get(), false);
+            ShowCurrent();
             return;
         }
     }
@@ -38,7 +39,37 @@ void KWndCursor::RestoreShape() {
 void KWndCursor::SetShapeImage(int index, const char* fileName) {
     if (index < 0 || index >= SHAPE_COUNT || !fileName || !fileName[0]) return;
     m_Shapes[index] = LoadShapeFile(fileName);
-    if (index == m_nCurrentShape) UiSystem()->SetCursor(m_Shapes[index].get(), false);
+    if (index == m_nCurrentShape) ShowCurrent();
+}
+
+void KWndCursor::ShowCurrent() {
+    m_nStep = 0;
+    m_uStepStart = UiGetCurrentTime();
+    UiSystem()->SetCursor(m_Shapes[m_nCurrentShape].get(), false, 0);
+}
+
+void KWndCursor::Animate() {
+    if (m_nCurrentShape < 0 || m_nCurrentShape >= SHAPE_COUNT) return;
+    const KUiCursorImage* image = m_Shapes[m_nCurrentShape].get();
+    if (!image || image->sequence.size() < 2 || image->rates.size() != image->sequence.size()) return;
+    const size_t steps = image->sequence.size();
+    if (m_nStep >= steps) m_nStep = 0;
+    const uint32_t now = UiGetCurrentTime();
+    const size_t was = m_nStep;
+    // At most one round of steps per call: a clock that jumped far ahead
+    // starts the current step anew instead of catching up.
+    for (size_t n = 0;; ++n) {
+        const uint32_t rate = image->rates[m_nStep] ? image->rates[m_nStep] : 1;
+        const uint32_t length = static_cast<uint32_t>((uint64_t(rate) * 1000 + 59) / 60);
+        if (now - m_uStepStart < length) break;
+        if (n == steps) {
+            m_uStepStart = now;
+            break;
+        }
+        m_uStepStart += length;
+        m_nStep = (m_nStep + 1) % steps;
+    }
+    if (m_nStep != was) UiSystem()->SetCursor(image, false, m_nStep);
 }
 
 void KWndCursor::Reset() {

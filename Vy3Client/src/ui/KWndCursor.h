@@ -2,6 +2,8 @@
 // current scheme, read from the game's cursor files, and the shape shown.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "ui/CursorFile.h"
@@ -24,6 +26,10 @@ public:
     void SetShapeImage(int index, const char* fileName);
     // The arrow, and every shape forgotten.
     void Reset();
+    // Steps an animated current shape on the UI clock, each step shown for
+    // its rate (sixtieths of a second); called once per painted frame.
+    void Animate();
+    size_t GetStep() const { return m_nStep; }
     void SetPos(int x, int y) {
         m_nX = x;
         m_nY = y;
@@ -39,5 +45,10 @@ private:
     int m_bShow;
     int m_nCurrentShape;
     int m_nX, m_nY;
+    // The step of the current shape's animation and when it began (UI clock).
+    size_t m_nStep = 0;
+    uint32_t m_uStepStart = 0;
+    // Shows the current shape from its first step.
+    void ShowCurrent();
     std::unique_ptr<KUiCursorImage> m_Shapes[SHAPE_COUNT];
 };

@@ -369,6 +369,7 @@ void WndRoot_FrameWalk() {
 
 void WndRoot_Paint() {
     KWndRootState& r = R();
+    r.cursor.Animate();
     if (r.background && r.backgroundShown) KWndWindow::PaintOne(r.background);
     for (KWndWindow& layer : r.layers) KWndWindow::PaintTree(layer.GetNextWnd());
     if (r.holding && r.painter) {

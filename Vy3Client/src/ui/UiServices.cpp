@@ -10,11 +10,12 @@ KUiServices g_UiServices;
 
 namespace {
 
-// The frame an animated cursor starts with (the only one shown: the desktop
-// pointer does not animate); null when the image has none that is whole.
-const KUiCursorFrame* FirstShownFrame(const KUiCursorImage* image) {
+// The frame an animated cursor shows at a step (the cursor set steps it on
+// the UI clock); null when the image has none that is whole.
+const KUiCursorFrame* ShownFrame(const KUiCursorImage* image, size_t step) {
     if (!image || image->frames.empty()) return nullptr;
-    const size_t index = image->sequence.empty() ? 0 : image->sequence[0];
+    if (step >= image->sequence.size()) step = 0;
+    const size_t index = image->sequence.empty() ? 0 : image->sequence[step];
     if (index >= image->frames.size()) return nullptr;
     const KUiCursorFrame& f = image->frames[index];
     if (f.width <= 0 || f.height <= 0 || f.pixels.size() != size_t(f.width) * size_t(f.height)) return nullptr;
@@ -34,10 +35,10 @@ public:
     void ShowCursor(bool show) override {
         if (plat::Window* w = plat::MainWindow()) w->SetCursorVisible(show);
     }
-    void SetCursor(const KUiCursorImage* image, bool arrow) override {
+    void SetCursor(const KUiCursorImage* image, bool arrow, size_t step) override {
         plat::Window* w = plat::MainWindow();
         if (!w) return;
-        const KUiCursorFrame* frame = arrow ? nullptr : FirstShownFrame(image);
+        const KUiCursorFrame* frame = arrow ? nullptr : ShownFrame(image, step);
         if (!frame || !w->SetCursorImage(frame->pixels.data(), frame->width, frame->height, frame->hotX, frame->hotY))
             w->SetArrowCursor();
     }

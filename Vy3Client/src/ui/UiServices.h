@@ -51,8 +51,9 @@ public:
     virtual uint32_t TickCount() = 0;
     virtual void ShowCursor(bool show) = 0;
     // The shape of the system cursor: an image, or the arrow.  A null image
-    // with arrow false clears the cursor.
-    virtual void SetCursor(const KUiCursorImage* image, bool arrow) = 0;
+    // with arrow false clears the cursor.  An animated image shows the frame
+    // of the step given (its sequence's entry).
+    virtual void SetCursor(const KUiCursorImage* image, bool arrow, size_t step = 0) = 0;
     // Moves the system cursor (client coordinates).
     virtual void SetCursorPos(int x, int y) = 0;
     // Captures or releases the system mouse for the main window.

@@ -84,9 +84,10 @@ class UiRecordingSystem : public KUiSystem {
 public:
     uint32_t TickCount() override { return now; }
     void ShowCursor(bool show) override { cursorShown = show; }
-    void SetCursor(const KUiCursorImage* image, bool arrow) override {
+    void SetCursor(const KUiCursorImage* image, bool arrow, size_t step) override {
         cursorImage = image;
         cursorArrow = arrow;
+        cursorStep = step;
         ++cursorSets;
     }
     void SetCursorPos(int x, int y) override { cursorPos = {x, y}; }
@@ -115,6 +116,7 @@ public:
     bool cursorShown = true;
     const KUiCursorImage* cursorImage = nullptr;
     bool cursorArrow = false;
+    size_t cursorStep = 0;
     int cursorSets = 0;
     std::pair<int, int> cursorPos{0, 0};
     bool captured = false;

@@ -33,6 +33,31 @@ enum class OpenUrlResult {
 // never through a shell.  The null backend records the address instead.
 OpenUrlResult OpenUrl(const std::string& url);
 
+// The desktop's open and save file dialogs.
+struct FileDialogFilter {
+    std::string name;      // shown to the user
+    std::string patterns;  // "*.txt;*.log"
+};
+struct FileDialogRequest {
+    bool save = false;
+    std::string title;     // UTF-8
+    std::string folder;    // where the dialog opens (empty: the working folder)
+    std::string fileName;  // the name it suggests
+    std::vector<FileDialogFilter> filters;
+};
+enum class FileDialogAnswer {
+    Chosen,     // *path holds the absolute path chosen
+    Cancelled,  // cancelled, or the dialog's answer was not a usable path
+    NoDialog,   // the desktop offers no dialog (or it could not run)
+};
+// Shows the desktop's own dialog (zenity or kdialog found on PATH, started
+// directly with its arguments, never through a shell) and waits for the
+// user's answer.  The answer read back is one absolute path without control
+// characters, of at most kFileDialogPathMax bytes.  The null backend answers
+// Cancelled and records the request.
+constexpr size_t kFileDialogPathMax = 4095;
+FileDialogAnswer ShowDesktopFileDialog(const FileDialogRequest& request, std::string* path);
+
 // The user's desktop folder: XDG_DESKTOP_DIR when set, else Desktop in the
 // home folder (HOME); empty when neither is known.  No trailing separator is
 // added.
@@ -41,6 +66,8 @@ std::string UserDesktopFolder();
 namespace null {
 // Addresses the null backend was asked to open since the last call.
 std::vector<std::string> TakeOpenedUrls();
+// File dialogs the null backend was asked to show since the last call.
+std::vector<FileDialogRequest> TakeFileDialogs();
 }  // namespace null
 
 }  // namespace plat

@@ -36,6 +36,19 @@
 // lua4_isnumber/lua4_tonumber read true as 1.  Light user data and
 // coroutines report as user data.
 //
+// Tags: newtag, settag, tag, settagmethod, gettagmethod and copytagmethods
+// work on metatables.  A tag is a metatable of its own; its methods are the
+// metatable's fields, so "gettable" and "settable" apply, as "index" does, to
+// keys the table does not hold.  Methods of the events "gc", "getglobal" and
+// "setglobal" are refused with an error.
+//
+// Hooks: setcallhook(f) calls f("call") and f("return") as functions start and
+// end, setlinehook(f) calls f(line) for each new line; nil removes the hook,
+// the old function is given back.  They share the state's debug hook with the
+// host's: a hook that the host sets keeps its events and instruction count,
+// and counts the hook functions' instructions too (they run in a thread of
+// their own); each hook call is charged to the work meter.
+//
 // Precompiled chunks (first byte 27) are refused with status 3: old bytecode
 // cannot load and new bytecode is not verified by the loader.  The script
 // functions loadstring, loadfile, load, dofile and dostring refuse them too.
@@ -111,8 +124,9 @@ const char* lua4_geterrorfile(void);
 void lua4_installbreak(lua_State* L);
 
 // Library openers: each opens the Lua 5.1 library and registers the old
-// global names of it.  lua_baselibopen also opens the table library and the
-// defaults of _ALERT and _ERRORMESSAGE; lua_iolibopen opens io and os less
+// global names of it.  lua_baselibopen also opens the table library, the
+// defaults of _ALERT and _ERRORMESSAGE, the old tag functions and the old
+// hooks (below); lua_iolibopen opens io and os less
 // the functions that start processes or change the process locale.
 void lua_baselibopen(lua_State* L);
 void lua_iolibopen(lua_State* L);
