@@ -26,7 +26,9 @@ TEST(ShopPrices, ScalingTruncatesAndMoneyTextsUseTenThousands) {
         int price, percent, scaled;
     };
     for (const Price& p : {Price{3, 150, 4}, Price{250, 100, 250}, Price{999, 50, 499},
-                           Price{1000000000, 200, 2000000000}, Price{7, 0, 0}})
+                           Price{1000000000, 200, 2000000000}, Price{7, 0, 0},
+                           // Past the int range: kept at its end.
+                           Price{2147483647, 150, 2147483647}, Price{1000000000, -300, -2147483647 - 1}})
         EXPECT_EQ(g_ScalePrice(p.price, p.percent), p.scaled) << p.price << " at " << p.percent << "%";
     struct Text {
         int64_t amount;

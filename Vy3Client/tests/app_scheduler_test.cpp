@@ -9,25 +9,36 @@
 
 namespace {
 
+// Each tick takes tickMs of the fake timer (0: ticks take no time).
 struct CountingSink : KFrameScheduler::Sink {
     bool Tick() override {
         ++ticks;
+        clock += tickMs;
         return ticks <= stopAfter;
     }
+    uint32_t Now() override { return clock; }
     int ticks = 0;
     int stopAfter = 1 << 30;
+    uint32_t clock = 0;
+    uint32_t tickMs = 0;
 };
+
+// A pass of the loop starting at `now` on the sink's timer.
+bool RunAt(KFrameScheduler& s, CountingSink& sink, uint32_t now) {
+    sink.clock = now;
+    return s.RunTicks(now, sink);
+}
 
 TEST(TickScheduler, RunsEveryMissedTickUpTo1800Behind) {
     KFrameScheduler s;
     CountingSink sink;
-    EXPECT_TRUE(s.RunTicks(0, sink));
+    EXPECT_TRUE(RunAt(s, sink, 0));
     EXPECT_EQ(sink.ticks, 0);
-    EXPECT_TRUE(s.RunTicks(1000, sink));
+    EXPECT_TRUE(RunAt(s, sink, 1000));
     EXPECT_EQ(sink.ticks, 18);
     EXPECT_EQ(s.GetTickCount(), 18u);
     // A 50-second pause: every one of the 900 ticks runs in one call.
-    EXPECT_TRUE(s.RunTicks(51000, sink));
+    EXPECT_TRUE(RunAt(s, sink, 51000));
     EXPECT_EQ(sink.ticks, 918);
     EXPECT_EQ(s.GetTickCount(), 918u);
 }
@@ -36,12 +47,12 @@ TEST(TickScheduler, SkipsAheadWhenFarBehind) {
     KFrameScheduler s;
     CountingSink sink;
     // 200 seconds: 3600 ticks due, more than 1800 behind: one tick, then the jump.
-    EXPECT_TRUE(s.RunTicks(200000, sink));
+    EXPECT_TRUE(RunAt(s, sink, 200000));
     EXPECT_EQ(sink.ticks, 1);
     EXPECT_EQ(s.GetTickCount(), 3600u);
     // Exactly 1800 behind still catches up tick by tick.
     CountingSink sink2;
-    EXPECT_TRUE(s.RunTicks(300000, sink2));
+    EXPECT_TRUE(RunAt(s, sink2, 300000));
     EXPECT_EQ(s.GetTickCount(), 5400u);
     EXPECT_EQ(sink2.ticks, 1800);
 }
@@ -53,8 +64,67 @@ TEST(TickScheduler, DueTicksUseSixtyFourBitProductsAndStopWithoutAWorld) {
     KFrameScheduler s;
     CountingSink sink;
     sink.stopAfter = 2;
-    EXPECT_FALSE(s.RunTicks(1000, sink));
+    EXPECT_FALSE(RunAt(s, sink, 1000));
     EXPECT_EQ(s.GetTickCount(), 2u);
+}
+
+// The main loop on the fake timer: ticks, then the paint if one is due.
+// Returns the longest time between two paints.
+uint32_t LongestPaintGap(KFrameScheduler& s, CountingSink& sink, uint32_t untilMs) {
+    uint32_t lastPaint = sink.clock, longest = 0;
+    while (sink.clock < untilMs) {
+        const uint32_t passStart = sink.clock;
+        EXPECT_TRUE(s.RunTicks(passStart, sink));
+        if (s.PaintDue(sink.clock)) {
+            longest = std::max(longest, sink.clock - lastPaint);
+            lastPaint = sink.clock;
+        }
+        if (sink.clock == passStart) ++sink.clock;  // idle: the timer moves on
+    }
+    return longest;
+}
+
+TEST(TickScheduler, LongTicksCatchUpOverSeveralFramesAndEveryTickRuns) {
+    struct Case {
+        int fps;
+        uint32_t tickMs;
+        uint32_t stallMs;  // the loop was held up this long before
+    };
+    // Ticks shorter than their 55.6 ms: the backlog of a stall is worked
+    // off between frames; ticks of 40 ms cannot leave room for a frame
+    // every period, but one frame still follows every tick.
+    const Case cases[] = {{60, 10, 5000}, {60, 20, 2000}, {30, 40, 3000}, {60, 0, 50000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fps << " fps, ticks of " << c.tickMs << " ms, stall " << c.stallMs);
+        KFrameScheduler s;
+        s.SetPaintFps(c.fps);
+        CountingSink sink;
+        sink.tickMs = c.tickMs;
+        sink.clock = c.stallMs;
+        const uint32_t period = 1000u / static_cast<uint32_t>(c.fps);
+        const uint32_t gap = LongestPaintGap(s, sink, c.stallMs + 60000);
+        // A frame at least every period plus the tick that crossed it.
+        EXPECT_LE(gap, period + 1 + std::max(c.tickMs, period));
+        // No tick was dropped: the world is where the timer says (but for
+        // one that fell due while the last ran).
+        EXPECT_GE(s.GetTickCount() + 1, KFrameScheduler::DueTicks(sink.clock));
+        EXPECT_EQ(sink.ticks, static_cast<int>(s.GetTickCount()));
+    }
+}
+
+TEST(TickScheduler, ABacklogFallsBehindOnlyWhileTicksAreSlowerThanTheTimer) {
+    KFrameScheduler s;
+    s.SetPaintFps(60);
+    CountingSink sink;
+    sink.tickMs = 80;  // slower than the 55.6 ms a tick may take
+    const uint32_t gap = LongestPaintGap(s, sink, 20000);
+    EXPECT_LE(gap, 80u + 17u);
+    EXPECT_LT(s.GetTickCount(), KFrameScheduler::DueTicks(sink.clock));
+    // Quick ticks again: the backlog is worked off and the count is exact.
+    sink.tickMs = 1;
+    LongestPaintGap(s, sink, sink.clock + 60000);
+    EXPECT_GE(s.GetTickCount() + 1, KFrameScheduler::DueTicks(sink.clock));
+    EXPECT_EQ(sink.ticks, static_cast<int>(s.GetTickCount()));
 }
 
 TEST(PaintScheduler, PaintsOncePerPeriodOnTheExactGrid) {
@@ -158,7 +228,7 @@ TEST(IdleWait, SleepingUntilDueMissesNothingAndWakesOnlyWhenDue) {
             Run r;
             for (uint32_t now = 0; now < 20000;) {
                 const uint32_t before = s.GetTickCount();
-                s.RunTicks(now, sink);
+                RunAt(s, sink, now);
                 for (uint32_t t = before; t < s.GetTickCount(); ++t) r.ticks.push_back(now);
                 const bool paint = s.PaintDue(now);
                 if (paint) r.paints.push_back(now);
@@ -194,7 +264,7 @@ TEST(IdleWait, ADueTickOrPaintMeansNoWait) {
     EXPECT_EQ(s.MsUntilDue(17), 17u);  // the second period ends at 33.33 ms
     EXPECT_EQ(s.MsUntilDue(56), 0u);   // the first tick is due at 55.56 ms
     CountingSink sink;
-    s.RunTicks(56, sink);
+    RunAt(s, sink, 56);
     EXPECT_EQ(s.MsUntilDue(56), 0u);  // the paints of periods 2 and 3 still wait
     EXPECT_TRUE(s.PaintDue(56));
     EXPECT_EQ(s.MsUntilDue(56), 11u);  // period 4 ends at 66.67 ms

@@ -10,6 +10,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -234,28 +235,112 @@ TEST_F(AddinTest, ASlowReaderNeverBlocksTheGameAndOverlongLinesEndTheConnection)
 
 }  // namespace
 
-TEST_F(AddinTest, LoopingLinesShareAPollsTimeAndTheRestRunLater) {
-    RecordingWindowSet windows({"KUiChatCentre"});
-    windows.Clear();
-    bool marked = false;
-    windows.OnCall("KUiChatCentre", "CreateUnit", [&](intptr_t, intptr_t) {
-        marked = true;
-        return 1;
-    });
+namespace {
+
+// The frames of the main loop on a fake clock that moves 50 us each time the
+// scripts read it: a looping line runs until the frame's time is spent.
+int64_t g_FakeUs = 0;
+int64_t FakeClock() { return g_FakeUs += 50; }
+
+class AddinFrames : public AddinTest {
+protected:
+    void SetUp() override {
+        AddinTest::SetUp();
+        UiScript_SetClock(&FakeClock);
+        UiScript_BeginFrame();
+        windows_.Clear();
+        windows_.OnCall("KUiChatCentre", "CreateUnit", [this](intptr_t name, intptr_t) {
+            created_.emplace_back(reinterpret_cast<const char*>(name));
+            return 1;
+        });
+    }
+    void TearDown() override {
+        UiScript_SetClock(nullptr);
+        UiScript_Exit();  // no frames for the next test
+        AddinTest::TearDown();
+    }
+    // One pass of the loop: a poll, then the paint begins the next frame.
+    // Returns the script time the poll took.
+    int64_t Frame() {
+        const int64_t before = g_FakeUs;
+        server_.Poll();
+        const int64_t took = g_FakeUs - before;
+        UiScript_BeginFrame();
+        return took;
+    }
+    bool Created(const std::string& name) const {
+        return std::find(created_.begin(), created_.end(), name) != created_.end();
+    }
+    RecordingWindowSet windows_{{"KUiChatCentre"}};
+    std::vector<std::string> created_;
+};
+
+TEST_F(AddinFrames, AStreamOfLoopingLinesRunsOneFrameBudgetPerFrame) {
     AddinClient a(server_.GetPath());
     ASSERT_TRUE(a.Connected());
+    constexpr int kLooping = 30;
     std::string lines;
-    for (int i = 0; i < 30; ++i) lines += Z("while 1 do end");
+    for (int i = 0; i < kLooping; ++i) lines += Z("while 1 do end");
     a.SendRaw(lines + Z("CreateAddinUnit(\"last\")"));
-    int polls = 0;
-    const auto start = std::chrono::steady_clock::now();
-    while (!marked && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
-        const auto poll = std::chrono::steady_clock::now();
-        server_.Poll();
-        ++polls;
-        // At most one line past the poll's time, and a line stops at its budget.
-        EXPECT_LT(std::chrono::steady_clock::now() - poll, std::chrono::seconds(2));
+    // Each frame runs one looping line, which spends the frame's time
+    // (8 ms), and the rest wait; the last line runs after all of them.
+    for (int frame = 1; frame <= kLooping; ++frame) {
+        EXPECT_LE(Frame(), 9000) << frame;
+        EXPECT_FALSE(Created("last")) << frame;
     }
-    EXPECT_TRUE(marked);
-    EXPECT_GT(polls, 1);
+    Frame();
+    EXPECT_TRUE(Created("last"));
 }
+
+TEST_F(AddinFrames, ASpentFrameHoldsEvenTheFirstAddinLineButNotThePlayersOwn) {
+    AddinClient a(server_.GetPath());
+    ASSERT_TRUE(a.Connected());
+    a.SendLine("CreateAddinUnit(\"waits\")");
+    // A key's line spends the frame; the add-in's line waits for the next.
+    EXPECT_EQ(RunUiScript("while 1 do end"), 0);
+    EXPECT_FALSE(UiScript_FrameHasRoom());
+    server_.Poll();
+    EXPECT_FALSE(Created("waits"));
+    // The player's own line still runs, on its own small budget...
+    EXPECT_EQ(RunUiScript("local n = 0 for i = 1, 1000 do n = n + i end"), 1);
+    // ...which a looping one spends quickly.
+    const int64_t before = g_FakeUs;
+    EXPECT_EQ(RunUiScript("while 1 do end"), 0);
+    EXPECT_LE(g_FakeUs - before, 2500);
+    UiScript_BeginFrame();
+    server_.Poll();
+    EXPECT_TRUE(Created("waits"));
+}
+
+TEST_F(AddinFrames, AFloodFromOneAddinDelaysAnotherByOneLineAtMost) {
+    struct Case {
+        const char* flood;
+        int framesForTheOther;  // frames until the other's line has run
+    };
+    // Quick lines: all fit in one frame, taken in turns.  Looping lines:
+    // one per frame, the connections taking turns at being first.
+    const Case cases[] = {{"CreateAddinUnit(\"flood\")", 1}, {"while 1 do end", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flood);
+        created_.clear();
+        const std::string path = server_.GetPath();
+        ASSERT_EQ(server_.Start(path), 1);  // a fresh server each case
+        AddinClient flood(server_.GetPath()), other(server_.GetPath());
+        ASSERT_TRUE(flood.Connected() && other.Connected());
+        std::string lines;
+        for (int i = 0; i < 200; ++i) lines += Z(c.flood);
+        flood.SendRaw(lines);
+        PollUntil([&] { return server_.GetConnectionCount() == 2; });
+        UiScript_BeginFrame();
+        other.SendLine("CreateAddinUnit(\"other\")");
+        int frames = 0;
+        while (!Created("other") && frames < 10) {
+            Frame();
+            ++frames;
+        }
+        EXPECT_TRUE(Created("other"));
+        EXPECT_LE(frames, c.framesForTheOther);
+    }
+}
+
+}  // namespace

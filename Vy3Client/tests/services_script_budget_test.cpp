@@ -93,6 +93,23 @@ TEST_F(ScriptBudget, HostileLinesEndWithinTheBudgetWhereverTheyRun) {
     }
 }
 
+int64_t StoppedClock() { return 0; }
+
+// With the clock stopped, only the work budget ends a line that allocates:
+// what it builds is charged by its size, so its budget buys a few megabytes
+// of strings, not the state's whole memory.
+TEST_F(ScriptBudget, AllocationIsChargedByWhatItCosts) {
+    UiScript_SetClock(&StoppedClock);
+    EXPECT_EQ(RunUiScript("p = 0 local t = {} for i = 1, 1e9 do t[i] = ('x'):rep(1000)..i p = i end"), 0);
+    // About 2 million units at 16 units and one per 16 bytes an allocation
+    // (the repeated string is shared, each joined one is new): some 18000
+    // strings of a kilobyte, where growth charged at one unit per 256 bytes
+    // ran on to the state's memory limit (over 31000).
+    EXPECT_EQ(RunUiScript("if p > 1000 and p < 24000 then AddCommand(\"F1\", \"bounded\", \"\", 4) end"), 1);
+    EXPECT_EQ(Shortcut_FindByName("bounded", 4), 0);
+    UiScript_SetClock(nullptr);
+}
+
 TEST_F(ScriptBudget, SavedLinesShareOneBudgetAndAddNoRecordThatCannotRun) {
     IIniFile* ini = g_CreateIniFile();
     ASSERT_NE(ini, nullptr);

@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -172,6 +174,23 @@ TEST_F(AutoPlayFileTest, HostileValuesAreClampedBeforeTheyReachTheWorld) {
     EXPECT_EQ((world.skills[{autoai::SET_ASSIST_SKILL, 1}]), 7);
     EXPECT_EQ(world.skills.count({autoai::SET_ASSIST_SKILL, 0}), 0u);
     EXPECT_EQ(world.skills.count({autoai::SET_ASSIST_SKILL, 2}), 0u);  // twice the same skill
+    CloseInformation();
+
+    // The save writes what was clamped, never the hostile value back; the
+    // saved file loads to the same world.
+    const std::string saved = SaveFile();
+    for (const char* hostile : {"HPScroll=250", "MPScroll=-9", "HPTownPortal=99999", "CellTownPortal=-3", "UseMed=7",
+                                "ActiveRadius=5000", "AttackRadius=-7", "UseHealValue=1000", "PrioritySeries=4",
+                                "KeepRange=9", "FollowRange=99999", "MovePosRange=99999", "MovePos=5",
+                                "MovePos1=-5,100", "AssistSkill1=-4", "PickFlag=511", "FilterEquip=255",
+                                "FilterReqLevel=300", "FilterOptionCount=-1"}) {
+        const size_t at = saved.find(std::string("\n") + hostile);
+        EXPECT_TRUE(at == std::string::npos || std::isdigit(static_cast<unsigned char>(saved[at + 1 + std::strlen(hostile)])))
+            << hostile << " in\n" << saved;
+    }
+    world.options.clear();
+    LoadFile(saved);
+    for (const auto& c : kClamped) EXPECT_EQ(world.Option(c.option), c.value) << "option " << c.option << " reloaded";
     CloseInformation();
 }
 

@@ -1,8 +1,15 @@
 // The guild member lists: download in chunks, the cache file, guild events
 // and hostile chunks and cache files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +20,36 @@
 #include "support/TestGameFolder.h"
 #include "support/app_fake_core_shell.h"
 #include "windows/guild/KUiGuildMembers.h"
+
+namespace {
+
+// Every fsync of the program passes here: a sync of the watched file's
+// temporary notes what the temporary and the watched file held then.
+std::string g_Watched;
+struct SyncSeen {
+    std::string temporary, watched;
+};
+std::vector<SyncSeen> g_Syncs;
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+extern "C" int fsync(int fd) {
+    char link[64], target[4096];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = ::readlink(link, target, sizeof target - 1);
+    if (n > 0 && !g_Watched.empty()) {
+        target[n] = '\0';
+        if (std::string(target) == g_Watched + ".tmp") g_Syncs.push_back({Slurp(target), Slurp(g_Watched)});
+    }
+    return static_cast<int>(::syscall(SYS_fsync, fd));
+}
 
 namespace {
 
@@ -293,6 +330,32 @@ TEST_F(GuildMembersTest, ReloadFromServerDropsTheCurrentSection) {
     lists.ShowPost(GUILD_POST_LORD);
     lists.ReloadFromServer();
     EXPECT_EQ(view.reloads, 1);
+}
+
+TEST_F(GuildMembersTest, TheCacheIsAPrivateFileReplacedWholeAfterItsDataIsSynced) {
+    const std::string old = "[Others_Member]\r\nCount=0\r\n";
+    folder.Write(GUILD_CACHE_FILE, old);
+    const std::string path = folder.PathOf(GUILD_CACHE_FILE).string();
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(folder.PathOf("\\user\\temp").c_str(), 0755), 0);
+    g_Watched = std::filesystem::canonical(path).string();
+    g_Syncs.clear();
+    Feed("Ravens", GUILD_POST_MEMBER, 0, Chunk("m", 0, 3));
+    g_Watched.clear();
+    // Synced while the old cache was still in place, with the new entries.
+    ASSERT_EQ(g_Syncs.size(), 1u);
+    EXPECT_EQ(g_Syncs[0].watched, old);
+    EXPECT_NE(g_Syncs[0].temporary.find("m2"), std::string::npos) << g_Syncs[0].temporary;
+    EXPECT_EQ(CacheInt("Ravens_Member", "Count"), 3);
+    EXPECT_EQ(CacheInt("Others_Member", "Count"), 0);
+    EXPECT_FALSE(folder.Exists(std::string(GUILD_CACHE_FILE) + ".tmp"));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    for (const char* level : {"\\user", "\\user\\temp"}) {
+        ASSERT_EQ(::stat(folder.PathOf(level).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << level;
+    }
 }
 
 TEST_F(GuildMembersTest, GuildEventsWithoutWindowDeleteTheCache) {

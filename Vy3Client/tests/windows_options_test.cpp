@@ -118,6 +118,11 @@ TEST_F(OptionsTest, LoadingSendsTheSavedOptionsAsThePresentationAllows) {
          true, {0, 0, 0, 0}},
         // No settings file: every switch on.
         {3, nullptr, {{0, 1}, {1, 1}, {4, 50}, {2, 100}, {3, 100}, {5, 1}, {6, 1}, {7, 200}}, true, {1, 1, 1, 1}},
+        // Hostile values: each as far as its slider goes; a switch is on or off.
+        {3,
+         "[Options]\nBrightness=2147483647\nMusicValue=-2147483648\nSoundValue=101\nMaxPlayer=99999\n"
+         "DynamicLight=7\nWeather=-1\nPerspective=0\nOptimize=2\n",
+         {{0, 0}, {1, 1}, {4, 100}, {2, 0}, {3, 100}, {5, 1}, {6, 1}, {7, 300}}, true, {1, 1, 0, 1}},
     };
     for (const Case& c : cases) {
         Config(c.represent, 1);
@@ -128,6 +133,17 @@ TEST_F(OptionsTest, LoadingSendsTheSavedOptionsAsThePresentationAllows) {
         EXPECT_EQ(Options(), c.sent) << c.represent << (c.ini ? c.ini : "(none)");
         EXPECT_EQ(!w->m_Brightness.IsDisabled(), c.brightnessEnabled);
         for (int i = 0; i < 4; ++i) EXPECT_EQ(w->GetSwitch(i).checked, c.checked[i]) << i;
+        // A save writes back what was sent.
+        ui.WriteFile("\\saved.ini", "");
+        KHeldIni out(g_OpenIniFile("\\saved.ini", 0, 1));
+        w->SavePrivateSetting(out.Get());
+        for (const auto& [id, value] : c.sent) {
+            const char* key = id == 4 ? "Brightness" : id == 2 ? "MusicValue" : id == 3 ? "SoundValue" : id == 7 ? "MaxPlayer" : nullptr;
+            if (!key) continue;
+            int saved = -12345;
+            out->GetInteger("Options", key, -12345, &saved);
+            EXPECT_EQ(saved, value) << key;
+        }
     }
 }
 

@@ -16,3 +16,5 @@ endif()
 # that play it use (sample/first-run).
 cmake_language(DEFER CALL target_compile_definitions bench_Vy3Client_world PRIVATE
   VY_FIRST_RUN_DIR="${PROJECT_SOURCE_DIR}/sample/first-run")
+cmake_language(DEFER CALL target_compile_definitions bench_Vy3Client_addin_stream PRIVATE
+  VY_FIRST_RUN_DIR="${PROJECT_SOURCE_DIR}/sample/first-run")

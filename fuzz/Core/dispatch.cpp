@@ -1,41 +1,139 @@
-// Feeds arbitrary game-server frames to the world: the whole input goes
+// Feeds arbitrary game-server frames to the whole world: the whole input goes
 // through the frame splitter, then the input's tail is handed as one message
 // to every registered handler in turn (with the handler's id in byte 0), so
 // each handler meets truncated, overlong and garbage messages.  The buffers
 // are exactly as long as the data, so any read past a message is caught.
+//
+// The world is the sample game folder's (<build>/sample-game, beside the
+// folder of this program), started once per process as the program starts
+// it: every table loaded, the first map entered and the player bound, with
+// a sword, a potion and skills of the sample's own, so that the item, skill,
+// missile and character handlers run to their ends.  After each input the
+// characters it brought, its items and its missiles go again, and the world
+// is entered anew only when the input took the player or the map away.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "ServerMessages.h"
+#include "WorldMessages.h"
+#include "core/WorldModules.h"
 #include "core/WorldReset.h"
 #include "core/iCoreShell.h"
 #include "engine/KFilePath.h"
+#include "item/KItemSet.h"
+#include "item/KPlayerItems.h"
+#include "map/KSubWorld.h"
+#include "missile/KMissile.h"
 #include "npc/KNpcSet.h"
 #include "platform/Backend.h"
-#include "platform/ScratchFolder.h"
+#include "player/KPlayer.h"
 #include "protocol/Protocol.h"
 #include "protocol/S2CDispatch.h"
 
 namespace {
 
-// A game folder of the target's own holding the character tables, so that
-// the character set starts and the sync handlers get past their first add.
-// Kept on the heap and removed at exit, after the static destructors.
-void StartCharacterSet() {
-    static plat::ScratchFolder* folder = new plat::ScratchFolder("dispatch");
-    if (!folder->IsValid()) std::abort();
-    std::filesystem::create_directories(folder->Path() + "/settings/npc");
-    std::ofstream(folder->Path() + "/settings/npc/NpcGoldTemplate.txt") << "Id\tName\n";
-    std::ofstream(folder->Path() + "/settings/npc/npcs.txt")
-        << "Name\tId\tKind\tCamp\nWolf\t1\t0\t5\nGuard\t2\t3\t0\n";
-    g_SetRootPath(folder->Path().c_str());
-    if (NpcSet.Init() != 1) std::abort();
-    std::atexit([] { delete folder; });
+constexpr uint32_t kPlayerNpc = 1000;
+constexpr uint32_t kPlayerId = 500;
+constexpr int kX = 1600, kY = 3200;
+
+iCoreShell* Shell() { return CoreGetShell(CORE_INTERFACE_VERSION); }
+
+void Feed(const testkit::Bytes& message) {
+    std::vector<uint8_t> copy(message);
+    Shell()->HandlePacket(copy.data(), static_cast<uint32_t>(copy.size()));
+}
+
+// What the game server sends when the player enters the world.
+void EnterWorld() {
+    Feed(testkit::ChangeMap(1, 0, (static_cast<uint32_t>(kY / 1024) << 16) | static_cast<uint32_t>(kX / 512), 100));
+    testkit::NpcSyncFields me;
+    me.id = kPlayerNpc;
+    me.templateId = -1;
+    me.kind = 1;
+    me.level = 10;
+    me.life = me.maxLife = 500;
+    me.mana = me.maxMana = 300;
+    me.x = kX;
+    me.y = kY;
+    me.playerId = kPlayerId;
+    me.name = "Fuzz";
+    Feed(testkit::NpcSync(me));
+    testkit::CurrentPlayerFields player;
+    player.npcId = kPlayerNpc;
+    Feed(testkit::CurrentPlayerSync(player));
+    Feed(testkit::LifeMana(500, 300));
+    Feed(testkit::SyncEnd());
+    Feed(testkit::WorldEntered());
+}
+
+// The player's things, which the handlers find by their server ids (1, 2
+// and the skills 1 to 3 of the sample's tables).
+void GiveThings() {
+    testkit::ItemRecordFields sword;
+    sword.serverId = 1;
+    sword.genre = 1;
+    sword.detail = 1;
+    sword.particular = 1;
+    sword.level = 1;
+    sword.durability = 100;
+    Feed(testkit::SyncItem(room_bag, 0, 0, sword));
+    testkit::ItemRecordFields potion;
+    potion.serverId = 2;
+    potion.genre = 6;
+    potion.detail = 1;
+    potion.particular = 1;
+    potion.level = 1;
+    potion.stack = 5;
+    Feed(testkit::SyncItem(room_bag, 2, 0, potion));
+    for (int32_t skill = 1; skill <= 3; ++skill) Feed(testkit::SkillAdd(skill, 1, 0, skill));
+}
+
+bool PlayerBound() {
+    const int npc = g_nClientPlayerNpc;
+    return npc > 0 && NpcSet.IsUsed(npc) && NpcSet.SearchID(kPlayerNpc) == npc && SubWorld[0].m_nMapId == 1;
+}
+
+void StartWorld() {
+    // <build>/fuzz/<this program> -> <build>/sample-game.
+    const std::filesystem::path sample =
+        std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "sample-game";
+    if (!std::filesystem::exists(sample / "config.ini")) {
+        std::fprintf(stderr, "dispatch: needs the sample game folder at %s (build the target sample-game)\n",
+                     sample.c_str());
+        std::abort();
+    }
+    g_SetRootPath(sample.string().c_str());
+    if (!Shell()->InitGlobalEnv() || !Shell()->StartWorld()) std::abort();
+    EnterWorld();
+    if (!PlayerBound()) {
+        std::fprintf(stderr, "dispatch: the player did not enter the sample world\n");
+        std::abort();
+    }
+    GiveThings();
+}
+
+// Back to the entered world: the characters but the player, every item and
+// every missile go, the player's things come back.
+void Tidy() {
+    for (int npc = NpcSet.GetNextNpcIndex(0); npc > 0;) {
+        const int next = NpcSet.GetNextNpcIndex(npc);
+        if (npc != g_nClientPlayerNpc) NpcSet.Remove(npc);
+        npc = next;
+    }
+    g_PlayerItems.RemoveAll();
+    g_ItemSet.RemoveAll();
+    g_MissileManager.RemoveAll();
+    if (!PlayerBound()) {
+        NpcSet.RemoveAll();
+        EnterWorld();
+    }
+    GiveThings();
 }
 
 }  // namespace
@@ -45,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Messages may ask for web pages: the null platform only records them.
         plat::SetBackend(plat::Backend::Null);
         ResetWorldState();
-        StartCharacterSet();
+        StartWorld();
         return true;
     }();
     (void)once;
@@ -63,9 +161,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::vector<uint8_t> message(size + 1);
         message[0] = static_cast<uint8_t>(id);
         if (size) std::memcpy(message.data() + 1, data, size);
-        CoreGetShell(CORE_INTERFACE_VERSION)->HandlePacket(message.data(), static_cast<uint32_t>(message.size()));
+        Shell()->HandlePacket(message.data(), static_cast<uint32_t>(message.size()));
     }
-    // Every input finds room for the characters it brings.
-    NpcSet.RemoveAll();
+    Tidy();
     return 0;
 }

@@ -228,7 +228,14 @@ struct Budget {
     void* meterData = nullptr;
 };
 thread_local Budget* t_opening = nullptr;
-constexpr size_t kBytesPerWorkUnit = 256;
+// Growth is charged by what it costs next to a script instruction: the call
+// into the allocator (and the free and the collector's visit that follow
+// it), and writing the new bytes, which an instruction like string.rep or a
+// concatenation does without further instructions.
+constexpr size_t kWorkPerAllocation = 16;
+constexpr size_t kBytesPerWorkUnit = 16;
+
+size_t GrowthWork(size_t grownBy) { return kWorkPerAllocation + grownBy / kBytesPerWorkUnit; }
 
 void* BudgetAlloc(void* ud, void* ptr, size_t osize, size_t nsize) {
     auto* b = static_cast<Budget*>(ud);
@@ -247,7 +254,7 @@ void* BudgetAlloc(void* ud, void* ptr, size_t osize, size_t nsize) {
     size_t old = ptr ? osize : 0;
     if (nsize > old && b->limit && b->used - old + nsize > b->limit) return nullptr;
     // Growth is work the state does: past its meter's budget it fails.
-    if (nsize > old && b->meter && b->meter(b->meterData, (nsize - old) / kBytesPerWorkUnit) != 0) return nullptr;
+    if (nsize > old && b->meter && b->meter(b->meterData, GrowthWork(nsize - old)) != 0) return nullptr;
     void* p = std::realloc(ptr, nsize);
     if (!p) return nullptr;
     b->used = b->used - old + nsize;

@@ -1,6 +1,7 @@
 #include "item/KBuySell.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <vector>
@@ -50,7 +51,10 @@ bool RowBinds(const KBASICPROP_ITEM* row) { return row && KItem::IsBindTypeBound
 }  // namespace
 
 int32_t g_ScalePrice(int32_t price, int percent) {
-    return static_cast<int32_t>(static_cast<double>(price) * percent / 100.0);
+    // A table's price and the server's percent may scale past the int
+    // range: kept at its end rather than converted out of range.
+    const double scaled = static_cast<double>(price) * percent / 100.0;
+    return static_cast<int32_t>(std::clamp(scaled, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
 }
 
 KOpenShop g_OpenShop() {

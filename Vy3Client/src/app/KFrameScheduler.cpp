@@ -4,10 +4,13 @@
 
 bool KFrameScheduler::RunTicks(uint32_t elapsedMs, Sink& sink) {
     const uint32_t due = DueTicks(elapsedMs);
+    const uint32_t catchUpMs = 1000u / static_cast<uint32_t>(m_nPaintFps);
     while (m_uTickCount < due) {
         if (!sink.Tick()) return false;
         if (due > m_uTickCount + GAME_MAX_TICKS_BEHIND) m_uTickCount = due;
         else ++m_uTickCount;
+        // Unsigned difference: a timer that wrapped meanwhile still counts.
+        if (m_uTickCount < due && sink.Now() - elapsedMs >= catchUpMs) break;
     }
     return true;
 }

@@ -3,6 +3,10 @@
 // frames at the configured paint rate: one frame in each whole paint period
 // (period k ends at k x 1000 / fps ms), so the rhythm neither drifts nor
 // paints twice in one period, and a late frame does not cause a burst.
+// Ticks that run long do not hold the frames up: one pass of the loop
+// catches up for at most one paint period, and the ticks still due run on
+// the following passes, so every tick runs and the world's time follows the
+// timer once the ticks are quick again.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +20,8 @@ public:
     public:
         // One logic tick; false stops the loop (no world library).
         virtual bool Tick() = 0;
+        // The application timer (ms), read after each tick.
+        virtual uint32_t Now() = 0;
 
     protected:
         ~Sink() = default;
@@ -32,7 +38,10 @@ public:
     void SetPaintFps(int fps) { m_nPaintFps = fps < 1 ? 1 : fps; }
     int GetPaintFps() const { return m_nPaintFps; }
 
-    // Runs the ticks due at elapsedMs; false when a tick stopped the loop.
+    // Runs the ticks due at elapsedMs, the pass's start: the first always,
+    // the next ones while less than a paint period has gone by since
+    // elapsedMs (the sink's clock); the rest stay due.  False when a tick
+    // stopped the loop.
     bool RunTicks(uint32_t elapsedMs, Sink& sink);
     // True for the first call after Reset, and then when a paint period
     // ended (strictly) after the one the last frame was painted for; the

@@ -121,6 +121,8 @@ void KMyApp::ReleaseFailedStart() {
 
 class KMyApp::TickSink : public KFrameScheduler::Sink {
 public:
+    explicit TickSink(KTimer& timer) : m_Timer(timer) {}
+    uint32_t Now() override { return m_Timer.GetElapse(); }
     bool Tick() override {
         if (!g_pCoreShell) return false;
         if (g_pCoreShell->Pulse()) {
@@ -129,6 +131,9 @@ public:
         }
         return true;
     }
+
+private:
+    KTimer& m_Timer;
 };
 
 int KMyApp::LoadRepresentShell(int fullScreen, int width, int height) {
@@ -343,7 +348,7 @@ int KMyApp::GameLoop() {
         ~PassEnd() { inPass = false; }
     } passEnd{m_bInPass};
 
-    TickSink sink;
+    TickSink sink(m_Timer);
     const uint32_t ticksBefore = m_Scheduler.GetTickCount();
     if (!m_Scheduler.RunTicks(now, sink)) return 0;
 

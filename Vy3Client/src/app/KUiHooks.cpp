@@ -134,14 +134,14 @@ int SavePrivateIni(IIniFile* ini, const char* gamePath) {
         folder.resize(cut);
         if (!CreatePrivateFolder(folder.c_str())) return 0;
     }
-    // Written whole beside the file, then put in its place in one step, so
-    // that an interrupted save leaves the old file.  The new file exists
-    // with mode 0600 before anything is written into it.
+    // Written whole beside the file, synced, then put in its place in one
+    // step, so that an interrupted save or a crash leaves the old file.  The
+    // new file exists with mode 0600 before anything is written into it.
     const std::string temporary = std::string(gamePath) + ".tmp";
     const std::string nativeTemporary = NativeGamePath(temporary.c_str());
     if (nativeTemporary.empty() || !plat::MakePrivateFile(nativeTemporary)) return 0;
     if (!ini->Save(temporary.c_str()) || !plat::SetPrivateFileMode(nativeTemporary) ||
-        !plat::RenameReplacing(nativeTemporary, native)) {
+        !plat::RenameReplacingSynced(nativeTemporary, native)) {
         plat::RemoveFile(nativeTemporary);
         return 0;
     }

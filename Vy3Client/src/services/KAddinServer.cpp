@@ -1,6 +1,5 @@
 #include "services/KAddinServer.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,9 +14,6 @@
 #include "services/UiScript.h"
 
 namespace {
-
-// Time the lines of one poll may take, so that the frame goes on.
-constexpr auto kPollTime = std::chrono::milliseconds(20);
 
 // The server that listens now: the context's events go to its connections.
 KAddinServer* g_pListening = nullptr;
@@ -109,43 +105,52 @@ void KAddinServer::Accept() {
     }
 }
 
-bool KAddinServer::Read(intptr_t id, Connection& connection, int* budget) {
+bool KAddinServer::Read(Connection& connection) {
     char buffer[4096];
-    bool open = true;
-    while (connection.in.size() <= ADDIN_LINE_MAX * 4) {
+    while (!connection.ended && connection.in.size() <= ADDIN_LINE_MAX * 4) {
         const plat::NetResult got = connection.stream.Receive(buffer, sizeof(buffer));
         if (got.status == plat::NetStatus::WouldBlock) break;
         if (got.status != plat::NetStatus::Ok) {
-            open = false;  // the lines sent before the end still run
+            connection.ended = true;  // the lines sent before the end still run
             break;
         }
         connection.in.append(buffer, got.count);
     }
-    std::vector<std::string> lines;
-    if (!TakeAddinLines(connection.in, *budget, &lines)) return false;
-    // Lines the budget held back run on a later poll, even after the end.
-    // (Decided before the lines run: a line may close this connection.)
-    bool heldBack = static_cast<int>(lines.size()) >= *budget &&
-                    connection.in.find_first_of(std::string_view("\0\n", 2)) != std::string::npos;
-    size_t ran = 0;
-    for (; ran < lines.size(); ++ran) {
-        // Past the poll's time the rest waits for the next poll (the first
-        // line of a poll always runs).
-        if (*budget < ADDIN_LINES_PER_POLL && std::chrono::steady_clock::now() > m_PollEnd) break;
-        --*budget;
-        RunAddinLine(lines[ran].c_str(), id);
-    }
-    if (ran < lines.size()) {
-        *budget = 0;
-        const auto it = m_Connections.find(id);
-        if (it != m_Connections.end()) {
-            std::string rest;
-            for (size_t i = ran; i < lines.size(); ++i) rest.append(lines[i]).push_back('\n');
-            it->second.in.insert(0, rest);
-            heldBack = true;
+    // An overlong line, complete or not, ends the connection.
+    return TakeAddinLines(connection.in, 0, nullptr);
+}
+
+// Runs waiting lines, one per connection in turn, until the poll's count or
+// the frame's script budget is spent.
+void KAddinServer::RunLines() {
+    int left = ADDIN_LINES_PER_POLL;
+    bool ranAny = true;
+    bool first = true;
+    while (left > 0 && ranAny) {
+        ranAny = false;
+        // This round's order: after the connection served first last time.
+        std::vector<intptr_t> ids;
+        for (auto it = m_Connections.upper_bound(m_nLastFirst); it != m_Connections.end(); ++it)
+            ids.push_back(it->first);
+        for (auto it = m_Connections.begin(); it != m_Connections.end() && it->first <= m_nLastFirst; ++it)
+            ids.push_back(it->first);
+        for (const intptr_t id : ids) {
+            if (left == 0 || !UiScript_FrameHasRoom()) return;
+            const auto it = m_Connections.find(id);  // a line may close one
+            if (it == m_Connections.end()) continue;
+            std::vector<std::string> lines;
+            if (!TakeAddinLines(it->second.in, 1, &lines)) {
+                Close(id);
+                continue;
+            }
+            if (lines.empty()) continue;
+            if (first) m_nLastFirst = id;
+            first = false;
+            ranAny = true;
+            --left;
+            RunAddinLine(lines[0].c_str(), id);
         }
     }
-    return open || heldBack;
 }
 
 bool TakeAddinLines(std::string& pending, int maxLines, std::vector<std::string>* lines) {
@@ -188,19 +193,19 @@ void KAddinServer::Close(intptr_t id) {
 void KAddinServer::Poll() {
     if (!m_Listener.IsOpen()) return;
     Accept();
-    int budget = ADDIN_LINES_PER_POLL;
-    m_PollEnd = std::chrono::steady_clock::now() + kPollTime;
     std::vector<intptr_t> ids;
+    for (const auto& [id, connection] : m_Connections) ids.push_back(id);
+    for (const intptr_t id : ids)
+        if (!Read(m_Connections.at(id))) Close(id);
+    RunLines();
+    ids.clear();
     for (const auto& [id, connection] : m_Connections) ids.push_back(id);
     for (const intptr_t id : ids) {
         const auto it = m_Connections.find(id);
         if (it == m_Connections.end()) continue;
-        if (!Read(id, it->second, &budget)) {
-            Close(id);
-            continue;
-        }
-        const auto again = m_Connections.find(id);
-        if (again != m_Connections.end() && !Flush(again->second)) Close(id);
+        Connection& connection = it->second;
+        const bool waiting = connection.in.find_first_of(std::string_view("\0\n", 2)) != std::string::npos;
+        if ((connection.ended && !waiting) || !Flush(connection)) Close(id);
     }
 }
 

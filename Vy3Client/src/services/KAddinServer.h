@@ -8,7 +8,6 @@
 // not fit in its queue.
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -22,9 +21,11 @@ constexpr size_t ADDIN_QUEUE_MAX = 64 * 1024;
 constexpr size_t ADDIN_CONNECTIONS_MAX = 16;
 // Event names one connection may register.
 constexpr size_t ADDIN_EVENTS_MAX = 256;
-// Lines run per poll, so that a busy add-in cannot stall a frame; a poll
-// also stops running lines once they took 20 ms (each line stops at its
-// own budget), and the rest run on later polls.
+// Lines run per poll.  A poll also stops running lines once the frame's
+// script budget is spent (UiScript_FrameHasRoom), and the rest wait for
+// later polls.  Connections take turns, one line each, starting after the
+// one served first last time, so that a flood from one add-in delays the
+// others by one line at most.
 constexpr int ADDIN_LINES_PER_POLL = 64;
 
 class KAddinServer {
@@ -51,16 +52,21 @@ private:
         plat::LocalStream stream;
         std::string in;
         std::string out;
+        bool ended = false;  // the peer closed: its complete lines still run
     };
     void Accept();
-    bool Read(intptr_t id, Connection& connection, int* budget);
+    // False when the connection must go (an overlong line, a broken stream
+    // with nothing left to run).
+    bool Read(Connection& connection);
+    void RunLines();
     bool Flush(Connection& connection);
     void Close(intptr_t id);
 
     plat::LocalListener m_Listener;
     std::string m_Path;
     intptr_t m_nNextId = 1;
-    std::chrono::steady_clock::time_point m_PollEnd;
+    // The connection served first by the last poll that ran a line.
+    intptr_t m_nLastFirst = 0;
     std::map<intptr_t, Connection> m_Connections;
 };
 

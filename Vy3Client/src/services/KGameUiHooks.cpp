@@ -7,6 +7,7 @@
 #include "services/KClientCallback.h"
 #include "services/KUiContext.h"
 #include "services/UiLifeCycle.h"
+#include "services/UiScript.h"
 #include "services/UiWindowOpeners.h"
 #include "services/UiWindowRegistry.h"
 #include "ui/KInlinePicSink.h"
@@ -34,7 +35,11 @@ void KGameUiHooks::UiPulse() {
     AddinServer().Poll();
     ::UiPulse();
 }
-void KGameUiHooks::UiPaint(int frame) { ::UiPaint(frame); }
+void KGameUiHooks::UiPaint(int frame) {
+    ::UiPaint(frame);
+    // The script work until the next paint draws on a new frame's budget.
+    UiScript_BeginFrame();
+}
 void KGameUiHooks::UiProcessInput(UINT message, WPARAM wParam, LPARAM lParam) {
     ::UiProcessInput(message, wParam, lParam);
 }

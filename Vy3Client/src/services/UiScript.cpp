@@ -1,5 +1,6 @@
 #include "services/UiScript.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -26,7 +27,15 @@ constexpr int64_t kWorkBudget = 2'000'000;
 // long string compared while it is stored): a line also stops once it has
 // run this long.  The state's memory is kept small, which bounds what one
 // instruction can do between two checks.
-constexpr auto kLineTime = std::chrono::milliseconds(250);
+constexpr int64_t kLineTimeUs = 250'000;
+// Once the main loop paints, all lines between two frames share one frame's
+// budget, so that no stream of lines holds the frames up.  An add-in line
+// waits for the next frame when it is spent; a line of the player's own
+// (a key, a chat command) still runs, on a small budget of its own.
+constexpr int64_t kFrameTimeUs = 8'000;
+constexpr int64_t kFrameWork = 1'000'000;
+constexpr int64_t kOwnLineTimeUs = 2'000;
+constexpr int64_t kOwnLineWork = 250'000;
 constexpr size_t kStateMemory = 32u << 20;
 constexpr int kHookStep = 100;
 constexpr int64_t kUnitsPerClockCheck = 10'000;
@@ -57,11 +66,27 @@ struct KUiScriptState {
     // The budget of the running line (or group of lines): work charged so
     // far, whether it is spent, and how many lines and groups are open.
     int64_t used = 0;
+    int64_t limit = kWorkBudget;
     int64_t clockCheckAt = 0;
-    std::chrono::steady_clock::time_point deadline;
+    int64_t startUs = 0;
+    int64_t deadlineUs = 0;
     bool spent = false;
+    bool framed = false;  // the open line draws on the frame's budget
     int open = 0;
+    // The frame's budget: time and work of the lines run since it began.
+    bool frames = false;  // the main loop has begun a frame
+    int64_t frameUs = 0;
+    int64_t frameWork = 0;
 };
+
+int64_t (*g_pClock)() = nullptr;
+
+int64_t NowUs() {
+    if (g_pClock) return g_pClock();
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 KUiScriptState g_State;
 std::vector<KShortcutCommand> g_Commands;
@@ -109,9 +134,9 @@ bool Charge(int64_t units) {
     bool late = false;
     if (g_State.used >= g_State.clockCheckAt) {
         g_State.clockCheckAt = g_State.used + kUnitsPerClockCheck;
-        late = std::chrono::steady_clock::now() > g_State.deadline;
+        late = NowUs() > g_State.deadlineUs;
     }
-    if (g_State.used <= kWorkBudget && !late) return true;
+    if (g_State.used <= g_State.limit && !late) return true;
     g_State.spent = true;
     lua_outerrmsg("script line ran too long\n");
     if (g_State.script) lua_sethook(g_State.script->GetLuaState(), CountHook, LUA_MASKCOUNT, 1);
@@ -124,12 +149,38 @@ int MeterWork(void* /*data*/, size_t units) {
     return Charge(static_cast<int64_t>(units < static_cast<size_t>(kWorkBudget) ? units : kWorkBudget)) ? 0 : 1;
 }
 
-void ResetBudget() {
+// Who a budget is for: a script file or the saved lines, run once when
+// chosen or at login (their own budget), a line of the player's own, or an
+// add-in's line.
+enum class KLineKind { Group, Own, Addin };
+
+void ResetBudget(KLineKind kind) {
+    int64_t time = kLineTimeUs;
+    int64_t work = kWorkBudget;
+    g_State.framed = g_State.frames && kind != KLineKind::Group;
+    if (g_State.framed) {
+        time = std::min(time, std::max<int64_t>(0, kFrameTimeUs - g_State.frameUs));
+        work = std::min(work, std::max<int64_t>(0, kFrameWork - g_State.frameWork));
+        if (kind == KLineKind::Own) {
+            time = std::max(time, kOwnLineTimeUs);
+            work = std::max(work, kOwnLineWork);
+        }
+    }
     g_State.used = 0;
+    g_State.limit = work;
     g_State.clockCheckAt = 0;
-    g_State.deadline = std::chrono::steady_clock::now() + kLineTime;
+    g_State.startUs = NowUs();
+    g_State.deadlineUs = g_State.startUs + time;
     g_State.spent = false;
     if (g_State.script) lua_sethook(g_State.script->GetLuaState(), CountHook, LUA_MASKCOUNT, kHookStep);
+}
+
+void EndBudget() {
+    if (g_State.framed) {
+        g_State.frameUs += std::max<int64_t>(0, NowUs() - g_State.startUs);
+        g_State.frameWork += g_State.used;
+    }
+    ResetBudget(KLineKind::Group);
 }
 
 // A line, or a group of lines that share one budget.  Lines run while one is
@@ -137,11 +188,11 @@ void ResetBudget() {
 // the budget of the outermost.
 class KBudgetScope {
 public:
-    KBudgetScope() {
-        if (g_State.open++ == 0) ResetBudget();
+    explicit KBudgetScope(KLineKind kind) {
+        if (g_State.open++ == 0) ResetBudget(kind);
     }
     ~KBudgetScope() {
-        if (--g_State.open == 0) ResetBudget();
+        if (--g_State.open == 0) EndBudget();
     }
     KBudgetScope(const KBudgetScope&) = delete;
     KBudgetScope& operator=(const KBudgetScope&) = delete;
@@ -201,12 +252,12 @@ bool EnsureState() {
     return true;
 }
 
-int RunInEnv(const char* text, size_t length, KEnvKind env) {
+int RunInEnv(const char* text, size_t length, KEnvKind env, KLineKind kind) {
     if (!text || length == 0 || !EnsureState()) return 0;
     // Precompiled chunks are never loaded.
     if (static_cast<unsigned char>(text[0]) == 27) return 0;
     lua_State* L = g_State.script->GetLuaState();
-    KBudgetScope budget;
+    KBudgetScope budget(kind);
     const int top = lua_gettop(L);
     if (lua_compilebuffer(L, text, length, "=ui") != 0) {
         lua_settop(L, top);
@@ -247,6 +298,18 @@ void UiScript_Exit() {
     g_State = KUiScriptState{};
 }
 
+void UiScript_BeginFrame() {
+    g_State.frames = true;
+    g_State.frameUs = 0;
+    g_State.frameWork = 0;
+}
+
+bool UiScript_FrameHasRoom() {
+    return !g_State.frames || (g_State.frameUs < kFrameTimeUs && g_State.frameWork < kFrameWork);
+}
+
+void UiScript_SetClock(int64_t (*nowUs)()) { g_pClock = nowUs; }
+
 int Shortcut_LoadScript(const char* file) {
     Shortcut_ClearAll();
     if (!file || !EnsureState()) return 0;
@@ -256,16 +319,19 @@ int Shortcut_LoadScript(const char* file) {
     if (size == 0 || size > kScriptFileMax) return 0;
     std::string text(size, '\0');
     if (in.Read(text.data(), size) != size) return 0;
-    return RunInEnv(text.data(), text.size(), ENV_UI);
+    // A whole script file, run once when it is chosen: its own budget.
+    return RunInEnv(text.data(), text.size(), ENV_UI, KLineKind::Group);
 }
 
-int RunUiScript(const char* text) { return text ? RunInEnv(text, std::strlen(text), ENV_UI) : 0; }
+int RunUiScript(const char* text) {
+    return text ? RunInEnv(text, std::strlen(text), ENV_UI, KLineKind::Own) : 0;
+}
 
 int RunAddinLine(const char* text, intptr_t connection) {
     if (!text) return 0;
     const intptr_t saved = g_nAddinConnection;
     g_nAddinConnection = connection;
-    const int result = RunInEnv(text, std::strlen(text), ENV_ADDIN);
+    const int result = RunInEnv(text, std::strlen(text), ENV_ADDIN, KLineKind::Addin);
     g_nAddinConnection = saved;
     return result;
 }
@@ -504,7 +570,7 @@ int Shortcut_LoadSaved(IIniFile* settings) {
     if (saved < SettingVersion()) return 0;
     // The saved lines share one budget: together they hold no more than
     // the tables they rebuild.
-    KBudgetScope budget;
+    KBudgetScope budget(KLineKind::Group);
     std::vector<char> line(kSavedLineSize);
     for (int n = 0;; ++n) {
         char key[16];
@@ -513,7 +579,7 @@ int Shortcut_LoadSaved(IIniFile* settings) {
         settings->GetString("ScriptAuto", key, "", line.data(), static_cast<unsigned int>(line.size()));
         line.back() = '\0';
         if (!line[0]) break;
-        RunInEnv(line.data(), std::strlen(line.data()), ENV_REPLAY);
+        RunInEnv(line.data(), std::strlen(line.data()), ENV_REPLAY, KLineKind::Group);
     }
     return 1;
 }

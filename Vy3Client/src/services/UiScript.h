@@ -10,8 +10,9 @@
 //    SetPhrase and AddBlackList;
 //  - add-in lines: only the add-in functions (events and add-in units).
 // Every line runs under a work budget (script instructions, pattern
-// matching, allocations and the work of the host functions it calls), so a
-// looping line ends with an error instead of hanging the game; once spent,
+// matching, allocations and the work of the host functions it calls) and a
+// time limit, so a looping line ends with an error instead of hanging the
+// game; once spent,
 // the budget stays spent until the line returns, whatever catches the
 // error.  The tables lines fill are capped.  Main thread only.
 #pragma once
@@ -34,7 +35,18 @@ constexpr size_t SHORTCUT_COMMANDS_MAX = 1024;
 constexpr size_t SHORTCUT_ALIASES_MAX = 256;
 
 int UiScript_Init();
+// Also ends the frames (for tests).
 void UiScript_Exit();
+// The main loop begins a frame at each paint: from the first on, the lines
+// run between two frames share one frame's budget (8 ms, a million units).
+// Add-in lines wait while UiScript_FrameHasRoom is false; the player's own
+// lines (keys, chat commands) run then on a small budget of their own.
+// A script file (Shortcut_LoadScript) and the saved lines replayed at login
+// keep their own budget.
+void UiScript_BeginFrame();
+bool UiScript_FrameHasRoom();
+// The clock lines are timed with, in microseconds; null: the steady clock.
+void UiScript_SetClock(int64_t (*nowUs)());
 int Shortcut_LoadScript(const char* file);
 
 int RunUiScript(const char* text);

@@ -45,6 +45,11 @@ bool RenameNoReplace(const std::string& from, const std::string& to);
 // Renames from to to in one step, replacing a file at to (a reader sees
 // the old file or the new one, never a part).  True on success.
 bool RenameReplacing(const std::string& from, const std::string& to);
+// As RenameReplacing, for a file just written: its data reaches the disk
+// before the rename and the folder's entry after it, so that a crash leaves
+// the old file or the whole new one, never an empty one.  False (and
+// nothing renamed) when from cannot be synced.
+bool RenameReplacingSynced(const std::string& from, const std::string& to);
 // Makes one folder (its parent must exist).  True when made; false when it
 // exists already or cannot be made.
 bool MakeFolder(const std::string& path);

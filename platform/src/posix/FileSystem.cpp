@@ -85,6 +85,25 @@ bool RenameReplacing(const std::string& from, const std::string& to) {
     return !from.empty() && !to.empty() && std::rename(from.c_str(), to.c_str()) == 0;
 }
 
+bool RenameReplacingSynced(const std::string& from, const std::string& to) {
+    if (from.empty() || to.empty()) return false;
+    const int fd = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    if (!synced || std::rename(from.c_str(), to.c_str()) != 0) return false;
+    // The entry's change; a folder that cannot be synced leaves the new
+    // file in place all the same.
+    const size_t cut = to.find_last_of('/');
+    const std::string folder = cut == std::string::npos ? "." : cut == 0 ? "/" : to.substr(0, cut);
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
 bool MakeFolder(const std::string& path) { return !path.empty() && ::mkdir(path.c_str(), 0777) == 0; }
 
 bool MakePrivateFolder(const std::string& path) { return !path.empty() && ::mkdir(path.c_str(), 0700) == 0; }

@@ -107,7 +107,8 @@ void lua4_setmemorylimit(size_t bytes);
 int lua4_setstatememorylimit(lua_State* L, size_t bytes);
 // Work meter of a state opened by lua_open: native work that runs no script
 // instruction is reported to it, one unit per step of the pattern matcher
-// and one per 256 bytes the state grows by.  The meter answers 0 to let the
+// and, for each allocation that grows the state, 16 units plus one per 16
+// bytes it grows by.  The meter answers 0 to let the
 // work go on; otherwise the pattern function stops with an error (passed on
 // silently inside lua4_call) and allocations fail (a memory error).  Without
 // a meter a pattern call still stops after 5 million steps.  Items of a

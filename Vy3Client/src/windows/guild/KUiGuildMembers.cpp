@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/KGlobals.h"
+#include "app/KUiHooks.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "engine/KFilePath.h"
@@ -40,6 +41,10 @@ void CleanValue(char (&text)[32]) {
         if (!c) break;
         else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
 }
+
+// The cache is a user file like the settings: private, written whole
+// beside itself and then put in place.
+void SaveCache(IIniFile& ini) { SavePrivateIni(&ini, GUILD_CACHE_FILE); }
 
 KHeldIni OpenCache() {
     IIniFile* ini = g_OpenIniFile(GUILD_CACHE_FILE, 1, 0);
@@ -97,7 +102,7 @@ void AppendToCache(const char* guild, int post, const KPilgarlicItem* members, i
     if (total > cap) total = cap;
     ini->WriteInteger(section, "Count", total);
     for (int n = old; n < total; ++n) WriteEntry(*ini, section, n, NodeOf(members[n - old]));
-    ini->Save(GUILD_CACHE_FILE);
+    SaveCache(*ini);
 }
 
 }  // namespace
@@ -243,7 +248,7 @@ void KUiGuildMemberLists::RewriteCache(int post) {
     ini->EraseSection(section);
     int n = 0;
     m_Lists[post - 1].ForEach([&](const KGuildMemberNode& node) { WriteEntry(*ini, section, n++, node); });
-    ini->Save(GUILD_CACHE_FILE);
+    SaveCache(*ini);
 }
 
 void KUiGuildMemberLists::OnGuildEvent(const KUiTerritoryEvent* event, intptr_t flag) {
@@ -341,7 +346,7 @@ void KUiGuildMemberLists::ReloadFromServer() {
         KHeldIni ini = OpenCache();
         if (ini) {
             ini->EraseSection(section);
-            ini->Save(GUILD_CACHE_FILE);
+            SaveCache(*ini);
         }
     }
     LoadOrRequest(post);

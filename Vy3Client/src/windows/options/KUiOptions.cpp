@@ -1,5 +1,7 @@
 #include "windows/options/KUiOptions.h"
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstring>
 
@@ -152,6 +154,16 @@ void KUiOptions::LoadPrivateSetting(IIniFile* ini) {
         ini->GetInteger(kSection, "ShortcutSet", 0, &m_nShortcutSet);
         for (int i = 0; i < kSwitchCount; ++i) ini->GetInteger(kSection, kSwitchKeys[i].key, 0, &checked[i]);
     }
+    // A value is what its slider can show: the world is sent, and a save
+    // writes back, the clamped value, never a hostile one from the file.
+    const auto onBar = [](const KWndScrollBar& bar, int value) {
+        return std::clamp(value, bar.GetMinValue(), std::max(bar.GetMinValue(), bar.GetMaxValue()));
+    };
+    m_nBrightness = onBar(m_Brightness, m_nBrightness);
+    m_nMusic = onBar(m_Music, m_nMusic);
+    m_nSound = onBar(m_Sound, m_nSound);
+    m_nMaxPlayers = onBar(m_MaxPlayers, m_nMaxPlayers);
+    for (int& value : checked) value = value != 0 ? 1 : 0;
     if (!m_bAltLibrary) checked[DynamicLight] = checked[Perspective] = 1;
     if (m_bAltLibrary) {
         SendOption(OPT_PERSPECTIVE, checked[Perspective]);
