@@ -4,11 +4,12 @@
 # window as PNG files.  A helper for looking at the screens by eye; CI does
 # not run it.
 #   VY_BUILD   a configured build folder to use instead of build/run
-#   VY_JOBS    parallel build jobs (default 3)
+#   VY_JOBS    parallel build jobs (default: all the cores it may use)
 #   VY_SHOT_WRAP  a command the game runs under, e.g. "gdb -batch -ex run -ex bt --args"
 #              (the game's output, with the wrapper's, is shown when it ends early)
 
 shot_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+. "$shot_root/scripts/run-build.sh"
 
 shot_setup() {
   "$shot_root/scripts/setup"
@@ -24,14 +25,9 @@ shot_setup() {
   fi
   shot_build=${VY_BUILD:-$shot_root/build/run}
   if [ -z "${VY_BUILD:-}" ]; then
-    local launcher=()
-    if command -v ccache >/dev/null; then
-      launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-    fi
-    cmake -S "$shot_root" -B "$shot_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVY_SANITIZE=OFF \
-      -DVY_TESTS=OFF -DVY_BENCH=OFF "${launcher[@]}" >/dev/null
+    vy_configure_run_build "$shot_build"
   fi
-  cmake --build "$shot_build" -j "${VY_JOBS:-3}" --target Vy3Client Zezaded Pictura2 vy3-testserver sample-game \
+  cmake --build "$shot_build" -j "$(vy_run_jobs)" --target Vy3Client Zezaded Pictura2 vy3-testserver sample-game \
     >/dev/null
   shot_work=$(mktemp -d)
   shot_pids=()

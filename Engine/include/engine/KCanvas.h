@@ -22,6 +22,8 @@ struct KClipper {
     int left;    // columns cut off on the left
     int top;     // rows cut off at the top
     int right;   // columns cut off on the right
+    // Whether the clip rectangle (not the paint window) cuts both sides.
+    bool cutBoth;
 };
 
 // The parameters of one drawing call.
@@ -87,7 +89,23 @@ public:
     void DrawFontWithBorder(int x, int y, int width, int height, int colour, int alpha, const void* runs,
                             int borderColour);
 
+    // Stretches all of surface into dst, inside the clip rectangle.
     void BltSurface(KDDSurface* surface, const RECT* dst);
+    // Fills the clip rectangle (cut to the canvas).
+    void FillClip(int colour);
+
+    // Measuring: while `touched` is set, every drawing call grows it by the
+    // pixels it covers (cut to the clip rectangle and the canvas); with
+    // `draw` false nothing is drawn.  Null stops measuring.
+    void SetMeasure(RECT* touched, bool draw) {
+        m_pTouched = touched;
+        m_bDraw = touched ? draw : true;
+    }
+    // The paint window: drawing keeps inside it as well as inside the clip
+    // rectangle, and the pixels inside are exactly those drawn without it
+    // (a call refused for a clip that cuts both its sides is refused alike).
+    // Null: the whole canvas.
+    void SetPaintWindow(const RECT* window);
 
     // Sprite frames (runs after the frame header; palette of 256 pixels).
     void DrawSprite(int x, int y, int width, int height, const void* runs, const void* palette);
@@ -127,6 +145,11 @@ private:
     RECT m_ClipRect{0, 0, 0, 0};
     int m_bChanged = 1;
     uint32_t m_dwWindowed = 1;
+    void Touch(int x, int y, int width, int height) const;
+    RECT* m_pTouched = nullptr;
+    RECT m_Window{0, 0, 0, 0};
+    bool m_bWindow = false;
+    bool m_bDraw = true;
 };
 
 extern KCanvas* g_pCanvas;

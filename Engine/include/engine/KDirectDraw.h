@@ -34,8 +34,9 @@ public:
     void Fill(uint16_t colour, const RECT* rect = nullptr);
     // Copies the source rectangle of src (all of it for null) into the
     // destination rectangle (all of this surface for null), stretching when
-    // the sizes differ; parts outside either surface are left out.
-    bool Blt(const RECT* dst, const KDDSurface* src, const RECT* srcRect);
+    // the sizes differ; parts outside either surface, or outside `clip` when
+    // given, are left out (the pixels inside are those of the whole copy).
+    bool Blt(const RECT* dst, const KDDSurface* src, const RECT* srcRect, const RECT* clip = nullptr);
 
 private:
     int width_;

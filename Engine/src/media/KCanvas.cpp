@@ -49,7 +49,13 @@ KDDSurface* KCanvas::GetSurface() {
 void* KCanvas::LockCanvas(int& pitch) {
     if (!m_pSurface) return nullptr;
     // Every drawing routine keeps to the clip rectangle.
-    Changing(m_pSurface.get(), &m_ClipRect);
+    if (m_bWindow) {
+        const RECT area{std::max(m_ClipRect.left, m_Window.left), std::max(m_ClipRect.top, m_Window.top),
+                        std::min(m_ClipRect.right, m_Window.right), std::min(m_ClipRect.bottom, m_Window.bottom)};
+        Changing(m_pSurface.get(), &area);
+    } else {
+        Changing(m_pSurface.get(), &m_ClipRect);
+    }
     return m_pSurface->Lock(&pitch);
 }
 
@@ -60,8 +66,19 @@ void KCanvas::UnlockCanvas() {
 int KCanvas::MakeClip(int x, int y, int width, int height, KClipper* c) const {
     // 64-bit arithmetic: hostile positions and sizes must not overflow.
     // The clip rectangle is kept as given; drawing never leaves the canvas.
-    const int64_t L = std::max<int64_t>(m_ClipRect.left, 0), T = std::max<int64_t>(m_ClipRect.top, 0);
-    const int64_t R = std::min<int64_t>(m_ClipRect.right, m_nWidth), B = std::min<int64_t>(m_ClipRect.bottom, m_nHeight);
+    int64_t L = std::max<int64_t>(m_ClipRect.left, 0), T = std::max<int64_t>(m_ClipRect.top, 0);
+    int64_t R = std::min<int64_t>(m_ClipRect.right, m_nWidth), B = std::min<int64_t>(m_ClipRect.bottom, m_nHeight);
+    bool cutBoth = false;
+    if (m_bWindow) {
+        // Whether the clip rectangle alone would cut both sides, then the
+        // window's cut as well.
+        const int64_t x0 = x, x1 = int64_t{x} + width;
+        cutBoth = x0 < L && x1 > R && int64_t{y} + height > T && y < B && L < R;
+        L = std::max<int64_t>(L, m_Window.left);
+        T = std::max<int64_t>(T, m_Window.top);
+        R = std::min<int64_t>(R, m_Window.right);
+        B = std::min<int64_t>(B, m_Window.bottom);
+    }
     int64_t cx = x, cy = y, cw = width, ch = height, left = 0, top = 0, right = 0;
     if (cy < T) {
         top = T - cy;
@@ -82,6 +99,9 @@ int KCanvas::MakeClip(int x, int y, int width, int height, KClipper* c) const {
         cw = R - cx;
     }
     if (cw <= 0) return 0;
+    if (!m_bWindow) cutBoth = left && right;
+    if (m_pTouched) Touch(static_cast<int>(cx), static_cast<int>(cy), static_cast<int>(cw), static_cast<int>(ch));
+    if (!m_bDraw) return 0;
     if (c) {
         c->x = static_cast<int>(cx);
         c->y = static_cast<int>(cy);
@@ -90,8 +110,14 @@ int KCanvas::MakeClip(int x, int y, int width, int height, KClipper* c) const {
         c->left = static_cast<int>(left);
         c->top = static_cast<int>(top);
         c->right = static_cast<int>(right);
+        c->cutBoth = cutBoth;
     }
     return 1;
+}
+
+void KCanvas::SetPaintWindow(const RECT* window) {
+    m_bWindow = window != nullptr;
+    m_Window = window ? *window : RECT{0, 0, 0, 0};
 }
 
 int KCanvas::RectClip(RECT* r) const {
@@ -132,8 +158,44 @@ void KCanvas::UpdateScreen() {
     g_pDirectDraw->PresentSurface(m_pSurface.get(), &dst, &src);
 }
 
+void KCanvas::Touch(int x, int y, int width, int height) const {
+    RECT& t = *m_pTouched;
+    if (t.left >= t.right || t.top >= t.bottom) {
+        t = RECT{x, y, x + width, y + height};
+        return;
+    }
+    t.left = std::min(t.left, x);
+    t.top = std::min(t.top, y);
+    t.right = std::max(t.right, x + width);
+    t.bottom = std::max(t.bottom, y + height);
+}
+
 void KCanvas::BltSurface(KDDSurface* surface, const RECT* dst) {
     if (!m_pSurface || !surface || !dst) return;
-    Changing(m_pSurface.get(), dst);
-    m_pSurface->Blt(dst, surface, nullptr);
+    RECT clip{std::max(m_ClipRect.left, 0), std::max(m_ClipRect.top, 0), std::min(m_ClipRect.right, m_nWidth),
+              std::min(m_ClipRect.bottom, m_nHeight)};
+    if (m_bWindow)
+        clip = RECT{std::max(clip.left, m_Window.left), std::max(clip.top, m_Window.top),
+                    std::min(clip.right, m_Window.right), std::min(clip.bottom, m_Window.bottom)};
+    const RECT area{std::max(clip.left, dst->left), std::max(clip.top, dst->top), std::min(clip.right, dst->right),
+                    std::min(clip.bottom, dst->bottom)};
+    if (area.left >= area.right || area.top >= area.bottom) return;
+    if (m_pTouched) Touch(area.left, area.top, area.right - area.left, area.bottom - area.top);
+    if (!m_bDraw) return;
+    Changing(m_pSurface.get(), &area);
+    m_pSurface->Blt(dst, surface, nullptr, &clip);
+}
+
+void KCanvas::FillClip(int colour) {
+    if (!m_pSurface) return;
+    RECT area{std::max(m_ClipRect.left, 0), std::max(m_ClipRect.top, 0), std::min(m_ClipRect.right, m_nWidth),
+              std::min(m_ClipRect.bottom, m_nHeight)};
+    if (m_bWindow)
+        area = RECT{std::max(area.left, m_Window.left), std::max(area.top, m_Window.top),
+                    std::min(area.right, m_Window.right), std::min(area.bottom, m_Window.bottom)};
+    if (area.left >= area.right || area.top >= area.bottom) return;
+    if (m_pTouched) Touch(area.left, area.top, area.right - area.left, area.bottom - area.top);
+    if (!m_bDraw) return;
+    Changing(m_pSurface.get(), &area);
+    m_pSurface->Fill(static_cast<uint16_t>(colour), &area);
 }

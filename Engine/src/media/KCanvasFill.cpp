@@ -11,6 +11,8 @@ void KCanvas::Clear(int, int, int, int, int colour) { FillCanvas(colour); }
 
 void KCanvas::FillCanvas(int colour) {
     if (!m_pSurface) return;
+    if (m_pTouched) Touch(0, 0, m_nWidth, m_nHeight);
+    if (!m_bDraw) return;
     if (g_pDirectDraw) g_pDirectDraw->SurfaceChanging(m_pSurface.get());
     m_pSurface->Fill(static_cast<uint16_t>(colour));
 }

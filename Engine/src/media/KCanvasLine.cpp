@@ -7,6 +7,9 @@
 void KCanvas::DrawPixel(int x, int y, int colour) {
     if (x < m_ClipRect.left || x >= m_ClipRect.right || y < m_ClipRect.top || y >= m_ClipRect.bottom) return;
     if (x < 0 || y < 0 || x >= m_nWidth || y >= m_nHeight) return;
+    if (m_bWindow && (x < m_Window.left || x >= m_Window.right || y < m_Window.top || y >= m_Window.bottom)) return;
+    if (m_pTouched) Touch(x, y, 1, 1);
+    if (!m_bDraw) return;
     int pitch = 0;
     auto* base = static_cast<uint8_t*>(LockCanvas(pitch));
     if (!base) return;
@@ -17,6 +20,9 @@ void KCanvas::DrawPixel(int x, int y, int colour) {
 void KCanvas::DrawPixelAlpha(int x, int y, int colour, int alpha) {
     if (x < m_ClipRect.left || x >= m_ClipRect.right || y < m_ClipRect.top || y >= m_ClipRect.bottom) return;
     if (x < 0 || y < 0 || x >= m_nWidth || y >= m_nHeight) return;
+    if (m_bWindow && (x < m_Window.left || x >= m_Window.right || y < m_Window.top || y >= m_Window.bottom)) return;
+    if (m_pTouched) Touch(x, y, 1, 1);
+    if (!m_bDraw) return;
     int pitch = 0;
     auto* base = static_cast<uint8_t*>(LockCanvas(pitch));
     if (!base) return;

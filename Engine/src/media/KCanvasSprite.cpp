@@ -116,7 +116,7 @@ void WalkFrame(KCanvas& cv, int x, int y, int width, int height, const void* run
     if (!runs) return;
     KClipper c;
     if (!cv.MakeClip(x, y, width, height, &c)) return;
-    if (refuseBothCuts && c.left && c.right) return;
+    if (refuseBothCuts && c.cutBoth) return;
     int pitch = 0;
     auto* base = static_cast<uint8_t*>(cv.LockCanvas(pitch));
     if (!base) return;
@@ -232,7 +232,7 @@ void KCanvas::DrawSpriteAlpha(int x, int y, int width, int height, const void* r
     }
     const uint32_t g = static_cast<uint32_t>(alpha);
     KClipper c;
-    if (!runs || !MakeClip(x, y, width, height, &c) || (c.left && c.right)) return;
+    if (!runs || !MakeClip(x, y, width, height, &c) || c.cutBoth) return;
     const canvas::SpreadPalette spread(pal, m);
     const uint32_t* sp = spread.p;
     const sprite_spans::Kernels& wide = sprite_spans::Wide();
@@ -413,7 +413,7 @@ void KCanvas::DrawSpriteBorder(int x, int y, int width, int height, int colour, 
     if (!runs) return;
     KClipper c;
     if (!MakeClip(x, y, width, height, &c)) return;
-    if (c.left && c.right) return;
+    if (c.cutBoth) return;
     // The coverage map of the whole frame in one reused scratch block.
     constexpr int64_t kMaxMap = int64_t(1) << 24;
     if (static_cast<int64_t>(width) * height > kMaxMap) return;

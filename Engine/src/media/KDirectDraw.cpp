@@ -50,8 +50,11 @@ void KDDSurface::Fill(uint16_t colour, const RECT* rect) {
     }
 }
 
-bool KDDSurface::Blt(const RECT* dst, const KDDSurface* src, const RECT* srcRect) {
+bool KDDSurface::Blt(const RECT* dst, const KDDSurface* src, const RECT* srcRect, const RECT* clip) {
     if (!src || !src->pixels_ || !pixels_) return false;
+    const RECT area = clip ? RECT{std::max(clip->left, 0), std::max(clip->top, 0), std::min(clip->right, width_),
+                                  std::min(clip->bottom, height_)}
+                           : RECT{0, 0, width_, height_};
     const RECT d = dst ? *dst : RECT{0, 0, width_, height_};
     const RECT s = srcRect ? *srcRect : RECT{0, 0, src->width_, src->height_};
     const int dw = d.right - d.left, dh = d.bottom - d.top;
@@ -59,10 +62,10 @@ bool KDDSurface::Blt(const RECT* dst, const KDDSurface* src, const RECT* srcRect
     if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return false;
     if (dw == sw && dh == sh) {
         // Plain copy: cut both rectangles alike to what lies on both surfaces.
-        int cutL = std::max({0, -d.left, -s.left});
-        int cutT = std::max({0, -d.top, -s.top});
-        int cutR = std::max({0, d.right - width_, s.right - src->width_});
-        int cutB = std::max({0, d.bottom - height_, s.bottom - src->height_});
+        int cutL = std::max({0, area.left - d.left, -s.left});
+        int cutT = std::max({0, area.top - d.top, -s.top});
+        int cutR = std::max({0, d.right - area.right, s.right - src->width_});
+        int cutB = std::max({0, d.bottom - area.bottom, s.bottom - src->height_});
         const int w = dw - cutL - cutR, h = dh - cutT - cutB;
         if (w <= 0 || h <= 0) return false;
         for (int y = 0; y < h; ++y) {
@@ -73,10 +76,10 @@ bool KDDSurface::Blt(const RECT* dst, const KDDSurface* src, const RECT* srcRect
         return true;
     }
     // Stretch (nearest pixel), destination pixels outside either surface skipped.
-    for (int y = std::max(d.top, 0); y < std::min(d.bottom, height_); ++y) {
+    for (int y = std::max(d.top, area.top); y < std::min(d.bottom, area.bottom); ++y) {
         const int sy = s.top + static_cast<int>(static_cast<int64_t>(y - d.top) * sh / dh);
         if (sy < 0 || sy >= src->height_) continue;
-        for (int x = std::max(d.left, 0); x < std::min(d.right, width_); ++x) {
+        for (int x = std::max(d.left, area.left); x < std::min(d.right, area.right); ++x) {
             const int sx = s.left + static_cast<int>(static_cast<int64_t>(x - d.left) * sw / dw);
             if (sx < 0 || sx >= src->width_) continue;
             pixels_[static_cast<size_t>(y) * width_ + x] = src->pixels_[static_cast<size_t>(sy) * src->width_ + sx];

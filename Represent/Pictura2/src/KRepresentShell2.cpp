@@ -70,7 +70,10 @@ RECT Intersect(const RECT& a, const RECT& b) {
 
 }  // namespace
 
-KRepresentShell2::KRepresentShell2() = default;
+KRepresentShell2::KRepresentShell2() {
+    const char* whole = std::getenv("VY_PAINT_WHOLE_FRAMES");
+    m_bTracking = !(whole && whole[0] == '1');
+}
 
 KRepresentShell2::~KRepresentShell2() {
     m_Display.Exit();
@@ -93,6 +96,7 @@ bool KRepresentShell2::Initialize(int width, int height, int fullScreen, int ver
     if (!m_Display.Init()) return false;
     m_Canvas.Init(width, height);
     m_Store.Reset();
+    m_bWholeNext = true;
     pictura::BlendMask() = m_Display.GetRGBBitMask16() == 0xFFFF ? 0x07E0F81Fu : 0x03E07C1Fu;
     return true;
 }
@@ -119,6 +123,7 @@ bool KRepresentShell2::LoadFont(const char* file, int, int fontId) {
     }
     if (!slot) slot = freeSlot;
     if (!slot || !file || fontId == 0) return false;
+    m_bWholeNext = true;
     if (slot->font) {
         slot->font->Release();
         slot->font = nullptr;
@@ -150,6 +155,7 @@ bool KRepresentShell2::LoadFont(const char* file, int, int fontId) {
 }
 
 void KRepresentShell2::UnloadFont(int fontId) {
+    m_bWholeNext = true;
     for (FontSlot& s : m_Fonts) {
         if (s.id != fontId) continue;
         s.id = 0;
@@ -165,7 +171,7 @@ KFont2* KRepresentShell2::FontById(int fontId) {
     return nullptr;
 }
 
-void KRepresentShell2::DrawPlainText(int fontId, const char* text, int length, int x, int y, uint32_t color,
+void KRepresentShell2::ExecPlainText(int fontId, const char* text, int length, int x, int y, uint32_t color,
                                      int lineWidth, int z, uint32_t borderColor) {
     KFont2* font = FontById(fontId);
     if (!font) return;
@@ -191,27 +197,29 @@ int KRepresentShell2::RichCall(int fontId, KRichTextParam* param, const char* te
     return richtext::DrawRich(layout, font, fontId, *param, pictura::InlineSink(), hitPoint, hit);
 }
 
-int KRepresentShell2::DrawRichText(int fontId, KRichTextParam* param, const char* text, int length,
-                                   int lineWidth) {
-    const int r = RichCall(fontId, param, text, length, lineWidth, nullptr, nullptr);
-    return r < 0 ? 0 : r;
-}
-
 int KRepresentShell2::HitTestRichText(int x, int y, int fontId, KRichTextParam* param, const char* text,
                                       int length, int lineWidth) {
+    // Laid out as drawn, without drawing a pixel.
     const int point[2] = {x, y};
     int hit = 0;
-    if (RichCall(fontId, param, text, length, lineWidth, point, &hit) < 0) return -1;
-    return hit;
+    RECT unused{0, 0, 0, 0};
+    ++m_nDrawing;
+    m_Canvas.SetMeasure(&unused, false);
+    const int r = RichCall(fontId, param, text, length, lineWidth, point, &hit);
+    m_Canvas.SetMeasure(nullptr, true);
+    --m_nDrawing;
+    return r < 0 ? -1 : hit;
 }
 
 int KRepresentShell2::SetInlinePicSink(IInlinePicEngineSink* sink) {
     pictura::InlineSink() = sink;
+    m_bWholeNext = true;
     return 0;
 }
 
 int KRepresentShell2::RemoveInlinePicSink(IInlinePicEngineSink* sink) {
     if (pictura::InlineSink() == sink) pictura::InlineSink() = nullptr;
+    m_bWholeNext = true;
     return 0;
 }
 
@@ -219,12 +227,21 @@ int KRepresentShell2::RemoveInlinePicSink(IInlinePicEngineSink* sink) {
 // Images
 
 uint32_t KRepresentShell2::CreateImage(const char* name, int width, int height, int type) {
+    ImageChanged(name);
     return m_Store.Create(name, width, height, type);
 }
-void KRepresentShell2::DestroyImage(const char* name) { m_Store.Destroy(name); }
-void KRepresentShell2::DestroyAllImages() { m_Store.DestroyAll(); }
+void KRepresentShell2::DestroyImage(const char* name) {
+    ImageChanged(name);
+    m_Store.Destroy(name);
+}
+void KRepresentShell2::DestroyAllImages() {
+    m_bWholeNext = true;
+    m_Store.DestroyAll();
+}
 
 void* KRepresentShell2::LockImageBits(const char* name, KImageBitsInfo* out) {
+    // Whoever holds the bits may write them until the next frame.
+    ImageChanged(name);
     KDDSurface* surface = nullptr;
     auto* pic = static_cast<KImagePicture*>(
         m_Store.Fetch(name, nullptr, nullptr, 0, IMAGE_TYPE_BITMAP16, nullptr, &surface));
@@ -249,6 +266,7 @@ void* KRepresentShell2::LockImageBits(const char* name, KImageBitsInfo* out) {
 }
 
 void KRepresentShell2::UnlockImageBits(const char* name, int) {
+    ImageChanged(name);
     if (KDDSurface* s = m_Store.SurfaceOf(name)) s->Unlock();
 }
 
@@ -271,6 +289,7 @@ void KRepresentShell2::SetImagePurgeLimits(int entryThreshold, int fetchInterval
 int KRepresentShell2::QueryImageStore(int, int, int) { return m_Store.Query(); }
 
 void KRepresentShell2::ClearImage(const char* name, uint32_t idHint, int32_t posHint) {
+    ImageChanged(name);
     uint32_t id = idHint;
     int16_t pos = static_cast<int16_t>(posHint);
     auto* pic = static_cast<KImagePicture*>(m_Store.Fetch(name, &id, &pos, 0, IMAGE_TYPE_BITMAP16, nullptr, nullptr));
@@ -284,6 +303,9 @@ bool KRepresentShell2::CopyScreenToImage(const char* name, int srcX, int srcY, i
     if (width > m_Canvas.GetWidth() - srcX || height > m_Canvas.GetHeight() - srcY) return false;
     KImagePicture* pic = m_Store.FindProgramImage(name, 0, nullptr);
     if (!pic || pic->width < dstX + width || pic->height < dstY + height) return false;
+    ImageChanged(name);
+    // The canvas is read as the frame drawn so far.
+    if (Keeping()) DrawKeptNow();
     int pitch = 0;
     auto* base = static_cast<uint8_t*>(m_Canvas.LockCanvas(pitch));
     if (!base) return false;
@@ -314,13 +336,37 @@ void KRepresentShell2::ScreenToWorld(int* x, int* y, int z) {
 }
 
 bool KRepresentShell2::BeginFrame(int clear, uint32_t rgb) {
-    if (clear) m_Canvas.FillCanvas(pictura::PixelOf(rgb));
+    if (!m_bTracking) {
+        if (clear) m_Canvas.FillCanvas(pictura::PixelOf(rgb));
+        return true;
+    }
+    m_bInFrame = true;
+    m_bDrawAtOnce = false;
+    m_Kept.Clear();
+    if (clear) {
+        const uint16_t pixel = static_cast<uint16_t>(pictura::PixelOf(rgb));
+        FrameCall& c = Keep(Op::Fill, &pixel, sizeof pixel, false);
+        c.rect = RECT{0, 0, m_Canvas.GetWidth(), m_Canvas.GetHeight()};
+        c.measured = true;
+    }
     return true;
 }
 
 void KRepresentShell2::EndFrame() {
     m_Canvas.Changed(1);
-    m_Canvas.UpdateScreen();
+    if (!m_bTracking || !m_bInFrame) {
+        m_Canvas.UpdateScreen();
+        return;
+    }
+    m_bInFrame = false;
+    if (m_bDrawAtOnce) {
+        m_bDrawAtOnce = false;
+        m_Canvas.UpdateScreen();
+    } else {
+        PaintKept();
+    }
+    std::swap(m_Last, m_Kept);
+    m_Kept.Clear();
 }
 
 bool KRepresentShell2::SaveScreenshot(const char* path, int asJpeg, uint32_t quality) {
@@ -330,9 +376,7 @@ bool KRepresentShell2::SaveScreenshot(const char* path, int asJpeg, uint32_t qua
 // ---------------------------------------------------------------------------
 // Batched drawing
 
-void KRepresentShell2::DrawBatch(int count, void* records, int kind, int singlePlane) {
-    if (count <= 0 || !records) return;
-    auto* rec = static_cast<uint8_t*>(records);
+void KRepresentShell2::ExecBatch(int count, uint8_t* rec, int kind, int singlePlane) {
     switch (kind) {
         case DRAW_KIND_POINTS:
             for (int i = 0; i < count; ++i, rec += sizeof(KDrawPoint)) {
@@ -506,7 +550,10 @@ void KRepresentShell2::DrawSurfaces(int count, uint8_t* rec) {
                            Load<int32_t>(rec + 16)};
             if (dst.right > dst.left && dst.bottom > dst.top) m_Canvas.BltSurface(surface, &dst);
         } else if (data) {
-            m_Store.MakeSurface(RecordName(RecordNameField(rec)).text, &id, &pos);
+            const RecordName name(RecordNameField(rec));
+            m_Store.MakeSurface(name.text, &id, &pos);
+            // Drawn from the next frame on: the same call draws anew then.
+            ImageChanged(name.text);
         }
         Put<uint32_t>(rec + 160, id);
         Put<int16_t>(rec + 164, pos);
@@ -518,6 +565,7 @@ void KRepresentShell2::DrawBatchOnImage(int count, KDrawImage* records, int kind
     if (count <= 0 || !records || kind != DRAW_KIND_IMAGES) return;
     KImagePicture* dst = m_Store.FindProgramImage(target, targetId, targetPos);
     if (!dst || !dst->width || !dst->height) return;
+    ImageChanged(target);
     const int W = dst->width, H = dst->height;
     const uint32_t M = pictura::BlendMask();
     const auto held = m_Store.Hold();  // once for the batch, not at every record

@@ -2,6 +2,10 @@
 // font slots and the camera, and turns draw records and text into pixels.
 #pragma once
 
+#include <string>
+#include <unordered_set>
+#include <vector>
+
 #include "KImageStore.h"
 #include "engine/KCanvas.h"
 #include "engine/KDirectDraw.h"
@@ -68,6 +72,12 @@ public:
     int OriginX() const { return m_nOriginX; }
     int OriginY() const { return m_nOriginY; }
     KFont2* FontById(int fontId);
+    // Change tracking (on unless VY_PAINT_WHOLE_FRAMES=1): a frame's drawing
+    // is kept as a list and painted at its end only where it differs from
+    // the last frame's; a frame like the last one paints and presents
+    // nothing.  Off: every call draws at once, the whole frame is presented.
+    void SetChangeTracking(bool on);
+    bool ChangeTracking() const { return m_bTracking; }
 
 private:
     ~KRepresentShell2();
@@ -83,6 +93,66 @@ private:
                          int alpha, const uint8_t* rgb);
     int RichCall(int fontId, KRichTextParam* param, const char* text, int length, int lineWidth,
                  const int* hitPoint, int* hit);
+
+    // What the world library and the windows ask for, drawn at once (also
+    // while a kept frame is painted).
+    void ExecBatch(int count, uint8_t* records, int kind, int singlePlane);
+    void ExecPlainText(int fontId, const char* text, int length, int x, int y, uint32_t color, int lineWidth,
+                       int z, uint32_t borderColor);
+
+    // One kept drawing call: a fill of the frame, one record of a batch, or
+    // a text; its bytes (the image store's hints left out), the camera it
+    // was asked under, and the pixels it covers once known.
+    enum class Op : uint8_t { Fill, Record, PlainText, RichText };
+    struct FrameCall {
+        Op op = Op::Fill;
+        uint8_t kind = 0;
+        uint8_t singlePlane = 0;
+        bool fresh = false;  // never the same as a call of the last frame
+        uint32_t offset = 0, size = 0;
+        uint64_t hash = 0;
+        uint32_t nameId = 0;
+        int16_t pos = -1;
+        int originX = 0, originY = 0;
+        RECT rect{0, 0, 0, 0};
+        bool measured = false;
+    };
+    struct FrameList {
+        std::vector<FrameCall> calls;
+        std::vector<uint8_t> bytes;
+        void Clear() {
+            calls.clear();
+            bytes.clear();
+        }
+    };
+    bool Keeping() const { return m_bTracking && m_bInFrame && m_nDrawing == 0; }
+    FrameCall& Keep(Op op, const void* bytes, size_t size, bool world);
+    // A call kept whole: drawn now as well after a read of the canvas.
+    void Kept(FrameCall& c);
+    void KeepRecord(const uint8_t* record, size_t size, int kind, int singlePlane, uint32_t id, int16_t pos);
+    const uint8_t* Bytes(const FrameList& list, const FrameCall& c) const { return list.bytes.data() + c.offset; }
+    bool Same(const FrameCall& a, const FrameCall& b) const;
+    // Draws a kept call inside the clip rectangle; measuring it instead
+    // when `measureOnly`, or as well while drawing when `measure`.
+    void Run(FrameCall& c, bool measure, bool measureOnly);
+    // The kept frame's calls painted: whole, only where it differs, or not.
+    void PaintKept();
+    // The rectangles where this frame differs from the last; false when it
+    // is better painted whole.
+    bool Differences(std::vector<RECT>* dirty);
+    // Draws the calls kept so far and the rest of the frame at once (a
+    // read of the canvas in the middle of a frame).
+    void DrawKeptNow();
+    void ImageChanged(const char* name);
+    void DrawnOutside();
+
+    bool m_bTracking = true;
+    bool m_bInFrame = false;
+    bool m_bWholeNext = true;
+    bool m_bDrawAtOnce = false;
+    int m_nDrawing = 0;
+    FrameList m_Kept, m_Last;
+    std::unordered_set<std::string> m_Changed;
 
     KCanvas m_Canvas;
     KDirectDraw m_Display;

@@ -107,6 +107,9 @@ protected:
         g_SetFilePath("\\");
         shell = new KRepresentShell2();
         ASSERT_TRUE(shell->Initialize(kW, kH, 0, REPRESENT_INTERFACE_VERSION));
+        // These tests look at the canvas right after each call: every call
+        // draws at once (the frames test covers the kept frames).
+        shell->SetChangeTracking(false);
         shell->BeginFrame(1, 0);
     }
     void TearDown() override {

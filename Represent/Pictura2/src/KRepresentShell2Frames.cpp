@@ -1,0 +1,433 @@
+// Painting only what changed.  Between BeginFrame and EndFrame the shell
+// keeps every drawing call (one per record of a batch) instead of drawing
+// it; at EndFrame it lines the frame's calls up with the last frame's: calls
+// met in both, in the same order, with the same bytes and camera, and no
+// image of theirs changed since, cover the same pixels as before.  Only the
+// rectangles of the others (where they drew last frame and where they draw
+// now) are painted again, by every call of the frame that reaches them,
+// clipped to them: the canvas ends up with exactly the pixels of a whole
+// paint.  A frame like the last one paints and presents nothing.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "KFont2.h"
+#include "KRepresentShell2.h"
+
+namespace {
+
+// Records of a batch, by kind; 0 for kinds without records of their own.
+size_t Stride(int kind) {
+    switch (kind) {
+        case DRAW_KIND_POINTS: return sizeof(KDrawPoint);
+        case DRAW_KIND_LINES:
+        case DRAW_KIND_FRAME_RECTS:
+        case DRAW_KIND_ALPHA_RECTS: return sizeof(KDrawLine);
+        case DRAW_KIND_IMAGES:
+        case DRAW_KIND_SURFACES: return sizeof(KDrawImage);
+        case DRAW_KIND_IMAGE_PARTS: return sizeof(KDrawImagePart);
+        case DRAW_KIND_IMAGE_PARTS_EX: return sizeof(KDrawImagePartEx);
+        default: return 0;
+    }
+}
+bool IsImageKind(int kind) {
+    return kind == DRAW_KIND_IMAGES || kind == DRAW_KIND_IMAGE_PARTS || kind == DRAW_KIND_IMAGE_PARTS_EX ||
+           kind == DRAW_KIND_SURFACES;
+}
+
+// The store's hints (name id and position) of an image record.
+constexpr size_t kHintAt = 160, kHintEnd = 166;
+constexpr size_t kNameAt = 32, kNameBytes = 128;
+// Bytes the shell never reads (the extended part record's tail).
+constexpr size_t kExtraAt = sizeof(KDrawImagePart);
+
+uint64_t Hash(const uint8_t* p, size_t n) {
+    uint64_t h = 1469598103934665603ull;
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+bool Empty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
+bool Meet(const RECT& a, const RECT& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+RECT Union(const RECT& a, const RECT& b) {
+    return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                std::max(a.bottom, b.bottom)};
+}
+int64_t Area(const RECT& r) { return Empty(r) ? 0 : int64_t{r.right - r.left} * (r.bottom - r.top); }
+
+// Adds r to a short list of rectangles: ones that overlap, or whose union
+// costs little more than both, become one.
+void AddDirty(std::vector<RECT>* list, RECT r) {
+    if (Empty(r)) return;
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < list->size(); ++i) {
+            const RECT& d = (*list)[i];
+            const RECT u = Union(d, r);
+            if (Meet(d, r) || Area(u) <= (Area(d) + Area(r)) * 5 / 4 + 1024) {
+                r = u;
+                list->erase(list->begin() + static_cast<std::ptrdiff_t>(i));
+                merged = true;
+                break;
+            }
+        }
+    }
+    list->push_back(r);
+}
+
+// A kept text call: its numbers, then its bytes.
+#pragma pack(push, 1)
+struct PlainHead {
+    int32_t fontId, x, y, lineWidth, z, length;
+    uint32_t color, border;
+};
+struct RichHead {
+    int32_t fontId, lineWidth, length;
+    KRichTextParam param;
+};
+#pragma pack(pop)
+
+// How many calls ahead a call of one frame is looked for in the other.
+constexpr size_t kLookAhead = 48;
+// Past this many rectangles, or this share of the canvas, the frame is
+// painted whole.
+constexpr size_t kMaxDirty = 24;
+
+}  // namespace
+
+void KRepresentShell2::SetChangeTracking(bool on) {
+    m_bTracking = on;
+    m_bInFrame = false;
+    m_bWholeNext = true;
+    m_Kept.Clear();
+    m_Last.Clear();
+}
+
+void KRepresentShell2::DrawnOutside() {
+    // Drawn on the canvas outside a kept frame: the next one is painted whole.
+    if (m_bTracking && m_nDrawing == 0) m_bWholeNext = true;
+}
+
+void KRepresentShell2::ImageChanged(const char* name) {
+    if (m_bTracking && name) m_Changed.emplace(name, strnlen(name, kNameBytes));
+}
+
+KRepresentShell2::FrameCall& KRepresentShell2::Keep(Op op, const void* bytes, size_t size, bool world) {
+    FrameCall c;
+    c.op = op;
+    c.offset = static_cast<uint32_t>(m_Kept.bytes.size());
+    c.size = static_cast<uint32_t>(size);
+    const auto* b = static_cast<const uint8_t*>(bytes);
+    m_Kept.bytes.insert(m_Kept.bytes.end(), b, b + size);
+    if (world) {
+        c.originX = m_nOriginX;
+        c.originY = m_nOriginY;
+    }
+    c.hash = Hash(b, size) ^ (uint64_t(uint32_t(c.originX)) * 0x9E3779B97F4A7C15ull) ^
+             (uint64_t(uint32_t(c.originY)) * 0xC2B2AE3D27D4EB4Full) ^ (uint64_t(op) << 56);
+    m_Kept.calls.push_back(c);
+    return m_Kept.calls.back();
+}
+
+void KRepresentShell2::Kept(FrameCall& c) {
+    if (!m_bDrawAtOnce) return;
+    // Kept for the next frame's comparison, and drawn now.
+    ++m_nDrawing;
+    c.rect = RECT{0, 0, 0, 0};
+    Run(c, true, false);
+    --m_nDrawing;
+}
+
+void KRepresentShell2::KeepRecord(const uint8_t* record, size_t size, int kind, int singlePlane, uint32_t id,
+                                  int16_t pos) {
+    uint8_t copy[sizeof(KDrawImagePartEx)];
+    std::memcpy(copy, record, size);
+    if (IsImageKind(kind)) {
+        std::memset(copy + kHintAt, 0, kHintEnd - kHintAt);
+        // A name is read up to its end: what follows it in the field is not
+        // part of the call.
+        const size_t n = strnlen(reinterpret_cast<const char*>(copy + kNameAt), kNameBytes);
+        std::memset(copy + kNameAt + n, 0, kNameBytes - n);
+        if (size > kExtraAt) std::memset(copy + kExtraAt, 0, size - kExtraAt);
+    }
+    // The camera matters to records in world points only.
+    FrameCall& c = Keep(Op::Record, copy, size, !singlePlane);
+    c.kind = static_cast<uint8_t>(kind);
+    c.singlePlane = static_cast<uint8_t>(singlePlane ? 1 : 0);
+    c.hash ^= (uint64_t(kind) << 48) ^ (uint64_t(c.singlePlane) << 40);
+    c.nameId = id;
+    c.pos = pos;
+    Kept(c);
+}
+
+void KRepresentShell2::DrawBatch(int count, void* records, int kind, int singlePlane) {
+    if (count <= 0 || !records) return;
+    auto* rec = static_cast<uint8_t*>(records);
+    if (!Keeping()) {
+        DrawnOutside();
+        ExecBatch(count, rec, kind, singlePlane);
+        return;
+    }
+    const size_t stride = Stride(kind);
+    if (stride == 0 || (kind == DRAW_KIND_SURFACES && !singlePlane)) return;  // draws nothing
+    if (!IsImageKind(kind)) {
+        for (int i = 0; i < count; ++i, rec += stride) KeepRecord(rec, stride, kind, singlePlane, 0, -1);
+        return;
+    }
+    // The store's hints go back to the caller as when drawn at once.
+    const auto held = m_Store.Hold();
+    for (int i = 0; i < count; ++i, rec += stride) {
+        int type = 0;
+        std::memcpy(&type, rec + 30, 2);
+        type = static_cast<int16_t>(type);
+        if (kind == DRAW_KIND_IMAGE_PARTS_EX) type = IMAGE_TYPE_SPRITE;
+        if (type != IMAGE_TYPE_BITMAP16 && type != IMAGE_TYPE_SPRITE) continue;
+        uint32_t id = 0;
+        int16_t pos = -1, frame = 0;
+        std::memcpy(&id, rec + 160, 4);
+        std::memcpy(&pos, rec + 164, 2);
+        std::memcpy(&frame, rec + 166, 2);
+        KFrameRef f;
+        const void* data =
+            kind == DRAW_KIND_SURFACES
+                ? m_Store.Fetch(reinterpret_cast<const char*>(rec + kNameAt), &id, &pos, 0, IMAGE_TYPE_BITMAP16,
+                                nullptr, nullptr, kNameBytes)
+                : m_Store.FetchHeld(reinterpret_cast<const char*>(rec + kNameAt), &id, &pos,
+                                    type == IMAGE_TYPE_SPRITE ? frame : 0, type, &f, nullptr, kNameBytes);
+        std::memcpy(rec + 160, &id, 4);
+        std::memcpy(rec + 164, &pos, 2);
+        // A picture missing from an extended batch ends the batch.
+        if (!data && kind == DRAW_KIND_IMAGE_PARTS_EX) break;
+        KeepRecord(rec, stride, kind, singlePlane, id, pos);
+    }
+}
+
+void KRepresentShell2::DrawPlainText(int fontId, const char* text, int length, int x, int y, uint32_t color,
+                                     int lineWidth, int z, uint32_t borderColor) {
+    if (!Keeping()) {
+        DrawnOutside();
+        ExecPlainText(fontId, text, length, x, y, color, lineWidth, z, borderColor);
+        return;
+    }
+    if (!text || !FontById(fontId)) return;
+    if (length == -1) length = static_cast<int>(std::strlen(text));
+    if (length < 0) length = 0;
+    PlainHead head{fontId, x, y, lineWidth, z, length, color, borderColor};
+    std::vector<uint8_t> bytes(sizeof head + size_t(length));
+    std::memcpy(bytes.data(), &head, sizeof head);
+    std::memcpy(bytes.data() + sizeof head, text, size_t(length));
+    FrameCall& c = Keep(Op::PlainText, bytes.data(), bytes.size(), z != REPRESENT_SCREEN_Z);
+    // A pen kept from the text before depends on every call before it.
+    if (z == REPRESENT_SCREEN_Z && (x == KFont2::kPenKeep || y == KFont2::kPenKeep)) m_bWholeNext = true;
+    // Inline pictures may change from frame to frame.
+    if (pictura::InlineSink() && std::memchr(text, 6, size_t(length))) c.fresh = true;
+    Kept(c);
+}
+
+int KRepresentShell2::DrawRichText(int fontId, KRichTextParam* param, const char* text, int length,
+                                   int lineWidth) {
+    if (!Keeping()) {
+        DrawnOutside();
+        const int r = RichCall(fontId, param, text, length, lineWidth, nullptr, nullptr);
+        return r < 0 ? 0 : r;
+    }
+    if (!param || !FontById(fontId) || fontId <= 0) return 0;
+    if (!text) length = 0;
+    if (length < 0) length = 0;
+    RichHead head{fontId, lineWidth, length, *param};
+    std::vector<uint8_t> bytes(sizeof head + size_t(length));
+    std::memcpy(bytes.data(), &head, sizeof head);
+    if (length) std::memcpy(bytes.data() + sizeof head, text, size_t(length));
+    FrameCall& c = Keep(Op::RichText, bytes.data(), bytes.size(), param->z != REPRESENT_SCREEN_Z);
+    if (pictura::InlineSink() && length && std::memchr(text, 6, size_t(length))) c.fresh = true;
+    Kept(c);
+    // The answer (and the caller's converted point) from a layout that
+    // draws nothing; it measures the call as well.
+    RECT rect{0, 0, 0, 0};
+    ++m_nDrawing;
+    m_Canvas.SetMeasure(&rect, false);
+    const int r = RichCall(fontId, param, text ? text : "", length, lineWidth, nullptr, nullptr);
+    m_Canvas.SetMeasure(nullptr, true);
+    --m_nDrawing;
+    if (!m_bDrawAtOnce) {
+        m_Kept.calls.back().rect = rect;
+        m_Kept.calls.back().measured = true;
+    }
+    return r < 0 ? 0 : r;
+}
+
+bool KRepresentShell2::Same(const FrameCall& a, const FrameCall& b) const {
+    return !a.fresh && !b.fresh && a.hash == b.hash && a.op == b.op && a.kind == b.kind &&
+           a.singlePlane == b.singlePlane && a.size == b.size && a.originX == b.originX && a.originY == b.originY &&
+           std::memcmp(Bytes(m_Last, a), Bytes(m_Kept, b), a.size) == 0;
+}
+
+void KRepresentShell2::Run(FrameCall& c, bool measure, bool measureOnly) {
+    const int ox = m_nOriginX, oy = m_nOriginY;
+    m_nOriginX = c.originX;
+    m_nOriginY = c.originY;
+    if (measure) m_Canvas.SetMeasure(&c.rect, !measureOnly);
+    const uint8_t* b = Bytes(m_Kept, c);
+    switch (c.op) {
+        case Op::Fill: {
+            uint16_t pixel = 0;
+            std::memcpy(&pixel, b, sizeof pixel);
+            m_Canvas.FillClip(pixel);
+            break;
+        }
+        case Op::Record: {
+            alignas(8) uint8_t rec[sizeof(KDrawImagePartEx)];
+            std::memcpy(rec, b, c.size);
+            if (IsImageKind(c.kind)) {
+                std::memcpy(rec + 160, &c.nameId, 4);
+                std::memcpy(rec + 164, &c.pos, 2);
+            }
+            if (measureOnly && !IsImageKind(c.kind)) {
+                // Points and lines: the rectangle around their ends.
+                int32_t v[6] = {};
+                std::memcpy(v, rec, c.kind == DRAW_KIND_POINTS ? 12 : 24);
+                int x1 = v[0], y1 = v[1], x2 = v[0], y2 = v[1];
+                if (c.kind != DRAW_KIND_POINTS) x2 = v[3], y2 = v[4];
+                if (!c.singlePlane) {
+                    ToScreen(x1, y1, v[2]);
+                    ToScreen(x2, y2, c.kind == DRAW_KIND_POINTS ? v[2] : v[5]);
+                }
+                RECT r{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2) + 1, std::max(y1, y2) + 1};
+                r = RECT{std::max<LONG>(r.left, 0), std::max<LONG>(r.top, 0), std::min<LONG>(r.right, m_Canvas.GetWidth()),
+                         std::min<LONG>(r.bottom, m_Canvas.GetHeight())};
+                if (!Empty(r)) c.rect = Empty(c.rect) ? r : Union(c.rect, r);
+                break;
+            }
+            ExecBatch(1, rec, c.kind, c.singlePlane);
+            std::memcpy(&c.nameId, rec + 160, 4);
+            std::memcpy(&c.pos, rec + 164, 2);
+            break;
+        }
+        case Op::PlainText: {
+            PlainHead h;
+            std::memcpy(&h, b, sizeof h);
+            ExecPlainText(h.fontId, reinterpret_cast<const char*>(b + sizeof h), h.length, h.x, h.y, h.color,
+                          h.lineWidth, h.z, h.border);
+            break;
+        }
+        case Op::RichText: {
+            RichHead h;
+            std::memcpy(&h, b, sizeof h);
+            KRichTextParam param = h.param;
+            RichCall(h.fontId, &param, reinterpret_cast<const char*>(b + sizeof h), h.length, h.lineWidth, nullptr,
+                     nullptr);
+            break;
+        }
+    }
+    if (measure) {
+        m_Canvas.SetMeasure(nullptr, true);
+        c.measured = true;
+    }
+    m_nOriginX = ox;
+    m_nOriginY = oy;
+}
+
+void KRepresentShell2::DrawKeptNow() {
+    ++m_nDrawing;
+    for (FrameCall& c : m_Kept.calls) {
+        c.rect = RECT{0, 0, 0, 0};
+        Run(c, true, false);
+    }
+    --m_nDrawing;
+    m_bDrawAtOnce = true;
+}
+
+bool KRepresentShell2::Differences(std::vector<RECT>* dirty) {
+    std::vector<FrameCall>& last = m_Last.calls;
+    std::vector<FrameCall>& now = m_Kept.calls;
+    std::vector<FrameCall*> fresh;  // calls of this frame to measure
+    // Calls of pictures changed since the last frame draw anew.
+    if (!m_Changed.empty())
+        for (FrameCall& c : now)
+            if (c.op == Op::Record && IsImageKind(c.kind) &&
+                m_Changed.count(std::string(reinterpret_cast<const char*>(Bytes(m_Kept, c) + kNameAt))))
+                c.fresh = true;
+    auto gone = [&](const FrameCall& c) { AddDirty(dirty, c.rect); };
+    size_t i = 0, j = 0;
+    while (i < last.size() && j < now.size()) {
+        if (Same(last[i], now[j])) {
+            now[j].rect = last[i].rect;
+            now[j].measured = last[i].measured;
+            ++i, ++j;
+            continue;
+        }
+        // The nearer of: this frame's call further on in the last frame, the
+        // last frame's call further on in this one.
+        size_t a = 0, b = 0;
+        for (size_t k = 1; k <= kLookAhead && i + k < last.size(); ++k)
+            if (Same(last[i + k], now[j])) {
+                a = k;
+                break;
+            }
+        for (size_t k = 1; k <= kLookAhead && j + k < now.size(); ++k)
+            if (Same(last[i], now[j + k])) {
+                b = k;
+                break;
+            }
+        if (a && (!b || a <= b)) {
+            for (size_t k = 0; k < a; ++k) gone(last[i + k]);
+            i += a;
+        } else if (b) {
+            for (size_t k = 0; k < b; ++k) fresh.push_back(&now[j + k]);
+            j += b;
+        } else {
+            gone(last[i++]);
+            fresh.push_back(&now[j++]);
+        }
+        if (dirty->size() > kMaxDirty) return false;
+    }
+    for (; i < last.size(); ++i) gone(last[i]);
+    for (; j < now.size(); ++j) fresh.push_back(&now[j]);
+    // Where the new calls draw: laid out and clipped, not drawn.
+    ++m_nDrawing;
+    for (FrameCall* c : fresh) {
+        if (!c->measured) {
+            c->rect = RECT{0, 0, 0, 0};
+            Run(*c, true, true);
+        }
+        AddDirty(dirty, c->rect);
+    }
+    --m_nDrawing;
+    int64_t area = 0;
+    for (const RECT& d : *dirty) area += Area(d);
+    return dirty->size() <= kMaxDirty && area * 10 < int64_t{m_Canvas.GetWidth()} * m_Canvas.GetHeight() * 7;
+}
+
+void KRepresentShell2::PaintKept() {
+    const RECT whole{0, 0, m_Canvas.GetWidth(), m_Canvas.GetHeight()};
+    std::vector<RECT> dirty;
+    const bool wholeFrame = m_bWholeNext || !Differences(&dirty);
+    m_bWholeNext = false;
+    m_Changed.clear();
+    RECT clip;
+    m_Canvas.GetClipRect(&clip);
+    m_Canvas.SetClipRect(&whole);
+    const auto held = m_Store.Hold();  // once for the frame, not at every record
+    ++m_nDrawing;
+    if (wholeFrame) {
+        for (FrameCall& c : m_Kept.calls) {
+            c.rect = RECT{0, 0, 0, 0};
+            Run(c, true, false);
+        }
+    } else {
+        for (RECT d : dirty) {
+            d = RECT{std::max(d.left, whole.left), std::max(d.top, whole.top), std::min(d.right, whole.right),
+                     std::min(d.bottom, whole.bottom)};
+            if (Empty(d)) continue;
+            m_Canvas.SetPaintWindow(&d);
+            for (FrameCall& c : m_Kept.calls)
+                if (Meet(c.rect, d)) Run(c, false, false);
+        }
+        m_Canvas.SetPaintWindow(nullptr);
+    }
+    --m_nDrawing;
+    m_Canvas.SetClipRect(&clip);
+    if (wholeFrame || !dirty.empty()) m_Canvas.UpdateScreen();
+}

@@ -1,0 +1,172 @@
+// Kept frames: the same scripted frames painted only where they changed give
+// exactly the pixels of frames drawn whole, on the canvas and on the display;
+// a frame like the last presents nothing and a small change paints little.
+#include <cstring>
+#include <vector>
+
+#include "platform/Display.h"
+#include "support/ShellFixture.h"
+
+using pictest::FrameOf;
+using pictest::SpriteOf;
+
+namespace {
+
+class KeptFrames : public pictest::ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        // Solid, soft-edged and half-transparent sprites; a wide one for parts.
+        WriteFile("spr/a.spr", SpriteOf(6, 5, 3, 2, {0, 0xF80000, 0x00FC00, 0x3050F8},
+                                        {FrameOf(6, 5, 0, 0, {{1, 0, 0}, {4, 255, 1}, {1, 128, 2}}),
+                                         FrameOf(6, 5, 1, 1, {{2, 255, 2}, {2, 64, 3}, {2, 255, 3}})}));
+        WriteFile("spr/soft.spr",
+                  SpriteOf(10, 4, 0, 0, {0, 0xFFFFFF, 0x808000}, {FrameOf(10, 4, 0, 0, {{5, 100, 1}, {5, 200, 2}})}));
+        WriteFile("spr/wide.spr", SpriteOf(40, 3, 0, 0, {0, 0x00FCF8}, {FrameOf(40, 3, 0, 0, {{40, 160, 1}})}));
+        WriteFile("font/f.asf", pictest::FontOf(3, 4, "abcdxyz0123"));
+    }
+
+    // A shell with its pictures and font, tracking on or off.
+    void Open(bool tracking) {
+        if (shell) shell->Release();
+        shell = new KRepresentShell2();
+        ASSERT_TRUE(shell->Initialize(kW, kH, 0, REPRESENT_INTERFACE_VERSION));
+        shell->SetChangeTracking(tracking);
+        ASSERT_TRUE(shell->LoadFont("\\font\\f.asf", 0, 12));
+        shell->CreateImage("bg", kW, kH, IMAGE_TYPE_BITMAP16);
+        Paint("bg", [](int x, int y) { return uint16_t((x * 977 + y * 131) & 0xFFFF); });
+    }
+    template <class F>
+    void Paint(const char* name, F colour) {
+        KImageBitsInfo info{};
+        auto* bits = static_cast<uint8_t*>(shell->LockImageBits(name, &info));
+        ASSERT_NE(bits, nullptr);
+        for (int y = 0; y < info.height; ++y)
+            for (int x = 0; x < info.width; ++x)
+                reinterpret_cast<uint16_t*>(bits + size_t(y) * info.pitch)[x] = colour(x, y);
+        shell->UnlockImageBits(name, 0);
+    }
+    static KDrawImagePart Part(const char* name, int x, int y, int left, int right) {
+        KDrawImagePart p{};
+        static_cast<KDrawImage&>(p) = ImageRecord(name, IMAGE_TYPE_SPRITE, x, y, 0, 0);
+        p.left = left, p.top = 0, p.right = right, p.bottom = 3;
+        return p;
+    }
+    static KDrawLine Line(int x1, int y1, int x2, int y2, uint32_t argb) {
+        KDrawLine l{};
+        l.x1 = x1, l.y1 = y1, l.x2 = x2, l.y2 = y2;
+        std::memcpy(&l.color, &argb, 4);
+        return l;
+    }
+
+    // Frame n of the script: the same picture with something changed from
+    // frame to frame (a moving sprite over a blended one, a sprite's frame,
+    // a text, the camera, a picture's bits, a call left out and put back,
+    // a frame without a clear), and frames like the one before.
+    void Frame(int n) {
+        static const int kMove[] = {4, 4, 7, 7, 30, 30, 30, 30, 30, 30, 12, 12, 12, 40};
+        const int move = kMove[n];
+        if (n == 8) Paint("bg", [](int x, int y) { return uint16_t(x < 10 && y < 10 ? 0xFFFF : (x * 977 + y * 131)); });
+        shell->BeginFrame(n == 11 ? 0 : 1, 0x102030);
+        KDrawImage bg = ImageRecord("bg", IMAGE_TYPE_BITMAP16, 0, 0);
+        shell->DrawBatch(1, &bg, DRAW_KIND_IMAGES, 1);
+        KDrawImage soft = ImageRecord("\\spr\\soft.spr", IMAGE_TYPE_SPRITE, 20, 10, 0, 0);
+        KDrawImage sprites[3] = {ImageRecord("\\spr\\a.spr", IMAGE_TYPE_SPRITE, move, 12, 0, 0),
+                                 ImageRecord("\\spr\\a.spr", IMAGE_TYPE_SPRITE, 40, 30, n >= 3 && n < 6 ? 1 : 0, 0,
+                                             DRAW_FLAG_CENTRED),
+                                 ImageRecord("\\spr\\a.spr", IMAGE_TYPE_SPRITE, 50, 5, 0, 6)};
+        sprites[2].alpha = 120;
+        sprites[2].r = 0x40;
+        // A point under a sprite blended as a whole (refused where a clip
+        // cuts both its sides) changes in frame 5 alone.
+        KDrawPoint under{24, 11, 0, {uint8_t(n == 5 ? 0xFF : 0x10), 0x20, 0x30, 0}};
+        shell->DrawBatch(1, &under, DRAW_KIND_POINTS, 1);
+        soft.alpha = 150;
+        shell->DrawBatch(1, &soft, DRAW_KIND_IMAGES, 1);
+        shell->DrawBatch(n == 9 ? 2 : 3, sprites, DRAW_KIND_IMAGES, 1);
+        // Blended over the moving sprite, in world points under the camera.
+        shell->SetCamera(n >= 6 && n < 10 ? 70 : 64, 48, 0);
+        KDrawImage overWorld = ImageRecord("\\spr\\soft.spr", IMAGE_TYPE_SPRITE, 40, 50, 0, 0);
+        overWorld.alpha = 200;
+        shell->DrawBatch(1, &overWorld, DRAW_KIND_IMAGES, 0);
+        // A part cut on both sides by its own rectangle draws nothing; one
+        // cut on one side draws.
+        KDrawImagePart parts[2] = {Part("\\spr\\wide.spr", 2, 40, 5, 20), Part("\\spr\\wide.spr", 30, 42, 0, 25)};
+        shell->DrawBatch(2, parts, DRAW_KIND_IMAGE_PARTS, 1);
+        KDrawLine lines[3] = {Line(0, 2, 63, 20, 0xFF00FF00), Line(5, 45, 60, 25, 0x80FFFFFF),
+                              Line(n == 12 ? 8 : 6, 30, 16, 38, 0x00FF8000)};
+        shell->DrawBatch(2, lines, DRAW_KIND_LINES, 1);
+        shell->DrawBatch(1, &lines[2], DRAW_KIND_ALPHA_RECTS, 1);
+        KDrawPoint points[2] = {{61, 1, 0, {0xFF, 0xFF, 0, 0}}, {move, 2, 0, {0, 0xFF, 0xFF, 0}}};
+        shell->DrawBatch(2, points, DRAW_KIND_POINTS, 1);
+        shell->DrawPlainText(12, n < 4 ? "abc" : "abd", -1, 3, 22, 0xFFFFFF, 0, REPRESENT_SCREEN_Z, 0x000080);
+        KRichTextParam p{};
+        p.x = 30, p.y = 36, p.z = REPRESENT_SCREEN_Z, p.maxLines = 3, p.color = 0xFFFF00, p.borderColor = 0xFF0000;
+        const char* rich = n < 12 ? "xyz\n0123" : "xy\n0123";
+        answers.push_back(shell->DrawRichText(12, &p, rich, int(std::strlen(rich)), 24));
+        answers.push_back(p.x * 1000 + p.y);
+        shell->EndFrame();
+    }
+    static constexpr int kFrames = 14;
+    std::vector<int> answers;  // what the rich text calls answered
+
+    std::vector<uint16_t> CanvasPixels() {
+        std::vector<uint16_t> out;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) out.push_back(Px(x, y));
+        return out;
+    }
+};
+
+TEST_F(KeptFrames, PaintingOnlyWhatChangedGivesTheFramesOfWholePaints) {
+    Open(false);
+    std::vector<std::vector<uint16_t>> whole;
+    for (int n = 0; n < kFrames; ++n) {
+        Frame(n);
+        whole.push_back(CanvasPixels());
+    }
+    const std::vector<int> wholeAnswers = answers;
+    answers.clear();
+    Open(true);
+    for (int n = 0; n < kFrames; ++n) {
+        plat::null::ResetPresentedFrame();
+        Frame(n);
+        ASSERT_EQ(CanvasPixels(), whole[n]) << "frame " << n;
+        const plat::null::PresentedFrame shown = plat::null::LastPresentedFrame();
+        // The display shows the frame (a frame like the last presents nothing).
+        if (shown.presentCount) EXPECT_EQ(shown.pixels, whole[n]) << "frame " << n;
+    }
+    EXPECT_EQ(answers, wholeAnswers);
+}
+
+TEST_F(KeptFrames, AFrameLikeTheLastPresentsNothingAndAMoveRepaintsLittle) {
+    Open(true);
+    Frame(0);
+    plat::null::ResetPresentedFrame();
+    Frame(1);  // like frame 0
+    EXPECT_EQ(plat::null::LastPresentedFrame().presentCount, 0);
+    // A mark on the canvas far from the moving sprite outlives its move;
+    // one under its new place does not.
+    int pitch = 0;
+    auto* base = static_cast<uint8_t*>(shell->Canvas().LockCanvas(pitch));
+    auto px = [&](int x, int y) -> uint16_t& { return reinterpret_cast<uint16_t*>(base + size_t(y) * pitch)[x]; };
+    px(60, 45) = 0x1234;
+    px(8, 13) = 0x1234;
+    shell->Canvas().UnlockCanvas();
+    Frame(2);  // the sprite moves from x 4 to 7
+    EXPECT_EQ(Px(60, 45), 0x1234);
+    EXPECT_NE(Px(8, 13), 0x1234);
+    EXPECT_EQ(plat::null::LastPresentedFrame().presentCount, 1);
+}
+
+// A picture's bits changed between frames draw anew where it is drawn.
+TEST_F(KeptFrames, ChangedPictureBitsAreDrawnAnew) {
+    Open(true);
+    Frame(0);
+    Frame(1);
+    Paint("bg", [](int, int) { return uint16_t(0x0F0F); });
+    Frame(1);
+    EXPECT_EQ(Px(1, 47), 0x0F0F);
+}
+
+}  // namespace
