@@ -36,7 +36,11 @@
 //                                      life bar, when it changes
 //   e2e-driver: message pad "SENDER" "TEXT"   a new line of the message pad
 //   e2e-driver: map ID                  the map the scene shows
-//   e2e-driver: WINDOW SECTION "TEXT"   a watched control's text
+//   e2e-driver: WINDOW SECTION "TEXT"   a watched control's text (a text
+//                                      or an edit box)
+//   e2e-driver: MS ms: played STEP at X,Y (map X,Y)   a step played, and
+//                                      where a pointer step aimed
+//   e2e-driver: MS ms: aimed at X,Y (map X,Y)   each play of a repeated one
 // Steps that aim at characters, objects or controls are placed where the
 // program shows them when the step is played (see InputScript.h).
 #include <algorithm>
@@ -147,11 +151,12 @@ size_t ToldCount() {
 }
 
 // A line holding `text` among those told from the `from`th on, leaving out
-// the player's own lines about the steps it played.
+// the player's own lines about the steps it played and aimed.
 bool ToldSince(size_t from, const std::string& text) {
     std::lock_guard<std::mutex> hold(g_ToldLock);
     for (size_t i = from; i < g_Told.size(); ++i)
-        if (g_Told[i].find(text) != std::string::npos && g_Told[i].find(" ms: played ") == std::string::npos)
+        if (g_Told[i].find(text) != std::string::npos && g_Told[i].find(" ms: played ") == std::string::npos &&
+            g_Told[i].find(" ms: aimed ") == std::string::npos)
             return true;
     return false;
 }
@@ -480,24 +485,26 @@ struct Area {
     int x = 0, y = 0, w = 0, h = 0;
 };
 
-// Whether the picture shows the image somewhere overlapping the area: at
-// least nine in ten of its opaque pixels as the store draws them.
+// Whether the picture shows the image at one place overlapping the area:
+// nine in ten of its opaque pixels that fall inside the area, as the store
+// draws them (a window may cut off what lies outside its cell), and at
+// least a quarter of them all.
 bool PictureShows(const StoreImage& image, const Area& area) {
     const auto& p = Picture();
     if (p.width <= 0) return false;
-    const int need = image.opaqueCount - image.opaqueCount / 10;
-    for (int top = std::max(0, area.y - image.height + 1); top < area.y + area.h && top + image.height <= p.height; ++top)
-        for (int left = std::max(0, area.x - image.width + 1); left < area.x + area.w && left + image.width <= p.width;
-             ++left) {
-            int same = 0, missed = 0;
-            for (int y = 0; y < image.height && missed <= image.opaqueCount - need; ++y)
-                for (int x = 0; x < image.width; ++x) {
+    const int x0 = std::max(0, area.x), y0 = std::max(0, area.y);
+    const int x1 = std::min(p.width, area.x + area.w), y1 = std::min(p.height, area.y + area.h);
+    for (int top = y0 - image.height + 1; top < y1; ++top)
+        for (int left = x0 - image.width + 1; left < x1; ++left) {
+            int same = 0, inside = 0;
+            for (int y = std::max(0, y0 - top); y < image.height && top + y < y1; ++y)
+                for (int x = std::max(0, x0 - left); x < image.width && left + x < x1; ++x) {
                     const size_t i = static_cast<size_t>(y) * image.width + x;
                     if (!image.opaque[i]) continue;
-                    if (p.pixels[static_cast<size_t>(top + y) * p.width + left + x] == image.pixels[i]) ++same;
-                    else ++missed;
+                    ++inside;
+                    same += p.pixels[static_cast<size_t>(top + y) * p.width + left + x] == image.pixels[i];
                 }
-            if (same >= need) return true;
+            if (inside * 4 >= image.opaqueCount && same * 10 >= inside * 9) return true;
         }
     return false;
 }
@@ -862,11 +869,23 @@ bool PlayEvent(plat::Window* window, const e2e::InputStep& st, bool quiet) {
         case e2e::InputStep::Kind::Move:
         case e2e::InputStep::Kind::Click:
         case e2e::InputStep::Kind::RightClick: {
-            const auto aimed = OnMain<std::optional<std::pair<int, int>>>([&] { return Aim(st); });
+            // The point, and the map point the scene maps it to.
+            using Aimed = std::optional<std::pair<std::pair<int, int>, std::pair<int, int>>>;
+            const auto aimed = OnMain<Aimed>([&]() -> Aimed {
+                const auto at = Aim(st);
+                if (!at) return std::nullopt;
+                int mx = 0, my = 0;
+                g_NpcLink().ScreenToMap(at->first, at->second, 0, &mx, &my);
+                return std::make_pair(*at, std::make_pair(mx, my));
+            });
             if (!aimed || !*aimed) return false;
-            const auto [x, y] = **aimed;
-            tell(st.target != e2e::InputStep::Target::Point ? " at " + std::to_string(x) + "," + std::to_string(y)
-                                                            : std::string());
+            const auto [x, y] = (*aimed)->first;
+            const auto [mx, my] = (*aimed)->second;
+            const std::string where = " at " + std::to_string(x) + "," + std::to_string(y) + " (map " +
+                                      std::to_string(mx) + "," + std::to_string(my) + ")";
+            tell(st.target != e2e::InputStep::Target::Point ? where : std::string());
+            // A repeated event tells each place it aimed at.
+            if (quiet && st.target != e2e::InputStep::Target::Point) Say("%u ms: aimed%s", st.atMs, where.c_str());
             e.type = plat::InputEvent::MouseMove;
             e.x = x;
             e.y = y;
