@@ -36,6 +36,7 @@
 //                                      life bar, when it changes
 //   e2e-driver: message pad "SENDER" "TEXT"   a new line of the message pad
 //   e2e-driver: map ID                  the map the scene shows
+//   e2e-driver: message box "TEXT"      a message box shown or a question asked
 //   e2e-driver: WINDOW SECTION "TEXT"   a watched control's text (a text
 //                                      or an edit box)
 //   e2e-driver: MS ms: played STEP at X,Y (map X,Y)   a step played, and
@@ -80,6 +81,7 @@
 #include "scene/KScenePlaceC.h"
 #include "platform/Display.h"
 #include "platform/Input.h"
+#include "platform/MessageBox.h"
 #include "platform/TextEncoding.h"
 #include "platform/Window.h"
 #include "player/KPlayer.h"
@@ -705,6 +707,7 @@ void ObserveWindows() {
 
 void Observe() {
     g_PictureFresh = false;
+    for (const std::string& text : plat::null::TakeMessageBoxes()) Say("message box \"%s\"", text.c_str());
     if (UiGetState() != UI_STATE_IN_GAME) {
         // The windows of the login screens; the world is told afresh.
         ObserveShownWindows();
@@ -927,6 +930,14 @@ bool PlayEvent(plat::Window* window, const e2e::InputStep& st, bool quiet) {
         case e2e::InputStep::Kind::Quit:
             window->PostQuitMessage(0);
             return true;
+        case e2e::InputStep::Kind::Answer: {
+            const bool yes = st.x != 0;
+            return OnMain<bool>([yes] {
+                       plat::null::SetQuestionAnswer(yes);
+                       return true;
+                   })
+                .has_value();
+        }
         case e2e::InputStep::Kind::Wait:
         case e2e::InputStep::Kind::Watch: break;
     }
