@@ -244,7 +244,9 @@ TEST_F(SyncWorldEntry, MovementMessagesCommandTheOthers) {
 TEST_F(SyncWorldEntry, RemovalTakesOthersAwayButNeverTheOwnCharacter) {
     EnterWorld();
     KNpc* b = Npc(kOtherB);
+    ASSERT_NE(b, nullptr);
     KRegion* region = RegionOf(*b);
+    ASSERT_NE(region, nullptr);
     const int index = b->m_nIndex;
     Feed(IdAnd(0x57, kOtherB, {}));
     EXPECT_EQ(NpcSet.SearchID(kOtherB), 0);
@@ -468,7 +470,10 @@ TEST_F(SyncWorldEntry, AFullSyncOutsideTheLoadedRegionsTakesOthersOffTheMap) {
     EnterWorld();
     KNpc* a = Npc(kOtherA);
     KNpc* own = Npc(kOwnId);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(own, nullptr);
     KRegion* region = RegionOf(*a);
+    ASSERT_NE(region, nullptr);
     NpcSyncFields f = Character();
     f.id = kOtherA;
     f.templateId = -2;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -321,12 +322,40 @@ TEST_F(LooseFile, UnwritablePlacesGiveNull) {
     g_CreatePath("\\blocker\\sub");
     EXPECT_EQ(ReadFile("blocker"), "x");
 
-    if (geteuid() == 0) GTEST_SKIP() << "folder permissions do not bind the super-user";
+    // A folder nobody may write into.
+    constexpr auto kReadOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
     fs::create_directories(root / "ro");
-    fs::permissions(root / "ro", fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(g_CreateFile("\\ro\\x.txt"), nullptr);
-    EXPECT_EQ(g_OpenFile("\\ro\\x.txt", 1, 1), nullptr);
-    EXPECT_EQ(g_CreateFile("\\ro\\sub\\x.txt"), nullptr);
+    fs::permissions(root / "ro", kReadOnly);
+    auto refused = [] {
+        return g_CreateFile("\\ro\\x.txt") == nullptr && g_OpenFile("\\ro\\x.txt", 1, 1) == nullptr &&
+               g_CreateFile("\\ro\\sub\\x.txt") == nullptr;
+    };
+    if (geteuid() != 0) {
+        EXPECT_TRUE(refused());
+    } else {
+        // Folder permissions do not bind the super-user: a child process
+        // gives up its rights and tries there; a folder open to all must
+        // still take a file from it, else the check proves nothing.
+        fs::permissions(root, kReadOnly | fs::perms::owner_write);
+        fs::create_directories(root / "rw");
+        fs::permissions(root / "rw", fs::perms::all);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+            IFile* open = g_CreateFile("\\rw\\x.txt");
+            if (!open) _exit(2);
+            open->Release();
+            _exit(refused() ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 2 || WEXITSTATUS(status) == 3)
+            GTEST_SKIP() << "the scratch folder is out of reach without the super-user's rights";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "a folder without write permission took a file";
+    }
     fs::permissions(root / "ro", fs::perms::owner_all);
 }
 

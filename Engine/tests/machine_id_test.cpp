@@ -188,8 +188,15 @@ TEST_F(SysfsTree, EmptyTreeGivesNothing) {
 }
 
 TEST(MachineId, ThisMachineIsStable) {
-    KOrigines origines;
-    EXPECT_EQ(origines.GetCPUCode(), origines.GetCPUCode());
+    // Two readings of the system agree, and the code is the one the
+    // machine's own drive and adapter data combine to.
+    KOrigines first, second;
+    const uint32_t code = first.GetCPUCode();
+    EXPECT_EQ(second.GetCPUCode(), code);
+    KSysfsMachineInfo system;
+    KDiskInfo info(&system);
+    const uint32_t drive = static_cast<uint32_t>(info.getHardDriveComputerID());
+    EXPECT_EQ(code, KDiskInfo::CombineComputerID(drive, info.GetMACaddress()));
 }
 
 }  // namespace

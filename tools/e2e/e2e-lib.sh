@@ -76,3 +76,16 @@ seen() { grep -a -- "$1" "$run/client.out"; }
 after() { awk -v a="$1" -v b="$2" 'index($0, a) { f = 1 } f && index($0, b) { print; exit }' "$run/client.out"; }
 # shown A B WHAT: the program showed B after A, else the test fails with WHAT.
 shown() { after "$1" "$2" | grep -q . || fail "$3"; }
+
+# Every request the program sent fits its layout, as the test server's own
+# decoders read it (a malformed one or one of an id no client sends fails).
+requests_fit() {
+  local bad
+  bad=$(grep -a "game: client \(.* malformed \|unknown message\|empty message\)" "$run/server.log" | head -n 3)
+  [ -z "$bad" ] || fail "the program sent requests that do not fit their layout: $bad"
+  ok "every request the program sent fits its layout"
+}
+# The decoded fields of the first request named $1 (as the server logged it)
+# after the first line of the server's log holding $2 (default: from the start).
+request() { awk -v a="${2:-}" -v b="game: client $1 (" 'BEGIN { f = a == "" } index($0, a) { f = 1 } f && index($0, b) { print; exit }' \
+  "$run/server.log" | sed 's/.*game: client [A-Z0-9_]* ([0-9]* bytes)//'; }

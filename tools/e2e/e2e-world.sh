@@ -35,6 +35,7 @@ quoted_before() { awk -v a="$1" -v b="$2" 'index($0, a) { exit } index($0, b) { 
 
 seen "e2e-driver: in the world as Hiệp Khách" >/dev/null || fail "the offered character does not enter the world"
 ok "the offered character enters the world"
+requests_fit
 
 # The wolf stands where the server sent it and walks its round.
 first=$(seen "e2e-driver: npc 3001 \(at\|off\) " | head -n 1)
@@ -51,21 +52,45 @@ shown "played click control KUiMsgSel Select" "window KUiShop open" "the merchan
 step "C2S_DIALOG_ANSWER" "the chosen answer is sent"
 ok "the merchant's question and his shop open"
 step "C2S_SHOP_BUY_GOODS" "the confirmed purchase is sent"
+# It names the goods clicked (the shop's third cell) and the amount the
+# confirmation box showed.
+chosen=$(quoted_before "played click control KUiTradeConfirm OkBtn" "KUiTradeConfirm BuyNumber")
+buy=$(request C2S_SHOP_BUY_GOODS)
+case "$buy" in
+  " position 2 count ${chosen:-?} bound "*) ok "the purchase asks for the clicked goods and the chosen amount ($chosen)" ;;
+  *) fail "the purchase does not ask for the clicked goods (position 2) and the chosen amount (${chosen:-none shown}):${buy:- nothing sent}" ;;
+esac
 shown "played click control KUiTradeConfirm OkBtn" 'bag "Trường kiếm" at' "the bought sword does not appear in the bag"
-ok "the bought sword appears in the bag"
+shown 'bag "Trường kiếm" at' 'picture: bag "Trường kiếm" drawn at' "the bought sword's image is not drawn in its bag cell"
+ok "the bought sword appears in the bag and its image in its cell"
 before=$(quoted_before "played click control KUiTradeConfirm OkBtn" "KUiItem Money")
 bought=$(quoted_after 'bag "Trường kiếm" at' "KUiItem Money")
 [ -n "$before" ] && [ -n "$bought" ] && [ "$bought" -lt "$before" ] ||
   fail "the item window's money does not fall with the purchase (${before:-none} then ${bought:-none})"
 ok "the money falls with the purchase ($before to $bought)"
+# The price the box showed is the one the server charged.
+price=$(quoted_before "played click control KUiTradeConfirm OkBtn" "KUiTradeConfirm Price" | tr -cd 0-9)
+charged=$(grep -a "game: player buys " "$run/server.log" | head -n 1 | sed -n 's/.* for \([0-9]*\)$/\1/p')
+[ -n "$price" ] && [ "$price" = "$charged" ] && [ $((before - bought)) -eq "$charged" ] ||
+  fail "the price shown (${price:-none}) is not what was charged (${charged:-nothing}; the money fell by $((before - bought)))"
+ok "the price shown is the one charged ($price)"
 step "C2S_SHOP_SELL" "Shift and the right button on the sword sell it"
-shown "played rclick bag shift Trường kiếm" 'bag "Trường kiếm" gone' "the sold sword stays in the bag"
-sold=$(quoted_after 'bag "Trường kiếm" gone' "KUiItem Money")
+shown "played rclick bag shift Trường kiếm" 'bag "Trường kiếm" gone from' "the sold sword stays in the bag"
+sold=$(quoted_after 'bag "Trường kiếm" gone from' "KUiItem Money")
 [ -n "$sold" ] && [ "$sold" -gt "$bought" ] || fail "the money does not rise with the sale ($bought then ${sold:-none})"
 ok "the sold sword leaves the bag and the money rises ($bought to $sold)"
 
 # Chat.
 step "C2S_EXT_CHAT" "the chat line typed into the chat bar is sent on a channel"
+typed=$(awk '/click control KUiChatBar InputEdit/ { f = 1; next } f && $3 == "text" { sub(/^at [0-9]+ text /, ""); print; exit }' \
+  "$here/world-script.txt")
+said=$(request C2S_EXT_CHAT)
+case "$said" in
+  " channel "*" cost "*" text \"$typed\"") ok "the line sent is the one typed ($said)" ;;
+  *) fail "the chat request does not carry the typed line \"$typed\":${said:- nothing sent}" ;;
+esac
+shown "played text $typed" "message pad \"Hiệp Khách:\" \"Hiệp Khách:$typed\"" "the message pad does not show the typed line"
+ok "the message pad shows the typed line"
 shown "played text xin chào" 'message pad "Khách qua đường:" "Khách qua đường:Chào bạn' "the other player's answer does not appear in the message pad"
 ok "the other player's answer appears in the message pad"
 
@@ -74,6 +99,14 @@ shown "played rclick npc 2002 ctrl" 'popup menu selected "Giao dịch"' "the pla
 shown "played key Enter" "window KUiTrade open" "the trade window does not open"
 ok "the trade window opens from the player menu"
 step "C2S_TRADE" "the trade is asked for, locked and confirmed"
+shown "window KUiTrade open" 'trade offer "Kim sáng dược" at' "the other side's potion is not in the trade window"
+shown 'trade offer "Kim sáng dược" at' 'picture: trade offer "Kim sáng dược" drawn at' "the other side's potion is not drawn in the trade window"
+ok "the other side's offer is drawn in the trade window"
+check=$(grep -a "game: client C2S_TRADE (.* confirm hand 0 check " "$run/server.log" | head -n 1 | sed 's/.* check //')
+expected=$(grep -a "game: trade confirmation check " "$run/server.log" | head -n 1 | sed 's/.*expected //')
+[ -n "$check" ] && [ "$check" = "$expected" ] ||
+  fail "the trade confirmation does not carry the check value of what was offered (${check:-none sent}, expected ${expected:-none})"
+ok "the trade confirmation carries the check value ($check)"
 shown "played click control KUiTrade BtnLock" "window KUiTrade closed" "the trade window stays open after the confirmation"
 grep -q "game: trade completed" "$run/server.log" || fail "the trade is not completed"
 ok "the trade is completed and its window closes"
@@ -82,13 +115,34 @@ ok "the trade is completed and its window closes"
 after "played click skill 2" "window KUiSkillTree closed" | grep -q . && seen "e2e-driver: hand skills [0-9]* 2$" >/dev/null ||
   fail "the skill chosen in the skill chooser is not the right hand's skill"
 ok "the skill chooser puts the fire palm into the right hand"
-step "C2S_NPC_SKILL.* skill 2 " "the right button casts the fire palm"
+step "C2S_NPC_SKILL.* skill 2 " "the fire palm is cast"
+# The left click on the wolf: the first cast names it.
+first_cast=$(request C2S_NPC_SKILL)
+[ "$first_cast" = " skill 2 at npc 3001" ] ||
+  fail "the cast after a left click on the wolf does not name it (sent:${first_cast:- nothing})"
+ok "a left click on the wolf casts at it by its id"
+# The right button: each cast at a point names a point the pointer aimed at.
+aimed=$(seen " ms: \(played rclick npc 3001\|aimed\) at " | sed -n 's/.*(map \([0-9-]*\),\([0-9-]*\))$/\1 \2/p')
+points=$(grep -a "game: client C2S_NPC_SKILL (.* at (" "$run/server.log" | sed 's/.* at (\([0-9-]*\),\([0-9-]*\))$/\1 \2/')
+[ -n "$points" ] || fail "the right button casts at no point"
+echo "$points" | while read -r px py; do
+  echo "$aimed" | awk -v x="$px" -v y="$py" '{ dx = $1 - x; dy = $2 - y; if (dx * dx + dy * dy <= 16 * 16) f = 1 } END { exit !f }' ||
+    { echo "bad"; break; }
+done | grep -q bad && fail "a cast at a point names a point the pointer did not aim at ($(echo $points))"
+ok "the right button casts at the points clicked ($(echo "$points" | wc -l) casts)"
 # Its life bar until it died (it comes back later with a full one).
 lives=$(awk '/e2e-driver: npc 3001 dead/ { exit } /e2e-driver: npc 3001 life / { sub(/%$/, "", $NF); printf "%s ", $NF }' \
   "$run/client.out")
 echo "$lives" | awk '{ for (i = 2; i <= NF; ++i) if ($i >= $(i - 1)) exit 1; exit !(NF >= 3 && $NF == 0) }' ||
   fail "the wolf's life bar does not fall step by step to nothing (${lives:-never shown})"
 ok "the wolf's life bar falls with each hit ($lives)"
+# The bar drawn: after each hit its drawn part follows the life left.
+awk '/e2e-driver: npc 3001 dead/ { exit }
+     /e2e-driver: npc 3001 life [0-9]+%$/ { if (want) exit 1; p = $NF; sub(/%$/, "", p); want = p > 0 && p < 100; next }
+     /e2e-driver: picture: npc 3001 life bar / { n = $7; w = $9; d = n - int(w * p / 100); if (want && d >= -1 && d <= 1) { want = 0; ok++ } }
+     END { exit want || ok < 2 }' "$run/client.out" ||
+  fail "the wolf's life bar is not drawn as long as its life left ($(seen "npc 3001 life" | sed 's/e2e-driver: //' | tr '\n' ';'))"
+ok "the wolf's life bar is drawn as long as its life left"
 seen "e2e-driver: npc 3001 dead" >/dev/null || fail "the wolf does not die in the client's world"
 ok "the wolf dies"
 seen "e2e-driver: missile of player flew from " | awk -F'[ ,]' '{ dx = $10 - $7; dy = $11 - $8; if (dx * dx + dy * dy >= 64 * 64) f = 1 } END { exit !f }' ||
@@ -99,13 +153,19 @@ ok "the fire palm's missiles fly"
 shown "npc 3001 dead" 'object 1000 "Trường kiếm"' "the wolf drops no sword on the ground"
 shown "played click object 1000" "object 1000 gone" "a click on the sword does not pick it up"
 step "C2S_OBJ_PICKUP" "a click on the sword asks to pick it up"
+case "$(request C2S_OBJ_PICKUP)" in
+  " object 1000 value "*) ok "the pick-up names the object clicked (1000)" ;;
+  *) fail "the pick-up does not name the sword clicked (object 1000):$(request C2S_OBJ_PICKUP)" ;;
+esac
 shown "played key F4" 'bag "Trường kiếm" at' "the picked-up sword is not in the bag"
-ok "the picked-up sword is in the bag"
+shown "played key F4" 'picture: bag "Trường kiếm" drawn at' "the picked-up sword's image is not drawn in its bag cell"
+ok "the picked-up sword is in the bag and its image in its cell"
 
 # Wearing the sword.
 step "C2S_ITEM_MOVE" "the right button on the sword asks to wear it"
 shown "played rclick bag Trường kiếm" 'equipment 3 "Trường kiếm"' "the sword does not appear among the worn equipment"
-ok "the sword is worn"
+shown "played rclick bag Trường kiếm" 'picture: equipment 3 "Trường kiếm" drawn' "the worn sword's image is not drawn in the weapon cell"
+ok "the sword is worn and its image drawn in the weapon cell"
 weak=$(quoted_before "played rclick bag Trường kiếm" 'KUiStatus StatusPage_Strength "')
 strong=$(quoted_after 'equipment 3 "Trường kiếm"' "KUiStatus StatusPage_Strength")
 [ -n "$weak" ] && [ -n "$strong" ] && [ "$strong" -gt "$weak" ] ||
@@ -120,4 +180,15 @@ case "$landed" in
   "e2e-driver: player at 1"[56][0-9][0-9],3[12][0-9][0-9]) ok "the map changes through the gate ($landed)" ;;
   *) fail "the player is not where the second map puts him (${landed:-never shown})" ;;
 esac
+
+# Leaving and quitting.
+shown "played close" "message box" "closing the window in the world asks no question"
+ok "closing the window in the world asks the quit question; answered no, the game goes on"
+shown "played click control KUiESCDlg ExitGame" "window KUiDelegation open" "the escape menu's exit does not open the exit window"
+shown "played click control KUiDelegation BtnExitGame" "played wait login" "the exit window's exit button does not leave the world"
+grep -q "game: connection closed" "$run/server.log" || fail "the game link is not closed on leaving the world"
+ok "the escape menu and the exit window leave the world and close the game link"
+seen "played quit" >/dev/null && fail "closing the window answered yes does not end the program"
+[ "$(seen "message box" | wc -l)" -ge 2 ] || fail "closing the window outside the world asks no question"
+ok "closing the window asks the quit question; answered yes, the program ends"
 echo "e2e: passed"

@@ -53,6 +53,7 @@ step "handed out for" "a character is selected"
 step "game: world entered" "the world is entered"
 step "C2S_SYNC_END" "the program finishes the world sync"
 step "game: ping [0-9]* answered" "the program answers the server's ping"
+requests_fit
 
 # The world start reads the player's settings tables of the sample folder.
 if grep -aE "PlayerSetting Loading Failed|PKParam setting file loading failed|title.txt setting file loading failed" \

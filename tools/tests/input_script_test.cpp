@@ -17,10 +17,12 @@ TEST(InputScript, EventsAreReadAndOrderedByTime) {
                                       "at 2000 close\n"
                                       "at 2100 quit\n"
                                       "at 50 wait login\n"
-                                      "at 1500 wait world\n",
+                                      "at 1500 wait world\n"
+                                      "at 2200 answer no\n"
+                                      "at 2300 answer yes\n",
                                       steps, err))
         << err;
-    ASSERT_EQ(steps.size(), 9u);
+    ASSERT_EQ(steps.size(), 11u);
     EXPECT_EQ(steps[0].kind, InputStep::Kind::Wait);
     EXPECT_EQ(steps[0].state, InputStep::State::Login);
     EXPECT_EQ(steps[1].kind, InputStep::Kind::Key);
@@ -38,6 +40,10 @@ TEST(InputScript, EventsAreReadAndOrderedByTime) {
     EXPECT_EQ(steps[6].state, InputStep::State::World);
     EXPECT_EQ(steps[7].kind, InputStep::Kind::Close);
     EXPECT_EQ(steps[8].kind, InputStep::Kind::Quit);
+    EXPECT_EQ(steps[9].kind, InputStep::Kind::Answer);
+    EXPECT_EQ(steps[9].x, 0);
+    EXPECT_EQ(steps[10].kind, InputStep::Kind::Answer);
+    EXPECT_EQ(steps[10].x, 1);
 }
 
 // Pointer events aim at a point, a character, a ground object or a window's
@@ -126,6 +132,7 @@ TEST(InputScript, ErrorsNameTheLine) {
                                            "at 1 repeat 700 rclick npc 3 until ", "at 1 repeat 700 text a until x",
                                            "at 1 repeat 700 repeat 700 key A until x until y",
                                            "at 1 repeat 700 click npc until x", "at 1 click bag", "at 1 click ground 5", "at 1 move ground 1 2 ctrl",
+                                           "at 1 answer", "at 1 answer maybe", "at 1 answer yes no",
                                            std::string(2000, 'x')};
     for (const std::string& bad : bads) {
         std::vector<InputStep> steps(1);

@@ -155,6 +155,9 @@ bool ParseEvent(const std::string& ev, const std::string& rest, bool inner, Inpu
         st.kind = InputStep::Kind::Close;
     } else if (ev == "quit" && rest.empty()) {
         st.kind = InputStep::Kind::Quit;
+    } else if (ev == "answer" && (rest == "yes" || rest == "no")) {
+        st.kind = InputStep::Kind::Answer;
+        st.x = rest == "yes" ? 1 : 0;
     } else if (ev == "wait" && (rest == "login" || rest == "world")) {
         st.kind = InputStep::Kind::Wait;
         st.state = rest == "login" ? InputStep::State::Login : InputStep::State::World;

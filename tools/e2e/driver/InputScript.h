@@ -23,6 +23,9 @@
 //   close           the window is asked to close (as by its close button)
 //   quit            the message loop is told to end (the program then exits
 //                   through its normal shut-down)
+//   answer yes|no   the answer the program's questions (the system's yes/no
+//                   boxes, such as the quit question) get from now on; yes
+//                   at the start
 //   wait STATE      the script's clock stands still until the program is in
 //                   STATE: "login" (the login screens) or "world" (the world
 //                   was entered); the wait is added to every later step, so
@@ -46,7 +49,7 @@
 namespace e2e {
 
 struct InputStep {
-    enum class Kind { Key, Text, Click, RightClick, Move, Close, Quit, Wait, Watch };
+    enum class Kind { Key, Text, Click, RightClick, Move, Close, Quit, Wait, Watch, Answer };
     enum class State { Login, World, Seen };
     // What a pointer event aims at: a client-area point, a map point, a character of the
     // world, a ground object, a skill of the hand-skill chooser, an item of
@@ -61,7 +64,7 @@ struct InputStep {
     uint32_t id = 0;              // of an npc, object or skill target
     std::string window, section;  // of a control target or a watch
     bool offset = false;          // a control target's x, y are from its corner
-    int x = 0, y = 0;
+    int x = 0, y = 0;  // of an answer: x is 1 for yes, 0 for no
     uint16_t mods = 0;  // of a click: plat::kModCtrl or plat::kModShift
     State state = State::World;  // of a wait
     uint32_t repeatMs = 0;       // of a repeated event: its period

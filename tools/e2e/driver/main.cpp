@@ -21,11 +21,27 @@
 //   e2e-driver: missile of npc ID flew from X,Y to X,Y   a missile that ended
 //   e2e-driver: object ID "NAME" at X,Y / object ID gone   ground objects
 //   e2e-driver: window NAME open / window NAME closed     shown windows
-//   e2e-driver: bag "NAME" at C,R / bag "NAME" gone   the item window's bag
+//   e2e-driver: bag "NAME" at C,R / bag "NAME" gone from C,R   the item
+//                                      window's bag, cell by cell
 //   e2e-driver: equipment P "NAME" / equipment P empty   its equipment cells
+//   e2e-driver: trade offer "NAME" at C,R   the other side's offer in the
+//                                      trade window
+// and what the picture shows (the frame the display was last given), looked
+// for where the windows' layouts place it and compared with the image
+// store's own frames:
+//   e2e-driver: picture: bag "NAME" drawn at C,R   the item's image in its
+//                                      bag cell (likewise "equipment P" and
+//                                      "trade offer" for those cells)
+//   e2e-driver: picture: npc ID life bar N of W px   the drawn part of its
+//                                      life bar, when it changes
 //   e2e-driver: message pad "SENDER" "TEXT"   a new line of the message pad
 //   e2e-driver: map ID                  the map the scene shows
-//   e2e-driver: WINDOW SECTION "TEXT"   a watched control's text
+//   e2e-driver: message box "TEXT"      a message box shown or a question asked
+//   e2e-driver: WINDOW SECTION "TEXT"   a watched control's text (a text
+//                                      or an edit box)
+//   e2e-driver: MS ms: played STEP at X,Y (map X,Y)   a step played, and
+//                                      where a pointer step aimed
+//   e2e-driver: MS ms: aimed at X,Y (map X,Y)   each play of a repeated one
 // Steps that aim at characters, objects or controls are placed where the
 // program shows them when the step is played (see InputScript.h).
 #include <algorithm>
@@ -35,6 +51,7 @@
 #include <cstdio>
 #include <cstdarg>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -53,20 +70,26 @@
 #include "InputScript.h"
 #include "app/KMyApp.h"
 #include "app/KStartupError.h"
+#include "core/CoreGlobals.h"
 #include "engine/KWin32App.h"
+#include "npc/KNpcInfoDraw.h"
 #include "npc/KNpcLink.h"
 #include "npc/KNpcSet.h"
 #include "object/KObj.h"
 #include "item/KItem.h"
 #include "missile/KMissile.h"
 #include "scene/KScenePlaceC.h"
+#include "platform/Display.h"
 #include "platform/Input.h"
+#include "platform/MessageBox.h"
 #include "platform/TextEncoding.h"
 #include "platform/Window.h"
 #include "player/KPlayer.h"
 #include "login/KUiInformation2.h"
 #include "services/UiLifeCycle.h"
+#include "represent/iRepresentShell.h"
 #include "ui/KPopupMenu.h"
+#include "ui/KWndEdit.h"
 #include "ui/KWndText.h"
 #include "windows/chat/KUiChatBar.h"
 #include "windows/chat/KUiMsgPad.h"
@@ -130,11 +153,12 @@ size_t ToldCount() {
 }
 
 // A line holding `text` among those told from the `from`th on, leaving out
-// the player's own lines about the steps it played.
+// the player's own lines about the steps it played and aimed.
 bool ToldSince(size_t from, const std::string& text) {
     std::lock_guard<std::mutex> hold(g_ToldLock);
     for (size_t i = from; i < g_Told.size(); ++i)
-        if (g_Told[i].find(text) != std::string::npos && g_Told[i].find(" ms: played ") == std::string::npos)
+        if (g_Told[i].find(text) != std::string::npos && g_Told[i].find(" ms: played ") == std::string::npos &&
+            g_Told[i].find(" ms: aimed ") == std::string::npos)
             return true;
     return false;
 }
@@ -221,7 +245,9 @@ struct Shown {
     };
     std::map<int, Flight> missiles;
     std::map<int, std::string> objects;              // server id -> name
-    std::map<std::string, std::string> bag;          // "NAME" -> "C,R"
+    std::map<std::string, std::string> bag;          // "C,R" -> "NAME"
+    std::map<std::string, std::string> offer;        // the trade's other side: "C,R" -> "NAME"
+    std::map<uint32_t, int> lifeBar;                 // server id -> drawn end of its life bar
     std::map<int, std::string> equipment;            // cell -> name
     std::map<int, int> padLines;                     // room -> last message id told (-1: none)
     std::map<std::string, std::string> watched;      // "WINDOW SECTION" -> text
@@ -242,6 +268,10 @@ std::pair<int, int> PlaceOf(const KNpc& npc) {
     npc.GetMapPos(&x, &y);
     return {x, y};
 }
+
+// Below: where the scene draws a map point, and the drawn part of a life bar.
+std::optional<std::pair<int, int>> ScreenOf(int mapX, int mapY);
+std::optional<std::pair<int, int>> LifeBarDrawn(const KNpc& npc);
 
 // "npc 2001 at X,Y", "player at X,Y", or "... off the map".
 void TellPlace(const std::string& who, std::pair<int, int> at) {
@@ -310,6 +340,15 @@ void ObserveWorld() {
                 g_Shown.life[npc.m_dwID] = life;
             }
         }
+        // The drawn life bar of a character that was hurt.
+        if (auto life = g_Shown.life.find(npc.m_dwID); life != g_Shown.life.end() && life->second < 100 && !npc.IsDead()) {
+            const auto drawn = LifeBarDrawn(npc);
+            int& known = g_Shown.lifeBar.try_emplace(npc.m_dwID, -1).first->second;
+            if (drawn && drawn->first != known) {
+                known = drawn->first;
+                Say("picture: %s life bar %d of %d px", who.c_str(), drawn->first, drawn->second);
+            }
+        }
         if (npc.IsDead() && g_Shown.dead.insert(npc.m_dwID).second) Say("%s dead", who.c_str());
         present.insert(npc.m_dwID);
     }
@@ -321,6 +360,7 @@ void ObserveWorld() {
         }
         Say("npc %u gone", it->first);
         g_Shown.life.erase(it->first);
+        g_Shown.lifeBar.erase(it->first);
         g_Shown.dead.erase(it->first);
         it = g_Shown.places.erase(it);
     }
@@ -374,6 +414,179 @@ void ObserveWorld() {
     }
 }
 
+// ------------------------------------------------------------ the picture
+
+// The frame the display was last given, taken at most once a loop (main
+// thread); empty when nothing was presented.
+plat::null::PresentedFrame g_Picture;
+bool g_PictureFresh = false;
+
+const plat::null::PresentedFrame& Picture() {
+    if (!g_PictureFresh) {
+        g_Picture = plat::null::LastPresentedFrame();
+        g_PictureFresh = true;
+    }
+    return g_Picture;
+}
+
+// A frame of an image as the image store draws it: its pixels and which of
+// them are opaque, in the image's own coordinates.
+struct StoreImage {
+    int width = 0, height = 0;
+    std::vector<uint16_t> pixels;
+    std::vector<bool> opaque;
+    int opaqueCount = 0;
+};
+
+// The store's own drawing of a frame of an image, on an image of the
+// program's; cached by name and frame.  Null when the store has no such
+// image.
+const StoreImage* ImageOfStore(const std::string& name, int frame, int type) {
+    static std::map<std::string, std::optional<StoreImage>> cache;
+    const std::string key = name + "#" + std::to_string(frame) + "#" + std::to_string(type);
+    auto found = cache.find(key);
+    if (found != cache.end()) return found->second ? &*found->second : nullptr;
+    std::optional<StoreImage>& slot = cache[key];
+    iRepresentShell* shell = g_pRepresentShell;
+    KImageInfo info{};
+    if (!shell || name.empty() || !shell->GetImageInfo(name.c_str(), &info, type) || info.width <= 0 ||
+        info.height <= 0)
+        return nullptr;
+    const char* probe = "\\e2e\\probe.bmp";
+    if (!shell->CreateImage(probe, info.width, info.height, IMAGE_TYPE_BITMAP16)) return nullptr;
+    KDrawImage d{};
+    d.alpha = 255;
+    d.type = static_cast<int16_t>(type);
+    std::snprintf(d.name, sizeof d.name, "%s", name.c_str());
+    d.pos = -1;
+    d.frame = static_cast<int16_t>(frame);
+    shell->DrawBatchOnImage(1, &d, DRAW_KIND_IMAGES, probe, 0, nullptr);
+    KImageBitsInfo bits{};
+    const auto* px = static_cast<const uint8_t*>(shell->LockImageBits(probe, &bits));
+    if (px && bits.width == info.width && bits.height == info.height) {
+        StoreImage image;
+        image.width = info.width;
+        image.height = info.height;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) {
+                uint16_t v = 0;
+                std::memcpy(&v, px + static_cast<size_t>(y) * bits.pitch + x * 2, 2);
+                image.pixels.push_back(v);
+                const bool solid = shell->GetPixelAlpha(name.c_str(), frame, x, y, type) == 255;
+                image.opaque.push_back(solid);
+                image.opaqueCount += solid;
+            }
+        if (image.opaqueCount > 0) slot = std::move(image);
+    }
+    if (px) shell->UnlockImageBits(probe, 0);
+    shell->DestroyImage(probe);
+    return slot ? &*slot : nullptr;
+}
+
+struct Area {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+// Whether the picture shows the image at one place overlapping the area:
+// nine in ten of its opaque pixels that fall inside the area, as the store
+// draws them (a window may cut off what lies outside its cell), and at
+// least a quarter of them all.
+bool PictureShows(const StoreImage& image, const Area& area) {
+    const auto& p = Picture();
+    if (p.width <= 0) return false;
+    const int x0 = std::max(0, area.x), y0 = std::max(0, area.y);
+    const int x1 = std::min(p.width, area.x + area.w), y1 = std::min(p.height, area.y + area.h);
+    for (int top = y0 - image.height + 1; top < y1; ++top)
+        for (int left = x0 - image.width + 1; left < x1; ++left) {
+            int same = 0, inside = 0;
+            for (int y = std::max(0, y0 - top); y < image.height && top + y < y1; ++y)
+                for (int x = std::max(0, x0 - left); x < image.width && left + x < x1; ++x) {
+                    const size_t i = static_cast<size_t>(y) * image.width + x;
+                    if (!image.opaque[i]) continue;
+                    ++inside;
+                    same += p.pixels[static_cast<size_t>(top + y) * p.width + left + x] == image.pixels[i];
+                }
+            if (inside * 4 >= image.opaqueCount && same * 10 >= inside * 9) return true;
+        }
+    return false;
+}
+
+// The cells a matrix's own hit test gives to its object `index`.
+std::optional<Area> ObjectArea(const KWndObjectMatrix& grid, int index) {
+    int left = 0, top = 0, w = 0, h = 0;
+    grid.GetAbsolutePos(&left, &top);
+    grid.GetSize(&w, &h);
+    int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
+    for (int y = top; y < top + h; ++y)
+        for (int x = left; x < left + w; ++x) {
+            if (grid.ObjectFromPoint(x, y) != index) continue;
+            x0 = std::min(x0, x);
+            y0 = std::min(y0, y);
+            x1 = std::max(x1, x);
+            y1 = std::max(y1, y);
+        }
+    if (x1 < 0) return std::nullopt;
+    return Area{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+Area WindowArea(const KWndWindow& window) {
+    Area a;
+    window.GetAbsolutePos(&a.x, &a.y);
+    window.GetSize(&a.w, &a.h);
+    return a;
+}
+
+// Whether the picture shows the icon of item `index` (as it was last
+// painted) within the area.
+bool ItemDrawn(int index, const Area& area) {
+    if (index <= 0 || index >= MAX_ITEM_COUNT) return false;
+    const KItem& item = g_Item[index];
+    const StoreImage* image = ImageOfStore(item.m_Image.Name, item.m_Image.Frame, IMAGE_TYPE_SPRITE);
+    return image && PictureShows(*image, area);
+}
+
+// "picture: LABEL drawn" once for each item shown where `label` names it,
+// as soon as a frame shows its icon there.
+std::set<std::string> g_DrawnTold;
+
+void TellDrawn(const std::string& label, int index, const std::optional<Area>& area) {
+    if (!area || g_DrawnTold.count(label) || !ItemDrawn(index, *area)) return;
+    g_DrawnTold.insert(label);
+    Say("picture: %s", label.c_str());
+}
+
+// The drawn length of a character's life bar: the longest run of the
+// picture, near the character, that follows a row of one of the bar's
+// frames from its first opaque pixel; the run's end in the frame's pixels
+// and the frame's width.  Nothing when no run is found.
+std::optional<std::pair<int, int>> LifeBarDrawn(const KNpc& npc) {
+    const auto at = PlaceOf(npc);
+    if (at.first < 0 || !g_NpcLifeBar.loaded) return std::nullopt;
+    const auto foot = ScreenOf(at.first, at.second);
+    const auto& p = Picture();
+    if (!foot || p.width <= 0) return std::nullopt;
+    int best = 0, width = 0;
+    for (int frame = 0; frame < 3; ++frame) {
+        const StoreImage* bar = ImageOfStore(g_NpcLifeBar.bars[0].barImage, frame, IMAGE_TYPE_SPRITE);
+        if (!bar) continue;
+        const int row = bar->height / 2;
+        int first = 0;
+        while (first < bar->width && !bar->opaque[static_cast<size_t>(row) * bar->width + first]) ++first;
+        if (first == bar->width) continue;
+        const uint16_t* ref = &bar->pixels[static_cast<size_t>(row) * bar->width];
+        width = bar->width;
+        for (int y = std::max(0, foot->second - 260); y < std::min(p.height, foot->second + 20); ++y)
+            for (int x = std::max(0, foot->first - 160); x < std::min(p.width, foot->first + 160); ++x) {
+                const uint16_t* line = &p.pixels[static_cast<size_t>(y) * p.width];
+                int k = 0;
+                while (first + k < bar->width && x + k < p.width && line[x + k] == ref[first + k]) ++k;
+                if (k > 1) best = std::max(best, first + k);
+            }
+    }
+    if (best == 0) return std::nullopt;
+    return std::pair<int, int>{best, width};
+}
+
 // "window NAME open" / "... closed" for every window of the list whose
 // showing changed.
 void ObserveShownWindows() {
@@ -384,6 +597,37 @@ void ObserveShownWindows() {
         g_WindowOpen[static_cast<size_t>(w)] = open;
         Say("window %s %s", UiWindowName(id), open ? "open" : "closed");
     }
+}
+
+// The items of a matrix, cell by cell: "WHAT "NAME" at C,R" for each that
+// came, "WHAT "NAME" gone from C,R" for each that went, and "picture: WHAT
+// "NAME" drawn at C,R" once its icon shows in its cells.
+void ObserveGrid(const KWndObjectMatrix& grid, const char* what, std::map<std::string, std::string>& known) {
+    std::map<std::string, std::string> now;
+    std::map<std::string, int> objects;
+    for (int i = 0; i < grid.GetObjectCount(); ++i) {
+        const KUiObjectDesc& o = grid.GetObject(i);
+        const std::string at = std::to_string(o.nX) + "," + std::to_string(o.nY);
+        now[at] = ItemName(o.nIndex);
+        objects[at] = i;
+    }
+    auto label = [&](const std::string& at, const std::string& name) {
+        return std::string(what) + " \"" + name + "\" drawn at " + at;
+    };
+    for (const auto& [at, name] : known) {
+        auto it = now.find(at);
+        if (it != now.end() && it->second == name) continue;
+        Say("%s \"%s\" gone from %s", what, name.c_str(), at.c_str());
+        g_DrawnTold.erase(label(at, name));
+    }
+    for (const auto& [at, name] : now) {
+        auto it = known.find(at);
+        if (it == known.end() || it->second != name) Say("%s \"%s\" at %s", what, name.c_str(), at.c_str());
+        const int i = objects[at];
+        if (!g_DrawnTold.count(label(at, name)))
+            TellDrawn(label(at, name), grid.GetObject(i).nIndex, ObjectArea(grid, i));
+    }
+    known = std::move(now);
 }
 
 void ObserveWindows() {
@@ -403,26 +647,28 @@ void ObserveWindows() {
     }
     // The bag and the equipment cells, while the item window shows them.
     if (KUiItem* items = KUiItem::GetIfVisible()) {
-        std::map<std::string, std::string> bag;
-        for (int i = 0; i < items->m_ItemBox.GetObjectCount(); ++i) {
-            const KUiObjectDesc& o = items->m_ItemBox.GetObject(i);
-            bag["\"" + ItemName(o.nIndex) + "\""] = std::to_string(o.nX) + "," + std::to_string(o.nY);
-        }
-        for (const auto& [name, at] : bag)
-            if (g_Shown.bag[name] != at) Say("bag %s at %s", name.c_str(), at.c_str());
-        for (const auto& [name, at] : g_Shown.bag)
-            if (!bag.count(name)) Say("bag %s gone", name.c_str());
-        g_Shown.bag = std::move(bag);
+        ObserveGrid(items->m_ItemBox, "bag", g_Shown.bag);
         for (int cell = 0; cell < kEquipPartCount; ++cell) {
             KWndObjectBox& box = items->m_Equip.m_Cells[cell].m_Box;
             KUiObjectDesc o{};
             const std::string name = box.GetObject(&o) && o.nKind ? ItemName(o.nIndex) : std::string();
             auto it = g_Shown.equipment.find(cell);
+            const std::string label = "equipment " + std::to_string(cell) + " \"" + name + "\" drawn";
+            if (!name.empty()) TellDrawn(label, o.nIndex, WindowArea(box));
             if (it != g_Shown.equipment.end() ? it->second == name : name.empty()) continue;
+            if (it != g_Shown.equipment.end()) g_DrawnTold.erase("equipment " + std::to_string(cell) + " \"" + it->second + "\" drawn");
             if (name.empty()) Say("equipment %d empty", cell);
             else Say("equipment %d \"%s\"", cell, name.c_str());
             g_Shown.equipment[cell] = name;
+            if (!name.empty()) TellDrawn(label, o.nIndex, WindowArea(box));
         }
+    }
+    // The other side's offer in the trade window.
+    if (KUiTrade* trade = KUiTrade::GetIfVisible()) {
+        ObserveGrid(trade->m_OtherItemsBox, "trade offer", g_Shown.offer);
+    } else {
+        for (const auto& [at, name] : g_Shown.offer) g_DrawnTold.erase("trade offer \"" + name + "\" drawn at " + at);
+        g_Shown.offer.clear();
     }
     // The hand skills the shortcut bar shows.
     if (KUiShortcutBar* bar = KUiShortcutBar::GetIfVisible()) {
@@ -446,8 +692,12 @@ void ObserveWindows() {
         }
     }
     for (const auto& [window, section] : g_Watches) {
-        const auto* text = dynamic_cast<const KWndText*>(FindControl(window, section));
-        const std::string shown = text && text->IsVisible() && text->GetTextPtr() ? Utf8(text->GetTextPtr()) : "";
+        const KWndWindow* control = FindControl(window, section);
+        const auto* text = dynamic_cast<const KWndText*>(control);
+        const auto* edit = dynamic_cast<const KWndEdit*>(control);
+        std::string shown;
+        if (text && text->IsVisible() && text->GetTextPtr()) shown = Utf8(text->GetTextPtr());
+        else if (edit && edit->IsVisible() && edit->GetTextBuffer()) shown = Utf8(edit->GetTextBuffer());
         std::string& known = g_Shown.watched[window + " " + section];
         if (shown == known) continue;
         known = shown;
@@ -456,10 +706,13 @@ void ObserveWindows() {
 }
 
 void Observe() {
+    g_PictureFresh = false;
+    for (const std::string& text : plat::null::TakeMessageBoxes()) Say("message box \"%s\"", text.c_str());
     if (UiGetState() != UI_STATE_IN_GAME) {
         // The windows of the login screens; the world is told afresh.
         ObserveShownWindows();
         g_Shown = Shown{};
+        g_DrawnTold.clear();
         return;
     }
     ObserveWorld();
@@ -619,11 +872,23 @@ bool PlayEvent(plat::Window* window, const e2e::InputStep& st, bool quiet) {
         case e2e::InputStep::Kind::Move:
         case e2e::InputStep::Kind::Click:
         case e2e::InputStep::Kind::RightClick: {
-            const auto aimed = OnMain<std::optional<std::pair<int, int>>>([&] { return Aim(st); });
+            // The point, and the map point the scene maps it to.
+            using Aimed = std::optional<std::pair<std::pair<int, int>, std::pair<int, int>>>;
+            const auto aimed = OnMain<Aimed>([&]() -> Aimed {
+                const auto at = Aim(st);
+                if (!at) return std::nullopt;
+                int mx = 0, my = 0;
+                g_NpcLink().ScreenToMap(at->first, at->second, 0, &mx, &my);
+                return std::make_pair(*at, std::make_pair(mx, my));
+            });
             if (!aimed || !*aimed) return false;
-            const auto [x, y] = **aimed;
-            tell(st.target != e2e::InputStep::Target::Point ? " at " + std::to_string(x) + "," + std::to_string(y)
-                                                            : std::string());
+            const auto [x, y] = (*aimed)->first;
+            const auto [mx, my] = (*aimed)->second;
+            const std::string where = " at " + std::to_string(x) + "," + std::to_string(y) + " (map " +
+                                      std::to_string(mx) + "," + std::to_string(my) + ")";
+            tell(st.target != e2e::InputStep::Target::Point ? where : std::string());
+            // A repeated event tells each place it aimed at.
+            if (quiet && st.target != e2e::InputStep::Target::Point) Say("%u ms: aimed%s", st.atMs, where.c_str());
             e.type = plat::InputEvent::MouseMove;
             e.x = x;
             e.y = y;
@@ -665,6 +930,14 @@ bool PlayEvent(plat::Window* window, const e2e::InputStep& st, bool quiet) {
         case e2e::InputStep::Kind::Quit:
             window->PostQuitMessage(0);
             return true;
+        case e2e::InputStep::Kind::Answer: {
+            const bool yes = st.x != 0;
+            return OnMain<bool>([yes] {
+                       plat::null::SetQuestionAnswer(yes);
+                       return true;
+                   })
+                .has_value();
+        }
         case e2e::InputStep::Kind::Wait:
         case e2e::InputStep::Kind::Watch: break;
     }

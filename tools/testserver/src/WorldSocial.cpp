@@ -2,6 +2,7 @@
 // answer, the trade with another player, the guild's data and member lists,
 // and the pet.
 #include <algorithm>
+#include <cstdio>
 
 #include "GameMessages.h"
 #include "SocialMessages.h"
@@ -162,6 +163,9 @@ void World::OnTrade(const uint8_t* data, size_t size) {
         log_("game: player locks the offer");
     } else if (sub == 7 && size >= 12) {
         const bool match = trade_.ownLocked && b == TradeCheck();
+        char check[64];
+        std::snprintf(check, sizeof check, "0x%08X, expected 0x%08X", b, TradeCheck());
+        log_(std::string("game: trade confirmation check ") + check);
         if (!match) log_("game: trade confirmation with a wrong check, cancelled");
         EndTrade(match);
     } else if (sub == 8) {
