@@ -126,6 +126,15 @@ TEST_F(CoreStartupTest, StartAndStopRunTheManagersInOrderWithTheirConsoleLines) 
     EXPECT_EQ(Shell()->Cleanup(), 1);
 }
 
+// The world's console lines reach the terminal as UTF-8: a name in TCVN3
+// is converted, not written as raw bytes.
+TEST(CoreConsole, LinesReachTheTerminalAsUtf8) {
+    testing::internal::CaptureStdout();
+    g_CoreConsole("[ERROR] Can't load skill level data script [%s]\n", "B\xB9n \xAE\xE3ng");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "[ERROR] Can't load skill level data script [B\u1ea1n \u0111\u00f3ng]\n");
+}
+
 TEST_F(CoreStartupTest, ALoaderThreadThatDoesNotStartFailsStartUp) {
     class NoLoader final : public ISceneModule {
     public:

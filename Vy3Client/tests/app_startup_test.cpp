@@ -307,6 +307,14 @@ TEST_F(Startup, ClosingTheWindowAsksTheQuitQuestionInEveryStateWithTheFoldersBut
         EXPECT_FALSE(hooks.Has("OpenEscapeMenu"));
         EXPECT_EQ(IsQuitRequested(), 0);
     }
+    // A desktop without a box of its own: the game's box asks instead, and
+    // the close waits for its answer.
+    hooks.noSystemBox = true;
+    hooks.calls.clear();
+    EXPECT_EQ(app.HandleInput(WM_CLOSE, 0, 0), 1);
+    EXPECT_TRUE(hooks.Has("AskQuitInGame Quit the game?|Co|Khong"));
+    EXPECT_EQ(IsQuitRequested(), 0);
+    hooks.noSystemBox = false;
     // Yes in the world leaves: the world is left on the way to the end.
     hooks.answerYes = true;
     EXPECT_EQ(app.HandleInput(WM_CLOSE, 0, 0), 0);

@@ -30,11 +30,13 @@
 #include "login/KUiVirtualKeyboard.h"
 #include "net/KLogin.h"
 #include "services/KClientCallback.h"
+#include "services/KGameUiHooks.h"
 #include "services/UiWindowRegistry.h"
 #include "core/CoreIds.h"
 #include "core/CoreNotify.h"
 #include "support/ui_harness.h"
 #include "ui/KWndEdit.h"
+#include "ui/KWndLabeledButton.h"
 #include "ui/KWndText.h"
 #include "ui/widgets/KWndScrollBar.h"
 
@@ -316,6 +318,26 @@ TEST(LoginMessageBox, ButtonsCompactAndAnswerTheirIndex) {
     f.ui.log.Clear();
     EXPECT_EQ(box->WndProc(WND_MSG_ESCAPE, 0, 0), 1);
     EXPECT_EQ(f.ui.log.Last("asker", WND_NOTIFY_RESULT)->lParam, -1);
+}
+
+// On a desktop that shows no question box the game's own box asks the quit
+// question with the folder's button texts: No keeps the game, Yes ends it.
+TEST(LoginMessageBox, TheQuitQuestionInTheGamesBoxEndsTheGameOnYes) {
+    BoxFixture f;
+    ResetStateMachineForTests();
+    g_StateMachine.nCurrent = CLIENT_STATE_INIT;
+    for (const char* button : {"SecondBtn", "FirstBtn"}) {
+        ASSERT_TRUE(GameUiHooks().AskQuitInGame("Quit?", "C\xe3", "Kh\xabng"));
+        KUiInformation* box = KUiInformation::GetIfVisible();
+        ASSERT_NE(box, nullptr);
+        f.ui.NameControls(*box);
+        char label[16] = {};
+        static_cast<KWndLabeledButton*>(f.ui.Find("FirstBtn"))->GetLabel(label, sizeof(label));
+        EXPECT_STREQ(label, "C\xe3");
+        f.ui.Click(button);
+        EXPECT_EQ(IsQuitRequested(), std::string(button) == "FirstBtn" ? 1 : 0) << button;
+    }
+    ResetStateMachineForTests();
 }
 
 TEST(LoginMessageBox, ATargetDestroyedMeanwhileHearsNothing) {

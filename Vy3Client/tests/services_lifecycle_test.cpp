@@ -244,7 +244,7 @@ TEST(UiLifeCycle, TheQuitQuestionIsAskedInTheSystemsBoxAndItsAnswerHolds) {
     for (const bool yes : {false, true}) {
         plat::null::SetQuestionAnswer(yes);
         // TCVN3 texts reach the box as UTF-8, the buttons' too.
-        EXPECT_EQ(GameUiHooks().AskYesNo("Tho\xb8t tr\xdf ch\xac" "i?", "Tho\xb8t", "C\xe3", "Kh\xabng"), yes);
+        EXPECT_EQ(GameUiHooks().AskYesNo("Tho\xb8t tr\xdf ch\xac" "i?", "Tho\xb8t", "C\xe3", "Kh\xabng"), yes ? 1 : 0);
         const auto asked = plat::null::TakeMessageBoxes();
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked[0], "Tho\u00e1t tr\u00f2 ch\u01a1i?");
@@ -253,6 +253,10 @@ TEST(UiLifeCycle, TheQuitQuestionIsAskedInTheSystemsBoxAndItsAnswerHolds) {
     // Without texts of the game folder the box's own.
     GameUiHooks().AskYesNo("?", "!", nullptr, nullptr);
     EXPECT_EQ(plat::null::LastQuestionButtons(), "Yes|No");
+    // A desktop that shows no box says so instead of answering Yes.
+    plat::null::SetQuestionBoxMissing(true);
+    EXPECT_EQ(GameUiHooks().AskYesNo("?", "!", nullptr, nullptr), -1);
+    plat::null::SetQuestionBoxMissing(false);
     plat::null::TakeMessageBoxes();
     plat::null::SetQuestionAnswer(true);
 }

@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "engine/KLogText.h"
+
 namespace {
 bool g_bCapture = false;
 std::string& Captured() {
@@ -18,7 +20,7 @@ void g_CoreConsole(const char* format, ...) {
     int n = std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
     if (n < 0) return;
-    std::fputs(buffer, stdout);
+    std::fputs(g_LogTextForOutside(buffer).c_str(), stdout);
     std::fflush(stdout);
     if (g_bCapture) Captured() += buffer;
 }

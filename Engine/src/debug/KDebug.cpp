@@ -1,4 +1,5 @@
 #include "engine/KDebug.h"
+#include "engine/KLogText.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,12 +30,6 @@ bool IsUtf8(const char* text) {
     return true;
 }
 
-// Log lines leave as UTF-8, like every text that leaves the game: its own
-// texts (TCVN3) are converted, text that already is UTF-8 stays.
-std::string ForOutside(const char* text) {
-    return IsUtf8(text) ? std::string(text) : plat::GameToUtf8(text, plat::CodePage::Tcvn3);
-}
-
 const std::string& Target() {
     if (!g_targetChosen) {
         const char* env = std::getenv("VY_DEBUG_LOG");
@@ -44,6 +39,12 @@ const std::string& Target() {
     return g_target;
 }
 }  // namespace
+
+// Log lines leave as UTF-8, like every text that leaves the game.
+std::string g_LogTextForOutside(const char* text) {
+    if (!text) return {};
+    return IsUtf8(text) ? std::string(text) : plat::GameToUtf8(text, plat::CodePage::Tcvn3);
+}
 
 void g_SetDebugLogTarget(const char* target) {
     std::lock_guard<std::mutex> g(g_debugLock);
@@ -56,7 +57,7 @@ void g_DebugLogText(const char* text) {
     std::lock_guard<std::mutex> g(g_debugLock);
     const std::string& t = Target();
     if (t.empty()) return;
-    const std::string line = ForOutside(text);
+    const std::string line = g_LogTextForOutside(text);
     if (t == "stderr") {
         std::fprintf(stderr, "%s\n", line.c_str());
         return;
@@ -85,7 +86,7 @@ void g_MessageBox(const char* format, ...) {
     std::vsnprintf(buf, sizeof(buf), format, ap);
     va_end(ap);
     g_DebugLogText(buf);
-    plat::ShowMessageBox("", ForOutside(buf));
+    plat::ShowMessageBox("", g_LogTextForOutside(buf));
 }
 
 void* g_FindDebugWindow(const char*, const char*) { return nullptr; }

@@ -89,5 +89,9 @@ int UiConfirmQuit() {
     if (!text[0] || !caption[0]) return 0;
     ini->GetString("InfoString", "Yes", "", yes, sizeof(yes));
     ini->GetString("InfoString", "No", "", no, sizeof(no));
-    return UiHooks().AskYesNo(text, caption, yes[0] ? yes : nullptr, no[0] ? no : nullptr) ? 0 : 1;
+    const int answer = UiHooks().AskYesNo(text, caption, yes[0] ? yes : nullptr, no[0] ? no : nullptr);
+    if (answer >= 0) return answer ? 0 : 1;
+    // The desktop shows no box of its own: the game's box asks, and its Yes
+    // ends the game later.
+    return UiHooks().AskQuitInGame(text, yes[0] ? yes : nullptr, no[0] ? no : nullptr) ? 1 : 0;
 }

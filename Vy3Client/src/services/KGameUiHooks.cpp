@@ -1,6 +1,8 @@
 #include "services/KGameUiHooks.h"
 
+#include "app/KState.h"
 #include "engine/KIniFile.h"
+#include "login/KUiMsgBox.h"
 #include "platform/MessageBox.h"
 #include "platform/TextEncoding.h"
 #include "services/KAddinServer.h"
@@ -12,6 +14,7 @@
 #include "services/UiWindowRegistry.h"
 #include "ui/KInlinePicSink.h"
 #include "ui/UiClock.h"
+#include "ui/WndMessage.h"
 #include "windows/dialogs/KUiSysMsg.h"
 
 namespace {
@@ -70,10 +73,30 @@ void KGameUiHooks::DestroyInlinePicSink(void* sink) {
 
 bool KGameUiHooks::OpenEscapeMenu() { return UiWindowOpen(UiWindowId::KUiESCDlg) != 0; }
 // The question is the system's own box unless a window module offers one.
-bool KGameUiHooks::AskYesNo(const char* text, const char* caption, const char* yes, const char* no) {
+int KGameUiHooks::AskYesNo(const char* text, const char* caption, const char* yes, const char* no) {
     if (Openers().AskYesNo) return Openers().AskYesNo(text, caption, yes, no);
     auto utf8 = [](const char* s) { return plat::GameToUtf8(s ? s : "", plat::CodePage::Tcvn3); };
-    return plat::AskYesNo(utf8(caption), utf8(text), utf8(yes), utf8(no));
+    return plat::AskYesNoIfShown(utf8(caption), utf8(text), utf8(yes), utf8(no));
+}
+
+namespace {
+
+// Hears the answer of the in-game quit question: the first button (Yes)
+// ends the game.  Never destroyed: the box may still name it at exit.
+class KQuitAnswer final : public KWndWindow {
+public:
+    int WndProc(uint32_t message, WPARAM, LPARAM answer) override {
+        if (message == WND_NOTIFY_RESULT && answer == 0) SetState(CLIENT_STATE_DEAD);
+        return 0;
+    }
+};
+
+}  // namespace
+
+bool KGameUiHooks::AskQuitInGame(const char* text, const char* yes, const char* no) {
+    static auto* s_Answer = new KQuitAnswer;
+    ShowInformation(text, s_Answer, yes ? yes : "Yes", no ? no : "No", nullptr, 0);
+    return KUiInformation::GetIfVisible() != nullptr;
 }
 void KGameUiHooks::OpenStartScreen() {
     if (Openers().OpenStartScreen) Openers().OpenStartScreen();

@@ -23,7 +23,8 @@ public:
     void DestroyInlinePicSink(void* sink) override;
 
     bool OpenEscapeMenu() override;
-    bool AskYesNo(const char* text, const char* caption, const char* yes, const char* no) override;
+    int AskYesNo(const char* text, const char* caption, const char* yes, const char* no) override;
+    bool AskQuitInGame(const char* text, const char* yes, const char* no) override;
     void OpenStartScreen() override;
     void OpenServerSelection() override;
     void CloseLoginMenu() override;

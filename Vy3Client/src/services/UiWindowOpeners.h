@@ -32,7 +32,7 @@ struct KUiWindowOpeners {
     void (*CloseInitBackground)(bool destroy) = nullptr;
 
     // Quit question.
-    bool (*AskYesNo)(const char* text, const char* caption, const char* yes, const char* no) = nullptr;
+    int (*AskYesNo)(const char* text, const char* caption, const char* yes, const char* no) = nullptr;
 };
 
 // Zero before any constructor runs.

@@ -25,10 +25,15 @@ public:
     int UiExit() override { return Note("UiExit"), 1; }
     void UiDeletePortrait() override { Note("UiDeletePortrait"); }
     bool OpenEscapeMenu() override { return Note("OpenEscapeMenu"), hasEscapeMenu; }
-    bool AskYesNo(const char* text, const char* caption, const char* yes, const char* no) override {
+    int AskYesNo(const char* text, const char* caption, const char* yes, const char* no) override {
         Note(std::string("AskYesNo ") + text + "|" + caption);
         Note(std::string("Buttons ") + (yes ? yes : "(none)") + "|" + (no ? no : "(none)"));
-        return answerYes;
+        if (noSystemBox) return -1;
+        return answerYes ? 1 : 0;
+    }
+    bool AskQuitInGame(const char* text, const char* yes, const char* no) override {
+        Note(std::string("AskQuitInGame ") + text + "|" + (yes ? yes : "(none)") + "|" + (no ? no : "(none)"));
+        return true;
     }
     void OpenStartScreen() override { Note("OpenStartScreen"); }
     void OpenServerSelection() override { Note("OpenServerSelection"); }
@@ -68,6 +73,7 @@ public:
     int uiInitResult = 1;
     int uiStartResult = 1;
     bool answerYes = true;
+    bool noSystemBox = false;  // the desktop shows no question box
     bool hasEscapeMenu = true;
     bool disconnectOpen = false;
     int clockUpdates = 0;

@@ -16,6 +16,10 @@ void ShowMessageBox(const std::string& title, const std::string& text);
 // asked for goes ahead.
 bool AskYesNo(const std::string& title, const std::string& text, const std::string& yes = {},
               const std::string& no = {});
+// The same question, telling whether it could be asked at all: 1 Yes, 0 No,
+// -1 when no box could be shown (no display, or the desktop offers none).
+int AskYesNoIfShown(const std::string& title, const std::string& text, const std::string& yes = {},
+                    const std::string& no = {});
 
 namespace null {
 // Texts shown (and questions asked) through the null backend since the last
@@ -23,6 +27,8 @@ namespace null {
 std::vector<std::string> TakeMessageBoxes();
 // The answer the null backend gives to the questions (Yes at start).
 void SetQuestionAnswer(bool yes);
+// While set, the null backend shows no question box (AskYesNoIfShown -1).
+void SetQuestionBoxMissing(bool missing);
 // The button texts of the last question asked ("Yes|No" with the defaults).
 std::string LastQuestionButtons();
 }  // namespace null

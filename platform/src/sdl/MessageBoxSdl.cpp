@@ -13,8 +13,19 @@ namespace {
 std::mutex g_lock;
 std::vector<std::string> g_boxes;
 bool g_answerYes = true;
+bool g_boxMissing = false;
 std::string g_lastButtons;
 }  // namespace
+
+void SetQuestionBoxMissing(bool missing) {
+    std::lock_guard<std::mutex> g(g_lock);
+    g_boxMissing = missing;
+}
+
+bool BoxMissing() {
+    std::lock_guard<std::mutex> g(g_lock);
+    return g_boxMissing;
+}
 
 std::string LastQuestionButtons() {
     std::lock_guard<std::mutex> g(g_lock);
@@ -83,14 +94,20 @@ void ShowMessageBox(const std::string& title, const std::string& text) {
 }
 
 bool AskYesNo(const std::string& title, const std::string& text, const std::string& yes, const std::string& no) {
+    return AskYesNoIfShown(title, text, yes, no) != 0;
+}
+
+int AskYesNoIfShown(const std::string& title, const std::string& text, const std::string& yes,
+                    const std::string& no) {
     const std::string yesText = yes.empty() ? "Yes" : yes;
     const std::string noText = no.empty() ? "No" : no;
     if (CurrentBackend() == Backend::Null) {
+        if (null::BoxMissing()) return -1;
         null::Record(text);
         null::RecordButtons(yesText, noText);
-        return null::Answer();
+        return null::Answer() ? 1 : 0;
     }
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return -1;
     const SDL_MessageBoxButtonData buttons[2] = {
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, yesText.c_str()},
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, noText.c_str()},
@@ -102,8 +119,8 @@ bool AskYesNo(const std::string& title, const std::string& text, const std::stri
     box.numbuttons = 2;
     box.buttons = buttons;
     int chosen = -1;
-    if (SDL_ShowMessageBox(&box, &chosen) != 0) return true;
-    return chosen == 1;
+    if (SDL_ShowMessageBox(&box, &chosen) != 0) return -1;
+    return chosen == 1 ? 1 : 0;
 }
 
 }  // namespace plat
