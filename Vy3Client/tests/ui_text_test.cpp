@@ -89,8 +89,16 @@ TEST(UiText, TextsStayInsideTheirLabel) {
         {"", std::string(16, 'a'), std::string(16, 'a')},          // 96 pixels: whole
         {"", std::string(17, 'a'), std::string(14, 'a') + ".."},   // 102 pixels: cut
         {"", "Thi\xAAn Long H\xe9i x\xB8 xa", "Thi\xAAn Long H\xe9i.."},
-        {"MultiLine=1\n", "aaaa bbbb cccc dddd eeee ffff", "aaaa bbbb cccc dddd eeee ffff"},  // 2 of 3 lines
-        {"MultiLine=1\n", std::string(60, 'a'), std::string(46, 'a') + ".."},  // 3 lines of 16
+        // Several lines break at the words (16 bytes a line here), a word
+        // longer than a line where it fills it; the last line is cut.
+        {"MultiLine=1\n", "aaaa bbbb cccc dddd eeee ffff", "aaaa bbbb cccc\ndddd eeee ffff"},
+        {"MultiLine=1\n", "Tr\xAD\xEAng ki\xD5m", "Tr\xAD\xEAng ki\xD5m"},
+        {"MultiLine=1\n", std::string(40, 'a'), std::string(16, 'a') + "\n" + std::string(16, 'a') + "\n" +
+                                                     std::string(8, 'a')},
+        {"MultiLine=1\n", "aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii",
+         "aaaa bbbb cccc\ndddd eeee ffff\ngggg hhhh iiii"},
+        {"MultiLine=1\n", "aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj",
+         "aaaa bbbb cccc\ndddd eeee ffff\ngggg hhhh iiii.."},
     };
     for (const auto& c : cases) {
         KWndText80 label;

@@ -233,7 +233,10 @@ TEST_F(GameFixture, TicketOpensTheWorldInOrder) {
          "npc id=9 template=4 name=\"Guard\" x=1700 y=3200 path=1700,3200;1800,3300\n");
     Enter();
     ASSERT_TRUE(game->InWorld());
-    EXPECT_EQ(Ids(), (std::vector<uint8_t>{0x49, 0x4E, 0x44, 0x46, 0x4E, 0x43, 0x98}));
+    // The map, the player's character, the current-player sync, the
+    // character again (its life maximum, which the sync clears), vitals,
+    // the map's character, sync end, world entered.
+    EXPECT_EQ(Ids(), (std::vector<uint8_t>{0x49, 0x4E, 0x44, 0x4E, 0x46, 0x4E, 0x43, 0x98}));
     plat::ByteReader map(out[0].data(), out[0].size());
     map.skip(1);
     EXPECT_EQ(map.u32(), 3u);
@@ -251,7 +254,8 @@ TEST_F(GameFixture, TicketOpensTheWorldInOrder) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&me[61])), "Hero");
     EXPECT_EQ(out[2].size(), 49u);
     EXPECT_EQ(plat::LoadLE32(&out[2][1]), 77u);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&out[4][61])), "Guard");
+    EXPECT_EQ(plat::LoadLE32(&out[3][3]), 77u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&out[5][61])), "Guard");
 }
 
 TEST_F(GameFixture, BadHandshakesCloseTheLink) {

@@ -1,5 +1,6 @@
 #include "ui/KWndText.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -92,12 +93,93 @@ void KWndText::CopyTo(KWndText* other) const {
 
 // The part of an encoded text that fits `maxLines` lines of `width` pixels
 // in the font: the text itself when it fits, else the text cut with "..".
+namespace {
+
+// Plain text (no colour or picture items) broken into lines of `units` at
+// its spaces; a word longer than a line is cut where it fills one.  False
+// for encoded text, which the presentation lays out itself.
+bool WrapPlainText(const char* text, int length, int units, std::string& out) {
+    for (int i = 0; i < length; ++i)
+        if (static_cast<uint8_t>(text[i]) < 0x20 && text[i] != '\n') return false;
+    out.clear();
+    int lineUnits = 0;
+    auto newLine = [&] {
+        out += '\n';
+        lineUnits = 0;
+    };
+    int i = 0;
+    while (i < length) {
+        if (text[i] == '\n') {
+            newLine();
+            ++i;
+            continue;
+        }
+        int end = i;
+        while (end < length && text[end] == ' ') ++end;
+        if (end > i) {  // spaces: kept inside a line, dropped at a break
+            int word = end;
+            while (word < length && text[word] != ' ' && text[word] != '\n') ++word;
+            const int spaces = end - i, next = word - end;
+            if (lineUnits > 0 && lineUnits + spaces + next > units && next <= units) {
+                newLine();
+            } else if (lineUnits > 0 && lineUnits + spaces <= units) {
+                out.append(text + i, static_cast<size_t>(spaces));
+                lineUnits += spaces;
+            }
+            i = end;
+            continue;
+        }
+        while (end < length && text[end] != ' ' && text[end] != '\n') ++end;
+        while (i < end) {
+            const int room = units - lineUnits;
+            if (end - i <= room) {
+                out.append(text + i, static_cast<size_t>(end - i));
+                lineUnits += end - i;
+                i = end;
+            } else if (lineUnits > 0) {
+                newLine();  // a long word starts its own line
+            } else {
+                const std::string piece(text + i, static_cast<size_t>(end - i));
+                int n = TSplitString(piece.c_str(), room, 1);
+                if (n <= 0) n = std::min(room, end - i);
+                out.append(text + i, static_cast<size_t>(n));
+                i += n;
+                if (i < end) newLine();
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 std::string_view WndFitText(const char* text, int length, int fontSize, int width, int maxLines,
                             std::string& buffer) {
     if (!text || length <= 0) return {};
     const int units = width * 2 / (fontSize > 0 ? fontSize : 12);
     if (maxLines < 1) maxLines = 1;
     if (units <= 0) return {};
+    // Several lines of plain text break at the words, as the label's width
+    // allows; what is left after the last line is cut with "..".
+    if (maxLines > 1 && WrapPlainText(text, length, units, buffer)) {
+        size_t at = 0;
+        for (int line = 1; line < maxLines; ++line) {
+            at = buffer.find('\n', at);
+            if (at == std::string::npos) return buffer;
+            ++at;
+        }
+        const size_t end = buffer.find('\n', at);
+        if (end == std::string::npos) return buffer;
+        std::string last = buffer.substr(at, end - at) + " " + buffer.substr(end + 1);
+        for (char& c : last)
+            if (c == '\n') c = ' ';
+        char cut[512];
+        const char* fitted = TGetLimitLenString(last.c_str(), static_cast<int>(last.size()), cut,
+                                                std::min(units + 1, static_cast<int>(sizeof cut)));
+        buffer.resize(at);
+        buffer += fitted ? fitted : "";
+        return buffer;
+    }
     if (TGetEncodedTextLineCount(text, length, units, nullptr, fontSize, 0, maxLines + 1, 1) <= maxLines)
         return {text, static_cast<size_t>(length)};
     buffer.assign(static_cast<size_t>(length) + 3, '\0');

@@ -7,7 +7,11 @@
 // format takes it over at once, and the end of the process releases it.
 #include <SDL.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <mutex>
+#include <string>
 
 #include "../AudioMixer.h"
 #include "platform/Backend.h"
@@ -41,6 +45,31 @@ Parked& ParkedDevice() {
     return *parked;
 }
 
+// Whether the machine has anything to play sound on: a sound server's
+// socket, or a sound card's playback device.  An audio driver chosen in
+// SDL_AUDIODRIVER is taken as it is.
+bool SoundOutputPresent() {
+    if (std::getenv("SDL_AUDIODRIVER") || std::getenv("PULSE_SERVER")) return true;
+    std::error_code ec;
+    if (const char* run = std::getenv("XDG_RUNTIME_DIR")) {
+        const std::filesystem::path dir(run);
+        if (std::filesystem::exists(dir / "pulse" / "native", ec) || std::filesystem::exists(dir / "pipewire-0", ec))
+            return true;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("pcmC", 0) == 0 && name.back() == 'p') return true;
+    }
+    return false;
+}
+
+// A machine without sound says so once, in one plain line, instead of the
+// errors of every sound library tried.
+void TellNoSound(const char* why) {
+    static std::once_flag told;
+    std::call_once(told, [why] { std::fprintf(stderr, "No sound: %s; the game plays silently.\n", why); });
+}
+
 // Closes an SDL device for good (waits for its thread) and frees its route.
 void CloseForGood(SDL_AudioDeviceID id, Route* route) {
     SDL_CloseAudioDevice(id);
@@ -60,7 +89,14 @@ public:
             format = core_->output;
         }
         if (TakeParked(format)) return true;
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        if (!SoundOutputPresent()) {
+            TellNoSound("this machine has no sound card or sound server");
+            return false;
+        }
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            TellNoSound(SDL_GetError());
+            return false;
+        }
         SDL_AudioSpec want{};
         SDL_AudioSpec have{};
         want.freq = static_cast<int>(format.rate);
@@ -75,6 +111,7 @@ public:
         want.userdata = route;
         device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (!device_) {
+            TellNoSound(SDL_GetError());
             delete route;
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return false;
