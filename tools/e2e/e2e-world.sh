@@ -36,6 +36,10 @@ quoted_before() { awk -v a="$1" -v b="$2" 'index($0, a) { exit } index($0, b) { 
 seen "e2e-driver: in the world as Hiệp Khách" >/dev/null || fail "the offered character does not enter the world"
 ok "the offered character enters the world"
 requests_fit
+# The header shows the life the server gave the character and its maximum.
+life=$(seen 'KUiHeaderControlBar Life "' | head -n 1 | sed -n 's/.*"\(.*\)"$/\1/p')
+[ "$life" = "500/500" ] || fail "the header does not show the life and its maximum the server sent (500/500): ${life:-nothing}"
+ok "the header shows the life and its maximum ($life)"
 
 # The wolf stands where the server sent it and walks its round.
 first=$(seen "e2e-driver: npc 3001 \(at\|off\) " | head -n 1)
@@ -138,7 +142,7 @@ echo "$lives" | awk '{ for (i = 2; i <= NF; ++i) if ($i >= $(i - 1)) exit 1; exi
 ok "the wolf's life bar falls with each hit ($lives)"
 # The bar drawn: after each hit its drawn part follows the life left.
 awk '/e2e-driver: npc 3001 dead/ { exit }
-     /e2e-driver: npc 3001 life [0-9]+%$/ { if (want) exit 1; p = $NF; sub(/%$/, "", p); want = p > 0 && p < 100; next }
+     /e2e-driver: npc 3001 life [0-9]+%$/ { if (want) exit 1; p = $NF; sub(/%$/, "", p); p += 0; want = p > 0 && p < 100; next }
      /e2e-driver: picture: npc 3001 life bar / { n = $7; w = $9; d = n - int(w * p / 100); if (want && d >= -1 && d <= 1) { want = 0; ok++ } }
      END { exit want || ok < 2 }' "$run/client.out" ||
   fail "the wolf's life bar is not drawn as long as its life left ($(seen "npc 3001 life" | sed 's/e2e-driver: //' | tr '\n' ';'))"
@@ -182,13 +186,13 @@ case "$landed" in
 esac
 
 # Leaving and quitting.
-shown "played close" "message box" "closing the window in the world asks no question"
+shown "played close" 'e2e-driver: message box "' "closing the window in the world asks no question"
 ok "closing the window in the world asks the quit question; answered no, the game goes on"
 shown "played click control KUiESCDlg ExitGame" "window KUiDelegation open" "the escape menu's exit does not open the exit window"
 shown "played click control KUiDelegation BtnExitGame" "played wait login" "the exit window's exit button does not leave the world"
 grep -q "game: connection closed" "$run/server.log" || fail "the game link is not closed on leaving the world"
 ok "the escape menu and the exit window leave the world and close the game link"
 seen "played quit" >/dev/null && fail "closing the window answered yes does not end the program"
-[ "$(seen "message box" | wc -l)" -ge 2 ] || fail "closing the window outside the world asks no question"
+[ "$(seen "e2e-driver: message box \"" | wc -l)" -ge 2 ] || fail "closing the window outside the world asks no question"
 ok "closing the window asks the quit question; answered yes, the program ends"
 echo "e2e: passed"
