@@ -7,9 +7,13 @@
 # (his question, buy, sell), a chat line answered by another player, a trade with him, a
 # skill chosen for the right hand and cast at a wolf until it dies, its
 # sword and money picked up, the sword worn, the gate to the second map.
-# Each check reads what the program showed (the driver's lines) and what it
-# sent (the test server's log); a step that did not happen fails the test
-# with both logs.
+# Each check reads what the program showed (the driver's lines, the picture
+# among them) and what it sent (the test server's log, which decodes every
+# request field by field); a step that did not happen, a request that does
+# not fit its layout or a field that is not the one asked for fails the test
+# with both logs.  At the end the world is left through the escape menu and
+# the exit window, and the quit question is asked in the world (no) and at
+# the login screens (yes).
 set -uo pipefail
 
 bin=${1:?bin folder}
@@ -94,7 +98,8 @@ case "$said" in
   *) fail "the chat request does not carry the typed line \"$typed\":${said:- nothing sent}" ;;
 esac
 shown "played text $typed" "message pad \"Hiệp Khách:\" \"Hiệp Khách:$typed\"" "the message pad does not show the typed line"
-ok "the message pad shows the typed line"
+shown "played text $typed" "picture: message pad \"Hiệp Khách:$typed\" drawn" "the typed line is not drawn in the message pad"
+ok "the message pad shows the typed line, drawn where its layout puts it"
 shown "played text xin chào" 'message pad "Khách qua đường:" "Khách qua đường:Chào bạn' "the other player's answer does not appear in the message pad"
 ok "the other player's answer appears in the message pad"
 

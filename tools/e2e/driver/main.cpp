@@ -36,6 +36,9 @@
 //                                      frames did not show it
 //   e2e-driver: picture: npc ID life bar N of W px   the drawn part of its
 //                                      life bar, when it changes
+//   e2e-driver: picture: message pad "TEXT" drawn   a new line of the pad's
+//                                      room shown, in its colours where its
+//                                      layout puts it (or "not seen")
 //   e2e-driver: message pad "SENDER" "TEXT"   a new line of the message pad
 //   e2e-driver: map ID                  the map the scene shows
 //   e2e-driver: message box "TEXT"      a message box shown or a question asked
@@ -647,6 +650,42 @@ void ObserveShownWindows() {
     }
 }
 
+// The message pad's lines still to be seen in the picture: {room, message
+// id} -> frames looked at.
+std::map<std::pair<int, int>, int> g_PadLinesToSee;
+
+// The 16-bit pixel of a 0xRRGGBB colour on the display (5-6-5).
+uint16_t Pixel565(uint32_t rgb) {
+    return static_cast<uint16_t>(((rgb >> 19 & 0x1F) << 11) | ((rgb >> 10 & 0x3F) << 5) | (rgb >> 3 & 0x1F));
+}
+
+// Whether the picture shows each text piece of a message of the list: its
+// colour over at least half of the width the list laid the piece out in.
+bool PadLineDrawn(const KWndMessageList& list, const KWndMessageList::Message& m) {
+    const auto& p = Picture();
+    if (p.width <= 0) return false;
+    int left = 0, top = 0;
+    list.GetAbsolutePos(&left, &top);
+    int pieces = 0;
+    for (const auto& part : m.parts) {
+        if (!part || part->type != KWndMessageList::PART_TEXT || part->text.empty() || part->width <= 0) continue;
+        ++pieces;
+        const int x0 = left + m.x + part->x, y0 = top + m.y + part->y;
+        const int h = std::max(part->height, list.GetFontSize());
+        const uint16_t ink = Pixel565(part->color);
+        int first = -1, last = -1;
+        for (int x = std::max(0, x0); x < std::min(p.width, x0 + part->width + list.GetFontSize()); ++x)
+            for (int y = std::max(0, y0); y < std::min(p.height, y0 + h); ++y)
+                if (p.pixels[static_cast<size_t>(y) * p.width + x] == ink) {
+                    if (first < 0) first = x;
+                    last = x;
+                    break;
+                }
+        if (first < 0 || (last - first + 1) * 2 < part->width) return false;
+    }
+    return pieces > 0;
+}
+
 // The items of a matrix, cell by cell: "WHAT "NAME" at C,R" for each that
 // came, "WHAT "NAME" gone from C,R" for each that went, and "picture: WHAT
 // "NAME" drawn at C,R" once its icon shows in its cells.
@@ -728,14 +767,28 @@ void ObserveWindows() {
             Say("hand skills %d %d", hands.first, hands.second);
         }
     }
-    // New lines of the message pad, in every room.
+    // New lines of the message pad, in every room, and the picture of those
+    // of the room shown.
     if (KUiMsgPad* pad = KUiMsgPad::GetIfVisible()) {
         for (int room = 0; room < KUiMsgPad::kRoomCount; ++room) {
             int& last = g_Shown.padLines.try_emplace(room, -1).first->second;
-            for (const auto& m : pad->Room(room).GetMessages()) {
-                if (m.id <= last) continue;
-                last = m.id;
-                Say("message pad \"%s\" \"%s\"", Utf8(m.name).c_str(), PlainText(m).c_str());
+            const KWndMessageList& list = pad->Room(room);
+            for (const auto& m : list.GetMessages()) {
+                if (m.id > last) {
+                    last = m.id;
+                    Say("message pad \"%s\" \"%s\"", Utf8(m.name).c_str(), PlainText(m).c_str());
+                    g_PadLinesToSee[{room, m.id}] = 0;
+                }
+                auto pending = g_PadLinesToSee.find({room, m.id});
+                if (pending == g_PadLinesToSee.end() || !list.IsVisible()) continue;
+                const std::string label = "message pad \"" + PlainText(m) + "\"";
+                if (PadLineDrawn(list, m)) {
+                    Say("picture: %s drawn", label.c_str());
+                    g_PadLinesToSee.erase(pending);
+                } else if (++pending->second >= kDrawnTries) {
+                    Say("picture: %s not seen", label.c_str());
+                    g_PadLinesToSee.erase(pending);
+                }
             }
         }
     }
@@ -769,6 +822,7 @@ void Observe() {
         g_Shown = Shown{};
         g_DrawnTold.clear();
         g_DrawnTries.clear();
+        g_PadLinesToSee.clear();
         return;
     }
     ObserveWorld();
