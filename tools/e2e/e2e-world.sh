@@ -40,6 +40,9 @@ quoted_before() { awk -v a="$1" -v b="$2" 'index($0, a) { exit } index($0, b) { 
 seen "e2e-driver: in the world as Hiệp Khách" >/dev/null || fail "the offered character does not enter the world"
 ok "the offered character enters the world"
 requests_fit
+asked=$(grep -ac "game: client C2S_EXT_FRIEND (7 bytes) list request " "$run/server.log")
+[ "$asked" -eq 1 ] || fail "entering the world asks for the friend list $asked times, not once"
+ok "entering the world asks for the friend list once"
 # The header shows the life the server gave the character and its maximum.
 life=$(seen 'KUiHeaderControlBar Life "' | head -n 1 | sed -n 's/.*"\(.*\)"$/\1/p')
 [ "$life" = "500/500" ] || fail "the header does not show the life and its maximum the server sent (500/500): ${life:-nothing}"
