@@ -103,6 +103,9 @@ esac
 shown "played text $typed" "message pad \"Hiệp Khách:\" \"Hiệp Khách:$typed\"" "the message pad does not show the typed line"
 shown "played text $typed" "picture: message pad \"Hiệp Khách:$typed\" drawn" "the typed line is not drawn in the message pad"
 ok "the message pad shows the typed line, drawn where its layout puts it"
+shown "played text $typed" "player says \"$typed\"" "the typed line is not said over the player's head"
+shown "player says \"$typed\"" "picture: player says \"$typed\" drawn" "the bubble over the player's head does not show the typed line"
+ok "the bubble over the player's head shows the typed line"
 shown "played text xin chào" 'message pad "Khách qua đường:" "Khách qua đường:Chào bạn' "the other player's answer does not appear in the message pad"
 ok "the other player's answer appears in the message pad"
 

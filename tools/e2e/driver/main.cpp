@@ -36,6 +36,9 @@
 //                                      frames did not show it
 //   e2e-driver: picture: npc ID life bar N of W px   the drawn part of its
 //                                      life bar, when it changes
+//   e2e-driver: player says "TEXT"      the line over its head
+//   e2e-driver: picture: player says "TEXT" drawn   its bubble's text in the
+//                                      picture (or "not seen")
 //   e2e-driver: picture: message pad "TEXT" drawn   a new line of the pad's
 //                                      room shown, in its colours where its
 //                                      layout puts it (or "not seen")
@@ -266,6 +269,8 @@ struct Shown {
     std::map<int, int> padLines;                     // room -> last message id told (-1: none)
     std::map<std::string, std::string> watched;      // "WINDOW SECTION" -> text
     std::pair<int, int> hands{-1, -1};               // the shortcut bar's hand skills
+    std::string said;                                // the player's line over its head (game text)
+    int saidTries = 0;                               // frames its bubble was looked for; -1 told
 };
 Shown g_Shown;
 std::vector<bool> g_WindowOpen(kUiWindowCount, false);
@@ -283,9 +288,20 @@ std::pair<int, int> PlaceOf(const KNpc& npc) {
     return {x, y};
 }
 
-// Below: where the scene draws a map point, and the drawn part of a life bar.
+// Below: where the scene draws a map point, the drawn part of a life bar and
+// the line said over a character's head in the picture.
 std::optional<std::pair<int, int>> ScreenOf(int mapX, int mapY);
 std::optional<std::pair<int, int>> LifeBarDrawn(const KNpc& npc);
+bool BubbleDrawn(const KNpc& npc, const std::string& text);
+constexpr int kBubbleTries = 120;
+
+// The line over a character's head without its control bytes (game text).
+std::string PlainChat(const KNpc& npc) {
+    std::string text;
+    for (int i = 0; i < npc.m_nChatLength && i < int(sizeof npc.m_szChat) && npc.m_szChat[i]; ++i)
+        if (static_cast<unsigned char>(npc.m_szChat[i]) >= 0x20) text += npc.m_szChat[i];
+    return text;
+}
 
 // "npc 2001 at X,Y", "player at X,Y", or "... off the map".
 void TellPlace(const std::string& who, std::pair<int, int> at) {
@@ -328,6 +344,22 @@ void ObserveWorld() {
         if (!g_Shown.player || Moved(*g_Shown.player, at)) {
             TellPlace("player", at);
             g_Shown.player = at;
+        }
+        // A line said over the head: its text, then its bubble in the picture.
+        const std::string said = me->m_nChatLength > 0 ? PlainChat(*me) : std::string();
+        if (said != g_Shown.said) {
+            g_Shown.said = said;
+            g_Shown.saidTries = 0;
+            if (!said.empty()) Say("player says \"%s\"", Utf8(said.c_str()).c_str());
+        }
+        if (!said.empty() && g_Shown.saidTries >= 0) {
+            if (BubbleDrawn(*me, said)) {
+                Say("picture: player says \"%s\" drawn", Utf8(said.c_str()).c_str());
+                g_Shown.saidTries = -1;
+            } else if (++g_Shown.saidTries >= kBubbleTries) {
+                Say("picture: player says \"%s\" not seen", Utf8(said.c_str()).c_str());
+                g_Shown.saidTries = -1;
+            }
         }
         const bool standing = me->m_nDoing == do_stand;
         if (standing != g_Shown.playerStands) {
@@ -684,6 +716,43 @@ bool PadLineDrawn(const KWndMessageList& list, const KWndMessageList::Message& m
         if (first < 0 || (last - first + 1) * 2 < part->width) return false;
     }
     return pieces > 0;
+}
+
+// Whether the picture shows a one-line text over the character's head in
+// the bubble's white: a band of rows above it whose white pixels span the
+// text's width (half the font's 12 pixels a byte, one glyph's room short at
+// most).
+bool BubbleDrawn(const KNpc& npc, const std::string& text) {
+    const auto at = PlaceOf(npc);
+    const auto foot = at.first < 0 ? std::nullopt : ScreenOf(at.first, at.second);
+    const auto& p = Picture();
+    if (!foot || p.width <= 0 || text.empty()) return false;
+    const int want = static_cast<int>(std::min<size_t>(text.size(), 24)) * 6;
+    const uint16_t white = 0xFFFF;
+    const int x0 = std::max(0, foot->first - 160), x1 = std::min(p.width, foot->first + 160);
+    int bandFirst = INT32_MAX, bandLast = -1;
+    for (int y = std::max(0, foot->second - 260); y <= std::min(p.height, foot->second); ++y) {
+        int first = INT32_MAX, last = -1;
+        if (y < std::min(p.height, foot->second))
+            for (int x = x0; x < x1; ++x)
+                if (p.pixels[static_cast<size_t>(y) * p.width + x] == white) {
+                    first = std::min(first, x);
+                    last = x;
+                }
+        if (last >= 0) {
+            bandFirst = std::min(bandFirst, first);
+            bandLast = std::max(bandLast, last);
+            continue;
+        }
+        // A band ended: its span.
+        if (bandLast >= 0) {
+            const int span = bandLast - bandFirst + 1;
+            if (span <= want && span >= want - 6) return true;
+        }
+        bandFirst = INT32_MAX;
+        bandLast = -1;
+    }
+    return false;
 }
 
 // The items of a matrix, cell by cell: "WHAT "NAME" at C,R" for each that
