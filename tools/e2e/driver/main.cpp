@@ -719,9 +719,10 @@ bool PadLineDrawn(const KWndMessageList& list, const KWndMessageList::Message& m
 }
 
 // Whether the picture shows a one-line text over the character's head in
-// the bubble's white: a band of rows above it whose white pixels span the
-// text's width (half the font's 12 pixels a byte, one glyph's room short at
-// most).
+// the bubble's white: the bubble is centred over the character, so within a
+// strip as wide as the text (half the font's 12 pixels a byte) and a little
+// room, a run of rows (the text's, no wider than it) whose white pixels
+// together span the text's width, one glyph's room short at most.
 bool BubbleDrawn(const KNpc& npc, const std::string& text) {
     const auto at = PlaceOf(npc);
     const auto foot = at.first < 0 ? std::nullopt : ScreenOf(at.first, at.second);
@@ -729,28 +730,26 @@ bool BubbleDrawn(const KNpc& npc, const std::string& text) {
     if (!foot || p.width <= 0 || text.empty()) return false;
     const int want = static_cast<int>(std::min<size_t>(text.size(), 24)) * 6;
     const uint16_t white = 0xFFFF;
-    const int x0 = std::max(0, foot->first - 160), x1 = std::min(p.width, foot->first + 160);
-    int bandFirst = INT32_MAX, bandLast = -1;
-    for (int y = std::max(0, foot->second - 260); y <= std::min(p.height, foot->second); ++y) {
+    const int x0 = std::max(0, foot->first - want / 2 - 10), x1 = std::min(p.width, foot->first + want / 2 + 10);
+    int runFirst = INT32_MAX, runLast = -1, rows = 0;
+    for (int y = std::max(0, foot->second - 260); y < std::min(p.height, foot->second); ++y) {
         int first = INT32_MAX, last = -1;
-        if (y < std::min(p.height, foot->second))
-            for (int x = x0; x < x1; ++x)
-                if (p.pixels[static_cast<size_t>(y) * p.width + x] == white) {
-                    first = std::min(first, x);
-                    last = x;
-                }
-        if (last >= 0) {
-            bandFirst = std::min(bandFirst, first);
-            bandLast = std::max(bandLast, last);
+        for (int x = x0; x < x1; ++x)
+            if (p.pixels[static_cast<size_t>(y) * p.width + x] == white) {
+                first = std::min(first, x);
+                last = x;
+            }
+        if (last >= 0 && last - first + 1 <= want) {
+            runFirst = std::min(runFirst, first);
+            runLast = std::max(runLast, last);
+            ++rows;
+            const int span = runLast - runFirst + 1;
+            if (rows >= 5 && span <= want && span >= want - 6) return true;
             continue;
         }
-        // A band ended: its span.
-        if (bandLast >= 0) {
-            const int span = bandLast - bandFirst + 1;
-            if (span <= want && span >= want - 6) return true;
-        }
-        bandFirst = INT32_MAX;
-        bandLast = -1;
+        runFirst = INT32_MAX;
+        runLast = -1;
+        rows = 0;
     }
     return false;
 }
