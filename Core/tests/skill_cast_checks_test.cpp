@@ -246,26 +246,6 @@ TEST_F(SkillCastChecks, AttackRequestsGoOutOncePerCastTime) {
     g_Player[1].m_nIndex = 0;
 }
 
-TEST_F(SkillCastChecks, ACastAtACharacterNamesItsServerIdByteForByte) {
-    LendNetClient();
-    FixedTicks ticks;
-    FixedTicks::now = 0x01020304u;
-    g_Player[1].m_nIndex = kMe;
-    g_Player[1].m_dwID = 0x11223344;
-    me->m_nMana = 50;
-    NpcSet.SetNpcId(kOther, 0x0A0B0C0Du);
-    ASSERT_EQ(me->SetActiveSkill(kBolt), 1);
-    // Aimed at the character by its place in the world's list: the request
-    // names it by the server's id, with -1 where a point's x would be.
-    me->SendCommand(cmd_skill, kBolt, -1, kOther);
-    me->ExecuteCommand(1);
-    const std::vector<uint8_t> expected = {0x4D, 0x44, 0x33, 0x22, 0x11, 0x04, 0x03, 0x02, 0x01, kBolt, 0, 0, 0,
-                                           0xFF, 0xFF, 0xFF, 0xFF, 0x0D, 0x0C, 0x0B, 0x0A};
-    ASSERT_EQ(net.sent.size(), 1u);
-    EXPECT_EQ(net.sent[0], expected);
-    g_Player[1].m_nIndex = 0;
-}
-
 TEST_F(SkillCastChecks, AClickCastsTheActiveSkillOrTogglesTheAura) {
     me->m_nMana = 50;
     ASSERT_EQ(me->SetActiveSkill(kBolt), 1);
@@ -419,6 +399,26 @@ TEST_F(SkillCastChecks, ServerSkillDataReachesTheClientList) {
     // A reset character record forgets its skills.
     me->Reset();
     EXPECT_FALSE(List(kMe).HasSkill(kBolt));
+}
+
+TEST_F(SkillCastChecks, ACastAtACharacterNamesItsServerIdByteForByte) {
+    LendNetClient();
+    FixedTicks ticks;
+    FixedTicks::now = 0x01020304u;
+    g_Player[1].m_nIndex = kMe;
+    g_Player[1].m_dwID = 0x11223344;
+    me->m_nMana = 50;
+    NpcSet.SetNpcId(kOther, 0x0A0B0C0Du);
+    ASSERT_EQ(me->SetActiveSkill(kBolt), 1);
+    // Aimed at the character by its place in the world's list: the request
+    // names it by the server's id, with -1 where a point's x would be.
+    me->SendCommand(cmd_skill, kBolt, -1, kOther);
+    me->ExecuteCommand(1);
+    const std::vector<uint8_t> expected = {0x4D, 0x44, 0x33, 0x22, 0x11, 0x04, 0x03, 0x02, 0x01, kBolt, 0, 0, 0,
+                                           0xFF, 0xFF, 0xFF, 0xFF, 0x0D, 0x0C, 0x0B, 0x0A};
+    ASSERT_EQ(net.sent.size(), 1u);
+    EXPECT_EQ(net.sent[0], expected);
+    g_Player[1].m_nIndex = 0;
 }
 
 }  // namespace

@@ -7,9 +7,13 @@
 # (his question, buy, sell), a chat line answered by another player, a trade with him, a
 # skill chosen for the right hand and cast at a wolf until it dies, its
 # sword and money picked up, the sword worn, the gate to the second map.
-# Each check reads what the program showed (the driver's lines) and what it
-# sent (the test server's log); a step that did not happen fails the test
-# with both logs.
+# Each check reads what the program showed (the driver's lines, the picture
+# among them) and what it sent (the test server's log, which decodes every
+# request field by field); a step that did not happen, a request that does
+# not fit its layout or a field that is not the one asked for fails the test
+# with both logs.  At the end the world is left through the escape menu and
+# the exit window, and the quit question is asked in the world (no) and at
+# the login screens (yes).
 set -uo pipefail
 
 bin=${1:?bin folder}
@@ -36,6 +40,13 @@ quoted_before() { awk -v a="$1" -v b="$2" 'index($0, a) { exit } index($0, b) { 
 seen "e2e-driver: in the world as Hiệp Khách" >/dev/null || fail "the offered character does not enter the world"
 ok "the offered character enters the world"
 requests_fit
+asked=$(grep -ac "game: client C2S_EXT_FRIEND (7 bytes) list request " "$run/server.log")
+[ "$asked" -eq 1 ] || fail "entering the world asks for the friend list $asked times, not once"
+ok "entering the world asks for the friend list once"
+# The header shows the life the server gave the character and its maximum.
+life=$(seen 'KUiHeaderControlBar Life "' | head -n 1 | sed -n 's/.*"\(.*\)"$/\1/p')
+[ "$life" = "500/500" ] || fail "the header does not show the life and its maximum the server sent (500/500): ${life:-nothing}"
+ok "the header shows the life and its maximum ($life)"
 
 # The wolf stands where the server sent it and walks its round.
 first=$(seen "e2e-driver: npc 3001 \(at\|off\) " | head -n 1)
@@ -90,7 +101,11 @@ case "$said" in
   *) fail "the chat request does not carry the typed line \"$typed\":${said:- nothing sent}" ;;
 esac
 shown "played text $typed" "message pad \"Hiệp Khách:\" \"Hiệp Khách:$typed\"" "the message pad does not show the typed line"
-ok "the message pad shows the typed line"
+shown "played text $typed" "picture: message pad \"Hiệp Khách:$typed\" drawn" "the typed line is not drawn in the message pad"
+ok "the message pad shows the typed line, drawn where its layout puts it"
+shown "played text $typed" "player says \"$typed\"" "the typed line is not said over the player's head"
+shown "player says \"$typed\"" "picture: player says \"$typed\" drawn" "the bubble over the player's head does not show the typed line"
+ok "the bubble over the player's head shows the typed line"
 shown "played text xin chào" 'message pad "Khách qua đường:" "Khách qua đường:Chào bạn' "the other player's answer does not appear in the message pad"
 ok "the other player's answer appears in the message pad"
 
@@ -138,7 +153,7 @@ echo "$lives" | awk '{ for (i = 2; i <= NF; ++i) if ($i >= $(i - 1)) exit 1; exi
 ok "the wolf's life bar falls with each hit ($lives)"
 # The bar drawn: after each hit its drawn part follows the life left.
 awk '/e2e-driver: npc 3001 dead/ { exit }
-     /e2e-driver: npc 3001 life [0-9]+%$/ { if (want) exit 1; p = $NF; sub(/%$/, "", p); want = p > 0 && p < 100; next }
+     /e2e-driver: npc 3001 life [0-9]+%$/ { if (want) exit 1; p = $NF; sub(/%$/, "", p); p += 0; want = p > 0 && p < 100; next }
      /e2e-driver: picture: npc 3001 life bar / { n = $7; w = $9; d = n - int(w * p / 100); if (want && d >= -1 && d <= 1) { want = 0; ok++ } }
      END { exit want || ok < 2 }' "$run/client.out" ||
   fail "the wolf's life bar is not drawn as long as its life left ($(seen "npc 3001 life" | sed 's/e2e-driver: //' | tr '\n' ';'))"
@@ -182,13 +197,13 @@ case "$landed" in
 esac
 
 # Leaving and quitting.
-shown "played close" "message box" "closing the window in the world asks no question"
+shown "played close" 'e2e-driver: message box "' "closing the window in the world asks no question"
 ok "closing the window in the world asks the quit question; answered no, the game goes on"
 shown "played click control KUiESCDlg ExitGame" "window KUiDelegation open" "the escape menu's exit does not open the exit window"
 shown "played click control KUiDelegation BtnExitGame" "played wait login" "the exit window's exit button does not leave the world"
 grep -q "game: connection closed" "$run/server.log" || fail "the game link is not closed on leaving the world"
 ok "the escape menu and the exit window leave the world and close the game link"
 seen "played quit" >/dev/null && fail "closing the window answered yes does not end the program"
-[ "$(seen "message box" | wc -l)" -ge 2 ] || fail "closing the window outside the world asks no question"
+[ "$(seen "e2e-driver: message box \"" | wc -l)" -ge 2 ] || fail "closing the window outside the world asks no question"
 ok "closing the window asks the quit question; answered yes, the program ends"
 echo "e2e: passed"

@@ -31,14 +31,22 @@
 // store's own frames:
 //   e2e-driver: picture: bag "NAME" drawn at C,R   the item's image in its
 //                                      bag cell (likewise "equipment P" and
-//                                      "trade offer" for those cells)
+//                                      "trade offer" for those cells), or
+//                                      "not seen at" when two seconds of
+//                                      frames did not show it
 //   e2e-driver: picture: npc ID life bar N of W px   the drawn part of its
 //                                      life bar, when it changes
+//   e2e-driver: player says "TEXT"      the line over its head
+//   e2e-driver: picture: player says "TEXT" drawn   its bubble's text in the
+//                                      picture (or "not seen")
+//   e2e-driver: picture: message pad "TEXT" drawn   a new line of the pad's
+//                                      room shown, in its colours where its
+//                                      layout puts it (or "not seen")
 //   e2e-driver: message pad "SENDER" "TEXT"   a new line of the message pad
 //   e2e-driver: map ID                  the map the scene shows
 //   e2e-driver: message box "TEXT"      a message box shown or a question asked
-//   e2e-driver: WINDOW SECTION "TEXT"   a watched control's text (a text
-//                                      or an edit box)
+//   e2e-driver: WINDOW SECTION "TEXT"   a watched control's text (a text,
+//                                      an edit box or a bar's value button)
 //   e2e-driver: MS ms: played STEP at X,Y (map X,Y)   a step played, and
 //                                      where a pointer step aimed
 //   e2e-driver: MS ms: aimed at X,Y (map X,Y)   each play of a repeated one
@@ -63,6 +71,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -90,13 +99,18 @@
 #include "represent/iRepresentShell.h"
 #include "ui/KPopupMenu.h"
 #include "ui/KWndEdit.h"
+#include "ui/KWndImageTextButton.h"
+#include "ui/widgets/KWndToolBar.h"
 #include "ui/KWndText.h"
 #include "windows/chat/KUiChatBar.h"
 #include "windows/chat/KUiMsgPad.h"
+#include "windows/delegation/KUiDelegation.h"
 #include "windows/dialogs/KUiMsgSel.h"
+#include "windows/hud/KUiHeaderControlBar.h"
 #include "windows/hud/KUiPlayerBar.h"
 #include "windows/hud/KUiToolsControlBar.h"
 #include "windows/items/KUiItem.h"
+#include "windows/options/KUiESCDlg.h"
 #include "windows/shop/KUiShop.h"
 #include "windows/shop/KUiTradeConfirm.h"
 #include "windows/skills/KUiShortcutBar.h"
@@ -204,6 +218,8 @@ KWndWindow* ControlOf(const std::string& section) {
     if (section == "Main") return window;
     for (const auto& entry : W::kControls)
         if (section == entry.section) return entry.member(*window);
+    // A bar's buttons are made from its layout: by their sections.
+    if constexpr (std::is_base_of_v<KWndToolBar, W>) return window->GetButton(section.c_str());
     return nullptr;
 }
 
@@ -217,7 +233,8 @@ KWndWindow* FindControl(const std::string& window, const std::string& section) {
         E2E_WINDOW(KUiTrade),         E2E_WINDOW(KUiStatus),      E2E_WINDOW(KUiChatBar),
         E2E_WINDOW(KUiMsgPad),        E2E_WINDOW(KUiSkillTree),   E2E_WINDOW(KUiShortcutBar),
         E2E_WINDOW(KUiPlayerBar),     E2E_WINDOW(KUiToolsControlBar), E2E_WINDOW(KUiInformation2),
-        E2E_WINDOW(KUiMsgSel),
+        E2E_WINDOW(KUiMsgSel),        E2E_WINDOW(KUiESCDlg),      E2E_WINDOW(KUiDelegation),
+        E2E_WINDOW(KUiHeaderControlBar),
 #undef E2E_WINDOW
     };
     for (const auto& w : windows)
@@ -252,6 +269,8 @@ struct Shown {
     std::map<int, int> padLines;                     // room -> last message id told (-1: none)
     std::map<std::string, std::string> watched;      // "WINDOW SECTION" -> text
     std::pair<int, int> hands{-1, -1};               // the shortcut bar's hand skills
+    std::string said;                                // the player's line over its head (game text)
+    int saidTries = 0;                               // frames its bubble was looked for; -1 told
 };
 Shown g_Shown;
 std::vector<bool> g_WindowOpen(kUiWindowCount, false);
@@ -269,9 +288,20 @@ std::pair<int, int> PlaceOf(const KNpc& npc) {
     return {x, y};
 }
 
-// Below: where the scene draws a map point, and the drawn part of a life bar.
+// Below: where the scene draws a map point, the drawn part of a life bar and
+// the line said over a character's head in the picture.
 std::optional<std::pair<int, int>> ScreenOf(int mapX, int mapY);
 std::optional<std::pair<int, int>> LifeBarDrawn(const KNpc& npc);
+bool BubbleDrawn(const KNpc& npc, const std::string& text);
+constexpr int kBubbleTries = 120;
+
+// The line over a character's head without its control bytes (game text).
+std::string PlainChat(const KNpc& npc) {
+    std::string text;
+    for (int i = 0; i < npc.m_nChatLength && i < int(sizeof npc.m_szChat) && npc.m_szChat[i]; ++i)
+        if (static_cast<unsigned char>(npc.m_szChat[i]) >= 0x20) text += npc.m_szChat[i];
+    return text;
+}
 
 // "npc 2001 at X,Y", "player at X,Y", or "... off the map".
 void TellPlace(const std::string& who, std::pair<int, int> at) {
@@ -314,6 +344,22 @@ void ObserveWorld() {
         if (!g_Shown.player || Moved(*g_Shown.player, at)) {
             TellPlace("player", at);
             g_Shown.player = at;
+        }
+        // A line said over the head: its text, then its bubble in the picture.
+        const std::string said = me->m_nChatLength > 0 ? PlainChat(*me) : std::string();
+        if (said != g_Shown.said) {
+            g_Shown.said = said;
+            g_Shown.saidTries = 0;
+            if (!said.empty()) Say("player says \"%s\"", Utf8(said.c_str()).c_str());
+        }
+        if (!said.empty() && g_Shown.saidTries >= 0) {
+            if (BubbleDrawn(*me, said)) {
+                Say("picture: player says \"%s\" drawn", Utf8(said.c_str()).c_str());
+                g_Shown.saidTries = -1;
+            } else if (++g_Shown.saidTries >= kBubbleTries) {
+                Say("picture: player says \"%s\" not seen", Utf8(said.c_str()).c_str());
+                g_Shown.saidTries = -1;
+            }
         }
         const bool standing = me->m_nDoing == do_stand;
         if (standing != g_Shown.playerStands) {
@@ -436,6 +482,7 @@ struct StoreImage {
     std::vector<uint16_t> pixels;
     std::vector<bool> opaque;
     int opaqueCount = 0;
+    std::vector<std::pair<int, int>> probes;  // a few opaque pixels spread over the image
 };
 
 // The store's own drawing of a frame of an image, on an image of the
@@ -476,6 +523,12 @@ const StoreImage* ImageOfStore(const std::string& name, int frame, int type) {
                 image.opaque.push_back(solid);
                 image.opaqueCount += solid;
             }
+        const int every = std::max(1, image.opaqueCount / 24);
+        int n = 0;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+                if (image.opaque[static_cast<size_t>(y) * image.width + x] && n++ % every == 0)
+                    image.probes.emplace_back(x, y);
         if (image.opaqueCount > 0) slot = std::move(image);
     }
     if (px) shell->UnlockImageBits(probe, 0);
@@ -498,6 +551,15 @@ bool PictureShows(const StoreImage& image, const Area& area) {
     const int x1 = std::min(p.width, area.x + area.w), y1 = std::min(p.height, area.y + area.h);
     for (int top = y0 - image.height + 1; top < y1; ++top)
         for (int left = x0 - image.width + 1; left < x1; ++left) {
+            // A few pixels first: most places differ at once.
+            int probed = 0, matched = 0;
+            for (const auto& [x, y] : image.probes) {
+                if (left + x < x0 || left + x >= x1 || top + y < y0 || top + y >= y1) continue;
+                ++probed;
+                matched += p.pixels[static_cast<size_t>(top + y) * p.width + left + x] ==
+                           image.pixels[static_cast<size_t>(y) * image.width + x];
+            }
+            if (probed == 0 || matched * 10 < probed * 8) continue;
             int same = 0, inside = 0;
             for (int y = std::max(0, y0 - top); y < image.height && top + y < y1; ++y)
                 for (int x = std::max(0, x0 - left); x < image.width && left + x < x1; ++x) {
@@ -546,13 +608,34 @@ bool ItemDrawn(int index, const Area& area) {
 }
 
 // "picture: LABEL drawn" once for each item shown where `label` names it,
-// as soon as a frame shows its icon there.
+// as soon as a frame shows its icon there; looked for in the frames of two
+// seconds at most (then "picture: LABEL not seen"), so that an icon that is
+// never drawn does not slow the program down.
 std::set<std::string> g_DrawnTold;
+std::map<std::string, int> g_DrawnTries;
+constexpr int kDrawnTries = 120;
+
+// The item left the place `label` names: when one comes there again, it is
+// looked for afresh.
+void ForgetDrawn(const std::string& label) {
+    g_DrawnTold.erase(label);
+    g_DrawnTries.erase(label);
+}
 
 void TellDrawn(const std::string& label, int index, const std::optional<Area>& area) {
-    if (!area || g_DrawnTold.count(label) || !ItemDrawn(index, *area)) return;
+    if (!area || g_DrawnTold.count(label)) return;
+    int& tries = g_DrawnTries[label];
+    if (ItemDrawn(index, *area)) {
+        Say("picture: %s", label.c_str());
+    } else if (++tries >= kDrawnTries) {
+        std::string missing = label;
+        missing.replace(missing.find(" drawn"), 6, " not seen");
+        Say("picture: %s", missing.c_str());
+    } else {
+        return;
+    }
     g_DrawnTold.insert(label);
-    Say("picture: %s", label.c_str());
+    g_DrawnTries.erase(label);
 }
 
 // The drawn length of a character's life bar: the longest run of the
@@ -599,6 +682,78 @@ void ObserveShownWindows() {
     }
 }
 
+// The message pad's lines still to be seen in the picture: {room, message
+// id} -> frames looked at.
+std::map<std::pair<int, int>, int> g_PadLinesToSee;
+
+// The 16-bit pixel of a 0xRRGGBB colour on the display (5-6-5).
+uint16_t Pixel565(uint32_t rgb) {
+    return static_cast<uint16_t>(((rgb >> 19 & 0x1F) << 11) | ((rgb >> 10 & 0x3F) << 5) | (rgb >> 3 & 0x1F));
+}
+
+// Whether the picture shows each text piece of a message of the list: its
+// colour over at least half of the width the list laid the piece out in.
+bool PadLineDrawn(const KWndMessageList& list, const KWndMessageList::Message& m) {
+    const auto& p = Picture();
+    if (p.width <= 0) return false;
+    int left = 0, top = 0;
+    list.GetAbsolutePos(&left, &top);
+    int pieces = 0;
+    for (const auto& part : m.parts) {
+        if (!part || part->type != KWndMessageList::PART_TEXT || part->text.empty() || part->width <= 0) continue;
+        ++pieces;
+        const int x0 = left + m.x + part->x, y0 = top + m.y + part->y;
+        const int h = std::max(part->height, list.GetFontSize());
+        const uint16_t ink = Pixel565(part->color);
+        int first = -1, last = -1;
+        for (int x = std::max(0, x0); x < std::min(p.width, x0 + part->width + list.GetFontSize()); ++x)
+            for (int y = std::max(0, y0); y < std::min(p.height, y0 + h); ++y)
+                if (p.pixels[static_cast<size_t>(y) * p.width + x] == ink) {
+                    if (first < 0) first = x;
+                    last = x;
+                    break;
+                }
+        if (first < 0 || (last - first + 1) * 2 < part->width) return false;
+    }
+    return pieces > 0;
+}
+
+// Whether the picture shows a one-line text over the character's head in
+// the bubble's white: the bubble is centred over the character, so within a
+// strip as wide as the text (half the font's 12 pixels a byte) and a little
+// room, a run of rows (the text's, no wider than it) whose white pixels
+// together span the text's width, one glyph's room short at most.
+bool BubbleDrawn(const KNpc& npc, const std::string& text) {
+    const auto at = PlaceOf(npc);
+    const auto foot = at.first < 0 ? std::nullopt : ScreenOf(at.first, at.second);
+    const auto& p = Picture();
+    if (!foot || p.width <= 0 || text.empty()) return false;
+    const int want = static_cast<int>(std::min<size_t>(text.size(), 24)) * 6;
+    const uint16_t white = 0xFFFF;
+    const int x0 = std::max(0, foot->first - want / 2 - 10), x1 = std::min(p.width, foot->first + want / 2 + 10);
+    int runFirst = INT32_MAX, runLast = -1, rows = 0;
+    for (int y = std::max(0, foot->second - 260); y < std::min(p.height, foot->second); ++y) {
+        int first = INT32_MAX, last = -1;
+        for (int x = x0; x < x1; ++x)
+            if (p.pixels[static_cast<size_t>(y) * p.width + x] == white) {
+                first = std::min(first, x);
+                last = x;
+            }
+        if (last >= 0 && last - first + 1 <= want) {
+            runFirst = std::min(runFirst, first);
+            runLast = std::max(runLast, last);
+            ++rows;
+            const int span = runLast - runFirst + 1;
+            if (rows >= 5 && span <= want && span >= want - 6) return true;
+            continue;
+        }
+        runFirst = INT32_MAX;
+        runLast = -1;
+        rows = 0;
+    }
+    return false;
+}
+
 // The items of a matrix, cell by cell: "WHAT "NAME" at C,R" for each that
 // came, "WHAT "NAME" gone from C,R" for each that went, and "picture: WHAT
 // "NAME" drawn at C,R" once its icon shows in its cells.
@@ -618,7 +773,7 @@ void ObserveGrid(const KWndObjectMatrix& grid, const char* what, std::map<std::s
         auto it = now.find(at);
         if (it != now.end() && it->second == name) continue;
         Say("%s \"%s\" gone from %s", what, name.c_str(), at.c_str());
-        g_DrawnTold.erase(label(at, name));
+        ForgetDrawn(label(at, name));
     }
     for (const auto& [at, name] : now) {
         auto it = known.find(at);
@@ -656,7 +811,7 @@ void ObserveWindows() {
             const std::string label = "equipment " + std::to_string(cell) + " \"" + name + "\" drawn";
             if (!name.empty()) TellDrawn(label, o.nIndex, WindowArea(box));
             if (it != g_Shown.equipment.end() ? it->second == name : name.empty()) continue;
-            if (it != g_Shown.equipment.end()) g_DrawnTold.erase("equipment " + std::to_string(cell) + " \"" + it->second + "\" drawn");
+            if (it != g_Shown.equipment.end()) ForgetDrawn("equipment " + std::to_string(cell) + " \"" + it->second + "\" drawn");
             if (name.empty()) Say("equipment %d empty", cell);
             else Say("equipment %d \"%s\"", cell, name.c_str());
             g_Shown.equipment[cell] = name;
@@ -667,7 +822,7 @@ void ObserveWindows() {
     if (KUiTrade* trade = KUiTrade::GetIfVisible()) {
         ObserveGrid(trade->m_OtherItemsBox, "trade offer", g_Shown.offer);
     } else {
-        for (const auto& [at, name] : g_Shown.offer) g_DrawnTold.erase("trade offer \"" + name + "\" drawn at " + at);
+        for (const auto& [at, name] : g_Shown.offer) ForgetDrawn("trade offer \"" + name + "\" drawn at " + at);
         g_Shown.offer.clear();
     }
     // The hand skills the shortcut bar shows.
@@ -680,21 +835,37 @@ void ObserveWindows() {
             Say("hand skills %d %d", hands.first, hands.second);
         }
     }
-    // New lines of the message pad, in every room.
+    // New lines of the message pad, in every room, and the picture of those
+    // of the room shown.
     if (KUiMsgPad* pad = KUiMsgPad::GetIfVisible()) {
         for (int room = 0; room < KUiMsgPad::kRoomCount; ++room) {
             int& last = g_Shown.padLines.try_emplace(room, -1).first->second;
-            for (const auto& m : pad->Room(room).GetMessages()) {
-                if (m.id <= last) continue;
-                last = m.id;
-                Say("message pad \"%s\" \"%s\"", Utf8(m.name).c_str(), PlainText(m).c_str());
+            const KWndMessageList& list = pad->Room(room);
+            for (const auto& m : list.GetMessages()) {
+                if (m.id > last) {
+                    last = m.id;
+                    Say("message pad \"%s\" \"%s\"", Utf8(m.name).c_str(), PlainText(m).c_str());
+                    g_PadLinesToSee[{room, m.id}] = 0;
+                }
+                auto pending = g_PadLinesToSee.find({room, m.id});
+                if (pending == g_PadLinesToSee.end() || !list.IsVisible()) continue;
+                const std::string label = "message pad \"" + PlainText(m) + "\"";
+                if (PadLineDrawn(list, m)) {
+                    Say("picture: %s drawn", label.c_str());
+                    g_PadLinesToSee.erase(pending);
+                } else if (++pending->second >= kDrawnTries) {
+                    Say("picture: %s not seen", label.c_str());
+                    g_PadLinesToSee.erase(pending);
+                }
             }
         }
     }
     for (const auto& [window, section] : g_Watches) {
         const KWndWindow* control = FindControl(window, section);
-        const auto* text = dynamic_cast<const KWndText*>(control);
+        const KWndText* text = dynamic_cast<const KWndText*>(control);
         const auto* edit = dynamic_cast<const KWndEdit*>(control);
+        if (auto* button = dynamic_cast<KWndImageTextButton*>(const_cast<KWndWindow*>(control)))
+            text = &button->GetTextWnd();
         std::string shown;
         if (text && text->IsVisible() && text->GetTextPtr()) shown = Utf8(text->GetTextPtr());
         else if (edit && edit->IsVisible() && edit->GetTextBuffer()) shown = Utf8(edit->GetTextBuffer());
@@ -705,14 +876,21 @@ void ObserveWindows() {
     }
 }
 
+// The message boxes shown and questions asked since the last look.
+void TellMessageBoxes() {
+    for (const std::string& text : plat::null::TakeMessageBoxes()) Say("message box \"%s\"", text.c_str());
+}
+
 void Observe() {
     g_PictureFresh = false;
-    for (const std::string& text : plat::null::TakeMessageBoxes()) Say("message box \"%s\"", text.c_str());
+    TellMessageBoxes();
     if (UiGetState() != UI_STATE_IN_GAME) {
         // The windows of the login screens; the world is told afresh.
         ObserveShownWindows();
         g_Shown = Shown{};
         g_DrawnTold.clear();
+        g_DrawnTries.clear();
+        g_PadLinesToSee.clear();
         return;
     }
     ObserveWorld();
@@ -730,6 +908,7 @@ public:
     }
     // The window goes once the loop has ended: the player stops before.
     int GameExit() override {
+        TellMessageBoxes();  // the question that ended the loop
         StopPlayer();
         return KMyApp::GameExit();
     }
@@ -886,9 +1065,11 @@ bool PlayEvent(plat::Window* window, const e2e::InputStep& st, bool quiet) {
             const auto [mx, my] = (*aimed)->second;
             const std::string where = " at " + std::to_string(x) + "," + std::to_string(y) + " (map " +
                                       std::to_string(mx) + "," + std::to_string(my) + ")";
-            tell(st.target != e2e::InputStep::Target::Point ? where : std::string());
+            const bool onMap = st.target == e2e::InputStep::Target::Npc || st.target == e2e::InputStep::Target::Ground ||
+                               st.target == e2e::InputStep::Target::Object;
+            tell(onMap ? where : st.target != e2e::InputStep::Target::Point ? " at " + std::to_string(x) + "," + std::to_string(y) : std::string());
             // A repeated event tells each place it aimed at.
-            if (quiet && st.target != e2e::InputStep::Target::Point) Say("%u ms: aimed%s", st.atMs, where.c_str());
+            if (quiet && onMap) Say("%u ms: aimed%s", st.atMs, where.c_str());
             e.type = plat::InputEvent::MouseMove;
             e.x = x;
             e.y = y;
