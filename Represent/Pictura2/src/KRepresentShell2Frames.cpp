@@ -403,6 +403,7 @@ bool KRepresentShell2::Differences(std::vector<RECT>* dirty) {
 void KRepresentShell2::PaintKept() {
     const RECT whole{0, 0, m_Canvas.GetWidth(), m_Canvas.GetHeight()};
     std::vector<RECT> dirty;
+    const bool wholeFrame = m_bWholeNext || !Differences(&dirty);
     m_bWholeNext = false;
     m_Changed.clear();
     RECT clip;
