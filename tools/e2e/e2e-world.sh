@@ -16,6 +16,9 @@ bin=${1:?bin folder}
 sample=${2:?sample game folder}
 work=${3:-${VY_TEST_WORK:-${TMPDIR:-/tmp}}}
 source "$(dirname "$0")/e2e-lib.sh"
+# Every frame the program paints only where it changed is painted whole as
+# well: the pictures must be the same.
+export VY_PAINT_CHECK=1
 
 # The world lives on after its steps: the server is stopped once the
 # program quit.
@@ -35,6 +38,10 @@ quoted_before() { awk -v a="$1" -v b="$2" 'index($0, a) { exit } index($0, b) { 
 
 seen "e2e-driver: in the world as Hiệp Khách" >/dev/null || fail "the offered character does not enter the world"
 ok "the offered character enters the world"
+
+differs=$(grep -a -m 1 "differs from its whole paint" "$run/client.err" "$run/client.out")
+[ -z "$differs" ] || fail "a frame painted only where it changed is not the frame painted whole: $differs"
+ok "every frame painted only where it changed is the frame painted whole"
 
 # The wolf stands where the server sent it and walks its round.
 first=$(seen "e2e-driver: npc 3001 \(at\|off\) " | head -n 1)

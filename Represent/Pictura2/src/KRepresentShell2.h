@@ -145,6 +145,10 @@ private:
     void DrawKeptNow();
     void ImageChanged(const char* name);
     void DrawnOutside();
+    void TakeInWholeTexts(std::vector<RECT>* dirty) const;
+    std::vector<uint16_t> CanvasCopy();
+    void CheckAgainstWhole(const std::vector<uint16_t>& before);
+    bool m_bCheck = false;
 
     bool m_bTracking = true;
     bool m_bInFrame = false;
