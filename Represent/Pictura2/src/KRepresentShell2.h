@@ -116,6 +116,8 @@ private:
         int originX = 0, originY = 0;
         RECT rect{0, 0, 0, 0};
         bool measured = false;
+        // A rich text's answer and the screen point it converted to.
+        int answer = 0, answerX = 0, answerY = 0;
     };
     struct FrameList {
         std::vector<FrameCall> calls;

@@ -244,6 +244,20 @@ int KRepresentShell2::DrawRichText(int fontId, KRichTextParam* param, const char
     FrameCall& c = Keep(Op::RichText, bytes.data(), bytes.size(), param->z != REPRESENT_SCREEN_Z);
     if (pictura::InlineSink() && length && std::memchr(text, 6, size_t(length))) c.fresh = true;
     Kept(c);
+    // The same call at the same place of the last frame gave the answer.
+    const size_t at = m_Kept.calls.size() - 1;
+    if (!m_bDrawAtOnce && !c.fresh && at < m_Last.calls.size() && m_Last.calls[at].measured &&
+        Same(m_Last.calls[at], c)) {
+        const FrameCall& last = m_Last.calls[at];
+        c.rect = last.rect;
+        c.measured = true;
+        c.answer = last.answer;
+        c.answerX = last.answerX;
+        c.answerY = last.answerY;
+        param->x = c.answerX;
+        param->y = c.answerY;
+        return c.answer;
+    }
     // The answer (and the caller's converted point) from a layout that
     // draws nothing; it measures the call as well.
     RECT rect{0, 0, 0, 0};
@@ -252,11 +266,15 @@ int KRepresentShell2::DrawRichText(int fontId, KRichTextParam* param, const char
     const int r = RichCall(fontId, param, text ? text : "", length, lineWidth, nullptr, nullptr);
     m_Canvas.SetMeasure(nullptr, true);
     --m_nDrawing;
+    FrameCall& kept = m_Kept.calls.back();
+    kept.answer = r < 0 ? 0 : r;
+    kept.answerX = param->x;
+    kept.answerY = param->y;
     if (!m_bDrawAtOnce) {
-        m_Kept.calls.back().rect = rect;
-        m_Kept.calls.back().measured = true;
+        kept.rect = rect;
+        kept.measured = true;
     }
-    return r < 0 ? 0 : r;
+    return kept.answer;
 }
 
 bool KRepresentShell2::Same(const FrameCall& a, const FrameCall& b) const {
