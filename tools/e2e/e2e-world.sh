@@ -20,6 +20,9 @@ bin=${1:?bin folder}
 sample=${2:?sample game folder}
 work=${3:-${VY_TEST_WORK:-${TMPDIR:-/tmp}}}
 source "$(dirname "$0")/e2e-lib.sh"
+# Every frame the program paints only where it changed is painted whole as
+# well: the pictures must be the same.
+export VY_PAINT_CHECK=1
 
 # The world lives on after its steps: the server is stopped once the
 # program quit.
@@ -47,6 +50,10 @@ ok "entering the world asks for the friend list once"
 life=$(seen 'KUiHeaderControlBar Life "' | head -n 1 | sed -n 's/.*"\(.*\)"$/\1/p')
 [ "$life" = "500/500" ] || fail "the header does not show the life and its maximum the server sent (500/500): ${life:-nothing}"
 ok "the header shows the life and its maximum ($life)"
+
+differs=$(grep -a -m 1 "differs from its whole paint" "$run/client.err" "$run/client.out")
+[ -z "$differs" ] || fail "a frame painted only where it changed is not the frame painted whole: $differs"
+ok "every frame painted only where it changed is the frame painted whole"
 
 # The wolf stands where the server sent it and walks its round.
 first=$(seen "e2e-driver: npc 3001 \(at\|off\) " | head -n 1)

@@ -79,7 +79,7 @@ public:
     // of it) or go away: the frame shown straight from it is not copied
     // anywhere; the display still holds it.  When the display's frame came
     // whole from that surface, the next PresentSurface of it hands the
-    // display only the rectangle around every area changed since.
+    // display only the areas changed since (a few rectangles around them).
     void SurfaceChanging(const KDDSurface* surface, const RECT* area = nullptr);
     void SurfaceGoing(const KDDSurface* surface);
     // Counts every change of a surface, every frame shown and every start and
@@ -144,7 +144,7 @@ private:
     // around what changed on it since (empty: nothing), and that surface
     // while the rectangle does not yet cover all of it (null after).
     const KDDSurface* m_pPresentedFrom = nullptr;
-    RECT m_changedSince{0, 0, 0, 0};
+    std::vector<RECT> m_changedSince;  // a few rectangles, each kept apart
     const KDDSurface* m_pTracked = nullptr;
     uint64_t m_uChanges = 0;
 

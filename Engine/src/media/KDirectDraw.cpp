@@ -310,14 +310,16 @@ void KDirectDraw::PresentSurface(KDDSurface* surface, const RECT* dst, const REC
             m_bBackStale = true;
             ++m_uChanges;
             const bool sameSurface = m_pPresentedFrom == surface;
-            const RECT c = m_changedSince;
+            std::vector<plat::FrameArea> changed;
+            for (const RECT& c : m_changedSince)
+                changed.push_back(plat::FrameArea{c.left, c.top, c.right - c.left, c.bottom - c.top});
             m_pPresentedFrom = m_pTracked = surface;
-            m_changedSince = RECT{0, 0, 0, 0};
+            m_changedSince.clear();
             if (sameSurface) {
                 // The display holds this surface's last frame: only what
                 // changed since goes.
-                const plat::FrameArea changed{c.left, c.top, c.right - c.left, c.bottom - c.top};
-                m_pDisplay->PresentArea(surface->Pixels(), surface->GetPitch(), w, h, changed);
+                m_pDisplay->PresentAreas(surface->Pixels(), surface->GetPitch(), w, h, changed.data(),
+                                         static_cast<int>(changed.size()));
             } else {
                 m_pDisplay->Present(surface->Pixels(), surface->GetPitch(), w, h);
             }
@@ -341,16 +343,36 @@ void KDirectDraw::SurfaceChanging(const KDDSurface* surface, const RECT* area) {
         const int w = surface->GetWidth(), h = surface->GetHeight();
         RECT a = area ? *area : RECT{0, 0, w, h};
         if (ClampRect(a, w, h)) {
-            RECT& c = m_changedSince;
-            if (c.left >= c.right || c.top >= c.bottom) {
-                c = a;
-            } else {
-                c.left = std::min(c.left, a.left);
-                c.top = std::min(c.top, a.top);
-                c.right = std::max(c.right, a.right);
-                c.bottom = std::max(c.bottom, a.bottom);
+            // Rectangles that overlap, or whose union costs little more than
+            // both, become one; past a few, all become one.
+            auto areaOf = [](const RECT& r) { return int64_t{r.right - r.left} * (r.bottom - r.top); };
+            auto unite = [](const RECT& p, const RECT& q) {
+                return RECT{std::min(p.left, q.left), std::min(p.top, q.top), std::max(p.right, q.right),
+                            std::max(p.bottom, q.bottom)};
+            };
+            std::vector<RECT>& list = m_changedSince;
+            for (bool merged = true; merged;) {
+                merged = false;
+                for (size_t i = 0; i < list.size(); ++i) {
+                    const RECT& c = list[i];
+                    const RECT u = unite(c, a);
+                    const bool meet = c.left < a.right && a.left < c.right && c.top < a.bottom && a.top < c.bottom;
+                    if (meet || areaOf(u) <= (areaOf(c) + areaOf(a)) * 5 / 4 + 4096) {
+                        a = u;
+                        list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+                        merged = true;
+                        break;
+                    }
+                }
             }
-            if (c.left == 0 && c.top == 0 && c.right == w && c.bottom == h) m_pTracked = nullptr;
+            list.push_back(a);
+            if (list.size() > 16) {
+                RECT all = list[0];
+                for (const RECT& c : list) all = unite(all, c);
+                list.assign(1, all);
+            }
+            const RECT& c = list.back();
+            if (list.size() == 1 && c.left == 0 && c.top == 0 && c.right == w && c.bottom == h) m_pTracked = nullptr;
         }
     }
     // Drawing starts on the next frame: the shown one is not copied back

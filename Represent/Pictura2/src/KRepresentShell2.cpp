@@ -73,6 +73,10 @@ RECT Intersect(const RECT& a, const RECT& b) {
 KRepresentShell2::KRepresentShell2() {
     const char* whole = std::getenv("VY_PAINT_WHOLE_FRAMES");
     m_bTracking = !(whole && whole[0] == '1');
+    // Every frame painted where it changed is painted whole as well and
+    // compared (a test of the plays; slow).
+    const char* check = std::getenv("VY_PAINT_CHECK");
+    m_bCheck = check && check[0] == '1';
 }
 
 KRepresentShell2::~KRepresentShell2() {

@@ -116,6 +116,8 @@ private:
         int originX = 0, originY = 0;
         RECT rect{0, 0, 0, 0};
         bool measured = false;
+        // A rich text's answer and the screen point it converted to.
+        int answer = 0, answerX = 0, answerY = 0;
     };
     struct FrameList {
         std::vector<FrameCall> calls;
@@ -145,6 +147,10 @@ private:
     void DrawKeptNow();
     void ImageChanged(const char* name);
     void DrawnOutside();
+    void TakeInWholeTexts(std::vector<RECT>* dirty) const;
+    std::vector<uint16_t> CanvasCopy();
+    void CheckAgainstWhole(const std::vector<uint16_t>& before);
+    bool m_bCheck = false;
 
     bool m_bTracking = true;
     bool m_bInFrame = false;

@@ -9,6 +9,7 @@
 // paint.  A frame like the last one paints and presents nothing.
 #include <algorithm>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 
 #include "KFont2.h"
@@ -243,6 +244,20 @@ int KRepresentShell2::DrawRichText(int fontId, KRichTextParam* param, const char
     FrameCall& c = Keep(Op::RichText, bytes.data(), bytes.size(), param->z != REPRESENT_SCREEN_Z);
     if (pictura::InlineSink() && length && std::memchr(text, 6, size_t(length))) c.fresh = true;
     Kept(c);
+    // The same call at the same place of the last frame gave the answer.
+    const size_t at = m_Kept.calls.size() - 1;
+    if (!m_bDrawAtOnce && !c.fresh && at < m_Last.calls.size() && m_Last.calls[at].measured &&
+        Same(m_Last.calls[at], c)) {
+        const FrameCall& last = m_Last.calls[at];
+        c.rect = last.rect;
+        c.measured = true;
+        c.answer = last.answer;
+        c.answerX = last.answerX;
+        c.answerY = last.answerY;
+        param->x = c.answerX;
+        param->y = c.answerY;
+        return c.answer;
+    }
     // The answer (and the caller's converted point) from a layout that
     // draws nothing; it measures the call as well.
     RECT rect{0, 0, 0, 0};
@@ -251,11 +266,15 @@ int KRepresentShell2::DrawRichText(int fontId, KRichTextParam* param, const char
     const int r = RichCall(fontId, param, text ? text : "", length, lineWidth, nullptr, nullptr);
     m_Canvas.SetMeasure(nullptr, true);
     --m_nDrawing;
+    FrameCall& kept = m_Kept.calls.back();
+    kept.answer = r < 0 ? 0 : r;
+    kept.answerX = param->x;
+    kept.answerY = param->y;
     if (!m_bDrawAtOnce) {
-        m_Kept.calls.back().rect = rect;
-        m_Kept.calls.back().measured = true;
+        kept.rect = rect;
+        kept.measured = true;
     }
-    return r < 0 ? 0 : r;
+    return kept.answer;
 }
 
 bool KRepresentShell2::Same(const FrameCall& a, const FrameCall& b) const {
@@ -405,11 +424,16 @@ void KRepresentShell2::PaintKept() {
     std::vector<RECT> dirty;
     const bool wholeFrame = m_bWholeNext || !Differences(&dirty);
     m_bWholeNext = false;
+    if (!wholeFrame) TakeInWholeTexts(&dirty);
     m_Changed.clear();
     RECT clip;
     m_Canvas.GetClipRect(&clip);
     m_Canvas.SetClipRect(&whole);
     const auto held = m_Store.Hold();  // once for the frame, not at every record
+    // The check: the last frame's pixels, to paint this one whole over them
+    // as well and compare.
+    std::vector<uint16_t> before;
+    if (m_bCheck && !wholeFrame) before = CanvasCopy();
     ++m_nDrawing;
     if (wholeFrame) {
         for (FrameCall& c : m_Kept.calls) {
@@ -428,6 +452,54 @@ void KRepresentShell2::PaintKept() {
         m_Canvas.SetPaintWindow(nullptr);
     }
     --m_nDrawing;
+    if (!before.empty()) CheckAgainstWhole(before);
     m_Canvas.SetClipRect(&clip);
     if (wholeFrame || !dirty.empty()) m_Canvas.UpdateScreen();
+}
+
+void KRepresentShell2::TakeInWholeTexts(std::vector<RECT>* dirty) const {
+    // A line of text is drawn in one piece unless a side of it is cut, then
+    // glyph by glyph: a rectangle that reaches into a text takes all of it
+    // in (and rectangles that come to overlap become one).
+    auto contains = [](const RECT& outer, const RECT& r) {
+        return outer.left <= r.left && outer.top <= r.top && r.right <= outer.right && r.bottom <= outer.bottom;
+    };
+    for (bool grew = true; grew;) {
+        grew = false;
+        std::vector<RECT> out;
+        for (RECT d : *dirty) {
+            for (const FrameCall& c : m_Kept.calls)
+                if ((c.op == Op::PlainText || c.op == Op::RichText) && Meet(c.rect, d) && !contains(d, c.rect)) {
+                    d = Union(d, c.rect);
+                    grew = true;
+                }
+            AddDirty(&out, d);
+        }
+        dirty->swap(out);
+    }
+}
+
+std::vector<uint16_t> KRepresentShell2::CanvasCopy() {
+    std::vector<uint16_t> out;
+    KDDSurface* surface = m_Canvas.GetSurface();
+    if (!surface || !surface->Pixels()) return out;
+    out.assign(surface->Pixels(), surface->Pixels() + size_t(surface->GetWidth()) * size_t(surface->GetHeight()));
+    return out;
+}
+
+void KRepresentShell2::CheckAgainstWhole(const std::vector<uint16_t>& before) {
+    KDDSurface* surface = m_Canvas.GetSurface();
+    if (!surface || !surface->Pixels()) return;
+    const std::vector<uint16_t> kept = CanvasCopy();
+    std::copy(before.begin(), before.end(), surface->Pixels());
+    ++m_nDrawing;
+    for (FrameCall& c : m_Kept.calls) Run(c, false, false);
+    --m_nDrawing;
+    const std::vector<uint16_t> whole = CanvasCopy();
+    if (whole == kept) return;
+    size_t first = 0;
+    while (whole[first] == kept[first]) ++first;
+    const int w = surface->GetWidth();
+    std::fprintf(stderr, "presentation: a frame painted where it changed differs from its whole paint at (%d, %d)\n",
+                 static_cast<int>(first % size_t(w)), static_cast<int>(first / size_t(w)));
 }

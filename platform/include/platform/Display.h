@@ -54,6 +54,26 @@ public:
         (void)changed;
         return Present(pixels, pitch, width, height);
     }
+    // PresentArea for a frame that differs only inside the given rectangles
+    // (none: nothing to do): each is converted and updated alone.  By
+    // default, the rectangle around them all.
+    virtual bool PresentAreas(const uint16_t* pixels, int pitch, int width, int height, const FrameArea* changed,
+                              int count) {
+        FrameArea all;
+        for (int i = 0; i < count; ++i) {
+            const FrameArea& c = changed[i];
+            if (c.empty()) continue;
+            if (all.empty()) {
+                all = c;
+                continue;
+            }
+            const int x0 = c.x < all.x ? c.x : all.x, y0 = c.y < all.y ? c.y : all.y;
+            const int x1 = c.x + c.w > all.x + all.w ? c.x + c.w : all.x + all.w;
+            const int y1 = c.y + c.h > all.y + all.h ? c.y + c.h : all.y + all.h;
+            all = FrameArea{x0, y0, x1 - x0, y1 - y0};
+        }
+        return PresentArea(pixels, pitch, width, height, all);
+    }
     // The last frame presented, read back from what the display shows, into
     // width x height pixels whose rows lie pitch bytes apart.  False (out
     // untouched) when the display cannot give it back exactly: another size,

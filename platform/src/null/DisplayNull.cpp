@@ -42,6 +42,18 @@ public:
     bool PresentArea(const uint16_t* pixels, int pitch, int width, int height, const FrameArea& changed) override {
         return Keep(pixels, pitch, width, height, &changed);
     }
+    bool PresentAreas(const uint16_t* pixels, int pitch, int width, int height, const FrameArea* changed,
+                      int count) override {
+        if (count <= 0) return Keep(pixels, pitch, width, height, &kNothing);
+        bool ok = true;
+        for (int i = 0; i < count; ++i) ok = Keep(pixels, pitch, width, height, &changed[i]) && ok;
+        std::lock_guard<std::mutex> g(g_lock);
+        // One present, of several rectangles.
+        g_frame.presentCount -= count - 1;
+        g_frame.areaCount -= count - 1;
+        return ok;
+    }
+    static constexpr FrameArea kNothing{0, 0, 0, 0};
     // Keeps the frame: only the changed rectangle (when given) while the frame
     // kept is this display's last one of the same size.
     bool Keep(const uint16_t* pixels, int pitch, int width, int height, const FrameArea* changed) {

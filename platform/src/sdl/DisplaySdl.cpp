@@ -1,3 +1,4 @@
+#include <vector>
 #include <SDL.h>
 
 #include <algorithm>
@@ -136,25 +137,35 @@ public:
     }
 
     bool PresentArea(const uint16_t* pixels, int pitch, int width, int height, const FrameArea& changed) override {
-        if (!pixels || width <= 0 || height <= 0 || pitch < width * 2) return false;
+        return PresentAreas(pixels, pitch, width, height, &changed, 1);
+    }
+
+    bool PresentAreas(const uint16_t* pixels, int pitch, int width, int height, const FrameArea* changed,
+                      int count) override {
+        if (!pixels || width <= 0 || height <= 0 || pitch < width * 2 || count < 0 || (count && !changed))
+            return false;
         // Whatever happened to the window since the last frame shows it whole.
         const bool windowChanged = windowChanged_.exchange(false);
         if (windowChanged || width != frameW_ || height != frameH_) return Present(pixels, pitch, width, height);
-        if (onSurface_) return PresentAreaOnSurface(pixels, pitch, width, height, changed);
+        if (onSurface_) return PresentAreaOnSurface(pixels, pitch, width, height, changed, count);
         if (!renderer_ || !texture_) return Present(pixels, pitch, width, height);
         const detail::FrameLayout layout = LayoutFor(width, height);
         if (!layout.valid() || !SameRect(layout.source, shown_.source) || texW_ != layout.source.w ||
             texH_ != layout.source.h)
             return Present(pixels, pitch, width, height);
-        // The texture holds the last frame: only the changed part of the shown
-        // part goes up, and the whole texture is drawn as always.
-        const SDL_Rect a = Within(changed, layout.source);
-        if (a.w > 0 && a.h > 0 &&
-            SDL_UpdateTexture(texture_, &a,
-                              reinterpret_cast<const uint8_t*>(pixels) + size_t(a.y) * pitch + size_t(a.x) * 2,
-                              pitch) != 0)
-            return Present(pixels, pitch, width, height);
-        ShowTexture(layout, width, height);
+        // The texture holds the last frame: only the changed parts of the
+        // shown part go up, and the whole texture is drawn as always.
+        bool any = false;
+        for (int i = 0; i < count; ++i) {
+            const SDL_Rect a = Within(changed[i], layout.source);
+            if (a.w <= 0 || a.h <= 0) continue;
+            any = true;
+            if (SDL_UpdateTexture(texture_, &a,
+                                  reinterpret_cast<const uint8_t*>(pixels) + size_t(a.y) * pitch + size_t(a.x) * 2,
+                                  pitch) != 0)
+                return Present(pixels, pitch, width, height);
+        }
+        if (any) ShowTexture(layout, width, height);
         return true;
     }
 
@@ -293,6 +304,18 @@ private:
     // the software renderer takes over as it would have here.
     bool CreateRenderer() {
         DestroyRenderer();
+        // In a window the frame is shown 1:1: its pixels go straight into
+        // the window's, and a frame that changed in a few places sends only
+        // those (a renderer draws and sends its whole texture at every
+        // present).  The renderer scales the frame over a larger desktop.
+        if (!mode_.fullScreen) {
+            // The window's own pixels, not a texture standing in for them
+            // (which would be drawn and sent whole).
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            onSurface_ = true;
+            surfaceProven_ = false;
+            return true;
+        }
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
         if (!renderer_) {
             onSurface_ = true;
@@ -379,7 +402,8 @@ private:
     // Only the changed rectangle converted into the window's pixels and
     // updated, while they still hold the last frame drawn 1:1 at the same
     // place; else the whole frame as PresentOnSurface does.
-    bool PresentAreaOnSurface(const uint16_t* pixels, int pitch, int width, int height, const FrameArea& changed) {
+    bool PresentAreaOnSurface(const uint16_t* pixels, int pitch, int width, int height, const FrameArea* changed,
+                              int count) {
         SDL_Surface* surface = window_ ? SDL_GetWindowSurface(window_) : nullptr;
         if (!surface || !shownOneToOne_ || surface != shownSurface_ || surface->w != shownW_ ||
             surface->h != shownH_ || surface->format->format != convertedTo_)
@@ -387,20 +411,25 @@ private:
         const detail::FrameLayout layout = LayoutOn(width, height, surface->w, surface->h);
         if (!layout.valid() || !SameRect(layout.source, shown_.source) || !SameRect(layout.target, shown_.target))
             return PresentOnSurface(pixels, pitch, width, height);
-        const SDL_Rect a = Within(changed, layout.source);
-        if (a.w <= 0 || a.h <= 0) return true;  // the window already shows this frame
+        std::vector<SDL_Rect> out;
+        for (int i = 0; i < count; ++i) {
+            const SDL_Rect a = Within(changed[i], layout.source);
+            if (a.w > 0 && a.h > 0) out.push_back(a);
+        }
+        if (out.empty()) return true;  // the window already shows this frame
         const detail::FrameRect& t = layout.target;
-        const int outX = t.x + a.x - layout.source.x, outY = t.y + a.y - layout.source.y;
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
         const SDL_PixelFormat* f = surface->format;
-        detail::ConvertFrame16To32(reinterpret_cast<const uint8_t*>(pixels) + size_t(a.y) * pitch + size_t(a.x) * 2,
-                                   size_t(pitch),
-                                   static_cast<uint8_t*>(surface->pixels) + size_t(outY) * surface->pitch + outX * 4,
-                                   size_t(surface->pitch), a.w, a.h, layout_ == PixelLayout::RGB555,
-                                   f->Rmask == 0xFF0000, f->Amask);
+        for (SDL_Rect& a : out) {
+            const int outX = t.x + a.x - layout.source.x, outY = t.y + a.y - layout.source.y;
+            detail::ConvertFrame16To32(
+                reinterpret_cast<const uint8_t*>(pixels) + size_t(a.y) * pitch + size_t(a.x) * 2, size_t(pitch),
+                static_cast<uint8_t*>(surface->pixels) + size_t(outY) * surface->pitch + outX * 4,
+                size_t(surface->pitch), a.w, a.h, layout_ == PixelLayout::RGB555, f->Rmask == 0xFF0000, f->Amask);
+            a = SDL_Rect{outX, outY, a.w, a.h};
+        }
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-        const SDL_Rect out{outX, outY, a.w, a.h};
-        return SDL_UpdateWindowSurfaceRects(window_, &out, 1) == 0;
+        return SDL_UpdateWindowSurfaceRects(window_, out.data(), static_cast<int>(out.size())) == 0;
     }
     // The window formats converted here: 32 bits, green in the middle byte,
     // red and blue in the outer two (X servers and the dummy driver use them).
