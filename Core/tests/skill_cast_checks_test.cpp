@@ -11,6 +11,7 @@
 #include "core/iCoreShell.h"
 #include "core/modules/IItemModule.h"
 #include "core/modules/INpcModule.h"
+#include "core/modules/IPlayerModule.h"
 #include "npc/KNpcRelation.h"
 #include "skill/KSkillNeighbours.h"
 #include "platform/Win32Defs.h"
@@ -267,6 +268,35 @@ TEST_F(SkillCastChecks, AClickCastsTheActiveSkillOrTogglesTheAura) {
     EXPECT_EQ(List(kMe).CastActiveSkill(800, 704), 0);
     EXPECT_EQ(me->m_nAuraSkill, 0);
     EXPECT_EQ(List(kOther).CastActiveSkill(800, 704), 0) << "only players click";
+}
+
+// A click or a skill key casts a skill that aims at enemies on the enemy
+// under the pointer (searched at the screen point), else at the point.
+TEST_F(SkillCastChecks, ASkillThatAimsAtEnemiesTakesTheOneUnderThePointer) {
+    struct FakePlayer : IPlayerModule {
+        int SearchTargetAtPoint(int x, int y, int mode) override {
+            asked.push_back({x, y, mode});
+            return mode == 8 && x == 800 && y == 704 ? found : 0;
+        }
+        std::vector<std::tuple<int, int, int>> asked;
+        int found = 0;
+    } player;
+    ScopedOverride<IPlayerModule*> players(g_Modules.player, &player);
+    FakeRelations relations;
+    ScopedOverride<INpcModule*> npcs(g_Modules.npcs, &relations);
+    me->m_nMana = 50;
+    List(kMe).AddSkill(kBlow, 1, 0, 0, 0);
+    ASSERT_EQ(me->SetActiveSkill(kBlow), 1);
+    player.found = kOther;
+    EXPECT_EQ(List(kMe).CastActiveSkill(800, 704), 1);
+    EXPECT_EQ(player.asked, (std::vector<std::tuple<int, int, int>>{{800, 704, 8}}));
+    EXPECT_EQ(std::make_tuple(me->m_Command.id, me->m_Command.a, me->m_Command.b, me->m_Command.c),
+              std::make_tuple(int(cmd_skill), int(kBlow), -1, int(kOther)));
+    // Nobody there: the point itself.
+    me->m_Command = KNpcCommandRec{};
+    player.found = 0;
+    EXPECT_EQ(List(kMe).CastActiveSkill(800, 704), 1);
+    EXPECT_EQ(std::make_tuple(me->m_Command.b, me->m_Command.c), std::make_tuple(800, 704));
 }
 
 TEST_F(SkillCastChecks, LearningLevelsAndCooldownBookkeeping) {

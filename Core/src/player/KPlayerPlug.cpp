@@ -4,9 +4,12 @@
 #include "core/WorldInstall.h"
 #include "core/WorldReset.h"
 #include "core/modules/IItemModule.h"
+#include "core/modules/INpcModule.h"
 #include "core/modules/IPlayerModule.h"
 #include "item/KPlayerItems.h"
 #include "npc/KNpc.h"
+#include "npc/KNpcSet.h"
+#include "object/KObj.h"
 #include "player/KFactionSetting.h"
 #include "player/KPlayer.h"
 #include "player/KPlayerSetting.h"
@@ -71,6 +74,15 @@ public:
         return n < 0 ? 0 : n;
     }
     int IsFactionRouteSkill(int faction, int skillId) override { return g_FactionSetting.IsRouteSkill(skillId, faction); }
+    // A skill's target under a screen point: a character the client may
+    // treat as the mode says (4 allies, 8 enemies), or mode 0 the ground
+    // object there, remembered as the object under the cursor.
+    int SearchTargetAtPoint(int x, int y, int mode) override {
+        if (mode == 0) return g_Player[1].m_nObjUnderCursor = ObjSet.SearchAtPoint(x, y, 40);
+        return NpcSet.SearchNpcAtPoint(x, y, mode, 0, 0, [](int client, int other, int flags) {
+            return g_Modules.npcs->NpcRelation(client, other, flags);
+        });
+    }
 };
 
 KPlayerModule g_PlayerModule;

@@ -169,9 +169,9 @@ int KNpcSkillList::CastActiveSkill(int screenX, int screenY) {
     }
     IPlayerModule& player = *g_Modules.player;
     int r = 0;
-    if (s->GetTargetAlly()) r = player.SearchTargetAtPoint(mx, my, 4);
-    if (s->GetTargetEnemy()) r = player.SearchTargetAtPoint(mx, my, 8);
-    if (s->GetTargetObj()) r = player.SearchTargetAtPoint(mx, my, 0);
+    if (s->GetTargetAlly()) r = player.SearchTargetAtPoint(screenX, screenY, 4);
+    if (s->GetTargetEnemy()) r = player.SearchTargetAtPoint(screenX, screenY, 8);
+    if (s->GetTargetObj()) r = player.SearchTargetAtPoint(screenX, screenY, 0);
     owner.m_nAutoTarget = 0;
     int x = mx, y = my;
     if (r != 0) {

@@ -32,7 +32,7 @@ public:
     // The skill ids of a route of a faction (at most `max`); their count.
     virtual int FactionRouteSkills(int /*faction*/, int /*route*/, int32_t* /*ids*/, int /*max*/) { return 0; }
     virtual int IsFactionRouteSkill(int /*faction*/, int /*skillId*/) { return 0; }
-    // The character under a map point that the player may target (mode 4
+    // The character under a screen point that the player may target (mode 4
     // allies, 8 enemies) or, mode 0, the ground object there; 0 none.
     virtual int SearchTargetAtPoint(int /*x*/, int /*y*/, int /*mode*/) { return 0; }
 
