@@ -143,15 +143,22 @@ first_cast=$(request C2S_NPC_SKILL)
 [ "$first_cast" = " skill 2 at npc 3001" ] ||
   fail "the cast after a left click on the wolf does not name it (sent:${first_cast:- nothing})"
 ok "a left click on the wolf casts at it by its id"
-# The right button: each cast at a point names a point the pointer aimed at.
+# The right button on the wolf: a skill that aims at enemies takes the one
+# under the pointer, so each cast names the wolf; a cast at a point names a
+# point the pointer aimed at.
+casts=$(grep -a "game: client C2S_NPC_SKILL (" "$run/server.log" | sed 's/.*game: client [A-Z0-9_]* ([0-9]* bytes)//')
+[ "$(echo "$casts" | wc -l)" -ge 2 ] || fail "the right button casts nothing"
+echo "$casts" | grep -v -e '^ skill 2 at npc 3001$' -e '^ skill 2 at ([0-9-]*,[0-9-]*)$' | grep -q . &&
+  fail "a cast names neither the wolf nor a point ($(echo "$casts" | sort -u | tr '\n' ';'))"
 aimed=$(seen " ms: \(played rclick npc 3001\|aimed\) at " | sed -n 's/.*(map \([0-9-]*\),\([0-9-]*\))$/\1 \2/p')
-points=$(grep -a "game: client C2S_NPC_SKILL (.* at (" "$run/server.log" | sed 's/.* at (\([0-9-]*\),\([0-9-]*\))$/\1 \2/')
-[ -n "$points" ] || fail "the right button casts at no point"
-echo "$points" | while read -r px py; do
-  echo "$aimed" | awk -v x="$px" -v y="$py" '{ dx = $1 - x; dy = $2 - y; if (dx * dx + dy * dy <= 16 * 16) f = 1 } END { exit !f }' ||
-    { echo "bad"; break; }
-done | grep -q bad && fail "a cast at a point names a point the pointer did not aim at ($(echo $points))"
-ok "the right button casts at the points clicked ($(echo "$points" | wc -l) casts)"
+points=$(echo "$casts" | sed -n 's/^ skill 2 at (\([0-9-]*\),\([0-9-]*\))$/\1 \2/p')
+if [ -n "$points" ]; then
+  echo "$points" | while read -r px py; do
+    echo "$aimed" | awk -v x="$px" -v y="$py" '{ dx = $1 - x; dy = $2 - y; if (dx * dx + dy * dy <= 16 * 16) f = 1 } END { exit !f }' ||
+      { echo "bad"; break; }
+  done | grep -q bad && fail "a cast at a point names a point the pointer did not aim at ($(echo $points))"
+fi
+ok "the right button casts at the wolf under the pointer ($(echo "$casts" | wc -l) casts)"
 # Its life bar until it died (it comes back later with a full one).
 lives=$(awk '/e2e-driver: npc 3001 dead/ { exit } /e2e-driver: npc 3001 life / { sub(/%$/, "", $NF); printf "%s ", $NF }' \
   "$run/client.out")
