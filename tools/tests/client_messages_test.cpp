@@ -79,6 +79,10 @@ TEST(ClientMessages, RequestsAreReadFieldByField) {
          }()),
          "C2S_EXT_CHANNEL (37 bytes) subscribe \"GM\""},
         {"an item move", {0x53, 1, 0, 2, 0, 3, 0}, "C2S_ITEM_MOVE (7 bytes) from room 1 (0,2) to room 0 (3,0)"},
+        // The team requests run from a mode byte (5) to an invitation by a
+        // 32-byte name (36).
+        {"a team's pick-up mode", Extended(0x52, 4, {1}), "C2S_TEAM (5 bytes) sub 4"},
+        {"an invitation by name", Extended(0x52, 14, Bytes(32, 'a')), "C2S_TEAM (36 bytes) sub 14"},
     };
     for (const Case& c : cases) EXPECT_EQ(Describe(c.bytes), c.text) << c.what;
 }
@@ -99,6 +103,8 @@ TEST(ClientMessages, WhatDoesNotFitItsLayoutIsMalformed) {
         {"a trade request no client sends", Extended(0x67, 9, {0}), "no trade request 9"},
         {"a friend operation no client sends", Extended(0xFC, 8, {7, 0, 0}), "no friend operation 7"},
         {"a chat kind no client sends", Extended(0xFB, 35, {0, 0, 0, 0, 0, 0}), "no chat kind 35"},
+        {"a team request longer than an invitation by name", Extended(0x52, 14, Bytes(33, 'a')),
+         "37 bytes, outside 5 to 36"},
     };
     for (const Case& c : cases) {
         const ts::DecodedClientMessage d = ts::DecodeClientMessage(c.bytes.data(), c.bytes.size());

@@ -15,7 +15,7 @@ const std::vector<ClientMessageInfo> kTable = {
     {0x49, "C2S_REQUEST_PLAYER", 13, 13},    {0x4A, "C2S_REQUEST_OBJ", 13, 13},
     {0x4B, "C2S_NPC_WALK", 25, 25},          {0x4C, "C2S_NPC_RUN", 25, 25},
     {0x4D, "C2S_NPC_SKILL", 21, 21},         {0x4E, "C2S_4E", 17, 17},
-    {0x4F, "C2S_PLAYER_4F", 5, 5},           {0x52, "C2S_TEAM", 8, 12},
+    {0x4F, "C2S_PLAYER_4F", 5, 5},           {0x52, "C2S_TEAM", 5, 36},
     {0x53, "C2S_ITEM_MOVE", 7, 7},           {0x54, "C2S_CHAT", 3, 0},
     {0x57, "C2S_ITEM_USE", 4, 4},            {0x58, "C2S_OBJ_PICKUP", 17, 17},
     {0x59, "C2S_SHOP_SELL", 15, 15},         {0x5A, "C2S_SHOP_BUY_GOODS", 13, 13},
