@@ -4,19 +4,7 @@ namespace {
 std::string Str(const char* s) { return s ? std::string(s) : std::string(); }
 }  // namespace
 
-size_t RecordingRepresentShell::RecordSize(int kind) {
-    switch (kind) {
-        case DRAW_KIND_POINTS: return sizeof(KDrawPoint);
-        case DRAW_KIND_LINES:
-        case DRAW_KIND_FRAME_RECTS:
-        case DRAW_KIND_ALPHA_RECTS: return sizeof(KDrawLine);
-        case DRAW_KIND_IMAGES:
-        case DRAW_KIND_SURFACES: return sizeof(KDrawImage);
-        case DRAW_KIND_IMAGE_PARTS: return sizeof(KDrawImagePart);
-        case DRAW_KIND_IMAGE_PARTS_EX: return sizeof(KDrawImagePartEx);
-        default: return 0;
-    }
-}
+size_t RecordingRepresentShell::RecordSize(int kind) { return DrawRecordSize(kind); }
 
 bool RecordingRepresentShell::Initialize(int w, int h, int fs, int version) {
     calls.push_back({"Initialize", {w, h, fs, version}, {}});

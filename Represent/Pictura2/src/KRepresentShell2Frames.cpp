@@ -17,20 +17,6 @@
 
 namespace {
 
-// Records of a batch, by kind; 0 for kinds without records of their own.
-size_t Stride(int kind) {
-    switch (kind) {
-        case DRAW_KIND_POINTS: return sizeof(KDrawPoint);
-        case DRAW_KIND_LINES:
-        case DRAW_KIND_FRAME_RECTS:
-        case DRAW_KIND_ALPHA_RECTS: return sizeof(KDrawLine);
-        case DRAW_KIND_IMAGES:
-        case DRAW_KIND_SURFACES: return sizeof(KDrawImage);
-        case DRAW_KIND_IMAGE_PARTS: return sizeof(KDrawImagePart);
-        case DRAW_KIND_IMAGE_PARTS_EX: return sizeof(KDrawImagePartEx);
-        default: return 0;
-    }
-}
 bool IsImageKind(int kind) {
     return kind == DRAW_KIND_IMAGES || kind == DRAW_KIND_IMAGE_PARTS || kind == DRAW_KIND_IMAGE_PARTS_EX ||
            kind == DRAW_KIND_SURFACES;
@@ -171,7 +157,7 @@ void KRepresentShell2::DrawBatch(int count, void* records, int kind, int singleP
         ExecBatch(count, rec, kind, singlePlane);
         return;
     }
-    const size_t stride = Stride(kind);
+    const size_t stride = DrawRecordSize(kind);
     if (stride == 0 || (kind == DRAW_KIND_SURFACES && !singlePlane)) return;  // draws nothing
     if (!IsImageKind(kind)) {
         for (int i = 0; i < count; ++i, rec += stride) KeepRecord(rec, stride, kind, singlePlane, 0, -1);

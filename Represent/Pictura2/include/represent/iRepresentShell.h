@@ -138,6 +138,22 @@ static_assert(offsetof(KDrawImage, name) == 32 && offsetof(KDrawImage, nameId) =
               offsetof(KDrawImage, hueShift) == 168 && offsetof(KDrawImage, type) == 30);
 static_assert(offsetof(KRichTextParam, placement) == 24 && offsetof(KRichTextParam, noTallLines) == 28);
 
+// The size of one record of a draw batch of the kind; 0 for kinds without
+// records of their own.
+inline size_t DrawRecordSize(int kind) {
+    switch (kind) {
+        case DRAW_KIND_POINTS: return sizeof(KDrawPoint);
+        case DRAW_KIND_LINES:
+        case DRAW_KIND_FRAME_RECTS:
+        case DRAW_KIND_ALPHA_RECTS: return sizeof(KDrawLine);
+        case DRAW_KIND_IMAGES:
+        case DRAW_KIND_SURFACES: return sizeof(KDrawImage);
+        case DRAW_KIND_IMAGE_PARTS: return sizeof(KDrawImagePart);
+        case DRAW_KIND_IMAGE_PARTS_EX: return sizeof(KDrawImagePartEx);
+        default: return 0;
+    }
+}
+
 class iRepresentShell {
 public:
     virtual void Release() = 0;
