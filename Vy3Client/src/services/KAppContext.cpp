@@ -1,4 +1,4 @@
-#include "app/KAppContext.h"
+#include "services/KAppContext.h"
 
 #include "core/iCoreShell.h"
 
