@@ -1,5 +1,6 @@
 // 2,000 sprites of 64 x 96 with soft edges drawn per frame on an 800 x 600
-// canvas, each drawing mode beside its counterpart in SDL's blitter.  Two
+// canvas, each drawing mode beside its counterpart in SDL's blitter (and the
+// soft-edged frame kept in screen pixels beside SDL's RLE alpha blit).  Two
 // more draw what the world draws most: hard-edged sprites (opaque runs and
 // clear runs only; the same ellipse without its soft rim) and 200 interface
 // panels of 320 x 40 (long opaque runs), both through the frame's own alpha
@@ -228,6 +229,24 @@ void BM_AlphaVsSdlRleAlpha(benchmark::State& s) {
         [&] { sdl.Draw(); });
 }
 
+// The same soft-edged frame kept in screen pixels (as the image store keeps
+// what the world draws through its own alpha) against SDL's RLE alpha blit:
+// on both sides the opaque pixels are copied as they are and only the soft
+// rim blends.  Goal: x_sdl at most 1.0.
+void BM_KeptAlphaVsSdlRleAlpha(benchmark::State& s) {
+    SdlPair sdl(AlphaSurface());
+    SDL_SetSurfaceRLE(sdl.src, 1);
+    Env& e = E();
+    std::vector<uint8_t> block(KCanvas::ScreenFrameBytes(e.frame->Width, e.frame->Height, e.runs));
+    KCanvas::MakeScreenFrame(block.data(), e.frame->Width, e.frame->Height, e.runs, e.pal.data());
+    Compare(
+        s,
+        [&] {
+            for (auto [x, y] : e.pos) e.canvas.DrawScreenFrame(x + e.frame->OffsetX, y + e.frame->OffsetY, block.data());
+        },
+        [&] { sdl.Draw(); });
+}
+
 // Half global alpha on top of the frame's own, against SDL's per-pixel alpha
 // blit with an alpha modulation of one half.  SDL has no fast path for that
 // mix, so the ratio says little; the canvas's time is the number to watch.
@@ -321,6 +340,7 @@ void BM_KeptVsPalette(benchmark::State& s) {
 
 BENCHMARK(BM_PalettedVsSdlKeyed)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AlphaVsSdlRleAlpha)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeptAlphaVsSdlRleAlpha)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HalfAlphaVsSdlAlphaMod)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HardEdgedVsSdlKeyed)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanelsVsSdlKeyed)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -323,23 +323,13 @@ void KCanvas::DrawScreenFrame(int x, int y, const void* block) {
     r.lastMask = end % 32 ? ~0u >> (32 - end % 32) : ~0u;
     sprite_spans::Wide().screenCopy(r);
     if (head.soft) {
-        // The soft pixels, a few on the edges, one by one.
-        const uint32_t m = m_dwMask32;
-        const auto* softMasks =
-            reinterpret_cast<const uint32_t*>(b + l.softMasks) + static_cast<size_t>(c.top) * head.chunks;
-        const uint8_t* alphas = b + l.alphas + static_cast<size_t>(c.top) * head.width;
-        const uint16_t* src = r.src;
-        uintptr_t dst = r.dst;
-        for (int row = 0; row < r.rows;
-             ++row, softMasks += head.chunks, src += head.width, alphas += head.width, dst += pitch) {
-            for (int k = r.first; k <= r.last; ++k) {
-                for (uint32_t bits = sprite_spans::VisibleBits(r, softMasks, k); bits; bits &= bits - 1) {
-                    const int col = 32 * k + std::countr_zero(bits);
-                    uint16_t* d = reinterpret_cast<uint16_t*>(dst + static_cast<uintptr_t>(col) * 2);
-                    *d = canvas::MixDiff(src[col], *d, alphas[col] >> 3u, m);
-                }
-            }
-        }
+        // The soft pixels, a few on the edges, under their own masks.
+        sprite_spans::ScreenSoftRows soft;
+        static_cast<sprite_spans::ScreenRows&>(soft) = r;
+        soft.masks = reinterpret_cast<const uint32_t*>(b + l.softMasks) + static_cast<size_t>(c.top) * head.chunks;
+        soft.alphas = b + l.alphas + static_cast<size_t>(c.top) * head.width;
+        soft.mask = m_dwMask32;
+        sprite_spans::Wide().screenBlend(soft);
     }
     UnlockCanvas();
 }

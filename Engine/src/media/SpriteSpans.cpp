@@ -69,6 +69,25 @@ void ScreenCopyPlain(const ScreenRows& rows) {
     }
 }
 
+// Each soft pixel on its own.
+void ScreenBlendPlain(const ScreenSoftRows& rows) {
+    const ScreenSoftRows r = rows;
+    const uint32_t* masks = r.masks;
+    const uint16_t* src = r.src;
+    const uint8_t* alphas = r.alphas;
+    uintptr_t dst = r.dst;
+    for (int row = 0; row < r.rows;
+         ++row, masks += r.chunks, src += r.srcPitch, alphas += r.srcPitch, dst += r.dstPitch) {
+        for (int k = r.first; k <= r.last; ++k) {
+            for (uint32_t bits = VisibleBits(r, masks, k); bits; bits &= bits - 1) {
+                const int col = 32 * k + std::countr_zero(bits);
+                uint16_t* d = reinterpret_cast<uint16_t*>(dst + static_cast<uintptr_t>(col) * 2);
+                *d = canvas::MixDiff(src[col], *d, alphas[col] >> 3u, r.mask);
+            }
+        }
+    }
+}
+
 #if defined(VY_SPANS_X86)
 #define VY_AVX2 __attribute__((target("avx2")))
 #define VY_AVX512 __attribute__((target("avx2,bmi2,avx512f,avx512bw,avx512vl")))
@@ -207,6 +226,53 @@ VY_AVX512 void ScreenCopyAvx512(const ScreenRows& rows) {
     }
 }
 
+// GCC warns of the undefined lanes its headers start the masked loads'
+// widenings from; every lane is written before it is read.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+// Sixteen soft pixels under mask m: MixDiff in 32-bit lanes, as
+// CanvasBlend.h has it for one; lanes whose bit is clear are neither read
+// nor written.
+VY_AVX512 inline void BlendSixteen(__mmask16 m, const uint16_t* src, const uint8_t* alphas, uint16_t* d,
+                                   __m512i mask) {
+    const __m512i s = _mm512_cvtepu16_epi32(_mm256_maskz_loadu_epi16(m, src));
+    const __m512i t = _mm512_cvtepu16_epi32(_mm256_maskz_loadu_epi16(m, d));
+    const __m512i a = _mm512_srli_epi32(_mm512_cvtepu8_epi32(_mm_maskz_loadu_epi8(m, alphas)), 3);
+    const __m512i ss = _mm512_and_si512(_mm512_or_si512(_mm512_slli_epi32(s, 16), s), mask);
+    const __m512i st = _mm512_and_si512(_mm512_or_si512(_mm512_slli_epi32(t, 16), t), mask);
+    const __m512i diff = _mm512_srli_epi32(_mm512_mullo_epi32(_mm512_sub_epi32(ss, st), a), 5);
+    const __m512i v = _mm512_and_si512(_mm512_add_epi32(st, diff), mask);
+    const __m512i f = _mm512_or_si512(_mm512_and_si512(v, _mm512_set1_epi32(0xFFFF)), _mm512_srli_epi32(v, 16));
+    _mm256_mask_storeu_epi16(d, m, _mm512_cvtepi32_epi16(f));
+}
+
+VY_AVX512 void ScreenBlendAvx512(const ScreenSoftRows& rows) {
+    const ScreenSoftRows r = rows;
+    const __m512i mask = _mm512_set1_epi32(static_cast<int>(r.mask));
+    const uint32_t* masks = r.masks;
+    const uint16_t* src = r.src;
+    const uint8_t* alphas = r.alphas;
+    uintptr_t dst = r.dst;
+    for (int row = 0; row < r.rows;
+         ++row, masks += r.chunks, src += r.srcPitch, alphas += r.srcPitch, dst += r.dstPitch) {
+        for (int k = r.first; k <= r.last; ++k) {
+            const uint32_t bits = VisibleBits(r, masks, k);
+            if (!bits) continue;
+            auto* d = reinterpret_cast<uint16_t*>(dst + 64 * static_cast<uintptr_t>(k));
+            if (bits & 0xFFFFu) BlendSixteen(static_cast<__mmask16>(bits), src + 32 * k, alphas + 32 * k, d, mask);
+            if (bits >> 16)
+                BlendSixteen(static_cast<__mmask16>(bits >> 16), src + 32 * k + 16, alphas + 32 * k + 16, d + 16,
+                             mask);
+        }
+    }
+}
+
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
 Level Supported() {
     static const Level level = [] {
         __builtin_cpu_init();
@@ -224,6 +290,7 @@ Level Supported() { return Level::Plain; }
 Kernels For(Level level) {
     Kernels k;
     k.screenCopy = ScreenCopyPlain;
+    k.screenBlend = ScreenBlendPlain;
 #if defined(VY_SPANS_X86)
     if (level >= Level::Gather) {
         k.widen = WidenAvx2;
@@ -234,6 +301,7 @@ Kernels For(Level level) {
     if (level >= Level::Lookup) {
         k.lookup = LookupAvx512;
         k.screenCopy = ScreenCopyAvx512;
+        k.screenBlend = ScreenBlendAvx512;
     }
 #else
     (void)level;

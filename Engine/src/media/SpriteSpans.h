@@ -13,7 +13,9 @@
 //
 // Frames kept in screen pixels (KCanvas::DrawScreenFrame) copy their opaque
 // pixels by bit masks of 32 columns: with AVX-512BW one masked load and
-// store a mask, else a copy per stretch of set bits.
+// store a mask, else a copy per stretch of set bits.  Their soft pixels
+// blend sixteen at a time under the same masks with AVX-512BW, else one by
+// one.
 #pragma once
 
 #include <cstddef>
@@ -66,6 +68,14 @@ struct ScreenRows {
     uint32_t firstMask = 0, lastMask = 0;
 };
 using ScreenCopyFn = void (*)(const ScreenRows& r);
+// The soft pixels of such rows: masks are the soft masks, and each pixel
+// whose bit is set becomes MixDiff(src, dst, alphas >> 3, mask), the alphas
+// one byte a pixel at srcPitch a row like the pixels.
+struct ScreenSoftRows : ScreenRows {
+    const uint8_t* alphas = nullptr;  // the first row's alpha of frame column 0
+    uint32_t mask = 0;                // the spread form's channel mask
+};
+using ScreenBlendFn = void (*)(const ScreenSoftRows& r);
 // The bits of chunk k of a row's masks in the visible columns.
 inline uint32_t VisibleBits(const ScreenRows& r, const uint32_t* row, int k) {
     uint32_t m = row[k];
@@ -80,6 +90,7 @@ struct Kernels {
     MixDiffFn mixDiff = nullptr;
     MixFn mix = nullptr;
     ScreenCopyFn screenCopy = nullptr;  // never null
+    ScreenBlendFn screenBlend = nullptr;  // never null
 };
 const Kernels& Wide();
 
