@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../src/sound/KMp3Transforms.h"
 #include "engine/KMp3Decoder.h"
 
 namespace {
@@ -148,6 +149,20 @@ TEST(Mp3Decode, StereoSineMatchesTheReferenceDecoder) {
     const double snr = SnrDb(ref, ours);
     RecordProperty("snr_db", std::to_string(snr));
     EXPECT_GE(snr, 40.0);
+}
+
+TEST(Mp3Decode, ThePlainAndTheWidePathDecodeTheSameSamples) {
+    if (!mp3::UsePlainPath(false)) GTEST_SKIP() << "the processor has only the plain path";
+    for (const char* name : {"sine44.mp3", "sine22m.mp3", "preemph44.mp3"}) {
+        const auto file = ReadFixture(name);
+        ASSERT_FALSE(file.empty()) << name;
+        ASSERT_TRUE(mp3::UsePlainPath(true));
+        const auto plain = DecodeAll(file);
+        mp3::UsePlainPath(false);
+        const auto wide = DecodeAll(file);
+        ASSERT_GT(plain.size(), 1000u) << name;
+        EXPECT_TRUE(plain == wide) << name;
+    }
 }
 
 TEST(Mp3Decode, LowRateMonoSineMatchesTheReferenceDecoder) {

@@ -1,10 +1,12 @@
 // The fast transforms of the MP3 decoder against their defining sums: the
 // inverse MDCT with windows and overlap-add of long, short and mixed blocks,
-// and the polyphase synthesis filter bank.
+// and the polyphase synthesis filter bank; and the plain and the wide path
+// giving the same bits.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -112,6 +114,47 @@ TEST(Mp3Transforms, SynthesisMatchesTheDirectMatrix) {
             }
         }
     }
+}
+
+// Both transforms on the plain path and on the widest the processor has,
+// from the same state and input: every output and every kept value the same
+// bits.  Long blocks of each window, short blocks, mixed blocks, subbands
+// left unused, and synthesis runs that are not a whole number of steps.
+TEST(Mp3Transforms, ThePlainAndTheWidePathGiveTheSameBits) {
+    if (!mp3::UsePlainPath(false)) GTEST_SKIP() << "the processor has only the plain path";
+    struct Case {
+        int windowType, longSubbands, used;
+    };
+    const Case cases[] = {{0, 32, 32}, {1, 32, 32}, {3, 32, 31}, {0, 0, 32}, {0, 2, 32}, {0, 32, 13}, {0, 0, 5}};
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<float> value(-3000.0f, 3000.0f);
+    alignas(32) float overlap[2][576] = {};
+    for (const Case& c : cases) {
+        std::vector<float> xr(576);
+        for (float& f : xr) f = value(rng);
+        alignas(32) float out[2][576];
+        for (int wide = 0; wide < 2; ++wide) {
+            ASSERT_TRUE(mp3::UsePlainPath(wide == 0));
+            mp3::Imdct(xr.data(), c.windowType, c.longSubbands, c.used, overlap[wide], out[wide]);
+        }
+        EXPECT_EQ(std::memcmp(out[0], out[1], sizeof out[0]), 0) << "window " << c.windowType << ", long "
+                                                                  << c.longSubbands << ", used " << c.used;
+        EXPECT_EQ(std::memcmp(overlap[0], overlap[1], sizeof overlap[0]), 0) << "overlap after " << c.longSubbands;
+    }
+    mp3::SynthState states[2] = {};
+    for (int run : {18, 1, 5, 9, 18, 17}) {
+        std::vector<float> in(static_cast<size_t>(run) * 32);
+        for (float& f : in) f = value(rng);
+        std::vector<float> pcm[2];
+        for (int wide = 0; wide < 2; ++wide) {
+            ASSERT_TRUE(mp3::UsePlainPath(wide == 0));
+            pcm[wide].resize(in.size());
+            mp3::Synthesise(states[wide], in.data(), run, pcm[wide].data());
+        }
+        EXPECT_EQ(std::memcmp(pcm[0].data(), pcm[1].data(), pcm[0].size() * sizeof(float)), 0) << "run " << run;
+        EXPECT_EQ(std::memcmp(states[0].v, states[1].v, sizeof states[0].v), 0) << "ring after run " << run;
+    }
+    mp3::UsePlainPath(false);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "../../Engine/src/sound/KMp3Transforms.h"
 #include "engine/KMp3Decoder.h"
 #include "platform/ScratchFolder.h"
 
@@ -133,11 +134,19 @@ BENCHMARK(BM_Mpg123)->Unit(benchmark::kMillisecond);
 
 // Each iteration decodes the file with both, one right after the other, so
 // that both see the same load; the counter "ours/libmpg123" is the ratio of
-// the fastest decode of each.
+// the fastest decode of each.  Argument 0: the engine's transforms on the
+// widest path the processor has; 1: on the plain path (SSE2, no AVX2),
+// against libmpg123's default decoder all the same.  Goals: 0.8 and 1.2.
 void BM_EngineToMpg123Ratio(benchmark::State& state) {
     const auto& file = MinuteOfMp3();
     if (file.empty()) {
         state.SkipWithError("lame is not available to make the test file");
+        return;
+    }
+    const bool plain = state.range(0) == 1;
+    if (!mp3::UsePlainPath(plain)) {
+        state.SkipWithError("the processor lacks the wide path");
+        mp3::UsePlainPath(false);
         return;
     }
     mpg123_init();
@@ -157,8 +166,9 @@ void BM_EngineToMpg123Ratio(benchmark::State& state) {
     state.counters["ours_ms"] = bestOurs * 1e3;
     state.counters["libmpg123_ms"] = bestTheirs * 1e3;
     state.counters["ours/libmpg123"] = bestOurs / bestTheirs;
+    mp3::UsePlainPath(false);
 }
-BENCHMARK(BM_EngineToMpg123Ratio)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_EngineToMpg123Ratio)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
 BENCHMARK_MAIN();

@@ -53,6 +53,33 @@ MP3_INLINE V8 LoadA8(const float* p) {
     return v;
 }
 MP3_INLINE void StoreA8(float* p, const V8& v) { std::memcpy(__builtin_assume_aligned(p, 32), &v, sizeof v); }
+// Four columns of eight rows: out[i] lane j = rows[j][i].  Each row is read
+// whole and the 4 x 4 blocks turned with shuffles: filling a vector lane by
+// lane through memory would stall every load behind eight narrow stores.
+typedef float V4 __attribute__((vector_size(16)));
+MP3_INLINE void Columns4(const float* const* rows, V8* out) {
+    V4 r[8];
+    for (int j = 0; j < 8; ++j) std::memcpy(&r[j], rows[j], sizeof r[j]);
+    V4 lo[4], hi[4];
+    auto turn = [](const V4* a, V4* o) {
+        const V4 t0 = __builtin_shufflevector(a[0], a[1], 0, 4, 1, 5);
+        const V4 t1 = __builtin_shufflevector(a[0], a[1], 2, 6, 3, 7);
+        const V4 t2 = __builtin_shufflevector(a[2], a[3], 0, 4, 1, 5);
+        const V4 t3 = __builtin_shufflevector(a[2], a[3], 2, 6, 3, 7);
+        o[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+        o[1] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+        o[2] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+        o[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+    };
+    turn(r, lo);
+    turn(r + 4, hi);
+    // The halves joined as bytes: a shuffle to eight lanes would go lane by
+    // lane on a processor without 32-byte vectors.
+    for (int i = 0; i < 4; ++i) {
+        std::memcpy(&out[i], &lo[i], sizeof lo[i]);
+        std::memcpy(reinterpret_cast<char*>(&out[i]) + sizeof lo[i], &hi[i], sizeof hi[i]);
+    }
+}
 #else
 struct V8 {
     float f[8];
@@ -68,7 +95,28 @@ inline V8 Load8(const float* p) { V8 v; std::memcpy(v.f, p, sizeof v.f); return 
 inline void Store8(float* p, const V8& v) { std::memcpy(p, v.f, sizeof v.f); }
 inline V8 LoadA8(const float* p) { return Load8(p); }
 inline void StoreA8(float* p, const V8& v) { Store8(p, v); }
+inline void Columns4(const float* const* rows, V8* out) {
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 8; ++j) out[i].f[j] = rows[j][i];
+}
 #endif
+
+// The 18 lines of eight subbands from p (18 floats a subband), one subband a
+// lane: x[k] lane j = p[18 j + k].
+MP3_INLINE void Lines8(const float* p, V8* x) {
+    const float* rows[8];
+    for (int j = 0; j < 8; ++j) rows[j] = p + 18 * j;
+    for (int k = 0; k < 16; k += 4) {
+        Columns4(rows, x + k);
+        for (int j = 0; j < 8; ++j) rows[j] += 4;
+    }
+    // Lines 14..17 again, of which 16 and 17 are kept.
+    V8 last[4];
+    for (int j = 0; j < 8; ++j) rows[j] -= 2;
+    Columns4(rows, last);
+    x[16] = last[2];
+    x[17] = last[3];
+}
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -192,19 +240,20 @@ MP3_INLINE void Dct4x6(const T* x, T* z, const Consts& c) {
 
 // ------------------------------------------------------------ DCT-II 32 ----
 
-// out[m] = sum in[k] cos(pi m (2k + 1) / 2N).
-template <int N>
+// out[m] = sum in[k] cos(pi m (2k + 1) / 2N), for floats or for the lanes
+// of a V8 (the same operations in the same order in every lane).
+template <int N, class T>
 struct Dct2 {
-    MP3_INLINE static void Run(const float* in, float* out, const float* lee) {
+    MP3_INLINE static void Run(const T* in, T* out, const float* lee) {
         constexpr int H = N / 2;
-        float a[H], b[H], A[H], B[H];
+        T a[H], b[H], A[H], B[H];
         const float* c = lee + (32 - N);
         for (int k = 0; k < H; ++k) {
             a[k] = in[k] + in[N - 1 - k];
             b[k] = (in[k] - in[N - 1 - k]) * c[k];
         }
-        Dct2<H>::Run(a, A, lee);
-        Dct2<H>::Run(b, B, lee);
+        Dct2<H, T>::Run(a, A, lee);
+        Dct2<H, T>::Run(b, B, lee);
         for (int m = 0; m < H - 1; ++m) {
             out[2 * m] = A[m];
             out[2 * m + 1] = B[m] + B[m + 1];
@@ -214,9 +263,9 @@ struct Dct2 {
     }
 };
 
-template <>
-struct Dct2<1> {
-    MP3_INLINE static void Run(const float* in, float* out, const float*) { out[0] = in[0]; }
+template <class T>
+struct Dct2<1, T> {
+    MP3_INLINE static void Run(const T* in, T* out, const float*) { out[0] = in[0]; }
 };
 
 // One subband with a long window; overlap and out with a stride of 32.
@@ -237,9 +286,7 @@ MP3_INLINE void LongBlock(const float* x, const float* win, float* overlap, floa
 // Eight subbands from sb0 (a multiple of 8) with a long window.
 MP3_INLINE void LongBlocks8(const float* xr, int sb0, const float* win, float* overlap, float* out, const Consts& c) {
     V8 x[18];
-    const float* p = xr + 18 * sb0;
-    for (int k = 0; k < 18; ++k)
-        x[k] = V8{p[k], p[18 + k], p[36 + k], p[54 + k], p[72 + k], p[90 + k], p[108 + k], p[126 + k]};
+    Lines8(xr + 18 * sb0, x);
     V8 z[18];
     Dct4x18(x, z, c);
     const V8 flip = {1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f};
@@ -290,9 +337,7 @@ MP3_INLINE void ShortBlock(const float* x, float* overlap, float* out, bool inve
 // Eight subbands of short blocks from sb0 (a multiple of 8).
 MP3_INLINE void ShortBlocks8(const float* xr, int sb0, float* overlap, float* out, const Consts& c) {
     V8 x[18], prev[18], y[18], next[18];
-    const float* p = xr + 18 * sb0;
-    for (int k = 0; k < 18; ++k)
-        x[k] = V8{p[k], p[18 + k], p[36 + k], p[54 + k], p[72 + k], p[90 + k], p[108 + k], p[126 + k]};
+    Lines8(xr + 18 * sb0, x);
     for (int i = 0; i < 18; ++i) prev[i] = LoadA8(overlap + i * 32 + sb0);
     ShortBlocks(x, prev, y, next, c);
     const V8 flip = {1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f};
@@ -335,17 +380,33 @@ MP3_INLINE void ImdctBody(const float* xr, int windowType, int longSubbands, int
     }
 }
 
+// The matrixing of up to eight time slots at once, one a lane: X[k][j] is
+// value k of slot j.
+// Lanes from count on repeat the last slot and are not used.
+MP3_INLINE void Matrix8(const float* in, int count, float (*X)[8], const Consts& c) {
+    const float* rows[8];
+    for (int j = 0; j < 8; ++j) rows[j] = in + 32 * std::min(j, count - 1);
+    V8 x[32], y[32];
+    for (int k = 0; k < 32; k += 4) {
+        Columns4(rows, x + k);
+        for (int j = 0; j < 8; ++j) rows[j] += 4;
+    }
+    Dct2<32, V8>::Run(x, y, c.lee);
+    for (int k = 0; k < 32; ++k) StoreA8(X[k], y[k]);
+}
+
 MP3_INLINE void SynthesiseBody(SynthState& st, const float* in, int slots, float* pcm) {
     const Consts& c = K();
+    alignas(32) float X[32][8];
     for (int slot = 0; slot < slots; ++slot) {
-        float X[32];
-        Dct2<32>::Run(in + slot * 32, X, c.lee);
+        const int lane = slot & 7;
+        if (lane == 0) Matrix8(in + slot * 32, std::min(8, slots - slot), X, c);
         st.offset = (st.offset - 64) & 1023;
         float* v = st.v + st.offset;
-        for (int i = 0; i < 16; ++i) v[i] = X[16 + i];
+        for (int i = 0; i < 16; ++i) v[i] = X[16 + i][lane];
         v[16] = 0.0f;
-        for (int i = 17; i < 49; ++i) v[i] = -X[48 - i];
-        for (int i = 49; i < 64; ++i) v[i] = -X[i - 48];
+        for (int i = 17; i < 49; ++i) v[i] = -X[48 - i][lane];
+        for (int i = 49; i < 64; ++i) v[i] = -X[i - 48][lane];
         V8 acc[4] = {};
         for (int i = 0; i < 8; ++i) {
             const float* a = st.v + ((st.offset + 128 * i) & 1023);
@@ -394,8 +455,8 @@ struct Kernels {
     }
 };
 
-const Kernels& Pick() {
-    static const Kernels k;
+Kernels& Pick() {
+    static Kernels k;
     return k;
 }
 
@@ -406,5 +467,16 @@ void Imdct(const float* xr, int windowType, int longSubbands, int used, float* o
 }
 
 void Synthesise(SynthState& st, const float* in, int slots, float* pcm) { Pick().synth(st, in, slots, pcm); }
+
+bool UsePlainPath(bool plain) {
+    Kernels& k = Pick();
+    if (plain) {
+        k.imdct = ImdctPlain;
+        k.synth = SynthesisePlain;
+        return true;
+    }
+    k = Kernels();
+    return k.imdct != ImdctPlain;
+}
 
 }  // namespace mp3

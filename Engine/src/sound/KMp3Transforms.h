@@ -27,4 +27,9 @@ struct SynthState {
 // into 32 PCM values each, scaled to 16-bit full scale (pcm[slot * 32 + j]).
 void Synthesise(SynthState& st, const float* in, int slots, float* pcm);
 
+// Tests and the benchmark: true runs both on the plain path (SSE2 on x86)
+// even where the processor has AVX2; false goes back to the widest path.
+// Gives true when the path asked for is the one in use.
+bool UsePlainPath(bool plain);
+
 }  // namespace mp3
