@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -140,6 +141,25 @@ TEST(Mp3Transforms, ThePlainAndTheWidePathGiveTheSameBits) {
         EXPECT_EQ(std::memcmp(out[0], out[1], sizeof out[0]), 0) << "window " << c.windowType << ", long "
                                                                   << c.longSubbands << ", used " << c.used;
         EXPECT_EQ(std::memcmp(overlap[0], overlap[1], sizeof overlap[0]), 0) << "overlap after " << c.longSubbands;
+    }
+    // Requantisation: values past either end of the table are clamped;
+    // ranges of every length and start.
+    std::vector<float> pow43(2 * mp3::kPowBias + 1);
+    for (size_t i = 0; i < pow43.size(); ++i) pow43[i] = value(rng);
+    std::uniform_int_distribution<int> line(-9000, 9000);
+    std::vector<int> is(576);
+    for (int& v : is) v = line(rng);
+    is[3] = INT32_MIN;
+    is[40] = INT32_MAX;
+    for (auto [from, to] : {std::pair{0, 576}, {3, 4}, {5, 12}, {1, 41}, {17, 17}, {100, 131}}) {
+        std::vector<float> xr[2];
+        for (int wide = 0; wide < 2; ++wide) {
+            ASSERT_TRUE(mp3::UsePlainPath(wide == 0));
+            xr[wide].assign(576, 7.0f);
+            mp3::Scale(pow43.data(), is.data(), xr[wide].data(), from, to, 0.375f);
+        }
+        EXPECT_TRUE(xr[0] == xr[1]) << "lines " << from << " to " << to;
+        if (to < 576) EXPECT_EQ(xr[1][static_cast<size_t>(to)], 7.0f) << "past line " << to;
     }
     mp3::SynthState states[2] = {};
     for (int run : {18, 1, 5, 9, 18, 17}) {

@@ -34,6 +34,25 @@ public:
         return v;
     }
     uint32_t Bit() { return Get(1); }
+
+    // Unchecked reading for the tight loops: after Reserve(n) (n up to 56)
+    // the next n bits may be taken with the calls below, which then need no
+    // test each.  They read what the checked calls read.
+    void Reserve(int n) {
+        if (avail_ < n) Refill();
+    }
+    // The next n bits (0 to 32) without consuming them.
+    uint32_t PeekReserved(int n) const { return static_cast<uint32_t>((cache_ >> 32) >> (32 - n)); }
+    void SkipReserved(int n) {
+        cache_ <<= n;
+        avail_ -= n;
+        pos_ += static_cast<size_t>(n);
+    }
+    uint32_t GetReserved(int n) {
+        const uint32_t v = PeekReserved(n);
+        SkipReserved(n);
+        return v;
+    }
     size_t Pos() const { return pos_; }
     void SetPos(size_t p) {
         pos_ = p;
@@ -49,7 +68,7 @@ public:
     }
 
 private:
-    // Tops the cache up to at least 57 bits.
+    // Tops the cache up to at least 56 bits.
     void Refill() {
         if (next_ < bytes_ && bytes_ - next_ >= 8) {
             const uint8_t* p = data_ + next_;

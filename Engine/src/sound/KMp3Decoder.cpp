@@ -126,7 +126,7 @@ constexpr int kPow2Min = -1024, kPow2Max = 64;
 struct Tables {
     mp3::HuffLookup huff[17];
     // v * |v|^(1/3) for v from -8206 to 8206 at [v + 8206].
-    float pow43[2 * 8206 + 1];
+    float pow43[2 * mp3::kPowBias + 1];
     float pow2q[kPow2Max - kPow2Min + 1];
     float cs[8], ca[8];
     int longStart[9][23];
@@ -150,8 +150,8 @@ struct Tables {
         for (int i = 0; i < 17; ++i) huff[i].Build(src[i].c, src[i].l, src[i].n, src[i].xlen);
         for (int i = 0; i <= 8206; ++i) {
             const auto m = static_cast<float>(std::pow(static_cast<double>(i), 4.0 / 3.0));
-            pow43[8206 + i] = m;
-            pow43[8206 - i] = -m;
+            pow43[mp3::kPowBias + i] = m;
+            pow43[mp3::kPowBias - i] = -m;
         }
         for (int q = kPow2Min; q <= kPow2Max; ++q) pow2q[q - kPow2Min] = static_cast<float>(std::pow(2.0, q / 4.0));
         const double c[8] = {-0.6, -0.535, -0.33, -0.185, -0.095, -0.041, -0.0142, -0.0037};
@@ -367,9 +367,6 @@ int BigTable(int select, int& linbits) {
     return index[select & 31];
 }
 
-// A sign bit follows every non-zero value.
-inline int Signed(BitReader& br, int v) { return (v && br.Bit()) ? -v : v; }
-
 // Decodes the spectral values of one granule and channel; answers the count
 // of lines that may be non-zero, all of which it writes (each value is
 // within +-8206).
@@ -399,18 +396,21 @@ int ReadSpectrum(const State& s, BitReader& br, const GranuleInfo& g, size_t end
             continue;
         }
         const mp3::HuffLookup& h = t.huff[ti];
+        // A pair takes at most its code, two sets of linbits and two signs.
+        constexpr int kPairBits = mp3::HuffLookup::kLongestCode + 2 * (13 + 1);
         for (; line < end; line += 2) {
-            const int v = h.Decode(br);
+            br.Reserve(kPairBits);
+            const int v = h.DecodeReserved(br);
             if (v < 0) return line;
             int x = v >> 4, y = v & 15;
             if (linbits) {
-                if (x == 15) x += static_cast<int>(br.Get(linbits));
-                x = Signed(br, x);
-                if (y == 15) y += static_cast<int>(br.Get(linbits));
-                y = Signed(br, y);
+                if (x == 15) x += static_cast<int>(br.GetReserved(linbits));
+                if (x && br.GetReserved(1)) x = -x;
+                if (y == 15) y += static_cast<int>(br.GetReserved(linbits));
+                if (y && br.GetReserved(1)) y = -y;
             } else if (const int n = (x != 0) + (y != 0)) {
                 // The sign bits of both, x's first.
-                uint32_t signs = br.Get(n);
+                uint32_t signs = br.GetReserved(n);
                 if (y) {
                     if (signs & 1) y = -y;
                     signs >>= 1;
@@ -424,11 +424,12 @@ int ReadSpectrum(const State& s, BitReader& br, const GranuleInfo& g, size_t end
     line = bigEnd;
     const mp3::HuffLookup& q = t.huff[15 + g.count1Table];
     while (br.Pos() < endBit && line + 4 <= 576) {
-        const int v = q.Decode(br);
+        br.Reserve(mp3::HuffLookup::kLongestCode + 4);
+        const int v = q.DecodeReserved(br);
         if (v < 0) break;
         int vals[4] = {(v >> 3) & 1, (v >> 2) & 1, (v >> 1) & 1, v & 1};
         // One sign bit per non-zero value, in order.
-        uint32_t signs = br.Get(vals[0] + vals[1] + vals[2] + vals[3]);
+        uint32_t signs = br.GetReserved(vals[0] + vals[1] + vals[2] + vals[3]);
         for (int i = 3; i >= 0; --i)
             if (vals[i]) {
                 if (signs & 1) vals[i] = -1;
@@ -443,10 +444,6 @@ int ReadSpectrum(const State& s, BitReader& br, const GranuleInfo& g, size_t end
 
 // ----------------------------------------------------- requantisation ----
 
-// |v|^(4/3) * gain with the sign of v over lines [from, to).
-inline void Scale(const float* pow43, const int* is, float* xr, int from, int to, float gain) {
-    for (int i = from; i < to; ++i) xr[i] = pow43[std::clamp(is[i], -8206, 8206) + 8206] * gain;
-}
 
 // Turns the first `lines` values (the rest are 0) into spectral lines.
 void Requantise(const State& s, const GranuleInfo& g, int ch, const int* is, int lines, float* xr) {
@@ -464,7 +461,8 @@ void Requantise(const State& s, const GranuleInfo& g, int ch, const int* is, int
     const int longEnd = std::min((g.blockType == 2) ? (g.mixed ? 36 : 0) : 576, lines);
     for (int sfb = 0; sfb < 22 && ls[sfb] < longEnd; ++sfb) {
         const int sf = s.scfL[ch][sfb] + (g.preflag ? kPretab[sfb] : 0);
-        Scale(t.pow43, is, xr, ls[sfb], std::min(ls[sfb + 1], longEnd), t.Gain(base - (sf << sfShift)));
+        // |v|^(4/3) * gain with the sign of v.
+        mp3::Scale(t.pow43, is, xr, ls[sfb], std::min(ls[sfb + 1], longEnd), t.Gain(base - (sf << sfShift)));
     }
     if (g.blockType != 2) return;
     for (int sfb = g.mixed ? 3 : 0; sfb < 13; ++sfb) {
@@ -473,7 +471,7 @@ void Requantise(const State& s, const GranuleInfo& g, int ch, const int* is, int
             const int start = ss[sfb] * 3 + w * width;
             if (start >= lines) return;
             const float gain = t.Gain(base - 8 * g.subblockGain[w] - (s.scfS[ch][sfb][w] << sfShift));
-            Scale(t.pow43, is, xr, start, std::min(start + width, lines), gain);
+            mp3::Scale(t.pow43, is, xr, start, std::min(start + width, lines), gain);
         }
     }
 }

@@ -30,6 +30,21 @@ public:
         return static_cast<int>((e >> 8) & 0xFF);
     }
 
+    // The same after br.Reserve(kLongestCode): no code reaches further.
+    static constexpr int kLongestCode = 19;
+    int DecodeReserved(BitReader& br) const {
+        int bits = first_;
+        uint32_t e = lut_[br.PeekReserved(bits)];
+        for (int depth = 0; (e & kSub) && depth < 4; ++depth) {
+            br.SkipReserved(bits);
+            bits = static_cast<int>(e & 0xFF);
+            e = lut_[((e >> 8) & 0x7FFFFF) + br.PeekReserved(bits)];
+        }
+        if (e == 0 || (e & kSub)) return -1;
+        br.SkipReserved(static_cast<int>(e & 0xFF));
+        return static_cast<int>((e >> 8) & 0xFF);
+    }
+
 private:
     // Entry: 0 for no code; leaf: value << 8 | bits used; link: kSub |
     // offset << 8 | bits of the next lookup.

@@ -23,6 +23,7 @@
 #define MP3_INLINE inline __attribute__((always_inline))
 #if defined(__x86_64__) || defined(__i386__)
 #define MP3_AVX2_PATH 1
+#include <immintrin.h>
 #endif
 #else
 #define MP3_INLINE inline
@@ -420,6 +421,15 @@ MP3_INLINE void SynthesiseBody(SynthState& st, const float* in, int slots, float
     }
 }
 
+// xr[i] = pow43[clamp(is[i]) + kPowBias] * gain.
+MP3_INLINE void ScaleOne(const float* pow43, const int* is, float* xr, int i, float gain) {
+    xr[i] = pow43[std::clamp(is[i], -kPowBias, kPowBias) + kPowBias] * gain;
+}
+
+void ScalePlain(const float* pow43, const int* is, float* xr, int from, int to, float gain) {
+    for (int i = from; i < to; ++i) ScaleOne(pow43, is, xr, i, gain);
+}
+
 void ImdctPlain(const float* xr, int windowType, int longSubbands, int used, float* overlap, float* out) {
     ImdctBody(xr, windowType, longSubbands, used, overlap, out);
 }
@@ -433,6 +443,19 @@ __attribute__((target("avx2"))) void ImdctAvx2(const float* xr, int windowType, 
 __attribute__((target("avx2"))) void SynthesiseAvx2(SynthState& st, const float* in, int slots, float* pcm) {
     SynthesiseBody(st, in, slots, pcm);
 }
+// Eight lines a step, their powers gathered.
+__attribute__((target("avx2"))) void ScaleAvx2(const float* pow43, const int* is, float* xr, int from, int to,
+                                               float gain) {
+    const __m256i lo = _mm256_set1_epi32(-kPowBias), hi = _mm256_set1_epi32(kPowBias);
+    const __m256 g = _mm256_set1_ps(gain);
+    int i = from;
+    for (; i + 8 <= to; i += 8) {
+        __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(is + i));
+        v = _mm256_add_epi32(_mm256_min_epi32(_mm256_max_epi32(v, lo), hi), hi);
+        _mm256_storeu_ps(xr + i, _mm256_mul_ps(_mm256_i32gather_ps(pow43, v, 4), g));
+    }
+    for (; i < to; ++i) ScaleOne(pow43, is, xr, i, gain);
+}
 bool HasAvx2() {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2");
@@ -441,15 +464,18 @@ bool HasAvx2() {
 
 using ImdctFn = void (*)(const float*, int, int, int, float*, float*);
 using SynthFn = void (*)(SynthState&, const float*, int, float*);
+using ScaleFn = void (*)(const float*, const int*, float*, int, int, float);
 
 struct Kernels {
     ImdctFn imdct = ImdctPlain;
     SynthFn synth = SynthesisePlain;
+    ScaleFn scale = ScalePlain;
     Kernels() {
 #ifdef MP3_AVX2_PATH
         if (HasAvx2()) {
             imdct = ImdctAvx2;
             synth = SynthesiseAvx2;
+            scale = ScaleAvx2;
         }
 #endif
     }
@@ -468,11 +494,16 @@ void Imdct(const float* xr, int windowType, int longSubbands, int used, float* o
 
 void Synthesise(SynthState& st, const float* in, int slots, float* pcm) { Pick().synth(st, in, slots, pcm); }
 
+void Scale(const float* pow43, const int* is, float* xr, int from, int to, float gain) {
+    Pick().scale(pow43, is, xr, from, to, gain);
+}
+
 bool UsePlainPath(bool plain) {
     Kernels& k = Pick();
     if (plain) {
         k.imdct = ImdctPlain;
         k.synth = SynthesisePlain;
+        k.scale = ScalePlain;
         return true;
     }
     k = Kernels();

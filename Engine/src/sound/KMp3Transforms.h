@@ -27,7 +27,12 @@ struct SynthState {
 // into 32 PCM values each, scaled to 16-bit full scale (pcm[slot * 32 + j]).
 void Synthesise(SynthState& st, const float* in, int slots, float* pcm);
 
-// Tests and the benchmark: true runs both on the plain path (SSE2 on x86)
+// Requantisation of lines [from, to): xr[i] = pow43[c + kPowBias] * gain
+// with c = is[i] clamped to +-kPowBias; pow43 holds 2 kPowBias + 1 values.
+constexpr int kPowBias = 8206;
+void Scale(const float* pow43, const int* is, float* xr, int from, int to, float gain);
+
+// Tests and the benchmark: true runs all three on the plain path (SSE2 on x86)
 // even where the processor has AVX2; false goes back to the widest path.
 // Gives true when the path asked for is the one in use.
 bool UsePlainPath(bool plain);
