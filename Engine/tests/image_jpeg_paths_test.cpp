@@ -139,3 +139,29 @@ TEST(JpegDecoderPaths, AReusedDecoderMatchesAFreshOne) {
         }
     }
 }
+
+// The block transform on the widest vectors the processor has and on the
+// plain ones: the same pixels for pictures of every sampling, smooth and
+// noisy, at low and full quality (every kind of block, the clamps at both
+// ends), and with entries so large that the coefficients hit their bounds.
+TEST(JpegDecoderPaths, TheWideAndThePlainTransformGiveTheSamePixels) {
+    std::vector<std::vector<uint8_t>> files;
+    for (Sampling s : {Sampling::S420, Sampling::S444, Sampling::Grey}) {
+        files.push_back(testjpeg::Make(72, 40, s, 30));
+        files.push_back(testjpeg::MakeFrom(Noise(56, 48, 5), 56, 48, s, 100));
+        files.push_back(testjpeg::MakeFrom(Noise(40, 40, 9), 40, 40, s, 75));
+    }
+    files.push_back(WithWideQuantTables(testjpeg::MakeFrom(Noise(32, 32, 3), 32, 32, Sampling::S420, 100), 0xFFFF));
+    for (size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(i);
+        for (int is555 = 0; is555 < 2; ++is555) {
+            KJpgDecoder plain, wide;
+            plain.Init(is555, 0);
+            wide.Init(is555, 1);
+            Decoded a = DecodeWith(plain, files[i]), b = DecodeWith(wide, files[i]);
+            ASSERT_EQ(a.ok, 1);
+            ASSERT_EQ(b.ok, 1);
+            EXPECT_TRUE(a.pixels == b.pixels);
+        }
+    }
+}

@@ -23,8 +23,8 @@ public:
     KJpgDecoder();
 
     // Chooses the output format (555 or 565) and builds the colour tables.
-    // The vectorised flag is accepted for compatibility; one transform serves
-    // both.  Always 1.
+    // vectorised: the block transform takes the widest vectors the processor
+    // has; 0 keeps it to the plain ones (the pixels are the same).  Always 1.
     int Init(int is555, int vectorised);
     // Reads the markers up to the scan.  1 and the description, or 0.  The
     // bytes are copied; the caller's buffer is never changed.
@@ -89,6 +89,7 @@ private:
     int predictor_[4];
     int layout_ = 0;
     bool parsed_ = false;
+    bool wide_ = true;
     // The entropy-coded data with the stuffing removed, followed by
     // kScanPad zero bytes so the bit reader may load whole words.
     static constexpr size_t kScanPad = 8;

@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "platform/ByteReader.h"
 
@@ -48,8 +51,6 @@ constexpr int32_t kCoefLimit = 30000;
 // the rounding of the final shift.
 constexpr int32_t kRowBias = (128 << kOutShift) + (1 << (kOutShift - 1));
 
-inline Lanes32 Mul(Lanes32 a, int32_t k) { return (a * k) >> kFracBits; }
-
 // Quantisation entries keep this many more fraction bits, so that small
 // entries of high-quality pictures keep their scale factors exactly enough.
 constexpr int kQuantFracBits = 8;
@@ -65,20 +66,23 @@ inline uint8_t ClampSample(int32_t v) {
     return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
 }
 
-// One 8-point pass over v[0..7], in place.
-inline void Transform8(Lanes32 v[8]) {
+// One 8-point pass over v[0..7], in place, four or eight lanes at once.
+template <class L>
+[[gnu::always_inline]] inline void Transform8(L v[8]) {
+    // Products by the constants are (a * k) >> kFracBits, written out: a
+    // helper returning eight lanes would change the calling convention.
     // Even frequencies.
-    Lanes32 s04 = v[0] + v[4], d04 = v[0] - v[4], s26 = v[2] + v[6];
-    Lanes32 d26 = Mul(v[2] - v[6], kSqrt2) - s26;
-    Lanes32 a0 = s04 + s26, a3 = s04 - s26, a1 = d04 + d26, a2 = d04 - d26;
+    L s04 = v[0] + v[4], d04 = v[0] - v[4], s26 = v[2] + v[6];
+    L d26 = (((v[2] - v[6]) * kSqrt2) >> kFracBits) - s26;
+    L a0 = s04 + s26, a3 = s04 - s26, a1 = d04 + d26, a2 = d04 - d26;
     // Odd frequencies.
-    Lanes32 z13 = v[5] + v[3], z10 = v[5] - v[3], z11 = v[1] + v[7], z12 = v[1] - v[7];
-    Lanes32 b7 = z11 + z13;
-    Lanes32 t11 = Mul(z11 - z13, kSqrt2);
-    Lanes32 z5 = Mul(z10 + z12, kTwoC2);
-    Lanes32 t10 = z5 - Mul(z12, kC2MinusC6);
-    Lanes32 t12 = z5 - Mul(z10, kC2PlusC6);
-    Lanes32 b6 = t12 - b7, b5 = t11 - b6, b4 = t10 - b5;
+    L z13 = v[5] + v[3], z10 = v[5] - v[3], z11 = v[1] + v[7], z12 = v[1] - v[7];
+    L b7 = z11 + z13;
+    L t11 = ((z11 - z13) * kSqrt2) >> kFracBits;
+    L z5 = ((z10 + z12) * kTwoC2) >> kFracBits;
+    L t10 = z5 - ((z12 * kC2MinusC6) >> kFracBits);
+    L t12 = z5 - ((z10 * kC2PlusC6) >> kFracBits);
+    L b6 = t12 - b7, b5 = t11 - b6, b4 = t10 - b5;
     v[0] = a0 + b7;
     v[7] = a0 - b7;
     v[1] = a1 + b6;
@@ -104,7 +108,7 @@ inline void Transpose4(Lanes32& a, Lanes32& b, Lanes32& c, Lanes32& d) {
 // Scaled coefficients (natural order) -> 64 samples 0..255.  `last` is the
 // highest zig-zag position that may be non-zero; a block holding only its DC
 // term is one value.
-void InverseDct(const int32_t in[64], int last, uint8_t out[64]) {
+void InverseDctPlain(const int32_t in[64], int last, uint8_t out[64]) {
     if (last == 0) {
         std::memset(out, ClampSample(in[0] + kRowBias), 64);
         return;
@@ -161,6 +165,73 @@ void InverseDct(const int32_t in[64], int last, uint8_t out[64]) {
         narrow(bottom[y], bottom[y + 4], out + (y + 4) * 8);
     }
 #endif
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define JPG_AVX2_PATH 1
+typedef int32_t Lanes32x8 __attribute__((vector_size(32)));
+
+// Rows become columns in an 8x8 square of lanes.
+__attribute__((target("avx2"))) inline void Transpose8(__m256i r[8]) {
+    __m256i t[8], u[8];
+    for (int i = 0; i < 8; i += 2) {
+        t[i] = _mm256_unpacklo_epi32(r[i], r[i + 1]);
+        t[i + 1] = _mm256_unpackhi_epi32(r[i], r[i + 1]);
+    }
+    for (int i = 0; i < 8; i += 4) {
+        u[i] = _mm256_unpacklo_epi64(t[i], t[i + 2]);
+        u[i + 1] = _mm256_unpackhi_epi64(t[i], t[i + 2]);
+        u[i + 2] = _mm256_unpacklo_epi64(t[i + 1], t[i + 3]);
+        u[i + 3] = _mm256_unpackhi_epi64(t[i + 1], t[i + 3]);
+    }
+    for (int i = 0; i < 4; ++i) {
+        r[i] = _mm256_permute2x128_si256(u[i], u[i + 4], 0x20);
+        r[i + 4] = _mm256_permute2x128_si256(u[i], u[i + 4], 0x31);
+    }
+}
+
+// The same transform with a whole row in the lanes: the same arithmetic on
+// every value, so the same samples.
+__attribute__((target("avx2"))) void InverseDctAvx2(const int32_t in[64], int last, uint8_t out[64]) {
+    if (last == 0) {
+        std::memset(out, ClampSample(in[0] + kRowBias), 64);
+        return;
+    }
+    Lanes32x8 v[8];
+    for (int i = 0; i < 8; ++i) std::memcpy(&v[i], in + i * 8, sizeof(Lanes32x8));
+    Transform8(v);  // down the columns
+    __m256i m[8];
+    for (int i = 0; i < 8; ++i) m[i] = reinterpret_cast<__m256i>(v[i]);
+    Transpose8(m);
+    for (int i = 0; i < 8; ++i) v[i] = reinterpret_cast<Lanes32x8>(m[i]);
+    v[0] += kRowBias;
+    Transform8(v);  // along the rows: v[x] is sample x of every row
+    for (int i = 0; i < 8; ++i) m[i] = _mm256_srai_epi32(reinterpret_cast<__m256i>(v[i]), kOutShift);
+    Transpose8(m);
+    // Saturating narrowing clamps on the way; the packs work within each
+    // 128-bit half, the permute puts the rows' halves back together.
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    for (int y = 0; y < 8; y += 4) {
+        const __m256i words01 = _mm256_packs_epi32(m[y], m[y + 1]);
+        const __m256i words23 = _mm256_packs_epi32(m[y + 2], m[y + 3]);
+        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(words01, words23), order);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + y * 8), bytes);
+    }
+}
+#endif
+
+using InverseDctFn = void (*)(const int32_t in[64], int last, uint8_t out[64]);
+
+InverseDctFn PickInverseDct(bool wide) {
+#if defined(JPG_AVX2_PATH)
+    if (wide) {
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports("avx2")) return InverseDctAvx2;
+    }
+#else
+    (void)wide;
+#endif
+    return InverseDctPlain;
 }
 
 inline Lanes16 Clamp127(Lanes16 v) {
@@ -243,8 +314,9 @@ KJpgDecoder::KJpgDecoder() {
     ResetTables();
 }
 
-int KJpgDecoder::Init(int is555, int /*vectorised*/) {
+int KJpgDecoder::Init(int is555, int vectorised) {
     is555_ = is555 != 0;
+    wide_ = vectorised != 0;
     for (int i = 0; i < 64; ++i) {
         if (is555_) {
             uint16_t l = static_cast<uint16_t>(i >> 1);
@@ -614,10 +686,11 @@ bool KJpgDecoder::DecodeScan(BitReader& br, uint16_t* pixels, size_t pitch, int 
     alignas(32) uint8_t ys[4][64], cbs[64], crs[64];
     // Decodes and transforms one block of component id into samples.
     for (int32_t& c : coef) c = 0;
+    const InverseDctFn inverseDct = PickInverseDct(wide_);
     auto block = [&](int id, uint8_t* samples) {
         int last = DecodeBlock(br, id, coef);
         if (last < 0) return false;
-        InverseDct(coef, last, samples);
+        inverseDct(coef, last, samples);
         // Zero again for the next block.
         const Lanes32 zero = {};
         for (int i = 0; i < 64; i += 4) std::memcpy(coef + i, &zero, sizeof(zero));
