@@ -191,22 +191,34 @@ __attribute__((target("avx2"))) inline void Transpose8(__m256i r[8]) {
 }
 
 // The same transform with a whole row in the lanes: the same arithmetic on
-// every value, so the same samples.
+// every value, so the same samples.  kLowQuarter: every coefficient but
+// those of rows and columns 0..3 is 0 (zig-zag positions up to 9), so rows
+// 4..7 enter the first pass as 0 and columns 4..7 the second; the compiler
+// drops what adds or multiplies those zeros.
+template <bool kLowQuarter>
+__attribute__((target("avx2"), always_inline)) inline void TransformRows(const int32_t in[64], __m256i m[8]) {
+    Lanes32x8 v[8];
+    for (int i = 0; i < 8; ++i) {
+        if (kLowQuarter && i >= 4) v[i] = Lanes32x8{};
+        else std::memcpy(&v[i], in + i * 8, sizeof(Lanes32x8));
+    }
+    Transform8(v);  // down the columns
+    for (int i = 0; i < 8; ++i) m[i] = reinterpret_cast<__m256i>(v[i]);
+    Transpose8(m);
+    for (int i = 0; i < 8; ++i) v[i] = kLowQuarter && i >= 4 ? Lanes32x8{} : reinterpret_cast<Lanes32x8>(m[i]);
+    v[0] += kRowBias;
+    Transform8(v);  // along the rows: v[x] is sample x of every row
+    for (int i = 0; i < 8; ++i) m[i] = _mm256_srai_epi32(reinterpret_cast<__m256i>(v[i]), kOutShift);
+}
+
 __attribute__((target("avx2"))) void InverseDctAvx2(const int32_t in[64], int last, uint8_t out[64]) {
     if (last == 0) {
         std::memset(out, ClampSample(in[0] + kRowBias), 64);
         return;
     }
-    Lanes32x8 v[8];
-    for (int i = 0; i < 8; ++i) std::memcpy(&v[i], in + i * 8, sizeof(Lanes32x8));
-    Transform8(v);  // down the columns
     __m256i m[8];
-    for (int i = 0; i < 8; ++i) m[i] = reinterpret_cast<__m256i>(v[i]);
-    Transpose8(m);
-    for (int i = 0; i < 8; ++i) v[i] = reinterpret_cast<Lanes32x8>(m[i]);
-    v[0] += kRowBias;
-    Transform8(v);  // along the rows: v[x] is sample x of every row
-    for (int i = 0; i < 8; ++i) m[i] = _mm256_srai_epi32(reinterpret_cast<__m256i>(v[i]), kOutShift);
+    if (last <= 9) TransformRows<true>(in, m);
+    else TransformRows<false>(in, m);
     Transpose8(m);
     // Saturating narrowing clamps on the way; the packs work within each
     // 128-bit half, the permute puts the rows' halves back together.
@@ -418,7 +430,9 @@ bool KJpgDecoder::ReadDHT(const uint8_t* seg, size_t len) {
             }
         }
         // The fast entries: a DC symbol is a magnitude size of at most 11,
-        // an AC symbol is run << 4 | size.
+        // an AC symbol is run << 4 | size.  An AC entry holds the run rather
+        // than the symbol, and only for a coefficient (size not 0): the end
+        // of block and the run of sixteen zeros take the look-up.
         const bool dcTable = (tc & 0x10) == 0;
         std::memset(h.fast, 0, sizeof(h.fast));
         for (int i = 0; i < (1 << Huffman::kLookupBits); ++i) {
@@ -427,13 +441,15 @@ bool KJpgDecoder::ReadDHT(const uint8_t* seg, size_t len) {
             int len = entry >> 8, symbol = entry & 0xFF;
             if (dcTable && symbol > 11) continue;
             int size = dcTable ? symbol : (symbol & 15);
+            if (!dcTable && size == 0) continue;
             if (len + size > Huffman::kLookupBits) continue;
             int value = 0;
             if (size) {
                 int bits = (i >> (Huffman::kLookupBits - len - size)) & ((1 << size) - 1);
                 value = Extend(bits, size);
             }
-            h.fast[i] = static_cast<int32_t>(static_cast<uint32_t>(value) << 16) | (symbol << 8) | (len + size);
+            const int middle = dcTable ? symbol : symbol >> 4;
+            h.fast[i] = static_cast<int32_t>(static_cast<uint32_t>(value) << 16) | (middle << 8) | (len + size);
         }
         h.defined = true;
     }
@@ -628,20 +644,22 @@ int KJpgDecoder::DecodeBlock(BitReader& reader, int id, int32_t out[64]) {
     int last = 0;
     for (int k = 1; k < 64;) {
         br.Ensure();
-        int rs, value;
         e = ac.fast[br.Peek(Huffman::kLookupBits)];
         if (e) {
+            // A coefficient whose code and magnitude bits both fit the
+            // look-up (its size is below 10).
             br.Skip(e & 0xFF);
-            rs = (e >> 8) & 0xFF;
-            value = e >> 16;
-        } else {
-            int entry = SlowSymbol(ac, static_cast<int>(br.Peek(16)));
-            if (!entry) return -1;
-            br.Skip(entry >> 8);
-            rs = entry & 0xFF;
-            value = -1;  // read below, once the size is checked
+            k += (e >> 8) & 0xFF;
+            if (k > 63) return -1;
+            out[kZigZag[k]] = Dequantise(e >> 16, q[k]);
+            last = k;
+            ++k;
+            continue;
         }
-        int r = rs >> 4, s = rs & 15;
+        int entry = SlowSymbol(ac, static_cast<int>(br.Peek(16)));
+        if (!entry) return -1;
+        br.Skip(entry >> 8);
+        int r = (entry >> 4) & 15, s = entry & 15;
         if (s == 0) {
             if (r != 15) break;  // end of block
             k += 16;
@@ -650,11 +668,8 @@ int KJpgDecoder::DecodeBlock(BitReader& reader, int id, int32_t out[64]) {
         }
         k += r;
         if (k > 63 || s > 10) return -1;
-        if (!e) {
-            br.Ensure();
-            value = Extend(br.Bits(s), s);
-        }
-        out[kZigZag[k]] = Dequantise(value, q[k]);
+        br.Ensure();
+        out[kZigZag[k]] = Dequantise(Extend(br.Bits(s), s), q[k]);
         last = k;
         ++k;
     }
@@ -732,12 +747,27 @@ bool KJpgDecoder::DecodeScan(BitReader& br, uint16_t* pixels, size_t pitch, int 
             for (int cy = 0; cy < 8; ++cy) {
                 const uint8_t* cb = cbs + cy * 8;
                 const uint8_t* cr = crs + cy * 8;
+                // The row's eight offsets of each kind, each then spread
+                // over the two pixels it colours.
+                int16_t red[8], green[8], blue[8];
+                for (int c = 0; c < 8; ++c) {
+                    red[c] = redFromCr_[cr[c]];
+                    green[c] = static_cast<int16_t>(greenFromCb_[cb[c]] + greenFromCr_[cr[c]]);
+                    blue[c] = blueFromCb_[cb[c]];
+                }
+                ChromaSpan row;
+                std::memcpy(&row.red, red, sizeof red);
+                std::memcpy(&row.green, green, sizeof green);
+                std::memcpy(&row.blue, blue, sizeof blue);
                 for (int half = 0; half < 2; ++half) {
-                    for (int x = 0; x < 8; ++x) {
-                        int c = half * 4 + (x >> 1);
-                        span.red[x] = redFromCr_[cr[c]];
-                        span.green[x] = static_cast<int16_t>(greenFromCb_[cb[c]] + greenFromCr_[cr[c]]);
-                        span.blue[x] = blueFromCb_[cb[c]];
+                    if (half == 0) {
+                        span.red = __builtin_shufflevector(row.red, row.red, 0, 0, 1, 1, 2, 2, 3, 3);
+                        span.green = __builtin_shufflevector(row.green, row.green, 0, 0, 1, 1, 2, 2, 3, 3);
+                        span.blue = __builtin_shufflevector(row.blue, row.blue, 0, 0, 1, 1, 2, 2, 3, 3);
+                    } else {
+                        span.red = __builtin_shufflevector(row.red, row.red, 4, 4, 5, 5, 6, 6, 7, 7);
+                        span.green = __builtin_shufflevector(row.green, row.green, 4, 4, 5, 5, 6, 6, 7, 7);
+                        span.blue = __builtin_shufflevector(row.blue, row.blue, 4, 4, 5, 5, 6, 6, 7, 7);
                     }
                     const int y0 = cy * 2;
                     const uint8_t* left = ys[(y0 >> 3) * 2 + half];
