@@ -9,7 +9,8 @@
 // windowing as 16 contiguous multiply-adds per value.
 //
 // Subbands of one block kind are transformed eight at a time in the lanes
-// of a vector.  On x86 processors with AVX2 the same code runs compiled for
+// of a vector, and the matrixing takes eight time slots at a time the same
+// way.  On x86 processors with AVX2 the same code runs compiled for
 // it, chosen once at run time; the results are the same either way.
 #include "KMp3Transforms.h"
 
@@ -382,8 +383,8 @@ MP3_INLINE void ImdctBody(const float* xr, int windowType, int longSubbands, int
 }
 
 // The matrixing of up to eight time slots at once, one a lane: X[k][j] is
-// value k of slot j.
-// Lanes from count on repeat the last slot and are not used.
+// value k of slot j.  Lanes from count on repeat the last slot and are not
+// used.
 MP3_INLINE void Matrix8(const float* in, int count, float (*X)[8], const Consts& c) {
     const float* rows[8];
     for (int j = 0; j < 8; ++j) rows[j] = in + 32 * std::min(j, count - 1);
@@ -396,18 +397,24 @@ MP3_INLINE void Matrix8(const float* in, int count, float (*X)[8], const Consts&
     for (int k = 0; k < 32; ++k) StoreA8(X[k], y[k]);
 }
 
+// kSlotLanes: the matrixing of eight slots at once (where vectors of eight
+// floats are whole registers), else slot by slot; the values are the same.
+template <bool kSlotLanes>
 MP3_INLINE void SynthesiseBody(SynthState& st, const float* in, int slots, float* pcm) {
     const Consts& c = K();
     alignas(32) float X[32][8];
+    float one[32];
     for (int slot = 0; slot < slots; ++slot) {
         const int lane = slot & 7;
-        if (lane == 0) Matrix8(in + slot * 32, std::min(8, slots - slot), X, c);
+        if (!kSlotLanes) Dct2<32, float>::Run(in + slot * 32, one, c.lee);
+        else if (lane == 0) Matrix8(in + slot * 32, std::min(8, slots - slot), X, c);
+        auto at = [&](int k) { return kSlotLanes ? X[k][lane] : one[k]; };
         st.offset = (st.offset - 64) & 1023;
         float* v = st.v + st.offset;
-        for (int i = 0; i < 16; ++i) v[i] = X[16 + i][lane];
+        for (int i = 0; i < 16; ++i) v[i] = at(16 + i);
         v[16] = 0.0f;
-        for (int i = 17; i < 49; ++i) v[i] = -X[48 - i][lane];
-        for (int i = 49; i < 64; ++i) v[i] = -X[i - 48][lane];
+        for (int i = 17; i < 49; ++i) v[i] = -at(48 - i);
+        for (int i = 49; i < 64; ++i) v[i] = -at(i - 48);
         V8 acc[4] = {};
         for (int i = 0; i < 8; ++i) {
             const float* a = st.v + ((st.offset + 128 * i) & 1023);
@@ -433,7 +440,9 @@ void ScalePlain(const float* pow43, const int* is, float* xr, int from, int to, 
 void ImdctPlain(const float* xr, int windowType, int longSubbands, int used, float* overlap, float* out) {
     ImdctBody(xr, windowType, longSubbands, used, overlap, out);
 }
-void SynthesisePlain(SynthState& st, const float* in, int slots, float* pcm) { SynthesiseBody(st, in, slots, pcm); }
+void SynthesisePlain(SynthState& st, const float* in, int slots, float* pcm) {
+    SynthesiseBody<false>(st, in, slots, pcm);
+}
 
 #ifdef MP3_AVX2_PATH
 __attribute__((target("avx2"))) void ImdctAvx2(const float* xr, int windowType, int longSubbands, int used,
@@ -441,7 +450,7 @@ __attribute__((target("avx2"))) void ImdctAvx2(const float* xr, int windowType, 
     ImdctBody(xr, windowType, longSubbands, used, overlap, out);
 }
 __attribute__((target("avx2"))) void SynthesiseAvx2(SynthState& st, const float* in, int slots, float* pcm) {
-    SynthesiseBody(st, in, slots, pcm);
+    SynthesiseBody<true>(st, in, slots, pcm);
 }
 // Eight lines a step, their powers gathered.
 __attribute__((target("avx2"))) void ScaleAvx2(const float* pow43, const int* is, float* xr, int from, int to,
