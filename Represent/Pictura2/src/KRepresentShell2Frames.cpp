@@ -28,10 +28,25 @@ constexpr size_t kNameAt = 32, kNameBytes = 128;
 // Bytes the shell never reads (the extended part record's tail).
 constexpr size_t kExtraAt = sizeof(KDrawImagePart);
 
+// A quick first check before the bytes are compared: eight bytes at a step,
+// each word multiplied into its own lane so that the steps do not wait on
+// one another.
 uint64_t Hash(const uint8_t* p, size_t n) {
-    uint64_t h = 1469598103934665603ull;
-    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
-    return h;
+    constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    uint64_t a = 0x243F6A8885A308D3ull ^ n, b = 0x13198A2E03707344ull;
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        uint64_t x, y;
+        std::memcpy(&x, p + i, 8);
+        std::memcpy(&y, p + i + 8, 8);
+        a = (a ^ x) * kMul;
+        b = (b ^ y) * kMul;
+        a ^= a >> 29;
+        b ^= b >> 31;
+    }
+    for (; i < n; ++i) a = (a ^ p[i]) * 0x100000001B3ull;
+    uint64_t h = (a ^ (b * 0xC2B2AE3D27D4EB4Full)) * kMul;
+    return h ^ (h >> 32);
 }
 
 bool Empty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
