@@ -12,6 +12,7 @@
 #include "npc/KNpcGridLink.h"
 #include "npc/KNpcRes.h"
 #include "npc/KNpcResList.h"
+#include "scene/KSceneTree.h"
 #include "player/KPlayer.h"
 #include "scene/KObjectPaint.h"
 #include "skill_test_tables.h"
@@ -262,6 +263,16 @@ TEST_F(NpcRes, WalkingFramesFollowTheDoing) {
     EXPECT_EQ(link.scene.begin()->second.kind, NPC_SCENE_KIND);
     EXPECT_EQ(link.scene.begin()->second.id, 3u) << "by index: the scene's painter looks characters up by it";
     EXPECT_EQ(link.scene.begin()->second.flags, NPC_SCENE_FLAGS);
+    // Another player or a pet is counted against the limit of characters
+    // shown; the scene learns it from the flags, never from the character.
+    static_assert(NPC_SCENE_COUNTED == kSceneCountedCharacter, "the bit the scene reads");
+    for (const int kind : {kind_player, kind_partner, kind_normal}) {
+        n.SetKind(kind);
+        n.m_Res.UpdatePosition(640, 480, 0, 0, 0);
+        EXPECT_EQ(link.scene.begin()->second.flags,
+                  NPC_SCENE_FLAGS | (kind == kind_normal ? 0 : NPC_SCENE_COUNTED))
+            << kind;
+    }
     n.m_Res.RemoveFromScene(1);
     EXPECT_TRUE(link.scene.empty());
 }

@@ -89,7 +89,6 @@ protected:
                             std::to_string(y));
             (void)type;
         };
-        env.npcKind = [](int) { return 1; };
     }
     void TearDown() override {
         g_ScenePlace.ClearAll();
@@ -230,8 +229,12 @@ TEST_F(ScenePaintTest, OnlyTheNearestOtherCharactersAreShown) {
     LoadTown();
     g_SetMaxShownCharacters(3);
     const int fx = 5120 + 256, fy = 10240 + 512;
-    std::vector<KSceneNode*> nodes(10, nullptr);
-    for (int i = 0; i < 10; ++i) g_ScenePlace.UpdateObject(6, 2 + i, fx + 10 * (i + 1), fy + 600, nullptr, &nodes[i], 2);
+    // Ten counted characters (the mover's bit), and two that are not
+    // counted (characters of the world's own), drawn whatever the limit.
+    std::vector<KSceneNode*> nodes(12, nullptr);
+    for (int i = 0; i < 10; ++i)
+        g_ScenePlace.UpdateObject(6, 2 + i, fx + 10 * (i + 1), fy + 600, nullptr, &nodes[i], 2 | kSceneCountedCharacter);
+    for (int i = 10; i < 12; ++i) g_ScenePlace.UpdateObject(6, 2 + i, fx + 10 * (i + 1), fy + 600, nullptr, &nodes[i], 2);
     auto drawn = [&] {
         g_Seq.clear();
         g_StepBlinkCounter();
@@ -241,17 +244,20 @@ TEST_F(ScenePaintTest, OnlyTheNearestOtherCharactersAreShown) {
         return n;
     };
     while (g_GetBlinkCounter() != 15) g_StepBlinkCounter();
-    EXPECT_EQ(drawn(), 10);  // 16: nothing ranked yet
-    EXPECT_EQ(drawn(), 10);  // 17: counted
-    drawn();                 // 18: ranked
-    EXPECT_EQ(drawn(), 3);   // 0: the three nearest
-    EXPECT_EQ(drawn(), 3);
+    EXPECT_EQ(drawn(), 12);     // 16: nothing ranked yet
+    EXPECT_EQ(drawn(), 12);     // 17: counted
+    drawn();                    // 18: ranked
+    EXPECT_EQ(drawn(), 3 + 2);  // 0: the three nearest, and the two not counted
+    EXPECT_EQ(drawn(), 3 + 2);
     g_SetMaxShownCharacters(0);
-    EXPECT_EQ(drawn(), 0);
-    // The client's own character (index 1) is always drawn.
+    EXPECT_EQ(drawn(), 2);
+    // The client's own character (index 1) is always drawn, its bit or not.
     KSceneNode* me = nullptr;
-    g_ScenePlace.UpdateObject(6, 1, fx, fy + 600, nullptr, &me, 2);
-    EXPECT_EQ(drawn(), 1);
+    g_ScenePlace.UpdateObject(6, 1, fx, fy + 600, nullptr, &me, 2 | kSceneCountedCharacter);
+    EXPECT_EQ(drawn(), 2 + 1);
+    // A character that stops being counted at its next update is drawn again.
+    g_ScenePlace.UpdateObject(6, 2, fx + 10, fy + 600, nullptr, &nodes[0], 2);
+    EXPECT_EQ(drawn(), 3 + 1);
 }
 
 TEST_F(ScenePaintTest, CameraFocusFreeViewAndScreenToMap) {

@@ -163,7 +163,6 @@ void BM_ScenePaintFrame256Characters(benchmark::State& state) {
     Map();
     KeepingShell shell;
     g_ScenePlace.Env().shell = &shell;
-    g_ScenePlace.Env().npcKind = [](int) { return 1; };
     g_ScenePlace.StartLoader();
     g_ScenePlace.LoadScene(1);
     g_ScenePlace.SetFocusRegion(5, 5);
@@ -177,7 +176,7 @@ void BM_ScenePaintFrame256Characters(benchmark::State& state) {
     std::vector<KSceneNode*> nodes(256, nullptr);
     for (int i = 0; i < 256; ++i)
         g_ScenePlace.UpdateObject(6, i + 1, fx - 700 + (i * 37) % 1400, fy - 1200 + (i * 53) % 2400, nullptr,
-                                  &nodes[i], 14);
+                                  &nodes[i], 14 | kSceneCountedCharacter);
     size_t records = 0;
     for (auto _ : state) {
         shell.kept.clear();

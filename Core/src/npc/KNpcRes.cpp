@@ -267,7 +267,9 @@ void KNpcRes::UpdatePosition(int x, int y, int height, int isClient, int hidden)
     KNpcLink& link = g_NpcLink();
     if (isClient) link.SetFocus(x, y);
     if (hidden || !m_pOwner) return;
-    m_hScene = link.MoveSceneObject(NPC_SCENE_KIND, uint32_t(m_pOwner->m_nIndex), x, y, height, m_hScene, NPC_SCENE_FLAGS);
+    const bool counted = m_pOwner->m_nKind == kind_player || m_pOwner->m_nKind == kind_partner;
+    m_hScene = link.MoveSceneObject(NPC_SCENE_KIND, uint32_t(m_pOwner->m_nIndex), x, y, height, m_hScene,
+                                    NPC_SCENE_FLAGS | (counted ? NPC_SCENE_COUNTED : 0));
 }
 
 void KNpcRes::RemoveFromScene(int withAfterimages) {

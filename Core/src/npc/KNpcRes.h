@@ -29,6 +29,9 @@ constexpr int NPC_AFTERIMAGE_SLOTS = 7;
 // Scene object kinds and flags of a character and its afterimage slots.
 constexpr int NPC_SCENE_KIND = 6;
 constexpr int NPC_SCENE_FLAGS = 14;
+// Added for another player or a pet: counted against the limit of characters
+// the scene shows (the scene's kSceneCountedCharacter).
+constexpr int NPC_SCENE_COUNTED = 16;
 constexpr int NPC_AFTERIMAGE_KIND = 8;
 constexpr int NPC_AFTERIMAGE_FLAGS = 2;
 

@@ -302,10 +302,8 @@ void KScenePlaceC::PaintWall(KScenePiece* p) {
 
 bool KScenePlaceC::DrawNodeAllowed(KSceneNode* n, int x, int y) {
     const int limit = g_MaxShown;
-    const int kind = n->type != 6 || n->index >= 256 || n->index == 1 ? -1
-                     : m_Env.npcKind                                  ? m_Env.npcKind(n->index)
-                                                                      : g_Modules.npcs->Kind(n->index);
-    const bool other = kind == 1 || kind == 2;
+    const bool other =
+        n->type == 6 && n->index < 256 && n->index != 1 && (n->passMask & kSceneCountedCharacter) != 0;
     if (!other) return !(limit < 0 && n->index != 1);
     if (limit <= 0) return false;
     // The focus may be any point a caller gave: the differences are kept

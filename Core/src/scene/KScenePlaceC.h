@@ -65,8 +65,6 @@ struct KSceneEnvironment {
     void (*notify)(int id, intptr_t a, intptr_t b) = nullptr;
     // Paints one moving object (g_PaintObject).
     void (*paintObject)(int type, int index, int x, int y, int w, int h, int flags) = nullptr;
-    // Character kind (1 player, 2 partner, ...) for the nearest-characters limit.
-    int (*npcKind)(int index) = nullptr;
     // The map list: folder and display name of a map id; false when unknown.
     bool (*mapInfo)(int mapId, char* resName, int resSize, char* name, int nameSize) = nullptr;
     int autoCamera = 0;

@@ -589,34 +589,3 @@ void KSceneTree::Rebuild(const std::vector<RegionScenery>& regions, int focusX, 
     InsertPending();
 }
 
-void KSceneTree::WalkList(const KSceneEntry* e, const std::function<void(KSceneEntry*)>& visit) const {
-    for (; e; e = e->next) {
-        WalkList(e->behind, visit);
-        visit(const_cast<KSceneEntry*>(e));
-        WalkList(e->front, visit);
-    }
-}
-
-void KSceneTree::WalkChild(const KBspChild& c, const std::function<void(KSceneEntry*)>& visit, bool splitters) const {
-    if (c.node) WalkNode(c.node, visit, splitters);
-    else WalkList(c.list, visit);
-}
-
-void KSceneTree::WalkNode(const KBspNode* n, const std::function<void(KSceneEntry*)>& visit, bool splitters) const {
-    WalkChild(n->behind, visit, splitters);
-    if (n->behind.node && n->behind.list) WalkList(n->behind.list, visit);
-    if (splitters) {
-        if (n->first) visit(n->first);
-        for (KScenePiece* p : n->more) visit(p);
-    }
-    if (n->front.node && n->front.list) WalkList(n->front.list, visit);
-    WalkChild(n->front, visit, splitters);
-}
-
-void KSceneTree::SortedWalk(const std::function<void(KSceneEntry*)>& visit) const { WalkNode(Root(), visit, true); }
-
-void KSceneTree::PlainWalk(const std::function<void(KSceneNode*)>& visit) const {
-    WalkNode(Root(), [&](KSceneEntry* e) {
-        if (e->kind == 1) visit(static_cast<KSceneNode*>(e));
-    }, false);
-}

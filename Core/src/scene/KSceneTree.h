@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -42,6 +41,11 @@ public:
     bool LineBased() const { return rec && (rec->flags & 0x300u) != 0; }
 };
 
+// A character counted against the limit of characters shown (another player
+// or a pet): its mover says so with this bit of the pass mask at each place
+// update, so that painting never reads the character to learn it.
+constexpr uint32_t kSceneCountedCharacter = 16;
+
 // A moving object of the world in the tree.
 class KSceneNode : public KSceneEntry {
 public:
@@ -49,7 +53,8 @@ public:
     int type = 0;   // 3 ground object, 6 character, 9 missile
     int index = 0;
     void* object = nullptr;
-    uint32_t passMask = 0;  // bit 1, 2, 4: passes drawn; 8: carries a light
+    uint32_t passMask = 0;  // bit 1, 2, 4: passes drawn; 8: carries a light;
+                            // kSceneCountedCharacter: see there
     int px = 0, py = 0;     // position before the last move
     uint32_t moveTime = 0;
     int poolIndex = 0;
@@ -116,10 +121,20 @@ public:
     void InsertPending();
 
     // Back to front: behind child, splitter pieces, front child; a list entry
-    // after its behind list and before its front list.
-    void SortedWalk(const std::function<void(KSceneEntry*)>& visit) const;
+    // after its behind list and before its front list.  The visitor is
+    // called directly (no wrapper per entry).
+    template <class Visit>
+    void SortedWalk(Visit&& visit) const {
+        WalkNode(Root(), visit, true);
+    }
     // Only the moving objects, in the same order.
-    void PlainWalk(const std::function<void(KSceneNode*)>& visit) const;
+    template <class Visit>
+    void PlainWalk(Visit&& visit) const {
+        auto moving = [&visit](KSceneEntry* e) {
+            if (e->kind == 1) visit(static_cast<KSceneNode*>(e));
+        };
+        WalkNode(Root(), moving, false);
+    }
     const std::vector<map::KSceneryRecord*>& HighList() const { return m_High; }
     KBspNode* Root() const { return m_pRoot ? m_pRoot : const_cast<KBspNode*>(&m_Embedded); }
     int PendingCount() const { return static_cast<int>(m_Pending.size()); }
@@ -134,9 +149,30 @@ private:
     KBspChild* Descend(KBspNode* node, int side);
     void DeleteNodes(KBspNode* n);
     void CollectDynamic(KSceneEntry* list);
-    void WalkChild(const KBspChild& c, const std::function<void(KSceneEntry*)>& visit, bool splitters) const;
-    void WalkList(const KSceneEntry* e, const std::function<void(KSceneEntry*)>& visit) const;
-    void WalkNode(const KBspNode* n, const std::function<void(KSceneEntry*)>& visit, bool splitters) const;
+    template <class Visit>
+    static void WalkList(const KSceneEntry* e, Visit& visit) {
+        for (; e; e = e->next) {
+            if (e->behind) WalkList(e->behind, visit);
+            visit(const_cast<KSceneEntry*>(e));
+            if (e->front) WalkList(e->front, visit);
+        }
+    }
+    template <class Visit>
+    static void WalkChild(const KBspChild& c, Visit& visit, bool splitters) {
+        if (c.node) WalkNode(c.node, visit, splitters);
+        else WalkList(c.list, visit);
+    }
+    template <class Visit>
+    static void WalkNode(const KBspNode* n, Visit& visit, bool splitters) {
+        WalkChild(n->behind, visit, splitters);
+        if (n->behind.node && n->behind.list) WalkList(n->behind.list, visit);
+        if (splitters) {
+            if (n->first) visit(n->first);
+            for (KScenePiece* p : n->more) visit(p);
+        }
+        if (n->front.node && n->front.list) WalkList(n->front.list, visit);
+        WalkChild(n->front, visit, splitters);
+    }
     KScenePiece* NewCopy(const KScenePiece& from);
 
     KBspNode* m_pRoot = nullptr;

@@ -542,13 +542,15 @@ void KRepresentShell2::DrawImages(int count, uint8_t* rec, int kind, bool single
 }
 
 void KRepresentShell2::DrawSurfaces(int count, uint8_t* rec) {
+    const auto held = m_Store.Hold();  // once for the batch, not at every record
     for (int i = 0; i < count; ++i, rec += sizeof(KDrawImage)) {
         if (Load<int16_t>(rec + 30) != IMAGE_TYPE_BITMAP16) continue;
         uint32_t id = Load<uint32_t>(rec + 160);
         int16_t pos = Load<int16_t>(rec + 164);
         KDDSurface* surface = nullptr;
         void* data =
-            m_Store.Fetch(RecordNameField(rec), &id, &pos, 0, IMAGE_TYPE_BITMAP16, nullptr, &surface, kRecordNameBytes);
+            m_Store.FetchHeld(RecordNameField(rec), &id, &pos, 0, IMAGE_TYPE_BITMAP16, nullptr, &surface,
+                              kRecordNameBytes);
         if (data && surface) {
             const RECT dst{Load<int32_t>(rec), Load<int32_t>(rec + 4), Load<int32_t>(rec + 12),
                            Load<int32_t>(rec + 16)};

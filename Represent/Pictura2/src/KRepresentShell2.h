@@ -158,6 +158,7 @@ private:
     bool m_bDrawAtOnce = false;
     int m_nDrawing = 0;
     FrameList m_Kept, m_Last;
+    std::vector<uint8_t> m_CallBytes;  // a text call's bytes before they are kept
     std::unordered_set<std::string> m_Changed;
 
     KCanvas m_Canvas;

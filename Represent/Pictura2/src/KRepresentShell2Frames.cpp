@@ -28,10 +28,25 @@ constexpr size_t kNameAt = 32, kNameBytes = 128;
 // Bytes the shell never reads (the extended part record's tail).
 constexpr size_t kExtraAt = sizeof(KDrawImagePart);
 
+// A quick first check before the bytes are compared: eight bytes at a step,
+// each word multiplied into its own lane so that the steps do not wait on
+// one another.
 uint64_t Hash(const uint8_t* p, size_t n) {
-    uint64_t h = 1469598103934665603ull;
-    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
-    return h;
+    constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    uint64_t a = 0x243F6A8885A308D3ull ^ n, b = 0x13198A2E03707344ull;
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        uint64_t x, y;
+        std::memcpy(&x, p + i, 8);
+        std::memcpy(&y, p + i + 8, 8);
+        a = (a ^ x) * kMul;
+        b = (b ^ y) * kMul;
+        a ^= a >> 29;
+        b ^= b >> 31;
+    }
+    for (; i < n; ++i) a = (a ^ p[i]) * 0x100000001B3ull;
+    uint64_t h = (a ^ (b * 0xC2B2AE3D27D4EB4Full)) * kMul;
+    return h ^ (h >> 32);
 }
 
 bool Empty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
@@ -163,7 +178,10 @@ void KRepresentShell2::DrawBatch(int count, void* records, int kind, int singleP
         for (int i = 0; i < count; ++i, rec += stride) KeepRecord(rec, stride, kind, singlePlane, 0, -1);
         return;
     }
-    // The store's hints go back to the caller as when drawn at once.
+    // The store's hints go back to the caller as when drawn at once.  Only
+    // an extended batch needs to know here whether a sprite's frame exists
+    // (a missing one ends it); the others look their frames up when they
+    // are painted, and a call painted nowhere never touches its frame.
     const auto held = m_Store.Hold();
     for (int i = 0; i < count; ++i, rec += stride) {
         int type = 0;
@@ -171,6 +189,7 @@ void KRepresentShell2::DrawBatch(int count, void* records, int kind, int singleP
         type = static_cast<int16_t>(type);
         if (kind == DRAW_KIND_IMAGE_PARTS_EX) type = IMAGE_TYPE_SPRITE;
         if (type != IMAGE_TYPE_BITMAP16 && type != IMAGE_TYPE_SPRITE) continue;
+        const bool wantFrame = kind == DRAW_KIND_IMAGE_PARTS_EX;
         uint32_t id = 0;
         int16_t pos = -1, frame = 0;
         std::memcpy(&id, rec + 160, 4);
@@ -179,10 +198,11 @@ void KRepresentShell2::DrawBatch(int count, void* records, int kind, int singleP
         KFrameRef f;
         const void* data =
             kind == DRAW_KIND_SURFACES
-                ? m_Store.Fetch(reinterpret_cast<const char*>(rec + kNameAt), &id, &pos, 0, IMAGE_TYPE_BITMAP16,
-                                nullptr, nullptr, kNameBytes)
+                ? m_Store.FetchHeld(reinterpret_cast<const char*>(rec + kNameAt), &id, &pos, 0, IMAGE_TYPE_BITMAP16,
+                                    nullptr, nullptr, kNameBytes)
                 : m_Store.FetchHeld(reinterpret_cast<const char*>(rec + kNameAt), &id, &pos,
-                                    type == IMAGE_TYPE_SPRITE ? frame : 0, type, &f, nullptr, kNameBytes);
+                                    type != IMAGE_TYPE_SPRITE ? 0 : wantFrame ? frame : -1, type, &f, nullptr,
+                                    kNameBytes);
         std::memcpy(rec + 160, &id, 4);
         std::memcpy(rec + 164, &pos, 2);
         // A picture missing from an extended batch ends the batch.
@@ -202,7 +222,8 @@ void KRepresentShell2::DrawPlainText(int fontId, const char* text, int length, i
     if (length == -1) length = static_cast<int>(std::strlen(text));
     if (length < 0) length = 0;
     PlainHead head{fontId, x, y, lineWidth, z, length, color, borderColor};
-    std::vector<uint8_t> bytes(sizeof head + size_t(length));
+    std::vector<uint8_t>& bytes = m_CallBytes;
+    bytes.resize(sizeof head + size_t(length));
     std::memcpy(bytes.data(), &head, sizeof head);
     std::memcpy(bytes.data() + sizeof head, text, size_t(length));
     FrameCall& c = Keep(Op::PlainText, bytes.data(), bytes.size(), z != REPRESENT_SCREEN_Z);
@@ -224,7 +245,8 @@ int KRepresentShell2::DrawRichText(int fontId, KRichTextParam* param, const char
     if (!text) length = 0;
     if (length < 0) length = 0;
     RichHead head{fontId, lineWidth, length, *param};
-    std::vector<uint8_t> bytes(sizeof head + size_t(length));
+    std::vector<uint8_t>& bytes = m_CallBytes;
+    bytes.resize(sizeof head + size_t(length));
     std::memcpy(bytes.data(), &head, sizeof head);
     if (length) std::memcpy(bytes.data() + sizeof head, text, size_t(length));
     FrameCall& c = Keep(Op::RichText, bytes.data(), bytes.size(), param->z != REPRESENT_SCREEN_Z);
@@ -354,7 +376,18 @@ bool KRepresentShell2::Differences(std::vector<RECT>* dirty) {
             if (c.op == Op::Record && IsImageKind(c.kind) &&
                 m_Changed.count(std::string(reinterpret_cast<const char*>(Bytes(m_Kept, c) + kNameAt))))
                 c.fresh = true;
-    auto gone = [&](const FrameCall& c) { AddDirty(dirty, c.rect); };
+    // Past this share of the canvas the frame is painted whole: the search
+    // stops as soon as the rectangles already found reach it (a crowd on
+    // the move is not lined up call by call).
+    const int64_t wholeArea = int64_t{m_Canvas.GetWidth()} * m_Canvas.GetHeight() * 7;
+    bool tooMuch = false;
+    auto gone = [&](const FrameCall& c) {
+        if (Empty(c.rect)) return;
+        AddDirty(dirty, c.rect);
+        int64_t area = 0;
+        for (const RECT& d : *dirty) area += Area(d);
+        tooMuch = tooMuch || area * 10 >= wholeArea;
+    };
     size_t i = 0, j = 0;
     while (i < last.size() && j < now.size()) {
         if (Same(last[i], now[j])) {
@@ -386,9 +419,10 @@ bool KRepresentShell2::Differences(std::vector<RECT>* dirty) {
             gone(last[i++]);
             fresh.push_back(&now[j++]);
         }
-        if (dirty->size() > kMaxDirty) return false;
+        if (dirty->size() > kMaxDirty || tooMuch) return false;
     }
-    for (; i < last.size(); ++i) gone(last[i]);
+    for (; i < last.size() && !tooMuch; ++i) gone(last[i]);
+    if (tooMuch) return false;
     for (; j < now.size(); ++j) fresh.push_back(&now[j]);
     // Where the new calls draw: laid out and clipped, not drawn.
     ++m_nDrawing;
@@ -402,7 +436,7 @@ bool KRepresentShell2::Differences(std::vector<RECT>* dirty) {
     --m_nDrawing;
     int64_t area = 0;
     for (const RECT& d : *dirty) area += Area(d);
-    return dirty->size() <= kMaxDirty && area * 10 < int64_t{m_Canvas.GetWidth()} * m_Canvas.GetHeight() * 7;
+    return dirty->size() <= kMaxDirty && area * 10 < wholeArea;
 }
 
 void KRepresentShell2::PaintKept() {
