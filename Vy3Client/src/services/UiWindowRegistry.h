@@ -31,6 +31,11 @@ struct KChatBindingRecord;
 struct KChatLineRecord;
 struct KChatPrivateRecord;
 struct KRankRecord;
+struct KChatSend;
+struct KUiPlayerRef;
+struct KUiMapInfo;
+struct KUiRoleVitals;
+struct KUiRoleCombat;
 
 enum class UiWindowId : int {
 #define UI_WINDOW(W) W,
