@@ -11,7 +11,6 @@
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
 #include "core/CoreRecords.h"
-#include "core/KCoreShell.h"
 #include "support/WorldFixture.h"
 
 namespace {
