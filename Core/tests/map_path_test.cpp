@@ -283,7 +283,7 @@ struct FakeWalker : KAutoPathWorld {
         return false;
     }
     uint32_t Random(uint32_t) override { return 0; }
-    void Notify(int id, int a, int b) override { notes.push_back({id, a, b}); }
+    void ShowAutoPath(int a, int b) override { notes.push_back({NTF_AUTO_PATH, a, b}); }
     void SystemMessage(const char* text) override { messages.emplace_back(text); }
     bool AutoPlayOn() override { return autoPlay; }
 };

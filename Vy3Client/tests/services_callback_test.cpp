@@ -71,7 +71,9 @@ TEST_F(CallbackTest, NotificationsReachTheirWindows) {
 }
 
 TEST_F(CallbackTest, IdsWithoutEffectAnswerTheIdLessOne) {
-    for (const int id : {0, 5, 96, -4, 1000}) {
+    // Ids off the list, and the listed ones no window hears of.
+    for (const int id : {0, 5, 96, -4, 1000, int{NTF_SKILL_LIST_CHANGED}, int{NTF_NPC_10}, int{NTF_CHAT_20},
+                         int{NTF_CHAT_21}, int{NTF_CHAT_25}, int{NTF_SERVER_UI_36}}) {
         windows.Clear();
         EXPECT_EQ(ClientCallback().OnCoreNotify(id, 1, 2), id - 1);
         EXPECT_TRUE(windows.Calls().empty());

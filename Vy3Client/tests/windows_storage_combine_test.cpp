@@ -194,7 +194,8 @@ TEST_F(CombineTest, ACombineRunsThroughItsStagesAndCannotBeClosedMeanwhile) {
     Frames(4);
     EXPECT_EQ(w->GetStage(), 4);
     EXPECT_EQ(ItemOps(3), 1);
-    ClientCallback().OnCoreNotify(NTF_COMBINE_RESULT, reinterpret_cast<intptr_t>("done %s %n"), 0);
+    // The world library sends the forge kind, then the text.
+    ClientCallback().OnCoreNotify(NTF_COMBINE_RESULT, 3, reinterpret_cast<intptr_t>("done %s %n"));
     EXPECT_EQ(Line(w->m_Info), "done %s %n");
     EXPECT_EQ(w->GetStage(), 5);
     Frames(2);

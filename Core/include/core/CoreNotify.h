@@ -1,85 +1,68 @@
-// The notifications that the world library sends to the game program through
-// IClientCallback::OnCoreNotify (g_OnCoreNotify), with two int parameters.  A
-// parameter that points to a record points to the sender's memory, valid only
-// during the call.
+// The notifications that the world library sends to the game program,
+// generated from CoreNotifyList.inc: their ids, the interface the game
+// program implements (one function a notification, with the payload's
+// types), and the dispatcher that turns the boundary's integer form
+// (IClientCallback::OnCoreNotify) back into the typed call.  A parameter
+// that points to a record points to the sender's memory, valid only during
+// the call.
 #pragma once
 
+#include <cstdint>
+#include <type_traits>
+
+struct KUiObjectDesc;
+struct KUiTeamInfo;
+struct KUiChatRecord;
+struct KUiPlayerEntry;
+struct KUiPrivateLine;
+struct KUiValuePair;
+struct KRankRecord;
+struct KUiTerritoryPlayer;
+struct KUiTerritoryData;
+struct KUiTerritoryListHead;
+struct KUiTerritoryMember;
+struct KBattleReportRow;
+struct KBattleReportHeader;
+
 enum CORE_NOTIFY_ID {
-    NTF_PLAYER_BASE_CHANGED = 1,
-    NTF_PLAYER_ATTRIB_CHANGED = 2,
-    NTF_SHORTCUT_CHANGED = 3,
-    NTF_FRIEND_TEXT = 4,
-    NTF_SKILL_LIST_CHANGED = 6,
-    NTF_SKILL_CHANGED = 7,
-    NTF_TEAM_CHANGED = 9,
-    NTF_NPC_10 = 10,
-    NTF_SHOP_OPEN = 11,
-    NTF_SHOP_REFRESH = 12,
-    NTF_MARKET_REFRESH = 13,
-    NTF_WORLD_ENTERED = 14,
-    NTF_NPC_DIALOG = 16,
-    NTF_TALK = 18,
-    NTF_MESSAGE_LINE = 19,
-    NTF_CHAT_20 = 20,
-    NTF_CHAT_21 = 21,
-    NTF_FRIEND_GROUPS_CHANGED = 22,
-    NTF_FRIEND_LIST_CHANGED = 23,
-    NTF_FRIEND_STATE = 24,
-    NTF_CHAT_25 = 25,
-    NTF_SYSTEM_MESSAGE = 26,
-    NTF_NEWS = 27,
-    NTF_NEWS_EX = 28,
-    NTF_CURSOR_SHAPE = 29,
-    NTF_STORE_BOX = 30,
-    NTF_MAP_LOADING = 31,
-    NTF_MAP_FLAG = 32,
-    NTF_TASK_NOTE = 33,
-    NTF_VIEW_EQUIP = 35,
-    NTF_SERVER_UI_36 = 36,
-    NTF_RANK_LIST = 37,
-    NTF_GUILD_LIST = 38,
-    NTF_GUILD_DATA = 39,
-    NTF_GUILD_EVENT = 40,
-    NTF_GUILD_NOTICE = 41,
-    NTF_GUILD_CREATE = 42,
-    NTF_MARKET_OPEN = 43,
-    NTF_GIVE_ITEM_OPEN = 44,
-    NTF_GIVE_ITEM_45 = 45,
-    NTF_GIVE_ITEM_46 = 46,
-    NTF_ROLLING_WHEEL = 47,
-    NTF_TEXT_INPUT = 49,
-    NTF_52 = 52,
-    NTF_ITEM_WINDOW = 53,
-    NTF_STORE_WINDOW = 54,
-    NTF_COMBINE_MODE = 58,
-    NTF_COMBINE_RESULT = 59,
-    NTF_COMBINE_SET_MODE = 60,
-    NTF_COMBINE_RESET = 61,
-    NTF_STALL_STATE = 62,
-    NTF_STALL_REFRESH = 63,
-    NTF_PLAYER_SHOP = 64,
-    NTF_BATTLE_REPORT = 65,
-    NTF_BATTLE_TEXT = 66,
-    NTF_APP_STATE = 67,
-    NTF_REVIVE = 70,
-    NTF_MSGSEL = 73,
-    NTF_SHOP_CLOSE = 74,
-    NTF_TEAM_MONEY = 75,
-    NTF_BUFF_BAR = 79,
-    NTF_PARTNER_BAR = 80,
-    NTF_TASK_NOTE_ADD = 81,
-    NTF_SKILL_GROUP_PEERS = 82,
-    NTF_SHORTCUT_SKILL_USE = 83,
-    NTF_UI_SCRIPT_CALLBACK = 84,
-    NTF_LOCK_STATE = 85,
-    NTF_ITEM_ACTION_MODE = 86,
-    NTF_TITLE = 87,
-    NTF_SERIES_KILL = 88,
-    NTF_PET_LOG = 89,
-    NTF_AUTO_AI = 90,
-    NTF_AUTO_PATH = 91,
-    NTF_REVIVE_2 = 92,
-    NTF_SELECT_NPC = 93,
-    NTF_PROCESS_TIMER = 94,
-    NTF_TEAM_BAR = 95,
+#define CORE_NOTIFY(ID, NUMBER, NAME, A, B) ID = NUMBER,
+#include "core/CoreNotifyList.inc"
+#undef CORE_NOTIFY
 };
+
+// One function a notification; each answers what OnCoreNotify answers.
+class ICoreNotify {
+public:
+#define CORE_NOTIFY(ID, NUMBER, NAME, A, B) virtual int On##NAME(A, B) = 0;
+#include "core/CoreNotifyList.inc"
+#undef CORE_NOTIFY
+
+protected:
+    ~ICoreNotify() = default;
+};
+
+// The one place where a payload becomes a word of the boundary and back.
+namespace ntf {
+template <class T>
+intptr_t ToWord(T value) {
+    static_assert(std::is_pointer_v<T> || std::is_integral_v<T>);
+    if constexpr (std::is_pointer_v<T>)
+        return reinterpret_cast<intptr_t>(value);
+    else
+        return static_cast<intptr_t>(value);
+}
+
+template <class T>
+T FromWord(intptr_t word) {
+    static_assert(std::is_pointer_v<T> || std::is_integral_v<T>);
+    if constexpr (std::is_pointer_v<T>)
+        return reinterpret_cast<T>(word);
+    else
+        return static_cast<T>(word);
+}
+}  // namespace ntf
+
+// Calls the function of notification `id` on `to` with the two words turned
+// back into its types and sets `answer` to its result; false (and `answer`
+// untouched) for an id the list does not have.
+bool DispatchCoreNotify(ICoreNotify& to, int id, intptr_t param1, intptr_t param2, int& answer);

@@ -4,10 +4,21 @@
 
 #include <cstdint>
 
+#include "core/CoreNotify.h"
+
 struct KUiObjectDesc;
 
 // IClientCallback::OnCoreNotify with a CORE_NOTIFY_ID; the receiver's result.
+// The typed senders below are what the world library calls.
 int g_OnCoreNotify(int id, intptr_t param1, intptr_t param2);
+
+// One sender a notification of CoreNotifyList.inc: ntf::<function>(a, b).
+namespace ntf {
+#define CORE_NOTIFY(ID, NUMBER, NAME, A, B) int NAME(A a, B b);
+#include "core/CoreNotifyList.inc"
+#undef CORE_NOTIFY
+}  // namespace ntf
+
 // IClientCallback::ObjectEvent (kind 1 object on the cursor, 2 container changed).
 int g_CoreObjectEvent(int kind, KUiObjectDesc* object, int flag);
 // IClientCallback::TradeEvent.

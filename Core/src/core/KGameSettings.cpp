@@ -149,7 +149,7 @@ int KBattleMgr::Release() {
 }
 
 void KBattleMgr::OnBattleInfo(const char* text) {
-    if (text) g_OnCoreNotify(NTF_BATTLE_TEXT, reinterpret_cast<intptr_t>(text), 0);
+    if (text) ntf::BattleText(text, 0);
 }
 
 void KBattleMgr::Clear() {

@@ -275,7 +275,7 @@ int AddTaskNote(lua_State* L) {
         const std::string text = Text(L, 3, sizeof record.text - 1);
         std::memcpy(record.text, text.data(), text.size());
     }
-    g_OnCoreNotify(NTF_TASK_NOTE_ADD, reinterpret_cast<intptr_t>(&record), kind);
+    ntf::TaskNoteAdd(&record, kind);
     return 0;
 }
 
@@ -301,14 +301,14 @@ int UiScriptCallBack(lua_State* L) {
     const std::string text = Text(L, 2, sizeof record.text - 1);
     std::memcpy(record.text, text.data(), text.size());
     record.value = Int(L, 3);
-    g_OnCoreNotify(NTF_UI_SCRIPT_CALLBACK, reinterpret_cast<intptr_t>(&record), Int(L, 1));
+    ntf::UiScriptCallback(&record, Int(L, 1));
     return 0;
 }
 
 int Nothing(lua_State*) { return 0; }
 
 int ExitGame(lua_State*) {
-    g_OnCoreNotify(NTF_APP_STATE, 0, 0);
+    ntf::AppState(0, 0);
     return 0;
 }
 

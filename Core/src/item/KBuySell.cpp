@@ -147,7 +147,7 @@ void KBuySell::OpenShop(int shopId, int percent, int currency, int fourth) {
     s[6] = currency;
     s[5] = fourth;
     if (m_Display.UsableHeight() < 7) m_Display.SetUsableSize(2, 7);
-    g_OnCoreNotify(NTF_SHOP_OPEN, 0, 1);
+    ntf::ShopOpen(0, 1);
 }
 
 const KShopGoods* KBuySell::FindGoods(int id) const {

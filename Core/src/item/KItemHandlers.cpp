@@ -58,7 +58,7 @@ void OnExtBagState(plat::ByteReader& msg) {
 }
 const S2CHandlerRegistrar kExtBagState(S2C_EXT_BAG_STATE, 0, OnExtBagState);
 
-void OnStoreBoxOpen(plat::ByteReader&) { g_OnCoreNotify(NTF_STORE_BOX, 0, 0); }
+void OnStoreBoxOpen(plat::ByteReader&) { ntf::StoreBox(0, 0); }
 const S2CHandlerRegistrar kStoreBoxOpen(S2C_STORE_BOX_OPEN, 0, OnStoreBoxOpen);
 
 void OnMoveDone(plat::ByteReader&) { g_PlayerItems.ClearMovePending(); }

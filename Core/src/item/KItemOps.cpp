@@ -298,7 +298,7 @@ void KPlayerItems::OnQuickSlot(int slot) {
     m_QuickSlots[slot] = IsPoolIndex(held) && g_Item[held].m_ServerId < 100 ? held : MakeQuickSlotCopy(slot);
     desc.nIndex = m_QuickSlots[slot];
     g_CoreObjectEvent(2, &desc, 1);
-    g_OnCoreNotify(NTF_52, 1, 0);
+    ntf::ItemsChanged(1, 0);
 }
 
 // ------------------------------------------------------------------ hand skills

@@ -156,7 +156,7 @@ int KPlayerForge::ReturnResultItem(int type) {
                 }
         }
     }
-    g_OnCoreNotify(NTF_COMBINE_RESET, 0, 0);
+    ntf::CombineReset(0, 0);
     m_nWaiting = 0;
     return 1;
 }
@@ -204,7 +204,7 @@ void KPlayerForge::OnForgePacket(plat::ByteReader& msg) {
         case 1:
             if (CheckUsable(type)) {
                 m_nType = type;
-                if (type >= 1 && type <= 4) g_OnCoreNotify(NTF_COMBINE_MODE, type, 1);
+                if (type >= 1 && type <= 4) ntf::CombineMode(type, 1);
             }
             break;
         case 2: {
@@ -212,7 +212,7 @@ void KPlayerForge::OnForgePacket(plat::ByteReader& msg) {
             if (!msg.ok() || !m_nWorking || !current) break;
             m_nWorking = 0;
             if (flag) m_nWaiting = 0;
-            g_OnCoreNotify(NTF_GIVE_ITEM_45, flag, 0);
+            ntf::GiveItemAnswer(flag, 0);
             break;
         }
         case 3: {
@@ -230,7 +230,7 @@ void KPlayerForge::OnForgePacket(plat::ByteReader& msg) {
                 text = success ? itemtext::kRefineOk : itemtext::kRefineFail;
             else if (type == 1 || type == 2)
                 text = success ? itemtext::kEnhanceOk : itemtext::kEnhanceFail;
-            if (text) g_OnCoreNotify(NTF_COMBINE_RESULT, type, reinterpret_cast<intptr_t>(text));
+            if (text) ntf::CombineResult(type, text);
             m_nWorking = 0;
             break;
         }
@@ -239,10 +239,10 @@ void KPlayerForge::OnForgePacket(plat::ByteReader& msg) {
             if (!CheckUsable(type) || !current) break;
             if (type >= 1 && type <= 4) {
                 g_PlayerItems.ClearRoom(room_forge);
-                g_OnCoreNotify(NTF_COMBINE_SET_MODE, type, 0);
+                ntf::CombineSetMode(type, 0);
             } else if (type == 5) {
                 g_PlayerItems.ClearRoom(room_give);
-                g_OnCoreNotify(NTF_GIVE_ITEM_46, 0, 0);
+                ntf::GiveItemCleared(0, 0);
             }
             break;
         case 5:
@@ -250,11 +250,11 @@ void KPlayerForge::OnForgePacket(plat::ByteReader& msg) {
             if (!CheckUsable(type) || !current) break;
             if (type >= 1 && type <= 4) {
                 g_PlayerItems.ClearRoom(room_forge);
-                g_OnCoreNotify(NTF_COMBINE_MODE, type, 0);
+                ntf::CombineMode(type, 0);
             } else if (type == 5) {
                 g_GiveBoxRequest = 0;
                 g_PlayerItems.ClearRoom(room_give);
-                g_OnCoreNotify(NTF_GIVE_ITEM_OPEN, 0, 0);
+                ntf::GiveItemOpen(nullptr, 0);
             }
             Reset();
             break;

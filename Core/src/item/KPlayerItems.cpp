@@ -400,7 +400,7 @@ int KPlayerItems::SetExtBagRows(int rows) {
     if (rows != m_nExtBagRows) {
         m_nExtBagRows = rows;
         m_Rooms[room_extbag].SetUsableSize(5, rows);
-        g_OnCoreNotify(NTF_ITEM_WINDOW, rows, rows);  // the item window reads the second
+        ntf::ItemWindow(rows, rows);  // the item window reads the second
     }
     return 1;
 }
@@ -409,7 +409,7 @@ int KPlayerItems::SetExtRepCount(int n) {
     if (n < 0 || n > 3) return 0;
     if (n != m_nExtRepCount) {
         m_nExtRepCount = n;
-        g_OnCoreNotify(NTF_STORE_WINDOW, n, n);  // the storage window reads the second
+        ntf::StoreWindow(n, n);  // the storage window reads the second
     }
     return 1;
 }

@@ -93,7 +93,7 @@ int KPlayerStall::SetItemPrice(int item, int price) {
         return 0;
     }
     const int result = price > 0 && it.m_StackCount > 0 ? PutPrice(item, price, it.m_StackCount, 1) : RemovePrice(item);
-    g_OnCoreNotify(NTF_STALL_REFRESH, 0, 0);
+    ntf::StallRefresh(0, 0);
     return result;
 }
 
@@ -119,7 +119,7 @@ int KPlayerStall::RemovePrice(int item) {
 
 int KPlayerStall::ClearPricesOfMark(int mark) {
     std::erase_if(m_Prices, [mark](const auto& p) { return p.second.mark == mark; });
-    g_OnCoreNotify(NTF_STALL_REFRESH, 0, 0);
+    ntf::StallRefresh(0, 0);
     return 1;
 }
 
@@ -354,7 +354,7 @@ void KStallMgr::OnStallGoods(const uint8_t* p, uint32_t n) {
     if (npc >= 1 && npc <= 255) {
         char name[64] = {};
         std::snprintf(name, sizeof name, "%s", g_Npc[npc].m_szName);
-        g_OnCoreNotify(NTF_PLAYER_SHOP, reinterpret_cast<intptr_t>(name), 1);
+        ntf::PlayerShop(name, 1);
     }
 }
 

@@ -93,5 +93,5 @@ void KViewEquip::OnViewEquip(plat::ByteReader& msg) {
     s.bits6to9 = static_cast<uint8_t>((bits >> 6) & 0xF);
     s.bits10to17 = static_cast<uint8_t>((bits >> 10) & 0xFF);
     m_Summary = s;
-    g_OnCoreNotify(NTF_VIEW_EQUIP, reinterpret_cast<intptr_t>(&m_Summary), 0);
+    ntf::ViewEquip(&m_Summary, 0);
 }

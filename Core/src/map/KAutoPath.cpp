@@ -46,8 +46,8 @@ void KAutoPath::ClearWalk(int subWorldId) {
 void KAutoPath::Stop() {
     ClearWalk(0);
     KAutoPathWorld& w = World();
-    w.Notify(NTF_AUTO_PATH, 1, 0);
-    if (w.AutoPlayOn()) w.Notify(NTF_AUTO_PATH, 2, 1);
+    w.ShowAutoPath(1, 0);
+    if (w.AutoPlayOn()) w.ShowAutoPath(2, 1);
 }
 
 void KAutoPath::Reset() {

@@ -20,7 +20,8 @@ public:
     // point meets a barrier.
     virtual bool Blocked(int x, int y, int dx, int dy) = 0;
     virtual uint32_t Random(uint32_t n) = 0;
-    virtual void Notify(int id, int a, int b) = 0;
+    // The auto-path bar: (1, shown) the walk, (2, on) the auto-play switch.
+    virtual void ShowAutoPath(int a, int b) = 0;
     virtual void SystemMessage(const char* text) = 0;
     virtual bool AutoPlayOn() = 0;
 };

@@ -25,7 +25,7 @@ int g_StartAutoPathTo(int x, int y) {
     int px, py;
     g_Npc[me].GetMapPos(&px, &py);
     if (!g_AutoPath.Walk(SubWorld[0].m_SubWorldID, px, py, x, y)) return 0;
-    g_OnCoreNotify(NTF_AUTO_PATH, 1, 1);
+    ntf::AutoPath(1, 1);
     return 1;
 }
 
@@ -50,7 +50,7 @@ int OnAutoPathTo(intptr_t x, intptr_t y) {
     }
     const int mx = static_cast<int>(x) * 32, my = static_cast<int>(y) * 32;
     if (g_StartAutoPathTo(mx, my)) {
-        g_OnCoreNotify(NTF_MAP_FLAG, mx, my);
+        ntf::MapFlag(mx, my);
         return 1;
     }
     g_ShowSystemMessage(kNoRoute);

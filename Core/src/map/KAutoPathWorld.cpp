@@ -38,7 +38,7 @@ public:
         return SubWorld[0].TestBarrierMoveFine(slot, cx, cy, fx, fy, dx, dy) != 0;
     }
     uint32_t Random(uint32_t n) override { return g_Random(n); }
-    void Notify(int id, int a, int b) override { g_OnCoreNotify(id, a, b); }
+    void ShowAutoPath(int a, int b) override { ntf::AutoPath(a, b); }
     void SystemMessage(const char* text) override { g_ShowSystemMessage(text); }
     bool AutoPlayOn() override { return g_AutoAi().enabled != 0; }
 };

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "core/CoreNotify.h"
+
 class iRepresentShell;
 
 // Map sizes: cells of 32 x 32 map units, regions of 16 x 32 cells, offsets

@@ -437,7 +437,7 @@ void KNpcSet::SendPlayerList(int campOnly) {
         entries.emplace_back();
         FillEntry(entries.back(), i);
     }
-    link.Notify(10, reinterpret_cast<intptr_t>(entries.empty() ? nullptr : entries.data()), intptr_t(entries.size()));
+    link.Notify(NTF_NPC_10, ntf::ToWord(entries.empty() ? nullptr : entries.data()), ntf::ToWord(entries.size()));
 }
 
 int KNpcSet::GetPlayersInView(KNpcViewEntry* entries, int count) const {

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kStateBarNotify = 79;
+constexpr int kStateBarNotify = NTF_BUFF_BAR;
 constexpr int kMaxStateSkill = 1999;
 
 }  // namespace

@@ -73,7 +73,7 @@ void Hover(int x, int y) {
         default: return;  // no shape for other kinds
         }
     }
-    g_OnCoreNotify(NTF_CURSOR_SHAPE, 0, shape);
+    ntf::CursorShape(0, shape);
 }
 
 // The character's target: the attack target and the character its AI walks

@@ -146,15 +146,15 @@ void KAutoAi::SetEnabled(int on) {
     } else {
         ShowLine("\xA7i\xD2u khi\xD3n t\xF9 \xAE\xE9ng: T\xBEt!");
     }
-    g_OnCoreNotify(NTF_AUTO_AI, on, 0);
-    g_OnCoreNotify(NTF_AUTO_PATH, 2, on);
+    ntf::AutoAi(on, 0);
+    ntf::AutoPath(2, on);
 }
 
 void KAutoAi::SetSuspended(int on) {
     if (on == suspended) return;
     suspended = on;
     if (on) skillQueue.clear();
-    if (!g_AutoPath.IsActive()) g_OnCoreNotify(NTF_AUTO_PATH, 2, enabled && !suspended ? 1 : 0);
+    if (!g_AutoPath.IsActive()) ntf::AutoPath(2, enabled && !suspended ? 1 : 0);
 }
 
 void KAutoAi::StartAutoPath(int on) {
@@ -277,7 +277,7 @@ int KAutoAi::SetOption(int id, intptr_t first, intptr_t second) {
         case 49: healPercent = v; break;
         case 50:
             combo = v;
-            if (v && !PetSkillsOn()) g_OnCoreNotify(NTF_AUTO_AI, 0, 12);
+            if (v && !PetSkillsOn()) ntf::AutoAi(0, 12);
             break;
         case 51:
             if (v >= 0 && v < 4) comboSkills[v] = static_cast<int>(first);

@@ -612,14 +612,14 @@ void KAutoAi::CastQueuedSkill(uint32_t tick) {
     }
     if (enabled && IsComboActive()) return;
     if (tick % 18 != 0 || skillQueue.empty()) return;
-    g_OnCoreNotify(NTF_SHORTCUT_SKILL_USE, skillQueue.back(), me->m_AI.m_nTargetNpc);
+    ntf::ShortcutSkillUse(skillQueue.back(), me->m_AI.m_nTargetNpc);
     skillQueue.pop_back();
 }
 
 void KAutoAi::CheckRevive(uint32_t tick) {
     KNpc* me = Me();
     if (!me || !enabled || !me->m_nFightMode || !autoRevive || tick % 36 != 0) return;
-    if (IsDyingOrDead(*me)) g_OnCoreNotify(NTF_REVIVE_2, 0, 0);
+    if (IsDyingOrDead(*me)) ntf::Revive2(0, 0);
 }
 
 void KAutoAi::RepairEquipment(uint32_t tick) {

@@ -127,7 +127,7 @@ void OnFriendRemoved(plat::ByteReader& msg) {
     const int group = g_Modules.chat->TakeFriend(id, name, sizeof name);
     if (group < 0) return;
     name[sizeof name - 1] = '\0';
-    g_OnCoreNotify(NTF_FRIEND_LIST_CHANGED, 0, group);
+    ntf::FriendListChanged(0, group);
     g_ShowSystemMessageF("%s v\xB5 b\xB9n h\xF1y b\xE1 quan h\xD6 h\xB6o h\xF7u!", name);
 }
 

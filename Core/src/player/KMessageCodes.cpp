@@ -35,7 +35,7 @@ void SendRecord(const char* text, Kind k = {}) {
     rec.mode = k.mode;
     rec.kind = k.kind;
     rec.option = k.option;
-    g_OnCoreNotify(NTF_SYSTEM_MESSAGE, reinterpret_cast<intptr_t>(&rec), 0);
+    ntf::SystemMessage(&rec, nullptr);
 }
 
 __attribute__((format(printf, 2, 3))) void SendFormatted(Kind k, const char* format, ...) {
@@ -154,7 +154,7 @@ void TerritoryEvent() {
     g_Modules.guild->GetSecondText(event.szName, sizeof event.szName);
     event.szName[sizeof event.szName - 1] = '\0';
     event.nKind = 2;
-    g_OnCoreNotify(NTF_GUILD_EVENT, reinterpret_cast<intptr_t>(&event), 1);
+    ntf::GuildEvent(&event, 1);
 }
 
 void OnMessageCode(plat::ByteReader& msg) {

@@ -170,7 +170,7 @@ void KPlayer::ResetMoveSpeeds() {
 void KPlayer::OnWorldEntered() {
     // The pet list is asked for before the interface hears of the world.
     g_Modules.partners->OnWorldEntered();
-    g_OnCoreNotify(NTF_WORLD_ENTERED, 0, 0);
+    ntf::WorldEntered(0, 0);
 }
 
 void KPlayer::StampTime() { m_nWorldEnteredTime = g_PlayerSeconds(); }
@@ -319,7 +319,7 @@ int KPlayer::SetProtectionLock(int op, int a, int b) {
 void KPlayer::OnLockState(int state, int code) {
     m_nLockState = state;
     m_nLockCode = code;
-    g_OnCoreNotify(NTF_LOCK_STATE, state, 0);
+    ntf::LockState(state, 0);
 }
 
 void KPlayer::AnswerServerCall(uint32_t value) {

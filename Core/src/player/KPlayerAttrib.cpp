@@ -127,7 +127,7 @@ void KPlayer::OnAttributeSync(int selector, uint32_t value, uint16_t remainingPo
         const int target = static_cast<int>(value & 0xFFFF);
         AddByIndex(*this, selector, target - m_BaseAttrib[selector]);
     }
-    g_OnCoreNotify(NTF_PLAYER_ATTRIB_CHANGED, 0, 0);
+    ntf::PlayerAttribChanged(0, 0);
 }
 
 void KPlayer::SetNpcSeries(int series) {

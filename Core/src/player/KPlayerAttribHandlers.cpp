@@ -31,7 +31,7 @@ void OnFaction(plat::ByteReader& msg) {
     if (!msg.ok()) return;
     Me().m_cFaction.SetFaction(faction);
     if (KNpc* npc = g_GetNpc(Me().m_nIndex)) npc->SetCamp(camp);
-    g_OnCoreNotify(NTF_PLAYER_BASE_CHANGED, 0, 0);
+    ntf::PlayerBaseChanged(0, 0);
 }
 
 // S2C_LEADERSHIP_LEVEL: {u32 experience}.

@@ -149,7 +149,7 @@ void ShowDialog(KPlayer&, const KUiMessage& m) {
     }
     g_UiPending.dialog = m.answer;
     g_UiPending.options = header->optionCount;
-    g_OnCoreNotify(NTF_NPC_DIALOG, reinterpret_cast<intptr_t>(buffer.data()), m.kind);
+    ntf::NpcDialog(buffer.data(), m.kind);
 }
 
 void ShowTalk(const KUiMessage& m) {
@@ -176,7 +176,7 @@ void ShowTalk(const KUiMessage& m) {
         part.length = static_cast<uint16_t>(EncodeField(part.text, sizeof part.text));
     }
     g_UiPending.message = m.answer;
-    g_OnCoreNotify(NTF_TALK, reinterpret_cast<intptr_t>(parts.data()), count);
+    ntf::Talk(parts.data(), count);
 }
 
 void ShowTaskNote(const KUiMessage& m) {
@@ -187,7 +187,7 @@ void ShowTaskNote(const KUiMessage& m) {
     CopyField(note.text, sizeof note.text, text);
     note.value = m.dataLength >= 4 ? static_cast<int32_t>(ReadU32(m.data + m.dataLength - 4)) : 0;
     note.encodedLength = EncodeField(note.text, sizeof note.text);
-    g_OnCoreNotify(NTF_TASK_NOTE, reinterpret_cast<intptr_t>(&note), 0);
+    ntf::TaskNote(&note, 0);
 }
 
 std::string TextOrId(const KUiMessage& m, int textLength) {
@@ -216,8 +216,7 @@ void ShowNews(const KUiMessage& m) {
     news.form = m.count;
     CopyField(news.text, sizeof news.text, TextOrId(m, textLength));
     news.encodedLength = EncodeField(news.text, sizeof news.text);
-    g_OnCoreNotify(m.kind == 6 ? NTF_NEWS : NTF_NEWS_EX, reinterpret_cast<intptr_t>(&news),
-                   m.count == 0 ? 0 : reinterpret_cast<intptr_t>(block));
+    (m.kind == 6 ? ntf::News : ntf::NewsEx)(&news, m.count == 0 ? nullptr : block);
 }
 
 void PlayMusic(const KUiMessage& m) {
@@ -331,16 +330,15 @@ void KPlayerNotice::Show(const KUiNotice& n) {
         player.m_OpenShop[6] = static_cast<int>(ReadU32(n.data + 9));
         // A market shows its goods in two columns of six.
         if (g_BuySell.Display().UsableHeight() > 6) g_BuySell.Display().SetUsableSize(2, 6);
-        g_OnCoreNotify(NTF_MARKET_REFRESH, n.dataLength > 25 ? reinterpret_cast<intptr_t>(n.data + 25) : 0,
-                       std::max(0, n.dataLength - 25));
+        ntf::MarketRefresh(n.dataLength > 25 ? n.data + 25 : nullptr, std::max(0, n.dataLength - 25));
         break;
     case 9:
         if (n.dataLength < 60) return;
         std::memcpy(g_ProcessTimerRecord, n.data, sizeof g_ProcessTimerRecord);
-        g_OnCoreNotify(NTF_PROCESS_TIMER, reinterpret_cast<intptr_t>(g_ProcessTimerRecord), 0);
+        ntf::ProcessTimer(g_ProcessTimerRecord, 0);
         break;
     case 10:
-    case 11: g_OnCoreNotify(NTF_PROCESS_TIMER, 0, 0); break;
+    case 11: ntf::ProcessTimer(nullptr, 0); break;
     case 13: {
         if (n.dataLength < 4) return;
         const int64_t now = static_cast<int64_t>(std::time(nullptr));
@@ -352,11 +350,11 @@ void KPlayerNotice::Show(const KUiNotice& n) {
         g_ServerClock.calendarOffset = static_cast<int32_t>(server - now);
         break;
     }
-    case 14: g_OnCoreNotify(NTF_GUILD_CREATE, reinterpret_cast<intptr_t>(text.c_str()), n.small); break;
+    case 14: ntf::GuildCreate(text.c_str(), n.small); break;
     case 15:
         if (n.dataLength <= 0) return;
         g_UiPending.giveItem = n.flag;
-        g_OnCoreNotify(NTF_GIVE_ITEM_OPEN, reinterpret_cast<intptr_t>(text.c_str()), 1);
+        ntf::GiveItemOpen(text.c_str(), 1);
         break;
     case 16: {
         g_UiPending.textInput = n.flag;
@@ -366,21 +364,21 @@ void KPlayerNotice::Show(const KUiNotice& n) {
         input.small = n.small;
         input.sub = n.sub;
         input.value = static_cast<int32_t>(n.value);
-        g_OnCoreNotify(NTF_TEXT_INPUT, reinterpret_cast<intptr_t>(&input), 0);
+        ntf::TextInput(&input, 0);
         break;
     }
     case 17:
         if (n.dataLength <= 0) return;
         g_UiPending.wheel = n.flag;
         if (n.flag) g_UiPending.options = 1;
-        g_OnCoreNotify(NTF_ROLLING_WHEEL, reinterpret_cast<intptr_t>(text.c_str()), static_cast<intptr_t>(n.value));
+        ntf::RollingWheel(text.c_str(), n.value);
         break;
     case 18:
         // Only http and https addresses are opened, through the platform.
         if (!text.empty() && plat::OpenUrl(text) == plat::OpenUrlResult::Refused)
             g_DebugLog("web page refused: %s", text.c_str());
         break;
-    case 19: g_OnCoreNotify(NTF_ITEM_ACTION_MODE, 0, static_cast<intptr_t>(n.value)); break;
+    case 19: ntf::ItemActionMode(0, n.value); break;
     default: break;
     }
 }

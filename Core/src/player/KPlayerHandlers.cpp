@@ -56,13 +56,13 @@ void OnTaskValue(plat::ByteReader& msg) {
     KPlayerTask& task = Me().m_cTask;
     if (temporary) {
         task.SetTempValue(static_cast<int>(id), value);
-        if (id == 4) g_OnCoreNotify(NTF_SERIES_KILL, value, 0);
+        if (id == 4) ntf::SeriesKill(value, 0);
         return;
     }
     task.SetValue(id, value);
     const int battleTask = g_BattleMgr.GetTaskId(KBattleMgr::GROUP_ID);
-    if (battleTask != 0 && id == static_cast<uint32_t>(battleTask)) g_OnCoreNotify(NTF_PLAYER_BASE_CHANGED, 0, 0);
-    if (id == 2043) g_OnCoreNotify(NTF_TEAM_BAR, value, 0);
+    if (battleTask != 0 && id == static_cast<uint32_t>(battleTask)) ntf::PlayerBaseChanged(0, 0);
+    if (id == 2043) ntf::TeamBar(value, 0);
 }
 
 // S2C_TASK_LIST: up to 79 pairs {u32 id, i32 value}; id 0 ends the list.
@@ -111,7 +111,7 @@ void OnPlayerRelation(plat::ByteReader& msg) {
         if (!msg.ok()) return;
         if (KNpc* npc = g_GetNpc(g_nClientPlayerNpc)) {
             npc->SetStateEffect(effect, time, time, 0);
-            g_OnCoreNotify(NTF_BUFF_BAR, 0, 0);
+            ntf::BuffBar(0, 0);
         }
         break;
     }
@@ -140,7 +140,7 @@ void OnPlayerValue(plat::ByteReader& msg) {
 void OnAppState(plat::ByteReader& msg) {
     const uint8_t state = msg.u8();
     if (!msg.ok()) return;
-    g_OnCoreNotify(NTF_APP_STATE, state, 0);
+    ntf::AppState(state, 0);
 }
 
 const S2CHandlerRegistrar kSyncCurrentPlayer(S2C_SYNC_CURRENT_PLAYER, 0, OnSyncCurrentPlayer);

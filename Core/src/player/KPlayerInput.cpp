@@ -27,7 +27,7 @@ constexpr const char* kCannotPause = "Tr\xB9ng th\xB8i n\xB5y kh\xABng th\xD3 t\
 void KPlayer::SetSelectedNpc(int npcIndex) {
     m_nSelectedNpc = npcIndex;
     const KNpc* npc = g_GetNpc(npcIndex);
-    g_OnCoreNotify(NTF_SELECT_NPC, npc ? static_cast<intptr_t>(npc->m_dwID) : 0, 0);
+    ntf::SelectNpc(npc ? npc->m_dwID : 0u, 0);
 }
 
 int KPlayer::StopForAction() {

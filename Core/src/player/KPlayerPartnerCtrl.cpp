@@ -217,7 +217,7 @@ int KPlayerPartnerCtrl::CallOutCurrent(int out, int withEffect) {
                  "Linh th\xF3 \xAE\xB7 ngh\xD8 ng\xACi. M\xE9t s\xE8 t\xDDnh n\xA8ng c\xF1" "a t\xF9 \xAE\xB8nh s\xCF "
                  "kh\xABng th\xD3 ho\xB9t \xAE\xE9ng!");
     }
-    g_OnCoreNotify(NTF_PARTNER_BAR, 17, m_nCalledOut && m_nSummonOut ? 1 : 0);
+    ntf::PartnerBar(17, m_nCalledOut && m_nSummonOut ? 1 : 0);
     return 1;
 }
 
@@ -227,7 +227,7 @@ int KPlayerPartnerCtrl::CallOutSummon(int out, int withEffect) {
     KPartner* summon = GetPartner(0);
     if (!summon || !summon->SetOut(out, withEffect)) return 0;
     m_nSummonOut = out;
-    if (GetCurrentPartner() && m_nCalledOut) g_OnCoreNotify(NTF_PARTNER_BAR, 17, m_nSummonOut);
+    if (GetCurrentPartner() && m_nCalledOut) ntf::PartnerBar(17, m_nSummonOut);
     return 1;
 }
 
@@ -349,7 +349,7 @@ int KPlayerPartnerCtrl::ApplySwitch(int which, int value) {
                  "kh\xABng th\xD3 ho\xB9t \xAE\xE9ng!");
     if (which == sw_repair) m_nRepairFlag = value;
     if (which == sw_protect && value) ShowProtectLine();
-    g_OnCoreNotify(NTF_PARTNER_BAR, kFirstSwitchCode + which, value);
+    ntf::PartnerBar(kFirstSwitchCode + which, value);
     return 1;
 }
 
@@ -362,7 +362,7 @@ void KPlayerPartnerCtrl::OnSyncPacket(plat::ByteReader& msg) {
     switch (sub) {
         case 0: {
             const int slot = msg.u8();
-            if (msg.ok() && SelectSlot(slot)) g_OnCoreNotify(NTF_PARTNER_BAR, 16, 1);
+            if (msg.ok() && SelectSlot(slot)) ntf::PartnerBar(16, 1);
             break;
         }
         case 1:
@@ -439,7 +439,7 @@ void KPlayerPartnerCtrl::OnSyncPacket(plat::ByteReader& msg) {
             if (!p) break;
             p->SetValue(type, value);
             if (type == pv_health && p == GetCurrentPartner() && value < g_PartnerSetting().HideUiNeedHealth())
-                g_OnCoreNotify(NTF_PARTNER_BAR, 19, 0);
+                ntf::PartnerBar(19, 0);
             break;
         }
         case 19: {

@@ -217,7 +217,7 @@ int KPlayerTitle::SetShownTitle(int id, int value) {
     } else if (npc) {
         npc->SetTitle(0);
     }
-    g_OnCoreNotify(NTF_TITLE, 0, 0);
+    ntf::Title(0, 0);
     m_nPending = 0;
     return 1;
 }

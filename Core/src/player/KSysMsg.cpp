@@ -14,7 +14,7 @@
 namespace {
 
 int Send(KSysMsgRecord& rec, const void* extra) {
-    g_OnCoreNotify(NTF_SYSTEM_MESSAGE, reinterpret_cast<intptr_t>(&rec), reinterpret_cast<intptr_t>(extra));
+    ntf::SystemMessage(&rec, extra);
     return 1;
 }
 
@@ -71,7 +71,7 @@ int g_ShowChatLine(const char* text) {
     const int length = TEncodeText(rec.text, static_cast<int>(std::strlen(rec.text)));
     rec.length = static_cast<uint16_t>(length < 0 ? 0 : length);
     if (rec.length < sizeof rec.text) rec.text[rec.length] = 0;
-    g_OnCoreNotify(NTF_MESSAGE_LINE, reinterpret_cast<intptr_t>(&rec), 0);
+    ntf::MessageLine(&rec, 0);
     return 1;
 }
 
@@ -82,6 +82,6 @@ int g_WritePetLog(const char* text, int pad) {
     char line[512];
     std::snprintf(line, sizeof line, "[%02d:%02d:%02d]\t%.479s\t", local.tm_hour, local.tm_min, local.tm_sec,
                   text ? text : "");
-    g_OnCoreNotify(NTF_PET_LOG, reinterpret_cast<intptr_t>(line), pad);
+    ntf::PetLog(line, pad);
     return 1;
 }

@@ -44,7 +44,7 @@ void OnRankList(plat::ByteReader& msg) {
         ReadName(msg, e.szName2);
     }
     if (!msg.ok()) return;
-    g_OnCoreNotify(NTF_RANK_LIST, reinterpret_cast<intptr_t>(entries), (intptr_t{list} << 16) | RANK_LIST_ENTRIES);
+    ntf::RankList(entries, (uint32_t{list} << 16) | RANK_LIST_ENTRIES);
 }
 
 // S2C_UI_VALUES: {u16 length, u32 count, count entries of 4 bytes whose
@@ -60,7 +60,7 @@ void OnUiValues(plat::ByteReader& msg) {
         msg.skip(2);
     }
     if (!msg.ok()) return;
-    g_OnCoreNotify(NTF_SERVER_UI_36, static_cast<intptr_t>(count), reinterpret_cast<intptr_t>(pairs));
+    ntf::UiValues(count, pairs);
 }
 
 // S2C_BATTLE_REPORT: {3 header bytes, header text (32), ten rows of 78 bytes}.
@@ -84,7 +84,7 @@ void OnBattleReport(plat::ByteReader& msg) {
         std::memcpy(r.szTextA, textA, sizeof textA);
     }
     if (!msg.ok()) return;
-    g_OnCoreNotify(NTF_BATTLE_REPORT, reinterpret_cast<intptr_t>(rows), reinterpret_cast<intptr_t>(&header));
+    ntf::BattleReport(rows, &header);
 }
 
 // S2C_BATTLE_INFO: {text (32)}.
@@ -92,7 +92,7 @@ void OnBattleInfo(plat::ByteReader& msg) {
     char text[32];
     ReadName(msg, text);
     if (!msg.ok()) return;
-    g_OnCoreNotify(NTF_BATTLE_TEXT, reinterpret_cast<intptr_t>(text), 0);
+    ntf::BattleText(text, 0);
 }
 
 const S2CHandlerRegistrar k45(S2C_45, 0, Ignore);

@@ -453,7 +453,7 @@ void KScenePlaceC::Pulse() {
     m_Weather.Pulse();
     if (m_nLoadingChanged.exchange(0)) {
         if (m_Env.notify) m_Env.notify(kNtfMapLoading, m_nMapId.load(), m_nLoading.load());
-        else g_OnCoreNotify(kNtfMapLoading, m_nMapId.load(), m_nLoading.load());
+        else ntf::MapLoading(m_nMapId.load(), m_nLoading.load());
     }
 }
 

@@ -47,7 +47,7 @@ void SayAbout(const char* format, const char* name) {
 }
 
 int GroupsChanged() {
-    g_OnCoreNotify(NTF_FRIEND_GROUPS_CHANGED, 0, 0);
+    ntf::FriendGroupsChanged(0, 0);
     return 1;
 }
 

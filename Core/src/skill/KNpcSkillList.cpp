@@ -72,7 +72,7 @@ void KNpcSkillList::Clear() {
 }
 
 void KNpcSkillList::NotifyListChanged() const {
-    g_OnCoreNotify(NTF_SKILL_LIST_CHANGED, 0, g_Player[1].m_wRemainSkillPoints);
+    ntf::SkillListChanged(0, g_Player[1].m_wRemainSkillPoints);
 }
 
 int KNpcSkillList::AddSkill(int skillId, int level, int exp, int slot, int extra) {
@@ -108,7 +108,7 @@ int KNpcSkillList::SetSkillLevel(int skillId, int level) {
         if (p >= 0) {
             // The windows read the record as an object description.
             KUiObjectDesc record{UOD_SKILL_20004, skillId, level, 0, 0, 0, 0};
-            g_OnCoreNotify(NTF_SKILL_CHANGED, reinterpret_cast<intptr_t>(&record), p);
+            ntf::SkillChanged(&record, p);
         }
     }
     return 1;
@@ -317,7 +317,7 @@ int KNpcSkillList::SetLeftSkill(int skillId, int send) {
     if (OwnerIsClient()) {
         if (send) g_Modules.items->SendActiveSkill(1);
         KUiObjectDesc record{UOD_SHORTCUT_SKILL, skillId, 0, 0, 0, 0, 0};
-        g_OnCoreNotify(NTF_SHORTCUT_CHANGED, reinterpret_cast<intptr_t>(&record), 0);
+        ntf::ShortcutChanged(&record, 0);
         g_Modules.autoPlay->OnHandSkillChanged();
     }
     return 1;
@@ -331,7 +331,7 @@ int KNpcSkillList::SetRightSkill(int skillId, int /*send*/) {
     Owner().SetAuraSkill(first->IsAura() ? skillId : 0);
     if (OwnerIsClient()) {
         KUiObjectDesc record{UOD_SHORTCUT_SKILL, skillId, 0, 0, 0, 0, 0};
-        g_OnCoreNotify(NTF_SHORTCUT_CHANGED, reinterpret_cast<intptr_t>(&record), 1);
+        ntf::ShortcutChanged(&record, 1);
         g_Modules.autoPlay->OnHandSkillChanged();
     }
     return 1;

@@ -38,7 +38,7 @@ const Action kRemove[SPECIAL_STATE_COUNT] = {
 };
 
 void NotifyBuffBar(const KNpc& npc) {
-    if (npc.IsClientPlayer()) g_OnCoreNotify(NTF_BUFF_BAR, 0, 0);
+    if (npc.IsClientPlayer()) ntf::BuffBar(0, 0);
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ void KChatTeamList::OnChatPacket(const uint8_t* message, uint32_t size) {
         rec.wTextLength = static_cast<uint16_t>(textLength);
         social::CopyName(rec.szSender, std::string_view(reinterpret_cast<const char*>(name), nameLength));
         std::memcpy(rec.header, header, headerLength);
-        g_OnCoreNotify(NTF_CHAT_20, reinterpret_cast<intptr_t>(line), reinterpret_cast<intptr_t>(&rec));
+        ntf::ChatLine(line, &rec);
         return;
     }
 
@@ -118,7 +118,7 @@ void KChatTeamList::OnChatPacket(const uint8_t* message, uint32_t size) {
         for (int i = 0; i < 4; ++i) line.header[i] = header[3 - i];
     line.wTextLength = static_cast<uint16_t>(textLength);
     std::memcpy(line.szText, text, textLength);
-    g_OnCoreNotify(NTF_CHAT_25, reinterpret_cast<intptr_t>(&line), reinterpret_cast<intptr_t>(&who));
+    ntf::PrivateLine(&line, &who);
 }
 
 namespace {
@@ -159,7 +159,7 @@ void KChatTeamList::SetChatTarget(int kind, int a, int b) {
         m_nTargetA = a;
         m_nTargetB = b;
     }
-    g_OnCoreNotify(NTF_CHAT_21, 0, 0);
+    ntf::ChatTargetChanged(0, 0);
 }
 
 void KChatTeamList::SendChannelMask() const {

@@ -145,7 +145,7 @@ int KChatTeamList::RemoveFriend(uint32_t id, int group, const char* own) {
     members.erase(it);
     Save(own);
     KClientPacket::Standard(C2S_FRIEND_REMOVE).u32(id).Send();
-    g_OnCoreNotify(NTF_FRIEND_LIST_CHANGED, 0, group);
+    ntf::FriendListChanged(0, group);
     return 1;
 }
 
@@ -192,7 +192,7 @@ void KChatTeamList::AddFriend(uint32_t id, uint32_t second, const char* name, in
     f.second = second;
     social::CopyName(f.name, name);
     m_Groups[group].members.push_back(f);
-    g_OnCoreNotify(NTF_FRIEND_LIST_CHANGED, 0, group);
+    ntf::FriendListChanged(0, group);
 }
 
 int KChatTeamList::HasFriend(uint32_t second) const {
@@ -222,7 +222,7 @@ void KChatTeamList::OnFriendOnline(uint32_t id, int state) {
             if (f.id == id) {
                 f.second = static_cast<uint32_t>(state);
                 KUiPlayerEntry rec = FriendRecord(f, f.second, 0);
-                g_OnCoreNotify(NTF_FRIEND_STATE, reinterpret_cast<intptr_t>(&rec), i);
+                ntf::FriendState(&rec, i);
                 ShowNamed("%s tr\xAAn m\xB9ng.", f.name);
                 return;
             }
@@ -235,7 +235,7 @@ void KChatTeamList::OnFriendOffline(uint32_t id) {
             if (f.id == id) {
                 f.second = 0;
                 KUiPlayerEntry rec = FriendRecord(f, 0, 4);
-                g_OnCoreNotify(NTF_FRIEND_STATE, reinterpret_cast<intptr_t>(&rec), i);
+                ntf::FriendState(&rec, i);
                 ShowNamed("%s r\xEAi m\xB9ng", f.name);
                 return;
             }

@@ -43,7 +43,7 @@ void Event(int kind, const char* name, const char* text, int v0, int v1, int par
     e.nKind = kind;
     e.nValue[0] = v0;
     e.nValue[1] = v1;
-    g_OnCoreNotify(NTF_GUILD_EVENT, reinterpret_cast<intptr_t>(&e), param);
+    ntf::GuildEvent(&e, param);
 }
 
 void SetTitle(KNpc& npc, int rank) {
@@ -355,7 +355,7 @@ void KPlayerGuild::OnPacket(int subType, const uint8_t* message, uint32_t size) 
         const std::string name = msg.fixedString(32);
         Store(name.c_str(), social::MyName(), RANK_LORD, camp);
         g_ShowSystemMessage("Th\xB5nh l\xCBp l\xB7nh \xAE\xDE" "a th\xB5nh c\xABng!");
-        g_OnCoreNotify(NTF_PLAYER_BASE_CHANGED, 0, 0);
+        ntf::PlayerBaseChanged(0, 0);
         break;
     }
     case 3: case 4: {
@@ -379,7 +379,7 @@ void KPlayerGuild::OnPacket(int subType, const uint8_t* message, uint32_t size) 
         Store(name.c_str(), lord.c_str(), RANK_COMMONER, camp);
         g_ShowSystemMessage("B\xB9n gia nh\xCBp l\xB7nh \xAE\xDE" "a!");
         Event(5, m_szName, text.c_str(), 0, 0, 1);
-        g_OnCoreNotify(NTF_PLAYER_BASE_CHANGED, 0, 0);
+        ntf::PlayerBaseChanged(0, 0);
         break;
     }
     case 6: {
@@ -416,11 +416,11 @@ void KPlayerGuild::OnPacket(int subType, const uint8_t* message, uint32_t size) 
         data.byFlags[1] = perm2;
         data.byFlags[2] = perm3;
         data.byFlags[3] = b25;
-        g_OnCoreNotify(NTF_GUILD_LIST, reinterpret_cast<intptr_t>(&who), reinterpret_cast<intptr_t>(&data));
+        ntf::GuildList(&who, &data);
         KUiTerritoryListHead head;
         ListHead(head, name.c_str(), 4, 0, 1);
         KUiTerritoryMember member = WindowMember(lord, 4, lord.title.c_str());
-        g_OnCoreNotify(NTF_GUILD_DATA, reinterpret_cast<intptr_t>(&head), reinterpret_cast<intptr_t>(&member));
+        ntf::GuildData(&head, &member);
         break;
     }
     case 7: {
@@ -442,7 +442,7 @@ void KPlayerGuild::OnPacket(int subType, const uint8_t* message, uint32_t size) 
         } else {
             Store(name.c_str(), lord.c_str(), rank, camp);
         }
-        g_OnCoreNotify(NTF_PLAYER_BASE_CHANGED, 0, 0);
+        ntf::PlayerBaseChanged(0, 0);
         break;
     }
     case 8: {
@@ -477,8 +477,7 @@ void KPlayerGuild::OnPacket(int subType, const uint8_t* message, uint32_t size) 
         m_bRequestPending = 0;
         KUiTerritoryListHead head;
         ListHead(head, name.c_str(), kind, value, static_cast<int>(members.size()));
-        g_OnCoreNotify(NTF_GUILD_DATA, reinterpret_cast<intptr_t>(&head),
-                       reinterpret_cast<intptr_t>(members.empty() ? nullptr : members.data()));
+        ntf::GuildData(&head, members.empty() ? nullptr : members.data());
         return;
     }
     case 12: {
@@ -528,7 +527,7 @@ void KPlayerGuild::OnPacket(int subType, const uint8_t* message, uint32_t size) 
     case 17: {
         char notice[256] = {};
         social::CopyName(notice, msg.fixedString(255));
-        g_OnCoreNotify(NTF_GUILD_NOTICE, reinterpret_cast<intptr_t>(notice), 0);
+        ntf::GuildNotice(notice, 0);
         break;
     }
     default:

@@ -412,7 +412,7 @@ void KPlayerTrade::OnResult(int kind, int result) {
     if (result != 0) {
         DropOtherItems();
         Items().ClearRoom(room_trade);
-        g_OnCoreNotify(NTF_52, 1, 0);
+        ntf::ItemsChanged(1, 0);
     }
     if (result == 0) g_ShowSystemMessage("H\xDF" "a nhau.");
     if (result == 1) g_ShowSystemMessage("Ch\xF3" "c m\xF5ng! b\xB9n \xAE\xB7 chi\xD5n th\xBEng.");

@@ -193,7 +193,7 @@ void KTeam::OnNpcSync(int npcIndex) {
     if (!npc || npc->m_dwPlayerId == 0) return;
     for (int i = 0; i < MAX_MEMBERS; ++i)
         if (m_Members[i].id == npc->m_dwPlayerId && SetMemberNpc(i, npcIndex)) {
-            g_OnCoreNotify(NTF_TEAM_MONEY, 1, 0);
+            ntf::TeamMoney(1, 0);
             return;
         }
 }
@@ -332,9 +332,9 @@ void KTeam::Leave() {
 
 void KTeam::Changed() const {
     if (InTeam() && GetInfo(nullptr))
-        g_OnCoreNotify(NTF_TEAM_CHANGED, reinterpret_cast<intptr_t>(&g_Summary), 0);
+        ntf::TeamChanged(&g_Summary, 0);
     else
-        g_OnCoreNotify(NTF_TEAM_CHANGED, 0, 0);
+        ntf::TeamChanged(nullptr, 0);
 }
 
 void KTeam::ShowModeLines() const {
@@ -416,7 +416,7 @@ void KTeam::OnPacket(int subType, const uint8_t* message, uint32_t size) {
         if (teamId <= 0) {
             SetInTeam(0);
             m_szName[0] = 0;
-            g_OnCoreNotify(NTF_TEAM_CHANGED, 0, 0);
+            ntf::TeamChanged(nullptr, 0);
             break;
         }
         m_nAdmission = admission;
@@ -427,7 +427,7 @@ void KTeam::OnPacket(int subType, const uint8_t* message, uint32_t size) {
         if (IsLeader())
             if (KNpc* npc = MyNpc(); npc && npc->m_nMenuState == 0) npc->SetMenuState(1, nullptr, 0);
         Changed();
-        g_OnCoreNotify(NTF_TEAM_MONEY, 1, 0);
+        ntf::TeamMoney(1, 0);
         break;
     }
     case 4: {
@@ -452,7 +452,7 @@ void KTeam::OnPacket(int subType, const uint8_t* message, uint32_t size) {
         g_ShowSystemMessage("T\xE6 \xAE\xE9i c\xF1" "a b\xB9n hi\xD6n t\xB9i cho ph\xD0p ti\xD5p nh\xCBn \xAE\xE9i vi\xAAn m\xEDi!");
         if (npc) npc->PlayInstantSpecial(2);
         Changed();
-        g_OnCoreNotify(NTF_TEAM_MONEY, 1, 0);
+        ntf::TeamMoney(1, 0);
         ShowModeLines();
         if (m_nPendingInvite != 0) {
             const uint32_t target = static_cast<uint32_t>(m_nPendingInvite);
@@ -472,7 +472,7 @@ void KTeam::OnPacket(int subType, const uint8_t* message, uint32_t size) {
         (subType == 6 ? m_nAdmission : subType == 7 ? m_nPickMode : m_nExpMode) = value;
         Changed();
         if (subType == 6)
-            g_OnCoreNotify(NTF_TEAM_MONEY, 1, 0);
+            ntf::TeamMoney(1, 0);
         else
             ShowModeLines();
         break;
@@ -528,7 +528,7 @@ void KTeam::OnPacket(int subType, const uint8_t* message, uint32_t size) {
             }
         ShowNamed("%s tr\xEB th\xB5nh \xAE\xE5ng \xAE\xE9i c\xF1" "a b\xB9n!", name.c_str());
         Changed();
-        g_OnCoreNotify(NTF_TEAM_MONEY, 1, 0);
+        ntf::TeamMoney(1, 0);
         break;
     }
     case 11: {
@@ -540,7 +540,7 @@ void KTeam::OnPacket(int subType, const uint8_t* message, uint32_t size) {
             name.push_back(static_cast<char>(c));
         }
         social::CopyName(m_szName, name);
-        g_OnCoreNotify(NTF_TEAM_MONEY, 1, 0);
+        ntf::TeamMoney(1, 0);
         ShowModeLines();
         ShowNamed("B\xB9n gia nh\xCBp t\xE6 \xAE\xE9i %s!", name.c_str());
         break;
@@ -549,7 +549,7 @@ void KTeam::OnPacket(int subType, const uint8_t* message, uint32_t size) {
         const uint32_t id = msg.u32();
         if (!msg.ok()) return;
         if (!InTeam()) {
-            g_OnCoreNotify(NTF_TEAM_CHANGED, 0, 0);
+            ntf::TeamChanged(nullptr, 0);
             break;
         }
         const KNpc* own = MyNpc();
@@ -566,7 +566,7 @@ void KTeam::OnPacket(int subType, const uint8_t* message, uint32_t size) {
             }
         }
         Changed();
-        g_OnCoreNotify(NTF_TEAM_MONEY, 1, 0);
+        ntf::TeamMoney(1, 0);
         break;
     }
     case 13: {
@@ -580,7 +580,7 @@ void KTeam::OnPacket(int subType, const uint8_t* message, uint32_t size) {
         std::swap(m_Members[0], m_Members[slot]);
         ShowNamed("<c=metal>%s <c> \xAE\xAD\xEE" "c b\xE6 nhi\xD6m l\xB5m \xAE\xE9i tr\xAD\xEBng!", m_Members[0].name);
         Changed();
-        g_OnCoreNotify(NTF_TEAM_MONEY, 1, 0);
+        ntf::TeamMoney(1, 0);
         break;
     }
     default:

@@ -577,7 +577,7 @@ void OnNpcRevive(plat::ByteReader& msg) {
     if (!npc) return;
     if (IsOwn(*npc)) {
         npc->OnServerCommand(cmd_revive, 0, 0, 0, 0);
-        g_OnCoreNotify(NTF_REVIVE, 2, 0);
+        ntf::Revive(2, 0);
     } else if (mode == 0) {
         npc->PostRemoveMessage();
     } else if (mode == 2) {

@@ -9,9 +9,23 @@ std::string Text(const char* s, int length) {
 }  // namespace
 
 int RecordingClientCallback::OnCoreNotify(int id, intptr_t param1, intptr_t param2) {
-    calls.push_back({"OnCoreNotify", id, param1, param2, {}});
+    int answer = 0;
+    if (DispatchCoreNotify(*this, id, param1, param2, answer)) return answer;
+    calls.push_back({"UnlistedNotify", id, param1, param2, {}});
+    return 0;
+}
+
+int RecordingClientCallback::RecordNotify(int id, const char* function, intptr_t param1, intptr_t param2) {
+    calls.push_back({"OnCoreNotify", id, param1, param2, {function}});
     return onNotify ? onNotify(id, param1, param2) : 0;
 }
+
+#define CORE_NOTIFY(ID, NUMBER, NAME, A, B)                         \
+    int RecordingClientCallback::On##NAME(A a, B b) {               \
+        return RecordNotify(ID, #NAME, ntf::ToWord(a), ntf::ToWord(b)); \
+    }
+#include "core/CoreNotifyList.inc"
+#undef CORE_NOTIFY
 
 int RecordingClientCallback::ObjectEvent(int kind, KUiObjectDesc* object, int flag) {
     calls.push_back({"ObjectEvent", kind, reinterpret_cast<intptr_t>(object), flag, {}});

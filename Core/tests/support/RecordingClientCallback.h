@@ -1,5 +1,9 @@
 // An IClientCallback that records every call.  Record parameters are valid
 // only during a call: set `onNotify` to inspect them while they live.
+// Notifications go through the dispatcher to the typed function of their
+// line of the list, as in the game program: a call records what that
+// function received (and its name as the one text); an id the list does not
+// have is recorded as "UnlistedNotify" and answers 0.
 #pragma once
 
 #include <cstdint>
@@ -7,9 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "core/CoreNotify.h"
 #include "core/IClientCallback.h"
 
-class RecordingClientCallback : public IClientCallback {
+class RecordingClientCallback : public IClientCallback, public ICoreNotify {
 public:
     struct Call {
         std::string op;           // "OnCoreNotify", "ObjectEvent", "ChannelMessage", ...
@@ -20,6 +25,9 @@ public:
     };
 
     int OnCoreNotify(int id, intptr_t param1, intptr_t param2) override;
+#define CORE_NOTIFY(ID, NUMBER, NAME, A, B) int On##NAME(A a, B b) override;
+#include "core/CoreNotifyList.inc"
+#undef CORE_NOTIFY
     int ObjectEvent(int kind, KUiObjectDesc* object, int flag) override;
     void TradeEvent(int kind, intptr_t data, int param) override;
     void ChannelMessage(int channelId, const char* sender, const char* text, int length, int open) override;
@@ -43,4 +51,7 @@ public:
     std::function<int(int kind, KUiObjectDesc* object, int flag)> onObjectEvent;
     // Called inside TradeEvent with the live data.
     std::function<void(int kind, intptr_t data, int param)> onTradeEvent;
+
+private:
+    int RecordNotify(int id, const char* function, intptr_t param1, intptr_t param2);
 };

@@ -46,10 +46,10 @@ int Call(UiOp op, P a = 0, P b = 0) { return UiWindowCall(op, a, b); }
 int CallIfVisible(UiOp op, P a = 0, P b = 0) { return UiWindowCallIfVisible(op, a, b); }
 
 void ShowSystemText(const std::string& text) {
-    Call(UIOP(KUiMsgPad, ShowSystemText), reinterpret_cast<P>(text.c_str()), static_cast<P>(text.size()));
+    UiCall<UIOP(KUiMsgPad, ShowSystemText)>(text.c_str(), static_cast<int>(text.size()));
 }
 
-void CommonTail() { CallIfVisible(UIOP(KUiItem, UpdateMoney), 0); }
+void CommonTail() { UiCallIfVisible<UIOP(KUiItem, UpdateMoney)>(); }
 
 // A 64-byte record naming a player: the name, then -1, 0, 0 in its later
 // fields.
@@ -85,7 +85,7 @@ void ShowTip(const char* section, const char* key) {
 
 int UpdateChatView(int kind, P a, P b) {
     const KUiChatViewUpdate update{kind, a, b};
-    return Call(UIOP(KUiChatCentre, UpdateView), reinterpret_cast<P>(&update));
+    return UiCall<UIOP(KUiChatCentre, UpdateView)>(&update);
 }
 
 int ChatCentre(UiOp op, const char* a, const char* b = nullptr, const char* c = nullptr, P value = 0) {
@@ -100,229 +100,335 @@ KClientCallback& ClientCallback() {
     return s_Callback;
 }
 
+// The integer form ends here: the dispatcher calls the function of the
+// notification.  An id the list does not have answers id - 1, as it always has.
 int KClientCallback::OnCoreNotify(int id, intptr_t p1, intptr_t p2) {
-    switch (id) {
-        case NTF_PLAYER_BASE_CHANGED: {
-            CallIfVisible(UIOP(KUiStatus, UpdatePlayerInfo));
-            Call(UIOP(KUiMsgPad, SubscribeAllChannels));
-            Call(UIOP(KUiHeaderControlBar, Refresh));
-            return 0;
-        }
-        case NTF_PLAYER_ATTRIB_CHANGED: return CallIfVisible(UIOP(KUiStatus, UpdateData));
-        case NTF_SHORTCUT_CHANGED: {
-            const auto* object = reinterpret_cast<const KUiObjectDesc*>(p1);
-            if (object && object->nKind == 0x40004 && UiWindowIsVisible(UiWindowId::KUiShortcutBar))
-                return Call(UIOP(KUiShortcutBar, OnShortcutChanged), p2, reinterpret_cast<P>(object));
-            return 0;
-        }
-        case NTF_FRIEND_TEXT: {
-            if (p1 == 1) {
-                char key[16];
-                std::snprintf(key, sizeof(key), "%d", static_cast<int>(p2));
-                ShowTip("LevelUpTips", key);
-            } else if (p1 == 2 && p2) {
-                ShowTip("FactionTips", "Join");
-            }
-            return 0;
-        }
-        case NTF_SKILL_CHANGED: return 0;
-        case NTF_TEAM_CHANGED:
-            CallIfVisible(UIOP(KUiTeamManage, UpdateTeam), p1);
-            return p1 ? Call(UIOP(KUiMsgPad, SubscribeAllChannels)) : Call(UIOP(KUiMsgPad, RemoveChannelOfKind), 0);
-        case NTF_SHOP_OPEN:
-            if (p2) return UiWindowOpen(UiWindowId::KUiShop);
-            UiWindowClose(UiWindowId::KUiShop, false);
-            return 0;
-        case NTF_SHOP_REFRESH: return CallIfVisible(UIOP(KUiShop, UpdateData));
-        case NTF_MARKET_REFRESH:
-            if (UiWindowIsVisible(UiWindowId::KUiMarket)) return Call(UIOP(KUiMarket, UpdateData));
-            return UiWindowOpen(UiWindowId::KUiMarket);
-        case NTF_WORLD_ENTERED:
-            if (g_UiWindowOpeners.CloseDisconnect) g_UiWindowOpeners.CloseDisconnect(false);
-            g_Login.OnWorldEntered();
-            WndRoot_EnableBackgroundInput(true);
-            Call(UIOP(KUiMsgPad, ClearChannels));
-            Call(UIOP(KUiMsgPad, SubscribeAllChannels));
-            CallIfVisible(UIOP(KUiShortcutBar, UpdateData));
-            Call(UIOP(KUiGameSpace, OnSceneState), 1);
-            return 0;
-        case NTF_NPC_DIALOG: {
-            static constexpr UiWindowId kWindows[] = {UiWindowId::KUiMsgSel, UiWindowId::KUiMsgSel2,
-                                                      UiWindowId::KUiMsgSel3};
-            if (p2 >= 0 && p2 <= 2) return UiWindowOpen(kWindows[p2], p1);
-            return 0;
-        }
-        case NTF_TALK: return p1 ? Call(UIOP(KUiInformation2, QueueTalk), p1, p2) : 0;
-        case NTF_MESSAGE_LINE: return p1 ? Call(UIOP(KUiInformation2, ShowTalkRecord), p1) : 0;
-        case NTF_FRIEND_GROUPS_CHANGED: return UpdateChatView(0, 0, 0);
-        case NTF_FRIEND_LIST_CHANGED: return UpdateChatView(1, 0, p2);
-        case NTF_FRIEND_STATE: return UpdateChatView(2, p1, p2);
-        case NTF_SYSTEM_MESSAGE: return p1 ? Call(UIOP(KUiSysMsgCentre, AddSystemMessage), p1, p2) : 0;
-        case NTF_NEWS: return p1 ? Call(UIOP(KUiNewsMessage, AddTimedMessage), p1, p2) : 0;
-        case NTF_NEWS_EX: return p1 ? Call(UIOP(KUiNewsMessageEx, AddTimedMessage), p1, p2) : 0;
-        case NTF_CURSOR_SHAPE: WndRoot_SetCursorShape(static_cast<int>(p2)); return 0;
-        case NTF_STORE_BOX: return UiWindowOpen(UiWindowId::KUiStoreBox);
-        case NTF_MAP_LOADING:
-            if (!UiWindowIsVisible(UiWindowId::KUiMiniMap)) Call(UIOP(KUiMiniMap, SetMode), 0);
-            return Call(UIOP(KUiGameSpace, OnSceneState), 0, p1);
-        case NTF_MAP_FLAG: return Call(UIOP(KUiMiniMap, SetFlagPos), p1, p2);
-        case NTF_TASK_NOTE: return 0;
-        case NTF_VIEW_EQUIP: return UiWindowOpen(UiWindowId::KUiParadeEquip, p1);
-        case NTF_RANK_LIST: return Call(UIOP(KUiStrengthRank, OnRankData), p1, p2);
-        case NTF_GUILD_LIST: return Call(UIOP(KUiGuildManager, OnGuildList), p1, p2);
-        case NTF_GUILD_DATA: return Call(UIOP(KUiGuildManager, OnGuildData), p1, p2);
-        case NTF_GUILD_EVENT: return Call(UIOP(KUiGuildManager, OnGuildEvent), p1, p2);
-        case NTF_GUILD_NOTICE: return p1 ? Call(UIOP(KUiGuildManager, SetBoardText), p1) : 0;
-        case NTF_GUILD_CREATE:
-            return p1 && !UiWindowIsVisible(UiWindowId::KUiGuildCreateSheet)
-                       ? UiWindowOpen(UiWindowId::KUiGuildCreateSheet, p1, p2)
-                       : 0;
-        case NTF_MARKET_OPEN: return UiWindowOpen(UiWindowId::KUiMarket);
-        case NTF_GIVE_ITEM_OPEN:
-            if (p2 == 0) {
-                CommonTail();
-                return 0;
-            }
-            if (UiWindowIsVisible(UiWindowId::KUiGiveItem)) return Call(UIOP(KUiGiveItem, UpdateData));
-            return UiWindowOpen(UiWindowId::KUiGiveItem, p1, p2);
-        case NTF_GIVE_ITEM_45: return CallIfVisible(UIOP(KUiGiveItem, OnServerAnswer), p1);
-        case NTF_GIVE_ITEM_46: CallIfVisible(UIOP(KUiGiveItem, UpdateData)); CommonTail(); return 0;
-        case NTF_ROLLING_WHEEL: return UiWindowOpen(UiWindowId::KUiRollingWheel, p1, p2);
-        case NTF_TEXT_INPUT:
-            return p1 && !UiWindowIsVisible(UiWindowId::KUiTextInput) ? UiWindowOpen(UiWindowId::KUiTextInput, p1) : 0;
-        case NTF_52: if (p1) CommonTail(); return 0;
-        case NTF_ITEM_WINDOW: return Call(UIOP(KUiItem, OnNotify), p2);
-        case NTF_STORE_WINDOW: return Call(UIOP(KUiStoreBox, OnNotify), p2);
-        case NTF_COMBINE_MODE:
-            if (!p1 && !p2) {
-                CommonTail();
-            } else if (p1 && p2) {
-                if (UiWindowIsVisible(UiWindowId::KUiCombineItem)) return Call(UIOP(KUiCombineItem, SetMode), p1);
-                return UiWindowOpen(UiWindowId::KUiCombineItem);
-            }
-            return 0;
-        case NTF_COMBINE_RESULT: return p1 ? CallIfVisible(UIOP(KUiCombineItem, ShowResult), p1, p2) : 0;
-        case NTF_COMBINE_SET_MODE:
-            if (p1) CallIfVisible(UIOP(KUiCombineItem, SetMode), p1);
-            CommonTail();
-            return 0;
-        case NTF_COMBINE_RESET: return CallIfVisible(UIOP(KUiCombineItem, Reset));
-        case NTF_STALL_STATE: UiCloseAllWindows(false); return Call(UIOP(KUiPlayerStall, SetStallState), p2);
-        case NTF_STALL_REFRESH: return CallIfVisible(UIOP(KUiPlayerStall, UpdateData));
-        case NTF_PLAYER_SHOP:
-            if (!p2) {
-                UiWindowClose(UiWindowId::KUiPlayerShop, false);
-                return 0;
-            }
-            if (UiWindowIsVisible(UiWindowId::KUiPlayerShop)) return Call(UIOP(KUiPlayerShop, UpdateData));
-            return UiWindowOpen(UiWindowId::KUiPlayerShop, p1);
-        case NTF_BATTLE_REPORT: return p1 ? Call(UIOP(KUiBattleReport, ShowReport), p1, p2) : 0;
-        case NTF_BATTLE_TEXT: return p1 ? Call(UIOP(KUiBattleReport, AddText), p1) : 0;
-        case NTF_APP_STATE:
-            if (p1 == 0) return SetState(CLIENT_STATE_DEAD);
-            if (p1 == 1) g_NetConnectAgent.SetKicked();
-            if (p1 == 2) return SetState(CLIENT_STATE_SELSVR);
-            return 0;
-        case NTF_REVIVE:
-            if (p1 == 1) return UiWindowOpen(UiWindowId::KReviveWnd);
-            if (p1 == 2) UiWindowClose(UiWindowId::KReviveWnd, false);
-            return 0;
-        case NTF_MSGSEL: return Call(UIOP(KUiMsgSel, CloseAndClear));
-        case NTF_SHOP_CLOSE:
-            if (UiWindowIsVisible(UiWindowId::KUiShop)) UiWindowClose(UiWindowId::KUiShop, false);
-            if (UiWindowIsVisible(UiWindowId::KUiItem)) UiWindowClose(UiWindowId::KUiItem, false);
-            return 0;
-        case NTF_TEAM_MONEY: return Call(UIOP(KUiTeamManage, OnTeamChanged));
-        case NTF_BUFF_BAR:
-            CallIfVisible(UIOP(KUiBuffBar, UpdateData));
-            return Call(UIOP(KUiHeaderControlBar, RefreshMiniBuffBar));
-        case NTF_PARTNER_BAR:
-            if (p1 == 16) {
-                if (p2) return UiWindowOpen(UiWindowId::KUiPetControlBar);
-                UiWindowClose(UiWindowId::KUiPetControlBar, false);
-            } else if (p1 == 17) {
-                if (p2) return UiWindowOpen(UiWindowId::KUiPartnerControlBar);
-                UiWindowClose(UiWindowId::KUiPartnerControlBar, false);
-            } else if (p1 == 19 && !UiWindowIsVisible(UiWindowId::KUiPetControlBar)) {
-                return UiWindowOpen(UiWindowId::KUiPetControlBar);
-            }
-            return 0;
-        case NTF_TASK_NOTE_ADD: return p1 ? Call(UIOP(KUiTaskNote, ShowTaskText), p2, p1) : 0;
-        case NTF_SKILL_GROUP_PEERS: {
-            if (!p1) return 0;
-            int peers[2] = {0, 0};
-            if (Call(UIOP(KUiSkillTree, GetSlotGroupPeers), p1, reinterpret_cast<P>(peers)) && g_pCoreShell)
-                return g_pCoreShell->SetAutoAiOption(54, peers[0], peers[1]);
-            return 0;
-        }
-        case NTF_SHORTCUT_SKILL_USE: return Call(UIOP(KUiSkillTree, UseShortcutSkill), p1, p2);
-        case NTF_UI_SCRIPT_CALLBACK:
-            if (p2 == 1) return Call(UIOP(KUiItem, ShowMessage), p1);
-            if (p2 == 2) return Call(UIOP(KUiStoreBox, ShowMessage), p1);
-            if (p2 == 3) return Call(UIOP(KUiDelegation, ShowInfo), p1);
-            return 0;
-        case NTF_LOCK_STATE:
-            Call(UIOP(KUiTopIconBar, UpdateLockIcon));
-            Call(UIOP(KUiSecurityLock, UpdateState));
-            return Call(UIOP(KUiStoreBox, Refresh));
-        case NTF_ITEM_ACTION_MODE:
-            if (!UiWindowIsVisible(UiWindowId::KUiItem)) UiWindowOpen(UiWindowId::KUiItem);
-            return Call(UIOP(KUiItem, SetItemActionMode), p2);
-        case NTF_TITLE: return Call(UIOP(KUiStatus, RefreshTitles));
-        case NTF_SERIES_KILL: return p1 ? Call(UIOP(KUiSeriesKill, Show), p1) : 0;
-        case NTF_PET_LOG: return Call(UIOP(KUiPetLogRecord, AddLog), p1, p2);
-        case NTF_AUTO_AI:
-            return p2 ? Call(UIOP(KUiAutoAI, OnSettingRefused), p1, p2) : Call(UIOP(KUiAutoAI, ShowChoiceImage), p1);
-        case NTF_AUTO_PATH: return Call(UIOP(KUiPlayerBar, ShowBar), p1, p2);
-        case NTF_REVIVE_2: return Call(UIOP(KReviveWnd, AutoLocalRevive));
-        case NTF_SELECT_NPC:
-            if (p1) return UiWindowOpen(UiWindowId::KUiSelectNpc, p1);
-            UiWindowClose(UiWindowId::KUiSelectNpc, false);
-            return 0;
-        case NTF_PROCESS_TIMER:
-            if (p1) return UiWindowOpen(UiWindowId::KUiProcessTimer, p1);
-            UiWindowClose(UiWindowId::KUiProcessTimer, true);
-            return 0;
-        case NTF_TEAM_BAR:
-            if (p1) return CallIfVisible(UIOP(KUiTeamBar, UpdateMembers), p1);
-            if (!UiWindowIsVisible(UiWindowId::KUiTeamBar)) UiWindowOpen(UiWindowId::KUiTeamBar);
-            return Call(UIOP(KUiTeamManage, OnTeamChanged));
-        default: return id - 1;
+    int answer = 0;
+    return DispatchCoreNotify(*this, id, p1, p2, answer) ? answer : id - 1;
+}
+
+int KClientCallback::OnPlayerBaseChanged(int, int) {
+    UiCallIfVisible<UIOP(KUiStatus, UpdatePlayerInfo)>();
+    UiCall<UIOP(KUiMsgPad, SubscribeAllChannels)>();
+    UiCall<UIOP(KUiHeaderControlBar, Refresh)>();
+    return 0;
+}
+
+int KClientCallback::OnPlayerAttribChanged(int, int) { return UiCallIfVisible<UIOP(KUiStatus, UpdateData)>(); }
+
+int KClientCallback::OnShortcutChanged(const KUiObjectDesc* object, int change) {
+    if (object && object->nKind == 0x40004 && UiWindowIsVisible(UiWindowId::KUiShortcutBar))
+        return UiCall<UIOP(KUiShortcutBar, OnShortcutChanged)>(change, object);
+    return 0;
+}
+
+int KClientCallback::OnFriendText(int kind, int value) {
+    if (kind == 1) {
+        char key[16];
+        std::snprintf(key, sizeof(key), "%d", value);
+        ShowTip("LevelUpTips", key);
+    } else if (kind == 2 && value) {
+        ShowTip("FactionTips", "Join");
     }
+    return 0;
+}
+
+// No window hears of these; they answer as an unknown id does.
+int KClientCallback::OnSkillListChanged(int, int) { return NTF_SKILL_LIST_CHANGED - 1; }
+int KClientCallback::OnPlayersInView(const void*, int) { return NTF_NPC_10 - 1; }
+int KClientCallback::OnChatLine(const char*, const KUiChatRecord*) { return NTF_CHAT_20 - 1; }
+int KClientCallback::OnChatTargetChanged(int, int) { return NTF_CHAT_21 - 1; }
+int KClientCallback::OnPrivateLine(const KUiPrivateLine*, const KUiPlayerEntry*) { return NTF_CHAT_25 - 1; }
+int KClientCallback::OnUiValues(int, const KUiValuePair*) { return NTF_SERVER_UI_36 - 1; }
+
+int KClientCallback::OnSkillChanged(const KUiObjectDesc*, int) { return 0; }
+
+int KClientCallback::OnTeamChanged(const KUiTeamInfo* team, int) {
+    UiCallIfVisible<UIOP(KUiTeamManage, UpdateTeam)>(team);
+    return team ? UiCall<UIOP(KUiMsgPad, SubscribeAllChannels)>() : UiCall<UIOP(KUiMsgPad, RemoveChannelOfKind)>(0);
+}
+
+int KClientCallback::OnShopOpen(int, int open) {
+    if (open) return UiWindowOpen(UiWindowId::KUiShop);
+    UiWindowClose(UiWindowId::KUiShop, false);
+    return 0;
+}
+
+int KClientCallback::OnShopRefresh(int, int) { return UiCallIfVisible<UIOP(KUiShop, UpdateData)>(); }
+
+int KClientCallback::OnMarketRefresh(const uint8_t*, int) {
+    if (UiWindowIsVisible(UiWindowId::KUiMarket)) return UiCall<UIOP(KUiMarket, UpdateData)>();
+    return UiWindowOpen(UiWindowId::KUiMarket);
+}
+
+int KClientCallback::OnWorldEntered(int, int) {
+    if (g_UiWindowOpeners.CloseDisconnect) g_UiWindowOpeners.CloseDisconnect(false);
+    g_Login.OnWorldEntered();
+    WndRoot_EnableBackgroundInput(true);
+    UiCall<UIOP(KUiMsgPad, ClearChannels)>();
+    UiCall<UIOP(KUiMsgPad, SubscribeAllChannels)>();
+    UiCallIfVisible<UIOP(KUiShortcutBar, UpdateData)>();
+    UiCall<UIOP(KUiGameSpace, OnSceneState)>(1, 0);
+    return 0;
+}
+
+int KClientCallback::OnNpcDialog(const void* dialog, int kind) {
+    static constexpr UiWindowId kWindows[] = {UiWindowId::KUiMsgSel, UiWindowId::KUiMsgSel2, UiWindowId::KUiMsgSel3};
+    if (kind >= 0 && kind <= 2) return UiWindowOpen(kWindows[kind], UiToWord(dialog));
+    return 0;
+}
+
+int KClientCallback::OnTalk(const void* parts, int count) {
+    return parts ? UiCall<UIOP(KUiInformation2, QueueTalk)>(parts, count) : 0;
+}
+
+int KClientCallback::OnMessageLine(const void* line, int) {
+    return line ? UiCall<UIOP(KUiInformation2, ShowTalkRecord)>(line) : 0;
+}
+
+int KClientCallback::OnFriendGroupsChanged(int, int) { return UpdateChatView(0, 0, 0); }
+int KClientCallback::OnFriendListChanged(int, int group) { return UpdateChatView(1, 0, group); }
+int KClientCallback::OnFriendState(const KUiPlayerEntry* entry, int group) {
+    return UpdateChatView(2, UiToWord(entry), group);
+}
+
+int KClientCallback::OnSystemMessage(const void* record, const void* extra) {
+    return record ? UiCall<UIOP(KUiSysMsgCentre, AddSystemMessage)>(record, extra) : 0;
+}
+
+int KClientCallback::OnNews(const void* news, const uint8_t* time) {
+    return news ? UiCall<UIOP(KUiNewsMessage, AddTimedMessage)>(news, time) : 0;
+}
+
+int KClientCallback::OnNewsEx(const void* news, const uint8_t* time) {
+    return news ? UiCall<UIOP(KUiNewsMessageEx, AddTimedMessage)>(news, time) : 0;
+}
+
+int KClientCallback::OnCursorShape(int, int shape) {
+    WndRoot_SetCursorShape(shape);
+    return 0;
+}
+
+int KClientCallback::OnStoreBox(int, int) { return UiWindowOpen(UiWindowId::KUiStoreBox); }
+
+int KClientCallback::OnMapLoading(int mapId, int) {
+    if (!UiWindowIsVisible(UiWindowId::KUiMiniMap)) UiCall<UIOP(KUiMiniMap, SetMode)>(0);
+    return UiCall<UIOP(KUiGameSpace, OnSceneState)>(0, mapId);
+}
+
+int KClientCallback::OnMapFlag(int x, int y) { return UiCall<UIOP(KUiMiniMap, SetFlagPos)>(x, y); }
+int KClientCallback::OnTaskNote(const void*, int) { return 0; }
+int KClientCallback::OnViewEquip(const void* summary, int) {
+    return UiWindowOpen(UiWindowId::KUiParadeEquip, UiToWord(summary));
+}
+int KClientCallback::OnRankList(const KRankRecord* entries, uint32_t listAndCount) {
+    return UiCall<UIOP(KUiStrengthRank, OnRankData)>(entries, listAndCount);
+}
+int KClientCallback::OnGuildList(const KUiTerritoryPlayer* who, const KUiTerritoryData* data) {
+    return UiCall<UIOP(KUiGuildManager, OnGuildList)>(who, data);
+}
+int KClientCallback::OnGuildData(const KUiTerritoryListHead* head, const KUiTerritoryMember* members) {
+    return UiCall<UIOP(KUiGuildManager, OnGuildData)>(head, members);
+}
+int KClientCallback::OnGuildEvent(const void* event, int flag) {
+    return UiCall<UIOP(KUiGuildManager, OnGuildEvent)>(event, flag);
+}
+int KClientCallback::OnGuildNotice(const char* notice, int) {
+    return notice ? UiCall<UIOP(KUiGuildManager, SetBoardText)>(notice) : 0;
+}
+int KClientCallback::OnGuildCreate(const char* text, int value) {
+    return text && !UiWindowIsVisible(UiWindowId::KUiGuildCreateSheet)
+               ? UiWindowOpen(UiWindowId::KUiGuildCreateSheet, UiToWord(text), value)
+               : 0;
+}
+int KClientCallback::OnMarketOpen(int, int) { return UiWindowOpen(UiWindowId::KUiMarket); }
+
+int KClientCallback::OnGiveItemOpen(const char* text, int open) {
+    if (open == 0) {
+        CommonTail();
+        return 0;
+    }
+    if (UiWindowIsVisible(UiWindowId::KUiGiveItem)) return UiCall<UIOP(KUiGiveItem, UpdateData)>();
+    return UiWindowOpen(UiWindowId::KUiGiveItem, UiToWord(text), open);
+}
+
+int KClientCallback::OnGiveItemAnswer(int flag, int) { return UiCallIfVisible<UIOP(KUiGiveItem, OnServerAnswer)>(flag); }
+int KClientCallback::OnGiveItemCleared(int, int) {
+    UiCallIfVisible<UIOP(KUiGiveItem, UpdateData)>();
+    CommonTail();
+    return 0;
+}
+int KClientCallback::OnRollingWheel(const char* text, uint32_t value) {
+    return UiWindowOpen(UiWindowId::KUiRollingWheel, UiToWord(text), value);
+}
+int KClientCallback::OnTextInput(const void* input, int) {
+    return input && !UiWindowIsVisible(UiWindowId::KUiTextInput) ? UiWindowOpen(UiWindowId::KUiTextInput, UiToWord(input))
+                                                                 : 0;
+}
+int KClientCallback::OnItemsChanged(int changed, int) {
+    if (changed) CommonTail();
+    return 0;
+}
+int KClientCallback::OnItemWindow(int, int rows) { return UiCall<UIOP(KUiItem, OnNotify)>(rows); }
+int KClientCallback::OnStoreWindow(int, int count) { return UiCall<UIOP(KUiStoreBox, OnNotify)>(count); }
+
+int KClientCallback::OnCombineMode(int kind, int open) {
+    if (!kind && !open) {
+        CommonTail();
+    } else if (kind && open) {
+        if (UiWindowIsVisible(UiWindowId::KUiCombineItem)) return UiCall<UIOP(KUiCombineItem, SetMode)>(kind);
+        return UiWindowOpen(UiWindowId::KUiCombineItem);
+    }
+    return 0;
+}
+int KClientCallback::OnCombineResult(int kind, const char* text) {
+    return kind ? UiCallIfVisible<UIOP(KUiCombineItem, ShowResult)>(kind, text) : 0;
+}
+int KClientCallback::OnCombineSetMode(int kind, int) {
+    if (kind) UiCallIfVisible<UIOP(KUiCombineItem, SetMode)>(kind);
+    CommonTail();
+    return 0;
+}
+int KClientCallback::OnCombineReset(int, int) { return UiCallIfVisible<UIOP(KUiCombineItem, Reset)>(); }
+int KClientCallback::OnStallState(int, int state) {
+    UiCloseAllWindows(false);
+    return UiCall<UIOP(KUiPlayerStall, SetStallState)>(state);
+}
+int KClientCallback::OnStallRefresh(int, int) { return UiCallIfVisible<UIOP(KUiPlayerStall, UpdateData)>(); }
+int KClientCallback::OnPlayerShop(const char* owner, int open) {
+    if (!open) {
+        UiWindowClose(UiWindowId::KUiPlayerShop, false);
+        return 0;
+    }
+    if (UiWindowIsVisible(UiWindowId::KUiPlayerShop)) return UiCall<UIOP(KUiPlayerShop, UpdateData)>();
+    return UiWindowOpen(UiWindowId::KUiPlayerShop, UiToWord(owner));
+}
+int KClientCallback::OnBattleReport(const KBattleReportRow* rows, const KBattleReportHeader* header) {
+    return rows ? UiCall<UIOP(KUiBattleReport, ShowReport)>(rows, header) : 0;
+}
+int KClientCallback::OnBattleText(const char* text, int) {
+    return text ? UiCall<UIOP(KUiBattleReport, AddText)>(text) : 0;
+}
+int KClientCallback::OnAppState(int state, int) {
+    if (state == 0) return SetState(CLIENT_STATE_DEAD);
+    if (state == 1) g_NetConnectAgent.SetKicked();
+    if (state == 2) return SetState(CLIENT_STATE_SELSVR);
+    return 0;
+}
+int KClientCallback::OnRevive(int state, int) {
+    if (state == 1) return UiWindowOpen(UiWindowId::KReviveWnd);
+    if (state == 2) UiWindowClose(UiWindowId::KReviveWnd, false);
+    return 0;
+}
+int KClientCallback::OnMsgSel(int, int) { return UiCall<UIOP(KUiMsgSel, CloseAndClear)>(); }
+int KClientCallback::OnShopClose(int, int) {
+    if (UiWindowIsVisible(UiWindowId::KUiShop)) UiWindowClose(UiWindowId::KUiShop, false);
+    if (UiWindowIsVisible(UiWindowId::KUiItem)) UiWindowClose(UiWindowId::KUiItem, false);
+    return 0;
+}
+int KClientCallback::OnTeamMoney(int, int) { return UiCall<UIOP(KUiTeamManage, OnTeamChanged)>(); }
+int KClientCallback::OnBuffBar(int, int) {
+    UiCallIfVisible<UIOP(KUiBuffBar, UpdateData)>();
+    return UiCall<UIOP(KUiHeaderControlBar, RefreshMiniBuffBar)>();
+}
+int KClientCallback::OnPartnerBar(int kind, int value) {
+    if (kind == 16) {
+        if (value) return UiWindowOpen(UiWindowId::KUiPetControlBar);
+        UiWindowClose(UiWindowId::KUiPetControlBar, false);
+    } else if (kind == 17) {
+        if (value) return UiWindowOpen(UiWindowId::KUiPartnerControlBar);
+        UiWindowClose(UiWindowId::KUiPartnerControlBar, false);
+    } else if (kind == 19 && !UiWindowIsVisible(UiWindowId::KUiPetControlBar)) {
+        return UiWindowOpen(UiWindowId::KUiPetControlBar);
+    }
+    return 0;
+}
+int KClientCallback::OnTaskNoteAdd(const void* record, int kind) {
+    return record ? UiCall<UIOP(KUiTaskNote, ShowTaskText)>(kind, record) : 0;
+}
+int KClientCallback::OnSkillGroupPeers(int skill, int) {
+    if (!skill) return 0;
+    int peers[2] = {0, 0};
+    if (UiCall<UIOP(KUiSkillTree, GetSlotGroupPeers)>(skill, peers) && g_pCoreShell)
+        return g_pCoreShell->SetAutoAiOption(54, peers[0], peers[1]);
+    return 0;
+}
+int KClientCallback::OnShortcutSkillUse(int skill, int target) {
+    return UiCall<UIOP(KUiSkillTree, UseShortcutSkill)>(skill, target);
+}
+int KClientCallback::OnUiScriptCallback(const void* record, int window) {
+    if (window == 1) return UiCall<UIOP(KUiItem, ShowMessage)>(record);
+    if (window == 2) return UiCall<UIOP(KUiStoreBox, ShowMessage)>(record);
+    if (window == 3) return UiCall<UIOP(KUiDelegation, ShowInfo)>(record);
+    return 0;
+}
+int KClientCallback::OnLockState(int, int) {
+    UiCall<UIOP(KUiTopIconBar, UpdateLockIcon)>();
+    UiCall<UIOP(KUiSecurityLock, UpdateState)>();
+    return UiCall<UIOP(KUiStoreBox, Refresh)>();
+}
+int KClientCallback::OnItemActionMode(int, uint32_t mode) {
+    if (!UiWindowIsVisible(UiWindowId::KUiItem)) UiWindowOpen(UiWindowId::KUiItem);
+    return UiCall<UIOP(KUiItem, SetItemActionMode)>(mode);
+}
+int KClientCallback::OnTitle(int, int) { return UiCall<UIOP(KUiStatus, RefreshTitles)>(); }
+int KClientCallback::OnSeriesKill(int count, int) { return count ? UiCall<UIOP(KUiSeriesKill, Show)>(count) : 0; }
+int KClientCallback::OnPetLog(const char* line, int pad) { return UiCall<UIOP(KUiPetLogRecord, AddLog)>(line, pad); }
+int KClientCallback::OnAutoAi(int value, int refused) {
+    return refused ? UiCall<UIOP(KUiAutoAI, OnSettingRefused)>(value, refused)
+                   : UiCall<UIOP(KUiAutoAI, ShowChoiceImage)>(value);
+}
+int KClientCallback::OnAutoPath(int kind, int value) { return UiCall<UIOP(KUiPlayerBar, ShowBar)>(kind, value); }
+int KClientCallback::OnRevive2(int, int) { return UiCall<UIOP(KReviveWnd, AutoLocalRevive)>(); }
+int KClientCallback::OnSelectNpc(uint32_t npcId, int) {
+    if (npcId) return UiWindowOpen(UiWindowId::KUiSelectNpc, npcId);
+    UiWindowClose(UiWindowId::KUiSelectNpc, false);
+    return 0;
+}
+int KClientCallback::OnProcessTimer(const uint8_t* record, int) {
+    if (record) return UiWindowOpen(UiWindowId::KUiProcessTimer, UiToWord(record));
+    UiWindowClose(UiWindowId::KUiProcessTimer, true);
+    return 0;
+}
+int KClientCallback::OnTeamBar(int value, int) {
+    if (value) return UiCallIfVisible<UIOP(KUiTeamBar, UpdateMembers)>(value);
+    if (!UiWindowIsVisible(UiWindowId::KUiTeamBar)) UiWindowOpen(UiWindowId::KUiTeamBar);
+    return UiCall<UIOP(KUiTeamManage, OnTeamChanged)>();
 }
 
 int KClientCallback::ObjectEvent(int kind, KUiObjectDesc* object, int flag) {
     if (kind == 1) {
         WndRoot_ClearHeldObject();
-        if (object && object->nKind != 0) UiWindowCall(UIOP(KUiHeldObject, StartHold), reinterpret_cast<P>(object));
+        if (object && object->nKind != 0) UiCall<UIOP(KUiHeldObject, StartHold)>(object);
         return 0;
     }
     if (kind != 2 || !object) return 0;
-    const P record = reinterpret_cast<P>(object);
+    const KUiObjectDesc* record = object;
     switch (object->nPlace) {
-        case 3: return Call(UIOP(KUiShortcutBar, SetCell), record, flag);
-        case 4: return Call(UIOP(KUiItem, UpdateEquipRoom), record, flag);
+        case 3: return UiCall<UIOP(KUiShortcutBar, SetCell)>(record, flag);
+        case 4: return UiCall<UIOP(KUiItem, UpdateEquipRoom)>(record, flag);
         case 5:
         case 7:
-            Call(UIOP(KUiItem, UpdateBagRoom), record, flag);
-            if (flag == 0) Call(UIOP(KUiStatus, UpdateItem), record);
+            UiCall<UIOP(KUiItem, UpdateBagRoom)>(record, flag);
+            if (flag == 0) UiCall<UIOP(KUiStatus, UpdateItem)>(record);
             return 0;
         case 6:
         case 14:
         case 15:
-        case 16: return Call(UIOP(KUiStoreBox, UpdateRoom), record, flag);
+        case 16: return UiCall<UIOP(KUiStoreBox, UpdateRoom)>(record, flag);
         case 18:
         case 19: {
             const bool own = object->nPlace == 18;
             if (UiWindowExists(UiWindowId::KUiTrade))
-                return Call(own ? UIOP(KUiTrade, UpdateOwnRoom) : UIOP(KUiTrade, UpdateOtherRoom), record, flag);
+                return Call(own ? UIOP(KUiTrade, UpdateOwnRoom) : UIOP(KUiTrade, UpdateOtherRoom), UiToWord(record), flag);
             if (UiWindowExists(UiWindowId::KUiGambling))
-                return Call(own ? UIOP(KUiGambling, UpdateOwnRoom) : UIOP(KUiGambling, UpdateOtherRoom), record, flag);
+                return Call(own ? UIOP(KUiGambling, UpdateOwnRoom) : UIOP(KUiGambling, UpdateOtherRoom), UiToWord(record),
+                        flag);
             return 0;
         }
-        case 20: return Call(UIOP(KUiGiveItem, UpdateRoom), record, flag);
-        case 21: return Call(UIOP(KUiCombineItem, OnItemPlaced), record, flag);
-        case 22: return Call(UIOP(KUiShop, UpdateGoods), record, flag);
+        case 20: return UiCall<UIOP(KUiGiveItem, UpdateRoom)>(record, flag);
+        case 21: return UiCall<UIOP(KUiCombineItem, OnItemPlaced)>(record, flag);
+        case 22: return UiCall<UIOP(KUiShop, UpdateGoods)>(record, flag);
         default: return 0;
     }
 }
@@ -355,24 +461,24 @@ void KClientCallback::ChannelMessage(int channelId, const char* sender, const ch
     }
     if (!text || length < 0 || length > kMaxTextLength) return;
     if (channelId == -1) {
-        const int count = Call(UIOP(KUiMsgPad, GetChannelCount));
+        const int count = UiCall<UIOP(KUiMsgPad, GetChannelCount)>();
         int found = -1;
         for (int i = 0; i < count && i < 256; ++i) {
-            if (Call(UIOP(KUiMsgPad, IsChannelOfKind), i, 5)) {
-                found = Call(UIOP(KUiMsgPad, GetChannelId), i);
+            if (UiCall<UIOP(KUiMsgPad, IsChannelOfKind)>(i, 5)) {
+                found = UiCall<UIOP(KUiMsgPad, GetChannelId)>(i);
                 break;
             }
         }
         if (found < 0) return;
         channelId = found;
     } else {
-        if (Call(UIOP(KUiMsgPad, GetChannelIndexById), channelId) < 0) return;
+        if (UiCall<UIOP(KUiMsgPad, GetChannelIndexById)>(channelId) < 0) return;
         if (Blacklist_Contains(sender)) return;
     }
     const KChatLineRecord message{sender ? sender : "", text, length};
-    Call(UIOP(KUiMsgPad, AddChannelMessage), channelId, reinterpret_cast<P>(&message));
-    if (Call(UIOP(KUiMsgPad, IsChannelOpen), Call(UIOP(KUiMsgPad, GetChannelIndexById), channelId)) &&
-        Call(UIOP(KUiMsgPad, IsChannelIdOfKind), channelId, 4) &&
+    UiCall<UIOP(KUiMsgPad, AddChannelMessage)>(channelId, &message);
+    if (UiCall<UIOP(KUiMsgPad, IsChannelOpen)>(UiCall<UIOP(KUiMsgPad, GetChannelIndexById)>(channelId)) &&
+        UiCall<UIOP(KUiMsgPad, IsChannelIdOfKind)>(channelId, 4) &&
         g_pCoreShell && HasName(sender)) {
         KUiPlayerRef npc{};
         int npcKind = -1;
@@ -386,7 +492,7 @@ void KClientCallback::PrivateMessage(const char* sender, const char* receiver, c
     if (online) {
         if (!text || length < 0 || length > kMaxTextLength || Blacklist_Contains(sender)) return;
         const KChatPrivateRecord message{sender ? sender : "", receiver ? receiver : "", text, length};
-        Call(UIOP(KUiMsgPad, ShowPlayerMessage), reinterpret_cast<P>(&message));
+        UiCall<UIOP(KUiMsgPad, ShowPlayerMessage)>(&message);
         return;
     }
     ShowSystemText(Format("Ng\xAD\xEAi ch\xAAi %s kh\xAB\x6E\x67 tr\xF7\x63 tuy\xD5\x6E!", receiver ? receiver : ""));
@@ -395,9 +501,9 @@ void KClientCallback::PrivateMessage(const char* sender, const char* receiver, c
 void KClientCallback::ChannelIdAssigned(const char* channelName, int channelId, int value) {
     if (!channelName) return;
     const KChatBindingRecord channel{channelName, channelId, value};
-    Call(UIOP(KUiMsgPad, AddChannel), reinterpret_cast<P>(&channel));
+    UiCall<UIOP(KUiMsgPad, AddChannel)>(&channel);
     g_UiContext.LoadAutoPlaySettings();
-    Call(UIOP(KUiAutoAI, SyncState));
+    UiCall<UIOP(KUiAutoAI, SyncState)>();
 }
 
 void KClientCallback::FriendInvited(const char* name) {

@@ -10,13 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "core/CoreNotify.h"
 #include "core/IClientCallback.h"
 
 class IIniFile;
 
-class KClientCallback : public IClientCallback {
+class KClientCallback : public IClientCallback, public ICoreNotify {
 public:
+    // The boundary: turns an id and two words into the typed call below.
     int OnCoreNotify(int id, intptr_t param1, intptr_t param2) override;
+#define CORE_NOTIFY(ID, NUMBER, NAME, A, B) int On##NAME(A, B) override;
+#include "core/CoreNotifyList.inc"
+#undef CORE_NOTIFY
     int ObjectEvent(int kind, KUiObjectDesc* object, int flag) override;
     void TradeEvent(int kind, intptr_t data, int param) override;
     void ChannelMessage(int channelId, const char* sender, const char* text, int length, int open) override;

@@ -89,7 +89,7 @@ void CloseMessageBoxes() {
     for (UiOp op : kCloseMessageBoxes) UiWindowCall(op);
 }
 
-void StopTitleMusic() { UiWindowCall(UIOP(KUiInitBackground, StopTitleMusic)); }
+void StopTitleMusic() { UiCall<UIOP(KUiInitBackground, StopTitleMusic)>(); }
 
 // The window-tree root's hot keys: the bound command runs with the hot-key
 // context kept around it.
@@ -130,14 +130,14 @@ int UiInit() {
     UiInstallToolkitServices(true);
     if (!g_UiContext.Init()) return 0;
     UiUpdateCurrentTime();
-    UiWindowCall(UIOP(KMouseOver, Initialize));
-    UiWindowCall(UIOP(KUiPortrait, LoadPortraitTable));
+    UiCall<UIOP(KMouseOver, Initialize)>();
+    UiCall<UIOP(KUiPortrait, LoadPortraitTable)>();
     for (UiOp op : kInitMessageBoxes) UiWindowCall(op);
-    UiWindowCall(UIOP(KUiGameSpace, SetAsBackground));
+    UiCall<UIOP(KUiGameSpace, SetAsBackground)>();
     LoadUiSounds();
-    UiWindowCall(UIOP(KUiFaceSelector, LoadFaceTable));
+    UiCall<UIOP(KUiFaceSelector, LoadFaceTable)>();
     UiScript_Init();
-    UiWindowCall(UIOP(KUiEmoteTable, Load));
+    UiCall<UIOP(KUiEmoteTable, Load)>();
     g_UiContext.BroadcastEvent("Start()");
     return 1;
 }
@@ -182,7 +182,7 @@ void UiProcessInput(UINT message, WPARAM wParam, LPARAM lParam) {
 void UiEnterGame() {
     UiWindowOpen(UiWindowId::KUiOptions, 0);
     UiWindowOpen(UiWindowId::KUiChatCentre, 0);
-    UiWindowCall(UIOP(KUiChatCentre, OnEnterGame));
+    UiCall<UIOP(KUiChatCentre, OnEnterGame)>();
     UiWindowOpen(UiWindowId::KUiTeamManage, 0);
     UiWindowOpen(UiWindowId::KUiSkillTree, 1, 0);
     UiWindowOpen(UiWindowId::KUiSkillTree, 0, 0);
@@ -213,7 +213,7 @@ void UiEnterGame() {
     UiWindowClose(UiWindowId::KUiPetLogRecord, false);
 
     UiWindowOpen(UiWindowId::KUiAutoAI, 0);
-    UiWindowCall(UIOP(KUiItemInfo, Initialize));
+    UiCall<UIOP(KUiItemInfo, Initialize)>();
 
     WndRoot_ShowBackgroundWindow(true);
     g_UiContext.ResetModes();
@@ -250,18 +250,18 @@ int UiExit() {
     if (g_nUiState == UI_STATE_IN_GAME) g_UiContext.SavePlayerUiConfig();
     if (g_UiWindowOpeners.CloseDisconnect) g_UiWindowOpeners.CloseDisconnect(false);
     StopTitleMusic();
-    UiWindowCall(UIOP(KUiStrengthRank, DeleteCache));
-    UiWindowCall(UIOP(KUiGuildManager, DeleteMemberCache));
+    UiCall<UIOP(KUiStrengthRank, DeleteCache)>();
+    UiCall<UIOP(KUiGuildManager, DeleteMemberCache)>();
     UiCloseAllWindows(true);
     UiCloseLoginWindows();
-    UiWindowCall(UIOP(KUiPortrait, FreePortraitTable));
+    UiCall<UIOP(KUiPortrait, FreePortraitTable)>();
     WndRoot_SetBackgroundWindow(nullptr);
     g_Login.Reset();
     g_UiContext.ClosePlayer();
     Shortcut_ClearAll();
     UiScript_Exit();  // the next start runs its scripts on a fresh state
     g_nUiState = UI_STATE_IDLE;
-    UiWindowCall(UIOP(KUiFaceSelector, FreeFaceTable));
+    UiCall<UIOP(KUiFaceSelector, FreeFaceTable)>();
     WndRoot_Reset();
     g_UiContext.BroadcastEvent("Exit()");
     g_UiContext.ClearTempFolder();
@@ -282,7 +282,7 @@ bool UiCloseAllWindows(bool destroy) {
     } else {
         for (UiWindowId name : kWorldWindowsFirst) UiWindowClose(name, true);
         UiWindowClose(UiWindowId::KUiMiniMap, true);
-        UiWindowCall(UIOP(KUiMiniMap, SetMode), 4);
+        UiCall<UIOP(KUiMiniMap, SetMode)>(4);
         for (UiWindowId name : {UiWindowId::KUiNewsMessage, UiWindowId::KUiNewsMessageEx, UiWindowId::KUiTopMessage})
             UiWindowClose(name, true);
         CloseMessageBoxes();
@@ -291,7 +291,7 @@ bool UiCloseAllWindows(bool destroy) {
     for (const CloseStep& step : kCloseSteps) {
         switch (step.how) {
             case 'A': UiWindowClose(step.window, true); break;
-            case 'T': UiWindowCall(UIOP(KUiItemInfo, Hide)); break;
+            case 'T': UiCall<UIOP(KUiItemInfo, Hide)>(); break;
             default: UiWindowClose(step.window, destroy); break;
         }
     }
@@ -327,7 +327,7 @@ bool UiCloseTopWindow() {
 
 void UiCloseLoginWindows() {
     if (g_UiWindowOpeners.CloseLoginWindows) g_UiWindowOpeners.CloseLoginWindows();
-    UiWindowCall(UIOP(KMouseOver, HideTip));
+    UiCall<UIOP(KMouseOver, HideTip)>();
     CloseMessageBoxes();
 }
 

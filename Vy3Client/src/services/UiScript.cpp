@@ -449,7 +449,7 @@ void Shortcut_ClearCommands() { g_Commands.clear(); }
 void Shortcut_ClearAll() {
     g_Commands.clear();
     g_Aliases.clear();
-    UiWindowCall(UIOP(KUiEmoteTable, ClearPhrases));
+    UiCall<UIOP(KUiEmoteTable, ClearPhrases)>();
 }
 
 int Shortcut_GetCount() { return static_cast<int>(g_Commands.size()); }
@@ -587,7 +587,7 @@ int Shortcut_LoadSaved(IIniFile* settings) {
 int IsSelfPlayerName(const char* name) {
     if (!name) return 0;
     char own[64] = {};
-    if (UiWindowCall(UIOP(KUiPlayerBar, GetPlayerName), reinterpret_cast<intptr_t>(own), sizeof(own)) <= 0) return 0;
+    if (UiCall<UIOP(KUiPlayerBar, GetPlayerName)>(own, sizeof(own)) <= 0) return 0;
     own[sizeof(own) - 1] = '\0';
     return std::strcmp(own, name) == 0 ? 1 : 0;
 }

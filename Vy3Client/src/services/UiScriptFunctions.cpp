@@ -156,7 +156,7 @@ int LuaOpen(lua_State* L) {
         if (UiWindowIsVisible(UiWindowId::KUiChatStatus)) UiWindowClose(UiWindowId::KUiChatStatus, true);
         else UiWindowOpen(UiWindowId::KUiChatStatus);
     } else if (plat::CompareNoCase(name, "map") == 0) {
-        UiWindowCall(UIOP(KUiMiniMap, SwitchMode));
+        UiCall<UIOP(KUiMiniMap, SwitchMode)>();
     } else if (plat::CompareNoCase(name, "system") == 0) {
         if (!UiCloseAllWindows(false)) UiWindowOpen(UiWindowId::KUiESCDlg);
     } else if (plat::CompareNoCase(name, "escape") == 0) {
@@ -173,7 +173,7 @@ int LuaOpen(lua_State* L) {
 
 int LuaFocus(lua_State* L) {
     if (lua_gettop(L) == 1 && plat::CompareNoCase(Str(L, 1), "commandline") == 0)
-        UiWindowCall(UIOP(KUiChatBar, BeginWhisper), reinterpret_cast<intptr_t>(""), 1);
+        UiCall<UIOP(KUiChatBar, BeginWhisper)>("", 1);
     return 0;
 }
 
@@ -209,15 +209,15 @@ int LuaSwitch(lua_State* L) {
         return 0;
     }
     if (plat::CompareNoCase(name, "showhidechat") == 0) {
-        UiWindowCall(UIOP(KUiChatBar, AdjustToScreen));
+        UiCall<UIOP(KUiChatBar, AdjustToScreen)>();
         return 0;
     }
     if (plat::CompareNoCase(name, "onoffautoai") == 0) {
-        UiWindowCall(UIOP(KUiAutoAI, ToggleAutoPlay));
+        UiCall<UIOP(KUiAutoAI, ToggleAutoPlay)>();
         return 0;
     }
     if (plat::CompareNoCase(name, "showplayernumber") == 0) {
-        UiWindowCall(UIOP(KUiToolsControlBar, TogglePlayerNumbers));
+        UiCall<UIOP(KUiToolsControlBar, TogglePlayerNumbers)>();
         return 0;
     }
     if (!g_pCoreShell) return 0;
@@ -370,14 +370,14 @@ int LuaMouseCommand(lua_State* L) {
 int LuaMouseMenu(lua_State* L) {
     KUiPlayerRef player{};
     if (lua_gettop(L) == 0 && PlayerUnderCursor(&player))
-        UiWindowCall(UIOP(KUiGameSpace, PopupPlayerMenu), reinterpret_cast<intptr_t>(&player));
+        UiCall<UIOP(KUiGameSpace, PopupPlayerMenu)>(&player);
     return 0;
 }
 
 int LuaMouseEmoteMenu(lua_State* L) {
     KUiPlayerRef player{};
     if (lua_gettop(L) == 0 && PlayerUnderCursor(&player))
-        UiWindowCall(UIOP(KUiGameSpace, PopupEmoteMenu), reinterpret_cast<intptr_t>(&player));
+        UiCall<UIOP(KUiGameSpace, PopupEmoteMenu)>(&player);
     return 0;
 }
 
@@ -575,7 +575,7 @@ int LuaSetAddinUnitMemberStatus(lua_State* L) {
 }
 
 int LuaConvertEmotes(lua_State* L) {
-    if (lua_gettop(L) == 0) UiWindowCall(UIOP(KUiEmoteTable, ConvertEmotes));
+    if (lua_gettop(L) == 0) UiCall<UIOP(KUiEmoteTable, ConvertEmotes)>();
     return 0;
 }
 
@@ -689,7 +689,7 @@ int LuaMouseForce(lua_State* L) {
     const int skill = HandSkill(1);
     if (g_pCoreShell->CastSkill(x, y, skill) && Peers) {
         int peers[2] = {0, 0};
-        if (UiWindowCall(UIOP(KUiSkillTree, GetSlotGroupPeers), skill, reinterpret_cast<intptr_t>(peers)))
+        if (UiCall<UIOP(KUiSkillTree, GetSlotGroupPeers)>(skill, peers))
             g_pCoreShell->SetAutoAiOption(54, peers[0], peers[1]);
     }
     return 0;

@@ -20,21 +20,21 @@ constexpr bool kWindowBuilt[] = {
 #undef UI_WINDOW_NOT_BUILT
 };
 constexpr const char* kOperationNames[] = {
-#define UI_OPERATION(W, Op) #Op,
+#define UI_OPERATION(W, Op, ...) #Op,
 #define UI_OPERATION_NOT_BUILT(W, Op) #Op,
 #include "windows/UiOperationList.inc"
 #undef UI_OPERATION
 #undef UI_OPERATION_NOT_BUILT
 };
 constexpr UiWindowId kOperationWindows[] = {
-#define UI_OPERATION(W, Op) UiWindowId::W,
+#define UI_OPERATION(W, Op, ...) UiWindowId::W,
 #define UI_OPERATION_NOT_BUILT(W, Op) UiWindowId::W,
 #include "windows/UiOperationList.inc"
 #undef UI_OPERATION
 #undef UI_OPERATION_NOT_BUILT
 };
 constexpr bool kOperationBuilt[] = {
-#define UI_OPERATION(W, Op) true,
+#define UI_OPERATION(W, Op, ...) true,
 #define UI_OPERATION_NOT_BUILT(W, Op) false,
 #include "windows/UiOperationList.inc"
 #undef UI_OPERATION

@@ -8,15 +8,34 @@
 // does nothing and gives 0.
 //
 // An operation carries up to two parameters, ints or record pointers that
-// are valid during the call only.
+// are valid during the call only.  An operation whose line of the list
+// gives their types is called through UiCall<UIOP(W, Op)>(a, b), which
+// takes exactly those types; UiWindowCall is the untyped form beneath.
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 class IIniFile;
 class KWndWindow;
 struct KUiLaidOutWindow;
+struct KUiObjectDesc;
+struct KUiTeamInfo;
+struct KUiChatViewUpdate;
+struct KUiTerritoryListHead;
+struct KUiTerritoryMember;
+struct KUiTerritoryPlayer;
+struct KUiTerritoryData;
+struct KChatBindingRecord;
+struct KChatLineRecord;
+struct KChatPrivateRecord;
+struct KRankRecord;
+struct KChatSend;
+struct KUiPlayerRef;
+struct KUiMapInfo;
+struct KUiRoleVitals;
+struct KUiRoleCombat;
 
 enum class UiWindowId : int {
 #define UI_WINDOW(W) W,
@@ -29,7 +48,7 @@ enum class UiWindowId : int {
 constexpr int kUiWindowCount = static_cast<int>(UiWindowId::Count);
 
 enum class UiOp : int {
-#define UI_OPERATION(W, Op) W##_##Op,
+#define UI_OPERATION(W, Op, ...) W##_##Op,
 #define UI_OPERATION_NOT_BUILT(W, Op) W##_##Op,
 #include "windows/UiOperationList.inc"
 #undef UI_OPERATION
@@ -107,3 +126,69 @@ void UiWindowClose(UiWindowId window, bool destroy);
 int UiWindowCall(UiOp op, intptr_t a = 0, intptr_t b = 0);
 // Call only when the operation's window is visible; 0 otherwise.
 int UiWindowCallIfVisible(UiOp op, intptr_t a = 0, intptr_t b = 0);
+
+// A parameter an operation does not take.
+struct UiNone {};
+
+// The types of the parameters of an operation whose line gives them.
+template <UiOp op>
+struct UiOpPayload;
+#define UI_OPERATION_PAYLOAD(W, Op, A, B) \
+    template <>                           \
+    struct UiOpPayload<UiOp::W##_##Op> {  \
+        using First = A;                  \
+        using Second = B;                 \
+    };
+#define UI_OPERATION(W, Op, ...) __VA_OPT__(UI_OPERATION_PAYLOAD(W, Op, __VA_ARGS__))
+#define UI_OPERATION_NOT_BUILT(W, Op)
+#include "windows/UiOperationList.inc"
+#undef UI_OPERATION
+#undef UI_OPERATION_NOT_BUILT
+#undef UI_OPERATION_PAYLOAD
+
+template <UiOp op>
+using UiFirst = typename UiOpPayload<op>::First;
+template <UiOp op>
+using UiSecond = typename UiOpPayload<op>::Second;
+
+// The one place where a typed parameter becomes a word of the call.
+template <class T>
+intptr_t UiToWord(T value) {
+    if constexpr (std::is_same_v<T, UiNone>)
+        return 0;
+    else if constexpr (std::is_pointer_v<T>)
+        return reinterpret_cast<intptr_t>(value);
+    else
+        return static_cast<intptr_t>(value);
+}
+
+// UiWindowCall / UiWindowCallIfVisible with the operation's types; a
+// UiNone parameter is left out.
+template <UiOp op>
+int UiCall(UiFirst<op> a, UiSecond<op> b) {
+    return UiWindowCall(op, UiToWord(a), UiToWord(b));
+}
+template <UiOp op>
+    requires std::is_same_v<UiSecond<op>, UiNone>
+int UiCall(UiFirst<op> a) {
+    return UiWindowCall(op, UiToWord(a), 0);
+}
+template <UiOp op>
+    requires std::is_same_v<UiFirst<op>, UiNone> && std::is_same_v<UiSecond<op>, UiNone>
+int UiCall() {
+    return UiWindowCall(op, 0, 0);
+}
+template <UiOp op>
+int UiCallIfVisible(UiFirst<op> a, UiSecond<op> b) {
+    return UiWindowCallIfVisible(op, UiToWord(a), UiToWord(b));
+}
+template <UiOp op>
+    requires std::is_same_v<UiSecond<op>, UiNone>
+int UiCallIfVisible(UiFirst<op> a) {
+    return UiWindowCallIfVisible(op, UiToWord(a), 0);
+}
+template <UiOp op>
+    requires std::is_same_v<UiFirst<op>, UiNone> && std::is_same_v<UiSecond<op>, UiNone>
+int UiCallIfVisible() {
+    return UiWindowCallIfVisible(op, 0, 0);
+}

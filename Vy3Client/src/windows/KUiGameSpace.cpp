@@ -169,7 +169,7 @@ void KUiGameSpace::OnCoreNotify(int kind, intptr_t value) {
     // The screen size is known by the time the world is entered (the window
     // is made the background before it is set).
     FitToScreen();
-    if (kind == 0) UiWindowCall(UIOP(KUiMiniMap, SetScene), value);
+    if (kind == 0) UiCall<UIOP(KUiMiniMap, SetScene)>(value);
 }
 
 bool KUiGameSpace::ShowMenu(int menuId, int x, int y, int flag,

@@ -100,7 +100,7 @@ std::vector<int> KUiGameSpace::PlayerMenuEntries(const KUiPlayerRef& player) {
     };
     offer(PLAYER_MENU_WHISPER, true);
     offer(PLAYER_MENU_FRIEND,
-          UiWindowCall(UIOP(KUiChatCentre, IsKnownPlayer), reinterpret_cast<intptr_t>(name.c_str())) == 0);
+          UiCall<UIOP(KUiChatCentre, IsKnownPlayer)>(name.c_str()) == 0);
     const bool mayTrade = !stall && InView(player) && player.nResKind < 4;
     offer(PLAYER_MENU_TRADE, mayTrade);
     offer(PLAYER_MENU_HAND_GAME, mayTrade);
@@ -137,11 +137,11 @@ void KUiGameSpace::OnPlayerMenuCommand(const KUiPlayerRef* player, int id) {
     const bool mayTrade = ref.nResKind < 4 && InView(ref);
     switch (id) {
         case PLAYER_MENU_WHISPER:
-            UiWindowCall(UIOP(KUiChatBar, BeginWhisper), reinterpret_cast<intptr_t>(name.c_str()), 1);
+            UiCall<UIOP(KUiChatBar, BeginWhisper)>(name.c_str(), 1);
             break;
         case PLAYER_MENU_FRIEND:
             if (shell &&
-                UiWindowCall(UIOP(KUiChatCentre, IsKnownPlayer), reinterpret_cast<intptr_t>(name.c_str())) == 0)
+                UiCall<UIOP(KUiChatCentre, IsKnownPlayer)>(name.c_str()) == 0)
                 shell->DoAction(ACT_FRIEND_REQUEST, refParam, 0);
             break;
         case PLAYER_MENU_TRADE:
@@ -155,8 +155,7 @@ void KUiGameSpace::OnPlayerMenuCommand(const KUiPlayerRef* player, int id) {
             break;
         case PLAYER_MENU_INVITE_TEAM: {
             char notice[kTeamNoticeSize] = {};
-            if (shell && UiWindowCall(UIOP(KUiTeamManage, GetTeamNotice), reinterpret_cast<intptr_t>(notice),
-                                      sizeof(notice)) > 0) {
+            if (shell && UiCall<UIOP(KUiTeamManage, GetTeamNotice)>(notice, sizeof(notice)) > 0) {
                 notice[sizeof(notice) - 1] = '\0';
                 shell->TeamAction(TACT_INVITE, refParam, reinterpret_cast<intptr_t>(notice));
             }
@@ -209,13 +208,12 @@ void KUiGameSpace::SayEmote(const char* target, const char* channelName, int emo
     // The channel named, else the chat bar's current one.
     int channel = -1;
     if (UiWindowExists(UiWindowId::KUiMsgPad))
-        channel = UiWindowCall(UIOP(KUiMsgPad, GetChannelIndexByName),
-                               reinterpret_cast<intptr_t>(channelName ? channelName : ""));
+        channel = UiCall<UIOP(KUiMsgPad, GetChannelIndexByName)>(channelName ? channelName : "");
     if (channel < 0 && UiWindowExists(UiWindowId::KUiChatBar))
-        channel = UiWindowCall(UIOP(KUiChatBar, GetCurrentChannel));
+        channel = UiCall<UIOP(KUiChatBar, GetCurrentChannel)>();
     if (channel < 0) return;
-    const int channelCount = UiWindowCall(UIOP(KUiMsgPad, GetChannelCount));
-    const int channelId = UiWindowCall(UIOP(KUiMsgPad, GetChannelId), channel);
+    const int channelCount = UiCall<UIOP(KUiMsgPad, GetChannelCount)>();
+    const int channelId = UiCall<UIOP(KUiMsgPad, GetChannelId)>(channel);
 
     RoleBasics self{};
     shell->QueryData(QRY_PLAYER_BASE_INFO, reinterpret_cast<intptr_t>(&self), 0);
@@ -228,7 +226,7 @@ void KUiGameSpace::SayEmote(const char* target, const char* channelName, int emo
     text.text[text.length] = '\0';
 
     KChatSend send{text.text, text.length, target, channelId};
-    if (UiWindowCall(UIOP(KUiChatBar, SendChatEvent), reinterpret_cast<intptr_t>(&send)) == 0) return;
+    if (UiCall<UIOP(KUiChatBar, SendChatEvent)>(&send) == 0) return;
 
     UiWindowCall(UIOP(KUiFaceSelector, ConvertFaceText), reinterpret_cast<intptr_t>(&text));
     KEmoteLine line{text.text, self.name, target, {}, 0};
@@ -237,10 +235,10 @@ void KUiGameSpace::SayEmote(const char* target, const char* channelName, int emo
 
     KChatSend out{line.line, line.length, target, channelId};
     if (channel < channelCount) {
-        UiWindowCall(UIOP(KUiMsgPad, SendChannelMessage), reinterpret_cast<intptr_t>(&out));
+        UiCall<UIOP(KUiMsgPad, SendChannelMessage)>(&out);
     } else if (target[0]) {
-        UiWindowCall(UIOP(KUiChatBar, SendPrivatePacket), reinterpret_cast<intptr_t>(&out));
-        const int recent = UiWindowCall(UIOP(KUiChatBar, AddRecentPlayer), reinterpret_cast<intptr_t>(target));
-        UiWindowCall(UIOP(KUiChatBar, SelectChannel), recent);
+        UiCall<UIOP(KUiChatBar, SendPrivatePacket)>(&out);
+        const int recent = UiCall<UIOP(KUiChatBar, AddRecentPlayer)>(target);
+        UiCall<UIOP(KUiChatBar, SelectChannel)>(recent);
     }
 }

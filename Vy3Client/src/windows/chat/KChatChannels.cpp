@@ -95,8 +95,7 @@ void ChatReleasePicture(KChatPicture& picture) {
 }
 
 void ChatShowSystemText(const char* text) {
-    UiWindowCall(UIOP(KUiMsgPad, ShowSystemText), reinterpret_cast<intptr_t>(text),
-                 static_cast<intptr_t>(std::strlen(text)));
+    UiCall<UIOP(KUiMsgPad, ShowSystemText)>(text, static_cast<int>(std::strlen(text)));
 }
 
 // --- definitions ------------------------------------------------------------------

@@ -25,7 +25,7 @@ void KUiChatBar::ToggleDock() {
         WndRoot_AddWindow(this, 2);
     }
     if (KUiMsgPad* pad = KUiMsgPad::Existing()) pad->SetLayout(m_InGame != 0);
-    UiWindowCall(UIOP(KSysMsgCentrePad, SetCollapsed), m_InGame ? 0 : 1);
+    UiCall<UIOP(KSysMsgCentrePad, SetCollapsed)>(m_InGame ? 0 : 1);
     const UiModeSize* mode = app ? GetUiModeSize(app->GetUiModeLetter()) : nullptr;
     auto* window = static_cast<plat::Window*>(g_GetMainHWnd());
     if (!mode || !window) return;

@@ -165,7 +165,7 @@ void KUiMsgPad::PutCurrentRoom() {
 }
 
 bool KUiMsgPad::IsKnownPlayer(const char* name) {
-    return name && name[0] && UiWindowCall(UIOP(KUiChatCentre, IsKnownPlayer), reinterpret_cast<intptr_t>(name)) != 0;
+    return name && name[0] && UiCall<UIOP(KUiChatCentre, IsKnownPlayer)>(name) != 0;
 }
 
 // --- lines ------------------------------------------------------------------------
@@ -216,8 +216,7 @@ void KUiMsgPad::RouteChannelMessage(int index, const char* sender, const char* t
         std::string encoded(text, static_cast<size_t>(length));
         if (encoded.size() > 559) encoded.resize(559);
         encoded.resize(static_cast<size_t>(TEncodeText(encoded.data(), static_cast<int>(encoded.size()))));
-        UiWindowCall(UIOP(KSysMsgCentrePad, AddMessage), reinterpret_cast<intptr_t>(encoded.c_str()),
-                     static_cast<intptr_t>(encoded.size()));
+        UiCall<UIOP(KSysMsgCentrePad, AddMessage)>(encoded.c_str(), static_cast<int>(encoded.size()));
         return;
     }
     if (room >= 0) AddLine(room, image, sender, text, length, color, border, !system);
@@ -365,7 +364,7 @@ void KUiMsgPad::OnListSelect(WPARAM wParam, LPARAM lParam) {
     if (name.empty()) return;
     // A channel's name only gives the input the focus.
     const bool channel = m_Channels.GetChannelIndexByName(name.c_str()) >= 0;
-    UiWindowCall(UIOP(KUiChatBar, BeginWhisper), reinterpret_cast<intptr_t>(channel ? "" : name.c_str()), 1);
+    UiCall<UIOP(KUiChatBar, BeginWhisper)>(channel ? "" : name.c_str(), 1);
 }
 
 void KUiMsgPad::OnListRightClick(WPARAM wParam, LPARAM lParam) {
@@ -379,9 +378,9 @@ void KUiMsgPad::OnListRightClick(WPARAM wParam, LPARAM lParam) {
         KUiPlayerRef found{};
         int kind = -1;
         if (g_pCoreShell && g_pCoreShell->FindNpcByName(name.c_str(), &found, &kind) && kind == 1) player = found;
-        UiWindowCall(UIOP(KUiGameSpace, PopupPlayerMenu), reinterpret_cast<intptr_t>(&player));
+        UiCall<UIOP(KUiGameSpace, PopupPlayerMenu)>(&player);
     } else if (modifiers & kAlt) {
-        UiWindowCall(UIOP(KUiGameSpace, PopupEmoteMenu), reinterpret_cast<intptr_t>(&player));
+        UiCall<UIOP(KUiGameSpace, PopupEmoteMenu)>(&player);
     }
 }
 

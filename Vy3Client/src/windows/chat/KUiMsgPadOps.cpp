@@ -32,7 +32,7 @@ int ChatToChannelIndex(KUiMsgPad& pad, int index, const char* text) {
     const int length = static_cast<int>(strnlen(text, kChatMessageMax));
     KChatSend check{text, length, name, id};
     if (UiWindowExists(UiWindowId::KUiChatBar) &&
-        UiWindowCall(UIOP(KUiChatBar, SendChatEvent), reinterpret_cast<P>(&check)) == 0)
+        UiCall<UIOP(KUiChatBar, SendChatEvent)>(&check) == 0)
         return 0;
     const std::string encoded = ChatEncodeScriptText(text, length);
     channels.SetChannelOpen(index, 1);

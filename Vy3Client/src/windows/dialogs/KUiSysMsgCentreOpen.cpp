@@ -61,8 +61,7 @@ bool UiShowSystemMessage(const char* text, int group, int kind, int priority, co
     line.kind = static_cast<uint8_t>(kind);
     line.priority = static_cast<uint8_t>(priority);
     line.extraLength = static_cast<uint8_t>(extra ? std::min<size_t>(extraLength, 255) : 0);
-    return UiWindowCall(UIOP(KUiSysMsgCentre, AddSystemMessage), reinterpret_cast<intptr_t>(&line),
-                        reinterpret_cast<intptr_t>(line.extraLength ? extra : nullptr)) != 0;
+    return UiCall<UIOP(KUiSysMsgCentre, AddSystemMessage)>(&line, line.extraLength ? extra : nullptr) != 0;
 }
 
 // The message pad takes the text with its markup: it encodes what it shows
@@ -70,8 +69,7 @@ bool UiShowSystemMessage(const char* text, int group, int kind, int priority, co
 // letters).
 void KUiSysMsgCentre::ShowPlainText(const KSysMsgLine& msg) {
     const std::string line = TextOf(msg);
-    UiWindowCall(UIOP(KUiMsgPad, ShowSystemText), reinterpret_cast<intptr_t>(line.c_str()),
-                 static_cast<intptr_t>(line.size()));
+    UiCall<UIOP(KUiMsgPad, ShowSystemText)>(line.c_str(), static_cast<int>(line.size()));
 }
 
 void KUiSysMsgCentre::AskInlay() {
@@ -115,7 +113,7 @@ void KUiSysMsgCentre::Open(KeptPtr record) {
         case SMK_TEAM_MANAGER: UiWindowOpen(UiWindowId::KUiTeamManage, 1); break;
         case SMK_WHISPER: {
             const char* name = reinterpret_cast<const char*>(record->extra);
-            UiWindowCall(UIOP(KUiChatBar, BeginWhisper), reinterpret_cast<intptr_t>(name), 1);
+            UiCall<UIOP(KUiChatBar, BeginWhisper)>(name, 1);
             break;
         }
         default: break;
@@ -138,9 +136,9 @@ void KUiSysMsgCentre::OnAnswer(WPARAM kind, LPARAM button) {
                     // The new friend leaves the unit that holds it and joins
                     // the friends, shown on line.
                     KUiTextArgs unit0{{"", name, nullptr, nullptr}};
-                    UiWindowCall(UIOP(KUiChatCentre, CreateUnitMemberInUnit0), reinterpret_cast<intptr_t>(&unit0));
+                    UiCall<UIOP(KUiChatCentre, CreateUnitMemberInUnit0)>(&unit0);
                     KUiTextArgs status{{name, nullptr, nullptr, nullptr}};
-                    UiWindowCall(UIOP(KUiChatCentre, SetUnitMemberStatus), reinterpret_cast<intptr_t>(&status), 1);
+                    UiCall<UIOP(KUiChatCentre, SetUnitMemberStatus)>(&status, 1);
                 }
                 g_pCoreShell->DoAction(ACT_FRIEND_ADD, extra, accept);
                 break;

@@ -354,8 +354,7 @@ void KUiChatCentre::OnTailMoved(WPARAM, LPARAM move) {
 
 void KUiChatCentre::OnWhisper(WPARAM, LPARAM index) {
     if (index < 0 || index >= static_cast<LPARAM>(m_Lines.size())) return;
-    UiWindowCall(UIOP(KUiChatBar, BeginWhisper), reinterpret_cast<intptr_t>(m_Lines[static_cast<size_t>(index)].szName),
-                 1);
+    UiCall<UIOP(KUiChatBar, BeginWhisper)>(m_Lines[static_cast<size_t>(index)].szName, 1);
 }
 
 void KUiChatCentre::OnMemberRightClick(WPARAM, LPARAM index) {
@@ -412,7 +411,7 @@ void KUiChatCentre::OnMenu(WPARAM sender, LPARAM value) {
         player.nIndex = -1;
         switch (entry) {
             case kMemberWhisper:
-                UiWindowCall(UIOP(KUiChatBar, BeginWhisper), reinterpret_cast<intptr_t>(name.c_str()), 1);
+                UiCall<UIOP(KUiChatBar, BeginWhisper)>(name.c_str(), 1);
                 break;
             case kMemberEquip:
                 if (g_pCoreShell) g_pCoreShell->DoAction(ACT_VIEW_EQUIP, reinterpret_cast<intptr_t>(&player), 0);

@@ -220,6 +220,6 @@ void KUiGuildMemberPage::OnRightClick(int key) {
         GuildCopyText(player.szName, name.c_str(), sizeof player.szName);
         player.nIndex = -1;
     }
-    UiWindowCall(UIOP(KUiGameSpace, PopupPlayerMenu), reinterpret_cast<intptr_t>(&player));
+    UiCall<UIOP(KUiGameSpace, PopupPlayerMenu)>(&player);
 }
 

@@ -46,7 +46,7 @@ void KUiPlayerBar::UpdateData() {
     CopyName(m_szPlayerName, basics.szName);
     VitalsStep();
     CombatStep();
-    UiWindowCallIfVisible(UIOP(KUiExStatus, UpdateData));
+    UiCallIfVisible<UIOP(KUiExStatus, UpdateData)>();
 }
 
 void KUiPlayerBar::Pulse() {
@@ -62,19 +62,19 @@ void KUiPlayerBar::VitalsStep() {
     m_nExpNeeded = vitals.nExpNeeded;
     m_nExpSpan = vitals.nExpNeeded2;
     m_nExp = vitals.nExp;
-    const auto record = reinterpret_cast<intptr_t>(&vitals);
-    UiWindowCallIfVisible(UIOP(KUiStatus, UpdateVitals), record);
+    const KUiRoleVitals* record = &vitals;
+    UiCallIfVisible<UIOP(KUiStatus, UpdateVitals)>(record);
     KUiMapInfo map{};
     if (g_pCoreShell) g_pCoreShell->SceneAction(SACT_MAP_INFO, reinterpret_cast<intptr_t>(&map), 0);
     map.szName[sizeof(map.szName) - 1] = '\0';
-    UiWindowCall(UIOP(KUiMiniMap, SetScenePos), reinterpret_cast<intptr_t>(&map));
-    if (UiWindowExists(UiWindowId::KUiAutoAI)) UiWindowCall(UIOP(KUiAutoAI, UpdateVitals), record);
+    UiCall<UIOP(KUiMiniMap, SetScenePos)>(&map);
+    if (UiWindowExists(UiWindowId::KUiAutoAI)) UiCall<UIOP(KUiAutoAI, UpdateVitals)>(record);
 }
 
 void KUiPlayerBar::CombatStep() {
     KUiRoleCombat combat{};
     if (g_pCoreShell) g_pCoreShell->QueryData(QRY_PLAYER_FIGHT_INFO, reinterpret_cast<intptr_t>(&combat), 0);
-    UiWindowCallIfVisible(UIOP(KUiStatus, UpdateAttributes), reinterpret_cast<intptr_t>(&combat));
+    UiCallIfVisible<UIOP(KUiStatus, UpdateAttributes)>(&combat);
 }
 
 bool KUiPlayerBar::GetExperience(int64_t* needed, int64_t* span, int64_t* current) {

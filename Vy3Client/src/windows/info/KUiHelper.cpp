@@ -48,10 +48,10 @@ int KUiHelper::Init(IIniFile* ini, const char* section) {
 void KUiHelper::Show() {
     char folder[128];
     UiCurrentSchemeFolder(folder, sizeof(folder));
-    UiWindowCall(UIOP(KUiHeaderControlBar, LoadScheme), reinterpret_cast<intptr_t>(folder));
-    UiWindowCall(UIOP(KUiToolsControlBar, LoadScheme), reinterpret_cast<intptr_t>(folder));
-    UiWindowCall(UIOP(KUiMiniMap, SetMode), 0);
-    UiWindowCall(UIOP(KUiMiniMap, LoadScheme), reinterpret_cast<intptr_t>(folder));
+    UiCall<UIOP(KUiHeaderControlBar, LoadScheme)>(folder);
+    UiCall<UIOP(KUiToolsControlBar, LoadScheme)>(folder);
+    UiCall<UIOP(KUiMiniMap, SetMode)>(0);
+    UiCall<UIOP(KUiMiniMap, LoadScheme)>(folder);
     UiWindowClose(UiWindowId::KUiChatCentre, false);
     UiCloseAllWindows(false);
     KWndImage::Show();

@@ -89,7 +89,7 @@ void KUiSetMapFlagPos::OnLink() {
     KUiMapInfo map{};
     g_pCoreShell->SceneAction(SACT_MAP_INFO, reinterpret_cast<intptr_t>(&map), 0);
     const int32_t link[3] = {map.nMapId, x, y};
-    UiWindowCall(UIOP(KUiChatBar, InsertPosLink), reinterpret_cast<intptr_t>(link));
+    UiCall<UIOP(KUiChatBar, InsertPosLink)>(link);
     m_EditX.ClearText();
     m_EditY.ClearText();
 }

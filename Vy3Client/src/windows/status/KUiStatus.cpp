@@ -183,7 +183,7 @@ void KUiStatus::OnLink() {
     std::memset(&basics, 0, sizeof(basics));
     if (!Query(QRY_PLAYER_BASE_INFO, Out(basics), 0)) return;
     TerminateField(basics.szName);
-    UiWindowCall(UIOP(KUiChatBar, InsertCharLink), reinterpret_cast<intptr_t>(basics.szName), basics.uId);
+    UiCall<UIOP(KUiChatBar, InsertCharLink)>(basics.szName, basics.uId);
 }
 
 void KUiStatus::OnFeed() {
@@ -217,7 +217,7 @@ void KUiStatus::OnFeedBox(WPARAM, LPARAM dropped) {
     // The box only shows the item: it stays in the bag until it is fed.
     m_Pet.m_FeedBox.SetObject(UOD_ITEM, held.nIndex, held.nWidth, held.nHeight);
     if (g_pCoreShell) g_pCoreShell->DoAction(ACT_CLEAR_HAND_ITEM, 3, 0);
-    if (UiWindowIsVisible(UiWindowId::KUiItem)) UiWindowCall(UIOP(KUiItem, UpdateMoney));
+    if (UiWindowIsVisible(UiWindowId::KUiItem)) UiCall<UIOP(KUiItem, UpdateMoney)>();
 }
 
 void KUiStatus::OnSwitch(WPARAM sender, LPARAM) {

@@ -79,8 +79,9 @@ const KUiOperationTable KUiCombineItem::kOperations = {
          if (KUiCombineItem* w = Existing()) w->SetMode(static_cast<int>(type));
          return 1;
      }},
+    // (forge kind, text)
     {UIOP(KUiCombineItem, ShowResult),
-     [](intptr_t text, intptr_t) {
+     [](intptr_t, intptr_t text) {
          if (KUiCombineItem* w = Existing(); w && text) w->ShowResult(reinterpret_cast<const char*>(text));
          return 1;
      }},

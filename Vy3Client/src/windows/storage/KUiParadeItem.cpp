@@ -141,7 +141,7 @@ void KUiParadeItem::Fill() {
 void KUiParadeItem::OnLink() {
     char name[32] = {};
     std::snprintf(name, sizeof(name), "%s", m_Name.GetTextPtr() ? m_Name.GetTextPtr() : "");
-    if (name[0]) UiWindowCall(UIOP(KUiChatBar, InsertCharLink), reinterpret_cast<intptr_t>(name), 0);
+    if (name[0]) UiCall<UIOP(KUiChatBar, InsertCharLink)>(name, 0);
 }
 
 int KUiParadeItem::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {

@@ -33,7 +33,7 @@ int Team(int id, intptr_t a = 0, intptr_t b = 0) { return Shell() ? Shell()->Tea
 // The client's name as the player bar holds it; empty when it holds none.
 void OwnName(char (&out)[32]) {
     out[0] = '\0';
-    if (UiWindowCall(UIOP(KUiPlayerBar, GetPlayerName), reinterpret_cast<intptr_t>(out), sizeof(out)) <= 0)
+    if (UiCall<UIOP(KUiPlayerBar, GetPlayerName)>(out, sizeof(out)) <= 0)
         out[0] = '\0';
     out[sizeof(out) - 1] = '\0';
 }
