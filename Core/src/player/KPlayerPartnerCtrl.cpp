@@ -517,6 +517,9 @@ public:
     void AutoFeed(KNpc& npc) override {
         if (KPartner* p = PartnerOf(npc); p && p->m_nOut) p->AutoFeed();
     }
+    void OnCharacterSynced(KNpc& npc) override {
+        if (KPartner* p = PartnerOf(npc); p && npc.m_szName[0]) p->SetName(npc.m_szName);
+    }
     void PartnerStep(KNpc& npc) override {
         if (KPartner* p = PartnerOf(npc); p && p->m_nOut) p->FollowOwner();
     }

@@ -13,6 +13,7 @@
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
 #include "core/modules/IMusicModule.h"
+#include "core/modules/IPartnerModule.h"
 #include "core/modules/ITeamModule.h"
 #include "map/KSubWorld.h"
 
@@ -45,6 +46,12 @@ KNpc* OtherFor(const plat::ByteReader& msg, uint32_t id) {
 }
 
 bool IsOwn(const KNpc& npc) { return npc.m_nIndex == g_nClientPlayerNpc; }
+
+// The client player's own partner while withdrawn: its character waits off
+// the map until the partner is called out, whatever a sync says.
+bool IsWithdrawnOwnPartner(const KNpc& npc) {
+    return npc.m_nKind == kind_partner && npc.m_pPartnerCtrl && npc.m_nRegion < 0 && npc.m_nDoing == do_partner;
+}
 
 bool IsMoving(int doing) { return doing == do_walk || doing == do_run; }
 
@@ -117,6 +124,7 @@ void OnNpcSync(plat::ByteReader& msg) {
 
     int index = NpcSet.SearchID(id);
     KNpc* npc = g_GetNpc(index);
+    const bool heldBack = npc && IsWithdrawnOwnPartner(*npc);
     if (!npc) {
         const uint32_t templateAndLevel = (static_cast<uint32_t>(static_cast<uint16_t>(templateId)) << 16) |
                                           static_cast<uint32_t>(level);
@@ -131,7 +139,7 @@ void OnNpcSync(plat::ByteReader& msg) {
         if (kind == kind_normal) npc->PlayInstantSpecial(1);
     } else if (place.region < 0) {
         if (!IsOwn(*npc)) Unlink(*npc);
-    } else {
+    } else if (!heldBack) {
         npc->SetPosition(x, y);
     }
 
@@ -164,7 +172,7 @@ void OnNpcSync(plat::ByteReader& msg) {
         NpcSet.SetPlayerId(index, 0);
     }
 
-    if (!IsOwn(*npc)) {
+    if (!IsOwn(*npc) && !heldBack) {
         npc->m_RunSpeed.total = static_cast<int>(xWord & 0x3F);
         npc->m_WalkSpeed.total = static_cast<int>((yWord >> 1) & 0x1F);
         if (doing == do_walk || doing == do_run || doing == 4) {
@@ -180,6 +188,7 @@ void OnNpcSync(plat::ByteReader& msg) {
     Stamp(*npc);
     npc->SetName(name);
     npc->SetTitleText(title);
+    if (kind == kind_partner && npc->m_pPartnerCtrl) g_Modules.partners->OnCharacterSynced(*npc);
     if (g_Modules.team->IsMemberNpc(npc->m_nIndex)) npc->m_nTeamMember = 1;
 }
 
