@@ -518,6 +518,21 @@ TEST_F(World, WalkingOntoThePortalChangesTheMapAfterTheWalk) {
     EXPECT_EQ(Find(0x49), nullptr);
 }
 
+TEST_F(World, ACalledOutPetComesThroughThePortalBesideThePlayer) {
+    Say(Ext(0x88, 24, Bytes{1}));
+    Say(Std(0x4C, {0, 0, 2200, 3000}));
+    At(3500);
+    At(3600);
+    ASSERT_NE(Find(0x49), nullptr);
+    std::vector<uint32_t> npcs;
+    for (const auto& m : out)
+        if (m[0] == 0x4E) npcs.push_back(plat::LoadLE32(&m[3]));
+    EXPECT_EQ(npcs, (std::vector<uint32_t>{1000, 2101, 4001}));
+    for (const auto& m : out)
+        if (m[0] == 0x4E && plat::LoadLE32(&m[3]) == 4001) EXPECT_EQ(plat::LoadLE32(&m[30]) >> 6, 560u);
+    EXPECT_EQ(out.back(), (ts::Message{0x43}));
+}
+
 TEST_F(World, TurningAwayBeforeThePortalKeepsTheMap) {
     Say(Std(0x4C, {0, 0, 2200, 3000}));
     Say(Std(0x4C, {0, 0, 1700, 3100}));

@@ -262,6 +262,7 @@ void World::ChangeMap(const PortalSpec& portal) {
     SendFightMode(*out_);
     out_->push_back(testkit::LifeMana(life_, mana_));
     SendMapContents(*out_);
+    if (petOut_) out_->push_back(PetMessage());  // the pet comes along, beside the player
     out_->push_back(testkit::SyncEnd());
     log_("game: map changed to " + Num(m.id) + " through the portal");
 }
