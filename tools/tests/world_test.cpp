@@ -531,6 +531,18 @@ TEST_F(World, ACalledOutPetComesThroughThePortalBesideThePlayer) {
     for (const auto& m : out)
         if (m[0] == 0x4E && plat::LoadLE32(&m[3]) == 4001) EXPECT_EQ(plat::LoadLE32(&m[30]) >> 6, 560u);
     EXPECT_EQ(out.back(), (ts::Message{0x43}));
+    // While out it is synchronised with the characters in view, and no more
+    // once back.
+    const auto petSynced = [&] {
+        for (const auto& m : out)
+            if (m[0] == 0x4E && plat::LoadLE32(&m[3]) == 4001) return true;
+        return false;
+    };
+    At(6600);
+    EXPECT_TRUE(petSynced());
+    Say(Ext(0x88, 24, Bytes{0}));
+    At(9600);
+    EXPECT_FALSE(petSynced());
 }
 
 TEST_F(World, TurningAwayBeforeThePortalKeepsTheMap) {

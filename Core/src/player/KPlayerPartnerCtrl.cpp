@@ -517,8 +517,11 @@ public:
     void AutoFeed(KNpc& npc) override {
         if (KPartner* p = PartnerOf(npc); p && p->m_nOut) p->AutoFeed();
     }
-    void OnCharacterSynced(KNpc& npc) override {
-        if (KPartner* p = PartnerOf(npc); p && npc.m_szName[0]) p->SetName(npc.m_szName);
+    bool TakeCharacterSync(KNpc& npc, const char* name) override {
+        KPartner* p = PartnerOf(npc);
+        if (!p) return false;
+        if (name && name[0]) p->SetName(name);
+        return !p->m_nOut;
     }
     void PartnerStep(KNpc& npc) override {
         if (KPartner* p = PartnerOf(npc); p && p->m_nOut) p->FollowOwner();

@@ -47,11 +47,6 @@ KNpc* OtherFor(const plat::ByteReader& msg, uint32_t id) {
 
 bool IsOwn(const KNpc& npc) { return npc.m_nIndex == g_nClientPlayerNpc; }
 
-// The client player's own partner while withdrawn: its character waits off
-// the map until the partner is called out, whatever a sync says.
-bool IsWithdrawnOwnPartner(const KNpc& npc) {
-    return npc.m_nKind == kind_partner && npc.m_pPartnerCtrl && npc.m_nRegion < 0 && npc.m_nDoing == do_partner;
-}
 
 bool IsMoving(int doing) { return doing == do_walk || doing == do_run; }
 
@@ -124,7 +119,10 @@ void OnNpcSync(plat::ByteReader& msg) {
 
     int index = NpcSet.SearchID(id);
     KNpc* npc = g_GetNpc(index);
-    const bool heldBack = npc && IsWithdrawnOwnPartner(*npc);
+    // The client player's withdrawn partner waits off the map, whatever a
+    // sync says; its partner takes the name.
+    const bool heldBack = npc && npc->m_nKind == kind_partner && npc->m_pPartnerCtrl &&
+                          g_Modules.partners->TakeCharacterSync(*npc, name);
     if (!npc) {
         const uint32_t templateAndLevel = (static_cast<uint32_t>(static_cast<uint16_t>(templateId)) << 16) |
                                           static_cast<uint32_t>(level);
@@ -188,7 +186,6 @@ void OnNpcSync(plat::ByteReader& msg) {
     Stamp(*npc);
     npc->SetName(name);
     npc->SetTitleText(title);
-    if (kind == kind_partner && npc->m_pPartnerCtrl) g_Modules.partners->OnCharacterSynced(*npc);
     if (g_Modules.team->IsMemberNpc(npc->m_nIndex)) npc->m_nTeamMember = 1;
 }
 

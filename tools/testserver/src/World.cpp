@@ -468,6 +468,9 @@ void World::Tick(uint64_t nowMs, std::vector<Message>& out) {
         for (size_t i = 0; i < s_.npcs.size(); ++i)
             if (OnThisMap(s_.npcs[i]) && live_[i].alive && (s_.npcs[i].path.empty() || live_[i].engaged))
                 SendNpc(i, out);
+        // The called-out pet is in view as well: this places it again where
+        // a sync found the map not yet loaded (after a map change).
+        if (petOut_) out.push_back(PetMessage());
     }
     out_ = nullptr;
 }
