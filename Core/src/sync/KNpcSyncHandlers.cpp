@@ -47,7 +47,6 @@ KNpc* OtherFor(const plat::ByteReader& msg, uint32_t id) {
 
 bool IsOwn(const KNpc& npc) { return npc.m_nIndex == g_nClientPlayerNpc; }
 
-
 bool IsMoving(int doing) { return doing == do_walk || doing == do_run; }
 
 // Reads a zero-ended text into a field of `size` bytes: never past the
