@@ -410,6 +410,21 @@ TEST_F(NpcAct, CullingByCellDistanceAndSyncAge) {
     EXPECT_TRUE(InScene(a));
     EXPECT_FALSE(InScene(b));
     EXPECT_FALSE(InScene(far));
+    // The client's own partner goes where its partner record drives it, not
+    // by syncs: it stays, however old its last sync; another player's partner
+    // goes as any character does.
+    int partnerRecord = 0;
+    KNpc& own = Place(6, 660, 100);
+    KNpc& other = Place(7, 680, 100);
+    own.m_nKind = other.m_nKind = kind_partner;
+    own.m_pPartnerCtrl = &partnerRecord;
+    link.Tick();
+    own.m_uLastSync = other.m_uLastSync = link.frame + 1 - 500;
+    link.Tick();
+    EXPECT_GE(own.m_nRegion, 0);
+    EXPECT_TRUE(InScene(own));
+    EXPECT_EQ(other.m_nRegion, -1);
+    own.m_pPartnerCtrl = nullptr;
 }
 
 TEST_F(NpcAct, ActivateRunsOncePerLoopAndHalfSpeedUnderState1) {

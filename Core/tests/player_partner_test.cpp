@@ -2,11 +2,13 @@
 // control: the server's partner messages and the partner requests.
 #include <gtest/gtest.h>
 
+#include "ServerMessages.h"
 #include "core/CoreIds.h"
 #include "core/CoreStatusRecords.h"
 #include "core/iCoreShell.h"
 #include "map/KSubWorldSet.h"
 #include "npc/KNpc.h"
+#include "npc/KNpcGridLink.h"
 #include "npc/KNpcSet.h"
 #include "core/modules/IPartnerModule.h"
 #include "item/KItem.h"
@@ -15,6 +17,7 @@
 #include "player/KPlayerSetting.h"
 #include "social_world.h"
 #include "support/InstantSpecials.h"
+#include "support/ScopedOverride.h"
 
 namespace {
 
@@ -524,6 +527,65 @@ TEST_F(PartnerTest, PartnersHaveCharactersThatFollowTheServersWord) {
     Dispatch(A6(14, {1}));
     EXPECT_FALSE(NpcSet.IsUsed(index));
     EXPECT_EQ(NpcSet.SearchID(900), 0);
+}
+
+// The server names a pet by its character's sync: the pet's page and bar
+// read that name, and it stays through being called out and withdrawn.  A
+// sync of the withdrawn pet leaves it off the map; called out it is on it.
+TEST_F(PartnerTest, APetIsNamedByItsCharactersSyncAndOnTheMapOnlyWhileOut) {
+    // The owner stands on a map.
+    KNpcGridLink link;
+    ScopedOverride<KNpcLink*> view(g_Modules.mapView, &link);
+    link.client = me;
+    ASSERT_EQ(g_Npc[me].SetPosition(600, 600), 1);
+    HavePet(1);
+    KPartner* p = ctrl().GetPartner(1);
+    KNpc* pet = p->Npc();
+    ASSERT_NE(pet, nullptr);
+    int x = 0, y = 0;
+    g_Npc[me].GetMapPos(&x, &y);
+    testkit::NpcSyncFields f;
+    f.id = 900;
+    f.templateId = 11;
+    f.kind = kind_partner;
+    f.level = 10;
+    f.x = x + 60;
+    f.y = y;
+    f.playerId = kMyNpcId;
+    f.name = "Rex";
+    const auto pageName = [&] {
+        KUiPetTexts texts{};
+        EXPECT_EQ(Shell()->QueryData(QRY_PARTNER_TEXTS, reinterpret_cast<intptr_t>(&texts), 0), 1);
+        return std::string(texts.szName);
+    };
+    EXPECT_EQ(pageName(), "Hero") << "unnamed, a pet is called as its owner";
+    Dispatch(testkit::NpcSync(f));
+    ASSERT_EQ(NpcSet.SearchID(900), pet->m_nIndex) << "the sync finds the pet's own character";
+    EXPECT_EQ(pageName(), "Rex");
+    EXPECT_LT(pet->m_nRegion, 0) << "withdrawn, it stays off the map";
+    EXPECT_EQ(pet->m_nDoing, do_partner);
+
+    Dispatch(A6(1, {1, 1}));
+    ASSERT_EQ(ctrl().CalledOut(), 1);
+    EXPECT_GE(pet->m_nRegion, 0) << "called out it stands on the map, where it is drawn";
+    EXPECT_STREQ(pet->m_szName, "Rex");
+    Dispatch(testkit::NpcSync(f));
+    EXPECT_GE(pet->m_nRegion, 0);
+    // Withdrawn and called out again: set up afresh, it keeps the name.
+    Dispatch(A6(1, {0, 0}));
+    EXPECT_LT(pet->m_nRegion, 0);
+    Dispatch(A6(1, {1, 0}));
+    EXPECT_STREQ(pet->m_szName, "Rex");
+    // A nameless sync, or another player's partner, names nothing of ours.
+    f.name.clear();
+    Dispatch(testkit::NpcSync(f));
+    f.id = 901;
+    f.playerId = 9999;
+    f.name = "Stray";
+    Dispatch(testkit::NpcSync(f));
+    EXPECT_EQ(pageName(), "Rex");
+    for (int index : {me, pet->m_nIndex, NpcSet.SearchID(901)})
+        if (index > 0) g_Npc[index].LeaveMap();
 }
 
 TEST_F(PartnerTest, APetChatsAndAsksToBeFedAtMostEveryFiveThousandFourHundredFrames) {

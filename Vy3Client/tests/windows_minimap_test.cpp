@@ -409,6 +409,38 @@ TEST_F(MiniMapTest, TheWorldMapReplacesTheMiniMapUntilAPressClosesIt) {
     EXPECT_EQ(KUiMiniMap::State().mode, KMiniMapState::kSmall);
 }
 
+TEST_F(MiniMapTest, TheWorldMapSignsThePlaceOfTheCurrentMap) {
+    ui.WriteScheme<KUiWorldmap>("[WorldMap]\nWidth=800\nHeight=600\n[Sign]\nWidth=8\nHeight=8\nImage=\\spr\\sign.spr\n");
+    ui.shell.AddImage("\\spr\\sign.spr", 8, 8);
+    // The world picture's places are its own: the cave list's positions
+    // (section List) do not mark it.
+    ui.WriteFile(KUiCaveList::kSettingsFile, "[List]\n2_MapPos=30,40\n[WorldMap]\n1_MapPos=240,206\n3_MapPos=7\n");
+    const struct {
+        int map;
+        bool shown;
+        int x, y;  // the sign's corner: centred on the place (8 x 8 sign)
+    } cases[] = {{1, true, 236, 202}, {2, false, 0, 0}, {3, false, 0, 0}, {4, false, 0, 0}};
+    for (const auto& c : cases) {
+        world.map.nMapId = c.map;
+        KUiWorldmap* map = KUiWorldmap::OpenWindow();
+        ASSERT_NE(map, nullptr);
+        ASSERT_EQ(map->m_Sign.IsVisible(), c.shown) << c.map;
+        if (c.shown) {
+            int x = 0, y = 0;
+            map->m_Sign.GetPosition(&x, &y);
+            EXPECT_EQ(std::make_pair(x, y), std::make_pair(c.x, c.y)) << c.map;
+            // The sign is drawn with the picture.
+            ui.shell.ClearDrawn();
+            ui.Paint();
+            bool drawn = false;
+            for (const KDrawImagePart& image : ui.shell.ImageParts())
+                drawn |= std::string(image.name) == "\\spr\\sign.spr" && image.x == c.x && image.y == c.y;
+            EXPECT_TRUE(drawn) << c.map;
+        }
+        KUiWorldmap::CloseWindow(true);
+    }
+}
+
 TEST_F(MiniMapTest, TheCaveListSignsTheCurrentMapAndAKeyClosesIt) {
     ui.WriteScheme<KUiCaveList>("[WorldMap]\nLeft=100\nTop=80\nWidth=400\nHeight=300\n[Sign]\nWidth=12\nHeight=12\n");
     ui.WriteFile(KUiCaveList::kSettingsFile, "[List]\n1_MapPos=100,50\n3_MapPos=7\n");

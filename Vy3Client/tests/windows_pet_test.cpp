@@ -91,6 +91,9 @@ TEST_F(PetTest, PetBarOpensOnlyWithAPetAndFollowsTheNotice) {
     EXPECT_EQ(Text(bar->m_Name), "Bach Ho") << "a visible bar is left alone";
     ClientCallback().OnCoreNotify(NTF_PARTNER_BAR, 20, 0);
     EXPECT_EQ(KUiPetControlBar::GetIfVisible(), bar);
+    // The pet named after the bar opened: the next frame shows its name.
+    ui.FrameWalk();
+    EXPECT_EQ(Text(bar->m_Name), "Renamed");
 }
 
 TEST_F(PetTest, PetBarShowsHealthOfAHundredAndSpiritOfThreeHundred) {

@@ -46,7 +46,7 @@ constexpr const char* kWorld =
     "member name=\"Boss\" kind=3\n"
     "member name=\"A\" kind=1 level=12\n"
     "member name=\"B\" kind=1\n"
-    "pet npc=4001 setting=2 level=5\n";
+    "pet npc=4001 setting=2 level=5 template=11 name=\"Rex\"\n";
 
 ts::RoleSpec Hero() {
     ts::RoleSpec r;
@@ -518,6 +518,33 @@ TEST_F(World, WalkingOntoThePortalChangesTheMapAfterTheWalk) {
     EXPECT_EQ(Find(0x49), nullptr);
 }
 
+TEST_F(World, ACalledOutPetComesThroughThePortalBesideThePlayer) {
+    Say(Ext(0x88, 24, Bytes{1}));
+    Say(Std(0x4C, {0, 0, 2200, 3000}));
+    At(3500);
+    At(3600);
+    ASSERT_NE(Find(0x49), nullptr);
+    std::vector<uint32_t> npcs;
+    for (const auto& m : out)
+        if (m[0] == 0x4E) npcs.push_back(plat::LoadLE32(&m[3]));
+    EXPECT_EQ(npcs, (std::vector<uint32_t>{1000, 2101, 4001}));
+    for (const auto& m : out)
+        if (m[0] == 0x4E && plat::LoadLE32(&m[3]) == 4001) EXPECT_EQ(plat::LoadLE32(&m[30]) >> 6, 560u);
+    EXPECT_EQ(out.back(), (ts::Message{0x43}));
+    // While out it is synchronised with the characters in view, and no more
+    // once back.
+    const auto petSynced = [&] {
+        for (const auto& m : out)
+            if (m[0] == 0x4E && plat::LoadLE32(&m[3]) == 4001) return true;
+        return false;
+    };
+    At(6600);
+    EXPECT_TRUE(petSynced());
+    Say(Ext(0x88, 24, Bytes{0}));
+    At(9600);
+    EXPECT_FALSE(petSynced());
+}
+
 TEST_F(World, TurningAwayBeforeThePortalKeepsTheMap) {
     Say(Std(0x4C, {0, 0, 2200, 3000}));
     Say(Std(0x4C, {0, 0, 1700, 3100}));
@@ -681,14 +708,29 @@ TEST_F(World, GuildDataAndMemberListsAreAnswered) {
 
 TEST_F(World, ThePetIsListedAndCalledOut) {
     Say(Ext(0x88, 22, Bytes{0}));
-    ASSERT_EQ(Ids(), (std::vector<uint8_t>{0xA6, 0xA6}));
+    ASSERT_EQ(Ids(), (std::vector<uint8_t>{0xA6, 0xA6, 0x4E}));
     EXPECT_EQ(out[0][3], 16);
     EXPECT_EQ(plat::LoadLE32(&out[0][4]), 4001u);
     EXPECT_EQ(plat::LoadLE16(&out[0][10]), 2u);  // setting
     EXPECT_EQ(out[0][25], 1);                    // slot
     EXPECT_EQ(out[1], (ts::Message{0xA6, 4, 0, 0, 1}));
+    // Its character's sync names the pet; coming out, another places it
+    // beside its owner.
+    const auto checkPet = [](const ts::Message& pet) {
+        ASSERT_GE(pet.size(), 65u);
+        EXPECT_EQ(plat::LoadLE32(&pet[3]), 4001u);
+        EXPECT_EQ(plat::LoadLE16(&pet[9]), 11u);          // its template
+        EXPECT_EQ(pet[11] & 0x0F, 2);                     // a partner
+        EXPECT_EQ(plat::LoadLE32(&pet[30]) >> 6, 1660u);  // beside the player at 1600,3200
+        EXPECT_EQ(plat::LoadLE32(&pet[34]) >> 6, 3200u);
+        EXPECT_EQ(plat::LoadLE32(&pet[42]), 1000u);       // its owner's character
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(&pet[61])), "Rex");
+    };
+    checkPet(out[2]);
     Say(Ext(0x88, 24, Bytes{1}));
-    EXPECT_EQ(out, (std::vector<ts::Message>{{0xA6, 5, 0, 1, 1, 1}}));
+    ASSERT_EQ(Ids(), (std::vector<uint8_t>{0xA6, 0x4E}));
+    EXPECT_EQ(out[0], (ts::Message{0xA6, 5, 0, 1, 1, 1}));
+    checkPet(out[1]);
     Say(Ext(0x88, 24, Bytes{0}));
     EXPECT_EQ(out, (std::vector<ts::Message>{{0xA6, 5, 0, 1, 0, 1}}));
 }

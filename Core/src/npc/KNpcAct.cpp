@@ -75,7 +75,10 @@ void KNpc::Activate() {
     if (m_nRegion < 0) return;
 
     const int client = link.GetClientNpc();
-    if (!IsClientPlayer()) {
+    // The client player's own partners are driven here, not by the server's
+    // syncs: while out they stay, however old their last sync.
+    const bool ownPartner = m_nKind == kind_partner && m_pPartnerCtrl;
+    if (!IsClientPlayer() && !ownPartner) {
         const bool far = g_GetNpcCellDistanceX(m_nIndex, client) > 31 || g_GetNpcCellDistanceY(m_nIndex, client) > 31;
         if (far || link.GetFrame() - m_uLastSync > NPC_CULL_SYNC_FRAMES) {
             LeaveMap();

@@ -517,6 +517,12 @@ public:
     void AutoFeed(KNpc& npc) override {
         if (KPartner* p = PartnerOf(npc); p && p->m_nOut) p->AutoFeed();
     }
+    bool TakeCharacterSync(KNpc& npc, const char* name) override {
+        KPartner* p = PartnerOf(npc);
+        if (!p) return false;
+        if (name && name[0]) p->SetName(name);
+        return !p->m_nOut;
+    }
     void PartnerStep(KNpc& npc) override {
         if (KPartner* p = PartnerOf(npc); p && p->m_nOut) p->FollowOwner();
     }

@@ -13,6 +13,7 @@
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
 #include "core/modules/IMusicModule.h"
+#include "core/modules/IPartnerModule.h"
 #include "core/modules/ITeamModule.h"
 #include "map/KSubWorld.h"
 
@@ -117,6 +118,10 @@ void OnNpcSync(plat::ByteReader& msg) {
 
     int index = NpcSet.SearchID(id);
     KNpc* npc = g_GetNpc(index);
+    // The client player's withdrawn partner waits off the map, whatever a
+    // sync says; its partner takes the name.
+    const bool heldBack = npc && npc->m_nKind == kind_partner && npc->m_pPartnerCtrl &&
+                          g_Modules.partners->TakeCharacterSync(*npc, name);
     if (!npc) {
         const uint32_t templateAndLevel = (static_cast<uint32_t>(static_cast<uint16_t>(templateId)) << 16) |
                                           static_cast<uint32_t>(level);
@@ -131,7 +136,7 @@ void OnNpcSync(plat::ByteReader& msg) {
         if (kind == kind_normal) npc->PlayInstantSpecial(1);
     } else if (place.region < 0) {
         if (!IsOwn(*npc)) Unlink(*npc);
-    } else {
+    } else if (!heldBack) {
         npc->SetPosition(x, y);
     }
 
@@ -164,7 +169,7 @@ void OnNpcSync(plat::ByteReader& msg) {
         NpcSet.SetPlayerId(index, 0);
     }
 
-    if (!IsOwn(*npc)) {
+    if (!IsOwn(*npc) && !heldBack) {
         npc->m_RunSpeed.total = static_cast<int>(xWord & 0x3F);
         npc->m_WalkSpeed.total = static_cast<int>((yWord >> 1) & 0x1F);
         if (doing == do_walk || doing == do_run || doing == 4) {

@@ -25,7 +25,7 @@
 //   portal map=ID x=X y=Y radius=N to=ID object=TEMPLATE
 //   guild name="..." lord="..." text="..." notice="..." lord-level=N size=N rank=1..4 camp=1..3
 //   member name="..." kind=1..3 level=N    (the lord is not a member line)
-//   pet npc=ID setting=N level=N kind=N
+//   pet npc=ID setting=N level=N kind=N template=N name="..."
 //   on MESSAGE [npc=ID] [choice=N] ACTION     (a reaction, each time)
 //   expect NAME|0xID[|NAME...] [timeout=MS]   (any one of them)
 //   send 0xID FIELD...   with FIELD one of u8:N u16:N u32:N i32:N
@@ -164,7 +164,9 @@ struct PetSpec {
     uint32_t npcId = 0;
     uint16_t setting = 1;
     uint8_t level = 1;
-    uint8_t kind = 2;  // 1 a summoned partner, 2 a pet
+    uint8_t kind = 2;         // 1 a summoned partner, 2 a pet
+    int16_t templateId = 1;   // of its character (the setting's NPC_INDEX)
+    std::string name;         // the pet's own name, given with its character
 };
 
 // What the server does for a reaction or a `do` step.

@@ -44,6 +44,8 @@ bool PetLine(const std::vector<Token>& toks, Scenario& s, std::string& err) {
             if (t.key == "setting") return Num(t, 0, 65535, p.setting);
             if (t.key == "level") return Num(t, 0, 255, p.level);
             if (t.key == "kind") return Num(t, 0, 255, p.kind);
+            if (t.key == "template") return Num(t, 1, 32767, p.templateId);
+            if (t.key == "name") return Name(t, p.name);
             return Fail(err, "unknown pet setting '" + t.key + "'");
         }))
         return false;

@@ -262,6 +262,7 @@ void World::ChangeMap(const PortalSpec& portal) {
     SendFightMode(*out_);
     out_->push_back(testkit::LifeMana(life_, mana_));
     SendMapContents(*out_);
+    if (petOut_) out_->push_back(PetMessage());  // the pet comes along, beside the player
     out_->push_back(testkit::SyncEnd());
     log_("game: map changed to " + Num(m.id) + " through the portal");
 }
@@ -467,6 +468,9 @@ void World::Tick(uint64_t nowMs, std::vector<Message>& out) {
         for (size_t i = 0; i < s_.npcs.size(); ++i)
             if (OnThisMap(s_.npcs[i]) && live_[i].alive && (s_.npcs[i].path.empty() || live_[i].engaged))
                 SendNpc(i, out);
+        // The called-out pet is in view as well: this places it again where
+        // a sync found the map not yet loaded (after a map change).
+        if (petOut_) out.push_back(PetMessage());
     }
     out_ = nullptr;
 }

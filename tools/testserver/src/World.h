@@ -124,6 +124,7 @@ private:
     void EndTrade(bool completed);
     void OnGuild(const uint8_t* data, size_t size);
     void OnPartner(const uint8_t* data, size_t size);
+    Message PetMessage() const;  // 0x4E: the called-out pet's character
     void OnChannel(const uint8_t* data, size_t size);
     void OnChannelChat(const uint8_t* data, size_t size);
     void SendGuild(std::vector<Message>& out) const;

@@ -21,7 +21,9 @@ constexpr uint8_t kTradeKind = 1;
 constexpr int32_t kTeamId = 77;
 constexpr uint32_t kTerritoryId = 1;
 constexpr size_t kMaxChannels = 64;
-constexpr int32_t kPetHealth = 10000;  // enough to be called out
+constexpr int32_t kPetHealth = 360000;  // full health: not hungry, and enough to be called out
+constexpr int kPetCamp = 6;            // a pet's camp
+constexpr int kPetBeside = 60;         // the pet stands this far east of its owner
 
 std::string Num(int64_t v) { return std::to_string(v); }
 
@@ -238,7 +240,26 @@ void World::OnGuild(const uint8_t* data, size_t size) {
 
 // C2S_PARTNER: {id, u16 length, u8 sub-command, value}: 22 asks for the
 // partners, 24 calls the current one out (1) or back (0).  The client makes
-// the pet's character itself, with the id the partner sync gives it.
+// the pet's character itself, with the id the partner sync gives it; that
+// character's full sync names the pet (the only message that carries its
+// name), and once the pet is out places it beside its owner.
+Message World::PetMessage() const {
+    const PetSpec& pet = s_.pet;
+    testkit::NpcSyncFields f;
+    f.id = pet.npcId;
+    f.templateId = pet.templateId;
+    f.kind = 2;
+    f.level = pet.level;
+    f.series = role_.series;
+    f.life = f.maxLife = 100;
+    f.camp = f.currentCamp = kPetCamp;
+    f.x = playerAt_.x + kPetBeside;
+    f.y = playerAt_.y;
+    f.playerId = s_.world.playerNpcId;  // a partner names its owner's character
+    f.name = pet.name;
+    return testkit::NpcSync(f);
+}
+
 void World::OnPartner(const uint8_t* data, size_t size) {
     plat::ByteReader r(data, size);
     r.skip(3);
@@ -256,10 +277,12 @@ void World::OnPartner(const uint8_t* data, size_t size) {
         f.slot = 1;
         out_->push_back(testkit::PartnerSync(f));
         out_->push_back(testkit::PartnerByte(0, {1}));
+        out_->push_back(PetMessage());
         log_("game: the pet is in slot 1");
     } else if (sub == 24) {
         petOut_ = value != 0;
         out_->push_back(testkit::PartnerByte(1, {uint8_t(petOut_ ? 1 : 0), 1}));
+        if (petOut_) out_->push_back(PetMessage());
         log_(petOut_ ? "game: the pet comes out" : "game: the pet goes back");
     }
 }

@@ -40,6 +40,11 @@ public:
     virtual int Operation(int /*subId*/, intptr_t /*param*/, int /*value*/) { return 0; }
     // 1 when the client player has a summoned partner.
     virtual int HasSummonedPartner() { return 0; }
+    // The server synchronises a partner's character in full (a character in
+    // view is named by its sync): the client player's partner behind it takes
+    // the name given, when there is one.  True while that partner is
+    // withdrawn: its character then stays off the map.
+    virtual bool TakeCharacterSync(KNpc& /*npc*/, const char* /*name*/) { return false; }
     // A partner character's AI step (once an AI interval): it follows.
     virtual void PartnerStep(KNpc& /*npc*/) {}
     // The icon of the client player's partner of a slot (object type 13).

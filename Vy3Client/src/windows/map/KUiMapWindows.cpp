@@ -14,6 +14,23 @@
 
 namespace {
 
+// The marker position that the map settings give the current map in a
+// section: false when there is no world shell, no settings file or no
+// position for the map.
+bool CurrentMapPos(const char* section, int* x, int* y) {
+    if (!g_pCoreShell) return false;
+    KHeldIni ini(g_OpenIniFile(KUiCaveList::kSettingsFile, 0, 0));
+    if (!ini) return false;
+    KUiMapInfo map{};
+    g_pCoreShell->SceneAction(SACT_MAP_INFO, reinterpret_cast<intptr_t>(&map), 0);
+    char key[32];
+    std::snprintf(key, sizeof(key), "%d_MapPos", map.nMapId);
+    *x = -1;
+    *y = 0;
+    if (!ini->GetInteger2(section, key, x, y)) *x = -1;
+    return *x != -1;
+}
+
 bool IsClosingPress(uint32_t message) {
     return message == WM_KEYDOWN || message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN;
 }
@@ -55,7 +72,17 @@ KUiWorldmap* KUiWorldmap::OpenWindow() { return OpenModal<KUiWorldmap>(); }
 
 void KUiWorldmap::CloseWindow(bool) { CloseModal<KUiWorldmap>(); }
 
-void KUiWorldmap::UpdateData() { m_Sign.Hide(); }
+// The sign marks where the player is: centred on the current map's place on
+// the world picture (section WorldMap of the map settings).
+void KUiWorldmap::UpdateData() {
+    m_Sign.Hide();
+    int x, y;
+    if (!CurrentMapPos(kMainSection, &x, &y)) return;
+    int signW = 0, signH = 0;
+    m_Sign.GetSize(&signW, &signH);
+    m_Sign.SetPosition(WndClampPos(x - signW / 2), WndClampPos(y - signH / 2));
+    m_Sign.Show();
+}
 
 int KUiWorldmap::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
     if (IsClosingPress(uMsg)) {
@@ -91,13 +118,8 @@ void KUiCaveList::UpdateData() {
     ini->GetString("List", "CaveListImage", "", image, sizeof(image));
     image[sizeof(image) - 1] = '\0';
     if (image[0]) SetImage(IMAGE_TYPE_BITMAP16, image, true);
-    KUiMapInfo map{};
-    g_pCoreShell->SceneAction(SACT_MAP_INFO, reinterpret_cast<intptr_t>(&map), 0);
-    char key[32];
-    std::snprintf(key, sizeof(key), "%d_MapPos", map.nMapId);
-    int x = -1, y = 0;
-    if (!ini->GetInteger2("List", key, &x, &y)) x = -1;
-    if (x == -1) return;
+    int x, y;
+    if (!CurrentMapPos("List", &x, &y)) return;
     int signW = 0, signH = 0;
     m_Sign.GetSize(&signW, &signH);
     m_Sign.SetPosition(WndClampPos(x + 2 * signW), WndClampPos(y - signH / 2));

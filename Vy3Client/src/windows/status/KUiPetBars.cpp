@@ -73,6 +73,16 @@ void KUiPetControlBar::UpdateData() {
 }
 
 void KUiPetControlBar::Pulse() {
+    // The pet's name follows the pet's: the server may name it (by its
+    // character's sync) after the bar opened.
+    KUiPartnerName pet;
+    std::memset(&pet, 0, sizeof(pet));
+    if (Query(QRY_PARTNER_NAME, reinterpret_cast<intptr_t>(&pet))) {
+        TerminateField(pet.szName);
+        char shown[sizeof(pet.szName)] = {};
+        m_Name.GetText(shown, static_cast<int>(sizeof(shown)));
+        if (std::strcmp(shown, pet.szName) != 0) m_Name.SetText(pet.szName);
+    }
     int32_t words[2] = {0, 0};
     if (!Query(QRY_PARTNER_LEVEL, reinterpret_cast<intptr_t>(words))) return;
     int health = words[0] / kHealthUnit;
