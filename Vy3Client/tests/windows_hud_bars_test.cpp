@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "app/KWndClassRegistry.h"
+#include "ui/KWndClassRegistry.h"
 #include "engine/KIniFile.h"
 #include "login/KUiRoleNames.h"
 #include "net/KLogin.h"

@@ -25,12 +25,12 @@
 #include "platform/TextEncoding.h"
 #include "platform/Window.h"
 #include "represent/iRepresentShell.h"
+#include "ui/KInlinePicSink.h"
 #include "ui/UiServices.h"
 
 iCoreShell* g_pCoreShell = nullptr;
 iRepresentShell* g_pRepresent = nullptr;
 KMusic* g_pMusic = nullptr;
-void* g_pInlinePicSink = nullptr;
 
 namespace {
 

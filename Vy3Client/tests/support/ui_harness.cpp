@@ -9,6 +9,7 @@
 #include "ui/KWndButton.h"
 #include "ui/UiClock.h"
 #include "ui/WndMessage.h"
+#include "windows/KUiTipWindows.h"
 
 // --- shell -------------------------------------------------------------------------
 
@@ -124,6 +125,8 @@ UiHarness::UiHarness() {
     g_UiServices = KUiServices();
     g_UiServices.represent = &shell;
     g_UiServices.system = &system;
+    // As at the program's start-up: object cells ask the world library.
+    g_UiServices.objects = WorldObjectSource();
     g_SetDefaultColorTable();
     WndRoot_Reset();
     WndRoot_SetScreenSize(800, 600);

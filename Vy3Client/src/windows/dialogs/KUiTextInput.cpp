@@ -6,7 +6,7 @@
 
 #include "app/KChatFilter.h"
 #include "app/KGlobals.h"
-#include "app/KWndClassRegistry.h"
+#include "ui/KWndClassRegistry.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "login/KUiMsgBox.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/KWndClassRegistry.h"
+#include "ui/KWndClassRegistry.h"
 #include "login/KUiMsgBox.h"
 #include "services/UiLifeCycle.h"
 #include "ui/KWndRoot.h"
