@@ -9,7 +9,7 @@
 #include "ui/KWndClassRegistry.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
-#include "login/KUiMsgBox.h"
+#include "windows/dialogs/KUiMsgBox.h"
 #include "services/UiLifeCycle.h"
 #include "ui/KWndRoot.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "ui/KWndClassRegistry.h"
-#include "login/KUiMsgBox.h"
+#include "windows/dialogs/KUiMsgBox.h"
 #include "services/UiLifeCycle.h"
 #include "ui/KWndRoot.h"
 
