@@ -3,9 +3,5 @@
 #pragma once
 
 class iCoreShell;
-class iRepresentShell;
-class KMusic;
 
 extern iCoreShell* g_pCoreShell;
-extern iRepresentShell* g_pRepresent;
-extern KMusic* g_pMusic;
