@@ -4,6 +4,7 @@
 #include "app/KGlobals.h"
 #include "app/KLoadingScreen.h"
 #include "app/KMyApp.h"
+#include "services/KAppContext.h"
 #include "support/RecordingRepresentShell.h"
 
 namespace {
@@ -33,7 +34,7 @@ TEST(LoadingScreen, DrawsBackgroundFrameAndTheBarCutToTheProgress) {
 
     EXPECT_EQ(DrawLoadingProgress(0, 0, 0), 0);  // no shell yet
     ResetLoadingScreen();
-    g_pRepresent = &shell;
+    App().SetRepresent(&shell);
     ASSERT_EQ(DrawLoadingProgress(0, 100, 0), 1);
     ASSERT_EQ(shell.batches.size(), 3u);
     EXPECT_EQ(shell.framesBegun, 1);
@@ -64,17 +65,17 @@ TEST(LoadingScreen, DrawsBackgroundFrameAndTheBarCutToTheProgress) {
     shell.beginFrameResult = false;
     EXPECT_EQ(DrawLoadingProgress(1, 100, 0), 0);
     EXPECT_TRUE(shell.batches.empty());
-    g_pRepresent = nullptr;
+    App().SetRepresent(nullptr);
     ResetLoadingScreen();
 }
 
 TEST(LoadingScreen, ABarWithoutAnImageIsLeftOut) {
     ResetLoadingScreen();
     RecordingRepresentShell shell;
-    g_pRepresent = &shell;
+    App().SetRepresent(&shell);
     ASSERT_EQ(DrawLoadingProgress(2, 0, 0), 1);
     EXPECT_EQ(shell.batches.size(), 2u);
-    g_pRepresent = nullptr;
+    App().SetRepresent(nullptr);
     ResetLoadingScreen();
 }
 

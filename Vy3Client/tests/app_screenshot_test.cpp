@@ -6,6 +6,7 @@
 
 #include "app/KGlobals.h"
 #include "app/KScreenShot.h"
+#include "services/KAppContext.h"
 #include "support/RecordingRepresentShell.h"
 #include "support/TestGameFolder.h"
 
@@ -51,10 +52,10 @@ TEST(Capture, SavesThroughTheShellIntoTheCreatedFolder) {
     RecordingRepresentShell shell;
     ASSERT_TRUE(SetScreenShotPath("\\captures\\today"));
     EXPECT_FALSE(SaveScreenShot(true, 100));  // no shell: nothing saved
-    g_pRepresent = &shell;
+    App().SetRepresent(&shell);
     SaveScreenShot(true, 100);
     SaveScreenShot(false, 0);
-    g_pRepresent = nullptr;
+    App().SetRepresent(nullptr);
     EXPECT_TRUE(folder.Exists("\\captures\\today"));
     std::vector<RecordingRepresentShell::Call> saves;
     for (const auto& c : shell.calls)

@@ -17,6 +17,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ProcessInfo.h"
 #include "platform/Window.h"
+#include "services/KAppContext.h"
 #include "support/TestGameFolder.h"
 #include "support/app_fake_core_shell.h"
 #include "support/app_game_folder.h"
@@ -143,7 +144,7 @@ TEST_F(Startup, EachMissingPieceEndsStartUpWithItsCodeAndStep) {
                       (std::vector<std::string>{"SetNetClient(null)", "SetMusicPlayer(null)", "Cleanup"}));
         }
         EXPECT_EQ(g_pCoreShell, nullptr);
-        EXPECT_EQ(g_pRepresent, nullptr);
+        EXPECT_FALSE(App().HasRepresent());
         ShowErrorBox();
         EXPECT_EQ(GetErrorCode(), 0);
         EXPECT_STREQ(GetErrorStep(), "");
@@ -175,9 +176,9 @@ TEST_F(Startup, AssemblesTheClientInOrderAndGivesEverythingBackAtExit) {
         EXPECT_EQ(core.autoCamera, 0);
         EXPECT_EQ(GetCurrentState(), CLIENT_STATE_INIT);
         EXPECT_TRUE(hooks.Has("OpenStartScreen"));
-        EXPECT_NE(g_pRepresent, nullptr);
+        EXPECT_TRUE(App().HasRepresent());
         EXPECT_EQ(g_pCoreShell, &core);
-        EXPECT_NE(g_pMusic, nullptr);
+        EXPECT_TRUE(App().HasMusic());
         EXPECT_TRUE(g_ChatFilter.HasFilter());
 
         core.ops.clear();
@@ -185,8 +186,8 @@ TEST_F(Startup, AssemblesTheClientInOrderAndGivesEverythingBackAtExit) {
         EXPECT_EQ(core.ops,
                   (std::vector<std::string>{"StopWorld", "SetNetClient(null)", "SetMusicPlayer(null)", "Cleanup"}));
         EXPECT_EQ(g_pCoreShell, nullptr);
-        EXPECT_EQ(g_pRepresent, nullptr);
-        EXPECT_EQ(g_pMusic, nullptr);
+        EXPECT_FALSE(App().HasRepresent());
+        EXPECT_FALSE(App().HasMusic());
         EXPECT_FALSE(g_ChatFilter.HasFilter());
         EXPECT_TRUE(hooks.Has("UiExit"));
     }

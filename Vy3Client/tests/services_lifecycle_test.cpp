@@ -9,6 +9,7 @@
 
 #include "app/KGlobals.h"
 #include "platform/MessageBox.h"
+#include "services/KAppContext.h"
 #include "services/KGameUiHooks.h"
 #include "services/KUiContext.h"
 #include "services/UiLifeCycle.h"
@@ -28,11 +29,11 @@ public:
 // Puts the harness's shell in the program's place for one test.
 struct ProgramShells {
     explicit ProgramShells(iRepresentShell* represent, iCoreShell* core = nullptr) {
-        g_pRepresent = represent;
+        App().SetRepresent(represent);
         g_pCoreShell = core;
     }
     ~ProgramShells() {
-        g_pRepresent = nullptr;
+        App().SetRepresent(nullptr);
         g_pCoreShell = nullptr;
     }
 };

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/IInlineCtrlData.h"
 #include "support/widgets_world_shell.h"
 #include "ui/KChatLinks.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/KWndClassRegistry.h"
+#include "ui/KWndClassRegistry.h"
 #include "support/ui_harness.h"
 #include "ui/KWndButton.h"
 #include "ui/widgets/KWndProgress.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "login/KUiMsgBox.h"
+#include "windows/dialogs/KUiMsgBox.h"
 #include "services/KClientCallback.h"
 #include "support/autoplay_test_support.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/CoreNotify.h"
-#include "login/KUiMsgBox.h"
+#include "windows/dialogs/KUiMsgBox.h"
 #include "services/KClientCallback.h"
 #include "services/UiScript.h"
 #include "support/autoplay_test_support.h"

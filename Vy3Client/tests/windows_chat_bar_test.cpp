@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/KGlobals.h"
+#include "core/IInlineCtrlData.h"
 #include "engine/KHeld.h"
 #include "engine/KIniFile.h"
 #include "services/UiScript.h"

@@ -16,7 +16,7 @@
 #include "engine/KEncodeText.h"
 #include "engine/KOneTimePad.h"
 #include "login/KUiDisconnect.h"
-#include "login/KUiMsgBox.h"
+#include "windows/dialogs/KUiMsgBox.h"
 #include "services/KClientCallback.h"
 #include "services/UiWindowRegistry.h"
 #include "support/dialogs_world_shell.h"

@@ -11,7 +11,7 @@
 
 #include "core/CoreIds.h"
 #include "core/CoreNotify.h"
-#include "login/KUiMsgBox.h"
+#include "windows/dialogs/KUiMsgBox.h"
 #include "services/KClientCallback.h"
 #include "services/UiWindowRegistry.h"
 #include "support/dialogs_world_shell.h"

@@ -12,7 +12,7 @@
 #include "core/CoreRecords.h"
 #include "engine/KHeld.h"
 #include "engine/KIniFile.h"
-#include "login/KUiMsgBox.h"
+#include "windows/dialogs/KUiMsgBox.h"
 #include "services/UiWindowRegistry.h"
 #include "support/guild_world_shell.h"
 #include "support/services_recording_windows.h"

@@ -8,9 +8,9 @@
 
 #include <string>
 
-#include "app/KWndClassRegistry.h"
+#include "ui/KWndClassRegistry.h"
 #include "engine/KIniFile.h"
-#include "login/KUiRoleNames.h"
+#include "windows/KUiRoleNames.h"
 #include "net/KLogin.h"
 #include "net/KLoginTypes.h"
 #include "services/UiWindowRegistry.h"

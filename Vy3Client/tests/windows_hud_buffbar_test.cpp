@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "login/KUiMsgBox.h"
+#include "windows/dialogs/KUiMsgBox.h"
 #include "services/UiWindowRegistry.h"
 #include "support/hud_world_shell.h"
 #include "support/ui_harness.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/KWndClassRegistry.h"
+#include "ui/KWndClassRegistry.h"
 #include "platform/CRuntime.h"
 #include "services/KUiContext.h"
 #include "services/UiScript.h"

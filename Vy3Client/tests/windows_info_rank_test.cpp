@@ -13,7 +13,7 @@
 #include "core/CoreNotify.h"
 #include "engine/KHeld.h"
 #include "engine/KIniFile.h"
-#include "login/KUiRoleNames.h"
+#include "windows/KUiRoleNames.h"
 #include "services/KClientCallback.h"
 #include "services/UiWindowRegistry.h"
 #include "support/team_world_shell.h"

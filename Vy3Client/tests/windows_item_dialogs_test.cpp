@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/IInlineCtrlData.h"
 #include "support/items_world_shell.h"
 #include "support/ui_harness.h"
 #include "support/widgets_world_shell.h"

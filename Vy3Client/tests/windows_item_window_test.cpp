@@ -14,7 +14,7 @@
 #include "support/items_world_shell.h"
 #include "support/services_recording_windows.h"
 #include "support/ui_harness.h"
-#include "login/KUiInformation2.h"
+#include "windows/dialogs/KUiInformation2.h"
 #include "windows/items/KUiItem.h"
 #include "windows/items/KUiObjectPlaces.h"
 #include "windows/items/KUiSplitItem.h"

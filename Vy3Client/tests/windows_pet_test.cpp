@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "login/KUiMsgBox.h"
+#include "windows/dialogs/KUiMsgBox.h"
 #include "services/KClientCallback.h"
 #include "services/UiLifeCycle.h"
 #include "services/UiWindowRegistry.h"

@@ -10,8 +10,8 @@
 
 #include "app/KChatFilter.h"
 #include "engine/KOneTimePad.h"
-#include "login/KUiInformation2.h"
-#include "login/KUiMsgBox.h"
+#include "windows/dialogs/KUiInformation2.h"
+#include "windows/dialogs/KUiMsgBox.h"
 #include "services/KUiContext.h"
 #include "support/shop_world_shell.h"
 #include "support/ui_harness.h"

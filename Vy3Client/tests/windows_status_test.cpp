@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "login/KUiRoleNames.h"
+#include "windows/KUiRoleNames.h"
 #include "net/KLogin.h"
 #include "net/KLoginTypes.h"
 #include "services/KClientCallback.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/CoreNotify.h"
-#include "login/KUiInformation2.h"
+#include "windows/dialogs/KUiInformation2.h"
 #include "platform/Win32Defs.h"
 #include "services/KClientCallback.h"
 #include "services/KUiContext.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/CoreNotify.h"
-#include "login/KUiMsgBox.h"
+#include "windows/dialogs/KUiMsgBox.h"
 #include "services/KClientCallback.h"
 #include "services/KUiContext.h"
 #include "services/UiWindowRegistry.h"

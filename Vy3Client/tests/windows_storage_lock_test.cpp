@@ -12,7 +12,7 @@
 
 #include "core/CoreIds.h"
 #include "engine/KDebug.h"
-#include "login/KUiMsgBox.h"
+#include "windows/dialogs/KUiMsgBox.h"
 #include "platform/ScratchFolder.h"
 #include "platform/Win32Defs.h"
 #include "services/UiWindowRegistry.h"

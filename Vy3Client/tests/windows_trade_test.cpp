@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "login/KUiInformation2.h"
+#include "windows/dialogs/KUiInformation2.h"
 #include "services/KClientCallback.h"
 #include "services/KUiContext.h"
 #include "services/UiLifeCycle.h"

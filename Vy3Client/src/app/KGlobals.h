@@ -3,11 +3,5 @@
 #pragma once
 
 class iCoreShell;
-class iRepresentShell;
-class KMusic;
 
 extern iCoreShell* g_pCoreShell;
-extern iRepresentShell* g_pRepresent;
-extern KMusic* g_pMusic;
-// The application's inline-picture sink (owned by the application).
-extern void* g_pInlinePicSink;

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/KGlobals.h"
 #include "app/KMyApp.h"
 #include "core/KLoadingFrames.h"
 #include "represent/iRepresentShell.h"
+#include "services/KAppContext.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ int LoadingProgressPercent(int phase, int value) {
 void ResetLoadingScreen() { g_Loading = LoadingRecords{}; }
 
 int DrawLoadingProgress(int phase, int value, int) {
-    iRepresentShell* shell = g_pRepresent;
+    iRepresentShell* shell = App().RepresentOrNull();
     LoadingRecords& l = g_Loading;
     if (!l.ready) SetUp(shell);
     if (!shell) return 0;

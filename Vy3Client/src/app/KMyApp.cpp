@@ -25,12 +25,11 @@
 #include "platform/TextEncoding.h"
 #include "platform/Window.h"
 #include "represent/iRepresentShell.h"
+#include "services/KAppContext.h"
+#include "ui/KInlinePicSink.h"
 #include "ui/UiServices.h"
 
 iCoreShell* g_pCoreShell = nullptr;
-iRepresentShell* g_pRepresent = nullptr;
-KMusic* g_pMusic = nullptr;
-void* g_pInlinePicSink = nullptr;
 
 namespace {
 
@@ -98,7 +97,7 @@ void KMyApp::ReleaseFailedStart() {
         m_bUiStarted = false;
     }
     g_NetConnectAgent.Exit();
-    g_pMusic = nullptr;
+    App().SetMusic(nullptr);
     if (g_pCoreShell && m_bCoreLent) {
         // The world library must not keep this application's objects.
         g_pCoreShell->SetNetClient(nullptr);
@@ -109,9 +108,9 @@ void KMyApp::ReleaseFailedStart() {
     g_pCoreShell = nullptr;
     g_UiServices.represent = nullptr;
     g_UiServices.appElapsedTime = nullptr;
-    if (g_pRepresent && m_RepresentLib.IsOpen()) {
-        g_pRepresent->Release();
-        g_pRepresent = nullptr;
+    if (App().HasRepresent() && m_RepresentLib.IsOpen()) {
+        App().Represent().Release();
+        App().SetRepresent(nullptr);
     }
     m_RepresentLib.Close();
     g_ChatFilter.Release();
@@ -139,7 +138,7 @@ private:
 int KMyApp::LoadRepresentShell(int fullScreen, int width, int height) {
     const char* name = m_bPictura3 ? "Pictura3" : "Pictura2";
     SetErrorStep(m_bPictura3 ? "Pictura3.dll" : "Pictura2.dll");
-    if (!g_pRepresent) {
+    if (!App().HasRepresent()) {
         if (!m_RepresentLib.IsOpen() && !m_RepresentLib.Open(name)) {
             SetErrorCode(2);
             return 0;
@@ -149,13 +148,14 @@ int KMyApp::LoadRepresentShell(int fullScreen, int width, int height) {
             SetErrorCode(3);
             return 0;
         }
-        g_pRepresent = create();
-        if (!g_pRepresent) {
+        iRepresentShell* shell = create();
+        if (!shell) {
             SetErrorCode(4);
             return 0;
         }
+        App().SetRepresent(shell);
     }
-    if (!g_pRepresent->Initialize(width, height, fullScreen != 0, REPRESENT_INTERFACE_VERSION)) {
+    if (!App().Represent().Initialize(width, height, fullScreen != 0, REPRESENT_INTERFACE_VERSION)) {
         SetErrorCode(m_bPictura3 ? 6 : 5);
         return 0;
     }
@@ -238,7 +238,7 @@ int KMyApp::StartUp() {
     // 7. Presentation.
     if (!LoadRepresentShell(m_nFullScreen, width, height)) return 0;
     // The window toolkit draws through the same shell and runs on the same clock.
-    g_UiServices.represent = g_pRepresent;
+    g_UiServices.represent = &App().Represent();
     g_UiServices.appElapsedTime = []() -> uint32_t { return ::GetAppElapsedTime(); };
 
     // 9. Place the main window in the middle of the desktop.  This comes
@@ -277,7 +277,7 @@ int KMyApp::StartUp() {
     }
 
     // 12. What the world library borrows.
-    g_pCoreShell->SetRepresentShell(g_pRepresent);
+    g_pCoreShell->SetRepresentShell(&App().Represent());
     g_pCoreShell->SetMusicPlayer(&m_Music);
     g_pCoreShell->SetClientCallback(UiHooks().GetClientCallback());
     g_pCoreShell->SetViewSize(width, height);
@@ -289,7 +289,7 @@ int KMyApp::StartUp() {
     DrawLoadingProgress(0, 30, 0);
     m_Sound.Init();
     SetMultiGame(1);
-    g_pMusic = &m_Music;
+    App().SetMusic(&m_Music);
 
     // 14. The user interface.
     if (!UiHooks().UiInit()) {
@@ -301,7 +301,7 @@ int KMyApp::StartUp() {
 
     // 15, 16. Inline pictures, screen size.
     DrawLoadingProgress(0, 50, 0);
-    m_pInlinePicSink = UiHooks().CreateInlinePicSink(g_pRepresent);
+    m_pInlinePicSink = UiHooks().CreateInlinePicSink(&App().Represent());
     g_pInlinePicSink = m_pInlinePicSink;
     UiHooks().UiSetScreenSize(width, height);
 
@@ -402,14 +402,14 @@ int KMyApp::GameExit() {
         g_pCoreShell = nullptr;
     }
     m_bCoreLent = false;
-    g_pMusic = nullptr;
+    App().SetMusic(nullptr);
     m_Music.Close();
     m_Sound.Exit();
     g_UiServices.represent = nullptr;
     g_UiServices.appElapsedTime = nullptr;
-    if (g_pRepresent) {
-        g_pRepresent->Release();
-        g_pRepresent = nullptr;
+    if (App().HasRepresent()) {
+        App().Represent().Release();
+        App().SetRepresent(nullptr);
     }
     g_NetConnectAgent.Exit();
     g_Login.Forget();

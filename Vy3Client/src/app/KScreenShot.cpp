@@ -5,7 +5,6 @@
 #include <ctime>
 #include <string>
 
-#include "app/KGlobals.h"
 #include "app/KUiHooks.h"
 #include "engine/KFilePath.h"
 #include "engine/KIniFile.h"
@@ -13,6 +12,7 @@
 #include "platform/Desktop.h"
 #include "platform/FileSystem.h"
 #include "represent/iRepresentShell.h"
+#include "services/KAppContext.h"
 
 namespace {
 
@@ -72,8 +72,7 @@ bool SaveScreenShot(bool jpeg, int quality) {
     while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
     if (!folder.empty() && folder[0] == '/') MakeNativeFolders(folder);
     else if (!folder.empty()) g_CreatePath(folder.c_str());
-    if (!g_pRepresent) return false;
-    return g_pRepresent->SaveScreenshot(file.c_str(), jpeg ? 1 : 0, static_cast<uint32_t>(quality));
+    return App().Represent().SaveScreenshot(file.c_str(), jpeg ? 1 : 0, static_cast<uint32_t>(quality));
 }
 
 // Closing the window asks the quit question in every state, the world

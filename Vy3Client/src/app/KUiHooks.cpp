@@ -89,18 +89,6 @@ void KUiHooks::ReleaseFiles() {
 
 void KUiHooks::EnableBackgroundInput(int enable) { WndRoot_EnableBackgroundInput(enable != 0); }
 
-POINT KUiHooks::GetCursorPos() {
-    int x = 0, y = 0;
-    WndRoot_GetCursorPos(&x, &y);
-    return POINT{x, y};
-}
-
-SIZE KUiHooks::GetScreenSize() {
-    int w = 0, h = 0;
-    WndRoot_GetScreenSize(&w, &h);
-    return SIZE{w, h};
-}
-
 int CreatePrivateFolder(const char* gamePath) {
     const std::string native = NativeGamePath(gamePath);
     if (native.empty()) return 0;

@@ -115,12 +115,6 @@ public:
     // Releases the files the defaults keep open (GameExit).
     virtual void ReleaseFiles();
 
-    // --- window tree -------------------------------------------------------
-    // Cursor position in client coordinates and the UI screen size, for
-    // popup placement (the defaults ask the window-tree root).
-    virtual POINT GetCursorPos();
-    virtual SIZE GetScreenSize();
-
 private:
     KHeldIni m_SettingIni;
     bool m_bSettingTried = false;

@@ -6,11 +6,14 @@
 #include "login/KUiLoginOpeners.h"
 #include "services/KGameUiHooks.h"
 #include "services/UiWindowRegistry.h"
+#include "ui/KChatLinks.h"
 #include "windows/KUiTipWindows.h"
+#include "windows/chat/KChatLinkWorld.h"
 
 void InstallGameUiHooks() {
     UiRegisterListedWindows();
     RegisterLoginWindows();
     InstallTipAndPopupMenu();
+    SetChatLinkHost(WorldChatLinkHost());
     SetUiHooks(&GameUiHooks());
 }

@@ -7,7 +7,7 @@
 #include "engine/KEncodeText.h"
 #include "engine/KIniFile.h"
 #include "login/KUiLoginShared.h"
-#include "login/KUiMsgBox.h"
+#include "windows/dialogs/KUiMsgBox.h"
 #include "net/KLogin.h"
 #include "platform/TextEncoding.h"
 #include "services/UiWindowRegistry.h"

@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
-#include "app/KGlobals.h"
 #include "engine/KHeld.h"
 #include "engine/KIniFile.h"
 #include "engine/KMusic.h"
 #include "engine/KRandom.h"
 #include "net/KLogin.h"
+#include "services/KAppContext.h"
 
 namespace {
 
@@ -69,9 +69,10 @@ void KUiInitBackground::OnOpened() {
             char key[32], file[128] = {};
             std::snprintf(key, sizeof(key), "TitleMusic_%u", LoginRandomNext() % static_cast<uint32_t>(count));
             ini->GetString("JustLaunched", key, "", file, sizeof(file));
-            if (file[0] && g_pMusic) {
-                g_pMusic->Stop();
-                if (g_pMusic->Open(file)) g_pMusic->Play(1);
+            if (file[0]) {
+                KMusic& music = App().Music();
+                music.Stop();
+                if (music.Open(file)) music.Play(1);
             }
         }
     }
@@ -98,8 +99,8 @@ void KUiInitBackground::Pulse() {
 int KUiInitBackground::WndProc(uint32_t, WPARAM, LPARAM) { return 0; }
 
 int KUiInitBackground::StopTitleMusic() {
-    if (!g_pMusic) return 0;
-    g_pMusic->Stop();
-    g_pMusic->Close();
+    if (!App().HasMusic()) return 0;
+    App().Music().Stop();
+    App().Music().Close();
     return 1;
 }

@@ -11,7 +11,7 @@
 #include "login/KUiInitBackground.h"
 #include "login/KUiLoginShared.h"
 #include "login/KUiPortrait.h"
-#include "login/KUiRoleNames.h"
+#include "windows/KUiRoleNames.h"
 #include "login/KUiSelPlayer.h"
 #include "net/KLogin.h"
 #include "ui/KWndRoot.h"

@@ -5,7 +5,7 @@
 
 #include "engine/KIniFile.h"
 #include "login/KUiLoginShared.h"
-#include "login/KUiRoleNames.h"
+#include "windows/KUiRoleNames.h"
 
 const KUiControlTable<KUiPortrait> KUiPortrait::kControls = {
     {"ScrollBar", UI_MEMBER(KUiPortrait, m_ScrollBar), "KWndScrollBar"},

@@ -13,7 +13,7 @@
 #include "login/KUiConnectInfo.h"
 #include "login/KUiLoginShared.h"
 #include "login/KUiNewPlayer.h"
-#include "login/KUiRoleNames.h"
+#include "windows/KUiRoleNames.h"
 #include "net/KLogin.h"
 #include "platform/CRuntime.h"
 

@@ -7,6 +7,8 @@
 #pragma once
 
 class iCoreShell;
+class iRepresentShell;
+class KMusic;
 
 class KAppContext {
 public:
@@ -22,8 +24,26 @@ public:
     // nothing.
     void SetCore(iCoreShell* shell);
 
+    // The presentation (the drawing plug-in's shell); until it is loaded and
+    // after it is released, one that draws nothing and answers 0.
+    iRepresentShell& Represent() const { return *m_pRepresent; }
+    bool HasRepresent() const;
+    // Installs the presentation; null puts back the one that draws nothing.
+    void SetRepresent(iRepresentShell* shell);
+    // The presentation for those that take null as none (the world library).
+    iRepresentShell* RepresentOrNull() const { return HasRepresent() ? m_pRepresent : nullptr; }
+
+    // The streamed music of the title screens and the maps; outside the
+    // program's run, one that plays nothing.
+    KMusic& Music() const { return *m_pMusic; }
+    bool HasMusic() const;
+    // Installs the music; null puts back the one that plays nothing.
+    void SetMusic(KMusic* music);
+
 private:
     iCoreShell* m_pCore;
+    iRepresentShell* m_pRepresent;
+    KMusic* m_pMusic;
 };
 
 // The program's one context.

@@ -2,7 +2,7 @@
 
 #include "app/KState.h"
 #include "engine/KIniFile.h"
-#include "login/KUiMsgBox.h"
+#include "windows/dialogs/KUiMsgBox.h"
 #include "platform/MessageBox.h"
 #include "platform/TextEncoding.h"
 #include "services/KAddinServer.h"

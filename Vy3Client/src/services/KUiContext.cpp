@@ -9,13 +9,13 @@
 
 #include "app/KMyApp.h"
 #include "app/KUiHooks.h"
-#include "app/KGlobals.h"
 #include "engine/KEncodeText.h"
 #include "engine/KFilePath.h"
 #include "engine/KIme.h"
 #include "engine/KIniFile.h"
 #include "represent/iRepresentShell.h"
 #include "services/KAddinServer.h"
+#include "services/KAppContext.h"
 #include "services/KClientCallback.h"
 #include "services/UiScript.h"
 #include "services/UiWindowRegistry.h"
@@ -148,7 +148,7 @@ int KUiContext::LoadScheme(const char* themeName) {
             int id = 0;
             std::snprintf(key, sizeof(key), "%d", i);
             old->GetInteger("FontList", key, 0, &id);
-            if (g_pRepresent) g_pRepresent->UnloadFont(id);
+            App().Represent().UnloadFont(id);
         }
     }
     const std::string newCommon = std::string(m_szScheme) + "\\common.ini";
@@ -166,7 +166,7 @@ int KUiContext::LoadScheme(const char* themeName) {
             file[0] = '\0';
             common->GetString("FontList", key, "", file, sizeof(file));
             file[sizeof(file) - 1] = '\0';
-            if (file[0] && g_pRepresent) g_pRepresent->LoadFont(file, 1, id);
+            if (file[0]) App().Represent().LoadFont(file, 1, id);
         }
         UiWindowCall(UIOP(KObjContColors, Load), reinterpret_cast<intptr_t>(common.Get()));
         for (int shape = 0; shape < kCursorShapes; ++shape) {

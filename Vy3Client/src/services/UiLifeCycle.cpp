@@ -12,6 +12,7 @@
 #include "net/KLogin.h"
 #include "net/KNetConnectAgent.h"
 #include "represent/iRepresentShell.h"
+#include "services/KAppContext.h"
 #include "services/KUiContext.h"
 #include "services/UiScript.h"
 #include "services/UiScriptText.h"
@@ -154,14 +155,15 @@ void UiSetScreenSize(int width, int height) { WndRoot_SetScreenSize(width, heigh
 void UiPulse() { WndRoot_FrameWalk(); }
 
 void UiPaint(int /*frame*/) {
-    if (g_pRepresent && g_pRepresent->BeginFrame(0, 0)) {
+    iRepresentShell& represent = App().Represent();
+    if (represent.BeginFrame(0, 0)) {
         WndRoot_Paint();
-        g_pRepresent->EndFrame();
+        represent.EndFrame();
         return;
     }
     // No frame this time: the world library gets the shell again, which
     // re-initialises its scene drawing.
-    if (g_pCoreShell) g_pCoreShell->SetRepresentShell(g_pRepresent);
+    if (g_pCoreShell) g_pCoreShell->SetRepresentShell(App().RepresentOrNull());
 }
 
 void UiProcessInput(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -19,6 +19,7 @@
 #include "core/iCoreShell.h"
 #include "engine/KFilePath.h"
 #include "platform/CRuntime.h"
+#include "services/KAppContext.h"
 #include "services/KClientCallback.h"
 #include "services/KUiContext.h"
 #include "services/UiLifeCycle.h"
@@ -705,7 +706,7 @@ int LuaGetAppStatus(lua_State* L) {
     if (std::strcmp(name, "FullWindow") == 0) result = app && app->GetFullScreen() ? 1 : 0;
     // The presentation on this platform is always the 2D one.
     else if (std::strcmp(name, "3D") == 0) result = 0;
-    else if (std::strcmp(name, "2D") == 0) result = g_pRepresent ? 1 : 0;
+    else if (std::strcmp(name, "2D") == 0) result = App().HasRepresent() ? 1 : 0;
     lua_pushnumber(L, result);
     return 1;
 }

@@ -6,13 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "app/KGlobals.h"
-#include "core/CoreIds.h"
-#include "core/iCoreShell.h"
 #include "engine/KEncodeText.h"
-#include "services/UiWindowRegistry.h"
 
 namespace {
+
+KUiChatLinkHost* g_pLinkHost = nullptr;
 
 constexpr int kMinTagSize = 64;
 constexpr int kLinkMin = 1, kLinkMax = 31999;
@@ -54,6 +52,10 @@ int PutTag(const std::string& tag, char* buffer, int size) {
 }
 
 }  // namespace
+
+void SetChatLinkHost(KUiChatLinkHost* host) { g_pLinkHost = host; }
+
+KUiChatLinkHost* ChatLinkHost() { return g_pLinkHost; }
 
 int32_t LinkFieldToInt(const char* text, size_t length) {
     if (!text) return 0;
@@ -116,7 +118,7 @@ int KInlineEquipData::ComputeCheck() {
     const std::string tag = ValuesTag(m_Values, kCheckIndex);
     const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(tag.data()), static_cast<uInt>(tag.size()));
     const int32_t signedCrc = static_cast<int32_t>(static_cast<uint32_t>(crc));
-    return signedCrc % kLinkCheckModulus;
+    return signedCrc % kCheckModulus;
 }
 
 int KInlineEquipData::IsSame(const KInlineEquipData& other) const {
@@ -126,40 +128,23 @@ int KInlineEquipData::IsSame(const KInlineEquipData& other) const {
 int KInlineEquipData::IsValid() { return ComputeCheck() == m_Values[kCheckIndex] ? 1 : 0; }
 
 int KInlineEquipData::ShowTip(int parameter) {
-    UiWindowCall(UIOP(KUiItemInfo, ShowLinkedItem), reinterpret_cast<intptr_t>(this), parameter);
+    if (g_pLinkHost) g_pLinkHost->ShowItem(*this, parameter);
     return 1;
 }
 
 // --- item link ----------------------------------------------------------------
 
-int KItemLinkData::LoadFromItem(const KUiObjectDesc& item) {
-    iCoreShell* shell = g_pCoreShell;
-    if (!shell) return 0;
-    name[0] = 0;
-    shell->QueryData(QRY_ITEM_NAME, reinterpret_cast<intptr_t>(&item), reinterpret_cast<intptr_t>(name));
-    name[sizeof(name) - 1] = 0;
-    if (!name[0]) return 0;
-    shell->QueryData(QRY_ITEM_FIELDS, reinterpret_cast<intptr_t>(&item),
-                     reinterpret_cast<intptr_t>(static_cast<IInlineCtrlData*>(&data)));
-    return 1;
-}
-
 int KItemLinkData::Parse(const char* content, int length, int trusted) {
     if (!content || length < 40 || !data.Parse(content, length)) return 0;
     if (!trusted && !data.IsValid()) return 0;
-    iCoreShell* shell = g_pCoreShell;
-    if (!shell) return 0;
-    struct {
-        char name[64];
-        int32_t color;
-    } info{};
-    static_assert(sizeof(info) == 68);
-    shell->QueryData(QRY_ITEM_LINK_INFO, reinterpret_cast<intptr_t>(&data), reinterpret_cast<intptr_t>(&info));
-    const size_t len = strnlen(info.name, sizeof(info.name));
+    if (!g_pLinkHost) return 0;
+    char itemName[64] = {};
+    const int color = g_pLinkHost->ItemLinkInfo(data, itemName);
+    const size_t len = strnlen(itemName, sizeof(itemName));
     if (len == 0) return 0;
-    std::memcpy(name, info.name, len);
+    std::memcpy(name, itemName, len);
     name[len] = 0;
-    return info.color;
+    return color;
 }
 
 int KItemLinkData::GetDisplayText(char* buffer, size_t size) const { return Bracketed(name, buffer, size); }
@@ -167,10 +152,9 @@ int KItemLinkData::GetDisplayText(char* buffer, size_t size) const { return Brac
 // --- position link --------------------------------------------------------------
 
 bool KPosLinkData::MakeLabel(int map, int px, int py) {
-    iCoreShell* shell = g_pCoreShell;
-    if (!shell) return false;
+    if (!g_pLinkHost) return false;
     char mapName[32] = {};
-    if (!shell->QueryData(QRY_MAP_NAME, reinterpret_cast<intptr_t>(mapName), map)) return false;
+    if (!g_pLinkHost->MapName(map, mapName, sizeof(mapName))) return false;
     mapName[sizeof(mapName) - 1] = 0;
     std::snprintf(label, sizeof(label), "%s:%d,%d", mapName, px / 8, py / 16);
     return true;
@@ -214,20 +198,7 @@ void KPosLinkData::Clear() {
 }
 
 void KPosLinkData::GoTo() const {
-    iCoreShell* shell = g_pCoreShell;
-    if (!shell) return;
-    // The map record begins with the map's name and its id; room to spare
-    // for the fields after them.
-    struct {
-        char name[64];
-        int32_t mapId;
-        int32_t more[15];
-    } info{};
-    shell->SceneAction(SACT_MAP_INFO, reinterpret_cast<intptr_t>(&info), 0);
-    // Path-finding to a link position; (0, 0) makes the world library say
-    // that no path can be found.
-    if (info.mapId == mapId) shell->SceneAction(SACT_AUTO_PATH_FAIL, x, y);
-    else shell->SceneAction(SACT_AUTO_PATH_FAIL, 0, 0);
+    if (g_pLinkHost) g_pLinkHost->GoTo(mapId, x, y);
 }
 
 // --- character link ---------------------------------------------------------------
@@ -270,13 +241,5 @@ void KCharLinkData::Clear() {
 }
 
 void KCharLinkData::ViewEquipment() const {
-    iCoreShell* shell = g_pCoreShell;
-    if (!shell) return;
-    if (shell->QueryData(QRY_IS_STATE_1, -1, 0) || shell->QueryData(QRY_IS_STATE_2, -1, 0)) return;
-    KUiPlayerRef ref{};
-    std::memcpy(ref.szName, name, strnlen(name, sizeof(ref.szName) - 1));
-    ref.uId = 0;
-    ref.uOwnerId = id;
-    ref.nIndex = -1;
-    shell->DoAction(ACT_VIEW_EQUIP, reinterpret_cast<intptr_t>(&ref), 0);
+    if (g_pLinkHost) g_pLinkHost->ViewEquipment(name, id);
 }

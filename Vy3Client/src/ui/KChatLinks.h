@@ -4,14 +4,14 @@
 // tag's content (the text between the key and the '>') into a label and back
 // into a tag, and run the click.  Contents arrive from other players: every
 // parse reads only the given length, checks each field and bounds each text;
-// a failed parse leaves the record to be discarded.  Main thread only.
+// a failed parse leaves the record to be discarded.  What a link needs of the
+// game (the names behind it, what a click does) comes from the chat-link
+// host the program sets.  Main thread only.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "core/CoreRecords.h"
-#include "core/IInlineCtrlData.h"
 
 enum KChatLinkKind : int {
     CHAT_LINK_POS = 0,
@@ -25,22 +25,28 @@ enum KChatLinkKind : int {
 // value, with the digits beyond 18 ignored.
 int32_t LinkFieldToInt(const char* text, size_t length);
 
-class KInlineEquipData : public IInlineCtrlData {
+// The values of an item link (the last one is the check value).
+class KInlineEquipData {
 public:
     static constexpr int kValueCount = 43;
     static constexpr int kCheckIndex = 42;
+    // Every client shares it: the check value is the CRC-32 of the tag text
+    // of the other values, reduced modulo it.
+    static constexpr int kCheckModulus = 7919;
 
-    KInlineEquipData() = default;
-    KInlineEquipData(const KInlineEquipData& other) = default;
-    KInlineEquipData& operator=(const KInlineEquipData& other) = default;
-    virtual ~KInlineEquipData() = default;
-
-    int Parse(const char* text, int length) override;
-    int ToTag(char* buffer, int size) override;
-    int GetValue(int index) override;
-    int SetValue(int index, int value) override;
-    int ComputeCheck() override;
-    int GetType() override { return 0; }
+    // Reads the content of a tag (without its key and brackets); non-zero on
+    // success.
+    int Parse(const char* text, int length);
+    // Writes the whole tag; its length, 0 when the buffer is null or too small.
+    int ToTag(char* buffer, int size);
+    // Value `index`, 0 for an index out of range.
+    int GetValue(int index);
+    // 1 when the index is in range and the value was set, else 0.
+    int SetValue(int index, int value);
+    // The check value of the other values.
+    int ComputeCheck();
+    // The kind of link data: 0, an item.
+    int GetType() { return 0; }
 
     int IsSame(const KInlineEquipData& other) const;
     int IsValid();
@@ -78,7 +84,6 @@ struct KItemLinkData {
     KInlineEquipData data;
     char name[128] = {};
 
-    int LoadFromItem(const KUiObjectDesc& item);
     // The item's display colour (0 counts as failure).  Unless trusted, the
     // check value must match.
     int Parse(const char* content, int length, int trusted);
@@ -102,3 +107,27 @@ struct KCharLinkData {
     // player is in a state that forbids it.
     void ViewEquipment() const;
 };
+
+// What chat links ask of the game.
+class KUiChatLinkHost {
+public:
+    virtual ~KUiChatLinkHost() = default;
+    // The name of the map into `name` (terminated within `size`); false when
+    // the map is not known.
+    virtual bool MapName(int map, char* name, size_t size) = 0;
+    // The linked item's display colour (0: none) and its name in `name`, 64
+    // bytes, terminated unless it fills them (empty: an unknown item).
+    virtual int ItemLinkInfo(KInlineEquipData& data, char (&name)[64]) = 0;
+    // Walks to the position when it is on the current map; otherwise says
+    // that no path can be found.
+    virtual void GoTo(int map, int x, int y) = 0;
+    // Opens the item description window for the linked item.
+    virtual void ShowItem(KInlineEquipData& data, int parameter) = 0;
+    // Asks for the player's equipment, unless the client's own player is in
+    // a state that forbids it.
+    virtual void ViewEquipment(const char* name, uint32_t id) = 0;
+};
+
+// The host chat links use (null: links name nothing and clicks do nothing).
+void SetChatLinkHost(KUiChatLinkHost* host);
+KUiChatLinkHost* ChatLinkHost();

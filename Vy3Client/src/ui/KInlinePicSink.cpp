@@ -4,10 +4,11 @@
 #include <cstring>
 #include <string>
 
-#include "app/KGlobals.h"
 #include "engine/KHeld.h"
 #include "engine/KIniFile.h"
 #include "engine/KTextLayout.h"
+
+void* g_pInlinePicSink = nullptr;
 
 KInlinePicSink* InlinePicSink() { return static_cast<KInlinePicSink*>(g_pInlinePicSink); }
 

@@ -54,6 +54,7 @@ private:
     std::vector<Pic> m_CustomPics;
 };
 
-// The program's one sink (null before start-up and after shut-down): what
-// the application keeps in g_pInlinePicSink.
+// The program's one sink (null before start-up and after shut-down): the
+// application sets g_pInlinePicSink at start-up and clears it at exit.
+extern void* g_pInlinePicSink;
 KInlinePicSink* InlinePicSink();

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/KWndClassRegistry.h"
+#include "ui/KWndClassRegistry.h"
 #include "engine/KHeld.h"
 #include "engine/KIniFile.h"
 #include "ui/KWndRoot.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/KWndClassRegistry.h"
+#include "ui/KWndClassRegistry.h"
 #include "engine/KEncodeText.h"
 #include "engine/KTextLayout.h"
 #include "represent/iRepresentShell.h"

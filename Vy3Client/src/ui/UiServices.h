@@ -1,6 +1,6 @@
 // What the window toolkit needs from the rest of the program, gathered in
 // one place so that the toolkit stands on its own: the presentation shell,
-// the tip window and the popup menu, the hot keys, the interface sounds, the
+// the tip window and the popup menu, the objects of object cells, the hot keys, the interface sounds, the
 // class scripts and the operating-system services behind the root (cursor,
 // mouse capture, clipboard, caret, key state, clock).  The application fills
 // g_UiServices at start-up and clears what it takes back at exit; every
@@ -15,6 +15,7 @@
 class iRepresentShell;
 class KWndWindow;
 struct KUiCursorImage;
+struct KUiObjectDesc;
 
 // The tip window (the mouse-over text box) as the toolkit uses it.
 class KUiTipHost {
@@ -41,6 +42,34 @@ public:
     virtual void Paint() = 0;
     // The window is being destroyed: forget it as the menu's owner.
     virtual void OnOwnerGone(KWndWindow* window) = 0;
+};
+
+// What the object box and the object matrix ask of the game about the
+// objects they show.  Without a source (the bare toolkit, before start-up)
+// objects have no state and no icon, and hovering one only hides the tip.
+class KUiObjectSource {
+public:
+    virtual ~KUiObjectSource() = default;
+    // The object's state bits in its container (object.nPlace): usable 1,
+    // not usable 2, special 4, quality 8 | 16 | 32.
+    virtual int State(const KUiObjectDesc& object) = 0;
+    // The colour of an item's quality frame.
+    virtual uint32_t QualityColor(const KUiObjectDesc& object) = 0;
+    // Draws the object's icon in the rectangle; parameter: -1 none, 0 an
+    // icon drawn from its index alone, or the address of an item's draw
+    // record of seven ints.
+    virtual void DrawIcon(int kind, int index, int x, int y, int width, int height, intptr_t parameter) = 0;
+    // Field `field` of an item for sorting: 0 genre, 1 detail, 2 particular,
+    // 3 level.
+    virtual int SortField(const KUiObjectDesc& object, int field) = 0;
+    // Asks for an item to move to another cell of its container.
+    virtual void MoveItem(const KUiObjectDesc& from, const KUiObjectDesc& to) = 0;
+    // True while the client has no character in the world.
+    virtual bool HasNoCharacter() = 0;
+    // Shows the description of the object as the window's tip (parameter:
+    // the tip owner's key; backgroundFrame: the tip's background frame).
+    virtual void ShowTip(KWndWindow* window, int parameter, int kind, int index, int place, int x, int y,
+                         int backgroundFrame) = 0;
 };
 
 // The operating-system services of the toolkit.
@@ -91,6 +120,8 @@ struct KUiServices {
     iRepresentShell* represent = nullptr;
     KUiTipHost* tip = nullptr;
     KUiPopupHost* popup = nullptr;
+    // The game's answers about objects in object boxes and matrices.
+    KUiObjectSource* objects = nullptr;
     // Never null: the default system services until the application or a
     // test sets its own.
     KUiSystem* system = nullptr;

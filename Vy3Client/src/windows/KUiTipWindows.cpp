@@ -1,6 +1,7 @@
 #include "windows/KUiTipWindows.h"
 
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,42 @@ template <size_t N>
 std::string Field(const char (&field)[N]) {
     return std::string(field, strnlen(field, N));
 }
+
+// The object boxes' and matrices' answers, from the world library.
+class KWorldObjectSource final : public KUiObjectSource {
+public:
+    int State(const KUiObjectDesc& object) override {
+        iCoreShell* shell = g_pCoreShell;
+        return shell ? shell->QueryList(LST_CAN_EQUIP, reinterpret_cast<intptr_t>(&object), 0) : 0;
+    }
+    uint32_t QualityColor(const KUiObjectDesc& object) override {
+        iCoreShell* shell = g_pCoreShell;
+        return shell ? static_cast<uint32_t>(shell->QueryList(LST_ITEM_FIELD_400, reinterpret_cast<intptr_t>(&object), 0))
+                     : 0;
+    }
+    void DrawIcon(int kind, int index, int x, int y, int width, int height, intptr_t parameter) override {
+        if (iCoreShell* shell = g_pCoreShell) shell->DrawObjectIcon(kind, index, x, y, width, height, parameter);
+    }
+    int SortField(const KUiObjectDesc& object, int field) override {
+        static constexpr int kFields[] = {LST_ITEM_GENRE, LST_ITEM_DETAIL, LST_ITEM_PARTICULAR, LST_ITEM_LEVEL};
+        iCoreShell* shell = g_pCoreShell;
+        if (!shell || field < 0 || field >= static_cast<int>(std::size(kFields))) return 0;
+        return shell->QueryList(kFields[field], reinterpret_cast<intptr_t>(&object), 0);
+    }
+    void MoveItem(const KUiObjectDesc& from, const KUiObjectDesc& to) override {
+        if (iCoreShell* shell = g_pCoreShell)
+            shell->DoAction(ACT_PUT_ITEM, reinterpret_cast<intptr_t>(&from), reinterpret_cast<intptr_t>(&to));
+    }
+    // The world answers whether the client has no character in the world.
+    bool HasNoCharacter() override {
+        iCoreShell* shell = g_pCoreShell;
+        return shell && shell->QueryData(QRY_PLAYER_IS_MALE, 0, 0) == 0;
+    }
+    void ShowTip(KWndWindow* window, int parameter, int kind, int index, int place, int x, int y,
+                 int backgroundFrame) override {
+        ShowGameObjectTip(window, parameter, kind, index, place, x, y, backgroundFrame);
+    }
+};
 
 }  // namespace
 
@@ -120,4 +157,10 @@ UI_DEFINE_WINDOW_OPS(KTipStyle) { return UiResidentWindowOps(kTipStyleOperations
 void InstallTipAndPopupMenu() {
     g_UiServices.tip = MouseOver_Host();
     g_UiServices.popup = PopupMenu_Host();
+    g_UiServices.objects = WorldObjectSource();
+}
+
+KUiObjectSource* WorldObjectSource() {
+    static KWorldObjectSource source;
+    return &source;
 }

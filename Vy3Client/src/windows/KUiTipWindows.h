@@ -33,5 +33,9 @@ void ShowGameObjectTip(KWndWindow* window, int parameter, int kind, int index, i
 struct KUiObjectDesc;
 void DrawHeldObjectIcon(int x, int y, const KUiObjectDesc& object);
 
-// Sets the tip window and the popup menu as the toolkit's.
+// Sets the tip window, the popup menu and the world's object source as the
+// toolkit's.
 void InstallTipAndPopupMenu();
+// The object boxes' and matrices' source that asks the world library.
+class KUiObjectSource;
+KUiObjectSource* WorldObjectSource();

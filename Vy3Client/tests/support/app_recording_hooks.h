@@ -59,8 +59,6 @@ public:
     }
     void CreateUserFolder() override { Note("CreateUserFolder"); }
     void DeletePlayerFolder() override { Note("DeletePlayerFolder"); }
-    POINT GetCursorPos() override { return cursor; }
-    SIZE GetScreenSize() override { return screen; }
 
     void Note(const std::string& s) { calls.push_back(s); }
     bool Has(const std::string& s) const { return std::find(calls.begin(), calls.end(), s) != calls.end(); }
@@ -79,6 +77,4 @@ public:
     int clockUpdates = 0;
     int pulses = 0;
     int paints = 0;
-    POINT cursor{0, 0};
-    SIZE screen{800, 600};
 };

@@ -9,6 +9,9 @@
 #include "ui/KWndButton.h"
 #include "ui/UiClock.h"
 #include "ui/WndMessage.h"
+#include "ui/KChatLinks.h"
+#include "windows/KUiTipWindows.h"
+#include "windows/chat/KChatLinkWorld.h"
 
 // --- shell -------------------------------------------------------------------------
 
@@ -124,6 +127,9 @@ UiHarness::UiHarness() {
     g_UiServices = KUiServices();
     g_UiServices.represent = &shell;
     g_UiServices.system = &system;
+    // As at the program's start-up: object cells ask the world library.
+    g_UiServices.objects = WorldObjectSource();
+    SetChatLinkHost(WorldChatLinkHost());
     g_SetDefaultColorTable();
     WndRoot_Reset();
     WndRoot_SetScreenSize(800, 600);

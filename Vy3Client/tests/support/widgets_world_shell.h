@@ -16,6 +16,8 @@
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
 #include "support/app_fake_core_shell.h"
+#include "ui/KChatLinks.h"
+#include "windows/chat/KChatLinkWorld.h"
 
 class WidgetsWorldShell : public FakeCoreShell {
 public:
@@ -25,7 +27,11 @@ public:
         intptr_t a = 0, b = 0;
     };
 
-    WidgetsWorldShell() : saved_(g_pCoreShell) { g_pCoreShell = this; }
+    // Chat links ask the world library, as at the program's start-up.
+    WidgetsWorldShell() : saved_(g_pCoreShell) {
+        g_pCoreShell = this;
+        SetChatLinkHost(WorldChatLinkHost());
+    }
     ~WidgetsWorldShell() { g_pCoreShell = saved_; }
     WidgetsWorldShell(const WidgetsWorldShell&) = delete;
     WidgetsWorldShell& operator=(const WidgetsWorldShell&) = delete;

@@ -7,7 +7,6 @@
 #include "ui/KMouseOver.h"
 #include "ui/KWndRoot.h"
 #include "ui/widgets/ObjectCellShared.h"
-#include "windows/KUiTipWindows.h"
 
 uint32_t KWndColor::NormalColor = 0;
 uint32_t KWndColor::NotUseableColor = 0;
@@ -49,7 +48,7 @@ int KWndObjectBox::Init(IIniFile* ini, const char* section) {
 }
 
 void KWndObjectBox::ShowTip(int x, int y) {
-    ShowGameObjectTip(this, 0, m_Object.nKind, m_Object.nIndex, m_nContainerId, x, y, m_nIconValue2);
+    ShowObjectTip(this, 0, m_Object.nKind, m_Object.nIndex, m_nContainerId, x, y, m_nIconValue2);
 }
 
 void KWndObjectBox::SetObject(int kind, int index, int width, int height) {
@@ -148,14 +147,14 @@ void KWndObjectBox::PaintWindow() {
     if (m_Style & OBJCONT_F_MOUSE_OVER) bg = MouseOverColor;
     else if (m_Style & OBJCONT_S_HAVE_BG_COLOR) bg = StateColor(state);
     FillCell(m_nAbsoluteLeft, m_nAbsoluteTop, m_Width, m_Height, bg);
-    iCoreShell* shell = g_pCoreShell;
-    if (!shell) return;
+    KUiObjectSource* source = g_UiServices.objects;
+    if (!source) return;
     const int kind = m_Object.nKind;
     const int32_t record[7] = {1, m_nShortcut, m_nSubScript, 1, m_nIconValue1, m_nIconValue2, -1};
     intptr_t parameter = -1;
     if (IsIconKind(kind) || kind == 13 || kind == 14) parameter = 0;
     else if (kind == UOD_ITEM || kind == 11) parameter = reinterpret_cast<intptr_t>(record);
-    shell->DrawObjectIcon(kind, m_Object.nIndex, m_nAbsoluteLeft, m_nAbsoluteTop, m_Width, m_Height, parameter);
+    source->DrawIcon(kind, m_Object.nIndex, m_nAbsoluteLeft, m_nAbsoluteTop, m_Width, m_Height, parameter);
     if (kind == UOD_ITEM && (state & STATE_QUALITY) && !m_nIconValue1)
         DrawQualityFrame(m_Glow, m_Object, m_nAbsoluteLeft, m_nAbsoluteTop, m_Width, m_Height);
 }

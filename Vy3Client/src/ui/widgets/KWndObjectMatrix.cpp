@@ -9,7 +9,6 @@
 #include "ui/KMouseOver.h"
 #include "ui/KWndRoot.h"
 #include "ui/widgets/ObjectCellShared.h"
-#include "windows/KUiTipWindows.h"
 
 using namespace objcell;
 
@@ -194,10 +193,9 @@ void KWndObjectMatrix::Drop(int x, int y, bool preview) {
 
 void KWndObjectMatrix::ShowTip(int index, int x, int y) {
     const KUiObjectDesc& o = m_Objects[static_cast<size_t>(index)];
-    iCoreShell* shell = g_pCoreShell;
-    // The world answers whether the client has no character in the world.
-    const int inWorld = (shell && shell->QueryData(QRY_PLAYER_IS_MALE, 0, 0) == 0) ? 1 : 0;
-    ShowGameObjectTip(this, o.nIndex, o.nKind, o.nIndex, m_nContainerId, x, y, inWorld);
+    KUiObjectSource* source = g_UiServices.objects;
+    const int inWorld = (source && source->HasNoCharacter()) ? 1 : 0;
+    ShowObjectTip(this, o.nIndex, o.nKind, o.nIndex, m_nContainerId, x, y, inWorld);
 }
 
 int KWndObjectMatrix::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
@@ -259,7 +257,7 @@ void KWndObjectMatrix::ObjectRect(const KUiObjectDesc& o, int* x, int* y, int* w
 
 void KWndObjectMatrix::PaintWindow() {
     KWndWindow::PaintWindow();
-    iCoreShell* shell = g_pCoreShell;
+    KUiObjectSource* source = g_UiServices.objects;
     static const int32_t kItemRecord[7] = {1, 0, 1, 1, 0, 0, -1};
     for (size_t i = 0; i < m_Objects.size(); ++i) {
         const KUiObjectDesc& o = m_Objects[i];
@@ -271,11 +269,11 @@ void KWndObjectMatrix::PaintWindow() {
         else if (static_cast<int>(i) == m_nHover && (m_Style & OBJCONT_F_MOUSE_OVER)) bg = MouseOverColor;
         else if (m_Style & OBJCONT_S_HAVE_BG_COLOR) bg = StateColor(state) ? StateColor(state) : NormalColor;
         FillCell(x, y, w, h, bg);
-        if (!shell) continue;
+        if (!source) continue;
         intptr_t parameter = -1;
         if (IsIconKind(o.nKind)) parameter = 0;
         else if (o.nKind == UOD_ITEM) parameter = reinterpret_cast<intptr_t>(kItemRecord);
-        shell->DrawObjectIcon(o.nKind, o.nIndex, x, y, w, h, parameter);
+        source->DrawIcon(o.nKind, o.nIndex, x, y, w, h, parameter);
         if (o.nKind == UOD_ITEM && (state & STATE_QUALITY)) DrawQualityFrame(m_Glow, o, x, y, w, h);
     }
     if (m_MarkRect[2] > 0 && m_MarkRect[3] > 0)
@@ -286,21 +284,19 @@ void KWndObjectMatrix::PaintWindow() {
 }
 
 void KWndObjectMatrix::SortObjects() {
-    iCoreShell* shell = g_pCoreShell;
+    KUiObjectSource* source = g_UiServices.objects;
     const size_t cells = static_cast<size_t>(m_nColumns) * static_cast<size_t>(m_nRows);
     std::vector<const KUiObjectDesc*> list(std::max<size_t>(cells, 1), nullptr);
     for (const KUiObjectDesc& o : m_Objects) {
         const size_t at = static_cast<size_t>(o.nX) + static_cast<size_t>(o.nY) * static_cast<size_t>(m_nColumns);
         if (at < list.size() && !list[at]) list[at] = &o;
     }
-    auto field = [&](int id, const KUiObjectDesc* o) {
-        return shell ? shell->QueryList(id, reinterpret_cast<intptr_t>(o), 0) : 0;
-    };
+    auto field = [&](int id, const KUiObjectDesc* o) { return source ? source->SortField(*o, id) : 0; };
     std::stable_sort(list.begin(), list.end(), [&](const KUiObjectDesc* a, const KUiObjectDesc* b) {
         if (!a || !b) return a && !b;  // empty entries last
         if (a->nKind != b->nKind) return a->nKind > b->nKind;
         if (a->nKind != UOD_ITEM) return false;
-        for (int id : {LST_ITEM_GENRE, LST_ITEM_DETAIL, LST_ITEM_PARTICULAR, LST_ITEM_LEVEL}) {
+        for (int id = 0; id < 4; ++id) {
             const int fa = field(id, a), fb = field(id, b);
             if (fa != fb) return fa < fb;
         }
@@ -314,12 +310,12 @@ void KWndObjectMatrix::SortObjects() {
         if (o->nX == x && o->nY == y) continue;
         EnablePickup(false);
         g_bSorting = true;
-        if (shell) {
+        if (source) {
             KUiObjectDesc from = *o, to = *o;
             from.nPlace = to.nPlace = m_nContainerId;
             to.nX = x;
             to.nY = y;
-            shell->DoAction(ACT_PUT_ITEM, reinterpret_cast<intptr_t>(&from), reinterpret_cast<intptr_t>(&to));
+            source->MoveItem(from, to);
         }
         return;
     }

@@ -1,13 +1,12 @@
 // What the object box and the object matrix share: the object's state from
-// the world library, the background colour it gives, the cell fill and the
-// quality frame.
+// the game's object source, the background colour it gives, the cell fill,
+// the icon, the quality frame and the tip.
 #pragma once
 
 #include <cstdint>
 
-#include "app/KGlobals.h"
-#include "core/CoreIds.h"
-#include "core/iCoreShell.h"
+#include "ui/KMouseOver.h"
+#include "ui/UiServices.h"
 #include "ui/WndDrawRecords.h"
 #include "ui/widgets/KWndObjectBox.h"
 
@@ -16,14 +15,14 @@ namespace objcell {
 // Kinds drawn from their index alone (skills and other icons).
 inline bool IsIconKind(int kind) { return kind == 4 || kind == 0x10004 || kind == 0x20004 || kind == 0x40004; }
 
-// State bits of an object (LST_CAN_EQUIP).
+// State bits of an object.
 enum { STATE_USABLE = 1, STATE_NOT_USABLE = 2, STATE_SPECIAL = 4, STATE_QUALITY = 8 | 16 | 32 };
 
 inline int QueryState(KUiObjectDesc object, int containerId) {
-    iCoreShell* shell = g_pCoreShell;
-    if (!shell) return 0;
+    KUiObjectSource* source = g_UiServices.objects;
+    if (!source) return 0;
     object.nPlace = containerId;
-    return shell->QueryList(LST_CAN_EQUIP, reinterpret_cast<intptr_t>(&object), 0);
+    return source->State(object);
 }
 
 inline uint32_t StateColor(int state) {
@@ -37,12 +36,21 @@ inline uint32_t StateColor(int state) {
 inline void FillCell(int x, int y, int w, int h, uint32_t color) { FillScreenAlphaRect(x, y, w, h, color); }
 
 inline void DrawQualityFrame(KWndGlowFrame& glow, const KUiObjectDesc& object, int x, int y, int w, int h) {
-    iCoreShell* shell = g_pCoreShell;
-    if (!shell) return;
-    const uint32_t color = static_cast<uint32_t>(
-        shell->QueryList(LST_ITEM_FIELD_400, reinterpret_cast<intptr_t>(&object), 0));
+    KUiObjectSource* source = g_UiServices.objects;
+    if (!source) return;
+    const uint32_t color = source->QualityColor(object);
     glow.Set(x - 1, y - 1, w + 2, h + 2, color, color, false);
     glow.Draw();
+}
+
+// The object's description as the window's tip; without a source only the
+// old tip goes.
+inline void ShowObjectTip(KWndWindow* window, int parameter, int kind, int index, int place, int x, int y,
+                          int backgroundFrame) {
+    if (KUiObjectSource* source = g_UiServices.objects)
+        source->ShowTip(window, parameter, kind, index, place, x, y, backgroundFrame);
+    else
+        MouseOver().Cancel();
 }
 
 }  // namespace objcell

@@ -11,7 +11,7 @@
 #include "core/iCoreShell.h"
 #include "engine/KEncodeText.h"
 #include "engine/KIniFile.h"
-#include "login/KUiMsgBox.h"
+#include "windows/dialogs/KUiMsgBox.h"
 #include "represent/iRepresentShell.h"
 #include "ui/KMouseOver.h"
 #include "ui/KPopupMenu.h"

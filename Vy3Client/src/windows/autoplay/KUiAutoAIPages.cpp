@@ -12,7 +12,7 @@
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "engine/KIniFile.h"
-#include "login/KUiMsgBox.h"
+#include "windows/dialogs/KUiMsgBox.h"
 #include "ui/KPopupMenu.h"
 #include "windows/autoplay/KUiAutoAI.h"
 

@@ -15,6 +15,7 @@
 #include "ui/KPopupMenu.h"
 #include "ui/KWndRoot.h"
 #include "windows/chat/KChatChannels.h"
+#include "windows/chat/KChatLinkWorld.h"
 #include "windows/chat/KUiMsgPad.h"
 
 namespace {
@@ -260,7 +261,7 @@ int KUiChatBar::InsertItemLink(const KUiObjectDesc& item) {
     }
     KItemLinkData link;
     char label[192];
-    if (!link.LoadFromItem(item) || !link.GetDisplayText(label, sizeof(label))) return 0;
+    if (!LoadItemLink(link, item) || !link.GetDisplayText(label, sizeof(label))) return 0;
     link.data.SetValue(0, 0);
     link.data.SetValue(KInlineEquipData::kCheckIndex, link.data.ComputeCheck());
     links.items[links.itemCount++] = link;

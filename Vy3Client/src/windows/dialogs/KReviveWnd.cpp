@@ -9,7 +9,7 @@
 #include "core/iCoreShell.h"
 #include "engine/KEncodeText.h"
 #include "engine/KIniFile.h"
-#include "login/KUiMsgBox.h"
+#include "windows/dialogs/KUiMsgBox.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "engine/KTextLayout.h"
-#include "login/KUiMsgBox.h"
+#include "windows/dialogs/KUiMsgBox.h"
 #include "services/UiWindowRegistry.h"
 #include "windows/dialogs/KUiLevelUp.h"
 #include "ui/WndDrawRecords.h"

@@ -6,10 +6,10 @@
 
 #include "app/KChatFilter.h"
 #include "app/KGlobals.h"
-#include "app/KWndClassRegistry.h"
+#include "ui/KWndClassRegistry.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
-#include "login/KUiMsgBox.h"
+#include "windows/dialogs/KUiMsgBox.h"
 #include "services/UiLifeCycle.h"
 #include "ui/KWndRoot.h"
 

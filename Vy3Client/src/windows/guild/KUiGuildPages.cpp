@@ -5,7 +5,7 @@
 
 #include "app/KGlobals.h"
 #include "core/iCoreShell.h"
-#include "login/KUiRoleNames.h"
+#include "windows/KUiRoleNames.h"
 #include "windows/guild/KUiGuildManager.h"
 
 namespace {

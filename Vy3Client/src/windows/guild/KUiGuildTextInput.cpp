@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/KWndClassRegistry.h"
-#include "login/KUiMsgBox.h"
+#include "ui/KWndClassRegistry.h"
+#include "windows/dialogs/KUiMsgBox.h"
 #include "services/UiLifeCycle.h"
 #include "ui/KWndRoot.h"
 

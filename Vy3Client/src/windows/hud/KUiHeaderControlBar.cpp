@@ -4,7 +4,7 @@
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "engine/KIniFile.h"
-#include "login/KUiRoleNames.h"
+#include "windows/KUiRoleNames.h"
 #include "windows/hud/KUiHudShared.h"
 
 const KUiControlTable<KUiHeaderControlBar> KUiHeaderControlBar::kControls = {

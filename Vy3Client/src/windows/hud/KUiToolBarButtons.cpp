@@ -6,7 +6,7 @@
 #include <ctime>
 
 #include "app/KGlobals.h"
-#include "app/KWndClassRegistry.h"
+#include "ui/KWndClassRegistry.h"
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
 #include "core/iCoreShell.h"
@@ -20,6 +20,15 @@
 #include "windows/hud/KUiPlayerBar.h"
 #include "windows/hud/KUiToolsControlBar.h"
 #include "windows/dialogs/KUiSysMsg.h"
+
+const char* const g_GameToolBarClasses[28] = {
+    "GameWorld_DateTime", "Player_Name",     "Player_Life",     "Player_Mana",     "Player_Stamina",
+    "Player_Exp",         "Player_Level",    "Player_WorldSort", "Player_Status",  "Player_Items",
+    "Player_Skills",      "Player_LiveSkills", "Player_Team",   "Player_Sit",      "Player_Run",
+    "Player_Horse",       "Player_Exchange", "Player_PK",       "Player_AutoPlay", "Player_Faction",
+    "Player_Mission",     "Player_Friend",   "Player_Help",     "Player_System",   "Player_IBShop",
+    "Player_PetName",     "Player_PetLife",  "Player_PetLevel",
+};
 
 namespace {
 

@@ -7,6 +7,9 @@
 // and acts when clicked.
 #pragma once
 
+// The tool-bar button classes of the game, in registration order.
+extern const char* const g_GameToolBarClasses[28];
+
 // Registers the classes with the window-class registry (a class registered
 // already is left as it is).
 void RegisterToolBarButtonClasses();

@@ -9,7 +9,7 @@
 #include "core/CoreRecords.h"
 #include "core/iCoreShell.h"
 #include "engine/KIniFile.h"
-#include "login/KUiRoleNames.h"
+#include "windows/KUiRoleNames.h"
 #include "platform/ByteReader.h"
 #include "ui/UiServices.h"
 #include "ui/WndMessage.h"

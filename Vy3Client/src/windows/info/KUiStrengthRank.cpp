@@ -13,7 +13,7 @@
 #include "engine/KFilePath.h"
 #include "engine/KHeld.h"
 #include "engine/KIniFile.h"
-#include "login/KUiRoleNames.h"
+#include "windows/KUiRoleNames.h"
 #include "services/KUiContext.h"
 #include "services/UiLifeCycle.h"
 #include "ui/KWndRoot.h"

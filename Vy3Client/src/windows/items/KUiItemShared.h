@@ -9,7 +9,7 @@
 #include "app/KGlobals.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
-#include "login/KUiInformation2.h"
+#include "windows/dialogs/KUiInformation2.h"
 #include "services/KUiContext.h"
 #include "services/UiWindowRegistry.h"
 #include "ui/UiServices.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "app/KGlobals.h"
-#include "app/KWndClassRegistry.h"
+#include "ui/KWndClassRegistry.h"
 #include "core/iCoreShell.h"
 #include "engine/KIniFile.h"
 #include "represent/iRepresentShell.h"

@@ -9,7 +9,7 @@
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "engine/KIniFile.h"
-#include "login/KUiMsgBox.h"
+#include "windows/dialogs/KUiMsgBox.h"
 #include "services/UiLifeCycle.h"
 #include "ui/KWndRoot.h"
 #include "ui/UiClock.h"

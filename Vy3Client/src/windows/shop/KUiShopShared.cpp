@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/KWndClassRegistry.h"
+#include "ui/KWndClassRegistry.h"
 #include "engine/KIniFile.h"
 #include "ui/KWndEdit.h"
 #include "ui/KWndWindow.h"

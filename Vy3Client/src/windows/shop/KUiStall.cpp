@@ -5,8 +5,8 @@
 
 #include "app/KChatFilter.h"
 #include "engine/KIniFile.h"
-#include "login/KUiInformation2.h"
-#include "login/KUiMsgBox.h"
+#include "windows/dialogs/KUiInformation2.h"
+#include "windows/dialogs/KUiMsgBox.h"
 #include "services/KUiContext.h"
 #include "services/UiLifeCycle.h"
 #include "ui/KWndRoot.h"

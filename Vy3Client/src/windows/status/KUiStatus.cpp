@@ -6,7 +6,7 @@
 #include "app/KGlobals.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
-#include "login/KUiRoleNames.h"
+#include "windows/KUiRoleNames.h"
 #include "services/KUiContext.h"
 #include "services/UiLifeCycle.h"
 #include "ui/KWndRoot.h"

@@ -6,7 +6,7 @@
 
 #include "engine/KEncodeText.h"
 #include "engine/KIniFile.h"
-#include "login/KUiMsgBox.h"
+#include "windows/dialogs/KUiMsgBox.h"
 #include "services/UiLifeCycle.h"
 #include "ui/KWndRoot.h"
 #include "ui/UiClock.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "login/KUiRoleNames.h"
+#include "windows/KUiRoleNames.h"
 #include "services/UiLifeCycle.h"
 #include "windows/items/KUiItemShared.h"
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/KWndClassRegistry.h"
-#include "support/app_recording_hooks.h"
+#include "ui/KWndClassRegistry.h"
+#include "ui/KWndRoot.h"
 
 namespace {
 
@@ -85,12 +85,16 @@ TEST(PopupPlacement, StaysOnTheScreen) {
     }
 }
 
-TEST(PopupPlacement, TakesTheCursorAndTheUiScreenSizeWhenAsked) {
-    RecordingUiHooks hooks;
-    hooks.cursor = POINT{1000, 700};
-    hooks.screen = SIZE{1024, 768};
+TEST(PopupPlacement, TakesTheRootsCursorAndScreenSizeWhenAsked) {
+    int oldWidth = 0, oldHeight = 0, oldX = 0, oldY = 0;
+    WndRoot_GetScreenSize(&oldWidth, &oldHeight);
+    WndRoot_GetCursorPos(&oldX, &oldY);
+    WndRoot_SetScreenSize(1024, 768);
+    WndRoot_SetCursorPos(1000, 700);
     int x = 0, y = 0;
     ClampPopupPosition(&x, &y, 200, 100, false, false, -1, -1, true);
+    WndRoot_SetCursorPos(oldX, oldY);
+    WndRoot_SetScreenSize(oldWidth, oldHeight);
     EXPECT_EQ(x, 1024 - 260 - 200);
     EXPECT_EQ(y, 600);
 }

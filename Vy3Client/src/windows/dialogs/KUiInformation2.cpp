@@ -1,4 +1,4 @@
-#include "login/KUiInformation2.h"
+#include "windows/dialogs/KUiInformation2.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,8 +6,8 @@
 #include "app/KGlobals.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
-#include "login/KUiLoginShared.h"
 #include "ui/KWndRoot.h"
+#include "ui/UiServices.h"
 
 // Drawn in this order (the last on top).
 const KUiControlTable<KUiInformation2> KUiInformation2::kControls = {
@@ -67,7 +67,7 @@ void KUiInformation2::ShowText(const char* text, int length, bool confirm, Targe
     else m_Answer.Clear();
     if (length < 0) length = static_cast<int>(std::strlen(text));
     m_Info.SetText(text, length);
-    loginui::PlaySound(0);
+    if (g_UiServices.playUiSound) g_UiServices.playUiSound(0);
     BringToTop();
     Show();
     WndRoot_SetModal(this);

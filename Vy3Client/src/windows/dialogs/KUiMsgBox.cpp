@@ -1,8 +1,8 @@
-#include "login/KUiMsgBox.h"
+#include "windows/dialogs/KUiMsgBox.h"
 
 #include "engine/KIniFile.h"
-#include "login/KUiLoginShared.h"
 #include "ui/KWndRoot.h"
+#include "ui/UiServices.h"
 
 namespace {
 
@@ -89,7 +89,7 @@ void KUiMessageBox::ShowMessage(const char* message, KWndWindow* target, const c
         else if (n == 3 && i == 1) at = m_nCentreX;
         b.SetPosition(at, y);
     }
-    loginui::PlaySound(0);
+    if (g_UiServices.playUiSound) g_UiServices.playUiSound(0);
     BringToTop();
     Show();
     WndRoot_SetModal(this);

@@ -1,4 +1,4 @@
-#include "login/KUiRoleNames.h"
+#include "windows/KUiRoleNames.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,8 +7,8 @@
 
 #include "engine/KHeld.h"
 #include "engine/KIniFile.h"
-#include "login/KUiLoginShared.h"
 #include "platform/TextEncoding.h"
+#include "windows/KUiWindowPattern.h"
 
 namespace {
 
@@ -60,7 +60,9 @@ int FreePortraitTable() {
 int LoadPortraitTable() {
     FreePortraitTable();
     g_Portraits.loaded = true;
-    KHeldIni ini(loginui::OpenSchemeIni("Portrait.ini"));
+    char folder[128];
+    UiCurrentSchemeFolder(folder, sizeof(folder));
+    KHeldIni ini(UiOpenSchemeFile(folder, "Portrait.ini"));
     if (!ini) return 0;
     ini->GetInteger("Main", "Width", 0, &g_Portraits.width);
     ini->GetInteger("Main", "Height", 0, &g_Portraits.height);

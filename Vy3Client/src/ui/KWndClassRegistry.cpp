@@ -1,17 +1,8 @@
-#include "app/KWndClassRegistry.h"
+#include "ui/KWndClassRegistry.h"
 
 #include <cstring>
 
-#include "app/KUiHooks.h"
-
-const char* const g_GameToolBarClasses[28] = {
-    "GameWorld_DateTime", "Player_Name",     "Player_Life",     "Player_Mana",     "Player_Stamina",
-    "Player_Exp",         "Player_Level",    "Player_WorldSort", "Player_Status",  "Player_Items",
-    "Player_Skills",      "Player_LiveSkills", "Player_Team",   "Player_Sit",      "Player_Run",
-    "Player_Horse",       "Player_Exchange", "Player_PK",       "Player_AutoPlay", "Player_Faction",
-    "Player_Mission",     "Player_Friend",   "Player_Help",     "Player_System",   "Player_IBShop",
-    "Player_PetName",     "Player_PetLife",  "Player_PetLevel",
-};
+#include "ui/KWndRoot.h"
 
 namespace {
 KWndClassRegistry g_Registry;
@@ -49,14 +40,10 @@ void ClampPopupPosition(int* x, int* y, int width, int height, bool atGivenPoint
                         int screenHeight, bool keepClearOfChatDock) {
     if (!x || !y) return;
     if (!atGivenPoint) {
-        const POINT p = UiHooks().GetCursorPos();
-        *x = p.x;
-        *y = p.y;
+        WndRoot_GetCursorPos(x, y);
     }
     if (screenWidth == -1 || screenHeight == -1) {
-        const SIZE s = UiHooks().GetScreenSize();
-        screenWidth = s.cx;
-        screenHeight = s.cy;
+        WndRoot_GetScreenSize(&screenWidth, &screenHeight);
     }
     const int limit = keepClearOfChatDock ? screenWidth - kChatDockWidth : screenWidth;
     int px = *x - width / 2;

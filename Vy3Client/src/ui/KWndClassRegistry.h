@@ -35,12 +35,9 @@ private:
 
 KWndClassRegistry& GetWindowClassRegistry();
 
-// The tool-bar button classes of the game, in registration order.
-extern const char* const g_GameToolBarClasses[28];
-
 // Moves the popup's top-left corner (x, y) so that a popup of the given size
-// lies on the screen.  atGivenPoint false: the point is the cursor.  A screen
-// size of -1 takes the UI screen size.  keepClearOfChatDock: the 260-pixel
+// lies on the screen.  atGivenPoint false: the point is the cursor (the
+// root's).  A screen size of -1 takes the root's screen size.  keepClearOfChatDock: the 260-pixel
 // strip of the docked chat bar is kept clear.
 void ClampPopupPosition(int* x, int* y, int width, int height, bool atGivenPoint, bool exactPoint, int screenWidth,
                         int screenHeight, bool keepClearOfChatDock);

@@ -1,0 +1,109 @@
+#include "windows/chat/KChatLinkWorld.h"
+
+#include <cstring>
+
+#include "app/KGlobals.h"
+#include "core/CoreIds.h"
+#include "core/CoreRecords.h"
+#include "core/IInlineCtrlData.h"
+#include "core/iCoreShell.h"
+#include "services/UiWindowRegistry.h"
+#include "ui/KChatLinks.h"
+
+static_assert(KInlineEquipData::kCheckModulus == kLinkCheckModulus);
+
+namespace {
+
+// An item link's values as the world library reads and fills link data.
+class KEquipDataView final : public IInlineCtrlData {
+public:
+    explicit KEquipDataView(KInlineEquipData& data) : m_Data(data) {}
+    int Parse(const char* text, int length) override { return m_Data.Parse(text, length); }
+    int ToTag(char* buffer, int size) override { return m_Data.ToTag(buffer, size); }
+    int GetValue(int index) override { return m_Data.GetValue(index); }
+    int SetValue(int index, int value) override { return m_Data.SetValue(index, value); }
+    int ComputeCheck() override { return m_Data.ComputeCheck(); }
+    int GetType() override { return m_Data.GetType(); }
+
+private:
+    KInlineEquipData& m_Data;
+};
+
+class KWorldChatLinkHost final : public KUiChatLinkHost {
+public:
+    bool MapName(int map, char* name, size_t size) override {
+        iCoreShell* shell = g_pCoreShell;
+        if (!shell || !name || size < 32) return false;
+        return shell->QueryData(QRY_MAP_NAME, reinterpret_cast<intptr_t>(name), map) != 0;
+    }
+
+    int ItemLinkInfo(KInlineEquipData& data, char (&name)[64]) override {
+        iCoreShell* shell = g_pCoreShell;
+        if (!shell) return 0;
+        struct {
+            char name[64];
+            int32_t color;
+        } info{};
+        static_assert(sizeof(info) == 68);
+        KEquipDataView view(data);
+        shell->QueryData(QRY_ITEM_LINK_INFO, reinterpret_cast<intptr_t>(static_cast<IInlineCtrlData*>(&view)),
+                         reinterpret_cast<intptr_t>(&info));
+        std::memcpy(name, info.name, sizeof(name));
+        return info.color;
+    }
+
+    void GoTo(int map, int x, int y) override {
+        iCoreShell* shell = g_pCoreShell;
+        if (!shell) return;
+        // The map record begins with the map's name and its id; room to spare
+        // for the fields after them.
+        struct {
+            char name[64];
+            int32_t mapId;
+            int32_t more[15];
+        } info{};
+        shell->SceneAction(SACT_MAP_INFO, reinterpret_cast<intptr_t>(&info), 0);
+        // Path-finding to a link position; (0, 0) makes the world library say
+        // that no path can be found.
+        if (info.mapId == map) shell->SceneAction(SACT_AUTO_PATH_FAIL, x, y);
+        else shell->SceneAction(SACT_AUTO_PATH_FAIL, 0, 0);
+    }
+
+    void ShowItem(KInlineEquipData& data, int parameter) override {
+        KEquipDataView view(data);
+        UiWindowCall(UIOP(KUiItemInfo, ShowLinkedItem),
+                     reinterpret_cast<intptr_t>(static_cast<IInlineCtrlData*>(&view)), parameter);
+    }
+
+    void ViewEquipment(const char* name, uint32_t id) override {
+        iCoreShell* shell = g_pCoreShell;
+        if (!shell || !name) return;
+        if (shell->QueryData(QRY_IS_STATE_1, -1, 0) || shell->QueryData(QRY_IS_STATE_2, -1, 0)) return;
+        KUiPlayerRef ref{};
+        std::memcpy(ref.szName, name, strnlen(name, sizeof(ref.szName) - 1));
+        ref.uId = 0;
+        ref.uOwnerId = id;
+        ref.nIndex = -1;
+        shell->DoAction(ACT_VIEW_EQUIP, reinterpret_cast<intptr_t>(&ref), 0);
+    }
+};
+
+}  // namespace
+
+KUiChatLinkHost* WorldChatLinkHost() {
+    static KWorldChatLinkHost host;
+    return &host;
+}
+
+int LoadItemLink(KItemLinkData& link, const KUiObjectDesc& item) {
+    iCoreShell* shell = g_pCoreShell;
+    if (!shell) return 0;
+    link.name[0] = 0;
+    shell->QueryData(QRY_ITEM_NAME, reinterpret_cast<intptr_t>(&item), reinterpret_cast<intptr_t>(link.name));
+    link.name[sizeof(link.name) - 1] = 0;
+    if (!link.name[0]) return 0;
+    KEquipDataView view(link.data);
+    shell->QueryData(QRY_ITEM_FIELDS, reinterpret_cast<intptr_t>(&item),
+                     reinterpret_cast<intptr_t>(static_cast<IInlineCtrlData*>(&view)));
+    return 1;
+}
