@@ -94,7 +94,8 @@ int SwitchStance(int what, int) {
 }
 
 // ACT_SET_HAND_SKILL: param2 0 the left hand, 1 the right.
-int SetHandSkill(const KUiObjectDesc* object, int hand) {
+int SetHandSkill(const void* record, int hand) {
+    const auto* object = static_cast<const KUiObjectDesc*>(record);
     const int me = ClientNpcIndex();
     if (!object || !me || object->nIndex <= 0) return 1;
     KNpcSkillList& skills = g_NpcSkillList(me);

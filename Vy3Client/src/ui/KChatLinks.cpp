@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/KGlobals.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "engine/KEncodeText.h"
@@ -136,11 +137,11 @@ int KItemLinkData::LoadFromItem(const KUiObjectDesc& item) {
     iCoreShell* shell = g_pCoreShell;
     if (!shell) return 0;
     name[0] = 0;
-    shell->QueryData(QRY_ITEM_NAME, reinterpret_cast<intptr_t>(&item), reinterpret_cast<intptr_t>(name));
+    CoreQuery::ItemName(*shell, &item, name);
     name[sizeof(name) - 1] = 0;
     if (!name[0]) return 0;
-    shell->QueryData(QRY_ITEM_FIELDS, reinterpret_cast<intptr_t>(&item),
-                     reinterpret_cast<intptr_t>(static_cast<IInlineCtrlData*>(&data)));
+    CoreQuery::ItemFields(*shell, &item,
+                     static_cast<IInlineCtrlData*>(&data));
     return 1;
 }
 
@@ -154,7 +155,7 @@ int KItemLinkData::Parse(const char* content, int length, int trusted) {
         int32_t color;
     } info{};
     static_assert(sizeof(info) == 68);
-    shell->QueryData(QRY_ITEM_LINK_INFO, reinterpret_cast<intptr_t>(&data), reinterpret_cast<intptr_t>(&info));
+    CoreQuery::ItemLinkInfo(*shell, &data, &info);
     const size_t len = strnlen(info.name, sizeof(info.name));
     if (len == 0) return 0;
     std::memcpy(name, info.name, len);
@@ -170,7 +171,7 @@ bool KPosLinkData::MakeLabel(int map, int px, int py) {
     iCoreShell* shell = g_pCoreShell;
     if (!shell) return false;
     char mapName[32] = {};
-    if (!shell->QueryData(QRY_MAP_NAME, reinterpret_cast<intptr_t>(mapName), map)) return false;
+    if (!CoreQuery::MapName(*shell, mapName, map)) return false;
     mapName[sizeof(mapName) - 1] = 0;
     std::snprintf(label, sizeof(label), "%s:%d,%d", mapName, px / 8, py / 16);
     return true;
@@ -223,11 +224,11 @@ void KPosLinkData::GoTo() const {
         int32_t mapId;
         int32_t more[15];
     } info{};
-    shell->SceneAction(SACT_MAP_INFO, reinterpret_cast<intptr_t>(&info), 0);
+    CoreScene::MapInfo(*shell, &info, 0);
     // Path-finding to a link position; (0, 0) makes the world library say
     // that no path can be found.
-    if (info.mapId == mapId) shell->SceneAction(SACT_AUTO_PATH_FAIL, x, y);
-    else shell->SceneAction(SACT_AUTO_PATH_FAIL, 0, 0);
+    if (info.mapId == mapId) CoreScene::AutoPathFail(*shell, x, y);
+    else CoreScene::AutoPathFail(*shell, 0, 0);
 }
 
 // --- character link ---------------------------------------------------------------
@@ -272,11 +273,11 @@ void KCharLinkData::Clear() {
 void KCharLinkData::ViewEquipment() const {
     iCoreShell* shell = g_pCoreShell;
     if (!shell) return;
-    if (shell->QueryData(QRY_IS_STATE_1, -1, 0) || shell->QueryData(QRY_IS_STATE_2, -1, 0)) return;
+    if (CoreQuery::IsState1(*shell, -1, 0) || CoreQuery::IsState2(*shell, -1, 0)) return;
     KUiPlayerRef ref{};
     std::memcpy(ref.szName, name, strnlen(name, sizeof(ref.szName) - 1));
     ref.uId = 0;
     ref.uOwnerId = id;
     ref.nIndex = -1;
-    shell->DoAction(ACT_VIEW_EQUIP, reinterpret_cast<intptr_t>(&ref), 0);
+    CoreAction::ViewEquip(*shell, &ref, 0);
 }

@@ -10,6 +10,7 @@
 #include "ui/KWndRoot.h"
 #include "ui/widgets/ObjectCellShared.h"
 #include "windows/KUiTipWindows.h"
+#include "core/CoreCalls.h"
 
 using namespace objcell;
 
@@ -196,7 +197,7 @@ void KWndObjectMatrix::ShowTip(int index, int x, int y) {
     const KUiObjectDesc& o = m_Objects[static_cast<size_t>(index)];
     iCoreShell* shell = g_pCoreShell;
     // The world answers whether the client has no character in the world.
-    const int inWorld = (shell && shell->QueryData(QRY_PLAYER_IS_MALE, 0, 0) == 0) ? 1 : 0;
+    const int inWorld = (shell && CoreQuery::PlayerIsMale(*shell, 0, 0) == 0) ? 1 : 0;
     ShowGameObjectTip(this, o.nIndex, o.nKind, o.nIndex, m_nContainerId, x, y, inWorld);
 }
 
@@ -319,7 +320,7 @@ void KWndObjectMatrix::SortObjects() {
             from.nPlace = to.nPlace = m_nContainerId;
             to.nX = x;
             to.nY = y;
-            shell->DoAction(ACT_PUT_ITEM, reinterpret_cast<intptr_t>(&from), reinterpret_cast<intptr_t>(&to));
+            CoreAction::PutItem(*shell, &from, &to);
         }
         return;
     }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "app/KGlobals.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "ui/WndDrawRecords.h"
@@ -23,7 +24,7 @@ inline int QueryState(KUiObjectDesc object, int containerId) {
     iCoreShell* shell = g_pCoreShell;
     if (!shell) return 0;
     object.nPlace = containerId;
-    return shell->QueryList(LST_CAN_EQUIP, reinterpret_cast<intptr_t>(&object), 0);
+    return CoreList::CanEquip(*shell, &object, 0);
 }
 
 inline uint32_t StateColor(int state) {
@@ -40,7 +41,7 @@ inline void DrawQualityFrame(KWndGlowFrame& glow, const KUiObjectDesc& object, i
     iCoreShell* shell = g_pCoreShell;
     if (!shell) return;
     const uint32_t color = static_cast<uint32_t>(
-        shell->QueryList(LST_ITEM_FIELD_400, reinterpret_cast<intptr_t>(&object), 0));
+        CoreList::ItemField400(*shell, &object, 0));
     glow.Set(x - 1, y - 1, w + 2, h + 2, color, color, false);
     glow.Draw();
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/KGlobals.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
 #include "core/iCoreShell.h"
@@ -92,7 +93,7 @@ void KUiCaveList::UpdateData() {
     image[sizeof(image) - 1] = '\0';
     if (image[0]) SetImage(IMAGE_TYPE_BITMAP16, image, true);
     KUiMapInfo map{};
-    g_pCoreShell->SceneAction(SACT_MAP_INFO, reinterpret_cast<intptr_t>(&map), 0);
+    CoreScene::MapInfo(*g_pCoreShell, &map, 0);
     char key[32];
     std::snprintf(key, sizeof(key), "%d_MapPos", map.nMapId);
     int x = -1, y = 0;
