@@ -98,4 +98,9 @@ void PlugPlayer(KWorldModules& modules) {
     RegisterPlayerShellRows();
     RegisterPkShellRows();
     RegisterDialogShellRows();
+    RegisterQueryShellRows();
+    RegisterTipShellRows();
+    RegisterExStatusShellRows();
+    RegisterTitleShellRows();
+    RegisterLevelUpShellRows();
 }
