@@ -96,9 +96,3 @@ bool RegisterShellRow() {
     if (FindShellIdHandler(Row::op, Row::id) == entry) return true;
     return RegisterShellIdHandler(Row::op, Row::id, entry);
 }
-
-// The integer form, registered at static initialisation, of the files whose
-// handlers still take two words.
-struct ShellIdRegistrar {
-    ShellIdRegistrar(int op, int id, ShellIdHandler handler) { RegisterShellIdHandler(op, id, handler); }
-};

@@ -25,6 +25,7 @@
 #include "protocol/ClientPacket.h"
 #include "protocol/S2CDispatch.h"
 #include "skill/KNpcSkillList.h"
+#include "shell/ShellRows.h"
 
 namespace {
 
@@ -568,4 +569,7 @@ const WorldResetRegistrar kReset("partners", [] {
 
 }  // namespace
 
-void PlugPartners(KWorldModules& modules) { modules.partners = &g_PartnerModule; }
+void PlugPartners(KWorldModules& modules) {
+    modules.partners = &g_PartnerModule;
+    RegisterPartnerShellRows();
+}

@@ -201,11 +201,11 @@ int FightOrRightOnly(void* record, int fight) {
 
 // QRY_NEARBY_PLAYERS / QRY_NEARBY_LIST_46: null array (or no room) counts.
 int NearbyPlayers(void* record, int count) {
-    const int room = record ? static_cast<int>(std::clamp<intptr_t>(count, 0, MAX_NPC)) : 0;
+    const int room = record ? std::clamp(count, 0, static_cast<int>(MAX_NPC)) : 0;
     return NpcSet.GetPlayersInView(static_cast<KNpcViewEntry*>(record), room);
 }
 int NearbyPlayersEx(void* record, int count) {
-    const int room = record ? static_cast<int>(std::clamp<intptr_t>(count, 0, MAX_NPC)) : 0;
+    const int room = record ? std::clamp(count, 0, static_cast<int>(MAX_NPC)) : 0;
     return NpcSet.GetPlayersInViewEx(static_cast<KNpcViewEntry*>(record), room);
 }
 
