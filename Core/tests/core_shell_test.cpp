@@ -1,6 +1,7 @@
 // The shell's entry, its lent objects and the operations without a world.
 #include <gtest/gtest.h>
 
+#include "core/CoreCalls.h"
 #include "core/CoreGlobals.h"
 #include "core/CoreNotifyHelpers.h"
 #include "core/modules/ITeamModule.h"
@@ -70,6 +71,84 @@ TEST_F(CoreShellTest, MultiplexedOperationsReachTheHandlerOfTheirId) {
     EXPECT_EQ(FindShellIdHandler(SHELL_OP_COUNT, 1), nullptr);
     UnregisterShellIdHandler(SHELL_OP_TEAM_ACTION, kFreeId);
     EXPECT_EQ(Shell()->TeamAction(kFreeId, 6, 7), kFreeId + 13);
+}
+
+// What the typed handlers of the tests below saw.
+struct SeenArguments {
+    const KUiObjectDesc* object = nullptr;
+    const int32_t* values = nullptr;
+    int number = 0;
+    uint32_t id = 0;
+};
+SeenArguments g_Seen;
+
+int SeeShopBuy(const KUiObjectDesc* object, const int32_t* values) {
+    g_Seen.object = object;
+    g_Seen.values = values;
+    return 7;
+}
+int SeeShopBuyAgain(const KUiObjectDesc*, const int32_t*) { return 8; }
+int SeeNumbers(uint32_t id, int number) {
+    g_Seen.id = id;
+    g_Seen.number = number;
+    return 9;
+}
+int WrongTypes(const KUiObjectDesc*, int) { return 0; }
+
+// A handler must have its row's argument types to be registered at all.
+static_assert(ShellRowHandler<ShellRow::Action::ShopBuyGoods, SeeShopBuy>);
+static_assert(!ShellRowHandler<ShellRow::Action::ShopBuyGoods, WrongTypes>);
+static_assert(!ShellRowHandler<ShellRow::Query::NpcLifePercent, SeeShopBuy>);
+
+// Takes a row's slot for a test and gives the world's handler back after.
+class BorrowedRow {
+public:
+    BorrowedRow(int op, int id) : m_Op(op), m_Id(id), m_Saved(FindShellIdHandler(op, id)) {
+        UnregisterShellIdHandler(op, id);
+    }
+    ~BorrowedRow() {
+        UnregisterShellIdHandler(m_Op, m_Id);
+        if (m_Saved) RegisterShellIdHandler(m_Op, m_Id, m_Saved);
+    }
+
+private:
+    int m_Op, m_Id;
+    ShellIdHandler m_Saved;
+};
+
+TEST_F(CoreShellTest, TypedCallsReachTypedHandlersWithTheSameArguments) {
+    using BuyRow = ShellRow::Action::ShopBuyGoods;
+    using LifeRow = ShellRow::Query::NpcLifePercent;
+    static_assert(BuyRow::op == SHELL_OP_DO_ACTION && BuyRow::id == ACT_SHOP_BUY_GOODS);
+    static_assert(LifeRow::op == SHELL_OP_QUERY_DATA && LifeRow::id == QRY_NPC_LIFE_PERCENT);
+    BorrowedRow buy(BuyRow::op, BuyRow::id);
+    BorrowedRow life(LifeRow::op, LifeRow::id);
+    ASSERT_TRUE((RegisterShellRow<BuyRow, SeeShopBuy>()));
+    EXPECT_TRUE((RegisterShellRow<BuyRow, SeeShopBuy>()));  // the world installed again
+    EXPECT_FALSE((RegisterShellRow<BuyRow, SeeShopBuyAgain>()));  // another handler: refused
+    ASSERT_TRUE((RegisterShellRow<LifeRow, SeeNumbers>()));
+
+    g_Seen = {};
+    const KUiObjectDesc goods{};
+    const int32_t countAndPage[2] = {3, 1};
+    EXPECT_EQ(CoreAction::ShopBuyGoods(*Shell(), &goods, countAndPage), 7);
+    EXPECT_EQ(g_Seen.object, &goods);
+    EXPECT_EQ(g_Seen.values, countAndPage);
+    EXPECT_EQ(CoreAction::ShopBuyGoods(*Shell(), nullptr, nullptr), 7);
+    EXPECT_EQ(g_Seen.object, nullptr);
+    EXPECT_EQ(g_Seen.values, nullptr);
+
+    // Numbers keep their value through the word, whatever their sign.
+    for (const auto& [id, number] : {std::pair<uint32_t, int>{0xFFFFFFF0u, -5}, {1u, INT32_MAX}, {0u, INT32_MIN}}) {
+        EXPECT_EQ(CoreQuery::NpcLifePercent(*Shell(), id, number), 9);
+        EXPECT_EQ(g_Seen.id, id);
+        EXPECT_EQ(g_Seen.number, number);
+    }
+    // The same id of another operation is not this row.
+    static_assert(QRY_22 == ACT_SHOP_BUY_GOODS);
+    g_Seen.object = &goods;
+    CoreQuery::Query22(*Shell(), 0, 0);
+    EXPECT_EQ(g_Seen.object, &goods);
 }
 
 TEST_F(CoreShellTest, OneResetPutsTheWorldBackToItsStartState) {

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "core/CoreCalls.h"
 #include "core/CoreNotify.h"
 #include "services/KClientCallback.h"
 #include "services/KUiContext.h"
@@ -79,7 +80,7 @@ struct ItemWindowTest : ::testing::Test {
         UiRegisterListedWindows();
         g_UiContext.ResetModes();
         g_UiServices.callClassScript = [](const KClassScriptRequest& r) {
-            return g_pCoreShell->DoAction(ACT_CALL_CLASS_SCRIPT, reinterpret_cast<intptr_t>(&r), 0);
+            return CoreAction::CallClassScript(*g_pCoreShell, &r, 0);
         };
         ui.WriteScheme<KUiItem>(kScheme);
         world.rooms[LST_BAG] = {RoomItem(11, 0, 0), RoomItem(12, 3, 1, 2, 2)};

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/CoreCalls.h"
 #include "core/CoreNotify.h"
 #include "windows/dialogs/KUiInformation2.h"
 #include "platform/Win32Defs.h"
@@ -66,7 +67,7 @@ struct StoreBoxTest : ::testing::Test {
         UiRegisterListedWindows();
         g_UiContext.ResetModes();
         g_UiServices.callClassScript = [](const KClassScriptRequest& r) {
-            return g_pCoreShell->DoAction(ACT_CALL_CLASS_SCRIPT, reinterpret_cast<intptr_t>(&r), 0);
+            return CoreAction::CallClassScript(*g_pCoreShell, &r, 0);
         };
         ui.WriteScheme<KUiStoreBox>(kScheme);
         ui.WriteScheme<KUiGetMoney>(kMoneyScheme);

@@ -1,18 +1,26 @@
 // Per-id handlers of the multiplexed shell operations, so that each module
-// answers its own ids without touching the shell:
+// answers its own ids without touching the shell.  A handler takes the two
+// argument types its id's line names (core/Core*List.inc); a module's plug
+// registers its rows:
 //
-//     namespace {
-//     int OnPkMode(intptr_t a, intptr_t b) { ...; return 1; }
-//     const ShellIdRegistrar kPkMode(SHELL_OP_DO_ACTION, ACT_PK_MODE, OnPkMode);
-//     }
+//     int PkMode(int mode, int side) { ...; return 1; }
+//     void RegisterPkShellRows() { RegisterShellRow<ShellRow::Action::PkMode, PkMode>(); }
 //
-// The shell calls the handler registered for (operation, id); without one it
-// falls back to the function of the operation's module (core/CoreShellList.inc),
-// whose default answers 0.  One handler per (operation, id): a second registration is
-// refused.
+// A handler whose types differ from its row's does not compile.  The shell
+// calls the handler registered for (operation, id); without one it falls back
+// to the function of the operation's module (core/CoreShellList.inc), whose
+// default answers 0.  One handler per (operation, id): a second, different
+// registration is refused.
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
+
+#include "core/CoreIds.h"
+#include "core/CoreRecords.h"
+#include "core/CoreStatusRecords.h"
+#include "core/CoreWord.h"
+#include "core/IInlineCtrlData.h"
 
 enum SHELL_OP {
     SHELL_OP_DO_ACTION,       // KCoreShell::DoAction (CORE_ACTION_ID)
@@ -35,6 +43,56 @@ void UnregisterShellIdHandler(int op, int id);
 // The handler of (operation, id), or null.
 ShellIdHandler FindShellIdHandler(int op, int id);
 
-struct ShellIdRegistrar {
-    ShellIdRegistrar(int op, int id, ShellIdHandler handler) { RegisterShellIdHandler(op, id, handler); }
+// One row of an operation's list: its operation, its id and the types of
+// its two arguments.
+template <int Op, int Id, typename First, typename Second>
+struct ShellRowOf {
+    static constexpr int op = Op;
+    static constexpr int id = Id;
+    using Handler = int (*)(First, Second);
+    static int Call(Handler handler, intptr_t first, intptr_t second) {
+        return handler(core_word::FromWord<First>(first), core_word::FromWord<Second>(second));
+    }
 };
+
+namespace ShellRow {
+namespace Action {
+#define CORE_ACTION(Name, Id, value, First, Second) using Name = ShellRowOf<SHELL_OP_DO_ACTION, Id, First, Second>;
+#include "core/CoreActionList.inc"
+}  // namespace Action
+namespace Query {
+#define CORE_QUERY(Name, Id, value, First, Second) using Name = ShellRowOf<SHELL_OP_QUERY_DATA, Id, First, Second>;
+#include "core/CoreQueryList.inc"
+}  // namespace Query
+namespace List {
+#define CORE_LIST(Name, Id, value, First, Second) using Name = ShellRowOf<SHELL_OP_QUERY_LIST, Id, First, Second>;
+#include "core/CoreListIdList.inc"
+}  // namespace List
+namespace Guild {
+#define CORE_GUILD(Name, Id, value, First, Second) using Name = ShellRowOf<SHELL_OP_GUILD_ACTION, Id, First, Second>;
+#include "core/CoreGuildList.inc"
+}  // namespace Guild
+namespace Team {
+#define CORE_TEAM(Name, Id, value, First, Second) using Name = ShellRowOf<SHELL_OP_TEAM_ACTION, Id, First, Second>;
+#include "core/CoreTeamList.inc"
+}  // namespace Team
+namespace Scene {
+#define CORE_SCENE(Name, Id, value, First, Second) using Name = ShellRowOf<SHELL_OP_SCENE_ACTION, Id, First, Second>;
+#include "core/CoreSceneList.inc"
+}  // namespace Scene
+}  // namespace ShellRow
+
+// True when `handler` has exactly the argument types of `Row`.
+template <class Row, auto handler>
+concept ShellRowHandler = std::is_same_v<decltype(handler), typename Row::Handler>;
+
+// Registers `handler` for its row.  Registering the same handler again is
+// accepted (the world may be installed more than once); a different one is
+// refused like RegisterShellIdHandler.
+template <class Row, auto handler>
+    requires ShellRowHandler<Row, handler>
+bool RegisterShellRow() {
+    constexpr ShellIdHandler entry = [](intptr_t first, intptr_t second) { return Row::Call(handler, first, second); };
+    if (FindShellIdHandler(Row::op, Row::id) == entry) return true;
+    return RegisterShellIdHandler(Row::op, Row::id, entry);
+}

@@ -9,6 +9,7 @@
 #include "core/IInlineCtrlData.h"
 #include "core/ManagerTable.h"
 #include "core/ShellIdHandlers.h"
+#include "shell/ShellRows.h"
 #include "core/WorldInstall.h"
 #include "core/WorldReset.h"
 #include "core/modules/IItemModule.h"
@@ -157,25 +158,24 @@ const WorldResetRegistrar kReset("items", [] {
 });
 
 
-const KItem* ItemOfDesc(intptr_t desc) {
-    const auto* object = reinterpret_cast<const KUiObjectDesc*>(desc);
+const KItem* ItemOfDesc(const KUiObjectDesc* object) {
     if (!object || object->nKind != UOD_ITEM || !IsUsedItem(object->nIndex)) return nullptr;
     return &g_Item[object->nIndex];
 }
 
 // QRY_ITEM_NAME: the item's name into a 128-byte buffer.
-int OnItemName(intptr_t desc, intptr_t out) {
+int OnItemName(const KUiObjectDesc* desc, char* out) {
     const KItem* item = ItemOfDesc(desc);
-    auto* name = reinterpret_cast<char*>(out);
+    char* name = out;
     if (!item || !name) return 0;
     std::snprintf(name, 128, "%s", item->m_Name);
     return 1;
 }
 
 // QRY_ITEM_FIELDS: the item's link values into the windows' record.
-int OnItemFields(intptr_t desc, intptr_t record) {
+int OnItemFields(const KUiObjectDesc* desc, IInlineCtrlData* record) {
     const KItem* item = ItemOfDesc(desc);
-    auto* data = reinterpret_cast<IInlineCtrlData*>(record);
+    IInlineCtrlData* data = record;
     if (!item || !data) return 0;
     item->WriteFields(*data);
     return 1;
@@ -183,9 +183,9 @@ int OnItemFields(intptr_t desc, intptr_t record) {
 
 // QRY_ITEM_LINK_INFO: the name (64 bytes) and colour of the item a link
 // describes; nothing when the link's item cannot be built.
-int g_ItemLinkInfo(intptr_t record, intptr_t out) {
-    auto* data = reinterpret_cast<IInlineCtrlData*>(record);
-    auto* info = reinterpret_cast<char*>(out);
+int g_ItemLinkInfo(IInlineCtrlData* record, void* out) {
+    IInlineCtrlData* data = record;
+    auto* info = static_cast<char*>(out);
     if (!data || !info) return 0;
     KItem item;
     const int index = g_BuildItemFromFields(*data, &item);
@@ -198,20 +198,25 @@ int g_ItemLinkInfo(intptr_t record, intptr_t out) {
 
 // QRY_ITEM_COMPARE_HINT: the tip of the item a link record describes.  The
 // world does not know the client character's sex yet: male pictures.
-int OnItemCompareHint(intptr_t record, intptr_t tip) {
-    auto* data = reinterpret_cast<IInlineCtrlData*>(record);
+int OnItemCompareHint(IInlineCtrlData* record, void* tip) {
+    auto* data = record;
     if (!data) return 0;
-    return g_ItemTipWithCompareHint(*data, reinterpret_cast<KItemTipRecord*>(tip), 0);
+    return g_ItemTipWithCompareHint(*data, static_cast<KItemTipRecord*>(tip), 0);
 }
 
-const ShellIdRegistrar kCompareHint(SHELL_OP_QUERY_DATA, QRY_ITEM_COMPARE_HINT, OnItemCompareHint);
-const ShellIdRegistrar kName(SHELL_OP_QUERY_DATA, QRY_ITEM_NAME, OnItemName);
-const ShellIdRegistrar kFields(SHELL_OP_QUERY_DATA, QRY_ITEM_FIELDS, OnItemFields);
-const ShellIdRegistrar kLinkInfo(SHELL_OP_QUERY_DATA, QRY_ITEM_LINK_INFO, g_ItemLinkInfo);
 
 }  // namespace
+
+void RegisterItemTextShellRows() {
+    RegisterShellRow<ShellRow::Query::ItemCompareHint, OnItemCompareHint>();
+    RegisterShellRow<ShellRow::Query::ItemName, OnItemName>();
+    RegisterShellRow<ShellRow::Query::ItemFields, OnItemFields>();
+    RegisterShellRow<ShellRow::Query::ItemLinkInfo, g_ItemLinkInfo>();
+}
 
 void PlugItems(KWorldModules& modules) {
     modules.items = &g_ItemModule;
     g_SetItemDurabilityListener(OnDurabilityCrossed);
+    RegisterItemShellRows();
+    RegisterItemTextShellRows();
 }

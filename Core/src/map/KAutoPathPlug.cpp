@@ -6,6 +6,7 @@
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
 #include "core/ShellIdHandlers.h"
+#include "shell/ShellRows.h"
 #include "core/WorldInstall.h"
 #include "core/WorldReset.h"
 #include "core/modules/IAutoPlayModule.h"
@@ -35,20 +36,20 @@ const char kNoRoute[] = "T\xE4" "a \xAE\xE9 n\xB5y kh\xABng th\xD3 t\xF9 tim \xA
 const char kOtherMap[] = "Kh\xB8" "c b\xB6n \xAE\xE5 kh\xABng th\xD3 t\xF9 t\xD7m \xAE\xAD\xEAng!";
 
 // SACT_AUTO_PATH: a point in cells of 16 x 32 units.
-int OnAutoPath(intptr_t x, intptr_t y) {
+int OnAutoPath(int x, int y) {
     if (g_AutoAi().enabled) g_AutoAi().SetEnabled(0);
-    if (g_StartAutoPathTo(static_cast<int>(x) * 16, static_cast<int>(y) * 32)) return 1;
+    if (g_StartAutoPathTo(x * 16, y * 32)) return 1;
     g_ShowSystemMessage(kNoRoute);
     return 0;
 }
 
 // SACT_AUTO_PATH_FAIL: a point in cells of 32 units; x 0 is another map's.
-int OnAutoPathTo(intptr_t x, intptr_t y) {
+int OnAutoPathTo(int x, int y) {
     if (x == 0) {
         g_ShowSystemMessage(kOtherMap);
         return 0;
     }
-    const int mx = static_cast<int>(x) * 32, my = static_cast<int>(y) * 32;
+    const int mx = x * 32, my = y * 32;
     if (g_StartAutoPathTo(mx, my)) {
         ntf::MapFlag(mx, my);
         return 1;
@@ -57,8 +58,6 @@ int OnAutoPathTo(intptr_t x, intptr_t y) {
     return 0;
 }
 
-const ShellIdRegistrar kAutoPath(SHELL_OP_SCENE_ACTION, SACT_AUTO_PATH, OnAutoPath);
-const ShellIdRegistrar kAutoPathTo(SHELL_OP_SCENE_ACTION, SACT_AUTO_PATH_FAIL, OnAutoPathTo);
 
 class KAutoPathModule final : public IAutoPlayModule {
 public:
@@ -109,4 +108,12 @@ const WorldResetRegistrar kReset("path map", [] {
 
 }  // namespace
 
-void PlugAutoPath(KWorldModules& modules) { modules.autoPlay = &g_AutoPathModule; }
+void RegisterAutoPathShellRows() {
+    RegisterShellRow<ShellRow::Scene::AutoPath, OnAutoPath>();
+    RegisterShellRow<ShellRow::Scene::AutoPathFail, OnAutoPathTo>();
+}
+
+void PlugAutoPath(KWorldModules& modules) {
+    modules.autoPlay = &g_AutoPathModule;
+    RegisterAutoPathShellRows();
+}

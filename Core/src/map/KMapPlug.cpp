@@ -16,6 +16,7 @@
 #include "protocol/S2CDispatch.h"
 #include "scene/KObjectPaint.h"
 #include "scene/KScenePlaceC.h"
+#include "shell/ShellRows.h"
 
 namespace {
 
@@ -87,4 +88,6 @@ const WorldResetRegistrar kReset("map and scene", ResetMapAndScene);
 void PlugMapAndScene(KWorldModules& modules) {
     modules.map = &g_MapModule;
     modules.scene = &g_SceneModule;
+    RegisterWorldShellRows();
+    RegisterOptionShellRows();
 }

@@ -4,6 +4,7 @@
 #include "core/CoreIds.h"
 #include "core/ManagerTable.h"
 #include "core/ShellIdHandlers.h"
+#include "shell/ShellRows.h"
 #include "core/WorldInstall.h"
 #include "core/WorldReset.h"
 #include "core/modules/IObjectModule.h"
@@ -55,18 +56,24 @@ public:
 KObjectModule g_ObjectModule;
 
 // ACT_SHOW_OBJ_NAMES: flips the switch whatever the value; 1.
-int OnShowObjectNames(intptr_t value, intptr_t) {
-    ObjSet.ToggleShowNames(static_cast<int>(value));
+int OnShowObjectNames(int value, int) {
+    ObjSet.ToggleShowNames(value);
     return 1;
 }
-const ShellIdRegistrar kShowNames(SHELL_OP_DO_ACTION, ACT_SHOW_OBJ_NAMES, OnShowObjectNames);
 // QRY_SHOW_OBJ_NAMES: the switch.
-const ShellIdRegistrar kShowNamesQuery(SHELL_OP_QUERY_DATA, QRY_SHOW_OBJ_NAMES,
-                                       [](intptr_t, intptr_t) { return ObjSet.GetShowNames(); });
+int ShowObjectNames(int, int) { return ObjSet.GetShowNames(); }
 
 const ManagerPlug kPlug(MGR_OBJ, &ObjSet);
 const WorldResetRegistrar kReset("ground objects", [] { ObjSet.Reset(); });
 
 }  // namespace
 
-void PlugObjects(KWorldModules& modules) { modules.objects = &g_ObjectModule; }
+void RegisterObjectShellRows() {
+    RegisterShellRow<ShellRow::Action::ShowObjNames, OnShowObjectNames>();
+    RegisterShellRow<ShellRow::Query::ShowObjNames, ShowObjectNames>();
+}
+
+void PlugObjects(KWorldModules& modules) {
+    modules.objects = &g_ObjectModule;
+    RegisterObjectShellRows();
+}

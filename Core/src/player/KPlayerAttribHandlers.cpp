@@ -9,6 +9,7 @@
 #include "npc/KNpcSet.h"
 #include "player/KPlayer.h"
 #include "core/ShellIdHandlers.h"
+#include "shell/ShellRows.h"
 #include "player/KPlayerSetting.h"
 #include "protocol/S2CDispatch.h"
 
@@ -70,10 +71,10 @@ void OnAttribute(plat::ByteReader& msg) {
 
 // QRY_LEVELUP_ATTRIB: {i32 level, u16 strength, dexterity, vitality,
 // energy} of the client player; 0.
-int LevelUpAttributes(intptr_t record, intptr_t) {
+int LevelUpAttributes(void* record, int) {
     const KNpc* npc = g_GetNpc(Me().m_nIndex);
     if (!record || !npc) return 0;
-    auto* out = reinterpret_cast<uint8_t*>(record);
+    auto* out = static_cast<uint8_t*>(record);
     const int32_t level = npc->m_nLevel;
     std::memcpy(out, &level, 4);
     std::memcpy(out + 4, Me().m_BaseAttrib, 8);
@@ -83,11 +84,11 @@ int LevelUpAttributes(intptr_t record, intptr_t) {
 // QRY_LEVELUP_VALUE: 1..4 the level row's attribute points of level `arg`
 // for the client's series; 5 and 6 the life of `arg` vitality and the mana
 // of `arg` energy.
-int LevelUpValue(intptr_t sub, intptr_t arg) {
+int LevelUpValue(int sub, int arg) {
     const KNpc* npc = g_GetNpc(Me().m_nIndex);
     if (!npc) return 0;
     if (sub >= 1 && sub <= 4) {
-        const KLevelRow* row = g_PlayerSetting.GetLevelRow(npc->m_nSeries, static_cast<int>(arg));
+        const KLevelRow* row = g_PlayerSetting.GetLevelRow(npc->m_nSeries, arg);
         return row ? row->attributes[sub - 1] : 0;
     }
     if (sub == 5 || sub == 6) {
@@ -98,8 +99,6 @@ int LevelUpValue(intptr_t sub, intptr_t arg) {
     return 0;
 }
 
-const ShellIdRegistrar kLevelUpAttributes(SHELL_OP_QUERY_DATA, QRY_LEVELUP_ATTRIB, LevelUpAttributes);
-const ShellIdRegistrar kLevelUpValue(SHELL_OP_QUERY_DATA, QRY_LEVELUP_VALUE, LevelUpValue);
 
 const S2CHandlerRegistrar kExperience(S2C_PLAYER_EXP, 0, OnExperience);
 const S2CHandlerRegistrar kFaction(S2C_PLAYER_FACTION, 0, OnFaction);
@@ -110,3 +109,8 @@ const S2CHandlerRegistrar kResetAttributes(S2C_PLAYER_RESET_ATTRIB, 0, OnResetAt
 const S2CHandlerRegistrar kAttribute(S2C_PLAYER_ATTRIB, 0, OnAttribute);
 
 }  // namespace
+
+void RegisterLevelUpShellRows() {
+    RegisterShellRow<ShellRow::Query::LevelUpAttrib, LevelUpAttributes>();
+    RegisterShellRow<ShellRow::Query::LevelUpValue, LevelUpValue>();
+}

@@ -3,6 +3,7 @@
 
 #include "core/CoreIds.h"
 #include "core/ShellIdHandlers.h"
+#include "shell/ShellRows.h"
 #include "engine/KDebug.h"
 #include "player/KPlayer.h"
 #include "player/KPlayerDialog.h"
@@ -42,19 +43,22 @@ int Answer(int kind, intptr_t value, const char* text) {
 
 bool ScriptDialogWaits() { return g_UiPending.dialog || g_UiPending.textInput || g_UiPending.wheel || Me().m_nDialogPending; }
 
-int MessageBoxAnswer(intptr_t, intptr_t) { return Answer(3, 0, nullptr); }
-int DialogAnswer(intptr_t, intptr_t choice) { return ScriptDialogWaits() ? Answer(0, choice, nullptr) : 1; }
-int InputString(intptr_t text, intptr_t value) {
-    return ScriptDialogWaits() ? Answer(16, value, reinterpret_cast<const char*>(text)) : 1;
+int MessageBoxAnswer(int, int) { return Answer(3, 0, nullptr); }
+int DialogAnswer(int, int choice) { return ScriptDialogWaits() ? Answer(0, choice, nullptr) : 1; }
+int InputString(const char* text, int value) {
+    return ScriptDialogWaits() ? Answer(16, value, text) : 1;
 }
-int WheelAnswer(intptr_t, intptr_t value) {
+int WheelAnswer(int, int value) {
     if (ScriptDialogWaits()) Answer(17, value, nullptr);
     return 1;
 }
 
-const ShellIdRegistrar kMessageBox(SHELL_OP_DO_ACTION, ACT_MSGBOX_ANSWER, MessageBoxAnswer);
-const ShellIdRegistrar kDialog(SHELL_OP_DO_ACTION, ACT_DIALOG_ANSWER, DialogAnswer);
-const ShellIdRegistrar kInput(SHELL_OP_DO_ACTION, ACT_INPUT_STRING, InputString);
-const ShellIdRegistrar kWheel(SHELL_OP_DO_ACTION, ACT_ROLLING_WHEEL_ANSWER, WheelAnswer);
 
 }  // namespace
+
+void RegisterDialogShellRows() {
+    RegisterShellRow<ShellRow::Action::MsgBoxAnswer, MessageBoxAnswer>();
+    RegisterShellRow<ShellRow::Action::DialogAnswer, DialogAnswer>();
+    RegisterShellRow<ShellRow::Action::InputString, InputString>();
+    RegisterShellRow<ShellRow::Action::RollingWheelAnswer, WheelAnswer>();
+}

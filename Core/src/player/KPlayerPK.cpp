@@ -5,6 +5,7 @@
 #include "core/CoreConsole.h"
 #include "core/CoreIds.h"
 #include "core/ShellIdHandlers.h"
+#include "shell/ShellRows.h"
 #include "core/WorldReset.h"
 #include "engine/KHeld.h"
 #include "engine/KIniFile.h"
@@ -130,22 +131,25 @@ void OnPkValue(plat::ByteReader& msg) {
     Me().m_cPK.SetPKValue(value);
 }
 
-int PkMode(intptr_t mode, intptr_t side) {
-    return Me().m_cPK.RequestSwitch(static_cast<int>(mode), static_cast<int>(side));
+int PkMode(int mode, int side) {
+    return Me().m_cPK.RequestSwitch(mode, side);
 }
 
-int PkOption(intptr_t record, intptr_t) {
+int PkOption(const int* record, int) {
     if (Me().IsLocked()) {
         g_ShowSystemMessage("Nh\xA9n v\xCBt trong tr\xB9ng th\xB8i kh\xE3" "a!");
         return 0;
     }
-    Me().m_cPK.ApplyOption(record ? *reinterpret_cast<const int*>(record) : 0);
+    Me().m_cPK.ApplyOption(record ? *record : 0);
     return 1;
 }
 
 const S2CHandlerRegistrar kPk(S2C_PK, 4, OnPk);
 const S2CHandlerRegistrar kPkValue(S2C_PK_VALUE, 0, OnPkValue);
-const ShellIdRegistrar kPkMode(SHELL_OP_DO_ACTION, ACT_PK_MODE, PkMode);
-const ShellIdRegistrar kPkOption(SHELL_OP_DO_ACTION, ACT_PK_OPTION, PkOption);
 
 }  // namespace
+
+void RegisterPkShellRows() {
+    RegisterShellRow<ShellRow::Action::PkMode, PkMode>();
+    RegisterShellRow<ShellRow::Action::PkOption, PkOption>();
+}

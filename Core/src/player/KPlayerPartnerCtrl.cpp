@@ -25,6 +25,7 @@
 #include "protocol/ClientPacket.h"
 #include "protocol/S2CDispatch.h"
 #include "skill/KNpcSkillList.h"
+#include "shell/ShellRows.h"
 
 namespace {
 
@@ -574,4 +575,7 @@ const WorldResetRegistrar kReset("partners", [] {
 
 }  // namespace
 
-void PlugPartners(KWorldModules& modules) { modules.partners = &g_PartnerModule; }
+void PlugPartners(KWorldModules& modules) {
+    modules.partners = &g_PartnerModule;
+    RegisterPartnerShellRows();
+}

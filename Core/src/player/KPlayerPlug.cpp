@@ -14,6 +14,7 @@
 #include "player/KPlayer.h"
 #include "player/KPlayerSetting.h"
 #include "player/KPlayerTitle.h"
+#include "shell/ShellRows.h"
 
 namespace {
 
@@ -91,4 +92,15 @@ const WorldResetRegistrar kReset("players", InitPlayerTable);
 
 }  // namespace
 
-void PlugPlayer(KWorldModules& modules) { modules.player = &g_PlayerModule; }
+void PlugPlayer(KWorldModules& modules) {
+    modules.player = &g_PlayerModule;
+    RegisterActionShellRows();
+    RegisterPlayerShellRows();
+    RegisterPkShellRows();
+    RegisterDialogShellRows();
+    RegisterQueryShellRows();
+    RegisterTipShellRows();
+    RegisterExStatusShellRows();
+    RegisterTitleShellRows();
+    RegisterLevelUpShellRows();
+}

@@ -8,7 +8,9 @@
 #include "core/CoreIds.h"
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
+#include "core/CoreStatusRecords.h"
 #include "core/ShellIdHandlers.h"
+#include "shell/ShellRows.h"
 #include "core/WorldReset.h"
 #include "engine/KDebug.h"
 #include "engine/KHeld.h"
@@ -280,44 +282,38 @@ const S2CHandlerRegistrar kTitle(S2C_TITLE, 10, OnTitle);
 
 // The title record of the windows: name, id, value, end time (32-bit
 // seconds), description, image.
-struct KUiTitleRecord {
-    char name[128];
-    int32_t id;
-    int32_t value;
-    uint32_t endTime;
-    char desc[256];
-    char image[128];
-};
-
 void FillRecord(const KOwnedTitle& t, KUiTitleRecord& r) {
     std::memset(&r, 0, sizeof r);
-    std::memcpy(r.name, t.setting.name, sizeof r.name);
-    r.id = t.id;
-    r.value = t.value;
-    r.endTime = static_cast<uint32_t>(t.expiry);
-    std::memcpy(r.desc, t.setting.desc, sizeof r.desc);
-    std::memcpy(r.image, t.setting.image, sizeof r.image);
+    std::memcpy(r.szName, t.setting.name, sizeof r.szName);
+    r.nId = t.id;
+    r.nValue = t.value;
+    r.uEndTime = static_cast<uint32_t>(t.expiry);
+    std::memcpy(r.szDesc, t.setting.desc, sizeof r.szDesc);
+    std::memcpy(r.szImage, t.setting.image, sizeof r.szImage);
 }
 
-int CurrentTitle(intptr_t record, intptr_t) {
+int CurrentTitle(KUiTitleRecord* record, int) {
     const auto shown = Me().m_cTitle.GetActiveTitleInfo();
     const KOwnedTitle* t = shown ? Me().m_cTitle.Find(shown->id, shown->value) : nullptr;
     if (!t || !record) return 0;
-    FillRecord(*t, *reinterpret_cast<KUiTitleRecord*>(record));
+    FillRecord(*t, *record);
     return 1;
 }
 
 // Without an array: how many titles the player owns; with one (sized by
 // that answer): one record a title.
-int TitleList(intptr_t records, intptr_t) {
+int TitleList(KUiTitleRecord* records, int) {
     const std::vector<const KOwnedTitle*> all = Me().m_cTitle.All();
     if (!records) return static_cast<int>(all.size());
-    auto* out = reinterpret_cast<KUiTitleRecord*>(records);
+    auto* out = records;
     for (size_t i = 0; i < all.size(); ++i) FillRecord(*all[i], out[i]);
     return static_cast<int>(all.size());
 }
 
-const ShellIdRegistrar kCurrentTitle(SHELL_OP_QUERY_DATA, QRY_CURRENT_TITLE, CurrentTitle);
-const ShellIdRegistrar kTitleList(SHELL_OP_QUERY_DATA, QRY_TITLE_LIST, TitleList);
 
 }  // namespace
+
+void RegisterTitleShellRows() {
+    RegisterShellRow<ShellRow::Query::CurrentTitle, CurrentTitle>();
+    RegisterShellRow<ShellRow::Query::TitleList, TitleList>();
+}

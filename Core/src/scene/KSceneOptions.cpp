@@ -4,6 +4,7 @@
 #include "core/CoreGlobals.h"
 #include "core/CoreIds.h"
 #include "core/ShellIdHandlers.h"
+#include "shell/ShellRows.h"
 #include "represent/iRepresentShell.h"
 #include "scene/KScenePlaceC.h"
 #include "scene/KWeather.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-int OnOption(intptr_t subId, intptr_t value) {
+int OnOption(int subId, int value) {
     iRepresentShell* shell = g_ScenePlace.Shell();
     switch (subId) {
         case 0:
@@ -21,17 +22,20 @@ int OnOption(intptr_t subId, intptr_t value) {
             g_ScenePlace.SetDrawFlag(value != 0);
             if (shell) shell->ReservedHook27(0, value != 0);
             break;
-        case 2: g_SetMusicVolume(static_cast<int>(value)); break;
-        case 3: g_SetSoundVolume(static_cast<int>(value)); break;
+        case 2: g_SetMusicVolume(value); break;
+        case 3: g_SetSoundVolume(value); break;
         case 4:
-            if (shell) shell->ReservedHook31(static_cast<int>(value));
+            if (shell) shell->ReservedHook31(value);
             break;
         case 5: g_ScenePlace.EnableWeather(value != 0); break;
-        case 7: g_SetMaxShownCharacters(static_cast<int>(value)); break;
+        case 7: g_SetMaxShownCharacters(value); break;
         default: break;
     }
     return 1;
 }
-const ShellIdRegistrar kOption(SHELL_OP_DO_ACTION, ACT_OPTION, OnOption);
 
 }  // namespace
+
+void RegisterOptionShellRows() {
+    RegisterShellRow<ShellRow::Action::Option, OnOption>();
+}

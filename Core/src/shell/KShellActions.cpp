@@ -21,6 +21,7 @@
 #include "scene/KScenePlaceC.h"
 #include "scene/KWeather.h"
 #include "shell/KShellCommon.h"
+#include "shell/ShellRows.h"
 #include "skill/KNpcSkillList.h"
 
 using namespace shell;
@@ -47,25 +48,26 @@ constexpr const char* kFighting =
     "\xA7""ang \xEB tr\xB9ng th\xB8i <c=green>chi\xD5n \xAE\xCAu<c> kh\xABng th\xD3 th\xF9""c hi\xD6n thao t\xB8""c.";
 
 int Done(intptr_t, intptr_t) { return 1; }
+int Answered(int, int) { return 1; }
 
-int ExitGame(intptr_t, intptr_t) {
+int ExitGame(int, int) {
     g_SubWorldSet.Clear();
     g_ScenePlace.ClearAll();
     return 1;
 }
 
-int LeaveWorld(intptr_t, intptr_t) {
+int LeaveWorld(int, int) {
     g_SubWorldSet.Clear();
     return 1;
 }
 
-int Ping(intptr_t, intptr_t) {
+int Ping(int, int) {
     g_SendPing();
     return 1;
 }
 
 // ACT_SWITCH_STANCE: 1 run mode, 2 sit or stand, 4 ride or get off.
-int SwitchStance(intptr_t what, intptr_t) {
+int SwitchStance(int what, int) {
     KPlayer& me = Me();
     KNpc* npc = ClientNpc();
     switch (what) {
@@ -92,8 +94,8 @@ int SwitchStance(intptr_t what, intptr_t) {
 }
 
 // ACT_SET_HAND_SKILL: param2 0 the left hand, 1 the right.
-int SetHandSkill(intptr_t record, intptr_t hand) {
-    const auto* object = Record<const KUiObjectDesc>(record);
+int SetHandSkill(const void* record, int hand) {
+    const auto* object = static_cast<const KUiObjectDesc*>(record);
     const int me = ClientNpcIndex();
     if (!object || !me || object->nIndex <= 0) return 1;
     KNpcSkillList& skills = g_NpcSkillList(me);
@@ -102,14 +104,13 @@ int SetHandSkill(intptr_t record, intptr_t hand) {
     return 1;
 }
 
-int OpenShop(intptr_t text, intptr_t) {
-    if (text) Me().SendCommandLine("OpenShop", Record<const char>(text));
+int OpenShop(const char* text, int) {
+    if (text) Me().SendCommandLine("OpenShop", text);
     return 1;
 }
 
 // ACT_PLAY_SOUND: a sound of the game folder, once, unless it plays already.
-int PlaySound(intptr_t name, intptr_t) {
-    const char* file = Record<const char>(name);
+int PlaySound(const char* file, int) {
     if (!file || !StaysInGameFolder(file, KFILE_PATH_MAX)) return 1;
     KCacheNode* node = g_GetSoundCache().GetNode(file, nullptr);
     KWavSound* sound = node ? KSoundCache::GetSound(node) : nullptr;
@@ -118,14 +119,13 @@ int PlaySound(intptr_t name, intptr_t) {
 }
 
 template <int Flag>
-int ShowFlag(intptr_t, intptr_t on) {
+int ShowFlag(int, int on) {
     NpcSet.SetShowFlag(Flag, on != 0);
     return 1;
 }
 
 // ACT_VIEW_POS: another player's position through the menu script.
-int ViewPos(intptr_t record, intptr_t) {
-    const auto* ref = Record<const KUiPlayerRef>(record);
+int ViewPos(const KUiPlayerRef* ref, int) {
     if (!ref) return 1;
     uint32_t id = ref->uOwnerId;
     if (id == 0 || id == 0xFFFFFFFFu) {
@@ -143,46 +143,45 @@ int ViewPos(intptr_t record, intptr_t) {
 }
 
 // ACT_FOLLOW_PLAYER: a player's character becomes the client's follow target.
-int FollowPlayer(intptr_t record, intptr_t) {
-    const auto* ref = Record<const KUiPlayerRef>(record);
+int FollowPlayer(const KUiPlayerRef* ref, int) {
     KNpc* me = ClientNpc();
     const KNpc* other = ref ? NpcAt(ref->nIndex) : nullptr;
     if (me && other && other->m_nKind == kind_player) me->m_nFollowTarget = ref->nIndex;
     return 1;
 }
 
-int QueryRank(intptr_t list, intptr_t) {
-    g_SendQueryRank(static_cast<int>(list));
+int QueryRank(int list, int) {
+    g_SendQueryRank(list);
     return 1;
 }
 
 template <const char* const* Text>
-int Message(intptr_t, intptr_t) {
+int Message(int, int) {
     return Say(*Text);
 }
 
 // ACT_GET_PLAYER_POS: the client character's map position.
-int PlayerPos(intptr_t x, intptr_t y) {
+int PlayerPos(int32_t* x, int32_t* y) {
     const KNpc* npc = ClientNpc();
     int mx = 0, my = 0;
     if (npc) npc->GetMapPos(&mx, &my);
-    if (auto* out = Record<int32_t>(x)) *out = mx;
-    if (auto* out = Record<int32_t>(y)) *out = my;
+    if (x) *x = mx;
+    if (y) *y = my;
     return 1;
 }
 
-int TickRequest(intptr_t value, intptr_t) {
-    Me().SendTickRequest(static_cast<uint32_t>(value));
+int TickRequest(uint32_t value, int) {
+    Me().SendTickRequest(value);
     return 1;
 }
 
-int CancelState(intptr_t key, intptr_t mode) {
-    return Me().RequestCancelState(static_cast<int>(key), static_cast<int>(mode));
+int CancelState(int key, int mode) {
+    return Me().RequestCancelState(key, mode);
 }
 
-int TaskPanel(intptr_t which, intptr_t value) {
+int TaskPanel(int which, int value) {
     if (which == 0 || which == 1)
-        RunScript(kTaskPanelScript, which == 0 ? "LoadTaskList" : "LoadTaskIntro", "d", static_cast<int>(value));
+        RunScript(kTaskPanelScript, which == 0 ? "LoadTaskList" : "LoadTaskIntro", "d", value);
     return 1;
 }
 
@@ -198,8 +197,8 @@ struct KClassScriptCall {
 };
 static_assert(sizeof(KClassScriptCall) == 72);
 
-int CallClassScript(intptr_t record, intptr_t text) {
-    const auto* call = Record<const KClassScriptCall>(record);
+int CallClassScript(const void* record, const char* text) {
+    const auto* call = static_cast<const KClassScriptCall*>(record);
     if (!call) return 0;
     if (!IsPlainName(call->szClass, sizeof call->szClass) || !IsPlainName(call->szFunction, sizeof call->szFunction))
         return 0;
@@ -207,7 +206,7 @@ int CallClassScript(intptr_t record, intptr_t text) {
     std::snprintf(path, sizeof path, "\\script\\ui\\class\\%s.lua", call->szClass);
     char function[sizeof call->szFunction];
     CopyText(function, sizeof function, call->szFunction);
-    if (text) return RunScript(path, function, "sdd", Record<const char>(text), call->nValue[0], call->nValue[1]) ? 1 : 0;
+    if (text) return RunScript(path, function, "sdd", text, call->nValue[0], call->nValue[1]) ? 1 : 0;
     return RunScript(path, function, "dd", call->nValue[0], call->nValue[1]) ? 1 : 0;
 }
 
@@ -215,43 +214,36 @@ constexpr const char* const kNotReadyText = kNotReady;
 constexpr const char* const kLockedText = kLocked;
 constexpr const char* const kFightingText = kFighting;
 
-const ShellIdRegistrar kRegistrars[] = {
-    {SHELL_OP_DO_ACTION, ACT_EXIT_GAME, ExitGame},
-    {SHELL_OP_DO_ACTION, ACT_PING, Ping},
-    {SHELL_OP_DO_ACTION, ACT_SWITCH_STANCE, SwitchStance},
-    {SHELL_OP_DO_ACTION, 15, Done},
-    {SHELL_OP_DO_ACTION, ACT_SET_HAND_SKILL, SetHandSkill},
-    {SHELL_OP_DO_ACTION, ACT_EMPTY_19, Done},
-    {SHELL_OP_DO_ACTION, ACT_EMPTY_20, Done},
-    {SHELL_OP_DO_ACTION, ACT_OPEN_SHOP, OpenShop},
-    {SHELL_OP_DO_ACTION, ACT_PLAY_SOUND, PlaySound},
-    {SHELL_OP_DO_ACTION, ACT_SHOW_NPC_NAMES, ShowFlag<NPC_SHOW_NAMES>},
-    {SHELL_OP_DO_ACTION, ACT_SHOW_LIFE_BARS, ShowFlag<NPC_SHOW_LIFEBARS>},
-    {SHELL_OP_DO_ACTION, ACT_NPC_DISPLAY_FLAG, ShowFlag<NPC_SHOW_8>},
-    {SHELL_OP_DO_ACTION, 51, Done},
-    {SHELL_OP_DO_ACTION, ACT_LEAVE_WORLD, LeaveWorld},
-    {SHELL_OP_DO_ACTION, ACT_VIEW_POS, ViewPos},
-    {SHELL_OP_DO_ACTION, ACT_FOLLOW_PLAYER, FollowPlayer},
-    {SHELL_OP_DO_ACTION, ACT_SEND_57, QueryRank},
-    {SHELL_OP_DO_ACTION, ACT_MESSAGE_58, Message<&kNotReadyText>},
-    {SHELL_OP_DO_ACTION, ACT_GET_PLAYER_POS, PlayerPos},
-    {SHELL_OP_DO_ACTION, ACT_MESSAGE_64, Message<&kLockedText>},
-    {SHELL_OP_DO_ACTION, ACT_MESSAGE_65, Message<&kFightingText>},
-    {SHELL_OP_DO_ACTION, 66, Done},
-    {SHELL_OP_DO_ACTION, 75, Done},
-    {SHELL_OP_DO_ACTION, ACT_EMPTY_76, Done},
-    {SHELL_OP_DO_ACTION, 77, Done},
-    {SHELL_OP_DO_ACTION, 78, Done},
-    {SHELL_OP_DO_ACTION, 79, Done},
-    {SHELL_OP_DO_ACTION, 80, Done},
-    {SHELL_OP_DO_ACTION, 81, Done},
-    {SHELL_OP_DO_ACTION, ACT_TICK_REQUEST, TickRequest},
-    {SHELL_OP_DO_ACTION, 83, Done},
-    {SHELL_OP_DO_ACTION, 84, Done},
-    {SHELL_OP_DO_ACTION, 85, Done},
-    {SHELL_OP_DO_ACTION, ACT_CANCEL_STATE, CancelState},
-    {SHELL_OP_DO_ACTION, ACT_TASK_PANEL, TaskPanel},
-    {SHELL_OP_DO_ACTION, ACT_CALL_CLASS_SCRIPT, CallClassScript},
-};
-
 }  // namespace
+
+// The rows of the operations above, and the reserved ids that only answer 1.
+void RegisterActionShellRows() {
+    RegisterShellRow<ShellRow::Action::ExitGame, ExitGame>();
+    RegisterShellRow<ShellRow::Action::Ping, Ping>();
+    RegisterShellRow<ShellRow::Action::SwitchStance, SwitchStance>();
+    RegisterShellRow<ShellRow::Action::SetHandSkill, SetHandSkill>();
+    RegisterShellRow<ShellRow::Action::Empty19, Answered>();
+    RegisterShellRow<ShellRow::Action::Empty20, Answered>();
+    RegisterShellRow<ShellRow::Action::OpenShop, OpenShop>();
+    RegisterShellRow<ShellRow::Action::PlaySound, PlaySound>();
+    RegisterShellRow<ShellRow::Action::ShowNpcNames, ShowFlag<NPC_SHOW_NAMES>>();
+    RegisterShellRow<ShellRow::Action::ShowLifeBars, ShowFlag<NPC_SHOW_LIFEBARS>>();
+    RegisterShellRow<ShellRow::Action::NpcDisplayFlag, ShowFlag<NPC_SHOW_8>>();
+    RegisterShellRow<ShellRow::Action::LeaveWorld, LeaveWorld>();
+    RegisterShellRow<ShellRow::Action::ViewPos, ViewPos>();
+    RegisterShellRow<ShellRow::Action::FollowPlayer, FollowPlayer>();
+    RegisterShellRow<ShellRow::Action::Send57, QueryRank>();
+    RegisterShellRow<ShellRow::Action::Message58, Message<&kNotReadyText>>();
+    RegisterShellRow<ShellRow::Action::GetPlayerPos, PlayerPos>();
+    RegisterShellRow<ShellRow::Action::Message64, Message<&kLockedText>>();
+    RegisterShellRow<ShellRow::Action::Message65, Message<&kFightingText>>();
+    RegisterShellRow<ShellRow::Action::Empty76, Answered>();
+    RegisterShellRow<ShellRow::Action::TickRequest, TickRequest>();
+    RegisterShellRow<ShellRow::Action::CancelState, CancelState>();
+    RegisterShellRow<ShellRow::Action::TaskPanel, TaskPanel>();
+    RegisterShellRow<ShellRow::Action::CallClassScript, CallClassScript>();
+    for (int id : {15, 51, 66, 75, 77, 78, 79, 80, 81, 83, 84, 85}) {
+        if (FindShellIdHandler(SHELL_OP_DO_ACTION, id) != Done) RegisterShellIdHandler(SHELL_OP_DO_ACTION, id, Done);
+    }
+}
+

@@ -11,6 +11,7 @@
 #include "core/CoreNotifyHelpers.h"
 #include "core/CoreRecords.h"
 #include "core/ShellIdHandlers.h"
+#include "shell/ShellRows.h"
 #include "core/modules/IChatModule.h"
 #include "npc/KNpc.h"
 #include "npc/KNpcSet.h"
@@ -36,7 +37,7 @@ IChatModule& Chat() { return *g_Modules.chat; }
 
 // The name of a record that starts with a 32-byte name, terminated.
 struct KName {
-    explicit KName(intptr_t record) { CopyText(text, sizeof text, Record<const char>(record)); }
+    explicit KName(const char* record) { CopyText(text, sizeof text, record); }
     char text[32];
 };
 
@@ -51,15 +52,15 @@ int GroupsChanged() {
     return 1;
 }
 
-int CheckChatCost(intptr_t kind, intptr_t show) {
-    return Chat().CheckChatCost(static_cast<int>(kind), static_cast<int>(show));
+int CheckChatCost(int kind, int show) {
+    return Chat().CheckChatCost(kind, show);
 }
 
 // ACT_SAY_OVER_HEAD: a line the player says, over his head and to the
 // current chat target.
-int SayOverHead(intptr_t text, intptr_t record) {
-    const auto* chat = Record<const KUiChatRecord>(record);
-    const char* line = Record<const char>(text);
+int SayOverHead(const char* text, const KUiChatRecord* record) {
+    const auto* chat = record;
+    const char* line = text;
     if (!chat || !line || chat->byFlag != 0 || chat->wTextLength == 0) return 1;
     if (KNpc* npc = ClientNpc())
         npc->SetChatText(line, static_cast<int>(BoundedLength(line, std::min<size_t>(chat->wTextLength, CHAT_TEXT_MAX))));
@@ -67,16 +68,16 @@ int SayOverHead(intptr_t text, intptr_t record) {
     return 1;
 }
 
-int ChatTarget(intptr_t record, intptr_t) {
-    if (const auto* target = Record<const int32_t>(record)) Chat().SetChatTarget(target[0], target[1], target[2]);
+int ChatTarget(const int32_t* record, int) {
+    if (const auto* target = record) Chat().SetChatTarget(target[0], target[1], target[2]);
     return 1;
 }
 
 // ACT_CHAT_TO_NAME: the named player in view becomes the chat target.
-int ChatToName(intptr_t record, intptr_t) {
-    const auto* ref = Record<const KUiPlayerRef>(record);
+int ChatToName(const KUiPlayerRef* record, int) {
+    const auto* ref = record;
     if (!ref) return 1;
-    const KName name(record);
+    const KName name(ref->szName);
     if (ref->nIndex == 0) {
         SayAbout(kOffline, name.text);
         return 1;
@@ -87,31 +88,31 @@ int ChatToName(intptr_t record, intptr_t) {
     return 1;
 }
 
-int ChannelSwitch(intptr_t record, intptr_t on) {
-    if (const auto* channel = Record<const int32_t>(record)) Chat().SwitchChannel(*channel, on != 0);
+int ChannelSwitch(const int32_t* record, int on) {
+    if (const auto* channel = record) Chat().SwitchChannel(*channel, on != 0);
     return 1;
 }
 
-int GroupCreate(intptr_t name, intptr_t) {
+int GroupCreate(const char* name, int) {
     if (!name) return 1;
     Chat().CreateGroup(KName(name).text);
     return GroupsChanged();
 }
 
-int GroupRename(intptr_t name, intptr_t group) {
+int GroupRename(const char* name, int group) {
     if (!name) return 1;
-    Chat().RenameGroup(static_cast<int>(group), KName(name).text);
+    Chat().RenameGroup(group, KName(name).text);
     return GroupsChanged();
 }
 
-int GroupDelete(intptr_t, intptr_t group) {
-    Chat().DeleteGroup(static_cast<int>(group));
+int GroupDelete(int, int group) {
+    Chat().DeleteGroup(group);
     return GroupsChanged();
 }
 
 // ACT_FRIEND_REQUEST / ACT_FRIEND_ADD: the friend packet, {0, 0xFF, name}
 // or {1, 0xFF, name, accepted}.
-int FriendRequest(intptr_t name, intptr_t) {
+int FriendRequest(const char* name, int) {
     if (!name || !g_pNetClient) return 1;
     const KName who(name);
     KClientPacket::Extended(C2S_EXT_FRIEND, kFriendCommand).u8(0).u8(0xFF).text(who.text, 32).Send();
@@ -119,7 +120,7 @@ int FriendRequest(intptr_t name, intptr_t) {
     return 1;
 }
 
-int FriendAdd(intptr_t name, intptr_t refuse) {
+int FriendAdd(const char* name, int refuse) {
     if (!name || !g_pNetClient) return 1;
     const KName who(name);
     KClientPacket::Extended(C2S_EXT_FRIEND, kFriendCommand)
@@ -131,29 +132,29 @@ int FriendAdd(intptr_t name, intptr_t refuse) {
     return 1;
 }
 
-int FriendRemove(intptr_t record, intptr_t group) {
-    const auto* ref = Record<const KUiPlayerRef>(record);
+int FriendRemove(const KUiPlayerRef* record, int group) {
+    const auto* ref = record;
     if (!ref) return 1;
-    Chat().RemoveFriend(ref->uId, static_cast<int>(group));
-    SayAbout(kUnfriended, KName(record).text);
+    Chat().RemoveFriend(ref->uId, group);
+    SayAbout(kUnfriended, KName(ref->szName).text);
     return 1;
 }
 
-int FriendMove(intptr_t record, intptr_t to) {
-    const auto* ref = Record<const KUiPlayerRef>(record);
+int FriendMove(const KUiPlayerRef* record, int to) {
+    const auto* ref = record;
     if (!ref) return 1;
     const int from = Chat().FindFriendGroup(ref->uId);
     if (from < 0) return 1;
-    if (Chat().MoveFriend(ref->uId, from, static_cast<int>(to))) GroupsChanged();
+    if (Chat().MoveFriend(ref->uId, from, to)) GroupsChanged();
     return 1;
 }
 
 // ACT_CHAT_SEND: a private line {4 address bytes, u16 length, text} to the
 // recipient of a friend record (its id behind the name, its second id in
 // the index word); the text is cut to 511 bytes.
-int ChatSend(intptr_t message, intptr_t recipient) {
-    const auto* bytes = Record<const uint8_t>(message);
-    const auto* to = Record<const KUiPlayerRef>(recipient);
+int ChatSend(const void* message, const KUiPlayerRef* recipient) {
+    const auto* bytes = static_cast<const uint8_t*>(message);
+    const auto* to = recipient;
     if (!bytes || !to) return 1;
     uint16_t length = 0;
     std::memcpy(&length, bytes + 4, sizeof length);
@@ -170,46 +171,47 @@ int ChatSend(intptr_t message, intptr_t recipient) {
     return 1;
 }
 
-int TargetKinds(intptr_t record, intptr_t count) {
-    return Chat().GetTargetKinds(Record<KUiChatTarget>(record), static_cast<int>(count));
+int TargetKinds(KUiChatTarget* record, int count) {
+    return Chat().GetTargetKinds(record, count);
 }
-int Channels(intptr_t record, intptr_t count) {
-    return Chat().GetChannels(Record<KUiChatTarget>(record), static_cast<int>(count));
+int Channels(KUiChatTarget* record, int count) {
+    return Chat().GetChannels(record, count);
 }
-int CurrentTarget(intptr_t record, intptr_t) { return Chat().GetChatTarget(Record<KUiChatTarget>(record)); }
-int NextGroup(intptr_t record, intptr_t index) {
-    return Chat().NextGroup(static_cast<int>(index), Record<KUiFriendGroup>(record));
+int CurrentTarget(KUiChatTarget* record, int) { return Chat().GetChatTarget(record); }
+int NextGroup(KUiFriendGroup* record, int index) {
+    return Chat().NextGroup(index, record);
 }
 // QRY_FRIEND_GROUP_MEMBERS carries no room count: the windows size the array
 // by the count QRY_FRIEND_NEXT_GROUP gave for the group, and no more members
 // than that are written.
-int GroupMembers(intptr_t record, intptr_t group) {
-    auto* out = Record<KUiPlayerEntry>(record);
+int GroupMembers(KUiPlayerEntry* record, int group) {
+    auto* out = record;
     if (!out || group < 0 || group > 9) return 0;
     KUiFriendGroup found{};
-    if (Chat().NextGroup(static_cast<int>(group), &found) != group) return 0;
-    return Chat().GetGroupMembers(static_cast<int>(group), out, found.nCount);
+    if (Chat().NextGroup(group, &found) != group) return 0;
+    return Chat().GetGroupMembers(group, out, found.nCount);
 }
 
-const ShellIdRegistrar kRegistrars[] = {
-    {SHELL_OP_DO_ACTION, ACT_CHECK_CHAT_COST, CheckChatCost},
-    {SHELL_OP_DO_ACTION, ACT_SAY_OVER_HEAD, SayOverHead},
-    {SHELL_OP_DO_ACTION, ACT_CHAT_TARGET, ChatTarget},
-    {SHELL_OP_DO_ACTION, ACT_CHAT_TO_NAME, ChatToName},
-    {SHELL_OP_DO_ACTION, ACT_CHANNEL_SWITCH, ChannelSwitch},
-    {SHELL_OP_DO_ACTION, ACT_FRIEND_GROUP_CREATE, GroupCreate},
-    {SHELL_OP_DO_ACTION, ACT_FRIEND_GROUP_RENAME, GroupRename},
-    {SHELL_OP_DO_ACTION, ACT_FRIEND_GROUP_DELETE, GroupDelete},
-    {SHELL_OP_DO_ACTION, ACT_FRIEND_REQUEST, FriendRequest},
-    {SHELL_OP_DO_ACTION, ACT_FRIEND_REMOVE, FriendRemove},
-    {SHELL_OP_DO_ACTION, ACT_FRIEND_MOVE, FriendMove},
-    {SHELL_OP_DO_ACTION, ACT_CHAT_SEND, ChatSend},
-    {SHELL_OP_DO_ACTION, ACT_FRIEND_ADD, FriendAdd},
-    {SHELL_OP_QUERY_DATA, QRY_CHAT_CHANNEL_49, TargetKinds},
-    {SHELL_OP_QUERY_DATA, QRY_CHAT_CHANNEL_50, Channels},
-    {SHELL_OP_QUERY_DATA, QRY_CHAT_CHANNEL_51, CurrentTarget},
-    {SHELL_OP_QUERY_DATA, QRY_FRIEND_NEXT_GROUP, NextGroup},
-    {SHELL_OP_QUERY_DATA, QRY_FRIEND_GROUP_MEMBERS, GroupMembers},
-};
 
 }  // namespace
+
+void RegisterChatShellRows() {
+    RegisterShellRow<ShellRow::Action::CheckChatCost, CheckChatCost>();
+    RegisterShellRow<ShellRow::Action::SayOverHead, SayOverHead>();
+    RegisterShellRow<ShellRow::Action::ChatTarget, ChatTarget>();
+    RegisterShellRow<ShellRow::Action::ChatToName, ChatToName>();
+    RegisterShellRow<ShellRow::Action::ChannelSwitch, ChannelSwitch>();
+    RegisterShellRow<ShellRow::Action::FriendGroupCreate, GroupCreate>();
+    RegisterShellRow<ShellRow::Action::FriendGroupRename, GroupRename>();
+    RegisterShellRow<ShellRow::Action::FriendGroupDelete, GroupDelete>();
+    RegisterShellRow<ShellRow::Action::FriendRequest, FriendRequest>();
+    RegisterShellRow<ShellRow::Action::FriendRemove, FriendRemove>();
+    RegisterShellRow<ShellRow::Action::FriendMove, FriendMove>();
+    RegisterShellRow<ShellRow::Action::ChatSend, ChatSend>();
+    RegisterShellRow<ShellRow::Action::FriendAdd, FriendAdd>();
+    RegisterShellRow<ShellRow::Query::ChatChannel49, TargetKinds>();
+    RegisterShellRow<ShellRow::Query::ChatChannel50, Channels>();
+    RegisterShellRow<ShellRow::Query::ChatChannel51, CurrentTarget>();
+    RegisterShellRow<ShellRow::Query::FriendNextGroup, NextGroup>();
+    RegisterShellRow<ShellRow::Query::FriendGroupMembers, GroupMembers>();
+}

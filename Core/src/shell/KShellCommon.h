@@ -20,11 +20,6 @@ KNpc* NpcOfId(uint32_t id);
 // The character at a table index 1..255 in use, or null.
 KNpc* NpcAt(intptr_t index);
 
-template <typename T>
-T* Record(intptr_t p) {
-    return reinterpret_cast<T*>(p);
-}
-
 // Copies a zero-terminated text into a field of `size` bytes, cut to fit and
 // always terminated; a null source gives an empty text.
 void CopyText(char* out, size_t size, const char* text);

@@ -7,6 +7,7 @@
 #include "core/CoreIds.h"
 #include "core/CoreStatusRecords.h"
 #include "core/ShellIdHandlers.h"
+#include "shell/ShellRows.h"
 #include "npc/KNpc.h"
 #include "player/KPlayer.h"
 #include "shell/KShellCommon.h"
@@ -84,18 +85,21 @@ void OtherPage(const KNpc& npc, KUiExStatusOther& out) {
 
 // QRY_EXSTATUS_ATTACK: page 0, 1 or 2 into the caller's record; 0 without
 // a record, an active skill or another page.
-int ExStatus(intptr_t record, intptr_t page) {
+int ExStatus(void* record, int page) {
     const KNpc* npc = ClientNpc();
     if (!record || !npc || page < 0 || page > 2) return 0;
     KNpcSkillList& skills = g_NpcSkillList(ClientNpcIndex());
     const KFightSkill* skill = npc->m_nActiveSkill > 0 ? skills.GetSkill(npc->m_nActiveSkill, -1) : nullptr;
     if (!skill) return 0;
-    if (page == 0) AttackPage(*npc, skills, *skill, Record<int32_t>(record));
-    else if (page == 1) DefencePage(*npc, skills, *skill, Record<int32_t>(record));
-    else OtherPage(*npc, *Record<KUiExStatusOther>(record));
+    if (page == 0) AttackPage(*npc, skills, *skill, static_cast<int32_t*>(record));
+    else if (page == 1) DefencePage(*npc, skills, *skill, static_cast<int32_t*>(record));
+    else OtherPage(*npc, *static_cast<KUiExStatusOther*>(record));
     return 1;
 }
 
-const ShellIdRegistrar kExStatus(SHELL_OP_QUERY_DATA, QRY_EXSTATUS_ATTACK, ExStatus);
 
 }  // namespace
+
+void RegisterExStatusShellRows() {
+    RegisterShellRow<ShellRow::Query::ExStatusAttack, ExStatus>();
+}

@@ -11,6 +11,7 @@
 #include "core/CoreRecords.h"
 #include "core/CoreGlobals.h"
 #include "core/ShellIdHandlers.h"
+#include "shell/ShellRows.h"
 #include "core/modules/IReputeModule.h"
 #include "core/modules/ITradeModule.h"
 #include "core/KGameSettings.h"
@@ -39,8 +40,7 @@ constexpr int kCombineCells = 9;
 bool IsItem(int index) { return index > 0 && index < MAX_ITEM_COUNT && g_Item[index].m_Genre > 0; }
 
 // The item of a record of kind 5, or 0.
-int ItemOf(intptr_t desc) {
-    const auto* object = Record<const KUiObjectDesc>(desc);
+int ItemOf(const KUiObjectDesc* object) {
     return object && object->nKind == UOD_ITEM && IsItem(object->nIndex) ? object->nIndex : 0;
 }
 
@@ -64,10 +64,9 @@ void PutEntry(int32_t* entry, int item, int x, int y) {
 // Walks a room's cells in order; with an array writes up to `room` entries
 // of six ints, without one counts.  `take` chooses the items.
 template <class Take>
-int ListRoom(const KItemGrid* grid, intptr_t array, intptr_t room, Take take) {
+int ListRoom(const KItemGrid* grid, int32_t* out, int room, Take take) {
     if (!grid) return 0;
-    auto* out = Record<int32_t>(array);
-    const int limit = out ? static_cast<int>(std::clamp<intptr_t>(room, 0, 1 << 20)) : 1 << 30;
+    const int limit = out ? std::clamp(room, 0, 1 << 20) : 1 << 30;
     int n = 0;
     grid->FindIf([&](int item, int x, int y) {
         if (n >= limit) return true;
@@ -80,11 +79,11 @@ int ListRoom(const KItemGrid* grid, intptr_t array, intptr_t room, Take take) {
 }
 
 template <int Room>
-int ListItems(intptr_t array, intptr_t room) {
+int ListItems(int32_t* array, int room) {
     return ListRoom(g_PlayerItems.Room(Room), array, room, [](int) { return true; });
 }
 
-int ListBagForStall(intptr_t array, intptr_t room) {
+int ListBagForStall(int32_t* array, int room) {
     return ListRoom(g_PlayerItems.Room(room_bag), array, room,
                     [](int item) { return g_PlayerItems.GetStallPrice(item) > 0; });
 }
@@ -93,10 +92,9 @@ int ListBagForStall(intptr_t array, intptr_t room) {
 // entry per place, into an array only (no count without one; nothing for
 // room 1), never more entries than the array holds.
 template <class ItemAt>
-int ListPlaces(intptr_t array, intptr_t room, int places, ItemAt itemAt) {
-    auto* out = Record<int32_t>(array);
+int ListPlaces(int32_t* out, int room, int places, ItemAt itemAt) {
     if (!out || room == 1) return 0;
-    const int n = static_cast<int>(std::clamp<intptr_t>(room, 0, places));
+    const int n = std::clamp(room, 0, places);
     for (int p = 0; p < n; ++p) {
         int32_t* e = out + 6 * p;
         const int item = itemAt(p);
@@ -106,24 +104,24 @@ int ListPlaces(intptr_t array, intptr_t room, int places, ItemAt itemAt) {
     return n;
 }
 
-int ListEquipment(intptr_t array, intptr_t room) {
+int ListEquipment(int32_t* array, int room) {
     return ListPlaces(array, room, kEquipParts, [](int p) { return g_PlayerItems.GetItemAtXY(room_equip, p, 0); });
 }
-int ListViewedEquipment(intptr_t array, intptr_t room) {
+int ListViewedEquipment(int32_t* array, int room) {
     return ListPlaces(array, room, KViewEquip::kParts, [](int p) { return g_ViewEquip.GetItem(p); });
 }
-int ListCombineRoom(intptr_t array, intptr_t room) {
+int ListCombineRoom(int32_t* array, int room) {
     return ListPlaces(array, room, kCombineCells, [](int p) { return g_PlayerItems.GetItemAtXY(room_forge, p, 0); });
 }
 
 // LST_STALL_GOODS: the goods of the stall being viewed.
-int ListStallGoods(intptr_t array, intptr_t room) {
+int ListStallGoods(int32_t* array, int room) {
     KStallGoodsList& viewed = g_PlayerStall.Viewed();
     const auto& goods = viewed.Goods();
-    auto* out = Record<int32_t>(array);
+    auto* out = array;
     if (!out) return static_cast<int>(goods.size());
     if (!NpcSet.SearchPlayerID(viewed.m_OwnerId)) return 0;
-    const int limit = static_cast<int>(std::clamp<intptr_t>(room, 0, 1 << 20));
+    const int limit = std::clamp(room, 0, 1 << 20);
     int n = 0;
     for (const auto& [id, g] : goods) {
         if (n >= limit) break;
@@ -134,26 +132,25 @@ int ListStallGoods(intptr_t array, intptr_t room) {
 }
 
 // The free-cell lists: x, y and place into one record; 1 when found.
-int PutFree(intptr_t record, int found, int x, int y, int place) {
-    auto* object = Record<KUiObjectDesc>(record);
+int PutFree(KUiObjectDesc* object, int found, int x, int y, int place) {
     if (!object || !found) return 0;
     object->nX = x;
     object->nY = y;
     object->nPlace = place;
     return 1;
 }
-int FreeBagCell(intptr_t record, intptr_t) {
+int FreeBagCell(KUiObjectDesc* record, int) {
     int x = 0, y = 0, place = 0;
     const int found = record ? g_PlayerItems.FindFreeBagCell(&x, &y, &place) : 0;
     return PutFree(record, found, x, y, place);
 }
-int FreeRepCell(intptr_t record, intptr_t) {
+int FreeRepCell(KUiObjectDesc* record, int) {
     int x = 0, y = 0, place = 0;
     const int found = record ? g_PlayerItems.FindFreeRepCell(&x, &y, &place) : 0;
     return PutFree(record, found, x, y, place);
 }
 template <int Room, int Place, int MaxX>
-int FreeRoomCell(intptr_t record, intptr_t) {
+int FreeRoomCell(KUiObjectDesc* record, int) {
     const KItemGrid* grid = g_PlayerItems.Room(Room);
     int x = 0, y = 0;
     const int found = record && grid ? grid->FindFreeCell(&x, &y) : 0;
@@ -161,8 +158,8 @@ int FreeRoomCell(intptr_t record, intptr_t) {
 }
 
 // LST_EQUIP_PART_OF: the worn part an equipment item goes to.
-int EquipPartOf(intptr_t record, intptr_t desc) {
-    auto* out = Record<KUiObjectDesc>(record);
+int EquipPartOf(KUiObjectDesc* record, const KUiObjectDesc* desc) {
+    auto* out = record;
     const int item = ItemOf(desc);
     if (!out || !item || !g_Item[item].IsEquipment()) return 0;
     const int part = g_GetEquipPart(g_Item[item].m_DetailType, item, KPlayerItems::kOwner);
@@ -175,8 +172,8 @@ int EquipPartOf(intptr_t record, intptr_t desc) {
 
 // LST_CAN_EQUIP: with param2 whether the item can be worn at the record's
 // place (1 yes, 2 no); without it the window's marks of an item or goods.
-int CanEquip(intptr_t desc, intptr_t atPlace) {
-    const auto* object = Record<const KUiObjectDesc>(desc);
+int CanEquip(const KUiObjectDesc* desc, int atPlace) {
+    const auto* object = desc;
     if (!object) return 0;
     if (atPlace) {
         const int item = ItemOf(desc);
@@ -199,26 +196,26 @@ int CanEquip(intptr_t desc, intptr_t atPlace) {
 
 // LST_IS_STACKABLE: the stack size of a stackable bag item, its name and
 // its maximum into the text record.
-int Stackable(intptr_t desc, intptr_t record) {
-    const auto* object = Record<const KUiObjectDesc>(desc);
+int Stackable(const KUiObjectDesc* desc, char* record) {
+    const auto* object = desc;
     const int item = ItemOf(desc);
     if (!item || !record || g_PlayerItems.IsMovePending()) return 0;
     if (object->nPlace != place_bag && object->nPlace != place_extbag) return 0;
     const KItem& it = g_Item[item];
     if (!it.IsStackable() || it.m_MaxStack <= 1) return 0;
-    CopyText(Record<char>(record), 128, it.m_Name);
+    CopyText(record, 128, it.m_Name);
     const int32_t maximum = it.m_MaxStack;
-    std::memcpy(Record<char>(record) + 128, &maximum, sizeof maximum);
+    std::memcpy(record + 128, &maximum, sizeof maximum);
     return it.m_StackCount;
 }
 
-int ItemName(intptr_t text, intptr_t item) {
-    if (text && IsItem(static_cast<int>(item))) CopyText(Record<char>(text), 128, g_Item[item].m_Name);
+int ItemName(char* text, int item) {
+    if (text && IsItem(item)) CopyText(text, 128, g_Item[item].m_Name);
     return 0;
 }
 
 template <int (*Field)(const KItem&)>
-int ItemField(intptr_t desc, intptr_t) {
+int ItemField(const KUiObjectDesc* desc, int) {
     const int item = ItemOf(desc);
     return item ? Field(g_Item[item]) : 0;
 }
@@ -236,7 +233,7 @@ int ColorWord(const KItem& it) { return static_cast<int>(it.m_Color); }
 // 3 for 12..14, 1 below 12, else 5; plus 8 when its base attributes 5 to 9
 // hold at least one attribute and every one of them rolled its maximum
 // (those the tooltip marks).
-int QualityMarks(intptr_t desc, intptr_t) {
+int QualityMarks(const KUiObjectDesc* desc, int) {
     const int item = ItemOf(desc);
     if (!item) return 0;
     const KItem& it = g_Item[item];
@@ -252,40 +249,40 @@ int QualityMarks(intptr_t desc, intptr_t) {
     return marks;
 }
 
-int MagicType(intptr_t desc, intptr_t number) {
+int MagicType(const KUiObjectDesc* desc, int number) {
     const int item = ItemOf(desc);
-    return item ? g_Item[item].GetMagicAttribType(static_cast<int>(number)) : 0;
+    return item ? g_Item[item].GetMagicAttribType(number) : 0;
 }
 
 // --- queries
 
-int Money(intptr_t, intptr_t) { return g_PlayerItems.GetMoney(0); }
-int MoneyStored(intptr_t, intptr_t) { return g_PlayerItems.GetMoney(1); }
-int ExtBagRows(intptr_t, intptr_t) { return g_PlayerItems.GetExtBagRows(); }
-int ExtRepCount(intptr_t, intptr_t) { return g_PlayerItems.GetExtRepCount(); }
-int Carried(intptr_t, intptr_t) { return static_cast<int>(g_PlayerItems.GetServerWord()); }
-int NamedKindCount(intptr_t key2, intptr_t key1) {
-    return g_PlayerItems.CountItemsOfNamedKind(static_cast<int>(key1), static_cast<int>(key2));
+int Money(int, int) { return g_PlayerItems.GetMoney(0); }
+int MoneyStored(int, int) { return g_PlayerItems.GetMoney(1); }
+int ExtBagRows(int, int) { return g_PlayerItems.GetExtBagRows(); }
+int ExtRepCount(int, int) { return g_PlayerItems.GetExtRepCount(); }
+int Carried(int, int) { return static_cast<int>(g_PlayerItems.GetServerWord()); }
+int NamedKindCount(int key2, int key1) {
+    return g_PlayerItems.CountItemsOfNamedKind(key1, key2);
 }
-int OpenShopId(intptr_t, intptr_t) {
+int OpenShopId(int, int) {
     const int id = g_OpenShop().id;
     return id > 0 ? id : 0;
 }
-int StallText(intptr_t text, intptr_t) {
+int StallText(char* text, int) {
     const char* name = g_PlayerStall.GetName();
     if (!text || !name[0]) return 0;
-    CopyText(Record<char>(text), 32, name);
+    CopyText(text, 32, name);
     return 1;
 }
-int ForgeType(intptr_t, intptr_t) { return g_PlayerForge.GetType(); }
-int ForgeBusy(intptr_t, intptr_t) { return g_PlayerForge.IsBusy() || g_PlayerForge.IsWaiting() ? 1 : 0; }
+int ForgeType(int, int) { return g_PlayerForge.GetType(); }
+int ForgeBusy(int, int) { return g_PlayerForge.IsBusy() || g_PlayerForge.IsWaiting() ? 1 : 0; }
 // QRY_FORGE_82: the forge script's check of the laid items for a forge
 // type (0 met, 2 money short, else unsuitable; -1 refused); the check's
 // first output (the cost) into the int at param2 when it ran.
-int ForgeCheck(intptr_t type, intptr_t cost) {
+int ForgeCheck(int type, int32_t* cost) {
     int first = 0, second = 0;
-    const int answer = g_PlayerForge.CheckByScript(static_cast<int>(type), &first, &second);
-    if (answer != -1 && cost) *Record<int32_t>(cost) = first;
+    const int answer = g_PlayerForge.CheckByScript(type, &first, &second);
+    if (answer != -1 && cost) *cost = first;
     return answer;
 }
 
@@ -303,9 +300,9 @@ int GoodsPriceInfo(const KUiObjectDesc& object, KUiPriceInfo& price);
 // QRY_ITEM_PRICE_INFO: shop goods (below), a bag item's sell price (half its
 // value; stackable kinds by the stack) or a bought-back item's service price
 // in money.
-int PriceInfo(intptr_t desc, intptr_t record) {
-    const auto* object = Record<const KUiObjectDesc>(desc);
-    auto* price = Record<KUiPriceInfo>(record);
+int PriceInfo(const KUiObjectDesc* desc, KUiPriceInfo* record) {
+    const auto* object = desc;
+    auto* price = record;
     if (price && object && object->nKind == UOD_SHOP_GOODS) return GoodsPriceInfo(*object, *price);
     const int item = ItemOf(desc);
     if (!price || !item) return 0;
@@ -369,8 +366,8 @@ void ForEachShopGoods(F&& fn) {
 // a new page whenever it is full; with a null array their number.  Only the
 // goods priced in the shop's currency are laid out, so an array sized by
 // the count always holds them.
-int ShopGoods(intptr_t array, intptr_t) {
-    auto* out = Record<KUiObjectDesc>(array);
+int ShopGoods(KUiObjectDesc* array, int) {
+    auto* out = array;
     int n = 0;
     if (!out) {
         ForEachShopGoods([&n](const KShopGoods&) { return ++n, true; });
@@ -465,9 +462,9 @@ int RepairCost(const KItem& it) {
 }
 
 // QRY_ITEM_REPAIR_COST: one item's repair cost; whether it needs repair.
-int ItemRepairCost(intptr_t desc, intptr_t record) {
-    const auto* object = Record<const KUiObjectDesc>(desc);
-    auto* price = Record<KUiPriceInfo>(record);
+int ItemRepairCost(const KUiObjectDesc* desc, KUiPriceInfo* record) {
+    const auto* object = desc;
+    auto* price = record;
     const int item = ItemOf(desc);
     if (!price || !item || object->nPlace == 17) return 0;
     const KItem& it = g_Item[item];
@@ -478,8 +475,8 @@ int ItemRepairCost(intptr_t desc, intptr_t record) {
 }
 
 // QRY_REPAIR_ALL_COST: the worn items that need repair, together.
-int RepairAllCost(intptr_t, intptr_t record) {
-    auto* price = Record<KUiPriceInfo>(record);
+int RepairAllCost(int, KUiPriceInfo* record) {
+    auto* price = record;
     if (!price) return 0;
     int64_t sum = 0;
     for (int part = 0; part < kEquipParts; ++part) {
@@ -494,9 +491,9 @@ int RepairAllCost(intptr_t, intptr_t record) {
 
 // QRY_STALL_PRICE: the price the player set for an item of his own stall,
 // in ten thousands; always 1.
-int OwnStallPrice(intptr_t desc, intptr_t record) {
-    const auto* object = Record<const KUiObjectDesc>(desc);
-    auto* price = Record<KUiPriceInfo>(record);
+int OwnStallPrice(const KUiObjectDesc* desc, KUiPriceInfo* record) {
+    const auto* object = desc;
+    auto* price = record;
     const int item = ItemOf(desc);
     if (!price || !item || object->nPlace == 17) return 0;
     const int set = g_PlayerItems.GetStallPrice(item);
@@ -509,9 +506,9 @@ int OwnStallPrice(intptr_t desc, intptr_t record) {
 
 // QRY_ITEM_STALL_PRICE: the price of an item of the stall being viewed; 1
 // when it has one above 0.
-int ViewedStallPrice(intptr_t desc, intptr_t record) {
-    const auto* object = Record<const KUiObjectDesc>(desc);
-    auto* price = Record<KUiPriceInfo>(record);
+int ViewedStallPrice(const KUiObjectDesc* desc, KUiPriceInfo* record) {
+    const auto* object = desc;
+    auto* price = record;
     const int item = ItemOf(desc);
     if (!price || !item || object->nPlace == 17) return 0;
     for (const auto& [id, goods] : g_PlayerStall.Viewed().Goods()) {
@@ -526,8 +523,7 @@ int ViewedStallPrice(intptr_t desc, intptr_t record) {
 }
 
 // LST_OBJECT_17: the viewed partner as one entry, when there is one.
-int ViewedPartner(intptr_t record, intptr_t) {
-    auto* out = Record<int32_t>(record);
+int ViewedPartner(int32_t* out, int) {
     if (!out) return 0;
     std::fill(out, out + 6, 0);
     if (g_ViewEquip.PartnerKind()) {
@@ -539,25 +535,25 @@ int ViewedPartner(intptr_t record, intptr_t) {
 
 // --- requests
 
-int TradeItem(intptr_t desc, intptr_t) { return g_Modules.trade->PutItem(Record<const KUiObjectDesc>(desc)); }
+int TradeItem(const KUiObjectDesc* desc, int) { return g_Modules.trade->PutItem(desc); }
 
-int TakeItem(intptr_t from, intptr_t to) {
-    const auto* a = Record<const KUiObjectDesc>(from);
-    const auto* b = Record<const KUiObjectDesc>(to);
+int TakeItem(const KUiObjectDesc* from, const KUiObjectDesc* to) {
+    const auto* a = from;
+    const auto* b = to;
     if (!a && !b) return 1;
     if ((a && a->nPlace == place_quick) || (b && b->nPlace == place_quick)) return 0;
     const KItemPos none{};
     return g_PlayerItems.SetHandFromPositions(a ? PlaceOf(*a) : none, b ? PlaceOf(*b) : none);
 }
 
-int ClearHand(intptr_t what, intptr_t) {
+int ClearHand(int what, int) {
     if (what == 3) g_PlayerItems.ClearHandItem();
     return 1;
 }
 
-int PutItem(intptr_t from, intptr_t to) {
-    const auto* a = Record<const KUiObjectDesc>(from);
-    const auto* b = Record<const KUiObjectDesc>(to);
+int PutItem(const KUiObjectDesc* from, const KUiObjectDesc* to) {
+    const auto* a = from;
+    const auto* b = to;
     if (a && a->nPlace == place_quick) {
         g_PlayerItems.ClearHandItem();
         return 0;
@@ -567,21 +563,21 @@ int PutItem(intptr_t from, intptr_t to) {
     return g_PlayerItems.RequestMove(PlaceOf(*a), PlaceOf(*b));
 }
 
-int ForgePut(intptr_t desc, intptr_t) { return g_PlayerForge.PutItem(Record<const KUiObjectDesc>(desc)); }
+int ForgePut(const KUiObjectDesc* desc, int) { return g_PlayerForge.PutItem(desc); }
 
-int MoneyTransfer(intptr_t deposit, intptr_t amount) {
-    return deposit ? g_PlayerItems.TransferMoney(0, 1, static_cast<int>(amount))
-                   : g_PlayerItems.TransferMoney(1, 0, static_cast<int>(amount));
+int MoneyTransfer(int deposit, int amount) {
+    return deposit ? g_PlayerItems.TransferMoney(0, 1, amount)
+                   : g_PlayerItems.TransferMoney(1, 0, amount);
 }
 
-int PutOnQuickSlot(intptr_t desc, intptr_t) { return g_PlayerItems.PutOnQuickSlot(Record<const KUiObjectDesc>(desc)); }
+int PutOnQuickSlot(const KUiObjectDesc* desc, int) { return g_PlayerItems.PutOnQuickSlot(desc); }
 
 // ACT_GET_QUICK_SLOT: the record rewritten from the slot's content.
-int GetQuickSlot(intptr_t desc, intptr_t slot) {
-    auto* object = Record<KUiObjectDesc>(desc);
+int GetQuickSlot(void* desc, int slot) {
+    auto* object = static_cast<KUiObjectDesc*>(desc);
     if (!object) return 0;
-    const int content = g_PlayerItems.GetQuickSlot(static_cast<int>(slot), nullptr);
-    const int item = g_PlayerItems.GetQuickSlotItem(static_cast<int>(slot));
+    const int content = g_PlayerItems.GetQuickSlot(slot, nullptr);
+    const int item = g_PlayerItems.GetQuickSlotItem(slot);
     if (IsItem(item)) {
         object->nKind = UOD_ITEM;
         object->nIndex = item;
@@ -597,85 +593,85 @@ int GetQuickSlot(intptr_t desc, intptr_t slot) {
 
 bool ShopOpen() { return g_OpenShop().id > 0; }
 
-int ShopSell(intptr_t desc, intptr_t count) {
+int ShopSell(const KUiObjectDesc* desc, int count) {
     const int item = ItemOf(desc);
-    return ShopOpen() && item ? g_PlayerItems.RequestShopSell(item, static_cast<int>(count)) : 0;
+    return ShopOpen() && item ? g_PlayerItems.RequestShopSell(item, count) : 0;
 }
 
 // ACT_SHOP_BUY_GOODS: param2 points to {count, page}.
-int ShopBuy(intptr_t desc, intptr_t choice) {
-    const auto* object = Record<const KUiObjectDesc>(desc);
-    const auto* values = Record<const int32_t>(choice);
+int ShopBuy(const KUiObjectDesc* desc, const int32_t* choice) {
+    const auto* object = desc;
+    const auto* values = choice;
     if (!ShopOpen() || !object || object->nKind != UOD_SHOP_GOODS || !values) return 0;
     if (values[0] <= 0 || object->nIndex <= 0) return 0;
     return g_PlayerItems.RequestBuyGoods(object->nIndex, values[0], values[1]);
 }
 
-int ShopRepair(intptr_t desc, intptr_t) {
+int ShopRepair(const KUiObjectDesc* desc, int) {
     const int item = ItemOf(desc);
     return ShopOpen() && item ? g_PlayerItems.RequestRepair(item, 1) : 0;
 }
-int ShopRepairAll(intptr_t, intptr_t) {
+int ShopRepairAll(int, int) {
     g_PlayerItems.RequestRepair(0, 2);
     return 1;
 }
-int PaidService(intptr_t desc, intptr_t) {
-    const auto* object = Record<const KUiObjectDesc>(desc);
+int PaidService(const KUiObjectDesc* desc, int) {
+    const auto* object = desc;
     const int item = ItemOf(desc);
     if (!ShopOpen() || !item || object->nPlace != place_buyback) return 0;
     return g_PlayerItems.RequestBuyBack(item);
 }
-int ExchangeCoin(intptr_t, intptr_t) {
+int ExchangeCoin(int, int) {
     if (ShopOpen()) RunScript(kMenuScript, "OnExchangeCoin", "d", g_OpenShop().id);
     return 1;
 }
 
-int ViewEquip(intptr_t record, intptr_t) {
-    const auto* ref = Record<const KUiPlayerRef>(record);
+int ViewEquip(const KUiPlayerRef* record, int) {
+    const auto* ref = record;
     if (!ref) return 1;
     char name[sizeof ref->szName];
     CopyText(name, sizeof name, ref->szName);
     g_ViewEquip.Request(ref->uOwnerId, name);
     return 1;
 }
-int ViewEquipClear(intptr_t, intptr_t) {
+int ViewEquipClear(int, int) {
     g_ViewEquip.Clear();
     return 1;
 }
 
-int StallName(intptr_t text, intptr_t) {
+int StallName(const char* text, int) {
     if (text) {
         char name[32];
-        CopyText(name, sizeof name, Record<const char>(text));
+        CopyText(name, sizeof name, text);
         g_PlayerStall.SetName(name);
     }
     return 1;
 }
-int StallPrice(intptr_t desc, intptr_t price) {
-    const auto* object = Record<const KUiObjectDesc>(desc);
+int StallPrice(const KUiObjectDesc* desc, int price) {
+    const auto* object = desc;
     const int item = ItemOf(desc);
     if (!item || (object->nPlace != 25 && object->nPlace != place_bag)) return 1;
-    const int value = price > 0 ? static_cast<int>(std::min<intptr_t>(price, INT32_MAX / 10000)) * 10000 : 0;
+    const int value = price > 0 ? std::min(price, INT32_MAX / 10000) * 10000 : 0;
     return g_PlayerStall.SetItemPrice(item, value);
 }
-int StallOpen(intptr_t, intptr_t) { return g_PlayerStall.RequestToggle(); }
-int StallRemove(intptr_t, intptr_t item) { return g_PlayerStall.RemovePrice(static_cast<int>(item)); }
-int StallBuy(intptr_t desc, intptr_t count) {
-    const auto* object = Record<const KUiObjectDesc>(desc);
+int StallOpen(int, int) { return g_PlayerStall.RequestToggle(); }
+int StallRemove(int, int item) { return g_PlayerStall.RemovePrice(item); }
+int StallBuy(const KUiObjectDesc* desc, int count) {
+    const auto* object = desc;
     const int item = ItemOf(desc);
     if (!item || object->nPlace != 26) return 0;
-    return g_PlayerStall.BuyFromStall(item, static_cast<int>(count));
+    return g_PlayerStall.BuyFromStall(item, count);
 }
-int StallClose(intptr_t, intptr_t) {
+int StallClose(int, int) {
     g_PlayerStall.Close();
     return 1;
 }
 
-int ForgeOpen(intptr_t type, intptr_t) { return g_PlayerForge.RequestOpen(static_cast<int>(type)); }
-int ForgeOp4(intptr_t value, intptr_t) { return g_PlayerForge.RequestOp4(static_cast<int>(value)); }
-int ForgeOp5(intptr_t value, intptr_t) { return g_PlayerForge.RequestOp5(static_cast<int>(value)); }
+int ForgeOpen(int type, int) { return g_PlayerForge.RequestOpen(type); }
+int ForgeOp4(int value, int) { return g_PlayerForge.RequestOp4(value); }
+int ForgeOp5(int value, int) { return g_PlayerForge.RequestOp5(value); }
 
-int ShopClose(intptr_t, intptr_t) {
+int ShopClose(int, int) {
     const int shop = g_OpenShop().id;
     g_BuySell.ClearShopItems();
     Me().m_OpenShop[0] = -1;
@@ -683,85 +679,86 @@ int ShopClose(intptr_t, intptr_t) {
     return 1;
 }
 
-int DropLocked(intptr_t, intptr_t) { return g_PlayerItems.IsDropLocked(); }
+int DropLocked(int, int) { return g_PlayerItems.IsDropLocked(); }
 
-const ShellIdRegistrar kRegistrars[] = {
-    {SHELL_OP_QUERY_LIST, LST_BAG, ListItems<room_bag>},
-    {SHELL_OP_QUERY_LIST, LST_REPOSITORY, ListItems<room_rep>},
-    {SHELL_OP_QUERY_LIST, LST_EXT_BAG, ListItems<room_extbag>},
-    {SHELL_OP_QUERY_LIST, LST_EXT_REPOSITORY_1, ListItems<room_extrep1>},
-    {SHELL_OP_QUERY_LIST, LST_EXT_REPOSITORY_2, ListItems<room_extrep2>},
-    {SHELL_OP_QUERY_LIST, LST_EXT_REPOSITORY_3, ListItems<room_extrep3>},
-    {SHELL_OP_QUERY_LIST, LST_EQUIPMENT, ListEquipment},
-    {SHELL_OP_QUERY_LIST, LST_ROOM_11, ListItems<room_buyback>},
-    {SHELL_OP_QUERY_LIST, LST_BAG_FOR_STALL, ListBagForStall},
-    {SHELL_OP_QUERY_LIST, LST_STALL_GOODS, ListStallGoods},
-    {SHELL_OP_QUERY_LIST, LST_FREE_BAG_CELL, FreeBagCell},
-    {SHELL_OP_QUERY_LIST, LST_FREE_REPOSITORY_CELL, FreeRepCell},
-    {SHELL_OP_QUERY_LIST, LST_EQUIP_PART_OF, EquipPartOf},
-    {SHELL_OP_QUERY_LIST, LST_FREE_ROOM9_CELL, FreeRoomCell<room_give, place_give, 1 << 20>},
-    {SHELL_OP_QUERY_LIST, LST_FREE_ROOM10_CELL, FreeRoomCell<room_forge, place_forge, 7>},
-    {SHELL_OP_QUERY_LIST, LST_FREE_ROOM7_CELL, FreeRoomCell<room_trade, place_trade, 1 << 20>},
-    {SHELL_OP_QUERY_LIST, LST_OBJECTS_NEAR, ListViewedEquipment},
-    {SHELL_OP_QUERY_LIST, LST_CAN_EQUIP, CanEquip},
-    {SHELL_OP_QUERY_LIST, LST_GIVE_ROOM, ListItems<room_give>},
-    {SHELL_OP_QUERY_LIST, LST_COMBINE_ROOM, ListCombineRoom},
-    {SHELL_OP_QUERY_LIST, LST_IS_STACKABLE, Stackable},
-    {SHELL_OP_QUERY_LIST, LST_ITEM_NAME, ItemName},
-    {SHELL_OP_QUERY_LIST, LST_ITEM_GENRE, ItemField<Genre>},
-    {SHELL_OP_QUERY_LIST, LST_ITEM_FIELD_400, ItemField<ColorWord>},
-    {SHELL_OP_QUERY_LIST, LST_ITEM_DETAIL, ItemField<Detail>},
-    {SHELL_OP_QUERY_LIST, LST_ITEM_PARTICULAR, ItemField<Particular>},
-    {SHELL_OP_QUERY_LIST, LST_ITEM_LEVEL, ItemField<Level>},
-    {SHELL_OP_QUERY_LIST, LST_ITEM_SERIES, ItemField<Series>},
-    {SHELL_OP_QUERY_LIST, LST_MAGIC_ATTRIB_TYPE, MagicType},
-    {SHELL_OP_QUERY_LIST, LST_ITEM_HAS_31, ItemField<Locks>},
-    {SHELL_OP_QUERY_LIST, LST_ITEM_PLACE_KIND, QualityMarks},
-    {SHELL_OP_QUERY_LIST, LST_35, DropLocked},
-    {SHELL_OP_QUERY_DATA, QRY_ITEM_PRICE_INFO, PriceInfo},
-    {SHELL_OP_QUERY_DATA, QRY_ITEM_REPAIR_COST, ItemRepairCost},
-    {SHELL_OP_QUERY_DATA, QRY_REPAIR_ALL_COST, RepairAllCost},
-    {SHELL_OP_QUERY_DATA, QRY_MONEY, Money},
-    {SHELL_OP_QUERY_DATA, QRY_MONEY_STORED, MoneyStored},
-    {SHELL_OP_QUERY_DATA, QRY_ITEM_COUNT, NamedKindCount},
-    {SHELL_OP_QUERY_DATA, QRY_22, Carried},
-    {SHELL_OP_QUERY_DATA, QRY_EXT_BAG_ROWS, ExtBagRows},
-    {SHELL_OP_QUERY_DATA, QRY_EXT_STORAGE_COUNT, ExtRepCount},
-    {SHELL_OP_QUERY_DATA, QRY_OPEN_SHOP, OpenShopId},
-    {SHELL_OP_QUERY_DATA, QRY_STALL_PRICE, OwnStallPrice},
-    {SHELL_OP_QUERY_DATA, QRY_ITEM_STALL_PRICE, ViewedStallPrice},
-    {SHELL_OP_QUERY_LIST, LST_OBJECT_17, ViewedPartner},
-    {SHELL_OP_DO_ACTION, ACT_TRADE_ITEM, TradeItem},
-    {SHELL_OP_QUERY_DATA, QRY_SHOP_GOODS, ShopGoods},
-    {SHELL_OP_QUERY_DATA, QRY_PLAYER_TEXT, StallText},
-    {SHELL_OP_QUERY_DATA, QRY_FORGE_TYPE, ForgeType},
-    {SHELL_OP_QUERY_DATA, QRY_FORGE_BUSY, ForgeBusy},
-    {SHELL_OP_QUERY_DATA, QRY_FORGE_82, ForgeCheck},
-    {SHELL_OP_DO_ACTION, ACT_TAKE_ITEM, TakeItem},
-    {SHELL_OP_DO_ACTION, ACT_CLEAR_HAND_ITEM, ClearHand},
-    {SHELL_OP_DO_ACTION, ACT_PUT_ITEM, PutItem},
-    {SHELL_OP_DO_ACTION, ACT_FORGE_PUT_ITEM, ForgePut},
-    {SHELL_OP_DO_ACTION, ACT_MONEY_TRANSFER, MoneyTransfer},
-    {SHELL_OP_DO_ACTION, ACT_PUT_ON_QUICK_SLOT, PutOnQuickSlot},
-    {SHELL_OP_DO_ACTION, ACT_GET_QUICK_SLOT, GetQuickSlot},
-    {SHELL_OP_DO_ACTION, ACT_SHOP_SELL, ShopSell},
-    {SHELL_OP_DO_ACTION, ACT_SHOP_BUY_GOODS, ShopBuy},
-    {SHELL_OP_DO_ACTION, ACT_SHOP_REPAIR, ShopRepair},
-    {SHELL_OP_DO_ACTION, ACT_SHOP_REPAIR_ALL, ShopRepairAll},
-    {SHELL_OP_DO_ACTION, ACT_PAID_SERVICE, PaidService},
-    {SHELL_OP_DO_ACTION, ACT_EXCHANGE_COIN, ExchangeCoin},
-    {SHELL_OP_DO_ACTION, ACT_SHOP_CLOSE, ShopClose},
-    {SHELL_OP_DO_ACTION, ACT_VIEW_EQUIP, ViewEquip},
-    {SHELL_OP_DO_ACTION, ACT_VIEW_EQUIP_CLEAR, ViewEquipClear},
-    {SHELL_OP_DO_ACTION, ACT_STALL_NAME, StallName},
-    {SHELL_OP_DO_ACTION, ACT_STALL_PRICE, StallPrice},
-    {SHELL_OP_DO_ACTION, ACT_STALL_OPEN, StallOpen},
-    {SHELL_OP_DO_ACTION, ACT_STALL_REMOVE, StallRemove},
-    {SHELL_OP_DO_ACTION, ACT_STALL_BUY, StallBuy},
-    {SHELL_OP_DO_ACTION, ACT_STALL_CLOSE, StallClose},
-    {SHELL_OP_DO_ACTION, ACT_FORGE_OPEN, ForgeOpen},
-    {SHELL_OP_DO_ACTION, ACT_FORGE_OP4, ForgeOp4},
-    {SHELL_OP_DO_ACTION, ACT_FORGE_OP5, ForgeOp5},
-};
 
 }  // namespace
+
+void RegisterItemShellRows() {
+    RegisterShellRow<ShellRow::List::Bag, ListItems<room_bag>>();
+    RegisterShellRow<ShellRow::List::Repository, ListItems<room_rep>>();
+    RegisterShellRow<ShellRow::List::ExtBag, ListItems<room_extbag>>();
+    RegisterShellRow<ShellRow::List::ExtRepository1, ListItems<room_extrep1>>();
+    RegisterShellRow<ShellRow::List::ExtRepository2, ListItems<room_extrep2>>();
+    RegisterShellRow<ShellRow::List::ExtRepository3, ListItems<room_extrep3>>();
+    RegisterShellRow<ShellRow::List::Equipment, ListEquipment>();
+    RegisterShellRow<ShellRow::List::Room11, ListItems<room_buyback>>();
+    RegisterShellRow<ShellRow::List::BagForStall, ListBagForStall>();
+    RegisterShellRow<ShellRow::List::StallGoods, ListStallGoods>();
+    RegisterShellRow<ShellRow::List::FreeBagCell, FreeBagCell>();
+    RegisterShellRow<ShellRow::List::FreeRepositoryCell, FreeRepCell>();
+    RegisterShellRow<ShellRow::List::EquipPartOf, EquipPartOf>();
+    RegisterShellRow<ShellRow::List::FreeRoom9Cell, FreeRoomCell<room_give, place_give, 1 << 20>>();
+    RegisterShellRow<ShellRow::List::FreeRoom10Cell, FreeRoomCell<room_forge, place_forge, 7>>();
+    RegisterShellRow<ShellRow::List::FreeRoom7Cell, FreeRoomCell<room_trade, place_trade, 1 << 20>>();
+    RegisterShellRow<ShellRow::List::ObjectsNear, ListViewedEquipment>();
+    RegisterShellRow<ShellRow::List::CanEquip, CanEquip>();
+    RegisterShellRow<ShellRow::List::GiveRoom, ListItems<room_give>>();
+    RegisterShellRow<ShellRow::List::CombineRoom, ListCombineRoom>();
+    RegisterShellRow<ShellRow::List::IsStackable, Stackable>();
+    RegisterShellRow<ShellRow::List::ItemName, ItemName>();
+    RegisterShellRow<ShellRow::List::ItemGenre, ItemField<Genre>>();
+    RegisterShellRow<ShellRow::List::ItemField400, ItemField<ColorWord>>();
+    RegisterShellRow<ShellRow::List::ItemDetail, ItemField<Detail>>();
+    RegisterShellRow<ShellRow::List::ItemParticular, ItemField<Particular>>();
+    RegisterShellRow<ShellRow::List::ItemLevel, ItemField<Level>>();
+    RegisterShellRow<ShellRow::List::ItemSeries, ItemField<Series>>();
+    RegisterShellRow<ShellRow::List::MagicAttribType, MagicType>();
+    RegisterShellRow<ShellRow::List::ItemHas31, ItemField<Locks>>();
+    RegisterShellRow<ShellRow::List::ItemPlaceKind, QualityMarks>();
+    RegisterShellRow<ShellRow::List::List35, DropLocked>();
+    RegisterShellRow<ShellRow::Query::ItemPriceInfo, PriceInfo>();
+    RegisterShellRow<ShellRow::Query::ItemRepairCost, ItemRepairCost>();
+    RegisterShellRow<ShellRow::Query::RepairAllCost, RepairAllCost>();
+    RegisterShellRow<ShellRow::Query::Money, Money>();
+    RegisterShellRow<ShellRow::Query::MoneyStored, MoneyStored>();
+    RegisterShellRow<ShellRow::Query::ItemCount, NamedKindCount>();
+    RegisterShellRow<ShellRow::Query::Query22, Carried>();
+    RegisterShellRow<ShellRow::Query::ExtBagRows, ExtBagRows>();
+    RegisterShellRow<ShellRow::Query::ExtStorageCount, ExtRepCount>();
+    RegisterShellRow<ShellRow::Query::OpenShop, OpenShopId>();
+    RegisterShellRow<ShellRow::Query::StallPrice, OwnStallPrice>();
+    RegisterShellRow<ShellRow::Query::ItemStallPrice, ViewedStallPrice>();
+    RegisterShellRow<ShellRow::List::Object17, ViewedPartner>();
+    RegisterShellRow<ShellRow::Action::TradeItem, TradeItem>();
+    RegisterShellRow<ShellRow::Query::ShopGoods, ShopGoods>();
+    RegisterShellRow<ShellRow::Query::PlayerText, StallText>();
+    RegisterShellRow<ShellRow::Query::ForgeType, ForgeType>();
+    RegisterShellRow<ShellRow::Query::ForgeBusy, ForgeBusy>();
+    RegisterShellRow<ShellRow::Query::Forge82, ForgeCheck>();
+    RegisterShellRow<ShellRow::Action::TakeItem, TakeItem>();
+    RegisterShellRow<ShellRow::Action::ClearHandItem, ClearHand>();
+    RegisterShellRow<ShellRow::Action::PutItem, PutItem>();
+    RegisterShellRow<ShellRow::Action::ForgePutItem, ForgePut>();
+    RegisterShellRow<ShellRow::Action::MoneyTransfer, MoneyTransfer>();
+    RegisterShellRow<ShellRow::Action::PutOnQuickSlot, PutOnQuickSlot>();
+    RegisterShellRow<ShellRow::Action::GetQuickSlot, GetQuickSlot>();
+    RegisterShellRow<ShellRow::Action::ShopSell, ShopSell>();
+    RegisterShellRow<ShellRow::Action::ShopBuyGoods, ShopBuy>();
+    RegisterShellRow<ShellRow::Action::ShopRepair, ShopRepair>();
+    RegisterShellRow<ShellRow::Action::ShopRepairAll, ShopRepairAll>();
+    RegisterShellRow<ShellRow::Action::PaidService, PaidService>();
+    RegisterShellRow<ShellRow::Action::ExchangeCoin, ExchangeCoin>();
+    RegisterShellRow<ShellRow::Action::ShopClose, ShopClose>();
+    RegisterShellRow<ShellRow::Action::ViewEquip, ViewEquip>();
+    RegisterShellRow<ShellRow::Action::ViewEquipClear, ViewEquipClear>();
+    RegisterShellRow<ShellRow::Action::StallName, StallName>();
+    RegisterShellRow<ShellRow::Action::StallPrice, StallPrice>();
+    RegisterShellRow<ShellRow::Action::StallOpen, StallOpen>();
+    RegisterShellRow<ShellRow::Action::StallRemove, StallRemove>();
+    RegisterShellRow<ShellRow::Action::StallBuy, StallBuy>();
+    RegisterShellRow<ShellRow::Action::StallClose, StallClose>();
+    RegisterShellRow<ShellRow::Action::ForgeOpen, ForgeOpen>();
+    RegisterShellRow<ShellRow::Action::ForgeOp4, ForgeOp4>();
+    RegisterShellRow<ShellRow::Action::ForgeOp5, ForgeOp5>();
+}

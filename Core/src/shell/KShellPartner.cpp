@@ -5,6 +5,7 @@
 #include "core/CoreRecords.h"
 #include "core/CoreStatusRecords.h"
 #include "core/ShellIdHandlers.h"
+#include "shell/ShellRows.h"
 #include "core/WorldModules.h"
 #include "core/modules/IPartnerModule.h"
 #include "npc/KNpc.h"
@@ -21,8 +22,8 @@ const KPartnerSetting::KRow* SettingOf(const KPartner& p) { return g_PartnerSett
 
 // QRY_PARTNER_INFO: the partner's character when it has one, else what the
 // record knows (its level and name, no life).
-int Info(intptr_t record, intptr_t) {
-    auto* out = Record<KUiPartnerInfo>(record);
+int Info(KUiPartnerInfo* record, int) {
+    auto* out = record;
     const KPartner* p = Current();
     if (!out || !p) return 0;
     const KNpc* npc = NpcOfId(p->m_dwNpcId);
@@ -34,24 +35,24 @@ int Info(intptr_t record, intptr_t) {
 }
 
 // QRY_PLAYER_FIELD_85: the current slot (the partner's icon object), 0 none.
-int CurrentSlot(intptr_t, intptr_t) { return Current() ? g_PartnerCtrl().CurrentSlot() : 0; }
+int CurrentSlot(int, int) { return Current() ? g_PartnerCtrl().CurrentSlot() : 0; }
 
 // QRY_PLAYER_FIELD_86: the current partner is out.
-int CalledOut(intptr_t, intptr_t) { return Current() && g_PartnerCtrl().CalledOut() ? 1 : 0; }
+int CalledOut(int, int) { return Current() && g_PartnerCtrl().CalledOut() ? 1 : 0; }
 
 // QRY_PLAYER_ATTR: 7..15 the pet-function switches, 16 out, 18 the target
 // lock that request 36 switches.
-int Attribute(intptr_t index, intptr_t) {
+int Attribute(int index, int) {
     const KPlayerPartnerCtrl& ctrl = g_PartnerCtrl();
-    if (index >= 7 && index <= 15) return ctrl.Switch(static_cast<int>(index) - 7);
+    if (index >= 7 && index <= 15) return ctrl.Switch(index - 7);
     if (index == 16) return CalledOut(0, 0);
     if (index == 18) return ctrl.TargetLock();
     return 0;
 }
 
 // QRY_PARTNER_NAME: name and portrait.
-int Name(intptr_t record, intptr_t) {
-    auto* out = Record<KUiPartnerName>(record);
+int Name(KUiPartnerName* record, int) {
+    auto* out = record;
     const KPartner* p = Current();
     if (!out || !p) return 0;
     const KPartnerSetting::KRow* row = SettingOf(*p);
@@ -61,8 +62,8 @@ int Name(intptr_t record, intptr_t) {
 }
 
 // QRY_PARTNER_LEVEL: health (1/3600 units) and spirit (low 16 bits).
-int Vitals(intptr_t record, intptr_t) {
-    auto* out = Record<int32_t>(record);
+int Vitals(int32_t* record, int) {
+    auto* out = record;
     const KPartner* p = Current();
     if (!out || !p) return 0;
     out[0] = p->GetValue(pv_health);
@@ -71,8 +72,8 @@ int Vitals(intptr_t record, intptr_t) {
 }
 
 // QRY_PARTNER_TEXTS: the animation's centre, the name and the animation.
-int Texts(intptr_t record, intptr_t) {
-    auto* out = Record<KUiPetTexts>(record);
+int Texts(KUiPetTexts* record, int) {
+    auto* out = record;
     const KPartner* p = Current();
     if (!out || !p) return 0;
     const KPartnerSetting::KRow* row = SettingOf(*p);
@@ -84,14 +85,14 @@ int Texts(intptr_t record, intptr_t) {
 }
 
 // QRY_PARTNER_LEVEL_OK: healthy enough for its bar.
-int HealthyEnough(intptr_t, intptr_t) {
+int HealthyEnough(int, int) {
     const KPartner* p = Current();
     return p && p->GetValue(pv_health) >= g_PartnerSetting().HideUiNeedHealth() ? 1 : 0;
 }
 
 // QRY_PARTNER_COPY: the name types, by number, into the caller's map.
-int NameTypes(intptr_t record, intptr_t) {
-    auto* out = Record<KUiPetPrefixMap>(record);
+int NameTypes(KUiPetPrefixMap* record, int) {
+    auto* out = record;
     if (!out || !Current()) return 0;
     out->clear();
     const KPartnerSetting& s = g_PartnerSetting();
@@ -100,23 +101,24 @@ int NameTypes(intptr_t record, intptr_t) {
 }
 
 // ACT_PARTNER (sub-id, value): 6 feeds the item of a KUiObjectDesc.
-int Partner(intptr_t subId, intptr_t value) {
+int Partner(int subId, intptr_t value) {
     if (subId < 0 || subId > 255) return 1;
-    g_Modules.partners->Operation(static_cast<int>(subId), value, static_cast<int>(value));
+    g_Modules.partners->Operation(subId, value, static_cast<int>(value));
     return 1;
 }
 
-const ShellIdRegistrar kRegistrars[] = {
-    {SHELL_OP_QUERY_DATA, QRY_PARTNER_INFO, Info},
-    {SHELL_OP_QUERY_DATA, QRY_PLAYER_FIELD_85, CurrentSlot},
-    {SHELL_OP_QUERY_DATA, QRY_PLAYER_FIELD_86, CalledOut},
-    {SHELL_OP_QUERY_DATA, QRY_PLAYER_ATTR, Attribute},
-    {SHELL_OP_QUERY_DATA, QRY_PARTNER_NAME, Name},
-    {SHELL_OP_QUERY_DATA, QRY_PARTNER_LEVEL, Vitals},
-    {SHELL_OP_QUERY_DATA, QRY_PARTNER_TEXTS, Texts},
-    {SHELL_OP_QUERY_DATA, QRY_PARTNER_LEVEL_OK, HealthyEnough},
-    {SHELL_OP_QUERY_DATA, QRY_PARTNER_COPY, NameTypes},
-    {SHELL_OP_DO_ACTION, ACT_PARTNER, Partner},
-};
 
 }  // namespace
+
+void RegisterPartnerShellRows() {
+    RegisterShellRow<ShellRow::Query::PartnerInfo, Info>();
+    RegisterShellRow<ShellRow::Query::PlayerField85, CurrentSlot>();
+    RegisterShellRow<ShellRow::Query::PlayerField86, CalledOut>();
+    RegisterShellRow<ShellRow::Query::PlayerAttr, Attribute>();
+    RegisterShellRow<ShellRow::Query::PartnerName, Name>();
+    RegisterShellRow<ShellRow::Query::PartnerLevel, Vitals>();
+    RegisterShellRow<ShellRow::Query::PartnerTexts, Texts>();
+    RegisterShellRow<ShellRow::Query::PartnerLevelOk, HealthyEnough>();
+    RegisterShellRow<ShellRow::Query::PartnerCopy, NameTypes>();
+    RegisterShellRow<ShellRow::Action::Partner, Partner>();
+}

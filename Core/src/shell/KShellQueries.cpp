@@ -10,6 +10,7 @@
 #include "core/CoreRecords.h"
 #include "core/KGameSettings.h"
 #include "core/ShellIdHandlers.h"
+#include "shell/ShellRows.h"
 #include "core/modules/IItemModule.h"
 #include "core/modules/IPlayerModule.h"
 #include "core/modules/IReputeModule.h"
@@ -38,8 +39,8 @@ int TaskOfSetting(int which) {
 
 // QRY_PLAYER_BASE_INFO: 0 the client player, else the character of that id
 // (an unknown id leaves only the cleared fields).
-int BaseInfo(intptr_t record, intptr_t id) {
-    auto* out = Record<KUiRoleBasics>(record);
+int BaseInfo(void* record, uint32_t id) {
+    auto* out = static_cast<KUiRoleBasics*>(record);
     if (!out) return 0;
     const bool self = id == 0;
     const KNpc* npc = self ? ClientNpc() : nullptr;
@@ -48,7 +49,7 @@ int BaseInfo(intptr_t record, intptr_t id) {
         out->byFemale = 0;
         out->nPortrait = 0;
         out->uTerritoryId = 0;
-        npc = NpcOfId(static_cast<uint32_t>(id));
+        npc = NpcOfId(id);
     }
     if (!npc) return 1;
     CopyText(out->szName, sizeof out->szName, npc->m_szName);
@@ -69,10 +70,10 @@ int BaseInfo(intptr_t record, intptr_t id) {
 
 // QRY_PLAYER_RUNTIME_ATTRIB: life and mana of the character named, the rest
 // the client player's.
-int Vitals(intptr_t record, intptr_t id) {
-    auto* out = Record<KUiRoleVitals>(record);
+int Vitals(KUiRoleVitals* record, uint32_t id) {
+    auto* out = record;
     if (!out) return 0;
-    const KNpc* npc = id == 0 ? ClientNpc() : NpcOfId(static_cast<uint32_t>(id));
+    const KNpc* npc = id == 0 ? ClientNpc() : NpcOfId(id);
     if (npc) {
         out->nMaxLife = npc->m_nLifeMax;
         out->nLife = npc->m_nLife;
@@ -107,8 +108,8 @@ int32_t CombineHands(int32_t a, int32_t b, bool high) {
 }
 
 // QRY_PLAYER_FIGHT_INFO: the 28 words of the client player's fight values.
-int FightInfo(intptr_t record, intptr_t) {
-    auto* out = Record<int32_t>(record);
+int FightInfo(void* record, int) {
+    auto* out = static_cast<int32_t*>(record);
     const KNpc* npc = ClientNpc();
     if (!out || !npc) return 0;
     KPlayer& me = Me();
@@ -142,8 +143,8 @@ int FightInfo(intptr_t record, intptr_t) {
 
 // QRY_SHORTCUT_SKILLS: {0x40004, left, 0x40004, right}, the defaults first
 // when a hand has none.
-int ShortcutSkills(intptr_t record, intptr_t) {
-    auto* out = Record<int32_t>(record);
+int ShortcutSkills(int32_t* record, int) {
+    auto* out = record;
     const int me = ClientNpcIndex();
     if (!out || !me) return 0;
     KNpcSkillList& skills = g_NpcSkillList(me);
@@ -155,61 +156,61 @@ int ShortcutSkills(intptr_t record, intptr_t) {
     return 0;
 }
 
-int WeightLimit(intptr_t, intptr_t) { return Me().m_wCapacity; }
+int WeightLimit(int, int) { return Me().m_wCapacity; }
 
 // QRY_PLAYER_IS_MALE: 1 for the male player template and when there is no
 // such character.
-int IsMale(intptr_t, intptr_t id) {
-    const KNpc* npc = id == 0 ? ClientNpc() : NpcOfId(static_cast<uint32_t>(id));
+int IsMale(int, uint32_t id) {
+    const KNpc* npc = id == 0 ? ClientNpc() : NpcOfId(id);
     if (!npc) return 1;
     return npc->m_nTemplateId == NPC_TEMPLATE_MALE ? 1 : 0;
 }
 
-int EmptyObject(intptr_t record, intptr_t) {
-    if (auto* out = Record<KUiObjectDesc>(record)) {
+int EmptyObject(KUiObjectDesc* record, int) {
+    if (auto* out = record) {
         out->nKind = out->nIndex = 0;
         out->nX = out->nY = 0;
     }
     return 0;
 }
-int Clear160(intptr_t record, intptr_t) {
-    if (record) std::memset(Record<char>(record), 0, 160);
+int Clear160(void* record, int) {
+    if (record) std::memset(static_cast<char*>(record), 0, 160);
     return 0;
 }
-int Clear80(intptr_t record, intptr_t) {
-    if (record) std::memset(Record<char>(record), 0, 80);
+int Clear80(void* record, int) {
+    if (record) std::memset(static_cast<char*>(record), 0, 80);
     return 0;
 }
 
-int RouteSkills(intptr_t record, intptr_t route) {
+int RouteSkills(void* record, int route) {
     const int me = ClientNpcIndex();
-    if (record && me) g_NpcSkillList(me).GetRouteSkills(Record<KUiRouteSkills>(record), static_cast<int>(route));
+    if (record && me) g_NpcSkillList(me).GetRouteSkills(static_cast<KUiRouteSkills*>(record), route);
     return 0;
 }
 
 template <int (KNpcSkillList::*Fill)(KUiShortcutSkills*) const>
-int SkillList(intptr_t record, intptr_t) {
+int SkillList(void* record, int) {
     const int me = ClientNpcIndex();
     if (!record || !me) return 0;
-    return (g_NpcSkillList(me).*Fill)(Record<KUiShortcutSkills>(record));
+    return (g_NpcSkillList(me).*Fill)(static_cast<KUiShortcutSkills*>(record));
 }
-int FightOrRightOnly(intptr_t record, intptr_t fight) {
+int FightOrRightOnly(void* record, int fight) {
     return fight ? SkillList<&KNpcSkillList::GetFightSkills>(record, 0)
                  : SkillList<&KNpcSkillList::GetRightOnlySkills>(record, 0);
 }
 
 // QRY_NEARBY_PLAYERS / QRY_NEARBY_LIST_46: null array (or no room) counts.
-int NearbyPlayers(intptr_t record, intptr_t count) {
-    const int room = record ? static_cast<int>(std::clamp<intptr_t>(count, 0, MAX_NPC)) : 0;
-    return NpcSet.GetPlayersInView(Record<KNpcViewEntry>(record), room);
+int NearbyPlayers(void* record, int count) {
+    const int room = record ? std::clamp(count, 0, static_cast<int>(MAX_NPC)) : 0;
+    return NpcSet.GetPlayersInView(static_cast<KNpcViewEntry*>(record), room);
 }
-int NearbyPlayersEx(intptr_t record, intptr_t count) {
-    const int room = record ? static_cast<int>(std::clamp<intptr_t>(count, 0, MAX_NPC)) : 0;
-    return NpcSet.GetPlayersInViewEx(Record<KNpcViewEntry>(record), room);
+int NearbyPlayersEx(void* record, int count) {
+    const int room = record ? std::clamp(count, 0, static_cast<int>(MAX_NPC)) : 0;
+    return NpcSet.GetPlayersInViewEx(static_cast<KNpcViewEntry*>(record), room);
 }
 
-int Leadership(intptr_t record, intptr_t) {
-    auto* out = Record<int32_t>(record);
+int Leadership(int32_t* record, int) {
+    auto* out = record;
     if (!out) return 0;
     out[0] = Me().m_nLeadLevel;
     out[1] = Me().m_nLeadExp;
@@ -218,22 +219,22 @@ int Leadership(intptr_t record, intptr_t) {
 }
 
 // QRY_PLAYER_PAIR_54: the PK mode and side.
-int PkPair(intptr_t first, intptr_t second) {
-    if (auto* out = Record<int32_t>(first)) *out = Me().m_cPK.GetMode();
-    if (auto* out = Record<int32_t>(second)) *out = Me().m_cPK.GetSide();
+int PkPair(int32_t* first, int32_t* second) {
+    if (auto* out = first) *out = Me().m_cPK.GetMode();
+    if (auto* out = second) *out = Me().m_cPK.GetSide();
     return 1;
 }
 
-int ShowNames(intptr_t, intptr_t) { return NpcSet.IsShowNames() ? 1 : 0; }
-int ShowLifeBars(intptr_t, intptr_t) { return NpcSet.IsShowLifeBars() ? 1 : 0; }
-int ShowFlag8(intptr_t, intptr_t) { return NpcSet.IsShowFlag8() ? 1 : 0; }
+int ShowNames(int, int) { return NpcSet.IsShowNames() ? 1 : 0; }
+int ShowLifeBars(int, int) { return NpcSet.IsShowLifeBars() ? 1 : 0; }
+int ShowFlag8(int, int) { return NpcSet.IsShowFlag8() ? 1 : 0; }
 
-int MapName(intptr_t record, intptr_t mapId) {
+int MapName(char* record, int mapId) {
     if (!record) return 0;
-    return g_SubWorldSet.GetMapName(static_cast<int>(mapId), Record<char>(record), 32);
+    return g_SubWorldSet.GetMapName(mapId, record, 32);
 }
 
-int ClientLevel(intptr_t, intptr_t) {
+int ClientLevel(int, int) {
     const KNpc* npc = ClientNpc();
     return npc ? npc->m_nLevel : 0;
 }
@@ -241,14 +242,14 @@ int ClientLevel(intptr_t, intptr_t) {
 // QRY_IS_STATE_1/2: the stall state of the client player (-1) or of the
 // character at an index.
 template <int State>
-int IsStallState(intptr_t who, intptr_t) {
+int IsStallState(int who, int) {
     if (who == -1) return g_PlayerStall.State() == State ? 1 : 0;
     if (who < 0 || who >= MAX_NPC) return 0;
     return g_Npc[who].m_nStall == State ? 1 : 0;
 }
 
-int BattleReport(intptr_t record, intptr_t) {
-    auto* out = Record<int32_t>(record);
+int BattleReport(int32_t* record, int) {
+    auto* out = record;
     if (!out) return 0;
     out[0] = TaskOfSetting(KBattleMgr::POINT);
     out[1] = TaskOfSetting(KBattleMgr::PLAYER_KILL);
@@ -261,32 +262,32 @@ int BattleReport(intptr_t record, intptr_t) {
     return 1;
 }
 
-int FightMode(intptr_t, intptr_t) {
+int FightMode(int, int) {
     const KNpc* npc = ClientNpc();
     return npc ? npc->m_nFightMode : 0;
 }
 
-int Direction(intptr_t, intptr_t) {
+int Direction(int, int) {
     const KNpc* npc = ClientNpc();
     return npc ? npc->m_nDir : 0;
 }
 
 // QRY_PLAYER_BY_ID_FIELD: the name id of the territory of the character of a
 // server id; 0.
-int TerritoryNameId(intptr_t id, intptr_t out) {
-    const KNpc* npc = NpcOfId(static_cast<uint32_t>(id));
-    if (npc && out) *Record<uint32_t>(out) = npc->m_szNameTag[0] ? g_FileName2Id(npc->m_szNameTag) : 0;
+int TerritoryNameId(uint32_t id, uint32_t* out) {
+    const KNpc* npc = NpcOfId(id);
+    if (npc && out) *out = npc->m_szNameTag[0] ? g_FileName2Id(npc->m_szNameTag) : 0;
     return 0;
 }
 
-int LifePercent(intptr_t id, intptr_t) {
-    const KNpc* npc = NpcOfId(static_cast<uint32_t>(id));
+int LifePercent(uint32_t id, int) {
+    const KNpc* npc = NpcOfId(id);
     return npc ? npc->GetLifePercent() : 0;
 }
 
 // QRY_TIME64: seconds of the server's clock, low word first.
-int Time64(intptr_t record, intptr_t) {
-    auto* out = Record<uint32_t>(record);
+int Time64(void* record, int) {
+    auto* out = static_cast<uint32_t*>(record);
     if (!out) return 0;
     const int64_t now = static_cast<int64_t>(std::time(nullptr)) + g_ServerClock.difference;
     out[0] = static_cast<uint32_t>(now);
@@ -294,37 +295,38 @@ int Time64(intptr_t record, intptr_t) {
     return 1;
 }
 
-const ShellIdRegistrar kRegistrars[] = {
-    {SHELL_OP_QUERY_DATA, QRY_PLAYER_BASE_INFO, BaseInfo},
-    {SHELL_OP_QUERY_DATA, QRY_PLAYER_RUNTIME_ATTRIB, Vitals},
-    {SHELL_OP_QUERY_DATA, QRY_PLAYER_FIGHT_INFO, FightInfo},
-    {SHELL_OP_QUERY_DATA, QRY_SHORTCUT_SKILLS, ShortcutSkills},
-    {SHELL_OP_QUERY_DATA, QRY_23, WeightLimit},
-    {SHELL_OP_QUERY_DATA, QRY_PLAYER_IS_MALE, IsMale},
-    {SHELL_OP_QUERY_DATA, QRY_EMPTY_OBJECT, EmptyObject},
-    {SHELL_OP_QUERY_DATA, QRY_CLEAR_RECORD_160, Clear160},
-    {SHELL_OP_QUERY_DATA, QRY_ROUTE_SKILLS, RouteSkills},
-    {SHELL_OP_QUERY_DATA, QRY_CLEAR_RECORD_80, Clear80},
-    {SHELL_OP_QUERY_DATA, QRY_LEFT_SKILLS, SkillList<&KNpcSkillList::GetLeftHandSkills>},
-    {SHELL_OP_QUERY_DATA, QRY_RIGHT_SKILLS, SkillList<&KNpcSkillList::GetRightHandSkills>},
-    {SHELL_OP_QUERY_DATA, QRY_SKILL_LIST, FightOrRightOnly},
-    {SHELL_OP_QUERY_DATA, QRY_NEARBY_PLAYERS, NearbyPlayers},
-    {SHELL_OP_QUERY_DATA, QRY_NEARBY_LIST_46, NearbyPlayersEx},
-    {SHELL_OP_QUERY_DATA, QRY_LEADERSHIP, Leadership},
-    {SHELL_OP_QUERY_DATA, QRY_PLAYER_PAIR_54, PkPair},
-    {SHELL_OP_QUERY_DATA, QRY_SHOW_NPC_NAMES, ShowNames},
-    {SHELL_OP_QUERY_DATA, QRY_SHOW_LIFE_BARS, ShowLifeBars},
-    {SHELL_OP_QUERY_DATA, QRY_NPC_DISPLAY_FLAG, ShowFlag8},
-    {SHELL_OP_QUERY_DATA, QRY_MAP_NAME, MapName},
-    {SHELL_OP_QUERY_DATA, QRY_PLAYER_NPC_VALUE, ClientLevel},
-    {SHELL_OP_QUERY_DATA, QRY_IS_STATE_1, IsStallState<1>},
-    {SHELL_OP_QUERY_DATA, QRY_IS_STATE_2, IsStallState<2>},
-    {SHELL_OP_QUERY_DATA, QRY_BATTLE_REPORT, BattleReport},
-    {SHELL_OP_QUERY_DATA, QRY_PLAYER_NPC_FIELD_74, FightMode},
-    {SHELL_OP_QUERY_DATA, QRY_PLAYER_NPC_FIELD_96, Direction},
-    {SHELL_OP_QUERY_DATA, QRY_NPC_LIFE_PERCENT, LifePercent},
-    {SHELL_OP_QUERY_DATA, QRY_PLAYER_BY_ID_FIELD, TerritoryNameId},
-    {SHELL_OP_QUERY_DATA, QRY_TIME64, Time64},
-};
 
 }  // namespace
+
+void RegisterQueryShellRows() {
+    RegisterShellRow<ShellRow::Query::PlayerBaseInfo, BaseInfo>();
+    RegisterShellRow<ShellRow::Query::PlayerRuntimeAttrib, Vitals>();
+    RegisterShellRow<ShellRow::Query::PlayerFightInfo, FightInfo>();
+    RegisterShellRow<ShellRow::Query::ShortcutSkills, ShortcutSkills>();
+    RegisterShellRow<ShellRow::Query::Query23, WeightLimit>();
+    RegisterShellRow<ShellRow::Query::PlayerIsMale, IsMale>();
+    RegisterShellRow<ShellRow::Query::EmptyObject, EmptyObject>();
+    RegisterShellRow<ShellRow::Query::ClearRecord160, Clear160>();
+    RegisterShellRow<ShellRow::Query::RouteSkills, RouteSkills>();
+    RegisterShellRow<ShellRow::Query::ClearRecord80, Clear80>();
+    RegisterShellRow<ShellRow::Query::LeftSkills, SkillList<&KNpcSkillList::GetLeftHandSkills>>();
+    RegisterShellRow<ShellRow::Query::RightSkills, SkillList<&KNpcSkillList::GetRightHandSkills>>();
+    RegisterShellRow<ShellRow::Query::SkillList, FightOrRightOnly>();
+    RegisterShellRow<ShellRow::Query::NearbyPlayers, NearbyPlayers>();
+    RegisterShellRow<ShellRow::Query::NearbyList46, NearbyPlayersEx>();
+    RegisterShellRow<ShellRow::Query::Leadership, Leadership>();
+    RegisterShellRow<ShellRow::Query::PlayerPair54, PkPair>();
+    RegisterShellRow<ShellRow::Query::ShowNpcNames, ShowNames>();
+    RegisterShellRow<ShellRow::Query::ShowLifeBars, ShowLifeBars>();
+    RegisterShellRow<ShellRow::Query::NpcDisplayFlag, ShowFlag8>();
+    RegisterShellRow<ShellRow::Query::MapName, MapName>();
+    RegisterShellRow<ShellRow::Query::PlayerNpcValue, ClientLevel>();
+    RegisterShellRow<ShellRow::Query::IsState1, IsStallState<1>>();
+    RegisterShellRow<ShellRow::Query::IsState2, IsStallState<2>>();
+    RegisterShellRow<ShellRow::Query::BattleReport, BattleReport>();
+    RegisterShellRow<ShellRow::Query::PlayerNpcField74, FightMode>();
+    RegisterShellRow<ShellRow::Query::PlayerNpcField96, Direction>();
+    RegisterShellRow<ShellRow::Query::NpcLifePercent, LifePercent>();
+    RegisterShellRow<ShellRow::Query::PlayerByIdField, TerritoryNameId>();
+    RegisterShellRow<ShellRow::Query::Time64, Time64>();
+}

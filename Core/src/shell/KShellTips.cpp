@@ -8,6 +8,7 @@
 #include "core/CoreRecords.h"
 #include "core/IInlineCtrlData.h"
 #include "core/ShellIdHandlers.h"
+#include "shell/ShellRows.h"
 #include "item/KBuySell.h"
 #include "item/KItem.h"
 #include "item/KItemLink.h"
@@ -86,9 +87,9 @@ void StateTip(const KUiObjectDesc& object, KItemTipRecord& tip) {
     g_GetSkillStateTip(tip.Tip, sizeof tip.Tip, it->second.skillId, it->second.level, title, 0, 1);
 }
 
-int ObjectTip(intptr_t desc, intptr_t record) {
-    const auto* object = Record<const KUiObjectDesc>(desc);
-    auto* tip = Record<KItemTipRecord>(record);
+int ObjectTip(const KUiObjectDesc* desc, void* record) {
+    const auto* object = desc;
+    auto* tip = static_cast<KItemTipRecord*>(record);
     if (!object || !tip) return 0;
     switch (object->nKind) {
         case UOD_SKILL:
@@ -106,9 +107,9 @@ int ObjectTip(intptr_t desc, intptr_t record) {
 // QRY_ITEM_TIP_TRADE(_ALT): the item tip with its sell price (none for
 // another player's stall), or the open shop's goods with their price in the
 // shop's currency.
-int TradeTip(intptr_t desc, intptr_t record) {
-    const auto* object = Record<const KUiObjectDesc>(desc);
-    auto* tip = Record<KItemTipRecord>(record);
+int TradeTip(const KUiObjectDesc* desc, void* record) {
+    const auto* object = desc;
+    auto* tip = static_cast<KItemTipRecord*>(record);
     if (!object || !tip) return 0;
     std::string line;
     if (object->nKind == UOD_SHOP_GOODS) {
@@ -128,9 +129,9 @@ int TradeTip(intptr_t desc, intptr_t record) {
 
 // QRY_ITEM_EQUIPPED_TIP: for equipment, the tip of the item worn in its
 // place (when that is another item) under the current-equipment line.
-int EquippedTip(intptr_t desc, intptr_t record) {
-    const auto* object = Record<const KUiObjectDesc>(desc);
-    auto* tip = Record<KItemTipRecord>(record);
+int EquippedTip(const KUiObjectDesc* desc, void* record) {
+    const auto* object = desc;
+    auto* tip = static_cast<KItemTipRecord*>(record);
     if (!object || !tip || object->nKind != UOD_ITEM || !IsItem(object->nIndex)) return 0;
     const KItem& item = g_Item[object->nIndex];
     if (!item.IsEquipment()) return 0;
@@ -143,19 +144,19 @@ int EquippedTip(intptr_t desc, intptr_t record) {
 
 // QRY_ITEM_CURRENT_EQUIP_TEXT: the tip of the item a link record describes,
 // under the current-equipment line.
-int WornItemTip(intptr_t record, intptr_t tip) {
-    auto* data = Record<IInlineCtrlData>(record);
+int WornItemTip(IInlineCtrlData* record, void* tip) {
+    auto* data = record;
     if (!data || !tip) return 0;
     const KNpc* npc = ClientNpc();
-    g_ItemTipWithCompareHint(*data, Record<KItemTipRecord>(tip), npc ? npc->m_nFemale : 0, 1);
+    g_ItemTipWithCompareHint(*data, static_cast<KItemTipRecord*>(tip), npc ? npc->m_nFemale : 0, 1);
     return 1;
 }
 
 // QRY_PLAYER_75: the client character's states with an icon, skill states
 // first; list 0 the states the player keeps (an option value, or a skill of
 // type 3), any other list the rest.
-int StateList(intptr_t record, intptr_t which) {
-    auto* out = Record<KUiStateRecord>(record);
+int StateList(KUiStateRecord* record, int which) {
+    auto* out = record;
     if (!out) return 0;
     std::memset(out, 0, sizeof(KUiStateRecord) * UI_STATE_LIST_SIZE);
     const KNpc* npc = ClientNpc();
@@ -177,13 +178,14 @@ int StateList(intptr_t record, intptr_t which) {
     return n;
 }
 
-const ShellIdRegistrar kRegistrars[] = {
-    {SHELL_OP_QUERY_DATA, QRY_OBJECT_TIP, ObjectTip},
-    {SHELL_OP_QUERY_DATA, QRY_PLAYER_75, StateList},
-    {SHELL_OP_QUERY_DATA, QRY_ITEM_CURRENT_EQUIP_TEXT, WornItemTip},
-    {SHELL_OP_QUERY_DATA, QRY_ITEM_TIP_TRADE, TradeTip},
-    {SHELL_OP_QUERY_DATA, QRY_ITEM_TIP_TRADE_ALT, TradeTip},
-    {SHELL_OP_QUERY_DATA, QRY_ITEM_EQUIPPED_TIP, EquippedTip},
-};
 
 }  // namespace
+
+void RegisterTipShellRows() {
+    RegisterShellRow<ShellRow::Query::ObjectTip, ObjectTip>();
+    RegisterShellRow<ShellRow::Query::Player75, StateList>();
+    RegisterShellRow<ShellRow::Query::ItemCurrentEquipText, WornItemTip>();
+    RegisterShellRow<ShellRow::Query::ItemTipTrade, TradeTip>();
+    RegisterShellRow<ShellRow::Query::ItemTipTradeAlt, TradeTip>();
+    RegisterShellRow<ShellRow::Query::ItemEquippedTip, EquippedTip>();
+}

@@ -5,6 +5,7 @@
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
 #include "core/ShellIdHandlers.h"
+#include "shell/ShellRows.h"
 #include "map/KSubWorld.h"
 #include "npc/KNpc.h"
 #include "npc/KNpcSet.h"
@@ -15,14 +16,14 @@ using namespace shell;
 
 namespace {
 
-int MapX(intptr_t, intptr_t) {
+int MapX(int, int) {
     const KNpc* npc = ClientNpc();
     int x = 0, y = 0;
     if (npc) npc->GetMapPos(&x, &y);
     return x;
 }
 
-int MapY(intptr_t, intptr_t) {
+int MapY(int, int) {
     const KNpc* npc = ClientNpc();
     int x = 0, y = 0;
     if (npc) npc->GetMapPos(&x, &y);
@@ -30,15 +31,15 @@ int MapY(intptr_t, intptr_t) {
 }
 
 // SACT_MAP_INFO: the scene's map information and the time of day in minutes.
-int MapInfo(intptr_t record, intptr_t) {
-    auto* info = Record<KUiMapInfo>(record);
+int MapInfo(void* record, int) {
+    auto* info = static_cast<KUiMapInfo*>(record);
     if (!info) return 0;
     g_ScenePlace.GetMapInfo(info->szName, sizeof info->szName, &info->nMapId, &info->nFocusX, &info->nFocusY);
     info->nTimeOfDay = static_cast<int32_t>((SubWorld[0].m_dwCurrentTime / 100) % 1440);
     return 1;
 }
 
-int SendPlayerList(intptr_t, intptr_t) {
+int SendPlayerList(int, int) {
     const KNpc* npc = ClientNpc();
     NpcSet.SendPlayerList(npc ? npc->m_nCamp : 0);
     return 0;
@@ -46,17 +47,18 @@ int SendPlayerList(intptr_t, intptr_t) {
 
 // GACT_GET_ID: the territory word of the client character (null record) or
 // of the character of a server id.
-int TerritoryWord(intptr_t id, intptr_t) {
-    const KNpc* npc = id ? NpcOfId(static_cast<uint32_t>(id)) : ClientNpc();
+int TerritoryWord(uint32_t id, int) {
+    const KNpc* npc = id ? NpcOfId(id) : ClientNpc();
     return npc ? static_cast<int>(npc->m_dwGuildId) : 0;
 }
 
-const ShellIdRegistrar kRegistrars[] = {
-    {SHELL_OP_QUERY_LIST, LST_PLAYER_POS, MapX},
-    {SHELL_OP_QUERY_LIST, LST_PLAYER_POS_Y, MapY},
-    {SHELL_OP_SCENE_ACTION, SACT_MAP_INFO, MapInfo},
-    {SHELL_OP_TEAM_ACTION, TACT_2, SendPlayerList},
-    {SHELL_OP_GUILD_ACTION, GACT_GET_ID, TerritoryWord},
-};
 
 }  // namespace
+
+void RegisterWorldShellRows() {
+    RegisterShellRow<ShellRow::List::PlayerPos, MapX>();
+    RegisterShellRow<ShellRow::List::PlayerPosY, MapY>();
+    RegisterShellRow<ShellRow::Scene::MapInfo, MapInfo>();
+    RegisterShellRow<ShellRow::Team::Team2, SendPlayerList>();
+    RegisterShellRow<ShellRow::Guild::GetId, TerritoryWord>();
+}

@@ -12,6 +12,7 @@
 #include "protocol/S2CDispatch.h"
 #include "social/KChatTeamList.h"
 #include "social/SocialCommon.h"
+#include "shell/ShellRows.h"
 
 namespace {
 
@@ -115,4 +116,7 @@ const WorldResetRegistrar kReset("chat", [] { List().Reset(); });
 
 }  // namespace
 
-void PlugChat(KWorldModules& modules) { modules.chat = &g_ChatModule; }
+void PlugChat(KWorldModules& modules) {
+    modules.chat = &g_ChatModule;
+    RegisterChatShellRows();
+}

@@ -6,6 +6,7 @@
 
 #include "app/KGlobals.h"
 #include "app/KState.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "engine/KHeld.h"
@@ -200,7 +201,7 @@ void KUiSelPlayer::UpdateData() {
         char text[64];
         char map[32] = {};
         if (role.LastMap >= 1 && g_pCoreShell)
-            g_pCoreShell->QueryData(QRY_MAP_NAME, reinterpret_cast<intptr_t>(map), role.LastMap);
+            CoreQuery::MapName(*g_pCoreShell, map, role.LastMap);
         map[sizeof(map) - 1] = 0;
         info.m_LastMap.SetText(map);
         const time_t when = static_cast<time_t>(role.LastLoginTime);

@@ -8,6 +8,7 @@
 #include "app/KGlobals.h"
 #include "app/KState.h"
 #include "app/KUiHooks.h"
+#include "core/CoreCalls.h"
 #include "core/iCoreShell.h"
 #include "net/KGatewayProtocol.h"
 #include "net/KLogin.h"
@@ -195,7 +196,7 @@ void KNetConnectAgent::Pulse() {
                 g_Login.OnConnectionLost();
             } else {
                 UiHooks().SavePlayerUiConfig();
-                if (g_pCoreShell) g_pCoreShell->DoAction(ACT_LEAVE_WORLD, 0, 0);
+                if (g_pCoreShell) CoreAction::LeaveWorld(*g_pCoreShell, 0, 0);
                 UiHooks().ShowDisconnect(m_bKicked.load() != 0);
             }
         }
@@ -262,7 +263,7 @@ void KNetConnectAgent::OnServerSwitch(const unsigned char* msg, uint32_t length)
     if (!GwParseServerSwitch(msg, length, &sw)) return;  // truncated: dropped
     if (sw.address && sw.port) {
         UiHooks().SavePlayerUiConfig();
-        if (g_pCoreShell) g_pCoreShell->DoAction(ACT_EXIT_GAME, 0, 0);
+        if (g_pCoreShell) CoreAction::ExitGame(*g_pCoreShell, 0, 0);
         if (ConnectGameByIp(sw.address, sw.port, sw.key)) {
             UiHooks().EnableBackgroundInput(0);
             SetTimeout(false, LOGIN_ANSWER_TIMEOUT_MS);

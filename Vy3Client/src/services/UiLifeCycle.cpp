@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/KGlobals.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "engine/KFileDialog.h"
@@ -107,7 +108,7 @@ void PlaySoundOfIndex(int index) { PlayUiSound(index); }
 
 // A window's class-script call, run by the world library.
 int CallClassScriptInWorld(const KClassScriptRequest& request) {
-    return g_pCoreShell ? g_pCoreShell->DoAction(ACT_CALL_CLASS_SCRIPT, reinterpret_cast<intptr_t>(&request), 0) : 0;
+    return g_pCoreShell ? CoreAction::CallClassScript(*g_pCoreShell, &request, 0) : 0;
 }
 
 }  // namespace
@@ -234,7 +235,7 @@ void UiEnterGame() {
 void UiExitGame() {
     g_UiContext.SavePlayerUiConfig();
     if (g_UiWindowOpeners.CloseDisconnect) g_UiWindowOpeners.CloseDisconnect(false);
-    if (g_pCoreShell) g_pCoreShell->DoAction(ACT_EXIT_GAME, 0, 0);
+    if (g_pCoreShell) CoreAction::ExitGame(*g_pCoreShell, 0, 0);
     g_NetConnectAgent.DisconnectGateway();
     WndRoot_ClearHeldObject();
     WndRoot_SetCursorShape(0);
@@ -350,7 +351,7 @@ bool LoadUiSounds() {
 
 int PlayUiSoundByName(const char* name) {
     if (!g_pCoreShell || !name) return 0;
-    return g_pCoreShell->DoAction(ACT_PLAY_SOUND, reinterpret_cast<intptr_t>(name), 0);
+    return CoreAction::PlaySound(*g_pCoreShell, name, 0);
 }
 
 int PlayUiSound(int index) {

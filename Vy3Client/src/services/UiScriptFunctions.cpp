@@ -14,6 +14,7 @@
 #include "app/KUiHooks.h"
 #include "engine/KHeld.h"
 #include "engine/KIniFile.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
 #include "core/iCoreShell.h"
@@ -167,7 +168,7 @@ int LuaOpen(lua_State* L) {
         if (UiWindowIsVisible(UiWindowId::KUiMarket))
             UiWindowClose(UiWindowId::KUiMarket, false);
         else if (g_UiContext.GetModeMask() == 0 && g_pCoreShell)
-            g_pCoreShell->DoAction(ACT_OPEN_SHOP, reinterpret_cast<intptr_t>("Hot"), 0);
+            CoreAction::OpenShop(*g_pCoreShell, "Hot", 0);
     }
     return 0;
 }
@@ -195,7 +196,7 @@ void CyclePkMode() {
             default: mode = 3; sub = 4; break;
         }
     }
-    g_pCoreShell->DoAction(ACT_PK_MODE, mode, sub);
+    CoreAction::PkMode(*g_pCoreShell, mode, sub);
 }
 
 int LuaSwitch(lua_State* L) {
@@ -223,9 +224,9 @@ int LuaSwitch(lua_State* L) {
     }
     if (!g_pCoreShell) return 0;
     if (plat::CompareNoCase(name, "sit") == 0) {
-        g_pCoreShell->DoAction(ACT_SWITCH_STANCE, 2, 0);
+        CoreAction::SwitchStance(*g_pCoreShell, 2, 0);
     } else if (plat::CompareNoCase(name, "horse") == 0) {
-        g_pCoreShell->DoAction(ACT_SWITCH_STANCE, 4, 0);
+        CoreAction::SwitchStance(*g_pCoreShell, 4, 0);
     } else if (plat::CompareNoCase(name, "pk") == 0) {
         CyclePkMode();
     } else {
@@ -256,7 +257,7 @@ int LuaShortcutUseItem(lua_State* L) {
 }
 
 int LuaCreateTeam(lua_State* L) {
-    if (lua_gettop(L) == 0 && g_pCoreShell) g_pCoreShell->TeamAction(TACT_CREATE, 0, 0);
+    if (lua_gettop(L) == 0 && g_pCoreShell) CoreTeam::Create(*g_pCoreShell, 0, 0);
     return 0;
 }
 
@@ -626,7 +627,7 @@ int LuaShowSomeoneMessage(lua_State* L) {
 // {kind, left skill, kind, right skill}.
 int HandSkill(int hand) {
     int32_t hands[4] = {};
-    g_pCoreShell->QueryData(QRY_SHORTCUT_SKILLS, reinterpret_cast<intptr_t>(hands), 0);
+    CoreQuery::ShortcutSkills(*g_pCoreShell, hands, 0);
     return hands[hand == 0 ? 1 : 3];
 }
 
@@ -635,7 +636,7 @@ int ThrowAwayItem() {
     KUiObjectDesc held{};
     if (!WndRoot_GetHeldObject(&held) || held.nKind == UOD_NONE) return 0;
     if (held.nKind == 5 && g_pCoreShell) {
-        if (held.nPlace == 3) return g_pCoreShell->DoAction(ACT_CLEAR_HAND_ITEM, 3, 0);
+        if (held.nPlace == 3) return CoreAction::ClearHandItem(*g_pCoreShell, 3, 0);
         return 0;
     }
     WndRoot_ClearHeldObject();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/KGlobals.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "engine/KTextLayout.h"
@@ -140,7 +141,7 @@ void KUiGameSpace::UpdateCursor(int x, int y, bool control) {
     if (shell->FindNpcAtPoint(x, y, kCursorSearchMode, 1, &npc, &kind, 1)) {
         if (kind == 3) WndRoot_SetCursorShape(CURSOR_TALK);
         else if (shell->GetNpcRelation(npc.nIndex, 8)) WndRoot_SetCursorShape(CURSOR_ATTACK);
-        else if (control && shell->QueryData(QRY_IS_STATE_1, npc.nIndex, -1)) WndRoot_SetCursorShape(CURSOR_STALL);
+        else if (control && CoreQuery::IsState1(*shell, npc.nIndex, -1)) WndRoot_SetCursorShape(CURSOR_STALL);
         else WndRoot_SetCursorShape(CURSOR_NORMAL);
         return;
     }
@@ -158,7 +159,7 @@ void KUiGameSpace::UpdateCursor(int x, int y, bool control) {
         return;
     }
     if (UiScript_GetFreeHandRun()) {
-        const int eighth = shell->QueryData(QRY_PLAYER_NPC_FIELD_96, 0, 0) / 8;
+        const int eighth = CoreQuery::PlayerNpcField96(*shell, 0, 0) / 8;
         WndRoot_SetCursorShape(eighth >= 0 && eighth < 8 ? kRunArrows[eighth] : CURSOR_NORMAL);
         return;
     }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/KGlobals.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "platform/TextEncoding.h"
@@ -74,21 +75,22 @@ std::vector<int> KUiGameSpace::PlayerMenuEntries(const KUiPlayerRef& player) {
     iCoreShell* shell = g_pCoreShell;
 
     RoleBasics self{};
-    int targetTerritory = 0, targetTerritoryId = 0, inTeam = 0, isMember = 0, teamFull = 0;
+    uint32_t targetTerritory = 0;
+    int targetTerritoryId = 0, inTeam = 0, isMember = 0, teamFull = 0;
     bool stall = false;
     TeamInfo team{};
     if (shell) {
-        shell->QueryData(QRY_PLAYER_BASE_INFO, reinterpret_cast<intptr_t>(&self), 0);
-        shell->QueryData(QRY_PLAYER_BY_ID_FIELD, player.uId, reinterpret_cast<intptr_t>(&targetTerritory));
-        targetTerritoryId = shell->GuildAction(GACT_GET_ID, player.uId, 0);
+        CoreQuery::PlayerBaseInfo(*shell, &self, 0);
+        CoreQuery::PlayerByIdField(*shell, player.uId, &targetTerritory);
+        targetTerritoryId = CoreGuild::GetId(*shell, player.uId, 0);
         if (player.nIndex > 0) {
-            stall = shell->QueryData(QRY_IS_STATE_1, -1, -1) || shell->QueryData(QRY_IS_STATE_2, -1, -1) ||
-                    shell->QueryData(QRY_IS_STATE_1, player.nIndex, -1) ||
-                    shell->QueryData(QRY_IS_STATE_2, player.nIndex, -1);
+            stall = CoreQuery::IsState1(*shell, -1, -1) || CoreQuery::IsState2(*shell, -1, -1) ||
+                    CoreQuery::IsState1(*shell, player.nIndex, -1) ||
+                    CoreQuery::IsState2(*shell, player.nIndex, -1);
         }
-        inTeam = shell->TeamAction(TACT_INFO, reinterpret_cast<intptr_t>(&team), 0);
-        isMember = shell->TeamAction(TACT_IS_MEMBER, reinterpret_cast<intptr_t>(&player), 0);
-        teamFull = shell->TeamAction(TACT_IS_FULL, 0, 0);
+        inTeam = CoreTeam::Info(*shell, &team, 0);
+        isMember = CoreTeam::IsMember(*shell, &player, 0);
+        teamFull = CoreTeam::IsFull(*shell, 0, 0);
     }
     const bool clientInTerritory = self.territoryId != 0;
     const bool targetInTerritory = targetTerritory != 0;
@@ -132,7 +134,6 @@ void KUiGameSpace::OnPlayerMenuCommand(const KUiPlayerRef* player, int id) {
     if (!HasName(player) || id < 0 || id >= PLAYER_MENU_COUNT) return;
     const KUiPlayerRef ref = *player;  // the caller's record may be the menu target
     const std::string name = NameOf(ref);
-    const auto refParam = reinterpret_cast<intptr_t>(&ref);
     iCoreShell* shell = g_pCoreShell;
     const bool mayTrade = ref.nResKind < 4 && InView(ref);
     switch (id) {
@@ -142,7 +143,7 @@ void KUiGameSpace::OnPlayerMenuCommand(const KUiPlayerRef* player, int id) {
         case PLAYER_MENU_FRIEND:
             if (shell &&
                 UiCall<UIOP(KUiChatCentre, IsKnownPlayer)>(name.c_str()) == 0)
-                shell->DoAction(ACT_FRIEND_REQUEST, refParam, 0);
+                CoreAction::FriendRequest(*shell, ref.szName, 0);
             break;
         case PLAYER_MENU_TRADE:
             if (shell && mayTrade) shell->InviteTrade(&ref);
@@ -157,23 +158,23 @@ void KUiGameSpace::OnPlayerMenuCommand(const KUiPlayerRef* player, int id) {
             char notice[kTeamNoticeSize] = {};
             if (shell && UiCall<UIOP(KUiTeamManage, GetTeamNotice)>(notice, sizeof(notice)) > 0) {
                 notice[sizeof(notice) - 1] = '\0';
-                shell->TeamAction(TACT_INVITE, refParam, reinterpret_cast<intptr_t>(notice));
+                CoreTeam::Invite(*shell, &ref, notice);
             }
             break;
         }
         case PLAYER_MENU_FOLLOW:
-            if (shell && InView(ref)) shell->DoAction(ACT_FOLLOW_PLAYER, refParam, 0);
+            if (shell && InView(ref)) CoreAction::FollowPlayer(*shell, &ref, 0);
             break;
         case PLAYER_MENU_REVENGE: break;
         case PLAYER_MENU_VIEW_EQUIP:
-            if (shell) shell->DoAction(ACT_VIEW_EQUIP, refParam, 0);
+            if (shell) CoreAction::ViewEquip(*shell, &ref, 0);
             break;
         case PLAYER_MENU_VIEW_POS:
-            if (shell) shell->DoAction(ACT_VIEW_POS, refParam, 0);
+            if (shell) CoreAction::ViewPos(*shell, &ref, 0);
             break;
         case PLAYER_MENU_BLACKLIST: Blacklist_Add(name.c_str(), ""); break;
         case PLAYER_MENU_GUILD_INVITE:
-            if (shell && InView(ref)) shell->GuildAction(GACT_INVITE, refParam, 0);
+            if (shell && InView(ref)) CoreGuild::Invite(*shell, &ref, 0);
             break;
         case PLAYER_MENU_GUILD_JOIN:
             if (shell && InView(ref)) shell->ApplyJoinGuild(&ref);
@@ -216,7 +217,7 @@ void KUiGameSpace::SayEmote(const char* target, const char* channelName, int emo
     const int channelId = UiCall<UIOP(KUiMsgPad, GetChannelId)>(channel);
 
     RoleBasics self{};
-    shell->QueryData(QRY_PLAYER_BASE_INFO, reinterpret_cast<intptr_t>(&self), 0);
+    CoreQuery::PlayerBaseInfo(*shell, &self, 0);
     self.name[sizeof(self.name) - 1] = '\0';
 
     KEmoteText text{};

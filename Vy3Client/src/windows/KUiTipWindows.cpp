@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/KGlobals.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
 #include "core/iCoreShell.h"
@@ -83,8 +84,8 @@ void ShowGameObjectTip(KWndWindow* window, int parameter, int kind, int index, i
     auto main = std::make_unique<KUiObjectTipRecord>();
     auto worn = std::make_unique<KUiObjectTipRecord>();
     shell->QueryData(query, reinterpret_cast<intptr_t>(&object), reinterpret_cast<intptr_t>(main.get()));
-    shell->QueryData(QRY_ITEM_EQUIPPED_TIP, reinterpret_cast<intptr_t>(&object),
-                     reinterpret_cast<intptr_t>(worn.get()));
+    CoreQuery::ItemEquippedTip(*shell, &object,
+                     worn.get());
 
     tip.ClearTexts(backgroundFrame);
     tip.SetOwner(window, parameter, x, y, false, 0);

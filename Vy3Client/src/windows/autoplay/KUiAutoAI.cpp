@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/KGlobals.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "engine/KEncodeText.h"
@@ -108,7 +109,7 @@ void KUiAutoAI::OnClosing(bool destroy) {
 
 void KUiAutoAI::UpdateData() {
     KUiRoleBasics basics{};
-    if (!g_pCoreShell || !g_pCoreShell->QueryData(QRY_PLAYER_BASE_INFO, reinterpret_cast<intptr_t>(&basics), 0))
+    if (!g_pCoreShell || !CoreQuery::PlayerBaseInfo(*g_pCoreShell, &basics, 0))
         return;
     const int cls = basics.byClass;
     if (cls == m_nClassShown) return;
@@ -271,7 +272,7 @@ void KUiHelper_SkillTree::Fill(int mode) {
     m_nCount = 0;
     KUiHandSkill answer[kMaxEntries] = {};
     const int asked =
-        g_pCoreShell ? g_pCoreShell->QueryData(QRY_SKILL_LIST, reinterpret_cast<intptr_t>(answer), mode ? 1 : 0) : 0;
+        g_pCoreShell ? CoreQuery::SkillList(*g_pCoreShell, answer, mode ? 1 : 0) : 0;
     // Only skills with an id; columns renumbered as runs, at most 8 long,
     // so that what is drawn is what is hit.
     int column = -1, run = 0;

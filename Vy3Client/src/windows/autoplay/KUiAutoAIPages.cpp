@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/KGlobals.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "engine/KIniFile.h"
@@ -240,7 +241,7 @@ void KUiAutoAI_Restore::SetVitals(int maxLife, int maxMana) {
 
 void KUiAutoAI_Restore::Load(IIniFile& ini) {
     KUiRoleVitals vitals{};
-    if (g_pCoreShell) g_pCoreShell->QueryData(QRY_PLAYER_RUNTIME_ATTRIB, reinterpret_cast<intptr_t>(&vitals), 0);
+    if (g_pCoreShell) CoreQuery::PlayerRuntimeAttrib(*g_pCoreShell, &vitals, 0);
     m_nMaxLife = std::max(0, vitals.nMaxLife);
     m_nMaxMana = std::max(0, vitals.nMaxMana);
     LoadFields(ini);

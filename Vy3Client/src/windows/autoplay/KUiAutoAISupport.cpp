@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/KGlobals.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "engine/KIniFile.h"
@@ -153,12 +154,12 @@ KUiAutoAI_Support::KUiAutoAI_Support() : KUiAutoAIPage("Support") {
 void KUiAutoAI_Support::ShowNameMenu() {
     std::memset(m_Names, 0, sizeof(m_Names));
     if (!g_pCoreShell) return;
-    const int count = g_pCoreShell->QueryData(QRY_NEARBY_PLAYERS, 0, 0);
+    const int count = CoreQuery::NearbyPlayers(*g_pCoreShell, 0, 0);
     if (count < 1) return;
     const int room = std::min(count, kMaxNames);
     std::vector<KUiPlayerEntry> players(static_cast<size_t>(room));
     const int filled =
-        std::clamp(g_pCoreShell->QueryData(QRY_NEARBY_PLAYERS, reinterpret_cast<intptr_t>(players.data()), room), 0, room);
+        std::clamp(CoreQuery::NearbyPlayers(*g_pCoreShell, players.data(), room), 0, room);
     for (int i = 0; i < filled; ++i) {
         const char* name = players[static_cast<size_t>(i)].ref.szName;
         const size_t length = strnlen(name, sizeof(m_Names[i]) - 1);
@@ -193,8 +194,8 @@ void KUiAutoAI_Support::AddPoint() {
     }
     int32_t point[2] = {0, 0};
     if (g_pCoreShell)
-        g_pCoreShell->DoAction(ACT_GET_PLAYER_POS, reinterpret_cast<intptr_t>(&point[0]),
-                               reinterpret_cast<intptr_t>(&point[1]));
+        CoreAction::GetPlayerPos(*g_pCoreShell, &point[0],
+                               &point[1]);
     char text[32];
     PointText(point, text);
     m_MovePosList.SetItem(count + 1, 0, text, static_cast<uint32_t>(-1));
@@ -326,7 +327,7 @@ void KUiAutoAI_Support::Save(IIniFile& ini) const {
         ini.WriteInteger2(section, key, target.points[i][0], target.points[i][1]);
     }
     m_Skills.Save(ini, section, "AssistSkill%d");
-    const int lock = g_pCoreShell ? g_pCoreShell->QueryList(LST_35, 0, 0) : 0;
+    const int lock = g_pCoreShell ? CoreList::List35(*g_pCoreShell, 0, 0) : 0;
     ini.WriteInteger("ItemBag", "LockThownAway", lock != 0 ? 1 : 0);
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include "platform/CRuntime.h"
 
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
 #include "core/iCoreShell.h"
@@ -180,10 +181,10 @@ KChatTagValues KChatChannels::CollectTagValues() {
     if (!shell) return values;
     // Out of a team (answer 0) there is no team channel to listen to.
     int32_t team[6] = {};
-    if (shell->TeamAction(TACT_INFO, reinterpret_cast<intptr_t>(team), 0) && team[3] >= 0)
+    if (CoreTeam::Info(*shell, team, 0) && team[3] >= 0)
         values.team = std::to_string(team[3]);
     KUiRoleBasics basics{};
-    shell->QueryData(QRY_PLAYER_BASE_INFO, reinterpret_cast<intptr_t>(&basics), 0);
+    CoreQuery::PlayerBaseInfo(*shell, &basics, 0);
     values.faction = std::to_string(basics.byClass);
     if (basics.uTerritoryId) values.territory = std::to_string(basics.uTerritoryId);
     if (basics.wTaskValue & 0xFF) values.battle = std::to_string(basics.wTaskValue & 0xFF);
@@ -387,7 +388,7 @@ void KChatChannels::DrainQueues() {
         due->queue.erase(due->queue.begin());
         due->queueUsed -= 8 + static_cast<int>(message.text.size());
         due->lastSend = now;
-        if (g_pCoreShell && g_pCoreShell->DoAction(ACT_CHECK_CHAT_COST, due->costKind, 1) == 0)
+        if (g_pCoreShell && CoreAction::CheckChatCost(*g_pCoreShell, due->costKind, 1) == 0)
             SendChannelPacket(due->id, due->costKind, message.text.data(), static_cast<int>(message.text.size()));
     }
 }

@@ -7,6 +7,7 @@
 #include "app/KChatFilter.h"
 #include "app/KGlobals.h"
 #include "app/KState.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "engine/KEncodeText.h"
@@ -298,6 +299,6 @@ void KUiChatBar::Pulse() {
     channels->DrainQueues();
     const KChatChannels::Entry* entry = channels->GetEntry(m_State.current);
     if (!entry || !m_Input.HasFocus() || !g_pCoreShell) return;
-    const bool refused = g_pCoreShell->DoAction(ACT_CHECK_CHAT_COST, entry->costKind, 0) != 0;
+    const bool refused = CoreAction::CheckChatCost(*g_pCoreShell, entry->costKind, 0) != 0;
     m_Input.SetFocusBkColor(refused ? m_BlockedColor : m_NormalColor);
 }

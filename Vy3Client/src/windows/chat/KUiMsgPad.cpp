@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/KGlobals.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
 #include "core/iCoreShell.h"
@@ -202,7 +203,7 @@ void KUiMsgPad::RouteChannelMessage(int index, const char* sender, const char* t
     }
     if (def && entry->def == 5 && g_pCoreShell && strnlen(sender, 32) < 32) {
         KUiRoleBasics basics{};
-        g_pCoreShell->QueryData(QRY_PLAYER_BASE_INFO, reinterpret_cast<intptr_t>(&basics), 0);
+        CoreQuery::PlayerBaseInfo(*g_pCoreShell, &basics, 0);
         if (g_FileName2Id(sender) == static_cast<uint32_t>(basics.nTerritoryValue)) {
             color = def->otherTextColor;
             border = def->otherBorderColor;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/KGlobals.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "engine/KEncodeText.h"
@@ -68,7 +69,7 @@ void KReviveWnd::CloseWindow(bool destroy) {
 }
 
 int KReviveWnd::ChooseRevive(int choice) {
-    if (!g_pCoreShell || !g_pCoreShell->DoAction(ACT_REVIVE, 0, choice)) return 0;
+    if (!g_pCoreShell || !CoreAction::Revive(*g_pCoreShell, 0, choice)) return 0;
     CloseWindow(false);
     return choice == 2 ? 1 : 0;
 }
@@ -80,7 +81,7 @@ void KReviveWnd::AutoLocalRevive() {
 
 void KReviveWnd::Pulse() {
     if (!g_pCoreShell || !m_bOpen) return;
-    const int value = g_pCoreShell->QueryData(QRY_TASK_TEMP_1, 0, 0);
+    const int value = CoreQuery::TaskTemp1(*g_pCoreShell, 0, 0);
     char text[512] = {};
     const std::string filled = FillValue(m_szMessage, value);
     const size_t size = std::min(filled.size(), sizeof text - 1);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/KGlobals.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "ui/KWndRoot.h"
@@ -106,7 +107,7 @@ void KUiInformation2::Answer(int answer) {
     WndRoot_RemoveModal(this);
     KWndRef self(this);
     if (target == Target::World) {
-        if (g_pCoreShell) g_pCoreShell->DoAction(ACT_MSGBOX_ANSWER, 0, 0);
+        if (g_pCoreShell) CoreAction::MsgBoxAnswer(*g_pCoreShell, 0, 0);
     } else if (target == Target::Window) {
         if (KWndWindow* window = m_Answer.Window()) window->Enable(1);
         m_Answer.Answer(answer);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/KGlobals.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "engine/KEncodeText.h"
@@ -11,7 +12,7 @@
 namespace {
 
 int LevelValue(int kind, int argument) {
-    return g_pCoreShell ? g_pCoreShell->QueryData(QRY_LEVELUP_VALUE, kind, argument) : 0;
+    return g_pCoreShell ? CoreQuery::LevelUpValue(*g_pCoreShell, kind, argument) : 0;
 }
 
 }  // namespace
@@ -47,7 +48,7 @@ KUiLevelUp* KUiLevelUp::OpenWindow(const KUiLevelUpRecord* level) {
 void KUiLevelUp::UpdateData() {
     if (!m_bHasLevel) return;
     KUiLevelUpRecord now{};
-    if (g_pCoreShell) g_pCoreShell->QueryData(QRY_LEVELUP_ATTRIB, reinterpret_cast<intptr_t>(&now), 0);
+    if (g_pCoreShell) CoreQuery::LevelUpAttrib(*g_pCoreShell, &now, 0);
     const KUiLevelUpRecord& then = m_Level;
     m_Old[kLevel].SetIntText(then.value - 1);
     m_New[kLevel].SetIntText(then.value);

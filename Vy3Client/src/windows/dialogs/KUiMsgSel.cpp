@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/KGlobals.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "services/UiLifeCycle.h"
@@ -65,7 +66,7 @@ void KUiDialogWindow::SendAnswer(int index) {
     // The window closes first: the world's answer may open the next one.
     WndRoot_RemoveModal(this);
     Hide();
-    if (g_pCoreShell) g_pCoreShell->DoAction(ACT_DIALOG_ANSWER, 0, index);
+    if (g_pCoreShell) CoreAction::DialogAnswer(*g_pCoreShell, 0, index);
 }
 
 // --------------------------------------------------------------- KUiMsgSel

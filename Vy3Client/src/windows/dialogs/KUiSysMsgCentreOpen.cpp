@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/KGlobals.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "engine/KTextLayout.h"
@@ -127,10 +128,11 @@ void KUiSysMsgCentre::OnAnswer(WPARAM kind, LPARAM button) {
     const int accept = button == 0 ? 1 : 0;
     const intptr_t extra = reinterpret_cast<intptr_t>(pending->extra);
     const char* name = reinterpret_cast<const char*>(pending->extra);
+    const auto* player = reinterpret_cast<const KUiPlayerRef*>(pending->extra);
     if (g_pCoreShell) {
         switch (kind) {
-            case SMK_TEAM_INVITE: g_pCoreShell->TeamAction(TACT_REPLY_INVITE, extra, accept); break;
-            case SMK_TEAM_APPLY: g_pCoreShell->TeamAction(TACT_REPLY_APPLY, extra, accept); break;
+            case SMK_TEAM_INVITE: CoreTeam::ReplyInvite(*g_pCoreShell, player, accept); break;
+            case SMK_TEAM_APPLY: CoreTeam::ReplyApply(*g_pCoreShell, player, accept); break;
             case SMK_FRIEND_REQUEST:
                 if (accept) {
                     // The new friend leaves the unit that holds it and joins
@@ -140,12 +142,12 @@ void KUiSysMsgCentre::OnAnswer(WPARAM kind, LPARAM button) {
                     KUiTextArgs status{{name, nullptr, nullptr, nullptr}};
                     UiCall<UIOP(KUiChatCentre, SetUnitMemberStatus)>(&status, 1);
                 }
-                g_pCoreShell->DoAction(ACT_FRIEND_ADD, extra, accept);
+                CoreAction::FriendAdd(*g_pCoreShell, name, accept);
                 break;
             case SMK_TRADE_INVITE: g_pCoreShell->TradeOperation(1, extra, accept); break;
             case SMK_HAND_GAME_INVITE: g_pCoreShell->TradeOperation(2, extra, accept); break;
-            case SMK_GUILD_INVITE: g_pCoreShell->GuildAction(GACT_REPLY_INVITE, extra, accept); break;
-            case SMK_GUILD_APPLY: g_pCoreShell->GuildAction(GACT_REPLY_APPLY, extra, accept); break;
+            case SMK_GUILD_INVITE: CoreGuild::ReplyInvite(*g_pCoreShell, player, accept); break;
+            case SMK_GUILD_APPLY: CoreGuild::ReplyApply(*g_pCoreShell, player, accept); break;
             default: break;
         }
     }

@@ -7,6 +7,7 @@
 #include "app/KChatFilter.h"
 #include "app/KGlobals.h"
 #include "ui/KWndClassRegistry.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "windows/dialogs/KUiMsgBox.h"
@@ -143,7 +144,7 @@ void KUiTextInput::OnAccept() {
         ReleaseTarget();
         m_Target.Answer(reinterpret_cast<LPARAM>(text));
     } else if (g_pCoreShell) {
-        g_pCoreShell->DoAction(ACT_INPUT_STRING, reinterpret_cast<intptr_t>(text), 0);
+        CoreAction::InputString(*g_pCoreShell, text, 0);
     }
     CloseWindow(true);
 }
@@ -153,7 +154,7 @@ void KUiTextInput::OnCancel() {
         ReleaseTarget();
         m_Target.Answer(0);
     } else if (g_pCoreShell) {
-        g_pCoreShell->DoAction(ACT_INPUT_STRING, 0, -1);
+        CoreAction::InputString(*g_pCoreShell, 0, -1);
     }
     CloseWindow(true);
 }

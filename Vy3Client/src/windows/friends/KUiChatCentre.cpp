@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/KGlobals.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
 #include "core/iCoreShell.h"
@@ -414,10 +415,10 @@ void KUiChatCentre::OnMenu(WPARAM sender, LPARAM value) {
                 UiCall<UIOP(KUiChatBar, BeginWhisper)>(name.c_str(), 1);
                 break;
             case kMemberEquip:
-                if (g_pCoreShell) g_pCoreShell->DoAction(ACT_VIEW_EQUIP, reinterpret_cast<intptr_t>(&player), 0);
+                if (g_pCoreShell) CoreAction::ViewEquip(*g_pCoreShell, &player, 0);
                 break;
             case kMemberPosition:
-                if (g_pCoreShell) g_pCoreShell->DoAction(ACT_VIEW_POS, reinterpret_cast<intptr_t>(&player), 0);
+                if (g_pCoreShell) CoreAction::ViewPos(*g_pCoreShell, &player, 0);
                 break;
             case kMemberRemove: m_Units.DeleteUnitMember(m_nUnit, name.c_str(), true); break;
             case kMemberMove: {

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "app/KGlobals.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "engine/KIniFile.h"
@@ -106,14 +107,14 @@ void KUiSelPlayerNearby::UpdateData() {
     m_Players.clear();
     iCoreShell* shell = g_pCoreShell;
     if (!shell) return;
-    const int count = std::min(shell->QueryData(QRY_NEARBY_PLAYERS, 0, 0), 1024);
+    const int count = std::min(CoreQuery::NearbyPlayers(*shell, 0, 0), 1024);
     if (count <= 0) return;
     try {
         m_Players.assign(static_cast<size_t>(count), KUiPlayerEntry{});
     } catch (const std::bad_alloc&) {
         return;
     }
-    const int filled = std::clamp(shell->QueryData(QRY_NEARBY_PLAYERS, reinterpret_cast<intptr_t>(m_Players.data()), count), 0, count);
+    const int filled = std::clamp(CoreQuery::NearbyPlayers(*shell, m_Players.data(), count), 0, count);
     m_Players.resize(static_cast<size_t>(filled));
     for (auto& slot : m_Players) slot.ref.szName[sizeof(slot.ref.szName) - 1] = '\0';
     if (!m_Players.empty())

@@ -6,6 +6,7 @@
 
 #include "app/KChatFilter.h"
 #include "app/KGlobals.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "engine/KEncodeText.h"
@@ -104,7 +105,7 @@ void KUiGuildCreateSheet::OnDone() {
         m_Error.SetText(problem);
         return;
     }
-    g_pCoreShell->GuildAction(GACT_CREATE, reinterpret_cast<intptr_t>(name), 1);
+    CoreGuild::Create(*g_pCoreShell, name, 1);
     CloseWindow(true);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/KGlobals.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
 #include "core/iCoreShell.h"
@@ -211,7 +212,7 @@ void KUiGuildAssignBox::OnAnswer(WPARAM parameter, LPARAM value) {
         manage.nParam[2] = m_nChosen;
         char buffer[108] = {};
         std::memcpy(buffer, m_Name, strnlen(m_Name, 31));
-        g_pCoreShell->GuildAction(GACT_MANAGE, reinterpret_cast<intptr_t>(&manage), reinterpret_cast<intptr_t>(buffer));
+        CoreGuild::Manage(*g_pCoreShell, &manage, buffer);
     }
     OnClose();
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/KGlobals.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/CoreStatusRecords.h"
 #include "core/iCoreShell.h"
@@ -142,7 +143,7 @@ void KUiGuildManager::OnSchemeLoaded(IIniFile&) {
 }
 
 KUiGuildManager* KUiGuildManager::OpenWindow() {
-    if (!g_pCoreShell || !g_pCoreShell->GuildAction(GACT_GET_VALUE, 0, 0)) return nullptr;
+    if (!g_pCoreShell || !CoreGuild::GetValue(*g_pCoreShell, 0, 0)) return nullptr;
     M* window = Create();
     if (!window) return nullptr;
     PlayUiSound(0);
@@ -158,7 +159,7 @@ KUiGuildManager* KUiGuildManager::OpenWithData() {
 
 void KUiGuildManager::Refresh() {
     KUiRoleBasics basics{};
-    if (!g_pCoreShell || !g_pCoreShell->QueryData(QRY_PLAYER_BASE_INFO, reinterpret_cast<intptr_t>(&basics), 0))
+    if (!g_pCoreShell || !CoreQuery::PlayerBaseInfo(*g_pCoreShell, &basics, 0))
         return;
     TerminateField(basics.szName);
     KUiPlayerRef self{};
@@ -179,7 +180,7 @@ void KUiGuildManager::Refresh() {
     ApplyActionRules(true);
     RefreshPage();
     GuildCopyText(m_OwnName, basics.szName, sizeof basics.szName);
-    g_pCoreShell->GuildAction(GACT_APPLY, reinterpret_cast<intptr_t>(&self), 1);
+    CoreGuild::Apply(*g_pCoreShell, &self, 1);
 }
 
 void KUiGuildManager::OnGuildList(const KUiTerritoryPlayer* who, const KUiTerritoryData* data) {
@@ -196,7 +197,7 @@ void KUiGuildManager::OnGuildList(const KUiTerritoryPlayer* who, const KUiTerrit
 
     m_GuildName.SetText(s_Territory.szName);
     KUiTerritoryInfo self{};
-    if (g_pCoreShell && g_pCoreShell->GuildAction(GACT_INFO, reinterpret_cast<intptr_t>(&self), 0)) {
+    if (g_pCoreShell && CoreGuild::Info(*g_pCoreShell, &self, 0)) {
         TerminateField(self.szRank);
         TerminateField(self.szText);
         m_SelfDuty.SetText(self.szRank);
@@ -317,7 +318,7 @@ void KUiGuildManager::OnAnswer(WPARAM parameter, LPARAM value) {
     if (parameter == kNoticeAnswer) {
         char notice[256];
         GuildCopyText(notice, reinterpret_cast<const char*>(value), sizeof notice);
-        g_pCoreShell->GuildAction(GACT_SET_NOTICE, reinterpret_cast<intptr_t>(notice), 0);
+        CoreGuild::SetNotice(*g_pCoreShell, notice, 0);
         return;
     }
     char name[32];

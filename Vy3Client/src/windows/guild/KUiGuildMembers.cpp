@@ -5,6 +5,7 @@
 
 #include "app/KGlobals.h"
 #include "app/KUiHooks.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "engine/KFilePath.h"
@@ -165,7 +166,7 @@ void KUiGuildMemberLists::Request(int post, int first) {
     std::memcpy(request.szName, name, sizeof name);
     request.nKind = post;
     request.nValue = first;
-    g_pCoreShell->GuildAction(GACT_MEMBER_ANSWER, reinterpret_cast<intptr_t>(&request), 0);
+    CoreGuild::MemberAnswer(*g_pCoreShell, &request, 0);
 }
 
 int KUiGuildMemberLists::ReadCache(int post) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/KGlobals.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 
@@ -57,6 +58,6 @@ bool SendGuildAnswer(int kind, int value, int listPost, int ownPost, int ownNpc,
     if (!value || !g_pCoreShell || !GuildAnswerRequest(kind, listPost, ownPost, ownNpc, manage)) return false;
     char buffer[108] = {};
     if (name) std::strncpy(buffer, name, 31);
-    g_pCoreShell->GuildAction(GACT_MANAGE, reinterpret_cast<intptr_t>(&manage), reinterpret_cast<intptr_t>(buffer));
+    CoreGuild::Manage(*g_pCoreShell, &manage, buffer);
     return true;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/KGlobals.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "engine/KIniFile.h"
@@ -24,7 +25,7 @@ constexpr const char* kRefuse = "H\xF1y b\xE1 ";
 int QueryStates(KUiStateRecord (&states)[UI_STATE_LIST_SIZE], int which) {
     std::memset(states, 0, sizeof(states));
     if (!g_pCoreShell) return 0;
-    const int n = g_pCoreShell->QueryData(QRY_PLAYER_75, reinterpret_cast<intptr_t>(states), which);
+    const int n = CoreQuery::Player75(*g_pCoreShell, states, which);
     return std::clamp(n, 0, UI_STATE_LIST_SIZE);
 }
 
@@ -144,7 +145,7 @@ void KUiBuffBar::OnCancelAnswer(WPARAM parameter, LPARAM button) {
     if (button != 0 || cell < 0 || cell >= UI_STATE_LIST_SIZE || !g_pCoreShell) return;
     KUiObjectDesc object{};
     if (!m_Cells[cell].GetObject(&object) || object.nKind != UOD_CLIENT_STATE) return;
-    g_pCoreShell->DoAction(ACT_CANCEL_STATE, object.nIndex, 1);
+    CoreAction::CancelState(*g_pCoreShell, object.nIndex, 1);
 }
 
 int KUiBuffBar::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
@@ -152,7 +153,7 @@ int KUiBuffBar::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
     switch (uMsg) {
         case WND_NOTIFY_OBJ_PICKUP:
             if (object && object->nKind == UOD_CLIENT_STATE && g_pCoreShell)
-                g_pCoreShell->DoAction(ACT_CANCEL_STATE, object->nIndex, 0);
+                CoreAction::CancelState(*g_pCoreShell, object->nIndex, 0);
             break;
         case WND_NOTIFY_OBJ_RCLICK:
             if (!object || object->nKind != UOD_CLIENT_STATE) break;

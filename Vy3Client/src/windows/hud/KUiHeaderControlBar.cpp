@@ -1,6 +1,7 @@
 #include "windows/hud/KUiHeaderControlBar.h"
 
 #include "app/KGlobals.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "engine/KIniFile.h"
@@ -24,7 +25,7 @@ void KUiHeaderControlBar::Pulse() {
 
 void KUiHeaderControlBar::UpdatePortrait() {
     KUiRoleBasics basics{};
-    if (g_pCoreShell) g_pCoreShell->QueryData(QRY_PLAYER_BASE_INFO, reinterpret_cast<intptr_t>(&basics), 0);
+    if (g_pCoreShell) CoreQuery::PlayerBaseInfo(*g_pCoreShell, &basics, 0);
     const char* image = GetPortraitImage(basics.byFemale, basics.nPortrait, 0);
     m_RoleFace.SetImage(IMAGE_TYPE_SPRITE, image ? image : "", false);
     m_RoleFace.SetFrame(1);

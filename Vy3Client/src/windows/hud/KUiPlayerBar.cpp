@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/KGlobals.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "engine/KIniFile.h"
@@ -42,7 +43,7 @@ void KUiPlayerBar::OnSchemeLoaded(IIniFile& ini) {
 
 void KUiPlayerBar::UpdateData() {
     KUiRoleBasics basics{};
-    if (g_pCoreShell) g_pCoreShell->QueryData(QRY_PLAYER_BASE_INFO, reinterpret_cast<intptr_t>(&basics), 0);
+    if (g_pCoreShell) CoreQuery::PlayerBaseInfo(*g_pCoreShell, &basics, 0);
     CopyName(m_szPlayerName, basics.szName);
     VitalsStep();
     CombatStep();
@@ -58,14 +59,14 @@ void KUiPlayerBar::Pulse() {
 
 void KUiPlayerBar::VitalsStep() {
     KUiRoleVitals vitals{};
-    if (g_pCoreShell) g_pCoreShell->QueryData(QRY_PLAYER_RUNTIME_ATTRIB, reinterpret_cast<intptr_t>(&vitals), 0);
+    if (g_pCoreShell) CoreQuery::PlayerRuntimeAttrib(*g_pCoreShell, &vitals, 0);
     m_nExpNeeded = vitals.nExpNeeded;
     m_nExpSpan = vitals.nExpNeeded2;
     m_nExp = vitals.nExp;
     const KUiRoleVitals* record = &vitals;
     UiCallIfVisible<UIOP(KUiStatus, UpdateVitals)>(record);
     KUiMapInfo map{};
-    if (g_pCoreShell) g_pCoreShell->SceneAction(SACT_MAP_INFO, reinterpret_cast<intptr_t>(&map), 0);
+    if (g_pCoreShell) CoreScene::MapInfo(*g_pCoreShell, &map, 0);
     map.szName[sizeof(map.szName) - 1] = '\0';
     UiCall<UIOP(KUiMiniMap, SetScenePos)>(&map);
     if (UiWindowExists(UiWindowId::KUiAutoAI)) UiCall<UIOP(KUiAutoAI, UpdateVitals)>(record);
@@ -73,7 +74,7 @@ void KUiPlayerBar::VitalsStep() {
 
 void KUiPlayerBar::CombatStep() {
     KUiRoleCombat combat{};
-    if (g_pCoreShell) g_pCoreShell->QueryData(QRY_PLAYER_FIGHT_INFO, reinterpret_cast<intptr_t>(&combat), 0);
+    if (g_pCoreShell) CoreQuery::PlayerFightInfo(*g_pCoreShell, &combat, 0);
     UiCallIfVisible<UIOP(KUiStatus, UpdateAttributes)>(&combat);
 }
 
@@ -100,16 +101,16 @@ void KUiPlayerBar::SetAutoIndicator(int kind, int show) {
 int KUiPlayerBar::LoadPrivateSetting(IIniFile* ini) {
     if (!ini || !g_pCoreShell) return 1;
     int value = 0;
-    if (ini->GetInteger("Player", "ShowLife", 0, &value)) g_pCoreShell->DoAction(ACT_SHOW_LIFE_BARS, 0, value);
+    if (ini->GetInteger("Player", "ShowLife", 0, &value)) CoreAction::ShowLifeBars(*g_pCoreShell, 0, value);
     value = 0;
-    if (ini->GetInteger("Player", "ShowName", 0, &value)) g_pCoreShell->DoAction(ACT_SHOW_NPC_NAMES, 0, value);
+    if (ini->GetInteger("Player", "ShowName", 0, &value)) CoreAction::ShowNpcNames(*g_pCoreShell, 0, value);
     return 1;
 }
 
 int KUiPlayerBar::SavePrivateSetting(IIniFile* ini) {
     if (!ini || !g_pCoreShell) return 1;
-    ini->WriteInteger("Player", "ShowLife", g_pCoreShell->QueryData(QRY_SHOW_LIFE_BARS, 0, 0));
-    ini->WriteInteger("Player", "ShowName", g_pCoreShell->QueryData(QRY_SHOW_NPC_NAMES, 0, 0));
+    ini->WriteInteger("Player", "ShowLife", CoreQuery::ShowLifeBars(*g_pCoreShell, 0, 0));
+    ini->WriteInteger("Player", "ShowName", CoreQuery::ShowNpcNames(*g_pCoreShell, 0, 0));
     return 1;
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/KGlobals.h"
 #include "ui/KWndClassRegistry.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
 #include "core/iCoreShell.h"
@@ -46,13 +47,13 @@ constexpr const char* kNoFactionHere =
 
 KUiRoleVitals QueryVitals() {
     KUiRoleVitals vitals{};
-    if (g_pCoreShell) g_pCoreShell->QueryData(QRY_PLAYER_RUNTIME_ATTRIB, reinterpret_cast<intptr_t>(&vitals), 0);
+    if (g_pCoreShell) CoreQuery::PlayerRuntimeAttrib(*g_pCoreShell, &vitals, 0);
     return vitals;
 }
 
 KUiRoleBasics QueryBasics() {
     KUiRoleBasics basics{};
-    if (g_pCoreShell) g_pCoreShell->QueryData(QRY_PLAYER_BASE_INFO, reinterpret_cast<intptr_t>(&basics), 0);
+    if (g_pCoreShell) CoreQuery::PlayerBaseInfo(*g_pCoreShell, &basics, 0);
     basics.szName[sizeof(basics.szName) - 1] = '\0';
     return basics;
 }
@@ -60,7 +61,7 @@ KUiRoleBasics QueryBasics() {
 // The partner record; false when the world library has no partner.
 bool QueryPartner(KUiPartnerInfo& partner) {
     partner = {};
-    if (!g_pCoreShell || !g_pCoreShell->QueryData(QRY_PARTNER_INFO, reinterpret_cast<intptr_t>(&partner), 0))
+    if (!g_pCoreShell || !CoreQuery::PartnerInfo(*g_pCoreShell, &partner, 0))
         return false;
     partner.szName[sizeof(partner.szName) - 1] = '\0';
     return true;
@@ -144,7 +145,7 @@ class KPlayerLevelButton : public KWndImageTextButton {
 public:
     void UpdateData() override {
         KUiRoleCombat combat{};
-        if (g_pCoreShell) g_pCoreShell->QueryData(QRY_PLAYER_FIGHT_INFO, reinterpret_cast<intptr_t>(&combat), 0);
+        if (g_pCoreShell) CoreQuery::PlayerFightInfo(*g_pCoreShell, &combat, 0);
         SetIntText(combat.nLevel);
     }
 };
@@ -201,7 +202,7 @@ void ToggleTaskNote() {
 
 void OpenGuildUnlessBarred() {
     if (!g_pCoreShell) return;
-    if (g_pCoreShell->QueryData(QRY_FACTION_CHECK, 0, 0)) {
+    if (CoreQuery::FactionCheck(*g_pCoreShell, 0, 0)) {
         UiShowSystemMessage(kNoFactionHere, 0, 0, 1);
         return;
     }
@@ -210,7 +211,7 @@ void OpenGuildUnlessBarred() {
 
 void OpenItemMall() {
     if (g_UiContext.GetModeMask() || UiWindowIsVisible(UiWindowId::KUiMarket) || !g_pCoreShell) return;
-    g_pCoreShell->DoAction(ACT_OPEN_SHOP, reinterpret_cast<intptr_t>("Hot"), 0);
+    CoreAction::OpenShop(*g_pCoreShell, "Hot", 0);
 }
 
 void PopupPkMenu() { KUiToolsControlBar::PopupPkMenu(); }
@@ -236,7 +237,7 @@ constexpr KCommandButtonKind kStatusKind{"Open([[status]])", nullptr, "Open([[st
 class KPlayerStatusButton : public KCommandButton<kStatusKind> {
 public:
     void UpdateData() override {
-        const int male = g_pCoreShell ? g_pCoreShell->QueryData(QRY_PLAYER_IS_MALE, 0, 0) : 0;
+        const int male = g_pCoreShell ? CoreQuery::PlayerIsMale(*g_pCoreShell, 0, 0) : 0;
         SetImage(IMAGE_TYPE_SPRITE, KUiToolsControlBar::GetStatusImage(male != 0), false);
         SetFrame(1);
     }
@@ -272,7 +273,7 @@ private:
     void ShowDateTime() {
         // A world library that does not answer leaves the label as it is.
         int64_t now = 0;
-        if (!g_pCoreShell || !g_pCoreShell->QueryData(QRY_TIME64, reinterpret_cast<intptr_t>(&now), 0)) return;
+        if (!g_pCoreShell || !CoreQuery::Time64(*g_pCoreShell, &now, 0)) return;
         const time_t when = static_cast<time_t>(now);
         tm local{};
         if (!plat::LocalTime(when, &local)) return;

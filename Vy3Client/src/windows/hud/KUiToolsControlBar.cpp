@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/KGlobals.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "engine/KIniFile.h"
@@ -81,7 +82,7 @@ void KUiToolsControlBar::OnPkMenu(int index) {
         first = kPkModes[index][0];
         second = kPkModes[index][1];
     }
-    g_pCoreShell->DoAction(ACT_PK_MODE, first, second);
+    CoreAction::PkMode(*g_pCoreShell, first, second);
 }
 
 int KUiToolsControlBar::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {

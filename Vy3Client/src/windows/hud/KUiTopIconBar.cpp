@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/KGlobals.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "engine/KHeld.h"
@@ -42,7 +43,7 @@ void KUiTopIconBar::OnSchemeLoaded(IIniFile& ini) {
 void KUiTopIconBar::UpdateLockIcon() {
     KUiTopIconBar* bar = Existing();
     if (!bar) return;
-    const int state = g_pCoreShell ? g_pCoreShell->QueryData(QRY_LOCK_STATE, 0, 0) : 0;
+    const int state = g_pCoreShell ? CoreQuery::LockState(*g_pCoreShell, 0, 0) : 0;
     if (state > 0) {
         bar->m_Security.SetImage(1, bar->m_LockImage, false);
     } else {
@@ -57,7 +58,7 @@ void KUiTopIconBar::OnSecurity() {
 
 void KUiTopIconBar::OnMall() {
     if (g_UiContext.GetModeMask() || UiWindowIsVisible(UiWindowId::KUiMarket) || !g_pCoreShell) return;
-    g_pCoreShell->DoAction(ACT_OPEN_SHOP, reinterpret_cast<intptr_t>("Hot"), 0);
+    CoreAction::OpenShop(*g_pCoreShell, "Hot", 0);
 }
 
 void KUiTopIconBar::OnAutoAI() {

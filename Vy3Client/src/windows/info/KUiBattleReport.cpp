@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/KGlobals.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "engine/KIniFile.h"
@@ -230,7 +231,7 @@ void KUiBattleReport::ShowReport(const void* entries, const void* header) {
     }
 
     int32_t own[kBattleOwnValues] = {};
-    if (g_pCoreShell && g_pCoreShell->QueryData(QRY_BATTLE_REPORT, reinterpret_cast<intptr_t>(own), 0))
+    if (g_pCoreShell && CoreQuery::BattleReport(*g_pCoreShell, own, 0))
         window->SetOwnResults(own);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/KGlobals.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
 #include "core/iCoreShell.h"
@@ -89,7 +90,7 @@ KUiSelectNpc* KUiSelectNpc::OpenWindow(int id) {
 
 void KUiSelectNpc::UpdateData() {
     KUiRoleBasics basics{};
-    if (g_pCoreShell) g_pCoreShell->QueryData(QRY_PLAYER_BASE_INFO, reinterpret_cast<intptr_t>(&basics), m_nNpcId);
+    if (g_pCoreShell) CoreQuery::PlayerBaseInfo(*g_pCoreShell, &basics, m_nNpcId);
     basics.szName[sizeof(basics.szName) - 1] = '\0';
     m_Name.SetText(basics.szName);
     const char* image = GetPortraitImage(basics.byFemale, basics.nPortrait, 1);
@@ -97,7 +98,7 @@ void KUiSelectNpc::UpdateData() {
 }
 
 void KUiSelectNpc::Pulse() {
-    int life = g_pCoreShell ? g_pCoreShell->QueryData(QRY_NPC_LIFE_PERCENT, m_nNpcId, 0) : 0;
+    int life = g_pCoreShell ? CoreQuery::NpcLifePercent(*g_pCoreShell, m_nNpcId, 0) : 0;
     life = std::clamp(life, 0, 100);
     m_Life.SetPartValue(life, 100);
     char text[16];

@@ -1,6 +1,7 @@
 #include "windows/info/KUiRollingWheel.h"
 
 #include "app/KGlobals.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "services/KUiContext.h"
@@ -68,7 +69,7 @@ void KUiRollingWheel::SetState(int state) {
             m_Close.Show();
             break;
         case kStopped:
-            if (g_pCoreShell) g_pCoreShell->DoAction(ACT_ROLLING_WHEEL_ANSWER, 0, 0);
+            if (g_pCoreShell) CoreAction::RollingWheelAnswer(*g_pCoreShell, 0, 0);
             m_Close.Show();
             break;
         default: break;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/KGlobals.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "engine/KFilePath.h"
@@ -344,7 +345,7 @@ void KUiStrengthRank::RequestLadder(int id) {
     const uint32_t now = UiGetCurrentTime();
     if (last != 0 && now - last < kRequestGapMs) return;
     last = now ? now : 1;
-    shell->DoAction(ACT_SEND_57, id, 0);
+    CoreAction::Send57(*shell, id, 0);
 }
 
 void KUiStrengthRank::OnRankData(const KRankRecord* records, int ladder, int count) {

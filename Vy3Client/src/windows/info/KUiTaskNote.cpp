@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/KGlobals.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "engine/KEncodeText.h"
@@ -78,7 +79,7 @@ void KUiTaskNote::EmptyList() {
 
 void KUiTaskNote::LoadList() {
     EmptyList();
-    if (g_pCoreShell) g_pCoreShell->DoAction(ACT_TASK_PANEL, 0, m_nSelectedTask);
+    if (g_pCoreShell) CoreAction::TaskPanel(*g_pCoreShell, 0, m_nSelectedTask);
 }
 
 void KUiTaskNote::AddEntry(const KTaskNoteEntry& entry) {
@@ -104,7 +105,7 @@ void KUiTaskNote::OnSelect(WPARAM, LPARAM line) {
     const int id = m_Entries[static_cast<size_t>(line)].id;
     if (id == m_nSelectedTask) return;
     m_nSelectedTask = id;
-    if (g_pCoreShell) g_pCoreShell->DoAction(ACT_TASK_PANEL, 1, id);
+    if (g_pCoreShell) CoreAction::TaskPanel(*g_pCoreShell, 1, id);
 }
 
 void KUiTaskNote::ShowTaskText(int kind, const void* record) {

@@ -8,6 +8,7 @@
 #include "windows/items/KUiSplitItem.h"
 #include "windows/shop/KUiStall.h"
 #include "ui/KWndRoot.h"
+#include "core/CoreCalls.h"
 
 using namespace itemwin;
 
@@ -90,7 +91,7 @@ void KUiItem::OnGridRightClick(WPARAM uParam, LPARAM nParam) {
         case MODE_SHOP:
             if (Modifiers() & kModShift) {
                 if (g_pCoreShell)
-                    g_pCoreShell->DoAction(ACT_SHOP_SELL, reinterpret_cast<intptr_t>(&record), 1);
+                    CoreAction::ShopSell(*g_pCoreShell, &record, 1);
             } else {
                 ShowHint(kSellHint);
             }

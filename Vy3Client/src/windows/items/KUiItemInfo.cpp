@@ -1,6 +1,7 @@
 #include "windows/items/KUiItemInfo.h"
 
 #include "app/KGlobals.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/IInlineCtrlData.h"
 #include "core/iCoreShell.h"
@@ -50,14 +51,13 @@ void KUiItemInfo::ShowLinkedItem(IInlineCtrlData* link) {
     static KUiObjectTipRecord s_Linked, s_Worn;
     s_Linked = KUiObjectTipRecord{};
     s_Worn = KUiObjectTipRecord{};
-    const intptr_t data = reinterpret_cast<intptr_t>(link);
-    shell->QueryData(QRY_ITEM_COMPARE_HINT, data, reinterpret_cast<intptr_t>(&s_Linked));
-    shell->QueryData(QRY_ITEM_CURRENT_EQUIP_TEXT, data, reinterpret_cast<intptr_t>(&s_Worn));
+    CoreQuery::ItemCompareHint(*shell, link, &s_Linked);
+    CoreQuery::ItemCurrentEquipText(*shell, link, &s_Worn);
     // An item the world library cannot describe shows nothing.
     if (!HasText(s_Linked)) return;
     KPureTextWnd& text = window->m_Text;
     text.ClearTexts();
-    text.SetBgFrame(shell->QueryData(QRY_PLAYER_IS_MALE, 0, 0) == 0 ? 1 : 0);
+    text.SetBgFrame(CoreQuery::PlayerIsMale(*shell, 0, 0) == 0 ? 1 : 0);
     if (text.IsSecondShown()) text.ToggleSecondText();
     text.SetText(s_Linked.title, s_Linked.text, s_Linked.picture1, s_Linked.picture2, s_Linked.mark,
                  s_Linked.level, 0xFFFFFFFFu);

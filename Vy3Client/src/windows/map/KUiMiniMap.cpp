@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/KGlobals.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "engine/KIniFile.h"
@@ -42,7 +43,7 @@ struct MapRect {
 bool ReadMapRect(MapRect& out) {
     if (!g_pCoreShell) return false;
     int32_t record[8] = {};
-    if (!g_pCoreShell->SceneAction(SACT_MAP_RECT, reinterpret_cast<intptr_t>(record), 0)) return false;
+    if (!CoreScene::MapRect(*g_pCoreShell, record, 0)) return false;
     for (int i : {2, 3, 6, 7})
         if (!InRange(record[i])) return false;
     out = {record[2], record[3], record[6], record[7]};
@@ -58,7 +59,7 @@ static_assert(sizeof(MapView) == 40);
 bool ReadMapView(MapView& out) {
     if (!g_pCoreShell) return false;
     MapView v{};
-    if (!g_pCoreShell->SceneAction(SACT_MAP_VIEW_INFO, reinterpret_cast<intptr_t>(&v), 0)) return false;
+    if (!CoreScene::MapViewInfo(*g_pCoreShell, &v, 0)) return false;
     if (v.scaleX <= 0 || v.scaleY <= 0 || v.scaleX > 1024 || v.scaleY > 1024) return false;
     if (v.minX > v.maxX || v.minY > v.maxY) return false;
     out = v;
@@ -290,7 +291,7 @@ void KUiMiniMap::SetFlagPos(int x, int y, bool fromWorld) {
 void KUiMiniMap::MoveToFlag() {
     const KMiniMapState& s = State();
     if (!g_pCoreShell || s.flagX == -1 || s.flagY == -1) return;
-    g_pCoreShell->SceneAction(SACT_AUTO_PATH, s.flagX, s.flagY);
+    CoreScene::AutoPath(*g_pCoreShell, s.flagX, s.flagY);
 }
 
 void KUiMiniMap::SetScene(int mapId) {
@@ -361,8 +362,8 @@ void KUiMiniMap::DrawFlagAndGuide() {
     if (!ReadMapRect(r)) return;
     int32_t playerX = 0, playerY = 0;
     if (g_pCoreShell)
-        g_pCoreShell->DoAction(ACT_GET_PLAYER_POS, reinterpret_cast<intptr_t>(&playerX),
-                               reinterpret_cast<intptr_t>(&playerY));
+        CoreAction::GetPlayerPos(*g_pCoreShell, &playerX,
+                               &playerY);
     const int64_t hw = m_MapWidth / 2, hh = m_MapHeight / 2;
     const int64_t sx0 = std::clamp<int64_t>(playerX / 16 - r.cx + hw, -kMaxMapPixel, kMaxMapPixel);
     const int64_t sy0 = std::clamp<int64_t>(playerY / 32 - r.cy + hh, -kMaxMapPixel, kMaxMapPixel);
@@ -403,7 +404,7 @@ void KUiMiniMap::PaintWindow() {
     KWndImage::PaintWindow();
     if (!g_pCoreShell || !m_MiniMap.IsVisible()) return;
     const int x0 = m_nAbsoluteLeft + m_MapLeft, y0 = m_nAbsoluteTop + m_MapTop;
-    g_pCoreShell->SceneAction(SACT_PAINT_LITTLE_MAP, x0, y0);
+    CoreScene::PaintLittleMap(*g_pCoreShell, x0, y0);
     iRepresentShell* shell = UiRepresent();
     if (shell) {
         KDrawFrameRect frame{};
@@ -572,7 +573,7 @@ void KUiMiniMap::OnHidePet(WPARAM, LPARAM checked) {
         return;
     }
     if (!shown || !g_pCoreShell) return;
-    if (g_pCoreShell->QueryData(QRY_PARTNER_LEVEL_OK, 0, 0)) UiWindowClose(UiWindowId::KUiPetControlBar, false);
+    if (CoreQuery::PartnerLevelOk(*g_pCoreShell, 0, 0)) UiWindowClose(UiWindowId::KUiPetControlBar, false);
     else ShowInformation(kPetTooWeak, nullptr, kClose, nullptr, nullptr, 0);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/KGlobals.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
 #include "core/iCoreShell.h"
@@ -60,7 +61,7 @@ void KUiQueryPath::FillLists() {
 
 void KUiQueryPath::UpdateData() {
     KUiMapInfo info{};
-    if (g_pCoreShell) g_pCoreShell->SceneAction(SACT_MAP_INFO, reinterpret_cast<intptr_t>(&info), 0);
+    if (g_pCoreShell) CoreScene::MapInfo(*g_pCoreShell, &info, 0);
     info.szName[sizeof(info.szName) - 1] = '\0';
     int index = 0;
     const auto& maps = m_Maps.Maps();

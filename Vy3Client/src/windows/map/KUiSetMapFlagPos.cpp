@@ -1,6 +1,7 @@
 #include "windows/map/KUiSetMapFlagPos.h"
 
 #include "app/KGlobals.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
 #include "core/iCoreShell.h"
@@ -73,7 +74,7 @@ void KUiSetMapFlagPos::OnMove() {
 void KUiSetMapFlagPos::OnCopy() {
     if (!g_pCoreShell) return;
     KUiMapInfo map{};
-    g_pCoreShell->SceneAction(SACT_MAP_INFO, reinterpret_cast<intptr_t>(&map), 0);
+    CoreScene::MapInfo(*g_pCoreShell, &map, 0);
     m_EditX.SetIntText(map.nFocusX / 8);
     m_EditY.SetIntText(map.nFocusY / 8);
 }
@@ -87,7 +88,7 @@ void KUiSetMapFlagPos::OnLink() {
     }
     if (!g_pCoreShell) return;
     KUiMapInfo map{};
-    g_pCoreShell->SceneAction(SACT_MAP_INFO, reinterpret_cast<intptr_t>(&map), 0);
+    CoreScene::MapInfo(*g_pCoreShell, &map, 0);
     const int32_t link[3] = {map.nMapId, x, y};
     UiCall<UIOP(KUiChatBar, InsertPosLink)>(link);
     m_EditX.ClearText();

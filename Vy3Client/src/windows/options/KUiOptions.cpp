@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/KGlobals.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "engine/KHeld.h"
@@ -136,7 +137,7 @@ void KUiOptions::OnClosing(bool) {
 }
 
 void KUiOptions::SendOption(int subId, int value) const {
-    if (g_pCoreShell) g_pCoreShell->DoAction(ACT_OPTION, subId, value);
+    if (g_pCoreShell) CoreAction::Option(*g_pCoreShell, subId, value);
 }
 
 void KUiOptions::LoadPrivateSetting(IIniFile* ini) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/KGlobals.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
 #include "core/iCoreShell.h"
@@ -21,7 +22,7 @@ const char* FactionWord() {
     if (!g_pCoreShell) return nullptr;
     KUiRoleBasics basics;
     std::memset(&basics, 0, sizeof(basics));
-    if (!g_pCoreShell->QueryData(QRY_PLAYER_BASE_INFO, reinterpret_cast<intptr_t>(&basics), 0)) return nullptr;
+    if (!CoreQuery::PlayerBaseInfo(*g_pCoreShell, &basics, 0)) return nullptr;
     switch (basics.byClass) {
         case 1: return "warrior";
         case 2: return "wizard";
@@ -157,7 +158,7 @@ void KUiFightSkillsSub::UpdateData() {
     if (!g_pCoreShell) return;
     for (size_t i = 0; i < m_Pages.size(); ++i) {
         int32_t entries[kRouteEntries][4] = {};
-        g_pCoreShell->QueryData(QRY_ROUTE_SKILLS, reinterpret_cast<intptr_t>(entries), static_cast<intptr_t>(i + 1));
+        CoreQuery::RouteSkills(*g_pCoreShell, entries, i + 1);
         KUiFightSkillsSubPage& page = *m_Pages[i];
         const int cells = std::min(page.GetCellCount(), kRouteEntries);
         for (int j = 0; j < cells; ++j) page.GetCell(j)->SetSkill(entries[j][0], entries[j][1], entries[j][2]);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/KGlobals.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
 #include "core/iCoreShell.h"
@@ -84,11 +85,11 @@ void KUiShortcutBar::UpdateData() {
     if (!g_pCoreShell) return;
     for (int slot = 0; slot < kItemCells; ++slot) {
         int32_t record[2] = {UOD_ITEM, 0};
-        if (g_pCoreShell->DoAction(ACT_GET_QUICK_SLOT, reinterpret_cast<intptr_t>(record), slot))
+        if (CoreAction::GetQuickSlot(*g_pCoreShell, record, slot))
             SetCell(slot, record[0], record[1]);
     }
     int32_t hands[4] = {0, 0, 0, 0};
-    g_pCoreShell->QueryData(QRY_SHORTCUT_SKILLS, reinterpret_cast<intptr_t>(hands), 0);
+    CoreQuery::ShortcutSkills(*g_pCoreShell, hands, 0);
     ShowSkill(m_LeftSkill, hands[0], hands[1]);
     ShowSkill(m_RightSkill, hands[2], hands[3]);
 }
@@ -111,14 +112,14 @@ void KUiShortcutBar::OnCellPressed(WPARAM uParam, LPARAM nParam) {
     KUiObjectDesc held{};
     if (WndRoot_GetHeldObject(&held) && held.nKind == UOD_ITEM) {
         KUiObjectDesc record{UOD_ITEM, held.nIndex, slot, 0, held.nWidth, held.nHeight, held.nPlace};
-        g_pCoreShell->DoAction(ACT_PUT_ON_QUICK_SLOT, reinterpret_cast<intptr_t>(&record), 0);
+        CoreAction::PutOnQuickSlot(*g_pCoreShell, &record, 0);
         return;
     }
     WndRoot_ClearHeldObject();
     KUiObjectDesc cell{};
     if (!m_Items[slot].GetObject(&cell)) return;
     KUiObjectDesc record{cell.nKind, cell.nIndex, slot, 0, cell.nWidth, cell.nHeight, kQuickPlace};
-    g_pCoreShell->DoAction(ACT_PUT_ON_QUICK_SLOT, reinterpret_cast<intptr_t>(&record), 0);
+    CoreAction::PutOnQuickSlot(*g_pCoreShell, &record, 0);
 }
 
 int KUiShortcutBar::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/KGlobals.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
 #include "core/iCoreShell.h"
@@ -72,7 +73,7 @@ void DropUnusableSlots(int hand, const KUiHandSkill* entries, int count) {
 void SetHandSkill(uint32_t kind, uint32_t skillId, int hand) {
     if (!g_pCoreShell) return;
     KUiHandSkill record{static_cast<int32_t>(kind), static_cast<int32_t>(skillId), 0, 0};
-    g_pCoreShell->DoAction(ACT_SET_HAND_SKILL, reinterpret_cast<intptr_t>(&record), hand ? 0 : 1);
+    CoreAction::SetHandSkill(*g_pCoreShell, &record, hand ? 0 : 1);
 }
 
 void CastAtPointer(uint32_t skillId) {

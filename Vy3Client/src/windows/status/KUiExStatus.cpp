@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/KGlobals.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "services/UiLifeCycle.h"
@@ -17,7 +18,7 @@ template <class R>
 bool QueryPage(R& record, int page) {
     std::memset(&record, 0, sizeof(record));
     return g_pCoreShell &&
-           g_pCoreShell->QueryData(QRY_EXSTATUS_ATTACK, reinterpret_cast<intptr_t>(&record), page) != 0;
+           CoreQuery::ExStatusAttack(*g_pCoreShell, &record, page) != 0;
 }
 
 // Fills labels from ints; percent[i] adds '%' to value i.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/KGlobals.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "core/CoreStatusRecords.h"
@@ -34,7 +35,7 @@ int KUiPartnerControlBar::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
 
 void KUiPartnerControlBar::OnAI() {
     const int on = Query(QRY_PLAYER_ATTR, kPartnerAI);
-    if (g_pCoreShell) g_pCoreShell->DoAction(ACT_PARTNER, kPartnerAI, on == 0 ? 1 : 0);
+    if (g_pCoreShell) CoreAction::Partner(*g_pCoreShell, kPartnerAI, on == 0 ? 1 : 0);
 }
 
 void KUiPartnerControlBar::Pulse() {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/KGlobals.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "engine/KIniFile.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-bool HasPet() { return g_pCoreShell && g_pCoreShell->QueryData(QRY_PLAYER_FIELD_85, 0, 0) >= 1; }
+bool HasPet() { return g_pCoreShell && CoreQuery::PlayerField85(*g_pCoreShell, 0, 0) >= 1; }
 
 constexpr const char* kConfirmText = "B\xB9n x\xB8" "c nh\xCBn mu\xE8n \xAE\xE6i t\xAAn th\xF3 nu\xABi ch\xF8?";
 constexpr const char* kAgree = "\xA7\xE5ng \xFD ";
@@ -76,7 +77,7 @@ void KUiPetChangeName::OnSchemeLoaded(IIniFile& ini) {
         c.uColor = ParseColorText(value) & 0xFFFFFFu;
     }
     KUiPetPrefixMap prefixes;
-    if (!g_pCoreShell || !g_pCoreShell->QueryData(QRY_PARTNER_COPY, reinterpret_cast<intptr_t>(&prefixes), 0)) return;
+    if (!g_pCoreShell || !CoreQuery::PartnerCopy(*g_pCoreShell, &prefixes, 0)) return;
     for (const auto& entry : prefixes)
         m_Prefixes.List().AddOneMessage(entry.second.c_str(), static_cast<int>(entry.second.size()));
 }

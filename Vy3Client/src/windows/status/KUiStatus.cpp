@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/KGlobals.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "windows/KUiRoleNames.h"
@@ -69,7 +70,7 @@ void KUiStatusPage::UpdateData() {
     m_Values[PlayerID].SetUIntText(basics.uId);
     KUiGuildInfo guild;
     std::memset(&guild, 0, sizeof(guild));
-    if (g_pCoreShell && g_pCoreShell->GuildAction(GACT_INFO, Out(guild), 0)) {
+    if (g_pCoreShell && CoreGuild::Info(*g_pCoreShell, &guild, 0)) {
         TerminateField(guild.szGuild);
         m_Values[GuildName].SetText(guild.szGuild);
     }
@@ -190,7 +191,7 @@ void KUiStatus::OnFeed() {
     KUiObjectDesc item{};
     if (!m_Pet.m_FeedBox.GetObject(&item) || item.nKind != UOD_ITEM || !g_pCoreShell) return;
     KUiObjectDesc feed{UOD_ITEM, item.nIndex, 0, 0, item.nWidth, item.nHeight, 4};
-    g_pCoreShell->DoAction(ACT_PARTNER, 6, Out(feed));
+    CoreAction::Partner(*g_pCoreShell, 6, Out(feed));
 }
 
 void KUiStatus::OnChangeName() { UiWindowOpen(UiWindowId::KUiPetChangeName); }
@@ -216,7 +217,7 @@ void KUiStatus::OnFeedBox(WPARAM, LPARAM dropped) {
     }
     // The box only shows the item: it stays in the bag until it is fed.
     m_Pet.m_FeedBox.SetObject(UOD_ITEM, held.nIndex, held.nWidth, held.nHeight);
-    if (g_pCoreShell) g_pCoreShell->DoAction(ACT_CLEAR_HAND_ITEM, 3, 0);
+    if (g_pCoreShell) CoreAction::ClearHandItem(*g_pCoreShell, 3, 0);
     if (UiWindowIsVisible(UiWindowId::KUiItem)) UiCall<UIOP(KUiItem, UpdateMoney)>();
 }
 
@@ -224,7 +225,7 @@ void KUiStatus::OnSwitch(WPARAM sender, LPARAM) {
     const int index = m_Pet.SwitchIndex(sender);
     if (index < 0 || !g_pCoreShell) return;
     const int value = Query(QRY_PLAYER_ATTR, index);
-    g_pCoreShell->DoAction(ACT_PARTNER, index, value == 0 ? 1 : 0);
+    CoreAction::Partner(*g_pCoreShell, index, value == 0 ? 1 : 0);
 }
 
 const KUiOperationTable KUiStatus::kOperations = {

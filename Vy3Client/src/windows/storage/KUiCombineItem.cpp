@@ -11,6 +11,7 @@
 #include "ui/KWndRoot.h"
 #include "ui/UiClock.h"
 #include "windows/items/KUiItemShared.h"
+#include "core/CoreCalls.h"
 
 using namespace itemwin;
 
@@ -126,7 +127,7 @@ KUiCombineItem* KUiCombineItem::OpenWindow() {
 void KUiCombineItem::CloseWindow(bool destroy) {
     KUiCombineItem* window = Existing();
     if (!window || window->m_nStage != 0) return;
-    if (g_pCoreShell) g_pCoreShell->DoAction(ACT_FORGE_OP5, window->m_nType, 0);
+    if (g_pCoreShell) CoreAction::ForgeOp5(*g_pCoreShell, window->m_nType, 0);
     g_UiContext.EndMode(&window->m_nModeId);
     KUiSingleton<KUiCombineItem>::CloseWindow(destroy);
 }
@@ -310,7 +311,7 @@ void KUiCombineItem::OnAnswer(WPARAM uParam, LPARAM nParam) {
 
 void KUiCombineItem::OnCancel() {
     if (Busy() || m_nStage != 0) return;
-    g_pCoreShell->DoAction(ACT_FORGE_OP4, m_nType, 0);
+    CoreAction::ForgeOp4(*g_pCoreShell, m_nType, 0);
 }
 
 void KUiCombineItem::OnCloseButton() {
@@ -332,13 +333,13 @@ void KUiCombineItem::OnCellPick(WPARAM uParam, LPARAM nParam) {
     if (WndRoot_GetHeldObject(&held)) {
         if (held.nKind != UOD_ITEM) return;
         const KUiObjectDesc put{UOD_ITEM, held.nIndex, cell, 0, held.nWidth, held.nHeight, held.nPlace};
-        g_pCoreShell->DoAction(ACT_FORGE_PUT_ITEM, reinterpret_cast<intptr_t>(&put), 0);
+        CoreAction::ForgePutItem(*g_pCoreShell, &put, 0);
         return;
     }
     KUiObjectDesc in{};
     if (!m_Cells[cell].GetObject(&in) || in.nKind == 0) return;
     const KUiObjectDesc take{in.nKind, in.nIndex, cell, 0, in.nWidth, in.nHeight, UOP_COMBINE_BOX};
-    g_pCoreShell->DoAction(ACT_FORGE_PUT_ITEM, reinterpret_cast<intptr_t>(&take), 0);
+    CoreAction::ForgePutItem(*g_pCoreShell, &take, 0);
 }
 
 int KUiCombineItem::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {

@@ -7,6 +7,7 @@
 #include "windows/KUiRoleNames.h"
 #include "services/UiLifeCycle.h"
 #include "windows/items/KUiItemShared.h"
+#include "core/CoreCalls.h"
 
 using namespace itemwin;
 
@@ -121,7 +122,7 @@ KUiParadeItem* KUiParadeItem::OpenWindow(const KUiViewedPlayer* record) {
 
 void KUiParadeItem::CloseWindow(bool destroy) {
     if (!Existing()) return;
-    if (g_pCoreShell) g_pCoreShell->DoAction(ACT_VIEW_EQUIP_CLEAR, 0, 0);
+    if (g_pCoreShell) CoreAction::ViewEquipClear(*g_pCoreShell, 0, 0);
     KUiSingleton<KUiParadeItem>::CloseWindow(destroy);
 }
 

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "app/KGlobals.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "engine/KIniFile.h"
@@ -28,7 +29,7 @@ const char* const kGoOn = "Ti\xD5p t\xF4" "c";
 
 constexpr int kCodeDigits = 6;
 
-int LockState() { return g_pCoreShell ? g_pCoreShell->QueryData(QRY_LOCK_STATE, 0, 0) : -1; }
+int LockState() { return g_pCoreShell ? CoreQuery::LockState(*g_pCoreShell, 0, 0) : -1; }
 
 void Tell(const char* message, const char* button) { ShowInformation(message, nullptr, button, nullptr, nullptr, 0); }
 
@@ -150,7 +151,7 @@ void KUiSecurityLock::OnLock() {
         Hide();
         KUiPasswordConfirm::OpenWindow(KUiPasswordConfirm::kCreate);
     } else if (state == 0 && g_pCoreShell) {
-        g_pCoreShell->DoAction(ACT_LOCK_LOCK, 0, 0);
+        CoreAction::LockLock(*g_pCoreShell, 0, 0);
     }
 }
 
@@ -315,9 +316,9 @@ void KUiPasswordConfirm::OnConfirm() {
     const int mode = GetMode();
     int oldCode = FieldNumber(m_Old), newCode = FieldNumber(m_New), confirmCode = FieldNumber(m_Confirm);
     if (CheckInput(mode, oldCode, newCode, confirmCode) && g_pCoreShell) {
-        if (mode == kCreate) g_pCoreShell->DoAction(ACT_LOCK_SET_CODE, confirmCode, 0);
-        else if (mode == kChange) g_pCoreShell->DoAction(ACT_LOCK_CHANGE_CODE, oldCode, confirmCode);
-        else g_pCoreShell->DoAction(ACT_LOCK_UNLOCK, confirmCode, 0);
+        if (mode == kCreate) CoreAction::LockSetCode(*g_pCoreShell, confirmCode, 0);
+        else if (mode == kChange) CoreAction::LockChangeCode(*g_pCoreShell, oldCode, confirmCode);
+        else CoreAction::LockUnlock(*g_pCoreShell, confirmCode, 0);
         Hide();
     }
     WipeCode(oldCode);

@@ -13,6 +13,7 @@
 #include "windows/items/KUiItemShared.h"
 #include "windows/items/KUiSplitItem.h"
 #include "windows/storage/KUiSecurityLock.h"
+#include "core/CoreCalls.h"
 
 using namespace itemwin;
 
@@ -141,7 +142,7 @@ void KUiStoreBox::CloseWindow(bool destroy) {
     KUiStoreBox* window = Existing();
     if (!window) return;
     // Tells the game server that the storage closed (the same packet as the ping).
-    if (g_pCoreShell) g_pCoreShell->DoAction(ACT_PING, 0, 0);
+    if (g_pCoreShell) CoreAction::Ping(*g_pCoreShell, 0, 0);
     g_UiContext.EndMode(&window->m_nModeId);
     KUiSingleton<KUiStoreBox>::CloseWindow(destroy);
 }
@@ -290,7 +291,7 @@ void KUiStoreBox::OnAnswer(WPARAM uParam, LPARAM nParam) {
         case kTakeMoney:
         case kSaveMoney:
             if (amount > 0 && g_pCoreShell)
-                g_pCoreShell->DoAction(ACT_MONEY_TRANSFER, uParam == kSaveMoney ? 1 : 0, static_cast<intptr_t>(amount));
+                CoreAction::MoneyTransfer(*g_pCoreShell, uParam == kSaveMoney ? 1 : 0, amount);
             break;
         case kBuyPage:
             if (nParam != 0) CallClassScript("OnBuyExtRep", m_nPage - 1, 0);
@@ -308,7 +309,7 @@ void KUiStoreBox::OnGetMoney() { KUiGetMoney::OpenWindow(0, m_nStoredMoney, this
 void KUiStoreBox::OnLock() {
     const int state = Query(QRY_LOCK_STATE);
     if (state < 0) KUiPasswordConfirm::OpenWindow(KUiPasswordConfirm::kCreate);
-    else if (state == 0 && g_pCoreShell) g_pCoreShell->DoAction(ACT_LOCK_LOCK, 0, 0);
+    else if (state == 0 && g_pCoreShell) CoreAction::LockLock(*g_pCoreShell, 0, 0);
 }
 
 void KUiStoreBox::OnUnLock() {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/KGlobals.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
 #include "core/iCoreShell.h"
@@ -20,7 +21,7 @@ using G = KUiGiveItem;
 int Query(int id) { return g_pCoreShell ? g_pCoreShell->QueryData(id, 0, 0) : 0; }
 
 void PutItem(const KUiObjectDesc& record) {
-    if (g_pCoreShell) g_pCoreShell->DoAction(ACT_FORGE_PUT_ITEM, reinterpret_cast<intptr_t>(&record), 0);
+    if (g_pCoreShell) CoreAction::ForgePutItem(*g_pCoreShell, &record, 0);
 }
 
 }  // namespace
@@ -69,7 +70,7 @@ KUiGiveItem* KUiGiveItem::OpenWindow(const char* notice) {
 void KUiGiveItem::CloseWindow(bool) {
     KUiGiveItem* window = Existing();
     if (!window) return;
-    if (g_pCoreShell) g_pCoreShell->DoAction(ACT_FORGE_OP5, kGiveForgeType, 0);
+    if (g_pCoreShell) CoreAction::ForgeOp5(*g_pCoreShell, kGiveForgeType, 0);
     g_UiContext.EndMode(&window->m_nModeId);
     KUiSingleton<KUiGiveItem>::CloseWindow(true);
 }
@@ -121,7 +122,7 @@ void KUiGiveItem::OnConfirm() {
 }
 
 void KUiGiveItem::OnCancelGive() {
-    if (g_pCoreShell && !m_bBusy) g_pCoreShell->DoAction(ACT_FORGE_OP4, kGiveForgeType, 0);
+    if (g_pCoreShell && !m_bBusy) CoreAction::ForgeOp4(*g_pCoreShell, kGiveForgeType, 0);
 }
 
 // A press on the cell: the held item goes in at the pressed cell; without

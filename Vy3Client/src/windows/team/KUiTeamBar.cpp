@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/KGlobals.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
 #include "core/iCoreShell.h"
@@ -137,7 +138,7 @@ void KUiTeamBar::OnSchemeLoaded(IIniFile& ini) {
 void KUiTeamBar::LoadTeam() {
     iCoreShell* shell = g_pCoreShell;
     KUiTeamInfo info{};
-    const bool inTeam = shell && shell->TeamAction(TACT_INFO, reinterpret_cast<intptr_t>(&info), 0) != 0;
+    const bool inTeam = shell && CoreTeam::Info(*shell, &info, 0) != 0;
     for (auto& slot : m_Slots) slot.Hide();
     m_nShown = 0;
     if (!inTeam || info.nMemberCount < 1) return;
@@ -145,9 +146,9 @@ void KUiTeamBar::LoadTeam() {
     // team is not trusted.
     const int asked = std::min(info.nMemberCount, 64);
     std::vector<KUiTeamMemberRec> members(static_cast<size_t>(asked));
-    const int filled = shell->TeamAction(TACT_MEMBER_LIST_UI, reinterpret_cast<intptr_t>(members.data()), asked);
+    const int filled = CoreTeam::MemberListUi(*shell, members.data(), asked);
     m_nShown = std::clamp(filled, 0, std::min(asked, kSlotCount));
-    const int ownLevel = shell->QueryData(QRY_PLAYER_NPC_VALUE, 0, 0);
+    const int ownLevel = CoreQuery::PlayerNpcValue(*shell, 0, 0);
     for (int i = 0; i < m_nShown; ++i) m_Slots[i].Fill(members[static_cast<size_t>(i)], ownLevel);
 }
 

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "app/KGlobals.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "engine/KIniFile.h"
@@ -40,7 +41,7 @@ void OwnName(char (&out)[32]) {
 
 // Asks the world for up to count player slots; the world's answer is kept
 // within what was asked.
-std::vector<KUiPlayerEntry> FillSlots(int count, int (*ask)(intptr_t, int)) {
+std::vector<KUiPlayerEntry> FillSlots(int count, int (*ask)(KUiPlayerEntry*, int)) {
     std::vector<KUiPlayerEntry> slots;
     if (count < 1) return slots;
     try {
@@ -48,7 +49,7 @@ std::vector<KUiPlayerEntry> FillSlots(int count, int (*ask)(intptr_t, int)) {
     } catch (const std::bad_alloc&) {
         return {};
     }
-    const int filled = std::clamp(ask(reinterpret_cast<intptr_t>(slots.data()), count), 0, count);
+    const int filled = std::clamp(ask(slots.data(), count), 0, count);
     slots.resize(static_cast<size_t>(filled));
     for (auto& slot : slots) slot.ref.szName[sizeof(slot.ref.szName) - 1] = '\0';
     return slots;
@@ -228,7 +229,7 @@ void KUiTeamManage::UpdateTeam(const KUiTeamInfo* info) {
 
     if (m_bInTeam && m_Info.nMemberCount > 0) {
         m_MemberSlots = FillSlots(std::min(m_Info.nMemberCount, 64),
-                                  [](intptr_t buffer, int count) { return Team(TACT_MEMBER_LIST, buffer, count); });
+                                  [](KUiPlayerEntry* buffer, int count) { return Shell() ? CoreTeam::MemberList(*Shell(), buffer, count) : 0; });
         ShowSlots(m_Members, m_MemberSlots);
     }
     RefreshNearby();
@@ -237,9 +238,9 @@ void KUiTeamManage::UpdateTeam(const KUiTeamInfo* info) {
 void KUiTeamManage::RefreshNearby() {
     m_Nearby.SetContent(nullptr, 0, 0, 0);
     m_NearbySlots.clear();
-    const int count = Shell() ? Shell()->QueryData(QRY_NEARBY_LIST_46, 0, 0) : 0;
-    m_NearbySlots = FillSlots(std::min(count, 1024), [](intptr_t buffer, int n) {
-        return Shell() ? Shell()->QueryData(QRY_NEARBY_LIST_46, buffer, n) : 0;
+    const int count = Shell() ? CoreQuery::NearbyList46(*Shell(), 0, 0) : 0;
+    m_NearbySlots = FillSlots(std::min(count, 1024), [](KUiPlayerEntry* buffer, int n) {
+        return Shell() ? CoreQuery::NearbyList46(*Shell(), buffer, n) : 0;
     });
     ShowSlots(m_Nearby, m_NearbySlots);
 }

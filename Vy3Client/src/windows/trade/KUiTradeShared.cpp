@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/KGlobals.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "engine/KEncodeText.h"
@@ -28,7 +29,7 @@ const char kMoneyNotice[] = "Ch\xF3 \xFD: Ti\xD2n <c=yel>%d<c>";
 // "Chú ý: Vật phẩm <c=green>%s<c>"
 const char kItemNotice[] = "Ch\xF3 \xFD: V\xCBt ph\xC8m <c=green>%s<c>";
 
-int QueryMoney() { return g_pCoreShell ? g_pCoreShell->QueryData(QRY_MONEY, 0, 0) : 0; }
+int QueryMoney() { return g_pCoreShell ? CoreQuery::Money(*g_pCoreShell, 0, 0) : 0; }
 
 uint32_t ReadColor(IIniFile& ini, const char* section, const char* key) {
     char text[64] = {};
@@ -160,7 +161,7 @@ void KUiTradeBase::OnObjectClick(WPARAM under, LPARAM clicked) {
         if (held.nKind == UOD_ITEM) {
             if (!to) return;
             KUiObjectDesc put{UOD_ITEM, held.nIndex, to->x, to->y, held.nWidth, held.nHeight, held.nPlace};
-            g_pCoreShell->DoAction(ACT_TRADE_ITEM, reinterpret_cast<intptr_t>(&put), 0);
+            CoreAction::TradeItem(*g_pCoreShell, &put, 0);
             return;
         }
         WndRoot_ClearHeldObject();
@@ -172,7 +173,7 @@ void KUiTradeBase::OnObjectClick(WPARAM under, LPARAM clicked) {
     KUiObjectDesc record{};
     if (!grid || !grid->GetObjectAt(&record, from->x, from->y)) return;
     record.nPlace = kOwnContainer;
-    g_pCoreShell->DoAction(ACT_TRADE_ITEM, reinterpret_cast<intptr_t>(&record), 0);
+    CoreAction::TradeItem(*g_pCoreShell, &record, 0);
 }
 
 void KUiTradeBase::UpdateOwnRoom(const KUiObjectDesc* record, int added) {
