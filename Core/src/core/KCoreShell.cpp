@@ -3,6 +3,7 @@
 #include <type_traits>
 
 #include "core/CoreGlobals.h"
+#include "core/WorldRegistrations.h"
 #include "core/modules/AllModules.h"
 #include "core/ShellIdHandlers.h"
 #include "core/WorldInstall.h"
@@ -15,7 +16,6 @@ KCoreShell g_CoreShell;
 
 namespace {
 int g_nBlinkCounter = 0;
-const WorldResetRegistrar kReset("blink counter", [] { g_nBlinkCounter = 0; });
 
 // A multiplexed operation's per-id handler: true, with its answer, when one
 // is registered for (op, id).
@@ -136,4 +136,8 @@ void KCoreShell::SetAutoCamera(int flag) { g_bAutoCamera = flag; }
 
 void KCoreShell::UpdateView() {
     g_Modules.scene->FollowFocus();
+}
+
+void RegisterCoreShell() {
+    RegisterWorldReset("blink counter", [] { g_nBlinkCounter = 0; });
 }

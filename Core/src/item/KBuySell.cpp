@@ -11,6 +11,7 @@
 #include "core/KGameSettings.h"
 #include "core/ManagerTable.h"
 #include "core/WorldModules.h"
+#include "core/WorldRegistrations.h"
 #include "core/modules/AllModules.h"
 #include "engine/KHeld.h"
 #include "engine/KTabFile.h"
@@ -27,8 +28,6 @@
 KBuySell g_BuySell;
 
 namespace {
-
-const ManagerPlug kBuySellManager(MGR_BUY_SELL, &g_BuySell);
 
 bool IsPoolIndex(int item) { return item > 0 && item < MAX_ITEM_COUNT; }
 KPlayer& Me() { return g_Player[KPlayerItems::kOwner]; }
@@ -418,4 +417,8 @@ int g_ShopPriceTip(std::string& text, const KShopGoods& goods, int currency, int
             return g_FormatMoneyText(text, g_ScalePrice(goods.GuildFundPrice(), percent), itemtext::kUnitGuild);
         default: return 1;
     }
+}
+
+void RegisterBuySell() {
+    PlugManager(MGR_BUY_SELL, &g_BuySell);
 }

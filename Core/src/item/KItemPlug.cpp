@@ -10,6 +10,7 @@
 #include "core/ManagerTable.h"
 #include "core/ShellIdHandlers.h"
 #include "core/WorldInstall.h"
+#include "core/WorldRegistrations.h"
 #include "core/WorldReset.h"
 #include "core/modules/IItemModule.h"
 #include "item/KItem.h"
@@ -139,23 +140,6 @@ void OnDurabilityCrossed(int player) {
     if (player == KPlayerItems::kOwner) g_PlayerItems.RefreshEquipment(0);
 }
 
-const ManagerPlug kItemManager(MGR_ITEM, &g_ItemSet);
-const ManagerPlug kStallManager(MGR_STALL, &g_StallMgr);
-const WorldResetRegistrar kReset("items", [] {
-    g_PlayerItems.RemoveAll();
-    g_PlayerItems.Reset();
-    g_PlayerItems.CoolDowns().Forget();
-    g_PlayerForge.Reset();
-    g_PlayerStall.Clear();
-    g_ViewEquip.Clear();
-    g_BuySell.Release();
-    g_GiveBoxRequest = 0;
-    g_ItemCDTypes.Clear();
-    g_ItemSet.Reset();
-    g_SetItemScripts(nullptr);
-    g_SetItemDurabilityListener(nullptr);
-});
-
 
 const KItem* ItemOfDesc(intptr_t desc) {
     const auto* object = reinterpret_cast<const KUiObjectDesc*>(desc);
@@ -212,6 +196,24 @@ const ShellIdRegistrar kLinkInfo(SHELL_OP_QUERY_DATA, QRY_ITEM_LINK_INFO, g_Item
 }  // namespace
 
 void PlugItems(KWorldModules& modules) {
+    PlugManager(MGR_ITEM, &g_ItemSet);
+    PlugManager(MGR_STALL, &g_StallMgr);
+    RegisterWorldReset("items", [] {
+        g_PlayerItems.RemoveAll();
+        g_PlayerItems.Reset();
+        g_PlayerItems.CoolDowns().Forget();
+        g_PlayerForge.Reset();
+        g_PlayerStall.Clear();
+        g_ViewEquip.Clear();
+        g_BuySell.Release();
+        g_GiveBoxRequest = 0;
+        g_ItemCDTypes.Clear();
+        g_ItemSet.Reset();
+        g_SetItemScripts(nullptr);
+        g_SetItemDurabilityListener(nullptr);
+    });
     modules.items = &g_ItemModule;
     g_SetItemDurabilityListener(OnDurabilityCrossed);
+    RegisterBuySell();
+    RegisterItemHandlers();
 }

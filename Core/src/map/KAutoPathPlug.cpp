@@ -102,11 +102,12 @@ public:
 
 KAutoPathModule g_AutoPathModule;
 
-const WorldResetRegistrar kReset("path map", [] {
-    g_PathMap.Unload();
-    g_AutoPath.Reset();
-});
-
 }  // namespace
 
-void PlugAutoPath(KWorldModules& modules) { modules.autoPlay = &g_AutoPathModule; }
+void PlugAutoPath(KWorldModules& modules) {
+    modules.autoPlay = &g_AutoPathModule;
+    RegisterWorldReset("path map", [] {
+        g_PathMap.Unload();
+        g_AutoPath.Reset();
+    });
+}

@@ -93,4 +93,6 @@ KMapNpcLink g_MapNpcLink;
 
 }  // namespace
 
-void PlugMapView(KWorldModules& modules) { modules.mapView = &g_MapNpcLink; }
+void PlugMapView(KWorldModules& modules) {
+    modules.mapView = &g_MapNpcLink;
+}

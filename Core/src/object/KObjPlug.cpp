@@ -5,6 +5,7 @@
 #include "core/ManagerTable.h"
 #include "core/ShellIdHandlers.h"
 #include "core/WorldInstall.h"
+#include "core/WorldRegistrations.h"
 #include "core/WorldReset.h"
 #include "core/modules/IObjectModule.h"
 #include "map/KRegionFile.h"
@@ -64,9 +65,11 @@ const ShellIdRegistrar kShowNames(SHELL_OP_DO_ACTION, ACT_SHOW_OBJ_NAMES, OnShow
 const ShellIdRegistrar kShowNamesQuery(SHELL_OP_QUERY_DATA, QRY_SHOW_OBJ_NAMES,
                                        [](intptr_t, intptr_t) { return ObjSet.GetShowNames(); });
 
-const ManagerPlug kPlug(MGR_OBJ, &ObjSet);
-const WorldResetRegistrar kReset("ground objects", [] { ObjSet.Reset(); });
-
 }  // namespace
 
-void PlugObjects(KWorldModules& modules) { modules.objects = &g_ObjectModule; }
+void PlugObjects(KWorldModules& modules) {
+    modules.objects = &g_ObjectModule;
+    PlugManager(MGR_OBJ, &ObjSet);
+    RegisterWorldReset("ground objects", [] { ObjSet.Reset(); });
+    RegisterObjHandlers();
+}

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/CoreRecords.h"
+#include "core/WorldRegistrations.h"
 #include "core/WorldReset.h"
 #include "core/modules/INpcModule.h"
 #include "npc/KNpc.h"
@@ -19,7 +20,6 @@ constexpr int kEnemy = 8;
 constexpr const char* kSelectScript = "\\script\\ui\\class\\selectnpc.lua";
 
 KPendingCast g_PendingCast;
-const WorldResetRegistrar kReset("pending cast", [] { g_PendingCast = KPendingCast{}; });
 
 bool ReadyToCast(const KNpc& npc) { return npc.m_nReady && npc.m_nCastWait <= 0; }
 
@@ -116,4 +116,8 @@ int Pick_SetTargetObject(int object) {
 int Pick_SelectMyself() {
     shell::RunScript(kSelectScript, "OnSelectMySelf", "");
     return 1;
+}
+
+void RegisterPickCommands() {
+    RegisterWorldReset("pending cast", [] { g_PendingCast = KPendingCast{}; });
 }

@@ -11,6 +11,7 @@
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
 #include "core/WorldInstall.h"
+#include "core/WorldRegistrations.h"
 #include "core/modules/IInputModule.h"
 #include "core/modules/IItemModule.h"
 #include "core/modules/INpcModule.h"
@@ -248,4 +249,7 @@ public:
 KInputModule g_InputModule;
 }  // namespace
 
-void PlugInput(KWorldModules& modules) { modules.input = &g_InputModule; }
+void PlugInput(KWorldModules& modules) {
+    modules.input = &g_InputModule;
+    RegisterPickCommands();
+}

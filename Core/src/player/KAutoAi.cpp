@@ -10,6 +10,7 @@
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
 #include "core/WorldModules.h"
+#include "core/WorldRegistrations.h"
 #include "core/WorldReset.h"
 #include "core/modules/IChatModule.h"
 #include "engine/KIniFile.h"
@@ -355,6 +356,6 @@ KAutoAi& g_AutoAi() {
     return *ai;
 }
 
-namespace {
-const WorldResetRegistrar kReset("auto-play options", [] { g_AutoAi().Reset(); });
+void RegisterAutoAi() {
+    RegisterWorldReset("auto-play options", [] { g_AutoAi().Reset(); });
 }

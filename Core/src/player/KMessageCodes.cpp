@@ -11,6 +11,7 @@
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
 #include "core/CoreRecords.h"
+#include "core/WorldRegistrations.h"
 #include "core/modules/IGuildModule.h"
 #include "core/modules/IItemModule.h"
 #include "core/modules/ITeamModule.h"
@@ -272,6 +273,8 @@ void OnMessageCode(plat::ByteReader& msg) {
     }
 }
 
-const S2CHandlerRegistrar kMessageCode(S2C_MESSAGE_CODE, 5, OnMessageCode);
-
 }  // namespace
+
+void RegisterMessageCodes() {
+    RegisterS2CHandler(S2C_MESSAGE_CODE, 5, OnMessageCode);
+}

@@ -13,6 +13,7 @@
 #include "core/KScriptFuns.h"
 #include "core/KScriptMgr.h"
 #include "core/KWorldStartup.h"
+#include "core/WorldRegistrations.h"
 #include "core/WorldReset.h"
 #include "core/modules/IMusicModule.h"
 #include "engine/KDebug.h"
@@ -30,12 +31,6 @@ KServerClock g_ServerClock;
 uint8_t g_ProcessTimerRecord[60];
 
 namespace {
-
-const WorldResetRegistrar kReset("dialogues", [] {
-    g_UiPending = KUiPending{};
-    g_ServerClock = KServerClock{};
-    std::memset(g_ProcessTimerRecord, 0, sizeof g_ProcessTimerRecord);
-});
 
 constexpr size_t kWorkBuffer = 1024;
 
@@ -454,4 +449,12 @@ int KPlayer::SendUiAnswer(uint8_t* record, int kind) {
     }
     default: return 0;
     }
+}
+
+void RegisterPlayerDialog() {
+    RegisterWorldReset("dialogues", [] {
+        g_UiPending = KUiPending{};
+        g_ServerClock = KServerClock{};
+        std::memset(g_ProcessTimerRecord, 0, sizeof g_ProcessTimerRecord);
+    });
 }

@@ -5,6 +5,7 @@
 #include "core/CoreConsole.h"
 #include "core/CoreIds.h"
 #include "core/ShellIdHandlers.h"
+#include "core/WorldRegistrations.h"
 #include "core/WorldReset.h"
 #include "engine/KHeld.h"
 #include "engine/KIniFile.h"
@@ -17,8 +18,6 @@
 KPkParams g_PkParams;
 
 namespace {
-
-const WorldResetRegistrar kReset("PK rules", [] { g_PkParams = KPkParams{}; });
 
 const char* SideText(int mode, int side) {
     if (mode == 0) return "T\xBEt PK.";
@@ -143,9 +142,13 @@ int PkOption(intptr_t record, intptr_t) {
     return 1;
 }
 
-const S2CHandlerRegistrar kPk(S2C_PK, 4, OnPk);
-const S2CHandlerRegistrar kPkValue(S2C_PK_VALUE, 0, OnPkValue);
 const ShellIdRegistrar kPkMode(SHELL_OP_DO_ACTION, ACT_PK_MODE, PkMode);
 const ShellIdRegistrar kPkOption(SHELL_OP_DO_ACTION, ACT_PK_OPTION, PkOption);
 
 }  // namespace
+
+void RegisterPlayerPK() {
+    RegisterWorldReset("PK rules", [] { g_PkParams = KPkParams{}; });
+    RegisterS2CHandler(S2C_PK, 4, OnPk);
+    RegisterS2CHandler(S2C_PK_VALUE, 0, OnPkValue);
+}

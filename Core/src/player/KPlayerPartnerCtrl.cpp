@@ -559,13 +559,14 @@ KPartnerModule g_PartnerModule;
 // S2C_PARTNER: {u16 length, u8 sub-command, payload}.
 void OnPartner(plat::ByteReader& msg) { g_PartnerCtrl().OnSyncPacket(msg); }
 
-const S2CHandlerRegistrar kPartner(S2C_PARTNER, 4, OnPartner);
-const WorldResetRegistrar kReset("partners", [] {
-    g_PartnerCtrl().Reset();
-    g_PartnerPool().Reset();
-    g_PartnerSetting().Clear();
-});
-
 }  // namespace
 
-void PlugPartners(KWorldModules& modules) { modules.partners = &g_PartnerModule; }
+void PlugPartners(KWorldModules& modules) {
+    modules.partners = &g_PartnerModule;
+    RegisterS2CHandler(S2C_PARTNER, 4, OnPartner);
+    RegisterWorldReset("partners", [] {
+        g_PartnerCtrl().Reset();
+        g_PartnerPool().Reset();
+        g_PartnerSetting().Clear();
+    });
+}

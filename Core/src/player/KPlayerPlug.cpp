@@ -2,6 +2,7 @@
 // client character for the map and the characters, the player id of client
 // packets and the script context.
 #include "core/WorldInstall.h"
+#include "core/WorldRegistrations.h"
 #include "core/WorldReset.h"
 #include "core/modules/IItemModule.h"
 #include "core/modules/INpcModule.h"
@@ -87,8 +88,21 @@ public:
 
 KPlayerModule g_PlayerModule;
 
-const WorldResetRegistrar kReset("players", InitPlayerTable);
-
 }  // namespace
 
-void PlugPlayer(KWorldModules& modules) { modules.player = &g_PlayerModule; }
+void PlugPlayer(KWorldModules& modules) {
+    modules.player = &g_PlayerModule;
+    RegisterWorldReset("players", InitPlayerTable);
+    RegisterPlayerHandlers();
+    RegisterPlayerAttribHandlers();
+    RegisterPlayerDialog();
+    RegisterPlayerDialogHandlers();
+    RegisterPlayerSetting();
+    RegisterPlayerTitle();
+    RegisterPlayerPK();
+    RegisterFactionSetting();
+    RegisterMessageCodes();
+    RegisterRideHandlers();
+    RegisterFriendNoticeHandlers();
+    RegisterAutoAi();
+}

@@ -9,6 +9,7 @@
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
 #include "core/ShellIdHandlers.h"
+#include "core/WorldRegistrations.h"
 #include "core/WorldReset.h"
 #include "engine/KDebug.h"
 #include "engine/KHeld.h"
@@ -22,8 +23,6 @@
 namespace {
 
 std::map<uint16_t, KTitleSetting> g_TitleSettings;
-
-const WorldResetRegistrar kReset("title settings", [] { g_ClearTitleSettings(); });
 
 constexpr const char* kTitleFile = "\\settings\\player\\title.txt";
 constexpr const char* kImageFile = "\\settings\\picture\\title_image.txt";
@@ -276,8 +275,6 @@ void OnTitle(plat::ByteReader& msg) {
     }
 }
 
-const S2CHandlerRegistrar kTitle(S2C_TITLE, 10, OnTitle);
-
 // The title record of the windows: name, id, value, end time (32-bit
 // seconds), description, image.
 struct KUiTitleRecord {
@@ -321,3 +318,8 @@ const ShellIdRegistrar kCurrentTitle(SHELL_OP_QUERY_DATA, QRY_CURRENT_TITLE, Cur
 const ShellIdRegistrar kTitleList(SHELL_OP_QUERY_DATA, QRY_TITLE_LIST, TitleList);
 
 }  // namespace
+
+void RegisterPlayerTitle() {
+    RegisterWorldReset("title settings", [] { g_ClearTitleSettings(); });
+    RegisterS2CHandler(S2C_TITLE, 10, OnTitle);
+}

@@ -1,5 +1,6 @@
 // The player's riding state as the server sets it: the item list changes
 // it (it needs a worn horse).
+#include "core/WorldRegistrations.h"
 #include "core/modules/IItemModule.h"
 #include "npc/KNpc.h"
 #include "player/KPlayer.h"
@@ -16,6 +17,8 @@ void OnRideState(plat::ByteReader& msg) {
     g_Modules.items->SetRiding(state);
 }
 
-const S2CHandlerRegistrar kRideState(S2C_RIDE_STATE, 0, OnRideState);
-
 }  // namespace
+
+void RegisterRideHandlers() {
+    RegisterS2CHandler(S2C_RIDE_STATE, 0, OnRideState);
+}

@@ -1,5 +1,6 @@
 // The game server's weather message: {id 0x8D, u8 weather id}.
 #include "protocol/S2CDispatch.h"
+#include "core/WorldRegistrations.h"
 #include "scene/KScenePlaceC.h"
 
 namespace {
@@ -9,6 +10,9 @@ void OnWeather(plat::ByteReader& msg) {
     if (!msg.ok()) return;
     g_ScenePlace.SetWeather(id);
 }
-const S2CHandlerRegistrar kWeather(S2C_WEATHER, 0, OnWeather);
 
 }  // namespace
+
+void RegisterWeatherHandlers() {
+    RegisterS2CHandler(S2C_WEATHER, 0, OnWeather);
+}

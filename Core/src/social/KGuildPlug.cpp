@@ -89,9 +89,10 @@ void OnGuildMessage(plat::ByteReader& msg) {
     g_PlayerGuild().OnPacket(subType, msg.data(), static_cast<uint32_t>(msg.size()));
 }
 
-const S2CHandlerRegistrar kGuildMessage(S2C_EXT_GUILD, 5, OnGuildMessage);
-const WorldResetRegistrar kReset("guild", [] { g_PlayerGuild().Clear(); });
-
 }  // namespace
 
-void PlugGuild(KWorldModules& modules) { modules.guild = &g_GuildModule; }
+void PlugGuild(KWorldModules& modules) {
+    modules.guild = &g_GuildModule;
+    RegisterS2CHandler(S2C_EXT_GUILD, 5, OnGuildMessage);
+    RegisterWorldReset("guild", [] { g_PlayerGuild().Clear(); });
+}
