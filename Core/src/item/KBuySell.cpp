@@ -20,9 +20,7 @@
 #include "item/KItemTexts.h"
 #include "item/KPlayerItems.h"
 #include "platform/CRuntime.h"
-#include "player/KPlayer.h"
-#include "player/KPlayerDialog.h"
-#include "player/KSysMsg.h"
+#include "player/Player.h"
 #include "protocol/ClientPacket.h"
 
 KBuySell g_BuySell;

@@ -7,9 +7,8 @@
 #include "item/KItemTexts.h"
 #include "item/KPlayerForge.h"
 #include "item/KPlayerItems.h"
-#include "npc/KNpc.h"
-#include "player/KPlayer.h"
-#include "player/KSysMsg.h"
+#include "npc/Npc.h"
+#include "player/Player.h"
 #include "protocol/ClientPacket.h"
 
 namespace {

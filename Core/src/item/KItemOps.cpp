@@ -17,10 +17,9 @@
 #include "item/KItemTexts.h"
 #include "item/KPlayerItems.h"
 #include "item/KPlayerStall.h"
-#include "npc/KNpc.h"
+#include "npc/Npc.h"
 #include "object/KObj.h"
-#include "player/KPlayer.h"
-#include "player/KSysMsg.h"
+#include "player/Player.h"
 #include "protocol/ClientPacket.h"
 #include "skill/KNpcSkillList.h"
 

@@ -12,8 +12,7 @@
 #include "item/KItemTexts.h"
 #include "item/KPlayerForge.h"
 #include "item/KPlayerStall.h"
-#include "player/KPlayer.h"
-#include "player/KSysMsg.h"
+#include "player/Player.h"
 #include "platform/ByteReader.h"
 
 KPlayerItems g_PlayerItems;

@@ -12,11 +12,9 @@
 #include "item/KItemTexts.h"
 #include "item/KPlayerItems.h"
 #include "map/KSubWorld.h"
-#include "npc/KNpc.h"
-#include "npc/KNpcSet.h"
+#include "npc/Npc.h"
 #include "platform/ByteReader.h"
-#include "player/KPlayer.h"
-#include "player/KSysMsg.h"
+#include "player/Player.h"
 #include "protocol/ClientPacket.h"
 
 KPlayerStall g_PlayerStall;

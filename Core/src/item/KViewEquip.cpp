@@ -10,9 +10,7 @@
 #include "item/KItemSet.h"
 #include "item/KItemTexts.h"
 #include "platform/ByteReader.h"
-#include "player/KPlayer.h"
-#include "player/KPlayerTitle.h"
-#include "player/KSysMsg.h"
+#include "player/Player.h"
 #include "protocol/ClientPacket.h"
 
 KViewEquip g_ViewEquip;

@@ -13,10 +13,8 @@
 #include "map/KPathMap.h"
 #include "map/KSubWorld.h"
 #include "map/KSubWorldSet.h"
-#include "npc/KNpc.h"
-#include "player/KAutoAi.h"
-#include "player/KPlayer.h"
-#include "player/KSysMsg.h"
+#include "npc/Npc.h"
+#include "player/Player.h"
 
 int g_StartAutoPathTo(int x, int y) {
     const int me = g_nClientPlayerNpc;

@@ -4,10 +4,8 @@
 #include "engine/KRandom.h"
 #include "map/KAutoPath.h"
 #include "map/KSubWorld.h"
-#include "npc/KNpc.h"
-#include "player/KAutoAi.h"
-#include "player/KPlayer.h"
-#include "player/KSysMsg.h"
+#include "npc/Npc.h"
+#include "player/Player.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "map/KRegionFile.h"
 #include "map/KSubWorld.h"
 #include "map/KSubWorldSet.h"
-#include "npc/KNpcLink.h"
+#include "npc/Npc.h"
 #include "scene/KScenePlaceC.h"
 
 namespace {

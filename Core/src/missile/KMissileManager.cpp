@@ -13,7 +13,7 @@
 #include "engine/KTextReader.h"
 #include "map/KSubWorld.h"
 #include "missile/KMissile.h"
-#include "npc/KNpc.h"
+#include "npc/Npc.h"
 #include "skill/KFightSkill.h"
 #include "skill/KSkillCast.h"
 

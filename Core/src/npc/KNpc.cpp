@@ -10,7 +10,7 @@
 #include "npc/KNpcLink.h"
 #include "npc/KNpcResList.h"
 #include "npc/KNpcSet.h"
-#include "player/KSysMsg.h"
+#include "player/Player.h"
 
 // Each character's gold record names its own slot from the start.
 KLazyTable<KNpc, MAX_NPC> g_Npc([](KNpc* npcs) {

@@ -14,8 +14,7 @@
 #include "npc/KNpcLink.h"
 #include "npc/KNpcRelation.h"
 #include "npc/KNpcSet.h"
-#include "player/KPlayerTitle.h"
-#include "player/KSysMsg.h"
+#include "player/Player.h"
 #include "skill/KFightSkillSetting.h"
 
 namespace {

@@ -7,10 +7,9 @@
 #include "core/WorldRegistrations.h"
 #include "core/WorldReset.h"
 #include "core/modules/INpcModule.h"
-#include "npc/KNpc.h"
-#include "npc/KNpcSet.h"
+#include "npc/Npc.h"
 #include "pick/KPickInput.h"
-#include "player/KPlayer.h"
+#include "player/Player.h"
 #include "shell/KShellCommon.h"
 #include "skill/KNpcSkillList.h"
 

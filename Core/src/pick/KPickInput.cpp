@@ -18,12 +18,10 @@
 #include "core/modules/IObjectModule.h"
 #include "core/modules/ITradeModule.h"
 #include "core/CoreRecords.h"
-#include "npc/KNpc.h"
-#include "npc/KNpcLink.h"
-#include "npc/KNpcSet.h"
+#include "npc/Npc.h"
 #include "object/KObj.h"
 #include "platform/Win32Defs.h"
-#include "player/KPlayer.h"
+#include "player/Player.h"
 #include "skill/KNpcSkillList.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "engine/KIniFile.h"
 #include "map/KAutoPath.h"
 #include "map/KSubWorld.h"
-#include "npc/KNpc.h"
+#include "npc/Npc.h"
 #include "player/KPartner.h"
 #include "player/KPlayer.h"
 #include "player/KSysMsg.h"

@@ -16,7 +16,7 @@
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
 #include "core/KScriptMgr.h"
-#include "npc/KNpcSet.h"
+#include "npc/Npc.h"
 #include "player/KPlayerSetting.h"
 #include "player/KSysMsg.h"
 #include "protocol/ClientPacket.h"

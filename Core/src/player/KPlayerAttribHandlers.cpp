@@ -6,7 +6,7 @@
 #include "core/CoreIds.h"
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
-#include "npc/KNpcSet.h"
+#include "npc/Npc.h"
 #include "player/KPlayer.h"
 #include "core/ShellIdHandlers.h"
 #include "core/WorldRegistrations.h"

@@ -19,7 +19,7 @@
 #include "engine/KDebug.h"
 #include "engine/KEncodeText.h"
 #include "item/KBuySell.h"
-#include "npc/KNpcSet.h"
+#include "npc/Npc.h"
 #include "platform/ByteReader.h"
 #include "platform/Desktop.h"
 #include "player/KPlayer.h"

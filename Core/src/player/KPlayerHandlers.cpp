@@ -8,7 +8,7 @@
 #include "core/CoreNotifyHelpers.h"
 #include "core/KGameSettings.h"
 #include "core/WorldRegistrations.h"
-#include "npc/KNpcSet.h"
+#include "npc/Npc.h"
 #include "player/KPlayer.h"
 #include "protocol/S2CDispatch.h"
 

@@ -7,7 +7,7 @@
 #include "core/modules/ITradeModule.h"
 #include "map/KMapCoords.h"
 #include "map/KSubWorldSet.h"
-#include "npc/KNpcSet.h"
+#include "npc/Npc.h"
 #include "player/KPlayer.h"
 #include "player/KSysMsg.h"
 #include "core/KScriptMgr.h"

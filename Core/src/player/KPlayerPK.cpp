@@ -9,7 +9,7 @@
 #include "core/WorldReset.h"
 #include "engine/KHeld.h"
 #include "engine/KIniFile.h"
-#include "npc/KNpcSet.h"
+#include "npc/Npc.h"
 #include "player/KPlayer.h"
 #include "player/KSysMsg.h"
 #include "protocol/ClientPacket.h"

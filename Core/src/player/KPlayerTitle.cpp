@@ -14,7 +14,7 @@
 #include "engine/KDebug.h"
 #include "engine/KHeld.h"
 #include "engine/KTabFile.h"
-#include "npc/KNpcSet.h"
+#include "npc/Npc.h"
 #include "player/KPlayer.h"
 #include "player/KPlayerDialog.h"
 #include "protocol/ClientPacket.h"

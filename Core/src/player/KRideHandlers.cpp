@@ -2,7 +2,7 @@
 // it (it needs a worn horse).
 #include "core/WorldRegistrations.h"
 #include "core/modules/IItemModule.h"
-#include "npc/KNpc.h"
+#include "npc/Npc.h"
 #include "player/KPlayer.h"
 #include "protocol/S2CDispatch.h"
 

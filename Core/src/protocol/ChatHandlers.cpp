@@ -10,8 +10,8 @@
 #include "core/IClientCallback.h"
 #include "core/WorldRegistrations.h"
 #include "map/KMapCoords.h"
-#include "npc/KNpc.h"
-#include "player/KPlayer.h"
+#include "npc/Npc.h"
+#include "player/Player.h"
 #include "protocol/S2CDispatch.h"
 
 namespace {

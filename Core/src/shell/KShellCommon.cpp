@@ -4,10 +4,8 @@
 #include <cstring>
 
 #include "engine/KQzScriptSet.h"
-#include "npc/KNpc.h"
-#include "npc/KNpcSet.h"
-#include "player/KPlayer.h"
-#include "player/KSysMsg.h"
+#include "npc/Npc.h"
+#include "player/Player.h"
 
 namespace shell {
 

@@ -6,8 +6,7 @@
 #include "core/CoreRecords.h"
 #include "core/ShellIdHandlers.h"
 #include "map/KSubWorld.h"
-#include "npc/KNpc.h"
-#include "npc/KNpcSet.h"
+#include "npc/Npc.h"
 #include "scene/KScenePlaceC.h"
 #include "shell/KShellCommon.h"
 

@@ -10,10 +10,8 @@
 #include "core/modules/IItemModule.h"
 #include "core/modules/INpcModule.h"
 #include "core/modules/IPlayerModule.h"
-#include "npc/KNpc.h"
-#include "npc/KNpcLink.h"
-#include "player/KPlayer.h"
-#include "player/KSysMsg.h"
+#include "npc/Npc.h"
+#include "player/Player.h"
 #include "skill/KFightSkill.h"
 #include "skill/KFightSkillManager.h"
 

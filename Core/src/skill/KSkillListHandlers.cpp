@@ -4,10 +4,8 @@
 // attribute ids, character indexes) is range-checked where it is used.
 #include <cstdint>
 
-#include "npc/KNpc.h"
+#include "npc/Npc.h"
 #include "core/WorldRegistrations.h"
-#include "npc/KNpcLink.h"
-#include "npc/KNpcSet.h"
 #include "protocol/S2CDispatch.h"
 #include "skill/KFightSkill.h"
 #include "skill/KMagicAttribApply.h"

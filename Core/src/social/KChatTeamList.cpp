@@ -8,8 +8,7 @@
 #include "core/CoreNotifyHelpers.h"
 #include "engine/KFilePath.h"
 #include "engine/KIniFile.h"
-#include "player/KPlayer.h"
-#include "player/KSysMsg.h"
+#include "player/Player.h"
 #include "protocol/ClientPacket.h"
 #include "social/SocialCommon.h"
 

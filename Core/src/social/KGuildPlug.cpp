@@ -7,7 +7,7 @@
 #include "core/WorldReset.h"
 #include "core/modules/IGuildModule.h"
 #include "engine/KFilePath.h"
-#include "npc/KNpc.h"
+#include "npc/Npc.h"
 #include "platform/ByteReader.h"
 #include "protocol/S2CDispatch.h"
 #include "social/KPlayerGuild.h"

@@ -10,11 +10,9 @@
 #include "core/modules/ITradeModule.h"
 #include "engine/KFilePath.h"
 #include "item/KPlayerItems.h"
-#include "npc/KNpc.h"
-#include "npc/KNpcSet.h"
+#include "npc/Npc.h"
 #include "platform/ByteReader.h"
-#include "player/KPlayer.h"
-#include "player/KSysMsg.h"
+#include "player/Player.h"
 #include "protocol/ClientPacket.h"
 #include "social/SocialCommon.h"
 

@@ -3,8 +3,8 @@
 #include "core/WorldInstall.h"
 #include "core/WorldReset.h"
 #include "core/modules/IMusicModule.h"
-#include "npc/KNpc.h"
-#include "player/KPlayer.h"
+#include "npc/Npc.h"
+#include "player/Player.h"
 #include "scene/KWeather.h"
 #include "sound/KMapMusic.h"
 

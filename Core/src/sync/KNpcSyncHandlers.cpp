@@ -17,11 +17,8 @@
 #include "core/modules/ITeamModule.h"
 #include "map/KSubWorld.h"
 
-#include "npc/KNpc.h"
-#include "npc/KNpcDir.h"
-#include "npc/KNpcLink.h"
-#include "npc/KNpcSet.h"
-#include "player/KPlayer.h"
+#include "npc/Npc.h"
+#include "player/Player.h"
 #include "protocol/ClientPacket.h"
 #include "protocol/CoreSenders.h"
 #include "protocol/S2CDispatch.h"

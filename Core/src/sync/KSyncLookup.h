@@ -3,9 +3,7 @@
 
 #include <cstdint>
 
-#include "npc/KNpc.h"
-#include "npc/KNpcLink.h"
-#include "npc/KNpcSet.h"
+#include "npc/Npc.h"
 
 namespace npcsync {
 
