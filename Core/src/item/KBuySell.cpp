@@ -9,6 +9,7 @@
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
 #include "core/KGameSettings.h"
+#include "core/KSysMsg.h"
 #include "core/ManagerTable.h"
 #include "core/WorldModules.h"
 #include "core/WorldRegistrations.h"

@@ -1,6 +1,7 @@
 // Moves between the rooms: the request, the table of allowed moves, the
 // room handlers and the server's answer.
 #include "core/CoreRecords.h"
+#include "core/KSysMsg.h"
 #include "core/WorldModules.h"
 #include "core/modules/AllModules.h"
 #include "item/KItem.h"

@@ -10,6 +10,7 @@
 #include "core/CoreNotifyHelpers.h"
 #include "core/CoreRecords.h"
 #include "core/KGameSettings.h"
+#include "core/KSysMsg.h"
 #include "core/WorldModules.h"
 #include "core/modules/AllModules.h"
 #include "item/KItem.h"

@@ -6,6 +6,7 @@
 #include "core/CoreNotifyHelpers.h"
 #include "core/CoreRecords.h"
 #include "core/KGameSettings.h"
+#include "core/KSysMsg.h"
 #include "engine/KDebug.h"
 #include "item/KItem.h"
 #include "item/KItemSet.h"

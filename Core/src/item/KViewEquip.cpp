@@ -5,6 +5,7 @@
 
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
+#include "core/KSysMsg.h"
 #include "engine/KFilePath.h"
 #include "item/KItem.h"
 #include "item/KItemSet.h"

@@ -5,6 +5,7 @@
 #include "core/CoreIds.h"
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
+#include "core/KSysMsg.h"
 #include "core/ShellIdHandlers.h"
 #include "core/WorldInstall.h"
 #include "core/WorldReset.h"

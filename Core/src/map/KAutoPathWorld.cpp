@@ -1,6 +1,7 @@
 // The walk's view of the world: the client's character in the character
 // table, the barriers of the current map, the user interface.
 #include "core/CoreNotifyHelpers.h"
+#include "core/KSysMsg.h"
 #include "engine/KRandom.h"
 #include "map/KAutoPath.h"
 #include "map/KSubWorld.h"

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/CoreNotify.h"
+#include "core/KSysMsg.h"
 #include "core/WorldModules.h"
 #include "core/modules/IPlayerModule.h"
 #include "engine/KEncodeText.h"

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "npc/KNpc.h"
 #include "core/WorldRegistrations.h"
+#include "npc/KNpc.h"
 #include "npc/KNpcLink.h"
 #include "npc/KNpcSet.h"
+#include "npc/KSyncLookup.h"
 #include "protocol/S2CDispatch.h"
-#include "sync/KSyncLookup.h"
 
 namespace {
 

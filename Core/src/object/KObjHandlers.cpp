@@ -3,8 +3,8 @@
 // client does not know ask the server for it again (C2S_REQUEST_OBJ).
 #include <algorithm>
 
-#include "map/KSubWorld.h"
 #include "core/WorldRegistrations.h"
+#include "map/KSubWorld.h"
 #include "object/KObj.h"
 #include "protocol/ClientPacket.h"
 #include "protocol/S2CDispatch.h"

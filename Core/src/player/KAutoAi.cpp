@@ -9,6 +9,7 @@
 #include "core/CoreAutoPlay.h"
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
+#include "core/KSysMsg.h"
 #include "core/WorldModules.h"
 #include "core/WorldRegistrations.h"
 #include "core/WorldReset.h"
@@ -19,7 +20,6 @@
 #include "npc/Npc.h"
 #include "player/KPartner.h"
 #include "player/KPlayer.h"
-#include "player/KSysMsg.h"
 #include "scene/KScenePlaceC.h"
 #include "skill/KSkillTable.h"
 

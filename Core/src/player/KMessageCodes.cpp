@@ -11,6 +11,7 @@
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
 #include "core/CoreRecords.h"
+#include "core/KSysMsg.h"
 #include "core/WorldRegistrations.h"
 #include "core/modules/IGuildModule.h"
 #include "core/modules/IItemModule.h"
@@ -18,7 +19,6 @@
 #include "item/KItem.h"
 #include "npc/Npc.h"
 #include "player/KPlayer.h"
-#include "player/KSysMsg.h"
 #include "protocol/S2CDispatch.h"
 
 namespace {

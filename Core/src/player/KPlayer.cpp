@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/CoreGlobals.h"
+#include "core/KSysMsg.h"
 #include "core/modules/IAutoPlayModule.h"
 #include "core/modules/IChatModule.h"
 #include "core/modules/IGuildModule.h"
@@ -18,7 +19,6 @@
 #include "core/KScriptMgr.h"
 #include "npc/Npc.h"
 #include "player/KPlayerSetting.h"
-#include "player/KSysMsg.h"
 #include "protocol/ClientPacket.h"
 
 KPlayer g_Player[MAX_PLAYER];

@@ -12,6 +12,7 @@
 #include "core/CoreNotifyHelpers.h"
 #include "core/KScriptFuns.h"
 #include "core/KScriptMgr.h"
+#include "core/KSysMsg.h"
 #include "core/KWorldStartup.h"
 #include "core/WorldRegistrations.h"
 #include "core/WorldReset.h"
@@ -23,7 +24,6 @@
 #include "platform/ByteReader.h"
 #include "platform/Desktop.h"
 #include "player/KPlayer.h"
-#include "player/KSysMsg.h"
 #include "protocol/ClientPacket.h"
 
 KUiPending g_UiPending;

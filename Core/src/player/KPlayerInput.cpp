@@ -2,6 +2,7 @@
 // mouse input, the movement keys and the characters' steps call.
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
+#include "core/KSysMsg.h"
 #include "core/modules/IItemModule.h"
 #include "core/modules/IObjectModule.h"
 #include "core/modules/ITradeModule.h"
@@ -9,7 +10,6 @@
 #include "map/KSubWorldSet.h"
 #include "npc/Npc.h"
 #include "player/KPlayer.h"
-#include "player/KSysMsg.h"
 #include "core/KScriptMgr.h"
 #include "skill/KFightSkill.h"
 #include "skill/KFightSkillManager.h"

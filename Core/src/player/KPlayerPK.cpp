@@ -4,6 +4,7 @@
 
 #include "core/CoreConsole.h"
 #include "core/CoreIds.h"
+#include "core/KSysMsg.h"
 #include "core/ShellIdHandlers.h"
 #include "core/WorldRegistrations.h"
 #include "core/WorldReset.h"
@@ -11,7 +12,6 @@
 #include "engine/KIniFile.h"
 #include "npc/Npc.h"
 #include "player/KPlayer.h"
-#include "player/KSysMsg.h"
 #include "protocol/ClientPacket.h"
 #include "protocol/S2CDispatch.h"
 

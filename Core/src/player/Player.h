@@ -1,6 +1,6 @@
 // The player as the rest of the world library sees it: the player record,
-// its dialogues and titles, the partners, the auto-play options, the faction
-// settings and the system messages every module sends.  Files outside
+// its dialogues and titles, the partners, the auto-play options and the
+// faction settings.  Files outside
 // player/ include this header only; every other header of player/ is the
 // folder's own.
 #pragma once
@@ -11,4 +11,3 @@
 #include "player/KPlayer.h"
 #include "player/KPlayerDialog.h"
 #include "player/KPlayerTitle.h"
-#include "player/KSysMsg.h"

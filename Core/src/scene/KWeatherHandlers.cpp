@@ -1,6 +1,6 @@
 // The game server's weather message: {id 0x8D, u8 weather id}.
-#include "protocol/S2CDispatch.h"
 #include "core/WorldRegistrations.h"
+#include "protocol/S2CDispatch.h"
 #include "scene/KScenePlaceC.h"
 
 namespace {

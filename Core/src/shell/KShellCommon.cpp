@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "core/KSysMsg.h"
 #include "engine/KQzScriptSet.h"
 #include "npc/Npc.h"
 #include "player/Player.h"

@@ -1,6 +1,7 @@
 // The cast checks of a character's skill list with their codes and
 // messages, the cost, the click cast of the client player's active skill,
 // and the skill lists the windows read.
+#include "core/KSysMsg.h"
 #include "skill/KNpcSkillList.h"
 
 #include <cmath>

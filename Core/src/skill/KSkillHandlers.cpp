@@ -2,8 +2,8 @@
 // skills, and the neighbours in force.
 #include <cstdint>
 
-#include "protocol/S2CDispatch.h"
 #include "core/WorldRegistrations.h"
+#include "protocol/S2CDispatch.h"
 #include "skill/KSkillNeighbours.h"
 
 namespace {

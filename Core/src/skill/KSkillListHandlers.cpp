@@ -4,15 +4,14 @@
 // attribute ids, character indexes) is range-checked where it is used.
 #include <cstdint>
 
-#include "npc/Npc.h"
 #include "core/WorldRegistrations.h"
+#include "npc/Npc.h"
 #include "protocol/S2CDispatch.h"
 #include "skill/KFightSkill.h"
 #include "skill/KMagicAttribApply.h"
 #include "skill/KNpcSkillList.h"
 #include "skill/KSkillCast.h"
 #include "skill/KSpecialState.h"
-#include "sync/KSyncLookup.h"
 
 namespace {
 

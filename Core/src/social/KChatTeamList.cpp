@@ -6,6 +6,7 @@
 
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
+#include "core/KSysMsg.h"
 #include "engine/KFilePath.h"
 #include "engine/KIniFile.h"
 #include "player/Player.h"

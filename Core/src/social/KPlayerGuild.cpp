@@ -7,6 +7,7 @@
 
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
+#include "core/KSysMsg.h"
 #include "core/modules/ITradeModule.h"
 #include "engine/KFilePath.h"
 #include "item/KPlayerItems.h"

@@ -6,6 +6,7 @@
 
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
+#include "core/KSysMsg.h"
 #include "item/KItem.h"
 #include "item/KItemSet.h"
 #include "item/KPlayerItems.h"

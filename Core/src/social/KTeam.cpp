@@ -7,6 +7,7 @@
 
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
+#include "core/KSysMsg.h"
 #include "core/ManagerTable.h"
 #include "core/WorldRegistrations.h"
 #include "core/modules/IAutoPlayModule.h"

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/KSysMsg.h"
 #include "npc/Npc.h"
 #include "platform/ByteReader.h"
 #include "player/Player.h"

@@ -22,7 +22,6 @@
 #include "protocol/ClientPacket.h"
 #include "protocol/CoreSenders.h"
 #include "protocol/S2CDispatch.h"
-#include "sync/KSyncLookup.h"
 
 namespace {
 

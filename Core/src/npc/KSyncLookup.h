@@ -3,7 +3,9 @@
 
 #include <cstdint>
 
-#include "npc/Npc.h"
+#include "npc/KNpc.h"
+#include "npc/KNpcLink.h"
+#include "npc/KNpcSet.h"
 
 namespace npcsync {
 
