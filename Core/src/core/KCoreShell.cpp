@@ -45,10 +45,13 @@ extern "C" iCoreShell* CoreGetShell(int version) {
 extern "C" CoreFrameResult CoreSplitServerFrame(const void* frame, uint32_t length, CoreFrameReceiver receiver,
                                                 void* context) {
     if (!receiver) return {0, 0, CORE_FRAME_DONE};
+    // The handlers' least lengths size the messages: the world is wired first.
+    EnsureWorldInstalled();
     return SplitServerFrame(static_cast<const uint8_t*>(frame), length, receiver, context);
 }
 
 extern "C" int CoreHandleServerFrame(const void* frame, uint32_t length) {
+    EnsureWorldInstalled();
     return SplitServerFrame(static_cast<const uint8_t*>(frame), length);
 }
 
