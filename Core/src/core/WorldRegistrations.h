@@ -53,4 +53,4 @@ void RegisterItemHandlers();        // item/KItemHandlers.cpp
 // PlugTeam
 void RegisterTeam();                // social/KTeam.cpp
 // PlugChat
-void RegisterChatHandlers();        // protocol/ChatHandlers.cpp
+void RegisterChatHandlers();        // social/KChatHandlers.cpp
