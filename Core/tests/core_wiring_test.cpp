@@ -1,15 +1,21 @@
 // The world as start-up wires it: every subsystem's module is installed, save
-// the subsystems that are not built yet.
+// the subsystems that are not built yet, and the plugs register a handler for
+// every server message the world handles, a manager in every slot of the
+// manager table and the resets, once each however often the world is wired.
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 #include <vector>
 
+#include "core/ManagerTable.h"
 #include "core/WorldInstall.h"
 #include "core/WorldModules.h"
+#include "core/WorldReset.h"
 #include "core/modules/IMapModule.h"
 #include "core/iCoreShell.h"
+#include "protocol/Protocol.h"
+#include "protocol/S2CDispatch.h"
 #include "support/ScopedOverride.h"
 
 namespace {
@@ -29,6 +35,54 @@ TEST(WorldWiring, NoRegistrationLostItsPlaceToAnother) {
     // of them would be missing from the program.
     ScopedOverride<KWorldModules> saved(g_Modules);
     InstallWorld();
+    EXPECT_EQ(RefusedRegistrations(), 0);
+}
+
+TEST(WorldWiring, EveryMessageTheWorldHandlesHasItsHandlerAndNoOtherHasOne) {
+    ScopedOverride<KWorldModules> saved(g_Modules);
+    InstallWorld();
+    for (int id = 0; id < 256; ++id) {
+        const char* name = S2CName(id);
+        if (S2CIsNamed(id))
+            EXPECT_NE(GetS2CHandler(id), nullptr) << name << ": no plug registers its handler";
+        else
+            EXPECT_EQ(GetS2CHandler(id), nullptr) << std::hex << id << " has a handler but is not a handled id";
+    }
+}
+
+TEST(WorldWiring, EveryManagerSlotHoldsItsSubsystemsManager) {
+    ScopedOverride<KWorldModules> saved(g_Modules);
+    InstallWorld();
+    for (int slot = 0; slot < MGR_COUNT; ++slot) {
+        IKManager* plugged = GetManager(slot);
+        PlugManager(slot, nullptr);
+        IKManager* fallback = GetManager(slot);
+        PlugManager(slot, plugged);
+        EXPECT_NE(plugged, fallback) << ManagerSlotName(slot) << " is left to its do-nothing default";
+        EXPECT_STREQ(plugged->GetName(), ManagerSlotName(slot));
+    }
+}
+
+TEST(WorldWiring, WiringTheWorldAgainRegistersNothingTwiceAndPutsLentManagersBack) {
+    ScopedOverride<KWorldModules> saved(g_Modules);
+    InstallWorld();
+    const int resets = WorldResetCount();
+    ASSERT_GT(resets, 0);
+    const S2CHandlerEntry* walk = GetS2CHandler(S2C_NPC_WALK);
+    ASSERT_NE(walk, nullptr);
+    const S2CHandler handler = walk->handler;
+    IKManager* npcs = GetManager(MGR_NPC);
+    struct Lent final : IKManager {
+        const char* GetName() override { return "Lent"; }
+    } lent;
+    PlugManager(MGR_NPC, nullptr);
+    PlugManager(MGR_NPC, &lent);
+
+    InstallWorld();
+    ResetWorldState();
+    EXPECT_EQ(WorldResetCount(), resets);
+    EXPECT_EQ(GetS2CHandler(S2C_NPC_WALK)->handler, handler);
+    EXPECT_EQ(GetManager(MGR_NPC), npcs);
     EXPECT_EQ(RefusedRegistrations(), 0);
 }
 

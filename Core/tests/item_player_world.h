@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "core/CoreNotify.h"
+#include "core/KSysMsg.h"
 #include "item/KPlayerItems.h"
 #include "item_world.h"
 #include "npc/KNpc.h"
 #include "npc/KNpcSet.h"
 #include "player/KPlayer.h"
-#include "player/KSysMsg.h"
 #include "protocol/S2CDispatch.h"
 #include "support/WorldMessages.h"
 

@@ -7,12 +7,12 @@
 
 #include "core/CoreNotify.h"
 #include "core/CoreRecords.h"
+#include "core/KSysMsg.h"
 #include "core/iCoreShell.h"
 #include "npc/KNpc.h"
 #include "npc/KNpcInfoDraw.h"
 #include "npc/KNpcLink.h"
 #include "npc/KNpcSet.h"
-#include "player/KSysMsg.h"
 #include "support/WorldFixture.h"
 #include "ServerMessages.h"
 

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "core/CoreNotify.h"
+#include "core/KSysMsg.h"
 #include "core/modules/IChatModule.h"
 #include "core/modules/IItemModule.h"
 #include "npc/KNpc.h"
 #include "platform/ByteReader.h"
 #include "player/KPlayer.h"
-#include "player/KSysMsg.h"
 #include "protocol/Protocol.h"
 #include "support/PlayerWorld.h"
 

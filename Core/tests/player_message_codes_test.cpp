@@ -9,6 +9,7 @@
 
 #include "core/CoreNotify.h"
 #include "core/CoreRecords.h"
+#include "core/KSysMsg.h"
 #include "core/modules/IGuildModule.h"
 #include "core/modules/IItemModule.h"
 #include "core/modules/ITeamModule.h"
@@ -16,7 +17,6 @@
 #include "npc/KNpc.h"
 #include "platform/ByteReader.h"
 #include "player/KPlayer.h"
-#include "player/KSysMsg.h"
 #include "protocol/Protocol.h"
 #include "support/PlayerWorld.h"
 

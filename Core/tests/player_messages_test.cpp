@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/CoreNotify.h"
-#include "player/KSysMsg.h"
+#include "core/KSysMsg.h"
 #include "support/WorldFixture.h"
 
 namespace {

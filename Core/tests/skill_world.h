@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "core/CoreNotify.h"
+#include "core/KSysMsg.h"
 #include "npc/KNpc.h"
 #include "npc/KNpcGridLink.h"
 #include "npc/KNpcSet.h"
 #include "player/KPlayer.h"
-#include "player/KSysMsg.h"
 #include "skill/KNpcSkillList.h"
 #include "skill_test_tables.h"
 #include "support/WorldFixture.h"

@@ -11,10 +11,10 @@
 
 #include "core/CoreNotify.h"
 #include "core/CoreRecords.h"
+#include "core/KSysMsg.h"
 #include "npc/KNpc.h"
 #include "npc/KNpcSet.h"
 #include "player/KPlayer.h"
-#include "player/KSysMsg.h"
 #include "support/PlayerWorld.h"
 
 namespace socialtest {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "core/WorldRegistrations.h"
 #include "core/WorldReset.h"
 #include "engine/KTimer.h"
 
@@ -21,7 +22,6 @@ uint32_t SystemTickCount() {
     return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-const WorldResetRegistrar kReset("core globals", ResetCoreGlobals);
 }  // namespace
 
 uint32_t g_GetCoreTimerElapse() { return g_pCoreTimer ? g_pCoreTimer->GetElapse() : 0; }
@@ -38,4 +38,8 @@ void ResetCoreGlobals() {
     g_pCoreTimer = nullptr;
     g_bAutoCamera = 0;
     g_nPing = 0;
+}
+
+void RegisterCoreGlobals() {
+    RegisterWorldReset("core globals", ResetCoreGlobals);
 }

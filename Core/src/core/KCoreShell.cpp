@@ -3,6 +3,7 @@
 #include <type_traits>
 
 #include "core/CoreGlobals.h"
+#include "core/WorldRegistrations.h"
 #include "core/modules/AllModules.h"
 #include "core/ShellIdHandlers.h"
 #include "core/WorldInstall.h"
@@ -15,7 +16,6 @@ KCoreShell g_CoreShell;
 
 namespace {
 int g_nBlinkCounter = 0;
-const WorldResetRegistrar kReset("blink counter", [] { g_nBlinkCounter = 0; });
 
 // A multiplexed operation's per-id handler: true, with its answer, when one
 // is registered for (op, id).
@@ -45,10 +45,13 @@ extern "C" iCoreShell* CoreGetShell(int version) {
 extern "C" CoreFrameResult CoreSplitServerFrame(const void* frame, uint32_t length, CoreFrameReceiver receiver,
                                                 void* context) {
     if (!receiver) return {0, 0, CORE_FRAME_DONE};
+    // The handlers' least lengths size the messages: the world is wired first.
+    EnsureWorldInstalled();
     return SplitServerFrame(static_cast<const uint8_t*>(frame), length, receiver, context);
 }
 
 extern "C" int CoreHandleServerFrame(const void* frame, uint32_t length) {
+    EnsureWorldInstalled();
     return SplitServerFrame(static_cast<const uint8_t*>(frame), length);
 }
 
@@ -136,4 +139,8 @@ void KCoreShell::SetAutoCamera(int flag) { g_bAutoCamera = flag; }
 
 void KCoreShell::UpdateView() {
     g_Modules.scene->FollowFocus();
+}
+
+void RegisterCoreShell() {
+    RegisterWorldReset("blink counter", [] { g_nBlinkCounter = 0; });
 }

@@ -7,6 +7,7 @@
 #include "core/CoreConsole.h"
 #include "core/CoreNotifyHelpers.h"
 #include "core/ManagerTable.h"
+#include "core/WorldRegistrations.h"
 #include "core/WorldReset.h"
 #include "core/iCoreShell.h"
 #include "engine/KColors.h"
@@ -16,13 +17,6 @@ KBattleMgr g_BattleMgr;
 namespace {
 
 KGameSettings g_GameSettings;
-
-const ManagerPlug kPlug(MGR_BATTLE, &g_BattleMgr);
-
-const WorldResetRegistrar kReset("game settings", [] {
-    g_GameSettings.Clear();
-    g_BattleMgr.Clear();
-});
 
 }  // namespace
 
@@ -154,4 +148,12 @@ void KBattleMgr::OnBattleInfo(const char* text) {
 
 void KBattleMgr::Clear() {
     for (int& id : m_nTaskIds) id = 0;
+}
+
+void RegisterGameSettings() {
+    PlugManager(MGR_BATTLE, &g_BattleMgr);
+    RegisterWorldReset("game settings", [] {
+        g_GameSettings.Clear();
+        g_BattleMgr.Clear();
+    });
 }

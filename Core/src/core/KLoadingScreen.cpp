@@ -8,6 +8,7 @@
 #include "core/KLoadingFrames.h"
 #include "engine/KHeld.h"
 #include "core/KWorldStartup.h"
+#include "core/WorldRegistrations.h"
 #include "core/WorldReset.h"
 #include "represent/iRepresentShell.h"
 
@@ -22,8 +23,6 @@ struct KLoadingScreen {
     KLoadingFrames frames;
 };
 KLoadingScreen g_Loading;
-
-const WorldResetRegistrar kReset("loading screen", [] { g_Loading = KLoadingScreen{}; });
 
 struct ScreenSize {
     int width, height;
@@ -120,4 +119,8 @@ int g_ShowLoadingProgress(int percent) {
     g_Loading.bar.bottom = shown > 0 ? g_Loading.barHeight : 0;
 
     return g_Loading.frames.Draw(*g_pRepresentShell, g_Loading.background, g_Loading.frame, &g_Loading.bar) ? 1 : 0;
+}
+
+void RegisterLoadingScreen() {
+    RegisterWorldReset("loading screen", [] { g_Loading = KLoadingScreen{}; });
 }

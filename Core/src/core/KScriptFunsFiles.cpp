@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/KScriptFuns.h"
+#include "core/WorldRegistrations.h"
 #include "core/WorldReset.h"
 #include "engine/KDebug.h"
 #include "engine/KIniFile.h"
@@ -47,8 +48,6 @@ void ReleaseAll(Cache<File>& cache) {
         if (entry.file) entry.file->Release();
     cache.clear();
 }
-
-const WorldResetRegistrar kReset("script files", ClearScriptFiles);
 
 // A save goes to a file below the user folder only.
 bool IsUserPath(const std::string& path) {
@@ -194,3 +193,7 @@ int IniFile_SaveFile(lua_State* L) {
 }
 
 }  // namespace scriptfn
+
+void RegisterScriptFunsFiles() {
+    RegisterWorldReset("script files", scriptfn::ClearScriptFiles);
+}

@@ -10,8 +10,8 @@
 #include "core/modules/IMapModule.h"
 #include "core/modules/IPartnerModule.h"
 #include "map/KSubWorldSet.h"
-#include "npc/KNpc.h"
-#include "player/KPlayer.h"
+#include "npc/Npc.h"
+#include "player/Player.h"
 #include "skill/KNpcSkillList.h"
 
 namespace scriptfn {

@@ -6,8 +6,8 @@
 
 #include "core/KScriptFuns.h"
 #include "core/KScriptMgr.h"
-#include "npc/KNpc.h"
-#include "player/KPlayer.h"
+#include "npc/Npc.h"
+#include "player/Player.h"
 
 namespace scriptfn {
 

@@ -16,12 +16,11 @@
 #include "core/KScriptMgr.h"
 #include "engine/KDebug.h"
 #include "map/KSubWorld.h"
-#include "npc/KNpc.h"
+#include "npc/Npc.h"
 #include "platform/ByteReader.h"
 #include "platform/CRuntime.h"
 #include "platform/Desktop.h"
-#include "player/KPlayer.h"
-#include "player/KPlayerDialog.h"
+#include "player/Player.h"
 #include "protocol/ClientPacket.h"
 
 namespace scriptfn {

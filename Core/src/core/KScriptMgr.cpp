@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/WorldRegistrations.h"
 #include "core/modules/IMapModule.h"
 #include "core/modules/IPlayerModule.h"
 #include "core/ManagerTable.h"
@@ -13,16 +14,12 @@ KScriptMgr g_ScriptMgr;
 
 namespace {
 
-const ManagerPlug kPlug(MGR_SCRIPT, &g_ScriptMgr);
-
 std::vector<TLua_Funcs>& ClientFunctions() {
     static std::vector<TLua_Funcs> funcs;
     return funcs;
 }
 
 constexpr unsigned kScriptCapacity = 1000;
-
-const WorldResetRegistrar kReset("script manager", [] { g_ScriptMgr.Release(); });
 
 }  // namespace
 
@@ -103,3 +100,8 @@ void KScriptEnvGuard::SetSubWorld(int subWorldIndex) {
 }
 
 void KScriptEnvGuard::SetItemIndex(int itemIndex) { Publish("ItemIndex", itemIndex); }
+
+void RegisterScriptMgr() {
+    PlugManager(MGR_SCRIPT, &g_ScriptMgr);
+    RegisterWorldReset("script manager", [] { g_ScriptMgr.Release(); });
+}

@@ -4,11 +4,11 @@
 
 #include "engine/KHeld.h"
 #include "core/KWorldStartup.h"
+#include "core/WorldRegistrations.h"
 #include "core/WorldReset.h"
 
 namespace {
 KHeldTab g_StringResource;
-const WorldResetRegistrar kReset("string resource", [] { g_StringResource.Reset(); });
 }  // namespace
 
 void g_OpenStringResource() {
@@ -23,4 +23,8 @@ void g_GetResString(int id, char* text, int size) {
     char row[16];
     std::snprintf(row, sizeof row, "%d", id);
     if (!g_StringResource->GetString(row, "STRING", "", text, static_cast<unsigned>(size))) text[0] = 0;
+}
+
+void RegisterStringResource() {
+    RegisterWorldReset("string resource", [] { g_StringResource.Reset(); });
 }

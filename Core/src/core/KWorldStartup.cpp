@@ -8,6 +8,7 @@
 #include "core/CoreConsole.h"
 #include "core/CoreGlobals.h"
 #include "core/WorldInstall.h"
+#include "core/WorldRegistrations.h"
 #include "core/modules/AllModules.h"
 #include "core/KCoreShell.h"
 #include "core/KMiscMgr.h"
@@ -27,8 +28,6 @@ KSoundCache& g_GetSoundCache() {
 }
 
 namespace {
-
-const WorldResetRegistrar kReset("sound cache", [] { g_GetSoundCache().Release(); });
 
 void PrintRule() {
     char line[81];
@@ -53,7 +52,24 @@ int StartManager(int slot, int number) {
 
 namespace {
 bool g_bWorldInstalled = false;
-int g_nRefusedRegistrations = 0;  // constant-initialised: static registrations count too
+int g_nRefusedRegistrations = 0;
+
+// The world's own core: the shell, the settings, the scripts, the protocol.
+void RegisterCore() {
+    RegisterWorldReset("sound cache", [] { g_GetSoundCache().Release(); });
+    RegisterCoreGlobals();
+    RegisterCoreShell();
+    RegisterGameSettings();
+    RegisterLoadingScreen();
+    RegisterScriptFunsFiles();
+    RegisterScriptMgr();
+    RegisterStringResource();
+    RegisterProtocol();
+    RegisterS2CDispatch();
+    RegisterCoreHandlers();
+    RegisterInterfaceHandlers();
+}
+
 }  // namespace
 
 void NoteRefusedRegistration() { ++g_nRefusedRegistrations; }
@@ -67,6 +83,9 @@ void InstallWorld() {
     g_bWorldInstalled = true;
     KWorldModules& modules = g_Modules;
     modules = DefaultWorldModules();
+    // Each plug puts its managers back (a test may have lent its own).
+    for (int slot = 0; slot < MGR_COUNT; ++slot) PlugManager(slot, nullptr);
+    RegisterCore();
     PlugMapAndScene(modules);
     PlugMapView(modules);
     PlugNpcs(modules);
@@ -123,9 +142,12 @@ int KCoreShell::StartWorld() {
     g_Modules.partners->CreatePool(6);
     g_Modules.items->FillMoveTable();
     g_ShowLoadingProgress(10);
-    for (int i = 0; i < 10; ++i) {
-        g_ShowLoadingProgress(10 + i * 80 / 10);
-        if (!StartManager(i + 1, i)) return 0;
+    // The table's managers after the script manager, numbered from 0 on the
+    // console; together they fill the loading bar from 10 to 90.
+    constexpr int kTableManagers = MGR_COUNT - 1;
+    for (int i = 0; i < kTableManagers; ++i) {
+        g_ShowLoadingProgress(10 + i * 80 / kTableManagers);
+        if (!StartManager(MGR_SCRIPT + 1 + i, i)) return 0;
     }
     g_ShowLoadingProgress(90);
     g_Modules.skills->LoadAttribDescriptions();
@@ -145,7 +167,7 @@ int KCoreShell::StartWorld() {
 }
 
 int KCoreShell::StopWorld() {
-    for (int slot = MGR_BATTLE; slot >= MGR_ITEM; --slot) GetManager(slot)->Release();
+    for (int slot = MGR_COUNT - 1; slot > MGR_SCRIPT; --slot) GetManager(slot)->Release();
     g_Modules.repute->ClearSettings();
     return 1;
 }
@@ -161,4 +183,3 @@ int KCoreShell::Cleanup() {
     g_MiscMgr.Release();
     return 1;
 }
-

@@ -5,8 +5,11 @@
 
 namespace {
 
-constexpr const char* kNames[MGR_COUNT] = {"Script", "Item", "FightSkill", "Missile", "Npc", "Stall",
-                                            "BuySell", "Obj", "Team", "Subworld", "Battle"};
+constexpr const char* kNames[MGR_COUNT] = {
+#define MANAGER_SLOT(id, name) name,
+#include "core/ManagerSlotList.inc"
+#undef MANAGER_SLOT
+};
 
 // The manager of a slot that no module has plugged yet.
 class KDefaultManager final : public IKManager {
@@ -20,10 +23,10 @@ private:
 
 KDefaultManager& DefaultManager(int slot) {
     static KDefaultManager defaults[MGR_COUNT] = {
-        KDefaultManager(kNames[0]), KDefaultManager(kNames[1]), KDefaultManager(kNames[2]),
-        KDefaultManager(kNames[3]), KDefaultManager(kNames[4]), KDefaultManager(kNames[5]),
-        KDefaultManager(kNames[6]), KDefaultManager(kNames[7]), KDefaultManager(kNames[8]),
-        KDefaultManager(kNames[9]), KDefaultManager(kNames[10])};
+#define MANAGER_SLOT(id, name) KDefaultManager(name),
+#include "core/ManagerSlotList.inc"
+#undef MANAGER_SLOT
+    };
     return defaults[slot];
 }
 

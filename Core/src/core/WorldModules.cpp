@@ -1,7 +1,7 @@
 #include "core/WorldModules.h"
 
 #include "core/modules/AllModules.h"
-#include "npc/KNpc.h"
+#include "npc/Npc.h"
 
 namespace {
 // The do-nothing default of an interface: the interface's own bodies.

@@ -24,6 +24,8 @@ void RegisterWorldReset(const char* name, WorldResetFn fn) {
 }
 
 void ResetWorldState() {
+    // The first call wires the world first, so that its resets are registered.
+    EnsureWorldInstalled();
     // Index loop: a reset may not register further resets, but be safe if so.
     // The resets run with the modules a test put in place (a character leaves
     // the test's own map), then start-up's modules come back.

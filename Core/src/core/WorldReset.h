@@ -1,20 +1,18 @@
 // One call that puts the world's fixed tables and globals back to their start
 // state, so that tests never depend on the order they run in.  Each module
-// registers its own reset at static initialisation:
+// registers its own reset from its plug (core/WorldRegistrations.h):
 //
-//     namespace { const WorldResetRegistrar kReset("npc set", ResetNpcSet); }
+//     RegisterWorldReset("npc set", ResetNpcSet);
 //
 // ResetWorldState calls every registered reset, in registration order, and
-// then installs the world's modules as start-up does (InstallWorld).
+// then installs the world's modules as start-up does (InstallWorld).  The
+// first call installs the world before, so that the resets are registered.
 #pragma once
 
 using WorldResetFn = void (*)();
 
+// A reset already registered is kept once.
 void RegisterWorldReset(const char* name, WorldResetFn fn);
 void ResetWorldState();
 // The number of registered resets (for tests of the registry itself).
 int WorldResetCount();
-
-struct WorldResetRegistrar {
-    WorldResetRegistrar(const char* name, WorldResetFn fn) { RegisterWorldReset(name, fn); }
-};

@@ -9,8 +9,10 @@
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
 #include "core/KGameSettings.h"
+#include "core/KSysMsg.h"
 #include "core/ManagerTable.h"
 #include "core/WorldModules.h"
+#include "core/WorldRegistrations.h"
 #include "core/modules/AllModules.h"
 #include "engine/KHeld.h"
 #include "engine/KTabFile.h"
@@ -19,16 +21,12 @@
 #include "item/KItemTexts.h"
 #include "item/KPlayerItems.h"
 #include "platform/CRuntime.h"
-#include "player/KPlayer.h"
-#include "player/KPlayerDialog.h"
-#include "player/KSysMsg.h"
+#include "player/Player.h"
 #include "protocol/ClientPacket.h"
 
 KBuySell g_BuySell;
 
 namespace {
-
-const ManagerPlug kBuySellManager(MGR_BUY_SELL, &g_BuySell);
 
 bool IsPoolIndex(int item) { return item > 0 && item < MAX_ITEM_COUNT; }
 KPlayer& Me() { return g_Player[KPlayerItems::kOwner]; }
@@ -418,4 +416,8 @@ int g_ShopPriceTip(std::string& text, const KShopGoods& goods, int currency, int
             return g_FormatMoneyText(text, g_ScalePrice(goods.GuildFundPrice(), percent), itemtext::kUnitGuild);
         default: return 1;
     }
+}
+
+void RegisterBuySell() {
+    PlugManager(MGR_BUY_SELL, &g_BuySell);
 }

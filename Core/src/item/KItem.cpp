@@ -5,7 +5,7 @@
 
 #include "core/WorldModules.h"
 #include "item/KItemSet.h"
-#include "npc/KNpcLink.h"
+#include "npc/Npc.h"
 
 KLazyTable<KItem, MAX_ITEM_COUNT> g_Item;
 

@@ -7,9 +7,8 @@
 #include "item/KMASocketSet.h"
 #include "item/KPlayerItems.h"
 #include "item/KPlayerStall.h"
-#include "npc/KNpc.h"
-#include "player/KPartner.h"
-#include "player/KPlayer.h"
+#include "npc/Npc.h"
+#include "player/Player.h"
 #include "skill/KNpcSkillList.h"
 
 namespace {

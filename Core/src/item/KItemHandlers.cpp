@@ -4,6 +4,7 @@
 // the item list.
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
+#include "core/WorldRegistrations.h"
 #include "item/KBuySell.h"
 #include "item/KItemSet.h"
 #include "item/KPlayerForge.h"
@@ -17,7 +18,6 @@ namespace {
 // 0x6C: {u8 id, u16 length, u8 room, u8 y, u8 x, 90-byte item record}.
 constexpr uint32_t kSyncItemLength = 6 + KItemSyncRecord::kSize;
 void OnSyncItem(plat::ByteReader& msg) { g_PlayerItems.OnSyncItem(msg); }
-const S2CHandlerRegistrar kSyncItem(S2C_SYNC_ITEM, kSyncItemLength, OnSyncItem);
 
 // 0x6B: {u8 id, u8 success, from room, x, y, to room, x, y}.
 void OnItemMoved(plat::ByteReader& msg) {
@@ -32,20 +32,17 @@ void OnItemMoved(plat::ByteReader& msg) {
     if (!msg.ok()) return;
     g_PlayerItems.OnItemMoved(success, from, to);
 }
-const S2CHandlerRegistrar kItemMoved(S2C_ITEM_MOVED, 0, OnItemMoved);
 
 void OnItemRemove(plat::ByteReader& msg) {
     const uint32_t id = msg.u32();
     if (msg.ok()) g_PlayerItems.OnRemoveItem(id);
 }
-const S2CHandlerRegistrar kItemRemove(S2C_ITEM_REMOVE, 0, OnItemRemove);
 
 void OnMoney(plat::ByteReader& msg) {
     const uint32_t carried = msg.u32();
     const uint32_t stored = msg.u32();
     if (msg.ok()) g_PlayerItems.OnMoneySync(carried, stored);
 }
-const S2CHandlerRegistrar kMoney(S2C_MONEY, 0, OnMoney);
 
 void OnExtBagState(plat::ByteReader& msg) {
     const int sub = msg.u8();
@@ -56,26 +53,21 @@ void OnExtBagState(plat::ByteReader& msg) {
     else if (sub == 1)
         g_PlayerItems.SetExtRepCount(value);
 }
-const S2CHandlerRegistrar kExtBagState(S2C_EXT_BAG_STATE, 0, OnExtBagState);
 
 void OnStoreBoxOpen(plat::ByteReader&) { ntf::StoreBox(0, 0); }
-const S2CHandlerRegistrar kStoreBoxOpen(S2C_STORE_BOX_OPEN, 0, OnStoreBoxOpen);
 
 void OnMoveDone(plat::ByteReader&) { g_PlayerItems.ClearMovePending(); }
-const S2CHandlerRegistrar kMoveDone(S2C_ITEM_MOVE_DONE, 0, OnMoveDone);
 
 void OnItemStack(plat::ByteReader& msg) {
     const uint32_t id = msg.u32();
     const int count = msg.u16();
     if (msg.ok()) g_PlayerItems.OnStackCount(id, count);
 }
-const S2CHandlerRegistrar kItemStack(S2C_ITEM_STACK, 0, OnItemStack);
 
 void OnItemListValue(plat::ByteReader& msg) {
     const uint32_t v = msg.u32();
     if (msg.ok()) g_PlayerItems.SetServerWord(v);
 }
-const S2CHandlerRegistrar kItemListValue(S2C_ITEM_LIST_VALUE, 0, OnItemListValue);
 
 // 0x83: {u8 id, u32 shop id, u32 price percent, u32 currency kind, u32 fourth}.
 void OnOpenShop(plat::ByteReader& msg) {
@@ -85,38 +77,32 @@ void OnOpenShop(plat::ByteReader& msg) {
     const int32_t fourth = msg.i32();
     if (msg.ok()) g_BuySell.OpenShop(shop, percent, currency, fourth);
 }
-const S2CHandlerRegistrar kOpenShop(S2C_OPEN_SHOP, 0, OnOpenShop);
 
 void OnUseResult(plat::ByteReader& msg) {
     const uint32_t id = msg.u32();
     const int success = msg.u8();
     if (msg.ok()) g_PlayerItems.OnUseResult(id, success);
 }
-const S2CHandlerRegistrar kUseResult(S2C_ITEM_USE_RESULT, 0, OnUseResult);
 
 void OnViewEquip(plat::ByteReader& msg) { g_ViewEquip.OnViewEquip(msg); }
-const S2CHandlerRegistrar kViewEquip(S2C_VIEW_EQUIP, 0, OnViewEquip);
 
 void OnDurability(plat::ByteReader& msg) {
     const uint32_t id = msg.u32();
     const int durability = msg.u16();
     if (msg.ok()) g_PlayerItems.OnItemDurability(id, durability);
 }
-const S2CHandlerRegistrar kDurability(S2C_ITEM_DURABILITY, 0, OnDurability);
 
 // 0x96: the stall manager reads the whole message; its length field gives
 // the bytes after the id.
 void OnStall(plat::ByteReader& msg) {
     g_StallMgr.ProcessMessage(const_cast<uint8_t*>(msg.data()), static_cast<int>(msg.size()));
 }
-const S2CHandlerRegistrar kStall(S2C_STALL, 4, OnStall);
 
 // 0xB4: {u8 id, u16 length, u8 operation, u8 type, ...}.
 void OnForge(plat::ByteReader& msg) {
     msg.u16();
     g_PlayerForge.OnForgePacket(msg);
 }
-const S2CHandlerRegistrar kForge(S2C_FORGE, 5, OnForge);
 
 // 0xB5: {u8 id, u16 length, u8 sub-command, u8, u8 slot}; sub-command 2 only.
 void OnQuickSlot(plat::ByteReader& msg) {
@@ -126,6 +112,24 @@ void OnQuickSlot(plat::ByteReader& msg) {
     const int slot = msg.u8();
     if (msg.ok() && sub == 2) g_PlayerItems.OnQuickSlot(slot);
 }
-const S2CHandlerRegistrar kQuickSlot(S2C_QUICK_SLOT, 6, OnQuickSlot);
 
 }  // namespace
+
+void RegisterItemHandlers() {
+    RegisterS2CHandler(S2C_SYNC_ITEM, kSyncItemLength, OnSyncItem);
+    RegisterS2CHandler(S2C_ITEM_MOVED, 0, OnItemMoved);
+    RegisterS2CHandler(S2C_ITEM_REMOVE, 0, OnItemRemove);
+    RegisterS2CHandler(S2C_MONEY, 0, OnMoney);
+    RegisterS2CHandler(S2C_EXT_BAG_STATE, 0, OnExtBagState);
+    RegisterS2CHandler(S2C_STORE_BOX_OPEN, 0, OnStoreBoxOpen);
+    RegisterS2CHandler(S2C_ITEM_MOVE_DONE, 0, OnMoveDone);
+    RegisterS2CHandler(S2C_ITEM_STACK, 0, OnItemStack);
+    RegisterS2CHandler(S2C_ITEM_LIST_VALUE, 0, OnItemListValue);
+    RegisterS2CHandler(S2C_OPEN_SHOP, 0, OnOpenShop);
+    RegisterS2CHandler(S2C_ITEM_USE_RESULT, 0, OnUseResult);
+    RegisterS2CHandler(S2C_VIEW_EQUIP, 0, OnViewEquip);
+    RegisterS2CHandler(S2C_ITEM_DURABILITY, 0, OnDurability);
+    RegisterS2CHandler(S2C_STALL, 4, OnStall);
+    RegisterS2CHandler(S2C_FORGE, 5, OnForge);
+    RegisterS2CHandler(S2C_QUICK_SLOT, 6, OnQuickSlot);
+}

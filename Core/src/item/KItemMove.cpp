@@ -1,15 +1,15 @@
 // Moves between the rooms: the request, the table of allowed moves, the
 // room handlers and the server's answer.
 #include "core/CoreRecords.h"
+#include "core/KSysMsg.h"
 #include "core/WorldModules.h"
 #include "core/modules/AllModules.h"
 #include "item/KItem.h"
 #include "item/KItemTexts.h"
 #include "item/KPlayerForge.h"
 #include "item/KPlayerItems.h"
-#include "npc/KNpc.h"
-#include "player/KPlayer.h"
-#include "player/KSysMsg.h"
+#include "npc/Npc.h"
+#include "player/Player.h"
 #include "protocol/ClientPacket.h"
 
 namespace {

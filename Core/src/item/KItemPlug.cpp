@@ -11,6 +11,7 @@
 #include "core/ShellIdHandlers.h"
 #include "shell/ShellRows.h"
 #include "core/WorldInstall.h"
+#include "core/WorldRegistrations.h"
 #include "core/WorldReset.h"
 #include "core/modules/IItemModule.h"
 #include "item/KItem.h"
@@ -140,23 +141,6 @@ void OnDurabilityCrossed(int player) {
     if (player == KPlayerItems::kOwner) g_PlayerItems.RefreshEquipment(0);
 }
 
-const ManagerPlug kItemManager(MGR_ITEM, &g_ItemSet);
-const ManagerPlug kStallManager(MGR_STALL, &g_StallMgr);
-const WorldResetRegistrar kReset("items", [] {
-    g_PlayerItems.RemoveAll();
-    g_PlayerItems.Reset();
-    g_PlayerItems.CoolDowns().Forget();
-    g_PlayerForge.Reset();
-    g_PlayerStall.Clear();
-    g_ViewEquip.Clear();
-    g_BuySell.Release();
-    g_GiveBoxRequest = 0;
-    g_ItemCDTypes.Clear();
-    g_ItemSet.Reset();
-    g_SetItemScripts(nullptr);
-    g_SetItemDurabilityListener(nullptr);
-});
-
 
 const KItem* ItemOfDesc(const KUiObjectDesc* object) {
     if (!object || object->nKind != UOD_ITEM || !IsUsedItem(object->nIndex)) return nullptr;
@@ -215,8 +199,26 @@ void RegisterItemTextShellRows() {
 }
 
 void PlugItems(KWorldModules& modules) {
+    PlugManager(MGR_ITEM, &g_ItemSet);
+    PlugManager(MGR_STALL, &g_StallMgr);
+    RegisterWorldReset("items", [] {
+        g_PlayerItems.RemoveAll();
+        g_PlayerItems.Reset();
+        g_PlayerItems.CoolDowns().Forget();
+        g_PlayerForge.Reset();
+        g_PlayerStall.Clear();
+        g_ViewEquip.Clear();
+        g_BuySell.Release();
+        g_GiveBoxRequest = 0;
+        g_ItemCDTypes.Clear();
+        g_ItemSet.Reset();
+        g_SetItemScripts(nullptr);
+        g_SetItemDurabilityListener(nullptr);
+    });
     modules.items = &g_ItemModule;
     g_SetItemDurabilityListener(OnDurabilityCrossed);
     RegisterItemShellRows();
     RegisterItemTextShellRows();
+    RegisterBuySell();
+    RegisterItemHandlers();
 }

@@ -19,7 +19,7 @@
 #include "item/KItemLink.h"
 #include "item/KItemSet.h"
 #include "platform/CRuntime.h"
-#include "player/KFactionSetting.h"
+#include "player/Player.h"
 #include "represent/iRepresentShell.h"
 #include "skill/KMagicAttrib.h"
 

@@ -6,7 +6,7 @@
 #include "core/modules/AllModules.h"
 #include "item/KItem.h"
 #include "item/KItemSet.h"
-#include "npc/KNpc.h"
+#include "npc/Npc.h"
 
 KMASocketSet::KMASocketSet(int count)
     : m_Sockets(std::make_unique<KMASocket[]>(static_cast<size_t>(std::max(count, 0)))), m_Count(std::max(count, 0)) {}

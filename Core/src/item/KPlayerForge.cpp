@@ -11,7 +11,7 @@
 #include "item/KItemTexts.h"
 #include "item/KPlayerItems.h"
 #include "platform/ByteReader.h"
-#include "player/KPlayer.h"
+#include "player/Player.h"
 #include "protocol/ClientPacket.h"
 
 KPlayerForge g_PlayerForge;

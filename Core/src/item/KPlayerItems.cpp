@@ -6,14 +6,14 @@
 #include "core/CoreNotifyHelpers.h"
 #include "core/CoreRecords.h"
 #include "core/KGameSettings.h"
+#include "core/KSysMsg.h"
 #include "engine/KDebug.h"
 #include "item/KItem.h"
 #include "item/KItemSet.h"
 #include "item/KItemTexts.h"
 #include "item/KPlayerForge.h"
 #include "item/KPlayerStall.h"
-#include "player/KPlayer.h"
-#include "player/KSysMsg.h"
+#include "player/Player.h"
 #include "platform/ByteReader.h"
 
 KPlayerItems g_PlayerItems;

@@ -6,17 +6,16 @@
 
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
+#include "core/KSysMsg.h"
 #include "item/KBuySell.h"
 #include "item/KItem.h"
 #include "item/KItemSet.h"
 #include "item/KItemTexts.h"
 #include "item/KPlayerItems.h"
 #include "map/KSubWorld.h"
-#include "npc/KNpc.h"
-#include "npc/KNpcSet.h"
+#include "npc/Npc.h"
 #include "platform/ByteReader.h"
-#include "player/KPlayer.h"
-#include "player/KSysMsg.h"
+#include "player/Player.h"
 #include "protocol/ClientPacket.h"
 
 KPlayerStall g_PlayerStall;

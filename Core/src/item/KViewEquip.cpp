@@ -5,14 +5,13 @@
 
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
+#include "core/KSysMsg.h"
 #include "engine/KFilePath.h"
 #include "item/KItem.h"
 #include "item/KItemSet.h"
 #include "item/KItemTexts.h"
 #include "platform/ByteReader.h"
-#include "player/KPlayer.h"
-#include "player/KPlayerTitle.h"
-#include "player/KSysMsg.h"
+#include "player/Player.h"
 #include "protocol/ClientPacket.h"
 
 KViewEquip g_ViewEquip;

@@ -6,7 +6,7 @@
 
 #include "core/CoreNotify.h"
 #include "map/KPathMap.h"
-#include "npc/KNpcDir.h"
+#include "npc/Npc.h"
 
 KAutoPath g_AutoPath(g_PathMap);
 

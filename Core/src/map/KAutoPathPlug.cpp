@@ -5,6 +5,7 @@
 #include "core/CoreIds.h"
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
+#include "core/KSysMsg.h"
 #include "core/ShellIdHandlers.h"
 #include "shell/ShellRows.h"
 #include "core/WorldInstall.h"
@@ -14,10 +15,8 @@
 #include "map/KPathMap.h"
 #include "map/KSubWorld.h"
 #include "map/KSubWorldSet.h"
-#include "npc/KNpc.h"
-#include "player/KAutoAi.h"
-#include "player/KPlayer.h"
-#include "player/KSysMsg.h"
+#include "npc/Npc.h"
+#include "player/Player.h"
 
 int g_StartAutoPathTo(int x, int y) {
     const int me = g_nClientPlayerNpc;
@@ -101,11 +100,6 @@ public:
 
 KAutoPathModule g_AutoPathModule;
 
-const WorldResetRegistrar kReset("path map", [] {
-    g_PathMap.Unload();
-    g_AutoPath.Reset();
-});
-
 }  // namespace
 
 void RegisterAutoPathShellRows() {
@@ -116,4 +110,8 @@ void RegisterAutoPathShellRows() {
 void PlugAutoPath(KWorldModules& modules) {
     modules.autoPlay = &g_AutoPathModule;
     RegisterAutoPathShellRows();
+    RegisterWorldReset("path map", [] {
+        g_PathMap.Unload();
+        g_AutoPath.Reset();
+    });
 }

@@ -1,13 +1,12 @@
 // The walk's view of the world: the client's character in the character
 // table, the barriers of the current map, the user interface.
 #include "core/CoreNotifyHelpers.h"
+#include "core/KSysMsg.h"
 #include "engine/KRandom.h"
 #include "map/KAutoPath.h"
 #include "map/KSubWorld.h"
-#include "npc/KNpc.h"
-#include "player/KAutoAi.h"
-#include "player/KPlayer.h"
-#include "player/KSysMsg.h"
+#include "npc/Npc.h"
+#include "player/Player.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "map/KRegionFile.h"
 #include "map/KSubWorld.h"
 #include "map/KSubWorldSet.h"
-#include "npc/KNpcLink.h"
+#include "npc/Npc.h"
 #include "scene/KScenePlaceC.h"
 
 namespace {
@@ -93,4 +93,6 @@ KMapNpcLink g_MapNpcLink;
 
 }  // namespace
 
-void PlugMapView(KWorldModules& modules) { modules.mapView = &g_MapNpcLink; }
+void PlugMapView(KWorldModules& modules) {
+    modules.mapView = &g_MapNpcLink;
+}

@@ -5,6 +5,7 @@
 
 #include "core/CoreGlobals.h"
 #include "core/WorldInstall.h"
+#include "core/WorldRegistrations.h"
 #include "core/modules/IMapModule.h"
 #include "core/modules/IMusicModule.h"
 #include "core/modules/ISceneModule.h"
@@ -31,7 +32,6 @@ void OnChangeMap(plat::ByteReader& msg) {
     if (!msg.ok()) return;
     SubWorld[0].OnServerChangeMap(mapId, subWorldId, regionId, clock);
 }
-const S2CHandlerRegistrar kChangeMap(S2C_CHANGE_MAP, 0, OnChangeMap);
 
 void ResetMapAndScene() {
     g_ScenePlace.ResetState();
@@ -80,14 +80,16 @@ public:
 KMapModule g_MapModule;
 KSceneModule g_SceneModule;
 
-const ManagerPlug kPlug(MGR_SUBWORLD, &g_SubWorldSet);
-const WorldResetRegistrar kReset("map and scene", ResetMapAndScene);
-
 }  // namespace
 
 void PlugMapAndScene(KWorldModules& modules) {
+    RegisterS2CHandler(S2C_CHANGE_MAP, 0, OnChangeMap);
+    PlugManager(MGR_SUBWORLD, &g_SubWorldSet);
+    RegisterWorldReset("map and scene", ResetMapAndScene);
     modules.map = &g_MapModule;
     modules.scene = &g_SceneModule;
     RegisterWorldShellRows();
     RegisterOptionShellRows();
+    RegisterWeather();
+    RegisterWeatherHandlers();
 }

@@ -3,8 +3,7 @@
 #include "map/KMapCoords.h"
 #include "map/KRegion.h"
 #include "map/KSubWorld.h"
-#include "npc/KNpc.h"
-#include "npc/KNpcSet.h"
+#include "npc/Npc.h"
 
 KRegionSearchRules g_RegionSearchRules;
 

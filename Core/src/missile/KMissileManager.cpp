@@ -13,7 +13,7 @@
 #include "engine/KTextReader.h"
 #include "map/KSubWorld.h"
 #include "missile/KMissile.h"
-#include "npc/KNpc.h"
+#include "npc/Npc.h"
 #include "skill/KFightSkill.h"
 #include "skill/KSkillCast.h"
 
@@ -290,9 +290,10 @@ public:
 
 KMissileModule g_MissileModule;
 
-const ManagerPlug kPlug(MGR_MISSILE, &g_MissileManager);
-const WorldResetRegistrar kReset("missiles", [] { g_MissileManager.RemoveAll(); });
-
 }  // namespace
 
-void PlugMissiles(KWorldModules& modules) { modules.missiles = &g_MissileModule; }
+void PlugMissiles(KWorldModules& modules) {
+    modules.missiles = &g_MissileModule;
+    PlugManager(MGR_MISSILE, &g_MissileManager);
+    RegisterWorldReset("missiles", [] { g_MissileManager.RemoveAll(); });
+}

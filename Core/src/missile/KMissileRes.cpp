@@ -10,8 +10,7 @@
 #include "engine/KSoundCache.h"
 #include "engine/KWavSound.h"
 #include "missile/KMissile.h"
-#include "npc/KNpc.h"
-#include "npc/KNpcDir.h"
+#include "npc/Npc.h"
 #include "scene/KScenePlaceC.h"
 #include "scene/KWeather.h"
 

@@ -4,13 +4,13 @@
 
 #include <cstring>
 
+#include "core/KSysMsg.h"
 #include "core/modules/IPartnerModule.h"
 #include "core/modules/ISkillModule.h"
 #include "npc/KNpcGold.h"
 #include "npc/KNpcLink.h"
 #include "npc/KNpcResList.h"
 #include "npc/KNpcSet.h"
-#include "player/KSysMsg.h"
 
 // Each character's gold record names its own slot from the start.
 KLazyTable<KNpc, MAX_NPC> g_Npc([](KNpc* npcs) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/CoreNotify.h"
+#include "core/KSysMsg.h"
 #include "core/WorldModules.h"
 #include "core/modules/IPlayerModule.h"
 #include "engine/KEncodeText.h"
@@ -14,8 +15,7 @@
 #include "npc/KNpcLink.h"
 #include "npc/KNpcRelation.h"
 #include "npc/KNpcSet.h"
-#include "player/KPlayerTitle.h"
-#include "player/KSysMsg.h"
+#include "player/Player.h"
 #include "skill/KFightSkillSetting.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include "core/CoreRecords.h"
 #include "core/ManagerTable.h"
 #include "core/WorldInstall.h"
+#include "core/WorldRegistrations.h"
 #include "core/WorldReset.h"
 #include "core/modules/INpcModule.h"
 #include "core/modules/ISkillModule.h"
@@ -16,18 +17,6 @@
 #include "npc/KNpcSet.h"
 
 namespace {
-
-const ManagerPlug kPlug(MGR_NPC, &NpcSet);
-const WorldResetRegistrar kReset("npc set", [] {
-    NpcSet.Release();
-    // Characters not made yet are in their first state already; only their
-    // skill lists (kept apart) are cleared as a reset of each would.
-    if (g_Npc.IsMade())
-        for (int i = 1; i < MAX_NPC; ++i) g_Npc[i].Reset();
-    else
-        for (int i = 1; i < MAX_NPC; ++i) g_Modules.skills->ClearSkillList(i);
-    g_NpcResList.Release();
-});
 
 class KNpcModule final : public INpcModule {
 public:
@@ -113,4 +102,19 @@ KNpcModule g_NpcModule;
 
 }  // namespace
 
-void PlugNpcs(KWorldModules& modules) { modules.npcs = &g_NpcModule; }
+void PlugNpcs(KWorldModules& modules) {
+    modules.npcs = &g_NpcModule;
+    PlugManager(MGR_NPC, &NpcSet);
+    RegisterWorldReset("npc set", [] {
+        NpcSet.Release();
+        // Characters not made yet are in their first state already; only their
+        // skill lists (kept apart) are cleared as a reset of each would.
+        if (g_Npc.IsMade())
+            for (int i = 1; i < MAX_NPC; ++i) g_Npc[i].Reset();
+        else
+            for (int i = 1; i < MAX_NPC; ++i) g_Modules.skills->ClearSkillList(i);
+        g_NpcResList.Release();
+    });
+    RegisterNpcStateHandlers();
+    RegisterNpcSyncHandlers();
+}

@@ -5,11 +5,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/WorldRegistrations.h"
 #include "npc/KNpc.h"
 #include "npc/KNpcLink.h"
 #include "npc/KNpcSet.h"
+#include "npc/KSyncLookup.h"
 #include "protocol/S2CDispatch.h"
-#include "sync/KSyncLookup.h"
 
 namespace {
 
@@ -198,16 +199,19 @@ void OnFlyText(plat::ByteReader& msg) {
 
 // Variable messages: count, id and the fixed fields before any text or
 // record.
-const S2CHandlerRegistrar kSkillStates(S2C_NPC_SKILL_STATES, 21, OnSkillStates);
-const S2CHandlerRegistrar kTradeState(S2C_NPC_TRADE_STATE, 8, OnTradeState);
-const S2CHandlerRegistrar kSay(S2C_NPC_SAY, 7, OnSay);
-const S2CHandlerRegistrar kStateEffects(S2C_NPC_STATE_EFFECTS, 0, OnStateEffects);
-const S2CHandlerRegistrar kStateGraphics(S2C_NPC_STATE_GRAPHICS, 0, OnStateGraphics);
-const S2CHandlerRegistrar kGoldTemplate(S2C_NPC_GOLD_TEMPLATE, 0, OnGoldTemplate);
-const S2CHandlerRegistrar kChangeFeature(S2C_NPC_CHANGE_FEATURE, 0, OnChangeFeature);
-const S2CHandlerRegistrar kProtectFlags(S2C_NPC_PROTECT_FLAGS, 0, OnProtectFlags);
-const S2CHandlerRegistrar kProtect(S2C_NPC_PROTECT, 0, OnProtect);
-const S2CHandlerRegistrar kRelationIds(S2C_NPC_RELATION_IDS, 0, OnRelationIds);
-const S2CHandlerRegistrar kFlyText(S2C_NPC_FLY_TEXT, 0, OnFlyText);
 
 }  // namespace
+
+void RegisterNpcStateHandlers() {
+    RegisterS2CHandler(S2C_NPC_SKILL_STATES, 21, OnSkillStates);
+    RegisterS2CHandler(S2C_NPC_TRADE_STATE, 8, OnTradeState);
+    RegisterS2CHandler(S2C_NPC_SAY, 7, OnSay);
+    RegisterS2CHandler(S2C_NPC_STATE_EFFECTS, 0, OnStateEffects);
+    RegisterS2CHandler(S2C_NPC_STATE_GRAPHICS, 0, OnStateGraphics);
+    RegisterS2CHandler(S2C_NPC_GOLD_TEMPLATE, 0, OnGoldTemplate);
+    RegisterS2CHandler(S2C_NPC_CHANGE_FEATURE, 0, OnChangeFeature);
+    RegisterS2CHandler(S2C_NPC_PROTECT_FLAGS, 0, OnProtectFlags);
+    RegisterS2CHandler(S2C_NPC_PROTECT, 0, OnProtect);
+    RegisterS2CHandler(S2C_NPC_RELATION_IDS, 0, OnRelationIds);
+    RegisterS2CHandler(S2C_NPC_FLY_TEXT, 0, OnFlyText);
+}

@@ -12,8 +12,8 @@
 #include "engine/KSoundCache.h"
 #include "engine/KWavSound.h"
 #include "map/KSubWorld.h"
-#include "npc/KNpc.h"
-#include "player/KPlayer.h"
+#include "npc/Npc.h"
+#include "player/Player.h"
 #include "scene/KScenePlaceC.h"
 #include "scene/KWeather.h"
 

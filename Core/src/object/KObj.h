@@ -11,7 +11,7 @@
 #include "core/KLazyTable.h"
 #include "engine/KHeld.h"
 #include "engine/KIndexList.h"
-#include "npc/KFrameAnim.h"
+#include "npc/Npc.h"
 #include "represent/iRepresentShell.h"
 
 class KCacheNode;

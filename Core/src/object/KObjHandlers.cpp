@@ -3,6 +3,7 @@
 // client does not know ask the server for it again (C2S_REQUEST_OBJ).
 #include <algorithm>
 
+#include "core/WorldRegistrations.h"
 #include "map/KSubWorld.h"
 #include "object/KObj.h"
 #include "protocol/ClientPacket.h"
@@ -43,7 +44,6 @@ void OnObjAdd(plat::ByteReader& msg) {
     if (ObjSet.FindById(serverId)) return;
     ObjSet.AddObject(serverId, templateId, state, dir, x, y, rec);
 }
-const S2CHandlerRegistrar kObjAdd(S2C_OBJ_ADD, 36, OnObjAdd);
 
 // S2C_OBJ_STATE: {id, u8 state, u32 server id}.
 void OnObjState(plat::ByteReader& msg) {
@@ -64,7 +64,6 @@ void OnObjState(plat::ByteReader& msg) {
     }
     o->SetState(state, 0);
 }
-const S2CHandlerRegistrar kObjState(S2C_OBJ_STATE, 0, OnObjState);
 
 // S2C_OBJ_DIR: {id, u8 direction, u32 server id}.
 void OnObjDir(plat::ByteReader& msg) {
@@ -74,7 +73,6 @@ void OnObjDir(plat::ByteReader& msg) {
     if (KObj* o = Known(serverId)) o->SetDir(dir);
     else RequestObject(serverId);
 }
-const S2CHandlerRegistrar kObjDir(S2C_OBJ_DIR, 0, OnObjDir);
 
 // S2C_OBJ_REMOVE: {id, u32 server id, u8 sound flag}.
 void OnObjRemove(plat::ByteReader& msg) {
@@ -83,7 +81,6 @@ void OnObjRemove(plat::ByteReader& msg) {
     if (!msg.ok()) return;
     if (KObj* o = Known(serverId)) o->Remove(sound);
 }
-const S2CHandlerRegistrar kObjRemove(S2C_OBJ_REMOVE, 0, OnObjRemove);
 
 // S2C_OBJ_PLAY_ANIM: {id, u32 server id, i32 value, i32 value}.
 void OnObjPlayAnim(plat::ByteReader& msg) {
@@ -100,6 +97,13 @@ void OnObjPlayAnim(plat::ByteReader& msg) {
     o->m_nActionValues[0] = a;
     o->m_nActionValues[1] = b;
 }
-const S2CHandlerRegistrar kObjPlayAnim(S2C_OBJ_PLAY_ANIM, 0, OnObjPlayAnim);
 
 }  // namespace
+
+void RegisterObjHandlers() {
+    RegisterS2CHandler(S2C_OBJ_ADD, 36, OnObjAdd);
+    RegisterS2CHandler(S2C_OBJ_STATE, 0, OnObjState);
+    RegisterS2CHandler(S2C_OBJ_DIR, 0, OnObjDir);
+    RegisterS2CHandler(S2C_OBJ_REMOVE, 0, OnObjRemove);
+    RegisterS2CHandler(S2C_OBJ_PLAY_ANIM, 0, OnObjPlayAnim);
+}

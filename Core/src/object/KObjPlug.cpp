@@ -6,6 +6,7 @@
 #include "core/ShellIdHandlers.h"
 #include "shell/ShellRows.h"
 #include "core/WorldInstall.h"
+#include "core/WorldRegistrations.h"
 #include "core/WorldReset.h"
 #include "core/modules/IObjectModule.h"
 #include "map/KRegionFile.h"
@@ -63,9 +64,6 @@ int OnShowObjectNames(int value, int) {
 // QRY_SHOW_OBJ_NAMES: the switch.
 int ShowObjectNames(int, int) { return ObjSet.GetShowNames(); }
 
-const ManagerPlug kPlug(MGR_OBJ, &ObjSet);
-const WorldResetRegistrar kReset("ground objects", [] { ObjSet.Reset(); });
-
 }  // namespace
 
 void RegisterObjectShellRows() {
@@ -76,4 +74,7 @@ void RegisterObjectShellRows() {
 void PlugObjects(KWorldModules& modules) {
     modules.objects = &g_ObjectModule;
     RegisterObjectShellRows();
+    PlugManager(MGR_OBJ, &ObjSet);
+    RegisterWorldReset("ground objects", [] { ObjSet.Reset(); });
+    RegisterObjHandlers();
 }

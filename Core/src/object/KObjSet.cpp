@@ -9,7 +9,7 @@
 #include "map/KRegionFile.h"
 #include "map/KSubWorld.h"
 #include "object/KObj.h"
-#include "player/KPlayer.h"
+#include "player/Player.h"
 #include "scene/KScenePlaceC.h"
 
 KObjSet ObjSet;

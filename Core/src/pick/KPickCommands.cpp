@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "core/CoreRecords.h"
+#include "core/WorldRegistrations.h"
 #include "core/WorldReset.h"
 #include "core/modules/INpcModule.h"
-#include "npc/KNpc.h"
-#include "npc/KNpcSet.h"
+#include "npc/Npc.h"
 #include "pick/KPickInput.h"
-#include "player/KPlayer.h"
+#include "player/Player.h"
 #include "shell/KShellCommon.h"
 #include "skill/KNpcSkillList.h"
 
@@ -19,7 +19,6 @@ constexpr int kEnemy = 8;
 constexpr const char* kSelectScript = "\\script\\ui\\class\\selectnpc.lua";
 
 KPendingCast g_PendingCast;
-const WorldResetRegistrar kReset("pending cast", [] { g_PendingCast = KPendingCast{}; });
 
 bool ReadyToCast(const KNpc& npc) { return npc.m_nReady && npc.m_nCastWait <= 0; }
 
@@ -116,4 +115,8 @@ int Pick_SetTargetObject(int object) {
 int Pick_SelectMyself() {
     shell::RunScript(kSelectScript, "OnSelectMySelf", "");
     return 1;
+}
+
+void RegisterPickCommands() {
+    RegisterWorldReset("pending cast", [] { g_PendingCast = KPendingCast{}; });
 }

@@ -11,18 +11,17 @@
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
 #include "core/WorldInstall.h"
+#include "core/WorldRegistrations.h"
 #include "core/modules/IInputModule.h"
 #include "core/modules/IItemModule.h"
 #include "core/modules/INpcModule.h"
 #include "core/modules/IObjectModule.h"
 #include "core/modules/ITradeModule.h"
 #include "core/CoreRecords.h"
-#include "npc/KNpc.h"
-#include "npc/KNpcLink.h"
-#include "npc/KNpcSet.h"
+#include "npc/Npc.h"
 #include "object/KObj.h"
 #include "platform/Win32Defs.h"
-#include "player/KPlayer.h"
+#include "player/Player.h"
 #include "skill/KNpcSkillList.h"
 
 namespace {
@@ -248,4 +247,7 @@ public:
 KInputModule g_InputModule;
 }  // namespace
 
-void PlugInput(KWorldModules& modules) { modules.input = &g_InputModule; }
+void PlugInput(KWorldModules& modules) {
+    modules.input = &g_InputModule;
+    RegisterPickCommands();
+}

@@ -9,16 +9,17 @@
 #include "core/CoreAutoPlay.h"
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
+#include "core/KSysMsg.h"
 #include "core/WorldModules.h"
+#include "core/WorldRegistrations.h"
 #include "core/WorldReset.h"
 #include "core/modules/IChatModule.h"
 #include "engine/KIniFile.h"
 #include "map/KAutoPath.h"
 #include "map/KSubWorld.h"
-#include "npc/KNpc.h"
+#include "npc/Npc.h"
 #include "player/KPartner.h"
 #include "player/KPlayer.h"
-#include "player/KSysMsg.h"
 #include "scene/KScenePlaceC.h"
 #include "skill/KSkillTable.h"
 
@@ -355,6 +356,6 @@ KAutoAi& g_AutoAi() {
     return *ai;
 }
 
-namespace {
-const WorldResetRegistrar kReset("auto-play options", [] { g_AutoAi().Reset(); });
+void RegisterAutoAi() {
+    RegisterWorldReset("auto-play options", [] { g_AutoAi().Reset(); });
 }

@@ -6,7 +6,7 @@
 #include "engine/KColors.h"
 #include "item/KItem.h"
 #include "item/KPlayerItems.h"
-#include "npc/KNpc.h"
+#include "npc/Npc.h"
 #include "object/KObj.h"
 #include "player/KAutoAi.h"
 #include "player/KPartner.h"

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/WorldRegistrations.h"
 #include "core/WorldReset.h"
 #include "engine/KHeld.h"
 #include "engine/KIniFile.h"
@@ -10,8 +11,6 @@
 KFactionSetting g_FactionSetting;
 
 namespace {
-
-const WorldResetRegistrar kReset("faction settings", [] { g_FactionSetting.Clear(); });
 
 constexpr const char* kSeries[6] = {"S_NONE", "S_GOLD", "S_WOOD", "S_WATER", "S_FIRE", "S_EARTH"};
 constexpr const char* kCamps[10] = {"C_BEGIN",  "C_JUSTICE", "C_EVIL",   "C_BALANCE",      "C_FREE",
@@ -119,4 +118,8 @@ int KFactionSetting::IsRouteSkill(int skillId, int faction) const {
         for (int k = 0; k < f.routes[r].count; ++k)
             if (f.routes[r].skills[k] == skillId) return 1;
     return 0;
+}
+
+void RegisterFactionSetting() {
+    RegisterWorldReset("faction settings", [] { g_FactionSetting.Clear(); });
 }

@@ -8,9 +8,10 @@
 
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
+#include "core/KSysMsg.h"
+#include "core/WorldRegistrations.h"
 #include "core/modules/IChatModule.h"
 #include "player/KPlayer.h"
-#include "player/KSysMsg.h"
 #include "protocol/ClientPacket.h"
 #include "protocol/S2CDispatch.h"
 
@@ -140,14 +141,16 @@ void OnChannelNotRegistered(plat::ByteReader& msg) {
     g_ShowSystemMessageF("%s ch\xAD" "a \xAE\xA8ng k\xFD v\xB5o k\xAAnh tr\xDF chuy\xD6n ri\xAAng!", name.c_str());
 }
 
-const S2CHandlerRegistrar kFriendApply(S2C_FRIEND_APPLY, 0, OnFriendApply);
-const S2CHandlerRegistrar kFriendAdded(S2C_FRIEND_ADDED, 0, OnFriendAdded);
-const S2CHandlerRegistrar kFriendRefused(S2C_FRIEND_REFUSED, 0, OnFriendRefused);
-const S2CHandlerRegistrar kFriendAddFailed(S2C_FRIEND_ADD_FAILED, 0, OnFriendAddFailed);
-const S2CHandlerRegistrar kFriendSync(S2C_FRIEND_SYNC, 0, OnFriendSync);
-const S2CHandlerRegistrar kFriendInfo(S2C_FRIEND_INFO, 11, OnFriendInfo);
-const S2CHandlerRegistrar kFriendEntry(S2C_FRIEND_ENTRY, 0, OnFriendEntry);
-const S2CHandlerRegistrar kFriendRemoved(S2C_FRIEND_REMOVED, 0, OnFriendRemoved);
-const S2CHandlerRegistrar kChannelNotRegistered(S2C_CHANNEL_NOT_REGISTERED, 0, OnChannelNotRegistered);
-
 }  // namespace
+
+void RegisterFriendNoticeHandlers() {
+    RegisterS2CHandler(S2C_FRIEND_APPLY, 0, OnFriendApply);
+    RegisterS2CHandler(S2C_FRIEND_ADDED, 0, OnFriendAdded);
+    RegisterS2CHandler(S2C_FRIEND_REFUSED, 0, OnFriendRefused);
+    RegisterS2CHandler(S2C_FRIEND_ADD_FAILED, 0, OnFriendAddFailed);
+    RegisterS2CHandler(S2C_FRIEND_SYNC, 0, OnFriendSync);
+    RegisterS2CHandler(S2C_FRIEND_INFO, 11, OnFriendInfo);
+    RegisterS2CHandler(S2C_FRIEND_ENTRY, 0, OnFriendEntry);
+    RegisterS2CHandler(S2C_FRIEND_REMOVED, 0, OnFriendRemoved);
+    RegisterS2CHandler(S2C_CHANNEL_NOT_REGISTERED, 0, OnChannelNotRegistered);
+}

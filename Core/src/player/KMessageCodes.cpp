@@ -11,14 +11,14 @@
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
 #include "core/CoreRecords.h"
+#include "core/KSysMsg.h"
+#include "core/WorldRegistrations.h"
 #include "core/modules/IGuildModule.h"
 #include "core/modules/IItemModule.h"
 #include "core/modules/ITeamModule.h"
 #include "item/KItem.h"
-#include "npc/KNpc.h"
-#include "npc/KNpcSet.h"
+#include "npc/Npc.h"
 #include "player/KPlayer.h"
-#include "player/KSysMsg.h"
 #include "protocol/S2CDispatch.h"
 
 namespace {
@@ -272,6 +272,8 @@ void OnMessageCode(plat::ByteReader& msg) {
     }
 }
 
-const S2CHandlerRegistrar kMessageCode(S2C_MESSAGE_CODE, 5, OnMessageCode);
-
 }  // namespace
+
+void RegisterMessageCodes() {
+    RegisterS2CHandler(S2C_MESSAGE_CODE, 5, OnMessageCode);
+}

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/CoreNotifyHelpers.h"
+#include "core/KSysMsg.h"
 #include "core/WorldInstall.h"
 #include "core/WorldReset.h"
 #include "core/modules/IChatModule.h"
@@ -15,11 +16,9 @@
 #include "core/CoreNotify.h"
 #include "item/KItem.h"
 #include "item/KPlayerItems.h"
-#include "npc/KNpc.h"
-#include "npc/KNpcSet.h"
+#include "npc/Npc.h"
 #include "platform/ByteReader.h"
 #include "player/KPlayer.h"
-#include "player/KSysMsg.h"
 #include "protocol/ClientPacket.h"
 #include "protocol/S2CDispatch.h"
 

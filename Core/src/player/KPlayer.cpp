@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/CoreGlobals.h"
+#include "core/KSysMsg.h"
 #include "core/modules/IAutoPlayModule.h"
 #include "core/modules/IChatModule.h"
 #include "core/modules/IGuildModule.h"
@@ -16,9 +17,8 @@
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
 #include "core/KScriptMgr.h"
-#include "npc/KNpcSet.h"
+#include "npc/Npc.h"
 #include "player/KPlayerSetting.h"
-#include "player/KSysMsg.h"
 #include "protocol/ClientPacket.h"
 
 KPlayer g_Player[MAX_PLAYER];

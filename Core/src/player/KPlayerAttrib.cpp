@@ -7,11 +7,11 @@
 
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
+#include "core/KSysMsg.h"
 #include "core/modules/IItemModule.h"
-#include "npc/KNpcSet.h"
+#include "npc/Npc.h"
 #include "player/KPlayer.h"
 #include "player/KPlayerSetting.h"
-#include "player/KSysMsg.h"
 
 namespace {
 

@@ -6,10 +6,11 @@
 #include "core/CoreIds.h"
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
-#include "npc/KNpcSet.h"
+#include "npc/Npc.h"
 #include "player/KPlayer.h"
 #include "core/ShellIdHandlers.h"
 #include "shell/ShellRows.h"
+#include "core/WorldRegistrations.h"
 #include "player/KPlayerSetting.h"
 #include "protocol/S2CDispatch.h"
 
@@ -100,17 +101,19 @@ int LevelUpValue(int sub, int arg) {
 }
 
 
-const S2CHandlerRegistrar kExperience(S2C_PLAYER_EXP, 0, OnExperience);
-const S2CHandlerRegistrar kFaction(S2C_PLAYER_FACTION, 0, OnFaction);
-const S2CHandlerRegistrar kLeadership(S2C_LEADERSHIP_LEVEL, 0, OnLeadership);
-const S2CHandlerRegistrar kLevelUp(S2C_PLAYER_LEVEL_UP, 0, OnLevelUp);
-const S2CHandlerRegistrar kSeries(S2C_PLAYER_SERIES, 0, OnSeries);
-const S2CHandlerRegistrar kResetAttributes(S2C_PLAYER_RESET_ATTRIB, 0, OnResetAttributes);
-const S2CHandlerRegistrar kAttribute(S2C_PLAYER_ATTRIB, 0, OnAttribute);
-
 }  // namespace
 
 void RegisterLevelUpShellRows() {
     RegisterShellRow<ShellRow::Query::LevelUpAttrib, LevelUpAttributes>();
     RegisterShellRow<ShellRow::Query::LevelUpValue, LevelUpValue>();
+}
+
+void RegisterPlayerAttribHandlers() {
+    RegisterS2CHandler(S2C_PLAYER_EXP, 0, OnExperience);
+    RegisterS2CHandler(S2C_PLAYER_FACTION, 0, OnFaction);
+    RegisterS2CHandler(S2C_LEADERSHIP_LEVEL, 0, OnLeadership);
+    RegisterS2CHandler(S2C_PLAYER_LEVEL_UP, 0, OnLevelUp);
+    RegisterS2CHandler(S2C_PLAYER_SERIES, 0, OnSeries);
+    RegisterS2CHandler(S2C_PLAYER_RESET_ATTRIB, 0, OnResetAttributes);
+    RegisterS2CHandler(S2C_PLAYER_ATTRIB, 0, OnAttribute);
 }

@@ -12,17 +12,18 @@
 #include "core/CoreNotifyHelpers.h"
 #include "core/KScriptFuns.h"
 #include "core/KScriptMgr.h"
+#include "core/KSysMsg.h"
 #include "core/KWorldStartup.h"
+#include "core/WorldRegistrations.h"
 #include "core/WorldReset.h"
 #include "core/modules/IMusicModule.h"
 #include "engine/KDebug.h"
 #include "engine/KEncodeText.h"
 #include "item/KBuySell.h"
-#include "npc/KNpcSet.h"
+#include "npc/Npc.h"
 #include "platform/ByteReader.h"
 #include "platform/Desktop.h"
 #include "player/KPlayer.h"
-#include "player/KSysMsg.h"
 #include "protocol/ClientPacket.h"
 
 KUiPending g_UiPending;
@@ -30,12 +31,6 @@ KServerClock g_ServerClock;
 uint8_t g_ProcessTimerRecord[60];
 
 namespace {
-
-const WorldResetRegistrar kReset("dialogues", [] {
-    g_UiPending = KUiPending{};
-    g_ServerClock = KServerClock{};
-    std::memset(g_ProcessTimerRecord, 0, sizeof g_ProcessTimerRecord);
-});
 
 constexpr size_t kWorkBuffer = 1024;
 
@@ -452,4 +447,12 @@ int KPlayer::SendUiAnswer(uint8_t* record, int kind) {
     }
     default: return 0;
     }
+}
+
+void RegisterPlayerDialog() {
+    RegisterWorldReset("dialogues", [] {
+        g_UiPending = KUiPending{};
+        g_ServerClock = KServerClock{};
+        std::memset(g_ProcessTimerRecord, 0, sizeof g_ProcessTimerRecord);
+    });
 }

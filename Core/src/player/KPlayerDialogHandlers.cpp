@@ -4,6 +4,7 @@
 #include "core/CoreIds.h"
 #include "core/ShellIdHandlers.h"
 #include "shell/ShellRows.h"
+#include "core/WorldRegistrations.h"
 #include "engine/KDebug.h"
 #include "player/KPlayer.h"
 #include "player/KPlayerDialog.h"
@@ -26,9 +27,6 @@ void OnScriptDialog(plat::ByteReader& msg) {
 
 // S2C_NOTICE: the notice record, checked the same way.
 void OnNotice(plat::ByteReader& msg) { Me().m_cNotice.OnServerRequest(msg.data(), msg.size()); }
-
-const S2CHandlerRegistrar kScriptDialog(S2C_SCRIPT_DIALOG, 16, OnScriptDialog);
-const S2CHandlerRegistrar kNotice(S2C_NOTICE, 13, OnNotice);
 
 // The answer record {0, 0, value, text}.
 int Answer(int kind, intptr_t value, const char* text) {
@@ -61,4 +59,9 @@ void RegisterDialogShellRows() {
     RegisterShellRow<ShellRow::Action::DialogAnswer, DialogAnswer>();
     RegisterShellRow<ShellRow::Action::InputString, InputString>();
     RegisterShellRow<ShellRow::Action::RollingWheelAnswer, WheelAnswer>();
+}
+
+void RegisterPlayerDialogHandlers() {
+    RegisterS2CHandler(S2C_SCRIPT_DIALOG, 16, OnScriptDialog);
+    RegisterS2CHandler(S2C_NOTICE, 13, OnNotice);
 }

@@ -1,6 +1,6 @@
 // The player's faction and the hand skills it gives by default.
 #include "core/modules/IItemModule.h"
-#include "npc/KNpcSet.h"
+#include "npc/Npc.h"
 #include "player/KFactionSetting.h"
 #include "player/KPlayer.h"
 #include "skill/KNpcSkillList.h"

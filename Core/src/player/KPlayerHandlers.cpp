@@ -7,7 +7,8 @@
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
 #include "core/KGameSettings.h"
-#include "npc/KNpcSet.h"
+#include "core/WorldRegistrations.h"
+#include "npc/Npc.h"
 #include "player/KPlayer.h"
 #include "protocol/S2CDispatch.h"
 
@@ -143,15 +144,17 @@ void OnAppState(plat::ByteReader& msg) {
     ntf::AppState(state, 0);
 }
 
-const S2CHandlerRegistrar kSyncCurrentPlayer(S2C_SYNC_CURRENT_PLAYER, 0, OnSyncCurrentPlayer);
-const S2CHandlerRegistrar kWorldEntered(S2C_WORLD_ENTERED, 0, OnWorldEntered);
-const S2CHandlerRegistrar kServerCall(S2C_PLAYER_5C, 0, OnServerCall);
-const S2CHandlerRegistrar kTaskValue(S2C_TASK_VALUE, 0, OnTaskValue);
-const S2CHandlerRegistrar kTaskList(S2C_TASK_LIST, 0, OnTaskList);
-const S2CHandlerRegistrar kLockState(S2C_LOCK_STATE, 0, OnLockState);
-const S2CHandlerRegistrar kRestrictionFlags(S2C_PLAYER_B1, 0, OnRestrictionFlags);
-const S2CHandlerRegistrar kPlayerRelation(S2C_PLAYER_RELATION, 5, OnPlayerRelation);
-const S2CHandlerRegistrar kPlayerValue(S2C_PLAYER_FREE_POINTS, 0, OnPlayerValue);
-const S2CHandlerRegistrar kAppState(S2C_APP_STATE, 0, OnAppState);
-
 }  // namespace
+
+void RegisterPlayerHandlers() {
+    RegisterS2CHandler(S2C_SYNC_CURRENT_PLAYER, 0, OnSyncCurrentPlayer);
+    RegisterS2CHandler(S2C_WORLD_ENTERED, 0, OnWorldEntered);
+    RegisterS2CHandler(S2C_PLAYER_5C, 0, OnServerCall);
+    RegisterS2CHandler(S2C_TASK_VALUE, 0, OnTaskValue);
+    RegisterS2CHandler(S2C_TASK_LIST, 0, OnTaskList);
+    RegisterS2CHandler(S2C_LOCK_STATE, 0, OnLockState);
+    RegisterS2CHandler(S2C_PLAYER_B1, 0, OnRestrictionFlags);
+    RegisterS2CHandler(S2C_PLAYER_RELATION, 5, OnPlayerRelation);
+    RegisterS2CHandler(S2C_PLAYER_FREE_POINTS, 0, OnPlayerValue);
+    RegisterS2CHandler(S2C_APP_STATE, 0, OnAppState);
+}

@@ -4,22 +4,21 @@
 
 #include "core/CoreConsole.h"
 #include "core/CoreIds.h"
+#include "core/KSysMsg.h"
 #include "core/ShellIdHandlers.h"
 #include "shell/ShellRows.h"
+#include "core/WorldRegistrations.h"
 #include "core/WorldReset.h"
 #include "engine/KHeld.h"
 #include "engine/KIniFile.h"
-#include "npc/KNpcSet.h"
+#include "npc/Npc.h"
 #include "player/KPlayer.h"
-#include "player/KSysMsg.h"
 #include "protocol/ClientPacket.h"
 #include "protocol/S2CDispatch.h"
 
 KPkParams g_PkParams;
 
 namespace {
-
-const WorldResetRegistrar kReset("PK rules", [] { g_PkParams = KPkParams{}; });
 
 const char* SideText(int mode, int side) {
     if (mode == 0) return "T\xBEt PK.";
@@ -144,12 +143,15 @@ int PkOption(const int* record, int) {
     return 1;
 }
 
-const S2CHandlerRegistrar kPk(S2C_PK, 4, OnPk);
-const S2CHandlerRegistrar kPkValue(S2C_PK_VALUE, 0, OnPkValue);
-
 }  // namespace
 
 void RegisterPkShellRows() {
     RegisterShellRow<ShellRow::Action::PkMode, PkMode>();
     RegisterShellRow<ShellRow::Action::PkOption, PkOption>();
+}
+
+void RegisterPlayerPK() {
+    RegisterWorldReset("PK rules", [] { g_PkParams = KPkParams{}; });
+    RegisterS2CHandler(S2C_PK, 4, OnPk);
+    RegisterS2CHandler(S2C_PK_VALUE, 0, OnPkValue);
 }

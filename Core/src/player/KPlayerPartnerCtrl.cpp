@@ -6,6 +6,7 @@
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
 #include "core/CoreRecords.h"
+#include "core/KSysMsg.h"
 #include "core/WorldInstall.h"
 #include "core/WorldModules.h"
 #include "core/WorldReset.h"
@@ -15,13 +16,11 @@
 #include "item/KItem.h"
 #include "item/KPlayerItems.h"
 #include "map/KSubWorld.h"
-#include "npc/KNpc.h"
-#include "npc/KNpcSet.h"
+#include "npc/Npc.h"
 #include "platform/ByteReader.h"
 #include "player/KAutoAi.h"
 #include "player/KPartner.h"
 #include "player/KPlayer.h"
-#include "player/KSysMsg.h"
 #include "protocol/ClientPacket.h"
 #include "protocol/S2CDispatch.h"
 #include "skill/KNpcSkillList.h"
@@ -566,16 +565,15 @@ KPartnerModule g_PartnerModule;
 // S2C_PARTNER: {u16 length, u8 sub-command, payload}.
 void OnPartner(plat::ByteReader& msg) { g_PartnerCtrl().OnSyncPacket(msg); }
 
-const S2CHandlerRegistrar kPartner(S2C_PARTNER, 4, OnPartner);
-const WorldResetRegistrar kReset("partners", [] {
-    g_PartnerCtrl().Reset();
-    g_PartnerPool().Reset();
-    g_PartnerSetting().Clear();
-});
-
 }  // namespace
 
 void PlugPartners(KWorldModules& modules) {
     modules.partners = &g_PartnerModule;
     RegisterPartnerShellRows();
+    RegisterS2CHandler(S2C_PARTNER, 4, OnPartner);
+    RegisterWorldReset("partners", [] {
+        g_PartnerCtrl().Reset();
+        g_PartnerPool().Reset();
+        g_PartnerSetting().Clear();
+    });
 }

@@ -2,13 +2,13 @@
 // client character for the map and the characters, the player id of client
 // packets and the script context.
 #include "core/WorldInstall.h"
+#include "core/WorldRegistrations.h"
 #include "core/WorldReset.h"
 #include "core/modules/IItemModule.h"
 #include "core/modules/INpcModule.h"
 #include "core/modules/IPlayerModule.h"
 #include "item/KPlayerItems.h"
-#include "npc/KNpc.h"
-#include "npc/KNpcSet.h"
+#include "npc/Npc.h"
 #include "object/KObj.h"
 #include "player/KFactionSetting.h"
 #include "player/KPlayer.h"
@@ -88,8 +88,6 @@ public:
 
 KPlayerModule g_PlayerModule;
 
-const WorldResetRegistrar kReset("players", InitPlayerTable);
-
 }  // namespace
 
 void PlugPlayer(KWorldModules& modules) {
@@ -103,4 +101,17 @@ void PlugPlayer(KWorldModules& modules) {
     RegisterExStatusShellRows();
     RegisterTitleShellRows();
     RegisterLevelUpShellRows();
+    RegisterWorldReset("players", InitPlayerTable);
+    RegisterPlayerHandlers();
+    RegisterPlayerAttribHandlers();
+    RegisterPlayerDialog();
+    RegisterPlayerDialogHandlers();
+    RegisterPlayerSetting();
+    RegisterPlayerTitle();
+    RegisterPlayerPK();
+    RegisterFactionSetting();
+    RegisterMessageCodes();
+    RegisterRideHandlers();
+    RegisterFriendNoticeHandlers();
+    RegisterAutoAi();
 }

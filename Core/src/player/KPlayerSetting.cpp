@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/CoreConsole.h"
+#include "core/WorldRegistrations.h"
 #include "core/WorldReset.h"
 #include "core/modules/IReputeModule.h"
 #include "engine/KHeld.h"
@@ -11,8 +12,6 @@
 KPlayerSetting g_PlayerSetting;
 
 namespace {
-
-const WorldResetRegistrar kReset("player settings", [] { g_PlayerSetting.Clear(); });
 
 constexpr const char* kBaseValueFile = "\\settings\\player\\base_value.txt";
 constexpr const char* kLevelAddFile = "\\settings\\player\\level_add.txt";
@@ -201,4 +200,8 @@ float KPlayerSetting::GetFactor(int series, KBaseValueRow::Factor factor) const 
 int KPlayerSetting::GetBaseAttribute(int series, int attribute) const {
     if (series < 0 || series >= static_cast<int>(m_BaseValues.size()) || attribute < 0 || attribute > 3) return 0;
     return m_BaseValues[static_cast<size_t>(series)].ints[attribute];
+}
+
+void RegisterPlayerSetting() {
+    RegisterWorldReset("player settings", [] { g_PlayerSetting.Clear(); });
 }

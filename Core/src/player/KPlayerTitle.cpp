@@ -11,11 +11,12 @@
 #include "core/CoreStatusRecords.h"
 #include "core/ShellIdHandlers.h"
 #include "shell/ShellRows.h"
+#include "core/WorldRegistrations.h"
 #include "core/WorldReset.h"
 #include "engine/KDebug.h"
 #include "engine/KHeld.h"
 #include "engine/KTabFile.h"
-#include "npc/KNpcSet.h"
+#include "npc/Npc.h"
 #include "player/KPlayer.h"
 #include "player/KPlayerDialog.h"
 #include "protocol/ClientPacket.h"
@@ -24,8 +25,6 @@
 namespace {
 
 std::map<uint16_t, KTitleSetting> g_TitleSettings;
-
-const WorldResetRegistrar kReset("title settings", [] { g_ClearTitleSettings(); });
 
 constexpr const char* kTitleFile = "\\settings\\player\\title.txt";
 constexpr const char* kImageFile = "\\settings\\picture\\title_image.txt";
@@ -278,8 +277,6 @@ void OnTitle(plat::ByteReader& msg) {
     }
 }
 
-const S2CHandlerRegistrar kTitle(S2C_TITLE, 10, OnTitle);
-
 // The title record of the windows: name, id, value, end time (32-bit
 // seconds), description, image.
 void FillRecord(const KOwnedTitle& t, KUiTitleRecord& r) {
@@ -316,4 +313,9 @@ int TitleList(KUiTitleRecord* records, int) {
 void RegisterTitleShellRows() {
     RegisterShellRow<ShellRow::Query::CurrentTitle, CurrentTitle>();
     RegisterShellRow<ShellRow::Query::TitleList, TitleList>();
+}
+
+void RegisterPlayerTitle() {
+    RegisterWorldReset("title settings", [] { g_ClearTitleSettings(); });
+    RegisterS2CHandler(S2C_TITLE, 10, OnTitle);
 }

@@ -1,7 +1,8 @@
 // The player's riding state as the server sets it: the item list changes
 // it (it needs a worn horse).
+#include "core/WorldRegistrations.h"
 #include "core/modules/IItemModule.h"
-#include "npc/KNpc.h"
+#include "npc/Npc.h"
 #include "player/KPlayer.h"
 #include "protocol/S2CDispatch.h"
 
@@ -16,6 +17,8 @@ void OnRideState(plat::ByteReader& msg) {
     g_Modules.items->SetRiding(state);
 }
 
-const S2CHandlerRegistrar kRideState(S2C_RIDE_STATE, 0, OnRideState);
-
 }  // namespace
+
+void RegisterRideHandlers() {
+    RegisterS2CHandler(S2C_RIDE_STATE, 0, OnRideState);
+}

@@ -1,5 +1,6 @@
 // The server messages handled by the world core itself.
 #include "core/CoreGlobals.h"
+#include "core/WorldRegistrations.h"
 #include "core/modules/INpcModule.h"
 #include "protocol/S2CDispatch.h"
 
@@ -20,7 +21,9 @@ void OnNpcRequestCancel(plat::ByteReader& msg) {
     g_Modules.npcs->RequestCancel(npcId);
 }
 
-const S2CHandlerRegistrar kPingEcho(S2C_PING_ECHO, 0, OnPingEcho);
-const S2CHandlerRegistrar kNpcRequestCancel(S2C_NPC_REQUEST_CANCEL, 0, OnNpcRequestCancel);
-
 }  // namespace
+
+void RegisterCoreHandlers() {
+    RegisterS2CHandler(S2C_PING_ECHO, 0, OnPingEcho);
+    RegisterS2CHandler(S2C_NPC_REQUEST_CANCEL, 0, OnNpcRequestCancel);
+}

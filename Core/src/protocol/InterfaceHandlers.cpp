@@ -6,6 +6,7 @@
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
 #include "core/CoreRecords.h"
+#include "core/WorldRegistrations.h"
 #include "protocol/ClientPacket.h"
 #include "protocol/S2CDispatch.h"
 
@@ -95,13 +96,15 @@ void OnBattleInfo(plat::ByteReader& msg) {
     ntf::BattleText(text, 0);
 }
 
-const S2CHandlerRegistrar k45(S2C_45, 0, Ignore);
-const S2CHandlerRegistrar k7B(S2C_7B, 0, Ignore);
-const S2CHandlerRegistrar kB3(S2C_B3, 0, Ignore);
-const S2CHandlerRegistrar kPing(S2C_PING, 0, OnPing);
-const S2CHandlerRegistrar kRankList(S2C_RANK_LIST, 0, OnRankList);
-const S2CHandlerRegistrar kUiValues(S2C_UI_VALUES, 7, OnUiValues);
-const S2CHandlerRegistrar kBattleReport(S2C_BATTLE_REPORT, 0, OnBattleReport);
-const S2CHandlerRegistrar kBattleInfo(S2C_BATTLE_INFO, 0, OnBattleInfo);
-
 }  // namespace
+
+void RegisterInterfaceHandlers() {
+    RegisterS2CHandler(S2C_45, 0, Ignore);
+    RegisterS2CHandler(S2C_7B, 0, Ignore);
+    RegisterS2CHandler(S2C_B3, 0, Ignore);
+    RegisterS2CHandler(S2C_PING, 0, OnPing);
+    RegisterS2CHandler(S2C_RANK_LIST, 0, OnRankList);
+    RegisterS2CHandler(S2C_UI_VALUES, 7, OnUiValues);
+    RegisterS2CHandler(S2C_BATTLE_REPORT, 0, OnBattleReport);
+    RegisterS2CHandler(S2C_BATTLE_INFO, 0, OnBattleInfo);
+}

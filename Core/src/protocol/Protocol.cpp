@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/WorldRegistrations.h"
 #include "core/WorldReset.h"
 
 namespace {
@@ -37,7 +38,6 @@ constexpr std::array<C2SInfo, 256> MakeC2STable() {
 constexpr std::array<C2SInfo, 256> kC2S = MakeC2STable();
 
 bool g_bLateIdsVariable = false;
-const WorldResetRegistrar kReset("length table", [] { g_bLateIdsVariable = false; });
 
 }  // namespace
 
@@ -56,3 +56,7 @@ bool S2CIsNamed(int id) { return id >= 0 && id < 256 && kS2C[id].named; }
 
 const char* C2SName(int id) { return (id >= 0 && id < 256) ? kC2S[id].name : nullptr; }
 int C2SSize(int id) { return (id >= 0 && id < 256) ? kC2S[id].size : -1; }
+
+void RegisterProtocol() {
+    RegisterWorldReset("length table", [] { g_bLateIdsVariable = false; });
+}

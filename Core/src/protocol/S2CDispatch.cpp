@@ -2,17 +2,15 @@
 
 #include "core/CoreConsole.h"
 #include "core/WorldInstall.h"
+#include "core/WorldRegistrations.h"
 #include "core/WorldReset.h"
 #include "engine/KDebug.h"
 
 KProtocolProcess g_ProtocolProcess;
 
 namespace {
-// Constant-initialised: registrations made by other files' static
-// initialisers are never wiped.
 S2CHandlerEntry g_Handlers[256] = {};
 S2CDispatchObserver g_Observer = nullptr;
-const WorldResetRegistrar kReset("dispatch observer", [] { g_Observer = nullptr; });
 }  // namespace
 
 void SetS2CDispatchObserver(S2CDispatchObserver observer) { g_Observer = observer; }
@@ -22,6 +20,7 @@ bool RegisterS2CHandler(int id, uint32_t minLength, S2CHandler handler) {
         g_DebugLog("S2C handler for id %d refused", id);
         return false;
     }
+    if (g_Handlers[id].handler == handler) return true;
     if (g_Handlers[id].handler) {
         g_DebugLog("S2C handler for id 0x%02X registered twice; the first is kept", id);
         NoteRefusedRegistration();
@@ -129,4 +128,8 @@ int SplitServerFrame(const uint8_t* frame, uint32_t length) {
             DispatchServerMessage(msg, length - result.offset);
     }
     return result.messages;
+}
+
+void RegisterS2CDispatch() {
+    RegisterWorldReset("dispatch observer", [] { g_Observer = nullptr; });
 }

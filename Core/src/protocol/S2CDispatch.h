@@ -1,6 +1,8 @@
 // Dispatch of the game server's messages to their handlers.
 //
-// How to register a handler (in any .cpp of the world library):
+// How to register a handler: the file defines it and registers it from its
+// registration function, which its subsystem's plug calls
+// (core/WorldRegistrations.h):
 //
 //     #include "protocol/S2CDispatch.h"
 //     namespace {
@@ -9,8 +11,8 @@
 //         if (!msg.ok()) return;           // never reached when minLength covers it
 //         ...
 //     }
-//     const S2CHandlerRegistrar kNpcRemove(S2C_NPC_REMOVE, 0, OnNpcRemove);
-//     }
+//     }  // namespace
+//     void RegisterNpcSyncHandlers() { RegisterS2CHandler(S2C_NPC_REMOVE, 0, OnNpcRemove); }
 //
 // The reader covers exactly the one message (byte 0 is the id) and stands at
 // offset 1; for a variable-length message the u16 length field is at offsets
@@ -40,14 +42,9 @@ struct S2CHandlerEntry {
 
 // Registers the handler of a server message id (0x41..0xFD); minLength 0
 // takes the list's fixed length.  False when the id is outside that range,
-// the handler is null, or the id has one already.
+// the handler is null, or the id has another handler already; the same
+// handler again (the world wired anew) keeps its first entry.
 bool RegisterS2CHandler(int id, uint32_t minLength, S2CHandler handler);
-
-struct S2CHandlerRegistrar {
-    S2CHandlerRegistrar(int id, uint32_t minLength, S2CHandler handler) {
-        RegisterS2CHandler(id, minLength, handler);
-    }
-};
 
 // The handler registered for an id, or null.
 const S2CHandlerEntry* GetS2CHandler(int id);

@@ -4,10 +4,8 @@
 #include <cstdio>
 
 #include "map/KMapCoords.h"
-#include "npc/KNpc.h"
-#include "npc/KNpcDefs.h"
-#include "npc/KNpcSet.h"
-#include "player/KPlayer.h"
+#include "npc/Npc.h"
+#include "player/Player.h"
 #include "scene/KSceneMiniMap.h"
 
 namespace {

@@ -11,13 +11,13 @@
 #include "engine/KRandom.h"
 #include "engine/KSoundCache.h"
 #include "engine/KWavSound.h"
+#include "core/WorldRegistrations.h"
 #include "core/WorldReset.h"
 #include "map/KSubWorldSet.h"
 
 namespace {
 
 int g_nSoundVolume = 100;
-const WorldResetRegistrar kReset("sound volume", [] { g_nSoundVolume = 100; });
 
 int Key(IIniFile* ini, const char* section, const char* key, int def) {
     int v = def;
@@ -103,4 +103,8 @@ void KSceneWeather::Pulse() {
 
 void KSceneWeather::Paint(iRepresentShell* shell) {
     if (m_pWeather) m_pWeather->Paint(shell);
+}
+
+void RegisterWeather() {
+    RegisterWorldReset("sound volume", [] { g_nSoundVolume = 100; });
 }

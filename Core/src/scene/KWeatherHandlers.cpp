@@ -1,4 +1,5 @@
 // The game server's weather message: {id 0x8D, u8 weather id}.
+#include "core/WorldRegistrations.h"
 #include "protocol/S2CDispatch.h"
 #include "scene/KScenePlaceC.h"
 
@@ -9,6 +10,9 @@ void OnWeather(plat::ByteReader& msg) {
     if (!msg.ok()) return;
     g_ScenePlace.SetWeather(id);
 }
-const S2CHandlerRegistrar kWeather(S2C_WEATHER, 0, OnWeather);
 
 }  // namespace
+
+void RegisterWeatherHandlers() {
+    RegisterS2CHandler(S2C_WEATHER, 0, OnWeather);
+}

@@ -3,11 +3,10 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "core/KSysMsg.h"
 #include "engine/KQzScriptSet.h"
-#include "npc/KNpc.h"
-#include "npc/KNpcSet.h"
-#include "player/KPlayer.h"
-#include "player/KSysMsg.h"
+#include "npc/Npc.h"
+#include "player/Player.h"
 
 namespace shell {
 

@@ -8,8 +8,8 @@
 #include "shell/ShellRows.h"
 #include "core/WorldModules.h"
 #include "core/modules/IPartnerModule.h"
-#include "npc/KNpc.h"
-#include "player/KPartner.h"
+#include "npc/Npc.h"
+#include "player/Player.h"
 #include "shell/KShellCommon.h"
 
 using namespace shell;

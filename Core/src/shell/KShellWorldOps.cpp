@@ -7,8 +7,7 @@
 #include "core/ShellIdHandlers.h"
 #include "shell/ShellRows.h"
 #include "map/KSubWorld.h"
-#include "npc/KNpc.h"
-#include "npc/KNpcSet.h"
+#include "npc/Npc.h"
 #include "scene/KScenePlaceC.h"
 #include "shell/KShellCommon.h"
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/ManagerTable.h"
+#include "core/WorldRegistrations.h"
 #include "core/WorldReset.h"
 #include "engine/KTabFile.h"
 #include "skill/KEnchantSkill.h"
@@ -13,13 +14,6 @@ KFightSkillManager g_FightSkillManager;
 namespace {
 
 constexpr const char* kAutoSkillFile = "\\settings\\fightskill\\autoskill.txt";
-
-const ManagerPlug kPlug(MGR_FIGHT_SKILL, &g_FightSkillManager);
-const WorldResetRegistrar kReset("fight skills", [] {
-    g_FightSkillManager.Clear();
-    g_FightSkillManager.GetFightSetting().Reset();
-    g_ResetSpecialStateSettings();
-});
 
 bool InRange(int skillId, int level) {
     return skillId >= 1 && skillId <= MAX_SKILL_ID && level >= 1 && level <= MAX_SKILL_LEVEL_ID;
@@ -191,4 +185,13 @@ int g_LoadSkills(KFightSkillManager& manager) {
 KFightSkill* g_GetFightSkill(int skillId, int level, intptr_t enchant) {
     if (!InRange(skillId, level)) return nullptr;
     return g_FightSkillManager.GetSkill(KSkillRequest{skillId, level, enchant});
+}
+
+void RegisterFightSkillManager() {
+    PlugManager(MGR_FIGHT_SKILL, &g_FightSkillManager);
+    RegisterWorldReset("fight skills", [] {
+        g_FightSkillManager.Clear();
+        g_FightSkillManager.GetFightSetting().Reset();
+        g_ResetSpecialStateSettings();
+    });
 }

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "npc/KNpc.h"
-#include "player/KPlayer.h"
+#include "npc/Npc.h"
+#include "player/Player.h"
 #include "skill/KFightSkillManager.h"
 #include "skill/KNpcSkillList.h"
 

@@ -8,7 +8,7 @@
 
 #include "engine/KHeld.h"
 #include "engine/KIniFile.h"
-#include "player/KPlayer.h"
+#include "player/Player.h"
 #include "skill/KFightSkill.h"
 #include "skill/KFightSkillManager.h"
 #include "skill/KMagicAttrib.h"

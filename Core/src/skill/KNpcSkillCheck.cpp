@@ -1,6 +1,7 @@
 // The cast checks of a character's skill list with their codes and
 // messages, the cost, the click cast of the client player's active skill,
 // and the skill lists the windows read.
+#include "core/KSysMsg.h"
 #include "skill/KNpcSkillList.h"
 
 #include <cmath>
@@ -10,10 +11,8 @@
 #include "core/modules/IItemModule.h"
 #include "core/modules/INpcModule.h"
 #include "core/modules/IPlayerModule.h"
-#include "npc/KNpc.h"
-#include "npc/KNpcLink.h"
-#include "player/KPlayer.h"
-#include "player/KSysMsg.h"
+#include "npc/Npc.h"
+#include "player/Player.h"
 #include "skill/KFightSkill.h"
 #include "skill/KFightSkillManager.h"
 

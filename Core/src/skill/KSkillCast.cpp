@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/WorldRegistrations.h"
 #include "core/WorldReset.h"
 #include "core/modules/IMissileModule.h"
-#include "npc/KNpc.h"
-#include "npc/KNpcDir.h"
-#include "npc/KNpcLink.h"
-#include "npc/KNpcSet.h"
+#include "npc/Npc.h"
 #include "skill/KFightSkill.h"
 #include "skill/KFightSkillManager.h"
 #include "skill/KNpcSkillList.h"
@@ -16,7 +14,6 @@
 namespace {
 
 int g_LastScriptSkill = 0;
-const WorldResetRegistrar kReset("skill casting", [] { g_LastScriptSkill = 0; });
 // The cast in progress: nesting depth and units laid out.
 int g_Depth = 0;
 int g_Units = 0;
@@ -425,3 +422,7 @@ int g_CastSkillListFromMissile(int launcher, int skillId, int level, int missile
 }
 
 int g_GetLastScriptSkill() { return g_LastScriptSkill; }
+
+void RegisterSkillCast() {
+    RegisterWorldReset("skill casting", [] { g_LastScriptSkill = 0; });
+}

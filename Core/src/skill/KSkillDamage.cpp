@@ -2,8 +2,8 @@
 
 #include "core/modules/IItemModule.h"
 #include "engine/KRandom.h"
-#include "npc/KNpc.h"
-#include "player/KPlayer.h"
+#include "npc/Npc.h"
+#include "player/Player.h"
 #include "skill/KFightSkill.h"
 #include "skill/KFightSkillManager.h"
 

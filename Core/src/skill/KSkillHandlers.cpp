@@ -2,6 +2,7 @@
 // skills, and the neighbours in force.
 #include <cstdint>
 
+#include "core/WorldRegistrations.h"
 #include "protocol/S2CDispatch.h"
 #include "skill/KSkillNeighbours.h"
 
@@ -48,10 +49,12 @@ void g_OnSkillPacket(plat::ByteReader& msg) {
     }
 }
 
-const S2CHandlerRegistrar kSkillData(S2C_SKILL_DATA, kSkillDataMin, g_OnSkillPacket);
-
 }  // namespace
 
 KSkillNeighbours& g_SkillNeighbours() { return g_Neighbours ? *g_Neighbours : g_SkillListNeighbours(); }
 
 void g_SetSkillNeighbours(KSkillNeighbours* neighbours) { g_Neighbours = neighbours; }
+
+void RegisterSkillHandlers() {
+    RegisterS2CHandler(S2C_SKILL_DATA, kSkillDataMin, g_OnSkillPacket);
+}

@@ -4,16 +4,14 @@
 // attribute ids, character indexes) is range-checked where it is used.
 #include <cstdint>
 
-#include "npc/KNpc.h"
-#include "npc/KNpcLink.h"
-#include "npc/KNpcSet.h"
+#include "core/WorldRegistrations.h"
+#include "npc/Npc.h"
 #include "protocol/S2CDispatch.h"
 #include "skill/KFightSkill.h"
 #include "skill/KMagicAttribApply.h"
 #include "skill/KNpcSkillList.h"
 #include "skill/KSkillCast.h"
 #include "skill/KSpecialState.h"
-#include "sync/KSyncLookup.h"
 
 namespace {
 
@@ -110,10 +108,12 @@ void OnSkillCooldown(plat::ByteReader& msg) {
     g_NpcSkillList(npc->m_nIndex).SetNextCastTime(skillId, int(g_NpcLink().GetFrame()), wait);
 }
 
-const S2CHandlerRegistrar kNpcSkillCast(S2C_NPC_SKILL_CAST, 0, OnNpcSkillCast);
-const S2CHandlerRegistrar kSkillCast(S2C_SKILL_CAST, 0, OnSkillCast);
-const S2CHandlerRegistrar kSpecialState(S2C_NPC_SPECIAL_STATE, 0, OnSpecialState);
-const S2CHandlerRegistrar kItemAttribs(S2C_NPC_ITEM_ATTRIBS, 0, OnItemAttribs);
-const S2CHandlerRegistrar kSkillCooldown(S2C_SKILL_COOLDOWN, 0, OnSkillCooldown);
-
 }  // namespace
+
+void RegisterSkillListHandlers() {
+    RegisterS2CHandler(S2C_NPC_SKILL_CAST, 0, OnNpcSkillCast);
+    RegisterS2CHandler(S2C_SKILL_CAST, 0, OnSkillCast);
+    RegisterS2CHandler(S2C_NPC_SPECIAL_STATE, 0, OnSpecialState);
+    RegisterS2CHandler(S2C_NPC_ITEM_ATTRIBS, 0, OnItemAttribs);
+    RegisterS2CHandler(S2C_SKILL_COOLDOWN, 0, OnSkillCooldown);
+}

@@ -3,7 +3,7 @@
 // reader, and the server's skill changes go to the client player's list.
 #include <cstring>
 
-#include "npc/KNpcLink.h"
+#include "npc/Npc.h"
 #include "skill/KAutoCast.h"
 #include "skill/KMagicAttrib.h"
 #include "skill/KNpcSkillList.h"

@@ -4,10 +4,10 @@
 // checks, the ends of skill and special states, and the skill texts, icons
 // and sounds.
 #include "core/WorldInstall.h"
+#include "core/WorldRegistrations.h"
 #include "core/WorldReset.h"
 #include "core/modules/ISkillModule.h"
-#include "npc/KNpc.h"
-#include "npc/KNpcLink.h"
+#include "npc/Npc.h"
 #include "skill/KFightSkill.h"
 #include "skill/KFightSkillManager.h"
 #include "skill/KNpcSkillList.h"
@@ -110,12 +110,17 @@ public:
 
 KSkillModule g_SkillModule;
 
-const WorldResetRegistrar kReset("skill lists", [] {
-    g_ClearAllSkillLists();
-    KMagicAttribTable::ReleaseDescriptions();
-    g_SetSkillNeighbours(nullptr);
-});
-
 }  // namespace
 
-void PlugSkills(KWorldModules& modules) { modules.skills = &g_SkillModule; }
+void PlugSkills(KWorldModules& modules) {
+    modules.skills = &g_SkillModule;
+    RegisterWorldReset("skill lists", [] {
+        g_ClearAllSkillLists();
+        KMagicAttribTable::ReleaseDescriptions();
+        g_SetSkillNeighbours(nullptr);
+    });
+    RegisterFightSkillManager();
+    RegisterSkillHandlers();
+    RegisterSkillListHandlers();
+    RegisterSkillCast();
+}

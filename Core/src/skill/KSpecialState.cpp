@@ -4,7 +4,7 @@
 
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
-#include "npc/KNpc.h"
+#include "npc/Npc.h"
 #include "skill/KFightSkillSetting.h"
 
 namespace {

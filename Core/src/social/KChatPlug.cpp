@@ -6,6 +6,7 @@
 #include "core/CoreGlobals.h"
 #include "core/IClientCallback.h"
 #include "core/WorldInstall.h"
+#include "core/WorldRegistrations.h"
 #include "core/WorldReset.h"
 #include "core/modules/IChatModule.h"
 #include "platform/ByteReader.h"
@@ -108,15 +109,14 @@ void OnFriendOffline(plat::ByteReader& msg) {
     List().OnFriendOffline(id);
 }
 
-const S2CHandlerRegistrar kChatLine(S2C_CHAT_FRIEND, 12, OnChatLine);
-const S2CHandlerRegistrar kFriendOnline(S2C_FRIEND_ONLINE, 0, OnFriendOnline);
-const S2CHandlerRegistrar kFriendOffline(S2C_FRIEND_OFFLINE, 0, OnFriendOffline);
-
-const WorldResetRegistrar kReset("chat", [] { List().Reset(); });
-
 }  // namespace
 
 void PlugChat(KWorldModules& modules) {
     modules.chat = &g_ChatModule;
     RegisterChatShellRows();
+    RegisterS2CHandler(S2C_CHAT_FRIEND, 12, OnChatLine);
+    RegisterS2CHandler(S2C_FRIEND_ONLINE, 0, OnFriendOnline);
+    RegisterS2CHandler(S2C_FRIEND_OFFLINE, 0, OnFriendOffline);
+    RegisterWorldReset("chat", [] { List().Reset(); });
+    RegisterChatHandlers();
 }

@@ -6,10 +6,10 @@
 
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
+#include "core/KSysMsg.h"
 #include "engine/KFilePath.h"
 #include "engine/KIniFile.h"
-#include "player/KPlayer.h"
-#include "player/KSysMsg.h"
+#include "player/Player.h"
 #include "protocol/ClientPacket.h"
 #include "social/SocialCommon.h"
 

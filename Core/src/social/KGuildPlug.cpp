@@ -7,7 +7,7 @@
 #include "core/WorldReset.h"
 #include "core/modules/IGuildModule.h"
 #include "engine/KFilePath.h"
-#include "npc/KNpc.h"
+#include "npc/Npc.h"
 #include "platform/ByteReader.h"
 #include "protocol/S2CDispatch.h"
 #include "social/KPlayerGuild.h"
@@ -89,9 +89,10 @@ void OnGuildMessage(plat::ByteReader& msg) {
     g_PlayerGuild().OnPacket(subType, msg.data(), static_cast<uint32_t>(msg.size()));
 }
 
-const S2CHandlerRegistrar kGuildMessage(S2C_EXT_GUILD, 5, OnGuildMessage);
-const WorldResetRegistrar kReset("guild", [] { g_PlayerGuild().Clear(); });
-
 }  // namespace
 
-void PlugGuild(KWorldModules& modules) { modules.guild = &g_GuildModule; }
+void PlugGuild(KWorldModules& modules) {
+    modules.guild = &g_GuildModule;
+    RegisterS2CHandler(S2C_EXT_GUILD, 5, OnGuildMessage);
+    RegisterWorldReset("guild", [] { g_PlayerGuild().Clear(); });
+}

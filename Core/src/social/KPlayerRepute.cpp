@@ -232,12 +232,13 @@ KReputeModule g_ReputeModule;
 // S2C_REPUTE: {u16 length, u8 sub-type, u8, u8 camp, u8 class, u8 level, u32 points}.
 void OnRepute(plat::ByteReader& msg) { g_PlayerRepute().OnPacket(msg.data(), static_cast<uint32_t>(msg.size())); }
 
-const S2CHandlerRegistrar kRepute(S2C_REPUTE, 12, OnRepute);
-const WorldResetRegistrar kReset("repute", [] {
-    g_PlayerRepute().Reset();
-    g_ReputeSetting().Clear();
-});
-
 }  // namespace
 
-void PlugRepute(KWorldModules& modules) { modules.repute = &g_ReputeModule; }
+void PlugRepute(KWorldModules& modules) {
+    modules.repute = &g_ReputeModule;
+    RegisterS2CHandler(S2C_REPUTE, 12, OnRepute);
+    RegisterWorldReset("repute", [] {
+        g_PlayerRepute().Reset();
+        g_ReputeSetting().Clear();
+    });
+}

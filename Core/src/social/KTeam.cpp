@@ -7,16 +7,16 @@
 
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
+#include "core/KSysMsg.h"
 #include "core/ManagerTable.h"
+#include "core/WorldRegistrations.h"
 #include "core/modules/IAutoPlayModule.h"
 #include "core/modules/IChatModule.h"
 #include "core/modules/ITradeModule.h"
 #include "engine/KFilePath.h"
-#include "npc/KNpc.h"
-#include "npc/KNpcSet.h"
+#include "npc/Npc.h"
 #include "platform/ByteReader.h"
-#include "player/KPlayer.h"
-#include "player/KSysMsg.h"
+#include "player/Player.h"
 #include "protocol/ClientPacket.h"
 #include "social/SocialCommon.h"
 
@@ -27,8 +27,6 @@ using social::ShowNamed;
 KTeamManager g_TeamManager;
 
 namespace {
-
-const ManagerPlug kPlug(MGR_TEAM, &g_TeamManager);
 
 constexpr const char* kRestricted = "Hi\xD6n t\xB9i kh\xABng th\xD3 thao t\xB8" "c \xAE\xE9i.";
 constexpr const char* kChannelSender = "T\xE6 \xAE\xE9i";
@@ -587,4 +585,8 @@ void KTeam::OnPacket(int subType, const uint8_t* message, uint32_t size) {
         break;
     }
     Pending() = 0;
+}
+
+void RegisterTeam() {
+    PlugManager(MGR_TEAM, &g_TeamManager);
 }

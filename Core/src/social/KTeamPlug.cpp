@@ -2,6 +2,7 @@
 // server's team message and the team's reading by the rest of the world.
 #include "core/CoreIds.h"
 #include "core/WorldInstall.h"
+#include "core/WorldRegistrations.h"
 #include "core/WorldReset.h"
 #include "core/modules/ITeamModule.h"
 #include "platform/ByteReader.h"
@@ -74,15 +75,17 @@ void OnTeamMessage(plat::ByteReader& msg) {
     g_Team().OnPacket(subType, msg.data(), static_cast<uint32_t>(msg.size()));
 }
 
-const S2CHandlerRegistrar kTeamMessage(S2C_TEAM, 4, OnTeamMessage);
-
 void ResetTeam() {
     g_TeamManager.m_Teams[1].Clear();
     g_TeamManager.m_Teams[1].m_nPendingInvite = 0;
     g_TeamManager.m_bRequestPending = 0;
 }
-const WorldResetRegistrar kReset("team", ResetTeam);
 
 }  // namespace
 
-void PlugTeam(KWorldModules& modules) { modules.team = &g_TeamModule; }
+void PlugTeam(KWorldModules& modules) {
+    modules.team = &g_TeamModule;
+    RegisterS2CHandler(S2C_TEAM, 4, OnTeamMessage);
+    RegisterWorldReset("team", ResetTeam);
+    RegisterTeam();
+}

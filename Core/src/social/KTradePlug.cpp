@@ -46,9 +46,10 @@ KTradeModule g_TradeModule;
 // S2C_TRADE: {u16 length, u8 sub-type, ...}; each sub-type reads what it needs.
 void OnTradeMessage(plat::ByteReader& msg) { g_PlayerTrade().OnPacket(msg.data(), static_cast<uint32_t>(msg.size())); }
 
-const S2CHandlerRegistrar kTradeMessage(S2C_TRADE, 6, OnTradeMessage);
-const WorldResetRegistrar kReset("trade", [] { g_PlayerTrade().Forget(); });
-
 }  // namespace
 
-void PlugTrade(KWorldModules& modules) { modules.trade = &g_TradeModule; }
+void PlugTrade(KWorldModules& modules) {
+    modules.trade = &g_TradeModule;
+    RegisterS2CHandler(S2C_TRADE, 6, OnTradeMessage);
+    RegisterWorldReset("trade", [] { g_PlayerTrade().Forget(); });
+}

@@ -3,11 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "npc/KNpc.h"
-#include "npc/KNpcSet.h"
+#include "core/KSysMsg.h"
+#include "npc/Npc.h"
 #include "platform/ByteReader.h"
-#include "player/KPlayer.h"
-#include "player/KSysMsg.h"
+#include "player/Player.h"
 
 namespace social {
 

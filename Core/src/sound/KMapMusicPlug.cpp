@@ -3,8 +3,8 @@
 #include "core/WorldInstall.h"
 #include "core/WorldReset.h"
 #include "core/modules/IMusicModule.h"
-#include "npc/KNpc.h"
-#include "player/KPlayer.h"
+#include "npc/Npc.h"
+#include "player/Player.h"
 #include "scene/KWeather.h"
 #include "sound/KMapMusic.h"
 
@@ -29,10 +29,12 @@ public:
 KMusicModule g_MusicModule;
 
 // The lent music object may be gone already: the reset does not touch it.
-const WorldResetRegistrar kReset("map music", [] { g_MapMusic = KMapMusic{}; });
 
 }  // namespace
 
 void g_SetMusicVolume(int option) { g_MapMusic.SetVolumeFactor(g_VolumeCurve(option)); }
 
-void PlugMusic(KWorldModules& modules) { modules.music = &g_MusicModule; }
+void PlugMusic(KWorldModules& modules) {
+    modules.music = &g_MusicModule;
+    RegisterWorldReset("map music", [] { g_MapMusic = KMapMusic{}; });
+}

@@ -12,20 +12,17 @@
 
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
+#include "core/WorldRegistrations.h"
 #include "core/modules/IMusicModule.h"
 #include "core/modules/IPartnerModule.h"
 #include "core/modules/ITeamModule.h"
 #include "map/KSubWorld.h"
 
-#include "npc/KNpc.h"
-#include "npc/KNpcDir.h"
-#include "npc/KNpcLink.h"
-#include "npc/KNpcSet.h"
-#include "player/KPlayer.h"
+#include "npc/Npc.h"
+#include "player/Player.h"
 #include "protocol/ClientPacket.h"
 #include "protocol/CoreSenders.h"
 #include "protocol/S2CDispatch.h"
-#include "sync/KSyncLookup.h"
 
 namespace {
 
@@ -590,27 +587,29 @@ void OnNpcRevive(plat::ByteReader& msg) {
     }
 }
 
-const S2CHandlerRegistrar kSyncEnd(S2C_SYNC_END, 0, OnSyncEnd);
-const S2CHandlerRegistrar kLifeMana(S2C_PLAYER_LIFE_MANA, 0, OnPlayerLifeMana);
-const S2CHandlerRegistrar kPlayerLook(S2C_PLAYER_LOOK, 30, OnPlayerLook);
-const S2CHandlerRegistrar kStatus7(S2C_NPC_STATUS_7, 0, OnNpcStatus);
-const S2CHandlerRegistrar kStatus13(S2C_NPC_STATUS_13, 0, OnNpcStatus);
-const S2CHandlerRegistrar kStatus14(S2C_NPC_STATUS_14, 0, OnNpcStatus);
-const S2CHandlerRegistrar kNpcSync(S2C_NPC_SYNC, 61, OnNpcSync);
-const S2CHandlerRegistrar kPlayerSync(S2C_PLAYER_SYNC, 0, OnPlayerSync);
-const S2CHandlerRegistrar kPlayerSyncFull(S2C_PLAYER_SYNC_FULL, 0, OnPlayerSync);
-const S2CHandlerRegistrar kPlayerPosition(S2C_PLAYER_POSITION, 0, OnPlayerPosition);
-const S2CHandlerRegistrar kNpcRemove(S2C_NPC_REMOVE, 0, OnNpcRemove);
-const S2CHandlerRegistrar kNpcWalk(S2C_NPC_WALK, 0, OnNpcWalk);
-const S2CHandlerRegistrar kNpcRun(S2C_NPC_RUN, 0, OnNpcRun);
-const S2CHandlerRegistrar kNpcJump(S2C_NPC_JUMP, 0, OnNpcJump);
-const S2CHandlerRegistrar kNpcCommand(S2C_NPC_COMMAND, 0, OnNpcCommand);
-const S2CHandlerRegistrar kNpcDeath(S2C_NPC_DEATH, 0, OnNpcDeath);
-const S2CHandlerRegistrar kNpcCurrentCamp(S2C_NPC_CURRENT_CAMP, 0, OnNpcCurrentCamp);
-const S2CHandlerRegistrar kNpcCamp(S2C_NPC_CAMP, 0, OnNpcCampOnly);
-const S2CHandlerRegistrar kNpcSit(S2C_NPC_SIT, 0, OnNpcSit);
-const S2CHandlerRegistrar kNpcRevive(S2C_NPC_REVIVE, 0, OnNpcRevive);
-const S2CHandlerRegistrar kNpcDisplay(S2C_NPC_DISPLAY, 0, OnNpcDisplay);
-const S2CHandlerRegistrar kNpcTeleport(S2C_NPC_TELEPORT, 0, OnNpcTeleport);
-
 }  // namespace
+
+void RegisterNpcSyncHandlers() {
+    RegisterS2CHandler(S2C_SYNC_END, 0, OnSyncEnd);
+    RegisterS2CHandler(S2C_PLAYER_LIFE_MANA, 0, OnPlayerLifeMana);
+    RegisterS2CHandler(S2C_PLAYER_LOOK, 30, OnPlayerLook);
+    RegisterS2CHandler(S2C_NPC_STATUS_7, 0, OnNpcStatus);
+    RegisterS2CHandler(S2C_NPC_STATUS_13, 0, OnNpcStatus);
+    RegisterS2CHandler(S2C_NPC_STATUS_14, 0, OnNpcStatus);
+    RegisterS2CHandler(S2C_NPC_SYNC, 61, OnNpcSync);
+    RegisterS2CHandler(S2C_PLAYER_SYNC, 0, OnPlayerSync);
+    RegisterS2CHandler(S2C_PLAYER_SYNC_FULL, 0, OnPlayerSync);
+    RegisterS2CHandler(S2C_PLAYER_POSITION, 0, OnPlayerPosition);
+    RegisterS2CHandler(S2C_NPC_REMOVE, 0, OnNpcRemove);
+    RegisterS2CHandler(S2C_NPC_WALK, 0, OnNpcWalk);
+    RegisterS2CHandler(S2C_NPC_RUN, 0, OnNpcRun);
+    RegisterS2CHandler(S2C_NPC_JUMP, 0, OnNpcJump);
+    RegisterS2CHandler(S2C_NPC_COMMAND, 0, OnNpcCommand);
+    RegisterS2CHandler(S2C_NPC_DEATH, 0, OnNpcDeath);
+    RegisterS2CHandler(S2C_NPC_CURRENT_CAMP, 0, OnNpcCurrentCamp);
+    RegisterS2CHandler(S2C_NPC_CAMP, 0, OnNpcCampOnly);
+    RegisterS2CHandler(S2C_NPC_SIT, 0, OnNpcSit);
+    RegisterS2CHandler(S2C_NPC_REVIVE, 0, OnNpcRevive);
+    RegisterS2CHandler(S2C_NPC_DISPLAY, 0, OnNpcDisplay);
+    RegisterS2CHandler(S2C_NPC_TELEPORT, 0, OnNpcTeleport);
+}

@@ -19,4 +19,4 @@
 #include "core/modules/ISkillModule.h"
 #include "core/modules/ITeamModule.h"
 #include "core/modules/ITradeModule.h"
-#include "npc/KNpcLink.h"
+#include "npc/Npc.h"

@@ -8,9 +8,10 @@
 
 #include "core/CoreGlobals.h"
 #include "core/IClientCallback.h"
+#include "core/WorldRegistrations.h"
 #include "map/KMapCoords.h"
-#include "npc/KNpc.h"
-#include "player/KPlayer.h"
+#include "npc/Npc.h"
+#include "player/Player.h"
 #include "protocol/S2CDispatch.h"
 
 namespace {
@@ -170,8 +171,10 @@ void OnExtFriend(plat::ByteReader& msg) {
     }
 }
 
-const S2CHandlerRegistrar kExtChannelId(S2C_EXT_CHANNEL_ID, 0, OnExtChannelId);
-const S2CHandlerRegistrar kExtChat(S2C_EXT_CHAT, 0, OnExtChat);
-const S2CHandlerRegistrar kExtFriend(S2C_EXT_FRIEND, 0, OnExtFriend);
-
 }  // namespace
+
+void RegisterChatHandlers() {
+    RegisterS2CHandler(S2C_EXT_CHANNEL_ID, 0, OnExtChannelId);
+    RegisterS2CHandler(S2C_EXT_CHAT, 0, OnExtChat);
+    RegisterS2CHandler(S2C_EXT_FRIEND, 0, OnExtFriend);
+}

@@ -1,4 +1,4 @@
-#include "player/KSysMsg.h"
+#include "core/KSysMsg.h"
 
 #include <cstdarg>
 #include <cstdio>
