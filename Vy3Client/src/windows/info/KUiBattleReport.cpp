@@ -172,6 +172,7 @@ void KUiBattleReport::Reset() {
 
 KUiBattleReport* KUiBattleReport::OpenWindow(int show) {
     KUiBattleReport* window = Create();
+    if (!window) return nullptr;
     if (show) {
         window->BringToTop();
         window->Show();
