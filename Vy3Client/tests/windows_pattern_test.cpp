@@ -69,6 +69,14 @@ const KUiHandlerTable<KUiExample> KUiExample::kHandlers = {
     {UI_MEMBER(KUiExample, m_Close), WND_NOTIFY_CLICK, &KUiExample::OnClose},
 };
 
+// A window that names no scheme file: it lays itself out.
+class KUiSelfLaidOut : public KWndWindow, public KUiSingleton<KUiSelfLaidOut> {
+public:
+    UI_WINDOW_MEMBERS(KUiSelfLaidOut, nullptr, 1);
+};
+const KUiControlTable<KUiSelfLaidOut> KUiSelfLaidOut::kControls = {};
+const KUiHandlerTable<KUiSelfLaidOut> KUiSelfLaidOut::kHandlers = {};
+
 constexpr const char* kScheme =
     "[Main]\nLeft=100\nTop=50\nWidth=200\nHeight=120\nExtra=42\n"
     "[BtnOk]\nLeft=10\nTop=10\nWidth=40\nHeight=20\n"
@@ -232,6 +240,10 @@ TEST_F(PatternTest, AWindowWhoseSchemeIsNotWholeRefusesToOpenAndSaysWhatIsMissin
             EXPECT_NE(logged.str().find(c.logged), std::string::npos) << logged.str();
         }
     }
+    UiAllowPartialSchemes(false);
+    EXPECT_NE(KUiSelfLaidOut::OpenWindow(), nullptr) << "a window without a scheme file needs none";
+    KUiSelfLaidOut::CloseWindow(true);
+    UiAllowPartialSchemes(true);
     // A window laid out already keeps its layout when another scheme lacks
     // a section of it.
     ui.WriteScheme<KUiExample>(kScheme);

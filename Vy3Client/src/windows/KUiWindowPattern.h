@@ -270,11 +270,12 @@ public:
     }
     // Lays an existing window out again from the scheme folder given.
     static void LoadScheme(const char* folder) {
-        if (W* window = Existing()) LoadWindowScheme(*window, W::kControls, folder, W::kSchemeFile);
+        if (W* window = Existing(); window && W::kSchemeFile) LoadWindowScheme(*window, W::kControls, folder, W::kSchemeFile);
     }
     // Creates the window when it does not exist yet, laid out and on its
     // layer but hidden; null (nothing made) when its scheme file is missing
-    // or lacks a section the window needs.
+    // or lacks a section the window needs.  A window that names no scheme
+    // file lays itself out.
     static W* Create() {
         if (W* window = Existing()) return window;
         W* window = new W;
@@ -282,7 +283,8 @@ public:
         AppendControls(*window, W::kControls);
         char folder[128];
         UiCurrentSchemeFolder(folder, sizeof(folder));
-        if (!LoadWindowScheme(*window, W::kControls, folder, W::kSchemeFile) && !UiPartialSchemesAllowed()) {
+        if (W::kSchemeFile && !LoadWindowScheme(*window, W::kControls, folder, W::kSchemeFile) &&
+            !UiPartialSchemesAllowed()) {
             Ref() = KWndRef();
             delete window;
             return nullptr;
