@@ -22,6 +22,7 @@
 #include "support/app_fake_core_shell.h"
 #include "support/app_game_folder.h"
 #include "support/app_recording_hooks.h"
+#include "ui/UiServices.h"
 
 namespace {
 
@@ -349,6 +350,64 @@ TEST_F(Startup, ATerminationSignalEndsTheGameWithoutAsking) {
         EXPECT_EQ(GetCurrentState(), CLIENT_STATE_DEAD);
         EXPECT_EQ(g_pCoreShell, nullptr);
         ResetStateMachineForTests();
+    }
+}
+
+// Every way out gives back the same, once: a confirmed quit, a termination
+// signal, a start-up that failed after the interface had started, and an
+// application a test drops without GameExit.
+TEST_F(Startup, EveryWayOutGivesBackEverythingOnce) {
+    MinimalGameFolder::Write(folder);
+    plat::WatchTerminationRequests();
+    enum class Way { Quit, Signal, FailedStart, Dropped };
+    const struct {
+        const char* what;
+        Way way;
+    } ways[] = {
+        {"quit", Way::Quit},
+        {"termination signal", Way::Signal},
+        {"failed start-up", Way::FailedStart},
+        {"dropped", Way::Dropped},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.what);
+        FakeCoreShell fake;
+        g_fakeCore = &fake;
+        RecordingUiHooks h;
+        h.uiStartResult = w.way == Way::FailedStart ? 0 : 1;
+        {
+            KMyApp app;
+            ASSERT_EQ(Start(app), w.way == Way::FailedStart ? 0 : 1);
+            switch (w.way) {
+            case Way::Quit:
+                SetState(CLIENT_STATE_DEAD);
+                app.Run();
+                break;
+            case Way::Signal:
+                std::raise(SIGTERM);
+                app.Run();
+                break;
+            case Way::FailedStart:
+            case Way::Dropped: break;
+            }
+        }
+        const bool worldStarted = w.way != Way::FailedStart;
+        EXPECT_EQ(std::count(fake.ops.begin(), fake.ops.end(), "StopWorld"), worldStarted ? 1 : 0);
+        ASSERT_GE(fake.ops.size(), 3u);
+        EXPECT_EQ(std::vector<std::string>(fake.ops.end() - 3, fake.ops.end()),
+                  (std::vector<std::string>{"SetNetClient(null)", "SetMusicPlayer(null)", "Cleanup"}));
+        EXPECT_EQ(h.Count("UiExit"), 1);
+        EXPECT_EQ(h.Count("UiDeletePortrait"), 1);
+        EXPECT_EQ(g_pCoreShell, nullptr);
+        EXPECT_EQ(g_pRepresent, nullptr);
+        EXPECT_EQ(g_pMusic, nullptr);
+        EXPECT_EQ(g_UiServices.represent, nullptr);
+        EXPECT_FALSE(g_ChatFilter.HasFilter());
+        ResetStateMachineForTests();
+        ResetUiModeSizes();
+        SetErrorCode(0);
+        SetErrorStep("");
+        plat::null::TakeMessageBoxes();
     }
 }
 

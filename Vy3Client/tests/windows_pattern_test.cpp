@@ -4,8 +4,13 @@
 // forgotten rather than called.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <utility>
 
+#include "engine/KDebug.h"
 #include "support/ui_harness.h"
 #include "ui/KWndButton.h"
 #include "ui/KWndRoot.h"
@@ -56,12 +61,21 @@ const KUiControlTable<KUiExample> KUiExample::kControls = {
     {"BtnClose", UI_MEMBER(KUiExample, m_Close), "KWndButton"},
     {"Panel", UI_MEMBER(KUiExample, m_Panel), "KWndWindow"},
     {"BtnInPanel", UI_MEMBER(KUiExample, m_InPanel), "KWndButton", UI_MEMBER(KUiExample, m_Panel)},
-    {"BtnSpare", UI_MEMBER(KUiExample, m_Spare), "KWndButton", nullptr, KUiAttach::LayoutOnly},
+    {"BtnSpare", UI_MEMBER(KUiExample, m_Spare), "KWndButton", nullptr, KUiAttach::LayoutOnly,
+     KUiSection::Optional},
 };
 const KUiHandlerTable<KUiExample> KUiExample::kHandlers = {
     {UI_MEMBER(KUiExample, m_Ok), WND_NOTIFY_CLICK, &KUiExample::OnOk},
     {UI_MEMBER(KUiExample, m_Close), WND_NOTIFY_CLICK, &KUiExample::OnClose},
 };
+
+// A window that names no scheme file: it lays itself out.
+class KUiSelfLaidOut : public KWndWindow, public KUiSingleton<KUiSelfLaidOut> {
+public:
+    UI_WINDOW_MEMBERS(KUiSelfLaidOut, nullptr, 1);
+};
+const KUiControlTable<KUiSelfLaidOut> KUiSelfLaidOut::kControls = {};
+const KUiHandlerTable<KUiSelfLaidOut> KUiSelfLaidOut::kHandlers = {};
 
 constexpr const char* kScheme =
     "[Main]\nLeft=100\nTop=50\nWidth=200\nHeight=120\nExtra=42\n"
@@ -175,6 +189,73 @@ TEST_F(PatternTest, MissingSchemeKeepsDefaultsAndLoadSchemeLaysOutAgain) {
     KUiExample::LoadScheme("\\other");
     w->GetPosition(&x, &y);
     EXPECT_EQ(x, 7);
+}
+
+// As the program runs: a window is laid out from its whole scheme or not at
+// all; what is missing is logged and the window refuses to open.
+TEST_F(PatternTest, AWindowWhoseSchemeIsNotWholeRefusesToOpenAndSaysWhatIsMissing) {
+    const std::string log = "pattern-debug.log";
+    struct Case {
+        const char* what;
+        const char* scheme;  // null: no scheme file
+        bool opens;
+        const char* logged;  // a part of the line logged
+    };
+    auto without = [](const char* section) {
+        std::string text = kScheme;
+        const std::string head = std::string("[") + section + "]";
+        const size_t at = text.find(head);
+        text.replace(at, head.size(), "[Unused" + std::string(section) + "]");
+        return text;
+    };
+    const std::string noControl = without("BtnInPanel"), noMain = without("Main"), noSpare = without("BtnSpare");
+    const Case cases[] = {
+        {"whole", kScheme, true, ""},
+        {"a slot the scheme may leave out", noSpare.c_str(), true, ""},
+        {"no file", nullptr, false, "Example.ini is missing"},
+        {"no section of a control", noControl.c_str(), false, "Example.ini has no section [BtnInPanel]"},
+        {"no section of the window", noMain.c_str(), false, "Example.ini has no section [Main]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KUiExample::CloseWindow(true);
+        WndRoot_FrameWalk();
+        std::remove(log.c_str());
+        char folder[128];
+        UiCurrentSchemeFolder(folder, sizeof(folder));
+        if (c.scheme) ui.WriteScheme<KUiExample>(c.scheme);
+        else ui.game.Remove(std::string(folder) + "\\Example.ini");
+        UiAllowPartialSchemes(false);
+        g_SetDebugLogTarget(log.c_str());
+        KUiExample* w = KUiExample::OpenWindow();
+        g_SetDebugLogTarget(nullptr);
+        UiAllowPartialSchemes(true);
+        std::ifstream in(log);
+        std::stringstream logged;
+        logged << in.rdbuf();
+        EXPECT_EQ(w != nullptr, c.opens);
+        if (!c.opens) {
+            EXPECT_EQ(KUiExample::Existing(), nullptr);
+            EXPECT_EQ(KUiExample::s_alive, 0) << "nothing is left of a refused window";
+            EXPECT_NE(logged.str().find(c.logged), std::string::npos) << logged.str();
+        }
+    }
+    UiAllowPartialSchemes(false);
+    EXPECT_NE(KUiSelfLaidOut::OpenWindow(), nullptr) << "a window without a scheme file needs none";
+    KUiSelfLaidOut::CloseWindow(true);
+    UiAllowPartialSchemes(true);
+    // A window laid out already keeps its layout when another scheme lacks
+    // a section of it.
+    ui.WriteScheme<KUiExample>(kScheme);
+    KUiExample* w = KUiExample::OpenWindow();
+    ASSERT_NE(w, nullptr);
+    ui.WriteFile("\\other\\Example.ini", "[Main]\nLeft=7\nWidth=30\nHeight=30\n");
+    UiAllowPartialSchemes(false);
+    KUiExample::LoadScheme("\\other");
+    UiAllowPartialSchemes(true);
+    int x = 0, y = 0;
+    w->GetPosition(&x, &y);
+    EXPECT_EQ(x, 100);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // every listed window on the window pattern is laid out from its scheme in
 // the generated sample folder (build/sample-game), and
 //   - a listed window has a scheme file, and each section of it is one the
-//     window reads (a section no control reads is a misspelt or dead one);
+//     window reads (a section no control reads is a misspelt or dead one),
+//     and the file holds the section of the window and of each control
+//     (the program refuses to open a window whose scheme lacks one);
 //   - every control lies inside the control or window it sits in;
 //   - every text fits its control in the sample's glyph fonts (a label on
 //     its line, a multi-line text in its lines, a button's label across the
@@ -12,14 +14,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/KDebug.h"
 #include "engine/KFont.h"
 #include "engine/KIniFile.h"
 #include "engine/KTextLayout.h"
@@ -191,6 +196,7 @@ protected:
         std::set<std::string> asked;       // sections read (lower case)
         std::vector<std::string> sections;  // sections of the file
         bool found = false;
+        std::string missing;  // what the program logs missing while laying it out
     };
     Laid LayOut(const KUiWindowOps& ops) {
         Laid laid;
@@ -203,7 +209,19 @@ protected:
             at = laid.sections.back().c_str();
         }
         SectionNotes notes(held.Get());
+        // As the program lays windows out: the parts a window lays out from
+        // other files (pages, sub-windows) must be whole too.
+        const std::string log = "scheme-check-debug.log";
+        std::remove(log.c_str());
+        UiAllowPartialSchemes(false);
+        g_SetDebugLogTarget(log.c_str());
         ops.LayOut(&notes, laid.out);
+        g_SetDebugLogTarget(nullptr);
+        UiAllowPartialSchemes(true);
+        std::ifstream in(log);
+        std::stringstream logged;
+        logged << in.rdbuf();
+        laid.missing = logged.str();
         laid.asked = notes.asked;
         return laid;
     }
@@ -320,7 +338,7 @@ TEST_F(SchemeCheck, TheSampleFontsMeasureHalfTheirSizeAByte) {
     }
 }
 
-TEST_F(SchemeCheck, EveryListedWindowHasASchemeThatItReadsWhole) {
+TEST_F(SchemeCheck, EveryListedWindowAndItsSchemeAgreeSectionForSection) {
     ASSERT_TRUE(copied) << SampleGame() << ": build the sample-game target";
     int checked = 0;
     for (int i = 0; i < kUiWindowCount; ++i) {
@@ -332,9 +350,24 @@ TEST_F(SchemeCheck, EveryListedWindowHasASchemeThatItReadsWhole) {
         EXPECT_TRUE(laid.found) << "no scheme " << ops.schemeFile << " in the sample folder";
         if (!laid.found) continue;
         ++checked;
+        EXPECT_EQ(laid.missing.find("window scheme"), std::string::npos) << laid.missing;
         for (const std::string& section : laid.sections)
             EXPECT_TRUE(Read(laid, ops.schemeFile, section))
                 << "section [" << section << "] of " << ops.schemeFile << " names nothing the window reads";
+        // The window's own section and every control's that is not a slot
+        // the scheme may leave out are in the file (or in the file the
+        // window lays the control out from itself).
+        KHeldIni scheme(UiOpenSchemeFile(kSchemeFolder, ops.schemeFile));
+        EXPECT_TRUE(scheme->IsSectionExist(laid.out.mainSection))
+            << ops.schemeFile << " has no section [" << laid.out.mainSection << "] for the window";
+        for (const KUiLaidOutControl& control : laid.out.controls) {
+            if (control.need == KUiSection::Optional) continue;
+            KHeldIni other(control.file ? UiOpenSchemeFile(kSchemeFolder, control.file) : nullptr);
+            IIniFile* in = control.file ? other.Get() : scheme.Get();
+            const char* file = control.file ? control.file : ops.schemeFile;
+            EXPECT_TRUE(in && in->IsSectionExist(control.section))
+                << file << " has no section [" << control.section << "] for its " << control.className;
+        }
     }
     EXPECT_GT(checked, 50);
 }

@@ -76,17 +76,22 @@ void KMyApp::SetCoreShellSourceForTests(iCoreShell* (*source)(int)) { g_CoreShel
 KMyApp::KMyApp(KTimerClock* clock) : m_Timer(clock) { g_pCurrentApp = this; }
 
 KMyApp::~KMyApp() {
-    ReleaseFailedStart();
+    TakeDown();
     if (g_pCurrentApp == this) g_pCurrentApp = nullptr;
 }
 
-void KMyApp::ReleaseFailedStart() {
-    // A start-up that failed half-way gives back what it had taken (a
-    // finished one is taken back by GameExit).  The error code and step stay.
+void KMyApp::TakeDown() {
+    // Whichever way the program ends (a confirmed quit, a termination signal,
+    // a start-up that failed half-way, an application dropped by a test), what
+    // start-up had taken is given back here, as far as start-up got.  The
+    // start-up error code and step stay.
     if (!m_bHolding) return;
     m_bHolding = false;
-    // The interface first (its add-in socket, windows and script state), then
-    // the world library, which may still hold the draw shell, then the shell.
+    // The world stops first; then the interface (its add-in socket, windows
+    // and script state); then the world library, which may still hold the
+    // draw shell, gives back what it borrowed; then the shell.
+    if (m_bInitDone && g_pCoreShell) g_pCoreShell->StopWorld();
+    m_bInitDone = false;
     if (m_bUiStarted) {
         if (m_pInlinePicSink) {
             UiHooks().DestroyInlinePicSink(m_pInlinePicSink);
@@ -95,9 +100,8 @@ void KMyApp::ReleaseFailedStart() {
         }
         UiHooks().UiExit();
         m_bUiStarted = false;
+        UiHooks().UiDeletePortrait();
     }
-    g_NetConnectAgent.Exit();
-    App().SetMusic(nullptr);
     if (g_pCoreShell && m_bCoreLent) {
         // The world library must not keep this application's objects.
         g_pCoreShell->SetNetClient(nullptr);
@@ -106,14 +110,22 @@ void KMyApp::ReleaseFailedStart() {
     }
     m_bCoreLent = false;
     g_pCoreShell = nullptr;
+    App().SetMusic(nullptr);
+    m_Music.Close();
+    m_Sound.Exit();
     g_UiServices.represent = nullptr;
     g_UiServices.appElapsedTime = nullptr;
+    // Only a shell this application made is released.
     if (App().HasRepresent() && m_RepresentLib.IsOpen()) {
         App().Represent().Release();
         App().SetRepresent(nullptr);
     }
+    g_NetConnectAgent.Exit();
+    g_Login.Forget();
     m_RepresentLib.Close();
+    ShowMouse(1);
     g_ChatFilter.Release();
+    g_ChatsieveLib.Stop();
     UiHooks().ReleaseFiles();
     g_ClearPackageFiles();
 }
@@ -164,7 +176,7 @@ int KMyApp::LoadRepresentShell(int fullScreen, int width, int height) {
 
 int KMyApp::GameInit() {
     const int started = StartUp();
-    if (!started) ReleaseFailedStart();
+    if (!started) TakeDown();
     return started;
 }
 
@@ -386,40 +398,6 @@ int KMyApp::HandleInput(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 int KMyApp::GameExit() {
-    if (g_pCoreShell) g_pCoreShell->StopWorld();
-    if (m_pInlinePicSink) {
-        UiHooks().DestroyInlinePicSink(m_pInlinePicSink);
-        m_pInlinePicSink = nullptr;
-        g_pInlinePicSink = nullptr;
-    }
-    UiHooks().UiExit();
-    m_bUiStarted = false;
-    UiHooks().UiDeletePortrait();
-    if (g_pCoreShell) {
-        g_pCoreShell->SetNetClient(nullptr);
-        g_pCoreShell->SetMusicPlayer(nullptr);
-        g_pCoreShell->Cleanup();
-        g_pCoreShell = nullptr;
-    }
-    m_bCoreLent = false;
-    App().SetMusic(nullptr);
-    m_Music.Close();
-    m_Sound.Exit();
-    g_UiServices.represent = nullptr;
-    g_UiServices.appElapsedTime = nullptr;
-    if (App().HasRepresent()) {
-        App().Represent().Release();
-        App().SetRepresent(nullptr);
-    }
-    g_NetConnectAgent.Exit();
-    g_Login.Forget();
-    m_RepresentLib.Close();
-    ShowMouse(1);
-    g_ChatFilter.Release();
-    g_ChatsieveLib.Stop();
-    UiHooks().ReleaseFiles();
-    g_ClearPackageFiles();
-    m_bInitDone = false;
-    m_bHolding = false;
+    TakeDown();
     return 1;
 }

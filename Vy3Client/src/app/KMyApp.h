@@ -72,8 +72,9 @@ private:
 
     // The start-up steps in their order; 0 at the first that fails.
     int StartUp();
-    // Gives back what a failed start-up had taken.
-    void ReleaseFailedStart();
+    // Gives back what start-up had taken, as far as it got: the one
+    // teardown of GameExit, of a failed start-up and of the destructor.
+    void TakeDown();
 
     KMp3Music m_Music;
     KDirectSound m_Sound;
@@ -95,10 +96,9 @@ private:
     bool m_bInPass = false;
     uint32_t m_uPassTime = 0;
     bool m_bInitDone = false;
-    // Start-up has taken resources that GameExit (or, after a failed
-    // start-up, the destructor) gives back.
+    // Start-up has taken resources that TakeDown gives back.
     bool m_bHolding = false;
     // The world library holds this application's music object and timer.
     bool m_bCoreLent = false;
-    bool m_bUiStarted = false;  // UiInit succeeded: a failed start-up calls UiExit
+    bool m_bUiStarted = false;  // UiInit succeeded: TakeDown calls UiExit
 };

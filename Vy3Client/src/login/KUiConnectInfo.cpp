@@ -106,6 +106,7 @@ void KUiConnectInfo::OnSchemeLoaded(IIniFile& ini) {
 
 KUiConnectInfo* KUiConnectInfo::Show(int message, int followUp, int roleIndex) {
     KUiConnectInfo* self = OpenWindow();
+    if (!self) return nullptr;
     self->m_nFollowUp = followUp;
     self->m_nRoleIndex = roleIndex;
     self->SetMessage(message, 0);

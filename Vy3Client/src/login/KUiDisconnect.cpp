@@ -31,7 +31,7 @@ UI_DEFINE_WINDOW(KUiDisconnect)
 void KUiDisconnect::Show(bool kicked) {
     // A lost connection ends any revive choice.
     UiWindowClose(UiWindowId::KReviveWnd, true);
-    OpenWindow()->Start(kicked);
+    if (KUiDisconnect* window = OpenWindow()) window->Start(kicked);
 }
 
 void KUiDisconnect::Start(bool kicked) {

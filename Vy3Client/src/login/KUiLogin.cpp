@@ -98,9 +98,9 @@ void KUiLogin::ShowAccountList(bool show) {
 void KUiLogin::OnFocusChanged(KWndWindow* focus) {
     m_pLastFocus = focus;
     // The on-screen keyboard types into the password edit while it has the focus.
-    if (focus == &m_Password && !KUiVirtualKeyboard::GetIfVisible())
-        KUiVirtualKeyboard::OpenWindow()->SetTarget(&m_Password);
-    else if (focus == &m_Account && KUiVirtualKeyboard::GetIfVisible())
+    if (focus == &m_Password && !KUiVirtualKeyboard::GetIfVisible()) {
+        if (KUiVirtualKeyboard* keyboard = KUiVirtualKeyboard::OpenWindow()) keyboard->SetTarget(&m_Password);
+    } else if (focus == &m_Account && KUiVirtualKeyboard::GetIfVisible())
         KUiVirtualKeyboard::CloseWindow(false);
 }
 

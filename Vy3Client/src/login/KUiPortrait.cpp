@@ -49,6 +49,7 @@ int KUiPortrait::Count() const { return GetPortraitCount(m_nFemale > 0); }
 KUiPortrait* KUiPortrait::Choose(bool female, KWndWindow* target, intptr_t parameter, int current) {
     loginui::PlaySound(0);
     KUiPortrait* self = OpenWindow();
+    if (!self) return nullptr;
     if (self->m_nFemale != (female ? 1 : 0)) {
         self->m_nFirstRow = 0;
         self->m_ScrollBar.SetScrollPos(0, false);

@@ -73,7 +73,9 @@ const KUiControlTable<KUiSelServer> KUiSelServer::kControls = {
     {"Login", UI_MEMBER(KUiSelServer, m_LoginBtn), "KWndButton"},
     {"imgRecommend", UI_MEMBER(KUiSelServer, m_Recommend), "KWndImage"},
     {"ServerList", UI_MEMBER(KUiSelServer, m_ServerList), "KWndList3"},
-    {"RegionList_1", UI_MEMBER(KUiSelServer, m_RegionList[1]), "KWndList3"},
+    // Takes the first region list's look when the scheme is loaded.
+    {"RegionList_1", UI_MEMBER(KUiSelServer, m_RegionList[1]), "KWndList3", nullptr, KUiAttach::Child,
+     KUiSection::Optional},
     {"RegionList_0", UI_MEMBER(KUiSelServer, m_RegionList[0]), "KWndList3"},
 };
 

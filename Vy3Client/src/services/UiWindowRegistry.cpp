@@ -7,38 +7,18 @@ namespace {
 
 constexpr const char* kWindowNames[] = {
 #define UI_WINDOW(W) #W,
-#define UI_WINDOW_NOT_BUILT(W) #W,
 #include "windows/UiWindowList.inc"
 #undef UI_WINDOW
-#undef UI_WINDOW_NOT_BUILT
-};
-constexpr bool kWindowBuilt[] = {
-#define UI_WINDOW(W) true,
-#define UI_WINDOW_NOT_BUILT(W) false,
-#include "windows/UiWindowList.inc"
-#undef UI_WINDOW
-#undef UI_WINDOW_NOT_BUILT
 };
 constexpr const char* kOperationNames[] = {
 #define UI_OPERATION(W, Op, ...) #Op,
-#define UI_OPERATION_NOT_BUILT(W, Op) #Op,
 #include "windows/UiOperationList.inc"
 #undef UI_OPERATION
-#undef UI_OPERATION_NOT_BUILT
 };
 constexpr UiWindowId kOperationWindows[] = {
 #define UI_OPERATION(W, Op, ...) UiWindowId::W,
-#define UI_OPERATION_NOT_BUILT(W, Op) UiWindowId::W,
 #include "windows/UiOperationList.inc"
 #undef UI_OPERATION
-#undef UI_OPERATION_NOT_BUILT
-};
-constexpr bool kOperationBuilt[] = {
-#define UI_OPERATION(W, Op, ...) true,
-#define UI_OPERATION_NOT_BUILT(W, Op) false,
-#include "windows/UiOperationList.inc"
-#undef UI_OPERATION
-#undef UI_OPERATION_NOT_BUILT
 };
 static_assert(std::size(kWindowNames) == kUiWindowCount && std::size(kOperationWindows) == kUiOperationCount);
 
@@ -79,16 +59,6 @@ const char* UiOperationName(UiOp op) {
 UiWindowId UiOperationWindow(UiOp op) {
     const int n = static_cast<int>(op);
     return n >= 0 && n < kUiOperationCount ? kOperationWindows[n] : UiWindowId::Count;
-}
-
-bool UiWindowIsBuilt(UiWindowId window) {
-    const int n = Index(window);
-    return n >= 0 && kWindowBuilt[n];
-}
-
-bool UiOperationIsBuilt(UiOp op) {
-    const int n = static_cast<int>(op);
-    return n >= 0 && n < kUiOperationCount && kOperationBuilt[n];
 }
 
 KUiWindowOps UiRegisterWindow(UiWindowId window, const KUiWindowOps& ops) {

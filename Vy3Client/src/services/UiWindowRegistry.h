@@ -2,10 +2,9 @@
 // script functions reach them: by window id (one per line of the window
 // list, windows/UiWindowList.inc) and by operation id (one per line of the
 // operation list, windows/UiOperationList.inc; an operation belongs to one
-// window).  Start-up registers every built window of the list in one loop
-// (UiRegisterListedWindows); a window that is not built yet, or not
-// registered, is neither visible nor existing, and every operation on it
-// does nothing and gives 0.
+// window).  Start-up registers every window of the list in one loop
+// (UiRegisterListedWindows); a window that is not registered is neither
+// visible nor existing, and every operation on it does nothing and gives 0.
 //
 // An operation carries up to two parameters, ints or record pointers that
 // are valid during the call only.  An operation whose line of the list
@@ -39,20 +38,16 @@ struct KUiRoleCombat;
 
 enum class UiWindowId : int {
 #define UI_WINDOW(W) W,
-#define UI_WINDOW_NOT_BUILT(W) W,
 #include "windows/UiWindowList.inc"
 #undef UI_WINDOW
-#undef UI_WINDOW_NOT_BUILT
     Count
 };
 constexpr int kUiWindowCount = static_cast<int>(UiWindowId::Count);
 
 enum class UiOp : int {
 #define UI_OPERATION(W, Op, ...) W##_##Op,
-#define UI_OPERATION_NOT_BUILT(W, Op) W##_##Op,
 #include "windows/UiOperationList.inc"
 #undef UI_OPERATION
-#undef UI_OPERATION_NOT_BUILT
     Count
 };
 constexpr int kUiOperationCount = static_cast<int>(UiOp::Count);
@@ -103,18 +98,13 @@ const char* UiWindowName(UiWindowId window);
 UiWindowId UiWindowByName(const char* name);
 const char* UiOperationName(UiOp op);
 UiWindowId UiOperationWindow(UiOp op);
-// True for a window of the list that is built (not on the "not built yet"
-// part of the list).
-bool UiWindowIsBuilt(UiWindowId window);
-// False for an operation on the "not built yet" part of the operation list.
-bool UiOperationIsBuilt(UiOp op);
 
 // Registers (or replaces) the operations of a window; gives the ones it
 // replaced.
 KUiWindowOps UiRegisterWindow(UiWindowId window, const KUiWindowOps& ops);
 // Every window forgotten (tests).
 void UiClearWindowRegistry();
-// Registers every built window of the list (defined with the windows).
+// Registers every window of the list (defined with the windows).
 void UiRegisterListedWindows();
 // The operations registered for a window (empty when none).
 const KUiWindowOps& UiRegisteredWindow(UiWindowId window);
@@ -140,10 +130,8 @@ struct UiOpPayload;
         using Second = B;                 \
     };
 #define UI_OPERATION(W, Op, ...) __VA_OPT__(UI_OPERATION_PAYLOAD(W, Op, __VA_ARGS__))
-#define UI_OPERATION_NOT_BUILT(W, Op)
 #include "windows/UiOperationList.inc"
 #undef UI_OPERATION
-#undef UI_OPERATION_NOT_BUILT
 #undef UI_OPERATION_PAYLOAD
 
 template <UiOp op>

@@ -70,6 +70,10 @@ using KUiMemberOf = KWndWindow* (*)(W&);
 
 // How a control joins the window tree when the window is created.
 enum class KUiAttach { Child, LayoutOnly };
+// Whether the scheme must hold the control's section: an optional one is a
+// slot the scheme fills as far as it names them (the rest keep their
+// defaults).
+enum class KUiSection { Required, Optional };
 
 template <class W>
 struct KUiControlEntry {
@@ -80,6 +84,10 @@ struct KUiControlEntry {
     KUiMemberOf<W> parent = nullptr;
     // LayoutOnly: laid out, but attached by the window when it needs it.
     KUiAttach attach = KUiAttach::Child;
+    KUiSection need = KUiSection::Required;
+    // The file of the scheme folder the window lays the control out from
+    // itself (OnSchemeLoaded); null: the window's scheme file.
+    const char* file = nullptr;
 };
 template <class W>
 using KUiControlTable = std::vector<KUiControlEntry<W>>;
@@ -156,22 +164,56 @@ void UiCurrentSchemeFolder(char* out, int size);
 // Opens "<folder>\<file>"; null when missing (the caller releases it).
 IIniFile* UiOpenSchemeFile(const char* folder, const char* file);
 
+// A section a window's scheme must hold, and the file it must be in (null:
+// the window's own scheme file).
+struct KUiSchemeSection {
+    const char* section;
+    const char* file;
+};
+// Whether the window's scheme file `file` (open as `scheme`, null when
+// missing) is there and it and the other files named hold every section of
+// the list.  What is missing is logged, naming the file and the section: a
+// window is never laid out from part of its scheme.
+bool UiSchemeIsWhole(const char* folder, const char* file, IIniFile* scheme,
+                     const std::vector<KUiSchemeSection>& sections);
+// The window toolkit's tests lay windows out from the parts of their schemes
+// that a test needs: with this on, a missing section or file leaves the
+// window at its defaults instead (the program never turns it on).
+void UiAllowPartialSchemes(bool allow);
+bool UiPartialSchemesAllowed();
+
+// The window's own section of its scheme file.
+template <class W>
+constexpr const char* UiMainSection() {
+    if constexpr (requires { W::kMainSection; }) return W::kMainSection;
+    else return "Main";
+}
+// The sections a window's scheme must hold: its own and its controls'.
+template <class W>
+std::vector<KUiSchemeSection> UiSchemeSections(const KUiControlTable<W>& table) {
+    std::vector<KUiSchemeSection> sections{{UiMainSection<W>(), nullptr}};
+    for (const auto& entry : table)
+        if (entry.need == KUiSection::Required) sections.push_back({entry.section, entry.file});
+    return sections;
+}
+
 // Lays the window out from its scheme file: section "Main" (or the window's
 // kMainSection) for the window,
 // one section per control, then the window's own adjustments
-// (OnSchemeLoaded).  A missing file leaves everything at its defaults.
+// (OnSchemeLoaded).
 template <class W>
 void ApplyWindowScheme(W& window, const KUiControlTable<W>& table, IIniFile* ini) {
-    if constexpr (requires { W::kMainSection; }) window.Init(ini, W::kMainSection);
-    else window.Init(ini, "Main");
+    window.Init(ini, UiMainSection<W>());
     for (const auto& entry : table) entry.member(window)->Init(ini, entry.section);
     if constexpr (requires(W& w, IIniFile& i) { w.OnSchemeLoaded(i); }) window.OnSchemeLoaded(*ini);
 }
+// Lays the window out from its scheme file when the scheme is whole; false
+// (logged, the window untouched) when the file or a section is missing.
 template <class W>
 bool LoadWindowScheme(W& window, const KUiControlTable<W>& table, const char* folder, const char* file) {
     KHeldIni held(UiOpenSchemeFile(folder, file));
     IIniFile* ini = held.Get();
-    if (!ini) return false;
+    if (!UiSchemeIsWhole(folder, file, ini, UiSchemeSections<W>(table)) || !ini) return false;
     ApplyWindowScheme(window, table, ini);
     return true;
 }
@@ -183,6 +225,8 @@ struct KUiLaidOutControl {
     const char* className = nullptr;
     KWndWindow* control = nullptr;
     KWndWindow* parent = nullptr;  // the control it sits in (null: the window)
+    KUiSection need = KUiSection::Required;
+    const char* file = nullptr;  // the file it is laid out from (null: the window's)
 };
 struct KUiLaidOutWindow {
     std::unique_ptr<KWndWindow> window;
@@ -198,9 +242,11 @@ template <class W>
 class KUiSingleton {
 public:
     // Creates the window on first use (laid out from the current scheme),
-    // refreshes it, brings it to the top of its layer and shows it.
+    // refreshes it, brings it to the top of its layer and shows it; null
+    // when it cannot be laid out (its scheme is missing or not whole).
     static W* OpenWindow() {
         W* window = Create();
+        if (!window) return nullptr;
         window->UpdateData();
         window->BringToTop();
         window->Show();
@@ -224,10 +270,12 @@ public:
     }
     // Lays an existing window out again from the scheme folder given.
     static void LoadScheme(const char* folder) {
-        if (W* window = Existing()) LoadWindowScheme(*window, W::kControls, folder, W::kSchemeFile);
+        if (W* window = Existing(); window && W::kSchemeFile) LoadWindowScheme(*window, W::kControls, folder, W::kSchemeFile);
     }
     // Creates the window when it does not exist yet, laid out and on its
-    // layer but hidden.
+    // layer but hidden; null (nothing made) when its scheme file is missing
+    // or lacks a section the window needs.  A window that names no scheme
+    // file lays itself out.
     static W* Create() {
         if (W* window = Existing()) return window;
         W* window = new W;
@@ -235,7 +283,12 @@ public:
         AppendControls(*window, W::kControls);
         char folder[128];
         UiCurrentSchemeFolder(folder, sizeof(folder));
-        LoadWindowScheme(*window, W::kControls, folder, W::kSchemeFile);
+        if (W::kSchemeFile && !LoadWindowScheme(*window, W::kControls, folder, W::kSchemeFile) &&
+            !UiPartialSchemesAllowed()) {
+            Ref() = KWndRef();
+            delete window;
+            return nullptr;
+        }
         window->Hide();
         WndRoot_AddWindow(window, W::kLayer);
         return window;
@@ -246,12 +299,12 @@ public:
         W* window = new W;
         out.window.reset(window);
         AppendControls(*window, W::kControls);
-        if constexpr (requires { W::kMainSection; }) out.mainSection = W::kMainSection;
+        out.mainSection = UiMainSection<W>();
         if (ini) ApplyWindowScheme(*window, W::kControls, ini);
         out.controls.clear();
         for (const auto& entry : W::kControls)
             out.controls.push_back({entry.section, entry.className, entry.member(*window),
-                                    entry.parent ? entry.parent(*window) : nullptr});
+                                    entry.parent ? entry.parent(*window) : nullptr, entry.need, entry.file});
     }
     // The window when it exists (shown or hidden).
     static W* Existing() {

@@ -1,4 +1,4 @@
-// Every built window of the window list, registered with the program in one
+// Every window of the window list, registered with the program in one
 // loop.  Each entry is defined in its window's own source file, so a listed
 // window whose entry is missing does not link, and every listed window is
 // linked into the program.
@@ -6,10 +6,8 @@
 #include "windows/KUiWindowPattern.h"
 
 #define UI_WINDOW(W) const KUiWindowOps& UI_WINDOW_ENTRY(W)();
-#define UI_WINDOW_NOT_BUILT(W)
 #include "windows/UiWindowList.inc"
 #undef UI_WINDOW
-#undef UI_WINDOW_NOT_BUILT
 
 namespace {
 
@@ -20,10 +18,8 @@ struct ListedWindow {
 
 constexpr ListedWindow kListedWindows[] = {
 #define UI_WINDOW(W) {UiWindowId::W, &UI_WINDOW_ENTRY(W)},
-#define UI_WINDOW_NOT_BUILT(W)
 #include "windows/UiWindowList.inc"
 #undef UI_WINDOW
-#undef UI_WINDOW_NOT_BUILT
 };
 
 }  // namespace

@@ -133,6 +133,7 @@ UiHarness::UiHarness() {
     g_SetDefaultColorTable();
     WndRoot_Reset();
     WndRoot_SetScreenSize(800, 600);
+    UiAllowPartialSchemes(true);
     WndRoot_EnableBackgroundInput(false);
     WndRoot_ShowBackgroundWindow(false);
     WndRoot_SetDebugOutline(false);
@@ -145,6 +146,7 @@ UiHarness::UiHarness() {
 UiHarness::~UiHarness() {
     for (const auto& close : closers_) close();
     WndRoot_Reset();
+    UiAllowPartialSchemes(false);
     g_UiServices = saved_;
 }
 

@@ -18,7 +18,8 @@
 //
 // A game window on the window pattern opens by its class, laid out from its
 // scheme file in the current scheme folder, with its controls named by
-// their sections of its control table:
+// their sections of its control table (a test writes only the sections it
+// needs: the harness lets a window open from part of its scheme):
 //
 //     ui.WriteScheme<KUiSysMenu>("[Main]\nWidth=100\n[BtnBack]\n...");
 //     KUiSysMenu* menu = ui.Open<KUiSysMenu>();

@@ -71,7 +71,9 @@ KUiAutoAI::KUiAutoAI() {
 
 int KUiAutoAI::OpenWith(intptr_t show, intptr_t) {
     if (show) return OpenWindow() ? 1 : 0;
-    Create()->UpdateData();
+    KUiAutoAI* window = Create();
+    if (!window) return 0;
+    window->UpdateData();
     return 1;
 }
 
@@ -165,7 +167,7 @@ void KUiAutoAI::OnSettingRefused(int code) {
         std::snprintf(text, sizeof(text), "%s", kNeedsPet);
         const int length = TEncodeText(text, static_cast<int>(std::strlen(text)));
         const char* labels[3] = {kUnderstood, nullptr, nullptr};
-        KUiInformation::Create()->ShowMessage(text, nullptr, labels, 0, length);
+        if (KUiInformation* box = KUiInformation::Create()) box->ShowMessage(text, nullptr, labels, 0, length);
         return;
     }
 }
@@ -244,6 +246,7 @@ const KUiHandlerTable<KUiHelper_SkillTree> KUiHelper_SkillTree::kHandlers = {};
 
 KUiHelper_SkillTree* KUiHelper_SkillTree::OpenWindow(int mode, KWndWindow* page, int box) {
     KUiHelper_SkillTree* tree = Create();
+    if (!tree) return nullptr;
     if (page) {
         tree->m_Page = KWndRef(page);
         tree->m_nBox = box;

@@ -27,6 +27,7 @@ template <class W>
 W* ShowPetWindow() {
     if (!HasPet()) return nullptr;
     W* window = W::Create();
+    if (!window) return nullptr;
     window->BringToTop();
     window->Show();
     window->UpdateData();
@@ -99,6 +100,7 @@ int KUiPetFilterItem::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
 int KUiPetFilterItem::LoadSettings(IIniFile* ini) {
     if (!ini) return 0;
     KUiPetFilterItem* window = Create();
+    if (!window) return 0;
     int flags = 0;
     ini->GetInteger(kSection, "PickFlag", 0, &flags);
     flags &= kPickBits;
@@ -168,6 +170,7 @@ void KUiPetSellItem::OnEdit(WPARAM sender, LPARAM) {
 int KUiPetSellItem::LoadSettings(IIniFile* ini) {
     if (!ini) return 0;
     KUiPetSellItem* window = Create();
+    if (!window) return 0;
     int filter = 1;
     ini->GetInteger(kSection, "FilterEquip", 1, &filter);
     filter &= kKeepBits;

@@ -102,6 +102,7 @@ void KUiFaceSelector::PreviousPage() {
 
 KUiFaceSelector* KUiFaceSelector::Popup(KWndWindow* owner, WPARAM parameter, int x, int y) {
     KUiFaceSelector* w = Create();
+    if (!w) return nullptr;
     w->m_Owner.Set(owner, parameter);
     PlayUiSound(0);
     w->ShowPage0();

@@ -57,6 +57,7 @@ void KReviveWnd::OnSchemeLoaded(IIniFile& ini) {
 
 int KReviveWnd::OpenWith(intptr_t, intptr_t) {
     KReviveWnd* window = Create();
+    if (!window) return 0;
     WndRoot_AddWindow(window, kLayer);
     window->m_bOpen = true;
     window->Show();

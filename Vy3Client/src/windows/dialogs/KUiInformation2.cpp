@@ -44,14 +44,17 @@ const KUiOperationTable KUiInformation2::kOperations = {
     // that neither the line nor an answer the world waits for is lost.
     {UIOP(KUiInformation2, ShowTalkRecord),
      [](intptr_t record, intptr_t) {
-         if (!record) return 0;
-         Create()->QueueTalk(reinterpret_cast<const KUiTalkRecord*>(record), 1);
+         KUiInformation2* box = record ? Create() : nullptr;
+         if (!box) return 0;
+         box->QueueTalk(reinterpret_cast<const KUiTalkRecord*>(record), 1);
          return 1;
      }},
     // (KUiTalkRecord*, count)
     {UIOP(KUiInformation2, QueueTalk),
      [](intptr_t records, intptr_t count) {
-         Create()->QueueTalk(reinterpret_cast<const KUiTalkRecord*>(records), static_cast<int>(count));
+         KUiInformation2* box = Create();
+         if (!box) return 0;
+         box->QueueTalk(reinterpret_cast<const KUiTalkRecord*>(records), static_cast<int>(count));
          return 1;
      }},
 };
@@ -194,13 +197,15 @@ int KUiInformation2::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
 
 void ShowInformation2(const char* text, int length, bool confirm, KWndWindow* target, intptr_t param) {
     if (!text) return;
+    KUiInformation2* box = KUiInformation2::Create();
+    if (!box) return;
     if (target) target->Enable(0);
-    KUiInformation2::Create()->ShowText(text, length, confirm,
-                                     target ? KUiInformation2::Target::Window : KUiInformation2::Target::None,
-                                     target, param);
+    box->ShowText(text, length, confirm, target ? KUiInformation2::Target::Window : KUiInformation2::Target::None,
+                  target, param);
 }
 
 void ShowInformation2ForWorld(const char* text, int length, bool confirm) {
     if (!text) return;
-    KUiInformation2::Create()->ShowText(text, length, confirm, KUiInformation2::Target::World, nullptr, 0);
+    if (KUiInformation2* box = KUiInformation2::Create())
+        box->ShowText(text, length, confirm, KUiInformation2::Target::World, nullptr, 0);
 }

@@ -40,6 +40,7 @@ const KUiHandlerTable<KUiLevelUp> KUiLevelUp::kHandlers = {
 
 KUiLevelUp* KUiLevelUp::OpenWindow(const KUiLevelUpRecord* level) {
     KUiLevelUp* window = Create();
+    if (!window) return nullptr;
     window->m_bHasLevel = level != nullptr;
     if (level) window->m_Level = *level;
     return KUiSingleton<KUiLevelUp>::OpenWindow();

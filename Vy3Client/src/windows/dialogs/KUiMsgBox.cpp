@@ -122,7 +122,7 @@ void ShowInformation(const char* message, KWndWindow* target, const char* first,
                      const char* third, intptr_t parameter) {
     if (!message) return;
     const char* labels[3] = {first, second, third};
-    KUiInformation::Create()->ShowMessage(message, target, labels, parameter);
+    if (KUiInformation* box = KUiInformation::Create()) box->ShowMessage(message, target, labels, parameter);
 }
 
 void CloseInformation() {
@@ -133,7 +133,8 @@ void ShowInformation3(const char* message, KWndWindow* target, const char* first
                       intptr_t parameter, int length) {
     if (!message) return;
     const char* labels[3] = {first, second, nullptr};
-    KUiInformation3::Create()->ShowMessage(message, target, labels, parameter, length);
+    if (KUiInformation3* box = KUiInformation3::Create())
+        box->ShowMessage(message, target, labels, parameter, length);
 }
 
 void CloseInformation3() {

@@ -76,6 +76,7 @@ KUiChatCentre::KUiChatCentre() {
 
 KUiChatCentre* KUiChatCentre::OpenWindow(bool show) {
     KUiChatCentre* window = Create();
+    if (!window) return nullptr;
     if (show) {
         PlayUiSound(0);
         window->ShowUnit(window->m_nUnit);

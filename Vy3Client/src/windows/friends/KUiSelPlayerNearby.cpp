@@ -52,6 +52,7 @@ const KUiHandlerTable<KUiSelPlayerNearby> KUiSelPlayerNearby::kHandlers = {
 KUiSelPlayerNearby* KUiSelPlayerNearby::OpenWindow() {
     const bool made = Existing() == nullptr;
     KUiSelPlayerNearby* window = Create();
+    if (!window) return nullptr;
     if (made) window->m_List.SetScrollBar(&window->m_Scroll);
     PlayUiSound(0);
     window->BringToTop();

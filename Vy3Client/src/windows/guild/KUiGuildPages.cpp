@@ -120,8 +120,15 @@ KUiControlTable<M> FunctionControls() {
 
 KUiControlTable<M> AllControls() {
     KUiControlTable<M> t = HeaderControls();
-    t.insert(t.end(), M::kMemberControls.begin(), M::kMemberControls.end());
-    t.insert(t.end(), M::kFunctionControls.begin(), M::kFunctionControls.end());
+    // The page sets are laid out from their own files.
+    for (KUiControlEntry<M> entry : M::kMemberControls) {
+        entry.file = M::kMemberFile;
+        t.push_back(entry);
+    }
+    for (KUiControlEntry<M> entry : M::kFunctionControls) {
+        entry.file = M::kFunctionFile;
+        t.push_back(entry);
+    }
     const KUiControlTable<M> tail = TailControls();
     t.insert(t.end(), tail.begin(), tail.end());
     return t;

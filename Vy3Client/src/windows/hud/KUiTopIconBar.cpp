@@ -28,6 +28,7 @@ const KUiHandlerTable<KUiTopIconBar> KUiTopIconBar::kHandlers = {
 
 KUiTopIconBar* KUiTopIconBar::OpenWindow() {
     KUiTopIconBar* bar = Create();
+    if (!bar) return nullptr;
     PlayUiSound(0);
     UpdateLockIcon();
     bar->BringToTop();
@@ -102,6 +103,7 @@ void KUiSeriesKill::ClearSprite(Sprite& s) {
 KUiSeriesKill* KUiSeriesKill::OpenWindow() {
     const bool created = Existing() == nullptr;
     KUiSeriesKill* window = Create();
+    if (!window) return nullptr;
     if (created) window->LoadCharTable();
     window->KWndImage::Hide();
     return window;

@@ -173,6 +173,7 @@ void KUiBattleReport::Reset() {
 
 KUiBattleReport* KUiBattleReport::OpenWindow(int show) {
     KUiBattleReport* window = Create();
+    if (!window) return nullptr;
     if (show) {
         window->BringToTop();
         window->Show();

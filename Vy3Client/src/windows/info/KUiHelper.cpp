@@ -16,6 +16,7 @@ const KUiHandlerTable<KUiHelper> KUiHelper::kHandlers = {};
 
 KUiHelper* KUiHelper::OpenWindow(int show) {
     KUiHelper* window = Create();
+    if (!window) return nullptr;
     if (show) {
         window->Show();
         window->BringToTop();
@@ -103,6 +104,7 @@ KUiHelper2::KUiHelper2() {
 KUiHelper2* KUiHelper2::OpenWindow() {
     const bool created = Existing() == nullptr;
     KUiHelper2* window = Create();
+    if (!window) return nullptr;
     if (created) window->LoadTopics();
     PlayUiSound(0);
     window->BringToTop();

@@ -45,6 +45,7 @@ int KUiProcessTimer::OpenWith(intptr_t record, intptr_t) {
 
 KUiProcessTimer* KUiProcessTimer::OpenWindow(int kind, uint32_t ticks, const char* text) {
     KUiProcessTimer* window = Create();
+    if (!window) return nullptr;
     window->m_nKind = kind;
     window->m_uTicks = ticks;
     window->m_ActionName.SetText(text ? text : "");
@@ -81,6 +82,7 @@ int KUiSelectNpc::OpenWith(intptr_t id, intptr_t) {
 
 KUiSelectNpc* KUiSelectNpc::OpenWindow(int id) {
     KUiSelectNpc* window = Create();
+    if (!window) return nullptr;
     window->m_nNpcId = id;
     window->UpdateData();
     window->BringToTop();
@@ -116,6 +118,7 @@ const KUiHandlerTable<KUiTopMessage> KUiTopMessage::kHandlers = {};
 
 KUiTopMessage* KUiTopMessage::OpenWindow() {
     KUiTopMessage* window = Create();
+    if (!window) return nullptr;
     window->m_uOpenedAt = UiElapsedTime();
     window->Show();
     window->BringToTop();

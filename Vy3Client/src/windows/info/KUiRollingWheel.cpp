@@ -32,6 +32,7 @@ int KUiRollingWheel::OpenWith(intptr_t, intptr_t result) {
 
 KUiRollingWheel* KUiRollingWheel::OpenWindow(int result) {
     KUiRollingWheel* window = Create();
+    if (!window) return nullptr;
     window->m_nResult = result;
     g_UiContext.BeginMode(kMode, &window->m_nModeId);
     window->BringToTop();

@@ -88,7 +88,9 @@ void AddPageControls(KUiControlTable<R>& t, std::integer_sequence<int, B...>) {
     t.push_back({s[1].c_str(), &PageBtn<P>, "KWndButton", nullptr, KUiAttach::LayoutOnly});
     t.push_back({s[2].c_str(), &Header<P>, "KWndImage", &Page<P>});
     t.push_back({s[3].c_str(), &List<P>, "KWndList", &Page<P>});
-    (t.push_back({s[4 + B].c_str(), &Ladder<P, B>, "KWndButton", &Page<P>, KUiAttach::LayoutOnly}), ...);
+    (t.push_back({s[4 + B].c_str(), &Ladder<P, B>, "KWndButton", &Page<P>, KUiAttach::LayoutOnly,
+                  KUiSection::Optional}),
+     ...);
 }
 
 KUiControlTable<R> MakeControls() {
@@ -265,6 +267,7 @@ void KUiStrengthRank::ResetRequestTimes() {
 
 KUiStrengthRank* KUiStrengthRank::OpenAndRefresh() {
     KUiStrengthRank* window = Create();
+    if (!window) return nullptr;
     PlayUiSound(0);
     window->BringToTop();
     window->Show();

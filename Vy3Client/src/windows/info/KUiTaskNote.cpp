@@ -58,6 +58,7 @@ const KUiHandlerTable<KUiTaskNote> KUiTaskNote::kHandlers = {
 KUiTaskNote* KUiTaskNote::OpenWindow() {
     const bool created = Existing() == nullptr;
     KUiTaskNote* window = Create();
+    if (!window) return nullptr;
     if (created) window->EmptyList();
     PlayUiSound(0);
     window->BringToTop();

@@ -109,6 +109,7 @@ void KUiItem::OnSchemeLoaded(IIniFile&) {
 KUiItem* KUiItem::OpenWindow() {
     const bool fresh = Existing() == nullptr;
     KUiItem* window = Create();
+    if (!window) return nullptr;
     if (fresh) {
         window->m_nPage = 0;
         window->m_nRowOver = window->m_nRowClicked = -1;

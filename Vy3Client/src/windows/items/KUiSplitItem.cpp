@@ -82,6 +82,7 @@ void KUiSplitItem::OnSchemeLoaded(IIniFile& ini) {
 KUiSplitItem* KUiSplitItem::OpenWindow(const KUiObjectDesc* record, int most) {
     if (!record) return nullptr;
     KUiSplitItem* dialog = Create();
+    if (!dialog) return nullptr;
     dialog->m_Record = *record;
     dialog->m_nMost = std::max(most, 0);
     PlayUiSound(0);
@@ -187,6 +188,7 @@ void KUiGetMoney::OnSchemeLoaded(IIniFile&) { m_Input.SetType(0); }
 KUiGetMoney* KUiGetMoney::OpenWindow(int initial, int64_t limit, KWndWindow* target, WPARAM parameter,
                                      KWndWindow* anchor) {
     KUiGetMoney* box = Create();
+    if (!box) return nullptr;
     PlayUiSound(0);
     box->m_Target.Set(target, parameter);
     box->m_nLimit = limit > 0 ? static_cast<int>(std::min<int64_t>(limit / 10000, INT32_MAX)) : 0;

@@ -40,6 +40,7 @@ bool IsClosingPress(uint32_t message) {
 template <class W>
 W* OpenModal() {
     W* w = W::Create();
+    if (!w) return nullptr;
     PlayUiSound(0);
     w->UpdateData();
     w->Show();

@@ -148,6 +148,7 @@ void KUiMiniMap::SwitchMode() {
 
 KUiMiniMap* KUiMiniMap::OpenWindow() {
     KUiMiniMap* w = Create();
+    if (!w) return nullptr;
     PlayUiSound(0);
     char folder[128];
     SchemeFolder(folder);

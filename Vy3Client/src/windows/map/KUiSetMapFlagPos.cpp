@@ -27,6 +27,7 @@ const KUiHandlerTable<KUiSetMapFlagPos> KUiSetMapFlagPos::kHandlers = {
 
 KUiSetMapFlagPos* KUiSetMapFlagPos::OpenWindow() {
     KUiSetMapFlagPos* w = Create();
+    if (!w) return nullptr;
     PlayUiSound(0);
     w->BringToTop();
     w->Show();

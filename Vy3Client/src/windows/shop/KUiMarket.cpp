@@ -145,6 +145,7 @@ void KUiMarket::OnSchemeLoaded(IIniFile& ini) {
 KUiMarket* KUiMarket::OpenWindow() {
     if (g_UiContext.GetModeMask()) return nullptr;
     KUiMarket* mall = Create();
+    if (!mall) return nullptr;
     g_UiContext.BeginMode(MODE_MALL, &mall->m_nModeId);
     LockItemPickup(true);
     mall->UpdateData();

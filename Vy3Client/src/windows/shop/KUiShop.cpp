@@ -254,6 +254,7 @@ void KUiShop::OnSchemeLoaded(IIniFile& ini) {
 KUiShop* KUiShop::OpenWindow() {
     if (g_UiContext.GetModeMask()) return nullptr;
     KUiShop* shop = Create();
+    if (!shop) return nullptr;
     g_UiContext.BeginMode(MODE_SHOP, &shop->m_nModeId);
     if (!KUiItem::GetIfVisible()) KUiItem::OpenWindow();
     LockItemPickup(true);

@@ -44,6 +44,7 @@ void KUiShoppingCart::OnSchemeLoaded(IIniFile& ini) {
 KUiShoppingCart* KUiShoppingCart::OpenWindow(const KUiObjectDesc* goods, const KUiPriceInfo* info) {
     if (!goods || !info) return nullptr;
     KUiShoppingCart* cart = Create();
+    if (!cart) return nullptr;
     cart->m_Goods = *goods;
     cart->m_Info = *info;
     cart->m_Info.szName[sizeof(cart->m_Info.szName) - 1] = 0;

@@ -62,6 +62,7 @@ void KUiPlayerStall::OnSchemeLoaded(IIniFile&) {
 KUiPlayerStall* KUiPlayerStall::OpenWindow() {
     if (g_UiContext.GetModeMask()) return nullptr;
     KUiPlayerStall* stall = Create();
+    if (!stall) return nullptr;
     stall->m_StallBox.SetContainerId(UOP_OWN_STALL);
     stall->m_StallBox.EnablePickup(false);
     g_UiContext.BeginMode(MODE_STALL_SETUP, &stall->m_nModeId);
@@ -202,6 +203,7 @@ void KUiStallMarkPrice::OnSchemeLoaded(IIniFile& ini) {
 KUiStallMarkPrice* KUiStallMarkPrice::OpenWindow(int price, const char* name, const KUiObjectDesc* record) {
     if (g_UiContext.GetModeMask() != MODE_STALL_SETUP || !record) return nullptr;
     KUiStallMarkPrice* box = Create();
+    if (!box) return nullptr;
     box->m_Record = *record;
     box->m_ObjectName.SetText(name ? name : "", name ? static_cast<int>(strnlen(name, sizeof(KUiPriceInfo::szName) - 1)) : 0);
     box->m_bSyncing = true;
@@ -278,6 +280,7 @@ void KUiPlayerShop::OnSchemeLoaded(IIniFile&) {
 KUiPlayerShop* KUiPlayerShop::OpenWindow(const char* owner) {
     if (g_UiContext.GetModeMask()) return nullptr;
     KUiPlayerShop* shop = Create();
+    if (!shop) return nullptr;
     shop->m_ItemBox.SetContainerId(UOP_OTHER_STALL);
     shop->m_ItemBox.EnablePickup(false);
     g_UiContext.BeginMode(MODE_OTHER_STALL, &shop->m_nModeId);

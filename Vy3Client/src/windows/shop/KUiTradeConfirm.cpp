@@ -46,6 +46,7 @@ KUiTradeConfirm* KUiTradeConfirm::OpenWindow(const KUiObjectDesc* record, const 
     if (!info || kind < BUY || kind > REPAIR_ALL) return nullptr;
     if (kind != REPAIR_ALL && !record) return nullptr;
     KUiTradeConfirm* box = Create();
+    if (!box) return nullptr;
     box->m_BuyImg.Hide();
     box->m_SaleImg.Hide();
     box->m_RepairImg.Hide();

@@ -175,6 +175,7 @@ KUiFightSkills::KUiFightSkills() { AppendChild(&m_Sub); }
 
 KUiFightSkills* KUiFightSkills::OpenWindow() {
     KUiFightSkills* window = Create();
+    if (!window) return nullptr;
     if (!window->m_bPagesBuilt) {
         window->m_bPagesBuilt = true;
         char folder[128];

@@ -44,6 +44,7 @@ KUiShortcutBar::KUiShortcutBar() {
 
 KUiShortcutBar* KUiShortcutBar::OpenWindow() {
     KUiShortcutBar* bar = Create();
+    if (!bar) return nullptr;
     bar->BringToTop();
     bar->Show();
     return bar;

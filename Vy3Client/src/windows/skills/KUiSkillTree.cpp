@@ -106,6 +106,7 @@ void KUiSkillTree::ClearSlots() { std::memset(g_Slots, 0, sizeof(g_Slots)); }
 
 KUiSkillTree* KUiSkillTree::OpenWindow(int hand, int show) {
     KUiSkillTree* tree = Create();
+    if (!tree) return nullptr;
     WndRoot_SetCapture(tree, 1);
     PlayUiSound(0);
     tree->m_nHand = hand != 0 ? 1 : 0;

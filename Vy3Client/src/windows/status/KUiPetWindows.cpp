@@ -49,6 +49,7 @@ const KUiHandlerTable<KUiPetChangeName> KUiPetChangeName::kHandlers = {
 KUiPetChangeName* KUiPetChangeName::OpenWindow() {
     if (!HasPet()) return nullptr;
     KUiPetChangeName* window = Create();
+    if (!window) return nullptr;
     window->BringToTop();
     window->Show();
     return window;
@@ -183,6 +184,7 @@ const KUiHandlerTable<KUiPetLogRecord> KUiPetLogRecord::kHandlers = {
 KUiPetLogRecord* KUiPetLogRecord::OpenWindow(int pad) {
     if (!HasPet()) return nullptr;
     KUiPetLogRecord* window = Create();
+    if (!window) return nullptr;
     window->BringToTop();
     window->Show();
     if (pad >= 0 && pad < kPadCount) window->SelectPad(pad);

@@ -115,6 +115,7 @@ KUiCombineItem* KUiCombineItem::OpenWindow() {
     // A window that runs a mode opens only while no other mode is in force.
     if (type == 0 || g_UiContext.GetModeMask()) return nullptr;
     KUiCombineItem* window = Create();
+    if (!window) return nullptr;
     g_UiContext.BeginMode(kCombineMode, &window->m_nModeId);
     window->SetMode(type);
     if (UiWindowIsVisible(UiWindowId::KUiItem)) PlayUiSound(0);

@@ -112,6 +112,7 @@ KUiParadeItem* KUiParadeItem::OpenWindow(const KUiViewedPlayer* record) {
     CopyField(player.guildName, record->guildName);
     s_Pending = player;
     KUiParadeItem* window = Create();
+    if (!window) return nullptr;
     window->m_Player = player;
     window->Fill();
     window->BringToTop();

@@ -102,6 +102,7 @@ void KUiSecurityLock::OnSchemeLoaded(IIniFile& ini) {
 
 KUiSecurityLock* KUiSecurityLock::OpenWindow() {
     KUiSecurityLock* window = Create();
+    if (!window) return nullptr;
     PlayUiSound(0);
     window->BringToTop();
     window->ShowState();
@@ -208,6 +209,7 @@ void KUiPasswordConfirm::OnSchemeLoaded(IIniFile&) {
 
 KUiPasswordConfirm* KUiPasswordConfirm::OpenWindow(int mode) {
     KUiPasswordConfirm* window = Create();
+    if (!window) return nullptr;
     window->m_ImgCreate.Hide();
     window->m_ImgChange.Hide();
     window->m_ImgUnlock.Hide();
@@ -367,6 +369,7 @@ void KUiVirtualNumberKey::OnSchemeLoaded(IIniFile& ini) {
 KUiVirtualNumberKey* KUiVirtualNumberKey::OpenWindow(KWndWindow* target, int field) {
     CloseWindow(true);  // each opening builds a fresh pad
     KUiVirtualNumberKey* pad = Create();
+    if (!pad) return nullptr;
     pad->m_Number.Enable(false);
     pad->m_Target.Set(target, static_cast<WPARAM>(field));
     PlayUiSound(0);

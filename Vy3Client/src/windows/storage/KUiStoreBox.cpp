@@ -124,6 +124,7 @@ KUiStoreBox* KUiStoreBox::OpenWindow() {
     if (g_UiContext.GetModeMask()) return nullptr;
     const bool created = !Existing();
     KUiStoreBox* window = Create();
+    if (!window) return nullptr;
     if (created) {
         window->m_nPage = 0;
         window->m_BtnRent.Hide();

@@ -45,6 +45,7 @@ KUiGiveItem* KUiGiveItem::OpenWindow(const char* notice) {
     if (!Query(QRY_FORGE_TYPE)) return nullptr;
     const bool made = Existing() == nullptr;
     KUiGiveItem* window = Create();
+    if (!window) return nullptr;
     if (made) {
         window->m_ItemBox.SetContainerId(UOP_GIVE_BOX);
         window->m_ItemBox.EnableDrop(true);

@@ -95,6 +95,7 @@ KUiTeamBar::KUiTeamBar() {
 
 KUiTeamBar* KUiTeamBar::OpenWindow() {
     KUiTeamBar* bar = Create();
+    if (!bar) return nullptr;
     bar->LoadTeam();
     bar->Show();
     return bar;

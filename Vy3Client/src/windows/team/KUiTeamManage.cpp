@@ -119,6 +119,7 @@ const KUiHandlerTable<KUiTeamManage> KUiTeamManage::kHandlers = {
 KUiTeamManage* KUiTeamManage::OpenWindow(bool show) {
     const bool made = Existing() == nullptr;
     KUiTeamManage* window = Create();
+    if (!window) return nullptr;
     if (made) {
         window->m_Members.SetScrollBar(&window->m_MemberScroll);
         window->m_Nearby.SetScrollBar(&window->m_NearbyScroll);

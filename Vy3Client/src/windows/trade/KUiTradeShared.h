@@ -198,6 +198,7 @@ template <class W>
 W* UiOpenExchange(const char* name) {
     if (!KUiTradeBase::MayOpen()) return nullptr;
     W* window = W::Create();
+    if (!window) return nullptr;
     window->Begin(name);
     return window;
 }
