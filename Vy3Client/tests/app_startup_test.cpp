@@ -399,8 +399,8 @@ TEST_F(Startup, EveryWayOutGivesBackEverythingOnce) {
         EXPECT_EQ(h.Count("UiExit"), 1);
         EXPECT_EQ(h.Count("UiDeletePortrait"), 1);
         EXPECT_EQ(g_pCoreShell, nullptr);
-        EXPECT_EQ(g_pRepresent, nullptr);
-        EXPECT_EQ(g_pMusic, nullptr);
+        EXPECT_FALSE(App().HasRepresent());
+        EXPECT_FALSE(App().HasMusic());
         EXPECT_EQ(g_UiServices.represent, nullptr);
         EXPECT_FALSE(g_ChatFilter.HasFilter());
         ResetStateMachineForTests();
