@@ -1,10 +1,10 @@
 // The loading screen: three records per frame, the bar cut to the progress.
 #include <gtest/gtest.h>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "app/KLoadingScreen.h"
 #include "app/KMyApp.h"
-#include "services/KAppContext.h"
+#include "context/KAppContext.h"
 #include "support/RecordingRepresentShell.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "app/KScreenShot.h"
-#include "services/KAppContext.h"
+#include "context/KAppContext.h"
 #include "support/RecordingRepresentShell.h"
 #include "support/TestGameFolder.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/KChatFilter.h"
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "app/KMyApp.h"
 #include "app/KStartupError.h"
 #include "app/KState.h"
@@ -17,7 +17,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ProcessInfo.h"
 #include "platform/Window.h"
-#include "services/KAppContext.h"
+#include "context/KAppContext.h"
 #include "support/TestGameFolder.h"
 #include "support/app_fake_core_shell.h"
 #include "support/app_game_folder.h"
@@ -144,7 +144,7 @@ TEST_F(Startup, EachMissingPieceEndsStartUpWithItsCodeAndStep) {
             EXPECT_EQ(std::vector<std::string>(fake.ops.end() - 3, fake.ops.end()),
                       (std::vector<std::string>{"SetNetClient(null)", "SetMusicPlayer(null)", "Cleanup"}));
         }
-        EXPECT_EQ(g_pCoreShell, nullptr);
+        EXPECT_FALSE(App().HasCore());
         EXPECT_FALSE(App().HasRepresent());
         ShowErrorBox();
         EXPECT_EQ(GetErrorCode(), 0);
@@ -178,7 +178,7 @@ TEST_F(Startup, AssemblesTheClientInOrderAndGivesEverythingBackAtExit) {
         EXPECT_EQ(GetCurrentState(), CLIENT_STATE_INIT);
         EXPECT_TRUE(hooks.Has("OpenStartScreen"));
         EXPECT_TRUE(App().HasRepresent());
-        EXPECT_EQ(g_pCoreShell, &core);
+        EXPECT_EQ(App().CoreOrNull(), &core);
         EXPECT_TRUE(App().HasMusic());
         EXPECT_TRUE(g_ChatFilter.HasFilter());
 
@@ -186,7 +186,7 @@ TEST_F(Startup, AssemblesTheClientInOrderAndGivesEverythingBackAtExit) {
         app.GameExit();
         EXPECT_EQ(core.ops,
                   (std::vector<std::string>{"StopWorld", "SetNetClient(null)", "SetMusicPlayer(null)", "Cleanup"}));
-        EXPECT_EQ(g_pCoreShell, nullptr);
+        EXPECT_FALSE(App().HasCore());
         EXPECT_FALSE(App().HasRepresent());
         EXPECT_FALSE(App().HasMusic());
         EXPECT_FALSE(g_ChatFilter.HasFilter());
@@ -348,7 +348,7 @@ TEST_F(Startup, ATerminationSignalEndsTheGameWithoutAsking) {
         EXPECT_TRUE(hooks.Has("UiExitGame"));
         EXPECT_TRUE(hooks.Has("UiExit"));
         EXPECT_EQ(GetCurrentState(), CLIENT_STATE_DEAD);
-        EXPECT_EQ(g_pCoreShell, nullptr);
+        EXPECT_FALSE(App().HasCore());
         ResetStateMachineForTests();
     }
 }
@@ -398,7 +398,7 @@ TEST_F(Startup, EveryWayOutGivesBackEverythingOnce) {
                   (std::vector<std::string>{"SetNetClient(null)", "SetMusicPlayer(null)", "Cleanup"}));
         EXPECT_EQ(h.Count("UiExit"), 1);
         EXPECT_EQ(h.Count("UiDeletePortrait"), 1);
-        EXPECT_EQ(g_pCoreShell, nullptr);
+        EXPECT_FALSE(App().HasCore());
         EXPECT_FALSE(App().HasRepresent());
         EXPECT_FALSE(App().HasMusic());
         EXPECT_EQ(g_UiServices.represent, nullptr);

@@ -1,7 +1,8 @@
 // The layers of the game program point one way: each folder of src/ may
 // include only the folders below it, read from the #include lines of every
-// source file.  From the bottom: the window toolkit (ui/), the network agent
-// (net/), the UI services (services/), the game windows and the dialogs they
+// source file.  From the bottom: the window toolkit (ui/), the program's
+// context (context/: the world shell, presentation and music it shares), the
+// network agent (net/), the UI services (services/), the game windows and the dialogs they
 // share (windows/), the login windows (login/), the program's start-up and
 // states (app/), main.cpp.  The toolkit knows no game: of the libraries it
 // includes only the engine, the platform layer and the presentation.
@@ -21,12 +22,13 @@ namespace fs = std::filesystem;
 // The program's folders, each with the program folders it may include.
 const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"ui", {"ui"}},
-    {"net", {"net"}},
-    {"services", {"services", "net", "ui"}},
-    {"windows", {"windows", "services", "net", "ui"}},
-    {"login", {"login", "windows", "services", "net", "ui"}},
-    {"app", {"app", "login", "windows", "services", "net", "ui"}},
-    {"", {"app", "login", "windows", "services", "net", "ui"}},  // main.cpp
+    {"context", {"context"}},
+    {"net", {"net", "context"}},
+    {"services", {"services", "net", "context", "ui"}},
+    {"windows", {"windows", "services", "net", "context", "ui"}},
+    {"login", {"login", "windows", "services", "net", "context", "ui"}},
+    {"app", {"app", "login", "windows", "services", "net", "context", "ui"}},
+    {"", {"app", "login", "windows", "services", "net", "context", "ui"}},  // main.cpp
 };
 
 // The libraries the toolkit may include (the others only above it).
@@ -38,20 +40,16 @@ const std::set<std::pair<std::string, std::string>> kStillUpward = {
     // The toolkit's object cells and held object carry the world's object record.
     {"ui", "core/CoreRecords.h"},
     // The program's globals and hooks, still in app/.
-    {"net", "app/KGlobals.h"},
     {"net", "app/KState.h"},
     {"net", "app/KUiHooks.h"},
-    {"services", "app/KGlobals.h"},
     {"services", "app/KMyApp.h"},
     {"services", "app/KScreenShot.h"},
     {"services", "app/KState.h"},
     {"services", "app/KUiHooks.h"},
     {"windows", "app/KChatFilter.h"},
-    {"windows", "app/KGlobals.h"},
     {"windows", "app/KMyApp.h"},
     {"windows", "app/KState.h"},
     {"windows", "app/KUiHooks.h"},
-    {"login", "app/KGlobals.h"},
     {"login", "app/KState.h"},
     {"login", "app/KUiHooks.h"},
     // The window registry and the services built on the window list.
@@ -134,6 +132,9 @@ TEST(LayerRules, JudgeEachIncludeByTheFoldersOnBothSides) {
         {"ui/KChatLinks.cpp", "services/UiWindowRegistry.h", false},
         {"ui/KChatLinks.cpp", "core/iCoreShell.h", false},
         {"ui/KWndEdit.cpp", "chatsieve/Sieve.h", false},
+        {"ui/KWndRoot.cpp", "context/KAppContext.h", false},
+        {"context/KAppContext.cpp", "net/KLogin.h", false},
+        {"net/KNetConnectAgent.cpp", "context/KAppContext.h", true},
         {"net/KLogin.cpp", "ui/KWndRoot.h", false},
         {"net/KLogin.cpp", "zezaded/IClient.h", true},
         {"services/UiLifeCycle.cpp", "net/KLogin.h", true},

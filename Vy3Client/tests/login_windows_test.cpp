@@ -16,7 +16,7 @@
 #include "login/KUiDisconnect.h"
 #include "windows/dialogs/KUiInformation2.h"
 #include "login/KUiInitBackground.h"
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "support/app_fake_core_shell.h"
 #include "login/KUiLogin.h"
 #include "login/KUiLoginOpeners.h"
@@ -357,7 +357,7 @@ TEST(LoginMessageBox, ATargetDestroyedMeanwhileHearsNothing) {
 TEST(LoginMessageBox, OneEscapeDismissesQueuedTalkUpToTheFirstQuestion) {
     UiHarness ui;
     FakeCoreShell core;
-    g_pCoreShell = &core;
+    App().SetCore(&core);
     KUiTalkRecord talk[4] = {};
     for (int i = 0; i < 4; ++i) {
         std::snprintf(talk[i].text, sizeof(talk[i].text), "line %d", i);
@@ -388,7 +388,7 @@ TEST(LoginMessageBox, OneEscapeDismissesQueuedTalkUpToTheFirstQuestion) {
     EXPECT_EQ(ui.log.Last("asker", WND_NOTIFY_RESULT)->lParam, 1);
     KUiInformation2::CloseWindow(true);
     ui.FrameWalk();
-    g_pCoreShell = nullptr;
+    App().SetCore(nullptr);
 }
 
 // A line of the world (NTF_MESSAGE_LINE: a refusal of the lock, stall,
@@ -398,7 +398,7 @@ TEST(LoginMessageBox, OneEscapeDismissesQueuedTalkUpToTheFirstQuestion) {
 TEST(LoginMessageBox, WorldLinesShowInTheSecondBoxBehindAQuestion) {
     UiHarness ui;
     FakeCoreShell core;
-    g_pCoreShell = &core;
+    App().SetCore(&core);
     UiRegisterListedWindows();
     auto record = [](const char* text, bool needAnswer) {
         KUiTalkRecord r{};
@@ -427,7 +427,7 @@ TEST(LoginMessageBox, WorldLinesShowInTheSecondBoxBehindAQuestion) {
     EXPECT_STREQ(box->GetText(), refusal.text);
     KUiInformation2::CloseWindow(true);
     ui.FrameWalk();
-    g_pCoreShell = nullptr;
+    App().SetCore(nullptr);
 }
 
 // --- connection box ---------------------------------------------------------------------------

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "app/KState.h"
 #include "net/KLogin.h"
 #include "net/KNetClock.h"
@@ -20,11 +20,11 @@ namespace {
 class AgentFrames : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_pCoreShell = &core;
+        App().SetCore(&core);
         ResetStateMachineForTests();
     }
     void TearDown() override {
-        g_pCoreShell = nullptr;
+        App().SetCore(nullptr);
         g_NetConnectAgent.Exit();
         ResetStateMachineForTests();
     }
@@ -60,9 +60,9 @@ TEST_F(AgentFrames, FramesAreSplitByTheWorldLibraryAndHandedToTheShell) {
 }
 
 TEST_F(AgentFrames, WithoutAWorldLibraryNothingIsHandled) {
-    g_pCoreShell = nullptr;
+    App().SetCore(nullptr);
     Walk({0x43, 0x43});
-    g_pCoreShell = &core;
+    App().SetCore(&core);
     EXPECT_TRUE(core.packets.empty());
 }
 

@@ -5,7 +5,7 @@
 
 #include "engine/KMusic.h"
 #include "represent/iRepresentShell.h"
-#include "services/KAppContext.h"
+#include "context/KAppContext.h"
 #include "support/RecordingRepresentShell.h"
 
 namespace {

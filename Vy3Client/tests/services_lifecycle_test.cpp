@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "platform/MessageBox.h"
-#include "services/KAppContext.h"
+#include "context/KAppContext.h"
 #include "services/KGameUiHooks.h"
 #include "services/KUiContext.h"
 #include "services/UiLifeCycle.h"
@@ -30,11 +30,11 @@ public:
 struct ProgramShells {
     explicit ProgramShells(iRepresentShell* represent, iCoreShell* core = nullptr) {
         App().SetRepresent(represent);
-        g_pCoreShell = core;
+        App().SetCore(core);
     }
     ~ProgramShells() {
         App().SetRepresent(nullptr);
-        g_pCoreShell = nullptr;
+        App().SetCore(nullptr);
     }
 };
 

@@ -13,7 +13,7 @@
 #include "services/UiScript.h"
 #include "services/UiScriptText.h"
 #include "services/UiShortcutKeys.h"
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreRecords.h"
 #include "support/TestGameFolder.h"
 #include "support/app_fake_core_shell.h"
@@ -116,7 +116,7 @@ struct PointingCoreShell : FakeCoreShell {
 
 TEST_F(UiScriptTest, MouseCommandsActOnThePlayerUnderTheCursorOnly) {
     PointingCoreShell core;
-    g_pCoreShell = &core;
+    App().SetCore(&core);
     Shortcut_SetContext(1);
     RunUiScript("AddCommand(\"RButton\", \"trade\", \"Mouse_Trade()\", 1)");
     std::string target;
@@ -131,12 +131,12 @@ TEST_F(UiScriptTest, MouseCommandsActOnThePlayerUnderTheCursorOnly) {
     Shortcut_Execute(2, 0);                // no cursor kept: nothing
     RunUiScript("Mouse_Trade()");
     EXPECT_EQ(target, "");
-    g_pCoreShell = nullptr;
+    App().SetCore(nullptr);
 }
 
 TEST_F(UiScriptTest, TheDefaultClickWalksOnGroundAndSelectsWhatItHits) {
     PointingCoreShell core;
-    g_pCoreShell = &core;
+    App().SetCore(&core);
     Shortcut_SetContext(1);
     RunUiScript("AddCommand(\"LButton\", \"act\", \"Mouse_Action()\", 1)");
     Shortcut_ExecuteWithArgs(1, 0, 100, 100);  // a player (kind 1): neither attacked nor selected
@@ -145,7 +145,7 @@ TEST_F(UiScriptTest, TheDefaultClickWalksOnGroundAndSelectsWhatItHits) {
     core.ops.clear();
     Shortcut_ExecuteWithArgs(1, 0, 7, 7);  // nobody there: walk
     EXPECT_EQ(std::count(core.ops.begin(), core.ops.end(), "MoveTo"), 1);
-    g_pCoreShell = nullptr;
+    App().SetCore(nullptr);
 }
 
 // The right button casts with the skill of the right hand (the fourth word
@@ -170,7 +170,7 @@ TEST_F(UiScriptTest, EachButtonUsesItsOwnHandsSkill) {
         }
         int cast = 0, attack = 0;
     } core;
-    g_pCoreShell = &core;
+    App().SetCore(&core);
     Shortcut_SetContext(1);
     RunUiScript("AddCommand(\"RButton\", \"force\", \"Mouse_Force0()\", 1)");
     RunUiScript("AddCommand(\"LButton\", \"act\", \"Mouse_Action()\", 1)");
@@ -178,7 +178,7 @@ TEST_F(UiScriptTest, EachButtonUsesItsOwnHandsSkill) {
     EXPECT_EQ(core.cast, 9);
     Shortcut_ExecuteWithArgs(1, 0, 50, 50);  // an enemy under the cursor
     EXPECT_EQ(core.attack, 5);
-    g_pCoreShell = nullptr;
+    App().SetCore(nullptr);
 }
 
 // The key scripts' MoveTo and TurnTo step and turn the character; the world
@@ -196,7 +196,7 @@ TEST_F(UiScriptTest, MoveToAndTurnToStepAndTurnUnderEitherName) {
             return 0;
         }
     } core;
-    g_pCoreShell = &core;
+    App().SetCore(&core);
     const struct {
         const char* line;
         const char* step;  // null: nothing asked of the world
@@ -227,7 +227,7 @@ TEST_F(UiScriptTest, MoveToAndTurnToStepAndTurnUnderEitherName) {
     core.steps.clear();
     RunUiScript("if TurnTo(1) == nil then MoveTo(5, 1) end");
     EXPECT_EQ(core.steps.size(), 2u);
-    g_pCoreShell = nullptr;
+    App().SetCore(nullptr);
 }
 
 TEST_F(UiScriptTest, SlashCommandsExpandWithAliasesAndDefaults) {

@@ -115,11 +115,11 @@ TEST(UiChatLinks, PositionContentsAreCheckedAndNamedByTheWorld) {
     {
         // No world library: nothing can be named.
         KPosLinkData lone;
-        iCoreShell* saved = g_pCoreShell;
-        g_pCoreShell = nullptr;
+        iCoreShell* saved = App().CoreOrNull();
+        App().SetCore(nullptr);
         EXPECT_EQ(ParsePos(lone, "3,1600,3200"), 0);
         lone.GoTo();
-        g_pCoreShell = saved;
+        App().SetCore(saved);
     }
 }
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "engine/KTextLayout.h"
 #include "services/KGameUiHooks.h"
 #include "support/ui_harness.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreIds.h"
 #include "services/KUiContext.h"
 #include "services/UiWindowRegistry.h"
@@ -43,7 +43,7 @@ struct TipTest : ::testing::Test {
     }
     ~TipTest() override {
         MouseOver().Cancel();
-        g_pCoreShell = nullptr;
+        App().SetCore(nullptr);
     }
     static std::pair<int, int> TipPos() {
         int x = 0, y = 0;
@@ -201,7 +201,7 @@ TEST_F(TipTest, ObjectTipAsksTheWorldForBothDescriptions) {
     EXPECT_FALSE(MouseOver().IsVisible()) << "no world library: no tip";
 
     TipShell shell;
-    g_pCoreShell = &shell;
+    App().SetCore(&shell);
     ui.shell.AddImage("\\spr\\item.spr", 30, 60);
     g_UiContext.ResetModes();
     ShowGameObjectTip(&owner, 7, UOD_ITEM, 12, 5, 100, 100, 1);
@@ -238,7 +238,7 @@ TEST_F(TipTest, HeldObjectIsDrawnByTheWorldAtTheCursor) {
     } shell;
     KUiObjectDesc skill{0x20004, 31, 0, 0, 0, 0, 23}, item{UOD_ITEM, 12, 0, 0, 1, 1, 5}, money{6, 0, 0, 0, 0, 0, 0};
     DrawHeldObjectIcon(5, 6, skill);  // no world library: nothing, no crash
-    g_pCoreShell = &shell;
+    App().SetCore(&shell);
     ASSERT_EQ(WndRoot_StartHoldObject(&skill, &DrawHeldObjectIcon), 1);
     ui.MouseMove(40, 50);
     ui.Paint();

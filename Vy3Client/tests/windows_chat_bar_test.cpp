@@ -13,7 +13,7 @@
 #include <tuple>
 #include <vector>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/IInlineCtrlData.h"
 #include "engine/KHeld.h"
 #include "engine/KIniFile.h"
@@ -85,7 +85,7 @@ uint32_t U16(const Bytes& p, size_t at) { return p[at] | (p[at + 1] << 8); }
 
 struct ChatBarTest : ::testing::Test {
     ChatBarTest() {
-        g_pCoreShell = &shell;
+        App().SetCore(&shell);
         windows.OnCall("KUiPlayerBar", "GetPlayerName", [](intptr_t out, intptr_t) {
             std::strcpy(reinterpret_cast<char*>(out), "Me");
             return 2;
@@ -110,7 +110,7 @@ struct ChatBarTest : ::testing::Test {
     ~ChatBarTest() override {
         PopupMenu_Cancel();
         Shortcut_ClearAll();
-        g_pCoreShell = nullptr;
+        App().SetCore(nullptr);
     }
 
     std::vector<int> RoomSizes() const {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "app/KState.h"
 #include "engine/KHeld.h"
 #include "engine/KIniFile.h"
@@ -53,7 +53,7 @@ uint32_t U32(const Bytes& p, size_t at) { return U16(p, at) | (U16(p, at + 2) <<
 
 struct ChatTest : ::testing::Test {
     ChatTest() {
-        g_pCoreShell = &shell;
+        App().SetCore(&shell);
         shell.inTeam = 1;
         shell.teamInfo[3] = 42;
         ui.WriteFile("\\ui\\MsgPad.ini", kMsgPad);
@@ -66,7 +66,7 @@ struct ChatTest : ::testing::Test {
         bar.checkText = [](const char* text) { return std::strstr(text, "badword") ? 0 : 1; };
         ui.Advance(100000);
     }
-    ~ChatTest() override { g_pCoreShell = nullptr; }
+    ~ChatTest() override { App().SetCore(nullptr); }
 
     // Binds every channel as the server would: ids 10, 11, 12, 13.
     void BindAll() {

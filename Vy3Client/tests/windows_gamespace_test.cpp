@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "services/UiScript.h"
 #include "services/UiScriptFunctions.h"
 #include "services/UiWindowRegistry.h"
@@ -33,7 +33,7 @@ constexpr uint32_t kButtonRightCode = 2;
 struct GameSpaceTest : ::testing::Test {
     GameSpaceTest() {
         WndRoot_SetScreenSize(800, 600);
-        g_pCoreShell = &shell;
+        App().SetCore(&shell);
         KUiGameSpace::Instance().SetAsBackground();
         WndRoot_ShowBackgroundWindow(true);
         WndRoot_EnableBackgroundInput(true);
@@ -45,7 +45,7 @@ struct GameSpaceTest : ::testing::Test {
     }
     ~GameSpaceTest() override {
         PopupMenu_Cancel();
-        g_pCoreShell = nullptr;
+        App().SetCore(nullptr);
         Shortcut_ClearAll();
         UiScript_SetFreeHandRun(false);
         WndRoot_SetBackgroundWindow(nullptr);
@@ -447,7 +447,7 @@ TEST_F(GameSpaceTest, MenuSelectionRunsTheEntryForTheMenuTarget) {
 }
 
 TEST_F(GameSpaceTest, WithoutAWorldShellInputChangesNothing) {
-    g_pCoreShell = nullptr;
+    App().SetCore(nullptr);
     ui.Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKE_POS_LPARAM(1, 1));
     ui.Send(WM_MOUSEMOVE, MK_LBUTTON, MAKE_POS_LPARAM(2, 2));
     ui.Send(WM_MOUSEWHEEL, WPARAM(120) << 16, 0);
@@ -567,7 +567,7 @@ TEST_F(GameSpaceTest, EmoteGoesOnTheNamedOrCurrentChannel) {
     view.SayEmote("Lan", "", 0);
     ChatWindows::currentChannel = 0;
     view.SayEmote(nullptr, "", 0);
-    g_pCoreShell = nullptr;
+    App().SetCore(nullptr);
     view.SayEmote("Lan", "", 0);
     EXPECT_TRUE(ChatWindows::log.empty());
 }

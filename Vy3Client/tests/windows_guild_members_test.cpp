@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreIds.h"
 #include "engine/KHeld.h"
 #include "engine/KIniFile.h"
@@ -56,8 +56,8 @@ namespace {
 // Records the list requests the lists send.
 class GuildShell : public FakeCoreShell {
 public:
-    GuildShell() : saved_(g_pCoreShell) { g_pCoreShell = this; }
-    ~GuildShell() { g_pCoreShell = saved_; }
+    GuildShell() : saved_(App().CoreOrNull()) { App().SetCore(this); }
+    ~GuildShell() { App().SetCore(saved_); }
     int GuildAction(int id, intptr_t record, intptr_t) override {
         if (id == GACT_MEMBER_ANSWER && record) requests.push_back(*reinterpret_cast<const KUiTerritoryAnswer*>(record));
         return 0;

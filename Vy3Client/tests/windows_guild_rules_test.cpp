@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreIds.h"
 #include "support/app_fake_core_shell.h"
 #include "windows/guild/KUiGuildRules.h"
@@ -15,8 +15,8 @@ namespace {
 
 class ManageShell : public FakeCoreShell {
 public:
-    ManageShell() : saved_(g_pCoreShell) { g_pCoreShell = this; }
-    ~ManageShell() { g_pCoreShell = saved_; }
+    ManageShell() : saved_(App().CoreOrNull()) { App().SetCore(this); }
+    ~ManageShell() { App().SetCore(saved_); }
     int GuildAction(int id, intptr_t record, intptr_t param) override {
         if (id == GACT_MANAGE && record && param) {
             sent.push_back(*reinterpret_cast<const KUiTerritoryManage*>(record));

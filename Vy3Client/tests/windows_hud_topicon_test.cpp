@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreIds.h"
 #include "services/UiWindowRegistry.h"
 #include "support/app_fake_core_shell.h"
@@ -21,8 +21,8 @@ namespace {
 
 class LockWorld : public RecordingCoreShell {
 public:
-    LockWorld() : saved_(g_pCoreShell) { g_pCoreShell = this; }
-    ~LockWorld() { g_pCoreShell = saved_; }
+    LockWorld() : saved_(App().CoreOrNull()) { App().SetCore(this); }
+    ~LockWorld() { App().SetCore(saved_); }
     int QueryData(int id, intptr_t, intptr_t) override { return id == QRY_LOCK_STATE ? lock : 0; }
     int DoAction(int id, intptr_t a, intptr_t) override {
         if (id == ACT_OPEN_SHOP) shops.emplace_back(reinterpret_cast<const char*>(a));

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreIds.h"
 #include "platform/ByteReader.h"
 #include "services/UiWindowRegistry.h"
@@ -46,8 +46,8 @@ std::vector<uint8_t> Entries(const std::vector<Entry>& entries) {
 
 class BattleWorld : public RecordingCoreShell {
 public:
-    BattleWorld() : saved_(g_pCoreShell) { g_pCoreShell = this; }
-    ~BattleWorld() { g_pCoreShell = saved_; }
+    BattleWorld() : saved_(App().CoreOrNull()) { App().SetCore(this); }
+    ~BattleWorld() { App().SetCore(saved_); }
     int QueryData(int id, intptr_t a, intptr_t) override {
         if (id != QRY_BATTLE_REPORT || !answer) return 0;
         std::memcpy(reinterpret_cast<void*>(a), own, sizeof(own));

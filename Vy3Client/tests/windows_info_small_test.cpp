@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreIds.h"
 #include "core/CoreNotify.h"
 #include "core/CoreRecords.h"
@@ -47,8 +47,8 @@ std::vector<uint8_t> TimerRecord(int32_t kind, uint32_t ticks, const std::string
 // Answers the selected character's record and life for one server id.
 class SelectWorld : public RecordingCoreShell {
 public:
-    SelectWorld() : saved_(g_pCoreShell) { g_pCoreShell = this; }
-    ~SelectWorld() { g_pCoreShell = saved_; }
+    SelectWorld() : saved_(App().CoreOrNull()) { App().SetCore(this); }
+    ~SelectWorld() { App().SetCore(saved_); }
     int QueryData(int id, intptr_t a, intptr_t b) override {
         if (id == QRY_PLAYER_BASE_INFO) {
             baseAsked.push_back(static_cast<int>(b));

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreIds.h"
 #include "platform/ByteReader.h"
 #include "services/UiWindowRegistry.h"
@@ -38,8 +38,8 @@ std::vector<uint8_t> Record(int32_t id, int32_t count, const std::string& title,
 // The task panel's requests: (sub-id, task id).
 class TaskWorld : public RecordingCoreShell {
 public:
-    TaskWorld() : saved_(g_pCoreShell) { g_pCoreShell = this; }
-    ~TaskWorld() { g_pCoreShell = saved_; }
+    TaskWorld() : saved_(App().CoreOrNull()) { App().SetCore(this); }
+    ~TaskWorld() { App().SetCore(saved_); }
     int DoAction(int id, intptr_t a, intptr_t b) override {
         if (id == ACT_TASK_PANEL) panel.emplace_back(static_cast<int>(a), static_cast<int>(b));
         return 1;

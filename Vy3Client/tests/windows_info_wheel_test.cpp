@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreIds.h"
 #include "services/KUiContext.h"
 #include "services/UiWindowRegistry.h"
@@ -26,8 +26,8 @@ constexpr const char* kScheme =
 
 class AnswerWorld : public RecordingCoreShell {
 public:
-    AnswerWorld() : saved_(g_pCoreShell) { g_pCoreShell = this; }
-    ~AnswerWorld() { g_pCoreShell = saved_; }
+    AnswerWorld() : saved_(App().CoreOrNull()) { App().SetCore(this); }
+    ~AnswerWorld() { App().SetCore(saved_); }
     int DoAction(int id, intptr_t, intptr_t) override {
         answers += id == ACT_ROLLING_WHEEL_ANSWER;
         return 1;

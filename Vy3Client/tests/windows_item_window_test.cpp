@@ -80,7 +80,7 @@ struct ItemWindowTest : ::testing::Test {
         UiRegisterListedWindows();
         g_UiContext.ResetModes();
         g_UiServices.callClassScript = [](const KClassScriptRequest& r) {
-            return CoreAction::CallClassScript(*g_pCoreShell, &r, 0);
+            return CoreAction::CallClassScript(App().Core(), &r, 0);
         };
         ui.WriteScheme<KUiItem>(kScheme);
         world.rooms[LST_BAG] = {RoomItem(11, 0, 0), RoomItem(12, 3, 1, 2, 2)};

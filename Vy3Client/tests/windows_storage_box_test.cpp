@@ -67,7 +67,7 @@ struct StoreBoxTest : ::testing::Test {
         UiRegisterListedWindows();
         g_UiContext.ResetModes();
         g_UiServices.callClassScript = [](const KClassScriptRequest& r) {
-            return CoreAction::CallClassScript(*g_pCoreShell, &r, 0);
+            return CoreAction::CallClassScript(App().Core(), &r, 0);
         };
         ui.WriteScheme<KUiStoreBox>(kScheme);
         ui.WriteScheme<KUiGetMoney>(kMoneyScheme);

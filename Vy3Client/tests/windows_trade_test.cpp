@@ -337,11 +337,11 @@ TEST_F(TradeTest, WithoutAWorldShellTheButtonsDoNothing) {
     KUiTrade* trade = KUiTrade::GetWindow();
     ASSERT_NE(trade, nullptr);
     ui.NameControls(*trade);
-    iCoreShell* saved = g_pCoreShell;
-    g_pCoreShell = nullptr;
+    iCoreShell* saved = App().CoreOrNull();
+    App().SetCore(nullptr);
     ui.Click("BtnLock");
     ui.Click("BtnCancel");
-    g_pCoreShell = saved;
+    App().SetCore(saved);
     EXPECT_EQ(KUiTrade::GetWindow(), trade);
     EXPECT_FALSE(trade->IsOwnLocked());
     EXPECT_TRUE(world.trades.empty());

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "support/app_fake_core_shell.h"
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "net/KGatewayProtocol.h"
 #include "net/KLogin.h"
 #include "net/KNetConnectAgent.h"
@@ -44,12 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     } else {
         FakeCoreShell core;
-        g_pCoreShell = &core;
+        App().SetCore(&core);
         g_NetConnectAgent.HandleGameFrame(p, static_cast<uint32_t>(msg.size()));
         size_t total = 0;
         for (const auto& m : core.packets) total += m.size();
         if (total > msg.size()) __builtin_trap();
-        g_pCoreShell = nullptr;
+        App().SetCore(nullptr);
     }
     return 0;
 }

@@ -6,7 +6,7 @@
 #include "app/KMyApp.h"
 #include "core/KLoadingFrames.h"
 #include "represent/iRepresentShell.h"
-#include "services/KAppContext.h"
+#include "context/KAppContext.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/KChatFilter.h"
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "app/KLoadingScreen.h"
 #include "app/KScreenShot.h"
 #include "app/KStartupError.h"
@@ -25,11 +25,10 @@
 #include "platform/TextEncoding.h"
 #include "platform/Window.h"
 #include "represent/iRepresentShell.h"
-#include "services/KAppContext.h"
+#include "context/KAppContext.h"
 #include "ui/KInlinePicSink.h"
 #include "ui/UiServices.h"
 
-iCoreShell* g_pCoreShell = nullptr;
 
 namespace {
 
@@ -90,7 +89,7 @@ void KMyApp::TakeDown() {
     // The world stops first; then the interface (its add-in socket, windows
     // and script state); then the world library, which may still hold the
     // draw shell, gives back what it borrowed; then the shell.
-    if (m_bInitDone && g_pCoreShell) g_pCoreShell->StopWorld();
+    if (m_bInitDone && App().HasCore()) App().Core().StopWorld();
     m_bInitDone = false;
     if (m_bUiStarted) {
         if (m_pInlinePicSink) {
@@ -102,14 +101,14 @@ void KMyApp::TakeDown() {
         m_bUiStarted = false;
         UiHooks().UiDeletePortrait();
     }
-    if (g_pCoreShell && m_bCoreLent) {
+    if (App().HasCore() && m_bCoreLent) {
         // The world library must not keep this application's objects.
-        g_pCoreShell->SetNetClient(nullptr);
-        g_pCoreShell->SetMusicPlayer(nullptr);
-        g_pCoreShell->Cleanup();
+        App().Core().SetNetClient(nullptr);
+        App().Core().SetMusicPlayer(nullptr);
+        App().Core().Cleanup();
     }
     m_bCoreLent = false;
-    g_pCoreShell = nullptr;
+    App().SetCore(nullptr);
     App().SetMusic(nullptr);
     m_Music.Close();
     m_Sound.Exit();
@@ -135,8 +134,8 @@ public:
     explicit TickSink(KTimer& timer) : m_Timer(timer) {}
     uint32_t Now() override { return m_Timer.GetElapse(); }
     bool Tick() override {
-        if (!g_pCoreShell) return false;
-        if (g_pCoreShell->Pulse()) {
+        if (!App().HasCore()) return false;
+        if (App().Core().Pulse()) {
             UiHooks().UiUpdateCurrentTime();
             UiHooks().UiPulse();
         }
@@ -275,26 +274,26 @@ int KMyApp::StartUp() {
 
     // 10, 11. The world library.
     DrawLoadingProgress(0, 10, 0);
-    g_pCoreShell = g_CoreShellSource ? g_CoreShellSource(CORE_INTERFACE_VERSION) : CoreGetShell(CORE_INTERFACE_VERSION);
-    if (!g_pCoreShell) {
+    App().SetCore(g_CoreShellSource ? g_CoreShellSource(CORE_INTERFACE_VERSION) : CoreGetShell(CORE_INTERFACE_VERSION));
+    if (!App().HasCore()) {
         SetErrorCode(4);
         SetErrorStep("CoreGetShell");
         return 0;
     }
     DrawLoadingProgress(0, 20, 0);
-    if (!g_pCoreShell->InitGlobalEnv()) {
+    if (!App().Core().InitGlobalEnv()) {
         SetErrorCode(4);
         SetErrorStep("CoreShell:InitGlobalEnv");
         return 0;
     }
 
     // 12. What the world library borrows.
-    g_pCoreShell->SetRepresentShell(&App().Represent());
-    g_pCoreShell->SetMusicPlayer(&m_Music);
-    g_pCoreShell->SetClientCallback(UiHooks().GetClientCallback());
-    g_pCoreShell->SetViewSize(width, height);
-    g_pCoreShell->SetTimer(&m_Timer);
-    g_pCoreShell->SetAutoCamera(m_nAutoCamera);
+    App().Core().SetRepresentShell(&App().Represent());
+    App().Core().SetMusicPlayer(&m_Music);
+    App().Core().SetClientCallback(UiHooks().GetClientCallback());
+    App().Core().SetViewSize(width, height);
+    App().Core().SetTimer(&m_Timer);
+    App().Core().SetAutoCamera(m_nAutoCamera);
     m_bCoreLent = true;
 
     // 13. Sound.
@@ -341,7 +340,7 @@ int KMyApp::StartUp() {
     // 20, 21. First client state; the world starts.
     DrawLoadingProgress(0, 100, 0);
     SetState(CLIENT_STATE_INIT);
-    g_pCoreShell->StartWorld();
+    App().Core().StartWorld();
     m_bInitDone = true;
     return 1;
 }
@@ -366,7 +365,7 @@ int KMyApp::GameLoop() {
 
     const bool paint = m_Scheduler.PaintDue(now);
     if (paint) {
-        if (g_pCoreShell) g_pCoreShell->UpdateView();
+        App().Core().UpdateView();
         UiHooks().UiPaint(static_cast<int>(m_uPaintedFrames));
         ++m_uPaintedFrames;
         if (m_Options.quitAfterFrames && m_uPaintedFrames >= m_Options.quitAfterFrames) SetState(CLIENT_STATE_DEAD);

@@ -12,7 +12,7 @@
 #include "platform/Desktop.h"
 #include "platform/FileSystem.h"
 #include "represent/iRepresentShell.h"
-#include "services/KAppContext.h"
+#include "context/KAppContext.h"
 
 namespace {
 

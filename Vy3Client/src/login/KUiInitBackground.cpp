@@ -7,7 +7,7 @@
 #include "engine/KMusic.h"
 #include "engine/KRandom.h"
 #include "net/KLogin.h"
-#include "services/KAppContext.h"
+#include "context/KAppContext.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "app/KState.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
@@ -195,13 +195,13 @@ void KUiSelPlayer::UpdateData() {
         info.m_Name.SetText(role.Name);
         info.m_Career.SetText(GetFactionName(role.Faction < 5 ? role.Faction : -1));
         info.m_Level.SetIntText(role.Level);
-        const int64_t needed = g_pCoreShell ? g_pCoreShell->GetGlobalRecord(0, role.Faction, role.Level + 1) : 0;
+        const int64_t needed = App().HasCore() ? App().Core().GetGlobalRecord(0, role.Faction, role.Level + 1) : 0;
         const double percent = RoleExperiencePercent(role.Experience, needed);
         info.m_Exp.SetPercentText(static_cast<float>(percent));
         char text[64];
         char map[32] = {};
-        if (role.LastMap >= 1 && g_pCoreShell)
-            CoreQuery::MapName(*g_pCoreShell, map, role.LastMap);
+        if (role.LastMap >= 1 && App().HasCore())
+            CoreQuery::MapName(App().Core(), map, role.LastMap);
         map[sizeof(map) - 1] = 0;
         info.m_LastMap.SetText(map);
         const time_t when = static_cast<time_t>(role.LastLoginTime);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "app/KState.h"
 #include "app/KUiHooks.h"
 #include "core/CoreCalls.h"
@@ -116,7 +116,7 @@ int KNetConnectAgent::ConnectGame(const char* address, int port, const unsigned 
     const uint32_t n = sizeof(handshake);
     if (m_pGameClient->SendPacket(handshake, &n) != S_OK) return 0;
     m_bGameLink.store(1);
-    if (g_pCoreShell) g_pCoreShell->SetNetClient(m_pGameClient);
+    App().Core().SetNetClient(m_pGameClient);
     m_bGameReceive = 1;
     return 1;
 }
@@ -133,7 +133,7 @@ void KNetConnectAgent::DisconnectGame() {
     if (!m_bGatewayLink.load()) m_uTimeoutStart = 0;
     m_bGameLink.store(0);
     if (m_pGameClient) {
-        if (g_pCoreShell) g_pCoreShell->SetNetClient(nullptr);
+        App().Core().SetNetClient(nullptr);
         CloseClient(m_pGameClient);
     }
 }
@@ -196,7 +196,7 @@ void KNetConnectAgent::Pulse() {
                 g_Login.OnConnectionLost();
             } else {
                 UiHooks().SavePlayerUiConfig();
-                if (g_pCoreShell) CoreAction::LeaveWorld(*g_pCoreShell, 0, 0);
+                CoreAction::LeaveWorld(App().Core(), 0, 0);
                 UiHooks().ShowDisconnect(m_bKicked.load() != 0);
             }
         }
@@ -236,7 +236,7 @@ void KNetConnectAgent::Pulse() {
 }
 
 void KNetConnectAgent::HandleGameFrame(const unsigned char* frame, uint32_t length) {
-    if (!g_pCoreShell || !frame) return;
+    if (!App().HasCore() || !frame) return;
     // The world library walks the frame; each message goes to the shell, and
     // the walk stops once a handler has ended the link (or the receiving).
     struct Walk {
@@ -247,8 +247,8 @@ void KNetConnectAgent::HandleGameFrame(const unsigned char* frame, uint32_t leng
         frame, length,
         [](void* context, const void* message, uint32_t size) {
             auto* w = static_cast<Walk*>(context);
-            if (!g_pCoreShell) return 0;
-            g_pCoreShell->HandlePacket(message, size);
+            if (!App().HasCore()) return 0;
+            App().Core().HandlePacket(message, size);
             return !w->live || (w->agent->m_bGameReceive && w->agent->m_pGameClient) ? 1 : 0;
         },
         &walk);
@@ -263,7 +263,7 @@ void KNetConnectAgent::OnServerSwitch(const unsigned char* msg, uint32_t length)
     if (!GwParseServerSwitch(msg, length, &sw)) return;  // truncated: dropped
     if (sw.address && sw.port) {
         UiHooks().SavePlayerUiConfig();
-        if (g_pCoreShell) CoreAction::ExitGame(*g_pCoreShell, 0, 0);
+        CoreAction::ExitGame(App().Core(), 0, 0);
         if (ConnectGameByIp(sw.address, sw.port, sw.key)) {
             UiHooks().EnableBackgroundInput(0);
             SetTimeout(false, LOGIN_ANSWER_TIMEOUT_MS);

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <map>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "app/KState.h"
 #include "core/CoreNotify.h"
 #include "core/CoreRecords.h"
@@ -349,8 +349,8 @@ int KClientCallback::OnTaskNoteAdd(const void* record, int kind) {
 int KClientCallback::OnSkillGroupPeers(int skill, int) {
     if (!skill) return 0;
     int peers[2] = {0, 0};
-    if (UiCall<UIOP(KUiSkillTree, GetSlotGroupPeers)>(skill, peers) && g_pCoreShell)
-        return g_pCoreShell->SetAutoAiOption(54, peers[0], peers[1]);
+    if (UiCall<UIOP(KUiSkillTree, GetSlotGroupPeers)>(skill, peers) && App().HasCore())
+        return App().Core().SetAutoAiOption(54, peers[0], peers[1]);
     return 0;
 }
 int KClientCallback::OnShortcutSkillUse(int skill, int target) {
@@ -479,11 +479,11 @@ void KClientCallback::ChannelMessage(int channelId, const char* sender, const ch
     UiCall<UIOP(KUiMsgPad, AddChannelMessage)>(channelId, &message);
     if (UiCall<UIOP(KUiMsgPad, IsChannelOpen)>(UiCall<UIOP(KUiMsgPad, GetChannelIndexById)>(channelId)) &&
         UiCall<UIOP(KUiMsgPad, IsChannelIdOfKind)>(channelId, 4) &&
-        g_pCoreShell && HasName(sender)) {
+        App().HasCore() && HasName(sender)) {
         KUiPlayerRef npc{};
         int npcKind = -1;
-        if (g_pCoreShell->FindNpcByName(sender, &npc, &npcKind) && npcKind == 1)
-            g_pCoreShell->SetNpcChatText(&npc, text, length);
+        if (App().Core().FindNpcByName(sender, &npc, &npcKind) && npcKind == 1)
+            App().Core().SetNpcChatText(&npc, text, length);
     }
 }
 

@@ -15,7 +15,7 @@
 #include "engine/KIniFile.h"
 #include "represent/iRepresentShell.h"
 #include "services/KAddinServer.h"
-#include "services/KAppContext.h"
+#include "context/KAppContext.h"
 #include "services/KClientCallback.h"
 #include "services/UiScript.h"
 #include "services/UiWindowRegistry.h"

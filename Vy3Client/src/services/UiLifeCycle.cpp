@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
@@ -13,7 +13,7 @@
 #include "net/KLogin.h"
 #include "net/KNetConnectAgent.h"
 #include "represent/iRepresentShell.h"
-#include "services/KAppContext.h"
+#include "context/KAppContext.h"
 #include "services/KUiContext.h"
 #include "services/UiScript.h"
 #include "services/UiScriptText.h"
@@ -108,7 +108,7 @@ void PlaySoundOfIndex(int index) { PlayUiSound(index); }
 
 // A window's class-script call, run by the world library.
 int CallClassScriptInWorld(const KClassScriptRequest& request) {
-    return g_pCoreShell ? CoreAction::CallClassScript(*g_pCoreShell, &request, 0) : 0;
+    return App().HasCore() ? CoreAction::CallClassScript(App().Core(), &request, 0) : 0;
 }
 
 }  // namespace
@@ -164,7 +164,7 @@ void UiPaint(int /*frame*/) {
     }
     // No frame this time: the world library gets the shell again, which
     // re-initialises its scene drawing.
-    if (g_pCoreShell) g_pCoreShell->SetRepresentShell(App().RepresentOrNull());
+    App().Core().SetRepresentShell(App().RepresentOrNull());
 }
 
 void UiProcessInput(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -235,7 +235,7 @@ void UiEnterGame() {
 void UiExitGame() {
     g_UiContext.SavePlayerUiConfig();
     if (g_UiWindowOpeners.CloseDisconnect) g_UiWindowOpeners.CloseDisconnect(false);
-    if (g_pCoreShell) CoreAction::ExitGame(*g_pCoreShell, 0, 0);
+    CoreAction::ExitGame(App().Core(), 0, 0);
     g_NetConnectAgent.DisconnectGateway();
     WndRoot_ClearHeldObject();
     WndRoot_SetCursorShape(0);
@@ -350,8 +350,8 @@ bool LoadUiSounds() {
 }
 
 int PlayUiSoundByName(const char* name) {
-    if (!g_pCoreShell || !name) return 0;
-    return CoreAction::PlaySound(*g_pCoreShell, name, 0);
+    if (!App().HasCore() || !name) return 0;
+    return CoreAction::PlaySound(App().Core(), name, 0);
 }
 
 int PlayUiSound(int index) {

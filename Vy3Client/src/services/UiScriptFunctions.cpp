@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "app/KMyApp.h"
 #include "net/KLogin.h"
 #include "app/KScreenShot.h"
@@ -20,7 +20,7 @@
 #include "core/iCoreShell.h"
 #include "engine/KFilePath.h"
 #include "platform/CRuntime.h"
-#include "services/KAppContext.h"
+#include "context/KAppContext.h"
 #include "services/KClientCallback.h"
 #include "services/KUiContext.h"
 #include "services/UiLifeCycle.h"
@@ -167,8 +167,8 @@ int LuaOpen(lua_State* L) {
     } else if (plat::CompareNoCase(name, "ibshop") == 0) {
         if (UiWindowIsVisible(UiWindowId::KUiMarket))
             UiWindowClose(UiWindowId::KUiMarket, false);
-        else if (g_UiContext.GetModeMask() == 0 && g_pCoreShell)
-            CoreAction::OpenShop(*g_pCoreShell, "Hot", 0);
+        else if (g_UiContext.GetModeMask() == 0 && App().HasCore())
+            CoreAction::OpenShop(App().Core(), "Hot", 0);
     }
     return 0;
 }
@@ -181,7 +181,7 @@ int LuaFocus(lua_State* L) {
 
 void CyclePkMode() {
     int pair[2] = {0, 0};
-    if (!g_pCoreShell || !g_pCoreShell->QueryData(54, reinterpret_cast<intptr_t>(&pair[0]),
+    if (!App().HasCore() || !App().Core().QueryData(54, reinterpret_cast<intptr_t>(&pair[0]),
                                                   reinterpret_cast<intptr_t>(&pair[1])))
         return;
     int mode = 0, sub = 7;
@@ -196,7 +196,7 @@ void CyclePkMode() {
             default: mode = 3; sub = 4; break;
         }
     }
-    CoreAction::PkMode(*g_pCoreShell, mode, sub);
+    CoreAction::PkMode(App().Core(), mode, sub);
 }
 
 int LuaSwitch(lua_State* L) {
@@ -222,19 +222,19 @@ int LuaSwitch(lua_State* L) {
         UiCall<UIOP(KUiToolsControlBar, TogglePlayerNumbers)>();
         return 0;
     }
-    if (!g_pCoreShell) return 0;
+    if (!App().HasCore()) return 0;
     if (plat::CompareNoCase(name, "sit") == 0) {
-        CoreAction::SwitchStance(*g_pCoreShell, 2, 0);
+        CoreAction::SwitchStance(App().Core(), 2, 0);
     } else if (plat::CompareNoCase(name, "horse") == 0) {
-        CoreAction::SwitchStance(*g_pCoreShell, 4, 0);
+        CoreAction::SwitchStance(App().Core(), 4, 0);
     } else if (plat::CompareNoCase(name, "pk") == 0) {
         CyclePkMode();
     } else {
         static constexpr const char* kShow[] = {"showplayername", "showplayerlife", "showplayermana", "showobjname"};
         for (int i = 0; i < 4; ++i) {
             if (plat::CompareNoCase(name, kShow[i]) == 0) {
-                const int now = g_pCoreShell->QueryData(55 + i, 0, 0);
-                g_pCoreShell->DoAction(47 + i, 0, now ? 0 : 1);
+                const int now = App().Core().QueryData(55 + i, 0, 0);
+                App().Core().DoAction(47 + i, 0, now ? 0 : 1);
             }
         }
     }
@@ -257,7 +257,7 @@ int LuaShortcutUseItem(lua_State* L) {
 }
 
 int LuaCreateTeam(lua_State* L) {
-    if (lua_gettop(L) == 0 && g_pCoreShell) CoreTeam::Create(*g_pCoreShell, 0, 0);
+    if (lua_gettop(L) == 0 && App().HasCore()) CoreTeam::Create(App().Core(), 0, 0);
     return 0;
 }
 
@@ -311,10 +311,10 @@ int LuaSwitchChannel(lua_State* L) {
 
 int LuaMouseMoveTo(lua_State* L) {
     int x = 0, y = 0;
-    if (lua_gettop(L) != 1 || !Shortcut_GetMousePos(&x, &y) || !g_pCoreShell) return 0;
+    if (lua_gettop(L) != 1 || !Shortcut_GetMousePos(&x, &y) || !App().HasCore()) return 0;
     int mode = Int(L, 1);
     mode = mode < 0 ? 0 : mode > 2 ? 2 : mode;
-    g_pCoreShell->MoveTo(x, y, mode);
+    App().Core().MoveTo(x, y, mode);
     return 0;
 }
 
@@ -324,7 +324,7 @@ int Limit(int value, int low, int high) { return value < low ? low : value > hig
 // walking or running (mode 0 follows the run switch).  Key scripts name it
 // MoveTo, the world library WalkInDirection; both names reach this.
 int LuaMoveTo(lua_State* L) {
-    if (lua_gettop(L) == 2 && g_pCoreShell) g_pCoreShell->WalkInDirection(Limit(Int(L, 1), 0, 63), Limit(Int(L, 2), 0, 2));
+    if (lua_gettop(L) == 2 && App().HasCore()) App().Core().WalkInDirection(Limit(Int(L, 1), 0, 63), Limit(Int(L, 2), 0, 2));
     return 0;
 }
 
@@ -332,7 +332,7 @@ int LuaMoveTo(lua_State* L) {
 // forward (1) or around (2); also reached as TurnCharacter.  Nothing is
 // passed back.
 int LuaTurnTo(lua_State* L) {
-    if (lua_gettop(L) == 1 && g_pCoreShell) g_pCoreShell->TurnCharacter(Limit(Int(L, 1), 0, 2));
+    if (lua_gettop(L) == 1 && App().HasCore()) App().Core().TurnCharacter(Limit(Int(L, 1), 0, 2));
     return 0;
 }
 
@@ -353,9 +353,9 @@ enum {
 
 bool PlayerUnderCursor(KUiPlayerRef* player) {
     int x = 0, y = 0;
-    if (!g_pCoreShell || !Shortcut_GetMousePos(&x, &y)) return false;
+    if (!App().HasCore() || !Shortcut_GetMousePos(&x, &y)) return false;
     int kind = -1;
-    return g_pCoreShell->FindNpcAtPoint(x, y, 13, 0, player, &kind, 0) && kind == 1;
+    return App().Core().FindNpcAtPoint(x, y, 13, 0, player, &kind, 0) && kind == 1;
 }
 
 void PlayerCommand(int command, const KUiPlayerRef& player) {
@@ -385,17 +385,17 @@ int LuaMouseEmoteMenu(lua_State* L) {
 
 template <int Command>
 int LuaNamedCommand(lua_State* L) {
-    if (lua_gettop(L) != 1 || !g_pCoreShell) return 0;
+    if (lua_gettop(L) != 1 || !App().HasCore()) return 0;
     const char* name = Str(L, 1);
     if (!*name) return 0;
     KUiPlayerRef player{};
     int kind = -1;
-    if (g_pCoreShell->FindNpcByName(name, &player, &kind) && kind == 1) PlayerCommand(Command, player);
+    if (App().Core().FindNpcByName(name, &player, &kind) && kind == 1) PlayerCommand(Command, player);
     return 0;
 }
 
 int LuaMakeFriend(lua_State* L) {
-    if (lua_gettop(L) != 1 || !g_pCoreShell) return 0;
+    if (lua_gettop(L) != 1 || !App().HasCore()) return 0;
     KUiPlayerRef player{};
     std::snprintf(player.szName, sizeof(player.szName), "%s", Str(L, 1));
     if (player.szName[0]) PlayerCommand(PLAYER_CMD_FRIEND, player);
@@ -627,7 +627,7 @@ int LuaShowSomeoneMessage(lua_State* L) {
 // {kind, left skill, kind, right skill}.
 int HandSkill(int hand) {
     int32_t hands[4] = {};
-    CoreQuery::ShortcutSkills(*g_pCoreShell, hands, 0);
+    CoreQuery::ShortcutSkills(App().Core(), hands, 0);
     return hands[hand == 0 ? 1 : 3];
 }
 
@@ -635,8 +635,8 @@ int HandSkill(int hand) {
 int ThrowAwayItem() {
     KUiObjectDesc held{};
     if (!WndRoot_GetHeldObject(&held) || held.nKind == UOD_NONE) return 0;
-    if (held.nKind == 5 && g_pCoreShell) {
-        if (held.nPlace == 3) return CoreAction::ClearHandItem(*g_pCoreShell, 3, 0);
+    if (held.nKind == 5 && App().HasCore()) {
+        if (held.nPlace == 3) return CoreAction::ClearHandItem(App().Core(), 3, 0);
         return 0;
     }
     WndRoot_ClearHeldObject();
@@ -651,7 +651,7 @@ int LuaThrowAwayItem(lua_State* L) {
 
 int LuaMouseAction(lua_State* L) {
     int x = 0, y = 0;
-    if (lua_gettop(L) != 0 || !Shortcut_GetMousePos(&x, &y) || !g_pCoreShell) return 0;
+    if (lua_gettop(L) != 0 || !Shortcut_GetMousePos(&x, &y) || !App().HasCore()) return 0;
     KUiObjectDesc held{};
     if (WndRoot_GetHeldObject(&held) && held.nKind == UOD_SKILL) {
         WndRoot_ClearHeldObject();
@@ -661,25 +661,25 @@ int LuaMouseAction(lua_State* L) {
     KUiPlayerRef npc{};
     int kind = -1;
     int result = 0;
-    if (g_pCoreShell->FindNpcAtPoint(x, y, 31, 0, &npc, &kind, 0) && kind >= 0 && kind <= 3) {
+    if (App().Core().FindNpcAtPoint(x, y, 31, 0, &npc, &kind, 0) && kind >= 0 && kind <= 3) {
         // The left button fights with the left hand's skill, as a press
         // that reaches the world library does.
-        if (g_pCoreShell->GetNpcRelation(npc.nIndex, 8)) {
-            g_pCoreShell->AttackNpc(npc.nIndex, HandSkill(0));
+        if (App().Core().GetNpcRelation(npc.nIndex, 8)) {
+            App().Core().AttackNpc(npc.nIndex, HandSkill(0));
         } else if (kind == 0 || kind == 3) {
-            g_pCoreShell->SelectNpc(npc.nIndex);
+            App().Core().SelectNpc(npc.nIndex);
         }
         result = npc.nIndex;
     } else {
-        if (g_pCoreShell->IsNpcAtPoint(x, y))
-            g_pCoreShell->SelectMyself();
+        if (App().Core().IsNpcAtPoint(x, y))
+            App().Core().SelectMyself();
         else
-            g_pCoreShell->SelectNpc(0);
-        g_pCoreShell->MoveTo(x, y, 0);
+            App().Core().SelectNpc(0);
+        App().Core().MoveTo(x, y, 0);
     }
     int object = 0, objectKind = 0;
-    if (!g_pCoreShell->FindObjectAtPoint(x, y, 0, &object, &objectKind)) object = 0;
-    g_pCoreShell->SetTargetObject(object);
+    if (!App().Core().FindObjectAtPoint(x, y, 0, &object, &objectKind)) object = 0;
+    App().Core().SetTargetObject(object);
     lua_pushnumber(L, result);
     return 1;
 }
@@ -687,12 +687,12 @@ int LuaMouseAction(lua_State* L) {
 template <bool Peers>
 int LuaMouseForce(lua_State* L) {
     int x = 0, y = 0;
-    if (lua_gettop(L) != 0 || !Shortcut_GetMousePos(&x, &y) || !g_pCoreShell || ThrowAwayItem()) return 0;
+    if (lua_gettop(L) != 0 || !Shortcut_GetMousePos(&x, &y) || !App().HasCore() || ThrowAwayItem()) return 0;
     const int skill = HandSkill(1);
-    if (g_pCoreShell->CastSkill(x, y, skill) && Peers) {
+    if (App().Core().CastSkill(x, y, skill) && Peers) {
         int peers[2] = {0, 0};
         if (UiCall<UIOP(KUiSkillTree, GetSlotGroupPeers)>(skill, peers))
-            g_pCoreShell->SetAutoAiOption(54, peers[0], peers[1]);
+            App().Core().SetAutoAiOption(54, peers[0], peers[1]);
     }
     return 0;
 }

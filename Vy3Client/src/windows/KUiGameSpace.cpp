@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
@@ -63,7 +63,7 @@ void KUiGameSpace::SetAsBackground() {
 }
 
 void KUiGameSpace::PaintWindow() {
-    if (g_pCoreShell) g_pCoreShell->DrawScene();
+    App().Core().DrawScene();
 }
 
 int KUiGameSpace::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
@@ -87,8 +87,8 @@ int KUiGameSpace::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
             break;
         case WM_MOUSEWHEEL: {
             const int notches = static_cast<int16_t>((static_cast<uint32_t>(uParam) >> 16) & 0xFFFF) / -120;
-            if (g_pCoreShell && notches > 0) g_pCoreShell->TurnCharacter(0);
-            else if (g_pCoreShell && notches < 0) g_pCoreShell->TurnCharacter(1);
+            if (App().HasCore() && notches > 0) App().Core().TurnCharacter(0);
+            else if (App().HasCore() && notches < 0) App().Core().TurnCharacter(1);
             break;
         }
         case WND_NOTIFY_MENU_SELECT:
@@ -107,20 +107,20 @@ int KUiGameSpace::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
             break;
         default: break;
     }
-    if (g_pCoreShell) g_pCoreShell->ProcessMouseInput(uMsg, uParam, nParam);
+    App().Core().ProcessMouseInput(uMsg, uParam, nParam);
     return 0;
 }
 
 void KUiGameSpace::OnMouseMove(WPARAM flags, int x, int y) {
     if (UiScript_GetFreeHandRun() || (flags & MK_LBUTTON)) {
-        if (g_pCoreShell) {
-            g_pCoreShell->SetAutoAiOption(kAutoAiSuspend, 0, 1);
-            g_pCoreShell->MoveTo(x, y, 0);
+        if (App().HasCore()) {
+            App().Core().SetAutoAiOption(kAutoAiSuspend, 0, 1);
+            App().Core().MoveTo(x, y, 0);
         }
     } else if (flags & MK_RBUTTON) {
         Shortcut_ExecuteWithArgs(0, kModControl, x, y);
-    } else if (g_pCoreShell) {
-        g_pCoreShell->SetAutoAiOption(kAutoAiSuspend, 0, 0);
+    } else if (App().HasCore()) {
+        App().Core().SetAutoAiOption(kAutoAiSuspend, 0, 0);
     }
     UpdateCursor(x, y, (flags & MK_CONTROL) != 0);
 }
@@ -134,7 +134,7 @@ bool KUiGameSpace::RunPressHotKey(int button, WPARAM flags, int x, int y) {
 }
 
 void KUiGameSpace::UpdateCursor(int x, int y, bool control) {
-    iCoreShell* shell = g_pCoreShell;
+    iCoreShell* shell = App().CoreOrNull();
     if (!shell) return;
     KUiPlayerRef npc{};
     int kind = -1;

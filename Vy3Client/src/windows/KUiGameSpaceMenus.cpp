@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
@@ -72,7 +72,7 @@ bool LeadsJoinableTeam(const KUiPlayerRef& player) { return player.nResKind == 1
 
 std::vector<int> KUiGameSpace::PlayerMenuEntries(const KUiPlayerRef& player) {
     const std::string name = NameOf(player);
-    iCoreShell* shell = g_pCoreShell;
+    iCoreShell* shell = App().CoreOrNull();
 
     RoleBasics self{};
     uint32_t targetTerritory = 0;
@@ -134,7 +134,7 @@ void KUiGameSpace::OnPlayerMenuCommand(const KUiPlayerRef* player, int id) {
     if (!HasName(player) || id < 0 || id >= PLAYER_MENU_COUNT) return;
     const KUiPlayerRef ref = *player;  // the caller's record may be the menu target
     const std::string name = NameOf(ref);
-    iCoreShell* shell = g_pCoreShell;
+    iCoreShell* shell = App().CoreOrNull();
     const bool mayTrade = ref.nResKind < 4 && InView(ref);
     switch (id) {
         case PLAYER_MENU_WHISPER:
@@ -204,7 +204,7 @@ void KUiGameSpace::PopupEmoteMenu(const char* name, int x, int y, int flag) {
 }
 
 void KUiGameSpace::SayEmote(const char* target, const char* channelName, int emote) {
-    iCoreShell* shell = g_pCoreShell;
+    iCoreShell* shell = App().CoreOrNull();
     if (!shell || !target) return;
     // The channel named, else the chat bar's current one.
     int channel = -1;

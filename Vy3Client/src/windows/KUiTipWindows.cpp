@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
@@ -33,30 +33,30 @@ std::string Field(const char (&field)[N]) {
 class KWorldObjectSource final : public KUiObjectSource {
 public:
     int State(const KUiObjectDesc& object) override {
-        iCoreShell* shell = g_pCoreShell;
+        iCoreShell* shell = App().CoreOrNull();
         return shell ? shell->QueryList(LST_CAN_EQUIP, reinterpret_cast<intptr_t>(&object), 0) : 0;
     }
     uint32_t QualityColor(const KUiObjectDesc& object) override {
-        iCoreShell* shell = g_pCoreShell;
+        iCoreShell* shell = App().CoreOrNull();
         return shell ? static_cast<uint32_t>(shell->QueryList(LST_ITEM_FIELD_400, reinterpret_cast<intptr_t>(&object), 0))
                      : 0;
     }
     void DrawIcon(int kind, int index, int x, int y, int width, int height, intptr_t parameter) override {
-        if (iCoreShell* shell = g_pCoreShell) shell->DrawObjectIcon(kind, index, x, y, width, height, parameter);
+        if (iCoreShell* shell = App().CoreOrNull()) shell->DrawObjectIcon(kind, index, x, y, width, height, parameter);
     }
     int SortField(const KUiObjectDesc& object, int field) override {
         static constexpr int kFields[] = {LST_ITEM_GENRE, LST_ITEM_DETAIL, LST_ITEM_PARTICULAR, LST_ITEM_LEVEL};
-        iCoreShell* shell = g_pCoreShell;
+        iCoreShell* shell = App().CoreOrNull();
         if (!shell || field < 0 || field >= static_cast<int>(std::size(kFields))) return 0;
         return shell->QueryList(kFields[field], reinterpret_cast<intptr_t>(&object), 0);
     }
     void MoveItem(const KUiObjectDesc& from, const KUiObjectDesc& to) override {
-        if (iCoreShell* shell = g_pCoreShell)
+        if (iCoreShell* shell = App().CoreOrNull())
             shell->DoAction(ACT_PUT_ITEM, reinterpret_cast<intptr_t>(&from), reinterpret_cast<intptr_t>(&to));
     }
     // The world answers whether the client has no character in the world.
     bool HasNoCharacter() override {
-        iCoreShell* shell = g_pCoreShell;
+        iCoreShell* shell = App().CoreOrNull();
         return shell && shell->QueryData(QRY_PLAYER_IS_MALE, 0, 0) == 0;
     }
     void ShowTip(KWndWindow* window, int parameter, int kind, int index, int place, int x, int y,
@@ -71,7 +71,7 @@ void ShowGameObjectTip(KWndWindow* window, int parameter, int kind, int index, i
                        int backgroundFrame) {
     KMouseOver& tip = MouseOver();
     tip.Cancel();
-    iCoreShell* shell = g_pCoreShell;
+    iCoreShell* shell = App().CoreOrNull();
     if (!shell) return;
     KUiObjectDesc object{};
     object.nKind = kind;
@@ -103,7 +103,7 @@ void ShowGameObjectTip(KWndWindow* window, int parameter, int kind, int index, i
 }
 
 void DrawHeldObjectIcon(int x, int y, const KUiObjectDesc& object) {
-    iCoreShell* shell = g_pCoreShell;
+    iCoreShell* shell = App().CoreOrNull();
     if (!shell) return;
     // An item is drawn from a small draw record passed by address.
     static const int32_t kHeldItemRecord[6] = {0, 1, 0, 0, 0, -1};

@@ -1,5 +1,5 @@
 // A world shell double for the dialogue windows' tests: installed as
-// g_pCoreShell for its lifetime, it records the requests the windows send
+// the program's world shell for its lifetime, it records the requests the windows send
 // (with the text or name they pass, read at the call) and answers the
 // queries from what the test sets.
 #pragma once
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreIds.h"
 #include "support/app_fake_core_shell.h"
 
@@ -27,8 +27,8 @@ public:
         }
     };
 
-    DialogsWorldShell() : saved_(g_pCoreShell) { g_pCoreShell = this; }
-    ~DialogsWorldShell() { g_pCoreShell = saved_; }
+    DialogsWorldShell() : saved_(App().CoreOrNull()) { App().SetCore(this); }
+    ~DialogsWorldShell() { App().SetCore(saved_); }
     DialogsWorldShell(const DialogsWorldShell&) = delete;
     DialogsWorldShell& operator=(const DialogsWorldShell&) = delete;
 

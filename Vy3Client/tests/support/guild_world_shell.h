@@ -1,4 +1,4 @@
-// The world shell double of the guild windows' tests (it is g_pCoreShell for
+// The world shell double of the guild windows' tests (it is the program's world shell for
 // its lifetime): the player's membership, name and guild line answered from
 // what the test sets; every guild request kept with the record it carried.
 #pragma once
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
 #include "support/app_fake_core_shell.h"
@@ -24,8 +24,8 @@ public:
         intptr_t param = 0;
     };
 
-    GuildWorldShell() : saved_(g_pCoreShell) { g_pCoreShell = this; }
-    ~GuildWorldShell() { g_pCoreShell = saved_; }
+    GuildWorldShell() : saved_(App().CoreOrNull()) { App().SetCore(this); }
+    ~GuildWorldShell() { App().SetCore(saved_); }
     GuildWorldShell(const GuildWorldShell&) = delete;
     GuildWorldShell& operator=(const GuildWorldShell&) = delete;
 

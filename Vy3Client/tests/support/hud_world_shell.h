@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
 #include "support/app_fake_core_shell.h"
@@ -21,8 +21,8 @@ public:
         intptr_t a, b;
     };
 
-    HudWorldShell() : saved_(g_pCoreShell) { g_pCoreShell = this; }
-    ~HudWorldShell() { g_pCoreShell = saved_; }
+    HudWorldShell() : saved_(App().CoreOrNull()) { App().SetCore(this); }
+    ~HudWorldShell() { App().SetCore(saved_); }
     HudWorldShell(const HudWorldShell&) = delete;
     HudWorldShell& operator=(const HudWorldShell&) = delete;
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
 #include "support/app_fake_core_shell.h"
@@ -22,8 +22,8 @@ public:
         intptr_t a, b;
     };
 
-    MapWorldShell() : saved_(g_pCoreShell) { g_pCoreShell = this; }
-    ~MapWorldShell() { g_pCoreShell = saved_; }
+    MapWorldShell() : saved_(App().CoreOrNull()) { App().SetCore(this); }
+    ~MapWorldShell() { App().SetCore(saved_); }
     MapWorldShell(const MapWorldShell&) = delete;
     MapWorldShell& operator=(const MapWorldShell&) = delete;
 

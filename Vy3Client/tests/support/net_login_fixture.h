@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "app/KState.h"
 #include "net/KGatewayProtocol.h"
 #include "net/KLogin.h"
@@ -30,7 +30,7 @@ protected:
     void SetUp() override {
         plat::SetProgramDirForTests(VY_BIN_DIR);
         folder.Write("\\Config.ini", "[GameServer]\r\nPort=" + std::to_string(gateway.Port()) + "\r\n");
-        g_pCoreShell = &core;
+        App().SetCore(&core);
         KLogin::SetMachineIdForTests(kTestMachineId, true);
         ResetStateMachineForTests();
         g_StateMachine.nCurrent = CLIENT_STATE_SELSVR;
@@ -47,7 +47,7 @@ protected:
         g_Login.Forget();
         g_Login.SetRememberAccount(false);
         g_NetConnectAgent.Exit();
-        g_pCoreShell = nullptr;
+        App().SetCore(nullptr);
         g_pSelectedServer = nullptr;
         SetNetClockForTests(nullptr);
         KLogin::SetMachineIdForTests(0, false);

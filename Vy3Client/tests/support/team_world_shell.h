@@ -1,5 +1,5 @@
 // The world shell double of the team and friend windows' tests (it is
-// g_pCoreShell for its lifetime): the team's member lists, the players
+// the program's world shell for its lifetime): the team's member lists, the players
 // nearby and the characters in view, answered from what the test sets; the
 // records the windows hand in are copied, the packets they send kept.
 #pragma once
@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreRecords.h"
 #include "support/world_fake_shell.h"
 
 struct TeamWorldShell : WorldFakeShell {
-    TeamWorldShell() : saved_(g_pCoreShell) { g_pCoreShell = this; }
-    ~TeamWorldShell() { g_pCoreShell = saved_; }
+    TeamWorldShell() : saved_(App().CoreOrNull()) { App().SetCore(this); }
+    ~TeamWorldShell() { App().SetCore(saved_); }
     TeamWorldShell(const TeamWorldShell&) = delete;
     TeamWorldShell& operator=(const TeamWorldShell&) = delete;
 

@@ -1,5 +1,5 @@
 // A world shell double for the toolkit's widget tests: installed as
-// g_pCoreShell for its lifetime, it records the operations the widgets ask
+// the program's world shell for its lifetime, it records the operations the widgets ask
 // for and answers the link, tip, icon and item queries from what the test
 // sets.
 #pragma once
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
 #include "support/app_fake_core_shell.h"
@@ -28,11 +28,11 @@ public:
     };
 
     // Chat links ask the world library, as at the program's start-up.
-    WidgetsWorldShell() : saved_(g_pCoreShell) {
-        g_pCoreShell = this;
+    WidgetsWorldShell() : saved_(App().CoreOrNull()) {
+        App().SetCore(this);
         SetChatLinkHost(WorldChatLinkHost());
     }
-    ~WidgetsWorldShell() { g_pCoreShell = saved_; }
+    ~WidgetsWorldShell() { App().SetCore(saved_); }
     WidgetsWorldShell(const WidgetsWorldShell&) = delete;
     WidgetsWorldShell& operator=(const WidgetsWorldShell&) = delete;
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
@@ -111,7 +111,7 @@ void KUiAutoAI::OnClosing(bool destroy) {
 
 void KUiAutoAI::UpdateData() {
     KUiRoleBasics basics{};
-    if (!g_pCoreShell || !CoreQuery::PlayerBaseInfo(*g_pCoreShell, &basics, 0))
+    if (!App().HasCore() || !CoreQuery::PlayerBaseInfo(App().Core(), &basics, 0))
         return;
     const int cls = basics.byClass;
     if (cls == m_nClassShown) return;
@@ -275,7 +275,7 @@ void KUiHelper_SkillTree::Fill(int mode) {
     m_nCount = 0;
     KUiHandSkill answer[kMaxEntries] = {};
     const int asked =
-        g_pCoreShell ? CoreQuery::SkillList(*g_pCoreShell, answer, mode ? 1 : 0) : 0;
+        App().HasCore() ? CoreQuery::SkillList(App().Core(), answer, mode ? 1 : 0) : 0;
     // Only skills with an id; columns renumbered as runs, at most 8 long,
     // so that what is drawn is what is hit.
     int column = -1, run = 0;

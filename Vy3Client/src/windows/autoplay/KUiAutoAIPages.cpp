@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
@@ -25,11 +25,11 @@ constexpr const char* kClose = "\xA7\xE3ng";
 }  // namespace
 
 int Set(int option, intptr_t record, intptr_t value) {
-    return g_pCoreShell ? g_pCoreShell->SetAutoAiOption(option, record, value) : 0;
+    return App().HasCore() ? App().Core().SetAutoAiOption(option, record, value) : 0;
 }
 
 int Get(int option, intptr_t out, intptr_t param) {
-    return g_pCoreShell ? g_pCoreShell->GetAutoAiOption(option, out, param) : 0;
+    return App().HasCore() ? App().Core().GetAutoAiOption(option, out, param) : 0;
 }
 
 int ClampEdit(KWndEdit& edit, int lo, int hi, bool* rewritten) {
@@ -241,7 +241,7 @@ void KUiAutoAI_Restore::SetVitals(int maxLife, int maxMana) {
 
 void KUiAutoAI_Restore::Load(IIniFile& ini) {
     KUiRoleVitals vitals{};
-    if (g_pCoreShell) CoreQuery::PlayerRuntimeAttrib(*g_pCoreShell, &vitals, 0);
+    CoreQuery::PlayerRuntimeAttrib(App().Core(), &vitals, 0);
     m_nMaxLife = std::max(0, vitals.nMaxLife);
     m_nMaxMana = std::max(0, vitals.nMaxMana);
     LoadFields(ini);

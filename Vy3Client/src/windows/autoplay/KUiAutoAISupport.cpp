@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
@@ -153,13 +153,13 @@ KUiAutoAI_Support::KUiAutoAI_Support() : KUiAutoAIPage("Support") {
 
 void KUiAutoAI_Support::ShowNameMenu() {
     std::memset(m_Names, 0, sizeof(m_Names));
-    if (!g_pCoreShell) return;
-    const int count = CoreQuery::NearbyPlayers(*g_pCoreShell, 0, 0);
+    if (!App().HasCore()) return;
+    const int count = CoreQuery::NearbyPlayers(App().Core(), 0, 0);
     if (count < 1) return;
     const int room = std::min(count, kMaxNames);
     std::vector<KUiPlayerEntry> players(static_cast<size_t>(room));
     const int filled =
-        std::clamp(CoreQuery::NearbyPlayers(*g_pCoreShell, players.data(), room), 0, room);
+        std::clamp(CoreQuery::NearbyPlayers(App().Core(), players.data(), room), 0, room);
     for (int i = 0; i < filled; ++i) {
         const char* name = players[static_cast<size_t>(i)].ref.szName;
         const size_t length = strnlen(name, sizeof(m_Names[i]) - 1);
@@ -193,8 +193,8 @@ void KUiAutoAI_Support::AddPoint() {
         return;
     }
     int32_t point[2] = {0, 0};
-    if (g_pCoreShell)
-        CoreAction::GetPlayerPos(*g_pCoreShell, &point[0],
+    if (App().HasCore())
+        CoreAction::GetPlayerPos(App().Core(), &point[0],
                                &point[1]);
     char text[32];
     PointText(point, text);
@@ -306,7 +306,7 @@ void KUiAutoAI_Support::Load(IIniFile& ini) {
     m_Skills.Load(ini, section, "AssistSkill%d");
     int lock = 0;
     ini.GetInteger("ItemBag", "LockThownAway", 0, &lock);
-    if (g_pCoreShell) g_pCoreShell->ItemOperation(5, nullptr, lock != 0 ? 1 : 0);
+    App().Core().ItemOperation(5, nullptr, lock != 0 ? 1 : 0);
 }
 
 void KUiAutoAI_Support::Save(IIniFile& ini) const {
@@ -327,7 +327,7 @@ void KUiAutoAI_Support::Save(IIniFile& ini) const {
         ini.WriteInteger2(section, key, target.points[i][0], target.points[i][1]);
     }
     m_Skills.Save(ini, section, "AssistSkill%d");
-    const int lock = g_pCoreShell ? CoreList::List35(*g_pCoreShell, 0, 0) : 0;
+    const int lock = App().HasCore() ? CoreList::List35(App().Core(), 0, 0) : 0;
     ini.WriteInteger("ItemBag", "LockThownAway", lock != 0 ? 1 : 0);
 }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
@@ -21,7 +21,7 @@ constexpr int kPickBits = 0xFF;
 constexpr int kKeepWhite = 0x02, kKeepBlue = 0x04, kKeepBits = 0x07;
 constexpr int kMaxLevel = 200, kMaxOptions = 5;
 
-bool HasPet() { return g_pCoreShell && CoreQuery::PlayerField85(*g_pCoreShell, 0, 0) >= 1; }
+bool HasPet() { return App().HasCore() && CoreQuery::PlayerField85(App().Core(), 0, 0) >= 1; }
 
 template <class W>
 W* ShowPetWindow() {

@@ -9,7 +9,7 @@
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
 #include "core/iCoreShell.h"
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "engine/KIniFile.h"
 #include "platform/TextEncoding.h"
 #include "services/UiWindowRegistry.h"
@@ -55,7 +55,7 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
 }
 
 void SendBytes(const std::vector<uint8_t>& bytes) {
-    if (g_pCoreShell) g_pCoreShell->SendPacket(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    App().Core().SendPacket(bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
 
 const std::string& Tcvn(const char* utf8, std::string& cache) {
@@ -177,7 +177,7 @@ const KChatChannelDef* KChatChannels::GetDefinition(int index) const {
 
 KChatTagValues KChatChannels::CollectTagValues() {
     KChatTagValues values;
-    iCoreShell* shell = g_pCoreShell;
+    iCoreShell* shell = App().CoreOrNull();
     if (!shell) return values;
     // Out of a team (answer 0) there is no team channel to listen to.
     int32_t team[6] = {};
@@ -388,7 +388,7 @@ void KChatChannels::DrainQueues() {
         due->queue.erase(due->queue.begin());
         due->queueUsed -= 8 + static_cast<int>(message.text.size());
         due->lastSend = now;
-        if (g_pCoreShell && CoreAction::CheckChatCost(*g_pCoreShell, due->costKind, 1) == 0)
+        if (App().HasCore() && CoreAction::CheckChatCost(App().Core(), due->costKind, 1) == 0)
             SendChannelPacket(due->id, due->costKind, message.text.data(), static_cast<int>(message.text.size()));
     }
 }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
 #include "core/IInlineCtrlData.h"
@@ -32,13 +32,13 @@ private:
 class KWorldChatLinkHost final : public KUiChatLinkHost {
 public:
     bool MapName(int map, char* name, size_t size) override {
-        iCoreShell* shell = g_pCoreShell;
+        iCoreShell* shell = App().CoreOrNull();
         if (!shell || !name || size < 32) return false;
         return shell->QueryData(QRY_MAP_NAME, reinterpret_cast<intptr_t>(name), map) != 0;
     }
 
     int ItemLinkInfo(KInlineEquipData& data, char (&name)[64]) override {
-        iCoreShell* shell = g_pCoreShell;
+        iCoreShell* shell = App().CoreOrNull();
         if (!shell) return 0;
         struct {
             char name[64];
@@ -53,7 +53,7 @@ public:
     }
 
     void GoTo(int map, int x, int y) override {
-        iCoreShell* shell = g_pCoreShell;
+        iCoreShell* shell = App().CoreOrNull();
         if (!shell) return;
         // The map record begins with the map's name and its id; room to spare
         // for the fields after them.
@@ -76,7 +76,7 @@ public:
     }
 
     void ViewEquipment(const char* name, uint32_t id) override {
-        iCoreShell* shell = g_pCoreShell;
+        iCoreShell* shell = App().CoreOrNull();
         if (!shell || !name) return;
         if (shell->QueryData(QRY_IS_STATE_1, -1, 0) || shell->QueryData(QRY_IS_STATE_2, -1, 0)) return;
         KUiPlayerRef ref{};
@@ -96,7 +96,7 @@ KUiChatLinkHost* WorldChatLinkHost() {
 }
 
 int LoadItemLink(KItemLinkData& link, const KUiObjectDesc& item) {
-    iCoreShell* shell = g_pCoreShell;
+    iCoreShell* shell = App().CoreOrNull();
     if (!shell) return 0;
     link.name[0] = 0;
     shell->QueryData(QRY_ITEM_NAME, reinterpret_cast<intptr_t>(&item), reinterpret_cast<intptr_t>(link.name));

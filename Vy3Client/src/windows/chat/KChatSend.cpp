@@ -3,7 +3,7 @@
 #include <cstring>
 #include "platform/CRuntime.h"
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "engine/KEncodeText.h"
 #include "platform/TextEncoding.h"
 #include "services/KUiContext.h"
@@ -71,7 +71,7 @@ void ChatSendInput(KChatChannels& channels, KChatBarState& bar, bool skipRouting
         bar.input.clear();
         return;
     }
-    if (!g_pCoreShell) return;
+    if (!App().HasCore()) return;
 
     // The target.
     bool privateLine = false;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "app/KChatFilter.h"
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "app/KState.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
@@ -298,7 +298,7 @@ void KUiChatBar::Pulse() {
     if (!channels) return;
     channels->DrainQueues();
     const KChatChannels::Entry* entry = channels->GetEntry(m_State.current);
-    if (!entry || !m_Input.HasFocus() || !g_pCoreShell) return;
-    const bool refused = CoreAction::CheckChatCost(*g_pCoreShell, entry->costKind, 0) != 0;
+    if (!entry || !m_Input.HasFocus() || !App().HasCore()) return;
+    const bool refused = CoreAction::CheckChatCost(App().Core(), entry->costKind, 0) != 0;
     m_Input.SetFocusBkColor(refused ? m_BlockedColor : m_NormalColor);
 }

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "engine/KEncodeText.h"
 #include "services/UiScript.h"
 #include "ui/KPopupMenu.h"

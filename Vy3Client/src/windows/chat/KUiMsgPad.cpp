@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
@@ -201,9 +201,9 @@ void KUiMsgPad::RouteChannelMessage(int index, const char* sender, const char* t
         color = def->textColor;
         border = def->borderColor;
     }
-    if (def && entry->def == 5 && g_pCoreShell && strnlen(sender, 32) < 32) {
+    if (def && entry->def == 5 && App().HasCore() && strnlen(sender, 32) < 32) {
         KUiRoleBasics basics{};
-        CoreQuery::PlayerBaseInfo(*g_pCoreShell, &basics, 0);
+        CoreQuery::PlayerBaseInfo(App().Core(), &basics, 0);
         if (g_FileName2Id(sender) == static_cast<uint32_t>(basics.nTerritoryValue)) {
             color = def->otherTextColor;
             border = def->otherBorderColor;
@@ -378,7 +378,7 @@ void KUiMsgPad::OnListRightClick(WPARAM wParam, LPARAM lParam) {
     if (modifiers & kControl) {
         KUiPlayerRef found{};
         int kind = -1;
-        if (g_pCoreShell && g_pCoreShell->FindNpcByName(name.c_str(), &found, &kind) && kind == 1) player = found;
+        if (App().HasCore() && App().Core().FindNpcByName(name.c_str(), &found, &kind) && kind == 1) player = found;
         UiCall<UIOP(KUiGameSpace, PopupPlayerMenu)>(&player);
     } else if (modifiers & kAlt) {
         UiCall<UIOP(KUiGameSpace, PopupEmoteMenu)>(&player);

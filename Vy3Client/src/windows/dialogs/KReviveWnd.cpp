@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
@@ -70,7 +70,7 @@ void KReviveWnd::CloseWindow(bool destroy) {
 }
 
 int KReviveWnd::ChooseRevive(int choice) {
-    if (!g_pCoreShell || !CoreAction::Revive(*g_pCoreShell, 0, choice)) return 0;
+    if (!App().HasCore() || !CoreAction::Revive(App().Core(), 0, choice)) return 0;
     CloseWindow(false);
     return choice == 2 ? 1 : 0;
 }
@@ -81,8 +81,8 @@ void KReviveWnd::AutoLocalRevive() {
 }
 
 void KReviveWnd::Pulse() {
-    if (!g_pCoreShell || !m_bOpen) return;
-    const int value = CoreQuery::TaskTemp1(*g_pCoreShell, 0, 0);
+    if (!App().HasCore() || !m_bOpen) return;
+    const int value = CoreQuery::TaskTemp1(App().Core(), 0, 0);
     char text[512] = {};
     const std::string filled = FillValue(m_szMessage, value);
     const size_t size = std::min(filled.size(), sizeof text - 1);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
@@ -110,7 +110,7 @@ void KUiInformation2::Answer(int answer) {
     WndRoot_RemoveModal(this);
     KWndRef self(this);
     if (target == Target::World) {
-        if (g_pCoreShell) CoreAction::MsgBoxAnswer(*g_pCoreShell, 0, 0);
+        CoreAction::MsgBoxAnswer(App().Core(), 0, 0);
     } else if (target == Target::Window) {
         if (KWndWindow* window = m_Answer.Window()) window->Enable(1);
         m_Answer.Answer(answer);

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
@@ -12,7 +12,7 @@
 namespace {
 
 int LevelValue(int kind, int argument) {
-    return g_pCoreShell ? CoreQuery::LevelUpValue(*g_pCoreShell, kind, argument) : 0;
+    return App().HasCore() ? CoreQuery::LevelUpValue(App().Core(), kind, argument) : 0;
 }
 
 }  // namespace
@@ -49,7 +49,7 @@ KUiLevelUp* KUiLevelUp::OpenWindow(const KUiLevelUpRecord* level) {
 void KUiLevelUp::UpdateData() {
     if (!m_bHasLevel) return;
     KUiLevelUpRecord now{};
-    if (g_pCoreShell) CoreQuery::LevelUpAttrib(*g_pCoreShell, &now, 0);
+    CoreQuery::LevelUpAttrib(App().Core(), &now, 0);
     const KUiLevelUpRecord& then = m_Level;
     m_Old[kLevel].SetIntText(then.value - 1);
     m_New[kLevel].SetIntText(then.value);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
@@ -66,7 +66,7 @@ void KUiDialogWindow::SendAnswer(int index) {
     // The window closes first: the world's answer may open the next one.
     WndRoot_RemoveModal(this);
     Hide();
-    if (g_pCoreShell) CoreAction::DialogAnswer(*g_pCoreShell, 0, index);
+    CoreAction::DialogAnswer(App().Core(), 0, index);
 }
 
 // --------------------------------------------------------------- KUiMsgSel

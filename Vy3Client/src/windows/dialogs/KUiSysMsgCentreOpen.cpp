@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
@@ -129,10 +129,10 @@ void KUiSysMsgCentre::OnAnswer(WPARAM kind, LPARAM button) {
     const intptr_t extra = reinterpret_cast<intptr_t>(pending->extra);
     const char* name = reinterpret_cast<const char*>(pending->extra);
     const auto* player = reinterpret_cast<const KUiPlayerRef*>(pending->extra);
-    if (g_pCoreShell) {
+    if (App().HasCore()) {
         switch (kind) {
-            case SMK_TEAM_INVITE: CoreTeam::ReplyInvite(*g_pCoreShell, player, accept); break;
-            case SMK_TEAM_APPLY: CoreTeam::ReplyApply(*g_pCoreShell, player, accept); break;
+            case SMK_TEAM_INVITE: CoreTeam::ReplyInvite(App().Core(), player, accept); break;
+            case SMK_TEAM_APPLY: CoreTeam::ReplyApply(App().Core(), player, accept); break;
             case SMK_FRIEND_REQUEST:
                 if (accept) {
                     // The new friend leaves the unit that holds it and joins
@@ -142,12 +142,12 @@ void KUiSysMsgCentre::OnAnswer(WPARAM kind, LPARAM button) {
                     KUiTextArgs status{{name, nullptr, nullptr, nullptr}};
                     UiCall<UIOP(KUiChatCentre, SetUnitMemberStatus)>(&status, 1);
                 }
-                CoreAction::FriendAdd(*g_pCoreShell, name, accept);
+                CoreAction::FriendAdd(App().Core(), name, accept);
                 break;
-            case SMK_TRADE_INVITE: g_pCoreShell->TradeOperation(1, extra, accept); break;
-            case SMK_HAND_GAME_INVITE: g_pCoreShell->TradeOperation(2, extra, accept); break;
-            case SMK_GUILD_INVITE: CoreGuild::ReplyInvite(*g_pCoreShell, player, accept); break;
-            case SMK_GUILD_APPLY: CoreGuild::ReplyApply(*g_pCoreShell, player, accept); break;
+            case SMK_TRADE_INVITE: App().Core().TradeOperation(1, extra, accept); break;
+            case SMK_HAND_GAME_INVITE: App().Core().TradeOperation(2, extra, accept); break;
+            case SMK_GUILD_INVITE: CoreGuild::ReplyInvite(App().Core(), player, accept); break;
+            case SMK_GUILD_APPLY: CoreGuild::ReplyApply(App().Core(), player, accept); break;
             default: break;
         }
     }

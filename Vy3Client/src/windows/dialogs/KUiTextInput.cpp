@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "app/KChatFilter.h"
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "ui/KWndClassRegistry.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
@@ -143,8 +143,8 @@ void KUiTextInput::OnAccept() {
     if (m_Target.IsSet()) {
         ReleaseTarget();
         m_Target.Answer(reinterpret_cast<LPARAM>(text));
-    } else if (g_pCoreShell) {
-        CoreAction::InputString(*g_pCoreShell, text, 0);
+    } else if (App().HasCore()) {
+        CoreAction::InputString(App().Core(), text, 0);
     }
     CloseWindow(true);
 }
@@ -153,8 +153,8 @@ void KUiTextInput::OnCancel() {
     if (m_Target.IsSet()) {
         ReleaseTarget();
         m_Target.Answer(0);
-    } else if (g_pCoreShell) {
-        CoreAction::InputString(*g_pCoreShell, 0, -1);
+    } else if (App().HasCore()) {
+        CoreAction::InputString(App().Core(), 0, -1);
     }
     CloseWindow(true);
 }

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/iCoreShell.h"
 #include "engine/KIniFile.h"
 #include "services/UiLifeCycle.h"
@@ -29,7 +29,7 @@ void Send(std::vector<uint8_t>& packet) {
     const size_t after = packet.size() - 1;
     packet[1] = static_cast<uint8_t>(after & 0xFF);
     packet[2] = static_cast<uint8_t>(after >> 8);
-    if (g_pCoreShell) g_pCoreShell->SendPacket(packet.data(), static_cast<uint32_t>(packet.size()));
+    App().Core().SendPacket(packet.data(), static_cast<uint32_t>(packet.size()));
 }
 
 std::vector<uint8_t> Start(uint8_t op) { return {kPacketHeader, 0, 0, kFriendFamily, op}; }

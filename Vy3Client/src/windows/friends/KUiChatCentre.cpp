@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
@@ -416,10 +416,10 @@ void KUiChatCentre::OnMenu(WPARAM sender, LPARAM value) {
                 UiCall<UIOP(KUiChatBar, BeginWhisper)>(name.c_str(), 1);
                 break;
             case kMemberEquip:
-                if (g_pCoreShell) CoreAction::ViewEquip(*g_pCoreShell, &player, 0);
+                CoreAction::ViewEquip(App().Core(), &player, 0);
                 break;
             case kMemberPosition:
-                if (g_pCoreShell) CoreAction::ViewPos(*g_pCoreShell, &player, 0);
+                CoreAction::ViewPos(App().Core(), &player, 0);
                 break;
             case kMemberRemove: m_Units.DeleteUnitMember(m_nUnit, name.c_str(), true); break;
             case kMemberMove: {

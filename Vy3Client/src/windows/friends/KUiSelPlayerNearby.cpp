@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
@@ -106,7 +106,7 @@ void KUiSelPlayerNearby::OnClosing(bool) {
 void KUiSelPlayerNearby::UpdateData() {
     m_List.SetContent(nullptr, 0, 0, 0);
     m_Players.clear();
-    iCoreShell* shell = g_pCoreShell;
+    iCoreShell* shell = App().CoreOrNull();
     if (!shell) return;
     const int count = std::min(CoreQuery::NearbyPlayers(*shell, 0, 0), 1024);
     if (count <= 0) return;

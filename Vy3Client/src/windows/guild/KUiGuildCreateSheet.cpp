@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/KChatFilter.h"
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
@@ -31,7 +31,7 @@ bool NameByte(unsigned char c) {
 }  // namespace
 
 const char* GuildNameProblem(const char* name, const char* withoutName) {
-    if (!name || !name[0] || !g_pCoreShell) return withoutName;
+    if (!name || !name[0] || !App().HasCore()) return withoutName;
     const size_t length = std::strlen(name);
     for (size_t i = 0; i < length; ++i)
         if (!NameByte(static_cast<unsigned char>(name[i]))) return kBadChars;
@@ -105,7 +105,7 @@ void KUiGuildCreateSheet::OnDone() {
         m_Error.SetText(problem);
         return;
     }
-    CoreGuild::Create(*g_pCoreShell, name, 1);
+    CoreGuild::Create(App().Core(), name, 1);
     CloseWindow(true);
 }
 

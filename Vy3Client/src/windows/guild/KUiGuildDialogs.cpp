@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
@@ -140,7 +140,7 @@ void KUiGuildAssignBox::OnSchemeLoaded(IIniFile& ini) {
 }
 
 KUiGuildAssignBox* KUiGuildAssignBox::OpenWindow() {
-    if (!g_pCoreShell) return nullptr;
+    if (!App().HasCore()) return nullptr;
     KUiGuildAssignBox* box = Create();
     if (!box) return nullptr;
     PlayUiSound(0);
@@ -205,14 +205,14 @@ void KUiGuildAssignBox::OnConfirm() {
 
 void KUiGuildAssignBox::OnAnswer(WPARAM parameter, LPARAM value) {
     if (parameter != 0) return;
-    if (value && g_pCoreShell && m_nChosen >= 1) {
+    if (value && App().HasCore() && m_nChosen >= 1) {
         KUiTerritoryManage manage{};
         manage.nType = 2;
         manage.nParam[0] = m_nPresentPost;
         manage.nParam[2] = m_nChosen;
         char buffer[108] = {};
         std::memcpy(buffer, m_Name, strnlen(m_Name, 31));
-        CoreGuild::Manage(*g_pCoreShell, &manage, buffer);
+        CoreGuild::Manage(App().Core(), &manage, buffer);
     }
     OnClose();
 }

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/CoreStatusRecords.h"
@@ -143,7 +143,7 @@ void KUiGuildManager::OnSchemeLoaded(IIniFile&) {
 }
 
 KUiGuildManager* KUiGuildManager::OpenWindow() {
-    if (!g_pCoreShell || !CoreGuild::GetValue(*g_pCoreShell, 0, 0)) return nullptr;
+    if (!App().HasCore() || !CoreGuild::GetValue(App().Core(), 0, 0)) return nullptr;
     M* window = Create();
     if (!window) return nullptr;
     PlayUiSound(0);
@@ -159,12 +159,12 @@ KUiGuildManager* KUiGuildManager::OpenWithData() {
 
 void KUiGuildManager::Refresh() {
     KUiRoleBasics basics{};
-    if (!g_pCoreShell || !CoreQuery::PlayerBaseInfo(*g_pCoreShell, &basics, 0))
+    if (!App().HasCore() || !CoreQuery::PlayerBaseInfo(App().Core(), &basics, 0))
         return;
     TerminateField(basics.szName);
     KUiPlayerRef self{};
     int kind = 0;
-    if (!g_pCoreShell->FindNpcByName(basics.szName, &self, &kind) || self.nIndex <= 0) {
+    if (!App().Core().FindNpcByName(basics.szName, &self, &kind) || self.nIndex <= 0) {
         CloseWindow(true);
         return;
     }
@@ -180,7 +180,7 @@ void KUiGuildManager::Refresh() {
     ApplyActionRules(true);
     RefreshPage();
     GuildCopyText(m_OwnName, basics.szName, sizeof basics.szName);
-    CoreGuild::Apply(*g_pCoreShell, &self, 1);
+    CoreGuild::Apply(App().Core(), &self, 1);
 }
 
 void KUiGuildManager::OnGuildList(const KUiTerritoryPlayer* who, const KUiTerritoryData* data) {
@@ -197,7 +197,7 @@ void KUiGuildManager::OnGuildList(const KUiTerritoryPlayer* who, const KUiTerrit
 
     m_GuildName.SetText(s_Territory.szName);
     KUiTerritoryInfo self{};
-    if (g_pCoreShell && CoreGuild::Info(*g_pCoreShell, &self, 0)) {
+    if (App().HasCore() && CoreGuild::Info(App().Core(), &self, 0)) {
         TerminateField(self.szRank);
         TerminateField(self.szText);
         m_SelfDuty.SetText(self.szRank);
@@ -314,11 +314,11 @@ void KUiGuildManager::OnAction(WPARAM sender, LPARAM) {
 }
 
 void KUiGuildManager::OnAnswer(WPARAM parameter, LPARAM value) {
-    if (!value || !g_pCoreShell) return;
+    if (!value || !App().HasCore()) return;
     if (parameter == kNoticeAnswer) {
         char notice[256];
         GuildCopyText(notice, reinterpret_cast<const char*>(value), sizeof notice);
-        CoreGuild::SetNotice(*g_pCoreShell, notice, 0);
+        CoreGuild::SetNotice(App().Core(), notice, 0);
         return;
     }
     char name[32];

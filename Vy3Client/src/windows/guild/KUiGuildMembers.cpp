@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "app/KUiHooks.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
@@ -158,7 +158,7 @@ void KUiGuildMemberLists::ShowPost(int post) {
 }
 
 void KUiGuildMemberLists::Request(int post, int first) {
-    if (!g_pCoreShell) return;
+    if (!App().HasCore()) return;
     KUiTerritoryAnswer request{};
     char name[32];
     const char* guild = m_View.GuildName();
@@ -166,7 +166,7 @@ void KUiGuildMemberLists::Request(int post, int first) {
     std::memcpy(request.szName, name, sizeof name);
     request.nKind = post;
     request.nValue = first;
-    CoreGuild::MemberAnswer(*g_pCoreShell, &request, 0);
+    CoreGuild::MemberAnswer(App().Core(), &request, 0);
 }
 
 int KUiGuildMemberLists::ReadCache(int post) {

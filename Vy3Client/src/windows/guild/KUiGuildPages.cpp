@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/iCoreShell.h"
 #include "windows/KUiRoleNames.h"
 #include "windows/guild/KUiGuildManager.h"
@@ -221,7 +221,7 @@ void KUiGuildMemberPage::OnRightClick(int key) {
     const std::string& name = m_RowNames[static_cast<size_t>(key - 1)];
     KUiPlayerRef player{};
     int kind = 0;
-    if (!g_pCoreShell || !g_pCoreShell->FindNpcByName(name.c_str(), &player, &kind) || kind != 1) {
+    if (!App().HasCore() || !App().Core().FindNpcByName(name.c_str(), &player, &kind) || kind != 1) {
         // Out of sight: the menu names the member only.
         player = KUiPlayerRef{};
         GuildCopyText(player.szName, name.c_str(), sizeof player.szName);

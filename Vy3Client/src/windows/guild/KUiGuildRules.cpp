@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
@@ -55,9 +55,9 @@ bool GuildAnswerRequest(int kind, int listPost, int ownPost, int ownNpc, KUiTerr
 
 bool SendGuildAnswer(int kind, int value, int listPost, int ownPost, int ownNpc, const char* name) {
     KUiTerritoryManage manage;
-    if (!value || !g_pCoreShell || !GuildAnswerRequest(kind, listPost, ownPost, ownNpc, manage)) return false;
+    if (!value || !App().HasCore() || !GuildAnswerRequest(kind, listPost, ownPost, ownNpc, manage)) return false;
     char buffer[108] = {};
     if (name) std::strncpy(buffer, name, 31);
-    CoreGuild::Manage(*g_pCoreShell, &manage, buffer);
+    CoreGuild::Manage(App().Core(), &manage, buffer);
     return true;
 }

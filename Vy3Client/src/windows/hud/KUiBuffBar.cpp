@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
@@ -24,8 +24,8 @@ constexpr const char* kRefuse = "H\xF1y b\xE1 ";
 // header's list 1) into a zeroed array; the number of records to show.
 int QueryStates(KUiStateRecord (&states)[UI_STATE_LIST_SIZE], int which) {
     std::memset(states, 0, sizeof(states));
-    if (!g_pCoreShell) return 0;
-    const int n = CoreQuery::Player75(*g_pCoreShell, states, which);
+    if (!App().HasCore()) return 0;
+    const int n = CoreQuery::Player75(App().Core(), states, which);
     return std::clamp(n, 0, UI_STATE_LIST_SIZE);
 }
 
@@ -142,18 +142,18 @@ void KUiBuffBar::AskCancel(int cell) {
 
 void KUiBuffBar::OnCancelAnswer(WPARAM parameter, LPARAM button) {
     const int cell = static_cast<int>(parameter) - 1;
-    if (button != 0 || cell < 0 || cell >= UI_STATE_LIST_SIZE || !g_pCoreShell) return;
+    if (button != 0 || cell < 0 || cell >= UI_STATE_LIST_SIZE || !App().HasCore()) return;
     KUiObjectDesc object{};
     if (!m_Cells[cell].GetObject(&object) || object.nKind != UOD_CLIENT_STATE) return;
-    CoreAction::CancelState(*g_pCoreShell, object.nIndex, 1);
+    CoreAction::CancelState(App().Core(), object.nIndex, 1);
 }
 
 int KUiBuffBar::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
     const auto* object = reinterpret_cast<const KUiObjectDesc*>(uParam);
     switch (uMsg) {
         case WND_NOTIFY_OBJ_PICKUP:
-            if (object && object->nKind == UOD_CLIENT_STATE && g_pCoreShell)
-                CoreAction::CancelState(*g_pCoreShell, object->nIndex, 0);
+            if (object && object->nKind == UOD_CLIENT_STATE && App().HasCore())
+                CoreAction::CancelState(App().Core(), object->nIndex, 0);
             break;
         case WND_NOTIFY_OBJ_RCLICK:
             if (!object || object->nKind != UOD_CLIENT_STATE) break;

@@ -1,6 +1,6 @@
 #include "windows/hud/KUiHeaderControlBar.h"
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
@@ -25,7 +25,7 @@ void KUiHeaderControlBar::Pulse() {
 
 void KUiHeaderControlBar::UpdatePortrait() {
     KUiRoleBasics basics{};
-    if (g_pCoreShell) CoreQuery::PlayerBaseInfo(*g_pCoreShell, &basics, 0);
+    CoreQuery::PlayerBaseInfo(App().Core(), &basics, 0);
     const char* image = GetPortraitImage(basics.byFemale, basics.nPortrait, 0);
     m_RoleFace.SetImage(IMAGE_TYPE_SPRITE, image ? image : "", false);
     m_RoleFace.SetFrame(1);

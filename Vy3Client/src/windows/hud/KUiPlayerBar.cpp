@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
@@ -43,7 +43,7 @@ void KUiPlayerBar::OnSchemeLoaded(IIniFile& ini) {
 
 void KUiPlayerBar::UpdateData() {
     KUiRoleBasics basics{};
-    if (g_pCoreShell) CoreQuery::PlayerBaseInfo(*g_pCoreShell, &basics, 0);
+    CoreQuery::PlayerBaseInfo(App().Core(), &basics, 0);
     CopyName(m_szPlayerName, basics.szName);
     VitalsStep();
     CombatStep();
@@ -59,14 +59,14 @@ void KUiPlayerBar::Pulse() {
 
 void KUiPlayerBar::VitalsStep() {
     KUiRoleVitals vitals{};
-    if (g_pCoreShell) CoreQuery::PlayerRuntimeAttrib(*g_pCoreShell, &vitals, 0);
+    CoreQuery::PlayerRuntimeAttrib(App().Core(), &vitals, 0);
     m_nExpNeeded = vitals.nExpNeeded;
     m_nExpSpan = vitals.nExpNeeded2;
     m_nExp = vitals.nExp;
     const KUiRoleVitals* record = &vitals;
     UiCallIfVisible<UIOP(KUiStatus, UpdateVitals)>(record);
     KUiMapInfo map{};
-    if (g_pCoreShell) CoreScene::MapInfo(*g_pCoreShell, &map, 0);
+    CoreScene::MapInfo(App().Core(), &map, 0);
     map.szName[sizeof(map.szName) - 1] = '\0';
     UiCall<UIOP(KUiMiniMap, SetScenePos)>(&map);
     if (UiWindowExists(UiWindowId::KUiAutoAI)) UiCall<UIOP(KUiAutoAI, UpdateVitals)>(record);
@@ -74,7 +74,7 @@ void KUiPlayerBar::VitalsStep() {
 
 void KUiPlayerBar::CombatStep() {
     KUiRoleCombat combat{};
-    if (g_pCoreShell) CoreQuery::PlayerFightInfo(*g_pCoreShell, &combat, 0);
+    CoreQuery::PlayerFightInfo(App().Core(), &combat, 0);
     UiCallIfVisible<UIOP(KUiStatus, UpdateAttributes)>(&combat);
 }
 
@@ -99,18 +99,18 @@ void KUiPlayerBar::SetAutoIndicator(int kind, int show) {
 }
 
 int KUiPlayerBar::LoadPrivateSetting(IIniFile* ini) {
-    if (!ini || !g_pCoreShell) return 1;
+    if (!ini || !App().HasCore()) return 1;
     int value = 0;
-    if (ini->GetInteger("Player", "ShowLife", 0, &value)) CoreAction::ShowLifeBars(*g_pCoreShell, 0, value);
+    if (ini->GetInteger("Player", "ShowLife", 0, &value)) CoreAction::ShowLifeBars(App().Core(), 0, value);
     value = 0;
-    if (ini->GetInteger("Player", "ShowName", 0, &value)) CoreAction::ShowNpcNames(*g_pCoreShell, 0, value);
+    if (ini->GetInteger("Player", "ShowName", 0, &value)) CoreAction::ShowNpcNames(App().Core(), 0, value);
     return 1;
 }
 
 int KUiPlayerBar::SavePrivateSetting(IIniFile* ini) {
-    if (!ini || !g_pCoreShell) return 1;
-    ini->WriteInteger("Player", "ShowLife", CoreQuery::ShowLifeBars(*g_pCoreShell, 0, 0));
-    ini->WriteInteger("Player", "ShowName", CoreQuery::ShowNpcNames(*g_pCoreShell, 0, 0));
+    if (!ini || !App().HasCore()) return 1;
+    ini->WriteInteger("Player", "ShowLife", CoreQuery::ShowLifeBars(App().Core(), 0, 0));
+    ini->WriteInteger("Player", "ShowName", CoreQuery::ShowNpcNames(App().Core(), 0, 0));
     return 1;
 }
 

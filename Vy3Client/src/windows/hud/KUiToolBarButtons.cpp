@@ -5,7 +5,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "ui/KWndClassRegistry.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
@@ -47,13 +47,13 @@ constexpr const char* kNoFactionHere =
 
 KUiRoleVitals QueryVitals() {
     KUiRoleVitals vitals{};
-    if (g_pCoreShell) CoreQuery::PlayerRuntimeAttrib(*g_pCoreShell, &vitals, 0);
+    CoreQuery::PlayerRuntimeAttrib(App().Core(), &vitals, 0);
     return vitals;
 }
 
 KUiRoleBasics QueryBasics() {
     KUiRoleBasics basics{};
-    if (g_pCoreShell) CoreQuery::PlayerBaseInfo(*g_pCoreShell, &basics, 0);
+    CoreQuery::PlayerBaseInfo(App().Core(), &basics, 0);
     basics.szName[sizeof(basics.szName) - 1] = '\0';
     return basics;
 }
@@ -61,7 +61,7 @@ KUiRoleBasics QueryBasics() {
 // The partner record; false when the world library has no partner.
 bool QueryPartner(KUiPartnerInfo& partner) {
     partner = {};
-    if (!g_pCoreShell || !CoreQuery::PartnerInfo(*g_pCoreShell, &partner, 0))
+    if (!App().HasCore() || !CoreQuery::PartnerInfo(App().Core(), &partner, 0))
         return false;
     partner.szName[sizeof(partner.szName) - 1] = '\0';
     return true;
@@ -145,7 +145,7 @@ class KPlayerLevelButton : public KWndImageTextButton {
 public:
     void UpdateData() override {
         KUiRoleCombat combat{};
-        if (g_pCoreShell) CoreQuery::PlayerFightInfo(*g_pCoreShell, &combat, 0);
+        CoreQuery::PlayerFightInfo(App().Core(), &combat, 0);
         SetIntText(combat.nLevel);
     }
 };
@@ -201,8 +201,8 @@ void ToggleTaskNote() {
 }
 
 void OpenGuildUnlessBarred() {
-    if (!g_pCoreShell) return;
-    if (CoreQuery::FactionCheck(*g_pCoreShell, 0, 0)) {
+    if (!App().HasCore()) return;
+    if (CoreQuery::FactionCheck(App().Core(), 0, 0)) {
         UiShowSystemMessage(kNoFactionHere, 0, 0, 1);
         return;
     }
@@ -210,8 +210,8 @@ void OpenGuildUnlessBarred() {
 }
 
 void OpenItemMall() {
-    if (g_UiContext.GetModeMask() || UiWindowIsVisible(UiWindowId::KUiMarket) || !g_pCoreShell) return;
-    CoreAction::OpenShop(*g_pCoreShell, "Hot", 0);
+    if (g_UiContext.GetModeMask() || UiWindowIsVisible(UiWindowId::KUiMarket) || !App().HasCore()) return;
+    CoreAction::OpenShop(App().Core(), "Hot", 0);
 }
 
 void PopupPkMenu() { KUiToolsControlBar::PopupPkMenu(); }
@@ -237,7 +237,7 @@ constexpr KCommandButtonKind kStatusKind{"Open([[status]])", nullptr, "Open([[st
 class KPlayerStatusButton : public KCommandButton<kStatusKind> {
 public:
     void UpdateData() override {
-        const int male = g_pCoreShell ? CoreQuery::PlayerIsMale(*g_pCoreShell, 0, 0) : 0;
+        const int male = App().HasCore() ? CoreQuery::PlayerIsMale(App().Core(), 0, 0) : 0;
         SetImage(IMAGE_TYPE_SPRITE, KUiToolsControlBar::GetStatusImage(male != 0), false);
         SetFrame(1);
     }
@@ -255,7 +255,7 @@ public:
                 m_bPingMode = 0;
             } else {
                 char text[32];
-                std::snprintf(text, sizeof(text), "Ping: %d", g_pCoreShell ? g_pCoreShell->GetPing() : 0);
+                std::snprintf(text, sizeof(text), "Ping: %d", App().HasCore() ? App().Core().GetPing() : 0);
                 SetLabel(text);
                 m_bPingMode = 1;
             }
@@ -273,7 +273,7 @@ private:
     void ShowDateTime() {
         // A world library that does not answer leaves the label as it is.
         int64_t now = 0;
-        if (!g_pCoreShell || !CoreQuery::Time64(*g_pCoreShell, &now, 0)) return;
+        if (!App().HasCore() || !CoreQuery::Time64(App().Core(), &now, 0)) return;
         const time_t when = static_cast<time_t>(now);
         tm local{};
         if (!plat::LocalTime(when, &local)) return;

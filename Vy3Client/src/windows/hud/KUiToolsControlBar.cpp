@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
@@ -76,13 +76,13 @@ void KUiToolsControlBar::PopupPkMenu() {
 }
 
 void KUiToolsControlBar::OnPkMenu(int index) {
-    if (!g_pCoreShell || index < 0) return;
+    if (!App().HasCore() || index < 0) return;
     int first = 0, second = 0;
     if (index < static_cast<int>(std::size(kPkModes))) {
         first = kPkModes[index][0];
         second = kPkModes[index][1];
     }
-    CoreAction::PkMode(*g_pCoreShell, first, second);
+    CoreAction::PkMode(App().Core(), first, second);
 }
 
 int KUiToolsControlBar::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
@@ -44,7 +44,7 @@ void KUiTopIconBar::OnSchemeLoaded(IIniFile& ini) {
 void KUiTopIconBar::UpdateLockIcon() {
     KUiTopIconBar* bar = Existing();
     if (!bar) return;
-    const int state = g_pCoreShell ? CoreQuery::LockState(*g_pCoreShell, 0, 0) : 0;
+    const int state = App().HasCore() ? CoreQuery::LockState(App().Core(), 0, 0) : 0;
     if (state > 0) {
         bar->m_Security.SetImage(1, bar->m_LockImage, false);
     } else {
@@ -58,8 +58,8 @@ void KUiTopIconBar::OnSecurity() {
 }
 
 void KUiTopIconBar::OnMall() {
-    if (g_UiContext.GetModeMask() || UiWindowIsVisible(UiWindowId::KUiMarket) || !g_pCoreShell) return;
-    CoreAction::OpenShop(*g_pCoreShell, "Hot", 0);
+    if (g_UiContext.GetModeMask() || UiWindowIsVisible(UiWindowId::KUiMarket) || !App().HasCore()) return;
+    CoreAction::OpenShop(App().Core(), "Hot", 0);
 }
 
 void KUiTopIconBar::OnAutoAI() {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
@@ -232,7 +232,7 @@ void KUiBattleReport::ShowReport(const void* entries, const void* header) {
     }
 
     int32_t own[kBattleOwnValues] = {};
-    if (g_pCoreShell && CoreQuery::BattleReport(*g_pCoreShell, own, 0))
+    if (App().HasCore() && CoreQuery::BattleReport(App().Core(), own, 0))
         window->SetOwnResults(own);
 }
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
@@ -92,7 +92,7 @@ KUiSelectNpc* KUiSelectNpc::OpenWindow(int id) {
 
 void KUiSelectNpc::UpdateData() {
     KUiRoleBasics basics{};
-    if (g_pCoreShell) CoreQuery::PlayerBaseInfo(*g_pCoreShell, &basics, m_nNpcId);
+    CoreQuery::PlayerBaseInfo(App().Core(), &basics, m_nNpcId);
     basics.szName[sizeof(basics.szName) - 1] = '\0';
     m_Name.SetText(basics.szName);
     const char* image = GetPortraitImage(basics.byFemale, basics.nPortrait, 1);
@@ -100,7 +100,7 @@ void KUiSelectNpc::UpdateData() {
 }
 
 void KUiSelectNpc::Pulse() {
-    int life = g_pCoreShell ? CoreQuery::NpcLifePercent(*g_pCoreShell, m_nNpcId, 0) : 0;
+    int life = App().HasCore() ? CoreQuery::NpcLifePercent(App().Core(), m_nNpcId, 0) : 0;
     life = std::clamp(life, 0, 100);
     m_Life.SetPartValue(life, 100);
     char text[16];

@@ -1,6 +1,6 @@
 #include "windows/info/KUiRollingWheel.h"
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
@@ -70,7 +70,7 @@ void KUiRollingWheel::SetState(int state) {
             m_Close.Show();
             break;
         case kStopped:
-            if (g_pCoreShell) CoreAction::RollingWheelAnswer(*g_pCoreShell, 0, 0);
+            CoreAction::RollingWheelAnswer(App().Core(), 0, 0);
             m_Close.Show();
             break;
         default: break;

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
@@ -206,7 +206,7 @@ void KUiStrRankSubPage::OnRowRightClick(int key) {
     if (m_List.GetItemText(key, 1, name, sizeof(name)) <= 0 || !name[0]) return;
     KUiPlayerRef player{};
     int kind = 0;
-    iCoreShell* shell = g_pCoreShell;
+    iCoreShell* shell = App().CoreOrNull();
     if (!shell || !shell->FindNpcByName(name, &player, &kind) || kind != 1) {
         player = KUiPlayerRef{};
         std::memcpy(player.szName, name, std::min(sizeof(player.szName) - 1, std::strlen(name)));
@@ -342,7 +342,7 @@ bool KUiStrengthRank::ReadCachedLadder(int id) {
 }
 
 void KUiStrengthRank::RequestLadder(int id) {
-    iCoreShell* shell = g_pCoreShell;
+    iCoreShell* shell = App().CoreOrNull();
     if (!shell || id < 1 || id > static_cast<int>(m_RequestTimes.size())) return;
     uint32_t& last = m_RequestTimes[static_cast<size_t>(id - 1)];
     const uint32_t now = UiGetCurrentTime();

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
@@ -80,7 +80,7 @@ void KUiTaskNote::EmptyList() {
 
 void KUiTaskNote::LoadList() {
     EmptyList();
-    if (g_pCoreShell) CoreAction::TaskPanel(*g_pCoreShell, 0, m_nSelectedTask);
+    CoreAction::TaskPanel(App().Core(), 0, m_nSelectedTask);
 }
 
 void KUiTaskNote::AddEntry(const KTaskNoteEntry& entry) {
@@ -106,7 +106,7 @@ void KUiTaskNote::OnSelect(WPARAM, LPARAM line) {
     const int id = m_Entries[static_cast<size_t>(line)].id;
     if (id == m_nSelectedTask) return;
     m_nSelectedTask = id;
-    if (g_pCoreShell) CoreAction::TaskPanel(*g_pCoreShell, 1, id);
+    CoreAction::TaskPanel(App().Core(), 1, id);
 }
 
 void KUiTaskNote::ShowTaskText(int kind, const void* record) {

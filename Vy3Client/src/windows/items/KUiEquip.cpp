@@ -132,7 +132,7 @@ int KUiEquip::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
 
 int KUiPersonalBag::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
     if (uMsg != WND_NOTIFY_CLICK) return KWndWindow::WndProc(uMsg, uParam, nParam);
-    if (ModeMask() != 0 || !g_pCoreShell) return 0;
+    if (ModeMask() != 0 || !App().HasCore()) return 0;
     if (uParam == WndToParam(&m_BtnOpenShop)) CallClassScript("OnOpenShop", 0, 0);
     else if (uParam == WndToParam(&m_BtnOpenStoreBox)) CallClassScript("OnOpenStoreBox", 0, 0);
     else if (uParam == WndToParam(&m_BtnExchangeWeight)) CallClassScript("OnExchangeWeight", 0, 0);

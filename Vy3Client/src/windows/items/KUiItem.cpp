@@ -286,8 +286,8 @@ void KUiItem::OnButton(WPARAM uParam, LPARAM) {
     } else if (sender == &m_Equip.m_BtnClose) {
         m_bEquipWanted = false;
     } else if (sender == &m_BtnDiscardLock) {
-        if (g_pCoreShell)
-            g_pCoreShell->ItemOperation(
+        if (App().HasCore())
+            App().Core().ItemOperation(
                 5, reinterpret_cast<KUiObjectDesc*>(static_cast<intptr_t>(m_BtnDiscardLock.IsButtonChecked())), 0);
     } else if (sender == &m_BtnMarkPrice) {
         if (!UiWindowIsVisible(UiWindowId::KUiPlayerStall)) UiWindowOpen(UiWindowId::KUiPlayerStall);

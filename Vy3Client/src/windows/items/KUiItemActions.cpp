@@ -40,7 +40,7 @@ void KUiItem::OnGridPick(WPARAM uParam, LPARAM nParam) {
     const auto* from = reinterpret_cast<const KUiCellRef*>(uParam);
     const auto* to = reinterpret_cast<const KUiCellRef*>(nParam);
     KWndObjectMatrix* grid = GridOf(to ? to->window : from ? from->window : nullptr);
-    if (!grid || !g_pCoreShell) return;
+    if (!grid || !App().HasCore()) return;
     const bool tradeOnly = g_UiContext.TestMode(1) != 0;
     if (!g_UiContext.TestMode(0) && !tradeOnly) return;
     if (Query(QRY_FORGE_BUSY)) return;
@@ -82,16 +82,16 @@ void KUiItem::OnGridRightClick(WPARAM uParam, LPARAM nParam) {
     record.nPlace = PlaceOf(grid);
     switch (ModeMask()) {
         case 0:
-            if (!QuickMove(record, 2) && ModeMask() == 0 && g_pCoreShell)
-                g_pCoreShell->ItemOperation(1, &record, record.nPlace);
+            if (!QuickMove(record, 2) && ModeMask() == 0 && App().HasCore())
+                App().Core().ItemOperation(1, &record, record.nPlace);
             break;
         case MODE_TRADE:
             if (UiWindowExists(UiWindowId::KUiTrade) || UiWindowExists(UiWindowId::KUiGambling)) QuickMove(record, 3);
             break;
         case MODE_SHOP:
             if (Modifiers() & kModShift) {
-                if (g_pCoreShell)
-                    CoreAction::ShopSell(*g_pCoreShell, &record, 1);
+                if (App().HasCore())
+                    CoreAction::ShopSell(App().Core(), &record, 1);
             } else {
                 ShowHint(kSellHint);
             }
@@ -108,7 +108,7 @@ void KUiItem::OnGridRightClick(WPARAM uParam, LPARAM nParam) {
 }
 
 int KUiItem::QuickMove(const KUiObjectDesc& record, int target) {
-    if (WndRoot_GetHeldObject(nullptr) || record.nKind != UOD_ITEM || !g_pCoreShell) return 0;
+    if (WndRoot_GetHeldObject(nullptr) || record.nKind != UOD_ITEM || !App().HasCore()) return 0;
     KUiObjectDesc item = record;
     KUiObjectDesc found = record;
     auto ask = [&](int list) {

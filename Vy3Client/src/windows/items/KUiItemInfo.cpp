@@ -1,6 +1,6 @@
 #include "windows/items/KUiItemInfo.h"
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/IInlineCtrlData.h"
@@ -45,7 +45,7 @@ void KUiItemInfo::ShowLinkedItem(IInlineCtrlData* link) {
     if (!link) return;
     KUiItemInfo* window = EnsureInitialized();
     window->Hide();
-    iCoreShell* shell = g_pCoreShell;
+    iCoreShell* shell = App().CoreOrNull();
     // Only item data is described.
     if (!shell || link->GetType() != 0) return;
     static KUiObjectTipRecord s_Linked, s_Worn;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "windows/dialogs/KUiInformation2.h"
@@ -39,10 +39,10 @@ inline void ShowHint(const char* text) {
     ShowInformation2(text, static_cast<int>(std::strlen(text)), false, nullptr, 0);
 }
 
-inline int Query(int id, intptr_t a = 0, intptr_t b = 0) { return g_pCoreShell ? g_pCoreShell->QueryData(id, a, b) : 0; }
-inline int List(int id, intptr_t a = 0, intptr_t b = 0) { return g_pCoreShell ? g_pCoreShell->QueryList(id, a, b) : 0; }
+inline int Query(int id, intptr_t a = 0, intptr_t b = 0) { return App().HasCore() ? App().Core().QueryData(id, a, b) : 0; }
+inline int List(int id, intptr_t a = 0, intptr_t b = 0) { return App().HasCore() ? App().Core().QueryList(id, a, b) : 0; }
 inline int Act(int id, const KUiObjectDesc* a, const KUiObjectDesc* b) {
-    return g_pCoreShell ? g_pCoreShell->DoAction(id, reinterpret_cast<intptr_t>(a), reinterpret_cast<intptr_t>(b))
+    return App().HasCore() ? App().Core().DoAction(id, reinterpret_cast<intptr_t>(a), reinterpret_cast<intptr_t>(b))
                         : 0;
 }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "ui/KWndRoot.h"
@@ -71,7 +71,7 @@ bool UiEquipPartTakesInput(int part) {
 
 int UiQueryRoomObjects(int listId, int place, bool keepEmpty, bool skipHeld, std::vector<KUiObjectDesc>& out) {
     out.clear();
-    iCoreShell* shell = g_pCoreShell;
+    iCoreShell* shell = App().CoreOrNull();
     if (!shell || listId < 0) return 0;
     const int count = std::clamp(shell->QueryList(listId, 0, 0), 0, kMaxRoomObjects);
     if (count == 0) return 0;
@@ -89,7 +89,7 @@ int UiQueryRoomObjects(int listId, int place, bool keepEmpty, bool skipHeld, std
 
 int UiQueryFixedRoom(int listId, int entries, int place, std::vector<KUiObjectDesc>& out, bool skipHeld) {
     out.clear();
-    iCoreShell* shell = g_pCoreShell;
+    iCoreShell* shell = App().CoreOrNull();
     if (!shell || entries <= 0 || entries > kMaxRoomObjects) return 0;
     std::vector<RoomEntry> array(static_cast<size_t>(entries), RoomEntry{});
     const int filled =

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "ui/KWndClassRegistry.h"
 #include "core/iCoreShell.h"
 #include "engine/KIniFile.h"
@@ -130,7 +130,7 @@ void KUiSplitItem::OnScrolled() {
 
 void KUiSplitItem::OnConfirm() {
     const int n = static_cast<int>(std::clamp<int64_t>(TypedNumber(m_Quantity), 0, m_nMost));
-    if (n > 0 && g_pCoreShell) g_pCoreShell->ItemOperation(2, &m_Record, n);
+    if (n > 0 && App().HasCore()) App().Core().ItemOperation(2, &m_Record, n);
     Hide();
 }
 
@@ -155,7 +155,7 @@ void KUiSplitItem::DrawStack(KWndWindow& area, int count, intptr_t drawRecord) {
     int x = 0, y = 0, w = 0, h = 0;
     area.GetAbsolutePos(&x, &y);
     area.GetSize(&w, &h);
-    if (g_pCoreShell) g_pCoreShell->DrawObjectIcon(m_Record.nKind, m_Record.nIndex, x - 2, y - 2, w, h, drawRecord);
+    App().Core().DrawObjectIcon(m_Record.nKind, m_Record.nIndex, x - 2, y - 2, w, h, drawRecord);
     iRepresentShell* shell = UiRepresent();
     if (!shell) return;
     char text[16];

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
@@ -19,11 +19,11 @@ namespace {
 // section: false when there is no world shell, no settings file or no
 // position for the map.
 bool CurrentMapPos(const char* section, int* x, int* y) {
-    if (!g_pCoreShell) return false;
+    if (!App().HasCore()) return false;
     KHeldIni ini(g_OpenIniFile(KUiCaveList::kSettingsFile, 0, 0));
     if (!ini) return false;
     KUiMapInfo map{};
-    g_pCoreShell->SceneAction(SACT_MAP_INFO, reinterpret_cast<intptr_t>(&map), 0);
+    App().Core().SceneAction(SACT_MAP_INFO, reinterpret_cast<intptr_t>(&map), 0);
     char key[32];
     std::snprintf(key, sizeof(key), "%d_MapPos", map.nMapId);
     *x = -1;
@@ -113,7 +113,7 @@ void KUiCaveList::CloseWindow(bool) { CloseModal<KUiCaveList>(); }
 
 void KUiCaveList::UpdateData() {
     m_Sign.Hide();
-    if (!g_pCoreShell) return;
+    if (!App().HasCore()) return;
     KHeldIni ini(g_OpenIniFile(kSettingsFile, 0, 0));
     if (!ini) return;
     char image[128] = {};

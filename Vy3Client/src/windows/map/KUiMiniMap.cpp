@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
@@ -41,9 +41,9 @@ struct MapRect {
     int left = 0, top = 0, cx = 0, cy = 0;
 };
 bool ReadMapRect(MapRect& out) {
-    if (!g_pCoreShell) return false;
+    if (!App().HasCore()) return false;
     int32_t record[8] = {};
-    if (!CoreScene::MapRect(*g_pCoreShell, record, 0)) return false;
+    if (!CoreScene::MapRect(App().Core(), record, 0)) return false;
     for (int i : {2, 3, 6, 7})
         if (!InRange(record[i])) return false;
     out = {record[2], record[3], record[6], record[7]};
@@ -57,9 +57,9 @@ struct MapView {
 };
 static_assert(sizeof(MapView) == 40);
 bool ReadMapView(MapView& out) {
-    if (!g_pCoreShell) return false;
+    if (!App().HasCore()) return false;
     MapView v{};
-    if (!CoreScene::MapViewInfo(*g_pCoreShell, &v, 0)) return false;
+    if (!CoreScene::MapViewInfo(App().Core(), &v, 0)) return false;
     if (v.scaleX <= 0 || v.scaleY <= 0 || v.scaleX > 1024 || v.scaleY > 1024) return false;
     if (v.minX > v.maxX || v.minY > v.maxY) return false;
     out = v;
@@ -85,7 +85,7 @@ int Axis(int64_t v, int64_t len, int64_t d, int64_t size) {
 }
 
 void SendScene(int id, intptr_t a, intptr_t b) {
-    if (g_pCoreShell) g_pCoreShell->SceneAction(id, a, b);
+    App().Core().SceneAction(id, a, b);
 }
 
 void SchemeFolder(char (&folder)[128]) { UiCurrentSchemeFolder(folder, sizeof(folder)); }
@@ -291,8 +291,8 @@ void KUiMiniMap::SetFlagPos(int x, int y, bool fromWorld) {
 
 void KUiMiniMap::MoveToFlag() {
     const KMiniMapState& s = State();
-    if (!g_pCoreShell || s.flagX == -1 || s.flagY == -1) return;
-    CoreScene::AutoPath(*g_pCoreShell, s.flagX, s.flagY);
+    if (!App().HasCore() || s.flagX == -1 || s.flagY == -1) return;
+    CoreScene::AutoPath(App().Core(), s.flagX, s.flagY);
 }
 
 void KUiMiniMap::SetScene(int mapId) {
@@ -315,7 +315,7 @@ void KUiMiniMap::SetScenePos(const KUiMapInfo* info) {
 }
 
 void KUiMiniMap::SetFlagAtPoint(int x, int y) {
-    if (!g_pCoreShell) return;
+    if (!App().HasCore()) return;
     int px = x - m_MapLeft, py = y - m_MapTop;
     MapRect r;
     if (!ReadMapRect(r)) return;
@@ -362,8 +362,8 @@ void KUiMiniMap::DrawFlagAndGuide() {
     MapRect r;
     if (!ReadMapRect(r)) return;
     int32_t playerX = 0, playerY = 0;
-    if (g_pCoreShell)
-        CoreAction::GetPlayerPos(*g_pCoreShell, &playerX,
+    if (App().HasCore())
+        CoreAction::GetPlayerPos(App().Core(), &playerX,
                                &playerY);
     const int64_t hw = m_MapWidth / 2, hh = m_MapHeight / 2;
     const int64_t sx0 = std::clamp<int64_t>(playerX / 16 - r.cx + hw, -kMaxMapPixel, kMaxMapPixel);
@@ -403,9 +403,9 @@ void KUiMiniMap::DrawFlagAndGuide() {
 
 void KUiMiniMap::PaintWindow() {
     KWndImage::PaintWindow();
-    if (!g_pCoreShell || !m_MiniMap.IsVisible()) return;
+    if (!App().HasCore() || !m_MiniMap.IsVisible()) return;
     const int x0 = m_nAbsoluteLeft + m_MapLeft, y0 = m_nAbsoluteTop + m_MapTop;
-    CoreScene::PaintLittleMap(*g_pCoreShell, x0, y0);
+    CoreScene::PaintLittleMap(App().Core(), x0, y0);
     iRepresentShell* shell = UiRepresent();
     if (shell) {
         KDrawFrameRect frame{};
@@ -462,7 +462,7 @@ void KUiMiniMap::ResetView() {
 
 void KUiMiniMap::Pulse() {
     const KMiniMapState& s = State();
-    if ((s.bits & KMiniMapState::kReturnPending) && g_pCoreShell &&
+    if ((s.bits & KMiniMapState::kReturnPending) && App().HasCore() &&
         static_cast<int32_t>(UiGetCurrentTime() - s.returnDeadline) >= 0)
         ResetView();
 }
@@ -573,13 +573,13 @@ void KUiMiniMap::OnHidePet(WPARAM, LPARAM checked) {
         if (!shown) UiWindowOpen(UiWindowId::KUiPetControlBar);
         return;
     }
-    if (!shown || !g_pCoreShell) return;
-    if (CoreQuery::PartnerLevelOk(*g_pCoreShell, 0, 0)) UiWindowClose(UiWindowId::KUiPetControlBar, false);
+    if (!shown || !App().HasCore()) return;
+    if (CoreQuery::PartnerLevelOk(App().Core(), 0, 0)) UiWindowClose(UiWindowId::KUiPetControlBar, false);
     else ShowInformation(kPetTooWeak, nullptr, kClose, nullptr, nullptr, 0);
 }
 
 void KUiMiniMap::OnHideSetting(WPARAM, LPARAM checked) {
-    if (g_pCoreShell) g_pCoreShell->SetAutoAiOption(kAutoAiOption19, 0, checked ? 1 : 0);
+    App().Core().SetAutoAiOption(kAutoAiOption19, 0, checked ? 1 : 0);
 }
 
 void KUiMiniMap::OnAutoAI() {

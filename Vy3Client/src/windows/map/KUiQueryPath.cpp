@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
@@ -61,7 +61,7 @@ void KUiQueryPath::FillLists() {
 
 void KUiQueryPath::UpdateData() {
     KUiMapInfo info{};
-    if (g_pCoreShell) CoreScene::MapInfo(*g_pCoreShell, &info, 0);
+    CoreScene::MapInfo(App().Core(), &info, 0);
     info.szName[sizeof(info.szName) - 1] = '\0';
     int index = 0;
     const auto& maps = m_Maps.Maps();
@@ -132,7 +132,7 @@ void KUiQueryPath::AddRouteStep(const KQueryPathMap& map, int x, int y, int star
     if (x == 0 || y == 0) return;
     if (!map.canSeek) {
         m_Route.clear();
-        if (g_pCoreShell) g_pCoreShell->SetAutoAiOption(kMoveTargets, 0, 1);
+        App().Core().SetAutoAiOption(kMoveTargets, 0, 1);
         return;
     }
     if (start == 1) m_Route.clear();
@@ -140,10 +140,10 @@ void KUiQueryPath::AddRouteStep(const KQueryPathMap& map, int x, int y, int star
 }
 
 void KUiQueryPath::OnSearch() {
-    if (!g_pCoreShell) return;
+    if (!App().HasCore()) return;
     if (m_Route.empty()) {
-        g_pCoreShell->SetAutoAiOption(kMoveTargets, 0, 1);
-        g_pCoreShell->SetAutoAiOption(kTravel, 0, 0);
+        App().Core().SetAutoAiOption(kMoveTargets, 0, 1);
+        App().Core().SetAutoAiOption(kTravel, 0, 0);
         return;
     }
     KAutoRoute route{};
@@ -151,8 +151,8 @@ void KUiQueryPath::OnSearch() {
         if (route.nCount >= KAutoRoute::MAX_STEPS) break;
         route.steps[route.nCount++] = step;
     }
-    g_pCoreShell->SetAutoAiOption(kMoveTargets, reinterpret_cast<intptr_t>(&route), 0);
-    g_pCoreShell->SetAutoAiOption(kTravel, 0, 1);
+    App().Core().SetAutoAiOption(kMoveTargets, reinterpret_cast<intptr_t>(&route), 0);
+    App().Core().SetAutoAiOption(kTravel, 0, 1);
 }
 
 void KUiQueryPath::OnClose() { CloseWindow(false); }

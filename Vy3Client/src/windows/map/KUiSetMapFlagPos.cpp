@@ -1,6 +1,6 @@
 #include "windows/map/KUiSetMapFlagPos.h"
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
@@ -73,9 +73,9 @@ void KUiSetMapFlagPos::OnMove() {
 }
 
 void KUiSetMapFlagPos::OnCopy() {
-    if (!g_pCoreShell) return;
+    if (!App().HasCore()) return;
     KUiMapInfo map{};
-    CoreScene::MapInfo(*g_pCoreShell, &map, 0);
+    CoreScene::MapInfo(App().Core(), &map, 0);
     m_EditX.SetIntText(map.nFocusX / 8);
     m_EditY.SetIntText(map.nFocusY / 8);
 }
@@ -87,9 +87,9 @@ void KUiSetMapFlagPos::OnLink() {
         x = m_EditX.GetIntNumber();
         y = m_EditY.GetIntNumber();
     }
-    if (!g_pCoreShell) return;
+    if (!App().HasCore()) return;
     KUiMapInfo map{};
-    CoreScene::MapInfo(*g_pCoreShell, &map, 0);
+    CoreScene::MapInfo(App().Core(), &map, 0);
     const int32_t link[3] = {map.nMapId, x, y};
     UiCall<UIOP(KUiChatBar, InsertPosLink)>(link);
     m_EditX.ClearText();

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
@@ -137,7 +137,7 @@ void KUiOptions::OnClosing(bool) {
 }
 
 void KUiOptions::SendOption(int subId, int value) const {
-    if (g_pCoreShell) CoreAction::Option(*g_pCoreShell, subId, value);
+    CoreAction::Option(App().Core(), subId, value);
 }
 
 void KUiOptions::LoadPrivateSetting(IIniFile* ini) {

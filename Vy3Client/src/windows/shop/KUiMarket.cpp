@@ -227,7 +227,7 @@ void KUiMarket::OpenWebSite() {
 }
 
 void KUiMarket::Buy(const KUiObjectDesc* goods) {
-    if (!goods || !g_pCoreShell) return;
+    if (!goods || !App().HasCore()) return;
     KUiObjectDesc record = *goods;
     record.nPlace = UOP_SHOP_GOODS;
     KUiPriceInfo info{};

@@ -127,7 +127,7 @@ void KUiNpcShop::ShowPage(int page) {
 }
 
 void KUiNpcShop::BuyGoods(const KUiObjectDesc* goods) {
-    if (!goods || !g_pCoreShell) return;
+    if (!goods || !App().HasCore()) return;
     KUiObjectDesc record = *goods;
     record.nPlace = UOP_SHOP_GOODS;
     KUiPriceInfo info{};
@@ -192,7 +192,7 @@ void KUiBuySelfShop::UpdateRoom(const KUiObjectDesc* record, bool added) {
 int KUiBuySelfShop::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
     if (uMsg == WND_NOTIFY_OBJ_PICKUP && nParam == static_cast<LPARAM>(WndToParam(&m_ItemBox))) {
         const auto* item = reinterpret_cast<const KUiObjectDesc*>(uParam);
-        if (!item || !g_pCoreShell) return 0;
+        if (!item || !App().HasCore()) return 0;
         KUiObjectDesc record = *item;
         record.nPlace = UOP_BUY_BACK;
         KUiPriceInfo info{};

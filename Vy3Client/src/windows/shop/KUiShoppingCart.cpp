@@ -156,7 +156,7 @@ void KUiShoppingCart::OnBindCoin() {
 }
 
 void KUiShoppingCart::OnBuy() {
-    if (!g_pCoreShell || m_Goods.nPlace != UOP_SHOP_GOODS) return;
+    if (!App().HasCore() || m_Goods.nPlace != UOP_SHOP_GOODS) return;
     int32_t amount[2] = {Count(), m_BtnBindCoin.IsButtonChecked() ? 1 : 0};
     if (Act(ACT_SHOP_BUY_GOODS, P(&m_Goods), P(amount))) CloseWindow(false);
 }

@@ -300,7 +300,7 @@ void KUiPlayerShop::UpdateData() { UiFillGridFromRoom(m_ItemBox, LST_STALL_GOODS
 
 void KUiPlayerShop::BuyItem(WPARAM record, LPARAM from) {
     const auto* item = reinterpret_cast<const KUiObjectDesc*>(record);
-    if (!item || from != static_cast<LPARAM>(WndToParam(&m_ItemBox)) || !g_pCoreShell) return;
+    if (!item || from != static_cast<LPARAM>(WndToParam(&m_ItemBox)) || !App().HasCore()) return;
     KUiObjectDesc priced = *item;
     priced.nPlace = UOP_OTHER_STALL;
     KUiPriceInfo info{};

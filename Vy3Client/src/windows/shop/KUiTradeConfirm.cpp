@@ -125,7 +125,7 @@ void KUiTradeConfirm::OnCountChanged() {
 }
 
 void KUiTradeConfirm::OnOk() {
-    if (!g_pCoreShell) return;
+    if (!App().HasCore()) return;
     int sent = 0;
     const int count = Count();
     if (m_BuyImg.IsVisible()) {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
@@ -19,10 +19,10 @@ namespace {
 
 // The faction word of the player's class, or null for a class without one.
 const char* FactionWord() {
-    if (!g_pCoreShell) return nullptr;
+    if (!App().HasCore()) return nullptr;
     KUiRoleBasics basics;
     std::memset(&basics, 0, sizeof(basics));
-    if (!CoreQuery::PlayerBaseInfo(*g_pCoreShell, &basics, 0)) return nullptr;
+    if (!CoreQuery::PlayerBaseInfo(App().Core(), &basics, 0)) return nullptr;
     switch (basics.byClass) {
         case 1: return "warrior";
         case 2: return "wizard";
@@ -155,10 +155,10 @@ void KUiFightSkillsSub::LoadScheme(const char* folder) {
 }
 
 void KUiFightSkillsSub::UpdateData() {
-    if (!g_pCoreShell) return;
+    if (!App().HasCore()) return;
     for (size_t i = 0; i < m_Pages.size(); ++i) {
         int32_t entries[kRouteEntries][4] = {};
-        CoreQuery::RouteSkills(*g_pCoreShell, entries, i + 1);
+        CoreQuery::RouteSkills(App().Core(), entries, i + 1);
         KUiFightSkillsSubPage& page = *m_Pages[i];
         const int cells = std::min(page.GetCellCount(), kRouteEntries);
         for (int j = 0; j < cells; ++j) page.GetCell(j)->SetSkill(entries[j][0], entries[j][1], entries[j][2]);

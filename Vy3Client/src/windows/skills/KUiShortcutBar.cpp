@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
@@ -75,22 +75,22 @@ void KUiShortcutBar::OnShortcutChanged(int cell, int kind, int id) {
 
 void KUiShortcutBar::UseItem(int slot) {
     KUiShortcutBar* bar = Existing();
-    if (!bar || slot < 0 || slot >= kItemCells || !g_pCoreShell) return;
+    if (!bar || slot < 0 || slot >= kItemCells || !App().HasCore()) return;
     KUiObjectDesc cell{};
     bar->m_Items[slot].GetObject(&cell);
     KUiObjectDesc record{cell.nKind, cell.nKind ? cell.nIndex : 0, slot, 0, 0, 0, kQuickPlace};
-    g_pCoreShell->ItemOperation(1, &record, kQuickPlace);
+    App().Core().ItemOperation(1, &record, kQuickPlace);
 }
 
 void KUiShortcutBar::UpdateData() {
-    if (!g_pCoreShell) return;
+    if (!App().HasCore()) return;
     for (int slot = 0; slot < kItemCells; ++slot) {
         int32_t record[2] = {UOD_ITEM, 0};
-        if (CoreAction::GetQuickSlot(*g_pCoreShell, record, slot))
+        if (CoreAction::GetQuickSlot(App().Core(), record, slot))
             SetCell(slot, record[0], record[1]);
     }
     int32_t hands[4] = {0, 0, 0, 0};
-    CoreQuery::ShortcutSkills(*g_pCoreShell, hands, 0);
+    CoreQuery::ShortcutSkills(App().Core(), hands, 0);
     ShowSkill(m_LeftSkill, hands[0], hands[1]);
     ShowSkill(m_RightSkill, hands[2], hands[3]);
 }
@@ -104,7 +104,7 @@ int KUiShortcutBar::ItemSlotOf(const KWndWindow* cell) const {
 // A left press on an item cell: puts the held item on the slot, or lifts
 // the slot's item into the cursor.
 void KUiShortcutBar::OnCellPressed(WPARAM uParam, LPARAM nParam) {
-    if (!g_UiContext.TestMode(0) || !g_pCoreShell) return;
+    if (!g_UiContext.TestMode(0) || !App().HasCore()) return;
     const auto* target = reinterpret_cast<const KUiCellRef*>(nParam);
     const auto* pressed = reinterpret_cast<const KUiCellRef*>(uParam);
     const KWndWindow* cellWindow = target ? target->window : pressed ? pressed->window : nullptr;
@@ -113,14 +113,14 @@ void KUiShortcutBar::OnCellPressed(WPARAM uParam, LPARAM nParam) {
     KUiObjectDesc held{};
     if (WndRoot_GetHeldObject(&held) && held.nKind == UOD_ITEM) {
         KUiObjectDesc record{UOD_ITEM, held.nIndex, slot, 0, held.nWidth, held.nHeight, held.nPlace};
-        CoreAction::PutOnQuickSlot(*g_pCoreShell, &record, 0);
+        CoreAction::PutOnQuickSlot(App().Core(), &record, 0);
         return;
     }
     WndRoot_ClearHeldObject();
     KUiObjectDesc cell{};
     if (!m_Items[slot].GetObject(&cell)) return;
     KUiObjectDesc record{cell.nKind, cell.nIndex, slot, 0, cell.nWidth, cell.nHeight, kQuickPlace};
-    CoreAction::PutOnQuickSlot(*g_pCoreShell, &record, 0);
+    CoreAction::PutOnQuickSlot(App().Core(), &record, 0);
 }
 
 int KUiShortcutBar::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {

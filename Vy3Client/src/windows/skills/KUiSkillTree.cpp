@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
@@ -41,9 +41,9 @@ bool SameSkill(const KUiSkillSlot& slot, uint32_t kind, uint32_t id, uint32_t ha
 // (0, 1, 2 ...) so that the grid drawn and the grid hit are the same.
 int QueryHandSkills(int hand, KUiHandSkill (&out)[KUiSkillTree::kMaxEntries]) {
     std::memset(out, 0, sizeof(out));
-    if (!g_pCoreShell) return 0;
+    if (!App().HasCore()) return 0;
     KUiHandSkill answer[KUiSkillTree::kMaxEntries] = {};
-    const int asked = g_pCoreShell->QueryData(hand ? QRY_LEFT_SKILLS : QRY_RIGHT_SKILLS,
+    const int asked = App().Core().QueryData(hand ? QRY_LEFT_SKILLS : QRY_RIGHT_SKILLS,
                                               reinterpret_cast<intptr_t>(answer), 0);
     const int count = std::clamp(asked, 0, KUiSkillTree::kMaxEntries);
     int n = 0, run = -1;
@@ -71,16 +71,16 @@ void DropUnusableSlots(int hand, const KUiHandSkill* entries, int count) {
 }
 
 void SetHandSkill(uint32_t kind, uint32_t skillId, int hand) {
-    if (!g_pCoreShell) return;
+    if (!App().HasCore()) return;
     KUiHandSkill record{static_cast<int32_t>(kind), static_cast<int32_t>(skillId), 0, 0};
-    CoreAction::SetHandSkill(*g_pCoreShell, &record, hand ? 0 : 1);
+    CoreAction::SetHandSkill(App().Core(), &record, hand ? 0 : 1);
 }
 
 void CastAtPointer(uint32_t skillId) {
-    if (!g_pCoreShell) return;
+    if (!App().HasCore()) return;
     int x = 0, y = 0;
     WndRoot_GetCursorPos(&x, &y);
-    g_pCoreShell->CastSkill(x, y, static_cast<int>(skillId));
+    App().Core().CastSkill(x, y, static_cast<int>(skillId));
 }
 
 // "x,y" of a scheme key; the values stay as they were when it is absent.
@@ -179,7 +179,7 @@ int KUiSkillTree::HitTest(int x, int y) const {
 }
 
 void DrawSkillCell(iRepresentShell& shell, const KUiHandSkill& skill, int x, int y, int width, int height) {
-    if (g_pCoreShell) g_pCoreShell->DrawObjectIcon(skill.kind, skill.skillId, x, y, width, height, 0);
+    App().Core().DrawObjectIcon(skill.kind, skill.skillId, x, y, width, height, 0);
     for (int inset = 2; inset >= 1; --inset) {
         KDrawFrameRect frame{x - inset, y - inset, REPRESENT_SCREEN_Z, x + width - inset,
                              y + height - inset, REPRESENT_SCREEN_Z, DrawColorFromWord(kOutlineColor)};
@@ -285,9 +285,9 @@ void KUiSkillTree::DirectShortcutSkill(int slot, int use, int target) {
     if (!ValidSlot(slot)) return;
     const KUiSkillSlot s = g_Slots[slot];
     if (use == 1) {
-        if (!s.kind || !g_pCoreShell) return;
+        if (!s.kind || !App().HasCore()) return;
         if (target < 1) CastAtPointer(s.skillId);
-        else g_pCoreShell->CastSkill(-1, target, static_cast<int>(s.skillId));
+        else App().Core().CastSkill(-1, target, static_cast<int>(s.skillId));
         return;
     }
     if (KUiSkillTree* tree = GetIfVisible()) {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
@@ -17,8 +17,8 @@ namespace {
 template <class R>
 bool QueryPage(R& record, int page) {
     std::memset(&record, 0, sizeof(record));
-    return g_pCoreShell &&
-           CoreQuery::ExStatusAttack(*g_pCoreShell, &record, page) != 0;
+    return App().HasCore() &&
+           CoreQuery::ExStatusAttack(App().Core(), &record, page) != 0;
 }
 
 // Fills labels from ints; percent[i] adds '%' to value i.

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
@@ -10,7 +10,7 @@
 
 namespace {
 
-int Query(int id, intptr_t a = 0, intptr_t b = 0) { return g_pCoreShell ? g_pCoreShell->QueryData(id, a, b) : 0; }
+int Query(int id, intptr_t a = 0, intptr_t b = 0) { return App().HasCore() ? App().Core().QueryData(id, a, b) : 0; }
 
 constexpr int kPartnerOut = 16;  // player attribute: non-zero while a partner is out
 constexpr int kPartnerAI = 18;   // player attribute and partner request: the AI switch
@@ -35,7 +35,7 @@ int KUiPartnerControlBar::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
 
 void KUiPartnerControlBar::OnAI() {
     const int on = Query(QRY_PLAYER_ATTR, kPartnerAI);
-    if (g_pCoreShell) CoreAction::Partner(*g_pCoreShell, kPartnerAI, on == 0 ? 1 : 0);
+    CoreAction::Partner(App().Core(), kPartnerAI, on == 0 ? 1 : 0);
 }
 
 void KUiPartnerControlBar::Pulse() {

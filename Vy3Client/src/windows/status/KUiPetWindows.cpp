@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
@@ -14,7 +14,7 @@
 
 namespace {
 
-bool HasPet() { return g_pCoreShell && CoreQuery::PlayerField85(*g_pCoreShell, 0, 0) >= 1; }
+bool HasPet() { return App().HasCore() && CoreQuery::PlayerField85(App().Core(), 0, 0) >= 1; }
 
 constexpr const char* kConfirmText = "B\xB9n x\xB8" "c nh\xCBn mu\xE8n \xAE\xE6i t\xAAn th\xF3 nu\xABi ch\xF8?";
 constexpr const char* kAgree = "\xA7\xE5ng \xFD ";
@@ -78,7 +78,7 @@ void KUiPetChangeName::OnSchemeLoaded(IIniFile& ini) {
         c.uColor = ParseColorText(value) & 0xFFFFFFu;
     }
     KUiPetPrefixMap prefixes;
-    if (!g_pCoreShell || !CoreQuery::PartnerCopy(*g_pCoreShell, &prefixes, 0)) return;
+    if (!App().HasCore() || !CoreQuery::PartnerCopy(App().Core(), &prefixes, 0)) return;
     for (const auto& entry : prefixes)
         m_Prefixes.List().AddOneMessage(entry.second.c_str(), static_cast<int>(entry.second.size()));
 }

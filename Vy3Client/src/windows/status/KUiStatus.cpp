@@ -3,7 +3,7 @@
 #include <cstring>
 #include <utility>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
@@ -15,7 +15,7 @@
 
 namespace {
 
-int Query(int id, intptr_t a = 0, intptr_t b = 0) { return g_pCoreShell ? g_pCoreShell->QueryData(id, a, b) : 0; }
+int Query(int id, intptr_t a = 0, intptr_t b = 0) { return App().HasCore() ? App().Core().QueryData(id, a, b) : 0; }
 template <class R>
 intptr_t Out(R& record) {
     return reinterpret_cast<intptr_t>(&record);
@@ -70,7 +70,7 @@ void KUiStatusPage::UpdateData() {
     m_Values[PlayerID].SetUIntText(basics.uId);
     KUiGuildInfo guild;
     std::memset(&guild, 0, sizeof(guild));
-    if (g_pCoreShell && CoreGuild::Info(*g_pCoreShell, &guild, 0)) {
+    if (App().HasCore() && CoreGuild::Info(App().Core(), &guild, 0)) {
         TerminateField(guild.szGuild);
         m_Values[GuildName].SetText(guild.szGuild);
     }
@@ -189,9 +189,9 @@ void KUiStatus::OnLink() {
 
 void KUiStatus::OnFeed() {
     KUiObjectDesc item{};
-    if (!m_Pet.m_FeedBox.GetObject(&item) || item.nKind != UOD_ITEM || !g_pCoreShell) return;
+    if (!m_Pet.m_FeedBox.GetObject(&item) || item.nKind != UOD_ITEM || !App().HasCore()) return;
     KUiObjectDesc feed{UOD_ITEM, item.nIndex, 0, 0, item.nWidth, item.nHeight, 4};
-    CoreAction::Partner(*g_pCoreShell, 6, Out(feed));
+    CoreAction::Partner(App().Core(), 6, Out(feed));
 }
 
 void KUiStatus::OnChangeName() { UiWindowOpen(UiWindowId::KUiPetChangeName); }
@@ -217,15 +217,15 @@ void KUiStatus::OnFeedBox(WPARAM, LPARAM dropped) {
     }
     // The box only shows the item: it stays in the bag until it is fed.
     m_Pet.m_FeedBox.SetObject(UOD_ITEM, held.nIndex, held.nWidth, held.nHeight);
-    if (g_pCoreShell) CoreAction::ClearHandItem(*g_pCoreShell, 3, 0);
+    CoreAction::ClearHandItem(App().Core(), 3, 0);
     if (UiWindowIsVisible(UiWindowId::KUiItem)) UiCall<UIOP(KUiItem, UpdateMoney)>();
 }
 
 void KUiStatus::OnSwitch(WPARAM sender, LPARAM) {
     const int index = m_Pet.SwitchIndex(sender);
-    if (index < 0 || !g_pCoreShell) return;
+    if (index < 0 || !App().HasCore()) return;
     const int value = Query(QRY_PLAYER_ATTR, index);
-    CoreAction::Partner(*g_pCoreShell, index, value == 0 ? 1 : 0);
+    CoreAction::Partner(App().Core(), index, value == 0 ? 1 : 0);
 }
 
 const KUiOperationTable KUiStatus::kOperations = {

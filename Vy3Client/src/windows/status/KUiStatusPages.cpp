@@ -5,7 +5,7 @@
 #include <limits>
 #include <new>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "platform/CRuntime.h"
@@ -15,7 +15,7 @@
 
 namespace {
 
-int Query(int id, intptr_t a = 0, intptr_t b = 0) { return g_pCoreShell ? g_pCoreShell->QueryData(id, a, b) : 0; }
+int Query(int id, intptr_t a = 0, intptr_t b = 0) { return App().HasCore() ? App().Core().QueryData(id, a, b) : 0; }
 
 constexpr int kFirstSwitch = 7;  // the sub-index of the first switch
 
@@ -166,7 +166,7 @@ void KUiTitlePage::Preview() {
 
 void KUiTitlePage::Change() {
     const KUiTitleRecord* title = Selected();
-    if (title && g_pCoreShell) g_pCoreShell->SetTitle(title->nId, title->nValue);
+    if (title && App().HasCore()) App().Core().SetTitle(title->nId, title->nValue);
 }
 
 void KUiTitlePage::Pulse() {

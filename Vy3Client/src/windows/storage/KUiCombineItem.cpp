@@ -128,12 +128,12 @@ KUiCombineItem* KUiCombineItem::OpenWindow() {
 void KUiCombineItem::CloseWindow(bool destroy) {
     KUiCombineItem* window = Existing();
     if (!window || window->m_nStage != 0) return;
-    if (g_pCoreShell) CoreAction::ForgeOp5(*g_pCoreShell, window->m_nType, 0);
+    CoreAction::ForgeOp5(App().Core(), window->m_nType, 0);
     g_UiContext.EndMode(&window->m_nModeId);
     KUiSingleton<KUiCombineItem>::CloseWindow(destroy);
 }
 
-bool KUiCombineItem::Busy() const { return !g_pCoreShell || Query(QRY_FORGE_BUSY) != 0; }
+bool KUiCombineItem::Busy() const { return !App().HasCore() || Query(QRY_FORGE_BUSY) != 0; }
 
 void KUiCombineItem::SetMode(int type) {
     if (type != m_nType && type >= 1 && type <= 4) m_Title.SetImage(1, m_TitleImages[type - 1], false);
@@ -240,7 +240,7 @@ void KUiCombineItem::SetStage(int stage) {
             if (!Busy()) SetStage(4);
             break;
         case 4:
-            if (g_pCoreShell) g_pCoreShell->ItemOperation(3, nullptr, 0);
+            App().Core().ItemOperation(3, nullptr, 0);
             break;
         case 5:
             m_EffectEnd.SetFrame(0);
@@ -283,7 +283,7 @@ void KUiCombineItem::Pulse() {
         case 5:
             if (AnimationEnded(m_EffectEnd) || timedOut) {
                 SetStage(0);
-                if (g_pCoreShell) g_pCoreShell->ItemOperation(4, nullptr, 0);
+                App().Core().ItemOperation(4, nullptr, 0);
             }
             break;
         default: break;
@@ -312,7 +312,7 @@ void KUiCombineItem::OnAnswer(WPARAM uParam, LPARAM nParam) {
 
 void KUiCombineItem::OnCancel() {
     if (Busy() || m_nStage != 0) return;
-    CoreAction::ForgeOp4(*g_pCoreShell, m_nType, 0);
+    CoreAction::ForgeOp4(App().Core(), m_nType, 0);
 }
 
 void KUiCombineItem::OnCloseButton() {
@@ -321,7 +321,7 @@ void KUiCombineItem::OnCloseButton() {
 }
 
 void KUiCombineItem::OnCellPick(WPARAM uParam, LPARAM nParam) {
-    if ((!g_UiContext.TestMode(0) && !g_UiContext.TestMode(1)) || m_nStage != 0 || !g_pCoreShell) return;
+    if ((!g_UiContext.TestMode(0) && !g_UiContext.TestMode(1)) || m_nStage != 0 || !App().HasCore()) return;
     const auto* to = reinterpret_cast<const KUiCellRef*>(nParam);
     const auto* from = reinterpret_cast<const KUiCellRef*>(uParam);
     const KUiCellRef* ref = to ? to : from;
@@ -334,13 +334,13 @@ void KUiCombineItem::OnCellPick(WPARAM uParam, LPARAM nParam) {
     if (WndRoot_GetHeldObject(&held)) {
         if (held.nKind != UOD_ITEM) return;
         const KUiObjectDesc put{UOD_ITEM, held.nIndex, cell, 0, held.nWidth, held.nHeight, held.nPlace};
-        CoreAction::ForgePutItem(*g_pCoreShell, &put, 0);
+        CoreAction::ForgePutItem(App().Core(), &put, 0);
         return;
     }
     KUiObjectDesc in{};
     if (!m_Cells[cell].GetObject(&in) || in.nKind == 0) return;
     const KUiObjectDesc take{in.nKind, in.nIndex, cell, 0, in.nWidth, in.nHeight, UOP_COMBINE_BOX};
-    CoreAction::ForgePutItem(*g_pCoreShell, &take, 0);
+    CoreAction::ForgePutItem(App().Core(), &take, 0);
 }
 
 int KUiCombineItem::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {

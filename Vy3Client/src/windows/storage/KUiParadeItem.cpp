@@ -123,7 +123,7 @@ KUiParadeItem* KUiParadeItem::OpenWindow(const KUiViewedPlayer* record) {
 
 void KUiParadeItem::CloseWindow(bool destroy) {
     if (!Existing()) return;
-    if (g_pCoreShell) CoreAction::ViewEquipClear(*g_pCoreShell, 0, 0);
+    CoreAction::ViewEquipClear(App().Core(), 0, 0);
     KUiSingleton<KUiParadeItem>::CloseWindow(destroy);
 }
 

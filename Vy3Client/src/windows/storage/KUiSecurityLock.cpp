@@ -4,7 +4,7 @@
 #include <cstring>
 #include <random>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
@@ -29,7 +29,7 @@ const char* const kGoOn = "Ti\xD5p t\xF4" "c";
 
 constexpr int kCodeDigits = 6;
 
-int LockState() { return g_pCoreShell ? CoreQuery::LockState(*g_pCoreShell, 0, 0) : -1; }
+int LockState() { return App().HasCore() ? CoreQuery::LockState(App().Core(), 0, 0) : -1; }
 
 void Tell(const char* message, const char* button) { ShowInformation(message, nullptr, button, nullptr, nullptr, 0); }
 
@@ -151,8 +151,8 @@ void KUiSecurityLock::OnLock() {
     if (state == -1) {
         Hide();
         KUiPasswordConfirm::OpenWindow(KUiPasswordConfirm::kCreate);
-    } else if (state == 0 && g_pCoreShell) {
-        CoreAction::LockLock(*g_pCoreShell, 0, 0);
+    } else if (state == 0 && App().HasCore()) {
+        CoreAction::LockLock(App().Core(), 0, 0);
     }
 }
 
@@ -317,10 +317,10 @@ bool KUiPasswordConfirm::CheckInput(int mode, int oldCode, int newCode, int conf
 void KUiPasswordConfirm::OnConfirm() {
     const int mode = GetMode();
     int oldCode = FieldNumber(m_Old), newCode = FieldNumber(m_New), confirmCode = FieldNumber(m_Confirm);
-    if (CheckInput(mode, oldCode, newCode, confirmCode) && g_pCoreShell) {
-        if (mode == kCreate) CoreAction::LockSetCode(*g_pCoreShell, confirmCode, 0);
-        else if (mode == kChange) CoreAction::LockChangeCode(*g_pCoreShell, oldCode, confirmCode);
-        else CoreAction::LockUnlock(*g_pCoreShell, confirmCode, 0);
+    if (CheckInput(mode, oldCode, newCode, confirmCode) && App().HasCore()) {
+        if (mode == kCreate) CoreAction::LockSetCode(App().Core(), confirmCode, 0);
+        else if (mode == kChange) CoreAction::LockChangeCode(App().Core(), oldCode, confirmCode);
+        else CoreAction::LockUnlock(App().Core(), confirmCode, 0);
         Hide();
     }
     WipeCode(oldCode);

@@ -143,7 +143,7 @@ void KUiStoreBox::CloseWindow(bool destroy) {
     KUiStoreBox* window = Existing();
     if (!window) return;
     // Tells the game server that the storage closed (the same packet as the ping).
-    if (g_pCoreShell) CoreAction::Ping(*g_pCoreShell, 0, 0);
+    CoreAction::Ping(App().Core(), 0, 0);
     g_UiContext.EndMode(&window->m_nModeId);
     KUiSingleton<KUiStoreBox>::CloseWindow(destroy);
 }
@@ -243,7 +243,7 @@ KWndObjectMatrix* KUiStoreBox::GridOf(KWndWindow* window) {
 KWndObjectMatrix& KUiStoreBox::VisibleGrid() { return m_Grids[0].IsVisible() ? m_Grids[0] : m_Grids[m_nPage]; }
 
 void KUiStoreBox::OnGridPick(WPARAM uParam, LPARAM nParam) {
-    if (ModeMask() != MODE_STORAGE || !g_pCoreShell) return;
+    if (ModeMask() != MODE_STORAGE || !App().HasCore()) return;
     const auto* from = reinterpret_cast<const KUiCellRef*>(uParam);
     const auto* to = reinterpret_cast<const KUiCellRef*>(nParam);
     KWndObjectMatrix* grid = GridOf(to ? to->window : from ? from->window : nullptr);
@@ -291,8 +291,8 @@ void KUiStoreBox::OnAnswer(WPARAM uParam, LPARAM nParam) {
     switch (uParam) {
         case kTakeMoney:
         case kSaveMoney:
-            if (amount > 0 && g_pCoreShell)
-                CoreAction::MoneyTransfer(*g_pCoreShell, uParam == kSaveMoney ? 1 : 0, amount);
+            if (amount > 0 && App().HasCore())
+                CoreAction::MoneyTransfer(App().Core(), uParam == kSaveMoney ? 1 : 0, amount);
             break;
         case kBuyPage:
             if (nParam != 0) CallClassScript("OnBuyExtRep", m_nPage - 1, 0);
@@ -310,7 +310,7 @@ void KUiStoreBox::OnGetMoney() { KUiGetMoney::OpenWindow(0, m_nStoredMoney, this
 void KUiStoreBox::OnLock() {
     const int state = Query(QRY_LOCK_STATE);
     if (state < 0) KUiPasswordConfirm::OpenWindow(KUiPasswordConfirm::kCreate);
-    else if (state == 0 && g_pCoreShell) CoreAction::LockLock(*g_pCoreShell, 0, 0);
+    else if (state == 0 && App().HasCore()) CoreAction::LockLock(App().Core(), 0, 0);
 }
 
 void KUiStoreBox::OnUnLock() {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
@@ -18,10 +18,10 @@ namespace {
 
 using G = KUiGiveItem;
 
-int Query(int id) { return g_pCoreShell ? g_pCoreShell->QueryData(id, 0, 0) : 0; }
+int Query(int id) { return App().HasCore() ? App().Core().QueryData(id, 0, 0) : 0; }
 
 void PutItem(const KUiObjectDesc& record) {
-    if (g_pCoreShell) CoreAction::ForgePutItem(*g_pCoreShell, &record, 0);
+    CoreAction::ForgePutItem(App().Core(), &record, 0);
 }
 
 }  // namespace
@@ -71,7 +71,7 @@ KUiGiveItem* KUiGiveItem::OpenWindow(const char* notice) {
 void KUiGiveItem::CloseWindow(bool) {
     KUiGiveItem* window = Existing();
     if (!window) return;
-    if (g_pCoreShell) CoreAction::ForgeOp5(*g_pCoreShell, kGiveForgeType, 0);
+    CoreAction::ForgeOp5(App().Core(), kGiveForgeType, 0);
     g_UiContext.EndMode(&window->m_nModeId);
     KUiSingleton<KUiGiveItem>::CloseWindow(true);
 }
@@ -117,13 +117,13 @@ void KUiGiveItem::SetBusy(bool busy) {
 }
 
 void KUiGiveItem::OnConfirm() {
-    if (!g_pCoreShell || Query(QRY_FORGE_BUSY) || m_bBusy) return;
+    if (!App().HasCore() || Query(QRY_FORGE_BUSY) || m_bBusy) return;
     SetBusy(true);
-    g_pCoreShell->ItemOperation(3, nullptr, kGiveForgeType);
+    App().Core().ItemOperation(3, nullptr, kGiveForgeType);
 }
 
 void KUiGiveItem::OnCancelGive() {
-    if (g_pCoreShell && !m_bBusy) CoreAction::ForgeOp4(*g_pCoreShell, kGiveForgeType, 0);
+    if (App().HasCore() && !m_bBusy) CoreAction::ForgeOp4(App().Core(), kGiveForgeType, 0);
 }
 
 // A press on the cell: the held item goes in at the pressed cell; without

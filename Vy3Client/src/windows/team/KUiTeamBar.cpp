@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
@@ -137,7 +137,7 @@ void KUiTeamBar::OnSchemeLoaded(IIniFile& ini) {
 }
 
 void KUiTeamBar::LoadTeam() {
-    iCoreShell* shell = g_pCoreShell;
+    iCoreShell* shell = App().CoreOrNull();
     KUiTeamInfo info{};
     const bool inTeam = shell && CoreTeam::Info(*shell, &info, 0) != 0;
     for (auto& slot : m_Slots) slot.Hide();
@@ -183,7 +183,7 @@ void KUiTeamBar::OnSlotRightClick(WPARAM sender, LPARAM) {
     name[sizeof(name) - 1] = '\0';
     KUiPlayerRef player{};
     int kind = 0;
-    iCoreShell* shell = g_pCoreShell;
+    iCoreShell* shell = App().CoreOrNull();
     if (!shell || !shell->FindNpcByName(name, &player, &kind) || kind != 1) {
         // Out of sight: the menu names the member without a character in
         // view, and offers no team entries.

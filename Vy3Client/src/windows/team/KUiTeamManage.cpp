@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
@@ -27,7 +27,7 @@ constexpr const char* kModeNames[T::kModeCount] = {
 };
 constexpr const char* kNoticeTitle = "Nh\xCBp l\xEAi rao";
 
-iCoreShell* Shell() { return g_pCoreShell; }
+iCoreShell* Shell() { return App().CoreOrNull(); }
 
 int Team(int id, intptr_t a = 0, intptr_t b = 0) { return Shell() ? Shell()->TeamAction(id, a, b) : 0; }
 

@@ -1,6 +1,6 @@
 #include "windows/trade/KUiGambling.h"
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/iCoreShell.h"
 #include "engine/KIniFile.h"
 
@@ -83,7 +83,7 @@ void KUiGambling::Refresh(bool greeting) {
 }
 
 void KUiGambling::ChooseHand(int hand) {
-    if (!g_pCoreShell || m_bConfirmed) return;
+    if (!App().HasCore() || m_bConfirmed) return;
     m_nOtherHand = NO_HAND;
     m_nOwnHand = hand;
     m_SelfChoiceImage.SetFrame(m_nOwnHand);
@@ -91,7 +91,7 @@ void KUiGambling::ChooseHand(int hand) {
 }
 
 void KUiGambling::Confirm() {
-    if (!g_pCoreShell || m_bConfirmed) return;
+    if (!App().HasCore() || m_bConfirmed) return;
     if (m_nOwnHand < HAND_SCISSORS || m_nOwnHand > HAND_PAPER) {
         m_BtnConfirm.CheckButton(false);
         return;

@@ -1,6 +1,6 @@
 #include "windows/trade/KUiTrade.h"
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/iCoreShell.h"
 #include "engine/KIniFile.h"
 
@@ -64,7 +64,7 @@ void KUiTrade::OnSchemeLoaded(IIniFile& ini) {
 }
 
 void KUiTrade::Confirm() {
-    if (!g_pCoreShell || m_bConfirmed) return;
+    if (!App().HasCore() || m_bConfirmed) return;
     m_bConfirmed = true;
     Refresh(false);
     SendTrade(OP_CONFIRM, m_nOtherMoney, 0);

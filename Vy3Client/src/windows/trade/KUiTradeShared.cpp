@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/KGlobals.h"
+#include "context/KAppContext.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
@@ -29,7 +29,7 @@ const char kMoneyNotice[] = "Ch\xF3 \xFD: Ti\xD2n <c=yel>%d<c>";
 // "Chú ý: Vật phẩm <c=green>%s<c>"
 const char kItemNotice[] = "Ch\xF3 \xFD: V\xCBt ph\xC8m <c=green>%s<c>";
 
-int QueryMoney() { return g_pCoreShell ? CoreQuery::Money(*g_pCoreShell, 0, 0) : 0; }
+int QueryMoney() { return App().HasCore() ? CoreQuery::Money(App().Core(), 0, 0) : 0; }
 
 uint32_t ReadColor(IIniFile& ini, const char* section, const char* key) {
     char text[64] = {};
@@ -43,7 +43,7 @@ uint32_t ReadColor(IIniFile& ini, const char* section, const char* key) {
 bool KUiTradeBase::MayOpen() { return g_UiContext.GetModeMask() == 0; }
 
 int KUiTradeBase::SendTrade(int kind, intptr_t record, int param) {
-    return g_pCoreShell ? g_pCoreShell->TradeOperation(kind, record, param) : 0;
+    return App().HasCore() ? App().Core().TradeOperation(kind, record, param) : 0;
 }
 
 void KUiTradeBase::Begin(const char* name) {
@@ -83,7 +83,7 @@ void KUiTradeBase::Refresh(bool greeting) {
 }
 
 void KUiTradeBase::Cancel() {
-    if (!g_pCoreShell) return;
+    if (!App().HasCore()) return;
     SendTrade(OP_CANCEL, 0, 0);
     CloseSelf();
 }
@@ -153,7 +153,7 @@ void KUiTradeBase::OnMoneyInput(int amount) {
 }
 
 void KUiTradeBase::OnObjectClick(WPARAM under, LPARAM clicked) {
-    if (!g_UiContext.TestMode(1) || !g_pCoreShell) return;
+    if (!g_UiContext.TestMode(1) || !App().HasCore()) return;
     const auto* from = reinterpret_cast<const KUiCellRef*>(under);
     const auto* to = reinterpret_cast<const KUiCellRef*>(clicked);
     KUiObjectDesc held{};
@@ -161,7 +161,7 @@ void KUiTradeBase::OnObjectClick(WPARAM under, LPARAM clicked) {
         if (held.nKind == UOD_ITEM) {
             if (!to) return;
             KUiObjectDesc put{UOD_ITEM, held.nIndex, to->x, to->y, held.nWidth, held.nHeight, held.nPlace};
-            CoreAction::TradeItem(*g_pCoreShell, &put, 0);
+            CoreAction::TradeItem(App().Core(), &put, 0);
             return;
         }
         WndRoot_ClearHeldObject();
@@ -173,7 +173,7 @@ void KUiTradeBase::OnObjectClick(WPARAM under, LPARAM clicked) {
     KUiObjectDesc record{};
     if (!grid || !grid->GetObjectAt(&record, from->x, from->y)) return;
     record.nPlace = kOwnContainer;
-    CoreAction::TradeItem(*g_pCoreShell, &record, 0);
+    CoreAction::TradeItem(App().Core(), &record, 0);
 }
 
 void KUiTradeBase::UpdateOwnRoom(const KUiObjectDesc* record, int added) {
@@ -219,7 +219,7 @@ void KUiTradeBase::OnItemNotice(const char* name) {
 }
 
 void KUiTradeBase::Lock() {
-    if (!g_pCoreShell || m_bOwnLocked) return;
+    if (!App().HasCore() || m_bOwnLocked) return;
     m_bOwnLocked = true;
     Refresh(false);
     SendTrade(OP_LOCK, m_nOwnMoney, 0);

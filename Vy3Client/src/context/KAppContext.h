@@ -23,6 +23,8 @@ public:
     // Installs the world library's shell; null puts back the one that does
     // nothing.
     void SetCore(iCoreShell* shell);
+    // The installed shell, or null while none is (for those that must tell).
+    iCoreShell* CoreOrNull() const { return HasCore() ? m_pCore : nullptr; }
 
     // The presentation (the drawing plug-in's shell); until it is loaded and
     // after it is released, one that draws nothing and answers 0.

@@ -1,4 +1,4 @@
-#include "services/KAppContext.h"
+#include "context/KAppContext.h"
 
 #include "core/iCoreShell.h"
 #include "engine/KMusic.h"
