@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "core/CoreWord.h"
+
 struct KUiObjectDesc;
 struct KUiTeamInfo;
 struct KUiChatRecord;
@@ -41,25 +43,10 @@ protected:
     ~ICoreNotify() = default;
 };
 
-// The one place where a payload becomes a word of the boundary and back.
+// Payloads become words of the boundary and back where the shell's do.
 namespace ntf {
-template <class T>
-intptr_t ToWord(T value) {
-    static_assert(std::is_pointer_v<T> || std::is_integral_v<T>);
-    if constexpr (std::is_pointer_v<T>)
-        return reinterpret_cast<intptr_t>(value);
-    else
-        return static_cast<intptr_t>(value);
-}
-
-template <class T>
-T FromWord(intptr_t word) {
-    static_assert(std::is_pointer_v<T> || std::is_integral_v<T>);
-    if constexpr (std::is_pointer_v<T>)
-        return reinterpret_cast<T>(word);
-    else
-        return static_cast<T>(word);
-}
+using core_word::FromWord;
+using core_word::ToWord;
 }  // namespace ntf
 
 // Calls the function of notification `id` on `to` with the two words turned
