@@ -145,7 +145,7 @@ TEST_F(CoreShellTest, TypedCallsReachTypedHandlersWithTheSameArguments) {
         EXPECT_EQ(g_Seen.number, number);
     }
     // The same id of another operation is not this row.
-    static_assert(QRY_22 == ACT_SHOP_BUY_GOODS);
+    static_assert(static_cast<int>(QRY_22) == static_cast<int>(ACT_SHOP_BUY_GOODS));
     g_Seen.object = &goods;
     CoreQuery::Query22(*Shell(), 0, 0);
     EXPECT_EQ(g_Seen.object, &goods);

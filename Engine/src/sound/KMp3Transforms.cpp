@@ -42,11 +42,6 @@ namespace {
 #endif
 #pragma GCC diagnostic ignored "-Wpsabi"
 typedef float V8 __attribute__((vector_size(32)));
-MP3_INLINE V8 Load8(const float* p) {
-    V8 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
 MP3_INLINE void Store8(float* p, const V8& v) { std::memcpy(p, &v, sizeof v); }
 // The same at an address that is a multiple of 32 bytes.
 MP3_INLINE V8 LoadA8(const float* p) {
