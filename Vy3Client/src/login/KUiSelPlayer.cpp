@@ -195,7 +195,7 @@ void KUiSelPlayer::UpdateData() {
         info.m_Name.SetText(role.Name);
         info.m_Career.SetText(GetFactionName(role.Faction < 5 ? role.Faction : -1));
         info.m_Level.SetIntText(role.Level);
-        const int64_t needed = App().HasCore() ? App().Core().GetGlobalRecord(0, role.Faction, role.Level + 1) : 0;
+        const int64_t needed = App().Core().GetGlobalRecord(0, role.Faction, role.Level + 1);
         const double percent = RoleExperiencePercent(role.Experience, needed);
         info.m_Exp.SetPercentText(static_cast<float>(percent));
         char text[64];

@@ -108,7 +108,7 @@ void PlaySoundOfIndex(int index) { PlayUiSound(index); }
 
 // A window's class-script call, run by the world library.
 int CallClassScriptInWorld(const KClassScriptRequest& request) {
-    return App().HasCore() ? CoreAction::CallClassScript(App().Core(), &request, 0) : 0;
+    return CoreAction::CallClassScript(App().Core(), &request, 0);
 }
 
 }  // namespace

@@ -275,7 +275,7 @@ void KUiHelper_SkillTree::Fill(int mode) {
     m_nCount = 0;
     KUiHandSkill answer[kMaxEntries] = {};
     const int asked =
-        App().HasCore() ? CoreQuery::SkillList(App().Core(), answer, mode ? 1 : 0) : 0;
+        CoreQuery::SkillList(App().Core(), answer, mode ? 1 : 0);
     // Only skills with an id; columns renumbered as runs, at most 8 long,
     // so that what is drawn is what is hit.
     int column = -1, run = 0;

@@ -25,11 +25,11 @@ constexpr const char* kClose = "\xA7\xE3ng";
 }  // namespace
 
 int Set(int option, intptr_t record, intptr_t value) {
-    return App().HasCore() ? App().Core().SetAutoAiOption(option, record, value) : 0;
+    return App().Core().SetAutoAiOption(option, record, value);
 }
 
 int Get(int option, intptr_t out, intptr_t param) {
-    return App().HasCore() ? App().Core().GetAutoAiOption(option, out, param) : 0;
+    return App().Core().GetAutoAiOption(option, out, param);
 }
 
 int ClampEdit(KWndEdit& edit, int lo, int hi, bool* rewritten) {

@@ -327,7 +327,7 @@ void KUiAutoAI_Support::Save(IIniFile& ini) const {
         ini.WriteInteger2(section, key, target.points[i][0], target.points[i][1]);
     }
     m_Skills.Save(ini, section, "AssistSkill%d");
-    const int lock = App().HasCore() ? CoreList::List35(App().Core(), 0, 0) : 0;
+    const int lock = CoreList::List35(App().Core(), 0, 0);
     ini.WriteInteger("ItemBag", "LockThownAway", lock != 0 ? 1 : 0);
 }
 

@@ -12,7 +12,7 @@
 namespace {
 
 int LevelValue(int kind, int argument) {
-    return App().HasCore() ? CoreQuery::LevelUpValue(App().Core(), kind, argument) : 0;
+    return CoreQuery::LevelUpValue(App().Core(), kind, argument);
 }
 
 }  // namespace

@@ -237,7 +237,7 @@ constexpr KCommandButtonKind kStatusKind{"Open([[status]])", nullptr, "Open([[st
 class KPlayerStatusButton : public KCommandButton<kStatusKind> {
 public:
     void UpdateData() override {
-        const int male = App().HasCore() ? CoreQuery::PlayerIsMale(App().Core(), 0, 0) : 0;
+        const int male = CoreQuery::PlayerIsMale(App().Core(), 0, 0);
         SetImage(IMAGE_TYPE_SPRITE, KUiToolsControlBar::GetStatusImage(male != 0), false);
         SetFrame(1);
     }
@@ -255,7 +255,7 @@ public:
                 m_bPingMode = 0;
             } else {
                 char text[32];
-                std::snprintf(text, sizeof(text), "Ping: %d", App().HasCore() ? App().Core().GetPing() : 0);
+                std::snprintf(text, sizeof(text), "Ping: %d", App().Core().GetPing());
                 SetLabel(text);
                 m_bPingMode = 1;
             }

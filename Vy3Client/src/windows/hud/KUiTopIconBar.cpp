@@ -44,7 +44,7 @@ void KUiTopIconBar::OnSchemeLoaded(IIniFile& ini) {
 void KUiTopIconBar::UpdateLockIcon() {
     KUiTopIconBar* bar = Existing();
     if (!bar) return;
-    const int state = App().HasCore() ? CoreQuery::LockState(App().Core(), 0, 0) : 0;
+    const int state = CoreQuery::LockState(App().Core(), 0, 0);
     if (state > 0) {
         bar->m_Security.SetImage(1, bar->m_LockImage, false);
     } else {

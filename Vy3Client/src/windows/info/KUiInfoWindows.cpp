@@ -100,7 +100,7 @@ void KUiSelectNpc::UpdateData() {
 }
 
 void KUiSelectNpc::Pulse() {
-    int life = App().HasCore() ? CoreQuery::NpcLifePercent(App().Core(), m_nNpcId, 0) : 0;
+    int life = CoreQuery::NpcLifePercent(App().Core(), m_nNpcId, 0);
     life = std::clamp(life, 0, 100);
     m_Life.SetPartValue(life, 100);
     char text[16];

@@ -39,11 +39,10 @@ inline void ShowHint(const char* text) {
     ShowInformation2(text, static_cast<int>(std::strlen(text)), false, nullptr, 0);
 }
 
-inline int Query(int id, intptr_t a = 0, intptr_t b = 0) { return App().HasCore() ? App().Core().QueryData(id, a, b) : 0; }
-inline int List(int id, intptr_t a = 0, intptr_t b = 0) { return App().HasCore() ? App().Core().QueryList(id, a, b) : 0; }
+inline int Query(int id, intptr_t a = 0, intptr_t b = 0) { return App().Core().QueryData(id, a, b); }
+inline int List(int id, intptr_t a = 0, intptr_t b = 0) { return App().Core().QueryList(id, a, b); }
 inline int Act(int id, const KUiObjectDesc* a, const KUiObjectDesc* b) {
-    return App().HasCore() ? App().Core().DoAction(id, reinterpret_cast<intptr_t>(a), reinterpret_cast<intptr_t>(b))
-                        : 0;
+    return App().Core().DoAction(id, reinterpret_cast<intptr_t>(a), reinterpret_cast<intptr_t>(b));
 }
 
 inline void InsertItemLink(const KUiObjectDesc& record) {

@@ -52,9 +52,9 @@ uint32_t BoxMessage(uint32_t uMsg, WPARAM uParam, LPARAM nParam, const KWndEdit&
 // Places the box near the mouse cursor, inside the screen.
 void PlaceNearCursor(KWndWindow& box);
 
-inline int Query(int id, intptr_t a = 0, intptr_t b = 0) { return App().HasCore() ? App().Core().QueryData(id, a, b) : 0; }
-inline int List(int id, intptr_t a = 0, intptr_t b = 0) { return App().HasCore() ? App().Core().QueryList(id, a, b) : 0; }
-inline int Act(int id, intptr_t a = 0, intptr_t b = 0) { return App().HasCore() ? App().Core().DoAction(id, a, b) : 0; }
+inline int Query(int id, intptr_t a = 0, intptr_t b = 0) { return App().Core().QueryData(id, a, b); }
+inline int List(int id, intptr_t a = 0, intptr_t b = 0) { return App().Core().QueryList(id, a, b); }
+inline int Act(int id, intptr_t a = 0, intptr_t b = 0) { return App().Core().DoAction(id, a, b); }
 template <class T>
 inline intptr_t P(T* p) {
     return reinterpret_cast<intptr_t>(p);

@@ -10,7 +10,7 @@
 
 namespace {
 
-int Query(int id, intptr_t a = 0, intptr_t b = 0) { return App().HasCore() ? App().Core().QueryData(id, a, b) : 0; }
+int Query(int id, intptr_t a = 0, intptr_t b = 0) { return App().Core().QueryData(id, a, b); }
 
 constexpr int kPartnerOut = 16;  // player attribute: non-zero while a partner is out
 constexpr int kPartnerAI = 18;   // player attribute and partner request: the AI switch

@@ -15,7 +15,7 @@
 
 namespace {
 
-int Query(int id, intptr_t a = 0, intptr_t b = 0) { return App().HasCore() ? App().Core().QueryData(id, a, b) : 0; }
+int Query(int id, intptr_t a = 0, intptr_t b = 0) { return App().Core().QueryData(id, a, b); }
 template <class R>
 intptr_t Out(R& record) {
     return reinterpret_cast<intptr_t>(&record);

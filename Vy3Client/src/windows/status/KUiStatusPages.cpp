@@ -15,7 +15,7 @@
 
 namespace {
 
-int Query(int id, intptr_t a = 0, intptr_t b = 0) { return App().HasCore() ? App().Core().QueryData(id, a, b) : 0; }
+int Query(int id, intptr_t a = 0, intptr_t b = 0) { return App().Core().QueryData(id, a, b); }
 
 constexpr int kFirstSwitch = 7;  // the sub-index of the first switch
 

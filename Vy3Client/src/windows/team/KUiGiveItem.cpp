@@ -18,7 +18,7 @@ namespace {
 
 using G = KUiGiveItem;
 
-int Query(int id) { return App().HasCore() ? App().Core().QueryData(id, 0, 0) : 0; }
+int Query(int id) { return App().Core().QueryData(id, 0, 0); }
 
 void PutItem(const KUiObjectDesc& record) {
     CoreAction::ForgePutItem(App().Core(), &record, 0);

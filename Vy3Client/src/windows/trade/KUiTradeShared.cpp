@@ -29,7 +29,7 @@ const char kMoneyNotice[] = "Ch\xF3 \xFD: Ti\xD2n <c=yel>%d<c>";
 // "Chú ý: Vật phẩm <c=green>%s<c>"
 const char kItemNotice[] = "Ch\xF3 \xFD: V\xCBt ph\xC8m <c=green>%s<c>";
 
-int QueryMoney() { return App().HasCore() ? CoreQuery::Money(App().Core(), 0, 0) : 0; }
+int QueryMoney() { return CoreQuery::Money(App().Core(), 0, 0); }
 
 uint32_t ReadColor(IIniFile& ini, const char* section, const char* key) {
     char text[64] = {};
@@ -43,7 +43,7 @@ uint32_t ReadColor(IIniFile& ini, const char* section, const char* key) {
 bool KUiTradeBase::MayOpen() { return g_UiContext.GetModeMask() == 0; }
 
 int KUiTradeBase::SendTrade(int kind, intptr_t record, int param) {
-    return App().HasCore() ? App().Core().TradeOperation(kind, record, param) : 0;
+    return App().Core().TradeOperation(kind, record, param);
 }
 
 void KUiTradeBase::Begin(const char* name) {
