@@ -5,7 +5,7 @@
 #include "core/CoreGlobals.h"
 #include "core/CoreNotifyHelpers.h"
 #include "core/modules/ITeamModule.h"
-#include "core/KCoreShell.h"
+#include "assembly/KCoreShell.h"
 #include "core/ShellIdHandlers.h"
 #include "core/WorldReset.h"
 #include "protocol/Protocol.h"

@@ -9,7 +9,7 @@
 
 #include "core/CoreConsole.h"
 #include "core/CoreGlobals.h"
-#include "core/KCoreShell.h"
+#include "assembly/KCoreShell.h"
 #include "core/KWorldStartup.h"
 #include "core/ManagerTable.h"
 #include "core/WorldInstall.h"

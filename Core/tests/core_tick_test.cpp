@@ -9,7 +9,7 @@
 #include "core/modules/IMapModule.h"
 #include "core/modules/IMusicModule.h"
 #include "core/modules/ISceneModule.h"
-#include "core/KCoreShell.h"
+#include "assembly/KCoreShell.h"
 #include "engine/KMusic.h"
 #include "support/WorldFixture.h"
 

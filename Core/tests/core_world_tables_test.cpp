@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/KCoreShell.h"
+#include "assembly/KCoreShell.h"
 #include "core/KLazyTable.h"
 #include "core/ManagerTable.h"
 #include "core/WorldReset.h"

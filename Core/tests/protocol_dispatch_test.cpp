@@ -8,7 +8,7 @@
 
 #include "core/CoreConsole.h"
 #include "core/CoreGlobals.h"
-#include "core/KCoreShell.h"
+#include "assembly/KCoreShell.h"
 #include "core/WorldInstall.h"
 #include "protocol/Protocol.h"
 #include "protocol/S2CDispatch.h"

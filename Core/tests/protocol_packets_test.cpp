@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/modules/IPlayerModule.h"
-#include "core/KCoreShell.h"
+#include "assembly/KCoreShell.h"
 #include "protocol/ClientPacket.h"
 #include "protocol/CoreSenders.h"
 #include "support/WorldFixture.h"

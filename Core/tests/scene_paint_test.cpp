@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/KCoreShell.h"
+#include "assembly/KCoreShell.h"
 #include "map/KSubWorldSet.h"
 #include "map_test_world.h"
 #include "scene/KScenePlaceC.h"

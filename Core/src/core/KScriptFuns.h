@@ -1,5 +1,5 @@
 // The client script functions every world script receives (the table is
-// g_GameClientScriptFuns, in KScriptFunsTable.cpp) and the conventions they
+// g_GameClientScriptFuns, in assembly/KScriptFunsTable.cpp) and the conventions they
 // share: arguments by position, numbers truncated to 32 bits (absent: 0),
 // absent strings null; the player is the one of the script global
 // PlayerIndex, valid only when it is 1 and its character is bound; an item
@@ -57,8 +57,8 @@ int Item(lua_State* L, int listed, int* shift);
 // the script that receives the answers.
 void StoreScriptId(lua_State* L, KNpc& npc);
 
-// The functions, by family (KScriptFunsUi.cpp, KScriptFunsPlayer.cpp,
-// KScriptFunsItem.cpp, KScriptFunsFiles.cpp).
+// The functions, by family (assembly/KScriptFunsUi.cpp, KScriptFunsPlayer.cpp,
+// KScriptFunsItem.cpp; core/KScriptFunsFiles.cpp).
 int Say(lua_State* L);
 int Say2(lua_State* L);
 int Say3(lua_State* L);

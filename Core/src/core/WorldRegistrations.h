@@ -8,7 +8,7 @@
 
 // The world's own core, called by InstallWorld itself.
 void RegisterCoreGlobals();         // core/CoreGlobals.cpp
-void RegisterCoreShell();           // core/KCoreShell.cpp
+void RegisterCoreShell();           // assembly/KCoreShell.cpp
 void RegisterGameSettings();        // core/KGameSettings.cpp
 void RegisterLoadingScreen();       // core/KLoadingScreen.cpp
 void RegisterScriptFunsFiles();     // core/KScriptFunsFiles.cpp

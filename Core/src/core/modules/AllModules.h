@@ -1,5 +1,7 @@
 // Every interface of core/WorldModuleList.inc, for the places that see them
-// all (the module table, start-up and the wiring test).
+// all (the module table, start-up and the wiring test).  The mapView slot's
+// interface, KNpcLink, is the characters' own (npc/Npc.h): core/WorldModules.h
+// only names it.
 #pragma once
 
 #include "core/modules/IAutoPlayModule.h"
@@ -19,4 +21,3 @@
 #include "core/modules/ISkillModule.h"
 #include "core/modules/ITeamModule.h"
 #include "core/modules/ITradeModule.h"
-#include "npc/Npc.h"

@@ -1,4 +1,4 @@
-#include "core/KCoreShell.h"
+#include "assembly/KCoreShell.h"
 
 #include <type_traits>
 

@@ -10,7 +10,7 @@
 #include "core/WorldInstall.h"
 #include "core/WorldRegistrations.h"
 #include "core/modules/AllModules.h"
-#include "core/KCoreShell.h"
+#include "assembly/KCoreShell.h"
 #include "core/KMiscMgr.h"
 #include "core/ManagerTable.h"
 #include "core/WorldReset.h"
