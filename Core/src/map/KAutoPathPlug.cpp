@@ -7,7 +7,7 @@
 #include "core/CoreNotifyHelpers.h"
 #include "core/KSysMsg.h"
 #include "core/ShellIdHandlers.h"
-#include "shell/ShellRows.h"
+#include "core/ShellRows.h"
 #include "core/WorldInstall.h"
 #include "core/WorldReset.h"
 #include "core/modules/IAutoPlayModule.h"

@@ -17,7 +17,7 @@
 #include "protocol/S2CDispatch.h"
 #include "scene/KObjectPaint.h"
 #include "scene/KScenePlaceC.h"
-#include "shell/ShellRows.h"
+#include "core/ShellRows.h"
 
 namespace {
 

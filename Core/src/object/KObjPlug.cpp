@@ -4,7 +4,7 @@
 #include "core/CoreIds.h"
 #include "core/ManagerTable.h"
 #include "core/ShellIdHandlers.h"
-#include "shell/ShellRows.h"
+#include "core/ShellRows.h"
 #include "core/WorldInstall.h"
 #include "core/WorldRegistrations.h"
 #include "core/WorldReset.h"

@@ -9,7 +9,7 @@
 #include "npc/Npc.h"
 #include "player/KPlayer.h"
 #include "core/ShellIdHandlers.h"
-#include "shell/ShellRows.h"
+#include "core/ShellRows.h"
 #include "core/WorldRegistrations.h"
 #include "player/KPlayerSetting.h"
 #include "protocol/S2CDispatch.h"

@@ -3,7 +3,7 @@
 
 #include "core/CoreIds.h"
 #include "core/ShellIdHandlers.h"
-#include "shell/ShellRows.h"
+#include "core/ShellRows.h"
 #include "core/WorldRegistrations.h"
 #include "engine/KDebug.h"
 #include "player/KPlayer.h"

@@ -6,7 +6,7 @@
 #include "core/CoreIds.h"
 #include "core/KSysMsg.h"
 #include "core/ShellIdHandlers.h"
-#include "shell/ShellRows.h"
+#include "core/ShellRows.h"
 #include "core/WorldRegistrations.h"
 #include "core/WorldReset.h"
 #include "engine/KHeld.h"

@@ -24,7 +24,7 @@
 #include "protocol/ClientPacket.h"
 #include "protocol/S2CDispatch.h"
 #include "skill/KNpcSkillList.h"
-#include "shell/ShellRows.h"
+#include "core/ShellRows.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "player/KPlayer.h"
 #include "player/KPlayerSetting.h"
 #include "player/KPlayerTitle.h"
-#include "shell/ShellRows.h"
+#include "core/ShellRows.h"
 
 namespace {
 

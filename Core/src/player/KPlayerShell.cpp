@@ -3,7 +3,7 @@
 #include "core/CoreIds.h"
 #include "core/KGameSettings.h"
 #include "core/ShellIdHandlers.h"
-#include "shell/ShellRows.h"
+#include "core/ShellRows.h"
 #include "player/KPlayer.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "core/CoreNotifyHelpers.h"
 #include "core/CoreStatusRecords.h"
 #include "core/ShellIdHandlers.h"
-#include "shell/ShellRows.h"
+#include "core/ShellRows.h"
 #include "core/WorldRegistrations.h"
 #include "core/WorldReset.h"
 #include "engine/KDebug.h"

@@ -4,7 +4,7 @@
 #include "core/CoreGlobals.h"
 #include "core/CoreIds.h"
 #include "core/ShellIdHandlers.h"
-#include "shell/ShellRows.h"
+#include "core/ShellRows.h"
 #include "represent/iRepresentShell.h"
 #include "scene/KScenePlaceC.h"
 #include "scene/KWeather.h"

@@ -20,7 +20,7 @@
 #include "scene/KScenePlaceC.h"
 #include "scene/KWeather.h"
 #include "shell/KShellCommon.h"
-#include "shell/ShellRows.h"
+#include "core/ShellRows.h"
 #include "skill/KNpcSkillList.h"
 
 using namespace shell;

@@ -11,7 +11,7 @@
 #include "core/CoreNotifyHelpers.h"
 #include "core/CoreRecords.h"
 #include "core/ShellIdHandlers.h"
-#include "shell/ShellRows.h"
+#include "core/ShellRows.h"
 #include "core/modules/IChatModule.h"
 #include "npc/Npc.h"
 #include "protocol/ClientPacket.h"

@@ -7,7 +7,7 @@
 #include "core/CoreIds.h"
 #include "core/CoreStatusRecords.h"
 #include "core/ShellIdHandlers.h"
-#include "shell/ShellRows.h"
+#include "core/ShellRows.h"
 #include "npc/Npc.h"
 #include "player/Player.h"
 #include "shell/KShellCommon.h"

@@ -11,7 +11,7 @@
 #include "core/CoreRecords.h"
 #include "core/CoreGlobals.h"
 #include "core/ShellIdHandlers.h"
-#include "shell/ShellRows.h"
+#include "core/ShellRows.h"
 #include "core/modules/IReputeModule.h"
 #include "core/modules/ITradeModule.h"
 #include "core/KGameSettings.h"

@@ -5,7 +5,7 @@
 #include "core/CoreRecords.h"
 #include "core/CoreStatusRecords.h"
 #include "core/ShellIdHandlers.h"
-#include "shell/ShellRows.h"
+#include "core/ShellRows.h"
 #include "core/WorldModules.h"
 #include "core/modules/IPartnerModule.h"
 #include "npc/Npc.h"

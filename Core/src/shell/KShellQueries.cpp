@@ -10,7 +10,7 @@
 #include "core/CoreRecords.h"
 #include "core/KGameSettings.h"
 #include "core/ShellIdHandlers.h"
-#include "shell/ShellRows.h"
+#include "core/ShellRows.h"
 #include "core/modules/IItemModule.h"
 #include "core/modules/IPlayerModule.h"
 #include "core/modules/IReputeModule.h"

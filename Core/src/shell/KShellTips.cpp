@@ -8,7 +8,7 @@
 #include "core/CoreRecords.h"
 #include "core/IInlineCtrlData.h"
 #include "core/ShellIdHandlers.h"
-#include "shell/ShellRows.h"
+#include "core/ShellRows.h"
 #include "item/KBuySell.h"
 #include "item/KItem.h"
 #include "item/KItemLink.h"

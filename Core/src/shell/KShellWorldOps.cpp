@@ -5,7 +5,7 @@
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
 #include "core/ShellIdHandlers.h"
-#include "shell/ShellRows.h"
+#include "core/ShellRows.h"
 #include "map/KSubWorld.h"
 #include "npc/Npc.h"
 #include "scene/KScenePlaceC.h"

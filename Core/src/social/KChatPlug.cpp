@@ -13,7 +13,7 @@
 #include "protocol/S2CDispatch.h"
 #include "social/KChatTeamList.h"
 #include "social/SocialCommon.h"
-#include "shell/ShellRows.h"
+#include "core/ShellRows.h"
 
 namespace {
 
