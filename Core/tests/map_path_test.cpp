@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/CoreNotify.h"
-#include "map/KAutoPath.h"
+#include "player/KAutoPath.h"
 #include "map/KPathMap.h"
 #include "player/KAutoAi.h"
 #include "support/WorldFixture.h"

@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "map/KRegionSearch.h"
+#include "npc/KRegionSearch.h"
 #include "map/KSubWorld.h"
 #include "map/KSubWorldSet.h"
 #include "map_test_world.h"

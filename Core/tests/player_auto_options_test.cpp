@@ -6,7 +6,7 @@
 #include "core/CoreAutoPlay.h"
 #include "core/CoreNotify.h"
 #include "core/modules/IAutoPlayModule.h"
-#include "map/KAutoPath.h"
+#include "player/KAutoPath.h"
 #include "map/KSubWorld.h"
 #include "player/KAutoAi.h"
 #include "player/KPartner.h"

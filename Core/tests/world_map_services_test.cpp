@@ -12,7 +12,7 @@
 #include "core/CoreNotify.h"
 #include "core/iCoreShell.h"
 #include "engine/KMusic.h"
-#include "map/KAutoPath.h"
+#include "player/KAutoPath.h"
 #include "map/KPathMap.h"
 #include "map/KSubWorld.h"
 #include "map/KSubWorldSet.h"

@@ -21,8 +21,8 @@ void NoteRefusedRegistration();
 int RefusedRegistrations();
 
 // The subsystems' plugs, in InstallWorld's order.
-void PlugMapAndScene(KWorldModules& modules);  // map/KMapPlug.cpp: map, scene
-void PlugMapView(KWorldModules& modules);      // map/KMapNpcLink.cpp: mapView
+void PlugMapAndScene(KWorldModules& modules);  // scene/KMapPlug.cpp: map, scene
+void PlugMapView(KWorldModules& modules);      // scene/KMapNpcLink.cpp: mapView
 void PlugNpcs(KWorldModules& modules);         // npc/KNpcPlug.cpp: npcs
 void PlugPlayer(KWorldModules& modules);       // player/KPlayerPlug.cpp: player
 void PlugInput(KWorldModules& modules);        // pick/KPickInput.cpp: input
@@ -31,7 +31,7 @@ void PlugMusic(KWorldModules& modules);        // sound/KMapMusicPlug.cpp: music
 void PlugObjects(KWorldModules& modules);      // object/KObjPlug.cpp: objects
 void PlugItems(KWorldModules& modules);       // item/KItemPlug.cpp: items
 void PlugMissiles(KWorldModules& modules);     // missile/KMissileManager.cpp: missiles
-void PlugAutoPath(KWorldModules& modules);     // map/KAutoPathPlug.cpp: autoPlay (its path finding)
+void PlugAutoPath(KWorldModules& modules);     // player/KAutoPathPlug.cpp: autoPlay (its path finding)
 void PlugTeam(KWorldModules& modules);         // social/KTeamPlug.cpp: team
 void PlugChat(KWorldModules& modules);         // social/KChatPlug.cpp: chat
 void PlugRepute(KWorldModules& modules);       // social/KPlayerRepute.cpp: repute

@@ -9,8 +9,8 @@
 #include "core/modules/INpcModule.h"
 #include "core/modules/IObjectModule.h"
 #include "core/modules/IPlayerModule.h"
+#include "core/modules/ISceneModule.h"
 #include "map/KSubWorldSet.h"
-#include "scene/KScenePlaceC.h"
 
 KSubWorld SubWorld[MaxSubWorldCount];
 
@@ -107,7 +107,7 @@ bool KSubWorld::LoadMap(int mapId, uint32_t regionId, int subWorldId) {
         // A map the running scene refuses is not entered: nothing of it is
         // recorded, so the next change to it tries again.  (Without a
         // running scene, as in the map's own tests, there is nobody to ask.)
-        if (!g_ScenePlace.LoadScene(mapId) && g_ScenePlace.IsStarted()) {
+        if (!g_Modules.scene->LoadScene(mapId) && g_Modules.scene->IsStarted()) {
             g_DebugLog("map %d: the scene refused it", mapId);
             m_nMapId = -1;
             m_SubWorldID = -1;
@@ -139,7 +139,7 @@ bool KSubWorld::LoadMap(int mapId, uint32_t regionId, int subWorldId) {
         r.SetOwner(m_nIndex, focus);
         r.LoadFile(m_szMapPath, rx, ry);
     }
-    g_ScenePlace.SetFocusRegion(rx, ry);
+    g_Modules.scene->SetFocusRegion(rx, ry);
     m_nFocusSlot = focus;
 
     KRegion& f = m_Region[focus];
@@ -251,7 +251,7 @@ int KSubWorld::GetBarrier(int x, int y) const {
     if (m_nCellWidth <= 0 || m_nCellHeight <= 0) return map::kBarrierOutsideLoaded;
     const uint32_t id = map::PointToRegionId(x, y);
     if (FindRegion(id) < 0) return map::kBarrierOutsideLoaded;
-    return g_ScenePlace.GetBarrier(x, y);
+    return g_Modules.scene->GetBarrier(x, y);
 }
 
 bool KSubWorld::StepPlace(int* slot, int* cx, int* cy, int* fx, int* fy, int dx, int dy) const {
@@ -300,20 +300,20 @@ int KSubWorld::TestBarrierMove(int slot, int cx, int cy, int fx, int fy, int dx,
     if (!StepPlace(&slot, &cx, &cy, &fx, &fy, dx, dy)) return map::kBarrierOutsideLoaded;
     int x, y;
     RegionToMap(slot, cx, cy, fx, fy, &x, &y);
-    return g_ScenePlace.GetBarrier(x, y);
+    return g_Modules.scene->GetBarrier(x, y);
 }
 
 int KSubWorld::TestBarrierMoveFine(int slot, int cx, int cy, int fx, int fy, int dx, int dy) const {
     if (!StepPlace(&slot, &cx, &cy, &fx, &fy, dx, dy)) return map::kBarrierOutsideLoaded;
     int x, y;
     RegionToMap(slot, cx, cy, fx, fy, &x, &y);
-    return g_ScenePlace.GetBarrierFine(x, y, fx & 1023, fy & 1023);
+    return g_Modules.scene->GetBarrierFine(x, y, fx & 1023, fy & 1023);
 }
 
 void KSubWorld::Activate() {
     if (m_SubWorldID == -1) return;
     ++m_dwCurrentTime;
-    g_ScenePlace.SetTimeOfDay(m_dwCurrentTime);
+    g_Modules.scene->SetTimeOfDay(m_dwCurrentTime);
     g_Modules.npcs->ClearFrameFlags();
     if (!m_Region) return;
     for (int i = 0; i < kSubWorldRegionCount; ++i) m_Region[i].Activate();
@@ -400,4 +400,4 @@ void KSubWorld::HandleMessage(const KWorldMsgNode& msg) {
 
 int KWorldMsgNode::Post(int id, int p1, int p2, int p3) { return SubWorld[0].PostMessage(id, p1, p2, p3); }
 
-int g_SceneBarrierAt(int x, int y) { return g_ScenePlace.GetBarrier(x, y); }
+int g_SceneBarrierAt(int x, int y) { return g_Modules.scene->GetBarrier(x, y); }

@@ -15,7 +15,7 @@
 #include "core/WorldReset.h"
 #include "core/modules/IChatModule.h"
 #include "engine/KIniFile.h"
-#include "map/KAutoPath.h"
+#include "player/KAutoPath.h"
 #include "map/KSubWorld.h"
 #include "npc/Npc.h"
 #include "player/KPartner.h"

@@ -17,7 +17,7 @@
 #include "engine/KRandom.h"
 #include "item/KItem.h"
 #include "item/KPlayerItems.h"
-#include "map/KAutoPath.h"
+#include "player/KAutoPath.h"
 #include "map/KSubWorld.h"
 #include "map/KSubWorldSet.h"
 #include "npc/Npc.h"

@@ -27,6 +27,18 @@ public:
     // The music volume the scene stores (already passed through the volume curve).
     virtual int MusicVolume() { return 0; }
 
+    // What the map asks of the scene.  Loads the scene of a map: false when
+    // the scene refuses it or none runs (IsStarted tells which).
+    virtual bool LoadScene(int /*mapId*/) { return false; }
+    virtual bool IsStarted() { return false; }
+    virtual void SetFocusRegion(int /*regionX*/, int /*regionY*/) {}
+    // The scene's obstacle value at a map point, and at a point inside a
+    // cell in 1/1024 units; 1 where the scene holds no region.
+    virtual int GetBarrier(int /*x*/, int /*y*/) { return 1; }
+    virtual int GetBarrierFine(int /*x*/, int /*y*/, int /*fineX*/, int /*fineY*/) { return 1; }
+    // The sub-world frame counter, which the scene's lights follow.
+    virtual void SetTimeOfDay(uint32_t /*frame*/) {}
+
     // Shell operation (core/CoreShellList.inc).
     virtual int SceneAction(int /*id*/, intptr_t /*record*/, intptr_t /*param*/) { return 0; }
 

@@ -3,7 +3,7 @@
 #include "core/CoreNotifyHelpers.h"
 #include "core/KSysMsg.h"
 #include "engine/KRandom.h"
-#include "map/KAutoPath.h"
+#include "player/KAutoPath.h"
 #include "map/KSubWorld.h"
 #include "npc/Npc.h"
 #include "player/Player.h"

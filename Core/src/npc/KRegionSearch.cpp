@@ -1,4 +1,4 @@
-#include "map/KRegionSearch.h"
+#include "npc/KRegionSearch.h"
 
 #include "map/KMapCoords.h"
 #include "map/KRegion.h"

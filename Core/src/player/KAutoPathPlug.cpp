@@ -11,7 +11,7 @@
 #include "core/WorldInstall.h"
 #include "core/WorldReset.h"
 #include "core/modules/IAutoPlayModule.h"
-#include "map/KAutoPath.h"
+#include "player/KAutoPath.h"
 #include "map/KPathMap.h"
 #include "map/KSubWorld.h"
 #include "map/KSubWorldSet.h"

@@ -1,4 +1,4 @@
-#include "map/KAutoPath.h"
+#include "player/KAutoPath.h"
 
 #include <cmath>
 #include <cstdlib>
