@@ -137,6 +137,8 @@ void Write(const fs::path& path, const std::string& text) {
 }
 
 fs::path SourceRoot() { return fs::path(VY_TEST_DATA_DIR) / ".." / ".." / "src"; }
+// The headers the game program sees (include/core/), at the level of core/.
+fs::path PublicRoot() { return fs::path(VY_TEST_DATA_DIR) / ".." / ".." / "include"; }
 
 TEST(IncludeRules, NoFileOutsideNpcOrPlayerIncludesTheirPrivateHeaders) {
     const fs::path src = SourceRoot();
@@ -190,6 +192,13 @@ TEST(IncludeRules, EveryIncludeOfTheLibraryPointsDownOrIsStillListedAsUpward) {
     for (const FolderPair& pair : kStillUpward)
         EXPECT_TRUE(upward.count(pair)) << pair.first << " no longer includes " << pair.second
                                         << ": take the pair off the list of upward includes";
+}
+
+TEST(IncludeRules, TheHeadersTheProgramSeesIncludeNothingAboveCore) {
+    const fs::path include = PublicRoot();
+    ASSERT_TRUE(fs::is_regular_file(include / "core" / "iCoreShell.h")) << include;
+    for (const LayerBreak& b : UpwardIncludes(include, kOrder))
+        ADD_FAILURE() << "include/" << b.what << ": the program's headers may include core/ only";
 }
 
 TEST(IncludeRules, APlantedUpwardIncludeIsReportedAndADownwardOneIsNot) {
