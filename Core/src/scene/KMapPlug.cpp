@@ -49,6 +49,14 @@ public:
 
 class KSceneModule final : public ISceneModule {
 public:
+    bool LoadScene(int mapId) override { return g_ScenePlace.LoadScene(mapId); }
+    bool IsStarted() override { return g_ScenePlace.IsStarted(); }
+    void SetFocusRegion(int regionX, int regionY) override { g_ScenePlace.SetFocusRegion(regionX, regionY); }
+    int GetBarrier(int x, int y) override { return g_ScenePlace.GetBarrier(x, y); }
+    int GetBarrierFine(int x, int y, int fineX, int fineY) override {
+        return g_ScenePlace.GetBarrierFine(x, y, fineX, fineY);
+    }
+    void SetTimeOfDay(uint32_t frame) override { g_ScenePlace.SetTimeOfDay(frame); }
     bool StartLoader() override { return g_ScenePlace.StartLoader(); }
     void Terminate() override { g_ScenePlace.Terminate(); }
     void InvalidateImages() override { g_ScenePlace.InvalidateImages(); }
@@ -75,14 +83,6 @@ public:
         return g_ScenePlace.SceneAction(id, record, param);
     }
     int MusicVolume() override { return g_Modules.music->Volume(); }
-    bool LoadScene(int mapId) override { return g_ScenePlace.LoadScene(mapId); }
-    bool IsStarted() override { return g_ScenePlace.IsStarted(); }
-    void SetFocusRegion(int regionX, int regionY) override { g_ScenePlace.SetFocusRegion(regionX, regionY); }
-    int GetBarrier(int x, int y) override { return g_ScenePlace.GetBarrier(x, y); }
-    int GetBarrierFine(int x, int y, int fineX, int fineY) override {
-        return g_ScenePlace.GetBarrierFine(x, y, fineX, fineY);
-    }
-    void SetTimeOfDay(uint32_t frame) override { g_ScenePlace.SetTimeOfDay(frame); }
 };
 
 KMapModule g_MapModule;

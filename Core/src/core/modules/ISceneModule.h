@@ -27,6 +27,9 @@ public:
     // The music volume the scene stores (already passed through the volume curve).
     virtual int MusicVolume() { return 0; }
 
+    // Shell operation (core/CoreShellList.inc).
+    virtual int SceneAction(int /*id*/, intptr_t /*record*/, intptr_t /*param*/) { return 0; }
+
     // What the map asks of the scene.  Loads the scene of a map: false when
     // the scene refuses it or none runs (IsStarted tells which).
     virtual bool LoadScene(int /*mapId*/) { return false; }
@@ -38,9 +41,6 @@ public:
     virtual int GetBarrierFine(int /*x*/, int /*y*/, int /*fineX*/, int /*fineY*/) { return 1; }
     // The sub-world frame counter, which the scene's lights follow.
     virtual void SetTimeOfDay(uint32_t /*frame*/) {}
-
-    // Shell operation (core/CoreShellList.inc).
-    virtual int SceneAction(int /*id*/, intptr_t /*record*/, intptr_t /*param*/) { return 0; }
 
 protected:
     ~ISceneModule() = default;
