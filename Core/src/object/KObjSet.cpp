@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/WorldModules.h"
+#include "core/modules/ISceneModule.h"
 #include "engine/KFilePath.h"
 #include "engine/KStrBase.h"
 #include "engine/KTabFile.h"
-#include "core/WorldModules.h"
-#include "core/modules/ISceneModule.h"
 #include "map/KRegionFile.h"
 #include "map/KSubWorld.h"
 #include "object/KObj.h"
