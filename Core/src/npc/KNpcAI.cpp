@@ -298,7 +298,7 @@ void KNpcAI::ApproachNpc(int n) {
         if (g_GetNpcDistance(owner.m_nIndex, n) <= g_Modules.skills->GetSkillRange(owner, skill, level)) {
             owner.SendCommand(cmd_skill, skill, -1, n);
             if (g_Modules.autoPlay->GetAutoAiOption(kGroupPeersOption, 0, 0))
-                g_NpcLink().Notify(NTF_SKILL_GROUP_PEERS, skill, 0);
+                g_NpcLink().Tell().SkillGroupPeers(skill, 0);
             g_Modules.autoPlay->RecordTargetPosition(n);
         } else {
             owner.MoveToNpc(n, 0);

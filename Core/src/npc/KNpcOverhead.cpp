@@ -226,7 +226,7 @@ void KNpc::OnTradeState(int state, const char* text, int length) {
         case 6:
             if (m != 6) {
                 g_ShowSystemMessage("M\xEB c\xF6" "a h\xB5ng th\xB5nh c\xABng.");
-                g_NpcLink().Notify(NTF_STALL_STATE, 1, 0);
+                g_NpcLink().Tell().StallState(1, 0);
             }
             m_nTradeLock = 1;
             break;
@@ -236,9 +236,9 @@ void KNpc::OnTradeState(int state, const char* text, int length) {
             if (m == 3) g_ShowSystemMessage("B\xA9y gi\xEA b\xB9n kh\xABng th\xD3 giao d\xDE" "ch.");
             if (m == 6) {
                 g_ShowSystemMessage("\xA7\xB7 \xAE\xE3ng c\xF6" "a h\xB5ng.");
-                g_NpcLink().Notify(NTF_STALL_STATE, 0, 0);
+                g_NpcLink().Tell().StallState(0, 0);
             }
-            if (m == 7) g_NpcLink().Notify(NTF_PLAYER_SHOP, 0, 0);
+            if (m == 7) g_NpcLink().Tell().PlayerShop(nullptr, 0);
             m_nTradeLock = 0;
             break;
         default: break;

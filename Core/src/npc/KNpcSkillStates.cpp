@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int kStateBarNotify = NTF_BUFF_BAR;
 constexpr int kMaxStateSkill = 1999;
 
 }  // namespace
@@ -64,7 +63,7 @@ int KNpc::AddSkillState(int caster, int skillId, int level, const std::vector<KM
                 ApplyAttribList(s.caster, skillId, s.attribs, 0);
                 s.paused = 0;
             }
-            if (tell) g_NpcLink().Notify(kStateBarNotify, 0, 0);
+            if (tell) g_NpcLink().Tell().BuffBar(0, 0);
             return 1;
         }
         TakeOffState(s);
@@ -84,7 +83,7 @@ int KNpc::AddSkillState(int caster, int skillId, int level, const std::vector<KM
     n.caster = caster;
     n.attribs = list;
     m_SkillStates[skillId] = std::move(n);
-    if (tell) g_NpcLink().Notify(kStateBarNotify, 0, 0);
+    if (tell) g_NpcLink().Tell().BuffBar(0, 0);
     return 1;
 }
 
@@ -154,7 +153,7 @@ int KNpc::RemoveStates(int includePermanent, int keepMarked, int kindMask, int i
         it = m_SkillStates.erase(it);
         removed = true;
     }
-    if (removed && IsClientPlayer()) g_NpcLink().Notify(kStateBarNotify, 0, 0);
+    if (removed && IsClientPlayer()) g_NpcLink().Tell().BuffBar(0, 0);
     return removed ? 1 : 0;
 }
 
