@@ -39,7 +39,9 @@ Table Skills() {
 
 // Route skills of the client's faction.
 struct FakePlayer : IPlayerModule {
+    int ClientFaction() override { return faction; }
     int IsFactionRouteSkill(int faction, int skillId) override { return faction == 2 && skillId == kPalm; }
+    int faction = 0;
 };
 
 class MagicAttribs : public skilltest::SkillWorld {
@@ -196,6 +198,37 @@ TEST_F(MagicAttribs, ValuesOnTheirWayAndRulesOfTheirOwn) {
     EXPECT_EQ(other->m_DamageKinds[1].res, 25);
 }
 
+// The attributes that add to the client player's own values, each held in
+// its value's range: the four attributes and the points left in 0..65535,
+// the luck in the int32 range.
+TEST_F(MagicAttribs, ClientPlayerValuesStayInTheirRanges) {
+    KPlayer& p = g_Player[1];
+    const struct {
+        int id;
+        int KPlayer::*luck;  // null: a 16-bit value
+        uint16_t* word;
+    } kCases[] = {{114, nullptr, &p.m_CurAttrib[0]}, {115, nullptr, &p.m_CurAttrib[1]},
+                  {116, nullptr, &p.m_CurAttrib[2]}, {117, nullptr, &p.m_CurAttrib[3]},
+                  {234, nullptr, &p.m_wRemainPoints}, {154, &KPlayer::m_nLuck, nullptr}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.id);
+        auto value = [&]() -> int64_t { return c.word ? int64_t{*c.word} : int64_t{p.*c.luck}; };
+        const int64_t before = value();
+        ASSERT_EQ(before, 0);
+        Apply(kMe, c.id, 40, 0, 0, 0);
+        EXPECT_EQ(value(), before + 40);
+        Apply(kOther, c.id, 40, 0, 0, 0);
+        EXPECT_EQ(value(), before + 40) << "another character's attribute";
+        Apply(kMe, c.id, 40, 0, 0, 1);
+        EXPECT_EQ(value(), before);
+        Apply(kMe, c.id, INT32_MAX, 0, 0, 0);
+        EXPECT_EQ(value(), c.word ? 0xFFFF : INT32_MAX);
+        Apply(kMe, c.id, INT32_MAX, 0, 0, 1);
+        Apply(kMe, c.id, INT32_MAX, 0, 0, 1);
+        EXPECT_EQ(value(), c.word ? 0 : -int64_t{INT32_MAX}) << "held at the bottom";
+    }
+}
+
 TEST_F(MagicAttribs, LevelBonusesFromItemsAndStates) {
     KNpcSkillList& l = List(kMe);
     l.AddSkill(kPalm, 3, 0, 0, 0);
@@ -219,10 +252,10 @@ TEST_F(MagicAttribs, LevelBonusesFromItemsAndStates) {
     EXPECT_EQ(l.GetCurrentLevel(kPalm), 3);
     FakePlayer player;
     ScopedOverride<IPlayerModule*> slot(g_Modules.player, &player);
-    g_Player[1].m_cFaction.SetFaction(2);
+    EXPECT_EQ(l.GetCurrentLevel(kPalm), 3) << "no faction";
+    player.faction = 2;
     EXPECT_EQ(l.GetCurrentLevel(kPalm), 4);
     EXPECT_EQ(l.GetCurrentLevel(kKick), 1);
-    g_Player[1].m_cFaction.SetFaction(0);
 }
 
 TEST_F(MagicAttribs, DescriptionsFillTheirPlaceholders) {

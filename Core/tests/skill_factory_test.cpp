@@ -32,7 +32,7 @@ TEST_F(SkillFactoryTest, FactorySharesObjectsAndRefusesWhatCannotBeBuilt) {
     EXPECT_EQ(g_GetFightSkill(1, 65), nullptr);
     EXPECT_EQ(g_GetFightSkill(5, 1), nullptr);  // no row: nothing cached, null again
     EXPECT_EQ(g_GetFightSkill(5, 1), nullptr);
-    EXPECT_EQ(g_FightSkillManager.GetSkill(KSkillRequest{-7, 1, 0}), nullptr);
+    EXPECT_EQ(g_FightSkillManager.GetSkill(KSkillRequest{-7, 1, nullptr}), nullptr);
 
     KFightSkill* one = g_GetFightSkill(1, 2);
     ASSERT_NE(one, nullptr);
@@ -222,7 +222,7 @@ TEST_F(SkillFactoryTest, EnchantmentsChangeTheirOwnCopyOfTheLevel) {
     enchant->AddItem(2, std::move(second));
 
     KFightSkill* plain = g_GetFightSkill(7, 1);
-    KFightSkill* enchanted = g_GetFightSkill(7, 1, reinterpret_cast<intptr_t>(enchant.get()));
+    KFightSkill* enchanted = g_GetFightSkill(7, 1, enchant.get());
     ASSERT_NE(plain, nullptr);
     ASSERT_NE(enchanted, nullptr);
     ASSERT_NE(enchanted, plain);
@@ -261,15 +261,15 @@ TEST_F(SkillFactoryTest, EnchantmentsChangeTheirOwnCopyOfTheLevel) {
 
     // The same pair with another collection gives the object built first.
     auto other_enchant = Enchant({{cost, Property({{1, 1000}})}});
-    EXPECT_EQ(g_GetFightSkill(7, 1, reinterpret_cast<intptr_t>(other_enchant.get())), enchanted);
+    EXPECT_EQ(g_GetFightSkill(7, 1, other_enchant.get()), enchanted);
 
     // After the manager is cleared, the enchantment is gone and a new one applies.
     g_FightSkillManager.Init();
-    KFightSkill* again = g_GetFightSkill(7, 1, reinterpret_cast<intptr_t>(other_enchant.get()));
+    KFightSkill* again = g_GetFightSkill(7, 1, other_enchant.get());
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->GetCostValue(), 1100);
     EXPECT_EQ(g_GetFightSkill(7, 1)->GetCostValue(), 100);
-    EXPECT_EQ(g_GetFightSkill(8, 1, reinterpret_cast<intptr_t>(other_enchant.get())), nullptr);
+    EXPECT_EQ(g_GetFightSkill(8, 1, other_enchant.get()), nullptr);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "map/KSubWorld.h"
 #include "map/KSubWorldSet.h"
 #include "map_test_world.h"
+#include "npc/Npc.h"
 #include "object/KObj.h"
 #include "protocol/S2CDispatch.h"
 #include "scene/KScenePlaceC.h"
@@ -66,6 +67,7 @@ TEST_F(MapServicesTest, OptionsReachTheirSettings) {
     iCoreShell* shell = Shell();
     EXPECT_EQ(shell->DoAction(ACT_OPTION, 3, 40), 1);
     EXPECT_EQ(g_GetSoundVolume(), 76);
+    EXPECT_EQ(g_NpcLink().GetSoundVolume(), 76) << "the characters' and skills' sounds";
     EXPECT_EQ(shell->DoAction(ACT_OPTION, 2, 39), 1);
     EXPECT_EQ(g_MapMusic.VolumeFactor(), 79);
     EXPECT_EQ(shell->DoAction(ACT_OPTION, 5, 0), 1);

@@ -366,7 +366,7 @@ void KNpc::RestoreAfterRevive() {
     ResetTempValues();
     m_uSpecialMask = 0;
     for (auto& s : m_Special) s[0] = 0;
-    if (IsClientPlayer()) g_NpcLink().Notify(NTF_BUFF_BAR, 0, 0);
+    if (IsClientPlayer()) g_NpcLink().Tell().BuffBar(0, 0);
 }
 
 void KNpc::ResetTempValues() {
@@ -503,7 +503,7 @@ int KNpc::CheckCost(int kind, int amount, int checkOnly) {
     std::memset(&rec, 0, sizeof rec);
     CopyText(rec.text, sizeof rec.text,
              kind == 0 ? "N\xE9i l\xF9" "c kh\xABng \xAE\xF1!" : "Sinh l\xF9" "c kh\xABng \xAE\xF1!");
-    g_NpcLink().Notify(NTF_SYSTEM_MESSAGE, ntf::ToWord(&rec), 0);
+    g_NpcLink().Tell().SystemMessage(&rec, nullptr);
     return 0;
 }
 
@@ -582,7 +582,7 @@ void KNpc::RemoveSkillState(int skillId) {
     if (it == m_SkillStates.end()) return;
     TakeOffState(it->second);
     m_SkillStates.erase(it);
-    if (IsClientPlayer()) g_NpcLink().Notify(NTF_BUFF_BAR, 0, 0);
+    if (IsClientPlayer()) g_NpcLink().Tell().BuffBar(0, 0);
 }
 
 void KNpc::ClearSkillStates() {

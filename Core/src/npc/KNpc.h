@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "core/KLazyTable.h"
+#include "core/KMagicAttribRecord.h"
 #include "npc/KNpcAI.h"
 #include "npc/KNpcDefs.h"
 #include "npc/KNpcInfoDraw.h"
 #include "npc/KNpcRes.h"
-#include "skill/KMagicAttrib.h"
 
 class KNpcTemplate;
 

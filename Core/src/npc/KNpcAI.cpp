@@ -6,6 +6,7 @@
 #include "core/CoreNotify.h"
 #include "core/WorldModules.h"
 #include "core/modules/IAutoPlayModule.h"
+#include "core/modules/IObjectModule.h"
 #include "core/modules/IPartnerModule.h"
 #include "core/modules/IPlayerModule.h"
 #include "core/modules/ISkillModule.h"
@@ -16,7 +17,6 @@
 #include "npc/KNpcDir.h"
 #include "npc/KNpcLink.h"
 #include "npc/KNpcRelation.h"
-#include "object/KObj.h"
 #include "protocol/ClientPacket.h"
 
 std::vector<std::unique_ptr<KNpcAIFile>> g_NpcAIFiles;
@@ -298,7 +298,7 @@ void KNpcAI::ApproachNpc(int n) {
         if (g_GetNpcDistance(owner.m_nIndex, n) <= g_Modules.skills->GetSkillRange(owner, skill, level)) {
             owner.SendCommand(cmd_skill, skill, -1, n);
             if (g_Modules.autoPlay->GetAutoAiOption(kGroupPeersOption, 0, 0))
-                g_NpcLink().Notify(NTF_SKILL_GROUP_PEERS, skill, 0);
+                g_NpcLink().Tell().SkillGroupPeers(skill, 0);
             g_Modules.autoPlay->RecordTargetPosition(n);
         } else {
             owner.MoveToNpc(n, 0);
@@ -315,13 +315,11 @@ void KNpcAI::ApproachNpc(int n) {
 }
 
 void KNpcAI::ApproachObject(int o) {
-    KObj* obj = ObjSet.Get(o);
-    if (!obj) {
+    int ox = 0, oy = 0;
+    if (!g_Modules.objects->MapPos(o, &ox, &oy)) {
         m_nTargetObj = 0;
         return;
     }
-    int ox = 0, oy = 0;
-    obj->GetMapPos(&ox, &oy);
     if (g_SquareDistance(m_pOwner->m_nMapX, m_pOwner->m_nMapY, ox, oy) < kPickUpRange)
         g_Modules.player->FinishObjectAction(o, 0);
 }

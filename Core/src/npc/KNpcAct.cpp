@@ -380,7 +380,7 @@ int KNpc::ProcessStates() {
             ++it;
         }
     }
-    if (ended && IsClientPlayer()) link.Notify(NTF_BUFF_BAR, 0, 0);
+    if (ended && IsClientPlayer()) link.Tell().BuffBar(0, 0);
     return result;
 }
 
@@ -576,7 +576,7 @@ void KNpc::DoDeath() {
     if (IsClientPlayer()) {
         // The item cool-downs start afresh before the revive window opens.
         g_Modules.items->ClearCoolDowns();
-        g_NpcLink().Notify(NTF_REVIVE, 1, 0);
+        g_NpcLink().Tell().Revive(1, 0);
     }
 }
 

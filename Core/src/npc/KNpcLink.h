@@ -14,6 +14,7 @@
 #include "core/CoreNotify.h"
 
 class iRepresentShell;
+class KNpcNotices;
 
 // Map sizes: cells of 32 x 32 map units, regions of 16 x 32 cells, offsets
 // inside a cell in 1/1024 of a unit.
@@ -100,13 +101,31 @@ public:
     virtual iRepresentShell* GetRepresent();
     // Sends one client packet on the game-server connection when one is lent.
     virtual void SendPacket(const void* data, int length);
-    // Notification to the user interface (CORE_NOTIFY_ID with two values).
+    // Notification to the user interface (CORE_NOTIFY_ID with two values);
+    // callers use the typed form, Tell().
     virtual void Notify(int id, intptr_t a, intptr_t b);
+    KNpcNotices Tell();
     // The sound-effect volume percentage 0..100.
     virtual int GetSoundVolume() { return 100; }
     // The auto-play display option: hide shadows, afterimages and animation.
     virtual bool HideShadows() { return false; }
 };
+
+// The notifications through a link as typed calls, one function a line of
+// core/CoreNotifyList.inc: g_NpcLink().Tell().BuffBar(0, 0).
+class KNpcNotices {
+public:
+    explicit KNpcNotices(KNpcLink& link) : m_Link(link) {}
+#define CORE_NOTIFY(ID, NUMBER, NAME, A, B) \
+    void NAME(A a, B b) { m_Link.Notify(ID, ntf::ToWord(a), ntf::ToWord(b)); }
+#include "core/CoreNotifyList.inc"
+#undef CORE_NOTIFY
+
+private:
+    KNpcLink& m_Link;
+};
+
+inline KNpcNotices KNpcLink::Tell() { return KNpcNotices(*this); }
 
 // The link in force (g_Modules.mapView); never null.  Tests put their own
 // grid there with a ScopedOverride of the slot.

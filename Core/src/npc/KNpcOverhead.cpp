@@ -8,6 +8,7 @@
 #include "core/KSysMsg.h"
 #include "core/WorldModules.h"
 #include "core/modules/IPlayerModule.h"
+#include "core/modules/ISkillModule.h"
 #include "engine/KEncodeText.h"
 #include "engine/KTextLayout.h"
 #include "npc/KNpc.h"
@@ -15,8 +16,6 @@
 #include "npc/KNpcLink.h"
 #include "npc/KNpcRelation.h"
 #include "npc/KNpcSet.h"
-#include "player/Player.h"
-#include "skill/KFightSkillSetting.h"
 
 namespace {
 
@@ -177,21 +176,22 @@ void KNpc::SetHeadText(const char* text, int time) {
 }
 
 void KNpc::SetTitle(int titleId) {
-    if (const KTitleSetting* old = m_wTitleId ? g_GetTitleSetting(m_wTitleId) : nullptr)
-        if (old->effect > 0) RemoveStateEffect(old->effect);
+    KTitleLook old;
+    if (m_wTitleId && g_Modules.player->GetTitleLook(m_wTitleId, &old) && old.effect > 0)
+        RemoveStateEffect(old.effect);
     m_wTitleId = uint16_t(titleId);
     m_nTitleFrames = m_nTitleInterval = m_nTitleWidth = m_nTitleHeight = 0;
     m_TitleImage = KNpcInfoImage{};
-    const KTitleSetting* title = m_wTitleId ? g_GetTitleSetting(m_wTitleId) : nullptr;
-    if (!title) return;
-    if (title->image[0] && m_TitleImage.Load(title->image)) {
+    KTitleLook title;
+    if (!m_wTitleId || !g_Modules.player->GetTitleLook(m_wTitleId, &title)) return;
+    if (title.image[0] && m_TitleImage.Load(title.image)) {
         m_nTitleFrames = m_TitleImage.info.frames;
         // An interval of 1 (or none) runs at 45 ms a frame.
         m_nTitleInterval = m_TitleImage.info.interval > 1 ? m_TitleImage.info.interval : 45;
         m_nTitleWidth = m_TitleImage.info.width;
         m_nTitleHeight = m_TitleImage.info.height;
     }
-    if (title->effect > 0) AddStateEffect(title->effect);
+    if (title.effect > 0) AddStateEffect(title.effect);
 }
 
 void KNpc::PlayInstantSpecial(int id) {
@@ -206,11 +206,11 @@ void KNpc::SyncStateEffects(const int ids[6]) {
     for (int i = 0; i < 6; ++i)
         if (ids[i] > 0 && !m_StateEffects.count(ids[i])) SetStateEffect(ids[i], INT32_MAX, -1, 0);
     // The special states in force show their effects again.
-    for (int s = 0; s < SPECIAL_STATE_COUNT; ++s) {
+    for (int s = 0; s < SPECIAL_STATES; ++s) {
         if (m_Special[s][0] == 0) continue;
-        const KSpecialStateSetting* setting = g_GetSpecialStateSetting(s);
-        if (setting && setting->nStateSpecialId > 0 && !m_StateEffects.count(setting->nStateSpecialId))
-            SetStateEffect(setting->nStateSpecialId, INT32_MAX, -1, setting->nStatePriority);
+        int priority = 0;
+        const int effect = g_Modules.skills->SpecialStateEffect(s, &priority);
+        if (effect > 0 && !m_StateEffects.count(effect)) SetStateEffect(effect, INT32_MAX, -1, priority);
     }
 }
 
@@ -226,7 +226,7 @@ void KNpc::OnTradeState(int state, const char* text, int length) {
         case 6:
             if (m != 6) {
                 g_ShowSystemMessage("M\xEB c\xF6" "a h\xB5ng th\xB5nh c\xABng.");
-                g_NpcLink().Notify(NTF_STALL_STATE, 1, 0);
+                g_NpcLink().Tell().StallState(1, 0);
             }
             m_nTradeLock = 1;
             break;
@@ -236,9 +236,9 @@ void KNpc::OnTradeState(int state, const char* text, int length) {
             if (m == 3) g_ShowSystemMessage("B\xA9y gi\xEA b\xB9n kh\xABng th\xD3 giao d\xDE" "ch.");
             if (m == 6) {
                 g_ShowSystemMessage("\xA7\xB7 \xAE\xE3ng c\xF6" "a h\xB5ng.");
-                g_NpcLink().Notify(NTF_STALL_STATE, 0, 0);
+                g_NpcLink().Tell().StallState(0, 0);
             }
-            if (m == 7) g_NpcLink().Notify(NTF_PLAYER_SHOP, 0, 0);
+            if (m == 7) g_NpcLink().Tell().PlayerShop(nullptr, 0);
             m_nTradeLock = 0;
             break;
         default: break;

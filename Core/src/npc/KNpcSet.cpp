@@ -437,7 +437,7 @@ void KNpcSet::SendPlayerList(int campOnly) {
         entries.emplace_back();
         FillEntry(entries.back(), i);
     }
-    link.Notify(NTF_NPC_10, ntf::ToWord(entries.empty() ? nullptr : entries.data()), ntf::ToWord(entries.size()));
+    link.Tell().PlayersInView(entries.empty() ? nullptr : entries.data(), int(entries.size()));
 }
 
 int KNpcSet::GetPlayersInView(KNpcViewEntry* entries, int count) const {

@@ -1,25 +1,22 @@
 // Skill states that carry attribute lists: putting the attributes on and
 // taking them off as states come, are renewed, paused, replaced and go.
 #include "core/WorldModules.h"
-#include "core/modules/AllModules.h"
+#include "core/modules/IItemModule.h"
+#include "core/modules/ISkillModule.h"
 #include "npc/KNpc.h"
 #include "npc/KNpcLink.h"
 #include "npc/KNpcSet.h"
 #include "npc/KNpcTemplate.h"
-#include "skill/KNpcSkillList.h"
-#include "skill/KFightSkillManager.h"
-#include "skill/KMagicAttribApply.h"
 
 namespace {
 
-constexpr int kStateBarNotify = NTF_BUFF_BAR;
 constexpr int kMaxStateSkill = 1999;
 
 }  // namespace
 
 void KNpc::ApplyAttrib(int caster, int /*skillId*/, const KMagicAttrib& attrib, int remove) {
     const int source = caster >= 1 && caster <= 255 ? caster : 0;
-    KMagicAttribProcessor::Apply(source, m_nIndex, 0, attrib, remove ? 1 : 0);
+    g_Modules.skills->ApplyAttrib(source, m_nIndex, attrib, remove ? 1 : 0);
 }
 
 void KNpc::ApplyAttribList(int caster, int skillId, const std::vector<KMagicAttrib>& list, int remove) {
@@ -43,9 +40,9 @@ void KNpc::TakeOffState(const KStateNode& state) {
 int KNpc::AddSkillState(int caster, int skillId, int level, const std::vector<KMagicAttrib>& list, int time, int force,
                         int valueA, int valueB, int valueC, int endValue, int paused) {
     if (skillId < 1 || skillId > kMaxStateSkill || list.empty()) return 0;
-    const KFightSkill* skill = g_GetFightSkill(skillId, level);
-    if (!skill) return 0;
-    const int end = skill->IsAura() ? -1 : (endValue != 0 ? endValue : time);
+    KSkillStateLook skill;
+    if (!g_Modules.skills->GetStateLook(skillId, level, &skill)) return 0;
+    const int end = skill.aura ? -1 : (endValue != 0 ? endValue : time);
     const bool tell = IsClientPlayer();
     auto it = m_SkillStates.find(skillId);
     if (it != m_SkillStates.end()) {
@@ -66,7 +63,7 @@ int KNpc::AddSkillState(int caster, int skillId, int level, const std::vector<KM
                 ApplyAttribList(s.caster, skillId, s.attribs, 0);
                 s.paused = 0;
             }
-            if (tell) g_NpcLink().Notify(kStateBarNotify, 0, 0);
+            if (tell) g_NpcLink().Tell().BuffBar(0, 0);
             return 1;
         }
         TakeOffState(s);
@@ -77,7 +74,7 @@ int KNpc::AddSkillState(int caster, int skillId, int level, const std::vector<KM
     n.skillId = skillId;
     n.level = level;
     n.time = time;
-    n.effectId = skill->GetStateSpecialId();
+    n.effectId = skill.specialId;
     n.paused = paused ? 1 : 0;
     n.endValue = end;
     n.valueB = valueB;
@@ -86,7 +83,7 @@ int KNpc::AddSkillState(int caster, int skillId, int level, const std::vector<KM
     n.caster = caster;
     n.attribs = list;
     m_SkillStates[skillId] = std::move(n);
-    if (tell) g_NpcLink().Notify(kStateBarNotify, 0, 0);
+    if (tell) g_NpcLink().Tell().BuffBar(0, 0);
     return 1;
 }
 
@@ -115,8 +112,8 @@ std::map<int, int> KNpc::DrawnEffects() const {
     for (const auto& [id, e] : m_StateEffects) effects.emplace(id, e.priority);
     for (const auto& [id, s] : m_SkillStates) {
         if (s.effectId <= 0 || s.paused) continue;
-        const KFightSkill* skill = g_GetFightSkill(s.skillId, s.level);
-        effects.emplace(s.effectId, skill ? skill->GetStatePriority() : 0);
+        KSkillStateLook skill;
+        effects.emplace(s.effectId, g_Modules.skills->GetStateLook(s.skillId, s.level, &skill) ? skill.priority : 0);
     }
     return effects;
 }
@@ -137,12 +134,12 @@ int KNpc::RemoveStates(int includePermanent, int keepMarked, int kindMask, int i
     bool removed = false;
     for (auto it = m_SkillStates.begin(); it != m_SkillStates.end();) {
         KStateNode& s = it->second;
-        const KFightSkill* skill = g_GetFightSkill(s.skillId, s.level);
+        KSkillStateLook skill;
         bool drop = true;
-        if (skill) {
+        if (g_Modules.skills->GetStateLook(s.skillId, s.level, &skill)) {
             if (s.time == -1 && !includePermanent) drop = false;
             else if (keepMarked && s.valueC == 1) drop = false;
-            else if (!KindSelected(skill->GetKind(), kindMask, invert)) drop = false;
+            else if (!KindSelected(skill.kind, kindMask, invert)) drop = false;
             else if (s.protect && keepProtected) {
                 drop = false;
                 if (kept) kept->push_back(s.skillId);
@@ -156,7 +153,7 @@ int KNpc::RemoveStates(int includePermanent, int keepMarked, int kindMask, int i
         it = m_SkillStates.erase(it);
         removed = true;
     }
-    if (removed && IsClientPlayer()) g_NpcLink().Notify(kStateBarNotify, 0, 0);
+    if (removed && IsClientPlayer()) g_NpcLink().Tell().BuffBar(0, 0);
     return removed ? 1 : 0;
 }
 
@@ -193,7 +190,7 @@ int KNpc::Transform(int templateId, int level) {
             if (IsClientPlayer()) g_Modules.items->ApplyAllEquipment();
         }
         if (flags & 4) {
-            g_NpcSkillList(m_nIndex).ReapplyAll();
+            g_Modules.skills->ReapplySkills(m_nIndex);
             putStatesBack();
         }
         if (IsClientPlayer()) g_Modules.items->AddEquipEffects();

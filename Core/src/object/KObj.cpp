@@ -7,15 +7,15 @@
 
 #include "core/CoreGlobals.h"
 #include "core/KWorldStartup.h"
+#include "core/WorldModules.h"
+#include "core/modules/IPlayerModule.h"
+#include "core/modules/ISceneModule.h"
 #include "engine/KCache.h"
 #include "engine/KRandom.h"
 #include "engine/KSoundCache.h"
 #include "engine/KWavSound.h"
 #include "map/KSubWorld.h"
 #include "npc/Npc.h"
-#include "player/Player.h"
-#include "scene/KScenePlaceC.h"
-#include "scene/KWeather.h"
 
 KLazyTable<KObj, MAX_OBJECT> Object;
 
@@ -102,10 +102,10 @@ void KObj::Activate() {
     GetMapPos(&x, &y);
     const uint32_t mask = g_ObjPassMask(m_nKind, m_nState, m_nDropState);
     if (mask == 0) {
-        g_ScenePlace.RemoveObject(3, m_nIndex, &m_pSceneNode);
+        g_Modules.scene->RemoveObject(3, m_nIndex, &m_pSceneNode);
         return;
     }
-    g_ScenePlace.UpdateObject(3, m_nIndex, x, y, nullptr, &m_pSceneNode, mask);
+    g_Modules.scene->PlaceObject(3, m_nIndex, x, y, &m_pSceneNode, mask);
 }
 
 void KObj::ActivateKind() {
@@ -172,7 +172,7 @@ void KObj::Remove(int withSound) {
     if (m_nIndex <= 0 || m_bRemoving) return;
     if (withSound && m_nKind == Obj_Kind_Money) PlaySoundOnce();
     m_Draw.nameId = 0;
-    g_ScenePlace.RemoveObject(3, m_nIndex, &m_pSceneNode);
+    g_Modules.scene->RemoveObject(3, m_nIndex, &m_pSceneNode);
     m_bRemoving = true;
     SubWorld[m_nSubWorldID >= 0 && m_nSubWorldID < MaxSubWorldCount ? m_nSubWorldID : 0].PostMessage(
         WM_OBJ_REMOVE, m_nIndex, 0, 0);
@@ -221,8 +221,8 @@ void KObj::SetBarrier(bool on) {
         for (int j = j0; j <= j1; ++j) {
             int x, y;
             SubWorld[0].RegionToMap(m_nRegionIdx, m_nMapX + i, m_nMapY + j, m_nOffX, m_nOffY, &x, &y);
-            if (on) g_ScenePlace.SetObjectBarrier(x, y, m_nBarrierKind);
-            else g_ScenePlace.ClearObjectBarrier(x, y);
+            if (on) g_Modules.scene->SetObjectBarrier(x, y, m_nBarrierKind);
+            else g_Modules.scene->ClearObjectBarrier(x, y);
         }
 }
 
@@ -239,11 +239,11 @@ bool KObj::SoundPlace(int* pan, int* volume) const {
     int ox, oy;
     GetMapPos(&ox, &oy);
     int px = ox, py = oy;
-    const int me = g_nClientPlayerNpc;
+    const int me = g_Modules.player->ClientNpc();
     if (me > 0 && me < MAX_NPC) g_Npc[me].GetMapPos(&px, &py);
     const int64_t dx = int64_t{ox} - px, dy = int64_t{oy} - py;
     *pan = static_cast<int>(std::clamp<int64_t>(dx * 5, -10000, 10000));
-    const int64_t v = ((5000 - std::llabs(dy)) * 2 - std::llabs(dx)) * g_GetSoundVolume() / 100 - 10000;
+    const int64_t v = ((5000 - std::llabs(dy)) * 2 - std::llabs(dx)) * g_Modules.scene->SoundVolume() / 100 - 10000;
     *volume = static_cast<int>(std::clamp<int64_t>(v, -10000, 0));
     return true;
 }
@@ -348,9 +348,4 @@ void KObj::DrawName(int x, int y) {
     const int chars = static_cast<int>(std::strlen(text));
     const uint32_t colour = m_nKind == Obj_Kind_Money ? 0xFFD94Eu : m_dwNameColor;
     g_pRepresentShell->DrawPlainText(12, text, -1, x - chars * 12 / 4, y, colour, 0, std::max(48, m_nNameHeight), 0);
-}
-
-void KObj::ExecuteScript(int playerIndex) {
-    if (!m_dwScriptID || playerIndex <= 0 || playerIndex >= MAX_PLAYER) return;
-    g_Player[playerIndex].CallScriptFunction(m_dwScriptID, "main", 0, "d", m_nIndex);
 }

@@ -88,7 +88,6 @@ public:
     // `unitsPerRow` is the map y one screen row spans.  False without a
     // presentation shell or for an object that is not drawn.
     bool PictureContains(int x, int y, int unitsPerRow) const;
-    void ExecuteScript(int playerIndex);
     void PlaySoundOnce();
     bool InUse() const { return m_nIndex > 0; }
     bool Removing() const { return m_bRemoving; }
@@ -178,12 +177,10 @@ private:
     int m_nClientIdCounter = 1000;
     int m_nShowNames = 0;
     KIndexList m_FreeIdx;
-    uint32_t m_uGenerations = 0;
 };
 
 extern KObjSet ObjSet;
 
-// The ground object under a screen point, 40 units around it; with the low
-// byte of `remember` set it becomes the client player's pointed-at object.
-// Writes the index (0 none); 1 and the object's kind when one was found.
-int g_ObjFindAtPoint(int x, int y, int remember, int* index, int* kind);
+// The ground object under a screen point, 40 units around it.  Writes the
+// index (0 none); 1 and the object's kind when one was found.
+int g_ObjFindAtPoint(int x, int y, int* index, int* kind);

@@ -9,9 +9,9 @@
 #include "core/WorldRegistrations.h"
 #include "core/WorldReset.h"
 #include "core/modules/IObjectModule.h"
+#include "core/modules/ISceneModule.h"
 #include "map/KRegionFile.h"
 #include "object/KObj.h"
-#include "scene/KScenePlaceC.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ public:
         if (KObj* o = ObjSet.Get(i)) o->Activate();
     }
     void RemoveSilently(int i) override {
-        if (KObj* o = ObjSet.Get(i)) g_ScenePlace.RemoveObject(3, i, &o->m_pSceneNode);
+        if (KObj* o = ObjSet.Get(i)) g_Modules.scene->RemoveObject(3, i, &o->m_pSceneNode);
     }
     void Free(int i) override { ObjSet.FreeObject(i); }
     void SetRegionSlot(int i, int slot) override {
@@ -36,6 +36,12 @@ public:
         if (!o) return false;
         *cx = o->m_nMapX;
         *cy = o->m_nMapY;
+        return true;
+    }
+    bool MapPos(int i, int* x, int* y) override {
+        const KObj* o = ObjSet.Get(i);
+        if (!o) return false;
+        o->GetMapPos(x, y);
         return true;
     }
     int Kind(int i) override {

@@ -3,14 +3,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/WorldModules.h"
+#include "core/modules/ISceneModule.h"
 #include "engine/KFilePath.h"
 #include "engine/KStrBase.h"
 #include "engine/KTabFile.h"
 #include "map/KRegionFile.h"
 #include "map/KSubWorld.h"
 #include "object/KObj.h"
-#include "player/Player.h"
-#include "scene/KScenePlaceC.h"
 
 KObjSet ObjSet;
 
@@ -65,7 +65,7 @@ KObj* KObjSet::Get(int index) {
 void KObjSet::FreeObject(int index) {
     if (index <= 0 || index >= MAX_OBJECT) return;
     KObj& o = Object[index];
-    if (o.m_nIndex == index) g_ScenePlace.RemoveObject(3, index, &o.m_pSceneNode);
+    if (o.m_nIndex == index) g_Modules.scene->RemoveObject(3, index, &o.m_pSceneNode);
     o.Reset();
     ++o.m_uGeneration;
     m_FreeIdx.Free(index);
@@ -174,12 +174,12 @@ void KObjSet::AddFromRegion(const map::KRegionObjRecord& rec) {
 
 int KObjSet::SearchAtPoint(int screenX, int screenY, int limit) {
     int x0 = screenX, y0 = screenY, x1 = screenX, y1 = screenY;
-    g_ScenePlace.ScreenToMap(&x0, &y0, 0);
-    g_ScenePlace.ScreenToMap(&x1, &y1, 120);
+    g_Modules.scene->ScreenToMap(&x0, &y0, 0);
+    g_Modules.scene->ScreenToMap(&x1, &y1, 120);
     // The map y one screen row spans at height 0, to lay the pictures over
     // the map.
     int xr = screenX, yr = screenY + 1;
-    g_ScenePlace.ScreenToMap(&xr, &yr, 0);
+    g_Modules.scene->ScreenToMap(&xr, &yr, 0);
     const int unitsPerRow = yr > y0 ? yr - y0 : 2;
     // A point on an object's picture takes it before any other (of several
     // pictures the one whose ground point is nearest); else the nearest
@@ -220,9 +220,8 @@ int KObjSet::SearchAtPoint(int screenX, int screenY, int limit) {
     return onPicture ? onPicture : best;
 }
 
-int g_ObjFindAtPoint(int x, int y, int remember, int* index, int* kind) {
+int g_ObjFindAtPoint(int x, int y, int* index, int* kind) {
     const int found = ObjSet.SearchAtPoint(x, y, 40);
-    if (remember & 0xFF) g_Player[1].m_nObjUnderCursor = found;
     if (index) *index = found;
     if (found < 1) return 0;
     if (kind) *kind = Object[found].m_nKind;

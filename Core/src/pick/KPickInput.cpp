@@ -229,8 +229,14 @@ public:
         return Pick_FindNpcAtPoint(x, y, relationMode, remember, out, kind, param);
     }
     int IsNpcAtPoint(int x, int y) override { return Pick_IsNpcAtPoint(x, y); }
+    // With the low byte of `remember` set the object found becomes the
+    // client player's pointed-at object.
     int FindObjectAtPoint(int x, int y, int remember, int* index, int* kind) override {
-        return g_ObjFindAtPoint(x, y, remember, index, kind);
+        int found = 0;
+        const int hit = g_ObjFindAtPoint(x, y, &found, kind);
+        if (remember & 0xFF) ClientPlayer().m_nObjUnderCursor = found;
+        if (index) *index = found;
+        return hit;
     }
     int MoveTo(int x, int y, int mode) override { return Pick_MoveTo(x, y, mode); }
     int TurnCharacter(int turn) override { return Pick_TurnCharacter(turn); }

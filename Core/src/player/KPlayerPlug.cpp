@@ -1,6 +1,9 @@
 // Where the player plugs into the world: start-up, the world reset, the
 // client character for the map and the characters, the player id of client
 // packets and the script context.
+#include <cstdint>
+#include <cstdio>
+
 #include "core/WorldInstall.h"
 #include "core/WorldRegistrations.h"
 #include "core/WorldReset.h"
@@ -20,6 +23,16 @@ namespace {
 
 void InitPlayerTable() {
     for (int i = 0; i < MAX_PLAYER; ++i) g_Player[i].Init(i);
+}
+
+// A sum held in 0..65535 and in the int32 range.
+void AddWord(uint16_t& field, int32_t delta) {
+    const int64_t r = int64_t(field) + delta;
+    field = uint16_t(r < 0 ? 0 : (r > 0xFFFF ? 0xFFFF : r));
+}
+void AddInt(int& field, int32_t delta) {
+    const int64_t r = int64_t(field) + delta;
+    field = int(r < INT32_MIN ? INT32_MIN : (r > INT32_MAX ? INT32_MAX : r));
 }
 
 class KPlayerModule final : public IPlayerModule {
@@ -75,6 +88,32 @@ public:
         return n < 0 ? 0 : n;
     }
     int IsFactionRouteSkill(int faction, int skillId) override { return g_FactionSetting.IsRouteSkill(skillId, faction); }
+    bool GetTitleLook(int titleId, KTitleLook* look) override {
+        const KTitleSetting* title = g_GetTitleSetting(titleId);
+        if (!title) return false;
+        look->effect = title->effect;
+        std::snprintf(look->image, sizeof look->image, "%s", title->image);
+        return true;
+    }
+    int ClientFaction() override { return g_Player[1].m_cFaction.GetFaction(); }
+    int ClientTaskValue(uint32_t key) override { return g_Player[1].m_cTask.GetValue(key); }
+    int ClientWeaponBonus(int kind) override {
+        return kind >= 0 && kind < KPlayer::WEAPON_KINDS ? g_Player[1].m_WeaponBonus[kind] : 0;
+    }
+    int ClientSkillPoints() override { return g_Player[1].m_wRemainSkillPoints; }
+    void AddClientValue(KPlayerValue value, int index, int32_t delta) override {
+        KPlayer& me = g_Player[1];
+        switch (value) {
+            case KPlayerValue::Attribute:
+                if (index >= 0 && index < 4) AddWord(me.m_CurAttrib[index], delta);
+                break;
+            case KPlayerValue::RemainPoints: AddWord(me.m_wRemainPoints, delta); break;
+            case KPlayerValue::Luck: AddInt(me.m_nLuck, delta); break;
+            case KPlayerValue::WeaponBonus:
+                if (index >= 0 && index < KPlayer::WEAPON_KINDS) AddInt(me.m_WeaponBonus[index], delta);
+                break;
+        }
+    }
     // A skill's target under a screen point: a character the client may
     // treat as the mode says (4 allies, 8 enemies), or mode 0 the ground
     // object there, remembered as the object under the cursor.

@@ -2,6 +2,7 @@
 // character code reaches the world through.
 #include "core/WorldInstall.h"
 #include "core/modules/IPlayerModule.h"
+#include "core/modules/ISceneModule.h"
 #include "map/KRegionFile.h"
 #include "map/KSubWorld.h"
 #include "map/KSubWorldSet.h"
@@ -86,6 +87,7 @@ public:
         *mapX = x;
         *mapY = y;
     }
+    int GetSoundVolume() override { return g_Modules.scene->SoundVolume(); }
 };
 
 KMapNpcLink g_MapNpcLink;

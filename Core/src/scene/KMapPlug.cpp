@@ -83,6 +83,14 @@ public:
         return g_ScenePlace.SceneAction(id, record, param);
     }
     int MusicVolume() override { return g_Modules.music->Volume(); }
+    int SoundVolume() override { return g_GetSoundVolume(); }
+    void PlaceObject(int kind, int index, int x, int y, KSceneNode** node, uint32_t passMask) override {
+        g_ScenePlace.UpdateObject(kind, index, x, y, nullptr, node, passMask);
+    }
+    void RemoveObject(int kind, int index, KSceneNode** node) override { g_ScenePlace.RemoveObject(kind, index, node); }
+    void SetObjectBarrier(int x, int y, int kind) override { g_ScenePlace.SetObjectBarrier(x, y, kind); }
+    void ClearObjectBarrier(int x, int y) override { g_ScenePlace.ClearObjectBarrier(x, y); }
+    void ScreenToMap(int* x, int* y, int height) override { g_ScenePlace.ScreenToMap(x, y, height); }
 };
 
 KMapModule g_MapModule;

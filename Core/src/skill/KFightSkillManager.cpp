@@ -116,7 +116,7 @@ KFightSkill* KFightSkillManager::GetSkill(const KSkillRequest& request) {
     const int id = request.nSkillId;
     const int level = request.nLevel;
     if (!InRange(id, level)) return nullptr;
-    if (!request.nEnchant) {
+    if (!request.pEnchant) {
         std::unique_ptr<KFightSkill>& slot = Levels(id).skills[level];
         if (slot) return slot.get();
         auto skill = std::make_unique<KFightSkill>();
@@ -128,7 +128,7 @@ KFightSkill* KFightSkillManager::GetSkill(const KSkillRequest& request) {
     auto found = m_Enchanted.find(key);
     if (found != m_Enchanted.end()) return found->second.get();
     auto skill = std::make_unique<KEnchantSkill>();
-    if (!skill->InitEnchant(id, level, reinterpret_cast<const KFightSkillEnchant*>(request.nEnchant))) return nullptr;
+    if (!skill->InitEnchant(id, level, request.pEnchant)) return nullptr;
     return (m_Enchanted[key] = std::move(skill)).get();
 }
 
@@ -182,7 +182,7 @@ int g_LoadSkills(KFightSkillManager& manager) {
     return manager.LoadSkillTable(g_OpenTabFile(SKILL_TABLE_FILE));
 }
 
-KFightSkill* g_GetFightSkill(int skillId, int level, intptr_t enchant) {
+KFightSkill* g_GetFightSkill(int skillId, int level, const KFightSkillEnchant* enchant) {
     if (!InRange(skillId, level)) return nullptr;
     return g_FightSkillManager.GetSkill(KSkillRequest{skillId, level, enchant});
 }

@@ -24,7 +24,7 @@ constexpr int MAX_AUTO_SKILL_ID = 99;
 struct KSkillRequest {
     int32_t nSkillId;
     int32_t nLevel;
-    intptr_t nEnchant;  // a KFightSkillEnchant collection, or 0
+    const KFightSkillEnchant* pEnchant;  // an enchant collection, or null
 };
 
 class KFightSkillManager final : public IKManager {
@@ -99,10 +99,10 @@ private:
 
 extern KFightSkillManager g_FightSkillManager;
 
-// The shared skill object of (id, level) with enchant 0, or of an enchant
+// The shared skill object of (id, level) without enchant, or of an enchant
 // collection; null for an id outside 1..2000, a level outside 1..64 or a
 // skill that cannot be built.
-KFightSkill* g_GetFightSkill(int skillId, int level, intptr_t enchant = 0);
+KFightSkill* g_GetFightSkill(int skillId, int level, const KFightSkillEnchant* enchant = nullptr);
 
 // Loads the fight settings, then (only when they loaded) the skill table.
 int g_LoadSkills(KFightSkillManager& manager);

@@ -5,11 +5,7 @@
 
 #include <cstdint>
 
-struct KMagicAttrib {
-    int32_t nAttribType = 0;  // the attribute id, 0 none
-    int32_t nValue[3] = {0, 0, 0};
-};
-static_assert(sizeof(KMagicAttrib) == 16);
+#include "core/KMagicAttribRecord.h"
 
 // Valid attribute ids are 1..4114; the name table has slots 0..4115.
 constexpr int MAGIC_ATTRIB_SLOTS = 4116;

@@ -2,8 +2,9 @@
 
 #include <cstdlib>
 
+#include "core/WorldModules.h"
+#include "core/modules/IPlayerModule.h"
 #include "npc/Npc.h"
-#include "player/Player.h"
 #include "skill/KFightSkillManager.h"
 #include "skill/KNpcSkillList.h"
 
@@ -31,10 +32,7 @@ KNpcMagicExtra& Extra(KNpc& npc) { return g_NpcSkillList(int(&npc - g_Npc)).Extr
 
 bool IsClient(KNpc& npc) { return npc.IsClientPlayer() && npc.GetPlayerIndex() > 0; }
 
-void AddPlayerValue(uint16_t& field, int32_t v) {
-    const int64_t r = int64_t(field) + v;
-    field = uint16_t(r < 0 ? 0 : (r > 0xFFFF ? 0xFFFF : r));
-}
+void AddPlayerValue(KPlayerValue value, int index, int32_t v) { g_Modules.player->AddClientValue(value, index, v); }
 
 #define FIELD(expr) [](KNpc & n) -> int32_t& { return expr; }
 
@@ -186,26 +184,26 @@ struct Table {
         Set(246, [](KNpc& n, const KMagicAttrib& a, int) { n.AddDeadlyStrikeReduction(5, a.nValue[0]); });
         // The client player's own attributes.
         Set(114, [](KNpc& n, const KMagicAttrib& a, int) {
-            if (IsClient(n)) AddPlayerValue(g_Player[1].m_CurAttrib[0], a.nValue[0]);
+            if (IsClient(n)) AddPlayerValue(KPlayerValue::Attribute, 0, a.nValue[0]);
         });
         Set(115, [](KNpc& n, const KMagicAttrib& a, int) {
-            if (IsClient(n)) AddPlayerValue(g_Player[1].m_CurAttrib[1], a.nValue[0]);
+            if (IsClient(n)) AddPlayerValue(KPlayerValue::Attribute, 1, a.nValue[0]);
         });
         Set(116, [](KNpc& n, const KMagicAttrib& a, int) {
-            if (IsClient(n)) AddPlayerValue(g_Player[1].m_CurAttrib[2], a.nValue[0]);
+            if (IsClient(n)) AddPlayerValue(KPlayerValue::Attribute, 2, a.nValue[0]);
         });
         Set(117, [](KNpc& n, const KMagicAttrib& a, int) {
-            if (IsClient(n)) AddPlayerValue(g_Player[1].m_CurAttrib[3], a.nValue[0]);
+            if (IsClient(n)) AddPlayerValue(KPlayerValue::Attribute, 3, a.nValue[0]);
         });
         Set(225, [](KNpc& n, const KMagicAttrib& a, int) {
             if (!IsClient(n)) return;
-            for (uint16_t& v : g_Player[1].m_CurAttrib) AddPlayerValue(v, a.nValue[0]);
+            for (int i = 0; i < 4; ++i) AddPlayerValue(KPlayerValue::Attribute, i, a.nValue[0]);
         });
         Set(234, [](KNpc& n, const KMagicAttrib& a, int) {
-            if (IsClient(n)) AddPlayerValue(g_Player[1].m_wRemainPoints, a.nValue[0]);
+            if (IsClient(n)) AddPlayerValue(KPlayerValue::RemainPoints, 0, a.nValue[0]);
         });
         Set(154, [](KNpc& n, const KMagicAttrib& a, int) {
-            if (IsClient(n)) Add(g_Player[1].m_nLuck, a.nValue[0]);
+            if (IsClient(n)) AddPlayerValue(KPlayerValue::Luck, 0, a.nValue[0]);
         });
         // Flags.
         Set(146, [](KNpc& n, const KMagicAttrib& a, int) { n.m_DamageReturn[5] = a.nValue[0] > 0; });
@@ -218,7 +216,7 @@ struct Table {
         Set(145, [](KNpc& n, const KMagicAttrib& a, int) {
             if (IsClient(n)) {
                 const int64_t kind = Abs64(a.nValue[2]);
-                if (kind < KPlayer::WEAPON_KINDS) Add(g_Player[1].m_WeaponBonus[kind], a.nValue[0]);
+                AddPlayerValue(KPlayerValue::WeaponBonus, kind > INT32_MAX ? INT32_MAX : int(kind), a.nValue[0]);
             } else {
                 Add(n.m_PhysicsDamage[2], a.nValue[0]);
             }

@@ -6,9 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "core/WorldModules.h"
+#include "core/modules/IPlayerModule.h"
 #include "engine/KHeld.h"
 #include "engine/KIniFile.h"
-#include "player/Player.h"
 #include "skill/KFightSkill.h"
 #include "skill/KFightSkillManager.h"
 #include "skill/KMagicAttrib.h"
@@ -106,7 +107,7 @@ std::string Placeholder(const KMagicAttrib& a, int skillId, char t, char s, char
             return SeriesWord(int(v));
         case 't': {
             const uint32_t key = (uint32_t(a.nValue[0]) << 16) | (uint32_t(a.nValue[1]) & 0xFFFFu);
-            return Signed(g_Player[1].m_cTask.GetValue(key), 0);
+            return Signed(g_Modules.player->ClientTaskValue(key), 0);
         }
         case 'x':
             return v == 0 ? "Nam" : "N\xF7 ";

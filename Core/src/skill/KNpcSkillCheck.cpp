@@ -12,7 +12,6 @@
 #include "core/modules/INpcModule.h"
 #include "core/modules/IPlayerModule.h"
 #include "npc/Npc.h"
-#include "player/Player.h"
 #include "skill/KFightSkill.h"
 #include "skill/KFightSkillManager.h"
 
@@ -231,7 +230,7 @@ int KNpcSkillList::GetRightOnlySkills(KUiShortcutSkills* out) const {
 int KNpcSkillList::GetRouteSkills(KUiRouteSkills* out, int route) const {
     if (!out) return 0;
     std::memset(out, 0, sizeof *out);
-    const int faction = g_Player[1].m_cFaction.GetFaction();
+    const int faction = g_Modules.player->ClientFaction();
     if (!OwnerIsClient() || faction <= 0 || (route & 0xFF) == 0) return 0;
     int32_t ids[ROUTE_SKILL_ENTRIES] = {};
     int n = g_Modules.player->FactionRouteSkills(faction, route & 0xFF, ids, ROUTE_SKILL_ENTRIES);

@@ -11,7 +11,6 @@
 #include "core/modules/IItemModule.h"
 #include "core/modules/IPlayerModule.h"
 #include "npc/Npc.h"
-#include "player/Player.h"
 #include "skill/KFightSkill.h"
 #include "skill/KFightSkillManager.h"
 #include "skill/KMagicAttribApply.h"
@@ -71,7 +70,7 @@ void KNpcSkillList::Clear() {
 }
 
 void KNpcSkillList::NotifyListChanged() const {
-    ntf::SkillListChanged(0, g_Player[1].m_wRemainSkillPoints);
+    ntf::SkillListChanged(0, g_Modules.player->ClientSkillPoints());
 }
 
 int KNpcSkillList::AddSkill(int skillId, int level, int exp, int slot, int extra) {
@@ -197,7 +196,7 @@ int KNpcSkillList::GetCurrentLevel(int skillId) const {
     const int a = m_Bonus.GetSkillBonus(skillId);
     // Only the client player has a player record with a faction.
     if (a > 0 && b > 0 && OwnerIsClient() &&
-        g_Modules.player->IsFactionRouteSkill(g_Player[1].m_cFaction.GetFaction(), skillId))
+        g_Modules.player->IsFactionRouteSkill(g_Modules.player->ClientFaction(), skillId))
         return g_SaturateInt(int64_t(a) + b);
     return b;
 }
@@ -256,7 +255,7 @@ int KNpcSkillList::CanLevelUp(int skillId) const {
 
 int KNpcSkillList::GetRoutePosition(int skillId) const {
     if (!OwnerIsClient()) return -1;
-    const int faction = g_Player[1].m_cFaction.GetFaction();
+    const int faction = g_Modules.player->ClientFaction();
     if (faction <= 0) return -1;
     int32_t ids[ROUTE_SKILL_ENTRIES] = {};
     int n = g_Modules.player->FactionRouteSkills(faction, 1, ids, ROUTE_SKILL_ENTRIES);

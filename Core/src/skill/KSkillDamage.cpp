@@ -1,9 +1,9 @@
 #include "skill/KSkillDamage.h"
 
 #include "core/modules/IItemModule.h"
+#include "core/modules/IPlayerModule.h"
 #include "engine/KRandom.h"
 #include "npc/Npc.h"
-#include "player/Player.h"
 #include "skill/KFightSkill.h"
 #include "skill/KFightSkillManager.h"
 
@@ -16,7 +16,7 @@ void SetEntry(KSkillDamageSheet& sheet, int k, int64_t v1, int64_t v2, int64_t v
 int PhysicalPercent(const KNpc& npc) {
     if (!npc.IsClientPlayer()) return npc.m_PhysicsDamage[2];
     const int kind = g_Modules.items->EquippedWeaponKind();
-    return kind >= 0 && kind < KPlayer::WEAPON_KINDS ? g_Player[1].m_WeaponBonus[kind] : 0;
+    return g_Modules.player->ClientWeaponBonus(kind);
 }
 
 }  // namespace

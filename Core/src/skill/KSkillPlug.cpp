@@ -10,6 +10,8 @@
 #include "npc/Npc.h"
 #include "skill/KFightSkill.h"
 #include "skill/KFightSkillManager.h"
+#include "skill/KFightSkillSetting.h"
+#include "skill/KMagicAttribApply.h"
 #include "skill/KNpcSkillList.h"
 #include "skill/KSkillCast.h"
 #include "skill/KSkillNeighbours.h"
@@ -92,6 +94,25 @@ public:
     int IsAura(int skillId) override {
         const KFightSkill* skill = g_GetFightSkill(skillId, 1);
         return skill ? skill->IsAura() : 0;
+    }
+    bool GetStateLook(int skillId, int level, KSkillStateLook* look) override {
+        const KFightSkill* skill = g_GetFightSkill(skillId, level);
+        if (!skill) return false;
+        look->aura = skill->IsAura();
+        look->specialId = skill->GetStateSpecialId();
+        look->priority = skill->GetStatePriority();
+        look->kind = skill->GetKind();
+        return true;
+    }
+    void ApplyAttrib(int source, int npc, const KMagicAttrib& attrib, int remove) override {
+        KMagicAttribProcessor::Apply(source, npc, 0, attrib, remove);
+    }
+    void ReapplySkills(int npc) override { g_NpcSkillList(npc).ReapplyAll(); }
+    int SpecialStateEffect(int state, int* priority) override {
+        const KSpecialStateSetting* setting = g_GetSpecialStateSetting(state);
+        if (!setting || setting->nStateSpecialId <= 0) return 0;
+        *priority = setting->nStatePriority;
+        return setting->nStateSpecialId;
     }
     void GetSkillDescription(int skillId, int level, char* text, size_t size, int viewerNpc,
                              int showNext) override {

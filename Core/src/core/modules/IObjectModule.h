@@ -17,6 +17,8 @@ public:
     virtual void SetRegionSlot(int /*obj*/, int /*slot*/) {}
     virtual int RegionSlot(int /*obj*/) { return -1; }
     virtual bool Cell(int /*obj*/, int* /*cx*/, int* /*cy*/) { return false; }
+    // The object's map point; false for no object.
+    virtual bool MapPos(int /*obj*/, int* /*x*/, int* /*y*/) { return false; }
     virtual int Kind(int /*obj*/) { return -1; }
     virtual uint32_t Generation(int /*obj*/) { return 0; }
     // The object's server id and the id of its region (what an action on

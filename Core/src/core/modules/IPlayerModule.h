@@ -7,6 +7,21 @@
 
 #include "core/WorldModules.h"
 
+// How a title looks on a character: the state effect shown with it and
+// its image file ("" none).
+struct KTitleLook {
+    int effect = 0;
+    char image[128] = {};
+};
+
+// The client player's own values that magic attributes add to.
+enum class KPlayerValue {
+    Attribute,     // strength, dexterity, vitality, energy: index 0..3
+    RemainPoints,  // attribute points left to spend
+    Luck,
+    WeaponBonus,   // the physical bonus of weapon kind `index` 0..29
+};
+
 class IPlayerModule {
 public:
     // The client's character (0 none).
@@ -44,6 +59,19 @@ public:
     // Whether the client player's two fight words that show enemy players'
     // life bars are both set.
     virtual int ShowsEnemyLifeBars() { return 0; }
+    // The look of a title; false for an unknown title.
+    virtual bool GetTitleLook(int /*titleId*/, KTitleLook* /*look*/) { return false; }
+
+    // What the skills read of the client player and add to it: its faction
+    // (0 none), a task value, the bonus of a weapon kind (0 outside 0..29)
+    // and the skill points left.
+    virtual int ClientFaction() { return 0; }
+    virtual int ClientTaskValue(uint32_t /*key*/) { return 0; }
+    virtual int ClientWeaponBonus(int /*kind*/) { return 0; }
+    virtual int ClientSkillPoints() { return 0; }
+    // Adds to one of the client player's values (an index out of the
+    // value's range adds nothing); the sum is held in the value's range.
+    virtual void AddClientValue(KPlayerValue /*value*/, int /*index*/, int32_t /*delta*/) {}
 
     // What the client character's movement asks of the player.
     virtual int IsOverloaded(KNpc& /*npc*/) { return 0; }  // carried weight at its limit

@@ -6,6 +6,8 @@
 
 #include "core/WorldModules.h"
 
+class KSceneNode;
+
 class ISceneModule {
 public:
     // False when the loader thread could not be started.
@@ -26,6 +28,21 @@ public:
                              intptr_t /*param*/) {}
     // The music volume the scene stores (already passed through the volume curve).
     virtual int MusicVolume() { return 0; }
+    // The sound-effect volume setting 0..100 (after the volume curve).
+    virtual int SoundVolume() { return 100; }
+
+    // Objects of the scene tree: one placed at, or moved to, a map point
+    // with the passes it is painted in (`node` holds its place in the tree),
+    // or taken out of it (`node` null then).
+    virtual void PlaceObject(int /*kind*/, int /*index*/, int /*x*/, int /*y*/, KSceneNode** /*node*/,
+                             uint32_t /*passMask*/) {}
+    virtual void RemoveObject(int /*kind*/, int /*index*/, KSceneNode** /*node*/) {}
+    // A ground object's barrier at a map point, put up or taken down.
+    virtual void SetObjectBarrier(int /*x*/, int /*y*/, int /*kind*/) {}
+    virtual void ClearObjectBarrier(int /*x*/, int /*y*/) {}
+    // The map point under a screen point at a height above the ground
+    // (without a scene: the screen point).
+    virtual void ScreenToMap(int* /*x*/, int* /*y*/, int /*height*/) {}
 
     // Shell operation (core/CoreShellList.inc).
     virtual int SceneAction(int /*id*/, intptr_t /*record*/, intptr_t /*param*/) { return 0; }

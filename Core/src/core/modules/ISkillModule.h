@@ -17,6 +17,16 @@ enum NPC_SKILL_VALUE {
     npc_skill_rush_state = 6,   // the skill state a rush puts on, 0 none
 };
 
+struct KMagicAttrib;
+
+// What a character's skill state reads of its skill at a level.
+struct KSkillStateLook {
+    int aura = 0;       // an aura: its state lasts until taken off
+    int specialId = 0;  // the state's special effect, 0 none
+    int priority = 0;   // the drawing priority of that effect
+    int kind = 0;       // the state kind that removals select by
+};
+
 class ISkillModule {
 public:
     // Level of a learnt skill (0: not learnt).
@@ -47,6 +57,19 @@ public:
     // Opens the magic-attribute descriptions (world start-up).
     virtual void LoadAttribDescriptions() {}
     virtual int IsAura(int /*skillId*/) { return 0; }
+
+    // What the characters' skill states ask of the skills.
+    // The look of skill `skillId` at `level`; false when the skill has no
+    // such level.
+    virtual bool GetStateLook(int /*skillId*/, int /*level*/, KSkillStateLook* /*look*/) { return false; }
+    // Puts a magic attribute on character `npc` (remove != 0: takes it off
+    // again) from a source character (1..255, else none).
+    virtual void ApplyAttrib(int /*source*/, int /*npc*/, const KMagicAttrib& /*attrib*/, int /*remove*/) {}
+    // Puts the passive attributes of a character's learnt skills on again.
+    virtual void ReapplySkills(int /*npc*/) {}
+    // The special effect a special state 0..5 shows and its drawing
+    // priority; 0 none.
+    virtual int SpecialStateEffect(int /*state*/, int* /*priority*/) { return 0; }
 
     // Texts, icons and sounds of skills for the shell, the windows and the
     // characters.  Texts are appended to the caller's buffer of `size`
