@@ -71,10 +71,10 @@ public:
     void PaintObject(int kind, int index, int x, int y, int width, int height, intptr_t param) override {
         g_PaintObject(kind, index, x, y, width, height, param);
     }
-    int SceneAction(int id, intptr_t record, intptr_t param) override {
-        return g_ScenePlace.SceneAction(id, record, param);
-    }
     int MusicVolume() override { return g_Modules.music->Volume(); }
+    void SetDisplaySwitch(int word, int value) override {
+        if (word >= 0 && word < 8) g_ScenePlace.m_DisplaySwitch[word] = value;
+    }
 };
 
 KMapModule g_MapModule;
@@ -90,6 +90,7 @@ void PlugMapAndScene(KWorldModules& modules) {
     modules.scene = &g_SceneModule;
     RegisterWorldShellRows();
     RegisterOptionShellRows();
+    RegisterSceneShellRows();
     RegisterWeather();
     RegisterWeatherHandlers();
 }
