@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ServerMessages.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/CoreStatusRecords.h"
 #include "core/iCoreShell.h"
@@ -555,7 +556,7 @@ TEST_F(PartnerTest, APetIsNamedByItsCharactersSyncAndOnTheMapOnlyWhileOut) {
     f.name = "Rex";
     const auto pageName = [&] {
         KUiPetTexts texts{};
-        EXPECT_EQ(Shell()->QueryData(QRY_PARTNER_TEXTS, reinterpret_cast<intptr_t>(&texts), 0), 1);
+        EXPECT_EQ(CoreQuery::PartnerTexts(*Shell(), &texts, 0), 1);
         return std::string(texts.szName);
     };
     EXPECT_EQ(pageName(), "Hero") << "unnamed, a pet is called as its owner";
