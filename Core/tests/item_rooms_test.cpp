@@ -263,22 +263,22 @@ TEST_F(ItemRooms, ASummonTakesItsOwnersWornAttributesOnceAndAPetNone) {
     const std::vector<int> worn = NpcValues();
     ASSERT_NE(worn, bare);
     for (int round = 0; round < 2; ++round) {
-        EXPECT_EQ(g_PlayerItems.ApplyEquipmentToPartner(summon), 1);
+        summon.ApplyOwnerEquipment();
         EXPECT_EQ(ValuesOf(npc), worn) << round;
     }
     // Broken, the armour gives nothing to either.
     Dispatch({0x95, 102, 0, 0, 0, 0, 0});
-    g_PlayerItems.ApplyEquipmentToPartner(summon);
+    summon.ApplyOwnerEquipment();
     EXPECT_EQ(ValuesOf(npc), bare);
     Dispatch({0x95, 102, 0, 0, 0, 50, 0});
-    g_PlayerItems.ApplyEquipmentToPartner(summon);
+    summon.ApplyOwnerEquipment();
     EXPECT_EQ(ValuesOf(npc), worn);
 
     KPartner pet;
     pet.m_nKind = partner_pet;
     pet.m_nNpcIndex = index;
     npc.m_pPartnerCtrl = &pet;
-    EXPECT_EQ(g_PlayerItems.ApplyEquipmentToPartner(pet), 0);
+    pet.ApplyOwnerEquipment();
     EXPECT_EQ(ValuesOf(npc), worn) << "nothing given, nothing taken";
     npc.m_pPartnerCtrl = nullptr;
 }

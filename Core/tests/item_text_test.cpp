@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
 #include "core/iCoreShell.h"
@@ -395,35 +396,30 @@ TEST_F(ItemText, TheWindowsQueriesNameAndDescribeItems) {
     KItem& sword = Sword(5);
     KUiObjectDesc desc{UOD_ITEM, sword.GetIndex(), 0, 0, 1, 1, 0};
     char name[128] = {};
-    EXPECT_EQ(Shell()->QueryData(QRY_ITEM_NAME, reinterpret_cast<intptr_t>(&desc), reinterpret_cast<intptr_t>(name)), 1);
+    EXPECT_EQ(CoreQuery::ItemName(*Shell(), &desc, name), 1);
     EXPECT_STREQ(name, "Ki\xD5m");
     LinkRecord record;
-    EXPECT_EQ(Shell()->QueryData(QRY_ITEM_FIELDS, reinterpret_cast<intptr_t>(&desc),
-                                 reinterpret_cast<intptr_t>(static_cast<IInlineCtrlData*>(&record))),
+    EXPECT_EQ(CoreQuery::ItemFields(*Shell(), &desc, static_cast<IInlineCtrlData*>(&record)),
               1);
     EXPECT_EQ(record.values[1], 1);
     struct {
         char name[64];
         int32_t color;
     } info{};
-    EXPECT_EQ(Shell()->QueryData(QRY_ITEM_LINK_INFO, reinterpret_cast<intptr_t>(static_cast<IInlineCtrlData*>(&record)),
-                                 reinterpret_cast<intptr_t>(&info)),
+    EXPECT_EQ(CoreQuery::ItemLinkInfo(*Shell(), static_cast<IInlineCtrlData*>(&record), &info),
               1);
     EXPECT_STREQ(info.name, "Ki\xD5m");
     EXPECT_EQ(g_ItemSet.UsedCount(), 1);  // the described item was freed again
     record.values[5] = 9;                 // series out of range: nothing named
     info.name[0] = 0;
-    EXPECT_EQ(Shell()->QueryData(QRY_ITEM_LINK_INFO, reinterpret_cast<intptr_t>(static_cast<IInlineCtrlData*>(&record)),
-                                 reinterpret_cast<intptr_t>(&info)),
+    EXPECT_EQ(CoreQuery::ItemLinkInfo(*Shell(), static_cast<IInlineCtrlData*>(&record), &info),
               0);
     EXPECT_STREQ(info.name, "");
     // The tip of a described item: name, text with the compare hint, pictures.
     record.values[5] = 0;
     auto tip = std::make_unique<KItemTipRecord>();
     std::memset(tip.get(), 'x', sizeof *tip);
-    EXPECT_EQ(Shell()->QueryData(QRY_ITEM_COMPARE_HINT,
-                                 reinterpret_cast<intptr_t>(static_cast<IInlineCtrlData*>(&record)),
-                                 reinterpret_cast<intptr_t>(tip.get())),
+    EXPECT_EQ(CoreQuery::ItemCompareHint(*Shell(), static_cast<IInlineCtrlData*>(&record), tip.get()),
               1);
     EXPECT_STREQ(tip->Name, "<c=>Ki\xD5m <c>");
     const std::string text = tip->Tip;
@@ -437,16 +433,14 @@ TEST_F(ItemText, TheWindowsQueriesNameAndDescribeItems) {
     EXPECT_EQ(tip->EnhanceLevel, 0);
     EXPECT_EQ(g_ItemSet.UsedCount(), 1);
     // The same item as the one worn: under the current-equipment line, no hint.
-    EXPECT_EQ(Shell()->QueryData(QRY_ITEM_CURRENT_EQUIP_TEXT,
-                                 reinterpret_cast<intptr_t>(static_cast<IInlineCtrlData*>(&record)),
-                                 reinterpret_cast<intptr_t>(tip.get())),
+    EXPECT_EQ(CoreQuery::ItemCurrentEquipText(*Shell(), static_cast<IInlineCtrlData*>(&record), tip.get()),
               1);
     const std::string worn = tip->Tip;
     EXPECT_EQ(worn.rfind("\n<c=green>Trang b\xDE hi\xD6n t\xB9i<c>\n<c=white>Thanh ki\xD5m\n", 0), 0u) << worn;
     EXPECT_EQ(worn.find("Ctrl+D"), std::string::npos);
     EXPECT_EQ(g_ItemSet.UsedCount(), 1);
     desc.nIndex = 3999;
-    EXPECT_EQ(Shell()->QueryData(QRY_ITEM_NAME, reinterpret_cast<intptr_t>(&desc), reinterpret_cast<intptr_t>(name)), 0);
+    EXPECT_EQ(CoreQuery::ItemName(*Shell(), &desc, name), 0);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/CoreNotify.h"
 #include "core/KScriptMgr.h"
@@ -248,7 +249,7 @@ TEST_F(PlayerDialog, PendingFlagsComeFromTheRequestsAndAdmitOneAnswer) {
     Dispatch(testkit::Notice({16, 3, -2, 1, 99, "Your name?"}));
     EXPECT_EQ(g_UiPending.textInput, 1);
     EXPECT_EQ(g_UiPending.options, 1);
-    Shell()->DoAction(ACT_INPUT_STRING, reinterpret_cast<intptr_t>("Hero"), 0);
+    CoreAction::InputString(*Shell(), "Hero", 0);
     ASSERT_EQ(net.sent.size(), 3u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(net.sent[2].data() + 13)), "Hero");
     EXPECT_EQ(g_UiPending.textInput, 0);

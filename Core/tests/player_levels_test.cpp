@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/CoreCalls.h"
 #include "core/CoreConsole.h"
 #include "core/CoreIds.h"
 #include "core/CoreNotify.h"
@@ -116,7 +117,7 @@ TEST_F(PlayerLevels, LevelUpTakesItsValuesFromTheTables) {
 
     // The level-up window's queries read the same tables.
     uint8_t record[12] = {};
-    EXPECT_EQ(Shell()->QueryData(QRY_LEVELUP_ATTRIB, reinterpret_cast<intptr_t>(record), 0), 0);
+    EXPECT_EQ(CoreQuery::LevelUpAttrib(*Shell(), record, 0), 0);
     EXPECT_EQ(record[0], 2);
     EXPECT_EQ(record[4], p.m_BaseAttrib[0]);
     struct Query {

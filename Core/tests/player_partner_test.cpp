@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ServerMessages.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/CoreStatusRecords.h"
 #include "core/iCoreShell.h"
@@ -291,11 +292,11 @@ TEST_F(PartnerTest, RequestsGoOutByteForByte) {
         Bytes sent;
     } cases[] = {
         {"the list", [&] { ctrl().RequestPartnerList(); }, Req(22, {0})},
-        {"call out", [&] { g_Modules.partners->Operation(16, 0, 1); }, Req(24, {1})},
-        {"auto feed", [&] { g_Modules.partners->Operation(7, 0, 1); }, Req(26, {1})},
-        {"auto skill", [&] { g_Modules.partners->Operation(8, 0, 0); }, Req(27, {0})},
-        {"protect", [&] { g_Modules.partners->Operation(15, 0, 257); }, Req(34, {1})},
-        {"the summon's switch", [&] { g_Modules.partners->Operation(18, 0, 2); }, Req(36, {2})},
+        {"call out", [&] { g_Modules.partners->Operation(16, 1); }, Req(24, {1})},
+        {"auto feed", [&] { g_Modules.partners->Operation(7, 1); }, Req(26, {1})},
+        {"auto skill", [&] { g_Modules.partners->Operation(8, 0); }, Req(27, {0})},
+        {"protect", [&] { g_Modules.partners->Operation(15, 257); }, Req(34, {1})},
+        {"the summon's switch", [&] { g_Modules.partners->Operation(18, 2); }, Req(36, {2})},
         {"a pick-up target", [&] { ctrl().RequestPickUpTarget(0x01020304); }, Req(35, U32(0x01020304))},
     };
     for (const Case& c : cases) {
@@ -307,11 +308,11 @@ TEST_F(PartnerTest, RequestsGoOutByteForByte) {
     // Protect needs health 5000 (limit 8): the message instead of the request.
     Dispatch(A6(17, Cat({U32(1), U32(pv_health), U32(4999)})));
     net.sent.clear();
-    g_Modules.partners->Operation(15, 0, 1);
+    g_Modules.partners->Operation(15, 1);
     EXPECT_TRUE(net.sent.empty());
     EXPECT_TRUE(Told("S\xF8" "c kh\xE1" "e c\xF1" "a th\xF3 nu\xABi qu\xB8 y\xD5u kh\xABng th\xCE k\xDD" "ch ho\xB9t!"));
     // Other sub-ids are no partner operation.
-    EXPECT_EQ(g_Modules.partners->Operation(17, 0, 1), 0);
+    EXPECT_EQ(g_Modules.partners->Operation(17, 1), 0);
 }
 
 TEST_F(PartnerTest, FeedingSendsTheItemOnlyFromTheBagsAndOnlyOnce) {
@@ -332,12 +333,12 @@ TEST_F(PartnerTest, FeedingSendsTheItemOnlyFromTheBagsAndOnlyOnce) {
         g_Item[item].m_ServerId = 0x0A0B0C0D;
         ASSERT_TRUE(g_PlayerItems.AddItemAt(item, c.room, 0, 0)) << c.what;
         net.sent.clear();
-        g_Modules.partners->Operation(6, reinterpret_cast<intptr_t>(&desc), 0);
+        g_Modules.partners->FeedObject(&desc);
         EXPECT_EQ(net.sent.size(), c.sends ? 1u : 0u) << c.what;
         if (c.sends) {
             EXPECT_EQ(net.sent[0], Req(25, U32(0x0A0B0C0D))) << c.what;
             // A pending move holds back the next until the server answers.
-            g_Modules.partners->Operation(6, reinterpret_cast<intptr_t>(&desc), 0);
+            g_Modules.partners->FeedObject(&desc);
             EXPECT_EQ(net.sent.size(), 1u) << c.what;
             Dispatch(A6(2, {2}));
             EXPECT_EQ(g_PlayerItems.IsMovePending(), 0) << c.what;
@@ -555,7 +556,7 @@ TEST_F(PartnerTest, APetIsNamedByItsCharactersSyncAndOnTheMapOnlyWhileOut) {
     f.name = "Rex";
     const auto pageName = [&] {
         KUiPetTexts texts{};
-        EXPECT_EQ(Shell()->QueryData(QRY_PARTNER_TEXTS, reinterpret_cast<intptr_t>(&texts), 0), 1);
+        EXPECT_EQ(CoreQuery::PartnerTexts(*Shell(), &texts, 0), 1);
         return std::string(texts.szName);
     };
     EXPECT_EQ(pageName(), "Hero") << "unnamed, a pet is called as its owner";

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/CoreCalls.h"
 #include "core/CoreConsole.h"
 #include "core/CoreIds.h"
 #include "core/CoreNotify.h"
@@ -282,7 +283,7 @@ TEST_F(PlayerTitlesPk, TheServersModeAndValue) {
     g_Player[1].m_nLockState = 1;
     texts.clear();
     const int option = 1;
-    EXPECT_EQ(Shell()->DoAction(ACT_PK_OPTION, reinterpret_cast<intptr_t>(&option), 0), 0);
+    EXPECT_EQ(CoreAction::PkOption(*Shell(), &option, 0), 0);
     EXPECT_EQ(texts, std::vector<std::string>{"Nh\xA9n v\xCBt trong tr\xB9ng th\xB8i kh\xE3" "a!"});
 }
 

@@ -324,7 +324,7 @@ TEST_F(ScenePaintTest, CameraFocusFreeViewAndScreenToMap) {
     EXPECT_EQ(mapId, 1);
     EXPECT_EQ(x, -1);
     EXPECT_EQ(y, 1);
-    EXPECT_EQ(g_ScenePlace.SceneAction(8, 0, 0), 1);
+    EXPECT_EQ(Shell()->SceneAction(SACT_8, 0, 0), 1);
 }
 
 // The region files' lights and walls reach the light map: placed lights are

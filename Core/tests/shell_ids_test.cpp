@@ -2,6 +2,7 @@
 // operation is called, ids out of range and missing records are refused,
 // and the answers that read the player, its character and the world are
 // checked from tables.
+#include "core/ShellIdHandlers.h"
 #include "player/KPlayerDialog.h"
 #include "shell_world.h"
 
@@ -53,6 +54,25 @@ TEST_F(ShellIds, EveryIdOfEveryOperationTakesMissingRecordsAndOnlyKnownIdsAnswer
                    QRY_BATTLE_REPORT, QRY_TIME64, QRY_EMPTY_OBJECT})
         EXPECT_EQ(shell->QueryData(id, 0, 0), 0) << "query " << id;
     EXPECT_EQ(shell->SceneAction(SACT_MAP_INFO, 0, 0), 0);
+}
+
+// Every id of the team, territory and scene operations is answered by a
+// typed row of its own: an id left to its module's word-taking fallback
+// would answer 0 without a word.
+TEST_F(ShellIds, TheTeamTerritoryAndSceneIdsEachHaveTheirRow) {
+    struct Row {
+        const char* name;
+        int op, id;
+    };
+    const Row rows[] = {
+#define CORE_TEAM(Name, Id, value, First, Second) {"team " #Name, SHELL_OP_TEAM_ACTION, Id},
+#include "core/CoreTeamList.inc"
+#define CORE_GUILD(Name, Id, value, First, Second) {"guild " #Name, SHELL_OP_GUILD_ACTION, Id},
+#include "core/CoreGuildList.inc"
+#define CORE_SCENE(Name, Id, value, First, Second) {"scene " #Name, SHELL_OP_SCENE_ACTION, Id},
+#include "core/CoreSceneList.inc"
+    };
+    for (const Row& row : rows) EXPECT_NE(FindShellIdHandler(row.op, row.id), nullptr) << row.name;
 }
 
 TEST_F(ShellIds, DataQueriesReadThePreparedWorld) {

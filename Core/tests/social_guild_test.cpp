@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "SocialMessages.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "engine/KFilePath.h"
@@ -20,7 +21,6 @@ using socialtest::U32;
 class GuildTest : public SocialWorld {
 protected:
     KPlayerGuild& guild() { return g_PlayerGuild(); }
-    int Act(int id, intptr_t a = 0, intptr_t b = 0) { return Shell()->GuildAction(id, a, b); }
     void BeMember(int rank, const char* name = "Wolfden") {
         Dispatch(testkit::GuildMembership(1, 0, static_cast<uint8_t>(rank), 2, name, "Lord"));
         ASSERT_TRUE(guild().IsMember());
@@ -31,7 +31,7 @@ protected:
         KUiTerritoryManage m{type, {}};
         int i = 0;
         for (int p : params) m.nParam[i++] = p;
-        const int result = Act(GACT_MANAGE, reinterpret_cast<intptr_t>(&m), reinterpret_cast<intptr_t>(name));
+        const int result = CoreGuild::Manage(*Shell(), &m, name);
         guild().m_bRequestPending = 0;
         return result;
     }
@@ -55,15 +55,15 @@ TEST_F(GuildTest, FoundingChecksNameCampAndMembership) {
     };
     for (const Case& c : cases) {
         messages.clear();
-        Act(GACT_CREATE, reinterpret_cast<intptr_t>(c.name), c.camp);
+        CoreGuild::Create(*Shell(), c.name, c.camp);
         EXPECT_EQ(Texts(), std::vector<std::string>{c.told}) << c.name;
     }
     EXPECT_TRUE(net.sent.empty());
-    Act(GACT_CREATE, reinterpret_cast<intptr_t>("ABCDEFGHIJKLMNOP"), 3);  // 16 bytes
+    CoreGuild::Create(*Shell(), "ABCDEFGHIJKLMNOP", 3);  // 16 bytes
     ASSERT_EQ(net.sent.size(), 1u);
     EXPECT_EQ(net.sent[0], Req(1, Cat({{3}, Name("ABCDEFGHIJKLMNOP")})));
     // One request at a time.
-    Act(GACT_CREATE, reinterpret_cast<intptr_t>("Wolfden"), 1);
+    CoreGuild::Create(*Shell(), "Wolfden", 1);
     EXPECT_EQ(net.sent.size(), 1u);
 
     Dispatch(testkit::GuildValue(1, 8));
@@ -76,10 +76,10 @@ TEST_F(GuildTest, FoundingChecksNameCampAndMembership) {
     EXPECT_STREQ(g_Npc[me].m_szNameTag, "Wolfden");
     EXPECT_STREQ(g_Npc[me].m_szBracketTag, "[L\xB7nh ch\xF3" "a]");
     messages.clear();
-    Act(GACT_CREATE, reinterpret_cast<intptr_t>("Wolfden"), 1);
+    CoreGuild::Create(*Shell(), "Wolfden", 1);
     EXPECT_EQ(Texts(), std::vector<std::string>{"Th\xB5nh vi\xAAn c\xDFn trong l\xB7nh \xAE\xDE" "a kh\xABng th\xD3 t\xB9o bang!"});
     KUiTerritoryInfo info{};
-    EXPECT_EQ(Act(GACT_INFO, reinterpret_cast<intptr_t>(&info)), 1);
+    EXPECT_EQ(CoreGuild::Info(*Shell(), &info, 0), 1);
     EXPECT_STREQ(info.szName, "Wolfden");
     EXPECT_STREQ(info.szRank, "L\xB7nh ch\xF3" "a");
 }
@@ -120,8 +120,8 @@ TEST_F(GuildTest, RankMovesStayInsideTheSeats) {
     EXPECT_TRUE(net.sent.empty());
     // A second request before the server answered sends nothing.
     KUiTerritoryManage m{2, {1, 0, 2, 3}};
-    Act(GACT_MANAGE, reinterpret_cast<intptr_t>(&m), reinterpret_cast<intptr_t>("Ann"));
-    Act(GACT_MANAGE, reinterpret_cast<intptr_t>(&m), reinterpret_cast<intptr_t>("Bob"));
+    CoreGuild::Manage(*Shell(), &m, "Ann");
+    CoreGuild::Manage(*Shell(), &m, "Bob");
     EXPECT_EQ(net.sent.size(), 1u);
 }
 
@@ -141,22 +141,22 @@ TEST_F(GuildTest, DonationsLeavingAndTheNotice) {
     ASSERT_EQ(net.sent.size(), 2u);
     EXPECT_EQ(net.sent[1], Req(12, Cat({U32(tid), {1, 0}, Name("Hero")})));
     messages.clear();
-    Act(GACT_SET_NOTICE, reinterpret_cast<intptr_t>("Hello"));
+    CoreGuild::SetNotice(*Shell(), "Hello", 0);
     EXPECT_EQ(Texts(), std::vector<std::string>{"L\xB7nh ch\xF3" "a m\xEDi c\xE3 th\xD3 thay \xAE\xE6i th\xABng b\xB8o!"});
 
     BeMember(KPlayerGuild::RANK_LORD);
     Manage(4, {}, nullptr);
     EXPECT_TRUE(Told("L\xB7nh ch\xF3" "a kh\xABng th\xD3 r\xEAi kh\xE1i l\xB7nh \xAE\xDE" "a!"));
     const std::string longText(300, 'x');
-    Act(GACT_SET_NOTICE, reinterpret_cast<intptr_t>(longText.c_str()));
+    CoreGuild::SetNotice(*Shell(), longText.c_str(), 0);
     ASSERT_EQ(net.sent.size(), 1u);
     Bytes notice(256, 0);
     std::fill(notice.begin(), notice.begin() + 255, 'x');
     EXPECT_EQ(net.sent[0], Req(16, Cat({U32(tid), notice})));
     messages.clear();
-    Act(GACT_CHANGE_CAMP, 0, 2);
+    CoreGuild::ChangeCamp(*Shell(), 0, 2);
     EXPECT_EQ(Texts(), std::vector<std::string>{"Tr\xEFng phe ph\xB8i v\xEDi phe hi\xD6n t\xB9i!"});
-    Act(GACT_CHANGE_CAMP, 0, 3);
+    CoreGuild::ChangeCamp(*Shell(), 0, 3);
     EXPECT_EQ(net.sent.back(), Req(15, Cat({{3}, U32(tid)})));
 }
 
@@ -195,7 +195,7 @@ TEST_F(GuildTest, InvitationsAreAnswerableAndAnswered) {
     EXPECT_EQ(messages[0].mode, 6);
     EXPECT_EQ(messages[0].kind, 14);
     EXPECT_EQ(messages[0].extra.ref.uOwnerId, 9001u);
-    Act(GACT_REPLY_INVITE, reinterpret_cast<intptr_t>(&messages[0].extra.ref), 0);
+    CoreGuild::ReplyInvite(*Shell(), &messages[0].extra.ref, 0);
     ASSERT_EQ(net.sent.size(), 1u);
     EXPECT_EQ(net.sent[0], Req(4, Cat({U32(9001), U32(0)})));
     EXPECT_TRUE(Told("B\xB9n t\xF5 ch\xE8i l\xEAi m\xEAi l\xB7nh \xAE\xDE" "a c\xF1" "a <c=metal>Zed <c>!"));
@@ -252,7 +252,7 @@ TEST_F(GuildTest, TheNextChunkOfAListMayBeAskedForWhileOneIsHandled) {
         std::memcpy(answer.szName, "Wolfden", 8);
         answer.nKind = 1;
         answer.nValue = first;
-        Act(GACT_MEMBER_ANSWER, reinterpret_cast<intptr_t>(&answer));
+        CoreGuild::MemberAnswer(*Shell(), &answer, 0);
     };
     ask(0);
     ask(0);  // the first one is still unanswered

@@ -6,6 +6,7 @@
 
 #include "ServerMessages.h"
 #include "SocialMessages.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "core/modules/ITeamModule.h"
@@ -25,7 +26,6 @@ using testkit::TeamMember;
 class TeamTest : public SocialWorld {
 protected:
     KTeam& team() { return g_Team(); }
-    int Act(int id, intptr_t a = 0, intptr_t b = 0) { return Shell()->TeamAction(id, a, b); }
     KUiPlayerRef Ref(uint32_t ownerId, const char* name, int index = 0) {
         KUiPlayerRef r{};
         std::strcpy(r.szName, name);
@@ -53,19 +53,19 @@ TEST_F(TeamTest, RequestsGoOutByteForByte) {
         Bytes packet;
     };
     const Case cases[] = {
-        {"invite by id", [&] { Act(TACT_INVITE, reinterpret_cast<intptr_t>(&stranger)); }, Req(13, U32(9001))},
-        {"invite by name", [&] { Act(TACT_INVITE, reinterpret_cast<intptr_t>(&byName)); },
+        {"invite by id", [&] { CoreTeam::Invite(*Shell(), &stranger, nullptr); }, Req(13, U32(9001))},
+        {"invite by name", [&] { CoreTeam::Invite(*Shell(), &byName, nullptr); },
          [] { Bytes b = Req(14, {}); b.insert(b.end(), {'N', 'a', 'm', 'e', 'l', 'e', 's', 's'}); b.resize(36, 0); b[1] = 35; return b; }()},
-        {"pick mode", [&] { Act(TACT_SET_PICK_MODE, 0, 1); }, Req(4, {1})},
-        {"experience mode", [&] { Act(TACT_SET_EXP_MODE, 0, 1); }, Req(5, {1})},
-        {"rename with admission 2", [&] { Act(TACT_RENAME, reinterpret_cast<intptr_t>("Wolves"), 2); },
+        {"pick mode", [&] { CoreTeam::SetPickMode(*Shell(), 0, 1); }, Req(4, {1})},
+        {"experience mode", [&] { CoreTeam::SetExpMode(*Shell(), 0, 1); }, Req(5, {1})},
+        {"rename with admission 2", [&] { CoreTeam::Rename(*Shell(), "Wolves", 2); },
          Req(3, {6, 0, 2, 'W', 'o', 'l', 'v', 'e', 's'})},
-        {"accept an application", [&] { Act(TACT_REPLY_APPLY, reinterpret_cast<intptr_t>(&stranger), 1); },
+        {"accept an application", [&] { CoreTeam::ReplyApply(*Shell(), &stranger, 1); },
          [] { Bytes b = Req(8, U32(9001)); Bytes a = U32(1); b.insert(b.end(), a.begin(), a.end()); b[1] = 11; return b; }()},
-        {"answer an invitation", [&] { Act(TACT_REPLY_INVITE, reinterpret_cast<intptr_t>(&stranger), 1); },
+        {"answer an invitation", [&] { CoreTeam::ReplyInvite(*Shell(), &stranger, 1); },
          [] { Bytes b = Req(15, {1}); Bytes a = U32(9001); b.insert(b.end(), a.begin(), a.end()); b[1] = 8; return b; }()},
-        {"appoint a leader", [&] { Act(TACT_APPOINT_LEADER, reinterpret_cast<intptr_t>(&ann)); }, Req(11, U32(8001))},
-        {"kick a member", [&] { Act(TACT_KICK, reinterpret_cast<intptr_t>(&bob)); }, Req(10, U32(8002))},
+        {"appoint a leader", [&] { CoreTeam::AppointLeader(*Shell(), &ann, 0); }, Req(11, U32(8001))},
+        {"kick a member", [&] { CoreTeam::Kick(*Shell(), &bob, 0); }, Req(10, U32(8002))},
     };
     for (const Case& c : cases) {
         net.sent.clear();
@@ -80,7 +80,7 @@ TEST_F(TeamTest, RequestsGoOutByteForByte) {
 TEST_F(TeamTest, FoundingWithAnInvitationSendsItOnceTheTeamExists) {
     KUiTeamCreate create{"Wolves", 1, 0};
     KUiPlayerRef zed = Ref(9001, "Zed");
-    EXPECT_EQ(Act(TACT_INVITE, reinterpret_cast<intptr_t>(&zed), reinterpret_cast<intptr_t>(&create)), 0);
+    EXPECT_EQ(CoreTeam::Invite(*Shell(), &zed, &create), 0);
     ASSERT_EQ(net.sent.size(), 1u);
     EXPECT_EQ(net.sent[0], Req(2, {6, 0, 1, 0, 'W', 'o', 'l', 'v', 'e', 's'}));
     EXPECT_EQ(g_TeamManager.m_bRequestPending, 1);
@@ -108,7 +108,7 @@ TEST_F(TeamTest, FoundingWithAnInvitationSendsItOnceTheTeamExists) {
     team().Clear();
     net.sent.clear();
     KUiPlayerRef nameOnly = Ref(0, "Kim");
-    Act(TACT_INVITE, reinterpret_cast<intptr_t>(&nameOnly), reinterpret_cast<intptr_t>(&create));
+    CoreTeam::Invite(*Shell(), &nameOnly, &create);
     Dispatch(testkit::TeamFounded(56, 0, 0));
     ASSERT_EQ(net.sent.size(), 2u);
     EXPECT_EQ(net.sent[1], Req(13, U32(g_FileName2Id("Kim"))));
@@ -116,17 +116,17 @@ TEST_F(TeamTest, FoundingWithAnInvitationSendsItOnceTheTeamExists) {
 
 TEST_F(TeamTest, FoundingRefusesLongNamesAndBusyPlayers) {
     KUiTeamCreate longName{"ABCDEFGHIJKLMNOPQRST", 0, 0};  // 20 bytes
-    Act(TACT_CREATE, reinterpret_cast<intptr_t>(&longName));
+    CoreTeam::Create(*Shell(), &longName, 0);
     KUiTeamCreate ok{"ABCDEFGHIJKLMNOPQRS", 0, 0};  // 19 bytes
     g_Npc[me].m_nStall = 1;
-    Act(TACT_CREATE, reinterpret_cast<intptr_t>(&ok));
+    CoreTeam::Create(*Shell(), &ok, 0);
     g_Npc[me].m_nStall = 0;
     g_Player[1].SetRestrictionFlags(0x400);
-    Act(TACT_CREATE, reinterpret_cast<intptr_t>(&ok));
+    CoreTeam::Create(*Shell(), &ok, 0);
     EXPECT_TRUE(net.sent.empty());
     EXPECT_TRUE(messages.empty());  // founding fails silently
     g_Player[1].SetRestrictionFlags(0);
-    Act(TACT_CREATE, reinterpret_cast<intptr_t>(&ok));
+    CoreTeam::Create(*Shell(), &ok, 0);
     EXPECT_EQ(net.sent.size(), 1u);
 }
 
@@ -137,7 +137,7 @@ TEST_F(TeamTest, AFullTeamMessageFillsSlotsAndLinksMembersInView) {
     // Before: no team, and the record says so (no team 0 to chat in).
     KUiTeamInfo none;
     std::memset(&none, 0x5A, sizeof none);
-    EXPECT_EQ(Act(TACT_INFO, reinterpret_cast<intptr_t>(&none)), 0);
+    EXPECT_EQ(CoreTeam::Info(*Shell(), &none, 0), 0);
     EXPECT_LT(none.nTeamId, 0);
     EXPECT_EQ(none.nMemberCount, 0);
 
@@ -153,23 +153,23 @@ TEST_F(TeamTest, AFullTeamMessageFillsSlotsAndLinksMembersInView) {
     EXPECT_EQ(g_Npc[me].m_nMenuState, 1);
 
     KUiPlayerEntry list[12]{};
-    ASSERT_EQ(Act(TACT_MEMBER_LIST, reinterpret_cast<intptr_t>(list), 12), 2);
+    ASSERT_EQ(CoreTeam::MemberList(*Shell(), list, 12), 2);
     EXPECT_STREQ(list[0].ref.szName, "Hero");
     EXPECT_EQ(list[0].ref.nResKind, 1);
     EXPECT_EQ(list[1].ref.uOwnerId, 8001u);
     EXPECT_EQ(list[1].ref.nResKind, 0);
     KUiTeamMemberRec others[4]{};
-    ASSERT_EQ(Act(TACT_MEMBER_LIST_UI, reinterpret_cast<intptr_t>(others), 4), 1);
+    ASSERT_EQ(CoreTeam::MemberListUi(*Shell(), others, 4), 1);
     EXPECT_EQ(others[0].uId, 8001u);
     EXPECT_EQ(others[0].byLife, 25);
     EXPECT_EQ(others[0].byMode, 2);
     KUiTeamInfo info{};
-    ASSERT_EQ(Act(TACT_INFO, reinterpret_cast<intptr_t>(&info)), 1);
+    ASSERT_EQ(CoreTeam::Info(*Shell(), &info, 0), 1);
     EXPECT_EQ(info.nIsLeader, 1);
     EXPECT_EQ(info.nMemberCount, 2);
     EXPECT_EQ(info.nTeamId, 77);
     KUiPlayerRef annRef = Ref(8001, "Ann", annNpc);
-    EXPECT_EQ(Act(TACT_IS_MEMBER, reinterpret_cast<intptr_t>(&annRef)), 1);
+    EXPECT_EQ(CoreTeam::IsMember(*Shell(), &annRef, 0), 1);
 
     // Her life follows her character's sync.
     g_Npc[annNpc].m_nLife = 200;
@@ -210,7 +210,7 @@ TEST_F(TeamTest, MembersLeaveAndJoinAndLeadershipMoves) {
     EXPECT_EQ(team().m_Members[0].id, 8002u);
     // Not leader any more: no invitations, no removals.
     KUiPlayerRef zed = Ref(9001, "Zed");
-    Act(TACT_INVITE, reinterpret_cast<intptr_t>(&zed));
+    CoreTeam::Invite(*Shell(), &zed, nullptr);
     EXPECT_TRUE(net.sent.empty());
 
     // The client player leaves: the record and the marks go.
@@ -255,16 +255,16 @@ TEST_F(TeamTest, AFullTeamRefusesInvitationsAndGuardsHoldRequests) {
     std::vector<TeamMember> others;
     for (uint32_t i = 0; i < 11; ++i) others.push_back({8100 + i, 10, 0, "M" + std::to_string(i)});
     Lead(others);
-    EXPECT_EQ(Act(TACT_IS_FULL), 1);
+    EXPECT_EQ(CoreTeam::IsFull(*Shell(), 0, 0), 1);
     KUiPlayerRef zed = Ref(9001, "Zed"), m1 = Ref(8101, "M1");
-    Act(TACT_INVITE, reinterpret_cast<intptr_t>(&zed));
+    CoreTeam::Invite(*Shell(), &zed, nullptr);
     EXPECT_TRUE(net.sent.empty());
     EXPECT_TRUE(Told("\xA7\xE9i \xAE\xB7 \xAE\xC7y"));
 
     // One removal at a time until the server answers.
-    Act(TACT_KICK, reinterpret_cast<intptr_t>(&m1));
-    Act(TACT_KICK, reinterpret_cast<intptr_t>(&m1));
-    Act(TACT_LEAVE);
+    CoreTeam::Kick(*Shell(), &m1, 0);
+    CoreTeam::Kick(*Shell(), &m1, 0);
+    CoreTeam::Leave(*Shell(), 0, 0);
     EXPECT_EQ(net.sent.size(), 1u);
     // A message whose length does not fit its sub-type keeps the guard.
     Bytes wrong = testkit::TeamMemberLeft(8101);
@@ -279,8 +279,8 @@ TEST_F(TeamTest, AFullTeamRefusesInvitationsAndGuardsHoldRequests) {
     // Restricted: told so, nothing sent.
     g_Player[1].SetRestrictionFlags(0x400);
     messages.clear();
-    Act(TACT_KICK, reinterpret_cast<intptr_t>(&m1));
-    Act(TACT_SET_PICK_MODE, 0, 1);
+    CoreTeam::Kick(*Shell(), &m1, 0);
+    CoreTeam::SetPickMode(*Shell(), 0, 1);
     EXPECT_EQ(net.sent.size(), 1u);
     EXPECT_EQ(Texts(), (std::vector<std::string>{"Hi\xD6n t\xB9i kh\xABng th\xD3 thao t\xB8" "c \xAE\xE9i.", "Hi\xD6n t\xB9i kh\xABng th\xD3 thao t\xB8" "c \xAE\xE9i."}));
 }
@@ -297,8 +297,8 @@ TEST_F(TeamTest, InvitationsAndApplicationsAreAnswerable) {
     EXPECT_EQ(messages[0].extra.ref.uOwnerId, 9001u);
 
     // With auto-accept set and no team, the invitation is taken at once.
-    Act(TACT_SET_3, 0, 1);
-    EXPECT_EQ(Act(TACT_GET_3), 1);
+    CoreTeam::Set3(*Shell(), 0, 1);
+    EXPECT_EQ(CoreTeam::Get3(*Shell(), 0, 0), 1);
     Dispatch(testkit::TeamPlayer(15, 9002, "Yan"));
     ASSERT_EQ(net.sent.size(), 1u);
     EXPECT_EQ(net.sent[0], Req(15, {1, 0x2A, 0x23, 0, 0}));
@@ -315,7 +315,7 @@ TEST_F(TeamTest, InvitationsAndApplicationsAreAnswerable) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, "Vi xin gia nh\xCBp t\xE6 \xAE\xE9i!");
     EXPECT_EQ(messages[0].kind, 7);
-    Act(TACT_REPLY_APPLY, reinterpret_cast<intptr_t>(&messages[0].extra.ref), 0);
+    CoreTeam::ReplyApply(*Shell(), &messages[0].extra.ref, 0);
     EXPECT_TRUE(Told("B\xB9n t\xF5 ch\xE8i <c=metal>Vi <c> gia nh\xCBp \xAE\xE9i!"));
 }
 
@@ -323,7 +323,7 @@ TEST_F(TeamTest, TheTeamIsNamedByItsFoundingOrByTheTeamJoined) {
     auto name = [] { return std::string(g_Modules.team->TeamName()); };
     // Founded: the name the request carried, once the server confirms it.
     KUiTeamCreate create{"Wolves", 0, 0};
-    Act(TACT_CREATE, reinterpret_cast<intptr_t>(&create));
+    CoreTeam::Create(*Shell(), &create, 0);
     EXPECT_EQ(name(), "");
     Dispatch(testkit::TeamFounded(55, 0, 0));
     EXPECT_EQ(name(), "Wolves");

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "SocialMessages.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "core/modules/ITradeModule.h"
@@ -126,7 +127,7 @@ TEST_F(TradeTest, ATradeIsOfferedLockedConfirmedAndEnded) {
 
     // The sword into the own box at (2, 0).
     KUiObjectDesc put{UOD_ITEM, sword, 2, 0, 1, 1, place_bag};
-    EXPECT_EQ(Shell()->DoAction(ACT_TRADE_ITEM, reinterpret_cast<intptr_t>(&put), 0), 1);
+    EXPECT_EQ(CoreAction::TradeItem(*Shell(), &put, 0), 1);
     EXPECT_EQ(g_Modules.trade->PutItem(&put), 0);  // a move is pending
     ASSERT_EQ(net.sent.size(), 1u);
     EXPECT_EQ(net.sent[0], Req(4, Cat({U32(5001), U32(7), U32(2), U32(0)})));

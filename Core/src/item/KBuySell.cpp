@@ -21,7 +21,6 @@
 #include "item/KItemTexts.h"
 #include "item/KPlayerItems.h"
 #include "platform/CRuntime.h"
-#include "player/Player.h"
 #include "protocol/ClientPacket.h"
 
 KBuySell g_BuySell;
@@ -29,7 +28,7 @@ KBuySell g_BuySell;
 namespace {
 
 bool IsPoolIndex(int item) { return item > 0 && item < MAX_ITEM_COUNT; }
-KPlayer& Me() { return g_Player[KPlayerItems::kOwner]; }
+IPlayerModule& Me() { return *g_Modules.player; }
 KItemPropertyBank* Bank() { return g_ItemSet.GetPropertyBank(1); }
 
 int Cell(ITabFile* t, int row, const char* column, int def) {
@@ -56,8 +55,8 @@ int32_t g_ScalePrice(int32_t price, int percent) {
 }
 
 KOpenShop g_OpenShop() {
-    const int* s = Me().m_OpenShop;
-    return {s[0], s[4], s[6], s[5]};
+    IPlayerModule& me = Me();
+    return {me.OpenShopWord(0), me.OpenShopWord(4), me.OpenShopWord(6), me.OpenShopWord(5)};
 }
 
 // ------------------------------------------------------------------ tables
@@ -139,11 +138,11 @@ int KBuySell::LoadGoods() {
 
 void KBuySell::OpenShop(int shopId, int percent, int currency, int fourth) {
     if (shopId < 0) return;
-    int* s = Me().m_OpenShop;
-    s[0] = shopId;
-    s[4] = percent;
-    s[6] = currency;
-    s[5] = fourth;
+    IPlayerModule& me = Me();
+    me.SetOpenShopWord(0, shopId);
+    me.SetOpenShopWord(4, percent);
+    me.SetOpenShopWord(6, currency);
+    me.SetOpenShopWord(5, fourth);
     if (m_Display.UsableHeight() < 7) m_Display.SetUsableSize(2, 7);
     ntf::ShopOpen(0, 1);
 }
@@ -179,7 +178,7 @@ int KBuySell::CreateGoodsItem(const KShopGoods& goods) {
     if (goods.bind > 0) item.SetBound(1);
     if (goods.timeOut == 25112624) {
         // Expires at 23:59:30 of the current day by the server-adjusted clock.
-        const std::time_t now = std::time(nullptr) + g_ServerClock.calendarOffset;
+        const std::time_t now = std::time(nullptr) + Me().CalendarOffset();
         std::tm local{};
         plat::LocalTime(now, &local);
         std::time_t end = now + (23 * 3600 + 59 * 60 + 30) - (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
@@ -310,14 +309,14 @@ int KPlayerItems::RequestBuyGoods(int goodsId, int count, int boundChoice) {
                 goods->ValueCoinIndex() > 0 ? g_GetValueCoinInfo(goods->ValueCoinIndex()) : nullptr;
             if (!coin) return 0;
             const uint32_t task = (static_cast<uint32_t>(coin->nTaskGroup) << 16) | (coin->nTaskId & 0xFFFF);
-            if (Me().m_cTask.GetValue(task) < total(goods->ValueCoinPrice())) {
+            if (Me().TaskValue(task) < total(goods->ValueCoinPrice())) {
                 g_ShowSystemMessageF(itemtext::kNotEnoughOf, coin->szName.c_str());
                 return 0;
             }
             break;
         }
         case 4:
-            if (Me().m_nCoinBalance < total(goods->ScorePrice())) {
+            if (Me().CoinBalance() < total(goods->ScorePrice())) {
                 g_ShowSystemMessage(itemtext::kNoScore);
                 return 0;
             }

@@ -2,20 +2,21 @@
 // its attributes, suites, effects and look on the client character.
 #include <algorithm>
 
+#include "core/WorldModules.h"
+#include "core/modules/IPlayerModule.h"
 #include "item/KItem.h"
 #include "item/KItemSet.h"
 #include "item/KMASocketSet.h"
 #include "item/KPlayerItems.h"
 #include "item/KPlayerStall.h"
 #include "npc/Npc.h"
-#include "player/Player.h"
 #include "skill/KNpcSkillList.h"
 
 namespace {
 
 bool IsPoolIndex(int item) { return item > 0 && item < MAX_ITEM_COUNT; }
 
-KNpc* ClientNpc() { return g_GetNpc(g_nClientPlayerNpc); }
+KNpc* ClientNpc() { return g_GetNpc(g_Modules.player->ClientNpc()); }
 
 // The look slot of a part: helm 0, armour 1, weapon 2, mantle 3, horse 4.
 int LookSlot(int part) {
@@ -47,17 +48,17 @@ int g_GetEquipPart(int detail, int item, int player) {
 // ------------------------------------------------------------------ requirements
 
 int KPlayerItems::MeetsRequirement(int type, int value) const {
-    const KPlayer& player = g_Player[kOwner];
-    const KNpc* npc = g_GetNpc(player.m_nIndex);
+    IPlayerModule& player = *g_Modules.player;
+    const KNpc* npc = g_GetNpc(player.ClientNpc());
     switch (type) {
         case 5: return (npc ? npc->m_nLevel : 0) >= value;
-        case 6: return player.m_cFaction.GetFaction() == value;
+        case 6: return player.Faction() == value;
         case 7: return (npc ? npc->m_nSeries : 0) == value;
         case 8: return (npc ? npc->m_nFemale : 0) == value;
         case 9:
         case 10:
         case 11:
-        case 12: return player.m_CurAttrib[type - 9] >= value;
+        case 12: return player.CurrentAttrib(type - 9) >= value;
         default: return 1;
     }
 }
@@ -86,7 +87,7 @@ int KPlayerItems::CanEquip(const KItem& item, int part) const {
 }
 
 int KPlayerItems::CanEquipIndex(int item, int part) const {
-    if (!IsPoolIndex(item) || g_Player[kOwner].GetPlayerIndex() <= 0) return 0;
+    if (!IsPoolIndex(item) || g_Modules.player->PlayerIndex() <= 0) return 0;
     return CanEquip(g_Item[item], part);
 }
 
@@ -303,13 +304,13 @@ void KPlayerItems::PutOn(int entry, int part) {
     ApplyRandomAndSuites();
     // A horse put on is ridden: riding applies the horse's attributes in a
     // pass of its own, so it comes once the others are back on.
-    if (part == itempart_horse) g_Player[kOwner].UpdateRiding(1);
+    if (part == itempart_horse) g_Modules.player->UpdateRiding(1);
     UpdateNpcLook(part);
     UpdateSuiteEffect();
     UpdateEnhanceEffect();
     if (npc) {
         if (part == itempart_weapon) g_NpcSkillList(npc->m_nIndex).CheckHandSkills();
-        g_Player[kOwner].AddAttributeSum(it.m_EquipPower);
+        g_Modules.player->AddEquipPower(it.m_EquipPower);
     }
 }
 
@@ -332,7 +333,7 @@ void KPlayerItems::TakeOff(int entry, int part) {
     UpdateEnhanceEffect();
     if (npc) {
         if (part == itempart_weapon) g_NpcSkillList(npc->m_nIndex).CheckHandSkills();
-        g_Player[kOwner].AddAttributeSum(-it.m_EquipPower);
+        g_Modules.player->AddEquipPower(-it.m_EquipPower);
     }
 }
 
@@ -353,16 +354,14 @@ void KPlayerItems::SetRiding(int on) {
     if (!on) AddEquipEffects();
 }
 
-int KPlayerItems::ApplyEquipmentToPartner(KPartner& partner) const {
-    KNpc* npc = partner.Npc();
-    if (partner.m_nKind != partner_summon || !npc) return 0;
-    for (const KMagicAttrib& a : partner.m_EquipShare) npc->RemoveItemAttribs(a, 1);
-    partner.m_EquipShare.clear();
+void KPlayerItems::ShareEquipment(KNpc& npc, std::vector<KMagicAttrib>& given) const {
+    for (const KMagicAttrib& a : given) npc.RemoveItemAttribs(a, 1);
+    given.clear();
     const KNpc* owner = ClientNpc();
     auto take = [&](const KMagicAttrib& a) {
         if (a.nAttribType <= 0) return;
-        npc->ApplyItemAttribs(a, 1);
-        partner.m_EquipShare.push_back(a);
+        npc.ApplyItemAttribs(a, 1);
+        given.push_back(a);
     };
     for (int part = 0; part < itempart_num; ++part) {
         if (part == itempart_horse && !(owner && owner->m_nRideLook)) continue;
@@ -377,7 +376,6 @@ int KPlayerItems::ApplyEquipmentToPartner(KPartner& partner) const {
         for (const auto& set : *sets)
             for (int i = 0; i < set->Count(); ++i)
                 if (const KMASocket* s = set->GetSocket(i); s && s->Active) take(ToAttrib(*s));
-    return 1;
 }
 
 void KPlayerItems::ApplyAllEquipment() {

@@ -9,7 +9,6 @@
 #include "item/KPlayerForge.h"
 #include "item/KPlayerItems.h"
 #include "npc/Npc.h"
-#include "player/Player.h"
 #include "protocol/ClientPacket.h"
 
 namespace {
@@ -43,7 +42,7 @@ bool KItemMoveTable::Allowed(int from, int to) {
 
 int KPlayerItems::RequestMove(const KItemPos& from, const KItemPos& to) {
     if (m_nMovePending || from == to) return 0;
-    if (g_Player[kOwner].IsLocked()) {
+    if (g_Modules.player->IsLocked()) {
         g_ShowChatLine(itemtext::kProtectionLock);
         return 0;
     }
@@ -100,7 +99,7 @@ bool KPlayerItems::CheckCell(const KItemPos& pos, int here, int coming) const {
 int KPlayerItems::Move(const KItemPos& from, const KItemPos& to) {
     if (from.room < 0 || from.room >= room_num || to.room < 0 || to.room >= room_num) return 0;
     if (!m_Rooms[from.room].Inside(from.x, from.y) || !m_Rooms[to.room].Inside(to.x, to.y) || from == to) return 0;
-    if (g_Modules.trade->IsTrading() || g_Player[kOwner].m_nStallState != 0 || g_PlayerForge.IsBusy()) return 0;
+    if (g_Modules.trade->IsTrading() || g_Modules.player->StallState() != 0 || g_PlayerForge.IsBusy()) return 0;
     const int f = GetItemAt(from), g = GetItemAt(to);
     const int h = f ? FindEntryByIndex(f) : 0, l = g ? FindEntryByIndex(g) : 0;
     if ((f && !h) || (g && !l) || h == l) return 0;
@@ -148,7 +147,7 @@ void KPlayerItems::ApplyMove(const KItemPos& from, const KItemPos& to) {
     }
     SendItemEvent(0, to.x, to.y, toPlace, 0);
     if (b) SendItemEvent(b, to.x, to.y, toPlace, 1);
-    if (KNpc* npc = g_GetNpc(g_nClientPlayerNpc); npc && npc->m_nDoing == do_sit) npc->SendCommand(cmd_stand);
+    if (KNpc* npc = g_GetNpc(g_Modules.player->ClientNpc()); npc && npc->m_nDoing == do_sit) npc->SendCommand(cmd_stand);
 }
 
 void KPlayerItems::OnItemMoved(int success, const KItemPos& from, const KItemPos& to) {

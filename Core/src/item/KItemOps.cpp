@@ -20,14 +20,13 @@
 #include "item/KPlayerStall.h"
 #include "npc/Npc.h"
 #include "object/KObj.h"
-#include "player/Player.h"
 #include "protocol/ClientPacket.h"
 #include "skill/KNpcSkillList.h"
 
 namespace {
 
 bool IsPoolIndex(int item) { return item > 0 && item < MAX_ITEM_COUNT; }
-KPlayer& Me() { return g_Player[KPlayerItems::kOwner]; }
+IPlayerModule& Me() { return *g_Modules.player; }
 
 bool ProtectionLocked() {
     if (!Me().IsLocked()) return false;
@@ -42,16 +41,15 @@ constexpr uint32_t kLeftSkillTask = 0x30009, kRightSkillTask = 0x3000B;
 
 int KPlayerItems::CheckUsable(int a) const {
     if (!IsPoolIndex(a) || !FindEntryByIndex(a)) return 0;
-    if (Me().m_nStallState != 0 || g_Modules.trade->IsTrading()) return 0;
+    if (Me().StallState() != 0 || g_Modules.trade->IsTrading()) return 0;
     const KItem& item = g_Item[a];
     if (item.m_Genre < 6 || item.m_Genre > 8) return 0;
-    if (const KNpc* npc = g_GetNpc(Me().m_nIndex); npc && (npc->m_nDoing == do_death || npc->m_nDoing == do_revive))
+    if (const KNpc* npc = g_GetNpc(Me().ClientNpc()); npc && (npc->m_nDoing == do_death || npc->m_nDoing == do_revive))
         return 0;
     if (!m_CoolDowns.IsReady(item.m_CDType)) return 0;
     if (item.m_Genre == 6) return 1;
     if (!item.m_ClassScriptId) return 0;
-    if (!Me().CallScriptFunction(item.m_ClassScriptId, "CheckUsable", 1, "d", a)) return 0;
-    return Me().m_nScriptResult;
+    return Me().CheckItemUsable(item.m_ClassScriptId, a);
 }
 
 int KPlayerItems::RequestUse(const KItemPos& pos) {
@@ -73,7 +71,7 @@ void KPlayerItems::OnUseResult(uint32_t serverId, int success) {
     const int item = FindById(serverId);
     if (!item) return;
     if (success) {
-        if (KNpc* npc = g_GetNpc(Me().m_nIndex); npc && npc->m_nDoing == do_sit) npc->SendCommand(cmd_stand);
+        if (KNpc* npc = g_GetNpc(Me().ClientNpc()); npc && npc->m_nDoing == do_sit) npc->SendCommand(cmd_stand);
     } else {
         m_CoolDowns.Cancel(g_Item[item].m_CDType);
     }
@@ -179,7 +177,7 @@ int KPlayerItems::RequestBuyBack(int a) {
 
 int KPlayerItems::TransferMoney(int from, int to, int amount) {
     if (from == to || from < 0 || to < 0 || from > 1 || to > 1) return 0;
-    if (const KNpc* npc = g_GetNpc(Me().m_nIndex); npc && npc->m_nFightMode) return 0;
+    if (const KNpc* npc = g_GetNpc(Me().ClientNpc()); npc && npc->m_nFightMode) return 0;
     const int64_t limit = m_nMoneyLimit;
     if (from == 1) {
         if (amount <= 0 || amount > m_nStored || static_cast<int64_t>(m_nCarried) + amount > limit) {
@@ -217,10 +215,10 @@ int KPlayerItems::PutOnQuickSlot(const KUiObjectDesc* object) {
             g_ShowSystemMessage(itemtext::kNoShortcut);
             return 0;
         }
-        const KPlayerTask& task = Me().m_cTask;
+        IPlayerModule& me = Me();
         for (int s = 0; s < 4; ++s) {
-            const uint32_t a = static_cast<uint32_t>(task.GetValue(kQuickSlotTask + 2 * s + 1));
-            const uint32_t b = static_cast<uint32_t>(task.GetValue(kQuickSlotTask + 2 * s + 2));
+            const uint32_t a = static_cast<uint32_t>(me.TaskValue(kQuickSlotTask + 2 * s + 1));
+            const uint32_t b = static_cast<uint32_t>(me.TaskValue(kQuickSlotTask + 2 * s + 2));
             if (static_cast<int>(a & 0xFFFF) == it.m_Genre && static_cast<int>(a >> 16) == it.m_DetailType &&
                 static_cast<int>(b & 0xFF) == it.m_ParticularType && static_cast<int>((b >> 8) & 0xFF) == it.m_Level &&
                 static_cast<int>(static_cast<int8_t>((b >> 16) & 0xFF)) == it.m_Series) {
@@ -244,9 +242,9 @@ int KPlayerItems::PutOnQuickSlot(const KUiObjectDesc* object) {
 }
 
 int KPlayerItems::MakeQuickSlotCopy(int slot) {
-    const KPlayerTask& task = Me().m_cTask;
-    const uint32_t a = static_cast<uint32_t>(task.GetValue(kQuickSlotTask + 2 * slot + 1));
-    const uint32_t b = static_cast<uint32_t>(task.GetValue(kQuickSlotTask + 2 * slot + 2));
+    IPlayerModule& me = Me();
+    const uint32_t a = static_cast<uint32_t>(me.TaskValue(kQuickSlotTask + 2 * slot + 1));
+    const uint32_t b = static_cast<uint32_t>(me.TaskValue(kQuickSlotTask + 2 * slot + 2));
     const int series = static_cast<int8_t>((b >> 16) & 0xFF);
     const int copy = g_ItemSet.Add(static_cast<int>(a & 0xFFFF), static_cast<int>(a >> 16), static_cast<int>(b & 0xFF),
                                    static_cast<int>((b >> 8) & 0xFF), series, 0, 0, 0, nullptr, nullptr, 1, 0, -2,
@@ -256,9 +254,9 @@ int KPlayerItems::MakeQuickSlotCopy(int slot) {
 
 int KPlayerItems::GetQuickSlot(int slot, KITEM_INDEX* kind) {
     if (slot < 0 || slot > 3) return 0;
-    const KPlayerTask& task = Me().m_cTask;
-    const uint32_t a = static_cast<uint32_t>(task.GetValue(kQuickSlotTask + 2 * slot + 1));
-    const uint32_t b = static_cast<uint32_t>(task.GetValue(kQuickSlotTask + 2 * slot + 2));
+    IPlayerModule& me = Me();
+    const uint32_t a = static_cast<uint32_t>(me.TaskValue(kQuickSlotTask + 2 * slot + 1));
+    const uint32_t b = static_cast<uint32_t>(me.TaskValue(kQuickSlotTask + 2 * slot + 2));
     const int slotKind = static_cast<int>(b >> 24);
     if (kind)
         *kind = {static_cast<int>(a & 0xFFFF), static_cast<int>(a >> 16), static_cast<int>(b & 0xFF),
@@ -304,7 +302,7 @@ void KPlayerItems::OnQuickSlot(int slot) {
 // ------------------------------------------------------------------ hand skills
 
 int KPlayerItems::SendActiveSkill(int flag) {
-    const KNpc* npc = g_GetNpc(Me().m_nIndex);
+    const KNpc* npc = g_GetNpc(Me().ClientNpc());
     if (!npc) return 0;
     const KNpcSkillList& list = g_NpcSkillList(npc->m_nIndex);
     const int skill = flag ? list.GetLeftSkill() : list.GetRightSkill();
@@ -313,7 +311,7 @@ int KPlayerItems::SendActiveSkill(int flag) {
 }
 
 int KPlayerItems::GetQuickSlotOption(int flag) const {
-    return Me().m_cTask.GetValue(flag ? kLeftSkillTask : kRightSkillTask);
+    return Me().TaskValue(flag ? kLeftSkillTask : kRightSkillTask);
 }
 
 int KPlayerItems::GetStallPrice(int item) const {

@@ -19,7 +19,6 @@
 #include "item/KItemLink.h"
 #include "item/KItemSet.h"
 #include "platform/CRuntime.h"
-#include "player/Player.h"
 #include "represent/iRepresentShell.h"
 #include "skill/KMagicAttrib.h"
 
@@ -81,7 +80,7 @@ void KItem::GetReqText(const KItemReq& req, std::string& text) {
     const int v = req.Value;
     switch (req.Type) {
         case 5: AppendF(text, "Y\xAA""u c\xC7""u c\xCA""p: %d", v); break;
-        case 6: AppendF(text, "H\xD6"" ph\xB8""i: %s", g_FactionSetting.GetShowName(v)); break;
+        case 6: AppendF(text, "H\xD6"" ph\xB8""i: %s", g_Modules.player->FactionShowName(v)); break;
         case 8:
             text += "Y\xAA""u c\xC7""u gi\xED""i t\xDD""nh: ";
             text += v ? "N\xF7"" " : "Nam";

@@ -6,12 +6,13 @@
 #include "core/CoreNotifyHelpers.h"
 #include "core/CoreRecords.h"
 #include "core/KScriptMgr.h"
+#include "core/WorldModules.h"
+#include "core/modules/IPlayerModule.h"
 #include "engine/KLuaScript.h"
 #include "item/KItem.h"
 #include "item/KItemTexts.h"
 #include "item/KPlayerItems.h"
 #include "platform/ByteReader.h"
-#include "player/Player.h"
 #include "protocol/ClientPacket.h"
 
 KPlayerForge g_PlayerForge;
@@ -20,7 +21,7 @@ uint32_t g_GiveBoxRequest = 0;
 namespace {
 
 bool IsPoolIndex(int item) { return item > 0 && item < MAX_ITEM_COUNT; }
-KPlayer& Me() { return g_Player[KPlayerItems::kOwner]; }
+IPlayerModule& Me() { return *g_Modules.player; }
 
 const char* ForgeScript(int type) {
     switch (type) {

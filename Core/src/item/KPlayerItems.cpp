@@ -7,13 +7,14 @@
 #include "core/CoreRecords.h"
 #include "core/KGameSettings.h"
 #include "core/KSysMsg.h"
+#include "core/WorldModules.h"
+#include "core/modules/IPlayerModule.h"
 #include "engine/KDebug.h"
 #include "item/KItem.h"
 #include "item/KItemSet.h"
 #include "item/KItemTexts.h"
 #include "item/KPlayerForge.h"
 #include "item/KPlayerStall.h"
-#include "player/Player.h"
 #include "platform/ByteReader.h"
 
 KPlayerItems g_PlayerItems;
@@ -452,7 +453,7 @@ void KPlayerItems::OnSyncItem(plat::ByteReader& msg) {
         return;
     }
     if (room == room_equip) RefreshEquipment(0);
-    if (g_Player[kOwner].m_nStallState == 2) g_PlayerStall.ForgetViewedCopy(record.ServerId);
+    if (g_Modules.player->StallState() == 2) g_PlayerStall.ForgetViewedCopy(record.ServerId);
 }
 
 void KPlayerItems::OnRemoveItem(uint32_t serverId) {

@@ -17,7 +17,7 @@
 
 class KItem;
 class KMASS_Suite;
-class KPartner;
+class KNpc;
 struct KItemSyncRecord;
 struct KMagicAttrib;
 struct KUiObjectDesc;
@@ -228,11 +228,11 @@ public:
     void ApplyAllEquipment();
     void RemoveAllEquipEffects();
     void SetRiding(int on);
-    // Gives a summoned partner's character the attributes of what the
+    // Gives a character (a summoned partner's) the attributes of what the
     // owner wears (base, active random and active suite attributes of the
-    // usable worn items; the horse while riding), in place of those it
-    // was given last; 0 for a pet or a partner without its character.
-    int ApplyEquipmentToPartner(KPartner& partner) const;
+    // usable worn items; the horse while riding) in place of those in
+    // `given`, which then holds the new ones.
+    void ShareEquipment(KNpc& npc, std::vector<KMagicAttrib>& given) const;
     void UpdateNpcLook(int part);
     int GetEquippedWeaponKind() const;
     int IsSuiteSocketActive(int genre, int suiteId, int socket) const;

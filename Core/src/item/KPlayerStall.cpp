@@ -7,6 +7,8 @@
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
 #include "core/KSysMsg.h"
+#include "core/WorldModules.h"
+#include "core/modules/IPlayerModule.h"
 #include "item/KBuySell.h"
 #include "item/KItem.h"
 #include "item/KItemSet.h"
@@ -15,7 +17,6 @@
 #include "map/KSubWorld.h"
 #include "npc/Npc.h"
 #include "platform/ByteReader.h"
-#include "player/Player.h"
 #include "protocol/ClientPacket.h"
 
 KPlayerStall g_PlayerStall;
@@ -24,7 +25,7 @@ KStallMgr g_StallMgr;
 namespace {
 
 bool IsPoolIndex(int item) { return item > 0 && item < MAX_ITEM_COUNT; }
-KPlayer& Me() { return g_Player[KPlayerItems::kOwner]; }
+IPlayerModule& Me() { return *g_Modules.player; }
 
 constexpr int kMaxPrice = 999999999;
 // The task whose value above 0 is the stall licence where a map asks for one.
@@ -68,7 +69,7 @@ void KStallGoodsList::CopyTo(std::vector<KStallGoods>& out) const {
 // ------------------------------------------------------------------ own stall
 
 int KPlayerStall::Clear() {
-    Me().m_nStallState = 0;
+    Me().SetStallState(0);
     m_Name[0] = 0;
     m_Prices.clear();
     m_Viewed.Clear();
@@ -77,7 +78,7 @@ int KPlayerStall::Clear() {
     return 1;
 }
 
-int KPlayerStall::State() const { return Me().m_nStallState; }
+int KPlayerStall::State() const { return Me().StallState(); }
 
 void KPlayerStall::SetName(const char* text) {
     if (!text) return;
@@ -173,15 +174,14 @@ int KPlayerStall::BuildOfferList(std::vector<KStallOffer>& list, int mode) {
 }
 
 int KPlayerStall::Toggle() {
-    KPlayer& me = Me();
-    if (me.m_nStallState == 1) {
+    IPlayerModule& me = Me();
+    if (me.StallState() == 1) {
         KClientPacket::Extended(C2S_STALL, 3).Send();
         return 1;
     }
-    if (me.m_nStallState != 0) return 1;
-    if (!me.RunPlayerScriptEvent("Player", "OnCheckStall", 1, "")) return 0;
-    if (me.m_nScriptResult == 0) return 0;
-    KNpc* npc = g_GetNpc(me.m_nIndex);
+    if (me.StallState() != 0) return 1;
+    if (me.CheckStallScript() == 0) return 0;
+    KNpc* npc = g_GetNpc(me.ClientNpc());
     auto refuse = [](const char* text) {
         g_ShowChatLine(text);
         return 0;
@@ -192,13 +192,13 @@ int KPlayerStall::Toggle() {
     switch (SubWorld[0].m_nMapMode) {
     case 0: return refuse(itemtext::kStallNotHere);
     case 2:
-        if (me.m_cTask.GetValue(kStallLicenceTask) <= 0) return refuse(itemtext::kStallLicence);
+        if (me.TaskValue(kStallLicenceTask) <= 0) return refuse(itemtext::kStallLicence);
         break;
     default: break;
     }
-    if (me.m_dwRestrictionFlags & 0x800) return refuse(itemtext::kStallNotHere);
+    if (me.RestrictionFlags() & 0x800) return refuse(itemtext::kStallNotHere);
     if (npc && npc->m_nFightMode) return refuse(itemtext::kStallSafeZone);
-    if ((npc && (npc->m_nRideLook || (npc->GetResKind() >= 1 && npc->GetResKind() <= 4))) || me.m_nTeamId != 0)
+    if ((npc && (npc->m_nRideLook || (npc->GetResKind() >= 1 && npc->GetResKind() <= 4))) || me.TeamId() != 0)
         return refuse(itemtext::kStallRiding);
     if (!m_Name[0]) return refuse(itemtext::kStallNoName);
     KClientPacket::Extended(C2S_STALL, 1).u32(0).text(m_Name, 40).Send();
@@ -254,9 +254,9 @@ int KPlayerStall::BuyFromStall(int item, int count) {
 }
 
 void KPlayerStall::Close() {
-    if (Me().m_nStallState != 2) return;
+    if (Me().StallState() != 2) return;
     m_Viewed.Clear();
-    Me().m_nStallState = 0;
+    Me().SetStallState(0);
     KClientPacket::Extended(C2S_STALL, 3).Send();
 }
 
@@ -317,7 +317,7 @@ void KStallMgr::OnStallOpened(const uint8_t* p, uint32_t n) {
     KStallGoodsList& viewed = g_PlayerStall.Viewed();
     viewed.m_OwnerId = owner;
     CopyText(viewed.m_OwnerName, sizeof viewed.m_OwnerName, p + 8, 32);
-    Me().m_nStallState = 2;
+    Me().SetStallState(2);
     KClientPacket::Extended(C2S_STALL, 5).u32(owner).Send();
 }
 

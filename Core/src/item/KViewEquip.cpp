@@ -6,12 +6,13 @@
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
 #include "core/KSysMsg.h"
+#include "core/WorldModules.h"
+#include "core/modules/IPlayerModule.h"
 #include "engine/KFilePath.h"
 #include "item/KItem.h"
 #include "item/KItemSet.h"
 #include "item/KItemTexts.h"
 #include "platform/ByteReader.h"
-#include "player/Player.h"
 #include "protocol/ClientPacket.h"
 
 KViewEquip g_ViewEquip;
@@ -36,7 +37,7 @@ int KViewEquip::Request(uint32_t playerId, const char* name) {
         std::memcpy(cut, name, strnlen(name, 32));
         playerId = g_FileName2Id(cut);
     }
-    if (playerId == g_Player[1].m_dwID) {
+    if (playerId == g_Modules.player->ServerId()) {
         g_ShowSystemMessage(itemtext::kViewSelf);
         return 0;
     }
@@ -79,9 +80,9 @@ void KViewEquip::OnViewEquip(plat::ByteReader& msg) {
     m_nPartnerKind = partner;
     if (!partner) std::memset(m_PartnerData, 0, sizeof m_PartnerData);
     if (title & 0xFFFF)
-        if (const KTitleSetting* t = g_GetTitleSetting(static_cast<int>(title & 0xFFFF))) {
-            const size_t n = strnlen(t->name, 31);
-            std::memcpy(s.title, t->name, n);
+        if (const char* name = g_Modules.player->TitleName(static_cast<int>(title & 0xFFFF))) {
+            const size_t n = strnlen(name, 31);
+            std::memcpy(s.title, name, n);
             s.title[n] = 0;
         }
     s.byte4 = byte4;

@@ -9,18 +9,19 @@
 #include "core/CoreAutoPlay.h"
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
+#include "core/CoreWord.h"
 #include "core/KSysMsg.h"
 #include "core/WorldModules.h"
 #include "core/WorldRegistrations.h"
 #include "core/WorldReset.h"
 #include "core/modules/IChatModule.h"
+#include "core/modules/ISceneModule.h"
 #include "engine/KIniFile.h"
 #include "player/KAutoPath.h"
 #include "map/KSubWorld.h"
 #include "npc/Npc.h"
 #include "player/KPartner.h"
 #include "player/KPlayer.h"
-#include "scene/KScenePlaceC.h"
 #include "skill/KSkillTable.h"
 
 namespace {
@@ -193,7 +194,7 @@ void KAutoAi::QueueGroupSkills(int first, int second) {
 // ---------------------------------------------------------------- options
 
 int KAutoAi::SetOption(int id, intptr_t first, intptr_t second) {
-    const int v = static_cast<int>(second);
+    const int v = core_word::FromWord<int>(second);
     switch (id) {
         case 0: SetEnabled(v); break;
         case 1: SetSuspended(v); break;
@@ -222,7 +223,7 @@ int KAutoAi::SetOption(int id, intptr_t first, intptr_t second) {
         case 19:
             if (v < 0) break;
             plainWords[id] = v;
-            for (int word : kDisplaySwitches) g_ScenePlace.m_DisplaySwitch[word] = v;
+            for (int word : kDisplaySwitches) g_Modules.scene->SetDisplaySwitch(word, v);
             break;
         case 23: useTownPortal = v; break;
         case 24: portalNoLifeItem = v; break;
@@ -237,16 +238,16 @@ int KAutoAi::SetOption(int id, intptr_t first, intptr_t second) {
         case 34: refuseTeam = v; break;
         case 35: follow = v; break;
         case 36: {
-            const char* name = reinterpret_cast<const char*>(first);
+            const char* name = core_word::FromWord<const char*>(first);
             if (name && name[0]) std::snprintf(followName, sizeof followName, "%s", name);
             break;
         }
         case 37: followRange = v; break;
         case 38: {
-            const auto* p = reinterpret_cast<const int32_t*>(first);
+            const auto* p = core_word::FromWord<const int32_t*>(first);
             if (v == 1 && p) std::memcpy(&moveTarget, p, sizeof moveTarget);
-            if (v == 2) moveTarget.on = static_cast<int32_t>(first);
-            if (v == 3) moveTarget.range = static_cast<int32_t>(first);
+            if (v == 2) moveTarget.on = core_word::FromWord<int32_t>(first);
+            if (v == 3) moveTarget.range = core_word::FromWord<int32_t>(first);
             if (v >= 4 && v <= 6 && p) {
                 moveTarget.points[v - 4][0] = p[0];
                 moveTarget.points[v - 4][1] = p[1];
@@ -259,7 +260,7 @@ int KAutoAi::SetOption(int id, intptr_t first, intptr_t second) {
         case 41: minLevelRequirement = v; break;
         case 42: minAttributes = v; break;
         case 43: {
-            const int type = static_cast<int>(first);
+            const int type = core_word::FromWord<int>(first);
             if (type == -1) break;
             if (v > 0)
                 itemLimits[type] = v;
@@ -270,7 +271,7 @@ int KAutoAi::SetOption(int id, intptr_t first, intptr_t second) {
         case 44: assist = v; break;
         // The index travels in the option word: one outside the list is dropped.
         case 45:
-            if (v >= 0 && v < 3) assistSkills[v] = static_cast<int>(first);
+            if (v >= 0 && v < 3) assistSkills[v] = core_word::FromWord<int>(first);
             break;
         case 46: heal = v; break;
         case 47: healTeam = v; break;
@@ -281,19 +282,19 @@ int KAutoAi::SetOption(int id, intptr_t first, intptr_t second) {
             if (v && !PetSkillsOn()) ntf::AutoAi(0, 12);
             break;
         case 51:
-            if (v >= 0 && v < 4) comboSkills[v] = static_cast<int>(first);
+            if (v >= 0 && v < 4) comboSkills[v] = core_word::FromWord<int>(first);
             break;
         case kRefusedOption:
             if (v > 0 && FactionKind() == kGroupSkillFaction) return 0;
             plainWords[id] = v;
             return 1;
-        case 54: QueueGroupSkills(static_cast<int>(first), v); break;
+        case 54: QueueGroupSkills(core_word::FromWord<int>(first), v); break;
         case 57: {
             if (v) {
                 route.clear();
                 break;
             }
-            const auto* given = reinterpret_cast<const KAutoRoute*>(first);
+            const auto* given = core_word::FromWord<const KAutoRoute*>(first);
             if (!given) break;
             route.clear();
             const int count = given->nCount >= 0 && given->nCount <= KAutoRoute::MAX_STEPS ? given->nCount
@@ -324,14 +325,14 @@ int KAutoAi::GetOption(int id, intptr_t out, intptr_t param) const {
         case 5: return minAttributes;
         case 6: return follow;
         case 7: {
-            char* buffer = reinterpret_cast<char*>(out);
+            char* buffer = core_word::FromWord<char*>(out);
             if (!buffer) return 0;
             std::memcpy(buffer, followName, std::strlen(followName) + 1);
             return followName[0] ? 1 : 0;
         }
         case 8: return followRange;
         case 9: {
-            auto* p = reinterpret_cast<int32_t*>(out);
+            auto* p = core_word::FromWord<int32_t*>(out);
             if (param == 2) return moveTarget.IsSet() ? 1 : 0;
             if (!p) return 0;
             if (param == 1) {

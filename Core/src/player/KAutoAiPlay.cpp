@@ -14,6 +14,7 @@
 #include "core/CoreRecords.h"
 #include "core/WorldModules.h"
 #include "core/modules/ISkillModule.h"
+#include "core/modules/ITeamModule.h"
 #include "engine/KRandom.h"
 #include "item/KItem.h"
 #include "item/KPlayerItems.h"
@@ -25,7 +26,6 @@
 #include "player/KPartner.h"
 #include "player/KPlayer.h"
 #include "skill/KNpcSkillList.h"
-#include "social/KTeam.h"
 
 namespace {
 
@@ -562,13 +562,13 @@ int KAutoAi::UpdateFight() {
 void KAutoAi::InviteNearby(int counter) {
     KNpc* me = Me();
     if (!me || !me->m_nFightMode || !createTeam || inviteInterval <= 0 || counter % inviteInterval != 0) return;
-    KTeam& team = g_Team();
+    ITeamModule& team = *g_Modules.team;
     KUiTeamCreate record{};
     if (g_Player[1].m_nTeamId > 0) {
         if (!team.IsLeader()) return;
         std::snprintf(record.szName, sizeof record.szName, "%.31s", g_Player[1].m_szAutoReply);
-        record.nPickMode = team.m_nPickMode;
-        record.nExpMode = team.m_nExpMode;
+        record.nPickMode = team.PickMode();
+        record.nExpMode = team.ExpMode();
     }
     for (int i = 1; i < MAX_NPC; ++i) {
         const KNpc* n = NpcAt(i);

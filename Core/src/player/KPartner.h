@@ -14,6 +14,7 @@
 
 class KNpc;
 class KPlayer;
+struct KUiObjectDesc;
 namespace plat {
 class ByteReader;
 }
@@ -238,7 +239,8 @@ public:
     void RequestToggle(int subCommand, int value);
     void RequestPickUpTarget(uint32_t objectId);
     // The world core's partner operation by sub-id: 1 when it was one.
-    int Operation(int subId, intptr_t param, int value);
+    int Operation(int subId, int value);
+    int FeedObject(const KUiObjectDesc* object);
 
     // The server's partner message (0xA6), whole.
     void OnSyncPacket(plat::ByteReader& msg);

@@ -29,7 +29,7 @@ void OnScriptDialog(plat::ByteReader& msg) {
 void OnNotice(plat::ByteReader& msg) { Me().m_cNotice.OnServerRequest(msg.data(), msg.size()); }
 
 // The answer record {0, 0, value, text}.
-int Answer(int kind, intptr_t value, const char* text) {
+int Answer(int kind, int value, const char* text) {
     uint8_t record[UI_ANSWER_SIZE] = {};
     plat::StoreLE32(record + 9, static_cast<uint32_t>(value));
     if (text) {

@@ -141,11 +141,13 @@ void KPlayerPartnerCtrl::RequestPickUpTarget(uint32_t objectId) {
     if (m_pOwner && m_nCalledOut && m_Switches[sw_pick_up]) SendLong(35, objectId);
 }
 
-int KPlayerPartnerCtrl::Operation(int subId, intptr_t param, int value) {
-    if (subId == 6) {
-        const auto* desc = reinterpret_cast<const KUiObjectDesc*>(param);
-        if (desc && desc->nKind == 5) FeedItem(desc->nIndex);
-    } else if (subId >= 7 && subId <= 15) {
+int KPlayerPartnerCtrl::FeedObject(const KUiObjectDesc* object) {
+    if (object && object->nKind == 5) FeedItem(object->nIndex);
+    return 1;
+}
+
+int KPlayerPartnerCtrl::Operation(int subId, int value) {
+    if (subId >= 7 && subId <= 15) {
         RequestToggle(26 + subId - 7, value);
     } else if (subId == 16) {
         RequestSummon(value);
@@ -509,7 +511,8 @@ public:
         g_PartnerCtrl().SetOwner(&g_Player[1]);
         g_PartnerCtrl().RequestPartnerList();
     }
-    int Operation(int subId, intptr_t param, int value) override { return g_PartnerCtrl().Operation(subId, param, value); }
+    int Operation(int subId, int value) override { return g_PartnerCtrl().Operation(subId, value); }
+    int FeedObject(const KUiObjectDesc* object) override { return g_PartnerCtrl().FeedObject(object); }
     int HasSummonedPartner() override { return g_PartnerCtrl().CalledOut() ? 1 : 0; }
     void OnDeath(KNpc& npc) override {
         if (KPartner* p = PartnerOf(npc)) p->OnNpcDead();

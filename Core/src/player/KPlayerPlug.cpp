@@ -15,6 +15,7 @@
 #include "object/KObj.h"
 #include "player/KFactionSetting.h"
 #include "player/KPlayer.h"
+#include "player/KPlayerDialog.h"
 #include "player/KPlayerSetting.h"
 #include "player/KPlayerTitle.h"
 #include "core/ShellRows.h"
@@ -113,6 +114,42 @@ public:
                 if (index >= 0 && index < KPlayer::WEAPON_KINDS) AddInt(me.m_WeaponBonus[index], delta);
                 break;
         }
+    }
+    // What the player's items ask of the client player.
+    int IsLocked() override { return g_Player[1].IsLocked() ? 1 : 0; }
+    int IsBusy() override { return g_Player[1].IsBusy() ? 1 : 0; }
+    int StallState() override { return g_Player[1].m_nStallState; }
+    void SetStallState(int state) override { g_Player[1].m_nStallState = state; }
+    int CheckStallScript() override {
+        KPlayer& me = g_Player[1];
+        if (!me.RunPlayerScriptEvent("Player", "OnCheckStall", 1, "")) return 0;
+        return me.m_nScriptResult;
+    }
+    uint32_t RestrictionFlags() override { return g_Player[1].m_dwRestrictionFlags; }
+    int TeamId() override { return g_Player[1].m_nTeamId; }
+    int CoinBalance() override { return g_Player[1].m_nCoinBalance; }
+    int OpenShopWord(int word) override { return word >= 0 && word < 7 ? g_Player[1].m_OpenShop[word] : 0; }
+    void SetOpenShopWord(int word, int value) override {
+        if (word >= 0 && word < 7) g_Player[1].m_OpenShop[word] = value;
+    }
+    int32_t CalendarOffset() override { return g_ServerClock.calendarOffset; }
+    int TaskValue(uint32_t task) override { return g_Player[1].m_cTask.GetValue(task); }
+    int Faction() override { return g_Player[1].m_cFaction.GetFaction(); }
+    int CurrentAttrib(int which) override {
+        return which >= 0 && which < 4 ? g_Player[1].m_CurAttrib[which] : 0;
+    }
+    int PlayerIndex() override { return g_Player[1].GetPlayerIndex(); }
+    int UpdateRiding(int wanted) override { return g_Player[1].UpdateRiding(wanted); }
+    void AddEquipPower(int power) override { g_Player[1].AddAttributeSum(power); }
+    int CheckItemUsable(uint32_t classScript, int item) override {
+        KPlayer& me = g_Player[1];
+        if (!me.CallScriptFunction(classScript, "CheckUsable", 1, "d", item)) return 0;
+        return me.m_nScriptResult;
+    }
+    const char* FactionShowName(int faction) override { return g_FactionSetting.GetShowName(faction); }
+    const char* TitleName(int titleId) override {
+        const KTitleSetting* title = g_GetTitleSetting(titleId);
+        return title ? title->name : nullptr;
     }
     // A skill's target under a screen point: a character the client may
     // treat as the mode says (4 allies, 8 enemies), or mode 0 the ground

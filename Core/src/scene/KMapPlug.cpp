@@ -79,9 +79,6 @@ public:
     void PaintObject(int kind, int index, int x, int y, int width, int height, intptr_t param) override {
         g_PaintObject(kind, index, x, y, width, height, param);
     }
-    int SceneAction(int id, intptr_t record, intptr_t param) override {
-        return g_ScenePlace.SceneAction(id, record, param);
-    }
     int MusicVolume() override { return g_Modules.music->Volume(); }
     int SoundVolume() override { return g_GetSoundVolume(); }
     void PlaceObject(int kind, int index, int x, int y, KSceneNode** node, uint32_t passMask) override {
@@ -91,6 +88,9 @@ public:
     void SetObjectBarrier(int x, int y, int kind) override { g_ScenePlace.SetObjectBarrier(x, y, kind); }
     void ClearObjectBarrier(int x, int y) override { g_ScenePlace.ClearObjectBarrier(x, y); }
     void ScreenToMap(int* x, int* y, int height) override { g_ScenePlace.ScreenToMap(x, y, height); }
+    void SetDisplaySwitch(int word, int value) override {
+        if (word >= 0 && word < 8) g_ScenePlace.m_DisplaySwitch[word] = value;
+    }
 };
 
 KMapModule g_MapModule;
@@ -106,6 +106,7 @@ void PlugMapAndScene(KWorldModules& modules) {
     modules.scene = &g_SceneModule;
     RegisterWorldShellRows();
     RegisterOptionShellRows();
+    RegisterSceneShellRows();
     RegisterWeather();
     RegisterWeatherHandlers();
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/CoreGlobals.h"
+#include "core/CoreWord.h"
 #include "core/modules/IMissileModule.h"
 #include "core/modules/IPartnerModule.h"
 #include "item/KBuySell.h"
@@ -104,7 +105,7 @@ void PaintItem(int index, int x, int y, int width, int height, intptr_t param) {
     if (index <= 0 || index >= MAX_ITEM_COUNT) return;
     KItem& item = g_Item[index];
     if (param == 0 || param == -1) return;
-    const auto* options = reinterpret_cast<const KItemPaintOptions*>(param);
+    const auto* options = core_word::FromWord<const KItemPaintOptions*>(param);
     if (width == 0 && height == 0) {
         width = -kItemCellPixels * item.m_Width;
         height = -kItemCellPixels * item.m_Height;

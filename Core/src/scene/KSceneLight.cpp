@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/CoreWord.h"
 #include "engine/KRandom.h"
 #include "platform/ByteReader.h"
 #include "represent/iRepresentShell.h"
@@ -563,7 +564,7 @@ void KSceneLighting::Paint(const KSceneTree& tree, iRepresentShell* shell, bool 
     // handed the map as it last was.
     if (!shell || shell->UsesLightMap()) Light(tree, place);
     if (shell)
-        shell->NotifyScenePosition(m_Map.OriginX(), m_Map.OriginY(), reinterpret_cast<intptr_t>(m_Map.ColourMap()));
+        shell->NotifyScenePosition(m_Map.OriginX(), m_Map.OriginY(), core_word::ToWord(m_Map.ColourMap()));
 }
 
 void KSceneLighting::Light(const KSceneTree& tree, LightPlaces place) {

@@ -4,25 +4,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/ShellIdHandlers.h"
 #include "represent/iRepresentShell.h"
 #include "scene/KScenePlaceC.h"
+#include "core/ShellRows.h"
 
 namespace {
 
 int g_FocusCopyX = 0, g_FocusCopyY = 0;
-
-enum {
-    SACT_MAP_INFO = 0,
-    SACT_MAP_VIEW_INFO = 1,
-    SACT_LITTLE_MAP_SHOW = 2,
-    SACT_LITTLE_MAP_PAINT = 3,
-    SACT_SCROLL_VIEW = 4,
-    SACT_SET_FOCUS = 5,
-    SACT_SET_FREE_VIEW = 6,
-    SACT_MAP_RECT = 7,
-    SACT_MAP_ID = 8,
-    SACT_LITTLE_MAP_FOCUS = 9,
-};
 
 }  // namespace
 
@@ -156,29 +145,48 @@ int KScenePlaceC::GetMapInfo(char* name, int nameSize, int* mapId, int* x, int* 
     return 1;
 }
 
-int KScenePlaceC::SceneAction(int id, intptr_t record, intptr_t param) {
-    switch (id) {
-    case SACT_MAP_INFO: {
-        // {char name[64]; int32 map id; int32 x; int32 y}
-        struct Info {
-            char name[64];
-            int32_t mapId, x, y;
-        };
-        auto* info = reinterpret_cast<Info*>(record);
-        if (!info) return 0;
-        return GetMapInfo(info->name, sizeof info->name, &info->mapId, &info->x, &info->y);
-    }
-    case SACT_SCROLL_VIEW: ScrollView(static_cast<int>(record), static_cast<int>(param)); return 1;
-    case SACT_SET_FOCUS: SetFocus(static_cast<int>(record), static_cast<int>(param), 0); return 1;
-    case SACT_SET_FREE_VIEW: SetFreeView(static_cast<int>(param)); return 1;
-    case SACT_MAP_ID: return m_nMapId.load();
-    case SACT_MAP_VIEW_INFO: return GetMapViewInfo(reinterpret_cast<int32_t*>(record));
-    case SACT_LITTLE_MAP_SHOW: SetLittleMapShow(static_cast<int>(record), static_cast<int>(param)); return 1;
-    case SACT_LITTLE_MAP_PAINT: PaintLittleMap(static_cast<int>(record), static_cast<int>(param)); return 1;
-    case SACT_LITTLE_MAP_FOCUS: return SetLittleMapFocus(static_cast<int>(record), static_cast<int>(param));
-    case SACT_MAP_RECT: return GetMapRectCells(reinterpret_cast<int32_t*>(record));
-    default: return 0;
-    }
+// ---- the shell's scene actions, one per id (core/CoreSceneList.inc); the map
+// information is the world operations' (shell/KShellWorldOps.cpp)
+
+namespace {
+
+int MapViewInfo(void* record, int) { return g_ScenePlace.GetMapViewInfo(static_cast<int32_t*>(record)); }
+int SetLittleMapShow(int flags, int size) {
+    g_ScenePlace.SetLittleMapShow(flags, size);
+    return 1;
+}
+int PaintLittleMap(int x, int y) {
+    g_ScenePlace.PaintLittleMap(x, y);
+    return 1;
+}
+int ScrollView(int dx, int dy) {
+    g_ScenePlace.ScrollView(dx, dy);
+    return 1;
+}
+int SetFocus(int x, int y) {
+    g_ScenePlace.SetFocus(x, y, 0);
+    return 1;
+}
+int SetFreeView(int, int on) {
+    g_ScenePlace.SetFreeView(on);
+    return 1;
+}
+int MapRect(int32_t* record, int) { return g_ScenePlace.GetMapRectCells(record); }
+int MapId(int, int) { return g_ScenePlace.GetMapId(); }
+int LittleMapFocus(int x, int y) { return g_ScenePlace.SetLittleMapFocus(x, y); }
+
+}  // namespace
+
+void RegisterSceneShellRows() {
+    RegisterShellRow<ShellRow::Scene::MapViewInfo, MapViewInfo>();
+    RegisterShellRow<ShellRow::Scene::SetLittleMapShow, SetLittleMapShow>();
+    RegisterShellRow<ShellRow::Scene::PaintLittleMap, PaintLittleMap>();
+    RegisterShellRow<ShellRow::Scene::ScrollView, ScrollView>();
+    RegisterShellRow<ShellRow::Scene::SetFocus, SetFocus>();
+    RegisterShellRow<ShellRow::Scene::SetFreeView, SetFreeView>();
+    RegisterShellRow<ShellRow::Scene::MapRect, MapRect>();
+    RegisterShellRow<ShellRow::Scene::Scene8, MapId>();
+    RegisterShellRow<ShellRow::Scene::LittleMapFocus, LittleMapFocus>();
 }
 
 // ---- the little map

@@ -5,10 +5,11 @@
 #include "core/CoreIds.h"
 #include "core/ShellIdHandlers.h"
 #include "core/ShellRows.h"
+#include "core/WorldModules.h"
+#include "core/modules/IMusicModule.h"
 #include "represent/iRepresentShell.h"
 #include "scene/KScenePlaceC.h"
 #include "scene/KWeather.h"
-#include "sound/KMapMusic.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ int OnOption(int subId, int value) {
             g_ScenePlace.SetDrawFlag(value != 0);
             if (shell) shell->ReservedHook27(0, value != 0);
             break;
-        case 2: g_SetMusicVolume(value); break;
+        case 2: g_Modules.music->ApplyVolume(g_VolumeCurve(value)); break;
         case 3: g_SetSoundVolume(value); break;
         case 4:
             if (shell) shell->ReservedHook31(value);

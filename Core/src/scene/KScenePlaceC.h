@@ -131,7 +131,6 @@ public:
     void EnableWeather(int flag) { m_Weather.Enable(flag != 0); }
     void SetWeather(int id) { m_Weather.SetWeather(id); }
     KSceneWeather& Weather() { return m_Weather; }
-    int SceneAction(int id, intptr_t record, intptr_t param);
 
     // ---- for tests and the inside of the scene ----
     // Slots of the load order, loaded before the cursor.

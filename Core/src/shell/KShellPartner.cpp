@@ -103,7 +103,10 @@ int NameTypes(KUiPetPrefixMap* record, int) {
 // ACT_PARTNER (sub-id, value): 6 feeds the item of a KUiObjectDesc.
 int Partner(int subId, intptr_t value) {
     if (subId < 0 || subId > 255) return 1;
-    g_Modules.partners->Operation(subId, value, static_cast<int>(value));
+    if (subId == 6)
+        g_Modules.partners->FeedObject(core_word::FromWord<const KUiObjectDesc*>(value));
+    else
+        g_Modules.partners->Operation(subId, core_word::FromWord<int>(value));
     return 1;
 }
 

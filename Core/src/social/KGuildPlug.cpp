@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/CoreIds.h"
+#include "core/ShellIdHandlers.h"
 #include "core/WorldInstall.h"
 #include "core/WorldReset.h"
 #include "core/modules/IGuildModule.h"
@@ -15,54 +16,82 @@
 
 namespace {
 
-const KUiPlayerRef* Ref(intptr_t record) { return reinterpret_cast<const KUiPlayerRef*>(record); }
+// The territory's answers to the shell's guild operations, one per id
+// (core/CoreGuildList.inc).  Operations on a player do nothing without one.
+int Create(const char* name, int kind) {
+    g_PlayerGuild().RequestCreate(kind, name);
+    return 0;
+}
+int Apply(const KUiPlayerRef* player, int) {
+    if (player) g_PlayerGuild().RequestApply(player->uOwnerId);
+    return 0;
+}
+int NameTagId(const KUiPlayerRef* player, int) {
+    const KNpc* npc = player ? g_GetNpc(player->nIndex) : social::MyNpc();
+    return npc && npc->m_szNameTag[0] ? static_cast<int>(g_FileName2Id(npc->m_szNameTag)) : 0;
+}
+int Invite(const KUiPlayerRef* player, int) {
+    if (player) g_PlayerGuild().RequestInvite(player->uOwnerId, player->szName);
+    return 0;
+}
+int ReplyInvite(const KUiPlayerRef* player, int answer) {
+    if (player) g_PlayerGuild().ReplyInvite(player->uOwnerId, player->szName, answer);
+    return 0;
+}
+int ReplyApply(const KUiPlayerRef* player, int answer) {
+    if (player) g_PlayerGuild().ReplyApply(player->uOwnerId, player->szName, answer);
+    return 0;
+}
+int MemberAnswer(const KUiTerritoryAnswer* answer, int) {
+    KPlayerGuild& guild = g_PlayerGuild();
+    if (!answer || !guild.IsMember()) return 0;
+    char name[sizeof answer->szName];
+    social::CopyName(name, std::string_view(answer->szName, sizeof answer->szName));
+    const KNpc* own = social::MyNpc();
+    if (!own || g_FileName2Id(name) != g_FileName2Id(own->m_szNameTag)) return 0;
+    guild.SendMemberKind(answer->nKind, answer->nValue);
+    return 0;
+}
+int Manage(const KUiTerritoryManage* manage, const char* name) {
+    if (!manage) return 0;
+    KPlayerGuild& guild = g_PlayerGuild();
+    const int32_t* p = manage->nParam;
+    switch (manage->nType) {
+    case 1: guild.RequestAssign(p[0], p[1], name); break;
+    case 2: guild.RequestChangeRank(p[0], p[1], p[2], p[3], name); break;
+    case 3: guild.RequestAppoint(p[0], p[1], name); break;
+    case 4: guild.RequestLeave(); break;
+    case 6: guild.RequestDonate(p[0]); break;
+    default: break;
+    }
+    return 0;
+}
+int ChangeCamp(int, int camp) {
+    g_PlayerGuild().RequestChangeCamp(camp);
+    return 0;
+}
+int SetNotice(const char* notice, int) {
+    g_PlayerGuild().RequestSetNotice(notice);
+    return 0;
+}
+int Info(void* info, int) { return g_PlayerGuild().GetInfo(static_cast<KUiTerritoryInfo*>(info)); }
+
+void RegisterGuildShellRows() {
+    RegisterShellRow<ShellRow::Guild::Create, Create>();
+    RegisterShellRow<ShellRow::Guild::Apply, Apply>();
+    RegisterShellRow<ShellRow::Guild::GetValue, NameTagId>();
+    RegisterShellRow<ShellRow::Guild::Invite, Invite>();
+    RegisterShellRow<ShellRow::Guild::ReplyInvite, ReplyInvite>();
+    RegisterShellRow<ShellRow::Guild::ReplyApply, ReplyApply>();
+    RegisterShellRow<ShellRow::Guild::MemberAnswer, MemberAnswer>();
+    RegisterShellRow<ShellRow::Guild::Manage, Manage>();
+    RegisterShellRow<ShellRow::Guild::ChangeCamp, ChangeCamp>();
+    RegisterShellRow<ShellRow::Guild::SetNotice, SetNotice>();
+    RegisterShellRow<ShellRow::Guild::Info, Info>();
+}
 
 class KGuildModule final : public IGuildModule {
 public:
-    int GuildAction(int id, intptr_t a, intptr_t b) override {
-        KPlayerGuild& guild = g_PlayerGuild();
-        const int param = static_cast<int>(b);
-        switch (id) {
-        case GACT_CREATE: guild.RequestCreate(param, reinterpret_cast<const char*>(a)); return 0;
-        case GACT_APPLY: if (a) guild.RequestApply(Ref(a)->uOwnerId); return 0;
-        case GACT_GET_VALUE: {
-            const KNpc* npc = a ? g_GetNpc(Ref(a)->nIndex) : social::MyNpc();
-            return npc && npc->m_szNameTag[0] ? static_cast<int>(g_FileName2Id(npc->m_szNameTag)) : 0;
-        }
-        case GACT_INVITE: if (a) guild.RequestInvite(Ref(a)->uOwnerId, Ref(a)->szName); return 0;
-        case GACT_REPLY_INVITE: if (a) guild.ReplyInvite(Ref(a)->uOwnerId, Ref(a)->szName, param); return 0;
-        case GACT_REPLY_APPLY: if (a) guild.ReplyApply(Ref(a)->uOwnerId, Ref(a)->szName, param); return 0;
-        case GACT_MEMBER_ANSWER: {
-            const auto* answer = reinterpret_cast<const KUiTerritoryAnswer*>(a);
-            if (!answer || !guild.IsMember()) return 0;
-            char name[sizeof answer->szName];
-            social::CopyName(name, std::string_view(answer->szName, sizeof answer->szName));
-            const KNpc* own = social::MyNpc();
-            if (!own || g_FileName2Id(name) != g_FileName2Id(own->m_szNameTag)) return 0;
-            guild.SendMemberKind(answer->nKind, answer->nValue);
-            return 0;
-        }
-        case GACT_MANAGE: {
-            const auto* manage = reinterpret_cast<const KUiTerritoryManage*>(a);
-            const char* name = reinterpret_cast<const char*>(b);
-            if (!manage) return 0;
-            const int32_t* p = manage->nParam;
-            switch (manage->nType) {
-            case 1: guild.RequestAssign(p[0], p[1], name); break;
-            case 2: guild.RequestChangeRank(p[0], p[1], p[2], p[3], name); break;
-            case 3: guild.RequestAppoint(p[0], p[1], name); break;
-            case 4: guild.RequestLeave(); break;
-            case 6: guild.RequestDonate(p[0]); break;
-            default: break;
-            }
-            return 0;
-        }
-        case GACT_CHANGE_CAMP: guild.RequestChangeCamp(param); return 0;
-        case GACT_SET_NOTICE: guild.RequestSetNotice(reinterpret_cast<const char*>(a)); return 0;
-        case GACT_INFO: return guild.GetInfo(reinterpret_cast<KUiTerritoryInfo*>(a));
-        default: return 0;
-        }
-    }
     int ApplyJoinGuild(const KUiPlayerRef* player) override {
         if (!player || player->uOwnerId == 0) return 0;
         g_PlayerGuild().RequestJoin(player->uOwnerId);
@@ -95,4 +124,5 @@ void PlugGuild(KWorldModules& modules) {
     modules.guild = &g_GuildModule;
     RegisterS2CHandler(S2C_EXT_GUILD, 5, OnGuildMessage);
     RegisterWorldReset("guild", [] { g_PlayerGuild().Clear(); });
+    RegisterGuildShellRows();
 }

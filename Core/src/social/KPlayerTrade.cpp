@@ -6,6 +6,7 @@
 
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
+#include "core/CoreWord.h"
 #include "core/KSysMsg.h"
 #include "item/KItem.h"
 #include "item/KItemSet.h"
@@ -295,13 +296,13 @@ void KPlayerTrade::OnAccepted(uint32_t npcId, int kind) {
     if (KNpc* own = MyNpc(); own && own->m_nDoing == kSit) own->SendCommand(1);
     char record[64] = {};
     social::CopyName(record, sizeof record, partner->m_szName);
-    g_CoreTradeEvent(kind == KIND_TRADE ? 1 : 2, reinterpret_cast<intptr_t>(record), 0);
+    g_CoreTradeEvent(kind == KIND_TRADE ? 1 : 2, core_word::ToWord(record), 0);
 }
 
 void KPlayerTrade::TakeOutOther(int item, int x, int y) {
     Items().Room(room_trade_other)->ClearCell(x, y);
     if (IsPoolIndex(item))
-        g_CoreTradeEvent(m_nKind == KIND_WAGER ? 6 : 5, reinterpret_cast<intptr_t>(g_Item[item].m_Name), 0);
+        g_CoreTradeEvent(m_nKind == KIND_WAGER ? 6 : 5, core_word::ToWord(g_Item[item].m_Name), 0);
     ItemEvent(item, x, y, kOtherPlace, 0);
     g_ItemSet.Remove(item);
 }
@@ -375,7 +376,7 @@ void KPlayerTrade::OnItemChanged(const uint8_t* bytes, int x, int y, int side) {
 void KPlayerTrade::OnMoneyChanged(int amount, int side) {
     const int32_t record[2] = {1, amount};
     if (side == 0) m_nOtherMoney = amount;
-    g_CoreTradeEvent(m_nKind == KIND_WAGER ? 4 : 3, reinterpret_cast<intptr_t>(record), side == 1 ? 1 : 0);
+    g_CoreTradeEvent(m_nKind == KIND_WAGER ? 4 : 3, core_word::ToWord(record), side == 1 ? 1 : 0);
 }
 
 void KPlayerTrade::DropOtherItems() {
@@ -404,7 +405,7 @@ void KPlayerTrade::OnOfferLocked(uint32_t code, const uint8_t* entries, int coun
     }
     m_dwCode = code;
     const std::string text = CodeText(code);
-    g_CoreTradeEvent(lockedKind, reinterpret_cast<intptr_t>(text.c_str()), 0);
+    g_CoreTradeEvent(lockedKind, core_word::ToWord(text.c_str()), 0);
 }
 
 void KPlayerTrade::OnResult(int kind, int result) {

@@ -1,6 +1,7 @@
 // Where the team plugs into the world: the team operations of the shell, the
 // server's team message and the team's reading by the rest of the world.
 #include "core/CoreIds.h"
+#include "core/ShellIdHandlers.h"
 #include "core/WorldInstall.h"
 #include "core/WorldRegistrations.h"
 #include "core/WorldReset.h"
@@ -11,41 +12,83 @@
 
 namespace {
 
-uint32_t IdOf(intptr_t record) {
-    return record ? reinterpret_cast<const KUiPlayerRef*>(record)->uOwnerId : 0;
+// The team's answers to the shell's team operations, one per id
+// (core/CoreTeamList.inc).  Operations on a player do nothing without one.
+int Info(void* info, int) { return g_Team().GetInfo(static_cast<KUiTeamInfo*>(info)); }
+int MemberList(KUiPlayerEntry* list, int count) { return g_Team().GetMemberList(list, count); }
+int SetAutoAccept(int, int value) {
+    g_Team().m_nAutoAccept = value;
+    return 0;
 }
-const char* NameOf(intptr_t record) { return record ? reinterpret_cast<const KUiPlayerRef*>(record)->szName : ""; }
+int Create(const KUiTeamCreate* record, int) {
+    g_Team().RequestCreate(record);
+    return 0;
+}
+int AppointLeader(const KUiPlayerRef* player, int) {
+    if (player) g_Team().RequestAppointLeader(player->uOwnerId);
+    return 0;
+}
+// The second argument is the team notice, laid out as a KUiTeamCreate.
+int Invite(const KUiPlayerRef* player, const void* notice) {
+    if (player) g_Team().Invite(player->uOwnerId, player->szName, static_cast<const KUiTeamCreate*>(notice));
+    return 0;
+}
+int Kick(const KUiPlayerRef* player, int) {
+    if (player) g_Team().RequestKick(player->uOwnerId);
+    return 0;
+}
+int Leave(int, int) {
+    g_Team().RequestLeave();
+    return 0;
+}
+int Rename(const char* name, int mode) {
+    g_Team().RequestRename(name, mode);
+    return 0;
+}
+int SetPickMode(int, int mode) {
+    g_Team().RequestSetPickMode(mode);
+    return 0;
+}
+int SetExpMode(int, int mode) {
+    g_Team().RequestSetExpMode(mode);
+    return 0;
+}
+int ReplyApply(const KUiPlayerRef* player, int answer) {
+    if (player) g_Team().ReplyApply(player->uOwnerId, player->szName, answer);
+    return 0;
+}
+int ReplyInvite(const KUiPlayerRef* player, int answer) {
+    if (player) g_Team().ReplyInvite(player->uOwnerId, player->szName, answer);
+    return 0;
+}
+int OtherMembers(KUiTeamMemberRec* list, int count) { return g_Team().GetOtherMembers(list, count); }
+int IsMember(const KUiPlayerRef* player, int) { return player ? g_Team().IsMemberNpc(player->nIndex) : 0; }
+int IsFull(int, int) { return g_Team().GetMemberCount() >= KTeam::MAX_MEMBERS ? 1 : 0; }
+int AutoAccept(int, int) { return g_Team().m_nAutoAccept; }
+
+void RegisterTeamShellRows() {
+    RegisterShellRow<ShellRow::Team::Info, Info>();
+    RegisterShellRow<ShellRow::Team::MemberList, MemberList>();
+    RegisterShellRow<ShellRow::Team::Set3, SetAutoAccept>();
+    RegisterShellRow<ShellRow::Team::Create, Create>();
+    RegisterShellRow<ShellRow::Team::AppointLeader, AppointLeader>();
+    RegisterShellRow<ShellRow::Team::Invite, Invite>();
+    RegisterShellRow<ShellRow::Team::Kick, Kick>();
+    RegisterShellRow<ShellRow::Team::Leave, Leave>();
+    RegisterShellRow<ShellRow::Team::Rename, Rename>();
+    RegisterShellRow<ShellRow::Team::SetPickMode, SetPickMode>();
+    RegisterShellRow<ShellRow::Team::SetExpMode, SetExpMode>();
+    RegisterShellRow<ShellRow::Team::ReplyApply, ReplyApply>();
+    RegisterShellRow<ShellRow::Team::ReplyInvite, ReplyInvite>();
+    RegisterShellRow<ShellRow::Team::MemberListUi, OtherMembers>();
+    RegisterShellRow<ShellRow::Team::IsMember, IsMember>();
+    RegisterShellRow<ShellRow::Team::IsFull, IsFull>();
+    RegisterShellRow<ShellRow::Team::Get3, AutoAccept>();
+}
 
 class KTeamModule final : public ITeamModule {
 public:
     void Clear() override { g_Team().Clear(); }
-
-    int TeamAction(int id, intptr_t a, intptr_t b) override {
-        KTeam& team = g_Team();
-        const int param = static_cast<int>(b);
-        switch (id) {
-        case TACT_INFO: return team.GetInfo(reinterpret_cast<KUiTeamInfo*>(a));
-        case TACT_MEMBER_LIST: return team.GetMemberList(reinterpret_cast<KUiPlayerEntry*>(a), param);
-        case TACT_SET_3: team.m_nAutoAccept = param; return 0;
-        case TACT_CREATE: team.RequestCreate(reinterpret_cast<const KUiTeamCreate*>(a)); return 0;
-        case TACT_APPOINT_LEADER: if (a) team.RequestAppointLeader(IdOf(a)); return 0;
-        case TACT_INVITE:
-            if (a) team.Invite(IdOf(a), NameOf(a), reinterpret_cast<const KUiTeamCreate*>(b));
-            return 0;
-        case TACT_KICK: if (a) team.RequestKick(IdOf(a)); return 0;
-        case TACT_LEAVE: team.RequestLeave(); return 0;
-        case TACT_RENAME: team.RequestRename(reinterpret_cast<const char*>(a), param); return 0;
-        case TACT_SET_PICK_MODE: team.RequestSetPickMode(param); return 0;
-        case TACT_SET_EXP_MODE: team.RequestSetExpMode(param); return 0;
-        case TACT_REPLY_APPLY: if (a) team.ReplyApply(IdOf(a), NameOf(a), param); return 0;
-        case TACT_REPLY_INVITE: if (a) team.ReplyInvite(IdOf(a), NameOf(a), param); return 0;
-        case TACT_MEMBER_LIST_UI: return team.GetOtherMembers(reinterpret_cast<KUiTeamMemberRec*>(a), param);
-        case TACT_IS_MEMBER: return a ? team.IsMemberNpc(reinterpret_cast<const KUiPlayerRef*>(a)->nIndex) : 0;
-        case TACT_IS_FULL: return team.GetMemberCount() >= KTeam::MAX_MEMBERS ? 1 : 0;
-        case TACT_GET_3: return team.m_nAutoAccept;
-        default: return 0;
-        }
-    }
 
     int ApplyJoinTeam(const KUiPlayerRef* player) override {
         if (!player || player->uOwnerId == 0) return 0;
@@ -61,7 +104,11 @@ public:
     }
     const char* TeamName() override { return g_Team().m_szName; }
     void OnNpcSync(int npc) override { g_Team().OnNpcSync(npc); }
-    int Invite(uint32_t playerId, const char* name) override { return g_Team().Invite(playerId, name, nullptr); }
+    int PickMode() override { return g_Team().m_nPickMode; }
+    int ExpMode() override { return g_Team().m_nExpMode; }
+    int Invite(uint32_t playerId, const char* name, const KUiTeamCreate* notice) override {
+        return g_Team().Invite(playerId, name, notice);
+    }
 };
 
 KTeamModule g_TeamModule;
@@ -88,4 +135,5 @@ void PlugTeam(KWorldModules& modules) {
     RegisterS2CHandler(S2C_TEAM, 4, OnTeamMessage);
     RegisterWorldReset("team", ResetTeam);
     RegisterTeam();
+    RegisterTeamShellRows();
 }

@@ -1,5 +1,6 @@
 // Where trading plugs into the world: the shell's trade operations and the
 // server's trade message.
+#include "core/CoreWord.h"
 #include "core/WorldInstall.h"
 #include "core/WorldReset.h"
 #include "core/modules/ITradeModule.h"
@@ -13,17 +14,17 @@ class KTradeModule final : public ITradeModule {
 public:
     int TradeOperation(int kind, intptr_t record, int param) override {
         KPlayerTrade& trade = g_PlayerTrade();
-        const auto* ref = reinterpret_cast<const KUiPlayerRef*>(record);
+        const auto* ref = core_word::FromWord<const KUiPlayerRef*>(record);
         switch (kind) {
         case 1: trade.Reply(ref, KPlayerTrade::KIND_TRADE, param); break;
         case 2: trade.Reply(ref, KPlayerTrade::KIND_WAGER, param); break;
         case 3:
             // A record {1, amount}; other first words ask for nothing.
-            if (const auto* money = reinterpret_cast<const int32_t*>(record); money && money[0] == 1)
+            if (const auto* money = core_word::FromWord<const int32_t*>(record); money && money[0] == 1)
                 trade.SendMoney(money[1]);
             break;
-        case 5: trade.SendOffer(static_cast<int>(record)); break;
-        case 6: trade.SendConfirm(static_cast<int>(record), param); break;
+        case 5: trade.SendOffer(core_word::FromWord<int>(record)); break;
+        case 6: trade.SendConfirm(core_word::FromWord<int>(record), param); break;
         case 7: trade.SendCancel(); break;
         default: break;
         }

@@ -89,6 +89,3 @@ private:
 };
 
 extern KMapMusic g_MapMusic;
-
-// The music volume option: stored after the options' curve, applied at once.
-void g_SetMusicVolume(int option);

@@ -5,7 +5,6 @@
 #include "core/modules/IMusicModule.h"
 #include "npc/Npc.h"
 #include "player/Player.h"
-#include "scene/KWeather.h"
 #include "sound/KMapMusic.h"
 
 namespace {
@@ -31,8 +30,6 @@ KMusicModule g_MusicModule;
 // The lent music object may be gone already: the reset does not touch it.
 
 }  // namespace
-
-void g_SetMusicVolume(int option) { g_MapMusic.SetVolumeFactor(g_VolumeCurve(option)); }
 
 void PlugMusic(KWorldModules& modules) {
     modules.music = &g_MusicModule;

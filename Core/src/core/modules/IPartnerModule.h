@@ -34,10 +34,11 @@ public:
     // The world was entered: the client player owns the partner control,
     // which asks the server for the partner list.
     virtual void OnWorldEntered() {}
-    // The world core's partner operation by sub-id (6 feed the item of a
-    // KUiObjectDesc, 7..15 and 18 the switches, 16 call out); 1 when the
-    // sub-id is one of them.
-    virtual int Operation(int /*subId*/, intptr_t /*param*/, int /*value*/) { return 0; }
+    // The world core's partner operation by sub-id (7..15 and 18 the
+    // switches, 16 call out); 1 when the sub-id is one of them.
+    virtual int Operation(int /*subId*/, int /*value*/) { return 0; }
+    // Its sub-id 6: feeds the item an object names (kind 5); 1.
+    virtual int FeedObject(const KUiObjectDesc* /*object*/) { return 0; }
     // 1 when the client player has a summoned partner.
     virtual int HasSummonedPartner() { return 0; }
     // The server synchronises a partner's character in full (a character in

@@ -84,6 +84,38 @@ public:
     virtual void RequestInteract(int /*npc*/) {}
     virtual void FinishObjectAction(int /*obj*/, int /*flag*/) {}
 
+    // What the player's items, shops and stall ask of the client player: its
+    // protection lock, whether it is busy (trading or at a stall), its stall
+    // state (0 none, 1 its own stall open, 2 viewing another's), a task
+    // variable, its faction, one of its four current attributes, its index
+    // on the server (0: not in the world yet), riding after a horse is put
+    // on, the equipment power it carries, an item class script's
+    // "CheckUsable" answer for an item and the player script's
+    // "OnCheckStall" answer (0 when the call failed), its restriction flags,
+    // its team id, its score balance, the words of the shop the server
+    // opened (0..6), the server clock's calendar offset (seconds), the shown
+    // name of a faction and the name of a title (null: unknown).
+    virtual int IsLocked() { return 0; }
+    virtual int IsBusy() { return 0; }
+    virtual int StallState() { return 0; }
+    virtual void SetStallState(int /*state*/) {}
+    virtual int CheckStallScript() { return 0; }
+    virtual uint32_t RestrictionFlags() { return 0; }
+    virtual int TeamId() { return 0; }
+    virtual int CoinBalance() { return 0; }
+    virtual int OpenShopWord(int /*word*/) { return 0; }
+    virtual void SetOpenShopWord(int /*word*/, int /*value*/) {}
+    virtual int32_t CalendarOffset() { return 0; }
+    virtual int TaskValue(uint32_t /*task*/) { return 0; }
+    virtual int Faction() { return 0; }
+    virtual int CurrentAttrib(int /*which*/) { return 0; }
+    virtual int PlayerIndex() { return 0; }
+    virtual int UpdateRiding(int /*wanted*/) { return 0; }
+    virtual void AddEquipPower(int /*power*/) {}
+    virtual int CheckItemUsable(uint32_t /*classScript*/, int /*item*/) { return 0; }
+    virtual const char* FactionShowName(int /*faction*/) { return ""; }
+    virtual const char* TitleName(int /*titleId*/) { return nullptr; }
+
     // Shell operations (core/CoreShellList.inc); DoAction, QueryData and
     // QueryList answer the ids no per-id handler took.
     virtual int DoAction(int /*id*/, intptr_t /*param1*/, intptr_t /*param2*/) { return 0; }

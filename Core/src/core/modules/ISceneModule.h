@@ -26,6 +26,9 @@ public:
     // One object's icon (the shell's DrawObjectIcon).
     virtual void PaintObject(int /*kind*/, int /*index*/, int /*x*/, int /*y*/, int /*width*/, int /*height*/,
                              intptr_t /*param*/) {}
+    // Sets one of the scene's display switches (how names and bars of a
+    // class of characters show).
+    virtual void SetDisplaySwitch(int /*word*/, int /*value*/) {}
     // The music volume the scene stores (already passed through the volume curve).
     virtual int MusicVolume() { return 0; }
     // The sound-effect volume setting 0..100 (after the volume curve).

@@ -5,6 +5,8 @@
 
 #include "core/WorldModules.h"
 
+struct KUiTeamCreate;
+
 class ITeamModule {
 public:
     virtual void Clear() {}
@@ -27,8 +29,12 @@ public:
     // A character was synchronised (player sync, death): its member's life
     // follows.
     virtual void OnNpcSync(int /*npc*/) {}
-    // Invites a player (by id, else by name); 1 when the invitation went out.
-    virtual int Invite(uint32_t /*playerId*/, const char* /*name*/) { return 0; }
+    // The team's pick and experience modes.
+    virtual int PickMode() { return 0; }
+    virtual int ExpMode() { return 0; }
+    // Invites a player (by id, else by name), with the team notice a leader
+    // sends (null: none); 1 when the invitation went out.
+    virtual int Invite(uint32_t /*playerId*/, const char* /*name*/, const KUiTeamCreate* /*notice*/) { return 0; }
 
 protected:
     ~ITeamModule() = default;
