@@ -28,10 +28,10 @@ const char* const kCellSections[KUiNpcShop::kCells] = {
 
 std::vector<KUiGoodsRecord> UiQueryShopGoods() {
     std::vector<KUiGoodsRecord> goods;
-    const int n = std::min(Query(QRY_SHOP_GOODS, 0, 0), kMaxGoods);
+    const int n = std::min(CoreQuery::ShopGoods(App().Core(), nullptr, 0), kMaxGoods);
     if (n <= 0) return goods;
     goods.resize(static_cast<size_t>(n));
-    const int got = std::clamp(Query(QRY_SHOP_GOODS, P(goods.data()), n), 0, n);
+    const int got = std::clamp(CoreQuery::ShopGoods(App().Core(), goods.data(), n), 0, n);
     goods.resize(static_cast<size_t>(got));
     // Pages come in order; a page out of order or below 0 is not shown.
     int last = 0;
@@ -73,7 +73,7 @@ bool KUiShopGoods::SetGoods(const KUiGoodsRecord& goods) {
     KUiObjectDesc record = goods;
     record.nPlace = UOP_SHOP_GOODS;
     KUiPriceInfo info{};
-    if (!AskPrice(QRY_ITEM_PRICE_INFO, record, info)) return false;
+    if (!AskPrice(&CoreQuery::ItemPriceInfo, record, info)) return false;
     m_Goods = record;
     m_Name.SetText(info.szName);
     m_PriceText.SetMoneyText(info.nPrice, info.szCurrency);
@@ -131,7 +131,7 @@ void KUiNpcShop::BuyGoods(const KUiObjectDesc* goods) {
     KUiObjectDesc record = *goods;
     record.nPlace = UOP_SHOP_GOODS;
     KUiPriceInfo info{};
-    if (AskPrice(QRY_ITEM_PRICE_INFO, record, info)) KUiTradeConfirm::OpenWindow(&record, &info, KUiTradeConfirm::BUY, 1);
+    if (AskPrice(&CoreQuery::ItemPriceInfo, record, info)) KUiTradeConfirm::OpenWindow(&record, &info, KUiTradeConfirm::BUY, 1);
 }
 
 void KUiNpcShop::OnClick(KWndWindow* sender, LPARAM checked) {
@@ -141,7 +141,7 @@ void KUiNpcShop::OnClick(KWndWindow* sender, LPARAM checked) {
         if (shop) shop->SetMode(checked ? MODE_REPAIR : MODE_SHOP);
     } else if (sender == &m_RepairAllBtn) {
         KUiPriceInfo info{};
-        if (Query(QRY_REPAIR_ALL_COST, 0, P(&info))) {
+        if (CoreQuery::RepairAllCost(App().Core(), 0, &info)) {
             info.szName[sizeof(info.szName) - 1] = 0;
             info.szCurrency[sizeof(info.szCurrency) - 1] = 0;
             KUiTradeConfirm::OpenWindow(nullptr, &info, KUiTradeConfirm::REPAIR_ALL, 1);
@@ -196,7 +196,7 @@ int KUiBuySelfShop::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
         KUiObjectDesc record = *item;
         record.nPlace = UOP_BUY_BACK;
         KUiPriceInfo info{};
-        if (AskPrice(QRY_ITEM_PRICE_INFO, record, info))
+        if (AskPrice(&CoreQuery::ItemPriceInfo, record, info))
             KUiTradeConfirm::OpenWindow(&record, &info, KUiTradeConfirm::BUY, 1);
         return 0;
     }
@@ -267,7 +267,7 @@ KUiShop* KUiShop::OpenWindow() {
 void KUiShop::CloseWindow(bool destroy) {
     KUiShop* shop = Existing();
     if (!shop) return;
-    Act(ACT_SHOP_CLOSE, 0, 0);
+    CoreAction::ShopClose(App().Core(), 0, 0);
     LockItemPickup(false);
     KUiTradeConfirm::CloseWindow(true);
     g_UiContext.EndMode(&shop->m_nModeId);

@@ -29,7 +29,7 @@ const char kCancel[] = "H\xF1y b\xE1";        // "Hủy bỏ"
 
 constexpr WPARAM kClearQuestion = 1;
 
-bool OwnStallOpen() { return Query(QRY_IS_STATE_1, -1, -1) != 0; }
+bool OwnStallOpen() { return CoreQuery::IsState1(App().Core(), -1, -1) != 0; }
 
 }  // namespace
 
@@ -77,12 +77,12 @@ KUiPlayerStall* KUiPlayerStall::OpenWindow() {
 
 void KUiPlayerStall::RefreshControls() {
     char text[32] = {};
-    if (Query(QRY_PLAYER_TEXT, P(text), 0)) {
+    if (CoreQuery::PlayerText(App().Core(), text, 0)) {
         text[sizeof(text) - 1] = 0;
         m_Advertisement.SetText(text);
     } else {
         KUiRoleBasics basics{};
-        if (Query(QRY_PLAYER_BASE_INFO, P(&basics), 0)) {
+        if (CoreQuery::PlayerBaseInfo(App().Core(), &basics, 0)) {
             basics.szName[sizeof(basics.szName) - 1] = 0;
             m_Advertisement.SetText(basics.szName);
         }
@@ -108,8 +108,8 @@ void KUiPlayerStall::StartStall() {
         ShowInformation2(kAdvertRefused, static_cast<int>(std::strlen(kAdvertRefused)), false, nullptr, 0);
         return;
     }
-    Act(ACT_STALL_NAME, P(text), 0);
-    Act(ACT_STALL_OPEN, 0, 0);
+    CoreAction::StallName(App().Core(), text, 0);
+    CoreAction::StallOpen(App().Core(), 0, 0);
 }
 
 void KUiPlayerStall::AskClear() {
@@ -119,7 +119,7 @@ void KUiPlayerStall::AskClear() {
 
 void KUiPlayerStall::OnAnswer(WPARAM parameter, LPARAM button) {
     if (parameter != kClearQuestion || button != 0) return;
-    if (g_UiContext.GetModeMask() == MODE_STALL_SETUP) Act(ACT_STALL_REMOVE, 0, 1);
+    if (g_UiContext.GetModeMask() == MODE_STALL_SETUP) CoreAction::StallRemove(App().Core(), 0, 1);
 }
 
 void KUiPlayerStall::OnItemClick(WPARAM record, LPARAM from) {
@@ -127,7 +127,7 @@ void KUiPlayerStall::OnItemClick(WPARAM record, LPARAM from) {
     if (!item || from != static_cast<LPARAM>(WndToParam(&m_StallBox)) || g_UiContext.GetModeMask() != MODE_STALL_SETUP || m_bStalling) return;
     KUiObjectDesc priced = *item;
     priced.nPlace = UOP_OWN_STALL;
-    Act(ACT_STALL_PRICE, P(&priced), 0);
+    CoreAction::StallPrice(App().Core(), &priced, 0);
 }
 
 void KUiPlayerStall::OnClose() {
@@ -138,7 +138,7 @@ void KUiPlayerStall::OnClose() {
 void KUiPlayerStall::CloseWindow(bool) {
     KUiPlayerStall* stall = Existing();
     if (!stall) return;
-    if (OwnStallOpen()) Act(ACT_STALL_OPEN, 0, 0);
+    if (OwnStallOpen()) CoreAction::StallOpen(App().Core(), 0, 0);
     g_UiContext.EndMode(&stall->m_nModeId);
     LockItemPickup(false);
     KUiSingleton<KUiPlayerStall>::CloseWindow(true);
@@ -239,7 +239,7 @@ void KUiStallMarkPrice::OnOk() {
     const int price = ClampTyped(m_PriceInput, m_nMaxMoney);
     m_bSyncing = false;
     KUiObjectDesc record = m_Record;
-    Act(ACT_STALL_PRICE, P(&record), price);
+    CoreAction::StallPrice(App().Core(), &record, price);
     CloseWindow(true);
 }
 
@@ -304,7 +304,7 @@ void KUiPlayerShop::BuyItem(WPARAM record, LPARAM from) {
     KUiObjectDesc priced = *item;
     priced.nPlace = UOP_OTHER_STALL;
     KUiPriceInfo info{};
-    if (AskPrice(QRY_ITEM_STALL_PRICE, priced, info))
+    if (AskPrice(&CoreQuery::ItemStallPrice, priced, info))
         KUiTradeConfirm::OpenWindow(&priced, &info, KUiTradeConfirm::BUY, 1);
 }
 
@@ -316,7 +316,7 @@ void KUiPlayerShop::OnClose() {
 void KUiPlayerShop::CloseWindow(bool destroy) {
     KUiPlayerShop* shop = Existing();
     if (!shop) return;
-    Act(ACT_STALL_CLOSE, 0, 0);
+    CoreAction::StallClose(App().Core(), 0, 0);
     g_UiContext.EndMode(&shop->m_nModeId);
     LockItemPickup(false);
     KUiTradeConfirm::CloseWindow(true);

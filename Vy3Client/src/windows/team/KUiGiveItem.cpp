@@ -18,8 +18,6 @@ namespace {
 
 using G = KUiGiveItem;
 
-int Query(int id) { return App().Core().QueryData(id, 0, 0); }
-
 void PutItem(const KUiObjectDesc& record) {
     CoreAction::ForgePutItem(App().Core(), &record, 0);
 }
@@ -42,7 +40,7 @@ const KUiHandlerTable<KUiGiveItem> KUiGiveItem::kHandlers = {
 };
 
 KUiGiveItem* KUiGiveItem::OpenWindow(const char* notice) {
-    if (!Query(QRY_FORGE_TYPE)) return nullptr;
+    if (!CoreQuery::ForgeType(App().Core(), 0, 0)) return nullptr;
     const bool made = Existing() == nullptr;
     KUiGiveItem* window = Create();
     if (!window) return nullptr;
@@ -117,7 +115,7 @@ void KUiGiveItem::SetBusy(bool busy) {
 }
 
 void KUiGiveItem::OnConfirm() {
-    if (!App().HasCore() || Query(QRY_FORGE_BUSY) || m_bBusy) return;
+    if (!App().HasCore() || CoreQuery::ForgeBusy(App().Core(), 0, 0) || m_bBusy) return;
     SetBusy(true);
     App().Core().ItemOperation(3, nullptr, kGiveForgeType);
 }
