@@ -185,7 +185,8 @@ void KUiStatus::OnFeed() {
     KUiObjectDesc item{};
     if (!m_Pet.m_FeedBox.GetObject(&item) || item.nKind != UOD_ITEM || !App().HasCore()) return;
     KUiObjectDesc feed{UOD_ITEM, item.nIndex, 0, 0, item.nWidth, item.nHeight, 4};
-    CoreAction::Partner(App().Core(), 6, Out(feed));
+    // The feed request carries the item record in its word.
+    CoreAction::Partner(App().Core(), 6, core_word::ToWord<const KUiObjectDesc*>(&feed));
 }
 
 void KUiStatus::OnChangeName() { UiWindowOpen(UiWindowId::KUiPetChangeName); }

@@ -338,17 +338,17 @@ void KUiTeamManage::OnApplyJoin() {
 
 void KUiTeamManage::OnInvite() {
     if (const KUiPlayerEntry* slot = Selected(m_Nearby, m_NearbySlots))
-        CoreTeam::Invite(App().Core(), slot, &m_Notice);
+        CoreTeam::Invite(App().Core(), &slot->ref, &m_Notice);
 }
 
 void KUiTeamManage::OnKick() {
     if (const KUiPlayerEntry* slot = Selected(m_Members, m_MemberSlots))
-        CoreTeam::Kick(App().Core(), slot, 0);
+        CoreTeam::Kick(App().Core(), &slot->ref, 0);
 }
 
 void KUiTeamManage::OnAppoint() {
     if (const KUiPlayerEntry* slot = Selected(m_Members, m_MemberSlots))
-        CoreTeam::AppointLeader(App().Core(), slot, 0);
+        CoreTeam::AppointLeader(App().Core(), &slot->ref, 0);
 }
 
 void KUiTeamManage::OnLeave() { CoreTeam::Leave(App().Core(), 0, 0); }
