@@ -24,6 +24,7 @@
 #include "services/KClientCallback.h"
 #include "services/KUiContext.h"
 #include "services/UiLifeCycle.h"
+#include "services/UiObjectCells.h"
 #include "services/UiScript.h"
 #include "services/UiShortcutKeys.h"
 #include "services/UiWindowRegistry.h"
@@ -648,7 +649,7 @@ int HandSkill(int hand) {
 // Drops what the cursor holds; the world library's result, or 0.
 int ThrowAwayItem() {
     KUiObjectDesc held{};
-    if (!WndRoot_GetHeldObject(&held) || held.nKind == UOD_NONE) return 0;
+    if (!UiGetHeldObject(&held) || held.nKind == UOD_NONE) return 0;
     if (held.nKind == 5 && App().HasCore()) {
         if (held.nPlace == 3) return CoreAction::ClearHandItem(App().Core(), 3, 0);
         return 0;
@@ -667,7 +668,7 @@ int LuaMouseAction(lua_State* L) {
     int x = 0, y = 0;
     if (lua_gettop(L) != 0 || !Shortcut_GetMousePos(&x, &y) || !App().HasCore()) return 0;
     KUiObjectDesc held{};
-    if (WndRoot_GetHeldObject(&held) && held.nKind == UOD_SKILL) {
+    if (UiGetHeldObject(&held) && held.nKind == UOD_SKILL) {
         WndRoot_ClearHeldObject();
         return 0;
     }

@@ -11,6 +11,7 @@
 #include "core/CoreRecords.h"
 #include "core/iCoreShell.h"
 #include "services/KUiContext.h"
+#include "services/UiObjectCells.h"
 #include "services/UiWindowRegistry.h"
 #include "ui/KMouseOver.h"
 #include "ui/KPopupMenu.h"
@@ -32,25 +33,29 @@ std::string Field(const char (&field)[N]) {
 // The object boxes' and matrices' answers, from the world library.
 class KWorldObjectSource final : public KUiObjectSource {
 public:
-    int State(const KUiObjectDesc& object) override {
+    int State(const KWndObjectCell& cell) override {
         iCoreShell* shell = App().CoreOrNull();
+        const KUiObjectDesc object = UiDescOf(cell);
         return shell ? CoreList::CanEquip(*shell, &object, 0) : 0;
     }
-    uint32_t QualityColor(const KUiObjectDesc& object) override {
+    uint32_t QualityColor(const KWndObjectCell& cell) override {
         iCoreShell* shell = App().CoreOrNull();
+        const KUiObjectDesc object = UiDescOf(cell);
         return shell ? static_cast<uint32_t>(CoreList::ItemField400(*shell, &object, 0)) : 0;
     }
     void DrawIcon(int kind, int index, int x, int y, int width, int height, intptr_t parameter) override {
         if (iCoreShell* shell = App().CoreOrNull()) shell->DrawObjectIcon(kind, index, x, y, width, height, parameter);
     }
-    int SortField(const KUiObjectDesc& object, int field) override {
+    int SortField(const KWndObjectCell& cell, int field) override {
         static constexpr int (*kFields[])(iCoreShell&, const KUiObjectDesc*, int) = {
             &CoreList::ItemGenre, &CoreList::ItemDetail, &CoreList::ItemParticular, &CoreList::ItemLevel};
         iCoreShell* shell = App().CoreOrNull();
         if (!shell || field < 0 || field >= static_cast<int>(std::size(kFields))) return 0;
+        const KUiObjectDesc object = UiDescOf(cell);
         return kFields[field](*shell, &object, 0);
     }
-    void MoveItem(const KUiObjectDesc& from, const KUiObjectDesc& to) override {
+    void MoveItem(const KWndObjectCell& fromCell, const KWndObjectCell& toCell) override {
+        const KUiObjectDesc from = UiDescOf(fromCell), to = UiDescOf(toCell);
         if (iCoreShell* shell = App().CoreOrNull())
             CoreAction::PutItem(*shell, &from, &to);
     }
@@ -103,7 +108,7 @@ void ShowGameObjectTip(KWndWindow* window, int parameter, int kind, int index, i
     tip.Place(ax, ay);
 }
 
-void DrawHeldObjectIcon(int x, int y, const KUiObjectDesc& object) {
+void DrawHeldObjectIcon(int x, int y, const KWndObjectCell& object) {
     iCoreShell* shell = App().CoreOrNull();
     if (!shell) return;
     // An item is drawn from a small draw record passed by address.

@@ -8,6 +8,7 @@
 #include "ui/KWndRoot.h"
 #include "windows/items/KUiItem.h"
 #include "windows/items/KUiItemShared.h"
+#include "services/UiObjectCells.h"
 
 using namespace itemwin;
 
@@ -66,7 +67,7 @@ void KUiEquipItemBox::ShowItem(const KUiObjectDesc* item) {
 void KUiEquipItemBox::OnPick(WPARAM, LPARAM) {
     if (!g_UiContext.TestMode(0) || g_UiContext.TestMode(1) || UiWindowIsVisible(UiWindowId::KUiStoreBox)) return;
     KUiObjectDesc held{};
-    if (WndRoot_GetHeldObject(&held)) {
+    if (UiGetHeldObject(&held)) {
         if (held.nKind != UOD_ITEM) return;
         if (held.nPlace == UOP_EQUIPMENT && held.nX == m_nPart) {
             CoreAction::TakeItem(App().Core(), nullptr, &held);
@@ -77,7 +78,7 @@ void KUiEquipItemBox::OnPick(WPARAM, LPARAM) {
         return;
     }
     KUiObjectDesc cell{};
-    if (!m_Box.GetObject(&cell)) return;
+    if (!UiGetObject(m_Box, &cell)) return;
     const KUiObjectDesc record{cell.nKind, cell.nIndex, m_nPart, 0, cell.nWidth, cell.nHeight, UOP_EQUIPMENT};
     if (Modifiers() & kModControl) InsertItemLink(record);
     else CoreAction::TakeItem(App().Core(), &record, nullptr);
@@ -85,7 +86,7 @@ void KUiEquipItemBox::OnPick(WPARAM, LPARAM) {
 
 void KUiEquipItemBox::OnLockedClick() {
     KUiObjectDesc cell{};
-    if (!m_Box.GetObject(&cell)) return;
+    if (!UiGetObject(m_Box, &cell)) return;
     const KUiObjectDesc record{cell.nKind, cell.nIndex, m_nPart, 0, cell.nWidth, cell.nHeight, UOP_EQUIPMENT};
     const uint32_t mask = ModeMask();
     if (mask == MODE_REPAIR) {

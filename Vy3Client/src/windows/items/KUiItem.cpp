@@ -7,6 +7,7 @@
 #include "engine/KEncodeText.h"
 #include "engine/KIniFile.h"
 #include "services/UiLifeCycle.h"
+#include "services/UiObjectCells.h"
 #include "ui/KWndRoot.h"
 #include "windows/items/KUiItemShared.h"
 
@@ -176,8 +177,8 @@ void KUiItem::UpdateBagRoom(const KUiObjectDesc* record, bool added) {
                              : record->nPlace == UOP_EXT_BAG ? &m_ExtItemBox
                                                              : nullptr;
     if (!grid) return;
-    if (added) grid->AddObjects(record, 1);
-    else grid->RemoveObject(*record);
+    if (added) UiAddObjects(*grid, record, 1);
+    else UiRemoveObject(*grid, *record);
     PlayUiSound(3);
 }
 

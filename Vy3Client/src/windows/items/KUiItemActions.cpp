@@ -10,6 +10,7 @@
 #include "windows/shop/KUiStall.h"
 #include "ui/KWndRoot.h"
 #include "core/CoreCalls.h"
+#include "services/UiObjectCells.h"
 
 using namespace itemwin;
 
@@ -50,7 +51,7 @@ void KUiItem::OnGridPick(WPARAM uParam, LPARAM nParam) {
     if (CoreQuery::ForgeBusy(App().Core(), 0, 0)) return;
     const int place = PlaceOf(grid);
     KUiObjectDesc held{};
-    if (WndRoot_GetHeldObject(&held)) {
+    if (UiGetHeldObject(&held)) {
         if (held.nKind != UOD_ITEM) {
             WndRoot_ClearHeldObject();
             return;
@@ -67,7 +68,7 @@ void KUiItem::OnGridPick(WPARAM uParam, LPARAM nParam) {
     }
     if (!from) return;
     KUiObjectDesc record{};
-    if (!grid->GetObjectAt(&record, from->x, from->y) || record.nKind != UOD_ITEM) return;
+    if (!UiGetObjectAt(*grid, &record, from->x, from->y) || record.nKind != UOD_ITEM) return;
     record.nPlace = place;
     const int modifiers = Modifiers();
     if (modifiers & kModControl) {
@@ -80,7 +81,8 @@ void KUiItem::OnGridPick(WPARAM uParam, LPARAM nParam) {
 
 void KUiItem::OnGridRightClick(WPARAM uParam, LPARAM nParam) {
     KWndObjectMatrix* grid = GridOf(WndFromParam(static_cast<WPARAM>(nParam)));
-    const auto* object = reinterpret_cast<const KUiObjectDesc*>(uParam);
+    KUiObjectDesc notified{};
+    const KUiObjectDesc* object = UiNotifiedObject(uParam, &notified) ? &notified : nullptr;
     if (!grid || !object || object->nKind != UOD_ITEM) return;
     KUiObjectDesc record = *object;
     record.nPlace = PlaceOf(grid);
@@ -112,7 +114,7 @@ void KUiItem::OnGridRightClick(WPARAM uParam, LPARAM nParam) {
 }
 
 int KUiItem::QuickMove(const KUiObjectDesc& record, int target) {
-    if (WndRoot_GetHeldObject(nullptr) || record.nKind != UOD_ITEM || !App().HasCore()) return 0;
+    if (UiGetHeldObject(nullptr) || record.nKind != UOD_ITEM || !App().HasCore()) return 0;
     KUiObjectDesc item = record;
     KUiObjectDesc found = record;
     // A free cell of a room (or the worn part) for the item, into found.
@@ -123,7 +125,7 @@ int KUiItem::QuickMove(const KUiObjectDesc& record, int target) {
         if (KWndObjectMatrix* grid = record.nPlace == UOP_EXT_BAG ? &m_ExtItemBox
                                      : record.nPlace == UOP_BAG   ? &m_ItemBox
                                                                   : nullptr)
-            grid->RemoveObject(record);
+            UiRemoveObject(*grid, record);
     };
     switch (target) {
         case 1:
@@ -152,7 +154,8 @@ int KUiItem::QuickMove(const KUiObjectDesc& record, int target) {
 
 void KUiItem::OnLockedClick(WPARAM uParam, LPARAM nParam) {
     KWndObjectMatrix* grid = GridOf(WndFromParam(static_cast<WPARAM>(nParam)));
-    const auto* object = reinterpret_cast<const KUiObjectDesc*>(uParam);
+    KUiObjectDesc notified{};
+    const KUiObjectDesc* object = UiNotifiedObject(uParam, &notified) ? &notified : nullptr;
     if (!grid || !object || object->nKind != UOD_ITEM) return;
     KUiObjectDesc record = *object;
     record.nPlace = PlaceOf(grid);

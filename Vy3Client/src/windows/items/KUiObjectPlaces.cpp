@@ -8,6 +8,7 @@
 #include "core/iCoreShell.h"
 #include "ui/KWndRoot.h"
 #include "ui/widgets/KWndObjectBox.h"
+#include "services/UiObjectCells.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ int UiQueryRoomObjects(int listId, int place, bool keepEmpty, bool skipHeld, std
         const RoomEntry& e = entries[static_cast<size_t>(i)];
         if (e.kind == UOD_NONE && !keepEmpty) continue;
         const KUiObjectDesc object{e.kind, e.index, e.x, e.y, e.width, e.height, place};
-        if (skipHeld && WndRoot_IsHoldingObject(&object)) continue;
+        if (skipHeld && UiIsHoldingObject(&object)) continue;
         out.push_back(object);
     }
     return static_cast<int>(out.size());
@@ -124,7 +125,7 @@ int UiQueryFixedRoom(int listId, int entries, int place, std::vector<KUiObjectDe
         const RoomEntry& e = array[static_cast<size_t>(i)];
         if (e.kind == UOD_NONE) continue;
         const KUiObjectDesc object{e.kind, e.index, e.x, e.y, e.width, e.height, place};
-        if (skipHeld && WndRoot_IsHoldingObject(&object)) continue;
+        if (skipHeld && UiIsHoldingObject(&object)) continue;
         out.push_back(object);
     }
     return static_cast<int>(out.size());
@@ -134,5 +135,5 @@ int UiFillGridFromRoom(KWndObjectMatrix& grid, int listId, int place) {
     grid.Clear();
     std::vector<KUiObjectDesc> objects;
     if (!UiQueryRoomObjects(listId, place, false, true, objects)) return 0;
-    return grid.AddObjects(objects.data(), static_cast<int>(objects.size()));
+    return UiAddObjects(grid, objects.data(), static_cast<int>(objects.size()));
 }

@@ -4,6 +4,7 @@
 
 #include "engine/KIniFile.h"
 #include "services/KUiContext.h"
+#include "services/UiObjectCells.h"
 #include "ui/KWndRoot.h"
 #include "windows/items/KUiItem.h"
 #include "windows/items/KUiObjectPlaces.h"
@@ -135,7 +136,7 @@ void KUiNpcShop::BuyGoods(const KUiObjectDesc* goods) {
 }
 
 void KUiNpcShop::OnClick(KWndWindow* sender, LPARAM checked) {
-    if (WndRoot_GetHeldObject(nullptr)) return;
+    if (UiGetHeldObject(nullptr)) return;
     KUiShop* shop = KUiShop::Existing();
     if (sender == &m_RepairBtn) {
         if (shop) shop->SetMode(checked ? MODE_REPAIR : MODE_SHOP);
@@ -185,13 +186,14 @@ void KUiBuySelfShop::UpdateRoom(const KUiObjectDesc* record, bool added) {
     }
     KUiObjectDesc item = *record;
     item.nPlace = UOP_BUY_BACK;
-    if (added) m_ItemBox.AddObjects(&item, 1);
-    else m_ItemBox.RemoveObject(item);
+    if (added) UiAddObjects(m_ItemBox, &item, 1);
+    else UiRemoveObject(m_ItemBox, item);
 }
 
 int KUiBuySelfShop::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
     if (uMsg == WND_NOTIFY_OBJ_PICKUP && nParam == static_cast<LPARAM>(WndToParam(&m_ItemBox))) {
-        const auto* item = reinterpret_cast<const KUiObjectDesc*>(uParam);
+        KUiObjectDesc notified{};
+        const KUiObjectDesc* item = UiNotifiedObject(uParam, &notified) ? &notified : nullptr;
         if (!item || !App().HasCore()) return 0;
         KUiObjectDesc record = *item;
         record.nPlace = UOP_BUY_BACK;

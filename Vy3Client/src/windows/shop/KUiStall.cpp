@@ -9,6 +9,7 @@
 #include "windows/dialogs/KUiMsgBox.h"
 #include "services/KUiContext.h"
 #include "services/UiLifeCycle.h"
+#include "services/UiObjectCells.h"
 #include "ui/KWndRoot.h"
 #include "windows/items/KUiItem.h"
 #include "windows/items/KUiObjectPlaces.h"
@@ -100,7 +101,7 @@ void KUiPlayerStall::Pulse() {
 }
 
 void KUiPlayerStall::StartStall() {
-    if (WndRoot_GetHeldObject(nullptr)) return;
+    if (UiGetHeldObject(nullptr)) return;
     char text[32] = {};
     m_Advertisement.GetText(text, sizeof(text), true);
     text[sizeof(text) - 1] = 0;
@@ -113,7 +114,7 @@ void KUiPlayerStall::StartStall() {
 }
 
 void KUiPlayerStall::AskClear() {
-    if (g_UiContext.GetModeMask() != MODE_STALL_SETUP || WndRoot_GetHeldObject(nullptr)) return;
+    if (g_UiContext.GetModeMask() != MODE_STALL_SETUP || UiGetHeldObject(nullptr)) return;
     ShowInformation3(kAskClear, this, kConfirm, kCancel, kClearQuestion);
 }
 
@@ -123,7 +124,8 @@ void KUiPlayerStall::OnAnswer(WPARAM parameter, LPARAM button) {
 }
 
 void KUiPlayerStall::OnItemClick(WPARAM record, LPARAM from) {
-    const auto* item = reinterpret_cast<const KUiObjectDesc*>(record);
+    KUiObjectDesc notified{};
+    const KUiObjectDesc* item = UiNotifiedObject(record, &notified) ? &notified : nullptr;
     if (!item || from != static_cast<LPARAM>(WndToParam(&m_StallBox)) || g_UiContext.GetModeMask() != MODE_STALL_SETUP || m_bStalling) return;
     KUiObjectDesc priced = *item;
     priced.nPlace = UOP_OWN_STALL;
@@ -131,7 +133,7 @@ void KUiPlayerStall::OnItemClick(WPARAM record, LPARAM from) {
 }
 
 void KUiPlayerStall::OnClose() {
-    if (WndRoot_GetHeldObject(nullptr)) return;
+    if (UiGetHeldObject(nullptr)) return;
     CloseWindow(true);
 }
 
@@ -299,7 +301,8 @@ KUiPlayerShop* KUiPlayerShop::OpenWindow(const char* owner) {
 void KUiPlayerShop::UpdateData() { UiFillGridFromRoom(m_ItemBox, LST_STALL_GOODS, UOP_OTHER_STALL); }
 
 void KUiPlayerShop::BuyItem(WPARAM record, LPARAM from) {
-    const auto* item = reinterpret_cast<const KUiObjectDesc*>(record);
+    KUiObjectDesc notified{};
+    const KUiObjectDesc* item = UiNotifiedObject(record, &notified) ? &notified : nullptr;
     if (!item || from != static_cast<LPARAM>(WndToParam(&m_ItemBox)) || !App().HasCore()) return;
     KUiObjectDesc priced = *item;
     priced.nPlace = UOP_OTHER_STALL;
@@ -309,7 +312,7 @@ void KUiPlayerShop::BuyItem(WPARAM record, LPARAM from) {
 }
 
 void KUiPlayerShop::OnClose() {
-    if (WndRoot_GetHeldObject(nullptr)) return;
+    if (UiGetHeldObject(nullptr)) return;
     CloseWindow(false);
 }
 

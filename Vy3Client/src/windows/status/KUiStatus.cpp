@@ -10,6 +10,7 @@
 #include "windows/KUiRoleNames.h"
 #include "services/KUiContext.h"
 #include "services/UiLifeCycle.h"
+#include "services/UiObjectCells.h"
 #include "ui/KWndRoot.h"
 #include "windows/status/KUiControlArrays.h"
 
@@ -183,7 +184,7 @@ void KUiStatus::OnLink() {
 
 void KUiStatus::OnFeed() {
     KUiObjectDesc item{};
-    if (!m_Pet.m_FeedBox.GetObject(&item) || item.nKind != UOD_ITEM || !App().HasCore()) return;
+    if (!UiGetObject(m_Pet.m_FeedBox, &item) || item.nKind != UOD_ITEM || !App().HasCore()) return;
     KUiObjectDesc feed{UOD_ITEM, item.nIndex, 0, 0, item.nWidth, item.nHeight, 4};
     // The feed request carries the item record in its word.
     CoreAction::Partner(App().Core(), 6, core_word::ToWord<const KUiObjectDesc*>(&feed));
@@ -205,7 +206,7 @@ void KUiStatus::OnFeedBox(WPARAM, LPARAM dropped) {
     if (!cell || cell->window != &m_Pet.m_FeedBox) return;
     if (!g_UiContext.TestMode(0) || g_UiContext.TestMode(1)) return;
     KUiObjectDesc held{};
-    if (!WndRoot_GetHeldObject(&held)) return;
+    if (!UiGetHeldObject(&held)) return;
     if (held.nKind != UOD_ITEM) {
         WndRoot_ClearHeldObject();
         return;

@@ -8,6 +8,7 @@
 #include "engine/KIniFile.h"
 #include "windows/dialogs/KUiMsgBox.h"
 #include "services/UiLifeCycle.h"
+#include "services/UiObjectCells.h"
 #include "ui/KWndRoot.h"
 #include "ui/UiClock.h"
 #include "windows/items/KUiItemShared.h"
@@ -292,7 +293,7 @@ void KUiCombineItem::Pulse() {
 
 void KUiCombineItem::OnCombine() {
     if (Busy()) return;
-    if (WndRoot_GetHeldObject(nullptr)) {
+    if (UiGetHeldObject(nullptr)) {
         ShowInformation3(kHolding, nullptr, kLeave, nullptr, 0);
         return;
     }
@@ -331,14 +332,14 @@ void KUiCombineItem::OnCellPick(WPARAM uParam, LPARAM nParam) {
         if (ref->window == &m_Cells[i]) cell = i;
     if (cell < 0) return;
     KUiObjectDesc held{};
-    if (WndRoot_GetHeldObject(&held)) {
+    if (UiGetHeldObject(&held)) {
         if (held.nKind != UOD_ITEM) return;
         const KUiObjectDesc put{UOD_ITEM, held.nIndex, cell, 0, held.nWidth, held.nHeight, held.nPlace};
         CoreAction::ForgePutItem(App().Core(), &put, 0);
         return;
     }
     KUiObjectDesc in{};
-    if (!m_Cells[cell].GetObject(&in) || in.nKind == 0) return;
+    if (!UiGetObject(m_Cells[cell], &in) || in.nKind == 0) return;
     const KUiObjectDesc take{in.nKind, in.nIndex, cell, 0, in.nWidth, in.nHeight, UOP_COMBINE_BOX};
     CoreAction::ForgePutItem(App().Core(), &take, 0);
 }

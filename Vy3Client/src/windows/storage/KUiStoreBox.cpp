@@ -8,6 +8,7 @@
 #include "engine/KIniFile.h"
 #include "windows/dialogs/KUiMsgBox.h"
 #include "services/UiLifeCycle.h"
+#include "services/UiObjectCells.h"
 #include "ui/KWndRoot.h"
 #include "windows/items/KUiItem.h"
 #include "windows/items/KUiItemShared.h"
@@ -181,8 +182,8 @@ void KUiStoreBox::UpdateRoom(const KUiObjectDesc* record, bool added) {
     }
     for (int p = 0; p < kPages; ++p) {
         if (record->nPlace != kPagePlaces[p]) continue;
-        if (added) m_Grids[p].AddObjects(record, 1);
-        else m_Grids[p].RemoveObject(*record);
+        if (added) UiAddObjects(m_Grids[p], record, 1);
+        else UiRemoveObject(m_Grids[p], *record);
     }
 }
 
@@ -250,7 +251,7 @@ void KUiStoreBox::OnGridPick(WPARAM uParam, LPARAM nParam) {
     if (!grid) return;
     const int place = kPagePlaces[grid - m_Grids];
     KUiObjectDesc held{};
-    if (WndRoot_GetHeldObject(&held)) {
+    if (UiGetHeldObject(&held)) {
         if (held.nKind != UOD_ITEM) {
             WndRoot_ClearHeldObject();
             return;
@@ -266,15 +267,16 @@ void KUiStoreBox::OnGridPick(WPARAM uParam, LPARAM nParam) {
     }
     if (!from) return;
     KUiObjectDesc record{};
-    if (!grid->GetObjectAt(&record, from->x, from->y) || record.nKind == 0) return;
+    if (!UiGetObjectAt(*grid, &record, from->x, from->y) || record.nKind == 0) return;
     record.nPlace = place;
     CoreAction::TakeItem(App().Core(), &record, nullptr);
 }
 
 void KUiStoreBox::OnGridRightClick(WPARAM uParam, LPARAM nParam) {
     KWndObjectMatrix* grid = GridOf(WndFromParam(static_cast<WPARAM>(nParam)));
-    const auto* object = reinterpret_cast<const KUiObjectDesc*>(uParam);
-    if (!grid || !object || object->nKind != UOD_ITEM || WndRoot_GetHeldObject(nullptr)) return;
+    KUiObjectDesc notified{};
+    const KUiObjectDesc* object = UiNotifiedObject(uParam, &notified) ? &notified : nullptr;
+    if (!grid || !object || object->nKind != UOD_ITEM || UiGetHeldObject(nullptr)) return;
     KUiObjectDesc record = *object;
     record.nPlace = kPagePlaces[grid - m_Grids];
     KUiObjectDesc found = record;

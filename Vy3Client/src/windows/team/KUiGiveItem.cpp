@@ -11,6 +11,7 @@
 #include "engine/KEncodeText.h"
 #include "services/KUiContext.h"
 #include "services/UiLifeCycle.h"
+#include "services/UiObjectCells.h"
 #include "ui/KWndRoot.h"
 #include "windows/items/KUiObjectPlaces.h"
 
@@ -95,8 +96,8 @@ void KUiGiveItem::UpdateRoom(const KUiObjectDesc* object, bool added) {
     }
     PlayUiSound(3);
     if (object->nKind == 1) return;
-    if (added) m_ItemBox.AddObjects(object, 1);
-    else m_ItemBox.RemoveObject(*object);
+    if (added) UiAddObjects(m_ItemBox, object, 1);
+    else UiRemoveObject(m_ItemBox, *object);
 }
 
 void KUiGiveItem::OnServerAnswer(int value) {
@@ -130,7 +131,7 @@ void KUiGiveItem::OnCancelGive() {
 void KUiGiveItem::OnCellChanged(WPARAM from, LPARAM to) {
     if (!g_UiContext.TestMode(0) && !g_UiContext.TestMode(1)) return;
     KUiObjectDesc held{};
-    if (WndRoot_GetHeldObject(&held)) {
+    if (UiGetHeldObject(&held)) {
         if (held.nKind == UOD_ITEM) {
             const auto* cell = reinterpret_cast<const KUiCellRef*>(to);
             if (cell)
@@ -141,7 +142,7 @@ void KUiGiveItem::OnCellChanged(WPARAM from, LPARAM to) {
     }
     const auto* cell = reinterpret_cast<const KUiCellRef*>(from);
     KUiObjectDesc record{};
-    if (!cell || !m_ItemBox.GetObjectAt(&record, cell->x, cell->y)) return;
+    if (!cell || !UiGetObjectAt(m_ItemBox, &record, cell->x, cell->y)) return;
     record.nPlace = UOP_GIVE_BOX;
     PutItem(record);
 }
