@@ -37,8 +37,6 @@ const std::set<std::string> kToolkitLibraries = {"engine", "platform", "represen
 // Includes that still point the wrong way, as (folder, included file): a
 // pair may leave this list once its last include is gone, none may join.
 const std::set<std::pair<std::string, std::string>> kStillUpward = {
-    // The toolkit's object cells and held object carry the world's object record.
-    {"ui", "core/CoreRecords.h"},
     // The program's globals and hooks, still in app/.
     {"net", "app/KState.h"},
     {"net", "app/KUiHooks.h"},

@@ -144,6 +144,43 @@ TEST_F(CallbackTest, ObjectAndTradeEventsFindTheirContainers) {
     EXPECT_EQ(windows.CallNames(), (std::vector<std::string>{"KUiGambling.UpdateOtherRoom", "KUiGambling.OnResult"}));
 }
 
+// Each trade event kind reaches its window's operation with the word it
+// carries: odd kinds the trade's, even ones (and 11) the wager's.
+TEST_F(CallbackTest, TradeEventsReachTheirOperationWithTheirWords) {
+    const int32_t money[2] = {100, 0};
+    const char* const text = "text";
+    const auto word = [](const void* p) { return reinterpret_cast<intptr_t>(p); };
+    struct Case {
+        int kind;
+        intptr_t data;
+        int param;
+        std::string call;
+        intptr_t a, b;
+    } cases[] = {
+        {3, word(money), 1, "KUiTrade.OnMoneyNotice", word(money), 1},
+        {5, word(text), 0, "KUiTrade.OnItemNotice", word(text), 0},
+        {7, word(text), 1, "KUiTrade.OnLockState", word(text), 1},
+        {9, 0, 0, "KUiTrade.OnTradeEnd", 0, 0},
+        {4, word(money), 0, "KUiGambling.OnMoneyNotice", word(money), 0},
+        {6, word(text), 0, "KUiGambling.OnItemNotice", word(text), 0},
+        {8, word(text), 1, "KUiGambling.OnLockState", word(text), 1},
+        {10, 2, 1, "KUiGambling.OnResult", 2, 1},
+        {11, 0, 0, "KUiGambling.OnWagerEnd", 0, 0},
+    };
+    windows.SetVisible("KUiTrade", true);
+    windows.SetVisible("KUiGambling", true);
+    for (const Case& c : cases) {
+        windows.Clear();
+        ClientCallback().TradeEvent(c.kind, c.data, c.param);
+        ASSERT_EQ(windows.CallNames(), std::vector<std::string>{c.call}) << c.kind;
+        EXPECT_EQ(windows.Calls()[0].a, c.a) << c.kind;
+        EXPECT_EQ(windows.Calls()[0].b, c.b) << c.kind;
+    }
+    windows.Clear();
+    ClientCallback().TradeEvent(12, 1, 1);  // no such kind: nothing
+    EXPECT_TRUE(windows.Calls().empty());
+}
+
 TEST_F(CallbackTest, TheBlacklistDropsWhispersAndChannelLines) {
     Blacklist_Add("Pest", "");
     windows.SetResult("KUiMsgPad", "GetChannelIndexById", 0);

@@ -236,7 +236,7 @@ TEST_F(TipTest, HeldObjectIsDrawnByTheWorldAtTheCursor) {
         std::vector<std::vector<int>> icons;
         std::vector<int32_t> itemRecord;
     } shell;
-    KUiObjectDesc skill{0x20004, 31, 0, 0, 0, 0, 23}, item{UOD_ITEM, 12, 0, 0, 1, 1, 5}, money{6, 0, 0, 0, 0, 0, 0};
+    KWndObjectCell skill{0x20004, 31, 0, 0, 0, 0, 23}, item{UOD_ITEM, 12, 0, 0, 1, 1, 5}, money{6, 0, 0, 0, 0, 0, 0};
     DrawHeldObjectIcon(5, 6, skill);  // no world library: nothing, no crash
     App().SetCore(&shell);
     ASSERT_EQ(WndRoot_StartHoldObject(&skill, &DrawHeldObjectIcon), 1);

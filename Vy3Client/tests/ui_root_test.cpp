@@ -96,7 +96,7 @@ TEST_F(RootTest, ClickRaisesOnlyMiddleLayerWindowsAndNotWhileHolding) {
     ASSERT_TRUE(ui.Layout("[A]\nWidth=100\nHeight=100\n[B]\nLeft=50\nWidth=100\nHeight=100\n"
                           "[Low]\nTop=300\nWidth=100\nHeight=100\n[Low2]\nLeft=50\nTop=300\nWidth=100\nHeight=100\n",
                           {{&a, "A"}, {&b, "B"}, {&low, "Low"}, {&low2, "Low2"}}));
-    KUiObjectDesc item{UOD_ITEM, 7, 0, 0, 1, 1, 3};
+    KWndObjectCell item{WND_CELL_ITEM, 7, 0, 0, 1, 1, 3};
     ASSERT_EQ(WndRoot_StartHoldObject(&item, nullptr), 1);
     ui.Click(10, 10);
     EXPECT_EQ(WndRoot_GetLayerHead(1)->GetNextWnd(), &a);  // not raised while holding
@@ -252,18 +252,18 @@ TEST_F(RootTest, EmptyScreenGoesToBackgroundAndClearsFocus) {
 TEST_F(RootTest, HeldObjectIsPaintedAtTheCursor) {
     static int paintedX, paintedY, paintedIndex;
     paintedX = paintedY = paintedIndex = -1;
-    KUiObjectDesc none{};
+    KWndObjectCell none{};
     EXPECT_EQ(WndRoot_StartHoldObject(&none, nullptr), 0);
     EXPECT_EQ(WndRoot_StartHoldObject(nullptr, nullptr), 0);
-    KUiObjectDesc item{UOD_ITEM, 12, 1, 2, 1, 1, 4};
-    ASSERT_EQ(WndRoot_StartHoldObject(&item, [](int x, int y, const KUiObjectDesc& o) {
+    KWndObjectCell item{WND_CELL_ITEM, 12, 1, 2, 1, 1, 4};
+    ASSERT_EQ(WndRoot_StartHoldObject(&item, [](int x, int y, const KWndObjectCell& o) {
                   paintedX = x;
                   paintedY = y;
                   paintedIndex = o.nIndex;
               }),
               1);
     EXPECT_EQ(WndRoot_StartHoldObject(&item, nullptr), 0);
-    KUiObjectDesc same = item;
+    KWndObjectCell same = item;
     same.nX = 9;
     EXPECT_EQ(WndRoot_IsHoldingObject(&same), 1);
     same.nPlace = 5;
@@ -273,7 +273,7 @@ TEST_F(RootTest, HeldObjectIsPaintedAtTheCursor) {
     EXPECT_EQ(paintedX, 33);
     EXPECT_EQ(paintedY, 44);
     EXPECT_EQ(paintedIndex, 12);
-    KUiObjectDesc out{};
+    KWndObjectCell out{};
     EXPECT_EQ(WndRoot_GetHeldObject(&out), 1);
     EXPECT_EQ(out.nIndex, 12);
     WndRoot_ClearHeldObject();
@@ -461,8 +461,8 @@ TEST_F(RootTest, PaintOrderAndPopupFirst) {
     ui.Paint();
     EXPECT_EQ(g_order, (std::vector<std::string>{"paint low", "paint high", "paint kid", "paint popup", "paint tip"}));
     WndRoot_ShowBackgroundWindow(true);
-    KUiObjectDesc item{UOD_ITEM, 1, 0, 0, 1, 1, 1};
-    WndRoot_StartHoldObject(&item, [](int, int, const KUiObjectDesc&) { g_order.push_back("paint held"); });
+    KWndObjectCell item{WND_CELL_ITEM, 1, 0, 0, 1, 1, 1};
+    WndRoot_StartHoldObject(&item, [](int, int, const KWndObjectCell&) { g_order.push_back("paint held"); });
     g_order.clear();
     ui.Paint();
     EXPECT_EQ(g_order, (std::vector<std::string>{"paint background", "paint low", "paint high", "paint kid", "paint held",

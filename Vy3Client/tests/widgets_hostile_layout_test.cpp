@@ -52,7 +52,7 @@ TEST(WidgetsHostileLayout, ExtremeNumbersAreKeptInRange) {
         EXPECT_GE(matrix.GetColumns(), 1);
         EXPECT_LE(matrix.GetColumns(), KWndObjectMatrix::kMaxUnits);
         list.SetItem(1, 0, "a row of text that is long enough to wrap", 0xFFFFFFFFu);
-        const KUiObjectDesc o{UOD_ITEM, 1, 0, 0, 1, 1, 0};
+        const KWndObjectCell o{WND_CELL_ITEM, 1, 0, 0, 1, 1, 0};
         matrix.AddObjects(&o, 1);
         messages.BeginMessage();
         messages.AppendText("some <char=Somebody,1> words", -1, 0, 0, 0, 0);

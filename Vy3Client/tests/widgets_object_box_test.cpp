@@ -15,8 +15,8 @@
 
 namespace {
 
-KUiObjectDesc Obj(int kind, int index, int x = 0, int y = 0, int w = 1, int h = 1) {
-    return KUiObjectDesc{kind, index, x, y, w, h, 0};
+KWndObjectCell Obj(int kind, int index, int x = 0, int y = 0, int w = 1, int h = 1) {
+    return KWndObjectCell{kind, index, x, y, w, h, 0};
 }
 
 // A box 40 x 40 at (10, 10); two matrices of 10 x 6 cells of 20 pixels.
@@ -73,8 +73,8 @@ struct CellFixture {
 
 TEST(WidgetsObjectBox, TheBoxTakesGivesAndReportsItsObject) {
     CellFixture f;
-    f.box.SetObject(UOD_ITEM, 7, 1, 1);
-    KUiObjectDesc got{};
+    f.box.SetObject(WND_CELL_ITEM, 7, 1, 1);
+    KWndObjectCell got{};
     ASSERT_EQ(f.box.GetObject(&got), 1);
     EXPECT_EQ(got.nIndex, 7);
     // Nothing held, pick-up enabled: the object goes to the hand.
@@ -84,7 +84,7 @@ TEST(WidgetsObjectBox, TheBoxTakesGivesAndReportsItsObject) {
     EXPECT_EQ(f.exchanges[0].from.window, &f.box);
     EXPECT_FALSE(f.exchanges[0].hasTo);
     // A held object dropped onto it: the exchange names the box twice.
-    KUiObjectDesc held = Obj(UOD_ITEM, 9);
+    KWndObjectCell held = Obj(WND_CELL_ITEM, 9);
     WndRoot_StartHoldObject(&held, nullptr);
     f.ui.Click("Box");
     ASSERT_EQ(f.exchanges.size(), 2u);
@@ -100,7 +100,7 @@ TEST(WidgetsObjectBox, TheBoxTakesGivesAndReportsItsObject) {
     ASSERT_EQ(f.ui.log.Count("panel", WND_NOTIFY_OBJ_PICKUP), 1);
     f.ui.RightClick("Box");
     ASSERT_EQ(f.ui.log.Count("panel", WND_NOTIFY_OBJ_RCLICK), 1);
-    f.box.SetObject(UOD_ITEM, 0, 1, 1);  // index 0 empties
+    f.box.SetObject(WND_CELL_ITEM, 0, 1, 1);  // index 0 empties
     EXPECT_EQ(f.box.GetObject(&got), 0);
     EXPECT_EQ(got.nKind, 0);
     f.ui.Click("Box");
@@ -114,10 +114,10 @@ TEST(WidgetsObjectBox, AGenreAcceptsOnlyItsKinds) {
     struct Case {
         int genre, heldKind, accepted;
     } cases[] = {
-        {4, 0x20004, 1}, {4, 4, 1}, {4, 5, 0}, {0x10004, 0x10004, 0}, {0, 5, 1}, {5, UOD_ITEM, 1},
+        {4, 0x20004, 1}, {4, 4, 1}, {4, 5, 0}, {0x10004, 0x10004, 0}, {0, 5, 1}, {5, WND_CELL_ITEM, 1},
     };
     for (const Case& c : cases) {
-        KUiObjectDesc held = Obj(c.heldKind, 3);
+        KWndObjectCell held = Obj(c.heldKind, 3);
         WndRoot_ClearHeldObject();
         WndRoot_StartHoldObject(&held, nullptr);
         f.box.SetObjectGenre(c.genre);
@@ -146,7 +146,7 @@ TEST(WidgetsObjectBox, HoverShowsTheObjectTipAndPaintingFollowsTheState) {
     ini->Release();
     EXPECT_EQ(KWndColor::NotUseableColor, 0x08FF0000u);
 
-    f.box.SetObject(UOD_ITEM, 7, 1, 1);
+    f.box.SetObject(WND_CELL_ITEM, 7, 1, 1);
     f.ui.shell.ClearDrawn();
     f.ui.Paint();
     ASSERT_EQ(f.world.icons.size(), 1u);
@@ -182,13 +182,13 @@ TEST(WidgetsObjectBox, HoverShowsTheObjectTipAndPaintingFollowsTheState) {
 
 TEST(WidgetsObjectMatrix, OnlyObjectsInsideTheGridAreTaken) {
     CellFixture f;
-    const KUiObjectDesc records[] = {Obj(UOD_ITEM, 1, 0, 0), Obj(0, 2, 1, 0),      Obj(UOD_ITEM, 3, 9, 5),
-                                     Obj(UOD_ITEM, 4, 10, 0), Obj(UOD_ITEM, 5, 9, 0, 2, 1), Obj(UOD_ITEM, 6, -1, 0),
-                                     Obj(UOD_ITEM, 7, 2, 2, 0, 1)};
+    const KWndObjectCell records[] = {Obj(WND_CELL_ITEM, 1, 0, 0), Obj(0, 2, 1, 0),      Obj(WND_CELL_ITEM, 3, 9, 5),
+                                     Obj(WND_CELL_ITEM, 4, 10, 0), Obj(WND_CELL_ITEM, 5, 9, 0, 2, 1), Obj(WND_CELL_ITEM, 6, -1, 0),
+                                     Obj(WND_CELL_ITEM, 7, 2, 2, 0, 1)};
     EXPECT_EQ(f.bag.AddObjects(records, 7), 2);
     EXPECT_EQ(f.bag.AddObjects(records, 0), 0);
     EXPECT_EQ(f.bag.AddObjects(nullptr, 3), 0);
-    KUiObjectDesc got{};
+    KWndObjectCell got{};
     EXPECT_EQ(f.bag.GetObjectAt(&got, 9, 5), 1);
     EXPECT_EQ(got.nIndex, 3);
     auto [x, y] = f.Cell(f.bag, 9, 5);
@@ -201,7 +201,7 @@ TEST(WidgetsObjectMatrix, OnlyObjectsInsideTheGridAreTaken) {
 
 TEST(WidgetsObjectMatrix, DropsFindTheirPlace) {
     CellFixture f;
-    KUiObjectDesc held = Obj(UOD_ITEM, 50, 0, 0, 2, 3);
+    KWndObjectCell held = Obj(WND_CELL_ITEM, 50, 0, 0, 2, 3);
     WndRoot_StartHoldObject(&held, nullptr);
     // A 2 x 3 object at the right edge goes to columns 8..9.
     auto [ex, ey] = f.Cell(f.bag, 9, 2);
@@ -212,7 +212,7 @@ TEST(WidgetsObjectMatrix, DropsFindTheirPlace) {
     EXPECT_EQ(f.exchanges[0].to.y, 1);
 
     // Over one object: the drop replaces it, and the preview marks it.
-    const KUiObjectDesc one[] = {Obj(UOD_ITEM, 1, 8, 2)};
+    const KWndObjectCell one[] = {Obj(WND_CELL_ITEM, 1, 8, 2)};
     f.bag.AddObjects(one, 1);
     f.bag.EnableDrop(true);
     f.ui.MouseMove(ex, ey);
@@ -232,10 +232,10 @@ TEST(WidgetsObjectMatrix, DropsFindTheirPlace) {
     // Over two objects a larger object tries the other places that cover
     // the mouse cell; a 1 x 1 object never covers two.
     f.bag.Clear();
-    const KUiObjectDesc two[] = {Obj(UOD_ITEM, 1, 0, 0), Obj(UOD_ITEM, 2, 1, 0), Obj(UOD_ITEM, 3, 2, 0)};
+    const KWndObjectCell two[] = {Obj(WND_CELL_ITEM, 1, 0, 0), Obj(WND_CELL_ITEM, 2, 1, 0), Obj(WND_CELL_ITEM, 3, 2, 0)};
     f.bag.AddObjects(two, 2);
     WndRoot_ClearHeldObject();
-    KUiObjectDesc wide = Obj(UOD_ITEM, 60, 0, 0, 2, 1);
+    KWndObjectCell wide = Obj(WND_CELL_ITEM, 60, 0, 0, 2, 1);
     WndRoot_StartHoldObject(&wide, nullptr);
     auto [cx, cy] = f.Cell(f.bag, 1, 0);
     f.exchanges.clear();
@@ -249,7 +249,7 @@ TEST(WidgetsObjectMatrix, DropsFindTheirPlace) {
         size_t exchanges;
     } cases[] = {{1, 1}, {3, 0}};
     for (const Case& c : cases) {
-        KUiObjectDesc h = Obj(UOD_ITEM, 61, 0, 0, c.width, 1);
+        KWndObjectCell h = Obj(WND_CELL_ITEM, 61, 0, 0, c.width, 1);
         WndRoot_ClearHeldObject();
         WndRoot_StartHoldObject(&h, nullptr);
         f.exchanges.clear();
@@ -272,7 +272,7 @@ TEST(WidgetsObjectMatrix, DropsFindTheirPlace) {
 
 TEST(WidgetsObjectMatrix, ObjectsAreDraggedFromOneMatrixToAnother) {
     CellFixture f;
-    const KUiObjectDesc sword[] = {Obj(UOD_ITEM, 7, 3, 1, 1, 2)};
+    const KWndObjectCell sword[] = {Obj(WND_CELL_ITEM, 7, 3, 1, 1, 2)};
     f.bag.AddObjects(sword, 1);
     // The owner's side of the hand exchange: take into the hand, put down.
     f.panel.handler = [&](uint32_t msg, WPARAM w, LPARAM l) {
@@ -281,12 +281,12 @@ TEST(WidgetsObjectMatrix, ObjectsAreDraggedFromOneMatrixToAnother) {
         auto* to = reinterpret_cast<const KUiCellRef*>(l);
         if (from && !to) {
             auto* m = static_cast<KWndObjectMatrix*>(from->window);
-            KUiObjectDesc o{};
+            KWndObjectCell o{};
             m->GetObjectAt(&o, from->x, from->y);
             WndRoot_StartHoldObject(&o, nullptr);
             m->RemoveObject(o);
         } else if (to) {
-            KUiObjectDesc o{};
+            KWndObjectCell o{};
             WndRoot_GetHeldObject(&o);
             o.nX = to->x;
             o.nY = to->y;
@@ -311,7 +311,7 @@ TEST(WidgetsObjectMatrix, ObjectsAreDraggedFromOneMatrixToAnother) {
 TEST(WidgetsObjectMatrix, SortingMovesOneObjectAStep) {
     CellFixture f;
     // Already in order: sorted at once.
-    const KUiObjectDesc ordered[] = {Obj(UOD_ITEM, 1, 0, 0), Obj(4, 2, 1, 0)};
+    const KWndObjectCell ordered[] = {Obj(WND_CELL_ITEM, 1, 0, 0), Obj(4, 2, 1, 0)};
     f.bag.AddObjects(ordered, 2);
     f.bag.SortObjects();
     EXPECT_EQ(f.ui.log.Count("panel", WND_NOTIFY_OBJS_SORTED), 1);
@@ -324,7 +324,7 @@ TEST(WidgetsObjectMatrix, SortingMovesOneObjectAStep) {
         if (id == LST_ITEM_GENRE) return reinterpret_cast<const KUiObjectDesc*>(o)->nIndex == 20 ? 1 : 2;
         return 0;
     };
-    const KUiObjectDesc mixed[] = {Obj(UOD_ITEM, 10, 0, 0), Obj(UOD_ITEM, 20, 4, 2)};
+    const KWndObjectCell mixed[] = {Obj(WND_CELL_ITEM, 10, 0, 0), Obj(WND_CELL_ITEM, 20, 4, 2)};
     f.bag.AddObjects(mixed, 2);
     f.bag.SetContainerId(3);
     f.bag.SortObjects();
@@ -342,7 +342,7 @@ TEST(WidgetsObjectMatrix, SortingMovesOneObjectAStep) {
     EXPECT_EQ(f.ui.log.Count("panel", WND_NOTIFY_OBJ_PICKUP), 1);
     // The world moved them: the next step finishes.
     f.bag.Clear();
-    const KUiObjectDesc done[] = {Obj(UOD_ITEM, 20, 0, 0), Obj(UOD_ITEM, 10, 1, 0)};
+    const KWndObjectCell done[] = {Obj(WND_CELL_ITEM, 20, 0, 0), Obj(WND_CELL_ITEM, 10, 1, 0)};
     f.bag.AddObjects(done, 2);
     f.bag.SortObjects();
     EXPECT_EQ(f.world.moves.size(), 1u);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "services/UiObjectCells.h"
 #include "services/UiScript.h"
 #include "services/UiWindowRegistry.h"
 #include "support/skills_world_shell.h"
@@ -63,7 +64,7 @@ struct FightSkillsTest : ::testing::Test {
     }
     static KUiObjectDesc Icon(KUiSkillItemBox* cell) {
         KUiObjectDesc object{};
-        cell->m_Icon.GetObject(&object);
+        UiGetObject(cell->m_Icon, &object);
         return object;
     }
 
@@ -166,7 +167,7 @@ TEST_F(FightSkillsTest, ShownAgainItKeepsItsPagesAndRefreshesTheLevels) {
     int x = 0, y = 0;
     window->m_Sub.GetPage(0)->GetCell(0)->m_Icon.GetAbsolutePos(&x, &y);
     ui.Click(x + 5, y + 5);
-    EXPECT_EQ(WndRoot_GetHeldObject(nullptr), 0);
+    EXPECT_EQ(UiGetHeldObject(nullptr), 0);
     EXPECT_TRUE(world.actions.empty());
 }
 

@@ -13,6 +13,7 @@
 #include "windows/KUiRoleNames.h"
 #include "net/KLogin.h"
 #include "net/KLoginTypes.h"
+#include "services/UiObjectCells.h"
 #include "services/UiWindowRegistry.h"
 #include "support/hud_world_shell.h"
 #include "support/services_recording_windows.h"
@@ -320,10 +321,10 @@ TEST_F(HudBarsTest, MiniStateListShowsTheHeadersStatesOnItsGrid) {
     ASSERT_FALSE(world.stateListsAsked.empty());
     EXPECT_EQ(world.stateListsAsked.back(), 1) << "the header's list";
     KUiObjectDesc object{};
-    ASSERT_TRUE(mini.m_Cells[1].GetObject(&object));
+    ASSERT_TRUE(UiGetObject(mini.m_Cells[1], &object));
     EXPECT_EQ(object.nKind, UOD_CLIENT_STATE);
     EXPECT_EQ(object.nIndex, 12);
-    EXPECT_FALSE(mini.m_Cells[2].GetObject(&object));
+    EXPECT_FALSE(UiGetObject(mini.m_Cells[2], &object));
 
     // Only filled cells take the mouse.
     int ax = 0, ay = 0;
@@ -334,7 +335,7 @@ TEST_F(HudBarsTest, MiniStateListShowsTheHeadersStatesOnItsGrid) {
 
     world.stateCount = -7;  // the world answers no list
     UiWindowCall(UIOP(KUiHeaderControlBar, RefreshMiniBuffBar));
-    EXPECT_FALSE(mini.m_Cells[0].GetObject(&object)) << "a count below 1 empties the list";
+    EXPECT_FALSE(UiGetObject(mini.m_Cells[0], &object)) << "a count below 1 empties the list";
 }
 
 TEST_F(HudBarsTest, HeaderMovesToItsSchemePlaceOnReload) {

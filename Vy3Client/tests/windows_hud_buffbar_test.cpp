@@ -6,6 +6,7 @@
 #include <string>
 
 #include "windows/dialogs/KUiMsgBox.h"
+#include "services/UiObjectCells.h"
 #include "services/UiWindowRegistry.h"
 #include "support/hud_world_shell.h"
 #include "support/ui_harness.h"
@@ -70,7 +71,7 @@ struct BuffBarTest : ::testing::Test {
     }
     static int Key(KUiBuffBar* bar, int i) {
         KUiObjectDesc object{};
-        return bar->m_Cells[i].GetObject(&object) ? object.nIndex : 0;
+        return UiGetObject(bar->m_Cells[i], &object) ? object.nIndex : 0;
     }
     // Answers the cancel question with the first or second button.
     void Answer(const char* button) {

@@ -11,6 +11,7 @@
 #include "core/CoreNotify.h"
 #include "services/KClientCallback.h"
 #include "services/KUiContext.h"
+#include "services/UiObjectCells.h"
 #include "services/UiWindowRegistry.h"
 #include "support/items_world_shell.h"
 #include "support/services_recording_windows.h"
@@ -182,7 +183,7 @@ TEST(ObjectPlaces, RoomQueriesAreBoundedAndTakeThePlace) {
     world.roomCount = ItemWorldShell::kRecordCount;
     // The item on the cursor is left out when asked.
     const KUiObjectDesc held{UOD_ITEM, 3, 2, 0, 1, 1, UOP_GIVE_BOX};
-    ASSERT_EQ(WndRoot_StartHoldObject(&held, nullptr), 1);
+    ASSERT_EQ(UiStartHoldObject(&held, nullptr), 1);
     EXPECT_EQ(UiQueryRoomObjects(LST_GIVE_ROOM, UOP_GIVE_BOX, false, true, out), 1);
     WndRoot_ClearHeldObject();
 }
@@ -207,11 +208,11 @@ TEST_F(ItemWindowTest, OpeningFillsTheGridsTheMoneyAndTheEquipmentButNotTheHeldI
     EXPECT_TRUE(w->m_Equip.IsVisible());
     EXPECT_EQ(w->m_BtnEquip.IsButtonChecked(), 1);
     KUiObjectDesc cell{};
-    ASSERT_TRUE(w->m_Equip.m_Cells[0].m_Box.GetObject(&cell));
+    ASSERT_TRUE(UiGetObject(w->m_Equip.m_Cells[0].m_Box, &cell));
     EXPECT_EQ(cell.nIndex, 31);
-    ASSERT_TRUE(w->m_Equip.m_Cells[3].m_Box.GetObject(&cell));
+    ASSERT_TRUE(UiGetObject(w->m_Equip.m_Cells[3].m_Box, &cell));
     EXPECT_EQ(cell.nIndex, 33);
-    EXPECT_FALSE(w->m_Equip.m_Cells[1].m_Box.GetObject(&cell));
+    EXPECT_FALSE(UiGetObject(w->m_Equip.m_Cells[1].m_Box, &cell));
 
     // Hidden with its button, it stays hidden on later openings.
     ui.Click("BtnEquip");
@@ -309,7 +310,7 @@ TEST_F(ItemWindowTest, EquipmentCellsTakeAndReturnTheirItemsAndSomeTakeNoInput) 
 
     // The cuff shows its item but cannot be clicked.
     KUiObjectDesc cuff{};
-    EXPECT_TRUE(w->m_Equip.m_Cells[5].m_Box.GetObject(&cuff));
+    EXPECT_TRUE(UiGetObject(w->m_Equip.m_Cells[5].m_Box, &cuff));
     ui.Click("Cuff");
     EXPECT_EQ(world.Requests(ACT_TAKE_ITEM).size(), 2u);
 
@@ -600,10 +601,10 @@ TEST_F(ItemWindowTest, ContainerEventsChangeTheirGridOrCell) {
     KUiObjectDesc boots = Placed(RoomItem(34, 4, 0), UOP_EQUIPMENT);
     ClientCallback().ObjectEvent(2, &boots, 1);
     KUiObjectDesc shown{};
-    ASSERT_TRUE(w->m_Equip.m_Cells[4].m_Box.GetObject(&shown));
+    ASSERT_TRUE(UiGetObject(w->m_Equip.m_Cells[4].m_Box, &shown));
     EXPECT_EQ(shown.nIndex, 34);
     ClientCallback().ObjectEvent(2, &boots, 0);
-    EXPECT_FALSE(w->m_Equip.m_Cells[4].m_Box.GetObject(&shown));
+    EXPECT_FALSE(UiGetObject(w->m_Equip.m_Cells[4].m_Box, &shown));
     // A part out of range changes nothing.
     KUiObjectDesc odd = Placed(RoomItem(35, 17, 0), UOP_EQUIPMENT);
     ClientCallback().ObjectEvent(2, &odd, 1);

@@ -8,6 +8,7 @@
 #include "core/CoreNotify.h"
 #include "services/KClientCallback.h"
 #include "services/KUiContext.h"
+#include "services/UiObjectCells.h"
 #include "services/UiScript.h"
 #include "services/UiWindowRegistry.h"
 #include "support/skills_world_shell.h"
@@ -43,7 +44,7 @@ struct ShortcutBarTest : ::testing::Test {
     }
     static KUiObjectDesc Cell(KWndObjectBox& box) {
         KUiObjectDesc object{};
-        box.GetObject(&object);
+        UiGetObject(box, &object);
         return object;
     }
     static KUiObjectDesc QuickObject(int x, int kind, int index) {
@@ -168,7 +169,7 @@ TEST_F(ShortcutBarTest, ALeftPressPutsTheHeldItemOnTheSlotOrLiftsTheSlotsItem) {
     held.nWidth = 1;
     held.nHeight = 2;
     held.nPlace = 5;
-    WndRoot_StartHoldObject(&held, nullptr);
+    UiStartHoldObject(&held, nullptr);
     ui.Click("Item_2");
     ASSERT_EQ(world.puts.size(), 1u);
     EXPECT_EQ(world.puts[0].nIndex, 200);

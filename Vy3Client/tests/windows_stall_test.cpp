@@ -13,6 +13,7 @@
 #include "windows/dialogs/KUiInformation2.h"
 #include "windows/dialogs/KUiMsgBox.h"
 #include "services/KUiContext.h"
+#include "ui/KWndObjectCell.h"
 #include "support/shop_world_shell.h"
 #include "support/ui_harness.h"
 #include "windows/items/KUiItem.h"
@@ -109,7 +110,8 @@ TEST_F(StallTest, AnItemIsPricedTheStallOpensAndClosingTheWindowClosesIt) {
     KUiItem* items = KUiItem::Existing();
     ASSERT_NE(items, nullptr);
     KUiObjectDesc ring{UOD_ITEM, 61, 1, 0, 1, 1, 0};
-    items->WndProc(WND_NOTIFY_OBJ_PICKUP, reinterpret_cast<WPARAM>(&ring), WndToParam(&items->m_ItemBox));
+    KWndObjectCell ringCell{WND_CELL_ITEM, 61, 1, 0, 1, 1, 0};  // as the bag's cell tells it
+    items->WndProc(WND_NOTIFY_OBJ_PICKUP, reinterpret_cast<WPARAM>(&ringCell), WndToParam(&items->m_ItemBox));
     KUiStallMarkPrice* box = KUiStallMarkPrice::GetIfVisible();
     ASSERT_NE(box, nullptr);
     ui.NameControls(*box);

@@ -12,6 +12,7 @@
 #include "net/KLogin.h"
 #include "net/KLoginTypes.h"
 #include "services/KClientCallback.h"
+#include "services/UiObjectCells.h"
 #include "support/services_recording_windows.h"
 #include "support/status_test_support.h"
 #include "windows/hud/KUiPlayerBar.h"
@@ -216,16 +217,16 @@ TEST_F(StatusTest, FeedBoxShowsTheHandsItemAndFeedingSendsIt) {
 
     // While a mode that forbids placing is in force the box takes nothing.
     const KUiObjectDesc item{UOD_ITEM, 77, 2, 3, 1, 2, 5};
-    WndRoot_StartHoldObject(&item, nullptr);
+    UiStartHoldObject(&item, nullptr);
     int mode = 0;
     g_UiContext.BeginMode(0x1, &mode);
     ui.Click("Pet_ObjBoxFeed");
     KUiObjectDesc shown{};
-    EXPECT_FALSE(status->m_Pet.m_FeedBox.GetObject(&shown));
+    EXPECT_FALSE(UiGetObject(status->m_Pet.m_FeedBox, &shown));
     g_UiContext.EndMode(&mode);
 
     ui.Click("Pet_ObjBoxFeed");
-    ASSERT_TRUE(status->m_Pet.m_FeedBox.GetObject(&shown));
+    ASSERT_TRUE(UiGetObject(status->m_Pet.m_FeedBox, &shown));
     EXPECT_EQ(shown.nKind, UOD_ITEM);
     EXPECT_EQ(shown.nIndex, 77);
     ASSERT_EQ(world.Actions(ACT_CLEAR_HAND_ITEM).size(), 1u) << "the item goes back to its place";
@@ -245,13 +246,13 @@ TEST_F(StatusTest, FeedBoxShowsTheHandsItemAndFeedingSendsIt) {
     // Something else in the hand is dropped from it; a bag removal empties the box.
     WndRoot_ClearHeldObject();
     const KUiObjectDesc skill{UOD_SKILL_20004, 5, 0, 0, 1, 1, 23};
-    WndRoot_StartHoldObject(&skill, nullptr);
+    UiStartHoldObject(&skill, nullptr);
     ui.Click("Pet_ObjBoxFeed");
-    EXPECT_FALSE(WndRoot_GetHeldObject(nullptr));
-    ASSERT_TRUE(status->m_Pet.m_FeedBox.GetObject(&shown));
+    EXPECT_FALSE(UiGetHeldObject(nullptr));
+    ASSERT_TRUE(UiGetObject(status->m_Pet.m_FeedBox, &shown));
     EXPECT_EQ(shown.nIndex, 77);
     UiWindowCall(UIOP(KUiStatus, UpdateItem), reinterpret_cast<intptr_t>(&item));
-    EXPECT_FALSE(status->m_Pet.m_FeedBox.GetObject(&shown));
+    EXPECT_FALSE(UiGetObject(status->m_Pet.m_FeedBox, &shown));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "windows/dialogs/KUiMsgBox.h"
 #include "services/KClientCallback.h"
 #include "services/KUiContext.h"
+#include "services/UiObjectCells.h"
 #include "services/UiWindowRegistry.h"
 #include "support/items_world_shell.h"
 #include "support/ui_harness.h"
@@ -114,11 +115,11 @@ TEST_F(CombineTest, OpensOnTheForgeTypeWithItsModeAndCells) {
     EXPECT_EQ(g_UiContext.GetModeMask(), 0x200u);
     EXPECT_EQ(std::string(w->m_Title.GetDrawParam().name), "\\ui\\mix.spr");
     KUiObjectDesc cell{};
-    EXPECT_TRUE(w->m_Cells[0].GetObject(&cell));
+    EXPECT_TRUE(UiGetObject(w->m_Cells[0], &cell));
     EXPECT_EQ(cell.nIndex, 41);
-    EXPECT_TRUE(w->m_Cells[2].GetObject(&cell));
+    EXPECT_TRUE(UiGetObject(w->m_Cells[2], &cell));
     EXPECT_EQ(cell.nIndex, 42);
-    EXPECT_FALSE(w->m_Cells[1].GetObject(&cell) && cell.nKind);
+    EXPECT_FALSE(UiGetObject(w->m_Cells[1], &cell) && cell.nKind);
 
     ui.Click("CloseBtn");
     EXPECT_FALSE(w->IsVisible());
@@ -166,7 +167,7 @@ TEST_F(CombineTest, ItemsGoInAndOutAndTheConditionsShowTheCost) {
     const KUiObjectDesc placed{UOD_ITEM, 11, 4, 0, 1, 1, UOP_COMBINE_BOX};
     ClientCallback().ObjectEvent(2, const_cast<KUiObjectDesc*>(&placed), 1);
     KUiObjectDesc cell{};
-    EXPECT_TRUE(w->m_Cells[4].GetObject(&cell));
+    EXPECT_TRUE(UiGetObject(w->m_Cells[4], &cell));
     EXPECT_NE(Line(w->m_Info).find("8000"), std::string::npos) << Line(w->m_Info);
     EXPECT_EQ(w->m_Cost.GetTextColor() & 0xFFFFFF, 0xFF0000u);
     world.conditions = 0;

@@ -9,6 +9,7 @@
 
 #include "core/CoreNotify.h"
 #include "services/KClientCallback.h"
+#include "services/UiObjectCells.h"
 #include "services/UiWindowRegistry.h"
 #include "support/items_world_shell.h"
 #include "support/services_recording_windows.h"
@@ -101,12 +102,12 @@ TEST_F(ParadeTest, TheNoticeShowsThePlayerAndTheWornItemsReadOnly) {
     EXPECT_EQ(Text(w->m_Power), "1234");
     EXPECT_EQ(Text(w->m_GuildPoint), "56");
     KUiObjectDesc o{};
-    ASSERT_TRUE(w->m_Page.m_Cells[0].m_Box.GetObject(&o));
+    ASSERT_TRUE(UiGetObject(w->m_Page.m_Cells[0].m_Box, &o));
     EXPECT_EQ(o.nIndex, 81);
-    ASSERT_TRUE(w->m_Page.m_Cells[3].m_Box.GetObject(&o));
+    ASSERT_TRUE(UiGetObject(w->m_Page.m_Cells[3].m_Box, &o));
     EXPECT_EQ(o.nIndex, 84);
-    EXPECT_FALSE(w->m_Page.m_Cells[1].m_Box.GetObject(&o) && o.nKind);
-    ASSERT_TRUE(w->m_Page.m_PetBox.GetObject(&o));
+    EXPECT_FALSE(UiGetObject(w->m_Page.m_Cells[1].m_Box, &o) && o.nKind);
+    ASSERT_TRUE(UiGetObject(w->m_Page.m_PetBox, &o));
     EXPECT_EQ(o.nKind, 14);
     EXPECT_EQ(w->m_Page.GetFrame(), 2);  // figure 2, sex 1
 

@@ -9,6 +9,7 @@
 #include "core/CoreNotify.h"
 #include "services/KClientCallback.h"
 #include "services/KUiContext.h"
+#include "services/UiObjectCells.h"
 #include "services/UiWindowRegistry.h"
 #include "support/items_world_shell.h"
 #include "support/ui_harness.h"
@@ -89,20 +90,20 @@ TEST_F(GiveTest, OpensOnlyForAGiveObjectWithTheNoticeAsText) {
     EXPECT_NE(KUiItem::GetIfVisible(), nullptr) << "the bag opens beside it";
     EXPECT_EQ(Notice(*w).substr(0, 10), "N\xE9p %s %n ") << "the notice is text, never a format";
     KUiObjectDesc cell{};
-    EXPECT_TRUE(w->m_ItemBox.GetObjectAt(&cell, 0, 0));
+    EXPECT_TRUE(UiGetObjectAt(w->m_ItemBox, &cell, 0, 0));
     EXPECT_EQ(cell.nIndex, 41);
 
     // A second request while it is shown only refreshes the cell.
     world.rooms[LST_GIVE_ROOM] = {RoomItem(42, 3, 1)};
     Ask("Another text");
     EXPECT_EQ(Notice(*w).substr(0, 4), "N\xE9p ");
-    EXPECT_FALSE(w->m_ItemBox.GetObjectAt(&cell, 0, 0) && cell.nKind);
-    EXPECT_TRUE(w->m_ItemBox.GetObjectAt(&cell, 3, 1));
+    EXPECT_FALSE(UiGetObjectAt(w->m_ItemBox, &cell, 0, 0) && cell.nKind);
+    EXPECT_TRUE(UiGetObjectAt(w->m_ItemBox, &cell, 3, 1));
 
     // A container notice of kind 1 changes nothing in the cell.
     KUiObjectDesc money{1, 9, 5, 2, 1, 1, UOP_GIVE_BOX};
     ClientCallback().ObjectEvent(2, &money, 1);
-    EXPECT_FALSE(w->m_ItemBox.GetObjectAt(&cell, 5, 2) && cell.nKind);
+    EXPECT_FALSE(UiGetObjectAt(w->m_ItemBox, &cell, 5, 2) && cell.nKind);
 }
 
 TEST_F(GiveTest, ItemsGoInAtTheClickedCellAndComeBackOut) {
@@ -131,7 +132,7 @@ TEST_F(GiveTest, ItemsGoInAtTheClickedCellAndComeBackOut) {
     // Anything but an item held is dropped, and the pressed item comes out.
     Hold(KUiObjectDesc{UOD_SKILL, 3, 0, 0, 1, 1, 23});
     ClickCell(*w, 4, 2);
-    EXPECT_FALSE(WndRoot_GetHeldObject(nullptr));
+    EXPECT_FALSE(UiGetHeldObject(nullptr));
     puts = world.Requests(ACT_FORGE_PUT_ITEM);
     ASSERT_EQ(puts.size(), 3u);
     EXPECT_EQ(puts[2].from->nIndex, 11);

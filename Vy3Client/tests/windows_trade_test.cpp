@@ -13,6 +13,7 @@
 #include "services/KClientCallback.h"
 #include "services/KUiContext.h"
 #include "services/UiLifeCycle.h"
+#include "services/UiObjectCells.h"
 #include "support/trade_world_shell.h"
 #include "support/ui_harness.h"
 #include "ui/KWndRoot.h"
@@ -148,7 +149,7 @@ TEST_F(TradeTest, AWholeExchangeSendsEachRequestOnceAndTheEndClosesTheWindow) {
 
     // An item held on the cursor is offered into the clicked cell.
     KUiObjectDesc held{UOD_ITEM, 77, 4, 2, 1, 2, 5};
-    ASSERT_EQ(WndRoot_StartHoldObject(&held, nullptr), 1);
+    ASSERT_EQ(UiStartHoldObject(&held, nullptr), 1);
     ui.Click("SelfItemsBox");
     WndRoot_ClearHeldObject();
     Room(KUiObjectDesc{UOD_ITEM, 77, 2, 0, 1, 2, 18}, 1);
@@ -305,7 +306,7 @@ TEST_F(TradeTest, GridClicksOfferTheItemInTheCellAndTheOtherOfferIsNeverPicked) 
     ui.Click("SelfItemsBox");
     ui.Click("OtherItemsBox");
     EXPECT_EQ(world.trades, (std::vector<TradeWorldShell::Sent>{TradeItem({UOD_ITEM, 55, 0, 0, 5, 3, 18})}));
-    EXPECT_EQ(WndRoot_GetHeldObject(nullptr), 0);
+    EXPECT_EQ(UiGetHeldObject(nullptr), 0);
     // Taking out goes only while the trade mode (alone or with giving) holds.
     int other = 0;
     g_UiContext.BeginMode(0x2, &other);

@@ -42,9 +42,6 @@ std::map<std::string, std::string>& BlackMap() {
 
 bool HasName(const char* name) { return name && *name; }
 
-int Call(UiOp op, P a = 0, P b = 0) { return UiWindowCall(op, a, b); }
-int CallIfVisible(UiOp op, P a = 0, P b = 0) { return UiWindowCallIfVisible(op, a, b); }
-
 void ShowSystemText(const std::string& text) {
     UiCall<UIOP(KUiMsgPad, ShowSystemText)>(text.c_str(), static_cast<int>(text.size()));
 }
@@ -88,9 +85,10 @@ int UpdateChatView(int kind, P a, P b) {
     return UiCall<UIOP(KUiChatCentre, UpdateView)>(&update);
 }
 
-int ChatCentre(UiOp op, const char* a, const char* b = nullptr, const char* c = nullptr, P value = 0) {
+template <UiOp op>
+int ChatCentre(const char* a, const char* b = nullptr, const char* c = nullptr, UiSecond<op> value = {}) {
     KUiTextArgs args{{a, b, c, nullptr}};
-    return Call(op, reinterpret_cast<P>(&args), value);
+    return UiCall<op>(&args, value);
 }
 
 }  // namespace
@@ -420,10 +418,11 @@ int KClientCallback::ObjectEvent(int kind, KUiObjectDesc* object, int flag) {
         case 19: {
             const bool own = object->nPlace == 18;
             if (UiWindowExists(UiWindowId::KUiTrade))
-                return Call(own ? UIOP(KUiTrade, UpdateOwnRoom) : UIOP(KUiTrade, UpdateOtherRoom), UiToWord(record), flag);
+                return own ? UiCall<UIOP(KUiTrade, UpdateOwnRoom)>(record, flag)
+                           : UiCall<UIOP(KUiTrade, UpdateOtherRoom)>(record, flag);
             if (UiWindowExists(UiWindowId::KUiGambling))
-                return Call(own ? UIOP(KUiGambling, UpdateOwnRoom) : UIOP(KUiGambling, UpdateOtherRoom), UiToWord(record),
-                        flag);
+                return own ? UiCall<UIOP(KUiGambling, UpdateOwnRoom)>(record, flag)
+                           : UiCall<UIOP(KUiGambling, UpdateOtherRoom)>(record, flag);
             return 0;
         }
         case 20: return UiCall<UIOP(KUiGiveItem, UpdateRoom)>(record, flag);
@@ -440,16 +439,26 @@ void KClientCallback::TradeEvent(int kind, intptr_t data, int param) {
         UiWindowOpen(kind == 1 ? UiWindowId::KUiTrade : UiWindowId::KUiGambling, data);
         return;
     }
-    static constexpr UiOp kTrade[] = {UIOP(KUiTrade, OnMoneyNotice), UIOP(KUiTrade, OnItemNotice),
-                                      UIOP(KUiTrade, OnLockState), UIOP(KUiTrade, OnTradeEnd)};
-    static constexpr UiOp kWager[] = {UIOP(KUiGambling, OnMoneyNotice), UIOP(KUiGambling, OnItemNotice),
-                                      UIOP(KUiGambling, OnLockState), UIOP(KUiGambling, OnResult),
-                                      UIOP(KUiGambling, OnWagerEnd)};
+    // Odd kinds are the trade's, even ones (and 11) the wager's; the word
+    // carries the money record, the item's name, the lock's text or the
+    // other hand.
     if (kind == 3 || kind == 5 || kind == 7 || kind == 9) {
-        if (UiWindowExists(UiWindowId::KUiTrade)) Call(kTrade[(kind - 3) / 2], data, param);
+        if (!UiWindowExists(UiWindowId::KUiTrade)) return;
+        switch (kind) {
+            case 3: UiCall<UIOP(KUiTrade, OnMoneyNotice)>(UiFromWord<const int32_t*>(data), param); break;
+            case 5: UiCall<UIOP(KUiTrade, OnItemNotice)>(UiFromWord<const char*>(data)); break;
+            case 7: UiCall<UIOP(KUiTrade, OnLockState)>(UiFromWord<const char*>(data), param); break;
+            default: UiCall<UIOP(KUiTrade, OnTradeEnd)>(); break;
+        }
     } else if (kind == 4 || kind == 6 || kind == 8 || kind == 10 || kind == 11) {
-        const int slot = kind == 11 ? 4 : (kind - 4) / 2;
-        if (UiWindowExists(UiWindowId::KUiGambling)) Call(kWager[slot], data, param);
+        if (!UiWindowExists(UiWindowId::KUiGambling)) return;
+        switch (kind) {
+            case 4: UiCall<UIOP(KUiGambling, OnMoneyNotice)>(UiFromWord<const int32_t*>(data), param); break;
+            case 6: UiCall<UIOP(KUiGambling, OnItemNotice)>(UiFromWord<const char*>(data)); break;
+            case 8: UiCall<UIOP(KUiGambling, OnLockState)>(UiFromWord<const char*>(data), param); break;
+            case 10: UiCall<UIOP(KUiGambling, OnResult)>(UiFromWord<int>(data), param); break;
+            default: UiCall<UIOP(KUiGambling, OnWagerEnd)>(); break;
+        }
     }
 }
 
@@ -518,9 +527,9 @@ void KClientCallback::FriendInviteAnswered(const char* name, int answer) {
             PostSystemMessage(Format("B\xB9n v\xB5 %s tr\xD8 th\xB5nh h\xB6o h\xE6u!", name), 0x04, 0x09, 0x02, 0x40,
                               NameRecord(name));
             if (Blacklist_Contains(name))
-                ChatCentre(UIOP(KUiChatCentre, DeleteUnitMember), BLACKLIST_UNIT, name, nullptr, 0);
-            ChatCentre(UIOP(KUiChatCentre, CreateUnitMemberInUnit0), "", name);
-            ChatCentre(UIOP(KUiChatCentre, SetUnitMemberStatus), name, nullptr, nullptr, 1);
+                ChatCentre<UIOP(KUiChatCentre, DeleteUnitMember)>(BLACKLIST_UNIT, name, nullptr, 0);
+            ChatCentre<UIOP(KUiChatCentre, CreateUnitMemberInUnit0)>("", name);
+            ChatCentre<UIOP(KUiChatCentre, SetUnitMemberStatus)>(name, nullptr, nullptr, 1);
             break;
         }
         case 1: PostSystemMessage(Format("%s t\xAB ch\xE8i l\xE5i m\xE1i h\xB6o h\xE6u!", name), 0x04, 0x01, 0x01, 0x00); break;
@@ -531,19 +540,19 @@ void KClientCallback::FriendInviteAnswered(const char* name, int answer) {
 
 void KClientCallback::FriendOnlineChanged(const char* name, int online) {
     if (!HasName(name)) return;
-    if (ChatCentre(UIOP(KUiChatCentre, SetUnitMemberStatus), name, nullptr, nullptr, online) <= 0) return;
+    if (ChatCentre<UIOP(KUiChatCentre, SetUnitMemberStatus)>(name, nullptr, nullptr, online) <= 0) return;
     if (online == 1) PostSystemMessage(Format("%s tr\xAA\x6E m\xB9ng.", name), 0, 0, 0, 0);
     if (online == 0) PostSystemMessage(Format("%s r\xEAi m\xB9ng", name), 0, 0, 0, 0);
 }
 
 void KClientCallback::FriendGroupSet(const char* name, const char* groupName, const char* data, int status) {
     if (!HasName(name)) return;
-    ChatCentre(UIOP(KUiChatCentre, SetMemberGroup), name, groupName ? groupName : "", data ? data : "", status);
+    ChatCentre<UIOP(KUiChatCentre, SetMemberGroup)>(name, groupName ? groupName : "", data ? data : "", status);
 }
 
 void KClientCallback::FriendAdded(const char* groupName, const char* name) {
     if (!HasName(name)) return;
-    ChatCentre(UIOP(KUiChatCentre, AddMemberToGroup), name, groupName ? groupName : "", "", 1);
+    ChatCentre<UIOP(KUiChatCentre, AddMemberToGroup)>(name, groupName ? groupName : "", "", 1);
 }
 
 // --- blacklist -------------------------------------------------------------------
@@ -552,12 +561,12 @@ void Blacklist_Add(const char* name, const char* group) {
     if (!HasName(name)) return;
     if (BlackMap().size() >= BLACKLIST_MAX && BlackMap().count(name) == 0) return;
     BlackMap()[name] = group ? group : "";
-    ChatCentre(UIOP(KUiChatCentre, CreateUnitMember), BLACKLIST_UNIT, group ? group : "", name);
+    ChatCentre<UIOP(KUiChatCentre, CreateUnitMember)>(BLACKLIST_UNIT, group ? group : "", name);
 }
 
 void Blacklist_Remove(const char* name) {
     if (!HasName(name)) return;
-    if (BlackMap().erase(name)) ChatCentre(UIOP(KUiChatCentre, DeleteUnitMember), BLACKLIST_UNIT, name, nullptr, 1);
+    if (BlackMap().erase(name)) ChatCentre<UIOP(KUiChatCentre, DeleteUnitMember)>(BLACKLIST_UNIT, name, nullptr, 1);
 }
 
 bool Blacklist_Contains(const char* name) { return HasName(name) && BlackMap().count(name) != 0; }
@@ -566,8 +575,7 @@ void Blacklist_Clear() { BlackMap().clear(); }
 
 void Blacklist_Init() {
     Blacklist_Clear();
-    Call(UIOP(KUiChatCentre, CreateUnit), reinterpret_cast<P>(BLACKLIST_UNIT),
-         reinterpret_cast<P>(&BlacklistNotifier()));
+    UiCall<UIOP(KUiChatCentre, CreateUnit)>(BLACKLIST_UNIT, &BlacklistNotifier());
 }
 
 std::string Blacklist_GetGroup(const char* name) {

@@ -51,30 +51,30 @@ IIniFile* OpenOrEmpty(const char* path) {
 }
 
 // The windows that keep resources of the scheme, in reload order.
-constexpr UiOp kSchemeReloads[] = {
-    UIOP(KUiPlayerBar, LoadScheme),
-    UIOP(KUiStatus, LoadScheme),
-    UIOP(KSysMsgCentrePad, LoadScheme),
-    UIOP(KUiOptions, LoadScheme),
-    UIOP(KUiItem, LoadScheme),
-    UIOP(KUiStoreBox, LoadScheme),
-    UIOP(KUiMsgSel, LoadScheme),
-    UIOP(KUiMsgSel2, LoadScheme),
-    UIOP(KUiMsgSel3, LoadScheme),
-    UIOP(KUiTextInput, LoadScheme),
-    UIOP(KUiSelPlayerNearby, LoadScheme),
-    UIOP(KUiChatCentre, LoadScheme),
-    UIOP(KUiChatStatus, LoadScheme),
-    UIOP(KUiTeamManage, LoadScheme),
-    UIOP(KUiHeaderControlBar, LoadScheme),
-    UIOP(KUiShop, LoadScheme),
-    UIOP(KUiSysMsgCentre, LoadScheme),
-    UIOP(KUiMiniMap, LoadScheme),
-    UIOP(KUiInformation, LoadScheme),
-    UIOP(KUiInformation2, LoadScheme),
-    UIOP(KUiInformation3, LoadScheme),
-    UIOP(KTipStyle, LoadScheme),
-    UIOP(KSelColorList, LoadScheme),
+constexpr int (*kSchemeReloads[])(const char*) = {
+    &UiCall<UIOP(KUiPlayerBar, LoadScheme)>,
+    &UiCall<UIOP(KUiStatus, LoadScheme)>,
+    &UiCall<UIOP(KSysMsgCentrePad, LoadScheme)>,
+    &UiCall<UIOP(KUiOptions, LoadScheme)>,
+    &UiCall<UIOP(KUiItem, LoadScheme)>,
+    &UiCall<UIOP(KUiStoreBox, LoadScheme)>,
+    &UiCall<UIOP(KUiMsgSel, LoadScheme)>,
+    &UiCall<UIOP(KUiMsgSel2, LoadScheme)>,
+    &UiCall<UIOP(KUiMsgSel3, LoadScheme)>,
+    &UiCall<UIOP(KUiTextInput, LoadScheme)>,
+    &UiCall<UIOP(KUiSelPlayerNearby, LoadScheme)>,
+    &UiCall<UIOP(KUiChatCentre, LoadScheme)>,
+    &UiCall<UIOP(KUiChatStatus, LoadScheme)>,
+    &UiCall<UIOP(KUiTeamManage, LoadScheme)>,
+    &UiCall<UIOP(KUiHeaderControlBar, LoadScheme)>,
+    &UiCall<UIOP(KUiShop, LoadScheme)>,
+    &UiCall<UIOP(KUiSysMsgCentre, LoadScheme)>,
+    &UiCall<UIOP(KUiMiniMap, LoadScheme)>,
+    &UiCall<UIOP(KUiInformation, LoadScheme)>,
+    &UiCall<UIOP(KUiInformation2, LoadScheme)>,
+    &UiCall<UIOP(KUiInformation3, LoadScheme)>,
+    &UiCall<UIOP(KTipStyle, LoadScheme)>,
+    &UiCall<UIOP(KSelColorList, LoadScheme)>,
 };
 
 }  // namespace
@@ -168,7 +168,7 @@ int KUiContext::LoadScheme(const char* themeName) {
             file[sizeof(file) - 1] = '\0';
             if (file[0]) App().Represent().LoadFont(file, 1, id);
         }
-        UiWindowCall(UIOP(KObjContColors, Load), reinterpret_cast<intptr_t>(common.Get()));
+        UiCall<UIOP(KObjContColors, Load)>(common.Get());
         for (int shape = 0; shape < kCursorShapes; ++shape) {
             std::snprintf(key, sizeof(key), "%d", shape);
             file[0] = '\0';
@@ -182,7 +182,7 @@ int KUiContext::LoadScheme(const char* themeName) {
 }
 
 void KUiContext::NotifySchemeChanged() {
-    for (UiOp op : kSchemeReloads) UiWindowCall(op, reinterpret_cast<intptr_t>(m_szScheme));
+    for (auto load : kSchemeReloads) load(m_szScheme);
 }
 
 int KUiContext::GetCurrentSchemePath(char* buffer, int size) const {
@@ -291,14 +291,13 @@ void KUiContext::LoadPlayerSettings() {
     ini->GetString("Main", "Scheme", kDefaultScheme, scheme, sizeof(scheme));
     scheme[sizeof(scheme) - 1] = '\0';
     if (scheme[0] && LoadScheme(scheme)) {
-        const auto arg = reinterpret_cast<intptr_t>(ini);
-        UiWindowCall(UIOP(KUiOptions, LoadPrivateSetting), arg);
-        UiWindowCall(UIOP(KUiPlayerBar, LoadPrivateSetting), arg);
-        UiWindowCall(UIOP(KUiSkillTree, LoadPrivateSetting), arg);
+        UiCall<UIOP(KUiOptions, LoadPrivateSetting)>(ini);
+        UiCall<UIOP(KUiPlayerBar, LoadPrivateSetting)>(ini);
+        UiCall<UIOP(KUiSkillTree, LoadPrivateSetting)>(ini);
         Shortcut_LoadSaved(ini);
-        UiWindowCall(UIOP(KUiChatCentre, LoadPrivateSetting), arg);
-        UiWindowCall(UIOP(KUiTeamManage, LoadPrivateSetting), arg);
-        UiWindowCall(UIOP(KUiChatBar, LoadPrivateSetting), arg);
+        UiCall<UIOP(KUiChatCentre, LoadPrivateSetting)>(ini);
+        UiCall<UIOP(KUiTeamManage, LoadPrivateSetting)>(ini);
+        UiCall<UIOP(KUiChatBar, LoadPrivateSetting)>(ini);
     }
     ClosePlayerIni(false);
 }
@@ -309,14 +308,13 @@ int KUiContext::SavePlayerSettings() {
     if (!ini) return 0;
     ini->Clear();
     ini->WriteString("Main", "Scheme", m_szTheme);
-    const auto arg = reinterpret_cast<intptr_t>(ini);
-    UiWindowCall(UIOP(KUiSkillTree, SavePrivateSetting), arg);
-    UiWindowCall(UIOP(KUiPlayerBar, SavePrivateSetting), arg);
-    UiWindowCall(UIOP(KUiChatCentre, SavePrivateSetting), arg);
+    UiCall<UIOP(KUiSkillTree, SavePrivateSetting)>(ini);
+    UiCall<UIOP(KUiPlayerBar, SavePrivateSetting)>(ini);
+    UiCall<UIOP(KUiChatCentre, SavePrivateSetting)>(ini);
     Shortcut_Save(ini);
-    UiWindowCall(UIOP(KUiOptions, SavePrivateSetting), arg);
-    UiWindowCall(UIOP(KUiTeamManage, SavePrivateSetting), arg);
-    UiWindowCall(UIOP(KUiChatBar, SavePrivateSetting), arg);
+    UiCall<UIOP(KUiOptions, SavePrivateSetting)>(ini);
+    UiCall<UIOP(KUiTeamManage, SavePrivateSetting)>(ini);
+    UiCall<UIOP(KUiChatBar, SavePrivateSetting)>(ini);
     ClosePlayerIni(true);
     return 1;
 }
@@ -326,10 +324,9 @@ int KUiContext::SaveAutoPlaySettings() {
     IIniFile* ini = GetAutoPlayIni();
     if (!ini) return 0;
     ini->Clear();
-    const auto arg = reinterpret_cast<intptr_t>(ini);
-    UiWindowCall(UIOP(KUiPetFilterItem, SaveSettings), arg);
-    UiWindowCall(UIOP(KUiPetSellItem, SaveSettings), arg);
-    UiWindowCall(UIOP(KUiAutoAI, SaveSettings), arg);
+    UiCall<UIOP(KUiPetFilterItem, SaveSettings)>(ini);
+    UiCall<UIOP(KUiPetSellItem, SaveSettings)>(ini);
+    UiCall<UIOP(KUiAutoAI, SaveSettings)>(ini);
     CloseAutoPlayIni(true);
     return 1;
 }
@@ -343,10 +340,9 @@ int KUiContext::SavePlayerUiConfig() {
 int KUiContext::LoadAutoPlaySettings() {
     IIniFile* ini = GetAutoPlayIni();
     if (!ini) return 0;
-    const auto arg = reinterpret_cast<intptr_t>(ini);
-    UiWindowCall(UIOP(KUiPetFilterItem, LoadSettings), arg);
-    UiWindowCall(UIOP(KUiPetSellItem, LoadSettings), arg);
-    UiWindowCall(UIOP(KUiAutoAI, LoadSettings), arg);
+    UiCall<UIOP(KUiPetFilterItem, LoadSettings)>(ini);
+    UiCall<UIOP(KUiPetSellItem, LoadSettings)>(ini);
+    UiCall<UIOP(KUiAutoAI, LoadSettings)>(ini);
     CloseAutoPlayIni(false);
     return 1;
 }

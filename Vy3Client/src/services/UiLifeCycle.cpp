@@ -60,10 +60,11 @@ constexpr UiWindowId kWorldWindowsLast[] = {
     UiWindowId::KReviveWnd, UiWindowId::KUiPlayerStall, UiWindowId::KUiTeamBar, UiWindowId::KUiTopIconBar,
     UiWindowId::KUiSeriesKill, UiWindowId::KUiRollingWheel,
 };
-constexpr UiOp kCloseMessageBoxes[] = {UIOP(KUiInformation, Close), UIOP(KUiInformation2, Close),
-                                       UIOP(KUiInformation3, Close)};
-constexpr UiOp kInitMessageBoxes[] = {UIOP(KUiInformation, Initialize), UIOP(KUiInformation2, Initialize),
-                                      UIOP(KUiInformation3, Initialize)};
+constexpr int (*kCloseMessageBoxes[])() = {&UiCall<UIOP(KUiInformation, Close)>, &UiCall<UIOP(KUiInformation2, Close)>,
+                                           &UiCall<UIOP(KUiInformation3, Close)>};
+constexpr int (*kInitMessageBoxes[])() = {&UiCall<UIOP(KUiInformation, Initialize)>,
+                                          &UiCall<UIOP(KUiInformation2, Initialize)>,
+                                          &UiCall<UIOP(KUiInformation3, Initialize)>};
 
 // Closed in both cases; 'A' always deleted, 'H' hidden or deleted with the
 // flag, 'T' the item tip (hidden).
@@ -88,7 +89,7 @@ constexpr CloseStep kCloseSteps[] = {
 };
 
 void CloseMessageBoxes() {
-    for (UiOp op : kCloseMessageBoxes) UiWindowCall(op);
+    for (auto close : kCloseMessageBoxes) close();
 }
 
 void StopTitleMusic() { UiCall<UIOP(KUiInitBackground, StopTitleMusic)>(); }
@@ -134,7 +135,7 @@ int UiInit() {
     UiUpdateCurrentTime();
     UiCall<UIOP(KMouseOver, Initialize)>();
     UiCall<UIOP(KUiPortrait, LoadPortraitTable)>();
-    for (UiOp op : kInitMessageBoxes) UiWindowCall(op);
+    for (auto init : kInitMessageBoxes) init();
     UiCall<UIOP(KUiGameSpace, SetAsBackground)>();
     LoadUiSounds();
     UiCall<UIOP(KUiFaceSelector, LoadFaceTable)>();

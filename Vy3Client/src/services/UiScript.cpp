@@ -554,7 +554,7 @@ int Shortcut_Save(IIniFile* settings) {
     }
     for (int n = 0; n < 10; ++n) {
         char phrase[256] = {};
-        if (UiWindowCall(UIOP(KUiEmoteTable, GetPhrase), n, reinterpret_cast<intptr_t>(phrase)) > 0 && phrase[0]) {
+        if (UiCall<UIOP(KUiEmoteTable, GetPhrase)>(n, phrase) > 0 && phrase[0]) {
             phrase[sizeof(phrase) - 1] = '\0';
             WriteLine(settings, &number, "SetPhrase(" + std::to_string(n) + ", " + ScriptQuote(phrase) + ")");
         }

@@ -24,6 +24,7 @@
 #include "services/KClientCallback.h"
 #include "services/KUiContext.h"
 #include "services/UiLifeCycle.h"
+#include "services/UiObjectCells.h"
 #include "services/UiScript.h"
 #include "services/UiShortcutKeys.h"
 #include "services/UiWindowRegistry.h"
@@ -108,7 +109,7 @@ int LuaRemoveBlackList(lua_State* L) {
 int LuaSetPhrase(lua_State* L) {
     if (lua_gettop(L) != 2) return 0;
     const int n = Int(L, 1);
-    if (n >= 0 && n < 10) UiWindowCall(UIOP(KUiEmoteTable, SetPhrase), n, reinterpret_cast<intptr_t>(Str(L, 2)));
+    if (n >= 0 && n < 10) UiCall<UIOP(KUiEmoteTable, SetPhrase)>(n, Str(L, 2));
     return 0;
 }
 
@@ -181,9 +182,7 @@ int LuaFocus(lua_State* L) {
 
 void CyclePkMode() {
     int pair[2] = {0, 0};
-    if (!App().HasCore() || !App().Core().QueryData(54, reinterpret_cast<intptr_t>(&pair[0]),
-                                                  reinterpret_cast<intptr_t>(&pair[1])))
-        return;
+    if (!App().HasCore() || !CoreQuery::PlayerPair54(App().Core(), &pair[0], &pair[1])) return;
     int mode = 0, sub = 7;
     if (pair[0] == 0) {
         mode = 1;
@@ -230,11 +229,23 @@ int LuaSwitch(lua_State* L) {
     } else if (plat::CompareNoCase(name, "pk") == 0) {
         CyclePkMode();
     } else {
-        static constexpr const char* kShow[] = {"showplayername", "showplayerlife", "showplayermana", "showobjname"};
-        for (int i = 0; i < 4; ++i) {
-            if (plat::CompareNoCase(name, kShow[i]) == 0) {
-                const int now = App().Core().QueryData(55 + i, 0, 0);
-                App().Core().DoAction(47 + i, 0, now ? 0 : 1);
+        // Each switch: the name scripts give it, the query of its state and
+        // the action that sets it.
+        struct ShowSwitch {
+            const char* name;
+            int (*query)(iCoreShell&, int, int);
+            int (*set)(iCoreShell&, int, int);
+        };
+        static constexpr ShowSwitch kShow[] = {
+            {"showplayername", &CoreQuery::ShowNpcNames, &CoreAction::ShowNpcNames},
+            {"showplayerlife", &CoreQuery::ShowLifeBars, &CoreAction::ShowLifeBars},
+            {"showplayermana", &CoreQuery::NpcDisplayFlag, &CoreAction::NpcDisplayFlag},
+            {"showobjname", &CoreQuery::ShowObjNames, &CoreAction::ShowObjNames},
+        };
+        for (const ShowSwitch& show : kShow) {
+            if (plat::CompareNoCase(name, show.name) == 0) {
+                const int now = show.query(App().Core(), 0, 0);
+                show.set(App().Core(), 0, now ? 0 : 1);
             }
         }
     }
@@ -242,17 +253,17 @@ int LuaSwitch(lua_State* L) {
 }
 
 int LuaShortcutSkill(lua_State* L) {
-    if (lua_gettop(L) == 1) UiWindowCall(UIOP(KUiSkillTree, ShortcutSkill), Int(L, 1));
+    if (lua_gettop(L) == 1) UiCall<UIOP(KUiSkillTree, ShortcutSkill)>(Int(L, 1));
     return 0;
 }
 
 int LuaDirectShortcutSkill(lua_State* L) {
-    if (lua_gettop(L) == 1) UiWindowCall(UIOP(KUiSkillTree, DirectShortcutSkill), Int(L, 1));
+    if (lua_gettop(L) == 1) UiCall<UIOP(KUiSkillTree, DirectShortcutSkill)>(Int(L, 1));
     return 0;
 }
 
 int LuaShortcutUseItem(lua_State* L) {
-    if (lua_gettop(L) == 1) UiWindowCall(UIOP(KUiShortcutBar, UseItem), Int(L, 1));
+    if (lua_gettop(L) == 1) UiCall<UIOP(KUiShortcutBar, UseItem)>(Int(L, 1));
     return 0;
 }
 
@@ -284,14 +295,13 @@ int LuaSay(lua_State* L) {
     if (lua_gettop(L) != 2) return 0;
     const char* name = Str(L, 1);
     if (!*name || IsSelfPlayerName(name)) return 0;
-    UiWindowCall(UIOP(KUiChatBar, Whisper), reinterpret_cast<intptr_t>(name), reinterpret_cast<intptr_t>(Str(L, 2)));
+    UiCall<UIOP(KUiChatBar, Whisper)>(name, Str(L, 2));
     return 0;
 }
 
 int LuaChat(lua_State* L) {
     if (lua_gettop(L) != 2) return 0;
-    UiWindowCall(UIOP(KUiMsgPad, ChatToChannel), reinterpret_cast<intptr_t>(Str(L, 1)),
-                 reinterpret_cast<intptr_t>(Str(L, 2)));
+    UiCall<UIOP(KUiMsgPad, ChatToChannel)>(Str(L, 1), Str(L, 2));
     return 0;
 }
 
@@ -305,7 +315,7 @@ int LuaDebug(lua_State* L) {
 
 int LuaSwitchChannel(lua_State* L) {
     const int n = lua_gettop(L);
-    if (n <= 1) UiWindowCall(UIOP(KUiChatBar, SwitchChannel), n == 1 ? Int(L, 1) : 0);
+    if (n <= 1) UiCall<UIOP(KUiChatBar, SwitchChannel)>(n == 1 ? Int(L, 1) : 0);
     return 0;
 }
 
@@ -359,7 +369,7 @@ bool PlayerUnderCursor(KUiPlayerRef* player) {
 }
 
 void PlayerCommand(int command, const KUiPlayerRef& player) {
-    UiWindowCall(UIOP(KUiGameSpace, OnPlayerMenuCommand), command, reinterpret_cast<intptr_t>(&player));
+    UiCall<UIOP(KUiGameSpace, OnPlayerMenuCommand)>(command, &player);
 }
 
 template <int Command>
@@ -408,10 +418,14 @@ int LuaMakeFriend(lua_State* L) {
 struct PlacedWindowOps {
     const char* name;
     UiWindowId window;
-    UiOp setPosition, setSize, show, hide;
+    int (*setPosition)(int, int);
+    int (*setSize)(int, int);
+    int (*show)();
+    int (*hide)();
 };
-#define UI_PLACED(name, W) \
-    {name, UiWindowId::W, UIOP(W, SetPosition), UIOP(W, SetSize), UIOP(W, Show), UIOP(W, Hide)}
+#define UI_PLACED(name, W)                                                                          \
+    {name, UiWindowId::W, &UiCall<UIOP(W, SetPosition)>, &UiCall<UIOP(W, SetSize)>, &UiCall<UIOP(W, Show)>, \
+     &UiCall<UIOP(W, Hide)>}
 constexpr PlacedWindowOps kPlacedWindows[] = {
     UI_PLACED("map", KUiMiniMap),
     UI_PLACED("statustool", KUiHeaderControlBar),
@@ -430,19 +444,19 @@ const PlacedWindowOps* PlacedWindow(const char* name) {
 int LuaMoveWindow(lua_State* L) {
     if (lua_gettop(L) != 3) return 0;
     if (const PlacedWindowOps* placed = PlacedWindow(Str(L, 1)))
-        UiWindowCall(placed->setPosition, Int(L, 2), Int(L, 3));
+        placed->setPosition(Int(L, 2), Int(L, 3));
     return 0;
 }
 
 int LuaSizeWindow(lua_State* L) {
     if (lua_gettop(L) != 3) return 0;
-    if (const PlacedWindowOps* placed = PlacedWindow(Str(L, 1))) UiWindowCall(placed->setSize, Int(L, 2), Int(L, 3));
+    if (const PlacedWindowOps* placed = PlacedWindow(Str(L, 1))) placed->setSize(Int(L, 2), Int(L, 3));
     return 0;
 }
 
 int LuaShowWindow(lua_State* L) {
     if (lua_gettop(L) != 2) return 0;
-    if (const PlacedWindowOps* placed = PlacedWindow(Str(L, 1))) UiWindowCall(Int(L, 2) ? placed->show : placed->hide);
+    if (const PlacedWindowOps* placed = PlacedWindow(Str(L, 1))) (Int(L, 2) ? placed->show : placed->hide)();
     return 0;
 }
 
@@ -462,16 +476,16 @@ int LuaSetScreenShotFolder(lua_State* L) {
 int LuaSayPhrase(lua_State* L) {
     if (lua_gettop(L) != 1) return 0;
     char phrase[256] = {};
-    if (UiWindowCall(UIOP(KUiEmoteTable, GetPhrase), Int(L, 1), reinterpret_cast<intptr_t>(phrase)) <= 0) return 0;
+    if (UiCall<UIOP(KUiEmoteTable, GetPhrase)>(Int(L, 1), phrase) <= 0) return 0;
     phrase[sizeof(phrase) - 1] = '\0';
-    if (phrase[0]) UiWindowCall(UIOP(KUiMsgPad, ChatToChannelOfKind), 4, reinterpret_cast<intptr_t>(phrase));
+    if (phrase[0]) UiCall<UIOP(KUiMsgPad, ChatToChannelOfKind)>(4, phrase);
     return 0;
 }
 
 int LuaGetCurrentChannelName(lua_State* L) {
     char name[64] = {};
     if (lua_gettop(L) == 0)
-        UiWindowCall(UIOP(KUiChatBar, GetCurrentChannelName), reinterpret_cast<intptr_t>(name), sizeof(name));
+        UiCall<UIOP(KUiChatBar, GetCurrentChannelName)>(name, sizeof(name));
     name[sizeof(name) - 1] = '\0';
     lua_pushstring(L, name);
     return 1;
@@ -480,7 +494,7 @@ int LuaGetCurrentChannelName(lua_State* L) {
 int LuaGetRecentPlayerName(lua_State* L) {
     char name[64] = {};
     if (lua_gettop(L) == 0)
-        UiWindowCall(UIOP(KUiChatBar, GetRecentPlayerName), reinterpret_cast<intptr_t>(name), sizeof(name));
+        UiCall<UIOP(KUiChatBar, GetRecentPlayerName)>(name, sizeof(name));
     name[sizeof(name) - 1] = '\0';
     lua_pushstring(L, name);
     return 1;
@@ -534,45 +548,46 @@ int LuaSetFullWindow(lua_State* L) {
 
 // --- chat centre units, emotes and colours ----------------------------------------
 
-int ChatCentreCall(UiOp op, std::initializer_list<const char*> texts, intptr_t value = 0) {
+template <UiOp op>
+int ChatCentreCall(std::initializer_list<const char*> texts, UiSecond<op> value = {}) {
     KUiTextArgs args{{nullptr, nullptr, nullptr, nullptr}};
     int i = 0;
     for (const char* text : texts) args.a[i++] = text;
-    return UiWindowCall(op, reinterpret_cast<intptr_t>(&args), value);
+    return UiCall<op>(&args, value);
 }
 
-template <int Count>
-int LuaUnitCall(lua_State* L, UiOp op, intptr_t value = 0) {
+template <int Count, UiOp op>
+int LuaUnitCall(lua_State* L, UiSecond<op> value = {}) {
     if (lua_gettop(L) != Count) return 0;
-    if (Count == 2) ChatCentreCall(op, {Str(L, 1), Str(L, 2)}, value);
-    if (Count == 3) ChatCentreCall(op, {Str(L, 1), Str(L, 2), Str(L, 3)}, value);
+    if (Count == 2) ChatCentreCall<op>({Str(L, 1), Str(L, 2)}, value);
+    if (Count == 3) ChatCentreCall<op>({Str(L, 1), Str(L, 2), Str(L, 3)}, value);
     return 0;
 }
 
-int LuaCreateUnitGroup(lua_State* L) { return LuaUnitCall<2>(L, UIOP(KUiChatCentre, CreateUnitGroup)); }
-int LuaRenameUnitGroup(lua_State* L) { return LuaUnitCall<3>(L, UIOP(KUiChatCentre, RenameUnitGroup)); }
-int LuaMoveUnitGroup(lua_State* L) { return LuaUnitCall<3>(L, UIOP(KUiChatCentre, MoveUnitGroup), 0); }
+int LuaCreateUnitGroup(lua_State* L) { return LuaUnitCall<2, UIOP(KUiChatCentre, CreateUnitGroup)>(L); }
+int LuaRenameUnitGroup(lua_State* L) { return LuaUnitCall<3, UIOP(KUiChatCentre, RenameUnitGroup)>(L); }
+int LuaMoveUnitGroup(lua_State* L) { return LuaUnitCall<3, UIOP(KUiChatCentre, MoveUnitGroup)>(L, 0); }
 int LuaDeleteUnitGroup(lua_State* L) {
-    if (lua_gettop(L) == 2) ChatCentreCall(UIOP(KUiChatCentre, MoveUnitGroup), {Str(L, 1), Str(L, 2), ""}, 1);
+    if (lua_gettop(L) == 2) ChatCentreCall<UIOP(KUiChatCentre, MoveUnitGroup)>({Str(L, 1), Str(L, 2), ""}, 1);
     return 0;
 }
-int LuaMoveUnitMember(lua_State* L) { return LuaUnitCall<3>(L, UIOP(KUiChatCentre, MoveUnitMember)); }
+int LuaMoveUnitMember(lua_State* L) { return LuaUnitCall<3, UIOP(KUiChatCentre, MoveUnitMember)>(L); }
 
 bool IsAddinUnit(const char* unit) { return *unit && std::strcmp(unit, BLACKLIST_UNIT) != 0; }
 
 int LuaCreateAddinUnitMember(lua_State* L) {
     if (lua_gettop(L) == 3 && IsAddinUnit(Str(L, 1)))
-        ChatCentreCall(UIOP(KUiChatCentre, CreateUnitMember), {Str(L, 1), Str(L, 3), Str(L, 2)});
+        ChatCentreCall<UIOP(KUiChatCentre, CreateUnitMember)>({Str(L, 1), Str(L, 3), Str(L, 2)});
     return 0;
 }
 int LuaDeleteAddinUnitMember(lua_State* L) {
     if (lua_gettop(L) == 2 && IsAddinUnit(Str(L, 1)))
-        ChatCentreCall(UIOP(KUiChatCentre, DeleteUnitMember), {Str(L, 1), Str(L, 2)}, 1);
+        ChatCentreCall<UIOP(KUiChatCentre, DeleteUnitMember)>({Str(L, 1), Str(L, 2)}, 1);
     return 0;
 }
 int LuaSetAddinUnitMemberStatus(lua_State* L) {
     if (lua_gettop(L) == 3 && IsAddinUnit(Str(L, 1)))
-        ChatCentreCall(UIOP(KUiChatCentre, SetUnitMemberStatus), {Str(L, 1), Str(L, 2)}, *Str(L, 3) ? 1 : 0);
+        ChatCentreCall<UIOP(KUiChatCentre, SetUnitMemberStatus)>({Str(L, 1), Str(L, 2)}, *Str(L, 3) ? 1 : 0);
     return 0;
 }
 
@@ -585,21 +600,21 @@ int LuaSetEmote(lua_State* L) {
     const int n = lua_gettop(L);
     if (n != 4 && n != 5) return 0;
     KUiTextArgs args{{Str(L, 1), Str(L, 2), Str(L, 3), Str(L, 4)}};
-    UiWindowCall(UIOP(KUiEmoteTable, SetEmote), reinterpret_cast<intptr_t>(&args), n == 5 ? Int(L, 5) : -1);
+    UiCall<UIOP(KUiEmoteTable, SetEmote)>(&args, n == 5 ? Int(L, 5) : -1);
     return 0;
 }
 
 int LuaSayEmote(lua_State* L) {
     if (lua_gettop(L) != 3) return 0;
     KUiTextArgs args{{Str(L, 1), Str(L, 2), nullptr, nullptr}};
-    UiWindowCall(UIOP(KUiGameSpace, SayEmote), reinterpret_cast<intptr_t>(&args), Int(L, 3));
+    UiCall<UIOP(KUiGameSpace, SayEmote)>(&args, Int(L, 3));
     return 0;
 }
 
 int LuaSetChannelTextColor(lua_State* L) {
     if (lua_gettop(L) != 3) return 0;
     KUiTextArgs args{{Str(L, 1), Str(L, 2), Str(L, 3), nullptr}};
-    UiWindowCall(UIOP(KUiMsgPad, SetChannelTextColor), reinterpret_cast<intptr_t>(&args));
+    UiCall<UIOP(KUiMsgPad, SetChannelTextColor)>(&args);
     return 0;
 }
 
@@ -607,7 +622,7 @@ template <int Kind>
 int LuaSetTextColor(lua_State* L) {
     if (lua_gettop(L) != 2) return 0;
     KUiTextArgs args{{Str(L, 1), Str(L, 2), nullptr, nullptr}};
-    UiWindowCall(UIOP(KUiMsgPad, SetTextColor), Kind, reinterpret_cast<intptr_t>(&args));
+    UiCall<UIOP(KUiMsgPad, SetTextColor)>(Kind, &args);
     return 0;
 }
 
@@ -617,7 +632,7 @@ int LuaShowSomeoneMessage(lua_State* L) {
     const char* text = lua_tolstring(L, 2, &length);
     if (!text || length < 1 || length > 1536) return 0;
     KUiTextArgs args{{Str(L, 1), text, nullptr, nullptr}};
-    UiWindowCall(UIOP(KUiMsgPad, ShowSomeoneMessage), reinterpret_cast<intptr_t>(&args), static_cast<intptr_t>(length));
+    UiCall<UIOP(KUiMsgPad, ShowSomeoneMessage)>(&args, static_cast<int>(length));
     return 0;
 }
 
@@ -634,7 +649,7 @@ int HandSkill(int hand) {
 // Drops what the cursor holds; the world library's result, or 0.
 int ThrowAwayItem() {
     KUiObjectDesc held{};
-    if (!WndRoot_GetHeldObject(&held) || held.nKind == UOD_NONE) return 0;
+    if (!UiGetHeldObject(&held) || held.nKind == UOD_NONE) return 0;
     if (held.nKind == 5 && App().HasCore()) {
         if (held.nPlace == 3) return CoreAction::ClearHandItem(App().Core(), 3, 0);
         return 0;
@@ -653,7 +668,7 @@ int LuaMouseAction(lua_State* L) {
     int x = 0, y = 0;
     if (lua_gettop(L) != 0 || !Shortcut_GetMousePos(&x, &y) || !App().HasCore()) return 0;
     KUiObjectDesc held{};
-    if (WndRoot_GetHeldObject(&held) && held.nKind == UOD_SKILL) {
+    if (UiGetHeldObject(&held) && held.nKind == UOD_SKILL) {
         WndRoot_ClearHeldObject();
         return 0;
     }
@@ -752,13 +767,12 @@ int LuaSendEvent(lua_State* L) {
 
 int LuaCreateAddinUnit(lua_State* L) {
     if (lua_gettop(L) == 1)
-        UiWindowCall(UIOP(KUiChatCentre, CreateUnit), reinterpret_cast<intptr_t>(Str(L, 1)),
-                     reinterpret_cast<intptr_t>(&AddinNotifier()));
+        UiCall<UIOP(KUiChatCentre, CreateUnit)>(Str(L, 1), &AddinNotifier());
     return 0;
 }
 
 int LuaDeleteAddinUnit(lua_State* L) {
-    if (lua_gettop(L) == 1) UiWindowCall(UIOP(KUiChatCentre, DeleteUnit), reinterpret_cast<intptr_t>(Str(L, 1)));
+    if (lua_gettop(L) == 1) UiCall<UIOP(KUiChatCentre, DeleteUnit)>(Str(L, 1));
     return 0;
 }
 

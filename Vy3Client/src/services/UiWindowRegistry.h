@@ -7,9 +7,9 @@
 // visible nor existing, and every operation on it does nothing and gives 0.
 //
 // An operation carries up to two parameters, ints or record pointers that
-// are valid during the call only.  An operation whose line of the list
-// gives their types is called through UiCall<UIOP(W, Op)>(a, b), which
-// takes exactly those types; UiWindowCall is the untyped form beneath.
+// are valid during the call only.  Each line of the list gives their types;
+// an operation is called through UiCall<UIOP(W, Op)>(a, b), which takes
+// exactly those types.  UiWindowCall is the integer form beneath.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +35,10 @@ struct KUiPlayerRef;
 struct KUiMapInfo;
 struct KUiRoleVitals;
 struct KUiRoleCombat;
+struct KEmoteLine;
+struct KEmoteText;
+class FriendNotify;
+class IInlineCtrlData;
 
 enum class UiWindowId : int {
 #define UI_WINDOW(W) W,
@@ -129,7 +133,7 @@ struct UiOpPayload;
         using First = A;                  \
         using Second = B;                 \
     };
-#define UI_OPERATION(W, Op, ...) __VA_OPT__(UI_OPERATION_PAYLOAD(W, Op, __VA_ARGS__))
+#define UI_OPERATION(W, Op, A, B) UI_OPERATION_PAYLOAD(W, Op, A, B)
 #include "windows/UiOperationList.inc"
 #undef UI_OPERATION
 #undef UI_OPERATION_PAYLOAD
@@ -148,6 +152,16 @@ intptr_t UiToWord(T value) {
         return reinterpret_cast<intptr_t>(value);
     else
         return static_cast<intptr_t>(value);
+}
+
+// A word of an integer form (the world library's events) as the typed
+// value it carries.
+template <class T>
+T UiFromWord(intptr_t word) {
+    if constexpr (std::is_pointer_v<T>)
+        return reinterpret_cast<T>(word);
+    else
+        return static_cast<T>(word);
 }
 
 // UiWindowCall / UiWindowCallIfVisible with the operation's types; a

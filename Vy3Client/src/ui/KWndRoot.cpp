@@ -24,7 +24,7 @@ struct KWndRootState {
     int screenWidth = 0;
     int screenHeight = 0;
     int holding = 0;
-    KUiObjectDesc held{};
+    KWndObjectCell held{};
     WndHeldObjectPainter painter = nullptr;
     KWndWindow* background = nullptr;
     bool backgroundInputDisabled = true;
@@ -287,24 +287,24 @@ void WndRoot_OnWindowDestroyed(KWndWindow* window) {
     if (g_UiServices.popup) g_UiServices.popup->OnOwnerGone(window);
 }
 
-int WndRoot_StartHoldObject(const KUiObjectDesc* object, WndHeldObjectPainter painter) {
+int WndRoot_StartHoldObject(const KWndObjectCell* object, WndHeldObjectPainter painter) {
     KWndRootState& r = R();
-    if (r.holding || !object || object->nKind == UOD_NONE) return 0;
+    if (r.holding || !object || object->nKind == WND_CELL_NONE) return 0;
     r.held = *object;
     r.painter = painter;
     r.holding = 1;
     return 1;
 }
 
-int WndRoot_GetHeldObject(KUiObjectDesc* out) {
+int WndRoot_GetHeldObject(KWndObjectCell* out) {
     KWndRootState& r = R();
-    if (out) *out = r.holding ? r.held : KUiObjectDesc{};
+    if (out) *out = r.holding ? r.held : KWndObjectCell{};
     return r.holding;
 }
 
-int WndRoot_IsHoldingObject(const KUiObjectDesc* object) {
+int WndRoot_IsHoldingObject(const KWndObjectCell* object) {
     KWndRootState& r = R();
-    return (r.holding && object && r.held.nKind == UOD_ITEM && object->nKind == UOD_ITEM &&
+    return (r.holding && object && r.held.nKind == WND_CELL_ITEM && object->nKind == WND_CELL_ITEM &&
             r.held.nIndex == object->nIndex && r.held.nPlace == object->nPlace)
                ? 1
                : 0;

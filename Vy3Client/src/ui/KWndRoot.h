@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "core/CoreRecords.h"
+#include "ui/KWndObjectCell.h"
 #include "platform/Win32Defs.h"
 
 class KWndWindow;
@@ -15,7 +15,7 @@ class KWndWindow;
 
 enum { WND_ROOT_LAYER_COUNT = 3, WND_ROOT_MODAL_DEPTH = 4 };
 
-using WndHeldObjectPainter = void (*)(int x, int y, const KUiObjectDesc& object);
+using WndHeldObjectPainter = void (*)(int x, int y, const KWndObjectCell& object);
 
 int WndRoot_AddWindow(KWndWindow* window, unsigned int layer);
 void WndRoot_Reset();
@@ -30,9 +30,9 @@ void WndRoot_RemoveModal(KWndWindow* window);
 KWndWindow* WndRoot_GetModal(int index);
 KWndWindow* WndRoot_GetHover();
 void WndRoot_OnWindowDestroyed(KWndWindow* window);
-int WndRoot_StartHoldObject(const KUiObjectDesc* object, WndHeldObjectPainter painter);
-int WndRoot_GetHeldObject(KUiObjectDesc* out);
-int WndRoot_IsHoldingObject(const KUiObjectDesc* object);
+int WndRoot_StartHoldObject(const KWndObjectCell* object, WndHeldObjectPainter painter);
+int WndRoot_GetHeldObject(KWndObjectCell* out);
+int WndRoot_IsHoldingObject(const KWndObjectCell* object);
 void WndRoot_ClearHeldObject();
 void WndRoot_SetBackgroundWindow(KWndWindow* window);
 void WndRoot_EnableBackgroundInput(bool enable);

@@ -15,7 +15,7 @@
 class iRepresentShell;
 class KWndWindow;
 struct KUiCursorImage;
-struct KUiObjectDesc;
+struct KWndObjectCell;
 
 // The tip window (the mouse-over text box) as the toolkit uses it.
 class KUiTipHost {
@@ -52,18 +52,18 @@ public:
     virtual ~KUiObjectSource() = default;
     // The object's state bits in its container (object.nPlace): usable 1,
     // not usable 2, special 4, quality 8 | 16 | 32.
-    virtual int State(const KUiObjectDesc& object) = 0;
+    virtual int State(const KWndObjectCell& object) = 0;
     // The colour of an item's quality frame.
-    virtual uint32_t QualityColor(const KUiObjectDesc& object) = 0;
+    virtual uint32_t QualityColor(const KWndObjectCell& object) = 0;
     // Draws the object's icon in the rectangle; parameter: -1 none, 0 an
     // icon drawn from its index alone, or the address of an item's draw
     // record of seven ints.
     virtual void DrawIcon(int kind, int index, int x, int y, int width, int height, intptr_t parameter) = 0;
     // Field `field` of an item for sorting: 0 genre, 1 detail, 2 particular,
     // 3 level.
-    virtual int SortField(const KUiObjectDesc& object, int field) = 0;
+    virtual int SortField(const KWndObjectCell& object, int field) = 0;
     // Asks for an item to move to another cell of its container.
-    virtual void MoveItem(const KUiObjectDesc& from, const KUiObjectDesc& to) = 0;
+    virtual void MoveItem(const KWndObjectCell& from, const KWndObjectCell& to) = 0;
     // True while the client has no character in the world.
     virtual bool HasNoCharacter() = 0;
     // Shows the description of the object as the window's tip (parameter:

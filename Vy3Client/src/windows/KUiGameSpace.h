@@ -81,7 +81,7 @@ private:
 };
 
 // The records the emote line passes to the chat windows through the window
-// registry (UiWindowCall), valid during the call only:
+// registry (UiCall), valid during the call only:
 //   KUiEmoteTable "GetEmoteText" (index, KEmoteText*) -> length written;
 //   KUiFaceSelector "ConvertFaceText" (KEmoteText*) converts in place;
 //   KUiEmoteTable "FormatEmote" (KEmoteLine*) -> length of the line written;

@@ -186,13 +186,13 @@ void KUiGameSpace::OnPlayerMenuCommand(const KUiPlayerRef* player, int id) {
 
 void KUiGameSpace::PopupEmoteMenu(const char* name, int x, int y, int flag) {
     if (!name || !name[0] || IsSelfPlayerName(name)) return;
-    const int count = UiWindowCall(UIOP(KUiEmoteTable, GetEmoteCount), 1);
+    const int count = UiCall<UIOP(KUiEmoteTable, GetEmoteCount)>(1);
     if (count <= 0) return;
     std::vector<std::string> names(static_cast<size_t>(count));
     std::vector<std::pair<int, const char*>> items;
     for (int i = 0; i < count; ++i) {
         char text[kEmoteNameSize] = {};
-        UiWindowCall(UIOP(KUiEmoteTable, GetEmoteName), i, reinterpret_cast<intptr_t>(text));
+        UiCall<UIOP(KUiEmoteTable, GetEmoteName)>(i, text);
         text[sizeof(text) - 1] = '\0';
         names[static_cast<size_t>(i)] = text;
         items.emplace_back(i, names[static_cast<size_t>(i)].c_str());
@@ -222,16 +222,16 @@ void KUiGameSpace::SayEmote(const char* target, const char* channelName, int emo
 
     KEmoteText text{};
     text.targetEmpty = target[0] == '\0';
-    text.length = UiWindowCall(UIOP(KUiEmoteTable, GetEmoteText), emote, reinterpret_cast<intptr_t>(&text));
+    text.length = UiCall<UIOP(KUiEmoteTable, GetEmoteText)>(emote, &text);
     if (text.length <= 0 || text.length >= static_cast<int>(sizeof(text.text))) return;
     text.text[text.length] = '\0';
 
     KChatSend send{text.text, text.length, target, channelId};
     if (UiCall<UIOP(KUiChatBar, SendChatEvent)>(&send) == 0) return;
 
-    UiWindowCall(UIOP(KUiFaceSelector, ConvertFaceText), reinterpret_cast<intptr_t>(&text));
+    UiCall<UIOP(KUiFaceSelector, ConvertFaceText)>(&text);
     KEmoteLine line{text.text, self.name, target, {}, 0};
-    line.length = UiWindowCall(UIOP(KUiEmoteTable, FormatEmote), reinterpret_cast<intptr_t>(&line));
+    line.length = UiCall<UIOP(KUiEmoteTable, FormatEmote)>(&line);
     if (line.length <= 0 || line.length >= static_cast<int>(sizeof(line.line))) return;
 
     KChatSend out{line.line, line.length, target, channelId};

@@ -11,6 +11,7 @@
 #include "core/CoreRecords.h"
 #include "core/iCoreShell.h"
 #include "services/KUiContext.h"
+#include "services/UiObjectCells.h"
 #include "services/UiWindowRegistry.h"
 #include "ui/KMouseOver.h"
 #include "ui/KPopupMenu.h"
@@ -32,32 +33,36 @@ std::string Field(const char (&field)[N]) {
 // The object boxes' and matrices' answers, from the world library.
 class KWorldObjectSource final : public KUiObjectSource {
 public:
-    int State(const KUiObjectDesc& object) override {
+    int State(const KWndObjectCell& cell) override {
         iCoreShell* shell = App().CoreOrNull();
-        return shell ? shell->QueryList(LST_CAN_EQUIP, reinterpret_cast<intptr_t>(&object), 0) : 0;
+        const KUiObjectDesc object = UiDescOf(cell);
+        return shell ? CoreList::CanEquip(*shell, &object, 0) : 0;
     }
-    uint32_t QualityColor(const KUiObjectDesc& object) override {
+    uint32_t QualityColor(const KWndObjectCell& cell) override {
         iCoreShell* shell = App().CoreOrNull();
-        return shell ? static_cast<uint32_t>(shell->QueryList(LST_ITEM_FIELD_400, reinterpret_cast<intptr_t>(&object), 0))
-                     : 0;
+        const KUiObjectDesc object = UiDescOf(cell);
+        return shell ? static_cast<uint32_t>(CoreList::ItemField400(*shell, &object, 0)) : 0;
     }
     void DrawIcon(int kind, int index, int x, int y, int width, int height, intptr_t parameter) override {
         if (iCoreShell* shell = App().CoreOrNull()) shell->DrawObjectIcon(kind, index, x, y, width, height, parameter);
     }
-    int SortField(const KUiObjectDesc& object, int field) override {
-        static constexpr int kFields[] = {LST_ITEM_GENRE, LST_ITEM_DETAIL, LST_ITEM_PARTICULAR, LST_ITEM_LEVEL};
+    int SortField(const KWndObjectCell& cell, int field) override {
+        static constexpr int (*kFields[])(iCoreShell&, const KUiObjectDesc*, int) = {
+            &CoreList::ItemGenre, &CoreList::ItemDetail, &CoreList::ItemParticular, &CoreList::ItemLevel};
         iCoreShell* shell = App().CoreOrNull();
         if (!shell || field < 0 || field >= static_cast<int>(std::size(kFields))) return 0;
-        return shell->QueryList(kFields[field], reinterpret_cast<intptr_t>(&object), 0);
+        const KUiObjectDesc object = UiDescOf(cell);
+        return kFields[field](*shell, &object, 0);
     }
-    void MoveItem(const KUiObjectDesc& from, const KUiObjectDesc& to) override {
+    void MoveItem(const KWndObjectCell& fromCell, const KWndObjectCell& toCell) override {
+        const KUiObjectDesc from = UiDescOf(fromCell), to = UiDescOf(toCell);
         if (iCoreShell* shell = App().CoreOrNull())
-            shell->DoAction(ACT_PUT_ITEM, reinterpret_cast<intptr_t>(&from), reinterpret_cast<intptr_t>(&to));
+            CoreAction::PutItem(*shell, &from, &to);
     }
     // The world answers whether the client has no character in the world.
     bool HasNoCharacter() override {
         iCoreShell* shell = App().CoreOrNull();
-        return shell && shell->QueryData(QRY_PLAYER_IS_MALE, 0, 0) == 0;
+        return shell && CoreQuery::PlayerIsMale(*shell, 0, 0) == 0;
     }
     void ShowTip(KWndWindow* window, int parameter, int kind, int index, int place, int x, int y,
                  int backgroundFrame) override {
@@ -78,14 +83,15 @@ void ShowGameObjectTip(KWndWindow* window, int parameter, int kind, int index, i
     object.nIndex = index;
     object.nPlace = place;
     const uint32_t modes = g_UiContext.GetModeMask();
-    const int query = modes == kTradeAltMode ? QRY_ITEM_TIP_TRADE_ALT : modes ? QRY_ITEM_TIP_TRADE : QRY_OBJECT_TIP;
+    int (*const query)(iCoreShell&, const KUiObjectDesc*, void*) = modes == kTradeAltMode ? &CoreQuery::ItemTipTradeAlt
+                                                                    : modes                 ? &CoreQuery::ItemTipTrade
+                                                                                            : &CoreQuery::ObjectTip;
 
     // Two records of almost 5 KB each: on the heap, zeroed.
     auto main = std::make_unique<KUiObjectTipRecord>();
     auto worn = std::make_unique<KUiObjectTipRecord>();
-    shell->QueryData(query, reinterpret_cast<intptr_t>(&object), reinterpret_cast<intptr_t>(main.get()));
-    CoreQuery::ItemEquippedTip(*shell, &object,
-                     worn.get());
+    query(*shell, &object, main.get());
+    CoreQuery::ItemEquippedTip(*shell, &object, worn.get());
 
     tip.ClearTexts(backgroundFrame);
     tip.SetOwner(window, parameter, x, y, false, 0);
@@ -102,7 +108,7 @@ void ShowGameObjectTip(KWndWindow* window, int parameter, int kind, int index, i
     tip.Place(ax, ay);
 }
 
-void DrawHeldObjectIcon(int x, int y, const KUiObjectDesc& object) {
+void DrawHeldObjectIcon(int x, int y, const KWndObjectCell& object) {
     iCoreShell* shell = App().CoreOrNull();
     if (!shell) return;
     // An item is drawn from a small draw record passed by address.

@@ -30,8 +30,8 @@ void ShowGameObjectTip(KWndWindow* window, int parameter, int kind, int index, i
 
 // The painter handed to WndRoot_StartHoldObject for objects held on the
 // cursor: the world library draws the object's icon at the point.
-struct KUiObjectDesc;
-void DrawHeldObjectIcon(int x, int y, const KUiObjectDesc& object);
+struct KWndObjectCell;
+void DrawHeldObjectIcon(int x, int y, const KWndObjectCell& object);
 
 // Sets the tip window, the popup menu and the world's object source as the
 // toolkit's.

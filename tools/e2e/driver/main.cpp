@@ -761,7 +761,7 @@ void ObserveGrid(const KWndObjectMatrix& grid, const char* what, std::map<std::s
     std::map<std::string, std::string> now;
     std::map<std::string, int> objects;
     for (int i = 0; i < grid.GetObjectCount(); ++i) {
-        const KUiObjectDesc& o = grid.GetObject(i);
+        const KWndObjectCell& o = grid.GetObject(i);
         const std::string at = std::to_string(o.nX) + "," + std::to_string(o.nY);
         now[at] = ItemName(o.nIndex);
         objects[at] = i;
@@ -805,7 +805,7 @@ void ObserveWindows() {
         ObserveGrid(items->m_ItemBox, "bag", g_Shown.bag);
         for (int cell = 0; cell < kEquipPartCount; ++cell) {
             KWndObjectBox& box = items->m_Equip.m_Cells[cell].m_Box;
-            KUiObjectDesc o{};
+            KWndObjectCell o{};
             const std::string name = box.GetObject(&o) && o.nKind ? ItemName(o.nIndex) : std::string();
             auto it = g_Shown.equipment.find(cell);
             const std::string label = "equipment " + std::to_string(cell) + " \"" + name + "\" drawn";
@@ -827,7 +827,7 @@ void ObserveWindows() {
     }
     // The hand skills the shortcut bar shows.
     if (KUiShortcutBar* bar = KUiShortcutBar::GetIfVisible()) {
-        KUiObjectDesc left{}, right{};
+        KWndObjectCell left{}, right{};
         const std::pair<int, int> hands{bar->m_LeftSkill.GetObject(&left) ? left.nIndex : 0,
                                         bar->m_RightSkill.GetObject(&right) ? right.nIndex : 0};
         if (hands != g_Shown.hands) {

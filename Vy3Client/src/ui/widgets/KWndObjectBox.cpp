@@ -66,7 +66,7 @@ void KWndObjectBox::SetObject(int kind, int index, int width, int height) {
     }
 }
 
-int KWndObjectBox::GetObject(KUiObjectDesc* out) const {
+int KWndObjectBox::GetObject(KWndObjectCell* out) const {
     if (!out) return 0;
     if (!m_Object.nKind) {
         out->nKind = 0;
@@ -83,7 +83,7 @@ void KWndObjectBox::CopyTo(KWndObjectBox* other) const {
 }
 
 int KWndObjectBox::DropHeld(bool testOnly) {
-    KUiObjectDesc held{};
+    KWndObjectCell held{};
     if (!WndRoot_GetHeldObject(&held)) return 0;
     if (m_nGenre && (m_nGenre > 0xFFFF || m_nGenre < 0 || (held.nKind & 0xFFFF) != m_nGenre)) return 0;
     if (testOnly) return 1;
@@ -104,7 +104,7 @@ int KWndObjectBox::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
             return 0;
         case WM_LBUTTONDOWN: {
             if (!m_pParentWnd) return 0;
-            KUiObjectDesc copy = m_Object;
+            KWndObjectCell copy = m_Object;
             if (m_Style & OBJCONT_F_PICKUP_DISABLED) {
                 if (m_Object.nKind)
                     m_pParentWnd->WndProc(WND_NOTIFY_OBJ_PICKUP, reinterpret_cast<WPARAM>(&copy), WndToParam(this));
@@ -120,7 +120,7 @@ int KWndObjectBox::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
         }
         case WM_RBUTTONDOWN: {
             if (!m_pParentWnd) return 0;
-            KUiObjectDesc copy = m_Object;
+            KWndObjectCell copy = m_Object;
             if (m_Object.nKind)
                 m_pParentWnd->WndProc(WND_NOTIFY_OBJ_RCLICK, reinterpret_cast<WPARAM>(&copy), WndToParam(this));
             else if (m_Style & OBJCONT_S_CLICK_EMPTY)
@@ -153,9 +153,9 @@ void KWndObjectBox::PaintWindow() {
     const int32_t record[7] = {1, m_nShortcut, m_nSubScript, 1, m_nIconValue1, m_nIconValue2, -1};
     intptr_t parameter = -1;
     if (IsIconKind(kind) || kind == 13 || kind == 14) parameter = 0;
-    else if (kind == UOD_ITEM || kind == 11) parameter = reinterpret_cast<intptr_t>(record);
+    else if (kind == WND_CELL_ITEM || kind == WND_CELL_GOODS) parameter = reinterpret_cast<intptr_t>(record);
     source->DrawIcon(kind, m_Object.nIndex, m_nAbsoluteLeft, m_nAbsoluteTop, m_Width, m_Height, parameter);
-    if (kind == UOD_ITEM && (state & STATE_QUALITY) && !m_nIconValue1)
+    if (kind == WND_CELL_ITEM && (state & STATE_QUALITY) && !m_nIconValue1)
         DrawQualityFrame(m_Glow, m_Object, m_nAbsoluteLeft, m_nAbsoluteTop, m_Width, m_Height);
 }
 

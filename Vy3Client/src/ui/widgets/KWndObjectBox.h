@@ -1,4 +1,4 @@
-// Cells of game objects (items, skills, goods, named by a KUiObjectDesc).
+// Cells of game objects (items, skills, goods, named by a KWndObjectCell).
 // KWndObjectBox holds at most one object (an equipment place, a quick slot);
 // KWndObjectMatrix is a grid whose objects may span several cells (a bag, a
 // storage, a shop page).  Both draw the object's icon through the world
@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/CoreRecords.h"
+#include "ui/KWndObjectCell.h"
 #include "ui/KWndGlowFrame.h"
 #include "ui/KWndWindow.h"
 
@@ -52,7 +52,7 @@ public:
     void PaintWindow() override;
 
     void SetObject(int kind, int index, int width, int height);
-    int GetObject(KUiObjectDesc* out) const;
+    int GetObject(KWndObjectCell* out) const;
     void Clear() { SetObject(0, 0, 0, 0); }
     void SetObjectGenre(int genre) { m_nGenre = genre; }
     void SetContainerId(int id) { m_nContainerId = id; }
@@ -71,7 +71,7 @@ private:
     void ShowTip(int x, int y);
 
     int m_nGenre = 0;
-    KUiObjectDesc m_Object{};
+    KWndObjectCell m_Object{};
     int m_nContainerId = 0;
     int m_nSubScript = 1;
     int m_nShortcut = 0;
@@ -92,10 +92,10 @@ public:
 
     // Appends the records of a kind other than 0 that lie inside the grid;
     // the number taken.
-    int AddObjects(const KUiObjectDesc* records, int count);
-    int RemoveObject(const KUiObjectDesc& record);
+    int AddObjects(const KWndObjectCell* records, int count);
+    int RemoveObject(const KWndObjectCell& record);
     void Clear();
-    int GetObjectAt(KUiObjectDesc* out, int x, int y) const;
+    int GetObjectAt(KWndObjectCell* out, int x, int y) const;
     int ObjectFromPoint(int x, int y) const;
     void EnablePickup(bool enable) { SetFlag(OBJCONT_F_PICKUP_DISABLED, !enable); }
     void EnableDrop(bool enable) { SetFlag(OBJCONT_F_ACCEPT_DROP, enable); }
@@ -106,7 +106,7 @@ public:
     void SortObjects();
 
     int GetObjectCount() const { return static_cast<int>(m_Objects.size()); }
-    const KUiObjectDesc& GetObject(int i) const { return m_Objects[static_cast<size_t>(i)]; }
+    const KWndObjectCell& GetObject(int i) const { return m_Objects[static_cast<size_t>(i)]; }
     int GetHoverIndex() const { return m_nHover; }
     int GetColumns() const { return m_nColumns; }
     int GetRows() const { return m_nRows; }
@@ -130,12 +130,12 @@ private:
     int Overlapping(int left, int top, int w, int h, int* first) const;
     void Drop(int x, int y, bool preview);
     void ShowTip(int index, int x, int y);
-    void ObjectRect(const KUiObjectDesc& o, int* x, int* y, int* w, int* h) const;
+    void ObjectRect(const KWndObjectCell& o, int* x, int* y, int* w, int* h) const;
 
     int m_nColumns = 1, m_nRows = 1;
     int m_nCellWidth = 1, m_nCellHeight = 1;
     int m_nBorder = 0;
-    std::vector<KUiObjectDesc> m_Objects;
+    std::vector<KWndObjectCell> m_Objects;
     int m_nHover = -1;
     int m_nMarkObject = -1;
     int m_MarkRect[4] = {0, 0, 0, 0};

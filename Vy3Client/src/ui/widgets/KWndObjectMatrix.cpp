@@ -55,12 +55,12 @@ void KWndObjectMatrix::ClearMark() {
     m_MarkRect[0] = m_MarkRect[1] = m_MarkRect[2] = m_MarkRect[3] = 0;
 }
 
-int KWndObjectMatrix::AddObjects(const KUiObjectDesc* records, int count) {
+int KWndObjectMatrix::AddObjects(const KWndObjectCell* records, int count) {
     ClearMark();
     if (!records || count <= 0) return 0;
     int added = 0;
     for (int i = 0; i < count; ++i) {
-        const KUiObjectDesc& r = records[i];
+        const KWndObjectCell& r = records[i];
         if (!r.nKind) continue;
         if (r.nX < 0 || r.nY < 0 || r.nWidth < 1 || r.nHeight < 1 || r.nX >= m_nColumns || r.nY >= m_nRows ||
             r.nWidth > m_nColumns - r.nX || r.nHeight > m_nRows - r.nY)
@@ -71,7 +71,7 @@ int KWndObjectMatrix::AddObjects(const KUiObjectDesc* records, int count) {
     return added;
 }
 
-int KWndObjectMatrix::RemoveObject(const KUiObjectDesc& record) {
+int KWndObjectMatrix::RemoveObject(const KWndObjectCell& record) {
     for (size_t i = 0; i < m_Objects.size(); ++i)
         if (m_Objects[i].nX == record.nX && m_Objects[i].nY == record.nY) {
             if (MouseOver().IsShowingFor(this, m_Objects[i].nIndex)) MouseOver().HideTip();
@@ -90,8 +90,8 @@ void KWndObjectMatrix::Clear() {
     ClearMark();
 }
 
-int KWndObjectMatrix::GetObjectAt(KUiObjectDesc* out, int x, int y) const {
-    for (const KUiObjectDesc& o : m_Objects)
+int KWndObjectMatrix::GetObjectAt(KWndObjectCell* out, int x, int y) const {
+    for (const KWndObjectCell& o : m_Objects)
         if (o.nX == x && o.nY == y) {
             if (out) *out = o;
             return 1;
@@ -111,7 +111,7 @@ int KWndObjectMatrix::ObjectFromPoint(int x, int y) const {
     int cx = 0, cy = 0;
     if (!CellFromPoint(x, y, &cx, &cy)) return -1;
     for (size_t i = 0; i < m_Objects.size(); ++i) {
-        const KUiObjectDesc& o = m_Objects[i];
+        const KWndObjectCell& o = m_Objects[i];
         if (cx >= o.nX && cx < o.nX + o.nWidth && cy >= o.nY && cy < o.nY + o.nHeight) return static_cast<int>(i);
     }
     return -1;
@@ -121,7 +121,7 @@ int KWndObjectMatrix::Overlapping(int left, int top, int w, int h, int* first) c
     int n = 0;
     *first = -1;
     for (size_t i = 0; i < m_Objects.size() && n < 2; ++i) {
-        const KUiObjectDesc& o = m_Objects[i];
+        const KWndObjectCell& o = m_Objects[i];
         if (o.nX < left + w && left < o.nX + o.nWidth && o.nY < top + h && top < o.nY + o.nHeight) {
             if (n == 0) *first = static_cast<int>(i);
             ++n;
@@ -139,7 +139,7 @@ void KWndObjectMatrix::Drop(int x, int y, bool preview) {
         }
         return;
     }
-    KUiObjectDesc held{};
+    KWndObjectCell held{};
     if (!WndRoot_GetHeldObject(&held)) return;
     const int w = held.nWidth, h = held.nHeight;
     if (w < 1 || h < 1 || w > m_nColumns || h > m_nRows) return;
@@ -192,7 +192,7 @@ void KWndObjectMatrix::Drop(int x, int y, bool preview) {
 }
 
 void KWndObjectMatrix::ShowTip(int index, int x, int y) {
-    const KUiObjectDesc& o = m_Objects[static_cast<size_t>(index)];
+    const KWndObjectCell& o = m_Objects[static_cast<size_t>(index)];
     KUiObjectSource* source = g_UiServices.objects;
     const int inWorld = (source && source->HasNoCharacter()) ? 1 : 0;
     ShowObjectTip(this, o.nIndex, o.nKind, o.nIndex, m_nContainerId, x, y, inWorld);
@@ -217,13 +217,13 @@ int KWndObjectMatrix::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
                 if (!m_pParentWnd) return 0;
                 ClearMark();
                 if (index >= 0) {
-                    KUiObjectDesc copy = m_Objects[static_cast<size_t>(index)];
+                    KWndObjectCell copy = m_Objects[static_cast<size_t>(index)];
                     m_pParentWnd->WndProc(WND_NOTIFY_OBJ_PICKUP, reinterpret_cast<WPARAM>(&copy), WndToParam(this));
                 }
             } else if (WndRoot_GetHeldObject(nullptr)) {
                 Drop(x, y, false);
             } else if (index >= 0 && m_pParentWnd) {
-                const KUiObjectDesc& o = m_Objects[static_cast<size_t>(index)];
+                const KWndObjectCell& o = m_Objects[static_cast<size_t>(index)];
                 KUiCellRef from{this, o.nX, o.nY};
                 m_pParentWnd->WndProc(WND_NOTIFY_OBJ_CHANGED, reinterpret_cast<WPARAM>(&from), 0);
             }
@@ -234,7 +234,7 @@ int KWndObjectMatrix::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
             ClearMark();
             const int index = ObjectFromPoint(x, y);
             if (index >= 0) {
-                KUiObjectDesc copy = m_Objects[static_cast<size_t>(index)];
+                KWndObjectCell copy = m_Objects[static_cast<size_t>(index)];
                 m_pParentWnd->WndProc(WND_NOTIFY_OBJ_RCLICK, reinterpret_cast<WPARAM>(&copy), WndToParam(this));
             }
             return 0;
@@ -248,7 +248,7 @@ int KWndObjectMatrix::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
     }
 }
 
-void KWndObjectMatrix::ObjectRect(const KUiObjectDesc& o, int* x, int* y, int* w, int* h) const {
+void KWndObjectMatrix::ObjectRect(const KWndObjectCell& o, int* x, int* y, int* w, int* h) const {
     *x = m_nAbsoluteLeft + m_nBorder + m_nCellWidth * o.nX;
     *y = m_nAbsoluteTop + m_nBorder + m_nCellHeight * o.nY;
     *w = m_nCellWidth * o.nWidth - 2 * m_nBorder;
@@ -260,7 +260,7 @@ void KWndObjectMatrix::PaintWindow() {
     KUiObjectSource* source = g_UiServices.objects;
     static const int32_t kItemRecord[7] = {1, 0, 1, 1, 0, 0, -1};
     for (size_t i = 0; i < m_Objects.size(); ++i) {
-        const KUiObjectDesc& o = m_Objects[i];
+        const KWndObjectCell& o = m_Objects[i];
         int x = 0, y = 0, w = 0, h = 0;
         ObjectRect(o, &x, &y, &w, &h);
         const int state = QueryState(o, m_nContainerId);
@@ -272,9 +272,9 @@ void KWndObjectMatrix::PaintWindow() {
         if (!source) continue;
         intptr_t parameter = -1;
         if (IsIconKind(o.nKind)) parameter = 0;
-        else if (o.nKind == UOD_ITEM) parameter = reinterpret_cast<intptr_t>(kItemRecord);
+        else if (o.nKind == WND_CELL_ITEM) parameter = reinterpret_cast<intptr_t>(kItemRecord);
         source->DrawIcon(o.nKind, o.nIndex, x, y, w, h, parameter);
-        if (o.nKind == UOD_ITEM && (state & STATE_QUALITY)) DrawQualityFrame(m_Glow, o, x, y, w, h);
+        if (o.nKind == WND_CELL_ITEM && (state & STATE_QUALITY)) DrawQualityFrame(m_Glow, o, x, y, w, h);
     }
     if (m_MarkRect[2] > 0 && m_MarkRect[3] > 0)
         FillCell(m_nAbsoluteLeft + m_nBorder + m_nCellWidth * m_MarkRect[0],
@@ -286,16 +286,16 @@ void KWndObjectMatrix::PaintWindow() {
 void KWndObjectMatrix::SortObjects() {
     KUiObjectSource* source = g_UiServices.objects;
     const size_t cells = static_cast<size_t>(m_nColumns) * static_cast<size_t>(m_nRows);
-    std::vector<const KUiObjectDesc*> list(std::max<size_t>(cells, 1), nullptr);
-    for (const KUiObjectDesc& o : m_Objects) {
+    std::vector<const KWndObjectCell*> list(std::max<size_t>(cells, 1), nullptr);
+    for (const KWndObjectCell& o : m_Objects) {
         const size_t at = static_cast<size_t>(o.nX) + static_cast<size_t>(o.nY) * static_cast<size_t>(m_nColumns);
         if (at < list.size() && !list[at]) list[at] = &o;
     }
-    auto field = [&](int id, const KUiObjectDesc* o) { return source ? source->SortField(*o, id) : 0; };
-    std::stable_sort(list.begin(), list.end(), [&](const KUiObjectDesc* a, const KUiObjectDesc* b) {
+    auto field = [&](int id, const KWndObjectCell* o) { return source ? source->SortField(*o, id) : 0; };
+    std::stable_sort(list.begin(), list.end(), [&](const KWndObjectCell* a, const KWndObjectCell* b) {
         if (!a || !b) return a && !b;  // empty entries last
         if (a->nKind != b->nKind) return a->nKind > b->nKind;
-        if (a->nKind != UOD_ITEM) return false;
+        if (a->nKind != WND_CELL_ITEM) return false;
         for (int id = 0; id < 4; ++id) {
             const int fa = field(id, a), fb = field(id, b);
             if (fa != fb) return fa < fb;
@@ -303,7 +303,7 @@ void KWndObjectMatrix::SortObjects() {
         return false;
     });
     for (size_t i = 0; i < list.size(); ++i) {
-        const KUiObjectDesc* o = list[i];
+        const KWndObjectCell* o = list[i];
         if (!o) break;
         const int x = static_cast<int>(i % static_cast<size_t>(m_nColumns));
         const int y = static_cast<int>(i / static_cast<size_t>(m_nColumns));
@@ -311,7 +311,7 @@ void KWndObjectMatrix::SortObjects() {
         EnablePickup(false);
         g_bSorting = true;
         if (source) {
-            KUiObjectDesc from = *o, to = *o;
+            KWndObjectCell from = *o, to = *o;
             from.nPlace = to.nPlace = m_nContainerId;
             to.nX = x;
             to.nY = y;

@@ -18,7 +18,7 @@ inline bool IsIconKind(int kind) { return kind == 4 || kind == 0x10004 || kind =
 // State bits of an object.
 enum { STATE_USABLE = 1, STATE_NOT_USABLE = 2, STATE_SPECIAL = 4, STATE_QUALITY = 8 | 16 | 32 };
 
-inline int QueryState(KUiObjectDesc object, int containerId) {
+inline int QueryState(KWndObjectCell object, int containerId) {
     KUiObjectSource* source = g_UiServices.objects;
     if (!source) return 0;
     object.nPlace = containerId;
@@ -35,7 +35,7 @@ inline uint32_t StateColor(int state) {
 // A cell background: one alpha rectangle whose colour carries its own byte.
 inline void FillCell(int x, int y, int w, int h, uint32_t color) { FillScreenAlphaRect(x, y, w, h, color); }
 
-inline void DrawQualityFrame(KWndGlowFrame& glow, const KUiObjectDesc& object, int x, int y, int w, int h) {
+inline void DrawQualityFrame(KWndGlowFrame& glow, const KWndObjectCell& object, int x, int y, int w, int h) {
     KUiObjectSource* source = g_UiServices.objects;
     if (!source) return;
     const uint32_t color = source->QualityColor(object);

@@ -14,6 +14,7 @@
 #include "engine/KIniFile.h"
 #include "engine/KTextLayout.h"
 #include "windows/autoplay/KUiAutoAI.h"
+#include "services/UiObjectCells.h"
 
 using autoai::Get;
 using autoai::Set;
@@ -45,7 +46,7 @@ int KUiAutoAISkillBoxes::IndexOf(WPARAM box) const {
 
 int KUiAutoAISkillBoxes::SkillOf(int i) const {
     KUiObjectDesc object{};
-    if (i < 0 || i >= m_nCount || !m_Boxes[i].GetObject(&object) || !object.nKind) return 0;
+    if (i < 0 || i >= m_nCount || !UiGetObject(m_Boxes[i], &object) || !object.nKind) return 0;
     return object.nIndex;
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "context/KAppContext.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
 #include "core/IInlineCtrlData.h"
@@ -34,7 +35,7 @@ public:
     bool MapName(int map, char* name, size_t size) override {
         iCoreShell* shell = App().CoreOrNull();
         if (!shell || !name || size < 32) return false;
-        return shell->QueryData(QRY_MAP_NAME, reinterpret_cast<intptr_t>(name), map) != 0;
+        return CoreQuery::MapName(*shell, name, map) != 0;
     }
 
     int ItemLinkInfo(KInlineEquipData& data, char (&name)[64]) override {
@@ -46,8 +47,7 @@ public:
         } info{};
         static_assert(sizeof(info) == 68);
         KEquipDataView view(data);
-        shell->QueryData(QRY_ITEM_LINK_INFO, reinterpret_cast<intptr_t>(static_cast<IInlineCtrlData*>(&view)),
-                         reinterpret_cast<intptr_t>(&info));
+        CoreQuery::ItemLinkInfo(*shell, &view, &info);
         std::memcpy(name, info.name, sizeof(name));
         return info.color;
     }
@@ -62,29 +62,28 @@ public:
             int32_t mapId;
             int32_t more[15];
         } info{};
-        shell->SceneAction(SACT_MAP_INFO, reinterpret_cast<intptr_t>(&info), 0);
+        CoreScene::MapInfo(*shell, &info, 0);
         // Path-finding to a link position; (0, 0) makes the world library say
         // that no path can be found.
-        if (info.mapId == map) shell->SceneAction(SACT_AUTO_PATH_FAIL, x, y);
-        else shell->SceneAction(SACT_AUTO_PATH_FAIL, 0, 0);
+        if (info.mapId == map) CoreScene::AutoPathFail(*shell, x, y);
+        else CoreScene::AutoPathFail(*shell, 0, 0);
     }
 
-    void ShowItem(KInlineEquipData& data, int parameter) override {
+    void ShowItem(KInlineEquipData& data, int) override {
         KEquipDataView view(data);
-        UiWindowCall(UIOP(KUiItemInfo, ShowLinkedItem),
-                     reinterpret_cast<intptr_t>(static_cast<IInlineCtrlData*>(&view)), parameter);
+        UiCall<UIOP(KUiItemInfo, ShowLinkedItem)>(&view);
     }
 
     void ViewEquipment(const char* name, uint32_t id) override {
         iCoreShell* shell = App().CoreOrNull();
         if (!shell || !name) return;
-        if (shell->QueryData(QRY_IS_STATE_1, -1, 0) || shell->QueryData(QRY_IS_STATE_2, -1, 0)) return;
+        if (CoreQuery::IsState1(*shell, -1, 0) || CoreQuery::IsState2(*shell, -1, 0)) return;
         KUiPlayerRef ref{};
         std::memcpy(ref.szName, name, strnlen(name, sizeof(ref.szName) - 1));
         ref.uId = 0;
         ref.uOwnerId = id;
         ref.nIndex = -1;
-        shell->DoAction(ACT_VIEW_EQUIP, reinterpret_cast<intptr_t>(&ref), 0);
+        CoreAction::ViewEquip(*shell, &ref, 0);
     }
 };
 
@@ -99,11 +98,10 @@ int LoadItemLink(KItemLinkData& link, const KUiObjectDesc& item) {
     iCoreShell* shell = App().CoreOrNull();
     if (!shell) return 0;
     link.name[0] = 0;
-    shell->QueryData(QRY_ITEM_NAME, reinterpret_cast<intptr_t>(&item), reinterpret_cast<intptr_t>(link.name));
+    CoreQuery::ItemName(*shell, &item, link.name);
     link.name[sizeof(link.name) - 1] = 0;
     if (!link.name[0]) return 0;
     KEquipDataView view(link.data);
-    shell->QueryData(QRY_ITEM_FIELDS, reinterpret_cast<intptr_t>(&item),
-                     reinterpret_cast<intptr_t>(static_cast<IInlineCtrlData*>(&view)));
+    CoreQuery::ItemFields(*shell, &item, &view);
     return 1;
 }

@@ -1,5 +1,5 @@
 // The records the client callback hands to the message pad through the
-// window registry (UiWindowCall), valid during the call only:
+// window registry (UiCall), valid during the call only:
 //   KUiMsgPad "AddChannelMessage" (channel id, KChatLineRecord*);
 //   KUiMsgPad "ShowPlayerMessage" (KChatPrivateRecord*);
 //   KUiMsgPad "AddChannel" (KChatBindingRecord*).

@@ -10,6 +10,7 @@
 #include "core/iCoreShell.h"
 #include "engine/KIniFile.h"
 #include "windows/dialogs/KUiMsgBox.h"
+#include "services/UiObjectCells.h"
 
 namespace {
 
@@ -144,12 +145,17 @@ void KUiBuffBar::OnCancelAnswer(WPARAM parameter, LPARAM button) {
     const int cell = static_cast<int>(parameter) - 1;
     if (button != 0 || cell < 0 || cell >= UI_STATE_LIST_SIZE || !App().HasCore()) return;
     KUiObjectDesc object{};
-    if (!m_Cells[cell].GetObject(&object) || object.nKind != UOD_CLIENT_STATE) return;
+    if (!UiGetObject(m_Cells[cell], &object) || object.nKind != UOD_CLIENT_STATE) return;
     CoreAction::CancelState(App().Core(), object.nIndex, 1);
 }
 
 int KUiBuffBar::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
-    const auto* object = reinterpret_cast<const KUiObjectDesc*>(uParam);
+    // The cells' notifications carry the cell's object in their first word.
+    KUiObjectDesc notified{};
+    const KUiObjectDesc* object =
+        (uMsg == WND_NOTIFY_OBJ_PICKUP || uMsg == WND_NOTIFY_OBJ_RCLICK) && UiNotifiedObject(uParam, &notified)
+            ? &notified
+            : nullptr;
     switch (uMsg) {
         case WND_NOTIFY_OBJ_PICKUP:
             if (object && object->nKind == UOD_CLIENT_STATE && App().HasCore())
@@ -206,6 +212,6 @@ int KUiBuffBarMini::PtInWindow(int x, int y, int includePenetrating) {
     if (!KWndWindow::PtInWindow(x, y, includePenetrating)) return 0;
     KUiObjectDesc object{};
     for (int i = 0; i < UI_STATE_LIST_SIZE; ++i)
-        if (m_Cells[i].GetObject(&object) && m_Cells[i].PtInWindow(x, y, 0)) return i + 1;
+        if (UiGetObject(m_Cells[i], &object) && m_Cells[i].PtInWindow(x, y, 0)) return i + 1;
     return 0;
 }

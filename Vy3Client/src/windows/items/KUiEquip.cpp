@@ -8,6 +8,7 @@
 #include "ui/KWndRoot.h"
 #include "windows/items/KUiItem.h"
 #include "windows/items/KUiItemShared.h"
+#include "services/UiObjectCells.h"
 
 using namespace itemwin;
 
@@ -57,7 +58,7 @@ void KUiEquipItemBox::ShowItem(const KUiObjectDesc* item) {
     record.nX = m_nPart;
     record.nY = 0;
     record.nPlace = UOP_EQUIPMENT;
-    const int flags = List(LST_ITEM_PLACE_KIND, reinterpret_cast<intptr_t>(&record));
+    const int flags = CoreList::ItemPlaceKind(App().Core(), &record, 0);
     if (flags & 2) m_Enhance[0].Show();
     if (flags & 4) m_Enhance[1].Show();
     if (flags & 8) m_Base[0].Show();
@@ -66,30 +67,30 @@ void KUiEquipItemBox::ShowItem(const KUiObjectDesc* item) {
 void KUiEquipItemBox::OnPick(WPARAM, LPARAM) {
     if (!g_UiContext.TestMode(0) || g_UiContext.TestMode(1) || UiWindowIsVisible(UiWindowId::KUiStoreBox)) return;
     KUiObjectDesc held{};
-    if (WndRoot_GetHeldObject(&held)) {
+    if (UiGetHeldObject(&held)) {
         if (held.nKind != UOD_ITEM) return;
         if (held.nPlace == UOP_EQUIPMENT && held.nX == m_nPart) {
-            Act(ACT_TAKE_ITEM, nullptr, &held);
+            CoreAction::TakeItem(App().Core(), nullptr, &held);
         } else {
             const KUiObjectDesc to{UOD_ITEM, held.nIndex, m_nPart, 0, held.nWidth, held.nHeight, UOP_EQUIPMENT};
-            Act(ACT_PUT_ITEM, &held, &to);
+            CoreAction::PutItem(App().Core(), &held, &to);
         }
         return;
     }
     KUiObjectDesc cell{};
-    if (!m_Box.GetObject(&cell)) return;
+    if (!UiGetObject(m_Box, &cell)) return;
     const KUiObjectDesc record{cell.nKind, cell.nIndex, m_nPart, 0, cell.nWidth, cell.nHeight, UOP_EQUIPMENT};
     if (Modifiers() & kModControl) InsertItemLink(record);
-    else Act(ACT_TAKE_ITEM, &record, nullptr);
+    else CoreAction::TakeItem(App().Core(), &record, nullptr);
 }
 
 void KUiEquipItemBox::OnLockedClick() {
     KUiObjectDesc cell{};
-    if (!m_Box.GetObject(&cell)) return;
+    if (!UiGetObject(m_Box, &cell)) return;
     const KUiObjectDesc record{cell.nKind, cell.nIndex, m_nPart, 0, cell.nWidth, cell.nHeight, UOP_EQUIPMENT};
     const uint32_t mask = ModeMask();
     if (mask == MODE_REPAIR) {
-        OfferDeal(QRY_ITEM_REPAIR_COST, record, 2);
+        OfferDeal(&CoreQuery::ItemRepairCost, record, 2);
     } else if (mask == MODE_LOCK_ITEM || mask == MODE_UNLOCK_ITEM) {
         if (KUiItem* item = KUiItem::Existing()) item->CallClassScript(ItemActionFunction(mask), record.nIndex, 0);
     }
@@ -108,7 +109,7 @@ int KUiEquipItemBox::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
 
 void KUiEquip::UpdateData() {
     m_PetBox.Clear();
-    const int pet = Query(QRY_PLAYER_FIELD_85);
+    const int pet = CoreQuery::PlayerField85(App().Core(), 0, 0);
     if (pet > 0) m_PetBox.SetObject(UOD_VIEW_EQUIP_ITEM, pet, 0, 0);
     for (KUiEquipItemBox& cell : m_Cells) cell.ShowItem(nullptr);
     std::vector<KUiObjectDesc> worn;

@@ -2,6 +2,7 @@
 // (an item taken onto the cursor) start holding the object at the root,
 // which draws its icon at the cursor.
 #include "core/CoreRecords.h"
+#include "services/UiObjectCells.h"
 #include "services/UiWindowRegistry.h"
 #include "ui/KWndRoot.h"
 #include "windows/KUiTipWindows.h"
@@ -14,7 +15,7 @@ UI_DEFINE_WINDOW_OPS(KUiHeldObject) {
          [](intptr_t record, intptr_t) {
              const auto* object = reinterpret_cast<const KUiObjectDesc*>(record);
              if (!object || object->nKind == UOD_NONE) return 0;
-             return WndRoot_StartHoldObject(object, DrawHeldObjectIcon);
+             return UiStartHoldObject(object, DrawHeldObjectIcon);
          }},
     };
     return UiResidentWindowOps(kOperations);

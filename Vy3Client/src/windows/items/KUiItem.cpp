@@ -7,6 +7,7 @@
 #include "engine/KEncodeText.h"
 #include "engine/KIniFile.h"
 #include "services/UiLifeCycle.h"
+#include "services/UiObjectCells.h"
 #include "ui/KWndRoot.h"
 #include "windows/items/KUiItemShared.h"
 
@@ -98,7 +99,7 @@ void KUiItem::OnSchemeLoaded(IIniFile&) {
     m_ItemBox.Show();
     // The figure behind the cells follows the character's build and sex.
     KUiRoleBasics basics{};
-    if (Query(QRY_PLAYER_BASE_INFO, reinterpret_cast<intptr_t>(&basics))) {
+    if (CoreQuery::PlayerBaseInfo(App().Core(), &basics, 0)) {
         const int figure = basics.byClass;
         int frame = 0;
         if (figure >= 1 && figure <= 3) frame = (figure - 1) * 2 + (basics.byFemale == 0 ? 1 : 0);
@@ -144,7 +145,7 @@ void KUiItem::ShowEquipPage(bool show) {
 }
 
 void KUiItem::UpdateMoneyTexts() {
-    const int64_t money = Query(QRY_MONEY), bound = Query(QRY_BOUND_MONEY);
+    const int64_t money = CoreQuery::Money(App().Core(), 0, 0), bound = CoreQuery::BoundMoney(App().Core(), 0, 0);
     if (money != m_nMoney) {
         m_nMoney = money;
         m_Money.SetMoneyText(money, "");
@@ -176,8 +177,8 @@ void KUiItem::UpdateBagRoom(const KUiObjectDesc* record, bool added) {
                              : record->nPlace == UOP_EXT_BAG ? &m_ExtItemBox
                                                              : nullptr;
     if (!grid) return;
-    if (added) grid->AddObjects(record, 1);
-    else grid->RemoveObject(*record);
+    if (added) UiAddObjects(*grid, record, 1);
+    else UiRemoveObject(*grid, *record);
     PlayUiSound(3);
 }
 
@@ -244,7 +245,7 @@ void KUiItem::SelectPage(int page) {
             m_ItemBox.Hide();
             m_ExtItemBox.Enable(1);
             m_ExtItemBox.Show();
-            ShowRows(Query(QRY_EXT_BAG_ROWS));
+            ShowRows(CoreQuery::ExtBagRows(App().Core(), 0, 0));
         }
         m_nPage = page;
     }
@@ -256,7 +257,7 @@ void KUiItem::StartSort() {
         ShowHint(kNoSortInMode);
         return;
     }
-    if (Query(QRY_IS_LOCKED)) {
+    if (CoreQuery::IsLocked(App().Core(), 0, 0)) {
         ShowHint(kProtectionLocked);
         return;
     }
@@ -334,8 +335,8 @@ int KUiItem::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
 
 void KUiItem::Pulse() {
     UpdateMoneyTexts();
-    m_BtnDiscardLock.CheckButton(List(LST_35) != 0);
-    const int carried = Query(QRY_22), limit = Query(QRY_23);
+    m_BtnDiscardLock.CheckButton(CoreList::List35(App().Core(), 0, 0) != 0);
+    const int carried = CoreQuery::Query22(App().Core(), 0, 0), limit = CoreQuery::Query23(App().Core(), 0, 0);
     if (carried != m_nWeight[0] || limit != m_nWeight[1]) {
         m_nWeight[0] = carried;
         m_nWeight[1] = limit;
@@ -344,7 +345,7 @@ void KUiItem::Pulse() {
         m_Weight.SetText(text);
     }
     if (++m_nFrame % 3 != 0) return;
-    if (Query(QRY_EXT_BAG_ROWS) == 0) {
+    if (CoreQuery::ExtBagRows(App().Core(), 0, 0) == 0) {
         const int frames = std::max(m_BtnPage[1].GetFrameCount(), 1);
         m_BtnPage[1].SetFrame((m_BtnPage[1].GetFrame() + 1) % frames);
     }

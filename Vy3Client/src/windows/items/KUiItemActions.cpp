@@ -2,6 +2,7 @@
 // links and splits, the right-click and locked-click tables of the UI modes
 // and the quick moves into other windows; the operations others ask of it.
 #include <algorithm>
+#include <cstring>
 
 #include "windows/items/KUiItem.h"
 #include "windows/items/KUiItemShared.h"
@@ -9,6 +10,7 @@
 #include "windows/shop/KUiStall.h"
 #include "ui/KWndRoot.h"
 #include "core/CoreCalls.h"
+#include "services/UiObjectCells.h"
 
 using namespace itemwin;
 
@@ -28,10 +30,13 @@ KWndObjectMatrix* KUiItem::GridOf(KWndWindow* window) {
 bool KUiItem::OpenSplit(const KUiObjectDesc& record) {
     if (!g_UiContext.TestMode(4)) return false;
     KUiObjectDesc item = record;
-    KUiPriceInfo info{};
-    if (!List(LST_IS_STACKABLE, reinterpret_cast<intptr_t>(&item), reinterpret_cast<intptr_t>(&info))) return false;
-    if (info.nPrice < 2) return false;
-    return KUiSplitItem::OpenWindow(&record, info.nPrice - 1) != nullptr;
+    // The stack record: the item's name in 128 bytes, then its largest stack.
+    char stack[128 + sizeof(int32_t)] = {};
+    if (!CoreList::IsStackable(App().Core(), &item, stack)) return false;
+    int32_t most = 0;
+    std::memcpy(&most, stack + 128, sizeof(most));
+    if (most < 2) return false;
+    return KUiSplitItem::OpenWindow(&record, most - 1) != nullptr;
 }
 
 // A left press in a bag grid: put the held item down, or take, link or
@@ -43,27 +48,27 @@ void KUiItem::OnGridPick(WPARAM uParam, LPARAM nParam) {
     if (!grid || !App().HasCore()) return;
     const bool tradeOnly = g_UiContext.TestMode(1) != 0;
     if (!g_UiContext.TestMode(0) && !tradeOnly) return;
-    if (Query(QRY_FORGE_BUSY)) return;
+    if (CoreQuery::ForgeBusy(App().Core(), 0, 0)) return;
     const int place = PlaceOf(grid);
     KUiObjectDesc held{};
-    if (WndRoot_GetHeldObject(&held)) {
+    if (UiGetHeldObject(&held)) {
         if (held.nKind != UOD_ITEM) {
             WndRoot_ClearHeldObject();
             return;
         }
         if (!to) return;
         if (held.nPlace == place && (tradeOnly || (to->x == held.nX && to->y == held.nY))) {
-            Act(ACT_TAKE_ITEM, nullptr, &held);
+            CoreAction::TakeItem(App().Core(), nullptr, &held);
             return;
         }
         if (tradeOnly) return;
         const KUiObjectDesc target{UOD_ITEM, held.nIndex, to->x, to->y, held.nWidth, held.nHeight, place};
-        Act(ACT_PUT_ITEM, &held, &target);
+        CoreAction::PutItem(App().Core(), &held, &target);
         return;
     }
     if (!from) return;
     KUiObjectDesc record{};
-    if (!grid->GetObjectAt(&record, from->x, from->y) || record.nKind != UOD_ITEM) return;
+    if (!UiGetObjectAt(*grid, &record, from->x, from->y) || record.nKind != UOD_ITEM) return;
     record.nPlace = place;
     const int modifiers = Modifiers();
     if (modifiers & kModControl) {
@@ -71,12 +76,13 @@ void KUiItem::OnGridPick(WPARAM uParam, LPARAM nParam) {
         return;
     }
     if ((modifiers & kModShift) && OpenSplit(record)) return;
-    Act(ACT_TAKE_ITEM, &record, nullptr);
+    CoreAction::TakeItem(App().Core(), &record, nullptr);
 }
 
 void KUiItem::OnGridRightClick(WPARAM uParam, LPARAM nParam) {
     KWndObjectMatrix* grid = GridOf(WndFromParam(static_cast<WPARAM>(nParam)));
-    const auto* object = reinterpret_cast<const KUiObjectDesc*>(uParam);
+    KUiObjectDesc notified{};
+    const KUiObjectDesc* object = UiNotifiedObject(uParam, &notified) ? &notified : nullptr;
     if (!grid || !object || object->nKind != UOD_ITEM) return;
     KUiObjectDesc record = *object;
     record.nPlace = PlaceOf(grid);
@@ -108,40 +114,39 @@ void KUiItem::OnGridRightClick(WPARAM uParam, LPARAM nParam) {
 }
 
 int KUiItem::QuickMove(const KUiObjectDesc& record, int target) {
-    if (WndRoot_GetHeldObject(nullptr) || record.nKind != UOD_ITEM || !App().HasCore()) return 0;
+    if (UiGetHeldObject(nullptr) || record.nKind != UOD_ITEM || !App().HasCore()) return 0;
     KUiObjectDesc item = record;
     KUiObjectDesc found = record;
-    auto ask = [&](int list) {
-        return List(list, reinterpret_cast<intptr_t>(&found), reinterpret_cast<intptr_t>(&item)) != 0;
-    };
+    // A free cell of a room (or the worn part) for the item, into found.
+    auto ask = [&](int (*list)(iCoreShell&, KUiObjectDesc*, int)) { return list(App().Core(), &found, 0) != 0; };
     // The item leaves the bag grid at once when the world took it.
     auto leave = [&](int ok) {
         if (!ok) return;
         if (KWndObjectMatrix* grid = record.nPlace == UOP_EXT_BAG ? &m_ExtItemBox
                                      : record.nPlace == UOP_BAG   ? &m_ItemBox
                                                                   : nullptr)
-            grid->RemoveObject(record);
+            UiRemoveObject(*grid, record);
     };
     switch (target) {
         case 1:
-            if (!ask(LST_FREE_REPOSITORY_CELL)) return 0;
-            Act(ACT_PUT_ITEM, &item, &found);
+            if (!ask(&CoreList::FreeRepositoryCell)) return 0;
+            CoreAction::PutItem(App().Core(), &item, &found);
             return 1;
         case 2:
-            if (!ask(LST_EQUIP_PART_OF)) return 0;
-            Act(ACT_PUT_ITEM, &item, &found);
+            if (!CoreList::EquipPartOf(App().Core(), &found, &item)) return 0;
+            CoreAction::PutItem(App().Core(), &item, &found);
             return 1;
         case 3:
-            if (!ask(LST_FREE_ROOM7_CELL)) return 0;
-            leave(Act(ACT_TRADE_ITEM, &found, nullptr));
+            if (!ask(&CoreList::FreeRoom7Cell)) return 0;
+            leave(CoreAction::TradeItem(App().Core(), &found, 0));
             return 1;
         case 4:
-            if (!ask(LST_FREE_ROOM9_CELL)) return 0;
-            leave(Act(ACT_FORGE_PUT_ITEM, &found, nullptr));
+            if (!ask(&CoreList::FreeRoom9Cell)) return 0;
+            leave(CoreAction::ForgePutItem(App().Core(), &found, 0));
             return 1;
         case 5:
-            if (Query(QRY_FORGE_BUSY) || !ask(LST_FREE_ROOM10_CELL)) return 0;
-            leave(Act(ACT_FORGE_PUT_ITEM, &found, nullptr));
+            if (CoreQuery::ForgeBusy(App().Core(), 0, 0) || !ask(&CoreList::FreeRoom10Cell)) return 0;
+            leave(CoreAction::ForgePutItem(App().Core(), &found, 0));
             return 1;
         default: return 0;
     }
@@ -149,17 +154,18 @@ int KUiItem::QuickMove(const KUiObjectDesc& record, int target) {
 
 void KUiItem::OnLockedClick(WPARAM uParam, LPARAM nParam) {
     KWndObjectMatrix* grid = GridOf(WndFromParam(static_cast<WPARAM>(nParam)));
-    const auto* object = reinterpret_cast<const KUiObjectDesc*>(uParam);
+    KUiObjectDesc notified{};
+    const KUiObjectDesc* object = UiNotifiedObject(uParam, &notified) ? &notified : nullptr;
     if (!grid || !object || object->nKind != UOD_ITEM) return;
     KUiObjectDesc record = *object;
     record.nPlace = PlaceOf(grid);
     const uint32_t mask = ModeMask();
     switch (mask) {
-        case MODE_SHOP: OfferDeal(QRY_ITEM_PRICE_INFO, record, 1); break;
-        case MODE_REPAIR: OfferDeal(QRY_ITEM_REPAIR_COST, record, 2); break;
+        case MODE_SHOP: OfferDeal(&CoreQuery::ItemPriceInfo, record, 1); break;
+        case MODE_REPAIR: OfferDeal(&CoreQuery::ItemRepairCost, record, 2); break;
         case MODE_OWN_STALL: {
             KUiPriceInfo info{};
-            if (!Query(QRY_STALL_PRICE, reinterpret_cast<intptr_t>(&record), reinterpret_cast<intptr_t>(&info))) break;
+            if (!CoreQuery::StallPrice(App().Core(), &record, &info)) break;
             info.szName[sizeof(info.szName) - 1] = 0;
             KUiStallMarkPrice::OpenWindow(info.nPrice, info.szName, &record);
             break;

@@ -8,7 +8,7 @@
 
 #include "context/KAppContext.h"
 #include "core/CoreIds.h"
-#include "core/iCoreShell.h"
+#include "core/CoreCalls.h"
 #include "windows/dialogs/KUiInformation2.h"
 #include "services/KUiContext.h"
 #include "services/UiWindowRegistry.h"
@@ -39,22 +39,17 @@ inline void ShowHint(const char* text) {
     ShowInformation2(text, static_cast<int>(std::strlen(text)), false, nullptr, 0);
 }
 
-inline int Query(int id, intptr_t a = 0, intptr_t b = 0) { return App().Core().QueryData(id, a, b); }
-inline int List(int id, intptr_t a = 0, intptr_t b = 0) { return App().Core().QueryList(id, a, b); }
-inline int Act(int id, const KUiObjectDesc* a, const KUiObjectDesc* b) {
-    return App().Core().DoAction(id, reinterpret_cast<intptr_t>(a), reinterpret_cast<intptr_t>(b));
-}
-
 inline void InsertItemLink(const KUiObjectDesc& record) {
-    UiWindowCall(UIOP(KUiChatBar, InsertItemLink), reinterpret_cast<intptr_t>(&record));
+    UiCall<UIOP(KUiChatBar, InsertItemLink)>(&record);
 }
 
-// Asks the price of an item and offers the deal in the trade confirmation.
-inline void OfferDeal(int query, const KUiObjectDesc& record, int action) {
+// Asks the price of an item (with the price query given) and offers the
+// deal in the trade confirmation.
+inline void OfferDeal(int (*query)(iCoreShell&, const KUiObjectDesc*, KUiPriceInfo*), const KUiObjectDesc& record,
+                      int action) {
     KUiTradeConfirmRequest request{};
     request.object = record;
-    if (!Query(query, reinterpret_cast<intptr_t>(&request.object), reinterpret_cast<intptr_t>(&request.price)))
-        return;
+    if (!query(App().Core(), &request.object, &request.price)) return;
     request.price.szName[sizeof(request.price.szName) - 1] = 0;
     request.price.szCurrency[sizeof(request.price.szCurrency) - 1] = 0;
     request.action = action;

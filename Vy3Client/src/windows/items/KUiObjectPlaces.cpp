@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "context/KAppContext.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "ui/KWndRoot.h"
 #include "ui/widgets/KWndObjectBox.h"
+#include "services/UiObjectCells.h"
 
 namespace {
 
@@ -40,6 +42,30 @@ struct RoomEntry {
 };
 static_assert(sizeof(RoomEntry) == 24);
 
+// The typed call of a room list (each writes RoomEntry records), or null for
+// an id that is no room list.
+using RoomListCall = int (*)(iCoreShell&, int32_t*, int);
+RoomListCall RoomList(int listId) {
+    switch (listId) {
+        case LST_BAG: return &CoreList::Bag;
+        case LST_REPOSITORY: return &CoreList::Repository;
+        case LST_EXT_BAG: return &CoreList::ExtBag;
+        case LST_EXT_REPOSITORY_1: return &CoreList::ExtRepository1;
+        case LST_EXT_REPOSITORY_2: return &CoreList::ExtRepository2;
+        case LST_EXT_REPOSITORY_3: return &CoreList::ExtRepository3;
+        case LST_EQUIPMENT: return &CoreList::Equipment;
+        case LST_ROOM_11: return &CoreList::Room11;
+        case LST_BAG_FOR_STALL: return &CoreList::BagForStall;
+        case LST_STALL_GOODS: return &CoreList::StallGoods;
+        case LST_OBJECTS_NEAR: return &CoreList::ObjectsNear;
+        case LST_GIVE_ROOM: return &CoreList::GiveRoom;
+        case LST_COMBINE_ROOM: return &CoreList::CombineRoom;
+        default: return nullptr;
+    }
+}
+
+int32_t* Words(RoomEntry* entries) { return reinterpret_cast<int32_t*>(entries); }
+
 }  // namespace
 
 const char* const kEquipPartSections[kEquipPartCount] = {
@@ -72,16 +98,17 @@ bool UiEquipPartTakesInput(int part) {
 int UiQueryRoomObjects(int listId, int place, bool keepEmpty, bool skipHeld, std::vector<KUiObjectDesc>& out) {
     out.clear();
     iCoreShell* shell = App().CoreOrNull();
-    if (!shell || listId < 0) return 0;
-    const int count = std::clamp(shell->QueryList(listId, 0, 0), 0, kMaxRoomObjects);
+    const RoomListCall list = RoomList(listId);
+    if (!shell || !list) return 0;
+    const int count = std::clamp(list(*shell, nullptr, 0), 0, kMaxRoomObjects);
     if (count == 0) return 0;
     std::vector<RoomEntry> entries(static_cast<size_t>(count), RoomEntry{});
-    const int filled = std::clamp(shell->QueryList(listId, reinterpret_cast<intptr_t>(entries.data()), count), 0, count);
+    const int filled = std::clamp(list(*shell, Words(entries.data()), count), 0, count);
     for (int i = 0; i < filled; ++i) {
         const RoomEntry& e = entries[static_cast<size_t>(i)];
         if (e.kind == UOD_NONE && !keepEmpty) continue;
         const KUiObjectDesc object{e.kind, e.index, e.x, e.y, e.width, e.height, place};
-        if (skipHeld && WndRoot_IsHoldingObject(&object)) continue;
+        if (skipHeld && UiIsHoldingObject(&object)) continue;
         out.push_back(object);
     }
     return static_cast<int>(out.size());
@@ -90,15 +117,15 @@ int UiQueryRoomObjects(int listId, int place, bool keepEmpty, bool skipHeld, std
 int UiQueryFixedRoom(int listId, int entries, int place, std::vector<KUiObjectDesc>& out, bool skipHeld) {
     out.clear();
     iCoreShell* shell = App().CoreOrNull();
-    if (!shell || entries <= 0 || entries > kMaxRoomObjects) return 0;
+    const RoomListCall list = RoomList(listId);
+    if (!shell || !list || entries <= 0 || entries > kMaxRoomObjects) return 0;
     std::vector<RoomEntry> array(static_cast<size_t>(entries), RoomEntry{});
-    const int filled =
-        std::clamp(shell->QueryList(listId, reinterpret_cast<intptr_t>(array.data()), entries), 0, entries);
+    const int filled = std::clamp(list(*shell, Words(array.data()), entries), 0, entries);
     for (int i = 0; i < filled; ++i) {
         const RoomEntry& e = array[static_cast<size_t>(i)];
         if (e.kind == UOD_NONE) continue;
         const KUiObjectDesc object{e.kind, e.index, e.x, e.y, e.width, e.height, place};
-        if (skipHeld && WndRoot_IsHoldingObject(&object)) continue;
+        if (skipHeld && UiIsHoldingObject(&object)) continue;
         out.push_back(object);
     }
     return static_cast<int>(out.size());
@@ -108,5 +135,5 @@ int UiFillGridFromRoom(KWndObjectMatrix& grid, int listId, int place) {
     grid.Clear();
     std::vector<KUiObjectDesc> objects;
     if (!UiQueryRoomObjects(listId, place, false, true, objects)) return 0;
-    return grid.AddObjects(objects.data(), static_cast<int>(objects.size()));
+    return UiAddObjects(grid, objects.data(), static_cast<int>(objects.size()));
 }

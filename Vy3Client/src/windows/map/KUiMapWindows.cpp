@@ -23,7 +23,7 @@ bool CurrentMapPos(const char* section, int* x, int* y) {
     KHeldIni ini(g_OpenIniFile(KUiCaveList::kSettingsFile, 0, 0));
     if (!ini) return false;
     KUiMapInfo map{};
-    App().Core().SceneAction(SACT_MAP_INFO, reinterpret_cast<intptr_t>(&map), 0);
+    CoreScene::MapInfo(App().Core(), &map, 0);
     char key[32];
     std::snprintf(key, sizeof(key), "%d_MapPos", map.nMapId);
     *x = -1;

@@ -84,10 +84,6 @@ int Axis(int64_t v, int64_t len, int64_t d, int64_t size) {
     return 0;
 }
 
-void SendScene(int id, intptr_t a, intptr_t b) {
-    App().Core().SceneAction(id, a, b);
-}
-
 void SchemeFolder(char (&folder)[128]) { UiCurrentSchemeFolder(folder, sizeof(folder)); }
 
 }  // namespace
@@ -178,7 +174,7 @@ void KUiMiniMap::Minimize() {
     KUiSetMapFlagPos::CloseWindow(false);
     w->EndDrag();
     w->ResetView();
-    SendScene(SACT_SET_LITTLE_MAP_SHOW, 0, 0);
+    CoreScene::SetLittleMapShow(App().Core(), 0, 0);
     w->m_MiniMap.Hide();
     w->m_AddOns.Hide();
     State().mode = KMiniMapState::kClosed;
@@ -191,7 +187,7 @@ void KUiMiniMap::DestroyWindow() {
     KUiSetMapFlagPos::CloseWindow(true);
     w->EndDrag();
     w->ResetView();
-    SendScene(SACT_SET_LITTLE_MAP_SHOW, 0, 0);
+    CoreScene::SetLittleMapShow(App().Core(), 0, 0);
     KUiSingleton<KUiMiniMap>::CloseWindow(true);
 }
 
@@ -257,7 +253,7 @@ void KUiMiniMap::OnSchemeLoaded(IIniFile& ini) {
 }
 
 void KUiMiniMap::ShowLittleMap() {
-    SendScene(SACT_SET_LITTLE_MAP_SHOW, 7, m_MapWidth | (m_MapHeight << 16));
+    CoreScene::SetLittleMapShow(App().Core(), 7, m_MapWidth | (m_MapHeight << 16));
 }
 
 void KUiMiniMap::Show() {
@@ -267,7 +263,7 @@ void KUiMiniMap::Show() {
 
 void KUiMiniMap::Hide() {
     KWndImage::Hide();
-    SendScene(SACT_SET_LITTLE_MAP_SHOW, 0, 0);
+    CoreScene::SetLittleMapShow(App().Core(), 0, 0);
 }
 
 void KUiMiniMap::UpdateData() {
@@ -440,8 +436,8 @@ void KUiMiniMap::DragScroll(int dx, int dy) {
     int64_t ny = int64_t{dy} * v.scaleY + v.offsetY + v.focusY;
     nx = nx < v.minX ? v.minX : (nx > v.maxX ? v.maxX : nx);
     ny = ny < v.minY ? v.minY : (ny > v.maxY ? v.maxY : ny);
-    SendScene(SACT_SET_FREE_VIEW, 0, 0);
-    SendScene(SACT_SCROLL_VIEW, ClampToInt(nx - v.focusX), ClampToInt(ny - v.focusY));
+    CoreScene::SetFreeView(App().Core(), 0, 0);
+    CoreScene::ScrollView(App().Core(), ClampToInt(nx - v.focusX), ClampToInt(ny - v.focusY));
 }
 
 void KUiMiniMap::EndDrag() {
@@ -456,8 +452,8 @@ void KUiMiniMap::EndDrag() {
 void KUiMiniMap::ResetView() {
     State().bits &= ~(KMiniMapState::kDragging | KMiniMapState::kReturnPending);
     m_DragDX = m_DragDY = 0;
-    SendScene(SACT_SET_FREE_VIEW, 0, 0);
-    SendScene(SACT_SCROLL_VIEW, 0, 0);
+    CoreScene::SetFreeView(App().Core(), 0, 0);
+    CoreScene::ScrollView(App().Core(), 0, 0);
 }
 
 void KUiMiniMap::Pulse() {
@@ -503,7 +499,7 @@ int KUiMiniMap::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
         }
         return 0;
     case WM_RBUTTONUP:
-        if ((s.bits & KMiniMapState::kDragging) && !(uParam & MK_CONTROL)) SendScene(SACT_SET_FREE_VIEW, 0, 0);
+        if ((s.bits & KMiniMapState::kDragging) && !(uParam & MK_CONTROL)) CoreScene::SetFreeView(App().Core(), 0, 0);
         EndDrag();
         return 0;
     case WND_NOTIFY_MOVED: {

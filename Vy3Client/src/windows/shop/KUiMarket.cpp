@@ -160,7 +160,7 @@ void KUiMarket::CloseWindow(bool destroy) {
     if (KWndButton* tab = mall->GetShopTab(mall->m_nCurrentShop)) tab->CheckButton(false);
     mall->m_nCurrentShop = 0;
     KUiShoppingCart::CloseWindow(true);
-    Act(ACT_SHOP_CLOSE, 0, 0);
+    CoreAction::ShopClose(App().Core(), 0, 0);
     g_UiContext.EndMode(&mall->m_nModeId);
     LockItemPickup(false);
     KUiSingleton<KUiMarket>::CloseWindow(destroy);
@@ -198,8 +198,8 @@ void KUiMarket::ShowPage(int page) {
 }
 
 void KUiMarket::Pulse() {
-    m_nCoins = Query(QRY_ITEM_COUNT, 0, kCurrency);
-    m_nBindCoins = Query(QRY_ITEM_COUNT, 1, kCurrency);
+    m_nCoins = CoreQuery::ItemCount(App().Core(), 0, kCurrency);
+    m_nBindCoins = CoreQuery::ItemCount(App().Core(), 1, kCurrency);
     m_TxtCoin.SetIntText(m_nCoins);
     m_TxtBindCoin.SetIntText(m_nBindCoins);
     KWndPageSet::Pulse();
@@ -215,7 +215,7 @@ void KUiMarket::SelectShop(int index) {
     for (auto& other : m_ShopTabs) other->CheckButton(false);
     const std::string& name = m_ShopNames[static_cast<size_t>(index)];
     // Shop names go to the server as a command: plain identifiers only.
-    if (IsPlainIdentifier(name.c_str(), kShopNameSize)) Act(ACT_OPEN_SHOP, P(name.c_str()), 0);
+    if (IsPlainIdentifier(name.c_str(), kShopNameSize)) CoreAction::OpenShop(App().Core(), name.c_str(), 0);
     m_nCurrentShop = index;
     tab->CheckButton(true);
 }
@@ -231,7 +231,7 @@ void KUiMarket::Buy(const KUiObjectDesc* goods) {
     KUiObjectDesc record = *goods;
     record.nPlace = UOP_SHOP_GOODS;
     KUiPriceInfo info{};
-    if (AskPrice(QRY_ITEM_PRICE_INFO, record, info)) KUiShoppingCart::OpenWindow(&record, &info);
+    if (AskPrice(&CoreQuery::ItemPriceInfo, record, info)) KUiShoppingCart::OpenWindow(&record, &info);
 }
 
 void KUiMarket::OnClick(KWndWindow* sender) {
@@ -241,7 +241,7 @@ void KUiMarket::OnClick(KWndWindow* sender) {
     else if (sender == &m_BtnNext) ShowPage(m_nPage + 1);
     else if (sender == &m_BtnFirst) ShowPage(0);
     else if (sender == &m_BtnLast) ShowPage(m_nPageCount - 1);
-    else if (sender == &m_BtnCDKey || sender == &m_BtnExchangeCoin) Act(ACT_EXCHANGE_COIN, 0, 0);
+    else if (sender == &m_BtnCDKey || sender == &m_BtnExchangeCoin) CoreAction::ExchangeCoin(App().Core(), 0, 0);
     else
         for (size_t i = 0; i < m_ShopTabs.size(); ++i)
             if (m_ShopTabs[i].get() == sender) SelectShop(static_cast<int>(i));

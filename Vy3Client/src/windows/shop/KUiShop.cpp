@@ -4,6 +4,7 @@
 
 #include "engine/KIniFile.h"
 #include "services/KUiContext.h"
+#include "services/UiObjectCells.h"
 #include "ui/KWndRoot.h"
 #include "windows/items/KUiItem.h"
 #include "windows/items/KUiObjectPlaces.h"
@@ -28,10 +29,10 @@ const char* const kCellSections[KUiNpcShop::kCells] = {
 
 std::vector<KUiGoodsRecord> UiQueryShopGoods() {
     std::vector<KUiGoodsRecord> goods;
-    const int n = std::min(Query(QRY_SHOP_GOODS, 0, 0), kMaxGoods);
+    const int n = std::min(CoreQuery::ShopGoods(App().Core(), nullptr, 0), kMaxGoods);
     if (n <= 0) return goods;
     goods.resize(static_cast<size_t>(n));
-    const int got = std::clamp(Query(QRY_SHOP_GOODS, P(goods.data()), n), 0, n);
+    const int got = std::clamp(CoreQuery::ShopGoods(App().Core(), goods.data(), n), 0, n);
     goods.resize(static_cast<size_t>(got));
     // Pages come in order; a page out of order or below 0 is not shown.
     int last = 0;
@@ -73,7 +74,7 @@ bool KUiShopGoods::SetGoods(const KUiGoodsRecord& goods) {
     KUiObjectDesc record = goods;
     record.nPlace = UOP_SHOP_GOODS;
     KUiPriceInfo info{};
-    if (!AskPrice(QRY_ITEM_PRICE_INFO, record, info)) return false;
+    if (!AskPrice(&CoreQuery::ItemPriceInfo, record, info)) return false;
     m_Goods = record;
     m_Name.SetText(info.szName);
     m_PriceText.SetMoneyText(info.nPrice, info.szCurrency);
@@ -131,17 +132,17 @@ void KUiNpcShop::BuyGoods(const KUiObjectDesc* goods) {
     KUiObjectDesc record = *goods;
     record.nPlace = UOP_SHOP_GOODS;
     KUiPriceInfo info{};
-    if (AskPrice(QRY_ITEM_PRICE_INFO, record, info)) KUiTradeConfirm::OpenWindow(&record, &info, KUiTradeConfirm::BUY, 1);
+    if (AskPrice(&CoreQuery::ItemPriceInfo, record, info)) KUiTradeConfirm::OpenWindow(&record, &info, KUiTradeConfirm::BUY, 1);
 }
 
 void KUiNpcShop::OnClick(KWndWindow* sender, LPARAM checked) {
-    if (WndRoot_GetHeldObject(nullptr)) return;
+    if (UiGetHeldObject(nullptr)) return;
     KUiShop* shop = KUiShop::Existing();
     if (sender == &m_RepairBtn) {
         if (shop) shop->SetMode(checked ? MODE_REPAIR : MODE_SHOP);
     } else if (sender == &m_RepairAllBtn) {
         KUiPriceInfo info{};
-        if (Query(QRY_REPAIR_ALL_COST, 0, P(&info))) {
+        if (CoreQuery::RepairAllCost(App().Core(), 0, &info)) {
             info.szName[sizeof(info.szName) - 1] = 0;
             info.szCurrency[sizeof(info.szCurrency) - 1] = 0;
             KUiTradeConfirm::OpenWindow(nullptr, &info, KUiTradeConfirm::REPAIR_ALL, 1);
@@ -185,18 +186,19 @@ void KUiBuySelfShop::UpdateRoom(const KUiObjectDesc* record, bool added) {
     }
     KUiObjectDesc item = *record;
     item.nPlace = UOP_BUY_BACK;
-    if (added) m_ItemBox.AddObjects(&item, 1);
-    else m_ItemBox.RemoveObject(item);
+    if (added) UiAddObjects(m_ItemBox, &item, 1);
+    else UiRemoveObject(m_ItemBox, item);
 }
 
 int KUiBuySelfShop::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
     if (uMsg == WND_NOTIFY_OBJ_PICKUP && nParam == static_cast<LPARAM>(WndToParam(&m_ItemBox))) {
-        const auto* item = reinterpret_cast<const KUiObjectDesc*>(uParam);
+        KUiObjectDesc notified{};
+        const KUiObjectDesc* item = UiNotifiedObject(uParam, &notified) ? &notified : nullptr;
         if (!item || !App().HasCore()) return 0;
         KUiObjectDesc record = *item;
         record.nPlace = UOP_BUY_BACK;
         KUiPriceInfo info{};
-        if (AskPrice(QRY_ITEM_PRICE_INFO, record, info))
+        if (AskPrice(&CoreQuery::ItemPriceInfo, record, info))
             KUiTradeConfirm::OpenWindow(&record, &info, KUiTradeConfirm::BUY, 1);
         return 0;
     }
@@ -267,7 +269,7 @@ KUiShop* KUiShop::OpenWindow() {
 void KUiShop::CloseWindow(bool destroy) {
     KUiShop* shop = Existing();
     if (!shop) return;
-    Act(ACT_SHOP_CLOSE, 0, 0);
+    CoreAction::ShopClose(App().Core(), 0, 0);
     LockItemPickup(false);
     KUiTradeConfirm::CloseWindow(true);
     g_UiContext.EndMode(&shop->m_nModeId);

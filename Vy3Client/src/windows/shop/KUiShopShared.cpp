@@ -70,9 +70,10 @@ void PlaceNearCursor(KWndWindow& box) {
     box.SetPosition(x, y);
 }
 
-bool AskPrice(int query, KUiObjectDesc& record, KUiPriceInfo& info) {
+bool AskPrice(int (*query)(iCoreShell&, const KUiObjectDesc*, KUiPriceInfo*), KUiObjectDesc& record,
+              KUiPriceInfo& info) {
     info = KUiPriceInfo{};
-    if (!Query(query, P(&record), P(&info))) return false;
+    if (!query(App().Core(), &record, &info)) return false;
     info.szName[sizeof(info.szName) - 1] = 0;
     info.szCurrency[sizeof(info.szCurrency) - 1] = 0;
     return true;

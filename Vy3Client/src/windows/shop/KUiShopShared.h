@@ -9,7 +9,7 @@
 #include "context/KAppContext.h"
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
-#include "core/iCoreShell.h"
+#include "core/CoreCalls.h"
 #include "ui/WndMessage.h"
 
 class IIniFile;
@@ -52,18 +52,11 @@ uint32_t BoxMessage(uint32_t uMsg, WPARAM uParam, LPARAM nParam, const KWndEdit&
 // Places the box near the mouse cursor, inside the screen.
 void PlaceNearCursor(KWndWindow& box);
 
-inline int Query(int id, intptr_t a = 0, intptr_t b = 0) { return App().Core().QueryData(id, a, b); }
-inline int List(int id, intptr_t a = 0, intptr_t b = 0) { return App().Core().QueryList(id, a, b); }
-inline int Act(int id, intptr_t a = 0, intptr_t b = 0) { return App().Core().DoAction(id, a, b); }
-template <class T>
-inline intptr_t P(T* p) {
-    return reinterpret_cast<intptr_t>(p);
-}
-
-// Asks the world library for the price of an object (with the query given)
-// into a cleared record whose texts are then terminated; false when it
-// gives none.
-bool AskPrice(int query, KUiObjectDesc& record, KUiPriceInfo& info);
+// Asks the world library for the price of an object (with the price query
+// given) into a cleared record whose texts are then terminated; false when
+// it gives none.
+bool AskPrice(int (*query)(iCoreShell&, const KUiObjectDesc*, KUiPriceInfo*), KUiObjectDesc& record,
+              KUiPriceInfo& info);
 
 // Locks (or frees) picking up in the item window when it exists.
 void LockItemPickup(bool locked);

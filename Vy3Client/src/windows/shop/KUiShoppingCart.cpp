@@ -62,8 +62,8 @@ void KUiShoppingCart::CloseWindow(bool destroy) {
 }
 
 void KUiShoppingCart::RefreshCounts() {
-    m_nCoins = Query(QRY_ITEM_COUNT, 0, m_Info.nCurrencyId);
-    m_nBindCoins = Query(QRY_ITEM_COUNT, 1, m_Info.nCurrencyId);
+    m_nCoins = CoreQuery::ItemCount(App().Core(), 0, m_Info.nCurrencyId);
+    m_nBindCoins = CoreQuery::ItemCount(App().Core(), 1, m_Info.nCurrencyId);
 }
 
 int KUiShoppingCart::Count() const { return static_cast<int>(std::max<int64_t>(TypedNumber(m_EditCount), 0)); }
@@ -158,7 +158,7 @@ void KUiShoppingCart::OnBindCoin() {
 void KUiShoppingCart::OnBuy() {
     if (!App().HasCore() || m_Goods.nPlace != UOP_SHOP_GOODS) return;
     int32_t amount[2] = {Count(), m_BtnBindCoin.IsButtonChecked() ? 1 : 0};
-    if (Act(ACT_SHOP_BUY_GOODS, P(&m_Goods), P(amount))) CloseWindow(false);
+    if (CoreAction::ShopBuyGoods(App().Core(), &m_Goods, amount)) CloseWindow(false);
 }
 
 int KUiShoppingCart::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {

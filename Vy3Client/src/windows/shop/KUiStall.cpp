@@ -9,6 +9,7 @@
 #include "windows/dialogs/KUiMsgBox.h"
 #include "services/KUiContext.h"
 #include "services/UiLifeCycle.h"
+#include "services/UiObjectCells.h"
 #include "ui/KWndRoot.h"
 #include "windows/items/KUiItem.h"
 #include "windows/items/KUiObjectPlaces.h"
@@ -29,7 +30,7 @@ const char kCancel[] = "H\xF1y b\xE1";        // "Hủy bỏ"
 
 constexpr WPARAM kClearQuestion = 1;
 
-bool OwnStallOpen() { return Query(QRY_IS_STATE_1, -1, -1) != 0; }
+bool OwnStallOpen() { return CoreQuery::IsState1(App().Core(), -1, -1) != 0; }
 
 }  // namespace
 
@@ -77,12 +78,12 @@ KUiPlayerStall* KUiPlayerStall::OpenWindow() {
 
 void KUiPlayerStall::RefreshControls() {
     char text[32] = {};
-    if (Query(QRY_PLAYER_TEXT, P(text), 0)) {
+    if (CoreQuery::PlayerText(App().Core(), text, 0)) {
         text[sizeof(text) - 1] = 0;
         m_Advertisement.SetText(text);
     } else {
         KUiRoleBasics basics{};
-        if (Query(QRY_PLAYER_BASE_INFO, P(&basics), 0)) {
+        if (CoreQuery::PlayerBaseInfo(App().Core(), &basics, 0)) {
             basics.szName[sizeof(basics.szName) - 1] = 0;
             m_Advertisement.SetText(basics.szName);
         }
@@ -100,7 +101,7 @@ void KUiPlayerStall::Pulse() {
 }
 
 void KUiPlayerStall::StartStall() {
-    if (WndRoot_GetHeldObject(nullptr)) return;
+    if (UiGetHeldObject(nullptr)) return;
     char text[32] = {};
     m_Advertisement.GetText(text, sizeof(text), true);
     text[sizeof(text) - 1] = 0;
@@ -108,37 +109,38 @@ void KUiPlayerStall::StartStall() {
         ShowInformation2(kAdvertRefused, static_cast<int>(std::strlen(kAdvertRefused)), false, nullptr, 0);
         return;
     }
-    Act(ACT_STALL_NAME, P(text), 0);
-    Act(ACT_STALL_OPEN, 0, 0);
+    CoreAction::StallName(App().Core(), text, 0);
+    CoreAction::StallOpen(App().Core(), 0, 0);
 }
 
 void KUiPlayerStall::AskClear() {
-    if (g_UiContext.GetModeMask() != MODE_STALL_SETUP || WndRoot_GetHeldObject(nullptr)) return;
+    if (g_UiContext.GetModeMask() != MODE_STALL_SETUP || UiGetHeldObject(nullptr)) return;
     ShowInformation3(kAskClear, this, kConfirm, kCancel, kClearQuestion);
 }
 
 void KUiPlayerStall::OnAnswer(WPARAM parameter, LPARAM button) {
     if (parameter != kClearQuestion || button != 0) return;
-    if (g_UiContext.GetModeMask() == MODE_STALL_SETUP) Act(ACT_STALL_REMOVE, 0, 1);
+    if (g_UiContext.GetModeMask() == MODE_STALL_SETUP) CoreAction::StallRemove(App().Core(), 0, 1);
 }
 
 void KUiPlayerStall::OnItemClick(WPARAM record, LPARAM from) {
-    const auto* item = reinterpret_cast<const KUiObjectDesc*>(record);
+    KUiObjectDesc notified{};
+    const KUiObjectDesc* item = UiNotifiedObject(record, &notified) ? &notified : nullptr;
     if (!item || from != static_cast<LPARAM>(WndToParam(&m_StallBox)) || g_UiContext.GetModeMask() != MODE_STALL_SETUP || m_bStalling) return;
     KUiObjectDesc priced = *item;
     priced.nPlace = UOP_OWN_STALL;
-    Act(ACT_STALL_PRICE, P(&priced), 0);
+    CoreAction::StallPrice(App().Core(), &priced, 0);
 }
 
 void KUiPlayerStall::OnClose() {
-    if (WndRoot_GetHeldObject(nullptr)) return;
+    if (UiGetHeldObject(nullptr)) return;
     CloseWindow(true);
 }
 
 void KUiPlayerStall::CloseWindow(bool) {
     KUiPlayerStall* stall = Existing();
     if (!stall) return;
-    if (OwnStallOpen()) Act(ACT_STALL_OPEN, 0, 0);
+    if (OwnStallOpen()) CoreAction::StallOpen(App().Core(), 0, 0);
     g_UiContext.EndMode(&stall->m_nModeId);
     LockItemPickup(false);
     KUiSingleton<KUiPlayerStall>::CloseWindow(true);
@@ -239,7 +241,7 @@ void KUiStallMarkPrice::OnOk() {
     const int price = ClampTyped(m_PriceInput, m_nMaxMoney);
     m_bSyncing = false;
     KUiObjectDesc record = m_Record;
-    Act(ACT_STALL_PRICE, P(&record), price);
+    CoreAction::StallPrice(App().Core(), &record, price);
     CloseWindow(true);
 }
 
@@ -299,24 +301,25 @@ KUiPlayerShop* KUiPlayerShop::OpenWindow(const char* owner) {
 void KUiPlayerShop::UpdateData() { UiFillGridFromRoom(m_ItemBox, LST_STALL_GOODS, UOP_OTHER_STALL); }
 
 void KUiPlayerShop::BuyItem(WPARAM record, LPARAM from) {
-    const auto* item = reinterpret_cast<const KUiObjectDesc*>(record);
+    KUiObjectDesc notified{};
+    const KUiObjectDesc* item = UiNotifiedObject(record, &notified) ? &notified : nullptr;
     if (!item || from != static_cast<LPARAM>(WndToParam(&m_ItemBox)) || !App().HasCore()) return;
     KUiObjectDesc priced = *item;
     priced.nPlace = UOP_OTHER_STALL;
     KUiPriceInfo info{};
-    if (AskPrice(QRY_ITEM_STALL_PRICE, priced, info))
+    if (AskPrice(&CoreQuery::ItemStallPrice, priced, info))
         KUiTradeConfirm::OpenWindow(&priced, &info, KUiTradeConfirm::BUY, 1);
 }
 
 void KUiPlayerShop::OnClose() {
-    if (WndRoot_GetHeldObject(nullptr)) return;
+    if (UiGetHeldObject(nullptr)) return;
     CloseWindow(false);
 }
 
 void KUiPlayerShop::CloseWindow(bool destroy) {
     KUiPlayerShop* shop = Existing();
     if (!shop) return;
-    Act(ACT_STALL_CLOSE, 0, 0);
+    CoreAction::StallClose(App().Core(), 0, 0);
     g_UiContext.EndMode(&shop->m_nModeId);
     LockItemPickup(false);
     KUiTradeConfirm::CloseWindow(true);

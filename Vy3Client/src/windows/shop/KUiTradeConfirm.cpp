@@ -98,7 +98,7 @@ void KUiTradeConfirm::UpdateData() {
             c->Show();
         }
     } else {
-        const int money = Query(QRY_MONEY);
+        const int money = CoreQuery::Money(App().Core(), 0, 0);
         const bool canPay = money >= m_Info.nPrice;
         m_OkBtn.Enable(canPay ? 1 : 0);
         m_Price.SetTextColor(canPay ? m_PriceColor : m_CantPayColor);
@@ -132,19 +132,19 @@ void KUiTradeConfirm::OnOk() {
         switch (m_Record.nPlace) {
             case UOP_SHOP_GOODS: {
                 int32_t amount[2] = {count, 0};
-                sent = Act(ACT_SHOP_BUY_GOODS, P(&m_Record), P(amount));
+                sent = CoreAction::ShopBuyGoods(App().Core(), &m_Record, amount);
                 break;
             }
-            case UOP_OTHER_STALL: sent = Act(ACT_STALL_BUY, P(&m_Record), count); break;
-            case UOP_BUY_BACK: sent = Act(ACT_PAID_SERVICE, P(&m_Record), 1); break;
+            case UOP_OTHER_STALL: sent = CoreAction::StallBuy(App().Core(), &m_Record, count); break;
+            case UOP_BUY_BACK: sent = CoreAction::PaidService(App().Core(), &m_Record, 1); break;
             default: break;
         }
     } else if (m_SaleImg.IsVisible()) {
-        sent = Act(ACT_SHOP_SELL, P(&m_Record), count);
+        sent = CoreAction::ShopSell(App().Core(), &m_Record, count);
     } else if (m_Record.nKind) {
-        sent = Act(ACT_SHOP_REPAIR, P(&m_Record), 0);
+        sent = CoreAction::ShopRepair(App().Core(), &m_Record, 0);
     } else {
-        sent = Act(ACT_SHOP_REPAIR_ALL, 0, 0);
+        sent = CoreAction::ShopRepairAll(App().Core(), 0, 0);
     }
     if (sent) CloseWindow(false);
 }

@@ -12,6 +12,7 @@
 #include "engine/KIniFile.h"
 #include "represent/iRepresentShell.h"
 #include "services/UiLifeCycle.h"
+#include "services/UiObjectCells.h"
 #include "ui/UiServices.h"
 #include "windows/skills/KUiSkillTree.h"
 
@@ -88,7 +89,7 @@ void KUiSkillItemBox::PaintWindow() {
     KWndImage::PaintWindow();
     KUiObjectDesc object{};
     iRepresentShell* shell = UiRepresent();
-    if (!shell || !m_Icon.GetObject(&object)) return;
+    if (!shell || !UiGetObject(m_Icon, &object)) return;
     // A learned skill whose level went back to 0 shows as not learned.
     const bool learned = m_bLearned && m_nLevel > 0;
     const int font = m_Style.font;

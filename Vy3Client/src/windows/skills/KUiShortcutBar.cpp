@@ -9,6 +9,7 @@
 #include "core/iCoreShell.h"
 #include "services/KUiContext.h"
 #include "services/UiLifeCycle.h"
+#include "services/UiObjectCells.h"
 #include "windows/skills/KUiSkillTree.h"
 
 namespace {
@@ -77,7 +78,7 @@ void KUiShortcutBar::UseItem(int slot) {
     KUiShortcutBar* bar = Existing();
     if (!bar || slot < 0 || slot >= kItemCells || !App().HasCore()) return;
     KUiObjectDesc cell{};
-    bar->m_Items[slot].GetObject(&cell);
+    UiGetObject(bar->m_Items[slot], &cell);
     KUiObjectDesc record{cell.nKind, cell.nKind ? cell.nIndex : 0, slot, 0, 0, 0, kQuickPlace};
     App().Core().ItemOperation(1, &record, kQuickPlace);
 }
@@ -111,14 +112,14 @@ void KUiShortcutBar::OnCellPressed(WPARAM uParam, LPARAM nParam) {
     const int slot = ItemSlotOf(cellWindow);
     if (slot < 0) return;
     KUiObjectDesc held{};
-    if (WndRoot_GetHeldObject(&held) && held.nKind == UOD_ITEM) {
+    if (UiGetHeldObject(&held) && held.nKind == UOD_ITEM) {
         KUiObjectDesc record{UOD_ITEM, held.nIndex, slot, 0, held.nWidth, held.nHeight, held.nPlace};
         CoreAction::PutOnQuickSlot(App().Core(), &record, 0);
         return;
     }
     WndRoot_ClearHeldObject();
     KUiObjectDesc cell{};
-    if (!m_Items[slot].GetObject(&cell)) return;
+    if (!UiGetObject(m_Items[slot], &cell)) return;
     KUiObjectDesc record{cell.nKind, cell.nIndex, slot, 0, cell.nWidth, cell.nHeight, kQuickPlace};
     CoreAction::PutOnQuickSlot(App().Core(), &record, 0);
 }

@@ -43,8 +43,8 @@ int QueryHandSkills(int hand, KUiHandSkill (&out)[KUiSkillTree::kMaxEntries]) {
     std::memset(out, 0, sizeof(out));
     if (!App().HasCore()) return 0;
     KUiHandSkill answer[KUiSkillTree::kMaxEntries] = {};
-    const int asked = App().Core().QueryData(hand ? QRY_LEFT_SKILLS : QRY_RIGHT_SKILLS,
-                                              reinterpret_cast<intptr_t>(answer), 0);
+    const int asked =
+        hand ? CoreQuery::LeftSkills(App().Core(), answer, 0) : CoreQuery::RightSkills(App().Core(), answer, 0);
     const int count = std::clamp(asked, 0, KUiSkillTree::kMaxEntries);
     int n = 0, run = -1;
     int32_t previousRow = 0;

@@ -10,8 +10,6 @@
 
 namespace {
 
-int Query(int id, intptr_t a = 0, intptr_t b = 0) { return App().Core().QueryData(id, a, b); }
-
 constexpr int kPartnerOut = 16;  // player attribute: non-zero while a partner is out
 constexpr int kPartnerAI = 18;   // player attribute and partner request: the AI switch
 constexpr int kHealthUnit = 3600;
@@ -34,14 +32,14 @@ int KUiPartnerControlBar::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
 }
 
 void KUiPartnerControlBar::OnAI() {
-    const int on = Query(QRY_PLAYER_ATTR, kPartnerAI);
+    const int on = CoreQuery::PlayerAttr(App().Core(), kPartnerAI, 0);
     CoreAction::Partner(App().Core(), kPartnerAI, on == 0 ? 1 : 0);
 }
 
 void KUiPartnerControlBar::Pulse() {
     KWndToolBar::UpdateData();
-    m_AI.CheckButton(Query(QRY_PLAYER_ATTR, kPartnerAI) != 0);
-    if (Query(QRY_PLAYER_ATTR, kPartnerOut) == 0) CloseWindow(true);
+    m_AI.CheckButton(CoreQuery::PlayerAttr(App().Core(), kPartnerAI, 0) != 0);
+    if (CoreQuery::PlayerAttr(App().Core(), kPartnerOut, 0) == 0) CloseWindow(true);
 }
 
 UI_DEFINE_WINDOW(KUiPartnerControlBar)
@@ -57,14 +55,14 @@ const KUiControlTable<KUiPetControlBar> KUiPetControlBar::kControls = {
 const KUiHandlerTable<KUiPetControlBar> KUiPetControlBar::kHandlers = {};
 
 KUiPetControlBar* KUiPetControlBar::OpenWindow() {
-    if (Query(QRY_PLAYER_FIELD_85) < 1) return nullptr;
+    if (CoreQuery::PlayerField85(App().Core(), 0, 0) < 1) return nullptr;
     return KUiSingleton<KUiPetControlBar>::OpenWindow();
 }
 
 void KUiPetControlBar::UpdateData() {
     KUiPartnerName pet;
     std::memset(&pet, 0, sizeof(pet));
-    if (!Query(QRY_PARTNER_NAME, reinterpret_cast<intptr_t>(&pet))) return;
+    if (!CoreQuery::PartnerName(App().Core(), &pet, 0)) return;
     TerminateField(pet.szName);
     TerminateField(pet.szPortrait);
     m_Name.SetText(pet.szName);
@@ -78,14 +76,14 @@ void KUiPetControlBar::Pulse() {
     // character's sync) after the bar opened.
     KUiPartnerName pet;
     std::memset(&pet, 0, sizeof(pet));
-    if (Query(QRY_PARTNER_NAME, reinterpret_cast<intptr_t>(&pet))) {
+    if (CoreQuery::PartnerName(App().Core(), &pet, 0)) {
         TerminateField(pet.szName);
         char shown[sizeof(pet.szName)] = {};
         m_Name.GetText(shown, static_cast<int>(sizeof(shown)));
         if (std::strcmp(shown, pet.szName) != 0) m_Name.SetText(pet.szName);
     }
     int32_t words[2] = {0, 0};
-    if (!Query(QRY_PARTNER_LEVEL, reinterpret_cast<intptr_t>(words))) return;
+    if (!CoreQuery::PartnerLevel(App().Core(), words, 0)) return;
     int health = words[0] / kHealthUnit;
     if (health < 1) health = 0;
     m_Health.SetPartValue(health, kHealthMax);

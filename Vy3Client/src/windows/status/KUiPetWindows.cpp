@@ -245,11 +245,12 @@ void KUiPetLogRecord::AddLog(const char* text, int pad) {
 void KUiPetLogRecord::Show() {
     KWndImage::Show();
     // Beside the pick-up filter, or beside the selling filter when that shows.
-    const UiOp beside[2] = {UIOP(KUiPetFilterItem, GetRect), UIOP(KUiPetSellItem, GetRect)};
+    int (*const beside[2])(int32_t*) = {&UiCall<UIOP(KUiPetFilterItem, GetRect)>,
+                                        &UiCall<UIOP(KUiPetSellItem, GetRect)>};
     const UiWindowId owners[2] = {UiWindowId::KUiPetFilterItem, UiWindowId::KUiPetSellItem};
     for (int i = 0; i < 2; ++i) {
         int32_t rect[4] = {0, 0, 0, 0};  // x, y, width, height
-        if (UiWindowIsVisible(owners[i]) && UiWindowCall(beside[i], reinterpret_cast<intptr_t>(rect)))
+        if (UiWindowIsVisible(owners[i]) && beside[i](rect))
             SetPosition(rect[0] + rect[2] + 2, rect[1]);
     }
 }

@@ -10,16 +10,11 @@
 #include "windows/KUiRoleNames.h"
 #include "services/KUiContext.h"
 #include "services/UiLifeCycle.h"
+#include "services/UiObjectCells.h"
 #include "ui/KWndRoot.h"
 #include "windows/status/KUiControlArrays.h"
 
 namespace {
-
-int Query(int id, intptr_t a = 0, intptr_t b = 0) { return App().Core().QueryData(id, a, b); }
-template <class R>
-intptr_t Out(R& record) {
-    return reinterpret_cast<intptr_t>(&record);
-}
 
 // "low-high" as the panel shows a damage pair: the second value first.
 void SetPair(KWndText& text, const int32_t (&pair)[2]) { text.SetFractionText(pair[1], pair[0], '-'); }
@@ -56,7 +51,7 @@ const char* const KUiStatusPage::kLabelSections[kLabelCount] = {
 void KUiStatusPage::UpdateData() {
     KUiRoleBasics basics;
     std::memset(&basics, 0, sizeof(basics));
-    if (!Query(QRY_PLAYER_BASE_INFO, Out(basics), 0)) return;
+    if (!CoreQuery::PlayerBaseInfo(App().Core(), &basics, 0)) return;
     TerminateField(basics.szName);
     TerminateField(basics.szTitle);
     const char* face = GetPortraitImage(basics.byFemale, basics.nPortrait, 0);
@@ -147,7 +142,7 @@ bool KUiStatus::SelectPage(int page) {
     KWndPage* const pages[3] = {&m_Status, &m_Pet, &m_Title};
     KWndButton* const tabs[3] = {&m_StatusTab, &m_PetTab, &m_TitleTab};
     if (page < PageStatus || page > PageTitle) return false;
-    if (page == PagePet && Query(QRY_PLAYER_FIELD_85) <= 0) return false;
+    if (page == PagePet && CoreQuery::PlayerField85(App().Core(), 0, 0) <= 0) return false;
     UiShowOnlyPage(pages, tabs, 3, page);
     m_MoreAttrib.CheckButton(false);
     if (page == PageStatus) m_MoreAttrib.Show();
@@ -182,27 +177,28 @@ void KUiStatus::OnMoreAttrib() {
 void KUiStatus::OnLink() {
     KUiRoleBasics basics;
     std::memset(&basics, 0, sizeof(basics));
-    if (!Query(QRY_PLAYER_BASE_INFO, Out(basics), 0)) return;
+    if (!CoreQuery::PlayerBaseInfo(App().Core(), &basics, 0)) return;
     TerminateField(basics.szName);
     UiCall<UIOP(KUiChatBar, InsertCharLink)>(basics.szName, basics.uId);
 }
 
 void KUiStatus::OnFeed() {
     KUiObjectDesc item{};
-    if (!m_Pet.m_FeedBox.GetObject(&item) || item.nKind != UOD_ITEM || !App().HasCore()) return;
+    if (!UiGetObject(m_Pet.m_FeedBox, &item) || item.nKind != UOD_ITEM || !App().HasCore()) return;
     KUiObjectDesc feed{UOD_ITEM, item.nIndex, 0, 0, item.nWidth, item.nHeight, 4};
-    CoreAction::Partner(App().Core(), 6, Out(feed));
+    // The feed request carries the item record in its word.
+    CoreAction::Partner(App().Core(), 6, core_word::ToWord<const KUiObjectDesc*>(&feed));
 }
 
 void KUiStatus::OnChangeName() { UiWindowOpen(UiWindowId::KUiPetChangeName); }
 void KUiStatus::OnLog() { UiWindowOpen(UiWindowId::KUiPetLogRecord, 0); }
 
 void KUiStatus::OnPickSelect() {
-    if (Query(QRY_PLAYER_ATTR, 10)) UiWindowOpen(UiWindowId::KUiPetFilterItem);
+    if (CoreQuery::PlayerAttr(App().Core(), 10, 0)) UiWindowOpen(UiWindowId::KUiPetFilterItem);
 }
 
 void KUiStatus::OnCleanSelect() {
-    if (Query(QRY_PLAYER_ATTR, 11)) UiWindowOpen(UiWindowId::KUiPetSellItem);
+    if (CoreQuery::PlayerAttr(App().Core(), 11, 0)) UiWindowOpen(UiWindowId::KUiPetSellItem);
 }
 
 void KUiStatus::OnFeedBox(WPARAM, LPARAM dropped) {
@@ -210,7 +206,7 @@ void KUiStatus::OnFeedBox(WPARAM, LPARAM dropped) {
     if (!cell || cell->window != &m_Pet.m_FeedBox) return;
     if (!g_UiContext.TestMode(0) || g_UiContext.TestMode(1)) return;
     KUiObjectDesc held{};
-    if (!WndRoot_GetHeldObject(&held)) return;
+    if (!UiGetHeldObject(&held)) return;
     if (held.nKind != UOD_ITEM) {
         WndRoot_ClearHeldObject();
         return;
@@ -224,7 +220,7 @@ void KUiStatus::OnFeedBox(WPARAM, LPARAM dropped) {
 void KUiStatus::OnSwitch(WPARAM sender, LPARAM) {
     const int index = m_Pet.SwitchIndex(sender);
     if (index < 0 || !App().HasCore()) return;
-    const int value = Query(QRY_PLAYER_ATTR, index);
+    const int value = CoreQuery::PlayerAttr(App().Core(), index, 0);
     CoreAction::Partner(App().Core(), index, value == 0 ? 1 : 0);
 }
 

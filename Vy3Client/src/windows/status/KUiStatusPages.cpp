@@ -6,6 +6,7 @@
 #include <new>
 
 #include "context/KAppContext.h"
+#include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "platform/CRuntime.h"
@@ -14,8 +15,6 @@
 #include "windows/status/KUiStatus.h"
 
 namespace {
-
-int Query(int id, intptr_t a = 0, intptr_t b = 0) { return App().Core().QueryData(id, a, b); }
 
 constexpr int kFirstSwitch = 7;  // the sub-index of the first switch
 
@@ -40,7 +39,7 @@ const char* const KUiPetPage::kInfoSections[kInfoCount] = {
 void KUiPetPage::UpdateData() {
     KUiPetTexts pet;
     std::memset(&pet, 0, sizeof(pet));
-    if (!Query(QRY_PARTNER_TEXTS, reinterpret_cast<intptr_t>(&pet), 0)) return;
+    if (!CoreQuery::PartnerTexts(App().Core(), &pet, 0)) return;
     TerminateField(pet.szName);
     TerminateField(pet.szPicture);
     m_PetName.SetText(pet.szName);
@@ -52,7 +51,7 @@ void KUiPetPage::UpdateData() {
 
 void KUiPetPage::Pulse() {
     for (int i = 0; i < kSwitchCount; ++i) {
-        const int value = Query(QRY_PLAYER_ATTR, kFirstSwitch + i);
+        const int value = CoreQuery::PlayerAttr(App().Core(), kFirstSwitch + i, 0);
         m_Switches[i].CheckButton(i == kHideSwitch ? value == 0 : value != 0);
     }
     m_Picture.Step();
@@ -108,7 +107,7 @@ void KUiTitlePage::RefreshCurrentTitle() {
     m_BtnShow.Enable(false);
     m_BtnHide.Enable(false);
     std::memset(&m_Current, 0, sizeof(m_Current));
-    m_bHasCurrent = Query(QRY_CURRENT_TITLE, reinterpret_cast<intptr_t>(&m_Current), 0) != 0;
+    m_bHasCurrent = CoreQuery::CurrentTitle(App().Core(), &m_Current, 0) != 0;
     if (m_bHasCurrent) {
         TerminateField(m_Current.szName);
         TerminateField(m_Current.szDesc);
@@ -125,7 +124,7 @@ void KUiTitlePage::UpdateData() {
     m_BtnPreShow.Enable(false);
     m_BtnChange.Enable(false);
     m_Titles.clear();
-    const int count = Query(QRY_TITLE_LIST, 0, 0);
+    const int count = CoreQuery::TitleList(App().Core(), nullptr, 0);
     if (count <= 0 || static_cast<size_t>(count) > std::numeric_limits<size_t>::max() / sizeof(KUiTitleRecord)) return;
     try {
         m_Titles.resize(static_cast<size_t>(count));
@@ -135,7 +134,7 @@ void KUiTitlePage::UpdateData() {
     }
     std::memset(m_Titles.data(), 0, m_Titles.size() * sizeof(KUiTitleRecord));
     // The second answer may not list more titles than the first counted.
-    const int filled = Query(QRY_TITLE_LIST, reinterpret_cast<intptr_t>(m_Titles.data()), count);
+    const int filled = CoreQuery::TitleList(App().Core(), m_Titles.data(), count);
     if (filled < count) m_Titles.resize(static_cast<size_t>(filled > 0 ? filled : 0));
     for (KUiTitleRecord& t : m_Titles) {
         TerminateField(t.szName);

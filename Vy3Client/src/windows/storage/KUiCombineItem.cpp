@@ -8,6 +8,7 @@
 #include "engine/KIniFile.h"
 #include "windows/dialogs/KUiMsgBox.h"
 #include "services/UiLifeCycle.h"
+#include "services/UiObjectCells.h"
 #include "ui/KWndRoot.h"
 #include "ui/UiClock.h"
 #include "windows/items/KUiItemShared.h"
@@ -111,7 +112,7 @@ void KUiCombineItem::OnSchemeLoaded(IIniFile& ini) {
 }
 
 KUiCombineItem* KUiCombineItem::OpenWindow() {
-    const int type = Query(QRY_FORGE_TYPE);
+    const int type = CoreQuery::ForgeType(App().Core(), 0, 0);
     // A window that runs a mode opens only while no other mode is in force.
     if (type == 0 || g_UiContext.GetModeMask()) return nullptr;
     KUiCombineItem* window = Create();
@@ -133,7 +134,7 @@ void KUiCombineItem::CloseWindow(bool destroy) {
     KUiSingleton<KUiCombineItem>::CloseWindow(destroy);
 }
 
-bool KUiCombineItem::Busy() const { return !App().HasCore() || Query(QRY_FORGE_BUSY) != 0; }
+bool KUiCombineItem::Busy() const { return !App().HasCore() || CoreQuery::ForgeBusy(App().Core(), 0, 0) != 0; }
 
 void KUiCombineItem::SetMode(int type) {
     if (type != m_nType && type >= 1 && type <= 4) m_Title.SetImage(1, m_TitleImages[type - 1], false);
@@ -170,12 +171,12 @@ void KUiCombineItem::ShowInfo(const char* text) {
 
 void KUiCombineItem::ShowCost() {
     m_Cost.SetMoneyText(m_nCost, "");
-    m_Cost.SetTextColor(Query(QRY_MONEY) < m_nCost ? m_uNotEnoughColor : m_uEnoughColor);
+    m_Cost.SetTextColor(CoreQuery::Money(App().Core(), 0, 0) < m_nCost ? m_uNotEnoughColor : m_uEnoughColor);
 }
 
 int KUiCombineItem::CheckConditions() {
     int cost = 0;
-    const int answer = Query(QRY_FORGE_82, m_nType, reinterpret_cast<intptr_t>(&cost));
+    const int answer = CoreQuery::Forge82(App().Core(), m_nType, &cost);
     if (answer == 0) {
         ShowInfo(kConditionsMet);
     } else if (answer == 2) {
@@ -257,7 +258,7 @@ bool KUiCombineItem::AnimationEnded(const KWndImage& image) {
 
 void KUiCombineItem::Pulse() {
     KWndShowAnimate::Pulse();
-    m_nType = Query(QRY_FORGE_TYPE);
+    m_nType = CoreQuery::ForgeType(App().Core(), 0, 0);
     ShowCost();
     const uint32_t elapsed = UiGetCurrentTime() - m_uStageStart;
     const bool timedOut = elapsed >= kStageTimeout;
@@ -292,7 +293,7 @@ void KUiCombineItem::Pulse() {
 
 void KUiCombineItem::OnCombine() {
     if (Busy()) return;
-    if (WndRoot_GetHeldObject(nullptr)) {
+    if (UiGetHeldObject(nullptr)) {
         ShowInformation3(kHolding, nullptr, kLeave, nullptr, 0);
         return;
     }
@@ -331,14 +332,14 @@ void KUiCombineItem::OnCellPick(WPARAM uParam, LPARAM nParam) {
         if (ref->window == &m_Cells[i]) cell = i;
     if (cell < 0) return;
     KUiObjectDesc held{};
-    if (WndRoot_GetHeldObject(&held)) {
+    if (UiGetHeldObject(&held)) {
         if (held.nKind != UOD_ITEM) return;
         const KUiObjectDesc put{UOD_ITEM, held.nIndex, cell, 0, held.nWidth, held.nHeight, held.nPlace};
         CoreAction::ForgePutItem(App().Core(), &put, 0);
         return;
     }
     KUiObjectDesc in{};
-    if (!m_Cells[cell].GetObject(&in) || in.nKind == 0) return;
+    if (!UiGetObject(m_Cells[cell], &in) || in.nKind == 0) return;
     const KUiObjectDesc take{in.nKind, in.nIndex, cell, 0, in.nWidth, in.nHeight, UOP_COMBINE_BOX};
     CoreAction::ForgePutItem(App().Core(), &take, 0);
 }

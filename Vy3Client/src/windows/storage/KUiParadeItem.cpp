@@ -41,9 +41,8 @@ KUiParadeEquip::KUiParadeEquip() {
 
 void KUiParadeEquip::UpdateData() {
     m_PetBox.Clear();
-    KUiObjectDesc pet{};
-    if (List(LST_OBJECT_17, reinterpret_cast<intptr_t>(&pet)) >= 0 && pet.nKind != 0)
-        m_PetBox.SetObject(pet.nKind, pet.nIndex, 0, 0);
+    int32_t pet[6] = {};  // the partner's kind and index, then four words not shown
+    if (CoreList::Object17(App().Core(), pet, 0) >= 0 && pet[0] != 0) m_PetBox.SetObject(pet[0], pet[1], 0, 0);
     for (KUiParadeItemBox& cell : m_Cells) cell.ShowItem(nullptr);
     std::vector<KUiObjectDesc> worn;
     UiQueryFixedRoom(LST_OBJECTS_NEAR, kEquipPartCount, UOP_EQUIPMENT, worn);

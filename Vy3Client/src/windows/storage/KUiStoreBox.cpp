@@ -8,6 +8,7 @@
 #include "engine/KIniFile.h"
 #include "windows/dialogs/KUiMsgBox.h"
 #include "services/UiLifeCycle.h"
+#include "services/UiObjectCells.h"
 #include "ui/KWndRoot.h"
 #include "windows/items/KUiItem.h"
 #include "windows/items/KUiItemShared.h"
@@ -33,7 +34,7 @@ enum : WPARAM { kTakeMoney = 1, kSaveMoney = 2, kBuyPage = 3 };
 // A stored-money record of the container events.
 constexpr int kMoneyKind = 1;
 
-int RentedPages() { return std::clamp(Query(QRY_EXT_STORAGE_COUNT), 0, 3); }
+int RentedPages() { return std::clamp(CoreQuery::ExtStorageCount(App().Core(), 0, 0), 0, 3); }
 
 }  // namespace
 
@@ -153,7 +154,7 @@ void KUiStoreBox::Refresh() {
 }
 
 void KUiStoreBox::UpdateData() {
-    const bool locked = Query(QRY_LOCK_STATE) > 0;
+    const bool locked = CoreQuery::LockState(App().Core(), 0, 0) > 0;
     if (locked) {
         m_BtnLock.Hide();
         m_BtnUnLock.Show();
@@ -161,7 +162,7 @@ void KUiStoreBox::UpdateData() {
         m_BtnUnLock.Hide();
         m_BtnLock.Show();
     }
-    m_nStoredMoney = Query(QRY_MONEY_STORED);
+    m_nStoredMoney = CoreQuery::MoneyStored(App().Core(), 0, 0);
     m_Money.SetMoneyText(m_nStoredMoney, "");
     FillPage();
 }
@@ -181,8 +182,8 @@ void KUiStoreBox::UpdateRoom(const KUiObjectDesc* record, bool added) {
     }
     for (int p = 0; p < kPages; ++p) {
         if (record->nPlace != kPagePlaces[p]) continue;
-        if (added) m_Grids[p].AddObjects(record, 1);
-        else m_Grids[p].RemoveObject(*record);
+        if (added) UiAddObjects(m_Grids[p], record, 1);
+        else UiRemoveObject(m_Grids[p], *record);
     }
 }
 
@@ -250,40 +251,40 @@ void KUiStoreBox::OnGridPick(WPARAM uParam, LPARAM nParam) {
     if (!grid) return;
     const int place = kPagePlaces[grid - m_Grids];
     KUiObjectDesc held{};
-    if (WndRoot_GetHeldObject(&held)) {
+    if (UiGetHeldObject(&held)) {
         if (held.nKind != UOD_ITEM) {
             WndRoot_ClearHeldObject();
             return;
         }
         if (!to) return;
         if (held.nPlace == place && to->x == held.nX && to->y == held.nY) {
-            Act(ACT_TAKE_ITEM, nullptr, &held);
+            CoreAction::TakeItem(App().Core(), nullptr, &held);
             return;
         }
         const KUiObjectDesc target{UOD_ITEM, held.nIndex, to->x, to->y, held.nWidth, held.nHeight, place};
-        Act(ACT_PUT_ITEM, &held, &target);
+        CoreAction::PutItem(App().Core(), &held, &target);
         return;
     }
     if (!from) return;
     KUiObjectDesc record{};
-    if (!grid->GetObjectAt(&record, from->x, from->y) || record.nKind == 0) return;
+    if (!UiGetObjectAt(*grid, &record, from->x, from->y) || record.nKind == 0) return;
     record.nPlace = place;
-    Act(ACT_TAKE_ITEM, &record, nullptr);
+    CoreAction::TakeItem(App().Core(), &record, nullptr);
 }
 
 void KUiStoreBox::OnGridRightClick(WPARAM uParam, LPARAM nParam) {
     KWndObjectMatrix* grid = GridOf(WndFromParam(static_cast<WPARAM>(nParam)));
-    const auto* object = reinterpret_cast<const KUiObjectDesc*>(uParam);
-    if (!grid || !object || object->nKind != UOD_ITEM || WndRoot_GetHeldObject(nullptr)) return;
+    KUiObjectDesc notified{};
+    const KUiObjectDesc* object = UiNotifiedObject(uParam, &notified) ? &notified : nullptr;
+    if (!grid || !object || object->nKind != UOD_ITEM || UiGetHeldObject(nullptr)) return;
     KUiObjectDesc record = *object;
     record.nPlace = kPagePlaces[grid - m_Grids];
-    KUiObjectDesc item = record;
     KUiObjectDesc found = record;
-    if (!List(LST_FREE_BAG_CELL, reinterpret_cast<intptr_t>(&found), reinterpret_cast<intptr_t>(&item))) return;
+    if (!CoreList::FreeBagCell(App().Core(), &found, 0)) return;
     if (found.nPlace != UOP_BAG && found.nPlace != UOP_EXT_BAG) return;
     const KUiObjectDesc target{record.nKind, record.nIndex, found.nX, found.nY, record.nWidth, record.nHeight,
                                found.nPlace};
-    Act(ACT_PUT_ITEM, &record, &target);
+    CoreAction::PutItem(App().Core(), &record, &target);
 }
 
 void KUiStoreBox::OnAnswer(WPARAM uParam, LPARAM nParam) {
@@ -308,13 +309,13 @@ void KUiStoreBox::OnSaveMoney() { KUiGetMoney::OpenWindow(0, m_nBagMoney, this, 
 void KUiStoreBox::OnGetMoney() { KUiGetMoney::OpenWindow(0, m_nStoredMoney, this, kTakeMoney, &m_Money); }
 
 void KUiStoreBox::OnLock() {
-    const int state = Query(QRY_LOCK_STATE);
+    const int state = CoreQuery::LockState(App().Core(), 0, 0);
     if (state < 0) KUiPasswordConfirm::OpenWindow(KUiPasswordConfirm::kCreate);
     else if (state == 0 && App().HasCore()) CoreAction::LockLock(App().Core(), 0, 0);
 }
 
 void KUiStoreBox::OnUnLock() {
-    if (Query(QRY_LOCK_STATE) > 0) KUiPasswordConfirm::OpenWindow(KUiPasswordConfirm::kUnlock);
+    if (CoreQuery::LockState(App().Core(), 0, 0) > 0) KUiPasswordConfirm::OpenWindow(KUiPasswordConfirm::kUnlock);
 }
 
 void KUiStoreBox::EnableSortButtons(bool enable) {
@@ -324,7 +325,7 @@ void KUiStoreBox::EnableSortButtons(bool enable) {
 
 void KUiStoreBox::OnSort() {
     if (ModeMask() != MODE_STORAGE) return;
-    if (Query(QRY_IS_LOCKED)) {
+    if (CoreQuery::IsLocked(App().Core(), 0, 0)) {
         ShowHint(kProtectionLocked);
         return;
     }
@@ -350,7 +351,7 @@ int KUiStoreBox::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
 
 void KUiStoreBox::Pulse() {
     KWndShowAnimate::Pulse();
-    m_nBagMoney = Query(QRY_MONEY);
+    m_nBagMoney = CoreQuery::Money(App().Core(), 0, 0);
     if (++m_nFrame % 3 == 0) {
         for (int p = RentedPages() + 1; p < kPages; ++p) {
             const int frames = std::max(1, m_BtnPage[p].GetFrameCount());

@@ -11,14 +11,13 @@
 #include "engine/KEncodeText.h"
 #include "services/KUiContext.h"
 #include "services/UiLifeCycle.h"
+#include "services/UiObjectCells.h"
 #include "ui/KWndRoot.h"
 #include "windows/items/KUiObjectPlaces.h"
 
 namespace {
 
 using G = KUiGiveItem;
-
-int Query(int id) { return App().Core().QueryData(id, 0, 0); }
 
 void PutItem(const KUiObjectDesc& record) {
     CoreAction::ForgePutItem(App().Core(), &record, 0);
@@ -42,7 +41,7 @@ const KUiHandlerTable<KUiGiveItem> KUiGiveItem::kHandlers = {
 };
 
 KUiGiveItem* KUiGiveItem::OpenWindow(const char* notice) {
-    if (!Query(QRY_FORGE_TYPE)) return nullptr;
+    if (!CoreQuery::ForgeType(App().Core(), 0, 0)) return nullptr;
     const bool made = Existing() == nullptr;
     KUiGiveItem* window = Create();
     if (!window) return nullptr;
@@ -97,8 +96,8 @@ void KUiGiveItem::UpdateRoom(const KUiObjectDesc* object, bool added) {
     }
     PlayUiSound(3);
     if (object->nKind == 1) return;
-    if (added) m_ItemBox.AddObjects(object, 1);
-    else m_ItemBox.RemoveObject(*object);
+    if (added) UiAddObjects(m_ItemBox, object, 1);
+    else UiRemoveObject(m_ItemBox, *object);
 }
 
 void KUiGiveItem::OnServerAnswer(int value) {
@@ -117,7 +116,7 @@ void KUiGiveItem::SetBusy(bool busy) {
 }
 
 void KUiGiveItem::OnConfirm() {
-    if (!App().HasCore() || Query(QRY_FORGE_BUSY) || m_bBusy) return;
+    if (!App().HasCore() || CoreQuery::ForgeBusy(App().Core(), 0, 0) || m_bBusy) return;
     SetBusy(true);
     App().Core().ItemOperation(3, nullptr, kGiveForgeType);
 }
@@ -132,7 +131,7 @@ void KUiGiveItem::OnCancelGive() {
 void KUiGiveItem::OnCellChanged(WPARAM from, LPARAM to) {
     if (!g_UiContext.TestMode(0) && !g_UiContext.TestMode(1)) return;
     KUiObjectDesc held{};
-    if (WndRoot_GetHeldObject(&held)) {
+    if (UiGetHeldObject(&held)) {
         if (held.nKind == UOD_ITEM) {
             const auto* cell = reinterpret_cast<const KUiCellRef*>(to);
             if (cell)
@@ -143,7 +142,7 @@ void KUiGiveItem::OnCellChanged(WPARAM from, LPARAM to) {
     }
     const auto* cell = reinterpret_cast<const KUiCellRef*>(from);
     KUiObjectDesc record{};
-    if (!cell || !m_ItemBox.GetObjectAt(&record, cell->x, cell->y)) return;
+    if (!cell || !UiGetObjectAt(m_ItemBox, &record, cell->x, cell->y)) return;
     record.nPlace = UOP_GIVE_BOX;
     PutItem(record);
 }

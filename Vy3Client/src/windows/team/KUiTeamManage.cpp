@@ -29,8 +29,6 @@ constexpr const char* kNoticeTitle = "Nh\xCBp l\xEAi rao";
 
 iCoreShell* Shell() { return App().CoreOrNull(); }
 
-int Team(int id, intptr_t a = 0, intptr_t b = 0) { return Shell() ? Shell()->TeamAction(id, a, b) : 0; }
-
 // The client's name as the player bar holds it; empty when it holds none.
 void OwnName(char (&out)[32]) {
     out[0] = '\0';
@@ -167,7 +165,7 @@ void KUiTeamManage::Reset() {
     m_CaptainFlag.Hide();
     m_Members.SetContent(nullptr, 0, 0, 0);
     m_Nearby.SetContent(nullptr, 0, 0, 0);
-    m_AutoReplyInvite.CheckButton(Team(TACT_GET_3) != 0);
+    m_AutoReplyInvite.CheckButton(CoreTeam::Get3(App().Core(), 0, 0) != 0);
     for (KWndButton* b : {&m_CaptainPick, &m_AllPick, &m_ClassicExp, &m_AverageExp, &m_Create}) b->Enable(false);
     m_ApplyJoin.Enable(false);
     m_ApplyJoin.Hide();
@@ -189,7 +187,7 @@ void KUiTeamManage::UpdateTeam(const KUiTeamInfo* info) {
         m_Info = *info;
         m_bInTeam = true;
     } else {
-        m_bInTeam = Team(TACT_INFO, reinterpret_cast<intptr_t>(&m_Info)) != 0;
+        m_bInTeam = CoreTeam::Info(App().Core(), &m_Info, 0) != 0;
         if (!m_bInTeam) m_Info = KUiTeamInfo{};
     }
     m_Notice.nPickMode = m_Info.nPickMode;
@@ -307,7 +305,7 @@ void KUiTeamManage::OnShowTeamBar(WPARAM, LPARAM checked) {
     }
 }
 
-void KUiTeamManage::OnAutoReply(WPARAM, LPARAM checked) { Team(TACT_SET_3, 0, checked ? 1 : 0); }
+void KUiTeamManage::OnAutoReply(WPARAM, LPARAM checked) { CoreTeam::Set3(App().Core(), 0, checked ? 1 : 0); }
 
 void KUiTeamManage::OnPickRule(WPARAM sender, LPARAM) {
     if (InTeamNotLeading()) return;
@@ -316,7 +314,7 @@ void KUiTeamManage::OnPickRule(WPARAM sender, LPARAM) {
     m_AllPick.CheckButton(rule == 0);
     if (rule == m_Notice.nPickMode) return;
     m_Notice.nPickMode = rule;
-    Team(TACT_SET_PICK_MODE, 0, rule);
+    CoreTeam::SetPickMode(App().Core(), 0, rule);
 }
 
 void KUiTeamManage::OnExpRule(WPARAM sender, LPARAM) {
@@ -326,11 +324,11 @@ void KUiTeamManage::OnExpRule(WPARAM sender, LPARAM) {
     m_ClassicExp.CheckButton(rule == 0);
     if (rule == m_Notice.nExpMode) return;
     m_Notice.nExpMode = rule;
-    Team(TACT_SET_EXP_MODE, 0, rule);
+    CoreTeam::SetExpMode(App().Core(), 0, rule);
 }
 
 void KUiTeamManage::OnCreate() {
-    if (!m_bInTeam) Team(TACT_CREATE, reinterpret_cast<intptr_t>(&m_Notice));
+    if (!m_bInTeam) CoreTeam::Create(App().Core(), &m_Notice, 0);
 }
 
 void KUiTeamManage::OnApplyJoin() {
@@ -340,20 +338,20 @@ void KUiTeamManage::OnApplyJoin() {
 
 void KUiTeamManage::OnInvite() {
     if (const KUiPlayerEntry* slot = Selected(m_Nearby, m_NearbySlots))
-        Team(TACT_INVITE, reinterpret_cast<intptr_t>(slot), reinterpret_cast<intptr_t>(&m_Notice));
+        CoreTeam::Invite(App().Core(), &slot->ref, &m_Notice);
 }
 
 void KUiTeamManage::OnKick() {
     if (const KUiPlayerEntry* slot = Selected(m_Members, m_MemberSlots))
-        Team(TACT_KICK, reinterpret_cast<intptr_t>(slot));
+        CoreTeam::Kick(App().Core(), &slot->ref, 0);
 }
 
 void KUiTeamManage::OnAppoint() {
     if (const KUiPlayerEntry* slot = Selected(m_Members, m_MemberSlots))
-        Team(TACT_APPOINT_LEADER, reinterpret_cast<intptr_t>(slot));
+        CoreTeam::AppointLeader(App().Core(), &slot->ref, 0);
 }
 
-void KUiTeamManage::OnLeave() { Team(TACT_LEAVE); }
+void KUiTeamManage::OnLeave() { CoreTeam::Leave(App().Core(), 0, 0); }
 
 void KUiTeamManage::OnEditNotice() { KUiTextInput::OpenWindow(1, kNoticeTitle, 6, 20, this, kNoticeParam); }
 
@@ -361,7 +359,7 @@ void KUiTeamManage::OnMenuSelect(WPARAM sender, LPARAM value) {
     const auto v = static_cast<uint32_t>(value);
     const int entry = static_cast<int16_t>(v & 0xFFFF);
     if (sender != WndToParam(this) || (v >> 16) != kModeMenuId || entry < 0) return;
-    Team(TACT_RENAME, reinterpret_cast<intptr_t>(m_Notice.szName), entry);
+    CoreTeam::Rename(App().Core(), m_Notice.szName, entry);
 }
 
 void KUiTeamManage::OnResult(WPARAM parameter, LPARAM text) {
@@ -386,7 +384,7 @@ void KUiTeamManage::LoadPrivateSetting(IIniFile* ini) {
         ini->GetInteger("TeamManager", "AutoReplyInvite", 0, &autoReply);
     }
     m_ShowTeamBar.CheckButton(show != 0);
-    Team(TACT_SET_3, 0, autoReply);
+    CoreTeam::Set3(App().Core(), 0, autoReply);
 }
 
 void KUiTeamManage::SavePrivateSetting(IIniFile* ini) const {

@@ -13,6 +13,7 @@
 #include "engine/KIniFile.h"
 #include "services/KUiContext.h"
 #include "services/UiLifeCycle.h"
+#include "services/UiObjectCells.h"
 #include "ui/KWndRoot.h"
 #include "ui/UiClock.h"
 #include "windows/items/KUiItem.h"
@@ -157,7 +158,7 @@ void KUiTradeBase::OnObjectClick(WPARAM under, LPARAM clicked) {
     const auto* from = reinterpret_cast<const KUiCellRef*>(under);
     const auto* to = reinterpret_cast<const KUiCellRef*>(clicked);
     KUiObjectDesc held{};
-    if (WndRoot_GetHeldObject(&held)) {
+    if (UiGetHeldObject(&held)) {
         if (held.nKind == UOD_ITEM) {
             if (!to) return;
             KUiObjectDesc put{UOD_ITEM, held.nIndex, to->x, to->y, held.nWidth, held.nHeight, held.nPlace};
@@ -171,7 +172,7 @@ void KUiTradeBase::OnObjectClick(WPARAM under, LPARAM clicked) {
                        : from->window == &m_OtherItemsBox ? &m_OtherItemsBox
                                                           : nullptr;
     KUiObjectDesc record{};
-    if (!grid || !grid->GetObjectAt(&record, from->x, from->y)) return;
+    if (!grid || !UiGetObjectAt(*grid, &record, from->x, from->y)) return;
     record.nPlace = kOwnContainer;
     CoreAction::TradeItem(App().Core(), &record, 0);
 }
@@ -185,8 +186,8 @@ void KUiTradeBase::UpdateOwnRoom(const KUiObjectDesc* record, int added) {
     }
     PlayUiSound(3);
     KUiObjectDesc object{record->nKind, record->nIndex, record->nX, record->nY, record->nWidth, record->nHeight, 0};
-    if (added) m_SelfItemsBox.AddObjects(&object, 1);
-    else m_SelfItemsBox.RemoveObject(object);
+    if (added) UiAddObjects(m_SelfItemsBox, &object, 1);
+    else UiRemoveObject(m_SelfItemsBox, object);
 }
 
 void KUiTradeBase::UpdateOtherRoom(const KUiObjectDesc* record, int added) {
@@ -196,8 +197,8 @@ void KUiTradeBase::UpdateOtherRoom(const KUiObjectDesc* record, int added) {
         return;
     }
     KUiObjectDesc object{record->nKind, record->nIndex, record->nX, record->nY, record->nWidth, record->nHeight, 0};
-    if (added) m_OtherItemsBox.AddObjects(&object, 1);
-    else m_OtherItemsBox.RemoveObject(object);
+    if (added) UiAddObjects(m_OtherItemsBox, &object, 1);
+    else UiRemoveObject(m_OtherItemsBox, object);
 }
 
 void KUiTradeBase::OnMoneyNotice(const int32_t* record, int flag) {
