@@ -66,6 +66,15 @@ inline uint8_t ClampSample(int32_t v) {
     return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
 }
 
+// A block holding only its DC term: 64 equal samples, stored in place (a
+// call to memset costs more than the stores).
+inline void FillBlock(uint8_t out[64], int32_t dc) {
+    typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+    Bytes16 v = {};
+    v += ClampSample(dc + kRowBias);
+    for (int i = 0; i < 64; i += 16) std::memcpy(out + i, &v, sizeof v);
+}
+
 // One 8-point pass over v[0..7], in place, four or eight lanes at once.
 template <class L>
 [[gnu::always_inline]] inline void Transform8(L v[8]) {
@@ -110,7 +119,7 @@ inline void Transpose4(Lanes32& a, Lanes32& b, Lanes32& c, Lanes32& d) {
 // term is one value.
 void InverseDctPlain(const int32_t in[64], int last, uint8_t out[64]) {
     if (last == 0) {
-        std::memset(out, ClampSample(in[0] + kRowBias), 64);
+        FillBlock(out, in[0]);
         return;
     }
     // Left and right halves of the block: the lanes are columns.
@@ -213,7 +222,7 @@ __attribute__((target("avx2"), always_inline)) inline void TransformRows(const i
 
 __attribute__((target("avx2"))) void InverseDctAvx2(const int32_t in[64], int last, uint8_t out[64]) {
     if (last == 0) {
-        std::memset(out, ClampSample(in[0] + kRowBias), 64);
+        FillBlock(out, in[0]);
         return;
     }
     __m256i m[8];
@@ -232,18 +241,14 @@ __attribute__((target("avx2"))) void InverseDctAvx2(const int32_t in[64], int la
 }
 #endif
 
-using InverseDctFn = void (*)(const int32_t in[64], int last, uint8_t out[64]);
-
-InverseDctFn PickInverseDct(bool wide) {
+// The wide scan: AVX2 for the transform, BMI2's shifts for the bit reader.
+bool HasWideScan() {
 #if defined(JPG_AVX2_PATH)
-    if (wide) {
-        __builtin_cpu_init();
-        if (__builtin_cpu_supports("avx2")) return InverseDctAvx2;
-    }
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
 #else
-    (void)wide;
+    return false;
 #endif
-    return InverseDctPlain;
 }
 
 inline Lanes16 Clamp127(Lanes16 v) {
@@ -431,8 +436,9 @@ bool KJpgDecoder::ReadDHT(const uint8_t* seg, size_t len) {
         }
         // The fast entries: a DC symbol is a magnitude size of at most 11,
         // an AC symbol is run << 4 | size.  An AC entry holds the run rather
-        // than the symbol, and only for a coefficient (size not 0): the end
-        // of block and the run of sixteen zeros take the look-up.
+        // than the symbol, for a coefficient (size not 0) and for the end of
+        // block (as a run of kEndOfBlockRun, past any block's end); the run
+        // of sixteen zeros takes the look-up.
         const bool dcTable = (tc & 0x10) == 0;
         std::memset(h.fast, 0, sizeof(h.fast));
         for (int i = 0; i < (1 << Huffman::kLookupBits); ++i) {
@@ -441,6 +447,10 @@ bool KJpgDecoder::ReadDHT(const uint8_t* seg, size_t len) {
             int len = entry >> 8, symbol = entry & 0xFF;
             if (dcTable && symbol > 11) continue;
             int size = dcTable ? symbol : (symbol & 15);
+            if (!dcTable && symbol == 0) {
+                h.fast[i] = (Huffman::kEndOfBlockRun << 8) | len;
+                continue;
+            }
             if (!dcTable && size == 0) continue;
             if (len + size > Huffman::kLookupBits) continue;
             int value = 0;
@@ -609,7 +619,7 @@ int SlowSymbol(const Huffman& h, int bits) {
 
 }  // namespace
 
-int KJpgDecoder::DecodeBlock(BitReader& reader, int id, int32_t out[64]) {
+[[gnu::always_inline]] inline int KJpgDecoder::DecodeBlock(BitReader& reader, int id, int32_t out[64]) {
     // The reader's state lives in registers for the block.
     BitReader br = reader;
     struct WriteBack {
@@ -647,10 +657,14 @@ int KJpgDecoder::DecodeBlock(BitReader& reader, int id, int32_t out[64]) {
         e = ac.fast[br.Peek(Huffman::kLookupBits)];
         if (e) {
             // A coefficient whose code and magnitude bits both fit the
-            // look-up (its size is below 10).
+            // look-up (its size is below 10), or the end of the block.
             br.Skip(e & 0xFF);
-            k += (e >> 8) & 0xFF;
-            if (k > 63) return -1;
+            const int run = (e >> 8) & 0xFF;
+            k += run;
+            if (k > 63) {
+                if (run == Huffman::kEndOfBlockRun) break;
+                return -1;
+            }
             out[kZigZag[k]] = Dequantise(e >> 16, q[k]);
             last = k;
             ++k;
@@ -676,36 +690,21 @@ int KJpgDecoder::DecodeBlock(BitReader& reader, int id, int32_t out[64]) {
     return br.Exhausted() ? -1 : last;
 }
 
-int KJpgDecoder::Decode(uint16_t* pixels, size_t pixelCount, int pitchBytes, const JPG_IMAGE_DESC* desc) {
-    if (!parsed_) return 0;
-    parsed_ = false;  // the decode uses up the parse, whatever happens
-    struct Release {
-        KJpgDecoder* d;
-        ~Release() { d->ResetTables(); }
-    } release{this};
-    if (!pixels || !desc || desc->width <= 0 || desc->height <= 0) return 0;
-    const int W = desc->width, H = desc->height;
-    const size_t pitch = pitchBytes > 0 ? static_cast<size_t>(pitchBytes) / 2 : static_cast<size_t>(W);
-    if (pitch < static_cast<size_t>(W) || pitch * (H - 1) + W > pixelCount) return 0;
-    if (desc->layout != layout_) return 0;
-
-    predictor_[1] = predictor_[2] = predictor_[3] = 0;
-    BitReader br(scan_.get(), scanBytes_);
-    bool ok = is555_ ? DecodeScan<true>(br, pixels, pitch, W, H) : DecodeScan<false>(br, pixels, pitch, W, H);
-    return ok ? 1 : 0;
-}
-
-template <bool k555>
-bool KJpgDecoder::DecodeScan(BitReader& br, uint16_t* pixels, size_t pitch, int W, int H) {
+template <bool k555, bool kWide>
+[[gnu::always_inline]] inline bool KJpgDecoder::DecodeScan(BitReader& br, uint16_t* pixels, size_t pitch, int W,
+                                                           int H) {
     alignas(32) int32_t coef[64];
     alignas(32) uint8_t ys[4][64], cbs[64], crs[64];
     // Decodes and transforms one block of component id into samples.
     for (int32_t& c : coef) c = 0;
-    const InverseDctFn inverseDct = PickInverseDct(wide_);
-    auto block = [&](int id, uint8_t* samples) {
+    auto block = [&](int id, uint8_t* samples) __attribute__((always_inline)) {
         int last = DecodeBlock(br, id, coef);
         if (last < 0) return false;
-        inverseDct(coef, last, samples);
+#if defined(JPG_AVX2_PATH)
+        if (kWide) InverseDctAvx2(coef, last, samples);
+        else
+#endif
+            InverseDctPlain(coef, last, samples);
         // Zero again for the next block.
         const Lanes32 zero = {};
         for (int i = 0; i < 64; i += 4) std::memcpy(coef + i, &zero, sizeof(zero));
@@ -778,6 +777,47 @@ bool KJpgDecoder::DecodeScan(BitReader& br, uint16_t* pixels, size_t pitch, int 
         }
     }
     return true;
+}
+
+// The scan's body is compiled into each entry point whole, with the entry
+// point's instructions.
+struct KJpgDecoder::Scan {
+    static bool Plain(KJpgDecoder& d, BitReader& br, uint16_t* pixels, size_t pitch, int W, int H) {
+        return d.is555_ ? d.DecodeScan<true, false>(br, pixels, pitch, W, H)
+                        : d.DecodeScan<false, false>(br, pixels, pitch, W, H);
+    }
+#if defined(JPG_AVX2_PATH)
+    __attribute__((target("avx2,bmi,bmi2"))) static bool Wide(KJpgDecoder& d, BitReader& br, uint16_t* pixels,
+                                                              size_t pitch, int W, int H) {
+        return d.is555_ ? d.DecodeScan<true, true>(br, pixels, pitch, W, H)
+                        : d.DecodeScan<false, true>(br, pixels, pitch, W, H);
+    }
+#else
+    static bool Wide(KJpgDecoder& d, BitReader& br, uint16_t* pixels, size_t pitch, int W, int H) {
+        return Plain(d, br, pixels, pitch, W, H);
+    }
+#endif
+};
+
+int KJpgDecoder::Decode(uint16_t* pixels, size_t pixelCount, int pitchBytes, const JPG_IMAGE_DESC* desc) {
+    if (!parsed_) return 0;
+    parsed_ = false;  // the decode uses up the parse, whatever happens
+    struct Release {
+        KJpgDecoder* d;
+        ~Release() { d->ResetTables(); }
+    } release{this};
+    if (!pixels || !desc || desc->width <= 0 || desc->height <= 0) return 0;
+    const int W = desc->width, H = desc->height;
+    const size_t pitch = pitchBytes > 0 ? static_cast<size_t>(pitchBytes) / 2 : static_cast<size_t>(W);
+    if (pitch < static_cast<size_t>(W) || pitch * (H - 1) + W > pixelCount) return 0;
+    if (desc->layout != layout_) return 0;
+
+    predictor_[1] = predictor_[2] = predictor_[3] = 0;
+    BitReader br(scan_.get(), scanBytes_);
+    static const bool wideScan = HasWideScan();
+    const bool ok = wide_ && wideScan ? Scan::Wide(*this, br, pixels, pitch, W, H)
+                                      : Scan::Plain(*this, br, pixels, pitch, W, H);
+    return ok ? 1 : 0;
 }
 
 namespace {
