@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../src/image/KJpgColour.h"
 #include "support/JpegFixtures.h"
 #include "engine/KJpgDecoder.h"
 
@@ -186,4 +187,28 @@ TEST(JpegDecoderPaths, TheWideAndThePlainTransformGiveTheSamePixels) {
         EXPECT_EQ(a.ok, b.ok);
         EXPECT_TRUE(a.pixels == b.pixels);
     }
+}
+
+// The colour offsets computed in vector lanes without tables: every chroma
+// sample value, in every lane, gives the offsets of the definition.
+TEST(JpegDecoderPaths, ChromaOffsetsInLanesAreThoseOfTheDefinition) {
+#if defined(__SSE2__)
+    using namespace jpgcolour;
+    for (int s = 0; s < 256; ++s) {
+        uint8_t cb[8], cr[8];
+        for (int lane = 0; lane < 8; ++lane) {
+            cb[lane] = static_cast<uint8_t>(s + 37 * lane);
+            cr[lane] = static_cast<uint8_t>(255 - s + 101 * lane);
+        }
+        const Chroma8 got = Offsets(cb, cr);
+        for (int lane = 0; lane < 8; ++lane) {
+            SCOPED_TRACE("cb " + std::to_string(cb[lane]) + " cr " + std::to_string(cr[lane]));
+            EXPECT_EQ(got.red[lane], Offset(cr[lane], kRedFromCr));
+            EXPECT_EQ(got.green[lane], Offset(cb[lane], kGreenFromCb) + Offset(cr[lane], kGreenFromCr));
+            EXPECT_EQ(got.blue[lane], Offset(cb[lane], kBlueFromCb));
+        }
+    }
+#else
+    GTEST_SKIP() << "no vector lanes on this processor";
+#endif
 }

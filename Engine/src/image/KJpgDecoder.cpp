@@ -12,6 +12,7 @@
 #include <immintrin.h>
 #endif
 
+#include "KJpgColour.h"
 #include "platform/ByteReader.h"
 
 namespace {
@@ -344,11 +345,10 @@ int KJpgDecoder::Init(int is555, int vectorised) {
     }
     // Colour works on 7-bit channels: luma / 2 plus a chroma offset, clamped.
     for (int s = 0; s < 256; ++s) {
-        double x = s - 128;
-        redFromCr_[s] = static_cast<int16_t>(static_cast<int>(x * 1.402 + 1) >> 1);
-        greenFromCb_[s] = static_cast<int16_t>(static_cast<int>(x * -0.34414 + 1) >> 1);
-        greenFromCr_[s] = static_cast<int16_t>(static_cast<int>(x * -0.71414 + 1) >> 1);
-        blueFromCb_[s] = static_cast<int16_t>(static_cast<int>(x * 1.772 + 1) >> 1);
+        redFromCr_[s] = jpgcolour::Offset(s, jpgcolour::kRedFromCr);
+        greenFromCb_[s] = jpgcolour::Offset(s, jpgcolour::kGreenFromCb);
+        greenFromCr_[s] = jpgcolour::Offset(s, jpgcolour::kGreenFromCr);
+        blueFromCb_[s] = jpgcolour::Offset(s, jpgcolour::kBlueFromCb);
     }
     return 1;
 }
@@ -695,6 +695,21 @@ template <bool k555, bool kWide>
                                                            int H) {
     alignas(32) int32_t coef[64];
     alignas(32) uint8_t ys[4][64], cbs[64], crs[64];
+    // The offsets of eight chroma samples of each component.
+    auto ChromaRow = [&](const uint8_t* cb, const uint8_t* cr) __attribute__((always_inline)) {
+#if defined(__SSE2__)
+        const jpgcolour::Chroma8 c = jpgcolour::Offsets(cb, cr);
+        return ChromaSpan{c.red, c.green, c.blue};
+#else
+        ChromaSpan c;
+        for (int x = 0; x < 8; ++x) {
+            c.red[x] = redFromCr_[cr[x]];
+            c.green[x] = static_cast<int16_t>(greenFromCb_[cb[x]] + greenFromCr_[cr[x]]);
+            c.blue[x] = blueFromCb_[cb[x]];
+        }
+        return c;
+#endif
+    };
     // Decodes and transforms one block of component id into samples.
     for (int32_t& c : coef) c = 0;
     auto block = [&](int id, uint8_t* samples) __attribute__((always_inline)) {
@@ -732,11 +747,7 @@ template <bool k555, bool kWide>
                 for (int y = 0; y < 8; ++y) {
                     const uint8_t* cb = cbs + y * 8;
                     const uint8_t* cr = crs + y * 8;
-                    for (int x = 0; x < 8; ++x) {
-                        span.red[x] = redFromCr_[cr[x]];
-                        span.green[x] = static_cast<int16_t>(greenFromCb_[cb[x]] + greenFromCr_[cr[x]]);
-                        span.blue[x] = blueFromCb_[cb[x]];
-                    }
+                    span = ChromaRow(cb, cr);
                     PackEight<k555>(mcuRow + y * pitch + mx, ys[0] + y * 8, span);
                 }
                 continue;
@@ -748,16 +759,7 @@ template <bool k555, bool kWide>
                 const uint8_t* cr = crs + cy * 8;
                 // The row's eight offsets of each kind, each then spread
                 // over the two pixels it colours.
-                int16_t red[8], green[8], blue[8];
-                for (int c = 0; c < 8; ++c) {
-                    red[c] = redFromCr_[cr[c]];
-                    green[c] = static_cast<int16_t>(greenFromCb_[cb[c]] + greenFromCr_[cr[c]]);
-                    blue[c] = blueFromCb_[cb[c]];
-                }
-                ChromaSpan row;
-                std::memcpy(&row.red, red, sizeof red);
-                std::memcpy(&row.green, green, sizeof green);
-                std::memcpy(&row.blue, blue, sizeof blue);
+                const ChromaSpan row = ChromaRow(cb, cr);
                 for (int half = 0; half < 2; ++half) {
                     if (half == 0) {
                         span.red = __builtin_shufflevector(row.red, row.red, 0, 0, 1, 1, 2, 2, 3, 3);
