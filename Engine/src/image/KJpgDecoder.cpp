@@ -28,6 +28,12 @@ constexpr uint8_t kZigZag[64] = {
 // generic vectors: SIMD registers where the machine has them, plain code
 // elsewhere).
 typedef int32_t Lanes32 __attribute__((vector_size(16)));
+// Everything taking or giving 32-byte vectors is inlined, so their calling
+// convention without AVX does not matter.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wunknown-warning-option"
+#endif
+#pragma GCC diagnostic ignored "-Wpsabi"
 typedef int16_t Lanes16 __attribute__((vector_size(16)));
 typedef uint8_t Lanes8 __attribute__((vector_size(8)));
 
@@ -252,8 +258,9 @@ bool HasWideScan() {
 #endif
 }
 
-inline Lanes16 Clamp127(Lanes16 v) {
-    const Lanes16 zero = {}, top = zero + 127;
+template <class L>
+[[gnu::always_inline]] inline L Clamp127(L v) {
+    const L zero = {}, top = zero + 127;
     v = v < zero ? zero : v;
     return v > top ? top : v;
 }
@@ -264,16 +271,39 @@ struct ChromaSpan {
 };
 
 // Eight pixels from eight luma samples and their chroma offsets.
-template <bool k555>
-inline void PackEight(uint16_t* dst, const uint8_t* luma, const ChromaSpan& c) {
+// Pixels from luma samples (widened to 16 bits) and their chroma offsets,
+// as many as the lanes of L.
+template <bool k555, class L>
+[[gnu::always_inline]] inline void PackPixels(uint16_t* dst, L l, const L& red, const L& green, const L& blue) {
     constexpr int kRedShift = k555 ? 10 : 11;
     constexpr int kGreenDrop = k555 ? 2 : 1;
+    l >>= 1;
+    L r = Clamp127(l + red), g = Clamp127(l + green), b = Clamp127(l + blue);
+    L px = ((r >> 2) << kRedShift) | ((g >> kGreenDrop) << 5) | (b >> 2);
+    std::memcpy(dst, &px, sizeof(px));
+}
+
+template <bool k555>
+inline void PackEight(uint16_t* dst, const uint8_t* luma, const ChromaSpan& c) {
     Lanes8 raw;
     std::memcpy(&raw, luma, sizeof(raw));
-    Lanes16 l = __builtin_convertvector(raw, Lanes16) >> 1;
-    Lanes16 r = Clamp127(l + c.red), g = Clamp127(l + c.green), b = Clamp127(l + c.blue);
-    Lanes16 px = ((r >> 2) << kRedShift) | ((g >> kGreenDrop) << 5) | (b >> 2);
-    std::memcpy(dst, &px, sizeof(px));
+    PackPixels<k555>(dst, __builtin_convertvector(raw, Lanes16), c.red, c.green, c.blue);
+}
+
+// Sixteen pixels of a 4:2:0 row: eight luma samples from each of two blocks
+// side by side, each chroma offset serving two pixels.
+typedef int16_t Lanes16x16 __attribute__((vector_size(32)));
+typedef uint8_t Lanes8x16 __attribute__((vector_size(16)));
+template <bool k555>
+[[gnu::always_inline]] inline void PackSixteen(uint16_t* dst, const uint8_t* left, const uint8_t* right, const ChromaSpan& c) {
+    Lanes8 a, b;
+    std::memcpy(&a, left, sizeof(a));
+    std::memcpy(&b, right, sizeof(b));
+    const Lanes8x16 raw = __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    auto twice = [](const Lanes16& v) __attribute__((always_inline)) {
+        return __builtin_shufflevector(v, v, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7);
+    };
+    PackPixels<k555>(dst, __builtin_convertvector(raw, Lanes16x16), twice(c.red), twice(c.green), twice(c.blue));
 }
 
 inline int Extend(int v, int t) { return v < (1 << (t - 1)) ? v - (1 << t) + 1 : v; }
@@ -760,21 +790,11 @@ template <bool k555, bool kWide>
                 // The row's eight offsets of each kind, each then spread
                 // over the two pixels it colours.
                 const ChromaSpan row = ChromaRow(cb, cr);
-                for (int half = 0; half < 2; ++half) {
-                    if (half == 0) {
-                        span.red = __builtin_shufflevector(row.red, row.red, 0, 0, 1, 1, 2, 2, 3, 3);
-                        span.green = __builtin_shufflevector(row.green, row.green, 0, 0, 1, 1, 2, 2, 3, 3);
-                        span.blue = __builtin_shufflevector(row.blue, row.blue, 0, 0, 1, 1, 2, 2, 3, 3);
-                    } else {
-                        span.red = __builtin_shufflevector(row.red, row.red, 4, 4, 5, 5, 6, 6, 7, 7);
-                        span.green = __builtin_shufflevector(row.green, row.green, 4, 4, 5, 5, 6, 6, 7, 7);
-                        span.blue = __builtin_shufflevector(row.blue, row.blue, 4, 4, 5, 5, 6, 6, 7, 7);
-                    }
-                    const int y0 = cy * 2;
-                    const uint8_t* left = ys[(y0 >> 3) * 2 + half];
-                    for (int y = y0; y < y0 + 2; ++y)
-                        PackEight<k555>(mcuRow + y * pitch + mx + half * 8, left + (y & 7) * 8, span);
-                }
+                const int y0 = cy * 2;
+                const uint8_t* left = ys[(y0 >> 3) * 2];
+                const uint8_t* right = ys[(y0 >> 3) * 2 + 1];
+                for (int y = y0; y < y0 + 2; ++y)
+                    PackSixteen<k555>(mcuRow + y * pitch + mx, left + (y & 7) * 8, right + (y & 7) * 8, row);
             }
         }
     }
