@@ -720,6 +720,53 @@ int SlowSymbol(const Huffman& h, int bits) {
     return br.Exhausted() ? -1 : last;
 }
 
+// The scan's entry points.  The MCU loop and the colour packing are compiled
+// into each whole, the block decoding into one function a kind, each with its
+// kind's instructions.
+#if defined(JPG_AVX2_PATH)
+#define JPG_WIDE_TARGET __attribute__((target("avx2,bmi,bmi2")))
+#else
+#define JPG_WIDE_TARGET
+#endif
+struct KJpgDecoder::Scan {
+    static bool Plain(KJpgDecoder& d, BitReader& br, uint16_t* pixels, size_t pitch, int W, int H);
+    JPG_WIDE_TARGET static bool Wide(KJpgDecoder& d, BitReader& br, uint16_t* pixels, size_t pitch, int W, int H);
+    // The blocks of one MCU (count of them, of components ids[i]) decoded
+    // and transformed into samples[i]; coef is all zero before and after.
+    // false when the data is broken.
+    template <bool kWide>
+    [[gnu::always_inline]] static bool Mcu(KJpgDecoder& d, BitReader& reader, const int* ids, int count,
+                                           uint8_t* const* samples, int32_t* coef) {
+        // The reader's state lives in registers for the MCU.
+        BitReader br = reader;
+        struct WriteBack {
+            BitReader& to;
+            const BitReader& from;
+            ~WriteBack() { to = from; }
+        } writeBack{reader, br};
+        for (int i = 0; i < count; ++i) {
+            int last = d.DecodeBlock(br, ids[i], coef);
+            if (last < 0) return false;
+#if defined(JPG_AVX2_PATH)
+            if (kWide) InverseDctAvx2(coef, last, samples[i]);
+            else
+#endif
+                InverseDctPlain(coef, last, samples[i]);
+            const Lanes32 zero = {};
+            for (int k = 0; k < 64; k += 4) std::memcpy(coef + k, &zero, sizeof(zero));
+        }
+        return true;
+    }
+    static bool McuPlain(KJpgDecoder& d, BitReader& br, const int* ids, int count, uint8_t* const* samples,
+                         int32_t* coef) {
+        return Mcu<false>(d, br, ids, count, samples, coef);
+    }
+    JPG_WIDE_TARGET static bool McuWide(KJpgDecoder& d, BitReader& br, const int* ids, int count,
+                                        uint8_t* const* samples, int32_t* coef) {
+        return Mcu<true>(d, br, ids, count, samples, coef);
+    }
+};
+
 template <bool k555, bool kWide>
 [[gnu::always_inline]] inline bool KJpgDecoder::DecodeScan(BitReader& br, uint16_t* pixels, size_t pitch, int W,
                                                            int H) {
@@ -742,26 +789,22 @@ template <bool k555, bool kWide>
     };
     // Decodes and transforms one block of component id into samples.
     for (int32_t& c : coef) c = 0;
-    auto block = [&](int id, uint8_t* samples) __attribute__((always_inline)) {
-        int last = DecodeBlock(br, id, coef);
-        if (last < 0) return false;
-#if defined(JPG_AVX2_PATH)
-        if (kWide) InverseDctAvx2(coef, last, samples);
-        else
-#endif
-            InverseDctPlain(coef, last, samples);
-        // Zero again for the next block.
-        const Lanes32 zero = {};
-        for (int i = 0; i < 64; i += 4) std::memcpy(coef + i, &zero, sizeof(zero));
-        return true;
-    };
+    // The blocks of an MCU and where their samples go, by layout.
+    static constexpr int kIds[3][6] = {{1}, {1, 1, 1, 1, 2, 3}, {1, 2, 3}};
+    static constexpr int kCounts[3] = {1, 6, 3};
+    uint8_t* const targets[3][6] = {{ys[0]}, {ys[0], ys[1], ys[2], ys[3], cbs, crs}, {ys[0], cbs, crs}};
+    const int* ids = kIds[layout_];
+    const int count = kCounts[layout_];
+    uint8_t* const* samples = targets[layout_];
     ChromaSpan span{};
     const int mcu = (layout_ == 1) ? 16 : 8;
     for (int my = 0; my < H; my += mcu) {
         uint16_t* mcuRow = pixels + static_cast<size_t>(my) * pitch;
         for (int mx = 0; mx < W; mx += mcu) {
+            if (!(kWide ? Scan::McuWide(*this, br, ids, count, samples, coef)
+                        : Scan::McuPlain(*this, br, ids, count, samples, coef)))
+                return false;
             if (layout_ == 0) {
-                if (!block(1, ys[0])) return false;
                 for (int y = 0; y < 8; ++y) {
                     uint16_t* row = mcuRow + y * pitch + mx;
                     const uint8_t* src = ys[0] + y * 8;
@@ -769,10 +812,6 @@ template <bool k555, bool kWide>
                 }
                 continue;
             }
-            const int yBlocks = (layout_ == 1) ? 4 : 1;
-            for (int b = 0; b < yBlocks; ++b)
-                if (!block(1, ys[b])) return false;
-            if (!block(2, cbs) || !block(3, crs)) return false;
             if (layout_ == 2) {
                 for (int y = 0; y < 8; ++y) {
                     const uint8_t* cb = cbs + y * 8;
@@ -801,25 +840,16 @@ template <bool k555, bool kWide>
     return true;
 }
 
-// The scan's body is compiled into each entry point whole, with the entry
-// point's instructions.
-struct KJpgDecoder::Scan {
-    static bool Plain(KJpgDecoder& d, BitReader& br, uint16_t* pixels, size_t pitch, int W, int H) {
-        return d.is555_ ? d.DecodeScan<true, false>(br, pixels, pitch, W, H)
-                        : d.DecodeScan<false, false>(br, pixels, pitch, W, H);
-    }
-#if defined(JPG_AVX2_PATH)
-    __attribute__((target("avx2,bmi,bmi2"))) static bool Wide(KJpgDecoder& d, BitReader& br, uint16_t* pixels,
-                                                              size_t pitch, int W, int H) {
-        return d.is555_ ? d.DecodeScan<true, true>(br, pixels, pitch, W, H)
-                        : d.DecodeScan<false, true>(br, pixels, pitch, W, H);
-    }
-#else
-    static bool Wide(KJpgDecoder& d, BitReader& br, uint16_t* pixels, size_t pitch, int W, int H) {
-        return Plain(d, br, pixels, pitch, W, H);
-    }
-#endif
-};
+bool KJpgDecoder::Scan::Plain(KJpgDecoder& d, BitReader& br, uint16_t* pixels, size_t pitch, int W, int H) {
+    return d.is555_ ? d.DecodeScan<true, false>(br, pixels, pitch, W, H)
+                    : d.DecodeScan<false, false>(br, pixels, pitch, W, H);
+}
+
+JPG_WIDE_TARGET bool KJpgDecoder::Scan::Wide(KJpgDecoder& d, BitReader& br, uint16_t* pixels, size_t pitch, int W,
+                                             int H) {
+    return d.is555_ ? d.DecodeScan<true, true>(br, pixels, pitch, W, H)
+                    : d.DecodeScan<false, true>(br, pixels, pitch, W, H);
+}
 
 int KJpgDecoder::Decode(uint16_t* pixels, size_t pixelCount, int pitchBytes, const JPG_IMAGE_DESC* desc) {
     if (!parsed_) return 0;
