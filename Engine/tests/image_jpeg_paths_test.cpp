@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "../src/image/KJpgColour.h"
 #include "support/JpegFixtures.h"
 #include "engine/KJpgDecoder.h"
 
@@ -140,10 +142,11 @@ TEST(JpegDecoderPaths, AReusedDecoderMatchesAFreshOne) {
     }
 }
 
-// The block transform on the widest vectors the processor has and on the
-// plain ones: the same pixels for pictures of every sampling, smooth and
-// noisy, at low and full quality (every kind of block, the clamps at both
-// ends), and with entries so large that the coefficients hit their bounds.
+// The scan on the widest vectors and bit operations the processor has and
+// on the plain ones: the same pixels for pictures of every sampling, smooth
+// and noisy, at low and full quality (every kind of block, the clamps at
+// both ends), and with entries so large that the coefficients hit their
+// bounds; and the same answer and pixels for scans cut short or damaged.
 TEST(JpegDecoderPaths, TheWideAndThePlainTransformGiveTheSamePixels) {
     std::vector<std::vector<uint8_t>> files;
     for (Sampling s : {Sampling::S420, Sampling::S444, Sampling::Grey}) {
@@ -164,4 +167,48 @@ TEST(JpegDecoderPaths, TheWideAndThePlainTransformGiveTheSamePixels) {
             EXPECT_TRUE(a.pixels == b.pixels);
         }
     }
+    const auto good = testjpeg::MakeFrom(Noise(64, 48, 21), 64, 48, Sampling::S420, 90);
+    std::vector<std::vector<uint8_t>> broken;
+    for (size_t cut : {good.size() - 2, good.size() * 3 / 4, good.size() / 2})
+        broken.emplace_back(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut));
+    std::mt19937 rng(4);
+    for (int i = 0; i < 12; ++i) {
+        auto damaged = good;
+        // Past the headers, into the coded data (0xFF would start a marker).
+        damaged[damaged.size() - 1 - rng() % (damaged.size() / 3)] = static_cast<uint8_t>(rng() % 0xFF);
+        broken.push_back(damaged);
+    }
+    for (size_t i = 0; i < broken.size(); ++i) {
+        SCOPED_TRACE("broken " + std::to_string(i));
+        KJpgDecoder plain, wide;
+        plain.Init(0, 0);
+        wide.Init(0, 1);
+        Decoded a = DecodeWith(plain, broken[i]), b = DecodeWith(wide, broken[i]);
+        EXPECT_EQ(a.ok, b.ok);
+        EXPECT_TRUE(a.pixels == b.pixels);
+    }
+}
+
+// The colour offsets computed in vector lanes without tables: every chroma
+// sample value, in every lane, gives the offsets of the definition.
+TEST(JpegDecoderPaths, ChromaOffsetsInLanesAreThoseOfTheDefinition) {
+#if defined(__SSE2__)
+    using namespace jpgcolour;
+    for (int s = 0; s < 256; ++s) {
+        uint8_t cb[8], cr[8];
+        for (int lane = 0; lane < 8; ++lane) {
+            cb[lane] = static_cast<uint8_t>(s + 37 * lane);
+            cr[lane] = static_cast<uint8_t>(255 - s + 101 * lane);
+        }
+        const Chroma8 got = Offsets(cb, cr);
+        for (int lane = 0; lane < 8; ++lane) {
+            SCOPED_TRACE("cb " + std::to_string(cb[lane]) + " cr " + std::to_string(cr[lane]));
+            EXPECT_EQ(got.red[lane], Offset(cr[lane], kRedFromCr));
+            EXPECT_EQ(got.green[lane], Offset(cb[lane], kGreenFromCb) + Offset(cr[lane], kGreenFromCr));
+            EXPECT_EQ(got.blue[lane], Offset(cb[lane], kBlueFromCb));
+        }
+    }
+#else
+    GTEST_SKIP() << "no vector lanes on this processor";
+#endif
 }

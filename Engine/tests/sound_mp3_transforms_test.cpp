@@ -119,20 +119,24 @@ TEST(Mp3Transforms, SynthesisMatchesTheDirectMatrix) {
 
 // Both transforms on the plain path and on the widest the processor has,
 // from the same state and input: every output and every kept value the same
-// bits.  Long blocks of each window, short blocks, mixed blocks, subbands
-// left unused, and synthesis runs that are not a whole number of steps.
+// bits, down to the signs of zeros.  Long blocks of each window, short
+// blocks, mixed blocks, subbands left unused from counts that are not a
+// multiple of either path's lanes (and from none), and synthesis runs that
+// are not a whole number of steps of either.
 TEST(Mp3Transforms, ThePlainAndTheWidePathGiveTheSameBits) {
     if (!mp3::UsePlainPath(false)) GTEST_SKIP() << "the processor has only the plain path";
     struct Case {
         int windowType, longSubbands, used;
     };
-    const Case cases[] = {{0, 32, 32}, {1, 32, 32}, {3, 32, 31}, {0, 0, 32}, {0, 2, 32}, {0, 32, 13}, {0, 0, 5}};
+    const Case cases[] = {{0, 32, 32}, {1, 32, 32}, {3, 32, 31}, {0, 0, 32}, {0, 2, 32}, {0, 32, 13}, {0, 0, 5},
+                          {0, 32, 3},  {0, 0, 2},   {0, 2, 3},   {1, 32, 6}, {0, 2, 0},  {3, 32, 20}, {0, 0, 0}};
     std::mt19937 rng(17);
     std::uniform_real_distribution<float> value(-3000.0f, 3000.0f);
     alignas(32) float overlap[2][576] = {};
     for (const Case& c : cases) {
         std::vector<float> xr(576);
-        for (float& f : xr) f = value(rng);
+        // Subbands from `used` on are silent.
+        for (int i = 0; i < 576; ++i) xr[static_cast<size_t>(i)] = i / 18 < c.used ? value(rng) : 0.0f;
         alignas(32) float out[2][576];
         for (int wide = 0; wide < 2; ++wide) {
             ASSERT_TRUE(mp3::UsePlainPath(wide == 0));

@@ -23,8 +23,9 @@ public:
     KJpgDecoder();
 
     // Chooses the output format (555 or 565) and builds the colour tables.
-    // vectorised: the block transform takes the widest vectors the processor
-    // has; 0 keeps it to the plain ones (the pixels are the same).  Always 1.
+    // vectorised: the scan is decoded with the widest vectors and bit
+    // operations the processor has; 0 keeps it to the plain ones (the pixels
+    // are the same).  Always 1.
     int Init(int is555, int vectorised);
     // Reads the markers up to the scan.  1 and the description, or 0.  The
     // bytes are copied; the caller's buffer is never changed.
@@ -43,7 +44,9 @@ private:
     // Codes of up to kLookupBits bits are found with one look-up.  `lookup`
     // gives length << 8 | symbol (0 for a longer code); `fast` gives, for a
     // code whose magnitude bits fit the look-up as well, the whole result:
-    // value << 16 | symbol << 8 | bits taken (0 when they do not fit).
+    // value << 16 | symbol << 8 | bits taken (0 when they do not fit), where
+    // an AC symbol is its run of zeros, and kEndOfBlockRun for the end of
+    // the block.
     struct Huffman {
         bool defined = false;
         uint8_t symbols[256] = {};
@@ -51,6 +54,7 @@ private:
         int32_t maxcode[18] = {};
         int32_t valptr[17] = {};
         static constexpr int kLookupBits = 10;
+        static constexpr int kEndOfBlockRun = 64;
         uint16_t lookup[1 << kLookupBits] = {};
         int32_t fast[1 << kLookupBits] = {};
     };
@@ -70,9 +74,11 @@ private:
     // position written, or -1 when the data is broken.
     int DecodeBlock(BitReader& br, int comp, int32_t out[64]);
     // Decodes every MCU of the parsed scan into the pixels.  false when the
-    // data is broken.
-    template <bool k555>
+    // data is broken.  kWide: compiled for processors with AVX2 and BMI2.
+    template <bool k555, bool kWide>
     bool DecodeScan(BitReader& br, uint16_t* pixels, size_t pitch, int width, int height);
+    // The scan's entry points for every processor and for the wide ones.
+    struct Scan;
 
     bool is555_ = false;
     uint16_t greyRamp_[64];

@@ -12,6 +12,7 @@
 #include <immintrin.h>
 #endif
 
+#include "KJpgColour.h"
 #include "platform/ByteReader.h"
 
 namespace {
@@ -27,6 +28,12 @@ constexpr uint8_t kZigZag[64] = {
 // generic vectors: SIMD registers where the machine has them, plain code
 // elsewhere).
 typedef int32_t Lanes32 __attribute__((vector_size(16)));
+// Everything taking or giving 32-byte vectors is inlined, so their calling
+// convention without AVX does not matter.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wunknown-warning-option"
+#endif
+#pragma GCC diagnostic ignored "-Wpsabi"
 typedef int16_t Lanes16 __attribute__((vector_size(16)));
 typedef uint8_t Lanes8 __attribute__((vector_size(8)));
 
@@ -64,6 +71,15 @@ inline int32_t Dequantise(int32_t v, int32_t q) {
 inline uint8_t ClampSample(int32_t v) {
     v >>= kOutShift;
     return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+
+// A block holding only its DC term: 64 equal samples, stored in place (a
+// call to memset costs more than the stores).
+inline void FillBlock(uint8_t out[64], int32_t dc) {
+    typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+    Bytes16 v = {};
+    v += ClampSample(dc + kRowBias);
+    for (int i = 0; i < 64; i += 16) std::memcpy(out + i, &v, sizeof v);
 }
 
 // One 8-point pass over v[0..7], in place, four or eight lanes at once.
@@ -110,7 +126,7 @@ inline void Transpose4(Lanes32& a, Lanes32& b, Lanes32& c, Lanes32& d) {
 // term is one value.
 void InverseDctPlain(const int32_t in[64], int last, uint8_t out[64]) {
     if (last == 0) {
-        std::memset(out, ClampSample(in[0] + kRowBias), 64);
+        FillBlock(out, in[0]);
         return;
     }
     // Left and right halves of the block: the lanes are columns.
@@ -213,7 +229,7 @@ __attribute__((target("avx2"), always_inline)) inline void TransformRows(const i
 
 __attribute__((target("avx2"))) void InverseDctAvx2(const int32_t in[64], int last, uint8_t out[64]) {
     if (last == 0) {
-        std::memset(out, ClampSample(in[0] + kRowBias), 64);
+        FillBlock(out, in[0]);
         return;
     }
     __m256i m[8];
@@ -232,22 +248,19 @@ __attribute__((target("avx2"))) void InverseDctAvx2(const int32_t in[64], int la
 }
 #endif
 
-using InverseDctFn = void (*)(const int32_t in[64], int last, uint8_t out[64]);
-
-InverseDctFn PickInverseDct(bool wide) {
+// The wide scan: AVX2 for the transform, BMI2's shifts for the bit reader.
+bool HasWideScan() {
 #if defined(JPG_AVX2_PATH)
-    if (wide) {
-        __builtin_cpu_init();
-        if (__builtin_cpu_supports("avx2")) return InverseDctAvx2;
-    }
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
 #else
-    (void)wide;
+    return false;
 #endif
-    return InverseDctPlain;
 }
 
-inline Lanes16 Clamp127(Lanes16 v) {
-    const Lanes16 zero = {}, top = zero + 127;
+template <class L>
+[[gnu::always_inline]] inline L Clamp127(L v) {
+    const L zero = {}, top = zero + 127;
     v = v < zero ? zero : v;
     return v > top ? top : v;
 }
@@ -258,16 +271,39 @@ struct ChromaSpan {
 };
 
 // Eight pixels from eight luma samples and their chroma offsets.
-template <bool k555>
-inline void PackEight(uint16_t* dst, const uint8_t* luma, const ChromaSpan& c) {
+// Pixels from luma samples (widened to 16 bits) and their chroma offsets,
+// as many as the lanes of L.
+template <bool k555, class L>
+[[gnu::always_inline]] inline void PackPixels(uint16_t* dst, L l, const L& red, const L& green, const L& blue) {
     constexpr int kRedShift = k555 ? 10 : 11;
     constexpr int kGreenDrop = k555 ? 2 : 1;
+    l >>= 1;
+    L r = Clamp127(l + red), g = Clamp127(l + green), b = Clamp127(l + blue);
+    L px = ((r >> 2) << kRedShift) | ((g >> kGreenDrop) << 5) | (b >> 2);
+    std::memcpy(dst, &px, sizeof(px));
+}
+
+template <bool k555>
+inline void PackEight(uint16_t* dst, const uint8_t* luma, const ChromaSpan& c) {
     Lanes8 raw;
     std::memcpy(&raw, luma, sizeof(raw));
-    Lanes16 l = __builtin_convertvector(raw, Lanes16) >> 1;
-    Lanes16 r = Clamp127(l + c.red), g = Clamp127(l + c.green), b = Clamp127(l + c.blue);
-    Lanes16 px = ((r >> 2) << kRedShift) | ((g >> kGreenDrop) << 5) | (b >> 2);
-    std::memcpy(dst, &px, sizeof(px));
+    PackPixels<k555>(dst, __builtin_convertvector(raw, Lanes16), c.red, c.green, c.blue);
+}
+
+// Sixteen pixels of a 4:2:0 row: eight luma samples from each of two blocks
+// side by side, each chroma offset serving two pixels.
+typedef int16_t Lanes16x16 __attribute__((vector_size(32)));
+typedef uint8_t Lanes8x16 __attribute__((vector_size(16)));
+template <bool k555>
+[[gnu::always_inline]] inline void PackSixteen(uint16_t* dst, const uint8_t* left, const uint8_t* right, const ChromaSpan& c) {
+    Lanes8 a, b;
+    std::memcpy(&a, left, sizeof(a));
+    std::memcpy(&b, right, sizeof(b));
+    const Lanes8x16 raw = __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    auto twice = [](const Lanes16& v) __attribute__((always_inline)) {
+        return __builtin_shufflevector(v, v, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7);
+    };
+    PackPixels<k555>(dst, __builtin_convertvector(raw, Lanes16x16), twice(c.red), twice(c.green), twice(c.blue));
 }
 
 inline int Extend(int v, int t) { return v < (1 << (t - 1)) ? v - (1 << t) + 1 : v; }
@@ -339,11 +375,10 @@ int KJpgDecoder::Init(int is555, int vectorised) {
     }
     // Colour works on 7-bit channels: luma / 2 plus a chroma offset, clamped.
     for (int s = 0; s < 256; ++s) {
-        double x = s - 128;
-        redFromCr_[s] = static_cast<int16_t>(static_cast<int>(x * 1.402 + 1) >> 1);
-        greenFromCb_[s] = static_cast<int16_t>(static_cast<int>(x * -0.34414 + 1) >> 1);
-        greenFromCr_[s] = static_cast<int16_t>(static_cast<int>(x * -0.71414 + 1) >> 1);
-        blueFromCb_[s] = static_cast<int16_t>(static_cast<int>(x * 1.772 + 1) >> 1);
+        redFromCr_[s] = jpgcolour::Offset(s, jpgcolour::kRedFromCr);
+        greenFromCb_[s] = jpgcolour::Offset(s, jpgcolour::kGreenFromCb);
+        greenFromCr_[s] = jpgcolour::Offset(s, jpgcolour::kGreenFromCr);
+        blueFromCb_[s] = jpgcolour::Offset(s, jpgcolour::kBlueFromCb);
     }
     return 1;
 }
@@ -431,8 +466,9 @@ bool KJpgDecoder::ReadDHT(const uint8_t* seg, size_t len) {
         }
         // The fast entries: a DC symbol is a magnitude size of at most 11,
         // an AC symbol is run << 4 | size.  An AC entry holds the run rather
-        // than the symbol, and only for a coefficient (size not 0): the end
-        // of block and the run of sixteen zeros take the look-up.
+        // than the symbol, for a coefficient (size not 0) and for the end of
+        // block (as a run of kEndOfBlockRun, past any block's end); the run
+        // of sixteen zeros takes the look-up.
         const bool dcTable = (tc & 0x10) == 0;
         std::memset(h.fast, 0, sizeof(h.fast));
         for (int i = 0; i < (1 << Huffman::kLookupBits); ++i) {
@@ -441,6 +477,10 @@ bool KJpgDecoder::ReadDHT(const uint8_t* seg, size_t len) {
             int len = entry >> 8, symbol = entry & 0xFF;
             if (dcTable && symbol > 11) continue;
             int size = dcTable ? symbol : (symbol & 15);
+            if (!dcTable && symbol == 0) {
+                h.fast[i] = (Huffman::kEndOfBlockRun << 8) | len;
+                continue;
+            }
             if (!dcTable && size == 0) continue;
             if (len + size > Huffman::kLookupBits) continue;
             int value = 0;
@@ -609,7 +649,7 @@ int SlowSymbol(const Huffman& h, int bits) {
 
 }  // namespace
 
-int KJpgDecoder::DecodeBlock(BitReader& reader, int id, int32_t out[64]) {
+[[gnu::always_inline]] inline int KJpgDecoder::DecodeBlock(BitReader& reader, int id, int32_t out[64]) {
     // The reader's state lives in registers for the block.
     BitReader br = reader;
     struct WriteBack {
@@ -647,10 +687,14 @@ int KJpgDecoder::DecodeBlock(BitReader& reader, int id, int32_t out[64]) {
         e = ac.fast[br.Peek(Huffman::kLookupBits)];
         if (e) {
             // A coefficient whose code and magnitude bits both fit the
-            // look-up (its size is below 10).
+            // look-up (its size is below 10), or the end of the block.
             br.Skip(e & 0xFF);
-            k += (e >> 8) & 0xFF;
-            if (k > 63) return -1;
+            const int run = (e >> 8) & 0xFF;
+            k += run;
+            if (k > 63) {
+                if (run == Huffman::kEndOfBlockRun) break;
+                return -1;
+            }
             out[kZigZag[k]] = Dequantise(e >> 16, q[k]);
             last = k;
             ++k;
@@ -676,6 +720,137 @@ int KJpgDecoder::DecodeBlock(BitReader& reader, int id, int32_t out[64]) {
     return br.Exhausted() ? -1 : last;
 }
 
+// The scan's entry points.  The MCU loop and the colour packing are compiled
+// into each whole, the block decoding into one function a kind, each with its
+// kind's instructions.
+#if defined(JPG_AVX2_PATH)
+#define JPG_WIDE_TARGET __attribute__((target("avx2,bmi,bmi2")))
+#else
+#define JPG_WIDE_TARGET
+#endif
+struct KJpgDecoder::Scan {
+    static bool Plain(KJpgDecoder& d, BitReader& br, uint16_t* pixels, size_t pitch, int W, int H);
+    JPG_WIDE_TARGET static bool Wide(KJpgDecoder& d, BitReader& br, uint16_t* pixels, size_t pitch, int W, int H);
+    // The blocks of one MCU (count of them, of components ids[i]) decoded
+    // and transformed into samples[i]; coef is all zero before and after.
+    // false when the data is broken.
+    template <bool kWide>
+    [[gnu::always_inline]] static bool Mcu(KJpgDecoder& d, BitReader& reader, const int* ids, int count,
+                                           uint8_t* const* samples, int32_t* coef) {
+        // The reader's state lives in registers for the MCU.
+        BitReader br = reader;
+        struct WriteBack {
+            BitReader& to;
+            const BitReader& from;
+            ~WriteBack() { to = from; }
+        } writeBack{reader, br};
+        for (int i = 0; i < count; ++i) {
+            int last = d.DecodeBlock(br, ids[i], coef);
+            if (last < 0) return false;
+#if defined(JPG_AVX2_PATH)
+            if (kWide) InverseDctAvx2(coef, last, samples[i]);
+            else
+#endif
+                InverseDctPlain(coef, last, samples[i]);
+            const Lanes32 zero = {};
+            for (int k = 0; k < 64; k += 4) std::memcpy(coef + k, &zero, sizeof(zero));
+        }
+        return true;
+    }
+    static bool McuPlain(KJpgDecoder& d, BitReader& br, const int* ids, int count, uint8_t* const* samples,
+                         int32_t* coef) {
+        return Mcu<false>(d, br, ids, count, samples, coef);
+    }
+    JPG_WIDE_TARGET static bool McuWide(KJpgDecoder& d, BitReader& br, const int* ids, int count,
+                                        uint8_t* const* samples, int32_t* coef) {
+        return Mcu<true>(d, br, ids, count, samples, coef);
+    }
+};
+
+template <bool k555, bool kWide>
+[[gnu::always_inline]] inline bool KJpgDecoder::DecodeScan(BitReader& br, uint16_t* pixels, size_t pitch, int W,
+                                                           int H) {
+    alignas(32) int32_t coef[64];
+    alignas(32) uint8_t ys[4][64], cbs[64], crs[64];
+    // The offsets of eight chroma samples of each component.
+    auto ChromaRow = [&](const uint8_t* cb, const uint8_t* cr) __attribute__((always_inline)) {
+#if defined(__SSE2__)
+        const jpgcolour::Chroma8 c = jpgcolour::Offsets(cb, cr);
+        return ChromaSpan{c.red, c.green, c.blue};
+#else
+        ChromaSpan c;
+        for (int x = 0; x < 8; ++x) {
+            c.red[x] = redFromCr_[cr[x]];
+            c.green[x] = static_cast<int16_t>(greenFromCb_[cb[x]] + greenFromCr_[cr[x]]);
+            c.blue[x] = blueFromCb_[cb[x]];
+        }
+        return c;
+#endif
+    };
+    // Decodes and transforms one block of component id into samples.
+    for (int32_t& c : coef) c = 0;
+    // The blocks of an MCU and where their samples go, by layout.
+    static constexpr int kIds[3][6] = {{1}, {1, 1, 1, 1, 2, 3}, {1, 2, 3}};
+    static constexpr int kCounts[3] = {1, 6, 3};
+    uint8_t* const targets[3][6] = {{ys[0]}, {ys[0], ys[1], ys[2], ys[3], cbs, crs}, {ys[0], cbs, crs}};
+    const int* ids = kIds[layout_];
+    const int count = kCounts[layout_];
+    uint8_t* const* samples = targets[layout_];
+    ChromaSpan span{};
+    const int mcu = (layout_ == 1) ? 16 : 8;
+    for (int my = 0; my < H; my += mcu) {
+        uint16_t* mcuRow = pixels + static_cast<size_t>(my) * pitch;
+        for (int mx = 0; mx < W; mx += mcu) {
+            if (!(kWide ? Scan::McuWide(*this, br, ids, count, samples, coef)
+                        : Scan::McuPlain(*this, br, ids, count, samples, coef)))
+                return false;
+            if (layout_ == 0) {
+                for (int y = 0; y < 8; ++y) {
+                    uint16_t* row = mcuRow + y * pitch + mx;
+                    const uint8_t* src = ys[0] + y * 8;
+                    for (int x = 0; x < 8; ++x) row[x] = greyRamp_[src[x] >> 2];
+                }
+                continue;
+            }
+            if (layout_ == 2) {
+                for (int y = 0; y < 8; ++y) {
+                    const uint8_t* cb = cbs + y * 8;
+                    const uint8_t* cr = crs + y * 8;
+                    span = ChromaRow(cb, cr);
+                    PackEight<k555>(mcuRow + y * pitch + mx, ys[0] + y * 8, span);
+                }
+                continue;
+            }
+            // 4:2:0: each chroma sample colours a 2x2 square of luma.  One
+            // row of chroma serves two rows of pixels.
+            for (int cy = 0; cy < 8; ++cy) {
+                const uint8_t* cb = cbs + cy * 8;
+                const uint8_t* cr = crs + cy * 8;
+                // The row's eight offsets of each kind, each then spread
+                // over the two pixels it colours.
+                const ChromaSpan row = ChromaRow(cb, cr);
+                const int y0 = cy * 2;
+                const uint8_t* left = ys[(y0 >> 3) * 2];
+                const uint8_t* right = ys[(y0 >> 3) * 2 + 1];
+                for (int y = y0; y < y0 + 2; ++y)
+                    PackSixteen<k555>(mcuRow + y * pitch + mx, left + (y & 7) * 8, right + (y & 7) * 8, row);
+            }
+        }
+    }
+    return true;
+}
+
+bool KJpgDecoder::Scan::Plain(KJpgDecoder& d, BitReader& br, uint16_t* pixels, size_t pitch, int W, int H) {
+    return d.is555_ ? d.DecodeScan<true, false>(br, pixels, pitch, W, H)
+                    : d.DecodeScan<false, false>(br, pixels, pitch, W, H);
+}
+
+JPG_WIDE_TARGET bool KJpgDecoder::Scan::Wide(KJpgDecoder& d, BitReader& br, uint16_t* pixels, size_t pitch, int W,
+                                             int H) {
+    return d.is555_ ? d.DecodeScan<true, true>(br, pixels, pitch, W, H)
+                    : d.DecodeScan<false, true>(br, pixels, pitch, W, H);
+}
+
 int KJpgDecoder::Decode(uint16_t* pixels, size_t pixelCount, int pitchBytes, const JPG_IMAGE_DESC* desc) {
     if (!parsed_) return 0;
     parsed_ = false;  // the decode uses up the parse, whatever happens
@@ -691,93 +866,10 @@ int KJpgDecoder::Decode(uint16_t* pixels, size_t pixelCount, int pitchBytes, con
 
     predictor_[1] = predictor_[2] = predictor_[3] = 0;
     BitReader br(scan_.get(), scanBytes_);
-    bool ok = is555_ ? DecodeScan<true>(br, pixels, pitch, W, H) : DecodeScan<false>(br, pixels, pitch, W, H);
+    static const bool wideScan = HasWideScan();
+    const bool ok = wide_ && wideScan ? Scan::Wide(*this, br, pixels, pitch, W, H)
+                                      : Scan::Plain(*this, br, pixels, pitch, W, H);
     return ok ? 1 : 0;
-}
-
-template <bool k555>
-bool KJpgDecoder::DecodeScan(BitReader& br, uint16_t* pixels, size_t pitch, int W, int H) {
-    alignas(32) int32_t coef[64];
-    alignas(32) uint8_t ys[4][64], cbs[64], crs[64];
-    // Decodes and transforms one block of component id into samples.
-    for (int32_t& c : coef) c = 0;
-    const InverseDctFn inverseDct = PickInverseDct(wide_);
-    auto block = [&](int id, uint8_t* samples) {
-        int last = DecodeBlock(br, id, coef);
-        if (last < 0) return false;
-        inverseDct(coef, last, samples);
-        // Zero again for the next block.
-        const Lanes32 zero = {};
-        for (int i = 0; i < 64; i += 4) std::memcpy(coef + i, &zero, sizeof(zero));
-        return true;
-    };
-    ChromaSpan span{};
-    const int mcu = (layout_ == 1) ? 16 : 8;
-    for (int my = 0; my < H; my += mcu) {
-        uint16_t* mcuRow = pixels + static_cast<size_t>(my) * pitch;
-        for (int mx = 0; mx < W; mx += mcu) {
-            if (layout_ == 0) {
-                if (!block(1, ys[0])) return false;
-                for (int y = 0; y < 8; ++y) {
-                    uint16_t* row = mcuRow + y * pitch + mx;
-                    const uint8_t* src = ys[0] + y * 8;
-                    for (int x = 0; x < 8; ++x) row[x] = greyRamp_[src[x] >> 2];
-                }
-                continue;
-            }
-            const int yBlocks = (layout_ == 1) ? 4 : 1;
-            for (int b = 0; b < yBlocks; ++b)
-                if (!block(1, ys[b])) return false;
-            if (!block(2, cbs) || !block(3, crs)) return false;
-            if (layout_ == 2) {
-                for (int y = 0; y < 8; ++y) {
-                    const uint8_t* cb = cbs + y * 8;
-                    const uint8_t* cr = crs + y * 8;
-                    for (int x = 0; x < 8; ++x) {
-                        span.red[x] = redFromCr_[cr[x]];
-                        span.green[x] = static_cast<int16_t>(greenFromCb_[cb[x]] + greenFromCr_[cr[x]]);
-                        span.blue[x] = blueFromCb_[cb[x]];
-                    }
-                    PackEight<k555>(mcuRow + y * pitch + mx, ys[0] + y * 8, span);
-                }
-                continue;
-            }
-            // 4:2:0: each chroma sample colours a 2x2 square of luma.  One
-            // row of chroma serves two rows of pixels.
-            for (int cy = 0; cy < 8; ++cy) {
-                const uint8_t* cb = cbs + cy * 8;
-                const uint8_t* cr = crs + cy * 8;
-                // The row's eight offsets of each kind, each then spread
-                // over the two pixels it colours.
-                int16_t red[8], green[8], blue[8];
-                for (int c = 0; c < 8; ++c) {
-                    red[c] = redFromCr_[cr[c]];
-                    green[c] = static_cast<int16_t>(greenFromCb_[cb[c]] + greenFromCr_[cr[c]]);
-                    blue[c] = blueFromCb_[cb[c]];
-                }
-                ChromaSpan row;
-                std::memcpy(&row.red, red, sizeof red);
-                std::memcpy(&row.green, green, sizeof green);
-                std::memcpy(&row.blue, blue, sizeof blue);
-                for (int half = 0; half < 2; ++half) {
-                    if (half == 0) {
-                        span.red = __builtin_shufflevector(row.red, row.red, 0, 0, 1, 1, 2, 2, 3, 3);
-                        span.green = __builtin_shufflevector(row.green, row.green, 0, 0, 1, 1, 2, 2, 3, 3);
-                        span.blue = __builtin_shufflevector(row.blue, row.blue, 0, 0, 1, 1, 2, 2, 3, 3);
-                    } else {
-                        span.red = __builtin_shufflevector(row.red, row.red, 4, 4, 5, 5, 6, 6, 7, 7);
-                        span.green = __builtin_shufflevector(row.green, row.green, 4, 4, 5, 5, 6, 6, 7, 7);
-                        span.blue = __builtin_shufflevector(row.blue, row.blue, 4, 4, 5, 5, 6, 6, 7, 7);
-                    }
-                    const int y0 = cy * 2;
-                    const uint8_t* left = ys[(y0 >> 3) * 2 + half];
-                    for (int y = y0; y < y0 + 2; ++y)
-                        PackEight<k555>(mcuRow + y * pitch + mx + half * 8, left + (y & 7) * 8, span);
-                }
-            }
-        }
-    }
-    return true;
 }
 
 namespace {

@@ -147,7 +147,12 @@ struct Tables {
                              {kHuffCode15, kHuffLen15, 256, 16}, {kHuffCode16, kHuffLen16, 256, 16},
                              {kHuffCode24, kHuffLen24, 256, 16}, {kHuffCodeA, kHuffLenA, 16, 16},
                              {kHuffCodeB, kHuffLenB, 16, 16}};
-        for (int i = 0; i < 17; ++i) huff[i].Build(src[i].c, src[i].l, src[i].n, src[i].xlen);
+        // Tables 16 to 31 (the last two) code 15 and more as 15 and linbits.
+        for (int i = 0; i < 17; ++i)
+            huff[i].Build(src[i].c, src[i].l, src[i].n, src[i].xlen,
+                          i >= 15   ? HuffLookup::Kind::kQuads
+                          : i >= 13 ? HuffLookup::Kind::kPairsWithLinbits
+                                    : HuffLookup::Kind::kPairs);
         for (int i = 0; i <= 8206; ++i) {
             const auto m = static_cast<float>(std::pow(static_cast<double>(i), 4.0 / 3.0));
             pow43[mp3::kPowBias + i] = m;
@@ -370,7 +375,15 @@ int BigTable(int select, int& linbits) {
 // Decodes the spectral values of one granule and channel; answers the count
 // of lines that may be non-zero, all of which it writes (each value is
 // within +-8206).
-int ReadSpectrum(const State& s, BitReader& br, const GranuleInfo& g, size_t endBit, int* is) {
+int ReadSpectrum(const State& s, BitReader& reader, const GranuleInfo& g, size_t endBit, int* is) {
+    // The reader's state lives in registers for the loops and goes back on
+    // every way out.
+    BitReader br = reader;
+    struct WriteBack {
+        BitReader& to;
+        const BitReader& from;
+        ~WriteBack() { to = from; }
+    } writeBack{reader, br};
     const Tables& t = Tab();
     const int bigEnd = std::min(g.bigValues * 2, 576);
     int bounds[3];
@@ -399,6 +412,13 @@ int ReadSpectrum(const State& s, BitReader& br, const GranuleInfo& g, size_t end
         // A pair takes at most its code, two sets of linbits and two signs.
         constexpr int kPairBits = mp3::HuffLookup::kLongestCode + 2 * (13 + 1);
         for (; line < end; line += 2) {
+            br.Reserve(mp3::HuffLookup::kFastBits);
+            if (const uint32_t f = h.Fast(br.PeekReserved(mp3::HuffLookup::kFastBits))) {
+                br.SkipReserved(static_cast<int>(f & 0xFF));
+                is[line] = static_cast<int8_t>(f >> 8);
+                is[line + 1] = static_cast<int8_t>(f >> 16);
+                continue;
+            }
             br.Reserve(kPairBits);
             const int v = h.DecodeReserved(br);
             if (v < 0) return line;
@@ -424,6 +444,14 @@ int ReadSpectrum(const State& s, BitReader& br, const GranuleInfo& g, size_t end
     line = bigEnd;
     const mp3::HuffLookup& q = t.huff[15 + g.count1Table];
     while (br.Pos() < endBit && line + 4 <= 576) {
+        br.Reserve(mp3::HuffLookup::kFastBits);
+        if (const uint32_t f = q.Fast(br.PeekReserved(mp3::HuffLookup::kFastBits))) {
+            br.SkipReserved(static_cast<int>(f & 0xFF));
+            if (br.Pos() > endBit) break;  // the last quadruple ran past the granule
+            for (int i = 0; i < 4; ++i) is[line + i] = static_cast<int>((f >> (8 + 2 * i)) & 3) - 1;
+            line += 4;
+            continue;
+        }
         br.Reserve(mp3::HuffLookup::kLongestCode + 4);
         const int v = q.DecodeReserved(br);
         if (v < 0) break;

@@ -6,7 +6,7 @@
 
 namespace mp3 {
 
-void HuffLookup::Build(const uint16_t* codes, const uint8_t* lens, int n, int rowLen) {
+void HuffLookup::Build(const uint16_t* codes, const uint8_t* lens, int n, int rowLen, Kind kind) {
     std::vector<Code> all;
     int longest = 1;
     for (int v = 0; v < n; ++v) {
@@ -17,6 +17,50 @@ void HuffLookup::Build(const uint16_t* codes, const uint8_t* lens, int n, int ro
     first_ = std::min(longest, 8);
     lut_.assign(size_t{1} << first_, 0);
     Level(0, first_, all);
+    BuildFast(kind);
+}
+
+// Each pattern of kFastBits bits decoded through the lookups, as Decode
+// does, and its sign bits applied as the decoder does: the first non-zero
+// value takes the first sign bit.
+void HuffLookup::BuildFast(Kind kind) {
+    constexpr int kBits = kFastBits;
+    for (uint32_t p = 0; p < (1u << kBits); ++p) {
+        fast_[p] = 0;
+        const uint32_t window = p << (32 - kBits);  // left-aligned
+        int used = 0, bits = first_;
+        uint32_t e = lut_[window >> (32 - bits)];
+        for (int depth = 0; (e & kSub) && depth < 4; ++depth) {
+            used += bits;
+            bits = static_cast<int>(e & 0xFF);
+            if (used + bits > kBits) break;
+            e = lut_[((e >> 8) & 0x7FFFFF) + ((window << used) >> (32 - bits))];
+        }
+        if (e == 0 || (e & kSub)) continue;
+        int taken = used + static_cast<int>(e & 0xFF);
+        const int value = static_cast<int>((e >> 8) & 0xFF);
+        int vals[4];
+        int count;
+        if (kind == Kind::kQuads) {
+            for (int i = 0; i < 4; ++i) vals[i] = (value >> (3 - i)) & 1;
+            count = 4;
+        } else {
+            vals[0] = value >> 4;
+            vals[1] = value & 15;
+            count = 2;
+            if (kind == Kind::kPairsWithLinbits && (vals[0] == 15 || vals[1] == 15)) continue;
+        }
+        int signs = 0;
+        for (int i = 0; i < count; ++i) signs += vals[i] != 0;
+        if (taken + signs > kBits) continue;
+        for (int i = 0; i < count; ++i)
+            if (vals[i] && ((window << taken++) >> 31)) vals[i] = -vals[i];
+        uint32_t entry = static_cast<uint32_t>(taken);
+        for (int i = 0; i < count; ++i)
+            entry |= kind == Kind::kQuads ? static_cast<uint32_t>(vals[i] + 1) << (8 + 2 * i)
+                                          : static_cast<uint32_t>(static_cast<uint8_t>(vals[i])) << (8 + 8 * i);
+        fast_[p] = entry;
+    }
 }
 
 // Fills the lookup of `bits` bits at base with codes whose remaining part

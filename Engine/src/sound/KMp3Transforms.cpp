@@ -8,10 +8,12 @@
 // split (halves of sums and of scaled differences), followed by the
 // windowing as 16 contiguous multiply-adds per value.
 //
-// Subbands of one block kind are transformed eight at a time in the lanes
-// of a vector, and the matrixing takes eight time slots at a time the same
-// way.  On x86 processors with AVX2 the same code runs compiled for
-// it, chosen once at run time; the results are the same either way.
+// Subbands of one block kind are transformed several at a time in the lanes
+// of a vector, and the matrixing takes several time slots at a time the same
+// way: eight on x86 processors with AVX2 (the same code compiled for it,
+// chosen once at run time), four elsewhere.  Every lane goes through the
+// same operations in the same order, so the results are the same bits
+// either way.
 #include "KMp3Transforms.h"
 
 #include <algorithm>
@@ -33,7 +35,9 @@
 namespace mp3 {
 namespace {
 
-// Eight floats, one per subband.
+// Vectors of eight and of four floats, one subband (or one time slot) a
+// lane: the wide path takes eight lanes, the plain one four (whole SSE2
+// registers; eight-float vectors there would go in pairs and spill).
 #if defined(__GNUC__) || defined(__clang__)
 // Every function taking or giving a V8 is inlined, so the calling convention
 // of 32-byte vectors without AVX does not matter here.
@@ -42,34 +46,38 @@ namespace {
 #endif
 #pragma GCC diagnostic ignored "-Wpsabi"
 typedef float V8 __attribute__((vector_size(32)));
-MP3_INLINE void Store8(float* p, const V8& v) { std::memcpy(p, &v, sizeof v); }
-// The same at an address that is a multiple of 32 bytes.
-MP3_INLINE V8 LoadA8(const float* p) {
-    V8 v;
-    std::memcpy(&v, __builtin_assume_aligned(p, 32), sizeof v);
+typedef float V4 __attribute__((vector_size(16)));
+// Loads and stores at an address that is a multiple of the vector's size.
+template <class V>
+MP3_INLINE V LoadA(const float* p) {
+    V v;
+    std::memcpy(&v, __builtin_assume_aligned(p, sizeof(V)), sizeof v);
     return v;
 }
-MP3_INLINE void StoreA8(float* p, const V8& v) { std::memcpy(__builtin_assume_aligned(p, 32), &v, sizeof v); }
+template <class V>
+MP3_INLINE void StoreA(float* p, const V& v) {
+    std::memcpy(__builtin_assume_aligned(p, sizeof(V)), &v, sizeof v);
+}
+// The 4 x 4 block of a[0..3] turned: o[i] lane j = a[j] lane i.
+MP3_INLINE void Turn4(const V4* a, V4* o) {
+    const V4 t0 = __builtin_shufflevector(a[0], a[1], 0, 4, 1, 5);
+    const V4 t1 = __builtin_shufflevector(a[0], a[1], 2, 6, 3, 7);
+    const V4 t2 = __builtin_shufflevector(a[2], a[3], 0, 4, 1, 5);
+    const V4 t3 = __builtin_shufflevector(a[2], a[3], 2, 6, 3, 7);
+    o[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+    o[1] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+    o[2] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+    o[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+}
 // Four columns of eight rows: out[i] lane j = rows[j][i].  Each row is read
 // whole and the 4 x 4 blocks turned with shuffles: filling a vector lane by
 // lane through memory would stall every load behind eight narrow stores.
-typedef float V4 __attribute__((vector_size(16)));
 MP3_INLINE void Columns4(const float* const* rows, V8* out) {
     V4 r[8];
     for (int j = 0; j < 8; ++j) std::memcpy(&r[j], rows[j], sizeof r[j]);
     V4 lo[4], hi[4];
-    auto turn = [](const V4* a, V4* o) {
-        const V4 t0 = __builtin_shufflevector(a[0], a[1], 0, 4, 1, 5);
-        const V4 t1 = __builtin_shufflevector(a[0], a[1], 2, 6, 3, 7);
-        const V4 t2 = __builtin_shufflevector(a[2], a[3], 0, 4, 1, 5);
-        const V4 t3 = __builtin_shufflevector(a[2], a[3], 2, 6, 3, 7);
-        o[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
-        o[1] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
-        o[2] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
-        o[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
-    };
-    turn(r, lo);
-    turn(r + 4, hi);
+    Turn4(r, lo);
+    Turn4(r + 4, hi);
     // The halves joined as bytes: a shuffle to eight lanes would go lane by
     // lane on a processor without 32-byte vectors.
     for (int i = 0; i < 4; ++i) {
@@ -77,39 +85,64 @@ MP3_INLINE void Columns4(const float* const* rows, V8* out) {
         std::memcpy(reinterpret_cast<char*>(&out[i]) + sizeof lo[i], &hi[i], sizeof hi[i]);
     }
 }
+// The same for four rows.
+MP3_INLINE void Columns4(const float* const* rows, V4* out) {
+    V4 r[4];
+    for (int j = 0; j < 4; ++j) std::memcpy(&r[j], rows[j], sizeof r[j]);
+    Turn4(r, out);
+}
 #else
-struct V8 {
-    float f[8];
-    V8 operator+(const V8& o) const { V8 r; for (int i = 0; i < 8; ++i) r.f[i] = f[i] + o.f[i]; return r; }
-    V8 operator-(const V8& o) const { V8 r; for (int i = 0; i < 8; ++i) r.f[i] = f[i] - o.f[i]; return r; }
-    V8 operator*(const V8& o) const { V8 r; for (int i = 0; i < 8; ++i) r.f[i] = f[i] * o.f[i]; return r; }
-    V8 operator*(float k) const { V8 r; for (int i = 0; i < 8; ++i) r.f[i] = f[i] * k; return r; }
-    V8 operator-() const { V8 r; for (int i = 0; i < 8; ++i) r.f[i] = -f[i]; return r; }
-    V8& operator+=(const V8& o) { return *this = *this + o; }
-    V8& operator-=(const V8& o) { return *this = *this - o; }
+template <int N>
+struct VecN {
+    float f[N];
+    VecN operator+(const VecN& o) const { VecN r; for (int i = 0; i < N; ++i) r.f[i] = f[i] + o.f[i]; return r; }
+    VecN operator-(const VecN& o) const { VecN r; for (int i = 0; i < N; ++i) r.f[i] = f[i] - o.f[i]; return r; }
+    VecN operator*(const VecN& o) const { VecN r; for (int i = 0; i < N; ++i) r.f[i] = f[i] * o.f[i]; return r; }
+    VecN operator*(float k) const { VecN r; for (int i = 0; i < N; ++i) r.f[i] = f[i] * k; return r; }
+    VecN operator-() const { VecN r; for (int i = 0; i < N; ++i) r.f[i] = -f[i]; return r; }
+    VecN& operator+=(const VecN& o) { return *this = *this + o; }
+    VecN& operator-=(const VecN& o) { return *this = *this - o; }
 };
-inline V8 Load8(const float* p) { V8 v; std::memcpy(v.f, p, sizeof v.f); return v; }
-inline void Store8(float* p, const V8& v) { std::memcpy(p, v.f, sizeof v.f); }
-inline V8 LoadA8(const float* p) { return Load8(p); }
-inline void StoreA8(float* p, const V8& v) { Store8(p, v); }
-inline void Columns4(const float* const* rows, V8* out) {
+using V8 = VecN<8>;
+using V4 = VecN<4>;
+template <class V>
+inline V LoadA(const float* p) { V v; std::memcpy(v.f, p, sizeof v.f); return v; }
+template <class V>
+inline void StoreA(float* p, const V& v) { std::memcpy(p, v.f, sizeof v.f); }
+template <int N>
+inline void Columns4(const float* const* rows, VecN<N>* out) {
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 8; ++j) out[i].f[j] = rows[j][i];
+        for (int j = 0; j < N; ++j) out[i].f[j] = rows[j][i];
 }
 #endif
 
-// The 18 lines of eight subbands from p (18 floats a subband), one subband a
-// lane: x[k] lane j = p[18 j + k].
-MP3_INLINE void Lines8(const float* p, V8* x) {
-    const float* rows[8];
-    for (int j = 0; j < 8; ++j) rows[j] = p + 18 * j;
+// Lanes of a vector.
+template <class V>
+constexpr int kLanes = static_cast<int>(sizeof(V) / sizeof(float));
+
+// A vector of 1, -1, 1, -1, ...: the sign change of the odd subbands.
+template <class V>
+MP3_INLINE V Flip() {
+    static constexpr float kSigns[8] = {1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f};
+    V v;
+    std::memcpy(&v, kSigns, sizeof v);
+    return v;
+}
+
+// The 18 lines of as many subbands from p as V has lanes (18 floats a
+// subband), one subband a lane: x[k] lane j = p[18 j + k].
+template <class V>
+MP3_INLINE void Lines(const float* p, V* x) {
+    constexpr int L = kLanes<V>;
+    const float* rows[L];
+    for (int j = 0; j < L; ++j) rows[j] = p + 18 * j;
     for (int k = 0; k < 16; k += 4) {
         Columns4(rows, x + k);
-        for (int j = 0; j < 8; ++j) rows[j] += 4;
+        for (int j = 0; j < L; ++j) rows[j] += 4;
     }
     // Lines 14..17 again, of which 16 and 17 are kept.
-    V8 last[4];
-    for (int j = 0; j < 8; ++j) rows[j] -= 2;
+    V last[4];
+    for (int j = 0; j < L; ++j) rows[j] -= 2;
     Columns4(rows, last);
     x[16] = last[2];
     x[17] = last[3];
@@ -238,7 +271,7 @@ MP3_INLINE void Dct4x6(const T* x, T* z, const Consts& c) {
 // ------------------------------------------------------------ DCT-II 32 ----
 
 // out[m] = sum in[k] cos(pi m (2k + 1) / 2N), for floats or for the lanes
-// of a V8 (the same operations in the same order in every lane).
+// of a vector (the same operations in the same order in every lane).
 template <int N, class T>
 struct Dct2 {
     MP3_INLINE static void Run(const T* in, T* out, const float* lee) {
@@ -280,21 +313,23 @@ MP3_INLINE void LongBlock(const float* x, const float* win, float* overlap, floa
     for (int i = 0; i < 18; ++i) out[i * 32] = y[i];
 }
 
-// Eight subbands from sb0 (a multiple of 8) with a long window.
-MP3_INLINE void LongBlocks8(const float* xr, int sb0, const float* win, float* overlap, float* out, const Consts& c) {
-    V8 x[18];
-    Lines8(xr + 18 * sb0, x);
-    V8 z[18];
+// A lane's worth of subbands from sb0 (a multiple of the lanes) with a long
+// window.
+template <class V>
+MP3_INLINE void LongBlocksN(const float* xr, int sb0, const float* win, float* overlap, float* out, const Consts& c) {
+    V x[18];
+    Lines(xr + 18 * sb0, x);
+    V z[18];
     Dct4x18(x, z, c);
-    const V8 flip = {1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f};
+    const V flip = Flip<V>();
     float* o = overlap + sb0;
     float* q = out + sb0;
     for (int i = 0; i < 18; ++i) {
-        const V8 prev = LoadA8(o + i * 32);
-        V8 y = i < 9 ? z[9 + i] * win[i] + prev : prev - z[26 - i] * win[i];
-        StoreA8(o + i * 32, i < 9 ? -z[8 - i] * win[18 + i] : -z[i - 9] * win[18 + i]);
+        const V prev = LoadA<V>(o + i * 32);
+        V y = i < 9 ? z[9 + i] * win[i] + prev : prev - z[26 - i] * win[i];
+        StoreA<V>(o + i * 32, i < 9 ? -z[8 - i] * win[18 + i] : -z[i - 9] * win[18 + i]);
         if (i & 1) y = y * flip;
-        StoreA8(q + i * 32, y);
+        StoreA<V>(q + i * 32, y);
     }
 }
 
@@ -331,44 +366,53 @@ MP3_INLINE void ShortBlock(const float* x, float* overlap, float* out, bool inve
     }
 }
 
-// Eight subbands of short blocks from sb0 (a multiple of 8).
-MP3_INLINE void ShortBlocks8(const float* xr, int sb0, float* overlap, float* out, const Consts& c) {
-    V8 x[18], prev[18], y[18], next[18];
-    Lines8(xr + 18 * sb0, x);
-    for (int i = 0; i < 18; ++i) prev[i] = LoadA8(overlap + i * 32 + sb0);
+// A lane's worth of subbands of short blocks from sb0 (a multiple of the
+// lanes).
+template <class V>
+MP3_INLINE void ShortBlocksN(const float* xr, int sb0, float* overlap, float* out, const Consts& c) {
+    V x[18], prev[18], y[18], next[18];
+    Lines(xr + 18 * sb0, x);
+    for (int i = 0; i < 18; ++i) prev[i] = LoadA<V>(overlap + i * 32 + sb0);
     ShortBlocks(x, prev, y, next, c);
-    const V8 flip = {1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f};
+    const V flip = Flip<V>();
     for (int i = 0; i < 18; ++i) {
-        StoreA8(overlap + i * 32 + sb0, next[i]);
-        StoreA8(out + i * 32 + sb0, (i & 1) ? y[i] * flip : y[i]);
+        StoreA<V>(overlap + i * 32 + sb0, next[i]);
+        StoreA<V>(out + i * 32 + sb0, (i & 1) ? y[i] * flip : y[i]);
     }
 }
 
+// Subbands as many at a time as V has lanes.
+template <class V>
 MP3_INLINE void ImdctBody(const float* xr, int windowType, int longSubbands, int used, float* overlap, float* out) {
+    constexpr int L = kLanes<V>;
     const Consts& c = K();
     const float* win = c.window[windowType & 3];
-    for (int sb0 = 0; sb0 < 32; sb0 += 8) {
-        if (sb0 >= used) {
+    // Silent subbands are transformed up to the next multiple of 8 on every
+    // path, so that even the signs of the zeros kept are those of the
+    // widest.
+    const int transformed = (used + 7) & ~7;
+    for (int sb0 = 0; sb0 < 32; sb0 += L) {
+        if (sb0 >= transformed) {
             // Only the tails of the previous granule are left.
-            const V8 flip = {1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f};
-            const V8 zero = {};
+            const V flip = Flip<V>();
+            const V zero = {};
             for (int i = 0; i < 18; ++i) {
-                V8 y = LoadA8(overlap + i * 32 + sb0);
+                V y = LoadA<V>(overlap + i * 32 + sb0);
                 if (i & 1) y = y * flip;
-                StoreA8(out + i * 32 + sb0, y);
-                StoreA8(overlap + i * 32 + sb0, zero);
+                StoreA<V>(out + i * 32 + sb0, y);
+                StoreA<V>(overlap + i * 32 + sb0, zero);
             }
             continue;
         }
-        if (sb0 + 8 <= longSubbands) {
-            LongBlocks8(xr, sb0, win, overlap, out, c);
+        if (sb0 + L <= longSubbands) {
+            LongBlocksN<V>(xr, sb0, win, overlap, out, c);
             continue;
         }
         if (sb0 >= longSubbands) {
-            ShortBlocks8(xr, sb0, overlap, out, c);
+            ShortBlocksN<V>(xr, sb0, overlap, out, c);
             continue;
         }
-        for (int sb = sb0; sb < sb0 + 8; ++sb) {
+        for (int sb = sb0; sb < sb0 + L; ++sb) {
             if (sb < longSubbands)
                 LongBlock(xr + 18 * sb, win, overlap + sb, out + sb, (sb & 1) != 0, c);
             else
@@ -377,49 +421,49 @@ MP3_INLINE void ImdctBody(const float* xr, int windowType, int longSubbands, int
     }
 }
 
-// The matrixing of up to eight time slots at once, one a lane: X[k][j] is
-// value k of slot j.  Lanes from count on repeat the last slot and are not
-// used.
-MP3_INLINE void Matrix8(const float* in, int count, float (*X)[8], const Consts& c) {
-    const float* rows[8];
-    for (int j = 0; j < 8; ++j) rows[j] = in + 32 * std::min(j, count - 1);
-    V8 x[32], y[32];
+// The matrixing of as many time slots at once as V has lanes, one a lane:
+// X[k][j] is value k of slot j.  Lanes from count on repeat the last slot
+// and are not used.
+template <class V>
+MP3_INLINE void MatrixN(const float* in, int count, float (*X)[8], const Consts& c) {
+    constexpr int L = kLanes<V>;
+    const float* rows[L];
+    for (int j = 0; j < L; ++j) rows[j] = in + 32 * std::min(j, count - 1);
+    V x[32], y[32];
     for (int k = 0; k < 32; k += 4) {
         Columns4(rows, x + k);
-        for (int j = 0; j < 8; ++j) rows[j] += 4;
+        for (int j = 0; j < L; ++j) rows[j] += 4;
     }
-    Dct2<32, V8>::Run(x, y, c.lee);
-    for (int k = 0; k < 32; ++k) StoreA8(X[k], y[k]);
+    Dct2<32, V>::Run(x, y, c.lee);
+    for (int k = 0; k < 32; ++k) StoreA<V>(X[k], y[k]);
 }
 
-// kSlotLanes: the matrixing of eight slots at once (where vectors of eight
-// floats are whole registers), else slot by slot; the values are the same.
-template <bool kSlotLanes>
+// The matrixing takes as many slots at once as V has lanes, the windowing
+// as many values; the values are the same for every V.
+template <class V>
 MP3_INLINE void SynthesiseBody(SynthState& st, const float* in, int slots, float* pcm) {
+    constexpr int L = kLanes<V>;
     const Consts& c = K();
     alignas(32) float X[32][8];
-    float one[32];
     for (int slot = 0; slot < slots; ++slot) {
-        const int lane = slot & 7;
-        if (!kSlotLanes) Dct2<32, float>::Run(in + slot * 32, one, c.lee);
-        else if (lane == 0) Matrix8(in + slot * 32, std::min(8, slots - slot), X, c);
-        auto at = [&](int k) { return kSlotLanes ? X[k][lane] : one[k]; };
+        const int lane = slot % L;
+        if (lane == 0) MatrixN<V>(in + slot * 32, std::min(L, slots - slot), X, c);
         st.offset = (st.offset - 64) & 1023;
         float* v = st.v + st.offset;
-        for (int i = 0; i < 16; ++i) v[i] = at(16 + i);
+        for (int i = 0; i < 16; ++i) v[i] = X[16 + i][lane];
         v[16] = 0.0f;
-        for (int i = 17; i < 49; ++i) v[i] = -at(48 - i);
-        for (int i = 49; i < 64; ++i) v[i] = -at(i - 48);
-        V8 acc[4] = {};
+        for (int i = 17; i < 49; ++i) v[i] = -X[48 - i][lane];
+        for (int i = 49; i < 64; ++i) v[i] = -X[i - 48][lane];
+        V acc[32 / L] = {};
         for (int i = 0; i < 8; ++i) {
             const float* a = st.v + ((st.offset + 128 * i) & 1023);
             const float* b = st.v + ((st.offset + 128 * i + 96) & 1023);
             const float* da = c.synthD + 64 * i;
             const float* db = da + 32;
-            for (int q = 0; q < 4; ++q)
-                acc[q] += LoadA8(a + 8 * q) * LoadA8(da + 8 * q) + LoadA8(b + 8 * q) * LoadA8(db + 8 * q);
+            for (int q = 0; q < 32 / L; ++q)
+                acc[q] += LoadA<V>(a + L * q) * LoadA<V>(da + L * q) + LoadA<V>(b + L * q) * LoadA<V>(db + L * q);
         }
-        for (int q = 0; q < 4; ++q) Store8(pcm + slot * 32 + 8 * q, acc[q]);
+        for (int q = 0; q < 32 / L; ++q) std::memcpy(pcm + slot * 32 + L * q, &acc[q], sizeof acc[q]);
     }
 }
 
@@ -433,19 +477,19 @@ void ScalePlain(const float* pow43, const int* is, float* xr, int from, int to, 
 }
 
 void ImdctPlain(const float* xr, int windowType, int longSubbands, int used, float* overlap, float* out) {
-    ImdctBody(xr, windowType, longSubbands, used, overlap, out);
+    ImdctBody<V4>(xr, windowType, longSubbands, used, overlap, out);
 }
 void SynthesisePlain(SynthState& st, const float* in, int slots, float* pcm) {
-    SynthesiseBody<false>(st, in, slots, pcm);
+    SynthesiseBody<V4>(st, in, slots, pcm);
 }
 
 #ifdef MP3_AVX2_PATH
 __attribute__((target("avx2"))) void ImdctAvx2(const float* xr, int windowType, int longSubbands, int used,
                                                float* overlap, float* out) {
-    ImdctBody(xr, windowType, longSubbands, used, overlap, out);
+    ImdctBody<V8>(xr, windowType, longSubbands, used, overlap, out);
 }
 __attribute__((target("avx2"))) void SynthesiseAvx2(SynthState& st, const float* in, int slots, float* pcm) {
-    SynthesiseBody<true>(st, in, slots, pcm);
+    SynthesiseBody<V8>(st, in, slots, pcm);
 }
 // Eight lines a step, their powers gathered.
 __attribute__((target("avx2"))) void ScaleAvx2(const float* pow43, const int* is, float* xr, int from, int to,
