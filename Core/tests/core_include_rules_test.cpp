@@ -31,20 +31,9 @@ const std::vector<std::string> kOrder = {"world",  "core",   "protocol", "map", 
 
 using FolderPair = std::pair<std::string, std::string>;  // (including folder, included folder)
 
-// Folders that still include one above them: a pair leaves this list once
-// its last include is gone, none may join.
-const std::set<FolderPair> kStillUpward = {
-    {"npc", "skill"},
-    {"npc", "object"},
-    {"npc", "player"},
-    {"skill", "player"},
-    {"object", "player"},
-    {"object", "scene"},
-    {"item", "player"},
-    {"player", "social"},
-    {"player", "scene"},
-    {"scene", "sound"},
-};
+// Folders that still include one above them: none are left, and none may
+// join.
+const std::set<FolderPair> kStillUpward = {};
 
 struct Face {
     const char* folder;     // a top folder of the sources
