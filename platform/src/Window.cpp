@@ -115,9 +115,8 @@ bool Window::PeekMessage(WindowMessage& out) {
 
 bool Window::WaitMessage(int timeoutMs) {
     if (HasQueued()) return true;
-    PumpAll();
-    if (HasQueued()) return true;
     if (timeoutMs >= 0) {
+        // The backend's wait looks at its input first: no pump before it.
         WaitForEvent(timeoutMs);
         PumpAll();
         return HasQueued();
