@@ -81,7 +81,7 @@ struct Scene {
         WndRoot_AddWindow(&panel, 1);
         WndRoot_AddWindow(&loose, 1);
         EXPECT_TRUE(ui.Layout("[Panel]\nLeft=20\nTop=30\nWidth=300\nHeight=200\n"
-                              "[Pic]\nLeft=5\nTop=5\nImage=\\spr\\pic.spr\n"
+                              "[Pic]\nLeft=5\nTop=5\nImage=\\spr\\pic.spr\nAnimation=1\n"
                               "[Label]\nLeft=5\nTop=40\nWidth=120\nHeight=14\nColor=255,255,0\n"
                               "[Button]\nLeft=10\nTop=80\nImage=\\spr\\btn.spr\nOver=1\nCheckBox=1\n"
                               "[Loose]\nLeft=400\nTop=10\nImage=\\spr\\pic.spr\n",
@@ -128,6 +128,14 @@ const std::vector<std::pair<const char*, std::function<void(Scene&)>>>& Script()
         {"unchanged", [](Scene&) {}},
         {"buffer written", [](Scene& s) { std::memcpy(const_cast<char*>(s.label.GetTextPtr()), "OTHER", 5); }},
         {"unchanged", [](Scene&) {}},
+        {"time passes", [](Scene& s) { s.ui.Advance(700); }},
+        {"animation started", [](Scene& s) {
+             s.pic.PlayAnimation(0, 100, 0, 3);
+             s.ui.Advance(150);
+         }},
+        {"animating", [](Scene& s) { s.ui.Advance(100); }},
+        {"animation ended", [](Scene& s) { s.ui.Advance(400); }},
+        {"unchanged", [](Scene& s) { s.ui.Advance(400); }},
     };
     return script;
 }

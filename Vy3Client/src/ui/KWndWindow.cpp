@@ -567,7 +567,14 @@ bool KWndWindow::PaintKept(KWndWindow* w, bool* kept) {
         } else {
             k.valid = false;
         }
-        w->m_uPrevFrameTime = w->m_uFrameTime;
+        // The frame times move on as if the subtree was painted: an
+        // animation started later counts from this frame.
+        auto touch = [](auto& self, KWndWindow* x, uint32_t now) -> void {
+            x->m_uFrameTime = x->m_uPrevFrameTime = now;
+            for (KWndWindow* c = x->m_pFirstChild; c; c = c->m_pNextWnd)
+                if (c->m_Style & WND_S_VISIBLE) self(self, c, now);
+        };
+        touch(touch, w, w->m_uFrameTime);
         ++s_uRepeated;
         return true;
     }
