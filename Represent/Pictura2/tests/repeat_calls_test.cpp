@@ -103,7 +103,9 @@ TEST_F(RepeatCalls, RepeatedCallsPaintAsTheCallsThemselves) {
         Frame(n, true);
         ASSERT_EQ(CanvasPixels(), whole[n]) << "frame " << n;
     }
-    EXPECT_EQ(repeated, kFrames - 2);
+    // Frames 1, 2, 4 and 5; in frame 6 the calls of the picture changed in
+    // frame 5 are not repeated (the panel draws itself).
+    EXPECT_EQ(repeated, kFrames - 3);
 }
 
 TEST_F(RepeatCalls, AFrameOfRepeatedCallsLikeTheLastPresentsNothing) {

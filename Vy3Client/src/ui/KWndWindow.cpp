@@ -560,21 +560,25 @@ bool KWndWindow::PaintKept(KWndWindow* w, bool* kept) {
     if (shell && w->KeptStillHolds(shell) && shell->RepeatKeptCalls(k.frame, k.from, k.to)) {
         uint32_t frame = 0;
         const int end = shell->KeptCallMark(&frame);
-        if (end >= 0) {
-            k.from = end - (k.to - k.from);
-            k.to = end;
-            k.frame = frame;
-        } else {
-            k.valid = false;
-        }
-        // The frame times move on as if the subtree was painted: an
-        // animation started later counts from this frame.
-        auto touch = [](auto& self, KWndWindow* x, uint32_t now) -> void {
-            x->m_uFrameTime = x->m_uPrevFrameTime = now;
+        const uint32_t was = k.frame;
+        const int wasFrom = k.from, wasTo = k.to, shift = end - k.to;
+        // The subtree's frame times move on as if it was painted (an
+        // animation started later counts from this frame), and its windows'
+        // calls are where the repeat put them.
+        auto touch = [&](auto& self, KWndWindow* x) -> void {
+            x->m_uFrameTime = x->m_uPrevFrameTime = w->m_uFrameTime;
+            KeptPaint& kx = x->m_KeptPaint;
+            if (kx.valid && kx.frame == was && kx.from >= wasFrom && kx.to <= wasTo && end >= 0) {
+                kx.from += shift;
+                kx.to += shift;
+                kx.frame = frame;
+            } else {
+                kx.valid = false;
+            }
             for (KWndWindow* c = x->m_pFirstChild; c; c = c->m_pNextWnd)
-                if (c->m_Style & WND_S_VISIBLE) self(self, c, now);
+                if (c->m_Style & WND_S_VISIBLE) self(self, c);
         };
-        touch(touch, w, w->m_uFrameTime);
+        touch(touch, w);
         ++s_uRepeated;
         return true;
     }
