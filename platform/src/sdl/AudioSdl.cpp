@@ -1,7 +1,7 @@
 // The real audio device: an SDL audio device whose callback runs the mixer.
 //
 // Closing an SDL audio device waits for its thread to play out two more
-// periods after the current one (about 100 to 140 ms), and opening one
+// periods after the current one (50 to 70 ms at 512 frames), and opening one
 // costs as much again.  A closed device is therefore paused (SDL then calls
 // no callback, and plays silence) and parked: the next Open of the same
 // format takes it over at once, and the end of the process releases it.
@@ -102,13 +102,9 @@ public:
         want.freq = static_cast<int>(format.rate);
         want.channels = static_cast<Uint8>(format.channels);
         want.format = AUDIO_S16SYS;
-        // A period of about 40 ms (1024 frames at 22050 Hz, 46 ms): the
-        // device's thread wakes some 22 times a second rather than 43, and a
-        // sound still starts well within what a player notices.  A device
-        // closed for good waits for its thread to finish a period or two.
-        Uint16 frames = 512;
-        while (frames < 8192 && frames * 1000u < format.rate * 40u) frames = static_cast<Uint16>(frames * 2);
-        want.samples = frames;
+        // 512 frames (23 ms at 22050 Hz): a device closed for good waits for
+        // its thread to finish a period or two.
+        want.samples = 512;
         want.callback = &SdlAudioDevice::Callback;
         auto* route = new Route;
         route->core = core_.get();
