@@ -253,6 +253,44 @@ TEST(IdleWait, SleepingUntilDueMissesNothingAndWakesOnlyWhenDue) {
     }
 }
 
+// Sleeping until the next paint (at most 20 ms): every paint comes at the
+// millisecond a polling loop paints it, every tick runs, none later than the
+// bound or the next frame, and the loop wakes no more than once a frame (or
+// once per bound at low rates), not for the ticks between frames.
+TEST(IdleWait, SleepingUntilThePaintRunsTheTicksWithTheFrames) {
+    for (int fps : {1, 24, 60, 144}) {
+        SCOPED_TRACE(testing::Message() << fps << " fps");
+        auto run = [&](bool frameWaits, std::vector<uint32_t>* paints, std::vector<uint32_t>* ticks) {
+            KFrameScheduler s;
+            s.SetPaintFps(fps);
+            CountingSink sink;
+            uint32_t wakes = 0;
+            for (uint32_t now = 0; now < 20000;) {
+                const uint32_t before = s.GetTickCount();
+                RunAt(s, sink, now);
+                for (uint32_t t = before; t < s.GetTickCount(); ++t) ticks->push_back(now);
+                const bool paint = s.PaintDue(now);
+                if (paint) paints->push_back(now);
+                ++wakes;
+                const uint32_t wait = frameWaits ? std::min(s.MsUntilPaint(now), 20u) : 1;
+                if (frameWaits && (paint || before != s.GetTickCount())) EXPECT_GT(wait, 0u) << now;
+                now += std::max(wait, 1u);
+            }
+            return wakes;
+        };
+        std::vector<uint32_t> polledPaints, polledTicks, paints, ticks;
+        run(false, &polledPaints, &polledTicks);
+        const uint32_t wakes = run(true, &paints, &ticks);
+        EXPECT_EQ(paints, polledPaints);
+        ASSERT_EQ(ticks.size(), polledTicks.size());
+        for (size_t i = 0; i < ticks.size(); ++i) {
+            EXPECT_GE(ticks[i], polledTicks[i]) << i;
+            EXPECT_LE(ticks[i], polledTicks[i] + 20) << i;
+        }
+        EXPECT_LE(wakes, paints.size() + (fps >= 50 ? 1 : 20000 / 20 + 1));
+    }
+}
+
 TEST(IdleWait, ADueTickOrPaintMeansNoWait) {
     KFrameScheduler s;
     s.SetPaintFps(60);
@@ -268,6 +306,11 @@ TEST(IdleWait, ADueTickOrPaintMeansNoWait) {
     EXPECT_EQ(s.MsUntilDue(56), 0u);  // the paints of periods 2 and 3 still wait
     EXPECT_TRUE(s.PaintDue(56));
     EXPECT_EQ(s.MsUntilDue(56), 11u);  // period 4 ends at 66.67 ms
+    // The wait for the paint passes over the tick due at 111.11 ms.
+    EXPECT_TRUE(s.PaintDue(101));
+    EXPECT_EQ(s.MsUntilDue(101), 11u);
+    EXPECT_EQ(s.MsUntilPaint(101), 16u);  // period 7 ends at 116.67 ms
+    EXPECT_EQ(s.MsUntilPaint(117), 0u);
 }
 
 }  // namespace

@@ -105,7 +105,10 @@ void Window::PumpAll() {
 }
 
 bool Window::PeekMessage(WindowMessage& out) {
-    if (!HasQueued()) PumpAll();
+    // Right after a wait the backend's input was just taken in: the loop's
+    // look that follows does not ask the backend again.
+    if (!HasQueued() && !justWaited_) PumpAll();
+    justWaited_ = false;
     std::lock_guard<std::mutex> g(lock_);
     if (queue_.empty()) return false;
     out = queue_.front();
@@ -115,11 +118,11 @@ bool Window::PeekMessage(WindowMessage& out) {
 
 bool Window::WaitMessage(int timeoutMs) {
     if (HasQueued()) return true;
-    PumpAll();
-    if (HasQueued()) return true;
     if (timeoutMs >= 0) {
+        // The backend's wait looks at its input first: no pump before it.
         WaitForEvent(timeoutMs);
         PumpAll();
+        justWaited_ = true;
         return HasQueued();
     }
     // An endless wait looks up now and then: a termination request arrives
@@ -129,6 +132,7 @@ bool Window::WaitMessage(int timeoutMs) {
         WaitForEvent(kLookEveryMs);
         PumpAll();
     } while (!HasQueued());
+    justWaited_ = true;
     return true;
 }
 

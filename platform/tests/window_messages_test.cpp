@@ -227,6 +227,20 @@ TEST_P(WindowMessages, TerminationRequestsComeAsEndSession) {
     EXPECT_EQ(Drain(), end);
 }
 
+// The loop's look right after a wait takes what the wait took in without
+// asking the backend again; input that came later is taken by the next look.
+TEST_P(WindowMessages, ALookRightAfterAWaitTakesWhatTheWaitTookIn) {
+    w->Inject(Mouse(InputEvent::MouseMove, 1, 2));
+    EXPECT_TRUE(w->WaitMessage(0));
+    w->Inject(Mouse(InputEvent::MouseMove, 3, 4));
+    EXPECT_EQ(Drain(), (std::vector<Msg>{{WM_MOUSEMOVE, 0, Pos(1, 2)}, {WM_MOUSEMOVE, 0, Pos(3, 4)}}));
+    EXPECT_FALSE(w->WaitMessage(1));
+    w->Inject(Mouse(InputEvent::MouseMove, 5, 6));
+    WindowMessage m;
+    EXPECT_FALSE(w->PeekMessage(m));
+    EXPECT_EQ(Drain(), (std::vector<Msg>{{WM_MOUSEMOVE, 0, Pos(5, 6)}}));
+}
+
 TEST_P(WindowMessages, WaitingEndsWithAMessageOrTheTimeout) {
     EXPECT_FALSE(w->WaitMessage(1));
     std::thread poster([&] { w->PostMessage(WM_USER + 5, 7, 8); });

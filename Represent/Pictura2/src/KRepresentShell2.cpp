@@ -346,6 +346,7 @@ bool KRepresentShell2::BeginFrame(int clear, uint32_t rgb) {
     }
     m_bInFrame = true;
     m_bDrawAtOnce = false;
+    ++m_uFrame;
     m_Kept.Clear();
     if (clear) {
         const uint16_t pixel = static_cast<uint16_t>(pictura::PixelOf(rgb));
@@ -371,6 +372,7 @@ void KRepresentShell2::EndFrame() {
     }
     std::swap(m_Last, m_Kept);
     m_Kept.Clear();
+    m_bLastWhole = true;
 }
 
 bool KRepresentShell2::SaveScreenshot(const char* path, int asJpeg, uint32_t quality) {

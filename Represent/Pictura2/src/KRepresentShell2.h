@@ -55,6 +55,8 @@ public:
                            int height) override;
     bool BeginFrame(int clear, uint32_t rgb) override;
     void EndFrame() override;
+    int KeptCallMark(uint32_t* frame) override;
+    bool RepeatKeptCalls(uint32_t frame, int from, int to) override;
     void ScreenToWorld(int* x, int* y, int z) override;
     void NotifyScenePosition(int, int, intptr_t) override {}
     bool UsesLightMap() const override { return false; }
@@ -158,6 +160,10 @@ private:
     bool m_bDrawAtOnce = false;
     int m_nDrawing = 0;
     FrameList m_Kept, m_Last;
+    // Frames begun while tracking; the last list is frame m_uFrame - 1's
+    // when m_bLastWhole (it holds every call of that frame).
+    uint32_t m_uFrame = 0;
+    bool m_bLastWhole = false;
     std::vector<uint8_t> m_CallBytes;  // a text call's bytes before they are kept
     std::unordered_set<std::string> m_Changed;
 

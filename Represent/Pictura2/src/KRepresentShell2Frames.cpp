@@ -105,6 +105,44 @@ void KRepresentShell2::SetChangeTracking(bool on) {
     m_bWholeNext = true;
     m_Kept.Clear();
     m_Last.Clear();
+    m_bLastWhole = false;
+}
+
+int KRepresentShell2::KeptCallMark(uint32_t* frame) {
+    if (!Keeping() || m_bDrawAtOnce) return -1;
+    if (frame) *frame = m_uFrame;
+    return static_cast<int>(m_Kept.calls.size());
+}
+
+bool KRepresentShell2::RepeatKeptCalls(uint32_t frame, int from, int to) {
+    if (!Keeping() || m_bDrawAtOnce || !m_bLastWhole || frame + 1 != m_uFrame) return false;
+    if (from < 0 || to < from || static_cast<size_t>(to) > m_Last.calls.size()) return false;
+    bool penKept = false;
+    for (int i = from; i < to; ++i) {
+        const FrameCall& c = m_Last.calls[size_t(i)];
+        // Inline pictures may look different in this frame.
+        if (c.fresh) return false;
+        if (c.op == Op::PlainText) {
+            PlainHead h;
+            std::memcpy(&h, Bytes(m_Last, c), sizeof h);
+            penKept = penKept || (h.z == REPRESENT_SCREEN_Z && (h.x == KFont2::kPenKeep || h.y == KFont2::kPenKeep));
+        }
+    }
+    if (penKept) m_bWholeNext = true;
+    for (int i = from; i < to; ++i) {
+        FrameCall c = m_Last.calls[size_t(i)];
+        const uint8_t* b = Bytes(m_Last, c);
+        c.offset = static_cast<uint32_t>(m_Kept.bytes.size());
+        m_Kept.bytes.insert(m_Kept.bytes.end(), b, b + c.size);
+        // A record's pixels are measured again unless the call is found in
+        // the last frame (its picture may have changed since).
+        if (c.op == Op::Record || c.op == Op::PlainText) {
+            c.rect = RECT{0, 0, 0, 0};
+            c.measured = false;
+        }
+        m_Kept.calls.push_back(c);
+    }
+    return true;
 }
 
 void KRepresentShell2::DrawnOutside() {

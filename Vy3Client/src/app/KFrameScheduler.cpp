@@ -32,6 +32,13 @@ bool KFrameScheduler::PaintDue(uint32_t nowMs) {
     return true;
 }
 
+uint32_t KFrameScheduler::MsUntilPaint(uint32_t nowMs) const {
+    if (!m_bPainted || PeriodsEnded(nowMs) != m_uLastPeriod) return 0;
+    const uint64_t fps = static_cast<uint64_t>(m_nPaintFps);
+    const uint64_t paintAt = ((m_uLastPeriod + 1) * 1000u + fps) / fps;
+    return paintAt > nowMs ? static_cast<uint32_t>(std::min<uint64_t>(paintAt - nowMs, 0xFFFFFFFFu)) : 0;
+}
+
 uint32_t KFrameScheduler::GetLastPaintTime() const {
     return static_cast<uint32_t>(m_uLastPeriod * 1000u / static_cast<uint64_t>(m_nPaintFps));
 }

@@ -52,6 +52,12 @@ public:
     // Milliseconds from nowMs until the next tick or paint falls due (0 when
     // one is due already): how long the loop may sleep when idle.
     uint32_t MsUntilDue(uint32_t nowMs) const;
+    // Milliseconds from nowMs until the next paint falls due (0 when it is
+    // due already).  An idle loop sleeps this long, bounded: a tick that
+    // falls due meanwhile runs when the loop wakes for the paint, right
+    // before it, so the loop wakes once a frame rather than for each tick
+    // as well.
+    uint32_t MsUntilPaint(uint32_t nowMs) const;
 
     uint32_t GetTickCount() const { return m_uTickCount; }
     uint32_t GetLastPaintTime() const;

@@ -35,7 +35,8 @@ namespace {
 constexpr int kChatDockWidth = 260;
 constexpr int kHoverTime = 400;
 // The longest idle sleep of the loop: network frames and the login's waits
-// are looked at least this often, even at a low paint rate.
+// are looked at least this often, even at a low paint rate, and a tick waits
+// no longer than this for the paint it runs before.
 constexpr uint32_t kMaxIdleWaitMs = 20;
 
 const UiModeSize kBuiltInModes[4] = {{800, 600}, {1024, 768}, {1280, 720}, {1280, 800}};
@@ -371,10 +372,11 @@ int KMyApp::GameLoop() {
         if (m_Options.quitAfterFrames && m_uPaintedFrames >= m_Options.quitAfterFrames) SetState(CLIENT_STATE_DEAD);
     }
     // Nothing was due: give the core back until the next message or until
-    // the next tick or paint falls due (woken once a frame, not every ms).
+    // the next paint falls due (woken once a frame, not every ms, nor for
+    // the ticks between frames: they run on the frame's pass).
     if (!paint && ticksBefore == m_Scheduler.GetTickCount())
         if (plat::Window* w = AppWindow(m_hWnd))
-            if (const uint32_t wait = m_Scheduler.MsUntilDue(now))
+            if (const uint32_t wait = m_Scheduler.MsUntilPaint(now))
                 w->WaitMessage(static_cast<int>(std::min(wait, kMaxIdleWaitMs)));
     return 1;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <typeinfo>
 
 #include "engine/KIniFile.h"
 #include "ui/UiServices.h"
@@ -206,6 +207,17 @@ int KWndButton::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
     default:
         return KWndImage::WndProc(uMsg, uParam, nParam);
     }
+}
+
+bool KWndButton::PaintState(std::string* out) const {
+    // The over animation steps its frames while the pointer stays.
+    if (typeid(*this) != typeid(KWndButton) ||
+        ((m_Flag & WNDBTN_ES_OVER) && (m_Flag & WNDBTN_F_OVER) && !(m_Flag & WNDBTN_F_DOWN) &&
+         !(m_Flag & WNDBTN_ES_CHECKBOX)) ||
+        !ImagePaintState(out))
+        return false;
+    out->append(reinterpret_cast<const char*>(&m_Flag), sizeof m_Flag);
+    return true;
 }
 
 void KWndButton::PaintWindow() {

@@ -26,6 +26,7 @@ public:
     int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override;
     void PaintWindow() override;
     void Enable(int enable) override;
+    bool PaintState(std::string* out) const override;
 
     // The hot key bound to the button's command; null in the base.
     virtual const char* GetHotKeyText() { return nullptr; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 
 #include "engine/KIniFile.h"
 #include "ui/UiServices.h"
@@ -147,6 +148,18 @@ void KWndImage::PaintWindow() {
     }
     DrawImageKeeping(m_Image, 1);
     if (notify && m_pParentWnd) m_pParentWnd->WndProc(notify, WndToParam(this), 0);
+}
+
+bool KWndImage::ImagePaintState(std::string* out) const {
+    if (m_bMoving || ((m_Style & WNDIMG_ES_ANIMATION) && m_bPlaying)) return false;
+    out->assign(reinterpret_cast<const char*>(&m_Image), sizeof m_Image);
+    const int offsets[2] = {m_nImgOffX, m_nImgOffY};
+    out->append(reinterpret_cast<const char*>(offsets), sizeof offsets);
+    return true;
+}
+
+bool KWndImage::PaintState(std::string* out) const {
+    return typeid(*this) == typeid(KWndImage) && ImagePaintState(out);
 }
 
 int KWndImage::PtInWindow(int x, int y, int includePenetrating) {

@@ -22,6 +22,7 @@ public:
     int PtInWindow(int x, int y, int includePenetrating) override;
     void PaintWindow() override;
     void Resize(int width, int height) override;
+    bool PaintState(std::string* out) const override;
 
     // type 0 bitmap, 1 sprite; 1 when the shell knows the image.
     int SetImage(int type, const char* path, bool resize);
@@ -40,6 +41,8 @@ public:
     void CopyTo(KWndImage* other) const;
 
 protected:
+    // The image's part of PaintState: false while it animates.
+    bool ImagePaintState(std::string* out) const;
     // The image's information from the shell; false when it is unknown.
     bool QueryImage(KImageInfo& info) const;
 

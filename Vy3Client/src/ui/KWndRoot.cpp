@@ -189,6 +189,7 @@ KWndWindow* WndRoot_GetLayerHead(unsigned int layer) {
 }
 
 void WndRoot_Reset() {
+    KWndWindow::InvalidateAll();
     WndRoot_FrameWalk();
     KWndRootState& r = R();
     r.focus = r.hover = nullptr;
@@ -208,6 +209,7 @@ void WndRoot_Reset() {
 void WndRoot_SetFocus(KWndWindow* window, LPARAM parameter) {
     KWndRootState& r = R();
     if (window == r.focus) return;
+    KWndWindow::InvalidateAll();
     KWndRef old(r.focus), now(window);
     r.focus = window;
     if (KWndWindow* w = old.Get()) w->WndProc(WND_MSG_KILL_FOCUS, WndToParam(window), parameter);
@@ -222,6 +224,7 @@ KWndWindow* WndRoot_GetHover() { return R().hover; }
 void WndRoot_SetCapture(KWndWindow* window, int exclusive) {
     KWndRootState& r = R();
     if (window == r.capture) return;
+    KWndWindow::InvalidateAll();
     KWndRef now(window);
     if (r.capture) WndRoot_ReleaseCapture(r.capture);
     if (window && !now) return;
@@ -235,6 +238,7 @@ void WndRoot_SetCapture(KWndWindow* window, int exclusive) {
 void WndRoot_ReleaseCapture(KWndWindow* window) {
     KWndRootState& r = R();
     if (!r.capture || (window && window != r.capture)) return;
+    KWndWindow::InvalidateAll();
     KWndWindow* former = r.capture;
     UiSystem()->CaptureMouse(false);
     r.capture = nullptr;
@@ -243,6 +247,7 @@ void WndRoot_ReleaseCapture(KWndWindow* window) {
 
 void WndRoot_SetModal(KWndWindow* window) {
     if (!window) return;
+    KWndWindow::InvalidateAll();
     KWndRootState& r = R();
     if (r.focus && r.focus->GetTopLevel() != window->GetTopLevel()) {
         KWndRef ref(window);
@@ -262,6 +267,7 @@ void WndRoot_SetModal(KWndWindow* window) {
 
 void WndRoot_RemoveModal(KWndWindow* window) {
     if (!window) return;
+    KWndWindow::InvalidateAll();
     KWndRootState& r = R();
     int out = 0;
     for (int i = 0; i < WND_ROOT_MODAL_DEPTH; ++i)
@@ -328,6 +334,7 @@ void WndRoot_GetScreenSize(int* width, int* height) {
 void WndRoot_GetCursorPos(int* x, int* y) { R().cursor.GetPos(x, y); }
 
 void WndRoot_SetCursorPos(int x, int y) {
+    KWndWindow::InvalidateAll();
     R().cursor.SetPos(x, y);
     UiSystem()->SetCursorPos(x, y);
 }
@@ -384,6 +391,9 @@ void WndRoot_Paint() {
 
 void WndRoot_Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     if (UiSystem()->IsForeignMessage()) return;
+    // What windows draw may follow the input (the hovered button, the
+    // focused edit): every window is painted again.
+    KWndWindow::InvalidateAll();
     if (message == WM_SETCURSOR) {
         WndRoot_RestoreCursor();
         return;

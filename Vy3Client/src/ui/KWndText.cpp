@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <typeinfo>
 #include <string>
 #include <string_view>
 
@@ -186,6 +187,18 @@ std::string_view WndFitText(const char* text, int length, int fontSize, int widt
     int size = static_cast<int>(buffer.size());
     if (!TGetLimitLenEncodedString(text, length, fontSize, units, buffer.data(), &size, maxLines, 1)) return {};
     return {buffer.data(), static_cast<size_t>(size)};
+}
+
+bool KWndText::PaintState(std::string* out) const {
+    const std::type_info& type = typeid(*this);
+    if (type != typeid(KWndText) && type != typeid(KWndText32) && type != typeid(KWndText80) &&
+        type != typeid(KWndText256) && type != typeid(KWndText352) && type != typeid(KWndText512))
+        return false;
+    if (m_bMoving) return false;
+    const int numbers[3] = {m_nFontSize, static_cast<int>(m_TextColor), static_cast<int>(m_BorderColor)};
+    out->assign(reinterpret_cast<const char*>(numbers), sizeof numbers);
+    if (m_pText && m_nTextLen > 0) out->append(m_pText, size_t(m_nTextLen));
+    return true;
 }
 
 void KWndText::PaintWindow() {

@@ -29,6 +29,7 @@ public:
     KWndText() = default;
     int Init(IIniFile* ini, const char* section) override;
     void PaintWindow() override;
+    bool PaintState(std::string* out) const override;
 
     void SetBuffer(char* buffer, int capacity);
     // length -1: up to the terminator.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "engine/KColors.h"
@@ -112,6 +113,7 @@ KWndWindow::KWndWindow()
 KWndWindow::~KWndWindow() {
     LiveWindows().erase(this);
     ++s_uDestroyed;
+    Invalidate();
     // Unlink without messages: the window (and perhaps its parent) is being
     // torn down, so nothing may call back into it.
     KWndWindow* focus = WndRoot_GetFocus();
@@ -140,6 +142,7 @@ bool KWndWindow::SetClassName(const char* name) {
 }
 
 int KWndWindow::Init(IIniFile* ini, const char* section) {
+    Invalidate();
     if (!ini || !section || !section[0]) return 0;
     char name[32] = {};
     ini->GetString(section, "ClassName", "", name, sizeof(name));
@@ -203,6 +206,7 @@ void KWndWindow::GetAbsolutePos(int* x, int* y) const {
 }
 
 void KWndWindow::MoveBy(int dx, int dy) {
+    Invalidate();
     m_nAbsoluteLeft += dx;
     m_nAbsoluteTop += dy;
     UpdateClipRect();
@@ -210,6 +214,7 @@ void KWndWindow::MoveBy(int dx, int dy) {
 }
 
 void KWndWindow::UpdateAbsolutePos() {
+    Invalidate();
     if (m_pParentWnd) {
         m_nAbsoluteLeft = m_pParentWnd->m_nAbsoluteLeft + m_nLeft;
         m_nAbsoluteTop = m_pParentWnd->m_nAbsoluteTop + m_nTop;
@@ -236,6 +241,7 @@ void KWndWindow::SetSize(int width, int height) {
     width = std::clamp(width, 0, kMaxSide);
     height = std::clamp(height, 0, kMaxSide);
     if (width == m_Width && height == m_Height) return;
+    Invalidate();
     int dw = width - m_Width, dh = height - m_Height;
     m_Width = width;
     m_Height = height;
@@ -280,11 +286,13 @@ void SendToChildren(KWndWindow* parent, uint32_t msg) {
 
 void KWndWindow::Show() {
     m_Style |= WND_S_VISIBLE;
+    Invalidate();
     SendToChildren(this, WND_MSG_SHOWN);
 }
 
 void KWndWindow::Hide() {
     m_Style &= ~WND_S_VISIBLE;
+    Invalidate();
     KWndRef self(this);
     if (g_UiServices.tip && g_UiServices.tip->IsOwner(this)) g_UiServices.tip->Cancel();
     KWndWindow* focus = WndRoot_GetFocus();
@@ -335,6 +343,7 @@ void KWndWindow::AppendSibling(KWndWindow* window) {
     window->Detach();
     window->m_pParentWnd = m_pParentWnd;
     if (m_pParentWnd) window->UpdateAbsolutePos();
+    Invalidate();
     KWndWindow* last = this;
     while (last->m_pNextWnd) last = last->m_pNextWnd;
     last->m_pNextWnd = window;
@@ -343,6 +352,7 @@ void KWndWindow::AppendSibling(KWndWindow* window) {
 
 void KWndWindow::BringToTop() {
     if (!m_pNextWnd) return;
+    Invalidate();
     KWndWindow* last = m_pNextWnd;
     while (last->m_pNextWnd) last = last->m_pNextWnd;
     if (m_pPreviousWnd) m_pPreviousWnd->m_pNextWnd = m_pNextWnd;
@@ -361,6 +371,7 @@ void KWndWindow::Detach() {
         KWndWindow::Show();
         if (!self) return;
     }
+    Invalidate();
     if (m_pPreviousWnd) m_pPreviousWnd->m_pNextWnd = m_pNextWnd;
     if (m_pNextWnd) m_pNextWnd->m_pPreviousWnd = m_pPreviousWnd;
     if (m_pParentWnd && m_pParentWnd->m_pFirstChild == this) m_pParentWnd->m_pFirstChild = m_pNextWnd;
@@ -371,6 +382,7 @@ void KWndWindow::DetachAllChildren() {
     KWndRef self(this);
     Detach();
     if (!self) return;
+    Invalidate();
     for (KWndWindow* c = m_pFirstChild; c; c = c->m_pNextWnd) c->m_pParentWnd = nullptr;
     m_pFirstChild = nullptr;
 }
@@ -510,25 +522,120 @@ void KWndWindow::UpdateDrag() {
 
 // --- walks -----------------------------------------------------------------------
 
-bool KWndWindow::PaintOne(KWndWindow* w) {
-    if (!w || !(w->m_Style & WND_S_VISIBLE)) return true;
+bool KWndWindow::PaintState(std::string* out) const {
+    // The base draws nothing of its own, except while it is dragged.
+    if (typeid(*this) != typeid(KWndWindow) || m_bMoving) return false;
+    out->clear();
+    return true;
+}
+
+bool KWndWindow::KeptStillHolds(iRepresentShell* shell) const {
+    const KeptPaint& k = m_KeptPaint;
+    if (!k.valid || k.shell != shell || k.version != m_uPaintVersion || k.generation != s_uPaintGeneration ||
+        k.style != m_Style || k.left != m_nAbsoluteLeft || k.top != m_nAbsoluteTop || k.width != m_Width ||
+        k.height != m_Height || k.clip.left != m_ClipRect.left || k.clip.top != m_ClipRect.top ||
+        k.clip.right != m_ClipRect.right || k.clip.bottom != m_ClipRect.bottom)
+        return false;
+    static std::string state;
+    if (!PaintState(&state) || state != k.state) return false;
+    // The children were kept with it: each must look as it did then.
+    for (const KWndWindow* c = m_pFirstChild; c; c = c->m_pNextWnd)
+        if ((c->m_Style & WND_S_VISIBLE) && !c->KeptStillHolds(shell)) return false;
+    return true;
+}
+
+bool KWndWindow::PaintKept(KWndWindow* w, bool* kept) {
+    if (!w || !(w->m_Style & WND_S_VISIBLE)) {
+        // A hidden window draws nothing; one that cannot be kept may show
+        // itself without a word to its parent.
+        static std::string state;
+        if (w && *kept && !w->PaintState(&state)) *kept = false;
+        return true;
+    }
     KWndRef self(w);
     w->m_uFrameTime = UiElapsedTime();
     if (w->m_uPrevFrameTime == 0) w->m_uPrevFrameTime = w->m_uFrameTime;
+    iRepresentShell* shell = s_bPaintKeeping ? UiRepresent() : nullptr;
+    KeptPaint& k = w->m_KeptPaint;
+    if (shell && w->KeptStillHolds(shell) && shell->RepeatKeptCalls(k.frame, k.from, k.to)) {
+        uint32_t frame = 0;
+        const int end = shell->KeptCallMark(&frame);
+        const uint32_t was = k.frame;
+        const int wasFrom = k.from, wasTo = k.to, shift = end - k.to;
+        // The subtree's frame times move on as if it was painted (an
+        // animation started later counts from this frame), and its windows'
+        // calls are where the repeat put them.
+        auto touch = [&](auto& self, KWndWindow* x) -> void {
+            x->m_uFrameTime = x->m_uPrevFrameTime = w->m_uFrameTime;
+            KeptPaint& kx = x->m_KeptPaint;
+            if (kx.valid && kx.frame == was && kx.from >= wasFrom && kx.to <= wasTo && end >= 0) {
+                kx.from += shift;
+                kx.to += shift;
+                kx.frame = frame;
+            } else {
+                kx.valid = false;
+            }
+            for (KWndWindow* c = x->m_pFirstChild; c; c = c->m_pNextWnd)
+                if (c->m_Style & WND_S_VISIBLE) self(self, c);
+        };
+        touch(touch, w);
+        ++s_uRepeated;
+        return true;
+    }
+    k.valid = false;
+    uint32_t frame = 0;
+    const int from = shell ? shell->KeptCallMark(&frame) : -1;
+    // What the paint draws from, as it starts: a change made while the
+    // window and its children paint shows in the next frame.
+    const uint32_t version = w->m_uPaintVersion, generation = s_uPaintGeneration, style = w->m_Style;
+    const int left = w->m_nAbsoluteLeft, top = w->m_nAbsoluteTop, width = w->m_Width, height = w->m_Height;
+    const RECT clip = w->m_ClipRect;
     w->PaintWindow();
     if (!self) return false;
     w->m_uPrevFrameTime = w->m_uFrameTime;
-    PaintTree(w->m_pFirstChild);
-    return static_cast<bool>(self);
+    bool childrenKept = from >= 0;
+    const bool walked = PaintChain(w->m_pFirstChild, &childrenKept);
+    if (!self) return false;
+    uint32_t after = 0;
+    const int to = walked && childrenKept ? shell->KeptCallMark(&after) : -1;
+    if (from >= 0 && to >= from && after == frame && w->PaintState(&k.state)) {
+        k.shell = shell;
+        k.frame = frame;
+        k.from = from;
+        k.to = to;
+        k.version = version;
+        k.generation = generation;
+        k.style = style;
+        k.left = left;
+        k.top = top;
+        k.width = width;
+        k.height = height;
+        k.clip = clip;
+        k.valid = true;
+    } else {
+        *kept = false;
+    }
+    return true;
 }
 
-void KWndWindow::PaintTree(KWndWindow* first) {
+bool KWndWindow::PaintOne(KWndWindow* w) {
+    bool kept = true;
+    return PaintKept(w, &kept);
+}
+
+bool KWndWindow::PaintChain(KWndWindow* first, bool* kept) {
     for (KWndWindow* w = first; w; w = w->m_pNextWnd) {
         // The next sibling's first line (style and links) is on its way
         // while this one paints.
         __builtin_prefetch(w->m_pNextWnd);
-        if (!PaintOne(w)) return;
+        if (!PaintKept(w, kept)) return false;
     }
+    return true;
+}
+
+void KWndWindow::PaintTree(KWndWindow* first) {
+    bool kept = true;
+    PaintChain(first, &kept);
 }
 
 void KWndWindow::WalkFrame(KWndWindow* first) {

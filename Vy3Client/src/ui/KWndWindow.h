@@ -59,6 +59,14 @@ public:
     // Deepest enabled descendant under the point.
     virtual KWndWindow* TopChildFromPoint(int x, int y);
     virtual void Pulse() {}
+    // Paint keeping: writes to *out all that this window's own PaintWindow
+    // draws from besides its place, size, clip and flags (which the base
+    // compares itself), and answers true, when that paint is a function of
+    // them alone and changes nothing.  Windows that answer so, and whose
+    // children all do, are not painted again while nothing of theirs
+    // changed: the presentation repeats what they drew in the last frame.
+    // False (the default): painted every frame.
+    virtual bool PaintState(std::string* out) const;
 
     // --- position and size ---------------------------------------------------
     void SetPosition(int x, int y);
@@ -118,6 +126,20 @@ public:
 
     // The painting walk over a sibling chain (children after their parent).
     static void PaintTree(KWndWindow* first);
+    // Something this window draws changed (beyond what PaintState tells):
+    // it and the windows above it are painted again.
+    void Invalidate() {
+        for (KWndWindow* w = this; w; w = w->m_pParentWnd) ++w->m_uPaintVersion;
+    }
+    // Every window is painted again (input, focus, capture: what windows
+    // draw from outside themselves).
+    static void InvalidateAll() { ++s_uPaintGeneration; }
+    // Paint keeping on (the default) or off (every window painted every
+    // frame; the pictures are the same).
+    static void SetPaintKeeping(bool on) { s_bPaintKeeping = on; }
+    // How many windows were repeated from the last frame rather than
+    // painted, so far.
+    static uint64_t RepeatedCount() { return s_uRepeated; }
     // Paints one window and its subtree; false when the window was destroyed
     // meanwhile.
     static bool PaintOne(KWndWindow* window);
@@ -140,6 +162,7 @@ protected:
     void SetFlag(uint32_t bit, bool on) {
         if (on) m_Style |= bit;
         else m_Style &= ~bit;
+        Invalidate();
     }
     void BeginDrag(int x, int y);
     void UpdateDrag();
@@ -188,6 +211,31 @@ protected:
 
 private:
     void PaintOutline();
+    // Paints the chain; *kept is cleared when a window of it may not be
+    // repeated.  False when a window was destroyed meanwhile.
+    static bool PaintChain(KWndWindow* first, bool* kept);
+    static bool PaintKept(KWndWindow* w, bool* kept);
+    // Whether the window looks as when its calls were kept.
+    bool KeptStillHolds(iRepresentShell* shell) const;
+    // What the last paint of this window and its subtree drew: the
+    // presentation's calls [from, to) of its frame `frame`, and what they
+    // were drawn from.
+    struct KeptPaint {
+        const iRepresentShell* shell = nullptr;
+        uint32_t frame = 0;
+        int from = 0, to = 0;
+        uint32_t version = 0, generation = 0;
+        int left = 0, top = 0, width = 0, height = 0;
+        RECT clip{0, 0, 0, 0};
+        uint32_t style = 0;
+        std::string state;
+        bool valid = false;
+    };
+    KeptPaint m_KeptPaint;
+    uint32_t m_uPaintVersion = 0;
+    static inline uint32_t s_uPaintGeneration = 0;
+    static inline bool s_bPaintKeeping = true;
+    static inline uint64_t s_uRepeated = 0;
     // DrawImagePart, giving the record as handed to the shell (with what it
     // wrote back) in *sent when something was drawn.
     int DrawImagePart(const KDrawImagePart& part, int clip, KDrawImagePart* sent);

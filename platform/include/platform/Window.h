@@ -183,6 +183,9 @@ private:
 
     std::deque<WindowMessage> queue_;
     bool destroyed_ = false;
+    // The input was pumped as a wait ended, and no message was looked for
+    // since: the next look takes the queue as it is (owner thread only).
+    bool justWaited_ = false;
     // Posts in progress, so that the window is not taken apart under them.
     std::mutex postLock_;
     std::condition_variable postIdle_;

@@ -197,6 +197,20 @@ public:
     virtual bool SaveScreenshot(const char* path, int asJpeg, uint32_t quality) = 0;
     virtual void ReservedHook31(int a) = 0;
     virtual int QueryOption(int a, int b) = 0;
+    // Painting a part of the frame again as the last frame painted it: the
+    // place of this frame's next drawing call (and the frame's number in
+    // *frame), -1 when the shell keeps no calls.
+    virtual int KeptCallMark(uint32_t* frame) {
+        (void)frame;
+        return -1;
+    }
+    // Appends the calls [from, to) of frame `frame`, which must be the last
+    // one painted, to this frame, as if they were asked again; false (and
+    // nothing appended) when they cannot be.
+    virtual bool RepeatKeptCalls(uint32_t frame, int from, int to) {
+        (void)frame, (void)from, (void)to;
+        return false;
+    }
 
 protected:
     ~iRepresentShell() = default;
