@@ -198,7 +198,7 @@ TEST(IncludeRules, APlantedUpwardIncludeIsReportedAndADownwardOneIsNot) {
     Write(root / "npc" / "KNpc.cpp",
           "#include \"npc/KNpc.h\"\n#include \"KNpcDir.h\"\n#include \"map/KRegion.h\"\n"
           "#include \"core/iCoreShell.h\"\n#include \"engine/KDebug.h\"\n#include <vector>\n");
-    Write(root / "assembly" / "KWorldStartup.cpp", "#include \"player/Player.h\"\n#include \"core/WorldInstall.h\"\n");
+    Write(root / "assembly" / "KWorldAssembly.cpp", "#include \"player/Player.h\"\n#include \"core/WorldInstall.h\"\n");
     Write(root / "core" / "modules" / "AllModules.h", "#pragma once\n#include \"core/modules/INpcModule.h\"\n");
     // Each of these points up.
     Write(root / "map" / "KMapNpcLink.cpp", "#include \"map/KSubWorld.h\"\n  # include \"npc/Npc.h\"\n");

@@ -39,7 +39,7 @@ struct FakePlayer : IPlayerModule {
 
 struct FakeSkills : ISkillModule {
     int GetSkillLevel(KNpc&, int) override { return 1; }
-    int GetSkillRange(KNpc&, int, int) override { return range; }
+    int GetSkillRange(int, int, int) override { return range; }
     int range = 0;
 };
 

@@ -287,8 +287,8 @@ TEST_F(SkillFactoryTest, CharactersReadTheirSkillsThroughTheSkillsSlot) {
     ISkillModule& skills = *g_Modules.skills;
     KNpc& npc = g_Npc[1];
     npc.m_nAttackRange = 99;
-    EXPECT_EQ(skills.GetSkillRange(npc, 3, 2), 250);
-    EXPECT_EQ(skills.GetSkillRange(npc, 8, 2), 99);  // unknown skill: the range stays
+    EXPECT_EQ(skills.GetSkillRange(npc.m_nAttackRange, 3, 2), 250);
+    EXPECT_EQ(skills.GetSkillRange(npc.m_nAttackRange, 8, 2), 99);  // unknown skill: the range stays
     EXPECT_EQ(skills.GetCastActionId(3, 1), 7);
     EXPECT_EQ(skills.GetCastActionId(8, 1), 4);
     EXPECT_EQ(skills.IsPhysical(3, 1), 1);

@@ -4,6 +4,8 @@
 
 #include "core/WorldRegistrations.h"
 #include "core/WorldReset.h"
+#include "core/KWorldStartup.h"
+#include "engine/KSoundCache.h"
 #include "engine/KTimer.h"
 
 IClientCallback* g_pClientCallback = nullptr;
@@ -42,4 +44,9 @@ void ResetCoreGlobals() {
 
 void RegisterCoreGlobals() {
     RegisterWorldReset("core globals", ResetCoreGlobals);
+}
+
+KSoundCache& g_GetSoundCache() {
+    static KSoundCache cache;
+    return cache;
 }

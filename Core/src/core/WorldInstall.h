@@ -1,7 +1,7 @@
 // Start-up's one list of what plugs into the world: InstallWorld calls each
 // subsystem's plug, which puts its module objects into the table (see
 // core/WorldModules.h).  A new subsystem adds its plug here and a call in
-// InstallWorld (assembly/KWorldStartup.cpp).
+// InstallWorld (assembly/KWorldAssembly.cpp).
 #pragma once
 
 #include "core/WorldModules.h"

@@ -6,7 +6,7 @@
 //
 // A slot is never null: until the subsystem is installed it holds the
 // interface's default object, whose every function does nothing.  The slots
-// are filled once, in one place, by InstallWorld (assembly/KWorldStartup.cpp).
+// are filled once, in one place, by InstallWorld (assembly/KWorldAssembly.cpp).
 #pragma once
 
 class KNpc;

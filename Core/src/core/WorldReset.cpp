@@ -1,7 +1,5 @@
 #include "core/WorldReset.h"
 
-#include "core/WorldInstall.h"
-
 #include <cstddef>
 #include <vector>
 
@@ -23,14 +21,16 @@ void RegisterWorldReset(const char* name, WorldResetFn fn) {
     Registry().push_back({name, fn});
 }
 
-void ResetWorldState() {
-    // The first call wires the world first, so that its resets are registered.
-    EnsureWorldInstalled();
+void RunWorldResets() {
     // Index loop: a reset may not register further resets, but be safe if so.
-    // The resets run with the modules a test put in place (a character leaves
-    // the test's own map), then start-up's modules come back.
     for (std::size_t i = 0; i < Registry().size(); ++i) Registry()[i].fn();
-    InstallWorld();
 }
+
+namespace {
+int g_nRefusedRegistrations = 0;
+}  // namespace
+
+void NoteRefusedRegistration() { ++g_nRefusedRegistrations; }
+int RefusedRegistrations() { return g_nRefusedRegistrations; }
 
 int WorldResetCount() { return static_cast<int>(Registry().size()); }

@@ -13,6 +13,9 @@ using WorldResetFn = void (*)();
 
 // A reset already registered is kept once.
 void RegisterWorldReset(const char* name, WorldResetFn fn);
+// Defined with the world's assembly, which knows every module.
 void ResetWorldState();
+// Every registered reset, in registration order (ResetWorldState's middle step).
+void RunWorldResets();
 // The number of registered resets (for tests of the registry itself).
 int WorldResetCount();

@@ -512,7 +512,7 @@ int KNpc::SetActiveSkill(int skillId) {
     const int level = skills.GetSkillLevel(*this, skillId);
     if (skillId <= 0 || level <= 0) return 0;
     m_nActiveSkill = skillId;
-    m_nAttackRange = skills.GetSkillRange(*this, skillId, level);
+    m_nAttackRange = skills.GetSkillRange(m_nAttackRange, skillId, level);
     return 1;
 }
 

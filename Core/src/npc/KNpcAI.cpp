@@ -295,7 +295,7 @@ void KNpcAI::ApproachNpc(int n) {
     if (g_NpcRelation(owner.m_nIndex, n, relation_enemy)) {
         const int skill = owner.m_nActiveSkill;
         const int level = g_Modules.skills->GetSkillLevel(owner, skill);
-        if (g_GetNpcDistance(owner.m_nIndex, n) <= g_Modules.skills->GetSkillRange(owner, skill, level)) {
+        if (g_GetNpcDistance(owner.m_nIndex, n) <= g_Modules.skills->GetSkillRange(owner.m_nAttackRange, skill, level)) {
             owner.SendCommand(cmd_skill, skill, -1, n);
             if (g_Modules.autoPlay->GetAutoAiOption(kGroupPeersOption, 0, 0))
                 g_NpcLink().Tell().SkillGroupPeers(skill, 0);

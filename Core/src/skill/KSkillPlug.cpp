@@ -28,9 +28,9 @@ int IndexOf(const KNpc& npc) {
 class KSkillModule final : public ISkillModule {
 public:
     int GetSkillLevel(KNpc& npc, int skillId) override { return g_NpcSkillList(IndexOf(npc)).GetCurrentLevel(skillId); }
-    int GetSkillRange(KNpc& npc, int skillId, int level) override {
+    int GetSkillRange(int currentRange, int skillId, int level) override {
         const KFightSkill* skill = g_GetFightSkill(skillId, level);
-        return skill ? skill->GetAttackRadius() : ISkillModule::GetSkillRange(npc, skillId, level);
+        return skill ? skill->GetAttackRadius() : currentRange;
     }
     int CastSkill(KNpc& npc, int skillId, int level, int x, int y) override {
         const int index = IndexOf(npc);

@@ -33,7 +33,7 @@ public:
     virtual int GetSkillLevel(KNpc& /*npc*/, int /*skillId*/) { return 0; }
     // Attack radius of a skill at a level; the default keeps the character's
     // current attack range.
-    virtual int GetSkillRange(KNpc& npc, int skillId, int level);
+    virtual int GetSkillRange(int currentRange, int /*skillId*/, int /*level*/) { return currentRange; }
     // Casts the active skill at (x, y); 1 when the cast went out.
     virtual int CastSkill(KNpc& /*npc*/, int /*skillId*/, int /*level*/, int /*x*/, int /*y*/) { return 0; }
     // The action a cast plays (default: the skill action, 4).

@@ -34,5 +34,3 @@ int WorldModuleSlots(KWorldModuleSlot* out, int capacity) {
 #undef WORLD_MODULE
     return count;
 }
-
-int ISkillModule::GetSkillRange(KNpc& npc, int, int) { return npc.m_nAttackRange; }

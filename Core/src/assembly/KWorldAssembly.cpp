@@ -22,11 +22,6 @@
 #include "platform/CRuntime.h"
 #include "protocol/Protocol.h"
 
-KSoundCache& g_GetSoundCache() {
-    static KSoundCache cache;
-    return cache;
-}
-
 namespace {
 
 void PrintRule() {
@@ -52,7 +47,6 @@ int StartManager(int slot, int number) {
 
 namespace {
 bool g_bWorldInstalled = false;
-int g_nRefusedRegistrations = 0;
 
 // The world's own core: the shell, the settings, the scripts, the protocol.
 void RegisterCore() {
@@ -72,11 +66,17 @@ void RegisterCore() {
 
 }  // namespace
 
-void NoteRefusedRegistration() { ++g_nRefusedRegistrations; }
-int RefusedRegistrations() { return g_nRefusedRegistrations; }
-
 void EnsureWorldInstalled() {
     if (!g_bWorldInstalled) InstallWorld();
+}
+
+void ResetWorldState() {
+    // The first call wires the world first, so that its resets are registered.
+    EnsureWorldInstalled();
+    // The resets run with the modules a test put in place (a character leaves
+    // the test's own map), then start-up's modules come back.
+    RunWorldResets();
+    InstallWorld();
 }
 
 void InstallWorld() {
