@@ -159,6 +159,7 @@ private:
     int m_nDrawing = 0;
     FrameList m_Kept, m_Last;
     std::vector<uint8_t> m_CallBytes;  // a text call's bytes before they are kept
+    std::vector<uint64_t> m_LastHashes, m_NowHashes;  // the two frames' call hashes while compared
     std::unordered_set<std::string> m_Changed;
 
     KCanvas m_Canvas;

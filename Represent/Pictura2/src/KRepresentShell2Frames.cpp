@@ -63,6 +63,11 @@ int64_t Area(const RECT& r) { return Empty(r) ? 0 : int64_t{r.right - r.left} * 
 // costs little more than both, become one.
 void AddDirty(std::vector<RECT>* list, RECT r) {
     if (Empty(r)) return;
+    // No two rectangles of the list would become one, and they do not
+    // overlap: one inside a rectangle of the list leaves the list as it is
+    // (but for the order, which paints nothing differently).
+    for (const RECT& d : *list)
+        if (d.left <= r.left && d.top <= r.top && r.right <= d.right && r.bottom <= d.bottom) return;
     for (bool merged = true; merged;) {
         merged = false;
         for (size_t i = 0; i < list->size(); ++i) {
@@ -388,9 +393,17 @@ bool KRepresentShell2::Differences(std::vector<RECT>* dirty) {
         for (const RECT& d : *dirty) area += Area(d);
         tooMuch = tooMuch || area * 10 >= wholeArea;
     };
+    // The calls' hashes side by side: the look-ahead reads them alone, and
+    // only a call whose hash agrees is compared whole.
+    std::vector<uint64_t>& lastHash = m_LastHashes;
+    std::vector<uint64_t>& nowHash = m_NowHashes;
+    lastHash.resize(last.size());
+    nowHash.resize(now.size());
+    for (size_t k = 0; k < last.size(); ++k) lastHash[k] = last[k].hash;
+    for (size_t k = 0; k < now.size(); ++k) nowHash[k] = now[k].hash;
     size_t i = 0, j = 0;
     while (i < last.size() && j < now.size()) {
-        if (Same(last[i], now[j])) {
+        if (lastHash[i] == nowHash[j] && Same(last[i], now[j])) {
             now[j].rect = last[i].rect;
             now[j].measured = last[i].measured;
             ++i, ++j;
@@ -399,13 +412,15 @@ bool KRepresentShell2::Differences(std::vector<RECT>* dirty) {
         // The nearer of: this frame's call further on in the last frame, the
         // last frame's call further on in this one.
         size_t a = 0, b = 0;
-        for (size_t k = 1; k <= kLookAhead && i + k < last.size(); ++k)
-            if (Same(last[i + k], now[j])) {
+        const size_t aEnd = std::min(kLookAhead, last.size() - 1 - i);
+        for (size_t k = 1; k <= aEnd; ++k)
+            if (lastHash[i + k] == nowHash[j] && Same(last[i + k], now[j])) {
                 a = k;
                 break;
             }
-        for (size_t k = 1; k <= kLookAhead && j + k < now.size(); ++k)
-            if (Same(last[i], now[j + k])) {
+        const size_t bEnd = std::min(kLookAhead, now.size() - 1 - j);
+        for (size_t k = 1; k <= bEnd; ++k)
+            if (lastHash[i] == nowHash[j + k] && Same(last[i], now[j + k])) {
                 b = k;
                 break;
             }
