@@ -507,6 +507,9 @@ bool KRepresentShell2::Differences(std::vector<RECT>* dirty) {
 
 void KRepresentShell2::PaintKept() {
     const RECT whole{0, 0, m_Canvas.GetWidth(), m_Canvas.GetHeight()};
+    // The store's lock once for the frame (the new calls measured, then the
+    // frame painted), not at every record.
+    const auto held = m_Store.Hold();
     std::vector<RECT> dirty;
     const bool wholeFrame = m_bWholeNext || !Differences(&dirty);
     m_bWholeNext = false;
@@ -515,7 +518,6 @@ void KRepresentShell2::PaintKept() {
     RECT clip;
     m_Canvas.GetClipRect(&clip);
     m_Canvas.SetClipRect(&whole);
-    const auto held = m_Store.Hold();  // once for the frame, not at every record
     // The check: the last frame's pixels, to paint this one whole over them
     // as well and compare.
     std::vector<uint16_t> before;
