@@ -23,8 +23,12 @@ uint32_t WallClockMs() {
     return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
+// The name cut to the field and ended there (a copy, not a formatted print:
+// it runs for every ground region and scenery piece of every frame).
 void SetName(KDrawImage& d, const char* name) {
-    std::snprintf(d.name, sizeof d.name, "%s", name ? name : "");
+    const size_t n = name ? strnlen(name, sizeof d.name - 1) : 0;
+    if (n) std::memcpy(d.name, name, n);
+    d.name[n] = '\0';
 }
 
 KDrawImage BlankImage() {

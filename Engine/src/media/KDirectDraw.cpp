@@ -351,7 +351,15 @@ void KDirectDraw::SurfaceChanging(const KDDSurface* surface, const RECT* area) {
                             std::max(p.bottom, q.bottom)};
             };
             std::vector<RECT>& list = m_changedSince;
-            for (bool merged = true; merged;) {
+            // Each addition merges until no two rectangles of the list would
+            // become one: an area inside one of them changes nothing.
+            bool inside = false;
+            for (const RECT& c : list)
+                if (c.left <= a.left && c.top <= a.top && a.right <= c.right && a.bottom <= c.bottom) {
+                    inside = true;
+                    break;
+                }
+            for (bool merged = !inside; merged;) {
                 merged = false;
                 for (size_t i = 0; i < list.size(); ++i) {
                     const RECT& c = list[i];
@@ -365,7 +373,7 @@ void KDirectDraw::SurfaceChanging(const KDDSurface* surface, const RECT* area) {
                     }
                 }
             }
-            list.push_back(a);
+            if (!inside) list.push_back(a);
             if (list.size() > 16) {
                 RECT all = list[0];
                 for (const RECT& c : list) all = unite(all, c);

@@ -165,6 +165,7 @@ private:
     uint32_t m_uFrame = 0;
     bool m_bLastWhole = false;
     std::vector<uint8_t> m_CallBytes;  // a text call's bytes before they are kept
+    std::vector<uint64_t> m_LastHashes, m_NowHashes;  // the two frames' call hashes while compared
     std::unordered_set<std::string> m_Changed;
 
     KCanvas m_Canvas;

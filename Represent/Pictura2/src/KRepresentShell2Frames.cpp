@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 
 #include "KFont2.h"
@@ -63,6 +64,11 @@ int64_t Area(const RECT& r) { return Empty(r) ? 0 : int64_t{r.right - r.left} * 
 // costs little more than both, become one.
 void AddDirty(std::vector<RECT>* list, RECT r) {
     if (Empty(r)) return;
+    // No two rectangles of the list would become one, and they do not
+    // overlap: one inside a rectangle of the list leaves the list as it is
+    // (but for the order, which paints nothing differently).
+    for (const RECT& d : *list)
+        if (d.left <= r.left && d.top <= r.top && r.right <= d.right && r.bottom <= d.bottom) return;
     for (bool merged = true; merged;) {
         merged = false;
         for (size_t i = 0; i < list->size(); ++i) {
@@ -93,6 +99,53 @@ struct RichHead {
 
 // How many calls ahead a call of one frame is looked for in the other.
 constexpr size_t kLookAhead = 48;
+
+// The calls of one frame by hash: for a hash, its calls in order, and the
+// first of them past a point that only moves forward (so that a search
+// ahead costs the calls of that hash it passes, not the calls between).
+class HashChains {
+public:
+    static constexpr uint32_t kNone = UINT32_MAX;
+
+    void Build(const std::vector<uint64_t>& hashes) {
+        size_t cap = 16;
+        while (cap < 2 * hashes.size()) cap <<= 1;
+        slots_.assign(cap, Slot{});
+        mask_ = cap - 1;
+        next_.assign(hashes.size(), kNone);
+        // From the end, so that each hash's slot ends at its first call.
+        for (size_t k = hashes.size(); k-- > 0;) {
+            Slot& s = Probe(hashes[k]);
+            next_[k] = s.first;
+            s.hash = hashes[k];
+            s.first = static_cast<uint32_t>(k);
+        }
+    }
+    // The first call with hash h after call `after`; `after` never goes
+    // back from one question to the next.
+    uint32_t FirstAfter(uint64_t h, size_t after) {
+        Slot& s = Probe(h);
+        uint32_t c = s.first;
+        while (c != kNone && c <= after) c = next_[c];
+        if (s.first != kNone) s.first = c;
+        return c;
+    }
+    uint32_t Next(uint32_t k) const { return next_[k]; }
+
+private:
+    struct Slot {
+        uint64_t hash = 0;
+        uint32_t first = kNone;  // kNone: an empty slot
+    };
+    // The slot of h, or the empty slot where it would go.
+    Slot& Probe(uint64_t h) {
+        for (size_t p = h & mask_;; p = (p + 1) & mask_)
+            if (slots_[p].first == kNone || slots_[p].hash == h) return slots_[p];
+    }
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> next_;
+    size_t mask_ = 0;
+};
 // Past this many rectangles, or this share of the canvas, the frame is
 // painted whole.
 constexpr size_t kMaxDirty = 24;
@@ -426,9 +479,20 @@ bool KRepresentShell2::Differences(std::vector<RECT>* dirty) {
         for (const RECT& d : *dirty) area += Area(d);
         tooMuch = tooMuch || area * 10 >= wholeArea;
     };
+    // The calls' hashes side by side, and each frame's calls by hash: the
+    // look-ahead visits only calls whose hash agrees, and compares them whole.
+    std::vector<uint64_t>& lastHash = m_LastHashes;
+    std::vector<uint64_t>& nowHash = m_NowHashes;
+    lastHash.resize(last.size());
+    nowHash.resize(now.size());
+    for (size_t k = 0; k < last.size(); ++k) lastHash[k] = last[k].hash;
+    for (size_t k = 0; k < now.size(); ++k) nowHash[k] = now[k].hash;
+    HashChains lastChains, nowChains;
+    lastChains.Build(lastHash);
+    nowChains.Build(nowHash);
     size_t i = 0, j = 0;
     while (i < last.size() && j < now.size()) {
-        if (Same(last[i], now[j])) {
+        if (lastHash[i] == nowHash[j] && Same(last[i], now[j])) {
             now[j].rect = last[i].rect;
             now[j].measured = last[i].measured;
             ++i, ++j;
@@ -437,14 +501,16 @@ bool KRepresentShell2::Differences(std::vector<RECT>* dirty) {
         // The nearer of: this frame's call further on in the last frame, the
         // last frame's call further on in this one.
         size_t a = 0, b = 0;
-        for (size_t k = 1; k <= kLookAhead && i + k < last.size(); ++k)
-            if (Same(last[i + k], now[j])) {
-                a = k;
+        for (uint32_t k = lastChains.FirstAfter(nowHash[j], i); k != HashChains::kNone && k - i <= kLookAhead;
+             k = lastChains.Next(k))
+            if (Same(last[k], now[j])) {
+                a = k - i;
                 break;
             }
-        for (size_t k = 1; k <= kLookAhead && j + k < now.size(); ++k)
-            if (Same(last[i], now[j + k])) {
-                b = k;
+        for (uint32_t k = nowChains.FirstAfter(lastHash[i], j); k != HashChains::kNone && k - j <= kLookAhead;
+             k = nowChains.Next(k))
+            if (Same(last[i], now[k])) {
+                b = k - j;
                 break;
             }
         if (a && (!b || a <= b)) {
@@ -479,6 +545,9 @@ bool KRepresentShell2::Differences(std::vector<RECT>* dirty) {
 
 void KRepresentShell2::PaintKept() {
     const RECT whole{0, 0, m_Canvas.GetWidth(), m_Canvas.GetHeight()};
+    // The store's lock once for the frame (the new calls measured, then the
+    // frame painted), not at every record.
+    const auto held = m_Store.Hold();
     std::vector<RECT> dirty;
     const bool wholeFrame = m_bWholeNext || !Differences(&dirty);
     m_bWholeNext = false;
@@ -487,7 +556,6 @@ void KRepresentShell2::PaintKept() {
     RECT clip;
     m_Canvas.GetClipRect(&clip);
     m_Canvas.SetClipRect(&whole);
-    const auto held = m_Store.Hold();  // once for the frame, not at every record
     // The check: the last frame's pixels, to paint this one whole over them
     // as well and compare.
     std::vector<uint16_t> before;

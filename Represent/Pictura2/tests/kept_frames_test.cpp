@@ -159,6 +159,58 @@ TEST_F(KeptFrames, AFrameLikeTheLastPresentsNothingAndAMoveRepaintsLittle) {
     EXPECT_EQ(plat::null::LastPresentedFrame().presentCount, 1);
 }
 
+// A crowd in the four corners, some of it moving, growing and shrinking
+// from frame to frame, with a long run of calls that never change between
+// its groups: the frames painted where they changed (rectangles far apart,
+// calls inside rectangles already found, calls met again further on) are
+// those of whole paints, on the canvas and on the display, and some of them
+// are sent as changed rectangles.
+TEST_F(KeptFrames, ACrowdInTheCornersPaintsTheFramesOfWholePaints) {
+    auto crowd = [&](int n) {
+        shell->BeginFrame(1, 0x102030);
+        KDrawImage bg = ImageRecord("bg", IMAGE_TYPE_BITMAP16, 0, 0);
+        shell->DrawBatch(1, &bg, DRAW_KIND_IMAGES, 1);
+        const int corners[4][2] = {{1, 1}, {52, 2}, {2, 38}, {51, 39}};
+        for (int c = 0; c < 4; ++c) {
+            const int step = (n + c) % 4 == 0 ? 0 : (n * (c + 1)) % 3;  // some groups stand still
+            const int count = 2 + (n + c) % 3;
+            std::vector<KDrawImage> group;
+            for (int i = 0; i < count; ++i)
+                group.push_back(ImageRecord("\\spr\\a.spr", IMAGE_TYPE_SPRITE, corners[c][0] + step + (i % 2),
+                                            corners[c][1] + (i % 3 == 2 ? 1 : 0), (n + i) % 2, 0));
+            // The first one again, on the same place: inside what it changed.
+            group.push_back(group.front());
+            shell->DrawBatch(int(group.size()), group.data(), DRAW_KIND_IMAGES, 1);
+            // Calls that never change between the groups.
+            std::vector<KDrawPoint> still;
+            for (int i = 0; i < 60; ++i) still.push_back(KDrawPoint{20 + i % 24, 18 + i / 24, 0, {0x40, 0x80, 0xC0, 0}});
+            shell->DrawBatch(int(still.size()), still.data(), DRAW_KIND_POINTS, 1);
+        }
+        shell->EndFrame();
+    };
+    constexpr int kCrowdFrames = 24;
+    Open(false);
+    std::vector<std::vector<uint16_t>> whole;
+    for (int n = 0; n < kCrowdFrames; ++n) {
+        crowd(n);
+        whole.push_back(CanvasPixels());
+    }
+    // The canvas after every frame; then the display alone (a read of the
+    // canvas would send the next frame whole).
+    Open(true);
+    for (int n = 0; n < kCrowdFrames; ++n) {
+        crowd(n);
+        ASSERT_EQ(CanvasPixels(), whole[n]) << "frame " << n;
+    }
+    Open(true);
+    plat::null::ResetPresentedFrame();
+    for (int n = 0; n < kCrowdFrames; ++n) {
+        crowd(n);
+        ASSERT_EQ(plat::null::LastPresentedFrame().pixels, whole[n]) << "frame " << n;
+    }
+    EXPECT_GT(plat::null::LastPresentedFrame().areaCount, kCrowdFrames / 2);
+}
+
 // A picture's bits changed between frames draw anew where it is drawn.
 TEST_F(KeptFrames, ChangedPictureBitsAreDrawnAnew) {
     Open(true);
