@@ -1,7 +1,7 @@
 // The game windows as the client callback, the UI life cycle and the UI
 // script functions reach them: by window id (one per line of the window
-// list, windows/UiWindowList.inc) and by operation id (one per line of the
-// operation list, windows/UiOperationList.inc; an operation belongs to one
+// list, services/UiWindowList.inc) and by operation id (one per line of the
+// operation list, services/UiOperationList.inc; an operation belongs to one
 // window).  Start-up registers every window of the list in one loop
 // (UiRegisterListedWindows); a window that is not registered is neither
 // visible nor existing, and every operation on it does nothing and gives 0.
@@ -38,7 +38,7 @@ struct KUiRoleCombat;
 
 enum class UiWindowId : int {
 #define UI_WINDOW(W) W,
-#include "windows/UiWindowList.inc"
+#include "services/UiWindowList.inc"
 #undef UI_WINDOW
     Count
 };
@@ -46,7 +46,7 @@ constexpr int kUiWindowCount = static_cast<int>(UiWindowId::Count);
 
 enum class UiOp : int {
 #define UI_OPERATION(W, Op, ...) W##_##Op,
-#include "windows/UiOperationList.inc"
+#include "services/UiOperationList.inc"
 #undef UI_OPERATION
     Count
 };
@@ -130,7 +130,7 @@ struct UiOpPayload;
         using Second = B;                 \
     };
 #define UI_OPERATION(W, Op, ...) __VA_OPT__(UI_OPERATION_PAYLOAD(W, Op, __VA_ARGS__))
-#include "windows/UiOperationList.inc"
+#include "services/UiOperationList.inc"
 #undef UI_OPERATION
 #undef UI_OPERATION_PAYLOAD
 

@@ -6,7 +6,7 @@
 #include "windows/KUiWindowPattern.h"
 
 #define UI_WINDOW(W) const KUiWindowOps& UI_WINDOW_ENTRY(W)();
-#include "windows/UiWindowList.inc"
+#include "services/UiWindowList.inc"
 #undef UI_WINDOW
 
 namespace {
@@ -18,7 +18,7 @@ struct ListedWindow {
 
 constexpr ListedWindow kListedWindows[] = {
 #define UI_WINDOW(W) {UiWindowId::W, &UI_WINDOW_ENTRY(W)},
-#include "windows/UiWindowList.inc"
+#include "services/UiWindowList.inc"
 #undef UI_WINDOW
 };
 
