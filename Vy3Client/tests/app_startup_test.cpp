@@ -12,7 +12,8 @@
 #include "context/KAppContext.h"
 #include "app/KMyApp.h"
 #include "app/KStartupError.h"
-#include "app/KState.h"
+#include "app/KClientStates.h"
+#include "context/KState.h"
 #include "net/KNetConnectAgent.h"
 #include "platform/MessageBox.h"
 #include "platform/ProcessInfo.h"
@@ -300,7 +301,7 @@ TEST_F(Startup, ClosingTheWindowAsksTheQuitQuestionInEveryStateWithTheFoldersBut
     ASSERT_EQ(Start(app), 1);
     for (const int state : {CLIENT_STATE_SELSVR, CLIENT_STATE_PLAY}) {
         SCOPED_TRACE(state);
-        g_StateMachine.nCurrent = state;
+        App().States().PlaceAt(state);
         hooks.calls.clear();
         hooks.answerYes = false;
         EXPECT_EQ(app.HandleInput(WM_CLOSE, 0, 0), 1);
@@ -340,7 +341,7 @@ TEST_F(Startup, ATerminationSignalEndsTheGameWithoutAsking) {
         SCOPED_TRACE(sig);
         KMyApp app;
         ASSERT_EQ(Start(app), 1);
-        g_StateMachine.nCurrent = CLIENT_STATE_PLAY;
+        App().States().PlaceAt(CLIENT_STATE_PLAY);
         hooks.calls.clear();
         std::raise(sig);
         app.Run();

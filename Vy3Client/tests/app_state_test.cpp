@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/KState.h"
+#include "app/KClientStates.h"
+#include "context/KAppContext.h"
+#include "context/KState.h"
 #include "support/app_recording_hooks.h"
 
 namespace {
@@ -39,7 +41,7 @@ protected:
         ResetStateMachineForTests();
     }
     void Start(int n) {
-        g_StateMachine.nCurrent = n;
+        App().States().PlaceAt(n);
         g_trace.clear();
     }
     TraceState states_[CLIENT_STATE_COUNT] = {TraceState(0), TraceState(1), TraceState(2),
@@ -95,7 +97,7 @@ protected:
 };
 
 TEST_F(BuiltInStates, LeavingPlayForTheServerListExitsTheGameThenOpensTheServerSelection) {
-    g_StateMachine.nCurrent = CLIENT_STATE_PLAY;
+    App().States().PlaceAt(CLIENT_STATE_PLAY);
     SetState(CLIENT_STATE_SELSVR);
     EXPECT_EQ(hooks.calls, (std::vector<std::string>{"UiExitGame", "LeaveCharacterSelection", "CloseLoginMenu",
                                                      "OpenServerSelection"}));
@@ -112,7 +114,7 @@ TEST_F(BuiltInStates, DeadSetsTheQuitFlagAndInitOpensTheStartScreen) {
 }
 
 TEST_F(BuiltInStates, CharacterSelectionOpensWithTheRoleCountAndPlayEntersTheGame) {
-    g_StateMachine.nCurrent = CLIENT_STATE_LOGIN;
+    App().States().PlaceAt(CLIENT_STATE_LOGIN);
     SetState(CLIENT_STATE_SELCHAR);
     SetState(CLIENT_STATE_PLAY);
     EXPECT_EQ(hooks.calls, (std::vector<std::string>{"CloseLoginMenu", "OpenCharacterSelection 0",

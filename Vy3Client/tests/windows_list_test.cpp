@@ -7,7 +7,8 @@
 #include <set>
 #include <string>
 
-#include "app/KUiHooks.h"
+#include "app/KUiHooksInstall.h"
+#include "context/KUiHooks.h"
 #include "services/UiWindowRegistry.h"
 
 namespace {

@@ -104,7 +104,8 @@ UiWindowId UiOperationWindow(UiOp op);
 KUiWindowOps UiRegisterWindow(UiWindowId window, const KUiWindowOps& ops);
 // Every window forgotten (tests).
 void UiClearWindowRegistry();
-// Registers every window of the list (defined with the windows).
+// Registers every window of the list and hands the windows' own pieces to
+// the openers table (UiWindowOpeners.h); defined with the windows.
 void UiRegisterListedWindows();
 // The operations registered for a window (empty when none).
 const KUiWindowOps& UiRegisteredWindow(UiWindowId window);

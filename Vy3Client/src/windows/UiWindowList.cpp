@@ -2,8 +2,12 @@
 // loop.  Each entry is defined in its window's own source file, so a listed
 // window whose entry is missing does not link, and every listed window is
 // linked into the program.
+#include "services/UiWindowOpeners.h"
 #include "services/UiWindowRegistry.h"
 #include "windows/KUiWindowPattern.h"
+#include "windows/dialogs/KUiFileDialog.h"
+#include "windows/dialogs/KUiMsgBox.h"
+#include "windows/hud/KUiToolBarButtons.h"
 
 #define UI_WINDOW(W) const KUiWindowOps& UI_WINDOW_ENTRY(W)();
 #include "services/UiWindowList.inc"
@@ -26,4 +30,8 @@ constexpr ListedWindow kListedWindows[] = {
 
 void UiRegisterListedWindows() {
     for (const ListedWindow& window : kListedWindows) UiRegisterWindow(window.id, window.entry());
+    // The windows' own pieces that the UI hooks and the life cycle reach.
+    g_UiWindowOpeners.AskQuitInGame = &AskQuitInGame;
+    g_UiWindowOpeners.RegisterWindowClasses = &RegisterToolBarButtonClasses;
+    g_UiWindowOpeners.ShowFileDialog = &UiShowFileDialog;
 }
