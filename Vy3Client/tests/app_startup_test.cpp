@@ -219,10 +219,25 @@ TEST_F(Startup, PresentationSettingsAndModeFallback) {
         EXPECT_EQ(app.GetUiModeLetter(), c.mode) << c.lines;
         EXPECT_EQ(fake.viewWidth, c.screenWidth) << c.lines;
         EXPECT_EQ(fake.viewHeight, c.screenHeight) << c.lines;
+        // The lower layers ask the context, where the application stands.
+        KAppProgram& program = App().Program();
+        EXPECT_EQ(&program, static_cast<KAppProgram*>(&app));
+        EXPECT_EQ(program.GetUiModeLetter(), c.mode) << c.lines;
+        EXPECT_EQ(program.GetFullScreen(), app.GetFullScreen()) << c.lines;
+        int width = 0, height = 0;
+        ASSERT_TRUE(program.GetModeSize(&width, &height)) << c.lines;
+        EXPECT_EQ(width, c.screenWidth) << c.lines;
+        EXPECT_EQ(height, c.screenHeight) << c.lines;
         app.GameExit();
         ResetUiModeSizes();
         ResetStateMachineForTests();
     }
+    // Without an application the context answers the defaults.
+    int width = 0, height = 0;
+    EXPECT_FALSE(App().Program().GetModeSize(&width, &height));
+    EXPECT_EQ(App().Program().GetUiModeLetter(), 'a');
+    EXPECT_EQ(App().Program().GetUiVersion(), 1);
+    EXPECT_EQ(App().Program().GetFullScreen(), 0);
 }
 
 TEST_F(Startup, TheLoopTicksAndPaintsOnTheApplicationClock) {
