@@ -7,6 +7,7 @@
 
 #include "app/KChatFilter.h"
 #include "app/KStartupError.h"
+#include "context/KAppContext.h"
 #include "chatsieve/ITextFilter.h"
 #include "engine/KOneTimePad.h"
 #include "support/TestGameFolder.h"
@@ -64,6 +65,24 @@ TEST(ChatFilterFront, LoadsOnceChecksAndReleases) {
     EXPECT_TRUE(filter.Initialize());  // already loaded: the file is not read again
     filter.Release();
     EXPECT_EQ(filter.CheckText("all fine"), 0);
+    SetErrorCode(0);
+    SetErrorStep("");
+}
+
+// The windows check their texts through the context: the loaded filter
+// stands there until it is released; without one no text passes.
+TEST(ChatFilterFront, IsTheContextsCheckWhileLoaded) {
+    TestGameFolder folder;
+    folder.Write("\\settings\\chatsent.flt", Scramble("+badword") + "\n");
+    EXPECT_EQ(App().ChatFilter().CheckText("all fine"), 0);
+    CChatFilter filter;
+    ASSERT_TRUE(filter.Initialize());
+    EXPECT_EQ(&App().ChatFilter(), static_cast<KTextCheck*>(&filter));
+    EXPECT_EQ(App().ChatFilter().CheckText("all fine"), 1);
+    EXPECT_EQ(App().ChatFilter().CheckText("a badword here"), 0);
+    filter.Release();
+    EXPECT_NE(&App().ChatFilter(), static_cast<KTextCheck*>(&filter));
+    EXPECT_EQ(App().ChatFilter().CheckText("all fine"), 0);
     SetErrorCode(0);
     SetErrorStep("");
 }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "context/KAppContext.h"
-#include "app/KScreenShot.h"
+#include "context/KScreenShot.h"
 #include "context/KAppContext.h"
 #include "support/RecordingRepresentShell.h"
 #include "support/TestGameFolder.h"

@@ -12,7 +12,8 @@
 #include "context/KAppContext.h"
 #include "app/KMyApp.h"
 #include "app/KStartupError.h"
-#include "app/KState.h"
+#include "app/KClientStates.h"
+#include "context/KState.h"
 #include "net/KNetConnectAgent.h"
 #include "platform/MessageBox.h"
 #include "platform/ProcessInfo.h"
@@ -218,10 +219,25 @@ TEST_F(Startup, PresentationSettingsAndModeFallback) {
         EXPECT_EQ(app.GetUiModeLetter(), c.mode) << c.lines;
         EXPECT_EQ(fake.viewWidth, c.screenWidth) << c.lines;
         EXPECT_EQ(fake.viewHeight, c.screenHeight) << c.lines;
+        // The lower layers ask the context, where the application stands.
+        KAppProgram& program = App().Program();
+        EXPECT_EQ(&program, static_cast<KAppProgram*>(&app));
+        EXPECT_EQ(program.GetUiModeLetter(), c.mode) << c.lines;
+        EXPECT_EQ(program.GetFullScreen(), app.GetFullScreen()) << c.lines;
+        int width = 0, height = 0;
+        ASSERT_TRUE(program.GetModeSize(&width, &height)) << c.lines;
+        EXPECT_EQ(width, c.screenWidth) << c.lines;
+        EXPECT_EQ(height, c.screenHeight) << c.lines;
         app.GameExit();
         ResetUiModeSizes();
         ResetStateMachineForTests();
     }
+    // Without an application the context answers the defaults.
+    int width = 0, height = 0;
+    EXPECT_FALSE(App().Program().GetModeSize(&width, &height));
+    EXPECT_EQ(App().Program().GetUiModeLetter(), 'a');
+    EXPECT_EQ(App().Program().GetUiVersion(), 1);
+    EXPECT_EQ(App().Program().GetFullScreen(), 0);
 }
 
 TEST_F(Startup, TheLoopTicksAndPaintsOnTheApplicationClock) {
@@ -300,7 +316,7 @@ TEST_F(Startup, ClosingTheWindowAsksTheQuitQuestionInEveryStateWithTheFoldersBut
     ASSERT_EQ(Start(app), 1);
     for (const int state : {CLIENT_STATE_SELSVR, CLIENT_STATE_PLAY}) {
         SCOPED_TRACE(state);
-        g_StateMachine.nCurrent = state;
+        App().States().PlaceAt(state);
         hooks.calls.clear();
         hooks.answerYes = false;
         EXPECT_EQ(app.HandleInput(WM_CLOSE, 0, 0), 1);
@@ -340,7 +356,7 @@ TEST_F(Startup, ATerminationSignalEndsTheGameWithoutAsking) {
         SCOPED_TRACE(sig);
         KMyApp app;
         ASSERT_EQ(Start(app), 1);
-        g_StateMachine.nCurrent = CLIENT_STATE_PLAY;
+        App().States().PlaceAt(CLIENT_STATE_PLAY);
         hooks.calls.clear();
         std::raise(sig);
         app.Run();

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/KState.h"
+#include "app/KClientStates.h"
+#include "context/KAppContext.h"
+#include "context/KState.h"
 #include "support/app_recording_hooks.h"
 
 namespace {
@@ -39,7 +41,7 @@ protected:
         ResetStateMachineForTests();
     }
     void Start(int n) {
-        g_StateMachine.nCurrent = n;
+        App().States().PlaceAt(n);
         g_trace.clear();
     }
     TraceState states_[CLIENT_STATE_COUNT] = {TraceState(0), TraceState(1), TraceState(2),
@@ -86,6 +88,37 @@ TEST_F(StateWalk, OutOfRangeAndCurrentStateChangeNothing) {
     EXPECT_TRUE(g_trace.empty());
 }
 
+// A machine with no states installed walks over states that do nothing (and
+// its Dead state asks no quit); the application's installation fills only
+// the places that have no state, so a state a test installed stays.
+TEST(StateInstall, IdleStatesUntilInstalledAndInstallingKeepsAnInstalledState) {
+    KStateMachine idle;
+    for (int n = 0; n < CLIENT_STATE_COUNT; ++n) {
+        EXPECT_FALSE(idle.HasStateObject(n)) << n;
+        EXPECT_NE(idle.StateObject(n), nullptr) << n;
+    }
+    EXPECT_EQ(idle.StateObject(CLIENT_STATE_COUNT), nullptr);
+    idle.PlaceAt(CLIENT_STATE_SELSVR);
+    EXPECT_EQ(idle.SetState(CLIENT_STATE_PLAY), 1);
+    EXPECT_EQ(idle.Current(), CLIENT_STATE_LOGIN);
+    EXPECT_EQ(idle.SetState(CLIENT_STATE_DEAD), 1);
+    EXPECT_EQ(idle.Current(), CLIENT_STATE_DEAD);
+    EXPECT_EQ(idle.IsQuitRequested(), 0);
+    idle.PlaceAt(CLIENT_STATE_COUNT);
+    EXPECT_EQ(idle.Current(), CLIENT_STATE_DEAD);
+
+    KStateMachine& states = App().States();
+    for (int n = 0; n < CLIENT_STATE_COUNT; ++n) states.SetStateObject(n, nullptr);
+    TraceState mine(CLIENT_STATE_LOGIN);
+    states.SetStateObject(CLIENT_STATE_LOGIN, &mine);
+    InstallClientStates();
+    for (int n = 0; n < CLIENT_STATE_COUNT; ++n) EXPECT_TRUE(states.HasStateObject(n)) << n;
+    EXPECT_EQ(GetStateObject(CLIENT_STATE_LOGIN), &mine);
+    SetStateObjectForTests(CLIENT_STATE_LOGIN, nullptr);  // back to the built-in one
+    EXPECT_TRUE(states.HasStateObject(CLIENT_STATE_LOGIN));
+    EXPECT_NE(GetStateObject(CLIENT_STATE_LOGIN), &mine);
+}
+
 // The built-in states and what they ask of the user interface.
 class BuiltInStates : public ::testing::Test {
 protected:
@@ -95,7 +128,7 @@ protected:
 };
 
 TEST_F(BuiltInStates, LeavingPlayForTheServerListExitsTheGameThenOpensTheServerSelection) {
-    g_StateMachine.nCurrent = CLIENT_STATE_PLAY;
+    App().States().PlaceAt(CLIENT_STATE_PLAY);
     SetState(CLIENT_STATE_SELSVR);
     EXPECT_EQ(hooks.calls, (std::vector<std::string>{"UiExitGame", "LeaveCharacterSelection", "CloseLoginMenu",
                                                      "OpenServerSelection"}));
@@ -112,7 +145,7 @@ TEST_F(BuiltInStates, DeadSetsTheQuitFlagAndInitOpensTheStartScreen) {
 }
 
 TEST_F(BuiltInStates, CharacterSelectionOpensWithTheRoleCountAndPlayEntersTheGame) {
-    g_StateMachine.nCurrent = CLIENT_STATE_LOGIN;
+    App().States().PlaceAt(CLIENT_STATE_LOGIN);
     SetState(CLIENT_STATE_SELCHAR);
     SetState(CLIENT_STATE_PLAY);
     EXPECT_EQ(hooks.calls, (std::vector<std::string>{"CloseLoginMenu", "OpenCharacterSelection 0",

@@ -1,7 +1,9 @@
 // The layers of the game program point one way: each folder of src/ may
 // include only the folders below it, read from the #include lines of every
 // source file.  From the bottom: the window toolkit (ui/), the program's
-// context (context/: the world shell, presentation and music it shares), the
+// context (context/: the world shell, presentation and music it shares, the
+// client states, the hooks into the user interface and what the lower layers
+// ask of the program, which app/ implements and installs), the
 // network agent (net/), the UI services (services/), the game windows and the dialogs they
 // share (windows/), the login windows (login/), the program's start-up and
 // states (app/), main.cpp.  The toolkit knows no game: of the libraries it
@@ -22,7 +24,7 @@ namespace fs = std::filesystem;
 // The program's folders, each with the program folders it may include.
 const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"ui", {"ui"}},
-    {"context", {"context"}},
+    {"context", {"context", "ui"}},
     {"net", {"net", "context"}},
     {"services", {"services", "net", "context", "ui"}},
     {"windows", {"windows", "services", "net", "context", "ui"}},
@@ -34,31 +36,9 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
 // The libraries the toolkit may include (the others only above it).
 const std::set<std::string> kToolkitLibraries = {"engine", "platform", "represent"};
 
-// Includes that still point the wrong way, as (folder, included file): a
-// pair may leave this list once its last include is gone, none may join.
-const std::set<std::pair<std::string, std::string>> kStillUpward = {
-    // The program's globals and hooks, still in app/.
-    {"net", "app/KState.h"},
-    {"net", "app/KUiHooks.h"},
-    {"services", "app/KMyApp.h"},
-    {"services", "app/KScreenShot.h"},
-    {"services", "app/KState.h"},
-    {"services", "app/KUiHooks.h"},
-    {"windows", "app/KChatFilter.h"},
-    {"windows", "app/KMyApp.h"},
-    {"windows", "app/KState.h"},
-    {"windows", "app/KUiHooks.h"},
-    {"login", "app/KState.h"},
-    {"login", "app/KUiHooks.h"},
-    // The window registry and the services built on the window list.
-    {"services", "windows/UiOperationList.inc"},
-    {"services", "windows/UiWindowList.inc"},
-    {"services", "windows/chat/KChatRecords.h"},
-    {"services", "windows/dialogs/KUiFileDialog.h"},
-    {"services", "windows/dialogs/KUiMsgBox.h"},
-    {"services", "windows/dialogs/KUiSysMsg.h"},
-    {"services", "windows/hud/KUiToolBarButtons.h"},
-};
+// Includes that still point the wrong way, as (folder, included file): none
+// are left, and none may join.
+const std::set<std::pair<std::string, std::string>> kStillUpward = {};
 
 struct Include {
     std::string file;      // the including file, relative to src/
@@ -132,6 +112,8 @@ TEST(LayerRules, JudgeEachIncludeByTheFoldersOnBothSides) {
         {"ui/KWndEdit.cpp", "chatsieve/Sieve.h", false},
         {"ui/KWndRoot.cpp", "context/KAppContext.h", false},
         {"context/KAppContext.cpp", "net/KLogin.h", false},
+        {"context/KUiHooks.cpp", "ui/KWndRoot.h", true},
+        {"context/KState.cpp", "app/KClientStates.h", false},
         {"net/KNetConnectAgent.cpp", "context/KAppContext.h", true},
         {"net/KLogin.cpp", "ui/KWndRoot.h", false},
         {"net/KLogin.cpp", "zezaded/IClient.h", true},

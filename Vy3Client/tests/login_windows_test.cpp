@@ -9,8 +9,9 @@
 #include <set>
 #include <string>
 
-#include "app/KState.h"
-#include "app/KUiHooks.h"
+#include "app/KClientStates.h"
+#include "context/KState.h"
+#include "context/KUiHooks.h"
 #include "engine/KIniFile.h"
 #include "login/KUiConnectInfo.h"
 #include "login/KUiDisconnect.h"
@@ -324,8 +325,9 @@ TEST(LoginMessageBox, ButtonsCompactAndAnswerTheirIndex) {
 // question with the folder's button texts: No keeps the game, Yes ends it.
 TEST(LoginMessageBox, TheQuitQuestionInTheGamesBoxEndsTheGameOnYes) {
     BoxFixture f;
+    UiRegisterListedWindows();  // the windows hand the hooks their question box
     ResetStateMachineForTests();
-    g_StateMachine.nCurrent = CLIENT_STATE_INIT;
+    App().States().PlaceAt(CLIENT_STATE_INIT);
     for (const char* button : {"SecondBtn", "FirstBtn"}) {
         ASSERT_TRUE(GameUiHooks().AskQuitInGame("Quit?", "C\xe3", "Kh\xabng"));
         KUiInformation* box = KUiInformation::GetIfVisible();

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "context/KAppContext.h"
-#include "app/KState.h"
+#include "app/KClientStates.h"
+#include "context/KState.h"
 #include "net/KLogin.h"
 #include "net/KNetClock.h"
 #include "net/KNetConnectAgent.h"
@@ -85,7 +86,7 @@ TEST_F(AgentFrames, ASwitchWithoutAnAddressOnlyTellsThePlayer) {
 
 TEST_F(AgentFrames, PendingDisconnectByState) {
     // In the world: the first loss leaves the world and opens the notice.
-    g_StateMachine.nCurrent = CLIENT_STATE_PLAY;
+    App().States().PlaceAt(CLIENT_STATE_PLAY);
     g_NetConnectAgent.SetKicked();
     g_NetConnectAgent.Pulse();
     EXPECT_TRUE(hooks.Has("ShowDisconnect kicked"));
@@ -97,7 +98,7 @@ TEST_F(AgentFrames, PendingDisconnectByState) {
     EXPECT_EQ(hooks.Count("ShowDisconnect"), 1);
     EXPECT_EQ(core.actions.size(), 1u);
     // Elsewhere nothing is opened.
-    g_StateMachine.nCurrent = CLIENT_STATE_LOGIN;
+    App().States().PlaceAt(CLIENT_STATE_LOGIN);
     g_NetConnectAgent.RequestDisconnect();
     g_NetConnectAgent.Pulse();
     EXPECT_EQ(hooks.Count("ShowDisconnect"), 1);

@@ -219,7 +219,7 @@ TEST_F(NetLoginTest, RoleListsOfNoneToThreeAndListsThatLie) {
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.count));
         ResetStateMachineForTests();
-        g_StateMachine.nCurrent = CLIENT_STATE_SELSVR;
+        App().States().PlaceAt(CLIENT_STATE_SELSVR);
         ConnectAndLogin();
         ASSERT_TRUE(gateway.SendFrame(Accepted()));
         ASSERT_TRUE(Pump([] { return g_Login.GetStatus() == LOGIN_S_ACCEPTED; }));
@@ -334,7 +334,7 @@ TEST_F(NetLoginTest, GameServerRefusalsAndUnreachableServers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.answer));
         ResetStateMachineForTests();
-        g_StateMachine.nCurrent = CLIENT_STATE_SELSVR;
+        App().States().PlaceAt(CLIENT_STATE_SELSVR);
         LoginWithRoles({"Hero"});
         ASSERT_EQ(g_Login.SelectRole(0, kAccount), 1);
         std::vector<uint8_t> sel;

@@ -63,7 +63,7 @@ protected:
 
 TEST_F(LoginTimes, AnAnswerWithinSixtySecondsStopsTheTimeOutOtherwiseTheLinkIsDropped) {
     ConnectAndLogin();
-    g_StateMachine.nCurrent = CLIENT_STATE_LOGIN;
+    App().States().PlaceAt(CLIENT_STATE_LOGIN);
     g_fakeNow += 59000;
     g_NetConnectAgent.Pulse();
     EXPECT_EQ(g_NetConnectAgent.IsDisconnectPending(), 0);
@@ -105,7 +105,7 @@ TEST_F(LoginTimes, AGameServerThatNeverLetsThePlayerInIsGivenUpAfterSixtySeconds
             EXPECT_EQ(g_NetConnectAgent.IsConnected(1), 1);
             g_NetConnectAgent.DisconnectGame();
             g_Login.Reset();
-            g_StateMachine.nCurrent = CLIENT_STATE_LOGIN;
+            App().States().PlaceAt(CLIENT_STATE_LOGIN);
             continue;
         }
         g_fakeNow += 1;

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/KState.h"
+#include "app/KClientStates.h"
+#include "context/KState.h"
 #include "core/CoreNotify.h"
 #include "core/CoreRecords.h"
 #include "engine/KIniFile.h"
@@ -16,7 +17,7 @@
 #include "services/UiWindowOpeners.h"
 #include "support/TestGameFolder.h"
 #include "support/services_recording_windows.h"
-#include "windows/dialogs/KUiSysMsg.h"
+#include "services/KUiSysMsg.h"
 
 namespace {
 

@@ -7,7 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/KState.h"
+#include "app/KClientStates.h"
+#include "context/KState.h"
 #include "engine/KIniFile.h"
 #include "services/KClientCallback.h"
 #include "services/UiScript.h"

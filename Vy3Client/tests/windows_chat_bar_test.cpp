@@ -23,7 +23,7 @@
 #include "support/ui_harness.h"
 #include "support/chat_world_shell.h"
 #include "ui/KPopupMenu.h"
-#include "windows/chat/KChatRecords.h"
+#include "services/KChatRecords.h"
 #include "windows/chat/KUiChatBar.h"
 #include "windows/chat/KUiMsgPad.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "context/KAppContext.h"
-#include "app/KState.h"
+#include "context/KState.h"
 #include "engine/KHeld.h"
 #include "engine/KIniFile.h"
 #include "services/KUiContext.h"

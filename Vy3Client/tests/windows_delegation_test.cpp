@@ -7,7 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/KState.h"
+#include "app/KClientStates.h"
+#include "context/KAppContext.h"
+#include "context/KState.h"
 #include "core/CoreIds.h"
 #include "core/CoreNotify.h"
 #include "services/KClientCallback.h"
@@ -68,7 +70,7 @@ struct DelegationTest : ::testing::Test {
         ui.WriteScheme<KUiDelegation>(kScheme);
         ResetStateMachineForTests();
         for (int i = 0; i < CLIENT_STATE_COUNT; ++i) SetStateObjectForTests(i, &states[i]);
-        g_StateMachine.nCurrent = CLIENT_STATE_PLAY;
+        App().States().PlaceAt(CLIENT_STATE_PLAY);
     }
     ~DelegationTest() override {
         KUiDelegation::CloseWindow(true);
@@ -165,7 +167,7 @@ TEST_F(DelegationTest, ALeaveOrderWhileHiddenIsForgottenWhenShown) {
 }
 
 TEST_F(DelegationTest, OutsidePlayExitLeavesAtOnce) {
-    g_StateMachine.nCurrent = CLIENT_STATE_SELCHAR;
+    App().States().PlaceAt(CLIENT_STATE_SELCHAR);
     Open();
     ScriptCalls();
     ui.Click("BtnExitGame");

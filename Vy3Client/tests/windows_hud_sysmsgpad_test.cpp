@@ -8,7 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/KState.h"
+#include "app/KClientStates.h"
+#include "context/KAppContext.h"
+#include "context/KState.h"
 #include "services/UiWindowRegistry.h"
 #include "support/ui_harness.h"
 #include "windows/hud/KSysMsgCentrePad.h"
@@ -201,7 +203,7 @@ TEST_F(SysMsgPadTest, TickRefreshesTheShownLinesOnlyInPlay) {
     ui.Advance(KSysMsgCentrePad::kRefreshInterval);
     ui.FrameWalk();
     EXPECT_EQ(pad->m_List.GetLinesShown(), 0) << "not in play";
-    g_StateMachine.nCurrent = CLIENT_STATE_PLAY;
+    App().States().PlaceAt(CLIENT_STATE_PLAY);
     ui.FrameWalk();
     EXPECT_EQ(pad->m_List.GetLinesShown(), 2);
 }

@@ -7,8 +7,12 @@
 #include <set>
 #include <string>
 
-#include "app/KUiHooks.h"
+#include "app/KUiHooksInstall.h"
+#include "context/KUiHooks.h"
+#include "services/UiWindowOpeners.h"
 #include "services/UiWindowRegistry.h"
+#include "ui/KWndClassRegistry.h"
+#include "windows/hud/KUiToolBarButtons.h"
 
 namespace {
 
@@ -64,6 +68,21 @@ TEST_F(WindowListTest, AWindowAnswersOnlyItsOwnOperations) {
             EXPECT_TRUE(seen.insert(static_cast<int>(entry.op)).second) << OperationName(entry.op) << " twice";
         }
     }
+}
+
+// The services reach the windows' own pieces through the openers table that
+// the window list fills: the quit question in the game's box, the window
+// classes the schemes name (the tool bar's) and the game's file dialog.
+TEST_F(WindowListTest, TheWindowsHandTheServicesTheirOwnPieces) {
+    const KUiWindowOpeners& openers = g_UiWindowOpeners;
+    EXPECT_NE(openers.AskQuitInGame, nullptr);
+    EXPECT_NE(openers.ShowFileDialog, nullptr);
+    ASSERT_NE(openers.RegisterWindowClasses, nullptr);
+    KWndClassRegistry& classes = GetWindowClassRegistry();
+    classes.ClearForTests();
+    openers.RegisterWindowClasses();
+    for (const char* name : g_GameToolBarClasses) EXPECT_NE(classes.FindWindowClass(name), nullptr) << name;
+    classes.ClearForTests();
 }
 
 TEST_F(WindowListTest, CallsOnWindowsNotRegisteredDoNothing) {

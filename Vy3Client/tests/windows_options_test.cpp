@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/KUiHooks.h"
+#include "context/KUiHooks.h"
 #include "core/CoreIds.h"
 #include "engine/KHeld.h"
 #include "engine/KIniFile.h"

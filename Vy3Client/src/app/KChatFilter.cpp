@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/KStartupError.h"
+#include "context/KAppContext.h"
 #include "chatsieve/ITextFilter.h"
 #include "engine/KOneTimePad.h"
 #include "engine/KScopedFile.h"
@@ -44,6 +45,8 @@ int LoadChatFilterRules(ITextFilter* filter, const char* data, size_t size) {
 
 bool CChatFilter::Initialize() {
     SetErrorStep("CChatFilter::Initialize()");
+    // The windows check their texts through the program's context.
+    App().SetChatFilter(this);
     if (m_pFilter) return true;
     KScopedFile file;
     if (!file.Open(CHAT_FILTER_FILE)) {
@@ -74,5 +77,6 @@ int CChatFilter::CheckText(const char* text) { return m_pFilter && text ? m_pFil
 int CChatFilter::Release() {
     if (m_pFilter) m_pFilter->Release();
     m_pFilter = nullptr;
+    if (&App().ChatFilter() == this) App().SetChatFilter(nullptr);
     return 1;
 }

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+#include "context/KAppContext.h"
+
 struct ITextFilter;
 
 class CChatsieveLib {
@@ -16,7 +18,9 @@ public:
     long CreateTextFilter(ITextFilter** out);
 };
 
-class CChatFilter {
+// Installed in the program's context (App().ChatFilter()) from Initialize
+// until Release.
+class CChatFilter : public KTextCheck {
 public:
     virtual ~CChatFilter() = default;
     // Loads the filter once; false (with the start-up error code and step
@@ -24,7 +28,7 @@ public:
     bool Initialize();
     // 1 when the text may be sent, 0 when it holds a forbidden expression
     // (or no filter exists).
-    int CheckText(const char* text);
+    int CheckText(const char* text) override;
     int Release();
     bool HasFilter() const { return m_pFilter != nullptr; }
 

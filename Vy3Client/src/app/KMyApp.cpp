@@ -8,12 +8,14 @@
 #include <string>
 
 #include "app/KChatFilter.h"
+#include "app/KClientStates.h"
 #include "context/KAppContext.h"
 #include "app/KLoadingScreen.h"
-#include "app/KScreenShot.h"
+#include "context/KScreenShot.h"
 #include "app/KStartupError.h"
-#include "app/KState.h"
-#include "app/KUiHooks.h"
+#include "app/KUiHooksInstall.h"
+#include "context/KState.h"
+#include "context/KUiHooks.h"
 #include "core/iCoreShell.h"
 #include "engine/KHeld.h"
 #include "engine/KDebug.h"
@@ -73,11 +75,24 @@ KMyApp* KMyApp::Current() { return g_pCurrentApp; }
 
 void KMyApp::SetCoreShellSourceForTests(iCoreShell* (*source)(int)) { g_CoreShellSource = source; }
 
-KMyApp::KMyApp(KTimerClock* clock) : m_Timer(clock) { g_pCurrentApp = this; }
+KMyApp::KMyApp(KTimerClock* clock) : m_Timer(clock) {
+    g_pCurrentApp = this;
+    App().SetProgram(this);
+    InstallClientStates();
+}
 
 KMyApp::~KMyApp() {
     TakeDown();
     if (g_pCurrentApp == this) g_pCurrentApp = nullptr;
+    if (&App().Program() == static_cast<KAppProgram*>(this)) App().SetProgram(nullptr);
+}
+
+bool KMyApp::GetModeSize(int* width, int* height) const {
+    const UiModeSize* mode = ::GetUiModeSize(m_cUiMode);
+    if (!mode) return false;
+    if (width) *width = mode->width;
+    if (height) *height = mode->height;
+    return true;
 }
 
 void KMyApp::TakeDown() {

@@ -8,6 +8,7 @@
 
 #include "app/KAppOptions.h"
 #include "app/KFrameScheduler.h"
+#include "context/KAppContext.h"
 #include "engine/KDirectSound.h"
 #include "engine/KMp3Music.h"
 #include "engine/KTimer.h"
@@ -29,7 +30,8 @@ UiModeSize* GetUiModeSize(char letter);
 // Gives the mode table its built-in sizes again (tests).
 void ResetUiModeSizes();
 
-class KMyApp : public KWin32App {
+// Installs itself as the context's running application while it lives.
+class KMyApp : public KWin32App, public KAppProgram {
 public:
     // `clock`: the application timer's clock (null: the system's).
     explicit KMyApp(KTimerClock* clock = nullptr);
@@ -49,10 +51,13 @@ public:
     // painted in a frame sees one time, and the clock is read once a pass).
     uint32_t GetAppElapsedTime() { return m_bInPass ? m_uPassTime : m_Timer.GetElapse(); }
 
-    int GetFullScreen() const { return m_nFullScreen; }
+    int GetFullScreen() const override { return m_nFullScreen; }
     int GetPaintFps() const { return m_Scheduler.GetPaintFps(); }
-    int GetUiVersion() const { return m_nUiVersion; }
-    char GetUiModeLetter() const { return m_cUiMode; }
+    int GetUiVersion() const override { return m_nUiVersion; }
+    char GetUiModeLetter() const override { return m_cUiMode; }
+    // The size of the UiMode in use.
+    bool GetModeSize(int* width, int* height) const override;
+    void HideMainWindow(const char* title) override { HideWindow(title); }
     int GetPictura3() const { return m_bPictura3; }
     int GetAutoCamera() const { return m_nAutoCamera; }
     int GetScreenWidth() const { return m_nScreenWidth; }

@@ -2,7 +2,9 @@
 // InstallGameUiHooks before its first step.  Every window of the window list
 // registers here in one loop; the list names each window's entry, so the
 // linker keeps every listed window in the program.
-#include "app/KUiHooks.h"
+#include "app/KUiHooksInstall.h"
+
+#include "context/KUiHooks.h"
 #include "login/KUiLoginOpeners.h"
 #include "services/KGameUiHooks.h"
 #include "services/UiWindowRegistry.h"

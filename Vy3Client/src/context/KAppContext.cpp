@@ -1,5 +1,6 @@
 #include "context/KAppContext.h"
 
+#include "context/KUiHooks.h"
 #include "core/iCoreShell.h"
 #include "engine/KMusic.h"
 #include "represent/iRepresentShell.h"
@@ -79,9 +80,28 @@ KMusic* IdleMusic() {
     return music;
 }
 
+// No filter: no text passes.
+class KIdleTextCheck final : public KTextCheck {
+public:
+    int CheckText(const char*) override { return 0; }
+};
+
+KIdleTextCheck g_IdleTextCheck;
+
+// No application: the defaults.
+class KIdleProgram final : public KAppProgram {};
+
+KIdleProgram g_IdleProgram;
+
 }  // namespace
 
-KAppContext::KAppContext() : m_pCore(&g_IdleCoreShell), m_pRepresent(&g_IdleRepresentShell), m_pMusic(IdleMusic()) {}
+KAppContext::KAppContext()
+    : m_pCore(&g_IdleCoreShell),
+      m_pRepresent(&g_IdleRepresentShell),
+      m_pMusic(IdleMusic()),
+      m_pHooks(&DefaultUiHooks()),
+      m_pChatFilter(&g_IdleTextCheck),
+      m_pProgram(&g_IdleProgram) {}
 
 bool KAppContext::HasRepresent() const { return m_pRepresent != &g_IdleRepresentShell; }
 
@@ -94,6 +114,14 @@ void KAppContext::SetMusic(KMusic* music) { m_pMusic = music ? music : IdleMusic
 bool KAppContext::HasCore() const { return m_pCore != &g_IdleCoreShell; }
 
 void KAppContext::SetCore(iCoreShell* shell) { m_pCore = shell ? shell : &g_IdleCoreShell; }
+
+bool KAppContext::HasHooks() const { return m_pHooks != &DefaultUiHooks(); }
+
+void KAppContext::SetHooks(KUiHooks* hooks) { m_pHooks = hooks ? hooks : &DefaultUiHooks(); }
+
+void KAppContext::SetChatFilter(KTextCheck* filter) { m_pChatFilter = filter ? filter : &g_IdleTextCheck; }
+
+void KAppContext::SetProgram(KAppProgram* program) { m_pProgram = program ? program : &g_IdleProgram; }
 
 KAppContext& App() {
     static KAppContext context;

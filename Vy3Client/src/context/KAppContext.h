@@ -1,14 +1,48 @@
 // The game program's context: the one object that holds what the whole
 // program shares (the world library's shell, the presentation, the music,
-// the program's state and hooks).  It exists for the whole run and is never
-// null; what it hands out is never null either: before the world library is
-// loaded and after it is released, Core() is a shell that does nothing and
-// answers 0.  Main thread only.
+// the client states, the hooks into the user interface, the chat filter and
+// the running application).  It exists for the whole run and is never null;
+// what it hands out is never null either: where nothing is installed yet (or
+// any more), an idle stand-in answers; for example before the world library
+// is loaded and after it is released, Core() is a shell that does nothing and
+// answers 0.  The lower layers declare here what they ask of the program;
+// app/ implements it and installs it.  Main thread only.
 #pragma once
+
+#include "context/KState.h"
 
 class iCoreShell;
 class iRepresentShell;
 class KMusic;
+class KUiHooks;
+
+// Checks the texts the player types for others.
+class KTextCheck {
+public:
+    // 1 when the text may be sent, 0 when it holds a forbidden expression
+    // (or no filter exists).
+    virtual int CheckText(const char* text) = 0;
+
+protected:
+    ~KTextCheck() = default;
+};
+
+// What the lower layers ask of the running application: its interface
+// configuration and its main window.  Without an application, the defaults.
+class KAppProgram {
+public:
+    // The interface version and UiMode letter ("\ui\<version><mode>").
+    virtual int GetUiVersion() const { return 1; }
+    virtual char GetUiModeLetter() const { return 'a'; }
+    virtual int GetFullScreen() const { return 0; }
+    // The size of the current UiMode; false when there is none.
+    virtual bool GetModeSize(int* /*width*/, int* /*height*/) const { return false; }
+    // Hides the main window, showing the title given where it is hidden to.
+    virtual void HideMainWindow(const char* /*title*/) {}
+
+protected:
+    ~KAppProgram() = default;
+};
 
 class KAppContext {
 public:
@@ -42,10 +76,36 @@ public:
     // Installs the music; null puts back the one that plays nothing.
     void SetMusic(KMusic* music);
 
+    // The client states and the walk between them.
+    KStateMachine& States() { return m_States; }
+
+    // What the program asks of the user interface: until the game's hooks
+    // are installed, an object whose every operation is harmless.
+    KUiHooks& Hooks() const { return *m_pHooks; }
+    bool HasHooks() const;
+    // Installs hooks (not owned); null puts back the harmless ones.
+    void SetHooks(KUiHooks* hooks);
+
+    // The chat filter; until one is installed, a check that lets no text
+    // through (as a filter that could not be made).
+    KTextCheck& ChatFilter() const { return *m_pChatFilter; }
+    // Installs the filter (not owned); null puts back the idle check.
+    void SetChatFilter(KTextCheck* filter);
+
+    // The running application; outside its life, one that answers the
+    // defaults and has no window.
+    KAppProgram& Program() const { return *m_pProgram; }
+    // Installs the application (not owned); null puts back the idle one.
+    void SetProgram(KAppProgram* program);
+
 private:
     iCoreShell* m_pCore;
     iRepresentShell* m_pRepresent;
     KMusic* m_pMusic;
+    KStateMachine m_States;
+    KUiHooks* m_pHooks;
+    KTextCheck* m_pChatFilter;
+    KAppProgram* m_pProgram;
 };
 
 // The program's one context.

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/KState.h"
+#include "context/KState.h"
 #include "engine/KEncodeText.h"
 #include "engine/KIniFile.h"
 #include "login/KUiLoginShared.h"

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "app/KState.h"
-#include "app/KUiHooks.h"
+#include "context/KState.h"
+#include "context/KUiHooks.h"
 #include "engine/KEncodeText.h"
 #include "engine/KIniFile.h"
 #include "login/KUiLoginShared.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/KUiHooks.h"
+#include "context/KUiHooks.h"
 #include "engine/KIniFile.h"
 #include "engine/KOneTimePad.h"
 #include "login/KUiConnectInfo.h"

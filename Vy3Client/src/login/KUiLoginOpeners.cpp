@@ -1,6 +1,6 @@
 #include "login/KUiLoginOpeners.h"
 
-#include "app/KState.h"
+#include "context/KState.h"
 #include "login/KUiConnectInfo.h"
 #include "login/KUiDisconnect.h"
 #include "windows/dialogs/KUiInformation2.h"

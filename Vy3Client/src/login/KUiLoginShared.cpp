@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/KUiHooks.h"
+#include "context/KUiHooks.h"
 #include "engine/KEncodeText.h"
 #include "engine/KIniFile.h"
 #include "services/UiLifeCycle.h"

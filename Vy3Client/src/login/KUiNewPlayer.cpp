@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/KState.h"
+#include "context/KState.h"
 #include "engine/KHeld.h"
 #include "engine/KIniFile.h"
 #include "login/KUiConnectInfo.h"

@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "context/KAppContext.h"
-#include "app/KState.h"
+#include "context/KState.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"

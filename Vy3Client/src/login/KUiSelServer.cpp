@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/KState.h"
-#include "app/KUiHooks.h"
+#include "context/KState.h"
+#include "context/KUiHooks.h"
 #include "engine/KIniFile.h"
 #include "login/KUiInitBackground.h"
 #include "login/KUiLoginShared.h"

@@ -1,6 +1,6 @@
 #include "login/KUiSysMenu.h"
 
-#include "app/KState.h"
+#include "context/KState.h"
 #include "engine/KIniFile.h"
 #include "engine/KWebPage.h"
 #include "login/KUiLogin.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "app/KState.h"
-#include "app/KUiHooks.h"
+#include "context/KState.h"
+#include "context/KUiHooks.h"
 #include "engine/KHeld.h"
 #include "engine/KDebug.h"
 #include "engine/KIniFile.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/KUiHooks.h"
+#include "context/KUiHooks.h"
 #include "engine/KIniFile.h"
 #include "engine/KOneTimePad.h"
 #include "net/KLogin.h"

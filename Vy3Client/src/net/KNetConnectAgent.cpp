@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "context/KAppContext.h"
-#include "app/KState.h"
-#include "app/KUiHooks.h"
+#include "context/KState.h"
+#include "context/KUiHooks.h"
 #include "core/CoreCalls.h"
 #include "core/iCoreShell.h"
 #include "net/KGatewayProtocol.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/KUiHooks.h"
+#include "context/KUiHooks.h"
 #include "engine/KHeld.h"
 #include "engine/KIniFile.h"
 #include "net/KLogin.h"

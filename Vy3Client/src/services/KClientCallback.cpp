@@ -6,7 +6,7 @@
 #include <map>
 
 #include "context/KAppContext.h"
-#include "app/KState.h"
+#include "context/KState.h"
 #include "core/CoreNotify.h"
 #include "core/CoreRecords.h"
 #include "core/iCoreShell.h"
@@ -21,8 +21,8 @@
 #include "services/UiWindowOpeners.h"
 #include "services/UiWindowRegistry.h"
 #include "ui/KWndRoot.h"
-#include "windows/chat/KChatRecords.h"
-#include "windows/dialogs/KUiSysMsg.h"
+#include "services/KChatRecords.h"
+#include "services/KUiSysMsg.h"
 
 // "Sá» Äen" in TCVN3.
 const char* const BLACKLIST_UNIT = "S\xE6 \xAE" "en";

@@ -1,13 +1,13 @@
 #include "services/KGameUiHooks.h"
 
-#include "app/KState.h"
+#include "context/KState.h"
 #include "engine/KIniFile.h"
-#include "windows/dialogs/KUiMsgBox.h"
 #include "platform/MessageBox.h"
 #include "platform/TextEncoding.h"
 #include "services/KAddinServer.h"
 #include "services/KClientCallback.h"
 #include "services/KUiContext.h"
+#include "services/KUiSysMsg.h"
 #include "services/UiLifeCycle.h"
 #include "services/UiScript.h"
 #include "services/UiWindowOpeners.h"
@@ -15,7 +15,6 @@
 #include "ui/KInlinePicSink.h"
 #include "ui/UiClock.h"
 #include "ui/WndMessage.h"
-#include "windows/dialogs/KUiSysMsg.h"
 
 namespace {
 KUiWindowOpeners& Openers() { return g_UiWindowOpeners; }
@@ -79,24 +78,8 @@ int KGameUiHooks::AskYesNo(const char* text, const char* caption, const char* ye
     return plat::AskYesNoIfShown(utf8(caption), utf8(text), utf8(yes), utf8(no));
 }
 
-namespace {
-
-// Hears the answer of the in-game quit question: the first button (Yes)
-// ends the game.  Never destroyed: the box may still name it at exit.
-class KQuitAnswer final : public KWndWindow {
-public:
-    int WndProc(uint32_t message, WPARAM, LPARAM answer) override {
-        if (message == WND_NOTIFY_RESULT && answer == 0) SetState(CLIENT_STATE_DEAD);
-        return 0;
-    }
-};
-
-}  // namespace
-
 bool KGameUiHooks::AskQuitInGame(const char* text, const char* yes, const char* no) {
-    static auto* s_Answer = new KQuitAnswer;
-    ShowInformation(text, s_Answer, yes ? yes : "Yes", no ? no : "No", nullptr, 0);
-    return KUiInformation::GetIfVisible() != nullptr;
+    return Openers().AskQuitInGame && Openers().AskQuitInGame(text, yes, no);
 }
 void KGameUiHooks::OpenStartScreen() {
     if (Openers().OpenStartScreen) Openers().OpenStartScreen();

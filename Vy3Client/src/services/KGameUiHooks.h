@@ -3,7 +3,7 @@
 // window-opener table).
 #pragma once
 
-#include "app/KUiHooks.h"
+#include "context/KUiHooks.h"
 
 class KGameUiHooks : public KUiHooks {
 public:

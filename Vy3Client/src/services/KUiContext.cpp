@@ -7,8 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/KMyApp.h"
-#include "app/KUiHooks.h"
+#include "context/KUiHooks.h"
 #include "engine/KEncodeText.h"
 #include "engine/KFilePath.h"
 #include "engine/KIme.h"
@@ -35,12 +34,8 @@ constexpr int kCursorShapes = 44;
 // "\\ui\\<version><mode>" of the program's configuration (version 1, mode
 // 'a' without a program).
 void DefaultSchemeFolder(char* out, size_t size) {
-    int version = 1;
-    char mode = 'a';
-    if (KMyApp* app = KMyApp::Current()) {
-        version = app->GetUiVersion();
-        mode = app->GetUiModeLetter();
-    }
+    int version = App().Program().GetUiVersion();
+    const char mode = App().Program().GetUiModeLetter();
     if (version < 0 || version > 999) version = 1;
     std::snprintf(out, size, "\\ui\\%03d%c", version, mode);
 }

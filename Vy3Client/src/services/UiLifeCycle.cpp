@@ -23,8 +23,6 @@
 #include "ui/KWndWindow.h"
 #include "ui/UiServices.h"
 #include "ui/UiClock.h"
-#include "windows/dialogs/KUiFileDialog.h"
-#include "windows/hud/KUiToolBarButtons.h"
 
 namespace {
 
@@ -128,8 +126,8 @@ void UiSetInGame() { g_nUiState = UI_STATE_IN_GAME; }
 
 int UiInit() {
     WndRoot_ShowCursor(false);
-    KFileDialog::SetFallback(&UiShowFileDialog);
-    RegisterToolBarButtonClasses();
+    KFileDialog::SetFallback(g_UiWindowOpeners.ShowFileDialog);
+    if (g_UiWindowOpeners.RegisterWindowClasses) g_UiWindowOpeners.RegisterWindowClasses();
     UiInstallToolkitServices(true);
     if (!g_UiContext.Init()) return 0;
     UiUpdateCurrentTime();

@@ -7,11 +7,10 @@
 #include <vector>
 
 #include "context/KAppContext.h"
-#include "app/KMyApp.h"
 #include "net/KLogin.h"
-#include "app/KScreenShot.h"
-#include "app/KState.h"
-#include "app/KUiHooks.h"
+#include "context/KScreenShot.h"
+#include "context/KState.h"
+#include "context/KUiHooks.h"
 #include "engine/KHeld.h"
 #include "engine/KIniFile.h"
 #include "core/CoreCalls.h"
@@ -717,9 +716,8 @@ int LuaMouseForce(lua_State* L) {
 int LuaGetAppStatus(lua_State* L) {
     if (lua_gettop(L) != 1) return 0;
     const char* name = Str(L, 1);
-    KMyApp* app = KMyApp::Current();
     int result = 255;
-    if (std::strcmp(name, "FullWindow") == 0) result = app && app->GetFullScreen() ? 1 : 0;
+    if (std::strcmp(name, "FullWindow") == 0) result = App().Program().GetFullScreen() ? 1 : 0;
     // The presentation on this platform is always the 2D one.
     else if (std::strcmp(name, "3D") == 0) result = 0;
     else if (std::strcmp(name, "2D") == 0) result = App().HasRepresent() ? 1 : 0;
@@ -729,10 +727,8 @@ int LuaGetAppStatus(lua_State* L) {
 
 int LuaHideGame(lua_State* L) {
     if (lua_gettop(L) != 0) return 0;
-    KMyApp* app = KMyApp::Current();
-    if (!app) return 0;
     const char* name = UiGetState() == UI_STATE_IN_GAME ? g_Login.GetRoleName() : "";
-    app->HideWindow(name && *name ? name : "Chua ket noi");
+    App().Program().HideMainWindow(name && *name ? name : "Chua ket noi");
     return 0;
 }
 

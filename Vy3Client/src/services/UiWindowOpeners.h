@@ -1,9 +1,12 @@
-// The windows of the login stage and the quit question, as the UI hooks
-// reach them: a table of plain function pointers that the login module fills
-// at start-up (RegisterLoginWindows, called where the game's UI hooks are
-// installed).  An entry left null does nothing (the question answers Yes),
-// so the program runs before those windows exist.
+// The windows of the login stage, the quit question and the game windows'
+// own start-up pieces, as the UI hooks and the life cycle reach them: a table
+// of plain function pointers that the login module (RegisterLoginWindows)
+// and the window list (UiRegisterListedWindows) fill at start-up, where the
+// game's UI hooks are installed.  An entry left null does nothing (the
+// question answers Yes), so the program runs before those windows exist.
 #pragma once
+
+#include "engine/KFileDialog.h"
 
 struct KUiWindowOpeners {
     // Client states.
@@ -33,6 +36,15 @@ struct KUiWindowOpeners {
 
     // Quit question.
     int (*AskYesNo)(const char* text, const char* caption, const char* yes, const char* no) = nullptr;
+    // The quit question in the game's own message box; its Yes ends the
+    // game.  True when the box shows.
+    bool (*AskQuitInGame)(const char* text, const char* yes, const char* no) = nullptr;
+
+    // The game windows' own pieces: the window classes the schemes name
+    // (registered at UI start-up) and the file dialog the engine falls back
+    // on while the UI runs.
+    void (*RegisterWindowClasses)() = nullptr;
+    KFileDialog::Fallback ShowFileDialog = nullptr;
 };
 
 // Zero before any constructor runs.

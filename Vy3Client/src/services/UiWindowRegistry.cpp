@@ -7,17 +7,17 @@ namespace {
 
 constexpr const char* kWindowNames[] = {
 #define UI_WINDOW(W) #W,
-#include "windows/UiWindowList.inc"
+#include "services/UiWindowList.inc"
 #undef UI_WINDOW
 };
 constexpr const char* kOperationNames[] = {
 #define UI_OPERATION(W, Op, ...) #Op,
-#include "windows/UiOperationList.inc"
+#include "services/UiOperationList.inc"
 #undef UI_OPERATION
 };
 constexpr UiWindowId kOperationWindows[] = {
 #define UI_OPERATION(W, Op, ...) UiWindowId::W,
-#include "windows/UiOperationList.inc"
+#include "services/UiOperationList.inc"
 #undef UI_OPERATION
 };
 static_assert(std::size(kWindowNames) == kUiWindowCount && std::size(kOperationWindows) == kUiOperationCount);

@@ -1,7 +1,7 @@
 // The game windows as the client callback, the UI life cycle and the UI
 // script functions reach them: by window id (one per line of the window
-// list, windows/UiWindowList.inc) and by operation id (one per line of the
-// operation list, windows/UiOperationList.inc; an operation belongs to one
+// list, services/UiWindowList.inc) and by operation id (one per line of the
+// operation list, services/UiOperationList.inc; an operation belongs to one
 // window).  Start-up registers every window of the list in one loop
 // (UiRegisterListedWindows); a window that is not registered is neither
 // visible nor existing, and every operation on it does nothing and gives 0.
@@ -42,7 +42,7 @@ class IInlineCtrlData;
 
 enum class UiWindowId : int {
 #define UI_WINDOW(W) W,
-#include "windows/UiWindowList.inc"
+#include "services/UiWindowList.inc"
 #undef UI_WINDOW
     Count
 };
@@ -50,7 +50,7 @@ constexpr int kUiWindowCount = static_cast<int>(UiWindowId::Count);
 
 enum class UiOp : int {
 #define UI_OPERATION(W, Op, ...) W##_##Op,
-#include "windows/UiOperationList.inc"
+#include "services/UiOperationList.inc"
 #undef UI_OPERATION
     Count
 };
@@ -108,7 +108,8 @@ UiWindowId UiOperationWindow(UiOp op);
 KUiWindowOps UiRegisterWindow(UiWindowId window, const KUiWindowOps& ops);
 // Every window forgotten (tests).
 void UiClearWindowRegistry();
-// Registers every window of the list (defined with the windows).
+// Registers every window of the list and hands the windows' own pieces to
+// the openers table (UiWindowOpeners.h); defined with the windows.
 void UiRegisterListedWindows();
 // The operations registered for a window (empty when none).
 const KUiWindowOps& UiRegisteredWindow(UiWindowId window);
@@ -134,7 +135,7 @@ struct UiOpPayload;
         using Second = B;                 \
     };
 #define UI_OPERATION(W, Op, A, B) UI_OPERATION_PAYLOAD(W, Op, A, B)
-#include "windows/UiOperationList.inc"
+#include "services/UiOperationList.inc"
 #undef UI_OPERATION
 #undef UI_OPERATION_PAYLOAD
 

@@ -37,7 +37,7 @@
 //     operation list it answers; `static int OpenWith(intptr_t, intptr_t)`:
 //     how the registry opens it with parameters.
 // A window registers with the program through its line in the window list
-// (windows/UiWindowList.inc) and UI_DEFINE_WINDOW(W) in its source file.
+// (services/UiWindowList.inc) and UI_DEFINE_WINDOW(W) in its source file.
 // Everything runs on the main thread.
 #pragma once
 

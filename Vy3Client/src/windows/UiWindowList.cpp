@@ -2,11 +2,15 @@
 // loop.  Each entry is defined in its window's own source file, so a listed
 // window whose entry is missing does not link, and every listed window is
 // linked into the program.
+#include "services/UiWindowOpeners.h"
 #include "services/UiWindowRegistry.h"
 #include "windows/KUiWindowPattern.h"
+#include "windows/dialogs/KUiFileDialog.h"
+#include "windows/dialogs/KUiMsgBox.h"
+#include "windows/hud/KUiToolBarButtons.h"
 
 #define UI_WINDOW(W) const KUiWindowOps& UI_WINDOW_ENTRY(W)();
-#include "windows/UiWindowList.inc"
+#include "services/UiWindowList.inc"
 #undef UI_WINDOW
 
 namespace {
@@ -18,7 +22,7 @@ struct ListedWindow {
 
 constexpr ListedWindow kListedWindows[] = {
 #define UI_WINDOW(W) {UiWindowId::W, &UI_WINDOW_ENTRY(W)},
-#include "windows/UiWindowList.inc"
+#include "services/UiWindowList.inc"
 #undef UI_WINDOW
 };
 
@@ -26,4 +30,8 @@ constexpr ListedWindow kListedWindows[] = {
 
 void UiRegisterListedWindows() {
     for (const ListedWindow& window : kListedWindows) UiRegisterWindow(window.id, window.entry());
+    // The windows' own pieces that the UI hooks and the life cycle reach.
+    g_UiWindowOpeners.AskQuitInGame = &AskQuitInGame;
+    g_UiWindowOpeners.RegisterWindowClasses = &RegisterToolBarButtonClasses;
+    g_UiWindowOpeners.ShowFileDialog = &UiShowFileDialog;
 }

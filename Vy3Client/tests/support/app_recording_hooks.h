@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/KUiHooks.h"
+#include "context/KUiHooks.h"
 
 class RecordingUiHooks : public KUiHooks {
 public:

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "context/KAppContext.h"
-#include "app/KState.h"
+#include "app/KClientStates.h"
+#include "context/KState.h"
 #include "net/KGatewayProtocol.h"
 #include "net/KLogin.h"
 #include "net/KNetClock.h"
@@ -33,7 +34,7 @@ protected:
         App().SetCore(&core);
         KLogin::SetMachineIdForTests(kTestMachineId, true);
         ResetStateMachineForTests();
-        g_StateMachine.nCurrent = CLIENT_STATE_SELSVR;
+        App().States().PlaceAt(CLIENT_STATE_SELSVR);
         ASSERT_EQ(g_NetConnectAgent.Init(), 1);
         g_Login.Reset();
         g_Login.SetRememberAccount(true);

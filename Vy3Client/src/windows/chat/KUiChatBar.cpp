@@ -4,9 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/KChatFilter.h"
 #include "context/KAppContext.h"
-#include "app/KState.h"
+#include "context/KState.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
@@ -66,7 +65,7 @@ const KUiHandlerTable<KUiChatBar> KUiChatBar::kHandlers = {
 
 KUiChatBar::KUiChatBar() {
     m_Input.SetType(2);
-    m_State.checkText = [](const char* text) { return g_ChatFilter.CheckText(text); };
+    m_State.checkText = [](const char* text) { return App().ChatFilter().CheckText(text); };
 }
 
 KUiChatBar::~KUiChatBar() { PopupMenu_OnWindowGone(this); }

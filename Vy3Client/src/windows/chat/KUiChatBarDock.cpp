@@ -1,6 +1,6 @@
 // The chat bar's two layouts: over the game view, or in the strip that
 // widens the main window beside it; and the player's choice of them.
-#include "app/KMyApp.h"
+#include "context/KAppContext.h"
 #include "engine/KIniFile.h"
 #include "engine/KWin32App.h"
 #include "platform/Window.h"
@@ -13,8 +13,7 @@ constexpr int kDockWidth = 260;
 }
 
 void KUiChatBar::ToggleDock() {
-    KMyApp* app = KMyApp::Current();
-    if (app && app->GetFullScreen()) return;
+    if (App().Program().GetFullScreen()) return;
     m_InGame = m_InGame ? 0 : 1;
     Detach();
     if (m_InGame) {
@@ -26,14 +25,14 @@ void KUiChatBar::ToggleDock() {
     }
     if (KUiMsgPad* pad = KUiMsgPad::Existing()) pad->SetLayout(m_InGame != 0);
     UiCall<UIOP(KSysMsgCentrePad, SetCollapsed)>(m_InGame ? 0 : 1);
-    const UiModeSize* mode = app ? GetUiModeSize(app->GetUiModeLetter()) : nullptr;
+    int modeWidth = 0, modeHeight = 0;
     auto* window = static_cast<plat::Window*>(g_GetMainHWnd());
-    if (!mode || !window) return;
-    const int width = m_InGame ? mode->width - kDockWidth : mode->width;
+    if (!App().Program().GetModeSize(&modeWidth, &modeHeight) || !window) return;
+    const int width = m_InGame ? modeWidth - kDockWidth : modeWidth;
     int desktopWidth = 0, desktopHeight = 0;
     g_GetDesktopResolution(&desktopWidth, &desktopHeight);
-    window->SetClientSize(width, mode->height);
-    window->SetPosition((desktopWidth - width) / 2, (desktopHeight - mode->height) / 2);
+    window->SetClientSize(width, modeHeight);
+    window->SetPosition((desktopWidth - width) / 2, (desktopHeight - modeHeight) / 2);
 }
 
 void KUiChatBar::LoadPrivateSetting(IIniFile* ini) {

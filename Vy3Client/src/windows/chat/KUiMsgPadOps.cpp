@@ -4,7 +4,7 @@
 #include <string>
 
 #include "windows/KUiGameSpace.h"
-#include "windows/chat/KChatRecords.h"
+#include "services/KChatRecords.h"
 #include "windows/chat/KChatSend.h"
 #include "windows/chat/KUiMsgPad.h"
 #include "windows/hud/KUiHudShared.h"

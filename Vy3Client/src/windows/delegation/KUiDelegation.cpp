@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/KState.h"
+#include "context/KState.h"
 #include "engine/KEncodeText.h"
 #include "services/UiLifeCycle.h"
 #include "ui/KWndRoot.h"

@@ -1,8 +1,10 @@
 #include "windows/dialogs/KUiMsgBox.h"
 
+#include "context/KState.h"
 #include "engine/KIniFile.h"
 #include "ui/KWndRoot.h"
 #include "ui/UiServices.h"
+#include "ui/WndMessage.h"
 
 namespace {
 
@@ -139,4 +141,24 @@ void ShowInformation3(const char* message, KWndWindow* target, const char* first
 
 void CloseInformation3() {
     if (KUiInformation3* box = KUiInformation3::Existing()) box->Close();
+}
+
+namespace {
+
+// Hears the answer of the in-game quit question: the first button (Yes)
+// ends the game.  Never destroyed: the box may still name it at exit.
+class KQuitAnswer final : public KWndWindow {
+public:
+    int WndProc(uint32_t message, WPARAM, LPARAM answer) override {
+        if (message == WND_NOTIFY_RESULT && answer == 0) SetState(CLIENT_STATE_DEAD);
+        return 0;
+    }
+};
+
+}  // namespace
+
+bool AskQuitInGame(const char* text, const char* yes, const char* no) {
+    static auto* s_Answer = new KQuitAnswer;
+    ShowInformation(text, s_Answer, yes ? yes : "Yes", no ? no : "No", nullptr, 0);
+    return KUiInformation::GetIfVisible() != nullptr;
 }

@@ -78,3 +78,6 @@ void CloseInformation();
 void ShowInformation3(const char* message, KWndWindow* target, const char* first, const char* second,
                       intptr_t parameter, int length = -1);
 void CloseInformation3();
+// The quit question in the three-button box; its first button (Yes) ends
+// the game.  True when the box shows.
+bool AskQuitInGame(const char* text, const char* yes, const char* no);

@@ -16,7 +16,7 @@
 #include "ui/KWndText.h"
 #include "ui/UiClock.h"
 #include "windows/KUiWindowPattern.h"
-#include "windows/dialogs/KUiSysMsg.h"
+#include "services/KUiSysMsg.h"
 
 class KUiSysMsgCentre : public KWndWindow, public KUiSingleton<KUiSysMsgCentre> {
 public:

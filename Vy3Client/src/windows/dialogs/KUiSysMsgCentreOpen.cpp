@@ -54,17 +54,6 @@ void ShowBox(const std::string& text, KWndWindow* target, const char* first, con
 
 }  // namespace
 
-bool UiShowSystemMessage(const char* text, int group, int kind, int priority, const void* extra,
-                         size_t extraLength) {
-    KSysMsgLine line{};
-    std::snprintf(line.text, sizeof line.text, "%s", text ? text : "");
-    line.group = static_cast<uint8_t>(group);
-    line.kind = static_cast<uint8_t>(kind);
-    line.priority = static_cast<uint8_t>(priority);
-    line.extraLength = static_cast<uint8_t>(extra ? std::min<size_t>(extraLength, 255) : 0);
-    return UiCall<UIOP(KUiSysMsgCentre, AddSystemMessage)>(&line, line.extraLength ? extra : nullptr) != 0;
-}
-
 // The message pad takes the text with its markup: it encodes what it shows
 // (encoding twice would drop the colour bytes' lead and draw the colour as
 // letters).

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/KChatFilter.h"
 #include "context/KAppContext.h"
 #include "ui/KWndClassRegistry.h"
 #include "core/CoreCalls.h"
@@ -128,7 +127,7 @@ void KUiTextInput::OnAccept() {
     int length = got;
     while (length > 0 && text[length - 1] == ' ') --length;
     text[length] = '\0';
-    if (!g_ChatFilter.CheckText(text)) {
+    if (!App().ChatFilter().CheckText(text)) {
         Tell(kRejected);
         return;
     }

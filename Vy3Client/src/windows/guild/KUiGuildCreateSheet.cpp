@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/KChatFilter.h"
 #include "context/KAppContext.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
@@ -37,7 +36,7 @@ const char* GuildNameProblem(const char* name, const char* withoutName) {
         if (!NameByte(static_cast<unsigned char>(name[i]))) return kBadChars;
     if (static_cast<unsigned char>(name[length - 1]) > 0x80) return kBadChars;
     if (length < 6 || length > 16) return kBadLength;
-    if (!g_ChatFilter.CheckText(name)) return kRejected;
+    if (!App().ChatFilter().CheckText(name)) return kRejected;
     return nullptr;
 }
 

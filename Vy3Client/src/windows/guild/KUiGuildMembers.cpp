@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "context/KAppContext.h"
-#include "app/KUiHooks.h"
+#include "context/KUiHooks.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"

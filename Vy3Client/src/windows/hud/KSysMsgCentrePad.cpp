@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/KState.h"
+#include "context/KState.h"
 #include "engine/KIniFile.h"
 #include "ui/UiClock.h"
 #include "ui/UiServices.h"

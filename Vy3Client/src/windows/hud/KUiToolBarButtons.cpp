@@ -20,7 +20,7 @@
 #include "ui/UiClock.h"
 #include "windows/hud/KUiPlayerBar.h"
 #include "windows/hud/KUiToolsControlBar.h"
-#include "windows/dialogs/KUiSysMsg.h"
+#include "services/KUiSysMsg.h"
 
 const char* const g_GameToolBarClasses[28] = {
     "GameWorld_DateTime", "Player_Name",     "Player_Life",     "Player_Mana",     "Player_Stamina",

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/KChatFilter.h"
+#include "context/KAppContext.h"
 #include "engine/KIniFile.h"
 #include "windows/dialogs/KUiInformation2.h"
 #include "windows/dialogs/KUiMsgBox.h"
@@ -105,7 +105,7 @@ void KUiPlayerStall::StartStall() {
     char text[32] = {};
     m_Advertisement.GetText(text, sizeof(text), true);
     text[sizeof(text) - 1] = 0;
-    if (!g_ChatFilter.CheckText(text)) {
+    if (!App().ChatFilter().CheckText(text)) {
         ShowInformation2(kAdvertRefused, static_cast<int>(std::strlen(kAdvertRefused)), false, nullptr, 0);
         return;
     }

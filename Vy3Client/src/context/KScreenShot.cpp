@@ -1,11 +1,11 @@
-#include "app/KScreenShot.h"
+#include "context/KScreenShot.h"
 
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
 
-#include "app/KUiHooks.h"
+#include "context/KUiHooks.h"
 #include "engine/KFilePath.h"
 #include "engine/KIniFile.h"
 #include "platform/CRuntime.h"

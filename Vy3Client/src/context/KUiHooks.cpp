@@ -1,8 +1,9 @@
-#include "app/KUiHooks.h"
+#include "context/KUiHooks.h"
 
 #include <cstring>
 #include <string>
 
+#include "context/KAppContext.h"
 #include "engine/KFilePath.h"
 #include "engine/KIniFile.h"
 #include "platform/CRuntime.h"
@@ -10,9 +11,6 @@
 #include "ui/KWndRoot.h"
 
 namespace {
-
-KUiHooks g_DefaultHooks;
-KUiHooks* g_pHooks = nullptr;
 
 // The native form of a path under the game folder: separators become '/',
 // existing components are found without regard to case.
@@ -55,11 +53,16 @@ std::string NativeGamePath(const char* gamePath) {
 
 KUiHooks::~KUiHooks() = default;
 
-KUiHooks& UiHooks() { return g_pHooks ? *g_pHooks : g_DefaultHooks; }
+KUiHooks& DefaultUiHooks() {
+    static KUiHooks s_Default;
+    return s_Default;
+}
 
-void SetUiHooks(KUiHooks* hooks) { g_pHooks = hooks; }
+KUiHooks& UiHooks() { return App().Hooks(); }
 
-bool HasUiHooks() { return g_pHooks != nullptr; }
+void SetUiHooks(KUiHooks* hooks) { App().SetHooks(hooks); }
+
+bool HasUiHooks() { return App().HasHooks(); }
 
 IIniFile* KUiHooks::GetSettingIni() {
     if (!m_SettingIni && !m_bSettingTried) {

@@ -1,9 +1,9 @@
-#include "app/KState.h"
+#include "app/KClientStates.h"
 
-#include "app/KUiHooks.h"
+#include "context/KAppContext.h"
+#include "context/KState.h"
+#include "context/KUiHooks.h"
 #include "net/KLogin.h"
-
-KStateMachine g_StateMachine;
 
 namespace {
 
@@ -11,7 +11,7 @@ class KState_Dead : public KState {
 public:
     void Activate() override {
         g_Login.Reset();
-        g_StateMachine.bQuit = 1;
+        App().States().RequestQuit();
     }
 };
 
@@ -55,43 +55,23 @@ KState_SelChar s_SelChar;
 KState_Play s_Play;
 
 KState* const s_BuiltIn[CLIENT_STATE_COUNT] = {&s_Dead, &s_Init, &s_SelSvr, &s_Login, &s_SelChar, &s_Play};
-KState* s_Table[CLIENT_STATE_COUNT] = {&s_Dead, &s_Init, &s_SelSvr, &s_Login, &s_SelChar, &s_Play};
 
 }  // namespace
 
-int SetState(int n) {
-    if (static_cast<unsigned>(n) >= CLIENT_STATE_COUNT) return 0;
-    int& cur = g_StateMachine.nCurrent;
-    if (n == cur) return 1;
-    while (cur != n) {
-        s_Table[cur]->Leave();
-        if (n > cur) {
-            ++cur;
-            if (!s_Table[cur]->Enter()) break;
-        } else {
-            --cur;
-            s_Table[cur]->Enter();
-        }
-    }
-    s_Table[cur]->Activate();
-    return 1;
+void InstallClientStates() {
+    KStateMachine& states = App().States();
+    for (int n = 0; n < CLIENT_STATE_COUNT; ++n)
+        if (!states.HasStateObject(n)) states.SetStateObject(n, s_BuiltIn[n]);
 }
 
-int GetCurrentState() { return g_StateMachine.nCurrent; }
-
-int IsQuitRequested() { return g_StateMachine.bQuit; }
-
-KState* GetStateObject(int n) {
-    if (static_cast<unsigned>(n) >= CLIENT_STATE_COUNT) return nullptr;
-    return s_Table[n];
-}
+KState* GetStateObject(int n) { return App().States().StateObject(n); }
 
 void SetStateObjectForTests(int n, KState* state) {
     if (static_cast<unsigned>(n) >= CLIENT_STATE_COUNT) return;
-    s_Table[n] = state ? state : s_BuiltIn[n];
+    App().States().SetStateObject(n, state ? state : s_BuiltIn[n]);
 }
 
 void ResetStateMachineForTests() {
-    g_StateMachine.bQuit = 0;
-    g_StateMachine.nCurrent = CLIENT_STATE_DEAD;
+    App().States().Reset();
+    InstallClientStates();
 }

@@ -1,7 +1,8 @@
 // What the application, the client states, the network agent and the login
 // ask of the user interface.  The user-interface modules (life cycle, UI
 // context, client callback, login-stage windows) derive from KUiHooks and
-// install their object with SetUiHooks before the application starts; every
+// the application installs their object in the program's context
+// (SetUiHooks, App().SetHooks) before it starts; every
 // operation has a harmless default so that the application also runs without
 // a user interface (tests, the headless program).
 //
@@ -121,15 +122,15 @@ private:
     KHeldIni m_CommonIni;
 };
 
-// The installed hooks (a default object until SetUiHooks is called).
+// The context's hooks (App().Hooks(): a default object until SetUiHooks is
+// called).
 KUiHooks& UiHooks();
 // Installs hooks (not owned); null restores the default object.
 void SetUiHooks(KUiHooks* hooks);
-// Installs the game's own hooks (KUiHooksInstall.cpp); the application calls
-// it at the start of GameInit unless hooks were installed already (tests).
-void InstallGameUiHooks();
 // True when hooks other than the defaults are installed.
 bool HasUiHooks();
+// The default object (every operation harmless), the context's stand-in.
+KUiHooks& DefaultUiHooks();
 
 // The user folder files: "\user" and "\user\uicommon.ini".
 constexpr const char* USER_FOLDER = "\\user";
