@@ -165,6 +165,25 @@ T UiFromWord(intptr_t word) {
         return static_cast<T>(word);
 }
 
+// A window's handler of an operation, written with the operation's own
+// parameter types (a UiNone parameter is left out):
+//     UiOpEntry<UIOP(KUiShop, UpdateRoom)>([](const KUiObjectDesc* record, int added) { ... })
+// The handler must not capture; the words become typed values here only.
+template <UiOp op, class Handler>
+    requires std::is_empty_v<Handler>
+KUiOperationEntry UiOpEntry(Handler) {
+    return {op, [](intptr_t a, intptr_t b) -> int {
+                using A = UiFirst<op>;
+                using B = UiSecond<op>;
+                if constexpr (std::is_same_v<A, UiNone> && std::is_same_v<B, UiNone>)
+                    return Handler{}();
+                else if constexpr (std::is_same_v<B, UiNone>)
+                    return Handler{}(UiFromWord<A>(a));
+                else
+                    return Handler{}(UiFromWord<A>(a), UiFromWord<B>(b));
+            }};
+}
+
 // UiWindowCall / UiWindowCallIfVisible with the operation's types; a
 // UiNone parameter is left out.
 template <UiOp op>

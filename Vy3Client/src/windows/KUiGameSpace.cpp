@@ -220,11 +220,11 @@ const KUiOperationTable KUiGameSpace::kOperations = {
          return 1;
      }},
     // (kind, value)
-    {UIOP(KUiGameSpace, OnSceneState),
-     [](intptr_t kind, intptr_t value) {
-         KUiGameSpace::Instance().OnCoreNotify(static_cast<int>(kind), value);
+    UiOpEntry<UIOP(KUiGameSpace, OnSceneState)>(
+     [](int kind, int value) {
+         KUiGameSpace::Instance().OnCoreNotify(kind, value);
          return 1;
-     }},
+     }),
     // (KUiPlayerRef*)
     {UIOP(KUiGameSpace, PopupPlayerMenu),
      [](intptr_t player, intptr_t) {
@@ -248,19 +248,19 @@ const KUiOperationTable KUiGameSpace::kOperations = {
              player);
      }},
     // (entry id, KUiPlayerRef*)
-    {UIOP(KUiGameSpace, OnPlayerMenuCommand),
-     [](intptr_t entry, intptr_t player) {
-         KUiGameSpace::Instance().OnPlayerMenuCommand(reinterpret_cast<const KUiPlayerRef*>(player),
-                                                      static_cast<int>(entry));
+    UiOpEntry<UIOP(KUiGameSpace, OnPlayerMenuCommand)>(
+     [](int entry, const KUiPlayerRef* player) {
+         KUiGameSpace::Instance().OnPlayerMenuCommand(player,
+                                                      entry);
          return 1;
-     }},
+     }),
     // (texts {target, channel name}, emote index)
-    {UIOP(KUiGameSpace, SayEmote),
-     [](intptr_t texts, intptr_t emote) {
-         if (const auto* args = reinterpret_cast<const KUiTextArgs*>(texts))
-             KUiGameSpace::Instance().SayEmote(args->a[0], args->a[1], static_cast<int>(emote));
+    UiOpEntry<UIOP(KUiGameSpace, SayEmote)>(
+     [](const KUiTextArgs* texts, int emote) {
+         if (const auto* args = texts)
+             KUiGameSpace::Instance().SayEmote(args->a[0], args->a[1], emote);
          return 1;
-     }},
+     }),
 };
 
 // One instance for the whole run, the root's background window.

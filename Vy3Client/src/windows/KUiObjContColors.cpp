@@ -10,12 +10,12 @@ UI_DEFINE_WINDOW_OPS(KObjContColors) {
     ops.Exists = [] { return true; };
     static const KUiOperationTable kOps = {
         // (common settings ini)
-        {UIOP(KObjContColors, Load),
-         [](intptr_t ini, intptr_t) {
+        UiOpEntry<UIOP(KObjContColors, Load)>(
+         [](IIniFile* ini) {
              if (!ini) return 0;
-             KWndColor::LoadObjContColors(reinterpret_cast<IIniFile*>(ini), "ObjContColor");
+             KWndColor::LoadObjContColors(ini, "ObjContColor");
              return 1;
-         }},
+         }),
     };
     ops.operations = &kOps;
     return ops;

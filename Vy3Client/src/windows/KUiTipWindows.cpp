@@ -146,11 +146,11 @@ const KUiOperationTable kTipOperations = {
 
 const KUiOperationTable kTipStyleOperations = {
     // (scheme folder)
-    {UIOP(KTipStyle, LoadScheme),
-     [](intptr_t folder, intptr_t) {
-         LoadTipStyle(reinterpret_cast<const char*>(folder));
+    UiOpEntry<UIOP(KTipStyle, LoadScheme)>(
+     [](const char* folder) {
+         LoadTipStyle(folder);
          return 1;
-     }},
+     }),
 };
 
 }  // namespace

@@ -205,13 +205,13 @@ int KUiAutoAI::SaveSettings(IIniFile* ini) {
 }
 
 const KUiOperationTable KUiAutoAI::kOperations = {
-    {UIOP(KUiAutoAI, LoadSettings), [](intptr_t ini, intptr_t) { return LoadSettings(reinterpret_cast<IIniFile*>(ini)); }},
-    {UIOP(KUiAutoAI, SaveSettings), [](intptr_t ini, intptr_t) { return SaveSettings(reinterpret_cast<IIniFile*>(ini)); }},
-    {UIOP(KUiAutoAI, OnSettingRefused),
-     [](intptr_t, intptr_t code) {
-         if (KUiAutoAI* w = Existing()) w->OnSettingRefused(static_cast<int>(code));
+    UiOpEntry<UIOP(KUiAutoAI, LoadSettings)>( [](IIniFile* ini) { return LoadSettings(ini); }),
+    UiOpEntry<UIOP(KUiAutoAI, SaveSettings)>( [](IIniFile* ini) { return SaveSettings(ini); }),
+    UiOpEntry<UIOP(KUiAutoAI, OnSettingRefused)>(
+     [](int, int code) {
+         if (KUiAutoAI* w = Existing()) w->OnSettingRefused(code);
          return 1;
-     }},
+     }),
     {UIOP(KUiAutoAI, ShowChoiceImage),
      [](intptr_t on, intptr_t) {
          if (KUiAutoAI* w = Existing()) w->ShowRunning(on != 0);
@@ -227,14 +227,14 @@ const KUiOperationTable KUiAutoAI::kOperations = {
          if (KUiAutoAI* w = Existing()) w->ToggleRunning();
          return 1;
      }},
-    {UIOP(KUiAutoAI, UpdateVitals),
-     [](intptr_t record, intptr_t) {
+    UiOpEntry<UIOP(KUiAutoAI, UpdateVitals)>(
+     [](const KUiRoleVitals* record) {
          KUiAutoAI* w = Existing();
          if (!w || !record) return 0;
-         const auto* vitals = reinterpret_cast<const KUiRoleVitals*>(record);
+         const auto* vitals = record;
          w->m_Restore.SetVitals(vitals->nMaxLife, vitals->nMaxMana);
          return 1;
-     }},
+     }),
 };
 
 UI_DEFINE_WINDOW(KUiAutoAI)

@@ -118,10 +118,10 @@ int KUiPetFilterItem::SaveSettings(IIniFile* ini) {
 
 const KUiOperationTable KUiPetFilterItem::kOperations = {
     {UIOP(KUiPetFilterItem, GetRect), &WindowRect<KUiPetFilterItem>},
-    {UIOP(KUiPetFilterItem, LoadSettings),
-     [](intptr_t ini, intptr_t) { return LoadSettings(reinterpret_cast<IIniFile*>(ini)); }},
-    {UIOP(KUiPetFilterItem, SaveSettings),
-     [](intptr_t ini, intptr_t) { return SaveSettings(reinterpret_cast<IIniFile*>(ini)); }},
+    UiOpEntry<UIOP(KUiPetFilterItem, LoadSettings)>(
+     [](IIniFile* ini) { return LoadSettings(ini); }),
+    UiOpEntry<UIOP(KUiPetFilterItem, SaveSettings)>(
+     [](IIniFile* ini) { return SaveSettings(ini); }),
 };
 
 UI_DEFINE_WINDOW(KUiPetFilterItem)
@@ -196,10 +196,10 @@ int KUiPetSellItem::SaveSettings(IIniFile* ini) {
 
 const KUiOperationTable KUiPetSellItem::kOperations = {
     {UIOP(KUiPetSellItem, GetRect), &WindowRect<KUiPetSellItem>},
-    {UIOP(KUiPetSellItem, LoadSettings),
-     [](intptr_t ini, intptr_t) { return LoadSettings(reinterpret_cast<IIniFile*>(ini)); }},
-    {UIOP(KUiPetSellItem, SaveSettings),
-     [](intptr_t ini, intptr_t) { return SaveSettings(reinterpret_cast<IIniFile*>(ini)); }},
+    UiOpEntry<UIOP(KUiPetSellItem, LoadSettings)>(
+     [](IIniFile* ini) { return LoadSettings(ini); }),
+    UiOpEntry<UIOP(KUiPetSellItem, SaveSettings)>(
+     [](IIniFile* ini) { return SaveSettings(ini); }),
 };
 
 UI_DEFINE_WINDOW(KUiPetSellItem)

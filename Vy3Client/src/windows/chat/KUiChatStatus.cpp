@@ -78,11 +78,11 @@ void KUiChatStatus::OnSelect() {
 }
 
 const KUiOperationTable KUiChatStatus::kOperations = {
-    {UIOP(KUiChatStatus, LoadScheme),
-     [](intptr_t folder, intptr_t) {
-         if (folder) LoadScheme(reinterpret_cast<const char*>(folder));
+    UiOpEntry<UIOP(KUiChatStatus, LoadScheme)>(
+     [](const char* folder) {
+         if (folder) LoadScheme(folder);
          return 1;
-     }},
+     }),
 };
 
 UI_DEFINE_WINDOW(KUiChatStatus)

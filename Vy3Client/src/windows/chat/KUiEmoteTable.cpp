@@ -245,48 +245,48 @@ UI_DEFINE_WINDOW_OPS(KUiEmoteTable) {
          }},
         {UIOP(KUiEmoteTable, ConvertEmotes), [](intptr_t, intptr_t) { return KUiEmoteTable::ConvertEmotes(), 1; }},
         // (KEmoteLine*) -> the length of the line written
-        {UIOP(KUiEmoteTable, FormatEmote),
-         [](intptr_t a, intptr_t) {
-             auto* line = reinterpret_cast<KEmoteLine*>(a);
+        UiOpEntry<UIOP(KUiEmoteTable, FormatEmote)>(
+         [](KEmoteLine* a) {
+             auto* line = a;
              if (!line || !line->text) return 0;
              const int n = KUiEmoteTable::FormatEmote(line->text, static_cast<int>(std::strlen(line->text)),
                                                       line->ownName, line->target, line->line,
                                                       static_cast<int>(sizeof(line->line)));
              return n < 0 ? 0 : n;
-         }},
+         }),
         // (index, KEmoteText*): the own text when there is no target
-        {UIOP(KUiEmoteTable, GetEmoteText),
-         [](intptr_t index, intptr_t b) {
-             auto* text = reinterpret_cast<KEmoteText*>(b);
+        UiOpEntry<UIOP(KUiEmoteTable, GetEmoteText)>(
+         [](int index, KEmoteText* b) {
+             auto* text = b;
              if (!text) return 0;
-             return KUiEmoteTable::GetEmoteText(static_cast<int>(index), text->text,
+             return KUiEmoteTable::GetEmoteText(index, text->text,
                                                 static_cast<int>(sizeof(text->text)), text->targetEmpty);
-         }},
+         }),
         {UIOP(KUiEmoteTable, GetEmoteCount),
          [](intptr_t menu, intptr_t) { return KUiEmoteTable::GetEmoteCount(menu != 0); }},
         // (index, buffer of 128 bytes)
-        {UIOP(KUiEmoteTable, GetEmoteName),
-         [](intptr_t index, intptr_t b) {
-             return KUiEmoteTable::GetEmoteName(static_cast<int>(index), reinterpret_cast<char*>(b), 127);
-         }},
+        UiOpEntry<UIOP(KUiEmoteTable, GetEmoteName)>(
+         [](int index, char* b) {
+             return KUiEmoteTable::GetEmoteName(index, b, 127);
+         }),
         // (n, buffer of at least 65 bytes)
-        {UIOP(KUiEmoteTable, GetPhrase),
-         [](intptr_t n, intptr_t b) { return KUiEmoteTable::GetPhrase(static_cast<int>(n), reinterpret_cast<char*>(b)); }},
-        {UIOP(KUiEmoteTable, SetPhrase),
-         [](intptr_t n, intptr_t b) {
-             const char* text = reinterpret_cast<const char*>(b);
-             return KUiEmoteTable::SetPhrase(static_cast<int>(n), text,
+        UiOpEntry<UIOP(KUiEmoteTable, GetPhrase)>(
+         [](int n, char* b) { return KUiEmoteTable::GetPhrase(n, b); }),
+        UiOpEntry<UIOP(KUiEmoteTable, SetPhrase)>(
+         [](int n, const char* b) {
+             const char* text = b;
+             return KUiEmoteTable::SetPhrase(n, text,
                                              text ? static_cast<int>(std::strlen(text)) : 0);
-         }},
+         }),
         {UIOP(KUiEmoteTable, ClearPhrases), [](intptr_t, intptr_t) { return KUiEmoteTable::ClearPhrases(), 1; }},
         // (KUiTextArgs* {command, name, text, own text}, index)
-        {UIOP(KUiEmoteTable, SetEmote),
-         [](intptr_t a, intptr_t index) {
-             const auto* args = reinterpret_cast<const KUiTextArgs*>(a);
+        UiOpEntry<UIOP(KUiEmoteTable, SetEmote)>(
+         [](const KUiTextArgs* a, int index) {
+             const auto* args = a;
              if (!args) return -1;
              return KUiEmoteTable::SetEmote(args->a[0], args->a[1], args->a[2], args->a[3],
-                                            static_cast<int>(index));
-         }},
+                                            index);
+         }),
     };
     return UiResidentWindowOps(kOps);
 }

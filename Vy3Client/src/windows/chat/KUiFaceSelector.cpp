@@ -223,9 +223,9 @@ const KUiOperationTable KUiFaceSelector::kOperations = {
          return 1;
      }},
     // (KEmoteText*) converted in place
-    {UIOP(KUiFaceSelector, ConvertFaceText),
-     [](intptr_t a, intptr_t) {
-         auto* text = reinterpret_cast<KEmoteText*>(a);
+    UiOpEntry<UIOP(KUiFaceSelector, ConvertFaceText)>(
+     [](KEmoteText* a) {
+         auto* text = a;
          if (!text || text->length <= 0 || text->length >= static_cast<int>(sizeof(text->text))) return 0;
          char out[sizeof(text->text)];
          const int n = ChatFaces_Convert(out, static_cast<int>(sizeof(out)) - 1, text->text, text->length);
@@ -233,7 +233,7 @@ const KUiOperationTable KUiFaceSelector::kOperations = {
          text->text[n] = '\0';
          text->length = n;
          return n;
-     }},
+     }),
 };
 
 UI_DEFINE_WINDOW(KUiFaceSelector)

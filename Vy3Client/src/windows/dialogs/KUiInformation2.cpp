@@ -34,11 +34,11 @@ const KUiOperationTable KUiInformation2::kOperations = {
      }},
     {UIOP(KUiInformation2, Initialize), [](intptr_t, intptr_t) { return Create() ? 1 : 0; }},
     // (scheme folder)
-    {UIOP(KUiInformation2, LoadScheme),
-     [](intptr_t folder, intptr_t) {
-         if (folder) LoadScheme(reinterpret_cast<const char*>(folder));
+    UiOpEntry<UIOP(KUiInformation2, LoadScheme)>(
+     [](const char* folder) {
+         if (folder) LoadScheme(folder);
          return 1;
-     }},
+     }),
     // (KUiTalkRecord*): one line of the world (a refusal, a notice), shown
     // at once when the box is free and otherwise behind what it shows, so
     // that neither the line nor an answer the world waits for is lost.

@@ -53,11 +53,11 @@ const KUiOperationTable KUiSysMsgCentre::kOperations = {
                     : 0;
      }},
     // (scheme folder)
-    {UIOP(KUiSysMsgCentre, LoadScheme),
-     [](intptr_t folder, intptr_t) {
-         if (folder) LoadScheme(reinterpret_cast<const char*>(folder));
+    UiOpEntry<UIOP(KUiSysMsgCentre, LoadScheme)>(
+     [](const char* folder) {
+         if (folder) LoadScheme(folder);
          return 1;
-     }},
+     }),
 };
 
 KUiSysMsgCentre::~KUiSysMsgCentre() = default;

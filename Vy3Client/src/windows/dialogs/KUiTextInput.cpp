@@ -41,11 +41,11 @@ const KUiHandlerTable<KUiTextInput> KUiTextInput::kHandlers = {
 };
 const KUiOperationTable KUiTextInput::kOperations = {
     // (scheme folder)
-    {UIOP(KUiTextInput, LoadScheme),
-     [](intptr_t folder, intptr_t) {
-         if (folder) LoadScheme(reinterpret_cast<const char*>(folder));
+    UiOpEntry<UIOP(KUiTextInput, LoadScheme)>(
+     [](const char* folder) {
+         if (folder) LoadScheme(folder);
          return 1;
-     }},
+     }),
 };
 
 KUiTextInput::~KUiTextInput() {

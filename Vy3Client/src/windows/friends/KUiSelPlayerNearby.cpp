@@ -146,11 +146,11 @@ void KUiSelPlayerNearby::RunAction(int n) {
 }
 
 const KUiOperationTable KUiSelPlayerNearby::kOperations = {
-    {UIOP(KUiSelPlayerNearby, LoadScheme),
-     [](intptr_t folder, intptr_t) {
-         if (folder) LoadScheme(reinterpret_cast<const char*>(folder));
+    UiOpEntry<UIOP(KUiSelPlayerNearby, LoadScheme)>(
+     [](const char* folder) {
+         if (folder) LoadScheme(folder);
          return 1;
-     }},
+     }),
 };
 
 UI_DEFINE_WINDOW(KUiSelPlayerNearby)

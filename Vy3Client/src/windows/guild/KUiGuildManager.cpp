@@ -84,19 +84,19 @@ const KUiOperationTable KUiGuildManager::kOperations = {
          return 1;
      }},
     // (KUiTerritoryPlayer*, KUiTerritoryData*)
-    {UIOP(KUiGuildManager, OnGuildList),
-     [](intptr_t who, intptr_t data) {
+    UiOpEntry<UIOP(KUiGuildManager, OnGuildList)>(
+     [](const KUiTerritoryPlayer* who, const KUiTerritoryData* data) {
          if (M* w = Existing())
-             w->OnGuildList(reinterpret_cast<const KUiTerritoryPlayer*>(who),
-                            reinterpret_cast<const KUiTerritoryData*>(data));
+             w->OnGuildList(who,
+                            data);
          return 1;
-     }},
+     }),
     // (notice text, 256 bytes)
-    {UIOP(KUiGuildManager, SetBoardText),
-     [](intptr_t text, intptr_t) {
-         if (M* w = Existing()) w->SetBoardText(reinterpret_cast<const char*>(text));
+    UiOpEntry<UIOP(KUiGuildManager, SetBoardText)>(
+     [](const char* text) {
+         if (M* w = Existing()) w->SetBoardText(text);
          return 1;
-     }},
+     }),
 };
 
 // --- the window ---------------------------------------------------------------

@@ -183,16 +183,16 @@ void KSysMsgCentrePad::Pulse() {
 }
 
 const KUiOperationTable KSysMsgCentrePad::kOperations = {
-    {UIOP(KSysMsgCentrePad, LoadScheme),
-     [](intptr_t folder, intptr_t) {
-         if (folder) LoadScheme(reinterpret_cast<const char*>(folder));
+    UiOpEntry<UIOP(KSysMsgCentrePad, LoadScheme)>(
+     [](const char* folder) {
+         if (folder) LoadScheme(folder);
          return 1;
-     }},
-    {UIOP(KSysMsgCentrePad, AddMessage),
-     [](intptr_t text, intptr_t length) {
-         AddMessage(reinterpret_cast<const char*>(text), static_cast<int>(length));
+     }),
+    UiOpEntry<UIOP(KSysMsgCentrePad, AddMessage)>(
+     [](const char* text, int length) {
+         AddMessage(text, length);
          return 1;
-     }},
+     }),
     {UIOP(KSysMsgCentrePad, SetCollapsed),
      [](intptr_t collapsed, intptr_t) {
          SetCollapsed(collapsed != 0);

@@ -46,11 +46,11 @@ const KUiOperationTable KUiHeaderControlBar::kOperations = {
          if (KUiHeaderControlBar* bar = Existing()) bar->m_States.UpdateData();
          return 1;
      }},
-    {UIOP(KUiHeaderControlBar, LoadScheme),
-     [](intptr_t folder, intptr_t) {
-         if (folder) ReloadScheme(reinterpret_cast<const char*>(folder));
+    UiOpEntry<UIOP(KUiHeaderControlBar, LoadScheme)>(
+     [](const char* folder) {
+         if (folder) ReloadScheme(folder);
          return 1;
-     }},
+     }),
     HUD_PLACEMENT_OPERATIONS(KUiHeaderControlBar),
 };
 

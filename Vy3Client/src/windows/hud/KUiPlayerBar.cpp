@@ -115,31 +115,31 @@ int KUiPlayerBar::SavePrivateSetting(IIniFile* ini) {
 }
 
 const KUiOperationTable KUiPlayerBar::kOperations = {
-    {UIOP(KUiPlayerBar, GetPlayerName),
-     [](intptr_t buffer, intptr_t size) {
+    UiOpEntry<UIOP(KUiPlayerBar, GetPlayerName)>(
+     [](char* buffer, int size) {
          const KUiPlayerBar* bar = Existing();
          if (!bar || !buffer || size <= 0) return 0;
          const int n = static_cast<int>(std::strlen(bar->m_szPlayerName));
          if (n >= size) return 0;
-         std::memcpy(reinterpret_cast<char*>(buffer), bar->m_szPlayerName, static_cast<size_t>(n) + 1);
+         std::memcpy(buffer, bar->m_szPlayerName, static_cast<size_t>(n) + 1);
          return n;
-     }},
-    {UIOP(KUiPlayerBar, LoadPrivateSetting),
-     [](intptr_t ini, intptr_t) { return LoadPrivateSetting(reinterpret_cast<IIniFile*>(ini)); }},
-    {UIOP(KUiPlayerBar, SavePrivateSetting),
-     [](intptr_t ini, intptr_t) { return SavePrivateSetting(reinterpret_cast<IIniFile*>(ini)); }},
-    {UIOP(KUiPlayerBar, LoadScheme),
-     [](intptr_t folder, intptr_t) {
+     }),
+    UiOpEntry<UIOP(KUiPlayerBar, LoadPrivateSetting)>(
+     [](IIniFile* ini) { return LoadPrivateSetting(ini); }),
+    UiOpEntry<UIOP(KUiPlayerBar, SavePrivateSetting)>(
+     [](IIniFile* ini) { return SavePrivateSetting(ini); }),
+    UiOpEntry<UIOP(KUiPlayerBar, LoadScheme)>(
+     [](const char* folder) {
          if (!folder) return 0;
-         LoadScheme(reinterpret_cast<const char*>(folder));
+         LoadScheme(folder);
          return 1;
-     }},
-    {UIOP(KUiPlayerBar, ShowBar),
-     [](intptr_t kind, intptr_t show) {
+     }),
+    UiOpEntry<UIOP(KUiPlayerBar, ShowBar)>(
+     [](int kind, int show) {
          KUiPlayerBar* bar = Existing();
-         if (bar) bar->SetAutoIndicator(static_cast<int>(kind), static_cast<int>(show));
+         if (bar) bar->SetAutoIndicator(kind, show);
          return bar ? 1 : 0;
-     }},
+     }),
 };
 
 UI_DEFINE_WINDOW(KUiPlayerBar)

@@ -103,11 +103,11 @@ const KUiOperationTable KUiToolsControlBar::kOperations = {
          ToolBarButtons_ToggleShowNumbers();
          return 1;
      }},
-    {UIOP(KUiToolsControlBar, LoadScheme),
-     [](intptr_t folder, intptr_t) {
-         if (folder) ReloadScheme(reinterpret_cast<const char*>(folder));
+    UiOpEntry<UIOP(KUiToolsControlBar, LoadScheme)>(
+     [](const char* folder) {
+         if (folder) ReloadScheme(folder);
          return 1;
-     }},
+     }),
     HUD_PLACEMENT_OPERATIONS(KUiToolsControlBar),
 };
 

@@ -183,11 +183,11 @@ void KUiSeriesKill::PaintWindow() {
 }
 
 const KUiOperationTable KUiSeriesKill::kOperations = {
-    {UIOP(KUiSeriesKill, Show),
-     [](intptr_t value, intptr_t) {
-         Show(value <= 0 ? 0 : value > INT32_MAX ? INT32_MAX : static_cast<int>(value));
+    UiOpEntry<UIOP(KUiSeriesKill, Show)>(
+     [](int value) {
+         Show(value <= 0 ? 0 : value > INT32_MAX ? INT32_MAX : value);
          return 1;
-     }},
+     }),
 };
 
 UI_DEFINE_WINDOW(KUiSeriesKill)

@@ -246,16 +246,16 @@ void KUiBattleReport::AddText(const char* text) {
 }
 
 const KUiOperationTable KUiBattleReport::kOperations = {
-    {UIOP(KUiBattleReport, ShowReport),
-     [](intptr_t entries, intptr_t header) {
-         KUiBattleReport::ShowReport(reinterpret_cast<const void*>(entries), reinterpret_cast<const void*>(header));
+    UiOpEntry<UIOP(KUiBattleReport, ShowReport)>(
+     [](const void* entries, const void* header) {
+         KUiBattleReport::ShowReport(entries, header);
          return 1;
-     }},
-    {UIOP(KUiBattleReport, AddText),
-     [](intptr_t text, intptr_t) {
-         KUiBattleReport::AddText(reinterpret_cast<const char*>(text));
+     }),
+    UiOpEntry<UIOP(KUiBattleReport, AddText)>(
+     [](const char* text) {
+         KUiBattleReport::AddText(text);
          return 1;
-     }},
+     }),
 };
 
 UI_DEFINE_WINDOW(KUiBattleReport)

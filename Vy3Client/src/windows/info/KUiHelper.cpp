@@ -67,11 +67,11 @@ int KUiHelper::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
 }
 
 const KUiOperationTable KUiHelper::kOperations = {
-    {UIOP(KUiHelper, SetPictureKind),
-     [](intptr_t kind, intptr_t) {
-         SetPictureKind(static_cast<int>(kind));
+    UiOpEntry<UIOP(KUiHelper, SetPictureKind)>(
+     [](int kind) {
+         SetPictureKind(kind);
          return 1;
-     }},
+     }),
 };
 
 UI_DEFINE_WINDOW(KUiHelper)

@@ -384,13 +384,13 @@ void KUiStrengthRank::DeleteCache() { g_DeleteFile(CachePath().c_str()); }
 
 const KUiOperationTable KUiStrengthRank::kOperations = {
     // (records, ladder << 16 | record count)
-    {UIOP(KUiStrengthRank, OnRankData),
-     [](intptr_t records, intptr_t ladderAndCount) {
-         const auto value = static_cast<uint32_t>(ladderAndCount);
-         OnRankData(reinterpret_cast<const KRankRecord*>(records), static_cast<int>(value >> 16),
+    UiOpEntry<UIOP(KUiStrengthRank, OnRankData)>(
+     [](const KRankRecord* records, uint32_t ladderAndCount) {
+         const auto value = ladderAndCount;
+         OnRankData(records, static_cast<int>(value >> 16),
                     static_cast<int>(value & 0xFFFF));
          return 1;
-     }},
+     }),
     {UIOP(KUiStrengthRank, DeleteCache),
      [](intptr_t, intptr_t) {
          DeleteCache();

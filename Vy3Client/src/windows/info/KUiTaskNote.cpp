@@ -126,11 +126,11 @@ int KUiTaskNote::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
 }
 
 const KUiOperationTable KUiTaskNote::kOperations = {
-    {UIOP(KUiTaskNote, ShowTaskText),
-     [](intptr_t kind, intptr_t record) {
-         KUiTaskNote::ShowTaskText(static_cast<int>(kind), reinterpret_cast<const void*>(record));
+    UiOpEntry<UIOP(KUiTaskNote, ShowTaskText)>(
+     [](int kind, const void* record) {
+         KUiTaskNote::ShowTaskText(kind, record);
          return 1;
-     }},
+     }),
 };
 
 UI_DEFINE_WINDOW(KUiTaskNote)

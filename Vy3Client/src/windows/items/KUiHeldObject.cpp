@@ -11,12 +11,12 @@
 UI_DEFINE_WINDOW_OPS(KUiHeldObject) {
     static const KUiOperationTable kOperations = {
         // (object record): the object now held.
-        {UIOP(KUiHeldObject, StartHold),
-         [](intptr_t record, intptr_t) {
-             const auto* object = reinterpret_cast<const KUiObjectDesc*>(record);
+        UiOpEntry<UIOP(KUiHeldObject, StartHold)>(
+         [](const KUiObjectDesc* record) {
+             const auto* object = record;
              if (!object || object->nKind == UOD_NONE) return 0;
              return UiStartHoldObject(object, DrawHeldObjectIcon);
-         }},
+         }),
     };
     return UiResidentWindowOps(kOperations);
 }

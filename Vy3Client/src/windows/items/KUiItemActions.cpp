@@ -178,11 +178,11 @@ void KUiItem::OnLockedClick(WPARAM uParam, LPARAM nParam) {
 }
 
 const KUiOperationTable KUiItem::kOperations = {
-    {UIOP(KUiItem, LoadScheme),
-     [](intptr_t folder, intptr_t) {
-         if (folder) KUiItem::LoadScheme(reinterpret_cast<const char*>(folder));
+    UiOpEntry<UIOP(KUiItem, LoadScheme)>(
+     [](const char* folder) {
+         if (folder) KUiItem::LoadScheme(folder);
          return 1;
-     }},
+     }),
     // Notification 53: the extension bag's open rows.
     {UIOP(KUiItem, OnNotify),
      [](intptr_t rows, intptr_t) {
@@ -205,20 +205,20 @@ const KUiOperationTable KUiItem::kOperations = {
          window->ShowMessage(reinterpret_cast<const char*>(text));
          return 1;
      }},
-    {UIOP(KUiItem, UpdateBagRoom),
-     [](intptr_t record, intptr_t added) {
+    UiOpEntry<UIOP(KUiItem, UpdateBagRoom)>(
+     [](const KUiObjectDesc* record, int added) {
          KUiItem* window = KUiItem::GetIfVisible();
          if (!window) return 0;
-         window->UpdateBagRoom(reinterpret_cast<const KUiObjectDesc*>(record), added != 0);
+         window->UpdateBagRoom(record, added != 0);
          return 1;
-     }},
-    {UIOP(KUiItem, UpdateEquipRoom),
-     [](intptr_t record, intptr_t added) {
+     }),
+    UiOpEntry<UIOP(KUiItem, UpdateEquipRoom)>(
+     [](const KUiObjectDesc* record, int added) {
          KUiItem* window = KUiItem::Existing();
          if (!window) return 0;
-         window->UpdateEquipRoom(reinterpret_cast<const KUiObjectDesc*>(record), added != 0);
+         window->UpdateEquipRoom(record, added != 0);
          return 1;
-     }},
+     }),
     {UIOP(KUiItem, UpdateMoney),
      [](intptr_t, intptr_t) {
          KUiItem* window = KUiItem::GetIfVisible();

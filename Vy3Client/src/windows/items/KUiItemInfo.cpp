@@ -99,11 +99,11 @@ const KUiOperationTable KUiItemInfo::kOperations = {
     {UIOP(KUiItemInfo, Initialize),
      [](intptr_t, intptr_t) { return KUiItemInfo::EnsureInitialized() ? 1 : 0; }},
     // A clicked item link: its data.
-    {UIOP(KUiItemInfo, ShowLinkedItem),
-     [](intptr_t link, intptr_t) {
-         KUiItemInfo::ShowLinkedItem(reinterpret_cast<IInlineCtrlData*>(link));
+    UiOpEntry<UIOP(KUiItemInfo, ShowLinkedItem)>(
+     [](IInlineCtrlData* link) {
+         KUiItemInfo::ShowLinkedItem(link);
          return 1;
-     }},
+     }),
 };
 
 UI_DEFINE_WINDOW(KUiItemInfo)

@@ -71,11 +71,11 @@ uint32_t GetSelColor(int index) {
 void CancelSelColorMenu() { PopupMenu_Cancel(); }
 
 static const KUiOperationTable kSelColorOperations = {
-    {UIOP(KSelColorList, LoadScheme),
-     [](intptr_t folder, intptr_t) {
-         g_LoadSelColorList(reinterpret_cast<const char*>(folder));
+    UiOpEntry<UIOP(KSelColorList, LoadScheme)>(
+     [](const char* folder) {
+         g_LoadSelColorList(folder);
          return 1;
-     }},
+     }),
 };
 
 UI_DEFINE_WINDOW_OPS(KSelColorList) { return UiResidentWindowOps(kSelColorOperations); }

@@ -593,37 +593,37 @@ void KUiMiniMap::OnCommunication() { UiWindowOpen(UiWindowId::KUiSelPlayerNearby
 // -------------------------------------------------------------- operations
 
 const KUiOperationTable KUiMiniMap::kOperations = {
-    {UIOP(KUiMiniMap, SetMode),
-     [](intptr_t mode, intptr_t) {
-         SetMode(static_cast<int>(mode));
+    UiOpEntry<UIOP(KUiMiniMap, SetMode)>(
+     [](int mode) {
+         SetMode(mode);
          return 1;
-     }},
+     }),
     {UIOP(KUiMiniMap, SwitchMode),
      [](intptr_t, intptr_t) {
          SwitchMode();
          return 1;
      }},
-    {UIOP(KUiMiniMap, LoadScheme),
-     [](intptr_t folder, intptr_t) {
-         LoadScheme(reinterpret_cast<const char*>(folder));
+    UiOpEntry<UIOP(KUiMiniMap, LoadScheme)>(
+     [](const char* folder) {
+         LoadScheme(folder);
          return 1;
-     }},
+     }),
     {UIOP(KUiMiniMap, SetFlagPos),
      [](intptr_t x, intptr_t y) {
          SetFlagPos(static_cast<int>(std::clamp<intptr_t>(x, -1, INT32_MAX)),
                     static_cast<int>(std::clamp<intptr_t>(y, -1, INT32_MAX)), true);
          return 1;
      }},
-    {UIOP(KUiMiniMap, SetScene),
-     [](intptr_t mapId, intptr_t) {
-         SetScene(static_cast<int>(mapId));
+    UiOpEntry<UIOP(KUiMiniMap, SetScene)>(
+     [](int mapId) {
+         SetScene(mapId);
          return 1;
-     }},
-    {UIOP(KUiMiniMap, SetScenePos),
-     [](intptr_t info, intptr_t) {
-         SetScenePos(reinterpret_cast<const KUiMapInfo*>(info));
+     }),
+    UiOpEntry<UIOP(KUiMiniMap, SetScenePos)>(
+     [](const KUiMapInfo* info) {
+         SetScenePos(info);
          return 1;
-     }},
+     }),
     HUD_PLACEMENT_OPERATIONS(KUiMiniMap),
 };
 

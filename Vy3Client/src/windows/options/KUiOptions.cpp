@@ -319,26 +319,26 @@ int KUiOptions::WndProc(uint32_t uMsg, WPARAM wParam, LPARAM lParam) {
 }
 
 const KUiOperationTable KUiOptions::kOperations = {
-    {UIOP(KUiOptions, LoadPrivateSetting),
-     [](intptr_t ini, intptr_t) {
-         if (KUiOptions* w = Existing()) w->LoadPrivateSetting(reinterpret_cast<IIniFile*>(ini));
+    UiOpEntry<UIOP(KUiOptions, LoadPrivateSetting)>(
+     [](IIniFile* ini) {
+         if (KUiOptions* w = Existing()) w->LoadPrivateSetting(ini);
          return 1;
-     }},
-    {UIOP(KUiOptions, SavePrivateSetting),
-     [](intptr_t ini, intptr_t) {
-         if (KUiOptions* w = Existing()) w->SavePrivateSetting(reinterpret_cast<IIniFile*>(ini));
+     }),
+    UiOpEntry<UIOP(KUiOptions, SavePrivateSetting)>(
+     [](IIniFile* ini) {
+         if (KUiOptions* w = Existing()) w->SavePrivateSetting(ini);
          return 1;
-     }},
-    {UIOP(KUiOptions, LoadScheme),
-     [](intptr_t folder, intptr_t) {
+     }),
+    UiOpEntry<UIOP(KUiOptions, LoadScheme)>(
+     [](const char* folder) {
          // Laid out again, the window keeps whether it is shown.
          KUiOptions* w = Existing();
          if (!w || !folder) return 1;
          const bool visible = w->IsVisible();
-         LoadScheme(reinterpret_cast<const char*>(folder));
+         LoadScheme(folder);
          if (!visible) w->Hide();
          return 1;
-     }},
+     }),
 };
 
 UI_DEFINE_WINDOW(KUiOptions)

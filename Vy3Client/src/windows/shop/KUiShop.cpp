@@ -319,11 +319,11 @@ int KUiShop::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
 }
 
 const KUiOperationTable KUiShop::kOperations = {
-    {UIOP(KUiShop, LoadScheme),
-     [](intptr_t folder, intptr_t) {
-         if (folder) KUiShop::LoadScheme(reinterpret_cast<const char*>(folder));
+    UiOpEntry<UIOP(KUiShop, LoadScheme)>(
+     [](const char* folder) {
+         if (folder) KUiShop::LoadScheme(folder);
          return 1;
-     }},
+     }),
     {UIOP(KUiShop, UpdateData),
      [](intptr_t, intptr_t) {
          KUiShop* shop = KUiShop::GetIfVisible();
@@ -331,13 +331,13 @@ const KUiOperationTable KUiShop::kOperations = {
          shop->UpdateData();
          return 1;
      }},
-    {UIOP(KUiShop, UpdateGoods),
-     [](intptr_t record, intptr_t added) {
+    UiOpEntry<UIOP(KUiShop, UpdateGoods)>(
+     [](const KUiObjectDesc* record, int added) {
          KUiShop* shop = KUiShop::GetIfVisible();
          if (!shop) return 0;
-         shop->m_BuySelf.UpdateRoom(reinterpret_cast<const KUiObjectDesc*>(record), added != 0);
+         shop->m_BuySelf.UpdateRoom(record, added != 0);
          return 1;
-     }},
+     }),
 };
 
 UI_DEFINE_WINDOW(KUiShop)

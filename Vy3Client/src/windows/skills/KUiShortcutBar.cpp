@@ -144,23 +144,23 @@ int KUiShortcutBar::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
 const KUiOperationTable KUiShortcutBar::kOperations = {
     // The world library's change of a quick slot (object event of place 3):
     // the record and whether it was added; only a visible bar follows it.
-    {UIOP(KUiShortcutBar, SetCell),
-     [](intptr_t record, intptr_t added) {
+    UiOpEntry<UIOP(KUiShortcutBar, SetCell)>(
+     [](const KUiObjectDesc* record, int added) {
          KUiShortcutBar* bar = KUiShortcutBar::GetIfVisible();
-         const auto* object = reinterpret_cast<const KUiObjectDesc*>(record);
+         const auto* object = record;
          if (!bar || !object) return 0;
          if (added) bar->SetCell(object->nX, object->nKind, object->nIndex);
          else bar->SetCell(object->nX, 0, 0);
          return 1;
-     }},
-    {UIOP(KUiShortcutBar, OnShortcutChanged),
-     [](intptr_t cell, intptr_t record) {
+     }),
+    UiOpEntry<UIOP(KUiShortcutBar, OnShortcutChanged)>(
+     [](int cell, const KUiObjectDesc* record) {
          KUiShortcutBar* bar = KUiShortcutBar::GetIfVisible();
-         const auto* object = reinterpret_cast<const KUiObjectDesc*>(record);
+         const auto* object = record;
          if (!bar || !object || (cell != 0 && cell != 1)) return 0;
-         bar->OnShortcutChanged(static_cast<int>(cell), object->nKind, object->nIndex);
+         bar->OnShortcutChanged(cell, object->nKind, object->nIndex);
          return 1;
-     }},
+     }),
     {UIOP(KUiShortcutBar, UpdateData),
      [](intptr_t, intptr_t) {
          if (KUiShortcutBar* bar = KUiShortcutBar::Existing()) bar->UpdateData();

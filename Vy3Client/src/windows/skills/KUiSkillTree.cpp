@@ -371,22 +371,22 @@ const KUiOperationTable KUiSkillTree::kOperations = {
                                            static_cast<int>(std::clamp<intptr_t>(target, -1, INT32_MAX)));
          return 0;
      }},
-    {UIOP(KUiSkillTree, GetSlotGroupPeers),
-     [](intptr_t skill, intptr_t peers) {
-         auto* out = reinterpret_cast<int*>(peers);
+    UiOpEntry<UIOP(KUiSkillTree, GetSlotGroupPeers)>(
+     [](int skill, int* peers) {
+         auto* out = peers;
          if (!out || skill <= 0 || skill > INT32_MAX) return 0;
-         return KUiSkillTree::GetSlotGroupPeers(static_cast<int>(skill), &out[0], &out[1]) ? 1 : 0;
-     }},
-    {UIOP(KUiSkillTree, LoadPrivateSetting),
-     [](intptr_t ini, intptr_t) {
-         KUiSkillTree::LoadPrivateSetting(reinterpret_cast<IIniFile*>(ini));
+         return KUiSkillTree::GetSlotGroupPeers(skill, &out[0], &out[1]) ? 1 : 0;
+     }),
+    UiOpEntry<UIOP(KUiSkillTree, LoadPrivateSetting)>(
+     [](IIniFile* ini) {
+         KUiSkillTree::LoadPrivateSetting(ini);
          return 1;
-     }},
-    {UIOP(KUiSkillTree, SavePrivateSetting),
-     [](intptr_t ini, intptr_t) {
-         KUiSkillTree::SavePrivateSetting(reinterpret_cast<IIniFile*>(ini));
+     }),
+    UiOpEntry<UIOP(KUiSkillTree, SavePrivateSetting)>(
+     [](IIniFile* ini) {
+         KUiSkillTree::SavePrivateSetting(ini);
          return 1;
-     }},
+     }),
 };
 
 UI_DEFINE_WINDOW(KUiSkillTree)

@@ -256,11 +256,11 @@ void KUiPetLogRecord::Show() {
 }
 
 const KUiOperationTable KUiPetLogRecord::kOperations = {
-    {UIOP(KUiPetLogRecord, AddLog),
-     [](intptr_t text, intptr_t pad) {
-         AddLog(reinterpret_cast<const char*>(text), static_cast<int>(pad));
+    UiOpEntry<UIOP(KUiPetLogRecord, AddLog)>(
+     [](const char* text, int pad) {
+         AddLog(text, pad);
          return 1;
-     }},
+     }),
 };
 
 UI_DEFINE_WINDOW(KUiPetLogRecord)

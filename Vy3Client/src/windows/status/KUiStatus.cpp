@@ -225,11 +225,11 @@ void KUiStatus::OnSwitch(WPARAM sender, LPARAM) {
 }
 
 const KUiOperationTable KUiStatus::kOperations = {
-    {UIOP(KUiStatus, LoadScheme),
-     [](intptr_t folder, intptr_t) {
-         if (folder) LoadScheme(reinterpret_cast<const char*>(folder));
+    UiOpEntry<UIOP(KUiStatus, LoadScheme)>(
+     [](const char* folder) {
+         if (folder) LoadScheme(folder);
          return 1;
-     }},
+     }),
     {UIOP(KUiStatus, UpdateData),
      [](intptr_t, intptr_t) {
          if (KUiStatus* w = GetIfVisible()) w->UpdateData();
@@ -245,18 +245,18 @@ const KUiOperationTable KUiStatus::kOperations = {
          if (KUiStatus* w = Existing()) w->m_Title.RefreshCurrentTitle();
          return 1;
      }},
-    {UIOP(KUiStatus, UpdateAttributes),
-     [](intptr_t record, intptr_t) {
+    UiOpEntry<UIOP(KUiStatus, UpdateAttributes)>(
+     [](const KUiRoleCombat* record) {
          KUiStatus* w = GetIfVisible();
-         if (w && record) w->m_Status.UpdateAttributes(*reinterpret_cast<const KUiRoleCombat*>(record));
+         if (w && record) w->m_Status.UpdateAttributes(*record);
          return 1;
-     }},
-    {UIOP(KUiStatus, UpdateVitals),
-     [](intptr_t record, intptr_t) {
+     }),
+    UiOpEntry<UIOP(KUiStatus, UpdateVitals)>(
+     [](const KUiRoleVitals* record) {
          KUiStatus* w = GetIfVisible();
-         if (w && record) w->m_Status.UpdateVitals(*reinterpret_cast<const KUiRoleVitals*>(record));
+         if (w && record) w->m_Status.UpdateVitals(*record);
          return 1;
-     }},
+     }),
     // A bag item was removed.
     {UIOP(KUiStatus, UpdateItem),
      [](intptr_t, intptr_t) {

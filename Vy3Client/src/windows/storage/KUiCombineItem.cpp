@@ -66,27 +66,27 @@ const KUiHandlerTable<KUiCombineItem> KUiCombineItem::kHandlers = {
 };
 
 const KUiOperationTable KUiCombineItem::kOperations = {
-    {UIOP(KUiCombineItem, OnItemPlaced),
-     [](intptr_t record, intptr_t added) {
-         if (KUiCombineItem* w = Existing()) w->UpdateRoom(reinterpret_cast<const KUiObjectDesc*>(record), added != 0);
+    UiOpEntry<UIOP(KUiCombineItem, OnItemPlaced)>(
+     [](const KUiObjectDesc* record, int added) {
+         if (KUiCombineItem* w = Existing()) w->UpdateRoom(record, added != 0);
          return 1;
-     }},
+     }),
     {UIOP(KUiCombineItem, Reset),
      [](intptr_t, intptr_t) {
          if (KUiCombineItem* w = Existing()) w->Reset();
          return 1;
      }},
-    {UIOP(KUiCombineItem, SetMode),
-     [](intptr_t type, intptr_t) {
-         if (KUiCombineItem* w = Existing()) w->SetMode(static_cast<int>(type));
+    UiOpEntry<UIOP(KUiCombineItem, SetMode)>(
+     [](int type) {
+         if (KUiCombineItem* w = Existing()) w->SetMode(type);
          return 1;
-     }},
+     }),
     // (forge kind, text)
-    {UIOP(KUiCombineItem, ShowResult),
-     [](intptr_t, intptr_t text) {
-         if (KUiCombineItem* w = Existing(); w && text) w->ShowResult(reinterpret_cast<const char*>(text));
+    UiOpEntry<UIOP(KUiCombineItem, ShowResult)>(
+     [](int, const char* text) {
+         if (KUiCombineItem* w = Existing(); w && text) w->ShowResult(text);
          return 1;
-     }},
+     }),
 };
 
 KUiCombineItem::KUiCombineItem() {

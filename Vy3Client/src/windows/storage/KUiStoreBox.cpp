@@ -74,16 +74,16 @@ const KUiHandlerTable<KUiStoreBox> KUiStoreBox::kHandlers = {
 };
 
 const KUiOperationTable KUiStoreBox::kOperations = {
-    {UIOP(KUiStoreBox, LoadScheme),
-     [](intptr_t folder, intptr_t) {
-         if (folder) LoadScheme(reinterpret_cast<const char*>(folder));
+    UiOpEntry<UIOP(KUiStoreBox, LoadScheme)>(
+     [](const char* folder) {
+         if (folder) LoadScheme(folder);
          return 1;
-     }},
-    {UIOP(KUiStoreBox, OnNotify),
-     [](intptr_t page, intptr_t) {
-         if (KUiStoreBox* w = Existing()) w->OnPageRented(static_cast<int>(page));
+     }),
+    UiOpEntry<UIOP(KUiStoreBox, OnNotify)>(
+     [](int page) {
+         if (KUiStoreBox* w = Existing()) w->OnPageRented(page);
          return 1;
-     }},
+     }),
     {UIOP(KUiStoreBox, Refresh),
      [](intptr_t, intptr_t) {
          Refresh();
@@ -94,11 +94,11 @@ const KUiOperationTable KUiStoreBox::kOperations = {
          if (KUiStoreBox* w = Existing(); w && text) w->ShowMessage(reinterpret_cast<const char*>(text));
          return 1;
      }},
-    {UIOP(KUiStoreBox, UpdateRoom),
-     [](intptr_t record, intptr_t added) {
-         if (KUiStoreBox* w = Existing()) w->UpdateRoom(reinterpret_cast<const KUiObjectDesc*>(record), added != 0);
+    UiOpEntry<UIOP(KUiStoreBox, UpdateRoom)>(
+     [](const KUiObjectDesc* record, int added) {
+         if (KUiStoreBox* w = Existing()) w->UpdateRoom(record, added != 0);
          return 1;
-     }},
+     }),
 };
 
 KUiStoreBox::KUiStoreBox() {

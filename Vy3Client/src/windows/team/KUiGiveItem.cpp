@@ -148,24 +148,24 @@ void KUiGiveItem::OnCellChanged(WPARAM from, LPARAM to) {
 }
 
 const KUiOperationTable KUiGiveItem::kOperations = {
-    {UIOP(KUiGiveItem, OnServerAnswer),
-     [](intptr_t value, intptr_t) {
-         if (KUiGiveItem* w = Existing()) w->OnServerAnswer(static_cast<int>(value));
+    UiOpEntry<UIOP(KUiGiveItem, OnServerAnswer)>(
+     [](int value) {
+         if (KUiGiveItem* w = Existing()) w->OnServerAnswer(value);
          return 1;
-     }},
+     }),
     {UIOP(KUiGiveItem, UpdateData),
      [](intptr_t, intptr_t) {
          if (KUiGiveItem* w = Existing()) w->UpdateData();
          return 1;
      }},
     // (KUiObjectDesc* or null, added)
-    {UIOP(KUiGiveItem, UpdateRoom),
-     [](intptr_t object, intptr_t added) {
+    UiOpEntry<UIOP(KUiGiveItem, UpdateRoom)>(
+     [](const KUiObjectDesc* object, int added) {
          KUiGiveItem* w = Existing();
          if (!w) return 0;
-         w->UpdateRoom(reinterpret_cast<const KUiObjectDesc*>(object), added != 0);
+         w->UpdateRoom(object, added != 0);
          return 1;
-     }},
+     }),
 };
 
 UI_DEFINE_WINDOW(KUiGiveItem)

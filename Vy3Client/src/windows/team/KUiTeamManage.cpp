@@ -431,11 +431,11 @@ const KUiOperationTable KUiTeamManage::kOperations = {
          return WithWindow([](KUiTeamManage& w, intptr_t i) { w.SavePrivateSetting(reinterpret_cast<IIniFile*>(i)); },
                            ini);
      }},
-    {UIOP(KUiTeamManage, LoadScheme),
-     [](intptr_t folder, intptr_t) {
-         if (folder) LoadScheme(reinterpret_cast<const char*>(folder));
+    UiOpEntry<UIOP(KUiTeamManage, LoadScheme)>(
+     [](const char* folder) {
+         if (folder) LoadScheme(folder);
          return 1;
-     }},
+     }),
     {UIOP(KUiTeamManage, OnTeamChanged),
      [](intptr_t, intptr_t) {
          OnTeamChanged();
