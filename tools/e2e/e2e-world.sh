@@ -33,11 +33,12 @@ if [ "$status" -ne 0 ]; then
   fail "the play stopped: ${why:-the driver ended with status $status}"
 fi
 
-# The first value of a line holding $2 after the first line holding $1, as
-# the text between the last pair of quotes ("5000").
-quoted_after() { after "$1" "$2" | sed -n 's/.*"\([^"]*\)"$/\1/p'; }
+# The first value shown for $2 after the first line holding $1: the text
+# between the quotes of a line "$2 "5000"" (the driver's "played watch $2"
+# line, which may come before or after the first value, holds no value).
+quoted_after() { after "$1" "$2 \"" | sed -n 's/.*"\([^"]*\)"$/\1/p'; }
 # The last such value before the first line holding $1.
-quoted_before() { awk -v a="$1" -v b="$2" 'index($0, a) { exit } index($0, b) { v = $0 } END { print v }' \
+quoted_before() { awk -v a="$1" -v b="$2 \"" 'index($0, a) { exit } index($0, b) { v = $0 } END { print v }' \
   "$run/client.out" | sed -n 's/.*"\([^"]*\)"$/\1/p'; }
 
 seen "e2e-driver: in the world as Hiệp Khách" >/dev/null || fail "the offered character does not enter the world"
@@ -195,7 +196,7 @@ step "C2S_ITEM_MOVE" "the right button on the sword asks to wear it"
 shown "played rclick bag Trường kiếm" 'equipment 3 "Trường kiếm"' "the sword does not appear among the worn equipment"
 shown "played rclick bag Trường kiếm" 'picture: equipment 3 "Trường kiếm" drawn' "the worn sword's image is not drawn in the weapon cell"
 ok "the sword is worn and its image drawn in the weapon cell"
-weak=$(quoted_before "played rclick bag Trường kiếm" 'KUiStatus StatusPage_Strength "')
+weak=$(quoted_before "played rclick bag Trường kiếm" "KUiStatus StatusPage_Strength")
 strong=$(quoted_after 'equipment 3 "Trường kiếm"' "KUiStatus StatusPage_Strength")
 [ -n "$weak" ] && [ -n "$strong" ] && [ "$strong" -gt "$weak" ] ||
   fail "the character panel's strength does not rise with the sword (${weak:-none} then ${strong:-none})"
