@@ -182,6 +182,31 @@ TEST_F(CallbackTest, TradeEventsReachTheirOperationWithTheirWords) {
     EXPECT_TRUE(windows.Calls().empty());
 }
 
+// A script's message to a window: the record opens with the text, which the
+// item window or the storage reads; other windows hear nothing.
+TEST_F(CallbackTest, ScriptMessagesReachTheirWindowAsTheRecordsText) {
+    struct {
+        char text[1024];
+        int32_t value;
+    } record{"Bag full", 7};
+    const struct {
+        int window;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {1, {"KUiItem.ShowMessage"}},
+        {2, {"KUiStoreBox.ShowMessage"}},
+        {0, {}},
+        {4, {}},
+    };
+    for (const auto& c : cases) {
+        windows.Clear();
+        ClientCallback().OnCoreNotify(NTF_UI_SCRIPT_CALLBACK, reinterpret_cast<intptr_t>(&record), c.window);
+        ASSERT_EQ(windows.CallNames(), c.calls) << c.window;
+        if (c.calls.empty()) continue;
+        EXPECT_STREQ(reinterpret_cast<const char*>(windows.Calls()[0].a), "Bag full") << c.window;
+    }
+}
+
 TEST_F(CallbackTest, TheBlacklistDropsWhispersAndChannelLines) {
     Blacklist_Add("Pest", "");
     windows.SetResult("KUiMsgPad", "GetChannelIndexById", 0);

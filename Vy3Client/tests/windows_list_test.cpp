@@ -4,8 +4,9 @@
 // operation of the list that is its own, and only those.
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "app/KUiHooksInstall.h"
 #include "context/KUiHooks.h"
@@ -16,12 +17,11 @@
 
 namespace {
 
-bool Answers(const KUiWindowOps& ops, UiOp op) {
-    if (!ops.operations) return false;
-    for (const KUiOperationEntry& entry : *ops.operations)
-        if (entry.op == op && entry.run) return true;
-    return false;
-}
+#ifdef VY_UI_TYPED_HANDLERS_ONLY
+// A handler of words cannot be written: an entry comes from UiOpEntry only.
+static_assert(!std::is_constructible_v<KUiOperationEntry, UiOp, int (*)(intptr_t, intptr_t)>);
+static_assert(!std::is_aggregate_v<KUiOperationEntry>);
+#endif
 
 std::string OperationName(UiOp op) {
     return std::string(UiWindowName(UiOperationWindow(op))) + "." + UiOperationName(op);
@@ -48,26 +48,24 @@ TEST_F(WindowListTest, TheProgramRegistersEveryListedWindow) {
     EXPECT_EQ(UiWindowByName(nullptr), UiWindowId::Count);
 }
 
-TEST_F(WindowListTest, EveryOperationIsAnsweredByItsWindow) {
-    for (int i = 0; i < kUiOperationCount; ++i) {
-        const auto op = static_cast<UiOp>(i);
-        EXPECT_TRUE(Answers(UiRegisteredWindow(UiOperationWindow(op)), op))
-            << OperationName(op) << " is not answered by its window";
-    }
-}
-
-TEST_F(WindowListTest, AWindowAnswersOnlyItsOwnOperations) {
+// Each operation of the list has exactly one handler, and it is in its own
+// window's table: none missing, none twice, none in another window's table.
+TEST_F(WindowListTest, EveryOperationHasExactlyOneHandlerInItsOwnWindow) {
+    std::vector<int> handlers(kUiOperationCount, 0);
     for (int i = 0; i < kUiWindowCount; ++i) {
         const auto window = static_cast<UiWindowId>(i);
         const KUiWindowOps& ops = UiRegisteredWindow(window);
         if (!ops.operations) continue;
-        std::set<int> seen;
         for (const KUiOperationEntry& entry : *ops.operations) {
-            EXPECT_EQ(UiOperationWindow(entry.op), window)
-                << UiWindowName(window) << " answers " << OperationName(entry.op);
-            EXPECT_TRUE(seen.insert(static_cast<int>(entry.op)).second) << OperationName(entry.op) << " twice";
+            const int op = static_cast<int>(entry.Op());
+            ASSERT_TRUE(op >= 0 && op < kUiOperationCount) << UiWindowName(window) << " answers operation " << op;
+            EXPECT_STREQ(UiWindowName(UiOperationWindow(entry.Op())), UiWindowName(window))
+                << UiWindowName(window) << " answers " << OperationName(entry.Op());
+            ++handlers[op];
         }
     }
+    for (int i = 0; i < kUiOperationCount; ++i)
+        EXPECT_EQ(handlers[i], 1) << OperationName(static_cast<UiOp>(i)) << ": handlers registered";
 }
 
 // The services reach the windows' own pieces through the openers table that

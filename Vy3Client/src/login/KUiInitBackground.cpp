@@ -41,7 +41,7 @@ const KUiControlTable<KUiInitBackground> KUiInitBackground::kControls = {
 #undef UI_CLOUD
 
 const KUiOperationTable KUiInitBackground::kOperations = {
-    {UIOP(KUiInitBackground, StopTitleMusic), [](intptr_t, intptr_t) { return StopTitleMusic(); }},
+    UiOpEntry<UIOP(KUiInitBackground, StopTitleMusic)>([]() { return StopTitleMusic(); }),
 };
 
 UI_DEFINE_WINDOW(KUiInitBackground)

@@ -17,8 +17,8 @@ const KUiHandlerTable<KUiPortrait> KUiPortrait::kHandlers = {
 
 // The portraits' table is the game's, loaded at the interface's start.
 const KUiOperationTable KUiPortrait::kOperations = {
-    {UIOP(KUiPortrait, LoadPortraitTable), [](intptr_t, intptr_t) { return LoadPortraitTable(); }},
-    {UIOP(KUiPortrait, FreePortraitTable), [](intptr_t, intptr_t) { return FreePortraitTable(); }},
+    UiOpEntry<UIOP(KUiPortrait, LoadPortraitTable)>([]() { return LoadPortraitTable(); }),
+    UiOpEntry<UIOP(KUiPortrait, FreePortraitTable)>([]() { return FreePortraitTable(); }),
 };
 
 UI_DEFINE_WINDOW(KUiPortrait)

@@ -355,8 +355,10 @@ int KClientCallback::OnShortcutSkillUse(int skill, int target) {
     return UiCall<UIOP(KUiSkillTree, UseShortcutSkill)>(skill, target);
 }
 int KClientCallback::OnUiScriptCallback(const void* record, int window) {
-    if (window == 1) return UiCall<UIOP(KUiItem, ShowMessage)>(record);
-    if (window == 2) return UiCall<UIOP(KUiStoreBox, ShowMessage)>(record);
+    // The record opens with its text.
+    const char* text = static_cast<const char*>(record);
+    if (window == 1) return UiCall<UIOP(KUiItem, ShowMessage)>(text);
+    if (window == 2) return UiCall<UIOP(KUiStoreBox, ShowMessage)>(text);
     if (window == 3) return UiCall<UIOP(KUiDelegation, ShowInfo)>(record);
     return 0;
 }

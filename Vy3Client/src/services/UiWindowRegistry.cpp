@@ -106,7 +106,7 @@ int UiWindowCall(UiOp op, intptr_t a, intptr_t b) {
     if (ops->CallAny) return ops->CallAny(op, a, b);
     if (!ops->operations) return 0;
     for (const KUiOperationEntry& entry : *ops->operations)
-        if (entry.op == op) return entry.run ? entry.run(a, b) : 0;
+        if (entry.Op() == op) return entry.Run(a, b);
     return 0;
 }
 

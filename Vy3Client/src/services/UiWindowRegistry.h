@@ -65,10 +65,31 @@ struct KUiTextArgs {
     const char* a[4];
 };
 
-// One operation a window answers.
-struct KUiOperationEntry {
-    UiOp op;
-    int (*run)(intptr_t a, intptr_t b);
+// One operation a window answers.  Made only by UiOpEntry (below), which
+// takes the handler with the operation's own parameter types.
+class KUiOperationEntry {
+public:
+    UiOp Op() const { return m_op; }
+    // Runs the handler on the words of a call.
+    int Run(intptr_t a, intptr_t b) const { return m_run ? m_run(a, b) : 0; }
+
+#ifndef VY_UI_TYPED_HANDLERS_ONLY
+    // Temporary: the untyped form {op, handler of words} that windows not
+    // yet converted still write; removed (with the #ifndef) when none is
+    // left, which leaves the constructor private.
+public:
+#else
+private:
+#endif
+    KUiOperationEntry(UiOp op, int (*run)(intptr_t a, intptr_t b)) : m_op(op), m_run(run) {}
+
+private:
+    template <UiOp op, class Handler>
+        requires std::is_empty_v<Handler>
+    friend KUiOperationEntry UiOpEntry(Handler);
+
+    UiOp m_op;
+    int (*m_run)(intptr_t a, intptr_t b);
 };
 using KUiOperationTable = std::vector<KUiOperationEntry>;
 

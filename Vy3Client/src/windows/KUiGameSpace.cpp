@@ -204,61 +204,54 @@ namespace {
 
 // The operations the client callback and the script functions ask of the
 // world view; the menus open at the cursor.
-int AtCursor(void (*show)(KUiGameSpace&, intptr_t, int, int), intptr_t a) {
+struct KCursorPos {
     int x = 0, y = 0;
-    WndRoot_GetCursorPos(&x, &y);
-    show(KUiGameSpace::Instance(), a, x, y);
-    return 1;
+};
+KCursorPos CursorPos() {
+    KCursorPos at;
+    WndRoot_GetCursorPos(&at.x, &at.y);
+    return at;
 }
 
 }  // namespace
 
 const KUiOperationTable KUiGameSpace::kOperations = {
-    {UIOP(KUiGameSpace, SetAsBackground),
-     [](intptr_t, intptr_t) {
+    UiOpEntry<UIOP(KUiGameSpace, SetAsBackground)>(
+     []() {
          KUiGameSpace::Instance().SetAsBackground();
          return 1;
-     }},
+     }),
     // (kind, value)
     UiOpEntry<UIOP(KUiGameSpace, OnSceneState)>(
      [](int kind, int value) {
          KUiGameSpace::Instance().OnCoreNotify(kind, value);
          return 1;
      }),
-    // (KUiPlayerRef*)
-    {UIOP(KUiGameSpace, PopupPlayerMenu),
-     [](intptr_t player, intptr_t) {
-         return AtCursor(
-             [](KUiGameSpace& w, intptr_t p, int x, int y) {
-                 w.PopupPlayerMenu(reinterpret_cast<const KUiPlayerRef*>(p), x, y, 0);
-             },
-             player);
-     }},
-    // (KUiPlayerRef*)
-    {UIOP(KUiGameSpace, PopupEmoteMenu),
-     [](intptr_t player, intptr_t) {
-         return AtCursor(
-             [](KUiGameSpace& w, intptr_t p, int x, int y) {
-                 const auto* ref = reinterpret_cast<const KUiPlayerRef*>(p);
-                 if (!ref) return;
-                 char name[sizeof(ref->szName) + 1] = {};
-                 std::memcpy(name, ref->szName, sizeof(ref->szName));
-                 w.PopupEmoteMenu(name, x, y, 0);
-             },
-             player);
-     }},
+    UiOpEntry<UIOP(KUiGameSpace, PopupPlayerMenu)>(
+     [](const KUiPlayerRef* player) {
+         const KCursorPos at = CursorPos();
+         KUiGameSpace::Instance().PopupPlayerMenu(player, at.x, at.y, 0);
+         return 1;
+     }),
+    UiOpEntry<UIOP(KUiGameSpace, PopupEmoteMenu)>(
+     [](const KUiPlayerRef* player) {
+         const KCursorPos at = CursorPos();
+         if (!player) return 1;
+         char name[sizeof(player->szName) + 1] = {};
+         std::memcpy(name, player->szName, sizeof(player->szName));
+         KUiGameSpace::Instance().PopupEmoteMenu(name, at.x, at.y, 0);
+         return 1;
+     }),
     // (entry id, KUiPlayerRef*)
     UiOpEntry<UIOP(KUiGameSpace, OnPlayerMenuCommand)>(
      [](int entry, const KUiPlayerRef* player) {
-         KUiGameSpace::Instance().OnPlayerMenuCommand(player,
-                                                      entry);
+         KUiGameSpace::Instance().OnPlayerMenuCommand(player, entry);
          return 1;
      }),
     // (texts {target, channel name}, emote index)
     UiOpEntry<UIOP(KUiGameSpace, SayEmote)>(
      [](const KUiTextArgs* texts, int emote) {
-         if (const auto* args = texts)
-             KUiGameSpace::Instance().SayEmote(args->a[0], args->a[1], emote);
+         if (texts) KUiGameSpace::Instance().SayEmote(texts->a[0], texts->a[1], emote);
          return 1;
      }),
 };

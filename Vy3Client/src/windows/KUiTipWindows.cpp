@@ -130,18 +130,18 @@ void DrawHeldObjectIcon(int x, int y, const KWndObjectCell& object) {
 namespace {
 
 const KUiOperationTable kTipOperations = {
-    {UIOP(KMouseOver, Initialize),
-     [](intptr_t, intptr_t) {
+    UiOpEntry<UIOP(KMouseOver, Initialize)>(
+     []() {
          char folder[128];
          UiCurrentSchemeFolder(folder, sizeof(folder));
          MouseOver().Initialize(folder);
          return 1;
-     }},
-    {UIOP(KMouseOver, HideTip),
-     [](intptr_t, intptr_t) {
+     }),
+    UiOpEntry<UIOP(KMouseOver, HideTip)>(
+     []() {
          MouseOver().HideTip();
          return 1;
-     }},
+     }),
 };
 
 const KUiOperationTable kTipStyleOperations = {

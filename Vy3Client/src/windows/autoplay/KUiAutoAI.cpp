@@ -212,27 +212,26 @@ const KUiOperationTable KUiAutoAI::kOperations = {
          if (KUiAutoAI* w = Existing()) w->OnSettingRefused(code);
          return 1;
      }),
-    {UIOP(KUiAutoAI, ShowChoiceImage),
-     [](intptr_t on, intptr_t) {
+    UiOpEntry<UIOP(KUiAutoAI, ShowChoiceImage)>(
+     [](int on) {
          if (KUiAutoAI* w = Existing()) w->ShowRunning(on != 0);
          return 1;
-     }},
-    {UIOP(KUiAutoAI, SyncState),
-     [](intptr_t, intptr_t) {
+     }),
+    UiOpEntry<UIOP(KUiAutoAI, SyncState)>(
+     []() {
          SyncState();
          return 1;
-     }},
-    {UIOP(KUiAutoAI, ToggleAutoPlay),
-     [](intptr_t, intptr_t) {
+     }),
+    UiOpEntry<UIOP(KUiAutoAI, ToggleAutoPlay)>(
+     []() {
          if (KUiAutoAI* w = Existing()) w->ToggleRunning();
          return 1;
-     }},
+     }),
     UiOpEntry<UIOP(KUiAutoAI, UpdateVitals)>(
      [](const KUiRoleVitals* record) {
          KUiAutoAI* w = Existing();
          if (!w || !record) return 0;
-         const auto* vitals = record;
-         w->m_Restore.SetVitals(vitals->nMaxLife, vitals->nMaxMana);
+         w->m_Restore.SetVitals(record->nMaxLife, record->nMaxMana);
          return 1;
      }),
 };

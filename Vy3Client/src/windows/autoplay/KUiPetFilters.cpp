@@ -36,9 +36,8 @@ W* ShowPetWindow() {
 
 // x, y, width and height of an existing window into a record of four.
 template <class W>
-int WindowRect(intptr_t record, intptr_t) {
+int WindowRect(int32_t* rect) {
     W* window = W::Existing();
-    auto* rect = reinterpret_cast<int32_t*>(record);
     if (!window || !rect) return 0;
     int x = 0, y = 0, w = 0, h = 0;
     window->GetAbsolutePos(&x, &y);
@@ -117,7 +116,7 @@ int KUiPetFilterItem::SaveSettings(IIniFile* ini) {
 }
 
 const KUiOperationTable KUiPetFilterItem::kOperations = {
-    {UIOP(KUiPetFilterItem, GetRect), &WindowRect<KUiPetFilterItem>},
+    UiOpEntry<UIOP(KUiPetFilterItem, GetRect)>([](int32_t* rect) { return WindowRect<KUiPetFilterItem>(rect); }),
     UiOpEntry<UIOP(KUiPetFilterItem, LoadSettings)>(
      [](IIniFile* ini) { return LoadSettings(ini); }),
     UiOpEntry<UIOP(KUiPetFilterItem, SaveSettings)>(
@@ -195,7 +194,7 @@ int KUiPetSellItem::SaveSettings(IIniFile* ini) {
 }
 
 const KUiOperationTable KUiPetSellItem::kOperations = {
-    {UIOP(KUiPetSellItem, GetRect), &WindowRect<KUiPetSellItem>},
+    UiOpEntry<UIOP(KUiPetSellItem, GetRect)>([](int32_t* rect) { return WindowRect<KUiPetSellItem>(rect); }),
     UiOpEntry<UIOP(KUiPetSellItem, LoadSettings)>(
      [](IIniFile* ini) { return LoadSettings(ini); }),
     UiOpEntry<UIOP(KUiPetSellItem, SaveSettings)>(

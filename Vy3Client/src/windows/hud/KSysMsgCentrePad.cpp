@@ -193,11 +193,11 @@ const KUiOperationTable KSysMsgCentrePad::kOperations = {
          AddMessage(text, length);
          return 1;
      }),
-    {UIOP(KSysMsgCentrePad, SetCollapsed),
-     [](intptr_t collapsed, intptr_t) {
+    UiOpEntry<UIOP(KSysMsgCentrePad, SetCollapsed)>(
+     [](int collapsed) {
          SetCollapsed(collapsed != 0);
          return 1;
-     }},
+     }),
 };
 
 UI_DEFINE_WINDOW(KSysMsgCentrePad)

@@ -173,11 +173,11 @@ int KUiBuffBar::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
 }
 
 const KUiOperationTable KUiBuffBar::kOperations = {
-    {UIOP(KUiBuffBar, UpdateData),
-     [](intptr_t, intptr_t) {
+    UiOpEntry<UIOP(KUiBuffBar, UpdateData)>(
+     []() {
          if (KUiBuffBar* bar = KUiBuffBar::Existing()) bar->UpdateData();
          return 1;
-     }},
+     }),
 };
 
 UI_DEFINE_WINDOW(KUiBuffBar)

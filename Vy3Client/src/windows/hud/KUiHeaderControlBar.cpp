@@ -36,16 +36,16 @@ void KUiHeaderControlBar::ReloadScheme(const char* folder) {
 }
 
 const KUiOperationTable KUiHeaderControlBar::kOperations = {
-    {UIOP(KUiHeaderControlBar, Refresh),
-     [](intptr_t, intptr_t) {
+    UiOpEntry<UIOP(KUiHeaderControlBar, Refresh)>(
+     []() {
          if (KUiHeaderControlBar* bar = Existing()) bar->UpdatePortrait();
          return 1;
-     }},
-    {UIOP(KUiHeaderControlBar, RefreshMiniBuffBar),
-     [](intptr_t, intptr_t) {
+     }),
+    UiOpEntry<UIOP(KUiHeaderControlBar, RefreshMiniBuffBar)>(
+     []() {
          if (KUiHeaderControlBar* bar = Existing()) bar->m_States.UpdateData();
          return 1;
-     }},
+     }),
     UiOpEntry<UIOP(KUiHeaderControlBar, LoadScheme)>(
      [](const char* folder) {
          if (folder) ReloadScheme(folder);

@@ -17,29 +17,24 @@ inline void HudMoveToSchemePosition(KWndWindow& window, const char* folder, cons
 
 // The operations SetPosition, SetSize, Show and Hide of bar W, on the bar
 // when it exists.
-#define HUD_PLACEMENT_OPERATIONS(W)                                                      \
-    {UIOP(W, SetPosition),                                                               \
-     [](intptr_t x, intptr_t y) {                                                        \
-         W* bar = W::Existing();                                                         \
-         if (bar) bar->SetPosition(static_cast<int>(x), static_cast<int>(y));            \
-         return bar ? 1 : 0;                                                             \
-     }},                                                                                 \
-        {UIOP(W, SetSize),                                                               \
-         [](intptr_t w, intptr_t h) {                                                    \
-             W* bar = W::Existing();                                                     \
-             if (bar) bar->SetSize(static_cast<int>(w), static_cast<int>(h));            \
-             return bar ? 1 : 0;                                                         \
-         }},                                                                             \
-        {UIOP(W, Show),                                                                  \
-         [](intptr_t, intptr_t) {                                                        \
-             W* bar = W::Existing();                                                     \
-             if (bar) bar->Show();                                                       \
-             return bar ? 1 : 0;                                                         \
-         }},                                                                             \
-    {                                                                                    \
-        UIOP(W, Hide), [](intptr_t, intptr_t) {                                          \
-            W* bar = W::Existing();                                                      \
-            if (bar) bar->Hide();                                                        \
-            return bar ? 1 : 0;                                                          \
-        }                                                                                \
-    }
+#define HUD_PLACEMENT_OPERATIONS(W)                          \
+    UiOpEntry<UIOP(W, SetPosition)>([](int x, int y) {       \
+        W* bar = W::Existing();                              \
+        if (bar) bar->SetPosition(x, y);                     \
+        return bar ? 1 : 0;                                  \
+    }),                                                      \
+    UiOpEntry<UIOP(W, SetSize)>([](int width, int height) {  \
+        W* bar = W::Existing();                              \
+        if (bar) bar->SetSize(width, height);                \
+        return bar ? 1 : 0;                                  \
+    }),                                                      \
+    UiOpEntry<UIOP(W, Show)>([]() {                          \
+        W* bar = W::Existing();                              \
+        if (bar) bar->Show();                                \
+        return bar ? 1 : 0;                                  \
+    }),                                                      \
+    UiOpEntry<UIOP(W, Hide)>([]() {                          \
+        W* bar = W::Existing();                              \
+        if (bar) bar->Hide();                                \
+        return bar ? 1 : 0;                                  \
+    })

@@ -98,11 +98,11 @@ void KUiToolsControlBar::ReloadScheme(const char* folder) {
 }
 
 const KUiOperationTable KUiToolsControlBar::kOperations = {
-    {UIOP(KUiToolsControlBar, TogglePlayerNumbers),
-     [](intptr_t, intptr_t) {
+    UiOpEntry<UIOP(KUiToolsControlBar, TogglePlayerNumbers)>(
+     []() {
          ToolBarButtons_ToggleShowNumbers();
          return 1;
-     }},
+     }),
     UiOpEntry<UIOP(KUiToolsControlBar, LoadScheme)>(
      [](const char* folder) {
          if (folder) ReloadScheme(folder);

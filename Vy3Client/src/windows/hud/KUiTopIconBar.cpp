@@ -77,11 +77,11 @@ void KUiTopIconBar::Pulse() {
 }
 
 const KUiOperationTable KUiTopIconBar::kOperations = {
-    {UIOP(KUiTopIconBar, UpdateLockIcon),
-     [](intptr_t, intptr_t) {
+    UiOpEntry<UIOP(KUiTopIconBar, UpdateLockIcon)>(
+     []() {
          UpdateLockIcon();
          return 1;
-     }},
+     }),
 };
 
 UI_DEFINE_WINDOW(KUiTopIconBar)

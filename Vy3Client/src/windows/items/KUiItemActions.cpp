@@ -184,27 +184,27 @@ const KUiOperationTable KUiItem::kOperations = {
          return 1;
      }),
     // Notification 53: the extension bag's open rows.
-    {UIOP(KUiItem, OnNotify),
-     [](intptr_t rows, intptr_t) {
+    UiOpEntry<UIOP(KUiItem, OnNotify)>(
+     [](int rows) {
          KUiItem* window = KUiItem::GetIfVisible();
          if (!window) return 0;
-         window->SetExtBagRows(static_cast<int>(std::clamp<intptr_t>(rows, 0, kExtRows)));
+         window->SetExtBagRows(std::clamp(rows, 0, kExtRows));
          return 1;
-     }},
-    {UIOP(KUiItem, SetItemActionMode),
-     [](intptr_t kind, intptr_t) {
+     }),
+    UiOpEntry<UIOP(KUiItem, SetItemActionMode)>(
+     [](uint32_t kind) {
          KUiItem* window = KUiItem::Existing();
          if (!window) return 0;
-         window->SetItemActionMode(static_cast<int>(std::clamp<intptr_t>(kind, 0, 4)));
+         window->SetItemActionMode(static_cast<int>(std::min<uint32_t>(kind, 4)));
          return 1;
-     }},
-    {UIOP(KUiItem, ShowMessage),
-     [](intptr_t text, intptr_t) {
+     }),
+    UiOpEntry<UIOP(KUiItem, ShowMessage)>(
+     [](const char* text) {
          KUiItem* window = KUiItem::Existing();
          if (!window || !text) return 0;
-         window->ShowMessage(reinterpret_cast<const char*>(text));
+         window->ShowMessage(text);
          return 1;
-     }},
+     }),
     UiOpEntry<UIOP(KUiItem, UpdateBagRoom)>(
      [](const KUiObjectDesc* record, int added) {
          KUiItem* window = KUiItem::GetIfVisible();
@@ -219,13 +219,13 @@ const KUiOperationTable KUiItem::kOperations = {
          window->UpdateEquipRoom(record, added != 0);
          return 1;
      }),
-    {UIOP(KUiItem, UpdateMoney),
-     [](intptr_t, intptr_t) {
+    UiOpEntry<UIOP(KUiItem, UpdateMoney)>(
+     []() {
          KUiItem* window = KUiItem::GetIfVisible();
          if (!window) return 0;
          window->UpdateMoney();
          return 1;
-     }},
+     }),
 };
 
 UI_DEFINE_WINDOW(KUiItem)

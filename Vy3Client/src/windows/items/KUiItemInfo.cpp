@@ -91,13 +91,12 @@ int KUiItemInfo::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
 }
 
 const KUiOperationTable KUiItemInfo::kOperations = {
-    {UIOP(KUiItemInfo, Hide),
-     [](intptr_t, intptr_t) {
+    UiOpEntry<UIOP(KUiItemInfo, Hide)>(
+     []() {
          if (KUiItemInfo* window = KUiItemInfo::Existing()) window->Hide();
          return 1;
-     }},
-    {UIOP(KUiItemInfo, Initialize),
-     [](intptr_t, intptr_t) { return KUiItemInfo::EnsureInitialized() ? 1 : 0; }},
+     }),
+    UiOpEntry<UIOP(KUiItemInfo, Initialize)>([]() { return KUiItemInfo::EnsureInitialized() ? 1 : 0; }),
     // A clicked item link: its data.
     UiOpEntry<UIOP(KUiItemInfo, ShowLinkedItem)>(
      [](IInlineCtrlData* link) {

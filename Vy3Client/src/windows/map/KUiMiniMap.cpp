@@ -598,22 +598,21 @@ const KUiOperationTable KUiMiniMap::kOperations = {
          SetMode(mode);
          return 1;
      }),
-    {UIOP(KUiMiniMap, SwitchMode),
-     [](intptr_t, intptr_t) {
+    UiOpEntry<UIOP(KUiMiniMap, SwitchMode)>(
+     []() {
          SwitchMode();
          return 1;
-     }},
+     }),
     UiOpEntry<UIOP(KUiMiniMap, LoadScheme)>(
      [](const char* folder) {
          LoadScheme(folder);
          return 1;
      }),
-    {UIOP(KUiMiniMap, SetFlagPos),
-     [](intptr_t x, intptr_t y) {
-         SetFlagPos(static_cast<int>(std::clamp<intptr_t>(x, -1, INT32_MAX)),
-                    static_cast<int>(std::clamp<intptr_t>(y, -1, INT32_MAX)), true);
+    UiOpEntry<UIOP(KUiMiniMap, SetFlagPos)>(
+     [](int x, int y) {
+         SetFlagPos(std::max(x, -1), std::max(y, -1), true);
          return 1;
-     }},
+     }),
     UiOpEntry<UIOP(KUiMiniMap, SetScene)>(
      [](int mapId) {
          SetScene(mapId);

@@ -262,13 +262,13 @@ int KUiMarket::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
 }
 
 const KUiOperationTable KUiMarket::kOperations = {
-    {UIOP(KUiMarket, UpdateData),
-     [](intptr_t, intptr_t) {
+    UiOpEntry<UIOP(KUiMarket, UpdateData)>(
+     []() {
          KUiMarket* mall = KUiMarket::GetIfVisible();
          if (!mall) return 0;
          mall->UpdateData();
          return 1;
-     }},
+     }),
 };
 
 UI_DEFINE_WINDOW(KUiMarket)

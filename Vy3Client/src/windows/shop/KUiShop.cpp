@@ -324,13 +324,13 @@ const KUiOperationTable KUiShop::kOperations = {
          if (folder) KUiShop::LoadScheme(folder);
          return 1;
      }),
-    {UIOP(KUiShop, UpdateData),
-     [](intptr_t, intptr_t) {
+    UiOpEntry<UIOP(KUiShop, UpdateData)>(
+     []() {
          KUiShop* shop = KUiShop::GetIfVisible();
          if (!shop) return 0;
          shop->UpdateData();
          return 1;
-     }},
+     }),
     UiOpEntry<UIOP(KUiShop, UpdateGoods)>(
      [](const KUiObjectDesc* record, int added) {
          KUiShop* shop = KUiShop::GetIfVisible();

@@ -166,18 +166,18 @@ int KUiPlayerStall::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
 }
 
 const KUiOperationTable KUiPlayerStall::kOperations = {
-    {UIOP(KUiPlayerStall, SetStallState),
-     [](intptr_t state, intptr_t) {
+    UiOpEntry<UIOP(KUiPlayerStall, SetStallState)>(
+     [](int state) {
          KUiPlayerStall::SetStallState(state != 0);
          return 1;
-     }},
-    {UIOP(KUiPlayerStall, UpdateData),
-     [](intptr_t, intptr_t) {
+     }),
+    UiOpEntry<UIOP(KUiPlayerStall, UpdateData)>(
+     []() {
          KUiPlayerStall* stall = KUiPlayerStall::GetIfVisible();
          if (!stall) return 0;
          stall->UpdateData();
          return 1;
-     }},
+     }),
 };
 
 UI_DEFINE_WINDOW(KUiPlayerStall)
@@ -334,13 +334,13 @@ int KUiPlayerShop::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
 }
 
 const KUiOperationTable KUiPlayerShop::kOperations = {
-    {UIOP(KUiPlayerShop, UpdateData),
-     [](intptr_t, intptr_t) {
+    UiOpEntry<UIOP(KUiPlayerShop, UpdateData)>(
+     []() {
          KUiPlayerShop* shop = KUiPlayerShop::GetIfVisible();
          if (!shop) return 0;
          shop->UpdateData();
          return 1;
-     }},
+     }),
 };
 
 UI_DEFINE_WINDOW(KUiPlayerShop)

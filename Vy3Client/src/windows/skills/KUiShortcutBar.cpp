@@ -147,30 +147,28 @@ const KUiOperationTable KUiShortcutBar::kOperations = {
     UiOpEntry<UIOP(KUiShortcutBar, SetCell)>(
      [](const KUiObjectDesc* record, int added) {
          KUiShortcutBar* bar = KUiShortcutBar::GetIfVisible();
-         const auto* object = record;
-         if (!bar || !object) return 0;
-         if (added) bar->SetCell(object->nX, object->nKind, object->nIndex);
-         else bar->SetCell(object->nX, 0, 0);
+         if (!bar || !record) return 0;
+         if (added) bar->SetCell(record->nX, record->nKind, record->nIndex);
+         else bar->SetCell(record->nX, 0, 0);
          return 1;
      }),
     UiOpEntry<UIOP(KUiShortcutBar, OnShortcutChanged)>(
      [](int cell, const KUiObjectDesc* record) {
          KUiShortcutBar* bar = KUiShortcutBar::GetIfVisible();
-         const auto* object = record;
-         if (!bar || !object || (cell != 0 && cell != 1)) return 0;
-         bar->OnShortcutChanged(cell, object->nKind, object->nIndex);
+         if (!bar || !record || (cell != 0 && cell != 1)) return 0;
+         bar->OnShortcutChanged(cell, record->nKind, record->nIndex);
          return 1;
      }),
-    {UIOP(KUiShortcutBar, UpdateData),
-     [](intptr_t, intptr_t) {
+    UiOpEntry<UIOP(KUiShortcutBar, UpdateData)>(
+     []() {
          if (KUiShortcutBar* bar = KUiShortcutBar::Existing()) bar->UpdateData();
          return 1;
-     }},
-    {UIOP(KUiShortcutBar, UseItem),
-     [](intptr_t slot, intptr_t) {
-         KUiShortcutBar::UseItem(static_cast<int>(std::clamp<intptr_t>(slot, -1, kItemCells)));
+     }),
+    UiOpEntry<UIOP(KUiShortcutBar, UseItem)>(
+     [](int slot) {
+         KUiShortcutBar::UseItem(std::clamp(slot, -1, kItemCells));
          return 0;
-     }},
+     }),
 };
 
 UI_DEFINE_WINDOW(KUiShortcutBar)

@@ -355,27 +355,25 @@ void KUiSkillTree::SavePrivateSetting(IIniFile* ini) {
 }
 
 const KUiOperationTable KUiSkillTree::kOperations = {
-    {UIOP(KUiSkillTree, ShortcutSkill),
-     [](intptr_t slot, intptr_t) {
-         KUiSkillTree::ShortcutSkill(static_cast<int>(std::clamp<intptr_t>(slot, -1, kSlotCount)));
+    UiOpEntry<UIOP(KUiSkillTree, ShortcutSkill)>(
+     [](int slot) {
+         KUiSkillTree::ShortcutSkill(std::clamp(slot, -1, kSlotCount));
          return 0;
-     }},
-    {UIOP(KUiSkillTree, DirectShortcutSkill),
-     [](intptr_t slot, intptr_t) {
-         KUiSkillTree::DirectShortcutSkill(static_cast<int>(std::clamp<intptr_t>(slot, -1, kSlotCount)), 0, 0);
+     }),
+    UiOpEntry<UIOP(KUiSkillTree, DirectShortcutSkill)>(
+     [](int slot) {
+         KUiSkillTree::DirectShortcutSkill(std::clamp(slot, -1, kSlotCount), 0, 0);
          return 0;
-     }},
-    {UIOP(KUiSkillTree, UseShortcutSkill),
-     [](intptr_t slot, intptr_t target) {
-         KUiSkillTree::DirectShortcutSkill(static_cast<int>(std::clamp<intptr_t>(slot, -1, kSlotCount)), 1,
-                                           static_cast<int>(std::clamp<intptr_t>(target, -1, INT32_MAX)));
+     }),
+    UiOpEntry<UIOP(KUiSkillTree, UseShortcutSkill)>(
+     [](int slot, int target) {
+         KUiSkillTree::DirectShortcutSkill(std::clamp(slot, -1, kSlotCount), 1, std::max(target, -1));
          return 0;
-     }},
+     }),
     UiOpEntry<UIOP(KUiSkillTree, GetSlotGroupPeers)>(
      [](int skill, int* peers) {
-         auto* out = peers;
-         if (!out || skill <= 0 || skill > INT32_MAX) return 0;
-         return KUiSkillTree::GetSlotGroupPeers(skill, &out[0], &out[1]) ? 1 : 0;
+         if (!peers || skill <= 0) return 0;
+         return KUiSkillTree::GetSlotGroupPeers(skill, &peers[0], &peers[1]) ? 1 : 0;
      }),
     UiOpEntry<UIOP(KUiSkillTree, LoadPrivateSetting)>(
      [](IIniFile* ini) {

@@ -141,11 +141,11 @@ int KUiExStatus::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
 }
 
 const KUiOperationTable KUiExStatus::kOperations = {
-    {UIOP(KUiExStatus, UpdateData),
-     [](intptr_t, intptr_t) {
+    UiOpEntry<UIOP(KUiExStatus, UpdateData)>(
+     []() {
          if (KUiExStatus* w = GetIfVisible()) w->UpdateData();
          return 1;
-     }},
+     }),
 };
 
 UI_DEFINE_WINDOW(KUiExStatus)

@@ -230,21 +230,21 @@ const KUiOperationTable KUiStatus::kOperations = {
          if (folder) LoadScheme(folder);
          return 1;
      }),
-    {UIOP(KUiStatus, UpdateData),
-     [](intptr_t, intptr_t) {
+    UiOpEntry<UIOP(KUiStatus, UpdateData)>(
+     []() {
          if (KUiStatus* w = GetIfVisible()) w->UpdateData();
          return 1;
-     }},
-    {UIOP(KUiStatus, UpdatePlayerInfo),
-     [](intptr_t, intptr_t) {
+     }),
+    UiOpEntry<UIOP(KUiStatus, UpdatePlayerInfo)>(
+     []() {
          if (KUiStatus* w = GetIfVisible()) w->m_Status.UpdateData();
          return 1;
-     }},
-    {UIOP(KUiStatus, RefreshTitles),
-     [](intptr_t, intptr_t) {
+     }),
+    UiOpEntry<UIOP(KUiStatus, RefreshTitles)>(
+     []() {
          if (KUiStatus* w = Existing()) w->m_Title.RefreshCurrentTitle();
          return 1;
-     }},
+     }),
     UiOpEntry<UIOP(KUiStatus, UpdateAttributes)>(
      [](const KUiRoleCombat* record) {
          KUiStatus* w = GetIfVisible();
@@ -258,11 +258,11 @@ const KUiOperationTable KUiStatus::kOperations = {
          return 1;
      }),
     // A bag item was removed.
-    {UIOP(KUiStatus, UpdateItem),
-     [](intptr_t, intptr_t) {
+    UiOpEntry<UIOP(KUiStatus, UpdateItem)>(
+     [](const KUiObjectDesc*) {
          if (KUiStatus* w = GetIfVisible()) w->m_Pet.ClearFeedBox();
          return 1;
-     }},
+     }),
 };
 
 UI_DEFINE_WINDOW(KUiStatus)

@@ -71,11 +71,11 @@ const KUiOperationTable KUiCombineItem::kOperations = {
          if (KUiCombineItem* w = Existing()) w->UpdateRoom(record, added != 0);
          return 1;
      }),
-    {UIOP(KUiCombineItem, Reset),
-     [](intptr_t, intptr_t) {
+    UiOpEntry<UIOP(KUiCombineItem, Reset)>(
+     []() {
          if (KUiCombineItem* w = Existing()) w->Reset();
          return 1;
-     }},
+     }),
     UiOpEntry<UIOP(KUiCombineItem, SetMode)>(
      [](int type) {
          if (KUiCombineItem* w = Existing()) w->SetMode(type);

@@ -87,11 +87,11 @@ const KUiHandlerTable<KUiSecurityLock> KUiSecurityLock::kHandlers = {
 };
 
 const KUiOperationTable KUiSecurityLock::kOperations = {
-    {UIOP(KUiSecurityLock, UpdateState),
-     [](intptr_t, intptr_t) {
+    UiOpEntry<UIOP(KUiSecurityLock, UpdateState)>(
+     []() {
          UpdateState();
          return 1;
-     }},
+     }),
 };
 
 void KUiSecurityLock::OnSchemeLoaded(IIniFile& ini) {

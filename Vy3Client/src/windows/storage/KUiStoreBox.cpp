@@ -84,16 +84,16 @@ const KUiOperationTable KUiStoreBox::kOperations = {
          if (KUiStoreBox* w = Existing()) w->OnPageRented(page);
          return 1;
      }),
-    {UIOP(KUiStoreBox, Refresh),
-     [](intptr_t, intptr_t) {
+    UiOpEntry<UIOP(KUiStoreBox, Refresh)>(
+     []() {
          Refresh();
          return 1;
-     }},
-    {UIOP(KUiStoreBox, ShowMessage),
-     [](intptr_t text, intptr_t) {
-         if (KUiStoreBox* w = Existing(); w && text) w->ShowMessage(reinterpret_cast<const char*>(text));
+     }),
+    UiOpEntry<UIOP(KUiStoreBox, ShowMessage)>(
+     [](const char* text) {
+         if (KUiStoreBox* w = Existing(); w && text) w->ShowMessage(text);
          return 1;
-     }},
+     }),
     UiOpEntry<UIOP(KUiStoreBox, UpdateRoom)>(
      [](const KUiObjectDesc* record, int added) {
          if (KUiStoreBox* w = Existing()) w->UpdateRoom(record, added != 0);

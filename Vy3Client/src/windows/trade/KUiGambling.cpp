@@ -26,8 +26,6 @@ const char kLost[] = "K\xD5t qu\xB6: <c=red>THUA<c>";
 
 int g_HeldCounters[2] = {0, 0};
 
-constexpr auto WithWager = UiWithTradeWindow<KUiGambling>;
-
 const KUiTradeBase::Texts kTexts = {kGreeting, kOtherLocked, kOtherUnlocked, kLocked, kCode, true};
 
 }  // namespace
@@ -137,20 +135,15 @@ int KUiGambling::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
 }
 
 const KUiOperationTable KUiGambling::kOperations = UiJoinOperations(
-    UiExchangeOperations<KUiGambling>(UIOP(KUiGambling, OnMoneyNotice), UIOP(KUiGambling, OnItemNotice),
-                                      UIOP(KUiGambling, OnLockState), UIOP(KUiGambling, UpdateOwnRoom),
-                                      UIOP(KUiGambling, UpdateOtherRoom)),
+    UiExchangeOperations<KUiGambling, UIOP(KUiGambling, OnMoneyNotice), UIOP(KUiGambling, OnItemNotice),
+                         UIOP(KUiGambling, OnLockState), UIOP(KUiGambling, UpdateOwnRoom),
+                         UIOP(KUiGambling, UpdateOtherRoom)>(),
     {
-        {UIOP(KUiGambling, OnResult),
-         [](intptr_t a, intptr_t b) {
-             return WithWager([](KUiGambling& w, intptr_t hand, intptr_t result) {
-                 w.OnResult(static_cast<int>(hand), static_cast<int>(result));
-             }, a, b);
-         }},
-        {UIOP(KUiGambling, OnWagerEnd),
-         [](intptr_t a, intptr_t b) {
-             return WithWager([](KUiGambling& w, intptr_t, intptr_t) { w.OnWagerEnd(); }, a, b);
-         }},
+        UiOpEntry<UIOP(KUiGambling, OnResult)>([](int hand, int result) {
+            return UiWithTradeWindow<KUiGambling>([&](KUiGambling& w) { w.OnResult(hand, result); });
+        }),
+        UiOpEntry<UIOP(KUiGambling, OnWagerEnd)>(
+            []() { return UiWithTradeWindow<KUiGambling>([](KUiGambling& w) { w.OnWagerEnd(); }); }),
     });
 
 UI_DEFINE_WINDOW(KUiGambling)

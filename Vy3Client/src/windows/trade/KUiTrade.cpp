@@ -82,11 +82,9 @@ int KUiTrade::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
 }
 
 const KUiOperationTable KUiTrade::kOperations = UiJoinOperations(
-    UiExchangeOperations<KUiTrade>(UIOP(KUiTrade, OnMoneyNotice), UIOP(KUiTrade, OnItemNotice),
-                                   UIOP(KUiTrade, OnLockState), UIOP(KUiTrade, UpdateOwnRoom),
-                                   UIOP(KUiTrade, UpdateOtherRoom)),
-    {{UIOP(KUiTrade, OnTradeEnd), [](intptr_t a, intptr_t b) {
-          return UiWithTradeWindow<KUiTrade>([](KUiTrade& t, intptr_t, intptr_t) { t.OnTradeEnd(); }, a, b);
-      }}});
+    UiExchangeOperations<KUiTrade, UIOP(KUiTrade, OnMoneyNotice), UIOP(KUiTrade, OnItemNotice),
+                         UIOP(KUiTrade, OnLockState), UIOP(KUiTrade, UpdateOwnRoom), UIOP(KUiTrade, UpdateOtherRoom)>(),
+    {UiOpEntry<UIOP(KUiTrade, OnTradeEnd)>(
+        []() { return UiWithTradeWindow<KUiTrade>([](KUiTrade& t) { t.OnTradeEnd(); }); })});
 
 UI_DEFINE_WINDOW(KUiTrade)

@@ -141,48 +141,34 @@ protected:
 };
 
 // Runs an operation of the window list on the open window W; 0 when none.
-template <class W>
-int UiWithTradeWindow(void (*run)(W&, intptr_t, intptr_t), intptr_t a, intptr_t b) {
+template <class W, class Run>
+int UiWithTradeWindow(Run run) {
     W* window = W::GetWindow();
     if (!window) return 0;
-    run(*window, a, b);
+    run(*window);
     return 1;
 }
 
 // The operations both windows answer alike (money and item notices, lock
 // states, both offers' containers), under the window's own operation ids.
-template <class W>
-KUiOperationTable UiExchangeOperations(UiOp money, UiOp item, UiOp lock, UiOp own, UiOp other) {
+template <class W, UiOp money, UiOp item, UiOp lock, UiOp own, UiOp other>
+KUiOperationTable UiExchangeOperations() {
     return {
-        {money,
-         [](intptr_t a, intptr_t b) {
-             return UiWithTradeWindow<W>([](W& w, intptr_t r, intptr_t f) {
-                 w.OnMoneyNotice(reinterpret_cast<const int32_t*>(r), static_cast<int>(f));
-             }, a, b);
-         }},
-        {item,
-         [](intptr_t a, intptr_t b) {
-             return UiWithTradeWindow<W>(
-                 [](W& w, intptr_t n, intptr_t) { w.OnItemNotice(reinterpret_cast<const char*>(n)); }, a, b);
-         }},
-        {lock,
-         [](intptr_t a, intptr_t b) {
-             return UiWithTradeWindow<W>([](W& w, intptr_t c, intptr_t f) {
-                 w.OnLockState(reinterpret_cast<const char*>(c), static_cast<int>(f));
-             }, a, b);
-         }},
-        {own,
-         [](intptr_t a, intptr_t b) {
-             return UiWithTradeWindow<W>([](W& w, intptr_t r, intptr_t f) {
-                 w.UpdateOwnRoom(reinterpret_cast<const KUiObjectDesc*>(r), static_cast<int>(f));
-             }, a, b);
-         }},
-        {other,
-         [](intptr_t a, intptr_t b) {
-             return UiWithTradeWindow<W>([](W& w, intptr_t r, intptr_t f) {
-                 w.UpdateOtherRoom(reinterpret_cast<const KUiObjectDesc*>(r), static_cast<int>(f));
-             }, a, b);
-         }},
+        UiOpEntry<money>([](const int32_t* record, int flag) {
+            return UiWithTradeWindow<W>([&](W& w) { w.OnMoneyNotice(record, flag); });
+        }),
+        UiOpEntry<item>([](const char* name) {
+            return UiWithTradeWindow<W>([&](W& w) { w.OnItemNotice(name); });
+        }),
+        UiOpEntry<lock>([](const char* code, int flag) {
+            return UiWithTradeWindow<W>([&](W& w) { w.OnLockState(code, flag); });
+        }),
+        UiOpEntry<own>([](const KUiObjectDesc* record, int added) {
+            return UiWithTradeWindow<W>([&](W& w) { w.UpdateOwnRoom(record, added); });
+        }),
+        UiOpEntry<other>([](const KUiObjectDesc* record, int added) {
+            return UiWithTradeWindow<W>([&](W& w) { w.UpdateOtherRoom(record, added); });
+        }),
     };
 }
 
