@@ -4,7 +4,6 @@
 #include "core/CoreCalls.h"
 #include "core/CoreGlobals.h"
 #include "core/CoreNotifyHelpers.h"
-#include "core/modules/ITeamModule.h"
 #include "assembly/KCoreShell.h"
 #include "core/ShellIdHandlers.h"
 #include "core/WorldReset.h"
@@ -51,26 +50,22 @@ TEST_F(CoreShellTest, OperationsOfModulesNotPluggedAnswerZero) {
 }
 
 TEST_F(CoreShellTest, MultiplexedOperationsReachTheHandlerOfTheirId) {
-    // An id no handler took: the team module's own answer (0 by default).
+    // An id no handler took answers 0, in and out of the table.
     constexpr int kFreeId = SHELL_ID_LIMIT - 1;
     ASSERT_EQ(FindShellIdHandler(SHELL_OP_TEAM_ACTION, kFreeId), nullptr);
     EXPECT_EQ(Shell()->TeamAction(kFreeId, 1, 2), 0);
-    struct SumTeam final : ITeamModule {
-        int TeamAction(int id, intptr_t a, intptr_t b) override { return static_cast<int>(id + a + b); }
-    } team;
-    ScopedOverride<ITeamModule*> slot(g_Modules.team, &team);
-    EXPECT_EQ(Shell()->TeamAction(kFreeId, 1, 2), kFreeId + 3);
 
     static const ShellIdHandler handler = [](intptr_t a, intptr_t b) { return static_cast<int>(a * b); };
     ASSERT_TRUE(RegisterShellIdHandler(SHELL_OP_TEAM_ACTION, kFreeId, handler));
     EXPECT_FALSE(RegisterShellIdHandler(SHELL_OP_TEAM_ACTION, kFreeId, handler));  // one per id
     EXPECT_EQ(Shell()->TeamAction(kFreeId, 6, 7), 42);
-    EXPECT_EQ(Shell()->TeamAction(-1, 6, 7), -1 + 13);  // out of the table: the module
+    EXPECT_EQ(Shell()->GuildAction(kFreeId, 6, 7), 0) << "another operation's id";
+    for (int outside : {-1, SHELL_ID_LIMIT}) EXPECT_EQ(Shell()->TeamAction(outside, 6, 7), 0);
     for (int bad : {-1, SHELL_ID_LIMIT}) EXPECT_FALSE(RegisterShellIdHandler(SHELL_OP_DO_ACTION, bad, handler));
     EXPECT_FALSE(RegisterShellIdHandler(SHELL_OP_COUNT, 1, handler));
     EXPECT_EQ(FindShellIdHandler(SHELL_OP_COUNT, 1), nullptr);
     UnregisterShellIdHandler(SHELL_OP_TEAM_ACTION, kFreeId);
-    EXPECT_EQ(Shell()->TeamAction(kFreeId, 6, 7), kFreeId + 13);
+    EXPECT_EQ(Shell()->TeamAction(kFreeId, 6, 7), 0);
 }
 
 // What the typed handlers of the tests below saw.

@@ -147,11 +147,11 @@ TEST_F(ItemRequests, TheShellsItemOperationsReachTheRequests) {
     }
     EXPECT_EQ(items.ItemOperation(2, &desc, 2), 1);
     EXPECT_EQ(net.Last(), With(Header(0x79), {101, 0, 0, 0, 2, 0, 0, 0}));
-    EXPECT_EQ(items.ItemOperation(5, &desc, 0), 1);  // the drop lock on
+    EXPECT_EQ(items.SetItemDropLock(1), 1);
     const size_t sent = net.sent.size();
     EXPECT_EQ(items.DropItemAt(room_bag, 1, 2), 0);
     EXPECT_EQ(net.sent.size(), sent);
-    EXPECT_EQ(items.ItemOperation(5, nullptr, 0), 1);
+    EXPECT_EQ(items.SetItemDropLock(0), 1);
     EXPECT_EQ(items.DropItemAt(room_bag, 1, 2), 1);
     EXPECT_EQ(net.Last(), With(Header(0x5C), {101, 0, 0, 0}));
     EXPECT_EQ(items.DropItemAt(room_bag, 0, 0), 0);  // an empty cell

@@ -24,7 +24,7 @@ struct FakeAutoPlay : IAutoPlayModule {
     int UpdateFight() override { return calls.push_back("fight"), fight; }
     void AssignPartnerPickup(KNpc&, int everyTick) override { calls.push_back("pickup" + std::to_string(everyTick)); }
     void RecordTargetPosition(int npc) override { calls.push_back("target" + std::to_string(npc)); }
-    int GetAutoAiOption(int option, intptr_t, intptr_t) override { return option == 16 ? groupPeers : 0; }
+    int GetAutoAiOption(int option) override { return option == 16 ? groupPeers : 0; }
     std::vector<std::string> calls;
     int pulse = 0, follow = 0, fight = 0, groupPeers = 0;
 };

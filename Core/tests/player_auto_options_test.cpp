@@ -29,8 +29,8 @@ protected:
         for (const auto& c : callback.Notifications(id)) out.emplace_back(c.param1, c.param2);
         return out;
     }
-    int Set(int id, intptr_t first, intptr_t second) { return g_Modules.autoPlay->SetAutoAiOption(id, first, second); }
-    int Get(int id, intptr_t out = 0, intptr_t param = 0) { return g_Modules.autoPlay->GetAutoAiOption(id, out, param); }
+    int Set(int id, int first, int second) { return g_Modules.autoPlay->SetAutoAiOption(id, first, second); }
+    int Get(int id) { return g_Modules.autoPlay->GetAutoAiOption(id); }
     KAutoAi& ai() { return g_AutoAi(); }
 };
 
@@ -80,28 +80,48 @@ TEST_F(AutoOptionsTest, IndexesInsideOptionWordsAreChecked) {
 }
 
 TEST_F(AutoOptionsTest, TheFollowNameAndTheMoveTargetKeepTheirSizes) {
+    IAutoPlayModule& play = *g_Modules.autoPlay;
     const std::string longName(40, 'x');
-    Set(36, reinterpret_cast<intptr_t>(longName.c_str()), 0);
-    Set(36, reinterpret_cast<intptr_t>(""), 0);  // leaves the name
-    char name[32] = {};
-    EXPECT_EQ(Get(7, reinterpret_cast<intptr_t>(name)), 1);
-    EXPECT_EQ(std::strlen(name), 31u);
-    EXPECT_EQ(Get(7, 0), 0);
+    play.SetAutoFollowName(longName.c_str());
+    play.SetAutoFollowName("");  // leaves the name
+    play.SetAutoFollowName(nullptr);
+    char name[40];
+    std::memset(name, 0x7F, sizeof name);
+    EXPECT_EQ(play.GetAutoFollowName(name, sizeof name), 1);
+    EXPECT_EQ(std::string(name), std::string(31, 'x'));
+    EXPECT_EQ(play.GetAutoFollowName(name, 5), 1);
+    EXPECT_EQ(std::string(name), "xxxx") << "cut to the buffer and terminated";
+    EXPECT_EQ(play.GetAutoFollowName(nullptr, 32), 0);
+    EXPECT_EQ(play.GetAutoFollowName(name, 0), 0);
 
-    EXPECT_EQ(Get(9, 0, 2), 0);
-    const int32_t point[2] = {100, 200};
+    EXPECT_EQ(Get(9), 0);
+    SubWorld[0].m_SubWorldID = 21;
     Set(38, 1, 2);
-    Set(38, reinterpret_cast<intptr_t>(point), 4);
-    Set(38, reinterpret_cast<intptr_t>(point), 5);
-    EXPECT_EQ(Get(9, 0, 2), 1);
-    int32_t read[2] = {};
-    EXPECT_EQ(Get(9, reinterpret_cast<intptr_t>(read), 5), 1);
-    EXPECT_EQ(read[1], 200);
-    EXPECT_EQ(Get(9, 0, 5), 0);
-    EXPECT_EQ(Get(9, reinterpret_cast<intptr_t>(read), 7), 0);
+    play.SetAutoMovePoint(0, 100, 200);
+    play.SetAutoMovePoint(1, 300, 400);
+    for (int outside : {-1, KAutoMoveTarget::MAX_POINTS}) play.SetAutoMovePoint(outside, 7, 7);
+    EXPECT_EQ(Get(9), 1) << "switched on with a first point";
+    Set(38, 0, 3);
+    EXPECT_EQ(Get(9), 0) << "no range";
+    Set(38, 500, 3);
     KAutoMoveTarget copy;
-    EXPECT_EQ(Get(9, reinterpret_cast<intptr_t>(&copy), 1), 1);
-    EXPECT_EQ(copy.points[0][0], 100);
+    EXPECT_EQ(play.GetAutoMoveTarget(&copy), 1);
+    EXPECT_EQ(play.GetAutoMoveTarget(nullptr), 0);
+    EXPECT_EQ(copy.on, 1);
+    EXPECT_EQ(copy.range, 500);
+    EXPECT_EQ(copy.mapId, 21) << "the points' map";
+    const int32_t points[3][2] = {{100, 200}, {300, 400}, {0, 0}};
+    EXPECT_EQ(std::memcmp(copy.points, points, sizeof points), 0);
+
+    KAutoMoveTarget whole;
+    whole.on = 0;
+    whole.range = 77;
+    whole.mapId = 5;
+    whole.points[2][1] = 9;
+    play.SetAutoMoveTarget(&whole);
+    play.SetAutoMoveTarget(nullptr);  // leaves the record
+    EXPECT_EQ(play.GetAutoMoveTarget(&copy), 1);
+    EXPECT_EQ(std::memcmp(&copy, &whole, sizeof whole), 0);
     EXPECT_EQ(Get(60), 0);
     EXPECT_EQ(Set(99, 0, 1), 0);
 }
@@ -114,7 +134,7 @@ TEST_F(AutoOptionsTest, TheSettingsFileIsReadWithEveryValueChecked) {
                    "[Main]\nReviveSkillId=99999\n"
                    "[AuraSkill]\nFaction_0=12\nFaction_1=-4\nFaction_3=1999\n");
     Set(2, 0, 0);
-    EXPECT_EQ(g_Modules.autoPlay->GetAutoAiOption(0, 0, 0), 1);
+    EXPECT_EQ(g_Modules.autoPlay->GetAutoAiOption(0), 1);
     g_Modules.autoPlay->LoadConfig(0);
     EXPECT_EQ(ai().useMedicine, 1) << "a full reset comes first";
     ASSERT_EQ(ai().lifeItems.size(), 2u);
@@ -215,11 +235,12 @@ TEST_F(AutoOptionsTest, TheRouteIsCopiedAndStartsOnlyOnItsStartMap) {
         const char* message;
         int on;
     } cases[] = {
-        {"no route", [&] { Set(57, 0, 1); }, "B\xB9n ch\xAD" "a t\xD7m ki\xD5m M\xF4" "c ti\xAAu di chuy\xD3n!", 0},
+        {"no route", [&] { g_Modules.autoPlay->SetAutoRoute(nullptr); },
+         "B\xB9n ch\xAD" "a t\xD7m ki\xD5m M\xF4" "c ti\xAAu di chuy\xD3n!", 0},
         {"not on this map",
          [&] {
              SubWorld[0].m_SubWorldID = 13;
-             Set(57, reinterpret_cast<intptr_t>(&route), 0);
+             g_Modules.autoPlay->SetAutoRoute(&route);
          },
          "B\xB9n \xAE" "ang \xEB b\xB6n \xAE\xE5 kh\xABng c\xE3 trong m\xF4" "c ti\xAAu di chuy\xD3n!", 0},
         {"no start here",
@@ -228,7 +249,7 @@ TEST_F(AutoOptionsTest, TheRouteIsCopiedAndStartsOnlyOnItsStartMap) {
         {"starts",
          [&] {
              route.steps[0].nStart = 1;
-             Set(57, reinterpret_cast<intptr_t>(&route), 0);
+             g_Modules.autoPlay->SetAutoRoute(&route);
              Set(0, 0, 1);
          },
          "B\xBEt \xAE\xC7u t\xF9 \xAE\xE9ng t\xD7m \xAE\xAD\xEAng!", 1},
@@ -251,13 +272,13 @@ TEST_F(AutoOptionsTest, TheRouteIsCopiedAndStartsOnlyOnItsStartMap) {
     EXPECT_TRUE(ai().route.empty());
     // A count beyond the record reads no further than its last step.
     route.nCount = 1000;
-    Set(57, reinterpret_cast<intptr_t>(&route), 0);
+    g_Modules.autoPlay->SetAutoRoute(&route);
     EXPECT_EQ(ai().route.size(), 3u) << "two steps and the zeroed ones under map 0";
     route.nCount = -1;
-    Set(57, reinterpret_cast<intptr_t>(&route), 0);
+    g_Modules.autoPlay->SetAutoRoute(&route);
     EXPECT_EQ(ai().route.size(), 3u);
-    Set(57, 0, 0);  // no record: unchanged
-    EXPECT_EQ(ai().route.size(), 3u);
+    g_Modules.autoPlay->SetAutoRoute(nullptr);
+    EXPECT_TRUE(ai().route.empty()) << "no record: no route";
 }
 
 }  // namespace

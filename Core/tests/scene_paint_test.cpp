@@ -13,6 +13,7 @@
 #include "assembly/KCoreShell.h"
 #include "map/KSubWorldSet.h"
 #include "map_test_world.h"
+#include "npc/KNpcLink.h"
 #include "scene/KScenePlaceC.h"
 #include "support/WorldFixture.h"
 
@@ -223,6 +224,33 @@ TEST_F(ScenePaintTest, MovingObjectsGlideOverOneTick) {
     ASSERT_NE(gone, nullptr);
     g_ScenePlace.RemoveObject(9, 9, &gone);
     EXPECT_EQ(gone, nullptr);
+}
+
+// The characters' link to the map keeps each character's scene node in the
+// character's own slot: placed once, moved in place, given back.
+TEST_F(ScenePaintTest, TheCharactersLinkKeepsTheirSceneNodes) {
+    LoadTown();
+    const int x = 5120 + 300, y = 10240 + 700;
+    auto drawn = [] {
+        g_Seq.clear();
+        g_ScenePlace.Paint();
+        int count = 0;
+        for (const std::string& s : g_Seq) count += s.rfind("obj7@4:", 0) == 0;
+        return count;
+    };
+    KNpcLink& link = g_NpcLink();
+    KSceneNode* node = nullptr;
+    link.RemoveSceneObject(9, 7, &node);  // not placed: nothing
+    EXPECT_EQ(node, nullptr);
+    link.MoveSceneObject(9, 7, x, y, 0, &node, 4);
+    ASSERT_NE(node, nullptr);
+    KSceneNode* const placed = node;
+    link.MoveSceneObject(9, 7, x + 36, y, 0, &node, 4);
+    EXPECT_EQ(node, placed) << "a move keeps the node";
+    EXPECT_EQ(drawn(), 1);
+    link.RemoveSceneObject(9, 7, &node);
+    EXPECT_EQ(node, nullptr);
+    EXPECT_EQ(drawn(), 0);
 }
 
 TEST_F(ScenePaintTest, OnlyTheNearestOtherCharactersAreShown) {

@@ -31,7 +31,6 @@ TEST_F(ShellIds, EveryIdOfEveryOperationTakesMissingRecordsAndOnlyKnownIdsAnswer
         shell->GuildAction(id, 0, 0);
         shell->SceneAction(id, 0, 0);
         shell->ItemOperation(id, nullptr, 0);
-        shell->TradeOperation(id, 0, 0);
         if (id != ACT_EXIT_GAME && id != ACT_LEAVE_WORLD) shell->DoAction(id, 0, 0);
     }
     // Ids outside each table answer 0, whatever the arguments.

@@ -227,10 +227,11 @@ TEST_F(ShellItems, ItemOperationsAndDropping) {
     net.sent.clear();
     EXPECT_EQ(Shell()->ItemOperation(2, &desc, 2), 1);
     EXPECT_EQ(net.sent.size(), 1u) << "the split";
-    EXPECT_EQ(Shell()->ItemOperation(5, &desc, 0), 1);
-    EXPECT_EQ(Shell()->QueryList(LST_35, 0, 0), 1);
-    EXPECT_EQ(Shell()->ItemOperation(5, nullptr, 0), 1);
-    EXPECT_EQ(Shell()->QueryList(LST_35, 0, 0), 0);
+    for (int locked : {1, 0}) {
+        EXPECT_EQ(Shell()->SetItemDropLock(locked), 1);
+        EXPECT_EQ(Shell()->QueryList(LST_35, 0, 0), locked);
+    }
+    EXPECT_EQ(Shell()->ItemOperation(5, &desc, 0), 0) << "the lock has its own operation";
     EXPECT_EQ(Shell()->ItemOperation(9, &desc, 0), 0);
     net.sent.clear();
     EXPECT_EQ(Shell()->DropItemAt(room_bag, 4, 4), 0);

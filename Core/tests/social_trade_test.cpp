@@ -42,7 +42,6 @@ protected:
         bool operator==(const Event& o) const { return kind == o.kind && param == o.param && text == o.text; }
     };
     KPlayerTrade& trade() { return g_PlayerTrade(); }
-    int Op(int kind, intptr_t record = 0, int param = 0) { return Shell()->TradeOperation(kind, record, param); }
     KUiPlayerRef PartnerRef() {
         KUiPlayerRef r{};
         std::strcpy(r.szName, "Ann");
@@ -105,9 +104,11 @@ TEST_F(TradeTest, AnInvitationGoesOutAndComesBackAnswerable) {
     EXPECT_EQ(extra.ref.nIndex, partner);
     EXPECT_EQ(extra.ref.nResKind, 1);
     net.sent.clear();
-    Op(1, reinterpret_cast<intptr_t>(&extra.ref), 1);
-    ASSERT_EQ(net.sent.size(), 1u);
+    EXPECT_EQ(Shell()->ReplyTradeInvite(&extra.ref, 1), 1);
+    EXPECT_EQ(Shell()->ReplyWagerInvite(&extra.ref, 0), 1);
+    ASSERT_EQ(net.sent.size(), 2u);
     EXPECT_EQ(net.sent[0], Req(3, Cat({{1, 1}, U32(kPartnerId)})));
+    EXPECT_EQ(net.sent[1], Req(3, Cat({{0, 2}, U32(kPartnerId)})));
 
     // From a character not in view: nothing.
     messages.clear();
@@ -147,9 +148,8 @@ TEST_F(TradeTest, ATradeIsOfferedLockedConfirmedAndEnded) {
 
     // Money both ways.
     g_PlayerItems.SetMoney(100, 0);
-    const int32_t offer[2] = {1, 50}, tooMuch[2] = {1, 150};
-    Op(3, reinterpret_cast<intptr_t>(tooMuch));
-    Op(3, reinterpret_cast<intptr_t>(offer));
+    Shell()->SetTradeMoney(150);
+    Shell()->SetTradeMoney(50);
     ASSERT_EQ(net.sent.size(), 2u);
     EXPECT_EQ(net.sent[1], Req(5, U32(50)));
     Dispatch(testkit::TradeMoney(300, 0));
@@ -158,13 +158,13 @@ TEST_F(TradeTest, ATradeIsOfferedLockedConfirmedAndEnded) {
 
     // Confirming before locking asks to cancel instead.
     net.sent.clear();
-    Op(6, 300, 0);
+    Shell()->ConfirmTrade(300, 0);
     ASSERT_EQ(net.sent.size(), 1u);
     EXPECT_EQ(net.sent[0], Req(8, {1}));
 
     // Lock: the own box's entries name the sword's bag place and its cell.
     net.sent.clear();
-    Op(5, 40, 0);
+    Shell()->LockTradeOffer(40);
     ASSERT_EQ(net.sent.size(), 1u);
     EXPECT_EQ(net.sent[0], Req(6, Cat({U32(40), U32(0), {1}, {room_bag, 0, 0, 2, 0}})));
     Dispatch(testkit::TradeLocked(0, {}));
@@ -176,7 +176,7 @@ TEST_F(TradeTest, ATradeIsOfferedLockedConfirmedAndEnded) {
 
     // The confirmation binds what was seen.
     net.sent.clear();
-    Op(6, 300, 0);
+    Shell()->ConfirmTrade(300, 0);
     const uint32_t check = (9002u ^ 9003u) ^ ((KPlayerTrade::CHECK_ADDEND + 300u) ^ 36u) ^
                            (((kPartnerId & 0xFFFFu) << 16) | (itemtest::kNpcId & 0xFFFFu));
     ASSERT_EQ(net.sent.size(), 1u);
@@ -213,7 +213,7 @@ TEST_F(TradeTest, CancellingAndTheWagersRounds) {
     EXPECT_EQ(g_ItemSet.SearchId(9010), 0);
     EXPECT_EQ(events.back(), (Event{10, 1, ""}));
 
-    Op(7);
+    Shell()->CancelTrade();
     ASSERT_EQ(net.sent.size(), 1u);
     EXPECT_EQ(net.sent[0], Req(8, {2}));
     Dispatch(testkit::TradeEnd(10, 2, 0));

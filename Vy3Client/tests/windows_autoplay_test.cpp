@@ -170,7 +170,7 @@ TEST_F(AutoPlayWindowTest, TrainingPointsAreAddedDeletedAndCleared) {
     for (const auto& t : ui.shell.texts)
         shown += (t.text == "10/10" || t.text == "20/20" || t.text == "30/30") && t.maxLines >= 1;
     EXPECT_EQ(shown, 3);
-    EXPECT_EQ(world.Sets(autoai::SET_MOVE_TARGET).back().value, autoai::MOVE_POINT_1 + 2);
+    EXPECT_EQ(world.Sets(autoai::SET_MOVE_TARGET).back().value, AutoPlayWorldShell::kMovePoint1 + 2);
     EXPECT_EQ(world.move.points[2][0], 7680);
 
     const size_t before = world.sets.size();
@@ -187,9 +187,9 @@ TEST_F(AutoPlayWindowTest, TrainingPointsAreAddedDeletedAndCleared) {
     EXPECT_STREQ(text, "30/30");  // point 3 moved to key 2
     const auto sets = world.Sets(autoai::SET_MOVE_TARGET);
     ASSERT_GE(sets.size(), 3u);
-    EXPECT_EQ(sets[sets.size() - 2].value, autoai::MOVE_POINT_1 + 1);
+    EXPECT_EQ(sets[sets.size() - 2].value, AutoPlayWorldShell::kMovePoint1 + 1);
     EXPECT_EQ(sets[sets.size() - 2].words[0], 7680);
-    EXPECT_EQ(sets.back().value, autoai::MOVE_POINT_1 + 2);
+    EXPECT_EQ(sets.back().value, AutoPlayWorldShell::kMovePoint1 + 2);
     EXPECT_EQ(sets.back().words[0], 0);
     EXPECT_EQ(sets.back().words[1], 0);
 

@@ -151,8 +151,8 @@ TEST_F(SysMsgTest, QuestionsAreAnsweredToTheWorldWithThePlayerNamed) {
         {SMK_TEAM_APPLY, "Lan xin gia nh\xCBp nh\xE3m c\xF1" "a b\xB9n!", "TeamAction", TACT_REPLY_APPLY},
         {SMK_FRIEND_REQUEST, "Lan mong mu\xE8n c\xEFng ng\xAD\xEAi tr\xEB th\xB5nh b\xB9n h\xF7u!", "DoAction",
          ACT_FRIEND_ADD},
-        {SMK_TRADE_INVITE, "Lan mu\xE8n giao d\xDE" "ch v\xEDi b\xB9n!", "TradeOperation", 1},
-        {SMK_HAND_GAME_INVITE, "Lan mu\xE8n o\xBCn t\xEF t\xD7 v\xEDi b\xB9n!", "TradeOperation", 2},
+        {SMK_TRADE_INVITE, "Lan mu\xE8n giao d\xDE" "ch v\xEDi b\xB9n!", "ReplyTradeInvite", 0},
+        {SMK_HAND_GAME_INVITE, "Lan mu\xE8n o\xBCn t\xEF t\xD7 v\xEDi b\xB9n!", "ReplyWagerInvite", 0},
         {SMK_GUILD_INVITE, "Lan m\xEAi b\xB9n gia nh\xCBp l\xB7nh \xAE\xDE" "a!", "GuildAction", GACT_REPLY_INVITE},
         {SMK_GUILD_APPLY, "Lan mu\xE8n xin v\xB5o l\xB7nh \xAE\xDE" "a!", "GuildAction", GACT_REPLY_APPLY},
     };
@@ -204,7 +204,7 @@ TEST_F(SysMsgTest, ANewerQuestionTakesTheBoxAndOnlyItIsAnswered) {
     ClickSlot(0);        // the second message moved into the first slot
     ASSERT_NE(Box(), nullptr);
     ui.Click("FirstBtn");
-    EXPECT_EQ(world.calls, (std::vector<Call>{{"TradeOperation", 1, 1, "Minh"}}));
+    EXPECT_EQ(world.calls, (std::vector<Call>{{"ReplyTradeInvite", 0, 1, "Minh"}}));
 }
 
 TEST_F(SysMsgTest, DuplicatesGiveOneIconButInformationBoxesDoNot) {

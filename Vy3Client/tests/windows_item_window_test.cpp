@@ -624,9 +624,10 @@ TEST_F(ItemWindowTest, ThePulseFollowsTheWorldAndTheButtonsSendTheirRequests) {
     EXPECT_STREQ(w->m_Weight.GetTextPtr(), "30/100");
     EXPECT_EQ(w->m_BtnDiscardLock.IsButtonChecked(), 1);
     ui.Click("BtnDiscardLock");
-    ASSERT_EQ(world.itemOps.size(), 1u);
-    EXPECT_EQ(world.itemOps[0].kind, 5);
-    EXPECT_EQ(world.itemOps[0].value, 0);  // the click unchecked it
+    EXPECT_EQ(world.dropLocks, std::vector<int>{0}) << "the click unchecked it";
+    ui.Click("BtnDiscardLock");
+    EXPECT_EQ(world.dropLocks, (std::vector<int>{0, 1}));
+    EXPECT_TRUE(world.itemOps.empty());
 
     ui.Click("MarkPriceBtn");
     EXPECT_TRUE(windows.Called("KUiPlayerStall", "Open"));

@@ -267,13 +267,14 @@ TEST_F(QueryPathWindowTest, RefusedSearchesDisableTravelAndKeepTheRoute) {
     Select(w, kTown, kLake);
     EXPECT_FALSE(w->m_Search.IsDisabled());
     EXPECT_TRUE(w->Route().empty()) << "the lake's arrival point has x 0 and adds nothing";
-    const auto clears = world.AutoAi(KUiQueryPath::kMoveTargets);
-    ASSERT_FALSE(clears.empty());
-    EXPECT_EQ(clears.back().a, 0);
-    EXPECT_EQ(clears.back().b, 1);
-    // Travel with an empty route stops auto-play's travel.
+    EXPECT_GT(world.routeClears, 0);
+    // Travel with an empty route empties auto-play's route and stops its travel.
+    const int clears = world.routeClears;
     ui.Click("BtnSearch");
     EXPECT_TRUE(world.routes.empty());
+    EXPECT_EQ(world.routeClears, clears + 1);
+    ASSERT_FALSE(world.AutoAi(KUiQueryPath::kTravel).empty());
+    EXPECT_EQ(world.AutoAi(KUiQueryPath::kTravel).back().b, 0);
 }
 
 TEST_F(QueryPathWindowTest, AnExplodingSearchIsRefusedWithTheAdvice) {

@@ -202,8 +202,8 @@ TEST_F(TradeTest, AWholeExchangeSendsEachRequestOnceAndTheEndClosesTheWindow) {
     EXPECT_EQ(world.trades, (std::vector<TradeWorldShell::Sent>{
                                 MoneyOffer(30000),
                                 TradeItem({UOD_ITEM, 77, 2, 0, 1, 2, 5}),
-                                {KUiTradeBase::OP_LOCK, {}, 30000, 0},
-                                {KUiTradeBase::OP_CONFIRM, {}, 20000, 0},
+                                {TradeWorldShell::kLock, {}, 30000, 0},
+                                {TradeWorldShell::kConfirm, {}, 20000, 0},
                             }));
 }
 
@@ -218,7 +218,7 @@ TEST_F(TradeTest, CancelAndCloseBothCancelWithTheServerButTheEndEventSendsNothin
         ui.Click(button);
         EXPECT_EQ(KUiTrade::GetWindow(), nullptr);
         EXPECT_EQ(g_UiContext.GetModeMask(), 0u);
-        EXPECT_EQ(world.trades, (std::vector<TradeWorldShell::Sent>{{KUiTradeBase::OP_CANCEL, {}, 0, 0}}));
+        EXPECT_EQ(world.trades, (std::vector<TradeWorldShell::Sent>{{TradeWorldShell::kCancel, {}, 0, 0}}));
         ui.FrameWalk();  // the window marked for deletion goes
     }
     world.trades.clear();
@@ -237,7 +237,7 @@ TEST_F(TradeTest, ARefusedOpenCancelsTheExchangeWithTheServer) {
         Start(kind);
         EXPECT_EQ(KUiTrade::GetWindow(), nullptr);
         EXPECT_EQ(KUiGambling::GetWindow(), nullptr);
-        EXPECT_EQ(world.trades, (std::vector<TradeWorldShell::Sent>{{KUiTradeBase::OP_CANCEL, {}, 0, 0}}));
+        EXPECT_EQ(world.trades, (std::vector<TradeWorldShell::Sent>{{TradeWorldShell::kCancel, {}, 0, 0}}));
         g_UiContext.EndMode(&shopMode);
         // Later events of the refused exchange reach no window.
         Money(kind == 1 ? 3 : 4, 100, 0);
@@ -436,17 +436,17 @@ TEST_F(TradeTest, AWagerRoundDrawsThenTheNextIsWon) {
 
     EXPECT_EQ(world.trades, (std::vector<TradeWorldShell::Sent>{
                                 MoneyOffer(10000),
-                                {KUiTradeBase::OP_LOCK, {}, 10000, 0},
-                                {KUiTradeBase::OP_CONFIRM, {}, 20000, KUiGambling::HAND_ROCK},
-                                {KUiTradeBase::OP_LOCK, {}, 10000, 0},
-                                {KUiTradeBase::OP_CONFIRM, {}, 20000, KUiGambling::HAND_PAPER},
+                                {TradeWorldShell::kLock, {}, 10000, 0},
+                                {TradeWorldShell::kConfirm, {}, 20000, KUiGambling::HAND_ROCK},
+                                {TradeWorldShell::kLock, {}, 10000, 0},
+                                {TradeWorldShell::kConfirm, {}, 20000, KUiGambling::HAND_PAPER},
                             }));
 
     // Leaving cancels with the server; the end event sends nothing.
     world.trades.clear();
     ui.Click("BtnClose");
     EXPECT_EQ(KUiGambling::GetWindow(), nullptr);
-    EXPECT_EQ(world.trades, (std::vector<TradeWorldShell::Sent>{{KUiTradeBase::OP_CANCEL, {}, 0, 0}}));
+    EXPECT_EQ(world.trades, (std::vector<TradeWorldShell::Sent>{{TradeWorldShell::kCancel, {}, 0, 0}}));
     EXPECT_EQ(g_UiContext.GetModeMask(), 0u);
     ui.FrameWalk();
     Start(2);

@@ -38,8 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     KAutoAi& ai = g_AutoAi();
     if (!ai.LoadConfig(0)) return 0;
-    int32_t values[64] = {};
-    for (int id = -1; id <= 64; ++id) ai.GetOption(id, reinterpret_cast<intptr_t>(values), 0);
+    for (int id = -1; id <= 64; ++id) ai.GetOption(id);
+    char name[64];
+    ai.GetFollowName(name, sizeof name);
     for (int list = 0; list < 4; ++list) ai.UseListItem(list);
     ai.LoadConfig(1);
     return 0;

@@ -1,11 +1,11 @@
 // Records the auto-play options carry between the windows and the world
-// library (KCoreShell::SetAutoAiOption).
+// library (the auto-play operations of the shell).
 #pragma once
 
 #include <cstdint>
 
-// Multi-point training (option 38 kind 1, read back with option 9 kind 1):
-// the switch, the range, the map the points were taken on and the points
+// Multi-point training (SetAutoMoveTarget, read back with
+// GetAutoMoveTarget): the switch, the range, the map the points were taken on and the points
 // (0, 0: none).
 struct KAutoMoveTarget {
     static constexpr int MAX_POINTS = 3;
@@ -25,7 +25,7 @@ struct KAutoRouteStep {
 };
 static_assert(sizeof(KAutoRouteStep) == 16);
 
-// A route (option 57): the steps in map-id order; a count outside
+// A route (SetAutoRoute): the steps in map-id order; a count outside
 // 0..MAX_STEPS is taken as MAX_STEPS.
 struct KAutoRoute {
     static constexpr int MAX_STEPS = 16;

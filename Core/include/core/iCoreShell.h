@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "core/CoreAutoPlay.h"
 #include "core/CoreIds.h"
 #include "core/CoreNotify.h"
 #include "core/CoreRecords.h"

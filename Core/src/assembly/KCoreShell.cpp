@@ -17,13 +17,11 @@ KCoreShell g_CoreShell;
 namespace {
 int g_nBlinkCounter = 0;
 
-// A multiplexed operation's per-id handler: true, with its answer, when one
-// is registered for (op, id).
-bool RunShellIdHandler(int op, int* answer, int id, intptr_t p1, intptr_t p2) {
+// A multiplexed operation: the answer of the handler registered for
+// (op, id), 0 for an id without one.
+int RunShellIdHandler(int op, int id, intptr_t p1, intptr_t p2) {
     ShellIdHandler handler = FindShellIdHandler(op, id);
-    if (!handler) return false;
-    *answer = handler(p1, p2);
-    return true;
+    return handler ? handler(p1, p2) : 0;
 }
 
 template <typename... T>
@@ -58,7 +56,7 @@ extern "C" int CoreHandleServerFrame(const void* frame, uint32_t length) {
 int KCoreShell::GetPacketLength(int protocol) { return S2CGetLength(protocol); }
 
 // The forwarded, multiplexed and reserved operations, from the list.  The
-// static_asserts keep each module's function in step with the list.
+// static_asserts keep each forwarding module's function in step with the list.
 #define CORE_SHELL_OWN(R, Name, Params, Args)
 #define CORE_SHELL_NONE(R, Name, Params, Args) \
     R KCoreShell::Name Params {                \
@@ -69,14 +67,8 @@ int KCoreShell::GetPacketLength(int protocol) { return S2CGetLength(protocol); }
     static_assert(std::is_same_v<decltype(&std::remove_pointer_t<decltype(g_Modules.module)>::Name),       \
                                  R(std::remove_pointer_t<decltype(g_Modules.module)>::*) Params>);        \
     R KCoreShell::Name Params { return g_Modules.module->Name Args; }
-#define CORE_SHELL_MUX(R, Name, Params, Args, module, op)                                                 \
-    static_assert(std::is_same_v<decltype(&std::remove_pointer_t<decltype(g_Modules.module)>::Name),       \
-                                 R(std::remove_pointer_t<decltype(g_Modules.module)>::*) Params>);        \
-    R KCoreShell::Name Params {                                                                           \
-        int answer = 0;                                                                                   \
-        if (RunShellIdHandler(op, &answer, VY_UNPAREN Args)) return answer;                               \
-        return g_Modules.module->Name Args;                                                               \
-    }
+#define CORE_SHELL_MUX(R, Name, Params, Args, op) \
+    R KCoreShell::Name Params { return RunShellIdHandler(op, VY_UNPAREN Args); }
 #include "core/CoreShellList.inc"
 
 void KCoreShell::DrawObjectIcon(int kind, int index, int x, int y, int width, int height, intptr_t param) {

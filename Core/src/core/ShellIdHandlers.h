@@ -7,9 +7,8 @@
 //     void RegisterPkShellRows() { RegisterShellRow<ShellRow::Action::PkMode, PkMode>(); }
 //
 // A handler whose types differ from its row's does not compile.  The shell
-// calls the handler registered for (operation, id); without one it falls back
-// to the function of the operation's module (core/CoreShellList.inc), whose
-// default answers 0.  One handler per (operation, id): a second, different
+// calls the handler registered for (operation, id); an id without one
+// answers 0.  One handler per (operation, id): a second, different
 // registration is refused.
 #pragma once
 
@@ -29,8 +28,6 @@ enum SHELL_OP {
     SHELL_OP_GUILD_ACTION,    // KCoreShell::GuildAction (GUILD_ACTION_ID)
     SHELL_OP_TEAM_ACTION,     // KCoreShell::TeamAction (TEAM_ACTION_ID)
     SHELL_OP_SCENE_ACTION,    // KCoreShell::SceneAction (SCENE_ACTION_ID)
-    SHELL_OP_GET_AUTOAI,      // KCoreShell::GetAutoAiOption
-    SHELL_OP_SET_AUTOAI,      // KCoreShell::SetAutoAiOption
     SHELL_OP_COUNT
 };
 constexpr int SHELL_ID_LIMIT = 128;  // ids 0..127

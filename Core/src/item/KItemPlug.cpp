@@ -49,14 +49,15 @@ public:
             case 2: return item ? g_PlayerItems.RequestSplit(object->nIndex, param) : 1;
             case 3: return g_PlayerForge.RequestStart(g_PlayerForge.GetType());
             case 4: return g_PlayerForge.ReturnResultItem(g_PlayerForge.GetType());
-            case 5:
-                if (object)
-                    g_PlayerItems.LockDrop();
-                else
-                    g_PlayerItems.UnlockDrop();
-                return 1;
             default: return 0;
         }
+    }
+    int SetItemDropLock(int locked) override {
+        if (locked)
+            g_PlayerItems.LockDrop();
+        else
+            g_PlayerItems.UnlockDrop();
+        return 1;
     }
     int DropItemAt(int room, int x, int y) override {
         const int item = g_PlayerItems.GetItemAtXY(room, x, y);

@@ -297,7 +297,7 @@ void KNpcAI::ApproachNpc(int n) {
         const int level = g_Modules.skills->GetSkillLevel(owner, skill);
         if (g_GetNpcDistance(owner.m_nIndex, n) <= g_Modules.skills->GetSkillRange(owner.m_nAttackRange, skill, level)) {
             owner.SendCommand(cmd_skill, skill, -1, n);
-            if (g_Modules.autoPlay->GetAutoAiOption(kGroupPeersOption, 0, 0))
+            if (g_Modules.autoPlay->GetAutoAiOption(kGroupPeersOption))
                 g_NpcLink().Tell().SkillGroupPeers(skill, 0);
             g_Modules.autoPlay->RecordTargetPosition(n);
         } else {

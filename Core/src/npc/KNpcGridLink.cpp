@@ -96,13 +96,11 @@ void KNpcGridLink::ReleaseNpcCell(int region, int cellX, int cellY) {
     if (--it->second <= 0) cellHolders.erase(it);
 }
 
-intptr_t KNpcGridLink::MoveSceneObject(int kind, uint32_t id, int x, int y, int z, intptr_t handle, int flags) {
-    if (!handle) handle = m_NextHandle++;
-    scene[handle] = SceneObject{kind, id, x, y, z, flags};
-    return handle;
+void KNpcGridLink::MoveSceneObject(int kind, uint32_t id, int x, int y, int z, KSceneNode**, int flags) {
+    scene[{kind, id}] = SceneObject{kind, id, x, y, z, flags};
 }
 
-void KNpcGridLink::RemoveSceneObject(int, uint32_t, intptr_t handle) { scene.erase(handle); }
+void KNpcGridLink::RemoveSceneObject(int kind, uint32_t id, KSceneNode**) { scene.erase({kind, id}); }
 
 void KNpcGridLink::SendPacket(const void* data, int length) {
     if (!data || length <= 0) return;

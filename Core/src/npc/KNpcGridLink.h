@@ -33,8 +33,8 @@ public:
     void AddNpcCell(int region, int cellX, int cellY) override;
     void ReleaseNpcCell(int region, int cellX, int cellY) override;
     void PostRemoveNpc(int npc, uint32_t id) override { removals.emplace_back(npc, id); }
-    intptr_t MoveSceneObject(int kind, uint32_t id, int x, int y, int z, intptr_t handle, int flags) override;
-    void RemoveSceneObject(int kind, uint32_t id, intptr_t handle) override;
+    void MoveSceneObject(int kind, uint32_t id, int x, int y, int z, KSceneNode** node, int flags) override;
+    void RemoveSceneObject(int kind, uint32_t id, KSceneNode** node) override;
     void SetFocus(int x, int y) override {
         focusX = x;
         focusY = y;
@@ -68,7 +68,7 @@ public:
         uint32_t id;
         int x, y, z, flags;
     };
-    std::map<intptr_t, SceneObject> scene;
+    std::map<std::pair<int, uint32_t>, SceneObject> scene;  // by (kind, id)
     struct Notice {
         int id;
         intptr_t a, b;
@@ -79,5 +79,4 @@ public:
 private:
     int m_nRX0, m_nRY0;
     std::map<std::pair<int, int>, int> m_Obstacles;
-    intptr_t m_NextHandle = 1;
 };

@@ -14,6 +14,7 @@
 #include "core/CoreNotify.h"
 
 class iRepresentShell;
+class KSceneNode;
 class KNpcNotices;
 
 // Map sizes: cells of 32 x 32 map units, regions of 16 x 32 cells, offsets
@@ -80,12 +81,12 @@ public:
     virtual void PostRemoveNpc(int /*npc*/, uint32_t /*id*/) {}
 
     // --- the scene
-    // Adds or moves a scene object (kind, id) and gives its handle.
-    virtual intptr_t MoveSceneObject(int /*kind*/, uint32_t /*id*/, int /*x*/, int /*y*/, int /*z*/,
-                                     intptr_t handle, int /*flags*/) {
-        return handle;
-    }
-    virtual void RemoveSceneObject(int /*kind*/, uint32_t /*id*/, intptr_t /*handle*/) {}
+    // Adds or moves the scene object (kind, id), whose scene node the
+    // character keeps in *node (null until placed); removing one that is not
+    // placed does nothing.
+    virtual void MoveSceneObject(int /*kind*/, uint32_t /*id*/, int /*x*/, int /*y*/, int /*z*/,
+                                 KSceneNode** /*node*/, int /*flags*/) {}
+    virtual void RemoveSceneObject(int /*kind*/, uint32_t /*id*/, KSceneNode** /*node*/) {}
     // The client character moves the focus while the scene follows it.
     virtual void SetFocus(int /*x*/, int /*y*/) {}
     // The listener position of sounds.

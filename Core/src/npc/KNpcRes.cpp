@@ -79,7 +79,7 @@ void KNpcRes::Reset() {
     m_nStature = 0;
     m_nAction = m_nActionIndex = 0;
     m_nKind = 1;
-    m_hScene = 0;
+    m_hScene = nullptr;
     std::memset(m_Parts, 0, sizeof(m_Parts));
     m_nRiding = 0;
     m_nActionFlag = 0;
@@ -103,7 +103,7 @@ void KNpcRes::Reset() {
     m_nAfterSlot = 0;
     m_nAfterTick = 0;
     m_nFadePeriod = 3;
-    std::memset(m_AfterHandle, 0, sizeof(m_AfterHandle));
+    std::fill(std::begin(m_AfterHandle), std::end(m_AfterHandle), nullptr);
     std::memset(m_AfterCount, 0, sizeof(m_AfterCount));
     m_pAfter.reset();
     m_nAlpha = 255;
@@ -133,7 +133,7 @@ int KNpcRes::Init(const char* resType, KNpcResList& list) {
     m_nAlpha = 255;
     m_nAction = m_nActionIndex = 0;
     m_nRiding = 0;
-    m_hScene = 0;
+    m_hScene = nullptr;
     std::memset(m_Parts, 0, sizeof(m_Parts));
     std::memset(m_DrawOrder, 0, sizeof(m_DrawOrder));
     m_szSound[0] = 0;
@@ -268,19 +268,18 @@ void KNpcRes::UpdatePosition(int x, int y, int height, int isClient, int hidden)
     if (isClient) link.SetFocus(x, y);
     if (hidden || !m_pOwner) return;
     const bool counted = m_pOwner->m_nKind == kind_player || m_pOwner->m_nKind == kind_partner;
-    m_hScene = link.MoveSceneObject(NPC_SCENE_KIND, uint32_t(m_pOwner->m_nIndex), x, y, height, m_hScene,
-                                    NPC_SCENE_FLAGS | (counted ? NPC_SCENE_COUNTED : 0));
+    link.MoveSceneObject(NPC_SCENE_KIND, uint32_t(m_pOwner->m_nIndex), x, y, height, &m_hScene,
+                         NPC_SCENE_FLAGS | (counted ? NPC_SCENE_COUNTED : 0));
 }
 
 void KNpcRes::RemoveFromScene(int withAfterimages) {
     KNpcLink& link = g_NpcLink();
-    if (m_hScene && m_pOwner) link.RemoveSceneObject(NPC_SCENE_KIND, uint32_t(m_pOwner->m_nIndex), m_hScene);
-    m_hScene = 0;
+    if (m_pOwner) link.RemoveSceneObject(NPC_SCENE_KIND, uint32_t(m_pOwner->m_nIndex), &m_hScene);
+    m_hScene = nullptr;
     if (!withAfterimages || !m_pOwner) return;
     for (int s = 0; s < NPC_AFTERIMAGE_SLOTS; ++s) {
-        if (m_AfterHandle[s])
-            link.RemoveSceneObject((s << 16) + NPC_AFTERIMAGE_KIND, uint32_t(m_pOwner->m_nIndex), m_AfterHandle[s]);
-        m_AfterHandle[s] = 0;
+        link.RemoveSceneObject((s << 16) + NPC_AFTERIMAGE_KIND, uint32_t(m_pOwner->m_nIndex), &m_AfterHandle[s]);
+        m_AfterHandle[s] = nullptr;
     }
 }
 
@@ -439,10 +438,10 @@ void KNpcRes::FadeStep(int forced) {
     if (!any) {
         KNpcLink& link = g_NpcLink();
         for (int s = 0; s < NPC_AFTERIMAGE_SLOTS; ++s) {
-            if (m_AfterHandle[s] && m_pOwner)
+            if (m_pOwner)
                 link.RemoveSceneObject((s << 16) + NPC_AFTERIMAGE_KIND, uint32_t(m_pOwner->m_nIndex),
-                                       m_AfterHandle[s]);
-            m_AfterHandle[s] = 0;
+                                       &m_AfterHandle[s]);
+            m_AfterHandle[s] = nullptr;
             m_AfterCount[s] = 0;
         }
         m_nAfterActive = 0;
@@ -473,9 +472,8 @@ void KNpcRes::FillAfterimageSlot(int x, int y, int z) {
 void KNpcRes::RegisterAfterimageSlot(int x, int y, int z) {
     if (!m_pOwner) return;
     const int slot = m_nAfterSlot;
-    m_AfterHandle[slot] = g_NpcLink().MoveSceneObject((slot << 16) + NPC_AFTERIMAGE_KIND,
-                                                      uint32_t(m_pOwner->m_nIndex), x, y, z, m_AfterHandle[slot],
-                                                      NPC_AFTERIMAGE_FLAGS);
+    g_NpcLink().MoveSceneObject((slot << 16) + NPC_AFTERIMAGE_KIND, uint32_t(m_pOwner->m_nIndex), x, y, z,
+                                &m_AfterHandle[slot], NPC_AFTERIMAGE_FLAGS);
     m_nAfterSlot = (m_nAfterSlot + 1) % NPC_AFTERIMAGE_SLOTS;
 }
 

@@ -14,6 +14,7 @@
 #include "represent/iRepresentShell.h"
 
 class KNpc;
+class KSceneNode;
 class KNpcResNode;
 class KNpcResList;
 struct KStateEffect;
@@ -159,14 +160,14 @@ private:
     bool m_bMenuHeightKnown = false;
     int m_nMenuHeight = 0;
     char m_szHeadText[512] = {};
-    intptr_t m_hScene = 0;
+    KSceneNode* m_hScene = nullptr;
     char m_szSound[80] = {};
     int m_SignWidth[3] = {};
     KFrameAnim m_Sign[3];
     KFrameAnim m_Bubble;
     KFrameAnim m_Selection;
     char m_szSignText[512] = {};
-    intptr_t m_AfterHandle[NPC_AFTERIMAGE_SLOTS] = {};
+    KSceneNode* m_AfterHandle[NPC_AFTERIMAGE_SLOTS] = {};
     int m_AfterCount[NPC_AFTERIMAGE_SLOTS] = {};
     // The afterimages' records (36 KB) are made at the first afterimage and
     // kept until Reset: most characters never show one, and keeping them out

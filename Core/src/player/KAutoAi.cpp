@@ -9,7 +9,6 @@
 #include "core/CoreAutoPlay.h"
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
-#include "core/CoreWord.h"
 #include "core/KSysMsg.h"
 #include "core/WorldModules.h"
 #include "core/WorldRegistrations.h"
@@ -193,8 +192,7 @@ void KAutoAi::QueueGroupSkills(int first, int second) {
 
 // ---------------------------------------------------------------- options
 
-int KAutoAi::SetOption(int id, intptr_t first, intptr_t second) {
-    const int v = core_word::FromWord<int>(second);
+int KAutoAi::SetOption(int id, int first, int v) {
     switch (id) {
         case 0: SetEnabled(v); break;
         case 1: SetSuspended(v); break;
@@ -237,41 +235,27 @@ int KAutoAi::SetOption(int id, intptr_t first, intptr_t second) {
         case 32: inviteInterval = (v == 0 ? 1 : std::clamp(v, 1, 3600)) * 18; break;
         case 34: refuseTeam = v; break;
         case 35: follow = v; break;
-        case 36: {
-            const char* name = core_word::FromWord<const char*>(first);
-            if (name && name[0]) std::snprintf(followName, sizeof followName, "%s", name);
-            break;
-        }
         case 37: followRange = v; break;
-        case 38: {
-            const auto* p = core_word::FromWord<const int32_t*>(first);
-            if (v == 1 && p) std::memcpy(&moveTarget, p, sizeof moveTarget);
-            if (v == 2) moveTarget.on = core_word::FromWord<int32_t>(first);
-            if (v == 3) moveTarget.range = core_word::FromWord<int32_t>(first);
-            if (v >= 4 && v <= 6 && p) {
-                moveTarget.points[v - 4][0] = p[0];
-                moveTarget.points[v - 4][1] = p[1];
-                moveTarget.mapId = SubWorld[0].m_SubWorldID;
-            }
+        // Multi-point training's numbers: the switch (2) or the range (3).
+        case 38:
+            if (v == 2) moveTarget.on = first;
+            if (v == 3) moveTarget.range = first;
             break;
-        }
         case 39: pickUpFilter = v; break;
         case 40: keepFilter = v; break;
         case 41: minLevelRequirement = v; break;
         case 42: minAttributes = v; break;
-        case 43: {
-            const int type = core_word::FromWord<int>(first);
-            if (type == -1) break;
+        case 43:
+            if (first == -1) break;
             if (v > 0)
-                itemLimits[type] = v;
+                itemLimits[first] = v;
             else
-                itemLimits.erase(type);
+                itemLimits.erase(first);
             break;
-        }
         case 44: assist = v; break;
         // The index travels in the option word: one outside the list is dropped.
         case 45:
-            if (v >= 0 && v < 3) assistSkills[v] = core_word::FromWord<int>(first);
+            if (v >= 0 && v < 3) assistSkills[v] = first;
             break;
         case 46: heal = v; break;
         case 47: healTeam = v; break;
@@ -282,29 +266,13 @@ int KAutoAi::SetOption(int id, intptr_t first, intptr_t second) {
             if (v && !PetSkillsOn()) ntf::AutoAi(0, 12);
             break;
         case 51:
-            if (v >= 0 && v < 4) comboSkills[v] = core_word::FromWord<int>(first);
+            if (v >= 0 && v < 4) comboSkills[v] = first;
             break;
         case kRefusedOption:
             if (v > 0 && FactionKind() == kGroupSkillFaction) return 0;
             plainWords[id] = v;
             return 1;
-        case 54: QueueGroupSkills(core_word::FromWord<int>(first), v); break;
-        case 57: {
-            if (v) {
-                route.clear();
-                break;
-            }
-            const auto* given = core_word::FromWord<const KAutoRoute*>(first);
-            if (!given) break;
-            route.clear();
-            const int count = given->nCount >= 0 && given->nCount <= KAutoRoute::MAX_STEPS ? given->nCount
-                                                                                          : KAutoRoute::MAX_STEPS;
-            for (int i = 0; i < count; ++i) {
-                const KAutoRouteStep& s = given->steps[i];
-                route.emplace(s.nMapId, KAutoRouteEntry{s.nMapId, s.nX, s.nY, s.nStart});
-            }
-            break;
-        }
+        case 54: QueueGroupSkills(first, v); break;
         case 58: StartAutoPath(v); break;
         case 59: return enabled;
         case 18: case 20: case 21: case 22: case 33: case 53: case 55: case 56:
@@ -315,7 +283,29 @@ int KAutoAi::SetOption(int id, intptr_t first, intptr_t second) {
     return 0;
 }
 
-int KAutoAi::GetOption(int id, intptr_t out, intptr_t param) const {
+void KAutoAi::SetFollowName(const char* name) {
+    if (name && name[0]) std::snprintf(followName, sizeof followName, "%s", name);
+}
+
+void KAutoAi::SetMovePoint(int index, int32_t x, int32_t y) {
+    if (index < 0 || index >= KAutoMoveTarget::MAX_POINTS) return;
+    moveTarget.points[index][0] = x;
+    moveTarget.points[index][1] = y;
+    moveTarget.mapId = SubWorld[0].m_SubWorldID;
+}
+
+void KAutoAi::SetRoute(const KAutoRoute* given) {
+    route.clear();
+    if (!given) return;
+    const int count =
+        given->nCount >= 0 && given->nCount <= KAutoRoute::MAX_STEPS ? given->nCount : KAutoRoute::MAX_STEPS;
+    for (int i = 0; i < count; ++i) {
+        const KAutoRouteStep& s = given->steps[i];
+        route.emplace(s.nMapId, KAutoRouteEntry{s.nMapId, s.nX, s.nY, s.nStart});
+    }
+}
+
+int KAutoAi::GetOption(int id) const {
     switch (id) {
         case 0: return stayNearAnchor;
         case 1: return preferredSeries;
@@ -324,32 +314,18 @@ int KAutoAi::GetOption(int id, intptr_t out, intptr_t param) const {
         case 4: return minLevelRequirement;
         case 5: return minAttributes;
         case 6: return follow;
-        case 7: {
-            char* buffer = core_word::FromWord<char*>(out);
-            if (!buffer) return 0;
-            std::memcpy(buffer, followName, std::strlen(followName) + 1);
-            return followName[0] ? 1 : 0;
-        }
         case 8: return followRange;
-        case 9: {
-            auto* p = core_word::FromWord<int32_t*>(out);
-            if (param == 2) return moveTarget.IsSet() ? 1 : 0;
-            if (!p) return 0;
-            if (param == 1) {
-                std::memcpy(p, &moveTarget, sizeof moveTarget);
-                return 1;
-            }
-            if (param >= 4 && param <= 6) {
-                p[0] = moveTarget.points[param - 4][0];
-                p[1] = moveTarget.points[param - 4][1];
-                return 1;
-            }
-            return 0;
-        }
+        case 9: return moveTarget.IsSet() ? 1 : 0;
         case 10: return createTeam;
         case 11: return refuseTeam;
         default: return 0;
     }
+}
+
+int KAutoAi::GetFollowName(char* buffer, int size) const {
+    if (!buffer || size <= 0) return 0;
+    std::snprintf(buffer, static_cast<size_t>(size), "%s", followName);
+    return followName[0] ? 1 : 0;
 }
 
 KAutoAi& g_AutoAi() {

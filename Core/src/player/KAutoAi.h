@@ -34,12 +34,23 @@ public:
     // 0 (world start): full reset and the settings file; 0 when it cannot
     // be read.
     int LoadConfig(int runtimeOnly);
-    // Option 0..59: the value is `second` (a pointer in `first` for 36, 38
-    // kind 1 and 4..6, and 57); 0 except option 52 (1 stored, 0 refused)
-    // and 59 (the enabled flag).
-    int SetOption(int id, intptr_t first, intptr_t second);
-    // Option 0..11 into `out` (see the window's queries).
-    int GetOption(int id, intptr_t out, intptr_t param) const;
+    // Option 0..59 with a number value; `first` is the second number of
+    // option 38 (value 2: the switch, 3: the range), 43 (the item type), 45
+    // and 51 (the skill; the value is its box) and 54.  0 except option 52
+    // (1 stored, 0 refused) and 59 (the enabled flag).
+    int SetOption(int id, int first, int value);
+    // The name of the player to follow (null or "" keeps the last one).
+    void SetFollowName(const char* name);
+    // One point of multi-point training (0..MAX_POINTS-1; others are
+    // dropped), taken on the current map.
+    void SetMovePoint(int index, int32_t x, int32_t y);
+    // The route over several maps; null leaves none.
+    void SetRoute(const KAutoRoute* route);
+    // Option 0..11 (see the window's queries); 9: whether multi-point
+    // training is set (KAutoMoveTarget::IsSet).
+    int GetOption(int id) const;
+    // The follow name, cut to `size` and terminated; 1 when there is one.
+    int GetFollowName(char* buffer, int size) const;
 
     void SetEnabled(int on);
     void SetSuspended(int on);

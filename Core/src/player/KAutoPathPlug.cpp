@@ -75,11 +75,31 @@ public:
         g_AutoPath.Stop();
         g_PathMap.Load(mapId);
     }
-    int GetAutoAiOption(int option, intptr_t record, intptr_t param) override {
-        return g_AutoAi().GetOption(option, record, param);
+    int GetAutoAiOption(int option) override { return g_AutoAi().GetOption(option); }
+    int SetAutoAiOption(int option, int first, int value) override {
+        return g_AutoAi().SetOption(option, first, value);
     }
-    int SetAutoAiOption(int option, intptr_t record, intptr_t value) override {
-        return g_AutoAi().SetOption(option, record, value);
+    int SetAutoFollowName(const char* name) override {
+        g_AutoAi().SetFollowName(name);
+        return 0;
+    }
+    int GetAutoFollowName(char* buffer, int size) override { return g_AutoAi().GetFollowName(buffer, size); }
+    int SetAutoMoveTarget(const KAutoMoveTarget* target) override {
+        if (target) g_AutoAi().moveTarget = *target;
+        return 0;
+    }
+    int SetAutoMovePoint(int index, int x, int y) override {
+        g_AutoAi().SetMovePoint(index, x, y);
+        return 0;
+    }
+    int GetAutoMoveTarget(KAutoMoveTarget* target) override {
+        if (!target) return 0;
+        *target = g_AutoAi().moveTarget;
+        return 1;
+    }
+    int SetAutoRoute(const KAutoRoute* route) override {
+        g_AutoAi().SetRoute(route);
+        return 0;
     }
     // A manual move or sitting down also ends the route over several maps.
     int StopAutoPath() override {

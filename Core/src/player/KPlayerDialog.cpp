@@ -38,8 +38,7 @@ constexpr size_t kWorkBuffer = 1024;
 std::string TextOf(const uint8_t* data, int length, size_t limit = kWorkBuffer) {
     if (!data || length <= 0) return {};
     const size_t n = std::min(static_cast<size_t>(length), limit - 1);
-    const auto* p = reinterpret_cast<const char*>(data);
-    return std::string(p, strnlen(p, n));
+    return std::string(data, std::find(data, data + n, uint8_t{0}));
 }
 
 // Copies into a fixed field, cut and terminated.

@@ -66,14 +66,11 @@ public:
         SubWorld[0].PostMessage(WM_NPC_REMOVE, npc, static_cast<int>(id), 0);
     }
 
-    intptr_t MoveSceneObject(int kind, uint32_t id, int x, int y, int, intptr_t handle, int flags) override {
-        KSceneNode* node = reinterpret_cast<KSceneNode*>(handle);
-        g_ScenePlace.UpdateObject(kind, static_cast<int>(id), x, y, nullptr, &node, static_cast<uint32_t>(flags));
-        return reinterpret_cast<intptr_t>(node);
+    void MoveSceneObject(int kind, uint32_t id, int x, int y, int, KSceneNode** node, int flags) override {
+        g_ScenePlace.UpdateObject(kind, static_cast<int>(id), x, y, nullptr, node, static_cast<uint32_t>(flags));
     }
-    void RemoveSceneObject(int kind, uint32_t id, intptr_t handle) override {
-        KSceneNode* node = reinterpret_cast<KSceneNode*>(handle);
-        g_ScenePlace.RemoveObject(kind, static_cast<int>(id), &node);
+    void RemoveSceneObject(int kind, uint32_t id, KSceneNode** node) override {
+        g_ScenePlace.RemoveObject(kind, static_cast<int>(id), node);
     }
     void SetFocus(int x, int y) override {
         if (g_ScenePlace.GetMapId() == SubWorld[0].m_nMapId) g_ScenePlace.SetFocus(x, y, 0);

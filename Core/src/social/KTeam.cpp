@@ -489,7 +489,7 @@ void KTeam::OnPacket(int subType, const uint8_t* message, uint32_t size) {
                 break;
             }
         } else {
-            if (m_nTeamId < 1 && g_Modules.autoPlay->GetAutoAiOption(11, 0, 0) != 0) {
+            if (m_nTeamId < 1 && g_Modules.autoPlay->GetAutoAiOption(11) != 0) {
                 ReplyInvite(id, name.c_str(), 0);
                 break;
             }

@@ -1,6 +1,5 @@
 // Where trading plugs into the world: the shell's trade operations and the
 // server's trade message.
-#include "core/CoreWord.h"
 #include "core/WorldInstall.h"
 #include "core/WorldReset.h"
 #include "core/modules/ITradeModule.h"
@@ -12,22 +11,28 @@ namespace {
 
 class KTradeModule final : public ITradeModule {
 public:
-    int TradeOperation(int kind, intptr_t record, int param) override {
-        KPlayerTrade& trade = g_PlayerTrade();
-        const auto* ref = core_word::FromWord<const KUiPlayerRef*>(record);
-        switch (kind) {
-        case 1: trade.Reply(ref, KPlayerTrade::KIND_TRADE, param); break;
-        case 2: trade.Reply(ref, KPlayerTrade::KIND_WAGER, param); break;
-        case 3:
-            // A record {1, amount}; other first words ask for nothing.
-            if (const auto* money = core_word::FromWord<const int32_t*>(record); money && money[0] == 1)
-                trade.SendMoney(money[1]);
-            break;
-        case 5: trade.SendOffer(core_word::FromWord<int>(record)); break;
-        case 6: trade.SendConfirm(core_word::FromWord<int>(record), param); break;
-        case 7: trade.SendCancel(); break;
-        default: break;
-        }
+    int ReplyTradeInvite(const KUiPlayerRef* player, int accept) override {
+        g_PlayerTrade().Reply(player, KPlayerTrade::KIND_TRADE, accept);
+        return 1;
+    }
+    int ReplyWagerInvite(const KUiPlayerRef* player, int accept) override {
+        g_PlayerTrade().Reply(player, KPlayerTrade::KIND_WAGER, accept);
+        return 1;
+    }
+    int SetTradeMoney(int amount) override {
+        g_PlayerTrade().SendMoney(amount);
+        return 1;
+    }
+    int LockTradeOffer(int money) override {
+        g_PlayerTrade().SendOffer(money);
+        return 1;
+    }
+    int ConfirmTrade(int otherMoney, int hand) override {
+        g_PlayerTrade().SendConfirm(otherMoney, hand);
+        return 1;
+    }
+    int CancelTrade() override {
+        g_PlayerTrade().SendCancel();
         return 1;
     }
     int InviteTrade(const KUiPlayerRef* player) override {

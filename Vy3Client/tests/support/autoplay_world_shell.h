@@ -1,7 +1,8 @@
 // A scripted world for the auto-play windows' tests: the heads-up windows'
 // world shell that also keeps the auto-play options as the world library
 // does (set ids, the get ids that read them back, the move-target record)
-// and records every SetAutoAiOption call with what its pointers pointed at.
+// and records every option set, the follow name and the move target's
+// record and points among them, with what they carried.
 #pragma once
 
 #include <array>
@@ -16,39 +17,58 @@
 
 class AutoPlayWorldShell : public HudWorldShell {
 public:
+    // How the follow name, the move target's record and its points show
+    // among the sets: under SET_FOLLOW_NAME, and under SET_MOVE_TARGET with
+    // these values (the switch and the range keep theirs).
+    static constexpr int kMoveRecord = 1, kMovePoint1 = 4;
     struct SetCall {
         int option;
-        intptr_t record, value;
-        std::string text;                 // option 36: the name
-        std::array<int32_t, 9> words{};   // option 38: the record or the point
+        int record, value;                // record: the number that goes first
+        std::string text;                 // the follow name
+        std::array<int32_t, 9> words{};   // the move target's record or point
     };
 
-    int SetAutoAiOption(int option, intptr_t record, intptr_t value) override {
-        SetCall call{option, record, value, {}, {}};
-        const int v = static_cast<int>(value);
-        if (option == autoai::SET_FOLLOW_NAME) {
-            call.text = record ? reinterpret_cast<const char*>(record) : "";
-            if (!call.text.empty()) followName = call.text;
-        } else if (option == autoai::SET_MOVE_TARGET) {
-            const auto* p = reinterpret_cast<const int32_t*>(record);
-            if (v == autoai::MOVE_RECORD && p) std::memcpy(call.words.data(), p, 36);
-            if (v >= autoai::MOVE_POINT_1 && v < autoai::MOVE_POINT_1 + 3 && p) std::memcpy(call.words.data(), p, 8);
-            if (v == autoai::MOVE_RECORD && p) std::memcpy(&move, p, sizeof(move));
-            if (v == autoai::MOVE_SWITCH) move.on = static_cast<int32_t>(record);
-            if (v == autoai::MOVE_RANGE) move.range = static_cast<int32_t>(record);
-            if (v >= autoai::MOVE_POINT_1 && v < autoai::MOVE_POINT_1 + 3 && p) {
-                move.points[v - autoai::MOVE_POINT_1][0] = p[0];
-                move.points[v - autoai::MOVE_POINT_1][1] = p[1];
-            }
+    int SetAutoAiOption(int option, int first, int value) override {
+        if (option == autoai::SET_MOVE_TARGET) {
+            if (value == autoai::MOVE_SWITCH) move.on = first;
+            if (value == autoai::MOVE_RANGE) move.range = first;
         } else if (option == autoai::SET_ASSIST_SKILL || option == autoai::SET_COMBO_SKILL) {
-            skills[{option, v}] = static_cast<int>(record);
+            skills[{option, value}] = first;
         } else {
-            options[option] = v;
+            options[option] = value;
+        }
+        sets.push_back({option, first, value, {}, {}});
+        return 0;
+    }
+    int SetAutoFollowName(const char* name) override {
+        SetCall call{autoai::SET_FOLLOW_NAME, 0, 0, name ? name : "", {}};
+        if (!call.text.empty()) followName = call.text;
+        sets.push_back(call);
+        return 0;
+    }
+    int SetAutoMoveTarget(const KAutoMoveTarget* target) override {
+        SetCall call{autoai::SET_MOVE_TARGET, 0, kMoveRecord, {}, {}};
+        if (target) {
+            std::memcpy(call.words.data(), target, sizeof(*target));
+            move = *target;
         }
         sets.push_back(call);
         return 0;
     }
-    int GetAutoAiOption(int option, intptr_t out, intptr_t param) override {
+    int SetAutoMovePoint(int index, int x, int y) override {
+        sets.push_back({autoai::SET_MOVE_TARGET, 0, kMovePoint1 + index, {}, {x, y}});
+        if (index >= 0 && index < autoai::kMovePoints) {
+            move.points[index][0] = x;
+            move.points[index][1] = y;
+        }
+        return 0;
+    }
+    int GetAutoMoveTarget(KAutoMoveTarget* target) override {
+        if (!target) return 0;
+        *target = move;
+        return 1;
+    }
+    int GetAutoAiOption(int option) override {
         switch (option) {
             case autoai::GET_KEEP_RANGE: return Option(autoai::SET_KEEP_RANGE);
             case autoai::GET_PRIORITY_SERIES: return Option(autoai::SET_PRIORITY_SERIES);
@@ -59,18 +79,8 @@ public:
             case autoai::GET_CREATE_TEAM: return Option(31);
             case autoai::GET_REFUSE_TEAM: return Option(34);
             case autoai::GET_RUNNING: return Option(autoai::SET_RUN);
-            case autoai::GET_MOVE_TARGET: {
-                auto* p = reinterpret_cast<int32_t*>(out);
-                if (param == autoai::MOVE_SWITCH)
-                    return move.on && move.range > 0 && move.points[0][0] && move.points[0][1] ? 1 : 0;
-                if (!p) return 0;
-                if (param == autoai::MOVE_RECORD) std::memcpy(p, &move, sizeof(move));
-                if (param >= autoai::MOVE_POINT_1 && param < autoai::MOVE_POINT_1 + 3) {
-                    p[0] = move.points[param - autoai::MOVE_POINT_1][0];
-                    p[1] = move.points[param - autoai::MOVE_POINT_1][1];
-                }
-                return 1;
-            }
+            case autoai::GET_MOVE_TARGET_SET:
+                return move.on && move.range > 0 && move.points[0][0] && move.points[0][1] ? 1 : 0;
             default: return 0;
         }
     }
@@ -103,8 +113,8 @@ public:
         }
         return HudWorldShell::DoAction(id, a, b);
     }
-    int ItemOperation(int kind, KUiObjectDesc*, int param) override {
-        if (kind == 5) dropLock = param;
+    int SetItemDropLock(int locked) override {
+        dropLock = locked;
         return 1;
     }
     int QueryList(int id, intptr_t, intptr_t) override { return id == LST_35 ? dropLock : 0; }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -44,8 +45,11 @@ public:
     int GuildAction(int id, intptr_t record, intptr_t param) override {
         return Record("GuildAction", id, record, param);
     }
-    int TradeOperation(int kind, intptr_t record, int param) override {
-        return Record("TradeOperation", kind, record, param);
+    int ReplyTradeInvite(const KUiPlayerRef* player, int accept) override {
+        return RecordReply("ReplyTradeInvite", player, accept);
+    }
+    int ReplyWagerInvite(const KUiPlayerRef* player, int accept) override {
+        return RecordReply("ReplyWagerInvite", player, accept);
     }
     int QueryData(int id, intptr_t a, intptr_t b) override { return queryData ? queryData(id, a, b) : 0; }
 
@@ -58,6 +62,12 @@ public:
 private:
     int Record(const char* op, int id, intptr_t a, intptr_t b) {
         calls.push_back({op, id, b, a ? std::string(reinterpret_cast<const char*>(a)) : std::string()});
+        return 1;
+    }
+    int RecordReply(const char* op, const KUiPlayerRef* player, int accept) {
+        std::string name;
+        if (player) name.assign(player->szName, strnlen(player->szName, sizeof player->szName));
+        calls.push_back({op, 0, accept, name});
         return 1;
     }
     iCoreShell* saved_;

@@ -25,7 +25,6 @@ public:
     struct ItemOp {
         int kind;
         std::optional<KUiObjectDesc> object;  // kinds that take a record
-        intptr_t value;                       // kinds that take a value
         int param;
     };
 
@@ -109,10 +108,13 @@ public:
     }
 
     int ItemOperation(int kind, KUiObjectDesc* object, int param) override {
-        ItemOp op{kind, std::nullopt, 0, param};
-        if (kind == 5) op.value = reinterpret_cast<intptr_t>(object);
-        else if (object) op.object = *object;
+        ItemOp op{kind, std::nullopt, param};
+        if (object) op.object = *object;
         itemOps.push_back(op);
+        return 1;
+    }
+    int SetItemDropLock(int locked) override {
+        dropLocks.push_back(locked);
         return 1;
     }
 
@@ -141,6 +143,7 @@ public:
 
     std::vector<Request> requests;
     std::vector<ItemOp> itemOps;
+    std::vector<int> dropLocks;
     struct Script {
         std::string function;
         int a;

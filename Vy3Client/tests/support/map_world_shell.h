@@ -54,11 +54,16 @@ public:
         return 1;
     }
     int QueryData(int id, intptr_t, intptr_t) override { return id == QRY_PARTNER_LEVEL_OK ? partnerLevelOk : 0; }
-    int SetAutoAiOption(int option, intptr_t record, intptr_t value) override {
-        autoAi.push_back({option, record, value});
-        if (option == KUiQueryPath::kMoveTargets && record && value == 0)
-            routes.push_back(*reinterpret_cast<const KAutoRoute*>(record));
+    int SetAutoAiOption(int option, int first, int value) override {
+        autoAi.push_back({option, first, value});
         return 1;
+    }
+    int SetAutoRoute(const KAutoRoute* route) override {
+        if (route)
+            routes.push_back(*route);
+        else
+            ++routeClears;
+        return 0;
     }
 
     std::vector<Call> Scene(int id) const { return Only(scene, id); }
@@ -77,6 +82,7 @@ public:
 
     std::vector<Call> scene, actions, autoAi;
     std::vector<KAutoRoute> routes;
+    int routeClears = 0;  // the routes emptied
 
 private:
     static std::vector<Call> Only(const std::vector<Call>& calls, int id) {

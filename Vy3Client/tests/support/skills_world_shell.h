@@ -72,7 +72,7 @@ public:
         if (kind == 1 && object) itemUses.push_back({*object, param});
         return 1;
     }
-    int SetAutoAiOption(int option, intptr_t a, intptr_t b) override {
+    int SetAutoAiOption(int option, int a, int b) override {
         autoAi.push_back({option, a, b});
         return 0;
     }

@@ -1,7 +1,6 @@
 // A scripted world for the trade and wager windows' tests: the shop
 // windows' world shell (money, item requests), recording also every trade
-// operation byte for byte (the money record it points to, copied during the
-// call) in order with the item requests.
+// request in order with the item requests.
 #pragma once
 
 #include <cstdint>
@@ -13,9 +12,11 @@
 
 class TradeWorldShell : public ShopWorldShell {
 public:
-    // A request as it reached the world: a trade operation (kind, the money
-    // record's bytes for kind 3 else the value, param) or an item request
-    // (kind -ACT_TRADE_ITEM, the record's bytes).
+    // The trade requests.
+    enum : int { kMoney = 3, kLock = 5, kConfirm = 6, kCancel = 7 };
+    // A request as it reached the world: a trade request (kind, its number
+    // and the wager's hand) or an item request (kind -ACT_TRADE_ITEM, the
+    // record's bytes).
     struct Sent {
         int kind;
         Bytes record;
@@ -24,13 +25,10 @@ public:
         bool operator==(const Sent&) const = default;
     };
 
-    int TradeOperation(int kind, intptr_t record, int param) override {
-        if (kind == KUiTradeBase::OP_MONEY)
-            trades.push_back({kind, record ? BytesOf(*reinterpret_cast<const KUiTradeMoney*>(record)) : Bytes{}, 0, param});
-        else
-            trades.push_back({kind, {}, record, param});
-        return 1;
-    }
+    int SetTradeMoney(int amount) override { return Trade(kMoney, amount); }
+    int LockTradeOffer(int money) override { return Trade(kLock, money); }
+    int ConfirmTrade(int otherMoney, int hand) override { return Trade(kConfirm, otherMoney, hand); }
+    int CancelTrade() override { return Trade(kCancel, 0); }
     int DoAction(int id, intptr_t a, intptr_t b) override {
         if (id == ACT_TRADE_ITEM)
             trades.push_back({-id, a ? BytesOf(*reinterpret_cast<const KUiObjectDesc*>(a)) : Bytes{}, b, 0});
@@ -38,10 +36,16 @@ public:
     }
 
     std::vector<Sent> trades;
+
+private:
+    int Trade(int kind, int value, int param = 0) {
+        trades.push_back({kind, {}, value, param});
+        return 1;
+    }
 };
 
 inline TradeWorldShell::Sent MoneyOffer(int amount) {
-    return {KUiTradeBase::OP_MONEY, IntBytes({1, amount, 0, 0, 0, 0}), 0, 0};
+    return {TradeWorldShell::kMoney, {}, amount, 0};
 }
 inline TradeWorldShell::Sent TradeItem(std::initializer_list<int32_t> record) {
     return {-ACT_TRADE_ITEM, IntBytes(record), 0, 0};

@@ -24,7 +24,7 @@ public:
     }
     int MoveTo(int x, int y, int mode) override { return Record("MoveTo", {x, y, mode}); }
     int TurnCharacter(int turn) override { return Record("TurnCharacter", {turn}); }
-    int SetAutoAiOption(int option, intptr_t record, intptr_t value) override {
+    int SetAutoAiOption(int option, int record, int value) override {
         return Record("SetAutoAiOption", {option, record, value});
     }
     int DoAction(int id, intptr_t a, intptr_t b) override {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/CoreAutoPlay.h"
 #include "core/WorldModules.h"
 
 class IAutoPlayModule {
@@ -31,10 +32,17 @@ public:
     // repairs and the route over several maps.
     virtual void PlayerTick() {}
 
-    // Shell operations (core/CoreShellList.inc); the options answer the ids
-    // no per-id handler took.  StopAutoPath also stops auto-play moves.
-    virtual int GetAutoAiOption(int /*option*/, intptr_t /*record*/, intptr_t /*param*/) { return 0; }
-    virtual int SetAutoAiOption(int /*option*/, intptr_t /*record*/, intptr_t /*value*/) { return 0; }
+    // Shell operations (core/CoreShellList.inc): the options with number
+    // values, and the records of the follow name, multi-point training and
+    // the route.  StopAutoPath also stops auto-play moves.
+    virtual int GetAutoAiOption(int /*option*/) { return 0; }
+    virtual int SetAutoAiOption(int /*option*/, int /*first*/, int /*value*/) { return 0; }
+    virtual int SetAutoFollowName(const char* /*name*/) { return 0; }
+    virtual int GetAutoFollowName(char* /*buffer*/, int /*size*/) { return 0; }
+    virtual int SetAutoMoveTarget(const KAutoMoveTarget* /*target*/) { return 0; }
+    virtual int SetAutoMovePoint(int /*index*/, int /*x*/, int /*y*/) { return 0; }
+    virtual int GetAutoMoveTarget(KAutoMoveTarget* /*target*/) { return 0; }
+    virtual int SetAutoRoute(const KAutoRoute* /*route*/) { return 0; }
     virtual int StopAutoPath() { return 0; }
     // The client's hand skills changed: pick the fight skill again.
     virtual void OnHandSkillChanged() {}

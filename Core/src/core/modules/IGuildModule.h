@@ -7,9 +7,7 @@
 
 class IGuildModule {
 public:
-    // Shell operations (core/CoreShellList.inc); GuildAction answers the ids
-    // no per-id handler took.
-    virtual int GuildAction(int /*id*/, intptr_t /*record*/, intptr_t /*param*/) { return 0; }
+    // Shell operation (core/CoreShellList.inc).
     virtual int ApplyJoinGuild(const KUiPlayerRef* /*player*/) { return 0; }
 
     // The lord's name of the player's territory ("" when none).

@@ -11,6 +11,7 @@ public:
 
     // Shell operations (core/CoreShellList.inc).
     virtual int ItemOperation(int /*kind*/, KUiObjectDesc* /*object*/, int /*param*/) { return 0; }
+    virtual int SetItemDropLock(int /*locked*/) { return 0; }
     virtual int DropItemAt(int /*a*/, int /*b*/, int /*c*/) { return 0; }
 
     // What the skills ask of the client player's weapon.  The weapon kind

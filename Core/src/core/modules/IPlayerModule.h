@@ -116,11 +116,7 @@ public:
     virtual const char* FactionShowName(int /*faction*/) { return ""; }
     virtual const char* TitleName(int /*titleId*/) { return nullptr; }
 
-    // Shell operations (core/CoreShellList.inc); DoAction, QueryData and
-    // QueryList answer the ids no per-id handler took.
-    virtual int DoAction(int /*id*/, intptr_t /*param1*/, intptr_t /*param2*/) { return 0; }
-    virtual int QueryData(int /*id*/, intptr_t /*param1*/, intptr_t /*param2*/) { return 0; }
-    virtual int QueryList(int /*id*/, intptr_t /*param1*/, intptr_t /*param2*/) { return 0; }
+    // Shell operations (core/CoreShellList.inc).
     virtual int64_t GetGlobalRecord(int /*unused*/, int /*list*/, int /*index*/) { return 0; }
     virtual int SetTitle(int /*titleId*/, int /*value*/) { return 0; }
 

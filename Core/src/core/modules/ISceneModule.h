@@ -47,9 +47,6 @@ public:
     // (without a scene: the screen point).
     virtual void ScreenToMap(int* /*x*/, int* /*y*/, int /*height*/) {}
 
-    // Shell operation (core/CoreShellList.inc).
-    virtual int SceneAction(int /*id*/, intptr_t /*record*/, intptr_t /*param*/) { return 0; }
-
     // What the map asks of the scene.  Loads the scene of a map: false when
     // the scene refuses it or none runs (IsStarted tells which).
     virtual bool LoadScene(int /*mapId*/) { return false; }

@@ -11,9 +11,7 @@ class ITeamModule {
 public:
     virtual void Clear() {}
 
-    // Shell operations (core/CoreShellList.inc); TeamAction answers the ids
-    // no per-id handler took.
-    virtual int TeamAction(int /*id*/, intptr_t /*record*/, intptr_t /*param*/) { return 0; }
+    // Shell operation (core/CoreShellList.inc).
     virtual int ApplyJoinTeam(const KUiPlayerRef* /*player*/) { return 0; }
 
     // What the rest of the world reads of the client's team: whether a

@@ -8,7 +8,12 @@
 class ITradeModule {
 public:
     // Shell operations (core/CoreShellList.inc).
-    virtual int TradeOperation(int /*kind*/, intptr_t /*record*/, int /*param*/) { return 0; }
+    virtual int ReplyTradeInvite(const KUiPlayerRef* /*player*/, int /*accept*/) { return 0; }
+    virtual int ReplyWagerInvite(const KUiPlayerRef* /*player*/, int /*accept*/) { return 0; }
+    virtual int SetTradeMoney(int /*amount*/) { return 0; }
+    virtual int LockTradeOffer(int /*money*/) { return 0; }
+    virtual int ConfirmTrade(int /*otherMoney*/, int /*hand*/) { return 0; }
+    virtual int CancelTrade() { return 0; }
     virtual int InviteTrade(const KUiPlayerRef* /*player*/) { return 0; }
     virtual int InviteRockPaperScissors(const KUiPlayerRef* /*player*/) { return 0; }
     // The client player is trading (its input then does nothing).

@@ -148,7 +148,7 @@ void KUiAutoAI::OnSettingRefused(int code) {
         int code;
         KWndButton* button;
         int option;
-        intptr_t record, value;
+        int first, value;
     };
     const Undo undo[] = {
         {1, &m_Restore.m_TownPortal, 23, 0, 0},   {2, &m_Restore.m_AutoRevival, 30, 0, 0},
@@ -162,7 +162,7 @@ void KUiAutoAI::OnSettingRefused(int code) {
     for (const Undo& u : undo) {
         if (u.code != code) continue;
         u.button->CheckButton(false);
-        Set(u.option, u.record, u.value);
+        Set(u.option, u.first, u.value);
         char text[256];
         std::snprintf(text, sizeof(text), "%s", kNeedsPet);
         const int length = TEncodeText(text, static_cast<int>(std::strlen(text)));

@@ -34,16 +34,19 @@ enum : int {
     SET_FOLLOW_NAME = 36, SET_MOVE_TARGET = 38, SET_PICK_FLAG = 39, SET_KEEP_FILTER = 40, SET_REQ_LEVEL = 41,
     SET_OPTION_COUNT = 42, SET_ASSIST_SKILL = 45, SET_COMBO_SKILL = 51,
     GET_KEEP_RANGE = 0, GET_PRIORITY_SERIES = 1, GET_PICK_FLAG = 2, GET_KEEP_FILTER = 3, GET_REQ_LEVEL = 4,
-    GET_OPTION_COUNT = 5, GET_MOVE_TARGET = 9, GET_CREATE_TEAM = 10, GET_REFUSE_TEAM = 11, GET_RUNNING = 59,
+    GET_OPTION_COUNT = 5, GET_MOVE_TARGET_SET = 9, GET_CREATE_TEAM = 10, GET_REFUSE_TEAM = 11, GET_RUNNING = 59,
 };
-// Kinds of SET_MOVE_TARGET (third argument) and GET_MOVE_TARGET (param).
-enum : int { MOVE_RECORD = 1, MOVE_SWITCH = 2, MOVE_RANGE = 3, MOVE_POINT_1 = 4 };
+// The numbers SET_MOVE_TARGET sets (its value; the number goes first): the
+// switch and the range.  The record and its points have their own calls.
+enum : int { MOVE_SWITCH = 2, MOVE_RANGE = 3 };
 // The multi-point training settings as they travel to and from the world.
 using MoveTarget = KAutoMoveTarget;
 constexpr int kMovePoints = KAutoMoveTarget::MAX_POINTS;
 
-int Set(int option, intptr_t record, intptr_t value);
-int Get(int option, intptr_t out = 0, intptr_t param = 0);
+// An option of number values (`first`: the second number of the options
+// that take two) and one read back.
+int Set(int option, int first, int value);
+int Get(int option);
 // The number an edit shows (no text: 0), clamped to lo..hi; the text is
 // rewritten when the clamped number differs from it (blanks at the end
 // ignored), and *rewritten tells whether it was.

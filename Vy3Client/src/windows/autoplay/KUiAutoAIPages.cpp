@@ -24,13 +24,9 @@ namespace {
 constexpr const char* kClose = "\xA7\xE3ng";
 }  // namespace
 
-int Set(int option, intptr_t record, intptr_t value) {
-    return App().Core().SetAutoAiOption(option, record, value);
-}
+int Set(int option, int first, int value) { return App().Core().SetAutoAiOption(option, first, value); }
 
-int Get(int option, intptr_t out, intptr_t param) {
-    return App().Core().GetAutoAiOption(option, out, param);
-}
+int Get(int option) { return App().Core().GetAutoAiOption(option); }
 
 int ClampEdit(KWndEdit& edit, int lo, int hi, bool* rewritten) {
     const char* text = edit.GetTextBuffer();
@@ -332,7 +328,7 @@ bool KUiAutoAI_Fight::OwnMessage(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
         return true;
     }
     if (uParam == WndToParam(&m_KeepRange)) {
-        if (nParam && Get(autoai::GET_MOVE_TARGET, 0, autoai::MOVE_SWITCH)) autoai::Tell(autoai::kMultiPointWarning);
+        if (nParam && Get(autoai::GET_MOVE_TARGET_SET)) autoai::Tell(autoai::kMultiPointWarning);
         Set(autoai::SET_KEEP_RANGE, 0, nParam ? 0 : 1);
         return true;
     }

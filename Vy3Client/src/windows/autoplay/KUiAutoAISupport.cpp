@@ -172,7 +172,7 @@ void KUiAutoAI_Support::ShowNameMenu() {
 void KUiAutoAI_Support::ChooseName(int index) {
     if (index < 0 || index >= kMaxNames || !m_Names[index][0]) return;
     m_FollowName.SetText(m_Names[index]);
-    Set(autoai::SET_FOLLOW_NAME, reinterpret_cast<intptr_t>(m_Names[index]), 0);
+    App().Core().SetAutoFollowName(m_Names[index]);
 }
 
 void KUiAutoAI_Support::ListPoints(const int32_t (&points)[autoai::kMovePoints][2]) {
@@ -200,31 +200,28 @@ void KUiAutoAI_Support::AddPoint() {
     char text[32];
     PointText(point, text);
     m_MovePosList.SetItem(count + 1, 0, text, static_cast<uint32_t>(-1));
-    Set(autoai::SET_MOVE_TARGET, reinterpret_cast<intptr_t>(point), autoai::MOVE_POINT_1 + count);
+    App().Core().SetAutoMovePoint(count, point[0], point[1]);
 }
 
 void KUiAutoAI_Support::DeletePoint() {
     const int selected = m_MovePosList.GetCurSel();
     if (m_MovePosList.GetCount() == 0 || selected < 1 || selected > autoai::kMovePoints) return;
-    int32_t points[autoai::kMovePoints][2] = {};
-    for (int i = 0; i < autoai::kMovePoints; ++i)
-        Get(autoai::GET_MOVE_TARGET, reinterpret_cast<intptr_t>(points[i]), autoai::MOVE_POINT_1 + i);
+    autoai::MoveTarget target{};
+    App().Core().GetAutoMoveTarget(&target);
+    auto& points = target.points;
     for (int i = selected - 1; i + 1 < autoai::kMovePoints; ++i) {
         points[i][0] = points[i + 1][0];
         points[i][1] = points[i + 1][1];
     }
     points[autoai::kMovePoints - 1][0] = points[autoai::kMovePoints - 1][1] = 0;
     ListPoints(points);
-    for (int i = 0; i < autoai::kMovePoints; ++i)
-        Set(autoai::SET_MOVE_TARGET, reinterpret_cast<intptr_t>(points[i]), autoai::MOVE_POINT_1 + i);
+    for (int i = 0; i < autoai::kMovePoints; ++i) App().Core().SetAutoMovePoint(i, points[i][0], points[i][1]);
 }
 
 void KUiAutoAI_Support::ClearPoints() {
     if (m_MovePosList.GetCount() == 0) return;
     m_MovePosList.ClearItems();
-    const int32_t none[2] = {0, 0};
-    for (int i = 0; i < autoai::kMovePoints; ++i)
-        Set(autoai::SET_MOVE_TARGET, reinterpret_cast<intptr_t>(none), autoai::MOVE_POINT_1 + i);
+    for (int i = 0; i < autoai::kMovePoints; ++i) App().Core().SetAutoMovePoint(i, 0, 0);
 }
 
 void KUiAutoAI_Support::OnMovePosRange() {
@@ -276,7 +273,7 @@ void KUiAutoAI_Support::Load(IIniFile& ini) {
     ini.GetString(section, "FollowName", "", name, sizeof(name));
     name[std::clamp(TSplitString(name, 31, 1), 0, 31)] = '\0';
     m_FollowName.SetText(name);
-    Set(autoai::SET_FOLLOW_NAME, reinterpret_cast<intptr_t>(name), 0);
+    App().Core().SetAutoFollowName(name);
 
     autoai::MoveTarget target{};
     int value = 0;
@@ -302,12 +299,12 @@ void KUiAutoAI_Support::Load(IIniFile& ini) {
     ListPoints(target.points);
     m_MovePos.CheckButton(target.on != 0);
     m_MovePosRange.SetIntText(target.range);
-    Set(autoai::SET_MOVE_TARGET, reinterpret_cast<intptr_t>(&target), autoai::MOVE_RECORD);
+    App().Core().SetAutoMoveTarget(&target);
 
     m_Skills.Load(ini, section, "AssistSkill%d");
     int lock = 0;
     ini.GetInteger("ItemBag", "LockThownAway", 0, &lock);
-    App().Core().ItemOperation(5, nullptr, lock != 0 ? 1 : 0);
+    App().Core().SetItemDropLock(lock != 0 ? 1 : 0);
 }
 
 void KUiAutoAI_Support::Save(IIniFile& ini) const {
@@ -318,7 +315,7 @@ void KUiAutoAI_Support::Save(IIniFile& ini) const {
     ini.WriteInteger(section, "RefuseTeam", Get(autoai::GET_REFUSE_TEAM));
     ini.WriteString(section, "FollowName", m_FollowName.GetTextPtr() ? m_FollowName.GetTextPtr() : "");
     autoai::MoveTarget target{};
-    Get(autoai::GET_MOVE_TARGET, reinterpret_cast<intptr_t>(&target), autoai::MOVE_RECORD);
+    App().Core().GetAutoMoveTarget(&target);
     ini.WriteInteger(section, "MovePos", target.on);
     ini.WriteInteger(section, "MovePosRange", target.range);
     ini.WriteInteger(section, "MovePosSubWorld", target.mapId);

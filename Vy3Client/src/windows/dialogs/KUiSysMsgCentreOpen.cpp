@@ -115,7 +115,6 @@ void KUiSysMsgCentre::OnAnswer(WPARAM kind, LPARAM button) {
     KeptPtr pending = std::move(m_Pending);
     if (!pending) return;
     const int accept = button == 0 ? 1 : 0;
-    const intptr_t extra = reinterpret_cast<intptr_t>(pending->extra);
     const char* name = reinterpret_cast<const char*>(pending->extra);
     const auto* player = reinterpret_cast<const KUiPlayerRef*>(pending->extra);
     if (App().HasCore()) {
@@ -133,8 +132,8 @@ void KUiSysMsgCentre::OnAnswer(WPARAM kind, LPARAM button) {
                 }
                 CoreAction::FriendAdd(App().Core(), name, accept);
                 break;
-            case SMK_TRADE_INVITE: App().Core().TradeOperation(1, extra, accept); break;
-            case SMK_HAND_GAME_INVITE: App().Core().TradeOperation(2, extra, accept); break;
+            case SMK_TRADE_INVITE: App().Core().ReplyTradeInvite(player, accept); break;
+            case SMK_HAND_GAME_INVITE: App().Core().ReplyWagerInvite(player, accept); break;
             case SMK_GUILD_INVITE: CoreGuild::ReplyInvite(App().Core(), player, accept); break;
             case SMK_GUILD_APPLY: CoreGuild::ReplyApply(App().Core(), player, accept); break;
             default: break;

@@ -287,9 +287,7 @@ void KUiItem::OnButton(WPARAM uParam, LPARAM) {
     } else if (sender == &m_Equip.m_BtnClose) {
         m_bEquipWanted = false;
     } else if (sender == &m_BtnDiscardLock) {
-        if (App().HasCore())
-            App().Core().ItemOperation(
-                5, reinterpret_cast<KUiObjectDesc*>(static_cast<intptr_t>(m_BtnDiscardLock.IsButtonChecked())), 0);
+        if (App().HasCore()) App().Core().SetItemDropLock(m_BtnDiscardLock.IsButtonChecked());
     } else if (sender == &m_BtnMarkPrice) {
         if (!UiWindowIsVisible(UiWindowId::KUiPlayerStall)) UiWindowOpen(UiWindowId::KUiPlayerStall);
     } else if (sender == &m_BtnPage[0] || sender == &m_BtnPage[1]) {

@@ -132,7 +132,7 @@ void KUiQueryPath::AddRouteStep(const KQueryPathMap& map, int x, int y, int star
     if (x == 0 || y == 0) return;
     if (!map.canSeek) {
         m_Route.clear();
-        App().Core().SetAutoAiOption(kMoveTargets, 0, 1);
+        App().Core().SetAutoRoute(nullptr);
         return;
     }
     if (start == 1) m_Route.clear();
@@ -142,7 +142,7 @@ void KUiQueryPath::AddRouteStep(const KQueryPathMap& map, int x, int y, int star
 void KUiQueryPath::OnSearch() {
     if (!App().HasCore()) return;
     if (m_Route.empty()) {
-        App().Core().SetAutoAiOption(kMoveTargets, 0, 1);
+        App().Core().SetAutoRoute(nullptr);
         App().Core().SetAutoAiOption(kTravel, 0, 0);
         return;
     }
@@ -151,7 +151,7 @@ void KUiQueryPath::OnSearch() {
         if (route.nCount >= KAutoRoute::MAX_STEPS) break;
         route.steps[route.nCount++] = step;
     }
-    App().Core().SetAutoAiOption(kMoveTargets, reinterpret_cast<intptr_t>(&route), 0);
+    App().Core().SetAutoRoute(&route);
     App().Core().SetAutoAiOption(kTravel, 0, 1);
 }
 

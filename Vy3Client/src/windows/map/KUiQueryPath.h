@@ -23,8 +23,7 @@ static_assert(KQueryPathMaps::kMaxLimit + 2 <= KAutoRoute::MAX_STEPS);
 class KUiQueryPath : public KWndImage, public KUiSingleton<KUiQueryPath> {
 public:
     UI_WINDOW_MEMBERS(KUiQueryPath, "querypath.ini", 1);
-    // Auto-play options: the move targets (route, clear) and travel (0, on).
-    static constexpr int kMoveTargets = 57;
+    // The auto-play option that travels the route (value 1) or stops (0).
     static constexpr int kTravel = 58;
 
     KUiQueryPath();

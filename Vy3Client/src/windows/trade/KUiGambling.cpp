@@ -100,7 +100,7 @@ void KUiGambling::Confirm() {
     m_Info.SetText(kWaitHand);
     m_Info.SetTextColor(m_UnlockColor);
     m_Info.SetBorderColor(0);
-    SendTrade(OP_CONFIRM, m_nOtherMoney, m_nOwnHand);
+    App().Core().ConfirmTrade(m_nOtherMoney, m_nOwnHand);
 }
 
 void KUiGambling::OnResult(int otherHand, int result) {

@@ -67,7 +67,7 @@ void KUiTrade::Confirm() {
     if (!App().HasCore() || m_bConfirmed) return;
     m_bConfirmed = true;
     Refresh(false);
-    SendTrade(OP_CONFIRM, m_nOtherMoney, 0);
+    App().Core().ConfirmTrade(m_nOtherMoney, 0);
 }
 
 void KUiTrade::Pulse() {

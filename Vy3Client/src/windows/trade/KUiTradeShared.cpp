@@ -43,9 +43,7 @@ uint32_t ReadColor(IIniFile& ini, const char* section, const char* key) {
 
 bool KUiTradeBase::MayOpen() { return g_UiContext.GetModeMask() == 0; }
 
-int KUiTradeBase::SendTrade(int kind, intptr_t record, int param) {
-    return App().Core().TradeOperation(kind, record, param);
-}
+void KUiTradeBase::SendCancel() { App().Core().CancelTrade(); }
 
 void KUiTradeBase::Begin(const char* name) {
     m_OtherItemsBox.SetContainerId(kOtherContainer);
@@ -85,7 +83,7 @@ void KUiTradeBase::Refresh(bool greeting) {
 
 void KUiTradeBase::Cancel() {
     if (!App().HasCore()) return;
-    SendTrade(OP_CANCEL, 0, 0);
+    SendCancel();
     CloseSelf();
 }
 
@@ -149,8 +147,7 @@ void KUiTradeBase::OnMoneyInput(int amount) {
     }
     if (m_nCash >= amount) m_nOwnMoney = amount;
     m_SelfMoney.SetMoneyText(m_nOwnMoney, "");
-    KUiTradeMoney money{1, m_nOwnMoney, {0, 0, 0, 0}};
-    SendTrade(OP_MONEY, reinterpret_cast<intptr_t>(&money), 0);
+    App().Core().SetTradeMoney(m_nOwnMoney);
 }
 
 void KUiTradeBase::OnObjectClick(WPARAM under, LPARAM clicked) {
@@ -223,7 +220,7 @@ void KUiTradeBase::Lock() {
     if (!App().HasCore() || m_bOwnLocked) return;
     m_bOwnLocked = true;
     Refresh(false);
-    SendTrade(OP_LOCK, m_nOwnMoney, 0);
+    App().Core().LockTradeOffer(m_nOwnMoney);
 }
 
 void KUiTradeBase::OnLockState(const char* code, int flag) {

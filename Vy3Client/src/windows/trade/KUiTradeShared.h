@@ -18,14 +18,6 @@
 
 class IIniFile;
 
-// The money record of trade operation 3: {kind 1, amount, four zero ints}.
-struct KUiTradeMoney {
-    int32_t nKind;
-    int32_t nAmount;
-    int32_t nReserved[4];
-};
-static_assert(sizeof(KUiTradeMoney) == 24);
-
 class KUiTradeBase : public KWndShowAnimate {
 public:
     // The window's own texts (encoded, its own format strings).
@@ -41,8 +33,6 @@ public:
 
     static constexpr int kOwnContainer = 18, kOtherContainer = 19;
     static constexpr uint32_t kCountDownMs = 5000;
-    // Trade operations of the world shell.
-    enum : int { OP_MONEY = 3, OP_LOCK = 5, OP_CONFIRM = 6, OP_CANCEL = 7 };
 
     KWndText32 m_OtherName;
     KWndObjectMatrix m_OtherItemsBox;
@@ -85,8 +75,8 @@ public:
 
     // Whether a window of the two may open now (no UI mode in force).
     static bool MayOpen();
-    // Sends a trade operation; 0 without a world shell.
-    static int SendTrade(int kind, intptr_t record, int param);
+    // Cancels the exchange with the server.
+    static void SendCancel();
 
 protected:
     // The greeting, the lock line, the lock and money buttons and the own
@@ -193,7 +183,7 @@ W* UiOpenExchange(const char* name) {
 template <class W>
 int UiOpenExchangeWith(intptr_t name) {
     if (W::OpenWindow(reinterpret_cast<const char*>(name))) return 1;
-    KUiTradeBase::SendTrade(KUiTradeBase::OP_CANCEL, 0, 0);
+    KUiTradeBase::SendCancel();
     return 0;
 }
 template <class W>
