@@ -33,6 +33,14 @@ struct Exchange {
     KUiCellRef from{}, to{};
 };
 
+// An object click as the owner saw it: the message, the object reported
+// (kind 0: none) and the cell window.
+struct ObjClick {
+    uint32_t msg;
+    KWndObjectCell object;
+    KWndWindow* cell;
+};
+
 struct CellFixture {
     UiHarness ui;
     WidgetsWorldShell world;
@@ -47,10 +55,14 @@ struct CellFixture {
         EXPECT_TRUE(ui.Layout(kLayout, {{&panel, "Panel"}, {&box, "Box"}, {&bag, "Bag"}, {&store, "Store"}}));
         panel.handler = [this](uint32_t msg, WPARAM w, LPARAM l) {
             if (msg == WND_NOTIFY_OBJ_CHANGED) {
+                const auto [from, to] = WndObjChangeOf(w, l);
                 Exchange e;
-                if ((e.hasFrom = w != 0)) e.from = *reinterpret_cast<const KUiCellRef*>(w);
-                if ((e.hasTo = l != 0)) e.to = *reinterpret_cast<const KUiCellRef*>(l);
+                if ((e.hasFrom = from != nullptr)) e.from = *from;
+                if ((e.hasTo = to != nullptr)) e.to = *to;
                 exchanges.push_back(e);
+            } else if (msg == WND_NOTIFY_OBJ_PICKUP || msg == WND_NOTIFY_OBJ_RCLICK) {
+                const KWndObjectCell* object = WndObjCellOf(w);
+                clicks.push_back({msg, object ? *object : KWndObjectCell{}, WndFromLParam(l)});
             }
             return 0;
         };
@@ -67,6 +79,7 @@ struct CellFixture {
     }
     const UiMessage* Last(uint32_t msg) { return ui.log.Last("panel", msg); }
     std::vector<Exchange> exchanges;
+    std::vector<ObjClick> clicks;
 };
 
 }  // namespace
@@ -277,8 +290,7 @@ TEST(WidgetsObjectMatrix, ObjectsAreDraggedFromOneMatrixToAnother) {
     // The owner's side of the hand exchange: take into the hand, put down.
     f.panel.handler = [&](uint32_t msg, WPARAM w, LPARAM l) {
         if (msg != WND_NOTIFY_OBJ_CHANGED) return 0;
-        auto* from = reinterpret_cast<const KUiCellRef*>(w);
-        auto* to = reinterpret_cast<const KUiCellRef*>(l);
+        const auto [from, to] = WndObjChangeOf(w, l);
         if (from && !to) {
             auto* m = static_cast<KWndObjectMatrix*>(from->window);
             KWndObjectCell o{};
@@ -306,6 +318,63 @@ TEST(WidgetsObjectMatrix, ObjectsAreDraggedFromOneMatrixToAnother) {
     EXPECT_EQ(f.store.GetObject(0).nX, 5);
     EXPECT_EQ(f.store.GetObject(0).nY, 3);  // two cells high, centred on the mouse cell
     EXPECT_FALSE(WndRoot_GetHeldObject(nullptr));
+}
+
+TEST(WidgetsObjectMatrix, ClicksWithoutPickUpReportTheObjectAndTheCell) {
+    CellFixture f;
+    f.box.SetObject(WND_CELL_ITEM, 7, 1, 1);
+    const KWndObjectCell bagObjects[] = {Obj(WND_CELL_ITEM, 21, 2, 1), Obj(WND_CELL_ITEM, 22, 4, 3, 1, 2)};
+    f.bag.AddObjects(bagObjects, 2);
+    const KWndObjectCell storeObjects[] = {Obj(WND_CELL_GOODS, 31, 0, 0)};
+    f.store.AddObjects(storeObjects, 1);
+    f.box.EnablePickup(false);
+    f.bag.EnablePickup(false);
+    f.store.EnablePickup(false);
+    int bx = 0, by = 0;
+    f.box.GetAbsolutePos(&bx, &by);
+    const auto [x1, y1] = f.Cell(f.bag, 2, 1);
+    const auto [x2, y2] = f.Cell(f.bag, 4, 4);  // the lower cell of the tall one
+    const auto [x3, y3] = f.Cell(f.store, 0, 0);
+    struct Case {
+        const char* what;
+        bool right;
+        int x, y;
+        uint32_t msg;
+        int kind, index, cellX, cellY;
+        KWndWindow* cell;
+    } cases[] = {
+        {"box", false, bx + 5, by + 5, WND_NOTIFY_OBJ_PICKUP, WND_CELL_ITEM, 7, 0, 0, &f.box},
+        {"box, right", true, bx + 5, by + 5, WND_NOTIFY_OBJ_RCLICK, WND_CELL_ITEM, 7, 0, 0, &f.box},
+        {"bag", false, x1, y1, WND_NOTIFY_OBJ_PICKUP, WND_CELL_ITEM, 21, 2, 1, &f.bag},
+        {"bag, tall", true, x2, y2, WND_NOTIFY_OBJ_RCLICK, WND_CELL_ITEM, 22, 4, 3, &f.bag},
+        {"store", false, x3, y3, WND_NOTIFY_OBJ_PICKUP, WND_CELL_GOODS, 31, 0, 0, &f.store},
+        {"store, right", true, x3, y3, WND_NOTIFY_OBJ_RCLICK, WND_CELL_GOODS, 31, 0, 0, &f.store},
+    };
+    for (const Case& c : cases) {
+        f.clicks.clear();
+        if (c.right) {
+            f.ui.MouseMove(c.x, c.y);
+            f.ui.Send(WM_RBUTTONDOWN, MK_RBUTTON, MAKE_POS_LPARAM(c.x, c.y));
+            f.ui.Send(WM_RBUTTONUP, 0, MAKE_POS_LPARAM(c.x, c.y));
+        } else {
+            f.ui.Click(c.x, c.y);
+        }
+        ASSERT_EQ(f.clicks.size(), 1u) << c.what;
+        EXPECT_EQ(f.clicks[0].msg, c.msg) << c.what;
+        EXPECT_EQ(f.clicks[0].object.nKind, c.kind) << c.what;
+        EXPECT_EQ(f.clicks[0].object.nIndex, c.index) << c.what;
+        EXPECT_EQ(f.clicks[0].object.nX, c.cellX) << c.what;
+        EXPECT_EQ(f.clicks[0].object.nY, c.cellY) << c.what;
+        EXPECT_EQ(f.clicks[0].cell, c.cell) << c.what;
+    }
+    // An empty box that takes clicks reports no object, still naming itself.
+    f.box.Clear();
+    f.clicks.clear();
+    f.ui.Click(bx + 5, by + 5);
+    ASSERT_EQ(f.clicks.size(), 1u);
+    EXPECT_EQ(f.clicks[0].object.nKind, 0);
+    EXPECT_EQ(f.clicks[0].cell, &f.box);
+    EXPECT_TRUE(f.exchanges.empty());
 }
 
 TEST(WidgetsObjectMatrix, SortingMovesOneObjectAStep) {

@@ -286,9 +286,9 @@ TEST_F(AutoPlayWindowTest, TheClassDecidesWhatCanBeUsedAndEmptiesTheBoxesQuietly
     EXPECT_TRUE(w->m_Fight.m_UseHeal.IsDisabled());
     EXPECT_TRUE(w->m_Fight.m_UseHealEdit.IsDisabled());
     EXPECT_FALSE(w->m_Support.m_AssistBoxes[2].IsDisabled());
-    const int32_t chosen[2] = {UOD_SHORTCUT_SKILL, 31};
-    w->m_Other.WndProc(WND_NOTIFY_RESULT, reinterpret_cast<WPARAM>(chosen), 3);
-    w->m_Support.WndProc(WND_NOTIFY_RESULT, reinterpret_cast<WPARAM>(chosen), 9);  // no such box
+    const KWndObjectCell chosen{UOD_SHORTCUT_SKILL, 31, 0, 0, 1, 1, 0};
+    w->m_Other.WndProc(WND_NOTIFY_RESULT, WndObjCellToParam(&chosen), 3);
+    w->m_Support.WndProc(WND_NOTIFY_RESULT, WndObjCellToParam(&chosen), 9);  // no such box
     EXPECT_EQ(w->m_Other.Skills().SkillOf(3), 31);
     const size_t before = world.sets.size();
 

@@ -488,7 +488,7 @@ struct FaceSelectorTest : ::testing::Test {
             "[Main]\nLeft=0\nTop=0\nWidth=1\nHeight=120\nColumnCount=10\nRow=6\nBtnWidth=20\nBtnHeight=20\n"
             "[BtnLess]\nLeft=160\nTop=100\nWidth=20\nHeight=20\n[BtnMore]\nLeft=180\nTop=100\nWidth=20\nHeight=20\n");
         owner.handler = [this](uint32_t m, WPARAM w, LPARAM l) {
-            if (m == WND_NOTIFY_RESULT) answers.push_back(std::to_string(w) + ":" + reinterpret_cast<const char*>(l));
+            if (m == WND_NOTIFY_RESULT) answers.push_back(std::to_string(w) + ":" + WndTextOf(l));
             return 1;
         };
         grid = KUiFaceSelector::Popup(&owner, 7, -1, -1);

@@ -165,7 +165,7 @@ TEST_F(BoxesTest, ATargetWindowGetsTheTrimmedTextAndIsUsableAgain) {
     target.handler = [&](uint32_t m, WPARAM w, LPARAM l) {
         if (m == WND_NOTIFY_RESULT) {
             parameter = w;
-            answer = l ? reinterpret_cast<const char*>(l) : "(cancel)";
+            answer = l ? WndTextOf(l) : "(cancel)";
         }
         return 0;
     };

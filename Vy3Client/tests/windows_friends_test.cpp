@@ -279,7 +279,7 @@ TEST_F(FriendsTest, MenusWhisperRemoveAndMoveMembersByClicks) {
     ClickMenuItem(0);
     ASSERT_NE(KUiTextInput::GetIfVisible(), nullptr);
     // The name as the text input answers it.
-    centre->WndProc(WND_NOTIFY_RESULT, KUiChatCentre::kNewGroupAnswer, reinterpret_cast<LPARAM>("Moi"));
+    centre->WndProc(WND_NOTIFY_RESULT, KUiChatCentre::kNewGroupAnswer, WndTextToParam("Moi"));
     EXPECT_EQ(GroupNames(0)[2], "Moi");
     KUiTextInput::CloseWindow(true);
     ui.FrameWalk();

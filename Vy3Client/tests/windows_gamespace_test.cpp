@@ -422,11 +422,11 @@ TEST_F(GameSpaceTest, MenuSelectionRunsTheEntryForTheMenuTarget) {
     KUiPlayerRef lan = Player("Lan", 7);
     view.PopupPlayerMenu(&lan, 40, 50, 0);
     PopupMenu_Cancel();
-    view.WndProc(WND_NOTIFY_MENU_SELECT, reinterpret_cast<WPARAM>(&view), (GAMESPACE_MENU_PLAYER << 16) | 13);
+    view.WndProc(WND_NOTIFY_MENU_SELECT, WndToParam(&view), (GAMESPACE_MENU_PLAYER << 16) | 13);
     EXPECT_EQ(ui.system.clipboard, "Lan");
     // Nothing chosen, or another owner: nothing runs (the message goes on to the world).
     ui.system.clipboard.clear();
-    view.WndProc(WND_NOTIFY_MENU_SELECT, reinterpret_cast<WPARAM>(&view), (GAMESPACE_MENU_PLAYER << 16) | 0xFFFF);
+    view.WndProc(WND_NOTIFY_MENU_SELECT, WndToParam(&view), (GAMESPACE_MENU_PLAYER << 16) | 0xFFFF);
     view.WndProc(WND_NOTIFY_MENU_SELECT, 0, (GAMESPACE_MENU_PLAYER << 16) | 13);
     EXPECT_TRUE(ui.system.clipboard.empty());
     // An empty name or the client's own shows no menu.

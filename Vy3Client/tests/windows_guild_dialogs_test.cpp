@@ -38,7 +38,7 @@ constexpr const char* kAssignScheme =
 class Answers : public KWndWindow {
 public:
     int WndProc(uint32_t m, WPARAM w, LPARAM l) override {
-        if (m == WND_NOTIFY_RESULT) got.push_back({static_cast<int>(w), l ? reinterpret_cast<const char*>(l) : ""});
+        if (m == WND_NOTIFY_RESULT) got.push_back({static_cast<int>(w), l ? WndTextOf(l) : ""});
         return 0;
     }
     std::vector<std::pair<int, std::string>> got;

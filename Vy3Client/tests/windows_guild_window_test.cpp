@@ -527,7 +527,7 @@ TEST_F(GuildWindowTest, TheTextInputAnswersACancelAndNeverAWindowThatIsGone) {
     UiProbe target(ui.log, "target");
     std::vector<std::pair<WPARAM, std::string>> answers;
     target.handler = [&](uint32_t m, WPARAM w, LPARAM l) {
-        if (m == WND_NOTIFY_RESULT) answers.emplace_back(w, l ? reinterpret_cast<const char*>(l) : "(cancel)");
+        if (m == WND_NOTIFY_RESULT) answers.emplace_back(w, l ? WndTextOf(l) : "(cancel)");
         return 0;
     };
     KUiGuildTextInput::OpenWindow("", &target, 9, 1, 20);

@@ -178,7 +178,7 @@ TEST_F(HelperTest, ReadsAtMost512TopicsAndSurvivesAMissingTable) {
     ASSERT_NE(index, nullptr);
     EXPECT_EQ(index->GetTopicCount(), 0);
     index->WndProc(WM_KEYDOWN, VK_DOWN, 0);
-    index->WndProc(WND_NOTIFY_LIST_SELECT, reinterpret_cast<WPARAM>(&index->m_List), 7);
+    index->WndProc(WND_NOTIFY_LIST_SELECT, WndToParam(&index->m_List), 7);
     EXPECT_EQ(index->m_List.GetCurSel(), -1);
     EXPECT_EQ(KUiHelper::GetIfVisible(), nullptr);
 }

@@ -111,7 +111,7 @@ TEST_F(StallTest, AnItemIsPricedTheStallOpensAndClosingTheWindowClosesIt) {
     ASSERT_NE(items, nullptr);
     KUiObjectDesc ring{UOD_ITEM, 61, 1, 0, 1, 1, 0};
     KWndObjectCell ringCell{WND_CELL_ITEM, 61, 1, 0, 1, 1, 0};  // as the bag's cell tells it
-    items->WndProc(WND_NOTIFY_OBJ_PICKUP, reinterpret_cast<WPARAM>(&ringCell), WndToParam(&items->m_ItemBox));
+    WndSendObjPickup(items, &ringCell, &items->m_ItemBox);
     KUiStallMarkPrice* box = KUiStallMarkPrice::GetIfVisible();
     ASSERT_NE(box, nullptr);
     ui.NameControls(*box);

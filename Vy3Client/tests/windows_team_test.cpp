@@ -220,10 +220,10 @@ TEST_F(TeamTest, NotInATeamOffersCreationUnderTheAnnouncementAndChosenRules) {
     ui.KeyDown(VK_ESCAPE);
     ASSERT_EQ(KUiTextInput::GetIfVisible(), nullptr);
     EXPECT_FALSE(w->IsDisabled());
-    w->WndProc(WND_NOTIFY_RESULT, KUiTeamManage::kNoticeParam, reinterpret_cast<LPARAM>("Di san boss"));
+    w->WndProc(WND_NOTIFY_RESULT, KUiTeamManage::kNoticeParam, WndTextToParam("Di san boss"));
     EXPECT_EQ(Text(w->m_TeamInfo), "Di san boss");
     const std::string tooLong(32, 'x');
-    w->WndProc(WND_NOTIFY_RESULT, KUiTeamManage::kNoticeParam, reinterpret_cast<LPARAM>(tooLong.c_str()));
+    w->WndProc(WND_NOTIFY_RESULT, KUiTeamManage::kNoticeParam, WndTextToParam(tooLong.c_str()));
     EXPECT_STREQ(w->GetNotice().szName, "Di san boss");
 
     // Rules chosen before creation travel with the request.

@@ -10,6 +10,7 @@
 #include "platform/Win32Defs.h"
 #include "ui/KWndObjectCell.h"
 #include "ui/KWndRoot.h"
+#include "ui/WndMessage.h"
 #include "ui/widgets/KWndObjectBox.h"
 
 static_assert(int{WND_CELL_NONE} == int{UOD_NONE} && int{WND_CELL_ITEM} == int{UOD_ITEM} &&
@@ -27,7 +28,7 @@ inline KUiObjectDesc UiDescOf(const KWndObjectCell& c) {
 // The object a cell's notification (WND_NOTIFY_OBJ_PICKUP, _RCLICK) carries
 // in its first word; false when it carries none.
 inline bool UiNotifiedObject(WPARAM word, KUiObjectDesc* out) {
-    const auto* cell = reinterpret_cast<const KWndObjectCell*>(word);
+    const KWndObjectCell* cell = WndObjCellOf(word);
     if (!cell) return false;
     if (out) *out = UiDescOf(*cell);
     return true;

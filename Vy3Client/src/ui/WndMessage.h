@@ -60,7 +60,44 @@ enum WND_MESSAGE_ID : uint32_t {
 };
 
 class KWndWindow;
+struct KWndObjectCell;
+struct KUiCellRef;  // ui/widgets/KWndObjectBox.h
 
-// A window pointer carried in a message parameter, and back.
+// What a message's words carry, and back.  The words hold pointers to
+// records of the sender that live during the call only; these helpers are
+// the one place they are converted, so that senders and readers name the
+// types and never turn a word into a pointer themselves.
+
+// A window: the first word of most notifications (the sending control).
 inline WPARAM WndToParam(const KWndWindow* window) { return reinterpret_cast<WPARAM>(window); }
 inline KWndWindow* WndFromParam(WPARAM param) { return reinterpret_cast<KWndWindow*>(param); }
+// A window in the second word (the control behind an object click, a
+// link element).
+inline LPARAM WndToLParam(const KWndWindow* window) { return reinterpret_cast<LPARAM>(window); }
+inline KWndWindow* WndFromLParam(LPARAM param) { return reinterpret_cast<KWndWindow*>(param); }
+
+// A text (an entry window's answer, a list entry's name); 0 for none.
+inline LPARAM WndTextToParam(const char* text) { return reinterpret_cast<LPARAM>(text); }
+inline const char* WndTextOf(LPARAM param) { return reinterpret_cast<const char*>(param); }
+
+// WND_NOTIFY_OBJ_CHANGED, from an object box or matrix to its parent: the
+// object of cell `from` is taken into the hand (to: none), or the held
+// object is dropped on cell `to`, where it replaces the object of cell
+// `from` (from: none when it lands on free cells).
+struct WndObjChange {
+    const KUiCellRef* from;
+    const KUiCellRef* to;
+};
+int WndSendObjChanged(KWndWindow* parent, const KUiCellRef* from, const KUiCellRef* to);
+inline WndObjChange WndObjChangeOf(WPARAM from, LPARAM to) {
+    return {reinterpret_cast<const KUiCellRef*>(from), reinterpret_cast<const KUiCellRef*>(to)};
+}
+
+// An object record in the first word: WND_NOTIFY_OBJ_PICKUP and
+// WND_NOTIFY_OBJ_RCLICK carry the object clicked (none: an empty cell was
+// clicked) with the box or matrix in the second word; a chooser's
+// WND_NOTIFY_RESULT carries the object chosen.
+inline WPARAM WndObjCellToParam(const KWndObjectCell* object) { return reinterpret_cast<WPARAM>(object); }
+inline const KWndObjectCell* WndObjCellOf(WPARAM param) { return reinterpret_cast<const KWndObjectCell*>(param); }
+int WndSendObjPickup(KWndWindow* parent, const KWndObjectCell* object, const KWndWindow* cell);
+int WndSendObjRClick(KWndWindow* parent, const KWndObjectCell* object, const KWndWindow* cell);

@@ -92,7 +92,7 @@ int KUiGameSpace::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
             break;
         }
         case WND_NOTIFY_MENU_SELECT:
-            if (uParam == reinterpret_cast<WPARAM>(this)) {
+            if (WndFromParam(uParam) == this) {
                 const int menu = static_cast<int>((static_cast<uint32_t>(nParam) >> 16) & 0xFFFF);
                 const int entry = static_cast<int16_t>(static_cast<uint32_t>(nParam) & 0xFFFF);
                 if (entry >= 0 && menu == GAMESPACE_MENU_PLAYER) {

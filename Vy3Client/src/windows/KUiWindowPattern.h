@@ -113,7 +113,7 @@ template <class W>
 bool RunHandlers(W* window, const KUiHandlerTable<W>& table, uint32_t message, WPARAM wParam, LPARAM lParam) {
     for (const auto& entry : table) {
         if (entry.message != message) continue;
-        if (entry.control && reinterpret_cast<WPARAM>(entry.control(*window)) != wParam) continue;
+        if (entry.control && WndToParam(entry.control(*window)) != wParam) continue;
         if (entry.handler) (window->*entry.handler)(wParam, lParam);
         else (window->*entry.plainHandler)();
         return true;

@@ -84,7 +84,7 @@ KWndLinkElement::KWndLinkElement(std::string content) : m_Content(std::move(cont
 }
 
 int KWndLinkElement::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
-    const LPARAM self = reinterpret_cast<LPARAM>(this);
+    const LPARAM self = WndToLParam(this);
     if (uMsg == WND_NOTIFY_CLICK && WndFromParam(uParam) == m_pChild.get()) {
         if (m_pParentWnd) m_pParentWnd->WndProc(WND_NOTIFY_LINK_CLICK, WndToParam(this), self);
         return 1;

@@ -89,8 +89,7 @@ int KWndObjectBox::DropHeld(bool testOnly) {
     if (testOnly) return 1;
     if (!m_pParentWnd) return 1;
     KUiCellRef self{this, 0, 0};
-    m_pParentWnd->WndProc(WND_NOTIFY_OBJ_CHANGED, m_Object.nKind ? reinterpret_cast<WPARAM>(&self) : 0,
-                          reinterpret_cast<LPARAM>(&self));
+    WndSendObjChanged(m_pParentWnd, m_Object.nKind ? &self : nullptr, &self);
     return 1;
 }
 
@@ -107,14 +106,14 @@ int KWndObjectBox::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
             KWndObjectCell copy = m_Object;
             if (m_Style & OBJCONT_F_PICKUP_DISABLED) {
                 if (m_Object.nKind)
-                    m_pParentWnd->WndProc(WND_NOTIFY_OBJ_PICKUP, reinterpret_cast<WPARAM>(&copy), WndToParam(this));
+                    WndSendObjPickup(m_pParentWnd, &copy, this);
                 else if (m_Style & OBJCONT_S_CLICK_EMPTY)
-                    m_pParentWnd->WndProc(WND_NOTIFY_OBJ_PICKUP, 0, WndToParam(this));
+                    WndSendObjPickup(m_pParentWnd, nullptr, this);
             } else if (WndRoot_GetHeldObject(nullptr)) {
                 DropHeld(false);
             } else if (m_Object.nKind) {
                 KUiCellRef self{this, 0, 0};
-                m_pParentWnd->WndProc(WND_NOTIFY_OBJ_CHANGED, reinterpret_cast<WPARAM>(&self), 0);
+                WndSendObjChanged(m_pParentWnd, &self, nullptr);
             }
             return 0;
         }
@@ -122,9 +121,9 @@ int KWndObjectBox::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
             if (!m_pParentWnd) return 0;
             KWndObjectCell copy = m_Object;
             if (m_Object.nKind)
-                m_pParentWnd->WndProc(WND_NOTIFY_OBJ_RCLICK, reinterpret_cast<WPARAM>(&copy), WndToParam(this));
+                WndSendObjRClick(m_pParentWnd, &copy, this);
             else if (m_Style & OBJCONT_S_CLICK_EMPTY)
-                m_pParentWnd->WndProc(WND_NOTIFY_OBJ_PICKUP, 0, WndToParam(this));
+                WndSendObjPickup(m_pParentWnd, nullptr, this);
             return 0;
         }
         case WND_MSG_MOUSE_LEAVE:

@@ -135,7 +135,7 @@ void KWndObjectMatrix::Drop(int x, int y, bool preview) {
     if (m_Style & OBJCONT_S_ACCEPT_FREE) {
         if (!preview && m_pParentWnd) {
             KUiCellRef to{this, x, y};
-            m_pParentWnd->WndProc(WND_NOTIFY_OBJ_CHANGED, 0, reinterpret_cast<LPARAM>(&to));
+            WndSendObjChanged(m_pParentWnd, nullptr, &to);
         }
         return;
     }
@@ -163,8 +163,7 @@ void KWndObjectMatrix::Drop(int x, int y, bool preview) {
             from.y = m_Objects[static_cast<size_t>(overlapped)].nY;
         }
         KUiCellRef to{this, l, t};
-        m_pParentWnd->WndProc(WND_NOTIFY_OBJ_CHANGED, overlapped >= 0 ? reinterpret_cast<WPARAM>(&from) : 0,
-                              reinterpret_cast<LPARAM>(&to));
+        WndSendObjChanged(m_pParentWnd, overlapped >= 0 ? &from : nullptr, &to);
     };
     int first = -1;
     if (Overlapping(left, top, w, h, &first) <= 1) {
@@ -218,14 +217,14 @@ int KWndObjectMatrix::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
                 ClearMark();
                 if (index >= 0) {
                     KWndObjectCell copy = m_Objects[static_cast<size_t>(index)];
-                    m_pParentWnd->WndProc(WND_NOTIFY_OBJ_PICKUP, reinterpret_cast<WPARAM>(&copy), WndToParam(this));
+                    WndSendObjPickup(m_pParentWnd, &copy, this);
                 }
             } else if (WndRoot_GetHeldObject(nullptr)) {
                 Drop(x, y, false);
             } else if (index >= 0 && m_pParentWnd) {
                 const KWndObjectCell& o = m_Objects[static_cast<size_t>(index)];
                 KUiCellRef from{this, o.nX, o.nY};
-                m_pParentWnd->WndProc(WND_NOTIFY_OBJ_CHANGED, reinterpret_cast<WPARAM>(&from), 0);
+                WndSendObjChanged(m_pParentWnd, &from, nullptr);
             }
             return 0;
         }
@@ -235,7 +234,7 @@ int KWndObjectMatrix::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
             const int index = ObjectFromPoint(x, y);
             if (index >= 0) {
                 KWndObjectCell copy = m_Objects[static_cast<size_t>(index)];
-                m_pParentWnd->WndProc(WND_NOTIFY_OBJ_RCLICK, reinterpret_cast<WPARAM>(&copy), WndToParam(this));
+                WndSendObjRClick(m_pParentWnd, &copy, this);
             }
             return 0;
         }

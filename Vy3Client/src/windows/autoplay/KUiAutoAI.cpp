@@ -343,8 +343,8 @@ int KUiHelper_SkillTree::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
         case WM_LBUTTONDOWN: {
             const int hit = HitTest(GET_X_LPARAM(nParam), GET_Y_LPARAM(nParam));
             if (hit >= 0) {
-                const int32_t chosen[2] = {m_Entries[hit].kind, m_Entries[hit].skillId};
-                if (KWndWindow* page = m_Page.Get()) page->WndProc(WND_NOTIFY_RESULT, reinterpret_cast<WPARAM>(chosen), m_nBox);
+                const KWndObjectCell chosen{m_Entries[hit].kind, m_Entries[hit].skillId, 0, 0, 1, 1, 0};
+                if (KWndWindow* page = m_Page.Get()) page->WndProc(WND_NOTIFY_RESULT, WndObjCellToParam(&chosen), m_nBox);
             }
             Hide();
             return 0;

@@ -191,7 +191,7 @@ public:
     int SkillOf(int i) const;
 
 private:
-    int IndexOf(WPARAM box) const;
+    int IndexOf(const KWndWindow* box) const;
     KWndObjectBox* m_Boxes;
     int m_nCount, m_nOption, m_nMode;
 };

@@ -38,9 +38,9 @@ void PointText(const int32_t (&point)[2], char (&out)[32]) {
 
 // ---------------------------------------------------------------- skill boxes
 
-int KUiAutoAISkillBoxes::IndexOf(WPARAM box) const {
+int KUiAutoAISkillBoxes::IndexOf(const KWndWindow* box) const {
     for (int i = 0; i < m_nCount; ++i)
-        if (WndToParam(&m_Boxes[i]) == box) return i;
+        if (&m_Boxes[i] == box) return i;
     return -1;
 }
 
@@ -76,22 +76,22 @@ bool KUiAutoAISkillBoxes::Choose(int i, int kind, int skillId) {
 bool KUiAutoAISkillBoxes::Message(KWndWindow* page, uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
     switch (uMsg) {
         case WND_NOTIFY_OBJ_PICKUP: {
-            const int i = IndexOf(static_cast<WPARAM>(nParam));
+            const int i = IndexOf(WndFromLParam(nParam));
             if (i < 0) return false;
             KUiHelper_SkillTree::OpenWindow(m_nMode, page, i);
             return true;
         }
         case WND_NOTIFY_OBJ_RCLICK: {
-            const int i = IndexOf(static_cast<WPARAM>(nParam));
+            const int i = IndexOf(WndFromLParam(nParam));
             if (i < 0) return false;
             m_Boxes[i].Clear();
             Set(m_nOption, 0, i);
             return true;
         }
         case WND_NOTIFY_RESULT: {
-            // From the chooser: {kind, skill id} and the box.
-            const auto* chosen = reinterpret_cast<const int32_t*>(uParam);
-            if (chosen && nParam >= 0 && nParam < m_nCount) Choose(static_cast<int>(nParam), chosen[0], chosen[1]);
+            // From the chooser: the skill (kind and id) and the box.
+            const KWndObjectCell* chosen = WndObjCellOf(uParam);
+            if (chosen && nParam >= 0 && nParam < m_nCount) Choose(static_cast<int>(nParam), chosen->nKind, chosen->nIndex);
             return true;
         }
         default: return false;

@@ -89,7 +89,7 @@ void KUiChatBar::OnEditKey(WPARAM, LPARAM lParam) {
 }
 
 void KUiChatBar::OnResult(WPARAM, LPARAM text) {
-    const char* face = reinterpret_cast<const char*>(text);
+    const char* face = WndTextOf(text);
     InsertText(face, face ? static_cast<int>(strnlen(face, 32)) : 0);
 }
 

@@ -154,7 +154,7 @@ int KUiFaceSelector::WndProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
             const int face = FaceAt(x, y);
             if (face >= 0) {
                 const std::string text = ChatFaces()[static_cast<size_t>(face)].text;
-                m_Owner.Answer(reinterpret_cast<LPARAM>(text.c_str()));
+                m_Owner.Answer(WndTextToParam(text.c_str()));
             }
             Hide();
             return 1;

@@ -141,7 +141,7 @@ void KUiTextInput::OnAccept() {
     }
     if (m_Target.IsSet()) {
         ReleaseTarget();
-        m_Target.Answer(reinterpret_cast<LPARAM>(text));
+        m_Target.Answer(WndTextToParam(text));
     } else if (App().HasCore()) {
         CoreAction::InputString(App().Core(), text, 0);
     }

@@ -453,7 +453,7 @@ void KUiChatCentre::OnMenu(WPARAM sender, LPARAM value) {
 }
 
 void KUiChatCentre::OnAnswer(WPARAM parameter, LPARAM text) {
-    const char* value = reinterpret_cast<const char*>(text);
+    const char* value = WndTextOf(text);
     KFriendUnits::Unit* u = m_Units.Get(m_nUnit);
     if (!value || !u) return;
     if (parameter == kNewGroupAnswer) {

@@ -93,7 +93,7 @@ void KUiGuildConfirm::Hide() {
 
 void KUiGuildConfirm::OnYes() {
     const size_t length = strnlen(m_Name, sizeof m_Name);
-    if (length >= 1 && length <= 31) m_Target.Answer(reinterpret_cast<LPARAM>(m_Name));
+    if (length >= 1 && length <= 31) m_Target.Answer(WndTextToParam(m_Name));
     m_Target.Clear();
     CloseWindow(true);
 }

@@ -259,7 +259,7 @@ void KUiGuildManager::ApplyButtons() {
 void KUiGuildManager::OnMemberChosen(WPARAM sender, LPARAM text) {
     if (!text) return;
     char name[32];
-    GuildCopyText(name, reinterpret_cast<const char*>(text), 31);
+    GuildCopyText(name, WndTextOf(text), 31);
     if (!name[0]) return;
     // The list the member was chosen on is the one the requests name.
     for (KUiGuildMemberPage* page : std::initializer_list<KUiGuildMemberPage*>{&m_Sages, &m_Managers, &m_MemberList})
@@ -317,12 +317,12 @@ void KUiGuildManager::OnAnswer(WPARAM parameter, LPARAM value) {
     if (!value || !App().HasCore()) return;
     if (parameter == kNoticeAnswer) {
         char notice[256];
-        GuildCopyText(notice, reinterpret_cast<const char*>(value), sizeof notice);
+        GuildCopyText(notice, WndTextOf(value), sizeof notice);
         CoreGuild::SetNotice(App().Core(), notice, 0);
         return;
     }
     char name[32];
-    GuildCopyText(name, reinterpret_cast<const char*>(value), 31);
+    GuildCopyText(name, WndTextOf(value), 31);
     SendGuildAnswer(static_cast<int>(parameter), 1, m_Lists.CurrentPost(), m_nOwnPost, m_nOwnNpc, name);
 }
 

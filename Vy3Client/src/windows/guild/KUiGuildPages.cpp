@@ -167,7 +167,7 @@ int KUiGuildMemberPage::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
         } else if (m_nPost != GUILD_POST_LORD && m_pParentWnd) {
             char name[32];
             GuildCopyText(name, m_RowNames[static_cast<size_t>(key - 1)].c_str(), 31);
-            m_pParentWnd->WndProc(WND_NOTIFY_LIST_SELECT, WndToParam(this), reinterpret_cast<LPARAM>(name));
+            m_pParentWnd->WndProc(WND_NOTIFY_LIST_SELECT, WndToParam(this), WndTextToParam(name));
         }
         return 0;
     }

@@ -78,7 +78,7 @@ void KUiGuildTextInput::OnConfirm() {
         ShowInformation(kTooLong, nullptr, kClose, nullptr, nullptr, 0);
         return;
     }
-    m_Target.Answer(reinterpret_cast<LPARAM>(text));
+    m_Target.Answer(WndTextToParam(text));
     CloseWindow(true);
 }
 

@@ -164,7 +164,7 @@ int KUiBuffBar::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
         case WND_NOTIFY_OBJ_RCLICK:
             if (!object || object->nKind != UOD_CLIENT_STATE) break;
             for (int i = 0; i < UI_STATE_LIST_SIZE; ++i)
-                if (WndToParam(&m_Cells[i]) == static_cast<WPARAM>(nParam)) AskCancel(i);
+                if (WndFromLParam(nParam) == &m_Cells[i]) AskCancel(i);
             break;
         case WND_NOTIFY_RESULT: OnCancelAnswer(uParam, nParam); break;
         default: break;

@@ -42,8 +42,7 @@ bool KUiItem::OpenSplit(const KUiObjectDesc& record) {
 // A left press in a bag grid: put the held item down, or take, link or
 // split the pressed one.
 void KUiItem::OnGridPick(WPARAM uParam, LPARAM nParam) {
-    const auto* from = reinterpret_cast<const KUiCellRef*>(uParam);
-    const auto* to = reinterpret_cast<const KUiCellRef*>(nParam);
+    const auto [from, to] = WndObjChangeOf(uParam, nParam);
     KWndObjectMatrix* grid = GridOf(to ? to->window : from ? from->window : nullptr);
     if (!grid || !App().HasCore()) return;
     const bool tradeOnly = g_UiContext.TestMode(1) != 0;
@@ -80,7 +79,7 @@ void KUiItem::OnGridPick(WPARAM uParam, LPARAM nParam) {
 }
 
 void KUiItem::OnGridRightClick(WPARAM uParam, LPARAM nParam) {
-    KWndObjectMatrix* grid = GridOf(WndFromParam(static_cast<WPARAM>(nParam)));
+    KWndObjectMatrix* grid = GridOf(WndFromLParam(nParam));
     KUiObjectDesc notified{};
     const KUiObjectDesc* object = UiNotifiedObject(uParam, &notified) ? &notified : nullptr;
     if (!grid || !object || object->nKind != UOD_ITEM) return;
@@ -153,7 +152,7 @@ int KUiItem::QuickMove(const KUiObjectDesc& record, int target) {
 }
 
 void KUiItem::OnLockedClick(WPARAM uParam, LPARAM nParam) {
-    KWndObjectMatrix* grid = GridOf(WndFromParam(static_cast<WPARAM>(nParam)));
+    KWndObjectMatrix* grid = GridOf(WndFromLParam(nParam));
     KUiObjectDesc notified{};
     const KUiObjectDesc* object = UiNotifiedObject(uParam, &notified) ? &notified : nullptr;
     if (!grid || !object || object->nKind != UOD_ITEM) return;

@@ -8,6 +8,7 @@
 #include "platform/Desktop.h"
 #include "platform/MessageBox.h"
 #include "services/KUiContext.h"
+#include "services/UiObjectCells.h"
 #include "ui/KWndRoot.h"
 #include "windows/items/KUiObjectPlaces.h"
 #include "windows/shop/KUiShopShared.h"
@@ -53,9 +54,8 @@ bool KUiMarketGoods::SetGoods(const KUiGoodsRecord& goods) {
 
 int KUiMarketGoods::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
     if (uMsg == WND_NOTIFY_CLICK && uParam == WndToParam(&m_BtnBuy)) {
-        if (m_Goods.nKind && m_pParentWnd)
-            m_pParentWnd->WndProc(WND_NOTIFY_OBJ_PICKUP, reinterpret_cast<WPARAM>(&m_Goods),
-                                  static_cast<LPARAM>(WndToParam(this)));
+        const KWndObjectCell goods = UiCellOf(m_Goods);
+        if (m_Goods.nKind) WndSendObjPickup(m_pParentWnd, &goods, this);
         return 0;
     }
     return KUiShopGoods::WndProc(uMsg, uParam, nParam);
@@ -250,7 +250,11 @@ void KUiMarket::OnClick(KWndWindow* sender) {
 int KUiMarket::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
     switch (uMsg) {
         case WND_NOTIFY_CLICK: OnClick(WndFromParam(uParam)); return 0;
-        case WND_NOTIFY_OBJ_PICKUP: Buy(reinterpret_cast<const KUiObjectDesc*>(uParam)); return 0;
+        case WND_NOTIFY_OBJ_PICKUP: {
+            KUiObjectDesc goods{};
+            Buy(UiNotifiedObject(uParam, &goods) ? &goods : nullptr);
+            return 0;
+        }
         case WM_KEYDOWN:
             if (uParam != VK_ESCAPE) break;
             if (g_UiContext.GetModeMask() == MODE_MALL) CloseWindow(false);

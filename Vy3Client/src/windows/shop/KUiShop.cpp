@@ -84,10 +84,9 @@ bool KUiShopGoods::SetGoods(const KUiGoodsRecord& goods) {
 }
 
 int KUiShopGoods::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
-    if (uMsg == WND_NOTIFY_OBJ_PICKUP && nParam == static_cast<LPARAM>(WndToParam(&m_ItemBox))) {
-        if (m_Goods.nKind && m_pParentWnd)
-            m_pParentWnd->WndProc(WND_NOTIFY_OBJ_PICKUP, reinterpret_cast<WPARAM>(&m_Goods),
-                                  static_cast<LPARAM>(WndToParam(this)));
+    if (uMsg == WND_NOTIFY_OBJ_PICKUP && WndFromLParam(nParam) == &m_ItemBox) {
+        const KWndObjectCell goods = UiCellOf(m_Goods);
+        if (m_Goods.nKind) WndSendObjPickup(m_pParentWnd, &goods, this);
         return 0;
     }
     return KWndImage::WndProc(uMsg, uParam, nParam);
@@ -156,7 +155,8 @@ void KUiNpcShop::OnClick(KWndWindow* sender, LPARAM checked) {
 
 int KUiNpcShop::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
     if (uMsg == WND_NOTIFY_OBJ_PICKUP) {
-        BuyGoods(reinterpret_cast<const KUiObjectDesc*>(uParam));
+        KUiObjectDesc goods{};
+        BuyGoods(UiNotifiedObject(uParam, &goods) ? &goods : nullptr);
         return 0;
     }
     if (uMsg == WND_NOTIFY_CLICK) {
@@ -191,7 +191,7 @@ void KUiBuySelfShop::UpdateRoom(const KUiObjectDesc* record, bool added) {
 }
 
 int KUiBuySelfShop::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
-    if (uMsg == WND_NOTIFY_OBJ_PICKUP && nParam == static_cast<LPARAM>(WndToParam(&m_ItemBox))) {
+    if (uMsg == WND_NOTIFY_OBJ_PICKUP && WndFromLParam(nParam) == &m_ItemBox) {
         KUiObjectDesc notified{};
         const KUiObjectDesc* item = UiNotifiedObject(uParam, &notified) ? &notified : nullptr;
         if (!item || !App().HasCore()) return 0;

@@ -126,7 +126,7 @@ void KUiPlayerStall::OnAnswer(WPARAM parameter, LPARAM button) {
 void KUiPlayerStall::OnItemClick(WPARAM record, LPARAM from) {
     KUiObjectDesc notified{};
     const KUiObjectDesc* item = UiNotifiedObject(record, &notified) ? &notified : nullptr;
-    if (!item || from != static_cast<LPARAM>(WndToParam(&m_StallBox)) || g_UiContext.GetModeMask() != MODE_STALL_SETUP || m_bStalling) return;
+    if (!item || WndFromLParam(from) != &m_StallBox || g_UiContext.GetModeMask() != MODE_STALL_SETUP || m_bStalling) return;
     KUiObjectDesc priced = *item;
     priced.nPlace = UOP_OWN_STALL;
     CoreAction::StallPrice(App().Core(), &priced, 0);
@@ -303,7 +303,7 @@ void KUiPlayerShop::UpdateData() { UiFillGridFromRoom(m_ItemBox, LST_STALL_GOODS
 void KUiPlayerShop::BuyItem(WPARAM record, LPARAM from) {
     KUiObjectDesc notified{};
     const KUiObjectDesc* item = UiNotifiedObject(record, &notified) ? &notified : nullptr;
-    if (!item || from != static_cast<LPARAM>(WndToParam(&m_ItemBox)) || !App().HasCore()) return;
+    if (!item || WndFromLParam(from) != &m_ItemBox || !App().HasCore()) return;
     KUiObjectDesc priced = *item;
     priced.nPlace = UOP_OTHER_STALL;
     KUiPriceInfo info{};

@@ -106,8 +106,7 @@ int KUiShortcutBar::ItemSlotOf(const KWndWindow* cell) const {
 // the slot's item into the cursor.
 void KUiShortcutBar::OnCellPressed(WPARAM uParam, LPARAM nParam) {
     if (!g_UiContext.TestMode(0) || !App().HasCore()) return;
-    const auto* target = reinterpret_cast<const KUiCellRef*>(nParam);
-    const auto* pressed = reinterpret_cast<const KUiCellRef*>(uParam);
+    const auto [pressed, target] = WndObjChangeOf(uParam, nParam);
     const KWndWindow* cellWindow = target ? target->window : pressed ? pressed->window : nullptr;
     const int slot = ItemSlotOf(cellWindow);
     if (slot < 0) return;
@@ -128,12 +127,12 @@ int KUiShortcutBar::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
     switch (uMsg) {
         case WND_NOTIFY_OBJ_CHANGED: OnCellPressed(uParam, nParam); return 0;
         case WND_NOTIFY_OBJ_PICKUP:
-            if (nParam == static_cast<LPARAM>(WndToParam(&m_LeftSkill))) KUiSkillTree::OpenWindow(1, 1);
-            else if (nParam == static_cast<LPARAM>(WndToParam(&m_RightSkill))) KUiSkillTree::OpenWindow(0, 1);
+            if (WndFromLParam(nParam) == &m_LeftSkill) KUiSkillTree::OpenWindow(1, 1);
+            else if (WndFromLParam(nParam) == &m_RightSkill) KUiSkillTree::OpenWindow(0, 1);
             return 0;
         case WND_NOTIFY_OBJ_RCLICK:
             if (g_UiContext.TestMode(2)) {
-                const int slot = ItemSlotOf(WndFromParam(static_cast<WPARAM>(nParam)));
+                const int slot = ItemSlotOf(WndFromLParam(nParam));
                 if (slot >= 0) UseItem(slot);
             }
             return 0;

@@ -201,8 +201,8 @@ void KUiStatus::OnCleanSelect() {
     if (CoreQuery::PlayerAttr(App().Core(), 11, 0)) UiWindowOpen(UiWindowId::KUiPetSellItem);
 }
 
-void KUiStatus::OnFeedBox(WPARAM, LPARAM dropped) {
-    const auto* cell = reinterpret_cast<const KUiCellRef*>(dropped);
+void KUiStatus::OnFeedBox(WPARAM under, LPARAM dropped) {
+    const KUiCellRef* cell = WndObjChangeOf(under, dropped).to;
     if (!cell || cell->window != &m_Pet.m_FeedBox) return;
     if (!g_UiContext.TestMode(0) || g_UiContext.TestMode(1)) return;
     KUiObjectDesc held{};

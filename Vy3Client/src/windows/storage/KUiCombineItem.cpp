@@ -323,8 +323,7 @@ void KUiCombineItem::OnCloseButton() {
 
 void KUiCombineItem::OnCellPick(WPARAM uParam, LPARAM nParam) {
     if ((!g_UiContext.TestMode(0) && !g_UiContext.TestMode(1)) || m_nStage != 0 || !App().HasCore()) return;
-    const auto* to = reinterpret_cast<const KUiCellRef*>(nParam);
-    const auto* from = reinterpret_cast<const KUiCellRef*>(uParam);
+    const auto [from, to] = WndObjChangeOf(uParam, nParam);
     const KUiCellRef* ref = to ? to : from;
     if (!ref) return;
     int cell = -1;

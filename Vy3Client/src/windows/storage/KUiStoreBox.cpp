@@ -245,8 +245,7 @@ KWndObjectMatrix& KUiStoreBox::VisibleGrid() { return m_Grids[0].IsVisible() ? m
 
 void KUiStoreBox::OnGridPick(WPARAM uParam, LPARAM nParam) {
     if (ModeMask() != MODE_STORAGE || !App().HasCore()) return;
-    const auto* from = reinterpret_cast<const KUiCellRef*>(uParam);
-    const auto* to = reinterpret_cast<const KUiCellRef*>(nParam);
+    const auto [from, to] = WndObjChangeOf(uParam, nParam);
     KWndObjectMatrix* grid = GridOf(to ? to->window : from ? from->window : nullptr);
     if (!grid) return;
     const int place = kPagePlaces[grid - m_Grids];
@@ -273,7 +272,7 @@ void KUiStoreBox::OnGridPick(WPARAM uParam, LPARAM nParam) {
 }
 
 void KUiStoreBox::OnGridRightClick(WPARAM uParam, LPARAM nParam) {
-    KWndObjectMatrix* grid = GridOf(WndFromParam(static_cast<WPARAM>(nParam)));
+    KWndObjectMatrix* grid = GridOf(WndFromLParam(nParam));
     KUiObjectDesc notified{};
     const KUiObjectDesc* object = UiNotifiedObject(uParam, &notified) ? &notified : nullptr;
     if (!grid || !object || object->nKind != UOD_ITEM || UiGetHeldObject(nullptr)) return;
@@ -288,7 +287,7 @@ void KUiStoreBox::OnGridRightClick(WPARAM uParam, LPARAM nParam) {
 }
 
 void KUiStoreBox::OnAnswer(WPARAM uParam, LPARAM nParam) {
-    const int64_t amount = static_cast<int64_t>(static_cast<intptr_t>(nParam));
+    const int64_t amount = nParam;
     switch (uParam) {
         case kTakeMoney:
         case kSaveMoney:

@@ -128,21 +128,19 @@ void KUiGiveItem::OnCancelGive() {
 // A press on the cell: the held item goes in at the pressed cell; without
 // one (anything else held is dropped), the pressed item comes back out of
 // the give room.
-void KUiGiveItem::OnCellChanged(WPARAM from, LPARAM to) {
+void KUiGiveItem::OnCellChanged(WPARAM uParam, LPARAM nParam) {
+    const auto [from, to] = WndObjChangeOf(uParam, nParam);
     if (!g_UiContext.TestMode(0) && !g_UiContext.TestMode(1)) return;
     KUiObjectDesc held{};
     if (UiGetHeldObject(&held)) {
         if (held.nKind == UOD_ITEM) {
-            const auto* cell = reinterpret_cast<const KUiCellRef*>(to);
-            if (cell)
-                PutItem(KUiObjectDesc{UOD_ITEM, held.nIndex, cell->x, cell->y, held.nWidth, held.nHeight, held.nPlace});
+            if (to) PutItem(KUiObjectDesc{UOD_ITEM, held.nIndex, to->x, to->y, held.nWidth, held.nHeight, held.nPlace});
             return;
         }
         WndRoot_ClearHeldObject();
     }
-    const auto* cell = reinterpret_cast<const KUiCellRef*>(from);
     KUiObjectDesc record{};
-    if (!cell || !UiGetObjectAt(m_ItemBox, &record, cell->x, cell->y)) return;
+    if (!from || !UiGetObjectAt(m_ItemBox, &record, from->x, from->y)) return;
     record.nPlace = UOP_GIVE_BOX;
     PutItem(record);
 }

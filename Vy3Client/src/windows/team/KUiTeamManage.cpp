@@ -364,7 +364,7 @@ void KUiTeamManage::OnMenuSelect(WPARAM sender, LPARAM value) {
 
 void KUiTeamManage::OnResult(WPARAM parameter, LPARAM text) {
     if (!parameter || !text) return;
-    const char* value = reinterpret_cast<const char*>(text);
+    const char* value = WndTextOf(text);
     const size_t length = strnlen(value, sizeof(m_Notice.szName));
     if (length < 1 || length >= sizeof(m_Notice.szName)) return;
     std::memcpy(m_Notice.szName, value, length);

@@ -152,8 +152,7 @@ void KUiTradeBase::OnMoneyInput(int amount) {
 
 void KUiTradeBase::OnObjectClick(WPARAM under, LPARAM clicked) {
     if (!g_UiContext.TestMode(1) || !App().HasCore()) return;
-    const auto* from = reinterpret_cast<const KUiCellRef*>(under);
-    const auto* to = reinterpret_cast<const KUiCellRef*>(clicked);
+    const auto [from, to] = WndObjChangeOf(under, clicked);
     KUiObjectDesc held{};
     if (UiGetHeldObject(&held)) {
         if (held.nKind == UOD_ITEM) {
