@@ -291,7 +291,7 @@ void KUiItem::OnButton(WPARAM uParam, LPARAM) {
             App().Core().ItemOperation(
                 5, reinterpret_cast<KUiObjectDesc*>(static_cast<intptr_t>(m_BtnDiscardLock.IsButtonChecked())), 0);
     } else if (sender == &m_BtnMarkPrice) {
-        if (!UiWindowIsVisible(UiWindowId::KUiPlayerStall)) UiWindowOpen(UiWindowId::KUiPlayerStall);
+        if (!UiWindowIsVisible(UiWindowId::KUiPlayerStall)) UiOpen<UiWindowId::KUiPlayerStall>();
     } else if (sender == &m_BtnPage[0] || sender == &m_BtnPage[1]) {
         SelectPage(sender == &m_BtnPage[0] ? 0 : 1);
     } else if (sender == &m_BtnClearStore) {
