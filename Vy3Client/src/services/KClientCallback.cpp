@@ -264,8 +264,8 @@ int KClientCallback::OnRollingWheel(const char*, uint32_t value) {
     return UiOpen<UiWindowId::KUiRollingWheel>(static_cast<int>(value));
 }
 int KClientCallback::OnTextInput(const void* input, int) {
-    return input && !UiWindowIsVisible(UiWindowId::KUiTextInput) ? UiOpen<UiWindowId::KUiTextInput>(static_cast<const KUiTextInputRequest*>(input))
-                                                                 : 0;
+    if (!input || UiWindowIsVisible(UiWindowId::KUiTextInput)) return 0;
+    return UiOpen<UiWindowId::KUiTextInput>(static_cast<const KUiTextInputRequest*>(input));
 }
 int KClientCallback::OnItemsChanged(int changed, int) {
     if (changed) CommonTail();

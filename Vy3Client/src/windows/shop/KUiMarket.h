@@ -90,7 +90,9 @@ public:
     UI_WINDOW_MEMBERS(KUiShoppingCart, "ShoppingCart.ini", 2);
 
     static KUiShoppingCart* OpenWindow(const KUiObjectDesc* goods, const KUiPriceInfo* info);
-    static int OpenWith(const KUiObjectDesc* goods, const KUiPriceInfo* info) { return OpenWindow(goods, info) ? 1 : 0; }
+    static int OpenWith(const KUiObjectDesc* goods, const KUiPriceInfo* info) {
+        return OpenWindow(goods, info) ? 1 : 0;
+    }
     static void CloseWindow(bool destroy);
 
     void UpdateData() override;
