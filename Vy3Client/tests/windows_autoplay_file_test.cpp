@@ -265,7 +265,7 @@ TEST_F(AutoPlayFileTest, ThePetFiltersChangeTheirBitsAndNumbers) {
     ui.FrameWalk();
     world.pet = 0;
     EXPECT_EQ(KUiPetFilterItem::OpenWindow(), nullptr);
-    EXPECT_EQ(UiWindowOpen(UiWindowId::KUiPetSellItem), 0);
+    EXPECT_EQ(UiOpen<UiWindowId::KUiPetSellItem>(), 0);
     EXPECT_EQ(KUiPetSellItem::Existing(), nullptr);
 }
 

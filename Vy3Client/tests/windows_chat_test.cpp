@@ -552,7 +552,7 @@ TEST(ChatStatus, PresenceIsOneChoiceAndRepliesAreAddedPickedAndRemoved) {
               "[MsgList]\nLeft=0\nTop=60\nWidth=260\nHeight=200\nFont=12\n"
               "[Scroll]\nLeft=270\nTop=60\nWidth=16\nHeight=200\n";
     ui.WriteScheme<KUiChatStatus>(scheme);
-    ASSERT_EQ(UiWindowOpen(UiWindowId::KUiChatStatus), 1);
+    ASSERT_EQ(UiOpen<UiWindowId::KUiChatStatus>(), 1);
     KUiChatStatus* w = KUiChatStatus::Existing();
     ASSERT_NE(w, nullptr);
     ui.NameControls(*w);

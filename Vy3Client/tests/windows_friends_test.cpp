@@ -223,7 +223,7 @@ TEST_F(FriendsTest, EnteringTheWorldAsksForTheFriendListOnce) {
     ui.FrameWalk();  // the store goes with the window
     world.packets.clear();
     for (int entry = 1; entry <= 2; ++entry) {
-        UiWindowOpen(UiWindowId::KUiChatCentre, 0);
+        UiOpen<UiWindowId::KUiChatCentre>(false);
         UiWindowCall(UIOP(KUiChatCentre, OnEnterGame));
         EXPECT_EQ(std::count(world.packets.begin(), world.packets.end(), request), entry);
     }

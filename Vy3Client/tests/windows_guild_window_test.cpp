@@ -140,7 +140,7 @@ struct GuildWindowTest : ::testing::Test {
     // Opens the window as the tool bar and the command script do, and
     // names its controls.
     KUiGuildManager* Open() {
-        UiWindowOpen(UiWindowId::KUiGuildManager);
+        UiOpen<UiWindowId::KUiGuildManager>();
         KUiGuildManager* w = KUiGuildManager::Existing();
         if (w) ui.NameControls(*w);
         return w;

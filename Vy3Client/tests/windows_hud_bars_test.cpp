@@ -198,7 +198,7 @@ TEST_F(HudBarsTest, PlayerBarFeedsTheStatusMiniMapAndAutoPlayWindowsOnlyInTheWor
     });
     world.map.nMapId = 53;
     // Opening by the program opens the chat centre hidden first.
-    ASSERT_EQ(UiWindowOpen(UiWindowId::KUiPlayerBar), 1);
+    ASSERT_EQ(UiOpen<UiWindowId::KUiPlayerBar>(), 1);
     ASSERT_FALSE(windows.Calls().empty());
     EXPECT_EQ(windows.CallNames().front(), "KUiChatCentre.Open");
     EXPECT_EQ(windows.Calls().front().a, 0);

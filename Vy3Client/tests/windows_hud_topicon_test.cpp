@@ -118,7 +118,7 @@ TEST_F(TopIconTest, TheMallIconAsksForTheHotPageAndStopsUnderTheMouse) {
 
 TEST_F(TopIconTest, AStreakShowsItsDigitsForThreeSeconds) {
     WriteTable(TableOfDigits());
-    ASSERT_EQ(UiWindowOpen(UiWindowId::KUiSeriesKill, 1), 1);
+    ASSERT_EQ(UiOpen<UiWindowId::KUiSeriesKill>(), 1);
     KUiSeriesKill* streak = KUiSeriesKill::Existing();
     ASSERT_NE(streak, nullptr);
     EXPECT_FALSE(streak->IsVisible()) << "created hidden";

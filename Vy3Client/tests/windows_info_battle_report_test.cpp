@@ -90,7 +90,7 @@ struct BattleReportTest : ::testing::Test {
 };
 
 TEST_F(BattleReportTest, ReportFillsWithoutShowingAndIsDrawn) {
-    ASSERT_EQ(UiWindowOpen(UiWindowId::KUiBattleReport, 0), 1);
+    ASSERT_EQ(UiOpen<UiWindowId::KUiBattleReport>(false), 1);
     KUiBattleReport* report = KUiBattleReport::Existing();
     ASSERT_NE(report, nullptr);
     EXPECT_FALSE(report->IsVisible()) << "entering the game creates it hidden";
@@ -128,7 +128,7 @@ TEST_F(BattleReportTest, ReportFillsWithoutShowingAndIsDrawn) {
     EXPECT_EQ(report->m_Cells[0][0].GetTextColor(), 0xFFFFFFu);
 
     // Shown by the player's command, it draws its texts.
-    UiWindowOpen(UiWindowId::KUiBattleReport, 1);
+    UiOpen<UiWindowId::KUiBattleReport>(true);
     ASSERT_TRUE(report->IsVisible());
     ui.shell.ClearDrawn();
     ui.Paint();

@@ -79,7 +79,7 @@ struct RankTest : ::testing::Test {
         KUiStrengthRank::CloseWindow(true);
     }
     KUiStrengthRank* Open() {
-        EXPECT_EQ(UiWindowOpen(UiWindowId::KUiStrengthRank, -1), 1);
+        EXPECT_EQ(UiOpen<UiWindowId::KUiStrengthRank>(), 1);
         KUiStrengthRank* w = KUiStrengthRank::Existing();
         if (w) {
             ui.NameControls(*w);

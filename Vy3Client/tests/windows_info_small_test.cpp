@@ -103,7 +103,7 @@ TEST(ProcessTimerDuration, WholeSecondsOfGameTicks) {
 
 TEST_F(InfoWindowsTest, TimerRunsForTheRecordsDurationThenCloses) {
     const auto record = TimerRecord(3, 40, "Dang dao khoang");
-    ASSERT_EQ(UiWindowOpen(UiWindowId::KUiProcessTimer, reinterpret_cast<intptr_t>(record.data())), 1);
+    ASSERT_EQ(UiOpen<UiWindowId::KUiProcessTimer>(record.data()), 1);
     KUiProcessTimer* timer = KUiProcessTimer::GetIfVisible();
     ASSERT_NE(timer, nullptr);
     EXPECT_EQ(Text(timer->m_ActionName), "Dang dao khoang");
@@ -122,7 +122,7 @@ TEST_F(InfoWindowsTest, TimerRunsForTheRecordsDurationThenCloses) {
 
 TEST_F(InfoWindowsTest, ShortTimerStaysUntilTheWorldClosesIt) {
     const auto record = TimerRecord(0, 17, "Cho");
-    ASSERT_EQ(UiWindowOpen(UiWindowId::KUiProcessTimer, reinterpret_cast<intptr_t>(record.data())), 1);
+    ASSERT_EQ(UiOpen<UiWindowId::KUiProcessTimer>(record.data()), 1);
     for (int i = 0; i < 5; ++i) Frame(60000);
     ASSERT_NE(KUiProcessTimer::GetIfVisible(), nullptr);
     EXPECT_FALSE(KUiProcessTimer::GetIfVisible()->m_Progress.IsRunning());
@@ -133,13 +133,13 @@ TEST_F(InfoWindowsTest, ShortTimerStaysUntilTheWorldClosesIt) {
 TEST_F(InfoWindowsTest, TimerTextIsBoundedByTheRecord) {
     // A name filling the record without a terminator stops at its end.
     auto record = TimerRecord(1, 36, std::string(kProcessTimerTextSize, 'x'));
-    ASSERT_EQ(UiWindowOpen(UiWindowId::KUiProcessTimer, reinterpret_cast<intptr_t>(record.data())), 1);
+    ASSERT_EQ(UiOpen<UiWindowId::KUiProcessTimer>(record.data()), 1);
     EXPECT_EQ(Text(KUiProcessTimer::GetIfVisible()->m_ActionName), std::string(kProcessTimerTextSize, 'x'));
     // A name with a format directive is shown as it is.
     record = TimerRecord(1, 36, "%s%n%d");
-    ASSERT_EQ(UiWindowOpen(UiWindowId::KUiProcessTimer, reinterpret_cast<intptr_t>(record.data())), 1);
+    ASSERT_EQ(UiOpen<UiWindowId::KUiProcessTimer>(record.data()), 1);
     EXPECT_EQ(Text(KUiProcessTimer::GetIfVisible()->m_ActionName), "%s%n%d");
-    EXPECT_EQ(KUiProcessTimer::OpenWith(0, 0), 0);
+    EXPECT_EQ(KUiProcessTimer::OpenWith(nullptr), 0);
 }
 
 TEST_F(InfoWindowsTest, SelectedNpcShowsNameAndFollowsLife) {
@@ -149,7 +149,7 @@ TEST_F(InfoWindowsTest, SelectedNpcShowsNameAndFollowsLife) {
     std::strcpy(world.basics.szName, "Thuong nhan");
     world.basics.byFemale = 1;
     world.basics.nPortrait = 2;
-    ASSERT_EQ(UiWindowOpen(UiWindowId::KUiSelectNpc, 4711), 1);
+    ASSERT_EQ(UiOpen<UiWindowId::KUiSelectNpc>(4711), 1);
     KUiSelectNpc* window = KUiSelectNpc::GetIfVisible();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(world.baseAsked, std::vector<int>{4711});
@@ -173,14 +173,14 @@ TEST_F(InfoWindowsTest, SelectionClearedHidesAndTheNextReusesTheWindow) {
     SelectWorld world;
     world.npcId = 9;
     world.life = 100;
-    ASSERT_EQ(UiWindowOpen(UiWindowId::KUiSelectNpc, 9), 1);
+    ASSERT_EQ(UiOpen<UiWindowId::KUiSelectNpc>(9), 1);
     KUiSelectNpc* first = KUiSelectNpc::GetIfVisible();
     ASSERT_NE(first, nullptr);
     UiWindowClose(UiWindowId::KUiSelectNpc, false);
     EXPECT_EQ(KUiSelectNpc::GetIfVisible(), nullptr);
     world.npcId = 12;
     std::strcpy(world.basics.szName, "Quai");
-    ASSERT_EQ(UiWindowOpen(UiWindowId::KUiSelectNpc, 12), 1);
+    ASSERT_EQ(UiOpen<UiWindowId::KUiSelectNpc>(12), 1);
     EXPECT_EQ(KUiSelectNpc::GetIfVisible(), first);
     EXPECT_EQ(first->m_nNpcId, 12);
     EXPECT_EQ(Text(first->m_Name.GetTextWnd()), "Quai");

@@ -88,7 +88,7 @@ TEST_F(WheelTest, StopsOnTheServersFrameAfterPassingItOnce) {
     };
     for (const Case c : {Case{3, 0}, Case{1, 5}, Case{8, 11}, Case{5, 40}}) {
         world.answers = 0;
-        ASSERT_EQ(UiWindowOpen(UiWindowId::KUiRollingWheel, 0, c.result), 1);
+        ASSERT_EQ(UiOpen<UiWindowId::KUiRollingWheel>(c.result), 1);
         KUiRollingWheel* wheel = KUiRollingWheel::GetIfVisible();
         ASSERT_NE(wheel, nullptr);
         ui.NameControls(*wheel);
@@ -136,7 +136,7 @@ TEST_F(WheelTest, FrameThePictureNeverShowsStillEndsTheSlowing) {
         if (c.frames) fresh.shell.AddImage("\\spr\\wheel.spr", 250, 250, c.frames, 0);
         fresh.WriteScheme<KUiRollingWheel>(kScheme);
         world.answers = 0;
-        ASSERT_EQ(UiWindowOpen(UiWindowId::KUiRollingWheel, 0, c.result), 1) << c.name;
+        ASSERT_EQ(UiOpen<UiWindowId::KUiRollingWheel>(c.result), 1) << c.name;
         fresh.NameControls(*KUiRollingWheel::Existing());
         const Spin spin = RunWheel(fresh, world, c.result, 3);
         EXPECT_EQ(world.answers, 1) << c.name;
@@ -148,13 +148,13 @@ TEST_F(WheelTest, FrameThePictureNeverShowsStillEndsTheSlowing) {
 
 TEST_F(WheelTest, StopTwiceAndReopeningWhileSpinningChangeNothingElse) {
     ui.shell.AddImage("\\spr\\wheel.spr", 250, 250, 8, 0);
-    ASSERT_EQ(UiWindowOpen(UiWindowId::KUiRollingWheel, 0, 2), 1);
+    ASSERT_EQ(UiOpen<UiWindowId::KUiRollingWheel>(2), 1);
     KUiRollingWheel* wheel = KUiRollingWheel::GetIfVisible();
     ASSERT_NE(wheel, nullptr);
     ui.NameControls(*wheel);
     ui.FrameWalk();
     // A second notification while spinning only takes the new result.
-    ASSERT_EQ(UiWindowOpen(UiWindowId::KUiRollingWheel, 0, 6), 1);
+    ASSERT_EQ(UiOpen<UiWindowId::KUiRollingWheel>(6), 1);
     EXPECT_EQ(KUiRollingWheel::GetIfVisible(), wheel);
     EXPECT_EQ(wheel->GetResult(), 6);
     EXPECT_EQ(wheel->GetState(), KUiRollingWheel::kSpinning);
@@ -166,7 +166,7 @@ TEST_F(WheelTest, StopTwiceAndReopeningWhileSpinningChangeNothingElse) {
     int pulses[2] = {};
     for (int twice = 0; twice < 2; ++twice) {
         world.answers = 0;
-        ASSERT_EQ(UiWindowOpen(UiWindowId::KUiRollingWheel, 0, 4), 1);
+        ASSERT_EQ(UiOpen<UiWindowId::KUiRollingWheel>(4), 1);
         wheel = KUiRollingWheel::GetIfVisible();
         ui.NameControls(*wheel);
         wheel->m_Wheel.SetFrame(0);
@@ -184,7 +184,7 @@ TEST_F(WheelTest, StopTwiceAndReopeningWhileSpinningChangeNothingElse) {
 
 TEST_F(WheelTest, ClosingWithTheWorldEndsTheModeWhileSlowing) {
     ui.shell.AddImage("\\spr\\wheel.spr", 250, 250, 8, 0);
-    ASSERT_EQ(UiWindowOpen(UiWindowId::KUiRollingWheel, 0, 4), 1);
+    ASSERT_EQ(UiOpen<UiWindowId::KUiRollingWheel>(4), 1);
     ui.NameControls(*KUiRollingWheel::Existing());
     ui.Click("BtnStop");
     ui.FrameWalk();

@@ -294,7 +294,7 @@ TEST_F(OptionsTest, EscapeAndCloseHideTheWindow) {
 }
 
 TEST_F(OptionsTest, TheOpenCommandTogglesTheWindowAndTheWorldCreatesItHidden) {
-    UiWindowOpen(UiWindowId::KUiOptions, 0);
+    UiOpen<UiWindowId::KUiOptions>(false);
     ASSERT_NE(KUiOptions::Existing(), nullptr);
     EXPECT_EQ(KUiOptions::GetIfVisible(), nullptr);
     // The player's scheme is laid out again without showing it.

@@ -38,8 +38,8 @@ public:
         ini.GetInteger("Main", "Extra", 0, &extra);
     }
     void OnOk(WPARAM, LPARAM) { ++okClicks; }
-    // The registry opens it with two parameters.
-    static int OpenWith(intptr_t a, intptr_t b) {
+    // The registry opens it with a number and a text.
+    static int OpenWith(int a, const char* b) {
         KUiExample* w = OpenWindow();
         w->opener = {a, b};
         return 7;
@@ -52,7 +52,7 @@ public:
     KWndButton m_InPanel;
     KWndButton m_Spare;
     int refreshes = 0, opened = 0, okClicks = 0, closings = 0, schemeReads = 0, extra = 0;
-    std::pair<intptr_t, intptr_t> opener{0, 0};
+    std::pair<int, std::string> opener{0, ""};
 };
 int KUiExample::s_alive = 0;
 
@@ -149,12 +149,12 @@ TEST_F(PatternTest, HandlerTableRunsTheHandlerOfTheSendingControl) {
 }
 
 TEST_F(PatternTest, RegistryEntryReachesTheSingleton) {
-    const KUiWindowOps ops = UiPatternWindowOps<KUiExample>();
+    const KUiWindowOps ops = UiPatternWindowOps<KUiExample, int, const char*>();
     EXPECT_FALSE(ops.Exists());
     EXPECT_FALSE(ops.IsVisible());
-    EXPECT_EQ(ops.Open(5, 6), 7) << "opened through the window's OpenWith";
+    EXPECT_EQ(ops.Open(-5, UiToWord("six")), 7) << "opened through the window's OpenWith";
     ASSERT_NE(KUiExample::GetIfVisible(), nullptr);
-    EXPECT_EQ(KUiExample::Existing()->opener, (std::pair<intptr_t, intptr_t>{5, 6}));
+    EXPECT_EQ(KUiExample::Existing()->opener, (std::pair<int, std::string>{-5, "six"}));
     EXPECT_TRUE(ops.IsVisible());
     ops.Close(false);
     EXPECT_FALSE(ops.IsVisible());

@@ -269,7 +269,7 @@ TEST_F(ShopTest, ASaleAndARepairFromTheItemWindowSendTheItemRecord) {
         request.price = Price("Blade", 200, 6);
         request.action = c.action;
         request.count = 1;
-        ASSERT_EQ(UiWindowOpen(UiWindowId::KUiTradeConfirm, reinterpret_cast<intptr_t>(&request)), 1);
+        ASSERT_EQ(UiOpen<UiWindowId::KUiTradeConfirm>(&request), 1);
         KUiTradeConfirm* box = Box();
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->m_SaleImg.IsVisible() != 0, c.action == 1);

@@ -189,8 +189,8 @@ TEST_F(SkillTreeTest, AClickMakesTheSkillTheButtonsSkillAndAnyPressCloses) {
 }
 
 TEST_F(SkillTreeTest, EnteringTheGameCreatesItHiddenAndTheScriptTogglesIt) {
-    UiWindowOpen(UiWindowId::KUiSkillTree, 1, 0);
-    UiWindowOpen(UiWindowId::KUiSkillTree, 0, 0);
+    UiOpen<UiWindowId::KUiSkillTree>(true, false);
+    UiOpen<UiWindowId::KUiSkillTree>(false, false);
     ASSERT_NE(KUiSkillTree::Existing(), nullptr);
     EXPECT_FALSE(KUiSkillTree::Existing()->IsVisible());
     EXPECT_EQ(WndRoot_GetCapture(), nullptr);

@@ -237,7 +237,7 @@ TEST_F(StallTest, ThePriceBoxClampsTypedPricesAndCancelSendsNothing) {
 TEST_F(StallTest, AnItemIsBoughtFromAnotherPlayersStall) {
     world.rooms[LST_STALL_GOODS] = {RoomItem(71, 2, 0)};
     world.prices[71] = Price("Bow", 300, 3);
-    ASSERT_EQ(UiWindowOpen(UiWindowId::KUiPlayerShop, reinterpret_cast<intptr_t>("Seller")), 1);
+    ASSERT_EQ(UiOpen<UiWindowId::KUiPlayerShop>("Seller"), 1);
     KUiPlayerShop* shop = KUiPlayerShop::GetIfVisible();
     ASSERT_NE(shop, nullptr);
     EXPECT_EQ(g_UiContext.GetModeMask(), 0x40u);

@@ -147,7 +147,7 @@ int KClientCallback::OnTeamChanged(const KUiTeamInfo* team, int) {
 }
 
 int KClientCallback::OnShopOpen(int, int open) {
-    if (open) return UiWindowOpen(UiWindowId::KUiShop);
+    if (open) return UiOpen<UiWindowId::KUiShop>();
     UiWindowClose(UiWindowId::KUiShop, false);
     return 0;
 }
@@ -156,7 +156,7 @@ int KClientCallback::OnShopRefresh(int, int) { return UiCallIfVisible<UIOP(KUiSh
 
 int KClientCallback::OnMarketRefresh(const uint8_t*, int) {
     if (UiWindowIsVisible(UiWindowId::KUiMarket)) return UiCall<UIOP(KUiMarket, UpdateData)>();
-    return UiWindowOpen(UiWindowId::KUiMarket);
+    return UiOpen<UiWindowId::KUiMarket>();
 }
 
 int KClientCallback::OnWorldEntered(int, int) {
@@ -171,9 +171,13 @@ int KClientCallback::OnWorldEntered(int, int) {
 }
 
 int KClientCallback::OnNpcDialog(const void* dialog, int kind) {
-    static constexpr UiWindowId kWindows[] = {UiWindowId::KUiMsgSel, UiWindowId::KUiMsgSel2, UiWindowId::KUiMsgSel3};
-    if (kind >= 0 && kind <= 2) return UiWindowOpen(kWindows[kind], UiToWord(dialog));
-    return 0;
+    const auto* head = static_cast<const KUiDialogRecordHead*>(dialog);
+    switch (kind) {
+        case 0: return UiOpen<UiWindowId::KUiMsgSel>(head);
+        case 1: return UiOpen<UiWindowId::KUiMsgSel2>(head);
+        case 2: return UiOpen<UiWindowId::KUiMsgSel3>(head);
+        default: return 0;
+    }
 }
 
 int KClientCallback::OnTalk(const void* parts, int count) {
@@ -207,7 +211,7 @@ int KClientCallback::OnCursorShape(int, int shape) {
     return 0;
 }
 
-int KClientCallback::OnStoreBox(int, int) { return UiWindowOpen(UiWindowId::KUiStoreBox); }
+int KClientCallback::OnStoreBox(int, int) { return UiOpen<UiWindowId::KUiStoreBox>(); }
 
 int KClientCallback::OnMapLoading(int mapId, int) {
     if (!UiWindowIsVisible(UiWindowId::KUiMiniMap)) UiCall<UIOP(KUiMiniMap, SetMode)>(0);
@@ -217,7 +221,7 @@ int KClientCallback::OnMapLoading(int mapId, int) {
 int KClientCallback::OnMapFlag(int x, int y) { return UiCall<UIOP(KUiMiniMap, SetFlagPos)>(x, y); }
 int KClientCallback::OnTaskNote(const void*, int) { return 0; }
 int KClientCallback::OnViewEquip(const void* summary, int) {
-    return UiWindowOpen(UiWindowId::KUiParadeEquip, UiToWord(summary));
+    return UiOpen<UiWindowId::KUiParadeEquip>(static_cast<const KUiViewedPlayer*>(summary));
 }
 int KClientCallback::OnRankList(const KRankRecord* entries, uint32_t listAndCount) {
     return UiCall<UIOP(KUiStrengthRank, OnRankData)>(entries, listAndCount);
@@ -234,12 +238,12 @@ int KClientCallback::OnGuildEvent(const void* event, int flag) {
 int KClientCallback::OnGuildNotice(const char* notice, int) {
     return notice ? UiCall<UIOP(KUiGuildManager, SetBoardText)>(notice) : 0;
 }
-int KClientCallback::OnGuildCreate(const char* text, int value) {
+int KClientCallback::OnGuildCreate(const char* text, int) {
     return text && !UiWindowIsVisible(UiWindowId::KUiGuildCreateSheet)
-               ? UiWindowOpen(UiWindowId::KUiGuildCreateSheet, UiToWord(text), value)
+               ? UiOpen<UiWindowId::KUiGuildCreateSheet>(text)
                : 0;
 }
-int KClientCallback::OnMarketOpen(int, int) { return UiWindowOpen(UiWindowId::KUiMarket); }
+int KClientCallback::OnMarketOpen(int, int) { return UiOpen<UiWindowId::KUiMarket>(); }
 
 int KClientCallback::OnGiveItemOpen(const char* text, int open) {
     if (open == 0) {
@@ -247,7 +251,7 @@ int KClientCallback::OnGiveItemOpen(const char* text, int open) {
         return 0;
     }
     if (UiWindowIsVisible(UiWindowId::KUiGiveItem)) return UiCall<UIOP(KUiGiveItem, UpdateData)>();
-    return UiWindowOpen(UiWindowId::KUiGiveItem, UiToWord(text), open);
+    return UiOpen<UiWindowId::KUiGiveItem>(text);
 }
 
 int KClientCallback::OnGiveItemAnswer(int flag, int) { return UiCallIfVisible<UIOP(KUiGiveItem, OnServerAnswer)>(flag); }
@@ -256,12 +260,12 @@ int KClientCallback::OnGiveItemCleared(int, int) {
     CommonTail();
     return 0;
 }
-int KClientCallback::OnRollingWheel(const char* text, uint32_t value) {
-    return UiWindowOpen(UiWindowId::KUiRollingWheel, UiToWord(text), value);
+int KClientCallback::OnRollingWheel(const char*, uint32_t value) {
+    return UiOpen<UiWindowId::KUiRollingWheel>(static_cast<int>(value));
 }
 int KClientCallback::OnTextInput(const void* input, int) {
-    return input && !UiWindowIsVisible(UiWindowId::KUiTextInput) ? UiWindowOpen(UiWindowId::KUiTextInput, UiToWord(input))
-                                                                 : 0;
+    if (!input || UiWindowIsVisible(UiWindowId::KUiTextInput)) return 0;
+    return UiOpen<UiWindowId::KUiTextInput>(static_cast<const KUiTextInputRequest*>(input));
 }
 int KClientCallback::OnItemsChanged(int changed, int) {
     if (changed) CommonTail();
@@ -275,7 +279,7 @@ int KClientCallback::OnCombineMode(int kind, int open) {
         CommonTail();
     } else if (kind && open) {
         if (UiWindowIsVisible(UiWindowId::KUiCombineItem)) return UiCall<UIOP(KUiCombineItem, SetMode)>(kind);
-        return UiWindowOpen(UiWindowId::KUiCombineItem);
+        return UiOpen<UiWindowId::KUiCombineItem>();
     }
     return 0;
 }
@@ -299,7 +303,7 @@ int KClientCallback::OnPlayerShop(const char* owner, int open) {
         return 0;
     }
     if (UiWindowIsVisible(UiWindowId::KUiPlayerShop)) return UiCall<UIOP(KUiPlayerShop, UpdateData)>();
-    return UiWindowOpen(UiWindowId::KUiPlayerShop, UiToWord(owner));
+    return UiOpen<UiWindowId::KUiPlayerShop>(owner);
 }
 int KClientCallback::OnBattleReport(const KBattleReportRow* rows, const KBattleReportHeader* header) {
     return rows ? UiCall<UIOP(KUiBattleReport, ShowReport)>(rows, header) : 0;
@@ -314,7 +318,7 @@ int KClientCallback::OnAppState(int state, int) {
     return 0;
 }
 int KClientCallback::OnRevive(int state, int) {
-    if (state == 1) return UiWindowOpen(UiWindowId::KReviveWnd);
+    if (state == 1) return UiOpen<UiWindowId::KReviveWnd>();
     if (state == 2) UiWindowClose(UiWindowId::KReviveWnd, false);
     return 0;
 }
@@ -331,13 +335,13 @@ int KClientCallback::OnBuffBar(int, int) {
 }
 int KClientCallback::OnPartnerBar(int kind, int value) {
     if (kind == 16) {
-        if (value) return UiWindowOpen(UiWindowId::KUiPetControlBar);
+        if (value) return UiOpen<UiWindowId::KUiPetControlBar>();
         UiWindowClose(UiWindowId::KUiPetControlBar, false);
     } else if (kind == 17) {
-        if (value) return UiWindowOpen(UiWindowId::KUiPartnerControlBar);
+        if (value) return UiOpen<UiWindowId::KUiPartnerControlBar>();
         UiWindowClose(UiWindowId::KUiPartnerControlBar, false);
     } else if (kind == 19 && !UiWindowIsVisible(UiWindowId::KUiPetControlBar)) {
-        return UiWindowOpen(UiWindowId::KUiPetControlBar);
+        return UiOpen<UiWindowId::KUiPetControlBar>();
     }
     return 0;
 }
@@ -368,7 +372,7 @@ int KClientCallback::OnLockState(int, int) {
     return UiCall<UIOP(KUiStoreBox, Refresh)>();
 }
 int KClientCallback::OnItemActionMode(int, uint32_t mode) {
-    if (!UiWindowIsVisible(UiWindowId::KUiItem)) UiWindowOpen(UiWindowId::KUiItem);
+    if (!UiWindowIsVisible(UiWindowId::KUiItem)) UiOpen<UiWindowId::KUiItem>();
     return UiCall<UIOP(KUiItem, SetItemActionMode)>(mode);
 }
 int KClientCallback::OnTitle(int, int) { return UiCall<UIOP(KUiStatus, RefreshTitles)>(); }
@@ -381,18 +385,18 @@ int KClientCallback::OnAutoAi(int value, int refused) {
 int KClientCallback::OnAutoPath(int kind, int value) { return UiCall<UIOP(KUiPlayerBar, ShowBar)>(kind, value); }
 int KClientCallback::OnRevive2(int, int) { return UiCall<UIOP(KReviveWnd, AutoLocalRevive)>(); }
 int KClientCallback::OnSelectNpc(uint32_t npcId, int) {
-    if (npcId) return UiWindowOpen(UiWindowId::KUiSelectNpc, npcId);
+    if (npcId) return UiOpen<UiWindowId::KUiSelectNpc>(npcId);
     UiWindowClose(UiWindowId::KUiSelectNpc, false);
     return 0;
 }
 int KClientCallback::OnProcessTimer(const uint8_t* record, int) {
-    if (record) return UiWindowOpen(UiWindowId::KUiProcessTimer, UiToWord(record));
+    if (record) return UiOpen<UiWindowId::KUiProcessTimer>(record);
     UiWindowClose(UiWindowId::KUiProcessTimer, true);
     return 0;
 }
 int KClientCallback::OnTeamBar(int value, int) {
     if (value) return UiCallIfVisible<UIOP(KUiTeamBar, UpdateMembers)>(value);
-    if (!UiWindowIsVisible(UiWindowId::KUiTeamBar)) UiWindowOpen(UiWindowId::KUiTeamBar);
+    if (!UiWindowIsVisible(UiWindowId::KUiTeamBar)) UiOpen<UiWindowId::KUiTeamBar>();
     return UiCall<UIOP(KUiTeamManage, OnTeamChanged)>();
 }
 
@@ -438,7 +442,9 @@ void KClientCallback::TradeEvent(int kind, intptr_t data, int param) {
     if (kind == 1 || kind == 2) {
         if (!data) return;
         UiCloseAllWindows(false);
-        UiWindowOpen(kind == 1 ? UiWindowId::KUiTrade : UiWindowId::KUiGambling, data);
+        const char* name = UiFromWord<const char*>(data);
+        if (kind == 1) UiOpen<UiWindowId::KUiTrade>(name);
+        else UiOpen<UiWindowId::KUiGambling>(name);
         return;
     }
     // Odd kinds are the trade's, even ones (and 11) the wager's; the word

@@ -70,7 +70,7 @@ void KGameUiHooks::DestroyInlinePicSink(void* sink) {
     delete s;
 }
 
-bool KGameUiHooks::OpenEscapeMenu() { return UiWindowOpen(UiWindowId::KUiESCDlg) != 0; }
+bool KGameUiHooks::OpenEscapeMenu() { return UiOpen<UiWindowId::KUiESCDlg>() != 0; }
 // The question is the system's own box unless a window module offers one.
 int KGameUiHooks::AskYesNo(const char* text, const char* caption, const char* yes, const char* no) {
     if (Openers().AskYesNo) return Openers().AskYesNo(text, caption, yes, no);

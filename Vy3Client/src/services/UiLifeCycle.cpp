@@ -110,6 +110,12 @@ int CallClassScriptInWorld(const KClassScriptRequest& request) {
     return CoreAction::CallClassScript(App().Core(), &request, 0);
 }
 
+// Opens each window (none of them takes opening parameters), in order.
+template <UiWindowId... windows>
+void OpenWindows() {
+    (UiOpen<windows>(), ...);
+}
+
 }  // namespace
 
 void UiInstallToolkitServices(bool install) {
@@ -182,15 +188,15 @@ void UiProcessInput(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void UiEnterGame() {
-    UiWindowOpen(UiWindowId::KUiOptions, 0);
-    UiWindowOpen(UiWindowId::KUiChatCentre, 0);
+    UiOpen<UiWindowId::KUiOptions>(false);
+    UiOpen<UiWindowId::KUiChatCentre>(false);
     UiCall<UIOP(KUiChatCentre, OnEnterGame)>();
-    UiWindowOpen(UiWindowId::KUiTeamManage, 0);
-    UiWindowOpen(UiWindowId::KUiSkillTree, 1, 0);
-    UiWindowOpen(UiWindowId::KUiSkillTree, 0, 0);
-    UiWindowOpen(UiWindowId::KSysMsgCentrePad, 1);
-    UiWindowOpen(UiWindowId::KUiMsgPad, 1);
-    UiWindowOpen(UiWindowId::KUiChatBar, 1);
+    UiOpen<UiWindowId::KUiTeamManage>(false);
+    UiOpen<UiWindowId::KUiSkillTree>(true, false);
+    UiOpen<UiWindowId::KUiSkillTree>(false, false);
+    UiOpen<UiWindowId::KSysMsgCentrePad>();
+    UiOpen<UiWindowId::KUiMsgPad>();
+    UiOpen<UiWindowId::KUiChatBar>();
 
     g_UiContext.LoadPlayerSettings();
     g_UiContext.ClearTempFolder();
@@ -200,21 +206,19 @@ void UiEnterGame() {
     if (g_UiWindowOpeners.CloseInitBackground) g_UiWindowOpeners.CloseInitBackground(true);
     if (g_UiWindowOpeners.CloseConnectInfo) g_UiWindowOpeners.CloseConnectInfo(true);
 
-    for (UiWindowId name :
-         {UiWindowId::KUiPlayerBar, UiWindowId::KUiShortcutBar, UiWindowId::KUiBuffBar, UiWindowId::KUiTopIconBar,
-          UiWindowId::KUiSeriesKill, UiWindowId::KUiSysMsgCentre, UiWindowId::KUiHeaderControlBar,
-          UiWindowId::KUiToolsControlBar, UiWindowId::KUiNewsMessage, UiWindowId::KUiNewsMessageEx})
-        UiWindowOpen(name, 1);
-    UiWindowOpen(UiWindowId::KUiBattleReport, 0);
+    OpenWindows<UiWindowId::KUiPlayerBar, UiWindowId::KUiShortcutBar, UiWindowId::KUiBuffBar, UiWindowId::KUiTopIconBar,
+                UiWindowId::KUiSeriesKill, UiWindowId::KUiSysMsgCentre, UiWindowId::KUiHeaderControlBar,
+                UiWindowId::KUiToolsControlBar, UiWindowId::KUiNewsMessage, UiWindowId::KUiNewsMessageEx>();
+    UiOpen<UiWindowId::KUiBattleReport>(false);
 
-    for (UiWindowId name : {UiWindowId::KUiPetFilterItem, UiWindowId::KUiPetSellItem}) {
-        UiWindowOpen(name, 1);
-        UiWindowClose(name, false);
-    }
-    UiWindowOpen(UiWindowId::KUiPetLogRecord, 0);
+    UiOpen<UiWindowId::KUiPetFilterItem>();
+    UiWindowClose(UiWindowId::KUiPetFilterItem, false);
+    UiOpen<UiWindowId::KUiPetSellItem>();
+    UiWindowClose(UiWindowId::KUiPetSellItem, false);
+    UiOpen<UiWindowId::KUiPetLogRecord>(0);
     UiWindowClose(UiWindowId::KUiPetLogRecord, false);
 
-    UiWindowOpen(UiWindowId::KUiAutoAI, 0);
+    UiOpen<UiWindowId::KUiAutoAI>(false);
     UiCall<UIOP(KUiItemInfo, Initialize)>();
 
     WndRoot_ShowBackgroundWindow(true);

@@ -114,11 +114,14 @@ int LuaSetPhrase(lua_State* L) {
 
 // --- windows -----------------------------------------------------------------
 
-void Toggle(UiWindowId window, intptr_t a = 0, intptr_t b = 0) {
+// A window the scripts toggle by name: hidden when it shows, else opened
+// with the parameters given.
+template <UiWindowId window, auto... params>
+void Toggle() {
     if (UiWindowIsVisible(window))
         UiWindowClose(window, false);
     else
-        UiWindowOpen(window, a, b);
+        UiOpen<window>(params...);
 }
 
 int LuaOpen(lua_State* L) {
@@ -127,43 +130,41 @@ int LuaOpen(lua_State* L) {
     const char* name = Str(L, 1);
     struct Entry {
         const char* name;
-        UiWindowId window;
-        int param;
-        int show = 0;  // the second parameter of the opening
+        void (*toggle)();
     };
     static constexpr Entry kToggles[] = {
-        {"team", UiWindowId::KUiTeamManage, 1},
-        {"status", UiWindowId::KUiStatus, 0},
-        {"Items", UiWindowId::KUiItem, 0},
-        {"skills", UiWindowId::KUiFightSkills, 0},
-        {"friend", UiWindowId::KUiChatCentre, 1},  // shown, not only created
-        {"tasknote", UiWindowId::KUiTaskNote, 0},
-        {"leftskill", UiWindowId::KUiSkillTree, 1, 1},
-        {"rightskill", UiWindowId::KUiSkillTree, 0, 1},
-        {"options", UiWindowId::KUiOptions, 1},
-        {"newsmessage", UiWindowId::KUiNewsMessage, 0},
-        {"newsmessageex", UiWindowId::KUiNewsMessageEx, 0},
-        {"battlereport", UiWindowId::KUiBattleReport, 1},
-        {"help", UiWindowId::KUiGuildManager, 0},
-        {"helpindex", UiWindowId::KUiHelper2, 0},
+        {"team", &Toggle<UiWindowId::KUiTeamManage, true>},
+        {"status", &Toggle<UiWindowId::KUiStatus>},
+        {"Items", &Toggle<UiWindowId::KUiItem>},
+        {"skills", &Toggle<UiWindowId::KUiFightSkills>},
+        {"friend", &Toggle<UiWindowId::KUiChatCentre, true>},  // shown, not only created
+        {"tasknote", &Toggle<UiWindowId::KUiTaskNote>},
+        {"leftskill", &Toggle<UiWindowId::KUiSkillTree, true, true>},
+        {"rightskill", &Toggle<UiWindowId::KUiSkillTree, false, true>},
+        {"options", &Toggle<UiWindowId::KUiOptions, true>},
+        {"newsmessage", &Toggle<UiWindowId::KUiNewsMessage>},
+        {"newsmessageex", &Toggle<UiWindowId::KUiNewsMessageEx>},
+        {"battlereport", &Toggle<UiWindowId::KUiBattleReport, true>},
+        {"help", &Toggle<UiWindowId::KUiGuildManager>},
+        {"helpindex", &Toggle<UiWindowId::KUiHelper2>},
     };
     for (const Entry& entry : kToggles) {
         if (plat::CompareNoCase(name, entry.name) == 0) {
-            Toggle(entry.window, entry.param, entry.show);
+            entry.toggle();
             return 0;
         }
     }
     if (plat::CompareNoCase(name, "chatstatus") == 0) {
         // Closing the chat status panel destroys it, as its close button does.
         if (UiWindowIsVisible(UiWindowId::KUiChatStatus)) UiWindowClose(UiWindowId::KUiChatStatus, true);
-        else UiWindowOpen(UiWindowId::KUiChatStatus);
+        else UiOpen<UiWindowId::KUiChatStatus>();
     } else if (plat::CompareNoCase(name, "map") == 0) {
         UiCall<UIOP(KUiMiniMap, SwitchMode)>();
     } else if (plat::CompareNoCase(name, "system") == 0) {
-        if (!UiCloseAllWindows(false)) UiWindowOpen(UiWindowId::KUiESCDlg);
+        if (!UiCloseAllWindows(false)) UiOpen<UiWindowId::KUiESCDlg>();
     } else if (plat::CompareNoCase(name, "escape") == 0) {
         // One window at a time, the topmost first; then the escape menu.
-        if (!UiCloseTopWindow()) UiWindowOpen(UiWindowId::KUiESCDlg);
+        if (!UiCloseTopWindow()) UiOpen<UiWindowId::KUiESCDlg>();
     } else if (plat::CompareNoCase(name, "ibshop") == 0) {
         if (UiWindowIsVisible(UiWindowId::KUiMarket))
             UiWindowClose(UiWindowId::KUiMarket, false);
@@ -205,7 +206,7 @@ int LuaSwitch(lua_State* L) {
         return 0;
     }
     if (plat::CompareNoCase(name, "startautoplay") == 0) {
-        Toggle(UiWindowId::KUiAutoAI, 1);
+        Toggle<UiWindowId::KUiAutoAI, true>();
         return 0;
     }
     if (plat::CompareNoCase(name, "showhidechat") == 0) {

@@ -90,11 +90,6 @@ bool UiWindowExists(UiWindowId window) {
     return ops->IsVisible && ops->IsVisible();
 }
 
-int UiWindowOpen(UiWindowId window, intptr_t a, intptr_t b) {
-    const KUiWindowOps* ops = Find(window);
-    return ops && ops->Open ? ops->Open(a, b) : 0;
-}
-
 void UiWindowClose(UiWindowId window, bool destroy) {
     const KUiWindowOps* ops = Find(window);
     if (ops && ops->Close) ops->Close(destroy);

@@ -10,6 +10,10 @@
 // are valid during the call only.  Each line of the list gives their types;
 // an operation is called through UiCall<UIOP(W, Op)>(a, b), which takes
 // exactly those types.  UiWindowCall is the integer form beneath.
+//
+// A window opens with the parameters its line of the window list gives,
+// through UiOpen<UiWindowId::W>(a, b), which takes exactly those types; the
+// registry holds the opening in its integer form (KUiWindowOps::Open).
 #pragma once
 
 #include <cstdint>
@@ -37,6 +41,15 @@ struct KUiRoleVitals;
 struct KUiRoleCombat;
 struct KEmoteLine;
 struct KEmoteText;
+struct KUiPriceInfo;
+struct KUiTradeConfirmRequest;
+struct KUiViewedPlayer;
+struct KUiDialogRecordHead;
+struct KUiLevelUpRecord;
+struct KUiTextInputRequest;
+namespace plat {
+struct FileDialogRequest;
+}
 class FriendNotify;
 class IInlineCtrlData;
 
@@ -98,7 +111,7 @@ struct KUiWindowOps {
     bool (*IsVisible)() = nullptr;
     // The window object exists (shown or hidden); null: when visible.
     bool (*Exists)() = nullptr;
-    // OpenWindow with its parameters (the window knows how many it takes).
+    // OpenWindow with the words of the parameters its list line gives.
     int (*Open)(intptr_t a, intptr_t b) = nullptr;
     // CloseWindow: destroy deletes the window, else it is hidden.
     void (*Close)(bool destroy) = nullptr;
@@ -137,7 +150,6 @@ const KUiWindowOps& UiRegisteredWindow(UiWindowId window);
 
 bool UiWindowIsVisible(UiWindowId window);
 bool UiWindowExists(UiWindowId window);
-int UiWindowOpen(UiWindowId window, intptr_t a = 0, intptr_t b = 0);
 void UiWindowClose(UiWindowId window, bool destroy);
 int UiWindowCall(UiOp op, intptr_t a = 0, intptr_t b = 0);
 // Call only when the operation's window is visible; 0 otherwise.
@@ -234,4 +246,45 @@ template <UiOp op>
     requires std::is_same_v<UiFirst<op>, UiNone> && std::is_same_v<UiSecond<op>, UiNone>
 int UiCallIfVisible() {
     return UiWindowCallIfVisible(op, 0, 0);
+}
+
+// The types of the parameters a window opens with: those of its
+// UI_WINDOW_OPEN line, none for a UI_WINDOW line.
+template <UiWindowId window>
+struct UiOpenPayload {
+    using First = UiNone;
+    using Second = UiNone;
+};
+#define UI_WINDOW(W)
+#define UI_WINDOW_OPEN(W, A, B)             \
+    template <>                             \
+    struct UiOpenPayload<UiWindowId::W> {   \
+        using First = A;                    \
+        using Second = B;                   \
+    };
+#include "services/UiWindowList.inc"
+#undef UI_WINDOW_OPEN
+#undef UI_WINDOW
+
+template <UiWindowId window>
+using UiOpenFirst = typename UiOpenPayload<window>::First;
+template <UiWindowId window>
+using UiOpenSecond = typename UiOpenPayload<window>::Second;
+
+// Opens a window with the types of its list line (a UiNone parameter is
+// left out); 0 when the window is not registered or does not open.
+template <UiWindowId window>
+int UiOpen(UiOpenFirst<window> a, UiOpenSecond<window> b) {
+    const KUiWindowOps& ops = UiRegisteredWindow(window);
+    return ops.Open ? ops.Open(UiToWord(a), UiToWord(b)) : 0;
+}
+template <UiWindowId window>
+    requires std::is_same_v<UiOpenSecond<window>, UiNone>
+int UiOpen(UiOpenFirst<window> a) {
+    return UiOpen<window>(a, UiNone{});
+}
+template <UiWindowId window>
+    requires std::is_same_v<UiOpenFirst<window>, UiNone> && std::is_same_v<UiOpenSecond<window>, UiNone>
+int UiOpen() {
+    return UiOpen<window>(UiNone{}, UiNone{});
 }

@@ -34,8 +34,11 @@
 //   - `static constexpr const char* kMainSection`: the window's own section
 //     of its scheme file when it is not "Main";
 //   - `static const KUiOperationTable kOperations`: the operations of the
-//     operation list it answers; `static int OpenWith(intptr_t, intptr_t)`:
-//     how the registry opens it with parameters.
+//     operation list it answers;
+//   - `static int OpenWith(A, B)`: how the registry opens it, with the
+//     parameter types of its line of the window list (UiNone ones left out:
+//     `OpenWith(A)`, or `OpenWith()` for a window whose opening does more
+//     than OpenWindow); without it the registry opens it with OpenWindow.
 // A window registers with the program through its line in the window list
 // (services/UiWindowList.inc) and UI_DEFINE_WINDOW(W) in its source file.
 // Everything runs on the main thread.
@@ -45,6 +48,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "engine/KHeld.h"
@@ -320,23 +324,57 @@ private:
     }
 };
 
+// The registry's opening of a window W that opens with parameters of types A
+// and B: the one place where the words of the opening become the typed
+// values of W's OpenWith, which must take exactly those types (UiNone ones
+// left out).  A window opened without parameters runs its OpenWith() when it
+// has one, else OpenWindow.
+template <class W, class A, class B>
+int UiOpenFromWords(intptr_t a, intptr_t b) {
+    constexpr bool kNoFirst = std::is_same_v<A, UiNone>;
+    constexpr bool kNoSecond = std::is_same_v<B, UiNone>;
+    static_assert(kNoSecond || !kNoFirst, "a window's second opening parameter needs a first");
+    if constexpr (kNoFirst) {
+        if constexpr (requires { &W::OpenWith; }) {
+            static_assert(std::is_same_v<decltype(&W::OpenWith), int (*)()>,
+                          "the window's list line gives no opening parameters: OpenWith takes none");
+            return W::OpenWith();
+        } else {
+            return W::OpenWindow() ? 1 : 0;
+        }
+    } else if constexpr (kNoSecond) {
+        static_assert(std::is_same_v<decltype(&W::OpenWith), int (*)(A)>,
+                      "OpenWith takes the opening parameter of the window's list line");
+        return W::OpenWith(UiFromWord<A>(a));
+    } else {
+        static_assert(std::is_same_v<decltype(&W::OpenWith), int (*)(A, B)>,
+                      "OpenWith takes the opening parameters of the window's list line");
+        return W::OpenWith(UiFromWord<A>(a), UiFromWord<B>(b));
+    }
+}
+
 // The registry entry of a window on the pattern: visible, existing, open
-// (OpenWith when the window declares it), close and its operations.
-template <class W>
+// (with parameters of types A and B, see UiOpenFromWords), close and its
+// operations.
+template <class W, class A = UiNone, class B = UiNone>
 KUiWindowOps UiPatternWindowOps() {
     KUiWindowOps ops;
     ops.IsVisible = [] { return W::GetIfVisible() != nullptr; };
     ops.Exists = [] { return W::Existing() != nullptr; };
-    if constexpr (requires(intptr_t a) { W::OpenWith(a, a); })
-        ops.Open = [](intptr_t a, intptr_t b) { return W::OpenWith(a, b); };
-    else
-        ops.Open = [](intptr_t, intptr_t) { return W::OpenWindow() ? 1 : 0; };
+    ops.Open = &UiOpenFromWords<W, A, B>;
     ops.Close = [](bool destroy) { W::CloseWindow(destroy); };
     if constexpr (requires { W::kOperations; }) ops.operations = &W::kOperations;
     ops.Window = []() -> KWndWindow* { return W::Existing(); };
     ops.schemeFile = W::kSchemeFile;
     ops.LayOut = &W::LayOutForCheck;
     return ops;
+}
+
+// The registry entry of the listed window `window` made by the class W: it
+// opens with the types of the window's list line.
+template <class W, UiWindowId window>
+KUiWindowOps UiListedWindowOps() {
+    return UiPatternWindowOps<W, UiOpenFirst<window>, UiOpenSecond<window>>();
 }
 
 // The registry entry of a window that exists for the whole run (a static
@@ -354,7 +392,7 @@ inline KUiWindowOps UiResidentWindowOps(const KUiOperationTable& operations, boo
 #define UI_WINDOW_ENTRY(W) UiWindowEntry_##W
 #define UI_DEFINE_WINDOW(W)                                        \
     const KUiWindowOps& UI_WINDOW_ENTRY(W)() {                     \
-        static const KUiWindowOps s_Ops = UiPatternWindowOps<W>(); \
+        static const KUiWindowOps s_Ops = UiListedWindowOps<W, UiWindowId::W>(); \
         return s_Ops;                                              \
     }
 // The entry of a window that is not a singleton of the pattern: the body

@@ -73,11 +73,11 @@ struct AutoPlayTest : ::testing::Test {
     }
     // The windows as the game's entry makes them: hidden, for the settings.
     static void EnterGame() {
-        UiWindowOpen(UiWindowId::KUiPetFilterItem, 1);
+        UiOpen<UiWindowId::KUiPetFilterItem>();
         UiWindowClose(UiWindowId::KUiPetFilterItem, false);
-        UiWindowOpen(UiWindowId::KUiPetSellItem, 1);
+        UiOpen<UiWindowId::KUiPetSellItem>();
         UiWindowClose(UiWindowId::KUiPetSellItem, false);
-        UiWindowOpen(UiWindowId::KUiAutoAI, 0);
+        UiOpen<UiWindowId::KUiAutoAI>(false);
     }
     // The window shown, its pages' controls named by their sections.
     KUiAutoAI* OpenShown() {

@@ -69,7 +69,7 @@ KUiAutoAI::KUiAutoAI() {
     m_Other.Prepare();
 }
 
-int KUiAutoAI::OpenWith(intptr_t show, intptr_t) {
+int KUiAutoAI::OpenWith(bool show) {
     if (show) return OpenWindow() ? 1 : 0;
     KUiAutoAI* window = Create();
     if (!window) return 0;

@@ -270,7 +270,7 @@ public:
 
     KUiAutoAI();
     // show 0: created (and refreshed) hidden, for loading the settings.
-    static int OpenWith(intptr_t show, intptr_t);
+    static int OpenWith(bool show);
     void OnSchemeLoaded(IIniFile& ini);
     void OnClosing(bool destroy);
     void UpdateData() override;
@@ -315,7 +315,7 @@ public:
     static constexpr int kMaxEntries = 65;
 
     static KUiHelper_SkillTree* OpenWindow(int mode, KWndWindow* page, int box);
-    static int OpenWith(intptr_t mode, intptr_t) { return OpenWindow(int(mode), nullptr, 0) ? 1 : 0; }
+    static int OpenWith(int mode) { return OpenWindow(mode, nullptr, 0) ? 1 : 0; }
     void OnSchemeLoaded(IIniFile& ini);
     int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override;
     int PtInWindow(int x, int y, int includePenetrating) override;

@@ -81,8 +81,8 @@ const KUiHandlerTable<KUiPetFilterItem> KUiPetFilterItem::kHandlers = {
 
 KUiPetFilterItem* KUiPetFilterItem::OpenWindow() { return ShowPetWindow<KUiPetFilterItem>(); }
 
-void KUiPetFilterItem::OnPersonalLog() { UiWindowOpen(UiWindowId::KUiPetLogRecord, 2); }
-void KUiPetFilterItem::OnTeamLog() { UiWindowOpen(UiWindowId::KUiPetLogRecord, 3); }
+void KUiPetFilterItem::OnPersonalLog() { UiOpen<UiWindowId::KUiPetLogRecord>(2); }
+void KUiPetFilterItem::OnTeamLog() { UiOpen<UiWindowId::KUiPetLogRecord>(3); }
 
 int KUiPetFilterItem::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
     if (RunHandlers(this, kHandlers, uMsg, uParam, nParam)) return 0;

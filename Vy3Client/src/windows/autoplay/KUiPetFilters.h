@@ -22,7 +22,6 @@ public:
 
     // Null, creating nothing, while the player has no pet.
     static KUiPetFilterItem* OpenWindow();
-    static int OpenWith(intptr_t, intptr_t) { return OpenWindow() ? 1 : 0; }
     void UpdateData() override {}
     int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override;
 
@@ -48,7 +47,6 @@ public:
     static const KUiOperationTable kOperations;
 
     static KUiPetSellItem* OpenWindow();
-    static int OpenWith(intptr_t, intptr_t) { return OpenWindow() ? 1 : 0; }
     void UpdateData() override {}
     int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override;
 

@@ -36,7 +36,7 @@ const KUiHandlerTable<KUiChatStatus> KUiChatStatus::kHandlers = {
 
 KUiChatStatus::KUiChatStatus() { m_List.SetScrollBar(&m_Scroll); }
 
-int KUiChatStatus::OpenWith(intptr_t, intptr_t) {
+int KUiChatStatus::OpenWith() {
     if (Existing()) return 1;
     PlayUiSound(0);
     return OpenWindow() ? 1 : 0;

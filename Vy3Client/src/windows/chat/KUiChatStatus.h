@@ -17,7 +17,7 @@ public:
 
     KUiChatStatus();
     // Creates and shows the panel; an existing panel is left as it is.
-    static int OpenWith(intptr_t, intptr_t);
+    static int OpenWith();
     int WndProc(uint32_t message, WPARAM wParam, LPARAM lParam) override;
 
     KWndButton m_Presence[5];  // on line, leave, busy, auto reply, hide

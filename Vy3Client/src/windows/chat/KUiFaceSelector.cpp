@@ -121,8 +121,8 @@ KUiFaceSelector* KUiFaceSelector::Popup(KWndWindow* owner, WPARAM parameter, int
     return w;
 }
 
-int KUiFaceSelector::OpenWith(intptr_t owner, intptr_t parameter) {
-    return Popup(reinterpret_cast<KWndWindow*>(owner), static_cast<WPARAM>(parameter), -1, -1) ? 1 : 0;
+int KUiFaceSelector::OpenWith(KWndWindow* owner, WPARAM parameter) {
+    return Popup(owner, parameter, -1, -1) ? 1 : 0;
 }
 
 void KUiFaceSelector::Hide() {

@@ -16,7 +16,7 @@ public:
     // Opens the grid for the owner near (x, y) (placed only when both are
     // not negative) on page 0.
     static KUiFaceSelector* Popup(KWndWindow* owner, WPARAM parameter, int x, int y);
-    static int OpenWith(intptr_t owner, intptr_t parameter);
+    static int OpenWith(KWndWindow* owner, WPARAM parameter);
 
     int WndProc(uint32_t message, WPARAM wParam, LPARAM lParam) override;
     void PaintWindow() override;

@@ -26,7 +26,7 @@ const KUiHandlerTable<KUiDelegation> KUiDelegation::kHandlers = {
     {UI_MEMBER(KUiDelegation, m_Exit), WND_NOTIFY_CLICK, &KUiDelegation::OnExit},
 };
 
-int KUiDelegation::OpenWith(intptr_t, intptr_t) {
+int KUiDelegation::OpenWith() {
     PlayUiSound(0);
     return OpenWindow() ? 1 : 0;
 }

@@ -24,7 +24,7 @@ public:
     void Hide() override;
     void Pulse() override;
     void OnSchemeLoaded(IIniFile&) { OnSelType(0, true); }
-    static int OpenWith(intptr_t, intptr_t);
+    static int OpenWith();
 
     // Option 0..3 clicked into the given check state.
     void OnSelType(int option, bool ticked);

@@ -55,7 +55,7 @@ void KReviveWnd::OnSchemeLoaded(IIniFile& ini) {
     for (int i = 0; i < 3; ++i) ini.GetString("Main", kKeys[i], "", m_szButtons[i], sizeof m_szButtons[i]);
 }
 
-int KReviveWnd::OpenWith(intptr_t, intptr_t) {
+int KReviveWnd::OpenWith() {
     KReviveWnd* window = Create();
     if (!window) return 0;
     WndRoot_AddWindow(window, kLayer);

@@ -16,7 +16,7 @@ public:
 
     // Creates the dialog on first use, puts it on top of its layer and opens
     // it; 1 when it exists afterwards.
-    static int OpenWith(intptr_t, intptr_t);
+    static int OpenWith();
     // Clears the open flag and hides the window, or deletes it.  A message
     // box that shows stays.
     static void CloseWindow(bool destroy);

@@ -106,9 +106,8 @@ const KUiHandlerTable<KUiFileDialog> KUiFileDialog::kHandlers = {
     {nullptr, WND_MSG_ESCAPE, &KUiFileDialog::OnCancel},
 };
 
-int KUiFileDialog::OpenWith(intptr_t request, intptr_t) {
-    const auto* r = reinterpret_cast<const plat::FileDialogRequest*>(request);
-    return r && OpenWindow(*r) ? 1 : 0;
+int KUiFileDialog::OpenWith(const plat::FileDialogRequest* request) {
+    return request && OpenWindow(*request) ? 1 : 0;
 }
 
 KUiFileDialog::State KUiFileDialog::LastState() { return g_state; }

@@ -28,7 +28,7 @@ public:
     // Opens the dialog for a request (the box is modal until answered).
     static KUiFileDialog* OpenWindow(const plat::FileDialogRequest& request);
     // The registry's open: (request record, unused); nothing without one.
-    static int OpenWith(intptr_t request, intptr_t);
+    static int OpenWith(const plat::FileDialogRequest* request);
     // The answer of the dialog opened last: waiting while it shows, then
     // chosen (with the path) or cancelled.
     static State LastState();

@@ -30,9 +30,7 @@ public:
     // as they were) and fills it.
     static KUiLevelUp* OpenWindow(const KUiLevelUpRecord* level);
     // The registry's open: (level record or 0, unused).
-    static int OpenWith(intptr_t level, intptr_t) {
-        return OpenWindow(reinterpret_cast<const KUiLevelUpRecord*>(level)) ? 1 : 0;
-    }
+    static int OpenWith(const KUiLevelUpRecord* level) { return OpenWindow(level) ? 1 : 0; }
 
     void UpdateData() override;
     int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override {

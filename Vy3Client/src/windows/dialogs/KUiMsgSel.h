@@ -66,9 +66,7 @@ protected:
 template <class W>
 class KUiDialogOf : public KUiDialogWindow, public KUiSingleton<W> {
 public:
-    static int OpenWith(intptr_t record, intptr_t) {
-        return W::OpenWindow(reinterpret_cast<const KUiDialogRecordHead*>(record)) ? 1 : 0;
-    }
+    static int OpenWith(const KUiDialogRecordHead* record) { return W::OpenWindow(record) ? 1 : 0; }
 };
 
 class KUiMsgSel : public KUiDialogOf<KUiMsgSel> {

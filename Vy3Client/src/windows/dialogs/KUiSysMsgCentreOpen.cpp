@@ -95,12 +95,12 @@ void KUiSysMsgCentre::Open(KeptPtr record) {
             KUiLevelUp::OpenWindow(known ? &level : nullptr);
             break;
         }
-        case SMK_SKILLS: UiWindowOpen(UiWindowId::KUiFightSkills); break;
+        case SMK_SKILLS: UiOpen<UiWindowId::KUiFightSkills>(); break;
         case SMK_STATUS:
-            UiWindowOpen(UiWindowId::KUiStatus);
-            UiWindowOpen(UiWindowId::KUiFightSkills);
+            UiOpen<UiWindowId::KUiStatus>();
+            UiOpen<UiWindowId::KUiFightSkills>();
             break;
-        case SMK_TEAM_MANAGER: UiWindowOpen(UiWindowId::KUiTeamManage, 1); break;
+        case SMK_TEAM_MANAGER: UiOpen<UiWindowId::KUiTeamManage>(true); break;
         case SMK_WHISPER: {
             const char* name = reinterpret_cast<const char*>(record->extra);
             UiCall<UIOP(KUiChatBar, BeginWhisper)>(name, 1);

@@ -72,8 +72,7 @@ KUiTextInput* KUiTextInput::OpenWindow(int mode, const char* title, int min, int
     return box;
 }
 
-int KUiTextInput::OpenWith(intptr_t request, intptr_t) {
-    const auto* r = reinterpret_cast<const KUiTextInputRequest*>(request);
+int KUiTextInput::OpenWith(const KUiTextInputRequest* r) {
     if (!r) return 0;
     char title[kTextBytes + 1] = {};
     std::memcpy(title, r->title, strnlen(r->title, kTextBytes));

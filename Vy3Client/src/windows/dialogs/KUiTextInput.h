@@ -38,7 +38,7 @@ public:
     static KUiTextInput* OpenWindow(int mode, const char* title, int min, int max, KWndWindow* target = nullptr,
                                     intptr_t parameter = 0);
     // The registry's open: (request record, unused); nothing without one.
-    static int OpenWith(intptr_t request, intptr_t);
+    static int OpenWith(const KUiTextInputRequest* request);
 
     void UpdateData() override {}
     void Show() override;

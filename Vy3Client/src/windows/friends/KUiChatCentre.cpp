@@ -326,7 +326,7 @@ void KUiChatCentre::OnGroupRightClick(WPARAM sender, LPARAM) {
     else PopupTexts({kGroupMenu[0], kGroupMenu[1], kGroupMenu[2]}, kGroupMenuId + group);
 }
 
-void KUiChatCentre::OnFind() { UiWindowOpen(UiWindowId::KUiSelPlayerNearby); }
+void KUiChatCentre::OnFind() { UiOpen<UiWindowId::KUiSelPlayerNearby>(); }
 
 void KUiChatCentre::OnScroll(WPARAM, LPARAM position) {
     m_nScrollRow = static_cast<int>(position);

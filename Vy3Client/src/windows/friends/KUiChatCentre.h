@@ -38,7 +38,7 @@ public:
     // Creates the store and window on first use (hidden); with show, shows
     // the current unit.
     static KUiChatCentre* OpenWindow(bool show);
-    static int OpenWith(intptr_t show, intptr_t) { return OpenWindow(show != 0) ? 1 : 0; }
+    static int OpenWith(bool show) { return OpenWindow(show) ? 1 : 0; }
 
     void UpdateData() override {}
     int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override;

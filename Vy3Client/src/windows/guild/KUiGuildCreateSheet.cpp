@@ -78,8 +78,8 @@ KUiGuildCreateSheet* KUiGuildCreateSheet::OpenWindow(const char* text) {
     return sheet;
 }
 
-int KUiGuildCreateSheet::OpenWith(intptr_t text, intptr_t) {
-    return OpenWindow(reinterpret_cast<const char*>(text)) ? 1 : 0;
+int KUiGuildCreateSheet::OpenWith(const char* text) {
+    return OpenWindow(text) ? 1 : 0;
 }
 
 void KUiGuildCreateSheet::Show() {

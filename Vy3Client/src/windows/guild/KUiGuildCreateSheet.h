@@ -23,7 +23,7 @@ public:
     // Opens the sheet, adding the text (when given) to its list.
     static KUiGuildCreateSheet* OpenWindow(const char* text);
     // The registry's open: (text from the server, unused).
-    static int OpenWith(intptr_t text, intptr_t);
+    static int OpenWith(const char* text);
 
     void UpdateData() override {}
     void Show() override;

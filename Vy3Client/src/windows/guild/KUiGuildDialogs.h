@@ -26,8 +26,8 @@ public:
     // WND_NOTIFY_RESULT with the parameter and the name, no with 0.
     static KUiGuildConfirm* OpenWindow(const char* text, const char* name, KWndWindow* target, WPARAM parameter);
     // The registry's open: (text, unused), a plain message without target.
-    static int OpenWith(intptr_t text, intptr_t) {
-        return OpenWindow(reinterpret_cast<const char*>(text), "", nullptr, 0) != nullptr;
+    static int OpenWith(const char* text) {
+        return OpenWindow(text, "", nullptr, 0) != nullptr;
     }
 
     void UpdateData() override {}

@@ -141,7 +141,7 @@ public:
     static KUiGuildManager* OpenWindow();
     // OpenWindow, then asks the world for the guild's data.
     static KUiGuildManager* OpenWithData();
-    static int OpenWith(intptr_t, intptr_t) { return OpenWithData() != nullptr; }
+    static int OpenWith() { return OpenWithData() != nullptr; }
     // Every closing destroys the window.
     static void CloseWindow(bool) { KUiSingleton<KUiGuildManager>::CloseWindow(true); }
     // Deletes the member cache file.

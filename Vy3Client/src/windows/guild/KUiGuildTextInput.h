@@ -20,8 +20,8 @@ public:
     // a cancel with 0.
     static KUiGuildTextInput* OpenWindow(const char* text, KWndWindow* target, WPARAM parameter, int min, int max);
     // The registry's open: (initial text, unused), without target.
-    static int OpenWith(intptr_t text, intptr_t) {
-        return OpenWindow(reinterpret_cast<const char*>(text), nullptr, 0, 0, kTextBytes) != nullptr;
+    static int OpenWith(const char* text) {
+        return OpenWindow(text, nullptr, 0, 0, kTextBytes) != nullptr;
     }
     // Forgets the target, then hides or destroys the input.
     static void CloseWindow(bool destroy);

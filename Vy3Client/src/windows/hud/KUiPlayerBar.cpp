@@ -28,8 +28,8 @@ const KUiControlTable<KUiPlayerBar> KUiPlayerBar::kControls = {
     {"ImgAutoAI", UI_MEMBER(KUiPlayerBar, m_Indicator), "KWndImage"},
 };
 
-int KUiPlayerBar::OpenWith(intptr_t, intptr_t) {
-    UiWindowOpen(UiWindowId::KUiChatCentre, 0);
+int KUiPlayerBar::OpenWith() {
+    UiOpen<UiWindowId::KUiChatCentre>(false);
     return OpenWindow() ? 1 : 0;
 }
 

@@ -26,7 +26,7 @@ public:
         void Step() { AdvanceImageFrame(m_Image); }
     };
 
-    static int OpenWith(intptr_t, intptr_t);
+    static int OpenWith();
     void UpdateData() override;
     void Pulse() override;
     void OnSchemeLoaded(IIniFile& ini);

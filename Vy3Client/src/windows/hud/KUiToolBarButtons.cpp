@@ -153,7 +153,7 @@ public:
 class KPlayerRankButton : public KWndImageTextButton {
 public:
     void UpdateData() override { SetIntText(QueryBasics().nRankPlace); }
-    void OnButtonClick() override { UiWindowOpen(UiWindowId::KUiStrengthRank, -1); }
+    void OnButtonClick() override { UiOpen<UiWindowId::KUiStrengthRank>(); }
 };
 
 enum class PartnerValue { Name, Life, Level };
@@ -197,7 +197,7 @@ public:
 
 void ToggleTaskNote() {
     if (UiWindowIsVisible(UiWindowId::KUiTaskNote)) UiWindowClose(UiWindowId::KUiTaskNote, false);
-    else UiWindowOpen(UiWindowId::KUiTaskNote);
+    else UiOpen<UiWindowId::KUiTaskNote>();
 }
 
 void OpenGuildUnlessBarred() {
@@ -206,7 +206,7 @@ void OpenGuildUnlessBarred() {
         UiShowSystemMessage(kNoFactionHere, 0, 0, 1);
         return;
     }
-    UiWindowOpen(UiWindowId::KUiGuildManager);
+    UiOpen<UiWindowId::KUiGuildManager>();
 }
 
 void OpenItemMall() {

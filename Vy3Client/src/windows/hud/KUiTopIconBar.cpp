@@ -54,7 +54,7 @@ void KUiTopIconBar::UpdateLockIcon() {
 }
 
 void KUiTopIconBar::OnSecurity() {
-    if (!UiWindowIsVisible(UiWindowId::KUiSecurityLock)) UiWindowOpen(UiWindowId::KUiSecurityLock);
+    if (!UiWindowIsVisible(UiWindowId::KUiSecurityLock)) UiOpen<UiWindowId::KUiSecurityLock>();
 }
 
 void KUiTopIconBar::OnMall() {
@@ -64,7 +64,7 @@ void KUiTopIconBar::OnMall() {
 
 void KUiTopIconBar::OnAutoAI() {
     if (UiWindowIsVisible(UiWindowId::KUiAutoAI)) UiWindowClose(UiWindowId::KUiAutoAI, false);
-    else UiWindowOpen(UiWindowId::KUiAutoAI, 1);
+    else UiOpen<UiWindowId::KUiAutoAI>(true);
 }
 
 int KUiTopIconBar::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {

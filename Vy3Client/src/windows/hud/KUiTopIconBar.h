@@ -46,7 +46,6 @@ public:
     KUiSeriesKill();
     // Creates the display on first use (hidden) with its character table.
     static KUiSeriesKill* OpenWindow();
-    static int OpenWith(intptr_t, intptr_t) { return OpenWindow() ? 1 : 0; }
     // A new streak value (above 0) shows for three seconds.
     static void Show(int value);
     using KWndImage::Show;

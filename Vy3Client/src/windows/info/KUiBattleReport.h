@@ -27,7 +27,7 @@ public:
     KUiBattleReport();
     // Creates the report on first use (hidden); shows it when asked.
     static KUiBattleReport* OpenWindow(int show);
-    static int OpenWith(intptr_t show, intptr_t) { return OpenWindow(show ? 1 : 0) ? 1 : 0; }
+    static int OpenWith(bool show) { return OpenWindow(show ? 1 : 0) ? 1 : 0; }
     // A report changed by an added text is emptied before it hides.
     static void CloseWindow(bool destroy);
     // Fills the report from the notification's records, without showing it.

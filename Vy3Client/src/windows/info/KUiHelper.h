@@ -24,7 +24,7 @@ public:
 
     // Creates the picture help on first use; shows it (on top) or hides it.
     static KUiHelper* OpenWindow(int show);
-    static int OpenWith(intptr_t show, intptr_t) { return OpenWindow(show ? 1 : 0) ? 1 : 0; }
+    static int OpenWith(bool show) { return OpenWindow(show ? 1 : 0) ? 1 : 0; }
     // The picture shown from now on; an existing window is laid out again.
     static void SetPictureKind(int kind);
     static int GetPictureKind() { return s_nPictureKind; }

@@ -34,9 +34,9 @@ int KUiProcessTimer::DurationMs(uint32_t ticks) {
     return static_cast<int>(std::min<uint64_t>(ms, INT32_MAX));
 }
 
-int KUiProcessTimer::OpenWith(intptr_t record, intptr_t) {
+int KUiProcessTimer::OpenWith(const uint8_t* record) {
     if (!record) return 0;
-    plat::ByteReader r(reinterpret_cast<const void*>(record), kProcessTimerRecordSize);
+    plat::ByteReader r(record, kProcessTimerRecordSize);
     const int32_t kind = r.i32();
     const uint32_t ticks = r.u32();
     const std::string text = r.fixedString(kProcessTimerTextSize);
@@ -75,8 +75,8 @@ const KUiControlTable<KUiSelectNpc> KUiSelectNpc::kControls = {
 };
 const KUiHandlerTable<KUiSelectNpc> KUiSelectNpc::kHandlers = {};
 
-int KUiSelectNpc::OpenWith(intptr_t id, intptr_t) {
-    // A server id travels in the parameter's low 32 bits.
+int KUiSelectNpc::OpenWith(uint32_t id) {
+    // The window keeps the server id in an int, bit for bit.
     return OpenWindow(static_cast<int>(id)) ? 1 : 0;
 }
 

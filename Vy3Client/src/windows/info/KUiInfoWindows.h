@@ -22,7 +22,7 @@ public:
     UI_WINDOW_MEMBERS(KUiProcessTimer, "ProcessTimer.ini", 1);
 
     // Opens the timer from the world library's 60-byte record (0: refused).
-    static int OpenWith(intptr_t record, intptr_t);
+    static int OpenWith(const uint8_t* record);
     // Shows the action's name and runs the bar for the duration.
     static KUiProcessTimer* OpenWindow(int kind, uint32_t ticks, const char* text);
     using KUiSingleton<KUiProcessTimer>::OpenWindow;
@@ -41,7 +41,7 @@ class KUiSelectNpc : public KWndImage, public KUiSingleton<KUiSelectNpc> {
 public:
     UI_WINDOW_MEMBERS(KUiSelectNpc, "SelectNpc.ini", 1);
 
-    static int OpenWith(intptr_t id, intptr_t);
+    static int OpenWith(uint32_t id);
     static KUiSelectNpc* OpenWindow(int id);
     using KUiSingleton<KUiSelectNpc>::OpenWindow;
 

@@ -26,10 +26,6 @@ const KUiHandlerTable<KUiRollingWheel> KUiRollingWheel::kHandlers = {
 
 KUiRollingWheel::~KUiRollingWheel() { g_UiContext.EndMode(&m_nModeId); }
 
-int KUiRollingWheel::OpenWith(intptr_t, intptr_t result) {
-    return OpenWindow(static_cast<int>(result)) ? 1 : 0;
-}
-
 KUiRollingWheel* KUiRollingWheel::OpenWindow(int result) {
     KUiRollingWheel* window = Create();
     if (!window) return nullptr;

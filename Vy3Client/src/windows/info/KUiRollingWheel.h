@@ -29,7 +29,7 @@ public:
 
     ~KUiRollingWheel() override;
     // Opens the wheel (or, when it is open, takes the new result).
-    static int OpenWith(intptr_t record, intptr_t result);
+    static int OpenWith(int result) { return OpenWindow(result) ? 1 : 0; }
     static KUiRollingWheel* OpenWindow(int result);
     // Ends the window's mode and deletes it, whatever the flag.
     static void CloseWindow(bool destroy = true);

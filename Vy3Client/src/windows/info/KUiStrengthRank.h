@@ -64,7 +64,7 @@ public:
     KUiStrengthRank();
     // Opens the window and shows the active page's ladder afresh.
     static KUiStrengthRank* OpenAndRefresh();
-    static int OpenWith(intptr_t, intptr_t) { return OpenAndRefresh() ? 1 : 0; }
+    static int OpenWith() { return OpenAndRefresh() ? 1 : 0; }
     // Hides the window and forgets the shown ladder; with destroy, also
     // deletes it.
     static void CloseWindow(bool destroy);

@@ -289,7 +289,7 @@ void KUiItem::OnButton(WPARAM uParam, LPARAM) {
     } else if (sender == &m_BtnDiscardLock) {
         if (App().HasCore()) App().Core().SetItemDropLock(m_BtnDiscardLock.IsButtonChecked());
     } else if (sender == &m_BtnMarkPrice) {
-        if (!UiWindowIsVisible(UiWindowId::KUiPlayerStall)) UiWindowOpen(UiWindowId::KUiPlayerStall);
+        if (!UiWindowIsVisible(UiWindowId::KUiPlayerStall)) UiOpen<UiWindowId::KUiPlayerStall>();
     } else if (sender == &m_BtnPage[0] || sender == &m_BtnPage[1]) {
         SelectPage(sender == &m_BtnPage[0] ? 0 : 1);
     } else if (sender == &m_BtnClearStore) {

@@ -54,7 +54,7 @@ inline void OfferDeal(int (*query)(iCoreShell&, const KUiObjectDesc*, KUiPriceIn
     request.price.szCurrency[sizeof(request.price.szCurrency) - 1] = 0;
     request.action = action;
     request.count = 1;
-    UiWindowOpen(UiWindowId::KUiTradeConfirm, reinterpret_cast<intptr_t>(&request));
+    UiOpen<UiWindowId::KUiTradeConfirm>(&request);
 }
 
 // The class-script function of an item-action mode; null for other modes.

@@ -22,9 +22,7 @@ public:
     // Offers to take 0..most pieces off the item's stack; null for a null
     // record.
     static KUiSplitItem* OpenWindow(const KUiObjectDesc* record, int most);
-    static int OpenWith(intptr_t record, intptr_t most) {
-        return OpenWindow(reinterpret_cast<const KUiObjectDesc*>(record), static_cast<int>(most)) ? 1 : 0;
-    }
+    static int OpenWith(const KUiObjectDesc* record, int most) { return OpenWindow(record, most) ? 1 : 0; }
 
     void UpdateData() override;
     int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override;

@@ -158,7 +158,7 @@ KUiMiniMap* KUiMiniMap::OpenWindow() {
     return w;
 }
 
-int KUiMiniMap::OpenWith(intptr_t, intptr_t) {
+int KUiMiniMap::OpenWith() {
     SetMode(KMiniMapState::kSmall);
     return Existing() ? 1 : 0;
 }
@@ -560,13 +560,13 @@ void KUiMiniMap::OnQuery() {
 void KUiMiniMap::OnHideBuff(WPARAM, LPARAM checked) {
     const bool shown = UiWindowIsVisible(UiWindowId::KUiBuffBar);
     if (checked && shown) UiWindowClose(UiWindowId::KUiBuffBar, false);
-    else if (!checked && !shown) UiWindowOpen(UiWindowId::KUiBuffBar);
+    else if (!checked && !shown) UiOpen<UiWindowId::KUiBuffBar>();
 }
 
 void KUiMiniMap::OnHidePet(WPARAM, LPARAM checked) {
     const bool shown = UiWindowIsVisible(UiWindowId::KUiPetControlBar);
     if (!checked) {
-        if (!shown) UiWindowOpen(UiWindowId::KUiPetControlBar);
+        if (!shown) UiOpen<UiWindowId::KUiPetControlBar>();
         return;
     }
     if (!shown || !App().HasCore()) return;
@@ -580,15 +580,15 @@ void KUiMiniMap::OnHideSetting(WPARAM, LPARAM checked) {
 
 void KUiMiniMap::OnAutoAI() {
     if (UiWindowIsVisible(UiWindowId::KUiAutoAI)) UiWindowClose(UiWindowId::KUiAutoAI, false);
-    else UiWindowOpen(UiWindowId::KUiAutoAI, 1);
+    else UiOpen<UiWindowId::KUiAutoAI>(true);
 }
 
 void KUiMiniMap::OnTopten() {
     if (UiWindowIsVisible(UiWindowId::KUiStrengthRank)) UiWindowClose(UiWindowId::KUiStrengthRank, false);
-    else UiWindowOpen(UiWindowId::KUiStrengthRank, -1);
+    else UiOpen<UiWindowId::KUiStrengthRank>();
 }
 
-void KUiMiniMap::OnCommunication() { UiWindowOpen(UiWindowId::KUiSelPlayerNearby); }
+void KUiMiniMap::OnCommunication() { UiOpen<UiWindowId::KUiSelPlayerNearby>(); }
 
 // -------------------------------------------------------------- operations
 

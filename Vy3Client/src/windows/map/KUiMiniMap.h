@@ -53,7 +53,7 @@ public:
     static void SetMode(int mode);
     static void SwitchMode();
     static KUiMiniMap* OpenWindow();
-    static int OpenWith(intptr_t, intptr_t);
+    static int OpenWith();
     static void CloseWindow(bool destroy);
     static void DestroyWindow();
     static void Minimize();

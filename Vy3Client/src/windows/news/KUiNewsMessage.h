@@ -87,7 +87,6 @@ public:
     void OnClosing(bool destroy) {
         if (destroy) ClearQueue();
     }
-    static int OpenWith(intptr_t, intptr_t) { return OpenWindow() ? 1 : 0; }
 };
 
 class KUiNewsMessageEx : public KUiNewsBar, public KUiSingleton<KUiNewsMessageEx> {
@@ -98,7 +97,6 @@ public:
     void OnClosing(bool destroy) {
         if (destroy) ClearQueue();
     }
-    static int OpenWith(intptr_t, intptr_t) { return OpenWindow() ? 1 : 0; }
 };
 
 // Seconds since 1970 of a UTC calendar time; -1 when a field is out of range.

@@ -22,7 +22,7 @@ const KUiHandlerTable<KUiESCDlg> KUiESCDlg::kHandlers = {
     {UI_MEMBER(KUiESCDlg, m_OffLine), WND_NOTIFY_CLICK, &KUiESCDlg::OnNothing},
 };
 
-int KUiESCDlg::OpenWith(intptr_t, intptr_t) {
+int KUiESCDlg::OpenWith() {
     PlayUiSound(0);
     return OpenWindow() ? 1 : 0;
 }
@@ -39,12 +39,12 @@ void KUiESCDlg::Hide() {
 
 void KUiESCDlg::OnOptions() {
     Hide();
-    KUiOptions::OpenWith(1, 0);
+    KUiOptions::OpenWith(true);
 }
 
 void KUiESCDlg::OnExit() {
     Hide();
-    UiWindowOpen(UiWindowId::KUiDelegation);
+    UiOpen<UiWindowId::KUiDelegation>();
 }
 
 KWndButton* KUiESCDlg::ButtonUnderMouse() {

@@ -14,7 +14,7 @@ public:
     void Show() override;
     void Hide() override;
     // Opens the menu with its sound (the registry's way in).
-    static int OpenWith(intptr_t, intptr_t);
+    static int OpenWith();
 
     KWndButton m_GameToSelPlayer, m_ContinueGame, m_Options, m_ExitGame, m_OffLine;
 

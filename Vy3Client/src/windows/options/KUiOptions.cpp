@@ -125,7 +125,7 @@ void KUiOptions::OnSchemeLoaded(IIniFile& ini) {
     RefreshSwitchImages();
 }
 
-int KUiOptions::OpenWith(intptr_t show, intptr_t) {
+int KUiOptions::OpenWith(bool show) {
     if (!show) return Create() ? 1 : 0;
     PlayUiSound(1);
     return OpenWindow() ? 1 : 0;

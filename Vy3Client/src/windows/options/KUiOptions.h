@@ -39,7 +39,7 @@ public:
     void OnClosing(bool destroy);
 
     // Shows (with its sound, on top) or, without show, creates it hidden.
-    static int OpenWith(intptr_t show, intptr_t);
+    static int OpenWith(bool show);
     // Loads (and sends) the per-player options; null: no settings file.
     void LoadPrivateSetting(IIniFile* ini);
     void SavePrivateSetting(IIniFile* ini) const;

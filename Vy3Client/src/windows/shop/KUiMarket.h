@@ -46,7 +46,6 @@ public:
 
     // Null while any UI mode is in force.
     static KUiMarket* OpenWindow();
-    static int OpenWith(intptr_t, intptr_t) { return OpenWindow() ? 1 : 0; }
     static void CloseWindow(bool destroy);
 
     void UpdateData() override;
@@ -91,10 +90,8 @@ public:
     UI_WINDOW_MEMBERS(KUiShoppingCart, "ShoppingCart.ini", 2);
 
     static KUiShoppingCart* OpenWindow(const KUiObjectDesc* goods, const KUiPriceInfo* info);
-    static int OpenWith(intptr_t goods, intptr_t info) {
-        return OpenWindow(reinterpret_cast<const KUiObjectDesc*>(goods), reinterpret_cast<const KUiPriceInfo*>(info))
-                   ? 1
-                   : 0;
+    static int OpenWith(const KUiObjectDesc* goods, const KUiPriceInfo* info) {
+        return OpenWindow(goods, info) ? 1 : 0;
     }
     static void CloseWindow(bool destroy);
 

@@ -92,7 +92,6 @@ public:
     // Null while any UI mode is in force.
     static KUiShop* OpenWindow();
     static void CloseWindow(bool destroy);
-    static int OpenWith(intptr_t, intptr_t) { return OpenWindow() ? 1 : 0; }
 
     void UpdateData() override;
     int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override;

@@ -22,7 +22,6 @@ public:
 
     // Null while any UI mode is in force.
     static KUiPlayerStall* OpenWindow();
-    static int OpenWith(intptr_t, intptr_t) { return OpenWindow() ? 1 : 0; }
     // Closes the own stall first when it is open; the window is destroyed.
     static void CloseWindow(bool destroy = true);
     // The world library opened (non-zero) or closed the stall.
@@ -64,10 +63,9 @@ public:
     static KUiStallMarkPrice* OpenWindow(int price, const char* name, const KUiObjectDesc* record);
     // The registry opens it with the record and the price info (name and
     // price) the world gave for it.
-    static int OpenWith(intptr_t record, intptr_t info) {
-        const auto* p = reinterpret_cast<const KUiPriceInfo*>(info);
-        if (!p) return 0;
-        return OpenWindow(p->nPrice, p->szName, reinterpret_cast<const KUiObjectDesc*>(record)) ? 1 : 0;
+    static int OpenWith(const KUiObjectDesc* record, const KUiPriceInfo* info) {
+        if (!info) return 0;
+        return OpenWindow(info->nPrice, info->szName, record) ? 1 : 0;
     }
 
     int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override;
@@ -98,7 +96,7 @@ public:
 
     // Null while any UI mode is in force.
     static KUiPlayerShop* OpenWindow(const char* owner);
-    static int OpenWith(intptr_t owner, intptr_t) { return OpenWindow(reinterpret_cast<const char*>(owner)) ? 1 : 0; }
+    static int OpenWith(const char* owner) { return OpenWindow(owner) ? 1 : 0; }
     static void CloseWindow(bool destroy);
 
     void UpdateData() override;

@@ -35,8 +35,7 @@ void KUiTradeConfirm::OnSchemeLoaded(IIniFile& ini) {
     m_BuyNumber.SetType(0);
 }
 
-int KUiTradeConfirm::OpenWith(intptr_t request, intptr_t) {
-    const auto* r = reinterpret_cast<const KUiTradeConfirmRequest*>(request);
+int KUiTradeConfirm::OpenWith(const KUiTradeConfirmRequest* r) {
     if (!r) return 0;
     return OpenWindow(&r->object, &r->price, r->action, r->count) ? 1 : 0;
 }

@@ -26,7 +26,7 @@ public:
     // Null without price info, or without a record for kinds 0 to 2.
     static KUiTradeConfirm* OpenWindow(const KUiObjectDesc* record, const KUiPriceInfo* info, int kind, int count);
     // The registry opens it with a KUiTradeConfirmRequest.
-    static int OpenWith(intptr_t request, intptr_t);
+    static int OpenWith(const KUiTradeConfirmRequest* request);
 
     void UpdateData() override;
     int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override;

@@ -48,7 +48,7 @@ public:
     // Creates the chooser on first use, takes the mouse capture, sets the
     // hand (1 left, 0 right), refreshes, and shows it (show 1) or hides it.
     static KUiSkillTree* OpenWindow(int hand, int show);
-    static int OpenWith(intptr_t hand, intptr_t show) { return OpenWindow(int(hand != 0), int(show == 1)) ? 1 : 0; }
+    static int OpenWith(bool hand, bool show) { return OpenWindow(hand ? 1 : 0, show ? 1 : 0) ? 1 : 0; }
 
     void UpdateData() override;
     int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override;

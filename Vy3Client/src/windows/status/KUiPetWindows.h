@@ -72,7 +72,7 @@ public:
 
     // Null without a pet; pads 0 to 3 are selected, others keep the pad shown.
     static KUiPetLogRecord* OpenWindow(int pad);
-    static int OpenWith(intptr_t pad, intptr_t) { return OpenWindow(static_cast<int>(pad)) ? 1 : 0; }
+    static int OpenWith(int pad) { return OpenWindow(pad) ? 1 : 0; }
     // A log line for a pad; nothing when the window does not exist.
     static void AddLog(const char* text, int pad);
 

@@ -148,7 +148,7 @@ bool KUiStatus::SelectPage(int page) {
     if (page == PageStatus) m_MoreAttrib.Show();
     else m_MoreAttrib.Hide();
     m_nShownPage = page;
-    if (page == PagePet && !UiWindowIsVisible(UiWindowId::KUiItem)) UiWindowOpen(UiWindowId::KUiItem);
+    if (page == PagePet && !UiWindowIsVisible(UiWindowId::KUiItem)) UiOpen<UiWindowId::KUiItem>();
     if (page != PageStatus && UiWindowIsVisible(UiWindowId::KUiExStatus)) UiWindowClose(UiWindowId::KUiExStatus, false);
     return true;
 }
@@ -171,7 +171,7 @@ int KUiStatus::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
 
 void KUiStatus::OnMoreAttrib() {
     if (UiWindowIsVisible(UiWindowId::KUiExStatus)) UiWindowClose(UiWindowId::KUiExStatus, false);
-    else UiWindowOpen(UiWindowId::KUiExStatus);
+    else UiOpen<UiWindowId::KUiExStatus>();
 }
 
 void KUiStatus::OnLink() {
@@ -190,15 +190,15 @@ void KUiStatus::OnFeed() {
     CoreAction::Partner(App().Core(), 6, core_word::ToWord<const KUiObjectDesc*>(&feed));
 }
 
-void KUiStatus::OnChangeName() { UiWindowOpen(UiWindowId::KUiPetChangeName); }
-void KUiStatus::OnLog() { UiWindowOpen(UiWindowId::KUiPetLogRecord, 0); }
+void KUiStatus::OnChangeName() { UiOpen<UiWindowId::KUiPetChangeName>(); }
+void KUiStatus::OnLog() { UiOpen<UiWindowId::KUiPetLogRecord>(0); }
 
 void KUiStatus::OnPickSelect() {
-    if (CoreQuery::PlayerAttr(App().Core(), 10, 0)) UiWindowOpen(UiWindowId::KUiPetFilterItem);
+    if (CoreQuery::PlayerAttr(App().Core(), 10, 0)) UiOpen<UiWindowId::KUiPetFilterItem>();
 }
 
 void KUiStatus::OnCleanSelect() {
-    if (CoreQuery::PlayerAttr(App().Core(), 11, 0)) UiWindowOpen(UiWindowId::KUiPetSellItem);
+    if (CoreQuery::PlayerAttr(App().Core(), 11, 0)) UiOpen<UiWindowId::KUiPetSellItem>();
 }
 
 void KUiStatus::OnFeedBox(WPARAM under, LPARAM dropped) {

@@ -120,7 +120,7 @@ KUiCombineItem* KUiCombineItem::OpenWindow() {
     g_UiContext.BeginMode(kCombineMode, &window->m_nModeId);
     window->SetMode(type);
     if (UiWindowIsVisible(UiWindowId::KUiItem)) PlayUiSound(0);
-    else UiWindowOpen(UiWindowId::KUiItem);
+    else UiOpen<UiWindowId::KUiItem>();
     window->BringToTop();
     window->Show();
     return window;

@@ -31,7 +31,6 @@ public:
     KUiCombineItem();
     // Opens on the world library's forge type; null when no forge is open.
     static KUiCombineItem* OpenWindow();
-    static int OpenWith(intptr_t, intptr_t) { return OpenWindow() ? 1 : 0; }
     // Nothing while an effect runs; else tells the world library, ends the
     // mode and hides or destroys the window.
     static void CloseWindow(bool destroy);

@@ -150,4 +150,4 @@ int KUiParadeItem::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
 }
 
 // The program knows the window by its page's name.
-UI_DEFINE_WINDOW_OPS(KUiParadeEquip) { return UiPatternWindowOps<KUiParadeItem>(); }
+UI_DEFINE_WINDOW_OPS(KUiParadeEquip) { return UiListedWindowOps<KUiParadeItem, UiWindowId::KUiParadeEquip>(); }

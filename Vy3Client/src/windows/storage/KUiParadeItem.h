@@ -54,9 +54,7 @@ public:
 
     // Shows the viewed player (a null record opens nothing).
     static KUiParadeItem* OpenWindow(const KUiViewedPlayer* record);
-    static int OpenWith(intptr_t record, intptr_t) {
-        return OpenWindow(reinterpret_cast<const KUiViewedPlayer*>(record)) ? 1 : 0;
-    }
+    static int OpenWith(const KUiViewedPlayer* record) { return OpenWindow(record) ? 1 : 0; }
     // Frees the world library's viewed items, then hides or destroys.
     static void CloseWindow(bool destroy);
 

@@ -133,7 +133,7 @@ KUiStoreBox* KUiStoreBox::OpenWindow() {
     }
     g_UiContext.BeginMode(MODE_STORAGE, &window->m_nModeId);
     if (UiWindowIsVisible(UiWindowId::KUiItem)) PlayUiSound(0);
-    else UiWindowOpen(UiWindowId::KUiItem);
+    else UiOpen<UiWindowId::KUiItem>();
     window->UpdateData();
     window->BringToTop();
     window->Show();

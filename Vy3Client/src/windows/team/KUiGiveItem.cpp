@@ -51,7 +51,7 @@ KUiGiveItem* KUiGiveItem::OpenWindow(const char* notice) {
     }
     g_UiContext.BeginMode(kGiveMode, &window->m_nModeId);
     if (UiWindowIsVisible(UiWindowId::KUiItem)) PlayUiSound(0);
-    else UiWindowOpen(UiWindowId::KUiItem);
+    else UiOpen<UiWindowId::KUiItem>();
     PlayUiSound(0);
     window->BringToTop();
     if (notice) {

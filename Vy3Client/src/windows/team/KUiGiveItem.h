@@ -27,7 +27,7 @@ public:
 
     // Null unless the world has a give object open.
     static KUiGiveItem* OpenWindow(const char* notice);
-    static int OpenWith(intptr_t notice, intptr_t) { return OpenWindow(reinterpret_cast<const char*>(notice)) ? 1 : 0; }
+    static int OpenWith(const char* notice) { return OpenWindow(notice) ? 1 : 0; }
     // Tells the world, ends the mode and destroys the window.
     static void CloseWindow(bool destroy = true);
 

@@ -29,7 +29,7 @@ public:
 
     // Creates the window on first use and refreshes it; shown or hidden.
     static KUiTeamManage* OpenWindow(bool show);
-    static int OpenWith(intptr_t show, intptr_t) { return OpenWindow(show != 0) ? 1 : 0; }
+    static int OpenWith(bool show) { return OpenWindow(show) ? 1 : 0; }
     // When the window exists: reloads the team bar and opens it when the
     // team bar switch is on.
     static void OnTeamChanged();

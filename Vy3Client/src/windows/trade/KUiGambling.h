@@ -19,7 +19,7 @@ public:
     static KUiGambling* OpenWindow(const char* name) { return UiOpenExchange<KUiGambling>(name); }
     // Opening from the wager-started event: a window that cannot open
     // leaves the exchange with the server.
-    static int OpenWith(intptr_t name, intptr_t) { return UiOpenExchangeWith<KUiGambling>(name); }
+    static int OpenWith(const char* name) { return UiOpenExchangeWith<KUiGambling>(name); }
     static void CloseWindow(bool = true) { UiCloseExchange<KUiGambling>(); }
     static KUiGambling* GetWindow() { return Existing(); }
 

@@ -18,7 +18,7 @@ public:
     static KUiTrade* OpenWindow(const char* name) { return UiOpenExchange<KUiTrade>(name); }
     // Opening from the trade-started event: a window that cannot open
     // cancels the exchange with the server.
-    static int OpenWith(intptr_t name, intptr_t) { return UiOpenExchangeWith<KUiTrade>(name); }
+    static int OpenWith(const char* name) { return UiOpenExchangeWith<KUiTrade>(name); }
     // Ends the trade mode, hides the item window; the window is destroyed.
     static void CloseWindow(bool = true) { UiCloseExchange<KUiTrade>(); }
     static KUiTrade* GetWindow() { return Existing(); }

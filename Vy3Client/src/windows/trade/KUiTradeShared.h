@@ -181,8 +181,8 @@ W* UiOpenExchange(const char* name) {
 // Opening from a started event: a window that cannot open cancels the
 // exchange with the server instead of leaving it open there.
 template <class W>
-int UiOpenExchangeWith(intptr_t name) {
-    if (W::OpenWindow(reinterpret_cast<const char*>(name))) return 1;
+int UiOpenExchangeWith(const char* name) {
+    if (W::OpenWindow(name)) return 1;
     KUiTradeBase::SendCancel();
     return 0;
 }
