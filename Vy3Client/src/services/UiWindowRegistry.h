@@ -37,6 +37,14 @@ struct KUiRoleVitals;
 struct KUiRoleCombat;
 struct KEmoteLine;
 struct KEmoteText;
+struct KBattleReportRow;
+struct KBattleReportHeader;
+struct KDelegationInfo;
+struct KUiTerritoryEvent;
+struct KUiTalkRecord;
+struct KNewsMessageRecord;
+struct KNewsTime;
+struct KSysMsgLine;
 class FriendNotify;
 class IInlineCtrlData;
 
