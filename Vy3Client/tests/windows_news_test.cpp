@@ -194,6 +194,15 @@ TEST_F(NewsTest, TheWorldLibraryNotificationReachesTheBar) {
     KClientCallback callback;
     EXPECT_EQ(callback.OnCoreNotify(NTF_NEWS, reinterpret_cast<intptr_t>(&r), 0), 1);
     EXPECT_EQ(bar->QueueSize(), 1u);
+    // A countdown's time comes as the world library's 16 bytes, the
+    // seconds little-endian at byte 12.
+    KNewsMessageRecord countdown = Line(NEWS_COUNTDOWN, "in %d s");
+    uint8_t time[16] = {};
+    time[12] = 7;
+    EXPECT_EQ(callback.OnCoreNotify(NTF_NEWS, reinterpret_cast<intptr_t>(&countdown), reinterpret_cast<intptr_t>(time)),
+              1);
+    bar->Pulse();
+    EXPECT_STREQ(Shown().c_str(), "in 7 s");
     KUiNewsMessage::CloseWindow(true);
     EXPECT_EQ(callback.OnCoreNotify(NTF_NEWS, reinterpret_cast<intptr_t>(&r), 0), 0);
 }
