@@ -38,9 +38,9 @@ const KUiOperationTable KUiInformation2::kOperations = {
          if (folder) LoadScheme(folder);
          return 1;
      }),
-    // One line of the world (a refusal, a notice), shown
-    // at once when the box is free and otherwise behind what it shows, so
-    // that neither the line nor an answer the world waits for is lost.
+    // One line of the world (a refusal, a notice), shown at once when the
+    // box is free and otherwise behind what it shows, so that neither the
+    // line nor an answer the world waits for is lost.
     UiOpEntry<UIOP(KUiInformation2, ShowTalkRecord)>([](const KUiTalkRecord* record) {
         KUiInformation2* box = record ? Create() : nullptr;
         if (!box) return 0;
