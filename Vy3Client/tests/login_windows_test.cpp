@@ -432,6 +432,35 @@ TEST(LoginMessageBox, WorldLinesShowInTheSecondBoxBehindAQuestion) {
     App().SetCore(nullptr);
 }
 
+// The world's talk (NTF_TALK: its parts and their count) shows its first
+// part in the second box and the others one after another.
+TEST(LoginMessageBox, WorldTalkShowsItsPartsInTurn) {
+    UiHarness ui;
+    FakeCoreShell core;
+    App().SetCore(&core);
+    UiRegisterListedWindows();
+    KUiTalkRecord parts[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        std::snprintf(parts[i].text, sizeof(parts[i].text), "Part %d", i + 1);
+        parts[i].length = 6;
+    }
+    KClientCallback callback;
+    EXPECT_EQ(callback.OnCoreNotify(NTF_TALK, reinterpret_cast<intptr_t>(parts), 2), 1);
+    KUiInformation2* box = KUiInformation2::GetIfVisible();
+    ASSERT_NE(box, nullptr);
+    EXPECT_STREQ(box->GetText(), "Part 1");
+    EXPECT_EQ(box->QueuedLeft(), 1u);
+    box->WndProc(WND_MSG_ENTER, 0, 0);
+    EXPECT_TRUE(box->IsVisible());
+    EXPECT_STREQ(box->GetText(), "Part 2");
+    box->WndProc(WND_MSG_ENTER, 0, 0);
+    EXPECT_FALSE(box->IsVisible());
+    EXPECT_EQ(callback.OnCoreNotify(NTF_TALK, 0, 1), 0);
+    KUiInformation2::CloseWindow(true);
+    ui.FrameWalk();
+    App().SetCore(nullptr);
+}
+
 // --- connection box ---------------------------------------------------------------------------
 
 struct ConnectFixture {

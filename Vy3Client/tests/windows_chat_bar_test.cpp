@@ -173,7 +173,7 @@ TEST_F(ChatBarTest, LinesAreRoutedToTheRoomsOfTheirChannels) {
     for (const auto& c : cases) {
         const std::vector<int> before = RoomSizes();
         KChatLineRecord line{"Ann", "hello", 5};
-        EXPECT_EQ(UiWindowCall(UIOP(KUiMsgPad, AddChannelMessage), c.id, reinterpret_cast<intptr_t>(&line)), c.id - 10);
+        EXPECT_EQ(UiCall<UIOP(KUiMsgPad, AddChannelMessage)>(c.id, &line), c.id - 10);
         EXPECT_EQ(Grown(before), c.rooms) << "channel " << c.id;
         EXPECT_EQ(NewestName(0), "Ann:");
         EXPECT_EQ(NewestText(0), "hello");
@@ -182,9 +182,9 @@ TEST_F(ChatBarTest, LinesAreRoutedToTheRoomsOfTheirChannels) {
     ASSERT_EQ(pad->Channels().SetChannelOpen(1, 0), 1);
     const std::vector<int> before = RoomSizes();
     KChatLineRecord line{"Ann", "hello", 5}, anonymous{"", "hello", 5};
-    UiWindowCall(UIOP(KUiMsgPad, AddChannelMessage), 11, reinterpret_cast<intptr_t>(&line));
-    EXPECT_EQ(UiWindowCall(UIOP(KUiMsgPad, AddChannelMessage), 99, reinterpret_cast<intptr_t>(&line)), -1);
-    UiWindowCall(UIOP(KUiMsgPad, AddChannelMessage), 10, reinterpret_cast<intptr_t>(&anonymous));
+    UiCall<UIOP(KUiMsgPad, AddChannelMessage)>(11, &line);
+    EXPECT_EQ(UiCall<UIOP(KUiMsgPad, AddChannelMessage)>(99, &line), -1);
+    UiCall<UIOP(KUiMsgPad, AddChannelMessage)>(10, &anonymous);
     EXPECT_TRUE(Grown(before).empty());
 
     // The line colour of the definition; on the sixth, the other colour for
@@ -194,7 +194,7 @@ TEST_F(ChatBarTest, LinesAreRoutedToTheRoomsOfTheirChannels) {
     static_assert(sizeof(basics) <= sizeof(shell.baseInfo));
     basics.nTerritoryValue = static_cast<int32_t>(g_FileName2Id("Ann"));
     std::memcpy(shell.baseInfo, &basics, sizeof(basics));
-    UiWindowCall(UIOP(KUiMsgPad, AddChannelMessage), 15, reinterpret_cast<intptr_t>(&line));
+    UiCall<UIOP(KUiMsgPad, AddChannelMessage)>(15, &line);
     EXPECT_EQ(pad->Room(5).GetMessages().back().parts[2]->color, 0x090909u);
 }
 
@@ -214,7 +214,7 @@ TEST_F(ChatBarTest, PrivateLinesSystemTextsAndTails) {
     for (const Case& c : cases) {
         const std::vector<int> before = RoomSizes();
         KChatPrivateRecord line{c.sender, "Lan", c.text, static_cast<int>(std::strlen(c.text))};
-        UiWindowCall(UIOP(KUiMsgPad, ShowPlayerMessage), reinterpret_cast<intptr_t>(&line));
+        UiCall<UIOP(KUiMsgPad, ShowPlayerMessage)>(&line);
         EXPECT_EQ(Grown(before), (std::vector<int>{0, 3})) << c.text;
         EXPECT_EQ(NewestName(3), c.name);
         EXPECT_EQ(NewestText(3), c.shown);
@@ -223,14 +223,13 @@ TEST_F(ChatBarTest, PrivateLinesSystemTextsAndTails) {
 
     // The default channel's definition sends system texts to the system pad.
     const std::vector<int> before = RoomSizes();
-    UiWindowCall(UIOP(KUiMsgPad, ShowSystemText), reinterpret_cast<intptr_t>("Notice"), 6);
+    UiCall<UIOP(KUiMsgPad, ShowSystemText)>("Notice", 6);
     EXPECT_EQ(systemPad, (std::vector<std::string>{"Notice"}));
     EXPECT_TRUE(Grown(before).empty());
     // Its colour markup arrives encoded once: the run's four bytes, never
     // the colour drawn as letters.
     const std::string coloured = "Got <color=gold>150<color> gold";
-    UiWindowCall(UIOP(KUiMsgPad, ShowSystemText), reinterpret_cast<intptr_t>(coloured.c_str()),
-                 static_cast<intptr_t>(coloured.size()));
+    UiCall<UIOP(KUiMsgPad, ShowSystemText)>(coloured.c_str(), static_cast<int>(coloured.size()));
     ASSERT_EQ(systemPad.size(), 2u);
     EXPECT_EQ(systemPad[1], std::string("Got \x02\xF3\xC2\x5A" "150\x03 gold"));
     systemPad.erase(systemPad.begin() + 1);
@@ -248,7 +247,7 @@ TEST_F(ChatBarTest, AWhisperIsTypedSentAndItsPartnerChosen) {
     EXPECT_EQ(Input(), "/Lan ") << "the input waits for the next line to the partner";
     EXPECT_EQ(bar->GetCurrentChannel(), 6) << "the first partner follows the six channels";
     char name[32] = {};
-    UiWindowCall(UIOP(KUiChatBar, GetRecentPlayerName), reinterpret_cast<intptr_t>(name), sizeof(name));
+    UiCall<UIOP(KUiChatBar, GetRecentPlayerName)>(name, sizeof(name));
     EXPECT_STREQ(name, "Lan");
 
     // Page Down past the last entry wraps to the first channel; Page Up back.
@@ -316,14 +315,14 @@ std::string ItemTag(int seed) {
 
 TEST_F(ChatBarTest, LinksAreInsertedAndSentAsTheirTags) {
     const int32_t pos[3] = {3, 100, 200};
-    EXPECT_EQ(UiWindowCall(UIOP(KUiChatBar, InsertPosLink), reinterpret_cast<intptr_t>(pos)), 1);
+    EXPECT_EQ(UiCall<UIOP(KUiChatBar, InsertPosLink)>(pos), 1);
     EXPECT_EQ(Input(), "[Ba Lang:100,200]");
     const int32_t outside[3] = {3, 4000, 200}, unnamed[3] = {4, 1, 1};
-    EXPECT_EQ(UiWindowCall(UIOP(KUiChatBar, InsertPosLink), reinterpret_cast<intptr_t>(outside)), 0);
-    EXPECT_EQ(UiWindowCall(UIOP(KUiChatBar, InsertPosLink), reinterpret_cast<intptr_t>(unnamed)), 0);
+    EXPECT_EQ(UiCall<UIOP(KUiChatBar, InsertPosLink)>(outside), 0);
+    EXPECT_EQ(UiCall<UIOP(KUiChatBar, InsertPosLink)>(unnamed), 0);
     KUiObjectDesc item{};
-    EXPECT_EQ(UiWindowCall(UIOP(KUiChatBar, InsertItemLink), reinterpret_cast<intptr_t>(&item)), 1);
-    EXPECT_EQ(UiWindowCall(UIOP(KUiChatBar, InsertCharLink), reinterpret_cast<intptr_t>("Ann"), 12345), 1);
+    EXPECT_EQ(UiCall<UIOP(KUiChatBar, InsertItemLink)>(&item), 1);
+    EXPECT_EQ(UiCall<UIOP(KUiChatBar, InsertCharLink)>("Ann", 12345), 1);
     EXPECT_EQ(Input(), "[Ba Lang:100,200][Sword][Ann]");
 
     bar->m_Input.SetText(("/Lan at [Ba Lang:100,200] [Sword] [Ann] and [Sword]"));
@@ -397,9 +396,9 @@ TEST_F(ChatBarTest, TheChannelMenuChoosesAndItsCheckZoneOpensAndCloses) {
 
 TEST_F(ChatBarTest, AClickOnASenderWhispersOrFocusesTheInput) {
     KChatLineRecord line{"Ann", "hello", 5}, system{"sy", "hi", 2};
-    UiWindowCall(UIOP(KUiMsgPad, AddChannelMessage), 10, reinterpret_cast<intptr_t>(&line));
+    UiCall<UIOP(KUiMsgPad, AddChannelMessage)>(10, &line);
     const int annId = pad->Room(0).GetMessages().back().id;
-    UiWindowCall(UIOP(KUiMsgPad, AddChannelMessage), 10, reinterpret_cast<intptr_t>(&system));
+    UiCall<UIOP(KUiMsgPad, AddChannelMessage)>(10, &system);
     const int sysId = pad->Room(0).GetMessages().back().id;
     const WPARAM room = WndToParam(&pad->Room(0));
 
@@ -421,7 +420,7 @@ TEST_F(ChatBarTest, AClickOnASenderWhispersOrFocusesTheInput) {
 TEST_F(ChatBarTest, TheSideLayoutIsLoadedAndSaved) {
     KHeldIni ini(g_CreateIniFile());
     ini->WriteInteger("Main", "ChatDockSide", 0);
-    UiWindowCall(UIOP(KUiChatBar, LoadPrivateSetting), reinterpret_cast<intptr_t>(ini.Get()));
+    UiCall<UIOP(KUiChatBar, LoadPrivateSetting)>(ini.Get());
     EXPECT_FALSE(bar->IsInGameLayout());
     int x = 0, y = 0;
     bar->GetPosition(&x, &y);
@@ -432,12 +431,12 @@ TEST_F(ChatBarTest, TheSideLayoutIsLoadedAndSaved) {
     EXPECT_EQ(std::make_tuple(x, y, h), std::make_tuple(802, 10, 500)) << "the top edge moves up to the side height";
     EXPECT_TRUE(pad->Background().IsVisible());
     EXPECT_TRUE(windows.Called("KSysMsgCentrePad", "SetCollapsed"));
-    UiWindowCall(UIOP(KUiChatBar, SavePrivateSetting), reinterpret_cast<intptr_t>(ini.Get()));
+    UiCall<UIOP(KUiChatBar, SavePrivateSetting)>(ini.Get());
     int saved = -1;
     ini->GetInteger("Main", "ChatDockSide", -1, &saved);
     EXPECT_EQ(saved, 0);
 
-    UiWindowCall(UIOP(KUiChatBar, AdjustToScreen));
+    UiCall<UIOP(KUiChatBar, AdjustToScreen)>();
     EXPECT_TRUE(bar->IsInGameLayout());
     bar->GetPosition(&x, &y);
     EXPECT_EQ(std::make_pair(x, y), std::make_pair(0, 440));

@@ -348,7 +348,7 @@ TEST(ChatFaces, ShortcutsBecomePictureTags) {
     ui.WriteFile("\\Ui\\FaceDetail.ini",
                  "[List]\nCount=3\n[Face1]\nText=:)\nTip=smile\n[Face2]\nText=:))\nTip=laugh\n[Face3]\nText=\n");
     UiRegisterListedWindows();
-    UiWindowCall(UIOP(KUiFaceSelector, LoadFaceTable));
+    UiCall<UIOP(KUiFaceSelector, LoadFaceTable)>();
     ASSERT_EQ(ChatFaces().size(), 3u);
     const std::pair<std::string, std::string> cases[] = {
         {"hi :)", "hi <pic=0>"},
@@ -366,7 +366,7 @@ TEST(ChatFaces, ShortcutsBecomePictureTags) {
     }
     char small[9];
     EXPECT_EQ(ChatFaces_Convert(small, sizeof(small), ":):)", 4), 7) << "a tag that does not fit is left out";
-    UiWindowCall(UIOP(KUiFaceSelector, FreeFaceTable));
+    UiCall<UIOP(KUiFaceSelector, FreeFaceTable)>();
     EXPECT_TRUE(ChatFaces().empty());
 }
 
@@ -382,7 +382,7 @@ struct EmoteTest : ::testing::Test {
         UiRegisterListedWindows();
         ui.WriteFile("\\Ui\\Emote.ini", kEmoteIni);
         KUiEmoteTable::Init();
-        UiWindowCall(UIOP(KUiEmoteTable, Load));
+        UiCall<UIOP(KUiEmoteTable, Load)>();
     }
     ~EmoteTest() override {
         Shortcut_ClearAll();
@@ -436,19 +436,19 @@ TEST_F(EmoteTest, EmoteCommandsRunSayEmoteAndSetEmoteReplaces) {
     EXPECT_EQ(said, (std::vector<std::string>{"Bob|Near|1", "Bob|Near|2"}));
 
     KUiTextArgs args{{"bow", "Curtsy", "$N curtsies", "me"}};
-    EXPECT_EQ(UiWindowCall(UIOP(KUiEmoteTable, SetEmote), reinterpret_cast<intptr_t>(&args), -1), 1);
+    EXPECT_EQ(UiCall<UIOP(KUiEmoteTable, SetEmote)>(&args, -1), 1);
     char text[128];
     EXPECT_EQ(std::string(text, KUiEmoteTable::GetEmoteText(2, text, sizeof(text), false)), "$N curtsies");
     KUiTextArgs unknown{{"nope", "x", "y", "z"}};
-    EXPECT_EQ(UiWindowCall(UIOP(KUiEmoteTable, SetEmote), reinterpret_cast<intptr_t>(&unknown), -1), -1);
-    EXPECT_EQ(UiWindowCall(UIOP(KUiEmoteTable, SetEmote), reinterpret_cast<intptr_t>(&unknown), 3), -1);
+    EXPECT_EQ(UiCall<UIOP(KUiEmoteTable, SetEmote)>(&unknown, -1), -1);
+    EXPECT_EQ(UiCall<UIOP(KUiEmoteTable, SetEmote)>(&unknown, 3), -1);
 }
 
 TEST_F(EmoteTest, PhrasesSaveAsScriptLinesAndComeBackUnchanged) {
     const std::string nasty = "say \"hi\"\\ \x01\x1f\x7f\n\"); SetPhrase(9, \"pwned\") --";
     ASSERT_LE(nasty.size(), 64u);
     KUiEmoteTable::SetPhrase(2, "x", 1);
-    UiWindowCall(UIOP(KUiEmoteTable, SetPhrase), 3, reinterpret_cast<intptr_t>(nasty.c_str()));
+    UiCall<UIOP(KUiEmoteTable, SetPhrase)>(3, nasty.c_str());
     const std::string exact(64, 'e');
     EXPECT_EQ(KUiEmoteTable::SetPhrase(4, exact.data(), 64), 64);
     EXPECT_EQ(KUiEmoteTable::SetPhrase(5, "x", 1), 1);
@@ -483,7 +483,7 @@ struct FaceSelectorTest : ::testing::Test {
         std::string ini = "[List]\nCount=130\n";
         for (int n = 1; n <= 130; ++n) ini += "[Face" + std::to_string(n) + "]\nText=:" + std::to_string(n) + "\n";
         ui.WriteFile("\\Ui\\FaceDetail.ini", ini);
-        UiWindowCall(UIOP(KUiFaceSelector, LoadFaceTable));
+        UiCall<UIOP(KUiFaceSelector, LoadFaceTable)>();
         ui.WriteScheme<KUiFaceSelector>(
             "[Main]\nLeft=0\nTop=0\nWidth=1\nHeight=120\nColumnCount=10\nRow=6\nBtnWidth=20\nBtnHeight=20\n"
             "[BtnLess]\nLeft=160\nTop=100\nWidth=20\nHeight=20\n[BtnMore]\nLeft=180\nTop=100\nWidth=20\nHeight=20\n");
@@ -496,7 +496,7 @@ struct FaceSelectorTest : ::testing::Test {
     }
     ~FaceSelectorTest() override {
         KUiFaceSelector::CloseWindow(true);
-        UiWindowCall(UIOP(KUiFaceSelector, FreeFaceTable));
+        UiCall<UIOP(KUiFaceSelector, FreeFaceTable)>();
     }
     UiHarness ui;
     UiProbe owner{ui.log, "owner"};

@@ -191,7 +191,7 @@ TEST_F(DelegationTest, AnUnterminatedTextStaysInItsField) {
     info.nLeave = 0;
     w->ShowInfo(&info);
     ASSERT_EQ(w->m_Info.GetCount(), 1);
-    EXPECT_EQ(UiWindowCall(UIOP(KUiDelegation, ShowInfo), 0), 0);
+    EXPECT_EQ(UiCall<UIOP(KUiDelegation, ShowInfo)>(nullptr), 0);
 }
 
 }  // namespace

@@ -301,13 +301,13 @@ TEST_F(SysMsgTest, ARightClickClearsTheSlotsWithoutAnswers) {
 
 TEST_F(SysMsgTest, RefusalsAndMessagesThatOpenAtOnce) {
     // No record, or announced extra data that is missing.
-    EXPECT_EQ(UiWindowCall(UIOP(KUiSysMsgCentre, AddSystemMessage), 0, 0), 0);
+    EXPECT_EQ(UiCall<UIOP(KUiSysMsgCentre, AddSystemMessage)>(nullptr, nullptr), 0);
     KSysMsgLine line{};
     std::strcpy(line.text, "x");
     line.group = 1;
     line.kind = SMK_TEAM_INVITE;
     line.extraLength = 4;
-    EXPECT_EQ(UiWindowCall(UIOP(KUiSysMsgCentre, AddSystemMessage), reinterpret_cast<intptr_t>(&line), 0), 0);
+    EXPECT_EQ(UiCall<UIOP(KUiSysMsgCentre, AddSystemMessage)>(&line, nullptr), 0);
     EXPECT_EQ(centre->FlightCount(), 0);
 
     // A group without an icon of its own is shown as a plain line.

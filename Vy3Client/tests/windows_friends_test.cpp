@@ -147,14 +147,14 @@ TEST_F(FriendsTest, ServerFriendsAreSortedIntoUnitsAndGroups) {
     ClientCallback().FriendOnlineChanged("Cuc", 1);
     EXPECT_EQ(Shown(), (std::vector<std::string>{"Cuc", "Lan", "An"}));
     KUiTextArgs cuc{{"Cuc", nullptr, nullptr, nullptr}};
-    EXPECT_EQ(UiWindowCall(UIOP(KUiChatCentre, SetUnitMemberStatus), reinterpret_cast<intptr_t>(&cuc), 1), 0)
+    EXPECT_EQ(UiCall<UIOP(KUiChatCentre, SetUnitMemberStatus)>(&cuc, 1), 0)
         << "no change";
 
     // Known players colour the chat: friends yes, strangers and enemies no.
     ClientCallback().FriendGroupSet("Thu", "C\xF5u nh\xA9n", "", 1);
     for (const auto& [name, known] : std::vector<std::pair<const char*, int>>{
              {"Lan", 1}, {"Thay", 1}, {"Thu", 0}, {"Nobody", 0}, {"", 0}})
-        EXPECT_EQ(UiWindowCall(UIOP(KUiChatCentre, IsKnownPlayer), reinterpret_cast<intptr_t>(name)), known) << name;
+        EXPECT_EQ(UiCall<UIOP(KUiChatCentre, IsKnownPlayer)>(name), known) << name;
 }
 
 TEST_F(FriendsTest, GroupRulesAndTheServersGroupPackets) {
@@ -208,7 +208,7 @@ TEST_F(FriendsTest, LongGroupListsAreSplitAndEnteringTheWorldAsksOnce) {
     EXPECT_EQ(names, 60u);
 
     world.packets.clear();
-    UiWindowCall(UIOP(KUiChatCentre, OnEnterGame));
+    UiCall<UIOP(KUiChatCentre, OnEnterGame)>();
     ASSERT_EQ(world.packets.size(), 1u);
     EXPECT_EQ(world.packets[0], (std::vector<uint8_t>{252, 6, 0, 8, 4, 0xFF, 0x01}));
     EXPECT_TRUE(units().Get(0)->members.empty());
@@ -224,7 +224,7 @@ TEST_F(FriendsTest, EnteringTheWorldAsksForTheFriendListOnce) {
     world.packets.clear();
     for (int entry = 1; entry <= 2; ++entry) {
         UiOpen<UiWindowId::KUiChatCentre>(false);
-        UiWindowCall(UIOP(KUiChatCentre, OnEnterGame));
+        UiCall<UIOP(KUiChatCentre, OnEnterGame)>();
         EXPECT_EQ(std::count(world.packets.begin(), world.packets.end(), request), entry);
     }
     centre = KUiChatCentre::Existing();
@@ -341,10 +341,10 @@ TEST_F(FriendsTest, GroupNamesAreKeptInTheSettings) {
     units().CreateUnitGroup(0, "Lop");
     units().CreateUnitGroup(1, "Mon");
     KHeldIni saved(g_CreateIniFile());
-    UiWindowCall(UIOP(KUiChatCentre, SavePrivateSetting), reinterpret_cast<intptr_t>(saved.Get()));
-    UiWindowCall(UIOP(KUiChatCentre, OnEnterGame));
+    UiCall<UIOP(KUiChatCentre, SavePrivateSetting)>(saved.Get());
+    UiCall<UIOP(KUiChatCentre, OnEnterGame)>();
     EXPECT_EQ(GroupNames(0)[1], "");
-    UiWindowCall(UIOP(KUiChatCentre, LoadPrivateSetting), reinterpret_cast<intptr_t>(saved.Get()));
+    UiCall<UIOP(KUiChatCentre, LoadPrivateSetting)>(saved.Get());
     EXPECT_EQ(GroupNames(0)[1], "Ban");
     EXPECT_EQ(GroupNames(0)[2], "Lop");
     EXPECT_EQ(GroupNames(1)[1], "Mon");
@@ -368,7 +368,7 @@ TEST_F(FriendsTest, BlacklistRoundTripKeepsHostileNamesAsData) {
     KHeldIni saved(g_CreateIniFile());
     Shortcut_Save(saved.Get());
     Blacklist_Clear();
-    UiWindowCall(UIOP(KUiChatCentre, OnEnterGame));
+    UiCall<UIOP(KUiChatCentre, OnEnterGame)>();
     ASSERT_TRUE(units().Get(unit)->members.empty());
 
     ASSERT_EQ(Shortcut_LoadSaved(saved.Get()), 1);
@@ -378,7 +378,7 @@ TEST_F(FriendsTest, BlacklistRoundTripKeepsHostileNamesAsData) {
         ASSERT_EQ(units().Get(unit)->members.count(name), 1u) << name;
         EXPECT_EQ(units().Get(unit)->members.at(name), group) << name;
     }
-    EXPECT_FALSE(UiWindowCall(UIOP(KUiChatCentre, IsKnownPlayer), reinterpret_cast<intptr_t>(hostile[1].first.c_str())));
+    EXPECT_FALSE(UiCall<UIOP(KUiChatCentre, IsKnownPlayer)>(hostile[1].first.c_str()));
 }
 
 }  // namespace

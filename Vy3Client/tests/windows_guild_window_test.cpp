@@ -162,8 +162,7 @@ struct GuildWindowTest : ::testing::Test {
         data.byFlags[1] = static_cast<uint8_t>(managers);
         data.byFlags[2] = static_cast<uint8_t>(directors);
         data.byFlags[3] = 120;
-        UiWindowCall(UIOP(KUiGuildManager, OnGuildList), reinterpret_cast<intptr_t>(&player),
-                     reinterpret_cast<intptr_t>(&data));
+        UiCall<UIOP(KUiGuildManager, OnGuildList)>(&player, &data);
     }
     // A chunk of a post's list as the world library reports it.
     void Chunk(int post, int first, const std::vector<KPilgarlicItem>& members, const char* guild = "Ravens") {
@@ -172,8 +171,7 @@ struct GuildWindowTest : ::testing::Test {
         head.nKind = post;
         head.nValue = first;
         head.nCount = static_cast<int>(members.size());
-        UiWindowCall(UIOP(KUiGuildManager, OnGuildData), reinterpret_cast<intptr_t>(&head),
-                     reinterpret_cast<intptr_t>(members.data()));
+        UiCall<UIOP(KUiGuildManager, OnGuildData)>(&head, members.data());
     }
     // Answers every list request with the next chunk of `all` (7 at most).
     void Serve(int post, const std::vector<KPilgarlicItem>& all) {
@@ -283,7 +281,7 @@ TEST_F(GuildWindowTest, ShowsTheGuildDataOfItsOwnPlayerOnly) {
     // member chosen.
     EXPECT_EQ(Enabled(), (std::vector<bool>{false, false, false, false, true, false, true}));
 
-    UiWindowCall(UIOP(KUiGuildManager, SetBoardText), reinterpret_cast<intptr_t>("New notice"));
+    UiCall<UIOP(KUiGuildManager, SetBoardText)>("New notice");
     w->m_Board.m_Notice.GetOneMessage(0, notice, sizeof notice, true);
     EXPECT_STREQ(notice, "New notice");
     EXPECT_STREQ(KUiGuildManager::Territory().szNotice, "New notice");
@@ -563,23 +561,23 @@ TEST_F(GuildWindowTest, MembershipEventsAndExitThrowTheCacheAway) {
     KUiTerritoryEvent event{};
     std::strcpy(event.szName, "p0");
     event.nKind = 1;
-    UiWindowCall(UIOP(KUiGuildManager, OnGuildEvent), reinterpret_cast<intptr_t>(&event), 1);
+    UiCall<UIOP(KUiGuildManager, OnGuildEvent)>(&event, 1);
     EXPECT_EQ(Rows("PageMembers_List"), std::vector<std::string>{"p1"});
     EXPECT_TRUE(ui.game.Exists(GUILD_CACHE_FILE));
 
     // The player is expelled: the cache goes and the window closes.
     std::strcpy(event.szName, "Me");
-    UiWindowCall(UIOP(KUiGuildManager, OnGuildEvent), reinterpret_cast<intptr_t>(&event), 1);
+    UiCall<UIOP(KUiGuildManager, OnGuildEvent)>(&event, 1);
     EXPECT_FALSE(ui.game.Exists(GUILD_CACHE_FILE));
     EXPECT_EQ(KUiGuildManager::Existing(), nullptr);
 
     // Without the window any event throws the cache away; so does the exit.
     ui.WriteFile(GUILD_CACHE_FILE, "[Ravens_Member]\nCount=1\n0_Name=a\n");
     event.nKind = 5;
-    UiWindowCall(UIOP(KUiGuildManager, OnGuildEvent), reinterpret_cast<intptr_t>(&event), 0);
+    UiCall<UIOP(KUiGuildManager, OnGuildEvent)>(&event, 0);
     EXPECT_FALSE(ui.game.Exists(GUILD_CACHE_FILE));
     ui.WriteFile(GUILD_CACHE_FILE, "[Ravens_Member]\nCount=1\n0_Name=a\n");
-    UiWindowCall(UIOP(KUiGuildManager, DeleteMemberCache));
+    UiCall<UIOP(KUiGuildManager, DeleteMemberCache)>();
     EXPECT_FALSE(ui.game.Exists(GUILD_CACHE_FILE));
 }
 

@@ -3,6 +3,7 @@
 // the minutes left and shows it, and closing then empties the report.  The
 // grid is laid out from the scheme's unit, which may be missing.
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <cstring>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "context/KAppContext.h"
 #include "core/CoreIds.h"
+#include "core/CoreRecords.h"
 #include "platform/ByteReader.h"
 #include "services/UiWindowRegistry.h"
 #include "support/app_fake_core_shell.h"
@@ -81,9 +83,13 @@ struct BattleReportTest : ::testing::Test {
         w.GetPosition(&x, &y);
         return y;
     }
+    // The records as written byte by byte (none for an empty one).
     static void Report(const std::vector<uint8_t>& entries, const std::vector<uint8_t>& header) {
-        UiWindowCall(UIOP(KUiBattleReport, ShowReport), reinterpret_cast<intptr_t>(entries.data()),
-                     reinterpret_cast<intptr_t>(header.data()));
+        std::vector<KBattleReportRow> rows(entries.size() / sizeof(KBattleReportRow));
+        if (!rows.empty()) std::memcpy(rows.data(), entries.data(), rows.size() * sizeof(KBattleReportRow));
+        KBattleReportHeader head{};
+        if (!header.empty()) std::memcpy(&head, header.data(), std::min(header.size(), sizeof head));
+        UiCall<UIOP(KUiBattleReport, ShowReport)>(rows.empty() ? nullptr : rows.data(), header.empty() ? nullptr : &head);
     }
     UiHarness ui;
     BattleWorld world;
@@ -151,7 +157,7 @@ TEST_F(BattleReportTest, ShorterReportKeepsLaterRowsAndOwnResultsWhenUnanswered)
     EXPECT_EQ(Text(report->m_Own[0]), "11") << "unanswered: the own results stay";
     // Missing records change nothing; a name filling its field is cut by the label.
     Report(Entries({}), {});
-    UiWindowCall(UIOP(KUiBattleReport, ShowReport), 0, 0);
+    UiCall<UIOP(KUiBattleReport, ShowReport)>(nullptr, nullptr);
     Report(Entries({{1, 1, 1, 1, std::string(32, 'N'), std::string(32, 'T')}}), Header(1, 1, 1, std::string(32, 'H')));
     for (const std::string& cut : {Text(report->m_Cells[0][1]), Text(report->m_Header[0])}) {
         EXPECT_GE(cut.size(), 30u);
@@ -168,10 +174,10 @@ TEST_F(BattleReportTest, AddedLineShowsAndClosingThenEmptiesTheReport) {
     KUiBattleReport::CloseWindow(false);
     EXPECT_EQ(Text(report->m_Cells[0][1]), "Ahn");
 
-    UiWindowCall(UIOP(KUiBattleReport, AddText), reinterpret_cast<intptr_t>("%s%n Phe Tong thang"));
+    UiCall<UIOP(KUiBattleReport, AddText)>("%s%n Phe Tong thang");
     EXPECT_TRUE(report->IsVisible());
     EXPECT_EQ(Text(report->m_Header[2]), "%s%n Phe Tong thang");
-    UiWindowCall(UIOP(KUiBattleReport, AddText), reinterpret_cast<intptr_t>(""));
+    UiCall<UIOP(KUiBattleReport, AddText)>("");
     EXPECT_EQ(Text(report->m_Header[2]), "%s%n Phe Tong thang");
 
     UiWindowClose(UiWindowId::KUiBattleReport, false);

@@ -200,7 +200,7 @@ TEST_F(RankTest, ALadderIsAskedOnceThenShownFromTheCache) {
 
     ui.KeyDown(VK_ESCAPE);
     EXPECT_FALSE(w->IsVisible());
-    UiWindowCall(UIOP(KUiStrengthRank, DeleteCache));
+    UiCall<UIOP(KUiStrengthRank, DeleteCache)>();
     EXPECT_FALSE(ui.game.Exists(kCache));
 }
 

@@ -58,7 +58,7 @@ struct TaskNoteTest : ::testing::Test {
     ~TaskNoteTest() override { KUiTaskNote::CloseWindow(true); }
     // Sends a record as the world library's notification does.
     static void Send(int kind, const std::vector<uint8_t>& record) {
-        UiWindowCall(UIOP(KUiTaskNote, ShowTaskText), kind, reinterpret_cast<intptr_t>(record.data()));
+        UiCall<UIOP(KUiTaskNote, ShowTaskText)>(kind, record.data());
     }
     static std::vector<std::string> Lines(KUiTaskNote* note) {
         std::vector<std::string> out;
@@ -155,7 +155,7 @@ TEST_F(TaskNoteTest, EmptyListAndRecordsThatDoNotFit) {
     Send(2, Record(7, 0, "", "%s%n%x"));
     EXPECT_EQ(Text(note->m_TaskProgress), "%s%n%x");
     // Nothing happens without a record or without the window.
-    UiWindowCall(UIOP(KUiTaskNote, ShowTaskText), 0, 0);
+    UiCall<UIOP(KUiTaskNote, ShowTaskText)>(0, nullptr);
     KUiTaskNote::CloseWindow(true);
     Send(0, Record(8, 1, "after"));
     EXPECT_EQ(KUiTaskNote::Existing(), nullptr);

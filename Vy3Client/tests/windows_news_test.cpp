@@ -39,8 +39,7 @@ struct NewsTest : ::testing::Test {
     }
     ~NewsTest() override { KUiNewsBar::s_CalendarNow = saved; }
     int Add(const KNewsMessageRecord& r, const KNewsTime* t = nullptr) {
-        return UiWindowCall(UIOP(KUiNewsMessage, AddTimedMessage), reinterpret_cast<intptr_t>(&r),
-                            reinterpret_cast<intptr_t>(t));
+        return UiCall<UIOP(KUiNewsMessage, AddTimedMessage)>(&r, t);
     }
     // Runs pulses one scroll interval apart until a line starts; its text,
     // or "" once the queue is empty.
@@ -75,7 +74,7 @@ TEST_F(NewsTest, RecordsOutsideTheirRangesAreRefused) {
     KNewsMessageRecord tooLong = Line(NEWS_PLAIN, "x");
     tooLong.nLength = NEWS_TEXT_MAX + 1;
     EXPECT_EQ(Add(tooLong), 0);
-    EXPECT_EQ(UiWindowCall(UIOP(KUiNewsMessage, AddTimedMessage), 0, 0), 0);
+    EXPECT_EQ(UiCall<UIOP(KUiNewsMessage, AddTimedMessage)>(nullptr, nullptr), 0);
     EXPECT_EQ(bar->QueueSize(), 0u);
     // An empty queue just idles.
     for (int i = 0; i < 5; ++i) {
@@ -195,6 +194,15 @@ TEST_F(NewsTest, TheWorldLibraryNotificationReachesTheBar) {
     KClientCallback callback;
     EXPECT_EQ(callback.OnCoreNotify(NTF_NEWS, reinterpret_cast<intptr_t>(&r), 0), 1);
     EXPECT_EQ(bar->QueueSize(), 1u);
+    // A countdown's time comes as the world library's 16 bytes, the
+    // seconds little-endian at byte 12.
+    KNewsMessageRecord countdown = Line(NEWS_COUNTDOWN, "in %d s");
+    uint8_t time[16] = {};
+    time[12] = 7;
+    EXPECT_EQ(callback.OnCoreNotify(NTF_NEWS, reinterpret_cast<intptr_t>(&countdown), reinterpret_cast<intptr_t>(time)),
+              1);
+    bar->Pulse();
+    EXPECT_STREQ(Shown().c_str(), "in 7 s");
     KUiNewsMessage::CloseWindow(true);
     EXPECT_EQ(callback.OnCoreNotify(NTF_NEWS, reinterpret_cast<intptr_t>(&r), 0), 0);
 }

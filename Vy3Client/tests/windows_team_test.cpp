@@ -256,7 +256,7 @@ TEST_F(TeamTest, NotInATeamOffersCreationUnderTheAnnouncementAndChosenRules) {
 
     // The invitation from the world view's player menu carries the same text.
     char notice[64] = {};
-    EXPECT_GT(UiWindowCall(UIOP(KUiTeamManage, GetTeamNotice), reinterpret_cast<intptr_t>(notice), sizeof(notice)), 0);
+    EXPECT_GT(UiCall<UIOP(KUiTeamManage, GetTeamNotice)>(notice, sizeof(notice)), 0);
     EXPECT_STREQ(notice, "Di san boss");
 }
 
@@ -339,7 +339,7 @@ TEST_F(TeamTest, PersonalSwitchesDriveTheBarAndAutoAcceptAndAreSaved) {
     KHeldIni settings(g_CreateIniFile());
     settings.Get()->WriteInteger("TeamManager", "ShowTeamBar", 0);
     settings.Get()->WriteInteger("TeamManager", "AutoReplyInvite", 1);
-    UiWindowCall(UIOP(KUiTeamManage, LoadPrivateSetting), reinterpret_cast<intptr_t>(settings.Get()));
+    UiCall<UIOP(KUiTeamManage, LoadPrivateSetting)>(settings.Get());
     EXPECT_EQ(world.autoAccept, 1);
     EXPECT_FALSE(w->m_ShowTeamBar.IsButtonChecked());
 
@@ -351,7 +351,7 @@ TEST_F(TeamTest, PersonalSwitchesDriveTheBarAndAutoAcceptAndAreSaved) {
     EXPECT_EQ(world.autoAccept, w->m_AutoReplyInvite.IsButtonChecked());
 
     KHeldIni saved(g_CreateIniFile());
-    UiWindowCall(UIOP(KUiTeamManage, SavePrivateSetting), reinterpret_cast<intptr_t>(saved.Get()));
+    UiCall<UIOP(KUiTeamManage, SavePrivateSetting)>(saved.Get());
     int show = -1, reply = -1;
     saved.Get()->GetInteger("TeamManager", "ShowTeamBar", -1, &show);
     saved.Get()->GetInteger("TeamManager", "AutoReplyInvite", -1, &reply);

@@ -181,11 +181,11 @@ int KClientCallback::OnNpcDialog(const void* dialog, int kind) {
 }
 
 int KClientCallback::OnTalk(const void* parts, int count) {
-    return parts ? UiCall<UIOP(KUiInformation2, QueueTalk)>(parts, count) : 0;
+    return parts ? UiCall<UIOP(KUiInformation2, QueueTalk)>(static_cast<const KUiTalkRecord*>(parts), count) : 0;
 }
 
 int KClientCallback::OnMessageLine(const void* line, int) {
-    return line ? UiCall<UIOP(KUiInformation2, ShowTalkRecord)>(line) : 0;
+    return line ? UiCall<UIOP(KUiInformation2, ShowTalkRecord)>(static_cast<const KUiTalkRecord*>(line)) : 0;
 }
 
 int KClientCallback::OnFriendGroupsChanged(int, int) { return UpdateChatView(0, 0, 0); }
@@ -195,15 +195,28 @@ int KClientCallback::OnFriendState(const KUiPlayerEntry* entry, int group) {
 }
 
 int KClientCallback::OnSystemMessage(const void* record, const void* extra) {
-    return record ? UiCall<UIOP(KUiSysMsgCentre, AddSystemMessage)>(record, extra) : 0;
+    return record ? UiCall<UIOP(KUiSysMsgCentre, AddSystemMessage)>(static_cast<const KSysMsgLine*>(record), extra) : 0;
 }
 
+namespace {
+
+// A news line and its time (16 bytes, or none) as the news bars take them.
+template <UiOp op>
+int AddNews(const void* news, const uint8_t* time) {
+    if (!news) return 0;
+    KNewsTime when{};
+    if (time) std::memcpy(&when, time, sizeof when);
+    return UiCall<op>(static_cast<const KNewsMessageRecord*>(news), time ? &when : nullptr);
+}
+
+}  // namespace
+
 int KClientCallback::OnNews(const void* news, const uint8_t* time) {
-    return news ? UiCall<UIOP(KUiNewsMessage, AddTimedMessage)>(news, time) : 0;
+    return AddNews<UIOP(KUiNewsMessage, AddTimedMessage)>(news, time);
 }
 
 int KClientCallback::OnNewsEx(const void* news, const uint8_t* time) {
-    return news ? UiCall<UIOP(KUiNewsMessageEx, AddTimedMessage)>(news, time) : 0;
+    return AddNews<UIOP(KUiNewsMessageEx, AddTimedMessage)>(news, time);
 }
 
 int KClientCallback::OnCursorShape(int, int shape) {
@@ -233,7 +246,7 @@ int KClientCallback::OnGuildData(const KUiTerritoryListHead* head, const KUiTerr
     return UiCall<UIOP(KUiGuildManager, OnGuildData)>(head, members);
 }
 int KClientCallback::OnGuildEvent(const void* event, int flag) {
-    return UiCall<UIOP(KUiGuildManager, OnGuildEvent)>(event, flag);
+    return UiCall<UIOP(KUiGuildManager, OnGuildEvent)>(static_cast<const KUiTerritoryEvent*>(event), flag);
 }
 int KClientCallback::OnGuildNotice(const char* notice, int) {
     return notice ? UiCall<UIOP(KUiGuildManager, SetBoardText)>(notice) : 0;
@@ -363,7 +376,7 @@ int KClientCallback::OnUiScriptCallback(const void* record, int window) {
     const char* text = static_cast<const char*>(record);
     if (window == 1) return UiCall<UIOP(KUiItem, ShowMessage)>(text);
     if (window == 2) return UiCall<UIOP(KUiStoreBox, ShowMessage)>(text);
-    if (window == 3) return UiCall<UIOP(KUiDelegation, ShowInfo)>(record);
+    if (window == 3) return UiCall<UIOP(KUiDelegation, ShowInfo)>(static_cast<const KDelegationInfo*>(record));
     return 0;
 }
 int KClientCallback::OnLockState(int, int) {

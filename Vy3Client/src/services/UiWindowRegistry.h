@@ -47,6 +47,14 @@ struct KUiViewedPlayer;
 struct KUiDialogRecordHead;
 struct KUiLevelUpRecord;
 struct KUiTextInputRequest;
+struct KBattleReportRow;
+struct KBattleReportHeader;
+struct KDelegationInfo;
+struct KUiTerritoryEvent;
+struct KUiTalkRecord;
+struct KNewsMessageRecord;
+struct KNewsTime;
+struct KSysMsgLine;
 namespace plat {
 struct FileDialogRequest;
 }

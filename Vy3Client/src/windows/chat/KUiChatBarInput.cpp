@@ -240,140 +240,120 @@ void KUiChatBar::OnMenuCheck(WPARAM, LPARAM choice) {
 
 namespace {
 
-using P = intptr_t;
-
 template <class F>
 int WithBar(F f, int none = 0) {
     KUiChatBar* bar = KUiChatBar::Existing();
     return bar ? f(*bar) : none;
 }
 
-const char* TextOf(P p) { return p ? reinterpret_cast<const char*>(p) : ""; }
+const char* TextOrEmpty(const char* text) { return text ? text : ""; }
 
 // Copies a text into the caller's buffer of `size` bytes.
-int CopyOut(const std::string& text, P buffer, P size) {
+int CopyOut(const std::string& text, char* buffer, int size) {
     if (!buffer || size <= 0) return 0;
     const size_t n = std::min(text.size(), static_cast<size_t>(size) - 1);
-    std::memcpy(reinterpret_cast<char*>(buffer), text.data(), n);
-    reinterpret_cast<char*>(buffer)[n] = '\0';
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
     return static_cast<int>(n);
 }
 
 }  // namespace
 
 const KUiOperationTable KUiChatBar::kOperations = {
-    {UIOP(KUiChatBar, GetCurrentChannel), [](P, P) { return WithBar([](KUiChatBar& b) { return b.GetCurrentChannel(); }, -1); }},
+    UiOpEntry<UIOP(KUiChatBar, GetCurrentChannel)>(
+        [] { return WithBar([](KUiChatBar& b) { return b.GetCurrentChannel(); }, -1); }),
     // (buffer, size): the current entry's channel name, "" for a partner.
-    {UIOP(KUiChatBar, GetCurrentChannelName),
-     [](P buffer, P size) {
-         return WithBar([buffer, size](KUiChatBar& b) {
-             KUiMsgPad* pad = KUiMsgPad::Existing();
-             const char* name = pad ? pad->Channels().GetChannelName(b.GetCurrentChannel()) : nullptr;
-             return CopyOut(name ? name : "", buffer, size);
-         });
-     }},
+    UiOpEntry<UIOP(KUiChatBar, GetCurrentChannelName)>([](char* buffer, int size) {
+        return WithBar([buffer, size](KUiChatBar& b) {
+            KUiMsgPad* pad = KUiMsgPad::Existing();
+            const char* name = pad ? pad->Channels().GetChannelName(b.GetCurrentChannel()) : nullptr;
+            return CopyOut(name ? name : "", buffer, size);
+        });
+    }),
     // (buffer, size): the current entry's partner, "" for a channel.
-    {UIOP(KUiChatBar, GetRecentPlayerName),
-     [](P buffer, P size) {
-         return WithBar([buffer, size](KUiChatBar& b) {
-             return CopyOut(b.GetRecentPlayerName(b.GetCurrentChannel()), buffer, size);
-         });
-     }},
-    {UIOP(KUiChatBar, AddRecentPlayer),
-     [](P name, P) { return WithBar([name](KUiChatBar& b) { return b.AddRecentPlayer(TextOf(name)); }, -1); }},
-    {UIOP(KUiChatBar, SelectChannel),
-     [](P index, P) {
-         return WithBar([index](KUiChatBar& b) {
-             b.SelectChannel(static_cast<int>(index));
-             return 1;
-         });
-     }},
+    UiOpEntry<UIOP(KUiChatBar, GetRecentPlayerName)>([](char* buffer, int size) {
+        return WithBar([buffer, size](KUiChatBar& b) {
+            return CopyOut(b.GetRecentPlayerName(b.GetCurrentChannel()), buffer, size);
+        });
+    }),
+    UiOpEntry<UIOP(KUiChatBar, AddRecentPlayer)>(
+        [](const char* name) { return WithBar([name](KUiChatBar& b) { return b.AddRecentPlayer(TextOrEmpty(name)); }, -1); }),
+    UiOpEntry<UIOP(KUiChatBar, SelectChannel)>([](int index) {
+        return WithBar([index](KUiChatBar& b) {
+            b.SelectChannel(index);
+            return 1;
+        });
+    }),
     // (backwards)
-    {UIOP(KUiChatBar, SwitchChannel),
-     [](P backwards, P) {
-         return WithBar([backwards](KUiChatBar& b) {
-             b.SwitchChannel(backwards != 0);
-             return 1;
-         });
-     }},
+    UiOpEntry<UIOP(KUiChatBar, SwitchChannel)>([](int backwards) {
+        return WithBar([backwards](KUiChatBar& b) {
+            b.SwitchChannel(backwards != 0);
+            return 1;
+        });
+    }),
     // (name, focus): "" only gives the input the focus.
-    {UIOP(KUiChatBar, BeginWhisper),
-     [](P name, P focus) {
-         return WithBar([name, focus](KUiChatBar& b) {
-             b.BeginWhisper(false, TextOf(name), focus != 0);
-             return 1;
-         });
-     }},
-    {UIOP(KUiChatBar, AdjustToScreen),
-     [](P, P) {
-         return WithBar([](KUiChatBar& b) {
-             b.ToggleDock();
-             return 1;
-         });
-     }},
+    UiOpEntry<UIOP(KUiChatBar, BeginWhisper)>([](const char* name, int focus) {
+        return WithBar([name, focus](KUiChatBar& b) {
+            b.BeginWhisper(false, TextOrEmpty(name), focus != 0);
+            return 1;
+        });
+    }),
+    UiOpEntry<UIOP(KUiChatBar, AdjustToScreen)>([] {
+        return WithBar([](KUiChatBar& b) {
+            b.ToggleDock();
+            return 1;
+        });
+    }),
     // (name, id)
-    {UIOP(KUiChatBar, InsertCharLink),
-     [](P name, P id) {
-         return WithBar([name, id](KUiChatBar& b) { return b.InsertCharLink(TextOf(name), static_cast<uint32_t>(id)); });
-     }},
-    // (KUiObjectDesc*)
-    {UIOP(KUiChatBar, InsertItemLink),
-     [](P item, P) {
-         return item ? WithBar([item](KUiChatBar& b) { return b.InsertItemLink(*reinterpret_cast<const KUiObjectDesc*>(item)); })
-                     : 0;
-     }},
-    // (int32_t[3] {map id, x, y})
-    {UIOP(KUiChatBar, InsertPosLink),
-     [](P link, P) {
-         const auto* v = reinterpret_cast<const int32_t*>(link);
-         return v ? WithBar([v](KUiChatBar& b) { return b.InsertPosLink(v[0], v[1], v[2]); }) : 0;
-     }},
-    {UIOP(KUiChatBar, LoadPrivateSetting),
-     [](P ini, P) {
-         return WithBar([ini](KUiChatBar& b) {
-             b.LoadPrivateSetting(reinterpret_cast<IIniFile*>(ini));
-             return 1;
-         });
-     }},
-    {UIOP(KUiChatBar, SavePrivateSetting),
-     [](P ini, P) {
-         return WithBar([ini](KUiChatBar& b) {
-             b.SavePrivateSetting(reinterpret_cast<IIniFile*>(ini));
-             return 1;
-         });
-     }},
-    // (KChatSend*): 0 when the filter or an add-in refuses the line.
-    {UIOP(KUiChatBar, SendChatEvent),
-     [](P record, P) {
-         const auto* s = reinterpret_cast<const KChatSend*>(record);
-         if (!s) return 0;
-         return WithBar([s](KUiChatBar& b) { return ChatSendEvent(&b.State(), s->text, s->length, s->target, s->channelId); },
-                        1);
-     }},
-    // (KChatSend*): a line already checked and encoded.
-    {UIOP(KUiChatBar, SendPrivatePacket),
-     [](P record, P) {
-         const auto* s = reinterpret_cast<const KChatSend*>(record);
-         return s ? WithBar([s](KUiChatBar&) {
-             KChatChannels::SendPrivatePacket(s->target, s->text, s->length);
-             return 1;
-         })
-                  : 0;
-     }},
+    UiOpEntry<UIOP(KUiChatBar, InsertCharLink)>([](const char* name, uint32_t id) {
+        return WithBar([name, id](KUiChatBar& b) { return b.InsertCharLink(TextOrEmpty(name), id); });
+    }),
+    UiOpEntry<UIOP(KUiChatBar, InsertItemLink)>([](const KUiObjectDesc* item) {
+        return item ? WithBar([item](KUiChatBar& b) { return b.InsertItemLink(*item); }) : 0;
+    }),
+    // ({map id, x, y})
+    UiOpEntry<UIOP(KUiChatBar, InsertPosLink)>([](const int32_t* v) {
+        return v ? WithBar([v](KUiChatBar& b) { return b.InsertPosLink(v[0], v[1], v[2]); }) : 0;
+    }),
+    UiOpEntry<UIOP(KUiChatBar, LoadPrivateSetting)>([](IIniFile* ini) {
+        return WithBar([ini](KUiChatBar& b) {
+            b.LoadPrivateSetting(ini);
+            return 1;
+        });
+    }),
+    UiOpEntry<UIOP(KUiChatBar, SavePrivateSetting)>([](IIniFile* ini) {
+        return WithBar([ini](KUiChatBar& b) {
+            b.SavePrivateSetting(ini);
+            return 1;
+        });
+    }),
+    // 0 when the filter or an add-in refuses the line.
+    UiOpEntry<UIOP(KUiChatBar, SendChatEvent)>([](const KChatSend* s) {
+        if (!s) return 0;
+        return WithBar([s](KUiChatBar& b) { return ChatSendEvent(&b.State(), s->text, s->length, s->target, s->channelId); },
+                       1);
+    }),
+    // A line already checked and encoded.
+    UiOpEntry<UIOP(KUiChatBar, SendPrivatePacket)>([](const KChatSend* s) {
+        return s ? WithBar([s](KUiChatBar&) {
+            KChatChannels::SendPrivatePacket(s->target, s->text, s->length);
+            return 1;
+        })
+                 : 0;
+    }),
     // (name, text): the script function Say.
-    {UIOP(KUiChatBar, Whisper),
-     [](P name, P text) {
-         return WithBar([name, text](KUiChatBar& b) {
-             const char* target = TextOf(name);
-             const char* line = TextOf(text);
-             const int length = static_cast<int>(strnlen(line, kChatMessageMax));
-             if (!target[0] || IsSelfPlayerName(target) || ChatSendEvent(&b.State(), line, length, target, -1) == 0)
-                 return 0;
-             const std::string encoded = ChatEncodeScriptText(line, length);
-             KChatChannels::SendPrivatePacket(target, encoded.data(), static_cast<int>(encoded.size()));
-             return 1;
-         });
-     }},
+    UiOpEntry<UIOP(KUiChatBar, Whisper)>([](const char* name, const char* text) {
+        return WithBar([name, text](KUiChatBar& b) {
+            const char* target = TextOrEmpty(name);
+            const char* line = TextOrEmpty(text);
+            const int length = static_cast<int>(strnlen(line, kChatMessageMax));
+            if (!target[0] || IsSelfPlayerName(target) || ChatSendEvent(&b.State(), line, length, target, -1) == 0)
+                return 0;
+            const std::string encoded = ChatEncodeScriptText(line, length);
+            KChatChannels::SendPrivatePacket(target, encoded.data(), static_cast<int>(encoded.size()));
+            return 1;
+        });
+    }),
 };
 
 UI_DEFINE_WINDOW(KUiChatBar)

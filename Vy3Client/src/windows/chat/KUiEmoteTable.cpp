@@ -237,17 +237,15 @@ void KUiEmoteTable::ClearPhrases() {
 
 UI_DEFINE_WINDOW_OPS(KUiEmoteTable) {
     static const KUiOperationTable kOps = {
-        {UIOP(KUiEmoteTable, Load),
-         [](intptr_t, intptr_t) {
-             KHeldIni ini(g_OpenIniFile("\\Ui\\Emote.ini", 0, 0));
-             KUiEmoteTable::Load(ini.Get());
-             return 1;
-         }},
-        {UIOP(KUiEmoteTable, ConvertEmotes), [](intptr_t, intptr_t) { return KUiEmoteTable::ConvertEmotes(), 1; }},
+        UiOpEntry<UIOP(KUiEmoteTable, Load)>([] {
+            KHeldIni ini(g_OpenIniFile("\\Ui\\Emote.ini", 0, 0));
+            KUiEmoteTable::Load(ini.Get());
+            return 1;
+        }),
+        UiOpEntry<UIOP(KUiEmoteTable, ConvertEmotes)>([] { return KUiEmoteTable::ConvertEmotes(), 1; }),
         // (KEmoteLine*) -> the length of the line written
         UiOpEntry<UIOP(KUiEmoteTable, FormatEmote)>(
-         [](KEmoteLine* a) {
-             auto* line = a;
+         [](KEmoteLine* line) {
              if (!line || !line->text) return 0;
              const int n = KUiEmoteTable::FormatEmote(line->text, static_cast<int>(std::strlen(line->text)),
                                                       line->ownName, line->target, line->line,
@@ -256,14 +254,12 @@ UI_DEFINE_WINDOW_OPS(KUiEmoteTable) {
          }),
         // (index, KEmoteText*): the own text when there is no target
         UiOpEntry<UIOP(KUiEmoteTable, GetEmoteText)>(
-         [](int index, KEmoteText* b) {
-             auto* text = b;
+         [](int index, KEmoteText* text) {
              if (!text) return 0;
              return KUiEmoteTable::GetEmoteText(index, text->text,
                                                 static_cast<int>(sizeof(text->text)), text->targetEmpty);
          }),
-        {UIOP(KUiEmoteTable, GetEmoteCount),
-         [](intptr_t menu, intptr_t) { return KUiEmoteTable::GetEmoteCount(menu != 0); }},
+        UiOpEntry<UIOP(KUiEmoteTable, GetEmoteCount)>([](int menu) { return KUiEmoteTable::GetEmoteCount(menu != 0); }),
         // (index, buffer of 128 bytes)
         UiOpEntry<UIOP(KUiEmoteTable, GetEmoteName)>(
          [](int index, char* b) {
@@ -273,16 +269,14 @@ UI_DEFINE_WINDOW_OPS(KUiEmoteTable) {
         UiOpEntry<UIOP(KUiEmoteTable, GetPhrase)>(
          [](int n, char* b) { return KUiEmoteTable::GetPhrase(n, b); }),
         UiOpEntry<UIOP(KUiEmoteTable, SetPhrase)>(
-         [](int n, const char* b) {
-             const char* text = b;
+         [](int n, const char* text) {
              return KUiEmoteTable::SetPhrase(n, text,
                                              text ? static_cast<int>(std::strlen(text)) : 0);
          }),
-        {UIOP(KUiEmoteTable, ClearPhrases), [](intptr_t, intptr_t) { return KUiEmoteTable::ClearPhrases(), 1; }},
+        UiOpEntry<UIOP(KUiEmoteTable, ClearPhrases)>([] { return KUiEmoteTable::ClearPhrases(), 1; }),
         // (KUiTextArgs* {command, name, text, own text}, index)
         UiOpEntry<UIOP(KUiEmoteTable, SetEmote)>(
-         [](const KUiTextArgs* a, int index) {
-             const auto* args = a;
+         [](const KUiTextArgs* args, int index) {
              if (!args) return -1;
              return KUiEmoteTable::SetEmote(args->a[0], args->a[1], args->a[2], args->a[3],
                                             index);

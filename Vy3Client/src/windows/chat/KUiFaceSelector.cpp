@@ -210,22 +210,19 @@ void KUiFaceSelector::PaintWindow() {
 }
 
 const KUiOperationTable KUiFaceSelector::kOperations = {
-    {UIOP(KUiFaceSelector, LoadFaceTable),
-     [](intptr_t, intptr_t) {
-         KHeldIni ini(g_OpenIniFile("\\Ui\\FaceDetail.ini", 0, 0));
-         ChatFaces_Load(ini.Get());
-         return 1;
-     }},
-    {UIOP(KUiFaceSelector, FreeFaceTable),
-     [](intptr_t, intptr_t) {
-         if (KUiFaceSelector* w = Existing()) w->Hide();
-         ChatFaces_Free();
-         return 1;
-     }},
+    UiOpEntry<UIOP(KUiFaceSelector, LoadFaceTable)>([] {
+        KHeldIni ini(g_OpenIniFile("\\Ui\\FaceDetail.ini", 0, 0));
+        ChatFaces_Load(ini.Get());
+        return 1;
+    }),
+    UiOpEntry<UIOP(KUiFaceSelector, FreeFaceTable)>([] {
+        if (KUiFaceSelector* w = Existing()) w->Hide();
+        ChatFaces_Free();
+        return 1;
+    }),
     // (KEmoteText*) converted in place
     UiOpEntry<UIOP(KUiFaceSelector, ConvertFaceText)>(
-     [](KEmoteText* a) {
-         auto* text = a;
+     [](KEmoteText* text) {
          if (!text || text->length <= 0 || text->length >= static_cast<int>(sizeof(text->text))) return 0;
          char out[sizeof(text->text)];
          const int n = ChatFaces_Convert(out, static_cast<int>(sizeof(out)) - 1, text->text, text->length);

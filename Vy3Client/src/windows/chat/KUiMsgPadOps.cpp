@@ -11,9 +11,7 @@
 
 namespace {
 
-using P = intptr_t;
-
-const char* TextOf(P p) { return p ? reinterpret_cast<const char*>(p) : ""; }
+const char* TextOrEmpty(const char* text) { return text ? text : ""; }
 
 // Runs f on the pad when it exists; 0 (or none) without it.
 template <class F>
@@ -43,145 +41,117 @@ int ChatToChannelIndex(KUiMsgPad& pad, int index, const char* text) {
 }  // namespace
 
 const KUiOperationTable KUiMsgPad::kOperations = {
-    {UIOP(KUiMsgPad, GetChannelCount), [](P, P) { return WithPad([](KUiMsgPad& p) { return p.Channels().GetChannelCount(); }); }},
-    {UIOP(KUiMsgPad, GetChannelId),
-     [](P i, P) { return WithPad([i](KUiMsgPad& p) { return p.Channels().GetChannelId(static_cast<int>(i)); }, -1); }},
-    {UIOP(KUiMsgPad, GetChannelIndexById),
-     [](P id, P) {
-         return WithPad([id](KUiMsgPad& p) { return p.Channels().GetChannelIndexById(static_cast<int>(id)); }, -1);
-     }},
-    {UIOP(KUiMsgPad, GetChannelIndexByName),
-     [](P name, P) { return WithPad([name](KUiMsgPad& p) { return p.Channels().GetChannelIndexByName(TextOf(name)); }, -1); }},
-    {UIOP(KUiMsgPad, IsChannelOpen),
-     [](P i, P) { return WithPad([i](KUiMsgPad& p) { return p.Channels().IsChannelOpen(static_cast<int>(i)); }); }},
+    UiOpEntry<UIOP(KUiMsgPad, GetChannelCount)>(
+        [] { return WithPad([](KUiMsgPad& p) { return p.Channels().GetChannelCount(); }); }),
+    UiOpEntry<UIOP(KUiMsgPad, GetChannelId)>(
+        [](int i) { return WithPad([i](KUiMsgPad& p) { return p.Channels().GetChannelId(i); }, -1); }),
+    UiOpEntry<UIOP(KUiMsgPad, GetChannelIndexById)>(
+        [](int id) { return WithPad([id](KUiMsgPad& p) { return p.Channels().GetChannelIndexById(id); }, -1); }),
+    UiOpEntry<UIOP(KUiMsgPad, GetChannelIndexByName)>([](const char* name) {
+        return WithPad([name](KUiMsgPad& p) { return p.Channels().GetChannelIndexByName(TextOrEmpty(name)); }, -1);
+    }),
+    UiOpEntry<UIOP(KUiMsgPad, IsChannelOpen)>(
+        [](int i) { return WithPad([i](KUiMsgPad& p) { return p.Channels().IsChannelOpen(i); }); }),
     // (index, kind)
-    {UIOP(KUiMsgPad, IsChannelOfKind),
-     [](P i, P kind) {
-         return WithPad([i, kind](KUiMsgPad& p) {
-             return p.Channels().IsChannelOfKind(static_cast<int>(i), static_cast<int>(kind));
-         });
-     }},
+    UiOpEntry<UIOP(KUiMsgPad, IsChannelOfKind)>([](int i, int kind) {
+        return WithPad([i, kind](KUiMsgPad& p) { return p.Channels().IsChannelOfKind(i, kind); });
+    }),
     // (id, kind)
-    {UIOP(KUiMsgPad, IsChannelIdOfKind),
-     [](P id, P kind) {
-         return WithPad([id, kind](KUiMsgPad& p) {
-             KChatChannels& c = p.Channels();
-             return c.IsChannelOfKind(c.GetChannelIndexById(static_cast<int>(id)), static_cast<int>(kind));
-         });
-     }},
-    {UIOP(KUiMsgPad, RemoveChannelOfKind),
-     [](P kind, P) {
-         return WithPad([kind](KUiMsgPad& p) {
-             p.Channels().RemoveChannelOfKind(static_cast<int>(kind));
-             return 1;
-         });
-     }},
-    {UIOP(KUiMsgPad, SubscribeAllChannels),
-     [](P, P) {
-         return WithPad([](KUiMsgPad& p) {
-             p.Channels().SubscribeAllChannels();
-             return 1;
-         });
-     }},
-    {UIOP(KUiMsgPad, ClearChannels),
-     [](P, P) {
-         return WithPad([](KUiMsgPad& p) {
-             p.Channels().ClearChannels();
-             return 1;
-         });
-     }},
-    // (KChatBindingRecord*)
-    {UIOP(KUiMsgPad, AddChannel),
-     [](P record, P) {
-         const auto* r = reinterpret_cast<const KChatBindingRecord*>(record);
-         return r ? WithPad([r](KUiMsgPad& p) {
-             p.Channels().AddChannel(r->name, r->id, r->costKind);
-             return 1;
-         })
-                  : 0;
-     }},
-    // (channel id, KChatLineRecord*)
-    {UIOP(KUiMsgPad, AddChannelMessage),
-     [](P id, P record) {
-         const auto* r = reinterpret_cast<const KChatLineRecord*>(record);
-         return r ? WithPad([id, r](KUiMsgPad& p) {
-             return p.AddChannelMessage(static_cast<int>(id), r->sender, r->text, r->length);
-         }, -1)
-                  : -1;
-     }},
-    // (KChatPrivateRecord*)
-    {UIOP(KUiMsgPad, ShowPlayerMessage),
-     [](P record, P) {
-         const auto* r = reinterpret_cast<const KChatPrivateRecord*>(record);
-         return r ? WithPad([r](KUiMsgPad& p) {
-             p.ShowPlayerMessage(r->sender, r->receiver, r->text, r->length);
-             return 1;
-         })
-                  : 0;
-     }},
-    // (KUiTextArgs* {sender, text}, length)
-    {UIOP(KUiMsgPad, ShowSomeoneMessage),
-     [](P args, P length) {
-         const auto* a = reinterpret_cast<const KUiTextArgs*>(args);
-         if (!a || !a->a[0] || !a->a[1]) return 0;
-         return WithPad([a, length](KUiMsgPad& p) {
-             const std::string encoded = ChatEncodeScriptText(a->a[1], static_cast<int>(length));
-             p.ShowSomeoneMessage(a->a[0], encoded.c_str(), static_cast<int>(encoded.size()));
-             return 1;
-         });
-     }},
+    UiOpEntry<UIOP(KUiMsgPad, IsChannelIdOfKind)>([](int id, int kind) {
+        return WithPad([id, kind](KUiMsgPad& p) {
+            KChatChannels& c = p.Channels();
+            return c.IsChannelOfKind(c.GetChannelIndexById(id), kind);
+        });
+    }),
+    UiOpEntry<UIOP(KUiMsgPad, RemoveChannelOfKind)>([](int kind) {
+        return WithPad([kind](KUiMsgPad& p) {
+            p.Channels().RemoveChannelOfKind(kind);
+            return 1;
+        });
+    }),
+    UiOpEntry<UIOP(KUiMsgPad, SubscribeAllChannels)>([] {
+        return WithPad([](KUiMsgPad& p) {
+            p.Channels().SubscribeAllChannels();
+            return 1;
+        });
+    }),
+    UiOpEntry<UIOP(KUiMsgPad, ClearChannels)>([] {
+        return WithPad([](KUiMsgPad& p) {
+            p.Channels().ClearChannels();
+            return 1;
+        });
+    }),
+    UiOpEntry<UIOP(KUiMsgPad, AddChannel)>([](const KChatBindingRecord* r) {
+        return r ? WithPad([r](KUiMsgPad& p) {
+            p.Channels().AddChannel(r->name, r->id, r->costKind);
+            return 1;
+        })
+                 : 0;
+    }),
+    // (channel id, line)
+    UiOpEntry<UIOP(KUiMsgPad, AddChannelMessage)>([](int id, const KChatLineRecord* r) {
+        return r ? WithPad([id, r](KUiMsgPad& p) { return p.AddChannelMessage(id, r->sender, r->text, r->length); }, -1)
+                 : -1;
+    }),
+    UiOpEntry<UIOP(KUiMsgPad, ShowPlayerMessage)>([](const KChatPrivateRecord* r) {
+        return r ? WithPad([r](KUiMsgPad& p) {
+            p.ShowPlayerMessage(r->sender, r->receiver, r->text, r->length);
+            return 1;
+        })
+                 : 0;
+    }),
+    // ({sender, text}, length)
+    UiOpEntry<UIOP(KUiMsgPad, ShowSomeoneMessage)>([](const KUiTextArgs* a, int length) {
+        if (!a || !a->a[0] || !a->a[1]) return 0;
+        return WithPad([a, length](KUiMsgPad& p) {
+            const std::string encoded = ChatEncodeScriptText(a->a[1], length);
+            p.ShowSomeoneMessage(a->a[0], encoded.c_str(), static_cast<int>(encoded.size()));
+            return 1;
+        });
+    }),
     // (text, length)
-    {UIOP(KUiMsgPad, ShowSystemText),
-     [](P text, P length) {
-         return text ? WithPad([text, length](KUiMsgPad& p) {
-             p.ShowSystemText(TextOf(text), static_cast<int>(length));
-             return 1;
-         })
-                     : 0;
-     }},
-    // (KUiTextArgs* {definition, colour, border})
-    {UIOP(KUiMsgPad, SetChannelTextColor),
-     [](P args, P) {
-         const auto* a = reinterpret_cast<const KUiTextArgs*>(args);
-         return a ? WithPad([a](KUiMsgPad& p) { return p.SetChannelTextColor(a->a[0], a->a[1], a->a[2]); }, -1) : -1;
-     }},
-    // (kind, KUiTextArgs* {colour, border})
-    {UIOP(KUiMsgPad, SetTextColor),
-     [](P kind, P args) {
-         const auto* a = reinterpret_cast<const KUiTextArgs*>(args);
-         return a ? WithPad([kind, a](KUiMsgPad& p) {
-             p.SetTextColor(static_cast<int>(kind), a->a[0], a->a[1]);
-             return 1;
-         })
-                  : 0;
-     }},
-    // (KChatSend*): a line already checked and encoded.
-    {UIOP(KUiMsgPad, SendChannelMessage),
-     [](P record, P) {
-         const auto* s = reinterpret_cast<const KChatSend*>(record);
-         return s ? WithPad([s](KUiMsgPad& p) {
-             p.Channels().SendChannelMessage(s->channelId, s->text, s->length);
-             return 1;
-         })
-                  : 0;
-     }},
+    UiOpEntry<UIOP(KUiMsgPad, ShowSystemText)>([](const char* text, int length) {
+        return text ? WithPad([text, length](KUiMsgPad& p) {
+            p.ShowSystemText(text, length);
+            return 1;
+        })
+                    : 0;
+    }),
+    // ({definition, colour, border})
+    UiOpEntry<UIOP(KUiMsgPad, SetChannelTextColor)>([](const KUiTextArgs* a) {
+        return a ? WithPad([a](KUiMsgPad& p) { return p.SetChannelTextColor(a->a[0], a->a[1], a->a[2]); }, -1) : -1;
+    }),
+    // (kind, {colour, border})
+    UiOpEntry<UIOP(KUiMsgPad, SetTextColor)>([](int kind, const KUiTextArgs* a) {
+        return a ? WithPad([kind, a](KUiMsgPad& p) {
+            p.SetTextColor(kind, a->a[0], a->a[1]);
+            return 1;
+        })
+                 : 0;
+    }),
+    // A line already checked and encoded.
+    UiOpEntry<UIOP(KUiMsgPad, SendChannelMessage)>([](const KChatSend* s) {
+        return s ? WithPad([s](KUiMsgPad& p) {
+            p.Channels().SendChannelMessage(s->channelId, s->text, s->length);
+            return 1;
+        })
+                 : 0;
+    }),
     // (channel name, text): the script function Chat.
-    {UIOP(KUiMsgPad, ChatToChannel),
-     [](P name, P text) {
-         return WithPad([name, text](KUiMsgPad& p) {
-             return ChatToChannelIndex(p, p.Channels().GetChannelIndexByName(TextOf(name)), TextOf(text));
-         });
-     }},
+    UiOpEntry<UIOP(KUiMsgPad, ChatToChannel)>([](const char* name, const char* text) {
+        return WithPad([name, text](KUiMsgPad& p) {
+            return ChatToChannelIndex(p, p.Channels().GetChannelIndexByName(TextOrEmpty(name)), TextOrEmpty(text));
+        });
+    }),
     // (kind, text): a phrase said on the channel of that kind.
-    {UIOP(KUiMsgPad, ChatToChannelOfKind),
-     [](P kind, P text) {
-         return WithPad([kind, text](KUiMsgPad& p) {
-             KChatChannels& c = p.Channels();
-             for (int i = 0; i < c.GetChannelCount(); ++i)
-                 if (c.IsChannelOfKind(i, static_cast<int>(kind))) return ChatToChannelIndex(p, i, TextOf(text));
-             return 0;
-         });
-     }},
+    UiOpEntry<UIOP(KUiMsgPad, ChatToChannelOfKind)>([](int kind, const char* text) {
+        return WithPad([kind, text](KUiMsgPad& p) {
+            KChatChannels& c = p.Channels();
+            for (int i = 0; i < c.GetChannelCount(); ++i)
+                if (c.IsChannelOfKind(i, kind)) return ChatToChannelIndex(p, i, TextOrEmpty(text));
+            return 0;
+        });
+    }),
     HUD_PLACEMENT_OPERATIONS(KUiMsgPad),
 };
 

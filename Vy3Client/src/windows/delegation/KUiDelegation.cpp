@@ -107,13 +107,12 @@ int KUiDelegation::WndProc(uint32_t uMsg, WPARAM wParam, LPARAM lParam) {
 }
 
 const KUiOperationTable KUiDelegation::kOperations = {
-    {UIOP(KUiDelegation, ShowInfo),
-     [](intptr_t record, intptr_t) {
-         KUiDelegation* w = Existing();
-         if (!w || !record) return 0;
-         w->ShowInfo(reinterpret_cast<const KDelegationInfo*>(record));
-         return 1;
-     }},
+    UiOpEntry<UIOP(KUiDelegation, ShowInfo)>([](const KDelegationInfo* info) {
+        KUiDelegation* w = Existing();
+        if (!w || !info) return 0;
+        w->ShowInfo(info);
+        return 1;
+    }),
 };
 
 UI_DEFINE_WINDOW(KUiDelegation)

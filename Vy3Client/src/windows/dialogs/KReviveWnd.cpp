@@ -42,11 +42,10 @@ std::string FillValue(const char* format, int value) {
 const KUiControlTable<KReviveWnd> KReviveWnd::kControls = {};
 const KUiHandlerTable<KReviveWnd> KReviveWnd::kHandlers = {};
 const KUiOperationTable KReviveWnd::kOperations = {
-    {UIOP(KReviveWnd, AutoLocalRevive),
-     [](intptr_t, intptr_t) {
-         AutoLocalRevive();
-         return 1;
-     }},
+    UiOpEntry<UIOP(KReviveWnd, AutoLocalRevive)>([] {
+        AutoLocalRevive();
+        return 1;
+    }),
 };
 
 void KReviveWnd::OnSchemeLoaded(IIniFile& ini) {

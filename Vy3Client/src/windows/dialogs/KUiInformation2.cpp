@@ -27,36 +27,33 @@ const KUiHandlerTable<KUiInformation2> KUiInformation2::kHandlers = {
 };
 
 const KUiOperationTable KUiInformation2::kOperations = {
-    {UIOP(KUiInformation2, Close),
-     [](intptr_t, intptr_t) {
-         if (KUiInformation2* box = Existing()) box->Close();
-         return 1;
-     }},
-    {UIOP(KUiInformation2, Initialize), [](intptr_t, intptr_t) { return Create() ? 1 : 0; }},
+    UiOpEntry<UIOP(KUiInformation2, Close)>([] {
+        if (KUiInformation2* box = Existing()) box->Close();
+        return 1;
+    }),
+    UiOpEntry<UIOP(KUiInformation2, Initialize)>([] { return Create() ? 1 : 0; }),
     // (scheme folder)
     UiOpEntry<UIOP(KUiInformation2, LoadScheme)>(
      [](const char* folder) {
          if (folder) LoadScheme(folder);
          return 1;
      }),
-    // (KUiTalkRecord*): one line of the world (a refusal, a notice), shown
-    // at once when the box is free and otherwise behind what it shows, so
-    // that neither the line nor an answer the world waits for is lost.
-    {UIOP(KUiInformation2, ShowTalkRecord),
-     [](intptr_t record, intptr_t) {
-         KUiInformation2* box = record ? Create() : nullptr;
-         if (!box) return 0;
-         box->QueueTalk(reinterpret_cast<const KUiTalkRecord*>(record), 1);
-         return 1;
-     }},
-    // (KUiTalkRecord*, count)
-    {UIOP(KUiInformation2, QueueTalk),
-     [](intptr_t records, intptr_t count) {
-         KUiInformation2* box = Create();
-         if (!box) return 0;
-         box->QueueTalk(reinterpret_cast<const KUiTalkRecord*>(records), static_cast<int>(count));
-         return 1;
-     }},
+    // One line of the world (a refusal, a notice), shown at once when the
+    // box is free and otherwise behind what it shows, so that neither the
+    // line nor an answer the world waits for is lost.
+    UiOpEntry<UIOP(KUiInformation2, ShowTalkRecord)>([](const KUiTalkRecord* record) {
+        KUiInformation2* box = record ? Create() : nullptr;
+        if (!box) return 0;
+        box->QueueTalk(record, 1);
+        return 1;
+    }),
+    // (records, count)
+    UiOpEntry<UIOP(KUiInformation2, QueueTalk)>([](const KUiTalkRecord* records, int count) {
+        KUiInformation2* box = Create();
+        if (!box) return 0;
+        box->QueueTalk(records, count);
+        return 1;
+    }),
 };
 
 UI_DEFINE_WINDOW(KUiInformation2)

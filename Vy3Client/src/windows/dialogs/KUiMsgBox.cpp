@@ -10,21 +10,19 @@ namespace {
 
 // The operations of a box: closing it, creating it hidden and laying it out
 // from another scheme folder.
-template <class Box>
-KUiOperationTable BoxOperations(UiOp close, UiOp initialize, UiOp loadScheme) {
+template <class Box, UiOp close, UiOp initialize, UiOp loadScheme>
+KUiOperationTable BoxOperations() {
     return {
-        {close,
-         [](intptr_t, intptr_t) {
-             if (Box* box = Box::Existing()) box->Close();
-             return 1;
-         }},
-        {initialize, [](intptr_t, intptr_t) { return Box::Create() ? 1 : 0; }},
+        UiOpEntry<close>([] {
+            if (Box* box = Box::Existing()) box->Close();
+            return 1;
+        }),
+        UiOpEntry<initialize>([] { return Box::Create() ? 1 : 0; }),
         // (scheme folder)
-        {loadScheme,
-         [](intptr_t folder, intptr_t) {
-             if (folder) Box::LoadScheme(reinterpret_cast<const char*>(folder));
-             return 1;
-         }},
+        UiOpEntry<loadScheme>([](const char* folder) {
+            if (folder) Box::LoadScheme(folder);
+            return 1;
+        }),
     };
 }
 
@@ -41,8 +39,9 @@ const KUiHandlerTable<KUiInformation> KUiInformation::kHandlers = {
     {UI_MEMBER(KUiInformation, m_Buttons[1]), WND_NOTIFY_CLICK, &KUiInformation::OnSecond},
     {UI_MEMBER(KUiInformation, m_Buttons[2]), WND_NOTIFY_CLICK, &KUiInformation::OnThird},
 };
-const KUiOperationTable KUiInformation::kOperations = BoxOperations<KUiInformation>(
-    UIOP(KUiInformation, Close), UIOP(KUiInformation, Initialize), UIOP(KUiInformation, LoadScheme));
+const KUiOperationTable KUiInformation::kOperations = BoxOperations<KUiInformation, UIOP(KUiInformation, Close),
+                                                                     UIOP(KUiInformation, Initialize),
+                                                                     UIOP(KUiInformation, LoadScheme)>();
 UI_DEFINE_WINDOW(KUiInformation)
 
 const KUiControlTable<KUiInformation3> KUiInformation3::kControls = {
@@ -54,8 +53,9 @@ const KUiHandlerTable<KUiInformation3> KUiInformation3::kHandlers = {
     {UI_MEMBER(KUiInformation3, m_Buttons[0]), WND_NOTIFY_CLICK, &KUiInformation3::OnFirst},
     {UI_MEMBER(KUiInformation3, m_Buttons[1]), WND_NOTIFY_CLICK, &KUiInformation3::OnSecond},
 };
-const KUiOperationTable KUiInformation3::kOperations = BoxOperations<KUiInformation3>(
-    UIOP(KUiInformation3, Close), UIOP(KUiInformation3, Initialize), UIOP(KUiInformation3, LoadScheme));
+const KUiOperationTable KUiInformation3::kOperations = BoxOperations<KUiInformation3, UIOP(KUiInformation3, Close),
+                                                                       UIOP(KUiInformation3, Initialize),
+                                                                       UIOP(KUiInformation3, LoadScheme)>();
 UI_DEFINE_WINDOW(KUiInformation3)
 
 KUiMessageBox::~KUiMessageBox() { WndRoot_RemoveModal(this); }

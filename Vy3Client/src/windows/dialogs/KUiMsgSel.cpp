@@ -17,12 +17,12 @@ const char* const kEndOfDialogue = "K\xD5t th\xF3" "c \xAE\xE8i tho\xB9i";  // "
 const char* const kScriptFault = "[--Script x\xF6 l\xFD l\xE7i--]";
 
 // The scheme-change operation of a dialogue window.
-template <class W>
-KUiOperationTable SchemeOperation(UiOp op) {
-    return {{op, [](intptr_t folder, intptr_t) {
-                 if (folder) W::LoadScheme(reinterpret_cast<const char*>(folder));
-                 return 1;
-             }}};
+template <class W, UiOp op>
+KUiOperationTable SchemeOperation() {
+    return {UiOpEntry<op>([](const char* folder) {
+        if (folder) W::LoadScheme(folder);
+        return 1;
+    })};
 }
 
 // A dialogue window created (on first use), brought up and with the
@@ -89,11 +89,11 @@ const KUiHandlerTable<KUiMsgSel> KUiMsgSel::kHandlers = {
     {nullptr, WND_MSG_ENTER, &KUiMsgSel::OnEnter},
 };
 const KUiOperationTable KUiMsgSel::kOperations = [] {
-    KUiOperationTable table = SchemeOperation<KUiMsgSel>(UIOP(KUiMsgSel, LoadScheme));
-    table.push_back({UIOP(KUiMsgSel, CloseAndClear), [](intptr_t, intptr_t) {
-                         CloseAndClear();
-                         return 1;
-                     }});
+    KUiOperationTable table = SchemeOperation<KUiMsgSel, UIOP(KUiMsgSel, LoadScheme)>();
+    table.push_back(UiOpEntry<UIOP(KUiMsgSel, CloseAndClear)>([] {
+        CloseAndClear();
+        return 1;
+    }));
     return table;
 }();
 
@@ -241,7 +241,7 @@ const KUiHandlerTable<KUiMsgSel2> KUiMsgSel2::kHandlers = {
     {UI_MEMBER(KUiMsgSel2, m_Close), WND_NOTIFY_CLICK, &KUiMsgSel2::OnLeave},
     {nullptr, WND_MSG_ESCAPE, &KUiMsgSel2::OnLeave},
 };
-const KUiOperationTable KUiMsgSel2::kOperations = SchemeOperation<KUiMsgSel2>(UIOP(KUiMsgSel2, LoadScheme));
+const KUiOperationTable KUiMsgSel2::kOperations = SchemeOperation<KUiMsgSel2, UIOP(KUiMsgSel2, LoadScheme)>();
 
 void KUiMsgSel2::ResetButtons() {
     for (KWndLabeledButton& button : m_Options) {
@@ -305,7 +305,7 @@ const KUiHandlerTable<KUiMsgSel3> KUiMsgSel3::kHandlers = {
     {nullptr, WND_MSG_ESCAPE, &KUiMsgSel3::OnLeave},
     {nullptr, WND_MSG_ENTER, &KUiMsgSel3::OnOK},
 };
-const KUiOperationTable KUiMsgSel3::kOperations = SchemeOperation<KUiMsgSel3>(UIOP(KUiMsgSel3, LoadScheme));
+const KUiOperationTable KUiMsgSel3::kOperations = SchemeOperation<KUiMsgSel3, UIOP(KUiMsgSel3, LoadScheme)>();
 
 void KUiMsgSel3::HideOK() {
     m_OK.Enable(0);

@@ -46,12 +46,8 @@ const KUiHandlerTable<KUiSysMsgCentre> KUiSysMsgCentre::kHandlers = {};
 
 const KUiOperationTable KUiSysMsgCentre::kOperations = {
     // (record, extra data)
-    {UIOP(KUiSysMsgCentre, AddSystemMessage),
-     [](intptr_t record, intptr_t extra) {
-         return AddSystemMessage(reinterpret_cast<const KSysMsgLine*>(record), reinterpret_cast<const void*>(extra))
-                    ? 1
-                    : 0;
-     }},
+    UiOpEntry<UIOP(KUiSysMsgCentre, AddSystemMessage)>(
+        [](const KSysMsgLine* record, const void* extra) { return AddSystemMessage(record, extra) ? 1 : 0; }),
     // (scheme folder)
     UiOpEntry<UIOP(KUiSysMsgCentre, LoadScheme)>(
      [](const char* folder) {

@@ -474,8 +474,8 @@ KFriendUnits* Store() {
     return window ? &window->Units() : nullptr;
 }
 
-const KUiTextArgs* Args(intptr_t args) { return reinterpret_cast<const KUiTextArgs*>(args); }
-const char* Arg(intptr_t args, int i) { return args ? Args(args)->a[i] : nullptr; }
+// Text i of an operation's texts (null when there are none).
+const char* Arg(const KUiTextArgs* args, int i) { return args ? args->a[i] : nullptr; }
 
 // A friend the server reports, into the unit of that name (unit 0 for "",
 // with emptyIsFriends): out of the other server units first.
@@ -494,127 +494,107 @@ int PutFriend(const char* name, const char* unitName, const char* group, int sta
 
 const KUiOperationTable KUiChatCentre::kOperations = {
     // ({name, unit, ""}, state)
-    {UIOP(KUiChatCentre, AddMemberToGroup),
-     [](intptr_t args, intptr_t state) {
-         return PutFriend(Arg(args, 0), Arg(args, 1), "", static_cast<int>(state), false);
-     }},
+    UiOpEntry<UIOP(KUiChatCentre, AddMemberToGroup)>([](const KUiTextArgs* args, int state) {
+        return PutFriend(Arg(args, 0), Arg(args, 1), "", state, false);
+    }),
     // ({name, unit, group}, state)
-    {UIOP(KUiChatCentre, SetMemberGroup),
-     [](intptr_t args, intptr_t state) {
-         return PutFriend(Arg(args, 0), Arg(args, 1), Arg(args, 2), static_cast<int>(state), true);
-     }},
+    UiOpEntry<UIOP(KUiChatCentre, SetMemberGroup)>([](const KUiTextArgs* args, int state) {
+        return PutFriend(Arg(args, 0), Arg(args, 1), Arg(args, 2), state, true);
+    }),
     // ({group, name}): a new friend, out of the other server units.
-    {UIOP(KUiChatCentre, CreateUnitMemberInUnit0),
-     [](intptr_t args, intptr_t) {
-         KFriendUnits* units = Store();
-         const char* name = Arg(args, 1);
-         if (!units || !FriendNameOk(name)) return 0;
-         units->LeaveOtherServerUnits(name, 0);
-         return units->CreateUnitMember(0, name, Copy(Arg(args, 0)).c_str()) ? 1 : 0;
-     }},
+    UiOpEntry<UIOP(KUiChatCentre, CreateUnitMemberInUnit0)>([](const KUiTextArgs* args) {
+        KFriendUnits* units = Store();
+        const char* name = Arg(args, 1);
+        if (!units || !FriendNameOk(name)) return 0;
+        units->LeaveOtherServerUnits(name, 0);
+        return units->CreateUnitMember(0, name, Copy(Arg(args, 0)).c_str()) ? 1 : 0;
+    }),
     // (name, notify): the unit's index, -1
-    {UIOP(KUiChatCentre, CreateUnit),
-     [](intptr_t name, intptr_t notify) {
-         KFriendUnits* units = Store();
-         return units ? units->CreateUnit(reinterpret_cast<const char*>(name), reinterpret_cast<FriendNotify*>(notify))
-                      : -1;
-     }},
-    {UIOP(KUiChatCentre, DeleteUnit),
-     [](intptr_t name, intptr_t) {
-         KFriendUnits* units = Store();
-         return units ? units->DeleteUnit(reinterpret_cast<const char*>(name)) : -1;
-     }},
+    UiOpEntry<UIOP(KUiChatCentre, CreateUnit)>([](const char* name, FriendNotify* notify) {
+        KFriendUnits* units = Store();
+        return units ? units->CreateUnit(name, notify) : -1;
+    }),
+    UiOpEntry<UIOP(KUiChatCentre, DeleteUnit)>([](const char* name) {
+        KFriendUnits* units = Store();
+        return units ? units->DeleteUnit(name) : -1;
+    }),
     // ({unit, group})
-    {UIOP(KUiChatCentre, CreateUnitGroup),
-     [](intptr_t args, intptr_t) {
-         KFriendUnits* units = Store();
-         return units && units->CreateUnitGroup(units->FindUnit(Arg(args, 0)), Arg(args, 1)) ? 1 : 0;
-     }},
+    UiOpEntry<UIOP(KUiChatCentre, CreateUnitGroup)>([](const KUiTextArgs* args) {
+        KFriendUnits* units = Store();
+        return units && units->CreateUnitGroup(units->FindUnit(Arg(args, 0)), Arg(args, 1)) ? 1 : 0;
+    }),
     // ({unit, old, new})
-    {UIOP(KUiChatCentre, RenameUnitGroup),
-     [](intptr_t args, intptr_t) {
-         KFriendUnits* units = Store();
-         return units && units->RenameUnitGroup(units->FindUnit(Arg(args, 0)), Arg(args, 1), Arg(args, 2)) ? 1 : 0;
-     }},
+    UiOpEntry<UIOP(KUiChatCentre, RenameUnitGroup)>([](const KUiTextArgs* args) {
+        KFriendUnits* units = Store();
+        return units && units->RenameUnitGroup(units->FindUnit(Arg(args, 0)), Arg(args, 1), Arg(args, 2)) ? 1 : 0;
+    }),
     // ({unit, from, to}, delete)
-    {UIOP(KUiChatCentre, MoveUnitGroup),
-     [](intptr_t args, intptr_t remove) {
-         KFriendUnits* units = Store();
-         return units && units->MoveUnitGroup(units->FindUnit(Arg(args, 0)), Arg(args, 1), Arg(args, 2), remove != 0)
-                    ? 1
-                    : 0;
-     }},
+    UiOpEntry<UIOP(KUiChatCentre, MoveUnitGroup)>([](const KUiTextArgs* args, int remove) {
+        KFriendUnits* units = Store();
+        return units && units->MoveUnitGroup(units->FindUnit(Arg(args, 0)), Arg(args, 1), Arg(args, 2), remove != 0)
+                   ? 1
+                   : 0;
+    }),
     // ({unit, group, member})
-    {UIOP(KUiChatCentre, CreateUnitMember),
-     [](intptr_t args, intptr_t) {
-         KFriendUnits* units = Store();
-         return units && units->CreateUnitMember(units->FindUnit(Arg(args, 0)), Arg(args, 2), Arg(args, 1)) ? 1 : 0;
-     }},
+    UiOpEntry<UIOP(KUiChatCentre, CreateUnitMember)>([](const KUiTextArgs* args) {
+        KFriendUnits* units = Store();
+        return units && units->CreateUnitMember(units->FindUnit(Arg(args, 0)), Arg(args, 2), Arg(args, 1)) ? 1 : 0;
+    }),
     // ({unit, member}, notify)
-    {UIOP(KUiChatCentre, DeleteUnitMember),
-     [](intptr_t args, intptr_t notify) {
-         KFriendUnits* units = Store();
-         return units && units->DeleteUnitMember(units->FindUnit(Arg(args, 0)), Arg(args, 1), notify != 0) ? 1 : 0;
-     }},
+    UiOpEntry<UIOP(KUiChatCentre, DeleteUnitMember)>([](const KUiTextArgs* args, int notify) {
+        KFriendUnits* units = Store();
+        return units && units->DeleteUnitMember(units->FindUnit(Arg(args, 0)), Arg(args, 1), notify != 0) ? 1 : 0;
+    }),
     // ({unit, member, group})
-    {UIOP(KUiChatCentre, MoveUnitMember),
-     [](intptr_t args, intptr_t) {
-         KFriendUnits* units = Store();
-         return units && units->MoveUnitMember(units->FindUnit(Arg(args, 0)), Arg(args, 1), Arg(args, 2)) ? 1 : 0;
-     }},
+    UiOpEntry<UIOP(KUiChatCentre, MoveUnitMember)>([](const KUiTextArgs* args) {
+        KFriendUnits* units = Store();
+        return units && units->MoveUnitMember(units->FindUnit(Arg(args, 0)), Arg(args, 1), Arg(args, 2)) ? 1 : 0;
+    }),
     // ({unit, member}, state), or ({member}, state) for the unit holding
     // the member: 1 when the state changed.
-    {UIOP(KUiChatCentre, SetUnitMemberStatus),
-     [](intptr_t args, intptr_t state) {
-         KFriendUnits* units = Store();
-         if (!units || !args) return 0;
-         const char* member = Arg(args, 1) ? Arg(args, 1) : Arg(args, 0);
-         const int unit = Arg(args, 1) ? units->FindUnit(Arg(args, 0)) : units->FindUnitOfMember(member);
-         const KFriendUnits::Unit* u = units->Get(unit);
-         if (!u || !member) return 0;
-         const auto before = u->states.find(member);
-         const bool changed = before == u->states.end() || before->second != static_cast<int>(state);
-         return units->SetUnitMemberStatus(unit, member, static_cast<int>(state)) && changed ? 1 : 0;
-     }},
-    {UIOP(KUiChatCentre, IsKnownPlayer),
-     [](intptr_t name, intptr_t) {
-         KFriendUnits* units = Store();
-         return units && units->IsKnownPlayer(reinterpret_cast<const char*>(name)) ? 1 : 0;
-     }},
-    {UIOP(KUiChatCentre, LoadPrivateSetting),
-     [](intptr_t ini, intptr_t) {
-         KFriendUnits* units = Store();
-         if (units) units->LoadGroupNames(reinterpret_cast<IIniFile*>(ini));
-         return units ? 1 : 0;
-     }},
-    {UIOP(KUiChatCentre, SavePrivateSetting),
-     [](intptr_t ini, intptr_t) {
-         KFriendUnits* units = Store();
-         if (units) units->SaveGroupNames(reinterpret_cast<IIniFile*>(ini));
-         return units ? 1 : 0;
-     }},
-    {UIOP(KUiChatCentre, LoadScheme),
-     [](intptr_t folder, intptr_t) {
-         if (folder) LoadScheme(reinterpret_cast<const char*>(folder));
-         return 1;
-     }},
-    {UIOP(KUiChatCentre, OnEnterGame),
-     [](intptr_t, intptr_t) {
-         KUiChatCentre* window = Existing();
-         if (!window) return 0;
-         if (PopupMenu_Owner() == window) PopupMenu_Cancel();
-         window->Units().OnEnterGame();
-         return 1;
-     }},
+    UiOpEntry<UIOP(KUiChatCentre, SetUnitMemberStatus)>([](const KUiTextArgs* args, int state) {
+        KFriendUnits* units = Store();
+        if (!units || !args) return 0;
+        const char* member = args->a[1] ? args->a[1] : args->a[0];
+        const int unit = args->a[1] ? units->FindUnit(args->a[0]) : units->FindUnitOfMember(member);
+        const KFriendUnits::Unit* u = units->Get(unit);
+        if (!u || !member) return 0;
+        const auto before = u->states.find(member);
+        const bool changed = before == u->states.end() || before->second != state;
+        return units->SetUnitMemberStatus(unit, member, state) && changed ? 1 : 0;
+    }),
+    UiOpEntry<UIOP(KUiChatCentre, IsKnownPlayer)>([](const char* name) {
+        KFriendUnits* units = Store();
+        return units && units->IsKnownPlayer(name) ? 1 : 0;
+    }),
+    UiOpEntry<UIOP(KUiChatCentre, LoadPrivateSetting)>([](IIniFile* ini) {
+        KFriendUnits* units = Store();
+        if (units) units->LoadGroupNames(ini);
+        return units ? 1 : 0;
+    }),
+    UiOpEntry<UIOP(KUiChatCentre, SavePrivateSetting)>([](IIniFile* ini) {
+        KFriendUnits* units = Store();
+        if (units) units->SaveGroupNames(ini);
+        return units ? 1 : 0;
+    }),
+    UiOpEntry<UIOP(KUiChatCentre, LoadScheme)>([](const char* folder) {
+        if (folder) LoadScheme(folder);
+        return 1;
+    }),
+    UiOpEntry<UIOP(KUiChatCentre, OnEnterGame)>([] {
+        KUiChatCentre* window = Existing();
+        if (!window) return 0;
+        if (PopupMenu_Owner() == window) PopupMenu_Cancel();
+        window->Units().OnEnterGame();
+        return 1;
+    }),
     // (&{kind, a, b}): the world's friend notices
-    {UIOP(KUiChatCentre, UpdateView),
-     [](intptr_t update, intptr_t) {
-         KUiChatCentre* window = Existing();
-         if (!window || !update) return 0;
-         const auto* view = reinterpret_cast<const KUiChatViewUpdate*>(update);
-         if (view->kind == 0 || view->kind == 1 || (view->kind == 2 && view->a)) window->ShowUnit(window->GetShownUnit());
-         return 1;
-     }},
+    UiOpEntry<UIOP(KUiChatCentre, UpdateView)>([](const KUiChatViewUpdate* view) {
+        KUiChatCentre* window = Existing();
+        if (!window || !view) return 0;
+        if (view->kind == 0 || view->kind == 1 || (view->kind == 2 && view->a)) window->ShowUnit(window->GetShownUnit());
+        return 1;
+    }),
 };
 
 UI_DEFINE_WINDOW(KUiChatCentre)

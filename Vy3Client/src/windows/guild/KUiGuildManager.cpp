@@ -62,33 +62,26 @@ const KUiHandlerTable<M> KUiGuildManager::kHandlers = {
 };
 
 const KUiOperationTable KUiGuildManager::kOperations = {
-    {UIOP(KUiGuildManager, DeleteMemberCache),
-     [](intptr_t, intptr_t) {
-         DeleteMemberCache();
-         return 1;
-     }},
-    // (KUiTerritoryListHead*, KPilgarlicItem*): only while the window exists,
-    // whose lists and counters they fill.
-    {UIOP(KUiGuildManager, OnGuildData),
-     [](intptr_t head, intptr_t members) {
-         if (M* w = Existing())
-             w->m_Lists.OnGuildData(reinterpret_cast<const KUiTerritoryListHead*>(head),
-                                    reinterpret_cast<const KPilgarlicItem*>(members));
-         return 1;
-     }},
-    // (KUiTerritoryEvent*, flag)
-    {UIOP(KUiGuildManager, OnGuildEvent),
-     [](intptr_t event, intptr_t flag) {
-         if (M* w = Existing()) w->m_Lists.OnGuildEvent(reinterpret_cast<const KUiTerritoryEvent*>(event), flag);
-         else KUiGuildMemberLists::OnGuildEventWithoutWindow();
-         return 1;
-     }},
+    UiOpEntry<UIOP(KUiGuildManager, DeleteMemberCache)>([] {
+        DeleteMemberCache();
+        return 1;
+    }),
+    // (head, members): only while the window exists, whose lists and
+    // counters they fill.
+    UiOpEntry<UIOP(KUiGuildManager, OnGuildData)>([](const KUiTerritoryListHead* head, const KPilgarlicItem* members) {
+        if (M* w = Existing()) w->m_Lists.OnGuildData(head, members);
+        return 1;
+    }),
+    // (event, flag)
+    UiOpEntry<UIOP(KUiGuildManager, OnGuildEvent)>([](const KUiTerritoryEvent* event, int flag) {
+        if (M* w = Existing()) w->m_Lists.OnGuildEvent(event, flag);
+        else KUiGuildMemberLists::OnGuildEventWithoutWindow();
+        return 1;
+    }),
     // (KUiTerritoryPlayer*, KUiTerritoryData*)
     UiOpEntry<UIOP(KUiGuildManager, OnGuildList)>(
      [](const KUiTerritoryPlayer* who, const KUiTerritoryData* data) {
-         if (M* w = Existing())
-             w->OnGuildList(who,
-                            data);
+         if (M* w = Existing()) w->OnGuildList(who, data);
          return 1;
      }),
     // (notice text, 256 bytes)

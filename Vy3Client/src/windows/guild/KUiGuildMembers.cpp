@@ -252,7 +252,7 @@ void KUiGuildMemberLists::RewriteCache(int post) {
     SaveCache(*ini);
 }
 
-void KUiGuildMemberLists::OnGuildEvent(const KUiTerritoryEvent* event, intptr_t flag) {
+void KUiGuildMemberLists::OnGuildEvent(const KUiTerritoryEvent* event, int flag) {
     if (!event || !flag) return;
     char name[32], text[32];
     CopyFixed(name, event->szName, sizeof event->szName);

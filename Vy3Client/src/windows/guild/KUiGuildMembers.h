@@ -105,7 +105,7 @@ public:
     // One chunk of a post's list (count entries of members).
     void OnGuildData(const KUiTerritoryListHead* head, const KPilgarlicItem* members);
     // A membership event; acts only when flag is non-zero.
-    void OnGuildEvent(const KUiTerritoryEvent* event, intptr_t flag);
+    void OnGuildEvent(const KUiTerritoryEvent* event, int flag);
     // Throws the current post's cache away and downloads it again.
     void ReloadFromServer();
     KLinkStruct<KGuildMemberNode>* List(int post);

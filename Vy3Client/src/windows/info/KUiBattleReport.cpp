@@ -198,7 +198,7 @@ void KUiBattleReport::SetOwnResults(const int32_t (&values)[kBattleOwnValues]) {
     PlaceGrade();
 }
 
-void KUiBattleReport::ShowReport(const void* entries, const void* header) {
+void KUiBattleReport::ShowReport(const KBattleReportRow* entries, const KBattleReportHeader* header) {
     KUiBattleReport* window = Existing();
     if (!window || !entries || !header) return;
     window->m_bDataShown = true;
@@ -247,7 +247,7 @@ void KUiBattleReport::AddText(const char* text) {
 
 const KUiOperationTable KUiBattleReport::kOperations = {
     UiOpEntry<UIOP(KUiBattleReport, ShowReport)>(
-     [](const void* entries, const void* header) {
+     [](const KBattleReportRow* entries, const KBattleReportHeader* header) {
          KUiBattleReport::ShowReport(entries, header);
          return 1;
      }),

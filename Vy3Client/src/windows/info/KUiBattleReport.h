@@ -11,6 +11,9 @@
 #include "ui/KWndText.h"
 #include "windows/KUiWindowPattern.h"
 
+struct KBattleReportRow;
+struct KBattleReportHeader;
+
 // The records that come with the report notification.
 constexpr int kBattleHeaderSize = 3 * 4 + 32;  // minutes left, counts A and B, title
 constexpr int kBattleEntrySize = 96;
@@ -31,7 +34,7 @@ public:
     // A report changed by an added text is emptied before it hides.
     static void CloseWindow(bool destroy);
     // Fills the report from the notification's records, without showing it.
-    static void ShowReport(const void* entries, const void* header);
+    static void ShowReport(const KBattleReportRow* entries, const KBattleReportHeader* header);
     // A report line in place of the minutes left; shows the window.
     static void AddText(const char* text);
 

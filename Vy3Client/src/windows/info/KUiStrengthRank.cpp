@@ -386,16 +386,13 @@ const KUiOperationTable KUiStrengthRank::kOperations = {
     // (records, ladder << 16 | record count)
     UiOpEntry<UIOP(KUiStrengthRank, OnRankData)>(
      [](const KRankRecord* records, uint32_t ladderAndCount) {
-         const auto value = ladderAndCount;
-         OnRankData(records, static_cast<int>(value >> 16),
-                    static_cast<int>(value & 0xFFFF));
+         OnRankData(records, static_cast<int>(ladderAndCount >> 16), static_cast<int>(ladderAndCount & 0xFFFF));
          return 1;
      }),
-    {UIOP(KUiStrengthRank, DeleteCache),
-     [](intptr_t, intptr_t) {
-         DeleteCache();
-         return 1;
-     }},
+    UiOpEntry<UIOP(KUiStrengthRank, DeleteCache)>([] {
+        DeleteCache();
+        return 1;
+    }),
 };
 
 UI_DEFINE_WINDOW(KUiStrengthRank)

@@ -272,23 +272,23 @@ void KUiNewsBar::PaintWindow() {
 
 namespace {
 template <class W>
-int AddTo(intptr_t record, intptr_t time) {
+int AddTo(const KNewsMessageRecord* record, const KNewsTime* time) {
     W* bar = W::Existing();
-    if (!bar) return 0;
-    return bar->AddTimedMessage(reinterpret_cast<const KNewsMessageRecord*>(record),
-                                reinterpret_cast<const KNewsTime*>(time));
+    return bar ? bar->AddTimedMessage(record, time) : 0;
 }
 }  // namespace
 
 const KUiControlTable<KUiNewsMessage> KUiNewsMessage::kControls = {};
 const KUiHandlerTable<KUiNewsMessage> KUiNewsMessage::kHandlers = {};
 const KUiOperationTable KUiNewsMessage::kOperations = {
-    {UIOP(KUiNewsMessage, AddTimedMessage), AddTo<KUiNewsMessage>},
+    UiOpEntry<UIOP(KUiNewsMessage, AddTimedMessage)>(
+        [](const KNewsMessageRecord* record, const KNewsTime* time) { return AddTo<KUiNewsMessage>(record, time); }),
 };
 const KUiControlTable<KUiNewsMessageEx> KUiNewsMessageEx::kControls = {};
 const KUiHandlerTable<KUiNewsMessageEx> KUiNewsMessageEx::kHandlers = {};
 const KUiOperationTable KUiNewsMessageEx::kOperations = {
-    {UIOP(KUiNewsMessageEx, AddTimedMessage), AddTo<KUiNewsMessageEx>},
+    UiOpEntry<UIOP(KUiNewsMessageEx, AddTimedMessage)>(
+        [](const KNewsMessageRecord* record, const KNewsTime* time) { return AddTo<KUiNewsMessageEx>(record, time); }),
 };
 
 UI_DEFINE_WINDOW(KUiNewsMessage)

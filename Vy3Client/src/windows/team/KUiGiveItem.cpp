@@ -151,11 +151,10 @@ const KUiOperationTable KUiGiveItem::kOperations = {
          if (KUiGiveItem* w = Existing()) w->OnServerAnswer(value);
          return 1;
      }),
-    {UIOP(KUiGiveItem, UpdateData),
-     [](intptr_t, intptr_t) {
-         if (KUiGiveItem* w = Existing()) w->UpdateData();
-         return 1;
-     }},
+    UiOpEntry<UIOP(KUiGiveItem, UpdateData)>([] {
+        if (KUiGiveItem* w = Existing()) w->UpdateData();
+        return 1;
+    }),
     // (KUiObjectDesc* or null, added)
     UiOpEntry<UIOP(KUiGiveItem, UpdateRoom)>(
      [](const KUiObjectDesc* object, int added) {

@@ -197,11 +197,10 @@ void KUiTeamBar::OnSlotRightClick(WPARAM sender, LPARAM) {
 }
 
 const KUiOperationTable KUiTeamBar::kOperations = {
-    {UIOP(KUiTeamBar, UpdateMembers),
-     [](intptr_t, intptr_t) {
-         if (KUiTeamBar* bar = Existing()) bar->UpdateMembers();
-         return 1;
-     }},
+    UiOpEntry<UIOP(KUiTeamBar, UpdateMembers)>([](int) {
+        if (KUiTeamBar* bar = Existing()) bar->UpdateMembers();
+        return 1;
+    }),
 };
 
 UI_DEFINE_WINDOW(KUiTeamBar)

@@ -395,10 +395,12 @@ void KUiTeamManage::SavePrivateSetting(IIniFile* ini) const {
 
 namespace {
 
-int WithWindow(void (*run)(KUiTeamManage&, intptr_t), intptr_t a) {
+// Runs f on the window when it exists: 1, or 0 without it.
+template <class F>
+int WithWindow(F f) {
     KUiTeamManage* window = KUiTeamManage::Existing();
     if (!window) return 0;
-    run(*window, a);
+    f(*window);
     return 1;
 }
 
@@ -406,47 +408,35 @@ int WithWindow(void (*run)(KUiTeamManage&, intptr_t), intptr_t a) {
 
 const KUiOperationTable KUiTeamManage::kOperations = {
     // (buffer, size): the announcement record; 0 when the window does not exist
-    {UIOP(KUiTeamManage, GetTeamNotice),
-     [](intptr_t buffer, intptr_t size) {
-         const KUiTeamManage* window = Existing();
-         if (!window || !buffer || size < 1) return 0;
-         const KUiTeamCreate& notice = window->GetNotice();
-         if (size >= static_cast<intptr_t>(sizeof(notice))) {
-             std::memcpy(reinterpret_cast<void*>(buffer), &notice, sizeof(notice));
-         } else {
-             auto* out = reinterpret_cast<char*>(buffer);
-             const size_t n = std::min<size_t>(strnlen(notice.szName, sizeof(notice.szName)), size - 1);
-             std::memcpy(out, notice.szName, n);
-             out[n] = '\0';
-         }
-         return 1;
-     }},
-    {UIOP(KUiTeamManage, LoadPrivateSetting),
-     [](intptr_t ini, intptr_t) {
-         return WithWindow([](KUiTeamManage& w, intptr_t i) { w.LoadPrivateSetting(reinterpret_cast<IIniFile*>(i)); },
-                           ini);
-     }},
-    {UIOP(KUiTeamManage, SavePrivateSetting),
-     [](intptr_t ini, intptr_t) {
-         return WithWindow([](KUiTeamManage& w, intptr_t i) { w.SavePrivateSetting(reinterpret_cast<IIniFile*>(i)); },
-                           ini);
-     }},
+    UiOpEntry<UIOP(KUiTeamManage, GetTeamNotice)>([](char* buffer, int size) {
+        const KUiTeamManage* window = Existing();
+        if (!window || !buffer || size < 1) return 0;
+        const KUiTeamCreate& notice = window->GetNotice();
+        if (static_cast<size_t>(size) >= sizeof(notice)) {
+            std::memcpy(buffer, &notice, sizeof(notice));
+        } else {
+            const size_t n = std::min<size_t>(strnlen(notice.szName, sizeof(notice.szName)), size - 1);
+            std::memcpy(buffer, notice.szName, n);
+            buffer[n] = '\0';
+        }
+        return 1;
+    }),
+    UiOpEntry<UIOP(KUiTeamManage, LoadPrivateSetting)>(
+        [](IIniFile* ini) { return WithWindow([ini](KUiTeamManage& w) { w.LoadPrivateSetting(ini); }); }),
+    UiOpEntry<UIOP(KUiTeamManage, SavePrivateSetting)>(
+        [](IIniFile* ini) { return WithWindow([ini](KUiTeamManage& w) { w.SavePrivateSetting(ini); }); }),
     UiOpEntry<UIOP(KUiTeamManage, LoadScheme)>(
      [](const char* folder) {
          if (folder) LoadScheme(folder);
          return 1;
      }),
-    {UIOP(KUiTeamManage, OnTeamChanged),
-     [](intptr_t, intptr_t) {
-         OnTeamChanged();
-         return 1;
-     }},
+    UiOpEntry<UIOP(KUiTeamManage, OnTeamChanged)>([] {
+        OnTeamChanged();
+        return 1;
+    }),
     // (KUiTeamInfo* or null)
-    {UIOP(KUiTeamManage, UpdateTeam),
-     [](intptr_t info, intptr_t) {
-         return WithWindow([](KUiTeamManage& w, intptr_t i) { w.UpdateTeam(reinterpret_cast<const KUiTeamInfo*>(i)); },
-                           info);
-     }},
+    UiOpEntry<UIOP(KUiTeamManage, UpdateTeam)>(
+        [](const KUiTeamInfo* info) { return WithWindow([info](KUiTeamManage& w) { w.UpdateTeam(info); }); }),
 };
 
 UI_DEFINE_WINDOW(KUiTeamManage)
