@@ -24,11 +24,9 @@
 
 namespace {
 
-#ifdef VY_UI_TYPED_HANDLERS_ONLY
 // A handler of words cannot be written: an entry comes from UiOpEntry only.
 static_assert(!std::is_constructible_v<KUiOperationEntry, UiOp, int (*)(intptr_t, intptr_t)>);
 static_assert(!std::is_aggregate_v<KUiOperationEntry>);
-#endif
 
 std::string OperationName(UiOp op) {
     return std::string(UiWindowName(UiOperationWindow(op))) + "." + UiOperationName(op);

@@ -94,17 +94,9 @@ public:
     // Runs the handler on the words of a call.
     int Run(intptr_t a, intptr_t b) const { return m_run ? m_run(a, b) : 0; }
 
-#ifndef VY_UI_TYPED_HANDLERS_ONLY
-    // Temporary: the untyped form {op, handler of words} that windows not
-    // yet converted still write; removed (with the #ifndef) when none is
-    // left, which leaves the constructor private.
-public:
-#else
 private:
-#endif
     KUiOperationEntry(UiOp op, int (*run)(intptr_t a, intptr_t b)) : m_op(op), m_run(run) {}
 
-private:
     template <UiOp op, class Handler>
         requires std::is_empty_v<Handler>
     friend KUiOperationEntry UiOpEntry(Handler);
