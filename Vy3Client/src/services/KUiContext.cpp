@@ -21,7 +21,11 @@
 #include "ui/KWndImage.h"
 #include "ui/KWndRoot.h"
 
-KUiContext g_UiContext;
+// The program's one UI context, for the whole run.
+KUiContext& KAppContext::UiContext() const {
+    static KUiContext context;
+    return context;
+}
 
 namespace {
 

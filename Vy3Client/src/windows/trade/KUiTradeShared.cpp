@@ -41,7 +41,7 @@ uint32_t ReadColor(IIniFile& ini, const char* section, const char* key) {
 
 }  // namespace
 
-bool KUiTradeBase::MayOpen() { return g_UiContext.GetModeMask() == 0; }
+bool KUiTradeBase::MayOpen() { return App().UiContext().GetModeMask() == 0; }
 
 int KUiTradeBase::SendTrade(int kind, intptr_t record, int param) {
     return App().Core().TradeOperation(kind, record, param);
@@ -50,7 +50,7 @@ int KUiTradeBase::SendTrade(int kind, intptr_t record, int param) {
 void KUiTradeBase::Begin(const char* name) {
     m_OtherItemsBox.SetContainerId(kOtherContainer);
     m_SelfItemsBox.SetContainerId(kOwnContainer);
-    g_UiContext.BeginMode(kTradeMode, &m_nModeId);
+    App().UiContext().BeginMode(kTradeMode, &m_nModeId);
     if (KUiItem::GetIfVisible()) PlayUiSound(0);
     else KUiItem::OpenWindow();
     if (name) {
@@ -90,7 +90,7 @@ void KUiTradeBase::Cancel() {
 }
 
 void KUiTradeBase::End() {
-    g_UiContext.EndMode(&m_nModeId);
+    App().UiContext().EndMode(&m_nModeId);
     if (KUiItem::GetIfVisible()) KUiItem::CloseWindow(false);
 }
 
@@ -154,7 +154,7 @@ void KUiTradeBase::OnMoneyInput(int amount) {
 }
 
 void KUiTradeBase::OnObjectClick(WPARAM under, LPARAM clicked) {
-    if (!g_UiContext.TestMode(1) || !App().HasCore()) return;
+    if (!App().UiContext().TestMode(1) || !App().HasCore()) return;
     const auto* from = reinterpret_cast<const KUiCellRef*>(under);
     const auto* to = reinterpret_cast<const KUiCellRef*>(clicked);
     KUiObjectDesc held{};
