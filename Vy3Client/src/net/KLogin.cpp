@@ -16,9 +16,11 @@
 #include "net/KHostResolve.h"
 #include "net/KNetClock.h"
 
-// The program's one login, for the whole run.
+// The program's one login, for the whole run: never destroyed, as the
+// program's last steps may still reach it (the application's exit wipes what
+// it keeps).
 KLogin& KAppContext::Login() const {
-    static KLogin login;
+    static KLogin& login = *new KLogin();
     return login;
 }
 

@@ -15,9 +15,11 @@
 #include "net/KNetClock.h"
 #include "platform/TextEncoding.h"
 
-// The program's one network agent, for the whole run.
+// The program's one network agent, for the whole run: never destroyed, as
+// the program's last steps may still reach it (the application's exit closes
+// its connections).
 KNetConnectAgent& KAppContext::NetAgent() const {
-    static KNetConnectAgent agent;
+    static KNetConnectAgent& agent = *new KNetConnectAgent();
     return agent;
 }
 

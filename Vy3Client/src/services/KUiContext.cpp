@@ -21,9 +21,10 @@
 #include "ui/KWndImage.h"
 #include "ui/KWndRoot.h"
 
-// The program's one UI context, for the whole run.
+// The program's one UI context, for the whole run: never destroyed, as
+// windows that outlive the interface end their modes in it.
 KUiContext& KAppContext::UiContext() const {
-    static KUiContext context;
+    static KUiContext& context = *new KUiContext();
     return context;
 }
 
