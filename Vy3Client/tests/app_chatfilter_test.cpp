@@ -75,13 +75,16 @@ TEST(ChatFilterFront, IsTheContextsCheckWhileLoaded) {
     TestGameFolder folder;
     folder.Write("\\settings\\chatsent.flt", Scramble("+badword") + "\n");
     EXPECT_EQ(App().ChatFilter().CheckText("all fine"), 0);
+    EXPECT_FALSE(App().HasChatFilter());
     CChatFilter filter;
     ASSERT_TRUE(filter.Initialize());
+    EXPECT_TRUE(App().HasChatFilter());
     EXPECT_EQ(&App().ChatFilter(), static_cast<KTextCheck*>(&filter));
     EXPECT_EQ(App().ChatFilter().CheckText("all fine"), 1);
     EXPECT_EQ(App().ChatFilter().CheckText("a badword here"), 0);
     filter.Release();
     EXPECT_NE(&App().ChatFilter(), static_cast<KTextCheck*>(&filter));
+    EXPECT_FALSE(App().HasChatFilter());
     EXPECT_EQ(App().ChatFilter().CheckText("all fine"), 0);
     SetErrorCode(0);
     SetErrorStep("");

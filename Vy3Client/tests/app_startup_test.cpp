@@ -51,7 +51,7 @@ protected:
     }
     void TearDown() override {
         KMyApp::SetCoreShellSourceForTests(nullptr);
-        g_NetConnectAgent.SetLibraryName(nullptr);
+        App().NetAgent().SetLibraryName(nullptr);
         g_fakeCore = nullptr;
         ResetStateMachineForTests();
         ResetUiModeSizes();
@@ -108,7 +108,7 @@ TEST_F(Startup, EachMissingPieceEndsStartUpWithItsCodeAndStep) {
         {"no network library",
          [](TestGameFolder& f, FakeCoreShell&, RecordingUiHooks&) {
              MinimalGameFolder::Write(f);
-             g_NetConnectAgent.SetLibraryName("NoSuchNetworkLibrary");
+             App().NetAgent().SetLibraryName("NoSuchNetworkLibrary");
          },
          4, "NetConnectAgent"},
         {"UI start fails",
@@ -125,7 +125,7 @@ TEST_F(Startup, EachMissingPieceEndsStartUpWithItsCodeAndStep) {
         g_fakeCore = &fake;
         RecordingUiHooks h;
         KMyApp::SetCoreShellSourceForTests(FakeCoreSource);
-        g_NetConnectAgent.SetLibraryName(nullptr);
+        App().NetAgent().SetLibraryName(nullptr);
         c.prepare(f, fake, h);
         {
             KMyApp app;
@@ -181,7 +181,7 @@ TEST_F(Startup, AssemblesTheClientInOrderAndGivesEverythingBackAtExit) {
         EXPECT_TRUE(App().HasRepresent());
         EXPECT_EQ(App().CoreOrNull(), &core);
         EXPECT_TRUE(App().HasMusic());
-        EXPECT_TRUE(g_ChatFilter.HasFilter());
+        EXPECT_TRUE(App().HasChatFilter());
 
         core.ops.clear();
         app.GameExit();
@@ -190,7 +190,7 @@ TEST_F(Startup, AssemblesTheClientInOrderAndGivesEverythingBackAtExit) {
         EXPECT_FALSE(App().HasCore());
         EXPECT_FALSE(App().HasRepresent());
         EXPECT_FALSE(App().HasMusic());
-        EXPECT_FALSE(g_ChatFilter.HasFilter());
+        EXPECT_FALSE(App().HasChatFilter());
         EXPECT_TRUE(hooks.Has("UiExit"));
     }
 }
@@ -418,7 +418,7 @@ TEST_F(Startup, EveryWayOutGivesBackEverythingOnce) {
         EXPECT_FALSE(App().HasRepresent());
         EXPECT_FALSE(App().HasMusic());
         EXPECT_EQ(g_UiServices.represent, nullptr);
-        EXPECT_FALSE(g_ChatFilter.HasFilter());
+        EXPECT_FALSE(App().HasChatFilter());
         ResetStateMachineForTests();
         ResetUiModeSizes();
         SetErrorCode(0);

@@ -30,15 +30,15 @@ class RoutingHooks : public KUiHooks {
 public:
     RoutingHooks() { SetUiHooks(this); }
     ~RoutingHooks() override { SetUiHooks(nullptr); }
-    void OpenStartScreen() override { g_UiWindowOpeners.OpenStartScreen(); }
-    void OpenServerSelection() override { g_UiWindowOpeners.OpenServerSelection(); }
-    void CloseLoginMenu() override { g_UiWindowOpeners.CloseLoginMenu(); }
-    void OpenLoginMenu() override { g_UiWindowOpeners.OpenLoginMenu(); }
-    void LeaveCharacterSelection() override { g_UiWindowOpeners.LeaveCharacterSelection(); }
-    void OpenCharacterSelection(int n) override { g_UiWindowOpeners.OpenCharacterSelection(n); }
-    void ShowConnectInfo(int m, int f, int r) override { g_UiWindowOpeners.ShowConnectInfo(m, f, r); }
-    void HideServerSelection() override { g_UiWindowOpeners.HideServerSelection(); }
-    void CloseWindowsOnTimeout(int s) override { g_UiWindowOpeners.CloseWindowsOnTimeout(s); }
+    void OpenStartScreen() override { App().WindowOpeners().OpenStartScreen(); }
+    void OpenServerSelection() override { App().WindowOpeners().OpenServerSelection(); }
+    void CloseLoginMenu() override { App().WindowOpeners().CloseLoginMenu(); }
+    void OpenLoginMenu() override { App().WindowOpeners().OpenLoginMenu(); }
+    void LeaveCharacterSelection() override { App().WindowOpeners().LeaveCharacterSelection(); }
+    void OpenCharacterSelection(int n) override { App().WindowOpeners().OpenCharacterSelection(n); }
+    void ShowConnectInfo(int m, int f, int r) override { App().WindowOpeners().ShowConnectInfo(m, f, r); }
+    void HideServerSelection() override { App().WindowOpeners().HideServerSelection(); }
+    void CloseWindowsOnTimeout(int s) override { App().WindowOpeners().CloseWindowsOnTimeout(s); }
     void UiEnterGame() override { entered = true; }
     bool entered = false;
 };
@@ -92,7 +92,7 @@ protected:
                      "1_Address=127.0.0.1\n1_State=1\n");
         ui.WriteFile("\\user\\uicommon.ini", "[Login]\nSelServerRegion=1\n");
         ResetStateMachineForTests();
-        g_pSelectedServer = nullptr;
+        App().Login().SelectServer(nullptr);
     }
     void TearDown() override {
         DestroyLoginWindows();
@@ -180,7 +180,7 @@ TEST_F(LoginRoadTest, FromTheNoticeBoardToTheGameServerHandshake) {
     EXPECT_EQ(KUiLogin::GetIfVisible(), nullptr);
 
     ASSERT_TRUE(gateway.SendFrame(Accepted()));
-    ASSERT_TRUE(Frames([] { return g_Login.GetStatus() == LOGIN_S_ACCEPTED; }));
+    ASSERT_TRUE(Frames([] { return App().Login().GetStatus() == LOGIN_S_ACCEPTED; }));
     ASSERT_TRUE(gateway.SendFrame(RoleList(2, {"Alpha", "Beta"})));
     ASSERT_TRUE(Frames([] { return KUiSelPlayer::GetIfVisible() != nullptr; }));
     EXPECT_EQ(GetCurrentState(), CLIENT_STATE_SELCHAR);
@@ -208,7 +208,7 @@ TEST_F(LoginRoadTest, FromTheNoticeBoardToTheGameServerHandshake) {
 
     FakePeer game;
     ASSERT_TRUE(gateway.SendFrame(GameServer("Beta", 5, 0x0100007F, game.Port())));
-    ASSERT_TRUE(Frames([] { return g_Login.GetStatus() == LOGIN_S_GAME_CONNECTED; }));
+    ASSERT_TRUE(Frames([] { return App().Login().GetStatus() == LOGIN_S_GAME_CONNECTED; }));
     ASSERT_TRUE(game.WaitConnection());
     std::vector<uint8_t> hello;
     ASSERT_TRUE(game.ReadFrame(&hello));
@@ -244,7 +244,7 @@ TEST_F(LoginRoadTest, ANewCharacterIsMadeByMouse) {
     std::vector<uint8_t> req;
     ASSERT_TRUE(gateway.ReadFrame(&req));
     ASSERT_TRUE(gateway.SendFrame(Accepted()));
-    ASSERT_TRUE(Frames([] { return g_Login.GetStatus() == LOGIN_S_ACCEPTED; }));
+    ASSERT_TRUE(Frames([] { return App().Login().GetStatus() == LOGIN_S_ACCEPTED; }));
     ASSERT_TRUE(gateway.SendFrame(RoleList(1, {"Alpha"})));
     ASSERT_TRUE(Frames([] { return KUiSelPlayer::GetIfVisible() != nullptr; }));
     ui.NameControls(*KUiSelPlayer::GetIfVisible());
@@ -278,7 +278,7 @@ TEST_F(LoginRoadTest, ANewCharacterIsMadeByMouse) {
     EXPECT_EQ(made[11], 2) << "series";
     EXPECT_EQ(made[13], 3) << "the series' starting level";
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&made[14])), "Newcomer");
-    EXPECT_EQ(g_Login.GetStatus(), LOGIN_S_CREATING);
+    EXPECT_EQ(App().Login().GetStatus(), LOGIN_S_CREATING);
 }
 
 TEST_F(LoginRoadTest, RefusedAccountsNeverReachTheGateway) {
@@ -337,7 +337,7 @@ TEST_F(LoginRoadTest, GatewayAnswersShowTheirMessages) {
             KUiConnectInfo* box = KUiConnectInfo::GetIfVisible();
             return box && box->GetMessageNumber() == c.message;
         })) << (KUiConnectInfo::Existing() ? KUiConnectInfo::Existing()->GetMessageNumber() : -1) << " status "
-            << g_Login.GetStatus() << " result " << g_Login.PeekResult();
+            << App().Login().GetStatus() << " result " << App().Login().PeekResult();
         KUiConnectInfo* box = KUiConnectInfo::GetIfVisible();
         EXPECT_EQ(box->GetFollowUp(), c.followUp);
         EXPECT_STREQ(box->GetMessageText(), c.text);

@@ -162,7 +162,7 @@ TEST(LoginKeyboard, TheReArrangeKeyHasATip) {
 
 TEST(LoginKeyboard, ComesWithThePasswordFocusAndGoesWithTheLoginWindow) {
     UiHarness ui;
-    g_Login.Reset();
+    App().Login().Reset();
     ui.WriteScheme<KUiLogin>(
         "[Main]\nWidth=400\nHeight=200\n[Account]\nLeft=10\nTop=10\nWidth=200\nHeight=20\nType=1\n"
         "[Password]\nLeft=10\nTop=40\nWidth=200\nHeight=20\nType=1\nPassword=1\n");
@@ -189,7 +189,7 @@ TEST(LoginKeyboard, ComesWithThePasswordFocusAndGoesWithTheLoginWindow) {
     KUiLogin::CloseWindow(true);
     EXPECT_EQ(KUiVirtualKeyboard::Existing(), nullptr) << "deleted with the login window";
     EXPECT_EQ(WndRoot_GetFocus(), nullptr);
-    g_Login.Reset();
+    App().Login().Reset();
 }
 
 // --- recent servers ---------------------------------------------------------------------
@@ -474,11 +474,11 @@ struct ConnectFixture {
                      "[Message]\nFont=12\nPos=16,14\nSize=268,50\nColorChangeInterval=100\n"
                      "MsgColor=1,1,1\nMsgColor2=9,9,9\n");
         ResetStateMachineForTests();
-        g_Login.Reset();
+        App().Login().Reset();
         UiHooks().ReleaseFiles();
     }
     ~ConnectFixture() {
-        g_Login.SetStatusForTests(0);
+        App().Login().SetStatusForTests(0);
         DestroyLoginWindows();
         UiHooks().ReleaseFiles();
     }
@@ -492,7 +492,7 @@ TEST(LoginConnectInfo, StatusMessagesFollowTheLogin) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
         KUiConnectInfo* box = KUiConnectInfo::Show(60, c.status, 0);
-        g_Login.SetStatusForTests(c.status);
+        App().Login().SetStatusForTests(c.status);
         f.ui.FrameWalk();
         EXPECT_EQ(box->GetMessageNumber(), c.message);
         EXPECT_EQ(box->GetFollowUp(), c.followUp);
@@ -501,11 +501,11 @@ TEST(LoginConnectInfo, StatusMessagesFollowTheLogin) {
     // A status other than the follow-up code changes nothing; nor does a
     // code of 1000 or above, which waits for the user.
     KUiConnectInfo* box = KUiConnectInfo::Show(60, 3, 0);
-    g_Login.SetStatusForTests(2);
+    App().Login().SetStatusForTests(2);
     f.ui.FrameWalk();
     EXPECT_EQ(box->GetMessageNumber(), 60);
     box = KUiConnectInfo::Show(60, 1001, 0);
-    g_Login.SetStatusForTests(1001);
+    App().Login().SetStatusForTests(1001);
     f.ui.FrameWalk();
     EXPECT_EQ(box->GetMessageNumber(), 60);
 }
@@ -513,7 +513,7 @@ TEST(LoginConnectInfo, StatusMessagesFollowTheLogin) {
 TEST(LoginConnectInfo, AnyFailureEndsTheWaitWithAMessageToClose) {
     ConnectFixture f;
     // A login asked for after the gateway link went is refused at once.
-    ASSERT_EQ(g_Login.Login("player", "block", 1), 0);
+    ASSERT_EQ(App().Login().Login("player", "block", 1), 0);
     KUiConnectInfo* box = KUiConnectInfo::Show(2, 5, 0);
     f.ui.FrameWalk();
     EXPECT_EQ(box->GetMessageNumber(), 3);
@@ -521,7 +521,7 @@ TEST(LoginConnectInfo, AnyFailureEndsTheWaitWithAMessageToClose) {
     EXPECT_TRUE(box->HasConfirm());
     // A failure the table does not name (a re-login that gave up).
     box = KUiConnectInfo::Show(43, 4, 0);
-    g_Login.SetResultForTests(LOGIN_R_RELOGIN_TIMEOUT);
+    App().Login().SetResultForTests(LOGIN_R_RELOGIN_TIMEOUT);
     f.ui.FrameWalk();
     EXPECT_EQ(box->GetMessageNumber(), 3);
     EXPECT_TRUE(box->HasConfirm());
@@ -550,7 +550,7 @@ TEST(LoginConnectInfo, TheHighlightRunsOverTheCharacters) {
 
 TEST(LoginConnectInfo, DeletionPromptWantsAPassword) {
     ConnectFixture f;
-    g_Login.SetStatusForTests(5);
+    App().Login().SetStatusForTests(5);
     KUiConnectInfo* box = KUiConnectInfo::Show(14, KUiConnectInfo::FOLLOW_ROLES_AGAIN, 0);
     f.ui.NameControls(*box);
     EXPECT_EQ(f.ui.Find("Password")->GetParent(), box);
@@ -642,7 +642,7 @@ TEST(LoginDisconnect, SilentAttemptsComeFirst) {
     UiHarness ui;
     ui.WriteFile("\\settings\\misc\\ui.ini", "[Main]\nAutoReconnectHideTimes=3\n[InfoString]\n22=Lost\n");
     UiHooks().ReleaseFiles();
-    g_Login.Reset();
+    App().Login().Reset();
     KUiDisconnect::Show(false);
     KUiDisconnect* d = KUiDisconnect::Existing();
     ASSERT_NE(d, nullptr);
@@ -656,7 +656,7 @@ TEST(LoginDisconnect, SilentAttemptsComeFirst) {
         ui.FrameWalk();          // the failure starts the next wait
         EXPECT_TRUE(d->IsWaiting());
         EXPECT_EQ(KUiInformation3::Existing()->GetText(), std::string("Lost"));
-        g_Login.Pulse();
+        App().Login().Pulse();
     }
     EXPECT_EQ(d->GetSilentLeft(), 0);
     // The fourth wait counts down in the box.
@@ -671,7 +671,7 @@ TEST(LoginDisconnect, SilentAttemptsComeFirst) {
     KUiDisconnect::CloseWindow(false);
     EXPECT_FALSE(KUiDisconnect::IsOpen());
     DestroyLoginWindows();
-    g_Login.Reset();
+    App().Login().Reset();
     UiHooks().ReleaseFiles();
 }
 

@@ -26,10 +26,10 @@ protected:
     }
     void TearDown() override {
         App().SetCore(nullptr);
-        g_NetConnectAgent.Exit();
+        App().NetAgent().Exit();
         ResetStateMachineForTests();
     }
-    void Walk(std::vector<uint8_t> frame) { g_NetConnectAgent.HandleGameFrame(frame.data(), static_cast<uint32_t>(frame.size())); }
+    void Walk(std::vector<uint8_t> frame) { App().NetAgent().HandleGameFrame(frame.data(), static_cast<uint32_t>(frame.size())); }
     FakeCoreShell core;
     RecordingUiHooks hooks;
 };
@@ -87,22 +87,22 @@ TEST_F(AgentFrames, ASwitchWithoutAnAddressOnlyTellsThePlayer) {
 TEST_F(AgentFrames, PendingDisconnectByState) {
     // In the world: the first loss leaves the world and opens the notice.
     App().States().PlaceAt(CLIENT_STATE_PLAY);
-    g_NetConnectAgent.SetKicked();
-    g_NetConnectAgent.Pulse();
+    App().NetAgent().SetKicked();
+    App().NetAgent().Pulse();
     EXPECT_TRUE(hooks.Has("ShowDisconnect kicked"));
     EXPECT_EQ(core.actions, std::vector<int>{ACT_LEAVE_WORLD});
-    EXPECT_EQ(g_NetConnectAgent.IsDisconnectPending(), 0);
+    EXPECT_EQ(App().NetAgent().IsDisconnectPending(), 0);
     // A second loss while the notice is open only resets the login.
-    g_NetConnectAgent.RequestDisconnect();
-    g_NetConnectAgent.Pulse();
+    App().NetAgent().RequestDisconnect();
+    App().NetAgent().Pulse();
     EXPECT_EQ(hooks.Count("ShowDisconnect"), 1);
     EXPECT_EQ(core.actions.size(), 1u);
     // Elsewhere nothing is opened.
     App().States().PlaceAt(CLIENT_STATE_LOGIN);
-    g_NetConnectAgent.RequestDisconnect();
-    g_NetConnectAgent.Pulse();
+    App().NetAgent().RequestDisconnect();
+    App().NetAgent().Pulse();
     EXPECT_EQ(hooks.Count("ShowDisconnect"), 1);
-    EXPECT_EQ(g_NetConnectAgent.IsDisconnectPending(), 0);
+    EXPECT_EQ(App().NetAgent().IsDisconnectPending(), 0);
 }
 
 TEST_F(AgentFrames, ClosedEventsCountOnlyForALinkThatIsUp) {
@@ -111,17 +111,17 @@ TEST_F(AgentFrames, ClosedEventsCountOnlyForALinkThatIsUp) {
     KNetConnectAgent::OnLinkEvent(1, &closed);
     KNetConnectAgent::OnLinkEvent(1, &connected);
     KNetConnectAgent::OnLinkEvent(1, nullptr);
-    EXPECT_EQ(g_NetConnectAgent.IsDisconnectPending(), 0);
+    EXPECT_EQ(App().NetAgent().IsDisconnectPending(), 0);
 }
 
 TEST_F(AgentFrames, WithoutTheLibraryInitFailsAndNothingConnects) {
-    g_NetConnectAgent.SetLibraryName("NoSuchNetworkLibrary");
-    EXPECT_EQ(g_NetConnectAgent.Init(), 0);
-    EXPECT_EQ(g_NetConnectAgent.ConnectGateway("127.0.0.1", 5622), 0);
+    App().NetAgent().SetLibraryName("NoSuchNetworkLibrary");
+    EXPECT_EQ(App().NetAgent().Init(), 0);
+    EXPECT_EQ(App().NetAgent().ConnectGateway("127.0.0.1", 5622), 0);
     const uint8_t key[16] = {};
-    EXPECT_EQ(g_NetConnectAgent.ConnectGame("127.0.0.1", 5622, key, 0), 0);
-    EXPECT_EQ(g_NetConnectAgent.SendToGateway("x", 1), 0);
-    g_NetConnectAgent.SetLibraryName(nullptr);
+    EXPECT_EQ(App().NetAgent().ConnectGame("127.0.0.1", 5622, key, 0), 0);
+    EXPECT_EQ(App().NetAgent().SendToGateway("x", 1), 0);
+    App().NetAgent().SetLibraryName(nullptr);
 }
 
 }  // namespace

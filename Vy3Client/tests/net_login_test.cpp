@@ -32,40 +32,40 @@ TEST_F(NetLoginTest, FromTheServerListIntoTheWorldAndOnToAnotherServer) {
     EXPECT_EQ(U32(req, 107), kTestMachineId);
     EXPECT_EQ(U32(req, 111), 19u);
     EXPECT_EQ(U32(req, 115), 0u);
-    EXPECT_EQ(g_Login.GetStatus(), LOGIN_S_LOGIN_SENT);
-    EXPECT_TRUE(g_NetConnectAgent.IsTimeoutRunning());
+    EXPECT_EQ(App().Login().GetStatus(), LOGIN_S_LOGIN_SENT);
+    EXPECT_TRUE(App().NetAgent().IsTimeoutRunning());
 
     ASSERT_TRUE(gateway.SendFrame(Accepted()));
-    ASSERT_TRUE(Pump([] { return g_Login.GetStatus() == LOGIN_S_ACCEPTED; }));
-    EXPECT_EQ(g_Login.TakeResult(), LOGIN_R_ACCEPTED);
-    EXPECT_EQ(g_Login.GetLoginReplyValue(), 0x12345678u);
+    ASSERT_TRUE(Pump([] { return App().Login().GetStatus() == LOGIN_S_ACCEPTED; }));
+    EXPECT_EQ(App().Login().TakeResult(), LOGIN_R_ACCEPTED);
+    EXPECT_EQ(App().Login().GetLoginReplyValue(), 0x12345678u);
 
     SetState(CLIENT_STATE_SELCHAR);
     ASSERT_EQ(GetCurrentState(), CLIENT_STATE_LOGIN);
     // The role list arrives split over two writes.
     ASSERT_TRUE(gateway.SendFrame(RoleList(2, {"Alpha", "Beta"}), 30));
-    ASSERT_TRUE(Pump([] { return g_Login.GetStatus() == LOGIN_S_ROLES; }));
+    ASSERT_TRUE(Pump([] { return App().Login().GetStatus() == LOGIN_S_ROLES; }));
     EXPECT_EQ(GetCurrentState(), CLIENT_STATE_SELCHAR);
     EXPECT_TRUE(hooks.Has("OpenCharacterSelection 2"));
     KRoleInfo role{};
-    ASSERT_EQ(g_Login.GetRoleInfo(1, &role), 1);
+    ASSERT_EQ(App().Login().GetRoleInfo(1, &role), 1);
     EXPECT_STREQ(role.Name, "Beta");
     EXPECT_EQ(role.Series, 3);
     EXPECT_EQ(role.Level, 10);
     EXPECT_EQ(role.Experience, (int64_t{1} << 32) + 5000);
 
-    ASSERT_EQ(g_Login.SelectRole(1, kAccount), 1);
+    ASSERT_EQ(App().Login().SelectRole(1, kAccount), 1);
     std::vector<uint8_t> sel;
     ASSERT_TRUE(gateway.ReadFrame(&sel));
     ASSERT_EQ(sel.size(), 65u);
     EXPECT_EQ(sel[0], 'b');
     EXPECT_EQ(Text(sel, 1, 32), "player");
     EXPECT_EQ(Text(sel, 33, 32), "Beta");
-    EXPECT_EQ(g_Login.GetStatus(), LOGIN_S_SELECTING);
+    EXPECT_EQ(App().Login().GetStatus(), LOGIN_S_SELECTING);
 
     FakePeer game;
     ASSERT_TRUE(gateway.SendFrame(GameServer("Beta", 5, 0x0100007F, game.Port())));
-    ASSERT_TRUE(Pump([] { return g_Login.GetStatus() == LOGIN_S_GAME_CONNECTED; }));
+    ASSERT_TRUE(Pump([] { return App().Login().GetStatus() == LOGIN_S_GAME_CONNECTED; }));
     ASSERT_TRUE(game.WaitConnection());
     std::vector<uint8_t> hello;
     ASSERT_TRUE(game.ReadFrame(&hello));
@@ -73,8 +73,8 @@ TEST_F(NetLoginTest, FromTheServerListIntoTheWorldAndOnToAnotherServer) {
     EXPECT_EQ(hello[0], 'B');
     for (int i = 0; i < 16; ++i) EXPECT_EQ(hello[1 + i], 0x5A + i);
     EXPECT_TRUE(gateway.WaitClosed());
-    EXPECT_EQ(g_NetConnectAgent.IsConnected(0), 0);
-    EXPECT_EQ(core.netClient, g_NetConnectAgent.GetGameClient());
+    EXPECT_EQ(App().NetAgent().IsConnected(0), 0);
+    EXPECT_EQ(core.netClient, App().NetAgent().GetGameClient());
 
     // One frame, three messages: fixed, variable and fixed.
     ASSERT_TRUE(game.SendFrame({0x57, 1, 2, 3, 4, 0x63, 4, 0, 9, 9, 0x43}));
@@ -83,9 +83,9 @@ TEST_F(NetLoginTest, FromTheServerListIntoTheWorldAndOnToAnotherServer) {
     EXPECT_EQ(core.packets[1], (std::vector<uint8_t>{0x63, 4, 0, 9, 9}));
     EXPECT_EQ(core.packets[2], (std::vector<uint8_t>{0x43}));
 
-    g_Login.OnWorldEntered();
+    App().Login().OnWorldEntered();
     EXPECT_EQ(GetCurrentState(), CLIENT_STATE_PLAY);
-    EXPECT_EQ(g_Login.GetStatus(), LOGIN_S_IN_WORLD);
+    EXPECT_EQ(App().Login().GetStatus(), LOGIN_S_IN_WORLD);
     EXPECT_TRUE(hooks.Has("SetPlayerFolder player|Beta"));
     EXPECT_TRUE(hooks.Has("CreateUserFolder"));
 
@@ -107,42 +107,42 @@ TEST_F(NetLoginTest, FromTheServerListIntoTheWorldAndOnToAnotherServer) {
     EXPECT_TRUE(core.packets.empty());
     EXPECT_NE(std::find(core.actions.begin(), core.actions.end(), ACT_EXIT_GAME), core.actions.end());
     EXPECT_TRUE(hooks.Has("EnableBackgroundInput 0"));
-    EXPECT_TRUE(g_NetConnectAgent.IsTimeoutRunning());
-    EXPECT_EQ(g_NetConnectAgent.IsConnected(1), 1);
+    EXPECT_TRUE(App().NetAgent().IsTimeoutRunning());
+    EXPECT_EQ(App().NetAgent().IsConnected(1), 1);
 
     // The new server drops the link: the world is left and the notice opens.
     next.Drop();
     ASSERT_TRUE(Pump([&] { return hooks.Has("ShowDisconnect lost"); }));
     EXPECT_NE(std::find(core.actions.begin(), core.actions.end(), ACT_LEAVE_WORLD), core.actions.end());
     EXPECT_TRUE(hooks.Has("SavePlayerUiConfig"));
-    EXPECT_EQ(g_Login.GetStatus(), LOGIN_S_IDLE);
-    EXPECT_EQ(g_NetConnectAgent.IsConnected(1), 0);
+    EXPECT_EQ(App().Login().GetStatus(), LOGIN_S_IDLE);
+    EXPECT_EQ(App().NetAgent().IsConnected(1), 0);
     EXPECT_EQ(core.netClient, nullptr);
 
     // The reconnection runs without the player: login, the remembered
     // character, the game server.
-    ASSERT_EQ(g_Login.HasSavedLogin(), 1);
-    g_Login.AutoReconnect();
+    ASSERT_EQ(App().Login().HasSavedLogin(), 1);
+    App().Login().AutoReconnect();
     ASSERT_TRUE(gateway.WaitConnection());
     std::vector<uint8_t> again;
     ASSERT_TRUE(gateway.ReadFrame(&again));
     EXPECT_EQ(Text(again, 7, 32), "player");
     EXPECT_EQ(Text(again, 39, 64), std::string(block));
     ASSERT_TRUE(gateway.SendFrame(Accepted()));
-    ASSERT_TRUE(Pump([] { return g_Login.GetStatus() == LOGIN_S_ACCEPTED; }));
+    ASSERT_TRUE(Pump([] { return App().Login().GetStatus() == LOGIN_S_ACCEPTED; }));
     ASSERT_TRUE(gateway.SendFrame(RoleList(2, {"Alpha", "Beta"})));
     std::vector<uint8_t> sel2;
-    ASSERT_TRUE(Pump([] { return g_Login.GetStatus() == LOGIN_S_SELECTING; }));
+    ASSERT_TRUE(Pump([] { return App().Login().GetStatus() == LOGIN_S_SELECTING; }));
     ASSERT_TRUE(gateway.ReadFrame(&sel2));
     EXPECT_EQ(Text(sel2, 33, 32), "Beta");
     FakePeer game2;
     ASSERT_TRUE(gateway.SendFrame(GameServer("Beta", 5, 1, game2.Port())));
-    ASSERT_TRUE(Pump([] { return g_Login.GetStatus() == LOGIN_S_GAME_CONNECTED; }));
+    ASSERT_TRUE(Pump([] { return App().Login().GetStatus() == LOGIN_S_GAME_CONNECTED; }));
     ASSERT_TRUE(game2.WaitConnection());
     EXPECT_EQ(GetCurrentState(), CLIENT_STATE_PLAY);
-    g_Login.OnWorldEntered();
-    EXPECT_EQ(g_Login.GetStatus(), LOGIN_S_IN_WORLD);
-    EXPECT_EQ(g_Login.IsReconnecting(), 0);
+    App().Login().OnWorldEntered();
+    EXPECT_EQ(App().Login().GetStatus(), LOGIN_S_IN_WORLD);
+    EXPECT_EQ(App().Login().IsReconnecting(), 0);
 }
 
 TEST_F(NetLoginTest, EveryLoginAnswerCode) {
@@ -159,12 +159,12 @@ TEST_F(NetLoginTest, EveryLoginAnswerCode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
-        if (g_Login.GetStatus() == LOGIN_S_CONNECTED) SendLogin();
+        if (App().Login().GetStatus() == LOGIN_S_CONNECTED) SendLogin();
         else ConnectAndLogin();
         ASSERT_TRUE(gateway.SendFrame(LoginResult(0x00050000 | c.answer, kAccount, block)));
-        ASSERT_TRUE(Pump([] { return g_Login.GetStatus() != LOGIN_S_LOGIN_SENT; }));
-        EXPECT_EQ(g_Login.TakeResult(), c.result);
-        EXPECT_EQ(g_Login.GetStatus(), c.keepsConnection ? LOGIN_S_CONNECTED : LOGIN_S_IDLE);
+        ASSERT_TRUE(Pump([] { return App().Login().GetStatus() != LOGIN_S_LOGIN_SENT; }));
+        EXPECT_EQ(App().Login().TakeResult(), c.result);
+        EXPECT_EQ(App().Login().GetStatus(), c.keepsConnection ? LOGIN_S_CONNECTED : LOGIN_S_IDLE);
         if (!c.keepsConnection) EXPECT_TRUE(gateway.WaitClosed());
     }
 }
@@ -177,26 +177,26 @@ TEST_F(NetLoginTest, AnotherMachineOrAnotherAccountInTheAnswer) {
     // Wrong version bits: ignored.
     ASSERT_TRUE(gateway.SendFrame(LoginResult(0x00060001, kAccount, block)));
     PumpFor(150);
-    EXPECT_EQ(g_Login.GetStatus(), LOGIN_S_LOGIN_SENT);
+    EXPECT_EQ(App().Login().GetStatus(), LOGIN_S_LOGIN_SENT);
     // Accepted for another machine: refused.
     ASSERT_TRUE(gateway.SendFrame(LoginResult(0x00050001, kAccount, block, 0xBAD)));
-    ASSERT_TRUE(Pump([] { return g_Login.GetStatus() != LOGIN_S_LOGIN_SENT; }));
-    EXPECT_EQ(g_Login.TakeResult(), LOGIN_R_FAILED);
-    EXPECT_EQ(g_Login.GetStatus(), LOGIN_S_IDLE);
+    ASSERT_TRUE(Pump([] { return App().Login().GetStatus() != LOGIN_S_LOGIN_SENT; }));
+    EXPECT_EQ(App().Login().TakeResult(), LOGIN_R_FAILED);
+    EXPECT_EQ(App().Login().GetStatus(), LOGIN_S_IDLE);
 }
 
 TEST_F(NetLoginTest, BusyAnswersKeepTheConnectionSixTimes) {
     ConnectAndLogin();
     for (int i = 1; i <= 6; ++i) {
         ASSERT_TRUE(gateway.SendFrame(LoginResult(0x00050005, kAccount, block)));
-        ASSERT_TRUE(Pump([] { return g_Login.GetStatus() == LOGIN_S_CONNECTED; }));
-        EXPECT_EQ(g_Login.TakeResult(), LOGIN_R_BUSY);
-        EXPECT_EQ(g_Login.GetBusyRetries(), i);
+        ASSERT_TRUE(Pump([] { return App().Login().GetStatus() == LOGIN_S_CONNECTED; }));
+        EXPECT_EQ(App().Login().TakeResult(), LOGIN_R_BUSY);
+        EXPECT_EQ(App().Login().GetBusyRetries(), i);
         SendLogin();
     }
     ASSERT_TRUE(gateway.SendFrame(LoginResult(0x00050005, kAccount, block)));
-    ASSERT_TRUE(Pump([] { return g_Login.GetStatus() == LOGIN_S_IDLE; }));
-    EXPECT_EQ(g_Login.TakeResult(), 0);
+    ASSERT_TRUE(Pump([] { return App().Login().GetStatus() == LOGIN_S_IDLE; }));
+    EXPECT_EQ(App().Login().TakeResult(), 0);
 }
 
 TEST_F(NetLoginTest, RoleListsOfNoneToThreeAndListsThatLie) {
@@ -222,18 +222,18 @@ TEST_F(NetLoginTest, RoleListsOfNoneToThreeAndListsThatLie) {
         App().States().PlaceAt(CLIENT_STATE_SELSVR);
         ConnectAndLogin();
         ASSERT_TRUE(gateway.SendFrame(Accepted()));
-        ASSERT_TRUE(Pump([] { return g_Login.GetStatus() == LOGIN_S_ACCEPTED; }));
+        ASSERT_TRUE(Pump([] { return App().Login().GetStatus() == LOGIN_S_ACCEPTED; }));
         ASSERT_TRUE(gateway.SendFrame(RoleList(c.count, c.names)));
-        ASSERT_TRUE(Pump([] { return g_Login.GetStatus() == LOGIN_S_ROLES; }));
-        EXPECT_EQ(g_Login.GetRoleCount(nullptr), c.expected);
+        ASSERT_TRUE(Pump([] { return App().Login().GetStatus() == LOGIN_S_ROLES; }));
+        EXPECT_EQ(App().Login().GetRoleCount(nullptr), c.expected);
         KRoleInfo r{};
         if (c.expected > 0) {
-            ASSERT_EQ(g_Login.GetRoleInfo(0, &r), 1);
+            ASSERT_EQ(App().Login().GetRoleInfo(0, &r), 1);
             if (c.firstName[0]) EXPECT_STREQ(r.Name, c.firstName);
             else EXPECT_EQ(std::string(r.Name), std::string(31, 'N'));
         }
-        EXPECT_EQ(g_Login.GetRoleInfo(c.expected, &r), 0);
-        g_Login.Reset();
+        EXPECT_EQ(App().Login().GetRoleInfo(c.expected, &r), 0);
+        App().Login().Reset();
     }
 }
 
@@ -242,14 +242,14 @@ TEST_F(NetLoginTest, CreatingACharacter) {
     KRoleInfo bad{};
     std::memset(bad.Name, 'x', sizeof(bad.Name));  // 32 bytes: too long
     bad.Series = 1;
-    EXPECT_EQ(g_Login.CreateRole(bad), 0);
+    EXPECT_EQ(App().Login().CreateRole(bad), 0);
     KRoleInfo r{};
     std::snprintf(r.Name, sizeof(r.Name), "%s", "Newbie");
     for (uint8_t series : {0, 6}) {
         r.Series = series;
-        EXPECT_EQ(g_Login.CreateRole(r), 0);
+        EXPECT_EQ(App().Login().CreateRole(r), 0);
     }
-    EXPECT_EQ(g_Login.TakeResult(), LOGIN_R_FAILED);
+    EXPECT_EQ(App().Login().TakeResult(), LOGIN_R_FAILED);
     std::vector<uint8_t> none;
     EXPECT_FALSE(gateway.ReadFrame(&none, 150));
 
@@ -257,7 +257,7 @@ TEST_F(NetLoginTest, CreatingACharacter) {
     r.Gender = 1;
     r.Portrait = 3;
     r.Level = 0x107;
-    ASSERT_EQ(g_Login.CreateRole(r), 1);
+    ASSERT_EQ(App().Login().CreateRole(r), 1);
     std::vector<uint8_t> req;
     ASSERT_TRUE(gateway.ReadFrame(&req));
     ASSERT_EQ(req.size(), 15u + 6u);
@@ -272,28 +272,28 @@ TEST_F(NetLoginTest, CreatingACharacter) {
     EXPECT_EQ(req.back(), 0);
 
     ASSERT_TRUE(gateway.SendFrame(CreateDeleteResult(2)));
-    ASSERT_TRUE(Pump([] { return g_Login.GetStatus() == LOGIN_S_ROLES; }));
-    EXPECT_EQ(g_Login.TakeResult(), LOGIN_R_CREATE_2);
+    ASSERT_TRUE(Pump([] { return App().Login().GetStatus() == LOGIN_S_ROLES; }));
+    EXPECT_EQ(App().Login().TakeResult(), LOGIN_R_CREATE_2);
 
-    ASSERT_EQ(g_Login.CreateRole(r), 1);
+    ASSERT_EQ(App().Login().CreateRole(r), 1);
     ASSERT_TRUE(gateway.ReadFrame(&req));
     ASSERT_TRUE(gateway.SendFrame(CreateDeleteResult(1)));
-    ASSERT_TRUE(Pump([] { return g_Login.GetStatus() == LOGIN_S_SELECTING; }));
-    EXPECT_EQ(g_Login.TakeResult(), LOGIN_R_CREATED);
-    EXPECT_EQ(g_Login.IsRoleCreated(), 1);
-    EXPECT_STREQ(g_Login.GetRoleName(), "Newbie");
+    ASSERT_TRUE(Pump([] { return App().Login().GetStatus() == LOGIN_S_SELECTING; }));
+    EXPECT_EQ(App().Login().TakeResult(), LOGIN_R_CREATED);
+    EXPECT_EQ(App().Login().IsRoleCreated(), 1);
+    EXPECT_STREQ(App().Login().GetRoleName(), "Newbie");
     // The game server's answer for another name resets the login.
     ASSERT_TRUE(gateway.SendFrame(GameServer("Other", 2, 1, 1)));
-    ASSERT_TRUE(Pump([] { return g_Login.GetStatus() == LOGIN_S_IDLE; }));
-    EXPECT_EQ(g_Login.TakeResult(), LOGIN_R_GAME_SERVER_2);
+    ASSERT_TRUE(Pump([] { return App().Login().GetStatus() == LOGIN_S_IDLE; }));
+    EXPECT_EQ(App().Login().TakeResult(), LOGIN_R_GAME_SERVER_2);
 }
 
 TEST_F(NetLoginTest, DeletingTheMiddleCharacter) {
     LoginWithRoles({"One", "Two", "Three"});
-    EXPECT_EQ(g_Login.DeleteRole(3, block), 0);
+    EXPECT_EQ(App().Login().DeleteRole(3, block), 0);
     char deleteBlock[64];
     KLogin::MakePasswordBlock("s3cret-Pass", deleteBlock);
-    ASSERT_EQ(g_Login.DeleteRole(1, deleteBlock), 1);
+    ASSERT_EQ(App().Login().DeleteRole(1, deleteBlock), 1);
     std::vector<uint8_t> req;
     ASSERT_TRUE(gateway.ReadFrame(&req));
     ASSERT_EQ(req.size(), 129u);
@@ -305,19 +305,19 @@ TEST_F(NetLoginTest, DeletingTheMiddleCharacter) {
 
     // Refused first.
     ASSERT_TRUE(gateway.SendFrame(CreateDeleteResult(0)));
-    ASSERT_TRUE(Pump([] { return g_Login.GetStatus() == LOGIN_S_ROLES; }));
-    EXPECT_EQ(g_Login.TakeResult(), LOGIN_R_DELETE_REFUSED);
-    EXPECT_EQ(g_Login.GetRoleCount(nullptr), 3);
+    ASSERT_TRUE(Pump([] { return App().Login().GetStatus() == LOGIN_S_ROLES; }));
+    EXPECT_EQ(App().Login().TakeResult(), LOGIN_R_DELETE_REFUSED);
+    EXPECT_EQ(App().Login().GetRoleCount(nullptr), 3);
 
-    ASSERT_EQ(g_Login.DeleteRole(1, deleteBlock), 1);
+    ASSERT_EQ(App().Login().DeleteRole(1, deleteBlock), 1);
     ASSERT_TRUE(gateway.ReadFrame(&req));
     ASSERT_TRUE(gateway.SendFrame(CreateDeleteResult(1)));
     ASSERT_TRUE(Pump([] { return GetCurrentState() == CLIENT_STATE_SELSVR; }));
     EXPECT_TRUE(hooks.Has("SetPlayerFolder player|Two"));
     EXPECT_TRUE(hooks.Has("DeletePlayerFolder"));
-    EXPECT_EQ(g_Login.GetRoleCount(nullptr), 2);
+    EXPECT_EQ(App().Login().GetRoleCount(nullptr), 2);
     KRoleInfo r{};
-    ASSERT_EQ(g_Login.GetRoleInfo(1, &r), 1);
+    ASSERT_EQ(App().Login().GetRoleInfo(1, &r), 1);
     EXPECT_STREQ(r.Name, "Three");
 }
 
@@ -336,12 +336,12 @@ TEST_F(NetLoginTest, GameServerRefusalsAndUnreachableServers) {
         ResetStateMachineForTests();
         App().States().PlaceAt(CLIENT_STATE_SELSVR);
         LoginWithRoles({"Hero"});
-        ASSERT_EQ(g_Login.SelectRole(0, kAccount), 1);
+        ASSERT_EQ(App().Login().SelectRole(0, kAccount), 1);
         std::vector<uint8_t> sel;
         ASSERT_TRUE(gateway.ReadFrame(&sel));
         ASSERT_TRUE(gateway.SendFrame(GameServer("Hero", c.answer, c.address, 1)));
-        ASSERT_TRUE(Pump([] { return g_Login.GetStatus() == LOGIN_S_IDLE; }));
-        EXPECT_EQ(g_Login.TakeResult(), c.result);
+        ASSERT_TRUE(Pump([] { return App().Login().GetStatus() == LOGIN_S_IDLE; }));
+        EXPECT_EQ(App().Login().TakeResult(), c.result);
         EXPECT_TRUE(gateway.WaitClosed());
     }
 }
@@ -357,26 +357,26 @@ TEST_F(NetLoginTest, AnswersInTheWrongStateTruncatedOnesAndStrayIdsAreSurvived) 
     for (size_t n : {1, 3, 7, 60, 110}) ASSERT_TRUE(gateway.SendFrame(std::vector<uint8_t>(full.begin(), full.begin() + n)));
     for (uint8_t id : {0x30, 0xFE, 0xFF, 0x40, 0x99}) ASSERT_TRUE(gateway.SendFrame({id, 1, 2, 3}));
     PumpFor(150);
-    EXPECT_EQ(g_Login.GetStatus(), LOGIN_S_LOGIN_SENT);
-    EXPECT_EQ(g_Login.GetRoleCount(nullptr), 0);
+    EXPECT_EQ(App().Login().GetStatus(), LOGIN_S_LOGIN_SENT);
+    EXPECT_EQ(App().Login().GetRoleCount(nullptr), 0);
     // The frames behind them are still read.
     ASSERT_TRUE(gateway.SendFrame(full));
-    ASSERT_TRUE(Pump([] { return g_Login.GetStatus() == LOGIN_S_ACCEPTED; }));
+    ASSERT_TRUE(Pump([] { return App().Login().GetStatus() == LOGIN_S_ACCEPTED; }));
     // A role list that stops inside an entry keeps the whole entries only.
     auto list = RoleList(2, {"Whole", "Cut"});
     list.resize(11 + 57 + 20);
     ASSERT_TRUE(gateway.SendFrame(list));
-    ASSERT_TRUE(Pump([] { return g_Login.GetStatus() == LOGIN_S_ROLES; }));
-    EXPECT_EQ(g_Login.GetRoleCount(nullptr), 1);
+    ASSERT_TRUE(Pump([] { return App().Login().GetStatus() == LOGIN_S_ROLES; }));
+    EXPECT_EQ(App().Login().GetRoleCount(nullptr), 1);
     // A select answer shorter than its fields is ignored.
-    ASSERT_EQ(g_Login.SelectRole(0, kAccount), 1);
+    ASSERT_EQ(App().Login().SelectRole(0, kAccount), 1);
     std::vector<uint8_t> sel;
     ASSERT_TRUE(gateway.ReadFrame(&sel));
     auto address = GameServer("Whole", 5, 1, 1);
     address.resize(80);
     ASSERT_TRUE(gateway.SendFrame(address));
     PumpFor(100);
-    EXPECT_EQ(g_Login.GetStatus(), LOGIN_S_SELECTING);
+    EXPECT_EQ(App().Login().GetStatus(), LOGIN_S_SELECTING);
 }
 
 struct EventRecorder : ILoginListener {
@@ -387,17 +387,17 @@ struct EventRecorder : ILoginListener {
 
 TEST_F(NetLoginTest, ListenersHearOfTheConnectionAndTheRolesAndADroppedGatewayResetsTheLogin) {
     EventRecorder listener;
-    g_Login.SetListener(&listener);
+    App().Login().SetListener(&listener);
     LoginWithRoles({"Hero"});
     EXPECT_EQ(listener.Count(KLoginEvent::GatewayConnected), 1);
     EXPECT_EQ(listener.Count(KLoginEvent::RolesChanged), 1);
     EXPECT_GE(listener.Count(KLoginEvent::StatusChanged), 3);
 
     gateway.Drop();
-    ASSERT_TRUE(Pump([] { return g_Login.GetStatus() == LOGIN_S_IDLE; }));
-    EXPECT_EQ(g_NetConnectAgent.IsConnected(0), 0);
+    ASSERT_TRUE(Pump([] { return App().Login().GetStatus() == LOGIN_S_IDLE; }));
+    EXPECT_EQ(App().NetAgent().IsConnected(0), 0);
     EXPECT_EQ(hooks.Count("ShowDisconnect"), 0);  // not in the world: no notice
-    g_Login.SetListener(nullptr);
+    App().Login().SetListener(nullptr);
 }
 
 struct RecordingHandler : iKNetMsgTargetObject {
@@ -412,7 +412,7 @@ TEST_F(NetLoginTest, EveryGatewayAnswerShorterThanItsMinimumIsDropped) {
     RecordingHandler handler;
     for (const KGatewayAnswer& a : g_GatewayAnswers) {
         SCOPED_TRACE(static_cast<int>(a.id));
-        g_NetConnectAgent.RegisterMsgHandler(a.id, &handler, a.minLength);
+        App().NetAgent().RegisterMsgHandler(a.id, &handler, a.minLength);
         std::vector<uint8_t> frame(a.minLength + 5, 0x77);
         frame[0] = a.id;
         for (size_t n : {size_t{1}, size_t{a.minLength - 1}, size_t{a.minLength}, size_t{a.minLength + 5}})
@@ -423,23 +423,23 @@ TEST_F(NetLoginTest, EveryGatewayAnswerShorterThanItsMinimumIsDropped) {
         EXPECT_EQ(handler.seen[0].size(), a.minLength);
         EXPECT_EQ(handler.seen[1].size(), a.minLength + 5);
         handler.seen.clear();
-        g_NetConnectAgent.RegisterMsgHandler(a.id, nullptr);
+        App().NetAgent().RegisterMsgHandler(a.id, nullptr);
     }
 }
 
 TEST_F(NetLoginTest, RequestsInTheWrongStateAreRefusedWithoutTraffic) {
-    EXPECT_EQ(g_Login.Login(kAccount, block, 1), 0);  // not connected
+    EXPECT_EQ(App().Login().Login(kAccount, block, 1), 0);  // not connected
     KRoleInfo r{};
     std::snprintf(r.Name, sizeof(r.Name), "%s", "X");
     r.Series = 1;
-    EXPECT_EQ(g_Login.CreateRole(r), 0);
-    EXPECT_EQ(g_Login.DeleteRole(0, block), 0);
-    EXPECT_EQ(g_Login.SelectRole(0, kAccount), 0);
-    EXPECT_EQ(g_Login.TakeResult(), LOGIN_R_FAILED);
+    EXPECT_EQ(App().Login().CreateRole(r), 0);
+    EXPECT_EQ(App().Login().DeleteRole(0, block), 0);
+    EXPECT_EQ(App().Login().SelectRole(0, kAccount), 0);
+    EXPECT_EQ(App().Login().TakeResult(), LOGIN_R_FAILED);
     ConnectGateway();
-    EXPECT_EQ(g_Login.Login("", block, 1), 0);
-    EXPECT_EQ(g_Login.Login(nullptr, block, 1), 0);
-    EXPECT_EQ(g_Login.ConnectToGateway("127.0.0.1"), 0);  // only from status 0
+    EXPECT_EQ(App().Login().Login("", block, 1), 0);
+    EXPECT_EQ(App().Login().Login(nullptr, block, 1), 0);
+    EXPECT_EQ(App().Login().ConnectToGateway("127.0.0.1"), 0);  // only from status 0
     std::vector<uint8_t> none;
     EXPECT_FALSE(gateway.ReadFrame(&none, 150));
 }

@@ -65,19 +65,19 @@ TEST_F(LoginTimes, AnAnswerWithinSixtySecondsStopsTheTimeOutOtherwiseTheLinkIsDr
     ConnectAndLogin();
     App().States().PlaceAt(CLIENT_STATE_LOGIN);
     g_fakeNow += 59000;
-    g_NetConnectAgent.Pulse();
-    EXPECT_EQ(g_NetConnectAgent.IsDisconnectPending(), 0);
+    App().NetAgent().Pulse();
+    EXPECT_EQ(App().NetAgent().IsDisconnectPending(), 0);
     ASSERT_TRUE(gateway.SendFrame(Accepted()));
-    ASSERT_TRUE(Pump([] { return g_Login.GetStatus() == LOGIN_S_ACCEPTED; }));
+    ASSERT_TRUE(Pump([] { return App().Login().GetStatus() == LOGIN_S_ACCEPTED; }));
     // The accepted login waits again for the role list, which never comes.
     g_fakeNow += 59999;
-    g_NetConnectAgent.Pulse();
-    EXPECT_EQ(g_Login.GetStatus(), LOGIN_S_ACCEPTED);
+    App().NetAgent().Pulse();
+    EXPECT_EQ(App().Login().GetStatus(), LOGIN_S_ACCEPTED);
     g_fakeNow += 1;
-    g_NetConnectAgent.Pulse();
+    App().NetAgent().Pulse();
     EXPECT_TRUE(hooks.Has("CloseWindowsOnTimeout 3"));
     EXPECT_TRUE(hooks.Has("ShowConnectInfo 5 1001"));
-    EXPECT_EQ(g_Login.GetStatus(), LOGIN_S_IDLE);
+    EXPECT_EQ(App().Login().GetStatus(), LOGIN_S_IDLE);
     EXPECT_TRUE(gateway.WaitClosed());
 }
 
@@ -85,33 +85,33 @@ TEST_F(LoginTimes, AGameServerThatNeverLetsThePlayerInIsGivenUpAfterSixtySeconds
     for (const bool entered : {true, false}) {
         SCOPED_TRACE(entered ? "entered in time" : "never entered");
         LoginWithRoles({"Hero"});
-        ASSERT_EQ(g_Login.SelectRole(0, kAccount), 1);
+        ASSERT_EQ(App().Login().SelectRole(0, kAccount), 1);
         std::vector<uint8_t> sel;
         ASSERT_TRUE(gateway.ReadFrame(&sel));
         FakePeer game;
         ASSERT_TRUE(gateway.SendFrame(GameServer("Hero", 5, 0x0100007F, game.Port())));
-        ASSERT_TRUE(Pump([] { return g_Login.GetStatus() == LOGIN_S_GAME_CONNECTED; }));
+        ASSERT_TRUE(Pump([] { return App().Login().GetStatus() == LOGIN_S_GAME_CONNECTED; }));
         ASSERT_TRUE(game.WaitConnection());
-        EXPECT_TRUE(g_NetConnectAgent.IsTimeoutRunning());
+        EXPECT_TRUE(App().NetAgent().IsTimeoutRunning());
         g_fakeNow += 59999;
-        g_NetConnectAgent.Pulse();
-        EXPECT_EQ(g_Login.GetStatus(), LOGIN_S_GAME_CONNECTED);
+        App().NetAgent().Pulse();
+        EXPECT_EQ(App().Login().GetStatus(), LOGIN_S_GAME_CONNECTED);
         if (entered) {
-            g_Login.OnWorldEntered();
-            EXPECT_FALSE(g_NetConnectAgent.IsTimeoutRunning());
+            App().Login().OnWorldEntered();
+            EXPECT_FALSE(App().NetAgent().IsTimeoutRunning());
             g_fakeNow += 120000;
-            g_NetConnectAgent.Pulse();
-            EXPECT_EQ(g_Login.GetStatus(), LOGIN_S_IN_WORLD);
-            EXPECT_EQ(g_NetConnectAgent.IsConnected(1), 1);
-            g_NetConnectAgent.DisconnectGame();
-            g_Login.Reset();
+            App().NetAgent().Pulse();
+            EXPECT_EQ(App().Login().GetStatus(), LOGIN_S_IN_WORLD);
+            EXPECT_EQ(App().NetAgent().IsConnected(1), 1);
+            App().NetAgent().DisconnectGame();
+            App().Login().Reset();
             App().States().PlaceAt(CLIENT_STATE_LOGIN);
             continue;
         }
         g_fakeNow += 1;
-        g_NetConnectAgent.Pulse();
+        App().NetAgent().Pulse();
         EXPECT_TRUE(hooks.Has("ShowConnectInfo 5 1001"));
-        EXPECT_EQ(g_Login.GetStatus(), LOGIN_S_IDLE);
+        EXPECT_EQ(App().Login().GetStatus(), LOGIN_S_IDLE);
         EXPECT_TRUE(game.WaitClosed());
     }
 }
@@ -119,62 +119,62 @@ TEST_F(LoginTimes, AGameServerThatNeverLetsThePlayerInIsGivenUpAfterSixtySeconds
 TEST_F(LoginTimes, AFailedConnectWaitsByADeadlineNotBySleeping) {
     gateway.StopListening();
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(g_Login.ConnectSelectedServer(), 1);
+    EXPECT_EQ(App().Login().ConnectSelectedServer(), 1);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     EXPECT_TRUE(hooks.Has("ShowConnectInfo 3 1007"));
-    EXPECT_EQ(g_Login.GetStatus(), LOGIN_S_IDLE);
-    EXPECT_EQ(g_Login.IsConnectWaiting(), 1);
-    EXPECT_EQ(g_Login.IsConnectFailed(), 0);
+    EXPECT_EQ(App().Login().GetStatus(), LOGIN_S_IDLE);
+    EXPECT_EQ(App().Login().IsConnectWaiting(), 1);
+    EXPECT_EQ(App().Login().IsConnectFailed(), 0);
     g_fakeNow += 2999;
-    g_NetConnectAgent.Pulse();
-    EXPECT_EQ(g_Login.IsConnectFailed(), 0);
+    App().NetAgent().Pulse();
+    EXPECT_EQ(App().Login().IsConnectFailed(), 0);
     g_fakeNow += 7001;
-    g_NetConnectAgent.Pulse();
-    EXPECT_EQ(g_Login.IsConnectFailed(), 1);
-    EXPECT_EQ(g_Login.IsConnectWaiting(), 0);
+    App().NetAgent().Pulse();
+    EXPECT_EQ(App().Login().IsConnectFailed(), 1);
+    EXPECT_EQ(App().Login().IsConnectWaiting(), 0);
 }
 
 TEST_F(LoginTimes, AReLoginRetriesAfterThreeSecondsAndGivesUpAfterTen) {
     LoginWithRoles({"Hero"});
-    ASSERT_EQ(g_Login.ReLogin(), 1);
+    ASSERT_EQ(App().Login().ReLogin(), 1);
     std::vector<uint8_t> req;
     ASSERT_TRUE(gateway.ReadFrame(&req));
     EXPECT_EQ(req[115], 1);  // the re-login flag
-    EXPECT_EQ(g_Login.GetStatus(), LOGIN_S_RELOGIN);
+    EXPECT_EQ(App().Login().GetStatus(), LOGIN_S_RELOGIN);
     // Six busy answers were counted before: the next one asks for a retry.
     for (int i = 0; i < 6; ++i) {
         ASSERT_TRUE(gateway.SendFrame(LoginResult(0x00050005, kAccount, block)));
-        ASSERT_TRUE(Pump([] { return g_Login.GetStatus() == LOGIN_S_CONNECTED; }));
-        g_Login.TakeResult();
-        ASSERT_EQ(g_Login.ReLogin(), 1);
+        ASSERT_TRUE(Pump([] { return App().Login().GetStatus() == LOGIN_S_CONNECTED; }));
+        App().Login().TakeResult();
+        ASSERT_EQ(App().Login().ReLogin(), 1);
         ASSERT_TRUE(gateway.ReadFrame(&req));
     }
     ASSERT_TRUE(gateway.SendFrame(LoginResult(0x00050005, kAccount, block)));
     PumpFor(100);
-    EXPECT_EQ(g_Login.GetStatus(), LOGIN_S_RELOGIN);
-    g_Login.CheckReLoginTimer();
-    EXPECT_EQ(g_Login.GetStatus(), LOGIN_S_RELOGIN);
+    EXPECT_EQ(App().Login().GetStatus(), LOGIN_S_RELOGIN);
+    App().Login().CheckReLoginTimer();
+    EXPECT_EQ(App().Login().GetStatus(), LOGIN_S_RELOGIN);
     g_fakeNow += 3001;
-    g_Login.CheckReLoginTimer();
-    EXPECT_EQ(g_Login.GetStatus(), LOGIN_S_LOGIN_SENT);
+    App().Login().CheckReLoginTimer();
+    EXPECT_EQ(App().Login().GetStatus(), LOGIN_S_LOGIN_SENT);
     ASSERT_TRUE(gateway.ReadFrame(&req));
     EXPECT_EQ(req[115], 0);
     ASSERT_TRUE(gateway.SendFrame(LoginResult(0x00050005, kAccount, block)));
     PumpFor(100);
     g_fakeNow += 7000;
-    g_Login.CheckReLoginTimer();
-    EXPECT_EQ(g_Login.GetStatus(), LOGIN_S_IDLE);
-    EXPECT_EQ(g_Login.TakeResult(), LOGIN_R_RELOGIN_TIMEOUT);
+    App().Login().CheckReLoginTimer();
+    EXPECT_EQ(App().Login().GetStatus(), LOGIN_S_IDLE);
+    EXPECT_EQ(App().Login().TakeResult(), LOGIN_R_RELOGIN_TIMEOUT);
 }
 
 TEST_F(LoginTimes, AReLoginThatCannotBeSentFailsInsteadOfWaitingForever) {
     LoginWithRoles({"Hero"});
     // The link to the gateway is gone before the re-login is asked for.
-    g_Login.Reset();
-    g_Login.TakeResult();
-    EXPECT_EQ(g_Login.ReLogin(), 0);
-    EXPECT_EQ(g_Login.GetStatus(), LOGIN_S_IDLE);
-    EXPECT_EQ(g_Login.TakeResult(), LOGIN_R_FAILED);
+    App().Login().Reset();
+    App().Login().TakeResult();
+    EXPECT_EQ(App().Login().ReLogin(), 0);
+    EXPECT_EQ(App().Login().GetStatus(), LOGIN_S_IDLE);
+    EXPECT_EQ(App().Login().TakeResult(), LOGIN_R_FAILED);
 }
 
 // --- what reaches the disk -------------------------------------------------
@@ -183,7 +183,7 @@ TEST_F(NetLoginTest, NoPasswordOrDigestInAnyFileTheProgramWrites) {
     const auto log = folder.Root() / "debug.log";
     g_SetDebugLogTarget(log.string().c_str());
     LoginWithRoles({"Hero"});
-    ASSERT_EQ(g_Login.SelectRole(0, kAccount), 1);  // saves the login settings
+    ASSERT_EQ(App().Login().SelectRole(0, kAccount), 1);  // saves the login settings
     std::vector<uint8_t> sel;
     ASSERT_TRUE(gateway.ReadFrame(&sel));
     g_SetDebugLogTarget(nullptr);

@@ -116,16 +116,16 @@ TEST_F(AddinTest, TheSocketIsPrivateAndLinesRegisterForEvents) {
     AddinClient a(server_.GetPath());
     ASSERT_TRUE(a.Connected());
     a.SendLine("RegisterEvent(\"watcher\", 1)");
-    PollUntil([] { return g_UiContext.GetEventConnection("watcher") != 0; });
-    ASSERT_NE(g_UiContext.GetEventConnection("watcher"), 0);
+    PollUntil([] { return App().UiContext().GetEventConnection("watcher") != 0; });
+    ASSERT_NE(App().UiContext().GetEventConnection("watcher"), 0);
 
     // A second name of the same add-in: a broadcast still reaches it once.
     a.SendLine("RegisterEvent(\"spy\", 1)");
-    PollUntil([] { return g_UiContext.GetEventConnection("spy") != 0; });
-    ASSERT_NE(g_UiContext.GetEventConnection("spy"), 0);
+    PollUntil([] { return App().UiContext().GetEventConnection("spy") != 0; });
+    ASSERT_NE(App().UiContext().GetEventConnection("spy"), 0);
 
-    EXPECT_EQ(g_UiContext.BroadcastEvent("StartGame(\"acc\")"), 1);
-    EXPECT_EQ(g_UiContext.SendEvent("watcher", "Ping()"), 1);
+    EXPECT_EQ(App().UiContext().BroadcastEvent("StartGame(\"acc\")"), 1);
+    EXPECT_EQ(App().UiContext().SendEvent("watcher", "Ping()"), 1);
     EXPECT_EQ(a.Receive(server_), Z("StartGame(\"acc\")") + Z("Ping()"));
 
     // Friend-list changes of an add-in unit become escaped event lines.
@@ -138,19 +138,19 @@ TEST_F(AddinTest, AClosedConnectionLosesItsRegistrations) {
     {
         AddinClient a(server_.GetPath());
         a.SendLine("RegisterEvent(\"gone\", 1)");
-        PollUntil([] { return g_UiContext.GetEventConnection("gone") != 0; });
-        ASSERT_NE(g_UiContext.GetEventConnection("gone"), 0);
+        PollUntil([] { return App().UiContext().GetEventConnection("gone") != 0; });
+        ASSERT_NE(App().UiContext().GetEventConnection("gone"), 0);
     }
-    PollUntil([] { return g_UiContext.GetEventConnection("gone") == 0; });
-    EXPECT_EQ(g_UiContext.GetEventConnection("gone"), 0);
+    PollUntil([] { return App().UiContext().GetEventConnection("gone") == 0; });
+    EXPECT_EQ(App().UiContext().GetEventConnection("gone"), 0);
     EXPECT_EQ(server_.GetConnectionCount(), 0u);
 }
 
 TEST_F(AddinTest, ARegistrationBelongsToTheConnectionThatMadeIt) {
     AddinClient a(server_.GetPath()), b(server_.GetPath());
     a.SendLine("RegisterEvent(\"shared\", 1)");
-    PollUntil([] { return g_UiContext.GetEventConnection("shared") != 0; });
-    const intptr_t owner = g_UiContext.GetEventConnection("shared");
+    PollUntil([] { return App().UiContext().GetEventConnection("shared") != 0; });
+    const intptr_t owner = App().UiContext().GetEventConnection("shared");
     ASSERT_NE(owner, 0);
 
     // The other connection can neither take the name over nor remove it,
@@ -158,15 +158,15 @@ TEST_F(AddinTest, ARegistrationBelongsToTheConnectionThatMadeIt) {
     b.SendLine("RegisterEvent(\"shared\", " + std::to_string(owner) + ")");
     b.SendLine("UnregisterEvent(\"shared\", " + std::to_string(owner) + ")");
     b.Receive(server_, 100);
-    EXPECT_EQ(g_UiContext.GetEventConnection("shared"), owner);
+    EXPECT_EQ(App().UiContext().GetEventConnection("shared"), owner);
     EXPECT_EQ(b.Receive(server_, 20), "");
-    g_UiContext.SendEvent("shared", "Hello()");
+    App().UiContext().SendEvent("shared", "Hello()");
     EXPECT_EQ(a.Receive(server_), Z("Hello()"));
 
     a.SendLine("UnregisterEvent(\"shared\", 1)");
-    PollUntil([] { return g_UiContext.GetEventConnection("shared") == 0; });
-    EXPECT_EQ(g_UiContext.GetEventConnection("shared"), 0);
-    EXPECT_EQ(g_UiContext.BroadcastEvent("Exit()"), -1);
+    PollUntil([] { return App().UiContext().GetEventConnection("shared") == 0; });
+    EXPECT_EQ(App().UiContext().GetEventConnection("shared"), 0);
+    EXPECT_EQ(App().UiContext().BroadcastEvent("Exit()"), -1);
 }
 
 TEST_F(AddinTest, AddinLinesReachOnlyTheAddinFunctions) {
@@ -192,7 +192,7 @@ TEST_F(AddinTest, AddinLinesReachOnlyTheAddinFunctions) {
     EXPECT_EQ(Shortcut_GetCount(), 0);
     // A line without a connection (a copied-data message) registers nothing.
     RunScriptLine("RegisterEvent(\"nobody\", 5)");
-    EXPECT_EQ(g_UiContext.GetEventConnection("nobody"), 0);
+    EXPECT_EQ(App().UiContext().GetEventConnection("nobody"), 0);
 }
 
 TEST_F(AddinTest, LinesLeftOverByThePollBudgetStillRunAfterTheAddinHasGone) {
@@ -219,12 +219,12 @@ TEST_F(AddinTest, LinesLeftOverByThePollBudgetStillRunAfterTheAddinHasGone) {
 TEST_F(AddinTest, ASlowReaderNeverBlocksTheGameAndOverlongLinesEndTheConnection) {
     AddinClient a(server_.GetPath());
     a.SendLine("RegisterEvent(\"slow\", 1)");
-    PollUntil([] { return g_UiContext.GetEventConnection("slow") != 0; });
+    PollUntil([] { return App().UiContext().GetEventConnection("slow") != 0; });
     const std::string event(1000, 'e');
     int refused = 0;
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 2000; ++i)
-        if (g_UiContext.SendEvent("slow", event.c_str()) == 0) ++refused;
+        if (App().UiContext().SendEvent("slow", event.c_str()) == 0) ++refused;
     EXPECT_GT(refused, 0);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 

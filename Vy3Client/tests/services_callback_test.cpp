@@ -93,20 +93,21 @@ TEST_F(CallbackTest, WorldEntryClosesTheNoticeAndMovesTheClientToPlay) {
     for (int i = 0; i < CLIENT_STATE_COUNT; ++i) SetStateObjectForTests(i, &states[i]);
     static int s_nClosed = -1;
     s_nClosed = -1;
-    const KUiWindowOpeners saved = g_UiWindowOpeners;
-    g_UiWindowOpeners.CloseDisconnect = [](bool reset) { s_nClosed = reset ? 1 : 0; };
-    g_Login.SetStatusForTests(LOGIN_S_GAME_CONNECTED);
+    KUiWindowOpeners openers{};
+    openers.CloseDisconnect = [](bool reset) { s_nClosed = reset ? 1 : 0; };
+    App().SetWindowOpeners(&openers);
+    App().Login().SetStatusForTests(LOGIN_S_GAME_CONNECTED);
 
     ClientCallback().OnCoreNotify(NTF_WORLD_ENTERED, 0, 0);
     EXPECT_EQ(GetCurrentState(), CLIENT_STATE_PLAY);
-    EXPECT_EQ(g_Login.GetStatus(), LOGIN_S_IN_WORLD);
+    EXPECT_EQ(App().Login().GetStatus(), LOGIN_S_IN_WORLD);
     EXPECT_EQ(s_nClosed, 0);
     EXPECT_TRUE(windows.Called("KUiMsgPad", "ClearChannels"));
     ASSERT_TRUE(windows.Called("KUiGameSpace", "OnSceneState"));
     EXPECT_EQ(windows.Calls().back().a, 1);
 
-    g_UiWindowOpeners = saved;
-    g_Login.SetStatusForTests(LOGIN_S_IDLE);
+    App().SetWindowOpeners(nullptr);
+    App().Login().SetStatusForTests(LOGIN_S_IDLE);
     for (int i = 0; i < CLIENT_STATE_COUNT; ++i) SetStateObjectForTests(i, nullptr);
     ResetStateMachineForTests();
 }

@@ -1,11 +1,15 @@
 // The program's context hands out a presentation and a music player that
 // are never null: before start-up and after shut-down they draw and play
-// nothing and answer 0, and installing null puts those back.
+// nothing and answer 0, and installing null puts those back.  The window
+// openers' table it hands out is the program's own unless a test installs
+// another.
 #include <gtest/gtest.h>
 
 #include "engine/KMusic.h"
 #include "represent/iRepresentShell.h"
 #include "context/KAppContext.h"
+#include "services/KGameUiHooks.h"
+#include "services/UiWindowOpeners.h"
 #include "support/RecordingRepresentShell.h"
 
 namespace {
@@ -49,6 +53,33 @@ TEST(AppContext, WithoutTheProgramsMusicNothingOpensOrPlays) {
     App().SetMusic(nullptr);
     EXPECT_FALSE(App().HasMusic());
     EXPECT_EQ(&App().Music(), &idle);
+}
+
+// The services reach the windows' openers through the context: an
+// installed table answers them, and null gives the program's own table back
+// with what had been put in it.
+TEST(AppContext, TheServicesOpenWindowsThroughTheInstalledOpenersTable) {
+    static int s_nOpened = 0;
+    static int s_nOwnOpened = 0;
+    s_nOpened = s_nOwnOpened = 0;
+    KUiWindowOpeners& own = App().WindowOpeners();
+    const auto saved = own.OpenServerSelection;
+    own.OpenServerSelection = [] { ++s_nOwnOpened; };
+
+    KUiWindowOpeners table{};
+    table.OpenServerSelection = [] { ++s_nOpened; };
+    App().SetWindowOpeners(&table);
+    EXPECT_EQ(&App().WindowOpeners(), &table);
+    GameUiHooks().OpenServerSelection();
+    EXPECT_EQ(s_nOpened, 1);
+    EXPECT_EQ(s_nOwnOpened, 0);
+
+    App().SetWindowOpeners(nullptr);
+    EXPECT_EQ(&App().WindowOpeners(), &own);
+    GameUiHooks().OpenServerSelection();
+    EXPECT_EQ(s_nOpened, 1);
+    EXPECT_EQ(s_nOwnOpened, 1);
+    own.OpenServerSelection = saved;
 }
 
 }  // namespace

@@ -213,8 +213,8 @@ TEST(UiLifeCycle, ExitSavesTheCharactersSettingsOnlyFromTheWorld) {
     UiHarness ui;
     const std::string folder = "\\user\\";
     for (const int state : {UI_STATE_LOGIN, UI_STATE_IN_GAME}) {
-        g_UiContext.SetPlayerFolder("account", "hero");
-        const std::string file = folder + g_UiContext.GetPlayerFolderName() + "\\uiconfig.ini";
+        App().UiContext().SetPlayerFolder("account", "hero");
+        const std::string file = folder + App().UiContext().GetPlayerFolderName() + "\\uiconfig.ini";
         if (state == UI_STATE_IN_GAME)
             UiSetInGame();
         else
@@ -227,7 +227,7 @@ TEST(UiLifeCycle, ExitSavesTheCharactersSettingsOnlyFromTheWorld) {
             ASSERT_EQ(::stat(ui.game.PathOf(file).c_str(), &st), 0);
             EXPECT_EQ(st.st_mode & 077, 0u);
         }
-        EXPECT_STREQ(g_UiContext.GetPlayerFolderName(), "");
+        EXPECT_STREQ(App().UiContext().GetPlayerFolderName(), "");
     }
 }
 

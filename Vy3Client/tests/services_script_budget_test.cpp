@@ -48,7 +48,7 @@ protected:
     static void Reset() {
         Shortcut_ClearAll();
         Blacklist_Clear();
-        g_UiContext.ForgetConnection(kAddin);
+        App().UiContext().ForgetConnection(kAddin);
         Shortcut_SetContext(4);
     }
     // The tables lines fill stay within their caps, and the state still runs
@@ -63,7 +63,7 @@ protected:
             << line;
         EXPECT_EQ(Shortcut_FindByName("after", 4), 0) << line;
         EXPECT_EQ(RunAddinLine("RegisterEvent(\"after\", 1)", kAddin), 1) << line;
-        EXPECT_EQ(g_UiContext.GetEventConnection("after"), kAddin) << line;
+        EXPECT_EQ(App().UiContext().GetEventConnection("after"), kAddin) << line;
         Reset();
     }
     RecordingWindowSet windows{{"KUiEmoteTable", "KUiChatCentre"}};
@@ -86,7 +86,7 @@ TEST_F(ScriptBudget, HostileLinesEndWithinTheBudgetWhereverTheyRun) {
         ExpectUsable(line);
         // An add-in line.
         RunAddinLine(line, kAddin);
-        EXPECT_EQ(g_UiContext.GetEventConnection(("e" + std::to_string(ADDIN_EVENTS_MAX + 1)).c_str()), 0) << line;
+        EXPECT_EQ(App().UiContext().GetEventConnection(("e" + std::to_string(ADDIN_EVENTS_MAX + 1)).c_str()), 0) << line;
         ExpectUsable(line);
         // Three runs of at most a budget each, and the checks.
         EXPECT_LT(Clock::now() - start, std::chrono::seconds(10)) << line;
@@ -158,12 +158,12 @@ TEST_F(ScriptBudget, TablesAreCappedAndRecordsWithoutAContextMustBeReachable) {
     EXPECT_FALSE(Blacklist_Contains(("b" + std::to_string(BLACKLIST_MAX)).c_str()));
 
     for (size_t i = 0; i < ADDIN_EVENTS_MAX; ++i)
-        ASSERT_TRUE(g_UiContext.RegisterEvent(("e" + std::to_string(i)).c_str(), kAddin));
-    EXPECT_FALSE(g_UiContext.RegisterEvent("over", kAddin));
-    EXPECT_TRUE(g_UiContext.RegisterEvent("other", kAddin + 1));  // each connection has its own
-    g_UiContext.UnregisterEvent("e0", kAddin);
-    EXPECT_TRUE(g_UiContext.RegisterEvent("over", kAddin));
-    g_UiContext.ForgetConnection(kAddin + 1);
+        ASSERT_TRUE(App().UiContext().RegisterEvent(("e" + std::to_string(i)).c_str(), kAddin));
+    EXPECT_FALSE(App().UiContext().RegisterEvent("over", kAddin));
+    EXPECT_TRUE(App().UiContext().RegisterEvent("other", kAddin + 1));  // each connection has its own
+    App().UiContext().UnregisterEvent("e0", kAddin);
+    EXPECT_TRUE(App().UiContext().RegisterEvent("over", kAddin));
+    App().UiContext().ForgetConnection(kAddin + 1);
 }
 
 }  // namespace

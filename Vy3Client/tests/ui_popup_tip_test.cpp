@@ -203,7 +203,7 @@ TEST_F(TipTest, ObjectTipAsksTheWorldForBothDescriptions) {
     TipShell shell;
     App().SetCore(&shell);
     ui.shell.AddImage("\\spr\\item.spr", 30, 60);
-    g_UiContext.ResetModes();
+    App().UiContext().ResetModes();
     ShowGameObjectTip(&owner, 7, UOD_ITEM, 12, 5, 100, 100, 1);
     EXPECT_EQ(shell.queried, (std::vector<int>{QRY_OBJECT_TIP, QRY_ITEM_EQUIPPED_TIP}));
     EXPECT_EQ(shell.object.nKind, UOD_ITEM);

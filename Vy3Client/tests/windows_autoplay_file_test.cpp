@@ -78,7 +78,7 @@ TEST_F(AutoPlayFileTest, ALoadPushesEveryOptionAsTheFileHoldsIt) {
 
 TEST_F(AutoPlayFileTest, AMissingFileGivesTheDefaults) {
     EnterGame();
-    g_UiContext.LoadAutoPlaySettings();
+    App().UiContext().LoadAutoPlaySettings();
     const struct {
         int option;
         int value;
@@ -136,7 +136,7 @@ TEST_F(AutoPlayFileTest, SettingsComeBackUnchangedInTheNextRun) {
     run.basics.byClass = 2;
     run.vitals = world.vitals;
     EnterGame();
-    g_UiContext.LoadAutoPlaySettings();
+    App().UiContext().LoadAutoPlaySettings();
     KUiAutoAI::SyncState();
     // Assist skill 3 was emptied; the rest is as the first world had it.
     lastWorld.skills.erase({autoai::SET_ASSIST_SKILL, 2});
@@ -222,8 +222,8 @@ TEST_F(AutoPlayFileTest, ThePetFiltersAreKeptWithoutAPetAtTheGamesEntry) {
     EXPECT_TRUE(pick->m_Ignore[1].IsButtonChecked());
     EXPECT_FALSE(pick->m_Ignore[2].IsButtonChecked());
 
-    g_UiContext.ClosePlayer();  // no player: the save does nothing and succeeds
-    EXPECT_EQ(g_UiContext.SaveAutoPlaySettings(), 1);
+    App().UiContext().ClosePlayer();  // no player: the save does nothing and succeeds
+    EXPECT_EQ(App().UiContext().SaveAutoPlaySettings(), 1);
 }
 
 TEST_F(AutoPlayFileTest, ThePetFiltersChangeTheirBitsAndNumbers) {

@@ -309,8 +309,8 @@ TEST_F(ChatTest, GuardsFilterAndVeto) {
     // An add-in that answers 0 stops the line; the input stays.
     static std::vector<std::string> events;
     events.clear();
-    g_UiContext.RegisterEvent("Chat", 7);
-    g_UiContext.SetEventSink([](intptr_t, const char* line) {
+    App().UiContext().RegisterEvent("Chat", 7);
+    App().UiContext().SetEventSink([](intptr_t, const char* line) {
         events.emplace_back(line);
         return 0;
     });
@@ -320,8 +320,8 @@ TEST_F(ChatTest, GuardsFilterAndVeto) {
     EXPECT_EQ(bar.input, "vetoed");
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0], "Chat(\"Near\", \"vetoed\")");
-    g_UiContext.SetEventSink(nullptr);
-    g_UiContext.ForgetConnection(7);
+    App().UiContext().SetEventSink(nullptr);
+    App().UiContext().ForgetConnection(7);
 }
 
 TEST_F(ChatTest, RecentPartnersKeepTheNewestTen) {

@@ -57,10 +57,10 @@ struct BoxesTest : ::testing::Test {
         std::string rule = "+badword";
         EDOneTimePad_Encipher(rule.data(), static_cast<int>(rule.size()));
         ui.WriteFile("\\settings\\chatsent.flt", rule + "\r\n");
-        g_ChatFilter.Initialize();
+        chatFilter.Initialize();
     }
     ~BoxesTest() override {
-        g_ChatFilter.Release();
+        chatFilter.Release();
         KUiTextInput::CloseWindow(true);
         KReviveWnd::CloseWindow(true);
         KUiLevelUp::CloseWindow(true);
@@ -97,6 +97,7 @@ struct BoxesTest : ::testing::Test {
 
     UiHarness ui;
     DialogsWorldShell world;
+    CChatFilter chatFilter;
 };
 
 // ---------------------------------------------------------------- text input

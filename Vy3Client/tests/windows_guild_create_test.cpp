@@ -37,10 +37,10 @@ struct GuildCreateTest : ::testing::Test {
         std::string rule = "+badword";
         EDOneTimePad_Encipher(rule.data(), static_cast<int>(rule.size()));
         ui.WriteFile("\\settings\\chatsent.flt", rule + "\r\n");
-        g_ChatFilter.Initialize();
+        chatFilter.Initialize();
     }
     ~GuildCreateTest() override {
-        g_ChatFilter.Release();
+        chatFilter.Release();
         KUiGuildCreateSheet::CloseWindow(true);
         WndRoot_FrameWalk();
     }
@@ -55,6 +55,7 @@ struct GuildCreateTest : ::testing::Test {
     }
     UiHarness ui;
     DialogsWorldShell world;
+    CChatFilter chatFilter;
 };
 
 TEST_F(GuildCreateTest, ServerTextOpensTheSheetAndAGoodNameIsSent) {

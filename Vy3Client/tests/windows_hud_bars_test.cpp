@@ -68,7 +68,7 @@ struct HudBarsTest : ::testing::Test {
         ui.WriteScheme<KUiPlayerBar>(kPlayerBarScheme);
         ui.WriteScheme<KUiHeaderControlBar>(kHeaderScheme);
         ui.WriteScheme<KUiBuffBarMini>(kMiniScheme);
-        g_Login.SetStatusForTests(LOGIN_S_IN_WORLD);
+        App().Login().SetStatusForTests(LOGIN_S_IN_WORLD);
         std::snprintf(world.basics.szName, sizeof(world.basics.szName), "Lan");
         world.vitals.nMaxLife = 200;
         world.vitals.nLife = 50;
@@ -79,7 +79,7 @@ struct HudBarsTest : ::testing::Test {
         world.combat.nLevel = 17;
     }
     ~HudBarsTest() override {
-        g_Login.SetStatusForTests(0);
+        App().Login().SetStatusForTests(0);
         if (!ToolBarButtons_ShowNumbers()) ToolBarButtons_ToggleShowNumbers();
     }
     KUiHeaderControlBar* OpenHeader() {
@@ -205,11 +205,11 @@ TEST_F(HudBarsTest, PlayerBarFeedsTheStatusMiniMapAndAutoPlayWindowsOnlyInTheWor
     ASSERT_NE(ui.Open<KUiPlayerBar>(), nullptr);
     windows.Clear();
 
-    g_Login.SetStatusForTests(LOGIN_S_IN_WORLD - 1);
+    App().Login().SetStatusForTests(LOGIN_S_IN_WORLD - 1);
     ui.FrameWalk();
     EXPECT_TRUE(windows.Calls().empty()) << "out of the world the tick does nothing";
 
-    g_Login.SetStatusForTests(LOGIN_S_IN_WORLD);
+    App().Login().SetStatusForTests(LOGIN_S_IN_WORLD);
     world.vitals.nLife = 120;
     world.combat.nLevel = 30;
     ui.FrameWalk();

@@ -57,7 +57,7 @@ struct HudButtonsTest : ::testing::Test {
     ~HudButtonsTest() override {
         PopupMenu_Cancel();
         Shortcut_ClearAll();
-        g_UiContext.ResetModes();
+        App().UiContext().ResetModes();
     }
     KUiToolsControlBar* Open() {
         KUiToolsControlBar* bar = ui.Open<KUiToolsControlBar>();
@@ -168,7 +168,7 @@ TEST_F(HudButtonsTest, ItemMallOpensOnlyOutsideModesAndWhileClosed) {
     ui.Click("Player_IBShop");
     windows.SetVisible("KUiMarket", false);
     int mode = 0;
-    g_UiContext.BeginMode(0x4, &mode);
+    App().UiContext().BeginMode(0x4, &mode);
     ui.Click("Player_IBShop");
     EXPECT_EQ(world.shopTexts.size(), 1u);
 }

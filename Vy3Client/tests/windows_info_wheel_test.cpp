@@ -41,15 +41,15 @@ private:
 struct WheelTest : ::testing::Test {
     WheelTest() {
         UiRegisterListedWindows();
-        g_UiContext.ResetModes();
+        App().UiContext().ResetModes();
         ui.WriteScheme<KUiRollingWheel>(kScheme);
     }
     ~WheelTest() override {
         KUiRollingWheel::CloseWindow(true);
-        g_UiContext.ResetModes();
+        App().UiContext().ResetModes();
     }
     static bool Usable(KWndWindow& button) { return button.IsVisible() && !button.IsDisabled(); }
-    bool ModeHeld() const { return (g_UiContext.GetModeMask() & KUiRollingWheel::kMode) != 0; }
+    bool ModeHeld() const { return (App().UiContext().GetModeMask() & KUiRollingWheel::kMode) != 0; }
 
     UiHarness ui;
     AnswerWorld world;
@@ -158,7 +158,7 @@ TEST_F(WheelTest, StopTwiceAndReopeningWhileSpinningChangeNothingElse) {
     EXPECT_EQ(KUiRollingWheel::GetIfVisible(), wheel);
     EXPECT_EQ(wheel->GetResult(), 6);
     EXPECT_EQ(wheel->GetState(), KUiRollingWheel::kSpinning);
-    g_UiContext.EndMode(nullptr);
+    App().UiContext().EndMode(nullptr);
     KUiRollingWheel::CloseWindow(true);
     EXPECT_FALSE(ModeHeld()) << "reopening took the mode once";
 

@@ -57,8 +57,8 @@ const std::string kScheme = [] {
 }();
 
 struct ScopedMode {
-    explicit ScopedMode(uint32_t bit) { g_UiContext.BeginMode(bit, &id); }
-    ~ScopedMode() { g_UiContext.EndMode(&id); }
+    explicit ScopedMode(uint32_t bit) { App().UiContext().BeginMode(bit, &id); }
+    ~ScopedMode() { App().UiContext().EndMode(&id); }
     int id = 0;
 };
 
@@ -79,7 +79,7 @@ void ExpectRecord(const std::optional<KUiObjectDesc>& r, int index, int x, int y
 struct ItemWindowTest : ::testing::Test {
     ItemWindowTest() {
         UiRegisterListedWindows();
-        g_UiContext.ResetModes();
+        App().UiContext().ResetModes();
         g_UiServices.callClassScript = [](const KClassScriptRequest& r) {
             return CoreAction::CallClassScript(App().Core(), &r, 0);
         };
@@ -89,7 +89,7 @@ struct ItemWindowTest : ::testing::Test {
         world.rooms[LST_EQUIPMENT] = {RoomItem(31, 0, 0, 2, 2), RoomItem(35, 5, 0), RoomItem(33, 3, 0)};
     }
     ~ItemWindowTest() override {
-        g_UiContext.ResetModes();
+        App().UiContext().ResetModes();
         WndRoot_ClearHeldObject();
         KUiSplitItem::CloseWindow(true);
         KUiInformation2::CloseWindow(true);
@@ -449,14 +449,14 @@ TEST_F(ItemWindowTest, LockedClicksOfferDealsOrRunTheItemActionScripts) {
                          Case{3, 0x40000, "OnUpgradeItem"}}) {
         world.scripts.clear();
         ClientCallback().OnCoreNotify(NTF_ITEM_ACTION_MODE, 0, c.kind);
-        EXPECT_EQ(g_UiContext.GetModeMask(), c.mode) << c.kind;
+        EXPECT_EQ(App().UiContext().GetModeMask(), c.mode) << c.kind;
         ClickCell(w->m_ItemBox, 3, 1);
         ASSERT_EQ(world.scripts.size(), 1u) << c.kind;
         EXPECT_EQ(world.scripts[0].function, c.function);
         EXPECT_EQ(world.scripts[0].a, 12);
         // Closing ends the mode and unlocks.
         KUiItem::CloseWindow(false);
-        EXPECT_EQ(g_UiContext.GetModeMask(), 0u);
+        EXPECT_EQ(App().UiContext().GetModeMask(), 0u);
         Open();
         ClickCell(w->m_ItemBox, 3, 1);
         EXPECT_EQ(world.Requests(ACT_TAKE_ITEM).back().from->nIndex, 12);

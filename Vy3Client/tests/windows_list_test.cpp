@@ -77,7 +77,7 @@ TEST_F(WindowListTest, EveryOperationHasExactlyOneHandlerInItsOwnWindow) {
 // the window list fills: the quit question in the game's box, the window
 // classes the schemes name (the tool bar's) and the game's file dialog.
 TEST_F(WindowListTest, TheWindowsHandTheServicesTheirOwnPieces) {
-    const KUiWindowOpeners& openers = g_UiWindowOpeners;
+    const KUiWindowOpeners& openers = App().WindowOpeners();
     EXPECT_NE(openers.AskQuitInGame, nullptr);
     EXPECT_NE(openers.ShowFileDialog, nullptr);
     ASSERT_NE(openers.RegisterWindowClasses, nullptr);

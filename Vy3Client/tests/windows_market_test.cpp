@@ -64,7 +64,7 @@ std::string Text(const KWndText& t) { return t.GetTextPtr() ? t.GetTextPtr() : "
 struct MarketTest : ::testing::Test {
     MarketTest() {
         UiRegisterListedWindows();
-        g_UiContext.ResetModes();
+        App().UiContext().ResetModes();
         ui.WriteScheme<KUiMarket>(MarketScheme(kShops, kUrl));
         ui.WriteScheme<KUiShoppingCart>(kCartScheme);
         for (int i = 0; i < 13; ++i) {
@@ -75,7 +75,7 @@ struct MarketTest : ::testing::Test {
     ~MarketTest() override {
         KUiShoppingCart::CloseWindow(true);
         KUiMarket::CloseWindow(true);
-        g_UiContext.ResetModes();
+        App().UiContext().ResetModes();
     }
     KUiMarket* Open() {
         KUiMarket* mall = ui.Open<KUiMarket>();
@@ -98,7 +98,7 @@ struct MarketTest : ::testing::Test {
 TEST_F(MarketTest, TwelveCellsInRowsOfThreeShowPageZeroAndTheCoinCounts) {
     KUiMarket* mall = Open();
     ASSERT_NE(mall, nullptr);
-    EXPECT_EQ(g_UiContext.GetModeMask(), 0x800u);
+    EXPECT_EQ(App().UiContext().GetModeMask(), 0x800u);
     struct Case {
         int cell, x, y;
     };

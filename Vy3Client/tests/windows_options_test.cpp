@@ -58,14 +58,14 @@ struct OptionsTest : ::testing::Test {
         ui.WriteScheme<KUiOptions>(kOptionsScheme);
         ui.WriteScheme<KUiESCDlg>(kEscScheme);
         ui.WriteFile("\\settings\\misc\\ui.ini", kSettings);
-        g_UiContext.CloseSettingIni();
+        App().UiContext().CloseSettingIni();
         Config(3, 1);
     }
     ~OptionsTest() override {
         PopupMenu_Cancel();
         KUiOptions::CloseWindow(true);
         KUiESCDlg::CloseWindow(true);
-        g_UiContext.CloseSettingIni();
+        App().UiContext().CloseSettingIni();
         Shortcut_ClearAll();
     }
     void Config(int represent, int fullScreen) {
@@ -266,7 +266,7 @@ TEST_F(OptionsTest, HotKeySetsComeFromTheSettingsAndStayInTheGameFolder) {
 
 TEST_F(OptionsTest, WithoutSettingsTheSetListIsEmpty) {
     ui.WriteFile("\\settings\\misc\\ui.ini", "[Other]\n");
-    g_UiContext.CloseSettingIni();
+    App().UiContext().CloseSettingIni();
     Open();
     ui.Click("ShortcutSet");
     EXPECT_EQ(PopupMenu_Current(), nullptr);

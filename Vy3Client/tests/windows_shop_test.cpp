@@ -60,7 +60,7 @@ std::string Text(const KWndText& t) { return t.GetTextPtr() ? t.GetTextPtr() : "
 struct ShopTest : ::testing::Test {
     ShopTest() {
         UiRegisterListedWindows();
-        g_UiContext.ResetModes();
+        App().UiContext().ResetModes();
         ui.WriteScheme<KUiShop>(kShopScheme);
         ui.WriteScheme<KUiTradeConfirm>(kConfirmScheme);
         for (int i = 0; i < 15; ++i) {
@@ -74,7 +74,7 @@ struct ShopTest : ::testing::Test {
         KUiTradeConfirm::CloseWindow(true);
         KUiShop::CloseWindow(true);
         KUiItem::CloseWindow(true);
-        g_UiContext.ResetModes();
+        App().UiContext().ResetModes();
     }
     KUiShop* Open() {
         KUiShop* shop = ui.Open<KUiShop>();
@@ -102,7 +102,7 @@ struct ShopTest : ::testing::Test {
 TEST_F(ShopTest, OpensInShopModeWithTheFirstFourteenGoodsOfPageZeroAndPages) {
     KUiShop* shop = Open();
     ASSERT_NE(shop, nullptr);
-    EXPECT_EQ(g_UiContext.GetModeMask(), 0x2u);
+    EXPECT_EQ(App().UiContext().GetModeMask(), 0x2u);
     ASSERT_NE(KUiItem::GetIfVisible(), nullptr);
     EXPECT_TRUE(KUiItem::GetIfVisible()->m_ItemBox.GetStyle() & OBJCONT_F_PICKUP_DISABLED);
 
@@ -128,9 +128,9 @@ TEST_F(ShopTest, OpensInShopModeWithTheFirstFourteenGoodsOfPageZeroAndPages) {
     // Another mode in force: no shop.
     KUiShop::CloseWindow(false);
     int other = 0;
-    g_UiContext.BeginMode(0x1, &other);
+    App().UiContext().BeginMode(0x1, &other);
     EXPECT_EQ(KUiShop::OpenWindow(), nullptr);
-    g_UiContext.EndMode(&other);
+    App().UiContext().EndMode(&other);
 }
 
 TEST_F(ShopTest, AShopWithoutGoodsOrWithHostileCountsShowsWhatItHas) {
@@ -326,9 +326,9 @@ TEST_F(ShopTest, EscLeavesRepairModeFirstAndThenClosesTheShop) {
     KUiShop* shop = Open();
     ASSERT_NE(shop, nullptr);
     ui.Click("NpcShop_RepairBtn");
-    EXPECT_EQ(g_UiContext.GetModeMask(), 0x10u);
+    EXPECT_EQ(App().UiContext().GetModeMask(), 0x10u);
     shop->WndProc(WM_KEYDOWN, VK_ESCAPE, 0);
-    EXPECT_EQ(g_UiContext.GetModeMask(), 0x2u);
+    EXPECT_EQ(App().UiContext().GetModeMask(), 0x2u);
     EXPECT_FALSE(shop->m_Goods.m_RepairBtn.IsButtonChecked());
     EXPECT_NE(KUiShop::GetIfVisible(), nullptr);
 
@@ -337,7 +337,7 @@ TEST_F(ShopTest, EscLeavesRepairModeFirstAndThenClosesTheShop) {
     shop->WndProc(WM_KEYDOWN, VK_ESCAPE, 0);
     EXPECT_EQ(KUiShop::GetIfVisible(), nullptr);
     EXPECT_EQ(KUiTradeConfirm::Existing(), nullptr);
-    EXPECT_EQ(g_UiContext.GetModeMask(), 0u);
+    EXPECT_EQ(App().UiContext().GetModeMask(), 0u);
     EXPECT_EQ(world.SentOf(ACT_SHOP_CLOSE).size(), 1u);
     EXPECT_FALSE(KUiItem::GetIfVisible()->m_ItemBox.GetStyle() & OBJCONT_F_PICKUP_DISABLED);
 }
@@ -361,7 +361,7 @@ TEST_F(ShopTest, TheWorldsNotificationsOpenRefreshAndCloseTheShop) {
     ClientCallback().OnCoreNotify(NTF_SHOP_CLOSE, 0, 0);
     EXPECT_EQ(KUiShop::GetIfVisible(), nullptr);
     EXPECT_EQ(world.SentOf(ACT_SHOP_CLOSE).size(), 1u);
-    EXPECT_EQ(g_UiContext.GetModeMask(), 0u);
+    EXPECT_EQ(App().UiContext().GetModeMask(), 0u);
 }
 
 }  // namespace

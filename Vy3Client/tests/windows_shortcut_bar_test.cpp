@@ -26,21 +26,21 @@ constexpr const char* kScheme =
 
 // A mode held for one scope.
 struct ScopedMode {
-    explicit ScopedMode(uint32_t bit) { g_UiContext.BeginMode(bit, &id); }
-    ~ScopedMode() { g_UiContext.EndMode(&id); }
+    explicit ScopedMode(uint32_t bit) { App().UiContext().BeginMode(bit, &id); }
+    ~ScopedMode() { App().UiContext().EndMode(&id); }
     int id = 0;
 };
 
 struct ShortcutBarTest : ::testing::Test {
     ShortcutBarTest() {
         UiRegisterListedWindows();
-        g_UiContext.ResetModes();
+        App().UiContext().ResetModes();
         ui.WriteScheme<KUiShortcutBar>(kScheme);
     }
     ~ShortcutBarTest() override {
         KUiSkillTree::CloseWindow(true);
         WndRoot_ClearHeldObject();
-        g_UiContext.ResetModes();
+        App().UiContext().ResetModes();
     }
     static KUiObjectDesc Cell(KWndObjectBox& box) {
         KUiObjectDesc object{};

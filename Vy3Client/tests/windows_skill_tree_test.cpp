@@ -297,20 +297,20 @@ TEST_F(SkillTreeTest, GroupPeersAreTheOtherTwoSlotsOfTheGroupPreviousFirst) {
 TEST_F(SkillTreeTest, SlotsAreSavedInThePlayersFileAndLoadedBack) {
     Bind(1, 11, 4);
     Bind(0, 21, 0);
-    g_UiContext.SetPlayerFolder("account", "hero");
-    g_UiContext.CreateUserFolder();
-    const std::string file = std::string("\\user\\") + g_UiContext.GetPlayerFolderName() + "\\uiconfig.ini";
-    ASSERT_EQ(g_UiContext.SavePlayerSettings(), 1);
+    App().UiContext().SetPlayerFolder("account", "hero");
+    App().UiContext().CreateUserFolder();
+    const std::string file = std::string("\\user\\") + App().UiContext().GetPlayerFolderName() + "\\uiconfig.ini";
+    ASSERT_EQ(App().UiContext().SavePlayerSettings(), 1);
     const std::string text = ui.game.Read(file);
     EXPECT_NE(text.find("ShortcutSkill_4=040004000B0000000100000000000000"), std::string::npos) << text;
     EXPECT_NE(text.find("ShortcutSkill_0=" + SlotHex(UOD_SHORTCUT_SKILL, 21, 0)), std::string::npos) << text;
 
     KUiSkillTree::ClearSlots();
-    IIniFile* ini = g_UiContext.GetPlayerIni();
+    IIniFile* ini = App().UiContext().GetPlayerIni();
     ASSERT_NE(ini, nullptr);
     UiWindowCall(UIOP(KUiSkillTree, LoadPrivateSetting), reinterpret_cast<intptr_t>(ini));
-    g_UiContext.ClosePlayerIni(false);
-    g_UiContext.ClosePlayer();
+    App().UiContext().ClosePlayerIni(false);
+    App().UiContext().ClosePlayer();
     EXPECT_TRUE(Holds(4, 11, 1));
     EXPECT_TRUE(Holds(0, 21, 0));
     EXPECT_EQ(KUiSkillTree::Slot(8).kind, 0u);

@@ -60,7 +60,7 @@ std::string Text(const KWndText& t) { return t.GetTextPtr() ? t.GetTextPtr() : "
 struct StallTest : ::testing::Test {
     StallTest() {
         UiRegisterListedWindows();
-        g_UiContext.ResetModes();
+        App().UiContext().ResetModes();
         ui.WriteScheme<KUiPlayerStall>(kStallScheme);
         ui.WriteScheme<KUiStallMarkPrice>(kPriceScheme);
         ui.WriteScheme<KUiPlayerShop>(kShopScheme);
@@ -70,7 +70,7 @@ struct StallTest : ::testing::Test {
         std::string rule = "+badword";
         EDOneTimePad_Encipher(rule.data(), static_cast<int>(rule.size()));
         ui.WriteFile("\\settings\\chatsent.flt", rule + "\r\n");
-        g_ChatFilter.Initialize();
+        chatFilter.Initialize();
         std::strcpy(world.basics.szName, "Hero");
     }
     ~StallTest() override {
@@ -81,8 +81,8 @@ struct StallTest : ::testing::Test {
         KUiItem::CloseWindow(true);
         KUiInformation2::CloseWindow(true);
         CloseInformation3();
-        g_ChatFilter.Release();
-        g_UiContext.ResetModes();
+        chatFilter.Release();
+        App().UiContext().ResetModes();
     }
     KUiPlayerStall* OpenStall() {
         KUiItem::OpenWindow();
@@ -94,12 +94,13 @@ struct StallTest : ::testing::Test {
 
     UiHarness ui;
     ShopWorldShell world;
+    CChatFilter chatFilter;
 };
 
 TEST_F(StallTest, AnItemIsPricedTheStallOpensAndClosingTheWindowClosesIt) {
     KUiPlayerStall* stall = OpenStall();
     ASSERT_NE(stall, nullptr);
-    EXPECT_EQ(g_UiContext.GetModeMask(), 0x80u);
+    EXPECT_EQ(App().UiContext().GetModeMask(), 0x80u);
     EXPECT_STREQ(stall->m_Advertisement.GetTextBuffer(), "Hero");  // the player's name by default
     EXPECT_TRUE(stall->m_BtnStartStall.IsDisabled());
     EXPECT_TRUE(stall->m_BtnClearStall.IsDisabled());
@@ -144,7 +145,7 @@ TEST_F(StallTest, AnItemIsPricedTheStallOpensAndClosingTheWindowClosesIt) {
 
     world.stalling = 1;
     UiWindowCall(UIOP(KUiPlayerStall, SetStallState), 1);
-    EXPECT_EQ(g_UiContext.GetModeMask(), 0x20u);
+    EXPECT_EQ(App().UiContext().GetModeMask(), 0x20u);
     EXPECT_TRUE(stall->m_Advertisement.IsDisabled());
     EXPECT_TRUE(stall->m_BtnClose.IsDisabled());
     EXPECT_TRUE(stall->m_BtnClearStall.IsDisabled());
@@ -154,7 +155,7 @@ TEST_F(StallTest, AnItemIsPricedTheStallOpensAndClosingTheWindowClosesIt) {
 
     KUiPlayerStall::CloseWindow(true);
     EXPECT_EQ(world.SentOf(ACT_STALL_OPEN).size(), 2u);  // the open stall is closed first
-    EXPECT_EQ(g_UiContext.GetModeMask(), 0u);
+    EXPECT_EQ(App().UiContext().GetModeMask(), 0u);
 }
 
 TEST_F(StallTest, TheWorldClosingTheStallReturnsToSetUpAndOpensTheItemWindow) {
@@ -163,7 +164,7 @@ TEST_F(StallTest, TheWorldClosingTheStallReturnsToSetUpAndOpensTheItemWindow) {
     UiWindowCall(UIOP(KUiPlayerStall, SetStallState), 1);
     KUiItem::CloseWindow(false);
     UiWindowCall(UIOP(KUiPlayerStall, SetStallState), 0);
-    EXPECT_EQ(g_UiContext.GetModeMask(), 0x80u);
+    EXPECT_EQ(App().UiContext().GetModeMask(), 0x80u);
     EXPECT_NE(KUiItem::GetIfVisible(), nullptr);
     EXPECT_FALSE(stall->m_Advertisement.IsDisabled());
     EXPECT_EQ(world.stallText, "");
@@ -240,7 +241,7 @@ TEST_F(StallTest, AnItemIsBoughtFromAnotherPlayersStall) {
     ASSERT_EQ(UiOpen<UiWindowId::KUiPlayerShop>("Seller"), 1);
     KUiPlayerShop* shop = KUiPlayerShop::GetIfVisible();
     ASSERT_NE(shop, nullptr);
-    EXPECT_EQ(g_UiContext.GetModeMask(), 0x40u);
+    EXPECT_EQ(App().UiContext().GetModeMask(), 0x40u);
     EXPECT_NE(KUiItem::GetIfVisible(), nullptr);
     EXPECT_EQ(Text(shop->m_Owner), "Seller");
     ASSERT_EQ(shop->m_ItemBox.GetObjectCount(), 1);
@@ -266,7 +267,7 @@ TEST_F(StallTest, AnItemIsBoughtFromAnotherPlayersStall) {
     EXPECT_EQ(KUiPlayerShop::OpenWindow("Other"), nullptr);
     UiWindowClose(UiWindowId::KUiPlayerShop, false);
     EXPECT_EQ(world.SentOf(ACT_STALL_CLOSE).size(), 1u);
-    EXPECT_EQ(g_UiContext.GetModeMask(), 0u);
+    EXPECT_EQ(App().UiContext().GetModeMask(), 0u);
     EXPECT_EQ(shop->m_ItemBox.GetObjectCount(), 0);
 }
 

@@ -39,7 +39,7 @@ TEST_F(StatusTest, IdentityAndValuesFollowTheWorld) {
     status = Open();
     ASSERT_NE(status, nullptr);
     ASSERT_NE(ui.Open<KUiPlayerBar>(), nullptr);  // its refresh pushes the values in
-    g_Login.SetStatusForTests(LOGIN_S_IN_WORLD);
+    App().Login().SetStatusForTests(LOGIN_S_IN_WORLD);
 
     const struct {
         KUiStatusPage::Value value;
@@ -81,7 +81,7 @@ TEST_F(StatusTest, IdentityAndValuesFollowTheWorld) {
     world.combat.nLevel = 99;
     ui.FrameWalk();
     EXPECT_EQ(Value(KUiStatusPage::Level), "13");
-    g_Login.SetStatusForTests(LOGIN_S_IN_WORLD - 1);
+    App().Login().SetStatusForTests(LOGIN_S_IN_WORLD - 1);
 }
 
 TEST_F(StatusTest, LinkButtonPutsTheCharacterIntoTheChatInput) {
@@ -219,11 +219,11 @@ TEST_F(StatusTest, FeedBoxShowsTheHandsItemAndFeedingSendsIt) {
     const KUiObjectDesc item{UOD_ITEM, 77, 2, 3, 1, 2, 5};
     UiStartHoldObject(&item, nullptr);
     int mode = 0;
-    g_UiContext.BeginMode(0x1, &mode);
+    App().UiContext().BeginMode(0x1, &mode);
     ui.Click("Pet_ObjBoxFeed");
     KUiObjectDesc shown{};
     EXPECT_FALSE(UiGetObject(status->m_Pet.m_FeedBox, &shown));
-    g_UiContext.EndMode(&mode);
+    App().UiContext().EndMode(&mode);
 
     ui.Click("Pet_ObjBoxFeed");
     ASSERT_TRUE(UiGetObject(status->m_Pet.m_FeedBox, &shown));

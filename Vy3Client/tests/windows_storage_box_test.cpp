@@ -65,7 +65,7 @@ std::vector<int> Indexes(const KWndObjectMatrix& grid) {
 struct StoreBoxTest : ::testing::Test {
     StoreBoxTest() {
         UiRegisterListedWindows();
-        g_UiContext.ResetModes();
+        App().UiContext().ResetModes();
         g_UiServices.callClassScript = [](const KClassScriptRequest& r) {
             return CoreAction::CallClassScript(App().Core(), &r, 0);
         };
@@ -84,7 +84,7 @@ struct StoreBoxTest : ::testing::Test {
         KUiPasswordConfirm::CloseWindow(true);
         KUiInformation2::CloseWindow(true);
         KUiItem::CloseWindow(true);
-        g_UiContext.ResetModes();
+        App().UiContext().ResetModes();
         g_UiServices.callClassScript = nullptr;
     }
     KUiStoreBox* Open() { return ui.Open<KUiStoreBox>(); }
@@ -120,7 +120,7 @@ struct StoreBoxTest : ::testing::Test {
 TEST_F(StoreBoxTest, OpeningRunsTheStorageModeAndClosingEndsItWithTheNotice) {
     KUiStoreBox* w = Open();
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(g_UiContext.GetModeMask(), 0x100u);
+    EXPECT_EQ(App().UiContext().GetModeMask(), 0x100u);
     EXPECT_TRUE(UiWindowIsVisible(UiWindowId::KUiItem));
     EXPECT_EQ(Indexes(w->Grid(0)), (std::vector<int>{61, 62}));
     EXPECT_EQ(std::string(w->m_Money.GetTextPtr()).rfind("25", 0), 0u) << w->m_Money.GetTextPtr();
@@ -130,7 +130,7 @@ TEST_F(StoreBoxTest, OpeningRunsTheStorageModeAndClosingEndsItWithTheNotice) {
     ui.Click("CloseBtn");
     EXPECT_FALSE(w->IsVisible());
     EXPECT_EQ(Count(ACT_PING), 1);
-    EXPECT_EQ(g_UiContext.GetModeMask(), 0u);
+    EXPECT_EQ(App().UiContext().GetModeMask(), 0u);
     EXPECT_NE(KUiStoreBox::Existing(), nullptr);  // kept, hidden
 }
 
@@ -138,15 +138,15 @@ TEST_F(StoreBoxTest, DoesNotOpenWhileAnotherModeIsInForce) {
     // trade, shop, own stall, another's stall, give, item mall, an item action
     for (unsigned mode : {0x1u, 0x2u, 0x20u, 0x40u, 0x200u, 0x800u, 0x10000u}) {
         int other = 0;
-        g_UiContext.BeginMode(mode, &other);
+        App().UiContext().BeginMode(mode, &other);
         EXPECT_EQ(KUiStoreBox::OpenWindow(), nullptr) << mode;
-        EXPECT_EQ(g_UiContext.GetModeMask(), mode);
+        EXPECT_EQ(App().UiContext().GetModeMask(), mode);
         EXPECT_FALSE(UiWindowIsVisible(UiWindowId::KUiStoreBox)) << mode;
         EXPECT_FALSE(UiWindowIsVisible(UiWindowId::KUiItem)) << mode;
-        g_UiContext.EndMode(&other);
+        App().UiContext().EndMode(&other);
     }
     ASSERT_NE(Open(), nullptr);
-    EXPECT_EQ(g_UiContext.GetModeMask(), 0x100u);
+    EXPECT_EQ(App().UiContext().GetModeMask(), 0x100u);
 }
 
 TEST_F(StoreBoxTest, ItemsMoveBetweenTheBagAndTheStorage) {
@@ -186,10 +186,10 @@ TEST_F(StoreBoxTest, ItemsMoveBetweenTheBagAndTheStorage) {
 
     // With another mode in force as well, clicks move nothing.
     int other = 0;
-    g_UiContext.BeginMode(0x200, &other);
+    App().UiContext().BeginMode(0x200, &other);
     ClickCell(w->Grid(0), 0, 0);
     EXPECT_EQ(world.Requests(ACT_TAKE_ITEM).size(), 2u);
-    g_UiContext.EndMode(&other);
+    App().UiContext().EndMode(&other);
 
     // The world's container events change the grids and the money.
     const KUiObjectDesc added{UOD_ITEM, 63, 9, 4, 1, 1, UOP_REPOSITORY};
@@ -274,11 +274,11 @@ TEST_F(StoreBoxTest, SortingRunsOnlyInTheStorageModeAloneAndNotUnderTheLock) {
 
     world.values[QRY_IS_LOCKED] = 0;
     int other = 0;
-    g_UiContext.BeginMode(0x200, &other);
+    App().UiContext().BeginMode(0x200, &other);
     ui.Click("ClearStoreBtn");
     EXPECT_FALSE(w->IsSorting());
     EXPECT_TRUE(world.Requests(ACT_PUT_ITEM).empty());
-    g_UiContext.EndMode(&other);
+    App().UiContext().EndMode(&other);
 
     // Item 62 at (3, 1) is out of place: it goes to (1, 0).
     ui.Click("ClearStoreBtn");

@@ -67,7 +67,7 @@ std::string Line(const KWndMessageListBox& list) {
 struct CombineTest : ::testing::Test {
     CombineTest() {
         UiRegisterListedWindows();
-        g_UiContext.ResetModes();
+        App().UiContext().ResetModes();
         ui.WriteScheme<KUiCombineItem>(Scheme());
         ui.WriteScheme<KUiInformation3>(kBoxScheme);
         world.values[QRY_FORGE_TYPE] = 3;
@@ -80,7 +80,7 @@ struct CombineTest : ::testing::Test {
         KUiCombineItem::CloseWindow(true);
         KUiInformation3::CloseWindow(true);
         KUiItem::CloseWindow(true);
-        g_UiContext.ResetModes();
+        App().UiContext().ResetModes();
     }
     KUiCombineItem* Open() { return ui.Open<KUiCombineItem>(); }
     int Count(int action) {
@@ -112,7 +112,7 @@ TEST_F(CombineTest, OpensOnTheForgeTypeWithItsModeAndCells) {
     world.values[QRY_FORGE_TYPE] = 3;
     KUiCombineItem* w = Open();
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(g_UiContext.GetModeMask(), 0x200u);
+    EXPECT_EQ(App().UiContext().GetModeMask(), 0x200u);
     EXPECT_EQ(std::string(w->m_Title.GetDrawParam().name), "\\ui\\mix.spr");
     KUiObjectDesc cell{};
     EXPECT_TRUE(UiGetObject(w->m_Cells[0], &cell));
@@ -124,22 +124,22 @@ TEST_F(CombineTest, OpensOnTheForgeTypeWithItsModeAndCells) {
     ui.Click("CloseBtn");
     EXPECT_FALSE(w->IsVisible());
     EXPECT_EQ(Count(ACT_FORGE_OP5), 1);
-    EXPECT_EQ(g_UiContext.GetModeMask(), 0u);
+    EXPECT_EQ(App().UiContext().GetModeMask(), 0u);
 }
 
 TEST_F(CombineTest, DoesNotOpenWhileAnotherModeIsInForce) {
     // trade, shop, own stall, storage, item mall, an item action
     for (unsigned mode : {0x1u, 0x2u, 0x20u, 0x100u, 0x800u, 0x10000u}) {
         int other = 0;
-        g_UiContext.BeginMode(mode, &other);
+        App().UiContext().BeginMode(mode, &other);
         EXPECT_EQ(KUiCombineItem::OpenWindow(), nullptr) << mode;
-        EXPECT_EQ(g_UiContext.GetModeMask(), mode);
+        EXPECT_EQ(App().UiContext().GetModeMask(), mode);
         EXPECT_FALSE(UiWindowIsVisible(UiWindowId::KUiCombineItem)) << mode;
         EXPECT_FALSE(UiWindowIsVisible(UiWindowId::KUiItem)) << mode;
-        g_UiContext.EndMode(&other);
+        App().UiContext().EndMode(&other);
     }
     ASSERT_NE(Open(), nullptr);
-    EXPECT_EQ(g_UiContext.GetModeMask(), 0x200u);
+    EXPECT_EQ(App().UiContext().GetModeMask(), 0x200u);
 }
 
 TEST_F(CombineTest, ItemsGoInAndOutAndTheConditionsShowTheCost) {

@@ -37,7 +37,7 @@ std::string Notice(const KUiGiveItem& w) {
 struct GiveTest : ::testing::Test {
     GiveTest() {
         UiRegisterListedWindows();
-        g_UiContext.ResetModes();
+        App().UiContext().ResetModes();
         ui.WriteScheme<KUiGiveItem>(kScheme);
         world.values[QRY_FORGE_TYPE] = 5;
         world.rooms[LST_GIVE_ROOM] = {RoomItem(41, 0, 0)};
@@ -46,7 +46,7 @@ struct GiveTest : ::testing::Test {
         WndRoot_ClearHeldObject();
         KUiGiveItem::CloseWindow(true);
         KUiItem::CloseWindow(true);
-        g_UiContext.ResetModes();
+        App().UiContext().ResetModes();
     }
     // The server's request, as the world library passes it on.
     KUiGiveItem* Ask(const char* notice) {
@@ -86,7 +86,7 @@ TEST_F(GiveTest, OpensOnlyForAGiveObjectWithTheNoticeAsText) {
     world.values[QRY_FORGE_TYPE] = 5;
     KUiGiveItem* w = Ask("N\xE9p %s %n <c=green>3<c>");
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(g_UiContext.GetModeMask(), KUiGiveItem::kGiveMode);
+    EXPECT_EQ(App().UiContext().GetModeMask(), KUiGiveItem::kGiveMode);
     EXPECT_NE(KUiItem::GetIfVisible(), nullptr) << "the bag opens beside it";
     EXPECT_EQ(Notice(*w).substr(0, 10), "N\xE9p %s %n ") << "the notice is text, never a format";
     KUiObjectDesc cell{};
@@ -171,7 +171,7 @@ TEST_F(GiveTest, AGiveWaitsForTheServersAnswer) {
     ClientCallback().OnCoreNotify(NTF_GIVE_ITEM_45, 1, 0);
     EXPECT_EQ(KUiGiveItem::Existing(), nullptr);
     EXPECT_EQ(Count(ACT_FORGE_OP5), 1);
-    EXPECT_EQ(g_UiContext.GetModeMask(), 0u);
+    EXPECT_EQ(App().UiContext().GetModeMask(), 0u);
 
     // Asked again and closed by its button: the same.
     w = Ask("Nop");
@@ -179,7 +179,7 @@ TEST_F(GiveTest, AGiveWaitsForTheServersAnswer) {
     ui.Click("BtnClose");
     EXPECT_EQ(KUiGiveItem::Existing(), nullptr);
     EXPECT_EQ(Count(ACT_FORGE_OP5), 2);
-    EXPECT_EQ(g_UiContext.GetModeMask(), 0u);
+    EXPECT_EQ(App().UiContext().GetModeMask(), 0u);
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ std::vector<std::string> Log(const KWndMessageListBox& list) {
 struct TradeTest : ::testing::Test {
     TradeTest() {
         UiRegisterListedWindows();
-        g_UiContext.ResetModes();
+        App().UiContext().ResetModes();
         ui.WriteScheme<KUiTrade>(kTradeScheme);
         ui.WriteScheme<KUiGambling>(kWagerScheme);
         ui.WriteScheme<KUiItem>("[Main]\nLeft=0\nTop=300\nWidth=220\nHeight=120\n"
@@ -87,7 +87,7 @@ struct TradeTest : ::testing::Test {
         KUiGambling::CloseWindow(true);
         KUiGetMoney::CloseWindow(true);
         KUiItem::CloseWindow(true);
-        g_UiContext.ResetModes();
+        App().UiContext().ResetModes();
     }
     // Trade event kind 1 or 2 with the other player's name in a 64-byte buffer.
     void Start(int kind, const char* name = "Bob") {
@@ -126,7 +126,7 @@ TEST_F(TradeTest, AWholeExchangeSendsEachRequestOnceAndTheEndClosesTheWindow) {
     ASSERT_NE(trade, nullptr);
     ui.NameControls(*trade);
     EXPECT_TRUE(trade->IsVisible());
-    EXPECT_EQ(g_UiContext.GetModeMask(), 0x1u);
+    EXPECT_EQ(App().UiContext().GetModeMask(), 0x1u);
     EXPECT_NE(KUiItem::GetIfVisible(), nullptr);  // the item window opens beside it
     EXPECT_EQ(Text(trade->m_OtherName), "Bob");
     EXPECT_EQ(Log(trade->m_ListOperInfo), (std::vector<std::string>{"Giao d\xDE" "ch v\xEDi Bob "}));
@@ -197,7 +197,7 @@ TEST_F(TradeTest, AWholeExchangeSendsEachRequestOnceAndTheEndClosesTheWindow) {
 
     Event(9, 0, 0);
     EXPECT_EQ(KUiTrade::GetWindow(), nullptr);
-    EXPECT_EQ(g_UiContext.GetModeMask(), 0u);
+    EXPECT_EQ(App().UiContext().GetModeMask(), 0u);
     EXPECT_EQ(KUiItem::GetIfVisible(), nullptr);
     EXPECT_EQ(world.trades, (std::vector<TradeWorldShell::Sent>{
                                 MoneyOffer(30000),
@@ -217,7 +217,7 @@ TEST_F(TradeTest, CancelAndCloseBothCancelWithTheServerButTheEndEventSendsNothin
         ui.NameControls(*trade);
         ui.Click(button);
         EXPECT_EQ(KUiTrade::GetWindow(), nullptr);
-        EXPECT_EQ(g_UiContext.GetModeMask(), 0u);
+        EXPECT_EQ(App().UiContext().GetModeMask(), 0u);
         EXPECT_EQ(world.trades, (std::vector<TradeWorldShell::Sent>{{TradeWorldShell::kCancel, {}, 0, 0}}));
         ui.FrameWalk();  // the window marked for deletion goes
     }
@@ -233,12 +233,12 @@ TEST_F(TradeTest, ARefusedOpenCancelsTheExchangeWithTheServer) {
         SCOPED_TRACE(kind);
         world.trades.clear();
         int shopMode = 0;
-        g_UiContext.BeginMode(0x2, &shopMode);  // a shop is open
+        App().UiContext().BeginMode(0x2, &shopMode);  // a shop is open
         Start(kind);
         EXPECT_EQ(KUiTrade::GetWindow(), nullptr);
         EXPECT_EQ(KUiGambling::GetWindow(), nullptr);
         EXPECT_EQ(world.trades, (std::vector<TradeWorldShell::Sent>{{TradeWorldShell::kCancel, {}, 0, 0}}));
-        g_UiContext.EndMode(&shopMode);
+        App().UiContext().EndMode(&shopMode);
         // Later events of the refused exchange reach no window.
         Money(kind == 1 ? 3 : 4, 100, 0);
         Room(KUiObjectDesc{UOD_ITEM, 9, 0, 0, 1, 1, 18}, 1);
@@ -254,10 +254,10 @@ TEST_F(TradeTest, OnlyLeavingTheWorldClosesTheWindowsOfAnExchange) {
         ASSERT_TRUE(exists());
         UiCloseAllWindows(false);  // the other game windows close, the exchange stays
         EXPECT_TRUE(exists());
-        EXPECT_EQ(g_UiContext.GetModeMask(), 0x1u);
+        EXPECT_EQ(App().UiContext().GetModeMask(), 0x1u);
         UiCloseAllWindows(true);
         EXPECT_FALSE(exists());
-        EXPECT_EQ(g_UiContext.GetModeMask(), 0u);
+        EXPECT_EQ(App().UiContext().GetModeMask(), 0u);
         EXPECT_TRUE(world.trades.empty());
         ui.FrameWalk();
     }
@@ -309,10 +309,10 @@ TEST_F(TradeTest, GridClicksOfferTheItemInTheCellAndTheOtherOfferIsNeverPicked) 
     EXPECT_EQ(UiGetHeldObject(nullptr), 0);
     // Taking out goes only while the trade mode (alone or with giving) holds.
     int other = 0;
-    g_UiContext.BeginMode(0x2, &other);
+    App().UiContext().BeginMode(0x2, &other);
     ui.Click("SelfItemsBox");
     EXPECT_EQ(world.trades.size(), 1u);
-    g_UiContext.EndMode(&other);
+    App().UiContext().EndMode(&other);
     // A removed item leaves the grid.
     Room(KUiObjectDesc{UOD_ITEM, 55, 0, 0, 5, 3, 18}, 0);
     EXPECT_EQ(trade->m_SelfItemsBox.GetObjectCount(), 0);
@@ -375,7 +375,7 @@ TEST_F(TradeTest, AWagerRoundDrawsThenTheNextIsWon) {
     KUiGambling* wager = KUiGambling::GetWindow();
     ASSERT_NE(wager, nullptr);
     ui.NameControls(*wager);
-    EXPECT_EQ(g_UiContext.GetModeMask(), 0x1u);
+    EXPECT_EQ(App().UiContext().GetModeMask(), 0x1u);
     EXPECT_EQ(Text(wager->m_OtherName), "Kim");
     EXPECT_EQ(wager->GetOwnHand(), KUiGambling::NO_HAND);
 
@@ -447,7 +447,7 @@ TEST_F(TradeTest, AWagerRoundDrawsThenTheNextIsWon) {
     ui.Click("BtnClose");
     EXPECT_EQ(KUiGambling::GetWindow(), nullptr);
     EXPECT_EQ(world.trades, (std::vector<TradeWorldShell::Sent>{{TradeWorldShell::kCancel, {}, 0, 0}}));
-    EXPECT_EQ(g_UiContext.GetModeMask(), 0u);
+    EXPECT_EQ(App().UiContext().GetModeMask(), 0u);
     ui.FrameWalk();
     Start(2);
     Event(11, 0, 0);

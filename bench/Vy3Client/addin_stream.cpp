@@ -125,7 +125,7 @@ public:
             peakMb = std::max(peakMb, ResidentMb());
             m_LastSample = now;
         }
-        const bool finished = g_UiContext.GetEventConnection(kDoneEvent) != 0;
+        const bool finished = App().UiContext().GetEventConnection(kDoneEvent) != 0;
         if (finished || Ms(now - m_StreamAt) > m_LimitSeconds * 1000) {
             m_bDone = true;
             m_bFinished = true;

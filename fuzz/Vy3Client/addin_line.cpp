@@ -25,9 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::string& line : lines) RunAddinLine(line.c_str(), 7);
     if (Shortcut_GetCount() != 0) std::abort();
     // The state still runs lines after whatever ran before.
-    g_UiContext.ForgetConnection(7);
+    App().UiContext().ForgetConnection(7);
     RunAddinLine("RegisterEvent(\"fuzz\", 1)", 7);
-    if (g_UiContext.GetEventConnection("fuzz") != 7) std::abort();
-    g_UiContext.ForgetConnection(7);
+    if (App().UiContext().GetEventConnection("fuzz") != 7) std::abort();
+    App().UiContext().ForgetConnection(7);
     return 0;
 }

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         FakeCoreShell core;
         App().SetCore(&core);
-        g_NetConnectAgent.HandleGameFrame(p, static_cast<uint32_t>(msg.size()));
+        App().NetAgent().HandleGameFrame(p, static_cast<uint32_t>(msg.size()));
         size_t total = 0;
         for (const auto& m : core.packets) total += m.size();
         if (total > msg.size()) __builtin_trap();

@@ -9,15 +9,10 @@
 #include "engine/KOneTimePad.h"
 #include "engine/KScopedFile.h"
 
-CChatsieveLib g_ChatsieveLib;
-CChatFilter g_ChatFilter;
-
 namespace {
 // A larger list is not a list of chat expressions.
 constexpr unsigned int kMaxFilterFile = 16u << 20;
 }  // namespace
-
-long CChatsieveLib::CreateTextFilter(ITextFilter** out) { return ::CreateTextFilter(out); }
 
 int LoadChatFilterRules(ITextFilter* filter, const char* data, size_t size) {
     if (!filter || !data) return 0;
@@ -55,7 +50,7 @@ bool CChatFilter::Initialize() {
         return false;
     }
     ITextFilter* filter = nullptr;
-    if (g_ChatsieveLib.CreateTextFilter(&filter) >= 0 && filter) {
+    if (CreateTextFilter(&filter) >= 0 && filter) {
         m_pFilter = filter;
         const unsigned int size = file.Size();
         if (size > 0 && size <= kMaxFilterFile) {

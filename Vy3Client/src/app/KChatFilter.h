@@ -10,16 +10,8 @@
 
 struct ITextFilter;
 
-class CChatsieveLib {
-public:
-    virtual ~CChatsieveLib() = default;
-    int Start() { return 1; }
-    int Stop() { return 1; }
-    long CreateTextFilter(ITextFilter** out);
-};
-
 // Installed in the program's context (App().ChatFilter()) from Initialize
-// until Release.
+// until Release.  The application owns the program's one filter.
 class CChatFilter : public KTextCheck {
 public:
     virtual ~CChatFilter() = default;
@@ -40,8 +32,5 @@ private:
 // is dropped), empty lines are skipped, each line is deciphered and added.
 // Returns the number of lines passed to the filter.
 int LoadChatFilterRules(ITextFilter* filter, const char* data, size_t size);
-
-extern CChatsieveLib g_ChatsieveLib;
-extern CChatFilter g_ChatFilter;
 
 constexpr const char* CHAT_FILTER_FILE = "\\settings\\chatsent.flt";

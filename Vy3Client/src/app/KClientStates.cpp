@@ -10,7 +10,7 @@ namespace {
 class KState_Dead : public KState {
 public:
     void Activate() override {
-        g_Login.Reset();
+        App().Login().Reset();
         App().States().RequestQuit();
     }
 };
@@ -23,7 +23,7 @@ public:
 class KState_SelSvr : public KState {
 public:
     int Enter() override {
-        g_Login.Reset();
+        App().Login().Reset();
         return 0;
     }
     void Activate() override { UiHooks().OpenServerSelection(); }
@@ -38,7 +38,7 @@ public:
 class KState_SelChar : public KState {
 public:
     void Leave() override { UiHooks().LeaveCharacterSelection(); }
-    void Activate() override { UiHooks().OpenCharacterSelection(g_Login.GetRoleCount(nullptr)); }
+    void Activate() override { UiHooks().OpenCharacterSelection(App().Login().GetRoleCount(nullptr)); }
 };
 
 class KState_Play : public KState {

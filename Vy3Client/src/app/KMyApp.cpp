@@ -135,12 +135,11 @@ void KMyApp::TakeDown() {
         App().Represent().Release();
         App().SetRepresent(nullptr);
     }
-    g_NetConnectAgent.Exit();
-    g_Login.Forget();
+    App().NetAgent().Exit();
+    App().Login().Forget();
     m_RepresentLib.Close();
     ShowMouse(1);
-    g_ChatFilter.Release();
-    g_ChatsieveLib.Stop();
+    m_ChatFilter.Release();
     UiHooks().ReleaseFiles();
     g_ClearPackageFiles();
 }
@@ -247,8 +246,7 @@ int KMyApp::StartUp() {
     }
 
     // 5. Chat filter.
-    g_ChatsieveLib.Start();
-    if (!g_ChatFilter.Initialize()) return 0;
+    if (!m_ChatFilter.Initialize()) return 0;
 
     // 6. Size: in a window the chat bar docks in 260 pixels beside the game.
     const int modeIndex = m_cUiMode - 'a';
@@ -334,7 +332,7 @@ int KMyApp::StartUp() {
 
     // 17. The network agent.
     DrawLoadingProgress(0, 60, 0);
-    if (!g_NetConnectAgent.Init()) {
+    if (!App().NetAgent().Init()) {
         SetErrorCode(4);
         SetErrorStep("NetConnectAgent");
         return 0;
@@ -362,7 +360,7 @@ int KMyApp::StartUp() {
 }
 
 int KMyApp::GameLoop() {
-    g_NetConnectAgent.Pulse();
+    App().NetAgent().Pulse();
     if (IsQuitRequested()) return 0;
 
     // One clock reading serves the whole pass: the ticks, the paint, the

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/KAppOptions.h"
+#include "app/KChatFilter.h"
 #include "app/KFrameScheduler.h"
 #include "context/KAppContext.h"
 #include "engine/KDirectSound.h"
@@ -82,6 +83,8 @@ private:
     void TakeDown();
 
     KMp3Music m_Music;
+    // Installed in the context from start-up until TakeDown.
+    CChatFilter m_ChatFilter;
     KDirectSound m_Sound;
     KTimer m_Timer;
     KFrameScheduler m_Scheduler;

@@ -119,6 +119,8 @@ bool KAppContext::HasHooks() const { return m_pHooks != &DefaultUiHooks(); }
 
 void KAppContext::SetHooks(KUiHooks* hooks) { m_pHooks = hooks ? hooks : &DefaultUiHooks(); }
 
+bool KAppContext::HasChatFilter() const { return m_pChatFilter != &g_IdleTextCheck; }
+
 void KAppContext::SetChatFilter(KTextCheck* filter) { m_pChatFilter = filter ? filter : &g_IdleTextCheck; }
 
 void KAppContext::SetProgram(KAppProgram* program) { m_pProgram = program ? program : &g_IdleProgram; }

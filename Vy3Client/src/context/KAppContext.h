@@ -6,7 +6,17 @@
 // any more), an idle stand-in answers; for example before the world library
 // is loaded and after it is released, Core() is a shell that does nothing and
 // answers 0.  The lower layers declare here what they ask of the program;
-// app/ implements it and installs it.  Main thread only.
+// app/ implements it and installs it.
+//
+// The parts whose types belong to the layers above the context (the gateway
+// login and the network agent of net/, the UI context and the window
+// openers' table of services/) are named here by a forward declaration
+// only.  Each such accessor is defined in its type's own source file
+// (Login() in net/KLogin.cpp, NetAgent() in net/KNetConnectAgent.cpp,
+// UiContext() in services/KUiContext.cpp, WindowOpeners() in
+// services/UiWindowOpeners.cpp), beside the object the program uses for its
+// whole run; so they are never null and the context includes nothing above
+// it.  Main thread only.
 #pragma once
 
 #include "context/KState.h"
@@ -15,6 +25,10 @@ class iCoreShell;
 class iRepresentShell;
 class KMusic;
 class KUiHooks;
+class KLogin;
+class KNetConnectAgent;
+class KUiContext;
+struct KUiWindowOpeners;
 
 // Checks the texts the player types for others.
 class KTextCheck {
@@ -89,6 +103,8 @@ public:
     // The chat filter; until one is installed, a check that lets no text
     // through (as a filter that could not be made).
     KTextCheck& ChatFilter() const { return *m_pChatFilter; }
+    // True while a filter is installed.
+    bool HasChatFilter() const;
     // Installs the filter (not owned); null puts back the idle check.
     void SetChatFilter(KTextCheck* filter);
 
@@ -98,6 +114,22 @@ public:
     // Installs the application (not owned); null puts back the idle one.
     void SetProgram(KAppProgram* program);
 
+    // The gateway login (net/KLogin.h).
+    KLogin& Login() const;
+    // The network agent: the connections to the gateway and the game server
+    // (net/KNetConnectAgent.h).
+    KNetConnectAgent& NetAgent() const;
+    // The UI context: theme, per-user folders and settings, operation modes,
+    // add-in registrations (services/KUiContext.h).
+    KUiContext& UiContext() const;
+    // The table through which the services reach the windows' own openers
+    // (services/UiWindowOpeners.h): the program's own, filled by the windows
+    // at start-up, unless another is installed.
+    KUiWindowOpeners& WindowOpeners() const;
+    // Installs another openers' table (not owned; tests); null puts back the
+    // program's own.
+    void SetWindowOpeners(KUiWindowOpeners* openers) { m_pWindowOpeners = openers; }
+
 private:
     iCoreShell* m_pCore;
     iRepresentShell* m_pRepresent;
@@ -106,6 +138,7 @@ private:
     KUiHooks* m_pHooks;
     KTextCheck* m_pChatFilter;
     KAppProgram* m_pProgram;
+    KUiWindowOpeners* m_pWindowOpeners = nullptr;
 };
 
 // The program's one context.

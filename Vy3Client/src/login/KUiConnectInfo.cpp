@@ -132,7 +132,7 @@ void KUiConnectInfo::SetMessage(int message, int argument) {
         AppendChild(&m_CancelDelBtn);
         WndRoot_SetFocus(&m_PasswordEdit, 0);
     } else if (message == 42) {
-        if (g_Login.GetBusyRetries() >= 6) {
+        if (App().Login().GetBusyRetries() >= 6) {
             AppendChild(&m_DelRoleBtn);
             AppendChild(&m_BackBtn);
         }
@@ -143,16 +143,16 @@ void KUiConnectInfo::SetMessage(int message, int argument) {
 }
 
 void KUiConnectInfo::Pulse() {
-    if (g_Login.IsConnectSucceeded()) {
-        g_Login.ClearConnectFlags();
+    if (App().Login().IsConnectSucceeded()) {
+        App().Login().ClearConnectFlags();
         Hide();
         SetState(CLIENT_STATE_SELCHAR);
         return;
     }
     if (m_nFollowUp >= 1000) return;
-    g_Login.CheckReLoginTimer();
-    const int s = g_Login.GetStatus();
-    const int r = g_Login.TakeResult();
+    App().Login().CheckReLoginTimer();
+    const int s = App().Login().GetStatus();
+    const int r = App().Login().TakeResult();
     if (r == 0) {
         if (s != m_nFollowUp && s != LOGIN_S_IN_WORLD) return;
         switch (s) {
@@ -180,7 +180,7 @@ void KUiConnectInfo::Pulse() {
                                 {23, 38, 1001}, {24, 39, 1001}, {25, 40, 1001}, {26, 41, 1001}, {27, 34, 1001},
                                 {28, 35, 1001}, {29, 45, 1002}};
     if (r == 6) {
-        const int busy = g_Login.GetBusyRetries();
+        const int busy = App().Login().GetBusyRetries();
         if (busy < 6) {
             m_nFollowUp = 1002;
             SetMessage(7, 6 - busy);
@@ -214,7 +214,7 @@ void KUiConnectInfo::Confirm() {
             break;
         case FOLLOW_ROLES_AGAIN:
             Hide();
-            if (g_Login.GetRoleCount(nullptr) > 0) KUiSelPlayer::OpenWindow();
+            if (App().Login().GetRoleCount(nullptr) > 0) KUiSelPlayer::OpenWindow();
             else KUiNewPlayer::OpenWindow();
             break;
         case FOLLOW_NOTHING: break;
@@ -223,7 +223,7 @@ void KUiConnectInfo::Confirm() {
             break;
         case FOLLOW_SERVER_LIST:
             Hide();
-            g_Login.ClearConnectFlags();
+            App().Login().ClearConnectFlags();
             KUiSelServer::OpenWindow();
             break;
         case FOLLOW_UI_IDLE:
@@ -238,10 +238,10 @@ void KUiConnectInfo::Confirm() {
 
 void KUiConnectInfo::ConfirmDelete() {
     if (m_nFollowUp == 0) {
-        if (g_Login.GetBusyRetries() >= 6) {
+        if (App().Login().GetBusyRetries() >= 6) {
             m_nFollowUp = 4;
             SetMessage(43, 0);
-            g_Login.ReLogin();
+            App().Login().ReLogin();
         }
         return;
     }
@@ -256,7 +256,7 @@ void KUiConnectInfo::ConfirmDelete() {
     KLogin::MakePasswordBlock(password, block);
     KLogin::Wipe(password, sizeof(password));
     m_PasswordEdit.ClearText(true);
-    const int sent = g_Login.DeleteRole(m_nRoleIndex, block);
+    const int sent = App().Login().DeleteRole(m_nRoleIndex, block);
     KLogin::Wipe(block, sizeof(block));
     if (sent) {
         m_nFollowUp = 5;
@@ -270,7 +270,7 @@ void KUiConnectInfo::ConfirmDelete() {
 void KUiConnectInfo::CancelDelete() {
     m_PasswordEdit.ClearText(true);
     Hide();
-    if (g_Login.GetRoleCount(nullptr) > 0) KUiSelPlayer::OpenWindow();
+    if (App().Login().GetRoleCount(nullptr) > 0) KUiSelPlayer::OpenWindow();
     else KUiNewPlayer::OpenWindow();
 }
 

@@ -57,7 +57,7 @@ void KUiDisconnect::CloseWindow(bool backToStart) {
     CloseInformation3();
     KUiSingleton::CloseWindow(true);
     if (backToStart) {
-        g_Login.Reset();
+        App().Login().Reset();
         SetState(CLIENT_STATE_INIT);
     }
 }
@@ -88,8 +88,8 @@ void KUiDisconnect::Attempt() {
             return;
         }
     }
-    g_Login.Reset();
-    g_Login.AutoReconnect();
+    App().Login().Reset();
+    App().Login().AutoReconnect();
     m_bWaiting = false;
 }
 
@@ -117,11 +117,11 @@ void KUiDisconnect::Pulse() {
         }
         return;
     }
-    const int status = g_Login.GetStatus();
-    g_Login.ClearConnectFlags();
+    const int status = App().Login().GetStatus();
+    App().Login().ClearConnectFlags();
     const char* step = nullptr;
     if (status == LOGIN_S_IDLE) {
-        const int result = g_Login.TakeResult();
+        const int result = App().Login().TakeResult();
         switch (result) {
             case 10:
                 ShowFinal("\u0110\u00e3 c\u00f3 phi\u00ean b\u1ea3n m\u1edbi! Vui l\u00f2ng tho\u00e1t tr\u00f2 ch\u01a1i, ch\u1ea1y l\u1ea1i "

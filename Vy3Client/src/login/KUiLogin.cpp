@@ -46,7 +46,7 @@ void KUiLogin::OnSchemeLoaded(IIniFile&) {
 }
 
 void KUiLogin::OnClosing(bool destroy) {
-    g_Login.SetRememberAccount(m_RememberBtn.IsButtonChecked() != 0);
+    App().Login().SetRememberAccount(m_RememberBtn.IsButtonChecked() != 0);
     m_Password.ClearText(true);
     KWndWindow* keyboard = KUiVirtualKeyboard::Existing();
     KUiVirtualKeyboard::CloseWindow(destroy);
@@ -57,9 +57,9 @@ void KUiLogin::OnClosing(bool destroy) {
 
 void KUiLogin::OnOpened() {
     loginui::PlaySound(1);
-    m_RememberBtn.CheckButton(g_Login.GetRememberAccount() != 0);
+    m_RememberBtn.CheckButton(App().Login().GetRememberAccount() != 0);
     char account[LOGIN_ACCOUNT_SIZE] = {};
-    g_Login.GetAccount(account);
+    App().Login().GetAccount(account);
     account[sizeof(account) - 1] = 0;
     m_Account.SetText(account);
     LoadRecentAccounts();
@@ -128,17 +128,17 @@ void KUiLogin::StartLogin() {
     char block[LOGIN_PASSWORD_BLOCK_SIZE] = {};
     KLogin::MakePasswordBlock(password, block);
     KLogin::Wipe(password, sizeof(password));
-    g_Login.Login(account, block, 1);
+    App().Login().Login(account, block, 1);
     KUiConnectInfo::Show(2, 5, 0);
     KLogin::Wipe(block, sizeof(block));
     WndRoot_SetFocus(nullptr, 0);
-    g_Login.SaveLoginSettings();
+    App().Login().SaveLoginSettings();
 }
 
 void KUiLogin::OnAccountChanged() {
     char account[32] = {};
     m_Account.GetText(account, sizeof(account));
-    g_Login.SetAccount(account);
+    App().Login().SetAccount(account);
 }
 
 void KUiLogin::OnAccountChosen(WPARAM, LPARAM index) {

@@ -95,7 +95,7 @@ void DestroyLoginWindows() {
 }
 
 void RegisterLoginWindows() {
-    KUiWindowOpeners& o = g_UiWindowOpeners;
+    KUiWindowOpeners& o = App().WindowOpeners();
     o.OpenStartScreen = &OpenStartScreen;
     o.OpenServerSelection = &OpenServerSelection;
     o.CloseLoginMenu = &CloseLoginMenu;

@@ -1,5 +1,5 @@
 // The login-stage windows as the client states and the login reach them:
-// fills the table of window openers (g_UiWindowOpeners).
+// fills the table of window openers (App().WindowOpeners()).
 #pragma once
 
 // Puts the login-stage windows into the table of window openers.

@@ -231,7 +231,7 @@ void KUiNewPlayer::Create() {
         return;
     }
     std::memcpy(m_Role.Name, name, sizeof(m_Role.Name));
-    g_Login.CreateRole(m_Role);
+    App().Login().CreateRole(m_Role);
     KUiConnectInfo::Show(9, 11, 0);
     Hide();
 }
@@ -244,7 +244,7 @@ void KUiNewPlayer::StartClosing() {
 void KUiNewPlayer::FinishClosing() {
     KUiPortrait::CloseWindow(false);
     Hide();
-    if (g_Login.GetRoleCount(nullptr) > 0) {
+    if (App().Login().GetRoleCount(nullptr) > 0) {
         KUiInitBackground::SetLook(KUiInitBackground::LOOK_SELECT);
         KUiSelPlayer::OpenWindow();
     } else {

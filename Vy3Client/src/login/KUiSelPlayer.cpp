@@ -152,7 +152,7 @@ void KUiSelPlayer::OnSchemeLoaded(IIniFile& ini) {
 }
 
 KUiSelPlayer* KUiSelPlayer::OpenWindow() {
-    if (g_Login.GetRoleCount(nullptr) <= 0) {
+    if (App().Login().GetRoleCount(nullptr) <= 0) {
         KUiNewPlayer::OpenWindow();
         return nullptr;
     }
@@ -167,7 +167,7 @@ void KUiSelPlayer::CloseWindow(bool) { KUiSingleton::CloseWindow(true); }
 
 void KUiSelPlayer::UpdateData() {
     int select = -1;
-    int count = g_Login.GetRoleCount(&select);
+    int count = App().Login().GetRoleCount(&select);
     if (count < 0) count = 0;
     if (count > MAX_ROLES) count = MAX_ROLES;
     if (count > 0 && (select < 0 || select >= count)) select = 0;
@@ -178,7 +178,7 @@ void KUiSelPlayer::UpdateData() {
     KHeldIni series(g_OpenIniFile("\\Ui\\CharSeries.ini"));
     for (int i = 0; i < count; ++i) {
         KRoleInfo role{};
-        if (!g_Login.GetRoleInfo(i, &role)) continue;
+        if (!App().Login().GetRoleInfo(i, &role)) continue;
         role.Name[sizeof(role.Name) - 1] = 0;
         m_Gender[i] = role.Gender ? 1 : 0;
         m_Series[i] = role.Series;
@@ -265,9 +265,9 @@ void KUiSelPlayer::Pulse() {
 void KUiSelPlayer::OnOk() {
     if (m_nSelect < 0) return;
     char account[LOGIN_ACCOUNT_SIZE] = {};
-    g_Login.GetAccount(account);
+    App().Login().GetAccount(account);
     account[sizeof(account) - 1] = 0;
-    if (g_Login.SelectRole(m_nSelect, account)) {
+    if (App().Login().SelectRole(m_nSelect, account)) {
         KUiConnectInfo::Show(12, 11, 0);
         Hide();
     }

@@ -90,9 +90,9 @@ const KUiHandlerTable<KUiSelServer> KUiSelServer::kHandlers = {
 UI_DEFINE_WINDOW(KUiSelServer)
 
 KUiSelServer::~KUiSelServer() {
-    if (g_pSelectedServer && m_pServers && g_pSelectedServer >= m_pServers &&
-        g_pSelectedServer < m_pServers + m_nServerCount)
-        g_pSelectedServer = nullptr;
+    KServerEntry* chosen = App().Login().GetSelectedServer();
+    if (chosen && m_pServers && chosen >= m_pServers && chosen < m_pServers + m_nServerCount)
+        App().Login().SelectServer(nullptr);
     delete[] m_pRegions;
     delete[] m_pServers;
 }
@@ -118,9 +118,9 @@ void KUiSelServer::Fill() {
     for (KWndList3* l : {&m_RegionList[0], &m_RegionList[1], &m_ServerList}) l->SetContent(nullptr, 0, 0, 0);
     delete[] m_pRegions;
     m_pRegions = nullptr;
-    g_Login.LoadLoginSettings();
+    App().Login().LoadLoginSettings();
     int count = 0, selected = 0;
-    m_pRegions = g_Login.GetRegionList(&count, &selected);
+    m_pRegions = App().Login().GetRegionList(&count, &selected);
     m_nRegionCount = m_pRegions ? count : 0;
     const int stride = static_cast<int>(sizeof(KServerEntry));
     const int textOffset = static_cast<int>(offsetof(KServerEntry, Title));
@@ -141,7 +141,7 @@ void KUiSelServer::Fill() {
     }
     for (int r = 0; r < m_nRegionCount; ++r) {
         int n = 0, s = 0;
-        delete[] g_Login.GetServerList(r, &n, &s);
+        delete[] App().Login().GetServerList(r, &n, &s);
     }
     m_bFilling = false;
     FillServers(selected);
@@ -150,15 +150,15 @@ void KUiSelServer::Fill() {
 void KUiSelServer::FillServers(int region) {
     m_bFilling = true;
     m_ServerList.SetContent(nullptr, 0, 0, 0);
-    if (g_pSelectedServer && m_pServers && g_pSelectedServer >= m_pServers &&
-        g_pSelectedServer < m_pServers + m_nServerCount)
-        g_pSelectedServer = nullptr;
+    KServerEntry* chosen = App().Login().GetSelectedServer();
+    if (chosen && m_pServers && chosen >= m_pServers && chosen < m_pServers + m_nServerCount)
+        App().Login().SelectServer(nullptr);
     delete[] m_pServers;
     m_pServers = nullptr;
     m_nServerCount = 0;
     m_nRegion = region;
     int count = 0, selected = 0;
-    m_pServers = g_Login.GetServerList(region, &count, &selected);
+    m_pServers = App().Login().GetServerList(region, &count, &selected);
     m_nServerCount = m_pServers ? count : 0;
     m_ServerList.SetContent(m_pServers, m_nServerCount, static_cast<int>(sizeof(KServerEntry)),
                             static_cast<int>(offsetof(KServerEntry, Title)));
@@ -180,8 +180,8 @@ void KUiSelServer::Choose() {
     IIniFile* common = UiHooks().GetCommonIni();
     PutRecentServer(common, m_pServers[sel]);
     UiHooks().SaveCommonIni();
-    g_pSelectedServer = &m_pServers[sel];
-    g_Login.ConnectSelectedServer();
+    App().Login().SelectServer(&m_pServers[sel]);
+    App().Login().ConnectSelectedServer();
 }
 
 void KUiSelServer::OnExitClicked() {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "context/KAppContext.h"
 #include "context/KState.h"
 #include "context/KUiHooks.h"
 #include "engine/KHeld.h"
@@ -15,8 +16,13 @@
 #include "net/KHostResolve.h"
 #include "net/KNetClock.h"
 
-KLogin g_Login;
-KServerEntry* g_pSelectedServer = nullptr;
+// The program's one login, for the whole run: never destroyed, as the
+// program's last steps may still reach it (the application's exit wipes what
+// it keeps).
+KLogin& KAppContext::Login() const {
+    static KLogin& login = *new KLogin();
+    return login;
+}
 
 namespace {
 
@@ -110,7 +116,7 @@ int KLogin::TakeResult() {
 
 void KLogin::RegisterHandlers(bool on) {
     iKNetMsgTargetObject* h = on ? this : nullptr;
-    for (const KGatewayAnswer& a : g_GatewayAnswers) g_NetConnectAgent.RegisterMsgHandler(a.id, h, a.minLength);
+    for (const KGatewayAnswer& a : g_GatewayAnswers) App().NetAgent().RegisterMsgHandler(a.id, h, a.minLength);
 }
 
 // --- connecting ------------------------------------------------------------
@@ -121,7 +127,7 @@ int KLogin::ConnectSelectedServer() {
         m_nStatus = LOGIN_S_IDLE;
         m_nResult = 0;
     } else {
-        if (g_pSelectedServer) m_Server = *g_pSelectedServer;
+        if (m_pSelectedServer) m_Server = *m_pSelectedServer;
         m_Server.Title[sizeof(m_Server.Title) - 1] = 0;
         m_Server.Address[sizeof(m_Server.Address) - 1] = 0;
         m_nStatus = LOGIN_S_IDLE;
@@ -174,7 +180,7 @@ int KLogin::ConnectToGateway(const char* address) {
     g_DebugLog("[Login] Connect to Gateway: %s", address);
     char dotted[64];
     if (port <= 0 || port > 0xFFFF || !ResolveHostToDotted(address, dotted, sizeof(dotted)) ||
-        !g_NetConnectAgent.ConnectGateway(dotted, static_cast<unsigned short>(port))) {
+        !App().NetAgent().ConnectGateway(dotted, static_cast<unsigned short>(port))) {
         SetResult(LOGIN_R_FAILED);
         return 0;
     }
@@ -192,10 +198,10 @@ void KLogin::SendLoginRequest(const char* account, const char* block, int reLogi
     uint8_t pw[LOGIN_PASSWORD_BLOCK_SIZE] = {};
     if (block) std::memcpy(pw, block, strnlen(block, LOGIN_PASSWORD_BLOCK_SIZE));
     GwBuildLoginRequest(buf, account, pw, MachineId(), reLogin);
-    *sent = g_NetConnectAgent.SendToGateway(buf, sizeof(buf)) != 0;
+    *sent = App().NetAgent().SendToGateway(buf, sizeof(buf)) != 0;
     Wipe(buf, sizeof(buf));
     Wipe(pw, sizeof(pw));
-    if (*sent) g_NetConnectAgent.SetTimeout(false, LOGIN_ANSWER_TIMEOUT_MS);
+    if (*sent) App().NetAgent().SetTimeout(false, LOGIN_ANSWER_TIMEOUT_MS);
 }
 
 int KLogin::Login(const char* account, const char* passwordBlock, int remember) {
@@ -220,7 +226,7 @@ int KLogin::Login(const char* account, const char* passwordBlock, int remember) 
 }
 
 int KLogin::ReLogin() {
-    g_NetConnectAgent.SetTimeout(true, 0);
+    App().NetAgent().SetTimeout(true, 0);
     m_uReLoginStart = UiNow();
     m_nStatus = LOGIN_S_RELOGIN;
     m_nResult = 0;
@@ -250,11 +256,11 @@ int KLogin::CreateRole(const KRoleInfo& role) {
         return 0;
     }
     const std::vector<uint8_t> req = GwBuildCreateRequest(role);
-    if (req.empty() || !g_NetConnectAgent.SendToGateway(req.data(), static_cast<int>(req.size()))) {
+    if (req.empty() || !App().NetAgent().SendToGateway(req.data(), static_cast<int>(req.size()))) {
         SetResult(LOGIN_R_FAILED);
         return 0;
     }
-    g_NetConnectAgent.SetTimeout(false, LOGIN_ANSWER_TIMEOUT_MS);
+    App().NetAgent().SetTimeout(false, LOGIN_ANSWER_TIMEOUT_MS);
     std::memset(m_szRoleName, 0, sizeof(m_szRoleName));
     std::memcpy(m_szRoleName, role.Name, n);
     m_nStatus = LOGIN_S_CREATING;
@@ -274,7 +280,7 @@ int KLogin::DeleteRole(int index, const char* passwordBlock) {
     uint8_t pw[LOGIN_PASSWORD_BLOCK_SIZE] = {};
     std::memcpy(pw, passwordBlock, strnlen(passwordBlock, LOGIN_PASSWORD_BLOCK_SIZE));
     GwBuildDeleteRequest(buf, account, pw, m_Roles[index].Name);
-    const bool sent = g_NetConnectAgent.SendToGateway(buf, sizeof(buf)) != 0;
+    const bool sent = App().NetAgent().SendToGateway(buf, sizeof(buf)) != 0;
     Wipe(buf, sizeof(buf));
     Wipe(account, sizeof(account));
     Wipe(pw, sizeof(pw));
@@ -282,7 +288,7 @@ int KLogin::DeleteRole(int index, const char* passwordBlock) {
         SetResult(LOGIN_R_FAILED);
         return 0;
     }
-    g_NetConnectAgent.SetTimeout(false, LOGIN_ANSWER_TIMEOUT_MS);
+    App().NetAgent().SetTimeout(false, LOGIN_ANSWER_TIMEOUT_MS);
     std::snprintf(m_szRoleName, sizeof(m_szRoleName), "%s", m_Roles[index].Name);
     m_nStatus = LOGIN_S_DELETING;
     SetResult(0);
@@ -297,13 +303,13 @@ int KLogin::SelectRole(int index, const char* account) {
     }
     uint8_t buf[GW_SELECT_REQUEST_SIZE];
     GwBuildSelectRequest(buf, account, m_Roles[index].Name);
-    const bool sent = g_NetConnectAgent.SendToGateway(buf, sizeof(buf)) != 0;
+    const bool sent = App().NetAgent().SendToGateway(buf, sizeof(buf)) != 0;
     Wipe(buf, sizeof(buf));
     if (!sent) {
         SetResult(LOGIN_R_FAILED);
         return 0;
     }
-    g_NetConnectAgent.SetTimeout(false, LOGIN_ANSWER_TIMEOUT_MS);
+    App().NetAgent().SetTimeout(false, LOGIN_ANSWER_TIMEOUT_MS);
     std::snprintf(m_szRoleName, sizeof(m_szRoleName), "%s", m_Roles[index].Name);
     SaveLoginSettings();
     m_nStatus = LOGIN_S_SELECTING;
@@ -325,8 +331,8 @@ void KLogin::AutoReconnect() {
 void KLogin::Reset() {
     if (m_nStatus != LOGIN_S_IDLE) {
         RegisterHandlers(false);
-        g_NetConnectAgent.DisconnectGame();
-        g_NetConnectAgent.DisconnectGateway();
+        App().NetAgent().DisconnectGame();
+        App().NetAgent().DisconnectGateway();
         m_nStatus = LOGIN_S_IDLE;
     }
     m_bConnectFailed = 0;
@@ -346,7 +352,7 @@ void KLogin::OnConnectionLost() {
 }
 
 void KLogin::OnWorldEntered() {
-    g_NetConnectAgent.SetTimeout(true, 0);
+    App().NetAgent().SetTimeout(true, 0);
     if (m_nStatus != LOGIN_S_GAME_CONNECTED) return;
     char account[LOGIN_ACCOUNT_SIZE + 1] = {};
     GetCredentials(account, nullptr);
@@ -423,7 +429,7 @@ void KLogin::OnLoginResult(const unsigned char* msg, uint32_t len) {
 
     if (r.result == 1) {
         if (r.machineId == MachineId()) {
-            g_NetConnectAgent.SetTimeout(false, LOGIN_ANSWER_TIMEOUT_MS);
+            App().NetAgent().SetTimeout(false, LOGIN_ANSWER_TIMEOUT_MS);
             m_nStatus = LOGIN_S_ACCEPTED;
             m_uLoginReply = r.replyValue;
             m_nBusyRetries = 0;
@@ -477,7 +483,7 @@ void KLogin::OnRoleList(const unsigned char* msg, uint32_t len) {
     std::memset(m_Roles, 0, sizeof(m_Roles));
     for (int i = 0; i < list.count; ++i) m_Roles[i] = list.roles[i];
     m_nRoleCount = static_cast<int16_t>(list.count);
-    g_NetConnectAgent.SetTimeout(false, LOGIN_ANSWER_TIMEOUT_MS);
+    App().NetAgent().SetTimeout(false, LOGIN_ANSWER_TIMEOUT_MS);
     if (!m_bReconnecting) SetState(CLIENT_STATE_SELCHAR);
     m_nStatus = LOGIN_S_ROLES;
     SetResult(0);
@@ -498,19 +504,19 @@ void KLogin::OnCreateDeleteResult(const unsigned char* msg, uint32_t len) {
     if (!GwParseCreateDeleteResult(msg, len, &result)) return;
     if (m_nStatus == LOGIN_S_CREATING) {
         if (result == 1) {
-            g_NetConnectAgent.SetTimeout(false, LOGIN_ANSWER_TIMEOUT_MS);
+            App().NetAgent().SetTimeout(false, LOGIN_ANSWER_TIMEOUT_MS);
             m_bRoleCreated = 1;
             m_nStatus = LOGIN_S_SELECTING;
             SetResult(LOGIN_R_CREATED);
         } else {
-            g_NetConnectAgent.SetTimeout(true, 0);
+            App().NetAgent().SetTimeout(true, 0);
             m_nStatus = LOGIN_S_ROLES;
             SetResult(result == 2 ? LOGIN_R_CREATE_2 : result == 3 ? LOGIN_R_CREATE_3 : LOGIN_R_CREATE_FAILED);
         }
         return;
     }
     // Deleting.
-    g_NetConnectAgent.SetTimeout(true, 0);
+    App().NetAgent().SetTimeout(true, 0);
     m_nStatus = LOGIN_S_ROLES;
     if (result == 0) {
         SetResult(LOGIN_R_DELETE_REFUSED);
@@ -543,18 +549,18 @@ void KLogin::OnGameServerAddress(const unsigned char* msg, uint32_t len) {
         SetResult(refusal);
         return;
     }
-    g_NetConnectAgent.SetTimeout(true, 0);
+    App().NetAgent().SetTimeout(true, 0);
     if (g.answer == 5) {
         char dotted[64];
         // The game server is reached at the gateway's own host.
         if (g.address && ResolveHostToDotted(m_Server.Address, dotted, sizeof(dotted)) &&
-            g_NetConnectAgent.ConnectGame(dotted, g.port, g.key, 0)) {
+            App().NetAgent().ConnectGame(dotted, g.port, g.key, 0)) {
             m_nStatus = LOGIN_S_GAME_CONNECTED;
             RegisterHandlers(false);
-            g_NetConnectAgent.DisconnectGateway();
+            App().NetAgent().DisconnectGateway();
             // A game server that takes the link but never lets the player in
             // is given up like an answer that never comes.
-            g_NetConnectAgent.SetTimeout(false, LOGIN_ANSWER_TIMEOUT_MS);
+            App().NetAgent().SetTimeout(false, LOGIN_ANSWER_TIMEOUT_MS);
             SetResult(0);
         } else {
             Reset();

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "context/KAppContext.h"
 #include "net/KLoginTypes.h"
 #include "net/KNetConnectAgent.h"
 
@@ -33,7 +34,7 @@ public:
     static void Wipe(void* data, size_t size);
 
     // --- requests (1 on success, 0 on refusal; a refusal sets result 1) ------
-    // Connects to the entry g_pSelectedServer points to (or, while
+    // Connects to the selected server's entry (or, while
     // reconnecting, to the kept entry).  Always 1; the outcome arrives as the
     // connect-succeeded or connect-failed flag.
     int ConnectSelectedServer();
@@ -90,6 +91,11 @@ public:
 
     void SetListener(ILoginListener* listener) { m_pListener = listener; }
 
+    // The server the player chose in the server selection window (not
+    // owned; null: none), which ConnectSelectedServer connects to.
+    void SelectServer(KServerEntry* entry) { m_pSelectedServer = entry; }
+    KServerEntry* GetSelectedServer() const { return m_pSelectedServer; }
+
     // Wipes the kept account, password block and role records (exit).
     void Forget();
 
@@ -143,9 +149,10 @@ private:
     uint32_t m_uConnectWaitStart = 0;
     uint32_t m_uConnectWaitLength = 0;
     ILoginListener* m_pListener = nullptr;
+    KServerEntry* m_pSelectedServer = nullptr;
 };
 
-extern KLogin g_Login;
+// The program's login is App().Login().
 
 // The program-wide pseudo-random sequence (seeded from the time at start).
 uint32_t LoginRandomNext();

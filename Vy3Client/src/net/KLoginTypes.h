@@ -26,9 +26,6 @@ struct KServerEntry {
     uint8_t Extra[128];  // the server selection window's own data
 };
 
-// The server the player chose in the server selection window.
-extern KServerEntry* g_pSelectedServer;
-
 enum KLoginStatus {
     LOGIN_S_IDLE = 0,            // no gateway connection
     LOGIN_S_CONNECTED = 1,       // connected to the gateway, ready to log in

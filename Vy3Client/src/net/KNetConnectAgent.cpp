@@ -15,7 +15,13 @@
 #include "net/KNetClock.h"
 #include "platform/TextEncoding.h"
 
-KNetConnectAgent g_NetConnectAgent;
+// The program's one network agent, for the whole run: never destroyed, as
+// the program's last steps may still reach it (the application's exit closes
+// its connections).
+KNetConnectAgent& KAppContext::NetAgent() const {
+    static KNetConnectAgent& agent = *new KNetConnectAgent();
+    return agent;
+}
 
 namespace {
 
@@ -172,7 +178,7 @@ void KNetConnectAgent::SetTimeout(bool stop, unsigned int length) {
 
 void KNetConnectAgent::OnLinkEvent(uintptr_t userValue, const uint32_t* event) {
     if (!event || *event != CLIENT_EVENT_CLOSED) return;
-    KNetConnectAgent& a = g_NetConnectAgent;
+    KNetConnectAgent& a = App().NetAgent();
     const int up = userValue ? a.m_bGameLink.load() : a.m_bGatewayLink.load();
     if (up) a.m_bDisconnectPending.store(1);
 }
@@ -193,7 +199,7 @@ void KNetConnectAgent::Pulse() {
     if (m_bDisconnectPending.load()) {
         if (GetCurrentState() == CLIENT_STATE_PLAY) {
             if (UiHooks().IsDisconnectOpen()) {
-                g_Login.OnConnectionLost();
+                App().Login().OnConnectionLost();
             } else {
                 UiHooks().SavePlayerUiConfig();
                 CoreAction::LeaveWorld(App().Core(), 0, 0);
@@ -202,7 +208,7 @@ void KNetConnectAgent::Pulse() {
         }
         m_bDisconnectPending.store(0);
         m_bKicked.store(0);
-        g_Login.Reset();
+        App().Login().Reset();
         return;
     }
 
@@ -232,7 +238,7 @@ void KNetConnectAgent::Pulse() {
     }
 
     // 5. The login's own waits.
-    g_Login.Pulse();
+    App().Login().Pulse();
 }
 
 void KNetConnectAgent::HandleGameFrame(const unsigned char* frame, uint32_t length) {

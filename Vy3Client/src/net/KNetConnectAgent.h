@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "context/KAppContext.h"
 #include "platform/DynLib.h"
 #include "zezaded/IClient.h"
 
@@ -119,4 +120,4 @@ private:
     std::vector<uint8_t> m_GameFrame;
 };
 
-extern KNetConnectAgent g_NetConnectAgent;
+// The program's network agent is App().NetAgent().

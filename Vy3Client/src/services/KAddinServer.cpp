@@ -75,7 +75,7 @@ int KAddinServer::Start(const std::string& path) {
     if (!m_Listener.Listen(path, 8)) return 0;
     m_Path = path;
     g_pListening = this;
-    g_UiContext.SetEventSink(&SinkToServer);
+    App().UiContext().SetEventSink(&SinkToServer);
     return 1;
 }
 
@@ -88,7 +88,7 @@ void KAddinServer::Stop() {
         if (leaf == OwnTempFolderName()) plat::RemoveEmptyFolder(folder);
         if (g_pListening == this) {
             g_pListening = nullptr;
-            g_UiContext.SetEventSink(nullptr);
+            App().UiContext().SetEventSink(nullptr);
         }
     }
     m_Path.clear();
@@ -187,7 +187,7 @@ void KAddinServer::Close(intptr_t id) {
     const auto it = m_Connections.find(id);
     if (it == m_Connections.end()) return;
     m_Connections.erase(it);
-    g_UiContext.ForgetConnection(id);
+    App().UiContext().ForgetConnection(id);
 }
 
 void KAddinServer::Poll() {

@@ -160,8 +160,8 @@ int KClientCallback::OnMarketRefresh(const uint8_t*, int) {
 }
 
 int KClientCallback::OnWorldEntered(int, int) {
-    if (g_UiWindowOpeners.CloseDisconnect) g_UiWindowOpeners.CloseDisconnect(false);
-    g_Login.OnWorldEntered();
+    if (App().WindowOpeners().CloseDisconnect) App().WindowOpeners().CloseDisconnect(false);
+    App().Login().OnWorldEntered();
     WndRoot_EnableBackgroundInput(true);
     UiCall<UIOP(KUiMsgPad, ClearChannels)>();
     UiCall<UIOP(KUiMsgPad, SubscribeAllChannels)>();
@@ -326,7 +326,7 @@ int KClientCallback::OnBattleText(const char* text, int) {
 }
 int KClientCallback::OnAppState(int state, int) {
     if (state == 0) return SetState(CLIENT_STATE_DEAD);
-    if (state == 1) g_NetConnectAgent.SetKicked();
+    if (state == 1) App().NetAgent().SetKicked();
     if (state == 2) return SetState(CLIENT_STATE_SELSVR);
     return 0;
 }
@@ -532,7 +532,7 @@ void KClientCallback::ChannelIdAssigned(const char* channelName, int channelId, 
     if (!channelName) return;
     const KChatBindingRecord channel{channelName, channelId, value};
     UiCall<UIOP(KUiMsgPad, AddChannel)>(&channel);
-    g_UiContext.LoadAutoPlaySettings();
+    App().UiContext().LoadAutoPlaySettings();
     UiCall<UIOP(KUiAutoAI, SyncState)>();
 }
 
@@ -634,7 +634,7 @@ int Broadcast(const char* function, std::initializer_list<const char*> args) {
     std::string line = std::string(function) + "(";
     for (size_t i = 0; i < views.size(); ++i) line += (i ? ", " : "") + ScriptQuote(views[i]);
     line += ")";
-    return g_UiContext.BroadcastEvent(line.c_str());
+    return App().UiContext().BroadcastEvent(line.c_str());
 }
 
 bool IsBlacklistUnit(const char* unit) { return unit && std::strcmp(unit, BLACKLIST_UNIT) == 0; }

@@ -17,7 +17,7 @@
 #include "ui/WndMessage.h"
 
 namespace {
-KUiWindowOpeners& Openers() { return g_UiWindowOpeners; }
+KUiWindowOpeners& Openers() { return App().WindowOpeners(); }
 }  // namespace
 
 KGameUiHooks& GameUiHooks() {
@@ -114,19 +114,19 @@ void KGameUiHooks::CloseWindowsOnTimeout(int state) {
 }
 void KGameUiHooks::AddSystemMessage(const char* text) { UiShowSystemMessage(text); }
 
-IIniFile* KGameUiHooks::GetSettingIni() { return g_UiContext.GetSettingIni(); }
-IIniFile* KGameUiHooks::GetCommonIni() { return g_UiContext.GetCommonIni(); }
+IIniFile* KGameUiHooks::GetSettingIni() { return App().UiContext().GetSettingIni(); }
+IIniFile* KGameUiHooks::GetCommonIni() { return App().UiContext().GetCommonIni(); }
 void KGameUiHooks::SaveCommonIni() {
-    if (IIniFile* common = g_UiContext.GetCommonIni()) SavePrivateIni(common, USER_COMMON_INI);
+    if (IIniFile* common = App().UiContext().GetCommonIni()) SavePrivateIni(common, USER_COMMON_INI);
 }
-void KGameUiHooks::SavePlayerUiConfig() { g_UiContext.SavePlayerUiConfig(); }
+void KGameUiHooks::SavePlayerUiConfig() { App().UiContext().SavePlayerUiConfig(); }
 void KGameUiHooks::SetPlayerFolder(const char* account, const char* roleName) {
-    g_UiContext.SetPlayerFolder(account, roleName);
+    App().UiContext().SetPlayerFolder(account, roleName);
 }
-void KGameUiHooks::CreateUserFolder() { g_UiContext.CreateUserFolder(); }
-void KGameUiHooks::DeletePlayerFolder() { g_UiContext.DeletePlayerFolder(); }
+void KGameUiHooks::CreateUserFolder() { App().UiContext().CreateUserFolder(); }
+void KGameUiHooks::DeletePlayerFolder() { App().UiContext().DeletePlayerFolder(); }
 void KGameUiHooks::ReleaseFiles() {
-    g_UiContext.CloseSettingIni();
-    g_UiContext.CloseCommonIni(false);
+    App().UiContext().CloseSettingIni();
+    App().UiContext().CloseCommonIni(false);
     KUiHooks::ReleaseFiles();
 }

@@ -21,7 +21,12 @@
 #include "ui/KWndImage.h"
 #include "ui/KWndRoot.h"
 
-KUiContext g_UiContext;
+// The program's one UI context, for the whole run: never destroyed, as
+// windows that outlive the interface end their modes in it.
+KUiContext& KAppContext::UiContext() const {
+    static KUiContext& context = *new KUiContext();
+    return context;
+}
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "context/KAppContext.h"
 #include "engine/KHeld.h"
 
 // Delivers one event line to an add-in connection without blocking; 1 when
@@ -87,7 +88,7 @@ private:
     KAddinEventSink m_EventSink = nullptr;
 };
 
-extern KUiContext g_UiContext;
+// The program's UI context is App().UiContext().
 
 // Index 0 for 0 and anything that is not one of the bits 0x1..0x40000,
 // else 1 + the bit's position.

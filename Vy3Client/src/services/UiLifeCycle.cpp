@@ -101,7 +101,7 @@ int ExecuteHotKey(UINT key, int modifiers) {
     return ran;
 }
 
-void UpdateCursorForMode() { WndRoot_SetCursorShape(ModeCursorShape(g_UiContext.GetTopMode())); }
+void UpdateCursorForMode() { WndRoot_SetCursorShape(ModeCursorShape(App().UiContext().GetTopMode())); }
 
 void PlaySoundOfIndex(int index) { PlayUiSound(index); }
 
@@ -132,10 +132,10 @@ void UiSetInGame() { g_nUiState = UI_STATE_IN_GAME; }
 
 int UiInit() {
     WndRoot_ShowCursor(false);
-    KFileDialog::SetFallback(g_UiWindowOpeners.ShowFileDialog);
-    if (g_UiWindowOpeners.RegisterWindowClasses) g_UiWindowOpeners.RegisterWindowClasses();
+    KFileDialog::SetFallback(App().WindowOpeners().ShowFileDialog);
+    if (App().WindowOpeners().RegisterWindowClasses) App().WindowOpeners().RegisterWindowClasses();
     UiInstallToolkitServices(true);
-    if (!g_UiContext.Init()) return 0;
+    if (!App().UiContext().Init()) return 0;
     UiUpdateCurrentTime();
     UiCall<UIOP(KMouseOver, Initialize)>();
     UiCall<UIOP(KUiPortrait, LoadPortraitTable)>();
@@ -145,7 +145,7 @@ int UiInit() {
     UiCall<UIOP(KUiFaceSelector, LoadFaceTable)>();
     UiScript_Init();
     UiCall<UIOP(KUiEmoteTable, Load)>();
-    g_UiContext.BroadcastEvent("Start()");
+    App().UiContext().BroadcastEvent("Start()");
     return 1;
 }
 
@@ -198,13 +198,13 @@ void UiEnterGame() {
     UiOpen<UiWindowId::KUiMsgPad>();
     UiOpen<UiWindowId::KUiChatBar>();
 
-    g_UiContext.LoadPlayerSettings();
-    g_UiContext.ClearTempFolder();
+    App().UiContext().LoadPlayerSettings();
+    App().UiContext().ClearTempFolder();
     StopTitleMusic();
 
     UiCloseLoginWindows();
-    if (g_UiWindowOpeners.CloseInitBackground) g_UiWindowOpeners.CloseInitBackground(true);
-    if (g_UiWindowOpeners.CloseConnectInfo) g_UiWindowOpeners.CloseConnectInfo(true);
+    if (App().WindowOpeners().CloseInitBackground) App().WindowOpeners().CloseInitBackground(true);
+    if (App().WindowOpeners().CloseConnectInfo) App().WindowOpeners().CloseConnectInfo(true);
 
     OpenWindows<UiWindowId::KUiPlayerBar, UiWindowId::KUiShortcutBar, UiWindowId::KUiBuffBar, UiWindowId::KUiTopIconBar,
                 UiWindowId::KUiSeriesKill, UiWindowId::KUiSysMsgCentre, UiWindowId::KUiHeaderControlBar,
@@ -222,7 +222,7 @@ void UiEnterGame() {
     UiCall<UIOP(KUiItemInfo, Initialize)>();
 
     WndRoot_ShowBackgroundWindow(true);
-    g_UiContext.ResetModes();
+    App().UiContext().ResetModes();
     WndRoot_EnableBackgroundInput(true);
     Shortcut_SetContext(1);
 
@@ -230,16 +230,16 @@ void UiEnterGame() {
 
     char account[64] = {};
     static_assert(sizeof(account) > LOGIN_ACCOUNT_SIZE);
-    g_Login.GetAccount(account);
+    App().Login().GetAccount(account);
     account[sizeof(account) - 1] = '\0';
-    if (account[0]) g_UiContext.BroadcastEvent(ScriptCall("StartGame", {account}).c_str());
+    if (account[0]) App().UiContext().BroadcastEvent(ScriptCall("StartGame", {account}).c_str());
 }
 
 void UiExitGame() {
-    g_UiContext.SavePlayerUiConfig();
-    if (g_UiWindowOpeners.CloseDisconnect) g_UiWindowOpeners.CloseDisconnect(false);
+    App().UiContext().SavePlayerUiConfig();
+    if (App().WindowOpeners().CloseDisconnect) App().WindowOpeners().CloseDisconnect(false);
     CoreAction::ExitGame(App().Core(), 0, 0);
-    g_NetConnectAgent.DisconnectGateway();
+    App().NetAgent().DisconnectGateway();
     WndRoot_ClearHeldObject();
     WndRoot_SetCursorShape(0);
     g_nUiState = UI_STATE_LOGIN;
@@ -247,14 +247,14 @@ void UiExitGame() {
     UiCloseAllWindows(true);
     WndRoot_ShowBackgroundWindow(false);
     WndRoot_EnableBackgroundInput(false);
-    g_UiContext.ResetModes();
-    g_UiContext.BroadcastEvent("ExitGame()");
+    App().UiContext().ResetModes();
+    App().UiContext().BroadcastEvent("ExitGame()");
 }
 
 int UiExit() {
     KFileDialog::SetFallback(nullptr);
-    if (g_nUiState == UI_STATE_IN_GAME) g_UiContext.SavePlayerUiConfig();
-    if (g_UiWindowOpeners.CloseDisconnect) g_UiWindowOpeners.CloseDisconnect(false);
+    if (g_nUiState == UI_STATE_IN_GAME) App().UiContext().SavePlayerUiConfig();
+    if (App().WindowOpeners().CloseDisconnect) App().WindowOpeners().CloseDisconnect(false);
     StopTitleMusic();
     UiCall<UIOP(KUiStrengthRank, DeleteCache)>();
     UiCall<UIOP(KUiGuildManager, DeleteMemberCache)>();
@@ -262,15 +262,15 @@ int UiExit() {
     UiCloseLoginWindows();
     UiCall<UIOP(KUiPortrait, FreePortraitTable)>();
     WndRoot_SetBackgroundWindow(nullptr);
-    g_Login.Reset();
-    g_UiContext.ClosePlayer();
+    App().Login().Reset();
+    App().UiContext().ClosePlayer();
     Shortcut_ClearAll();
     UiScript_Exit();  // the next start runs its scripts on a fresh state
     g_nUiState = UI_STATE_IDLE;
     UiCall<UIOP(KUiFaceSelector, FreeFaceTable)>();
     WndRoot_Reset();
-    g_UiContext.BroadcastEvent("Exit()");
-    g_UiContext.ClearTempFolder();
+    App().UiContext().BroadcastEvent("Exit()");
+    App().UiContext().ClearTempFolder();
     UiInstallToolkitServices(false);
     return 1;
 }
@@ -332,7 +332,7 @@ bool UiCloseTopWindow() {
 }
 
 void UiCloseLoginWindows() {
-    if (g_UiWindowOpeners.CloseLoginWindows) g_UiWindowOpeners.CloseLoginWindows();
+    if (App().WindowOpeners().CloseLoginWindows) App().WindowOpeners().CloseLoginWindows();
     UiCall<UIOP(KMouseOver, HideTip)>();
     CloseMessageBoxes();
 }

@@ -524,7 +524,7 @@ namespace {
 
 int SettingVersion() {
     int version = 1;
-    if (IIniFile* ui = g_UiContext.GetSettingIni()) ui->GetInteger("ShortcutSet", "Version", 1, &version);
+    if (IIniFile* ui = App().UiContext().GetSettingIni()) ui->GetInteger("ShortcutSet", "Version", 1, &version);
     return version;
 }
 

@@ -126,7 +126,7 @@ void Toggle() {
 
 int LuaOpen(lua_State* L) {
     if (lua_gettop(L) != 1) return 0;
-    if (g_UiContext.GetModeMask() & 0x1) return 0;
+    if (App().UiContext().GetModeMask() & 0x1) return 0;
     const char* name = Str(L, 1);
     struct Entry {
         const char* name;
@@ -168,7 +168,7 @@ int LuaOpen(lua_State* L) {
     } else if (plat::CompareNoCase(name, "ibshop") == 0) {
         if (UiWindowIsVisible(UiWindowId::KUiMarket))
             UiWindowClose(UiWindowId::KUiMarket, false);
-        else if (g_UiContext.GetModeMask() == 0 && App().HasCore())
+        else if (App().UiContext().GetModeMask() == 0 && App().HasCore())
             CoreAction::OpenShop(App().Core(), "Hot", 0);
     }
     return 0;
@@ -728,7 +728,7 @@ int LuaGetAppStatus(lua_State* L) {
 
 int LuaHideGame(lua_State* L) {
     if (lua_gettop(L) != 0) return 0;
-    const char* name = UiGetState() == UI_STATE_IN_GAME ? g_Login.GetRoleName() : "";
+    const char* name = UiGetState() == UI_STATE_IN_GAME ? App().Login().GetRoleName() : "";
     App().Program().HideMainWindow(name && *name ? name : "Chua ket noi");
     return 0;
 }
@@ -739,13 +739,13 @@ int LuaHideGame(lua_State* L) {
 // to the connection whose line makes it.
 int LuaRegisterEvent(lua_State* L) {
     if (lua_gettop(L) != 2 || !lua_isnumber(L, 2)) return 0;
-    g_UiContext.RegisterEvent(Str(L, 1), UiScript_CurrentAddinConnection());
+    App().UiContext().RegisterEvent(Str(L, 1), UiScript_CurrentAddinConnection());
     return 0;
 }
 
 int LuaUnregisterEvent(lua_State* L) {
     if (lua_gettop(L) != 2 || !lua_isnumber(L, 2)) return 0;
-    g_UiContext.UnregisterEvent(Str(L, 1), UiScript_CurrentAddinConnection());
+    App().UiContext().UnregisterEvent(Str(L, 1), UiScript_CurrentAddinConnection());
     return 0;
 }
 
@@ -755,9 +755,9 @@ int LuaSendEvent(lua_State* L) {
     if (type == LUA_TNUMBER) {
         char text[16];
         std::snprintf(text, sizeof(text), "%d", Int(L, 2));
-        g_UiContext.SendEvent(Str(L, 1), text);
+        App().UiContext().SendEvent(Str(L, 1), text);
     } else if (type == LUA_TSTRING) {
-        g_UiContext.SendEvent(Str(L, 1), Str(L, 2));
+        App().UiContext().SendEvent(Str(L, 1), Str(L, 2));
     }
     return 0;
 }

@@ -6,6 +6,7 @@
 // question answers Yes), so the program runs before those windows exist.
 #pragma once
 
+#include "context/KAppContext.h"
 #include "engine/KFileDialog.h"
 
 struct KUiWindowOpeners {
@@ -47,5 +48,4 @@ struct KUiWindowOpeners {
     KFileDialog::Fallback ShowFileDialog = nullptr;
 };
 
-// Zero before any constructor runs.
-extern constinit KUiWindowOpeners g_UiWindowOpeners;
+// The program's table is App().WindowOpeners().

@@ -4,7 +4,9 @@
 // class scripts and the operating-system services behind the root (cursor,
 // mouse capture, clipboard, caret, key state, clock).  The application fills
 // g_UiServices at start-up and clears what it takes back at exit; every
-// caller tests a hook for null before using it.
+// caller tests a hook for null before using it.  The table stays the
+// toolkit's own rather than the program context's: the toolkit sits below
+// the context and may not reach it, and this is where it learns of its host.
 #pragma once
 
 #include <cstdint>

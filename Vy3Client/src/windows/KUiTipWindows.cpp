@@ -82,7 +82,7 @@ void ShowGameObjectTip(KWndWindow* window, int parameter, int kind, int index, i
     object.nKind = kind;
     object.nIndex = index;
     object.nPlace = place;
-    const uint32_t modes = g_UiContext.GetModeMask();
+    const uint32_t modes = App().UiContext().GetModeMask();
     int (*const query)(iCoreShell&, const KUiObjectDesc*, void*) = modes == kTradeAltMode ? &CoreQuery::ItemTipTradeAlt
                                                                     : modes                 ? &CoreQuery::ItemTipTrade
                                                                                             : &CoreQuery::ObjectTip;

@@ -17,7 +17,7 @@ bool UiPartialSchemesAllowed() { return g_bPartialSchemesAllowed; }
 void UiCurrentSchemeFolder(char* out, int size) {
     if (!out || size <= 0) return;
     out[0] = '\0';
-    if (!g_UiContext.GetCurrentSchemePath(out, size)) out[0] = '\0';
+    if (!App().UiContext().GetCurrentSchemePath(out, size)) out[0] = '\0';
 }
 
 IIniFile* UiOpenSchemeFile(const char* folder, const char* file) {

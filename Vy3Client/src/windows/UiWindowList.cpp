@@ -31,7 +31,7 @@ constexpr ListedWindow kListedWindows[] = {
 void UiRegisterListedWindows() {
     for (const ListedWindow& window : kListedWindows) UiRegisterWindow(window.id, window.entry());
     // The windows' own pieces that the UI hooks and the life cycle reach.
-    g_UiWindowOpeners.AskQuitInGame = &AskQuitInGame;
-    g_UiWindowOpeners.RegisterWindowClasses = &RegisterToolBarButtonClasses;
-    g_UiWindowOpeners.ShowFileDialog = &UiShowFileDialog;
+    App().WindowOpeners().AskQuitInGame = &AskQuitInGame;
+    App().WindowOpeners().RegisterWindowClasses = &RegisterToolBarButtonClasses;
+    App().WindowOpeners().ShowFileDialog = &UiShowFileDialog;
 }

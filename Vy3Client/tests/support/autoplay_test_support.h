@@ -58,11 +58,11 @@ struct AutoPlayTest : ::testing::Test {
         world.basics.byClass = 3;
         world.vitals.nMaxLife = 1000;
         world.vitals.nMaxMana = 600;
-        g_UiContext.SetPlayerFolder("account", "hero");
+        App().UiContext().SetPlayerFolder("account", "hero");
     }
     ~AutoPlayTest() override {
         CloseAll();
-        g_UiContext.ClosePlayer();
+        App().UiContext().ClosePlayer();
     }
     static void CloseAll() {
         KUiHelper_SkillTree::CloseWindow(true);
@@ -94,14 +94,14 @@ struct AutoPlayTest : ::testing::Test {
         for (const auto& entry : P::kControls) ui.Name(entry.member(page), entry.section);
     }
     std::string FilePath() const {
-        return std::string("\\user\\") + g_UiContext.GetPlayerFolderName() + "\\autoaicfg.ini";
+        return std::string("\\user\\") + App().UiContext().GetPlayerFolderName() + "\\autoaicfg.ini";
     }
     void LoadFile(const std::string& text) {
         ui.WriteFile(FilePath(), text);
-        g_UiContext.LoadAutoPlaySettings();
+        App().UiContext().LoadAutoPlaySettings();
     }
     std::string SaveFile() {
-        EXPECT_EQ(g_UiContext.SaveAutoPlaySettings(), 1);
+        EXPECT_EQ(App().UiContext().SaveAutoPlaySettings(), 1);
         return ui.game.Exists(FilePath()) ? ui.game.Read(FilePath()) : std::string();
     }
     // The text of a named edit.

@@ -35,21 +35,21 @@ protected:
         KLogin::SetMachineIdForTests(kTestMachineId, true);
         ResetStateMachineForTests();
         App().States().PlaceAt(CLIENT_STATE_SELSVR);
-        ASSERT_EQ(g_NetConnectAgent.Init(), 1);
-        g_Login.Reset();
-        g_Login.SetRememberAccount(true);
+        ASSERT_EQ(App().NetAgent().Init(), 1);
+        App().Login().Reset();
+        App().Login().SetRememberAccount(true);
         std::snprintf(entry.Title, sizeof(entry.Title), "%s", "Test Server - fast");
         std::snprintf(entry.Address, sizeof(entry.Address), "%s", "127.0.0.1");
-        g_pSelectedServer = &entry;
+        App().Login().SelectServer(&entry);
         KLogin::MakePasswordBlock(kPassword, block);
     }
     void TearDown() override {
-        g_Login.Reset();
-        g_Login.Forget();
-        g_Login.SetRememberAccount(false);
-        g_NetConnectAgent.Exit();
+        App().Login().Reset();
+        App().Login().Forget();
+        App().Login().SetRememberAccount(false);
+        App().NetAgent().Exit();
         App().SetCore(nullptr);
-        g_pSelectedServer = nullptr;
+        App().Login().SelectServer(nullptr);
         SetNetClockForTests(nullptr);
         KLogin::SetMachineIdForTests(0, false);
         ResetStateMachineForTests();
@@ -59,7 +59,7 @@ protected:
     bool Pump(const std::function<bool()>& done, int timeoutMs = 10000) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         for (;;) {
-            g_NetConnectAgent.Pulse();
+            App().NetAgent().Pulse();
             if (done()) return true;
             if (std::chrono::steady_clock::now() > end) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -72,10 +72,10 @@ protected:
 
     // Connects to the gateway through the server selection.
     void ConnectGateway() {
-        g_Login.ConnectSelectedServer();
+        App().Login().ConnectSelectedServer();
         ASSERT_TRUE(gateway.WaitConnection());
-        ASSERT_EQ(g_Login.GetStatus(), LOGIN_S_CONNECTED);
-        ASSERT_EQ(g_Login.IsConnectSucceeded(), 1);
+        ASSERT_EQ(App().Login().GetStatus(), LOGIN_S_CONNECTED);
+        ASSERT_EQ(App().Login().IsConnectSucceeded(), 1);
     }
     // Connects and sends the login request; the request's payload.
     std::vector<uint8_t> ConnectAndLogin() {
@@ -83,7 +83,7 @@ protected:
         return SendLogin();
     }
     std::vector<uint8_t> SendLogin() {
-        EXPECT_EQ(g_Login.Login(kAccount, block, 1), 1);
+        EXPECT_EQ(App().Login().Login(kAccount, block, 1), 1);
         std::vector<uint8_t> req;
         EXPECT_TRUE(gateway.ReadFrame(&req));
         return req;
@@ -146,10 +146,10 @@ protected:
     void LoginWithRoles(const std::vector<std::string>& names) {
         ConnectAndLogin();
         ASSERT_TRUE(gateway.SendFrame(Accepted()));
-        ASSERT_TRUE(Pump([] { return g_Login.GetStatus() == LOGIN_S_ACCEPTED; }));
+        ASSERT_TRUE(Pump([] { return App().Login().GetStatus() == LOGIN_S_ACCEPTED; }));
         SetState(CLIENT_STATE_SELCHAR);  // the connection box moved on to the login screen
         ASSERT_TRUE(gateway.SendFrame(RoleList(static_cast<int8_t>(names.size()), names)));
-        ASSERT_TRUE(Pump([] { return g_Login.GetStatus() == LOGIN_S_ROLES; }));
+        ASSERT_TRUE(Pump([] { return App().Login().GetStatus() == LOGIN_S_ROLES; }));
     }
 
     static constexpr const char* kAccount = "player";

@@ -77,7 +77,7 @@ struct StatusTest : ::testing::Test {
     }
     ~StatusTest() override {
         KUiExStatus::CloseWindow(true);
-        g_UiContext.ResetModes();
+        App().UiContext().ResetModes();
         WndRoot_ClearHeldObject();
     }
     KUiStatus* Open() { return ui.Open<KUiStatus>(); }

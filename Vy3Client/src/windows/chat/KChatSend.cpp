@@ -115,7 +115,7 @@ void ChatSendInput(KChatChannels& channels, KChatBarState& bar, bool skipRouting
         return;
     }
     const std::string event = ChatEventLine(privateLine, target.c_str(), message);
-    if (event.empty() || g_UiContext.BroadcastEvent(event.c_str()) == 0) return;
+    if (event.empty() || App().UiContext().BroadcastEvent(event.c_str()) == 0) return;
 
     std::string encoded = message;
     int length = TEncodeText(encoded.data(), static_cast<int>(encoded.size()));
@@ -215,5 +215,5 @@ int ChatSendEvent(const KChatBarState* bar, const char* text, int length, const 
     if (!message.empty() && !PassesFilter(bar, message)) return 0;
     const std::string event = ChatEventLine(channel < 0, target, message);
     if (event.empty()) return 0;
-    return g_UiContext.BroadcastEvent(event.c_str()) == 0 ? 0 : 1;
+    return App().UiContext().BroadcastEvent(event.c_str()) == 0 ? 0 : 1;
 }

@@ -59,7 +59,7 @@ const KUiOperationTable KUiSysMsgCentre::kOperations = {
 KUiSysMsgCentre::~KUiSysMsgCentre() = default;
 
 void KUiSysMsgCentre::OnSchemeLoaded(IIniFile& ini) {
-    IIniFile* settings = g_UiContext.GetSettingIni();
+    IIniFile* settings = App().UiContext().GetSettingIni();
     m_uMoveInterval = ReadInterval(settings, "SysMsgMoveInterval", 20);
     m_uDisappearInterval = ReadInterval(settings, "SysMsgDisappearInterval", 30000);
     for (int i = 0; i < kGroups; ++i) {

@@ -51,7 +51,7 @@ void KUiPlayerBar::UpdateData() {
 }
 
 void KUiPlayerBar::Pulse() {
-    if (g_Login.GetStatus() != LOGIN_S_IN_WORLD) return;
+    if (App().Login().GetStatus() != LOGIN_S_IN_WORLD) return;
     VitalsStep();
     CombatStep();
     if (m_Indicator.IsVisible()) m_Indicator.Step();

@@ -210,7 +210,7 @@ void OpenGuildUnlessBarred() {
 }
 
 void OpenItemMall() {
-    if (g_UiContext.GetModeMask() || UiWindowIsVisible(UiWindowId::KUiMarket) || !App().HasCore()) return;
+    if (App().UiContext().GetModeMask() || UiWindowIsVisible(UiWindowId::KUiMarket) || !App().HasCore()) return;
     CoreAction::OpenShop(App().Core(), "Hot", 0);
 }
 

@@ -58,7 +58,7 @@ void KUiTopIconBar::OnSecurity() {
 }
 
 void KUiTopIconBar::OnMall() {
-    if (g_UiContext.GetModeMask() || UiWindowIsVisible(UiWindowId::KUiMarket) || !App().HasCore()) return;
+    if (App().UiContext().GetModeMask() || UiWindowIsVisible(UiWindowId::KUiMarket) || !App().HasCore()) return;
     CoreAction::OpenShop(App().Core(), "Hot", 0);
 }
 

@@ -24,13 +24,13 @@ const KUiHandlerTable<KUiRollingWheel> KUiRollingWheel::kHandlers = {
     {UI_MEMBER(KUiRollingWheel, m_Close), WND_NOTIFY_CLICK, &KUiRollingWheel::OnClose},
 };
 
-KUiRollingWheel::~KUiRollingWheel() { g_UiContext.EndMode(&m_nModeId); }
+KUiRollingWheel::~KUiRollingWheel() { App().UiContext().EndMode(&m_nModeId); }
 
 KUiRollingWheel* KUiRollingWheel::OpenWindow(int result) {
     KUiRollingWheel* window = Create();
     if (!window) return nullptr;
     window->m_nResult = result;
-    g_UiContext.BeginMode(kMode, &window->m_nModeId);
+    App().UiContext().BeginMode(kMode, &window->m_nModeId);
     window->BringToTop();
     window->SetState(kSpinning);
     window->Show();
@@ -38,7 +38,7 @@ KUiRollingWheel* KUiRollingWheel::OpenWindow(int result) {
 }
 
 void KUiRollingWheel::CloseWindow(bool) {
-    if (KUiRollingWheel* window = Existing()) g_UiContext.EndMode(&window->m_nModeId);
+    if (KUiRollingWheel* window = Existing()) App().UiContext().EndMode(&window->m_nModeId);
     KUiSingleton<KUiRollingWheel>::CloseWindow(true);
 }
 

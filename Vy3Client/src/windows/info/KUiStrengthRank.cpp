@@ -29,7 +29,7 @@ constexpr int kLadders = KUiStrRankSubPage::kMaxLadders;
 
 std::string CachePath() {
     char path[260];
-    std::snprintf(path, sizeof(path), "%s\\%s", g_UiContext.GetTempFolder(), R::kCacheFile);
+    std::snprintf(path, sizeof(path), "%s\\%s", App().UiContext().GetTempFolder(), R::kCacheFile);
     return path;
 }
 

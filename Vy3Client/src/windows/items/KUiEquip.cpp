@@ -65,7 +65,7 @@ void KUiEquipItemBox::ShowItem(const KUiObjectDesc* item) {
 }
 
 void KUiEquipItemBox::OnPick(WPARAM, LPARAM) {
-    if (!g_UiContext.TestMode(0) || g_UiContext.TestMode(1) || UiWindowIsVisible(UiWindowId::KUiStoreBox)) return;
+    if (!App().UiContext().TestMode(0) || App().UiContext().TestMode(1) || UiWindowIsVisible(UiWindowId::KUiStoreBox)) return;
     KUiObjectDesc held{};
     if (UiGetHeldObject(&held)) {
         if (held.nKind != UOD_ITEM) return;

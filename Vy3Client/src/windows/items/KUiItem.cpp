@@ -82,7 +82,7 @@ KUiItem::KUiItem() {
 }
 
 KUiItem::~KUiItem() {
-    if (m_nModeId) g_UiContext.EndMode(&m_nModeId);
+    if (m_nModeId) App().UiContext().EndMode(&m_nModeId);
 }
 
 void KUiItem::OnSchemeLoaded(IIniFile&) {
@@ -125,9 +125,9 @@ KUiItem* KUiItem::OpenWindow() {
 
 void KUiItem::CloseWindow(bool destroy) {
     KUiItem* window = Existing();
-    if (!window || g_UiContext.TestMode(1)) return;
+    if (!window || App().UiContext().TestMode(1)) return;
     if (window->m_nModeId) {
-        g_UiContext.EndMode(&window->m_nModeId);
+        App().UiContext().EndMode(&window->m_nModeId);
         window->LockPickup(false);
     }
     window->m_Equip.Hide();
@@ -217,7 +217,7 @@ void KUiItem::ShowMessage(const char* text) {
 
 void KUiItem::SetItemActionMode(int kind) {
     static constexpr uint32_t kModes[] = {MODE_LOCK_ITEM, MODE_UNLOCK_ITEM, MODE_UPGRADE_ITEM};
-    if (kind >= 1 && kind <= 3) g_UiContext.BeginMode(kModes[kind - 1], &m_nModeId);
+    if (kind >= 1 && kind <= 3) App().UiContext().BeginMode(kModes[kind - 1], &m_nModeId);
     LockPickup(true);
 }
 

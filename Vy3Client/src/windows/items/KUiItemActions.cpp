@@ -28,7 +28,7 @@ KWndObjectMatrix* KUiItem::GridOf(KWndWindow* window) {
 }
 
 bool KUiItem::OpenSplit(const KUiObjectDesc& record) {
-    if (!g_UiContext.TestMode(4)) return false;
+    if (!App().UiContext().TestMode(4)) return false;
     KUiObjectDesc item = record;
     // The stack record: the item's name in 128 bytes, then its largest stack.
     char stack[128 + sizeof(int32_t)] = {};
@@ -45,8 +45,8 @@ void KUiItem::OnGridPick(WPARAM uParam, LPARAM nParam) {
     const auto [from, to] = WndObjChangeOf(uParam, nParam);
     KWndObjectMatrix* grid = GridOf(to ? to->window : from ? from->window : nullptr);
     if (!grid || !App().HasCore()) return;
-    const bool tradeOnly = g_UiContext.TestMode(1) != 0;
-    if (!g_UiContext.TestMode(0) && !tradeOnly) return;
+    const bool tradeOnly = App().UiContext().TestMode(1) != 0;
+    if (!App().UiContext().TestMode(0) && !tradeOnly) return;
     if (CoreQuery::ForgeBusy(App().Core(), 0, 0)) return;
     const int place = PlaceOf(grid);
     KUiObjectDesc held{};

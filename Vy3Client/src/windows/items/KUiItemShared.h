@@ -33,7 +33,7 @@ enum : uint32_t {
 };
 
 inline int Modifiers() { return UiSystem()->KeyModifiers(); }
-inline uint32_t ModeMask() { return g_UiContext.GetModeMask(); }
+inline uint32_t ModeMask() { return App().UiContext().GetModeMask(); }
 
 inline void ShowHint(const char* text) {
     ShowInformation2(text, static_cast<int>(std::strlen(text)), false, nullptr, 0);

@@ -245,7 +245,7 @@ void KUiOptions::RefreshSwitchLabels() {
 }
 
 void KUiOptions::OnShortcutClick() {
-    IIniFile* settings = g_UiContext.GetSettingIni();
+    IIniFile* settings = App().UiContext().GetSettingIni();
     const int count = ShortcutSetCount(settings);
     if (count <= 0) return;
     KPopupMenuData* menu = PopupMenu_NewData(count);
@@ -282,7 +282,7 @@ void KUiOptions::OnMenuSelect(LPARAM lParam) {
 }
 
 void KUiOptions::SelectShortcutSet(int k, bool labelOnly) {
-    IIniFile* settings = g_UiContext.GetSettingIni();
+    IIniFile* settings = App().UiContext().GetSettingIni();
     const int count = ShortcutSetCount(settings);
     if (k < 0 || k >= count) k = 0;
     m_nShortcutSet = k;

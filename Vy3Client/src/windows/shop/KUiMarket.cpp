@@ -143,10 +143,10 @@ void KUiMarket::OnSchemeLoaded(IIniFile& ini) {
 }
 
 KUiMarket* KUiMarket::OpenWindow() {
-    if (g_UiContext.GetModeMask()) return nullptr;
+    if (App().UiContext().GetModeMask()) return nullptr;
     KUiMarket* mall = Create();
     if (!mall) return nullptr;
-    g_UiContext.BeginMode(MODE_MALL, &mall->m_nModeId);
+    App().UiContext().BeginMode(MODE_MALL, &mall->m_nModeId);
     LockItemPickup(true);
     mall->UpdateData();
     mall->BringToTop();
@@ -161,7 +161,7 @@ void KUiMarket::CloseWindow(bool destroy) {
     mall->m_nCurrentShop = 0;
     KUiShoppingCart::CloseWindow(true);
     CoreAction::ShopClose(App().Core(), 0, 0);
-    g_UiContext.EndMode(&mall->m_nModeId);
+    App().UiContext().EndMode(&mall->m_nModeId);
     LockItemPickup(false);
     KUiSingleton<KUiMarket>::CloseWindow(destroy);
 }
@@ -257,8 +257,8 @@ int KUiMarket::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
         }
         case WM_KEYDOWN:
             if (uParam != VK_ESCAPE) break;
-            if (g_UiContext.GetModeMask() == MODE_MALL) CloseWindow(false);
-            else g_UiContext.BeginMode(MODE_MALL, &m_nModeId);
+            if (App().UiContext().GetModeMask() == MODE_MALL) CloseWindow(false);
+            else App().UiContext().BeginMode(MODE_MALL, &m_nModeId);
             return 1;
         default: break;
     }

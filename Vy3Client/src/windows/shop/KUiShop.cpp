@@ -254,10 +254,10 @@ void KUiShop::OnSchemeLoaded(IIniFile& ini) {
 }
 
 KUiShop* KUiShop::OpenWindow() {
-    if (g_UiContext.GetModeMask()) return nullptr;
+    if (App().UiContext().GetModeMask()) return nullptr;
     KUiShop* shop = Create();
     if (!shop) return nullptr;
-    g_UiContext.BeginMode(MODE_SHOP, &shop->m_nModeId);
+    App().UiContext().BeginMode(MODE_SHOP, &shop->m_nModeId);
     if (!KUiItem::GetIfVisible()) KUiItem::OpenWindow();
     LockItemPickup(true);
     shop->UpdateData();
@@ -272,7 +272,7 @@ void KUiShop::CloseWindow(bool destroy) {
     CoreAction::ShopClose(App().Core(), 0, 0);
     LockItemPickup(false);
     KUiTradeConfirm::CloseWindow(true);
-    g_UiContext.EndMode(&shop->m_nModeId);
+    App().UiContext().EndMode(&shop->m_nModeId);
     KUiSingleton<KUiShop>::CloseWindow(destroy);
 }
 
@@ -281,7 +281,7 @@ void KUiShop::UpdateData() {
     m_BuySelf.UpdateData();
 }
 
-void KUiShop::SetMode(uint32_t mode) { g_UiContext.BeginMode(mode, &m_nModeId); }
+void KUiShop::SetMode(uint32_t mode) { App().UiContext().BeginMode(mode, &m_nModeId); }
 
 int KUiShop::SwitchPage(int page) {
     if (page == m_nCurrent || page < 0 || page > 1) return 1;
@@ -303,14 +303,14 @@ void KUiShop::OnShopTab() { m_ShopBtn.CheckButton(SwitchPage(0) != 0); }
 void KUiShop::OnBuySelfTab() { m_BuySelfBtn.CheckButton(SwitchPage(1) != 0); }
 
 void KUiShop::LeaveRepairMode() {
-    if (g_UiContext.GetModeMask() == MODE_SHOP) return;
+    if (App().UiContext().GetModeMask() == MODE_SHOP) return;
     m_Goods.m_RepairBtn.CheckButton(false);
     SetMode(MODE_SHOP);
 }
 
 int KUiShop::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
     if (uMsg == WM_KEYDOWN && uParam == VK_ESCAPE) {
-        if (g_UiContext.GetModeMask() == MODE_SHOP) CloseWindow(false);
+        if (App().UiContext().GetModeMask() == MODE_SHOP) CloseWindow(false);
         else LeaveRepairMode();
         return 1;
     }

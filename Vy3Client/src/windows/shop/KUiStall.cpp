@@ -61,12 +61,12 @@ void KUiPlayerStall::OnSchemeLoaded(IIniFile&) {
 }
 
 KUiPlayerStall* KUiPlayerStall::OpenWindow() {
-    if (g_UiContext.GetModeMask()) return nullptr;
+    if (App().UiContext().GetModeMask()) return nullptr;
     KUiPlayerStall* stall = Create();
     if (!stall) return nullptr;
     stall->m_StallBox.SetContainerId(UOP_OWN_STALL);
     stall->m_StallBox.EnablePickup(false);
-    g_UiContext.BeginMode(MODE_STALL_SETUP, &stall->m_nModeId);
+    App().UiContext().BeginMode(MODE_STALL_SETUP, &stall->m_nModeId);
     LockItemPickup(true);
     PlayUiSound(0);
     stall->RefreshControls();
@@ -114,19 +114,19 @@ void KUiPlayerStall::StartStall() {
 }
 
 void KUiPlayerStall::AskClear() {
-    if (g_UiContext.GetModeMask() != MODE_STALL_SETUP || UiGetHeldObject(nullptr)) return;
+    if (App().UiContext().GetModeMask() != MODE_STALL_SETUP || UiGetHeldObject(nullptr)) return;
     ShowInformation3(kAskClear, this, kConfirm, kCancel, kClearQuestion);
 }
 
 void KUiPlayerStall::OnAnswer(WPARAM parameter, LPARAM button) {
     if (parameter != kClearQuestion || button != 0) return;
-    if (g_UiContext.GetModeMask() == MODE_STALL_SETUP) CoreAction::StallRemove(App().Core(), 0, 1);
+    if (App().UiContext().GetModeMask() == MODE_STALL_SETUP) CoreAction::StallRemove(App().Core(), 0, 1);
 }
 
 void KUiPlayerStall::OnItemClick(WPARAM record, LPARAM from) {
     KUiObjectDesc notified{};
     const KUiObjectDesc* item = UiNotifiedObject(record, &notified) ? &notified : nullptr;
-    if (!item || WndFromLParam(from) != &m_StallBox || g_UiContext.GetModeMask() != MODE_STALL_SETUP || m_bStalling) return;
+    if (!item || WndFromLParam(from) != &m_StallBox || App().UiContext().GetModeMask() != MODE_STALL_SETUP || m_bStalling) return;
     KUiObjectDesc priced = *item;
     priced.nPlace = UOP_OWN_STALL;
     CoreAction::StallPrice(App().Core(), &priced, 0);
@@ -141,7 +141,7 @@ void KUiPlayerStall::CloseWindow(bool) {
     KUiPlayerStall* stall = Existing();
     if (!stall) return;
     if (OwnStallOpen()) CoreAction::StallOpen(App().Core(), 0, 0);
-    g_UiContext.EndMode(&stall->m_nModeId);
+    App().UiContext().EndMode(&stall->m_nModeId);
     LockItemPickup(false);
     KUiSingleton<KUiPlayerStall>::CloseWindow(true);
 }
@@ -152,9 +152,9 @@ void KUiPlayerStall::SetStallState(int state) {
     stall->m_bStalling = state != 0;
     stall->UpdateData();
     if (state) {
-        g_UiContext.BeginMode(MODE_STALL_OPEN, &stall->m_nModeId);
+        App().UiContext().BeginMode(MODE_STALL_OPEN, &stall->m_nModeId);
     } else {
-        g_UiContext.BeginMode(MODE_STALL_SETUP, &stall->m_nModeId);
+        App().UiContext().BeginMode(MODE_STALL_SETUP, &stall->m_nModeId);
         if (!KUiItem::GetIfVisible()) KUiItem::OpenWindow();
     }
 }
@@ -203,7 +203,7 @@ void KUiStallMarkPrice::OnSchemeLoaded(IIniFile& ini) {
 }
 
 KUiStallMarkPrice* KUiStallMarkPrice::OpenWindow(int price, const char* name, const KUiObjectDesc* record) {
-    if (g_UiContext.GetModeMask() != MODE_STALL_SETUP || !record) return nullptr;
+    if (App().UiContext().GetModeMask() != MODE_STALL_SETUP || !record) return nullptr;
     KUiStallMarkPrice* box = Create();
     if (!box) return nullptr;
     box->m_Record = *record;
@@ -280,12 +280,12 @@ void KUiPlayerShop::OnSchemeLoaded(IIniFile&) {
 }
 
 KUiPlayerShop* KUiPlayerShop::OpenWindow(const char* owner) {
-    if (g_UiContext.GetModeMask()) return nullptr;
+    if (App().UiContext().GetModeMask()) return nullptr;
     KUiPlayerShop* shop = Create();
     if (!shop) return nullptr;
     shop->m_ItemBox.SetContainerId(UOP_OTHER_STALL);
     shop->m_ItemBox.EnablePickup(false);
-    g_UiContext.BeginMode(MODE_OTHER_STALL, &shop->m_nModeId);
+    App().UiContext().BeginMode(MODE_OTHER_STALL, &shop->m_nModeId);
     if (KUiItem::GetIfVisible()) PlayUiSound(0);
     else KUiItem::OpenWindow();
     LockItemPickup(true);
@@ -320,7 +320,7 @@ void KUiPlayerShop::CloseWindow(bool destroy) {
     KUiPlayerShop* shop = Existing();
     if (!shop) return;
     CoreAction::StallClose(App().Core(), 0, 0);
-    g_UiContext.EndMode(&shop->m_nModeId);
+    App().UiContext().EndMode(&shop->m_nModeId);
     LockItemPickup(false);
     KUiTradeConfirm::CloseWindow(true);
     shop->m_ItemBox.Clear();

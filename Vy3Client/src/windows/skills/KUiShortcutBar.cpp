@@ -105,7 +105,7 @@ int KUiShortcutBar::ItemSlotOf(const KWndWindow* cell) const {
 // A left press on an item cell: puts the held item on the slot, or lifts
 // the slot's item into the cursor.
 void KUiShortcutBar::OnCellPressed(WPARAM uParam, LPARAM nParam) {
-    if (!g_UiContext.TestMode(0) || !App().HasCore()) return;
+    if (!App().UiContext().TestMode(0) || !App().HasCore()) return;
     const auto [pressed, target] = WndObjChangeOf(uParam, nParam);
     const KWndWindow* cellWindow = target ? target->window : pressed ? pressed->window : nullptr;
     const int slot = ItemSlotOf(cellWindow);
@@ -131,7 +131,7 @@ int KUiShortcutBar::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
             else if (WndFromLParam(nParam) == &m_RightSkill) KUiSkillTree::OpenWindow(0, 1);
             return 0;
         case WND_NOTIFY_OBJ_RCLICK:
-            if (g_UiContext.TestMode(2)) {
+            if (App().UiContext().TestMode(2)) {
                 const int slot = ItemSlotOf(WndFromLParam(nParam));
                 if (slot >= 0) UseItem(slot);
             }

@@ -204,7 +204,7 @@ void KUiStatus::OnCleanSelect() {
 void KUiStatus::OnFeedBox(WPARAM under, LPARAM dropped) {
     const KUiCellRef* cell = WndObjChangeOf(under, dropped).to;
     if (!cell || cell->window != &m_Pet.m_FeedBox) return;
-    if (!g_UiContext.TestMode(0) || g_UiContext.TestMode(1)) return;
+    if (!App().UiContext().TestMode(0) || App().UiContext().TestMode(1)) return;
     KUiObjectDesc held{};
     if (!UiGetHeldObject(&held)) return;
     if (held.nKind != UOD_ITEM) {

@@ -114,10 +114,10 @@ void KUiCombineItem::OnSchemeLoaded(IIniFile& ini) {
 KUiCombineItem* KUiCombineItem::OpenWindow() {
     const int type = CoreQuery::ForgeType(App().Core(), 0, 0);
     // A window that runs a mode opens only while no other mode is in force.
-    if (type == 0 || g_UiContext.GetModeMask()) return nullptr;
+    if (type == 0 || App().UiContext().GetModeMask()) return nullptr;
     KUiCombineItem* window = Create();
     if (!window) return nullptr;
-    g_UiContext.BeginMode(kCombineMode, &window->m_nModeId);
+    App().UiContext().BeginMode(kCombineMode, &window->m_nModeId);
     window->SetMode(type);
     if (UiWindowIsVisible(UiWindowId::KUiItem)) PlayUiSound(0);
     else UiOpen<UiWindowId::KUiItem>();
@@ -130,7 +130,7 @@ void KUiCombineItem::CloseWindow(bool destroy) {
     KUiCombineItem* window = Existing();
     if (!window || window->m_nStage != 0) return;
     CoreAction::ForgeOp5(App().Core(), window->m_nType, 0);
-    g_UiContext.EndMode(&window->m_nModeId);
+    App().UiContext().EndMode(&window->m_nModeId);
     KUiSingleton<KUiCombineItem>::CloseWindow(destroy);
 }
 
@@ -322,7 +322,7 @@ void KUiCombineItem::OnCloseButton() {
 }
 
 void KUiCombineItem::OnCellPick(WPARAM uParam, LPARAM nParam) {
-    if ((!g_UiContext.TestMode(0) && !g_UiContext.TestMode(1)) || m_nStage != 0 || !App().HasCore()) return;
+    if ((!App().UiContext().TestMode(0) && !App().UiContext().TestMode(1)) || m_nStage != 0 || !App().HasCore()) return;
     const auto [from, to] = WndObjChangeOf(uParam, nParam);
     const KUiCellRef* ref = to ? to : from;
     if (!ref) return;

@@ -122,7 +122,7 @@ void KUiStoreBox::OnSchemeLoaded(IIniFile&) {
 
 KUiStoreBox* KUiStoreBox::OpenWindow() {
     // A window that runs a mode opens only while no other mode is in force.
-    if (g_UiContext.GetModeMask()) return nullptr;
+    if (App().UiContext().GetModeMask()) return nullptr;
     const bool created = !Existing();
     KUiStoreBox* window = Create();
     if (!window) return nullptr;
@@ -131,7 +131,7 @@ KUiStoreBox* KUiStoreBox::OpenWindow() {
         window->m_BtnRent.Hide();
         window->m_Shadow.Hide();
     }
-    g_UiContext.BeginMode(MODE_STORAGE, &window->m_nModeId);
+    App().UiContext().BeginMode(MODE_STORAGE, &window->m_nModeId);
     if (UiWindowIsVisible(UiWindowId::KUiItem)) PlayUiSound(0);
     else UiOpen<UiWindowId::KUiItem>();
     window->UpdateData();
@@ -145,7 +145,7 @@ void KUiStoreBox::CloseWindow(bool destroy) {
     if (!window) return;
     // Tells the game server that the storage closed (the same packet as the ping).
     CoreAction::Ping(App().Core(), 0, 0);
-    g_UiContext.EndMode(&window->m_nModeId);
+    App().UiContext().EndMode(&window->m_nModeId);
     KUiSingleton<KUiStoreBox>::CloseWindow(destroy);
 }
 

@@ -49,7 +49,7 @@ KUiGiveItem* KUiGiveItem::OpenWindow(const char* notice) {
         window->m_ItemBox.SetContainerId(UOP_GIVE_BOX);
         window->m_ItemBox.EnableDrop(true);
     }
-    g_UiContext.BeginMode(kGiveMode, &window->m_nModeId);
+    App().UiContext().BeginMode(kGiveMode, &window->m_nModeId);
     if (UiWindowIsVisible(UiWindowId::KUiItem)) PlayUiSound(0);
     else UiOpen<UiWindowId::KUiItem>();
     PlayUiSound(0);
@@ -71,7 +71,7 @@ void KUiGiveItem::CloseWindow(bool) {
     KUiGiveItem* window = Existing();
     if (!window) return;
     CoreAction::ForgeOp5(App().Core(), kGiveForgeType, 0);
-    g_UiContext.EndMode(&window->m_nModeId);
+    App().UiContext().EndMode(&window->m_nModeId);
     KUiSingleton<KUiGiveItem>::CloseWindow(true);
 }
 
@@ -130,7 +130,7 @@ void KUiGiveItem::OnCancelGive() {
 // the give room.
 void KUiGiveItem::OnCellChanged(WPARAM uParam, LPARAM nParam) {
     const auto [from, to] = WndObjChangeOf(uParam, nParam);
-    if (!g_UiContext.TestMode(0) && !g_UiContext.TestMode(1)) return;
+    if (!App().UiContext().TestMode(0) && !App().UiContext().TestMode(1)) return;
     KUiObjectDesc held{};
     if (UiGetHeldObject(&held)) {
         if (held.nKind == UOD_ITEM) {

@@ -41,14 +41,14 @@ uint32_t ReadColor(IIniFile& ini, const char* section, const char* key) {
 
 }  // namespace
 
-bool KUiTradeBase::MayOpen() { return g_UiContext.GetModeMask() == 0; }
+bool KUiTradeBase::MayOpen() { return App().UiContext().GetModeMask() == 0; }
 
 void KUiTradeBase::SendCancel() { App().Core().CancelTrade(); }
 
 void KUiTradeBase::Begin(const char* name) {
     m_OtherItemsBox.SetContainerId(kOtherContainer);
     m_SelfItemsBox.SetContainerId(kOwnContainer);
-    g_UiContext.BeginMode(kTradeMode, &m_nModeId);
+    App().UiContext().BeginMode(kTradeMode, &m_nModeId);
     if (KUiItem::GetIfVisible()) PlayUiSound(0);
     else KUiItem::OpenWindow();
     if (name) {
@@ -88,7 +88,7 @@ void KUiTradeBase::Cancel() {
 }
 
 void KUiTradeBase::End() {
-    g_UiContext.EndMode(&m_nModeId);
+    App().UiContext().EndMode(&m_nModeId);
     if (KUiItem::GetIfVisible()) KUiItem::CloseWindow(false);
 }
 
@@ -151,7 +151,7 @@ void KUiTradeBase::OnMoneyInput(int amount) {
 }
 
 void KUiTradeBase::OnObjectClick(WPARAM under, LPARAM clicked) {
-    if (!g_UiContext.TestMode(1) || !App().HasCore()) return;
+    if (!App().UiContext().TestMode(1) || !App().HasCore()) return;
     const auto [from, to] = WndObjChangeOf(under, clicked);
     KUiObjectDesc held{};
     if (UiGetHeldObject(&held)) {
