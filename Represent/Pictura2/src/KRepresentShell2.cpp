@@ -344,9 +344,22 @@ bool KRepresentShell2::BeginFrame(int clear, uint32_t rgb) {
         if (clear) m_Canvas.FillCanvas(pictura::PixelOf(rgb));
         return true;
     }
+    ++m_uFrame;
+    if (m_nCrowdFrames > 0) {
+        // Drawn at once like an untracked frame; the frame after the run is
+        // painted whole and kept, and the one after it compared again.
+        --m_nCrowdFrames;
+        m_bInFrame = false;
+        m_bDrawAtOnce = false;
+        m_bLastWhole = false;
+        m_bWholeNext = true;
+        m_Last.Clear();
+        m_Kept.Clear();
+        if (clear) m_Canvas.FillCanvas(pictura::PixelOf(rgb));
+        return true;
+    }
     m_bInFrame = true;
     m_bDrawAtOnce = false;
-    ++m_uFrame;
     m_Kept.Clear();
     if (clear) {
         const uint16_t pixel = static_cast<uint16_t>(pictura::PixelOf(rgb));

@@ -164,6 +164,11 @@ private:
     // when m_bLastWhole (it holds every call of that frame).
     uint32_t m_uFrame = 0;
     bool m_bLastWhole = false;
+    // A crowd on the move: compared frames in a row that changed too much
+    // to paint in parts, and frames left to draw at once without keeping
+    // their calls (the comparison would find the same again).
+    int m_nCrowdMisses = 0;
+    int m_nCrowdFrames = 0;
     std::vector<uint8_t> m_CallBytes;  // a text call's bytes before they are kept
     std::vector<uint64_t> m_LastHashes, m_NowHashes;  // the two frames' call hashes while compared
     std::unordered_set<std::string> m_Changed;

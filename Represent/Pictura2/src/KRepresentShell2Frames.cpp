@@ -149,6 +149,10 @@ private:
 // Past this many rectangles, or this share of the canvas, the frame is
 // painted whole.
 constexpr size_t kMaxDirty = 24;
+// After this many compared frames in a row that changed too much, this many
+// frames are drawn at once before the next comparison.
+constexpr int kCrowdMissesToRun = 2;
+constexpr int kCrowdRun = 15;
 
 }  // namespace
 
@@ -159,6 +163,8 @@ void KRepresentShell2::SetChangeTracking(bool on) {
     m_Kept.Clear();
     m_Last.Clear();
     m_bLastWhole = false;
+    m_nCrowdMisses = 0;
+    m_nCrowdFrames = 0;
 }
 
 int KRepresentShell2::KeptCallMark(uint32_t* frame) {
@@ -549,8 +555,13 @@ void KRepresentShell2::PaintKept() {
     // frame painted), not at every record.
     const auto held = m_Store.Hold();
     std::vector<RECT> dirty;
-    const bool wholeFrame = m_bWholeNext || !Differences(&dirty);
+    const bool compared = !m_bWholeNext;
+    const bool wholeFrame = !compared || !Differences(&dirty);
     m_bWholeNext = false;
+    if (compared) {
+        m_nCrowdMisses = wholeFrame ? m_nCrowdMisses + 1 : 0;
+        if (m_nCrowdMisses >= kCrowdMissesToRun) m_nCrowdFrames = kCrowdRun;
+    }
     if (!wholeFrame) TakeInWholeTexts(&dirty);
     m_Changed.clear();
     RECT clip;

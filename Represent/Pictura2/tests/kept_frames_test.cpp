@@ -1,6 +1,7 @@
 // Kept frames: the same scripted frames painted only where they changed give
 // exactly the pixels of frames drawn whole, on the canvas and on the display;
 // a frame like the last presents nothing and a small change paints little.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -209,6 +210,56 @@ TEST_F(KeptFrames, ACrowdInTheCornersPaintsTheFramesOfWholePaints) {
         ASSERT_EQ(plat::null::LastPresentedFrame().pixels, whole[n]) << "frame " << n;
     }
     EXPECT_GT(plat::null::LastPresentedFrame().areaCount, kCrowdFrames / 2);
+}
+
+// A crowd moving all over the screen changes too much to paint in parts:
+// after two such frames the next ones are drawn at once (their calls not
+// kept nor compared), still giving the frames of whole paints on the canvas
+// and the display; once the crowd stands still, comparing starts again and a
+// frame like the last presents nothing.
+TEST_F(KeptFrames, ACrowdOnTheMoveIsDrawnAtOnceUntilItStandsStill) {
+    std::vector<int> marks;  // the kept-call mark of each frame (-1: drawn at once)
+    auto crowd = [&](int n) {
+        shell->BeginFrame(1, 0x102030);
+        uint32_t frame = 0;
+        marks.push_back(shell->KeptCallMark(&frame));
+        KDrawImage bg = ImageRecord("bg", IMAGE_TYPE_BITMAP16, 0, 0);
+        shell->DrawBatch(1, &bg, DRAW_KIND_IMAGES, 1);
+        std::vector<KDrawImage> people;
+        for (int i = 0; i < 40; ++i)
+            people.push_back(ImageRecord("\\spr\\a.spr", IMAGE_TYPE_SPRITE, (i * 13 + n * (1 + i % 3)) % kW,
+                                         (i * 7 + n * (i % 2)) % kH, (n + i) % 2, 0));
+        shell->DrawBatch(int(people.size()), people.data(), DRAW_KIND_IMAGES, 1);
+        shell->DrawPlainText(12, "abc", -1, 3, 22, 0xFFFFFF, 0, REPRESENT_SCREEN_Z, 0x000080);
+        shell->EndFrame();
+    };
+    constexpr int kMoving = 40, kStill = 20;
+    auto script = [&](int n) { crowd(n < kMoving ? n : kMoving - 1); };
+    Open(false);
+    std::vector<std::vector<uint16_t>> whole;
+    for (int n = 0; n < kMoving + kStill; ++n) {
+        script(n);
+        whole.push_back(CanvasPixels());
+    }
+    Open(true);
+    marks.clear();
+    plat::null::ResetPresentedFrame();
+    int presented = 0, quietFrames = 0;
+    for (int n = 0; n < kMoving + kStill; ++n) {
+        script(n);
+        const plat::null::PresentedFrame& shown = plat::null::LastPresentedFrame();
+        if (shown.presentCount > presented) {
+            ASSERT_EQ(shown.pixels, whole[n]) << "frame " << n;
+        } else if (n >= kMoving) {
+            ++quietFrames;
+        }
+        presented = shown.presentCount;
+        ASSERT_EQ(CanvasPixels(), whole[n]) << "frame " << n;
+    }
+    const int atOnce = int(std::count(marks.begin(), marks.begin() + kMoving, -1));
+    EXPECT_GT(atOnce, kMoving / 2) << "frames of the moving crowd drawn at once";
+    EXPECT_GE(marks.back(), 0) << "the still crowd is kept again";
+    EXPECT_GT(quietFrames, 0) << "no frame of the still crowd presented nothing";
 }
 
 // A picture's bits changed between frames draw anew where it is drawn.
