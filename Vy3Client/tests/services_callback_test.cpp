@@ -243,10 +243,10 @@ TEST_F(CallbackTest, BlacklistGroupsFollowTheUnitAndSaveAsNumberedLines) {
     Blacklist_Add("b", "old");
     Blacklist_Add("c", "other");
     const std::vector<std::string> members = {"a", "b"};
-    BlacklistNotifier().RenameUnitGroup(BLACKLIST_UNIT, "old", "new", reinterpret_cast<intptr_t>(&members));
+    BlacklistNotifier().RenameUnitGroup(BLACKLIST_UNIT, "old", "new", &members);
     EXPECT_EQ(Blacklist_GetGroup("a"), "new");
     EXPECT_EQ(Blacklist_GetGroup("b"), "new");
-    BlacklistNotifier().DeleteUnitGroup(BLACKLIST_UNIT, "new", reinterpret_cast<intptr_t>(&members));
+    BlacklistNotifier().DeleteUnitGroup(BLACKLIST_UNIT, "new", &members);
     EXPECT_TRUE(Blacklist_Contains("a"));
     EXPECT_EQ(Blacklist_GetGroup("a"), "");
     // Another unit leaves the map alone.

@@ -639,8 +639,7 @@ int Broadcast(const char* function, std::initializer_list<const char*> args) {
 
 bool IsBlacklistUnit(const char* unit) { return unit && std::strcmp(unit, BLACKLIST_UNIT) == 0; }
 
-void RegroupMembers(intptr_t members, const char* group) {
-    const auto* list = reinterpret_cast<const std::vector<std::string>*>(members);
+void RegroupMembers(const KFriendMembers* list, const char* group) {
     if (!list) return;
     for (const std::string& name : *list) Blacklist_SetGroup(name.c_str(), group);
 }
@@ -652,13 +651,13 @@ int AddinNotify::DeleteUnit(const char* unit) { return Broadcast("DeleteUnit", {
 int AddinNotify::CreateUnitGroup(const char* unit, const char* group) {
     return Broadcast("CreateUnitGroup", {unit, group});
 }
-int AddinNotify::RenameUnitGroup(const char* unit, const char* group, const char* newName, intptr_t) {
+int AddinNotify::RenameUnitGroup(const char* unit, const char* group, const char* newName, const KFriendMembers*) {
     return Broadcast("RenameUnitGroup", {unit, group, newName});
 }
-int AddinNotify::DeleteUnitGroup(const char* unit, const char* group, intptr_t) {
+int AddinNotify::DeleteUnitGroup(const char* unit, const char* group, const KFriendMembers*) {
     return Broadcast("DeleteUnitGroup", {unit, group});
 }
-int AddinNotify::MoveUnitGroup(const char* unit, const char* group, const char* target, intptr_t) {
+int AddinNotify::MoveUnitGroup(const char* unit, const char* group, const char* target, const KFriendMembers*) {
     return Broadcast("MoveUnitGroup", {unit, group, target});
 }
 int AddinNotify::CreateUnitMember(const char* unit, const char* group, const char* member) {
@@ -674,19 +673,21 @@ int AddinNotify::SetUnitMemberStatus(const char* unit, const char* member, const
     return Broadcast("SetUnitMemberStatus", {unit, member, status});
 }
 
-int BlacklistNotify::RenameUnitGroup(const char* unit, const char* group, const char* newName, intptr_t members) {
+int BlacklistNotify::RenameUnitGroup(const char* unit, const char* group, const char* newName,
+                                     const KFriendMembers* members) {
     const int result = AddinNotify::RenameUnitGroup(unit, group, newName, members);
     if (IsBlacklistUnit(unit)) RegroupMembers(members, newName ? newName : "");
     return result;
 }
 
-int BlacklistNotify::DeleteUnitGroup(const char* unit, const char* group, intptr_t members) {
+int BlacklistNotify::DeleteUnitGroup(const char* unit, const char* group, const KFriendMembers* members) {
     const int result = AddinNotify::DeleteUnitGroup(unit, group, members);
     if (IsBlacklistUnit(unit)) RegroupMembers(members, "");
     return result;
 }
 
-int BlacklistNotify::MoveUnitGroup(const char* unit, const char* group, const char* target, intptr_t members) {
+int BlacklistNotify::MoveUnitGroup(const char* unit, const char* group, const char* target,
+                                   const KFriendMembers* members) {
     const int result = AddinNotify::MoveUnitGroup(unit, group, target, members);
     if (IsBlacklistUnit(unit)) RegroupMembers(members, target ? target : "");
     return result;

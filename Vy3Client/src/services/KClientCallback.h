@@ -58,6 +58,10 @@ int Blacklist_Save(IIniFile* settings, const char* section, int firstNumber);
 std::string Blacklist_GetGroup(const char* name);
 void Blacklist_SetGroup(const char* name, const char* group);
 
+// The names of a group's members, handed to a notifier when the group goes
+// or moves.
+using KFriendMembers = std::vector<std::string>;
+
 // Friend-list unit changes, in slot order; the chat centre calls the
 // notifier it was given for a unit.
 class FriendNotify {
@@ -65,9 +69,11 @@ public:
     virtual int CreateUnit(const char* unit) = 0;
     virtual int DeleteUnit(const char* unit) = 0;
     virtual int CreateUnitGroup(const char* unit, const char* group) = 0;
-    virtual int RenameUnitGroup(const char* unit, const char* group, const char* newName, intptr_t members) = 0;
-    virtual int DeleteUnitGroup(const char* unit, const char* group, intptr_t members) = 0;
-    virtual int MoveUnitGroup(const char* unit, const char* group, const char* target, intptr_t members) = 0;
+    virtual int RenameUnitGroup(const char* unit, const char* group, const char* newName,
+                                const KFriendMembers* members) = 0;
+    virtual int DeleteUnitGroup(const char* unit, const char* group, const KFriendMembers* members) = 0;
+    virtual int MoveUnitGroup(const char* unit, const char* group, const char* target,
+                              const KFriendMembers* members) = 0;
     virtual int CreateUnitMember(const char* unit, const char* group, const char* member) = 0;
     virtual int DeleteUnitMember(const char* unit, const char* member) = 0;
     virtual int MoveUnitMember(const char* unit, const char* member, const char* group) = 0;
@@ -85,9 +91,10 @@ public:
     int CreateUnit(const char* unit) override;
     int DeleteUnit(const char* unit) override;
     int CreateUnitGroup(const char* unit, const char* group) override;
-    int RenameUnitGroup(const char* unit, const char* group, const char* newName, intptr_t members) override;
-    int DeleteUnitGroup(const char* unit, const char* group, intptr_t members) override;
-    int MoveUnitGroup(const char* unit, const char* group, const char* target, intptr_t members) override;
+    int RenameUnitGroup(const char* unit, const char* group, const char* newName,
+                        const KFriendMembers* members) override;
+    int DeleteUnitGroup(const char* unit, const char* group, const KFriendMembers* members) override;
+    int MoveUnitGroup(const char* unit, const char* group, const char* target, const KFriendMembers* members) override;
     int CreateUnitMember(const char* unit, const char* group, const char* member) override;
     int DeleteUnitMember(const char* unit, const char* member) override;
     int MoveUnitMember(const char* unit, const char* member, const char* group) override;
@@ -100,9 +107,10 @@ protected:
 // The blacklist unit's notifier: keeps the name map in step with the unit.
 class BlacklistNotify : public AddinNotify {
 public:
-    int RenameUnitGroup(const char* unit, const char* group, const char* newName, intptr_t members) override;
-    int DeleteUnitGroup(const char* unit, const char* group, intptr_t members) override;
-    int MoveUnitGroup(const char* unit, const char* group, const char* target, intptr_t members) override;
+    int RenameUnitGroup(const char* unit, const char* group, const char* newName,
+                        const KFriendMembers* members) override;
+    int DeleteUnitGroup(const char* unit, const char* group, const KFriendMembers* members) override;
+    int MoveUnitGroup(const char* unit, const char* group, const char* target, const KFriendMembers* members) override;
     int DeleteUnitMember(const char* unit, const char* member) override;
     int MoveUnitMember(const char* unit, const char* member, const char* group) override;
 };

@@ -34,10 +34,6 @@ void Send(std::vector<uint8_t>& packet) {
 
 std::vector<uint8_t> Start(uint8_t op) { return {kPacketHeader, 0, 0, kFriendFamily, op}; }
 
-const std::vector<std::string>* Members(intptr_t members) {
-    return reinterpret_cast<const std::vector<std::string>*>(members);
-}
-
 const char* Or(const char* text) { return text ? text : ""; }
 
 }  // namespace
@@ -88,21 +84,23 @@ void ServerNotify::SendGroupList(const char* unit, const char* group, const std:
     Send(packet);
 }
 
-int ServerNotify::RenameUnitGroup(const char* unit, const char* group, const char* newName, intptr_t members) {
+int ServerNotify::RenameUnitGroup(const char* unit, const char* group, const char* newName,
+                                  const KFriendMembers* members) {
     const int result = AddinNotify::RenameUnitGroup(unit, group, newName, members);
-    if (newName && newName[0] && Members(members)) SendGroupList(unit, newName, *Members(members));
+    if (newName && newName[0] && members) SendGroupList(unit, newName, *members);
     return result;
 }
 
-int ServerNotify::DeleteUnitGroup(const char* unit, const char* group, intptr_t members) {
+int ServerNotify::DeleteUnitGroup(const char* unit, const char* group, const KFriendMembers* members) {
     const int result = AddinNotify::DeleteUnitGroup(unit, group, members);
-    if (group && group[0] && Members(members)) SendGroupList(unit, "", *Members(members));
+    if (group && group[0] && members) SendGroupList(unit, "", *members);
     return result;
 }
 
-int ServerNotify::MoveUnitGroup(const char* unit, const char* group, const char* target, intptr_t members) {
+int ServerNotify::MoveUnitGroup(const char* unit, const char* group, const char* target,
+                                const KFriendMembers* members) {
     const int result = AddinNotify::MoveUnitGroup(unit, group, target, members);
-    if (target && target[0] && Members(members)) SendGroupList(unit, target, *Members(members));
+    if (target && target[0] && members) SendGroupList(unit, target, *members);
     return result;
 }
 
@@ -235,7 +233,7 @@ bool KFriendUnits::RenameUnitGroup(int unit, const char* from, const char* to) {
         }
     const std::string old = u->groups[g].name;
     u->groups[g].name = to;
-    if (u->notify) u->notify->RenameUnitGroup(u->name.c_str(), old.c_str(), to, reinterpret_cast<intptr_t>(&moved));
+    if (u->notify) u->notify->RenameUnitGroup(u->name.c_str(), old.c_str(), to, &moved);
     Changed(unit);
     return true;
 }
@@ -253,7 +251,7 @@ bool KFriendUnits::MoveUnitGroup(int unit, const char* from, const char* to, boo
     u->groups[t].count += static_cast<int>(moved.size());
     u->groups[g].count = 0;
     const std::string fromName = u->groups[g].name, toName = u->groups[t].name;
-    const auto list = reinterpret_cast<intptr_t>(&moved);
+    const KFriendMembers* list = &moved;
     if (!remove) {
         if (u->notify) u->notify->MoveUnitGroup(u->name.c_str(), fromName.c_str(), toName.c_str(), list);
     } else {

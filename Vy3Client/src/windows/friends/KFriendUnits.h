@@ -20,9 +20,10 @@ public:
     static constexpr size_t kMaxGroupPacket = 984;
 
     int CreateUnit(const char* unit) override;
-    int RenameUnitGroup(const char* unit, const char* group, const char* newName, intptr_t members) override;
-    int DeleteUnitGroup(const char* unit, const char* group, intptr_t members) override;
-    int MoveUnitGroup(const char* unit, const char* group, const char* target, intptr_t members) override;
+    int RenameUnitGroup(const char* unit, const char* group, const char* newName,
+                        const KFriendMembers* members) override;
+    int DeleteUnitGroup(const char* unit, const char* group, const KFriendMembers* members) override;
+    int MoveUnitGroup(const char* unit, const char* group, const char* target, const KFriendMembers* members) override;
     int DeleteUnitMember(const char* unit, const char* member) override;
     int MoveUnitMember(const char* unit, const char* member, const char* group) override;
 
