@@ -158,15 +158,19 @@ int UiWindowCallIfVisible(UiOp op, intptr_t a = 0, intptr_t b = 0);
 // A parameter an operation does not take.
 struct UiNone {};
 
+// The two parameter types of a list line.
+template <class A, class B>
+struct UiPayloadTypes {
+    using First = A;
+    using Second = B;
+};
+
 // The types of the parameters of an operation whose line gives them.
 template <UiOp op>
 struct UiOpPayload;
 #define UI_OPERATION_PAYLOAD(W, Op, A, B) \
     template <>                           \
-    struct UiOpPayload<UiOp::W##_##Op> {  \
-        using First = A;                  \
-        using Second = B;                 \
-    };
+    struct UiOpPayload<UiOp::W##_##Op> : UiPayloadTypes<A, B> {};
 #define UI_OPERATION(W, Op, A, B) UI_OPERATION_PAYLOAD(W, Op, A, B)
 #include "services/UiOperationList.inc"
 #undef UI_OPERATION
@@ -251,17 +255,11 @@ int UiCallIfVisible() {
 // The types of the parameters a window opens with: those of its
 // UI_WINDOW_OPEN line, none for a UI_WINDOW line.
 template <UiWindowId window>
-struct UiOpenPayload {
-    using First = UiNone;
-    using Second = UiNone;
-};
+struct UiOpenPayload : UiPayloadTypes<UiNone, UiNone> {};
 #define UI_WINDOW(W)
-#define UI_WINDOW_OPEN(W, A, B)             \
-    template <>                             \
-    struct UiOpenPayload<UiWindowId::W> {   \
-        using First = A;                    \
-        using Second = B;                   \
-    };
+#define UI_WINDOW_OPEN(W, A, B) \
+    template <>                 \
+    struct UiOpenPayload<UiWindowId::W> : UiPayloadTypes<A, B> {};
 #include "services/UiWindowList.inc"
 #undef UI_WINDOW_OPEN
 #undef UI_WINDOW
