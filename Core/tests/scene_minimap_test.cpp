@@ -252,6 +252,10 @@ TEST_F(MiniMapTest, DotsAreDrawnInBatchesWithTwelveTeammatesNamed) {
     EXPECT_EQ(r12.color.b, 3);
     const auto mate = rects[1]->Record<KDrawAlphaRect>(4);
     EXPECT_EQ(mate.color.g, 255) << "teammates are drawn last, over the others";
+    // An alpha rectangle's top colour byte is the share (in 32nds) of the
+    // pixel under it: a dot covers the picture, it is not see-through.
+    for (const auto* b : rects)
+        for (int i = 0; i < b->count; ++i) EXPECT_EQ(b->Record<KDrawAlphaRect>(i).color.a, 0) << i;
     ASSERT_NE(self, nullptr);
     const auto s = self->Record<KDrawImage>(0);
     EXPECT_EQ(s.x, 50);

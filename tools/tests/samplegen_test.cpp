@@ -1,18 +1,25 @@
 // The sample folder's writers produce files that the engine's own readers take.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "Recipe.h"
+#include "Scenario.h"
 #include "Writers.h"
 #include "engine/KMp3Decoder.h"
 #include "engine/KWavFile.h"
 #include "engine/KCanvas.h"
 #include "engine/KColors.h"
 #include "engine/KDirectDraw.h"
+#include "engine/KJpgDecoder.h"
 #include "engine/KFont.h"
 #include "engine/KPakList.h"
 #include "engine/KSprite.h"
@@ -431,6 +438,163 @@ TEST(SampleGen, RegionFileHasTheSixSections) {
     EXPECT_EQ(sec.fixedString(tile.size()), tile);
 }
 
+// A map's small picture as the little map reads it: decoded by the engine's
+// own decoder into 5-6-5 pixels.
+struct MiniMapPixels {
+    JPG_IMAGE_DESC desc{};
+    std::vector<uint16_t> px;
+    bool Decode(const std::vector<uint8_t>& jpeg) {
+        KJpgDecoder d;
+        d.Init(0, 1);
+        if (!d.ParseHeader(jpeg.data(), jpeg.size(), &desc)) return false;
+        px.assign(static_cast<size_t>(desc.width) * desc.height, 0);
+        return d.Decode(px.data(), px.size(), desc.width * 2, &desc) == 1;
+    }
+    // The pixel's colour within `tolerance` of r, g, b (a JPEG's loss and
+    // the 5-6-5 steps).
+    testing::AssertionResult Near(int x, int y, int r, int g, int b, int tolerance = 24) const {
+        const uint16_t p = px[static_cast<size_t>(y) * desc.width + x];
+        const int pr = (p >> 11) * 255 / 31, pg = ((p >> 5) & 63) * 255 / 63, pb = (p & 31) * 255 / 31;
+        if (std::abs(pr - r) <= tolerance && std::abs(pg - g) <= tolerance && std::abs(pb - b) <= tolerance)
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "(" << x << "," << y << ") is " << pr << "," << pg << "," << pb
+                                           << ", not " << r << "," << g << "," << b;
+    }
+};
+
+// The little map's picture of a map: 32 x 32 pixels a region from the
+// left-top region, the ground's colour, and rings and gates where the map
+// points fall (16 map units a pixel across, 32 down).
+TEST(SampleGen, MiniMapShowsTheGroundAndTheMarksAtTheirMapPoints) {
+    sg::Recipe r;
+    std::string err;
+    // Regions (2,3) on grass, (3,3) with no ground, (2,4) on grass; (3,4)
+    // is not part of the map.  The picture's corner is region (2,3):
+    // map point (1024, 3072).
+    const std::string regions =
+        "sprite \\g.spr 32 32 tile 70 120 60\n"
+        "region \\maps\\m 2 3 ground=\\g.spr\nregion \\maps\\m 3 3\n"
+        "region \\maps\\m 2 4 ground=\\g.spr\nregion \\maps\\other 0 0 ground=\\g.spr\n";
+    ASSERT_TRUE(
+        sg::ParseRecipe(regions + "minimap \\maps\\m ring=1184,3392,250,150,40 gate=1280,4608,220,190,90", r, err))
+        << err;
+    ASSERT_EQ(r.miniMaps.size(), 1u);
+    const auto jpeg = sg::MakeMiniMap(r.miniMaps[0], r, err);
+    ASSERT_FALSE(jpeg.empty()) << err;
+    MiniMapPixels pic;
+    ASSERT_TRUE(pic.Decode(jpeg));
+    EXPECT_EQ(pic.desc.width, 64);
+    EXPECT_EQ(pic.desc.height, 64);
+    EXPECT_EQ(pic.desc.layout, 2) << "colour at every pixel: the marks keep their colours";
+    const struct {
+        int x, y, r, g, b;
+        const char* what;
+    } cases[] = {
+        {20, 25, 70, 120, 60, "the ground of region (2,3)"},
+        {45, 10, 64, 64, 64, "a region without a ground sprite"},
+        {50, 50, 0, 0, 0, "no region: not part of the map"},
+        {10, 10, 70, 120, 60, "the ring's inside, where the dot goes, is ground"},
+        {12, 10, 250, 150, 40, "the ring"},
+        {10, 8, 250, 150, 40, "the ring"},
+        {13, 10, 16, 16, 16, "the ring's outline"},
+        {15, 10, 70, 120, 60, "ground beside the ring"},
+        {16, 48, 220, 190, 90, "the gate's middle"},
+        {21, 50, 220, 190, 90, "the gate's corner, 80 units east and 64 south"},
+        {22, 48, 16, 16, 16, "the gate's outline"},
+        {16, 53, 70, 120, 60, "ground below the gate"},
+    };
+    for (const auto& c : cases) EXPECT_TRUE(pic.Near(c.x, c.y, c.r, c.g, c.b)) << c.what;
+
+    // A map without regions, or a mark off the map, makes no picture.
+    for (const char* bad : {"minimap \\maps\\none", "minimap \\maps\\m ring=1000,3100,1,2,3",
+                            "minimap \\maps\\m gate=1100,5200,1,2,3"}) {
+        sg::Recipe more;
+        ASSERT_TRUE(sg::ParseRecipe(regions + bad, more, err)) << bad;
+        err.clear();
+        EXPECT_TRUE(sg::MakeMiniMap(more.miniMaps.at(0), more, err).empty()) << bad;
+        EXPECT_FALSE(err.empty()) << bad;
+    }
+}
+
+// A file of the source tree (the tests' data folder is tools/tests/data).
+std::string SourceText(const std::string& relative) {
+    const std::filesystem::path root = std::filesystem::path(VY_TEST_DATA_DIR).parent_path().parent_path().parent_path();
+    std::ifstream in(root / relative, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Every map of the sample folder has its small picture, starting at the
+// map's left-top region, with a ring where the living world
+// (tools/testserver/scenarios/world.txt) puts each character one talks to
+// (kind 3) and a gate block on each portal: a place moved in the world and
+// not on the picture fails here.
+TEST(SampleGen, TheSampleMapsPicturesMarkTheLivingWorldsPlaces) {
+    sg::Recipe recipe;
+    std::string err;
+    ASSERT_TRUE(sg::ParseRecipe(SourceText("sample/recipe.txt"), recipe, err)) << err;
+    ts::Scenario world;
+    ASSERT_TRUE(ts::ParseScenario(SourceText("tools/testserver/scenarios/world.txt"), world, err)) << err;
+
+    // The map list: id, shown name, folder below \maps.
+    std::map<uint32_t, std::string> folders;
+    std::istringstream list(SourceText("sample/game/settings/maps/maplist.txt"));
+    std::string line;
+    std::getline(list, line);  // the column names
+    while (std::getline(list, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream cols(line);
+        std::string id, name, folder;
+        std::getline(cols, id, '\t');
+        std::getline(cols, name, '\t');
+        std::getline(cols, folder, '\t');
+        folders[static_cast<uint32_t>(std::atoi(id.c_str()))] = folder;
+    }
+    ASSERT_EQ(folders.size(), 2u);
+
+    for (const auto& [id, folder] : folders) {
+        SCOPED_TRACE(folder);
+        const sg::MiniMapSpec* spec = nullptr;
+        for (const auto& m : recipe.miniMaps)
+            if (m.mapFolder == "\\maps\\" + folder) spec = &m;
+        ASSERT_NE(spec, nullptr) << "no small picture";
+        EXPECT_FALSE(sg::MakeMiniMap(*spec, recipe, err).empty()) << err;
+
+        // The picture starts at the recipe's left-top region of the map,
+        // which the map's settings must name.
+        int minX = 1 << 30, minY = 1 << 30;
+        for (const auto& g : recipe.regions)
+            if (g.mapFolder == spec->mapFolder) minX = std::min(minX, g.rx), minY = std::min(minY, g.ry);
+        const std::string wor = SourceText("sample/game/maps/" + folder + ".wor");
+        const size_t at = wor.find("MapLTRegionIndex=");
+        ASSERT_NE(at, std::string::npos);
+        int rx = -1, ry = -1;
+        ASSERT_EQ(std::sscanf(wor.c_str() + at, "MapLTRegionIndex=%d,%d", &rx, &ry), 2);
+        EXPECT_EQ(rx, minX);
+        EXPECT_EQ(ry, minY);
+
+        auto marked = [&](int x, int y, bool gate) {
+            for (const auto& k : spec->marks)
+                if (k.x == x && k.y == y && k.gate == gate) return true;
+            return false;
+        };
+        const uint32_t worldMap = world.world.mapId;
+        int places = 0;
+        for (const auto& n : world.npcs) {
+            if (n.kind != 3 || (n.mapId ? n.mapId : worldMap) != id) continue;
+            EXPECT_TRUE(marked(n.at.x, n.at.y, false)) << "no ring at " << n.name;
+            ++places;
+        }
+        for (const auto& p : world.portals) {
+            if ((p.map ? p.map : worldMap) != id) continue;
+            EXPECT_TRUE(marked(p.at.x, p.at.y, true)) << "no gate at " << p.at.x << "," << p.at.y;
+            ++places;
+        }
+        EXPECT_EQ(static_cast<size_t>(places), spec->marks.size()) << "a mark where the world has nothing";
+    }
+}
+
 TEST(SampleGen, CursorFileIsOneIconDirectoryEntry) {
     sg::CursorSpec c;
     const auto bytes = sg::MakeCursor(c);
@@ -543,6 +707,7 @@ TEST(SampleGen, RecipeStatementsAndErrors) {
     ASSERT_TRUE(sg::ParseRecipe("# c\nsprite \\a\\b.spr 10 20 figure 1 2 3 frames=8 centre=5,18\n"
                                 "font \\f\\12.asf 12\nregion \\maps\\m 3 4\ncursor \\c.cur 1 2 3\n"
                                 "pathmap \\p\\1.map 0 0 1 0 wall=3,0,4,30\n"
+                                "minimap \\maps\\m ring=1450,3100,1,2,3 gate=1600,3500,7,8,9\n"
                                 "sprite \\k.spr 28 28 button 1 2 3 text=3# # a comment\n"
                                 "sprite \\u.spr 28 28 button 1 2 3 text=-__\n"
                                 "sprite \\w.spr 28 28 button 1 2 3 text=Two_words\n"
@@ -567,6 +732,13 @@ TEST(SampleGen, RecipeStatementsAndErrors) {
     EXPECT_EQ(r.cursors[0].b, 3);
     ASSERT_EQ(r.pathMaps.size(), 1u);
     EXPECT_EQ(r.pathMaps[0].wallY1, 30);
+    ASSERT_EQ(r.miniMaps.size(), 1u);
+    EXPECT_EQ(r.miniMaps[0].mapFolder, "\\maps\\m");
+    ASSERT_EQ(r.miniMaps[0].marks.size(), 2u);
+    EXPECT_FALSE(r.miniMaps[0].marks[0].gate);
+    EXPECT_EQ(r.miniMaps[0].marks[0].y, 3100);
+    EXPECT_TRUE(r.miniMaps[0].marks[1].gate);
+    EXPECT_EQ(r.miniMaps[0].marks[1].b, 9);
     // 32 x 32 cells after the bounds; the wall's cells hold 1, the others 0.
     const auto map = sg::MakePathMap(r.pathMaps[0]);
     ASSERT_EQ(map.size(), 16u + 2u * 32 * 32);
@@ -580,7 +752,10 @@ TEST(SampleGen, RecipeStatementsAndErrors) {
                             "sprite \\a.spr 10 20 fill 1 2 300", "sprite \\a.spr 10 20 fill 1 2 3 frames=0",
                             "font \\f.asf 40", "region \\maps\\m 3", "region \\maps\\m 3 4 grass=\\g.spr", "cursor \\c.cur 1 2",
                             "pathmap \\p.map 2 0 1 0", "pathmap \\p.map 0 0 1 0 wall=1,2,3",
-                            "pathmap \\p.map 0 0 1 0 door=1,2,3,4",
+                            "pathmap \\p.map 0 0 1 0 door=1,2,3,4", "minimap", "minimap maps\\m",
+                            "minimap \\maps\\m ring=1,2,3,4", "minimap \\maps\\m ring=1,2,3,4,5,6",
+                            "minimap \\maps\\m ring=1,2,3,4,256", "minimap \\maps\\m ring=-1,2,3,4,5",
+                            "minimap \\maps\\m door=1,2,3,4,5",
                             "paint \\x", "sprite \\a.spr 9 9 panel 1 2 3 label=1,2",
                             "sprite \\a.spr 9 9 panel 1 2 3 label=1,x,A", "sprite \\a.spr 9 9 panel 1 2 3 well=1,2,3",
                             "sprite \\a.spr 9 9 panel 1 2 3 well=1,2,3,-4"}) {

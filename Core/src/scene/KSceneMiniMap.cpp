@@ -298,8 +298,11 @@ void KSceneMiniMap::PaintDots(iRepresentShell* shell, int x, int y) {
         r.x2 = r.x1 + 3;
         r.y2 = r.y1 + 3;
         r.z1 = r.z2 = REPRESENT_SCREEN_Z;
+        // The top byte of an alpha rectangle's colour is the share of what
+        // lies under it, in 32nds: the settings' colours (0x00RRGGBB) cover
+        // it whole.
         r.color = {static_cast<uint8_t>(colour), static_cast<uint8_t>(colour >> 8), static_cast<uint8_t>(colour >> 16),
-                   0xFF};
+                   static_cast<uint8_t>(colour >> 24)};
         batch.push_back(r);
         if (batch.size() == kDotBatch) flush();
     };

@@ -176,6 +176,32 @@ bool ParseRecipe(std::string_view text, Recipe& out, std::string& error) {
             }
             g.mapFolder = w[1];
             r.regions.push_back(std::move(g));
+        } else if (w[0] == "minimap") {
+            MiniMapSpec m;
+            if (w.size() < 2 || !GamePath(w[1]) || w[1].size() > 100)
+                return fail("minimap MAPFOLDER [ring=X,Y,R,G,B]... [gate=X,Y,R,G,B]...");
+            m.mapFolder = w[1];
+            for (size_t i = 2; i < w.size(); ++i) {
+                MiniMapSpec::Mark k;
+                k.gate = w[i].rfind("gate=", 0) == 0;
+                if (!k.gate && w[i].rfind("ring=", 0) != 0) return fail("unknown option '" + w[i] + "'");
+                std::string rest = w[i].substr(5);
+                int v[5];
+                for (int n = 0; n < 5; ++n) {
+                    const size_t comma = n < 4 ? rest.find(',') : rest.size();
+                    const int hi = n < 2 ? 1 << 24 : 255;
+                    if (comma == std::string::npos || !Int(rest.substr(0, comma), 0, hi, v[n]))
+                        return fail("bad mark '" + w[i] + "'");
+                    rest = n < 4 ? rest.substr(comma + 1) : std::string();
+                }
+                k.x = v[0];
+                k.y = v[1];
+                k.r = static_cast<uint8_t>(v[2]);
+                k.g = static_cast<uint8_t>(v[3]);
+                k.b = static_cast<uint8_t>(v[4]);
+                m.marks.push_back(k);
+            }
+            r.miniMaps.push_back(std::move(m));
         } else if (w[0] == "pathmap") {
             PathMapSpec m;
             if (w.size() < 6 || w.size() > 7 || !GamePath(w[1]) || !Int(w[2], 0, 999, m.minX) ||

@@ -20,6 +20,12 @@
 //       mono PCM at 22050 Hz, fading out
 //   music PATH MS       a music file of MS milliseconds (MPEG-1 layer III
 //       frames, 44100 Hz stereo, that play as silence)
+//   minimap MAPFOLDER [ring=X,Y,R,G,B]... [gate=X,Y,R,G,B]...
+//       the map's small picture MAPFOLDER24.jpg, as the little map reads it:
+//       one pixel for 16 x 32 map units over the recipe's regions of that
+//       folder, from the left-top one; each region in its ground tile's
+//       colour; a ring round the map point X,Y (a character's place: its
+//       dot fills the ring) and a block over a gate's reach
 // Paths are game paths (backslashes) below the output folder.
 #pragma once
 
@@ -86,6 +92,16 @@ struct SoundSpec {
     int ms = 0, hz = 0;  // hz 0: music
 };
 
+struct MiniMapSpec {
+    std::string mapFolder;
+    struct Mark {
+        int x = 0, y = 0;  // map units
+        uint8_t r = 0, g = 0, b = 0;
+        bool gate = false;
+    };
+    std::vector<Mark> marks;
+};
+
 struct Recipe {
     std::vector<SpriteSpec> sprites;
     std::vector<FontSpec> fonts;
@@ -93,6 +109,7 @@ struct Recipe {
     std::vector<RegionSpec> regions;
     std::vector<PathMapSpec> pathMaps;
     std::vector<SoundSpec> sounds;  // sounds and music
+    std::vector<MiniMapSpec> miniMaps;
 };
 
 bool ParseRecipe(std::string_view text, Recipe& out, std::string& error);

@@ -24,6 +24,14 @@ std::vector<uint8_t> MakeFont(const FontSpec& spec, const std::string& facePath,
 std::vector<uint8_t> MakePathMap(const PathMapSpec& spec);
 std::vector<uint8_t> MakeRegion(const std::string& groundSprite = {}, int groundFrames = 1);
 
+// A map's small picture (a baseline JPEG, colour not subsampled so the
+// marks keep their colours): the recipe's regions of spec.mapFolder from the
+// left-top one, 32 x 32 pixels each, in the colour of the region's ground
+// tile sprite (grey without one, black where the map has no region), with
+// the spec's marks.  Empty on failure (`error` says why: no region, a mark
+// off the picture).
+std::vector<uint8_t> MakeMiniMap(const MiniMapSpec& spec, const Recipe& recipe, std::string& error);
+
 // A cursor file (icon directory, one 32 x 32 frame of 32-bit colour with
 // alpha and its mask): an arrow with a dark outline, hot spot (0, 0).
 std::vector<uint8_t> MakeCursor(const CursorSpec& spec);

@@ -4,7 +4,7 @@
 //
 // Copies the text sources (UTF-8) into the output as the game reads them
 // (TCVN3, CR LF; chat filter lines enciphered), then writes the sprites,
-// fonts and region files the recipe names.
+// fonts, region files and maps' small pictures the recipe names.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -183,6 +183,14 @@ int main(int argc, char** argv) {
         const auto bytes = sg::MakePathMap(m);
         if (!WriteFile(OutPath(out, m.path), bytes.data(), bytes.size())) {
             std::fprintf(stderr, "vy3-samplegen: cannot write %s\n", m.path.c_str());
+            return 1;
+        }
+    }
+    for (const auto& m : recipe.miniMaps) {
+        const auto bytes = sg::MakeMiniMap(m, recipe, err);
+        if (bytes.empty() || !WriteFile(OutPath(out, m.mapFolder + "24.jpg"), bytes.data(), bytes.size())) {
+            std::fprintf(stderr, "vy3-samplegen: cannot make the small picture of %s: %s\n", m.mapFolder.c_str(),
+                         err.c_str());
             return 1;
         }
     }
