@@ -28,7 +28,7 @@ public:
     void Pulse() override { g_Steps.push_back("scene"); }
     void FollowFocus() override { g_Steps.push_back("follow"); }
     void Paint() override { g_Steps.push_back("paint"); }
-    void PaintObject(int kind, int index, int, int, int, int, intptr_t) override {
+    void PaintObject(int kind, int index, int, int, int, int, const KObjectIconStyle&) override {
         g_Steps.push_back("icon " + std::to_string(kind) + " " + std::to_string(index));
     }
     int SetViewSize(int w, int h) override { return w * 1000 + h; }
@@ -77,13 +77,13 @@ TEST_F(CoreTickTest, PulseRunsMessagesThenTheWorldThenTheScene) {
 
 TEST_F(CoreTickTest, DrawingNeedsAPresentationShell) {
     Shell()->DrawScene();
-    Shell()->DrawObjectIcon(5, 12, 0, 0, 10, 10, 0);
+    Shell()->DrawObjectIcon(5, 12, 0, 0, 10, 10, {});
     EXPECT_TRUE(g_Steps.empty());
     EXPECT_EQ(g_GetBlinkCounter(), 0);
 
     EXPECT_EQ(Shell()->SetRepresentShell(&represent), 7);
     Shell()->DrawScene();
-    Shell()->DrawObjectIcon(5, 12, 0, 0, 10, 10, 0);
+    Shell()->DrawObjectIcon(5, 12, 0, 0, 10, 10, {});
     EXPECT_EQ(g_Steps, (std::vector<std::string>{"resolve", "paint", "icon 5 12"}));
     EXPECT_EQ(g_GetBlinkCounter(), 1);
 }

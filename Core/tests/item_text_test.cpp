@@ -348,8 +348,8 @@ TEST_F(ItemText, ObjectCellsDrawTheItemsPictureCentredWithItsMarks) {
     KItem& sword = Sword(3);
     sword.m_Width = 1;
     sword.m_Height = 3;
-    const int32_t cell[7] = {1, 0, 1, 1, 0, 0, -1};
-    const intptr_t record = reinterpret_cast<intptr_t>(cell);
+    const KItemPaintOptions cell{.Centred = 1, .ShowStack = 1, .CoolDown = 1};
+    const KObjectIconStyle record{.item = &cell};
     struct Case {
         int kind, x, y, w, h, left, top;
     };
@@ -364,11 +364,13 @@ TEST_F(ItemText, ObjectCellsDrawTheItemsPictureCentredWithItsMarks) {
         EXPECT_EQ(image.x, c.left) << c.kind << " " << c.w;
         EXPECT_EQ(image.y, c.top) << c.kind << " " << c.w;
     }
-    // Other kinds, an index outside the pool or no options draw nothing.
+    // Other kinds, an index outside the pool or no options (whatever the
+    // placement of plain icons says) draw nothing.
     represent.batches.clear();
     Shell()->DrawObjectIcon(2, sword.GetIndex(), 0, 0, 26, 78, record);
     Shell()->DrawObjectIcon(5, MAX_ITEM_COUNT, 0, 0, 26, 78, record);
-    Shell()->DrawObjectIcon(5, sword.GetIndex(), 0, 0, 26, 78, -1);
+    for (KIconPlacement placement : {KIconPlacement::None, KIconPlacement::AtPoint, KIconPlacement::Centred})
+        for (int kind : {5, 12}) Shell()->DrawObjectIcon(kind, sword.GetIndex(), 0, 0, 26, 78, {placement});
     EXPECT_TRUE(represent.batches.empty());
 
     // A new item shows its box over the icon; a cooling item its overlay.

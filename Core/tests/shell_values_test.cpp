@@ -208,25 +208,30 @@ TEST_F(ShellIds, SkillAndStateCellsDrawTheirIconsWithCoolDownAndPause) {
     for (const char* name : {"bolt_icon.spr", "bolt.spr", "\\image\\icon\\other\\cd_36x36.spr"})
         represent.images[name] = info;
 
-    // A skill: its icon at the cell's corner, then the frames left of its
-    // cool-down (5 of 20 gone: frame 5 * 10 / 20); none once it can be cast.
+    // A skill: its icon at the cell's corner (or centred on the point, as
+    // the hand draws it), then the frames left of its cool-down (5 of 20
+    // gone: frame 5 * 10 / 20); none once it can be cast.
     link.frame = 100;
     List(kMe).SetNextCastTime(kBolt, 100, 20);
+    constexpr KObjectIconStyle kAtPoint{KIconPlacement::AtPoint};
     struct Case {
         int kind;
         uint32_t frame;
         size_t batches;
+        KIconPlacement placement = KIconPlacement::AtPoint;
+        int x = 40, y = 60;
     };
     for (const Case& c : {Case{UOD_SKILL, 105, 2}, Case{UOD_SKILL_10004, 105, 2}, Case{UOD_SKILL_20004, 105, 2},
-                          Case{UOD_SHORTCUT_SKILL, 105, 2}, Case{UOD_SKILL, 121, 1}, Case{UOD_SKILL, 100, 1}}) {
+                          Case{UOD_SHORTCUT_SKILL, 105, 2}, Case{UOD_SKILL, 121, 1}, Case{UOD_SKILL, 100, 1},
+                          Case{UOD_SKILL_20004, 121, 1, KIconPlacement::Centred, 40 - 16, 60 - 16}}) {
         represent.Clear();
         link.frame = c.frame;
-        Shell()->DrawObjectIcon(c.kind, kBolt, 40, 60, 32, 32, 0);
+        Shell()->DrawObjectIcon(c.kind, kBolt, 40, 60, 32, 32, {c.placement});
         ASSERT_EQ(represent.batches.size(), c.batches) << c.kind << " " << c.frame;
         const KDrawImage icon = represent.batches[0].Record<KDrawImage>(0);
         EXPECT_STREQ(icon.name, "bolt_icon.spr");
-        EXPECT_EQ(icon.x, 40);
-        EXPECT_EQ(icon.y, 60);
+        EXPECT_EQ(icon.x, c.x);
+        EXPECT_EQ(icon.y, c.y);
         if (c.batches < 2) continue;
         const KDrawImage overlay = represent.batches[1].Record<KDrawImage>(0);
         EXPECT_STREQ(overlay.name, "\\image\\icon\\other\\cd_36x36.spr");
@@ -235,9 +240,9 @@ TEST_F(ShellIds, SkillAndStateCellsDrawTheirIconsWithCoolDownAndPause) {
     }
     link.frame = 105;
     represent.Clear();
-    Shell()->DrawObjectIcon(UOD_SKILL, 99, 40, 60, 32, 32, 0);          // unknown skill
-    Shell()->DrawObjectIcon(UOD_SKILL, kAura, 40, 60, 32, 32, 0);       // no icon, not cooling
-    Shell()->DrawObjectIcon(0x50004, kBolt, 40, 60, 32, 32, 0);         // not a skill kind
+    Shell()->DrawObjectIcon(UOD_SKILL, 99, 40, 60, 32, 32, kAtPoint);     // unknown skill
+    Shell()->DrawObjectIcon(UOD_SKILL, kAura, 40, 60, 32, 32, kAtPoint);  // no icon, not cooling
+    Shell()->DrawObjectIcon(0x50004, kBolt, 40, 60, 32, 32, kAtPoint);    // not a skill kind
     EXPECT_TRUE(represent.batches.empty());
 
     // A state: the icon of its state effect; paused, shaded with the word.
@@ -259,7 +264,7 @@ TEST_F(ShellIds, SkillAndStateCellsDrawTheirIconsWithCoolDownAndPause) {
         for (int key : {boltKey, skillLessKey}) {
             const bool shaded = key == skillLessKey || paused;
             represent.Clear();
-            Shell()->DrawObjectIcon(UOD_CLIENT_STATE, key, 10, 20, 32, 32, 0);
+            Shell()->DrawObjectIcon(UOD_CLIENT_STATE, key, 10, 20, 32, 32, {});
             ASSERT_EQ(represent.batches.size(), shaded ? 2u : 1u) << key << " " << paused;
             const KDrawImage icon = represent.batches[0].Record<KDrawImage>(0);
             EXPECT_STREQ(icon.name, "bolt.spr");
@@ -284,7 +289,7 @@ TEST_F(ShellIds, SkillAndStateCellsDrawTheirIconsWithCoolDownAndPause) {
     // state: nothing.
     represent.Clear();
     for (int key : {(kBolt << 16) | 2, (kAura << 16) | 2, (kFire << 16) | 1, static_cast<int>(0xFFFF0002u)})
-        Shell()->DrawObjectIcon(UOD_CLIENT_STATE, key, 10, 20, 32, 32, 0);
+        Shell()->DrawObjectIcon(UOD_CLIENT_STATE, key, 10, 20, 32, 32, {});
     EXPECT_TRUE(represent.batches.empty());
     g_NpcResList.m_StateEffects.Clear();
 }

@@ -228,13 +228,13 @@ TEST_F(TipTest, ObjectTipAsksTheWorldForBothDescriptions) {
 
 TEST_F(TipTest, HeldObjectIsDrawnByTheWorldAtTheCursor) {
     struct IconShell : WorldFakeShell {
-        void DrawObjectIcon(int kind, int index, int x, int y, int w, int h, intptr_t param) override {
-            const bool record = kind == UOD_ITEM && param != 0 && param != -1;
-            icons.push_back({kind, index, x, y, w, h, record ? 0 : static_cast<int>(param)});
-            if (record) itemRecord.assign(reinterpret_cast<const int32_t*>(param), reinterpret_cast<const int32_t*>(param) + 6);
+        void DrawObjectIcon(int kind, int index, int x, int y, int w, int h, KObjectIconStyle style) override {
+            icons.push_back({kind, index, x, y, w, h, static_cast<int>(style.placement), style.item ? 1 : 0});
+            if (const KItemPaintOptions* o = style.item)
+                itemOptions = {o->Centred, o->ShowKindCount, o->ShowStack, o->CoolDown, o->Big, o->Female, o->Alpha};
         }
         std::vector<std::vector<int>> icons;
-        std::vector<int32_t> itemRecord;
+        std::vector<int32_t> itemOptions;
     } shell;
     KWndObjectCell skill{0x20004, 31, 0, 0, 0, 0, 23}, item{UOD_ITEM, 12, 0, 0, 1, 1, 5}, money{6, 0, 0, 0, 0, 0, 0};
     DrawHeldObjectIcon(5, 6, skill);  // no world library: nothing, no crash
@@ -245,10 +245,14 @@ TEST_F(TipTest, HeldObjectIsDrawnByTheWorldAtTheCursor) {
     WndRoot_ClearHeldObject();
     DrawHeldObjectIcon(1, 2, item);
     DrawHeldObjectIcon(3, 4, money);
-    EXPECT_EQ(shell.icons, (std::vector<std::vector<int>>{
-                               {0x20004, 31, 40, 50, 0, 0, 1}, {UOD_ITEM, 12, 1, 2, 0, 0, 0}, {6, 0, 3, 4, 0, 0, -1}}));
-    // An item passes its draw record by address.
-    EXPECT_EQ(shell.itemRecord, (std::vector<int32_t>{0, 1, 0, 0, 0, -1}));
+    // (kind, index, x, y, w, h, placement, with item options): a skill
+    // centred on the cursor, an item by its options, anything else not at all.
+    EXPECT_EQ(shell.icons, (std::vector<std::vector<int>>{{0x20004, 31, 40, 50, 0, 0, 1, 0},
+                                                           {UOD_ITEM, 12, 1, 2, 0, 0, -1, 1},
+                                                           {6, 0, 3, 4, 0, 0, -1, 0}}));
+    // The held item: not centred, with the number of its kind in the bags,
+    // the image's own alpha.
+    EXPECT_EQ(shell.itemOptions, (std::vector<int32_t>{0, 1, 0, 0, 0, -1, -1}));
 }
 
 TEST_F(TipTest, StartUpAndSchemeChangesReachTheTipThroughTheWindowList) {

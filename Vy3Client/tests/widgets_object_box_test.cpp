@@ -3,6 +3,7 @@
 // highlight frame.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@ KWndObjectCell Obj(int kind, int index, int x = 0, int y = 0, int w = 1, int h =
 // A box 40 x 40 at (10, 10); two matrices of 10 x 6 cells of 20 pixels.
 const char kLayout[] =
     "[Panel]\nWidth=600\nHeight=400\n"
-    "[Box]\nLeft=10\nTop=10\nWidth=40\nHeight=40\nEnableClickEmpty=1\n"
+    "[Box]\nLeft=10\nTop=10\nWidth=40\nHeight=40\nEnableClickEmpty=1\nShortcut=1\nSubScript=0\n"
     "[Bag]\nLeft=0\nTop=100\nWidth=200\nHeight=120\nHUnits=10\nVUnits=6\nUnitBorder=1\n"
     "[Store]\nLeft=300\nTop=100\nWidth=200\nHeight=120\nHUnits=10\nVUnits=6\n";
 
@@ -191,6 +192,65 @@ TEST(WidgetsObjectBox, HoverShowsTheObjectTipAndPaintingFollowsTheState) {
     f.box.Clear();
     EXPECT_EQ(MouseOver().GetObjectId(), -1);
     KWndColor::NormalColor = KWndColor::NotUseableColor = KWndColor::MouseOverColor = 0;
+}
+
+// A cell asks the world for an item's icon with the item's drawing options
+// (the box's from its settings and icon values, the matrix's fixed), for a
+// skill or another plain icon at the cell's corner without options, and for
+// any other kind for nothing.
+TEST(WidgetsObjectCells, EachKindAsksForItsIconInItsOwnStyle) {
+    using Options = std::array<int32_t, 7>;
+    auto fields = [](const KItemPaintOptions& o) {
+        return Options{o.Centred, o.ShowKindCount, o.ShowStack, o.CoolDown, o.Big, o.Female, o.Alpha};
+    };
+    struct Case {
+        int kind;
+        KIconPlacement placement;
+        bool item;
+        Options options;  // the defaults when no options are passed
+    };
+    constexpr KIconPlacement kNone = KIconPlacement::None, kAtPoint = KIconPlacement::AtPoint;
+    const Options kNoOptions = fields(KItemPaintOptions{});
+    // Box: Shortcut=1 and SubScript=0 in its settings, icon values 1 and 0.
+    const Options kBoxItem{1, 1, 0, 1, 1, 0, -1};
+    const Case boxCases[] = {{WND_CELL_ITEM, kNone, true, kBoxItem}, {WND_CELL_GOODS, kNone, true, kBoxItem},
+                             {UOD_SKILL, kAtPoint, false, kNoOptions}, {UOD_SHORTCUT_SKILL, kAtPoint, false, kNoOptions},
+                             {13, kAtPoint, false, kNoOptions},      {14, kAtPoint, false, kNoOptions},
+                             {12, kNone, false, kNoOptions},         {UOD_CLIENT_STATE, kNone, false, kNoOptions}};
+    CellFixture f;
+    f.box.SetIconValues(1, 0);
+    for (const Case& c : boxCases) {
+        f.box.SetObject(c.kind, 7, 1, 1);
+        f.world.icons.clear();
+        f.ui.Paint();
+        ASSERT_EQ(f.world.icons.size(), 1u) << c.kind;
+        const WidgetsWorldShell::Icon& icon = f.world.icons[0];
+        EXPECT_EQ(icon.kind, c.kind);
+        EXPECT_EQ(icon.placement, c.placement) << c.kind;
+        EXPECT_EQ(icon.hasItem, c.item) << c.kind;
+        EXPECT_EQ(fields(icon.item), c.options) << c.kind;
+    }
+    f.box.Clear();
+
+    // Matrix: only items carry options; goods are not drawn there.
+    const Case matrixCases[] = {{WND_CELL_ITEM, kNone, true, Options{1, 0, 1, 1, 0, 0, -1}},
+                                {WND_CELL_GOODS, kNone, false, kNoOptions},
+                                {UOD_SKILL_10004, kAtPoint, false, kNoOptions},
+                                {13, kNone, false, kNoOptions}};
+    std::vector<KWndObjectCell> records;
+    for (const Case& c : matrixCases) records.push_back(Obj(c.kind, 7, static_cast<int>(records.size()), 0));
+    ASSERT_EQ(f.bag.AddObjects(records.data(), static_cast<int>(records.size())), static_cast<int>(records.size()));
+    f.world.icons.clear();
+    f.ui.Paint();
+    ASSERT_EQ(f.world.icons.size(), records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        const Case& c = matrixCases[i];
+        const WidgetsWorldShell::Icon& icon = f.world.icons[i];
+        EXPECT_EQ(icon.kind, c.kind);
+        EXPECT_EQ(icon.placement, c.placement) << c.kind;
+        EXPECT_EQ(icon.hasItem, c.item) << c.kind;
+        EXPECT_EQ(fields(icon.item), c.options) << c.kind;
+    }
 }
 
 TEST(WidgetsObjectMatrix, OnlyObjectsInsideTheGridAreTaken) {

@@ -174,6 +174,13 @@ TEST_F(SplitTest, ConfirmSendsTheSplitOfMoreThanZeroAndHidesTheDialog) {
     ui.Paint();
     ASSERT_EQ(world.icons.size(), 2u);
     EXPECT_EQ(world.icons[0].index, 77);
+    // Both as the item centred in its area, with no count of its own.
+    for (const auto& icon : world.icons) {
+        ASSERT_TRUE(icon.hasItem);
+        EXPECT_EQ(icon.item.Centred, 1);
+        EXPECT_EQ(icon.item.ShowStack + icon.item.ShowKindCount + icon.item.CoolDown, 0);
+        EXPECT_EQ(icon.item.Alpha, -1);
+    }
     int sx = 0, sy = 0, dx = 0, dy = 0;
     d->m_SrcBox.GetAbsolutePos(&sx, &sy);
     d->m_DestBox.GetAbsolutePos(&dx, &dy);

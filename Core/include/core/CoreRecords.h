@@ -31,6 +31,30 @@ enum {
     UOD_SHORTCUT_SKILL = 0x40004,
 };
 
+// How an item's icon is drawn (seven int32).
+struct KItemPaintOptions {
+    int32_t Centred = 0;        // the point is the icon's centre; with the new-item box
+    int32_t ShowKindCount = 0;  // the number of such items in the bags
+    int32_t ShowStack = 0;
+    int32_t CoolDown = 0;       // the overlay of a running cool-down
+    int32_t Big = 0;
+    int32_t Female = 0;
+    int32_t Alpha = -1;  // -1 or less: the image's own
+};
+static_assert(sizeof(KItemPaintOptions) == 28);
+
+// Where DrawObjectIcon puts an icon drawn from its object's index alone (a
+// skill's): nowhere, with its corner at the point, or centred on the point.
+enum class KIconPlacement : int32_t { None = -1, AtPoint = 0, Centred = 1 };
+
+// How DrawObjectIcon draws an object.  Items (kinds 5, 11 and 12) are drawn
+// with their options and not at all without them; every other kind by its
+// placement.
+struct KObjectIconStyle {
+    KIconPlacement placement = KIconPlacement::None;
+    const KItemPaintOptions* item = nullptr;  // caller-owned, read during the call
+};
+
 // A price as the world library gives it (QRY_ITEM_PRICE_INFO and its kin);
 // LST_IS_STACKABLE writes the stack count into nPrice.
 struct KUiPriceInfo {

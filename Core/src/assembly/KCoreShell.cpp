@@ -71,9 +71,9 @@ int KCoreShell::GetPacketLength(int protocol) { return S2CGetLength(protocol); }
     R KCoreShell::Name Params { return RunShellIdHandler(op, VY_UNPAREN Args); }
 #include "core/CoreShellList.inc"
 
-void KCoreShell::DrawObjectIcon(int kind, int index, int x, int y, int width, int height, intptr_t param) {
+void KCoreShell::DrawObjectIcon(int kind, int index, int x, int y, int width, int height, KObjectIconStyle style) {
     if (!g_pRepresentShell) return;
-    g_Modules.scene->PaintObject(kind, index, x, y, width, height, param);
+    g_Modules.scene->PaintObject(kind, index, x, y, width, height, style);
 }
 
 void KCoreShell::DrawScene() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/CoreRecords.h"
 #include "core/KLazyTable.h"
 #include "item/KItemRows.h"
 #include "item/KMASocketSet.h"
@@ -29,17 +30,6 @@ struct KItemImage {
 };
 
 class IInlineCtrlData;
-
-// How an item's icon is drawn.
-struct KItemPaintOptions {
-    int32_t Centred = 0;
-    int32_t ShowKindCount = 0;  // the number of such items in the bags
-    int32_t ShowStack = 0;
-    int32_t Reserved = 0;
-    int32_t Big = 0;
-    int32_t Female = 0;
-    int32_t Alpha = -1;  // -1 or less: the image's own
-};
 
 class KItem {
 public:

@@ -76,8 +76,9 @@ public:
         g_ScenePlace.InvalidateImages();
         return 1;
     }
-    void PaintObject(int kind, int index, int x, int y, int width, int height, intptr_t param) override {
-        g_PaintObject(kind, index, x, y, width, height, param);
+    void PaintObject(int kind, int index, int x, int y, int width, int height,
+                     const KObjectIconStyle& style) override {
+        g_PaintObjectIcon(kind, index, x, y, width, height, style);
     }
     int MusicVolume() override { return g_Modules.music->Volume(); }
     int SoundVolume() override { return g_GetSoundVolume(); }

@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "core/CoreGlobals.h"
-#include "core/CoreWord.h"
 #include "core/modules/IMissileModule.h"
 #include "core/modules/IPartnerModule.h"
 #include "item/KBuySell.h"
@@ -46,9 +45,6 @@ constexpr uint32_t kPausedOverlay = 0x0F000000u;
 constexpr const char* kPausedText = "D\xF5ng";
 constexpr const char* kCoolDownSprite = "\\image\\icon\\other\\cd_36x36.spr";
 constexpr const char* kCoolDownFlash = "\\image\\icon\\other\\cd_flash.spr";
-
-// The windows hand the item's drawing options as seven int32 words.
-static_assert(sizeof(KItemPaintOptions) == 7 * sizeof(int32_t));
 
 void PaintCharacter(int index, int x, int y, int flags) {
     KNpc* npc = g_GetNpc(index);
@@ -101,11 +97,9 @@ void PaintGroundObject(int index, int x, int y, int flags) {
 
 // The item's icon centred in the cell (or, for a size of 0, around (x, y)),
 // its new-item box and its cool-down overlay.
-void PaintItem(int index, int x, int y, int width, int height, intptr_t param) {
-    if (index <= 0 || index >= MAX_ITEM_COUNT) return;
+void PaintItem(int index, int x, int y, int width, int height, const KItemPaintOptions* options) {
+    if (index <= 0 || index >= MAX_ITEM_COUNT || !options) return;
     KItem& item = g_Item[index];
-    if (param == 0 || param == -1) return;
-    const auto* options = core_word::FromWord<const KItemPaintOptions*>(param);
     if (width == 0 && height == 0) {
         width = -kItemCellPixels * item.m_Width;
         height = -kItemCellPixels * item.m_Height;
@@ -118,7 +112,7 @@ void PaintItem(int index, int x, int y, int width, int height, intptr_t param) {
         else
             item.SetNewMark(0);
     }
-    if (options->Reserved) {
+    if (options->CoolDown) {
         const int elapsed = g_PlayerItems.CoolDowns().GetElapsed(item.m_CDType);
         if (elapsed >= 0) {
             const int total = g_ItemCDTypes.GetTime(item.m_CDType);
@@ -148,13 +142,13 @@ bool IsSkillKind(int kind) {
 
 // A skill of the client character: its icon (shaded while it cannot be used)
 // and the frames left before it can be cast again.
-void PaintSkill(int skillId, int x, int y, intptr_t flags) {
+void PaintSkill(int skillId, int x, int y, int flags) {
     const int me = g_Player[1].m_nIndex;
     const KNpc* npc = g_GetNpc(me);
     if (!npc || !g_GetFightSkill(skillId, 1)) return;
     const KNpcSkillList& list = g_NpcSkillList(me);
     const int level = list.GetCurrentLevel(skillId);
-    g_DrawSkillIcon(skillId, x, y, level == 0 ? 1 : 0, static_cast<int>(flags));
+    g_DrawSkillIcon(skillId, x, y, level == 0 ? 1 : 0, flags);
     if (npc->m_nSubWorld < 0) return;
     const int64_t left = int64_t(list.GetNextCastTime(skillId)) - int64_t(g_NpcLink().GetFrame());
     g_PaintCoolDown(x, y, g_SaturateInt(left), list.GetCastWait(skillId), kCoolDownSprite, kCoolDownFlash);
@@ -193,20 +187,28 @@ void PaintState(uint32_t key, int x, int y) {
     g_pRepresentShell->DrawPlainText(12, kPausedText, -1, x + 3, y + 8, 0xFFFFFFFFu, 0, REPRESENT_SCREEN_Z, 0);
 }
 
+bool IsItemKind(int kind) { return kind == kKindItem || kind == kKindItemOther || kind == kKindGoods; }
+
 }  // namespace
 
-void g_PaintObject(int kind, int index, int x, int y, int width, int height, intptr_t flags) {
+void g_PaintObjectIcon(int kind, int index, int x, int y, int width, int height, const KObjectIconStyle& style) {
     if (!g_pRepresentShell) return;
+    if (!IsItemKind(kind)) {
+        g_PaintObject(kind, index, x, y, width, height, static_cast<int>(style.placement));
+        return;
+    }
+    if (kind == kKindGoods) index = g_BuySell.GetGoodsItem(index);
+    PaintItem(index, x, y, width, height, style.item);
+}
+
+void g_PaintObject(int kind, int index, int x, int y, int /*width*/, int /*height*/, int flags) {
+    if (!g_pRepresentShell || IsItemKind(kind)) return;
     if (kind == kKindGroundObject) {
-        if (index != 0) PaintGroundObject(index, x, y, static_cast<int>(flags));
+        if (index != 0) PaintGroundObject(index, x, y, flags);
         return;
     }
     if (kind == kKindCharacter) {
-        if (index > 0) PaintCharacter(index, x, y, static_cast<int>(flags));
-        return;
-    }
-    if (kind == kKindItem || kind == kKindItemOther) {
-        PaintItem(index, x, y, width, height, flags);
+        if (index > 0) PaintCharacter(index, x, y, flags);
         return;
     }
     if (IsSkillKind(kind)) {
@@ -215,10 +217,6 @@ void g_PaintObject(int kind, int index, int x, int y, int width, int height, int
     }
     if (kind == kKindState) {
         PaintState(static_cast<uint32_t>(index), x, y);
-        return;
-    }
-    if (kind == kKindGoods) {
-        PaintItem(g_BuySell.GetGoodsItem(index), x, y, width, height, flags);
         return;
     }
     if (kind == kKindMissile) {

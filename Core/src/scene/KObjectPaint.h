@@ -4,11 +4,19 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/CoreRecords.h"
+
 // kind 6: character by index (flags bit 2 draws its body); kind 9: missile by
 // index (with its light through g_GetLightInfo); kind (slot << 16) + 8:
-// a character's afterimage slot.  Any other kind draws nothing, and nothing is
-// drawn while no presentation shell is lent.
-void g_PaintObject(int kind, int index, int x, int y, int width, int height, intptr_t flags);
+// a character's afterimage slot.  Items need their drawing options and are
+// drawn through g_PaintObjectIcon only.  Any other kind draws nothing, and
+// nothing is drawn while no presentation shell is lent.
+void g_PaintObject(int kind, int index, int x, int y, int width, int height, int flags);
+// An object's icon for the user interface: an item (kinds 5 and 12, or the
+// open shop's goods by id, kind 11) with the style's options, or none without
+// them; any other kind as g_PaintObject draws it with the placement's value
+// as its flags (a skill centred on the point or with its corner there).
+void g_PaintObjectIcon(int kind, int index, int x, int y, int width, int height, const KObjectIconStyle& style);
 
 // An object's light: place, height, colour (ARGB) and radius.
 struct KLightInfo {

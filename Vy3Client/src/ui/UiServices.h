@@ -46,6 +46,23 @@ public:
     virtual void OnOwnerGone(KWndWindow* window) = 0;
 };
 
+// How an object cell asks for its icon: not at all, drawn from the object's
+// index alone with its corner at the rectangle's (skills and other icons),
+// or as an item with its drawing options.
+struct KUiIconStyle {
+    enum Mode { NONE, PLAIN, ITEM } mode = NONE;
+    // Read for ITEM only.
+    struct ItemOptions {
+        int32_t centred = 0;        // centred in the rectangle, with the new-item box
+        int32_t showKindCount = 0;  // the number of such items in the bags
+        int32_t showStack = 0;      // the stack count
+        int32_t coolDown = 0;       // the overlay of a running cool-down
+        int32_t big = 0;            // the big picture
+        int32_t female = 0;         // the female picture of a big one
+        int32_t alpha = -1;         // -1: the image's own
+    } item;
+};
+
 // What the object box and the object matrix ask of the game about the
 // objects they show.  Without a source (the bare toolkit, before start-up)
 // objects have no state and no icon, and hovering one only hides the tip.
@@ -57,10 +74,8 @@ public:
     virtual int State(const KWndObjectCell& object) = 0;
     // The colour of an item's quality frame.
     virtual uint32_t QualityColor(const KWndObjectCell& object) = 0;
-    // Draws the object's icon in the rectangle; parameter: -1 none, 0 an
-    // icon drawn from its index alone, or the address of an item's draw
-    // record of seven ints.
-    virtual void DrawIcon(int kind, int index, int x, int y, int width, int height, intptr_t parameter) = 0;
+    // Draws the object's icon in the rectangle in the style given.
+    virtual void DrawIcon(int kind, int index, int x, int y, int width, int height, const KUiIconStyle& style) = 0;
     // Field `field` of an item for sorting: 0 genre, 1 detail, 2 particular,
     // 3 level.
     virtual int SortField(const KWndObjectCell& object, int field) = 0;

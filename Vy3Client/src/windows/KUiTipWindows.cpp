@@ -43,8 +43,21 @@ public:
         const KUiObjectDesc object = UiDescOf(cell);
         return shell ? static_cast<uint32_t>(CoreList::ItemField400(*shell, &object, 0)) : 0;
     }
-    void DrawIcon(int kind, int index, int x, int y, int width, int height, intptr_t parameter) override {
-        if (iCoreShell* shell = App().CoreOrNull()) shell->DrawObjectIcon(kind, index, x, y, width, height, parameter);
+    void DrawIcon(int kind, int index, int x, int y, int width, int height, const KUiIconStyle& style) override {
+        iCoreShell* shell = App().CoreOrNull();
+        if (!shell) return;
+        const KUiIconStyle::ItemOptions& o = style.item;
+        const KItemPaintOptions options{.Centred = o.centred,
+                                        .ShowKindCount = o.showKindCount,
+                                        .ShowStack = o.showStack,
+                                        .CoolDown = o.coolDown,
+                                        .Big = o.big,
+                                        .Female = o.female,
+                                        .Alpha = o.alpha};
+        KObjectIconStyle icon;
+        if (style.mode == KUiIconStyle::PLAIN) icon.placement = KIconPlacement::AtPoint;
+        else if (style.mode == KUiIconStyle::ITEM) icon.item = &options;
+        shell->DrawObjectIcon(kind, index, x, y, width, height, icon);
     }
     int SortField(const KWndObjectCell& cell, int field) override {
         static constexpr int (*kFields[])(iCoreShell&, const KUiObjectDesc*, int) = {
@@ -111,18 +124,19 @@ void ShowGameObjectTip(KWndWindow* window, int parameter, int kind, int index, i
 void DrawHeldObjectIcon(int x, int y, const KWndObjectCell& object) {
     iCoreShell* shell = App().CoreOrNull();
     if (!shell) return;
-    // An item is drawn from a small draw record passed by address.
-    static const int32_t kHeldItemRecord[6] = {0, 1, 0, 0, 0, -1};
-    intptr_t parameter = -1;
+    // A skill centred on the cursor; an item around it by its cells, with the
+    // number of such items in the bags.
+    static constexpr KItemPaintOptions kHeldItem{.ShowKindCount = 1, .Female = -1};
+    KObjectIconStyle style;
     switch (object.nKind) {
         case 4:
         case 0x10004:
         case 0x20004:
-        case 0x40004: parameter = 1; break;
-        case UOD_ITEM: parameter = reinterpret_cast<intptr_t>(kHeldItemRecord); break;
+        case 0x40004: style.placement = KIconPlacement::Centred; break;
+        case UOD_ITEM: style.item = &kHeldItem; break;
         default: break;
     }
-    shell->DrawObjectIcon(object.nKind, object.nIndex, x, y, 0, 0, parameter);
+    shell->DrawObjectIcon(object.nKind, object.nIndex, x, y, 0, 0, style);
 }
 
 // The tip window and the tip style as the interface's start-up and scheme

@@ -118,8 +118,8 @@ public:
         return 1;
     }
 
-    void DrawObjectIcon(int kind, int index, int x, int y, int w, int h, intptr_t) override {
-        icons.push_back({kind, index, x, y, w, h});
+    void DrawObjectIcon(int kind, int index, int x, int y, int w, int h, KObjectIconStyle style) override {
+        icons.push_back({kind, index, x, y, w, h, style.item != nullptr, style.item ? *style.item : KItemPaintOptions{}});
     }
 
     // The requests of one id, in order.
@@ -151,6 +151,8 @@ public:
     std::vector<Script> scripts;
     struct Icon {
         int kind, index, x, y, w, h;
+        bool hasItem;  // drawn with item options (copied)
+        KItemPaintOptions item;
     };
     std::vector<Icon> icons;
     std::vector<Call> lists;

@@ -76,7 +76,7 @@ public:
         autoAi.push_back({option, a, b});
         return 0;
     }
-    void DrawObjectIcon(int kind, int index, int x, int y, int w, int h, intptr_t) override {
+    void DrawObjectIcon(int kind, int index, int x, int y, int w, int h, KObjectIconStyle) override {
         icons.push_back({kind, index, x, y, w, h});
     }
 

@@ -74,9 +74,9 @@ public:
         }
         return 1;
     }
-    void DrawObjectIcon(int kind, int index, int x, int y, int w, int h, intptr_t param) override {
-        icons.push_back({kind, index, x, y, w, h});
-        iconParams.push_back(param);
+    void DrawObjectIcon(int kind, int index, int x, int y, int w, int h, KObjectIconStyle style) override {
+        icons.push_back({kind, index, x, y, w, h, style.placement, style.item != nullptr,
+                         style.item ? *style.item : KItemPaintOptions{}});
     }
 
     int Count(const std::string& op, int id) const {
@@ -101,11 +101,15 @@ public:
         KUiObjectDesc from, to;
     };
     std::vector<Move> moves;
+    // An icon asked for, with its style (the item's options copied, or left
+    // at their defaults when none came).
     struct Icon {
         int kind, index, x, y, w, h;
+        KIconPlacement placement = KIconPlacement::None;
+        bool hasItem = false;
+        KItemPaintOptions item{};
     };
     std::vector<Icon> icons;
-    std::vector<intptr_t> iconParams;
     std::function<int(int, intptr_t, intptr_t)> queryData;
     std::function<int(int, intptr_t, intptr_t)> queryList;
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/CoreRecords.h"
 #include "core/WorldModules.h"
 
 class KSceneNode;
@@ -25,7 +26,7 @@ public:
     virtual int ResolveImagesAgain() { return 1; }
     // One object's icon (the shell's DrawObjectIcon).
     virtual void PaintObject(int /*kind*/, int /*index*/, int /*x*/, int /*y*/, int /*width*/, int /*height*/,
-                             intptr_t /*param*/) {}
+                             const KObjectIconStyle& /*style*/) {}
     // Sets one of the scene's display switches (how names and bars of a
     // class of characters show).
     virtual void SetDisplaySwitch(int /*word*/, int /*value*/) {}

@@ -149,11 +149,19 @@ void KWndObjectBox::PaintWindow() {
     KUiObjectSource* source = g_UiServices.objects;
     if (!source) return;
     const int kind = m_Object.nKind;
-    const int32_t record[7] = {1, m_nShortcut, m_nSubScript, 1, m_nIconValue1, m_nIconValue2, -1};
-    intptr_t parameter = -1;
-    if (IsIconKind(kind) || kind == 13 || kind == 14) parameter = 0;
-    else if (kind == WND_CELL_ITEM || kind == WND_CELL_GOODS) parameter = reinterpret_cast<intptr_t>(record);
-    source->DrawIcon(kind, m_Object.nIndex, m_nAbsoluteLeft, m_nAbsoluteTop, m_Width, m_Height, parameter);
+    KUiIconStyle style;
+    if (IsIconKind(kind) || kind == 13 || kind == 14) {
+        style.mode = KUiIconStyle::PLAIN;
+    } else if (kind == WND_CELL_ITEM || kind == WND_CELL_GOODS) {
+        style.mode = KUiIconStyle::ITEM;
+        style.item = {.centred = 1,
+                      .showKindCount = m_nShortcut,
+                      .showStack = m_nSubScript,
+                      .coolDown = 1,
+                      .big = m_nIconValue1,
+                      .female = m_nIconValue2};
+    }
+    source->DrawIcon(kind, m_Object.nIndex, m_nAbsoluteLeft, m_nAbsoluteTop, m_Width, m_Height, style);
     if (kind == WND_CELL_ITEM && (state & STATE_QUALITY) && !m_nIconValue1)
         DrawQualityFrame(m_Glow, m_Object, m_nAbsoluteLeft, m_nAbsoluteTop, m_Width, m_Height);
 }

@@ -257,7 +257,8 @@ void KWndObjectMatrix::ObjectRect(const KWndObjectCell& o, int* x, int* y, int* 
 void KWndObjectMatrix::PaintWindow() {
     KWndWindow::PaintWindow();
     KUiObjectSource* source = g_UiServices.objects;
-    static const int32_t kItemRecord[7] = {1, 0, 1, 1, 0, 0, -1};
+    KUiIconStyle itemStyle{.mode = KUiIconStyle::ITEM};
+    itemStyle.item = {.centred = 1, .showStack = 1, .coolDown = 1};
     for (size_t i = 0; i < m_Objects.size(); ++i) {
         const KWndObjectCell& o = m_Objects[i];
         int x = 0, y = 0, w = 0, h = 0;
@@ -269,10 +270,10 @@ void KWndObjectMatrix::PaintWindow() {
         else if (m_Style & OBJCONT_S_HAVE_BG_COLOR) bg = StateColor(state) ? StateColor(state) : NormalColor;
         FillCell(x, y, w, h, bg);
         if (!source) continue;
-        intptr_t parameter = -1;
-        if (IsIconKind(o.nKind)) parameter = 0;
-        else if (o.nKind == WND_CELL_ITEM) parameter = reinterpret_cast<intptr_t>(kItemRecord);
-        source->DrawIcon(o.nKind, o.nIndex, x, y, w, h, parameter);
+        KUiIconStyle style;
+        if (IsIconKind(o.nKind)) style.mode = KUiIconStyle::PLAIN;
+        else if (o.nKind == WND_CELL_ITEM) style = itemStyle;
+        source->DrawIcon(o.nKind, o.nIndex, x, y, w, h, style);
         if (o.nKind == WND_CELL_ITEM && (state & STATE_QUALITY)) DrawQualityFrame(m_Glow, o, x, y, w, h);
     }
     if (m_MarkRect[2] > 0 && m_MarkRect[3] > 0)

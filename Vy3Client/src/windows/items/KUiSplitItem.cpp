@@ -151,11 +151,11 @@ int KUiSplitItem::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
     return KWndImage::WndProc(uMsg, uParam, nParam);
 }
 
-void KUiSplitItem::DrawStack(KWndWindow& area, int count, intptr_t drawRecord) {
+void KUiSplitItem::DrawStack(KWndWindow& area, int count, const KObjectIconStyle& style) {
     int x = 0, y = 0, w = 0, h = 0;
     area.GetAbsolutePos(&x, &y);
     area.GetSize(&w, &h);
-    App().Core().DrawObjectIcon(m_Record.nKind, m_Record.nIndex, x - 2, y - 2, w, h, drawRecord);
+    App().Core().DrawObjectIcon(m_Record.nKind, m_Record.nIndex, x - 2, y - 2, w, h, style);
     iRepresentShell* shell = UiRepresent();
     if (!shell) return;
     char text[16];
@@ -165,11 +165,12 @@ void KUiSplitItem::DrawStack(KWndWindow& area, int count, intptr_t drawRecord) {
 
 void KUiSplitItem::PaintWindow() {
     KWndImage::PaintWindow();
-    static const int32_t kItemDrawRecord[7] = {1, 0, 0, 0, 0, 0, -1};
-    const intptr_t drawRecord = m_Record.nKind == UOD_ITEM ? reinterpret_cast<intptr_t>(kItemDrawRecord) : -1;
+    static constexpr KItemPaintOptions kItemOptions{.Centred = 1};
+    KObjectIconStyle style;
+    if (m_Record.nKind == UOD_ITEM) style.item = &kItemOptions;
     const int n = static_cast<int>(std::clamp<int64_t>(TypedNumber(m_Quantity), 0, m_nMost));
-    DrawStack(m_SrcBox, m_nMost + 1 - n, drawRecord);
-    DrawStack(m_DestBox, n, drawRecord);
+    DrawStack(m_SrcBox, m_nMost + 1 - n, style);
+    DrawStack(m_DestBox, n, style);
 }
 
 UI_DEFINE_WINDOW(KUiSplitItem)

@@ -43,7 +43,7 @@ private:
     void OnEdited();
     void OnScrolled();
     void OnConfirm();
-    void DrawStack(KWndWindow& area, int count, intptr_t drawRecord);
+    void DrawStack(KWndWindow& area, int count, const KObjectIconStyle& style);
 
     KUiObjectDesc m_Record{};
     int m_nMost = 0;

@@ -179,7 +179,7 @@ int KUiSkillTree::HitTest(int x, int y) const {
 }
 
 void DrawSkillCell(iRepresentShell& shell, const KUiHandSkill& skill, int x, int y, int width, int height) {
-    App().Core().DrawObjectIcon(skill.kind, skill.skillId, x, y, width, height, 0);
+    App().Core().DrawObjectIcon(skill.kind, skill.skillId, x, y, width, height, {KIconPlacement::AtPoint});
     for (int inset = 2; inset >= 1; --inset) {
         KDrawFrameRect frame{x - inset, y - inset, REPRESENT_SCREEN_Z, x + width - inset,
                              y + height - inset, REPRESENT_SCREEN_Z, DrawColorFromWord(kOutlineColor)};
