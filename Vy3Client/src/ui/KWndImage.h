@@ -42,7 +42,7 @@ public:
 
 protected:
     // The image's part of PaintState: false while it animates.
-    bool ImagePaintState(std::string* out) const;
+    bool OwnPaintState(std::string* out) const;
     // The image's information from the shell; false when it is unknown.
     bool QueryImage(KImageInfo& info) const;
 
@@ -77,6 +77,8 @@ class KWndMovingImage : public KWndImage {
 public:
     int Init(IIniFile* ini, const char* section) override;
     void SetProgress(int step, int count);
+    // The progress moves the window: its place is compared anyway.
+    WND_PAINTS_AS(KWndMovingImage, KWndImage)
 
 protected:
     int m_nStartX = 0, m_nStartY = 0;
