@@ -6,6 +6,7 @@
 // repeated rather than painted.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,12 +20,18 @@
 #include "support/ui_harness.h"
 #include "ui/KWndClassRegistry.h"
 #include "ui/KWndEdit.h"
+#include "ui/KWndImage.h"
 #include "ui/KWndImageTextButton.h"
 #include "ui/KWndLabeledButton.h"
+#include "ui/KWndText.h"
+#include "ui/widgets/KWndMessageList.h"
 #include "ui/widgets/KWndObjectBox.h"
+#include "ui/widgets/KWndScrollPanel.h"
 #include "windows/dialogs/KUiSysMsgCentre.h"
+#include "windows/hud/KSysMsgCentrePad.h"
 #include "windows/hud/KUiToolBarButtons.h"
 #include "windows/hud/KUiToolsControlBar.h"
+#include "windows/news/KUiNewsMessage.h"
 
 namespace {
 
@@ -241,6 +248,172 @@ TEST(HudPaintKeeping, SystemMessageCentreLooksTheSameKeptAsPainted) {
         {"cleared", [](S& s) { s.ui.MouseMove(790, 100); }},
         {"quiet", [](S&) {}, true},
     };
+    ExpectKeptFramesAreWhole(script);
+}
+
+// --- the system message pad --------------------------------------------------------------
+
+struct PadScene {
+    PadScene(UiHarness& ui, UiRecordingShell&) : ui(ui) {
+        UiRegisterListedWindows();
+        ui.WriteScheme<KSysMsgCentrePad>(
+            "[Main]\nLeft=10\nTop=300\nWidth=220\nHeight=40\n"
+            "[BtnSize]\nLeft=0\nTop=0\nWidth=200\nHeight=8\nFocusColor=10,20,30\nFocusColorAlpha=64\n"
+            "[SysListBox]\nLeft=0\nTop=8\nWidth=200\nHeight=39\nFont=12\nMaxMsgCount=5\n"
+            "[BtnHide]\nLeft=200\nTop=0\nWidth=20\nHeight=12\n"
+            "[BtnUp]\nLeft=200\nTop=14\nWidth=20\nHeight=12\n"
+            "[BtnDown]\nLeft=200\nTop=28\nWidth=20\nHeight=12\n");
+        pad = ui.Open<KSysMsgCentrePad>();
+        EXPECT_NE(pad, nullptr);
+    }
+    ~PadScene() { KSysMsgCentrePad::CloseWindow(true); }
+    void Add(const std::string& line) {
+        UiWindowCall(UIOP(KSysMsgCentrePad, AddMessage), reinterpret_cast<intptr_t>(line.c_str()),
+                     static_cast<intptr_t>(line.size()));
+    }
+    UiHarness& ui;
+    KSysMsgCentrePad* pad = nullptr;
+};
+
+TEST(HudPaintKeeping, SystemMessagePadLooksTheSameKeptAsPainted) {
+    using S = PadScene;
+    const std::vector<Step<S>> script = {
+        {"first", [](S&) {}},
+        {"quiet", [](S&) {}, true},
+        {"a line", [](S& s) { s.Add("first line"); }},
+        {"quiet", [](S&) {}, true},
+        {"more lines", [](S& s) {
+             for (int i = 0; i < 4; ++i) s.Add("line " + std::to_string(i));
+         }},
+        {"beyond its capacity", [](S& s) { s.Add("the newest"); }},
+        {"quiet", [](S&) {}, true},
+        {"scrolled up", [](S& s) { s.ui.Click("BtnUp"); }},
+        {"quiet", [](S&) {}, true},
+        {"hovered", [](S& s) { s.ui.MouseMove("BtnSize"); }},
+        {"quiet", [](S&) {}, true},
+        {"folded", [](S& s) { s.ui.Click("BtnHide"); }},
+        {"quiet", [](S&) {}, true},
+    };
+    ExpectKeptFramesAreWhole(script);
+}
+
+// --- the news bar -------------------------------------------------------------------------
+
+struct NewsScene {
+    NewsScene(UiHarness& ui, UiRecordingShell&) : ui(ui) {
+        UiRegisterListedWindows();
+        ui.WriteScheme<KUiNewsMessage>(
+            "[Main]\nLeft=100\nTop=10\nWidth=200\nHeight=20\nIndentH=10\nIndentV=2\nFont=9\n"
+            "TextColor=255,255,0\nScrollInterval=20\nShowInterval=100\n");
+        bar = ui.Open<KUiNewsMessage>();
+        EXPECT_NE(bar, nullptr);
+    }
+    ~NewsScene() { KUiNewsMessage::CloseWindow(true); }
+    void Add(const std::string& text) {
+        KNewsMessageRecord r{};
+        r.nKind = NEWS_PLAIN;
+        std::memcpy(r.szText, text.data(), text.size());
+        r.nLength = static_cast<int32_t>(text.size());
+        UiWindowCall(UIOP(KUiNewsMessage, AddTimedMessage), reinterpret_cast<intptr_t>(&r), 0);
+    }
+    UiHarness& ui;
+    KUiNewsMessage* bar = nullptr;
+};
+
+TEST(HudPaintKeeping, NewsBarLooksTheSameKeptAsPainted) {
+    using S = NewsScene;
+    std::vector<Step<S>> script = {
+        {"first", [](S&) {}},
+        {"quiet", [](S&) {}, true},
+        {"a line", [](S& s) { s.Add("news"); }},
+    };
+    // The line runs across the bar three times, then the bar is empty.
+    for (int i = 0; i < 400; ++i) script.push_back({"running", [](S& s) { s.ui.Advance(20); }});
+    script.push_back({"quiet", [](S& s) { EXPECT_FALSE(s.bar && s.bar->HasCurrent()); }, true});
+    ExpectKeptFramesAreWhole(script);
+}
+
+// --- the chat history: a message list scrolled by a panel ------------------------------
+
+struct HistoryScene {
+    HistoryScene(UiHarness& ui, UiRecordingShell&) : ui(ui) {
+        EXPECT_TRUE(ui.Layout("[Panel]\nLeft=0\nTop=300\nWidth=400\nHeight=60\nHScorllBar=1\nBottomToTop=1\n"
+                              "OneChild=1\n[List]\nLeft=0\nTop=60\nWidth=380\nHeight=0\nFont=12\n",
+                              {{&panel, "Panel"}, {&list, "List"}}));
+        panel.AppendContentChild(&list);
+        WndRoot_AddWindow(&panel, 1);
+    }
+    ~HistoryScene() { panel.Detach(); }
+    void Add(const char* name, const char* text) {
+        list.BeginMessage();
+        list.AppendText(text, -1, 0, 0, 0, 1);
+        list.CommitMessage(name);
+        list.TrimMessages();
+        panel.ScrollToEnd();
+    }
+    UiHarness& ui;
+    KWndScrollPanel panel;
+    KWndMessageList list;
+};
+
+TEST(HudPaintKeeping, ChatHistoryLooksTheSameKeptAsPainted) {
+    using S = HistoryScene;
+    const std::vector<Step<S>> script = {
+        {"first", [](S&) {}},
+        {"quiet", [](S&) {}, true},
+        {"a message", [](S& s) { s.Add("Ann:", "hello there"); }},
+        {"quiet", [](S&) {}, true},
+        {"more messages", [](S& s) {
+             for (int i = 0; i < 6; ++i) s.Add("Bob:", "a longer line that takes some room in the history");
+         }},
+        {"quiet", [](S&) {}, true},
+        {"scrolled back", [](S& s) { s.panel.SetScrollPercent(0); }},
+        {"quiet", [](S&) {}, true},
+        {"a full history", [](S& s) {
+             for (int i = 0; i < KWndMessageList::kMaxMessages; ++i) s.Add("Cid:", ("old " + std::to_string(i % 10)).c_str());
+         }},
+        {"quiet", [](S&) {}, true},
+        // The oldest goes as the newest comes.
+        {"one in, one out", [](S& s) { s.Add("Dan:", "new 1"); }},
+        {"quiet", [](S&) {}, true},
+        {"cleared", [](S& s) {
+             s.list.Clear();
+             s.panel.ScrollToEnd();
+         }},
+        {"the same message again", [](S& s) { s.Add("Ann:", "hello there"); }},
+        {"quiet", [](S&) {}, true},
+    };
+    ExpectKeptFramesAreWhole(script);
+}
+
+// --- a window that slides in when shown and out when hidden (the login screens) ------
+
+struct SlideScene {
+    SlideScene(UiHarness& ui, UiRecordingShell& shell) : ui(ui) {
+        shell.AddImage("\\spr\\box.spr", 100, 60);
+        window.AppendChild(&label);
+        WndRoot_AddWindow(&window, 1);
+        EXPECT_TRUE(ui.Layout("[Box]\nLeft=200\nTop=100\nWidth=100\nHeight=60\nImage=\\spr\\box.spr\n"
+                              "StartPos=200,-60\nEndPos=200,600\n[Label]\nLeft=10\nTop=10\nWidth=80\nHeight=14\n",
+                              {{&window, "Box"}, {&label, "Label"}}));
+        label.SetText("welcome");
+    }
+    ~SlideScene() { window.Detach(); }
+    UiHarness& ui;
+    KWndShowAnimate window;
+    KWndText32 label;
+};
+
+TEST(HudPaintKeeping, SlidingWindowLooksTheSameKeptAsPainted) {
+    using S = SlideScene;
+    std::vector<Step<S>> script = {{"first", [](S& s) { s.window.Show(); }}};
+    for (int i = 0; i < 30; ++i) script.push_back({"sliding in", [](S&) {}});
+    script.push_back({"quiet", [](S& s) { EXPECT_FALSE(s.window.IsSliding()); }, true});
+    script.push_back({"label", [](S& s) { s.label.SetText("choose a server"); }});
+    script.push_back({"quiet", [](S&) {}, true});
+    script.push_back({"hidden", [](S& s) { s.window.Hide(); }});
+    for (int i = 0; i < 30; ++i) script.push_back({"sliding out", [](S&) {}});
+    script.push_back({"gone", [](S& s) { EXPECT_FALSE(s.window.IsVisible()); }});
     ExpectKeptFramesAreWhole(script);
 }
 

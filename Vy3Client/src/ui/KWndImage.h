@@ -102,6 +102,15 @@ public:
     // The step interval of every show-animate window (at least 10 ms).
     static void SetSlideInterval(unsigned int milliseconds);
     static unsigned int GetSlideInterval();
+    bool PaintState(std::string* out) const override {
+        return typeid(*this) == typeid(KWndShowAnimate) && OwnPaintState(out);
+    }
+
+protected:
+    // The image's state; false while the window slides.
+    bool OwnPaintState(std::string* out) const {
+        return m_nSlideState == 0 && KWndImage::OwnPaintState(out);
+    }
 
 private:
     int m_nSlideState = 0;  // 0 still, > 0 sliding out, < 0 sliding in
