@@ -417,4 +417,48 @@ TEST(HudPaintKeeping, SlidingWindowLooksTheSameKeptAsPainted) {
     ExpectKeptFramesAreWhole(script);
 }
 
+// --- what makes every window paint again ------------------------------------------------
+
+// Hiding a window that is not modal leaves the others as they were; a modal
+// one going away changes what the rest draw from (the input it held).
+TEST(HudPaintKeeping, OnlyAModalWindowGoingAwayRepaintsTheOthers) {
+    UiHarness ui;
+    FrameShell shell;
+    g_UiServices.represent = &shell;
+    {
+        shell.AddImage("\\spr\\pic.spr", 30, 20);
+        KWndImage still, other;
+        WndRoot_AddWindow(&still, 1);
+        WndRoot_AddWindow(&other, 1);
+        ASSERT_TRUE(ui.Layout("[Still]\nImage=\\spr\\pic.spr\n[Other]\nLeft=100\nImage=\\spr\\pic.spr\n",
+                              {{&still, "Still"}, {&other, "Other"}}));
+        auto repeatedInFrame = [&] {
+            const uint64_t before = KWndWindow::RepeatedCount();
+            shell.BeginFrame(0, 0);
+            WndRoot_Paint();
+            shell.EndFrame();
+            return KWndWindow::RepeatedCount() - before;
+        };
+        repeatedInFrame();
+        ASSERT_EQ(repeatedInFrame(), 2u);
+        const struct {
+            const char* name;
+            bool modal;
+            uint64_t repeated;  // in the frame after `other` is hidden
+        } cases[] = {{"plain window hidden", false, 1}, {"modal window hidden", true, 0}};
+        for (const auto& c : cases) {
+            other.Show();
+            if (c.modal) WndRoot_SetModal(&other);
+            repeatedInFrame();
+            repeatedInFrame();
+            other.Hide();
+            WndRoot_RemoveModal(&other);
+            EXPECT_EQ(repeatedInFrame(), c.repeated) << c.name;
+        }
+        still.Detach();
+        other.Detach();
+    }
+    g_UiServices.represent = &ui.shell;
+}
+
 }  // namespace
