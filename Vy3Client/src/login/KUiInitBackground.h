@@ -10,11 +10,13 @@
 
 class KUiBackgroundImage : public KWndImage {
 public:
+    WND_PAINTS_AS(KUiBackgroundImage, KWndImage)
     int Step() { return AdvanceImageFrame(m_Image); }
 };
 
 class KUiInitBackground : public KWndImage, public KUiSingleton<KUiInitBackground> {
 public:
+    WND_PAINTS_AS(KUiInitBackground, KWndImage)
     enum { LOOK_LOGIN = 0, LOOK_SELECT = 1, LOOK_CREATE = 2, IMAGE_COUNT = 9, CLOUD_COUNT = 5 };
     UI_WINDOW_MEMBERS(KUiInitBackground, "InitBackground.ini", 0);
     static const KUiOperationTable kOperations;

@@ -12,6 +12,7 @@
 
 class KUiLogin : public KWndShowAnimate, public KUiSingleton<KUiLogin> {
 public:
+    WND_PAINTS_AS(KUiLogin, KWndShowAnimate)
     enum { RECENT_ACCOUNTS = 6 };
     UI_WINDOW_MEMBERS(KUiLogin, "login\\UiLogin.ini", 2);
 

@@ -8,6 +8,7 @@
 
 class KUiNotice : public KWndShowAnimate, public KUiSingleton<KUiNotice> {
 public:
+    WND_PAINTS_AS(KUiNotice, KWndShowAnimate)
     UI_WINDOW_MEMBERS(KUiNotice, "Notice.ini", 2);
 
     int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override;

@@ -12,6 +12,7 @@ class IIniFile;
 
 class KUiSelServer : public KWndShowAnimate, public KUiSingleton<KUiSelServer> {
 public:
+    WND_PAINTS_AS(KUiSelServer, KWndShowAnimate)
     UI_WINDOW_MEMBERS(KUiSelServer, "SelectServer.ini", 1);
 
     ~KUiSelServer() override;

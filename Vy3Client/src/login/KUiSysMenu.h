@@ -8,6 +8,7 @@
 
 class KUiSysMenu : public KWndShowAnimate, public KUiSingleton<KUiSysMenu> {
 public:
+    WND_PAINTS_AS(KUiSysMenu, KWndShowAnimate)
     UI_WINDOW_MEMBERS(KUiSysMenu, "login\\UiSysMenu.ini", 2);
 
     int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override;

@@ -209,15 +209,18 @@ int KWndButton::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
     }
 }
 
-bool KWndButton::PaintState(std::string* out) const {
+bool KWndButton::OwnPaintState(std::string* out) const {
     // The over animation steps its frames while the pointer stays.
-    if (typeid(*this) != typeid(KWndButton) ||
-        ((m_Flag & WNDBTN_ES_OVER) && (m_Flag & WNDBTN_F_OVER) && !(m_Flag & WNDBTN_F_DOWN) &&
+    if (((m_Flag & WNDBTN_ES_OVER) && (m_Flag & WNDBTN_F_OVER) && !(m_Flag & WNDBTN_F_DOWN) &&
          !(m_Flag & WNDBTN_ES_CHECKBOX)) ||
-        !ImagePaintState(out))
+        !KWndImage::OwnPaintState(out))
         return false;
     out->append(reinterpret_cast<const char*>(&m_Flag), sizeof m_Flag);
     return true;
+}
+
+bool KWndButton::PaintState(std::string* out) const {
+    return typeid(*this) == typeid(KWndButton) && OwnPaintState(out);
 }
 
 void KWndButton::PaintWindow() {

@@ -47,6 +47,9 @@ public:
     static KWndButton* GetPressedButton();
 
 protected:
+    // The image's state and the button's flags; false while the over
+    // animation runs.
+    bool OwnPaintState(std::string* out) const;
     void Press(bool doubleClick);
     void Release();
 

@@ -25,6 +25,7 @@ public:
     int Init(IIniFile* ini, const char* section) override;
     int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override;
     void PaintWindow() override;
+    bool PaintState(std::string* out) const override;
     void Enable(int enable) override;
 
     void SetBuffer(char* buffer, int size);
@@ -64,6 +65,9 @@ public:
     static int EditLineBytes(const char* text, int lines, int width);
 
 protected:
+    // The text and its look; false while the box has the focus (its caret
+    // blinks).
+    bool OwnPaintState(std::string* out) const;
     int OnChar(uint32_t ch);
     int OnKeyDown(uint32_t key);
     int PutChar(uint8_t byte, uint8_t lead);
@@ -99,6 +103,7 @@ public:
         for (char& c : m_Buffer) c = 0;
         SetBuffer(m_Buffer, N);
     }
+    WND_PAINTS_AS(KWndEditBuf, KWndEdit)
     ~KWndEditBuf() override {
         volatile char* p = m_Buffer;
         for (int i = 0; i < N; ++i) p[i] = 0;

@@ -150,7 +150,7 @@ void KWndImage::PaintWindow() {
     if (notify && m_pParentWnd) m_pParentWnd->WndProc(notify, WndToParam(this), 0);
 }
 
-bool KWndImage::ImagePaintState(std::string* out) const {
+bool KWndImage::OwnPaintState(std::string* out) const {
     if (m_bMoving || ((m_Style & WNDIMG_ES_ANIMATION) && m_bPlaying)) return false;
     out->assign(reinterpret_cast<const char*>(&m_Image), sizeof m_Image);
     const int offsets[2] = {m_nImgOffX, m_nImgOffY};
@@ -159,7 +159,7 @@ bool KWndImage::ImagePaintState(std::string* out) const {
 }
 
 bool KWndImage::PaintState(std::string* out) const {
-    return typeid(*this) == typeid(KWndImage) && ImagePaintState(out);
+    return typeid(*this) == typeid(KWndImage) && KWndImage::OwnPaintState(out);
 }
 
 int KWndImage::PtInWindow(int x, int y, int includePenetrating) {

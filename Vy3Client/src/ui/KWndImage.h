@@ -42,7 +42,7 @@ public:
 
 protected:
     // The image's part of PaintState: false while it animates.
-    bool ImagePaintState(std::string* out) const;
+    bool OwnPaintState(std::string* out) const;
     // The image's information from the shell; false when it is unknown.
     bool QueryImage(KImageInfo& info) const;
 
@@ -77,6 +77,8 @@ class KWndMovingImage : public KWndImage {
 public:
     int Init(IIniFile* ini, const char* section) override;
     void SetProgress(int step, int count);
+    // The progress moves the window: its place is compared anyway.
+    WND_PAINTS_AS(KWndMovingImage, KWndImage)
 
 protected:
     int m_nStartX = 0, m_nStartY = 0;
@@ -100,6 +102,15 @@ public:
     // The step interval of every show-animate window (at least 10 ms).
     static void SetSlideInterval(unsigned int milliseconds);
     static unsigned int GetSlideInterval();
+    bool PaintState(std::string* out) const override {
+        return typeid(*this) == typeid(KWndShowAnimate) && OwnPaintState(out);
+    }
+
+protected:
+    // The image's state; false while the window slides.
+    bool OwnPaintState(std::string* out) const {
+        return m_nSlideState == 0 && KWndImage::OwnPaintState(out);
+    }
 
 private:
     int m_nSlideState = 0;  // 0 still, > 0 sliding out, < 0 sliding in

@@ -67,6 +67,12 @@ void KWndImagePart::SetPartValue(int value, int maximum) {
     }
 }
 
+bool KWndImagePart::PaintState(std::string* out) const {
+    if (typeid(*this) != typeid(KWndImagePart) || !OwnPaintState(out)) return false;
+    out->assign(reinterpret_cast<const char*>(&m_Part), sizeof m_Part);
+    return true;
+}
+
 void KWndImagePart::PaintWindow() {
     KWndWindow::PaintWindow();
     iRepresentShell* shell = UiRepresent();

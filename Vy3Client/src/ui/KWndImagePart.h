@@ -8,6 +8,7 @@ public:
     KWndImagePart();
     int Init(IIniFile* ini, const char* section) override;
     void PaintWindow() override;
+    bool PaintState(std::string* out) const override;
     // Shows value / maximum of the image in the fill direction.
     void SetPartValue(int value, int maximum);
     const KDrawImagePart& GetPart() const { return m_Part; }

@@ -19,6 +19,8 @@ public:
     void SetPercentText(float percent);
     KWndImagePart& GetPartWnd() { return m_Part; }
     KWndText32& GetTextWnd() { return m_Text; }
+    // The bar and the text are its children.
+    WND_PAINTS_AS(KWndImageTextButton, KWndButton)
 
 private:
     KWndMovingImage m_Moving;

@@ -74,6 +74,20 @@ void KWndLabeledButton::CopySettingsTo(KWndLabeledButton* other) const {
     other->m_nLabelLen = m_nLabelLen;
 }
 
+bool KWndLabeledButton::OwnPaintState(std::string* out) const {
+    if (!KWndButton::OwnPaintState(out)) return false;
+    const uint32_t look[] = {static_cast<uint32_t>(m_nFontSize), static_cast<uint32_t>(m_nLabelXOffset),
+                             static_cast<uint32_t>(m_nLabelYOffset), m_UpColor, m_UpBorderColor, m_DownColor,
+                             m_DownBorderColor, m_OverColor, m_OverBorderColor};
+    out->append(reinterpret_cast<const char*>(look), sizeof look);
+    out->append(m_Label, static_cast<size_t>(std::clamp(m_nLabelLen, 0, static_cast<int>(sizeof m_Label))));
+    return true;
+}
+
+bool KWndLabeledButton::PaintState(std::string* out) const {
+    return typeid(*this) == typeid(KWndLabeledButton) && OwnPaintState(out);
+}
+
 void KWndLabeledButton::PaintWindow() {
     KWndRef self(this);
     KWndButton::PaintWindow();

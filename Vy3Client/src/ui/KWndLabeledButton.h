@@ -8,6 +8,7 @@ public:
     KWndLabeledButton();
     int Init(IIniFile* ini, const char* section) override;
     void PaintWindow() override;
+    bool PaintState(std::string* out) const override;
 
     // At most 63 bytes, encoded.
     void SetLabel(const char* text);
@@ -19,6 +20,10 @@ public:
     int GetLabelXOffset() const { return m_nLabelXOffset; }
     int GetLabelYOffset() const { return m_nLabelYOffset; }
     void CopySettingsTo(KWndLabeledButton* other) const;
+
+protected:
+    // The button's state, the label and its look.
+    bool OwnPaintState(std::string* out) const;
 
 private:
     char m_Label[64];

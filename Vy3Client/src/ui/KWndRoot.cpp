@@ -1,6 +1,8 @@
 #include "ui/KWndRoot.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "ui/KWndCursor.h"
 #include "ui/KWndWindow.h"
@@ -267,8 +269,11 @@ void WndRoot_SetModal(KWndWindow* window) {
 
 void WndRoot_RemoveModal(KWndWindow* window) {
     if (!window) return;
-    KWndWindow::InvalidateAll();
     KWndRootState& r = R();
+    // Windows ask this of themselves whenever they are hidden: only a
+    // window that was modal changes what the others draw.
+    if (std::find(std::begin(r.modal), std::end(r.modal), window) == std::end(r.modal)) return;
+    KWndWindow::InvalidateAll();
     int out = 0;
     for (int i = 0; i < WND_ROOT_MODAL_DEPTH; ++i)
         if (r.modal[i] != window) r.modal[out++] = r.modal[i];

@@ -194,6 +194,10 @@ bool KWndText::PaintState(std::string* out) const {
     if (type != typeid(KWndText) && type != typeid(KWndText32) && type != typeid(KWndText80) &&
         type != typeid(KWndText256) && type != typeid(KWndText352) && type != typeid(KWndText512))
         return false;
+    return OwnPaintState(out);
+}
+
+bool KWndText::OwnPaintState(std::string* out) const {
     if (m_bMoving) return false;
     const int numbers[3] = {m_nFontSize, static_cast<int>(m_TextColor), static_cast<int>(m_BorderColor)};
     out->assign(reinterpret_cast<const char*>(numbers), sizeof numbers);

@@ -54,6 +54,8 @@ public:
     void SetMoneyText(int64_t amount, const char* word);
 
 protected:
+    // The font, the colours and the text.
+    bool OwnPaintState(std::string* out) const;
     int m_nFontSize = 12;
     uint32_t m_TextColor = 0;
     uint32_t m_BorderColor = 0;

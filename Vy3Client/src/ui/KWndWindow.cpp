@@ -522,11 +522,15 @@ void KWndWindow::UpdateDrag() {
 
 // --- walks -----------------------------------------------------------------------
 
-bool KWndWindow::PaintState(std::string* out) const {
+bool KWndWindow::OwnPaintState(std::string* out) const {
     // The base draws nothing of its own, except while it is dragged.
-    if (typeid(*this) != typeid(KWndWindow) || m_bMoving) return false;
+    if (m_bMoving) return false;
     out->clear();
     return true;
+}
+
+bool KWndWindow::PaintState(std::string* out) const {
+    return typeid(*this) == typeid(KWndWindow) && OwnPaintState(out);
 }
 
 bool KWndWindow::KeptStillHolds(iRepresentShell* shell) const {

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 
 #include "platform/Win32Defs.h"
 #include "represent/iRepresentShell.h"
@@ -159,6 +161,12 @@ public:
     uint32_t GetPrevFrameTime() const { return m_uPrevFrameTime; }
 
 protected:
+    // What this class's own PaintWindow draws from, without asking whether
+    // the object is of a class that draws more (PaintState asks that).  Each
+    // toolkit class that paints keeps one; a derived class that draws only
+    // what its base draws answers with the base's (WND_PAINTS_AS).
+    bool OwnPaintState(std::string* out) const;
+
     void SetFlag(uint32_t bit, bool on) {
         if (on) m_Style |= bit;
         else m_Style &= ~bit;
@@ -242,6 +250,17 @@ private:
     uint64_t m_uSerial;
     static inline uint64_t s_uDestroyed = 0;
 };
+
+// Declares PaintState of class W, whose look is what its base `Base`
+// paints: neither W nor a class between them overrides PaintWindow (checked
+// when compiled), and an object of a class derived from W is painted every
+// frame unless that class says otherwise.
+#define WND_PAINTS_AS(W, Base)                                                                     \
+    bool PaintState(std::string* out) const override {                                             \
+        static_assert(std::is_same_v<decltype(&W::PaintWindow), void (Base::*)()>,                 \
+                      #W " paints more than " #Base);                                              \
+        return typeid(*this) == typeid(W) && Base::OwnPaintState(out);                             \
+    }
 
 // A reference to a window that notices the window's destruction.
 // The window was alive when the reference was made (or last found alive);

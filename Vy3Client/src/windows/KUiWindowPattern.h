@@ -39,6 +39,11 @@
 //     parameter types of its line of the window list (UiNone ones left out:
 //     `OpenWith(A)`, or `OpenWith()` for a window whose opening does more
 //     than OpenWindow); without it the registry opens it with OpenWindow.
+//   - `WND_PAINTS_AS(W, Base)` (ui/KWndWindow.h): the window draws only
+//     what its toolkit base draws, so it is repeated from the last frame
+//     while that and its controls are unchanged.  A window that draws more
+//     in its own PaintWindow declares a PaintState that tells everything
+//     that drawing depends on, or none (painted every frame).
 // A window registers with the program through its line in the window list
 // (services/UiWindowList.inc) and UI_DEFINE_WINDOW(W) in its source file.
 // Everything runs on the main thread.

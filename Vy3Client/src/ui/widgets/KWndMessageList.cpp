@@ -174,6 +174,7 @@ void KWndMessageList::RemoveFirstMessage() {
     FreeParts(oldest);
     m_Messages.pop_front();
     for (Message& m : m_Messages) m.y -= d;
+    ++m_uContent;
 }
 
 void KWndMessageList::TrimMessages() { RemoveFirstMessage(); }
@@ -195,6 +196,15 @@ void KWndMessageList::Clear() {
     m_Pending.clear();
     m_Messages.clear();
     m_Links.clear();
+    ++m_uContent;
+}
+
+bool KWndMessageList::PaintState(std::string* out) const {
+    if (typeid(*this) != typeid(KWndMessageList) || !OwnPaintState(out)) return false;
+    const uint32_t look[] = {m_uContent, static_cast<uint32_t>(m_nSelectedId), static_cast<uint32_t>(m_nHoveredPart),
+                             static_cast<uint32_t>(m_nFontSize), m_uSelBgColor, m_bHasSelBg ? 1u : 0u};
+    out->append(reinterpret_cast<const char*>(look), sizeof look);
+    return true;
 }
 
 const KWndMessageList::Link* KWndMessageList::FindLink(int partId) const {

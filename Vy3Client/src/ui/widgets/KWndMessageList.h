@@ -54,6 +54,9 @@ public:
     int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override;
     int PtInWindow(int x, int y, int includePenetrating) override;
     void PaintWindow() override;
+    // The messages shown count as one number, stepped by every change of
+    // them (commit, trim, clear).
+    bool PaintState(std::string* out) const override;
     // Keeps the bottom edge where it is.
     void Resize(int width, int height) override;
 
@@ -108,6 +111,7 @@ private:
     int m_nHitWholeLineWidth = 1;
     int m_nLineHitWidth = 60;
     std::map<int, Link> m_Links;
+    uint32_t m_uContent = 0;  // stepped whenever m_Messages changes
 };
 
 // Splits encoded text after byte `last` (moved back to a character

@@ -63,6 +63,7 @@ KWndMessageListBox::~KWndMessageListBox() {
 }
 
 void KWndMessageListBox::CountLines(Item& item) const {
+    ++m_uContent;
     item.lines = item.widest = 0;
     if (!UiRepresent()) return;
     item.lines = TGetEncodedTextLineCount(item.text.data(), static_cast<int>(item.text.size()), m_nNumBytesPerLine,
@@ -120,6 +121,7 @@ int KWndMessageListBox::SetCapacity(int n) {
     if (n < 0) n = 0;
     if (static_cast<int>(m_Messages.size()) > n)
         m_Messages.erase(m_Messages.begin(), m_Messages.begin() + (static_cast<int>(m_Messages.size()) - n));
+    ++m_uContent;
     m_nCapacity = n;
     if (m_nTopMsgIndex >= GetCount()) {
         m_nTopMsgIndex = 0;
@@ -148,6 +150,7 @@ int KWndMessageListBox::AddOneMessage(const char* text, int length, uint32_t bac
     if (GetCount() >= m_nCapacity) {
         // The oldest goes: the selection and the hover stay on their messages.
         m_Messages.erase(m_Messages.begin());
+        ++m_uContent;
         m_nSelMsgIndex = m_nSelMsgIndex > 0 ? m_nSelMsgIndex - 1 : -1;
         m_nHoverMsgIndex = m_nHoverMsgIndex > 0 ? m_nHoverMsgIndex - 1 : -1;
     }
@@ -172,6 +175,7 @@ void KWndMessageListBox::RemoveOneMessage(int index) {
     const int s = GetTopLine();
     const int l = m_Messages[static_cast<size_t>(index)].lines;
     m_Messages.erase(m_Messages.begin() + index);
+    ++m_uContent;
     if (m_nTopMsgIndex >= GetCount()) {
         m_nTopMsgIndex = 0;
         m_nTopMsgSkipLines = 0;
@@ -182,6 +186,7 @@ void KWndMessageListBox::RemoveOneMessage(int index) {
 
 int KWndMessageListBox::Clear() {
     m_Messages.clear();
+    ++m_uContent;
     m_nNumLineShown = 0;
     m_nSelMsgIndex = m_nHoverMsgIndex = -1;
     m_nTopMsgIndex = m_nTopMsgSkipLines = 0;
@@ -369,6 +374,33 @@ int KWndMessageListBox::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
             break;
     }
     return KWndWindow::WndProc(uMsg, uParam, nParam);
+}
+
+bool KWndMessageListBox::PaintState(std::string* out) const {
+    if (typeid(*this) != typeid(KWndMessageListBox) || !OwnPaintState(out)) return false;
+    const uint32_t look[] = {m_uContent,
+                             static_cast<uint32_t>(GetCount()),
+                             static_cast<uint32_t>(m_nNumVisibleTextLine),
+                             static_cast<uint32_t>(m_nNumLineShown),
+                             static_cast<uint32_t>(m_nHideNumLine),
+                             static_cast<uint32_t>(m_nFontSize),
+                             static_cast<uint32_t>(m_nTopMsgIndex),
+                             static_cast<uint32_t>(m_nTopMsgSkipLines),
+                             static_cast<uint32_t>(m_nSelMsgIndex),
+                             static_cast<uint32_t>(m_nHoverMsgIndex),
+                             static_cast<uint32_t>(BottomOffset()),
+                             m_MsgColor,
+                             m_MsgBorderColor,
+                             m_SelMsgColor,
+                             m_SelMsgBorderColor,
+                             static_cast<uint32_t>(m_bShowSelColor),
+                             m_SelBgColor,
+                             m_HighLightColor,
+                             m_HighLightBorderColor,
+                             m_TextShadow,
+                             m_Flag};
+    out->append(reinterpret_cast<const char*>(look), sizeof look);
+    return true;
 }
 
 void KWndMessageListBox::PaintWindow() {

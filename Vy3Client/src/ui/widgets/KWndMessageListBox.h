@@ -31,6 +31,9 @@ public:
     int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override;
     int PtInWindow(int x, int y, int includePenetrating) override;
     void PaintWindow() override;
+    // The messages count as one number, stepped by every change of them or
+    // of their lines.
+    bool PaintState(std::string* out) const override;
     void SetSize(int width, int height) override;
 
     int AddOneMessage(const char* text, int length, uint32_t background = 0);
@@ -90,6 +93,7 @@ private:
     uint32_t m_TextShadow = 0;
     int m_bHitText = 0;
     uint32_t m_Flag = 0;
+    mutable uint32_t m_uContent = 0;  // stepped whenever m_Messages or their lines change
 };
 
 // A message list box with its scroll bar, as two children of one window.

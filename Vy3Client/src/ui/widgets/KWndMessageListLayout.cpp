@@ -177,6 +177,7 @@ int KWndMessageList::CommitMessage(const char* name) {
     m_Pending.clear();
     const int grow = message.height + (m_nMessageCounter >= 2 ? m_nSpacing : 0) + 1;
     m_Messages.push_back(std::move(message));
+    ++m_uContent;
     Resize(W, m_Height + grow);
     return 1;
 }

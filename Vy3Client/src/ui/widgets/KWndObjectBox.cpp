@@ -134,6 +134,14 @@ int KWndObjectBox::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
     }
 }
 
+bool KWndObjectBox::PaintState(std::string* out) const {
+    // An object's icon and colour come from the world library, which says
+    // nothing when they change: only an empty cell is kept.
+    if (typeid(*this) != typeid(KWndObjectBox) || m_Object.nKind || !OwnPaintState(out)) return false;
+    out->assign(reinterpret_cast<const char*>(&MouseOverColor), sizeof MouseOverColor);
+    return true;
+}
+
 void KWndObjectBox::PaintWindow() {
     KWndWindow::PaintWindow();
     if (!m_Object.nKind) {

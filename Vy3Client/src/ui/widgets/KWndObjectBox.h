@@ -50,6 +50,7 @@ public:
     int Init(IIniFile* ini, const char* section) override;
     int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override;
     void PaintWindow() override;
+    bool PaintState(std::string* out) const override;
 
     void SetObject(int kind, int index, int width, int height);
     int GetObject(KWndObjectCell* out) const;

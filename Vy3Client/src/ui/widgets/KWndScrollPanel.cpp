@@ -386,6 +386,19 @@ int KWndScrollPanel::PtInWindow(int x, int y, int includePenetrating) {
     return 0;
 }
 
+bool KWndScrollPanel::OwnPaintState(std::string* out) const {
+    if (!KWndWindow::OwnPaintState(out)) return false;
+    const int numbers[] = {m_nContentX, Width(m_Content), m_bVBar, m_nVTrackTile, m_nBarX, m_bHBar, m_nHTrackTile, m_nHBarY};
+    out->append(reinterpret_cast<const char*>(numbers), sizeof numbers);
+    out->append(reinterpret_cast<const char*>(&m_VTrack), sizeof m_VTrack);
+    out->append(reinterpret_cast<const char*>(&m_HTrack), sizeof m_HTrack);
+    return true;
+}
+
+bool KWndScrollPanel::PaintState(std::string* out) const {
+    return typeid(*this) == typeid(KWndScrollPanel) && OwnPaintState(out);
+}
+
 void KWndScrollPanel::PaintWindow() {
     KWndWindow::PaintWindow();
     KDrawAlphaRect shade{};

@@ -20,6 +20,7 @@ public:
     int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override;
     int PtInWindow(int x, int y, int includePenetrating) override;
     void PaintWindow() override;
+    bool PaintState(std::string* out) const override;
     void NotifyLayoutChanged() override;
     virtual void AppendContentChild(KWndWindow* window);
     virtual void ScrollToEnd();
@@ -45,6 +46,10 @@ public:
     KWndImage& Background() { return m_Background; }
     int GetSlideMin() const { return m_nSlideMin; }
     int GetSlideMax() const { return m_nSlideMax; }
+
+protected:
+    // The shade and the bars' tracks.
+    bool OwnPaintState(std::string* out) const;
 
 private:
     void ScrollTowardStart(int n);

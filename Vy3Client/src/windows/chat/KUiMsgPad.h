@@ -31,6 +31,7 @@ constexpr int kPrivateTailMarker = 777;
 
 class KUiMsgPad : public KWndScrollPanel, public KUiSingleton<KUiMsgPad> {
 public:
+    WND_PAINTS_AS(KUiMsgPad, KWndScrollPanel)
     UI_WINDOW_MEMBERS(KUiMsgPad, "MsgPad.ini", 0);
     static const KUiOperationTable kOperations;
     static constexpr int kRoomCount = 7;

@@ -32,6 +32,7 @@ public:
     // A slot button: a click and hover area whose own picture is dropped.
     class SlotButton : public KWndButton {
     public:
+        WND_PAINTS_AS(SlotButton, KWndButton)
         void DropImage() { m_Image.name[0] = 0; }
     };
 
@@ -48,6 +49,9 @@ public:
     // mouse passes through the rest of the strip.
     int PtInWindow(int x, int y, int includePenetrating) override;
     void PaintWindow() override;
+    // Kept while no message waits in a slot or flies to one (their
+    // pictures step on).
+    bool PaintState(std::string* out) const override;
     void Pulse() override;
     void OnSchemeLoaded(IIniFile& ini);
 

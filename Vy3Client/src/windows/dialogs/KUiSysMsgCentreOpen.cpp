@@ -209,6 +209,13 @@ void KUiSysMsgCentre::DrawGroupImage(int group, int kind, int x, int y, bool adv
     DrawImage(at, 0);
 }
 
+bool KUiSysMsgCentre::PaintState(std::string* out) const {
+    if (typeid(*this) != typeid(KUiSysMsgCentre) || !m_Slots.empty() || !m_Flight.empty() || !OwnPaintState(out))
+        return false;
+    out->push_back(m_bHoverShown ? '1' : '0');
+    return true;
+}
+
 void KUiSysMsgCentre::PaintWindow() {
     KWndWindow::PaintWindow();
     if (m_bHoverShown) {

@@ -153,6 +153,17 @@ int KSysMsgCentrePad::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
     return KWndWindow::WndProc(uMsg, uParam, nParam);
 }
 
+bool KSysMsgCentrePad::PaintState(std::string* out) const {
+    if (typeid(*this) != typeid(KSysMsgCentrePad) || !OwnPaintState(out)) return false;
+    int listWidth = 0, handleHeight = 0, unused = 0;
+    m_List.GetSize(&listWidth, &unused);
+    m_SizeHandle.GetSize(&unused, &handleHeight);
+    const uint32_t look[] = {m_bUnfolded ? 1u : 0u, m_bHovered ? 1u : 0u, m_FocusColor,
+                             static_cast<uint32_t>(listWidth), static_cast<uint32_t>(handleHeight)};
+    out->append(reinterpret_cast<const char*>(look), sizeof look);
+    return true;
+}
+
 void KSysMsgCentrePad::PaintWindow() {
     KWndWindow::PaintWindow();
     iRepresentShell* shell = UiRepresent();

@@ -23,6 +23,7 @@ public:
     // The size handle, whose follow-move settings the pad clears.
     class SizeHandle : public KWndImage {
     public:
+        WND_PAINTS_AS(SizeHandle, KWndImage)
         void ClearFollowMove() {
             SetFlag(WND_S_FOLLOW_MOVE_X, false);
             SetFlag(WND_S_FOLLOW_MOVE_Y, false);
@@ -35,6 +36,8 @@ public:
 
     int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override;
     void PaintWindow() override;
+    // The hover band: shown or not, and its colour and size.
+    bool PaintState(std::string* out) const override;
     void Pulse() override;
     void OnSchemeLoaded(IIniFile& ini);
     void OnClosing(bool destroy);

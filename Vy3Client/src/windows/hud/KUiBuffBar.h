@@ -17,6 +17,7 @@ void LayOutStateGrid(IIniFile& ini, const char* section, KWndObjectBox* cells, K
 
 class KUiBuffBar : public KWndImage, public KUiSingleton<KUiBuffBar> {
 public:
+    WND_PAINTS_AS(KUiBuffBar, KWndImage)
     static constexpr const char* kSchemeFile = "BuffBar.ini";
     static constexpr unsigned kLayer = 0;
     static const KUiControlTable<KUiBuffBar> kControls;
@@ -47,6 +48,7 @@ private:
 // The header's list of the states, without times; only icons take the mouse.
 class KUiBuffBarMini : public KWndImage {
 public:
+    WND_PAINTS_AS(KUiBuffBarMini, KWndImage)
     static constexpr const char* kSchemeFile = "BuffBarMini.ini";
 
     KUiBuffBarMini();

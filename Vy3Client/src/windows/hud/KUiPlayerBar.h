@@ -15,6 +15,7 @@
 
 class KUiPlayerBar : public KWndImage, public KUiSingleton<KUiPlayerBar> {
 public:
+    WND_PAINTS_AS(KUiPlayerBar, KWndImage)
     static constexpr const char* kSchemeFile = "UiPlayerBar.ini";
     static constexpr unsigned kLayer = 1;
     static const KUiControlTable<KUiPlayerBar> kControls;
@@ -23,6 +24,7 @@ public:
     // The indicator steps its own animation.
     class Indicator : public KWndImage {
     public:
+        WND_PAINTS_AS(Indicator, KWndImage)
         void Step() { AdvanceImageFrame(m_Image); }
     };
 

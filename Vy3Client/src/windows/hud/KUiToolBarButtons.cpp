@@ -91,6 +91,7 @@ enum class Vital { Life, Mana, Stamina };
 template <Vital V>
 class KPlayerVitalButton : public KWndImageTextButton {
 public:
+    WND_PAINTS_AS(KPlayerVitalButton, KWndButton)
     void UpdateData() override {
         const KUiRoleVitals v = QueryVitals();
         if constexpr (V == Vital::Life) ShowFraction(*this, v.nLife, v.nMaxLife, g_ShowNumbers);
@@ -105,6 +106,7 @@ public:
 
 class KPlayerExpButton : public KWndImageTextButton {
 public:
+    WND_PAINTS_AS(KPlayerExpButton, KWndButton)
     void UpdateData() override {
         int64_t needed = 0, span = 0, current = 0;
         if (!KUiPlayerBar::GetExperience(&needed, &span, &current)) return;
@@ -138,11 +140,13 @@ public:
 
 class KPlayerNameButton : public KWndImageTextButton {
 public:
+    WND_PAINTS_AS(KPlayerNameButton, KWndButton)
     void UpdateData() override { SetText(QueryBasics().szName); }
 };
 
 class KPlayerLevelButton : public KWndImageTextButton {
 public:
+    WND_PAINTS_AS(KPlayerLevelButton, KWndButton)
     void UpdateData() override {
         KUiRoleCombat combat{};
         CoreQuery::PlayerFightInfo(App().Core(), &combat, 0);
@@ -152,6 +156,7 @@ public:
 
 class KPlayerRankButton : public KWndImageTextButton {
 public:
+    WND_PAINTS_AS(KPlayerRankButton, KWndButton)
     void UpdateData() override { SetIntText(QueryBasics().nRankPlace); }
     void OnButtonClick() override { UiOpen<UiWindowId::KUiStrengthRank>(); }
 };
@@ -161,6 +166,7 @@ enum class PartnerValue { Name, Life, Level };
 template <PartnerValue V>
 class KPartnerButton : public KWndImageTextButton {
 public:
+    WND_PAINTS_AS(KPartnerButton, KWndButton)
     void UpdateData() override {
         KUiPartnerInfo partner;
         if (!QueryPartner(partner)) return;
@@ -185,6 +191,7 @@ struct KCommandButtonKind {
 template <const KCommandButtonKind& K>
 class KCommandButton : public KWndButton {
 public:
+    WND_PAINTS_AS(KCommandButton, KWndButton)
     void UpdateData() override {
         if (K.motion) CheckButton((QueryVitals().byMotion & 0xFF) == K.motion);
     }
@@ -236,6 +243,7 @@ constexpr KCommandButtonKind kItemMall{nullptr, &OpenItemMall, nullptr, 0};
 constexpr KCommandButtonKind kStatusKind{"Open([[status]])", nullptr, "Open([[status]])", 0};
 class KPlayerStatusButton : public KCommandButton<kStatusKind> {
 public:
+    WND_PAINTS_AS(KPlayerStatusButton, KWndButton)
     void UpdateData() override {
         const int male = CoreQuery::PlayerIsMale(App().Core(), 0, 0);
         SetImage(IMAGE_TYPE_SPRITE, KUiToolsControlBar::GetStatusImage(male != 0), false);
@@ -247,6 +255,7 @@ public:
 
 class KGameClockButton : public KWndLabeledButton {
 public:
+    WND_PAINTS_AS(KGameClockButton, KWndLabeledButton)
     KGameClockButton() : m_uLastSwitch(UiGetCurrentTime()) {}
     void UpdateData() override {
         if (m_bPingMode == 0) ShowDateTime();

@@ -11,6 +11,7 @@
 
 class KUiToolsControlBar : public KWndToolBar, public KUiSingleton<KUiToolsControlBar> {
 public:
+    WND_PAINTS_AS(KUiToolsControlBar, KWndImage)
     static constexpr const char* kSchemeFile = "UiToolsControlBar.ini";
     static constexpr unsigned kLayer = 2;
     static const KUiControlTable<KUiToolsControlBar> kControls;

@@ -11,6 +11,7 @@
 
 class KUiSetMapFlagPos : public KWndImage, public KUiSingleton<KUiSetMapFlagPos> {
 public:
+    WND_PAINTS_AS(KUiSetMapFlagPos, KWndImage)
     UI_WINDOW_MEMBERS(KUiSetMapFlagPos, "setmapflagpos.ini", 1);
 
     static KUiSetMapFlagPos* OpenWindow();

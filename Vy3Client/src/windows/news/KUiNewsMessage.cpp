@@ -242,6 +242,13 @@ void KUiNewsBar::Pulse() {
     ChooseNext();
 }
 
+bool KUiNewsBar::PaintState(std::string* out) const {
+    const std::type_info& type = typeid(*this);
+    if ((type != typeid(KUiNewsMessage) && type != typeid(KUiNewsMessageEx)) || HasCurrent() || m_bMoving) return false;
+    out->clear();
+    return true;
+}
+
 void KUiNewsBar::PaintWindow() {
     iRepresentShell* shell = UiRepresent();
     if (!HasCurrent() || !shell) return;

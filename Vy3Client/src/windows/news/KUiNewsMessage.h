@@ -23,6 +23,8 @@ public:
 
     int PtInWindow(int, int, int) override { return 0; }
     void PaintWindow() override;
+    // Kept while no line runs (an empty bar draws nothing).
+    bool PaintState(std::string* out) const override;
     void Pulse() override;
     void OnSchemeLoaded(IIniFile& ini);
 

@@ -11,6 +11,7 @@
 
 class KUiShortcutBar : public KWndImage, public KUiSingleton<KUiShortcutBar> {
 public:
+    WND_PAINTS_AS(KUiShortcutBar, KWndImage)
     static constexpr const char* kSchemeFile = "ShortcutBar.ini";
     static constexpr unsigned kLayer = 2;
     static constexpr int kItemCells = 4;
