@@ -261,7 +261,7 @@ struct PadScene {
             "[BtnSize]\nLeft=0\nTop=0\nWidth=200\nHeight=8\nFocusColor=10,20,30\nFocusColorAlpha=64\n"
             "[SysListBox]\nLeft=0\nTop=8\nWidth=200\nHeight=39\nFont=12\nMaxMsgCount=5\n"
             "[BtnHide]\nLeft=200\nTop=0\nWidth=20\nHeight=12\n"
-            "[BtnUp]\nLeft=200\nTop=14\nWidth=20\nHeight=12\n"
+            "[BtnUp]\nLeft=200\nTop=14\nWidth=20\nHeight=12\nSendHoldMsg=1\n"
             "[BtnDown]\nLeft=200\nTop=28\nWidth=20\nHeight=12\n");
         pad = ui.Open<KSysMsgCentrePad>();
         EXPECT_NE(pad, nullptr);
@@ -291,6 +291,16 @@ TEST(HudPaintKeeping, SystemMessagePadLooksTheSameKeptAsPainted) {
         {"quiet", [](S&) {}, true},
         {"hovered", [](S& s) { s.ui.MouseMove("BtnSize"); }},
         {"quiet", [](S&) {}, true},
+        {"the mouse rests: its hover repeats", [](S& s) {
+             auto [x, y] = s.ui.Centre("BtnSize");
+             s.ui.Send(WM_MOUSEHOVER, 0, MAKE_POS_LPARAM(x, y));
+         }, true},
+        {"down on the up arrow", [](S& s) { s.ui.LButtonDown("BtnUp"); }},
+        {"held there: the pad scrolls on", [](S& s) {
+             auto [x, y] = s.ui.Centre("BtnUp");
+             s.ui.Send(WM_MOUSEHOVER, MK_LBUTTON, MAKE_POS_LPARAM(x, y));
+         }},
+        {"released", [](S& s) { s.ui.LButtonUp("BtnUp"); }},
         {"folded", [](S& s) { s.ui.Click("BtnHide"); }},
         {"quiet", [](S&) {}, true},
     };
@@ -418,6 +428,49 @@ TEST(HudPaintKeeping, SlidingWindowLooksTheSameKeptAsPainted) {
 }
 
 // --- what makes every window paint again ------------------------------------------------
+
+// The hover repeated while the mouse rests comes at the last mouse point:
+// the windows look as after the last move and are repeated; a move, or a
+// hover while an object is held on the cursor, paints them again.
+TEST(HudPaintKeeping, AHoverWhereTheMouseRestsRepaintsNothing) {
+    UiHarness ui;
+    FrameShell shell;
+    g_UiServices.represent = &shell;
+    {
+        shell.AddImage("\\spr\\pic.spr", 30, 20);
+        KWndImage left, right;
+        WndRoot_AddWindow(&left, 1);
+        WndRoot_AddWindow(&right, 1);
+        ASSERT_TRUE(ui.Layout("[Left]\nImage=\\spr\\pic.spr\n[Right]\nLeft=100\nImage=\\spr\\pic.spr\n",
+                              {{&left, "Left"}, {&right, "Right"}}));
+        auto repeatedInFrame = [&] {
+            const uint64_t before = KWndWindow::RepeatedCount();
+            shell.BeginFrame(0, 0);
+            WndRoot_Paint();
+            shell.EndFrame();
+            return KWndWindow::RepeatedCount() - before;
+        };
+        ui.MouseMove(10, 10);
+        repeatedInFrame();
+        ASSERT_EQ(repeatedInFrame(), 2u);
+        ui.Send(WM_MOUSEHOVER, 0, MAKE_POS_LPARAM(10, 10));
+        EXPECT_EQ(repeatedInFrame(), 2u) << "hover where the mouse rests";
+        ui.MouseMove(11, 10);
+        EXPECT_EQ(repeatedInFrame(), 0u) << "mouse moved";
+        repeatedInFrame();
+        KWndObjectCell held{};
+        held.nKind = 1;
+        held.nIndex = 7;
+        WndRoot_StartHoldObject(&held, nullptr);
+        repeatedInFrame();
+        ui.Send(WM_MOUSEHOVER, 0, MAKE_POS_LPARAM(11, 10));
+        EXPECT_EQ(repeatedInFrame(), 0u) << "hover with an object held";
+        WndRoot_ClearHeldObject();
+        left.Detach();
+        right.Detach();
+    }
+    g_UiServices.represent = &ui.shell;
+}
 
 // Hiding a window that is not modal leaves the others as they were; a modal
 // one going away changes what the rest draw from (the input it held).

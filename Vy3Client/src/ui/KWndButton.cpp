@@ -186,6 +186,8 @@ int KWndButton::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
         return 0;
     case WM_MOUSEHOVER:
         if (g_pPressedButton == this && (m_Flag & WNDBTN_ES_SEND_HOLD)) {
+            // A repeat of the press: its parent may change what any window shows.
+            KWndWindow::InvalidateAll();
             if (m_pParentWnd) m_pParentWnd->WndProc(WND_NOTIFY_BUTTON_HELD, WndToParam(this), 0);
         } else if (m_nTipLen > 0 && g_UiServices.tip && !g_UiServices.tip->IsOwner(this)) {
             char text[128];

@@ -397,8 +397,12 @@ void WndRoot_Paint() {
 void WndRoot_Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     if (UiSystem()->IsForeignMessage()) return;
     // What windows draw may follow the input (the hovered button, the
-    // focused edit): every window is painted again.
-    KWndWindow::InvalidateAll();
+    // focused edit): every window is painted again.  Not for the hover
+    // repeated while the mouse rests: it comes at the last mouse point, so
+    // the windows look as after the last move; what it does (a tip shown, a
+    // held button's repeat) changes the windows it reaches.  An object held
+    // on the cursor is shown where it would drop: that follows every hover.
+    if (message != WM_MOUSEHOVER || WndRoot_GetHeldObject(nullptr)) KWndWindow::InvalidateAll();
     if (message == WM_SETCURSOR) {
         WndRoot_RestoreCursor();
         return;
