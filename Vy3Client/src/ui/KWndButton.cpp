@@ -217,7 +217,7 @@ bool KWndButton::OwnPaintState(std::string* out) const {
          !(m_Flag & WNDBTN_ES_CHECKBOX)) ||
         !KWndImage::OwnPaintState(out))
         return false;
-    out->append(reinterpret_cast<const char*>(&m_Flag), sizeof m_Flag);
+    AddPaintBytes(out, m_Flag);
     return true;
 }
 

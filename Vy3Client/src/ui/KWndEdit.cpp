@@ -510,7 +510,7 @@ bool KWndEdit::OwnPaintState(std::string* out) const {
     if ((m_Flag & WNDEDIT_F_HAVE_FOCUS) || !KWndWindow::OwnPaintState(out)) return false;
     const uint32_t look[] = {m_Flag, static_cast<uint32_t>(m_nFontSize), m_Color, m_BorderColor,
                              static_cast<uint32_t>(m_nSkipAhead), static_cast<uint32_t>(m_nSkipBehind)};
-    out->append(reinterpret_cast<const char*>(look), sizeof look);
+    AddPaintBytes(out, look);
     if (m_pText && m_nTextLen > 0) out->append(m_pText, static_cast<size_t>(m_nTextLen));
     return true;
 }

@@ -152,9 +152,10 @@ void KWndImage::PaintWindow() {
 
 bool KWndImage::OwnPaintState(std::string* out) const {
     if (m_bMoving || ((m_Style & WNDIMG_ES_ANIMATION) && m_bPlaying)) return false;
-    out->assign(reinterpret_cast<const char*>(&m_Image), sizeof m_Image);
+    out->clear();
+    AddPaintBytes(out, m_Image);
     const int offsets[2] = {m_nImgOffX, m_nImgOffY};
-    out->append(reinterpret_cast<const char*>(offsets), sizeof offsets);
+    AddPaintBytes(out, offsets);
     return true;
 }
 

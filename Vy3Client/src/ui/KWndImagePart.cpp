@@ -69,7 +69,8 @@ void KWndImagePart::SetPartValue(int value, int maximum) {
 
 bool KWndImagePart::PaintState(std::string* out) const {
     if (typeid(*this) != typeid(KWndImagePart) || !OwnPaintState(out)) return false;
-    out->assign(reinterpret_cast<const char*>(&m_Part), sizeof m_Part);
+    out->clear();
+    AddPaintBytes(out, m_Part);
     return true;
 }
 

@@ -79,7 +79,7 @@ bool KWndLabeledButton::OwnPaintState(std::string* out) const {
     const uint32_t look[] = {static_cast<uint32_t>(m_nFontSize), static_cast<uint32_t>(m_nLabelXOffset),
                              static_cast<uint32_t>(m_nLabelYOffset), m_UpColor, m_UpBorderColor, m_DownColor,
                              m_DownBorderColor, m_OverColor, m_OverBorderColor};
-    out->append(reinterpret_cast<const char*>(look), sizeof look);
+    AddPaintBytes(out, look);
     out->append(m_Label, static_cast<size_t>(std::clamp(m_nLabelLen, 0, static_cast<int>(sizeof m_Label))));
     return true;
 }

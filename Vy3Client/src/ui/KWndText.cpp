@@ -200,7 +200,8 @@ bool KWndText::PaintState(std::string* out) const {
 bool KWndText::OwnPaintState(std::string* out) const {
     if (m_bMoving) return false;
     const int numbers[3] = {m_nFontSize, static_cast<int>(m_TextColor), static_cast<int>(m_BorderColor)};
-    out->assign(reinterpret_cast<const char*>(numbers), sizeof numbers);
+    out->clear();
+    AddPaintBytes(out, numbers);
     if (m_pText && m_nTextLen > 0) out->append(m_pText, size_t(m_nTextLen));
     return true;
 }

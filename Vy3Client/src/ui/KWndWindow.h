@@ -166,6 +166,13 @@ protected:
     // toolkit class that paints keeps one; a derived class that draws only
     // what its base draws answers with the base's (WND_PAINTS_AS).
     bool OwnPaintState(std::string* out) const;
+    // Adds the bytes of a plain value (a record, an array of numbers) to a
+    // paint state.
+    template <class T>
+        requires std::is_trivially_copyable_v<T>
+    static void AddPaintBytes(std::string* out, const T& value) {
+        out->append(reinterpret_cast<const char*>(&value), sizeof value);
+    }
 
     void SetFlag(uint32_t bit, bool on) {
         if (on) m_Style |= bit;

@@ -138,7 +138,8 @@ bool KWndObjectBox::PaintState(std::string* out) const {
     // An object's icon and colour come from the world library, which says
     // nothing when they change: only an empty cell is kept.
     if (typeid(*this) != typeid(KWndObjectBox) || m_Object.nKind || !OwnPaintState(out)) return false;
-    out->assign(reinterpret_cast<const char*>(&MouseOverColor), sizeof MouseOverColor);
+    out->clear();
+    AddPaintBytes(out, MouseOverColor);
     return true;
 }
 

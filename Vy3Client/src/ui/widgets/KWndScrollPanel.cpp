@@ -389,9 +389,9 @@ int KWndScrollPanel::PtInWindow(int x, int y, int includePenetrating) {
 bool KWndScrollPanel::OwnPaintState(std::string* out) const {
     if (!KWndWindow::OwnPaintState(out)) return false;
     const int numbers[] = {m_nContentX, Width(m_Content), m_bVBar, m_nVTrackTile, m_nBarX, m_bHBar, m_nHTrackTile, m_nHBarY};
-    out->append(reinterpret_cast<const char*>(numbers), sizeof numbers);
-    out->append(reinterpret_cast<const char*>(&m_VTrack), sizeof m_VTrack);
-    out->append(reinterpret_cast<const char*>(&m_HTrack), sizeof m_HTrack);
+    AddPaintBytes(out, numbers);
+    AddPaintBytes(out, m_VTrack);
+    AddPaintBytes(out, m_HTrack);
     return true;
 }
 

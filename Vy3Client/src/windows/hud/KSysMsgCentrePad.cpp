@@ -160,7 +160,7 @@ bool KSysMsgCentrePad::PaintState(std::string* out) const {
     m_SizeHandle.GetSize(&unused, &handleHeight);
     const uint32_t look[] = {m_bUnfolded ? 1u : 0u, m_bHovered ? 1u : 0u, m_FocusColor,
                              static_cast<uint32_t>(listWidth), static_cast<uint32_t>(handleHeight)};
-    out->append(reinterpret_cast<const char*>(look), sizeof look);
+    AddPaintBytes(out, look);
     return true;
 }
 
