@@ -158,89 +158,75 @@ TEST(HudPaintKeeping, SlidingWindowLooksTheSameKeptAsPainted) {
 
 // --- what makes every window paint again ------------------------------------------------
 
+// Two pictures side by side, painted through a shell that keeps frames;
+// how many windows a frame repeated.
+struct TwoPictures : ::testing::Test {
+    TwoPictures() {
+        g_UiServices.represent = &shell;
+        shell.AddImage("\\spr\\pic.spr", 30, 20);
+        WndRoot_AddWindow(&left, 1);
+        WndRoot_AddWindow(&right, 1);
+        EXPECT_TRUE(ui.Layout("[Left]\nImage=\\spr\\pic.spr\n[Right]\nLeft=100\nImage=\\spr\\pic.spr\n",
+                              {{&left, "Left"}, {&right, "Right"}}));
+    }
+    ~TwoPictures() override {
+        left.Detach();
+        right.Detach();
+        g_UiServices.represent = &ui.shell;
+    }
+    uint64_t RepeatedInFrame() {
+        const uint64_t before = KWndWindow::RepeatedCount();
+        shell.BeginFrame(0, 0);
+        WndRoot_Paint();
+        shell.EndFrame();
+        return KWndWindow::RepeatedCount() - before;
+    }
+    UiHarness ui;
+    FrameShell shell;
+    KWndImage left, right;
+};
+
 // The hover repeated while the mouse rests comes at the last mouse point:
 // the windows look as after the last move and are repeated; a move, or a
 // hover while an object is held on the cursor, paints them again.
-TEST(HudPaintKeeping, AHoverWhereTheMouseRestsRepaintsNothing) {
-    UiHarness ui;
-    FrameShell shell;
-    g_UiServices.represent = &shell;
-    {
-        shell.AddImage("\\spr\\pic.spr", 30, 20);
-        KWndImage left, right;
-        WndRoot_AddWindow(&left, 1);
-        WndRoot_AddWindow(&right, 1);
-        ASSERT_TRUE(ui.Layout("[Left]\nImage=\\spr\\pic.spr\n[Right]\nLeft=100\nImage=\\spr\\pic.spr\n",
-                              {{&left, "Left"}, {&right, "Right"}}));
-        auto repeatedInFrame = [&] {
-            const uint64_t before = KWndWindow::RepeatedCount();
-            shell.BeginFrame(0, 0);
-            WndRoot_Paint();
-            shell.EndFrame();
-            return KWndWindow::RepeatedCount() - before;
-        };
-        ui.MouseMove(10, 10);
-        repeatedInFrame();
-        ASSERT_EQ(repeatedInFrame(), 2u);
-        ui.Send(WM_MOUSEHOVER, 0, MAKE_POS_LPARAM(10, 10));
-        EXPECT_EQ(repeatedInFrame(), 2u) << "hover where the mouse rests";
-        ui.MouseMove(11, 10);
-        EXPECT_EQ(repeatedInFrame(), 0u) << "mouse moved";
-        repeatedInFrame();
-        KWndObjectCell held{};
-        held.nKind = 1;
-        held.nIndex = 7;
-        WndRoot_StartHoldObject(&held, nullptr);
-        repeatedInFrame();
-        ui.Send(WM_MOUSEHOVER, 0, MAKE_POS_LPARAM(11, 10));
-        EXPECT_EQ(repeatedInFrame(), 0u) << "hover with an object held";
-        WndRoot_ClearHeldObject();
-        left.Detach();
-        right.Detach();
-    }
-    g_UiServices.represent = &ui.shell;
+TEST_F(TwoPictures, AHoverWhereTheMouseRestsRepaintsNothing) {
+    ui.MouseMove(10, 10);
+    RepeatedInFrame();
+    ASSERT_EQ(RepeatedInFrame(), 2u);
+    ui.Send(WM_MOUSEHOVER, 0, MAKE_POS_LPARAM(10, 10));
+    EXPECT_EQ(RepeatedInFrame(), 2u) << "hover where the mouse rests";
+    ui.MouseMove(11, 10);
+    EXPECT_EQ(RepeatedInFrame(), 0u) << "mouse moved";
+    RepeatedInFrame();
+    KWndObjectCell held{};
+    held.nKind = 1;
+    held.nIndex = 7;
+    WndRoot_StartHoldObject(&held, nullptr);
+    RepeatedInFrame();
+    ui.Send(WM_MOUSEHOVER, 0, MAKE_POS_LPARAM(11, 10));
+    EXPECT_EQ(RepeatedInFrame(), 0u) << "hover with an object held";
+    WndRoot_ClearHeldObject();
 }
 
 // Hiding a window that is not modal leaves the others as they were; a modal
 // one going away changes what the rest draw from (the input it held).
-TEST(HudPaintKeeping, OnlyAModalWindowGoingAwayRepaintsTheOthers) {
-    UiHarness ui;
-    FrameShell shell;
-    g_UiServices.represent = &shell;
-    {
-        shell.AddImage("\\spr\\pic.spr", 30, 20);
-        KWndImage still, other;
-        WndRoot_AddWindow(&still, 1);
-        WndRoot_AddWindow(&other, 1);
-        ASSERT_TRUE(ui.Layout("[Still]\nImage=\\spr\\pic.spr\n[Other]\nLeft=100\nImage=\\spr\\pic.spr\n",
-                              {{&still, "Still"}, {&other, "Other"}}));
-        auto repeatedInFrame = [&] {
-            const uint64_t before = KWndWindow::RepeatedCount();
-            shell.BeginFrame(0, 0);
-            WndRoot_Paint();
-            shell.EndFrame();
-            return KWndWindow::RepeatedCount() - before;
-        };
-        repeatedInFrame();
-        ASSERT_EQ(repeatedInFrame(), 2u);
-        const struct {
-            const char* name;
-            bool modal;
-            uint64_t repeated;  // in the frame after `other` is hidden
-        } cases[] = {{"plain window hidden", false, 1}, {"modal window hidden", true, 0}};
-        for (const auto& c : cases) {
-            other.Show();
-            if (c.modal) WndRoot_SetModal(&other);
-            repeatedInFrame();
-            repeatedInFrame();
-            other.Hide();
-            WndRoot_RemoveModal(&other);
-            EXPECT_EQ(repeatedInFrame(), c.repeated) << c.name;
-        }
-        still.Detach();
-        other.Detach();
+TEST_F(TwoPictures, OnlyAModalWindowGoingAwayRepaintsTheOthers) {
+    RepeatedInFrame();
+    ASSERT_EQ(RepeatedInFrame(), 2u);
+    const struct {
+        const char* name;
+        bool modal;
+        uint64_t repeated;  // in the frame after the right one is hidden
+    } cases[] = {{"plain window hidden", false, 1}, {"modal window hidden", true, 0}};
+    for (const auto& c : cases) {
+        right.Show();
+        if (c.modal) WndRoot_SetModal(&right);
+        RepeatedInFrame();
+        RepeatedInFrame();
+        right.Hide();
+        WndRoot_RemoveModal(&right);
+        EXPECT_EQ(RepeatedInFrame(), c.repeated) << c.name;
     }
-    g_UiServices.represent = &ui.shell;
 }
 
 }  // namespace
