@@ -20,6 +20,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/CoreWord.h"
+
 class IIniFile;
 class KWndWindow;
 struct KUiLaidOutWindow;
@@ -181,25 +183,21 @@ using UiFirst = typename UiOpPayload<op>::First;
 template <UiOp op>
 using UiSecond = typename UiOpPayload<op>::Second;
 
-// The one place where a typed parameter becomes a word of the call.
+// A typed parameter as a word of the call (the world library's one
+// conversion of shell words), and back.
 template <class T>
 intptr_t UiToWord(T value) {
     if constexpr (std::is_same_v<T, UiNone>)
         return 0;
-    else if constexpr (std::is_pointer_v<T>)
-        return reinterpret_cast<intptr_t>(value);
     else
-        return static_cast<intptr_t>(value);
+        return core_word::ToWord(value);
 }
 
 // A word of an integer form (the world library's events) as the typed
 // value it carries.
 template <class T>
 T UiFromWord(intptr_t word) {
-    if constexpr (std::is_pointer_v<T>)
-        return reinterpret_cast<T>(word);
-    else
-        return static_cast<T>(word);
+    return core_word::FromWord<T>(word);
 }
 
 // A window's handler of an operation, written with the operation's own
