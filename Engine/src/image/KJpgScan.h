@@ -12,6 +12,7 @@
 #endif
 
 #include "KJpgColour.h"
+#include "memory/KWriteBack.h"
 #include "engine/KJpgDecoder.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -261,11 +262,7 @@ int SlowSymbol(const Huffman& h, int bits) {
     using namespace jpgscan;
     // The reader's state lives in registers for the block.
     BitReader br = reader;
-    struct WriteBack {
-        BitReader& to;
-        const BitReader& from;
-        ~WriteBack() { to = from; }
-    } writeBack{reader, br};
+    KWriteBack<BitReader> writeBack(reader, br);
     const Component& c = comp_[id];
     const int32_t* q = quant_[c.tq];
     const Huffman& dc = dc_[c.td];
@@ -345,11 +342,7 @@ struct KJpgDecoder::Scan {
         using namespace jpgscan;
         // The reader's state lives in registers for the MCU.
         BitReader br = reader;
-        struct WriteBack {
-            BitReader& to;
-            const BitReader& from;
-            ~WriteBack() { to = from; }
-        } writeBack{reader, br};
+        KWriteBack<BitReader> writeBack(reader, br);
         for (int i = 0; i < count; ++i) {
             int last = d.DecodeBlock(br, ids[i], coef);
             if (last < 0) return false;

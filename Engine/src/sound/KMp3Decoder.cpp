@@ -16,6 +16,7 @@
 #endif
 
 #include "KMp3BitReader.h"
+#include "memory/KWriteBack.h"
 #include "KMp3Huffman.h"
 #include "KMp3Tables.h"
 #include "KMp3Transforms.h"
@@ -379,11 +380,7 @@ int ReadSpectrum(const State& s, BitReader& reader, const GranuleInfo& g, size_t
     // The reader's state lives in registers for the loops and goes back on
     // every way out.
     BitReader br = reader;
-    struct WriteBack {
-        BitReader& to;
-        const BitReader& from;
-        ~WriteBack() { to = from; }
-    } writeBack{reader, br};
+    KWriteBack<BitReader> writeBack(reader, br);
     const Tables& t = Tab();
     const int bigEnd = std::min(g.bigValues * 2, 576);
     int bounds[3];
