@@ -61,16 +61,26 @@ JPG_WIDE_TARGET void InverseDctAvx2(const int32_t in[64], int last, uint8_t out[
     __m256i m[8];
     if (last <= 9) TransformRows<true>(in, m);
     else TransformRows<false>(in, m);
-    Transpose8(m);
-    // Saturating narrowing clamps on the way; the packs work within each
-    // 128-bit half, the permute puts the rows' halves back together.
-    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-    for (int y = 0; y < 8; y += 4) {
-        const __m256i words01 = _mm256_packs_epi32(m[y], m[y + 1]);
-        const __m256i words23 = _mm256_packs_epi32(m[y + 2], m[y + 3]);
-        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(words01, words23), order);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + y * 8), bytes);
+    // m[x] holds sample x of every row.  Saturating narrowing clamps on the
+    // way to bytes, and the bytes are turned back to rows, which is cheaper
+    // than turning the 32-bit lanes.  The packs work within each 128-bit
+    // half: after them, the low half of quad[0] holds columns 0..3 of rows
+    // 0..3 (column-major), its high half those of rows 4..7; quad[1] the
+    // same for columns 4..7.
+    __m256i quad[2];
+    for (int i = 0; i < 2; ++i) {
+        const __m256i words01 = _mm256_packs_epi32(m[i * 4], m[i * 4 + 1]);
+        const __m256i words23 = _mm256_packs_epi32(m[i * 4 + 2], m[i * 4 + 3]);
+        quad[i] = _mm256_packus_epi16(words01, words23);
     }
+    // Each 4x4 square of bytes turned to row-major.
+    const __m256i turn = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,  //
+                                          0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    const __m256i left = _mm256_shuffle_epi8(quad[0], turn), right = _mm256_shuffle_epi8(quad[1], turn);
+    // Rows 0, 1 | 4, 5 and rows 2, 3 | 6, 7, whole.
+    const __m256i rowsA = _mm256_unpacklo_epi32(left, right), rowsB = _mm256_unpackhi_epi32(left, right);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(rowsA, rowsB, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), _mm256_permute2x128_si256(rowsA, rowsB, 0x31));
 }
 
 }  // namespace jpgscan
