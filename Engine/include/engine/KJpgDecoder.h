@@ -97,8 +97,10 @@ private:
     bool parsed_ = false;
     bool wide_ = true;
     // The entropy-coded data with the stuffing removed, followed by
-    // kScanPad zero bytes so the bit reader may load whole words.
-    static constexpr size_t kScanPad = 8;
+    // kScanPad zero bytes, so the bit reader may load whole words without
+    // checking where it is: it stops within one block of the end (a block
+    // takes at most 64 codes of at most 16 + 11 bits: 216 bytes).
+    static constexpr size_t kScanPad = 512;
     // The buffer outlives a decode while it is at most kKeptScanBytes.
     static constexpr size_t kKeptScanBytes = 1 << 20;
     std::unique_ptr<uint8_t[]> scan_;

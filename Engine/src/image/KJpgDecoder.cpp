@@ -144,7 +144,9 @@ bool KJpgDecoder::ReadDHT(const uint8_t* seg, size_t len) {
                 h.fast[i] = (Huffman::kEndOfBlockRun << 8) | len;
                 continue;
             }
-            if (!dcTable && size == 0) continue;
+            // Sizes the decoder refuses (AC above 10) take the slow path,
+            // which refuses them.
+            if (!dcTable && (size == 0 || size > 10)) continue;
             if (len + size > Huffman::kLookupBits) continue;
             int value = 0;
             if (size) {

@@ -197,11 +197,12 @@ inline int Extend(int v, int t) { return v < (1 << (t - 1)) ? v - (1 << t) + 1 :
 // Reads the entropy-coded bits most significant first.  Past the end it
 // yields zero bits; bits taken past the end are counted, so a truncated scan
 // is noticed.  The data must be followed by KJpgDecoder::kScanPad readable
-// zero bytes: the reader loads eight bytes at a time.
+// zero bytes: the reader loads eight bytes at a time, and past the end loads
+// the padding, so whoever reads must check Exhausted() at least once a block.
 class KJpgDecoder::BitReader {
 public:
     BitReader(const uint8_t* data, size_t size)
-        : data_(data), size_(size), limitBits_(static_cast<uint64_t>(size) * 8 + 32) {}
+        : data_(data), limitBits_(static_cast<uint64_t>(size) * 8 + 32) {}
     // At least 32 bits are waiting after this.
     [[gnu::always_inline]] void Ensure() {
         if (nbits_ < 32) Refill();
@@ -225,16 +226,13 @@ private:
         // Whole bytes that fit; the bits below them are the stream's next
         // bits too, so loading them again later changes nothing.
         int take = (63 - nbits_) >> 3;
-        if (pos_ <= size_) {
-            uint64_t word;
-            std::memcpy(&word, data_ + pos_, 8);
-            acc_ |= __builtin_bswap64(word) >> nbits_;
-        }
+        uint64_t word;
+        std::memcpy(&word, data_ + pos_, 8);
+        acc_ |= __builtin_bswap64(word) >> nbits_;
         pos_ += static_cast<uint64_t>(take);
         nbits_ += take * 8;
     }
     const uint8_t* data_;
-    uint64_t size_;
     uint64_t pos_ = 0;  // bytes loaded, counting the zeros past the end
     uint64_t acc_ = 0;
     int nbits_ = 0;
@@ -290,23 +288,41 @@ int SlowSymbol(const Huffman& h, int bits) {
     out[0] = Dequantise(predictor_[id], q[0]);
 
     int last = 0;
+    // A coefficient whose code and magnitude bits both fit the look-up, or
+    // the end of the block: 1 to go on, 0 at the end, -1 when broken.
+    auto fastCode = [&](int32_t entry, int& k) __attribute__((always_inline)) {
+        br.Skip(entry & 0xFF);
+        const int run = (entry >> 8) & 0xFF;
+        k += run;
+        if (k > 63) return run == Huffman::kEndOfBlockRun ? 0 : -1;
+        out[kZigZag[k]] = Dequantise(entry >> 16, q[k]);
+        last = k;
+        ++k;
+        return 1;
+    };
     for (int k = 1; k < 64;) {
         br.Ensure();
         e = ac.fast[br.Peek(Huffman::kLookupBits)];
         if (e) {
-            // A coefficient whose code and magnitude bits both fit the
-            // look-up (its size is below 10), or the end of the block.
-            br.Skip(e & 0xFF);
-            const int run = (e >> 8) & 0xFF;
-            k += run;
-            if (k > 63) {
-                if (run == Huffman::kEndOfBlockRun) break;
-                return -1;
+            const int go = fastCode(e, k);
+            if (go <= 0) {
+                if (go < 0) return -1;
+                break;
             }
-            out[kZigZag[k]] = Dequantise(e >> 16, q[k]);
-            last = k;
-            ++k;
-            continue;
+            if (k > 63) break;
+            // A look-up takes at most kLookupBits of the 32 waiting, so a
+            // second one, and then the 16 bits of the long-code path, need
+            // no refill.
+            static_assert(32 - Huffman::kLookupBits >= 16);
+            e = ac.fast[br.Peek(Huffman::kLookupBits)];
+            if (e) {
+                const int again = fastCode(e, k);
+                if (again <= 0) {
+                    if (again < 0) return -1;
+                    break;
+                }
+                continue;
+            }
         }
         int entry = SlowSymbol(ac, static_cast<int>(br.Peek(16)));
         if (!entry) return -1;
