@@ -40,7 +40,7 @@ __attribute__((target("avx2"), always_inline)) inline void TransformRows(const i
     Lanes32x8 v[8];
     for (int i = 0; i < 8; ++i) {
         if (kLowQuarter && i >= 4) v[i] = Lanes32x8{};
-        else std::memcpy(&v[i], in + i * 8, sizeof(Lanes32x8));
+        else v[i] = reinterpret_cast<Lanes32x8>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i * 8)));
     }
     Transform8(v);  // down the columns
     for (int i = 0; i < 8; ++i) m[i] = reinterpret_cast<__m256i>(v[i]);
