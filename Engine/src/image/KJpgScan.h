@@ -207,6 +207,8 @@ public:
     [[gnu::always_inline]] void Ensure() {
         if (nbits_ < 32) Refill();
     }
+    // At least 56 bits are waiting after this, whatever were before.
+    [[gnu::always_inline]] void Fill() { Refill(); }
     // The next n (1..32) bits without taking them; Ensure first.
     uint32_t Peek(int n) const { return static_cast<uint32_t>(acc_ >> (64 - n)); }
     void Skip(int n) {
@@ -301,29 +303,24 @@ int SlowSymbol(const Huffman& h, int bits) {
         return 1;
     };
     for (int k = 1; k < 64;) {
-        br.Ensure();
-        e = ac.fast[br.Peek(Huffman::kLookupBits)];
-        if (e) {
-            const int go = fastCode(e, k);
-            if (go <= 0) {
-                if (go < 0) return -1;
-                break;
-            }
-            if (k > 63) break;
-            // A look-up takes at most kLookupBits of the 32 waiting, so a
-            // second one, and then the 16 bits of the long-code path, need
-            // no refill.
-            static_assert(32 - Huffman::kLookupBits >= 16);
+        // A refill on every round, without a test (a mispredicted test costs
+        // more): the 56 bits it leaves cover kCodesPerFill look-ups of at
+        // most kLookupBits each, and, after all but the last, the 16 bits
+        // the long-code path peeks at.
+        br.Fill();
+        constexpr int kCodesPerFill = 4;
+        static_assert(56 - (kCodesPerFill - 1) * Huffman::kLookupBits >= 16);
+        int go = 1, n = 0;
+#pragma GCC unroll 4
+        for (; n < kCodesPerFill; ++n) {
             e = ac.fast[br.Peek(Huffman::kLookupBits)];
-            if (e) {
-                const int again = fastCode(e, k);
-                if (again <= 0) {
-                    if (again < 0) return -1;
-                    break;
-                }
-                continue;
-            }
+            if (!e) break;
+            go = fastCode(e, k);
+            if (go <= 0 || k > 63) break;
         }
+        if (go < 0) return -1;
+        if (go == 0 || k > 63) break;
+        if (n == kCodesPerFill) continue;
         int entry = SlowSymbol(ac, static_cast<int>(br.Peek(16)));
         if (!entry) return -1;
         br.Skip(entry >> 8);
