@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../src/image/KJpgColour.h"
@@ -211,4 +212,62 @@ TEST(JpegDecoderPaths, ChromaOffsetsInLanesAreThoseOfTheDefinition) {
 #else
     GTEST_SKIP() << "no vector lanes on this processor";
 #endif
+}
+
+namespace {
+
+// A grey 8x8 picture written by hand: quantisation entries of 1, a DC and an
+// AC table of one code length each listed as (length, symbol), and the scan.
+std::vector<uint8_t> HandMadeGrey(const std::vector<std::pair<int, uint8_t>>& dcCodes,
+                                  const std::vector<std::pair<int, uint8_t>>& acCodes, const std::vector<uint8_t>& scan) {
+    std::vector<uint8_t> f = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
+    f.insert(f.end(), 64, 1);
+    f.insert(f.end(), {0xFF, 0xC0, 0x00, 0x0B, 0x08, 0x00, 0x08, 0x00, 0x08, 0x01, 0x01, 0x11, 0x00});
+    auto table = [&](int kind, const std::vector<std::pair<int, uint8_t>>& codes) {
+        uint8_t counts[16] = {};
+        for (const auto& c : codes) ++counts[c.first - 1];
+        const size_t len = 2 + 1 + 16 + codes.size();
+        f.insert(f.end(), {0xFF, 0xC4, static_cast<uint8_t>(len >> 8), static_cast<uint8_t>(len), static_cast<uint8_t>(kind)});
+        f.insert(f.end(), counts, counts + 16);
+        for (const auto& c : codes) f.push_back(c.second);
+    };
+    table(0x00, dcCodes);
+    table(0x10, acCodes);
+    f.insert(f.end(), {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00});
+    f.insert(f.end(), scan.begin(), scan.end());
+    f.insert(f.end(), {0xFF, 0xD9});
+    return f;
+}
+
+}  // namespace
+
+// AC magnitudes are at most 10 bits wide: a wider one is refused even when
+// its code is short enough for code and magnitude to fit one look-up.  And a
+// scan whose codes are all 16 bits long decodes its one block from the zeros
+// past the end of the data, the most a block can read there, before it is
+// refused (the sanitizers watch the reads).
+TEST(JpegDecoderPaths, HandMadeTablesAtTheEdgesOfTheBitReader) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, uint8_t>> dc, ac;
+        std::vector<uint8_t> scan;
+        int ok;
+    } cases[] = {
+        // DC '0' (no difference), AC '0' with the magnitude 1000000000(0),
+        // end of block '10', then 1 bits.
+        {"10-bit magnitude", {{1, 0x00}}, {{1, 0x0A}, {2, 0x00}}, {0x20, 0x0B}, 1},
+        {"11-bit magnitude", {{1, 0x00}}, {{1, 0x0B}, {2, 0x00}}, {0x20, 0x05}, 0},
+        {"all codes 16 bits, no data", {{16, 0x0B}}, {{16, 0x0A}}, {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = HandMadeGrey(c.dc, c.ac, c.scan);
+        for (int vectorised = 0; vectorised < 2; ++vectorised) {
+            KJpgDecoder d;
+            d.Init(0, vectorised);
+            Decoded out = DecodeWith(d, file);
+            EXPECT_EQ(out.desc.width, 8);
+            EXPECT_EQ(out.ok, c.ok) << "vectorised " << vectorised;
+        }
+    }
 }
