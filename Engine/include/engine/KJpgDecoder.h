@@ -53,7 +53,7 @@ private:
         int32_t mincode[17] = {};
         int32_t maxcode[18] = {};
         int32_t valptr[17] = {};
-        static constexpr int kLookupBits = 12;
+        static constexpr int kLookupBits = 10;
         static constexpr int kEndOfBlockRun = 64;
         uint16_t lookup[1 << kLookupBits] = {};
         int32_t fast[1 << kLookupBits] = {};
