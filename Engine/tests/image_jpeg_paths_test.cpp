@@ -241,11 +241,13 @@ std::vector<uint8_t> HandMadeGrey(const std::vector<std::pair<int, uint8_t>>& dc
 
 }  // namespace
 
-// AC magnitudes are at most 10 bits wide: a wider one is refused even when
-// its code is short enough for code and magnitude to fit one look-up.  And a
-// scan whose codes are all 16 bits long decodes its one block from the zeros
-// past the end of the data, the most a block can read there, before it is
-// refused (the sanitizers watch the reads).
+// One block, DC 0 and AC coefficient 1 of 512, coded so that it takes the
+// whole-result look-up or the slow path: the same pixels.  AC magnitudes are
+// at most 10 bits wide: a wider one is refused even when its code is short
+// enough for code and magnitude to fit one look-up.  And a scan whose codes
+// are all 16 bits long decodes its one block from the zeros past the end of
+// the data, the most a block can read there, before it is refused (the
+// sanitizers watch the reads).
 TEST(JpegDecoderPaths, HandMadeTablesAtTheEdgesOfTheBitReader) {
     struct Case {
         const char* name;
@@ -253,12 +255,15 @@ TEST(JpegDecoderPaths, HandMadeTablesAtTheEdgesOfTheBitReader) {
         std::vector<uint8_t> scan;
         int ok;
     } cases[] = {
-        // DC '0' (no difference), AC '0' with the magnitude 1000000000(0),
+        // DC '0' (no difference), AC '0' with the magnitude 1000000000,
         // end of block '10', then 1 bits.
-        {"10-bit magnitude", {{1, 0x00}}, {{1, 0x0A}, {2, 0x00}}, {0x20, 0x0B}, 1},
+        {"10-bit magnitude, 1-bit code", {{1, 0x00}}, {{1, 0x0A}, {2, 0x00}}, {0x20, 0x0B}, 1},
+        // AC '000' and the magnitude, end of block '001'.
+        {"10-bit magnitude, 3-bit code", {{1, 0x00}}, {{3, 0x0A}, {3, 0x00}}, {0x08, 0x00, 0x80}, 1},
         {"11-bit magnitude", {{1, 0x00}}, {{1, 0x0B}, {2, 0x00}}, {0x20, 0x05}, 0},
         {"all codes 16 bits, no data", {{16, 0x0B}}, {{16, 0x0A}}, {}, 0},
     };
+    std::vector<uint16_t> firstPixels;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto file = HandMadeGrey(c.dc, c.ac, c.scan);
@@ -268,6 +273,12 @@ TEST(JpegDecoderPaths, HandMadeTablesAtTheEdgesOfTheBitReader) {
             Decoded out = DecodeWith(d, file);
             EXPECT_EQ(out.desc.width, 8);
             EXPECT_EQ(out.ok, c.ok) << "vectorised " << vectorised;
+            if (!out.ok) continue;
+            if (firstPixels.empty()) firstPixels = out.pixels;
+            EXPECT_EQ(out.pixels, firstPixels) << "vectorised " << vectorised;
         }
     }
+    // The block is not flat: the coefficient reached the pixels.
+    ASSERT_EQ(firstPixels.size(), 64u);
+    EXPECT_NE(firstPixels[0], firstPixels[7]);
 }

@@ -41,22 +41,22 @@ public:
     static constexpr int64_t kMaxPixels = 8192 * 8192;
 
 private:
-    // Codes of up to kLookupBits bits are found with one look-up.  `lookup`
-    // gives length << 8 | symbol (0 for a longer code); `fast` gives, for a
-    // code whose magnitude bits fit the look-up as well, the whole result:
-    // value << 16 | symbol << 8 | bits taken (0 when they do not fit), where
-    // an AC symbol is its run of zeros, and kEndOfBlockRun for the end of
-    // the block.
+    // Codes of up to kLookupBits bits are found with one look-up in `fast`,
+    // by the next kLookupBits bits.  For a code whose magnitude bits fit as
+    // well, the whole result: value << 16 | symbol << 8 | bits taken, where
+    // an AC symbol is its run of zeros, and kEndOfBlockRun for the end of the
+    // block.  For any other code that fits, symbol << 16 | length << 8 (no
+    // bits taken).  0 for a longer code.
     struct Huffman {
         bool defined = false;
         uint8_t symbols[256] = {};
         int32_t mincode[17] = {};
         int32_t maxcode[18] = {};
         int32_t valptr[17] = {};
-        static constexpr int kLookupBits = 10;
+        static constexpr int kLookupBits = 12;
         static constexpr int kEndOfBlockRun = 64;
-        uint16_t lookup[1 << kLookupBits] = {};
-        int32_t fast[1 << kLookupBits] = {};
+        // Written whole by each table's definition before any use.
+        int32_t fast[1 << kLookupBits];
     };
     struct Component {
         int h = 0, v = 0, tq = 0, td = 0, ta = 0;

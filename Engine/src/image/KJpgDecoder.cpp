@@ -1,5 +1,6 @@
 #include "engine/KJpgDecoder.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -116,46 +117,45 @@ bool KJpgDecoder::ReadDHT(const uint8_t* seg, size_t len) {
             code <<= 1;
         }
         h.maxcode[17] = 0x7FFFFFFF;
-        // Codes of up to kLookupBits bits are found with one table look-up:
-        // entry = length << 8 | symbol, 0 for a longer code.
-        std::memset(h.lookup, 0, sizeof(h.lookup));
-        for (int l = 1; l <= Huffman::kLookupBits; ++l) {
-            if (h.maxcode[l] < 0) continue;
-            for (int code = h.mincode[l]; code <= h.maxcode[l]; ++code) {
-                uint16_t entry = static_cast<uint16_t>((l << 8) | h.symbols[(h.valptr[l] + code - h.mincode[l]) & 0xFF]);
-                int shift = Huffman::kLookupBits - l;
-                for (int fill = 0; fill < (1 << shift); ++fill) h.lookup[(code << shift) | fill] = entry;
-            }
-        }
-        // The fast entries: a DC symbol is a magnitude size of at most 11,
-        // an AC symbol is run << 4 | size.  An AC entry holds the run rather
-        // than the symbol, for a coefficient (size not 0) and for the end of
+        // The look-up.  A DC symbol is a magnitude size of at most 11, an AC
+        // symbol is run << 4 | size.  An AC whole result holds the run rather
+        // than the symbol, for a coefficient (size 1..10) and for the end of
         // block (as a run of kEndOfBlockRun, past any block's end); the run
-        // of sixteen zeros takes the look-up.
+        // of sixteen zeros, and the sizes the decoder refuses, take the slow
+        // path.  Canonical codes, in order, fill a prefix of the table.
+        constexpr int kBits = Huffman::kLookupBits;
         const bool dcTable = (tc & 0x10) == 0;
-        std::memset(h.fast, 0, sizeof(h.fast));
-        for (int i = 0; i < (1 << Huffman::kLookupBits); ++i) {
-            uint16_t entry = h.lookup[i];
-            if (!entry) continue;
-            int len = entry >> 8, symbol = entry & 0xFF;
-            if (dcTable && symbol > 11) continue;
-            int size = dcTable ? symbol : (symbol & 15);
-            if (!dcTable && symbol == 0) {
-                h.fast[i] = (Huffman::kEndOfBlockRun << 8) | len;
-                continue;
+        int filled = 0;
+        for (int l = 1; l <= kBits; ++l) {
+            if (h.maxcode[l] < 0) continue;
+            const int shift = kBits - l;
+            for (int c = h.mincode[l]; c <= h.maxcode[l]; ++c) {
+                const int symbol = h.symbols[(h.valptr[l] + c - h.mincode[l]) & 0xFF];
+                int32_t* span = h.fast + (c << shift);
+                filled = (c + 1) << shift;
+                const int size = dcTable ? symbol : (symbol & 15);
+                if (!dcTable && symbol == 0) {
+                    std::fill(span, span + (1 << shift), (Huffman::kEndOfBlockRun << 8) | l);
+                    continue;
+                }
+                const bool whole = dcTable ? symbol <= 11 && l + size <= kBits
+                                           : size != 0 && size <= 10 && l + size <= kBits;
+                if (!whole) {
+                    std::fill(span, span + (1 << shift), (symbol << 16) | (l << 8));
+                    continue;
+                }
+                // Each value of the magnitude bits, then whatever follows.
+                const int middle = dcTable ? symbol : symbol >> 4;
+                const int rest = shift - size;
+                for (int m = 0; m < (1 << size); ++m) {
+                    const int value = size ? Extend(m, size) : 0;
+                    const int32_t entry =
+                        static_cast<int32_t>(static_cast<uint32_t>(value) << 16) | (middle << 8) | (l + size);
+                    std::fill(span + (m << rest), span + ((m + 1) << rest), entry);
+                }
             }
-            // Sizes the decoder refuses (AC above 10) take the slow path,
-            // which refuses them.
-            if (!dcTable && (size == 0 || size > 10)) continue;
-            if (len + size > Huffman::kLookupBits) continue;
-            int value = 0;
-            if (size) {
-                int bits = (i >> (Huffman::kLookupBits - len - size)) & ((1 << size) - 1);
-                value = Extend(bits, size);
-            }
-            const int middle = dcTable ? symbol : symbol >> 4;
-            h.fast[i] = static_cast<int32_t>(static_cast<uint32_t>(value) << 16) | (middle << 8) | (len + size);
         }
+        std::fill(h.fast + filled, h.fast + (1 << kBits), 0);
         h.defined = true;
     }
     return r.ok();

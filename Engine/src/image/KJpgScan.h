@@ -243,13 +243,13 @@ private:
 
 namespace jpgscan {
 
-// A symbol whose code is longer than the look-up: codes of each length are
-// compared in turn.  Given the next 16 bits: length << 8 | symbol, or 0 when
-// no code matches.
+// A symbol without a whole result in the look-up: its code and symbol from
+// there, or, for a longer code, codes of each length compared in turn.
+// Given the next 16 bits: length << 8 | symbol, or 0 when no code matches.
 template <typename Huffman>
 int SlowSymbol(const Huffman& h, int bits) {
-    uint16_t entry = h.lookup[bits >> (16 - Huffman::kLookupBits)];
-    if (entry) return entry;
+    const int32_t entry = h.fast[bits >> (16 - Huffman::kLookupBits)];
+    if (entry) return (entry & 0xFF00) | ((entry >> 16) & 0xFF);
     for (int l = Huffman::kLookupBits + 1; l <= 16; ++l) {
         int code = bits >> (16 - l);
         if (h.maxcode[l] >= 0 && code <= h.maxcode[l] && code >= h.mincode[l])
@@ -273,7 +273,7 @@ int SlowSymbol(const Huffman& h, int bits) {
     br.Ensure();
     int diff;
     int32_t e = dc.fast[br.Peek(Huffman::kLookupBits)];
-    if (e) {
+    if (e & 0xFF) {
         br.Skip(e & 0xFF);
         diff = e >> 16;
     } else {
@@ -314,7 +314,7 @@ int SlowSymbol(const Huffman& h, int bits) {
 #pragma GCC unroll 4
         for (; n < kCodesPerFill; ++n) {
             e = ac.fast[br.Peek(Huffman::kLookupBits)];
-            if (!e) break;
+            if (!(e & 0xFF)) break;
             go = fastCode(e, k);
             if (go <= 0 || k > 63) break;
         }
