@@ -137,6 +137,8 @@ public:
         r *= g;
         const uint64_t step = (static_cast<uint64_t>(format_.rate) << 16) / std::max<uint32_t>(outRate, 1);
         const uint8_t* d = data_->data();
+        // Only a buffer with notifications looks for the frames passed.
+        const bool watched = notify_ && !notifyFrames_.empty();
         for (uint32_t i = 0; i < frames && playing_; ++i) {
             const uint32_t idx = static_cast<uint32_t>(pos_ >> 16);
             int32_t sl, sr;
@@ -145,10 +147,10 @@ public:
             acc[2 * i + 1] += Round(static_cast<float>(sr) * r);
             const uint64_t next = pos_ + step;
             const uint32_t nextIdx = static_cast<uint32_t>(next >> 16);
-            for (uint32_t k = idx + 1; k <= nextIdx; ++k) {
-                const uint32_t m = k % frames_;
+            for (uint32_t k = idx + 1; watched && k <= nextIdx; ++k) {
+                const uint32_t m = k < frames_ ? k : k % frames_;
                 for (size_t n = 0; n < notifyFrames_.size(); ++n)
-                    if (notifyFrames_[n] == m && notify_) notify_(static_cast<int>(n));
+                    if (notifyFrames_[n] == m) notify_(static_cast<int>(n));
             }
             pos_ = next;
             if (nextIdx >= frames_) {
