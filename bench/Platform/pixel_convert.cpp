@@ -70,7 +70,7 @@ void BM_Sdl(benchmark::State& state) {
 // as a present in part converts them: each row as it is, or widened to whole
 // 64-byte lines of the window (the window shows the frame already beside the
 // rectangles).  Between two presents a game frame's work goes through more
-// memory than the caches hold (here untimed passes over 16 MB): the rows'
+// memory than the caches hold (here an untimed pass over 16 MB): the rows'
 // first and last lines are then far away, and a store into part of one
 // waits for it.
 void SmallAreas(benchmark::State& state, bool widen) {
@@ -105,8 +105,8 @@ void BM_SmallAreasInWholeLines(benchmark::State& state) { SmallAreas(state, true
 
 }  // namespace
 
-BENCHMARK(BM_SmallAreasAsTheyAre)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SmallAreasInWholeLines)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SmallAreasAsTheyAre)->Unit(benchmark::kMicrosecond)->Iterations(500);
+BENCHMARK(BM_SmallAreasInWholeLines)->Unit(benchmark::kMicrosecond)->Iterations(500);
 BENCHMARK(BM_OursWidest)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OursSse2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Sdl)->Unit(benchmark::kMicrosecond);
