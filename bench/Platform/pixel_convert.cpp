@@ -65,8 +65,48 @@ void BM_Sdl(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * W * H);
 }
 
+// The changed rectangles of a quiet frame (a few walking characters, a
+// clock, some text: about 10 000 pixels in small rectangles at any column),
+// as a present in part converts them: each row as it is, or widened to whole
+// 64-byte lines of the window (the window shows the frame already beside the
+// rectangles).  Between two presents a game frame's work goes through more
+// memory than the caches hold (here an untimed pass over 16 MB): the rows'
+// first and last lines are then far away, and a store into part of one
+// waits for it.
+void SmallAreas(benchmark::State& state, bool widen) {
+    struct Area {
+        int x, y, w, h;
+    };
+    std::vector<Area> areas;
+    for (int i = 0; i < 24; ++i) areas.push_back({1 + (i * 137) % (W - 40), (i * 89) % (H - 30), 13 + i % 9, 21});
+    long pixels = 0;
+    for (Area& a : areas) {
+        pixels += long{a.w} * a.h;  // the changed pixels, widened or not
+        if (widen) plat::detail::WidenToWholeLines(F().to[0].data(), W * 4, 0, W, a.x, a.w);
+    }
+    static std::vector<uint8_t> between(16u << 20);
+    size_t turn = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (size_t i = 0; i < between.size(); i += 64) between[i] = static_cast<uint8_t>(between[i] + 1);
+        benchmark::ClobberMemory();
+        state.ResumeTiming();
+        uint32_t* to = F().to[turn++ % 4].data();
+        for (const Area& a : areas)
+            plat::detail::ConvertFrame16To32(F().from.data() + size_t(a.y) * FrameW + a.x, FrameW * 2,
+                                             to + size_t(a.y) * W + a.x, W * 4, a.w, a.h, false, true, 0);
+        benchmark::DoNotOptimize(to);
+    }
+    state.SetItemsProcessed(state.iterations() * pixels);
+}
+
+void BM_SmallAreasAsTheyAre(benchmark::State& state) { SmallAreas(state, false); }
+void BM_SmallAreasInWholeLines(benchmark::State& state) { SmallAreas(state, true); }
+
 }  // namespace
 
+BENCHMARK(BM_SmallAreasAsTheyAre)->Unit(benchmark::kMicrosecond)->Iterations(500);
+BENCHMARK(BM_SmallAreasInWholeLines)->Unit(benchmark::kMicrosecond)->Iterations(500);
 BENCHMARK(BM_OursWidest)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OursSse2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Sdl)->Unit(benchmark::kMicrosecond);

@@ -19,6 +19,16 @@ void PanGains(long pan, float& left, float& right) {
     right = pan < 0 ? VolumeGain(pan) : 1.0f;
 }
 
+namespace {
+// v rounded to the nearest integer, halves away from zero (as lround), for
+// |v| < 2^31: the fraction v - trunc(v) of a float is exact.
+inline int32_t Round(float v) {
+    const int32_t t = static_cast<int32_t>(v);
+    const float frac = v - static_cast<float>(t);
+    return t + (frac >= 0.5f) - (frac <= -0.5f);
+}
+}  // namespace
+
 // Playing positions are kept in frames with 16 fraction bits.
 class MixBuffer final : public SoundBuffer {
 public:
@@ -127,18 +137,20 @@ public:
         r *= g;
         const uint64_t step = (static_cast<uint64_t>(format_.rate) << 16) / std::max<uint32_t>(outRate, 1);
         const uint8_t* d = data_->data();
+        // Only a buffer with notifications looks for the frames passed.
+        const bool watched = notify_ && !notifyFrames_.empty();
         for (uint32_t i = 0; i < frames && playing_; ++i) {
             const uint32_t idx = static_cast<uint32_t>(pos_ >> 16);
             int32_t sl, sr;
             ReadFrame(d + static_cast<size_t>(idx) * frameBytes_, sl, sr);
-            acc[2 * i] += static_cast<int32_t>(std::lround(sl * l));
-            acc[2 * i + 1] += static_cast<int32_t>(std::lround(sr * r));
+            acc[2 * i] += Round(static_cast<float>(sl) * l);
+            acc[2 * i + 1] += Round(static_cast<float>(sr) * r);
             const uint64_t next = pos_ + step;
             const uint32_t nextIdx = static_cast<uint32_t>(next >> 16);
-            for (uint32_t k = idx + 1; k <= nextIdx; ++k) {
-                const uint32_t m = k % frames_;
+            for (uint32_t k = idx + 1; watched && k <= nextIdx; ++k) {
+                const uint32_t m = k < frames_ ? k : k % frames_;
                 for (size_t n = 0; n < notifyFrames_.size(); ++n)
-                    if (notifyFrames_[n] == m && notify_) notify_(static_cast<int>(n));
+                    if (notifyFrames_[n] == m) notify_(static_cast<int>(n));
             }
             pos_ = next;
             if (nextIdx >= frames_) {
@@ -179,11 +191,14 @@ private:
 };
 
 void MixerCore::Mix(int16_t* out, uint32_t frames) {
-    std::vector<int32_t> acc(static_cast<size_t>(frames) * 2, 0);
     std::lock_guard<std::mutex> g(mutex);
+    // The sums and the list's copy reuse the last call's room.
+    std::vector<int32_t>& acc = mixSums_;
+    acc.assign(static_cast<size_t>(frames) * 2, 0);
     // Copy the list: a notification may not add or remove buffers, but the
     // walk stays safe anyway.
-    const std::vector<MixBuffer*> list = buffers;
+    std::vector<MixBuffer*>& list = mixList_;
+    list.assign(buffers.begin(), buffers.end());
     for (MixBuffer* b : list) b->MixInto(acc.data(), frames, output.rate);
     const uint32_t ch = std::max<uint16_t>(output.channels, 1);
     for (uint32_t i = 0; i < frames; ++i) {

@@ -21,6 +21,12 @@ struct MixerCore {
     // Mixes frames of output (interleaved 16-bit, output.channels per frame)
     // and calls the notifications that the play cursors passed.
     void Mix(int16_t* out, uint32_t frames);
+
+private:
+    // Mix's room, kept from call to call (the device's thread calls it a
+    // few dozen times a second).
+    std::vector<int32_t> mixSums_;
+    std::vector<MixBuffer*> mixList_;
 };
 
 std::unique_ptr<SoundBuffer> CreateMixBuffer(const std::shared_ptr<MixerCore>& core, const AudioFormat& format,

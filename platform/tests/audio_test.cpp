@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -8,6 +10,7 @@
 
 #include "platform/Audio.h"
 #include "platform/Backend.h"
+#include "AudioMixer.h"
 
 namespace {
 
@@ -88,6 +91,64 @@ TEST_F(NullAudio, BuffersMixAndClip) {
     auto out = plat::null::AudioOutput();
     EXPECT_EQ(out[0], 32767);
     EXPECT_EQ(out[1], -15000);
+}
+
+// Every 16-bit sample through a table of volumes and pans, over a second
+// sound that drives the sum past both limits: each output sample is the sum
+// of the two sounds' samples scaled by their channel gains, each rounded to
+// the nearest integer (halves away from zero), clipped to 16 bits.
+TEST_F(NullAudio, EverySampleIsScaledRoundedAndClipped) {
+    constexpr uint32_t kFrames = 65536;
+    auto sweep = device->CreateBuffer({2, 22050, 16}, kFrames * 4);
+    ASSERT_TRUE(sweep);
+    void* p1;
+    uint32_t n1;
+    ASSERT_TRUE(sweep->Lock(0, sweep->Size(), &p1, &n1, nullptr, nullptr));
+    auto* s = static_cast<int16_t*>(p1);
+    for (uint32_t i = 0; i < kFrames; ++i) {
+        s[2 * i] = static_cast<int16_t>(i - 32768);
+        s[2 * i + 1] = static_cast<int16_t>(32767 - i);
+    }
+    struct Case {
+        long volume, pan;
+        int16_t under;  // the second sound's constant sample (left; the right one is its negation)
+        long underVolume;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0},           // gain 1: the samples as they are
+        {-600, 0, 0, 0},        // about half
+        {-137, 0, 0, 0},        // fractions of every kind
+        {-1, 2500, 0, 0},       // the left channel attenuated further
+        {-2999, -777, 0, 0},    // the right one
+        {-300, 0, 20000, 0},    // clipped at both ends
+        {0, 0, -32768, -5},     // the second sound scaled too
+        {-10000, 0, 12345, -1}, // silent over a sound
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "volume " << c.volume << " pan " << c.pan << " under " << c.under);
+        auto under = Constant(c.under, static_cast<int16_t>(-std::max<int>(c.under, -32767)), 64);
+        ASSERT_TRUE(sweep->SetVolume(c.volume));
+        ASSERT_TRUE(sweep->SetPan(c.pan));
+        ASSERT_TRUE(under->SetVolume(c.underVolume));
+        ASSERT_TRUE(sweep->SetPosition(0));
+        ASSERT_TRUE(sweep->Play(false));
+        ASSERT_TRUE(under->Play(true));
+        plat::null::ClearAudioOutput();
+        plat::null::AdvanceAudio(kFrames);
+        const std::vector<int16_t> out = plat::null::AudioOutput();
+        ASSERT_EQ(out.size(), size_t{kFrames} * 2);
+        float l, r;
+        plat::audio::PanGains(c.pan, l, r);
+        const float g = plat::audio::VolumeGain(c.volume), ug = plat::audio::VolumeGain(c.underVolume);
+        const int16_t ul = c.under, ur = static_cast<int16_t>(-std::max<int>(c.under, -32767));
+        for (uint32_t i = 0; i < kFrames; ++i) {
+            const long left = std::lround(s[2 * i] * (l * g)) + std::lround(ul * ug);
+            const long right = std::lround(s[2 * i + 1] * (r * g)) + std::lround(ur * ug);
+            ASSERT_EQ(out[2 * i], std::clamp(left, -32768L, 32767L)) << "frame " << i;
+            ASSERT_EQ(out[2 * i + 1], std::clamp(right, -32768L, 32767L)) << "frame " << i;
+        }
+        under->Stop();
+    }
 }
 
 TEST_F(NullAudio, OneShotStopsAtItsEndAndLoopingWraps) {

@@ -118,8 +118,70 @@ TEST(SdlDisplayArea, ShowsWhatAWholePresentShows) {
     plat::SetBackend(plat::Backend::Null);
 }
 
-// On the window's own pixels only the rectangle is written: a pixel outside
-// it keeps whatever the window holds.
+// Small rectangles at the frame's edges and of odd widths, in frames whose
+// rows carry bytes beyond the frame, on windows whose rows do and do not all
+// start at the same place in a cache line and with the frame between black
+// bars: the window then shows what a whole present shows.
+TEST(SdlDisplayArea, SmallRectanglesShowWhatAWholePresentShows) {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (!driver || std::string(driver) != "dummy") GTEST_SKIP() << "needs SDL_VIDEODRIVER=dummy";
+    struct Window {
+        const char* name;
+        int frameW, windowW;  // the window as wide as the frame, or wider (bars left and right)
+    };
+    const Window windows[] = {{"rows on line starts", 64, 64}, {"rows off line starts", 50, 50},
+                              {"between bars", 64, 80}};
+    struct Areas {
+        const char* name;
+        std::vector<plat::FrameArea> areas;  // x < 0: from the right edge
+    };
+    const Areas cases[] = {
+        {"one pixel", {{20, 20, 1, 1}}},
+        {"the left edge", {{0, 3, 5, 4}}},
+        {"the right edge", {{-7, 10, 7, 3}}},
+        {"the last pixel of a row", {{-1, 0, 1, 1}}},
+        {"odd widths across lines", {{13, 20, 19, 5}, {5, 33, 33, 2}}},
+        {"whole rows", {{0, 40, 0, 2}}},
+        {"two in one line", {{2, 6, 3, 3}, {9, 7, 3, 3}}},
+        {"all but the edge columns", {{1, 44, -2, 4}}},
+    };
+    plat::SetBackend(plat::Backend::Real);
+    for (const Window& win : windows)
+        for (const Areas& c : cases) {
+            SCOPED_TRACE(std::string(win.name) + ": " + c.name);
+            auto w = plat::Window::Create({});
+            ASSERT_TRUE(w);
+            auto* native = static_cast<SDL_Window*>(w->NativeHandle());
+            auto d = plat::CreateDisplay();
+            const int fw = win.frameW, pitchPx = fw + 6;
+            ASSERT_TRUE(d->Open({false, fw, kH}));
+            if (win.windowW != fw) SDL_SetWindowSize(native, win.windowW, kH);
+            // Beyond each row other pixels than the row's own.
+            std::vector<uint16_t> frame = Pattern(pitchPx, kH, 1);
+            ASSERT_TRUE(d->Present(frame.data(), pitchPx * 2, fw, kH));
+            std::vector<plat::FrameArea> areas = c.areas;
+            const std::vector<uint16_t> other = Pattern(pitchPx, kH, 2);
+            for (plat::FrameArea& a : areas) {
+                if (a.x < 0) a.x += fw;
+                if (a.w <= 0) a.w += fw - a.x;
+                for (int y = a.y; y < a.y + a.h; ++y)
+                    for (int x = a.x; x < a.x + a.w; ++x)
+                        frame[size_t(y) * pitchPx + x] = other[size_t(y) * pitchPx + x];
+            }
+            ASSERT_TRUE(d->PresentAreas(frame.data(), pitchPx * 2, fw, kH, areas.data(), int(areas.size())));
+            const std::vector<uint32_t> area = WindowPixels(native);
+            ASSERT_TRUE(d->Present(frame.data(), pitchPx * 2, fw, kH));
+            const std::vector<uint32_t> full = WindowPixels(native);
+            ASSERT_EQ(full.size(), size_t(win.windowW) * kH);
+            EXPECT_TRUE(area == full);
+            d->Close();
+        }
+    plat::SetBackend(plat::Backend::Null);
+}
+
+// On the window's own pixels only the rectangle's rows are written (each
+// within the cache lines it touches): a pixel outside them keeps whatever the
+// window holds.
 TEST(SdlDisplayArea, WritesOnlyTheRectangle) {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     if (!driver || std::string(driver) != "dummy") GTEST_SKIP() << "needs SDL_VIDEODRIVER=dummy";

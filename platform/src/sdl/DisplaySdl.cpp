@@ -399,8 +399,8 @@ private:
         detail::PublishFrameLayout(window_, layout);
         return true;
     }
-    // Only the changed rectangle converted into the window's pixels and
-    // updated, while they still hold the last frame drawn 1:1 at the same
+    // Only the changed rectangles (widened to whole cache lines) converted
+    // into the window's pixels and updated, while they still hold the last frame drawn 1:1 at the same
     // place; else the whole frame as PresentOnSurface does.
     bool PresentAreaOnSurface(const uint16_t* pixels, int pitch, int width, int height, const FrameArea* changed,
                               int count) {
@@ -411,7 +411,8 @@ private:
         const detail::FrameLayout layout = LayoutOn(width, height, surface->w, surface->h);
         if (!layout.valid() || !SameRect(layout.source, shown_.source) || !SameRect(layout.target, shown_.target))
             return PresentOnSurface(pixels, pitch, width, height);
-        std::vector<SDL_Rect> out;
+        std::vector<SDL_Rect>& out = areas_;
+        out.clear();
         for (int i = 0; i < count; ++i) {
             const SDL_Rect a = Within(changed[i], layout.source);
             if (a.w > 0 && a.h > 0) out.push_back(a);
@@ -421,7 +422,16 @@ private:
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
         const SDL_PixelFormat* f = surface->format;
         for (SDL_Rect& a : out) {
-            const int outX = t.x + a.x - layout.source.x, outY = t.y + a.y - layout.source.y;
+            // The window shows this frame beside the rectangle already: the
+            // rows go in whole cache lines where the frame's part of the
+            // window has them.  Stores of part of a line would wait for the
+            // line to come back from memory (the last frame's stores went
+            // past the caches).
+            int outX = t.x + a.x - layout.source.x;
+            const int outY = t.y + a.y - layout.source.y;
+            const int wasX = outX;
+            detail::WidenToWholeLines(surface->pixels, size_t(surface->pitch), t.x, t.x + t.w, outX, a.w);
+            a.x -= wasX - outX;
             detail::ConvertFrame16To32(
                 reinterpret_cast<const uint8_t*>(pixels) + size_t(a.y) * pitch + size_t(a.x) * 2, size_t(pitch),
                 static_cast<uint8_t*>(surface->pixels) + size_t(outY) * surface->pitch + outX * 4,
@@ -455,6 +465,7 @@ private:
     // window's size and format then.
     bool onSurface_ = false;
     bool surfaceProven_ = false;
+    std::vector<SDL_Rect> areas_;  // the rectangles of a present in part, reused
     Uint32 convertedTo_ = 0;
     detail::FrameLayout shown_;
     bool shownOneToOne_ = false;

@@ -1,5 +1,7 @@
 #include "sdl/PixelConvert.h"
 
+#include <algorithm>
+
 #if defined(__SSE2__)
 #include <immintrin.h>
 #define VY_CONVERT_X86 1
@@ -45,22 +47,51 @@ inline void Eight(__m128i p, __m128i aHi, __m128i& lo, __m128i& hi) {
     hi = _mm_unpackhi_epi16(low, high);
 }
 
+// Fewer than sixteen pixels in plain stores (a row's head before its first
+// whole line and its tail after the last): eight and four at a time, the
+// last three one by one.  The stores wait for their lines either way; one
+// store a line instead of one a pixel waits once.
+template <bool k555, bool kRedHigh>
+inline void Part(const uint16_t* from, uint32_t* to, int n, __m128i aHi, uint32_t alpha) {
+    int x = 0;
+    if (n >= 8) {
+        __m128i lo, hi;
+        Eight<k555, kRedHigh>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)), aHi, lo, hi);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), lo);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4), hi);
+        x = 8;
+    }
+    if (n - x >= 4) {
+        __m128i lo, hi;
+        Eight<k555, kRedHigh>(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + x)), aHi, lo, hi);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), lo);
+        x += 4;
+    }
+    for (; x < n; ++x) to[x] = One<k555, kRedHigh>(from[x], alpha);
+}
+
+// A destination that is not even on a pixel boundary: plain stores only.
+template <bool k555, bool kRedHigh>
+inline bool Unaligned(const uint16_t* from, uint32_t* to, int n, __m128i aHi, uint32_t alpha) {
+    if ((reinterpret_cast<uintptr_t>(to) & 3) == 0) return false;
+    for (int x = 0; x < n; x += 8) Part<k555, kRedHigh>(from + x, to + x, std::min(8, n - x), aHi, alpha);
+    return true;
+}
+
 template <bool k555, bool kRedHigh>
 void RowSse2(const uint16_t* __restrict from, uint32_t* __restrict to, int n, uint32_t alpha) {
-    int x = 0;
-    // Up to a 16-byte boundary of the destination one by one.
-    while (x < n && (reinterpret_cast<uintptr_t>(to + x) & 15) != 0) {
-        to[x] = One<k555, kRedHigh>(from[x], alpha);
-        ++x;
-    }
     const __m128i aHi = _mm_set1_epi16(static_cast<short>(alpha >> 16));
+    if (Unaligned<k555, kRedHigh>(from, to, n, aHi, alpha)) return;
+    // Up to a 16-byte boundary of the destination in plain stores.
+    int x = std::min(n, static_cast<int>((16 - (reinterpret_cast<uintptr_t>(to) & 15)) / 4 & 3));
+    Part<k555, kRedHigh>(from, to, x, aHi, alpha);
     for (; x + 8 <= n; x += 8) {
         __m128i lo, hi;
         Eight<k555, kRedHigh>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)), aHi, lo, hi);
         _mm_stream_si128(reinterpret_cast<__m128i*>(to + x), lo);
         _mm_stream_si128(reinterpret_cast<__m128i*>(to + x + 4), hi);
     }
-    for (; x < n; ++x) to[x] = One<k555, kRedHigh>(from[x], alpha);
+    Part<k555, kRedHigh>(from + x, to + x, n - x, aHi, alpha);
 }
 
 #if defined(__GNUC__)
@@ -86,13 +117,12 @@ VY_AVX2 inline void Sixteen(__m256i p, __m256i aHi, __m256i& lo, __m256i& hi) {
 // first: the low results then hold pixels 0-7 and the high ones 8-15.
 template <bool k555, bool kRedHigh>
 VY_AVX2 void RowAvx2(const uint16_t* __restrict from, uint32_t* __restrict to, int n, uint32_t alpha) {
-    int x = 0;
     // Up to a 64-byte boundary: each step then fills one whole cache line,
     // as stores past the caches want (half lines cost twice as much).
-    while (x < n && (reinterpret_cast<uintptr_t>(to + x) & 63) != 0) {
-        to[x] = One<k555, kRedHigh>(from[x], alpha);
-        ++x;
-    }
+    const __m128i aHi4 = _mm_set1_epi16(static_cast<short>(alpha >> 16));
+    if (Unaligned<k555, kRedHigh>(from, to, n, aHi4, alpha)) return;
+    int x = std::min(n, static_cast<int>((64 - (reinterpret_cast<uintptr_t>(to) & 63)) / 4 & 15));
+    Part<k555, kRedHigh>(from, to, x, aHi4, alpha);
     const __m256i aHi = _mm256_set1_epi16(static_cast<short>(alpha >> 16));
     for (; x + 16 <= n; x += 16) {
         const __m256i p =
@@ -102,7 +132,7 @@ VY_AVX2 void RowAvx2(const uint16_t* __restrict from, uint32_t* __restrict to, i
         _mm256_stream_si256(reinterpret_cast<__m256i*>(to + x), lo);
         _mm256_stream_si256(reinterpret_cast<__m256i*>(to + x + 8), hi);
     }
-    for (; x < n; ++x) to[x] = One<k555, kRedHigh>(from[x], alpha);
+    Part<k555, kRedHigh>(from + x, to + x, n - x, aHi4, alpha);
 }
 
 bool& WideAllowed() {
@@ -157,6 +187,18 @@ bool AllowWideConvert(bool allow) {
 #else
     return !allow;
 #endif
+}
+
+void WidenToWholeLines(const void* rowStart, size_t toPitch, int lo, int hi, int& x, int& width) {
+    const auto base = reinterpret_cast<uintptr_t>(rowStart);
+    if (width <= 0 || toPitch % kLineBytes != 0 || base % 4 != 0) return;
+    constexpr uintptr_t kMask = kLineBytes - 1;
+    const int head = static_cast<int>(((base + size_t(x) * 4) & kMask) / 4);
+    const int tail = static_cast<int>((kLineBytes - ((base + (size_t(x) + width) * 4) & kMask)) % kLineBytes / 4);
+    const int x0 = std::max(x - head, lo), x1 = std::min(x + width + tail, hi);
+    if (x0 > x || x1 < x + width) return;  // [lo, hi) does not hold the rectangle
+    x = x0;
+    width = x1 - x0;
 }
 
 void ConvertFrame16To32(const void* from, size_t fromPitch, void* to, size_t toPitch, int width, int height,
