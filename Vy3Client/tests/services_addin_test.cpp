@@ -134,6 +134,25 @@ TEST_F(AddinTest, TheSocketIsPrivateAndLinesRegisterForEvents) {
 
 }
 
+TEST_F(AddinTest, NewConnectionsAreLookedForAtALowRateButNotMissed) {
+    AddinClient first(server_.GetPath());
+    ASSERT_TRUE(first.Connected());
+    // The first poll after the start takes what is waiting at once.
+    const auto start = std::chrono::steady_clock::now();
+    server_.Poll();
+    EXPECT_EQ(server_.GetConnectionCount(), 1u);
+    // One that comes right after waits for the next look...
+    AddinClient second(server_.GetPath());
+    ASSERT_TRUE(second.Connected());
+    server_.Poll();
+    if (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(ADDIN_ACCEPT_INTERVAL_MS))
+        EXPECT_EQ(server_.GetConnectionCount(), 1u);
+    // ...which comes within the interval.
+    ::usleep(ADDIN_ACCEPT_INTERVAL_MS * 1000);
+    server_.Poll();
+    EXPECT_EQ(server_.GetConnectionCount(), 2u);
+}
+
 TEST_F(AddinTest, AClosedConnectionLosesItsRegistrations) {
     {
         AddinClient a(server_.GetPath());
