@@ -69,9 +69,10 @@ public:
         }
         return got;
     }
-    // True when the server closed the connection.
+    // True when the server closed the connection (within twice the time
+    // new connections wait to be taken).
     bool Closed(KAddinServer& server) {
-        for (int i = 0; i < 50; ++i) {
+        for (int i = 0; i < ADDIN_ACCEPT_INTERVAL_MS; ++i) {
             server.Poll();
             char byte;
             const ssize_t n = ::recv(fd_, &byte, 1, MSG_DONTWAIT);

@@ -28,9 +28,9 @@ constexpr size_t ADDIN_EVENTS_MAX = 256;
 // one served first last time, so that a flood from one add-in delays the
 // others by one line at most.
 constexpr int ADDIN_LINES_PER_POLL = 64;
-// New connections are taken at most this often (a poll runs every frame;
-// looking for one costs a system call).
-constexpr int ADDIN_ACCEPT_INTERVAL_MS = 50;
+// New connections are taken at most this often (a poll runs every tick;
+// looking for one costs a system call that makes and drops a socket).
+constexpr int ADDIN_ACCEPT_INTERVAL_MS = 250;
 
 class KAddinServer {
 public:
