@@ -540,8 +540,21 @@ bool KWndWindow::KeptStillHolds(iRepresentShell* shell) const {
         k.height != m_Height || k.clip.left != m_ClipRect.left || k.clip.top != m_ClipRect.top ||
         k.clip.right != m_ClipRect.right || k.clip.bottom != m_ClipRect.bottom)
         return false;
-    static std::string state;
-    return PaintState(&state) && state == k.state;
+    const FrameStates& last = s_FrameStates[1];
+    if (last.shell != shell || last.frame != k.frame || k.stateAt > last.bytes.size() ||
+        k.stateSize > last.bytes.size() - k.stateAt || !PaintState(&s_State) || s_State.size() != k.stateSize)
+        return false;
+    return std::memcmp(s_State.data(), last.bytes.data() + k.stateAt, k.stateSize) == 0;
+}
+
+KWndWindow::FrameStates KWndWindow::s_FrameStates[2];
+std::string KWndWindow::s_State;
+
+void KWndWindow::KeepState(KeptPaint& k) {
+    std::string& bytes = s_FrameStates[0].bytes;
+    k.stateAt = bytes.size();
+    k.stateSize = s_State.size();
+    bytes += s_State;
 }
 
 bool KWndWindow::PaintKept(KWndWindow* w) {
@@ -553,6 +566,14 @@ bool KWndWindow::PaintKept(KWndWindow* w) {
     KeptPaint& k = w->m_KeptPaint;
     uint32_t frame = 0;
     const int from = shell ? shell->KeptCallMark(&frame) : -1;
+    if (from >= 0 && (s_FrameStates[0].shell != shell || s_FrameStates[0].frame != frame)) {
+        // The first window of a frame: the states kept so far are the last
+        // frame's.
+        std::swap(s_FrameStates[0], s_FrameStates[1]);
+        s_FrameStates[0].shell = shell;
+        s_FrameStates[0].frame = frame;
+        s_FrameStates[0].bytes.clear();
+    }
     // Each window stands for its own calls alone: one whose look did not
     // change repeats them, whatever its children do (they follow it and
     // decide for themselves).
@@ -563,6 +584,7 @@ bool KWndWindow::PaintKept(KWndWindow* w) {
         k.to = from + (k.to - k.from);
         k.from = from;
         k.frame = frame;
+        w->KeepState(k);
         ++s_uRepeated;
         return PaintChain(w->m_pFirstChild);
     }
@@ -577,7 +599,8 @@ bool KWndWindow::PaintKept(KWndWindow* w) {
     w->m_uPrevFrameTime = w->m_uFrameTime;
     uint32_t after = 0;
     const int to = from >= 0 ? shell->KeptCallMark(&after) : -1;
-    if (from >= 0 && to >= from && after == frame && w->PaintState(&k.state)) {
+    if (from >= 0 && to >= from && after == frame && w->PaintState(&s_State)) {
+        w->KeepState(k);
         k.shell = shell;
         k.frame = frame;
         k.from = from;

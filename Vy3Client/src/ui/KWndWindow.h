@@ -232,11 +232,12 @@ private:
     static bool PaintChain(KWndWindow* first);
     static bool PaintKept(KWndWindow* w);
     // Whether the window's own paint would draw what it drew when its calls
-    // were kept.
+    // were kept; its paint state is left in s_State.
     bool KeptStillHolds(iRepresentShell* shell) const;
     // What the last paint of this window itself (not its children) drew:
     // the presentation's calls [from, to) of its frame `frame`, and what
-    // they were drawn from.
+    // they were drawn from (its paint state: stateSize bytes at stateAt of
+    // that frame's states).
     struct KeptPaint {
         const iRepresentShell* shell = nullptr;
         uint32_t frame = 0;
@@ -245,10 +246,22 @@ private:
         int left = 0, top = 0, width = 0, height = 0;
         RECT clip{0, 0, 0, 0};
         uint32_t style = 0;
-        std::string state;
+        size_t stateAt = 0, stateSize = 0;
         bool valid = false;
     };
     KeptPaint m_KeptPaint;
+    // The paint states of the windows kept in a frame, one after another in
+    // the order they were painted (the next frame reads them in that order).
+    struct FrameStates {
+        const iRepresentShell* shell = nullptr;
+        uint32_t frame = 0;
+        std::string bytes;
+    };
+    // [0]: the frame being painted; [1]: the one before it.
+    static FrameStates s_FrameStates[2];
+    static std::string s_State;
+    // Keeps s_State as the window's paint state of the frame being painted.
+    void KeepState(KeptPaint& k);
     uint32_t m_uPaintVersion = 0;
     static inline uint32_t s_uPaintGeneration = 0;
     static inline bool s_bPaintKeeping = true;
