@@ -69,9 +69,10 @@ public:
         }
         return got;
     }
-    // True when the server closed the connection.
+    // True when the server closed the connection (within twice the time
+    // new connections wait to be taken).
     bool Closed(KAddinServer& server) {
-        for (int i = 0; i < 50; ++i) {
+        for (int i = 0; i < ADDIN_ACCEPT_INTERVAL_MS; ++i) {
             server.Poll();
             char byte;
             const ssize_t n = ::recv(fd_, &byte, 1, MSG_DONTWAIT);
@@ -132,6 +133,25 @@ TEST_F(AddinTest, TheSocketIsPrivateAndLinesRegisterForEvents) {
     AddinNotifier().CreateUnitMember("unit", "g\"rp", "name");
     EXPECT_EQ(a.Receive(server_), Z("CreateUnitMember(\"unit\", \"g\\034rp\", \"name\")"));
 
+}
+
+TEST_F(AddinTest, NewConnectionsAreLookedForAtALowRateButNotMissed) {
+    AddinClient first(server_.GetPath());
+    ASSERT_TRUE(first.Connected());
+    // The first poll after the start takes what is waiting at once.
+    const auto start = std::chrono::steady_clock::now();
+    server_.Poll();
+    EXPECT_EQ(server_.GetConnectionCount(), 1u);
+    // One that comes right after waits for the next look...
+    AddinClient second(server_.GetPath());
+    ASSERT_TRUE(second.Connected());
+    server_.Poll();
+    if (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(ADDIN_ACCEPT_INTERVAL_MS))
+        EXPECT_EQ(server_.GetConnectionCount(), 1u);
+    // ...which comes within the interval.
+    ::usleep(ADDIN_ACCEPT_INTERVAL_MS * 1000);
+    server_.Poll();
+    EXPECT_EQ(server_.GetConnectionCount(), 2u);
 }
 
 TEST_F(AddinTest, AClosedConnectionLosesItsRegistrations) {

@@ -14,12 +14,13 @@
 #include "support/ui_harness.h"
 #include "ui/KWndButton.h"
 #include "ui/KWndImage.h"
+#include "ui/KWndPureTextBtn.h"
 #include "ui/KWndText.h"
 
 namespace {
 
-// A panel with a picture, a label and a button, and a loose picture; the
-// script changes one thing in some frames.
+// A panel with a picture, a label, a button and a text button, and a loose
+// picture; the script changes one thing in some frames.
 struct Scene {
     explicit Scene(UiHarness& ui) : ui(ui) {
         ui.shell.AddImage("\\spr\\pic.spr", 30, 20, 4);
@@ -27,16 +28,24 @@ struct Scene {
         panel.AppendChild(&pic);
         panel.AppendChild(&label);
         panel.AppendChild(&button);
+        panel.AppendChild(&textBtn);
         WndRoot_AddWindow(&panel, 1);
         WndRoot_AddWindow(&loose, 1);
         EXPECT_TRUE(ui.Layout("[Panel]\nLeft=20\nTop=30\nWidth=300\nHeight=200\n"
                               "[Pic]\nLeft=5\nTop=5\nImage=\\spr\\pic.spr\nAnimation=1\n"
                               "[Label]\nLeft=5\nTop=40\nWidth=120\nHeight=14\nColor=255,255,0\n"
                               "[Button]\nLeft=10\nTop=80\nImage=\\spr\\btn.spr\nOver=1\nCheckBox=1\n"
+                              "[TextBtn]\nLeft=150\nTop=80\nWidth=60\nHeight=14\nText=talk\n"
                               "[Loose]\nLeft=400\nTop=10\nImage=\\spr\\pic.spr\n",
                               {{&panel, "Panel"}, {&pic, "Pic"}, {&label, "Label"}, {&button, "Button"},
-                               {&loose, "Loose"}}));
+                               {&textBtn, "TextBtn"}, {&loose, "Loose"}}));
         label.SetText("first words");
+        Recolour(0, 0xFFFFFF);
+    }
+    // The text button's colours: normal, over, pressed, then their borders.
+    void Recolour(int i, uint32_t color) {
+        colours[i] = color;
+        textBtn.SetColors(colours[0], colours[1], colours[2], colours[3], colours[4], colours[5]);
     }
     ~Scene() {
         panel.Detach();
@@ -47,6 +56,8 @@ struct Scene {
     KWndImage pic;
     KWndText80 label;
     KWndButton button;
+    KWndPureTextBtn textBtn;
+    uint32_t colours[6] = {0xFFFFFF, 0xFFFF00, 0xFF0000, 0x000000, 0x0000FF, 0x000000};
     KWndImage loose;
 };
 
@@ -73,6 +84,17 @@ const std::vector<std::pair<const char*, std::function<void(Scene&)>>>& Script()
         {"hover stays", [](Scene& s) { s.ui.Advance(60); }},
         {"unhover", [](Scene& s) { s.ui.MouseMove(600, 500); }},
         {"checked", [](Scene& s) { s.button.CheckButton(true); }},
+        {"text button hover", [](Scene& s) { s.ui.MouseMove("TextBtn"); }},
+        {"text button over colour", [](Scene& s) { s.Recolour(1, 0x00FFFF); }},
+        {"text button over border", [](Scene& s) { s.Recolour(4, 0x00FF00); }},
+        {"text button pressed", [](Scene& s) { s.ui.LButtonDown("TextBtn"); }},
+        {"text button pressed colour", [](Scene& s) { s.Recolour(2, 0x8080FF); }},
+        {"text button pressed border", [](Scene& s) { s.Recolour(5, 0x123456); }},
+        {"text button released", [](Scene& s) { s.ui.LButtonUp("TextBtn"); }},
+        {"text button left", [](Scene& s) { s.ui.MouseMove(600, 500); }},
+        {"text button text", [](Scene& s) { s.textBtn.SetText("chat"); }},
+        {"text button colour", [](Scene& s) { s.Recolour(0, 0x00FF00); }},
+        {"text button border", [](Scene& s) { s.Recolour(3, 0x0000FF); }},
         {"disabled", [](Scene& s) { s.button.Enable(0); }},
         {"unchanged", [](Scene&) {}},
         {"buffer written", [](Scene& s) { std::memcpy(const_cast<char*>(s.label.GetTextPtr()), "OTHER", 5); }},
@@ -123,7 +145,7 @@ TEST(PaintKeeping, ScriptedChangesGiveTheSameFramesWithAndWithoutKeeping) {
     EXPECT_GT(repeated, 0);
 }
 
-TEST(PaintKeeping, AnUnchangedPanelIsRepeatedWholeAndAChangeRepaintsIt) {
+TEST(PaintKeeping, EachUnchangedWindowIsRepeatedAndAChangeRepaintsThatWindowAlone) {
     UiHarness ui;
     FrameShell shell;
     g_UiServices.represent = &shell;
@@ -137,23 +159,23 @@ TEST(PaintKeeping, AnUnchangedPanelIsRepeatedWholeAndAChangeRepaintsIt) {
         frame();
         const uint64_t before = KWndWindow::RepeatedCount();
         frame();
-        // The panel with its three children, and the loose picture: two
-        // repeats.
-        EXPECT_EQ(KWndWindow::RepeatedCount() - before, 2u);
+        // The panel, its four children and the loose picture.
+        EXPECT_EQ(KWndWindow::RepeatedCount() - before, 6u);
         EXPECT_EQ(shell.frames[1], shell.frames[0]);
         scene.label.SetText("changed");
         const uint64_t again = KWndWindow::RepeatedCount();
         frame();
-        // The panel is painted (its label changed); its picture and button
-        // are repeated alone, the loose picture too.
-        EXPECT_EQ(KWndWindow::RepeatedCount() - again, 3u);
+        // The label is painted; the panel, its other children and the loose
+        // picture are repeated.
+        EXPECT_EQ(KWndWindow::RepeatedCount() - again, 5u);
         EXPECT_NE(shell.frames[2], shell.frames[1]);
     }
     g_UiServices.represent = &ui.shell;
 }
 
-// A window whose paint draws from elsewhere is painted every frame.
-TEST(PaintKeeping, WindowsOfOtherKindsArePaintedEveryFrame) {
+// A window whose paint draws from elsewhere is painted every frame; its
+// parent and siblings are repeated all the same.
+TEST(PaintKeeping, WindowsOfOtherKindsArePaintedEveryFrameAmongRepeatedOnes) {
     struct Clock : KWndImage {
         void PaintWindow() override {
             ++paints;
@@ -166,17 +188,28 @@ TEST(PaintKeeping, WindowsOfOtherKindsArePaintedEveryFrame) {
     g_UiServices.represent = &shell;
     {
         ui.shell.AddImage("\\spr\\pic.spr", 30, 20, 4);
-        KWndWindow panel;
+        KWndImage panel;
         Clock clock;
+        KWndImage sibling;
         panel.AppendChild(&clock);
+        panel.AppendChild(&sibling);
         WndRoot_AddWindow(&panel, 1);
-        ASSERT_TRUE(ui.Layout("[P]\nWidth=100\nHeight=100\n[C]\nImage=\\spr\\pic.spr\n", {{&panel, "P"}, {&clock, "C"}}));
+        ASSERT_TRUE(ui.Layout("[P]\nWidth=100\nHeight=100\nImage=\\spr\\pic.spr\n[C]\nImage=\\spr\\pic.spr\n"
+                              "[S]\nLeft=40\nImage=\\spr\\pic.spr\n",
+                              {{&panel, "P"}, {&clock, "C"}, {&sibling, "S"}}));
+        uint64_t repeated = 0;
         for (int i = 0; i < 3; ++i) {
+            const uint64_t before = KWndWindow::RepeatedCount();
             shell.BeginFrame(0, 0);
             WndRoot_Paint();
             shell.EndFrame();
+            if (i > 0) repeated += KWndWindow::RepeatedCount() - before;
         }
         EXPECT_EQ(clock.paints, 3);
+        // The panel and the sibling in each of the two later frames, drawn
+        // where they were: the panel under the clock, the sibling above it.
+        EXPECT_EQ(repeated, 4u);
+        EXPECT_EQ(shell.frames[2], shell.frames[0]);
         panel.Detach();
     }
     g_UiServices.represent = &ui.shell;

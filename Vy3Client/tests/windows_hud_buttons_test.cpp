@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,48 @@ TEST_F(HudButtonsTest, MotionStateChecksSitRunAndHorse) {
             EXPECT_EQ(ui.Get<KWndButton>(name)->IsButtonChecked(), std::string(name) == checked ? 1 : 0)
                 << int(motion) << " " << name;
     }
+}
+
+TEST_F(HudButtonsTest, ATickAsksEachRecordOnceForAllButtonsAndShowsEveryChange) {
+    ASSERT_NE(Open(), nullptr);
+    world.hasPartner = true;
+    ui.FrameWalk();
+    const auto text = [&](const char* name) {
+        char t[64] = {};
+        ui.Get<KWndImageTextButton>(name)->GetTextWnd().GetText(t, sizeof(t));
+        return std::string(t);
+    };
+    struct Case {
+        const char* what;
+        void (*change)(HudWorldShell&);
+        const char* button;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"life", [](HudWorldShell& w) { w.vitals.nLife = 7, w.vitals.nMaxLife = 9; }, "Player_Life", "7/9"},
+        {"mana", [](HudWorldShell& w) { w.vitals.nMana = 3, w.vitals.nMaxMana = 4; }, "Player_Mana", "3/4"},
+        {"name", [](HudWorldShell& w) { std::snprintf(w.basics.szName, sizeof w.basics.szName, "Hoa"); },
+         "Player_Name", "Hoa"},
+        {"rank", [](HudWorldShell& w) { w.basics.nRankPlace = 31; }, "Player_WorldSort", "31"},
+        {"partner", [](HudWorldShell& w) { w.partner.nLife = 5, w.partner.nMaxLife = 6; }, "Player_PetLife", "5/6"},
+        {"partner level", [](HudWorldShell& w) { w.partner.nLevel = 44; }, "Player_PetLevel", "44"},
+    };
+    for (const Case& c : cases) {
+        c.change(world);
+        world.queries.clear();
+        ui.FrameWalk();
+        EXPECT_EQ(text(c.button), c.text) << c.what;
+        // Life, mana, stamina and the three motion buttons; the name and the
+        // rank; the partner's three buttons.
+        EXPECT_EQ(world.QueryCount(QRY_PLAYER_RUNTIME_ATTRIB), 1) << c.what;
+        EXPECT_EQ(world.QueryCount(QRY_PLAYER_BASE_INFO), 1) << c.what;
+        EXPECT_EQ(world.QueryCount(QRY_PARTNER_INFO), 1) << c.what;
+    }
+    // A button refreshed on its own (as after a click) asks the world as it
+    // is.
+    world.vitals.nLife = 8;
+    ui.Get<KWndImageTextButton>("Player_Life")->UpdateData();
+    EXPECT_EQ(text("Player_Life"), "8/9");
 }
 
 TEST_F(HudButtonsTest, StatusPictureComesFromTheToolsBar) {

@@ -74,6 +74,7 @@ int KAddinServer::Start(const std::string& path) {
     // else at that place stays and start fails.
     if (!m_Listener.Listen(path, 8)) return 0;
     m_Path = path;
+    m_bAccepted = false;
     g_pListening = this;
     App().UiContext().SetEventSink(&SinkToServer);
     return 1;
@@ -192,7 +193,12 @@ void KAddinServer::Close(intptr_t id) {
 
 void KAddinServer::Poll() {
     if (!m_Listener.IsOpen()) return;
-    Accept();
+    const auto now = std::chrono::steady_clock::now();
+    if (!m_bAccepted || now - m_LastAccept >= std::chrono::milliseconds(ADDIN_ACCEPT_INTERVAL_MS)) {
+        m_bAccepted = true;
+        m_LastAccept = now;
+        Accept();
+    }
     std::vector<intptr_t> ids;
     for (const auto& [id, connection] : m_Connections) ids.push_back(id);
     for (const intptr_t id : ids)

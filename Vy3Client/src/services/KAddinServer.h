@@ -8,6 +8,7 @@
 // not fit in its queue.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -27,6 +28,9 @@ constexpr size_t ADDIN_EVENTS_MAX = 256;
 // one served first last time, so that a flood from one add-in delays the
 // others by one line at most.
 constexpr int ADDIN_LINES_PER_POLL = 64;
+// New connections are taken at most this often (a poll runs every tick;
+// looking for one costs a system call that makes and drops a socket).
+constexpr int ADDIN_ACCEPT_INTERVAL_MS = 250;
 
 class KAddinServer {
 public:
@@ -40,7 +44,9 @@ public:
     int Start();
     int Start(const std::string& path);
     void Stop();
-    // Accepts, reads and runs waiting lines, writes queued events.
+    // Accepts (the first poll after Start, then at most every
+    // ADDIN_ACCEPT_INTERVAL_MS), reads and runs waiting lines, writes queued
+    // events.
     void Poll();
     // Queues one event line for a connection: 1 when taken, 0 otherwise.
     int Send(intptr_t connection, const char* line);
@@ -65,6 +71,9 @@ private:
     plat::LocalListener m_Listener;
     std::string m_Path;
     intptr_t m_nNextId = 1;
+    // When the last poll looked for new connections; none yet.
+    std::chrono::steady_clock::time_point m_LastAccept{};
+    bool m_bAccepted = false;
     // The connection served first by the last poll that ran a line.
     intptr_t m_nLastFirst = 0;
     std::map<intptr_t, Connection> m_Connections;

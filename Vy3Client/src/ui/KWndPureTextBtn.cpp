@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <typeinfo>
 
 #include "engine/KIniFile.h"
 #include "ui/UiServices.h"
@@ -75,6 +77,19 @@ int KWndPureTextBtn::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
     default:
         return KWndWindow::WndProc(uMsg, uParam, nParam);
     }
+}
+
+bool KWndPureTextBtn::OwnPaintState(std::string* out) const {
+    if (!KWndWindow::OwnPaintState(out)) return false;
+    const uint32_t look[] = {static_cast<uint32_t>(m_nState), m_Color, m_OverColor, m_SelColor, m_BorderColor,
+                             m_OverBorderColor, m_SelBorderColor, static_cast<uint32_t>(m_nFontSize)};
+    AddPaintBytes(out, look);
+    out->append(m_Text, static_cast<size_t>(m_nTextLen));
+    return true;
+}
+
+bool KWndPureTextBtn::PaintState(std::string* out) const {
+    return typeid(*this) == typeid(KWndPureTextBtn) && OwnPaintState(out);
 }
 
 void KWndPureTextBtn::PaintWindow() {

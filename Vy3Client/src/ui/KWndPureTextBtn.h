@@ -9,6 +9,7 @@ public:
     int Init(IIniFile* ini, const char* section) override;
     int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override;
     void PaintWindow() override;
+    bool PaintState(std::string* out) const override;
 
     // length -1: up to the terminator; at most 64 bytes are kept.
     void SetText(const char* text, int length = -1);
@@ -16,6 +17,9 @@ public:
                    uint32_t overBorderColor, uint32_t selBorderColor);
     bool IsPressed() const { return (m_nState & 1) != 0; }
     bool IsOver() const { return (m_nState & 2) != 0; }
+
+protected:
+    bool OwnPaintState(std::string* out) const;
 
 private:
     int m_nState;  // 1 pressed, 2 over

@@ -540,69 +540,67 @@ bool KWndWindow::KeptStillHolds(iRepresentShell* shell) const {
         k.height != m_Height || k.clip.left != m_ClipRect.left || k.clip.top != m_ClipRect.top ||
         k.clip.right != m_ClipRect.right || k.clip.bottom != m_ClipRect.bottom)
         return false;
-    static std::string state;
-    if (!PaintState(&state) || state != k.state) return false;
-    // The children were kept with it: each must look as it did then.
-    for (const KWndWindow* c = m_pFirstChild; c; c = c->m_pNextWnd)
-        if ((c->m_Style & WND_S_VISIBLE) && !c->KeptStillHolds(shell)) return false;
-    return true;
+    const FrameStates& last = s_FrameStates[1];
+    if (last.shell != shell || last.frame != k.frame || k.stateAt > last.bytes.size() ||
+        k.stateSize > last.bytes.size() - k.stateAt || !PaintState(&s_State) || s_State.size() != k.stateSize)
+        return false;
+    return std::memcmp(s_State.data(), last.bytes.data() + k.stateAt, k.stateSize) == 0;
 }
 
-bool KWndWindow::PaintKept(KWndWindow* w, bool* kept) {
-    if (!w || !(w->m_Style & WND_S_VISIBLE)) {
-        // A hidden window draws nothing; one that cannot be kept may show
-        // itself without a word to its parent.
-        static std::string state;
-        if (w && *kept && !w->PaintState(&state)) *kept = false;
-        return true;
-    }
+KWndWindow::FrameStates KWndWindow::s_FrameStates[2];
+std::string KWndWindow::s_State;
+
+void KWndWindow::KeepState(KeptPaint& k) {
+    std::string& bytes = s_FrameStates[0].bytes;
+    k.stateAt = bytes.size();
+    k.stateSize = s_State.size();
+    bytes += s_State;
+}
+
+bool KWndWindow::PaintKept(KWndWindow* w) {
+    if (!w || !(w->m_Style & WND_S_VISIBLE)) return true;
     KWndRef self(w);
     w->m_uFrameTime = UiElapsedTime();
     if (w->m_uPrevFrameTime == 0) w->m_uPrevFrameTime = w->m_uFrameTime;
     iRepresentShell* shell = s_bPaintKeeping ? UiRepresent() : nullptr;
     KeptPaint& k = w->m_KeptPaint;
-    if (shell && w->KeptStillHolds(shell) && shell->RepeatKeptCalls(k.frame, k.from, k.to)) {
-        uint32_t frame = 0;
-        const int end = shell->KeptCallMark(&frame);
-        const uint32_t was = k.frame;
-        const int wasFrom = k.from, wasTo = k.to, shift = end - k.to;
-        // The subtree's frame times move on as if it was painted (an
-        // animation started later counts from this frame), and its windows'
-        // calls are where the repeat put them.
-        auto touch = [&](auto& self, KWndWindow* x) -> void {
-            x->m_uFrameTime = x->m_uPrevFrameTime = w->m_uFrameTime;
-            KeptPaint& kx = x->m_KeptPaint;
-            if (kx.valid && kx.frame == was && kx.from >= wasFrom && kx.to <= wasTo && end >= 0) {
-                kx.from += shift;
-                kx.to += shift;
-                kx.frame = frame;
-            } else {
-                kx.valid = false;
-            }
-            for (KWndWindow* c = x->m_pFirstChild; c; c = c->m_pNextWnd)
-                if (c->m_Style & WND_S_VISIBLE) self(self, c);
-        };
-        touch(touch, w);
-        ++s_uRepeated;
-        return true;
-    }
-    k.valid = false;
     uint32_t frame = 0;
     const int from = shell ? shell->KeptCallMark(&frame) : -1;
+    if (from >= 0 && (s_FrameStates[0].shell != shell || s_FrameStates[0].frame != frame)) {
+        // The first window of a frame: the states kept so far are the last
+        // frame's.
+        std::swap(s_FrameStates[0], s_FrameStates[1]);
+        s_FrameStates[0].shell = shell;
+        s_FrameStates[0].frame = frame;
+        s_FrameStates[0].bytes.clear();
+    }
+    // Each window stands for its own calls alone: one whose look did not
+    // change repeats them, whatever its children do (they follow it and
+    // decide for themselves).
+    if (from >= 0 && w->KeptStillHolds(shell) && shell->RepeatKeptCalls(k.frame, k.from, k.to)) {
+        // The frame time moves on as if the window was painted (an
+        // animation started later counts from this frame).
+        w->m_uPrevFrameTime = w->m_uFrameTime;
+        k.to = from + (k.to - k.from);
+        k.from = from;
+        k.frame = frame;
+        w->KeepState(k);
+        ++s_uRepeated;
+        return PaintChain(w->m_pFirstChild);
+    }
+    k.valid = false;
     // What the paint draws from, as it starts: a change made while the
-    // window and its children paint shows in the next frame.
+    // window paints shows in the next frame.
     const uint32_t version = w->m_uPaintVersion, generation = s_uPaintGeneration, style = w->m_Style;
     const int left = w->m_nAbsoluteLeft, top = w->m_nAbsoluteTop, width = w->m_Width, height = w->m_Height;
     const RECT clip = w->m_ClipRect;
     w->PaintWindow();
     if (!self) return false;
     w->m_uPrevFrameTime = w->m_uFrameTime;
-    bool childrenKept = from >= 0;
-    const bool walked = PaintChain(w->m_pFirstChild, &childrenKept);
-    if (!self) return false;
     uint32_t after = 0;
-    const int to = walked && childrenKept ? shell->KeptCallMark(&after) : -1;
-    if (from >= 0 && to >= from && after == frame && w->PaintState(&k.state)) {
+    const int to = from >= 0 ? shell->KeptCallMark(&after) : -1;
+    if (from >= 0 && to >= from && after == frame && w->PaintState(&s_State)) {
+        w->KeepState(k);
         k.shell = shell;
         k.frame = frame;
         k.from = from;
@@ -616,31 +614,23 @@ bool KWndWindow::PaintKept(KWndWindow* w, bool* kept) {
         k.height = height;
         k.clip = clip;
         k.valid = true;
-    } else {
-        *kept = false;
     }
-    return true;
+    return PaintChain(w->m_pFirstChild);
 }
 
-bool KWndWindow::PaintOne(KWndWindow* w) {
-    bool kept = true;
-    return PaintKept(w, &kept);
-}
+bool KWndWindow::PaintOne(KWndWindow* w) { return PaintKept(w); }
 
-bool KWndWindow::PaintChain(KWndWindow* first, bool* kept) {
+bool KWndWindow::PaintChain(KWndWindow* first) {
     for (KWndWindow* w = first; w; w = w->m_pNextWnd) {
         // The next sibling's first line (style and links) is on its way
         // while this one paints.
         __builtin_prefetch(w->m_pNextWnd);
-        if (!PaintKept(w, kept)) return false;
+        if (!PaintKept(w)) return false;
     }
     return true;
 }
 
-void KWndWindow::PaintTree(KWndWindow* first) {
-    bool kept = true;
-    PaintChain(first, &kept);
-}
+void KWndWindow::PaintTree(KWndWindow* first) { PaintChain(first); }
 
 void KWndWindow::WalkFrame(KWndWindow* first) {
     if (!first) return;

@@ -64,10 +64,11 @@ public:
     // Paint keeping: writes to *out all that this window's own PaintWindow
     // draws from besides its place, size, clip and flags (which the base
     // compares itself), and answers true, when that paint is a function of
-    // them alone and changes nothing.  Windows that answer so, and whose
-    // children all do, are not painted again while nothing of theirs
-    // changed: the presentation repeats what they drew in the last frame.
-    // False (the default): painted every frame.
+    // them alone and changes nothing.  A window that answers so is not
+    // painted again while nothing of its own changed: the presentation
+    // repeats what it drew in the last frame (its children, painted after
+    // it, are repeated or painted each on its own).  False (the default):
+    // painted every frame.
     virtual bool PaintState(std::string* out) const;
 
     // --- position and size ---------------------------------------------------
@@ -226,15 +227,17 @@ protected:
 
 private:
     void PaintOutline();
-    // Paints the chain; *kept is cleared when a window of it may not be
-    // repeated.  False when a window was destroyed meanwhile.
-    static bool PaintChain(KWndWindow* first, bool* kept);
-    static bool PaintKept(KWndWindow* w, bool* kept);
-    // Whether the window looks as when its calls were kept.
+    // Paints the chain, each window followed by its subtree; false when a
+    // window was destroyed meanwhile.
+    static bool PaintChain(KWndWindow* first);
+    static bool PaintKept(KWndWindow* w);
+    // Whether the window's own paint would draw what it drew when its calls
+    // were kept; its paint state is left in s_State.
     bool KeptStillHolds(iRepresentShell* shell) const;
-    // What the last paint of this window and its subtree drew: the
-    // presentation's calls [from, to) of its frame `frame`, and what they
-    // were drawn from.
+    // What the last paint of this window itself (not its children) drew:
+    // the presentation's calls [from, to) of its frame `frame`, and what
+    // they were drawn from (its paint state: stateSize bytes at stateAt of
+    // that frame's states).
     struct KeptPaint {
         const iRepresentShell* shell = nullptr;
         uint32_t frame = 0;
@@ -243,10 +246,22 @@ private:
         int left = 0, top = 0, width = 0, height = 0;
         RECT clip{0, 0, 0, 0};
         uint32_t style = 0;
-        std::string state;
+        size_t stateAt = 0, stateSize = 0;
         bool valid = false;
     };
     KeptPaint m_KeptPaint;
+    // The paint states of the windows kept in a frame, one after another in
+    // the order they were painted (the next frame reads them in that order).
+    struct FrameStates {
+        const iRepresentShell* shell = nullptr;
+        uint32_t frame = 0;
+        std::string bytes;
+    };
+    // [0]: the frame being painted; [1]: the one before it.
+    static FrameStates s_FrameStates[2];
+    static std::string s_State;
+    // Keeps s_State as the window's paint state of the frame being painted.
+    void KeepState(KeptPaint& k);
     uint32_t m_uPaintVersion = 0;
     static inline uint32_t s_uPaintGeneration = 0;
     static inline bool s_bPaintKeeping = true;

@@ -43,13 +43,15 @@ public:
     int DrawRichText(int fontId, KRichTextParam* param, const char* text, int length, int lineWidth) override {
         current.push_back("rich " + std::to_string(fontId) + " " + std::to_string(param->x) + "," +
                           std::to_string(param->y) + " " + std::to_string(param->color) + " " +
+                          std::to_string(param->borderColor) + " " +
                           std::to_string(param->maxLines) + " " + std::to_string(lineWidth) + ":" +
                           std::string(text, size_t(length)));
         return UiRecordingShell::DrawRichText(fontId, param, text, length, lineWidth);
     }
     void DrawPlainText(int fontId, const char* text, int length, int x, int y, uint32_t color, int lineWidth, int z,
                        uint32_t borderColor) override {
-        current.push_back("plain " + std::to_string(x) + "," + std::to_string(y) + ":" + std::string(text));
+        current.push_back("plain " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(color) + " " +
+                          std::to_string(borderColor) + ":" + std::string(text));
         UiRecordingShell::DrawPlainText(fontId, text, length, x, y, color, lineWidth, z, borderColor);
     }
 

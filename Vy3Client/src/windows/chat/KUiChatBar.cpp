@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <typeinfo>
 
 #include "context/KAppContext.h"
 #include "context/KState.h"
@@ -289,6 +291,13 @@ void KUiChatBar::PaintWindow() {
         m_State.current = -1;
         SelectChannel(0);
     }
+}
+
+bool KUiChatBar::PaintState(std::string* out) const {
+    // The bar draws nothing of its own; its paint puts a current entry that
+    // went away back to the first one.
+    return typeid(*this) == typeid(KUiChatBar) && m_State.current >= 0 && m_State.current < EntryCount() &&
+           KWndWindow::OwnPaintState(out);
 }
 
 void KUiChatBar::Pulse() {

@@ -38,6 +38,7 @@ public:
     ~KUiChatBar() override;
     int WndProc(uint32_t message, WPARAM wParam, LPARAM lParam) override;
     void PaintWindow() override;
+    bool PaintState(std::string* out) const override;
     void Pulse() override;
     void OnSchemeLoaded(IIniFile& ini);
     void OnOpened();

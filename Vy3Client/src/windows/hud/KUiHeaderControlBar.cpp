@@ -7,6 +7,7 @@
 #include "engine/KIniFile.h"
 #include "windows/KUiRoleNames.h"
 #include "windows/hud/KUiHudShared.h"
+#include "windows/hud/KUiToolBarButtons.h"
 
 const KUiControlTable<KUiHeaderControlBar> KUiHeaderControlBar::kControls = {
     {"RoleFace", UI_MEMBER(KUiHeaderControlBar, m_RoleFace), "KWndImage"},
@@ -19,7 +20,7 @@ void KUiHeaderControlBar::OnSchemeLoaded(IIniFile&) {
 }
 
 void KUiHeaderControlBar::Pulse() {
-    KWndToolBar::UpdateData();
+    ToolBarButtons_Refresh(*this);
     m_States.Pulse();
 }
 

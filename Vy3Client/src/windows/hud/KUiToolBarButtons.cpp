@@ -18,6 +18,7 @@
 #include "ui/KWndImageTextButton.h"
 #include "ui/KWndLabeledButton.h"
 #include "ui/UiClock.h"
+#include "ui/widgets/KWndToolBar.h"
 #include "windows/hud/KUiPlayerBar.h"
 #include "windows/hud/KUiToolsControlBar.h"
 #include "services/KUiSysMsg.h"
@@ -45,26 +46,62 @@ constexpr const char* kExperienceTip = "Kinh nghi\xD6m %lld/%lld";
 constexpr const char* kNoFactionHere =
     "Khu v\xF9" "c kh\xABng th\xD3 s\xF6 d\xF4ng ch\xF8" "c n\xA8ng n\xB5y!";
 
-KUiRoleVitals QueryVitals() {
+// The records asked during one refresh of a bar (ToolBarButtons_Refresh):
+// each is asked of the world library once, when a button first wants it.
+struct KRefreshRecords {
+    bool hasVitals = false, hasBasics = false, hasPartner = false;
+    bool partnerFound = false;
+    KUiRoleVitals vitals{};
+    KUiRoleBasics basics{};
+    KUiPartnerInfo partner{};
+};
+KRefreshRecords* g_pRefresh = nullptr;
+
+KUiRoleVitals AskVitals() {
     KUiRoleVitals vitals{};
     CoreQuery::PlayerRuntimeAttrib(App().Core(), &vitals, 0);
     return vitals;
 }
 
-KUiRoleBasics QueryBasics() {
+KUiRoleBasics AskBasics() {
     KUiRoleBasics basics{};
     CoreQuery::PlayerBaseInfo(App().Core(), &basics, 0);
     basics.szName[sizeof(basics.szName) - 1] = '\0';
     return basics;
 }
 
-// The partner record; false when the world library has no partner.
-bool QueryPartner(KUiPartnerInfo& partner) {
+bool AskPartner(KUiPartnerInfo& partner) {
     partner = {};
     if (!App().HasCore() || !CoreQuery::PartnerInfo(App().Core(), &partner, 0))
         return false;
     partner.szName[sizeof(partner.szName) - 1] = '\0';
     return true;
+}
+
+KUiRoleVitals QueryVitals() {
+    KRefreshRecords* r = g_pRefresh;
+    if (!r) return AskVitals();
+    if (!r->hasVitals) r->vitals = AskVitals();
+    r->hasVitals = true;
+    return r->vitals;
+}
+
+KUiRoleBasics QueryBasics() {
+    KRefreshRecords* r = g_pRefresh;
+    if (!r) return AskBasics();
+    if (!r->hasBasics) r->basics = AskBasics();
+    r->hasBasics = true;
+    return r->basics;
+}
+
+// The partner record; false when the world library has no partner.
+bool QueryPartner(KUiPartnerInfo& partner) {
+    KRefreshRecords* r = g_pRefresh;
+    if (!r) return AskPartner(partner);
+    if (!r->hasPartner) r->partnerFound = AskPartner(r->partner);
+    r->hasPartner = true;
+    partner = r->partner;
+    return r->partnerFound;
 }
 
 // The name of the hot key bound to the command line, or null.
@@ -110,6 +147,11 @@ public:
     void UpdateData() override {
         int64_t needed = 0, span = 0, current = 0;
         if (!KUiPlayerBar::GetExperience(&needed, &span, &current)) return;
+        // Shown already (the text and the bar are all made from these).
+        const Shown shown{needed, span, current, g_ShowNumbers};
+        if (m_bShown && shown == m_Shown) return;
+        m_Shown = shown;
+        m_bShown = true;
         float percent = 100.0f;
         if (span != 0)
             percent = static_cast<float>(static_cast<double>(span - needed + current) * 100.0 / static_cast<double>(span));
@@ -136,6 +178,15 @@ public:
         std::memcpy(buffer, text, static_cast<size_t>(length));
         return length;
     }
+
+private:
+    struct Shown {
+        int64_t needed, span, current;
+        bool numbers;
+        bool operator==(const Shown&) const = default;
+    };
+    Shown m_Shown{};
+    bool m_bShown = false;
 };
 
 class KPlayerNameButton : public KWndImageTextButton {
@@ -246,9 +297,16 @@ public:
     WND_PAINTS_AS(KPlayerStatusButton, KWndButton)
     void UpdateData() override {
         const int male = CoreQuery::PlayerIsMale(App().Core(), 0, 0);
-        SetImage(IMAGE_TYPE_SPRITE, KUiToolsControlBar::GetStatusImage(male != 0), false);
+        const char* image = KUiToolsControlBar::GetStatusImage(male != 0);
+        // Set again only when it changes: setting starts the picture over
+        // (and the button would be painted again every frame).
+        if (!m_bImageSet || std::strcmp(m_Image.name, image) != 0)
+            m_bImageSet = SetImage(IMAGE_TYPE_SPRITE, image, false) != 0;
         SetFrame(1);
     }
+
+private:
+    bool m_bImageSet = false;
 };
 
 // --- the clock ------------------------------------------------------------------
@@ -257,6 +315,10 @@ class KGameClockButton : public KWndLabeledButton {
 public:
     WND_PAINTS_AS(KGameClockButton, KWndLabeledButton)
     KGameClockButton() : m_uLastSwitch(UiGetCurrentTime()) {}
+    int Init(IIniFile* ini, const char* section) override {
+        m_bTimeShown = false;  // the scheme's label
+        return KWndLabeledButton::Init(ini, section);
+    }
     void UpdateData() override {
         if (m_bPingMode == 0) ShowDateTime();
         if (UiTimerElapsed(kSwitchPeriod, m_uLastSwitch)) {
@@ -267,6 +329,7 @@ public:
                 std::snprintf(text, sizeof(text), "Ping: %d", App().Core().GetPing());
                 SetLabel(text);
                 m_bPingMode = 1;
+                m_bTimeShown = false;
             }
             m_uLastSwitch = UiGetCurrentTime();
         }
@@ -283,6 +346,8 @@ private:
         // A world library that does not answer leaves the label as it is.
         int64_t now = 0;
         if (!App().HasCore() || !CoreQuery::Time64(App().Core(), &now, 0)) return;
+        // The label shows this second already.
+        if (m_bTimeShown && now == m_TimeShown) return;
         const time_t when = static_cast<time_t>(now);
         tm local{};
         if (!plat::LocalTime(when, &local)) return;
@@ -290,8 +355,12 @@ private:
         std::snprintf(text, sizeof(text), "%02d:%02d - %02d/%02d/%d", local.tm_hour, local.tm_min, local.tm_mday,
                       local.tm_mon + 1, local.tm_year + 1900);
         SetLabel(text);
+        m_TimeShown = now;
+        m_bTimeShown = true;
     }
     uint8_t m_bPingMode = 0;
+    bool m_bTimeShown = false;
+    int64_t m_TimeShown = 0;
     uint32_t m_uLastSwitch;
 };
 
@@ -346,6 +415,14 @@ void RegisterToolBarButtonClasses() {
         info.pCreator = c.create;
         GetWindowClassRegistry().RegisterWindowClass(info);
     }
+}
+
+void ToolBarButtons_Refresh(KWndToolBar& bar) {
+    KRefreshRecords records;
+    KRefreshRecords* const outer = g_pRefresh;
+    g_pRefresh = &records;
+    bar.UpdateData();
+    g_pRefresh = outer;
 }
 
 void ToolBarButtons_ToggleShowNumbers() { g_ShowNumbers = !g_ShowNumbers; }

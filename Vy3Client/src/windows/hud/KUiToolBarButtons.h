@@ -10,9 +10,16 @@
 // The tool-bar button classes of the game, in registration order.
 extern const char* const g_GameToolBarClasses[28];
 
+class KWndToolBar;
+
 // Registers the classes with the window-class registry (a class registered
 // already is left as it is).
 void RegisterToolBarButtonClasses();
+
+// Refreshes the buttons of a bar (its UpdateData); the world records that
+// several of them show (the player's vitals and basics, the partner) are
+// asked once for all of them.
+void ToolBarButtons_Refresh(KWndToolBar& bar);
 
 // The program-wide show-number switches of the life, mana, stamina and
 // experience buttons ("Switch([[showplayernumber]])" inverts them).

@@ -8,6 +8,7 @@
 
 #include "ui/widgets/KWndToolBar.h"
 #include "windows/KUiWindowPattern.h"
+#include "windows/hud/KUiToolBarButtons.h"
 
 class KUiToolsControlBar : public KWndToolBar, public KUiSingleton<KUiToolsControlBar> {
 public:
@@ -23,7 +24,7 @@ public:
     };
 
     int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override;
-    void Pulse() override { KWndToolBar::UpdateData(); }
+    void Pulse() override { ToolBarButtons_Refresh(*this); }
     void OnSchemeLoaded(IIniFile& ini);
 
     // The male or female picture of the status button ("" without the bar).

@@ -32,6 +32,7 @@ struct KMiniMapState {
 // itself, go on to the mini-map.
 class KUiMiniMapPanel : public KWndImage {
 public:
+    WND_PAINTS_AS(KUiMiniMapPanel, KWndImage)
     int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override;
 };
 

@@ -7,6 +7,7 @@
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "core/CoreStatusRecords.h"
+#include "windows/hud/KUiToolBarButtons.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ void KUiPartnerControlBar::OnAI() {
 }
 
 void KUiPartnerControlBar::Pulse() {
-    KWndToolBar::UpdateData();
+    ToolBarButtons_Refresh(*this);
     m_AI.CheckButton(CoreQuery::PlayerAttr(App().Core(), kPartnerAI, 0) != 0);
     if (CoreQuery::PlayerAttr(App().Core(), kPartnerOut, 0) == 0) CloseWindow(true);
 }
