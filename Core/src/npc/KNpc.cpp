@@ -490,6 +490,19 @@ int KNpc::GetHeadHeight() const {
     return h;
 }
 
+void KNpc::PrefetchDrawing(int stage) const {
+    if (stage != 0) {
+        m_Res.PrefetchAnims();
+        return;
+    }
+    // The start of the record up to the look's template, line by line.
+    const char* from = reinterpret_cast<const char*>(this);
+    const char* to = reinterpret_cast<const char*>(&m_Look.lookTemplate);
+    for (const char* p = from; p <= to; p += 64) __builtin_prefetch(p);
+    __builtin_prefetch(to);
+    m_Res.PrefetchHead();
+}
+
 int KNpc::CheckCost(int kind, int amount, int checkOnly) {
     if (!IsClientPlayer()) return 1;
     int* value = kind == 0 ? &m_nMana : (kind == 2 ? &m_nLife : nullptr);

@@ -7,7 +7,6 @@
 
 #include "core/modules/INpcModule.h"
 #include "map/KMapCoords.h"
-#include "scene/KObjectPaint.h"
 #include "represent/iRepresentShell.h"
 #include "scene/KObjectPaint.h"
 #include "scene/KScenePlaceC.h"
@@ -357,6 +356,19 @@ void KScenePlaceC::Paint() {
         for (KScenePlaceRegionC* r : m_Grid)
             if (r && r->m_pGroundImage && !r->m_pGroundImage->drawn) r->m_pGroundImage->wanted = true;
     }
+    auto inView = [&](int x, int y) {
+        return x >= m_View.left && x < m_View.right && y >= m_View.top && y < m_View.bottom;
+    };
+    // The world's characters in view: their records are asked for now, so
+    // that they arrive while the ground is recorded, all together, instead
+    // of one after another as each character is drawn.
+    if (!m_Env.paintObject) {
+        m_Prefetch.clear();
+        m_Tree.PlainWalk([&](KSceneNode* n) {
+            if (n->type == 6 && (n->passMask & 6) && inView(n->x, n->y)) m_Prefetch.push_back(n->index);
+        });
+        g_PrefetchCharacters(m_Prefetch.data(), m_Prefetch.size());
+    }
     for (KScenePlaceRegionC* r : m_Grid) {
         if (!r) continue;
         if (KGroundImage* g = r->m_pGroundImage) {
@@ -371,9 +383,6 @@ void KScenePlaceC::Paint() {
         }
         PaintGround(r);
     }
-    auto inView = [&](int x, int y) {
-        return x >= m_View.left && x < m_View.right && y >= m_View.top && y < m_View.bottom;
-    };
     // Every moving object of the frame is placed at one moment.
     const uint32_t now = Now();
     auto plainPass = [&](uint32_t bit) {

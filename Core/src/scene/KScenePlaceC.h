@@ -219,6 +219,8 @@ private:
     bool m_bDynamicLights = true;
     KSceneWeather m_Weather;
     int m_nMinuteOfDay = 0;
+    // The characters of the frame whose records are asked for before painting.
+    std::vector<int> m_Prefetch;
     // Nearest-characters limit state.
     std::vector<int64_t> m_NearList;
     int m_nSeen = 0, m_nSeenLast = 0;
