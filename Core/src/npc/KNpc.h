@@ -198,6 +198,9 @@ public:
     // drawn start and its resource's head; stage 1, once stage 0 has had
     // time to arrive: the resource's animations in use.
     void PrefetchDrawing(int stage) const;
+    // The same for a tick's activation: the drawn start, the resource's
+    // head and the words of the states, the sync and the commands.
+    void PrefetchActivation() const;
     int CheckCost(int kind, int amount, int checkOnly);
     int SetActiveSkill(int skillId);
     int SetAuraSkill(int skillId);
