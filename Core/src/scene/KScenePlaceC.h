@@ -219,7 +219,8 @@ private:
     bool m_bDynamicLights = true;
     KSceneWeather m_Weather;
     int m_nMinuteOfDay = 0;
-    // The characters of the frame whose records are asked for before painting.
+    // The characters whose names the last frame painted: their records are
+    // asked for at the start of the next.
     std::vector<int> m_Prefetch;
     // Nearest-characters limit state.
     std::vector<int64_t> m_NearList;
