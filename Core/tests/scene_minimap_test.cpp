@@ -47,8 +47,9 @@ struct FakeDots : KMiniMapWorld {
         *d = dir;
         return client;
     }
+    // Adds to the list as the world's view does.
     void Dots(std::vector<KMiniMapDot>* out, bool* team) override {
-        *out = dots;
+        out->insert(out->end(), dots.begin(), dots.end());
         *team = inTeam;
     }
 };
@@ -267,6 +268,38 @@ TEST_F(MiniMapTest, DotsAreDrawnInBatchesWithTwelveTeammatesNamed) {
     shell.batches.clear();
     mm.Paint(&shell, 0, 0, true);
     for (const auto& b : shell.batches) EXPECT_NE(b.kind, DRAW_KIND_ALPHA_RECTS) << "dots need bits 1 and 2";
+}
+
+TEST_F(MiniMapTest, EachPaintShowsTheDotsOfItsOwnFrame) {
+    Load("[MAIN]\nMapLTRegionIndex=0,0\n");
+    mm.SetSize(&shell, 200, 200);
+    mm.SetShowFlags(&shell, 7);
+    mm.SetFocus(&shell, 2400, 6400);
+    const auto v = mm.Visible();
+    auto dotAt = [&](int x) {
+        KMiniMapDot d;
+        d.x = v.left + x;
+        d.y = v.top + 10;
+        d.cls = KMiniMapDot::FIGHT_NPC;
+        return d;
+    };
+    auto paintedX = [&] {
+        shell.batches.clear();
+        mm.Paint(&shell, 0, 0, true);
+        std::vector<int> xs;
+        for (const auto& b : shell.batches)
+            if (b.kind == DRAW_KIND_ALPHA_RECTS)
+                for (int i = 0; i < b.count; ++i) xs.push_back(b.Record<KDrawAlphaRect>(i).x1 + 1);
+        return xs;
+    };
+    world.dots = {dotAt(10), dotAt(20), dotAt(30)};
+    EXPECT_EQ(paintedX(), (std::vector<int>{10, 20, 30}));
+    // One walked on, one left: the next frame shows the two where they are
+    // now, nothing of the last frame.
+    world.dots = {dotAt(12), dotAt(30)};
+    EXPECT_EQ(paintedX(), (std::vector<int>{12, 30}));
+    world.dots.clear();
+    EXPECT_TRUE(paintedX().empty());
 }
 
 }  // namespace

@@ -240,6 +240,10 @@ std::vector<int> KRegion::MissileIndices() const {
 }
 
 void KRegion::Activate() {
+    // The characters' records are asked for all at once: their loads overlap
+    // instead of each step waiting for its own.
+    for (KNode* n = m_NpcList.GetHead(); n; n = n->GetNext())
+        g_Modules.npcs->PrefetchActivation(static_cast<KRegionNode*>(n)->m_nIndex);
     int count = 0;
     for (KNode* n = m_NpcList.GetHead(); n;) {
         KNode* next = n->GetNext();  // the step may take the character out

@@ -490,6 +490,34 @@ int KNpc::GetHeadHeight() const {
     return h;
 }
 
+void KNpc::PrefetchDrawing(int stage) const {
+    if (stage != 0) {
+        m_Res.PrefetchAnims();
+        return;
+    }
+    // The start of the record up to the look's template, line by line.
+    const char* from = reinterpret_cast<const char*>(this);
+    const char* to = reinterpret_cast<const char*>(&m_Look.lookTemplate);
+    for (const char* p = from; p <= to; p += 64) __builtin_prefetch(p);
+    __builtin_prefetch(to);
+    m_Res.PrefetchHead();
+}
+
+void KNpc::PrefetchActivation() const {
+    PrefetchDrawing(0);
+    __builtin_prefetch(&m_pPartnerCtrl);
+    __builtin_prefetch(&m_uSpecialMask);
+    __builtin_prefetch(&m_nPendingTransform);
+    __builtin_prefetch(&m_uLastSync);
+    __builtin_prefetch(&m_uChatStart);
+    __builtin_prefetch(&m_uHeadTextTime);
+    // The thinking, the tick's counters and the command, to the record's end.
+    const char* from = reinterpret_cast<const char*>(&m_AI);
+    const char* to = reinterpret_cast<const char*>(this + 1) - 1;
+    for (const char* p = from; p <= to; p += 64) __builtin_prefetch(p);
+    __builtin_prefetch(to);
+}
+
 int KNpc::CheckCost(int kind, int amount, int checkOnly) {
     if (!IsClientPlayer()) return 1;
     int* value = kind == 0 ? &m_nMana : (kind == 2 ? &m_nLife : nullptr);

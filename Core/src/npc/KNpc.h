@@ -193,6 +193,14 @@ public:
     bool IsBlocked() const;
     bool IsNewbieProtected() const { return m_nKind == kind_player && (m_nLevel < 20 || m_nCamp == 0); }
     int GetHeadHeight() const;
+    // Asks the memory for the lines of the record that drawing the
+    // character reads (a hint: nothing changes).  Stage 0: the record's
+    // drawn start and its resource's head; stage 1, once stage 0 has had
+    // time to arrive: the resource's animations in use.
+    void PrefetchDrawing(int stage) const;
+    // The same for a tick's activation: the drawn start, the resource's
+    // head and the words of the states, the sync and the commands.
+    void PrefetchActivation() const;
     int CheckCost(int kind, int amount, int checkOnly);
     int SetActiveSkill(int skillId);
     int SetAuraSkill(int skillId);

@@ -24,6 +24,9 @@ public:
     void Activate(int npc) override {
         if (KNpc* n = g_GetNpc(npc)) n->Activate();
     }
+    void PrefetchActivation(int npc) override {
+        if (const KNpc* n = g_GetNpc(npc)) n->PrefetchActivation();
+    }
     void SetPlace(int npc, int slot, uint32_t regionId) override {
         if (KNpc* n = g_GetNpc(npc)) {
             n->m_nRegion = slot;

@@ -589,6 +589,21 @@ void KNpcRes::DrawSign(int x, int y, int head) {
     shell->DrawRichText(12, &p, text, len, 0);
 }
 
+void KNpcRes::PrefetchHead() const {
+    const char* from = reinterpret_cast<const char*>(&m_pOwner);
+    const char* to = reinterpret_cast<const char*>(&m_Parts[NPC_RES_LAYERS - 1][NPC_RES_PARTS - 1][1]);
+    for (const char* p = from; p <= to; p += 64) __builtin_prefetch(p);
+    __builtin_prefetch(to);
+}
+
+void KNpcRes::PrefetchAnims() const {
+    for (uint32_t valid = m_uValidAnims; valid; valid &= valid - 1) {
+        const char* a = reinterpret_cast<const char*>(&m_Anims[std::countr_zero(valid)]);
+        for (size_t at = 0; at < sizeof(KFrameAnim); at += 64) __builtin_prefetch(a + at);
+        __builtin_prefetch(a + sizeof(KFrameAnim) - 1);
+    }
+}
+
 void KNpcRes::Draw(const KNpcDrawArgs& args) {
     KNpcLink& link = g_NpcLink();
     iRepresentShell* shell = link.GetRepresent();
@@ -671,7 +686,7 @@ void KNpcRes::Draw(const KNpcDrawArgs& args) {
     }
     const int end = n + BATCH_SIZE;  // the room of the character's own records
     KFrameAnim& shadow = m_Anims[NPC_RES_SHADOW];
-    if (!hide && shadow.IsValid()) {
+    if (!hide && (m_uValidAnims & (1u << NPC_RES_SHADOW))) {  // shadow.IsValid(), unread
         const int sx = m_pNode->m_nOffsetX >= 1 ? x - m_pNode->m_nOffsetX : x - 96;
         const int sy = m_pNode->m_nOffsetX >= 1 ? y - m_pNode->m_nOffsetY : y - 240;
         handles[n] = &shadow.m_Image;

@@ -77,6 +77,10 @@ public:
     void MakeAfterimages(int x1, int y1, int z1, int x2, int y2, int z2);
     int GetDirection64(int index) const;
     void Draw(const KNpcDrawArgs& args);
+    // Cache hints for a draw: the head of the record (what every draw
+    // reads first), then the animations in use (reads m_uValidAnims).
+    void PrefetchHead() const;
+    void PrefetchAnims() const;
     void DrawSelection(int x, int y, int z);
     void DrawAfterimageSlot(int slot);
     void PlaySound(int x, int y);

@@ -1,7 +1,7 @@
 // The little map's view of the world: the client's character and the dots
 // of the characters in the character table.  The relation and duel tests of
 // the characters do not exist yet: every other player counts as peaceful.
-#include <cstdio>
+#include <cstring>
 
 #include "map/KMapCoords.h"
 #include "npc/Npc.h"
@@ -13,6 +13,13 @@ namespace {
 KNpc* ClientNpc() {
     const int i = g_nClientPlayerNpc;
     return i > 0 && i < MAX_NPC ? &g_Npc[i] : nullptr;
+}
+
+// The name cut to the field and ended there (every player of every frame).
+void CopyName(char* out, size_t size, const char* name) {
+    const size_t n = strnlen(name, size - 1);
+    std::memcpy(out, name, n);
+    out[n] = 0;
 }
 
 bool PixelOf(const KNpc& npc, int* x, int* y) {
@@ -50,7 +57,7 @@ public:
                 case kind_player:
                     d.cls = KMiniMapDot::PLAYER;
                     d.teammate = npc->m_nTeamMember != 0;
-                    std::snprintf(d.name, sizeof d.name, "%s", npc->m_szName);
+                    CopyName(d.name, sizeof d.name, npc->m_szName);
                     break;
                 case kind_normal:
                     d.cls = ownSide && me && npc->m_nCamp == me->m_nCamp ? KMiniMapDot::SELF_NPC

@@ -201,6 +201,15 @@ void g_PaintObjectIcon(int kind, int index, int x, int y, int width, int height,
     PaintItem(index, x, y, width, height, style.item);
 }
 
+void g_PrefetchCharacters(const int* indexes, size_t count) {
+    // The records' starts first; their animations once those lines are on
+    // their way (the second loop reads which animations are in use).
+    for (size_t i = 0; i < count; ++i)
+        if (const KNpc* npc = g_GetNpc(indexes[i])) npc->PrefetchDrawing(0);
+    for (size_t i = 0; i < count; ++i)
+        if (const KNpc* npc = g_GetNpc(indexes[i])) npc->PrefetchDrawing(1);
+}
+
 void g_PaintObject(int kind, int index, int x, int y, int /*width*/, int /*height*/, int flags) {
     if (!g_pRepresentShell || IsItemKind(kind)) return;
     if (kind == kKindGroundObject) {

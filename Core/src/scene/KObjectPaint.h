@@ -12,6 +12,10 @@
 // drawn through g_PaintObjectIcon only.  Any other kind draws nothing, and
 // nothing is drawn while no presentation shell is lent.
 void g_PaintObject(int kind, int index, int x, int y, int width, int height, int flags);
+// Asks the memory for what drawing these characters (indexes 1..255; others
+// are passed over) will read, all at once, so that the loads overlap instead
+// of each draw waiting for its own.  A hint: nothing changes.
+void g_PrefetchCharacters(const int* indexes, size_t count);
 // An object's icon for the user interface: an item (kinds 5 and 12, or the
 // open shop's goods by id, kind 11) with the style's options, or none without
 // them; any other kind as g_PaintObject draws it with the placement's value

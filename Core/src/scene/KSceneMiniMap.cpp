@@ -279,20 +279,24 @@ void KSceneMiniMap::Paint(iRepresentShell* shell, int x, int y, bool withCharact
 
 void KSceneMiniMap::PaintDots(iRepresentShell* shell, int x, int y) {
     if ((m_nShowFlags & 6) != 6) return;
-    std::vector<KMiniMapDot> dots;
+    // The dots' list keeps its room from frame to frame: no allocation a frame.
+    std::vector<KMiniMapDot>& dots = m_Dots;
+    dots.clear();
     bool inTeam = false;
     World().Dots(&dots, &inTeam);
-    std::vector<KDrawAlphaRect> batch;
-    std::vector<const KMiniMapDot*> mates;
+    KDrawAlphaRect batch[kDotBatch];
+    int count = 0;
+    const KMiniMapDot* mates[kMaxTeammates];
+    int matesHandled = 0;
     auto inside = [&](const KMiniMapDot& d) {
         return d.x >= m_Visible.left && d.x < m_Visible.right && d.y >= m_Visible.top && d.y < m_Visible.bottom;
     };
     auto flush = [&] {
-        if (!batch.empty()) shell->DrawBatch(static_cast<int>(batch.size()), batch.data(), DRAW_KIND_ALPHA_RECTS, 1);
-        batch.clear();
+        if (count) shell->DrawBatch(count, batch, DRAW_KIND_ALPHA_RECTS, 1);
+        count = 0;
     };
     auto dot = [&](const KMiniMapDot& d, uint32_t colour) {
-        KDrawAlphaRect r{};
+        KDrawAlphaRect& r = batch[count++];
         r.x1 = x - 1 + d.x - m_Visible.left;
         r.y1 = y - 1 + d.y - m_Visible.top;
         r.x2 = r.x1 + 3;
@@ -303,23 +307,20 @@ void KSceneMiniMap::PaintDots(iRepresentShell* shell, int x, int y) {
         // it whole.
         r.color = {static_cast<uint8_t>(colour), static_cast<uint8_t>(colour >> 8), static_cast<uint8_t>(colour >> 16),
                    static_cast<uint8_t>(colour >> 24)};
-        batch.push_back(r);
-        if (batch.size() == kDotBatch) flush();
+        if (count == kDotBatch) flush();
     };
     static const int kColourOf[] = {PLAYER, DUELER, TEAM_DUELER, BUTCHER, FIGHT_NPC, NORMAL_NPC, SELF_NPC};
-    int matesHandled = 0;
     for (const KMiniMapDot& d : dots) {
         if (!inside(d) || d.cls < 0 || d.cls > KMiniMapDot::SELF_NPC) continue;
         if (d.cls == KMiniMapDot::PLAYER && d.teammate && inTeam && matesHandled < kMaxTeammates) {
-            ++matesHandled;
-            mates.push_back(&d);
+            mates[matesHandled++] = &d;
             shell->DrawPlainText(12, d.name, -1, x - 20 + d.x - m_Visible.left, d.y - m_Visible.top + y + 1,
                                  kTeammateNameColour, 0, REPRESENT_SCREEN_Z, 0);
             continue;
         }
         dot(d, m_Colours[kColourOf[d.cls]]);
     }
-    for (const KMiniMapDot* d : mates) dot(*d, m_Colours[TEAMMATE]);
+    for (int i = 0; i < matesHandled; ++i) dot(*mates[i], m_Colours[TEAMMATE]);
     flush();
 }
 

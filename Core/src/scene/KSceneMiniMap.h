@@ -133,4 +133,5 @@ private:
     Tiles m_Tiles;
     uint32_t m_Colours[COLOURS] = {};
     KDrawImage m_SelfImage{};
+    std::vector<KMiniMapDot> m_Dots;  // the last frame's, for its room
 };

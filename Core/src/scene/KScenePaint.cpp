@@ -7,7 +7,6 @@
 
 #include "core/modules/INpcModule.h"
 #include "map/KMapCoords.h"
-#include "scene/KObjectPaint.h"
 #include "represent/iRepresentShell.h"
 #include "scene/KObjectPaint.h"
 #include "scene/KScenePlaceC.h"
@@ -357,6 +356,27 @@ void KScenePlaceC::Paint() {
         for (KScenePlaceRegionC* r : m_Grid)
             if (r && r->m_pGroundImage && !r->m_pGroundImage->drawn) r->m_pGroundImage->wanted = true;
     }
+    auto inView = [&](int x, int y) {
+        return x >= m_View.left && x < m_View.right && y >= m_View.top && y < m_View.bottom;
+    };
+    // The world's characters in view at the last frame (almost always the
+    // ones of this frame): their records are asked for now, so that they
+    // arrive while the ground is recorded, all together, instead of one
+    // after another as each character is drawn.
+    if (!m_Env.paintObject) g_PrefetchCharacters(m_Prefetch.data(), m_Prefetch.size());
+    // The grid's regions and their ground pictures are seldom in the cache
+    // at this point of a frame: their lines are asked for all at once first.
+    for (const KScenePlaceRegionC* r : m_Grid)
+        if (r) {
+            __builtin_prefetch(&r->m_nOriginX);
+            __builtin_prefetch(&r->m_pGroundImage);
+        }
+    for (const KScenePlaceRegionC* r : m_Grid)
+        if (const KGroundImage* g = r ? r->m_pGroundImage : nullptr) {
+            __builtin_prefetch(g->name);
+            __builtin_prefetch(g->name + 64);
+            __builtin_prefetch(&g->wanted);
+        }
     for (KScenePlaceRegionC* r : m_Grid) {
         if (!r) continue;
         if (KGroundImage* g = r->m_pGroundImage) {
@@ -371,9 +391,6 @@ void KScenePlaceC::Paint() {
         }
         PaintGround(r);
     }
-    auto inView = [&](int x, int y) {
-        return x >= m_View.left && x < m_View.right && y >= m_View.top && y < m_View.bottom;
-    };
     // Every moving object of the frame is placed at one moment.
     const uint32_t now = Now();
     auto plainPass = [&](uint32_t bit) {
@@ -381,7 +398,9 @@ void KScenePlaceC::Paint() {
             if (!(n->passMask & bit)) return;
             int x, y;
             InterpolatedNode(n, now, &x, &y);
-            if (inView(x, y)) PaintObjectAt(n, x, y, static_cast<int>(bit));
+            if (!inView(x, y)) return;
+            if (bit == 4 && n->type == 6) m_Prefetch.push_back(n->index);
+            PaintObjectAt(n, x, y, static_cast<int>(bit));
         });
     };
     m_Lighting.Paint(m_Tree, Shell(), m_bDynamicLights, g_GetLightPlace);
@@ -407,6 +426,7 @@ void KScenePlaceC::Paint() {
         rec->endX = static_cast<int32_t>(id);
         rec->endY = pos;
     }
+    m_Prefetch.clear();
     plainPass(4);
     m_Weather.Paint(Shell());
 }

@@ -219,6 +219,9 @@ private:
     bool m_bDynamicLights = true;
     KSceneWeather m_Weather;
     int m_nMinuteOfDay = 0;
+    // The characters whose names the last frame painted: their records are
+    // asked for at the start of the next.
+    std::vector<int> m_Prefetch;
     // Nearest-characters limit state.
     std::vector<int64_t> m_NearList;
     int m_nSeen = 0, m_nSeenLast = 0;

@@ -16,6 +16,9 @@ public:
     // The region list node of a character (null: none).
     virtual KRegionNode* Node(int /*npc*/) { return nullptr; }
     virtual void Activate(int /*npc*/) {}
+    // Asks the memory for what Activate will read of the character (a hint:
+    // nothing changes), so that a region's characters load together.
+    virtual void PrefetchActivation(int /*npc*/) {}
     virtual void SetResSpecial(int /*npc*/, int /*flag*/) {}
     // Stores the character's region slot (-1 none) and packed region id.
     virtual void SetPlace(int /*npc*/, int /*slot*/, uint32_t /*regionId*/) {}
