@@ -48,14 +48,9 @@ KDDSurface* KCanvas::GetSurface() {
 
 void* KCanvas::LockCanvas(int& pitch) {
     if (!m_pSurface) return nullptr;
-    // Every drawing routine keeps to the clip rectangle.
-    if (m_bWindow) {
-        const RECT area{std::max(m_ClipRect.left, m_Window.left), std::max(m_ClipRect.top, m_Window.top),
-                        std::min(m_ClipRect.right, m_Window.right), std::min(m_ClipRect.bottom, m_Window.bottom)};
-        Changing(m_pSurface.get(), &area);
-    } else {
-        Changing(m_pSurface.get(), &m_ClipRect);
-    }
+    // Every drawing routine keeps to the clip rectangle (and to the paint
+    // window, told to the display when it was set).
+    if (!m_bWindow) Changing(m_pSurface.get(), &m_ClipRect);
     return m_pSurface->Lock(&pitch);
 }
 
@@ -118,6 +113,9 @@ int KCanvas::MakeClip(int x, int y, int width, int height, KClipper* c) const {
 void KCanvas::SetPaintWindow(const RECT* window) {
     m_bWindow = window != nullptr;
     m_Window = window ? *window : RECT{0, 0, 0, 0};
+    // Whatever is drawn until the next window keeps inside this one: the
+    // display learns of it once, not at every call.
+    if (m_bWindow) Changing(m_pSurface.get(), &m_Window);
 }
 
 int KCanvas::RectClip(RECT* r) const {
@@ -182,7 +180,7 @@ void KCanvas::BltSurface(KDDSurface* surface, const RECT* dst) {
     if (area.left >= area.right || area.top >= area.bottom) return;
     if (m_pTouched) Touch(area.left, area.top, area.right - area.left, area.bottom - area.top);
     if (!m_bDraw) return;
-    Changing(m_pSurface.get(), &area);
+    if (!m_bWindow) Changing(m_pSurface.get(), &area);
     m_pSurface->Blt(dst, surface, nullptr, &clip);
 }
 
@@ -196,6 +194,6 @@ void KCanvas::FillClip(int colour) {
     if (area.left >= area.right || area.top >= area.bottom) return;
     if (m_pTouched) Touch(area.left, area.top, area.right - area.left, area.bottom - area.top);
     if (!m_bDraw) return;
-    Changing(m_pSurface.get(), &area);
+    if (!m_bWindow) Changing(m_pSurface.get(), &area);
     m_pSurface->Fill(static_cast<uint16_t>(colour), &area);
 }

@@ -80,6 +80,7 @@ KRepresentShell2::KRepresentShell2() {
 }
 
 KRepresentShell2::~KRepresentShell2() {
+    LetGoOfStore();
     m_Display.Exit();
     m_Store.DestroyAll();
     for (FontSlot& s : m_Fonts) {
@@ -339,7 +340,20 @@ void KRepresentShell2::ScreenToWorld(int* x, int* y, int z) {
     if (y) *y = (Height(z) + m_nOriginY + *y) * 2;
 }
 
+void KRepresentShell2::HoldStoreForFrame() {
+    if (m_FrameHolder.load(std::memory_order_relaxed) == std::this_thread::get_id()) return;
+    m_FrameHold = m_Store.Hold();
+    m_FrameHolder.store(std::this_thread::get_id(), std::memory_order_relaxed);
+}
+
+void KRepresentShell2::LetGoOfStore() {
+    if (m_FrameHolder.load(std::memory_order_relaxed) != std::this_thread::get_id()) return;
+    m_FrameHolder.store(std::thread::id{}, std::memory_order_relaxed);
+    m_FrameHold.unlock();
+}
+
 bool KRepresentShell2::BeginFrame(int clear, uint32_t rgb) {
+    HoldStoreForFrame();
     if (!m_bTracking) {
         if (clear) m_Canvas.FillCanvas(pictura::PixelOf(rgb));
         return true;
@@ -373,6 +387,7 @@ bool KRepresentShell2::BeginFrame(int clear, uint32_t rgb) {
 void KRepresentShell2::EndFrame() {
     m_Canvas.Changed(1);
     if (!m_bTracking || !m_bInFrame) {
+        LetGoOfStore();
         m_Canvas.UpdateScreen();
         return;
     }
@@ -383,6 +398,7 @@ void KRepresentShell2::EndFrame() {
     } else {
         PaintKept();
     }
+    LetGoOfStore();
     std::swap(m_Last, m_Kept);
     m_Kept.Clear();
     m_bLastWhole = true;
@@ -476,7 +492,7 @@ void KRepresentShell2::DrawImages(int count, uint8_t* rec, int kind, bool single
     const bool part = kind != DRAW_KIND_IMAGES;
     RECT batchClip;
     m_Canvas.GetClipRect(&batchClip);
-    const auto held = m_Store.Hold();  // once for the batch, not at every record
+    const auto held = HoldStore();  // once for the batch, not at every record
     for (int i = 0; i < count; ++i, rec += stride) {
         const int mode = rec[28];
         const int flags = rec[29];
@@ -557,7 +573,7 @@ void KRepresentShell2::DrawImages(int count, uint8_t* rec, int kind, bool single
 }
 
 void KRepresentShell2::DrawSurfaces(int count, uint8_t* rec) {
-    const auto held = m_Store.Hold();  // once for the batch, not at every record
+    const auto held = HoldStore();  // once for the batch, not at every record
     for (int i = 0; i < count; ++i, rec += sizeof(KDrawImage)) {
         if (Load<int16_t>(rec + 30) != IMAGE_TYPE_BITMAP16) continue;
         uint32_t id = Load<uint32_t>(rec + 160);
@@ -589,7 +605,7 @@ void KRepresentShell2::DrawBatchOnImage(int count, KDrawImage* records, int kind
     ImageChanged(target);
     const int W = dst->width, H = dst->height;
     const uint32_t M = pictura::BlendMask();
-    const auto held = m_Store.Hold();  // once for the batch, not at every record
+    const auto held = HoldStore();  // once for the batch, not at every record
     auto* rec = reinterpret_cast<uint8_t*>(records);
     for (int i = 0; i < count; ++i, rec += sizeof(KDrawImage)) {
         const int type = Load<int16_t>(rec + 30);

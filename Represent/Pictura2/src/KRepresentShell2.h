@@ -2,7 +2,10 @@
 // font slots and the camera, and turns draw records and text into pixels.
 #pragma once
 
+#include <atomic>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -118,6 +121,8 @@ private:
         int originX = 0, originY = 0;
         RECT rect{0, 0, 0, 0};
         bool measured = false;
+        // A call repeated from the last frame: its place there.
+        uint32_t repeatOf = UINT32_MAX;
         // A rich text's answer and the screen point it converted to.
         int answer = 0, answerX = 0, answerY = 0;
     };
@@ -131,6 +136,9 @@ private:
     };
     bool Keeping() const { return m_bTracking && m_bInFrame && m_nDrawing == 0; }
     FrameCall& Keep(Op op, const void* bytes, size_t size, bool world);
+    // A call whose bytes are the last `size` kept, from `at` on; `hash`
+    // is the quick check of its bytes.
+    FrameCall& KeepAt(Op op, size_t at, size_t size, bool world, uint64_t hash);
     // A call kept whole: drawn now as well after a read of the canvas.
     void Kept(FrameCall& c);
     void KeepRecord(const uint8_t* record, size_t size, int kind, int singlePlane, uint32_t id, int16_t pos);
@@ -153,6 +161,15 @@ private:
     std::vector<uint16_t> CanvasCopy();
     void CheckAgainstWhole(const std::vector<uint16_t>& before);
     bool m_bCheck = false;
+    // The store's lock for a batch; none when this thread holds it for the
+    // frame (from BeginFrame to EndFrame: the drawing of a frame asks for it
+    // at every batch).
+    std::unique_lock<std::recursive_mutex> HoldStore() {
+        if (m_FrameHolder.load(std::memory_order_relaxed) == std::this_thread::get_id()) return {};
+        return m_Store.Hold();
+    }
+    void HoldStoreForFrame();
+    void LetGoOfStore();
 
     bool m_bTracking = true;
     bool m_bInFrame = false;
@@ -176,6 +193,8 @@ private:
     KCanvas m_Canvas;
     KDirectDraw m_Display;
     KImageStore m_Store;
+    std::unique_lock<std::recursive_mutex> m_FrameHold;  // after m_Store: let go of first
+    std::atomic<std::thread::id> m_FrameHolder{};
     int m_nOriginX = 0;
     int m_nOriginY = 0;
     FontSlot m_Fonts[5];

@@ -28,6 +28,7 @@ constexpr size_t kHintAt = 160, kHintEnd = 166;
 constexpr size_t kNameAt = 32, kNameBytes = 128;
 // Bytes the shell never reads (the extended part record's tail).
 constexpr size_t kExtraAt = sizeof(KDrawImagePart);
+static_assert(kExtraAt > kHintAt && sizeof(KDrawImage) > kHintAt);
 
 // A quick first check before the bytes are compared: eight bytes at a step,
 // each word multiplied into its own lane so that the steps do not wait on
@@ -190,6 +191,7 @@ bool KRepresentShell2::RepeatKeptCalls(uint32_t frame, int from, int to) {
     if (penKept) m_bWholeNext = true;
     for (int i = from; i < to; ++i) {
         FrameCall c = m_Last.calls[size_t(i)];
+        c.repeatOf = static_cast<uint32_t>(i);
         const uint8_t* b = Bytes(m_Last, c);
         c.offset = static_cast<uint32_t>(m_Kept.bytes.size());
         m_Kept.bytes.insert(m_Kept.bytes.end(), b, b + c.size);
@@ -214,17 +216,22 @@ void KRepresentShell2::ImageChanged(const char* name) {
 }
 
 KRepresentShell2::FrameCall& KRepresentShell2::Keep(Op op, const void* bytes, size_t size, bool world) {
+    const auto* from = static_cast<const uint8_t*>(bytes);
+    const size_t at = m_Kept.bytes.size();
+    m_Kept.bytes.insert(m_Kept.bytes.end(), from, from + size);
+    return KeepAt(op, at, size, world, Hash(from, size));
+}
+
+KRepresentShell2::FrameCall& KRepresentShell2::KeepAt(Op op, size_t at, size_t size, bool world, uint64_t hash) {
     FrameCall c;
     c.op = op;
-    c.offset = static_cast<uint32_t>(m_Kept.bytes.size());
+    c.offset = static_cast<uint32_t>(at);
     c.size = static_cast<uint32_t>(size);
-    const auto* b = static_cast<const uint8_t*>(bytes);
-    m_Kept.bytes.insert(m_Kept.bytes.end(), b, b + size);
     if (world) {
         c.originX = m_nOriginX;
         c.originY = m_nOriginY;
     }
-    c.hash = Hash(b, size) ^ (uint64_t(uint32_t(c.originX)) * 0x9E3779B97F4A7C15ull) ^
+    c.hash = hash ^ (uint64_t(uint32_t(c.originX)) * 0x9E3779B97F4A7C15ull) ^
              (uint64_t(uint32_t(c.originY)) * 0xC2B2AE3D27D4EB4Full) ^ (uint64_t(op) << 56);
     m_Kept.calls.push_back(c);
     return m_Kept.calls.back();
@@ -241,8 +248,12 @@ void KRepresentShell2::Kept(FrameCall& c) {
 
 void KRepresentShell2::KeepRecord(const uint8_t* record, size_t size, int kind, int singlePlane, uint32_t id,
                                   int16_t pos) {
-    uint8_t copy[sizeof(KDrawImagePartEx)];
-    std::memcpy(copy, record, size);
+    // Kept straight into the frame's bytes, the parts that are not the
+    // call's own cleared there.
+    const size_t at = m_Kept.bytes.size();
+    m_Kept.bytes.insert(m_Kept.bytes.end(), record, record + size);
+    uint8_t* copy = m_Kept.bytes.data() + at;
+    uint64_t hash = 0;
     if (IsImageKind(kind)) {
         std::memset(copy + kHintAt, 0, kHintEnd - kHintAt);
         // A name is read up to its end: what follows it in the field is not
@@ -250,9 +261,15 @@ void KRepresentShell2::KeepRecord(const uint8_t* record, size_t size, int kind, 
         const size_t n = strnlen(reinterpret_cast<const char*>(copy + kNameAt), kNameBytes);
         std::memset(copy + kNameAt + n, 0, kNameBytes - n);
         if (size > kExtraAt) std::memset(copy + kExtraAt, 0, size - kExtraAt);
+        // The bytes cleared above are the same in every record with a name
+        // of this length: the quick check leaves them out.
+        const size_t end = std::min(size, kExtraAt);
+        hash = Hash(copy, kNameAt + n) ^ (Hash(copy + kHintAt, end - kHintAt) * 0xC2B2AE3D27D4EB4Full);
+    } else {
+        hash = Hash(copy, size);
     }
     // The camera matters to records in world points only.
-    FrameCall& c = Keep(Op::Record, copy, size, !singlePlane);
+    FrameCall& c = KeepAt(Op::Record, at, size, !singlePlane, hash);
     c.kind = static_cast<uint8_t>(kind);
     c.singlePlane = static_cast<uint8_t>(singlePlane ? 1 : 0);
     c.hash ^= (uint64_t(kind) << 48) ^ (uint64_t(c.singlePlane) << 40);
@@ -279,7 +296,7 @@ void KRepresentShell2::DrawBatch(int count, void* records, int kind, int singleP
     // an extended batch needs to know here whether a sprite's frame exists
     // (a missing one ends it); the others look their frames up when they
     // are painted, and a call painted nowhere never touches its frame.
-    const auto held = m_Store.Hold();
+    const auto held = HoldStore();
     for (int i = 0; i < count; ++i, rec += stride) {
         int type = 0;
         std::memcpy(&type, rec + 30, 2);
@@ -402,12 +419,10 @@ void KRepresentShell2::Run(FrameCall& c, bool measure, bool measureOnly) {
             break;
         }
         case Op::Record: {
-            alignas(8) uint8_t rec[sizeof(KDrawImagePartEx)];
-            std::memcpy(rec, b, c.size);
-            if (IsImageKind(c.kind)) {
-                std::memcpy(rec + 160, &c.nameId, 4);
-                std::memcpy(rec + 164, &c.pos, 2);
-            }
+            // Drawn from the kept bytes themselves: the store's hints go in
+            // for the call and come out again (the kept bytes leave them out).
+            uint8_t* rec = m_Kept.bytes.data() + c.offset;
+            const bool image = IsImageKind(c.kind);
             if (measureOnly && !IsImageKind(c.kind)) {
                 // Points and lines: the rectangle around their ends.
                 int32_t v[6] = {};
@@ -424,9 +439,16 @@ void KRepresentShell2::Run(FrameCall& c, bool measure, bool measureOnly) {
                 if (!Empty(r)) c.rect = Empty(c.rect) ? r : Union(c.rect, r);
                 break;
             }
+            if (image) {
+                std::memcpy(rec + kHintAt, &c.nameId, 4);
+                std::memcpy(rec + kHintAt + 4, &c.pos, 2);
+            }
             ExecBatch(1, rec, c.kind, c.singlePlane);
-            std::memcpy(&c.nameId, rec + 160, 4);
-            std::memcpy(&c.pos, rec + 164, 2);
+            if (image) {
+                std::memcpy(&c.nameId, rec + kHintAt, 4);
+                std::memcpy(&c.pos, rec + kHintAt + 4, 2);
+                std::memset(rec + kHintAt, 0, kHintEnd - kHintAt);
+            }
             break;
         }
         case Op::PlainText: {
@@ -493,16 +515,25 @@ bool KRepresentShell2::Differences(std::vector<RECT>* dirty) {
     nowHash.resize(now.size());
     for (size_t k = 0; k < last.size(); ++k) lastHash[k] = last[k].hash;
     for (size_t k = 0; k < now.size(); ++k) nowHash[k] = now[k].hash;
+    // Built at the first call that does not line up (a frame that lines up
+    // call by call needs none).
     HashChains lastChains, nowChains;
-    lastChains.Build(lastHash);
-    nowChains.Build(nowHash);
+    bool chains = false;
     size_t i = 0, j = 0;
     while (i < last.size() && j < now.size()) {
-        if (lastHash[i] == nowHash[j] && Same(last[i], now[j])) {
+        // A call repeated from the last frame at this place matches it
+        // without a look at its bytes.
+        if ((now[j].repeatOf == i && !now[j].fresh && !last[i].fresh) ||
+            (lastHash[i] == nowHash[j] && Same(last[i], now[j]))) {
             now[j].rect = last[i].rect;
             now[j].measured = last[i].measured;
             ++i, ++j;
             continue;
+        }
+        if (!chains) {
+            lastChains.Build(lastHash);
+            nowChains.Build(nowHash);
+            chains = true;
         }
         // The nearer of: this frame's call further on in the last frame, the
         // last frame's call further on in this one.
@@ -553,7 +584,7 @@ void KRepresentShell2::PaintKept() {
     const RECT whole{0, 0, m_Canvas.GetWidth(), m_Canvas.GetHeight()};
     // The store's lock once for the frame (the new calls measured, then the
     // frame painted), not at every record.
-    const auto held = m_Store.Hold();
+    const auto held = HoldStore();
     std::vector<RECT> dirty;
     const bool compared = !m_bWholeNext;
     const bool wholeFrame = !compared || !Differences(&dirty);

@@ -2,7 +2,11 @@
 // exactly the pixels of frames drawn whole, on the canvas and on the display;
 // a frame like the last presents nothing and a small change paints little.
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <future>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/Display.h"
@@ -270,6 +274,55 @@ TEST_F(KeptFrames, ChangedPictureBitsAreDrawnAnew) {
     Paint("bg", [](int, int) { return uint16_t(0x0F0F); });
     Frame(1);
     EXPECT_EQ(Px(1, 47), 0x0F0F);
+}
+
+// The frame's drawing holds the image store for itself: another thread that
+// asks the store in the middle of a frame is answered once the frame ends,
+// whatever kind of frame it was, and between frames at once.
+TEST_F(KeptFrames, AnotherThreadHasTheStoreBetweenFrames) {
+    // Asks for the picture's size on a thread of its own; true when the
+    // answer came within the wait (the thread is left behind otherwise).
+    auto askFromAnotherThread = [&](std::chrono::milliseconds wait, std::future<bool>* pending = nullptr) {
+        auto answered = std::make_shared<std::promise<bool>>();
+        std::future<bool> answer = answered->get_future();
+        KRepresentShell2* s = shell;
+        std::thread([s, answered] {
+            KImageInfo info{};
+            answered->set_value(s->GetImageInfo("bg", &info, IMAGE_TYPE_BITMAP16) && info.width == kW);
+        }).detach();
+        if (answer.wait_for(wait) != std::future_status::ready) {
+            if (pending) *pending = std::move(answer);
+            return false;
+        }
+        return answer.get();
+    };
+    const struct {
+        const char* what;
+        bool tracking;
+        bool readCanvas;  // a read of the canvas draws the rest of the frame at once
+    } kinds[] = {{"kept", true, false}, {"drawn at once after a read", true, true}, {"untracked", false, false}};
+    for (const auto& kind : kinds) {
+        Open(kind.tracking);
+        shell->CreateImage("copy", 4, 4, IMAGE_TYPE_BITMAP16);
+        for (int n = 0; n < 3; ++n) {
+            Frame(n);
+            ASSERT_TRUE(askFromAnotherThread(std::chrono::seconds(10))) << kind.what << ": between frames " << n;
+        }
+        shell->BeginFrame(1, 0);
+        KDrawImage bg = ImageRecord("bg", IMAGE_TYPE_BITMAP16, 0, 0);
+        shell->DrawBatch(1, &bg, DRAW_KIND_IMAGES, 1);
+        if (kind.readCanvas) ASSERT_TRUE(shell->CopyScreenToImage("copy", 0, 0, 0, 0, 4, 4));
+        std::future<bool> pending;
+        const bool duringFrame = askFromAnotherThread(std::chrono::milliseconds(50), &pending);
+        shell->DrawBatch(1, &bg, DRAW_KIND_IMAGES, 1);
+        shell->EndFrame();
+        if (!duringFrame) {
+            ASSERT_TRUE(pending.valid());
+            ASSERT_EQ(pending.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+                << kind.what << ": the frame's end lets go of the store";
+            EXPECT_TRUE(pending.get()) << kind.what;
+        }
+    }
 }
 
 }  // namespace
