@@ -400,8 +400,9 @@ private:
         return true;
     }
     // Only the changed rectangles (widened to whole cache lines) converted
-    // into the window's pixels and updated, while they still hold the last frame drawn 1:1 at the same
-    // place; else the whole frame as PresentOnSurface does.
+    // into the window's pixels and updated, while they still hold the last
+    // frame drawn 1:1 at the same place; else the whole frame as
+    // PresentOnSurface does.
     bool PresentAreaOnSurface(const uint16_t* pixels, int pitch, int width, int height, const FrameArea* changed,
                               int count) {
         SDL_Surface* surface = window_ ? SDL_GetWindowSurface(window_) : nullptr;
