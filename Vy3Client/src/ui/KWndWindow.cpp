@@ -622,9 +622,12 @@ bool KWndWindow::PaintOne(KWndWindow* w) { return PaintKept(w); }
 
 bool KWndWindow::PaintChain(KWndWindow* first) {
     for (KWndWindow* w = first; w; w = w->m_pNextWnd) {
-        // The next sibling's first line (style and links) is on its way
-        // while this one paints.
-        __builtin_prefetch(w->m_pNextWnd);
+        // The next sibling's first line (style and links) and what was kept
+        // of its paint are on their way while this one paints.
+        if (const KWndWindow* next = w->m_pNextWnd) {
+            __builtin_prefetch(next);
+            __builtin_prefetch(&next->m_KeptPaint);
+        }
         if (!PaintKept(w)) return false;
     }
     return true;
