@@ -188,6 +188,9 @@ private:
     int m_nCrowdFrames = 0;
     std::vector<uint8_t> m_CallBytes;  // a text call's bytes before they are kept
     std::vector<uint64_t> m_LastHashes, m_NowHashes;  // the two frames' call hashes while compared
+    // The two frames' calls by hash while compared (kept for the next frame's tables).
+    std::vector<uint64_t> m_ChainHash[2];
+    std::vector<uint32_t> m_ChainFirst[2], m_ChainNext[2];
     std::unordered_set<std::string> m_Changed;
 
     KCanvas m_Canvas;

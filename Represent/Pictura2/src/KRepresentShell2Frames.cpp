@@ -108,43 +108,45 @@ class HashChains {
 public:
     static constexpr uint32_t kNone = UINT32_MAX;
 
+    // The tables live in the caller's vectors, kept from frame to frame.
+    HashChains(std::vector<uint64_t>& slotHash, std::vector<uint32_t>& slotFirst, std::vector<uint32_t>& next)
+        : hash_(slotHash), first_(slotFirst), next_(next) {}
+
     void Build(const std::vector<uint64_t>& hashes) {
         size_t cap = 16;
         while (cap < 2 * hashes.size()) cap <<= 1;
-        slots_.assign(cap, Slot{});
+        hash_.assign(cap, 0);
+        first_.assign(cap, kNone);
         mask_ = cap - 1;
         next_.assign(hashes.size(), kNone);
         // From the end, so that each hash's slot ends at its first call.
         for (size_t k = hashes.size(); k-- > 0;) {
-            Slot& s = Probe(hashes[k]);
-            next_[k] = s.first;
-            s.hash = hashes[k];
-            s.first = static_cast<uint32_t>(k);
+            const size_t p = Probe(hashes[k]);
+            next_[k] = first_[p];
+            hash_[p] = hashes[k];
+            first_[p] = static_cast<uint32_t>(k);
         }
     }
     // The first call with hash h after call `after`; `after` never goes
     // back from one question to the next.
     uint32_t FirstAfter(uint64_t h, size_t after) {
-        Slot& s = Probe(h);
-        uint32_t c = s.first;
+        const size_t p = Probe(h);
+        uint32_t c = first_[p];
         while (c != kNone && c <= after) c = next_[c];
-        if (s.first != kNone) s.first = c;
+        if (first_[p] != kNone) first_[p] = c;
         return c;
     }
     uint32_t Next(uint32_t k) const { return next_[k]; }
 
 private:
-    struct Slot {
-        uint64_t hash = 0;
-        uint32_t first = kNone;  // kNone: an empty slot
-    };
-    // The slot of h, or the empty slot where it would go.
-    Slot& Probe(uint64_t h) {
+    // The slot of h, or the empty slot (first kNone) where it would go.
+    size_t Probe(uint64_t h) const {
         for (size_t p = h & mask_;; p = (p + 1) & mask_)
-            if (slots_[p].first == kNone || slots_[p].hash == h) return slots_[p];
+            if (first_[p] == kNone || hash_[p] == h) return p;
     }
-    std::vector<Slot> slots_;
-    std::vector<uint32_t> next_;
+    std::vector<uint64_t>& hash_;
+    std::vector<uint32_t>& first_;
+    std::vector<uint32_t>& next_;
     size_t mask_ = 0;
 };
 // Past this many rectangles, or this share of the canvas, the frame is
@@ -517,7 +519,8 @@ bool KRepresentShell2::Differences(std::vector<RECT>* dirty) {
     for (size_t k = 0; k < now.size(); ++k) nowHash[k] = now[k].hash;
     // Built at the first call that does not line up (a frame that lines up
     // call by call needs none).
-    HashChains lastChains, nowChains;
+    HashChains lastChains(m_ChainHash[0], m_ChainFirst[0], m_ChainNext[0]);
+    HashChains nowChains(m_ChainHash[1], m_ChainFirst[1], m_ChainNext[1]);
     bool chains = false;
     size_t i = 0, j = 0;
     while (i < last.size() && j < now.size()) {
