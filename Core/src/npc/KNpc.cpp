@@ -498,24 +498,25 @@ void KNpc::PrefetchDrawing(int stage) const {
     // The start of the record up to the look's template, line by line.
     const char* from = reinterpret_cast<const char*>(this);
     const char* to = reinterpret_cast<const char*>(&m_Look.lookTemplate);
-    for (const char* p = from; p <= to; p += 64) __builtin_prefetch(p);
-    __builtin_prefetch(to);
+    for (const char* p = from; p <= to; p += 64) __builtin_prefetch(p, 0, 2);
+    __builtin_prefetch(to, 0, 2);
     m_Res.PrefetchHead();
 }
 
 void KNpc::PrefetchActivation() const {
     PrefetchDrawing(0);
-    __builtin_prefetch(&m_pPartnerCtrl);
-    __builtin_prefetch(&m_uSpecialMask);
-    __builtin_prefetch(&m_nPendingTransform);
-    __builtin_prefetch(&m_uLastSync);
-    __builtin_prefetch(&m_uChatStart);
-    __builtin_prefetch(&m_uHeadTextTime);
+    m_Res.PrefetchPlace();
+    __builtin_prefetch(&m_pPartnerCtrl, 0, 2);
+    __builtin_prefetch(&m_uSpecialMask, 0, 2);
+    __builtin_prefetch(&m_nPendingTransform, 0, 2);
+    __builtin_prefetch(&m_uLastSync, 0, 2);
+    __builtin_prefetch(&m_uChatStart, 0, 2);
+    __builtin_prefetch(&m_uHeadTextTime, 0, 2);
     // The thinking, the tick's counters and the command, to the record's end.
     const char* from = reinterpret_cast<const char*>(&m_AI);
     const char* to = reinterpret_cast<const char*>(this + 1) - 1;
-    for (const char* p = from; p <= to; p += 64) __builtin_prefetch(p);
-    __builtin_prefetch(to);
+    for (const char* p = from; p <= to; p += 64) __builtin_prefetch(p, 0, 2);
+    __builtin_prefetch(to, 0, 2);
 }
 
 int KNpc::CheckCost(int kind, int amount, int checkOnly) {

@@ -592,15 +592,15 @@ void KNpcRes::DrawSign(int x, int y, int head) {
 void KNpcRes::PrefetchHead() const {
     const char* from = reinterpret_cast<const char*>(&m_pOwner);
     const char* to = reinterpret_cast<const char*>(&m_Parts[NPC_RES_LAYERS - 1][NPC_RES_PARTS - 1][1]);
-    for (const char* p = from; p <= to; p += 64) __builtin_prefetch(p);
-    __builtin_prefetch(to);
+    for (const char* p = from; p <= to; p += 64) __builtin_prefetch(p, 0, 2);
+    __builtin_prefetch(to, 0, 2);
 }
 
 void KNpcRes::PrefetchAnims() const {
     for (uint32_t valid = m_uValidAnims; valid; valid &= valid - 1) {
         const char* a = reinterpret_cast<const char*>(&m_Anims[std::countr_zero(valid)]);
-        for (size_t at = 0; at < sizeof(KFrameAnim); at += 64) __builtin_prefetch(a + at);
-        __builtin_prefetch(a + sizeof(KFrameAnim) - 1);
+        for (size_t at = 0; at < sizeof(KFrameAnim); at += 64) __builtin_prefetch(a + at, 0, 2);
+        __builtin_prefetch(a + sizeof(KFrameAnim) - 1, 0, 2);
     }
 }
 

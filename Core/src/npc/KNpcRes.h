@@ -81,6 +81,8 @@ public:
     // reads first), then the animations in use (reads m_uValidAnims).
     void PrefetchHead() const;
     void PrefetchAnims() const;
+    // ...and for a tick: the handle of the character's scene node.
+    void PrefetchPlace() const { __builtin_prefetch(&m_hScene); }
     void DrawSelection(int x, int y, int z);
     void DrawAfterimageSlot(int slot);
     void PlaySound(int x, int y);

@@ -358,14 +358,6 @@ int KNpcSet::SearchNpcAtPoint(int sx, int sy, int flags, int strict, int selfOnl
     int best = 51, found = 0;
     auto passes = [&](int i, int f) { return relation ? relation(client, i, f) != 0 : f == 0 || f == flags; };
     auto isEnemy = [&](int i) { return relation ? relation(client, i, 8) != 0 : false; };
-    // The words read of each character, asked for all at once first: the
-    // loads overlap instead of each one waiting for the one before.
-    for (int i = m_Used.GetNext(0); i > 0; i = m_Used.GetNext(i)) {
-        const KNpc& n = g_Npc[i];
-        __builtin_prefetch(&n.m_nRegion);
-        __builtin_prefetch(&n.m_nClientOnly);
-        __builtin_prefetch(&n.m_Res);  // with its height
-    }
     for (int i = m_Used.GetNext(0); i > 0; i = m_Used.GetNext(i)) {
         const KNpc& n = g_Npc[i];
         if (n.m_nRegion < 0 || n.m_nClientOnly) continue;
