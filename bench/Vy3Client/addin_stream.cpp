@@ -184,7 +184,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "addin_stream: needs %s (build the target sample-game)\n", sample.c_str());
         return 2;
     }
-    const fs::path run = build / "bench-work" / "addin-stream";
+    // Its own work folder, as two runs of one build may go at once.
+    const fs::path run = build / ("bench-work." + std::to_string(getpid())) / "addin-stream";
     fs::remove_all(run);
     fs::create_directories(run);
     fs::copy(sample, run / "game", fs::copy_options::recursive);
@@ -211,6 +212,6 @@ int main(int argc, char** argv) {
                 app->peakMb - app->idleMb);
     const bool ok = app->completed;
     app.reset();
-    if (ok) fs::remove_all(run);
+    if (ok) fs::remove_all(run.parent_path());
     return ok ? 0 : 1;
 }

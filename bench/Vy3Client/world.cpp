@@ -415,7 +415,9 @@ int main(int argc, char** argv) {
                      (bin / "vy3-testserver").c_str(), sample.c_str());
         return 2;
     }
-    const fs::path work = build / "bench-work";
+    // One work folder per run of the benchmark: two runs of the same build
+    // at once must not share their game folders, logs and ports files.
+    const fs::path work = build / ("bench-work." + std::to_string(getpid()));
     auto median = [](std::vector<double> v) {
         if (v.empty()) return 0.0;
         std::sort(v.begin(), v.end());
