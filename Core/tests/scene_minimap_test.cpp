@@ -79,6 +79,15 @@ struct MiniMapTest : WorldFixture {
         mm.LoadMap(&shell, ini, "\\maps\\small");
         ini->Release();
     }
+    // The small map, 200 x 200 pixels, with every dot kind shown; the
+    // rectangle of the world it shows.
+    KSceneMiniMap::Rect ShowAllDots() {
+        Load("[MAIN]\nMapLTRegionIndex=0,0\n");
+        mm.SetSize(&shell, 200, 200);
+        mm.SetShowFlags(&shell, 7);
+        mm.SetFocus(&shell, 2400, 6400);
+        return mm.Visible();
+    }
 };
 
 TEST_F(MiniMapTest, ImagesAndSettingsAreMadeOnce) {
@@ -212,11 +221,7 @@ TEST_F(MiniMapTest, PaintingCoversTheShownSizeExactly) {
 }
 
 TEST_F(MiniMapTest, DotsAreDrawnInBatchesWithTwelveTeammatesNamed) {
-    Load("[MAIN]\nMapLTRegionIndex=0,0\n");
-    mm.SetSize(&shell, 200, 200);
-    mm.SetShowFlags(&shell, 7);
-    mm.SetFocus(&shell, 2400, 6400);
-    const auto v = mm.Visible();
+    const auto v = ShowAllDots();
     world.inTeam = true;
     for (int i = 0; i < 45; ++i) {
         KMiniMapDot d;
@@ -271,11 +276,7 @@ TEST_F(MiniMapTest, DotsAreDrawnInBatchesWithTwelveTeammatesNamed) {
 }
 
 TEST_F(MiniMapTest, EachPaintShowsTheDotsOfItsOwnFrame) {
-    Load("[MAIN]\nMapLTRegionIndex=0,0\n");
-    mm.SetSize(&shell, 200, 200);
-    mm.SetShowFlags(&shell, 7);
-    mm.SetFocus(&shell, 2400, 6400);
-    const auto v = mm.Visible();
+    const auto v = ShowAllDots();
     auto dotAt = [&](int x) {
         KMiniMapDot d;
         d.x = v.left + x;

@@ -78,20 +78,23 @@ bool AskPartner(KUiPartnerInfo& partner) {
     return true;
 }
 
-KUiRoleVitals QueryVitals() {
+// A record asked once in a refresh (`has` and `kept` are its place in the
+// refresh's records), or asked now outside one.
+template <class Record, bool KRefreshRecords::*has, Record KRefreshRecords::*kept>
+Record QueryOnce(Record (*ask)()) {
     KRefreshRecords* r = g_pRefresh;
-    if (!r) return AskVitals();
-    if (!r->hasVitals) r->vitals = AskVitals();
-    r->hasVitals = true;
-    return r->vitals;
+    if (!r) return ask();
+    if (!(r->*has)) r->*kept = ask();
+    r->*has = true;
+    return r->*kept;
+}
+
+KUiRoleVitals QueryVitals() {
+    return QueryOnce<KUiRoleVitals, &KRefreshRecords::hasVitals, &KRefreshRecords::vitals>(AskVitals);
 }
 
 KUiRoleBasics QueryBasics() {
-    KRefreshRecords* r = g_pRefresh;
-    if (!r) return AskBasics();
-    if (!r->hasBasics) r->basics = AskBasics();
-    r->hasBasics = true;
-    return r->basics;
+    return QueryOnce<KUiRoleBasics, &KRefreshRecords::hasBasics, &KRefreshRecords::basics>(AskBasics);
 }
 
 // The partner record; false when the world library has no partner.
