@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/Audio.h"
 #include "platform/Backend.h"
@@ -27,21 +28,30 @@ protected:
         device.reset();
         plat::null::ClearAudioOutput();
     }
-    // A 16-bit buffer of constant samples (left, right).
-    std::unique_ptr<plat::SoundBuffer> Constant(int16_t left, int16_t right, uint32_t frames,
-                                                uint16_t channels = 2, uint32_t rate = 22050) {
+    // A 16-bit buffer whose frame i holds the samples fill(i) gives (left,
+    // right; the right one dropped for one channel).
+    template <class Fill>
+    std::unique_ptr<plat::SoundBuffer> Filled(uint32_t frames, Fill fill, uint16_t channels = 2,
+                                              uint32_t rate = 22050) {
         auto b = device->CreateBuffer({channels, rate, 16}, frames * channels * 2);
         EXPECT_TRUE(b);
+        if (!b) return b;
         void* p1;
         uint32_t n1;
         EXPECT_TRUE(b->Lock(0, b->Size(), &p1, &n1, nullptr, nullptr));
         auto* s = static_cast<int16_t*>(p1);
         for (uint32_t i = 0; i < frames; ++i) {
-            s[i * channels] = left;
-            if (channels == 2) s[i * channels + 1] = right;
+            const std::pair<int16_t, int16_t> v = fill(i);
+            s[i * channels] = v.first;
+            if (channels == 2) s[i * channels + 1] = v.second;
         }
         b->Unlock();
         return b;
+    }
+    // A 16-bit buffer of constant samples (left, right).
+    std::unique_ptr<plat::SoundBuffer> Constant(int16_t left, int16_t right, uint32_t frames,
+                                                uint16_t channels = 2, uint32_t rate = 22050) {
+        return Filled(frames, [&](uint32_t) { return std::pair<int16_t, int16_t>{left, right}; }, channels, rate);
     }
     std::unique_ptr<plat::AudioDevice> device;
 };
@@ -99,16 +109,11 @@ TEST_F(NullAudio, BuffersMixAndClip) {
 // the nearest integer (halves away from zero), clipped to 16 bits.
 TEST_F(NullAudio, EverySampleIsScaledRoundedAndClipped) {
     constexpr uint32_t kFrames = 65536;
-    auto sweep = device->CreateBuffer({2, 22050, 16}, kFrames * 4);
+    const auto sample = [](uint32_t i) {
+        return std::pair<int16_t, int16_t>{static_cast<int16_t>(i - 32768), static_cast<int16_t>(32767 - i)};
+    };
+    auto sweep = Filled(kFrames, sample);
     ASSERT_TRUE(sweep);
-    void* p1;
-    uint32_t n1;
-    ASSERT_TRUE(sweep->Lock(0, sweep->Size(), &p1, &n1, nullptr, nullptr));
-    auto* s = static_cast<int16_t*>(p1);
-    for (uint32_t i = 0; i < kFrames; ++i) {
-        s[2 * i] = static_cast<int16_t>(i - 32768);
-        s[2 * i + 1] = static_cast<int16_t>(32767 - i);
-    }
     struct Case {
         long volume, pan;
         int16_t under;  // the second sound's constant sample (left; the right one is its negation)
@@ -142,8 +147,9 @@ TEST_F(NullAudio, EverySampleIsScaledRoundedAndClipped) {
         const float g = plat::audio::VolumeGain(c.volume), ug = plat::audio::VolumeGain(c.underVolume);
         const int16_t ul = c.under, ur = static_cast<int16_t>(-std::max<int>(c.under, -32767));
         for (uint32_t i = 0; i < kFrames; ++i) {
-            const long left = std::lround(s[2 * i] * (l * g)) + std::lround(ul * ug);
-            const long right = std::lround(s[2 * i + 1] * (r * g)) + std::lround(ur * ug);
+            const auto [sl, sr] = sample(i);
+            const long left = std::lround(sl * (l * g)) + std::lround(ul * ug);
+            const long right = std::lround(sr * (r * g)) + std::lround(ur * ug);
             ASSERT_EQ(out[2 * i], std::clamp(left, -32768L, 32767L)) << "frame " << i;
             ASSERT_EQ(out[2 * i + 1], std::clamp(right, -32768L, 32767L)) << "frame " << i;
         }
