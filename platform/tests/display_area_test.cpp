@@ -5,6 +5,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -36,7 +38,36 @@ std::vector<uint32_t> WindowPixels(SDL_Window* window) {
     return out;
 }
 
-enum class Between { Nothing, NoFrameYet, Resized, ResizedAndBack, Moved, OtherFrameSize, Restored, Reopened };
+enum class Between {
+    Nothing,
+    NoFrameYet,
+    Resized,
+    ResizedAndBack,
+    Moved,
+    Uncovered,
+    OtherFrameSize,
+    Restored,
+    Reopened
+};
+
+// A window event as the desktop sends it.
+void SendWindowEvent(SDL_Window* window, Uint8 event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event;
+    e.window.windowID = SDL_GetWindowID(window);
+    SDL_PushEvent(&e);
+}
+
+// The window's pixels all set to a value no frame converts to.
+void FillWithMarker(SDL_Window* window) {
+    SDL_Surface* s = SDL_GetWindowSurface(window);
+    if (!s || s->format->BytesPerPixel != 4) return;
+    for (int y = 0; y < s->h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + size_t(y) * s->pitch);
+        std::fill(row, row + s->w, 0x12345678u);
+    }
+}
 
 TEST(SdlDisplayArea, ShowsWhatAWholePresentShows) {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
@@ -57,6 +88,7 @@ TEST(SdlDisplayArea, ShowsWhatAWholePresentShows) {
         {"after a resize", false, Between::Resized, bar},
         {"resized and back", false, Between::ResizedAndBack, bar},
         {"after the window moved", false, Between::Moved, bar},
+        {"after the window was uncovered", false, Between::Uncovered, bar},
         {"a frame of another size", false, Between::OtherFrameSize, bar},
         {"after a restore", false, Between::Restored, bar},
         {"opened again, a frame, resized and back", false, Between::Reopened, bar},
@@ -86,7 +118,11 @@ TEST(SdlDisplayArea, ShowsWhatAWholePresentShows) {
                 SDL_SetWindowSize(native, kW + 16, kH + 12);
                 SDL_SetWindowSize(native, kW, kH);
                 break;
-            case Between::Moved: SDL_SetWindowPosition(native, 30, 40); break;
+            case Between::Moved:
+                SDL_SetWindowPosition(native, 30, 40);
+                SendWindowEvent(native, SDL_WINDOWEVENT_MOVED);
+                break;
+            case Between::Uncovered: SendWindowEvent(native, SDL_WINDOWEVENT_EXPOSED); break;
             case Between::OtherFrameSize:
                 fw = kW + 8;
                 frame = Pattern(fw, kH, 1);
@@ -101,6 +137,9 @@ TEST(SdlDisplayArea, ShowsWhatAWholePresentShows) {
                 break;
             default: break;
         }
+        // Whatever the window's own pixels hold after such a change, the
+        // next frame goes whole.
+        if (!c.renderer && c.between != Between::Nothing) FillWithMarker(native);
         // The next frame: the same but inside the changed rectangle.
         const std::vector<uint16_t> other = Pattern(fw, kH, 2);
         for (int y = std::max(c.changed.y, 0); y < std::min(c.changed.y + c.changed.h, kH); ++y)
