@@ -16,6 +16,7 @@
 #include "ui/KWndImage.h"
 #include "ui/KWndPureTextBtn.h"
 #include "ui/KWndText.h"
+#include "ui/widgets/KWndObjectBox.h"
 
 namespace {
 
@@ -165,10 +166,193 @@ TEST(PaintKeeping, EachUnchangedWindowIsRepeatedAndAChangeRepaintsThatWindowAlon
         scene.label.SetText("changed");
         const uint64_t again = KWndWindow::RepeatedCount();
         frame();
-        // The label is painted; the panel, its other children and the loose
-        // picture are repeated.
-        EXPECT_EQ(KWndWindow::RepeatedCount() - again, 5u);
+        // The label and the panel above it are painted; the panel's other
+        // children and the loose picture are repeated.
+        EXPECT_EQ(KWndWindow::RepeatedCount() - again, 4u);
         EXPECT_NE(shell.frames[2], shell.frames[1]);
+    }
+    g_UiServices.represent = &ui.shell;
+}
+
+// A panel whose children all tell their changes (pictures, labels, buttons,
+// empty object cells, a plain group with its own child): while nothing
+// changes, the children are repeated at once; every change shows in the
+// frame after it, as it does without keeping.
+struct QuietScene {
+    explicit QuietScene(UiHarness& ui) : ui(ui) {
+        ui.shell.AddImage("\\spr\\pic.spr", 30, 20, 4);
+        ui.shell.AddImage("\\spr\\btn.spr", 40, 20, 6, 50);
+        for (KWndWindow* w : {static_cast<KWndWindow*>(&pic), static_cast<KWndWindow*>(&label),
+                              static_cast<KWndWindow*>(&button), static_cast<KWndWindow*>(&cell),
+                              static_cast<KWndWindow*>(&group)})
+            panel.AppendChild(w);
+        group.AppendChild(&inner);
+        WndRoot_AddWindow(&panel, 1);
+        EXPECT_TRUE(ui.Layout("[Panel]\nLeft=20\nTop=30\nWidth=300\nHeight=200\nImage=\\spr\\pic.spr\n"
+                              "Moveable=1\n"
+                              "[Pic]\nLeft=5\nTop=5\nImage=\\spr\\pic.spr\nAnimation=1\n"
+                              "[Label]\nLeft=5\nTop=40\nWidth=120\nHeight=14\nColor=255,255,0\n"
+                              "[Button]\nLeft=10\nTop=80\nImage=\\spr\\btn.spr\nOver=1\nCheckBox=1\n"
+                              "[Cell]\nLeft=150\nTop=80\nWidth=30\nHeight=30\n"
+                              "[Group]\nLeft=200\nTop=120\nWidth=80\nHeight=60\n"
+                              "[Inner]\nLeft=4\nTop=4\nWidth=70\nHeight=14\nColor=0,255,255\n",
+                              {{&panel, "Panel"}, {&pic, "Pic"}, {&label, "Label"}, {&button, "Button"},
+                               {&cell, "Cell"}, {&group, "Group"}, {&inner, "Inner"}}));
+        label.SetText("first words");
+        inner.SetText("inside");
+        KWndColor::MouseOverColor = 0x10FF0000;
+    }
+    ~QuietScene() { panel.Detach(); }
+    UiHarness& ui;
+    KWndImage panel;
+    KWndImage pic;
+    KWndText80 label;
+    KWndButton button;
+    KWndObjectBox cell;
+    KWndWindow group;
+    KWndText32 inner;
+};
+
+const std::vector<std::pair<const char*, std::function<void(QuietScene&)>>>& QuietScript() {
+    static const std::vector<std::pair<const char*, std::function<void(QuietScene&)>>> script = {
+        {"first", [](QuietScene&) {}},
+        {"unchanged", [](QuietScene&) {}},
+        {"unchanged", [](QuietScene&) {}},
+        {"text", [](QuietScene& s) { s.label.SetText("other words"); }},
+        {"unchanged", [](QuietScene&) {}},
+        {"unchanged", [](QuietScene&) {}},
+        {"deep text", [](QuietScene& s) { s.inner.SetText("deeper"); }},
+        {"unchanged", [](QuietScene&) {}},
+        {"text colour", [](QuietScene& s) { s.label.SetTextColor(0x00FF00); }},
+        {"unchanged", [](QuietScene&) {}},
+        {"picture frame", [](QuietScene& s) { s.pic.SetFrame(2); }},
+        {"unchanged", [](QuietScene&) {}},
+        {"picture offset", [](QuietScene& s) { s.pic.SetImageOffset(3, 1); }},
+        {"unchanged", [](QuietScene&) {}},
+        {"panel moved", [](QuietScene& s) { s.panel.SetPosition(60, 70); }},
+        {"unchanged", [](QuietScene&) {}},
+        {"group resized", [](QuietScene& s) { s.group.Resize(30, 10); }},
+        {"unchanged", [](QuietScene&) {}},
+        {"deep hidden", [](QuietScene& s) { s.inner.Hide(); }},
+        {"unchanged", [](QuietScene&) {}},
+        {"deep shown", [](QuietScene& s) { s.inner.Show(); }},
+        {"unchanged", [](QuietScene&) {}},
+        {"checked", [](QuietScene& s) { s.button.CheckButton(true); }},
+        {"unchanged", [](QuietScene&) {}},
+        {"object set", [](QuietScene& s) { s.cell.SetObject(WND_CELL_ITEM, 7, 1, 1); }},
+        {"unchanged", [](QuietScene&) {}},
+        {"object gone", [](QuietScene& s) { s.cell.Clear(); }},
+        {"unchanged", [](QuietScene&) {}},
+        {"cell hover", [](QuietScene& s) { s.ui.MouseMove("Cell"); }},
+        {"unchanged", [](QuietScene&) {}},
+        {"hover", [](QuietScene& s) { s.ui.MouseMove("Button"); }},
+        {"unhover", [](QuietScene& s) { s.ui.MouseMove(600, 500); }},
+        {"unchanged", [](QuietScene&) {}},
+        {"animation started", [](QuietScene& s) {
+             s.pic.PlayAnimation(0, 100, 0, 3);
+             s.ui.Advance(150);
+         }},
+        {"animating", [](QuietScene& s) { s.ui.Advance(100); }},
+        {"animation ended", [](QuietScene& s) { s.ui.Advance(400); }},
+        {"unchanged", [](QuietScene& s) { s.ui.Advance(400); }},
+        {"drag started", [](QuietScene& s) { s.ui.LButtonDown(22, 32); }},
+        {"dragged", [](QuietScene& s) { s.ui.MouseMove(40, 50); }},
+        {"dropped", [](QuietScene& s) { s.ui.LButtonUp(40, 50); }},
+        {"unchanged", [](QuietScene&) {}},
+        {"disabled", [](QuietScene& s) { s.button.Enable(0); }},
+        {"unchanged", [](QuietScene&) {}},
+    };
+    return script;
+}
+
+std::vector<std::vector<std::string>> PlayQuiet(bool keeping, uint64_t* childrenRepeated) {
+    UiHarness ui;
+    FrameShell shell;
+    g_UiServices.represent = &shell;
+    KWndWindow::SetPaintKeeping(keeping);
+    const uint64_t before = KWndWindow::ChildrenRepeatedCount();
+    {
+        QuietScene scene(ui);
+        for (const auto& step : QuietScript()) {
+            step.second(scene);
+            shell.BeginFrame(0, 0);
+            WndRoot_Paint();
+            shell.EndFrame();
+        }
+    }
+    *childrenRepeated = KWndWindow::ChildrenRepeatedCount() - before;
+    KWndWindow::SetPaintKeeping(true);
+    g_UiServices.represent = &ui.shell;
+    return shell.frames;
+}
+
+TEST(PaintKeeping, QuietChildrenRepeatedAtOnceShowEveryChangeAsWithoutKeeping) {
+    uint64_t none = 0, repeated = 0;
+    const auto whole = PlayQuiet(false, &none);
+    const auto kept = PlayQuiet(true, &repeated);
+    EXPECT_EQ(none, 0u);
+    ASSERT_EQ(kept.size(), QuietScript().size());
+    for (size_t i = 0; i < whole.size(); ++i)
+        EXPECT_EQ(kept[i], whole[i]) << "frame " << i << " (" << QuietScript()[i].first << ")";
+    // The unchanged frames after an unchanged one repeat the children at once.
+    EXPECT_GE(repeated, 4u);
+}
+
+// While the children are repeated at once, none of them is visited; a change
+// of one of them (or of the window above) brings them back.
+TEST(PaintKeeping, UnchangedChildrenAreRepeatedWithoutVisitingThem) {
+    struct Counted : KWndImage {
+        void PaintWindow() override {
+            ++paints;
+            KWndImage::PaintWindow();
+        }
+        bool PaintState(std::string* out) const override {
+            ++asked;
+            return KWndImage::OwnPaintState(out);
+        }
+        bool InvalidatesOnChange() const override { return true; }
+        int paints = 0;
+        mutable int asked = 0;
+    };
+    UiHarness ui;
+    FrameShell shell;
+    g_UiServices.represent = &shell;
+    {
+        ui.shell.AddImage("\\spr\\pic.spr", 30, 20, 4);
+        KWndImage panel;
+        Counted a, b;
+        panel.AppendChild(&a);
+        panel.AppendChild(&b);
+        WndRoot_AddWindow(&panel, 1);
+        ASSERT_TRUE(ui.Layout("[P]\nWidth=100\nHeight=100\nImage=\\spr\\pic.spr\n[A]\nImage=\\spr\\pic.spr\n"
+                              "[B]\nLeft=40\nImage=\\spr\\pic.spr\n",
+                              {{&panel, "P"}, {&a, "A"}, {&b, "B"}}));
+        auto frame = [&] {
+            shell.BeginFrame(0, 0);
+            WndRoot_Paint();
+            shell.EndFrame();
+        };
+        frame();
+        frame();
+        const int asked = a.asked + b.asked;
+        const uint64_t repeated = KWndWindow::RepeatedCount();
+        frame();
+        frame();
+        EXPECT_EQ(a.asked + b.asked, asked);
+        EXPECT_EQ(KWndWindow::RepeatedCount() - repeated, 6u);  // the panel and both children, twice
+        EXPECT_EQ(shell.frames[3], shell.frames[0]);
+        const int painted = a.paints + b.paints;
+        b.SetFrame(1);
+        frame();
+        EXPECT_NE(shell.frames[4], shell.frames[3]);
+        EXPECT_GT(b.paints + a.paints, painted);
+        panel.SetPosition(5, 5);
+        frame();
+        int x = 0, y = 0;
+        a.GetAbsolutePos(&x, &y);
+        EXPECT_EQ(x, 5);
+        EXPECT_NE(shell.frames[5], shell.frames[4]);
+        panel.Detach();
     }
     g_UiServices.represent = &ui.shell;
 }

@@ -70,6 +70,13 @@ public:
     // it, are repeated or painted each on its own).  False (the default):
     // painted every frame.
     virtual bool PaintState(std::string* out) const;
+    // Whether every change of what PaintState tells of this window (and of
+    // its place, size, clip and flags) reaches Invalidate: its class's
+    // setters and message handling see to it.  A window whose children all
+    // answer so, and are all kept, repeats their paint at once while none of
+    // them reported a change, without visiting them.  False (the default
+    // for derived classes): the window is asked every frame.
+    virtual bool InvalidatesOnChange() const { return typeid(*this) == typeid(KWndWindow); }
 
     // --- position and size ---------------------------------------------------
     void SetPosition(int x, int y);
@@ -143,6 +150,8 @@ public:
     // How many windows were repeated from the last frame rather than
     // painted, so far.
     static uint64_t RepeatedCount() { return s_uRepeated; }
+    // How many times a window's children were repeated at once, so far.
+    static uint64_t ChildrenRepeatedCount() { return s_uChildrenRepeated; }
     // Paints one window and its subtree; false when the window was destroyed
     // meanwhile.
     static bool PaintOne(KWndWindow* window);
@@ -174,6 +183,24 @@ protected:
     static void AddPaintBytes(std::string* out, const T& value) {
         out->append(reinterpret_cast<const char*>(&value), sizeof value);
     }
+
+    // Invalidates the window at the end of the scope when what it paints
+    // from (its paint state and flags) changed within it: for handlers that
+    // change the look only sometimes, such as the message handling.
+    class PaintWatch {
+    public:
+        explicit PaintWatch(KWndWindow* window);
+        ~PaintWatch();
+        PaintWatch(const PaintWatch&) = delete;
+        PaintWatch& operator=(const PaintWatch&) = delete;
+
+    private:
+        KWndWindow* m_pWindow;
+        uint64_t m_uSerial;
+        uint32_t m_Style;
+        bool m_bKept;
+        std::string m_State;
+    };
 
     void SetFlag(uint32_t bit, bool on) {
         if (on) m_Style |= bit;
@@ -229,8 +256,10 @@ private:
     void PaintOutline();
     // Paints the chain, each window followed by its subtree; false when a
     // window was destroyed meanwhile.
-    static bool PaintChain(KWndWindow* first);
-    static bool PaintKept(KWndWindow* w);
+    // quiet (when given) is cleared unless each window of the chain and of
+    // the subtrees under them was kept and answers InvalidatesOnChange.
+    static bool PaintChain(KWndWindow* first, bool* quiet);
+    static bool PaintKept(KWndWindow* w, bool* quiet);
     // Whether the window's own paint would draw what it drew when its calls
     // were kept; its paint state is left in s_State.
     bool KeptStillHolds(iRepresentShell* shell) const;
@@ -250,6 +279,19 @@ private:
         bool valid = false;
     };
     KeptPaint m_KeptPaint;
+    // What the last paint of this window's children (with their subtrees)
+    // drew, when it can be repeated as a whole: the calls [from, to) of
+    // frame `frame`, drawn by `windows` windows, while this window's paint
+    // version was `version`.
+    struct KeptChildren {
+        const iRepresentShell* shell = nullptr;
+        uint32_t frame = 0;
+        int from = 0, to = 0;
+        uint32_t version = 0, generation = 0;
+        uint64_t windows = 0;
+        bool valid = false;
+    };
+    KeptChildren m_KeptChildren;
     // The paint states of the windows kept in a frame, one after another in
     // the order they were painted (the next frame reads them in that order).
     struct FrameStates {
@@ -266,6 +308,8 @@ private:
     static inline uint32_t s_uPaintGeneration = 0;
     static inline bool s_bPaintKeeping = true;
     static inline uint64_t s_uRepeated = 0;
+    static inline uint64_t s_uPainted = 0;
+    static inline uint64_t s_uChildrenRepeated = 0;
     // DrawImagePart, giving the record as handed to the shell (with what it
     // wrote back) in *sent when something was drawn.
     int DrawImagePart(const KDrawImagePart& part, int clip, KDrawImagePart* sent);
