@@ -91,6 +91,7 @@ public:
     void SetProgress(int step, int count);
     // The progress moves the window: its place is compared anyway.
     WND_PAINTS_AS(KWndMovingImage, KWndImage)
+    WND_TELLS_CHANGES(KWndMovingImage)
 
 protected:
     int m_nStartX = 0, m_nStartY = 0;

@@ -328,6 +328,14 @@ private:
         return typeid(*this) == typeid(W) && Base::OwnPaintState(out);                             \
     }
 
+// Declares that class W changes its look only through the setters of the
+// classes it derives from, each of which tells every change
+// (InvalidatesOnChange): W's own code writes none of their fields.  An
+// object of a class derived from W is asked every frame unless that class
+// says the same.
+#define WND_TELLS_CHANGES(W) \
+    bool InvalidatesOnChange() const override { return typeid(*this) == typeid(W); }
+
 // A reference to a window that notices the window's destruction.
 // The window was alive when the reference was made (or last found alive);
 // while no window object has been destroyed since, it still is, and the
