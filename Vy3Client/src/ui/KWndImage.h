@@ -4,6 +4,8 @@
 // many game windows.
 #pragma once
 
+#include <cstring>
+
 #include "ui/KWndWindow.h"
 #include "ui/UiClock.h"
 
@@ -39,8 +41,9 @@ public:
     const KImageDrawParam& GetDrawParam() const { return m_Image; }
     // Steps the image's frames once, as the UI clock allows.
     void StepImageFrame() {
-        PaintWatch watch(this);
+        const KImageDrawParam before = m_Image;
         AdvanceImageFrame(m_Image);
+        if (std::memcmp(&before, &m_Image, sizeof before) != 0) Invalidate();
     }
     void SetImageOffset(int x, int y) {
         x = WndClampPos(x);

@@ -555,15 +555,17 @@ bool KWndWindow::KeptStillHolds(iRepresentShell* shell) const {
 }
 
 KWndWindow::PaintWatch::PaintWatch(KWndWindow* window)
-    : m_pWindow(window), m_uSerial(window->m_uSerial), m_Style(window->m_Style), m_bKept(false) {
+    : m_pWindow(window), m_uSerial(window->m_uSerial), m_uDestroyed(s_uDestroyed), m_Style(window->m_Style),
+      m_bKept(false) {
     m_bKept = window->PaintState(&m_State);
 }
 
 KWndWindow::PaintWatch::~PaintWatch() {
-    if (!IsAlive(m_pWindow, m_uSerial)) return;
+    KWndWindow* w = m_pWindow;
+    if (s_uDestroyed != m_uDestroyed && !IsAlive(w, m_uSerial)) return;
     std::string now;
-    const bool kept = m_pWindow->PaintState(&now);
-    if (kept != m_bKept || now != m_State || m_Style != m_pWindow->m_Style) m_pWindow->Invalidate();
+    const bool kept = w->PaintState(&now);
+    if (kept != m_bKept || now != m_State || m_Style != w->m_Style) w->Invalidate();
 }
 
 KWndWindow::FrameStates KWndWindow::s_FrameStates[2];
@@ -663,7 +665,7 @@ bool KWndWindow::PaintKept(KWndWindow* w, bool* quiet) {
     const uint32_t version = w->m_uPaintVersion, generation = s_uPaintGeneration;
     const uint64_t repeated = s_uRepeated, painted = s_uPainted;
     bool childrenQuiet = true;
-    if (!PaintChain(w->m_pFirstChild, &childrenQuiet)) return false;
+    if (!PaintChain(w->m_pFirstChild, w, &childrenQuiet)) return false;
     if (!self) return false;
     uint32_t end = 0;
     const int childTo = childFrom >= 0 ? shell->KeptCallMark(&end) : -1;
@@ -684,20 +686,78 @@ bool KWndWindow::PaintKept(KWndWindow* w, bool* quiet) {
 
 bool KWndWindow::PaintOne(KWndWindow* w) { return PaintKept(w, nullptr); }
 
-bool KWndWindow::PaintChain(KWndWindow* first, bool* quiet) {
-    for (KWndWindow* w = first; w; w = w->m_pNextWnd) {
+bool KWndWindow::PaintChain(KWndWindow* first, KWndWindow* parent, bool* quiet) {
+    // Runs of siblings are kept among the children of a window: its paint
+    // version tells any change under it (and of the chain itself).
+    iRepresentShell* shell = parent && s_bPaintKeeping ? UiRepresent() : nullptr;
+    const KWndRef parentRef(parent);
+    // The run being painted: from its first window's first call.
+    KWndWindow* runStart = nullptr;
+    int runFrom = 0;
+    uint32_t runFrame = 0, runVersion = 0, runGeneration = 0;
+    uint64_t runCount = 0;
+    // The run ends before `after`, at call `to`, when `count` windows had
+    // been visited.
+    auto endRun = [&](KWndWindow* after, int to, uint32_t frame, uint64_t count) {
+        KWndWindow* p = parentRef.Get();
+        if (runStart && p && frame == runFrame && to >= runFrom && p->m_uPaintVersion == runVersion &&
+            s_uPaintGeneration == runGeneration)
+            runStart->m_KeptRun = {shell, p, after, runFrame, runFrom, to, runVersion, runGeneration,
+                                   count - runCount, true};
+        runStart = nullptr;
+    };
+    for (KWndWindow* w = first; w;) {
+        uint32_t frame = 0;
+        const int mark = shell ? shell->KeptCallMark(&frame) : -1;
+        if (mark >= 0) {
+            KeptRun& r = w->m_KeptRun;
+            KWndWindow* p = parentRef.Get();
+            if (r.valid && p && r.shell == shell && r.parent == p && r.version == p->m_uPaintVersion &&
+                r.generation == s_uPaintGeneration && shell->RepeatKeptCalls(r.frame, r.from, r.to)) {
+                endRun(w, mark, frame, s_uRepeated + s_uPainted);
+                r.to = mark + (r.to - r.from);
+                r.from = mark;
+                r.frame = frame;
+                s_uRepeated += r.windows;
+                ++s_uRunsRepeated;
+                w = r.after;
+                continue;
+            }
+            r.valid = false;
+        }
         // The next sibling's first line (style and links) and what was kept
         // of its paint are on their way while this one paints.
         if (const KWndWindow* next = w->m_pNextWnd) {
             __builtin_prefetch(next);
             __builtin_prefetch(&next->m_KeptPaint);
         }
-        if (!PaintKept(w, quiet)) return false;
+        const KWndWindow* p = mark >= 0 ? parentRef.Get() : nullptr;
+        const uint32_t version = p ? p->m_uPaintVersion : 0;
+        const uint64_t count = s_uRepeated + s_uPainted;
+        bool kept = true;
+        if (!PaintKept(w, &kept)) return false;
+        if (!kept) {
+            if (quiet) *quiet = false;
+            endRun(w, mark, frame, count);
+        } else if (mark >= 0 && !runStart) {
+            runStart = w;
+            runFrom = mark;
+            runFrame = frame;
+            runVersion = version;
+            runGeneration = s_uPaintGeneration;
+            runCount = count;
+        }
+        w = w->m_pNextWnd;
+    }
+    if (runStart) {
+        uint32_t frame = 0;
+        const int end = shell->KeptCallMark(&frame);
+        endRun(nullptr, end, frame, s_uRepeated + s_uPainted);
     }
     return true;
 }
 
-void KWndWindow::PaintTree(KWndWindow* first) { PaintChain(first, nullptr); }
+void KWndWindow::PaintTree(KWndWindow* first) { PaintChain(first, nullptr, nullptr); }
 
 void KWndWindow::WalkFrame(KWndWindow* first) {
     if (!first) return;

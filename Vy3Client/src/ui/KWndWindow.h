@@ -152,6 +152,9 @@ public:
     static uint64_t RepeatedCount() { return s_uRepeated; }
     // How many times a window's children were repeated at once, so far.
     static uint64_t ChildrenRepeatedCount() { return s_uChildrenRepeated; }
+    // How many times a run of unchanged siblings among changing ones was
+    // repeated at once, so far.
+    static uint64_t RunsRepeatedCount() { return s_uRunsRepeated; }
     // Paints one window and its subtree; false when the window was destroyed
     // meanwhile.
     static bool PaintOne(KWndWindow* window);
@@ -197,6 +200,7 @@ protected:
     private:
         KWndWindow* m_pWindow;
         uint64_t m_uSerial;
+        uint64_t m_uDestroyed;  // windows destroyed when the watch began
         uint32_t m_Style;
         bool m_bKept;
         std::string m_State;
@@ -258,7 +262,9 @@ private:
     // window was destroyed meanwhile.
     // quiet (when given) is cleared unless each window of the chain and of
     // the subtrees under them was kept and answers InvalidatesOnChange.
-    static bool PaintChain(KWndWindow* first, bool* quiet);
+    // The children of `parent` (null for the windows of a layer) repeat
+    // runs of such windows at once.
+    static bool PaintChain(KWndWindow* first, KWndWindow* parent, bool* quiet);
     static bool PaintKept(KWndWindow* w, bool* quiet);
     // Whether the window's own paint would draw what it drew when its calls
     // were kept; its paint state is left in s_State.
@@ -292,6 +298,21 @@ private:
         bool valid = false;
     };
     KeptChildren m_KeptChildren;
+    // Kept on the first window of a run of siblings that each answer
+    // InvalidatesOnChange and were kept with all their subtrees: what the
+    // run drew (as KeptChildren), while their parent's paint version was
+    // `version`, and the window after the run (null: the end of the chain).
+    struct KeptRun {
+        const iRepresentShell* shell = nullptr;
+        const KWndWindow* parent = nullptr;
+        KWndWindow* after = nullptr;
+        uint32_t frame = 0;
+        int from = 0, to = 0;
+        uint32_t version = 0, generation = 0;
+        uint64_t windows = 0;
+        bool valid = false;
+    };
+    KeptRun m_KeptRun;
     // The paint states of the windows kept in a frame, one after another in
     // the order they were painted (the next frame reads them in that order).
     struct FrameStates {
@@ -310,6 +331,7 @@ private:
     static inline uint64_t s_uRepeated = 0;
     static inline uint64_t s_uPainted = 0;
     static inline uint64_t s_uChildrenRepeated = 0;
+    static inline uint64_t s_uRunsRepeated = 0;
     // DrawImagePart, giving the record as handed to the shell (with what it
     // wrote back) in *sent when something was drawn.
     int DrawImagePart(const KDrawImagePart& part, int clip, KDrawImagePart* sent);
