@@ -183,12 +183,14 @@ TEST(PaintKeeping, EachUnchangedWindowIsRepeatedAndAChangeRepaintsThatWindowAlon
     g_UiServices.represent = &ui.shell;
 }
 
-// A panel whose children all tell their changes (pictures, labels, buttons,
-// empty object cells, a plain group with its own child): while nothing
-// changes, the children are repeated at once; every change shows in the
-// frame after it, as it does without keeping.
+// A panel whose children tell their changes (pictures, labels, buttons,
+// empty object cells, a plain group with its own child), all of them or all
+// but a text button among them that is asked every frame: while nothing
+// changes, the children (or the runs of them around the text button) are
+// repeated at once; every change shows in the frame after it, as it does
+// without keeping.
 struct QuietScene {
-    explicit QuietScene(UiHarness& ui) : ui(ui) {
+    QuietScene(UiHarness& ui, bool mixed) : ui(ui) {
         ui.shell.AddImage("\\spr\\pic.spr", 30, 20, 4);
         ui.shell.AddImage("\\spr\\btn.spr", 40, 20, 6, 50);
         for (KWndWindow* w : {static_cast<KWndWindow*>(&pic), static_cast<KWndWindow*>(&label),
@@ -196,6 +198,10 @@ struct QuietScene {
                               static_cast<KWndWindow*>(&group)})
             panel.AppendChild(w);
         group.AppendChild(&inner);
+        if (mixed) {
+            button.AppendSibling(&asked);
+            asked.SetText("asked");
+        }
         WndRoot_AddWindow(&panel, 1);
         EXPECT_TRUE(ui.Layout("[Panel]\nLeft=20\nTop=30\nWidth=300\nHeight=200\nImage=\\spr\\pic.spr\n"
                               "Moveable=1\n"
@@ -220,6 +226,7 @@ struct QuietScene {
     KWndObjectBox cell;
     KWndWindow group;
     KWndText32 inner;
+    KWndPureTextBtn asked;
 };
 
 const std::vector<std::pair<const char*, std::function<void(QuietScene&)>>>& QuietScript() {
@@ -274,14 +281,16 @@ const std::vector<std::pair<const char*, std::function<void(QuietScene&)>>>& Qui
     return script;
 }
 
-std::vector<std::vector<std::string>> PlayQuiet(bool keeping, uint64_t* childrenRepeated) {
+// Plays the script; each frame's calls, and how many times children and runs
+// of siblings were repeated at once.
+std::vector<std::vector<std::string>> PlayQuiet(bool keeping, bool mixed, uint64_t* children, uint64_t* runs) {
     UiHarness ui;
     FrameShell shell;
     g_UiServices.represent = &shell;
     KWndWindow::SetPaintKeeping(keeping);
-    const uint64_t before = KWndWindow::ChildrenRepeatedCount();
+    const uint64_t childrenBefore = KWndWindow::ChildrenRepeatedCount(), runsBefore = KWndWindow::RunsRepeatedCount();
     {
-        QuietScene scene(ui);
+        QuietScene scene(ui, mixed);
         for (const auto& step : QuietScript()) {
             step.second(scene);
             shell.BeginFrame(0, 0);
@@ -289,22 +298,28 @@ std::vector<std::vector<std::string>> PlayQuiet(bool keeping, uint64_t* children
             shell.EndFrame();
         }
     }
-    *childrenRepeated = KWndWindow::ChildrenRepeatedCount() - before;
+    *children = KWndWindow::ChildrenRepeatedCount() - childrenBefore;
+    *runs = KWndWindow::RunsRepeatedCount() - runsBefore;
     KWndWindow::SetPaintKeeping(true);
     g_UiServices.represent = &ui.shell;
     return shell.frames;
 }
 
-TEST(PaintKeeping, QuietChildrenRepeatedAtOnceShowEveryChangeAsWithoutKeeping) {
-    uint64_t none = 0, repeated = 0;
-    const auto whole = PlayQuiet(false, &none);
-    const auto kept = PlayQuiet(true, &repeated);
-    EXPECT_EQ(none, 0u);
-    ASSERT_EQ(kept.size(), QuietScript().size());
-    for (size_t i = 0; i < whole.size(); ++i)
-        EXPECT_EQ(kept[i], whole[i]) << "frame " << i << " (" << QuietScript()[i].first << ")";
-    // The unchanged frames after an unchanged one repeat the children at once.
-    EXPECT_GE(repeated, 4u);
+TEST(PaintKeeping, ChildrenAndRunsRepeatedAtOnceShowEveryChangeAsWithoutKeeping) {
+    for (const bool mixed : {false, true}) {
+        SCOPED_TRACE(mixed ? "a child asked every frame" : "all children tell their changes");
+        uint64_t children = 0, runs = 0;
+        const auto whole = PlayQuiet(false, mixed, &children, &runs);
+        EXPECT_EQ(children + runs, 0u);
+        const auto kept = PlayQuiet(true, mixed, &children, &runs);
+        ASSERT_EQ(kept.size(), QuietScript().size());
+        for (size_t i = 0; i < whole.size(); ++i)
+            EXPECT_EQ(kept[i], whole[i]) << "frame " << i << " (" << QuietScript()[i].first << ")";
+        // The unchanged frames after an unchanged one repeat the children,
+        // or the runs around the text button, at once.
+        EXPECT_GE(mixed ? runs : children, 4u);
+        if (mixed) EXPECT_EQ(children, 0u);
+    }
 }
 
 // While the children are repeated at once, none of them is visited; a change
