@@ -16,6 +16,7 @@
 #include "ui/KWndImage.h"
 #include "ui/KWndPureTextBtn.h"
 #include "ui/KWndText.h"
+#include "ui/widgets/KWndObjectBox.h"
 
 namespace {
 
@@ -42,6 +43,11 @@ struct Scene {
         label.SetText("first words");
         Recolour(0, 0xFFFFFF);
     }
+    // The label shows a buffer of its owner (who may write it directly).
+    static KWndText& OnBuffer(KWndText& label, char* buffer, int size) {
+        label.SetBuffer(buffer, size - 1);
+        return label;
+    }
     // The text button's colours: normal, over, pressed, then their borders.
     void Recolour(int i, uint32_t color) {
         colours[i] = color;
@@ -54,7 +60,9 @@ struct Scene {
     UiHarness& ui;
     KWndWindow panel;
     KWndImage pic;
-    KWndText80 label;
+    char labelText[80] = {};
+    KWndText label;
+    int labelOnBuffer = (OnBuffer(label, labelText, sizeof labelText), 0);
     KWndButton button;
     KWndPureTextBtn textBtn;
     uint32_t colours[6] = {0xFFFFFF, 0xFFFF00, 0xFF0000, 0x000000, 0x0000FF, 0x000000};
@@ -97,7 +105,7 @@ const std::vector<std::pair<const char*, std::function<void(Scene&)>>>& Script()
         {"text button border", [](Scene& s) { s.Recolour(3, 0x0000FF); }},
         {"disabled", [](Scene& s) { s.button.Enable(0); }},
         {"unchanged", [](Scene&) {}},
-        {"buffer written", [](Scene& s) { std::memcpy(const_cast<char*>(s.label.GetTextPtr()), "OTHER", 5); }},
+        {"buffer written", [](Scene& s) { std::memcpy(s.labelText, "OTHER", 5); }},
         {"unchanged", [](Scene&) {}},
         {"time passes", [](Scene& s) { s.ui.Advance(700); }},
         {"animation started", [](Scene& s) {
@@ -165,10 +173,210 @@ TEST(PaintKeeping, EachUnchangedWindowIsRepeatedAndAChangeRepaintsThatWindowAlon
         scene.label.SetText("changed");
         const uint64_t again = KWndWindow::RepeatedCount();
         frame();
-        // The label is painted; the panel, its other children and the loose
-        // picture are repeated.
-        EXPECT_EQ(KWndWindow::RepeatedCount() - again, 5u);
+        // The label and the panel above it are painted, and so are the
+        // picture and the button, which were repeated at once with the
+        // panel's unchanged children; the text button and the loose picture
+        // are repeated.
+        EXPECT_EQ(KWndWindow::RepeatedCount() - again, 2u);
         EXPECT_NE(shell.frames[2], shell.frames[1]);
+    }
+    g_UiServices.represent = &ui.shell;
+}
+
+// A panel whose children tell their changes (pictures, labels, buttons,
+// empty object cells, a plain group with its own child), all of them or all
+// but a text button among them that is asked every frame: while nothing
+// changes, the children (or the runs of them around the text button) are
+// repeated at once; every change shows in the frame after it, as it does
+// without keeping.
+struct QuietScene {
+    QuietScene(UiHarness& ui, bool mixed) : ui(ui) {
+        ui.shell.AddImage("\\spr\\pic.spr", 30, 20, 4);
+        ui.shell.AddImage("\\spr\\btn.spr", 40, 20, 6, 50);
+        for (KWndWindow* w : {static_cast<KWndWindow*>(&pic), static_cast<KWndWindow*>(&label),
+                              static_cast<KWndWindow*>(&button), static_cast<KWndWindow*>(&cell),
+                              static_cast<KWndWindow*>(&group)})
+            panel.AppendChild(w);
+        group.AppendChild(&inner);
+        if (mixed) {
+            button.AppendSibling(&asked);
+            asked.SetText("asked");
+        }
+        WndRoot_AddWindow(&panel, 1);
+        EXPECT_TRUE(ui.Layout("[Panel]\nLeft=20\nTop=30\nWidth=300\nHeight=200\nImage=\\spr\\pic.spr\n"
+                              "Moveable=1\n"
+                              "[Pic]\nLeft=5\nTop=5\nImage=\\spr\\pic.spr\nAnimation=1\n"
+                              "[Label]\nLeft=5\nTop=40\nWidth=120\nHeight=14\nColor=255,255,0\n"
+                              "[Button]\nLeft=10\nTop=80\nImage=\\spr\\btn.spr\nOver=1\nCheckBox=1\n"
+                              "[Cell]\nLeft=150\nTop=80\nWidth=30\nHeight=30\n"
+                              "[Group]\nLeft=200\nTop=120\nWidth=80\nHeight=60\n"
+                              "[Inner]\nLeft=4\nTop=4\nWidth=70\nHeight=14\nColor=0,255,255\n",
+                              {{&panel, "Panel"}, {&pic, "Pic"}, {&label, "Label"}, {&button, "Button"},
+                               {&cell, "Cell"}, {&group, "Group"}, {&inner, "Inner"}}));
+        label.SetText("first words");
+        inner.SetText("inside");
+        KWndColor::MouseOverColor = 0x10FF0000;
+    }
+    ~QuietScene() { panel.Detach(); }
+    UiHarness& ui;
+    KWndImage panel;
+    KWndImage pic;
+    KWndText80 label;
+    KWndButton button;
+    KWndObjectBox cell;
+    KWndWindow group;
+    KWndText32 inner;
+    KWndPureTextBtn asked;
+};
+
+const std::vector<std::pair<const char*, std::function<void(QuietScene&)>>>& QuietScript() {
+    static const std::vector<std::pair<const char*, std::function<void(QuietScene&)>>> script = {
+        {"first", [](QuietScene&) {}},
+        {"unchanged", [](QuietScene&) {}},
+        {"unchanged", [](QuietScene&) {}},
+        {"text", [](QuietScene& s) { s.label.SetText("other words"); }},
+        {"unchanged", [](QuietScene&) {}},
+        {"unchanged", [](QuietScene&) {}},
+        {"deep text", [](QuietScene& s) { s.inner.SetText("deeper"); }},
+        {"unchanged", [](QuietScene&) {}},
+        {"text colour", [](QuietScene& s) { s.label.SetTextColor(0x00FF00); }},
+        {"unchanged", [](QuietScene&) {}},
+        {"picture frame", [](QuietScene& s) { s.pic.SetFrame(2); }},
+        {"unchanged", [](QuietScene&) {}},
+        {"picture offset", [](QuietScene& s) { s.pic.SetImageOffset(3, 1); }},
+        {"unchanged", [](QuietScene&) {}},
+        {"panel moved", [](QuietScene& s) { s.panel.SetPosition(60, 70); }},
+        {"unchanged", [](QuietScene&) {}},
+        {"group resized", [](QuietScene& s) { s.group.Resize(30, 10); }},
+        {"unchanged", [](QuietScene&) {}},
+        {"deep hidden", [](QuietScene& s) { s.inner.Hide(); }},
+        {"unchanged", [](QuietScene&) {}},
+        {"deep shown", [](QuietScene& s) { s.inner.Show(); }},
+        {"unchanged", [](QuietScene&) {}},
+        {"checked", [](QuietScene& s) { s.button.CheckButton(true); }},
+        {"unchanged", [](QuietScene&) {}},
+        {"object set", [](QuietScene& s) { s.cell.SetObject(WND_CELL_ITEM, 7, 1, 1); }},
+        {"unchanged", [](QuietScene&) {}},
+        {"object gone", [](QuietScene& s) { s.cell.Clear(); }},
+        {"unchanged", [](QuietScene&) {}},
+        {"cell hover", [](QuietScene& s) { s.ui.MouseMove("Cell"); }},
+        {"unchanged", [](QuietScene&) {}},
+        {"hover", [](QuietScene& s) { s.ui.MouseMove("Button"); }},
+        {"unhover", [](QuietScene& s) { s.ui.MouseMove(600, 500); }},
+        {"unchanged", [](QuietScene&) {}},
+        {"animation started", [](QuietScene& s) {
+             s.pic.PlayAnimation(0, 100, 0, 3);
+             s.ui.Advance(150);
+         }},
+        {"animating", [](QuietScene& s) { s.ui.Advance(100); }},
+        {"animation ended", [](QuietScene& s) { s.ui.Advance(400); }},
+        {"unchanged", [](QuietScene& s) { s.ui.Advance(400); }},
+        {"drag started", [](QuietScene& s) { s.ui.LButtonDown(22, 32); }},
+        {"dragged", [](QuietScene& s) { s.ui.MouseMove(40, 50); }},
+        {"dropped", [](QuietScene& s) { s.ui.LButtonUp(40, 50); }},
+        {"unchanged", [](QuietScene&) {}},
+        {"disabled", [](QuietScene& s) { s.button.Enable(0); }},
+        {"unchanged", [](QuietScene&) {}},
+    };
+    return script;
+}
+
+// Plays the script; each frame's calls, and how many times children and runs
+// of siblings were repeated at once.
+std::vector<std::vector<std::string>> PlayQuiet(bool keeping, bool mixed, uint64_t* children, uint64_t* runs) {
+    UiHarness ui;
+    FrameShell shell;
+    g_UiServices.represent = &shell;
+    KWndWindow::SetPaintKeeping(keeping);
+    const uint64_t childrenBefore = KWndWindow::ChildrenRepeatedCount(), runsBefore = KWndWindow::RunsRepeatedCount();
+    {
+        QuietScene scene(ui, mixed);
+        for (const auto& step : QuietScript()) {
+            step.second(scene);
+            shell.BeginFrame(0, 0);
+            WndRoot_Paint();
+            shell.EndFrame();
+        }
+    }
+    *children = KWndWindow::ChildrenRepeatedCount() - childrenBefore;
+    *runs = KWndWindow::RunsRepeatedCount() - runsBefore;
+    KWndWindow::SetPaintKeeping(true);
+    g_UiServices.represent = &ui.shell;
+    return shell.frames;
+}
+
+TEST(PaintKeeping, ChildrenAndRunsRepeatedAtOnceShowEveryChangeAsWithoutKeeping) {
+    for (const bool mixed : {false, true}) {
+        SCOPED_TRACE(mixed ? "a child asked every frame" : "all children tell their changes");
+        uint64_t children = 0, runs = 0;
+        const auto whole = PlayQuiet(false, mixed, &children, &runs);
+        EXPECT_EQ(children + runs, 0u);
+        const auto kept = PlayQuiet(true, mixed, &children, &runs);
+        ASSERT_EQ(kept.size(), QuietScript().size());
+        for (size_t i = 0; i < whole.size(); ++i)
+            EXPECT_EQ(kept[i], whole[i]) << "frame " << i << " (" << QuietScript()[i].first << ")";
+        // The unchanged frames after an unchanged one repeat the children,
+        // or the runs around the text button, at once.
+        EXPECT_GE(mixed ? runs : children, 4u);
+        if (mixed) EXPECT_EQ(children, 0u);
+    }
+}
+
+// While the children are repeated at once, none of them is visited; a change
+// of one of them (or of the window above) brings them back.
+TEST(PaintKeeping, UnchangedChildrenAreRepeatedWithoutVisitingThem) {
+    struct Counted : KWndImage {
+        void PaintWindow() override {
+            ++paints;
+            KWndImage::PaintWindow();
+        }
+        bool PaintState(std::string* out) const override {
+            ++asked;
+            return KWndImage::OwnPaintState(out);
+        }
+        bool InvalidatesOnChange() const override { return true; }
+        int paints = 0;
+        mutable int asked = 0;
+    };
+    UiHarness ui;
+    FrameShell shell;
+    g_UiServices.represent = &shell;
+    {
+        ui.shell.AddImage("\\spr\\pic.spr", 30, 20, 4);
+        KWndImage panel;
+        Counted a, b;
+        panel.AppendChild(&a);
+        panel.AppendChild(&b);
+        WndRoot_AddWindow(&panel, 1);
+        ASSERT_TRUE(ui.Layout("[P]\nWidth=100\nHeight=100\nImage=\\spr\\pic.spr\n[A]\nImage=\\spr\\pic.spr\n"
+                              "[B]\nLeft=40\nImage=\\spr\\pic.spr\n",
+                              {{&panel, "P"}, {&a, "A"}, {&b, "B"}}));
+        auto frame = [&] {
+            shell.BeginFrame(0, 0);
+            WndRoot_Paint();
+            shell.EndFrame();
+        };
+        frame();
+        frame();
+        const int asked = a.asked + b.asked;
+        const uint64_t repeated = KWndWindow::RepeatedCount();
+        frame();
+        frame();
+        EXPECT_EQ(a.asked + b.asked, asked);
+        EXPECT_EQ(KWndWindow::RepeatedCount() - repeated, 6u);  // the panel and both children, twice
+        EXPECT_EQ(shell.frames[3], shell.frames[0]);
+        const int painted = a.paints + b.paints;
+        b.SetFrame(1);
+        frame();
+        EXPECT_NE(shell.frames[4], shell.frames[3]);
+        EXPECT_GT(b.paints + a.paints, painted);
+        panel.SetPosition(5, 5);
+        frame();
+        int x = 0, y = 0;
+        a.GetAbsolutePos(&x, &y);
+        EXPECT_EQ(x, 5);
+        EXPECT_NE(shell.frames[5], shell.frames[4]);
+        panel.Detach();
     }
     g_UiServices.represent = &ui.shell;
 }

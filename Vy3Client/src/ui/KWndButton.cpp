@@ -84,6 +84,7 @@ int KWndButton::GetToolTipText(char* buffer, int size) {
 }
 
 void KWndButton::CheckButton(bool checked) {
+    PaintWatch watch(this);
     if (checked) {
         m_Flag |= WNDBTN_F_DOWN;
         m_Image.frame = m_nDownFrame;
@@ -94,6 +95,7 @@ void KWndButton::CheckButton(bool checked) {
 }
 
 void KWndButton::Enable(int enable) {
+    PaintWatch watch(this);
     KWndWindow::Enable(enable);
     if (m_nDisableFrame < 0) return;
     if (IsDisabled()) m_Image.frame = m_nDisableFrame;
@@ -112,6 +114,7 @@ void KWndButton::CopyTo(KWndButton* other) const {
     std::memcpy(other->m_szTip, m_szTip, sizeof(m_szTip));
     other->m_nTipLen = m_nTipLen;
     other->m_Image.frame = other->m_nUpFrame;
+    other->Invalidate();
 }
 
 void KWndButton::Press(bool doubleClick) {
@@ -153,6 +156,8 @@ void KWndButton::Release() {
 }
 
 int KWndButton::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
+    // The pointer and the presses change the flags and the frame.
+    PaintWatch watch(this);
     if (IsDisabled()) return KWndImage::WndProc(uMsg, uParam, nParam);
     switch (uMsg) {
     case WM_MOUSEMOVE:

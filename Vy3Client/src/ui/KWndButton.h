@@ -27,6 +27,7 @@ public:
     void PaintWindow() override;
     void Enable(int enable) override;
     bool PaintState(std::string* out) const override;
+    bool InvalidatesOnChange() const override { return typeid(*this) == typeid(KWndButton); }
 
     // The hot key bound to the button's command; null in the base.
     virtual const char* GetHotKeyText() { return nullptr; }

@@ -65,6 +65,7 @@ int KWndImage::Init(IIniFile* ini, const char* section) {
 }
 
 int KWndImage::SetImage(int type, const char* path, bool resize) {
+    Invalidate();
     m_nInterval = 0;
     m_nNumFrames = 0;
     m_Image.name[0] = 0;
@@ -111,6 +112,7 @@ void KWndImage::Resize(int width, int height) {
 
 void KWndImage::PlayAnimation(int looping, int interval, int first, int last) {
     if (!(m_Style & WNDIMG_ES_ANIMATION)) return;
+    Invalidate();
     m_uPrevFrameTime = UiElapsedTime();
     m_bLooping = looping;
     m_nAnimInterval = interval > 0 ? interval : m_nInterval;
@@ -183,4 +185,5 @@ void KWndImage::CopyTo(KWndImage* other) const {
     other->m_nImgOffY = m_nImgOffY;
     other->m_bLooping = m_bLooping;
     other->m_bPlaying = m_bPlaying;
+    other->Invalidate();
 }

@@ -4,6 +4,8 @@
 // many game windows.
 #pragma once
 
+#include <cstring>
+
 #include "ui/KWndWindow.h"
 #include "ui/UiClock.h"
 
@@ -23,20 +25,33 @@ public:
     void PaintWindow() override;
     void Resize(int width, int height) override;
     bool PaintState(std::string* out) const override;
+    bool InvalidatesOnChange() const override { return typeid(*this) == typeid(KWndImage); }
 
     // type 0 bitmap, 1 sprite; 1 when the shell knows the image.
     int SetImage(int type, const char* path, bool resize);
     void PlayAnimation(int looping, int interval, int first, int last);
-    void SetFrame(int frame) { m_Image.frame = static_cast<int16_t>(frame); }
+    void SetFrame(int frame) {
+        if (m_Image.frame == static_cast<int16_t>(frame)) return;
+        m_Image.frame = static_cast<int16_t>(frame);
+        Invalidate();
+    }
     int GetFrame() const { return m_Image.frame; }
     int GetFrameCount() const { return m_nNumFrames; }
     bool IsPlaying() const { return m_bPlaying != 0; }
     const KImageDrawParam& GetDrawParam() const { return m_Image; }
     // Steps the image's frames once, as the UI clock allows.
-    void StepImageFrame() { AdvanceImageFrame(m_Image); }
+    void StepImageFrame() {
+        const KImageDrawParam before = m_Image;
+        AdvanceImageFrame(m_Image);
+        if (std::memcmp(&before, &m_Image, sizeof before) != 0) Invalidate();
+    }
     void SetImageOffset(int x, int y) {
-        m_nImgOffX = WndClampPos(x);
-        m_nImgOffY = WndClampPos(y);
+        x = WndClampPos(x);
+        y = WndClampPos(y);
+        if (x == m_nImgOffX && y == m_nImgOffY) return;
+        m_nImgOffX = x;
+        m_nImgOffY = y;
+        Invalidate();
     }
     void CopyTo(KWndImage* other) const;
 
@@ -79,6 +94,7 @@ public:
     void SetProgress(int step, int count);
     // The progress moves the window: its place is compared anyway.
     WND_PAINTS_AS(KWndMovingImage, KWndImage)
+    WND_TELLS_CHANGES(KWndMovingImage)
 
 protected:
     int m_nStartX = 0, m_nStartY = 0;

@@ -12,6 +12,7 @@ KWndImagePart::KWndImagePart() : m_Part{}, m_nImgWidth(0), m_nImgHeight(0), m_nP
 }
 
 void KWndImagePart::SetImage(int type, const char* name) {
+    Invalidate();
     m_Part.type = static_cast<int16_t>(type);
     m_Part.mode = type == IMAGE_TYPE_BITMAP16 ? DRAW_MODE_COPY : DRAW_MODE_ALPHA;
     m_Part.name[0] = 0;
@@ -36,6 +37,7 @@ int KWndImagePart::Init(IIniFile* ini, const char* section) {
 
 void KWndImagePart::SetPartValue(int value, int maximum) {
     if (maximum == 0) return;
+    PaintWatch watch(this);
     if ((m_nImgWidth == 0 || m_nImgHeight == 0) && m_Part.name[0]) {
         KImageInfo info{};
         iRepresentShell* shell = UiRepresent();

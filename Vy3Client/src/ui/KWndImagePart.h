@@ -9,6 +9,7 @@ public:
     int Init(IIniFile* ini, const char* section) override;
     void PaintWindow() override;
     bool PaintState(std::string* out) const override;
+    bool InvalidatesOnChange() const override { return typeid(*this) == typeid(KWndImagePart); }
     // Shows value / maximum of the image in the fill direction.
     void SetPartValue(int value, int maximum);
     const KDrawImagePart& GetPart() const { return m_Part; }

@@ -21,6 +21,7 @@ public:
     KWndText32& GetTextWnd() { return m_Text; }
     // The bar and the text are its children.
     WND_PAINTS_AS(KWndImageTextButton, KWndButton)
+    WND_TELLS_CHANGES(KWndImageTextButton)
 
 private:
     KWndMovingImage m_Moving;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "engine/KEncodeText.h"
 #include "engine/KIniFile.h"
@@ -40,12 +42,14 @@ int KWndLabeledButton::Init(IIniFile* ini, const char* section) {
 
 void KWndLabeledButton::SetLabel(const char* text) {
     if (!text) text = "";
+    const std::string before(m_Label, static_cast<size_t>(std::clamp(m_nLabelLen, 0, static_cast<int>(sizeof m_Label))));
     size_t n = strnlen(text, sizeof(m_Label) - 1);
     std::memcpy(m_Label, text, n);
     m_Label[n] = 0;
     int len = TEncodeText(m_Label, static_cast<int>(n));
     m_nLabelLen = std::clamp(len, 0, static_cast<int>(sizeof(m_Label)) - 1);
     m_Label[m_nLabelLen] = 0;
+    if (before != std::string_view(m_Label, static_cast<size_t>(m_nLabelLen))) Invalidate();
 }
 
 int KWndLabeledButton::GetLabel(char* buffer, int size) const {
@@ -72,6 +76,7 @@ void KWndLabeledButton::CopySettingsTo(KWndLabeledButton* other) const {
     other->m_OverBorderColor = m_OverBorderColor;
     std::memcpy(other->m_Label, m_Label, sizeof(m_Label));
     other->m_nLabelLen = m_nLabelLen;
+    other->Invalidate();
 }
 
 bool KWndLabeledButton::OwnPaintState(std::string* out) const {

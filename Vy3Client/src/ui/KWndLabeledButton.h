@@ -9,12 +9,17 @@ public:
     int Init(IIniFile* ini, const char* section) override;
     void PaintWindow() override;
     bool PaintState(std::string* out) const override;
+    bool InvalidatesOnChange() const override { return typeid(*this) == typeid(KWndLabeledButton); }
 
     // At most 63 bytes, encoded.
     void SetLabel(const char* text);
     // The length, or 0 (and an empty text) when size is too small.
     int GetLabel(char* buffer, int size) const;
-    void SetLabelColor(uint32_t color) { m_UpColor = color; }
+    void SetLabelColor(uint32_t color) {
+        if (color == m_UpColor) return;
+        m_UpColor = color;
+        Invalidate();
+    }
     int GetFontSize() const { return m_nFontSize; }
     // Where the label starts inside the button (0: centred across it).
     int GetLabelXOffset() const { return m_nLabelXOffset; }

@@ -52,6 +52,8 @@ int KWndText::Init(IIniFile* ini, const char* section) {
 }
 
 void KWndText::SetBuffer(char* buffer, int capacity) {
+    Invalidate();
+    m_bOwnBuffer = false;
     m_pText = buffer;
     m_nBuffLen = buffer && capacity > 0 ? capacity : 0;
     m_nTextLen = 0;
@@ -62,6 +64,7 @@ void KWndText::SetText(const char* text, int length) {
     if (!text || !m_pText || !UiRepresent()) return;
     if (length < 0) length = static_cast<int>(std::strlen(text));
     if (length == 0) {
+        if (m_nTextLen != 0) Invalidate();
         m_nTextLen = 0;
         m_pText[0] = 0;
         return;
@@ -72,6 +75,7 @@ void KWndText::SetText(const char* text, int length) {
         length = TSplitString(head.c_str(), m_nBuffLen - 1, 1);
         if (length < 0) length = 0;
     }
+    if (length != m_nTextLen || std::memcmp(m_pText, text, static_cast<size_t>(length)) != 0) Invalidate();
     std::memmove(m_pText, text, static_cast<size_t>(length));
     m_pText[length] = 0;
     m_nTextLen = length;
@@ -90,6 +94,7 @@ void KWndText::CopyTo(KWndText* other) const {
     other->m_nFontSize = m_nFontSize;
     other->m_TextColor = m_TextColor;
     other->m_BorderColor = m_BorderColor;
+    other->Invalidate();
 }
 
 // The part of an encoded text that fits `maxLines` lines of `width` pixels
@@ -189,13 +194,17 @@ std::string_view WndFitText(const char* text, int length, int fontSize, int widt
     return {buffer.data(), static_cast<size_t>(size)};
 }
 
-bool KWndText::PaintState(std::string* out) const {
-    const std::type_info& type = typeid(*this);
-    if (type != typeid(KWndText) && type != typeid(KWndText32) && type != typeid(KWndText80) &&
-        type != typeid(KWndText256) && type != typeid(KWndText352) && type != typeid(KWndText512))
-        return false;
-    return OwnPaintState(out);
+namespace {
+// The label itself and its size variants: they paint what KWndText paints.
+bool IsLabelClass(const std::type_info& type) {
+    return type == typeid(KWndText) || type == typeid(KWndText32) || type == typeid(KWndText80) ||
+           type == typeid(KWndText256) || type == typeid(KWndText352) || type == typeid(KWndText512);
 }
+}  // namespace
+
+bool KWndText::PaintState(std::string* out) const { return IsLabelClass(typeid(*this)) && OwnPaintState(out); }
+
+bool KWndText::InvalidatesOnChange() const { return m_bOwnBuffer && IsLabelClass(typeid(*this)); }
 
 bool KWndText::OwnPaintState(std::string* out) const {
     if (m_bMoving) return false;

@@ -30,6 +30,9 @@ public:
     int Init(IIniFile* ini, const char* section) override;
     void PaintWindow() override;
     bool PaintState(std::string* out) const override;
+    // A label that holds its own buffer (the size variants): nothing else
+    // writes its text.
+    bool InvalidatesOnChange() const override;
 
     void SetBuffer(char* buffer, int capacity);
     // length -1: up to the terminator.
@@ -38,11 +41,24 @@ public:
     int GetText(char* buffer, int size) const;
     int GetLength() const { return m_nTextLen; }
     const char* GetTextPtr() const { return m_pText; }
-    void SetTextColor(uint32_t color) { m_TextColor = color; }
-    void SetBorderColor(uint32_t color) { m_BorderColor = color; }
+    void SetTextColor(uint32_t color) {
+        if (color == m_TextColor) return;
+        m_TextColor = color;
+        Invalidate();
+    }
+    void SetBorderColor(uint32_t color) {
+        if (color == m_BorderColor) return;
+        m_BorderColor = color;
+        Invalidate();
+    }
     uint32_t GetTextColor() const { return m_TextColor; }
     int GetFontSize() const { return m_nFontSize; }
-    void SetFontSize(int size) { m_nFontSize = WndClampFont(size, 12); }
+    void SetFontSize(int size) {
+        size = WndClampFont(size, 12);
+        if (size == m_nFontSize) return;
+        m_nFontSize = size;
+        Invalidate();
+    }
     void CopyTo(KWndText* other) const;
 
     void SetIntText(int value, char unit = 0);
@@ -62,6 +78,7 @@ protected:
     char* m_pText = nullptr;
     int m_nBuffLen = 0;  // characters the buffer holds, without the terminator
     int m_nTextLen = 0;
+    bool m_bOwnBuffer = false;
 };
 
 template <int N>
@@ -70,6 +87,7 @@ public:
     KWndTextBuf() {
         m_Buffer[0] = 0;
         SetBuffer(m_Buffer, N - 1);
+        m_bOwnBuffer = true;
     }
 
 private:

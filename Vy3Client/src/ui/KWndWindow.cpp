@@ -224,6 +224,7 @@ void KWndWindow::UpdateAbsolutePos() {
 }
 
 void KWndWindow::UpdateClipRect() {
+    Invalidate();
     m_ClipRect.top = m_nAbsoluteTop;
     m_ClipRect.left = m_nAbsoluteLeft;
     m_ClipRect.right = m_nAbsoluteLeft + m_Width;
@@ -453,6 +454,7 @@ int KWndWindow::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
             if (WndRoot_GetCapture() == this) WndRoot_ReleaseCapture(this);
             if (!self) return 1;
             m_bMoving = 0;
+            Invalidate();
             if (m_pParentWnd) m_pParentWnd->WndProc(WND_NOTIFY_MOVED, WndToParam(this), 0);
         } else if (m_pParentWnd) {
             m_pParentWnd->WndProc(WND_NOTIFY_CLICK, WndToParam(this), 0);
@@ -481,6 +483,7 @@ int KWndWindow::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
         m_pParentWnd->WndProc(WND_NOTIFY_MOUSE_LEAVE, WndToParam(this), 0);
         return 1;
     case WND_MSG_CAPTURE_LOST:
+        if (m_bMoving) Invalidate();
         m_bMoving = 0;
         if (m_pParentWnd) {
             LPARAM pos = MAKE_POS_LPARAM(std::max(m_nLeft, 0), std::max(m_nTop, 0));
@@ -500,10 +503,14 @@ void KWndWindow::BeginDrag(int x, int y) {
     m_nLastMouseHoldPosX = x;
     m_nLastMouseHoldPosY = y;
     m_bMoving = 1;
+    Invalidate();
     WndRoot_SetCapture(this, 1);
 }
 
-void KWndWindow::EndDrag() { m_bMoving = 0; }
+void KWndWindow::EndDrag() {
+    if (m_bMoving) Invalidate();
+    m_bMoving = 0;
+}
 
 void KWndWindow::UpdateDrag() {
     int x = 0, y = 0;
@@ -547,6 +554,20 @@ bool KWndWindow::KeptStillHolds(iRepresentShell* shell) const {
     return std::memcmp(s_State.data(), last.bytes.data() + k.stateAt, k.stateSize) == 0;
 }
 
+KWndWindow::PaintWatch::PaintWatch(KWndWindow* window)
+    : m_pWindow(window), m_uSerial(window->m_uSerial), m_uDestroyed(s_uDestroyed), m_Style(window->m_Style),
+      m_bKept(false) {
+    m_bKept = window->PaintState(&m_State);
+}
+
+KWndWindow::PaintWatch::~PaintWatch() {
+    KWndWindow* w = m_pWindow;
+    if (s_uDestroyed != m_uDestroyed && !IsAlive(w, m_uSerial)) return;
+    std::string now;
+    const bool kept = w->PaintState(&now);
+    if (kept != m_bKept || now != m_State || m_Style != w->m_Style) w->Invalidate();
+}
+
 KWndWindow::FrameStates KWndWindow::s_FrameStates[2];
 std::string KWndWindow::s_State;
 
@@ -557,7 +578,7 @@ void KWndWindow::KeepState(KeptPaint& k) {
     bytes += s_State;
 }
 
-bool KWndWindow::PaintKept(KWndWindow* w) {
+bool KWndWindow::PaintKept(KWndWindow* w, bool* quiet) {
     if (!w || !(w->m_Style & WND_S_VISIBLE)) return true;
     KWndRef self(w);
     w->m_uFrameTime = UiElapsedTime();
@@ -586,54 +607,157 @@ bool KWndWindow::PaintKept(KWndWindow* w) {
         k.frame = frame;
         w->KeepState(k);
         ++s_uRepeated;
-        return PaintChain(w->m_pFirstChild);
+    } else {
+        k.valid = false;
+        // What the paint draws from, as it starts: a change made while the
+        // window paints shows in the next frame.
+        const uint32_t version = w->m_uPaintVersion, generation = s_uPaintGeneration, style = w->m_Style;
+        const int left = w->m_nAbsoluteLeft, top = w->m_nAbsoluteTop, width = w->m_Width, height = w->m_Height;
+        const RECT clip = w->m_ClipRect;
+        ++s_uPainted;
+        w->PaintWindow();
+        if (!self) return false;
+        w->m_uPrevFrameTime = w->m_uFrameTime;
+        uint32_t after = 0;
+        const int to = from >= 0 ? shell->KeptCallMark(&after) : -1;
+        if (from >= 0 && to >= from && after == frame && w->PaintState(&s_State)) {
+            w->KeepState(k);
+            k.shell = shell;
+            k.frame = frame;
+            k.from = from;
+            k.to = to;
+            k.version = version;
+            k.generation = generation;
+            k.style = style;
+            k.left = left;
+            k.top = top;
+            k.width = width;
+            k.height = height;
+            k.clip = clip;
+            k.valid = true;
+        }
     }
-    k.valid = false;
-    // What the paint draws from, as it starts: a change made while the
-    // window paints shows in the next frame.
-    const uint32_t version = w->m_uPaintVersion, generation = s_uPaintGeneration, style = w->m_Style;
-    const int left = w->m_nAbsoluteLeft, top = w->m_nAbsoluteTop, width = w->m_Width, height = w->m_Height;
-    const RECT clip = w->m_ClipRect;
-    w->PaintWindow();
+    const bool ownQuiet = k.valid && w->InvalidatesOnChange();
+    if (!w->m_pFirstChild) {
+        if (quiet && !ownQuiet) *quiet = false;
+        return true;
+    }
+    // The children: when each of them tells every change of its look
+    // (InvalidatesOnChange) and none changed since the last frame, nothing
+    // under this window reported a change (Invalidate reaches the windows
+    // above), and their calls follow one another: they are repeated at once,
+    // none of them visited.  Their own kept paints are left behind; the next
+    // time they are visited they paint again.
+    KeptChildren& c = w->m_KeptChildren;
+    uint32_t mark = 0;
+    const int childFrom = shell ? shell->KeptCallMark(&mark) : -1;
+    if (childFrom >= 0 && c.valid && c.shell == shell && c.version == w->m_uPaintVersion &&
+        c.generation == s_uPaintGeneration && shell->RepeatKeptCalls(c.frame, c.from, c.to)) {
+        c.to = childFrom + (c.to - c.from);
+        c.from = childFrom;
+        c.frame = mark;
+        s_uRepeated += c.windows;
+        ++s_uChildrenRepeated;
+        if (quiet && !ownQuiet) *quiet = false;
+        return true;
+    }
+    c.valid = false;
+    const uint32_t version = w->m_uPaintVersion, generation = s_uPaintGeneration;
+    const uint64_t repeated = s_uRepeated, painted = s_uPainted;
+    bool childrenQuiet = true;
+    if (!PaintChain(w->m_pFirstChild, w, &childrenQuiet)) return false;
     if (!self) return false;
-    w->m_uPrevFrameTime = w->m_uFrameTime;
-    uint32_t after = 0;
-    const int to = from >= 0 ? shell->KeptCallMark(&after) : -1;
-    if (from >= 0 && to >= from && after == frame && w->PaintState(&s_State)) {
-        w->KeepState(k);
-        k.shell = shell;
-        k.frame = frame;
-        k.from = from;
-        k.to = to;
-        k.version = version;
-        k.generation = generation;
-        k.style = style;
-        k.left = left;
-        k.top = top;
-        k.width = width;
-        k.height = height;
-        k.clip = clip;
-        k.valid = true;
+    uint32_t end = 0;
+    const int childTo = childFrom >= 0 ? shell->KeptCallMark(&end) : -1;
+    if (childrenQuiet && childFrom >= 0 && childTo >= childFrom && end == mark && version == w->m_uPaintVersion &&
+        generation == s_uPaintGeneration) {
+        c.shell = shell;
+        c.frame = mark;
+        c.from = childFrom;
+        c.to = childTo;
+        c.version = version;
+        c.generation = generation;
+        c.windows = (s_uRepeated - repeated) + (s_uPainted - painted);
+        c.valid = true;
     }
-    return PaintChain(w->m_pFirstChild);
+    if (quiet && !(ownQuiet && c.valid)) *quiet = false;
+    return true;
 }
 
-bool KWndWindow::PaintOne(KWndWindow* w) { return PaintKept(w); }
+bool KWndWindow::PaintOne(KWndWindow* w) { return PaintKept(w, nullptr); }
 
-bool KWndWindow::PaintChain(KWndWindow* first) {
-    for (KWndWindow* w = first; w; w = w->m_pNextWnd) {
+bool KWndWindow::PaintChain(KWndWindow* first, KWndWindow* parent, bool* quiet) {
+    // Runs of siblings are kept among the children of a window: its paint
+    // version tells any change under it (and of the chain itself).
+    iRepresentShell* shell = parent && s_bPaintKeeping ? UiRepresent() : nullptr;
+    const KWndRef parentRef(parent);
+    // The run being painted: from its first window's first call.
+    KWndWindow* runStart = nullptr;
+    int runFrom = 0;
+    uint32_t runFrame = 0, runVersion = 0, runGeneration = 0;
+    uint64_t runCount = 0;
+    // The run ends before `after`, at call `to`, when `count` windows had
+    // been visited.
+    auto endRun = [&](KWndWindow* after, int to, uint32_t frame, uint64_t count) {
+        KWndWindow* p = parentRef.Get();
+        if (runStart && p && frame == runFrame && to >= runFrom && p->m_uPaintVersion == runVersion &&
+            s_uPaintGeneration == runGeneration)
+            runStart->m_KeptRun = {shell, p, after, runFrame, runFrom, to, runVersion, runGeneration,
+                                   count - runCount, true};
+        runStart = nullptr;
+    };
+    for (KWndWindow* w = first; w;) {
+        uint32_t frame = 0;
+        const int mark = shell ? shell->KeptCallMark(&frame) : -1;
+        if (mark >= 0) {
+            KeptRun& r = w->m_KeptRun;
+            KWndWindow* p = parentRef.Get();
+            if (r.valid && p && r.shell == shell && r.parent == p && r.version == p->m_uPaintVersion &&
+                r.generation == s_uPaintGeneration && shell->RepeatKeptCalls(r.frame, r.from, r.to)) {
+                endRun(w, mark, frame, s_uRepeated + s_uPainted);
+                r.to = mark + (r.to - r.from);
+                r.from = mark;
+                r.frame = frame;
+                s_uRepeated += r.windows;
+                ++s_uRunsRepeated;
+                w = r.after;
+                continue;
+            }
+            r.valid = false;
+        }
         // The next sibling's first line (style and links) and what was kept
         // of its paint are on their way while this one paints.
         if (const KWndWindow* next = w->m_pNextWnd) {
             __builtin_prefetch(next);
             __builtin_prefetch(&next->m_KeptPaint);
         }
-        if (!PaintKept(w)) return false;
+        const KWndWindow* p = mark >= 0 ? parentRef.Get() : nullptr;
+        const uint32_t version = p ? p->m_uPaintVersion : 0;
+        const uint64_t count = s_uRepeated + s_uPainted;
+        bool kept = true;
+        if (!PaintKept(w, &kept)) return false;
+        if (!kept) {
+            if (quiet) *quiet = false;
+            endRun(w, mark, frame, count);
+        } else if (mark >= 0 && !runStart) {
+            runStart = w;
+            runFrom = mark;
+            runFrame = frame;
+            runVersion = version;
+            runGeneration = s_uPaintGeneration;
+            runCount = count;
+        }
+        w = w->m_pNextWnd;
+    }
+    if (runStart) {
+        uint32_t frame = 0;
+        const int end = shell->KeptCallMark(&frame);
+        endRun(nullptr, end, frame, s_uRepeated + s_uPainted);
     }
     return true;
 }
 
-void KWndWindow::PaintTree(KWndWindow* first) { PaintChain(first); }
+void KWndWindow::PaintTree(KWndWindow* first) { PaintChain(first, nullptr, nullptr); }
 
 void KWndWindow::WalkFrame(KWndWindow* first) {
     if (!first) return;

@@ -70,6 +70,13 @@ public:
     // it, are repeated or painted each on its own).  False (the default):
     // painted every frame.
     virtual bool PaintState(std::string* out) const;
+    // Whether every change of what PaintState tells of this window (and of
+    // its place, size, clip and flags) reaches Invalidate: its class's
+    // setters and message handling see to it.  A window whose children all
+    // answer so, and are all kept, repeats their paint at once while none of
+    // them reported a change, without visiting them.  False (the default
+    // for derived classes): the window is asked every frame.
+    virtual bool InvalidatesOnChange() const { return typeid(*this) == typeid(KWndWindow); }
 
     // --- position and size ---------------------------------------------------
     void SetPosition(int x, int y);
@@ -143,6 +150,11 @@ public:
     // How many windows were repeated from the last frame rather than
     // painted, so far.
     static uint64_t RepeatedCount() { return s_uRepeated; }
+    // How many times a window's children were repeated at once, so far.
+    static uint64_t ChildrenRepeatedCount() { return s_uChildrenRepeated; }
+    // How many times a run of unchanged siblings among changing ones was
+    // repeated at once, so far.
+    static uint64_t RunsRepeatedCount() { return s_uRunsRepeated; }
     // Paints one window and its subtree; false when the window was destroyed
     // meanwhile.
     static bool PaintOne(KWndWindow* window);
@@ -174,6 +186,25 @@ protected:
     static void AddPaintBytes(std::string* out, const T& value) {
         out->append(reinterpret_cast<const char*>(&value), sizeof value);
     }
+
+    // Invalidates the window at the end of the scope when what it paints
+    // from (its paint state and flags) changed within it: for handlers that
+    // change the look only sometimes, such as the message handling.
+    class PaintWatch {
+    public:
+        explicit PaintWatch(KWndWindow* window);
+        ~PaintWatch();
+        PaintWatch(const PaintWatch&) = delete;
+        PaintWatch& operator=(const PaintWatch&) = delete;
+
+    private:
+        KWndWindow* m_pWindow;
+        uint64_t m_uSerial;
+        uint64_t m_uDestroyed;  // windows destroyed when the watch began
+        uint32_t m_Style;
+        bool m_bKept;
+        std::string m_State;
+    };
 
     void SetFlag(uint32_t bit, bool on) {
         if (on) m_Style |= bit;
@@ -229,8 +260,12 @@ private:
     void PaintOutline();
     // Paints the chain, each window followed by its subtree; false when a
     // window was destroyed meanwhile.
-    static bool PaintChain(KWndWindow* first);
-    static bool PaintKept(KWndWindow* w);
+    // quiet (when given) is cleared unless each window of the chain and of
+    // the subtrees under them was kept and answers InvalidatesOnChange.
+    // The children of `parent` (null for the windows of a layer) repeat
+    // runs of such windows at once.
+    static bool PaintChain(KWndWindow* first, KWndWindow* parent, bool* quiet);
+    static bool PaintKept(KWndWindow* w, bool* quiet);
     // Whether the window's own paint would draw what it drew when its calls
     // were kept; its paint state is left in s_State.
     bool KeptStillHolds(iRepresentShell* shell) const;
@@ -250,6 +285,34 @@ private:
         bool valid = false;
     };
     KeptPaint m_KeptPaint;
+    // What the last paint of this window's children (with their subtrees)
+    // drew, when it can be repeated as a whole: the calls [from, to) of
+    // frame `frame`, drawn by `windows` windows, while this window's paint
+    // version was `version`.
+    struct KeptChildren {
+        const iRepresentShell* shell = nullptr;
+        uint32_t frame = 0;
+        int from = 0, to = 0;
+        uint32_t version = 0, generation = 0;
+        uint64_t windows = 0;
+        bool valid = false;
+    };
+    KeptChildren m_KeptChildren;
+    // Kept on the first window of a run of siblings that each answer
+    // InvalidatesOnChange and were kept with all their subtrees: what the
+    // run drew (as KeptChildren), while their parent's paint version was
+    // `version`, and the window after the run (null: the end of the chain).
+    struct KeptRun {
+        const iRepresentShell* shell = nullptr;
+        const KWndWindow* parent = nullptr;
+        KWndWindow* after = nullptr;
+        uint32_t frame = 0;
+        int from = 0, to = 0;
+        uint32_t version = 0, generation = 0;
+        uint64_t windows = 0;
+        bool valid = false;
+    };
+    KeptRun m_KeptRun;
     // The paint states of the windows kept in a frame, one after another in
     // the order they were painted (the next frame reads them in that order).
     struct FrameStates {
@@ -266,6 +329,9 @@ private:
     static inline uint32_t s_uPaintGeneration = 0;
     static inline bool s_bPaintKeeping = true;
     static inline uint64_t s_uRepeated = 0;
+    static inline uint64_t s_uPainted = 0;
+    static inline uint64_t s_uChildrenRepeated = 0;
+    static inline uint64_t s_uRunsRepeated = 0;
     // DrawImagePart, giving the record as handed to the shell (with what it
     // wrote back) in *sent when something was drawn.
     int DrawImagePart(const KDrawImagePart& part, int clip, KDrawImagePart* sent);
@@ -283,6 +349,14 @@ private:
                       #W " paints more than " #Base);                                              \
         return typeid(*this) == typeid(W) && Base::OwnPaintState(out);                             \
     }
+
+// Declares that class W changes its look only through the setters of the
+// classes it derives from, each of which tells every change
+// (InvalidatesOnChange): W's own code writes none of their fields.  An
+// object of a class derived from W is asked every frame unless that class
+// says the same.
+#define WND_TELLS_CHANGES(W) \
+    bool InvalidatesOnChange() const override { return typeid(*this) == typeid(W); }
 
 // A reference to a window that notices the window's destruction.
 // The window was alive when the reference was made (or last found alive);

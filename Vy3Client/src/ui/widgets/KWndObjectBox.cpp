@@ -31,6 +31,8 @@ void KWndColor::LoadObjContColors(IIniFile* ini, const char* section) {
     SpecialColor = read("SpecialColor");
     MouseOverColor = read("MouseOverColor");
     PutdownColor = read("PutdownColor");
+    // Every cell paints with them.
+    KWndWindow::InvalidateAll();
 }
 
 // --- box ------------------------------------------------------------------------
@@ -52,6 +54,9 @@ void KWndObjectBox::ShowTip(int x, int y) {
 }
 
 void KWndObjectBox::SetObject(int kind, int index, int width, int height) {
+    if (m_Object.nKind != (index ? kind : 0) || m_Object.nIndex != index || m_Object.nWidth != width ||
+        m_Object.nHeight != height)
+        Invalidate();
     m_Object.nKind = index ? kind : 0;
     m_Object.nIndex = index;
     m_Object.nWidth = width;

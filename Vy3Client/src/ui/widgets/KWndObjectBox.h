@@ -51,6 +51,7 @@ public:
     int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override;
     void PaintWindow() override;
     bool PaintState(std::string* out) const override;
+    bool InvalidatesOnChange() const override { return typeid(*this) == typeid(KWndObjectBox); }
 
     void SetObject(int kind, int index, int width, int height);
     int GetObject(KWndObjectCell* out) const;

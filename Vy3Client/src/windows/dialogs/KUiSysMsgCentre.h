@@ -33,7 +33,11 @@ public:
     class SlotButton : public KWndButton {
     public:
         WND_PAINTS_AS(SlotButton, KWndButton)
-        void DropImage() { m_Image.name[0] = 0; }
+        WND_TELLS_CHANGES(SlotButton)
+        void DropImage() {
+            if (m_Image.name[0]) Invalidate();
+            m_Image.name[0] = 0;
+        }
     };
 
     ~KUiSysMsgCentre() override;

@@ -49,6 +49,7 @@ private:
 class KUiBuffBarMini : public KWndImage {
 public:
     WND_PAINTS_AS(KUiBuffBarMini, KWndImage)
+    WND_TELLS_CHANGES(KUiBuffBarMini)
     static constexpr const char* kSchemeFile = "BuffBarMini.ini";
 
     KUiBuffBarMini();

@@ -132,6 +132,7 @@ template <Vital V>
 class KPlayerVitalButton : public KWndImageTextButton {
 public:
     WND_PAINTS_AS(KPlayerVitalButton, KWndButton)
+    WND_TELLS_CHANGES(KPlayerVitalButton)
     void UpdateData() override {
         const KUiRoleVitals v = QueryVitals();
         if constexpr (V == Vital::Life) ShowFraction(*this, v.nLife, v.nMaxLife, g_ShowNumbers);
@@ -147,6 +148,7 @@ public:
 class KPlayerExpButton : public KWndImageTextButton {
 public:
     WND_PAINTS_AS(KPlayerExpButton, KWndButton)
+    WND_TELLS_CHANGES(KPlayerExpButton)
     void UpdateData() override {
         int64_t needed = 0, span = 0, current = 0;
         if (!KUiPlayerBar::GetExperience(&needed, &span, &current)) return;
@@ -195,12 +197,14 @@ private:
 class KPlayerNameButton : public KWndImageTextButton {
 public:
     WND_PAINTS_AS(KPlayerNameButton, KWndButton)
+    WND_TELLS_CHANGES(KPlayerNameButton)
     void UpdateData() override { SetText(QueryBasics().szName); }
 };
 
 class KPlayerLevelButton : public KWndImageTextButton {
 public:
     WND_PAINTS_AS(KPlayerLevelButton, KWndButton)
+    WND_TELLS_CHANGES(KPlayerLevelButton)
     void UpdateData() override {
         KUiRoleCombat combat{};
         CoreQuery::PlayerFightInfo(App().Core(), &combat, 0);
@@ -211,6 +215,7 @@ public:
 class KPlayerRankButton : public KWndImageTextButton {
 public:
     WND_PAINTS_AS(KPlayerRankButton, KWndButton)
+    WND_TELLS_CHANGES(KPlayerRankButton)
     void UpdateData() override { SetIntText(QueryBasics().nRankPlace); }
     void OnButtonClick() override { UiOpen<UiWindowId::KUiStrengthRank>(); }
 };
@@ -221,6 +226,7 @@ template <PartnerValue V>
 class KPartnerButton : public KWndImageTextButton {
 public:
     WND_PAINTS_AS(KPartnerButton, KWndButton)
+    WND_TELLS_CHANGES(KPartnerButton)
     void UpdateData() override {
         KUiPartnerInfo partner;
         if (!QueryPartner(partner)) return;
@@ -246,6 +252,7 @@ template <const KCommandButtonKind& K>
 class KCommandButton : public KWndButton {
 public:
     WND_PAINTS_AS(KCommandButton, KWndButton)
+    WND_TELLS_CHANGES(KCommandButton)
     void UpdateData() override {
         if (K.motion) CheckButton((QueryVitals().byMotion & 0xFF) == K.motion);
     }
@@ -298,6 +305,7 @@ constexpr KCommandButtonKind kStatusKind{"Open([[status]])", nullptr, "Open([[st
 class KPlayerStatusButton : public KCommandButton<kStatusKind> {
 public:
     WND_PAINTS_AS(KPlayerStatusButton, KWndButton)
+    WND_TELLS_CHANGES(KPlayerStatusButton)
     void UpdateData() override {
         const int male = CoreQuery::PlayerIsMale(App().Core(), 0, 0);
         const char* image = KUiToolsControlBar::GetStatusImage(male != 0);
@@ -317,6 +325,7 @@ private:
 class KGameClockButton : public KWndLabeledButton {
 public:
     WND_PAINTS_AS(KGameClockButton, KWndLabeledButton)
+    WND_TELLS_CHANGES(KGameClockButton)
     KGameClockButton() : m_uLastSwitch(UiGetCurrentTime()) {}
     int Init(IIniFile* ini, const char* section) override {
         m_bTimeShown = false;  // the scheme's label
