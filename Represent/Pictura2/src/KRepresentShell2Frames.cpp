@@ -445,7 +445,8 @@ void KRepresentShell2::Run(FrameCall& c, bool measure, bool measureOnly) {
                 std::memcpy(rec + kHintAt, &c.nameId, 4);
                 std::memcpy(rec + kHintAt + 4, &c.pos, 2);
             }
-            ExecBatch(1, rec, c.kind, c.singlePlane);
+            ExecBatch(1, rec, c.kind, c.singlePlane,
+                      m_bPlanning && image ? &m_Plans[static_cast<size_t>(&c - m_Kept.calls.data())] : nullptr);
             if (image) {
                 std::memcpy(&c.nameId, rec + kHintAt, 4);
                 std::memcpy(&c.pos, rec + kHintAt + 4, 2);
@@ -588,6 +589,9 @@ void KRepresentShell2::PaintKept() {
     // The store's lock once for the frame (the new calls measured, then the
     // frame painted), not at every record.
     const auto held = HoldStore();
+    if (m_Plans.size() < m_Kept.calls.size()) m_Plans.resize(m_Kept.calls.size());
+    ++m_uPlanFrame;
+    m_bPlanning = true;
     std::vector<RECT> dirty;
     const bool compared = !m_bWholeNext;
     const bool wholeFrame = !compared || !Differences(&dirty);
@@ -623,6 +627,9 @@ void KRepresentShell2::PaintKept() {
         m_Canvas.SetPaintWindow(nullptr);
     }
     --m_nDrawing;
+    // The check paints without plans: a plan that outlived its picture
+    // shows there.
+    m_bPlanning = false;
     if (!before.empty()) CheckAgainstWhole(before);
     m_Canvas.SetClipRect(&clip);
     if (wholeFrame || !dirty.empty()) m_Canvas.UpdateScreen();
