@@ -214,7 +214,7 @@ private:
     // The two frames' calls by hash while compared (kept for the next frame's tables).
     std::vector<uint64_t> m_ChainHash[2];
     std::vector<uint32_t> m_ChainFirst[2], m_ChainNext[2];
-    std::unordered_set<std::string> m_Changed;
+    std::unordered_set<uint32_t> m_Changed;  // ids of pictures changed since the last frame
     // The kept calls' plans (by place in the kept list) while a frame is
     // painted, and the number of that paint.
     std::vector<ImagePlan> m_Plans;

@@ -28,7 +28,7 @@ constexpr size_t kHintAt = 160, kHintEnd = 166;
 constexpr size_t kNameAt = 32, kNameBytes = 128;
 // Bytes the shell never reads (the extended part record's tail).
 constexpr size_t kExtraAt = sizeof(KDrawImagePart);
-static_assert(kExtraAt > kHintAt && sizeof(KDrawImage) > kHintAt);
+static_assert(kExtraAt > kHintEnd && sizeof(KDrawImage) >= kHintEnd);
 
 // A quick first check before the bytes are compared: eight bytes at a step,
 // each word multiplied into its own lane so that the steps do not wait on
@@ -46,7 +46,22 @@ uint64_t Hash(const uint8_t* p, size_t n) {
         a ^= a >> 29;
         b ^= b >> 31;
     }
-    for (; i < n; ++i) a = (a ^ p[i]) * 0x100000001B3ull;
+    // The last bytes in one or two reads (that may overlap those before).
+    const size_t rest = n - i;
+    if (rest >= 8) {
+        uint64_t x, y;
+        std::memcpy(&x, p + i, 8);
+        std::memcpy(&y, p + n - 8, 8);
+        a = (a ^ x) * kMul;
+        b = (b ^ y) * kMul;
+    } else if (rest >= 4) {
+        uint32_t x, y;
+        std::memcpy(&x, p + i, 4);
+        std::memcpy(&y, p + n - 4, 4);
+        a = (a ^ (uint64_t{x} | (uint64_t{y} << 32))) * kMul;
+    } else if (rest > 0) {
+        a = (a ^ (uint64_t{p[i]} | (uint64_t{p[i + rest / 2]} << 8) | (uint64_t{p[n - 1]} << 16))) * kMul;
+    }
     uint64_t h = (a ^ (b * 0xC2B2AE3D27D4EB4Full)) * kMul;
     return h ^ (h >> 32);
 }
@@ -115,10 +130,12 @@ public:
     void Build(const std::vector<uint64_t>& hashes) {
         size_t cap = 16;
         while (cap < 2 * hashes.size()) cap <<= 1;
-        hash_.assign(cap, 0);
+        // A slot's hash is read only while it holds a call, and every call's
+        // link is written below: only the slots are cleared.
+        if (hash_.size() < cap) hash_.resize(cap);
         first_.assign(cap, kNone);
         mask_ = cap - 1;
-        next_.assign(hashes.size(), kNone);
+        if (next_.size() < hashes.size()) next_.resize(hashes.size());
         // From the end, so that each hash's slot ends at its first call.
         for (size_t k = hashes.size(); k-- > 0;) {
             const size_t p = Probe(hashes[k]);
@@ -214,7 +231,7 @@ void KRepresentShell2::DrawnOutside() {
 }
 
 void KRepresentShell2::ImageChanged(const char* name) {
-    if (m_bTracking && name) m_Changed.emplace(name, strnlen(name, kNameBytes));
+    if (m_bTracking && name) m_Changed.insert(ImageNameId(name, kNameBytes));
 }
 
 KRepresentShell2::FrameCall& KRepresentShell2::Keep(Op op, const void* bytes, size_t size, bool world) {
@@ -250,23 +267,19 @@ void KRepresentShell2::Kept(FrameCall& c) {
 
 void KRepresentShell2::KeepRecord(const uint8_t* record, size_t size, int kind, int singlePlane, uint32_t id,
                                   int16_t pos) {
-    // Kept straight into the frame's bytes, the parts that are not the
-    // call's own cleared there.
+    // Kept straight into the frame's bytes.
     const size_t at = m_Kept.bytes.size();
     m_Kept.bytes.insert(m_Kept.bytes.end(), record, record + size);
-    uint8_t* copy = m_Kept.bytes.data() + at;
+    // Hashed from the caller's bytes: the copy's are still on their way.
+    const uint8_t* copy = record;
     uint64_t hash = 0;
     if (IsImageKind(kind)) {
-        std::memset(copy + kHintAt, 0, kHintEnd - kHintAt);
-        // A name is read up to its end: what follows it in the field is not
-        // part of the call.
-        const size_t n = strnlen(reinterpret_cast<const char*>(copy + kNameAt), kNameBytes);
-        std::memset(copy + kNameAt + n, 0, kNameBytes - n);
-        if (size > kExtraAt) std::memset(copy + kExtraAt, 0, size - kExtraAt);
-        // The bytes cleared above are the same in every record with a name
-        // of this length: the quick check leaves them out.
+        // An image record is its picture's id (the store knows pictures by
+        // it, whatever the name's case or what follows its end in the field)
+        // and the bytes around the name and the store's hints.
         const size_t end = std::min(size, kExtraAt);
-        hash = Hash(copy, kNameAt + n) ^ (Hash(copy + kHintAt, end - kHintAt) * 0xC2B2AE3D27D4EB4Full);
+        hash = Hash(copy, kNameAt) ^ (Hash(copy + kHintEnd, end - kHintEnd) * 0xC2B2AE3D27D4EB4Full) ^
+               (uint64_t{id} * 0x9E3779B97F4A7C15ull);
     } else {
         hash = Hash(copy, size);
     }
@@ -402,9 +415,18 @@ int KRepresentShell2::DrawRichText(int fontId, KRichTextParam* param, const char
 }
 
 bool KRepresentShell2::Same(const FrameCall& a, const FrameCall& b) const {
-    return !a.fresh && !b.fresh && a.hash == b.hash && a.op == b.op && a.kind == b.kind &&
-           a.singlePlane == b.singlePlane && a.size == b.size && a.originX == b.originX && a.originY == b.originY &&
-           std::memcmp(Bytes(m_Last, a), Bytes(m_Kept, b), a.size) == 0;
+    if (a.fresh || b.fresh || a.hash != b.hash || a.op != b.op || a.kind != b.kind || a.singlePlane != b.singlePlane ||
+        a.size != b.size || a.originX != b.originX || a.originY != b.originY)
+        return false;
+    const uint8_t* pa = Bytes(m_Last, a);
+    const uint8_t* pb = Bytes(m_Kept, b);
+    if (a.op == Op::Record && IsImageKind(a.kind)) {
+        // As kept: the picture's id, not its name's bytes.
+        const size_t end = std::min<size_t>(a.size, kExtraAt);
+        return a.nameId == b.nameId && std::memcmp(pa, pb, kNameAt) == 0 &&
+               std::memcmp(pa + kHintEnd, pb + kHintEnd, end - kHintEnd) == 0;
+    }
+    return std::memcmp(pa, pb, a.size) == 0;
 }
 
 void KRepresentShell2::Run(FrameCall& c, bool measure, bool measureOnly) {
@@ -421,8 +443,8 @@ void KRepresentShell2::Run(FrameCall& c, bool measure, bool measureOnly) {
             break;
         }
         case Op::Record: {
-            // Drawn from the kept bytes themselves: the store's hints go in
-            // for the call and come out again (the kept bytes leave them out).
+            // Drawn from the kept bytes themselves, with the store's hints
+            // the call holds (the kept hint bytes are not part of the call).
             uint8_t* rec = m_Kept.bytes.data() + c.offset;
             const bool image = IsImageKind(c.kind);
             if (measureOnly && !IsImageKind(c.kind)) {
@@ -450,7 +472,6 @@ void KRepresentShell2::Run(FrameCall& c, bool measure, bool measureOnly) {
             if (image) {
                 std::memcpy(&c.nameId, rec + kHintAt, 4);
                 std::memcpy(&c.pos, rec + kHintAt + 4, 2);
-                std::memset(rec + kHintAt, 0, kHintEnd - kHintAt);
             }
             break;
         }
@@ -495,8 +516,7 @@ bool KRepresentShell2::Differences(std::vector<RECT>* dirty) {
     // Calls of pictures changed since the last frame draw anew.
     if (!m_Changed.empty())
         for (FrameCall& c : now)
-            if (c.op == Op::Record && IsImageKind(c.kind) &&
-                m_Changed.count(std::string(reinterpret_cast<const char*>(Bytes(m_Kept, c) + kNameAt))))
+            if (c.op == Op::Record && IsImageKind(c.kind) && m_Changed.count(c.nameId))
                 c.fresh = true;
     // Past this share of the canvas the frame is painted whole: the search
     // stops as soon as the rectangles already found reach it (a crowd on
