@@ -386,7 +386,10 @@ bool KRepresentShell2::BeginFrame(int clear, uint32_t rgb) {
 
 void KRepresentShell2::EndFrame() {
     m_Canvas.Changed(1);
+    // A frame painted without plans: none of the plans at hand is this
+    // frame's, and none may serve the next.
     if (!m_bTracking || !m_bInFrame) {
+        ++m_uPlanFrame;
         LetGoOfStore();
         m_Canvas.UpdateScreen();
         return;
@@ -394,12 +397,14 @@ void KRepresentShell2::EndFrame() {
     m_bInFrame = false;
     if (m_bDrawAtOnce) {
         m_bDrawAtOnce = false;
+        ++m_uPlanFrame;
         m_Canvas.UpdateScreen();
     } else {
         PaintKept();
     }
     LetGoOfStore();
     std::swap(m_Last, m_Kept);
+    m_Plans.swap(m_LastPlans);
     m_Kept.Clear();
     m_bLastWhole = true;
 }
@@ -511,6 +516,7 @@ KRepresentShell2::PlanResult KRepresentShell2::PlanImage(uint8_t* rec, int kind,
     std::memcpy(p->rgb, rec + 24, 3);
     p->palette = nullptr;
     p->screen = nullptr;
+    p->screenLater = false;
     p->pixels = nullptr;
     if (p->sprite) {
         const auto* hb = static_cast<const uint8_t*>(data);
@@ -544,6 +550,7 @@ KRepresentShell2::PlanResult KRepresentShell2::PlanImage(uint8_t* rec, int kind,
         // the screen pixels the store keeps, when it has them or room.
         const bool ownAlpha = (mode == 0 || mode == 4 || mode == DRAW_MODE_TINT) && (rec[27] >> 3) >= 31;
         if (ownAlpha) p->screen = m_Store.ScreenFrame(pos, frame, f, palette);
+        p->screenLater = ownAlpha && !p->screen;
     } else {
         const auto* pic = static_cast<const KImagePicture*>(data);
         p->width = pic->width;
@@ -589,7 +596,7 @@ void KRepresentShell2::DrawImages(int count, uint8_t* rec, int kind, bool single
     const auto held = HoldStore();  // once for the batch, not at every record
     // A kept call's plan holds while the store has moved nothing since it
     // was made in this frame's paint.
-    const uint64_t stamp = (uint64_t{m_uPlanFrame} << 32) | m_Store.Generation();
+    const uint64_t stamp = PlanStamp(m_uPlanFrame);
     if (kept && count == 1 && kept->stamp == stamp) {
         if (kept->result == PlanResult::Draw) DrawPlanned(*kept, batchClip);
         return;
@@ -598,6 +605,7 @@ void KRepresentShell2::DrawImages(int count, uint8_t* rec, int kind, bool single
     ImagePlan& p = kept && count == 1 ? *kept : local;
     for (int i = 0; i < count; ++i, rec += stride) {
         p.stamp = 0;
+        p.result = PlanResult::Skip;
         const PlanResult r = PlanImage(rec, kind, singlePlane, &p);
         // Made without moving the store (a picture loaded or frames swept
         // away while planning): kept for the call's next paint.

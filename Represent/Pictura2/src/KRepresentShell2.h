@@ -101,6 +101,9 @@ private:
         uint64_t stamp = 0;  // paint and store generation it holds for
         PlanResult result = PlanResult::Skip;
         bool sprite = false, part = false;
+        // Drawn in screen pixels the store had not made yet: planned again
+        // in the next frame (the store makes them at the second draw).
+        bool screenLater = false;
         uint8_t mode = 0, alpha = 0;
         uint8_t rgb[3] = {};
         int drawX = 0, drawY = 0, width = 0, height = 0;
@@ -146,6 +149,8 @@ private:
         bool measured = false;
         // A call repeated from the last frame: its place there.
         uint32_t repeatOf = UINT32_MAX;
+        // The same call of the last frame, found while comparing: its place.
+        uint32_t matchOf = UINT32_MAX;
         // A rich text's answer and the screen point it converted to.
         int answer = 0, answerX = 0, answerY = 0;
     };
@@ -217,8 +222,12 @@ private:
     std::unordered_set<uint32_t> m_Changed;  // ids of pictures changed since the last frame
     // The kept calls' plans (by place in the kept list) while a frame is
     // painted, and the number of that paint.
-    std::vector<ImagePlan> m_Plans;
+    // The last frame's plans (by place in the last list) serve the calls
+    // found the same in this one while the store has moved nothing since.
+    std::vector<ImagePlan> m_Plans, m_LastPlans;
     uint32_t m_uPlanFrame = 0;
+    uint64_t PlanStamp(uint32_t paint) const { return (uint64_t{paint} << 32) | m_Store.Generation(); }
+    ImagePlan* PlanOf(const FrameCall& c);
     bool m_bPlanning = false;
 
     KCanvas m_Canvas;

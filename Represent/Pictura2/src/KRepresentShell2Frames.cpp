@@ -211,6 +211,7 @@ bool KRepresentShell2::RepeatKeptCalls(uint32_t frame, int from, int to) {
     for (int i = from; i < to; ++i) {
         FrameCall c = m_Last.calls[size_t(i)];
         c.repeatOf = static_cast<uint32_t>(i);
+        c.matchOf = UINT32_MAX;
         const uint8_t* b = Bytes(m_Last, c);
         c.offset = static_cast<uint32_t>(m_Kept.bytes.size());
         m_Kept.bytes.insert(m_Kept.bytes.end(), b, b + c.size);
@@ -467,8 +468,7 @@ void KRepresentShell2::Run(FrameCall& c, bool measure, bool measureOnly) {
                 std::memcpy(rec + kHintAt, &c.nameId, 4);
                 std::memcpy(rec + kHintAt + 4, &c.pos, 2);
             }
-            ExecBatch(1, rec, c.kind, c.singlePlane,
-                      m_bPlanning && image ? &m_Plans[static_cast<size_t>(&c - m_Kept.calls.data())] : nullptr);
+            ExecBatch(1, rec, c.kind, c.singlePlane, m_bPlanning && image ? PlanOf(c) : nullptr);
             if (image) {
                 std::memcpy(&c.nameId, rec + kHintAt, 4);
                 std::memcpy(&c.pos, rec + kHintAt + 4, 2);
@@ -497,6 +497,19 @@ void KRepresentShell2::Run(FrameCall& c, bool measure, bool measureOnly) {
     }
     m_nOriginX = ox;
     m_nOriginY = oy;
+}
+
+KRepresentShell2::ImagePlan* KRepresentShell2::PlanOf(const FrameCall& c) {
+    ImagePlan* plan = &m_Plans[static_cast<size_t>(&c - m_Kept.calls.data())];
+    const uint64_t now = PlanStamp(m_uPlanFrame);
+    if (plan->stamp == now || c.matchOf >= m_LastPlans.size()) return plan;
+    // The same call's plan from the last frame's paint, the store unmoved.
+    const ImagePlan& last = m_LastPlans[c.matchOf];
+    if (last.stamp == PlanStamp(m_uPlanFrame - 1) && !last.screenLater) {
+        *plan = last;
+        plan->stamp = now;
+    }
+    return plan;
 }
 
 void KRepresentShell2::DrawKeptNow() {
@@ -551,6 +564,7 @@ bool KRepresentShell2::Differences(std::vector<RECT>* dirty) {
             (lastHash[i] == nowHash[j] && Same(last[i], now[j]))) {
             now[j].rect = last[i].rect;
             now[j].measured = last[i].measured;
+            now[j].matchOf = static_cast<uint32_t>(i);
             ++i, ++j;
             continue;
         }
