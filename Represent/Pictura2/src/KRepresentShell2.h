@@ -185,7 +185,7 @@ private:
     void DrawKeptNow();
     void ImageChanged(const char* name);
     void DrawnOutside();
-    void TakeInWholeTexts(std::vector<RECT>* dirty) const;
+    void TakeInWholeTexts(std::vector<RECT>* dirty);
     std::vector<uint16_t> CanvasCopy();
     void CheckAgainstWhole(const std::vector<uint16_t>& before);
     bool m_bCheck = false;
@@ -219,6 +219,9 @@ private:
     // The two frames' calls by hash while compared (kept for the next frame's tables).
     std::vector<uint64_t> m_ChainHash[2];
     std::vector<uint32_t> m_ChainFirst[2], m_ChainNext[2];
+    // Lists a comparison fills, kept from frame to frame.
+    std::vector<FrameCall*> m_Fresh;
+    std::vector<RECT> m_Dirty, m_DirtyOut;
     std::unordered_set<uint32_t> m_Changed;  // ids of pictures changed since the last frame
     // The kept calls' plans (by place in the kept list) while a frame is
     // painted, and the number of that paint.

@@ -201,6 +201,7 @@ bool KRepresentShell2::RepeatKeptCalls(uint32_t frame, int from, int to) {
         const FrameCall& c = m_Last.calls[size_t(i)];
         // Inline pictures may look different in this frame.
         if (c.fresh) return false;
+        if (i > from && c.offset != m_Last.calls[size_t(i) - 1].offset + m_Last.calls[size_t(i) - 1].size) return false;
         if (c.op == Op::PlainText) {
             PlainHead h;
             std::memcpy(&h, Bytes(m_Last, c), sizeof h);
@@ -208,13 +209,19 @@ bool KRepresentShell2::RepeatKeptCalls(uint32_t frame, int from, int to) {
         }
     }
     if (penKept) m_bWholeNext = true;
+    if (from == to) return true;
+    // A list keeps its calls' bytes one after another: the run's bytes
+    // come over in one piece and each call moves by the same amount.
+    const uint32_t first = m_Last.calls[size_t(from)].offset;
+    const FrameCall& end = m_Last.calls[size_t(to) - 1];
+    const uint32_t bytes = end.offset + end.size - first;
+    const int64_t shift = static_cast<int64_t>(m_Kept.bytes.size()) - int64_t{first};
+    m_Kept.bytes.insert(m_Kept.bytes.end(), m_Last.bytes.data() + first, m_Last.bytes.data() + first + bytes);
     for (int i = from; i < to; ++i) {
         FrameCall c = m_Last.calls[size_t(i)];
         c.repeatOf = static_cast<uint32_t>(i);
         c.matchOf = UINT32_MAX;
-        const uint8_t* b = Bytes(m_Last, c);
-        c.offset = static_cast<uint32_t>(m_Kept.bytes.size());
-        m_Kept.bytes.insert(m_Kept.bytes.end(), b, b + c.size);
+        c.offset = static_cast<uint32_t>(c.offset + shift);
         // A record's pixels are measured again unless the call is found in
         // the last frame (its picture may have changed since).
         if (c.op == Op::Record || c.op == Op::PlainText) {
@@ -525,7 +532,8 @@ void KRepresentShell2::DrawKeptNow() {
 bool KRepresentShell2::Differences(std::vector<RECT>* dirty) {
     std::vector<FrameCall>& last = m_Last.calls;
     std::vector<FrameCall>& now = m_Kept.calls;
-    std::vector<FrameCall*> fresh;  // calls of this frame to measure
+    std::vector<FrameCall*>& fresh = m_Fresh;  // calls of this frame to measure
+    fresh.clear();
     // Calls of pictures changed since the last frame draw anew.
     if (!m_Changed.empty())
         for (FrameCall& c : now)
@@ -626,7 +634,8 @@ void KRepresentShell2::PaintKept() {
     if (m_Plans.size() < m_Kept.calls.size()) m_Plans.resize(m_Kept.calls.size());
     ++m_uPlanFrame;
     m_bPlanning = true;
-    std::vector<RECT> dirty;
+    std::vector<RECT>& dirty = m_Dirty;
+    dirty.clear();
     const bool compared = !m_bWholeNext;
     const bool wholeFrame = !compared || !Differences(&dirty);
     m_bWholeNext = false;
@@ -669,7 +678,7 @@ void KRepresentShell2::PaintKept() {
     if (wholeFrame || !dirty.empty()) m_Canvas.UpdateScreen();
 }
 
-void KRepresentShell2::TakeInWholeTexts(std::vector<RECT>* dirty) const {
+void KRepresentShell2::TakeInWholeTexts(std::vector<RECT>* dirty) {
     // A line of text is drawn in one piece unless a side of it is cut, then
     // glyph by glyph: a rectangle that reaches into a text takes all of it
     // in (and rectangles that come to overlap become one).
@@ -678,7 +687,8 @@ void KRepresentShell2::TakeInWholeTexts(std::vector<RECT>* dirty) const {
     };
     for (bool grew = true; grew;) {
         grew = false;
-        std::vector<RECT> out;
+        std::vector<RECT>& out = m_DirtyOut;
+        out.clear();
         for (RECT d : *dirty) {
             for (const FrameCall& c : m_Kept.calls)
                 if ((c.op == Op::PlainText || c.op == Op::RichText) && Meet(c.rect, d) && !contains(d, c.rect)) {
