@@ -115,6 +115,7 @@ int KImageStore::Search(uint32_t id, int hint) const {
 }
 
 bool KImageStore::Grow() {
+    Moved();
     if (capacity_ >= kMaxEntries) return false;
     const int want = std::min(capacity_ + kGrowStep, kMaxEntries);
     try {
@@ -129,16 +130,19 @@ bool KImageStore::Grow() {
 
 // Both arrays have room for capacity_ entries (Grow), so these do not throw.
 void KImageStore::InsertEntry(int at, Entry&& e) {
+    Moved();
     ids_.insert(ids_.begin() + at, e.id);
     entries_.insert(entries_.begin() + at, std::move(e));
 }
 
 void KImageStore::EraseEntry(int at) {
+    Moved();
     ids_.erase(ids_.begin() + at);
     entries_.erase(entries_.begin() + at);
 }
 
 void KImageStore::Load(Entry& e, const char* name) {
+    Moved();
     if (e.type == IMAGE_TYPE_BITMAP16) {
         e.data = get_jpg_image(name, 0xFFFFFFFFu);
         return;
@@ -300,6 +304,7 @@ void KImageStore::Purge() {
     // Unknown figures count as ample memory.
     if ((!known || m.availablePhysical > (m.totalPhysical >> 5)) && entries_.size() < 1024) return;
     std::lock_guard<std::recursive_mutex> g(lock_);
+    Moved();
     std::vector<Entry> kept;
     kept.reserve(static_cast<size_t>(capacity_));
     ids_.clear();
@@ -321,11 +326,13 @@ void KImageStore::Purge() {
 }
 
 void KImageStore::FreePalettes(uint32_t id) {
+    Moved();
     tinted_.erase(id);
     shifted_.erase(id);
 }
 
 void KImageStore::FreeEntry(Entry& e, int frame) {
+    Moved();
     if (!e.data) return;
     // The frames in screen pixels go with any frame or palette of the sprite.
     DropScreen(e);
@@ -392,6 +399,7 @@ void KImageStore::Destroy(const char* name) {
 }
 
 void KImageStore::DestroyAll() {
+    Moved();
     std::lock_guard<std::recursive_mutex> g(lock_);
     tinted_.clear();
     shifted_.clear();
@@ -519,6 +527,7 @@ bool KImageStore::MakeSurface(const char* name, uint32_t* idCache, int16_t* posC
     Entry& e = entries_[static_cast<size_t>(r)];
     if (e.type != IMAGE_TYPE_BITMAP16 || !e.programMade || !e.data) return false;
     if (!e.surface && g_pDirectDraw) {
+        Moved();
         const auto* p = static_cast<const KImagePicture*>(e.data);
         e.surface.reset(g_pDirectDraw->CreateSurface(p->width, p->height));
     }
@@ -578,6 +587,7 @@ int KImageStore::DecodedFrames(uint32_t id) const {
 }
 
 void KImageStore::DropScreen(Entry& e) {
+    Moved();
     screenBytes_ -= e.screen.size() * sizeof(e.screen[0]);
     for (KeptFrame& head : e.screen)
         for (KeptFrame* s = &head; s; s = s->next.get()) screenBytes_ -= s->bytes;
@@ -585,6 +595,7 @@ void KImageStore::DropScreen(Entry& e) {
 }
 
 void KImageStore::SweepScreen() {
+    Moved();
     sinceSweep_ = 0;
     for (Entry& e : entries_) {
         bool kept = false;
@@ -687,6 +698,7 @@ const void* KImageStore::ScreenFrame(int pos, int frame, const KFrameRef& f, con
 }
 
 void KImageStore::SetScreenLimit(size_t bytes, int sweepAfter) {
+    Moved();
     std::lock_guard<std::recursive_mutex> g(lock_);
     screenLimit_ = bytes;
     sweepAfter_ = sweepAfter;

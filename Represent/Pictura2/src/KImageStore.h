@@ -96,6 +96,10 @@ public:
     const void* ScreenFrame(int pos, int frame, const KFrameRef& f, const uint16_t* palette);
     void SetScreenLimit(size_t bytes, int sweepAfter = kSweepAfter);
     size_t ScreenBytes() const { return screenBytes_; }
+    // Moves on whenever something the store handed out (a picture, a
+    // frame's runs, a palette, a frame in screen pixels) may have been freed
+    // or moved: what a caller kept from a fetch holds while it stays put.
+    uint32_t Generation() const { return generation_; }
     int Query() const { return 0; }
 
     // ImageNameId of the name read within maxLen bytes, through a memo of
@@ -163,6 +167,7 @@ private:
     void DropScreen(Entry& e);
     void SweepScreen();
 
+    void Moved() { ++generation_; }
     void InsertEntry(int at, Entry&& e);
     void EraseEntry(int at);
 
@@ -185,6 +190,7 @@ private:
     std::map<uint32_t, std::map<uint32_t, std::vector<uint16_t>>> tinted_;
     std::map<uint32_t, std::map<uint32_t, std::vector<uint16_t>>> shifted_;
     size_t screenBytes_ = 0;
+    uint32_t generation_ = 1;
     size_t screenLimit_ = kScreenBytes;
     int sweepAfter_ = kSweepAfter;
     int sinceSweep_ = 0;

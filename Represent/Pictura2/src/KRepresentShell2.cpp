@@ -386,7 +386,10 @@ bool KRepresentShell2::BeginFrame(int clear, uint32_t rgb) {
 
 void KRepresentShell2::EndFrame() {
     m_Canvas.Changed(1);
+    // A frame painted without plans: none of the plans at hand is this
+    // frame's, and none may serve the next.
     if (!m_bTracking || !m_bInFrame) {
+        ++m_uPlanFrame;
         LetGoOfStore();
         m_Canvas.UpdateScreen();
         return;
@@ -394,12 +397,14 @@ void KRepresentShell2::EndFrame() {
     m_bInFrame = false;
     if (m_bDrawAtOnce) {
         m_bDrawAtOnce = false;
+        ++m_uPlanFrame;
         m_Canvas.UpdateScreen();
     } else {
         PaintKept();
     }
     LetGoOfStore();
     std::swap(m_Last, m_Kept);
+    m_Plans.swap(m_LastPlans);
     m_Kept.Clear();
     m_bLastWhole = true;
 }
@@ -411,7 +416,7 @@ bool KRepresentShell2::SaveScreenshot(const char* path, int asJpeg, uint32_t qua
 // ---------------------------------------------------------------------------
 // Batched drawing
 
-void KRepresentShell2::ExecBatch(int count, uint8_t* rec, int kind, int singlePlane) {
+void KRepresentShell2::ExecBatch(int count, uint8_t* rec, int kind, int singlePlane, ImagePlan* plan) {
     switch (kind) {
         case DRAW_KIND_POINTS:
             for (int i = 0; i < count; ++i, rec += sizeof(KDrawPoint)) {
@@ -450,7 +455,7 @@ void KRepresentShell2::ExecBatch(int count, uint8_t* rec, int kind, int singlePl
         case DRAW_KIND_IMAGES:
         case DRAW_KIND_IMAGE_PARTS:
         case DRAW_KIND_IMAGE_PARTS_EX:
-            DrawImages(count, rec, kind, singlePlane != 0);
+            DrawImages(count, rec, kind, singlePlane != 0, plan);
             break;
         case DRAW_KIND_SURFACES:
             if (singlePlane) DrawSurfaces(count, rec);
@@ -485,89 +490,129 @@ void KRepresentShell2::DrawSpriteFrame(const KFrameRef& f, int x, int y, int mod
     }
 }
 
-void KRepresentShell2::DrawImages(int count, uint8_t* rec, int kind, bool singlePlane) {
+KRepresentShell2::PlanResult KRepresentShell2::PlanImage(uint8_t* rec, int kind, bool singlePlane, ImagePlan* p) {
+    const bool part = kind != DRAW_KIND_IMAGES;
+    const int mode = rec[28];
+    const int flags = rec[29];
+    int type = Load<int16_t>(rec + 30);
+    if (kind == DRAW_KIND_IMAGE_PARTS_EX) type = IMAGE_TYPE_SPRITE;
+    if (type != IMAGE_TYPE_BITMAP16 && type != IMAGE_TYPE_SPRITE) return PlanResult::Skip;
+    uint32_t id = Load<uint32_t>(rec + 160);
+    int16_t pos = Load<int16_t>(rec + 164);
+    const int frame = Load<int16_t>(rec + 166);
+    KFrameRef f;
+    void* data = m_Store.FetchHeld(RecordNameField(rec), &id, &pos, type == IMAGE_TYPE_SPRITE ? frame : 0, type, &f,
+                                   nullptr, kRecordNameBytes);
+    Put<uint32_t>(rec + 160, id);
+    Put<int16_t>(rec + 164, pos);
+    if (!data) return kind == DRAW_KIND_IMAGE_PARTS_EX ? PlanResult::Stop : PlanResult::Skip;
+    if (type == IMAGE_TYPE_SPRITE && (mode == 3 || mode > 6 || (part && mode == DRAW_MODE_MIX))) return PlanResult::Skip;
+    int x = Load<int32_t>(rec), y = Load<int32_t>(rec + 4);
+    if (!singlePlane) ToScreen(x, y, Load<int32_t>(rec + 8));
+    p->sprite = type == IMAGE_TYPE_SPRITE;
+    p->part = part;
+    p->mode = static_cast<uint8_t>(mode);
+    p->alpha = rec[27];
+    std::memcpy(p->rgb, rec + 24, 3);
+    p->palette = nullptr;
+    p->screen = nullptr;
+    p->screenLater = false;
+    p->pixels = nullptr;
+    if (p->sprite) {
+        const auto* hb = static_cast<const uint8_t*>(data);
+        const int cx = Load<uint16_t>(hb + 8), cy = Load<uint16_t>(hb + 10), sw = Load<uint16_t>(hb + 4);
+        if ((flags & DRAW_FLAG_CENTRED) && kind != DRAW_KIND_IMAGE_PARTS_EX) {
+            if (cx || cy) {
+                x -= cx;
+                y -= cy;
+            } else if (!part && sw > 160) {
+                x -= 160;
+                y -= 192;
+            }
+        }
+        if (!(flags & DRAW_FLAG_RAW_POINT)) {
+            x += f.offsetX;
+            y += f.offsetY;
+        }
+        const uint16_t* palette = m_Store.OwnPalette(pos);
+        const uint32_t shift = Load<uint32_t>(rec + 168);
+        if (mode == DRAW_MODE_TINT) {
+            if (const uint16_t* t = m_Store.TintedPalette(pos, Load<uint32_t>(rec + 24))) palette = t;
+        } else if (!part && (mode == 0 || mode == 4 || mode == DRAW_MODE_MIX) && shift != 0 && shift != 0xFFFFFFFFu) {
+            if (const uint16_t* t = m_Store.ShiftedPalette(pos, shift)) palette = t;
+        }
+        if (!palette) return PlanResult::Skip;
+        p->palette = palette;
+        p->runs = f.runs;
+        p->width = f.width;
+        p->height = f.height;
+        // Drawn through the frame's own alpha alone, a frame is drawn in
+        // the screen pixels the store keeps, when it has them or room.
+        const bool ownAlpha = (mode == 0 || mode == 4 || mode == DRAW_MODE_TINT) && (rec[27] >> 3) >= 31;
+        if (ownAlpha) p->screen = m_Store.ScreenFrame(pos, frame, f, palette);
+        p->screenLater = ownAlpha && !p->screen;
+    } else {
+        const auto* pic = static_cast<const KImagePicture*>(data);
+        p->width = pic->width;
+        p->height = pic->height;
+        p->pixels = pic->pixels;
+    }
+    p->drawX = x;
+    p->drawY = y;
+    if (part) {
+        const int left = Load<int32_t>(rec + 172), top = Load<int32_t>(rec + 176);
+        const int right = Load<int32_t>(rec + 180), bottom = Load<int32_t>(rec + 184);
+        p->drawX = x - left;
+        p->drawY = y - top;
+        p->partRect = RECT{x, y, x - left + right, y - top + bottom};
+    }
+    return PlanResult::Draw;
+}
+
+void KRepresentShell2::DrawPlanned(const ImagePlan& p, const RECT& batchClip) {
+    if (p.part) {
+        const RECT clip = Intersect(batchClip, p.partRect);
+        if (clip.right <= clip.left || clip.bottom <= clip.top) return;
+        m_Canvas.SetClipRect(&clip);
+    }
+    if (p.sprite) {
+        KFrameRef f;
+        f.runs = p.runs;
+        f.width = p.width;
+        f.height = p.height;
+        DrawSpriteFrame(f, p.drawX, p.drawY, p.mode, p.palette, p.screen, p.alpha, p.rgb);
+    } else {
+        m_Canvas.DrawBitmap16(p.drawX, p.drawY, p.width, p.height, p.pixels);
+    }
+    if (p.part) m_Canvas.SetClipRect(&batchClip);
+}
+
+void KRepresentShell2::DrawImages(int count, uint8_t* rec, int kind, bool singlePlane, ImagePlan* kept) {
     const size_t stride = kind == DRAW_KIND_IMAGES       ? sizeof(KDrawImage)
                           : kind == DRAW_KIND_IMAGE_PARTS ? sizeof(KDrawImagePart)
                                                           : sizeof(KDrawImagePartEx);
-    const bool part = kind != DRAW_KIND_IMAGES;
     RECT batchClip;
     m_Canvas.GetClipRect(&batchClip);
     const auto held = HoldStore();  // once for the batch, not at every record
+    // A kept call's plan holds while the store has moved nothing since it
+    // was made in this frame's paint.
+    const uint64_t stamp = PlanStamp(m_uPlanFrame);
+    if (kept && count == 1 && kept->stamp == stamp) {
+        if (kept->result == PlanResult::Draw) DrawPlanned(*kept, batchClip);
+        return;
+    }
+    ImagePlan local;
+    ImagePlan& p = kept && count == 1 ? *kept : local;
     for (int i = 0; i < count; ++i, rec += stride) {
-        const int mode = rec[28];
-        const int flags = rec[29];
-        int type = Load<int16_t>(rec + 30);
-        if (kind == DRAW_KIND_IMAGE_PARTS_EX) type = IMAGE_TYPE_SPRITE;
-        if (type != IMAGE_TYPE_BITMAP16 && type != IMAGE_TYPE_SPRITE) continue;
-        uint32_t id = Load<uint32_t>(rec + 160);
-        int16_t pos = Load<int16_t>(rec + 164);
-        const int frame = Load<int16_t>(rec + 166);
-        KFrameRef f;
-        void* data = m_Store.FetchHeld(RecordNameField(rec), &id, &pos, type == IMAGE_TYPE_SPRITE ? frame : 0, type,
-                                       &f, nullptr, kRecordNameBytes);
-        Put<uint32_t>(rec + 160, id);
-        Put<int16_t>(rec + 164, pos);
-        if (!data) {
-            if (kind == DRAW_KIND_IMAGE_PARTS_EX) break;
-            continue;
-        }
-        if (type == IMAGE_TYPE_SPRITE && (mode == 3 || mode > 6 || (part && mode == DRAW_MODE_MIX))) continue;
-        int x = Load<int32_t>(rec), y = Load<int32_t>(rec + 4);
-        if (!singlePlane) ToScreen(x, y, Load<int32_t>(rec + 8));
-        int w = 0, h = 0;
-        const uint16_t* palette = nullptr;
-        if (type == IMAGE_TYPE_SPRITE) {
-            const auto* hb = static_cast<const uint8_t*>(data);
-            const int cx = Load<uint16_t>(hb + 8), cy = Load<uint16_t>(hb + 10), sw = Load<uint16_t>(hb + 4);
-            if ((flags & DRAW_FLAG_CENTRED) && kind != DRAW_KIND_IMAGE_PARTS_EX) {
-                if (cx || cy) {
-                    x -= cx;
-                    y -= cy;
-                } else if (!part && sw > 160) {
-                    x -= 160;
-                    y -= 192;
-                }
-            }
-            if (!(flags & DRAW_FLAG_RAW_POINT)) {
-                x += f.offsetX;
-                y += f.offsetY;
-            }
-            w = f.width;
-            h = f.height;
-            palette = m_Store.OwnPalette(pos);
-            const uint32_t shift = Load<uint32_t>(rec + 168);
-            if (mode == DRAW_MODE_TINT) {
-                if (const uint16_t* t = m_Store.TintedPalette(pos, Load<uint32_t>(rec + 24))) palette = t;
-            } else if (!part && (mode == 0 || mode == 4 || mode == DRAW_MODE_MIX) && shift != 0 &&
-                       shift != 0xFFFFFFFFu) {
-                if (const uint16_t* t = m_Store.ShiftedPalette(pos, shift)) palette = t;
-            }
-            if (!palette) continue;
-        } else {
-            const auto* pic = static_cast<const KImagePicture*>(data);
-            w = pic->width;
-            h = pic->height;
-        }
-        int drawX = x, drawY = y;
-        if (part) {
-            const int left = Load<int32_t>(rec + 172), top = Load<int32_t>(rec + 176);
-            const int right = Load<int32_t>(rec + 180), bottom = Load<int32_t>(rec + 184);
-            drawX = x - left;
-            drawY = y - top;
-            const RECT clip = Intersect(batchClip, RECT{x, y, x - left + right, y - top + bottom});
-            if (clip.right <= clip.left || clip.bottom <= clip.top) continue;
-            m_Canvas.SetClipRect(&clip);
-        }
-        if (type == IMAGE_TYPE_SPRITE) {
-            // Drawn through the frame's own alpha alone, a frame is drawn in
-            // the screen pixels the store keeps, when it has them or room.
-            const bool ownAlpha = (mode == 0 || mode == 4 || mode == DRAW_MODE_TINT) && (rec[27] >> 3) >= 31;
-            const void* screen = ownAlpha ? m_Store.ScreenFrame(pos, frame, f, palette) : nullptr;
-            DrawSpriteFrame(f, drawX, drawY, mode, palette, screen, rec[27], rec + 24);
-        } else {
-            m_Canvas.DrawBitmap16(drawX, drawY, w, h, static_cast<const KImagePicture*>(data)->pixels);
-        }
-        if (part) m_Canvas.SetClipRect(&batchClip);
+        p.stamp = 0;
+        p.result = PlanResult::Skip;
+        const PlanResult r = PlanImage(rec, kind, singlePlane, &p);
+        // Made without moving the store (a picture loaded or frames swept
+        // away while planning): kept for the call's next paint.
+        p.result = r;
+        if (&p == kept && m_Store.Generation() == static_cast<uint32_t>(stamp)) p.stamp = stamp;
+        if (r == PlanResult::Stop) break;
+        if (r == PlanResult::Draw) DrawPlanned(p, batchClip);
     }
     m_Canvas.SetClipRect(&batchClip);
 }

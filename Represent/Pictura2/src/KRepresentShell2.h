@@ -91,7 +91,33 @@ private:
         iFont* font = nullptr;
     };
     void ToScreen(int& x, int& y, int z) const;
-    void DrawImages(int count, uint8_t* records, int kind, bool singlePlane);
+    // What drawing an image record takes, looked up once: the picture or
+    // frame, its palette and screen pixels, where it goes.  A kept call's
+    // plan is made at its first paint in a frame and serves the frame's
+    // other paints of it (one for each rectangle it reaches) while the image
+    // store moves nothing.
+    enum class PlanResult : uint8_t { Skip, Draw, Stop };
+    struct ImagePlan {
+        uint64_t stamp = 0;  // paint and store generation it holds for
+        PlanResult result = PlanResult::Skip;
+        bool sprite = false, part = false;
+        // Drawn in screen pixels the store had not made yet: planned again
+        // in the next frame (the store makes them at the second draw).
+        bool screenLater = false;
+        uint8_t mode = 0, alpha = 0;
+        uint8_t rgb[3] = {};
+        int drawX = 0, drawY = 0, width = 0, height = 0;
+        RECT partRect{0, 0, 0, 0};
+        const uint8_t* runs = nullptr;
+        const uint16_t* palette = nullptr;
+        const void* screen = nullptr;
+        const uint16_t* pixels = nullptr;
+    };
+    PlanResult PlanImage(uint8_t* record, int kind, bool singlePlane, ImagePlan* plan);
+    void DrawPlanned(const ImagePlan& plan, const RECT& batchClip);
+    // kept: the plan of a kept call of one record, used when it holds and
+    // made when it does not.
+    void DrawImages(int count, uint8_t* records, int kind, bool singlePlane, ImagePlan* kept);
     void DrawSurfaces(int count, uint8_t* records);
     // screen: the frame in screen pixels for palette (KImageStore::ScreenFrame), or null.
     void DrawSpriteFrame(const KFrameRef& f, int x, int y, int mode, const uint16_t* palette, const void* screen,
@@ -101,7 +127,7 @@ private:
 
     // What the world library and the windows ask for, drawn at once (also
     // while a kept frame is painted).
-    void ExecBatch(int count, uint8_t* records, int kind, int singlePlane);
+    void ExecBatch(int count, uint8_t* records, int kind, int singlePlane, ImagePlan* plan = nullptr);
     void ExecPlainText(int fontId, const char* text, int length, int x, int y, uint32_t color, int lineWidth,
                        int z, uint32_t borderColor);
 
@@ -123,6 +149,8 @@ private:
         bool measured = false;
         // A call repeated from the last frame: its place there.
         uint32_t repeatOf = UINT32_MAX;
+        // The same call of the last frame, found while comparing: its place.
+        uint32_t matchOf = UINT32_MAX;
         // A rich text's answer and the screen point it converted to.
         int answer = 0, answerX = 0, answerY = 0;
     };
@@ -157,7 +185,7 @@ private:
     void DrawKeptNow();
     void ImageChanged(const char* name);
     void DrawnOutside();
-    void TakeInWholeTexts(std::vector<RECT>* dirty) const;
+    void TakeInWholeTexts(std::vector<RECT>* dirty);
     std::vector<uint16_t> CanvasCopy();
     void CheckAgainstWhole(const std::vector<uint16_t>& before);
     bool m_bCheck = false;
@@ -191,7 +219,19 @@ private:
     // The two frames' calls by hash while compared (kept for the next frame's tables).
     std::vector<uint64_t> m_ChainHash[2];
     std::vector<uint32_t> m_ChainFirst[2], m_ChainNext[2];
-    std::unordered_set<std::string> m_Changed;
+    // Lists a comparison fills, kept from frame to frame.
+    std::vector<FrameCall*> m_Fresh;
+    std::vector<RECT> m_Dirty, m_DirtyOut;
+    std::unordered_set<uint32_t> m_Changed;  // ids of pictures changed since the last frame
+    // The kept calls' plans (by place in the kept list) while a frame is
+    // painted, and the number of that paint.
+    // The last frame's plans (by place in the last list) serve the calls
+    // found the same in this one while the store has moved nothing since.
+    std::vector<ImagePlan> m_Plans, m_LastPlans;
+    uint32_t m_uPlanFrame = 0;
+    uint64_t PlanStamp(uint32_t paint) const { return (uint64_t{paint} << 32) | m_Store.Generation(); }
+    ImagePlan* PlanOf(const FrameCall& c);
+    bool m_bPlanning = false;
 
     KCanvas m_Canvas;
     KDirectDraw m_Display;

@@ -28,7 +28,7 @@ constexpr size_t kHintAt = 160, kHintEnd = 166;
 constexpr size_t kNameAt = 32, kNameBytes = 128;
 // Bytes the shell never reads (the extended part record's tail).
 constexpr size_t kExtraAt = sizeof(KDrawImagePart);
-static_assert(kExtraAt > kHintAt && sizeof(KDrawImage) > kHintAt);
+static_assert(kExtraAt > kHintEnd && sizeof(KDrawImage) >= kHintEnd);
 
 // A quick first check before the bytes are compared: eight bytes at a step,
 // each word multiplied into its own lane so that the steps do not wait on
@@ -46,7 +46,22 @@ uint64_t Hash(const uint8_t* p, size_t n) {
         a ^= a >> 29;
         b ^= b >> 31;
     }
-    for (; i < n; ++i) a = (a ^ p[i]) * 0x100000001B3ull;
+    // The last bytes in one or two reads (that may overlap those before).
+    const size_t rest = n - i;
+    if (rest >= 8) {
+        uint64_t x, y;
+        std::memcpy(&x, p + i, 8);
+        std::memcpy(&y, p + n - 8, 8);
+        a = (a ^ x) * kMul;
+        b = (b ^ y) * kMul;
+    } else if (rest >= 4) {
+        uint32_t x, y;
+        std::memcpy(&x, p + i, 4);
+        std::memcpy(&y, p + n - 4, 4);
+        a = (a ^ (uint64_t{x} | (uint64_t{y} << 32))) * kMul;
+    } else if (rest > 0) {
+        a = (a ^ (uint64_t{p[i]} | (uint64_t{p[i + rest / 2]} << 8) | (uint64_t{p[n - 1]} << 16))) * kMul;
+    }
     uint64_t h = (a ^ (b * 0xC2B2AE3D27D4EB4Full)) * kMul;
     return h ^ (h >> 32);
 }
@@ -115,10 +130,12 @@ public:
     void Build(const std::vector<uint64_t>& hashes) {
         size_t cap = 16;
         while (cap < 2 * hashes.size()) cap <<= 1;
-        hash_.assign(cap, 0);
+        // A slot's hash is read only while it holds a call, and every call's
+        // link is written below: only the slots are cleared.
+        if (hash_.size() < cap) hash_.resize(cap);
         first_.assign(cap, kNone);
         mask_ = cap - 1;
-        next_.assign(hashes.size(), kNone);
+        if (next_.size() < hashes.size()) next_.resize(hashes.size());
         // From the end, so that each hash's slot ends at its first call.
         for (size_t k = hashes.size(); k-- > 0;) {
             const size_t p = Probe(hashes[k]);
@@ -184,6 +201,7 @@ bool KRepresentShell2::RepeatKeptCalls(uint32_t frame, int from, int to) {
         const FrameCall& c = m_Last.calls[size_t(i)];
         // Inline pictures may look different in this frame.
         if (c.fresh) return false;
+        if (i > from && c.offset != m_Last.calls[size_t(i) - 1].offset + m_Last.calls[size_t(i) - 1].size) return false;
         if (c.op == Op::PlainText) {
             PlainHead h;
             std::memcpy(&h, Bytes(m_Last, c), sizeof h);
@@ -191,12 +209,19 @@ bool KRepresentShell2::RepeatKeptCalls(uint32_t frame, int from, int to) {
         }
     }
     if (penKept) m_bWholeNext = true;
+    if (from == to) return true;
+    // A list keeps its calls' bytes one after another: the run's bytes
+    // come over in one piece and each call moves by the same amount.
+    const uint32_t first = m_Last.calls[size_t(from)].offset;
+    const FrameCall& end = m_Last.calls[size_t(to) - 1];
+    const uint32_t bytes = end.offset + end.size - first;
+    const int64_t shift = static_cast<int64_t>(m_Kept.bytes.size()) - int64_t{first};
+    m_Kept.bytes.insert(m_Kept.bytes.end(), m_Last.bytes.data() + first, m_Last.bytes.data() + first + bytes);
     for (int i = from; i < to; ++i) {
         FrameCall c = m_Last.calls[size_t(i)];
         c.repeatOf = static_cast<uint32_t>(i);
-        const uint8_t* b = Bytes(m_Last, c);
-        c.offset = static_cast<uint32_t>(m_Kept.bytes.size());
-        m_Kept.bytes.insert(m_Kept.bytes.end(), b, b + c.size);
+        c.matchOf = UINT32_MAX;
+        c.offset = static_cast<uint32_t>(c.offset + shift);
         // A record's pixels are measured again unless the call is found in
         // the last frame (its picture may have changed since).
         if (c.op == Op::Record || c.op == Op::PlainText) {
@@ -214,7 +239,7 @@ void KRepresentShell2::DrawnOutside() {
 }
 
 void KRepresentShell2::ImageChanged(const char* name) {
-    if (m_bTracking && name) m_Changed.emplace(name, strnlen(name, kNameBytes));
+    if (m_bTracking && name) m_Changed.insert(ImageNameId(name, kNameBytes));
 }
 
 KRepresentShell2::FrameCall& KRepresentShell2::Keep(Op op, const void* bytes, size_t size, bool world) {
@@ -250,23 +275,19 @@ void KRepresentShell2::Kept(FrameCall& c) {
 
 void KRepresentShell2::KeepRecord(const uint8_t* record, size_t size, int kind, int singlePlane, uint32_t id,
                                   int16_t pos) {
-    // Kept straight into the frame's bytes, the parts that are not the
-    // call's own cleared there.
+    // Kept straight into the frame's bytes.
     const size_t at = m_Kept.bytes.size();
     m_Kept.bytes.insert(m_Kept.bytes.end(), record, record + size);
-    uint8_t* copy = m_Kept.bytes.data() + at;
+    // Hashed from the caller's bytes: the copy's are still on their way.
+    const uint8_t* copy = record;
     uint64_t hash = 0;
     if (IsImageKind(kind)) {
-        std::memset(copy + kHintAt, 0, kHintEnd - kHintAt);
-        // A name is read up to its end: what follows it in the field is not
-        // part of the call.
-        const size_t n = strnlen(reinterpret_cast<const char*>(copy + kNameAt), kNameBytes);
-        std::memset(copy + kNameAt + n, 0, kNameBytes - n);
-        if (size > kExtraAt) std::memset(copy + kExtraAt, 0, size - kExtraAt);
-        // The bytes cleared above are the same in every record with a name
-        // of this length: the quick check leaves them out.
+        // An image record is its picture's id (the store knows pictures by
+        // it, whatever the name's case or what follows its end in the field)
+        // and the bytes around the name and the store's hints.
         const size_t end = std::min(size, kExtraAt);
-        hash = Hash(copy, kNameAt + n) ^ (Hash(copy + kHintAt, end - kHintAt) * 0xC2B2AE3D27D4EB4Full);
+        hash = Hash(copy, kNameAt) ^ (Hash(copy + kHintEnd, end - kHintEnd) * 0xC2B2AE3D27D4EB4Full) ^
+               (uint64_t{id} * 0x9E3779B97F4A7C15ull);
     } else {
         hash = Hash(copy, size);
     }
@@ -402,9 +423,18 @@ int KRepresentShell2::DrawRichText(int fontId, KRichTextParam* param, const char
 }
 
 bool KRepresentShell2::Same(const FrameCall& a, const FrameCall& b) const {
-    return !a.fresh && !b.fresh && a.hash == b.hash && a.op == b.op && a.kind == b.kind &&
-           a.singlePlane == b.singlePlane && a.size == b.size && a.originX == b.originX && a.originY == b.originY &&
-           std::memcmp(Bytes(m_Last, a), Bytes(m_Kept, b), a.size) == 0;
+    if (a.fresh || b.fresh || a.hash != b.hash || a.op != b.op || a.kind != b.kind || a.singlePlane != b.singlePlane ||
+        a.size != b.size || a.originX != b.originX || a.originY != b.originY)
+        return false;
+    const uint8_t* pa = Bytes(m_Last, a);
+    const uint8_t* pb = Bytes(m_Kept, b);
+    if (a.op == Op::Record && IsImageKind(a.kind)) {
+        // As kept: the picture's id, not its name's bytes.
+        const size_t end = std::min<size_t>(a.size, kExtraAt);
+        return a.nameId == b.nameId && std::memcmp(pa, pb, kNameAt) == 0 &&
+               std::memcmp(pa + kHintEnd, pb + kHintEnd, end - kHintEnd) == 0;
+    }
+    return std::memcmp(pa, pb, a.size) == 0;
 }
 
 void KRepresentShell2::Run(FrameCall& c, bool measure, bool measureOnly) {
@@ -421,8 +451,8 @@ void KRepresentShell2::Run(FrameCall& c, bool measure, bool measureOnly) {
             break;
         }
         case Op::Record: {
-            // Drawn from the kept bytes themselves: the store's hints go in
-            // for the call and come out again (the kept bytes leave them out).
+            // Drawn from the kept bytes themselves, with the store's hints
+            // the call holds (the kept hint bytes are not part of the call).
             uint8_t* rec = m_Kept.bytes.data() + c.offset;
             const bool image = IsImageKind(c.kind);
             if (measureOnly && !IsImageKind(c.kind)) {
@@ -445,11 +475,10 @@ void KRepresentShell2::Run(FrameCall& c, bool measure, bool measureOnly) {
                 std::memcpy(rec + kHintAt, &c.nameId, 4);
                 std::memcpy(rec + kHintAt + 4, &c.pos, 2);
             }
-            ExecBatch(1, rec, c.kind, c.singlePlane);
+            ExecBatch(1, rec, c.kind, c.singlePlane, m_bPlanning && image ? PlanOf(c) : nullptr);
             if (image) {
                 std::memcpy(&c.nameId, rec + kHintAt, 4);
                 std::memcpy(&c.pos, rec + kHintAt + 4, 2);
-                std::memset(rec + kHintAt, 0, kHintEnd - kHintAt);
             }
             break;
         }
@@ -477,6 +506,19 @@ void KRepresentShell2::Run(FrameCall& c, bool measure, bool measureOnly) {
     m_nOriginY = oy;
 }
 
+KRepresentShell2::ImagePlan* KRepresentShell2::PlanOf(const FrameCall& c) {
+    ImagePlan* plan = &m_Plans[static_cast<size_t>(&c - m_Kept.calls.data())];
+    const uint64_t now = PlanStamp(m_uPlanFrame);
+    if (plan->stamp == now || c.matchOf >= m_LastPlans.size()) return plan;
+    // The same call's plan from the last frame's paint, the store unmoved.
+    const ImagePlan& last = m_LastPlans[c.matchOf];
+    if (last.stamp == PlanStamp(m_uPlanFrame - 1) && !last.screenLater) {
+        *plan = last;
+        plan->stamp = now;
+    }
+    return plan;
+}
+
 void KRepresentShell2::DrawKeptNow() {
     ++m_nDrawing;
     for (FrameCall& c : m_Kept.calls) {
@@ -490,12 +532,12 @@ void KRepresentShell2::DrawKeptNow() {
 bool KRepresentShell2::Differences(std::vector<RECT>* dirty) {
     std::vector<FrameCall>& last = m_Last.calls;
     std::vector<FrameCall>& now = m_Kept.calls;
-    std::vector<FrameCall*> fresh;  // calls of this frame to measure
+    std::vector<FrameCall*>& fresh = m_Fresh;  // calls of this frame to measure
+    fresh.clear();
     // Calls of pictures changed since the last frame draw anew.
     if (!m_Changed.empty())
         for (FrameCall& c : now)
-            if (c.op == Op::Record && IsImageKind(c.kind) &&
-                m_Changed.count(std::string(reinterpret_cast<const char*>(Bytes(m_Kept, c) + kNameAt))))
+            if (c.op == Op::Record && IsImageKind(c.kind) && m_Changed.count(c.nameId))
                 c.fresh = true;
     // Past this share of the canvas the frame is painted whole: the search
     // stops as soon as the rectangles already found reach it (a crowd on
@@ -530,6 +572,7 @@ bool KRepresentShell2::Differences(std::vector<RECT>* dirty) {
             (lastHash[i] == nowHash[j] && Same(last[i], now[j]))) {
             now[j].rect = last[i].rect;
             now[j].measured = last[i].measured;
+            now[j].matchOf = static_cast<uint32_t>(i);
             ++i, ++j;
             continue;
         }
@@ -588,7 +631,11 @@ void KRepresentShell2::PaintKept() {
     // The store's lock once for the frame (the new calls measured, then the
     // frame painted), not at every record.
     const auto held = HoldStore();
-    std::vector<RECT> dirty;
+    if (m_Plans.size() < m_Kept.calls.size()) m_Plans.resize(m_Kept.calls.size());
+    ++m_uPlanFrame;
+    m_bPlanning = true;
+    std::vector<RECT>& dirty = m_Dirty;
+    dirty.clear();
     const bool compared = !m_bWholeNext;
     const bool wholeFrame = !compared || !Differences(&dirty);
     m_bWholeNext = false;
@@ -623,12 +670,15 @@ void KRepresentShell2::PaintKept() {
         m_Canvas.SetPaintWindow(nullptr);
     }
     --m_nDrawing;
+    // The check paints without plans: a plan that outlived its picture
+    // shows there.
+    m_bPlanning = false;
     if (!before.empty()) CheckAgainstWhole(before);
     m_Canvas.SetClipRect(&clip);
     if (wholeFrame || !dirty.empty()) m_Canvas.UpdateScreen();
 }
 
-void KRepresentShell2::TakeInWholeTexts(std::vector<RECT>* dirty) const {
+void KRepresentShell2::TakeInWholeTexts(std::vector<RECT>* dirty) {
     // A line of text is drawn in one piece unless a side of it is cut, then
     // glyph by glyph: a rectangle that reaches into a text takes all of it
     // in (and rectangles that come to overlap become one).
@@ -637,7 +687,8 @@ void KRepresentShell2::TakeInWholeTexts(std::vector<RECT>* dirty) const {
     };
     for (bool grew = true; grew;) {
         grew = false;
-        std::vector<RECT> out;
+        std::vector<RECT>& out = m_DirtyOut;
+        out.clear();
         for (RECT d : *dirty) {
             for (const FrameCall& c : m_Kept.calls)
                 if ((c.op == Op::PlainText || c.op == Op::RichText) && Meet(c.rect, d) && !contains(d, c.rect)) {

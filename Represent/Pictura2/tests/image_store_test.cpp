@@ -1,6 +1,7 @@
 // The image store: name ids, the search, loading from loose files and
 // packages, queries, derived palettes and purging.
 #include <cstring>
+#include <functional>
 
 #include "platform/Memory.h"
 #include "support/ShellFixture.h"
@@ -440,6 +441,52 @@ TEST_F(ImageStoreTest, FramesKeptInScreenPixelsPerPaletteWithinTheLimit) {
     ASSERT_NE(other(), nullptr);
     store().DestroyAll();
     EXPECT_EQ(store().ScreenBytes(), 0u);
+}
+
+// What a fetch hands out stays where it is while the generation does: a
+// fetch or a frame in screen pixels found again leaves it, and everything
+// that may free or move a picture, a frame, a palette or screen pixels
+// moves it on.
+TEST_F(ImageStoreTest, TheGenerationMovesWheneverWhatWasHandedOutMayGo) {
+    WriteLoose();
+    WriteFile("spr/two.spr", SpriteOf(2, 2, 0, 0, {0, 0xFFFFFF}, {FrameOf(2, 2, 0, 0, {{2, 255, 1}})}));
+    uint32_t id = 0;
+    int16_t pos = -1;
+    KFrameRef f;
+    auto fetchFour = [&] { return store().Fetch("spr\\four.spr", &id, &pos, 0, IMAGE_TYPE_SPRITE, &f, nullptr); };
+    ASSERT_NE(fetchFour(), nullptr);
+    auto screen = [&] { return store().ScreenFrame(pos, 0, f, store().OwnPalette(pos)); };
+    screen();
+    ASSERT_NE(screen(), nullptr);
+    store().TintedPalette(pos, 0x808080);
+
+    uint32_t before = store().Generation();
+    ASSERT_NE(fetchFour(), nullptr);
+    ASSERT_NE(screen(), nullptr);
+    ASSERT_NE(store().TintedPalette(pos, 0x808080), nullptr);
+    EXPECT_EQ(store().Generation(), before) << "found again";
+
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } moves[] = {
+        {"another sprite loaded", [&] { store().Fetch("spr\\two.spr", nullptr, nullptr, 0, IMAGE_TYPE_SPRITE, nullptr, nullptr); }},
+        {"a picture made", [&] { store().Create("made", 4, 4, IMAGE_TYPE_BITMAP16); }},
+        {"a picture destroyed", [&] { store().Destroy("made"); }},
+        {"screen pixels dropped", [&] { store().SetScreenLimit(0); }},
+        {"a purge with memory short",
+         [&] {
+             plat::null::SetMemoryStatusForTests({uint64_t(1) << 30, 0});
+             shell->SetImagePurgeLimits(0, 0);
+             fetchFour();
+         }},
+        {"everything destroyed", [&] { store().DestroyAll(); }},
+    };
+    for (const auto& m : moves) {
+        before = store().Generation();
+        m.act();
+        EXPECT_NE(store().Generation(), before) << m.what;
+    }
 }
 
 }  // namespace

@@ -121,6 +121,51 @@ protected:
             for (int x = 0; x < kW; ++x) out.push_back(Px(x, y));
         return out;
     }
+
+    // A crowd in the four corners, some of it moving, growing and shrinking
+    // from frame to frame, in both frames of its sprite, with a long run of
+    // calls that never change between its groups.
+    void Crowd(int n) {
+        shell->BeginFrame(1, 0x102030);
+        KDrawImage bg = ImageRecord("bg", IMAGE_TYPE_BITMAP16, 0, 0);
+        shell->DrawBatch(1, &bg, DRAW_KIND_IMAGES, 1);
+        const int corners[4][2] = {{1, 1}, {52, 2}, {2, 38}, {51, 39}};
+        for (int c = 0; c < 4; ++c) {
+            const int step = (n + c) % 4 == 0 ? 0 : (n * (c + 1)) % 3;  // some groups stand still
+            const int count = 2 + (n + c) % 3;
+            std::vector<KDrawImage> group;
+            for (int i = 0; i < count; ++i)
+                group.push_back(ImageRecord("\\spr\\a.spr", IMAGE_TYPE_SPRITE, corners[c][0] + step + (i % 2),
+                                            corners[c][1] + (i % 3 == 2 ? 1 : 0), (n + i) % 2, 0));
+            // The first one again, on the same place: inside what it changed.
+            group.push_back(group.front());
+            shell->DrawBatch(int(group.size()), group.data(), DRAW_KIND_IMAGES, 1);
+            // Calls that never change between the groups.
+            std::vector<KDrawPoint> still;
+            for (int i = 0; i < 60; ++i) still.push_back(KDrawPoint{20 + i % 24, 18 + i / 24, 0, {0x40, 0x80, 0xC0, 0}});
+            shell->DrawBatch(int(still.size()), still.data(), DRAW_KIND_POINTS, 1);
+        }
+        shell->EndFrame();
+    }
+
+    // Every frame of script(n) painted where it changed gives the canvas of
+    // the same frame drawn whole; setUp runs on each new shell first.
+    template <class SetUpShell, class Script>
+    void ExpectFramesOfWholePaints(int frames, SetUpShell setUp, Script script, const char* what) {
+        Open(false);
+        setUp();
+        std::vector<std::vector<uint16_t>> whole;
+        for (int n = 0; n < frames; ++n) {
+            script(n);
+            whole.push_back(CanvasPixels());
+        }
+        Open(true);
+        setUp();
+        for (int n = 0; n < frames; ++n) {
+            script(n);
+            ASSERT_EQ(CanvasPixels(), whole[n]) << what << ": frame " << n;
+        }
+    }
 };
 
 TEST_F(KeptFrames, PaintingOnlyWhatChangedGivesTheFramesOfWholePaints) {
@@ -164,35 +209,12 @@ TEST_F(KeptFrames, AFrameLikeTheLastPresentsNothingAndAMoveRepaintsLittle) {
     EXPECT_EQ(plat::null::LastPresentedFrame().presentCount, 1);
 }
 
-// A crowd in the four corners, some of it moving, growing and shrinking
-// from frame to frame, with a long run of calls that never change between
-// its groups: the frames painted where they changed (rectangles far apart,
+// The crowd in the corners: the frames painted where they changed (rectangles far apart,
 // calls inside rectangles already found, calls met again further on) are
 // those of whole paints, on the canvas and on the display, and some of them
 // are sent as changed rectangles.
 TEST_F(KeptFrames, ACrowdInTheCornersPaintsTheFramesOfWholePaints) {
-    auto crowd = [&](int n) {
-        shell->BeginFrame(1, 0x102030);
-        KDrawImage bg = ImageRecord("bg", IMAGE_TYPE_BITMAP16, 0, 0);
-        shell->DrawBatch(1, &bg, DRAW_KIND_IMAGES, 1);
-        const int corners[4][2] = {{1, 1}, {52, 2}, {2, 38}, {51, 39}};
-        for (int c = 0; c < 4; ++c) {
-            const int step = (n + c) % 4 == 0 ? 0 : (n * (c + 1)) % 3;  // some groups stand still
-            const int count = 2 + (n + c) % 3;
-            std::vector<KDrawImage> group;
-            for (int i = 0; i < count; ++i)
-                group.push_back(ImageRecord("\\spr\\a.spr", IMAGE_TYPE_SPRITE, corners[c][0] + step + (i % 2),
-                                            corners[c][1] + (i % 3 == 2 ? 1 : 0), (n + i) % 2, 0));
-            // The first one again, on the same place: inside what it changed.
-            group.push_back(group.front());
-            shell->DrawBatch(int(group.size()), group.data(), DRAW_KIND_IMAGES, 1);
-            // Calls that never change between the groups.
-            std::vector<KDrawPoint> still;
-            for (int i = 0; i < 60; ++i) still.push_back(KDrawPoint{20 + i % 24, 18 + i / 24, 0, {0x40, 0x80, 0xC0, 0}});
-            shell->DrawBatch(int(still.size()), still.data(), DRAW_KIND_POINTS, 1);
-        }
-        shell->EndFrame();
-    };
+    auto crowd = [&](int n) { Crowd(n); };
     constexpr int kCrowdFrames = 24;
     Open(false);
     std::vector<std::vector<uint16_t>> whole;
@@ -264,6 +286,54 @@ TEST_F(KeptFrames, ACrowdOnTheMoveIsDrawnAtOnceUntilItStandsStill) {
     EXPECT_GT(atOnce, kMoving / 2) << "frames of the moving crowd drawn at once";
     EXPECT_GE(marks.back(), 0) << "the still crowd is kept again";
     EXPECT_GT(quietFrames, 0) << "no frame of the still crowd presented nothing";
+}
+
+// A call's look-ups made once in a frame's paint serve its other paints,
+// and the same call of the next frame, only while the image store keeps
+// what they point at: a standing sprite under a moving one is drawn again
+// every frame, while the store drops every frame in screen pixels and takes
+// them up again.
+TEST_F(KeptFrames, AStandingSpriteOutlivesTheStoreDroppingItsScreenPixels) {
+    auto frame = [&](int n) {
+        if (n == 4) shell->Store().SetScreenLimit(0);
+        if (n == 7) shell->Store().SetScreenLimit(KImageStore::kScreenBytes);
+        shell->BeginFrame(1, 0x102030);
+        KDrawImage records[3] = {ImageRecord("bg", IMAGE_TYPE_BITMAP16, 0, 0),
+                                 ImageRecord("\\spr\\a.spr", IMAGE_TYPE_SPRITE, 30, 20, 0, 0),
+                                 ImageRecord("\\spr\\soft.spr", IMAGE_TYPE_SPRITE, 22 + n, 21, 0, 0)};
+        records[2].alpha = 150;
+        shell->DrawBatch(3, records, DRAW_KIND_IMAGES, 1);
+        shell->EndFrame();
+    };
+    ExpectFramesOfWholePaints(12, [] {}, frame, "dropped screen pixels");
+}
+
+// What makes a call differ from the last frame's at the same length: another
+// picture, or the picture's bits written under its name in other letters
+// (the store knows both names as one picture).
+TEST_F(KeptFrames, ACallChangedAtTheSameLengthIsDrawnAnew) {
+    WriteFile("spr/b.spr", SpriteOf(6, 5, 3, 2, {0, 0x0000F8, 0xF8F800}, {FrameOf(6, 5, 0, 0, {{6, 255, 2}})}));
+    struct Case {
+        const char* what;
+        const char* sprite[2];  // the standing sprite before and after frame 2
+        const char* paintAs;    // the name the bits are written under at frame 2, or null
+    };
+    const Case cases[] = {
+        {"another picture", {"\\spr\\a.spr", "\\spr\\b.spr"}, nullptr},
+        {"bits written under the name in capitals", {"\\spr\\a.spr", "\\spr\\a.spr"}, "BG"},
+    };
+    for (const Case& c : cases) {
+        auto frame = [&](int n) {
+            if (n == 2 && c.paintAs) Paint(c.paintAs, [](int x, int y) { return uint16_t(x * 31 + y * 2047); });
+            shell->BeginFrame(1, 0);
+            KDrawImage records[3] = {ImageRecord("bg", IMAGE_TYPE_BITMAP16, 0, 0),
+                                     ImageRecord(c.sprite[n >= 2], IMAGE_TYPE_SPRITE, 30, 20, 0, 0),
+                                     ImageRecord("\\spr\\a.spr", IMAGE_TYPE_SPRITE, 2 + n, 2, 0, 0)};
+            shell->DrawBatch(3, records, DRAW_KIND_IMAGES, 1);
+            shell->EndFrame();
+        };
+        ExpectFramesOfWholePaints(4, [] {}, frame, c.what);
+    }
 }
 
 // A picture's bits changed between frames draw anew where it is drawn.
