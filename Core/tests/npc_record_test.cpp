@@ -449,7 +449,9 @@ TEST_F(NpcRecord, PickingUnderTheMouse) {
     struct Case {
         int x, y, strict, found;
     } cases[] = {{1000, 1900, 0, wolf}, {1000, 2000, 0, wolf}, {1000, 1862, 0, wolf}, {1000, 1861, 0, 0},
-                 {1000, 2001, 0, 0},    {1049, 1950, 0, wolf}, {1080, 1950, 0, 0},     {1000, 1800, 0, 0}};
+                 {1000, 2001, 0, 0},    {1049, 1950, 0, wolf}, {1080, 1950, 0, 0},     {1000, 1800, 0, 0},
+                 // 50 to the side is still near enough, 51 never is, strict or not.
+                 {1050, 1950, 0, wolf}, {1051, 1950, 0, 0},    {950, 1950, 1, wolf},   {949, 1950, 1, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(NpcSet.SearchNpcAtPoint(c.x, c.y, 0, c.strict, 0), c.found) << c.x << "," << c.y;
     link.client = wolf;
@@ -458,6 +460,11 @@ TEST_F(NpcRecord, PickingUnderTheMouse) {
     // A relation test decides who may be picked.
     link.client = 0;
     EXPECT_EQ(NpcSet.SearchNpcAtPoint(1000, 1900, 8, 0, 0, [](int, int, int) { return 0; }), 0);
+    // An enemy is taken at once when near; one 51 to the side is not, even
+    // in strict mode, which lets enemies through its side limit.
+    auto enemies = [](int, int, int) { return 1; };
+    EXPECT_EQ(NpcSet.SearchNpcAtPoint(1049, 1950, 8, 1, 0, enemies), wolf);
+    EXPECT_EQ(NpcSet.SearchNpcAtPoint(1051, 1950, 8, 1, 0, enemies), 0);
     g_Npc[wolf].m_nClientOnly = 1;
     EXPECT_EQ(NpcSet.SearchNpcAtPoint(1000, 1900, 0, 0, 0), 0);
 }

@@ -226,6 +226,84 @@ TEST_F(ScenePaintTest, MovingObjectsGlideOverOneTick) {
     EXPECT_EQ(gone, nullptr);
 }
 
+// The passes of the moving objects are walked only while some object is
+// drawn in them: an object whose mask comes to hold a pass is drawn in it at
+// once, and one that leaves it (by its mask or given back) no longer is.
+TEST_F(ScenePaintTest, APassIsDrawnWhileSomeObjectIsInIt) {
+    LoadTown();
+    const int x = 5120 + 300, y = 10240 + 700;
+    auto passes = [](int index) {
+        g_Seq.clear();
+        g_ScenePlace.Paint();
+        std::string out;
+        const std::string name = "obj" + std::to_string(index) + "@";
+        for (const std::string& s : g_Seq)
+            if (s.rfind(name, 0) == 0) out += s.substr(name.size(), 1);
+        return out;
+    };
+    KSceneNode* item = nullptr;
+    KSceneNode* body = nullptr;
+    EXPECT_EQ(passes(5), "");
+    g_ScenePlace.UpdateObject(3, 5, x, y, nullptr, &item, 2 | 4);
+    EXPECT_EQ(passes(5), "24");
+    g_ScenePlace.UpdateObject(3, 5, x, y, nullptr, &item, 1 | 4);  // falls flat
+    EXPECT_EQ(passes(5), "14");
+    g_ScenePlace.UpdateObject(3, 5, x, y, nullptr, &item, 2);  // stands up, its name hidden
+    EXPECT_EQ(passes(5), "2");
+    // A flat one given back and its node taken again by an upright one.
+    g_ScenePlace.UpdateObject(3, 6, x + 40, y, nullptr, &body, 1 | 4);
+    EXPECT_EQ(passes(6), "14");
+    g_ScenePlace.RemoveObject(3, 6, &body);
+    EXPECT_EQ(passes(6), "");
+    g_ScenePlace.UpdateObject(3, 7, x + 40, y, nullptr, &body, 2 | 4);
+    EXPECT_EQ(passes(7), "24");
+    // Leaving the grid gives the node back; a new flat one is drawn again.
+    g_ScenePlace.UpdateObject(3, 7, 13 * 512 + 5, y, nullptr, &body, 2 | 4);
+    EXPECT_EQ(body, nullptr);
+    g_ScenePlace.UpdateObject(3, 8, x + 80, y, nullptr, &body, 1);
+    EXPECT_EQ(passes(8), "1");
+    EXPECT_EQ(passes(5), "2");
+}
+
+// The last pass draws the moving objects in the tree's order as it stands
+// then: an object moved while the bodies are drawn (an afterimage placed)
+// changes that order for the names' pass of the same frame.
+TEST_F(ScenePaintTest, TheNamesPassFollowsATreeChangedWhileBodiesAreDrawn) {
+    LoadTown();
+    const int x = 5120 + 300, y = 10240 + 700;
+    static KSceneNode* s_Moved;
+    static int s_MoveTo;
+    KSceneNode* a = nullptr;
+    KSceneNode* b = nullptr;
+    g_ScenePlace.UpdateObject(6, 2, x, y, nullptr, &a, 2 | 4);
+    g_ScenePlace.UpdateObject(6, 3, x + 10, y + 100, nullptr, &b, 2 | 4);
+    s_Moved = nullptr;
+    g_ScenePlace.Env().paintObject = [](int, int index, int, int, int, int, int pass) {
+        g_Seq.push_back(std::to_string(pass) + ":" + std::to_string(index));
+        if (pass == 2 && index == 2 && s_Moved) {
+            KSceneNode* n = s_Moved;
+            g_ScenePlace.UpdateObject(6, 3, n->x, s_MoveTo, nullptr, &n, 2 | 4);
+        }
+    };
+    auto frame = [] {
+        g_Seq.clear();
+        g_ScenePlace.Paint();
+        std::string out;
+        for (const std::string& s : g_Seq)
+            if (s.rfind("4:", 0) == 0) out += s.substr(2) + " ";
+        return out;
+    };
+    EXPECT_EQ(frame(), "2 3 ");
+    // While 2's body is drawn, 3 moves in front of it (and back the next time).
+    s_Moved = b;
+    s_MoveTo = y - 100;
+    EXPECT_EQ(frame(), "3 2 ");
+    s_MoveTo = y + 100;
+    EXPECT_EQ(frame(), "2 3 ");
+    s_Moved = nullptr;
+    EXPECT_EQ(frame(), "2 3 ");
+}
+
 // The characters' link to the map keeps each character's scene node in the
 // character's own slot: placed once, moved in place, given back.
 TEST_F(ScenePaintTest, TheCharactersLinkKeepsTheirSceneNodes) {

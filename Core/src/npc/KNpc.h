@@ -364,6 +364,10 @@ public:
     int m_nFrame = 0;
     int m_nRegion = -1;
     int m_nCellX = 0, m_nCellY = 0;
+    // The region's id with its slot and cell: the little map's dots read
+    // them with the kind for every character of every frame.
+    int m_nRegionId = 0;
+    int m_nTeamMember = 0;
     int m_nFineX = 0, m_nFineY = 0;
     int m_nDir = 0;
     // Life {base max, percent, max, current}; mana {base max, percent,
@@ -462,11 +466,9 @@ public:
     int m_nHideAll = 0;
     int m_nDamageInflate = 0, m_nDamageDeflate = 0;
     int m_nSkillCostPool = 0;
-    int m_nTeamMember = 0;
     uint32_t m_uLastSync = 0;
     int m_nChangeCounter = 0;
     int m_nSceneWord1 = 0, m_nSceneWord2 = -1;
-    int m_nRegionId = 0;
     int m_nResAction = act_stand;
     char m_szChat[512] = {};
     int m_nChatLines = 0;

@@ -362,16 +362,20 @@ int KNpcSet::SearchNpcAtPoint(int sx, int sy, int flags, int strict, int selfOnl
         const KNpc& n = g_Npc[i];
         if (n.m_nRegion < 0 || n.m_nClientOnly) continue;
         if (!selfOnly && i == client) continue;
-        const int64_t h = int64_t(n.m_Res.GetHeight()) * 887;
-        if (h <= 511) continue;
-        if (!passes(i, flags)) continue;
+        // Where the character stands first: its height and the relation
+        // tests read further lines of the records, and most characters are
+        // far from the point.  One 51 or more to the side never wins (its
+        // distance is at least that, the best so far at most 51).
         int px, py;
         n.GetMapPos(&px, &py);
         const int64_t u = std::llabs(int64_t(px) - x);
         const int64_t d = int64_t(py) - y;
+        if (u >= 51 || d < 0) continue;
+        const int64_t h = int64_t(n.m_Res.GetHeight()) * 887;
+        if (h <= 511) continue;
         const int64_t hh = h >> 9;
-        if (d < 0 || d > hh) continue;
-        if (strict && u >= 51 && n.m_nKind != kind_dialoger && !isEnemy(i)) continue;
+        if (d > hh) continue;
+        if (!passes(i, flags)) continue;
         const int64_t v = std::max(d * 50 / hh, u);
         if (u < 50 && isEnemy(i)) {
             found = i;

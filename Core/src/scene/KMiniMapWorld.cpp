@@ -15,7 +15,7 @@ KNpc* ClientNpc() {
     return i > 0 && i < MAX_NPC ? &g_Npc[i] : nullptr;
 }
 
-// The name cut to the field and ended there (every player of every frame).
+// The name cut to the field and ended there (every team member of every frame).
 void CopyName(char* out, size_t size, const char* name) {
     const size_t n = strnlen(name, size - 1);
     std::memcpy(out, name, n);
@@ -57,7 +57,8 @@ public:
                 case kind_player:
                     d.cls = KMiniMapDot::PLAYER;
                     d.teammate = npc->m_nTeamMember != 0;
-                    CopyName(d.name, sizeof d.name, npc->m_szName);
+                    // Only team members' names are ever shown on the map.
+                    if (d.teammate) CopyName(d.name, sizeof d.name, npc->m_szName);
                     break;
                 case kind_normal:
                     d.cls = ownSide && me && npc->m_nCamp == me->m_nCamp ? KMiniMapDot::SELF_NPC

@@ -250,7 +250,10 @@ void KSceneMiniMap::Paint(iRepresentShell* shell, int x, int y, bool withCharact
                 part.z = REPRESENT_SCREEN_Z;
                 part.alpha = 255;
                 part.type = IMAGE_TYPE_BITMAP16;
-                std::snprintf(part.name, sizeof part.name, "%s", img.name);
+                // The name as it is (shorter than the field): a copy, not a
+                // formatted print, for every tile of every frame.
+                static_assert(sizeof img.name < sizeof part.name);
+                std::memcpy(part.name, img.name, strnlen(img.name, sizeof img.name - 1));
                 part.nameId = img.id;
                 part.pos = img.pos;
                 part.left = col == t.firstCol ? t.firstOffX : 0;

@@ -26,7 +26,7 @@ struct KMiniMapDot {
     int x = 0, y = 0;  // absolute picture pixel
     int cls = PLAYER;
     bool teammate = false;  // a team member of the client's team
-    char name[32] = {};
+    char name[32] = {};     // a teammate's (the only names drawn); else empty
 };
 
 // What the little map reads of the world.
