@@ -93,9 +93,9 @@ private:
     void ToScreen(int& x, int& y, int z) const;
     // What drawing an image record takes, looked up once: the picture or
     // frame, its palette and screen pixels, where it goes.  A kept call's
-    // plan is made at its first paint in a frame and serves the frame's
-    // other paints of it (one for each rectangle it reaches) while the image
-    // store moves nothing.
+    // plan is made at its first paint in a frame (or taken over from the
+    // same call of the last frame) and serves the frame's other paints of it
+    // (one for each rectangle it reaches) while the image store moves nothing.
     enum class PlanResult : uint8_t { Skip, Draw, Stop };
     struct ImagePlan {
         uint64_t stamp = 0;  // paint and store generation it holds for
@@ -224,9 +224,9 @@ private:
     std::vector<RECT> m_Dirty, m_DirtyOut;
     std::unordered_set<uint32_t> m_Changed;  // ids of pictures changed since the last frame
     // The kept calls' plans (by place in the kept list) while a frame is
-    // painted, and the number of that paint.
-    // The last frame's plans (by place in the last list) serve the calls
-    // found the same in this one while the store has moved nothing since.
+    // painted, and the number of that paint; the last frame's plans (by
+    // place in the last list) serve the calls found the same in this one
+    // while the store has moved nothing since.
     std::vector<ImagePlan> m_Plans, m_LastPlans;
     uint32_t m_uPlanFrame = 0;
     uint64_t PlanStamp(uint32_t paint) const { return (uint64_t{paint} << 32) | m_Store.Generation(); }

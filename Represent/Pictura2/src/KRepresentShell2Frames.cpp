@@ -471,15 +471,25 @@ void KRepresentShell2::Run(FrameCall& c, bool measure, bool measureOnly) {
                 if (!Empty(r)) c.rect = Empty(c.rect) ? r : Union(c.rect, r);
                 break;
             }
-            if (image) {
-                std::memcpy(rec + kHintAt, &c.nameId, 4);
-                std::memcpy(rec + kHintAt + 4, &c.pos, 2);
+            if (!image) {
+                ExecBatch(1, rec, c.kind, c.singlePlane);
+                break;
             }
-            ExecBatch(1, rec, c.kind, c.singlePlane, m_bPlanning && image ? PlanOf(c) : nullptr);
-            if (image) {
-                std::memcpy(&c.nameId, rec + kHintAt, 4);
-                std::memcpy(&c.pos, rec + kHintAt + 4, 2);
+            ImagePlan* plan = m_bPlanning && c.kind != DRAW_KIND_SURFACES ? PlanOf(c) : nullptr;
+            if (plan && plan->stamp == PlanStamp(m_uPlanFrame)) {
+                // Planned already: drawn without a look-up.
+                if (plan->result == PlanResult::Draw) {
+                    RECT clip;
+                    m_Canvas.GetClipRect(&clip);
+                    DrawPlanned(*plan, clip);
+                }
+                break;
             }
+            std::memcpy(rec + kHintAt, &c.nameId, 4);
+            std::memcpy(rec + kHintAt + 4, &c.pos, 2);
+            ExecBatch(1, rec, c.kind, c.singlePlane, plan);
+            std::memcpy(&c.nameId, rec + kHintAt, 4);
+            std::memcpy(&c.pos, rec + kHintAt + 4, 2);
             break;
         }
         case Op::PlainText: {
