@@ -67,8 +67,8 @@ public:
     // them alone and changes nothing.  A window that answers so is not
     // painted again while nothing of its own changed: the presentation
     // repeats what it drew in the last frame (its children, painted after
-    // it, are repeated or painted each on its own).  False (the default):
-    // painted every frame.
+    // it, decide for themselves; see InvalidatesOnChange).  False (the
+    // default): painted every frame.
     virtual bool PaintState(std::string* out) const;
     // Whether every change of what PaintState tells of this window (and of
     // its place, size, clip and flags) reaches Invalidate: its class's
@@ -136,8 +136,10 @@ public:
 
     // The painting walk over a sibling chain (children after their parent).
     static void PaintTree(KWndWindow* first);
-    // Something this window draws changed (beyond what PaintState tells):
-    // it and the windows above it are painted again.
+    // Something this window draws changed: it and the windows above it are
+    // painted again, and children repeated at once are visited again.  A
+    // class that answers InvalidatesOnChange calls it on every change of its
+    // look.
     void Invalidate() {
         for (KWndWindow* w = this; w; w = w->m_pParentWnd) ++w->m_uPaintVersion;
     }

@@ -44,6 +44,10 @@
 //     while that and its controls are unchanged.  A window that draws more
 //     in its own PaintWindow declares a PaintState that tells everything
 //     that drawing depends on, or none (painted every frame).
+//   - `WND_TELLS_CHANGES(W)` (ui/KWndWindow.h): besides, the window changes
+//     its look only through its toolkit base's setters (which tell the
+//     change), so that its parent repeats it, with its unchanged siblings,
+//     without visiting it.
 // A window registers with the program through its line in the window list
 // (services/UiWindowList.inc) and UI_DEFINE_WINDOW(W) in its source file.
 // Everything runs on the main thread.

@@ -102,7 +102,8 @@ int KWndObjectBox::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
     switch (uMsg) {
         case WM_MOUSEMOVE:
         case WM_MOUSEHOVER:
-            SetFlag(OBJCONT_F_MOUSE_OVER, true);
+            // Repeated while the pointer rests: the look changes once.
+            if (!(m_Style & OBJCONT_F_MOUSE_OVER)) SetFlag(OBJCONT_F_MOUSE_OVER, true);
             if (m_Object.nKind && !MouseOver().IsShowingFor(this, 0))
                 ShowTip(GET_X_LPARAM(nParam), GET_Y_LPARAM(nParam));
             return 0;
