@@ -265,45 +265,6 @@ TEST_F(ScenePaintTest, APassIsDrawnWhileSomeObjectIsInIt) {
     EXPECT_EQ(passes(5), "2");
 }
 
-// The last pass draws the moving objects in the tree's order as it stands
-// then: an object moved while the bodies are drawn (an afterimage placed)
-// changes that order for the names' pass of the same frame.
-TEST_F(ScenePaintTest, TheNamesPassFollowsATreeChangedWhileBodiesAreDrawn) {
-    LoadTown();
-    const int x = 5120 + 300, y = 10240 + 700;
-    static KSceneNode* s_Moved;
-    static int s_MoveTo;
-    KSceneNode* a = nullptr;
-    KSceneNode* b = nullptr;
-    g_ScenePlace.UpdateObject(6, 2, x, y, nullptr, &a, 2 | 4);
-    g_ScenePlace.UpdateObject(6, 3, x + 10, y + 100, nullptr, &b, 2 | 4);
-    s_Moved = nullptr;
-    g_ScenePlace.Env().paintObject = [](int, int index, int, int, int, int, int pass) {
-        g_Seq.push_back(std::to_string(pass) + ":" + std::to_string(index));
-        if (pass == 2 && index == 2 && s_Moved) {
-            KSceneNode* n = s_Moved;
-            g_ScenePlace.UpdateObject(6, 3, n->x, s_MoveTo, nullptr, &n, 2 | 4);
-        }
-    };
-    auto frame = [] {
-        g_Seq.clear();
-        g_ScenePlace.Paint();
-        std::string out;
-        for (const std::string& s : g_Seq)
-            if (s.rfind("4:", 0) == 0) out += s.substr(2) + " ";
-        return out;
-    };
-    EXPECT_EQ(frame(), "2 3 ");
-    // While 2's body is drawn, 3 moves in front of it (and back the next time).
-    s_Moved = b;
-    s_MoveTo = y - 100;
-    EXPECT_EQ(frame(), "3 2 ");
-    s_MoveTo = y + 100;
-    EXPECT_EQ(frame(), "2 3 ");
-    s_Moved = nullptr;
-    EXPECT_EQ(frame(), "2 3 ");
-}
-
 // The characters' link to the map keeps each character's scene node in the
 // character's own slot: placed once, moved in place, given back.
 TEST_F(ScenePaintTest, TheCharactersLinkKeepsTheirSceneNodes) {

@@ -176,14 +176,12 @@ KSceneEntry** KSceneTree::LeafList(int x, int y) {
 
 void KSceneTree::InsertDynamic(KSceneNode* n) {
     if (!n || n->inTree) return;
-    ++m_uChanges;
     InsertPoint(LeafList(n->x, n->y), n, n->x, n->y);
     n->inTree = DYN_TREE;
 }
 
 void KSceneTree::MoveDynamic(KSceneNode* n, int x, int y) {
     if (!n) return;
-    ++m_uChanges;
     if (n->inTree != DYN_TREE || n->head != LeafList(x, y) || m_SceneryLists.count(n->head)) {
         RemoveDynamic(n);
         n->x = x;
@@ -231,7 +229,6 @@ void KSceneTree::Link(KSceneEntry** head, KSceneEntry* before, KSceneEntry* n) {
 
 void KSceneTree::RemoveDynamic(KSceneNode* n) {
     if (!n) return;
-    ++m_uChanges;
     if (n->inTree == DYN_PENDING) {
         auto it = std::find(m_Pending.begin(), m_Pending.end(), n);
         if (it != m_Pending.end()) m_Pending.erase(it);
@@ -478,7 +475,6 @@ void KSceneTree::DeleteNodes(KBspNode* root) {
 }
 
 void KSceneTree::Clear(bool keepDynamic) {
-    ++m_uChanges;
     DeleteNodes(m_pRoot);
     m_pRoot = nullptr;
     DeleteNodes(&m_Embedded);
