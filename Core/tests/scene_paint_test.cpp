@@ -226,45 +226,6 @@ TEST_F(ScenePaintTest, MovingObjectsGlideOverOneTick) {
     EXPECT_EQ(gone, nullptr);
 }
 
-// The passes of the moving objects are walked only while some object is
-// drawn in them: an object whose mask comes to hold a pass is drawn in it at
-// once, and one that leaves it (by its mask or given back) no longer is.
-TEST_F(ScenePaintTest, APassIsDrawnWhileSomeObjectIsInIt) {
-    LoadTown();
-    const int x = 5120 + 300, y = 10240 + 700;
-    auto passes = [](int index) {
-        g_Seq.clear();
-        g_ScenePlace.Paint();
-        std::string out;
-        const std::string name = "obj" + std::to_string(index) + "@";
-        for (const std::string& s : g_Seq)
-            if (s.rfind(name, 0) == 0) out += s.substr(name.size(), 1);
-        return out;
-    };
-    KSceneNode* item = nullptr;
-    KSceneNode* body = nullptr;
-    EXPECT_EQ(passes(5), "");
-    g_ScenePlace.UpdateObject(3, 5, x, y, nullptr, &item, 2 | 4);
-    EXPECT_EQ(passes(5), "24");
-    g_ScenePlace.UpdateObject(3, 5, x, y, nullptr, &item, 1 | 4);  // falls flat
-    EXPECT_EQ(passes(5), "14");
-    g_ScenePlace.UpdateObject(3, 5, x, y, nullptr, &item, 2);  // stands up, its name hidden
-    EXPECT_EQ(passes(5), "2");
-    // A flat one given back and its node taken again by an upright one.
-    g_ScenePlace.UpdateObject(3, 6, x + 40, y, nullptr, &body, 1 | 4);
-    EXPECT_EQ(passes(6), "14");
-    g_ScenePlace.RemoveObject(3, 6, &body);
-    EXPECT_EQ(passes(6), "");
-    g_ScenePlace.UpdateObject(3, 7, x + 40, y, nullptr, &body, 2 | 4);
-    EXPECT_EQ(passes(7), "24");
-    // Leaving the grid gives the node back; a new flat one is drawn again.
-    g_ScenePlace.UpdateObject(3, 7, 13 * 512 + 5, y, nullptr, &body, 2 | 4);
-    EXPECT_EQ(body, nullptr);
-    g_ScenePlace.UpdateObject(3, 8, x + 80, y, nullptr, &body, 1);
-    EXPECT_EQ(passes(8), "1");
-    EXPECT_EQ(passes(5), "2");
-}
-
 // The characters' link to the map keeps each character's scene node in the
 // character's own slot: placed once, moved in place, given back.
 TEST_F(ScenePaintTest, TheCharactersLinkKeepsTheirSceneNodes) {

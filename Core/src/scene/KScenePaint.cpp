@@ -394,9 +394,6 @@ void KScenePlaceC::Paint() {
     // Every moving object of the frame is placed at one moment.
     const uint32_t now = Now();
     auto plainPass = [&](uint32_t bit) {
-        // Objects lying flat on the ground (pass 1) are seldom there: the
-        // tree is walked only for a pass somebody is drawn in.
-        if (!m_Tree.AnyInPass(bit)) return;
         m_Tree.PlainWalk([&](KSceneNode* n) {
             if (!(n->passMask & bit)) return;
             int x, y;
