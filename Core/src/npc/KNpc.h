@@ -364,8 +364,9 @@ public:
     int m_nFrame = 0;
     int m_nRegion = -1;
     int m_nCellX = 0, m_nCellY = 0;
-    // The region's id with its slot and cell: the little map's dots read
-    // them with the kind for every character of every frame.
+    // The region's id (beside its slot and the cell) and the team
+    // membership: the little map's dots read them with the kind for every
+    // character of every frame.
     int m_nRegionId = 0;
     int m_nTeamMember = 0;
     int m_nFineX = 0, m_nFineY = 0;

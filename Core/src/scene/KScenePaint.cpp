@@ -393,33 +393,18 @@ void KScenePlaceC::Paint() {
     }
     // Every moving object of the frame is placed at one moment.
     const uint32_t now = Now();
-    // The moving objects as the sorted walk met them, and the tree's change
-    // count then: a later pass over an unchanged tree takes them from here.
-    m_Moving.clear();
-    uint64_t movingAt = m_Tree.Changes() - 1;  // none yet
     auto plainPass = [&](uint32_t bit) {
-        // Objects lying flat on the ground (pass 1) are seldom there: the
-        // tree is walked only for a pass somebody is drawn in.
-        if (!m_Tree.AnyInPass(bit)) return;
-        auto visit = [&](KSceneNode* n) {
+        m_Tree.PlainWalk([&](KSceneNode* n) {
             if (!(n->passMask & bit)) return;
             int x, y;
             InterpolatedNode(n, now, &x, &y);
             if (!inView(x, y)) return;
             if (bit == 4 && n->type == 6) m_Prefetch.push_back(n->index);
             PaintObjectAt(n, x, y, static_cast<int>(bit));
-        };
-        if (movingAt == m_Tree.Changes()) {
-            for (KSceneNode* n : m_Moving) visit(n);
-        } else {
-            m_Tree.PlainWalk(visit);
-        }
+        });
     };
     m_Lighting.Paint(m_Tree, Shell(), m_bDynamicLights, g_GetLightPlace);
     plainPass(1);
-    // The walk visits the moving objects in the plain walk's order; drawing
-    // may change the tree (an afterimage placed), which the count tells.
-    movingAt = m_Tree.Changes();
     m_Tree.SortedWalk([&](KSceneEntry* e) {
         if (e->kind == 0) {
             auto* p = static_cast<KScenePiece*>(e);
@@ -428,7 +413,6 @@ void KScenePlaceC::Paint() {
             return;
         }
         auto* n = static_cast<KSceneNode*>(e);
-        m_Moving.push_back(n);
         if (!(n->passMask & 2)) return;
         int x, y;
         InterpolatedNode(n, now, &x, &y);

@@ -547,7 +547,7 @@ KSceneNode* KScenePlaceC::AddObject(int type, int index, int x, int y, void* obj
     n->type = type;
     n->index = index;
     n->object = object;
-    m_Tree.SetPasses(n, passMask);
+    n->passMask = passMask;
     n->moveTime = Now();
     m_Tree.InsertDynamic(n);
     return n;
@@ -563,7 +563,7 @@ KSceneNode* KScenePlaceC::UpdateObject(int type, int index, int x, int y, void* 
         n->type = type;
         n->index = index;
         n->object = object;
-        if (n->passMask != passMask) m_Tree.SetPasses(n, passMask);
+        n->passMask = passMask;
         n->px = n->x;
         n->py = n->y;
         if (n->x != x || n->y != y) {

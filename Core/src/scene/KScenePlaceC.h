@@ -222,8 +222,6 @@ private:
     // The characters whose names the last frame painted: their records are
     // asked for at the start of the next.
     std::vector<int> m_Prefetch;
-    // The moving objects in the order of the frame's sorted walk.
-    std::vector<KSceneNode*> m_Moving;
     // Nearest-characters limit state.
     std::vector<int64_t> m_NearList;
     int m_nSeen = 0, m_nSeenLast = 0;

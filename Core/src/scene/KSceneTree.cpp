@@ -127,7 +127,6 @@ KSceneNode* KSceneTree::TakeNode() {
     }
     if (!m_Pool) m_Pool.reset(new KSceneNode[kPoolSize]);
     KSceneNode* n = &m_Pool[i];
-    SetPasses(n, 0);
     *n = KSceneNode{};
     n->poolIndex = i;
     n->kind = 1;
@@ -138,26 +137,8 @@ void KSceneTree::GiveNode(KSceneNode* n) {
     if (!n || !m_Pool || n->poolIndex <= 0 || n->poolIndex >= kPoolSize || n != &m_Pool[n->poolIndex]) return;
     RemoveDynamic(n);
     n->object = nullptr;
-    SetPasses(n, 0);
+    n->passMask = 0;
     m_Free.push_back(n->poolIndex);
-}
-
-void KSceneTree::SetPasses(KSceneNode* n, uint32_t mask) {
-    if (!n) return;
-    for (int b = 0; b < 4; ++b) {
-        const uint32_t bit = 1u << b;
-        const bool was = (n->passMask & bit) != 0, is = (mask & bit) != 0;
-        // Never below none: a mask written directly was never counted.
-        if (was && !is && m_InPass[b] > 0) --m_InPass[b];
-        if (is && !was) ++m_InPass[b];
-    }
-    n->passMask = mask;
-}
-
-bool KSceneTree::AnyInPass(uint32_t bit) const {
-    for (int b = 0; b < 4; ++b)
-        if ((bit & (1u << b)) && m_InPass[b] > 0) return true;
-    return false;
 }
 
 KBspChild* KSceneTree::Descend(KBspNode* node, int side) { return side == 0 ? &node->behind : &node->front; }
@@ -176,14 +157,12 @@ KSceneEntry** KSceneTree::LeafList(int x, int y) {
 
 void KSceneTree::InsertDynamic(KSceneNode* n) {
     if (!n || n->inTree) return;
-    ++m_uChanges;
     InsertPoint(LeafList(n->x, n->y), n, n->x, n->y);
     n->inTree = DYN_TREE;
 }
 
 void KSceneTree::MoveDynamic(KSceneNode* n, int x, int y) {
     if (!n) return;
-    ++m_uChanges;
     if (n->inTree != DYN_TREE || n->head != LeafList(x, y) || m_SceneryLists.count(n->head)) {
         RemoveDynamic(n);
         n->x = x;
@@ -231,7 +210,6 @@ void KSceneTree::Link(KSceneEntry** head, KSceneEntry* before, KSceneEntry* n) {
 
 void KSceneTree::RemoveDynamic(KSceneNode* n) {
     if (!n) return;
-    ++m_uChanges;
     if (n->inTree == DYN_PENDING) {
         auto it = std::find(m_Pending.begin(), m_Pending.end(), n);
         if (it != m_Pending.end()) m_Pending.erase(it);
@@ -478,7 +456,6 @@ void KSceneTree::DeleteNodes(KBspNode* root) {
 }
 
 void KSceneTree::Clear(bool keepDynamic) {
-    ++m_uChanges;
     DeleteNodes(m_pRoot);
     m_pRoot = nullptr;
     DeleteNodes(&m_Embedded);

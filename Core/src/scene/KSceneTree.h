@@ -98,17 +98,6 @@ public:
     KSceneNode* TakeNode();
     void GiveNode(KSceneNode* n);
     int FreeNodes() const { return static_cast<int>(m_Free.size()) + (kPoolSize - m_NextUnused); }
-    // Sets a taken node's pass mask.  The tree counts the taken nodes of
-    // each of the passes 1, 2, 4 and 8 (in the tree or not), so that a pass
-    // no node is drawn in need not be walked; a node given back leaves its
-    // passes.
-    void SetPasses(KSceneNode* n, uint32_t mask);
-    // Whether some taken node has the pass bit (1, 2, 4 or 8) in its mask.
-    bool AnyInPass(uint32_t bit) const;
-    // Counts the changes of the tree's lists (an insertion, removal, move,
-    // clear or rebuild): two walks with the same count between them visit
-    // the same entries in the same order.
-    uint64_t Changes() const { return m_uChanges; }
 
     void InsertDynamic(KSceneNode* n);
     void RemoveDynamic(KSceneNode* n);
@@ -195,7 +184,5 @@ private:
     std::vector<std::unique_ptr<KScenePiece>> m_Copies;
     std::unique_ptr<KSceneNode[]> m_Pool;  // null until the first take
     std::vector<int> m_Free;               // given back, taken from the back
-    int m_InPass[4] = {};                  // taken nodes with pass bit 1, 2, 4, 8
-    uint64_t m_uChanges = 0;
     int m_NextUnused = 1;                  // never taken: m_NextUnused..kPoolSize-1
 };
