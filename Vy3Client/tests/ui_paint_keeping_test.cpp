@@ -119,6 +119,17 @@ const std::vector<std::pair<const char*, std::function<void(Scene&)>>>& Script()
     return script;
 }
 
+// Each step done, then one frame painted.
+template <class Steps, class SceneT>
+void PaintSteps(const Steps& steps, SceneT& scene, FrameShell& shell) {
+    for (const auto& step : steps) {
+        step.second(scene);
+        shell.BeginFrame(0, 0);
+        WndRoot_Paint();
+        shell.EndFrame();
+    }
+}
+
 // Plays the script; each frame's calls.
 std::vector<std::vector<std::string>> Play(bool keeping, int* repeatedCalls) {
     UiHarness ui;
@@ -127,12 +138,7 @@ std::vector<std::vector<std::string>> Play(bool keeping, int* repeatedCalls) {
     KWndWindow::SetPaintKeeping(keeping);
     {
         Scene scene(ui);
-        for (const auto& step : Script()) {
-            step.second(scene);
-            shell.BeginFrame(0, 0);
-            WndRoot_Paint();
-            shell.EndFrame();
-        }
+        PaintSteps(Script(), scene, shell);
     }
     KWndWindow::SetPaintKeeping(true);
     g_UiServices.represent = &ui.shell;
@@ -291,12 +297,7 @@ std::vector<std::vector<std::string>> PlayQuiet(bool keeping, bool mixed, uint64
     const uint64_t childrenBefore = KWndWindow::ChildrenRepeatedCount(), runsBefore = KWndWindow::RunsRepeatedCount();
     {
         QuietScene scene(ui, mixed);
-        for (const auto& step : QuietScript()) {
-            step.second(scene);
-            shell.BeginFrame(0, 0);
-            WndRoot_Paint();
-            shell.EndFrame();
-        }
+        PaintSteps(QuietScript(), scene, shell);
     }
     *children = KWndWindow::ChildrenRepeatedCount() - childrenBefore;
     *runs = KWndWindow::RunsRepeatedCount() - runsBefore;

@@ -702,8 +702,9 @@ bool KWndWindow::PaintChain(KWndWindow* first, KWndWindow* parent, bool* quiet) 
         KWndWindow* p = parentRef.Get();
         if (runStart && p && frame == runFrame && to >= runFrom && p->m_uPaintVersion == runVersion &&
             s_uPaintGeneration == runGeneration)
-            runStart->m_KeptRun = {shell, p, after, runFrame, runFrom, to, runVersion, runGeneration,
-                                   count - runCount, true};
+            runStart->m_KeptRun = {{shell, runFrame, runFrom, to, runVersion, runGeneration, count - runCount, true},
+                                   p,
+                                   after};
         runStart = nullptr;
     };
     for (KWndWindow* w = first; w;) {

@@ -304,15 +304,9 @@ private:
     // InvalidatesOnChange and were kept with all their subtrees: what the
     // run drew (as KeptChildren), while their parent's paint version was
     // `version`, and the window after the run (null: the end of the chain).
-    struct KeptRun {
-        const iRepresentShell* shell = nullptr;
+    struct KeptRun : KeptChildren {
         const KWndWindow* parent = nullptr;
         KWndWindow* after = nullptr;
-        uint32_t frame = 0;
-        int from = 0, to = 0;
-        uint32_t version = 0, generation = 0;
-        uint64_t windows = 0;
-        bool valid = false;
     };
     KeptRun m_KeptRun;
     // The paint states of the windows kept in a frame, one after another in
