@@ -28,7 +28,7 @@
 #include "platform/TextEncoding.h"
 
 TEST(SampleGen, SpritesOfEveryStyleLoadBack) {
-    for (const char* style : {"fill", "frame", "button", "bar", "panel", "figure", "tile"}) {
+    for (const char* style : {"fill", "frame", "button", "bar", "panel", "figure", "tile", "item"}) {
         sg::SpriteSpec s;
         s.path = "\\x.spr";
         s.width = 40;
@@ -109,6 +109,27 @@ TEST(SampleGen, ButtonSpriteDrawsItsColours) {
     canvas.UnlockCanvas();
     EXPECT_EQ(edge, g_RGB(255, 56, 112));  // the light colour: 1.4 times the colour, capped
     EXPECT_EQ(centre, g_RGB(0, 0, 255));
+
+    // An item picture is solid: its body covers what lies under it, in its
+    // colour's shades with a dark outline, and only its margin and cut
+    // corners let it through.
+    s.style = "item";
+    s.width = 24;
+    s.height = 24;
+    const auto itemBytes = sg::MakeSprite(s);
+    KSprite item;
+    ASSERT_TRUE(item.LoadFromMemory(itemBytes.data(), itemBytes.size()));
+    canvas.FillCanvas(g_RGB(0, 0, 255));
+    item.Draw(10, 10, 0);
+    px = static_cast<uint8_t*>(canvas.LockCanvas(pitch));
+    ASSERT_TRUE(px);
+    const uint16_t body = at(22, 22), outline = at(22, 11), margin = at(22, 10), corner = at(12, 12);
+    canvas.UnlockCanvas();
+    EXPECT_NE(body, g_RGB(0, 0, 255));
+    EXPECT_NE(body, 0);
+    EXPECT_EQ(outline, g_RGB(16, 16, 16));
+    EXPECT_EQ(margin, g_RGB(0, 0, 255));
+    EXPECT_EQ(corner, g_RGB(0, 0, 255));
 }
 
 TEST(SampleGen, FontsDrawTcvn3LettersByByte) {

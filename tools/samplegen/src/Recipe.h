@@ -5,7 +5,9 @@
 //          [text=WORDS] [label=X,Y,WORDS]... [well=X,Y,W,H]...
 //       STYLE: fill, frame, button (3 frames: up, pressed, hover), bar,
 //       panel (filled with a light frame), figure (a standing character,
-//       one frame per direction), tile (a ground tile with a speckle)
+//       one frame per direction), tile (a ground tile with a speckle),
+//       item (an object's picture: a shaded solid body with cut corners,
+//       see-through around it)
 //       text: a label centred on every frame; label: one written from the
 //       point X,Y (its line's top left); well: a dark sunken box (the
 //       background of an edit drawn into a window's picture).  In WORDS '_'

@@ -72,6 +72,21 @@ void DrawFrame(KBitmap& b, const SpriteSpec& s, int frame) {
         // The sprite writer takes the top-left pixel's colour as the
         // transparent one: keep that corner clear so the inside stays clear.
         b.PutPixel(0, 0, 0);
+    } else if (s.style == "item") {
+        // An object's picture: a solid body shaded from light at the top to
+        // dark at the bottom, with a dark outline, a light edge along its top
+        // and left, and cut corners; the margin and corners stay clear.
+        const int cut = std::max(1, std::min(w, h) / 8);
+        for (int y = 1; y < h - 1; ++y) {
+            const int dy = std::min(y - 1, h - 2 - y);
+            const int inset = std::max(0, cut - dy);
+            const int shade = 16 + 31 - (y - 1) * 31 / std::max(1, h - 3);
+            for (int x = 1 + inset; x < w - 1 - inset; ++x) {
+                const bool edge = x == 1 + inset || x == w - 2 - inset || y == 1 || y == h - 2;
+                const bool light = x == 2 + inset || y == 2;
+                b.PutPixel(x, y, edge ? 5 : light ? 3 : shade);
+            }
+        }
     } else if (s.style == "panel") {
         Rect(b, 0, 0, w, h, 2);
         Border(b, 2, 3);
@@ -184,9 +199,10 @@ std::vector<uint8_t> MakeSprite(const SpriteSpec& s, const std::string& facePath
     KBitmap bmp;
     if (!bmp.Init(s.width, s.height, 256)) return {};
     SetPalette(bmp, s);
-    // Only frames and figures have see-through parts; the writer treats the
-    // colour of their top-left pixel (left clear) as transparent.
-    const int transparent = s.style == "frame" || s.style == "figure";
+    // Only frames, figures and item pictures have see-through parts; the
+    // writer treats the colour of their top-left pixel (left clear) as
+    // transparent.
+    const int transparent = s.style == "frame" || s.style == "figure" || s.style == "item";
     for (int f = 0; f < s.frames; ++f) {
         DrawFrame(bmp, s, f);
         for (const SpriteSpec::Well& well : s.wells) {
