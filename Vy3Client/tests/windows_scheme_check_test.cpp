@@ -136,6 +136,9 @@ const SampleText kSampleTexts[] = {
     // The shop: the goods' names under their cells.
     {"KUiShop", "Goods_Name", "Kim sáng dược"},
     {"KUiShop", "Goods_Name", "Trường kiếm"},
+    // The mall: the same goods beside their cells' boxes.
+    {"KUiMarket", "Goods_Name", "Kim sáng dược"},
+    {"KUiMarket", "Goods_Name", "Trường kiếm"},
     // The mini-map's title: the maps' names.
     {"KUiMiniMap", "SceneName", "Làng Thử Nghiệm"},
     // The old man's question in the dialogue window.
