@@ -480,11 +480,14 @@ TEST_F(ShopTest, EverySampleItemPictureStaysInsideItsGoodsCell) {
                          std::to_string(picture.h));
             world.goods.clear();
             for (int i = 0; i < KUiNpcShop::kCells; ++i) {
-                world.goods.push_back(Goods(500 + i, 0, i % 2, i / 2));
+                world.goods.push_back(Goods(500 + i, 0));
                 world.prices[500 + i] = Price("Goods", 10);
             }
             const std::vector<KUiShopGoods*> cells = window.open();
-            ASSERT_FALSE(cells.empty());
+            if (cells.empty()) {
+                ADD_FAILURE() << "the window does not open from the sample's scheme";
+                continue;
+            }
             KWndWindow* top = cells.front();
             while (top->GetParent()) top = top->GetParent();
             std::vector<KWndWindow*> parts;
@@ -492,13 +495,14 @@ TEST_F(ShopTest, EverySampleItemPictureStaysInsideItsGoodsCell) {
 
             world.icons.clear();
             ui.Paint();
-            int drawn = 0;
             for (const KUiShopGoods* cell : cells) {
                 const auto icon = std::find_if(world.icons.begin(), world.icons.end(), [&](const auto& i) {
                     return i.kind == 11 && i.index == cell->GetGoods().nIndex;
                 });
-                ASSERT_NE(icon, world.icons.end()) << "goods " << cell->GetGoods().nIndex << " not drawn";
-                ++drawn;
+                if (icon == world.icons.end()) {
+                    ADD_FAILURE() << "the goods " << cell->GetGoods().nIndex << " are not drawn";
+                    continue;
+                }
                 const Area box{icon->x, icon->y, icon->w, icon->h};
                 const Area shown{box.x + box.w / 2 - picture.w / 2, box.y + box.h / 2 - picture.h / 2, picture.w,
                                 picture.h};
@@ -512,7 +516,6 @@ TEST_F(ShopTest, EverySampleItemPictureStaysInsideItsGoodsCell) {
                                   << Describe(ScreenArea(*part));
                 }
             }
-            EXPECT_EQ(drawn, static_cast<int>(cells.size()));
             window.close();
         }
     }
