@@ -136,35 +136,77 @@ public:
         l *= g;
         r *= g;
         const uint64_t step = (static_cast<uint64_t>(format_.rate) << 16) / std::max<uint32_t>(outRate, 1);
-        const uint8_t* d = data_->data();
         // Only a buffer with notifications looks for the frames passed.
         const bool watched = notify_ && !notifyFrames_.empty();
-        for (uint32_t i = 0; i < frames && playing_; ++i) {
+        for (uint32_t i = 0; i < frames && playing_;) {
+            // A run of frames whose cursor steps pass no watched frame and
+            // stay short of the buffer's end goes in one tight loop; the
+            // step that reaches one goes alone.
             const uint32_t idx = static_cast<uint32_t>(pos_ >> 16);
-            int32_t sl, sr;
-            ReadFrame(d + static_cast<size_t>(idx) * frameBytes_, sl, sr);
-            acc[2 * i] += Round(static_cast<float>(sl) * l);
-            acc[2 * i + 1] += Round(static_cast<float>(sr) * r);
-            const uint64_t next = pos_ + step;
-            const uint32_t nextIdx = static_cast<uint32_t>(next >> 16);
-            for (uint32_t k = idx + 1; watched && k <= nextIdx; ++k) {
-                const uint32_t m = k < frames_ ? k : k % frames_;
-                for (size_t n = 0; n < notifyFrames_.size(); ++n)
-                    if (notifyFrames_[n] == m) notify_(static_cast<int>(n));
+            uint64_t bound = frames_;
+            if (watched)
+                for (uint32_t f : notifyFrames_)
+                    if (f > idx && f < bound) bound = f;
+            const uint64_t run = step ? std::min<uint64_t>(((bound << 16) - pos_ - 1) / step, frames - i) : frames - i;
+            if (run > 0) {
+                MixRun(acc + 2 * size_t{i}, static_cast<uint32_t>(run), step, l, r);
+                i += static_cast<uint32_t>(run);
+                continue;
             }
-            pos_ = next;
-            if (nextIdx >= frames_) {
-                if (looping_) {
-                    pos_ = (static_cast<uint64_t>(nextIdx % frames_) << 16) | (pos_ & 0xFFFF);
-                } else {
-                    playing_ = false;
-                    pos_ = 0;
-                }
-            }
+            MixStep(acc + 2 * size_t{i}, step, l, r, watched);
+            ++i;
         }
     }
 
 private:
+    // One frame whose cursor step may pass watched frames or the end.
+    void MixStep(int32_t* acc, uint64_t step, float l, float r, bool watched) {
+        const uint32_t idx = static_cast<uint32_t>(pos_ >> 16);
+        int32_t sl, sr;
+        ReadFrame(data_->data() + static_cast<size_t>(idx) * frameBytes_, sl, sr);
+        acc[0] += Round(static_cast<float>(sl) * l);
+        acc[1] += Round(static_cast<float>(sr) * r);
+        const uint64_t next = pos_ + step;
+        const uint32_t nextIdx = static_cast<uint32_t>(next >> 16);
+        for (uint32_t k = idx + 1; watched && k <= nextIdx; ++k) {
+            const uint32_t m = k < frames_ ? k : k % frames_;
+            for (size_t n = 0; n < notifyFrames_.size(); ++n)
+                if (notifyFrames_[n] == m) notify_(static_cast<int>(n));
+        }
+        pos_ = next;
+        if (nextIdx >= frames_) {
+            if (looping_) {
+                pos_ = (static_cast<uint64_t>(nextIdx % frames_) << 16) | (pos_ & 0xFFFF);
+            } else {
+                playing_ = false;
+                pos_ = 0;
+            }
+        }
+    }
+    // `count` frames whose cursor steps stay inside the buffer and pass no
+    // watched frame.
+    void MixRun(int32_t* acc, uint32_t count, uint64_t step, float l, float r) {
+        const uint8_t* d = data_->data();
+        uint64_t pos = pos_;
+        if (format_.bits == 16 && format_.channels == 2) {
+            for (uint32_t i = 0; i < count; ++i, pos += step) {
+                const uint8_t* p = d + static_cast<size_t>(pos >> 16) * 4;
+                const auto sl = static_cast<int16_t>(p[0] | (p[1] << 8));
+                const auto sr = static_cast<int16_t>(p[2] | (p[3] << 8));
+                acc[2 * i] += Round(static_cast<float>(sl) * l);
+                acc[2 * i + 1] += Round(static_cast<float>(sr) * r);
+            }
+        } else {
+            for (uint32_t i = 0; i < count; ++i, pos += step) {
+                int32_t sl, sr;
+                ReadFrame(d + static_cast<size_t>(pos >> 16) * frameBytes_, sl, sr);
+                acc[2 * i] += Round(static_cast<float>(sl) * l);
+                acc[2 * i + 1] += Round(static_cast<float>(sr) * r);
+            }
+        }
+        pos_ = pos;
+    }
+
     void ReadFrame(const uint8_t* p, int32_t& l, int32_t& r) const {
         if (format_.bits == 8) {
             l = (static_cast<int32_t>(p[0]) - 128) << 8;

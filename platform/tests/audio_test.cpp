@@ -192,6 +192,79 @@ TEST_F(NullAudio, NotificationsFireWhenTheCursorReachesThem) {
     EXPECT_FALSE(b->SetNotifications({400}, nullptr)) << "outside the buffer";
 }
 
+// Buffers of every rate against the output's, looping or not, with
+// notifications at their start, inside and at their last frame, mixed in
+// calls of many lengths: each output frame is the sample under the cursor
+// (which moves by the rate ratio, kept to 16 fraction bits), and each
+// notification fires once every time the cursor passes its frame, in
+// order, the end wrapping to the start.
+TEST_F(NullAudio, TheCursorPlaysEverySampleAndPassesEveryNotificationInOrder) {
+    constexpr uint32_t kOutRate = 22050;
+    struct Case {
+        uint32_t rate, frames;
+        bool loop;
+        std::vector<uint32_t> notify;  // frames
+    };
+    const Case cases[] = {
+        {22050, 300, true, {0, 150}},         // a stream's two halves, at the output's rate
+        {44100, 300, true, {0, 150}},         // twice as fast: every other frame
+        {11025, 97, true, {0, 1, 50, 96}},    // half as fast: each frame twice
+        {30001, 211, true, {7, 7, 210}},      // an odd ratio; one frame watched twice
+        {192000, 1001, true, {3, 500}},       // steps longer than a notification's distance
+        {22050, 120, false, {0, 60, 119}},    // a one-shot: it stops at its end
+        {8000, 40, false, {}},                // no notifications
+    };
+    const uint32_t calls[] = {1, 7, 64, 3, 300, 2, 511, 9, 1000};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "rate " << c.rate << " frames " << c.frames << " loop " << c.loop);
+        plat::null::ClearAudioOutput();
+        const auto sample = [](uint32_t i) {
+            return std::pair<int16_t, int16_t>{static_cast<int16_t>(i * 37), static_cast<int16_t>(-static_cast<int>(i))};
+        };
+        auto b = Filled(c.frames, sample, 2, c.rate);
+        ASSERT_TRUE(b);
+        std::vector<int> fired;
+        std::vector<uint32_t> bytes;
+        for (uint32_t f : c.notify) bytes.push_back(f * 4);
+        if (!bytes.empty()) ASSERT_TRUE(b->SetNotifications(bytes, [&](int i) { fired.push_back(i); }));
+        ASSERT_TRUE(b->Play(c.loop));
+        uint32_t total = 0;
+        for (uint32_t n : calls) {
+            plat::null::AdvanceAudio(n);
+            total += n;
+        }
+        // The cursor, frame by frame.
+        const uint64_t step = (uint64_t{c.rate} << 16) / kOutRate;
+        std::vector<int16_t> want;
+        std::vector<int> wantFired;
+        uint64_t pos = 0;
+        bool playing = true;
+        for (uint32_t i = 0; i < total; ++i) {
+            if (!playing) {
+                want.insert(want.end(), {0, 0});
+                continue;
+            }
+            const uint32_t idx = static_cast<uint32_t>(pos >> 16);
+            want.push_back(sample(idx).first);
+            want.push_back(sample(idx).second);
+            const uint64_t next = pos + step;
+            for (uint64_t k = idx + 1; k <= next >> 16; ++k)
+                for (size_t n = 0; n < c.notify.size(); ++n)
+                    if (c.notify[n] == k % c.frames) wantFired.push_back(static_cast<int>(n));
+            pos = next;
+            if ((pos >> 16) >= c.frames) {
+                if (c.loop) pos = (((pos >> 16) % c.frames) << 16) | (pos & 0xFFFF);
+                else playing = false;
+            }
+        }
+        EXPECT_EQ(plat::null::AudioOutput(), want);
+        EXPECT_EQ(fired, wantFired);
+        EXPECT_EQ((b->Status() & plat::kBufferPlaying) != 0, playing);
+        if (playing) EXPECT_EQ(b->Position(), static_cast<uint32_t>(pos >> 16) * 4);
+        b->Stop();
+    }
+}
+
 TEST_F(NullAudio, DuplicatesShareSamplesButPlayAlone) {
     auto a = Constant(100, 100, 10);
     auto d = device->Duplicate(*a);
