@@ -2,13 +2,23 @@
 // rooms, picking items up and putting them down (in a grid, across grids,
 // onto equipment, during a trade), the right-click and locked-click tables
 // of the UI modes, quick moves, splitting a stack, sorting, the extension
-// bag's rows, the container events and the buttons.
+// bag's rows, the container events and the buttons.  Also the equipment
+// page of the sample game folder as it is drawn: every item of the sample
+// that can be worn shows whole inside its cell, over nothing else.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/CoreCalls.h"
 #include "core/CoreNotify.h"
+#include "engine/KSprite.h"
 #include "services/KClientCallback.h"
 #include "services/KUiContext.h"
 #include "services/UiObjectCells.h"
@@ -643,4 +653,188 @@ TEST_F(ItemWindowTest, ThePulseFollowsTheWorldAndTheButtonsSendTheirRequests) {
     // Notification 74 closes the window.
     ClientCallback().OnCoreNotify(NTF_SHOP_CLOSE, 0, 0);
     EXPECT_FALSE(w->IsVisible());
+}
+
+// --- the equipment page of the sample game folder ----------------------------------------
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path SampleGame() { return fs::path(VY_BIN_DIR).parent_path() / "sample-game"; }
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> SplitTabs(std::string line) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::vector<std::string> out;
+    std::stringstream in(line);
+    std::string cell;
+    while (std::getline(in, cell, '\t')) out.push_back(cell);
+    return out;
+}
+
+// The parts an item of a detail type is worn on, as the world puts it
+// there: both kinds of weapon on the weapon part, a ring on either hand.
+std::vector<int> PartsOfDetail(int detail) {
+    static const std::map<int, std::vector<int>> kParts = {
+        {1, {3}},  {2, {3}},   {3, {1}},   {4, {7, 8}}, {5, {6}},   {6, {4}},   {7, {2}},   {8, {0}},  {9, {5}},
+        {10, {9}}, {11, {10}}, {12, {11}}, {13, {12}},  {14, {13}}, {15, {14}}, {16, {15}}, {17, {16}},
+    };
+    const auto it = kParts.find(detail);
+    return it != kParts.end() ? it->second : std::vector<int>{};
+}
+
+struct WornItem {
+    std::string name, picture;
+    int w = 0, h = 0;  // the picture's size in pixels
+    int part = 0;
+};
+
+// Every row of the sample's equipment tables, once for each part it can be
+// worn on, with the size of its picture (the table's icon name with ".spr";
+// a picture that is missing or unreadable is 0 x 0, which fits nowhere).
+std::vector<WornItem> SampleWornItems() {
+    std::vector<WornItem> out;
+    const fs::path root = SampleGame();
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(root / "settings" / "item" / "001" / "equip", ec)) {
+        if (e.path().extension() != ".txt") continue;
+        std::stringstream lines(ReadBytes(e.path()));
+        std::string line;
+        if (!std::getline(lines, line)) continue;
+        const std::vector<std::string> head = SplitTabs(line);
+        const auto column = [&](const char* name) {
+            return static_cast<size_t>(std::find(head.begin(), head.end(), name) - head.begin());
+        };
+        const size_t name = column("Name"), detail = column("DetailType"), icon = column("Icon");
+        if (detail >= head.size() || icon >= head.size()) continue;
+        while (std::getline(lines, line)) {
+            const std::vector<std::string> row = SplitTabs(line);
+            if (row.size() <= std::max(detail, icon) || row[icon].empty()) continue;
+            std::string file = row[icon] + ".spr";
+            std::replace(file.begin(), file.end(), '\\', '/');
+            const std::string bytes = ReadBytes(root / file.substr(file.find_first_not_of('/')));
+            KSprite sprite;
+            const bool read = sprite.LoadFromMemory(bytes.data(), bytes.size());
+            for (int part : PartsOfDetail(std::atoi(row[detail].c_str())))
+                out.push_back({name < row.size() ? row[name] : "", row[icon], read ? sprite.GetWidth() : 0,
+                               read ? sprite.GetHeight() : 0, part});
+        }
+    }
+    return out;
+}
+
+struct Area {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool Holds(const Area& o) const { return o.x >= x && o.y >= y && o.x + o.w <= x + w && o.y + o.h <= y + h; }
+    bool Meets(const Area& o) const { return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h; }
+};
+
+Area ScreenArea(const KWndWindow& w) {
+    Area b;
+    w.GetAbsolutePos(&b.x, &b.y);
+    w.GetSize(&b.w, &b.h);
+    return b;
+}
+
+std::string Describe(const Area& b) {
+    return "(" + std::to_string(b.x) + "," + std::to_string(b.y) + " " + std::to_string(b.w) + "x" +
+           std::to_string(b.h) + ")";
+}
+
+// The shown windows of a tree (a hidden window hides its children).
+void ShownParts(KWndWindow* w, std::vector<KWndWindow*>& out) {
+    for (KWndWindow* c = w->GetFirstChild(); c; c = c->GetNextWnd()) {
+        if (!c->IsVisible()) continue;
+        out.push_back(c);
+        ShownParts(c, out);
+    }
+}
+
+bool IsWithin(const KWndWindow* w, const KWndWindow* outer) {
+    for (; w; w = w->GetParent())
+        if (w == outer) return true;
+    return false;
+}
+
+std::string SampleScheme() { return ReadBytes(SampleGame() / "ui" / "001a" / KUiItem::kSchemeFile); }
+
+}  // namespace
+
+// The sample's item window laid out from its scheme in the sample folder,
+// wearing one item of the sample's equipment tables at a time on each part
+// it can be worn on, and painted.  The world draws an item's picture at its
+// own size centred on the box it is given; on the equipment page that
+// picture must lie inside the box, the box inside its cell, and the picture
+// must cover nothing else of the window (the figure, a neighbouring cell,
+// the companion, the buttons, the bag below).
+TEST_F(ItemWindowTest, EverySampleItemThatCanBeWornShowsWholeInItsCell) {
+    const std::vector<WornItem> items = SampleWornItems();
+    ASSERT_FALSE(items.empty()) << SampleGame() << ": build the sample-game target";
+    ui.WriteScheme<KUiItem>(SampleScheme());
+    world.rooms[LST_EQUIPMENT].clear();
+    KUiItem* w = Open();
+    ASSERT_NE(w, nullptr) << "the window does not open from the sample's scheme";
+    ASSERT_TRUE(w->m_Equip.IsVisible());
+    std::vector<KWndWindow*> parts;
+    ShownParts(w, parts);
+
+    for (const WornItem& item : items) {
+        const KUiEquipItemBox& cell = w->m_Equip.m_Cells[item.part];
+        SCOPED_TRACE(item.name + " (" + item.picture + " " + std::to_string(item.w) + "x" + std::to_string(item.h) +
+                     ") worn on " + kEquipPartSections[item.part]);
+        constexpr int kIndex = 700;
+        world.rooms[LST_EQUIPMENT] = {RoomItem(kIndex, item.part, 0, std::max(1, item.w / 24), std::max(1, item.h / 24))};
+        w->UpdateMoney();
+        world.icons.clear();
+        ui.Paint();
+        const auto icon = std::find_if(world.icons.begin(), world.icons.end(),
+                                       [&](const auto& i) { return i.kind == UOD_ITEM && i.index == kIndex; });
+        if (icon == world.icons.end()) {
+            ADD_FAILURE() << "the worn item is not drawn";
+            continue;
+        }
+        const Area box{icon->x, icon->y, icon->w, icon->h};
+        const Area shown{box.x + box.w / 2 - item.w / 2, box.y + box.h / 2 - item.h / 2, item.w, item.h};
+        EXPECT_TRUE(item.w > 0 && item.h > 0) << "the picture cannot be read";
+        EXPECT_TRUE(box.Holds(shown)) << "the picture " << Describe(shown) << " leaves its box " << Describe(box);
+        EXPECT_TRUE(ScreenArea(cell).Holds(box))
+            << "the box " << Describe(box) << " leaves its cell " << Describe(ScreenArea(cell));
+        for (const KWndWindow* part : parts) {
+            if (IsWithin(&cell.m_Box, part) || !ScreenArea(*part).Meets(shown)) continue;
+            const KWndWindow* parent = part->GetParent();
+            if (!IsWithin(&cell.m_Box, parent) && ScreenArea(*parent).Meets(shown)) continue;  // told with it
+            ADD_FAILURE() << "the picture " << Describe(shown) << " covers a part of the window at "
+                          << Describe(ScreenArea(*part));
+        }
+    }
+}
+
+// The sample's equipment page: each cell, the figure, the companion's box
+// and the page's button lie inside the page and apart from each other, so
+// that a cell that holds its pictures shows them over nothing else, cells
+// of the parts the sample has no item for included.
+TEST_F(ItemWindowTest, TheSampleEquipmentPageKeepsItsControlsApart) {
+    ui.WriteScheme<KUiItem>(SampleScheme());
+    KUiItem* w = Open();
+    ASSERT_NE(w, nullptr) << "the window does not open from the sample's scheme";
+    KUiEquip& page = w->m_Equip;
+    std::vector<std::pair<std::string, const KWndWindow*>> controls = {
+        {"EquipShadow", &page.m_Shadow}, {"PetObjBox", &page.m_PetBox}, {"BtnEquipClose", &page.m_BtnClose}};
+    for (int part = 0; part < kEquipPartCount; ++part) controls.emplace_back(kEquipPartSections[part], &page.m_Cells[part]);
+    const Area within = ScreenArea(page);
+    for (size_t i = 0; i < controls.size(); ++i) {
+        const Area a = ScreenArea(*controls[i].second);
+        EXPECT_TRUE(a.w > 0 && a.h > 0) << controls[i].first << " has no size";
+        EXPECT_TRUE(within.Holds(a)) << controls[i].first << " " << Describe(a) << " leaves the page "
+                                     << Describe(within);
+        for (size_t j = i + 1; j < controls.size(); ++j)
+            EXPECT_FALSE(a.Meets(ScreenArea(*controls[j].second)))
+                << controls[i].first << " " << Describe(a) << " overlaps " << controls[j].first << " "
+                << Describe(ScreenArea(*controls[j].second));
+    }
 }
