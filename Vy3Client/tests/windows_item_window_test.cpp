@@ -8,22 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/CoreCalls.h"
 #include "core/CoreNotify.h"
-#include "engine/KSprite.h"
 #include "services/KClientCallback.h"
 #include "services/KUiContext.h"
 #include "services/UiObjectCells.h"
 #include "services/UiWindowRegistry.h"
 #include "support/items_world_shell.h"
+#include "support/sample_game_items.h"
 #include "support/services_recording_windows.h"
 #include "support/ui_harness.h"
 #include "windows/dialogs/KUiInformation2.h"
@@ -659,75 +654,6 @@ TEST_F(ItemWindowTest, ThePulseFollowsTheWorldAndTheButtonsSendTheirRequests) {
 
 namespace {
 
-namespace fs = std::filesystem;
-
-fs::path SampleGame() { return fs::path(VY_BIN_DIR).parent_path() / "sample-game"; }
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> SplitTabs(std::string line) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::vector<std::string> out;
-    std::stringstream in(line);
-    std::string cell;
-    while (std::getline(in, cell, '\t')) out.push_back(cell);
-    return out;
-}
-
-// The parts an item of a detail type is worn on, as the world puts it
-// there: both kinds of weapon on the weapon part, a ring on either hand.
-std::vector<int> PartsOfDetail(int detail) {
-    static const std::map<int, std::vector<int>> kParts = {
-        {1, {3}},  {2, {3}},   {3, {1}},   {4, {7, 8}}, {5, {6}},   {6, {4}},   {7, {2}},   {8, {0}},  {9, {5}},
-        {10, {9}}, {11, {10}}, {12, {11}}, {13, {12}},  {14, {13}}, {15, {14}}, {16, {15}}, {17, {16}},
-    };
-    const auto it = kParts.find(detail);
-    return it != kParts.end() ? it->second : std::vector<int>{};
-}
-
-struct WornItem {
-    std::string name, picture;
-    int w = 0, h = 0;  // the picture's size in pixels
-    int part = 0;
-};
-
-// Every row of the sample's equipment tables, once for each part it can be
-// worn on, with the size of its picture (the table's icon name with ".spr";
-// a picture that is missing or unreadable is 0 x 0, which fits nowhere).
-std::vector<WornItem> SampleWornItems() {
-    std::vector<WornItem> out;
-    const fs::path root = SampleGame();
-    std::error_code ec;
-    for (const fs::directory_entry& e : fs::recursive_directory_iterator(root / "settings" / "item" / "001" / "equip", ec)) {
-        if (e.path().extension() != ".txt") continue;
-        std::stringstream lines(ReadBytes(e.path()));
-        std::string line;
-        if (!std::getline(lines, line)) continue;
-        const std::vector<std::string> head = SplitTabs(line);
-        const auto column = [&](const char* name) {
-            return static_cast<size_t>(std::find(head.begin(), head.end(), name) - head.begin());
-        };
-        const size_t name = column("Name"), detail = column("DetailType"), icon = column("Icon");
-        if (detail >= head.size() || icon >= head.size()) continue;
-        while (std::getline(lines, line)) {
-            const std::vector<std::string> row = SplitTabs(line);
-            if (row.size() <= std::max(detail, icon) || row[icon].empty()) continue;
-            std::string file = row[icon] + ".spr";
-            std::replace(file.begin(), file.end(), '\\', '/');
-            const std::string bytes = ReadBytes(root / file.substr(file.find_first_not_of('/')));
-            KSprite sprite;
-            const bool read = sprite.LoadFromMemory(bytes.data(), bytes.size());
-            for (int part : PartsOfDetail(std::atoi(row[detail].c_str())))
-                out.push_back({name < row.size() ? row[name] : "", row[icon], read ? sprite.GetWidth() : 0,
-                               read ? sprite.GetHeight() : 0, part});
-        }
-    }
-    return out;
-}
-
 struct Area {
     int x = 0, y = 0, w = 0, h = 0;
     bool Holds(const Area& o) const { return o.x >= x && o.y >= y && o.x + o.w <= x + w && o.y + o.h <= y + h; }
@@ -761,7 +687,7 @@ bool IsWithin(const KWndWindow* w, const KWndWindow* outer) {
     return false;
 }
 
-std::string SampleScheme() { return ReadBytes(SampleGame() / "ui" / "001a" / KUiItem::kSchemeFile); }
+std::string SampleScheme() { return ReadSampleGameFile(std::string("ui/001a/") + KUiItem::kSchemeFile); }
 
 }  // namespace
 
@@ -773,8 +699,8 @@ std::string SampleScheme() { return ReadBytes(SampleGame() / "ui" / "001a" / KUi
 // must cover nothing else of the window (the figure, a neighbouring cell,
 // the companion, the buttons, the bag below).
 TEST_F(ItemWindowTest, EverySampleItemThatCanBeWornShowsWholeInItsCell) {
-    const std::vector<WornItem> items = SampleWornItems();
-    ASSERT_FALSE(items.empty()) << SampleGame() << ": build the sample-game target";
+    const std::vector<SampleWornItem> items = SampleWornItems();
+    ASSERT_FALSE(items.empty()) << SampleGameFolder() << ": build the sample-game target";
     ui.WriteScheme<KUiItem>(SampleScheme());
     world.rooms[LST_EQUIPMENT].clear();
     KUiItem* w = Open();
@@ -783,7 +709,7 @@ TEST_F(ItemWindowTest, EverySampleItemThatCanBeWornShowsWholeInItsCell) {
     std::vector<KWndWindow*> parts;
     ShownParts(w, parts);
 
-    for (const WornItem& item : items) {
+    for (const SampleWornItem& item : items) {
         const KUiEquipItemBox& cell = w->m_Equip.m_Cells[item.part];
         SCOPED_TRACE(item.name + " (" + item.picture + " " + std::to_string(item.w) + "x" + std::to_string(item.h) +
                      ") worn on " + kEquipPartSections[item.part]);
