@@ -714,7 +714,8 @@ TEST_F(ItemWindowTest, EverySampleItemThatCanBeWornShowsWholeInItsCell) {
         SCOPED_TRACE(item.name + " (" + item.picture + " " + std::to_string(item.w) + "x" + std::to_string(item.h) +
                      ") worn on " + kEquipPartSections[item.part]);
         constexpr int kIndex = 700;
-        world.rooms[LST_EQUIPMENT] = {RoomItem(kIndex, item.part, 0, std::max(1, item.w / 24), std::max(1, item.h / 24))};
+        const int cellsW = std::max(1, item.w / 24), cellsH = std::max(1, item.h / 24);
+        world.rooms[LST_EQUIPMENT] = {RoomItem(kIndex, item.part, 0, cellsW, cellsH)};
         w->UpdateMoney();
         world.icons.clear();
         ui.Paint();
@@ -751,7 +752,8 @@ TEST_F(ItemWindowTest, TheSampleEquipmentPageKeepsItsControlsApart) {
     KUiEquip& page = w->m_Equip;
     std::vector<std::pair<std::string, const KWndWindow*>> controls = {
         {"EquipShadow", &page.m_Shadow}, {"PetObjBox", &page.m_PetBox}, {"BtnEquipClose", &page.m_BtnClose}};
-    for (int part = 0; part < kEquipPartCount; ++part) controls.emplace_back(kEquipPartSections[part], &page.m_Cells[part]);
+    for (int part = 0; part < kEquipPartCount; ++part)
+        controls.emplace_back(kEquipPartSections[part], &page.m_Cells[part]);
     const Area within = ScreenArea(page);
     for (size_t i = 0; i < controls.size(); ++i) {
         const Area a = ScreenArea(*controls[i].second);

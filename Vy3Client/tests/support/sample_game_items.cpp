@@ -68,8 +68,9 @@ std::string ReadSampleGameFile(const std::string& gamePath) {
 
 std::vector<SampleWornItem> SampleWornItems() {
     std::vector<SampleWornItem> out;
+    const fs::path tables = Root() / "settings" / "item" / "001" / "equip";
     std::error_code ec;
-    for (const fs::directory_entry& e : fs::recursive_directory_iterator(Root() / "settings" / "item" / "001" / "equip", ec)) {
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(tables, ec)) {
         if (e.path().extension() != ".txt") continue;
         const std::vector<std::vector<std::string>> rows = TabRows(ReadBytes(e.path()));
         if (rows.empty()) continue;
