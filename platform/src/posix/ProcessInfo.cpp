@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 #include <mutex>
@@ -13,18 +14,18 @@ std::mutex g_lock;
 std::string g_override;
 
 // 1 while a request waits to be taken.  Only the handler and
-// TakeTerminationRequest touch it.
-volatile sig_atomic_t g_termination = 0;
+// TakeTerminationRequest touch it; the signal may come on any of the
+// program's threads, so it is an atomic (lock-free: safe in a handler).
+std::atomic<int> g_termination{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 void OnTerminationSignal(int sig) {
-    if (g_termination != 0) {
+    if (g_termination.exchange(1) != 0) {
         // Asked again before the program took the first request (it hangs):
         // the default action, as if nothing were watched.
         signal(sig, SIG_DFL);
         raise(sig);
-        return;
     }
-    g_termination = 1;
 }
 
 std::string ReadExeDir() {
@@ -70,9 +71,8 @@ void WatchTerminationRequests() {
 }
 
 bool TakeTerminationRequest() {
-    if (g_termination == 0) return false;
-    g_termination = 0;
-    return true;
+    // Asked every pass of the loop: a plain read while nothing waits.
+    return g_termination.load(std::memory_order_relaxed) != 0 && g_termination.exchange(0) != 0;
 }
 
 }  // namespace plat
