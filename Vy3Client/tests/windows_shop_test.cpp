@@ -7,19 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "core/CoreNotify.h"
-#include "engine/KSprite.h"
 #include "services/KClientCallback.h"
 #include "services/KUiContext.h"
+#include "support/sample_game_items.h"
 #include "support/shop_world_shell.h"
 #include "support/ui_harness.h"
+#include "support/window_areas.h"
 #include "windows/items/KUiItem.h"
 #include "windows/shop/KUiMarket.h"
 #include "windows/shop/KUiShop.h"
@@ -376,68 +374,6 @@ TEST_F(ShopTest, TheWorldsNotificationsOpenRefreshAndCloseTheShop) {
 
 // --- goods cells of the sample game folder ----------------------------------------------------
 
-namespace fs = std::filesystem;
-
-fs::path SampleGame() { return fs::path(VY_BIN_DIR).parent_path() / "sample-game"; }
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-struct Picture {
-    std::string name;
-    int w = 0, h = 0;
-};
-
-// Every item picture of the sample folder with its size in pixels.
-std::vector<Picture> SampleItemPictures() {
-    std::vector<Picture> out;
-    std::error_code ec;
-    for (const fs::directory_entry& e : fs::directory_iterator(SampleGame() / "spr" / "item", ec)) {
-        if (e.path().extension() != ".spr") continue;
-        const std::string bytes = ReadBytes(e.path());
-        KSprite sprite;
-        if (!sprite.LoadFromMemory(bytes.data(), bytes.size())) continue;
-        out.push_back({e.path().filename().string(), sprite.GetWidth(), sprite.GetHeight()});
-    }
-    std::sort(out.begin(), out.end(), [](const Picture& a, const Picture& b) { return a.name < b.name; });
-    return out;
-}
-
-struct Area {
-    int x = 0, y = 0, w = 0, h = 0;
-    bool Holds(const Area& o) const { return o.x >= x && o.y >= y && o.x + o.w <= x + w && o.y + o.h <= y + h; }
-    bool Meets(const Area& o) const { return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h; }
-};
-
-Area ScreenArea(const KWndWindow& w) {
-    Area b;
-    w.GetAbsolutePos(&b.x, &b.y);
-    w.GetSize(&b.w, &b.h);
-    return b;
-}
-
-std::string Describe(const Area& b) {
-    return "(" + std::to_string(b.x) + "," + std::to_string(b.y) + " " + std::to_string(b.w) + "x" +
-           std::to_string(b.h) + ")";
-}
-
-// The shown windows of a tree (a hidden window hides its children).
-void ShownParts(KWndWindow* w, std::vector<KWndWindow*>& out) {
-    for (KWndWindow* c = w->GetFirstChild(); c; c = c->GetNextWnd()) {
-        if (!c->IsVisible()) continue;
-        out.push_back(c);
-        ShownParts(c, out);
-    }
-}
-
-bool IsWithin(const KWndWindow* w, const KWndWindow* outer) {
-    for (; w; w = w->GetParent())
-        if (w == outer) return true;
-    return false;
-}
-
 // The sample's shop and mall, each laid out from its scheme in the sample
 // folder, filled with goods of one picture at a time and painted.  The world
 // library draws an item's picture at its own size centred on the box it is
@@ -445,9 +381,9 @@ bool IsWithin(const KWndWindow* w, const KWndWindow* outer) {
 // and the picture must cover nothing else of the window (the goods' name and
 // price, a neighbouring cell, the tabs above).
 TEST_F(ShopTest, EverySampleItemPictureStaysInsideItsGoodsCell) {
-    const std::vector<Picture> pictures = SampleItemPictures();
-    ASSERT_FALSE(pictures.empty()) << SampleGame() << ": build the sample-game target";
-    const fs::path schemes = SampleGame() / "ui" / "001a";
+    const std::vector<SamplePicture> pictures = SampleItemPictures();
+    ASSERT_FALSE(pictures.empty()) << SampleGameFolder() << ": build the sample-game target";
+    const auto scheme = [](const char* file) { return ReadSampleGameFile(std::string("ui/001a/") + file); };
 
     struct Window {
         const char* name;
@@ -457,7 +393,7 @@ TEST_F(ShopTest, EverySampleItemPictureStaysInsideItsGoodsCell) {
     const Window windows[] = {
         {"the NPC shop",
          [&] {
-             ui.WriteScheme<KUiShop>(ReadBytes(schemes / KUiShop::kSchemeFile));
+             ui.WriteScheme<KUiShop>(scheme(KUiShop::kSchemeFile));
              std::vector<KUiShopGoods*> cells;
              if (KUiShop* shop = KUiShop::OpenWindow())
                  for (KUiShopGoods& cell : shop->m_Goods.m_Cells) cells.push_back(&cell);
@@ -466,7 +402,7 @@ TEST_F(ShopTest, EverySampleItemPictureStaysInsideItsGoodsCell) {
          [] { KUiShop::CloseWindow(true); }},
         {"the mall",
          [&] {
-             ui.WriteScheme<KUiMarket>(ReadBytes(schemes / KUiMarket::kSchemeFile));
+             ui.WriteScheme<KUiMarket>(scheme(KUiMarket::kSchemeFile));
              std::vector<KUiShopGoods*> cells;
              if (KUiMarket* mall = KUiMarket::OpenWindow())
                  for (KUiMarketGoods& cell : mall->m_Cells) cells.push_back(&cell);
@@ -475,7 +411,7 @@ TEST_F(ShopTest, EverySampleItemPictureStaysInsideItsGoodsCell) {
          [] { KUiMarket::CloseWindow(true); }},
     };
     for (const Window& window : windows) {
-        for (const Picture& picture : pictures) {
+        for (const SamplePicture& picture : pictures) {
             SCOPED_TRACE(std::string(window.name) + ", " + picture.name + " " + std::to_string(picture.w) + "x" +
                          std::to_string(picture.h));
             world.goods.clear();
@@ -490,8 +426,7 @@ TEST_F(ShopTest, EverySampleItemPictureStaysInsideItsGoodsCell) {
             }
             KWndWindow* top = cells.front();
             while (top->GetParent()) top = top->GetParent();
-            std::vector<KWndWindow*> parts;
-            ShownParts(top, parts);
+            const std::vector<KWndWindow*> parts = ShownParts(top);
 
             world.icons.clear();
             ui.Paint();
@@ -504,8 +439,7 @@ TEST_F(ShopTest, EverySampleItemPictureStaysInsideItsGoodsCell) {
                     continue;
                 }
                 const Area box{icon->x, icon->y, icon->w, icon->h};
-                const Area shown{box.x + box.w / 2 - picture.w / 2, box.y + box.h / 2 - picture.h / 2, picture.w,
-                                picture.h};
+                const Area shown = CentredOn(box, picture.w, picture.h);
                 EXPECT_TRUE(box.Holds(shown)) << "the picture " << Describe(shown) << " leaves its box "
                                               << Describe(box);
                 EXPECT_TRUE(ScreenArea(*cell).Holds(box))

@@ -66,6 +66,25 @@ std::string ReadSampleGameFile(const std::string& gamePath) {
     return ReadBytes(Root() / relative.substr(start));
 }
 
+SamplePicture SamplePictureOf(const std::string& gamePath) {
+    const std::string bytes = ReadSampleGameFile(gamePath);
+    KSprite sprite;
+    if (!sprite.LoadFromMemory(bytes.data(), bytes.size())) return {gamePath, 0, 0};
+    return {gamePath, sprite.GetWidth(), sprite.GetHeight()};
+}
+
+std::vector<SamplePicture> SampleItemPictures() {
+    std::vector<SamplePicture> out;
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(Root() / "spr" / "item", ec)) {
+        if (e.path().extension() != ".spr") continue;
+        const SamplePicture read = SamplePictureOf("spr/item/" + e.path().filename().string());
+        if (read.w > 0 && read.h > 0) out.push_back({e.path().filename().string(), read.w, read.h});
+    }
+    std::sort(out.begin(), out.end(), [](const SamplePicture& a, const SamplePicture& b) { return a.name < b.name; });
+    return out;
+}
+
 std::vector<SampleWornItem> SampleWornItems() {
     std::vector<SampleWornItem> out;
     const fs::path tables = Root() / "settings" / "item" / "001" / "equip";
@@ -83,12 +102,9 @@ std::vector<SampleWornItem> SampleWornItems() {
         for (size_t r = 1; r < rows.size(); ++r) {
             const std::vector<std::string>& row = rows[r];
             if (row.size() <= std::max(detail, icon) || row[icon].empty()) continue;
-            const std::string bytes = ReadSampleGameFile(row[icon] + ".spr");
-            KSprite sprite;
-            const bool read = sprite.LoadFromMemory(bytes.data(), bytes.size());
+            const SamplePicture picture = SamplePictureOf(row[icon] + ".spr");
             for (int part : PartsOfDetail(std::atoi(row[detail].c_str())))
-                out.push_back({name < row.size() ? row[name] : "", row[icon], read ? sprite.GetWidth() : 0,
-                               read ? sprite.GetHeight() : 0, part});
+                out.push_back({name < row.size() ? row[name] : "", row[icon], picture.w, picture.h, part});
         }
     }
     return out;
