@@ -1,19 +1,25 @@
 // Another player's equipment: the world's notice opens the window with the
 // player's lines ("---" for what is missing), the worn items and the
 // companion in read-only cells, the link button, and closing frees the
-// viewed items; a window made again takes the new player's figure.
+// viewed items; a window made again takes the new player's figure.  Also
+// the page of the sample game folder as it is drawn: every item of the
+// sample that can be worn shows whole inside its cell, over nothing else.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/CoreNotify.h"
 #include "services/KClientCallback.h"
 #include "services/UiObjectCells.h"
 #include "services/UiWindowRegistry.h"
 #include "support/items_world_shell.h"
+#include "support/sample_game_items.h"
 #include "support/services_recording_windows.h"
 #include "support/ui_harness.h"
+#include "support/window_areas.h"
 #include "ui/KWndRoot.h"
 #include "windows/storage/KUiParadeItem.h"
 
@@ -145,6 +151,115 @@ TEST_F(ParadeTest, TheLinkButtonInsertsTheNameAndClosingFreesTheViewedItems) {
     KUiParadeItem* w = Notify(Player("Binh", 3, 0));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->m_Page.GetFrame(), 5);
+}
+
+// --- the page of the sample game folder ---------------------------------------------------
+
+std::string SampleScheme() { return ReadSampleGameFile(std::string("ui/001a/") + KUiParadeItem::kSchemeFile); }
+
+// The figure as the page draws it: its picture at the page's image offset.
+Area FigureArea(const KUiParadeEquip& page) {
+    const SamplePicture figure = SamplePictureOf(page.GetDrawParam().name);
+    const Area at = ScreenArea(page);
+    return {at.x + page.GetDrawParam().x, at.y + page.GetDrawParam().y, figure.w, figure.h};
+}
+
+// The sample's window laid out from its scheme in the sample folder, showing
+// a player who wears one item of the sample's equipment tables at a time on
+// each part it can be worn on, and painted.  The world draws an item's
+// picture at its own size centred on the box it is given: that picture must
+// lie inside the box, the box inside its cell, and the picture must cover
+// nothing else of the window (the figure, a neighbouring cell, the
+// companion, the player's lines, the buttons).
+TEST_F(ParadeTest, EverySampleItemAnotherPlayerWearsShowsWholeInItsCell) {
+    const std::vector<SampleWornItem> items = SampleWornItems();
+    ASSERT_FALSE(items.empty()) << SampleGameFolder() << ": build the sample-game target";
+    ui.WriteScheme<KUiParadeItem>(SampleScheme());
+    world.rooms[LST_OBJECTS_NEAR].clear();
+    KUiParadeItem* w = Notify(Player("Lan", 1, 1));
+    ASSERT_NE(w, nullptr) << "the window does not open from the sample's scheme";
+    const std::vector<KWndWindow*> parts = ShownParts(w);
+    ui.Paint();
+    const Area figure = FigureArea(w->m_Page);
+    ASSERT_TRUE(figure.w > 0 && figure.h > 0) << "the figure " << w->m_Page.GetDrawParam().name << " cannot be read";
+
+    for (const SampleWornItem& item : items) {
+        const KUiParadeItemBox& cell = w->m_Page.m_Cells[item.part];
+        SCOPED_TRACE(item.name + " (" + item.picture + " " + std::to_string(item.w) + "x" + std::to_string(item.h) +
+                     ") worn on " + kEquipPartSections[item.part]);
+        constexpr int kIndex = 700;
+        std::vector<KUiObjectDesc> worn(kEquipPartCount, KUiObjectDesc{});
+        worn[item.part] = RoomItem(kIndex, item.part, 0, std::max(1, item.w / 24), std::max(1, item.h / 24));
+        world.rooms[LST_OBJECTS_NEAR] = worn;
+        w->m_Page.UpdateData();
+        world.icons.clear();
+        ui.Paint();
+        const auto icon = std::find_if(world.icons.begin(), world.icons.end(),
+                                       [&](const auto& i) { return i.kind == UOD_ITEM && i.index == kIndex; });
+        if (icon == world.icons.end()) {
+            ADD_FAILURE() << "the worn item is not drawn";
+            continue;
+        }
+        const Area box{icon->x, icon->y, icon->w, icon->h};
+        const Area shown = CentredOn(box, item.w, item.h);
+        EXPECT_TRUE(item.w > 0 && item.h > 0) << "the picture cannot be read";
+        EXPECT_TRUE(box.Holds(shown)) << "the picture " << Describe(shown) << " leaves its box " << Describe(box);
+        EXPECT_TRUE(ScreenArea(cell).Holds(box))
+            << "the box " << Describe(box) << " leaves its cell " << Describe(ScreenArea(cell));
+        EXPECT_FALSE(figure.Meets(shown)) << "the picture " << Describe(shown) << " covers the figure "
+                                          << Describe(figure);
+        for (const KWndWindow* part : parts) {
+            if (IsWithin(&cell.m_Box, part) || !ScreenArea(*part).Meets(shown)) continue;
+            const KWndWindow* parent = part->GetParent();
+            if (!IsWithin(&cell.m_Box, parent) && ScreenArea(*parent).Meets(shown)) continue;  // told with it
+            ADD_FAILURE() << "the picture " << Describe(shown) << " covers a part of the window at "
+                          << Describe(ScreenArea(*part));
+        }
+    }
+}
+
+// The sample's window: each cell, the companion's box and the figure lie
+// inside the page and apart from each other, and the page, the portrait,
+// the player's lines and the buttons inside the window and apart, so that a
+// cell that holds its pictures shows them over nothing else, cells of the
+// parts the sample has no item for included.
+TEST_F(ParadeTest, TheSampleWindowKeepsItsControlsApart) {
+    ui.WriteScheme<KUiParadeItem>(SampleScheme());
+    KUiParadeItem* w = Notify(Player("Lan", 1, 1));
+    ASSERT_NE(w, nullptr) << "the window does not open from the sample's scheme";
+    ui.Paint();
+    KUiParadeEquip& page = w->m_Page;
+    const std::vector<std::pair<std::string, Area>> onPage = [&] {
+        std::vector<std::pair<std::string, Area>> out = {{"the figure", FigureArea(page)},
+                                                         {"PetObjBox", ScreenArea(page.m_PetBox)}};
+        for (int part = 0; part < kEquipPartCount; ++part)
+            out.emplace_back(kEquipPartSections[part], ScreenArea(page.m_Cells[part]));
+        return out;
+    }();
+    const std::vector<std::pair<std::string, Area>> onWindow = {
+        {"ImgBackground", ScreenArea(page)},        {"Face", ScreenArea(w->m_Face)},
+        {"TxtName", ScreenArea(w->m_Name)},         {"TxtTitle", ScreenArea(w->m_Title)},
+        {"TxtMateName", ScreenArea(w->m_MateName)}, {"TxtGuildName", ScreenArea(w->m_GuildName)},
+        {"TxtPKValue", ScreenArea(w->m_PKValue)},   {"TxtPowerValue", ScreenArea(w->m_Power)},
+        {"TxtGuildPoint", ScreenArea(w->m_GuildPoint)}, {"BtnLink", ScreenArea(w->m_BtnLink)},
+        {"BtnClose", ScreenArea(w->m_BtnClose)}};
+    const struct {
+        const char* name;
+        Area within;
+        const std::vector<std::pair<std::string, Area>>& controls;
+    } groups[] = {{"the page", ScreenArea(page), onPage}, {"the window", ScreenArea(*w), onWindow}};
+    for (const auto& group : groups) {
+        const auto& controls = group.controls;
+        for (size_t i = 0; i < controls.size(); ++i) {
+            const Area& a = controls[i].second;
+            EXPECT_TRUE(a.w > 0 && a.h > 0) << controls[i].first << " has no size";
+            EXPECT_TRUE(group.within.Holds(a))
+                << controls[i].first << " " << Describe(a) << " leaves " << group.name << " " << Describe(group.within);
+            for (size_t j = i + 1; j < controls.size(); ++j)
+                EXPECT_FALSE(a.Meets(controls[j].second)) << controls[i].first << " " << Describe(a) << " overlaps "
+                                                          << controls[j].first << " " << Describe(controls[j].second);
+        }
+    }
 }
 
 }  // namespace
