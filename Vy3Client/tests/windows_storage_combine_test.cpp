@@ -1,10 +1,15 @@
 // The forge window: opening on the forge type with its mode, items put in
 // and taken out, the conditions and the cost colour, a combine run through
 // its effect stages with the requests sent, closing refused while it runs,
-// and a stage that never ends cut off by its time-out.
+// and a stage that never ends cut off by its time-out.  Also the window of
+// the sample game folder as it is drawn: every item picture of the sample
+// shows whole inside each cell, over nothing else.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/CoreNotify.h"
 #include "windows/dialogs/KUiMsgBox.h"
@@ -13,7 +18,9 @@
 #include "services/UiObjectCells.h"
 #include "services/UiWindowRegistry.h"
 #include "support/items_world_shell.h"
+#include "support/sample_game_items.h"
 #include "support/ui_harness.h"
+#include "support/window_areas.h"
 #include "ui/KWndRoot.h"
 #include "windows/items/KUiItem.h"
 #include "windows/items/KUiObjectPlaces.h"
@@ -229,6 +236,95 @@ TEST_F(CombineTest, StagesThatNeverEndAreCutOffByTheirTimeOut) {
     EXPECT_EQ(w->GetStage(), 0);
     EXPECT_EQ(ItemOps(4), 0);
     EXPECT_FALSE(w->m_BtnCombine.IsDisabled());
+}
+
+// --- the window of the sample game folder -------------------------------------------------
+
+std::string SampleScheme() { return ReadSampleGameFile(std::string("ui/001a/") + KUiCombineItem::kSchemeFile); }
+
+// The sample's forge window laid out from its scheme in the sample folder,
+// every cell holding an item of one picture of the sample at a time (any
+// item of the bag can be laid in, and the result can be any item), and
+// painted.  The world draws an item's picture at its own size centred on
+// the box it is given: that picture must lie inside the box, the box inside
+// its cell, and the picture must cover nothing else of the window (a
+// neighbouring cell, the title, the state line, the cost, the buttons).
+TEST_F(CombineTest, EverySampleItemPictureShowsWholeInEachCell) {
+    const std::vector<SamplePicture> pictures = SampleItemPictures();
+    ASSERT_FALSE(pictures.empty()) << SampleGameFolder() << ": build the sample-game target";
+    ui.WriteScheme<KUiCombineItem>(SampleScheme());
+    KUiCombineItem* w = Open();
+    ASSERT_NE(w, nullptr) << "the window does not open from the sample's scheme";
+    const std::vector<KWndWindow*> parts = ShownParts(w);
+
+    constexpr int kFirstIndex = 600;
+    for (const SamplePicture& picture : pictures) {
+        SCOPED_TRACE(picture.name + " " + std::to_string(picture.w) + "x" + std::to_string(picture.h));
+        world.rooms[LST_COMBINE_ROOM].clear();
+        for (int i = 0; i < KUiCombineItem::kCells; ++i)
+            world.rooms[LST_COMBINE_ROOM].push_back(
+                RoomItem(kFirstIndex + i, i, 0, std::max(1, picture.w / 24), std::max(1, picture.h / 24)));
+        w->SetMode(3);
+        world.icons.clear();
+        ui.Paint();
+        for (int i = 0; i < KUiCombineItem::kCells; ++i) {
+            const KWndObjectBox& cell = w->m_Cells[i];
+            const auto icon = std::find_if(world.icons.begin(), world.icons.end(), [&](const auto& drawn) {
+                return drawn.kind == UOD_ITEM && drawn.index == kFirstIndex + i;
+            });
+            if (icon == world.icons.end()) {
+                ADD_FAILURE() << "the item of Item" << i + 1 << " is not drawn";
+                continue;
+            }
+            const Area box{icon->x, icon->y, icon->w, icon->h};
+            const Area shown = CentredOn(box, picture.w, picture.h);
+            EXPECT_TRUE(box.Holds(shown)) << "Item" << i + 1 << ": the picture " << Describe(shown)
+                                          << " leaves its box " << Describe(box);
+            EXPECT_TRUE(ScreenArea(cell).Holds(box))
+                << "Item" << i + 1 << ": the box " << Describe(box) << " leaves its cell "
+                << Describe(ScreenArea(cell));
+            for (const KWndWindow* part : parts) {
+                if (IsWithin(&cell, part) || !ScreenArea(*part).Meets(shown)) continue;
+                const KWndWindow* parent = part->GetParent();
+                if (!IsWithin(&cell, parent) && ScreenArea(*parent).Meets(shown)) continue;  // told with it
+                ADD_FAILURE() << "Item" << i + 1 << ": the picture " << Describe(shown)
+                              << " covers a part of the window at " << Describe(ScreenArea(*part));
+            }
+        }
+    }
+}
+
+// The sample's forge window: its panel picture is the window's size (the
+// panel draws the cells' wells), and the cells, the title, the state line,
+// the cost and the buttons lie inside the window and apart from each other;
+// the effects, played over the cells while the forge works, lie inside it.
+TEST_F(CombineTest, TheSampleWindowKeepsItsControlsApart) {
+    ui.WriteScheme<KUiCombineItem>(SampleScheme());
+    KUiCombineItem* w = Open();
+    ASSERT_NE(w, nullptr) << "the window does not open from the sample's scheme";
+    const Area within = ScreenArea(*w);
+    const SamplePicture panel = SamplePictureOf(w->GetDrawParam().name);
+    EXPECT_TRUE(panel.w == within.w && panel.h == within.h)
+        << "the panel " << panel.name << " is " << panel.w << "x" << panel.h << ", the window " << Describe(within);
+
+    std::vector<std::pair<std::string, const KWndWindow*>> controls = {
+        {"TitleImage", &w->m_Title},       {"ListInfo", &w->m_Info},        {"TxtMoneyCost", &w->m_Cost},
+        {"BtnCombine", &w->m_BtnCombine}, {"BtnCancel", &w->m_BtnCancel}, {"CloseBtn", &w->m_BtnClose}};
+    for (int i = 0; i < KUiCombineItem::kCells; ++i)
+        controls.emplace_back("Item" + std::to_string(i + 1), &w->m_Cells[i]);
+    for (size_t i = 0; i < controls.size(); ++i) {
+        const Area a = ScreenArea(*controls[i].second);
+        EXPECT_TRUE(a.w > 0 && a.h > 0) << controls[i].first << " has no size";
+        EXPECT_TRUE(within.Holds(a)) << controls[i].first << " " << Describe(a) << " leaves the window "
+                                     << Describe(within);
+        for (size_t j = i + 1; j < controls.size(); ++j)
+            EXPECT_FALSE(a.Meets(ScreenArea(*controls[j].second)))
+                << controls[i].first << " " << Describe(a) << " overlaps " << controls[j].first << " "
+                << Describe(ScreenArea(*controls[j].second));
+    }
+    for (const KWndImage* effect : {&w->m_EffectBegin, &w->m_EffectWaiting, &w->m_EffectEnd})
+        EXPECT_TRUE(within.Holds(ScreenArea(*effect))) << "an effect " << Describe(ScreenArea(*effect))
+                                                       << " leaves the window " << Describe(within);
 }
 
 }  // namespace

@@ -218,16 +218,21 @@ TEST_F(ParadeTest, EverySampleItemAnotherPlayerWearsShowsWholeInItsCell) {
     }
 }
 
-// The sample's window: each cell, the companion's box and the figure lie
-// inside the page and apart from each other, and the page, the portrait,
-// the player's lines and the buttons inside the window and apart, so that a
-// cell that holds its pictures shows them over nothing else, cells of the
-// parts the sample has no item for included.
+// The sample's window: its panel picture is the window's size; each cell,
+// the companion's box and the figure lie inside the page and apart from
+// each other, and the page, the portrait, the player's lines and the
+// buttons inside the window and apart, so that a cell that holds its
+// pictures shows them over nothing else, cells of the parts the sample has
+// no item for included.
 TEST_F(ParadeTest, TheSampleWindowKeepsItsControlsApart) {
     ui.WriteScheme<KUiParadeItem>(SampleScheme());
     KUiParadeItem* w = Notify(Player("Lan", 1, 1));
     ASSERT_NE(w, nullptr) << "the window does not open from the sample's scheme";
     ui.Paint();
+    const SamplePicture panel = SamplePictureOf(w->GetDrawParam().name);
+    EXPECT_TRUE(panel.w == ScreenArea(*w).w && panel.h == ScreenArea(*w).h)
+        << "the panel " << panel.name << " is " << panel.w << "x" << panel.h << ", the window "
+        << Describe(ScreenArea(*w));
     KUiParadeEquip& page = w->m_Page;
     const std::vector<std::pair<std::string, Area>> onPage = [&] {
         std::vector<std::pair<std::string, Area>> out = {{"the figure", FigureArea(page)},
