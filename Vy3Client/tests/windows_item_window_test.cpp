@@ -19,6 +19,7 @@
 #include "services/UiWindowRegistry.h"
 #include "support/items_world_shell.h"
 #include "support/sample_game_items.h"
+#include "support/window_areas.h"
 #include "support/services_recording_windows.h"
 #include "support/ui_harness.h"
 #include "windows/dialogs/KUiInformation2.h"
@@ -654,39 +655,6 @@ TEST_F(ItemWindowTest, ThePulseFollowsTheWorldAndTheButtonsSendTheirRequests) {
 
 namespace {
 
-struct Area {
-    int x = 0, y = 0, w = 0, h = 0;
-    bool Holds(const Area& o) const { return o.x >= x && o.y >= y && o.x + o.w <= x + w && o.y + o.h <= y + h; }
-    bool Meets(const Area& o) const { return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h; }
-};
-
-Area ScreenArea(const KWndWindow& w) {
-    Area b;
-    w.GetAbsolutePos(&b.x, &b.y);
-    w.GetSize(&b.w, &b.h);
-    return b;
-}
-
-std::string Describe(const Area& b) {
-    return "(" + std::to_string(b.x) + "," + std::to_string(b.y) + " " + std::to_string(b.w) + "x" +
-           std::to_string(b.h) + ")";
-}
-
-// The shown windows of a tree (a hidden window hides its children).
-void ShownParts(KWndWindow* w, std::vector<KWndWindow*>& out) {
-    for (KWndWindow* c = w->GetFirstChild(); c; c = c->GetNextWnd()) {
-        if (!c->IsVisible()) continue;
-        out.push_back(c);
-        ShownParts(c, out);
-    }
-}
-
-bool IsWithin(const KWndWindow* w, const KWndWindow* outer) {
-    for (; w; w = w->GetParent())
-        if (w == outer) return true;
-    return false;
-}
-
 std::string SampleScheme() { return ReadSampleGameFile(std::string("ui/001a/") + KUiItem::kSchemeFile); }
 
 }  // namespace
@@ -706,8 +674,7 @@ TEST_F(ItemWindowTest, EverySampleItemThatCanBeWornShowsWholeInItsCell) {
     KUiItem* w = Open();
     ASSERT_NE(w, nullptr) << "the window does not open from the sample's scheme";
     ASSERT_TRUE(w->m_Equip.IsVisible());
-    std::vector<KWndWindow*> parts;
-    ShownParts(w, parts);
+    const std::vector<KWndWindow*> parts = ShownParts(w);
 
     for (const SampleWornItem& item : items) {
         const KUiEquipItemBox& cell = w->m_Equip.m_Cells[item.part];
@@ -726,7 +693,7 @@ TEST_F(ItemWindowTest, EverySampleItemThatCanBeWornShowsWholeInItsCell) {
             continue;
         }
         const Area box{icon->x, icon->y, icon->w, icon->h};
-        const Area shown{box.x + box.w / 2 - item.w / 2, box.y + box.h / 2 - item.h / 2, item.w, item.h};
+        const Area shown = CentredOn(box, item.w, item.h);
         EXPECT_TRUE(item.w > 0 && item.h > 0) << "the picture cannot be read";
         EXPECT_TRUE(box.Holds(shown)) << "the picture " << Describe(shown) << " leaves its box " << Describe(box);
         EXPECT_TRUE(ScreenArea(cell).Holds(box))
