@@ -693,18 +693,8 @@ TEST_F(ItemWindowTest, EverySampleItemThatCanBeWornShowsWholeInItsCell) {
             continue;
         }
         const Area box{icon->x, icon->y, icon->w, icon->h};
-        const Area shown = CentredOn(box, item.w, item.h);
-        EXPECT_TRUE(item.w > 0 && item.h > 0) << "the picture cannot be read";
-        EXPECT_TRUE(box.Holds(shown)) << "the picture " << Describe(shown) << " leaves its box " << Describe(box);
-        EXPECT_TRUE(ScreenArea(cell).Holds(box))
-            << "the box " << Describe(box) << " leaves its cell " << Describe(ScreenArea(cell));
-        for (const KWndWindow* part : parts) {
-            if (IsWithin(&cell.m_Box, part) || !ScreenArea(*part).Meets(shown)) continue;
-            const KWndWindow* parent = part->GetParent();
-            if (!IsWithin(&cell.m_Box, parent) && ScreenArea(*parent).Meets(shown)) continue;  // told with it
-            ADD_FAILURE() << "the picture " << Describe(shown) << " covers a part of the window at "
-                          << Describe(ScreenArea(*part));
-        }
+        for (const std::string& fault : PictureFaults(box, item.w, item.h, cell, cell.m_Box, parts))
+            ADD_FAILURE() << fault;
     }
 }
 

@@ -439,16 +439,9 @@ TEST_F(ShopTest, EverySampleItemPictureStaysInsideItsGoodsCell) {
                     continue;
                 }
                 const Area box{icon->x, icon->y, icon->w, icon->h};
-                const Area shown = CentredOn(box, picture.w, picture.h);
-                EXPECT_TRUE(box.Holds(shown)) << "the picture " << Describe(shown) << " leaves its box "
-                                              << Describe(box);
-                EXPECT_TRUE(ScreenArea(*cell).Holds(box))
-                    << "the box " << Describe(box) << " leaves its cell " << Describe(ScreenArea(*cell));
-                for (const KWndWindow* part : parts) {
-                    if (IsWithin(&cell->m_ItemBox, part) || !ScreenArea(*part).Meets(shown)) continue;
-                    ADD_FAILURE() << "the picture " << Describe(shown) << " covers a part of the window at "
-                                  << Describe(ScreenArea(*part));
-                }
+                for (const std::string& fault :
+                     PictureFaults(box, picture.w, picture.h, *cell, cell->m_ItemBox, parts))
+                    ADD_FAILURE() << fault;
             }
             window.close();
         }

@@ -277,19 +277,8 @@ TEST_F(CombineTest, EverySampleItemPictureShowsWholeInEachCell) {
                 continue;
             }
             const Area box{icon->x, icon->y, icon->w, icon->h};
-            const Area shown = CentredOn(box, picture.w, picture.h);
-            EXPECT_TRUE(box.Holds(shown)) << "Item" << i + 1 << ": the picture " << Describe(shown)
-                                          << " leaves its box " << Describe(box);
-            EXPECT_TRUE(ScreenArea(cell).Holds(box))
-                << "Item" << i + 1 << ": the box " << Describe(box) << " leaves its cell "
-                << Describe(ScreenArea(cell));
-            for (const KWndWindow* part : parts) {
-                if (IsWithin(&cell, part) || !ScreenArea(*part).Meets(shown)) continue;
-                const KWndWindow* parent = part->GetParent();
-                if (!IsWithin(&cell, parent) && ScreenArea(*parent).Meets(shown)) continue;  // told with it
-                ADD_FAILURE() << "Item" << i + 1 << ": the picture " << Describe(shown)
-                              << " covers a part of the window at " << Describe(ScreenArea(*part));
-            }
+            for (const std::string& fault : PictureFaults(box, picture.w, picture.h, cell, cell, parts))
+                ADD_FAILURE() << "Item" << i + 1 << ": " << fault;
         }
     }
 }

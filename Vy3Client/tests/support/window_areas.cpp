@@ -40,3 +40,21 @@ bool IsWithin(const KWndWindow* w, const KWndWindow* outer) {
         if (w == outer) return true;
     return false;
 }
+
+std::vector<std::string> PictureFaults(const Area& box, int w, int h, const KWndWindow& cell,
+                                       const KWndWindow& inner, const std::vector<KWndWindow*>& parts) {
+    std::vector<std::string> faults;
+    const Area shown = CentredOn(box, w, h);
+    if (w <= 0 || h <= 0) faults.push_back("the picture cannot be read");
+    if (!box.Holds(shown)) faults.push_back("the picture " + Describe(shown) + " leaves its box " + Describe(box));
+    if (!ScreenArea(cell).Holds(box))
+        faults.push_back("the box " + Describe(box) + " leaves its cell " + Describe(ScreenArea(cell)));
+    for (const KWndWindow* part : parts) {
+        if (IsWithin(&inner, part) || !ScreenArea(*part).Meets(shown)) continue;
+        const KWndWindow* parent = part->GetParent();
+        if (parent && !IsWithin(&inner, parent) && ScreenArea(*parent).Meets(shown)) continue;  // told with it
+        faults.push_back("the picture " + Describe(shown) + " covers a part of the window at " +
+                         Describe(ScreenArea(*part)));
+    }
+    return faults;
+}

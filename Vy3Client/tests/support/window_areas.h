@@ -33,3 +33,12 @@ std::vector<KWndWindow*> ShownParts(KWndWindow* top);
 
 // The window is `outer` or lies in its tree.
 bool IsWithin(const KWndWindow* w, const KWndWindow* outer);
+
+// What is wrong with a picture of w x h pixels drawn centred on `box`, the
+// box the world was given for the picture box `inner` of `cell`: the picture
+// leaving the box, the box leaving the cell, the picture over a shown window
+// of `parts` outside `inner` (told once with its parent when the picture
+// covers the parent as well).  Empty when the picture shows whole in its
+// cell, over nothing else.
+std::vector<std::string> PictureFaults(const Area& box, int w, int h, const KWndWindow& cell,
+                                       const KWndWindow& inner, const std::vector<KWndWindow*>& parts);
