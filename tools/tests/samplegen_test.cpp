@@ -28,7 +28,7 @@
 #include "platform/TextEncoding.h"
 
 TEST(SampleGen, SpritesOfEveryStyleLoadBack) {
-    for (const char* style : {"fill", "frame", "button", "bar", "panel", "figure", "tile", "item"}) {
+    for (const char* style : {"fill", "frame", "button", "bar", "panel", "figure", "tile", "item", "gate"}) {
         sg::SpriteSpec s;
         s.path = "\\x.spr";
         s.width = 40;
@@ -130,6 +130,27 @@ TEST(SampleGen, ButtonSpriteDrawsItsColours) {
     EXPECT_EQ(outline, g_RGB(16, 16, 16));
     EXPECT_EQ(margin, g_RGB(0, 0, 255));
     EXPECT_EQ(corner, g_RGB(0, 0, 255));
+
+    // A gate: its posts and beam are solid, the way between the posts and
+    // the sides under the beam let the ground through.
+    s.style = "gate";
+    s.width = 48;
+    s.height = 42;
+    const auto gateBytes = sg::MakeSprite(s);
+    KSprite gate;
+    ASSERT_TRUE(gate.LoadFromMemory(gateBytes.data(), gateBytes.size()));
+    canvas.FillCanvas(g_RGB(0, 0, 255));
+    gate.Draw(10, 10, 0);
+    px = static_cast<uint8_t*>(canvas.LockCanvas(pitch));
+    ASSERT_TRUE(px);
+    const uint16_t leftPost = at(19, 40), rightPost = at(48, 40), beam = at(34, 13), way = at(34, 40),
+                   beside = at(12, 40), topLeft = at(10, 10);
+    canvas.UnlockCanvas();
+    for (const uint16_t solid : {leftPost, rightPost, beam}) {
+        EXPECT_NE(solid, g_RGB(0, 0, 255));
+        EXPECT_NE(solid, 0);
+    }
+    for (const uint16_t clear : {way, beside, topLeft}) EXPECT_EQ(clear, g_RGB(0, 0, 255));
 }
 
 TEST(SampleGen, FontsDrawTcvn3LettersByByte) {

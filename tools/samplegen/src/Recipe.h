@@ -7,7 +7,8 @@
 //       panel (filled with a light frame), figure (a standing character,
 //       one frame per direction), tile (a ground tile with a speckle),
 //       item (an object's picture: a shaded solid body with cut corners,
-//       see-through around it)
+//       see-through around it), gate (two posts under a beam, see-through
+//       between them)
 //       text: a label centred on every frame; label: one written from the
 //       point X,Y (its line's top left); well: a dark sunken box (the
 //       background of an edit drawn into a window's picture).  In WORDS '_'

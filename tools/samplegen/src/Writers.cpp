@@ -62,6 +62,22 @@ void Ellipse(KBitmap& b, double cx, double cy, double rx, double ry, int index) 
         }
 }
 
+// A solid block over [x0, x1) x [y0, y1): shaded from light at its top to
+// dark at its bottom, with a dark outline, a light edge along its top and
+// left, and corners cut by `cut` pixels (left clear).
+void ShadedBlock(KBitmap& b, int x0, int y0, int x1, int y1, int cut) {
+    for (int y = y0; y < y1; ++y) {
+        const int dy = std::min(y - y0, y1 - 1 - y);
+        const int inset = std::max(0, cut - dy);
+        const int shade = 16 + 31 - (y - y0) * 31 / std::max(1, y1 - y0 - 1);
+        for (int x = x0 + inset; x < x1 - inset; ++x) {
+            const bool edge = x == x0 + inset || x == x1 - 1 - inset || y == y0 || y == y1 - 1;
+            const bool light = x == x0 + 1 + inset || y == y0 + 1;
+            b.PutPixel(x, y, edge ? 5 : light ? 3 : shade);
+        }
+    }
+}
+
 void DrawFrame(KBitmap& b, const SpriteSpec& s, int frame) {
     const int w = s.width, h = s.height;
     b.Clear(0);
@@ -73,20 +89,16 @@ void DrawFrame(KBitmap& b, const SpriteSpec& s, int frame) {
         // transparent one: keep that corner clear so the inside stays clear.
         b.PutPixel(0, 0, 0);
     } else if (s.style == "item") {
-        // An object's picture: a solid body shaded from light at the top to
-        // dark at the bottom, with a dark outline, a light edge along its top
-        // and left, and cut corners; the margin and corners stay clear.
-        const int cut = std::max(1, std::min(w, h) / 8);
-        for (int y = 1; y < h - 1; ++y) {
-            const int dy = std::min(y - 1, h - 2 - y);
-            const int inset = std::max(0, cut - dy);
-            const int shade = 16 + 31 - (y - 1) * 31 / std::max(1, h - 3);
-            for (int x = 1 + inset; x < w - 1 - inset; ++x) {
-                const bool edge = x == 1 + inset || x == w - 2 - inset || y == 1 || y == h - 2;
-                const bool light = x == 2 + inset || y == 2;
-                b.PutPixel(x, y, edge ? 5 : light ? 3 : shade);
-            }
-        }
+        // An object's picture: one solid body with cut corners; the margin
+        // and corners stay clear.
+        ShadedBlock(b, 1, 1, w - 1, h - 1, std::max(1, std::min(w, h) / 8));
+    } else if (s.style == "gate") {
+        // A gateway: two posts under a beam that reaches past them, the way
+        // through them clear.
+        const int post = std::max(2, w / 6), beam = std::max(2, h / 7), in = std::max(1, w / 12);
+        ShadedBlock(b, 1 + in, beam, 1 + in + post, h - 1, 0);
+        ShadedBlock(b, w - 1 - in - post, beam, w - 1 - in, h - 1, 0);
+        ShadedBlock(b, 1, 1, w - 1, 1 + beam, 0);
     } else if (s.style == "panel") {
         Rect(b, 0, 0, w, h, 2);
         Border(b, 2, 3);
@@ -199,10 +211,10 @@ std::vector<uint8_t> MakeSprite(const SpriteSpec& s, const std::string& facePath
     KBitmap bmp;
     if (!bmp.Init(s.width, s.height, 256)) return {};
     SetPalette(bmp, s);
-    // Only frames, figures and item pictures have see-through parts; the
-    // writer treats the colour of their top-left pixel (left clear) as
+    // Only frames, figures, item pictures and gates have see-through parts;
+    // the writer treats the colour of their top-left pixel (left clear) as
     // transparent.
-    const int transparent = s.style == "frame" || s.style == "figure" || s.style == "item";
+    const int transparent = s.style == "frame" || s.style == "figure" || s.style == "item" || s.style == "gate";
     for (int f = 0; f < s.frames; ++f) {
         DrawFrame(bmp, s, f);
         for (const SpriteSpec::Well& well : s.wells) {
