@@ -28,7 +28,7 @@
 #include "platform/TextEncoding.h"
 
 TEST(SampleGen, SpritesOfEveryStyleLoadBack) {
-    for (const char* style : {"fill", "frame", "button", "bar", "panel", "figure", "tile", "item", "gate"}) {
+    for (const char* style : {"fill", "frame", "button", "bar", "panel", "figure", "tile", "item", "gate", "halo", "burst", "face"}) {
         sg::SpriteSpec s;
         s.path = "\\x.spr";
         s.width = 40;
@@ -151,6 +151,61 @@ TEST(SampleGen, ButtonSpriteDrawsItsColours) {
         EXPECT_NE(solid, 0);
     }
     for (const uint16_t clear : {way, beside, topLeft}) EXPECT_EQ(clear, g_RGB(0, 0, 255));
+}
+
+// The moving pictures drawn frame by frame: an effect's ring rising from a
+// character's feet to above its head, a burst's ring growing from the
+// middle to the edge, a face whose mouth opens on every other frame.  Each
+// point of a frame is solid, dark or lets the ground through.
+TEST(SampleGen, EffectsAndFacesMoveFromFrameToFrame) {
+    SpriteScreen screen;
+    ASSERT_TRUE(screen.Open(128, 128));
+    KCanvas& canvas = screen.canvas;
+    enum Look { kClear, kSolid, kDark };
+    struct Point {
+        int frame, x, y;
+        Look look;
+    };
+    struct Case {
+        const char* style;
+        int width, height, frames;
+        std::vector<Point> points;
+    };
+    const Case cases[] = {
+        {"halo", 64, 100, 24, {{0, 32, 98, kSolid}, {0, 32, 20, kClear}, {23, 32, 1, kSolid}, {23, 32, 90, kClear}}},
+        {"burst", 40, 40, 4, {{0, 1, 20, kClear}, {3, 1, 20, kSolid}, {3, 20, 20, kClear}, {0, 0, 0, kClear}}},
+        {"face", 16, 16, 4,
+         {{0, 4, 8, kSolid}, {0, 5, 6, kDark}, {0, 0, 0, kClear}, {1, 8, 11, kDark}, {0, 8, 11, kSolid},
+          {0, 8, 10, kDark}}},
+    };
+    const uint16_t ground = g_RGB(0, 0, 255), dark = g_RGB(16, 16, 16);
+    for (const Case& c : cases) {
+        sg::SpriteSpec s;
+        s.path = "\\x.spr";
+        s.style = c.style;
+        s.width = c.width;
+        s.height = c.height;
+        s.frames = c.frames;
+        s.r = 200;
+        s.g = 100;
+        s.b = 50;
+        const auto bytes = sg::MakeSprite(s);
+        KSprite spr;
+        ASSERT_TRUE(spr.LoadFromMemory(bytes.data(), bytes.size())) << c.style;
+        for (const Point& p : c.points) {
+            canvas.FillCanvas(ground);
+            spr.Draw(0, 0, p.frame);
+            int pitch = 0;
+            auto* px = static_cast<uint8_t*>(canvas.LockCanvas(pitch));
+            ASSERT_TRUE(px);
+            const uint16_t got = *reinterpret_cast<uint16_t*>(px + p.y * pitch + p.x * 2);
+            canvas.UnlockCanvas();
+            SCOPED_TRACE(testing::Message() << c.style << " frame " << p.frame << " at " << p.x << "," << p.y);
+            if (p.look == kClear) EXPECT_EQ(got, ground);
+            else if (p.look == kDark) EXPECT_EQ(got, dark);
+            else EXPECT_TRUE(got != ground && got != dark && got != 0) << got;
+        }
+    }
 }
 
 TEST(SampleGen, FontsDrawTcvn3LettersByByte) {

@@ -62,6 +62,18 @@ void Ellipse(KBitmap& b, double cx, double cy, double rx, double ry, int index) 
         }
 }
 
+// The outline of an ellipse, `thick` pixels wide (inside its edge).
+void Ring(KBitmap& b, double cx, double cy, double rx, double ry, double thick, int index) {
+    for (int y = 0; y < b.GetHeight(); ++y)
+        for (int x = 0; x < b.GetWidth(); ++x) {
+            const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+            const double outer = (dx * dx) / (rx * rx) + (dy * dy) / (ry * ry);
+            const double irx = std::max(rx - thick, 0.5), iry = std::max(ry - thick, 0.5);
+            const double inner = (dx * dx) / (irx * irx) + (dy * dy) / (iry * iry);
+            if (outer <= 1.0 && inner > 1.0) b.PutPixel(x, y, index);
+        }
+}
+
 // A solid block over [x0, x1) x [y0, y1): shaded from light at its top to
 // dark at its bottom, with a dark outline, a light edge along its top and
 // left, and corners cut by `cut` pixels (left clear).
@@ -99,6 +111,29 @@ void DrawFrame(KBitmap& b, const SpriteSpec& s, int frame) {
         ShadedBlock(b, 1 + in, beam, 1 + in + post, h - 1, 0);
         ShadedBlock(b, w - 1 - in - post, beam, w - 1 - in, h - 1, 0);
         ShadedBlock(b, 1, 1, w - 1, 1 + beam, 0);
+    } else if (s.style == "halo") {
+        // An effect on a character: a ring lying flat round it that rises
+        // from its feet to above its head over the frames.
+        const double t = s.frames > 1 ? static_cast<double>(frame) / (s.frames - 1) : 0.0;
+        const double rx = w * 0.44, ry = std::max(2.0, w * 0.14);
+        const double cy = (h - 1 - ry) - t * (h - 2 - 2 * ry);
+        Ring(b, w / 2.0, cy, rx, ry, 2.0, 3);
+        Ring(b, w / 2.0, cy, rx - 2.0, ry - 1.0, 1.0, 1);
+    } else if (s.style == "burst") {
+        // A burst: a ring that grows from the middle to the edge over the
+        // frames.
+        const double t = s.frames > 1 ? static_cast<double>(frame) / (s.frames - 1) : 1.0;
+        const double r = 0.2 + 0.8 * t;
+        Ring(b, w / 2.0, h / 2.0, (w / 2.0 - 1) * r, (h / 2.0 - 1) * r, std::max(2.0, std::min(w, h) / 12.0), 3);
+    } else if (s.style == "face") {
+        // A small round face: eyes, and a mouth that opens on every other
+        // frame.
+        Ellipse(b, w / 2.0, h / 2.0, w / 2.0 - 1, h / 2.0 - 1, 1);
+        Ellipse(b, w * 0.34, h * 0.38, std::max(1.0, w * 0.08), std::max(1.0, h * 0.1), 5);
+        Ellipse(b, w * 0.66, h * 0.38, std::max(1.0, w * 0.08), std::max(1.0, h * 0.1), 5);
+        if (frame % 2) Ellipse(b, w / 2.0, h * 0.7, w * 0.18, std::max(1.0, h * 0.1), 5);
+        else Rect(b, static_cast<int>(w * 0.3), static_cast<int>(h * 0.68), static_cast<int>(w * 0.7) + 1,
+                  static_cast<int>(h * 0.68) + 1, 5);
     } else if (s.style == "panel") {
         Rect(b, 0, 0, w, h, 2);
         Border(b, 2, 3);
@@ -211,10 +246,11 @@ std::vector<uint8_t> MakeSprite(const SpriteSpec& s, const std::string& facePath
     KBitmap bmp;
     if (!bmp.Init(s.width, s.height, 256)) return {};
     SetPalette(bmp, s);
-    // Only frames, figures, item pictures and gates have see-through parts;
-    // the writer treats the colour of their top-left pixel (left clear) as
-    // transparent.
-    const int transparent = s.style == "frame" || s.style == "figure" || s.style == "item" || s.style == "gate";
+    // Only frames, figures, item pictures, gates, effects and faces have
+    // see-through parts; the writer treats the colour of their top-left
+    // pixel (left clear) as transparent.
+    const int transparent = s.style == "frame" || s.style == "figure" || s.style == "item" || s.style == "gate" ||
+                            s.style == "halo" || s.style == "burst" || s.style == "face";
     for (int f = 0; f < s.frames; ++f) {
         DrawFrame(bmp, s, f);
         for (const SpriteSpec::Well& well : s.wells) {
