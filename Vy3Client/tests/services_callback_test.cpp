@@ -56,7 +56,8 @@ TEST_F(CallbackTest, NotificationsReachTheirWindows) {
         {NTF_MAP_LOADING, 3, 0, {"KUiMiniMap.SetMode", "KUiGameSpace.OnSceneState"}},
         {NTF_GIVE_ITEM_OPEN, 0, 0, {"KUiItem.UpdateMoney"}},
         {NTF_GIVE_ITEM_OPEN, 4, 5, {"KUiGiveItem.Open"}},
-        {NTF_COMBINE_MODE, 2, 0, {}},
+        {NTF_COMBINE_MODE, 2, 0, {"KUiItem.UpdateMoney"}},  // the forge let go of its items
+        {NTF_COMBINE_MODE, 0, 0, {}},                        // no forge named
         {NTF_COMBINE_MODE, 2, 1, {"KUiCombineItem.Open"}},
         {NTF_REVIVE, 2, 0, {"KReviveWnd.Hide"}},
         {NTF_PARTNER_BAR, 19, 0, {"KUiPetControlBar.Open"}},

@@ -238,6 +238,93 @@ TEST_F(CombineTest, StagesThatNeverEndAreCutOffByTheirTimeOut) {
     EXPECT_FALSE(w->m_BtnCombine.IsDisabled());
 }
 
+// The item window beside the forge: its bag grid of 10 x 5 cells of 20
+// pixels at (530, 50), clear of the forge window.
+constexpr const char* kItemScheme =
+    "[Main]\nLeft=520\nTop=40\nWidth=220\nHeight=200\n"
+    "[ItemBox]\nLeft=10\nTop=10\nWidth=200\nHeight=100\nHUnits=10\nVUnits=5\n"
+    "[ExtItemBox]\nLeft=10\nTop=10\nWidth=200\nHeight=140\nHUnits=10\nVUnits=7\n";
+
+// Where the item of that index was drawn in the last paint, or nothing.
+std::vector<Area> DrawnAt(const ItemWorldShell& world, int index) {
+    std::vector<Area> out;
+    for (const auto& icon : world.icons)
+        if (icon.kind == UOD_ITEM && icon.index == index) out.push_back({icon.x, icon.y, icon.w, icon.h});
+    return out;
+}
+
+// An item laid into the forge by a right click in the bag leaves the bag's
+// cells and shows in the forge's cell (the world keeps it in its bag room,
+// only referenced by the forge box).  When the forge lets go of its items,
+// closed or emptied on the server's answer, the item is drawn in its bag
+// cell again.
+TEST_F(CombineTest, ItemsLaidInShowInTheBagAgainWhenTheForgeLetsGo) {
+    ui.WriteScheme<KUiItem>(kItemScheme);
+    world.rooms[LST_COMBINE_ROOM].clear();
+    world.rooms[LST_BAG] = {RoomItem(11, 0, 0), RoomItem(12, 3, 1)};
+    world.freeCells[LST_FREE_ROOM10_CELL] = KUiObjectDesc{0, 0, 0, 0, 0, 0, UOP_COMBINE_BOX};
+    struct Case {
+        const char* how;
+        const char* button;  // what the player asks of the forge
+        int action;          // the request it sends
+        int answer;          // the world's notification once the server agreed
+    } cases[] = {
+        {"closed", "CloseBtn", ACT_FORGE_OP5, NTF_COMBINE_MODE},
+        {"emptied", "BtnCancel", ACT_FORGE_OP4, NTF_COMBINE_SET_MODE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        world.actions.clear();
+        world.requests.clear();
+        KUiCombineItem* w = Open();
+        ASSERT_NE(w, nullptr);
+        KUiItem* items = KUiItem::GetIfVisible();
+        ASSERT_NE(items, nullptr);
+        int gx = 0, gy = 0;
+        items->m_ItemBox.GetAbsolutePos(&gx, &gy);
+        const Area bagCell{gx + 3 * 20, gy + 1 * 20, 20, 20};
+        const Area forgeCell = ScreenArea(w->m_Cells[0]);
+        const auto drawnWithin = [&](int index, const Area& area) {
+            const std::vector<Area> drawn = DrawnAt(world, index);
+            return std::any_of(drawn.begin(), drawn.end(), [&](const Area& a) { return area.Holds(a); });
+        };
+        world.icons.clear();
+        ui.Paint();
+        ASSERT_TRUE(drawnWithin(12, bagCell)) << "the bag does not show its item";
+
+        // Right click on the item: the world takes it into forge cell 0.
+        ui.MouseMove(bagCell.x + 10, bagCell.y + 10);
+        ui.Send(WM_RBUTTONDOWN, 0, MAKE_POS_LPARAM(bagCell.x + 10, bagCell.y + 10));
+        ui.Send(WM_RBUTTONUP, 0, MAKE_POS_LPARAM(bagCell.x + 10, bagCell.y + 10));
+        const auto puts = world.Requests(ACT_FORGE_PUT_ITEM);
+        ASSERT_EQ(puts.size(), 1u);
+        EXPECT_EQ(puts[0].from->nIndex, 12);
+        EXPECT_EQ(puts[0].from->nPlace, UOP_COMBINE_BOX);
+        world.rooms[LST_COMBINE_ROOM] = {RoomItem(12, 0, 0)};
+        const KUiObjectDesc placed{UOD_ITEM, 12, 0, 0, 1, 1, UOP_COMBINE_BOX};
+        ClientCallback().ObjectEvent(2, const_cast<KUiObjectDesc*>(&placed), 1);
+        world.icons.clear();
+        ui.Paint();
+        EXPECT_TRUE(drawnWithin(12, forgeCell)) << "the forge's cell does not show the item";
+        EXPECT_FALSE(drawnWithin(12, ScreenArea(items->m_ItemBox))) << "the item shows in the bag and the forge";
+        EXPECT_TRUE(drawnWithin(11, ScreenArea(items->m_ItemBox))) << "the bag's other item is gone";
+
+        // The player lets go of the forge; the server agrees and the world
+        // empties the forge box.
+        ui.Click(c.button);
+        EXPECT_EQ(Count(c.action), 1);
+        world.rooms[LST_COMBINE_ROOM].clear();
+        ClientCallback().OnCoreNotify(c.answer, 3, 0);
+        world.icons.clear();
+        ui.Paint();
+        EXPECT_TRUE(drawnWithin(12, bagCell)) << "the item does not come back to its bag cell";
+        EXPECT_TRUE(drawnWithin(11, ScreenArea(items->m_ItemBox)));
+        KUiCombineItem::CloseWindow(true);
+        KUiItem::CloseWindow(true);
+        App().UiContext().ResetModes();
+    }
+}
+
 // --- the window of the sample game folder -------------------------------------------------
 
 std::string SampleScheme() { return ReadSampleGameFile(std::string("ui/001a/") + KUiCombineItem::kSchemeFile); }

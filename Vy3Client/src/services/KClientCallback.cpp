@@ -288,13 +288,15 @@ int KClientCallback::OnItemWindow(int, int rows) { return UiCall<UIOP(KUiItem, O
 int KClientCallback::OnStoreWindow(int, int count) { return UiCall<UIOP(KUiStoreBox, OnNotify)>(count); }
 
 int KClientCallback::OnCombineMode(int kind, int open) {
-    if (!kind && !open) {
+    if (!kind) return 0;
+    if (!open) {
+        // The forge closed and let go of its items: the bag grids, which left
+        // out what was laid into it, show them again.
         CommonTail();
-    } else if (kind && open) {
-        if (UiWindowIsVisible(UiWindowId::KUiCombineItem)) return UiCall<UIOP(KUiCombineItem, SetMode)>(kind);
-        return UiOpen<UiWindowId::KUiCombineItem>();
+        return 0;
     }
-    return 0;
+    if (UiWindowIsVisible(UiWindowId::KUiCombineItem)) return UiCall<UIOP(KUiCombineItem, SetMode)>(kind);
+    return UiOpen<UiWindowId::KUiCombineItem>();
 }
 int KClientCallback::OnCombineResult(int kind, const char* text) {
     return kind ? UiCallIfVisible<UIOP(KUiCombineItem, ShowResult)>(kind, text) : 0;
