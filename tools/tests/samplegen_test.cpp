@@ -64,6 +64,24 @@ struct SpriteScreen {
         canvas.Terminate();
         dd.Exit();
     }
+    // Fills the canvas with `ground` and draws frame `frame` of the sprite
+    // `spec` makes at (x, y); false when the sprite does not load back.
+    bool Draw(const sg::SpriteSpec& spec, int frame, int x, int y, uint16_t ground) {
+        const auto bytes = sg::MakeSprite(spec);
+        KSprite spr;
+        if (!spr.LoadFromMemory(bytes.data(), bytes.size())) return false;
+        canvas.FillCanvas(ground);
+        spr.Draw(x, y, frame);
+        return true;
+    }
+    // The canvas pixel at (x, y).
+    uint16_t At(int x, int y) {
+        int pitch = 0;
+        const auto* px = static_cast<const uint8_t*>(canvas.LockCanvas(pitch));
+        const uint16_t pixel = px ? *reinterpret_cast<const uint16_t*>(px + y * pitch + x * 2) : 0;
+        canvas.UnlockCanvas();
+        return pixel;
+    }
 };
 
 // What the game draws of a generated button: its colour inside, a white
@@ -71,7 +89,6 @@ struct SpriteScreen {
 TEST(SampleGen, ButtonSpriteDrawsItsColours) {
     SpriteScreen screen;
     ASSERT_TRUE(screen.Open(64, 48));
-    KCanvas& canvas = screen.canvas;
     sg::SpriteSpec s;
     s.width = 20;
     s.height = 10;
@@ -80,17 +97,8 @@ TEST(SampleGen, ButtonSpriteDrawsItsColours) {
     s.g = 40;
     s.b = 80;
     s.frames = 3;
-    const auto bytes = sg::MakeSprite(s);
-    KSprite spr;
-    ASSERT_TRUE(spr.LoadFromMemory(bytes.data(), bytes.size()));
-    canvas.FillCanvas(0);
-    spr.Draw(10, 10, 0);
-    int pitch = 0;
-    auto* px = static_cast<uint8_t*>(canvas.LockCanvas(pitch));
-    ASSERT_TRUE(px);
-    auto at = [&](int x, int y) { return *reinterpret_cast<uint16_t*>(px + y * pitch + x * 2); };
-    const uint16_t inside = at(20, 15), border = at(10, 10), outside = at(5, 5);
-    canvas.UnlockCanvas();
+    ASSERT_TRUE(screen.Draw(s, 0, 10, 10, 0));
+    const uint16_t inside = screen.At(20, 15), border = screen.At(10, 10), outside = screen.At(5, 5);
     EXPECT_EQ(inside, g_RGB(200, 40, 80));
     EXPECT_EQ(border, g_RGB(255, 255, 255));
     EXPECT_EQ(outside, 0);
@@ -98,15 +106,8 @@ TEST(SampleGen, ButtonSpriteDrawsItsColours) {
     // A frame is see-through inside.
     s.style = "frame";
     s.frames = 1;
-    const auto frameBytes = sg::MakeSprite(s);
-    KSprite frame;
-    ASSERT_TRUE(frame.LoadFromMemory(frameBytes.data(), frameBytes.size()));
-    canvas.FillCanvas(g_RGB(0, 0, 255));
-    frame.Draw(10, 10, 0);
-    px = static_cast<uint8_t*>(canvas.LockCanvas(pitch));
-    ASSERT_TRUE(px);
-    const uint16_t edge = at(15, 10), centre = at(20, 15);
-    canvas.UnlockCanvas();
+    ASSERT_TRUE(screen.Draw(s, 0, 10, 10, g_RGB(0, 0, 255)));
+    const uint16_t edge = screen.At(15, 10), centre = screen.At(20, 15);
     EXPECT_EQ(edge, g_RGB(255, 56, 112));  // the light colour: 1.4 times the colour, capped
     EXPECT_EQ(centre, g_RGB(0, 0, 255));
 
@@ -116,15 +117,9 @@ TEST(SampleGen, ButtonSpriteDrawsItsColours) {
     s.style = "item";
     s.width = 24;
     s.height = 24;
-    const auto itemBytes = sg::MakeSprite(s);
-    KSprite item;
-    ASSERT_TRUE(item.LoadFromMemory(itemBytes.data(), itemBytes.size()));
-    canvas.FillCanvas(g_RGB(0, 0, 255));
-    item.Draw(10, 10, 0);
-    px = static_cast<uint8_t*>(canvas.LockCanvas(pitch));
-    ASSERT_TRUE(px);
-    const uint16_t body = at(22, 22), outline = at(22, 11), margin = at(22, 10), corner = at(12, 12);
-    canvas.UnlockCanvas();
+    ASSERT_TRUE(screen.Draw(s, 0, 10, 10, g_RGB(0, 0, 255)));
+    const uint16_t body = screen.At(22, 22), outline = screen.At(22, 11), margin = screen.At(22, 10),
+                   corner = screen.At(12, 12);
     EXPECT_NE(body, g_RGB(0, 0, 255));
     EXPECT_NE(body, 0);
     EXPECT_EQ(outline, g_RGB(16, 16, 16));
@@ -136,16 +131,9 @@ TEST(SampleGen, ButtonSpriteDrawsItsColours) {
     s.style = "gate";
     s.width = 48;
     s.height = 42;
-    const auto gateBytes = sg::MakeSprite(s);
-    KSprite gate;
-    ASSERT_TRUE(gate.LoadFromMemory(gateBytes.data(), gateBytes.size()));
-    canvas.FillCanvas(g_RGB(0, 0, 255));
-    gate.Draw(10, 10, 0);
-    px = static_cast<uint8_t*>(canvas.LockCanvas(pitch));
-    ASSERT_TRUE(px);
-    const uint16_t leftPost = at(19, 40), rightPost = at(48, 40), beam = at(34, 13), way = at(34, 40),
-                   beside = at(12, 40), topLeft = at(10, 10);
-    canvas.UnlockCanvas();
+    ASSERT_TRUE(screen.Draw(s, 0, 10, 10, g_RGB(0, 0, 255)));
+    const uint16_t leftPost = screen.At(19, 40), rightPost = screen.At(48, 40), beam = screen.At(34, 13),
+                   way = screen.At(34, 40), beside = screen.At(12, 40), topLeft = screen.At(10, 10);
     for (const uint16_t solid : {leftPost, rightPost, beam}) {
         EXPECT_NE(solid, g_RGB(0, 0, 255));
         EXPECT_NE(solid, 0);
@@ -160,7 +148,6 @@ TEST(SampleGen, ButtonSpriteDrawsItsColours) {
 TEST(SampleGen, EffectsAndFacesMoveFromFrameToFrame) {
     SpriteScreen screen;
     ASSERT_TRUE(screen.Open(128, 128));
-    KCanvas& canvas = screen.canvas;
     enum Look { kClear, kSolid, kDark };
     struct Point {
         int frame, x, y;
@@ -189,17 +176,9 @@ TEST(SampleGen, EffectsAndFacesMoveFromFrameToFrame) {
         s.r = 200;
         s.g = 100;
         s.b = 50;
-        const auto bytes = sg::MakeSprite(s);
-        KSprite spr;
-        ASSERT_TRUE(spr.LoadFromMemory(bytes.data(), bytes.size())) << c.style;
         for (const Point& p : c.points) {
-            canvas.FillCanvas(ground);
-            spr.Draw(0, 0, p.frame);
-            int pitch = 0;
-            auto* px = static_cast<uint8_t*>(canvas.LockCanvas(pitch));
-            ASSERT_TRUE(px);
-            const uint16_t got = *reinterpret_cast<uint16_t*>(px + p.y * pitch + p.x * 2);
-            canvas.UnlockCanvas();
+            ASSERT_TRUE(screen.Draw(s, p.frame, 0, 0, ground)) << c.style;
+            const uint16_t got = screen.At(p.x, p.y);
             SCOPED_TRACE(testing::Message() << c.style << " frame " << p.frame << " at " << p.x << "," << p.y);
             if (p.look == kClear) EXPECT_EQ(got, ground);
             else if (p.look == kDark) EXPECT_EQ(got, dark);
