@@ -431,10 +431,8 @@ TEST_F(ShopTest, EverySampleItemPictureStaysInsideItsGoodsCell) {
             world.icons.clear();
             ui.Paint();
             for (const KUiShopGoods* cell : cells) {
-                const auto icon = std::find_if(world.icons.begin(), world.icons.end(), [&](const auto& i) {
-                    return i.kind == 11 && i.index == cell->GetGoods().nIndex;
-                });
-                if (icon == world.icons.end()) {
+                const auto* icon = world.IconOf(11, cell->GetGoods().nIndex);
+                if (!icon) {
                     ADD_FAILURE() << "the goods " << cell->GetGoods().nIndex << " are not drawn";
                     continue;
                 }

@@ -356,10 +356,8 @@ TEST_F(CombineTest, EverySampleItemPictureShowsWholeInEachCell) {
         ui.Paint();
         for (int i = 0; i < KUiCombineItem::kCells; ++i) {
             const KWndObjectBox& cell = w->m_Cells[i];
-            const auto icon = std::find_if(world.icons.begin(), world.icons.end(), [&](const auto& drawn) {
-                return drawn.kind == UOD_ITEM && drawn.index == kFirstIndex + i;
-            });
-            if (icon == world.icons.end()) {
+            const auto* icon = world.IconOf(UOD_ITEM, kFirstIndex + i);
+            if (!icon) {
                 ADD_FAILURE() << "the item of Item" << i + 1 << " is not drawn";
                 continue;
             }

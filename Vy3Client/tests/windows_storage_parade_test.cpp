@@ -194,9 +194,8 @@ TEST_F(ParadeTest, EverySampleItemAnotherPlayerWearsShowsWholeInItsCell) {
         w->m_Page.UpdateData();
         world.icons.clear();
         ui.Paint();
-        const auto icon = std::find_if(world.icons.begin(), world.icons.end(),
-                                       [&](const auto& i) { return i.kind == UOD_ITEM && i.index == kIndex; });
-        if (icon == world.icons.end()) {
+        const auto* icon = world.IconOf(UOD_ITEM, kIndex);
+        if (!icon) {
             ADD_FAILURE() << "the worn item is not drawn";
             continue;
         }

@@ -122,6 +122,14 @@ public:
         icons.push_back({kind, index, x, y, w, h, style.item != nullptr, style.item ? *style.item : KItemPaintOptions{}});
     }
 
+    struct Icon;
+    // The first icon drawn of this kind and index, or null.
+    const Icon* IconOf(int kind, int index) const {
+        for (const Icon& i : icons)
+            if (i.kind == kind && i.index == index) return &i;
+        return nullptr;
+    }
+
     // The requests of one id, in order.
     std::vector<Request> Requests(int id) const {
         std::vector<Request> out;
