@@ -80,10 +80,7 @@ void SmallAreas(benchmark::State& state, bool widen) {
     std::vector<Area> areas;
     for (int i = 0; i < 24; ++i) areas.push_back({1 + (i * 137) % (W - 40), (i * 89) % (H - 30), 13 + i % 9, 21});
     long pixels = 0;
-    for (Area& a : areas) {
-        pixels += long{a.w} * a.h;  // the changed pixels, widened or not
-        if (widen) plat::detail::WidenToWholeLines(F().to[0].data(), W * 4, 0, W, a.x, a.w);
-    }
+    for (const Area& a : areas) pixels += long{a.w} * a.h;  // the changed pixels
     static std::vector<uint8_t> between(16u << 20);
     size_t turn = 0;
     for (auto _ : state) {
@@ -92,9 +89,15 @@ void SmallAreas(benchmark::State& state, bool widen) {
         benchmark::ClobberMemory();
         state.ResumeTiming();
         uint32_t* to = F().to[turn++ % 4].data();
-        for (const Area& a : areas)
-            plat::detail::ConvertFrame16To32(F().from.data() + size_t(a.y) * FrameW + a.x, FrameW * 2,
-                                             to + size_t(a.y) * W + a.x, W * 4, a.w, a.h, false, true, 0);
+        for (const Area& a : areas) {
+            const uint16_t* from = F().from.data() + size_t(a.y) * FrameW + a.x;
+            uint32_t* out = to + size_t(a.y) * W + a.x;
+            if (widen)
+                plat::detail::ConvertInWholeLines(from, FrameW * 2, out, W * 4, a.w, a.h, -a.x, W - a.x, false, true,
+                                                  0);
+            else
+                plat::detail::ConvertFrame16To32(from, FrameW * 2, out, W * 4, a.w, a.h, false, true, 0);
+        }
         benchmark::DoNotOptimize(to);
     }
     state.SetItemsProcessed(state.iterations() * pixels);

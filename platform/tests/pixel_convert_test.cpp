@@ -73,41 +73,50 @@ TEST_P(PixelConvert, RowsWriteTheirPixelsOnly) {
     }
 }
 
-// Columns widened to whole 64-byte lines of the destination, within the
-// columns that may be written, and left alone where the rows' starts are not
-// all at the same place in a line.
-TEST(PixelConvertLines, WidensToWholeLinesWithinTheWritableColumns) {
-    alignas(64) static uint32_t row[256];
+// A rectangle converted in whole 64-byte lines (16 pixels) of the
+// destination: its own pixels always; beside it, its rows' first line from
+// its start and last line to its end where the writable columns reach that
+// far, and nothing else.  Rows whose pitch is not a multiple of a line start
+// at different places in one and are widened each by itself.
+TEST_P(PixelConvert, RectanglesGoInWholeLinesWithinTheWritableColumns) {
+    constexpr int kFrameW = 200, kRows = 4;
+    std::vector<uint16_t> frame(size_t{kFrameW} * kRows);
+    for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint16_t>(i * 40503u + 0x1234u);
+    constexpr uint32_t kUntouched = 0xDEADBEEF;
     struct Case {
-        int offset;  // pixels from a line start to column 0
-        size_t pitch;
-        int lo, hi, x, w;
-        int wantX, wantW;
+        size_t pitch;  // of the destination, in pixels
+        int offset;    // pixels from a line start to the destination's column 0
+        int lo, hi;    // the writable columns
+        int x, w;      // the rectangle
+        int want[kRows][2];  // each row's written columns [from, to)
     };
     const Case cases[] = {
-        {0, 1024, 0, 256, 20, 5, 16, 16},      // inside one line
-        {0, 1024, 0, 256, 16, 16, 16, 16},     // a whole line already
-        {0, 1024, 0, 256, 15, 2, 0, 32},       // across a line boundary
-        {0, 1024, 0, 256, 0, 1, 0, 16},        // the left edge
-        {0, 1024, 0, 250, 245, 5, 240, 10},    // clamped at the right edge
-        {0, 1024, 8, 248, 9, 3, 8, 8},         // clamped at the left
-        {4, 1024, 0, 200, 0, 3, 0, 12},        // column 0 four pixels into a line
-        {4, 1024, 0, 200, 12, 1, 12, 16},      // ... its second line
-        {0, 1000, 0, 250, 20, 5, 20, 5},       // rows start at different places
-        {0, 1024, 30, 256, 20, 5, 20, 5},      // the rectangle is not all writable
-        {0, 1024, 0, 256, 20, 0, 20, 0},       // empty
+        {128, 0, 0, 128, 20, 5, {{16, 32}, {16, 32}, {16, 32}, {16, 32}}},      // inside one line
+        {128, 0, 0, 128, 16, 16, {{16, 32}, {16, 32}, {16, 32}, {16, 32}}},     // a whole line already
+        {128, 0, 0, 128, 15, 2, {{0, 32}, {0, 32}, {0, 32}, {0, 32}}},          // across a line boundary
+        {128, 0, 0, 128, 0, 1, {{0, 16}, {0, 16}, {0, 16}, {0, 16}}},           // the left edge
+        {128, 0, 0, 122, 117, 5, {{112, 122}, {112, 122}, {112, 122}, {112, 122}}},  // the last line not writable
+        {128, 0, 8, 128, 9, 3, {{9, 16}, {9, 16}, {9, 16}, {9, 16}}},           // nor the first
+        {128, 4, 0, 100, 0, 3, {{0, 12}, {0, 12}, {0, 12}, {0, 12}}},           // column 0 four pixels into a line
+        {130, 0, 0, 130, 20, 5, {{16, 32}, {14, 30}, {12, 28}, {10, 26}}},      // each row two pixels further on
+        {128, 0, 0, 128, 20, 0, {{0, 0}, {0, 0}, {0, 0}, {0, 0}}},              // empty
     };
+    alignas(64) static uint32_t out[1024];
     for (const Case& c : cases) {
-        int x = c.x, w = c.w;
-        plat::detail::WidenToWholeLines(row + c.offset, c.pitch, c.lo, c.hi, x, w);
-        EXPECT_EQ(x, c.wantX) << "offset " << c.offset << " x " << c.x << " w " << c.w;
-        EXPECT_EQ(w, c.wantW) << "offset " << c.offset << " x " << c.x << " w " << c.w;
+        std::fill(std::begin(out), std::end(out), kUntouched);
+        uint32_t* column0 = out + c.offset;
+        plat::detail::ConvertInWholeLines(frame.data() + c.x, kFrameW * 2, column0 + c.x, c.pitch * 4, c.w, kRows,
+                                          c.lo - c.x, c.hi - c.x, false, true, 0);
+        for (int row = 0; row < kRows; ++row) {
+            const uint32_t* dst = column0 + size_t(row) * c.pitch;
+            for (int col = 0; col < int(c.pitch); ++col) {
+                const bool written = col >= c.want[row][0] && col < c.want[row][1];
+                const uint32_t want = written ? Expected(frame[size_t(row) * kFrameW + col], false, true, 0) : kUntouched;
+                ASSERT_EQ(dst[col], want) << "pitch " << c.pitch << " offset " << c.offset << " x " << c.x << " w "
+                                          << c.w << " row " << row << " column " << col;
+            }
+        }
     }
-    // Not on a pixel boundary: alone.
-    int x = 20, w = 5;
-    plat::detail::WidenToWholeLines(reinterpret_cast<uint8_t*>(row) + 2, 1024, 0, 256, x, w);
-    EXPECT_EQ(x, 20);
-    EXPECT_EQ(w, 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, PixelConvert, testing::Values(true, false));

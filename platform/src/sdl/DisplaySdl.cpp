@@ -423,20 +423,18 @@ private:
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
         const SDL_PixelFormat* f = surface->format;
         for (SDL_Rect& a : out) {
-            // The window shows this frame beside the rectangle already: the
-            // rows go in whole cache lines where the frame's part of the
+            // The window shows this frame beside the rectangle already: each
+            // row goes in whole cache lines where the frame's part of the
             // window has them.  Stores of part of a line would wait for the
             // line to come back from memory (the last frame's stores went
             // past the caches).
-            int outX = t.x + a.x - layout.source.x;
+            const int outX = t.x + a.x - layout.source.x;
             const int outY = t.y + a.y - layout.source.y;
-            const int wasX = outX;
-            detail::WidenToWholeLines(surface->pixels, size_t(surface->pitch), t.x, t.x + t.w, outX, a.w);
-            a.x -= wasX - outX;
-            detail::ConvertFrame16To32(
+            detail::ConvertInWholeLines(
                 reinterpret_cast<const uint8_t*>(pixels) + size_t(a.y) * pitch + size_t(a.x) * 2, size_t(pitch),
-                static_cast<uint8_t*>(surface->pixels) + size_t(outY) * surface->pitch + outX * 4,
-                size_t(surface->pitch), a.w, a.h, layout_ == PixelLayout::RGB555, f->Rmask == 0xFF0000, f->Amask);
+                static_cast<uint8_t*>(surface->pixels) + size_t(outY) * surface->pitch + size_t(outX) * 4,
+                size_t(surface->pitch), a.w, a.h, t.x - outX, t.x + t.w - outX, layout_ == PixelLayout::RGB555,
+                f->Rmask == 0xFF0000, f->Amask);
             a = SDL_Rect{outX, outY, a.w, a.h};
         }
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);

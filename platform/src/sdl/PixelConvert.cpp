@@ -147,11 +147,26 @@ bool HasAvx2() {
 #endif
 #endif
 
-// Rows of a frame; the streamed stores are fenced once, at the end (a fence
-// waits for the stores in flight to drain: one a row costs as much as the
-// conversion itself).
+// The columns [x0, x1) of a row whose column 0 is at `to`, widened to whole
+// lines of the destination where the columns [lo, hi) reach the lines' ends
+// (each row by itself: rows whose pitch is not a multiple of a line start at
+// different places in one).
+inline void WidenRow(const uint32_t* to, int lo, int hi, int& x0, int& x1) {
+    const auto at = reinterpret_cast<uintptr_t>(to);
+    if (at % 4 != 0 || x1 <= x0) return;
+    constexpr uintptr_t kMask = kLineBytes - 1;
+    const int head = static_cast<int>(((at + uintptr_t(intptr_t(x0) * 4)) & kMask) / 4);
+    const int tail = static_cast<int>((kLineBytes - ((at + uintptr_t(intptr_t(x1) * 4)) & kMask)) % kLineBytes / 4);
+    if (x0 - head >= lo) x0 -= head;
+    if (x1 + tail <= hi) x1 += tail;
+}
+
+// Rows of a frame, the columns [0, width) of each widened within [lo, hi);
+// the streamed stores are fenced once, at the end (a fence waits for the
+// stores in flight to drain: one a row costs as much as the conversion
+// itself).
 template <bool k555, bool kRedHigh>
-void Rows(const uint8_t* from, size_t fromPitch, uint8_t* to, size_t toPitch, int width, int height,
+void Rows(const uint8_t* from, size_t fromPitch, uint8_t* to, size_t toPitch, int width, int height, int lo, int hi,
           uint32_t alpha) {
 #if defined(VY_CONVERT_X86)
 #if defined(__GNUC__)
@@ -160,22 +175,36 @@ void Rows(const uint8_t* from, size_t fromPitch, uint8_t* to, size_t toPitch, in
     for (int y = 0; y < height; ++y, from += fromPitch, to += toPitch) {
         const auto* f = reinterpret_cast<const uint16_t*>(from);
         auto* t = reinterpret_cast<uint32_t*>(to);
+        int x0 = 0, x1 = width;
+        WidenRow(t, lo, hi, x0, x1);
 #if defined(__GNUC__)
         if (wide) {
-            RowAvx2<k555, kRedHigh>(f, t, width, alpha);
+            RowAvx2<k555, kRedHigh>(f + x0, t + x0, x1 - x0, alpha);
             continue;
         }
 #endif
-        RowSse2<k555, kRedHigh>(f, t, width, alpha);
+        RowSse2<k555, kRedHigh>(f + x0, t + x0, x1 - x0, alpha);
     }
     _mm_sfence();
 #else
+    (void)lo;
+    (void)hi;
     for (int y = 0; y < height; ++y, from += fromPitch, to += toPitch) {
         const auto* f = reinterpret_cast<const uint16_t*>(from);
         auto* t = reinterpret_cast<uint32_t*>(to);
         for (int x = 0; x < width; ++x) t[x] = One<k555, kRedHigh>(f[x], alpha);
     }
 #endif
+}
+
+void AnyRows(const void* from, size_t fromPitch, void* to, size_t toPitch, int width, int height, int lo, int hi,
+             bool is555, bool redHigh, uint32_t alpha) {
+    const auto* f = static_cast<const uint8_t*>(from);
+    auto* t = static_cast<uint8_t*>(to);
+    if (is555 && redHigh) Rows<true, true>(f, fromPitch, t, toPitch, width, height, lo, hi, alpha);
+    else if (is555) Rows<true, false>(f, fromPitch, t, toPitch, width, height, lo, hi, alpha);
+    else if (redHigh) Rows<false, true>(f, fromPitch, t, toPitch, width, height, lo, hi, alpha);
+    else Rows<false, false>(f, fromPitch, t, toPitch, width, height, lo, hi, alpha);
 }
 
 }  // namespace
@@ -189,26 +218,14 @@ bool AllowWideConvert(bool allow) {
 #endif
 }
 
-void WidenToWholeLines(const void* rowStart, size_t toPitch, int lo, int hi, int& x, int& width) {
-    const auto base = reinterpret_cast<uintptr_t>(rowStart);
-    if (width <= 0 || toPitch % kLineBytes != 0 || base % 4 != 0) return;
-    constexpr uintptr_t kMask = kLineBytes - 1;
-    const int head = static_cast<int>(((base + size_t(x) * 4) & kMask) / 4);
-    const int tail = static_cast<int>((kLineBytes - ((base + (size_t(x) + width) * 4) & kMask)) % kLineBytes / 4);
-    const int x0 = std::max(x - head, lo), x1 = std::min(x + width + tail, hi);
-    if (x0 > x || x1 < x + width) return;  // [lo, hi) does not hold the rectangle
-    x = x0;
-    width = x1 - x0;
-}
-
 void ConvertFrame16To32(const void* from, size_t fromPitch, void* to, size_t toPitch, int width, int height,
                         bool is555, bool redHigh, uint32_t alpha) {
-    const auto* f = static_cast<const uint8_t*>(from);
-    auto* t = static_cast<uint8_t*>(to);
-    if (is555 && redHigh) Rows<true, true>(f, fromPitch, t, toPitch, width, height, alpha);
-    else if (is555) Rows<true, false>(f, fromPitch, t, toPitch, width, height, alpha);
-    else if (redHigh) Rows<false, true>(f, fromPitch, t, toPitch, width, height, alpha);
-    else Rows<false, false>(f, fromPitch, t, toPitch, width, height, alpha);
+    AnyRows(from, fromPitch, to, toPitch, width, height, 0, width, is555, redHigh, alpha);
+}
+
+void ConvertInWholeLines(const void* from, size_t fromPitch, void* to, size_t toPitch, int width, int height, int lo,
+                         int hi, bool is555, bool redHigh, uint32_t alpha) {
+    AnyRows(from, fromPitch, to, toPitch, width, height, std::min(lo, 0), std::max(hi, width), is555, redHigh, alpha);
 }
 
 }  // namespace plat::detail

@@ -20,14 +20,14 @@ void ConvertFrame16To32(const void* from, size_t fromPitch, void* to, size_t toP
 // Destination cache lines: each row's stores past the caches are cheapest
 // in whole lines.
 constexpr size_t kLineBytes = 64;
-// Widens the columns [x, x + width) of a destination whose rows are toPitch
-// bytes apart (rowStart: column 0 of any row) to whole kLineBytes lines,
-// within the columns [lo, hi) that may be written.  Left as they are when
-// the rows do not all start at the same place in a line (toPitch not a
-// multiple of kLineBytes), or [lo, hi) does not hold them.  For a window
-// that shows the frame already everywhere but in the rectangle: converting
-// the pixels beside it writes what is there.
-void WidenToWholeLines(const void* rowStart, size_t toPitch, int lo, int hi, int& x, int& width);
+// As ConvertFrame16To32, each row widened to whole kLineBytes lines of `to`
+// where the columns [lo, hi) (lo <= 0, hi >= width, relative to the
+// rectangle's first column) reach their ends: the pixels beside the
+// rectangle are read from `from` beside it as well.  For a window that
+// shows the frame already everywhere but in the rectangle: converting the
+// pixels beside it writes what is there.
+void ConvertInWholeLines(const void* from, size_t fromPitch, void* to, size_t toPitch, int width, int height, int lo,
+                         int hi, bool is555, bool redHigh, uint32_t alpha);
 // Tests: with false the widest steps (AVX2) are not used, with true they are
 // where the processor has them.  True when the conversion now runs as asked.
 bool AllowWideConvert(bool allow);
