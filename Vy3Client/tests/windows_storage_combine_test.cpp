@@ -253,76 +253,114 @@ std::vector<Area> DrawnAt(const ItemWorldShell& world, int index) {
     return out;
 }
 
-// An item laid into the forge by a right click in the bag leaves the bag's
-// cells and shows in the forge's cell (the world keeps it in its bag room,
-// only referenced by the forge box).  When the forge lets go of its items,
-// closed or emptied on the server's answer, the item is drawn in its bag
-// cell again.
-TEST_F(CombineTest, ItemsLaidInShowInTheBagAgainWhenTheForgeLetsGo) {
+// How the player lays bag item 12, at (3, 1), into forge cell 0, with the
+// world's answers as it gives them: a right click asks for a free forge cell
+// (cell 0 here) and lays the item there; a left click takes the item onto
+// the cursor and a click on the forge's first cell lays the held item there,
+// the world emptying the cursor first.
+struct LayingIn {
+    const char* how;
+    bool leftClick;
+    int place;  // the place the request names the item by
+};
+constexpr LayingIn kLayingIn[] = {
+    {"right click", false, UOP_COMBINE_BOX},
+    {"left click, then a forge cell", true, UOP_BAG},
+};
+
+// How the forge lets go of its items: the button the player presses, the
+// request it sends and the world's notification once the server agreed.
+struct LettingGo {
+    const char* how;
+    const char* button;
+    int action;
+    int answer;
+};
+constexpr LettingGo kLettingGo[] = {
+    {"closed", "CloseBtn", ACT_FORGE_OP5, NTF_COMBINE_MODE},
+    {"emptied", "BtnCancel", ACT_FORGE_OP4, NTF_COMBINE_SET_MODE},
+};
+
+// An item laid into the forge, whichever way, leaves the bag's cells and
+// shows in the forge's cell only (the world keeps it in its bag room, only
+// referenced by the forge box), with one request naming the item and the
+// forge cell.  When the forge lets go of its items, closed or emptied on
+// the server's answer, the item is drawn in its bag cell again.
+TEST_F(CombineTest, ItemsLaidInShowInTheForgeOnlyUntilItLetsGo) {
     ui.WriteScheme<KUiItem>(kItemScheme);
-    world.rooms[LST_COMBINE_ROOM].clear();
     world.rooms[LST_BAG] = {RoomItem(11, 0, 0), RoomItem(12, 3, 1)};
     world.freeCells[LST_FREE_ROOM10_CELL] = KUiObjectDesc{0, 0, 0, 0, 0, 0, UOP_COMBINE_BOX};
-    struct Case {
-        const char* how;
-        const char* button;  // what the player asks of the forge
-        int action;          // the request it sends
-        int answer;          // the world's notification once the server agreed
-    } cases[] = {
-        {"closed", "CloseBtn", ACT_FORGE_OP5, NTF_COMBINE_MODE},
-        {"emptied", "BtnCancel", ACT_FORGE_OP4, NTF_COMBINE_SET_MODE},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.how);
-        world.actions.clear();
-        world.requests.clear();
-        KUiCombineItem* w = Open();
-        ASSERT_NE(w, nullptr);
-        KUiItem* items = KUiItem::GetIfVisible();
-        ASSERT_NE(items, nullptr);
-        int gx = 0, gy = 0;
-        items->m_ItemBox.GetAbsolutePos(&gx, &gy);
-        const Area bagCell{gx + 3 * 20, gy + 1 * 20, 20, 20};
-        const Area forgeCell = ScreenArea(w->m_Cells[0]);
-        const auto drawnWithin = [&](int index, const Area& area) {
-            const std::vector<Area> drawn = DrawnAt(world, index);
-            return std::any_of(drawn.begin(), drawn.end(), [&](const Area& a) { return area.Holds(a); });
-        };
-        world.icons.clear();
-        ui.Paint();
-        ASSERT_TRUE(drawnWithin(12, bagCell)) << "the bag does not show its item";
+    for (const LayingIn& in : kLayingIn)
+        for (const LettingGo& out : kLettingGo) {
+            SCOPED_TRACE(std::string(in.how) + ", " + out.how);
+            world.rooms[LST_COMBINE_ROOM].clear();
+            world.actions.clear();
+            world.requests.clear();
+            KUiCombineItem* w = Open();
+            ASSERT_NE(w, nullptr);
+            KUiItem* items = KUiItem::GetIfVisible();
+            ASSERT_NE(items, nullptr);
+            int gx = 0, gy = 0;
+            items->m_ItemBox.GetAbsolutePos(&gx, &gy);
+            const Area bagCell{gx + 3 * 20, gy + 1 * 20, 20, 20};
+            const Area bag = ScreenArea(items->m_ItemBox);
+            const Area forgeCell = ScreenArea(w->m_Cells[0]);
+            const auto drawnWithin = [&](int index, const Area& area) {
+                const std::vector<Area> drawn = DrawnAt(world, index);
+                return std::any_of(drawn.begin(), drawn.end(), [&](const Area& a) { return area.Holds(a); });
+            };
+            world.icons.clear();
+            ui.Paint();
+            ASSERT_TRUE(drawnWithin(12, bagCell)) << "the bag does not show its item";
 
-        // Right click on the item: the world takes it into forge cell 0.
-        ui.MouseMove(bagCell.x + 10, bagCell.y + 10);
-        ui.Send(WM_RBUTTONDOWN, 0, MAKE_POS_LPARAM(bagCell.x + 10, bagCell.y + 10));
-        ui.Send(WM_RBUTTONUP, 0, MAKE_POS_LPARAM(bagCell.x + 10, bagCell.y + 10));
-        const auto puts = world.Requests(ACT_FORGE_PUT_ITEM);
-        ASSERT_EQ(puts.size(), 1u);
-        EXPECT_EQ(puts[0].from->nIndex, 12);
-        EXPECT_EQ(puts[0].from->nPlace, UOP_COMBINE_BOX);
-        world.rooms[LST_COMBINE_ROOM] = {RoomItem(12, 0, 0)};
-        const KUiObjectDesc placed{UOD_ITEM, 12, 0, 0, 1, 1, UOP_COMBINE_BOX};
-        ClientCallback().ObjectEvent(2, const_cast<KUiObjectDesc*>(&placed), 1);
-        world.icons.clear();
-        ui.Paint();
-        EXPECT_TRUE(drawnWithin(12, forgeCell)) << "the forge's cell does not show the item";
-        EXPECT_FALSE(drawnWithin(12, ScreenArea(items->m_ItemBox))) << "the item shows in the bag and the forge";
-        EXPECT_TRUE(drawnWithin(11, ScreenArea(items->m_ItemBox))) << "the bag's other item is gone";
+            const KUiObjectDesc inHand{UOD_ITEM, 12, 3, 1, 1, 1, UOP_BAG};
+            if (in.leftClick) {
+                ui.Click(bagCell.x + 10, bagCell.y + 10);
+                const auto takes = world.Requests(ACT_TAKE_ITEM);
+                ASSERT_EQ(takes.size(), 1u);
+                ASSERT_TRUE(takes[0].from.has_value());
+                EXPECT_EQ(takes[0].from->nIndex, 12);
+                ClientCallback().ObjectEvent(1, const_cast<KUiObjectDesc*>(&inHand), 0);
+                ui.Click("Item1");
+            } else {
+                ui.MouseMove(bagCell.x + 10, bagCell.y + 10);
+                ui.Send(WM_RBUTTONDOWN, 0, MAKE_POS_LPARAM(bagCell.x + 10, bagCell.y + 10));
+                ui.Send(WM_RBUTTONUP, 0, MAKE_POS_LPARAM(bagCell.x + 10, bagCell.y + 10));
+            }
+            const auto puts = world.Requests(ACT_FORGE_PUT_ITEM);
+            ASSERT_EQ(puts.size(), 1u);
+            ASSERT_TRUE(puts[0].from.has_value());
+            EXPECT_EQ(puts[0].from->nKind, UOD_ITEM);
+            EXPECT_EQ(puts[0].from->nIndex, 12);
+            EXPECT_EQ(puts[0].from->nX, 0);
+            EXPECT_EQ(puts[0].from->nY, 0);
+            EXPECT_EQ(puts[0].from->nPlace, in.place);
+            // The world took it: the cursor is emptied, the forge cell shows it.
+            if (in.leftClick) ClientCallback().ObjectEvent(1, nullptr, 0);
+            world.rooms[LST_COMBINE_ROOM] = {RoomItem(12, 0, 0)};
+            const KUiObjectDesc placed{UOD_ITEM, 12, 0, 0, 1, 1, UOP_COMBINE_BOX};
+            ClientCallback().ObjectEvent(2, const_cast<KUiObjectDesc*>(&placed), 1);
+            world.icons.clear();
+            ui.Paint();
+            EXPECT_TRUE(drawnWithin(12, forgeCell)) << "the forge's cell does not show the item";
+            EXPECT_FALSE(drawnWithin(12, bag)) << "the item shows in the bag and the forge";
+            EXPECT_TRUE(drawnWithin(11, bag)) << "the bag's other item is gone";
+            EXPECT_EQ(DrawnAt(world, 12).size(), 1u) << "the item is drawn more than once";
 
-        // The player lets go of the forge; the server agrees and the world
-        // empties the forge box.
-        ui.Click(c.button);
-        EXPECT_EQ(Count(c.action), 1);
-        world.rooms[LST_COMBINE_ROOM].clear();
-        ClientCallback().OnCoreNotify(c.answer, 3, 0);
-        world.icons.clear();
-        ui.Paint();
-        EXPECT_TRUE(drawnWithin(12, bagCell)) << "the item does not come back to its bag cell";
-        EXPECT_TRUE(drawnWithin(11, ScreenArea(items->m_ItemBox)));
-        KUiCombineItem::CloseWindow(true);
-        KUiItem::CloseWindow(true);
-        App().UiContext().ResetModes();
-    }
+            // The player lets go of the forge; the server agrees and the
+            // world empties the forge box.
+            ui.Click(out.button);
+            EXPECT_EQ(Count(out.action), 1);
+            world.rooms[LST_COMBINE_ROOM].clear();
+            ClientCallback().OnCoreNotify(out.answer, 3, 0);
+            world.icons.clear();
+            ui.Paint();
+            EXPECT_TRUE(drawnWithin(12, bagCell)) << "the item does not come back to its bag cell";
+            EXPECT_TRUE(drawnWithin(11, bag));
+            KUiCombineItem::CloseWindow(true);
+            KUiItem::CloseWindow(true);
+            App().UiContext().ResetModes();
+        }
 }
 
 // --- the window of the sample game folder -------------------------------------------------

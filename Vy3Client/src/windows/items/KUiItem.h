@@ -102,6 +102,9 @@ public:
     // Moves a bag item without the cursor: 1 storage, 2 equipment, 3 trade,
     // 4 give, 5 combine; 0 when nothing was asked.
     int QuickMove(const KUiObjectDesc& record, int target);
+    // A bag item that the forge, the give box or the trade took leaves its
+    // bag grid at once (the world keeps it in its room).
+    void LeaveBag(const KUiObjectDesc& record);
     // Offers to split a stack (Shift+click); false when it cannot be split.
     bool OpenSplit(const KUiObjectDesc& record);
 

@@ -118,13 +118,8 @@ int KUiItem::QuickMove(const KUiObjectDesc& record, int target) {
     KUiObjectDesc found = record;
     // A free cell of a room (or the worn part) for the item, into found.
     auto ask = [&](int (*list)(iCoreShell&, KUiObjectDesc*, int)) { return list(App().Core(), &found, 0) != 0; };
-    // The item leaves the bag grid at once when the world took it.
     auto leave = [&](int ok) {
-        if (!ok) return;
-        if (KWndObjectMatrix* grid = record.nPlace == UOP_EXT_BAG ? &m_ExtItemBox
-                                     : record.nPlace == UOP_BAG   ? &m_ItemBox
-                                                                  : nullptr)
-            UiRemoveObject(*grid, record);
+        if (ok) LeaveBag(record);
     };
     switch (target) {
         case 1:
@@ -149,6 +144,17 @@ int KUiItem::QuickMove(const KUiObjectDesc& record, int target) {
             return 1;
         default: return 0;
     }
+}
+
+void KUiItem::LeaveBag(const KUiObjectDesc& record) {
+    KWndObjectMatrix* grid = record.nPlace == UOP_EXT_BAG ? &m_ExtItemBox
+                             : record.nPlace == UOP_BAG   ? &m_ItemBox
+                                                          : nullptr;
+    // Only the item named: its cell may hold another item by now.
+    KUiObjectDesc there{};
+    if (grid && record.nKind == UOD_ITEM && UiGetObjectAt(*grid, &there, record.nX, record.nY) &&
+        there.nKind == UOD_ITEM && there.nIndex == record.nIndex)
+        UiRemoveObject(*grid, record);
 }
 
 void KUiItem::OnLockedClick(WPARAM uParam, LPARAM nParam) {

@@ -11,6 +11,7 @@
 #include "services/UiObjectCells.h"
 #include "ui/KWndRoot.h"
 #include "ui/UiClock.h"
+#include "windows/items/KUiItem.h"
 #include "windows/items/KUiItemShared.h"
 #include "core/CoreCalls.h"
 
@@ -334,7 +335,10 @@ void KUiCombineItem::OnCellPick(WPARAM uParam, LPARAM nParam) {
     if (UiGetHeldObject(&held)) {
         if (held.nKind != UOD_ITEM) return;
         const KUiObjectDesc put{UOD_ITEM, held.nIndex, cell, 0, held.nWidth, held.nHeight, held.nPlace};
-        CoreAction::ForgePutItem(App().Core(), &put, 0);
+        // Taken in, a bag item leaves the bag grid, as when a right click in
+        // the bag lays it in.
+        if (CoreAction::ForgePutItem(App().Core(), &put, 0))
+            if (KUiItem* items = KUiItem::Existing()) items->LeaveBag(held);
         return;
     }
     KUiObjectDesc in{};
