@@ -10,7 +10,9 @@
 //     its line, a multi-line text in its lines, a button's label across the
 //     button): the text the scheme gives it, and the longest text the
 //     sample world puts there;
-//   - the windows of the default screen do not cover each other.
+//   - the windows of the default screen do not cover each other;
+//   - the news bars, drawn over every window a player opens, lie over none
+//     of their buttons.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -169,6 +171,24 @@ Rect RectOf(KWndWindow* w) {
     w->GetPosition(&r.x, &r.y);
     w->GetSize(&r.w, &r.h);
     return r;
+}
+
+// Where a part of a laid-out window lies on the screen, and whether it shows
+// when the window does: the window itself stands at its own position.
+Rect ScreenRect(KWndWindow* w) {
+    Rect r = RectOf(w);
+    for (KWndWindow* p = w->GetParent(); p; p = p->GetParent()) {
+        int x = 0, y = 0;
+        p->GetPosition(&x, &y);
+        r.x += x;
+        r.y += y;
+    }
+    return r;
+}
+bool ShownWith(KWndWindow* w, const KWndWindow* window) {
+    for (; w && w != window; w = w->GetParent())
+        if (!w->IsVisible()) return false;
+    return true;
 }
 
 bool Overlap(const Rect& a, const Rect& b) {
@@ -420,6 +440,43 @@ TEST_F(SchemeCheck, TheDefaultScreensWindowsDoNotCoverEachOther) {
                 << rects[a].second.w << "x" << rects[a].second.h << ") covers " << rects[b].first << " ("
                 << rects[b].second.x << "," << rects[b].second.y << " " << rects[b].second.w << "x"
                 << rects[b].second.h << ")";
+}
+
+// The news bars stay on screen in the world, drawn over the windows a player
+// opens and letting the mouse through to them: a button of such a window
+// under a bar is hidden by the scrolling news, and the player cannot see
+// what the click will hit.  So no button of any window lies under a bar.
+TEST_F(SchemeCheck, TheNewsBarsLieOverNoWindowsButtons) {
+    ASSERT_TRUE(copied) << SampleGame() << ": build the sample-game target";
+    const UiWindowId barIds[] = {UiWindowId::KUiNewsMessage, UiWindowId::KUiNewsMessageEx};
+    std::vector<std::pair<const char*, Rect>> bars;
+    for (UiWindowId id : barIds) {
+        Laid laid = LayOut(UiRegisteredWindow(id));
+        ASSERT_TRUE(laid.found) << UiWindowName(id);
+        bars.emplace_back(UiWindowName(id), RectOf(laid.out.window.get()));
+    }
+    for (int i = 0; i < kUiWindowCount; ++i) {
+        const auto id = static_cast<UiWindowId>(i);
+        const KUiWindowOps& ops = UiRegisteredWindow(id);
+        if (!ops.LayOut || !ops.schemeFile || std::find(std::begin(barIds), std::end(barIds), id) != std::end(barIds))
+            continue;
+        Laid laid = LayOut(ops);
+        if (!laid.found) continue;
+        std::map<KWndWindow*, std::string> sections;
+        for (const KUiLaidOutControl& c : laid.out.controls) sections.emplace(c.control, c.section);
+        std::vector<Part> parts;
+        Collect(laid.out.window.get(), sections, parts);
+        for (const Part& p : parts) {
+            if (!dynamic_cast<KWndButton*>(p.window) || !ShownWith(p.window, laid.out.window.get())) continue;
+            const Rect r = ScreenRect(p.window);
+            if (r.w <= 0 || r.h <= 0) continue;
+            for (const auto& [bar, area] : bars)
+                EXPECT_FALSE(Overlap(r, area))
+                    << bar << " (" << area.x << "," << area.y << " " << area.w << "x" << area.h << ") lies over "
+                    << UiWindowName(id) << "'s button " << (p.section.empty() ? "(a part)" : p.section) << " ("
+                    << r.x << "," << r.y << " " << r.w << "x" << r.h << ")";
+        }
+    }
 }
 
 }  // namespace
