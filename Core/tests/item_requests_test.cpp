@@ -301,6 +301,57 @@ TEST_F(ItemRequests, TheForgeBoxHoldsReferencesToBagItems) {
     EXPECT_EQ(g_PlayerItems.GetItemAtXY(room_forge, 1, 0), 0);
 }
 
+// A bag item laid into the forge straight from the bag (as a right click
+// in the bag does, naming the forge cell found free) or from the cursor
+// (taken there by a left click, then laid onto a forge cell) ends the same:
+// in the forge cell and still in its bag cell, nothing in the hand, the
+// cursor emptied, the forge cell shown, and the same start request.
+TEST_F(ItemRequests, AnItemLaidInFromTheCursorEndsAsOneLaidInFromTheBag) {
+    struct Road {
+        const char* how;
+        bool fromCursor;
+        int place;
+    };
+    for (const Road& road : {Road{"from the bag", false, place_forge}, Road{"from the cursor", true, place_bag}}) {
+        SCOPED_TRACE(road.how);
+        Dispatch({0xB4, 4, 0, 1, 1});  // an enhance forge
+        const int a = SyncPotion(101, room_bag, 3, 1);
+        ASSERT_NE(a, 0);
+        if (road.fromCursor) {
+            ASSERT_EQ(g_PlayerItems.SetHandFromPositions({room_bag, 3, 1}, {}), 1);
+            ASSERT_EQ(g_PlayerItems.GetHandItem(), a);
+        }
+        struct Event {
+            int kind, index, x, place, flag;
+        };
+        std::vector<Event> events;
+        callback.onObjectEvent = [&events](int kind, KUiObjectDesc* o, int flag) {
+            events.push_back(o ? Event{kind, o->nIndex, o->nX, o->nPlace, flag} : Event{kind, 0, 0, 0, flag});
+            return 0;
+        };
+        KUiObjectDesc desc{UOD_ITEM, a, 2, 0, 1, 1, road.place};
+        ASSERT_EQ(g_PlayerForge.PutItem(&desc), 1);
+        callback.onObjectEvent = nullptr;
+        EXPECT_EQ(g_PlayerItems.GetItemAtXY(room_forge, 2, 0), a);
+        EXPECT_EQ(g_PlayerItems.GetItemAtXY(room_bag, 3, 1), a);
+        EXPECT_EQ(g_PlayerItems.GetHandItem(), 0);
+        ASSERT_EQ(events.size(), 2u);
+        EXPECT_EQ(events[0].kind, 1) << "the cursor is not emptied";
+        EXPECT_EQ(events[0].index, 0);
+        EXPECT_EQ(events[1].kind, 2);
+        EXPECT_EQ(events[1].index, a);
+        EXPECT_EQ(events[1].x, 2);
+        EXPECT_EQ(events[1].place, place_forge);
+        EXPECT_EQ(events[1].flag, 1);
+        ASSERT_EQ(g_PlayerForge.RequestStart(1), 1);
+        EXPECT_EQ(net.Last(), (Bytes{0x86, 9, 0, 3, 1, 1, 101, 0, 0, 0}));
+        Dispatch({0xB4, 4, 0, 4, 1});  // the work ends
+        Dispatch({0xB4, 4, 0, 5, 1});  // the forge closes
+        ASSERT_EQ(g_PlayerForge.GetType(), 0);
+        Dispatch({0x6D, 101, 0, 0, 0});  // the item leaves the bag
+    }
+}
+
 Bytes ViewAnswer(uint32_t firstId, int items) {
     Bytes m(KViewEquip::kLength, 0);
     m[0] = 0x90;
