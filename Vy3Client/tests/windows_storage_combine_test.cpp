@@ -1,9 +1,11 @@
 // The forge window: opening on the forge type with its mode, items put in
-// and taken out, the conditions and the cost colour, a combine run through
-// its effect stages with the requests sent, closing refused while it runs,
-// and a stage that never ends cut off by its time-out.  Also the window of
-// the sample game folder as it is drawn: every item picture of the sample
-// shows whole inside each cell, over nothing else.
+// and taken out, bag items laid in (by a right click in the bag or from the
+// cursor) drawn in the forge only until it lets go of them, the conditions
+// and the cost colour, a combine run through its effect stages with the
+// requests sent, closing refused while it runs, and a stage that never ends
+// cut off by its time-out.  Also the window of the sample game folder as it
+// is drawn: every item picture of the sample shows whole inside each cell,
+// over nothing else.
 #include <gtest/gtest.h>
 
 #include <algorithm>
