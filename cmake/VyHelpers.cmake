@@ -142,6 +142,11 @@ function(vy_deliverable dir)
   set_property(GLOBAL APPEND PROPERTY VY_DELIVERABLES ${dir})
 endfunction()
 
+# Tests run headless wherever they are started: a desktop's display would
+# bring up its session services (their libraries keep memory to the end,
+# which the leak checker reports) and could show the tests' windows.
+set(VY_TEST_NO_DISPLAY "DISPLAY=unset:;WAYLAND_DISPLAY=unset:" CACHE INTERNAL "")
+
 # vy_add_tests(PREFIX <name> LIBS <targets...>)
 # Every tests/*_test.cpp beside the calling CMakeLists.txt becomes one test
 # program <name>_<file> registered with CTest.  Tests run headless (SDL dummy
@@ -190,6 +195,7 @@ function(vy_add_tests)
     add_test(NAME ${t} COMMAND ${t} WORKING_DIRECTORY ${work})
     set_tests_properties(${t} PROPERTIES
       ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;VY_PLATFORM=null;VY_TEST_WORK=${work}"
+      ENVIRONMENT_MODIFICATION "${VY_TEST_NO_DISPLAY}"
       TIMEOUT 300)
   endforeach()
 endfunction()
