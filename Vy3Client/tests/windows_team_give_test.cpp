@@ -1,10 +1,14 @@
 // The give item window on a scripted world, by clicks: opened by the
 // server's request with its notice, items put into the give cell and taken
-// back, the give confirmed (busy until the server answers), the server's
-// answers, taking back and closing.
+// back, bag items laid in (by a right click in the bag or from the cursor)
+// drawn in the give cell only until the world takes them back, the give
+// confirmed (busy until the server answers), the server's answers, taking
+// back and closing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/CoreNotify.h"
 #include "services/KClientCallback.h"
@@ -13,6 +17,7 @@
 #include "services/UiWindowRegistry.h"
 #include "support/items_world_shell.h"
 #include "support/ui_harness.h"
+#include "support/window_areas.h"
 #include "ui/KWndRoot.h"
 #include "windows/items/KUiItem.h"
 #include "windows/items/KUiObjectPlaces.h"
@@ -180,6 +185,171 @@ TEST_F(GiveTest, AGiveWaitsForTheServersAnswer) {
     EXPECT_EQ(KUiGiveItem::Existing(), nullptr);
     EXPECT_EQ(Count(ACT_FORGE_OP5), 2);
     EXPECT_EQ(App().UiContext().GetModeMask(), 0u);
+}
+
+// The item window beside the give window: its bag grid of 10 x 5 cells of
+// 20 pixels at (530, 50), clear of the give window.
+constexpr const char* kItemScheme =
+    "[Main]\nLeft=520\nTop=40\nWidth=220\nHeight=200\n"
+    "[ItemBox]\nLeft=10\nTop=10\nWidth=200\nHeight=100\nHUnits=10\nVUnits=5\n"
+    "[ExtItemBox]\nLeft=10\nTop=10\nWidth=200\nHeight=140\nHUnits=10\nVUnits=7\n";
+
+// Where the item of that index was drawn in the last paint.
+std::vector<Area> DrawnAt(const ItemWorldShell& world, int index) {
+    std::vector<Area> out;
+    for (const auto& icon : world.icons)
+        if (icon.kind == UOD_ITEM && icon.index == index) out.push_back({icon.x, icon.y, icon.w, icon.h});
+    return out;
+}
+
+// How the player lays bag item 12, at (3, 1), into give cell (2, 1): a right
+// click asks for a free give cell ((2, 1) here) and lays the item there; a
+// left click takes the item onto the cursor and a click on the give cell
+// lays the held item there, the world emptying the cursor as it takes it.
+struct LayingIn {
+    const char* how;
+    bool leftClick;
+    int place;  // the place the request names the item by
+};
+constexpr LayingIn kLayingIn[] = {
+    {"right click", false, UOP_GIVE_BOX},
+    {"left click, then the give cell", true, UOP_BAG},
+};
+
+// How the give box lets go of its items: the button the player presses, the
+// request it sends and the world's notification once the server agreed.
+struct LettingGo {
+    const char* how;
+    const char* button;
+    int action;
+    int answer;
+};
+constexpr LettingGo kLettingGo[] = {
+    {"closed", "BtnClose", ACT_FORGE_OP5, NTF_GIVE_ITEM_OPEN},
+    {"taken back", "BtnCancel", ACT_FORGE_OP4, NTF_GIVE_ITEM_46},
+};
+
+// An item laid into the give box, whichever way, leaves the bag's cells and
+// shows in the give cell only (the world keeps it in its bag room, only
+// referenced by the give box), with one request naming the item and the
+// cell.  When the give box lets go of its items, closed or taken back on the
+// server's answer, the item is drawn in its bag cell again.
+TEST_F(GiveTest, ItemsLaidInShowInTheGiveBoxOnlyUntilItLetsGo) {
+    ui.WriteScheme<KUiItem>(kItemScheme);
+    world.rooms[LST_BAG] = {RoomItem(11, 0, 0), RoomItem(12, 3, 1)};
+    world.freeCells[LST_FREE_ROOM9_CELL] = KUiObjectDesc{0, 0, 2, 1, 0, 0, UOP_GIVE_BOX};
+    for (const LayingIn& in : kLayingIn)
+        for (const LettingGo& out : kLettingGo) {
+            SCOPED_TRACE(std::string(in.how) + ", " + out.how);
+            world.rooms[LST_GIVE_ROOM].clear();
+            world.actions.clear();
+            world.requests.clear();
+            KUiGiveItem* w = Ask("Nop");
+            ASSERT_NE(w, nullptr);
+            KUiItem* items = KUiItem::GetIfVisible();
+            ASSERT_NE(items, nullptr);
+            int gx = 0, gy = 0;
+            items->m_ItemBox.GetAbsolutePos(&gx, &gy);
+            const Area bagCell{gx + 3 * 20, gy + 1 * 20, 20, 20};
+            const Area bag = ScreenArea(items->m_ItemBox);
+            int cx = 0, cy = 0;
+            w->m_ItemBox.GetAbsolutePos(&cx, &cy);
+            const Area giveCell{cx + 2 * 24, cy + 1 * 24, 24, 24};
+            const auto drawnWithin = [&](int index, const Area& area) {
+                const std::vector<Area> drawn = DrawnAt(world, index);
+                return std::any_of(drawn.begin(), drawn.end(), [&](const Area& a) { return area.Holds(a); });
+            };
+            world.icons.clear();
+            ui.Paint();
+            ASSERT_TRUE(drawnWithin(12, bagCell)) << "the bag does not show its item";
+
+            const KUiObjectDesc inHand{UOD_ITEM, 12, 3, 1, 1, 1, UOP_BAG};
+            if (in.leftClick) {
+                ui.Click(bagCell.x + 10, bagCell.y + 10);
+                const auto takes = world.Requests(ACT_TAKE_ITEM);
+                ASSERT_EQ(takes.size(), 1u);
+                ASSERT_TRUE(takes[0].from.has_value());
+                EXPECT_EQ(takes[0].from->nIndex, 12);
+                Hold(inHand);
+                ClickCell(*w, 2, 1);
+            } else {
+                ui.MouseMove(bagCell.x + 10, bagCell.y + 10);
+                ui.Send(WM_RBUTTONDOWN, 0, MAKE_POS_LPARAM(bagCell.x + 10, bagCell.y + 10));
+                ui.Send(WM_RBUTTONUP, 0, MAKE_POS_LPARAM(bagCell.x + 10, bagCell.y + 10));
+            }
+            const auto puts = world.Requests(ACT_FORGE_PUT_ITEM);
+            ASSERT_EQ(puts.size(), 1u);
+            ASSERT_TRUE(puts[0].from.has_value());
+            EXPECT_EQ(puts[0].from->nKind, UOD_ITEM);
+            EXPECT_EQ(puts[0].from->nIndex, 12);
+            EXPECT_EQ(puts[0].from->nX, 2);
+            EXPECT_EQ(puts[0].from->nY, 1);
+            EXPECT_EQ(puts[0].from->nPlace, in.place);
+            // The world took it: the cursor is emptied, the give cell shows it.
+            if (in.leftClick) ClientCallback().ObjectEvent(1, nullptr, 0);
+            world.rooms[LST_GIVE_ROOM] = {RoomItem(12, 2, 1)};
+            const KUiObjectDesc placed{UOD_ITEM, 12, 2, 1, 1, 1, UOP_GIVE_BOX};
+            ClientCallback().ObjectEvent(2, const_cast<KUiObjectDesc*>(&placed), 1);
+            world.icons.clear();
+            ui.Paint();
+            EXPECT_TRUE(drawnWithin(12, giveCell)) << "the give cell does not show the item";
+            EXPECT_FALSE(drawnWithin(12, bag)) << "the item shows in the bag and the give box";
+            EXPECT_TRUE(drawnWithin(11, bag)) << "the bag's other item is gone";
+            EXPECT_EQ(DrawnAt(world, 12).size(), 1u) << "the item is drawn more than once";
+
+            // The player lets go of the give box; the server agrees and the
+            // world empties it.
+            ui.Click(out.button);
+            EXPECT_EQ(Count(out.action), 1);
+            world.rooms[LST_GIVE_ROOM].clear();
+            ClientCallback().OnCoreNotify(out.answer, 0, 0);
+            world.icons.clear();
+            ui.Paint();
+            EXPECT_TRUE(drawnWithin(12, bagCell)) << "the item does not come back to its bag cell";
+            EXPECT_EQ(DrawnAt(world, 12).size(), 1u) << "the item is drawn more than once";
+            EXPECT_TRUE(drawnWithin(11, bag));
+            KUiGiveItem::CloseWindow(true);
+            KUiItem::CloseWindow(true);
+            App().UiContext().ResetModes();
+            ui.FrameWalk();
+        }
+}
+
+// A give cell the world refuses leaves the item where it was: the bag grid
+// keeps it in its cell, whichever way it was to be laid in.
+TEST_F(GiveTest, AnItemTheWorldRefusesStaysInTheBagGrid) {
+    ui.WriteScheme<KUiItem>(kItemScheme);
+    world.rooms[LST_BAG] = {RoomItem(12, 3, 1)};
+    world.rooms[LST_GIVE_ROOM].clear();
+    world.freeCells[LST_FREE_ROOM9_CELL] = KUiObjectDesc{0, 0, 2, 1, 0, 0, UOP_GIVE_BOX};
+    world.actionAnswer = 0;
+    for (const LayingIn& in : kLayingIn) {
+        SCOPED_TRACE(in.how);
+        world.requests.clear();
+        KUiGiveItem* w = Ask("Nop");
+        ASSERT_NE(w, nullptr);
+        KUiItem* items = KUiItem::GetIfVisible();
+        ASSERT_NE(items, nullptr);
+        int gx = 0, gy = 0;
+        items->m_ItemBox.GetAbsolutePos(&gx, &gy);
+        if (in.leftClick) {
+            Hold(KUiObjectDesc{UOD_ITEM, 12, 3, 1, 1, 1, UOP_BAG});
+            ClickCell(*w, 2, 1);
+        } else {
+            ui.MouseMove(gx + 70, gy + 30);
+            ui.Send(WM_RBUTTONDOWN, 0, MAKE_POS_LPARAM(gx + 70, gy + 30));
+            ui.Send(WM_RBUTTONUP, 0, MAKE_POS_LPARAM(gx + 70, gy + 30));
+        }
+        EXPECT_EQ(world.Requests(ACT_FORGE_PUT_ITEM).size(), 1u);
+        KUiObjectDesc there{};
+        EXPECT_TRUE(UiGetObjectAt(items->m_ItemBox, &there, 3, 1) && there.nIndex == 12)
+            << "the refused item left its bag cell";
+        WndRoot_ClearHeldObject();
+        KUiGiveItem::CloseWindow(true);
+        KUiItem::CloseWindow(true);
+        App().UiContext().ResetModes();
+        ui.FrameWalk();
+    }
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // The trade and wager windows: a whole exchange from the started event to
 // its end with every request to the world byte for byte, cancelling, the
-// money entry's answers, the count-down before confirming, a refused open
-// that cancels the exchange, wager rounds (draw, win) and the log's scroll
-// buttons.
+// money entry's answers, bag items offered (by a right click in the bag or
+// from the cursor) drawn in the own offer only until the exchange ends, the
+// count-down before confirming, a refused open that cancels the exchange,
+// wager rounds (draw, win) and the log's scroll buttons.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "services/UiObjectCells.h"
 #include "support/trade_world_shell.h"
 #include "support/ui_harness.h"
+#include "support/window_areas.h"
 #include "ui/KWndRoot.h"
 #include "windows/items/KUiItem.h"
 #include "windows/items/KUiSplitItem.h"
@@ -316,6 +319,168 @@ TEST_F(TradeTest, GridClicksOfferTheItemInTheCellAndTheOtherOfferIsNeverPicked) 
     // A removed item leaves the grid.
     Room(KUiObjectDesc{UOD_ITEM, 55, 0, 0, 5, 3, 18}, 0);
     EXPECT_EQ(trade->m_SelfItemsBox.GetObjectCount(), 0);
+}
+
+// Where the item of that index was drawn in the last paint.
+std::vector<Area> DrawnAt(const ItemWorldShell& world, int index) {
+    std::vector<Area> out;
+    for (const auto& icon : world.icons)
+        if (icon.kind == UOD_ITEM && icon.index == index) out.push_back({icon.x, icon.y, icon.w, icon.h});
+    return out;
+}
+
+// The two windows of an exchange: the started event that opens one and the
+// end event the world sends when the exchange is over.
+struct Exchange {
+    const char* name;
+    int started;
+    int ended;
+};
+constexpr Exchange kExchanges[] = {{"trade", 1, 9}, {"wager", 2, 11}};
+
+// How the player offers bag item 12, at (3, 1), into own cell (2, 0): a
+// right click asks for a free cell of the own offer ((2, 0) here) and offers
+// the item there; a left click takes the item onto the cursor and a click on
+// the own cell offers the held item there, the world emptying the cursor
+// once the server put it in.
+struct Offering {
+    const char* how;
+    bool leftClick;
+    int place;  // the place the request names the item by
+};
+constexpr Offering kOfferings[] = {
+    {"right click", false, 18},
+    {"left click, then the own cell", true, 5},
+};
+
+// The item window of the fixture: its bag grid of 10 x 5 cells of 20 pixels.
+Area BagCell(const KUiItem& items, int x, int y) {
+    int gx = 0, gy = 0;
+    items.m_ItemBox.GetAbsolutePos(&gx, &gy);
+    return {gx + 20 * x, gy + 20 * y, 20, 20};
+}
+
+// An item offered, whichever way and in either window, leaves the bag's
+// cells and shows in the own offer only (the world keeps it in its bag
+// room, only referenced by the offer), with one request naming the item and
+// the cell.  When the exchange ends, cancelled by the player or ended by the
+// world, the bag shows the item in its cell again once it is open.
+TEST_F(TradeTest, ItemsOfferedShowInTheOwnOfferOnlyUntilTheExchangeEnds) {
+    world.rooms[LST_BAG] = {RoomItem(11, 0, 0), RoomItem(12, 3, 1)};
+    world.freeCells[LST_FREE_ROOM7_CELL] = KUiObjectDesc{0, 0, 2, 0, 0, 0, 18};
+    for (const Exchange& ex : kExchanges)
+        for (const Offering& in : kOfferings)
+            for (bool cancelled : {true, false}) {
+                SCOPED_TRACE(std::string(ex.name) + ", " + in.how + (cancelled ? ", cancelled" : ", ended"));
+                world.trades.clear();
+                world.requests.clear();
+                Start(ex.started);
+                KUiTradeBase* w = nullptr;
+                if (KUiTrade* t = KUiTrade::GetWindow()) {
+                    ui.NameControls(*t);
+                    w = t;
+                } else if (KUiGambling* g = KUiGambling::GetWindow()) {
+                    ui.NameControls(*g);
+                    w = g;
+                }
+                ASSERT_NE(w, nullptr);
+                KUiItem* items = KUiItem::GetIfVisible();
+                ASSERT_NE(items, nullptr);
+                const Area bagCell = BagCell(*items, 3, 1);
+                const Area bag = ScreenArea(items->m_ItemBox);
+                int ox = 0, oy = 0;
+                w->m_SelfItemsBox.GetAbsolutePos(&ox, &oy);
+                const Area ownCell{ox + 2 * 20, oy, 20, 20};
+                const auto drawnWithin = [&](int index, const Area& area) {
+                    const std::vector<Area> drawn = DrawnAt(world, index);
+                    return std::any_of(drawn.begin(), drawn.end(), [&](const Area& a) { return area.Holds(a); });
+                };
+                world.icons.clear();
+                ui.Paint();
+                ASSERT_TRUE(drawnWithin(12, bagCell)) << "the bag does not show its item";
+
+                if (in.leftClick) {
+                    ui.Click(bagCell.x + 10, bagCell.y + 10);
+                    const auto takes = world.Requests(ACT_TAKE_ITEM);
+                    ASSERT_EQ(takes.size(), 1u);
+                    ASSERT_TRUE(takes[0].from.has_value());
+                    EXPECT_EQ(takes[0].from->nIndex, 12);
+                    KUiObjectDesc inHand{UOD_ITEM, 12, 3, 1, 1, 1, 5};
+                    callback.ObjectEvent(1, &inHand, 0);
+                    ui.Click(ownCell.x + 10, ownCell.y + 10);
+                } else {
+                    ui.MouseMove(bagCell.x + 10, bagCell.y + 10);
+                    ui.Send(WM_RBUTTONDOWN, 0, MAKE_POS_LPARAM(bagCell.x + 10, bagCell.y + 10));
+                    ui.Send(WM_RBUTTONUP, 0, MAKE_POS_LPARAM(bagCell.x + 10, bagCell.y + 10));
+                }
+                EXPECT_EQ(world.trades,
+                          (std::vector<TradeWorldShell::Sent>{TradeItem({UOD_ITEM, 12, 2, 0, 1, 1, in.place})}));
+                // The server put it in: the cursor is emptied, the own cell shows it.
+                if (in.leftClick) callback.ObjectEvent(1, nullptr, 0);
+                Room(KUiObjectDesc{UOD_ITEM, 12, 2, 0, 1, 1, 18}, 1);
+                world.icons.clear();
+                ui.Paint();
+                EXPECT_TRUE(drawnWithin(12, ownCell)) << "the own offer does not show the item";
+                EXPECT_FALSE(drawnWithin(12, bag)) << "the item shows in the bag and the offer";
+                EXPECT_TRUE(drawnWithin(11, bag)) << "the bag's other item is gone";
+                EXPECT_EQ(DrawnAt(world, 12).size(), 1u) << "the item is drawn more than once";
+
+                // The exchange ends (the world's end event follows the
+                // player's cancel too); the world's bag still holds the item.
+                if (cancelled) {
+                    ui.Click("BtnClose");
+                    EXPECT_EQ(world.trades.back(), (TradeWorldShell::Sent{TradeWorldShell::kCancel, {}, 0, 0}));
+                }
+                Event(ex.ended, 0, 0);
+                EXPECT_EQ(KUiTrade::GetWindow(), nullptr);
+                EXPECT_EQ(KUiGambling::GetWindow(), nullptr);
+                EXPECT_EQ(KUiItem::GetIfVisible(), nullptr) << "the bag stays open without the item";
+                ui.FrameWalk();
+                items = KUiItem::OpenWindow();
+                ASSERT_NE(items, nullptr);
+                world.icons.clear();
+                ui.Paint();
+                EXPECT_TRUE(drawnWithin(12, bagCell)) << "the item does not come back to its bag cell";
+                EXPECT_EQ(DrawnAt(world, 12).size(), 1u) << "the item is drawn more than once";
+                EXPECT_TRUE(drawnWithin(11, bag));
+                KUiItem::CloseWindow(true);
+                App().UiContext().ResetModes();
+                ui.FrameWalk();
+            }
+}
+
+// An offer the world refuses leaves the item where it was: the bag grid
+// keeps it in its cell, whichever way it was offered.
+TEST_F(TradeTest, AnItemTheWorldRefusesStaysInTheBagGrid) {
+    world.rooms[LST_BAG] = {RoomItem(12, 3, 1)};
+    world.freeCells[LST_FREE_ROOM7_CELL] = KUiObjectDesc{0, 0, 2, 0, 0, 0, 18};
+    world.actionAnswer = 0;
+    Start(1);
+    KUiTrade* trade = KUiTrade::GetWindow();
+    ASSERT_NE(trade, nullptr);
+    KUiItem* items = KUiItem::GetIfVisible();
+    ASSERT_NE(items, nullptr);
+    const Area bagCell = BagCell(*items, 3, 1);
+    int ox = 0, oy = 0;
+    trade->m_SelfItemsBox.GetAbsolutePos(&ox, &oy);
+    for (const Offering& in : kOfferings) {
+        SCOPED_TRACE(in.how);
+        world.trades.clear();
+        if (in.leftClick) {
+            KUiObjectDesc inHand{UOD_ITEM, 12, 3, 1, 1, 1, 5};
+            callback.ObjectEvent(1, &inHand, 0);
+            ui.Click(ox + 50, oy + 10);
+        } else {
+            ui.MouseMove(bagCell.x + 10, bagCell.y + 10);
+            ui.Send(WM_RBUTTONDOWN, 0, MAKE_POS_LPARAM(bagCell.x + 10, bagCell.y + 10));
+            ui.Send(WM_RBUTTONUP, 0, MAKE_POS_LPARAM(bagCell.x + 10, bagCell.y + 10));
+        }
+        EXPECT_EQ(world.trades, (std::vector<TradeWorldShell::Sent>{TradeItem({UOD_ITEM, 12, 2, 0, 1, 1, in.place})}));
+        KUiObjectDesc there{};
+        EXPECT_TRUE(UiGetObjectAt(items->m_ItemBox, &there, 3, 1) && there.nIndex == 12)
+            << "the refused item left its bag cell";
+        WndRoot_ClearHeldObject();
+    }
 }
 
 TEST_F(TradeTest, ALockEventAfterBothLockedRestartsTheCountDown) {

@@ -13,15 +13,14 @@
 #include "services/UiLifeCycle.h"
 #include "services/UiObjectCells.h"
 #include "ui/KWndRoot.h"
+#include "windows/items/KUiItem.h"
 #include "windows/items/KUiObjectPlaces.h"
 
 namespace {
 
 using G = KUiGiveItem;
 
-void PutItem(const KUiObjectDesc& record) {
-    CoreAction::ForgePutItem(App().Core(), &record, 0);
-}
+bool PutItem(const KUiObjectDesc& record) { return CoreAction::ForgePutItem(App().Core(), &record, 0) != 0; }
 
 }  // namespace
 
@@ -134,7 +133,11 @@ void KUiGiveItem::OnCellChanged(WPARAM uParam, LPARAM nParam) {
     KUiObjectDesc held{};
     if (UiGetHeldObject(&held)) {
         if (held.nKind == UOD_ITEM) {
-            if (to) PutItem(KUiObjectDesc{UOD_ITEM, held.nIndex, to->x, to->y, held.nWidth, held.nHeight, held.nPlace});
+            if (!to) return;
+            // Taken in, a bag item leaves the bag grid, as when a right click
+            // in the bag lays it in.
+            if (PutItem(KUiObjectDesc{UOD_ITEM, held.nIndex, to->x, to->y, held.nWidth, held.nHeight, held.nPlace}))
+                if (KUiItem* items = KUiItem::Existing()) items->LeaveBag(held);
             return;
         }
         WndRoot_ClearHeldObject();

@@ -158,7 +158,10 @@ void KUiTradeBase::OnObjectClick(WPARAM under, LPARAM clicked) {
         if (held.nKind == UOD_ITEM) {
             if (!to) return;
             KUiObjectDesc put{UOD_ITEM, held.nIndex, to->x, to->y, held.nWidth, held.nHeight, held.nPlace};
-            CoreAction::TradeItem(App().Core(), &put, 0);
+            // Taken in, a bag item leaves the bag grid, as when a right click
+            // in the bag offers it.
+            if (CoreAction::TradeItem(App().Core(), &put, 0))
+                if (KUiItem* items = KUiItem::Existing()) items->LeaveBag(held);
             return;
         }
         WndRoot_ClearHeldObject();
