@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/CoreNotify.h"
 #include "windows/dialogs/KUiInformation2.h"
 #include "services/KClientCallback.h"
 #include "services/KUiContext.h"
@@ -22,6 +23,7 @@
 #include "ui/KWndRoot.h"
 #include "windows/items/KUiItem.h"
 #include "windows/items/KUiSplitItem.h"
+#include "windows/team/KUiGiveItem.h"
 #include "windows/trade/KUiGambling.h"
 #include "windows/trade/KUiTrade.h"
 
@@ -89,6 +91,7 @@ struct TradeTest : ::testing::Test {
         KUiTrade::CloseWindow(true);
         KUiGambling::CloseWindow(true);
         KUiGetMoney::CloseWindow(true);
+        KUiGiveItem::CloseWindow(true);
         KUiItem::CloseWindow(true);
         App().UiContext().ResetModes();
     }
@@ -447,6 +450,59 @@ TEST_F(TradeTest, ItemsOfferedShowInTheOwnOfferOnlyUntilTheExchangeEnds) {
                 App().UiContext().ResetModes();
                 ui.FrameWalk();
             }
+}
+
+// A give box the server opened during the exchange keeps the bag open when
+// the exchange ends: the item the own offer took shows in its bag cell
+// again, drawn once, whichever way the exchange ended.
+TEST_F(TradeTest, AnExchangeEndingBesideTheGiveBoxGivesTheBagItsItemBack) {
+    world.rooms[LST_BAG] = {RoomItem(11, 0, 0), RoomItem(12, 3, 1)};
+    world.values[QRY_FORGE_TYPE] = 5;
+    for (const Exchange& ex : kExchanges)
+        for (bool cancelled : {true, false}) {
+            SCOPED_TRACE(std::string(ex.name) + (cancelled ? ", cancelled" : ", ended"));
+            Start(ex.started);
+            KUiTradeBase* w = nullptr;
+            if (KUiTrade* t = KUiTrade::GetWindow()) {
+                ui.NameControls(*t);
+                w = t;
+            } else if (KUiGambling* g = KUiGambling::GetWindow()) {
+                ui.NameControls(*g);
+                w = g;
+            }
+            ASSERT_NE(w, nullptr);
+            callback.OnCoreNotify(NTF_GIVE_ITEM_OPEN, reinterpret_cast<intptr_t>("Nop"), 1);
+            ASSERT_NE(KUiGiveItem::GetIfVisible(), nullptr);
+            KUiItem* items = KUiItem::GetIfVisible();
+            ASSERT_NE(items, nullptr);
+            const Area bagCell = BagCell(*items, 3, 1);
+            int ox = 0, oy = 0;
+            w->m_SelfItemsBox.GetAbsolutePos(&ox, &oy);
+            KUiObjectDesc inHand{UOD_ITEM, 12, 3, 1, 1, 1, 5};
+            callback.ObjectEvent(1, &inHand, 0);
+            ui.Click(ox + 50, oy + 10);
+            callback.ObjectEvent(1, nullptr, 0);
+            Room(KUiObjectDesc{UOD_ITEM, 12, 2, 0, 1, 1, 18}, 1);
+            KUiObjectDesc there{};
+            ASSERT_FALSE(UiGetObjectAt(items->m_ItemBox, &there, 3, 1) && there.nKind)
+                << "the offered item is still in the bag grid";
+
+            if (cancelled) ui.Click("BtnClose");
+            Event(ex.ended, 0, 0);
+            EXPECT_EQ(KUiTrade::GetWindow(), nullptr);
+            EXPECT_EQ(KUiGambling::GetWindow(), nullptr);
+            ui.FrameWalk();
+            ASSERT_EQ(KUiItem::GetIfVisible(), items) << "the give box no longer keeps the bag open";
+            world.icons.clear();
+            ui.Paint();
+            const std::vector<Area> drawn = DrawnAt(world, 12);
+            ASSERT_EQ(drawn.size(), 1u) << "the item is not drawn once";
+            EXPECT_TRUE(bagCell.Holds(drawn[0])) << "the item does not come back to its bag cell";
+            KUiGiveItem::CloseWindow(true);
+            KUiItem::CloseWindow(true);
+            App().UiContext().ResetModes();
+            ui.FrameWalk();
+        }
 }
 
 // An offer the world refuses leaves the item where it was: the bag grid

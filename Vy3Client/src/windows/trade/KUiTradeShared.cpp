@@ -90,6 +90,9 @@ void KUiTradeBase::Cancel() {
 void KUiTradeBase::End() {
     App().UiContext().EndMode(&m_nModeId);
     if (KUiItem::GetIfVisible()) KUiItem::CloseWindow(false);
+    // Kept open (the give box still runs): the bag grids show again the
+    // items the own offer took out of them.
+    if (KUiItem* items = KUiItem::GetIfVisible()) items->UpdateMoney();
 }
 
 void KUiTradeBase::ReadColors(IIniFile& ini, const char* section) {

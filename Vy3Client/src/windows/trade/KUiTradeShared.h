@@ -70,7 +70,8 @@ public:
     // sound plays), the other player's name (a 64-byte buffer, or null) is
     // kept, and the window shows on top.
     void Begin(const char* name);
-    // Ends the trade mode and hides the item window.
+    // Ends the trade mode and hides the item window (refreshed instead when
+    // another mode keeps it open).
     void End();
 
     // Whether a window of the two may open now (no UI mode in force).
