@@ -24,10 +24,11 @@ TEST_F(StatusTest, IdentityAndValuesFollowTheWorld) {
     world.combat.nLevel = 12;
     world.combat.nStrength = 30;
     world.combat.nEnergy = 7;
+    // A damage pair reads low-high whichever value comes first.
     world.combat.nLeftDamage[0] = 15;
     world.combat.nLeftDamage[1] = 9;
-    world.combat.nRightDamage[0] = 40;
-    world.combat.nRightDamage[1] = 20;
+    world.combat.nRightDamage[0] = 20;
+    world.combat.nRightDamage[1] = 40;
     world.combat.nResist[0] = 25;
     world.combat.nResist[3] = -5;
     world.combat.nDefence = 300;

@@ -1,5 +1,6 @@
 #include "windows/status/KUiStatus.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -16,8 +17,13 @@
 
 namespace {
 
-// "low-high" as the panel shows a damage pair: the second value first.
-void SetPair(KWndText& text, const int32_t (&pair)[2]) { text.SetFractionText(pair[1], pair[0], '-'); }
+// A damage pair as "low-high".  The panel was laid out for a pair that holds
+// the high value first, while the world's fight record gives a skill's
+// damage low value first: the smaller value is shown first either way, so a
+// range never reads backwards.
+void SetPair(KWndText& text, const int32_t (&pair)[2]) {
+    text.SetFractionText(std::min(pair[0], pair[1]), std::max(pair[0], pair[1]), '-');
+}
 
 }  // namespace
 
