@@ -240,21 +240,6 @@ TEST_F(CombineTest, StagesThatNeverEndAreCutOffByTheirTimeOut) {
     EXPECT_FALSE(w->m_BtnCombine.IsDisabled());
 }
 
-// The item window beside the forge: its bag grid of 10 x 5 cells of 20
-// pixels at (530, 50), clear of the forge window.
-constexpr const char* kItemScheme =
-    "[Main]\nLeft=520\nTop=40\nWidth=220\nHeight=200\n"
-    "[ItemBox]\nLeft=10\nTop=10\nWidth=200\nHeight=100\nHUnits=10\nVUnits=5\n"
-    "[ExtItemBox]\nLeft=10\nTop=10\nWidth=200\nHeight=140\nHUnits=10\nVUnits=7\n";
-
-// Where the item of that index was drawn in the last paint, or nothing.
-std::vector<Area> DrawnAt(const ItemWorldShell& world, int index) {
-    std::vector<Area> out;
-    for (const auto& icon : world.icons)
-        if (icon.kind == UOD_ITEM && icon.index == index) out.push_back({icon.x, icon.y, icon.w, icon.h});
-    return out;
-}
-
 // How the player lays bag item 12, at (3, 1), into forge cell 0, with the
 // world's answers as it gives them: a right click asks for a free forge cell
 // (cell 0 here) and lays the item there; a left click takes the item onto
@@ -289,7 +274,7 @@ constexpr LettingGo kLettingGo[] = {
 // forge cell.  When the forge lets go of its items, closed or emptied on
 // the server's answer, the item is drawn in its bag cell again.
 TEST_F(CombineTest, ItemsLaidInShowInTheForgeOnlyUntilItLetsGo) {
-    ui.WriteScheme<KUiItem>(kItemScheme);
+    ui.WriteScheme<KUiItem>(kItemWindowBesideScheme);
     world.rooms[LST_BAG] = {RoomItem(11, 0, 0), RoomItem(12, 3, 1)};
     world.freeCells[LST_FREE_ROOM10_CELL] = KUiObjectDesc{0, 0, 0, 0, 0, 0, UOP_COMBINE_BOX};
     for (const LayingIn& in : kLayingIn)
@@ -307,13 +292,9 @@ TEST_F(CombineTest, ItemsLaidInShowInTheForgeOnlyUntilItLetsGo) {
             const Area bagCell{gx + 3 * 20, gy + 1 * 20, 20, 20};
             const Area bag = ScreenArea(items->m_ItemBox);
             const Area forgeCell = ScreenArea(w->m_Cells[0]);
-            const auto drawnWithin = [&](int index, const Area& area) {
-                const std::vector<Area> drawn = DrawnAt(world, index);
-                return std::any_of(drawn.begin(), drawn.end(), [&](const Area& a) { return area.Holds(a); });
-            };
             world.icons.clear();
             ui.Paint();
-            ASSERT_TRUE(drawnWithin(12, bagCell)) << "the bag does not show its item";
+            ASSERT_TRUE(world.ItemDrawnWithin(12, bagCell)) << "the bag does not show its item";
 
             const KUiObjectDesc inHand{UOD_ITEM, 12, 3, 1, 1, 1, UOP_BAG};
             if (in.leftClick) {
@@ -325,9 +306,7 @@ TEST_F(CombineTest, ItemsLaidInShowInTheForgeOnlyUntilItLetsGo) {
                 ClientCallback().ObjectEvent(1, const_cast<KUiObjectDesc*>(&inHand), 0);
                 ui.Click("Item1");
             } else {
-                ui.MouseMove(bagCell.x + 10, bagCell.y + 10);
-                ui.Send(WM_RBUTTONDOWN, 0, MAKE_POS_LPARAM(bagCell.x + 10, bagCell.y + 10));
-                ui.Send(WM_RBUTTONUP, 0, MAKE_POS_LPARAM(bagCell.x + 10, bagCell.y + 10));
+                ui.RightClick(bagCell.x + 10, bagCell.y + 10);
             }
             const auto puts = world.Requests(ACT_FORGE_PUT_ITEM);
             ASSERT_EQ(puts.size(), 1u);
@@ -344,10 +323,10 @@ TEST_F(CombineTest, ItemsLaidInShowInTheForgeOnlyUntilItLetsGo) {
             ClientCallback().ObjectEvent(2, const_cast<KUiObjectDesc*>(&placed), 1);
             world.icons.clear();
             ui.Paint();
-            EXPECT_TRUE(drawnWithin(12, forgeCell)) << "the forge's cell does not show the item";
-            EXPECT_FALSE(drawnWithin(12, bag)) << "the item shows in the bag and the forge";
-            EXPECT_TRUE(drawnWithin(11, bag)) << "the bag's other item is gone";
-            EXPECT_EQ(DrawnAt(world, 12).size(), 1u) << "the item is drawn more than once";
+            EXPECT_TRUE(world.ItemDrawnWithin(12, forgeCell)) << "the forge's cell does not show the item";
+            EXPECT_FALSE(world.ItemDrawnWithin(12, bag)) << "the item shows in the bag and the forge";
+            EXPECT_TRUE(world.ItemDrawnWithin(11, bag)) << "the bag's other item is gone";
+            EXPECT_EQ(world.ItemDrawnAt(12).size(), 1u) << "the item is drawn more than once";
 
             // The player lets go of the forge; the server agrees and the
             // world empties the forge box.
@@ -357,8 +336,8 @@ TEST_F(CombineTest, ItemsLaidInShowInTheForgeOnlyUntilItLetsGo) {
             ClientCallback().OnCoreNotify(out.answer, 3, 0);
             world.icons.clear();
             ui.Paint();
-            EXPECT_TRUE(drawnWithin(12, bagCell)) << "the item does not come back to its bag cell";
-            EXPECT_TRUE(drawnWithin(11, bag));
+            EXPECT_TRUE(world.ItemDrawnWithin(12, bagCell)) << "the item does not come back to its bag cell";
+            EXPECT_TRUE(world.ItemDrawnWithin(11, bag));
             KUiCombineItem::CloseWindow(true);
             KUiItem::CloseWindow(true);
             App().UiContext().ResetModes();

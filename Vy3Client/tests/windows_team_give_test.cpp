@@ -187,21 +187,6 @@ TEST_F(GiveTest, AGiveWaitsForTheServersAnswer) {
     EXPECT_EQ(App().UiContext().GetModeMask(), 0u);
 }
 
-// The item window beside the give window: its bag grid of 10 x 5 cells of
-// 20 pixels at (530, 50), clear of the give window.
-constexpr const char* kItemScheme =
-    "[Main]\nLeft=520\nTop=40\nWidth=220\nHeight=200\n"
-    "[ItemBox]\nLeft=10\nTop=10\nWidth=200\nHeight=100\nHUnits=10\nVUnits=5\n"
-    "[ExtItemBox]\nLeft=10\nTop=10\nWidth=200\nHeight=140\nHUnits=10\nVUnits=7\n";
-
-// Where the item of that index was drawn in the last paint.
-std::vector<Area> DrawnAt(const ItemWorldShell& world, int index) {
-    std::vector<Area> out;
-    for (const auto& icon : world.icons)
-        if (icon.kind == UOD_ITEM && icon.index == index) out.push_back({icon.x, icon.y, icon.w, icon.h});
-    return out;
-}
-
 // How the player lays bag item 12, at (3, 1), into give cell (2, 1): a right
 // click asks for a free give cell ((2, 1) here) and lays the item there; a
 // left click takes the item onto the cursor and a click on the give cell
@@ -235,7 +220,7 @@ constexpr LettingGo kLettingGo[] = {
 // cell.  When the give box lets go of its items, closed or taken back on the
 // server's answer, the item is drawn in its bag cell again.
 TEST_F(GiveTest, ItemsLaidInShowInTheGiveBoxOnlyUntilItLetsGo) {
-    ui.WriteScheme<KUiItem>(kItemScheme);
+    ui.WriteScheme<KUiItem>(kItemWindowBesideScheme);
     world.rooms[LST_BAG] = {RoomItem(11, 0, 0), RoomItem(12, 3, 1)};
     world.freeCells[LST_FREE_ROOM9_CELL] = KUiObjectDesc{0, 0, 2, 1, 0, 0, UOP_GIVE_BOX};
     for (const LayingIn& in : kLayingIn)
@@ -255,13 +240,9 @@ TEST_F(GiveTest, ItemsLaidInShowInTheGiveBoxOnlyUntilItLetsGo) {
             int cx = 0, cy = 0;
             w->m_ItemBox.GetAbsolutePos(&cx, &cy);
             const Area giveCell{cx + 2 * 24, cy + 1 * 24, 24, 24};
-            const auto drawnWithin = [&](int index, const Area& area) {
-                const std::vector<Area> drawn = DrawnAt(world, index);
-                return std::any_of(drawn.begin(), drawn.end(), [&](const Area& a) { return area.Holds(a); });
-            };
             world.icons.clear();
             ui.Paint();
-            ASSERT_TRUE(drawnWithin(12, bagCell)) << "the bag does not show its item";
+            ASSERT_TRUE(world.ItemDrawnWithin(12, bagCell)) << "the bag does not show its item";
 
             const KUiObjectDesc inHand{UOD_ITEM, 12, 3, 1, 1, 1, UOP_BAG};
             if (in.leftClick) {
@@ -273,9 +254,7 @@ TEST_F(GiveTest, ItemsLaidInShowInTheGiveBoxOnlyUntilItLetsGo) {
                 Hold(inHand);
                 ClickCell(*w, 2, 1);
             } else {
-                ui.MouseMove(bagCell.x + 10, bagCell.y + 10);
-                ui.Send(WM_RBUTTONDOWN, 0, MAKE_POS_LPARAM(bagCell.x + 10, bagCell.y + 10));
-                ui.Send(WM_RBUTTONUP, 0, MAKE_POS_LPARAM(bagCell.x + 10, bagCell.y + 10));
+                ui.RightClick(bagCell.x + 10, bagCell.y + 10);
             }
             const auto puts = world.Requests(ACT_FORGE_PUT_ITEM);
             ASSERT_EQ(puts.size(), 1u);
@@ -292,10 +271,10 @@ TEST_F(GiveTest, ItemsLaidInShowInTheGiveBoxOnlyUntilItLetsGo) {
             ClientCallback().ObjectEvent(2, const_cast<KUiObjectDesc*>(&placed), 1);
             world.icons.clear();
             ui.Paint();
-            EXPECT_TRUE(drawnWithin(12, giveCell)) << "the give cell does not show the item";
-            EXPECT_FALSE(drawnWithin(12, bag)) << "the item shows in the bag and the give box";
-            EXPECT_TRUE(drawnWithin(11, bag)) << "the bag's other item is gone";
-            EXPECT_EQ(DrawnAt(world, 12).size(), 1u) << "the item is drawn more than once";
+            EXPECT_TRUE(world.ItemDrawnWithin(12, giveCell)) << "the give cell does not show the item";
+            EXPECT_FALSE(world.ItemDrawnWithin(12, bag)) << "the item shows in the bag and the give box";
+            EXPECT_TRUE(world.ItemDrawnWithin(11, bag)) << "the bag's other item is gone";
+            EXPECT_EQ(world.ItemDrawnAt(12).size(), 1u) << "the item is drawn more than once";
 
             // The player lets go of the give box; the server agrees and the
             // world empties it.
@@ -305,9 +284,9 @@ TEST_F(GiveTest, ItemsLaidInShowInTheGiveBoxOnlyUntilItLetsGo) {
             ClientCallback().OnCoreNotify(out.answer, 0, 0);
             world.icons.clear();
             ui.Paint();
-            EXPECT_TRUE(drawnWithin(12, bagCell)) << "the item does not come back to its bag cell";
-            EXPECT_EQ(DrawnAt(world, 12).size(), 1u) << "the item is drawn more than once";
-            EXPECT_TRUE(drawnWithin(11, bag));
+            EXPECT_TRUE(world.ItemDrawnWithin(12, bagCell)) << "the item does not come back to its bag cell";
+            EXPECT_EQ(world.ItemDrawnAt(12).size(), 1u) << "the item is drawn more than once";
+            EXPECT_TRUE(world.ItemDrawnWithin(11, bag));
             KUiGiveItem::CloseWindow(true);
             KUiItem::CloseWindow(true);
             App().UiContext().ResetModes();
@@ -318,7 +297,7 @@ TEST_F(GiveTest, ItemsLaidInShowInTheGiveBoxOnlyUntilItLetsGo) {
 // A give cell the world refuses leaves the item where it was: the bag grid
 // keeps it in its cell, whichever way it was to be laid in.
 TEST_F(GiveTest, AnItemTheWorldRefusesStaysInTheBagGrid) {
-    ui.WriteScheme<KUiItem>(kItemScheme);
+    ui.WriteScheme<KUiItem>(kItemWindowBesideScheme);
     world.rooms[LST_BAG] = {RoomItem(12, 3, 1)};
     world.rooms[LST_GIVE_ROOM].clear();
     world.freeCells[LST_FREE_ROOM9_CELL] = KUiObjectDesc{0, 0, 2, 1, 0, 0, UOP_GIVE_BOX};
@@ -336,9 +315,7 @@ TEST_F(GiveTest, AnItemTheWorldRefusesStaysInTheBagGrid) {
             Hold(KUiObjectDesc{UOD_ITEM, 12, 3, 1, 1, 1, UOP_BAG});
             ClickCell(*w, 2, 1);
         } else {
-            ui.MouseMove(gx + 70, gy + 30);
-            ui.Send(WM_RBUTTONDOWN, 0, MAKE_POS_LPARAM(gx + 70, gy + 30));
-            ui.Send(WM_RBUTTONUP, 0, MAKE_POS_LPARAM(gx + 70, gy + 30));
+            ui.RightClick(gx + 70, gy + 30);
         }
         EXPECT_EQ(world.Requests(ACT_FORGE_PUT_ITEM).size(), 1u);
         KUiObjectDesc there{};

@@ -324,14 +324,6 @@ TEST_F(TradeTest, GridClicksOfferTheItemInTheCellAndTheOtherOfferIsNeverPicked) 
     EXPECT_EQ(trade->m_SelfItemsBox.GetObjectCount(), 0);
 }
 
-// Where the item of that index was drawn in the last paint.
-std::vector<Area> DrawnAt(const ItemWorldShell& world, int index) {
-    std::vector<Area> out;
-    for (const auto& icon : world.icons)
-        if (icon.kind == UOD_ITEM && icon.index == index) out.push_back({icon.x, icon.y, icon.w, icon.h});
-    return out;
-}
-
 // The two windows of an exchange: the started event that opens one and the
 // end event the world sends when the exchange is over.
 struct Exchange {
@@ -394,13 +386,9 @@ TEST_F(TradeTest, ItemsOfferedShowInTheOwnOfferOnlyUntilTheExchangeEnds) {
                 int ox = 0, oy = 0;
                 w->m_SelfItemsBox.GetAbsolutePos(&ox, &oy);
                 const Area ownCell{ox + 2 * 20, oy, 20, 20};
-                const auto drawnWithin = [&](int index, const Area& area) {
-                    const std::vector<Area> drawn = DrawnAt(world, index);
-                    return std::any_of(drawn.begin(), drawn.end(), [&](const Area& a) { return area.Holds(a); });
-                };
                 world.icons.clear();
                 ui.Paint();
-                ASSERT_TRUE(drawnWithin(12, bagCell)) << "the bag does not show its item";
+                ASSERT_TRUE(world.ItemDrawnWithin(12, bagCell)) << "the bag does not show its item";
 
                 if (in.leftClick) {
                     ui.Click(bagCell.x + 10, bagCell.y + 10);
@@ -412,9 +400,7 @@ TEST_F(TradeTest, ItemsOfferedShowInTheOwnOfferOnlyUntilTheExchangeEnds) {
                     callback.ObjectEvent(1, &inHand, 0);
                     ui.Click(ownCell.x + 10, ownCell.y + 10);
                 } else {
-                    ui.MouseMove(bagCell.x + 10, bagCell.y + 10);
-                    ui.Send(WM_RBUTTONDOWN, 0, MAKE_POS_LPARAM(bagCell.x + 10, bagCell.y + 10));
-                    ui.Send(WM_RBUTTONUP, 0, MAKE_POS_LPARAM(bagCell.x + 10, bagCell.y + 10));
+                    ui.RightClick(bagCell.x + 10, bagCell.y + 10);
                 }
                 EXPECT_EQ(world.trades,
                           (std::vector<TradeWorldShell::Sent>{TradeItem({UOD_ITEM, 12, 2, 0, 1, 1, in.place})}));
@@ -423,10 +409,10 @@ TEST_F(TradeTest, ItemsOfferedShowInTheOwnOfferOnlyUntilTheExchangeEnds) {
                 Room(KUiObjectDesc{UOD_ITEM, 12, 2, 0, 1, 1, 18}, 1);
                 world.icons.clear();
                 ui.Paint();
-                EXPECT_TRUE(drawnWithin(12, ownCell)) << "the own offer does not show the item";
-                EXPECT_FALSE(drawnWithin(12, bag)) << "the item shows in the bag and the offer";
-                EXPECT_TRUE(drawnWithin(11, bag)) << "the bag's other item is gone";
-                EXPECT_EQ(DrawnAt(world, 12).size(), 1u) << "the item is drawn more than once";
+                EXPECT_TRUE(world.ItemDrawnWithin(12, ownCell)) << "the own offer does not show the item";
+                EXPECT_FALSE(world.ItemDrawnWithin(12, bag)) << "the item shows in the bag and the offer";
+                EXPECT_TRUE(world.ItemDrawnWithin(11, bag)) << "the bag's other item is gone";
+                EXPECT_EQ(world.ItemDrawnAt(12).size(), 1u) << "the item is drawn more than once";
 
                 // The exchange ends (the world's end event follows the
                 // player's cancel too); the world's bag still holds the item.
@@ -443,9 +429,9 @@ TEST_F(TradeTest, ItemsOfferedShowInTheOwnOfferOnlyUntilTheExchangeEnds) {
                 ASSERT_NE(items, nullptr);
                 world.icons.clear();
                 ui.Paint();
-                EXPECT_TRUE(drawnWithin(12, bagCell)) << "the item does not come back to its bag cell";
-                EXPECT_EQ(DrawnAt(world, 12).size(), 1u) << "the item is drawn more than once";
-                EXPECT_TRUE(drawnWithin(11, bag));
+                EXPECT_TRUE(world.ItemDrawnWithin(12, bagCell)) << "the item does not come back to its bag cell";
+                EXPECT_EQ(world.ItemDrawnAt(12).size(), 1u) << "the item is drawn more than once";
+                EXPECT_TRUE(world.ItemDrawnWithin(11, bag));
                 KUiItem::CloseWindow(true);
                 App().UiContext().ResetModes();
                 ui.FrameWalk();
@@ -495,7 +481,7 @@ TEST_F(TradeTest, AnExchangeEndingBesideTheGiveBoxGivesTheBagItsItemBack) {
             ASSERT_EQ(KUiItem::GetIfVisible(), items) << "the give box no longer keeps the bag open";
             world.icons.clear();
             ui.Paint();
-            const std::vector<Area> drawn = DrawnAt(world, 12);
+            const std::vector<Area> drawn = world.ItemDrawnAt(12);
             ASSERT_EQ(drawn.size(), 1u) << "the item is not drawn once";
             EXPECT_TRUE(bagCell.Holds(drawn[0])) << "the item does not come back to its bag cell";
             KUiGiveItem::CloseWindow(true);
@@ -527,9 +513,7 @@ TEST_F(TradeTest, AnItemTheWorldRefusesStaysInTheBagGrid) {
             callback.ObjectEvent(1, &inHand, 0);
             ui.Click(ox + 50, oy + 10);
         } else {
-            ui.MouseMove(bagCell.x + 10, bagCell.y + 10);
-            ui.Send(WM_RBUTTONDOWN, 0, MAKE_POS_LPARAM(bagCell.x + 10, bagCell.y + 10));
-            ui.Send(WM_RBUTTONUP, 0, MAKE_POS_LPARAM(bagCell.x + 10, bagCell.y + 10));
+            ui.RightClick(bagCell.x + 10, bagCell.y + 10);
         }
         EXPECT_EQ(world.trades, (std::vector<TradeWorldShell::Sent>{TradeItem({UOD_ITEM, 12, 2, 0, 1, 1, in.place})}));
         KUiObjectDesc there{};

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/hud_world_shell.h"
+#include "support/window_areas.h"
 #include "ui/UiServices.h"
 #include "windows/KUiTipWindows.h"
 
@@ -130,6 +131,20 @@ public:
         return nullptr;
     }
 
+    // Where the item of that index was drawn since the icons were cleared.
+    std::vector<Area> ItemDrawnAt(int index) const {
+        std::vector<Area> out;
+        for (const Icon& i : icons)
+            if (i.kind == UOD_ITEM && i.index == index) out.push_back({i.x, i.y, i.w, i.h});
+        return out;
+    }
+    // Whether the item of that index was drawn inside the area.
+    bool ItemDrawnWithin(int index, const Area& area) const {
+        for (const Area& a : ItemDrawnAt(index))
+            if (area.Holds(a)) return true;
+        return false;
+    }
+
     // The requests of one id, in order.
     std::vector<Request> Requests(int id) const {
         std::vector<Request> out;
@@ -170,3 +185,11 @@ public:
 inline KUiObjectDesc RoomItem(int index, int x, int y, int w = 1, int h = 1) {
     return KUiObjectDesc{UOD_ITEM, index, x, y, w, h, 0};
 }
+
+// The item window beside a window that takes bag items (the forge, the give
+// box): its bag grid of 10 x 5 cells of 20 pixels at (530, 50), clear of
+// the other window.
+constexpr const char* kItemWindowBesideScheme =
+    "[Main]\nLeft=520\nTop=40\nWidth=220\nHeight=200\n"
+    "[ItemBox]\nLeft=10\nTop=10\nWidth=200\nHeight=100\nHUnits=10\nVUnits=5\n"
+    "[ExtItemBox]\nLeft=10\nTop=10\nWidth=200\nHeight=140\nHUnits=10\nVUnits=7\n";

@@ -232,6 +232,10 @@ void UiHarness::DoubleClick(const std::string& name) {
 
 void UiHarness::RightClick(const std::string& name) {
     auto [x, y] = Centre(name);
+    RightClick(x, y);
+}
+
+void UiHarness::RightClick(int x, int y) {
     MouseMove(x, y);
     Send(WM_RBUTTONDOWN, MK_RBUTTON, MAKE_POS_LPARAM(x, y));
     Send(WM_RBUTTONUP, 0, MAKE_POS_LPARAM(x, y));

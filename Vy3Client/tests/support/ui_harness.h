@@ -238,6 +238,7 @@ public:
     void Click(int x, int y);
     void DoubleClick(const std::string& name);
     void RightClick(const std::string& name);
+    void RightClick(int x, int y);
     void Hover(const std::string& name);
     void Wheel(int notches);
     void KeyDown(UINT vk, LPARAM lParam = 1);
