@@ -120,24 +120,9 @@ protected:
     // character, the player of the faction, the skills learnt and the skill
     // chosen for both buttons (0: none chosen).
     void Enter(int faction, const std::vector<ScenarioSkill>& skills, int handSkill) {
-        Feed(testkit::ChangeMap(1, 0, (static_cast<uint32_t>(kY / 1024) << 16) | static_cast<uint32_t>(kX / 512), 100));
-        testkit::NpcSyncFields me;
-        me.id = kPlayerNpc;
-        me.templateId = -1;
-        me.kind = 1;
-        me.level = 10;
-        me.life = me.maxLife = 500;
-        me.mana = me.maxMana = 300;
-        me.x = kX;
-        me.y = kY;
-        me.playerId = kPlayerId;
-        me.name = "Tester";
-        Feed(testkit::NpcSync(me));
-        testkit::CurrentPlayerFields player;
-        player.npcId = kPlayerNpc;
-        player.faction = static_cast<uint8_t>(faction);
-        Feed(testkit::CurrentPlayerSync(player));
-        Feed(testkit::LifeMana(500, 300));
+        for (const testkit::Bytes& message :
+             testkit::EnterMapOne(kPlayerNpc, kPlayerId, kX, kY, "Tester", static_cast<uint8_t>(faction)))
+            Feed(message);
         for (size_t i = 0; i < skills.size(); ++i)
             Feed(testkit::SkillAdd(skills[i].id, skills[i].level, 0, static_cast<int32_t>(i + 1)));
         if (handSkill) {

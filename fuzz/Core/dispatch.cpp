@@ -51,23 +51,7 @@ void Feed(const testkit::Bytes& message) {
 
 // What the game server sends when the player enters the world.
 void EnterWorld() {
-    Feed(testkit::ChangeMap(1, 0, (static_cast<uint32_t>(kY / 1024) << 16) | static_cast<uint32_t>(kX / 512), 100));
-    testkit::NpcSyncFields me;
-    me.id = kPlayerNpc;
-    me.templateId = -1;
-    me.kind = 1;
-    me.level = 10;
-    me.life = me.maxLife = 500;
-    me.mana = me.maxMana = 300;
-    me.x = kX;
-    me.y = kY;
-    me.playerId = kPlayerId;
-    me.name = "Fuzz";
-    Feed(testkit::NpcSync(me));
-    testkit::CurrentPlayerFields player;
-    player.npcId = kPlayerNpc;
-    Feed(testkit::CurrentPlayerSync(player));
-    Feed(testkit::LifeMana(500, 300));
+    for (const testkit::Bytes& message : testkit::EnterMapOne(kPlayerNpc, kPlayerId, kX, kY, "Fuzz")) Feed(message);
     Feed(testkit::SyncEnd());
     Feed(testkit::WorldEntered());
 }

@@ -51,6 +51,26 @@ Bytes LifeMana(uint32_t life, uint32_t mana) {
     return w.buffer();
 }
 
+std::vector<Bytes> EnterMapOne(uint32_t npcId, uint32_t playerId, int x, int y, const std::string& name,
+                               uint8_t faction) {
+    NpcSyncFields me;
+    me.id = npcId;
+    me.templateId = -1;
+    me.kind = 1;
+    me.level = 10;
+    me.life = me.maxLife = 500;
+    me.mana = me.maxMana = 300;
+    me.x = x;
+    me.y = y;
+    me.playerId = playerId;
+    me.name = name;
+    CurrentPlayerFields player;
+    player.npcId = npcId;
+    player.faction = faction;
+    const uint32_t region = (static_cast<uint32_t>(y / 1024) << 16) | static_cast<uint32_t>(x / 512);
+    return {ChangeMap(1, 0, region, 100), NpcSync(me), CurrentPlayerSync(player), LifeMana(500, 300)};
+}
+
 Bytes Experience(uint64_t experience, int64_t change) {
     plat::ByteWriter w;
     w.u8(0x62).u64(experience).u64(static_cast<uint64_t>(change));

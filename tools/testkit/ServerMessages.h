@@ -51,6 +51,12 @@ Bytes CurrentPlayerSync(const CurrentPlayerFields& f);
 Bytes PlayerSync(uint32_t npcId, int x, int y, int doing, int camp = 0);
 
 Bytes LifeMana(uint32_t life, uint32_t mana);  // 0x46
+
+// What the game server sends first as a player enters map 1 at (x, y): the
+// map, the player's character (a male player of level 10 with 500 life and
+// 300 mana), the client's own player of that faction, life and mana.
+std::vector<Bytes> EnterMapOne(uint32_t npcId, uint32_t playerId, int x, int y, const std::string& name,
+                               uint8_t faction = 0);
 Bytes SyncEnd();                                // 0x43
 Bytes WorldEntered();                           // 0x98
 Bytes NpcWalk(uint32_t npcId, int x, int y);    // 0x58
