@@ -299,10 +299,7 @@ TEST_F(CombineTest, ItemsLaidInShowInTheForgeOnlyUntilItLetsGo) {
             const KUiObjectDesc inHand{UOD_ITEM, 12, 3, 1, 1, 1, UOP_BAG};
             if (in.leftClick) {
                 ui.Click(bagCell.x + 10, bagCell.y + 10);
-                const auto takes = world.Requests(ACT_TAKE_ITEM);
-                ASSERT_EQ(takes.size(), 1u);
-                ASSERT_TRUE(takes[0].from.has_value());
-                EXPECT_EQ(takes[0].from->nIndex, 12);
+                ASSERT_EQ(world.OnlyTakenItem(), std::optional<int>(12)) << "the click does not take the item";
                 ClientCallback().ObjectEvent(1, const_cast<KUiObjectDesc*>(&inHand), 0);
                 ui.Click("Item1");
             } else {

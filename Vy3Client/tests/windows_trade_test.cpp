@@ -101,6 +101,19 @@ struct TradeTest : ::testing::Test {
         std::strncpy(buffer, name, sizeof(buffer) - 1);
         callback.TradeEvent(kind, reinterpret_cast<intptr_t>(buffer), 0);
     }
+    // The exchange window Start opened (the trade or the wager), its
+    // controls named; null when none is open.
+    KUiTradeBase* Opened() {
+        if (KUiTrade* t = KUiTrade::GetWindow()) {
+            ui.NameControls(*t);
+            return t;
+        }
+        if (KUiGambling* g = KUiGambling::GetWindow()) {
+            ui.NameControls(*g);
+            return g;
+        }
+        return nullptr;
+    }
     void Event(int kind, intptr_t data, int param) { callback.TradeEvent(kind, data, param); }
     void Money(int kind, int amount, int flag) {
         int32_t record[2] = {1, amount};
@@ -370,14 +383,7 @@ TEST_F(TradeTest, ItemsOfferedShowInTheOwnOfferOnlyUntilTheExchangeEnds) {
                 world.trades.clear();
                 world.requests.clear();
                 Start(ex.started);
-                KUiTradeBase* w = nullptr;
-                if (KUiTrade* t = KUiTrade::GetWindow()) {
-                    ui.NameControls(*t);
-                    w = t;
-                } else if (KUiGambling* g = KUiGambling::GetWindow()) {
-                    ui.NameControls(*g);
-                    w = g;
-                }
+                KUiTradeBase* w = Opened();
                 ASSERT_NE(w, nullptr);
                 KUiItem* items = KUiItem::GetIfVisible();
                 ASSERT_NE(items, nullptr);
@@ -392,10 +398,7 @@ TEST_F(TradeTest, ItemsOfferedShowInTheOwnOfferOnlyUntilTheExchangeEnds) {
 
                 if (in.leftClick) {
                     ui.Click(bagCell.x + 10, bagCell.y + 10);
-                    const auto takes = world.Requests(ACT_TAKE_ITEM);
-                    ASSERT_EQ(takes.size(), 1u);
-                    ASSERT_TRUE(takes[0].from.has_value());
-                    EXPECT_EQ(takes[0].from->nIndex, 12);
+                    ASSERT_EQ(world.OnlyTakenItem(), std::optional<int>(12)) << "the click does not take the item";
                     KUiObjectDesc inHand{UOD_ITEM, 12, 3, 1, 1, 1, 5};
                     callback.ObjectEvent(1, &inHand, 0);
                     ui.Click(ownCell.x + 10, ownCell.y + 10);
@@ -448,14 +451,7 @@ TEST_F(TradeTest, AnExchangeEndingBesideTheGiveBoxGivesTheBagItsItemBack) {
         for (bool cancelled : {true, false}) {
             SCOPED_TRACE(std::string(ex.name) + (cancelled ? ", cancelled" : ", ended"));
             Start(ex.started);
-            KUiTradeBase* w = nullptr;
-            if (KUiTrade* t = KUiTrade::GetWindow()) {
-                ui.NameControls(*t);
-                w = t;
-            } else if (KUiGambling* g = KUiGambling::GetWindow()) {
-                ui.NameControls(*g);
-                w = g;
-            }
+            KUiTradeBase* w = Opened();
             ASSERT_NE(w, nullptr);
             callback.OnCoreNotify(NTF_GIVE_ITEM_OPEN, reinterpret_cast<intptr_t>("Nop"), 1);
             ASSERT_NE(KUiGiveItem::GetIfVisible(), nullptr);

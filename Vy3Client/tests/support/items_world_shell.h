@@ -145,6 +145,14 @@ public:
         return false;
     }
 
+    // The item the only take request so far named (a left click in the bag
+    // takes it onto the cursor); nothing when there was not exactly one.
+    std::optional<int> OnlyTakenItem() const {
+        const std::vector<Request> takes = Requests(ACT_TAKE_ITEM);
+        if (takes.size() != 1 || !takes[0].from) return std::nullopt;
+        return takes[0].from->nIndex;
+    }
+
     // The requests of one id, in order.
     std::vector<Request> Requests(int id) const {
         std::vector<Request> out;
