@@ -12,7 +12,8 @@
 //     sample world puts there;
 //   - the windows of the default screen do not cover each other;
 //   - the news bars, drawn over every window a player opens, lie over none
-//     of their buttons.
+//     of their buttons;
+//   - every portrait has the frames the windows draw of it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,6 +30,7 @@
 #include "engine/KDebug.h"
 #include "engine/KFont.h"
 #include "engine/KIniFile.h"
+#include "engine/KSprite.h"
 #include "engine/KTextLayout.h"
 #include "platform/TextEncoding.h"
 #include "services/UiWindowRegistry.h"
@@ -477,6 +479,34 @@ TEST_F(SchemeCheck, TheNewsBarsLieOverNoWindowsButtons) {
                     << r.x << "," << r.y << " " << r.w << "x" << r.h << ")";
         }
     }
+}
+
+// The character panels and the status page draw a portrait's first frame,
+// the portrait header in the world its second: a portrait of one frame
+// leaves the header's corner empty.
+TEST(SamplePortraits, EveryPortraitHasTheFramesTheWindowsDraw) {
+    std::ifstream table(SampleGame() / "ui" / "001a" / "Portrait.ini");
+    ASSERT_TRUE(table) << SampleGame() << ": build the sample-game target";
+    int images = 0;
+    std::string section;
+    for (std::string line; std::getline(table, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() > 2 && line.front() == '[') {
+            section = line.substr(1, line.size() - 2);
+            continue;
+        }
+        const size_t eq = line.find('=');
+        if (section == "Main" || eq == std::string::npos) continue;
+        std::string path = line.substr(eq + 1);
+        std::replace(path.begin(), path.end(), '\\', '/');
+        std::ifstream file(SampleGame() / path.substr(path.find_first_not_of('/')), std::ios::binary);
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        KSprite sprite;
+        ASSERT_TRUE(sprite.LoadFromMemory(bytes.data(), bytes.size())) << section << " " << line;
+        EXPECT_GE(sprite.GetFrames(), 2) << section << " " << line;
+        ++images;
+    }
+    EXPECT_EQ(images, 8);  // four tables of two
 }
 
 }  // namespace

@@ -45,6 +45,15 @@ Bytes PlayerSync(uint32_t npcId, int x, int y, int doing, int camp) {
     return w.buffer();
 }
 
+Bytes PlayerLook(uint32_t npcId, uint8_t portrait, uint8_t flags) {
+    plat::ByteWriter w;
+    w.u8(0x4A).u16(0).u32(npcId).u32(0).u32(static_cast<uint32_t>(flags) << 24);
+    w.u16(0).u8(portrait).u8(0).u32(0).u32(0).u16(0).u8(0);  // no title, guild or fourth part
+    Bytes b = std::move(w.buffer());
+    plat::StoreLE16(b.data() + 1, static_cast<uint16_t>(b.size() - 1));
+    return b;
+}
+
 Bytes LifeMana(uint32_t life, uint32_t mana) {
     plat::ByteWriter w;
     w.u8(0x46).u32(life).u32(mana);

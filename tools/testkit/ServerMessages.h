@@ -52,6 +52,11 @@ Bytes PlayerSync(uint32_t npcId, int x, int y, int doing, int camp = 0);
 
 Bytes LifeMana(uint32_t life, uint32_t mana);  // 0x46
 
+// 0x4A: a player character's looks and display bytes (the first is its
+// portrait); `flags` is the top byte of the second look word (bits 0-2 PK
+// mode, 3 fight mode, 4 menu state, 5 riding).
+Bytes PlayerLook(uint32_t npcId, uint8_t portrait, uint8_t flags = 0);
+
 // What the game server sends first as a player enters map 1 at (x, y): the
 // map, the player's character (a male player of level 10 with 500 life and
 // 300 mana), the client's own player of that faction, life and mana.

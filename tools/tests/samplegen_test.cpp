@@ -28,7 +28,7 @@
 #include "platform/TextEncoding.h"
 
 TEST(SampleGen, SpritesOfEveryStyleLoadBack) {
-    for (const char* style : {"fill", "frame", "button", "bar", "panel", "figure", "tile", "item", "gate", "halo", "burst", "face"}) {
+    for (const char* style : {"fill", "frame", "button", "bar", "panel", "figure", "tile", "item", "gate", "halo", "burst", "face", "portrait"}) {
         sg::SpriteSpec s;
         s.path = "\\x.spr";
         s.width = 40;

@@ -235,8 +235,8 @@ TEST_F(GameFixture, TicketOpensTheWorldInOrder) {
     ASSERT_TRUE(game->InWorld());
     // The map, the player's character, the current-player sync, the
     // character again (its life maximum, which the sync clears), vitals,
-    // the map's character, sync end, world entered.
-    EXPECT_EQ(Ids(), (std::vector<uint8_t>{0x49, 0x4E, 0x44, 0x4E, 0x46, 0x4E, 0x43, 0x98}));
+    // the map's character, the player's looks, sync end, world entered.
+    EXPECT_EQ(Ids(), (std::vector<uint8_t>{0x49, 0x4E, 0x44, 0x4E, 0x46, 0x4E, 0x4A, 0x43, 0x98}));
     plat::ByteReader map(out[0].data(), out[0].size());
     map.skip(1);
     EXPECT_EQ(map.u32(), 3u);

@@ -52,6 +52,7 @@ ts::RoleSpec Hero() {
     ts::RoleSpec r;
     r.name = "Hero";
     r.level = 10;
+    r.portrait = 2;
     return r;
 }
 
@@ -146,9 +147,10 @@ TEST_F(World, EntrySendsTheHeldItemsSkillsGuildAndPortal) {
     const auto ids = Ids();
     // Map, self, player, self again, fight mode, vitals, the four
     // characters of map 1, the portal's object, the potion, two skills, the
-    // guild and the player's tag, sync end, world entered.
+    // player's looks, the guild and the player's tag, sync end, world
+    // entered.
     EXPECT_EQ(ids, (std::vector<uint8_t>{0x49, 0x4E, 0x44, 0x4E, 0x4B, 0x46, 0x4E, 0x4E, 0x4E, 0x4E, 0x52, 0x6C, 0xA1,
-                                         0xA1, 0xFD, 0xFD, 0x43, 0x98}));
+                                         0xA1, 0x4A, 0xFD, 0xFD, 0x43, 0x98}));
     // The current-player sync finds the character sent before it and clears
     // its life and mana maxima; the character's sync after it brings them
     // back, so that the header shows the maximum from the start.
@@ -167,12 +169,18 @@ TEST_F(World, EntrySendsTheHeldItemsSkillsGuildAndPortal) {
     EXPECT_EQ(plat::LoadLE32(&out[10][8]), 5u);    // the portal's template
     EXPECT_EQ(plat::LoadLE32(&out[12][4]), 2u);    // skill 2 at level 3
     EXPECT_EQ(plat::LoadLE32(&out[12][8]), 3u);
-    EXPECT_EQ(out[14][3], 7);                      // guild membership, rank 1 camp 2
-    EXPECT_EQ(out[14][6], 1);
-    EXPECT_EQ(out[14][7], 2);
-    EXPECT_EQ(out[15][3], 8);
-    EXPECT_EQ(plat::LoadLE32(&out[15][4]), 1000u);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&out[15][13])), "Dragons");
+    // The looks: the player's character, its portrait (the header's picture)
+    // and the fight mode it is in.
+    EXPECT_EQ(out[14].size(), 30u);
+    EXPECT_EQ(plat::LoadLE32(&out[14][3]), 1000u);
+    EXPECT_EQ(out[14][17], 2);
+    EXPECT_EQ(out[14][14] & 0x08, 0x08);
+    EXPECT_EQ(out[15][3], 7);                      // guild membership, rank 1 camp 2
+    EXPECT_EQ(out[15][6], 1);
+    EXPECT_EQ(out[15][7], 2);
+    EXPECT_EQ(out[16][3], 8);
+    EXPECT_EQ(plat::LoadLE32(&out[16][4]), 1000u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&out[16][13])), "Dragons");
     // A hand skill: the left and right buttons' task values.
     Make(std::string(kWorld) + "world hand-skill=2\n");
     ASSERT_EQ(Count(0x9B), 2u);

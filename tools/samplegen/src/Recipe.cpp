@@ -87,7 +87,8 @@ bool ParseRecipe(std::string_view text, Recipe& out, std::string& error) {
             s.style = w[4];
             if (s.style != "fill" && s.style != "frame" && s.style != "button" && s.style != "bar" &&
                 s.style != "panel" && s.style != "figure" && s.style != "tile" && s.style != "item" &&
-                s.style != "gate" && s.style != "halo" && s.style != "burst" && s.style != "face")
+                s.style != "gate" && s.style != "halo" && s.style != "burst" && s.style != "face" &&
+                s.style != "portrait")
                 return fail("unknown sprite style '" + s.style + "'");
             s.r = static_cast<uint8_t>(cr);
             s.g = static_cast<uint8_t>(cg);

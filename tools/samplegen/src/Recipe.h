@@ -10,7 +10,9 @@
 //       see-through around it), gate (two posts under a beam, see-through
 //       between them), halo (a flat ring rising from the feet over the
 //       frames), burst (a ring growing from the middle over the frames),
-//       face (a round face whose mouth opens on every other frame)
+//       face (a round face whose mouth opens on every other frame),
+//       portrait (head and shoulders on a panel; frames after the first
+//       with a light edge)
 //       text: a label centred on every frame; label: one written from the
 //       point X,Y (its line's top left); well: a dark sunken box (the
 //       background of an edit drawn into a window's picture).  In WORDS '_'

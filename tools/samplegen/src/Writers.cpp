@@ -34,6 +34,7 @@ void SetPalette(KBitmap& bmp, const SpriteSpec& s) {
     set(3, Scale(s.r, 1.4), Scale(s.g, 1.4), Scale(s.b, 1.4));
     set(4, 255, 255, 255);
     set(5, 16, 16, 16);
+    set(6, 236, 198, 160);  // skin
     for (int i = 0; i < 32; ++i) {
         const double f = 0.5 + i / 31.0;
         set(16 + i, Scale(s.r, f), Scale(s.g, f), Scale(s.b, f));
@@ -137,6 +138,18 @@ void DrawFrame(KBitmap& b, const SpriteSpec& s, int frame) {
     } else if (s.style == "panel") {
         Rect(b, 0, 0, w, h, 2);
         Border(b, 2, 3);
+    } else if (s.style == "portrait") {
+        // A head and shoulders on the panel's ground; the frames after the
+        // first have a light edge (the one the header shows).
+        Rect(b, 0, 0, w, h, 2);
+        Ellipse(b, w / 2.0, h * 1.02, w * 0.40, h * 0.30, 1);                  // shoulders
+        Rect(b, static_cast<int>(w * 0.44), static_cast<int>(h * 0.55), static_cast<int>(w * 0.56) + 1,
+             static_cast<int>(h * 0.76), 6);                                     // neck
+        Ellipse(b, w / 2.0, h * 0.36, w * 0.22, h * 0.22, 5);                  // hair
+        Ellipse(b, w / 2.0, h * 0.45, w * 0.18, h * 0.19, 6);                  // face
+        Ellipse(b, w * 0.42, h * 0.45, std::max(1.0, w * 0.03), std::max(1.0, h * 0.03), 5);
+        Ellipse(b, w * 0.58, h * 0.45, std::max(1.0, w * 0.03), std::max(1.0, h * 0.03), 5);
+        Border(b, 2, frame == 0 ? 3 : 4);
     } else if (s.style == "button") {
         Rect(b, 0, 0, w, h, frame == 1 ? 2 : frame == 2 ? 3 : 1);
         Border(b, 1, frame == 1 ? 5 : 4);

@@ -129,6 +129,7 @@ void World::Enter(const RoleSpec& role, uint64_t nowMs, std::vector<Message>& ou
         out.push_back(testkit::TaskValue(kLeftSkillTask, int32_t(w.handSkill), 0));
         out.push_back(testkit::TaskValue(kRightSkillTask, int32_t(w.handSkill), 0));
     }
+    SendLook(out);
     SendGuild(out);
     out_ = nullptr;
 }
@@ -150,6 +151,13 @@ void World::SendSelf(std::vector<Message>& out) const {
     me.playerId = w.playerId;
     me.name = role_.name;
     out.push_back(testkit::NpcSync(me));
+}
+
+// The player's looks and portrait (the header shows it), with the fight
+// mode as it stands.  Sent before the guild: the looks clear the guild id
+// and the name tags, which the guild messages then bring.
+void World::SendLook(std::vector<Message>& out) const {
+    out.push_back(testkit::PlayerLook(s_.world.playerNpcId, role_.portrait, s_.world.fight ? 0x08 : 0));
 }
 
 // The player's fight mode: only a player ready to fight may hit the monsters.

@@ -84,6 +84,7 @@ private:
     // World.cpp: entry, maps, characters, fights
     void SendSelf(std::vector<Message>& out) const;
     void SendFightMode(std::vector<Message>& out) const;
+    void SendLook(std::vector<Message>& out) const;
     void SendMapContents(std::vector<Message>& out);
     void SendNpc(size_t i, std::vector<Message>& out) const;
     bool OnThisMap(const NpcSpec& npc) const;
