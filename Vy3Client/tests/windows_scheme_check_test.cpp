@@ -482,8 +482,22 @@ TEST_F(SchemeCheck, TheNewsBarsLieOverNoWindowsButtons) {
 }
 
 // The character panels and the status page draw a portrait's first frame,
-// the portrait header in the world its second: a portrait of one frame
-// leaves the header's corner empty.
+// the portrait header in the world its second, and the pet bar the second
+// frame of the pet's head picture: a picture of one frame leaves the
+// header's corner or the pet bar's empty.
+std::string SpriteFrames(const std::string& gamePath, int* frames) {
+    if (gamePath.empty()) return "no picture named";
+    std::string path = gamePath;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    const size_t start = path.find_first_not_of('/');
+    std::ifstream file(SampleGame() / path.substr(start == std::string::npos ? path.size() : start), std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    KSprite sprite;
+    if (bytes.empty() || !sprite.LoadFromMemory(bytes.data(), bytes.size())) return gamePath + " does not load";
+    *frames = sprite.GetFrames();
+    return {};
+}
+
 TEST(SamplePortraits, EveryPortraitHasTheFramesTheWindowsDraw) {
     std::ifstream table(SampleGame() / "ui" / "001a" / "Portrait.ini");
     ASSERT_TRUE(table) << SampleGame() << ": build the sample-game target";
@@ -497,16 +511,35 @@ TEST(SamplePortraits, EveryPortraitHasTheFramesTheWindowsDraw) {
         }
         const size_t eq = line.find('=');
         if (section == "Main" || eq == std::string::npos) continue;
-        std::string path = line.substr(eq + 1);
-        std::replace(path.begin(), path.end(), '\\', '/');
-        std::ifstream file(SampleGame() / path.substr(path.find_first_not_of('/')), std::ios::binary);
-        const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        KSprite sprite;
-        ASSERT_TRUE(sprite.LoadFromMemory(bytes.data(), bytes.size())) << section << " " << line;
-        EXPECT_GE(sprite.GetFrames(), 2) << section << " " << line;
+        int frames = 0;
+        EXPECT_EQ(SpriteFrames(line.substr(eq + 1), &frames), "") << section;
+        EXPECT_GE(frames, 2) << section << " " << line;
         ++images;
     }
     EXPECT_EQ(images, 8);  // four tables of two
+
+    // The pets' head pictures, a column of the partner table.
+    std::ifstream partners(SampleGame() / "settings" / "partner" / "partner.txt");
+    ASSERT_TRUE(partners);
+    std::vector<std::vector<std::string>> rows;
+    for (std::string line; std::getline(partners, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::vector<std::string> cells;
+        std::stringstream cut(line);
+        for (std::string cell; std::getline(cut, cell, '\t');) cells.push_back(cell);
+        rows.push_back(cells);
+    }
+    ASSERT_GE(rows.size(), 2u);
+    const auto head = std::find(rows[0].begin(), rows[0].end(), "HEADIMAGE");
+    ASSERT_NE(head, rows[0].end());
+    const size_t column = static_cast<size_t>(head - rows[0].begin());
+    for (size_t r = 1; r < rows.size(); ++r) {
+        if (rows[r].empty()) continue;
+        ASSERT_GT(rows[r].size(), column) << "partner row " << r;
+        int frames = 0;
+        EXPECT_EQ(SpriteFrames(rows[r][column], &frames), "") << "partner row " << r;
+        EXPECT_GE(frames, 2) << "partner row " << r << " " << rows[r][column];
+    }
 }
 
 }  // namespace
