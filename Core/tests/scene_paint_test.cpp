@@ -226,6 +226,113 @@ TEST_F(ScenePaintTest, MovingObjectsGlideOverOneTick) {
     EXPECT_EQ(gone, nullptr);
 }
 
+// Every pass draws a moving object where it glides to at the frame's moment,
+// also when drawing one object moves, changes, adds or takes out another
+// earlier in the same frame: the later passes draw what the tree holds then.
+TEST_F(ScenePaintTest, LaterPassesDrawTheTreeAsDrawingLeftIt) {
+    LoadTown();
+    const int x = 5120 + 300, y = 10240 + 700;
+    // What the first pass's object does to object 7 (halfway on a glide of
+    // 36 units) while it is drawn, and where 7 is drawn afterwards.
+    static const struct Case {
+        const char* what;
+        int moveTo;        // 7's new place (x), 0: left as it is
+        bool remove;       // 7 taken out (and 8 put in at its place)
+        int expectedX;     // where the body and names passes draw 7 (-1: not at all)
+    } kCases[] = {
+        {"nothing changes", 0, false, x + 18},
+        {"moved on", x + 72, false, x + 36},      // a new glide starts at its last target
+        {"updated in place", x + 36, false, x + 36},
+        {"taken out", 0, true, -1},
+    };
+    static const Case* now = nullptr;
+    static KSceneNode* seven = nullptr;
+    static KSceneNode* eight = nullptr;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        now = &c;
+        seven = eight = nullptr;
+        KSceneNode* first = nullptr;
+        g_ScenePlace.UpdateObject(3, 5, x - 40, y - 40, nullptr, &first, 1);
+        g_ScenePlace.UpdateObject(6, 7, x, y, nullptr, &seven, 2 | 4);
+        g_ScenePlace.UpdateObject(6, 7, x + 36, y, nullptr, &seven, 2 | 4);
+        g_Now += 28;  // half a tick: 7 is drawn at x + 18 unless the first pass changes it
+        g_ScenePlace.Env().paintObject = [](int type, int index, int px, int py, int, int, int pass) {
+            g_Seq.push_back("obj" + std::to_string(index) + "@" + std::to_string(pass) + ":" + std::to_string(px) +
+                            "," + std::to_string(py));
+            if (type != 3 || pass != 1) return;
+            if (now->remove) {
+                g_ScenePlace.RemoveObject(6, 7, &seven);
+                g_ScenePlace.UpdateObject(6, 8, 5120 + 100, 10240 + 100, nullptr, &eight, 2 | 4);
+            } else if (now->moveTo) {
+                g_ScenePlace.UpdateObject(6, 7, now->moveTo, y, nullptr, &seven, 2 | 4);
+            }
+        };
+        g_Seq.clear();
+        g_ScenePlace.Paint();
+        auto drawnAt = [](const std::string& prefix) {
+            int found = -1, count = 0;
+            for (const std::string& s : g_Seq)
+                if (s.rfind(prefix, 0) == 0) found = std::stoi(s.substr(prefix.size())), ++count;
+            EXPECT_LE(count, 1) << prefix;
+            return found;
+        };
+        EXPECT_EQ(drawnAt("obj5@1:"), x - 40);
+        EXPECT_EQ(drawnAt("obj7@2:"), c.expectedX);
+        EXPECT_EQ(drawnAt("obj7@4:"), c.expectedX);
+        EXPECT_EQ(drawnAt("obj8@2:"), c.remove ? 5120 + 100 : -1);
+        EXPECT_EQ(drawnAt("obj8@4:"), c.remove ? 5120 + 100 : -1);
+        // The next frame draws the same from the tree as it now is.
+        const std::vector<std::string> drawn = g_Seq;
+        g_ScenePlace.Env().paintObject = [](int, int index, int px, int py, int, int, int pass) {
+            g_Seq.push_back("obj" + std::to_string(index) + "@" + std::to_string(pass) + ":" + std::to_string(px) +
+                            "," + std::to_string(py));
+        };
+        g_Seq.clear();
+        g_ScenePlace.Paint();
+        EXPECT_EQ(g_Seq, drawn);
+        g_ScenePlace.RemoveObject(3, 5, &first);
+        g_ScenePlace.RemoveObject(6, 7, &seven);
+        g_ScenePlace.RemoveObject(6, 8, &eight);
+        g_Now += 1000;
+    }
+}
+
+// A ground picture's record hands the image store's hints it came back with
+// to the next frame's.
+TEST_F(ScenePaintTest, GroundPicturesKeepTheStoresHintsFromFrameToFrame) {
+    class HintingShell : public SequenceShell {
+    public:
+        void DrawBatch(int count, void* records, int kind, int singlePlane) override {
+            const size_t size = RecordSize(kind);
+            for (int i = 0; i < count && size && kind == DRAW_KIND_IMAGES; ++i) {
+                auto* d = reinterpret_cast<KDrawImage*>(static_cast<uint8_t*>(records) + size * i);
+                if (std::strncmp(d->name, "_*PlaceGround*", 14) != 0) continue;
+                const std::string name = d->name;
+                asked[name].push_back(d->pos);
+                // The store found it at another place than the hint said.
+                d->pos = static_cast<int16_t>(100 + hints.size());
+                hints[name] = d->pos;
+            }
+            SequenceShell::DrawBatch(count, records, kind, singlePlane);
+        }
+        std::map<std::string, std::vector<int>> asked;  // the hints each picture came with
+        std::map<std::string, int> hints;               // the last one given back
+    };
+    HintingShell hinting;
+    g_ScenePlace.Env().shell = &hinting;
+    LoadTown();
+    g_ScenePlace.Paint();
+    const std::map<std::string, int> given = hinting.hints;
+    ASSERT_EQ(given.size(), 9u);
+    g_ScenePlace.Paint();
+    for (const auto& [name, pos] : given) {
+        ASSERT_EQ(hinting.asked[name].size(), 2u) << name;
+        EXPECT_EQ(hinting.asked[name][1], pos) << name;
+    }
+    g_ScenePlace.Env().shell = &shell;
+}
+
 // The characters' link to the map keeps each character's scene node in the
 // character's own slot: placed once, moved in place, given back.
 TEST_F(ScenePaintTest, TheCharactersLinkKeepsTheirSceneNodes) {

@@ -277,6 +277,8 @@ int KNpc::AddFlyChar(int kind, int value) {
 void KNpc::DrawFlyChars(int x, int y, int z) {
     // The flying texts come first in a character's overhead drawing.
     StartOverhead(*this);
+    // Most characters have none: nothing to ask the clock or batch for.
+    if (m_FlyChars.empty()) return;
     const uint32_t now = g_NpcLink().GetMilliseconds();
     int shown = 0;
     KNpcInfoBatch batch;

@@ -358,6 +358,14 @@ int KNpcSet::SearchNpcAtPoint(int sx, int sy, int flags, int strict, int selfOnl
     int best = 51, found = 0;
     auto passes = [&](int i, int f) { return relation ? relation(client, i, f) != 0 : f == 0 || f == flags; };
     auto isEnemy = [&](int i) { return relation ? relation(client, i, 8) != 0 : false; };
+    // The records lie far apart and are seldom in the cache when the cursor
+    // is looked at: the lines of the first test are asked for all at once,
+    // so that their loads overlap instead of waiting one after another.
+    for (int i = m_Used.GetNext(0); i > 0; i = m_Used.GetNext(i)) {
+        __builtin_prefetch(&g_Npc[i].m_nRegion);
+        __builtin_prefetch(&g_Npc[i].m_nFineY);
+        __builtin_prefetch(&g_Npc[i].m_nClientOnly);
+    }
     for (int i = m_Used.GetNext(0); i > 0; i = m_Used.GetNext(i)) {
         const KNpc& n = g_Npc[i];
         if (n.m_nRegion < 0 || n.m_nClientOnly) continue;

@@ -44,6 +44,13 @@ public:
         KNpc* me = ClientNpc();
         *inTeam = g_Player[1].m_nTeamId != 0;
         const bool ownSide = g_Player[1].m_cTask.GetValue(0) != 0;
+        // The records' lines asked for all at once first: their loads
+        // overlap instead of each dot waiting for its own.
+        for (int i = NpcSet.GetNextNpcIndex(0); i > 0; i = NpcSet.GetNextNpcIndex(i))
+            if (const KNpc* npc = g_GetNpc(i)) {
+                __builtin_prefetch(&npc->m_nKind);
+                __builtin_prefetch(&npc->m_nTeamMember);
+            }
         for (int i = NpcSet.GetNextNpcIndex(0); i > 0; i = NpcSet.GetNextNpcIndex(i)) {
             KNpc* npc = g_GetNpc(i);
             if (!npc || npc == me) continue;

@@ -175,6 +175,9 @@ void KScenePlaceC::PaintGround(KScenePlaceRegionC* r) {
         d.nameId = g->nameId;
         d.pos = g->pos;
         shell->DrawBatch(1, &d, DRAW_KIND_IMAGES, 0);
+        // The store's hints it came back with serve the next frame (and the
+        // next drawing into the picture).
+        if (d.nameId == g->nameId) g->pos = d.pos;
         return;
     }
     Batch<KDrawImage> images(shell, DRAW_KIND_IMAGES);
@@ -364,6 +367,7 @@ void KScenePlaceC::Paint() {
     // arrive while the ground is recorded, all together, instead of one
     // after another as each character is drawn.
     if (!m_Env.paintObject) g_PrefetchCharacters(m_Prefetch.data(), m_Prefetch.size());
+    for (const KSceneEntry* e : m_Walked) __builtin_prefetch(e);
     // The grid's regions and their ground pictures are seldom in the cache
     // at this point of a frame: their lines are asked for all at once first.
     for (const KScenePlaceRegionC* r : m_Grid)
@@ -391,21 +395,44 @@ void KScenePlaceC::Paint() {
         }
         PaintGround(r);
     }
-    // Every moving object of the frame is placed at one moment.
+    // Every moving object of the frame is placed at one moment, once: the
+    // passes read the place the walk below gave it.
     const uint32_t now = Now();
+    const uint32_t frame = ++m_uPaintFrame;
+    const uint64_t placed = m_Tree.Changes();
+    m_Moving.clear();
+    m_Tree.PlainWalk([&](KSceneNode* n) {
+        int x, y;
+        InterpolatedNode(n, now, &x, &y);
+        n->drawX = x;
+        n->drawY = y;
+        n->drawFrame = frame;
+        n->drawInView = inView(x, y);
+        if (n->drawInView) m_Moving.push_back(Moving{n, x, y});
+    });
+    auto paintMoving = [&](KSceneNode* n, int x, int y, uint32_t bit) {
+        if (bit == 4 && n->type == 6) m_Prefetch.push_back(n->index);
+        PaintObjectAt(n, x, y, static_cast<int>(bit));
+    };
     auto plainPass = [&](uint32_t bit) {
+        if (m_Tree.Changes() == placed) {
+            for (const Moving& m : m_Moving)
+                if (m.node->passMask & bit) paintMoving(m.node, m.x, m.y, bit);
+            return;
+        }
+        // The tree changed while it was painted: walked again.
         m_Tree.PlainWalk([&](KSceneNode* n) {
             if (!(n->passMask & bit)) return;
             int x, y;
             InterpolatedNode(n, now, &x, &y);
-            if (!inView(x, y)) return;
-            if (bit == 4 && n->type == 6) m_Prefetch.push_back(n->index);
-            PaintObjectAt(n, x, y, static_cast<int>(bit));
+            if (inView(x, y)) paintMoving(n, x, y, bit);
         });
     };
     m_Lighting.Paint(m_Tree, Shell(), m_bDynamicLights, g_GetLightPlace);
     plainPass(1);
+    m_Walking.clear();
     m_Tree.SortedWalk([&](KSceneEntry* e) {
+        m_Walking.push_back(e);
         if (e->kind == 0) {
             auto* p = static_cast<KScenePiece*>(e);
             if (p->wall) PaintWall(p);
@@ -414,9 +441,14 @@ void KScenePlaceC::Paint() {
         }
         auto* n = static_cast<KSceneNode*>(e);
         if (!(n->passMask & 2)) return;
-        int x, y;
-        InterpolatedNode(n, now, &x, &y);
-        if (!inView(x, y) || !DrawNodeAllowed(n, x, y)) return;
+        int x = n->drawX, y = n->drawY;
+        if (n->drawFrame != frame || m_Tree.Changes() != placed) {
+            InterpolatedNode(n, now, &x, &y);
+            if (!inView(x, y)) return;
+        } else if (!n->drawInView) {
+            return;
+        }
+        if (!DrawNodeAllowed(n, x, y)) return;
         PaintObjectAt(n, x, y, 2);
     });
     for (map::KSceneryRecord* rec : m_Tree.HighList()) {
@@ -426,6 +458,7 @@ void KScenePlaceC::Paint() {
         rec->endX = static_cast<int32_t>(id);
         rec->endY = pos;
     }
+    m_Walked.swap(m_Walking);
     m_Prefetch.clear();
     plainPass(4);
     m_Weather.Paint(Shell());

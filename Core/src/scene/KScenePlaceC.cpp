@@ -560,6 +560,7 @@ KSceneNode* KScenePlaceC::UpdateObject(int type, int index, int x, int y, void* 
     KSceneNode* n = *node;
     int rx, ry;
     if (passMask != 0 && map::PointToRegion(x, y, &rx, &ry) && InGridRange(rx, ry)) {
+        m_Tree.Touch();
         n->type = type;
         n->index = index;
         n->object = object;

@@ -222,6 +222,19 @@ private:
     // The characters whose names the last frame painted: their records are
     // asked for at the start of the next.
     std::vector<int> m_Prefetch;
+    // The moving objects of the tree in view, in walking order, with their
+    // places of this frame: the passes that draw moving objects alone go
+    // through it instead of the tree while the tree stays as it was.
+    struct Moving {
+        KSceneNode* node;
+        int x, y;
+    };
+    std::vector<Moving> m_Moving;
+    uint32_t m_uPaintFrame = 0;
+    // The entries of the last frame's drawing walk, in its order: asked for
+    // at the start of the next, whose walk meets almost all of them again
+    // (a hint only: an entry gone since is never read through it).
+    std::vector<const KSceneEntry*> m_Walked, m_Walking;
     // Nearest-characters limit state.
     std::vector<int64_t> m_NearList;
     int m_nSeen = 0, m_nSeenLast = 0;

@@ -157,12 +157,14 @@ KSceneEntry** KSceneTree::LeafList(int x, int y) {
 
 void KSceneTree::InsertDynamic(KSceneNode* n) {
     if (!n || n->inTree) return;
+    ++m_nChanges;
     InsertPoint(LeafList(n->x, n->y), n, n->x, n->y);
     n->inTree = DYN_TREE;
 }
 
 void KSceneTree::MoveDynamic(KSceneNode* n, int x, int y) {
     if (!n) return;
+    ++m_nChanges;
     if (n->inTree != DYN_TREE || n->head != LeafList(x, y) || m_SceneryLists.count(n->head)) {
         RemoveDynamic(n);
         n->x = x;
@@ -210,6 +212,7 @@ void KSceneTree::Link(KSceneEntry** head, KSceneEntry* before, KSceneEntry* n) {
 
 void KSceneTree::RemoveDynamic(KSceneNode* n) {
     if (!n) return;
+    ++m_nChanges;
     if (n->inTree == DYN_PENDING) {
         auto it = std::find(m_Pending.begin(), m_Pending.end(), n);
         if (it != m_Pending.end()) m_Pending.erase(it);
@@ -456,6 +459,7 @@ void KSceneTree::DeleteNodes(KBspNode* root) {
 }
 
 void KSceneTree::Clear(bool keepDynamic) {
+    ++m_nChanges;
     DeleteNodes(m_pRoot);
     m_pRoot = nullptr;
     DeleteNodes(&m_Embedded);
@@ -471,6 +475,7 @@ void KSceneTree::Clear(bool keepDynamic) {
 }
 
 void KSceneTree::InsertPending() {
+    ++m_nChanges;
     std::vector<KSceneNode*> pending;
     pending.swap(m_Pending);
     for (KSceneNode* n : pending) {

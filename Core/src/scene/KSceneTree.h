@@ -59,6 +59,11 @@ public:
     uint32_t moveTime = 0;
     int poolIndex = 0;
     int inTree = 0;  // 0 out, 1 in the tree, 2 waiting for a rebuild
+    // The painting's place of the node in the frame numbered drawFrame
+    // (worked out once a frame, read by every pass).
+    int drawX = 0, drawY = 0;
+    uint32_t drawFrame = 0;
+    bool drawInView = false;
 };
 
 struct KBspChild {
@@ -136,6 +141,11 @@ public:
         WalkNode(Root(), moving, false);
     }
     const std::vector<map::KSceneryRecord*>& HighList() const { return m_High; }
+    // Another number whenever a moving object is put in, taken out, moved
+    // or changed (Touch) and whenever the tree is emptied or rebuilt: a list
+    // of the moving objects made while it stays the same is still the walk's.
+    uint64_t Changes() const { return m_nChanges; }
+    void Touch() { ++m_nChanges; }
     KBspNode* Root() const { return m_pRoot ? m_pRoot : const_cast<KBspNode*>(&m_Embedded); }
     int PendingCount() const { return static_cast<int>(m_Pending.size()); }
 
@@ -185,4 +195,5 @@ private:
     std::unique_ptr<KSceneNode[]> m_Pool;  // null until the first take
     std::vector<int> m_Free;               // given back, taken from the back
     int m_NextUnused = 1;                  // never taken: m_NextUnused..kPoolSize-1
+    uint64_t m_nChanges = 0;
 };
