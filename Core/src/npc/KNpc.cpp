@@ -512,6 +512,18 @@ void KNpc::PrefetchActivation() const {
     __builtin_prefetch(&m_uLastSync, 0, 2);
     __builtin_prefetch(&m_uChatStart, 0, 2);
     __builtin_prefetch(&m_uHeadTextTime, 0, 2);
+    // The states, the world and the destination, the speeds, the blocking
+    // counters and the way points (a walk reads them every tick), and the
+    // action handed to the resource.
+    __builtin_prefetch(&m_SkillStates, 0, 2);
+    __builtin_prefetch(&m_nSubWorld, 0, 2);
+    __builtin_prefetch(&m_nDestY, 0, 2);
+    __builtin_prefetch(&m_WalkSpeed, 0, 2);
+    __builtin_prefetch(&m_RunSpeed, 0, 2);
+    __builtin_prefetch(&m_nBlocking, 0, 2);
+    __builtin_prefetch(&m_nRushBonus, 0, 2);
+    __builtin_prefetch(&m_nWayRead, 0, 2);
+    __builtin_prefetch(&m_nResAction, 0, 2);
     // The thinking, the tick's counters and the command, to the record's end.
     const char* from = reinterpret_cast<const char*>(&m_AI);
     const char* to = reinterpret_cast<const char*>(this + 1) - 1;

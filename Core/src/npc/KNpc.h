@@ -199,7 +199,8 @@ public:
     // time to arrive: the resource's animations in use.
     void PrefetchDrawing(int stage) const;
     // The same for a tick's activation: the drawn start, the resource's
-    // head and the words of the states, the sync and the commands.
+    // head and the words of the states, the sync, the commands and the
+    // walk (destination, speeds, way points).
     void PrefetchActivation() const;
     int CheckCost(int kind, int amount, int checkOnly);
     int SetActiveSkill(int skillId);

@@ -367,7 +367,6 @@ void KScenePlaceC::Paint() {
     // arrive while the ground is recorded, all together, instead of one
     // after another as each character is drawn.
     if (!m_Env.paintObject) g_PrefetchCharacters(m_Prefetch.data(), m_Prefetch.size());
-    for (const KSceneEntry* e : m_Walked) __builtin_prefetch(e);
     // The grid's regions and their ground pictures are seldom in the cache
     // at this point of a frame: their lines are asked for all at once first.
     for (const KScenePlaceRegionC* r : m_Grid)
@@ -430,9 +429,7 @@ void KScenePlaceC::Paint() {
     };
     m_Lighting.Paint(m_Tree, Shell(), m_bDynamicLights, g_GetLightPlace);
     plainPass(1);
-    m_Walking.clear();
     m_Tree.SortedWalk([&](KSceneEntry* e) {
-        m_Walking.push_back(e);
         if (e->kind == 0) {
             auto* p = static_cast<KScenePiece*>(e);
             if (p->wall) PaintWall(p);
@@ -458,7 +455,6 @@ void KScenePlaceC::Paint() {
         rec->endX = static_cast<int32_t>(id);
         rec->endY = pos;
     }
-    m_Walked.swap(m_Walking);
     m_Prefetch.clear();
     plainPass(4);
     m_Weather.Paint(Shell());

@@ -231,10 +231,6 @@ private:
     };
     std::vector<Moving> m_Moving;
     uint32_t m_uPaintFrame = 0;
-    // The entries of the last frame's drawing walk, in its order: asked for
-    // at the start of the next, whose walk meets almost all of them again
-    // (a hint only: an entry gone since is never read through it).
-    std::vector<const KSceneEntry*> m_Walked, m_Walking;
     // Nearest-characters limit state.
     std::vector<int64_t> m_NearList;
     int m_nSeen = 0, m_nSeenLast = 0;
