@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -597,10 +598,13 @@ void KNpcRes::PrefetchHead() const {
 }
 
 void KNpcRes::PrefetchAnims() const {
+    // A draw reads an animation up to its file name's end, never the places
+    // after it (those of the special animation only).
+    constexpr size_t kRead = offsetof(KFrameAnim, m_szFile) + KFrameAnim::FILE_SIZE;
     for (uint32_t valid = m_uValidAnims; valid; valid &= valid - 1) {
         const char* a = reinterpret_cast<const char*>(&m_Anims[std::countr_zero(valid)]);
-        for (size_t at = 0; at < sizeof(KFrameAnim); at += 64) __builtin_prefetch(a + at, 0, 2);
-        __builtin_prefetch(a + sizeof(KFrameAnim) - 1, 0, 2);
+        for (size_t at = 0; at < kRead; at += 64) __builtin_prefetch(a + at, 0, 2);
+        __builtin_prefetch(a + kRead - 1, 0, 2);
     }
 }
 
