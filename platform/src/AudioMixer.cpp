@@ -125,6 +125,8 @@ public:
     }
 
     const std::shared_ptr<std::vector<uint8_t>>& Data() const { return data_; }
+    // Whether MixInto would add anything; called with the core's lock held.
+    bool Audible() const { return playing_ && !lost_ && frames_ != 0; }
 
     // Adds frames of this buffer into acc (stereo pairs); called with the
     // core's lock held.
@@ -234,15 +236,33 @@ private:
 
 void MixerCore::Mix(int16_t* out, uint32_t frames) {
     std::lock_guard<std::mutex> g(mutex);
-    // The sums and the list's copy reuse the last call's room.
+    MixLocked(out, frames);
+}
+
+void MixerCore::MixBytes(void* out, uint32_t bytes) {
+    std::lock_guard<std::mutex> g(mutex);
+    const uint32_t frameBytes = 2u * std::max<uint16_t>(output.channels, 1);
+    std::memset(static_cast<uint8_t*>(out) + bytes / frameBytes * frameBytes, 0, bytes % frameBytes);
+    MixLocked(static_cast<int16_t*>(out), bytes / frameBytes);
+}
+
+void MixerCore::MixLocked(int16_t* out, uint32_t frames) {
+    const uint32_t ch = std::max<uint16_t>(output.channels, 1);
+    // Only the buffers playing now are walked (a notification may not add
+    // or remove buffers, but the walk of a copy stays safe anyway); with
+    // none the output is silence.
+    std::vector<MixBuffer*>& list = mixList_;
+    list.clear();
+    for (MixBuffer* b : buffers)
+        if (b->Audible()) list.push_back(b);
+    if (list.empty()) {
+        std::memset(out, 0, static_cast<size_t>(frames) * ch * 2);
+        return;
+    }
+    // The sums reuse the last call's room.
     std::vector<int32_t>& acc = mixSums_;
     acc.assign(static_cast<size_t>(frames) * 2, 0);
-    // Copy the list: a notification may not add or remove buffers, but the
-    // walk stays safe anyway.
-    std::vector<MixBuffer*>& list = mixList_;
-    list.assign(buffers.begin(), buffers.end());
     for (MixBuffer* b : list) b->MixInto(acc.data(), frames, output.rate);
-    const uint32_t ch = std::max<uint16_t>(output.channels, 1);
     for (uint32_t i = 0; i < frames; ++i) {
         const int32_t l = std::clamp(acc[2 * i], -32768, 32767);
         const int32_t r = std::clamp(acc[2 * i + 1], -32768, 32767);

@@ -21,8 +21,12 @@ struct MixerCore {
     // Mixes frames of output (interleaved 16-bit, output.channels per frame)
     // and calls the notifications that the play cursors passed.
     void Mix(int16_t* out, uint32_t frames);
+    // As Mix, on `bytes` of output (whole frames; a partial last frame is
+    // silence), the channels read under the same lock.
+    void MixBytes(void* out, uint32_t bytes);
 
 private:
+    void MixLocked(int16_t* out, uint32_t frames);
     // Mix's room, kept from call to call (the device's thread calls it a
     // few dozen times a second).
     std::vector<int32_t> mixSums_;

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/Audio.h"
 #include "platform/Backend.h"
@@ -328,6 +329,57 @@ TEST_F(NullAudio, LostBuffersStopAndRefuseToPlay) {
     EXPECT_FALSE(b->Play(false));
 }
 
+// The device thread's fill of a period of output bytes: every byte is
+// written, silence (0) where no buffer is audible (none, stopped, lost,
+// empty of frames played out) and in a last partial frame, the playing
+// buffer's samples otherwise, for mono and stereo output.
+TEST(MixerCore, APeriodOfBytesIsWrittenWholeWithOrWithoutSound) {
+    enum class State { None, Playing, Stopped, Lost, PlayedOut };
+    struct Case {
+        State state;
+        uint16_t channels;
+        uint32_t bytes;
+        int16_t expect;  // every whole frame's samples
+    } cases[] = {
+        {State::None, 2, 64, 0},     {State::Stopped, 2, 64, 0},  {State::Lost, 2, 64, 0},
+        {State::PlayedOut, 2, 64, 0}, {State::Playing, 2, 64, 700}, {State::Playing, 2, 66, 700},
+        {State::Playing, 1, 35, 700}, {State::None, 1, 35, 0},     {State::Stopped, 2, 67, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.state) << " channels " << c.channels << " bytes "
+                                        << c.bytes);
+        auto core = std::make_shared<plat::audio::MixerCore>();
+        core->output = {c.channels, 22050, 16};
+        std::unique_ptr<plat::SoundBuffer> b;
+        if (c.state != State::None) {
+            b = plat::audio::CreateMixBuffer(core, {2, 22050, 16}, 4 * 1000);
+            ASSERT_TRUE(b);
+            void* p = nullptr;
+            uint32_t n = 0;
+            ASSERT_TRUE(b->Lock(0, b->Size(), &p, &n, nullptr, nullptr));
+            for (uint32_t i = 0; i < n / 2; ++i) static_cast<int16_t*>(p)[i] = 700;
+            ASSERT_TRUE(b->Play(c.state == State::PlayedOut ? false : true));
+            if (c.state == State::Stopped) b->Stop();
+            if (c.state == State::Lost) b->MarkLost();
+            if (c.state == State::PlayedOut) {
+                std::vector<int16_t> room(2 * 1000);
+                core->Mix(room.data(), 1000);
+                ASSERT_EQ(b->Status() & plat::kBufferPlaying, 0u);
+            }
+        }
+        std::vector<uint8_t> out(c.bytes + 8, 0xA5);
+        core->MixBytes(out.data(), c.bytes);
+        const uint32_t whole = c.bytes / (2u * c.channels) * (2u * c.channels);
+        for (uint32_t i = 0; i < whole; i += 2) {
+            int16_t v;
+            std::memcpy(&v, out.data() + i, 2);
+            ASSERT_EQ(v, c.expect) << "byte " << i;
+        }
+        for (uint32_t i = whole; i < c.bytes; ++i) ASSERT_EQ(out[i], 0) << "byte " << i;
+        for (uint32_t i = c.bytes; i < out.size(); ++i) ASSERT_EQ(out[i], 0xA5) << "byte " << i << " past the end";
+    }
+}
+
 // The device's own thread mixes a playing sound while this one changes it
 // (run under the thread checker by scripts/test-tsan).
 TEST(RealAudio, TheDevicesThreadMixesASoundWhileItIsChanged) {
@@ -338,11 +390,13 @@ TEST(RealAudio, TheDevicesThreadMixesASoundWhileItIsChanged) {
         GTEST_SKIP() << "no audio device";
     }
     EXPECT_TRUE(dev->SetOutputFormat({2, 22050, 16}));
-    auto b = dev->CreateBuffer({2, 22050, 16}, 4096);
+    // 1000 frames: no whole number of the device's periods brings a looping
+    // cursor back to where it was.
+    auto b = dev->CreateBuffer({2, 22050, 16}, 4000);
     ASSERT_TRUE(b);
     void *p1 = nullptr, *p2 = nullptr;
     uint32_t n1 = 0, n2 = 0;
-    ASSERT_TRUE(b->Lock(0, 4096, &p1, &n1, &p2, &n2));
+    ASSERT_TRUE(b->Lock(0, 4000, &p1, &n1, &p2, &n2));
     for (uint32_t i = 0; i < n1 / 2; ++i) static_cast<int16_t*>(p1)[i] = static_cast<int16_t>((i % 64) * 256);
     ASSERT_TRUE(b->Unlock());
     EXPECT_TRUE(b->Play(true));
@@ -369,9 +423,9 @@ TEST(RealAudio, TheDevicesThreadMixesASoundWhileItIsChanged) {
 }
 
 // True when the device's thread moves the play cursor of a looping sound
-// within three seconds.
+// within three seconds (the sound's length no whole number of periods).
 bool DeviceThreadPlays(plat::AudioDevice& dev, const plat::AudioFormat& format) {
-    auto b = dev.CreateBuffer(format, 4096);
+    auto b = dev.CreateBuffer(format, 4000);
     if (!b || !b->Play(true)) return false;
     const uint32_t start = b->Position();
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);

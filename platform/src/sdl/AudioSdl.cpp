@@ -1,7 +1,7 @@
 // The real audio device: an SDL audio device whose callback runs the mixer.
 //
 // Closing an SDL audio device waits for its thread to play out two more
-// periods after the current one (50 to 70 ms at 512 frames), and opening one
+// periods after the current one (100 to 140 ms at 1024 frames), and opening one
 // costs as much again.  A closed device is therefore paused (SDL then calls
 // no callback, and plays silence) and parked: the next Open of the same
 // format takes it over at once, and the end of the process releases it.
@@ -102,9 +102,11 @@ public:
         want.freq = static_cast<int>(format.rate);
         want.channels = static_cast<Uint8>(format.channels);
         want.format = AUDIO_S16SYS;
-        // 512 frames (23 ms at 22050 Hz): a device closed for good waits for
-        // its thread to finish a period or two.
-        want.samples = 512;
+        // 1024 frames (46 ms at 22050 Hz): the device's thread wakes about
+        // 21 times a second, each wake a task switch, and a sound starts at
+        // most a period late; a device closed for good waits for its thread
+        // to finish a period or two.
+        want.samples = 1024;
         want.callback = &SdlAudioDevice::Callback;
         auto* route = new Route;
         route->core = core_.get();
@@ -214,13 +216,8 @@ private:
             SDL_memset(stream, 0, static_cast<size_t>(len));  // 16-bit signed: silence is 0
             return;
         }
-        uint16_t channels;
-        {
-            std::lock_guard<std::mutex> g(core->mutex);
-            channels = core->output.channels;
-        }
-        const uint32_t frames = static_cast<uint32_t>(len) / (2u * channels);
-        core->Mix(reinterpret_cast<int16_t*>(stream), frames);
+        // The channels are read under the mixer's own lock: one lock a period.
+        core->MixBytes(stream, static_cast<uint32_t>(len));
     }
 
     std::shared_ptr<audio::MixerCore> core_;
