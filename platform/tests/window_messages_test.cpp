@@ -1,6 +1,7 @@
 // The window's input reaches the game as Windows-numbered messages, the same
 // way through the SDL backend (real SDL events on the dummy video driver) and
 // through the null backend.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -247,6 +248,34 @@ TEST_P(WindowMessages, WaitingEndsWithAMessageOrTheTimeout) {
     EXPECT_TRUE(w->WaitMessage(-1));
     poster.join();
     EXPECT_EQ(Drain(), (std::vector<Msg>{{WM_USER + 5, 7, 8}}));
+}
+
+// Short waits that run out with nothing to take, one after another (a game
+// loop waiting for its next frame): a headless window does not ask SDL again
+// after each of them, yet asks it at least every 50 ms or so (what only
+// asking makes, such as a signal's quit event, must still come).
+TEST_P(WindowMessages, QuietWaitsAskTheBackendNowAndThen) {
+    if (GetParam() != plat::Backend::Real) GTEST_SKIP() << "the SDL backend's asking";
+    int asked = 0;
+    auto count = [](void* n, SDL_Event* e) {
+        if (e->type == SDL_POLLSENTINEL) ++*static_cast<int*>(n);
+        return 0;
+    };
+    SDL_AddEventWatch(count, &asked);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 12; ++i) EXPECT_FALSE(w->WaitMessage(20));
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    SDL_DelEventWatch(count, &asked);
+    // A wait asks when 50 ms passed since the last asking: at most once in
+    // 50 ms, and at least once in 50 ms and one wait.
+    EXPECT_LE(asked, ms.count() / 50 + 1) << ms.count() << " ms";
+    EXPECT_GE(asked, 2) << ms.count() << " ms";
+    // Input that comes after such waits is taken by the look after the
+    // one right after the wait, as after any wait.
+    w->Inject(Mouse(InputEvent::MouseMove, 7, 8));
+    WindowMessage m;
+    EXPECT_FALSE(w->PeekMessage(m));
+    EXPECT_EQ(Drain(), (std::vector<Msg>{{WM_MOUSEMOVE, 0, Pos(7, 8)}}));
 }
 
 // PostMessage may be called from any thread, and the message it posts may be

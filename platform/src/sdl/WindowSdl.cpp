@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include "../WindowBackends.h"
 #include "sdl/FrameLayout.h"
@@ -250,6 +251,14 @@ public:
 
 protected:
     void Pump() override {
+        // A headless wait that ran out with nothing pushed, soon after the
+        // last pump: SDL has nothing to give (every event reaches its queue
+        // through the watch), and the loop's next look pumps as always.
+        // What only a pump makes (a signal's quit event) still comes at
+        // least every kPumpEveryMs, however long the waits.
+        const Uint64 now = SDL_GetTicks64();
+        if (std::exchange(quietTimeout_, false) && now - lastPump_ < kPumpEveryMs) return;
+        lastPump_ = now;
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) {
             InputEvent e;
@@ -270,7 +279,7 @@ protected:
         // endless wait still pumps now and then: a signal becomes SDL's quit
         // event there.
         if (timeoutMs >= 0) {
-            WaitForPush(timeoutMs);
+            quietTimeout_ = !WaitForPush(timeoutMs);
             return;
         }
         while (!WaitForPush(100)) {
@@ -396,6 +405,11 @@ private:
     std::mutex pushLock_;
     std::condition_variable pushCv_;
     bool pushed_ = false;  // an event was pushed since the last wait
+    // The last wait ran out with nothing pushed: the pump right after it
+    // may be skipped.  When SDL was last pumped (SDL_GetTicks64).
+    bool quietTimeout_ = false;
+    Uint64 lastPump_ = 0;
+    static constexpr Uint64 kPumpEveryMs = 50;
     std::string title_;
     bool cursorVisible_ = true;
     SDL_Cursor* cursor_ = nullptr;  // the image shown, owned
