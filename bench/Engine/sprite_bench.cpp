@@ -336,6 +336,75 @@ void BM_KeptVsPalette(benchmark::State& s) {
     s.counters["palette_ms"] = p * 1e3;
     s.counters["x_palette"] = p > 0 ? k / p : 0;
 }
+
+// What the world's crowd draws most often from kept frames: small pictures
+// over and beside each character (bars and marks, 5 to 52 columns of 4 to 7
+// rows, an opaque stretch of 1 to 50 columns a row, the rest clear), 1,600
+// of them a frame at the 2,000 positions, at the step width of the first
+// argument (0 plain, 2 AVX-512).  With the second argument 1 each drawing
+// has a picture of its own and, before each frame (untimed), a pass over
+// 8 MB pushes them out of the caches, as the rest of a game frame does (the
+// canvas is written over after it: the ground was just drawn there);
+// with 0 four pictures serve all, always in the caches.  "ns_each" is the
+// median time of one drawing.
+void BM_KeptSmallFrames(benchmark::State& s) {
+    const auto level = static_cast<sprite_spans::Level>(s.range(0));
+    const bool cold = s.range(1) != 0;
+    if (sprite_spans::LimitLevel(level) != level) {
+        s.SkipWithError("the processor lacks this step width");
+        sprite_spans::LimitLevel(sprite_spans::Level::Lookup);
+        return;
+    }
+    Env& e = E();
+    struct Shape {
+        int w, h;
+    } shapes[] = {{5, 4}, {34, 6}, {48, 7}, {52, 6}};
+    constexpr int kDraws = 1600;
+    std::vector<std::vector<uint8_t>> blocks;
+    for (int i = 0; i < (cold ? kDraws : 4); ++i) {
+        const Shape sh = shapes[i & 3];
+        // Runs of (length, alpha, indices): row 0 clear, then one column
+        // clear, an opaque stretch that alternates in length, the rest clear.
+        std::vector<uint8_t> runs;
+        for (int y = 0; y < sh.h; ++y) {
+            const int n = y == 0 ? 0 : sh.w - 2 - (y & 1);
+            if (n <= 0) {
+                runs.insert(runs.end(), {static_cast<uint8_t>(sh.w), 0});
+                continue;
+            }
+            runs.insert(runs.end(), {1, 0, static_cast<uint8_t>(n), 255});
+            for (int k = 0; k < n; ++k) runs.push_back(static_cast<uint8_t>(k * 7 + i));
+            runs.insert(runs.end(), {static_cast<uint8_t>(sh.w - 1 - n), 0});
+        }
+        std::vector<uint8_t> block(KCanvas::ScreenFrameBytes(sh.w, sh.h, runs.data()));
+        KCanvas::MakeScreenFrame(block.data(), sh.w, sh.h, runs.data(), e.pal.data());
+        blocks.push_back(std::move(block));
+    }
+    std::vector<uint8_t> other(size_t{8} << 20);
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> times;
+    for (auto _ : s) {
+        if (cold) {
+            for (size_t i = 0; i < other.size(); i += 64) other[i] = static_cast<uint8_t>(other[i] + 1);
+            // The canvas itself was just drawn on (the ground under the crowd).
+            int pitch = 0;
+            if (auto* base = static_cast<uint8_t*>(e.canvas.LockCanvas(pitch)))
+                std::memset(base, 0, size_t(pitch) * H);
+            e.canvas.UnlockCanvas();
+            benchmark::ClobberMemory();
+        }
+        const auto t0 = Clock::now();
+        for (int i = 0; i < kDraws; ++i) {
+            const auto [x, y] = e.pos[static_cast<size_t>(i)];
+            e.canvas.DrawScreenFrame(x, y, blocks[static_cast<size_t>(i) % blocks.size()].data());
+        }
+        times.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+        s.SetIterationTime(times.back());
+    }
+    sprite_spans::LimitLevel(sprite_spans::Level::Lookup);
+    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+    s.counters["ns_each"] = times.empty() ? 0 : times[times.size() / 2] * 1e9 / kDraws;
+}
 }  // namespace
 
 BENCHMARK(BM_PalettedVsSdlKeyed)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -345,4 +414,5 @@ BENCHMARK(BM_HalfAlphaVsSdlAlphaMod)->UseManualTime()->Unit(benchmark::kMillisec
 BENCHMARK(BM_HardEdgedVsSdlKeyed)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanelsVsSdlKeyed)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeptVsPalette)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeptSmallFrames)->ArgsProduct({{0, 2}, {0, 1}})->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();
