@@ -3,6 +3,8 @@
 #pragma once
 
 #include <atomic>
+#include <cstring>
+#include <type_traits>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -113,6 +115,20 @@ private:
         const void* screen = nullptr;
         const uint16_t* pixels = nullptr;
     };
+    // A plan copied in a few wide moves (a string move costs more to start
+    // than the copy itself, and plans are copied at every call of a frame).
+    static void CopyPlan(ImagePlan& to, const ImagePlan& from) {
+        static_assert(std::is_trivially_copyable_v<ImagePlan> && sizeof(ImagePlan) % 8 == 0);
+        auto* d = reinterpret_cast<unsigned char*>(&to);
+        const auto* s = reinterpret_cast<const unsigned char*>(&from);
+        size_t i = 0;
+        for (; i + 16 <= sizeof(ImagePlan); i += 16) {
+            uint64_t w[2];
+            std::memcpy(w, s + i, 16);
+            std::memcpy(d + i, w, 16);
+        }
+        if (i < sizeof(ImagePlan)) std::memcpy(d + i, s + i, 8);
+    }
     PlanResult PlanImage(uint8_t* record, int kind, bool singlePlane, ImagePlan* plan);
     void DrawPlanned(const ImagePlan& plan, const RECT& batchClip);
     // kept: the plan of a kept call of one record, used when it holds and
@@ -180,6 +196,12 @@ private:
     // The rectangles where this frame differs from the last; false when it
     // is better painted whole.
     bool Differences(std::vector<RECT>* dirty);
+    // True when c is call `was` of the last frame moved (the same picture
+    // and frame, or the same text, at another point or under another
+    // camera): c then takes was's plan moved with it while the image store
+    // has moved nothing since, and was's pixels moved (cut by `bounds`, the
+    // clip rectangle on the canvas) when nothing had cut them.
+    bool MovedFrom(const FrameCall& was, FrameCall& c, const RECT& bounds);
     // Draws the calls kept so far and the rest of the frame at once (a
     // read of the canvas in the middle of a frame).
     void DrawKeptNow();

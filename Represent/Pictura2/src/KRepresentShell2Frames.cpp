@@ -66,6 +66,35 @@ uint64_t Hash(const uint8_t* p, size_t n) {
     return h ^ (h >> 32);
 }
 
+// Whether n bytes agree, for the few bytes of a record's fields: words
+// read whole (the last one overlapping those before) instead of a call.
+bool SameBytes(const uint8_t* a, const uint8_t* b, size_t n) {
+    if (n < 8) {
+        if (n < 4) {
+            for (size_t i = 0; i < n; ++i)
+                if (a[i] != b[i]) return false;
+            return true;
+        }
+        uint32_t x[2], y[2];
+        std::memcpy(&x[0], a, 4);
+        std::memcpy(&x[1], a + n - 4, 4);
+        std::memcpy(&y[0], b, 4);
+        std::memcpy(&y[1], b + n - 4, 4);
+        return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
+    }
+    uint64_t diff = 0;
+    for (size_t i = 0; i + 8 <= n; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        diff |= x ^ y;
+    }
+    uint64_t x, y;
+    std::memcpy(&x, a + n - 8, 8);
+    std::memcpy(&y, b + n - 8, 8);
+    return (diff | (x ^ y)) == 0;
+}
+
 bool Empty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
 bool Meet(const RECT& a, const RECT& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
@@ -115,6 +144,34 @@ struct RichHead {
 
 // How many calls ahead a call of one frame is looked for in the other.
 constexpr size_t kLookAhead = 48;
+// The first calls that do not line up are looked for call by call; past
+// this many the rest of both frames is chained by hash.
+constexpr int kPlainMisses = 8;
+// How many calls ahead the last frame's are fetched into the caches.
+constexpr size_t kAhead = 6;
+
+// The screen point of a call's (x, y, z) under its camera, as ToScreen
+// gives it; false when it does not fit an int (or is the kept pen's mark).
+bool ScreenPoint(int32_t x, int32_t y, int32_t z, bool world, int ox, int oy, int64_t* sx, int64_t* sy) {
+    int64_t px = x, py = y;
+    if (world) {
+        px = int64_t{x} - ox;
+        py = int64_t{y / 2} - static_cast<int32_t>((static_cast<int64_t>(z) * 887) >> 10) - oy;
+    }
+    *sx = px;
+    *sy = py;
+    auto fits = [](int64_t v) { return v > INT32_MIN && v <= INT32_MAX; };
+    return fits(px) && fits(py);
+}
+
+// r moved by (dx, dy), when it stays within int.
+bool MovedRect(const RECT& r, int64_t dx, int64_t dy, RECT* out) {
+    const int64_t v[4] = {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+    for (int64_t e : v)
+        if (e < INT32_MIN || e > INT32_MAX) return false;
+    *out = RECT{static_cast<LONG>(v[0]), static_cast<LONG>(v[1]), static_cast<LONG>(v[2]), static_cast<LONG>(v[3])};
+    return true;
+}
 
 // The calls of one frame by hash: for a hash, its calls in order, and the
 // first of them past a point that only moves forward (so that a search
@@ -127,9 +184,10 @@ public:
     HashChains(std::vector<uint64_t>& slotHash, std::vector<uint32_t>& slotFirst, std::vector<uint32_t>& next)
         : hash_(slotHash), first_(slotFirst), next_(next) {}
 
-    void Build(const std::vector<uint64_t>& hashes) {
+    // Over the calls from `from` on (the questions never reach back of it).
+    void Build(const std::vector<uint64_t>& hashes, size_t from) {
         size_t cap = 16;
-        while (cap < 2 * hashes.size()) cap <<= 1;
+        while (cap < 2 * (hashes.size() - from)) cap <<= 1;
         // A slot's hash is read only while it holds a call, and every call's
         // link is written below: only the slots are cleared.
         if (hash_.size() < cap) hash_.resize(cap);
@@ -137,7 +195,7 @@ public:
         mask_ = cap - 1;
         if (next_.size() < hashes.size()) next_.resize(hashes.size());
         // From the end, so that each hash's slot ends at its first call.
-        for (size_t k = hashes.size(); k-- > 0;) {
+        for (size_t k = hashes.size(); k-- > from;) {
             const size_t p = Probe(hashes[k]);
             next_[k] = first_[p];
             hash_[p] = hashes[k];
@@ -523,7 +581,7 @@ KRepresentShell2::ImagePlan* KRepresentShell2::PlanOf(const FrameCall& c) {
     // The same call's plan from the last frame's paint, the store unmoved.
     const ImagePlan& last = m_LastPlans[c.matchOf];
     if (last.stamp == PlanStamp(m_uPlanFrame - 1) && !last.screenLater) {
-        *plan = last;
+        CopyPlan(*plan, last);
         plan->stamp = now;
     }
     return plan;
@@ -569,13 +627,29 @@ bool KRepresentShell2::Differences(std::vector<RECT>* dirty) {
     nowHash.resize(now.size());
     for (size_t k = 0; k < last.size(); ++k) lastHash[k] = last[k].hash;
     for (size_t k = 0; k < now.size(); ++k) nowHash[k] = now[k].hash;
-    // Built at the first call that does not line up (a frame that lines up
-    // call by call needs none).
+    // Built past the first few calls that do not line up, over the calls
+    // from there on (a frame that lines up call by call, or nearly, needs
+    // none).
     HashChains lastChains(m_ChainHash[0], m_ChainFirst[0], m_ChainNext[0]);
     HashChains nowChains(m_ChainHash[1], m_ChainFirst[1], m_ChainNext[1]);
     bool chains = false;
+    int misses = 0;
+    // Where a moved call's pixels may be moved with it.
+    RECT bounds;
+    m_Canvas.GetClipRect(&bounds);
+    bounds = RECT{std::max<LONG>(bounds.left, 0), std::max<LONG>(bounds.top, 0),
+                  std::min<LONG>(bounds.right, m_Canvas.GetWidth()), std::min<LONG>(bounds.bottom, m_Canvas.GetHeight())};
     size_t i = 0, j = 0;
     while (i < last.size() && j < now.size()) {
+        // The last frame's calls, their bytes and plans were made a frame
+        // ago and have left the caches: asked for a few calls ahead.
+        if (i + kAhead < last.size()) {
+            const FrameCall& ahead = last[i + kAhead];
+            __builtin_prefetch(&ahead);
+            __builtin_prefetch(m_Last.bytes.data() + ahead.offset);
+            __builtin_prefetch(m_Last.bytes.data() + ahead.offset + kHintAt);
+            if (i + kAhead < m_LastPlans.size()) __builtin_prefetch(&m_LastPlans[i + kAhead]);
+        }
         // A call repeated from the last frame at this place matches it
         // without a look at its bytes.
         if ((now[j].repeatOf == i && !now[j].fresh && !last[i].fresh) ||
@@ -586,26 +660,41 @@ bool KRepresentShell2::Differences(std::vector<RECT>* dirty) {
             ++i, ++j;
             continue;
         }
-        if (!chains) {
-            lastChains.Build(lastHash);
-            nowChains.Build(nowHash);
+        // The same call moved (a walking figure, the name above it) is not
+        // looked for further on: it draws anew where it went.
+        if (MovedFrom(last[i], now[j], bounds)) {
+            gone(last[i++]);
+            fresh.push_back(&now[j++]);
+            if (dirty->size() > kMaxDirty || tooMuch) return false;
+            continue;
+        }
+        if (!chains && ++misses > kPlainMisses) {
+            lastChains.Build(lastHash, i);
+            nowChains.Build(nowHash, j);
             chains = true;
         }
         // The nearer of: this frame's call further on in the last frame, the
         // last frame's call further on in this one.
         size_t a = 0, b = 0;
-        for (uint32_t k = lastChains.FirstAfter(nowHash[j], i); k != HashChains::kNone && k - i <= kLookAhead;
-             k = lastChains.Next(k))
-            if (Same(last[k], now[j])) {
-                a = k - i;
-                break;
-            }
-        for (uint32_t k = nowChains.FirstAfter(lastHash[i], j); k != HashChains::kNone && k - j <= kLookAhead;
-             k = nowChains.Next(k))
-            if (Same(last[i], now[k])) {
-                b = k - j;
-                break;
-            }
+        if (chains) {
+            for (uint32_t k = lastChains.FirstAfter(nowHash[j], i); k != HashChains::kNone && k - i <= kLookAhead;
+                 k = lastChains.Next(k))
+                if (Same(last[k], now[j])) {
+                    a = k - i;
+                    break;
+                }
+            for (uint32_t k = nowChains.FirstAfter(lastHash[i], j); k != HashChains::kNone && k - j <= kLookAhead;
+                 k = nowChains.Next(k))
+                if (Same(last[i], now[k])) {
+                    b = k - j;
+                    break;
+                }
+        } else {
+            for (size_t k = i + 1, end = std::min(last.size(), i + kLookAhead + 1); k < end && !a; ++k)
+                if (lastHash[k] == nowHash[j] && Same(last[k], now[j])) a = k - i;
+            for (size_t k = j + 1, end = std::min(now.size(), j + kLookAhead + 1); k < end && !b; ++k)
+                if (nowHash[k] == lastHash[i] && Same(last[i], now[k])) b = k - j;
+        }
         if (a && (!b || a <= b)) {
             for (size_t k = 0; k < a; ++k) gone(last[i + k]);
             i += a;
@@ -634,6 +723,77 @@ bool KRepresentShell2::Differences(std::vector<RECT>* dirty) {
     int64_t area = 0;
     for (const RECT& d : *dirty) area += Area(d);
     return dirty->size() <= kMaxDirty && area * 10 < wholeArea;
+}
+
+bool KRepresentShell2::MovedFrom(const FrameCall& was, FrameCall& c, const RECT& bounds) {
+    if (was.fresh || c.fresh || was.op != c.op || was.size != c.size) return false;
+    const uint8_t* pa = Bytes(m_Last, was);
+    const uint8_t* pb = Bytes(m_Kept, c);
+    int64_t ax = 0, ay = 0, bx = 0, by = 0;
+    if (c.op == Op::Record) {
+        // Everything but the point the same: the picture (by id), its frame,
+        // the mode, colours, part and the rest of the record.
+        if (!IsImageKind(c.kind) || c.kind == DRAW_KIND_SURFACES || was.kind != c.kind ||
+            was.singlePlane != c.singlePlane || was.nameId != c.nameId)
+            return false;
+        const size_t end = std::min<size_t>(c.size, kExtraAt);
+        if (!SameBytes(pa + 12, pb + 12, kNameAt - 12) || !SameBytes(pa + kHintEnd, pb + kHintEnd, end - kHintEnd))
+            return false;
+        int32_t va[3], vb[3];
+        std::memcpy(va, pa, sizeof va);
+        std::memcpy(vb, pb, sizeof vb);
+        const bool world = !c.singlePlane;
+        if (!ScreenPoint(va[0], va[1], va[2], world, was.originX, was.originY, &ax, &ay) ||
+            !ScreenPoint(vb[0], vb[1], vb[2], world, c.originX, c.originY, &bx, &by))
+            return false;
+    } else if (c.op == Op::PlainText) {
+        // The same text, font, colours and width: only where it starts.
+        PlainHead ha, hb;
+        std::memcpy(&ha, pa, sizeof ha);
+        std::memcpy(&hb, pb, sizeof hb);
+        const bool world = hb.z != REPRESENT_SCREEN_Z;
+        if (ha.fontId != hb.fontId || ha.lineWidth != hb.lineWidth || ha.length != hb.length ||
+            ha.color != hb.color || ha.border != hb.border || (ha.z != REPRESENT_SCREEN_Z) != world ||
+            !SameBytes(pa + sizeof ha, pb + sizeof hb, c.size - sizeof hb))
+            return false;
+        // A text at the kept pen starts where the one before it ended.
+        if (!ScreenPoint(ha.x, ha.y, ha.z, world, was.originX, was.originY, &ax, &ay) ||
+            !ScreenPoint(hb.x, hb.y, hb.z, world, c.originX, c.originY, &bx, &by))
+            return false;
+    } else {
+        return false;
+    }
+    const int64_t dx = bx - ax, dy = by - ay;
+    if (c.op == Op::Record) {
+        // The last frame's plan moved, made in its paint with the store as
+        // it is now; none, and the call is planned when it is measured.
+        const size_t at = static_cast<size_t>(&was - m_Last.calls.data());
+        if (at >= m_LastPlans.size()) return true;
+        const ImagePlan& lp = m_LastPlans[at];
+        if (lp.stamp != PlanStamp(m_uPlanFrame - 1) || lp.screenLater) return true;
+        RECT draw{lp.drawX, lp.drawY, lp.drawX, lp.drawY}, part;
+        if (!MovedRect(draw, dx, dy, &draw) || !MovedRect(lp.partRect, dx, dy, &part)) return true;
+        ImagePlan& p = m_Plans[static_cast<size_t>(&c - m_Kept.calls.data())];
+        CopyPlan(p, lp);
+        p.drawX = draw.left;
+        p.drawY = draw.top;
+        p.partRect = part;
+        p.stamp = PlanStamp(m_uPlanFrame);
+    }
+    // Pixels clipped by nothing (all inside the bounds, on no side) are the
+    // same pixels moved, and cut by the bounds where they leave them.
+    const RECT& r = was.rect;
+    if (!was.measured || Empty(r) || r.left <= bounds.left || r.top <= bounds.top || r.right >= bounds.right ||
+        r.bottom >= bounds.bottom)
+        return true;
+    RECT moved;
+    if (MovedRect(r, dx, dy, &moved)) {
+        moved = RECT{std::max(moved.left, bounds.left), std::max(moved.top, bounds.top),
+                     std::min(moved.right, bounds.right), std::min(moved.bottom, bounds.bottom)};
+        c.rect = Empty(moved) ? RECT{0, 0, 0, 0} : moved;
+        c.measured = true;
+    }
+    return true;
 }
 
 void KRepresentShell2::PaintKept() {

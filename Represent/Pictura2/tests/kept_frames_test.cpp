@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <memory>
 #include <thread>
@@ -333,6 +334,139 @@ TEST_F(KeptFrames, ACallChangedAtTheSameLengthIsDrawnAnew) {
             shell->EndFrame();
         };
         ExpectFramesOfWholePaints(4, [] {}, frame, c.what);
+    }
+}
+
+// A call that only moved (the same picture and frame, or the same text, at
+// another point or under another camera) takes its last plan and pixels
+// moved with it: it is drawn at its new place, whether it stays inside the
+// canvas, leaves it on a side or comes back, and never from a plan the
+// store has taken away since.
+TEST_F(KeptFrames, AMovedCallIsDrawnAtItsNewPlace) {
+    WriteFile("spr/c.spr", SpriteOf(8, 6, 4, 5, {0, 0xF8F800, 0x00FCF8},
+                                    {FrameOf(8, 6, 2, 1, {{2, 0, 0}, {3, 255, 1}, {2, 128, 2}, {1, 255, 2}})}));
+    // Where the mover is in frame n: inside, leaving on the left, right,
+    // top and bottom, and back; standing still in between.
+    static const int kX[] = {10, 14, 14, 61, 58, -3, 2, 2, 20, 30, 30, 5, 12};
+    static const int kY[] = {10, 12, 12, 20, 46, 30, -2, 3, 20, 44, 44, 1, 30};
+    constexpr int kFramesMoved = int(sizeof kX / sizeof kX[0]);
+    auto standing = [&] {
+        shell->BeginFrame(1, 0x102030);
+        KDrawImage records[2] = {ImageRecord("bg", IMAGE_TYPE_BITMAP16, 0, 0),
+                                 ImageRecord("\\spr\\soft.spr", IMAGE_TYPE_SPRITE, 26, 18, 0, 0)};
+        records[1].alpha = 150;
+        shell->DrawBatch(2, records, DRAW_KIND_IMAGES, 1);
+    };
+    auto sprite = [&](int n, KDrawImage r, int singlePlane) {
+        standing();
+        if (!singlePlane) shell->SetCamera(64 + (n % 3) * 5, 48 + (n % 4) * 6, 0);
+        shell->DrawBatch(1, &r, DRAW_KIND_IMAGES, singlePlane);
+        shell->EndFrame();
+    };
+    struct Case {
+        const char* what;
+        std::function<void(int)> frame;
+    };
+    const Case cases[] = {
+        {"a sprite",
+         [&](int n) { sprite(n, ImageRecord("\\spr\\c.spr", IMAGE_TYPE_SPRITE, kX[n], kY[n], 0, 0), 1); }},
+        {"a centred sprite drawn through its palette",
+         [&](int n) {
+             KDrawImage r = ImageRecord("\\spr\\c.spr", IMAGE_TYPE_SPRITE, kX[n], kY[n], 0, 0, DRAW_FLAG_CENTRED);
+             r.alpha = 90;
+             sprite(n, r, 1);
+         }},
+        {"a mixed sprite in world points under a moving camera",
+         [&](int n) {
+             KDrawImage r = ImageRecord("\\spr\\c.spr", IMAGE_TYPE_SPRITE, 40 + kX[n], 2 * (10 + kY[n]), 0, 6);
+             r.alpha = 160;
+             r.g = 0x80;
+             sprite(n, r, 0);
+         }},
+        {"a picture",
+         [&](int n) {
+             KDrawImage r = ImageRecord("small", IMAGE_TYPE_BITMAP16, kX[n], kY[n]);
+             sprite(n, r, 1);
+         }},
+        {"a part of a sprite",
+         [&](int n) {
+             standing();
+             KDrawImagePart part = Part("\\spr\\wide.spr", kX[n] - 10, kY[n], 4, 30);
+             shell->DrawBatch(1, &part, DRAW_KIND_IMAGE_PARTS, 1);
+             shell->EndFrame();
+         }},
+        {"a text",
+         [&](int n) {
+             standing();
+             shell->DrawPlainText(12, "ab0", -1, kX[n], kY[n], 0xFFFFFF, 0, REPRESENT_SCREEN_Z, 0x000080);
+             shell->EndFrame();
+         }},
+        {"a name in world points under a moving camera",
+         [&](int n) {
+             standing();
+             shell->SetCamera(64 + (n % 3) * 5, 48 + (n % 4) * 6, 0);
+             shell->DrawPlainText(12, "xyz", -1, 40 + kX[n], 2 * (20 + kY[n]), 0x00FF00, 0, 16, 0x800000);
+             shell->EndFrame();
+         }},
+        {"a sprite whose screen pixels the store drops and takes up again",
+         [&](int n) {
+             if (n == 4) shell->Store().SetScreenLimit(0);
+             if (n == 8) shell->Store().SetScreenLimit(KImageStore::kScreenBytes);
+             sprite(n, ImageRecord("\\spr\\c.spr", IMAGE_TYPE_SPRITE, kX[n], kY[n], 0, 0), 1);
+         }},
+        {"a picture made again at another size",
+         [&](int n) {
+             if (n == 3 || n == 9) {
+                 shell->DestroyImage("small");
+                 shell->CreateImage("small", n == 3 ? 9 : 4, n == 3 ? 3 : 7, IMAGE_TYPE_BITMAP16);
+                 Paint("small", [n](int x, int y) { return uint16_t(0x8000 + n * 64 + x * 7 + y); });
+             }
+             sprite(n, ImageRecord("small", IMAGE_TYPE_BITMAP16, kX[n], kY[n]), 1);
+         }},
+    };
+    auto setUp = [&] {
+        shell->CreateImage("small", 5, 4, IMAGE_TYPE_BITMAP16);
+        Paint("small", [](int x, int y) { return uint16_t(0xF000 + x * 3 + y * 300); });
+    };
+    for (const Case& c : cases) ExpectFramesOfWholePaints(kFramesMoved, setUp, c.frame, c.what);
+}
+
+// Calls that changed ahead of the rest do not keep the rest from being
+// lined up with the last frame, whether a few changed (looked for call by
+// call) or many (looked for by hash): a call left out and one put in
+// further on cost only their own pixels, and the calls around them are not
+// painted again.
+TEST_F(KeptFrames, CallsAfterManyChangedOnesAreStillLinedUp) {
+    for (const int changed : {3, 14}) {
+        Open(true);
+        auto frame = [&](int n) {
+            shell->BeginFrame(1, 0);
+            std::vector<KDrawPoint> points;
+            // Changed in place in frame 1, along the top row.
+            for (int k = 0; k < changed; ++k)
+                points.push_back(KDrawPoint{k, 0, 0, {uint8_t(n ? 0x80 : 0x10), uint8_t(k), 0xFF, 0}});
+            // Unchanged, in the middle; one left out near the bottom left and
+            // one put in near the bottom right between them.
+            for (int k = 0; k < 30; ++k) {
+                if (k == 15 && n == 0) points.push_back(KDrawPoint{1, 46, 0, {0, 0, 0xFF, 0}});
+                if (k == 20 && n == 1) points.push_back(KDrawPoint{62, 46, 0, {0, 0xFF, 0, 0}});
+                points.push_back(KDrawPoint{20 + k, 22 + k % 4, 0, {0xFF, uint8_t(k * 8), 0x40, 0}});
+            }
+            shell->DrawBatch(int(points.size()), points.data(), DRAW_KIND_POINTS, 1);
+            shell->EndFrame();
+        };
+        frame(0);
+        // Marks on the unchanged points outlive the next frame; the left-out
+        // point is gone and the new one is there.
+        int pitch = 0;
+        auto* base = static_cast<uint8_t*>(shell->Canvas().LockCanvas(pitch));
+        for (int k = 0; k < 30; ++k) reinterpret_cast<uint16_t*>(base + size_t(22 + k % 4) * pitch)[20 + k] = 0x1234;
+        shell->Canvas().UnlockCanvas();
+        frame(1);
+        for (int k = 0; k < 30; ++k) EXPECT_EQ(Px(20 + k, 22 + k % 4), 0x1234) << changed << " changed: point " << k;
+        EXPECT_EQ(Px(1, 46), 0) << changed << " changed";
+        EXPECT_EQ(Px(62, 46), Rgb(0x00FF00)) << changed << " changed";
+        EXPECT_EQ(Px(changed - 1, 0), Rgb(0xFF0080 + ((changed - 1) << 8))) << changed << " changed";
     }
 }
 
