@@ -150,19 +150,21 @@ private:
     // One kept drawing call: a fill of the frame, one record of a batch, or
     // a text; its bytes (the image store's hints left out), the camera it
     // was asked under, and the pixels it covers once known.
+    // One cache line each: the comparison and the paint walk the lists of
+    // two frames call by call.  The calls' hashes are kept beside them
+    // (FrameList::hashes).
     enum class Op : uint8_t { Fill, Record, PlainText, RichText };
-    struct FrameCall {
+    struct alignas(64) FrameCall {
         Op op = Op::Fill;
         uint8_t kind = 0;
         uint8_t singlePlane = 0;
         bool fresh = false;  // never the same as a call of the last frame
-        uint32_t offset = 0, size = 0;
-        uint64_t hash = 0;
-        uint32_t nameId = 0;
+        bool measured = false;
         int16_t pos = -1;
+        uint32_t offset = 0, size = 0;
+        uint32_t nameId = 0;
         int originX = 0, originY = 0;
         RECT rect{0, 0, 0, 0};
-        bool measured = false;
         // A call repeated from the last frame: its place there.
         uint32_t repeatOf = UINT32_MAX;
         // The same call of the last frame, found while comparing: its place.
@@ -170,23 +172,31 @@ private:
         // A rich text's answer and the screen point it converted to.
         int answer = 0, answerX = 0, answerY = 0;
     };
+    static_assert(sizeof(FrameCall) == 64);
     struct FrameList {
         std::vector<FrameCall> calls;
         std::vector<uint8_t> bytes;
+        // The calls' hashes side by side (compared before the calls are read).
+        std::vector<uint64_t> hashes;
         void Clear() {
             calls.clear();
             bytes.clear();
+            hashes.clear();
         }
     };
     bool Keeping() const { return m_bTracking && m_bInFrame && m_nDrawing == 0; }
     FrameCall& Keep(Op op, const void* bytes, size_t size, bool world);
+    // A text call: its numbers (headSize bytes at head), then its text.
+    FrameCall& KeepText(Op op, const void* head, size_t headSize, const char* text, int length, bool world);
     // A call whose bytes are the last `size` kept, from `at` on; `hash`
     // is the quick check of its bytes.
-    FrameCall& KeepAt(Op op, size_t at, size_t size, bool world, uint64_t hash);
+    FrameCall& KeepAt(Op op, size_t at, size_t size, bool world, uint64_t hash, int kind = 0, int singlePlane = 0);
     // A call kept whole: drawn now as well after a read of the canvas.
     void Kept(FrameCall& c);
     void KeepRecord(const uint8_t* record, size_t size, int kind, int singlePlane, uint32_t id, int16_t pos);
     const uint8_t* Bytes(const FrameList& list, const FrameCall& c) const { return list.bytes.data() + c.offset; }
+    // Whether a call of the last frame and one of this frame are the same;
+    // their hashes agree already.
     bool Same(const FrameCall& a, const FrameCall& b) const;
     // Draws a kept call inside the clip rectangle; measuring it instead
     // when `measureOnly`, or as well while drawing when `measure`.
@@ -236,8 +246,6 @@ private:
     // their calls (the comparison would find the same again).
     int m_nCrowdMisses = 0;
     int m_nCrowdFrames = 0;
-    std::vector<uint8_t> m_CallBytes;  // a text call's bytes before they are kept
-    std::vector<uint64_t> m_LastHashes, m_NowHashes;  // the two frames' call hashes while compared
     // The two frames' calls by hash while compared (kept for the next frame's tables).
     std::vector<uint64_t> m_ChainHash[2];
     std::vector<uint32_t> m_ChainFirst[2], m_ChainNext[2];

@@ -287,6 +287,7 @@ bool KRepresentShell2::RepeatKeptCalls(uint32_t frame, int from, int to) {
             c.measured = false;
         }
         m_Kept.calls.push_back(c);
+        m_Kept.hashes.push_back(m_Last.hashes[size_t(i)]);
     }
     return true;
 }
@@ -307,19 +308,33 @@ KRepresentShell2::FrameCall& KRepresentShell2::Keep(Op op, const void* bytes, si
     return KeepAt(op, at, size, world, Hash(from, size));
 }
 
-KRepresentShell2::FrameCall& KRepresentShell2::KeepAt(Op op, size_t at, size_t size, bool world, uint64_t hash) {
-    FrameCall c;
+KRepresentShell2::FrameCall& KRepresentShell2::KeepText(Op op, const void* head, size_t headSize, const char* text,
+                                                        int length, bool world) {
+    // Written straight into the frame's bytes, and hashed there.
+    const size_t at = m_Kept.bytes.size();
+    const auto* h = static_cast<const uint8_t*>(head);
+    m_Kept.bytes.insert(m_Kept.bytes.end(), h, h + headSize);
+    if (length > 0) m_Kept.bytes.insert(m_Kept.bytes.end(), text, text + length);
+    const size_t size = m_Kept.bytes.size() - at;
+    return KeepAt(op, at, size, world, Hash(m_Kept.bytes.data() + at, size));
+}
+
+KRepresentShell2::FrameCall& KRepresentShell2::KeepAt(Op op, size_t at, size_t size, bool world, uint64_t hash,
+                                                      int kind, int singlePlane) {
+    FrameCall& c = m_Kept.calls.emplace_back();
     c.op = op;
+    c.kind = static_cast<uint8_t>(kind);
+    c.singlePlane = static_cast<uint8_t>(singlePlane ? 1 : 0);
     c.offset = static_cast<uint32_t>(at);
     c.size = static_cast<uint32_t>(size);
     if (world) {
         c.originX = m_nOriginX;
         c.originY = m_nOriginY;
     }
-    c.hash = hash ^ (uint64_t(uint32_t(c.originX)) * 0x9E3779B97F4A7C15ull) ^
-             (uint64_t(uint32_t(c.originY)) * 0xC2B2AE3D27D4EB4Full) ^ (uint64_t(op) << 56);
-    m_Kept.calls.push_back(c);
-    return m_Kept.calls.back();
+    m_Kept.hashes.push_back(hash ^ (uint64_t(uint32_t(c.originX)) * 0x9E3779B97F4A7C15ull) ^
+                            (uint64_t(uint32_t(c.originY)) * 0xC2B2AE3D27D4EB4Full) ^ (uint64_t(op) << 56) ^
+                            (uint64_t(c.kind) << 48) ^ (uint64_t(c.singlePlane) << 40));
+    return c;
 }
 
 void KRepresentShell2::Kept(FrameCall& c) {
@@ -350,10 +365,7 @@ void KRepresentShell2::KeepRecord(const uint8_t* record, size_t size, int kind, 
         hash = Hash(copy, size);
     }
     // The camera matters to records in world points only.
-    FrameCall& c = KeepAt(Op::Record, at, size, !singlePlane, hash);
-    c.kind = static_cast<uint8_t>(kind);
-    c.singlePlane = static_cast<uint8_t>(singlePlane ? 1 : 0);
-    c.hash ^= (uint64_t(kind) << 48) ^ (uint64_t(c.singlePlane) << 40);
+    FrameCall& c = KeepAt(Op::Record, at, size, !singlePlane, hash, kind, singlePlane);
     c.nameId = id;
     c.pos = pos;
     Kept(c);
@@ -416,12 +428,8 @@ void KRepresentShell2::DrawPlainText(int fontId, const char* text, int length, i
     if (!text || !FontById(fontId)) return;
     if (length == -1) length = static_cast<int>(std::strlen(text));
     if (length < 0) length = 0;
-    PlainHead head{fontId, x, y, lineWidth, z, length, color, borderColor};
-    std::vector<uint8_t>& bytes = m_CallBytes;
-    bytes.resize(sizeof head + size_t(length));
-    std::memcpy(bytes.data(), &head, sizeof head);
-    std::memcpy(bytes.data() + sizeof head, text, size_t(length));
-    FrameCall& c = Keep(Op::PlainText, bytes.data(), bytes.size(), z != REPRESENT_SCREEN_Z);
+    const PlainHead head{fontId, x, y, lineWidth, z, length, color, borderColor};
+    FrameCall& c = KeepText(Op::PlainText, &head, sizeof head, text, length, z != REPRESENT_SCREEN_Z);
     // A pen kept from the text before depends on every call before it.
     if (z == REPRESENT_SCREEN_Z && (x == KFont2::kPenKeep || y == KFont2::kPenKeep)) m_bWholeNext = true;
     // Inline pictures may change from frame to frame.
@@ -439,18 +447,14 @@ int KRepresentShell2::DrawRichText(int fontId, KRichTextParam* param, const char
     if (!param || !FontById(fontId) || fontId <= 0) return 0;
     if (!text) length = 0;
     if (length < 0) length = 0;
-    RichHead head{fontId, lineWidth, length, *param};
-    std::vector<uint8_t>& bytes = m_CallBytes;
-    bytes.resize(sizeof head + size_t(length));
-    std::memcpy(bytes.data(), &head, sizeof head);
-    if (length) std::memcpy(bytes.data() + sizeof head, text, size_t(length));
-    FrameCall& c = Keep(Op::RichText, bytes.data(), bytes.size(), param->z != REPRESENT_SCREEN_Z);
+    const RichHead head{fontId, lineWidth, length, *param};
+    FrameCall& c = KeepText(Op::RichText, &head, sizeof head, text, length, param->z != REPRESENT_SCREEN_Z);
     if (pictura::InlineSink() && length && std::memchr(text, 6, size_t(length))) c.fresh = true;
     Kept(c);
     // The same call at the same place of the last frame gave the answer.
     const size_t at = m_Kept.calls.size() - 1;
     if (!m_bDrawAtOnce && !c.fresh && at < m_Last.calls.size() && m_Last.calls[at].measured &&
-        Same(m_Last.calls[at], c)) {
+        m_Last.hashes[at] == m_Kept.hashes[at] && Same(m_Last.calls[at], c)) {
         const FrameCall& last = m_Last.calls[at];
         c.rect = last.rect;
         c.measured = true;
@@ -481,7 +485,7 @@ int KRepresentShell2::DrawRichText(int fontId, KRichTextParam* param, const char
 }
 
 bool KRepresentShell2::Same(const FrameCall& a, const FrameCall& b) const {
-    if (a.fresh || b.fresh || a.hash != b.hash || a.op != b.op || a.kind != b.kind || a.singlePlane != b.singlePlane ||
+    if (a.fresh || b.fresh || a.op != b.op || a.kind != b.kind || a.singlePlane != b.singlePlane ||
         a.size != b.size || a.originX != b.originX || a.originY != b.originY)
         return false;
     const uint8_t* pa = Bytes(m_Last, a);
@@ -621,12 +625,8 @@ bool KRepresentShell2::Differences(std::vector<RECT>* dirty) {
     };
     // The calls' hashes side by side, and each frame's calls by hash: the
     // look-ahead visits only calls whose hash agrees, and compares them whole.
-    std::vector<uint64_t>& lastHash = m_LastHashes;
-    std::vector<uint64_t>& nowHash = m_NowHashes;
-    lastHash.resize(last.size());
-    nowHash.resize(now.size());
-    for (size_t k = 0; k < last.size(); ++k) lastHash[k] = last[k].hash;
-    for (size_t k = 0; k < now.size(); ++k) nowHash[k] = now[k].hash;
+    const std::vector<uint64_t>& lastHash = m_Last.hashes;
+    const std::vector<uint64_t>& nowHash = m_Kept.hashes;
     // Built past the first few calls that do not line up, over the calls
     // from there on (a frame that lines up call by call, or nearly, needs
     // none).
@@ -643,12 +643,26 @@ bool KRepresentShell2::Differences(std::vector<RECT>* dirty) {
     while (i < last.size() && j < now.size()) {
         // The last frame's calls, their bytes and plans were made a frame
         // ago and have left the caches: asked for a few calls ahead.
+        if (i + 2 * kAhead < last.size()) {
+            const char* call = reinterpret_cast<const char*>(&last[i + 2 * kAhead]);
+            __builtin_prefetch(call);
+            __builtin_prefetch(call + sizeof(FrameCall) - 1);
+        }
         if (i + kAhead < last.size()) {
-            const FrameCall& ahead = last[i + kAhead];
-            __builtin_prefetch(&ahead);
-            __builtin_prefetch(m_Last.bytes.data() + ahead.offset);
-            __builtin_prefetch(m_Last.bytes.data() + ahead.offset + kHintAt);
-            if (i + kAhead < m_LastPlans.size()) __builtin_prefetch(&m_LastPlans[i + kAhead]);
+            const uint8_t* bytes = m_Last.bytes.data() + last[i + kAhead].offset;
+            __builtin_prefetch(bytes);
+            __builtin_prefetch(bytes + kHintAt);
+            if (i + kAhead < m_LastPlans.size()) {
+                const char* plan = reinterpret_cast<const char*>(&m_LastPlans[i + kAhead]);
+                __builtin_prefetch(plan);
+                __builtin_prefetch(plan + sizeof(ImagePlan) - 1);
+            }
+        }
+        // This frame's plans (as old as the last frame's) are written.
+        if (j + kAhead < now.size()) {
+            const char* plan = reinterpret_cast<const char*>(&m_Plans[j + kAhead]);
+            __builtin_prefetch(plan, 1);
+            __builtin_prefetch(plan + sizeof(ImagePlan) - 1, 1);
         }
         // A call repeated from the last frame at this place matches it
         // without a look at its bytes.
