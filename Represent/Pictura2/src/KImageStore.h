@@ -77,6 +77,10 @@ public:
         if (!e.data || e.type != IMAGE_TYPE_SPRITE || e.palette.size() < 256) return nullptr;
         return e.palette.data();
     }
+    // Asks for the entry at a fetch's position hint ahead of the fetch.
+    void Prefetch(int pos) const {
+        if (pos >= 0 && pos < static_cast<int>(entries_.size())) __builtin_prefetch(&entries_[static_cast<size_t>(pos)]);
+    }
     const uint16_t* TintedPalette(int pos, uint32_t colour);
     const uint16_t* ShiftedPalette(int pos, uint32_t shift);
     void SetPurgeLimits(int entryThreshold, int fetchInterval);

@@ -144,9 +144,10 @@ struct RichHead {
 
 // How many calls ahead a call of one frame is looked for in the other.
 constexpr size_t kLookAhead = 48;
-// The first calls that do not line up are looked for call by call; past
-// this many the rest of both frames is chained by hash.
-constexpr int kPlainMisses = 8;
+// The first calls that do not line up are looked for call by call (a
+// look at the hashes side by side); past this many the rest of both frames
+// is chained by hash.
+constexpr int kPlainMisses = 64;
 // How many calls ahead the last frame's are fetched into the caches.
 constexpr size_t kAhead = 6;
 
@@ -391,6 +392,11 @@ void KRepresentShell2::DrawBatch(int count, void* records, int kind, int singleP
     // are painted, and a call painted nowhere never touches its frame.
     const auto held = HoldStore();
     for (int i = 0; i < count; ++i, rec += stride) {
+        if (i + 1 < count) {
+            int16_t next = -1;
+            std::memcpy(&next, rec + stride + 164, 2);
+            m_Store.Prefetch(next);
+        }
         int type = 0;
         std::memcpy(&type, rec + 30, 2);
         type = static_cast<int16_t>(type);
@@ -744,6 +750,30 @@ bool KRepresentShell2::MovedFrom(const FrameCall& was, FrameCall& c, const RECT&
     const uint8_t* pa = Bytes(m_Last, was);
     const uint8_t* pb = Bytes(m_Kept, c);
     int64_t ax = 0, ay = 0, bx = 0, by = 0;
+    if (c.op == Op::Record && !IsImageKind(c.kind)) {
+        // A point, line or rectangle (a life bar) of the same colour with
+        // both ends moved alike: measured from its ends like a new one.
+        if (was.kind != c.kind || was.singlePlane != c.singlePlane) return false;
+        const bool point = c.kind == DRAW_KIND_POINTS;
+        const size_t colourAt = point ? 12 : 24;
+        if (c.size < colourAt || !SameBytes(pa + colourAt, pb + colourAt, c.size - colourAt)) return false;
+        int32_t va[6] = {}, vb[6] = {};
+        std::memcpy(va, pa, colourAt);
+        std::memcpy(vb, pb, colourAt);
+        const bool world = !c.singlePlane;
+        for (size_t e = 0; e < colourAt / 12; ++e) {
+            int64_t ex = 0, ey = 0, fx = 0, fy = 0;
+            if (!ScreenPoint(va[3 * e], va[3 * e + 1], va[3 * e + 2], world, was.originX, was.originY, &ex, &ey) ||
+                !ScreenPoint(vb[3 * e], vb[3 * e + 1], vb[3 * e + 2], world, c.originX, c.originY, &fx, &fy))
+                return false;
+            if (e == 0) {
+                ax = fx - ex, ay = fy - ey;
+            } else if (fx - ex != ax || fy - ey != ay) {
+                return false;
+            }
+        }
+        return true;
+    }
     if (c.op == Op::Record) {
         // Everything but the point the same: the picture (by id), its frame,
         // the mode, colours, part and the rest of the record.

@@ -408,6 +408,19 @@ TEST_F(KeptFrames, AMovedCallIsDrawnAtItsNewPlace) {
              shell->DrawPlainText(12, "xyz", -1, 40 + kX[n], 2 * (20 + kY[n]), 0x00FF00, 0, 16, 0x800000);
              shell->EndFrame();
          }},
+        {"a life bar in world points under a moving camera",
+         [&](int n) {
+             standing();
+             shell->SetCamera(64 + (n % 3) * 5, 48 + (n % 4) * 6, 0);
+             const int x = 40 + kX[n], y = 2 * (10 + kY[n]);
+             KDrawLine bar[2] = {Line(x, y, x + 9, y + 6, 0xFF00FF00), Line(x, y, x + 6, y + 3, 0x60FF0000)};
+             bar[0].z2 = bar[1].z2 = 0;
+             shell->DrawBatch(1, &bar[0], DRAW_KIND_ALPHA_RECTS, 0);
+             shell->DrawBatch(1, &bar[1], DRAW_KIND_LINES, 0);
+             KDrawPoint tip{x + 12, y, 0, {0xFF, 0xFF, 0xFF, 0}};
+             shell->DrawBatch(1, &tip, DRAW_KIND_POINTS, 0);
+             shell->EndFrame();
+         }},
         {"a sprite whose screen pixels the store drops and takes up again",
          [&](int n) {
              if (n == 4) shell->Store().SetScreenLimit(0);
@@ -437,14 +450,14 @@ TEST_F(KeptFrames, AMovedCallIsDrawnAtItsNewPlace) {
 // further on cost only their own pixels, and the calls around them are not
 // painted again.
 TEST_F(KeptFrames, CallsAfterManyChangedOnesAreStillLinedUp) {
-    for (const int changed : {3, 14}) {
+    for (const int changed : {3, 100}) {
         Open(true);
         auto frame = [&](int n) {
             shell->BeginFrame(1, 0);
             std::vector<KDrawPoint> points;
-            // Changed in place in frame 1, along the top row.
+            // Changed in place in frame 1, along the top rows.
             for (int k = 0; k < changed; ++k)
-                points.push_back(KDrawPoint{k, 0, 0, {uint8_t(n ? 0x80 : 0x10), uint8_t(k), 0xFF, 0}});
+                points.push_back(KDrawPoint{k % kW, k / kW, 0, {uint8_t(n ? 0x80 : 0x10), uint8_t(k), 0xFF, 0}});
             // Unchanged, in the middle; one left out near the bottom left and
             // one put in near the bottom right between them.
             for (int k = 0; k < 30; ++k) {
@@ -466,7 +479,8 @@ TEST_F(KeptFrames, CallsAfterManyChangedOnesAreStillLinedUp) {
         for (int k = 0; k < 30; ++k) EXPECT_EQ(Px(20 + k, 22 + k % 4), 0x1234) << changed << " changed: point " << k;
         EXPECT_EQ(Px(1, 46), 0) << changed << " changed";
         EXPECT_EQ(Px(62, 46), Rgb(0x00FF00)) << changed << " changed";
-        EXPECT_EQ(Px(changed - 1, 0), Rgb(0xFF0080 + ((changed - 1) << 8))) << changed << " changed";
+        EXPECT_EQ(Px((changed - 1) % kW, (changed - 1) / kW), Rgb(0xFF0080 + ((changed - 1) << 8)))
+            << changed << " changed";
     }
 }
 
