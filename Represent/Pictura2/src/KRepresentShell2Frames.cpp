@@ -6,7 +6,9 @@
 // rectangles of the others (where they drew last frame and where they draw
 // now) are painted again, by every call of the frame that reaches them,
 // clipped to them: the canvas ends up with exactly the pixels of a whole
-// paint.  A frame like the last one paints and presents nothing.
+// paint.  A frame like the last one paints and presents nothing.  A call
+// that only moved (a figure walking, its name above it) is drawn anew where
+// it went, from the last frame's look-ups and pixels moved with it.
 #include <algorithm>
 #include <cstdlib>
 #include <cstdio>
@@ -15,87 +17,12 @@
 
 #include "KFont2.h"
 #include "KRepresentShell2.h"
+#include "KeptCalls.h"
+
+using namespace pictura::kept;
 
 namespace {
 
-bool IsImageKind(int kind) {
-    return kind == DRAW_KIND_IMAGES || kind == DRAW_KIND_IMAGE_PARTS || kind == DRAW_KIND_IMAGE_PARTS_EX ||
-           kind == DRAW_KIND_SURFACES;
-}
-
-// The store's hints (name id and position) of an image record.
-constexpr size_t kHintAt = 160, kHintEnd = 166;
-constexpr size_t kNameAt = 32, kNameBytes = 128;
-// Bytes the shell never reads (the extended part record's tail).
-constexpr size_t kExtraAt = sizeof(KDrawImagePart);
-static_assert(kExtraAt > kHintEnd && sizeof(KDrawImage) >= kHintEnd);
-
-// A quick first check before the bytes are compared: eight bytes at a step,
-// each word multiplied into its own lane so that the steps do not wait on
-// one another.
-uint64_t Hash(const uint8_t* p, size_t n) {
-    constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
-    uint64_t a = 0x243F6A8885A308D3ull ^ n, b = 0x13198A2E03707344ull;
-    size_t i = 0;
-    for (; i + 16 <= n; i += 16) {
-        uint64_t x, y;
-        std::memcpy(&x, p + i, 8);
-        std::memcpy(&y, p + i + 8, 8);
-        a = (a ^ x) * kMul;
-        b = (b ^ y) * kMul;
-        a ^= a >> 29;
-        b ^= b >> 31;
-    }
-    // The last bytes in one or two reads (that may overlap those before).
-    const size_t rest = n - i;
-    if (rest >= 8) {
-        uint64_t x, y;
-        std::memcpy(&x, p + i, 8);
-        std::memcpy(&y, p + n - 8, 8);
-        a = (a ^ x) * kMul;
-        b = (b ^ y) * kMul;
-    } else if (rest >= 4) {
-        uint32_t x, y;
-        std::memcpy(&x, p + i, 4);
-        std::memcpy(&y, p + n - 4, 4);
-        a = (a ^ (uint64_t{x} | (uint64_t{y} << 32))) * kMul;
-    } else if (rest > 0) {
-        a = (a ^ (uint64_t{p[i]} | (uint64_t{p[i + rest / 2]} << 8) | (uint64_t{p[n - 1]} << 16))) * kMul;
-    }
-    uint64_t h = (a ^ (b * 0xC2B2AE3D27D4EB4Full)) * kMul;
-    return h ^ (h >> 32);
-}
-
-// Whether n bytes agree, for the few bytes of a record's fields: words
-// read whole (the last one overlapping those before) instead of a call.
-bool SameBytes(const uint8_t* a, const uint8_t* b, size_t n) {
-    if (n < 8) {
-        if (n < 4) {
-            for (size_t i = 0; i < n; ++i)
-                if (a[i] != b[i]) return false;
-            return true;
-        }
-        uint32_t x[2], y[2];
-        std::memcpy(&x[0], a, 4);
-        std::memcpy(&x[1], a + n - 4, 4);
-        std::memcpy(&y[0], b, 4);
-        std::memcpy(&y[1], b + n - 4, 4);
-        return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
-    }
-    uint64_t diff = 0;
-    for (size_t i = 0; i + 8 <= n; i += 8) {
-        uint64_t x, y;
-        std::memcpy(&x, a + i, 8);
-        std::memcpy(&y, b + i, 8);
-        diff |= x ^ y;
-    }
-    uint64_t x, y;
-    std::memcpy(&x, a + n - 8, 8);
-    std::memcpy(&y, b + n - 8, 8);
-    return (diff | (x ^ y)) == 0;
-}
-
-bool Empty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
 bool Meet(const RECT& a, const RECT& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
@@ -130,17 +57,6 @@ void AddDirty(std::vector<RECT>* list, RECT r) {
     list->push_back(r);
 }
 
-// A kept text call: its numbers, then its bytes.
-#pragma pack(push, 1)
-struct PlainHead {
-    int32_t fontId, x, y, lineWidth, z, length;
-    uint32_t color, border;
-};
-struct RichHead {
-    int32_t fontId, lineWidth, length;
-    KRichTextParam param;
-};
-#pragma pack(pop)
 
 // How many calls ahead a call of one frame is looked for in the other.
 constexpr size_t kLookAhead = 48;
@@ -150,29 +66,6 @@ constexpr size_t kLookAhead = 48;
 constexpr int kPlainMisses = 64;
 // How many calls ahead the last frame's are fetched into the caches.
 constexpr size_t kAhead = 6;
-
-// The screen point of a call's (x, y, z) under its camera, as ToScreen
-// gives it; false when it does not fit an int (or is the kept pen's mark).
-bool ScreenPoint(int32_t x, int32_t y, int32_t z, bool world, int ox, int oy, int64_t* sx, int64_t* sy) {
-    int64_t px = x, py = y;
-    if (world) {
-        px = int64_t{x} - ox;
-        py = int64_t{y / 2} - static_cast<int32_t>((static_cast<int64_t>(z) * 887) >> 10) - oy;
-    }
-    *sx = px;
-    *sy = py;
-    auto fits = [](int64_t v) { return v > INT32_MIN && v <= INT32_MAX; };
-    return fits(px) && fits(py);
-}
-
-// r moved by (dx, dy), when it stays within int.
-bool MovedRect(const RECT& r, int64_t dx, int64_t dy, RECT* out) {
-    const int64_t v[4] = {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
-    for (int64_t e : v)
-        if (e < INT32_MIN || e > INT32_MAX) return false;
-    *out = RECT{static_cast<LONG>(v[0]), static_cast<LONG>(v[1]), static_cast<LONG>(v[2]), static_cast<LONG>(v[3])};
-    return true;
-}
 
 // The calls of one frame by hash: for a hash, its calls in order, and the
 // first of them past a point that only moves forward (so that a search
@@ -244,250 +137,6 @@ void KRepresentShell2::SetChangeTracking(bool on) {
     m_bLastWhole = false;
     m_nCrowdMisses = 0;
     m_nCrowdFrames = 0;
-}
-
-int KRepresentShell2::KeptCallMark(uint32_t* frame) {
-    if (!Keeping() || m_bDrawAtOnce) return -1;
-    if (frame) *frame = m_uFrame;
-    return static_cast<int>(m_Kept.calls.size());
-}
-
-bool KRepresentShell2::RepeatKeptCalls(uint32_t frame, int from, int to) {
-    if (!Keeping() || m_bDrawAtOnce || !m_bLastWhole || frame + 1 != m_uFrame) return false;
-    if (from < 0 || to < from || static_cast<size_t>(to) > m_Last.calls.size()) return false;
-    bool penKept = false;
-    for (int i = from; i < to; ++i) {
-        const FrameCall& c = m_Last.calls[size_t(i)];
-        // Inline pictures may look different in this frame.
-        if (c.fresh) return false;
-        if (i > from && c.offset != m_Last.calls[size_t(i) - 1].offset + m_Last.calls[size_t(i) - 1].size) return false;
-        if (c.op == Op::PlainText) {
-            PlainHead h;
-            std::memcpy(&h, Bytes(m_Last, c), sizeof h);
-            penKept = penKept || (h.z == REPRESENT_SCREEN_Z && (h.x == KFont2::kPenKeep || h.y == KFont2::kPenKeep));
-        }
-    }
-    if (penKept) m_bWholeNext = true;
-    if (from == to) return true;
-    // A list keeps its calls' bytes one after another: the run's bytes
-    // come over in one piece and each call moves by the same amount.
-    const uint32_t first = m_Last.calls[size_t(from)].offset;
-    const FrameCall& end = m_Last.calls[size_t(to) - 1];
-    const uint32_t bytes = end.offset + end.size - first;
-    const int64_t shift = static_cast<int64_t>(m_Kept.bytes.size()) - int64_t{first};
-    m_Kept.bytes.insert(m_Kept.bytes.end(), m_Last.bytes.data() + first, m_Last.bytes.data() + first + bytes);
-    for (int i = from; i < to; ++i) {
-        FrameCall c = m_Last.calls[size_t(i)];
-        c.repeatOf = static_cast<uint32_t>(i);
-        c.matchOf = UINT32_MAX;
-        c.offset = static_cast<uint32_t>(c.offset + shift);
-        // A record's pixels are measured again unless the call is found in
-        // the last frame (its picture may have changed since).
-        if (c.op == Op::Record || c.op == Op::PlainText) {
-            c.rect = RECT{0, 0, 0, 0};
-            c.measured = false;
-        }
-        m_Kept.calls.push_back(c);
-        m_Kept.hashes.push_back(m_Last.hashes[size_t(i)]);
-    }
-    return true;
-}
-
-void KRepresentShell2::DrawnOutside() {
-    // Drawn on the canvas outside a kept frame: the next one is painted whole.
-    if (m_bTracking && m_nDrawing == 0) m_bWholeNext = true;
-}
-
-void KRepresentShell2::ImageChanged(const char* name) {
-    if (m_bTracking && name) m_Changed.insert(ImageNameId(name, kNameBytes));
-}
-
-KRepresentShell2::FrameCall& KRepresentShell2::Keep(Op op, const void* bytes, size_t size, bool world) {
-    const auto* from = static_cast<const uint8_t*>(bytes);
-    const size_t at = m_Kept.bytes.size();
-    m_Kept.bytes.insert(m_Kept.bytes.end(), from, from + size);
-    return KeepAt(op, at, size, world, Hash(from, size));
-}
-
-KRepresentShell2::FrameCall& KRepresentShell2::KeepText(Op op, const void* head, size_t headSize, const char* text,
-                                                        int length, bool world) {
-    // Written straight into the frame's bytes, and hashed there.
-    const size_t at = m_Kept.bytes.size();
-    const auto* h = static_cast<const uint8_t*>(head);
-    m_Kept.bytes.insert(m_Kept.bytes.end(), h, h + headSize);
-    if (length > 0) m_Kept.bytes.insert(m_Kept.bytes.end(), text, text + length);
-    const size_t size = m_Kept.bytes.size() - at;
-    return KeepAt(op, at, size, world, Hash(m_Kept.bytes.data() + at, size));
-}
-
-KRepresentShell2::FrameCall& KRepresentShell2::KeepAt(Op op, size_t at, size_t size, bool world, uint64_t hash,
-                                                      int kind, int singlePlane) {
-    FrameCall& c = m_Kept.calls.emplace_back();
-    c.op = op;
-    c.kind = static_cast<uint8_t>(kind);
-    c.singlePlane = static_cast<uint8_t>(singlePlane ? 1 : 0);
-    c.offset = static_cast<uint32_t>(at);
-    c.size = static_cast<uint32_t>(size);
-    if (world) {
-        c.originX = m_nOriginX;
-        c.originY = m_nOriginY;
-    }
-    m_Kept.hashes.push_back(hash ^ (uint64_t(uint32_t(c.originX)) * 0x9E3779B97F4A7C15ull) ^
-                            (uint64_t(uint32_t(c.originY)) * 0xC2B2AE3D27D4EB4Full) ^ (uint64_t(op) << 56) ^
-                            (uint64_t(c.kind) << 48) ^ (uint64_t(c.singlePlane) << 40));
-    return c;
-}
-
-void KRepresentShell2::Kept(FrameCall& c) {
-    if (!m_bDrawAtOnce) return;
-    // Kept for the next frame's comparison, and drawn now.
-    ++m_nDrawing;
-    c.rect = RECT{0, 0, 0, 0};
-    Run(c, true, false);
-    --m_nDrawing;
-}
-
-void KRepresentShell2::KeepRecord(const uint8_t* record, size_t size, int kind, int singlePlane, uint32_t id,
-                                  int16_t pos) {
-    // Kept straight into the frame's bytes.
-    const size_t at = m_Kept.bytes.size();
-    m_Kept.bytes.insert(m_Kept.bytes.end(), record, record + size);
-    // Hashed from the caller's bytes: the copy's are still on their way.
-    const uint8_t* copy = record;
-    uint64_t hash = 0;
-    if (IsImageKind(kind)) {
-        // An image record is its picture's id (the store knows pictures by
-        // it, whatever the name's case or what follows its end in the field)
-        // and the bytes around the name and the store's hints.
-        const size_t end = std::min(size, kExtraAt);
-        hash = Hash(copy, kNameAt) ^ (Hash(copy + kHintEnd, end - kHintEnd) * 0xC2B2AE3D27D4EB4Full) ^
-               (uint64_t{id} * 0x9E3779B97F4A7C15ull);
-    } else {
-        hash = Hash(copy, size);
-    }
-    // The camera matters to records in world points only.
-    FrameCall& c = KeepAt(Op::Record, at, size, !singlePlane, hash, kind, singlePlane);
-    c.nameId = id;
-    c.pos = pos;
-    Kept(c);
-}
-
-void KRepresentShell2::DrawBatch(int count, void* records, int kind, int singlePlane) {
-    if (count <= 0 || !records) return;
-    auto* rec = static_cast<uint8_t*>(records);
-    if (!Keeping()) {
-        DrawnOutside();
-        ExecBatch(count, rec, kind, singlePlane);
-        return;
-    }
-    const size_t stride = DrawRecordSize(kind);
-    if (stride == 0 || (kind == DRAW_KIND_SURFACES && !singlePlane)) return;  // draws nothing
-    if (!IsImageKind(kind)) {
-        for (int i = 0; i < count; ++i, rec += stride) KeepRecord(rec, stride, kind, singlePlane, 0, -1);
-        return;
-    }
-    // The store's hints go back to the caller as when drawn at once.  Only
-    // an extended batch needs to know here whether a sprite's frame exists
-    // (a missing one ends it); the others look their frames up when they
-    // are painted, and a call painted nowhere never touches its frame.
-    const auto held = HoldStore();
-    for (int i = 0; i < count; ++i, rec += stride) {
-        if (i + 1 < count) {
-            int16_t next = -1;
-            std::memcpy(&next, rec + stride + 164, 2);
-            m_Store.Prefetch(next);
-        }
-        int type = 0;
-        std::memcpy(&type, rec + 30, 2);
-        type = static_cast<int16_t>(type);
-        if (kind == DRAW_KIND_IMAGE_PARTS_EX) type = IMAGE_TYPE_SPRITE;
-        if (type != IMAGE_TYPE_BITMAP16 && type != IMAGE_TYPE_SPRITE) continue;
-        const bool wantFrame = kind == DRAW_KIND_IMAGE_PARTS_EX;
-        uint32_t id = 0;
-        int16_t pos = -1, frame = 0;
-        std::memcpy(&id, rec + 160, 4);
-        std::memcpy(&pos, rec + 164, 2);
-        std::memcpy(&frame, rec + 166, 2);
-        KFrameRef f;
-        const void* data =
-            kind == DRAW_KIND_SURFACES
-                ? m_Store.FetchHeld(reinterpret_cast<const char*>(rec + kNameAt), &id, &pos, 0, IMAGE_TYPE_BITMAP16,
-                                    nullptr, nullptr, kNameBytes)
-                : m_Store.FetchHeld(reinterpret_cast<const char*>(rec + kNameAt), &id, &pos,
-                                    type != IMAGE_TYPE_SPRITE ? 0 : wantFrame ? frame : -1, type, &f, nullptr,
-                                    kNameBytes);
-        std::memcpy(rec + 160, &id, 4);
-        std::memcpy(rec + 164, &pos, 2);
-        // A picture missing from an extended batch ends the batch.
-        if (!data && kind == DRAW_KIND_IMAGE_PARTS_EX) break;
-        KeepRecord(rec, stride, kind, singlePlane, id, pos);
-    }
-}
-
-void KRepresentShell2::DrawPlainText(int fontId, const char* text, int length, int x, int y, uint32_t color,
-                                     int lineWidth, int z, uint32_t borderColor) {
-    if (!Keeping()) {
-        DrawnOutside();
-        ExecPlainText(fontId, text, length, x, y, color, lineWidth, z, borderColor);
-        return;
-    }
-    if (!text || !FontById(fontId)) return;
-    if (length == -1) length = static_cast<int>(std::strlen(text));
-    if (length < 0) length = 0;
-    const PlainHead head{fontId, x, y, lineWidth, z, length, color, borderColor};
-    FrameCall& c = KeepText(Op::PlainText, &head, sizeof head, text, length, z != REPRESENT_SCREEN_Z);
-    // A pen kept from the text before depends on every call before it.
-    if (z == REPRESENT_SCREEN_Z && (x == KFont2::kPenKeep || y == KFont2::kPenKeep)) m_bWholeNext = true;
-    // Inline pictures may change from frame to frame.
-    if (pictura::InlineSink() && std::memchr(text, 6, size_t(length))) c.fresh = true;
-    Kept(c);
-}
-
-int KRepresentShell2::DrawRichText(int fontId, KRichTextParam* param, const char* text, int length,
-                                   int lineWidth) {
-    if (!Keeping()) {
-        DrawnOutside();
-        const int r = RichCall(fontId, param, text, length, lineWidth, nullptr, nullptr);
-        return r < 0 ? 0 : r;
-    }
-    if (!param || !FontById(fontId) || fontId <= 0) return 0;
-    if (!text) length = 0;
-    if (length < 0) length = 0;
-    const RichHead head{fontId, lineWidth, length, *param};
-    FrameCall& c = KeepText(Op::RichText, &head, sizeof head, text, length, param->z != REPRESENT_SCREEN_Z);
-    if (pictura::InlineSink() && length && std::memchr(text, 6, size_t(length))) c.fresh = true;
-    Kept(c);
-    // The same call at the same place of the last frame gave the answer.
-    const size_t at = m_Kept.calls.size() - 1;
-    if (!m_bDrawAtOnce && !c.fresh && at < m_Last.calls.size() && m_Last.calls[at].measured &&
-        m_Last.hashes[at] == m_Kept.hashes[at] && Same(m_Last.calls[at], c)) {
-        const FrameCall& last = m_Last.calls[at];
-        c.rect = last.rect;
-        c.measured = true;
-        c.answer = last.answer;
-        c.answerX = last.answerX;
-        c.answerY = last.answerY;
-        param->x = c.answerX;
-        param->y = c.answerY;
-        return c.answer;
-    }
-    // The answer (and the caller's converted point) from a layout that
-    // draws nothing; it measures the call as well.
-    RECT rect{0, 0, 0, 0};
-    ++m_nDrawing;
-    m_Canvas.SetMeasure(&rect, false);
-    const int r = RichCall(fontId, param, text ? text : "", length, lineWidth, nullptr, nullptr);
-    m_Canvas.SetMeasure(nullptr, true);
-    --m_nDrawing;
-    FrameCall& kept = m_Kept.calls.back();
-    kept.answer = r < 0 ? 0 : r;
-    kept.answerX = param->x;
-    kept.answerY = param->y;
-    if (!m_bDrawAtOnce) {
-        kept.rect = rect;
-        kept.measured = true;
-    }
-    return kept.answer;
 }
 
 bool KRepresentShell2::Same(const FrameCall& a, const FrameCall& b) const {
@@ -743,101 +392,6 @@ bool KRepresentShell2::Differences(std::vector<RECT>* dirty) {
     int64_t area = 0;
     for (const RECT& d : *dirty) area += Area(d);
     return dirty->size() <= kMaxDirty && area * 10 < wholeArea;
-}
-
-bool KRepresentShell2::MovedFrom(const FrameCall& was, FrameCall& c, const RECT& bounds) {
-    if (was.fresh || c.fresh || was.op != c.op || was.size != c.size) return false;
-    const uint8_t* pa = Bytes(m_Last, was);
-    const uint8_t* pb = Bytes(m_Kept, c);
-    int64_t ax = 0, ay = 0, bx = 0, by = 0;
-    if (c.op == Op::Record && !IsImageKind(c.kind)) {
-        // A point, line or rectangle (a life bar) of the same colour with
-        // both ends moved alike: measured from its ends like a new one.
-        if (was.kind != c.kind || was.singlePlane != c.singlePlane) return false;
-        const bool point = c.kind == DRAW_KIND_POINTS;
-        const size_t colourAt = point ? 12 : 24;
-        if (c.size < colourAt || !SameBytes(pa + colourAt, pb + colourAt, c.size - colourAt)) return false;
-        int32_t va[6] = {}, vb[6] = {};
-        std::memcpy(va, pa, colourAt);
-        std::memcpy(vb, pb, colourAt);
-        const bool world = !c.singlePlane;
-        for (size_t e = 0; e < colourAt / 12; ++e) {
-            int64_t ex = 0, ey = 0, fx = 0, fy = 0;
-            if (!ScreenPoint(va[3 * e], va[3 * e + 1], va[3 * e + 2], world, was.originX, was.originY, &ex, &ey) ||
-                !ScreenPoint(vb[3 * e], vb[3 * e + 1], vb[3 * e + 2], world, c.originX, c.originY, &fx, &fy))
-                return false;
-            if (e == 0) {
-                ax = fx - ex, ay = fy - ey;
-            } else if (fx - ex != ax || fy - ey != ay) {
-                return false;
-            }
-        }
-        return true;
-    }
-    if (c.op == Op::Record) {
-        // Everything but the point the same: the picture (by id), its frame,
-        // the mode, colours, part and the rest of the record.
-        if (!IsImageKind(c.kind) || c.kind == DRAW_KIND_SURFACES || was.kind != c.kind ||
-            was.singlePlane != c.singlePlane || was.nameId != c.nameId)
-            return false;
-        const size_t end = std::min<size_t>(c.size, kExtraAt);
-        if (!SameBytes(pa + 12, pb + 12, kNameAt - 12) || !SameBytes(pa + kHintEnd, pb + kHintEnd, end - kHintEnd))
-            return false;
-        int32_t va[3], vb[3];
-        std::memcpy(va, pa, sizeof va);
-        std::memcpy(vb, pb, sizeof vb);
-        const bool world = !c.singlePlane;
-        if (!ScreenPoint(va[0], va[1], va[2], world, was.originX, was.originY, &ax, &ay) ||
-            !ScreenPoint(vb[0], vb[1], vb[2], world, c.originX, c.originY, &bx, &by))
-            return false;
-    } else if (c.op == Op::PlainText) {
-        // The same text, font, colours and width: only where it starts.
-        PlainHead ha, hb;
-        std::memcpy(&ha, pa, sizeof ha);
-        std::memcpy(&hb, pb, sizeof hb);
-        const bool world = hb.z != REPRESENT_SCREEN_Z;
-        if (ha.fontId != hb.fontId || ha.lineWidth != hb.lineWidth || ha.length != hb.length ||
-            ha.color != hb.color || ha.border != hb.border || (ha.z != REPRESENT_SCREEN_Z) != world ||
-            !SameBytes(pa + sizeof ha, pb + sizeof hb, c.size - sizeof hb))
-            return false;
-        // A text at the kept pen starts where the one before it ended.
-        if (!ScreenPoint(ha.x, ha.y, ha.z, world, was.originX, was.originY, &ax, &ay) ||
-            !ScreenPoint(hb.x, hb.y, hb.z, world, c.originX, c.originY, &bx, &by))
-            return false;
-    } else {
-        return false;
-    }
-    const int64_t dx = bx - ax, dy = by - ay;
-    if (c.op == Op::Record) {
-        // The last frame's plan moved, made in its paint with the store as
-        // it is now; none, and the call is planned when it is measured.
-        const size_t at = static_cast<size_t>(&was - m_Last.calls.data());
-        if (at >= m_LastPlans.size()) return true;
-        const ImagePlan& lp = m_LastPlans[at];
-        if (lp.stamp != PlanStamp(m_uPlanFrame - 1) || lp.screenLater) return true;
-        RECT draw{lp.drawX, lp.drawY, lp.drawX, lp.drawY}, part;
-        if (!MovedRect(draw, dx, dy, &draw) || !MovedRect(lp.partRect, dx, dy, &part)) return true;
-        ImagePlan& p = m_Plans[static_cast<size_t>(&c - m_Kept.calls.data())];
-        CopyPlan(p, lp);
-        p.drawX = draw.left;
-        p.drawY = draw.top;
-        p.partRect = part;
-        p.stamp = PlanStamp(m_uPlanFrame);
-    }
-    // Pixels clipped by nothing (all inside the bounds, on no side) are the
-    // same pixels moved, and cut by the bounds where they leave them.
-    const RECT& r = was.rect;
-    if (!was.measured || Empty(r) || r.left <= bounds.left || r.top <= bounds.top || r.right >= bounds.right ||
-        r.bottom >= bounds.bottom)
-        return true;
-    RECT moved;
-    if (MovedRect(r, dx, dy, &moved)) {
-        moved = RECT{std::max(moved.left, bounds.left), std::max(moved.top, bounds.top),
-                     std::min(moved.right, bounds.right), std::min(moved.bottom, bounds.bottom)};
-        c.rect = Empty(moved) ? RECT{0, 0, 0, 0} : moved;
-        c.measured = true;
-    }
-    return true;
 }
 
 void KRepresentShell2::PaintKept() {
