@@ -4,10 +4,10 @@
 
 #include <atomic>
 #include <cstring>
-#include <type_traits>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
@@ -149,10 +149,9 @@ private:
 
     // One kept drawing call: a fill of the frame, one record of a batch, or
     // a text; its bytes (the image store's hints left out), the camera it
-    // was asked under, and the pixels it covers once known.
-    // One cache line each: the comparison and the paint walk the lists of
-    // two frames call by call.  The calls' hashes are kept beside them
-    // (FrameList::hashes).
+    // was asked under, and the pixels it covers once known.  One cache line
+    // each (the comparison and the paint walk the lists of two frames call
+    // by call); the calls' hashes are kept beside them (FrameList::hashes).
     enum class Op : uint8_t { Fill, Record, PlainText, RichText };
     struct alignas(64) FrameCall {
         Op op = Op::Fill;
