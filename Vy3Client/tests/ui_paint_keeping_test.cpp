@@ -179,11 +179,11 @@ TEST(PaintKeeping, EachUnchangedWindowIsRepeatedAndAChangeRepaintsThatWindowAlon
         scene.label.SetText("changed");
         const uint64_t again = KWndWindow::RepeatedCount();
         frame();
-        // The label and the panel above it are painted, and so are the
-        // picture and the button, which were repeated at once with the
-        // panel's unchanged children; the text button and the loose picture
-        // are repeated.
-        EXPECT_EQ(KWndWindow::RepeatedCount() - again, 2u);
+        // The label and the panel above it are painted; the picture and the
+        // button (repeated at once with the panel's unchanged children in
+        // the last frame, they are found where that run stood), the text
+        // button and the loose picture are repeated.
+        EXPECT_EQ(KWndWindow::RepeatedCount() - again, 4u);
         EXPECT_NE(shell.frames[2], shell.frames[1]);
     }
     g_UiServices.represent = &ui.shell;
@@ -232,7 +232,14 @@ struct QuietScene {
     KWndObjectBox cell;
     KWndWindow group;
     KWndText32 inner;
-    KWndPureTextBtn asked;
+    // Asked its paint state every frame (it does not tell its changes).
+    struct Asked : KWndPureTextBtn {
+        bool PaintState(std::string* out) const override {
+            ++asks;
+            return OwnPaintState(out);
+        }
+        mutable int asks = 0;
+    } asked;
 };
 
 const std::vector<std::pair<const char*, std::function<void(QuietScene&)>>>& QuietScript() {
@@ -287,9 +294,11 @@ const std::vector<std::pair<const char*, std::function<void(QuietScene&)>>>& Qui
     return script;
 }
 
-// Plays the script; each frame's calls, and how many times children and runs
-// of siblings were repeated at once.
-std::vector<std::vector<std::string>> PlayQuiet(bool keeping, bool mixed, uint64_t* children, uint64_t* runs) {
+// Plays the script; each frame's calls, how many times children and runs of
+// siblings were repeated at once, and how many times the text button was
+// asked its paint state.
+std::vector<std::vector<std::string>> PlayQuiet(bool keeping, bool mixed, uint64_t* children, uint64_t* runs,
+                                                int* asks = nullptr) {
     UiHarness ui;
     FrameShell shell;
     g_UiServices.represent = &shell;
@@ -298,6 +307,7 @@ std::vector<std::vector<std::string>> PlayQuiet(bool keeping, bool mixed, uint64
     {
         QuietScene scene(ui, mixed);
         PaintSteps(QuietScript(), scene, shell);
+        if (asks) *asks = scene.asked.asks;
     }
     *children = KWndWindow::ChildrenRepeatedCount() - childrenBefore;
     *runs = KWndWindow::RunsRepeatedCount() - runsBefore;
@@ -312,14 +322,17 @@ TEST(PaintKeeping, ChildrenAndRunsRepeatedAtOnceShowEveryChangeAsWithoutKeeping)
         uint64_t children = 0, runs = 0;
         const auto whole = PlayQuiet(false, mixed, &children, &runs);
         EXPECT_EQ(children + runs, 0u);
-        const auto kept = PlayQuiet(true, mixed, &children, &runs);
+        int asks = 0;
+        const auto kept = PlayQuiet(true, mixed, &children, &runs, &asks);
         ASSERT_EQ(kept.size(), QuietScript().size());
         for (size_t i = 0; i < whole.size(); ++i)
             EXPECT_EQ(kept[i], whole[i]) << "frame " << i << " (" << QuietScript()[i].first << ")";
-        // The unchanged frames after an unchanged one repeat the children,
-        // or the runs around the text button, at once.
-        EXPECT_GE(mixed ? runs : children, 4u);
-        if (mixed) EXPECT_EQ(children, 0u);
+        // The unchanged frames after an unchanged one repeat the children (or
+        // the panel with them, alone in its layer), or the runs around the
+        // text button, at once; the text button itself is asked in every
+        // frame.
+        EXPECT_GE(mixed ? runs : children + runs, 4u);
+        if (mixed) EXPECT_GE(asks, static_cast<int>(QuietScript().size()) - 1);
     }
 }
 
@@ -422,6 +435,124 @@ TEST(PaintKeeping, WindowsOfOtherKindsArePaintedEveryFrameAmongRepeatedOnes) {
         panel.Detach();
     }
     g_UiServices.represent = &ui.shell;
+}
+
+// Top-level windows of a layer that tell their changes, around a text button
+// that is asked every frame: while nothing changes, the runs of them are
+// repeated at once, none of them asked; a change of any of them, deep inside
+// one, or of the layer itself (order, a window put on it or taken away) shows
+// in the frame after it, as it does without keeping.
+struct LayerScene {
+    // Counts how often it is asked its paint state.
+    struct Counted : KWndImage {
+        bool PaintState(std::string* out) const override {
+            ++asks;
+            return KWndImage::OwnPaintState(out);
+        }
+        bool InvalidatesOnChange() const override { return true; }
+        mutable int asks = 0;
+    };
+    explicit LayerScene(UiHarness& ui) : ui(ui) {
+        ui.shell.AddImage("\\spr\\pic.spr", 30, 20, 4);
+        b.AppendChild(&inner);
+        asked.SetText("asked");
+        for (KWndWindow* w : {static_cast<KWndWindow*>(&a), static_cast<KWndWindow*>(&b),
+                              static_cast<KWndWindow*>(&asked), static_cast<KWndWindow*>(&c),
+                              static_cast<KWndWindow*>(&d)})
+            WndRoot_AddWindow(w, 1);
+        EXPECT_TRUE(ui.Layout("[A]\nLeft=10\nTop=10\nImage=\\spr\\pic.spr\n"
+                              "[B]\nLeft=60\nTop=10\nWidth=100\nHeight=60\nImage=\\spr\\pic.spr\n"
+                              "[Inner]\nLeft=40\nTop=30\nImage=\\spr\\pic.spr\n"
+                              "[Asked]\nLeft=200\nTop=10\nWidth=60\nHeight=14\n"
+                              "[C]\nLeft=300\nTop=10\nImage=\\spr\\pic.spr\n"
+                              "[D]\nLeft=350\nTop=10\nImage=\\spr\\pic.spr\n"
+                              "[E]\nLeft=20\nTop=15\nImage=\\spr\\pic.spr\n",
+                              {{&a, "A"}, {&b, "B"}, {&inner, "Inner"}, {&asked, "Asked"}, {&c, "C"}, {&d, "D"},
+                               {&e, "E"}}));
+    }
+    ~LayerScene() {
+        for (KWndWindow* w : {static_cast<KWndWindow*>(&a), static_cast<KWndWindow*>(&b),
+                              static_cast<KWndWindow*>(&asked), static_cast<KWndWindow*>(&c),
+                              static_cast<KWndWindow*>(&d), static_cast<KWndWindow*>(&e)})
+            w->Detach();
+    }
+    UiHarness& ui;
+    Counted a;
+    KWndImage b, inner;
+    KWndPureTextBtn asked;
+    Counted c;
+    KWndImage d, e;
+};
+
+const std::vector<std::pair<const char*, std::function<void(LayerScene&)>>>& LayerScript() {
+    static const std::vector<std::pair<const char*, std::function<void(LayerScene&)>>> script = {
+        {"first", [](LayerScene&) {}},
+        {"unchanged", [](LayerScene&) {}},
+        {"unchanged", [](LayerScene&) {}},
+        {"frame of the first window", [](LayerScene& s) { s.a.SetFrame(1); }},
+        {"unchanged", [](LayerScene&) {}},
+        {"window after the text button moved", [](LayerScene& s) { s.c.SetPosition(290, 14); }},
+        {"unchanged", [](LayerScene&) {}},
+        {"frame deep inside", [](LayerScene& s) { s.inner.SetFrame(2); }},
+        {"unchanged", [](LayerScene&) {}},
+        {"last window hidden", [](LayerScene& s) { s.d.Hide(); }},
+        {"unchanged", [](LayerScene&) {}},
+        {"last window shown", [](LayerScene& s) { s.d.Show(); }},
+        {"unchanged", [](LayerScene&) {}},
+        {"first window raised", [](LayerScene& s) { s.a.BringToTop(); }},
+        {"unchanged", [](LayerScene&) {}},
+        {"a window put on the layer", [](LayerScene& s) { WndRoot_AddWindow(&s.e, 1); }},
+        {"unchanged", [](LayerScene&) {}},
+        {"a window taken away", [](LayerScene& s) { s.c.Detach(); }},
+        {"unchanged", [](LayerScene&) {}},
+        {"image of a window", [](LayerScene& s) { s.b.SetImageOffset(2, 3); }},
+        {"unchanged", [](LayerScene&) {}},
+    };
+    return script;
+}
+
+// Plays the script; each frame's calls, how many runs were repeated at once,
+// and how often the counted windows were asked in frames after an unchanged
+// one.
+std::vector<std::vector<std::string>> PlayLayer(bool keeping, uint64_t* runs, int* quietAsks) {
+    UiHarness ui;
+    FrameShell shell;
+    g_UiServices.represent = &shell;
+    KWndWindow::SetPaintKeeping(keeping);
+    const uint64_t runsBefore = KWndWindow::RunsRepeatedCount();
+    *quietAsks = 0;
+    {
+        LayerScene scene(ui);
+        const auto& script = LayerScript();
+        for (size_t i = 0; i < script.size(); ++i) {
+            script[i].second(scene);
+            const int asks = scene.a.asks + scene.c.asks;
+            shell.BeginFrame(0, 0);
+            WndRoot_Paint();
+            shell.EndFrame();
+            if (i > 0 && std::string(script[i].first) == "unchanged" &&
+                std::string(script[i - 1].first) == "unchanged")
+                *quietAsks += scene.a.asks + scene.c.asks - asks;
+        }
+    }
+    *runs = KWndWindow::RunsRepeatedCount() - runsBefore;
+    KWndWindow::SetPaintKeeping(true);
+    g_UiServices.represent = &ui.shell;
+    return shell.frames;
+}
+
+TEST(PaintKeeping, RunsOfTopLevelWindowsShowEveryChangeAsWithoutKeeping) {
+    uint64_t runs = 0;
+    int quietAsks = 0;
+    const auto whole = PlayLayer(false, &runs, &quietAsks);
+    const auto kept = PlayLayer(true, &runs, &quietAsks);
+    ASSERT_EQ(kept.size(), LayerScript().size());
+    for (size_t i = 0; i < whole.size(); ++i)
+        EXPECT_EQ(kept[i], whole[i]) << "frame " << i << " (" << LayerScript()[i].first << ")";
+    // The two runs around the text button in the frame after an unchanged
+    // one, without asking the windows in them.
+    EXPECT_GE(runs, 2u);
+    EXPECT_EQ(quietAsks, 0);
 }
 
 }  // namespace

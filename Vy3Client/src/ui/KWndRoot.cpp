@@ -383,7 +383,7 @@ void WndRoot_Paint() {
     KWndRootState& r = R();
     r.cursor.Animate();
     if (r.background && r.backgroundShown) KWndWindow::PaintOne(r.background);
-    for (KWndWindow& layer : r.layers) KWndWindow::PaintTree(layer.GetNextWnd());
+    for (KWndWindow& layer : r.layers) KWndWindow::PaintLayer(&layer);
     if (r.holding && r.painter) {
         int x = 0, y = 0;
         r.cursor.GetPos(&x, &y);

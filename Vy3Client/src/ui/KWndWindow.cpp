@@ -128,7 +128,7 @@ KWndWindow::~KWndWindow() {
     if (m_pPreviousWnd) m_pPreviousWnd->m_pNextWnd = m_pNextWnd;
     if (m_pNextWnd) m_pNextWnd->m_pPreviousWnd = m_pPreviousWnd;
     if (m_pParentWnd && m_pParentWnd->m_pFirstChild == this) m_pParentWnd->m_pFirstChild = m_pNextWnd;
-    m_pPreviousWnd = m_pNextWnd = m_pParentWnd = nullptr;
+    m_pPreviousWnd = m_pNextWnd = m_pParentWnd = m_pLayer = nullptr;
     WndRoot_OnWindowDestroyed(this);
     if (g_UiServices.tip) g_UiServices.tip->OnWindowGone(this);
     if (focusInside) WndRoot_SetFocus(nullptr, 0);
@@ -343,6 +343,7 @@ void KWndWindow::AppendSibling(KWndWindow* window) {
     if (!window || window == this || window->IsSelfOrDescendant(this)) return;
     window->Detach();
     window->m_pParentWnd = m_pParentWnd;
+    window->m_pLayer = m_pParentWnd ? nullptr : (m_pLayer ? m_pLayer : this);
     if (m_pParentWnd) window->UpdateAbsolutePos();
     Invalidate();
     KWndWindow* last = this;
@@ -376,7 +377,7 @@ void KWndWindow::Detach() {
     if (m_pPreviousWnd) m_pPreviousWnd->m_pNextWnd = m_pNextWnd;
     if (m_pNextWnd) m_pNextWnd->m_pPreviousWnd = m_pPreviousWnd;
     if (m_pParentWnd && m_pParentWnd->m_pFirstChild == this) m_pParentWnd->m_pFirstChild = m_pNextWnd;
-    m_pPreviousWnd = m_pNextWnd = m_pParentWnd = nullptr;
+    m_pPreviousWnd = m_pNextWnd = m_pParentWnd = m_pLayer = nullptr;
 }
 
 void KWndWindow::DetachAllChildren() {
@@ -540,17 +541,21 @@ bool KWndWindow::PaintState(std::string* out) const {
     return typeid(*this) == typeid(KWndWindow) && OwnPaintState(out);
 }
 
-bool KWndWindow::KeptStillHolds(iRepresentShell* shell) const {
+bool KWndWindow::KeptStillHolds(iRepresentShell* shell, bool* stateKept) const {
     const KeptPaint& k = m_KeptPaint;
+    *stateKept = false;
     if (!k.valid || k.shell != shell || k.version != m_uPaintVersion || k.generation != s_uPaintGeneration ||
         k.style != m_Style || k.left != m_nAbsoluteLeft || k.top != m_nAbsoluteTop || k.width != m_Width ||
         k.height != m_Height || k.clip.left != m_ClipRect.left || k.clip.top != m_ClipRect.top ||
         k.clip.right != m_ClipRect.right || k.clip.bottom != m_ClipRect.bottom)
         return false;
+    // Every change of what the window paints from reached its paint version.
+    if (InvalidatesOnChange()) return true;
     const FrameStates& last = s_FrameStates[1];
-    if (last.shell != shell || last.frame != k.frame || k.stateAt > last.bytes.size() ||
+    if (!k.stateKept || last.shell != shell || last.frame != k.frame || k.stateAt > last.bytes.size() ||
         k.stateSize > last.bytes.size() - k.stateAt || !PaintState(&s_State) || s_State.size() != k.stateSize)
         return false;
+    *stateKept = true;
     return std::memcmp(s_State.data(), last.bytes.data() + k.stateAt, k.stateSize) == 0;
 }
 
@@ -570,11 +575,37 @@ KWndWindow::PaintWatch::~PaintWatch() {
 
 KWndWindow::FrameStates KWndWindow::s_FrameStates[2];
 std::string KWndWindow::s_State;
+std::vector<KWndWindow::Moved> KWndWindow::s_Moved;
+
+void KWndWindow::NoteMoved(const KeptChildren& block, uint32_t now) {
+    if (s_uMovedFrame != now) {
+        s_Moved.clear();
+        s_uMovedFrame = now;
+    }
+    if (!block.valid || block.frame == block.firstFrame) return;
+    s_Moved.push_back({block.shell, block.firstFrame, block.firstFrom, block.firstFrom + (block.to - block.from),
+                       block.frame, block.from});
+}
+
+bool KWndWindow::FollowMoved(const iRepresentShell* shell, uint32_t now, uint32_t& frame, int& from, int& to) {
+    if (s_uMovedFrame != now) return false;
+    // The block's calls were repeated one for one: each call inside it moved
+    // by the same amount.
+    for (const Moved& m : s_Moved) {
+        if (m.shell != shell || m.firstFrame != frame || from < m.firstFrom || to > m.firstTo || to < from) continue;
+        from += m.from - m.firstFrom;
+        to += m.from - m.firstFrom;
+        frame = m.frame;
+        return true;
+    }
+    return false;
+}
 
 void KWndWindow::KeepState(KeptPaint& k) {
     std::string& bytes = s_FrameStates[0].bytes;
     k.stateAt = bytes.size();
     k.stateSize = s_State.size();
+    k.stateKept = true;
     bytes += s_State;
 }
 
@@ -598,14 +629,20 @@ bool KWndWindow::PaintKept(KWndWindow* w, bool* quiet) {
     // Each window stands for its own calls alone: one whose look did not
     // change repeats them, whatever its children do (they follow it and
     // decide for themselves).
-    if (from >= 0 && w->KeptStillHolds(shell) && shell->RepeatKeptCalls(k.frame, k.from, k.to)) {
+    // Its paint may stand in a block of calls given up in this frame; its
+    // paint state then is not among the last frame's.
+    if (from >= 0 && k.valid && k.shell == shell && FollowMoved(shell, frame, k.frame, k.from, k.to))
+        k.stateKept = false;
+    bool stateKept = false;
+    if (from >= 0 && w->KeptStillHolds(shell, &stateKept) && shell->RepeatKeptCalls(k.frame, k.from, k.to)) {
         // The frame time moves on as if the window was painted (an
         // animation started later counts from this frame).
         w->m_uPrevFrameTime = w->m_uFrameTime;
         k.to = from + (k.to - k.from);
         k.from = from;
         k.frame = frame;
-        w->KeepState(k);
+        if (stateKept) w->KeepState(k);
+        else k.stateKept = false;
         ++s_uRepeated;
     } else {
         k.valid = false;
@@ -651,6 +688,7 @@ bool KWndWindow::PaintKept(KWndWindow* w, bool* quiet) {
     KeptChildren& c = w->m_KeptChildren;
     uint32_t mark = 0;
     const int childFrom = shell ? shell->KeptCallMark(&mark) : -1;
+    if (childFrom >= 0 && c.valid && c.shell == shell) FollowMoved(shell, mark, c.frame, c.from, c.to);
     if (childFrom >= 0 && c.valid && c.shell == shell && c.version == w->m_uPaintVersion &&
         c.generation == s_uPaintGeneration && shell->RepeatKeptCalls(c.frame, c.from, c.to)) {
         c.to = childFrom + (c.to - c.from);
@@ -661,6 +699,9 @@ bool KWndWindow::PaintKept(KWndWindow* w, bool* quiet) {
         if (quiet && !ownQuiet) *quiet = false;
         return true;
     }
+    // Given up: what the children kept inside it is followed to where it
+    // stood.
+    if (childFrom >= 0 && c.valid && c.shell == shell) NoteMoved(c, mark);
     c.valid = false;
     const uint32_t version = w->m_uPaintVersion, generation = s_uPaintGeneration;
     const uint64_t repeated = s_uRepeated, painted = s_uPainted;
@@ -678,6 +719,8 @@ bool KWndWindow::PaintKept(KWndWindow* w, bool* quiet) {
         c.version = version;
         c.generation = generation;
         c.windows = (s_uRepeated - repeated) + (s_uPainted - painted);
+        c.firstFrame = mark;
+        c.firstFrom = childFrom;
         c.valid = true;
     }
     if (quiet && !(ownQuiet && c.valid)) *quiet = false;
@@ -702,7 +745,8 @@ bool KWndWindow::PaintChain(KWndWindow* first, KWndWindow* parent, bool* quiet) 
         KWndWindow* p = parentRef.Get();
         if (runStart && p && frame == runFrame && to >= runFrom && p->m_uPaintVersion == runVersion &&
             s_uPaintGeneration == runGeneration)
-            runStart->m_KeptRun = {{shell, runFrame, runFrom, to, runVersion, runGeneration, count - runCount, true},
+            runStart->m_KeptRun = {{shell, runFrame, runFrom, to, runVersion, runGeneration, count - runCount, runFrame,
+                                    runFrom, true},
                                    p,
                                    after};
         runStart = nullptr;
@@ -713,6 +757,7 @@ bool KWndWindow::PaintChain(KWndWindow* first, KWndWindow* parent, bool* quiet) 
         if (mark >= 0) {
             KeptRun& r = w->m_KeptRun;
             KWndWindow* p = parentRef.Get();
+            if (r.valid && r.shell == shell) FollowMoved(shell, frame, r.frame, r.from, r.to);
             if (r.valid && p && r.shell == shell && r.parent == p && r.version == p->m_uPaintVersion &&
                 r.generation == s_uPaintGeneration && shell->RepeatKeptCalls(r.frame, r.from, r.to)) {
                 endRun(w, mark, frame, s_uRepeated + s_uPainted);
@@ -724,6 +769,7 @@ bool KWndWindow::PaintChain(KWndWindow* first, KWndWindow* parent, bool* quiet) 
                 w = r.after;
                 continue;
             }
+            if (r.valid && r.shell == shell) NoteMoved(r, frame);
             r.valid = false;
         }
         // The next sibling's first line (style and links) and what was kept
@@ -759,6 +805,10 @@ bool KWndWindow::PaintChain(KWndWindow* first, KWndWindow* parent, bool* quiet) 
 }
 
 void KWndWindow::PaintTree(KWndWindow* first) { PaintChain(first, nullptr, nullptr); }
+
+void KWndWindow::PaintLayer(KWndWindow* head) {
+    if (head) PaintChain(head->m_pNextWnd, head, nullptr);
+}
 
 void KWndWindow::WalkFrame(KWndWindow* first) {
     if (!first) return;

@@ -10,6 +10,7 @@
 #include <string>
 #include <type_traits>
 #include <typeinfo>
+#include <vector>
 
 #include "platform/Win32Defs.h"
 #include "represent/iRepresentShell.h"
@@ -136,12 +137,20 @@ public:
 
     // The painting walk over a sibling chain (children after their parent).
     static void PaintTree(KWndWindow* first);
+    // The painting walk over the windows that follow `head` as its siblings
+    // (a layer of top-level windows): runs of unchanged ones are repeated at
+    // once, as among the children of a window.
+    static void PaintLayer(KWndWindow* head);
     // Something this window draws changed: it and the windows above it are
     // painted again, and children repeated at once are visited again.  A
     // class that answers InvalidatesOnChange calls it on every change of its
     // look.
     void Invalidate() {
-        for (KWndWindow* w = this; w; w = w->m_pParentWnd) ++w->m_uPaintVersion;
+        KWndWindow* w = this;
+        for (; w->m_pParentWnd; w = w->m_pParentWnd) ++w->m_uPaintVersion;
+        ++w->m_uPaintVersion;
+        // A top-level window: its layer repeats runs of unchanged ones.
+        if (w->m_pLayer) ++w->m_pLayer->m_uPaintVersion;
     }
     // Every window is painted again (input, focus, capture: what windows
     // draw from outside themselves).
@@ -154,8 +163,8 @@ public:
     static uint64_t RepeatedCount() { return s_uRepeated; }
     // How many times a window's children were repeated at once, so far.
     static uint64_t ChildrenRepeatedCount() { return s_uChildrenRepeated; }
-    // How many times a run of unchanged siblings among changing ones was
-    // repeated at once, so far.
+    // How many times a run of unchanged siblings (or top-level windows)
+    // among changing ones was repeated at once, so far.
     static uint64_t RunsRepeatedCount() { return s_uRunsRepeated; }
     // Paints one window and its subtree; false when the window was destroyed
     // meanwhile.
@@ -244,6 +253,10 @@ protected:
     KWndWindow* m_pNextWnd;
     KWndWindow* m_pFirstChild;
     KWndWindow* m_pParentWnd;
+    // A window without a parent that was appended as a sibling of another:
+    // the first window of that chain (the head of its layer), which its
+    // changes reach as its parent's would.  Null otherwise.
+    KWndWindow* m_pLayer = nullptr;
     int m_nLeft, m_nTop;
     int m_Width, m_Height;
     int m_nAbsoluteLeft, m_nAbsoluteTop;
@@ -269,8 +282,9 @@ private:
     static bool PaintChain(KWndWindow* first, KWndWindow* parent, bool* quiet);
     static bool PaintKept(KWndWindow* w, bool* quiet);
     // Whether the window's own paint would draw what it drew when its calls
-    // were kept; its paint state is left in s_State.
-    bool KeptStillHolds(iRepresentShell* shell) const;
+    // were kept; its paint state is left in s_State and *stateKept says so
+    // (a window that answers InvalidatesOnChange is not asked its state).
+    bool KeptStillHolds(iRepresentShell* shell, bool* stateKept) const;
     // What the last paint of this window itself (not its children) drew:
     // the presentation's calls [from, to) of its frame `frame`, and what
     // they were drawn from (its paint state: stateSize bytes at stateAt of
@@ -284,6 +298,9 @@ private:
         RECT clip{0, 0, 0, 0};
         uint32_t style = 0;
         size_t stateAt = 0, stateSize = 0;
+        // Whether the paint state is among the frame's states: not when the
+        // window answers InvalidatesOnChange (its paint version tells it all).
+        bool stateKept = false;
         bool valid = false;
     };
     KeptPaint m_KeptPaint;
@@ -291,12 +308,17 @@ private:
     // drew, when it can be repeated as a whole: the calls [from, to) of
     // frame `frame`, drawn by `windows` windows, while this window's paint
     // version was `version`.
+    // What was kept inside it (the paints of those windows, and what they
+    // kept of their children and runs) was kept in frame `firstFrame`, when
+    // the calls were [firstFrom, firstFrom + to - from) of that frame.
     struct KeptChildren {
         const iRepresentShell* shell = nullptr;
         uint32_t frame = 0;
         int from = 0, to = 0;
         uint32_t version = 0, generation = 0;
         uint64_t windows = 0;
+        uint32_t firstFrame = 0;
+        int firstFrom = 0;
         bool valid = false;
     };
     KeptChildren m_KeptChildren;
@@ -318,6 +340,24 @@ private:
     };
     // [0]: the frame being painted; [1]: the one before it.
     static FrameStates s_FrameStates[2];
+    // Blocks of calls repeated at once (a window's children, a run) that
+    // were given up in the frame being painted: what was kept inside one in
+    // its first frame stands where the block stood in the last frame, and
+    // is followed there when its window is visited.
+    struct Moved {
+        const iRepresentShell* shell;
+        uint32_t firstFrame;
+        int firstFrom, firstTo;
+        uint32_t frame;
+        int from;
+    };
+    static std::vector<Moved> s_Moved;
+    static inline uint32_t s_uMovedFrame = 0;
+    // Notes the block given up in frame `now`.
+    static void NoteMoved(const KeptChildren& block, uint32_t now);
+    // Moves the calls [from, to) of frame `frame` where they stand now when
+    // a block holding them was given up in frame `now`; true when moved.
+    static bool FollowMoved(const iRepresentShell* shell, uint32_t now, uint32_t& frame, int& from, int& to);
     static std::string s_State;
     // Keeps s_State as the window's paint state of the frame being painted.
     void KeepState(KeptPaint& k);

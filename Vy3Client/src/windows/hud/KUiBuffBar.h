@@ -18,6 +18,7 @@ void LayOutStateGrid(IIniFile& ini, const char* section, KWndObjectBox* cells, K
 class KUiBuffBar : public KWndImage, public KUiSingleton<KUiBuffBar> {
 public:
     WND_PAINTS_AS(KUiBuffBar, KWndImage)
+    WND_TELLS_CHANGES(KUiBuffBar)
     static constexpr const char* kSchemeFile = "BuffBar.ini";
     static constexpr unsigned kLayer = 0;
     static const KUiControlTable<KUiBuffBar> kControls;

@@ -11,6 +11,7 @@
 class KUiHeaderControlBar : public KWndToolBar, public KUiSingleton<KUiHeaderControlBar> {
 public:
     WND_PAINTS_AS(KUiHeaderControlBar, KWndImage)
+    WND_TELLS_CHANGES(KUiHeaderControlBar)
     static constexpr const char* kSchemeFile = "HeaderControlBar.ini";
     static constexpr unsigned kLayer = 1;
     static const KUiControlTable<KUiHeaderControlBar> kControls;

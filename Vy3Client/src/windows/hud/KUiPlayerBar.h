@@ -16,6 +16,7 @@
 class KUiPlayerBar : public KWndImage, public KUiSingleton<KUiPlayerBar> {
 public:
     WND_PAINTS_AS(KUiPlayerBar, KWndImage)
+    WND_TELLS_CHANGES(KUiPlayerBar)
     static constexpr const char* kSchemeFile = "UiPlayerBar.ini";
     static constexpr unsigned kLayer = 1;
     static const KUiControlTable<KUiPlayerBar> kControls;

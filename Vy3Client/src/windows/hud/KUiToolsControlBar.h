@@ -13,6 +13,7 @@
 class KUiToolsControlBar : public KWndToolBar, public KUiSingleton<KUiToolsControlBar> {
 public:
     WND_PAINTS_AS(KUiToolsControlBar, KWndImage)
+    WND_TELLS_CHANGES(KUiToolsControlBar)
     static constexpr const char* kSchemeFile = "UiToolsControlBar.ini";
     static constexpr unsigned kLayer = 2;
     static const KUiControlTable<KUiToolsControlBar> kControls;

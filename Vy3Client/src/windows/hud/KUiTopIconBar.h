@@ -14,6 +14,7 @@
 class KUiTopIconBar : public KWndImage, public KUiSingleton<KUiTopIconBar> {
 public:
     WND_PAINTS_AS(KUiTopIconBar, KWndImage)
+    WND_TELLS_CHANGES(KUiTopIconBar)
     UI_WINDOW_MEMBERS(KUiTopIconBar, "topiconbar.ini", 0);
     static const KUiOperationTable kOperations;
 
