@@ -239,6 +239,13 @@ TEST_F(HudButtonsTest, ATickAsksEachRecordOnceForAllButtonsAndShowsEveryChange) 
         {"rank", [](HudWorldShell& w) { w.basics.nRankPlace = 31; }, "Player_WorldSort", "31"},
         {"partner", [](HudWorldShell& w) { w.partner.nLife = 5, w.partner.nMaxLife = 6; }, "Player_PetLife", "5/6"},
         {"partner level", [](HudWorldShell& w) { w.partner.nLevel = 44; }, "Player_PetLevel", "44"},
+        {"stamina", [](HudWorldShell& w) { w.vitals.nStamina = 2, w.vitals.nMaxStamina = 5; }, "Player_Stamina",
+         "2/5"},
+        {"life again", [](HudWorldShell& w) { w.vitals.nLife = 6; }, "Player_Life", "6/9"},
+        {"maximum life", [](HudWorldShell& w) { w.vitals.nMaxLife = 10; }, "Player_Life", "6/10"},
+        {"name again", [](HudWorldShell& w) { std::snprintf(w.basics.szName, sizeof w.basics.szName, "Hoan"); },
+         "Player_Name", "Hoan"},
+        {"level", [](HudWorldShell& w) { w.combat.nLevel = 12; }, "Player_Level", "12"},
     };
     for (const Case& c : cases) {
         c.change(world);
@@ -255,7 +262,20 @@ TEST_F(HudButtonsTest, ATickAsksEachRecordOnceForAllButtonsAndShowsEveryChange) 
     // is.
     world.vitals.nLife = 8;
     ui.Get<KWndImageTextButton>("Player_Life")->UpdateData();
-    EXPECT_EQ(text("Player_Life"), "8/9");
+    EXPECT_EQ(text("Player_Life"), "8/10");
+    // The numbers hidden and shown again, and a button laid out again (its
+    // scheme's text): each shows from the next tick on.
+    ToolBarButtons_ToggleShowNumbers();
+    ui.FrameWalk();
+    EXPECT_EQ(text("Player_Life"), "");
+    ToolBarButtons_ToggleShowNumbers();
+    ui.FrameWalk();
+    EXPECT_EQ(text("Player_Life"), "8/10");
+    ASSERT_TRUE(ui.Layout("[Again]\nWidth=20\nHeight=20\n[Again_Text]\nText=scheme\n",
+                          {{ui.Get<KWndImageTextButton>("Player_Life"), "Again"}}));
+    EXPECT_EQ(text("Player_Life"), "scheme");
+    ui.FrameWalk();
+    EXPECT_EQ(text("Player_Life"), "8/10");
 }
 
 TEST_F(HudButtonsTest, StatusPictureComesFromTheToolsBar) {

@@ -377,17 +377,41 @@ TEST_F(MiniMapTest, AMapLoadOpensTheClosedMapAndANewMapClearsTheFlag) {
     UiWindowCall(UIOP(KUiMiniMap, SetScene), 8);
     EXPECT_EQ(Flag(), std::make_pair(-1, -1));
 
-    // The player bar's refresh shows the map name and position.
-    KUiMapInfo info{};
-    std::snprintf(info.szName, sizeof(info.szName), "Ba Lang");
-    info.nFocusX = 80;
-    info.nFocusY = 160;
-    UiWindowCall(UIOP(KUiMiniMap, SetScenePos), reinterpret_cast<intptr_t>(&info));
-    char text[32] = {};
-    KUiMiniMap::Existing()->m_SceneName.GetText(text, sizeof(text));
-    EXPECT_STREQ(text, "Ba Lang");
-    KUiMiniMap::Existing()->m_ScenePos.GetText(text, sizeof(text));
-    EXPECT_STREQ(text, "10/20");
+    // The player bar's refresh (every tick) shows the map name and position:
+    // each change, and both again once the scheme laid the texts out anew.
+    const struct {
+        const char* what;
+        const char* name;
+        int x, y;
+        bool schemeAgain;
+        const char* place;
+    } cases[] = {
+        {"first", "Ba Lang", 80, 160, false, "10/20"},
+        {"the same", "Ba Lang", 80, 160, false, "10/20"},
+        {"within the same cell", "Ba Lang", 87, 167, false, "10/20"},
+        {"moved", "Ba Lang", 88, 160, false, "11/20"},
+        {"another scene at the same place", "Tuong Duong", 88, 160, false, "11/20"},
+        {"the scheme laid out again", "Tuong Duong", 88, 160, true, "11/20"},
+    };
+    for (const auto& c : cases) {
+        char text[32] = {};
+        if (c.schemeAgain) {
+            char folder[128];
+            UiCurrentSchemeFolder(folder, sizeof(folder));
+            KUiMiniMap::LoadScheme(folder);
+            KUiMiniMap::Existing()->m_SceneName.GetText(text, sizeof(text));
+            ASSERT_STREQ(text, "") << c.what;
+        }
+        KUiMapInfo info{};
+        std::snprintf(info.szName, sizeof(info.szName), "%s", c.name);
+        info.nFocusX = c.x;
+        info.nFocusY = c.y;
+        UiWindowCall(UIOP(KUiMiniMap, SetScenePos), reinterpret_cast<intptr_t>(&info));
+        KUiMiniMap::Existing()->m_SceneName.GetText(text, sizeof(text));
+        EXPECT_STREQ(text, c.name) << c.what;
+        KUiMiniMap::Existing()->m_ScenePos.GetText(text, sizeof(text));
+        EXPECT_STREQ(text, c.place) << c.what;
+    }
 }
 
 TEST_F(MiniMapTest, TheWorldMapReplacesTheMiniMapUntilAPressClosesIt) {

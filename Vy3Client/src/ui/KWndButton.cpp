@@ -84,6 +84,9 @@ int KWndButton::GetToolTipText(char* buffer, int size) {
 }
 
 void KWndButton::CheckButton(bool checked) {
+    // Checked as asked already (bars set it every tick): nothing to watch.
+    const bool down = (m_Flag & WNDBTN_F_DOWN) != 0;
+    if (down == checked && m_Image.frame == (checked ? m_nDownFrame : m_nUpFrame)) return;
     PaintWatch watch(this);
     if (checked) {
         m_Flag |= WNDBTN_F_DOWN;

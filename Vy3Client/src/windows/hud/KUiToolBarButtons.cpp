@@ -1,9 +1,11 @@
 #include "windows/hud/KUiToolBarButtons.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <tuple>
 
 #include "context/KAppContext.h"
 #include "ui/KWndClassRegistry.h"
@@ -18,6 +20,7 @@
 #include "ui/KWndImageTextButton.h"
 #include "ui/KWndLabeledButton.h"
 #include "ui/UiClock.h"
+#include "ui/UiServices.h"
 #include "ui/widgets/KWndToolBar.h"
 #include "windows/hud/KUiPlayerBar.h"
 #include "windows/hud/KUiToolsControlBar.h"
@@ -126,18 +129,49 @@ void ShowFraction(KWndImageTextButton& button, int current, int maximum, bool nu
 
 // --- value buttons ----------------------------------------------------------------
 
+// A button that shows values of the world library: it remembers the values
+// its text and bar were last made from, so that a tick that reads the same
+// ones formats and sets nothing.
+template <class Values>
+class KValueButton : public KWndImageTextButton {
+public:
+    int Init(IIniFile* ini, const char* section) override {
+        m_bShown = false;  // the scheme's text
+        return KWndImageTextButton::Init(ini, section);
+    }
+
+protected:
+    // Whether the button must show `values` (they are not what it shows);
+    // they are remembered as shown.
+    bool MustShow(const Values& values) {
+        if (m_bShown && values == m_Shown) return false;
+        m_Shown = values;
+        // Texts are set only while there is a presentation to measure them.
+        m_bShown = UiRepresent() != nullptr;
+        return true;
+    }
+
+private:
+    Values m_Shown{};
+    bool m_bShown = false;
+};
+
+// A fraction's values: current, maximum, and whether numbers are shown.
+using KFraction = std::tuple<int, int, bool>;
+
 enum class Vital { Life, Mana, Stamina };
 
 template <Vital V>
-class KPlayerVitalButton : public KWndImageTextButton {
+class KPlayerVitalButton : public KValueButton<KFraction> {
 public:
     WND_PAINTS_AS(KPlayerVitalButton, KWndButton)
     WND_TELLS_CHANGES(KPlayerVitalButton)
     void UpdateData() override {
         const KUiRoleVitals v = QueryVitals();
-        if constexpr (V == Vital::Life) ShowFraction(*this, v.nLife, v.nMaxLife, g_ShowNumbers);
-        else if constexpr (V == Vital::Mana) ShowFraction(*this, v.nMana, v.nMaxMana, g_ShowNumbers);
-        else ShowFraction(*this, v.nStamina, v.nMaxStamina, g_ShowNumbers);
+        KFraction shown{v.nStamina, v.nMaxStamina, g_ShowNumbers};
+        if constexpr (V == Vital::Life) shown = {v.nLife, v.nMaxLife, g_ShowNumbers};
+        else if constexpr (V == Vital::Mana) shown = {v.nMana, v.nMaxMana, g_ShowNumbers};
+        if (MustShow(shown)) ShowFraction(*this, std::get<0>(shown), std::get<1>(shown), g_ShowNumbers);
     }
     void OnButtonClick() override {
         RunUiScript(kShowNumbersCommand);
@@ -194,29 +228,38 @@ private:
     bool m_bShown = false;
 };
 
-class KPlayerNameButton : public KWndImageTextButton {
+using KNameText = std::array<char, sizeof(KUiRoleBasics::szName)>;
+
+class KPlayerNameButton : public KValueButton<KNameText> {
 public:
     WND_PAINTS_AS(KPlayerNameButton, KWndButton)
     WND_TELLS_CHANGES(KPlayerNameButton)
-    void UpdateData() override { SetText(QueryBasics().szName); }
+    void UpdateData() override {
+        KNameText name;
+        std::memcpy(name.data(), QueryBasics().szName, name.size());
+        if (MustShow(name)) SetText(name.data());
+    }
 };
 
-class KPlayerLevelButton : public KWndImageTextButton {
+class KPlayerLevelButton : public KValueButton<int> {
 public:
     WND_PAINTS_AS(KPlayerLevelButton, KWndButton)
     WND_TELLS_CHANGES(KPlayerLevelButton)
     void UpdateData() override {
         KUiRoleCombat combat{};
         CoreQuery::PlayerFightInfo(App().Core(), &combat, 0);
-        SetIntText(combat.nLevel);
+        if (MustShow(combat.nLevel)) SetIntText(combat.nLevel);
     }
 };
 
-class KPlayerRankButton : public KWndImageTextButton {
+class KPlayerRankButton : public KValueButton<int> {
 public:
     WND_PAINTS_AS(KPlayerRankButton, KWndButton)
     WND_TELLS_CHANGES(KPlayerRankButton)
-    void UpdateData() override { SetIntText(QueryBasics().nRankPlace); }
+    void UpdateData() override {
+        const int rank = QueryBasics().nRankPlace;
+        if (MustShow(rank)) SetIntText(rank);
+    }
     void OnButtonClick() override { UiOpen<UiWindowId::KUiStrengthRank>(); }
 };
 
@@ -235,6 +278,7 @@ public:
         else SetIntText(partner.nLevel);
     }
 };
+
 
 // --- command buttons --------------------------------------------------------------
 

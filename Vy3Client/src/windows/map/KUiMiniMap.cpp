@@ -231,6 +231,7 @@ void KUiMiniMap::LoadScheme(const char* folder) {
 }
 
 void KUiMiniMap::OnSchemeLoaded(IIniFile& ini) {
+    m_bSceneShown = false;  // the scheme's texts
     for (KWndButton* b : {&m_BtnUp, &m_BtnDown, &m_BtnLeft, &m_BtnRight}) b->Hide();
     int v[4] = {};
     const char* keys[4] = {"Left", "Top", "Width", "Height"};
@@ -304,10 +305,17 @@ void KUiMiniMap::SetScenePos(const KUiMapInfo* info) {
     char name[sizeof(info->szName)];
     std::memcpy(name, info->szName, sizeof(name));
     name[sizeof(name) - 1] = '\0';
+    const int x = info->nFocusX / 8, y = info->nFocusY / 8;
+    // The bar tells the place every tick: the texts are set again only when
+    // it moved or the scene changed.
+    if (w->m_bSceneShown && x == w->m_ShownX && y == w->m_ShownY && w->m_ShownScene == name) return;
     w->m_SceneName.SetText(name);
-    w->m_ShownX = info->nFocusX / 8;
-    w->m_ShownY = info->nFocusY / 8;
+    w->m_ShownX = x;
+    w->m_ShownY = y;
     w->m_ScenePos.SetFractionText(w->m_ShownX, w->m_ShownY, '/');
+    w->m_ShownScene = name;
+    // Texts are set only while there is a presentation to measure them.
+    w->m_bSceneShown = UiRepresent() != nullptr;
 }
 
 void KUiMiniMap::SetFlagAtPoint(int x, int y) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/CoreRecords.h"
 #include "ui/KWndButton.h"
@@ -112,6 +113,9 @@ private:
 
     int m_MapLeft = 0, m_MapTop = 0, m_MapWidth = 0, m_MapHeight = 0;
     int m_ShownX = 0, m_ShownY = 0;
+    // The scene name the texts show, and whether they show it and the place.
+    std::string m_ShownScene;
+    bool m_bSceneShown = false;
     int m_AnchorX = 0, m_AnchorY = 0;
     int m_DragDX = 0, m_DragDY = 0;
     KImageDrawParam m_FlagImage{};
