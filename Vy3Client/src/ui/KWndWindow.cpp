@@ -550,7 +550,7 @@ bool KWndWindow::KeptStillHolds(iRepresentShell* shell, bool* stateKept) const {
         k.clip.right != m_ClipRect.right || k.clip.bottom != m_ClipRect.bottom)
         return false;
     // Every change of what the window paints from reached its paint version.
-    if (InvalidatesOnChange()) return true;
+    if (k.tells) return true;
     const FrameStates& last = s_FrameStates[1];
     if (!k.stateKept || last.shell != shell || last.frame != k.frame || k.stateAt > last.bytes.size() ||
         k.stateSize > last.bytes.size() - k.stateAt || !PaintState(&s_State) || s_State.size() != k.stateSize)
@@ -671,10 +671,11 @@ bool KWndWindow::PaintKept(KWndWindow* w, bool* quiet) {
             k.width = width;
             k.height = height;
             k.clip = clip;
+            k.tells = w->InvalidatesOnChange();
             k.valid = true;
         }
     }
-    const bool ownQuiet = k.valid && w->InvalidatesOnChange();
+    const bool ownQuiet = k.valid && k.tells;
     if (!w->m_pFirstChild) {
         if (quiet && !ownQuiet) *quiet = false;
         return true;

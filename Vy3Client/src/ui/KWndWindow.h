@@ -301,6 +301,9 @@ private:
         // Whether the paint state is among the frame's states: not when the
         // window answers InvalidatesOnChange (its paint version tells it all).
         bool stateKept = false;
+        // InvalidatesOnChange when it was painted (an answer that changes
+        // comes with a change of the paint version).
+        bool tells = false;
         bool valid = false;
     };
     KeptPaint m_KeptPaint;
