@@ -221,8 +221,12 @@ TEST_F(HudBarsTest, PlayerBarFeedsTheStatusMiniMapAndAutoPlayWindowsOnlyInTheWor
     windows.SetVisible("KUiStatus", false);
     windows.SetVisible("KUiAutoAI", true);
     world.vitals.nLife = 7;
+    world.combat.nLevel = 31;
+    world.queries.clear();
     ui.FrameWalk();
     EXPECT_EQ(fedLife, 120) << "a hidden status window is not fed";
+    EXPECT_EQ(fedLevel, 30);
+    EXPECT_EQ(world.QueryCount(QRY_PLAYER_FIGHT_INFO), 0) << "nor is its fight record asked for";
     EXPECT_EQ(fedAutoLife, 7);
 }
 

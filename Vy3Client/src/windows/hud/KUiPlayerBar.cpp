@@ -73,6 +73,8 @@ void KUiPlayerBar::VitalsStep() {
 }
 
 void KUiPlayerBar::CombatStep() {
+    // Only the status window shows the record.
+    if (!UiWindowIsVisible(UiWindowId::KUiStatus)) return;
     KUiRoleCombat combat{};
     CoreQuery::PlayerFightInfo(App().Core(), &combat, 0);
     UiCallIfVisible<UIOP(KUiStatus, UpdateAttributes)>(&combat);
