@@ -114,6 +114,30 @@ TEST_F(RootTest, ClickRaisesOnlyMiddleLayerWindowsAndNotWhileHolding) {
     EXPECT_EQ(a.GetNextWnd(), nullptr);
 }
 
+// A hidden top-level window is passed over without asking it (the mouse
+// rests or moves over many of them every frame); the one below it is hit.
+TEST_F(RootTest, HiddenTopLevelWindowsAreNotAskedWhetherTheyAreHit) {
+    struct Asked : KWndWindow {
+        int PtInWindow(int x, int y, int includePenetrating) override {
+            ++asks;
+            return KWndWindow::PtInWindow(x, y, includePenetrating);
+        }
+        int asks = 0;
+    };
+    Asked below, hidden;
+    WndRoot_AddWindow(&below, 1);
+    WndRoot_AddWindow(&hidden, 1);
+    ASSERT_TRUE(ui.Layout("[Below]\nWidth=100\nHeight=100\n[Hidden]\nWidth=100\nHeight=100\nVisible=0\n",
+                          {{&below, "Below"}, {&hidden, "Hidden"}}));
+    EXPECT_EQ(WndRoot_HitTopWindow(10, 10, false), &below);
+    EXPECT_EQ(hidden.asks, 0);
+    hidden.Show();
+    EXPECT_EQ(WndRoot_HitTopWindow(10, 10, false), &hidden);
+    EXPECT_EQ(hidden.asks, 1);
+    below.Detach();
+    hidden.Detach();
+}
+
 TEST_F(RootTest, FocusedEditLeavesOnlyUnusedKeysToHotKeys) {
     UiProbe win(ui.log, "win");
     KWndEdit256 edit;

@@ -359,7 +359,9 @@ KWndWindow* WndRoot_HitTopWindow(int x, int y, bool raise) {
         KWndWindow* last = head;
         while (last->GetNextWnd()) last = last->GetNextWnd();
         for (KWndWindow* w = last; w && w != head; w = w->GetPrevWnd()) {
-            if (w->PtInWindow(x, y, 0)) {
+            // A hidden window is never hit (the mouse rests and moves over
+            // many of them each frame).
+            if (w->IsVisible() && w->PtInWindow(x, y, 0)) {
                 if (layer == 1 && raise) w->BringToTop();
                 return w;
             }
