@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "support/ui_harness.h"
@@ -308,6 +309,21 @@ TEST(UiWindow, DestroyedWindowLeavesTreeAndRootConsistent) {
     EXPECT_EQ(parent.GetFirstChild(), &a);
     EXPECT_EQ(a.GetNextWnd(), &c);
     EXPECT_EQ(c.GetPrevWnd(), &a);
+}
+
+// A window heading a chain of windows appended after it may go first: those
+// left behind change on their own afterwards.
+TEST(UiWindow, WindowsAppendedAfterAHeadOutliveIt) {
+    auto head = std::make_unique<KWndWindow>();
+    KWndWindow a, b;
+    head->AppendSibling(&a);
+    head->AppendSibling(&b);
+    head.reset();
+    a.SetPosition(3, 4);
+    b.Hide();
+    EXPECT_EQ(a.GetNextWnd(), &b);
+    EXPECT_EQ(b.GetPrevWnd(), &a);
+    b.Detach();
 }
 
 TEST(UiWindow, TreeOperationsRefuseCycles) {

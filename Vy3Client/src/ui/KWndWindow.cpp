@@ -125,6 +125,9 @@ KWndWindow::~KWndWindow() {
     }
     // The orphans keep their sibling chain among themselves.
     m_pFirstChild = nullptr;
+    // The windows appended after the head of a chain tell it their changes.
+    for (KWndWindow* w = m_pNextWnd; w; w = w->m_pNextWnd)
+        if (w->m_pLayer == this) w->m_pLayer = nullptr;
     if (m_pPreviousWnd) m_pPreviousWnd->m_pNextWnd = m_pNextWnd;
     if (m_pNextWnd) m_pNextWnd->m_pPreviousWnd = m_pPreviousWnd;
     if (m_pParentWnd && m_pParentWnd->m_pFirstChild == this) m_pParentWnd->m_pFirstChild = m_pNextWnd;
