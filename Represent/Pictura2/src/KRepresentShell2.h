@@ -218,6 +218,11 @@ private:
     void DrawnOutside();
     void TakeInWholeTexts(std::vector<RECT>* dirty);
     std::vector<uint16_t> CanvasCopy();
+    // The check of VY_PAINT_CHECK: the frame painted whole over the last
+    // frame's pixels (`before`) gives the pixels painted where it changed,
+    // except where a whole paint blends over what no call covers; a
+    // difference is told on the standard error.  The canvas keeps the frame
+    // as painted where it changed.
     void CheckAgainstWhole(const std::vector<uint16_t>& before);
     bool m_bCheck = false;
     // The store's lock for a batch; none when this thread holds it for the

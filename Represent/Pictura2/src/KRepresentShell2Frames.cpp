@@ -481,14 +481,26 @@ void KRepresentShell2::CheckAgainstWhole(const std::vector<uint16_t>& before) {
     KDDSurface* surface = m_Canvas.GetSurface();
     if (!surface || !surface->Pixels()) return;
     const std::vector<uint16_t> kept = CanvasCopy();
+    auto paintWhole = [&] {
+        ++m_nDrawing;
+        for (FrameCall& c : m_Kept.calls) Run(c, false, false);
+        --m_nDrawing;
+        return CanvasCopy();
+    };
     std::copy(before.begin(), before.end(), surface->Pixels());
-    ++m_nDrawing;
-    for (FrameCall& c : m_Kept.calls) Run(c, false, false);
-    --m_nDrawing;
-    const std::vector<uint16_t> whole = CanvasCopy();
-    if (whole == kept) return;
+    const std::vector<uint16_t> whole = paintWhole();
+    // Where no call covers the canvas, a blend lands on what was there: a
+    // whole paint blends it once more every frame, a frame painted where it
+    // changed leaves it.  The whole paint is no measure for those pixels:
+    // they are the ones a second whole paint changes again.
+    std::vector<uint16_t> again;
+    if (whole != kept) again = paintWhole();
+    // The canvas goes on as it would without the check.
+    std::copy(kept.begin(), kept.end(), surface->Pixels());
+    if (again.empty()) return;
     size_t first = 0;
-    while (whole[first] == kept[first]) ++first;
+    while (first < whole.size() && (whole[first] == kept[first] || whole[first] != again[first])) ++first;
+    if (first == whole.size()) return;
     const int w = surface->GetWidth();
     std::fprintf(stderr, "presentation: a frame painted where it changed differs from its whole paint at (%d, %d)\n",
                  static_cast<int>(first % size_t(w)), static_cast<int>(first / size_t(w)));

@@ -190,6 +190,54 @@ TEST_F(KeptFrames, PaintingOnlyWhatChangedGivesTheFramesOfWholePaints) {
     EXPECT_EQ(answers, wholeAnswers);
 }
 
+// The check run by VY_PAINT_CHECK paints each frame whole as well: it tells
+// a pixel the frame painted where it changed got wrong, and keeps quiet
+// about a blend over what no call covers (a whole paint would blend it again
+// every frame; the frame painted where it changed rightly leaves it).
+TEST_F(KeptFrames, TheWholePaintCheckTellsWrongPixelsAndNotBlendsOverNothing) {
+    struct Case {
+        const char* what;
+        bool marked;    // a pixel under the background picture changed behind the shell's back
+        bool covered;   // the background picture is drawn under the blend
+        bool told;
+    };
+    const Case cases[] = {
+        {"a blend over nothing, frame after frame", false, false, false},
+        {"a blend over the background", false, true, false},
+        {"a wrong pixel under the background", true, true, true},
+    };
+    for (const Case& c : cases) {
+        setenv("VY_PAINT_CHECK", "1", 1);
+        Open(true);
+        unsetenv("VY_PAINT_CHECK");
+        testing::internal::CaptureStderr();
+        std::vector<uint16_t> shown;
+        for (int n = 0; n < 4; ++n) {
+            if (n == 2 && c.marked) {
+                int pitch = 0;
+                auto* base = static_cast<uint8_t*>(shell->Canvas().LockCanvas(pitch));
+                reinterpret_cast<uint16_t*>(base + size_t(40) * pitch)[50] ^= 0x0821;
+                shell->Canvas().UnlockCanvas();
+            }
+            shell->BeginFrame(0, 0);
+            if (c.covered) {
+                KDrawImage bg = ImageRecord("bg", IMAGE_TYPE_BITMAP16, 0, 0);
+                shell->DrawBatch(1, &bg, DRAW_KIND_IMAGES, 1);
+            }
+            // Half the pixel under it stays (16 of 32).
+            KDrawAlphaRect shade = Line(4, 4, 30, 20, 0x10204080);
+            shell->DrawBatch(1, &shade, DRAW_KIND_ALPHA_RECTS, 1);
+            shell->EndFrame();
+            if (n == 1) shown = CanvasPixels();
+        }
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(told.find("differs from its whole paint") != std::string::npos, c.told) << c.what << ": " << told;
+        // The check leaves the frame as painted where it changed: the shade
+        // is not blended again frame after frame.
+        if (!c.marked) EXPECT_EQ(CanvasPixels(), shown) << c.what;
+    }
+}
+
 TEST_F(KeptFrames, AFrameLikeTheLastPresentsNothingAndAMoveRepaintsLittle) {
     Open(true);
     Frame(0);
