@@ -75,7 +75,8 @@ public:
     UI_WINDOW_MEMBERS(KUiSelfLaidOut, nullptr, 1);
 };
 const KUiControlTable<KUiSelfLaidOut> KUiSelfLaidOut::kControls = {};
-const KUiHandlerTable<KUiSelfLaidOut> KUiSelfLaidOut::kHandlers = {};
+// It handles nothing of its own (its procedure is the base one).
+[[maybe_unused]] const KUiHandlerTable<KUiSelfLaidOut> KUiSelfLaidOut::kHandlers = {};
 
 constexpr const char* kScheme =
     "[Main]\nLeft=100\nTop=50\nWidth=200\nHeight=120\nExtra=42\n"

@@ -305,14 +305,7 @@ TEST_F(CombineTest, ItemsLaidInShowInTheForgeOnlyUntilItLetsGo) {
             } else {
                 ui.RightClick(bagCell.x + 10, bagCell.y + 10);
             }
-            const auto puts = world.Requests(ACT_FORGE_PUT_ITEM);
-            ASSERT_EQ(puts.size(), 1u);
-            ASSERT_TRUE(puts[0].from.has_value());
-            EXPECT_EQ(puts[0].from->nKind, UOD_ITEM);
-            EXPECT_EQ(puts[0].from->nIndex, 12);
-            EXPECT_EQ(puts[0].from->nX, 0);
-            EXPECT_EQ(puts[0].from->nY, 0);
-            EXPECT_EQ(puts[0].from->nPlace, in.place);
+            ASSERT_EQ(world.OnlyPut(12, 0, 0, in.place), "");
             // The world took it: the cursor is emptied, the forge cell shows it.
             if (in.leftClick) ClientCallback().ObjectEvent(1, nullptr, 0);
             world.rooms[LST_COMBINE_ROOM] = {RoomItem(12, 0, 0)};
@@ -320,10 +313,7 @@ TEST_F(CombineTest, ItemsLaidInShowInTheForgeOnlyUntilItLetsGo) {
             ClientCallback().ObjectEvent(2, const_cast<KUiObjectDesc*>(&placed), 1);
             world.icons.clear();
             ui.Paint();
-            EXPECT_TRUE(world.ItemDrawnWithin(12, forgeCell)) << "the forge's cell does not show the item";
-            EXPECT_FALSE(world.ItemDrawnWithin(12, bag)) << "the item shows in the bag and the forge";
-            EXPECT_TRUE(world.ItemDrawnWithin(11, bag)) << "the bag's other item is gone";
-            EXPECT_EQ(world.ItemDrawnAt(12).size(), 1u) << "the item is drawn more than once";
+            EXPECT_EQ(world.ShownOnlyIn(12, forgeCell, bag, 11), "") << "in the forge";
 
             // The player lets go of the forge; the server agrees and the
             // world empties the forge box.

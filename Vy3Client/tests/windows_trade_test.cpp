@@ -412,10 +412,7 @@ TEST_F(TradeTest, ItemsOfferedShowInTheOwnOfferOnlyUntilTheExchangeEnds) {
                 Room(KUiObjectDesc{UOD_ITEM, 12, 2, 0, 1, 1, 18}, 1);
                 world.icons.clear();
                 ui.Paint();
-                EXPECT_TRUE(world.ItemDrawnWithin(12, ownCell)) << "the own offer does not show the item";
-                EXPECT_FALSE(world.ItemDrawnWithin(12, bag)) << "the item shows in the bag and the offer";
-                EXPECT_TRUE(world.ItemDrawnWithin(11, bag)) << "the bag's other item is gone";
-                EXPECT_EQ(world.ItemDrawnAt(12).size(), 1u) << "the item is drawn more than once";
+                EXPECT_EQ(world.ShownOnlyIn(12, ownCell, bag, 11), "") << "in the own offer";
 
                 // The exchange ends (the world's end event follows the
                 // player's cancel too); the world's bag still holds the item.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "support/hud_world_shell.h"
@@ -151,6 +152,30 @@ public:
         const std::vector<Request> takes = Requests(ACT_TAKE_ITEM);
         if (takes.size() != 1 || !takes[0].from) return std::nullopt;
         return takes[0].from->nIndex;
+    }
+
+    // What differs from one request so far to put the item `index`, taken
+    // from `place`, into the cell (x, y) of a box (the forge's, the give
+    // box's); empty when that is the one.
+    std::string OnlyPut(int index, int x, int y, int place) const {
+        const std::vector<Request> puts = Requests(ACT_FORGE_PUT_ITEM);
+        if (puts.size() != 1 || !puts[0].from) return std::to_string(puts.size()) + " put requests";
+        const KUiObjectDesc& f = *puts[0].from;
+        if (f.nKind == UOD_ITEM && f.nIndex == index && f.nX == x && f.nY == y && f.nPlace == place) return {};
+        return "put kind " + std::to_string(f.nKind) + " index " + std::to_string(f.nIndex) + " at " +
+               std::to_string(f.nX) + "," + std::to_string(f.nY) + " from place " + std::to_string(f.nPlace);
+    }
+
+    // What is wrong with the icons drawn since they were cleared, when the
+    // item `index` belongs in `cell` alone (drawn once, not in the bag) and
+    // the item `other` stays in the bag; empty when all is right.
+    std::string ShownOnlyIn(int index, const Area& cell, const Area& bag, int other) const {
+        std::string wrong;
+        if (!ItemDrawnWithin(index, cell)) wrong += "the item is not drawn in its cell; ";
+        if (ItemDrawnWithin(index, bag)) wrong += "the item shows in the bag as well; ";
+        if (!ItemDrawnWithin(other, bag)) wrong += "the bag's other item is gone; ";
+        if (ItemDrawnAt(index).size() != 1) wrong += "the item is drawn " + std::to_string(ItemDrawnAt(index).size()) + " times";
+        return wrong;
     }
 
     // The requests of one id, in order.
