@@ -245,11 +245,6 @@ TEST_F(CombineTest, StagesThatNeverEndAreCutOffByTheirTimeOut) {
 // (cell 0 here) and lays the item there; a left click takes the item onto
 // the cursor and a click on the forge's first cell lays the held item there,
 // the world emptying the cursor first.
-struct LayingIn {
-    const char* how;
-    bool leftClick;
-    int place;  // the place the request names the item by
-};
 constexpr LayingIn kLayingIn[] = {
     {"right click", false, UOP_COMBINE_BOX},
     {"left click, then a forge cell", true, UOP_BAG},
@@ -257,12 +252,6 @@ constexpr LayingIn kLayingIn[] = {
 
 // How the forge lets go of its items: the button the player presses, the
 // request it sends and the world's notification once the server agreed.
-struct LettingGo {
-    const char* how;
-    const char* button;
-    int action;
-    int answer;
-};
 constexpr LettingGo kLettingGo[] = {
     {"closed", "CloseBtn", ACT_FORGE_OP5, NTF_COMBINE_MODE},
     {"emptied", "BtnCancel", ACT_FORGE_OP4, NTF_COMBINE_SET_MODE},
@@ -287,9 +276,7 @@ TEST_F(CombineTest, ItemsLaidInShowInTheForgeOnlyUntilItLetsGo) {
             ASSERT_NE(w, nullptr);
             KUiItem* items = KUiItem::GetIfVisible();
             ASSERT_NE(items, nullptr);
-            int gx = 0, gy = 0;
-            items->m_ItemBox.GetAbsolutePos(&gx, &gy);
-            const Area bagCell{gx + 3 * 20, gy + 1 * 20, 20, 20};
+            const Area bagCell = GridCell(items->m_ItemBox, 3, 1, 20);
             const Area bag = ScreenArea(items->m_ItemBox);
             const Area forgeCell = ScreenArea(w->m_Cells[0]);
             world.icons.clear();

@@ -191,11 +191,6 @@ TEST_F(GiveTest, AGiveWaitsForTheServersAnswer) {
 // click asks for a free give cell ((2, 1) here) and lays the item there; a
 // left click takes the item onto the cursor and a click on the give cell
 // lays the held item there, the world emptying the cursor as it takes it.
-struct LayingIn {
-    const char* how;
-    bool leftClick;
-    int place;  // the place the request names the item by
-};
 constexpr LayingIn kLayingIn[] = {
     {"right click", false, UOP_GIVE_BOX},
     {"left click, then the give cell", true, UOP_BAG},
@@ -203,12 +198,6 @@ constexpr LayingIn kLayingIn[] = {
 
 // How the give box lets go of its items: the button the player presses, the
 // request it sends and the world's notification once the server agreed.
-struct LettingGo {
-    const char* how;
-    const char* button;
-    int action;
-    int answer;
-};
 constexpr LettingGo kLettingGo[] = {
     {"closed", "BtnClose", ACT_FORGE_OP5, NTF_GIVE_ITEM_OPEN},
     {"taken back", "BtnCancel", ACT_FORGE_OP4, NTF_GIVE_ITEM_46},
@@ -233,13 +222,9 @@ TEST_F(GiveTest, ItemsLaidInShowInTheGiveBoxOnlyUntilItLetsGo) {
             ASSERT_NE(w, nullptr);
             KUiItem* items = KUiItem::GetIfVisible();
             ASSERT_NE(items, nullptr);
-            int gx = 0, gy = 0;
-            items->m_ItemBox.GetAbsolutePos(&gx, &gy);
-            const Area bagCell{gx + 3 * 20, gy + 1 * 20, 20, 20};
+            const Area bagCell = GridCell(items->m_ItemBox, 3, 1, 20);
             const Area bag = ScreenArea(items->m_ItemBox);
-            int cx = 0, cy = 0;
-            w->m_ItemBox.GetAbsolutePos(&cx, &cy);
-            const Area giveCell{cx + 2 * 24, cy + 1 * 24, 24, 24};
+            const Area giveCell = GridCell(w->m_ItemBox, 2, 1, 24);
             world.icons.clear();
             ui.Paint();
             ASSERT_TRUE(world.ItemDrawnWithin(12, bagCell)) << "the bag does not show its item";
@@ -296,13 +281,12 @@ TEST_F(GiveTest, AnItemTheWorldRefusesStaysInTheBagGrid) {
         ASSERT_NE(w, nullptr);
         KUiItem* items = KUiItem::GetIfVisible();
         ASSERT_NE(items, nullptr);
-        int gx = 0, gy = 0;
-        items->m_ItemBox.GetAbsolutePos(&gx, &gy);
         if (in.leftClick) {
             Hold(KUiObjectDesc{UOD_ITEM, 12, 3, 1, 1, 1, UOP_BAG});
             ClickCell(*w, 2, 1);
         } else {
-            ui.RightClick(gx + 70, gy + 30);
+            const Area bagCell = GridCell(items->m_ItemBox, 3, 1, 20);
+            ui.RightClick(bagCell.x + 10, bagCell.y + 10);
         }
         EXPECT_EQ(world.Requests(ACT_FORGE_PUT_ITEM).size(), 1u);
         KUiObjectDesc there{};

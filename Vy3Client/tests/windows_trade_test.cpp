@@ -351,22 +351,10 @@ constexpr Exchange kExchanges[] = {{"trade", 1, 9}, {"wager", 2, 11}};
 // the item there; a left click takes the item onto the cursor and a click on
 // the own cell offers the held item there, the world emptying the cursor
 // once the server put it in.
-struct Offering {
-    const char* how;
-    bool leftClick;
-    int place;  // the place the request names the item by
-};
-constexpr Offering kOfferings[] = {
+constexpr LayingIn kOfferings[] = {
     {"right click", false, 18},
     {"left click, then the own cell", true, 5},
 };
-
-// The item window of the fixture: its bag grid of 10 x 5 cells of 20 pixels.
-Area BagCell(const KUiItem& items, int x, int y) {
-    int gx = 0, gy = 0;
-    items.m_ItemBox.GetAbsolutePos(&gx, &gy);
-    return {gx + 20 * x, gy + 20 * y, 20, 20};
-}
 
 // An item offered, whichever way and in either window, leaves the bag's
 // cells and shows in the own offer only (the world keeps it in its bag
@@ -377,7 +365,7 @@ TEST_F(TradeTest, ItemsOfferedShowInTheOwnOfferOnlyUntilTheExchangeEnds) {
     world.rooms[LST_BAG] = {RoomItem(11, 0, 0), RoomItem(12, 3, 1)};
     world.freeCells[LST_FREE_ROOM7_CELL] = KUiObjectDesc{0, 0, 2, 0, 0, 0, 18};
     for (const Exchange& ex : kExchanges)
-        for (const Offering& in : kOfferings)
+        for (const LayingIn& in : kOfferings)
             for (bool cancelled : {true, false}) {
                 SCOPED_TRACE(std::string(ex.name) + ", " + in.how + (cancelled ? ", cancelled" : ", ended"));
                 world.trades.clear();
@@ -387,7 +375,7 @@ TEST_F(TradeTest, ItemsOfferedShowInTheOwnOfferOnlyUntilTheExchangeEnds) {
                 ASSERT_NE(w, nullptr);
                 KUiItem* items = KUiItem::GetIfVisible();
                 ASSERT_NE(items, nullptr);
-                const Area bagCell = BagCell(*items, 3, 1);
+                const Area bagCell = GridCell(items->m_ItemBox, 3, 1, 20);
                 const Area bag = ScreenArea(items->m_ItemBox);
                 int ox = 0, oy = 0;
                 w->m_SelfItemsBox.GetAbsolutePos(&ox, &oy);
@@ -454,7 +442,7 @@ TEST_F(TradeTest, AnExchangeEndingBesideTheGiveBoxGivesTheBagItsItemBack) {
             ASSERT_NE(KUiGiveItem::GetIfVisible(), nullptr);
             KUiItem* items = KUiItem::GetIfVisible();
             ASSERT_NE(items, nullptr);
-            const Area bagCell = BagCell(*items, 3, 1);
+            const Area bagCell = GridCell(items->m_ItemBox, 3, 1, 20);
             int ox = 0, oy = 0;
             w->m_SelfItemsBox.GetAbsolutePos(&ox, &oy);
             KUiObjectDesc inHand{UOD_ITEM, 12, 3, 1, 1, 1, 5};
@@ -495,10 +483,10 @@ TEST_F(TradeTest, AnItemTheWorldRefusesStaysInTheBagGrid) {
     ASSERT_NE(trade, nullptr);
     KUiItem* items = KUiItem::GetIfVisible();
     ASSERT_NE(items, nullptr);
-    const Area bagCell = BagCell(*items, 3, 1);
+    const Area bagCell = GridCell(items->m_ItemBox, 3, 1, 20);
     int ox = 0, oy = 0;
     trade->m_SelfItemsBox.GetAbsolutePos(&ox, &oy);
-    for (const Offering& in : kOfferings) {
+    for (const LayingIn& in : kOfferings) {
         SCOPED_TRACE(in.how);
         world.trades.clear();
         if (in.leftClick) {

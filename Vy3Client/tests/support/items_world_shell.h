@@ -214,6 +214,24 @@ public:
     std::vector<Call> lists;
 };
 
+// One way a player lays a bag item into a box that takes bag items (the
+// forge, the give box): a right click, or a left click and a click on the
+// box's cell; the place the request then names the item by.
+struct LayingIn {
+    const char* how;
+    bool leftClick;
+    int place;
+};
+
+// One way such a box lets go of its items: the button the player presses,
+// the request it sends and the world's notification once the server agreed.
+struct LettingGo {
+    const char* how;
+    const char* button;
+    int action;
+    int answer;
+};
+
 // An item of the rooms as the world lists it.
 inline KUiObjectDesc RoomItem(int index, int x, int y, int w = 1, int h = 1) {
     return KUiObjectDesc{UOD_ITEM, index, x, y, w, h, 0};

@@ -22,6 +22,12 @@ Area ScreenArea(const KWndWindow& w) {
     return b;
 }
 
+Area GridCell(const KWndWindow& grid, int x, int y, int size) {
+    Area b;
+    grid.GetAbsolutePos(&b.x, &b.y);
+    return {b.x + size * x, b.y + size * y, size, size};
+}
+
 std::string Describe(const Area& b) {
     return "(" + std::to_string(b.x) + "," + std::to_string(b.y) + " " + std::to_string(b.w) + "x" +
            std::to_string(b.h) + ")";

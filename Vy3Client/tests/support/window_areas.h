@@ -20,6 +20,10 @@ struct Area {
 // The window's place on the screen.
 Area ScreenArea(const KWndWindow& w);
 
+// Cell (x, y) of a grid of square cells of `size` pixels laid from the
+// window's top left corner (a bag, a give box).
+Area GridCell(const KWndWindow& grid, int x, int y, int size);
+
 // "(x,y wxh)", to name an area in a failure.
 std::string Describe(const Area& b);
 
