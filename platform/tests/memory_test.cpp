@@ -4,6 +4,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/Backend.h"
@@ -62,4 +65,68 @@ TEST(PrepareForWriting, MakesTheWholePagesPresentAndKeepsTheirContents) {
     plat::PrepareForWriting(nullptr, 0);
     plat::PrepareForWriting(bytes + 1, 10);  // no whole page: nothing
     munmap(block, pages * page);
+}
+
+namespace {
+// The flags /proc/self/smaps gives the mapping that holds `at` ("" when
+// none does).
+std::string MappingFlags(const void* at) {
+    FILE* f = std::fopen("/proc/self/smaps", "r");
+    if (!f) return "";
+    const auto a = reinterpret_cast<uintptr_t>(at);
+    char line[512];
+    bool inside = false;
+    std::string flags;
+    while (std::fgets(line, sizeof line, f)) {
+        unsigned long lo = 0, hi = 0;
+        if (std::sscanf(line, "%lx-%lx ", &lo, &hi) == 2 && std::strchr(line, '-') < std::strchr(line, ' ')) {
+            inside = lo <= a && a < hi;
+        } else if (inside && std::strncmp(line, "VmFlags:", 8) == 0) {
+            flags = line + 8;
+            break;
+        }
+    }
+    std::fclose(f);
+    return flags;
+}
+// Large pages on advice (or always) according to the system's setting.
+bool LargePagesOffered() {
+    FILE* f = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r");
+    if (!f) return false;
+    char line[128] = {};
+    const bool read = std::fgets(line, sizeof line, f) != nullptr;
+    std::fclose(f);
+    return read && std::strstr(line, "[never]") == nullptr;
+}
+bool Advised(const void* at) { return MappingFlags(at).find(" hg") != std::string::npos; }
+}  // namespace
+
+// Only the whole 2 MB blocks inside the range are advised: the parts of a
+// block the range only touches keep small pages.
+TEST(AdviseLargePages, AdvisesTheWholeBlocksInsideTheRange) {
+    constexpr size_t kBlock = size_t{2} << 20;
+    const size_t size = 5 * kBlock;
+    void* map = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(map, MAP_FAILED);
+    char* bytes = static_cast<char*>(map);
+    // The first whole block of the mapping, and the range from just inside
+    // it to just inside the third block after it: two whole blocks.
+    char* first = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(bytes) + kBlock - 1) & ~(kBlock - 1));
+    char* from = first + 4096;
+    char* to = first + 3 * kBlock + 4096;
+    ASSERT_LE(to, bytes + size);
+    EXPECT_EQ(plat::AdviseLargePages(first + 10, kBlock), 0u);  // no whole block
+    EXPECT_EQ(plat::AdviseLargePages(nullptr, size), 0u);
+    EXPECT_FALSE(Advised(first));
+    if (!LargePagesOffered()) {
+        munmap(map, size);
+        GTEST_SKIP() << "the system offers no large pages";
+    }
+    const size_t advised = plat::AdviseLargePages(from, static_cast<size_t>(to - from));
+    EXPECT_EQ(advised, 2 * kBlock);
+    EXPECT_FALSE(Advised(first)) << "the block the range starts inside";
+    EXPECT_TRUE(Advised(first + kBlock));
+    EXPECT_TRUE(Advised(first + 3 * kBlock - 1));
+    EXPECT_FALSE(Advised(first + 3 * kBlock)) << "the block the range ends inside";
+    munmap(map, size);
 }

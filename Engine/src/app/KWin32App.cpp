@@ -8,6 +8,7 @@
 #include "engine/KDebug.h"
 #include "engine/KDirectDraw.h"
 #include "engine/KIme.h"
+#include "platform/Memory.h"
 #include "platform/Window.h"
 
 KWin32App* g_pApp = nullptr;
@@ -21,6 +22,10 @@ std::unique_ptr<plat::Window> g_appWindow;
 uint32_t (*g_timeSource)() = nullptr;
 // Idle passes since the last repeated hover message (engine-wide).
 uint8_t g_hoverPasses = 0;
+// The address space the heap grows by at a time (written pages only are
+// taken from the system): the game's world, pictures and sounds come to a
+// few tens of megabytes.
+constexpr size_t kHeapReserve = size_t{128} << 20;
 
 uint32_t NowMs() {
     if (g_timeSource) return g_timeSource();
@@ -97,6 +102,8 @@ int KWin32App::HandleInput(UINT, WPARAM, LPARAM) { return 0; }
 
 int KWin32App::Init(void* instance, const char* appName) {
     if (!appName) return 0;
+    // Before the game's data comes in: all of it on large pages.
+    plat::KeepHeapOnLargePages(kHeapReserve);
     const int n1 = std::snprintf(m_szClassName, sizeof(m_szClassName), "%s Class", appName);
     const int n2 = std::snprintf(m_szTitle, sizeof(m_szTitle), "%s Title", appName);
     if (n1 < 0 || n2 < 0 || n1 >= static_cast<int>(sizeof(m_szClassName)) ||

@@ -22,6 +22,22 @@ bool GetMemoryStatus(MemoryStatus* out);
 // stay as they are; does nothing where the system cannot.
 void PrepareForWriting(void* p, size_t size);
 
+// Asks the system to back the whole 2 MB blocks inside [p, p + size) with
+// large pages (one address-translation entry for 2 MB instead of 512).
+// Returns the bytes advised: 0 where the system offers no large pages or
+// the range holds no whole block.
+size_t AdviseLargePages(void* p, size_t size);
+
+// Lays the program's main heap on large pages from here on: the heap is
+// made to grow `reserve` bytes of address space at a time (taken from the
+// system only where written) and is never handed back, and what it spans
+// now is advised as above.  A frame of the game touches memory all over
+// its heap after its core has served other programs; with small pages
+// each of those touches may first wait for its translation.  Returns the
+// bytes advised (0 where the heap is not the system's break, as under
+// the sanitizers' allocators, or where large pages are not offered).
+size_t KeepHeapOnLargePages(size_t reserve);
+
 namespace null {
 // The figures the null backend answers (a fixed, ample default until set).
 void SetMemoryStatusForTests(const MemoryStatus& status);

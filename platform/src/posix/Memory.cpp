@@ -1,13 +1,28 @@
 #include "platform/Memory.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 
 #include "platform/Backend.h"
+
+// The sanitizers bring their own allocators, which do not grow the break.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VY_OWN_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define VY_OWN_ALLOCATOR 1
+#endif
+#endif
 
 namespace plat {
 namespace {
@@ -56,6 +71,47 @@ void PrepareForWriting(void* p, size_t size) {
 #else
     (void)p;
     (void)size;
+#endif
+}
+
+size_t AdviseLargePages(void* p, size_t size) {
+#ifdef MADV_HUGEPAGE
+    constexpr uintptr_t kBlock = uintptr_t{2} << 20;
+    if (!p) return 0;
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(p) + kBlock - 1) & ~(kBlock - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + size) & ~(kBlock - 1);
+    if (end <= first || madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE) != 0) return 0;
+    return end - first;
+#else
+    (void)p;
+    (void)size;
+    return 0;
+#endif
+}
+
+size_t KeepHeapOnLargePages(size_t reserve) {
+#if defined(__GLIBC__) && defined(MADV_HUGEPAGE) && !defined(VY_OWN_ALLOCATOR)
+    if (reserve == 0 || reserve > size_t(INT_MAX)) return 0;
+    // A heap that handed its top back and grew again would grow without the
+    // advice: it keeps what it took.
+    if (mallopt(M_TOP_PAD, static_cast<int>(reserve)) != 1 || mallopt(M_TRIM_THRESHOLD, INT_MAX) != 1) return 0;
+    // The heap grows by the reserve at its next growth: blocks are taken
+    // until it does (each below the size malloc maps by itself), then given
+    // back to it.
+    char* const before = static_cast<char*>(sbrk(0));
+    void* held[256];
+    size_t n = 0;
+    while (n < std::size(held) && static_cast<char*>(sbrk(0)) == before)
+        if (!(held[n++] = std::malloc(size_t{64} << 10))) break;
+    char* const after = static_cast<char*>(sbrk(0));
+    while (n) std::free(held[--n]);
+    if (after <= before || before == reinterpret_cast<char*>(-1)) return 0;
+    // From the heap's end before it grew: the blocks below it are in use
+    // already, in small pages.
+    return AdviseLargePages(before, static_cast<size_t>(after - before));
+#else
+    (void)reserve;
+    return 0;
 #endif
 }
 
