@@ -163,3 +163,39 @@ TEST(UiInlinePics, TheProgramsSinkIsMadeAndUnmadeByTheUiHooks) {
     g_pInlinePicSink = nullptr;
     EXPECT_EQ(TGetTextWidth(text, 3, 12), 0);
 }
+
+// A picture's look key: none while the picture may change at its next draw
+// (not drawn yet, moving through frames, unknown), one that stays for a
+// still picture, and another for another picture under a number given again.
+TEST(UiInlinePics, OnlyStillPicturesHaveALookKey) {
+    SinkFixture f;
+    f.ui.shell.AddImage("\\em\\still.spr", 16, 16);
+    f.ui.shell.AddImage("\\em\\smile.spr", 16, 16, 3, 100);
+    f.ui.shell.AddImage("\\a.spr", 10, 10);
+    f.ui.shell.AddImage("\\b.spr", 10, 10);
+    ASSERT_EQ(f.Init("[Main]\nPath=\\em\nCount=2\n0=still.spr\n1=smile.spr\n"), 1);
+    f.ui.Advance(0);
+    EXPECT_EQ(f.sink.PicLookKey(0), 0u) << "not drawn yet";
+    for (uint16_t n : {uint16_t(0), uint16_t(1)}) ASSERT_EQ(f.sink.DrawPic(n, 10, 10), 0);
+    const uint32_t still = f.sink.PicLookKey(0);
+    EXPECT_NE(still, 0u);
+    f.ui.Advance(500);
+    f.sink.DrawPic(0, 10, 10);
+    EXPECT_EQ(f.sink.PicLookKey(0), still);
+    EXPECT_EQ(f.sink.PicLookKey(1), 0u) << "a picture of three frames";
+    for (uint16_t n : {uint16_t(2), uint16_t(4096), uint16_t(0xFFFF)}) EXPECT_EQ(f.sink.PicLookKey(n), 0u) << n;
+
+    uint16_t a = 0, b = 0;
+    ASSERT_EQ(f.sink.AddCustomPic(&a, "\\a.spr"), 0);
+    f.sink.DrawPic(a, 0, 0);
+    const uint32_t first = f.sink.PicLookKey(a);
+    EXPECT_NE(first, 0u);
+    EXPECT_NE(first, still);
+    ASSERT_EQ(f.sink.RemoveCustomPic(a), 0);
+    EXPECT_EQ(f.sink.PicLookKey(a), 0u) << "a freed number";
+    ASSERT_EQ(f.sink.AddCustomPic(&b, "\\b.spr"), 0);
+    ASSERT_EQ(b, a);
+    f.sink.DrawPic(b, 0, 0);
+    EXPECT_NE(f.sink.PicLookKey(b), 0u);
+    EXPECT_NE(f.sink.PicLookKey(b), first) << "another picture under the same number";
+}

@@ -20,6 +20,14 @@ public:
     virtual HRESULT AddCustomPic(uint16_t* pPicIndex, const char* szImageName) = 0;
     // Frees a run-time picture's number.
     virtual HRESULT RemoveCustomPic(uint16_t nPicIndex) = 0;
+    // A key of the picture's look: two draws under the same key give the
+    // same pixels, and a number given to another picture gets another key.
+    // 0 when the look may change from one draw to the next (a picture that
+    // moves through frames, one not drawn yet, an unknown number).
+    virtual uint32_t PicLookKey(uint16_t nPicIndex) {
+        (void)nPicIndex;
+        return 0;
+    }
 
 protected:
     ~IInlinePicEngineSink() = default;

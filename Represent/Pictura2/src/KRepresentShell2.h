@@ -159,6 +159,7 @@ private:
         uint8_t singlePlane = 0;
         bool fresh = false;  // never the same as a call of the last frame
         bool measured = false;
+        bool looks = false;  // a text whose inline pictures' look keys follow it
         int16_t pos = -1;
         uint32_t offset = 0, size = 0;
         uint32_t nameId = 0;
@@ -187,6 +188,12 @@ private:
     FrameCall& Keep(Op op, const void* bytes, size_t size, bool world);
     // A text call: its numbers (headSize bytes at head), then its text.
     FrameCall& KeepText(Op op, const void* head, size_t headSize, const char* text, int length, bool world);
+    // Appends the look keys of the inline pictures a text shows (each
+    // picture code's, in order); false when one may look different at
+    // its next draw.
+    static bool AppendPicLooks(const char* text, int length, std::vector<uint8_t>* out);
+    // Whether a kept text's inline pictures still look as when it was kept.
+    bool LooksHold(const FrameList& list, const FrameCall& c);
     // A call whose bytes are the last `size` kept, from `at` on; `hash`
     // is the quick check of its bytes.
     FrameCall& KeepAt(Op op, size_t at, size_t size, bool world, uint64_t hash, int kind = 0, int singlePlane = 0);
@@ -256,6 +263,8 @@ private:
     // Lists a comparison fills, kept from frame to frame.
     std::vector<FrameCall*> m_Fresh;
     std::vector<RECT> m_Dirty, m_DirtyOut;
+    // The look keys of a repeated text's inline pictures, read again.
+    std::vector<uint8_t> m_LooksNow;
     std::unordered_set<uint32_t> m_Changed;  // ids of pictures changed since the last frame
     // The kept calls' plans (by place in the kept list) while a frame is
     // painted, and the number of that paint; the last frame's plans (by

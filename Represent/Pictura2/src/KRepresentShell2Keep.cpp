@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "KFont2.h"
+#include "engine/IInlinePicEngineSink.h"
 #include "KRepresentShell2.h"
 #include "KeptCalls.h"
 
@@ -64,7 +65,7 @@ bool KRepresentShell2::RepeatKeptCalls(uint32_t frame, int from, int to) {
     for (int i = from; i < to; ++i) {
         const FrameCall& c = m_Last.calls[size_t(i)];
         // Inline pictures may look different in this frame.
-        if (c.fresh) return false;
+        if (c.fresh || !LooksHold(m_Last, c)) return false;
         if (i > from && c.offset != m_Last.calls[size_t(i) - 1].offset + m_Last.calls[size_t(i) - 1].size) return false;
         if (c.op == Op::PlainText) {
             PlainHead h;
@@ -121,8 +122,62 @@ KRepresentShell2::FrameCall& KRepresentShell2::KeepText(Op op, const void* head,
     const auto* h = static_cast<const uint8_t*>(head);
     m_Kept.bytes.insert(m_Kept.bytes.end(), h, h + headSize);
     if (length > 0) m_Kept.bytes.insert(m_Kept.bytes.end(), text, text + length);
+    // The looks of its inline pictures follow the text (its length tells
+    // where it ends): the call is the same as another only while they are.
+    bool looks = false, fresh = false;
+    if (length > 0 && pictura::InlineSink() && std::memchr(text, 6, size_t(length))) {
+        looks = true;
+        fresh = !AppendPicLooks(text, length, &m_Kept.bytes);
+    }
     const size_t size = m_Kept.bytes.size() - at;
-    return KeepAt(op, at, size, world, Hash(m_Kept.bytes.data() + at, size));
+    FrameCall& c = KeepAt(op, at, size, world, Hash(m_Kept.bytes.data() + at, size));
+    c.looks = looks;
+    c.fresh = fresh;
+    return c;
+}
+
+bool KRepresentShell2::AppendPicLooks(const char* text, int length, std::vector<uint8_t>* out) {
+    IInlinePicEngineSink* sink = pictura::InlineSink();
+    if (!sink) return false;
+    // Every byte 6 with two bytes after it, also one inside another code's
+    // numbers: a look too many costs a comparison, one missed a picture
+    // left behind.
+    const auto* t = reinterpret_cast<const uint8_t*>(text);
+    for (int i = 0; i + 2 < length; ++i) {
+        if (t[i] != 6) continue;
+        const uint32_t key = sink->PicLookKey(static_cast<uint16_t>(t[i + 1] | t[i + 2] << 8));
+        if (key == 0) return false;
+        uint8_t bytes[4];
+        std::memcpy(bytes, &key, sizeof bytes);
+        out->insert(out->end(), bytes, bytes + sizeof bytes);
+    }
+    return true;
+}
+
+bool KRepresentShell2::LooksHold(const FrameList& list, const FrameCall& c) {
+    if (!c.looks) return true;
+    const uint8_t* b = Bytes(list, c);
+    size_t head = 0;
+    int32_t length = 0;
+    if (c.op == Op::PlainText) {
+        PlainHead h;
+        std::memcpy(&h, b, sizeof h);
+        head = sizeof h;
+        length = h.length;
+    } else if (c.op == Op::RichText) {
+        RichHead h;
+        std::memcpy(&h, b, sizeof h);
+        head = sizeof h;
+        length = h.length;
+    } else {
+        return false;
+    }
+    if (length < 0 || head + size_t(length) > c.size) return false;
+    std::vector<uint8_t>& now = m_LooksNow;
+    now.clear();
+    if (!AppendPicLooks(reinterpret_cast<const char*>(b + head), length, &now)) return false;
+    const size_t kept = c.size - head - size_t(length);
+    return now.size() == kept && std::memcmp(now.data(), b + head + length, kept) == 0;
 }
 
 KRepresentShell2::FrameCall& KRepresentShell2::KeepAt(Op op, size_t at, size_t size, bool world, uint64_t hash,
@@ -260,7 +315,6 @@ int KRepresentShell2::DrawRichText(int fontId, KRichTextParam* param, const char
     if (length < 0) length = 0;
     const RichHead head{fontId, lineWidth, length, *param};
     FrameCall& c = KeepText(Op::RichText, &head, sizeof head, text, length, param->z != REPRESENT_SCREEN_Z);
-    if (pictura::InlineSink() && length && std::memchr(text, 6, size_t(length))) c.fresh = true;
     Kept(c);
     // The same call at the same place of the last frame gave the answer.
     const size_t at = m_Kept.calls.size() - 1;

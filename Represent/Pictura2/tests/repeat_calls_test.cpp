@@ -2,7 +2,11 @@
 // for) paint exactly as the calls themselves would; the shell refuses a
 // repeat it cannot honour, and the caller then draws.
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
+
+#include "engine/IInlinePicEngineSink.h"
 
 #include "platform/Display.h"
 #include "support/ShellFixture.h"
@@ -152,6 +156,100 @@ TEST_F(RepeatCalls, RepeatsThatCannotBeHonouredAreRefused) {
     EXPECT_EQ(shell->KeptCallMark(nullptr), -1);
     EXPECT_FALSE(shell->RepeatKeptCalls(0, 0, 0));
     shell->EndFrame();
+}
+
+// Inline pictures by number, each drawn as one of the shell's pictures
+// under the look key the test gives it.
+class PicSink : public IInlinePicEngineSink {
+public:
+    struct Pic {
+        const char* image;
+        uint32_t key;
+    };
+    std::map<int, Pic> pics;
+    iRepresentShell* shell = nullptr;
+    KDrawImage (*record)(const char* image, int x, int y) = nullptr;
+    HRESULT GetPicSize(uint16_t n, int* w, int* h) override {
+        if (!pics.count(n)) return -1;
+        *w = *h = 8;
+        return 0;
+    }
+    HRESULT DrawPic(uint16_t n, int x, int y) override {
+        const auto it = pics.find(n);
+        if (it == pics.end()) return -1;
+        KDrawImage r = record(it->second.image, x, y);
+        shell->DrawBatch(1, &r, DRAW_KIND_IMAGES, 1);
+        return 0;
+    }
+    HRESULT AddCustomPic(uint16_t*, const char*) override { return -1; }
+    HRESULT RemoveCustomPic(uint16_t) override { return -1; }
+    uint32_t PicLookKey(uint16_t n) override {
+        const auto it = pics.find(n);
+        return it == pics.end() ? 0 : it->second.key;
+    }
+};
+
+// A text showing inline pictures stays what it was while its pictures keep
+// their looks: drawn again it paints nothing, and its calls are repeated.
+// A picture that may change, or another picture under the same number,
+// draws the text anew.
+TEST_F(RepeatCalls, ATextWithInlinePicturesIsKeptWhileItsPicturesLookTheSame) {
+    Open(true);
+    shell->CreateImage("other", 8, 8, IMAGE_TYPE_BITMAP16);
+    Fill("other", 0xF800);
+    PicSink sink;
+    sink.shell = shell;
+    sink.record = [](const char* image, int x, int y) { return ImageRecord(image, IMAGE_TYPE_BITMAP16, x, y); };
+    sink.pics[5] = {"pic", 7};
+    ASSERT_GE(shell->SetInlinePicSink(&sink), 0);
+    const std::string text = "ab" + std::string{6, 5, 0} + "c";
+    int from = -1, to = -1;
+    uint32_t last = 0;
+    // One frame: the text repeated from the last frame when `repeat` and
+    // the shell takes it, else drawn; true when it was repeated.
+    auto frame = [&](bool repeat) {
+        shell->BeginFrame(1, 0x102030);
+        uint32_t now = 0;
+        const int at = shell->KeptCallMark(&now);
+        const bool repeated = repeat && from >= 0 && shell->RepeatKeptCalls(last, from, to);
+        if (!repeated) {
+            KRichTextParam p{};
+            p.x = 10, p.y = 10, p.z = REPRESENT_SCREEN_Z, p.maxLines = 1, p.color = 0xFFFF00;
+            shell->DrawRichText(12, &p, text.data(), int(text.size()), 60);
+        }
+        from = at;
+        to = shell->KeptCallMark(nullptr);
+        last = now;
+        shell->EndFrame();
+        return repeated;
+    };
+    auto shows = [&](uint16_t pixel) { return CountPixels(pixel) > 0; };
+    frame(false);
+    ASSERT_TRUE(shows(0x7BEF)) << "the picture is drawn with the text";
+    plat::null::ResetPresentedFrame();
+    frame(false);
+    EXPECT_EQ(plat::null::LastPresentedFrame().presentCount, 0) << "the text drawn again is the same call";
+    EXPECT_TRUE(frame(true)) << "the text's calls are repeated";
+    EXPECT_EQ(plat::null::LastPresentedFrame().presentCount, 0);
+
+    // Another picture under the number: the repeat is refused and the text
+    // shows the new picture.
+    sink.pics[5] = {"other", 8};
+    EXPECT_FALSE(frame(true));
+    EXPECT_TRUE(shows(0xF800));
+    EXPECT_FALSE(shows(0x7BEF));
+    EXPECT_TRUE(frame(true));
+
+    // A picture that may look different at each draw: drawn every frame,
+    // and each frame compared afresh.
+    sink.pics[5] = {"pic", 0};
+    EXPECT_FALSE(frame(true));
+    EXPECT_TRUE(shows(0x7BEF));
+    EXPECT_FALSE(frame(true));
+    const int presented = plat::null::LastPresentedFrame().presentCount;
+    frame(false);
+    EXPECT_GT(plat::null::LastPresentedFrame().presentCount, presented);
+    shell->RemoveInlinePicSink(&sink);
 }
 
 }  // namespace

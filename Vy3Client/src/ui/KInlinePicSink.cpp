@@ -62,12 +62,25 @@ HRESULT KInlinePicSink::DrawPic(uint16_t number, int x, int y) {
     return kOk;
 }
 
+uint32_t KInlinePicSink::NextKey() {
+    if (m_uNextKey == 0) m_uNextKey = 1;
+    return m_uNextKey++;
+}
+
+uint32_t KInlinePicSink::PicLookKey(uint16_t number) {
+    // One frame, known once the picture was drawn: its look stays.
+    const Pic* pic = Find(number);
+    return pic && pic->record.frameCount == 1 ? pic->key : 0;
+}
+
 HRESULT KInlinePicSink::AddCustomPic(uint16_t* number, const char* imageName) {
     if (number) *number = kNone;
     if (!number || !imageName || !imageName[0] || !m_pShell) return kFail;
     Pic pic{};
     Prepare(pic.record, imageName);
     if (!m_pShell->GetImageInfo(pic.record.name, &pic.info, IMAGE_TYPE_SPRITE)) return kFail;
+    // A number given again shows another picture: another key.
+    pic.key = NextKey();
     size_t index = 0;
     while (index < m_CustomPics.size() && m_CustomPics[index].record.name[0]) ++index;
     // Numbers stop below 0xFFFF, which means "none".
@@ -107,6 +120,7 @@ int KInlinePicSink::Init(iRepresentShell* shell) {
         Pic pic{};
         Prepare(pic.record, (std::string(path) + "\\" + file).c_str());
         if (!shell->GetImageInfo(pic.record.name, &pic.info, IMAGE_TYPE_SPRITE)) pic.info = KImageInfo{};
+        pic.key = NextKey();
         m_ChatPics.push_back(pic);
     }
     int result = 0;

@@ -29,6 +29,7 @@ public:
     HRESULT DrawPic(uint16_t number, int x, int y) override;
     HRESULT AddCustomPic(uint16_t* number, const char* imageName) override;
     HRESULT RemoveCustomPic(uint16_t number) override;
+    uint32_t PicLookKey(uint16_t number) override;
 
     // Remembers the shell, loads the chat pictures and registers with the
     // shell and the engine; 1 when both took it.
@@ -45,6 +46,7 @@ private:
     struct Pic {
         KImageDrawParam record;
         KImageInfo info;
+        uint32_t key = 0;  // its look's key while it shows one frame
     };
     Pic* Find(uint16_t number);
     static void Prepare(KImageDrawParam& record, const char* name);
@@ -52,6 +54,9 @@ private:
     iRepresentShell* m_pShell = nullptr;
     std::vector<Pic> m_ChatPics;
     std::vector<Pic> m_CustomPics;
+    // The next picture's key (each picture made gets its own).
+    uint32_t m_uNextKey = 1;
+    uint32_t NextKey();
 };
 
 // The program's one sink (null before start-up and after shut-down): the
