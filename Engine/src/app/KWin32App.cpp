@@ -102,8 +102,6 @@ int KWin32App::HandleInput(UINT, WPARAM, LPARAM) { return 0; }
 
 int KWin32App::Init(void* instance, const char* appName) {
     if (!appName) return 0;
-    // Before the game's data comes in: all of it on large pages.
-    plat::KeepHeapOnLargePages(kHeapReserve);
     const int n1 = std::snprintf(m_szClassName, sizeof(m_szClassName), "%s Class", appName);
     const int n2 = std::snprintf(m_szTitle, sizeof(m_szTitle), "%s Title", appName);
     if (n1 < 0 || n2 < 0 || n1 >= static_cast<int>(sizeof(m_szClassName)) ||
@@ -118,6 +116,7 @@ void KWin32App::Run() {
     plat::Window* w = AsWindow(m_hWnd);
     if (!w) return;
     plat::WindowMessage msg;
+    bool heapOnLargePages = false;
     for (;;) {
         if (w->PeekMessage(msg)) {
             if (msg.message == WM_QUIT) break;
@@ -127,6 +126,15 @@ void KWin32App::Run() {
         if (m_bActive || m_bMultiGame) {
             GenerateMsgHoverMsg();
             if (!GameLoop()) w->PostMessage(WM_CLOSE);
+            // After the first pass (the first frame is shown) the heap goes
+            // on large pages, what it holds and what the game loads next.
+            // Not before: a large page's first touch may wait for the
+            // system to gather 2 MB, which the way to the first frame
+            // should not.
+            if (!heapOnLargePages) {
+                heapOnLargePages = true;
+                plat::KeepHeapOnLargePages(kHeapReserve);
+            }
             // An inactive game still runs, but must not take a whole core:
             // it sleeps until the next message or a few milliseconds.
             if (!m_bActive) w->WaitMessage(INACTIVE_IDLE_WAIT);

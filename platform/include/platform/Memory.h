@@ -28,14 +28,15 @@ void PrepareForWriting(void* p, size_t size);
 // the range holds no whole block.
 size_t AdviseLargePages(void* p, size_t size);
 
-// Lays the program's main heap on large pages from here on: the heap is
-// made to grow `reserve` bytes of address space at a time (taken from the
-// system only where written) and is never handed back, and what it spans
-// now is advised as above.  A frame of the game touches memory all over
-// its heap after its core has served other programs; with small pages
-// each of those touches may first wait for its translation.  Returns the
-// bytes advised (0 where the heap is not the system's break, as under
-// the sanitizers' allocators, or where large pages are not offered).
+// Lays the program's main heap on large pages: the heap is made to grow
+// `reserve` bytes of address space at a time (taken from the system only
+// where written) and is never handed back, all of it is advised as above,
+// and what it holds already is moved onto large pages at once (a copy of
+// the heap so far, where the system offers it).  A program that comes back
+// to its heap after its core served other programs otherwise first waits
+// for a page translation at many of its touches.  Returns the bytes
+// advised (0 where the heap is not the system's break, as under the
+// sanitizers' allocators, or where large pages are not offered).
 size_t KeepHeapOnLargePages(size_t reserve);
 
 namespace null {

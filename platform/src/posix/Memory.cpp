@@ -57,6 +57,23 @@ bool ReadMemInfo(MemoryStatus* out) {
     }
     return haveTotal && haveAvail;
 }
+#if defined(__GLIBC__) && defined(MADV_HUGEPAGE) && !defined(VY_OWN_ALLOCATOR)
+// The start of the heap (the lowest of the mappings named so), null when
+// it cannot be read.
+char* HeapStart() {
+    FILE* f = std::fopen("/proc/self/maps", "r");
+    if (!f) return nullptr;
+    char line[512];
+    unsigned long lowest = 0;
+    while (std::fgets(line, sizeof line, f)) {
+        unsigned long lo = 0, hi = 0;
+        if (std::strstr(line, "[heap]") && std::sscanf(line, "%lx-%lx", &lo, &hi) == 2 && (!lowest || lo < lowest))
+            lowest = lo;
+    }
+    std::fclose(f);
+    return reinterpret_cast<char*>(lowest);
+}
+#endif
 }  // namespace
 
 void PrepareForWriting(void* p, size_t size) {
@@ -106,9 +123,20 @@ size_t KeepHeapOnLargePages(size_t reserve) {
     char* const after = static_cast<char*>(sbrk(0));
     while (n) std::free(held[--n]);
     if (after <= before || before == reinterpret_cast<char*>(-1)) return 0;
-    // From the heap's end before it grew: the blocks below it are in use
-    // already, in small pages.
-    return AdviseLargePages(before, static_cast<size_t>(after - before));
+    // The whole heap, from its start: what it holds already is laid on
+    // large pages now, block by block (the system's background work would
+    // take its time to).
+    char* start = HeapStart();
+    if (!start || start > before) start = before;
+    const size_t advised = AdviseLargePages(start, static_cast<size_t>(after - start));
+#ifdef MADV_COLLAPSE
+    constexpr uintptr_t kBlock = uintptr_t{2} << 20;
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(start) + kBlock - 1) & ~(kBlock - 1);
+    const uintptr_t used = (reinterpret_cast<uintptr_t>(before) + kBlock - 1) & ~(kBlock - 1);
+    // Older systems do not know the request: those blocks stay as they are.
+    if (advised && used > first) madvise(reinterpret_cast<void*>(first), used - first, MADV_COLLAPSE);
+#endif
+    return advised;
 #else
     (void)reserve;
     return 0;
