@@ -65,10 +65,22 @@ char* HeapStart() {
     if (!f) return nullptr;
     char line[512];
     unsigned long lowest = 0;
+    // Only the starts of lines are read (a line longer than the buffer
+    // comes in pieces), and only a line whose name field is the heap's
+    // (a file's name starts with '/', and a newline in it is escaped).
+    bool atStart = true;
     while (std::fgets(line, sizeof line, f)) {
-        unsigned long lo = 0, hi = 0;
-        if (std::strstr(line, "[heap]") && std::sscanf(line, "%lx-%lx", &lo, &hi) == 2 && (!lowest || lo < lowest))
-            lowest = lo;
+        const size_t n = std::strlen(line);
+        const bool whole = atStart;
+        atStart = n > 0 && line[n - 1] == '\n';
+        unsigned long lo = 0, hi = 0, offset = 0, inode = 0;
+        unsigned major = 0, minor = 0;
+        char perms[5] = {};
+        int name = 0;
+        if (!whole || std::sscanf(line, "%lx-%lx %4s %lx %x:%x %lu %n", &lo, &hi, perms, &offset, &major, &minor,
+                                  &inode, &name) != 7 || name <= 0)
+            continue;
+        if (std::strcmp(line + name, "[heap]\n") == 0 && (!lowest || lo < lowest)) lowest = lo;
     }
     std::fclose(f);
     return reinterpret_cast<char*>(lowest);
