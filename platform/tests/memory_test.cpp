@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -129,4 +130,20 @@ TEST(AdviseLargePages, AdvisesTheWholeBlocksInsideTheRange) {
     EXPECT_TRUE(Advised(first + 3 * kBlock - 1));
     EXPECT_FALSE(Advised(first + 3 * kBlock)) << "the block the range ends inside";
     munmap(map, size);
+}
+
+// Once taken from the heap, a block of a few megabytes lies below the break
+// (where the heap's large pages are), not in a mapping of its own.
+TEST(TakeLargeBlocksFromHeap, ABigBlockThenComesFromTheHeap) {
+    constexpr size_t kBig = size_t{4} << 20;
+    if (!plat::TakeLargeBlocksFromHeap(size_t{32} << 20))
+        GTEST_SKIP() << "the allocator takes no such setting (the sanitizers' own)";
+    EXPECT_FALSE(plat::TakeLargeBlocksFromHeap(0));
+    EXPECT_FALSE(plat::TakeLargeBlocksFromHeap(size_t{1} << 40));
+    void* block = std::malloc(kBig);
+    ASSERT_NE(block, nullptr);
+    const auto* at = static_cast<const char*>(block);
+    // A mapping of its own would lie far above the break.
+    EXPECT_LE(at + kBig, static_cast<const char*>(sbrk(0)));
+    std::free(block);
 }

@@ -26,6 +26,8 @@ uint8_t g_hoverPasses = 0;
 // taken from the system): the game's world, pictures and sounds come to a
 // few tens of megabytes.
 constexpr size_t kHeapReserve = size_t{128} << 20;
+// Blocks up to this size come from the heap (the largest malloc takes).
+constexpr size_t kLargestHeapBlock = size_t{32} << 20;
 
 uint32_t NowMs() {
     if (g_timeSource) return g_timeSource();
@@ -107,6 +109,9 @@ int KWin32App::Init(void* instance, const char* appName) {
     if (n1 < 0 || n2 < 0 || n1 >= static_cast<int>(sizeof(m_szClassName)) ||
         n2 >= static_cast<int>(sizeof(m_szTitle)))
         return 0;  // the name does not fit
+    // The frame and the pictures that follow come from the heap, which goes
+    // on large pages after the first frame (below, Run).
+    plat::TakeLargeBlocksFromHeap(kLargestHeapBlock);
     if (!InitClass(instance) || !InitWindow(instance)) return 0;
     m_hInstance = instance;
     return GameInit();

@@ -39,6 +39,14 @@ size_t AdviseLargePages(void* p, size_t size);
 // sanitizers' allocators, or where large pages are not offered).
 size_t KeepHeapOnLargePages(size_t reserve);
 
+// Blocks up to `largest` bytes are taken from the main heap from now on,
+// not from mappings of their own, so that the heap's large pages (above)
+// come to hold the big pixel blocks too: the frame, the ground, kept
+// pictures, walked over every frame.  A block freed there stays with the
+// heap for the next one.  False where the allocator takes no such setting
+// (as under the sanitizers' allocators).
+bool TakeLargeBlocksFromHeap(size_t largest);
+
 namespace null {
 // The figures the null backend answers (a fixed, ample default until set).
 void SetMemoryStatusForTests(const MemoryStatus& status);

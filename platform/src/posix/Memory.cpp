@@ -155,6 +155,15 @@ size_t KeepHeapOnLargePages(size_t reserve) {
 #endif
 }
 
+bool TakeLargeBlocksFromHeap(size_t largest) {
+#if defined(__GLIBC__) && !defined(VY_OWN_ALLOCATOR)
+    return largest > 0 && largest <= size_t(INT_MAX) && mallopt(M_MMAP_THRESHOLD, static_cast<int>(largest)) == 1;
+#else
+    (void)largest;
+    return false;
+#endif
+}
+
 bool GetMemoryStatus(MemoryStatus* out) {
     if (!out) return false;
     *out = MemoryStatus{};
