@@ -1,6 +1,7 @@
 #include "platform/LocalSocket.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -87,6 +88,11 @@ bool LocalListener::Listen(const std::string& path, int backlog) {
 }
 
 LocalStream LocalListener::AcceptSameUser() {
+    // A look first: a refused accept still makes and drops a whole socket
+    // in the system, a look at the listener makes nothing.
+    pollfd waiting{fd_, POLLIN, 0};
+    if (fd_ < 0 || ::poll(&waiting, 1, 0) <= 0 || !(waiting.revents & (POLLIN | POLLERR | POLLHUP)))
+        return LocalStream();
     while (fd_ >= 0) {
         const int fd = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
