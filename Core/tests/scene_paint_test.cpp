@@ -456,6 +456,9 @@ TEST_F(ScenePaintTest, CameraFocusFreeViewAndScreenToMap) {
     int mapId = 0;
     g_ScenePlace.GetMapInfo(name, sizeof name, &mapId, &x, &y);
     EXPECT_STREQ(name, "Town");
+    char cut[3];  // the name cut to the space given, always ended
+    g_ScenePlace.GetMapInfo(cut, sizeof cut, nullptr, nullptr, nullptr);
+    EXPECT_STREQ(cut, "To");
     EXPECT_EQ(mapId, 1);
     EXPECT_EQ(x, -1);
     EXPECT_EQ(y, 1);

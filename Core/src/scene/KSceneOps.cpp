@@ -138,7 +138,12 @@ void KScenePlaceC::ScreenToMap(int* x, int* y, int height) {
 }
 
 int KScenePlaceC::GetMapInfo(char* name, int nameSize, int* mapId, int* x, int* y) const {
-    if (name && nameSize > 0) std::snprintf(name, static_cast<size_t>(nameSize), "%s", m_szMapName);
+    if (name && nameSize > 0) {
+        // Asked for every tick: a plain bounded copy, cut to the space given.
+        const size_t n = strnlen(m_szMapName, std::min(sizeof(m_szMapName), static_cast<size_t>(nameSize) - 1));
+        std::memcpy(name, m_szMapName, n);
+        name[n] = '\0';
+    }
     if (mapId) *mapId = m_nMapId.load();
     if (x) *x = m_nFocusX / 32;
     if (y) *y = m_nFocusY / 64;
