@@ -271,16 +271,19 @@ void* KImageStore::FetchHeld(const char* name, uint32_t* idCache, int16_t* posCa
         fresh.touched = 1;
         InsertEntry(at, std::move(fresh));
         auto it = entries_.begin() + at;
-        if (nameMax == SIZE_MAX) {
-            Load(*it, name);
-        } else {
-            // The loaders want a terminated name; without room for it the
-            // entry stays empty, like a file that could not be read.
-            try {
-                const std::string whole(name, strnlen(name, nameMax));
-                Load(*it, whole.c_str());
-            } catch (...) {
+        // The loaders want a terminated name; without room for it the entry
+        // stays empty, like a file that could not be read.  A caller without
+        // a name (a record kept by its id) loads the picture under the name
+        // the id first came with; an id never seen with a name stays empty.
+        try {
+            std::string whole(name ? name : "", name ? strnlen(name, nameMax) : 0);
+            if (!whole.empty()) {
+                loadedNames_.try_emplace(*idCache, whole);
+            } else if (const auto known = loadedNames_.find(*idCache); known != loadedNames_.end()) {
+                whole = known->second;
             }
+            if (!whole.empty()) Load(*it, whole.c_str());
+        } catch (...) {
         }
         if (it->data) {
             result = it->data;
@@ -379,6 +382,10 @@ uint32_t KImageStore::Create(const char* name, int width, int height, int type) 
     auto* pic = static_cast<KImagePicture*>(rec);
     pic->width = width;
     pic->height = height;
+    try {
+        loadedNames_.try_emplace(id, name);
+    } catch (...) {
+    }
     Entry e;
     e.id = id;
     e.programMade = 1;

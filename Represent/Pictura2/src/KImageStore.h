@@ -7,6 +7,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/KSprFormat.h"
@@ -52,7 +54,9 @@ public:
     // The result for a sprite is its header (and *frame the frame); for a
     // 16-bit picture the KImagePicture (and *surface its surface).  The name
     // is read within nameMax bytes (a record's name field need not end in a
-    // zero); it is only read when *idCache is 0 or the image is loaded.
+    // zero); it is only read when *idCache is 0 or the image is loaded.  An
+    // empty name with an id the store has seen with a name fetches by the id
+    // alone (a drawing call kept without its name).
     void* Fetch(const char* name, uint32_t* idCache, int16_t* posCache, int frame, int type, KFrameRef* frameOut,
                 KDDSurface** surfaceOut, size_t nameMax = SIZE_MAX);
     // Fetch for a caller that holds the store's lock (Hold), as a draw batch
@@ -199,5 +203,9 @@ private:
     int sweepAfter_ = kSweepAfter;
     int sinceSweep_ = 0;
     NameMemo memo_[kMemoSlots];
+    // The name each id first came with, kept for the program's life (one per
+    // picture of the game folder): a fetch by id alone loads it again under
+    // that name after the store let it go.
+    std::unordered_map<uint32_t, std::string> loadedNames_;
     mutable std::recursive_mutex lock_;
 };

@@ -145,8 +145,12 @@ bool KRepresentShell2::Same(const FrameCall& a, const FrameCall& b) const {
         return false;
     const uint8_t* pa = Bytes(m_Last, a);
     const uint8_t* pb = Bytes(m_Kept, b);
-    if (a.op == Op::Record && IsImageKind(a.kind)) {
+    if (a.op == Op::Record && KeptWithoutName(a.kind)) {
         // As kept: the picture's id, not its name's bytes.
+        return a.nameId == b.nameId && std::memcmp(pa, pb, kNameAt) == 0 &&
+               std::memcmp(pa + kKeptHintEnd, pb + kKeptHintEnd, a.size - kKeptHintEnd) == 0;
+    }
+    if (a.op == Op::Record && IsImageKind(a.kind)) {
         const size_t end = std::min<size_t>(a.size, kExtraAt);
         return a.nameId == b.nameId && std::memcmp(pa, pb, kNameAt) == 0 &&
                std::memcmp(pa + kHintEnd, pb + kHintEnd, end - kHintEnd) == 0;
@@ -201,6 +205,13 @@ void KRepresentShell2::Run(FrameCall& c, bool measure, bool measureOnly) {
                     DrawPlanned(*plan, clip);
                 }
                 break;
+            }
+            // An image record kept without its name is drawn from a whole
+            // copy (the store finds the picture by the id).
+            alignas(8) uint8_t whole[kWholeRecord];
+            if (KeptWithoutName(c.kind)) {
+                WholeRecord(rec, c.size, whole);
+                rec = whole;
             }
             std::memcpy(rec + kHintAt, &c.nameId, 4);
             std::memcpy(rec + kHintAt + 4, &c.pos, 2);
@@ -306,7 +317,7 @@ bool KRepresentShell2::Differences(std::vector<RECT>* dirty) {
         if (i + kAhead < last.size()) {
             const uint8_t* bytes = m_Last.bytes.data() + last[i + kAhead].offset;
             __builtin_prefetch(bytes);
-            __builtin_prefetch(bytes + kHintAt);
+            __builtin_prefetch(bytes + kKeptHintEnd + 16);
             if (i + kAhead < m_LastPlans.size()) {
                 const char* plan = reinterpret_cast<const char*>(&m_LastPlans[i + kAhead]);
                 __builtin_prefetch(plan);

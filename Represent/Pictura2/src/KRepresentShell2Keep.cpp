@@ -209,9 +209,16 @@ void KRepresentShell2::Kept(FrameCall& c) {
 
 void KRepresentShell2::KeepRecord(const uint8_t* record, size_t size, int kind, int singlePlane, uint32_t id,
                                   int16_t pos) {
-    // Kept straight into the frame's bytes.
+    // Kept straight into the frame's bytes (an image record without its
+    // name).
     const size_t at = m_Kept.bytes.size();
-    m_Kept.bytes.insert(m_Kept.bytes.end(), record, record + size);
+    if (!KeptWithoutName(kind)) {
+        m_Kept.bytes.insert(m_Kept.bytes.end(), record, record + size);
+    } else {
+        m_Kept.bytes.insert(m_Kept.bytes.end(), record, record + kNameAt);
+        m_Kept.bytes.insert(m_Kept.bytes.end(), record + kHintAt, record + std::min(size, kExtraAt));
+    }
+    const size_t kept = m_Kept.bytes.size() - at;
     // Hashed from the caller's bytes: the copy's are still on their way.
     const uint8_t* copy = record;
     uint64_t hash = 0;
@@ -226,7 +233,7 @@ void KRepresentShell2::KeepRecord(const uint8_t* record, size_t size, int kind, 
         hash = Hash(copy, size);
     }
     // The camera matters to records in world points only.
-    FrameCall& c = KeepAt(Op::Record, at, size, !singlePlane, hash, kind, singlePlane);
+    FrameCall& c = KeepAt(Op::Record, at, kept, !singlePlane, hash, kind, singlePlane);
     c.nameId = id;
     c.pos = pos;
     Kept(c);

@@ -71,8 +71,8 @@ bool KRepresentShell2::MovedFrom(const FrameCall& was, FrameCall& c, const RECT&
         if (!IsImageKind(c.kind) || c.kind == DRAW_KIND_SURFACES || was.kind != c.kind ||
             was.singlePlane != c.singlePlane || was.nameId != c.nameId)
             return false;
-        const size_t end = std::min<size_t>(c.size, kExtraAt);
-        if (!SameBytes(pa + 12, pb + 12, kNameAt - 12) || !SameBytes(pa + kHintEnd, pb + kHintEnd, end - kHintEnd))
+        if (!SameBytes(pa + 12, pb + 12, kNameAt - 12) ||
+            !SameBytes(pa + kKeptHintEnd, pb + kKeptHintEnd, c.size - kKeptHintEnd))
             return false;
         int32_t va[3], vb[3];
         std::memcpy(va, pa, sizeof va);

@@ -24,6 +24,27 @@ inline constexpr size_t kNameAt = 32, kNameBytes = 128;
 inline constexpr size_t kExtraAt = sizeof(KDrawImagePart);
 static_assert(kExtraAt > kHintEnd && sizeof(KDrawImage) >= kHintEnd);
 
+// A kept image record leaves its name out (the call holds the picture's id,
+// by which the store finds it, or loads it again under the name the id came
+// with) and the bytes the shell never reads: its first kNameAt bytes, then
+// those from the store's hints up to kExtraAt.  A frame's lists stay a
+// quarter of the size, and so do the copies and reads of every frame.
+// Surfaces keep their whole record (their name names a surface, too).
+inline bool KeptWithoutName(int kind) {
+    return kind == DRAW_KIND_IMAGES || kind == DRAW_KIND_IMAGE_PARTS || kind == DRAW_KIND_IMAGE_PARTS_EX;
+}
+inline constexpr size_t kKeptHintAt = kNameAt, kKeptHintEnd = kKeptHintAt + (kHintEnd - kHintAt);
+// The kept size of an image record of size bytes.
+inline size_t KeptImageSize(size_t size) { return kNameAt + (size < kExtraAt ? size : kExtraAt) - kHintAt; }
+// A kept image record (at most an extended part's) as drawn: the name's
+// bytes zero, the store's hints zero.
+inline constexpr size_t kWholeRecord = sizeof(KDrawImagePartEx);
+inline void WholeRecord(const uint8_t* kept, size_t keptSize, uint8_t* whole) {
+    std::memset(whole, 0, kWholeRecord);
+    std::memcpy(whole, kept, kNameAt);
+    std::memcpy(whole + kHintAt, kept + kKeptHintAt, keptSize - kKeptHintAt);
+}
+
 // Whether n bytes agree, for the few bytes of a record's fields: words
 // read whole (the last one overlapping those before) instead of a call.
 inline bool SameBytes(const uint8_t* a, const uint8_t* b, size_t n) {

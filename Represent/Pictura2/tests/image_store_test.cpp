@@ -257,6 +257,30 @@ TEST_F(ImageStoreTest, MissingAndBadFilesLeaveAnEmptyEntry) {
     EXPECT_EQ(shell->LockImageBits("pic\\not.jpg", nullptr), nullptr);
 }
 
+// A fetch by id alone (no name) finds the picture while the store has it,
+// loads it again under the name the id first came with once it was let
+// go, and loads nothing for an id never seen with a name.
+TEST_F(ImageStoreTest, AFetchByIdAloneLoadsUnderTheNameTheIdCameWith) {
+    WriteLoose();
+    uint32_t id = 0;
+    int16_t pos = -1;
+    KFrameRef f;
+    ASSERT_NE(store().Fetch("spr\\four.spr", &id, &pos, 1, IMAGE_TYPE_SPRITE, &f, nullptr), nullptr);
+    ASSERT_NE(id, 0u);
+    EXPECT_NE(store().Fetch("", &id, &pos, 1, IMAGE_TYPE_SPRITE, &f, nullptr), nullptr) << "held";
+    store().Destroy("spr\\four.spr");
+    ASSERT_FALSE(store().IsLoaded(id));
+    pos = -1;
+    ASSERT_NE(store().Fetch("", &id, &pos, 1, IMAGE_TYPE_SPRITE, &f, nullptr), nullptr) << "let go, then by id";
+    EXPECT_TRUE(store().IsLoaded(id));
+    EXPECT_EQ(f.width, 2);
+
+    uint32_t unknown = ImageNameId("spr\\never.spr");
+    int16_t at = -1;
+    EXPECT_EQ(store().Fetch("", &unknown, &at, 0, IMAGE_TYPE_SPRITE, &f, nullptr), nullptr);
+    EXPECT_FALSE(store().IsLoaded(unknown));
+}
+
 TEST_F(ImageStoreTest, PackageSpritesDecodeFramesOnDemandAndPurge) {
     std::vector<std::vector<uint8_t>> frames = {paktest::Frame(3, 2, 1), paktest::Frame(3, 2, 2),
                                                 paktest::Frame(3, 2, 3)};

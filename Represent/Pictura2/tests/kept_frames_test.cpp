@@ -357,6 +357,25 @@ TEST_F(KeptFrames, AStandingSpriteOutlivesTheStoreDroppingItsScreenPixels) {
     ExpectFramesOfWholePaints(12, [] {}, frame, "dropped screen pixels");
 }
 
+// A kept call holds its picture by the store's id, not by its name: when
+// the store lets the picture go between the call and the frame's paint (or
+// the next frame's), the paint takes it up again under the name it came
+// with, and the frames stay those of whole paints.
+TEST_F(KeptFrames, APictureTheStoreLetsGoIsTakenUpAgainByItsCall) {
+    WriteFile("spr/b.spr", SpriteOf(6, 5, 3, 2, {0, 0x0000F8, 0xF8F800}, {FrameOf(6, 5, 0, 0, {{6, 255, 2}})}));
+    auto frame = [&](int n) {
+        shell->BeginFrame(1, 0x102030);
+        KDrawImage records[3] = {ImageRecord("bg", IMAGE_TYPE_BITMAP16, 0, 0),
+                                 ImageRecord("\\spr\\b.spr", IMAGE_TYPE_SPRITE, 30, 20, 0, 0),
+                                 ImageRecord("\\spr\\a.spr", IMAGE_TYPE_SPRITE, 26 + n, 21, 0, 0)};
+        shell->DrawBatch(3, records, DRAW_KIND_IMAGES, 1);
+        // Let go behind the shell's back, after the call.
+        if (n % 3 == 1) shell->Store().Destroy("\\spr\\b.spr");
+        shell->EndFrame();
+    };
+    ExpectFramesOfWholePaints(8, [] {}, frame, "a picture let go after its call");
+}
+
 // What makes a call differ from the last frame's at the same length: another
 // picture, or the picture's bits written under its name in other letters
 // (the store knows both names as one picture).
