@@ -278,7 +278,7 @@ void* KImageStore::FetchHeld(const char* name, uint32_t* idCache, int16_t* posCa
         try {
             std::string whole(name ? name : "", name ? strnlen(name, nameMax) : 0);
             if (!whole.empty()) {
-                loadedNames_.try_emplace(*idCache, whole);
+                RememberName(*idCache, whole);
             } else if (const auto known = loadedNames_.find(*idCache); known != loadedNames_.end()) {
                 whole = known->second;
             }
@@ -292,6 +292,14 @@ void* KImageStore::FetchHeld(const char* name, uint32_t* idCache, int16_t* posCa
     }
     PurgeCheck();
     return result;
+}
+
+void KImageStore::RememberName(uint32_t id, const std::string& name) {
+    // Names a peer or a script makes up one after another would grow the
+    // table without end: past the limit it starts again (a picture let go
+    // meanwhile is drawn again once its caller names it).
+    if (loadedNames_.size() >= nameLimit_ && !loadedNames_.count(id)) loadedNames_.clear();
+    loadedNames_.try_emplace(id, name);
 }
 
 void KImageStore::PurgeCheck() {
@@ -383,7 +391,7 @@ uint32_t KImageStore::Create(const char* name, int width, int height, int type) 
     pic->width = width;
     pic->height = height;
     try {
-        loadedNames_.try_emplace(id, name);
+        RememberName(id, name);
     } catch (...) {
     }
     Entry e;

@@ -103,6 +103,10 @@ public:
     static constexpr int kSweepAfter = 1024;
     const void* ScreenFrame(int pos, int frame, const KFrameRef& f, const uint16_t* palette);
     void SetScreenLimit(size_t bytes, int sweepAfter = kSweepAfter);
+    // The names the store keeps for fetches by id alone: at most this many
+    // (kMaxNames unless a test sets another); past it the table starts again.
+    static constexpr size_t kMaxNames = size_t{1} << 16;
+    void SetNameLimit(size_t names) { nameLimit_ = names; }
     size_t ScreenBytes() const { return screenBytes_; }
     // Moves on whenever something the store handed out (a picture, a
     // frame's runs, a palette, a frame in screen pixels) may have been freed
@@ -170,6 +174,7 @@ private:
     void FreePalettes(uint32_t id);
     void PurgeCheck();
     void Purge();
+    void RememberName(uint32_t id, const std::string& name);
     bool Grow();
     const uint16_t* DerivedPalette(int pos, uint32_t value, bool tint);
     void DropScreen(Entry& e);
@@ -203,9 +208,10 @@ private:
     int sweepAfter_ = kSweepAfter;
     int sinceSweep_ = 0;
     NameMemo memo_[kMemoSlots];
-    // The name each id first came with, kept for the program's life (one per
-    // picture of the game folder): a fetch by id alone loads it again under
-    // that name after the store let it go.
+    // The name each id first came with (one per picture of the game folder,
+    // at most kMaxNames): a fetch by id alone loads it again under that name
+    // after the store let it go.
+    size_t nameLimit_ = kMaxNames;
     std::unordered_map<uint32_t, std::string> loadedNames_;
     mutable std::recursive_mutex lock_;
 };

@@ -279,6 +279,19 @@ TEST_F(ImageStoreTest, AFetchByIdAloneLoadsUnderTheNameTheIdCameWith) {
     int16_t at = -1;
     EXPECT_EQ(store().Fetch("", &unknown, &at, 0, IMAGE_TYPE_SPRITE, &f, nullptr), nullptr);
     EXPECT_FALSE(store().IsLoaded(unknown));
+
+    // The names kept are bounded: past the limit the table starts again,
+    // and an id forgotten so loads nothing by itself.
+    WriteFile("spr/two.spr", SpriteOf(2, 2, 0, 0, {0, 0xFFFFFF}, {FrameOf(2, 2, 0, 0, {{2, 255, 1}})}));
+    WriteFile("spr/three.spr", SpriteOf(3, 2, 0, 0, {0, 0xFFFFFF}, {FrameOf(3, 2, 0, 0, {{3, 255, 1}})}));
+    store().SetNameLimit(2);
+    uint32_t two = 0, three = 0;
+    ASSERT_NE(store().Fetch("spr\\two.spr", &two, nullptr, 0, IMAGE_TYPE_SPRITE, &f, nullptr), nullptr);
+    ASSERT_NE(store().Fetch("spr\\three.spr", &three, nullptr, 0, IMAGE_TYPE_SPRITE, &f, nullptr), nullptr);
+    store().Destroy("spr\\four.spr");
+    store().Destroy("spr\\three.spr");
+    EXPECT_EQ(store().Fetch("", &id, nullptr, 0, IMAGE_TYPE_SPRITE, &f, nullptr), nullptr) << "forgotten";
+    EXPECT_NE(store().Fetch("", &three, nullptr, 0, IMAGE_TYPE_SPRITE, &f, nullptr), nullptr) << "kept";
 }
 
 TEST_F(ImageStoreTest, PackageSpritesDecodeFramesOnDemandAndPurge) {
