@@ -75,6 +75,12 @@ Bytes Money(uint32_t carried, uint32_t stored) {
     return w.buffer();
 }
 
+Bytes CarriedWeight(uint32_t weight) {
+    plat::ByteWriter w;
+    w.u8(0xAA).u32(weight);
+    return w.buffer();
+}
+
 Bytes OpenShop(int32_t shop, int32_t percent, int32_t currency, int32_t fourth) {
     plat::ByteWriter w;
     w.u8(0x83).i32(shop).i32(percent).i32(currency).i32(fourth);

@@ -44,6 +44,7 @@ Bytes ItemMoveDone();                              // 0x8C
 Bytes ItemRemove(uint32_t serverId);               // 0x6D
 Bytes ItemStack(uint32_t serverId, uint16_t count);  // 0x97: a held stack's new count
 Bytes Money(uint32_t carried, uint32_t stored);    // 0x6E
+Bytes CarriedWeight(uint32_t weight);              // 0xAA: the item list's word, the weight carried
 Bytes OpenShop(int32_t shop, int32_t percent, int32_t currency, int32_t fourth);  // 0x83
 Bytes Weather(uint8_t weather);                    // 0x8D
 Bytes TaskValue(uint32_t task, int32_t value, uint8_t temporary);  // 0x9B

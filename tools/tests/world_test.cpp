@@ -382,6 +382,30 @@ TEST_F(World, TheShopSellsAndBuysOnlyWhileOpen) {
     EXPECT_TRUE(out.empty());
 }
 
+// The weight of what the player wears and carries goes to the client (the
+// item list's word, 0xAA) at entry and whenever a purchase, a sale or a
+// pick-up changes it; kinds without a weight weigh nothing.
+TEST_F(World, TheCarriedWeightIsToldWhenItChanges) {
+    std::string text = kWorld;
+    text.replace(text.find("stack=10\n"), 9, "stack=10 weight=2\n");
+    text.replace(text.find("strength=5\n"), 11, "strength=5 weight=7\n");
+    auto weightTold = [&]() -> int64_t {
+        const ts::Message* m = Find(0xAA);
+        return m ? int64_t{plat::LoadLE32(&(*m)[1])} : -1;
+    };
+    Make(text);  // entry: the potion in the bag
+    EXPECT_EQ(weightTold(), 2);
+    Say(Std(0x68, {2003}));
+    EXPECT_EQ(weightTold(), -1) << "nothing changed";
+    Say(Bytes{0x5A, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0});  // the sword
+    EXPECT_EQ(weightTold(), 9);
+    const uint32_t sword = W().Items().back().serverId;
+    Say(Bytes{0x5A, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0});  // two potions onto the stack
+    EXPECT_EQ(weightTold(), 13);
+    Say(Bytes{0x59, 0, 0, 0, 0, 0, 0, 0, 0, uint8_t(sword), uint8_t(sword >> 8), 0, 0, 1, 0});
+    EXPECT_EQ(weightTold(), 6);
+}
+
 // Bought, given and picked-up pieces of a stacking kind fill the bag's
 // stack of that kind up to the kind's stack size; the rest starts a new one.
 TEST_F(World, PiecesOfAStackingKindFillItsStackFirst) {

@@ -103,6 +103,7 @@ struct ItemKindSpec {
     uint16_t stack = 1;
     uint16_t strength = 0;  // worn: the player's base strength rises by this
     uint8_t width = 1, height = 1;  // the cells it covers in the bag
+    uint16_t weight = 0;            // of one piece, as the game folder's item table has it
 };
 
 // Whether two items of these kinds overlap at these top-left cells.

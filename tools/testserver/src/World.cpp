@@ -73,6 +73,7 @@ bool World::OnMessage(const uint8_t* data, size_t size, uint64_t nowMs, std::vec
         out_ = &out;
         now_ = nowMs;
         (this->*row.handle)(data, size);
+        SyncWeight();
         out_ = nullptr;
         return true;
     }
@@ -131,6 +132,8 @@ void World::Enter(const RoleSpec& role, uint64_t nowMs, std::vector<Message>& ou
     }
     SendLook(out);
     SendGuild(out);
+    toldWeight_ = 0;
+    SyncWeight();
     out_ = nullptr;
 }
 
@@ -480,6 +483,7 @@ void World::Tick(uint64_t nowMs, std::vector<Message>& out) {
         // a sync found the map not yet loaded (after a map change).
         if (petOut_) out.push_back(PetMessage());
     }
+    SyncWeight();
     out_ = nullptr;
 }
 

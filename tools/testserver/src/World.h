@@ -109,6 +109,9 @@ private:
     uint16_t GiveItem(uint32_t kind, uint16_t count);
     bool BagTakes(uint32_t kind) const;
     void SendMoney();
+    // The weight of what the player wears and carries in the bag, told
+    // whenever it is not what the client was last told.
+    void SyncWeight();
     void AddMoney(uint64_t amount);  // the carried money stays within kMaxMoney
     void OnPickUp(const uint8_t* data, size_t size);
     void OnBuy(const uint8_t* data, size_t size);
@@ -147,6 +150,7 @@ private:
     std::vector<Ground> ground_;
     std::vector<Held> held_;
     uint32_t nextObject_ = 1000, nextItem_ = 5000;
+    uint32_t toldWeight_ = 0;
     uint64_t lastRefresh_ = 0;
     int portalPending_ = -1;
     uint64_t portalAt_ = 0;

@@ -129,6 +129,16 @@ bool World::BagTakes(uint32_t kind) const {
 
 void World::SendMoney() { out_->push_back(testkit::Money(money_, 0)); }
 
+void World::SyncWeight() {
+    uint64_t weight = 0;
+    for (const Held& h : held_)
+        if (h.room == kEquipment || h.room == kBag) weight += uint64_t{KindOf(h.kind).weight} * h.stack;
+    const auto now = uint32_t(std::min<uint64_t>(weight, UINT32_MAX));
+    if (now == toldWeight_) return;
+    toldWeight_ = now;
+    out_->push_back(testkit::CarriedWeight(now));
+}
+
 void World::AddMoney(uint64_t amount) { money_ = uint32_t(std::min<uint64_t>(money_ + amount, kMaxMoney)); }
 
 // C2S_OBJ_PICKUP: {header, u32 value, u32 object's server id}.
