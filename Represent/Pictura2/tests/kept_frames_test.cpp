@@ -99,6 +99,12 @@ protected:
         // cut on one side draws.
         KDrawImagePart parts[2] = {Part("\\spr\\wide.spr", 2, 40, 5, 20), Part("\\spr\\wide.spr", 30, 42, 0, 25)};
         shell->DrawBatch(2, parts, DRAW_KIND_IMAGE_PARTS, 1);
+        // An extended part (a piece of scenery) on the move; its extra bytes,
+        // which the shell never reads, change every frame.
+        KDrawImagePartEx ex{};
+        static_cast<KDrawImagePart&>(ex) = Part("\\spr\\wide.spr", 8 + move / 3, 44, 2, 30);
+        std::memset(ex.extra, n, sizeof ex.extra);
+        shell->DrawBatch(1, &ex, DRAW_KIND_IMAGE_PARTS_EX, 1);
         KDrawLine lines[3] = {Line(0, 2, 63, 20, 0xFF00FF00), Line(5, 45, 60, 25, 0x80FFFFFF),
                               Line(n == 12 ? 8 : 6, 30, 16, 38, 0x00FF8000)};
         shell->DrawBatch(2, lines, DRAW_KIND_LINES, 1);
