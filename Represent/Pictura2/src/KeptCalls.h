@@ -34,15 +34,15 @@ inline bool KeptWithoutName(int kind) {
     return kind == DRAW_KIND_IMAGES || kind == DRAW_KIND_IMAGE_PARTS || kind == DRAW_KIND_IMAGE_PARTS_EX;
 }
 inline constexpr size_t kKeptHintAt = kNameAt, kKeptHintEnd = kKeptHintAt + (kHintEnd - kHintAt);
-// The kept size of an image record of size bytes.
-inline size_t KeptImageSize(size_t size) { return kNameAt + (size < kExtraAt ? size : kExtraAt) - kHintAt; }
 // A kept image record (at most an extended part's) as drawn: the name's
 // bytes zero, the store's hints zero.
 inline constexpr size_t kWholeRecord = sizeof(KDrawImagePartEx);
 inline void WholeRecord(const uint8_t* kept, size_t keptSize, uint8_t* whole) {
     std::memset(whole, 0, kWholeRecord);
+    if (keptSize < kKeptHintAt) return;
     std::memcpy(whole, kept, kNameAt);
-    std::memcpy(whole + kHintAt, kept + kKeptHintAt, keptSize - kKeptHintAt);
+    const size_t tail = keptSize - kKeptHintAt;
+    std::memcpy(whole + kHintAt, kept + kKeptHintAt, tail < kWholeRecord - kHintAt ? tail : kWholeRecord - kHintAt);
 }
 
 // Whether n bytes agree, for the few bytes of a record's fields: words
