@@ -614,6 +614,39 @@ TEST_F(World, ReactionsAnswerTalkDialogueAnswersAndChat) {
     EXPECT_EQ(std::string(out[0].begin() + 12, out[0].end()), "GuestHello!");
 }
 
+// Reactions that wait for a monster's death, or stop with it, and ones that
+// run the first time only or every time but the first: a task given before
+// the wolf dies, its reward once after, and a word of thanks after that.
+TEST_F(World, ReactionsFollowTheMonstersKilledAndTheTimesTheyMatched) {
+    Make(std::string(kWorld) +
+         "npc id=2005 template=2 kind=3 name=\"Hunter\" x=1500 y=3100\n"
+         "on C2S_NPC_INTERACT npc=2005 unkilled=3001 dialog text=\"Kill the wolf?\"\n"
+         "on C2S_NPC_INTERACT npc=2005 killed=3001 once=1 give money=500\n"
+         "on C2S_NPC_INTERACT npc=2005 killed=3001 again=1 chat from=2005 text=\"Well done\"\n");
+    Say(Std(0x68, {2005}));
+    EXPECT_EQ(Ids(), (std::vector<uint8_t>{0x70}));
+    Cast(2, -1, 3001);
+    Cast(2, -1, 3001);
+    Cast(2, -1, 3001);
+    ASSERT_FALSE(W().MonsterAlive(3001));
+    Say(Std(0x68, {2005}));
+    ASSERT_EQ(Ids(), (std::vector<uint8_t>{0x6E}));
+    EXPECT_EQ(MoneyOf(out[0]), 1500u);
+    Say(Std(0x68, {2005}));
+    EXPECT_EQ(Ids(), (std::vector<uint8_t>{0x65}));
+    // Back again, the wolf still counts as killed.
+    At(20000);
+    ASSERT_TRUE(W().MonsterAlive(3001));
+    Say(Std(0x68, {2005}));
+    EXPECT_EQ(Ids(), (std::vector<uint8_t>{0x65}));
+
+    std::string err;
+    ts::Scenario bad;
+    for (const char* line : {"on C2S_NPC_INTERACT once=2 give money=1\n", "on C2S_NPC_INTERACT again=0 give money=1\n",
+                             "on C2S_NPC_INTERACT killed=x give money=1\n"})
+        EXPECT_FALSE(ts::ParseScenario(line, bad, err)) << line;
+}
+
 TEST_F(World, ChannelsGetIdsAndLinesOnThemAreEchoedAndAnswered) {
     const auto subscribe = [&](const std::string& name) {
         Bytes p{0xFA, 36, 0, 5, 33};

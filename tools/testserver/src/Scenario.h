@@ -189,6 +189,11 @@ struct Reaction {
     uint8_t trigger = 0;
     int64_t npc = -1;
     int64_t choice = -1;
+    // Only once this monster died (killed) or while it never did (unkilled)
+    // since the player came into the world; once: the first time the rest
+    // matches alone, again: every time but the first.
+    int64_t killed = -1, unkilled = -1;
+    bool once = false, again = false;
     Action action;
     int line = 0;
 };

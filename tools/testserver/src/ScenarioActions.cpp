@@ -65,7 +65,14 @@ bool OnLine(const std::vector<Token>& toks, Scenario& s, int line, std::string& 
     for (; i < toks.size() && toks[i].sep == '='; ++i) {
         if (toks[i].key == "npc" && Num(toks[i], 0, 0xFFFFFFFF, r.npc)) continue;
         if (toks[i].key == "choice" && Num(toks[i], 0, 255, r.choice)) continue;
-        return Fail(err, "on takes npc=ID and choice=N before its action");
+        if (toks[i].key == "killed" && Num(toks[i], 0, 0xFFFFFFFF, r.killed)) continue;
+        if (toks[i].key == "unkilled" && Num(toks[i], 0, 0xFFFFFFFF, r.unkilled)) continue;
+        int64_t flag = 0;
+        if ((toks[i].key == "once" || toks[i].key == "again") && Num(toks[i], 1, 1, flag)) {
+            (toks[i].key == "once" ? r.once : r.again) = true;
+            continue;
+        }
+        return Fail(err, "on takes npc=ID, choice=N, killed=ID, unkilled=ID, once=1 and again=1 before its action");
     }
     if (!ParseAction(toks, i, r.action, err)) return false;
     s.reactions.push_back(std::move(r));

@@ -93,6 +93,8 @@ void World::Enter(const RoleSpec& role, uint64_t nowMs, std::vector<Message>& ou
     mana_ = w.mana;
     money_ = w.money;
     live_.assign(s_.npcs.size(), Live{});
+    killed_.clear();
+    matched_.assign(s_.reactions.size(), 0);
     for (size_t i = 0; i < s_.npcs.size(); ++i) {
         live_[i].at = s_.npcs[i].at;
         live_[i].life = s_.npcs[i].life;
@@ -360,6 +362,7 @@ void World::Kill(size_t i) {
     l.respawnAt = now_ + npc.respawnMs;
     out_->push_back(testkit::NpcDeath(npc.id));
     log_("game: monster " + Num(npc.id) + " dies");
+    if (std::find(killed_.begin(), killed_.end(), npc.id) == killed_.end()) killed_.push_back(npc.id);
     if (npc.exp) {
         experience_ += npc.exp;
         out_->push_back(testkit::Experience(experience_, npc.exp));

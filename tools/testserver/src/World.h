@@ -147,6 +147,8 @@ private:
     uint64_t experience_ = 0;
     uint16_t attributes_[4] = {20, 20, 20, 20};
     std::vector<Live> live_;
+    std::vector<uint32_t> killed_;  // the monsters that died since the player came in
+    std::vector<uint32_t> matched_;  // each reaction: the times it matched since then
     std::vector<Ground> ground_;
     std::vector<Held> held_;
     uint32_t nextObject_ = 1000, nextItem_ = 5000;

@@ -26,10 +26,16 @@ void World::React(const uint8_t* data, size_t size, std::vector<Message>& out) {
     uint32_t npc = talkedTo_;
     if (data[0] == 0x68) npc = word;
     if (data[0] == 0x67) npc = size >= 9 && data[3] == 2 ? plat::LoadLE32(data + 4) : 0;
-    for (const Reaction& re : s_.reactions) {
+    auto died = [&](int64_t id) { return std::find(killed_.begin(), killed_.end(), uint32_t(id)) != killed_.end(); };
+    matched_.resize(s_.reactions.size(), 0);
+    for (size_t k = 0; k < s_.reactions.size(); ++k) {
+        const Reaction& re = s_.reactions[k];
         if (re.trigger != data[0]) continue;
         if (re.npc >= 0 && uint32_t(re.npc) != npc) continue;
         if (re.choice >= 0 && (data[0] != 0x5D || int32_t(word) != re.choice)) continue;
+        if ((re.killed >= 0 && !died(re.killed)) || (re.unkilled >= 0 && died(re.unkilled))) continue;
+        if (matched_[k] < UINT32_MAX) ++matched_[k];
+        if ((re.once && matched_[k] > 1) || (re.again && matched_[k] == 1)) continue;
         log_("scenario: line " + Num(re.line) + ": reacts to " + info->name);
         out_ = &out;
         RunAction(re.action, out);
