@@ -99,6 +99,18 @@ TEST(UiText, TextsStayInsideTheirLabel) {
          "aaaa bbbb cccc\ndddd eeee ffff\ngggg hhhh iiii"},
         {"MultiLine=1\n", "aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj",
          "aaaa bbbb cccc\ndddd eeee ffff\ngggg hhhh iiii.."},
+        // A letter of the upper half never comes just before a break (the
+        // presentation would read the two as one character and lose the
+        // line): a space goes between them, a word ending in such a letter
+        // needs that column, and a line with none left gives the letter to
+        // the next line.
+        {"MultiLine=1\n", "aaaa bbbb cc\xF6 dddd eeee", "aaaa bbbb cc\xF6 \ndddd eeee"},
+        {"MultiLine=1\n", "aaaa bbbb ccccc\xF6 dddd", "aaaa bbbb\nccccc\xF6 dddd"},
+        {"MultiLine=1\n", std::string(15, 'a') + "\xF6\xF6" + "bb", std::string(15, 'a') + "\n\xF6\xF6" + "bb"},
+        {"MultiLine=1\n", "aaaa bbbb ccccc\xF6\ndd", "aaaa bbbb\nccccc\xF6 \ndd"},
+        // A word as long as a line that ends in such a letter: the letter
+        // opens the next line, with the space after it.
+        {"MultiLine=1\n", std::string(15, 'a') + "\xF6 bb", std::string(15, 'a') + "\n\xF6 bb"},
     };
     for (const auto& c : cases) {
         KWndText80 label;
@@ -108,6 +120,9 @@ TEST(UiText, TextsStayInsideTheirLabel) {
         label.PaintWindow();
         ASSERT_EQ(ui.shell.texts.size(), 1u) << c.text;
         EXPECT_EQ(ui.shell.texts[0].text, c.drawn) << c.keys << c.text;
+        const std::string& drawn = ui.shell.texts[0].text;
+        for (size_t k = 1; k < drawn.size(); ++k)
+            EXPECT_FALSE(drawn[k] == '\n' && static_cast<uint8_t>(drawn[k - 1]) > 0x80) << c.text;
     }
     // A button's label is cut the same way and centred on what is left.
     KWndLabeledButton button;

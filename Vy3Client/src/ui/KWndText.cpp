@@ -104,12 +104,33 @@ namespace {
 // Plain text (no colour or picture items) broken into lines of `units` at
 // its spaces; a word longer than a line is cut where it fills one.  False
 // for encoded text, which the presentation lays out itself.
+//
+// The presentation reads a byte of the upper half with the byte after it as
+// one two-column character: a letter such as "ử" just before a break would
+// take the break as its second byte, and the rest of the text would lose its
+// lines.  Such a letter ends its line with a space after it (a word ending in
+// one needs that column too), or, on a line with no column left, opens the
+// next line.
 bool WrapPlainText(const char* text, int length, int units, std::string& out) {
     for (int i = 0; i < length; ++i)
         if (static_cast<uint8_t>(text[i]) < 0x20 && text[i] != '\n') return false;
     out.clear();
     int lineUnits = 0;
+    auto upper = [](char c) { return static_cast<uint8_t>(c) > 0x80; };
     auto newLine = [&] {
+        if (!out.empty() && upper(out.back())) {
+            if (lineUnits < units) {
+                out += ' ';
+            } else {
+                const char last = out.back();
+                out.pop_back();
+                if (!out.empty() && upper(out.back())) out += ' ';
+                out += '\n';
+                out += last;
+                lineUnits = 1;
+                return;
+            }
+        }
         out += '\n';
         lineUnits = 0;
     };
@@ -126,8 +147,13 @@ bool WrapPlainText(const char* text, int length, int units, std::string& out) {
             int word = end;
             while (word < length && text[word] != ' ' && text[word] != '\n') ++word;
             const int spaces = end - i, next = word - end;
-            if (lineUnits > 0 && lineUnits + spaces + next > units && next <= units) {
+            const int nextTail = word > end && upper(text[word - 1]) ? 1 : 0;
+            if (lineUnits > 0 && lineUnits + spaces + next + nextTail > units && next <= units) {
                 newLine();
+                if (lineUnits > 0) {  // a letter moved over keeps the space after it
+                    out.append(text + i, static_cast<size_t>(spaces));
+                    lineUnits += spaces;
+                }
             } else if (lineUnits > 0 && lineUnits + spaces <= units) {
                 out.append(text + i, static_cast<size_t>(spaces));
                 lineUnits += spaces;
@@ -136,9 +162,10 @@ bool WrapPlainText(const char* text, int length, int units, std::string& out) {
             continue;
         }
         while (end < length && text[end] != ' ' && text[end] != '\n') ++end;
+        const int tail = upper(text[end - 1]) ? 1 : 0;  // the space a last letter may need
         while (i < end) {
             const int room = units - lineUnits;
-            if (end - i <= room) {
+            if (end - i + tail <= room) {
                 out.append(text + i, static_cast<size_t>(end - i));
                 lineUnits += end - i;
                 i = end;
@@ -149,6 +176,7 @@ bool WrapPlainText(const char* text, int length, int units, std::string& out) {
                 int n = TSplitString(piece.c_str(), room, 1);
                 if (n <= 0) n = std::min(room, end - i);
                 out.append(text + i, static_cast<size_t>(n));
+                lineUnits += n;
                 i += n;
                 if (i < end) newLine();
             }
