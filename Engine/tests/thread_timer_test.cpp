@@ -179,6 +179,30 @@ TEST(TimerTest, ElapseAcrossTheLow32BitsWrapping) {
     EXPECT_EQ(t.GetElapse(), 3u);
 }
 
+TEST(TimerTest, CountsConvertExactlyOnBothSidesOfTheShortProduct) {
+    // Counts whose product by 1000 fits in 64 bits take the short way; the
+    // others the wide one.  Both give the true quotient's low 32 bits.
+    struct Case {
+        int64_t frequency, counts;
+        uint32_t ms;
+    };
+    const Case cases[] = {
+        {1000000000, 1999999, 1u},                       // truncated
+        {1000000000, -1999999, 0xFFFFFFFFu},             // a clock gone back: toward zero, as before
+        {1000000000, INT64_C(9223372036854775), 633437444u},  // the last count of the short way
+        {1000000000, INT64_C(9223372036854776), 633437444u},  // the first of the wide one
+        {1000000000, INT64_C(4611686018427387904), 3186109819u},
+        {3, INT64_C(9223372036854775807), 2863311197u},  // the product far past 64 bits
+    };
+    for (const Case& c : cases) {
+        FakeClock clock(c.frequency);
+        KTimer t(&clock);
+        t.Start();
+        clock.now = c.counts;
+        EXPECT_EQ(t.GetElapse(), c.ms) << c.counts << " / " << c.frequency;
+    }
+}
+
 TEST(TimerTest, FrameRateBookkeeping) {
     FakeClock clock(1000);  // counts are milliseconds
     KTimer t(&clock);

@@ -310,7 +310,8 @@ void KDirectDraw::PresentSurface(KDDSurface* surface, const RECT* dst, const REC
             m_bBackStale = true;
             ++m_uChanges;
             const bool sameSurface = m_pPresentedFrom == surface;
-            std::vector<plat::FrameArea> changed;
+            std::vector<plat::FrameArea>& changed = m_presentAreas;
+            changed.clear();
             for (const RECT& c : m_changedSince)
                 changed.push_back(plat::FrameArea{c.left, c.top, c.right - c.left, c.bottom - c.top});
             m_pPresentedFrom = m_pTracked = surface;

@@ -1,6 +1,7 @@
 #include "engine/KTimer.h"
 
 #include <chrono>
+#include <cstdint>
 
 namespace {
 class SteadyClock : public KTimerClock {
@@ -27,7 +28,12 @@ KTimer::KTimer(KTimerClock* clock) : m_pClock(clock ? clock : &DefaultClock()) {
 int64_t KTimer::Now() { return m_pClock->GetCounter(); }
 
 uint32_t KTimer::ToMilliseconds(int64_t counts, int64_t frequency) {
-    // 128-bit product: no overflow however long the counter ran.
+    // The product in 64 bits while it fits (the same quotient, without the
+    // slow 128-bit division of every frame's clock reading); in 128 bits
+    // past that, however long the counter ran.
+    constexpr int64_t kFits = INT64_MAX / 1000;
+    if (counts <= kFits && counts >= -kFits)
+        return static_cast<uint32_t>(static_cast<uint64_t>(counts * 1000 / frequency));
     __int128 ms = static_cast<__int128>(counts) * 1000 / frequency;
     return static_cast<uint32_t>(static_cast<uint64_t>(ms));
 }
