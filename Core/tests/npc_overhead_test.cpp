@@ -522,6 +522,15 @@ TEST_F(NpcOverhead, ChatTextIsShownCutAndBoxed) {
     EXPECT_GE(npc.m_nChatLines, 1);
     EXPECT_LE(npc.m_nChatLines, 4);
 
+    // A long line is broken between its words, not where a line fills up:
+    // "Chao ban! Troi hom nay " is 23 half-width characters and "mua" does
+    // not fit after it.
+    const std::string greeting = "Chao ban! Troi hom nay mua to qua.";
+    npc.SetChatText(greeting.c_str(), int(greeting.size()));
+    EXPECT_STREQ(npc.m_szChat, "Chao ban! Troi hom nay\nmua to qua.");
+    EXPECT_EQ(npc.m_nChatLines, 2);
+    EXPECT_EQ(npc.m_nChatWidest, 22);
+
     // The line width the text is drawn with is in pixels: a line of the 24
     // half-width characters it was cut to fits, as in the box around it.
     npc.SetChatText("hello peer 42", 13);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <random>
@@ -435,6 +436,75 @@ TEST_F(TextLayout, EncodedMarkupLaysOut) {
     EXPECT_EQ(TGetEncodedTextLineCount(text, len, 10, &widest, 16, 0, 0, 1), 2);
     EXPECT_EQ(widest, 9);  // "abcdefgh" 8 and, on the next line, the picture 4 and " done" 5
     EXPECT_EQ(TGetTextWidth(text, len, 16), 13 * 8 + 32);
+}
+
+// Lines broken at the spaces: the layout then cuts no word that fits a line
+// (a broken line stays narrower than the width: one that fills it ends there
+// and the break after it would make an empty line), and a toned letter (a lead byte with nothing after it in its word) never
+// takes a break or a control item as its second byte.
+TEST_F(TextLayout, WrapAtSpaces) {
+    const Bytes toned = "\xE0";  // a lead byte standing for one letter
+    struct Case {
+        const char* name;
+        Bytes text;
+        int width;
+        Bytes wrapped;
+    };
+    const Case cases[] = {
+        {"fits whole", "aaa bbb", 8, "aaa bbb"},
+        {"breaks at the last space that fits", "aaa bbb ccc", 8, "aaa bbb\nccc"},
+        {"the spaces at a break are dropped", "aaa   bbb", 4, "aaa\nbbb"},
+        {"leading spaces stay", "  aa bb", 5, "  aa\nbb"},
+        {"a word wider than a line is left whole", "abcdefghij kl", 5, "abcdefghij\nkl"},
+        {"existing breaks start a new count", "aaa\nbbb ccc", 8, "aaa\nbbb ccc"},
+        {"a toned letter before a break gets a space", "x" + toned + " yy", 4, "x" + toned + " \nyy"},
+        {"a toned letter before a line break", "ab" + toned + "\ncd", 10, "ab" + toned + " \ncd"},
+        {"a toned letter before a colour", toned + B({2, 255, 0, 0}) + "b", 10, toned + " " + B({2, 255, 0, 0}) + "b"},
+        {"a toned letter inside a line keeps its space", "x" + toned + " y", 10, "x" + toned + " y"},
+        {"a double-byte character stays whole", kWide + kWide + " " + kWide, 5, kWide + kWide + "\n" + kWide},
+        {"colours take no width", B({2, 1, 2, 3}) + "aaa" + B({3}) + " bbb", 8, B({2, 1, 2, 3}) + "aaa" + B({3}) + " bbb"},
+        {"a picture moves with its word", "ab " + Pic(3) + "c", 8, "ab\n" + Pic(3) + "c"},
+        {"trailing spaces kept where they fit", "ab  \ncd", 6, "ab  \ncd"},
+        {"no width: unchanged", "aaa bbb ccc", 0, "aaa bbb ccc"},
+        {"empty", "", 5, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string out = WrapEncodedTextAtSpaces(c.text, c.width, 16);
+        EXPECT_EQ(out, c.wrapped) << c.name;
+        if (c.width <= 0 || c.name == std::string("a word wider than a line is left whole")) continue;
+        // Laid out at the width, the text has exactly the lines its breaks make.
+        const int breaks = static_cast<int>(std::count(out.begin(), out.end(), '\n'));
+        EXPECT_EQ(TGetEncodedTextLineCount(out.data(), static_cast<int>(out.size()), c.width, nullptr, 16, 0, 0, 1),
+                  out.empty() ? 0 : breaks + 1)
+            << c.name;
+    }
+}
+
+// A long sentence of short words and toned letters, at several widths: no
+// line the layout makes ends inside a word.
+TEST_F(TextLayout, WrappedSentenceBreaksOnlyBetweenWords) {
+    const Bytes toned = "\xE0";
+    const Bytes text = "Nh" + toned + "n " + B({2, 0, 255, 0}) + "Ctrl+D" + B({3}) + " c" + toned + " th" + toned +
+                       " m" + toned + "/" + toned + "ng so s" + toned + "nh trang b" + toned + ".";
+    for (int width = 8; width <= 40; ++width) {
+        const std::string out = WrapEncodedTextAtSpaces(text, width, 12);
+        const int breaks = static_cast<int>(std::count(out.begin(), out.end(), '\n'));
+        EXPECT_EQ(TGetEncodedTextLineCount(out.data(), static_cast<int>(out.size()), width, nullptr, 12, 0, 0, 1),
+                  breaks + 1)
+            << "width " << width;
+        // Without its breaks and their added spaces the text is the original.
+        std::string back;
+        for (size_t i = 0; i < out.size(); ++i) {
+            if (out[i] == '\n') {
+                if (!back.empty() && back.back() == ' ' && i >= 2 && static_cast<uint8_t>(out[i - 2]) >= 129)
+                    back.pop_back();
+                back += ' ';
+            } else {
+                back += out[i];
+            }
+        }
+        EXPECT_EQ(back, text) << "width " << width;
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -321,6 +322,24 @@ TEST_F(BodyTest, SizeFollowsTextsPicturesAndTheMaximumWidth) {
     body.SetText("", std::string(60, 'w').c_str(), "", "", 0, 0, 0xFFFFFFFF);
     EXPECT_EQ(body.GetPanel(0).width, 120);
     EXPECT_EQ(body.GetPanel(0).bodyWidth, 120);
+}
+
+TEST_F(BodyTest, LongTextsBreakBetweenWords) {
+    // 30 half-width characters a line: the body and the title break at the
+    // last space that leaves the line narrower, never inside a word.
+    body.SetText("Worn by the heroes of the eastern village", "Press Ctrl+D to show or hide the comparison of worn items.",
+                 "", "", 0, 0, 0xFFFFFFFF);
+    const KPureTextWnd::Panel& p = body.GetPanel(0);
+    EXPECT_STREQ(p.body, "Press Ctrl+D to show or hide\nthe comparison of worn items.");
+    EXPECT_EQ(p.bodyLines, 2);
+    EXPECT_STREQ(p.title, "Worn by the heroes of the\neastern village");
+    EXPECT_EQ(p.titleLines, 2);
+    ui.shell.ClearDrawn();
+    ui.Paint();
+    // Drawn a line at a time, each from the broken text.
+    std::set<std::string> texts;
+    for (const auto& t : ui.shell.texts) texts.insert(t.text);
+    EXPECT_EQ(texts, (std::set<std::string>{p.title, p.body}));
 }
 
 TEST_F(BodyTest, HidingTheSecondPanelNarrowsTheWindow) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/KEncodeText.h"
@@ -70,6 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int found = TFindSpecialCtrlInEncodedText(t, n, bufSize % 8, ctrl);
     Check(found >= -1 && found < n);
     for (int i = 0; i + 1 < n; ++i) TGetSecondVisibleCharacterThisLine(t, i, n);
+
+    // Broken at the spaces: a break or a space after a lead byte at most for
+    // each byte.
+    const std::string wrapped = WrapEncodedTextAtSpaces({text.data(), text.size()}, width, font);
+    Check(wrapped.size() <= 2 * text.size());
 
     std::vector<char> out(bufSize > 0 ? bufSize : 1);
     int outSize = bufSize;

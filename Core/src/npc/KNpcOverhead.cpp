@@ -158,7 +158,11 @@ void KNpc::SetChatText(const char* text, int length) {
     len = TClearSpecialCtrlInEncodedText(encoded, len, 7);
     int size = int(sizeof m_szChat) - 1;
     const int lineWidth = kChatLineChars;
-    if (!TGetLimitLenEncodedString(encoded, len, kChatFont, lineWidth, m_szChat, &size, kChatLines, 0)) size = 0;
+    // Broken at the words, then cut to the bubble's lines.
+    const std::string wrapped = WrapEncodedTextAtSpaces({encoded, size_t(std::max(len, 0))}, lineWidth, kChatFont);
+    if (!TGetLimitLenEncodedString(wrapped.data(), int(wrapped.size()), kChatFont, lineWidth, m_szChat, &size,
+                                   kChatLines, 0))
+        size = 0;
     size = std::clamp(size, 0, int(sizeof m_szChat) - 1);
     m_szChat[size] = 0;
     m_nChatLength = size;

@@ -12,6 +12,9 @@
 // buffer size.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "engine/IInlinePicEngineSink.h"
 
 extern "C" {
@@ -87,3 +90,13 @@ char* TGetLimitLenEncodedString(const char* pText, int nLen, int nFontSize, int 
                                 char* pBuffer, int* pnSize, int nMaxLines, int bNoPicLines);
 
 }  // extern "C"
+
+// The text with line breaks put at its spaces, so that laid out at
+// lineWidth units (as TGetEncodedTextLineCount does) a word that fits on a
+// line is never cut in the middle: the layout itself breaks a line anywhere
+// it fills.  The spaces where a line is broken are dropped; a word wider than
+// a line is left for the layout to cut.  A lead byte with no second byte
+// before a break or a control item (the end of its line, a colour or a
+// picture) gets a space as its second byte, so that the break or the item is
+// not read as one.  Gives the text unchanged for a lineWidth of 0 or less.
+std::string WrapEncodedTextAtSpaces(std::string_view text, int lineWidth, int fontSize);

@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "engine/KEncodeText.h"
 
@@ -471,3 +472,86 @@ char* TGetLimitLenEncodedString(const char* pText, int nLen, int nFontSize, int 
 }
 
 }  // extern "C"
+
+std::string WrapEncodedTextAtSpaces(std::string_view text, int lineWidth, int fontSize) {
+    if (lineWidth <= 0 || text.size() > 0x7FFFFFFF) return std::string(text);
+    const auto* t = reinterpret_cast<const uchar*>(text.data());
+    const int n = static_cast<int>(text.size());
+    // One line of the layout at the line width, a break after it included:
+    // a line that fills the width ends there, and a break right after it
+    // would make an empty line.
+    auto fits = [&](std::string s) {
+        s += static_cast<char>(KTC_ENTER);
+        return TGetEncodedTextLineCount(s.data(), static_cast<int>(s.size()), lineWidth, nullptr, fontSize, 0, 2,
+                                        1) <= 1;
+    };
+    // Whether the text ends in a lead byte without its second byte.
+    auto hangs = [](const std::string& s) {
+        size_t i = 0;
+        bool lone = false;
+        while (i < s.size()) {
+            const size_t k = static_cast<size_t>(ItemLen(static_cast<uchar>(s[i])));
+            lone = k == 2 && i + 1 == s.size();
+            i += k;
+        }
+        return lone;
+    };
+    std::string out, line, spaces, word;  // spaces: those before `word`
+    out.reserve(text.size() + 8);
+    auto placeWord = [&] {
+        if (word.empty()) return;
+        if (line.empty()) {
+            line = spaces + word;  // a paragraph keeps its leading spaces
+        } else {
+            std::string next = line + spaces + word;
+            std::string laid = next;
+            if (hangs(laid)) laid += ' ';
+            if (fits(laid)) {
+                line = std::move(next);
+            } else {
+                if (hangs(line)) line += ' ';
+                out += line;
+                out += static_cast<char>(KTC_ENTER);
+                line = word;  // the spaces at the break are dropped
+            }
+        }
+        spaces.clear();
+        word.clear();
+    };
+    auto endParagraph = [&] {
+        placeWord();
+        if (!spaces.empty() && fits(line + spaces)) line += spaces;
+        if (hangs(line)) line += ' ';
+        out += line;
+        line.clear();
+        spaces.clear();
+    };
+    int i = 0;
+    while (i < n) {
+        const uchar b = t[i];
+        if (b == ' ') {
+            placeWord();
+            spaces += ' ';
+            ++i;
+        } else if (b == KTC_ENTER) {
+            endParagraph();
+            out += static_cast<char>(KTC_ENTER);
+            ++i;
+        } else {
+            int k = std::min(ItemLen(b), n - i);
+            if (k == 2 && b >= 129 && t[i + 1] <= ' ') {
+                // A lead byte before a space or a break stands alone (the
+                // line may end after it); before a control item it takes a
+                // space as its second byte.
+                word += static_cast<char>(b);
+                if (t[i + 1] != ' ' && t[i + 1] != KTC_ENTER) word += ' ';
+                k = 1;
+            } else {
+                word.append(text.data() + i, static_cast<size_t>(k));
+            }
+            i += k;
+        }
+    }
+    endParagraph();
+    return out;
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/KEncodeText.h"
 #include "engine/KIniFile.h"
@@ -28,9 +29,10 @@ KDrawColor ToColor(uint32_t argb) {
     return c;
 }
 
-// Copies and encodes a text of 1 .. size - 1 bytes; its encoded length (0:
-// no text).
-int TakeText(char* out, int size, const char* text) {
+// Copies and encodes a text of 1 .. size - 1 bytes, its lines broken at
+// the spaces for `units` a line (when it still fits the size); its encoded
+// length (0: no text).
+int TakeText(char* out, int size, const char* text, int units, int font) {
     out[0] = '\0';
     if (!text) return 0;
     const size_t length = strnlen(text, static_cast<size_t>(size));
@@ -42,8 +44,13 @@ int TakeText(char* out, int size, const char* text) {
         out[0] = '\0';
         return 0;
     }
-    out[std::min(encoded, size - 1)] = '\0';
-    return std::min(encoded, size - 1);
+    const int taken = std::min(encoded, size - 1);
+    out[taken] = '\0';
+    const std::string wrapped = WrapEncodedTextAtSpaces({out, static_cast<size_t>(taken)}, units, font);
+    if (wrapped.size() >= static_cast<size_t>(size)) return taken;
+    std::memcpy(out, wrapped.data(), wrapped.size());
+    out[wrapped.size()] = '\0';
+    return static_cast<int>(wrapped.size());
 }
 
 }  // namespace
@@ -148,8 +155,8 @@ void KPureTextWnd::FillPanel(Panel& p, const char* title, const char* body, cons
     p = Panel{};
     if (markIndex > 0) p.markIndex = static_cast<int16_t>(std::min(markIndex, 0x7FFF));
     if (level > 0) p.level = static_cast<int16_t>(std::min(level, 0x7FFF));
-    p.titleLen = TakeText(p.title, kTitleSize, title);
-    p.bodyLen = TakeText(p.body, kBodySize, body);
+    p.titleLen = TakeText(p.title, kTitleSize, title, m_nWrapWidth, m_nTitleFont);
+    p.bodyLen = TakeText(p.body, kBodySize, body, m_nWrapWidth, m_nFont);
 
     int titleWidth = 0, widestTitle = 0;
     if (p.titleLen > 0) {
