@@ -218,6 +218,39 @@ TEST(WidgetsMessageList, LongTextsWrapWithColourSpansBalanced) {
     EXPECT_EQ(d.Nth(0).parts[1]->text, "\xB0\xA1y");
 }
 
+TEST(WidgetsMessageList, LinesBreakBetweenWords) {
+    // 20 characters a line: "hom nay troi dep " fits, "quaaa" would not.
+    ListFixture f;
+    f.Add("hom nay troi dep quaaa ban co muon");
+    const auto& m = f.Nth(0);
+    ASSERT_EQ(m.parts.size(), 2u);
+    EXPECT_EQ(m.parts[0]->text, "hom nay troi dep ");
+    EXPECT_EQ(m.parts[1]->text, "quaaa ban co muon");
+    EXPECT_EQ(m.parts[1]->x, 0);
+
+    // After the speaker's name, a first word that fits a line of its own
+    // moves to the next line whole; a toned letter at a word's end is kept.
+    ListFixture g;
+    g.list.BeginMessage();
+    g.list.AppendPart("Khach qua duong2:", -1, 0, 0, 0);  // 17 characters
+    g.list.AppendPart("Ch\xE0o ban", -1, 0, 0, 0);
+    g.list.CommitMessage("");
+    const auto& n = g.Nth(0);
+    ASSERT_EQ(n.parts.size(), 3u);
+    EXPECT_EQ(n.parts[1]->text, "");
+    EXPECT_EQ(n.parts[2]->text, "Ch\xE0o ban");
+    EXPECT_EQ(n.parts[2]->x, 0);
+    EXPECT_EQ(n.parts[2]->y, 19);
+
+    // A word longer than a line is still cut where the line fills.
+    ListFixture h;
+    h.Add("ab " + std::string(30, 'w'));
+    const auto& l = h.Nth(0);
+    ASSERT_GE(l.parts.size(), 2u);
+    EXPECT_EQ(l.parts[0]->text, "ab ");
+    EXPECT_EQ(l.parts[1]->text, std::string(20, 'w'));
+}
+
 TEST(WidgetsMessageList, NarrowListsStillLayEveryCharacterOut) {
     const char layout[] = "[Panel]\nWidth=300\nHeight=300\n[List]\nLeft=0\nTop=100\nWidth=4\nFont=12\n";
     ListFixture f(layout);

@@ -77,6 +77,21 @@ TEST(WidgetsMessageList, LongMessagesWrapAndTheBarScrollsByLine) {
     EXPECT_EQ(f.bar.GetMaxValue(), 0);
 }
 
+TEST(WidgetsMessageList, LinesBreakBetweenWordsAndTheMessageStaysAsGiven) {
+    BoxFixture f;
+    const std::string said = "the quick brown fox jumps over the lazy dog again";
+    f.box.AddOneMessage(said.c_str(), -1);
+    EXPECT_EQ(f.box.GetMessageLines(0), 3);
+    EXPECT_EQ(f.Message(0), said);
+    f.ui.shell.ClearDrawn();
+    f.ui.Paint();
+    ASSERT_EQ(f.ui.shell.texts.size(), 1u);
+    EXPECT_EQ(f.ui.shell.texts[0].text, "the quick brown fox\njumps over the lazy\ndog again");
+    // A narrower box lays the message out again for its width.
+    f.box.SetSize(72, 52);
+    EXPECT_EQ(f.box.GetMessageLines(0), 5);
+}
+
 TEST(WidgetsMessageList, ClicksSelectMessagesAndTellTheParent) {
     BoxFixture f;
     f.box.AddOneMessage("first", -1);

@@ -65,8 +65,9 @@ KWndMessageListBox::~KWndMessageListBox() {
 void KWndMessageListBox::CountLines(Item& item) const {
     ++m_uContent;
     item.lines = item.widest = 0;
+    item.laid = WrapEncodedTextAtSpaces(item.text, m_nNumBytesPerLine, m_nFontSize);
     if (!UiRepresent()) return;
-    item.lines = TGetEncodedTextLineCount(item.text.data(), static_cast<int>(item.text.size()), m_nNumBytesPerLine,
+    item.lines = TGetEncodedTextLineCount(item.laid.data(), static_cast<int>(item.laid.size()), m_nNumBytesPerLine,
                                           &item.widest, m_nFontSize, 0, 0, 1);
 }
 
@@ -322,10 +323,10 @@ int KWndMessageListBox::MessageAt(int x, int y) const {
     const int dx = x - m_nAbsoluteLeft;
     if (dx <= 0 || (item.widest / 2) * m_nFontSize < dx) return -1;
     const int colon =
-        TFindSpecialCtrlInEncodedText(item.text.data(), static_cast<int>(item.text.size()), 0, ':');
+        TFindSpecialCtrlInEncodedText(item.laid.data(), static_cast<int>(item.laid.size()), 0, ':');
     if (colon < 0) return -1;
     int w = 0;
-    TGetEncodedTextLineCount(item.text.data(), colon, m_nNumBytesPerLine, &w, m_nFontSize, 0, 0, 1);
+    TGetEncodedTextLineCount(item.laid.data(), colon, m_nNumBytesPerLine, &w, m_nFontSize, 0, 0, 1);
     return m_nFontSize * w / 2 >= dx ? i : -1;
 }
 
@@ -446,7 +447,7 @@ void KWndMessageListBox::PaintWindow() {
             p.maxLines = static_cast<int16_t>(h);
             p.color = color;
             p.borderColor = border;
-            shell->DrawRichText(m_nFontSize, &p, item.text.data(), static_cast<int>(item.text.size()), m_Width);
+            shell->DrawRichText(m_nFontSize, &p, item.laid.data(), static_cast<int>(item.laid.size()), m_Width);
             y += lineHeight * h;
         }
         r -= h;

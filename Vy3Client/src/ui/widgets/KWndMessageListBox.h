@@ -66,7 +66,8 @@ private:
         int lines = 0;
         int widest = 0;
         uint32_t background = 0;
-        std::string text;
+        std::string text;  // as given
+        std::string laid;  // broken between words for the list's width
     };
     void CountLines(Item& item) const;
     int TotalLines() const { return GetLinesBefore(GetCount()); }

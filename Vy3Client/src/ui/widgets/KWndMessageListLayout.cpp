@@ -26,6 +26,32 @@ bool HasLineBreak(const std::string& text) {
     return false;
 }
 
+// Where a line may end at or before the byte `last` without cutting a word:
+// `last` itself when the next byte starts a new word (or there is none),
+// else the last space before it; -1 when the text has no space there.
+int WordEndAtOrBefore(const std::string& text, int last) {
+    int end = -1, space = -1;  // the last byte of the whole items up to `last`; the last space among them
+    for (size_t i = 0, k = 0; i < text.size(); i += k) {
+        k = std::min(ItemSize(static_cast<unsigned char>(text[i])), text.size() - i);
+        if (static_cast<int>(i + k) - 1 > last) break;
+        if (text[i] == ' ') space = static_cast<int>(i);
+        end = static_cast<int>(i + k) - 1;
+    }
+    if (end < 0) return -1;
+    const size_t after = static_cast<size_t>(end) + 1;
+    if (after >= text.size() || text[after] == ' ' || text[after] == KTC_ENTER || text[end] == ' ' ||
+        text[end] == KTC_ENTER)
+        return end;
+    return space;
+}
+
+// Bytes of the text up to its first space (all of it without one).
+size_t FirstWordLength(const std::string& text) {
+    for (size_t i = 0; i < text.size(); i += ItemSize(static_cast<unsigned char>(text[i])))
+        if (text[i] == ' ' || text[i] == KTC_ENTER) return i;
+    return text.size();
+}
+
 // End (exclusive) of the first whole item of the text.
 int FirstItemEnd(const std::string& text) {
     if (text.empty()) return 0;
@@ -95,14 +121,22 @@ int KWndMessageList::CommitMessage(const char* name) {
         m_Pending.insert(m_Pending.begin() + static_cast<long>(i) + 1, std::move(next));
     };
     auto textWidth = [&](const std::string& t) { return TGetTextWidth(t.data(), static_cast<int>(t.size()), f); };
-    // Position of the last byte that fits `width`; at the start of a line at
-    // least the first item is taken, so the layout always moves on.
+    // Position of the last byte that fits `width`, at the end of a word when
+    // one fits; at the start of a line at least the first item is taken, so
+    // the layout always moves on.  Later on a line, a first word that fits a
+    // line of its own moves to the next line whole; a longer one fills the
+    // rest of this line.
     auto limit = [&](const Part& p, int width, bool lineStart) {
         int pos = width > 0 ? TGetEncodedTextSingleLineLimitPos(p.text.data(), static_cast<int>(p.text.size()),
                                                                 width, f)
                             : -1;
         std::string a, b;
-        if (pos >= 0 && SplitEncodedText(p.text, pos, &a, &b)) return pos;
+        if (pos >= 0 && SplitEncodedText(p.text, pos, &a, &b)) {
+            const int word = WordEndAtOrBefore(p.text, pos);
+            if (word >= 0 && SplitEncodedText(p.text, word, &a, &b)) return word;
+            if (lineStart || textWidth(p.text.substr(0, FirstWordLength(p.text))) > W) return pos;
+            return -1;
+        }
         return lineStart ? FirstItemEnd(p.text) - 1 : -1;
     };
     for (size_t i = 0; i < m_Pending.size(); ++i) {
