@@ -227,6 +227,13 @@ TEST(WidgetsMessageList, LinesBreakBetweenWords) {
     EXPECT_EQ(m.parts[0]->text, "hom nay troi dep ");
     EXPECT_EQ(m.parts[1]->text, "quaaa ban co muon");
     EXPECT_EQ(m.parts[1]->x, 0);
+    // A line that fills up just before a space ends with that space: the
+    // next line opens with the word after it.
+    ListFixture e;
+    e.Add("hom nay troi dep qua  ban co muon");
+    ASSERT_EQ(e.Nth(0).parts.size(), 2u);
+    EXPECT_EQ(e.Nth(0).parts[0]->text, "hom nay troi dep qua  ");
+    EXPECT_EQ(e.Nth(0).parts[1]->text, "ban co muon");
 
     // After the speaker's name, a first word that fits a line of its own
     // moves to the next line whole; a toned letter at a word's end is kept.

@@ -27,8 +27,9 @@ bool HasLineBreak(const std::string& text) {
 }
 
 // Where a line may end at or before the byte `last` without cutting a word:
-// `last` itself when the next byte starts a new word (or there is none),
-// else the last space before it; -1 when the text has no space there.
+// `last` itself when the text ends or breaks after it, the end of the spaces
+// after it (which end this line, unseen, rather than open the next), else the
+// last space before it; -1 when the text has no space there.
 int WordEndAtOrBefore(const std::string& text, int last) {
     int end = -1, space = -1;  // the last byte of the whole items up to `last`; the last space among them
     for (size_t i = 0, k = 0; i < text.size(); i += k) {
@@ -38,10 +39,12 @@ int WordEndAtOrBefore(const std::string& text, int last) {
         end = static_cast<int>(i + k) - 1;
     }
     if (end < 0) return -1;
-    const size_t after = static_cast<size_t>(end) + 1;
-    if (after >= text.size() || text[after] == ' ' || text[after] == KTC_ENTER || text[end] == ' ' ||
-        text[end] == KTC_ENTER)
-        return end;
+    size_t after = static_cast<size_t>(end) + 1;
+    if (after < text.size() && text[after] == ' ') {
+        while (after + 1 < text.size() && text[after + 1] == ' ') ++after;
+        return static_cast<int>(after);
+    }
+    if (after >= text.size() || text[after] == KTC_ENTER || text[end] == ' ' || text[end] == KTC_ENTER) return end;
     return space;
 }
 
