@@ -227,13 +227,14 @@ TEST(WidgetsMessageList, LinesBreakBetweenWords) {
     EXPECT_EQ(m.parts[0]->text, "hom nay troi dep ");
     EXPECT_EQ(m.parts[1]->text, "quaaa ban co muon");
     EXPECT_EQ(m.parts[1]->x, 0);
-    // A line that fills up just before a space ends with that space: the
-    // next line opens with the word after it.
+    // A line that fills up just before a space: the next line opens with
+    // the word after the spaces, in the colour it had.
     ListFixture e;
-    e.Add("hom nay troi dep qua  ban co muon");
+    e.Add("<color=Blue>hom nay troi dep qua  ban co muon");
+    const std::string blue = Encoded("<color=Blue>").substr(0, 4);
     ASSERT_EQ(e.Nth(0).parts.size(), 2u);
-    EXPECT_EQ(e.Nth(0).parts[0]->text, "hom nay troi dep qua  ");
-    EXPECT_EQ(e.Nth(0).parts[1]->text, "ban co muon");
+    EXPECT_EQ(e.Nth(0).parts[0]->text, blue + "hom nay troi dep qua\x03");
+    EXPECT_EQ(e.Nth(0).parts[1]->text, blue + "ban co muon");
 
     // After the speaker's name, a first word that fits a line of its own
     // moves to the next line whole; a toned letter at a word's end is kept.
@@ -264,7 +265,7 @@ TEST(WidgetsMessageList, NarrowListsStillLayEveryCharacterOut) {
     f.Add("abc <char=Ann,12345> d");
     std::string all;
     for (const auto& p : f.Nth(0).parts) all += p->text;
-    EXPECT_EQ(all, "abc [Ann] d");
+    EXPECT_EQ(all, "abc[Ann] d") << "all but the space where a line broke";
 }
 
 TEST(WidgetsMessageList, MouseSelectsMessagesAndRunsLinks) {

@@ -27,9 +27,8 @@ bool HasLineBreak(const std::string& text) {
 }
 
 // Where a line may end at or before the byte `last` without cutting a word:
-// `last` itself when the text ends or breaks after it, the end of the spaces
-// after it (which end this line, unseen, rather than open the next), else the
-// last space before it; -1 when the text has no space there.
+// `last` itself when the next byte starts a new word (or there is none),
+// else the last space before it; -1 when the text has no space there.
 int WordEndAtOrBefore(const std::string& text, int last) {
     int end = -1, space = -1;  // the last byte of the whole items up to `last`; the last space among them
     for (size_t i = 0, k = 0; i < text.size(); i += k) {
@@ -39,13 +38,21 @@ int WordEndAtOrBefore(const std::string& text, int last) {
         end = static_cast<int>(i + k) - 1;
     }
     if (end < 0) return -1;
-    size_t after = static_cast<size_t>(end) + 1;
-    if (after < text.size() && text[after] == ' ') {
-        while (after + 1 < text.size() && text[after + 1] == ' ') ++after;
-        return static_cast<int>(after);
-    }
-    if (after >= text.size() || text[after] == KTC_ENTER || text[end] == ' ' || text[end] == KTC_ENTER) return end;
+    const size_t after = static_cast<size_t>(end) + 1;
+    if (after >= text.size() || text[after] == ' ' || text[after] == KTC_ENTER || text[end] == ' ' ||
+        text[end] == KTC_ENTER)
+        return end;
     return space;
+}
+
+// The spaces that would open a line dropped (after the colour items that
+// open it): a line broken between words starts with the next word.
+void DropLeadingSpaces(std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == KTC_COLOR || text[i] == KTC_BORDER_COLOR)) i += 4;
+    size_t end = i;
+    while (end < text.size() && text[end] == ' ') ++end;
+    if (i < text.size() && end > i) text.erase(i, end - i);
 }
 
 // Bytes of the text up to its first space (all of it without one).
@@ -166,6 +173,7 @@ int KWndMessageList::CommitMessage(const char* name) {
                 (x > 0 || rest.size() < p.text.size())) {
                 p.text = std::move(first);
                 p.width = textWidth(p.text);
+                DropLeadingSpaces(rest);
             } else if (x == 0) {
                 rest.clear();
                 p.width = w;  // nothing to cut at: the line takes it whole
