@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -138,9 +139,15 @@ TEST_F(BattleReportTest, ReportFillsWithoutShowingAndIsDrawn) {
     ASSERT_TRUE(report->IsVisible());
     ui.shell.ClearDrawn();
     ui.Paint();
-    bool drawnName = false;
-    for (const auto& t : ui.shell.texts) drawnName |= t.text == "Ahn";
-    EXPECT_TRUE(drawnName);
+    std::set<std::string> drawn;
+    for (const auto& t : ui.shell.texts) drawn.insert(t.text);
+    EXPECT_TRUE(drawn.count("Ahn"));
+    // So do the labels the window places itself, which have no width of
+    // their own: the title, the counts, the own results' names and the
+    // top ten's headers.
+    for (const KWndText32* label : {&report->m_Header[0], &report->m_Header[1], &report->m_SelfTitle[0],
+                                    &report->m_RowLabel[2], &report->m_Points, &report->m_Rank, &report->m_TopHeader[0]})
+        EXPECT_TRUE(drawn.count(Text(*label))) << Text(*label);
 }
 
 TEST_F(BattleReportTest, ShorterReportKeepsLaterRowsAndOwnResultsWhenUnanswered) {

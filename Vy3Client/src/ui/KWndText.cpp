@@ -253,16 +253,21 @@ void KWndText::PaintWindow() {
     p.borderColor = m_BorderColor;
     p.skipLines = 0;
     // The text stays inside the label: wrapped into its lines when it is a
-    // multi-line one, and cut with ".." where it would leave it.
+    // multi-line one, and cut with ".." where it would leave it.  A label
+    // without a width (placed by its window rather than by a scheme) has no
+    // edge to stay inside: its text is drawn whole.
     std::string cut;
     std::string_view text;
+    const bool bounded = m_Width > 0;
     if (m_Style & WNDTEXT_ES_MULTILINE) {
         p.x = m_nAbsoluteLeft;
         p.y = m_nAbsoluteTop;
         p.maxLines = static_cast<int16_t>(m_Height / (m_nFontSize + 1));
-        text = WndFitText(m_pText, m_nTextLen, m_nFontSize, m_Width, p.maxLines, cut);
+        text = bounded ? WndFitText(m_pText, m_nTextLen, m_nFontSize, m_Width, p.maxLines, cut)
+                       : std::string_view(m_pText, static_cast<size_t>(m_nTextLen));
     } else {
-        text = WndFitText(m_pText, m_nTextLen, m_nFontSize, m_Width, 1, cut);
+        text = bounded ? WndFitText(m_pText, m_nTextLen, m_nFontSize, m_Width, 1, cut)
+                       : std::string_view(m_pText, static_cast<size_t>(m_nTextLen));
         const int textWidth = TGetTextWidth(text.data(), static_cast<int>(text.size()), m_nFontSize);
         int x = m_nAbsoluteLeft;
         if (m_Style & WNDTEXT_ES_HALIGN_CENTRE) x = m_nAbsoluteLeft + (m_Width - textWidth) / 2;
