@@ -2,9 +2,11 @@
 // the number and money setters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
+#include "engine/KTextLayout.h"
 #include "platform/TextEncoding.h"
 #include "support/ui_harness.h"
 #include "ui/KWndLabeledButton.h"
@@ -93,8 +95,12 @@ TEST(UiText, TextsStayInsideTheirLabel) {
         // longer than a line where it fills it; the last line is cut.
         {"MultiLine=1\n", "aaaa bbbb cccc dddd eeee ffff", "aaaa bbbb cccc\ndddd eeee ffff"},
         {"MultiLine=1\n", "Tr\xAD\xEAng ki\xD5m", "Tr\xAD\xEAng ki\xD5m"},
-        {"MultiLine=1\n", std::string(40, 'a'), std::string(16, 'a') + "\n" + std::string(16, 'a') + "\n" +
-                                                     std::string(8, 'a')},
+        // A line never fills the label's width before a break: the
+        // presentation ends a full line by itself, and the break after it
+        // would draw an empty line.
+        {"MultiLine=1\n", std::string(40, 'a'), std::string(15, 'a') + "\n" + std::string(15, 'a') + "\n" +
+                                                     std::string(10, 'a')},
+        {"MultiLine=1\n", "aaaa bbbb cccccc dddd", "aaaa bbbb\ncccccc dddd"},
         {"MultiLine=1\n", "aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii",
          "aaaa bbbb cccc\ndddd eeee ffff\ngggg hhhh iiii"},
         {"MultiLine=1\n", "aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj",
@@ -123,6 +129,12 @@ TEST(UiText, TextsStayInsideTheirLabel) {
         const std::string& drawn = ui.shell.texts[0].text;
         for (size_t k = 1; k < drawn.size(); ++k)
             EXPECT_FALSE(drawn[k] == '\n' && static_cast<uint8_t>(drawn[k - 1]) > 0x80) << c.text;
+        // Laid out at the label's 16 columns, the text has the lines its
+        // breaks make, no more.
+        const int breaks = static_cast<int>(std::count(drawn.begin(), drawn.end(), '\n'));
+        EXPECT_EQ(TGetEncodedTextLineCount(drawn.data(), static_cast<int>(drawn.size()), 16, nullptr, 12, 0, 0, 1),
+                  breaks + 1)
+            << c.text;
     }
     // A button's label is cut the same way and centred on what is left.
     KWndLabeledButton button;

@@ -194,8 +194,10 @@ std::string_view WndFitText(const char* text, int length, int fontSize, int widt
     if (maxLines < 1) maxLines = 1;
     if (units <= 0) return {};
     // Several lines of plain text break at the words, as the label's width
-    // allows; what is left after the last line is cut with "..".
-    if (maxLines > 1 && WrapPlainText(text, length, units, buffer)) {
+    // allows; what is left after the last line is cut with "..".  A broken
+    // line stays a column short of the width: the presentation ends a full
+    // line by itself, and the break after it would draw an empty line.
+    if (maxLines > 1 && units > 1 && WrapPlainText(text, length, units - 1, buffer)) {
         size_t at = 0;
         for (int line = 1; line < maxLines; ++line) {
             at = buffer.find('\n', at);
