@@ -94,8 +94,10 @@ char* TGetLimitLenEncodedString(const char* pText, int nLen, int nFontSize, int 
 // The text with line breaks put at its spaces, so that laid out at
 // lineWidth units (as TGetEncodedTextLineCount does) a word that fits on a
 // line is never cut in the middle: the layout itself breaks a line anywhere
-// it fills.  The spaces where a line is broken are dropped; a word wider than
-// a line is left for the layout to cut.  A lead byte with no second byte
+// it fills.  A broken line stays narrower than lineWidth (a full line ends by
+// itself, and the break after it would make an empty line); the spaces where
+// a line is broken are dropped; a word wider than a line is left for the
+// layout to cut.  A lead byte with no second byte
 // before a break or a control item (the end of its line, a colour or a
 // picture) gets a space as its second byte, so that the break or the item is
 // not read as one.  Gives the text unchanged for a lineWidth of 0 or less.
