@@ -6,6 +6,7 @@
 
 #include "../null/DisplayNull.h"
 #include "platform/Backend.h"
+#include "sdl/DisplayLoss.h"
 #include "sdl/FrameLayout.h"
 #include "sdl/NativeWindowUsers.h"
 #include "sdl/PixelConvert.h"
@@ -38,9 +39,10 @@ public:
     }
 
     bool Open(const DisplayMode& mode) override {
-        if (mode.width <= 0 || mode.height <= 0) return false;
+        if (mode.width <= 0 || mode.height <= 0 || DisplayLost()) return false;
         if (!videoStarted_) {
             if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+            detail::WatchDisplayConnection();
             videoStarted_ = true;
             // Watched while open (SDL forgets its watches when its events stop).
             SDL_AddEventWatch(&SdlDisplay::WatchEvent, this);
@@ -101,6 +103,13 @@ public:
 
     void Close() override {
         detail::RemoveNativeWindowUser(this);
+        if (DisplayLost()) {
+            // What was made on the lost display went with it.
+            Forget();
+            if (videoStarted_) SDL_DelEventWatch(&SdlDisplay::WatchEvent, this);
+            videoStarted_ = false;
+            return;
+        }
         DestroyRenderer();
         if (window_ && ownsWindow_) SDL_DestroyWindow(window_);
         window_ = nullptr;
@@ -121,6 +130,7 @@ public:
 
     bool Present(const uint16_t* pixels, int pitch, int width, int height) override {
         windowChanged_ = false;  // this frame goes whole
+        if (DisplayLost()) return false;
         if (onSurface_) return PresentOnSurface(pixels, pitch, width, height);
         if (!renderer_ || !pixels || width <= 0 || height <= 0) return false;
         const detail::FrameLayout layout = LayoutFor(width, height);
@@ -144,6 +154,7 @@ public:
                       int count) override {
         if (!pixels || width <= 0 || height <= 0 || pitch < width * 2 || count < 0 || (count && !changed))
             return false;
+        if (DisplayLost()) return false;
         // Whatever happened to the window since the last frame shows it whole.
         const bool windowChanged = windowChanged_.exchange(false);
         if (windowChanged || width != frameW_ || height != frameH_) return Present(pixels, pitch, width, height);
@@ -170,7 +181,7 @@ public:
     }
 
     bool Restore() override {
-        if (!window_) return false;
+        if (!window_ || DisplayLost()) return false;
         if (texture_) SDL_DestroyTexture(texture_);
         texture_ = nullptr;
         texW_ = texH_ = 0;
@@ -181,8 +192,8 @@ public:
 
     bool ReadFrame(uint16_t* out, int pitch, int width, int height) const override {
         // Only the window's own pixels, drawn 1:1, give the frame back exactly.
-        if (!onSurface_ || !shownOneToOne_ || !out || width != shown_.source.w || height != shown_.source.h ||
-            pitch < width * 2 || !window_)
+        if (DisplayLost() || !onSurface_ || !shownOneToOne_ || !out || width != shown_.source.w ||
+            height != shown_.source.h || pitch < width * 2 || !window_)
             return false;
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
         if (!surface || surface->w != shownW_ || surface->h != shownH_ || surface->format->BytesPerPixel != 4 ||
@@ -334,6 +345,10 @@ private:
         return true;
     }
     void DestroyRenderer() {
+        if (DisplayLost()) {
+            Forget();
+            return;
+        }
         if (window_) detail::ForgetFrameLayout(window_);
         if (texture_) SDL_DestroyTexture(texture_);
         texture_ = nullptr;
@@ -344,6 +359,21 @@ private:
         renderer_ = nullptr;
         onSurface_ = false;
         shownOneToOne_ = false;
+    }
+
+    // Lets go of everything made on a lost display without a call to SDL's
+    // video (it would reach the dead connection).
+    void Forget() {
+        if (window_) detail::ForgetFrameLayout(window_);
+        texture_ = nullptr;
+        texW_ = texH_ = 0;
+        frameW_ = frameH_ = 0;
+        shownSurface_ = nullptr;
+        renderer_ = nullptr;
+        onSurface_ = false;
+        shownOneToOne_ = false;
+        window_ = nullptr;
+        ownsWindow_ = false;
     }
 
     // The window's pixels take the frame: converted 1:1 by ConvertFrame16To32, or by
