@@ -26,15 +26,27 @@ unset VY_PLATFORM
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
 
 xvfb_pid=
+xvfb_number=
 client_pid=
-stop_round() {
-  local p
-  for p in $client_pid $xvfb_pid; do
-    kill -KILL "$p" 2>/dev/null
-    wait "$p" 2>/dev/null
-  done
-  client_pid=
+# The X server ended: what a killed one leaves behind (its lock and socket)
+# goes too.
+xvfb_gone() {
+  wait "$xvfb_pid" 2>/dev/null
+  if [ "$(tr -dc 0-9 <"/tmp/.X$xvfb_number-lock" 2>/dev/null)" = "$xvfb_pid" ]; then
+    rm -f "/tmp/.X$xvfb_number-lock" "/tmp/.X11-unix/X$xvfb_number"
+  fi
   xvfb_pid=
+}
+stop_round() {
+  if [ -n "$client_pid" ]; then
+    kill -KILL "$client_pid" 2>/dev/null
+    wait "$client_pid" 2>/dev/null
+    client_pid=
+  fi
+  if [ -n "$xvfb_pid" ]; then
+    kill -KILL "$xvfb_pid" 2>/dev/null
+    xvfb_gone
+  fi
   [ -z "$server_pid" ] || e2e_server_stop
 }
 trap 'stop_round; cleanup' EXIT
@@ -54,6 +66,7 @@ round() {
     [ -e "/tmp/.X$d-lock" ] || [ -e "/tmp/.X11-unix/X$d" ] && continue
     Xvfb ":$d" -nolisten tcp -screen 0 1280x800x24 >"$run/xvfb.log" 2>&1 &
     xvfb_pid=$!
+    xvfb_number=$d
     for _ in $(seq 100); do
       [ -e "/tmp/.X11-unix/X$d" ] && break
       kill -0 "$xvfb_pid" 2>/dev/null || break
@@ -63,8 +76,7 @@ round() {
       display=":$d"
       break
     fi
-    wait "$xvfb_pid" 2>/dev/null
-    xvfb_pid=
+    xvfb_gone
   done
   [ -n "$display" ] || fail "round $n: no X server could be started ($(tail -n 3 "$run/xvfb.log"))"
 
@@ -100,8 +112,7 @@ round() {
   wait "$client_pid"
   local status=$?
   client_pid=
-  wait "$xvfb_pid" 2>/dev/null
-  xvfb_pid=
+  xvfb_gone
   [ "$took" -le "$limit_ms" ] || fail "round $n: the program took ${took} ms to end after its X server ended"
   [ "$status" -eq 1 ] || fail "round $n: the program ended with status $status after its display went, not 1"
 
