@@ -103,20 +103,15 @@ public:
 
     void Close() override {
         detail::RemoveNativeWindowUser(this);
-        if (DisplayLost()) {
-            // What was made on the lost display went with it.
-            Forget();
-            if (videoStarted_) SDL_DelEventWatch(&SdlDisplay::WatchEvent, this);
-            videoStarted_ = false;
-            return;
-        }
         DestroyRenderer();
-        if (window_ && ownsWindow_) SDL_DestroyWindow(window_);
+        if (window_ && ownsWindow_ && !DisplayLost()) SDL_DestroyWindow(window_);
         window_ = nullptr;
         ownsWindow_ = false;
         if (videoStarted_) {
             SDL_DelEventWatch(&SdlDisplay::WatchEvent, this);
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            // Ending the video would destroy its windows through the
+            // connection.
+            if (!DisplayLost()) SDL_QuitSubSystem(SDL_INIT_VIDEO);
         }
         videoStarted_ = false;
     }
@@ -344,36 +339,20 @@ private:
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
         return true;
     }
+    // On a lost display what was made on it is only forgotten: a call to
+    // SDL's video would reach the dead connection.
     void DestroyRenderer() {
-        if (DisplayLost()) {
-            Forget();
-            return;
-        }
         if (window_) detail::ForgetFrameLayout(window_);
-        if (texture_) SDL_DestroyTexture(texture_);
+        const bool live = !DisplayLost();
+        if (texture_ && live) SDL_DestroyTexture(texture_);
         texture_ = nullptr;
         texW_ = texH_ = 0;
         frameW_ = frameH_ = 0;
         shownSurface_ = nullptr;
-        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (renderer_ && live) SDL_DestroyRenderer(renderer_);
         renderer_ = nullptr;
         onSurface_ = false;
         shownOneToOne_ = false;
-    }
-
-    // Lets go of everything made on a lost display without a call to SDL's
-    // video (it would reach the dead connection).
-    void Forget() {
-        if (window_) detail::ForgetFrameLayout(window_);
-        texture_ = nullptr;
-        texW_ = texH_ = 0;
-        frameW_ = frameH_ = 0;
-        shownSurface_ = nullptr;
-        renderer_ = nullptr;
-        onSurface_ = false;
-        shownOneToOne_ = false;
-        window_ = nullptr;
-        ownsWindow_ = false;
     }
 
     // The window's pixels take the frame: converted 1:1 by ConvertFrame16To32, or by
