@@ -32,7 +32,7 @@ client_pid=
 # goes too.
 xvfb_gone() {
   wait "$xvfb_pid" 2>/dev/null
-  if [ "$(tr -dc 0-9 <"/tmp/.X$xvfb_number-lock" 2>/dev/null)" = "$xvfb_pid" ]; then
+  if [ "$({ tr -dc 0-9 <"/tmp/.X$xvfb_number-lock"; } 2>/dev/null)" = "$xvfb_pid" ]; then
     rm -f "/tmp/.X$xvfb_number-lock" "/tmp/.X11-unix/X$xvfb_number"
   fi
   xvfb_pid=
