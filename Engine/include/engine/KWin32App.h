@@ -6,15 +6,22 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/Win32Defs.h"
+
+namespace plat {
+class Window;
+}
 
 class KWin32App {
 public:
     KWin32App();
-    virtual ~KWin32App() = default;
-    KWin32App(const KWin32App&) = default;
-    KWin32App& operator=(const KWin32App&) = default;
+    // The window goes with the application at the latest (after the loop
+    // when it ran), never with the program's static objects.
+    virtual ~KWin32App();
+    KWin32App(const KWin32App&) = delete;
+    KWin32App& operator=(const KWin32App&) = delete;
 
     virtual int InitClass(void* instance);
     virtual int InitWindow(void* instance);
@@ -68,6 +75,10 @@ protected:
     LPARAM m_lLastMouseParam;
     WPARAM m_wLastMouseParam;
     int m_bIconShown;
+
+private:
+    // The window the application opened; it lives until the loop has ended.
+    std::unique_ptr<plat::Window> m_pWindow;
 };
 
 // The one application object (set by the constructor).

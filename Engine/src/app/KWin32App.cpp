@@ -17,8 +17,6 @@ namespace {
 
 HWND g_hMainWnd = nullptr;
 HWND g_hDrawWnd = nullptr;
-// The window the application opened; it lives until the loop has ended.
-std::unique_ptr<plat::Window> g_appWindow;
 uint32_t (*g_timeSource)() = nullptr;
 // Idle passes since the last repeated hover message (engine-wide).
 uint8_t g_hoverPasses = 0;
@@ -64,6 +62,12 @@ KWin32App::KWin32App()
     g_pApp = this;
 }
 
+KWin32App::~KWin32App() {
+    if (g_hMainWnd == m_pWindow.get()) g_SetMainHWnd(nullptr);
+    if (g_hDrawWnd == m_pWindow.get()) g_SetDrawHWnd(nullptr);
+    if (g_pApp == this) g_pApp = nullptr;
+}
+
 void KWin32App::SetTimeSource(uint32_t (*now)()) { g_timeSource = now; }
 
 int KWin32App::InitClass(void*) {
@@ -72,22 +76,22 @@ int KWin32App::InitClass(void*) {
 }
 
 int KWin32App::InitWindow(void*) {
-    g_appWindow.reset();
+    m_pWindow.reset();
     plat::WindowOptions o;
     o.title = m_szTitle;
     o.width = 800;
     o.height = 600;
     o.x = 0;
     o.y = 0;
-    g_appWindow = plat::Window::Create(o);
-    if (!g_appWindow) {
+    m_pWindow = plat::Window::Create(o);
+    if (!m_pWindow) {
         g_DebugLog("KWin32App: cannot open the window: %s", plat::LastWindowError().c_str());
         return 0;
     }
-    m_hWnd = g_appWindow.get();
+    m_hWnd = m_pWindow.get();
     g_SetMainHWnd(m_hWnd);
     g_SetDrawHWnd(m_hWnd);
-    g_appWindow->Show();
+    m_pWindow->Show();
     return 1;
 }
 
@@ -151,7 +155,7 @@ void KWin32App::Run() {
     if (g_hMainWnd == m_hWnd) g_SetMainHWnd(nullptr);
     if (g_hDrawWnd == m_hWnd) g_SetDrawHWnd(nullptr);
     m_hWnd = nullptr;
-    if (g_appWindow.get() == w) g_appWindow.reset();
+    if (m_pWindow.get() == w) m_pWindow.reset();
 }
 
 void KWin32App::ShowMouse(int show) { m_bShowMouse = show; }

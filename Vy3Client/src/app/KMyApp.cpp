@@ -24,6 +24,7 @@
 #include "engine/KPakList.h"
 #include "net/KLogin.h"
 #include "net/KNetConnectAgent.h"
+#include "platform/DisplayLoss.h"
 #include "platform/TextEncoding.h"
 #include "platform/Window.h"
 #include "represent/iRepresentShell.h"
@@ -51,6 +52,19 @@ iCoreShell* (*g_CoreShellSource)(int) = nullptr;
 
 plat::Window* AppWindow(HWND h) { return static_cast<plat::Window*>(h); }
 
+// The display went (its X server ended) while the program ran: the program
+// ends as a termination signal ends it, without asking (settings saved, the
+// link closed, what start-up took given back), only sooner and with one
+// line.  This runs inside the window or display call that found the
+// connection gone, which never returns: the platform layer touches the
+// display no more and ends the process once this is done.
+void OnDisplayLost(const char* display) {
+    std::fprintf(stderr, "Display lost: the connection to the display %s ended; saving the settings and quitting.\n",
+                 display);
+    if (!g_pCurrentApp) return;
+    g_pCurrentApp->HandleInput(WM_ENDSESSION, 1, 0);
+    g_pCurrentApp->GameExit();
+}
 
 }  // namespace
 
@@ -78,6 +92,7 @@ void KMyApp::SetCoreShellSourceForTests(iCoreShell* (*source)(int)) { g_CoreShel
 KMyApp::KMyApp(KTimerClock* clock) : m_Timer(clock) {
     g_pCurrentApp = this;
     App().SetProgram(this);
+    plat::SetDisplayLostHook(&OnDisplayLost);
     InstallClientStates();
 }
 

@@ -6,6 +6,7 @@
 
 #include "../null/DisplayNull.h"
 #include "platform/Backend.h"
+#include "sdl/DisplayLoss.h"
 #include "sdl/FrameLayout.h"
 #include "sdl/NativeWindowUsers.h"
 #include "sdl/PixelConvert.h"
@@ -38,9 +39,10 @@ public:
     }
 
     bool Open(const DisplayMode& mode) override {
-        if (mode.width <= 0 || mode.height <= 0) return false;
+        if (mode.width <= 0 || mode.height <= 0 || DisplayLost()) return false;
         if (!videoStarted_) {
             if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+            detail::WatchDisplayConnection();
             videoStarted_ = true;
             // Watched while open (SDL forgets its watches when its events stop).
             SDL_AddEventWatch(&SdlDisplay::WatchEvent, this);
@@ -102,12 +104,14 @@ public:
     void Close() override {
         detail::RemoveNativeWindowUser(this);
         DestroyRenderer();
-        if (window_ && ownsWindow_) SDL_DestroyWindow(window_);
+        if (window_ && ownsWindow_ && !DisplayLost()) SDL_DestroyWindow(window_);
         window_ = nullptr;
         ownsWindow_ = false;
         if (videoStarted_) {
             SDL_DelEventWatch(&SdlDisplay::WatchEvent, this);
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            // Ending the video would destroy its windows through the
+            // connection.
+            if (!DisplayLost()) SDL_QuitSubSystem(SDL_INIT_VIDEO);
         }
         videoStarted_ = false;
     }
@@ -121,6 +125,7 @@ public:
 
     bool Present(const uint16_t* pixels, int pitch, int width, int height) override {
         windowChanged_ = false;  // this frame goes whole
+        if (DisplayLost()) return false;
         if (onSurface_) return PresentOnSurface(pixels, pitch, width, height);
         if (!renderer_ || !pixels || width <= 0 || height <= 0) return false;
         const detail::FrameLayout layout = LayoutFor(width, height);
@@ -144,6 +149,7 @@ public:
                       int count) override {
         if (!pixels || width <= 0 || height <= 0 || pitch < width * 2 || count < 0 || (count && !changed))
             return false;
+        if (DisplayLost()) return false;
         // Whatever happened to the window since the last frame shows it whole.
         const bool windowChanged = windowChanged_.exchange(false);
         if (windowChanged || width != frameW_ || height != frameH_) return Present(pixels, pitch, width, height);
@@ -170,7 +176,7 @@ public:
     }
 
     bool Restore() override {
-        if (!window_) return false;
+        if (!window_ || DisplayLost()) return false;
         if (texture_) SDL_DestroyTexture(texture_);
         texture_ = nullptr;
         texW_ = texH_ = 0;
@@ -181,8 +187,8 @@ public:
 
     bool ReadFrame(uint16_t* out, int pitch, int width, int height) const override {
         // Only the window's own pixels, drawn 1:1, give the frame back exactly.
-        if (!onSurface_ || !shownOneToOne_ || !out || width != shown_.source.w || height != shown_.source.h ||
-            pitch < width * 2 || !window_)
+        if (DisplayLost() || !onSurface_ || !shownOneToOne_ || !out || width != shown_.source.w ||
+            height != shown_.source.h || pitch < width * 2 || !window_)
             return false;
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
         if (!surface || surface->w != shownW_ || surface->h != shownH_ || surface->format->BytesPerPixel != 4 ||
@@ -333,14 +339,17 @@ private:
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
         return true;
     }
+    // On a lost display what was made on it is only forgotten: a call to
+    // SDL's video would reach the dead connection.
     void DestroyRenderer() {
         if (window_) detail::ForgetFrameLayout(window_);
-        if (texture_) SDL_DestroyTexture(texture_);
+        const bool live = !DisplayLost();
+        if (texture_ && live) SDL_DestroyTexture(texture_);
         texture_ = nullptr;
         texW_ = texH_ = 0;
         frameW_ = frameH_ = 0;
         shownSurface_ = nullptr;
-        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (renderer_ && live) SDL_DestroyRenderer(renderer_);
         renderer_ = nullptr;
         onSurface_ = false;
         shownOneToOne_ = false;

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/Backend.h"
+#include "platform/DisplayLoss.h"
 #include "platform/MessageBox.h"
 #include "sdl/MessageBoxSdl.h"
 
@@ -86,8 +87,8 @@ void ShowMessageBox(const std::string& title, const std::string& text) {
     // that failed before its window opened, or after the window closed) it is
     // brought up for the box and given back afterwards; without a display the
     // text goes to the standard error stream.
-    const bool ownVideo = !SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    const bool shown = SDL_WasInit(SDL_INIT_VIDEO) && detail::g_nativeBox(title, text) == 0;
+    const bool ownVideo = !DisplayLost() && !SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    const bool shown = !DisplayLost() && SDL_WasInit(SDL_INIT_VIDEO) && detail::g_nativeBox(title, text) == 0;
     if (ownVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     if (shown) return;
     std::fprintf(stderr, "%s%s%s\n", title.c_str(), title.empty() ? "" : ": ", text.c_str());
@@ -107,7 +108,7 @@ int AskYesNoIfShown(const std::string& title, const std::string& text, const std
         null::RecordButtons(yesText, noText);
         return null::Answer() ? 1 : 0;
     }
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) return -1;
+    if (DisplayLost() || !SDL_WasInit(SDL_INIT_VIDEO)) return -1;
     const SDL_MessageBoxButtonData buttons[2] = {
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, yesText.c_str()},
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, noText.c_str()},

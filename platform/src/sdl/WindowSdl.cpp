@@ -6,9 +6,11 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #include "../WindowBackends.h"
+#include "sdl/DisplayLoss.h"
 #include "sdl/FrameLayout.h"
 #include "sdl/NativeWindowUsers.h"
 
@@ -53,6 +55,8 @@ public:
         EndPosting();
         // Once this returns no push is still in the watch.
         if (quietDriver_) SDL_DelEventWatch(&SdlWindow::EventPushed, this);
+        // A lost display is not touched again: its windows went with it.
+        if (DisplayLost()) return;
         if (window_) {
             if (SDL_IsTextInputActive()) SDL_StopTextInput();
             CloseNativeWindowUsers(window_);
@@ -69,48 +73,48 @@ public:
 
     void SetTitle(const std::string& utf8) override {
         title_ = utf8;
-        if (window_) SDL_SetWindowTitle(window_, utf8.c_str());
+        if (Live()) SDL_SetWindowTitle(window_, utf8.c_str());
     }
     std::string Title() const override { return title_; }
     void SetClientSize(int width, int height) override {
         SetClientSizeField(width, height);
-        if (window_ && !IsFullScreen()) SDL_SetWindowSize(window_, width, height);
+        if (Live() && !IsFullScreen()) SDL_SetWindowSize(window_, width, height);
     }
     POINT Position() const override {
         int x = 0, y = 0;
-        if (window_ && !IsFullScreen()) SDL_GetWindowPosition(window_, &x, &y);
+        if (Live() && !IsFullScreen()) SDL_GetWindowPosition(window_, &x, &y);
         return {x, y};
     }
     void SetPosition(int x, int y) override {
-        if (window_) SDL_SetWindowPosition(window_, x, y);
+        if (Live()) SDL_SetWindowPosition(window_, x, y);
     }
     bool SetFullScreen(bool on) override {
-        if (!window_) return false;
+        if (!Live()) return false;
         return SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
     }
     bool IsFullScreen() const override {
         return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
     }
     void Show() override {
-        if (!window_ || IsDestroyed()) return;
+        if (!Live() || IsDestroyed()) return;
         SDL_ShowWindow(window_);
         SDL_RestoreWindow(window_);
         SDL_RaiseWindow(window_);
     }
     void Minimize() override {
-        if (window_) SDL_MinimizeWindow(window_);
+        if (Live()) SDL_MinimizeWindow(window_);
     }
     bool IsMinimized() const override {
         return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0;
     }
     void* NativeHandle() const override { return window_; }
     void SetCursorVisible(bool visible) override {
-        if (visible != cursorVisible_) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+        if (visible != cursorVisible_ && !DisplayLost()) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
         cursorVisible_ = visible;
     }
     bool CursorVisible() const override { return cursorVisible_; }
     bool SetRelativeMouse(bool on) override {
-        if (SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE) != 0) return false;
+        if (DisplayLost() || SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE) != 0) return false;
         return true;
     }
     bool RelativeMouse() const override { return SDL_GetRelativeMouseMode() == SDL_TRUE; }
@@ -120,6 +124,7 @@ public:
         FillKeyStateTable(state, n, out);
     }
     void SetTextInput(bool on) override {
+        if (DisplayLost()) return;
         if (on)
             SDL_StartTextInput();
         else
@@ -128,6 +133,7 @@ public:
     bool TextInput() const override { return SDL_IsTextInputActive() == SDL_TRUE; }
     void SetTextInputRect(int x, int y, int w, int h) override {
         inputRect_ = {x, y, x + w, y + h};
+        if (!Live()) return;
         // Client coordinates to where they are shown in the window.
         const FrameLayout layout = PublishedFrameLayout(window_);
         int x0 = x, y0 = y, x1 = x + w, y1 = y + h;
@@ -138,6 +144,7 @@ public:
     }
     RECT TextInputRect() const override { return inputRect_; }
     bool ApplyCursorImage(const uint32_t* argb, int width, int height, int hotX, int hotY) override {
+        if (DisplayLost()) return false;
         SDL_Cursor* next = nullptr;
         if (argb) {
             SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb), width, height, 32,
@@ -153,21 +160,25 @@ public:
         return true;
     }
 
-    void ApplyMouseCapture(bool on) override { SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE); }
+    void ApplyMouseCapture(bool on) override {
+        if (!DisplayLost()) SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
+    }
 
     bool ReadClipboard(std::string& utf8) override {
         utf8.clear();
-        if (!SDL_HasClipboardText()) return false;
+        if (DisplayLost() || !SDL_HasClipboardText()) return false;
         char* text = SDL_GetClipboardText();
         if (!text) return false;
         utf8 = text;
         SDL_free(text);
         return !utf8.empty();
     }
-    bool WriteClipboard(const std::string& utf8) override { return SDL_SetClipboardText(utf8.c_str()) == 0; }
+    bool WriteClipboard(const std::string& utf8) override {
+        return !DisplayLost() && SDL_SetClipboardText(utf8.c_str()) == 0;
+    }
 
     void SetCursorPos(int x, int y) override {
-        if (!window_ || IsDestroyed()) return;
+        if (!Live() || IsDestroyed()) return;
         // The desktop pointer moves to where the client point is shown; the
         // game hears of it at once, whether or not the desktop reports the
         // move (it may not when the pointer was there already).
@@ -256,6 +267,7 @@ protected:
         // through the watch), and the loop's next look pumps as always.
         // What only a pump makes (a signal's quit event) still comes at
         // least every kPumpEveryMs, however long the waits.
+        if (DisplayLost()) return;
         const Uint64 now = SDL_GetTicks64();
         if (std::exchange(quietTimeout_, false) && now - lastPump_ < kPumpEveryMs) return;
         lastPump_ = now;
@@ -266,6 +278,11 @@ protected:
         }
     }
     void WaitForEvent(int timeoutMs) override {
+        if (DisplayLost()) {
+            // No event comes any more: the wait only passes the time.
+            std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs < 0 ? 100 : timeoutMs));
+            return;
+        }
         if (!quietDriver_) {
             if (timeoutMs < 0)
                 SDL_WaitEvent(nullptr);
@@ -306,12 +323,15 @@ protected:
     // until this object goes: the display may still hold a renderer on it
     // until the game has shut it down.
     void CloseNative() override {
-        if (!window_) return;
+        if (!Live()) return;
         if (SDL_IsTextInputActive()) SDL_StopTextInput();
         SDL_HideWindow(window_);
     }
 
 private:
+    // The native window is there to be used (its display was not lost).
+    bool Live() const { return window_ && !DisplayLost(); }
+
     void PushWindowEvent(Uint8 what) {
         SDL_Event ev;
         std::memset(&ev, 0, sizeof(ev));
@@ -425,10 +445,15 @@ std::unique_ptr<Window> CreateSdlWindow(const WindowOptions& o, std::string& err
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (DisplayLost()) {
+        error = "the display was lost";
+        return nullptr;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
         return nullptr;
     }
+    WatchDisplayConnection();
     static Uint32 wake = SDL_RegisterEvents(1);
     const int x = o.x < 0 ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : o.x;
     const int y = o.y < 0 ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : o.y;
@@ -447,7 +472,7 @@ std::unique_ptr<Window> CreateSdlWindow(const WindowOptions& o, std::string& err
 }
 
 bool SdlDesktopResolution(int& width, int& height) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (DisplayLost() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     SDL_DisplayMode mode;
     const bool ok = SDL_GetDesktopDisplayMode(0, &mode) == 0;
     if (ok) {

@@ -914,8 +914,6 @@ public:
     }
 };
 
-KDriverApp g_App;
-
 // ------------------------------------------------------------ playing
 
 bool Reached(e2e::InputStep::State state) {
@@ -1197,6 +1195,10 @@ int main(int argc, char** argv) {
     // The game program's own arguments follow the script.
     std::vector<const char*> args = {argv[0]};
     for (int i = 2; i < argc; ++i) args.push_back(argv[i]);
+    // The application lives inside main, as the game program's does: it is
+    // gone before the program-wide objects it uses, and an end of the
+    // process by exit() leaves it as the program's is left.
+    KDriverApp g_App;
     g_App.SetOptions(ParseAppOptions(static_cast<int>(args.size()), args.data()));
     if (!g_App.Init(nullptr, "Veyra3")) {
         std::fprintf(stderr, "vy3-e2e-driver: start-up failed: error %d at %s\n", GetErrorCode(), GetErrorStep());

@@ -1,0 +1,192 @@
+// Losing the X server under a real window: a child process opens the window
+// and the display on an X server of the test's own (Xvfb), the server is
+// killed, and the child must end with the display-lost status, having run
+// the hook to its end (the hook closes, hides and destroys what was on the
+// display, which must not wait on the dead connection) and no static
+// destructor.  Skipped where Xvfb is not installed.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Backend.h"
+#include "platform/Display.h"
+#include "platform/DisplayLoss.h"
+#include "platform/Window.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+bool HaveXvfb() {
+    for (const char* dir : {"/usr/bin/", "/usr/local/bin/", "/bin/"})
+        if (::access((std::string(dir) + "Xvfb").c_str(), X_OK) == 0) return true;
+    return false;
+}
+
+// An X server on the first free display number of a range of the test's own.
+struct Xvfb {
+    pid_t pid = -1;
+    int number = -1;
+
+    bool Start() {
+        for (int n = 350; n < 390; ++n) {
+            const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+            if (Exists(lock) || Exists(socket)) continue;
+            pid = ::fork();
+            if (pid == 0) {
+                std::freopen("/dev/null", "w", stderr);
+                const std::string name = ":" + std::to_string(n);
+                ::execlp("Xvfb", "Xvfb", name.c_str(), "-nolisten", "tcp", "-screen", "0", "640x480x24", nullptr);
+                ::_exit(127);
+            }
+            const auto until = Clock::now() + std::chrono::seconds(5);
+            while (Clock::now() < until && !Exists(socket) && ::waitpid(pid, nullptr, WNOHANG) == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (Exists(socket) && ::kill(pid, 0) == 0) {
+                number = n;
+                return true;
+            }
+            Kill();
+        }
+        return false;
+    }
+    // Killed as a crash kills it; what it leaves behind goes too.
+    void Kill() {
+        if (pid <= 0) return;
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        pid = -1;
+        if (number >= 0) {
+            ::unlink(("/tmp/.X" + std::to_string(number) + "-lock").c_str());
+            ::unlink(("/tmp/.X11-unix/X" + std::to_string(number)).c_str());
+        }
+    }
+    ~Xvfb() { Kill(); }
+};
+
+// The child's side: what it tells the test goes through this pipe.
+int g_tell = -1;
+void Tell(const std::string& line) {
+    const std::string text = line + "\n";
+    [[maybe_unused]] const ssize_t n = ::write(g_tell, text.data(), text.size());
+}
+
+std::unique_ptr<plat::Window> g_window;
+std::unique_ptr<plat::Display> g_display;
+
+struct StaticWitness {
+    ~StaticWitness() { Tell("static destructor"); }
+};
+
+void HookClosesEverything(const char* display) {
+    Tell(std::string("hook ") + display);
+    // What a program's teardown does with the window and the display: none
+    // of it may wait for an answer of the dead server.
+    g_display->Close();
+    g_window->SetTitle("gone");
+    g_window->SetCursorPos(10, 10);
+    g_window->Destroy();
+    g_window.reset();
+    g_display.reset();
+    Tell("hook done");
+}
+
+[[noreturn]] void RunChild(int number, int tell) {
+    g_tell = tell;
+    static StaticWitness witness;
+    ::setenv("DISPLAY", (":" + std::to_string(number)).c_str(), 1);
+    ::setenv("SDL_VIDEODRIVER", "x11", 1);
+    plat::SetBackend(plat::Backend::Real);
+    plat::SetDisplayLostHook(&HookClosesEverything);
+    g_window = plat::Window::Create({});
+    g_display = plat::CreateDisplay();
+    if (!g_window || !g_display || !g_display->Open({false, 320, 200})) {
+        Tell("no window");
+        ::_exit(2);
+    }
+    std::vector<uint16_t> frame(320 * 200, 0x1234);
+    Tell("open");
+    // The program's loop: input and frames until the server goes.
+    for (int i = 0; i < 1000; ++i) {
+        plat::WindowMessage m;
+        while (g_window->PeekMessage(m)) {
+        }
+        frame[static_cast<size_t>(i % 320)] ^= 0xFFFF;
+        g_display->Present(frame.data(), 640, 320, 200);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    Tell("the loss went unnoticed");
+    std::exit(3);
+}
+
+// Reads what the child told until it ends (or the limit passes).
+std::string ReadUntilEof(int fd, Clock::time_point until) {
+    std::string out;
+    char buf[256];
+    while (Clock::now() < until) {
+        const ssize_t n = ::read(fd, buf, sizeof(buf));
+        if (n <= 0) break;
+        out.append(buf, static_cast<size_t>(n));
+    }
+    return out;
+}
+
+TEST(DisplayLoss, EndsTheProcessAfterTheHookWithoutWaitingOnTheDeadServer) {
+    if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
+    Xvfb server;
+    ASSERT_TRUE(server.Start()) << "no X server could be started";
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(fds[0]);
+        RunChild(server.number, fds[1]);
+    }
+    ::close(fds[1]);
+
+    // Killed once the child draws into its window.
+    std::string told;
+    char c;
+    while (told.find("open\n") == std::string::npos && told.find("no window") == std::string::npos &&
+           ::read(fds[0], &c, 1) == 1)
+        told += c;
+    ASSERT_EQ(told, "open\n") << "the child could not open its window";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto killed = Clock::now();
+    server.Kill();
+
+    told = ReadUntilEof(fds[0], killed + std::chrono::seconds(8));
+    ::close(fds[0]);
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0 && Clock::now() < killed + std::chrono::seconds(8))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - killed).count();
+    if (::waitpid(child, &status, WNOHANG) == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        FAIL() << "the child still ran " << took << " ms after its X server ended; it told: " << told;
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status) << "; it told: " << told;
+    EXPECT_EQ(WEXITSTATUS(status), plat::kDisplayLostStatus) << told;
+    EXPECT_EQ(told, "hook :" + std::to_string(server.number) + "\nhook done\n");
+    EXPECT_LT(took, 3000) << "the child took " << took << " ms to end";
+}
+
+}  // namespace
