@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <vector>
 
 #include "context/KScreenShot.h"
 #include "context/KUiHooks.h"

@@ -9,7 +9,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 // Installs (or, with false, removes) the engine's save observer.
 void SaveReport_Install(bool on);
