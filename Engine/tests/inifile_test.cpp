@@ -1,13 +1,17 @@
 // Ini files: parsing rules, typed getters, writers, saving and opening.
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/KFile.h"
 #include "engine/KHeld.h"
 #include "engine/KIniFile.h"
+#include "platform/FileSystem.h"
 #include "support/EngineFileFixture.h"
 
 namespace {
@@ -380,6 +384,62 @@ TEST_F(IniFileOnDisk, OpenSaveAndReopen) {
     IIniFile* again = g_CreateIniFile();
     EXPECT_EQ(again->GetSectionCount(), 0);
     again->Release();
+}
+
+namespace {
+struct SaveNote {
+    std::string name, reason;
+    int saved;
+};
+std::vector<SaveNote> g_saves;
+void NoteSave(const char* name, int saved, const char* reason) { g_saves.push_back({name, reason, saved}); }
+}  // namespace
+
+// A save that fails at any step leaves the old file byte for byte and
+// nothing beside it, and says which step failed and why.
+TEST_F(IniFileOnDisk, AFailedSaveKeepsTheOldFileAndSaysWhy) {
+    const std::string old = "[Main]\r\nScheme=Old\r\nKey0=F1\r\n\r\n";
+    WriteFile("user/p/uiconfig.ini", old);
+    IIniFile* ini = g_CreateIniFile();
+    ini->WriteString("Main", "Scheme", "New");
+    g_SetFileSaveObserver(NoteSave);
+    struct Case {
+        plat::WriteStep step;
+        int error;
+        const char* reason;
+    } const cases[] = {
+        {plat::WriteStep::Create, EACCES, "create: Permission denied"},
+        {plat::WriteStep::Write, ENOSPC, "write: No space left on device"},
+        {plat::WriteStep::Sync, EIO, "sync: Input/output error"},
+        {plat::WriteStep::Close, EDQUOT, "close: Disk quota exceeded"},
+        {plat::WriteStep::Rename, EXDEV, "rename: Invalid cross-device link"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        g_saves.clear();
+        plat::InjectWriteFailureForTests(c.step, c.error);
+        EXPECT_EQ(ini->SavePrivate("\\user\\p\\uiconfig.ini"), 0);
+        plat::InjectWriteFailureForTests(plat::WriteStep::None, 0);
+        EXPECT_EQ(ReadFile("user/p/uiconfig.ini"), old);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root / "user/p"), {}), 1);
+        ASSERT_EQ(g_saves.size(), 1u);
+        EXPECT_EQ(g_saves[0].saved, 0);
+        EXPECT_EQ(g_saves[0].name, "\\user\\p\\uiconfig.ini");
+        EXPECT_EQ(g_saves[0].reason, c.reason);
+    }
+    g_saves.clear();
+    EXPECT_EQ(ini->Save("\\..\\outside.ini"), 0);  // never above the root
+    ASSERT_EQ(g_saves.size(), 1u);
+    EXPECT_EQ(g_saves[0].saved, 0);
+    g_saves.clear();
+    EXPECT_EQ(ini->SavePrivate("\\user\\p\\uiconfig.ini"), 1);
+    ASSERT_EQ(g_saves.size(), 1u);
+    EXPECT_EQ(g_saves[0].saved, 1);
+    EXPECT_EQ(ReadFile("user/p/uiconfig.ini"), "[Main]\r\nScheme=New\r\n\r\n");
+    EXPECT_EQ(std::filesystem::status(root / "user/p/uiconfig.ini").permissions() & std::filesystem::perms::mask,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    g_SetFileSaveObserver(nullptr);
+    ini->Release();
 }
 
 // The holder releases what it holds exactly once: when it goes, when it

@@ -55,6 +55,31 @@ TEST_F(DebugOutput, LinesGoToTheChosenFileAndTextStaysText) {
     EXPECT_EQ(g_FindDebugWindow("TMainForm", "any"), nullptr);
 }
 
+// A debug log file that cannot take its lines (a full disk) is told of on
+// standard error once, and again only after a line got there since.
+TEST_F(DebugOutput, AFileThatCannotTakeTheLinesIsToldOfOnce) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no full device";
+    const auto told = [](const std::string& err) {
+        size_t n = 0;
+        for (size_t at = err.find("Debug log /dev/full"); at != std::string::npos;
+             at = err.find("Debug log /dev/full", at + 1))
+            ++n;
+        return n;
+    };
+    testing::internal::CaptureStderr();
+    g_SetDebugLogTarget("/dev/full");
+    for (int i = 0; i < 3; ++i) g_DebugLog("line %d", i);
+    g_SetDebugLogTarget(path_.c_str());
+    g_DebugLog("written");
+    g_SetDebugLogTarget("/dev/full");
+    g_DebugLog("lost again");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(told(err), 2u) << err;
+    EXPECT_NE(err.find("No space left on device"), std::string::npos) << err;
+    g_SetDebugLogTarget(path_.c_str());
+    EXPECT_EQ(Slurp(path_), "written\n");
+}
+
 // Lines leave as UTF-8: the game's TCVN3 texts are converted, text that
 // already is UTF-8 (a desktop path, a system's message) is kept as it is.
 TEST_F(DebugOutput, GameTextsLeaveAsUtf8) {

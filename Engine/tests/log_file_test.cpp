@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 
@@ -144,6 +150,48 @@ TEST_F(LogFile, RefusedSettings) {
     KLogFile idle;
     idle.LogRecord(LOG_INFO, "x");
     EXPECT_EQ(idle.FinishLogFile(), 0);
+}
+
+// Lines that a full disk refuses are told of once on standard error, not
+// lost silently and not once a line.  The child may write 300 bytes a file.
+TEST_F(LogFile, LinesTheDiskRefusesAreToldOfOnce) {
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::dup2(pipeFds[1], 2);
+        ::close(pipeFds[0]);
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{300, 300};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(90);
+        KLogFile log;
+        if (!log.InitialLogFile("logs", "client", 1 << 20)) ::_exit(91);
+        for (int i = 0; i < 10; ++i) log.LogRecord(LOG_INFO, std::string(100, 'a' + i).c_str());
+        log.FinishLogFile();
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    std::string err;
+    char buf[512];
+    for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;) err.append(buf, static_cast<size_t>(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    size_t told = 0;
+    for (size_t at = err.find("could not be written"); at != std::string::npos;
+         at = err.find("could not be written", at + 1))
+        ++told;
+    EXPECT_EQ(told, 1u) << err;
+    EXPECT_NE(err.find("File too large"), std::string::npos) << err;
+    // The lines before the limit are there.
+    const auto files = DayFiles();
+    ASSERT_EQ(files.size(), 1u);
+    std::ifstream in(root / "logs/2026_03_07" / files[0], std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(text.find(std::string(100, 'a')), std::string::npos);
 }
 
 TEST_F(LogFile, StateNotice) {

@@ -35,6 +35,10 @@ int main(int argc, char** argv) {
             const std::string folder = options.gameFolder.empty() ? std::string(".") : options.gameFolder;
             std::fprintf(stderr, "Start-up failed: the game folder \"%s\" has no file %s\n", folder.c_str(),
                          GetErrorStep());
+        } else if (GetErrorCode() == kErrorFileTooLarge) {
+            const std::string folder = options.gameFolder.empty() ? std::string(".") : options.gameFolder;
+            std::fprintf(stderr, "Start-up failed: the file %s of the game folder \"%s\" is too large to read\n",
+                         GetErrorStep(), folder.c_str());
         } else if (GetErrorCode() != 0) {
             std::fprintf(stderr, "Start-up failed: error %d at %s\n", GetErrorCode(), GetErrorStep());
         } else {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "app/KStartupError.h"
 #include "app/KClientStates.h"
 #include "context/KState.h"
+#include "engine/KIniFile.h"
 #include "net/KNetConnectAgent.h"
 #include "platform/MessageBox.h"
 #include "platform/ProcessInfo.h"
@@ -79,6 +81,12 @@ TEST_F(Startup, EachMissingPieceEndsStartUpWithItsCodeAndStep) {
     };
     const Case cases[] = {
         {"no config", [](TestGameFolder&, FakeCoreShell&, RecordingUiHooks&) {}, 1, "\\config.ini"},
+        {"config too large to read",
+         [](TestGameFolder& f, FakeCoreShell&, RecordingUiHooks&) {
+             MinimalGameFolder::Write(f);
+             std::filesystem::resize_file(f.PathOf("\\config.ini"), INI_FILE_SIZE_LIMIT + 1ull);
+         },
+         kErrorFileTooLarge, "\\config.ini"},
         {"no expression list",
          [](TestGameFolder& f, FakeCoreShell&, RecordingUiHooks&) { f.Write("\\config.ini", "[Client]\r\n"); }, 1,
          "\\settings\\chatsent.flt"},
@@ -174,7 +182,7 @@ TEST_F(Startup, AssemblesTheClientInOrderAndGivesEverythingBackAtExit) {
         EXPECT_EQ(window->ClientSize().cx, 1024);
         EXPECT_EQ(window->ClientSize().cy, 768);
         EXPECT_STREQ(app.GetTitleText(), "Test Game");
-        EXPECT_EQ(app.GetPaintFps(), 1);
+        EXPECT_EQ(app.GetPaintFps(), 60);  // 0 is no paint rate: the default
         EXPECT_EQ(core.autoCamera, 0);
         EXPECT_EQ(GetCurrentState(), CLIENT_STATE_INIT);
         EXPECT_TRUE(hooks.Has("OpenStartScreen"));
@@ -200,11 +208,16 @@ TEST_F(Startup, PresentationSettingsAndModeFallback) {
         std::string lines;
         int screenWidth, screenHeight;
         char mode;
+        int paintFps;
     };
+    // A paint rate no screen could show is taken for the default.
     const Case cases[] = {
-        {"UiMode=z\r\n", 1060, 600, 'a'},
-        {"UiMode=D\r\n", 1540, 800, 'd'},
-        {"UiMode=c\r\nFullScreen=1\r\n", 1280, 720, 'c'},
+        {"UiMode=z\r\n", 1060, 600, 'a', 60},
+        {"UiMode=D\r\nPaintFps=-2147483648\r\n", 1540, 800, 'd', 60},
+        {"UiMode=c\r\nFullScreen=1\r\nPaintFps=30\r\n", 1280, 720, 'c', 30},
+        {"PaintFps=1000\r\n", 1060, 600, 'a', 1000},
+        {"PaintFps=1001\r\n", 1060, 600, 'a', 60},
+        {"PaintFps=fast\r\n", 1060, 600, 'a', 60},
     };
     for (const Case& c : cases) {
         TestGameFolder f;
@@ -217,6 +230,7 @@ TEST_F(Startup, PresentationSettingsAndModeFallback) {
         app.SetOptions(o);
         ASSERT_EQ(app.Init(nullptr, "Veyra3"), 1) << c.lines;
         EXPECT_EQ(app.GetUiModeLetter(), c.mode) << c.lines;
+        EXPECT_EQ(app.GetPaintFps(), c.paintFps) << c.lines;
         EXPECT_EQ(fake.viewWidth, c.screenWidth) << c.lines;
         EXPECT_EQ(fake.viewHeight, c.screenHeight) << c.lines;
         // The lower layers ask the context, where the application stands.

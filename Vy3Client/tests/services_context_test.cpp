@@ -77,6 +77,22 @@ TEST(UiContext, StartUpNarrowsAnExistingUserFolderToItsOwner) {
     }
 }
 
+// A save cut off by a killed program left its temporary file: the next start
+// removes it and keeps the settings it would have replaced.
+TEST(UiContext, StartUpRemovesTheTemporaryFilesOfCutOffSaves) {
+    TestGameFolder folder;
+    folder.Write("\\user\\uicommon.ini.tmp", "");
+    folder.Write("\\user\\a1b2\\uiconfig.ini", "[Main]\r\nScheme=Kept\r\n");
+    folder.Write("\\user\\a1b2\\uiconfig.ini.tmp", "[Main]\r\nSch");
+    folder.Write("\\user\\temp\\guildtemp.dat.tmp", "x");
+    KUiContext context;
+    ASSERT_EQ(context.Init(), 1);
+    for (const char* gone : {"\\user\\uicommon.ini.tmp", "\\user\\a1b2\\uiconfig.ini.tmp",
+                             "\\user\\temp\\guildtemp.dat.tmp"})
+        EXPECT_FALSE(folder.Exists(gone)) << gone;
+    EXPECT_EQ(folder.Read("\\user\\a1b2\\uiconfig.ini"), "[Main]\r\nScheme=Kept\r\n");
+}
+
 TEST(UiContext, TestModeQueries) {
     TestGameFolder folder;
     struct Case {

@@ -4,17 +4,25 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "context/KAppContext.h"
+#include "context/KSaveReport.h"
+#include "context/KScreenShot.h"
+#include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
+#include "platform/TextEncoding.h"
 #include "context/KAppContext.h"
 #include "services/KGameUiHooks.h"
 #include "services/KUiContext.h"
 #include "services/UiLifeCycle.h"
 #include "services/UiScript.h"
 #include "support/app_fake_core_shell.h"
+#include "support/app_recording_hooks.h"
 #include "support/services_recording_windows.h"
 #include "support/ui_harness.h"
 
@@ -229,6 +237,92 @@ TEST(UiLifeCycle, ExitSavesTheCharactersSettingsOnlyFromTheWorld) {
         }
         EXPECT_STREQ(App().UiContext().GetPlayerFolderName(), "");
     }
+}
+
+// A settings save that fails at any step keeps the old file byte for byte,
+// leaves no temporary file, and is told once: in the world as a line, at
+// exit in one box naming every file that could not be saved.
+TEST(UiLifeCycle, AFailedSettingsSaveKeepsTheOldFileAndIsToldOnce) {
+    UiHarness ui;
+    RecordingUiHooks hooks;
+    SaveReport_ResetForTests();
+    SaveReport_Install(true);
+    plat::null::TakeMessageBoxes();
+    ui.WriteFile("\\settings\\misc\\ui.ini",
+                 "[InfoString]\r\nSaveFailUi=ui settings lost\r\nSaveFailAutoPlay=auto-play lost\r\n");
+    App().UiContext().SetPlayerFolder("account", "hero");
+    const std::string folder = std::string("\\user\\") + App().UiContext().GetPlayerFolderName();
+    const std::string file = folder + "\\uiconfig.ini";
+    const std::string old = "[Main]\r\nScheme=Old\r\nKeys=F1,F2,F3\r\n\r\n";
+    const auto lines = [&] {
+        return std::count_if(hooks.calls.begin(), hooks.calls.end(),
+                             [](const std::string& c) { return c.rfind("AddSystemMessage", 0) == 0; });
+    };
+    const auto untouched = [&] {
+        EXPECT_EQ(ui.game.Read(file), old);
+        for (const auto& e : std::filesystem::directory_iterator(ui.game.PathOf(folder)))
+            EXPECT_EQ(e.path().extension(), ".ini") << e.path();
+    };
+    for (const plat::WriteStep step : {plat::WriteStep::Create, plat::WriteStep::Write, plat::WriteStep::Sync,
+                                       plat::WriteStep::Close, plat::WriteStep::Rename}) {
+        SCOPED_TRACE(static_cast<int>(step));
+        ui.game.Write(file, old);
+        hooks.calls.clear();
+        plat::InjectWriteFailureForTests(step, ENOSPC);
+        EXPECT_EQ(App().UiContext().SavePlayerSettings(), 0);
+        EXPECT_EQ(App().UiContext().SavePlayerSettings(), 0);  // told already
+        plat::InjectWriteFailureForTests(plat::WriteStep::None, 0);
+        untouched();
+        EXPECT_EQ(hooks.calls, std::vector<std::string>{"AddSystemMessage ui settings lost"});
+        // Saved again: a later failure is told again.
+        EXPECT_EQ(App().UiContext().SavePlayerSettings(), 1);
+        EXPECT_EQ(lines(), 1);
+    }
+    EXPECT_TRUE(plat::null::TakeMessageBoxes().empty());
+
+    // At exit the window is going: one box for both files.
+    ui.game.Write(file, old);
+    hooks.calls.clear();
+    UiSetInGame();
+    plat::InjectWriteFailureForTests(plat::WriteStep::Write, ENOSPC);
+    EXPECT_EQ(UiExit(), 1);
+    plat::InjectWriteFailureForTests(plat::WriteStep::None, 0);
+    untouched();
+    EXPECT_EQ(lines(), 0);
+    EXPECT_EQ(plat::null::TakeMessageBoxes(), std::vector<std::string>{"ui settings lost\nauto-play lost"});
+    SaveReport_Install(false);
+    SaveReport_ResetForTests();
+}
+
+// Each kind of file is named in the game folder's words; without them in
+// built-in words, and a file of no known kind by its name.
+TEST(UiLifeCycle, AFailedSaveIsNamedByItsKindOfFile) {
+    UiHarness ui;
+    ui.WriteFile("\\settings\\misc\\ui.ini",
+                 "[InfoString]\r\nSaveFailUi=ui\r\nSaveFailAutoPlay=auto\r\nSaveFailGuild=guild\r\n"
+                 "SaveFailCapture=capture\r\nSaveFailConfig=config\r\nSaveFailFile=file %s lost\r\n");
+    SetScreenShotPath("\\shots");
+    struct Case {
+        const char* name;
+        const char* text;
+    } const cases[] = {
+        {"\\user\\uicommon.ini", "ui"},
+        {"\\user\\abc\\UIConfig.ini", "ui"},
+        {"\\user\\abc\\autoaicfg.ini", "auto"},
+        {"\\user\\temp\\guildtemp.dat", "guild"},
+        {"\\config.ini", "config"},
+        {"\\shots\\2026-01-02_03-04-05.jpg", "capture"},
+        {"\\user\\temp\\rank.ini", "file rank.ini lost"},
+    };
+    {
+        RecordingUiHooks hooks;
+        for (const Case& c : cases) EXPECT_EQ(SaveReport_TextFor(c.name), c.text) << c.name;
+    }
+    ui.game.Remove("\\settings\\misc\\ui.ini");
+    RecordingUiHooks hooks;
+    // "Không lưu được tệp rank.ini" in TCVN3.
+    EXPECT_EQ(SaveReport_TextFor("\\user\\temp\\rank.ini"),
+              plat::Utf8ToGame("Kh\u00f4ng l\u01b0u \u0111\u01b0\u1ee3c t\u1ec7p rank.ini", plat::CodePage::Tcvn3));
 }
 
 TEST(UiLifeCycle, ExitEndsTheScriptStateSoTheNextStartBeginsClean) {

@@ -2,7 +2,13 @@
 // platform layer.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -117,6 +123,124 @@ TEST_F(FileSystem, RemoveRenameMakeFolder) {
     fs::current_path(At("new"));
     EXPECT_EQ(fs::path(plat::WorkingFolder()), fs::canonical(At("new")));
     fs::current_path(saved);
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Everything in the folder but the given names.
+std::vector<std::string> Others(const std::string& folder, std::vector<std::string> keep) {
+    std::vector<std::string> others;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        if (std::find(keep.begin(), keep.end(), name) == keep.end()) others.push_back(name);
+    }
+    return others;
+}
+
+TEST_F(FileSystem, ReplacingWholeLeavesTheOldFileUntilEveryStepSucceeded) {
+    const std::string old = "[Main]\r\nKeys=F1,F2\r\n";
+    const std::string fresh(20000, 'n');
+    struct Case {
+        plat::WriteStep step;
+        int error;
+    } const cases[] = {
+        {plat::WriteStep::Create, EACCES}, {plat::WriteStep::Write, ENOSPC}, {plat::WriteStep::Sync, EIO},
+        {plat::WriteStep::Close, ENOSPC},  {plat::WriteStep::Rename, EXDEV},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.step));
+        Write(At("uiconfig.ini"), old);
+        plat::InjectWriteFailureForTests(c.step, c.error);
+        const plat::WriteResult r = plat::ReplaceFileWhole(At("uiconfig.ini"), fresh.data(), fresh.size());
+        plat::InjectWriteFailureForTests(plat::WriteStep::None, 0);
+        EXPECT_FALSE(r);
+        EXPECT_EQ(r.failed, c.step);
+        EXPECT_EQ(r.error, c.error);
+        EXPECT_EQ(ReadAll(At("uiconfig.ini")), old);
+        EXPECT_EQ(Others(scratch.Path(), {"uiconfig.ini"}), std::vector<std::string>{});
+    }
+    // With nothing failing the new bytes are there, and nothing beside them.
+    const plat::WriteResult r = plat::ReplaceFileWhole(At("uiconfig.ini"), fresh.data(), fresh.size());
+    EXPECT_TRUE(r);
+    EXPECT_EQ(ReadAll(At("uiconfig.ini")), fresh);
+    EXPECT_EQ(Others(scratch.Path(), {"uiconfig.ini"}), std::vector<std::string>{});
+    // A file that was not there is made; an empty one too.
+    EXPECT_TRUE(plat::ReplaceFileWhole(At("new.ini"), nullptr, 0));
+    EXPECT_TRUE(fs::is_regular_file(At("new.ini")));
+    EXPECT_EQ(fs::file_size(At("new.ini")), 0u);
+    // A missing folder fails at the first step.
+    EXPECT_EQ(plat::ReplaceFileWhole(At("no/such/file.ini"), "x", 1).failed, plat::WriteStep::Create);
+}
+
+TEST_F(FileSystem, ReplacingWholeGoesAroundWhatALeftoverTemporaryHolds) {
+    // A killed save left a temporary; beside it, a link planted in its place
+    // for another file must neither be written through nor stop the save.
+    Write(At("settings.ini"), "old");
+    Write(At("settings.ini.tmp"), "half a file from a killed sa");
+    EXPECT_TRUE(plat::ReplaceFileWhole(At("settings.ini"), "new", 3));
+    EXPECT_EQ(ReadAll(At("settings.ini")), "new");
+    EXPECT_FALSE(plat::PathExists(At("settings.ini.tmp")));
+
+    Write(At("victim"), "keep me");
+    fs::create_symlink(At("victim"), At("other.ini.tmp"));
+    EXPECT_TRUE(plat::ReplaceFileWhole(At("other.ini"), "data", 4));
+    EXPECT_EQ(ReadAll(At("victim")), "keep me");
+    EXPECT_EQ(ReadAll(At("other.ini")), "data");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(At("other.ini"))));
+}
+
+TEST_F(FileSystem, ReplacingWholeSetsTheModeAskedFor) {
+    const auto mode = [](const std::string& p) { return fs::status(p).permissions() & fs::perms::mask; };
+    Write(At("shared.ini"), "x");
+    fs::permissions(At("shared.ini"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_TRUE(plat::ReplaceFileWhole(At("shared.ini"), "y", 1));
+    EXPECT_EQ(mode(At("shared.ini")), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_TRUE(plat::ReplaceFileWhole(At("shared.ini"), "z", 1, true));
+    EXPECT_EQ(mode(At("shared.ini")), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(FileSystem, ReplacingWholeOnAFileSizeLimitKeepsTheOldFile) {
+    // A real failing write: the child may write no more than 4 KiB a file,
+    // and is told so by an error rather than ended by the signal.
+    const std::string old(1000, 'o');
+    Write(At("big.ini"), old);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(90);
+        const std::string fresh(64 * 1024, 'n');
+        const plat::WriteResult r = plat::ReplaceFileWhole(At("big.ini"), fresh.data(), fresh.size());
+        ::_exit(r ? 0 : 10 * static_cast<int>(r.failed) + (r.error == EFBIG ? 1 : 0));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 10 * static_cast<int>(plat::WriteStep::Write) + 1);
+    EXPECT_EQ(ReadAll(At("big.ini")), old);
+    EXPECT_EQ(Others(scratch.Path(), {"big.ini"}), std::vector<std::string>{});
+}
+
+TEST_F(FileSystem, LeftoverTemporariesGoWithoutFollowingLinks) {
+    fs::create_directories(At("user/player/deeper"));
+    fs::create_directories(At("elsewhere"));
+    for (const char* rel : {"user/a.ini.tmp", "user/player/uiconfig.ini.tmp", "user/player/deeper/x.tmp",
+                            "user/keep.ini", "user/player/uiconfig.ini", "elsewhere/far.tmp"})
+        Write(At(rel), "x");
+    fs::create_symlink(At("elsewhere"), At("user/linked"));
+    fs::create_symlink(At("elsewhere/far.tmp"), At("user/link.tmp"));
+    plat::RemoveLeftoverTemporaries(At("user"));
+    EXPECT_FALSE(plat::PathExists(At("user/a.ini.tmp")));
+    EXPECT_FALSE(plat::PathExists(At("user/player/uiconfig.ini.tmp")));
+    EXPECT_TRUE(plat::PathExists(At("user/player/deeper/x.tmp")));  // one level down only
+    EXPECT_TRUE(plat::PathExists(At("user/keep.ini")));
+    EXPECT_TRUE(plat::PathExists(At("user/player/uiconfig.ini")));
+    EXPECT_TRUE(plat::PathExists(At("user/link.tmp")));
+    EXPECT_TRUE(plat::PathExists(At("elsewhere/far.tmp")));
 }
 
 TEST_F(FileSystem, PrivateFoldersAndFiles) {

@@ -3,6 +3,7 @@
 // other IFile (KPakFile.h); g_OpenFile finds a loose file first.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -64,6 +65,9 @@ public:
     int Close() override;
     void Release() override;
 
+    // Hands what was written to the system: true when every byte written so
+    // far got there (false also when nothing is open).
+    bool Flush();
     // Moves the open state of other into this object (other ends closed).
     void TakeOver(KAloneFile& other);
 
@@ -85,3 +89,16 @@ IFile* g_CreateFile(const char* name);
 int g_IsFileExist(const char* name);
 // 1 when the name exists: the packages first (when any), then the disk.
 int g_FileExists(const char* name);
+
+// Writes a loose file whole or not at all: its folders are made, the bytes go
+// to a temporary file beside it, checked at every step (write, sync, close),
+// which only then takes the file's place; on any failure the temporary file
+// goes and the old file stays as it was.  privateFile: the new file is
+// readable and writable by its owner alone.  Names that climb above the root
+// are refused.  1 when the file is in place.
+int g_SaveWholeFile(const char* name, const void* data, size_t size, int privateFile = 0);
+// Told of every g_SaveWholeFile on the thread that saved: the name as given,
+// whether it was saved and, when not, why (English, such as "write: No space
+// left on device").  Null: nobody is told.
+using KFileSaveObserver = void (*)(const char* name, int saved, const char* reason);
+void g_SetFileSaveObserver(KFileSaveObserver observer);

@@ -15,9 +15,14 @@
 
 #include "platform/Win32Defs.h"
 
+// The largest ini file g_OpenIniFile reads; larger ones are refused rather
+// than buffered whole.
+constexpr unsigned int INI_FILE_SIZE_LIMIT = 64u << 20;
+
 class IIniFile {
 public:
-    // Writes every section and key to the file (created with its folders).
+    // Writes every section and key to the file (created with its folders),
+    // replacing it whole or, when that fails, leaving it as it was.
     virtual int Save(const char* fileName) = 0;
     // Frees every section and key.
     virtual void Clear() = 0;
@@ -68,6 +73,9 @@ public:
     // Upper-case hexadecimal, two digits a byte; 0 for more than 255 bytes.
     virtual int WriteStruct(const char* section, const char* key, const void* data, unsigned int size) = 0;
 
+    // As Save, the file readable and writable by its owner alone.
+    virtual int SavePrivate(const char* fileName) { return Save(fileName); }
+
     virtual ~IIniFile() = default;
 };
 
@@ -81,6 +89,7 @@ public:
     void LoadBuffer(const void* data, size_t size);
 
     int Save(const char* fileName) override;
+    int SavePrivate(const char* fileName) override;
     void Clear() override;
     void Release() override;
     int GetNextSection(const char* section, char* outName) override;

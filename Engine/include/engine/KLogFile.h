@@ -2,14 +2,16 @@
 // line "[yyyy-mm-dd hh:mm:ss]\tLEVEL\ttext" ended by CR LF.  On closing a
 // file that saw errors or warnings gets "=EW", "=E" or "=W" before ".log";
 // an empty file is deleted.  An existing log is never overwritten: a free
-// name is chosen instead.
+// name is chosen instead.  Each line reaches the system as it is logged; a
+// line that cannot be written is reported once on standard error, and again
+// only after a line was written since.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/KDebug.h"
 
-class IFile;
+class KAloneFile;
 
 enum LOG_RECORD_REMIND_LEVEL {
     LOG_INFO = 0,
@@ -46,7 +48,8 @@ private:
     int PrepareLogFile();
     int CloseLogFile();
 
-    IFile* m_pFile = nullptr;
+    KAloneFile* m_pFile = nullptr;
+    bool m_bWriteFailed = false;  // reported; quiet until a line is written
     char m_szPath[260];
     char m_szFolder[64];
     char m_szName[64];

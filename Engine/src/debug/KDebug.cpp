@@ -1,6 +1,7 @@
 #include "engine/KDebug.h"
 #include "engine/KLogText.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -62,10 +63,16 @@ void g_DebugLogText(const char* text) {
         std::fprintf(stderr, "%s\n", line.c_str());
         return;
     }
-    if (FILE* f = std::fopen(t.c_str(), "ab")) {
-        std::fprintf(f, "%s\n", line.c_str());
-        std::fclose(f);
-    }
+    FILE* f = std::fopen(t.c_str(), "ab");
+    bool written = f && std::fprintf(f, "%s\n", line.c_str()) >= 0;
+    if (f) written = std::fclose(f) == 0 && written;
+    // A file that cannot take the lines is told of once, and again only
+    // after a line got there since.
+    static bool s_failed = false;
+    if (!written && !s_failed)
+        std::fprintf(stderr, "Debug log %s: lines cannot be written (%s); they are lost until it can\n", t.c_str(),
+                     std::strerror(errno));
+    s_failed = !written;
 }
 
 void g_DebugLog(const char* format, ...) {

@@ -41,19 +41,26 @@ int KAloneFile::Open(const char* name, int forWriting) {
     return OpenMode(name, exists ? "rb+" : "wb+", 1);
 }
 
-int KAloneFile::Create(const char* name) {
-    Close();
-    if (!name || !name[0] || kfile::LeavesRoot(name)) return 0;
-    const std::string full = kfile::FullPath(name);
+namespace kfile {
+bool MakeFoldersFor(const char* name) {
+    if (!name || !name[0] || LeavesRoot(name)) return false;
+    const std::string full = FullPath(name);
     char folder[KFILE_PATH_MAX];
     if (g_ExtractFilePath(folder, sizeof(folder), full.c_str()) && folder[0]) {
         // The folder of a full path: everything after the root (or drive).
-        const std::string root = kfile::RootPath();
+        const std::string root = RootPath();
         const std::string f = folder;
-        if (f.size() > 1 && f[1] == ':') kfile::MakeFolders(f, f.size() >= 4 ? 4 : f.size());
-        else if (f.compare(0, root.size(), root) == 0) kfile::MakeFolders(f, root.size());
-        else kfile::MakeFolders(f, 0);
+        if (f.size() > 1 && f[1] == ':') MakeFolders(f, f.size() >= 4 ? 4 : f.size());
+        else if (f.compare(0, root.size(), root) == 0) MakeFolders(f, root.size());
+        else MakeFolders(f, 0);
     }
+    return true;
+}
+}  // namespace kfile
+
+int KAloneFile::Create(const char* name) {
+    Close();
+    if (!kfile::MakeFoldersFor(name)) return 0;
     return OpenMode(name, "wb+", 1);
 }
 
@@ -96,6 +103,8 @@ unsigned int KAloneFile::Write(const void* buffer, unsigned int count) {
     m_nLastOp = 2;
     return static_cast<unsigned int>(std::fwrite(buffer, 1, count, m_hFile));
 }
+
+bool KAloneFile::Flush() { return m_hFile && std::fflush(m_hFile) == 0 && !std::ferror(m_hFile); }
 
 void* KAloneFile::GetBuffer() {
     if (m_pBuffer) return m_pBuffer;

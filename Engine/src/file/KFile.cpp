@@ -1,3 +1,4 @@
+#include <atomic>
 #include <string>
 
 #include "../pak/KPakBridge.h"
@@ -5,6 +6,7 @@
 #include "engine/KDebug.h"
 #include "engine/KFile.h"
 #include "engine/KObjectPool.h"
+#include "platform/FileSystem.h"
 
 namespace kfile {
 extern KObjectPool<KAloneFile> g_aloneFilePool;
@@ -41,4 +43,37 @@ int g_FileExists(const char* name) {
     if (!name || !name[0]) return 0;
     if (kpak::HasPackages() && kpak::ElementExists(name)) return 1;
     return DiskFileExists(name);
+}
+
+namespace {
+std::atomic<KFileSaveObserver> g_saveObserver{nullptr};
+
+const char* StepWord(plat::WriteStep step) {
+    switch (step) {
+        case plat::WriteStep::Create: return "create";
+        case plat::WriteStep::Write: return "write";
+        case plat::WriteStep::Sync: return "sync";
+        case plat::WriteStep::Close: return "close";
+        case plat::WriteStep::Rename: return "rename";
+        case plat::WriteStep::None: break;
+    }
+    return "save";
+}
+}  // namespace
+
+void g_SetFileSaveObserver(KFileSaveObserver observer) { g_saveObserver.store(observer); }
+
+int g_SaveWholeFile(const char* name, const void* data, size_t size, int privateFile) {
+    std::string reason;
+    if (!kfile::MakeFoldersFor(name)) {
+        reason = "the name is empty or leaves the game folder";
+    } else {
+        const plat::WriteResult r =
+            plat::ReplaceFileWhole(kfile::NativePath(kfile::FullPath(name)), data, size, privateFile != 0);
+        if (!r) reason = std::string(StepWord(r.failed)) + ": " + plat::SystemErrorText(r.error);
+    }
+    if (!reason.empty()) g_DebugLog("ERROR: could not save %s (%s)", name ? name : "", reason.c_str());
+    if (KFileSaveObserver observer = g_saveObserver.load())
+        observer(name ? name : "", reason.empty() ? 1 : 0, reason.c_str());
+    return reason.empty() ? 1 : 0;
 }

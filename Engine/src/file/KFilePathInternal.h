@@ -41,6 +41,10 @@ bool LeavesRoot(const char* name);
 // from scanStart on, then the whole path.
 void MakeFolders(const std::string& full, size_t scanStart);
 
+// For a file about to be written: refuses (false) a null or empty name and
+// one that climbs above the root, else creates its missing folders.
+bool MakeFoldersFor(const char* name);
+
 // Turns an engine-form full path into a native one: separators become '/',
 // and every component that exists is found case-insensitively (exact
 // spelling first).  Missing components keep their spelling; `missing`, when

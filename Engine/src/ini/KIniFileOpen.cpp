@@ -1,5 +1,4 @@
 // Ini objects from their pool: opening, creating, saving and releasing.
-#include <algorithm>
 #include <memory>
 #include <new>
 
@@ -10,12 +9,9 @@
 namespace {
 KObjectPool<KIniFileImpl> g_iniPool;
 
-// Larger files are refused rather than buffered whole.
-constexpr unsigned int kMaxIniFileSize = 64u << 20;
-
 bool LoadFromFile(IFile* file, KIniFileImpl* ini) {
     unsigned int size = file->Size();
-    if (size > kMaxIniFileSize) return false;
+    if (size > INI_FILE_SIZE_LIMIT) return false;
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[size + 4]);
     if (!buffer) return false;
     if (size > 0) {
@@ -34,18 +30,14 @@ void KIniFileImpl::Release() {
 
 int KIniFileImpl::Save(const char* fileName) {
     if (!fileName || !fileName[0]) return 0;
-    IFile* file = g_CreateFile(fileName);
-    if (!file) return 0;
-    std::string text = SaveText();
-    bool ok = true;
-    // Written in pieces that each fit the file interface's count.
-    for (size_t done = 0; ok && done < text.size();) {
-        unsigned int chunk = static_cast<unsigned int>(std::min<size_t>(text.size() - done, 1u << 30));
-        ok = file->Write(text.data() + done, chunk) == chunk;
-        done += chunk;
-    }
-    file->Release();
-    return ok ? 1 : 0;
+    const std::string text = SaveText();
+    return g_SaveWholeFile(fileName, text.data(), text.size(), 0);
+}
+
+int KIniFileImpl::SavePrivate(const char* fileName) {
+    if (!fileName || !fileName[0]) return 0;
+    const std::string text = SaveText();
+    return g_SaveWholeFile(fileName, text.data(), text.size(), 1);
 }
 
 IIniFile* g_CreateIniFile() {

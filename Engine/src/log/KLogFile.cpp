@@ -1,5 +1,6 @@
 #include "engine/KLogFile.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -10,7 +11,13 @@
 #include "KLogClock.h"
 #include "engine/KFile.h"
 #include "engine/KFilePath.h"
+#include "engine/KObjectPool.h"
 #include "platform/CRuntime.h"
+#include "platform/FileSystem.h"
+
+namespace kfile {
+extern KObjectPool<KAloneFile> g_aloneFilePool;
+}
 
 namespace klog {
 std::tm SystemLocalNow() {
@@ -103,8 +110,12 @@ int KLogFile::PrepareLogFile() {
     }
     if (base.empty() || base.size() + 4 >= sizeof(m_szPath)) return 0;
     std::memcpy(m_szPath, base.c_str(), base.size() + 1);
-    m_pFile = g_OpenFile((base + ".log").c_str(), 1, 1);
-    if (!m_pFile) m_szPath[0] = '\0';
+    m_pFile = kfile::g_aloneFilePool.Take();
+    if (!m_pFile->Open((base + ".log").c_str(), 1)) {
+        m_pFile->Release();
+        m_pFile = nullptr;
+        m_szPath[0] = '\0';
+    }
     return m_pFile ? 1 : 0;
 }
 
@@ -137,7 +148,15 @@ void KLogFile::LogRecord(int level, const char* text, int length) {
     line[n++] = '\r';
     line[n++] = '\n';
     m_pFile->Seek(0, 2);
-    m_pFile->Write(line, static_cast<unsigned int>(n));
+    const bool written = m_pFile->Write(line, static_cast<unsigned int>(n)) == n && m_pFile->Flush();
+    if (written) {
+        m_bWriteFailed = false;
+    } else if (!m_bWriteFailed) {
+        m_bWriteFailed = true;
+        const int error = errno;
+        std::fprintf(stderr, "Log %s.log: a line could not be written (%s); lines may be missing from it\n",
+                     NativeOf(m_szPath).c_str(), plat::SystemErrorText(error).c_str());
+    }
 }
 
 void KLogFile::LogRecordVar(int level, const char* format, ...) {

@@ -1,5 +1,6 @@
 #include "MediaFile.h"
 
+#include "engine/KFile.h"
 #include "engine/KScopedFile.h"
 
 namespace media {
@@ -19,10 +20,7 @@ bool ReadWholeFile(const char* name, std::vector<uint8_t>& out) {
 }
 
 bool WriteWholeFile(const char* path, const void* data, size_t size) {
-    if (!path || !*path || size > 0xFFFFFFFFu) return false;
-    KScopedFile f;
-    if (!f.Create(path)) return false;
-    return size == 0 || f.Write(data, static_cast<unsigned int>(size)) == size;
+    return g_SaveWholeFile(path, data, size) != 0;
 }
 
 }  // namespace media

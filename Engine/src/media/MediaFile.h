@@ -9,7 +9,7 @@ namespace media {
 // Reads a game file (loose file, then package element) whole; false when it
 // cannot be opened or read.
 bool ReadWholeFile(const char* name, std::vector<uint8_t>& out);
-// Creates (or truncates) a file and writes the bytes; false when the file
-// cannot be created or not every byte was written.
+// Replaces a file whole with the bytes (g_SaveWholeFile); false when that
+// failed and the old file was left as it was.
 bool WriteWholeFile(const char* path, const void* data, size_t size);
 }  // namespace media

@@ -129,12 +129,7 @@ unsigned int KZipFile::Size() {
 
 int KZipFile::Save(const char* fileName) {
     if (m_nZipIndex < 0) return 1;
-    IFile* f = g_CreateFile(fileName);
-    if (!f) return 0;
-    unsigned int written = m_nSize ? f->Write(m_Mem.GetMemPtr(), m_nSize) : 0;
-    f->Close();
-    f->Release();
-    return written == m_nSize ? 1 : 0;
+    return g_SaveWholeFile(fileName, m_Mem.GetMemPtr(), m_nSize);
 }
 
 void KZipFile::Close() {

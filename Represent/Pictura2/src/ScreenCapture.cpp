@@ -12,15 +12,6 @@
 namespace pictura {
 namespace {
 
-bool WriteFileBytes(const char* path, const void* data, size_t size) {
-    if (size > 0xFFFFFFFFu) return false;
-    IFile* f = g_CreateFile(path);
-    if (!f) return false;
-    const bool ok = f->Write(data, static_cast<unsigned int>(size)) == size;
-    f->Release();
-    return ok;
-}
-
 struct JpegError {
     jpeg_error_mgr mgr;
 };
@@ -108,7 +99,7 @@ bool SaveScreen(KDirectDraw& dd, int width, int height, const char* path, int as
     const int q = quality < 1 ? 1 : quality > 100 ? 100 : static_cast<int>(quality);
     std::vector<uint8_t> jpeg;
     if (!EncodeJpeg(bgr, width, height, q, &jpeg)) return false;
-    return WriteFileBytes(path, jpeg.data(), jpeg.size());
+    return g_SaveWholeFile(path, jpeg.data(), jpeg.size()) != 0;
 }
 
 }  // namespace pictura

@@ -19,6 +19,7 @@
 #include "core/iCoreShell.h"
 #include "engine/KHeld.h"
 #include "engine/KDebug.h"
+#include "engine/KFile.h"
 #include "engine/KFilePath.h"
 #include "engine/KIniFile.h"
 #include "engine/KPakList.h"
@@ -64,6 +65,22 @@ void OnDisplayLost(const char* display) {
     if (!g_pCurrentApp) return;
     g_pCurrentApp->HandleInput(WM_ENDSESSION, 1, 0);
     g_pCurrentApp->GameExit();
+}
+
+constexpr int kDefaultPaintFps = 60;
+constexpr int kMaxPaintFps = 1000;
+
+// A paint rate that is not a number of frames a second a screen could show
+// (none, negative, above a frame a millisecond) is taken for the default.
+int ValidPaintFps(int fps) { return fps >= 1 && fps <= kMaxPaintFps ? fps : kDefaultPaintFps; }
+
+// True when the file is there but larger than an ini file may be.
+bool ConfigFileTooLarge(const char* name) {
+    IFile* file = g_OpenFile(name);
+    if (!file) return false;
+    const bool large = file->Size() > INI_FILE_SIZE_LIMIT;
+    file->Release();
+    return large;
 }
 
 }  // namespace
@@ -226,18 +243,18 @@ int KMyApp::StartUp() {
     // 3. Display and client settings.
     KHeldIni config(g_OpenIniFile("\\config.ini", 0, 0));
     if (!config) {
-        SetErrorCode(1);
+        SetErrorCode(ConfigFileTooLarge("\\config.ini") ? kErrorFileTooLarge : 1);
         SetErrorStep("\\config.ini");
         return 0;
     }
-    int paintFps = 60, represent = 2;
+    int paintFps = kDefaultPaintFps, represent = 2;
     char uiMode[16] = {};
     m_nFullScreen = 0;
     m_nUiVersion = 1;
     m_nAutoCamera = 1;
     config->GetInteger("Client", "FullScreen", 0, &m_nFullScreen);
-    config->GetInteger("Client", "PaintFps", 60, &paintFps);
-    m_Scheduler.SetPaintFps(paintFps);
+    config->GetInteger("Client", "PaintFps", kDefaultPaintFps, &paintFps);
+    m_Scheduler.SetPaintFps(ValidPaintFps(paintFps));
     config->GetInteger("Client", "UiVersion", 1, &m_nUiVersion);
     config->GetString("Client", "UiMode", "a", uiMode, sizeof(uiMode));
     m_cUiMode = static_cast<char>(std::tolower(static_cast<unsigned char>(uiMode[0])));

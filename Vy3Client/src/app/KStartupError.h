@@ -4,6 +4,10 @@
 
 #include <string>
 
+// The code of a settings file that is there but too large to read (the
+// step names the file).
+constexpr int kErrorFileTooLarge = 7;
+
 void SetErrorCode(int code);
 int GetErrorCode();
 // Copies at most 31 characters.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "context/KAppContext.h"
+#include "context/KSaveReport.h"
 #include "engine/KFilePath.h"
 #include "engine/KIniFile.h"
 #include "platform/CRuntime.h"
@@ -114,27 +115,25 @@ int CreatePrivateFolder(const char* gamePath) {
     return 1;
 }
 
+void RemoveLeftoverTemporaries(const char* gamePath) {
+    const std::string native = NativeGamePath(gamePath);
+    if (!native.empty()) plat::RemoveLeftoverTemporaries(native);
+}
+
 int SavePrivateIni(IIniFile* ini, const char* gamePath) {
     if (!ini || !gamePath) return 0;
-    const std::string native = NativeGamePath(gamePath);
-    if (native.empty()) return 0;
+    if (NativeGamePath(gamePath).empty()) return 0;
     // The folder holding the file.
     std::string folder = gamePath;
     const size_t cut = folder.find_last_of("\\/");
     if (cut != std::string::npos && cut > 0) {
         folder.resize(cut);
-        if (!CreatePrivateFolder(folder.c_str())) return 0;
+        if (!CreatePrivateFolder(folder.c_str())) {
+            SaveReport_FileSaved(gamePath, 0, "its folder cannot be made");
+            return 0;
+        }
     }
     // Written whole beside the file, synced, then put in its place in one
-    // step, so that an interrupted save or a crash leaves the old file.  The
-    // new file exists with mode 0600 before anything is written into it.
-    const std::string temporary = std::string(gamePath) + ".tmp";
-    const std::string nativeTemporary = NativeGamePath(temporary.c_str());
-    if (nativeTemporary.empty() || !plat::MakePrivateFile(nativeTemporary)) return 0;
-    if (!ini->Save(temporary.c_str()) || !plat::SetPrivateFileMode(nativeTemporary) ||
-        !plat::RenameReplacingSynced(nativeTemporary, native)) {
-        plat::RemoveFile(nativeTemporary);
-        return 0;
-    }
-    return 1;
+    // step, so that a failed save or a crash leaves the old file.
+    return ini->SavePrivate(gamePath) ? 1 : 0;
 }

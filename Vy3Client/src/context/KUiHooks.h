@@ -89,8 +89,9 @@ public:
     // An answer time-out in the login (state 3) or character (state 4) screens
     // closes that screen's windows before the connection box is shown.
     virtual void CloseWindowsOnTimeout(int /*state*/) {}
-    // A plain system message (encoded text) in the system channel.
-    virtual void AddSystemMessage(const char* /*text*/) {}
+    // A plain system message (encoded text) in the system channel; false
+    // when there is none to show it in.
+    virtual bool AddSystemMessage(const char* /*text*/) { return false; }
     // Whether the background window takes input (off during a server switch).
     // The default asks the window-tree root.
     virtual void EnableBackgroundInput(int enable);
@@ -138,8 +139,12 @@ constexpr const char* USER_COMMON_INI = "\\user\\uicommon.ini";
 constexpr const char* SETTING_INI = "\\settings\\misc\\ui.ini";
 
 // Saves an ini object to a file under the game folder so that only the user
-// can read it: the folders are created 0700 and the file 0600 (an existing
-// file is made 0600 before it is written).  1 on success.
+// can read it: the folders are created 0700 and the file 0600.  The file is
+// replaced whole or, when that fails, left as it was (the player is told
+// through the save observer).  1 on success.
 int SavePrivateIni(IIniFile* ini, const char* gamePath);
 // Creates a folder (and its parents) under the game folder with mode 0700.
 int CreatePrivateFolder(const char* gamePath);
+// Removes the temporary files that saves cut off by a killed program left in
+// a folder under the game folder and in its sub-folders.
+void RemoveLeftoverTemporaries(const char* gamePath);

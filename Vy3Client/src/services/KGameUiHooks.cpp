@@ -112,7 +112,7 @@ bool KGameUiHooks::IsDisconnectOpen() { return Openers().IsDisconnectOpen ? Open
 void KGameUiHooks::CloseWindowsOnTimeout(int state) {
     if (Openers().CloseWindowsOnTimeout) Openers().CloseWindowsOnTimeout(state);
 }
-void KGameUiHooks::AddSystemMessage(const char* text) { UiShowSystemMessage(text); }
+bool KGameUiHooks::AddSystemMessage(const char* text) { return UiShowSystemMessage(text); }
 
 IIniFile* KGameUiHooks::GetSettingIni() { return App().UiContext().GetSettingIni(); }
 IIniFile* KGameUiHooks::GetCommonIni() { return App().UiContext().GetCommonIni(); }

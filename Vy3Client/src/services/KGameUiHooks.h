@@ -36,7 +36,7 @@ public:
     void ShowDisconnect(bool kicked) override;
     bool IsDisconnectOpen() override;
     void CloseWindowsOnTimeout(int state) override;
-    void AddSystemMessage(const char* text) override;
+    bool AddSystemMessage(const char* text) override;
 
     IIniFile* GetSettingIni() override;
     IIniFile* GetCommonIni() override;

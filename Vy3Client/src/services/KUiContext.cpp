@@ -98,6 +98,8 @@ int KUiContext::Init() {
     CreatePrivateFolder(USER_FOLDER);
     CreatePrivateFolder("\\user\\temp");
     CreatePrivateFolder("\\user\\history");
+    // What a save cut off by a killed program left beside the files.
+    RemoveLeftoverTemporaries(USER_FOLDER);
     KWndShowAnimate::SetSlideInterval(interval < 0 ? 10u : static_cast<unsigned int>(interval));
     LoadScheme(lastScheme);
     return 1;
@@ -228,10 +230,12 @@ IIniFile* KUiContext::GetPlayerIni() {
     return m_PlayerIni.Get();
 }
 
-void KUiContext::ClosePlayerIni(bool save) {
+int KUiContext::ClosePlayerIni(bool save) {
+    int result = 1;
     if (m_PlayerIni && save && m_szPlayerFolder[0])
-        SavePrivateIni(m_PlayerIni.Get(), PlayerFilePath(kPlayerIniFile).c_str());
+        result = SavePrivateIni(m_PlayerIni.Get(), PlayerFilePath(kPlayerIniFile).c_str());
     m_PlayerIni.Reset();
+    return result;
 }
 
 IIniFile* KUiContext::GetAutoPlayIni() {
@@ -240,10 +244,12 @@ IIniFile* KUiContext::GetAutoPlayIni() {
     return m_AutoPlayIni.Get();
 }
 
-void KUiContext::CloseAutoPlayIni(bool save) {
+int KUiContext::CloseAutoPlayIni(bool save) {
+    int result = 1;
     if (m_AutoPlayIni && save && m_szPlayerFolder[0])
-        SavePrivateIni(m_AutoPlayIni.Get(), PlayerFilePath(kAutoPlayIniFile).c_str());
+        result = SavePrivateIni(m_AutoPlayIni.Get(), PlayerFilePath(kAutoPlayIniFile).c_str());
     m_AutoPlayIni.Reset();
+    return result;
 }
 
 void KUiContext::SetPlayerFolder(const char* account, const char* roleName) {
@@ -315,8 +321,7 @@ int KUiContext::SavePlayerSettings() {
     UiCall<UIOP(KUiOptions, SavePrivateSetting)>(ini);
     UiCall<UIOP(KUiTeamManage, SavePrivateSetting)>(ini);
     UiCall<UIOP(KUiChatBar, SavePrivateSetting)>(ini);
-    ClosePlayerIni(true);
-    return 1;
+    return ClosePlayerIni(true);
 }
 
 int KUiContext::SaveAutoPlaySettings() {
@@ -327,14 +332,13 @@ int KUiContext::SaveAutoPlaySettings() {
     UiCall<UIOP(KUiPetFilterItem, SaveSettings)>(ini);
     UiCall<UIOP(KUiPetSellItem, SaveSettings)>(ini);
     UiCall<UIOP(KUiAutoAI, SaveSettings)>(ini);
-    CloseAutoPlayIni(true);
-    return 1;
+    return CloseAutoPlayIni(true);
 }
 
 int KUiContext::SavePlayerUiConfig() {
-    SavePlayerSettings();
-    SaveAutoPlaySettings();
-    return 1;
+    const int settings = SavePlayerSettings();
+    const int autoPlay = SaveAutoPlaySettings();
+    return settings && autoPlay ? 1 : 0;
 }
 
 int KUiContext::LoadAutoPlaySettings() {

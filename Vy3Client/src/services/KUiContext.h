@@ -31,9 +31,9 @@ public:
     IIniFile* GetCommonIni();
     int CloseCommonIni(bool save);
     IIniFile* GetPlayerIni();
-    void ClosePlayerIni(bool save);
+    int ClosePlayerIni(bool save);
     IIniFile* GetAutoPlayIni();
-    void CloseAutoPlayIni(bool save);
+    int CloseAutoPlayIni(bool save);
 
     void SetPlayerFolder(const char* account, const char* roleName);
     const char* GetPlayerFolderName() const { return m_szPlayerFolder; }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "context/KAppContext.h"
+#include "context/KSaveReport.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
@@ -135,6 +136,7 @@ int UiInit() {
     KFileDialog::SetFallback(App().WindowOpeners().ShowFileDialog);
     if (App().WindowOpeners().RegisterWindowClasses) App().WindowOpeners().RegisterWindowClasses();
     UiInstallToolkitServices(true);
+    SaveReport_Install(true);
     if (!App().UiContext().Init()) return 0;
     UiUpdateCurrentTime();
     UiCall<UIOP(KMouseOver, Initialize)>();
@@ -236,7 +238,11 @@ void UiEnterGame() {
 }
 
 void UiExitGame() {
-    App().UiContext().SavePlayerUiConfig();
+    {
+        // The world's windows go next: a failed save is told in a box.
+        KSaveReportBatch report;
+        App().UiContext().SavePlayerUiConfig();
+    }
     if (App().WindowOpeners().CloseDisconnect) App().WindowOpeners().CloseDisconnect(false);
     CoreAction::ExitGame(App().Core(), 0, 0);
     App().NetAgent().DisconnectGateway();
@@ -253,7 +259,11 @@ void UiExitGame() {
 
 int UiExit() {
     KFileDialog::SetFallback(nullptr);
-    if (g_nUiState == UI_STATE_IN_GAME) App().UiContext().SavePlayerUiConfig();
+    if (g_nUiState == UI_STATE_IN_GAME) {
+        // The window is about to go: a failed save is told in a box.
+        KSaveReportBatch report;
+        App().UiContext().SavePlayerUiConfig();
+    }
     if (App().WindowOpeners().CloseDisconnect) App().WindowOpeners().CloseDisconnect(false);
     StopTitleMusic();
     UiCall<UIOP(KUiStrengthRank, DeleteCache)>();
@@ -272,6 +282,7 @@ int UiExit() {
     App().UiContext().BroadcastEvent("Exit()");
     App().UiContext().ClearTempFolder();
     UiInstallToolkitServices(false);
+    SaveReport_Install(false);
     return 1;
 }
 

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "context/KSaveReport.h"
 #include "context/KAppContext.h"
 #include "net/KLogin.h"
 #include "context/KScreenShot.h"
 #include "context/KState.h"
 #include "context/KUiHooks.h"
+#include "engine/KFile.h"
 #include "engine/KHeld.h"
 #include "engine/KIniFile.h"
 #include "core/CoreCalls.h"
@@ -506,12 +508,17 @@ int LuaGetRecentPlayerName(lua_State* L) {
 constexpr const char* kMixedTextsIni = "\\Ui\\\xD4\xD3\xBB\xE2.ini";
 
 void WriteClientSetting(const char* key, int value, const char* messageKey, const char* defaultText) {
+    // A settings file that is there but cannot be read is never written
+    // over with the one setting alone.
     KHeldIni config(g_OpenIniFile("\\config.ini", 1, 0));
-    if (!config) config.Reset(g_CreateIniFile());
-    if (config) {
-        config->WriteInteger("Client", key, value);
-        config->Save("\\config.ini");
+    if (!config && !g_IsFileExist("\\config.ini")) config.Reset(g_CreateIniFile());
+    if (!config) {
+        SaveReport_FileSaved("\\config.ini", 0, "it is there but cannot be read");
+        return;
     }
+    config->WriteInteger("Client", key, value);
+    // A failed save has told the player so.
+    if (!config->Save("\\config.ini")) return;
     char text[256] = {};
     if (KHeldIni texts{g_OpenIniFile(kMixedTextsIni, 0, 0)}) {
         texts->GetString("Config", messageKey, defaultText, text, sizeof(text));

@@ -51,7 +51,10 @@ public:
     }
     bool IsDisconnectOpen() override { return disconnectOpen; }
     void CloseWindowsOnTimeout(int state) override { Note("CloseWindowsOnTimeout " + std::to_string(state)); }
-    void AddSystemMessage(const char* text) override { Note(std::string("AddSystemMessage ") + text); }
+    bool AddSystemMessage(const char* text) override {
+        Note(std::string("AddSystemMessage ") + text);
+        return true;
+    }
     void EnableBackgroundInput(int on) override { Note("EnableBackgroundInput " + std::to_string(on)); }
     void SavePlayerUiConfig() override { Note("SavePlayerUiConfig"); }
     void SetPlayerFolder(const char* account, const char* role) override {

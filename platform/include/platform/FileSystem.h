@@ -1,8 +1,8 @@
 // The file-system services the engine's file layer needs beyond reading and
 // writing open files: whether a path exists, folder listings with their
-// modification stamp, removing, renaming without replacing, making a folder
-// (also one only the user may enter), making a file only the user may read
-// and the working folder.  Paths are native ('/'-separated) byte strings.
+// modification stamp, removing, renaming without replacing, replacing a
+// file whole, making a folder (also one only the user may enter), making a
+// file only the user may read and the working folder.  Paths are native ('/'-separated) byte strings.
 #pragma once
 
 #include <cstdint>
@@ -45,11 +45,35 @@ bool RenameNoReplace(const std::string& from, const std::string& to);
 // Renames from to to in one step, replacing a file at to (a reader sees
 // the old file or the new one, never a part).  True on success.
 bool RenameReplacing(const std::string& from, const std::string& to);
-// As RenameReplacing, for a file just written: its data reaches the disk
-// before the rename and the folder's entry after it, so that a crash leaves
-// the old file or the whole new one, never an empty one.  False (and
-// nothing renamed) when from cannot be synced.
-bool RenameReplacingSynced(const std::string& from, const std::string& to);
+// The steps of replacing a file whole, in their order.
+enum class WriteStep { None, Create, Write, Sync, Close, Rename };
+// What became of a whole-file write: the step that failed (None: the file
+// is in place) and the system's error number.
+struct WriteResult {
+    WriteStep failed = WriteStep::None;
+    int error = 0;
+    explicit operator bool() const { return failed == WriteStep::None; }
+};
+// The suffix of the temporary file a whole-file write goes through.
+inline constexpr const char kReplaceTemporarySuffix[] = ".tmp";
+// Replaces the file at path with size bytes of data, whole or not at all.
+// The bytes go to path + ".tmp" beside it (whatever was left there is
+// removed first), every write is checked, the file is synced and closed, and
+// only then renamed over path; the folder is synced after.  On any failure
+// the temporary file is removed and the file at path stays as it was.  The
+// new file is 0600 when privateFile; otherwise it keeps the mode of the file
+// it replaces (a new one: 0666 less the umask).
+WriteResult ReplaceFileWhole(const std::string& path, const void* data, size_t size, bool privateFile = false);
+// Tests: the given step of every following ReplaceFileWhole fails with
+// error, after the steps before it were done for real (WriteStep::None:
+// none fails).  A failing write has written part of the data.
+void InjectWriteFailureForTests(WriteStep step, int error);
+// The system's text for an error number (in English).
+std::string SystemErrorText(int error);
+// Removes the files a killed whole-file write left: regular files ending in
+// ".tmp" directly in folder and in its sub-folders.  Symbolic links are
+// never followed nor removed.
+void RemoveLeftoverTemporaries(const std::string& folder);
 // Makes one folder (its parent must exist).  True when made; false when it
 // exists already or cannot be made.
 bool MakeFolder(const std::string& path);

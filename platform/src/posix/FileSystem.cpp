@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -85,23 +87,133 @@ bool RenameReplacing(const std::string& from, const std::string& to) {
     return !from.empty() && !to.empty() && std::rename(from.c_str(), to.c_str()) == 0;
 }
 
-bool RenameReplacingSynced(const std::string& from, const std::string& to) {
-    if (from.empty() || to.empty()) return false;
-    const int fd = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    if (!synced || std::rename(from.c_str(), to.c_str()) != 0) return false;
-    // The entry's change; a folder that cannot be synced leaves the new
-    // file in place all the same.
-    const size_t cut = to.find_last_of('/');
-    const std::string folder = cut == std::string::npos ? "." : cut == 0 ? "/" : to.substr(0, cut);
+namespace {
+
+std::atomic<int> g_failingStep{0};
+std::atomic<int> g_failingError{0};
+
+// The error a test asked the step to fail with; 0 when it goes ahead.
+int InjectedFailure(WriteStep step) {
+    return g_failingStep.load(std::memory_order_relaxed) == static_cast<int>(step)
+               ? g_failingError.load(std::memory_order_relaxed)
+               : 0;
+}
+
+bool WriteAll(int fd, const char* data, size_t size, int* error) {
+    while (size) {
+        const ssize_t n = ::write(fd, data, std::min<size_t>(size, size_t{1} << 30));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            *error = n < 0 ? errno : EIO;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void SyncFolderOf(const std::string& path) {
+    const size_t cut = path.find_last_of('/');
+    const std::string folder = cut == std::string::npos ? "." : cut == 0 ? "/" : path.substr(0, cut);
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }
-    return true;
+}
+
+bool EndsWith(const char* name, const char* suffix) {
+    const size_t n = std::strlen(name), s = std::strlen(suffix);
+    return n > s && std::strcmp(name + n - s, suffix) == 0;
+}
+
+void RemoveLeftoversAt(int dirFd, int depth) {
+    DIR* dir = ::fdopendir(dirFd);
+    if (!dir) {
+        ::close(dirFd);
+        return;
+    }
+    std::vector<std::string> folders;
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        struct stat st {};
+        if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISREG(st.st_mode) && EndsWith(name, kReplaceTemporarySuffix)) ::unlinkat(dirFd, name, 0);
+        else if (S_ISDIR(st.st_mode) && depth > 0) folders.emplace_back(name);
+    }
+    for (const std::string& name : folders) {
+        const int sub = ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (sub >= 0) RemoveLeftoversAt(sub, depth - 1);
+    }
+    ::closedir(dir);
+}
+
+}  // namespace
+
+WriteResult ReplaceFileWhole(const std::string& path, const void* data, size_t size, bool privateFile) {
+    if (path.empty() || path.back() == '/' || (!data && size)) return {WriteStep::Create, EINVAL};
+    const std::string temporary = path + kReplaceTemporarySuffix;
+    struct stat old {};
+    const bool replacing = !privateFile && ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    // A temporary left by a write that never finished (or anything planted
+    // in its place) goes; the new one is made afresh, never through a link.
+    ::unlink(temporary.c_str());
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    privateFile ? 0600 : 0666);
+    if (fd < 0) return {WriteStep::Create, errno};
+    auto abandon = [&](WriteStep step, int error) {
+        if (fd >= 0) ::close(fd);
+        ::unlink(temporary.c_str());
+        return WriteResult{step, error ? error : EIO};
+    };
+    // The mode asked at creation is narrowed by the umask; a private file
+    // must be 0600 before its content is there.
+    if (privateFile && ::fchmod(fd, 0600) != 0) return abandon(WriteStep::Create, errno);
+    if (replacing) ::fchmod(fd, old.st_mode & 07777);
+    if (const int error = InjectedFailure(WriteStep::Create)) return abandon(WriteStep::Create, error);
+
+    int error = 0;
+    const auto* bytes = static_cast<const char*>(data);
+    if (const int injected = InjectedFailure(WriteStep::Write)) {
+        WriteAll(fd, bytes, size / 2, &error);
+        return abandon(WriteStep::Write, injected);
+    }
+    if (!WriteAll(fd, bytes, size, &error)) return abandon(WriteStep::Write, error);
+    if (const int injected = InjectedFailure(WriteStep::Sync)) return abandon(WriteStep::Sync, injected);
+    if (::fsync(fd) != 0) return abandon(WriteStep::Sync, errno);
+    // A failing close may be the first to report that the data did not
+    // reach the disk.
+    const int closed = ::close(fd);
+    const int closeError = errno;
+    fd = -1;
+    if (const int injected = InjectedFailure(WriteStep::Close)) return abandon(WriteStep::Close, injected);
+    if (closed != 0) return abandon(WriteStep::Close, closeError);
+    if (const int injected = InjectedFailure(WriteStep::Rename)) return abandon(WriteStep::Rename, injected);
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) return abandon(WriteStep::Rename, errno);
+    // The entry's change; a folder that cannot be synced leaves the new file
+    // in place all the same.
+    SyncFolderOf(path);
+    return {};
+}
+
+void InjectWriteFailureForTests(WriteStep step, int error) {
+    g_failingError.store(error, std::memory_order_relaxed);
+    g_failingStep.store(static_cast<int>(step), std::memory_order_relaxed);
+}
+
+std::string SystemErrorText(int error) {
+    char buf[256];
+    return strerror_r(error, buf, sizeof(buf));
+}
+
+void RemoveLeftoverTemporaries(const std::string& folder) {
+    std::string path = folder;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    if (path.empty()) return;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) RemoveLeftoversAt(fd, 1);
 }
 
 bool MakeFolder(const std::string& path) { return !path.empty() && ::mkdir(path.c_str(), 0777) == 0; }

@@ -1,0 +1,109 @@
+#include "context/KSaveReport.h"
+
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "context/KScreenShot.h"
+#include "context/KUiHooks.h"
+#include "engine/KFile.h"
+#include "engine/KIniFile.h"
+#include "platform/CRuntime.h"
+#include "platform/MessageBox.h"
+#include "platform/TextEncoding.h"
+
+namespace {
+
+// The kinds of files the player keeps, by their file name; the text's key in
+// [InfoString] and the words used when the folder has none.  "%s" in a text
+// stands for the file's name.
+struct SaveKind {
+    const char* file;  // null: matched otherwise (captures, any other file)
+    const char* key;
+    const char* builtIn;  // UTF-8
+};
+constexpr SaveKind kKinds[] = {
+    {"uiconfig.ini", "SaveFailUi", "Kh\u00f4ng l\u01b0u \u0111\u01b0\u1ee3c thi\u1ebft l\u1eadp giao di\u1ec7n"},
+    {"uicommon.ini", "SaveFailUi", "Kh\u00f4ng l\u01b0u \u0111\u01b0\u1ee3c thi\u1ebft l\u1eadp giao di\u1ec7n"},
+    {"autoaicfg.ini", "SaveFailAutoPlay",
+     "Kh\u00f4ng l\u01b0u \u0111\u01b0\u1ee3c thi\u1ebft l\u1eadp t\u1ef1 \u0111\u1ed9ng"},
+    {"guildtemp.dat", "SaveFailGuild",
+     "Kh\u00f4ng l\u01b0u \u0111\u01b0\u1ee3c danh s\u00e1ch th\u00e0nh vi\u00ean bang h\u1ed9i"},
+    {"config.ini", "SaveFailConfig", "Kh\u00f4ng l\u01b0u \u0111\u01b0\u1ee3c thi\u1ebft l\u1eadp tr\u00f2 ch\u01a1i"},
+};
+constexpr SaveKind kCapture = {nullptr, "SaveFailCapture",
+                               "Kh\u00f4ng l\u01b0u \u0111\u01b0\u1ee3c \u1ea3nh ch\u1ee5p m\u00e0n h\u00ecnh"};
+constexpr SaveKind kOther = {nullptr, "SaveFailFile", "Kh\u00f4ng l\u01b0u \u0111\u01b0\u1ee3c t\u1ec7p %s"};
+
+// The kinds told and not saved since.
+std::set<std::string> g_told;
+int g_batchDepth = 0;
+std::vector<std::string> g_batched;
+
+const char* BaseName(const char* name) {
+    const char* base = name;
+    for (const char* p = name; *p; ++p)
+        if (*p == '\\' || *p == '/') base = p + 1;
+    return base;
+}
+
+const SaveKind& KindOf(const char* name) {
+    const char* base = BaseName(name);
+    for (const SaveKind& kind : kKinds)
+        if (plat::CompareNoCase(base, kind.file) == 0) return kind;
+    const char* captures = GetScreenShotPath();
+    if (captures[0] && std::strncmp(name, captures, std::strlen(captures)) == 0) return kCapture;
+    return kOther;
+}
+
+void ShowBox(const std::string& text) { plat::ShowMessageBox("Info", plat::GameToUtf8(text, plat::CodePage::Tcvn3)); }
+
+void OnEngineSave(const char* name, int saved, const char* reason) { SaveReport_FileSaved(name, saved, reason); }
+
+}  // namespace
+
+void SaveReport_Install(bool on) { g_SetFileSaveObserver(on ? &OnEngineSave : nullptr); }
+
+std::string SaveReport_TextFor(const char* name) {
+    const SaveKind& kind = KindOf(name ? name : "");
+    char format[128] = {};
+    if (IIniFile* ini = UiHooks().GetSettingIni()) ini->GetString("InfoString", kind.key, "", format, sizeof(format));
+    std::string text = format[0] ? std::string(format) : plat::Utf8ToGame(kind.builtIn, plat::CodePage::Tcvn3);
+    // The name goes in as it stands: the text is never a format.
+    if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, BaseName(name ? name : ""));
+    return text;
+}
+
+void SaveReport_FileSaved(const char* name, int saved, const char* reason) {
+    if (!name) return;
+    const std::string key = KindOf(name).key;
+    if (saved) {
+        g_told.erase(key);
+        return;
+    }
+    if (!g_told.insert(key).second) return;
+    std::fprintf(stderr, "Could not save %s: %s\n", name, reason && reason[0] ? reason : "failed");
+    const std::string text = SaveReport_TextFor(name);
+    if (g_batchDepth > 0) {
+        g_batched.push_back(text);
+        return;
+    }
+    if (!UiHooks().AddSystemMessage(text.c_str())) ShowBox(text);
+}
+
+KSaveReportBatch::KSaveReportBatch() { ++g_batchDepth; }
+
+KSaveReportBatch::~KSaveReportBatch() {
+    if (--g_batchDepth > 0 || g_batched.empty()) return;
+    std::string text;
+    for (const std::string& line : g_batched) text += (text.empty() ? "" : "\n") + line;
+    g_batched.clear();
+    ShowBox(text);
+}
+
+void SaveReport_ResetForTests() {
+    g_told.clear();
+    g_batched.clear();
+    g_batchDepth = 0;
+}

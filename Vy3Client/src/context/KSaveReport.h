@@ -1,0 +1,33 @@
+// Telling the player that a file the game keeps could not be saved.  Every
+// whole-file save of the engine (settings, caches, screen captures) passes
+// through SaveReport_FileSaved.  A failure is told once, in the game
+// folder's own words (\settings\misc\ui.ini [InfoString], one text for each
+// kind of file), on standard error with the system's reason, and to the
+// player: as a line in the system channel while the game shows one, else in
+// a message box.  The same kind is told again only after one of its files
+// was saved since.
+#pragma once
+
+#include <string>
+
+// Installs (or, with false, removes) the engine's save observer.
+void SaveReport_Install(bool on);
+// The observer: a save of name ended (saved 1) or failed for reason.
+void SaveReport_FileSaved(const char* name, int saved, const char* reason);
+
+// While one lives, the texts of failed saves are gathered and shown together
+// in one message box when the last one ends: for the saves made just before
+// the windows go (leaving the world, quitting), when a line in the game
+// would not be seen any more.
+class KSaveReportBatch {
+public:
+    KSaveReportBatch();
+    ~KSaveReportBatch();
+    KSaveReportBatch(const KSaveReportBatch&) = delete;
+    KSaveReportBatch& operator=(const KSaveReportBatch&) = delete;
+};
+
+// The text told for a failed save of name (8-bit game text).
+std::string SaveReport_TextFor(const char* name);
+// Tests: every kind may be told again.
+void SaveReport_ResetForTests();
