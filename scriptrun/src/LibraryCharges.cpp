@@ -12,6 +12,7 @@
 // block cost one unit per 16, the rate of the growth of the state.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -22,8 +23,12 @@ using namespace scriptrun::detail;
 namespace {
 
 constexpr size_t kBlockBytesPerUnit = 16;
-// A formatted number or a short formatted string (the C library's printf).
+// A formatted item (the C library's printf): an integer or a short string;
+// a number with a fraction or an exponent; each digit before the point of
+// a fixed-point one (1e308 has 309, some 20 us).
 constexpr size_t kUnitsPerFormatItem = 64;
+constexpr size_t kUnitsPerFormatFloat = 512;
+constexpr size_t kUnitsPerFixedDigit = 8;
 // Values a native function may push: a call that would push more fails at
 // once, having done nothing.
 constexpr size_t kMostValues = LUAI_MAXCSTACK;
@@ -116,8 +121,9 @@ size_t ByteCost(lua_State* L) {
     return 1 + std::min(Span(first, last), kMostValues);
 }
 
-// string.format(f, ...): every byte of f, each item, the strings quoted
-// byte by byte (%q) or copied whole (%s).
+// string.format(f, ...): every byte of f, each item (numbers with a
+// fraction by their size), the strings quoted byte by byte (%q) or copied
+// whole (%s).
 size_t FormatCost(lua_State* L) {
     size_t length = 0;
     const char* p = luaL_checklstring(L, 1, &length);
@@ -139,7 +145,12 @@ size_t FormatCost(lua_State* L) {
         if (p == end || ++arg > top) break;  // the library's own error
         const char conversion = *p++;
         units = Add(units, kUnitsPerFormatItem);
-        if (conversion == 'q')
+        if (conversion != '\0' && std::strchr("eEfgG", conversion)) {
+            units = Add(units, kUnitsPerFormatFloat);
+            const double v = std::fabs(lua_tonumber(L, arg));
+            if (conversion == 'f' && v >= 1 && std::isfinite(v))
+                units = Add(units, kUnitsPerFixedDigit * (static_cast<size_t>(std::log10(v)) + 1));
+        } else if (conversion == 'q')
             units = Add(units, StringLength(L, arg));
         else if (conversion == 's')
             units = Add(units, StringLength(L, arg) / kBlockBytesPerUnit);
