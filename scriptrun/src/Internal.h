@@ -49,6 +49,8 @@ void OpenLibrary(lua_State* L, lua_CFunction opener, const char* name);
 // Reports native work to the state's work meter (lua4_setworkmeter): false
 // when the meter says the work must stop.
 bool ChargeWork(lua_State* L, size_t units);
+// Whether the state has a work meter (else every charge passes).
+bool HasWorkMeter(lua_State* L);
 // Ends the running native function with an error once the meter has said
 // stop: passed on silently inside lua4_call (the meter's owner reports it),
 // else raised with the message.

@@ -53,11 +53,12 @@ ptrdiff_t Position(ptrdiff_t pos, size_t length) {
 using CostFn = size_t (*)(lua_State* L);
 
 // Upvalues: the stock function and its cost.  The stock functions put behind
-// it use no upvalues of their own.
+// it use no upvalues of their own.  Without a meter the stock function runs
+// at once.
 int Charged(lua_State* L) {
     const lua_CFunction stock = lua_tocfunction(L, lua_upvalueindex(1));
     const auto cost = reinterpret_cast<CostFn>(lua_touserdata(L, lua_upvalueindex(2)));
-    ChargeOrStop(L, cost(L));
+    if (HasWorkMeter(L)) ChargeOrStop(L, cost(L));
     return stock(L);
 }
 
@@ -338,6 +339,8 @@ void ChargeCallback(lua_State* L) {
 // table.sort(t [, comp]): the entries, then each comparison.  Upvalue: the
 // stock sort.
 int ChargedSort(lua_State* L) {
+    const lua_CFunction stock = lua_tocfunction(L, lua_upvalueindex(1));
+    if (!HasWorkMeter(L)) return stock(L);
     luaL_checktype(L, 1, LUA_TTABLE);
     const size_t n = lua_objlen(L, 1);
     if (!lua_isnoneornil(L, 2)) luaL_checktype(L, 2, LUA_TFUNCTION);
@@ -348,17 +351,19 @@ int ChargedSort(lua_State* L) {
     } else {
         ChargeCallback(L);
     }
-    return lua_tocfunction(L, lua_upvalueindex(1))(L);
+    return stock(L);
 }
 
 // table.foreach(t, f) and table.foreachi(t, f): each call of f.  Upvalue:
 // the stock function.
 int ChargedForeach(lua_State* L) {
+    const lua_CFunction stock = lua_tocfunction(L, lua_upvalueindex(1));
+    if (!HasWorkMeter(L)) return stock(L);
     luaL_checktype(L, 1, LUA_TTABLE);
     luaL_checktype(L, 2, LUA_TFUNCTION);
     ChargeOrStop(L, 1);
     ChargeCallback(L);
-    return lua_tocfunction(L, lua_upvalueindex(1))(L);
+    return stock(L);
 }
 
 // table.maxn(t): the largest positive numeric key; every entry is looked at.

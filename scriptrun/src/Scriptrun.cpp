@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <atomic>
+#include <bit>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -226,7 +227,7 @@ std::atomic<size_t> g_memoryLimit{size_t(256) << 20};
 constexpr int kFirstClass = 10;
 constexpr int kClasses = 64;
 
-int SizeClass(size_t size) { return 63 - __builtin_clzll(static_cast<unsigned long long>(size)); }
+int SizeClass(size_t size) { return static_cast<int>(std::bit_width(size)) - 1; }
 
 struct Budget {
     size_t used = 0;
@@ -308,6 +309,11 @@ Budget* BudgetOf(lua_State* L) {
 bool ChargeWork(lua_State* L, size_t units) {
     const Budget* b = BudgetOf(L);
     return !b || !b->meter || b->meter(b->meterData, units) == 0;
+}
+
+bool HasWorkMeter(lua_State* L) {
+    const Budget* b = BudgetOf(L);
+    return b && b->meter;
 }
 
 void StopWork(lua_State* L, const char* message) {
