@@ -332,6 +332,30 @@ TEST_F(AddinFrames, ASpentFrameHoldsEvenTheFirstAddinLineButNotThePlayersOwn) {
     EXPECT_TRUE(Created("waits"));
 }
 
+TEST_F(AddinFrames, ALibraryCallDrawsOnTheFramesBudgetBeforeItWorks) {
+    AddinClient a(server_.GetPath());
+    ASSERT_TRUE(a.Connected());
+    // Repeating 600 KB is charged 600000 units of the frame's million before
+    // it starts: the first line runs whole, the second is ended at the call
+    // (600000 is more than it has left) and the third waits for the next
+    // frame.
+    const char* kLine = "CreateAddinUnit(\"%s1\") local s = (\"x\"):rep(600000) CreateAddinUnit(\"%s2\")";
+    std::string lines;
+    for (const char* name : {"a", "b", "c"}) {
+        char line[128];
+        std::snprintf(line, sizeof(line), kLine, name, name);
+        lines += Z(line);
+    }
+    a.SendRaw(lines);
+    Frame();
+    EXPECT_TRUE(Created("a1") && Created("a2"));
+    EXPECT_TRUE(Created("b1"));
+    EXPECT_FALSE(Created("b2"));
+    EXPECT_FALSE(Created("c1"));
+    Frame();
+    EXPECT_TRUE(Created("c1") && Created("c2"));
+}
+
 TEST_F(AddinFrames, AFloodFromOneAddinDelaysAnotherByOneLineAtMost) {
     struct Case {
         const char* flood;

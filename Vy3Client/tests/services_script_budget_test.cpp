@@ -37,6 +37,11 @@ const char* const kHostileLines[] = {
     "while 1 do coroutine.resume(coroutine.create(function() while 1 do end end)) end",
     "local s=(\"x\"):rep(1e7) while 1 do local t=s..s end",
     "local s=(\"ab\"):rep(2e4) while 1 do pcall(string.gsub, s, \"(a-)(b-)\", \"%2%1\") end",
+    // Library calls whose work grows with their arguments: each is charged
+    // more than any budget before it starts.
+    "while true do local s=(\"\"):rep(2147483647) end",
+    "(\"\"):rep(2147483647)",
+    "local t={} t.n=2^31-3 tinsert(t,1,0)",
 };
 
 constexpr intptr_t kAddin = 9;
@@ -107,6 +112,35 @@ TEST_F(ScriptBudget, AllocationIsChargedByWhatItCosts) {
     // ran on to the state's memory limit (over 31000).
     EXPECT_EQ(RunUiScript("if p > 1000 and p < 24000 then AddCommand(\"F1\", \"bounded\", \"\", 4) end"), 1);
     EXPECT_EQ(Shortcut_FindByName("bounded", 4), 0);
+    UiScript_SetClock(nullptr);
+}
+
+int g_ClockReads = 0;
+int64_t CountedClock() {
+    ++g_ClockReads;
+    return 0;
+}
+
+// Two strings of zero bytes are compared at some 10 ns a byte, in one
+// instruction: while the state holds a large block the clock is read every
+// few instructions, from the moment it is made, in a coroutine too.  No
+// block is larger than a megabyte.
+TEST_F(ScriptBudget, LargeBlocksAreCappedAndTheClockIsReadEveryFewInstructionsOnThem) {
+    // 300 KB, made by joining (the line's budget is 2 million units).
+    ASSERT_EQ(RunUiScript("big = (\"\\0\"):rep(75000) big = big .. big big = big .. big"), 1);
+    const char* const kLines[] = {
+        "for i = 1, 10 do local b = big < big end",
+        "local z = big .. \"\\1\" for i = 1, 10 do local b = z < z end",
+        "coroutine.wrap(function() local z = big .. \"\\2\" for i = 1, 10 do local b = z < z end end)()",
+    };
+    UiScript_SetClock(&CountedClock);
+    for (const char* line : kLines) {
+        g_ClockReads = 0;
+        EXPECT_EQ(RunUiScript(line), 1) << line;
+        EXPECT_GE(g_ClockReads, 10) << line;  // at least once for each comparison
+    }
+    EXPECT_EQ(RunUiScript("local s = big .. big .. big"), 1);
+    EXPECT_EQ(RunUiScript("local s = big .. big .. big .. big"), 0);
     UiScript_SetClock(nullptr);
 }
 

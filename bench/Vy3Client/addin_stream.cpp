@@ -1,9 +1,9 @@
 // A stream of add-in lines against the painting game: the whole program
 // runs as it does (its own display, sound and add-in socket) on a copy of the
 // sample game folder and paints its login screens; once it has painted for
-// a second and then an idle stretch (--idle, 10 s), a local program of the same user connects to the add-in socket
-// and writes, in one go, lines that each build a table of kilobyte strings
-// without end:
+// a second and then an idle stretch (--idle, 10 s), a local program of the
+// same user connects to the add-in socket and writes, in one go, lines that
+// each build a table of kilobyte strings without end:
 //
 //   local t={} for i=1,1e9 do t[i]=("x"):rep(1000)..i end
 //
@@ -14,15 +14,28 @@
 // took, and the resident memory at idle and at its peak during the stream.  The goals: no
 // gap over 100 ms, memory within 64 MB of the idle figure.
 //
+// With --hostile the stream is made of hostile lines instead, in turn, each
+// --repeat times (20) and followed by its own marking line: add-in lines
+// whose library calls would work for seconds (an empty string repeated 2^31
+// times, alone and in a loop; a megabyte of zero bytes compared with itself,
+// changed, cut, quoted, joined; wide formats), then lines of the player's
+// own (as a key runs them, one each tick) that reach the table and base
+// libraries (a sort whose comparison loops, a sort and a join of 60000
+// values, unpack of the most values, tonumber of a long string, the older
+// tinsert past a huge count).  It reports the worst gap and the paints per
+// second for each, and the memory for all.
+//
 // Not a Google Benchmark: one run of the game.  Headless by default (SDL's
 // dummy video and audio drivers); set SDL_VIDEODRIVER and SDL_AUDIODRIVER to
 // run on a real display.
 //
 //   bench_Vy3Client_addin_stream [--lines=400] [--limit=300] [--idle=10]
+//   bench_Vy3Client_addin_stream --hostile [--repeat=20] [--limit=300] [--idle=10]
 //
 // --limit is the most seconds the stream may take before the run gives up.
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,6 +50,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/KMyApp.h"
 #include "engine/KWin32App.h"
@@ -44,6 +58,7 @@
 #include "platform/Window.h"
 #include "services/KAddinServer.h"
 #include "services/KUiContext.h"
+#include "services/UiScript.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -51,6 +66,14 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// Processor time of the main thread: on a busy machine the gaps between
+// paints grow by the time the thread waits for a core, this does not.
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 double ResidentMb() {
     std::ifstream statm("/proc/self/statm");
@@ -60,11 +83,74 @@ double ResidentMb() {
 }
 
 constexpr const char* kLine = "local t={} for i=1,1e9 do t[i]=(\"x\"):rep(1000)..i end";
-constexpr const char* kDoneEvent = "bench_stream_done";
 
-// The local program: connects and writes every line in one go (as fast as
-// the game takes them).
-void WriteStream(const std::string& path, int lines, const std::atomic<bool>* finished) {
+// A part of the stream: add-in lines written to the socket (then the line
+// that marks the part's end), or a line of the player's own run once a tick.
+struct Segment {
+    std::string name;
+    std::vector<std::string> addin;
+    std::string own;
+    int ownRuns = 0;
+    // An event the part's lines register once they did what they are for.
+    std::string check;
+};
+
+std::string MarkEvent(size_t segment) { return "bench_mark_" + std::to_string(segment); }
+
+std::vector<Segment> StreamSegments(int lines) {
+    return {{"allocating lines", std::vector<std::string>(static_cast<size_t>(lines), kLine), {}, 0, {}}};
+}
+
+std::vector<Segment> HostileSegments(int repeat) {
+    struct AddinLine {
+        const char* name;
+        const char* line;
+    };
+    const AddinLine addin[] = {
+        {"(\"\"):rep(2147483647)", "(\"\"):rep(2147483647)"},
+        {"loop of (\"\"):rep(2147483647)", "while true do local s=(\"\"):rep(2147483647) end"},
+        {"z<z", "local b=z<z"},
+        {"loop of z<z", "while true do local b=z<z end"},
+        {"loop of z<=z..\"\"", "while true do local b=z<=z..\"\" end"},
+        {"loop of z..\"x\"", "while true do local s=z..\"x\" end"},
+        {"loop of z:sub(2)", "while true do local s=z:sub(2) end"},
+        {"loop of z:upper()", "while true do local s=z:upper() end"},
+        {"z:reverse()", "local s=z:reverse()"},
+        {"(\"%q\"):format(z)", "local s=(\"%q\"):format(z)"},
+        {"loop of wide formats", "while true do local s=(\"%99.99f%99d%-99s\"):format(1e308,2^31,\"x\") end"},
+        {"(\"ab\"):rep(1e9)", "local s=(\"ab\"):rep(1e9)"},
+        {"loop of z:byte(1,-1)", "while true do local s=z:byte(1,-1) end"},
+        {"loop of z:find(\"\\0*\\1\")", "while true do local a=z:find(\"\\0*\\1\") end"},
+        {"drop z", "z=nil"},
+    };
+    const AddinLine own[] = {
+        {"own: sort, comparison loops", "local t={} for i=1,1000 do t[i]=i end table.sort(t,function(a,b) while true do end end)"},
+        {"own: loop of sort of 60000", "local t={} for i=1,60000 do t[i]=(i*7919)%60013 end while true do table.sort(t) end"},
+        {"own: loop of concat of 60000", "local t={} for i=1,60000 do t[i]=\"ab\" end while true do local s=table.concat(t) end"},
+        {"own: loop of unpack of 7999", "local t={} for i=1,7999 do t[i]=i end while true do local a={unpack(t)} end"},
+        {"own: loop of tonumber of 60000 digits", "local s=(\"9\"):rep(60000) while true do local n=tonumber(s) end"},
+        {"own: tinsert past 2^31-3", "local t={n=2^31-3} tinsert(t,1,0)"},
+    };
+    // z: a megabyte of zero bytes, built by lines that each fit in a
+    // frame's budget (one that runs out of time on a busy machine is made
+    // good by the next).
+    Segment build{"build z, 1 MB of zero bytes", {}, {}, 0, "bench_z_built"};
+    build.addin.assign(3, "z=z or (\"\\0\"):rep(125000)");
+    build.addin.insert(build.addin.end(), 6, "if #z<1e6 then z=z..z end");
+    build.addin.push_back("if #z==1e6 then RegisterEvent(\"bench_z_built\",1) end");
+    std::vector<Segment> segments{build};
+    for (const AddinLine& a : addin) {
+        const bool once = std::strncmp(a.name, "drop", 4) == 0;
+        segments.push_back(
+            {a.name, std::vector<std::string>(once ? 1 : static_cast<size_t>(repeat), a.line), {}, 0, {}});
+    }
+    for (const AddinLine& o : own) segments.push_back({o.name, {}, o.line, repeat, {}});
+    return segments;
+}
+
+// The local program: connects and writes every add-in line in one go (as
+// fast as the game takes them), each part followed by its marking line.
+void WriteStream(const std::string& path, const std::vector<Segment>* segments, const std::atomic<bool>* finished) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -75,8 +161,11 @@ void WriteStream(const std::string& path, int lines, const std::atomic<bool>* fi
         return;
     }
     std::string bytes;
-    for (int i = 0; i < lines; ++i) bytes.append(kLine).push_back('\n');
-    bytes.append("RegisterEvent(\"").append(kDoneEvent).append("\", 1)\n");
+    for (size_t i = 0; i < segments->size(); ++i) {
+        if ((*segments)[i].addin.empty()) continue;
+        for (const std::string& line : (*segments)[i].addin) bytes.append(line).push_back('\n');
+        bytes.append("RegisterEvent(\"").append(MarkEvent(i)).append("\", 1)\n");
+    }
     for (size_t done = 0; done < bytes.size() && !*finished;) {
         const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) done += static_cast<size_t>(n);
@@ -90,10 +179,17 @@ void WriteStream(const std::string& path, int lines, const std::atomic<bool>* fi
     ::close(fd);
 }
 
+struct SegmentResult {
+    double worstGapMs = 0, worstCpuGapMs = 0, seconds = 0, paintsPerSecond = 0;
+    bool done = false;
+    bool checked = false;
+};
+
 class KStreamApp : public KMyApp {
 public:
-    KStreamApp(int lines, double limitSeconds, double idleSeconds)
-        : m_nLines(lines), m_LimitSeconds(limitSeconds), m_IdleSeconds(idleSeconds) {}
+    KStreamApp(std::vector<Segment> segments, double limitSeconds, double idleSeconds)
+        : segments(std::move(segments)), results(this->segments.size()), m_LimitSeconds(limitSeconds),
+          m_IdleSeconds(idleSeconds) {}
 
     int GameLoop() override {
         const int r = KMyApp::GameLoop();
@@ -102,30 +198,65 @@ public:
         if (!w) return r;
         const uint32_t frames = GetPaintedFrames();
         if (frames != m_nLastFrames) {
+            const double cpu = ThreadCpuMs();
             // The gaps of the idle stretch (after the first second) are the
             // figure to set the stream's against on a busy machine.
             if (m_LastPaint != Clock::time_point{} && m_StreamAt == Clock::time_point{} &&
                 m_FirstPaint != Clock::time_point{} && Ms(now - m_FirstPaint) >= 1000)
                 idleGapMs = std::max(idleGapMs, Ms(now - m_LastPaint));
-            if (m_LastPaint != Clock::time_point{} && m_StreamAt != Clock::time_point{} && !m_bDone)
+            if (m_LastPaint != Clock::time_point{} && m_StreamAt == Clock::time_point{} &&
+                m_FirstPaint != Clock::time_point{} && Ms(now - m_FirstPaint) >= 1000)
+                idleCpuGapMs = std::max(idleCpuGapMs, cpu - m_LastPaintCpu);
+            if (m_LastPaint != Clock::time_point{} && m_StreamAt != Clock::time_point{} && !m_bDone) {
                 worstGapMs = std::max(worstGapMs, Ms(now - m_LastPaint));
+                worstCpuGapMs = std::max(worstCpuGapMs, cpu - m_LastPaintCpu);
+                SegmentResult& current = results[m_nSegment];
+                current.worstGapMs = std::max(current.worstGapMs, Ms(now - m_LastPaint));
+                current.worstCpuGapMs = std::max(current.worstCpuGapMs, cpu - m_LastPaintCpu);
+            }
             m_LastPaint = now;
+            m_LastPaintCpu = cpu;
             m_nLastFrames = frames;
             if (m_FirstPaint == Clock::time_point{}) m_FirstPaint = now;
         }
         if (m_FirstPaint == Clock::time_point{}) return r;
         if (m_StreamAt == Clock::time_point{} && Ms(now - m_FirstPaint) >= 1000 + m_IdleSeconds * 1000) {
             idleMb = peakMb = ResidentMb();
-            m_StreamAt = m_LastSample = now;
-            m_nStreamFrames = frames;
-            m_Writer = std::thread(WriteStream, AddinServer().GetPath(), m_nLines, &m_bFinished);
+            m_StreamAt = m_LastSample = m_SegmentAt = now;
+            m_nStreamFrames = m_nSegmentFrames = frames;
+            m_Writer = std::thread(WriteStream, AddinServer().GetPath(), &segments, &m_bFinished);
         }
         if (m_StreamAt == Clock::time_point{} || m_bDone) return r;
         if (Ms(now - m_LastSample) >= 50) {
             peakMb = std::max(peakMb, ResidentMb());
             m_LastSample = now;
         }
-        const bool finished = App().UiContext().GetEventConnection(kDoneEvent) != 0;
+        // The part running now: its marking line has run, or its own lines
+        // have all run (one a tick, as keys would).
+        const Segment& segment = segments[m_nSegment];
+        bool segmentDone;
+        if (segment.addin.empty()) {
+            if (m_nOwnRuns < segment.ownRuns) {
+                RunUiScript(segment.own.c_str());
+                ++m_nOwnRuns;
+            }
+            segmentDone = m_nOwnRuns >= segment.ownRuns;
+        } else {
+            segmentDone = App().UiContext().GetEventConnection(MarkEvent(m_nSegment).c_str()) != 0;
+        }
+        if (segmentDone) {
+            SegmentResult& result = results[m_nSegment];
+            result.done = true;
+            result.checked = !segment.check.empty() &&
+                             App().UiContext().GetEventConnection(segment.check.c_str()) != 0;
+            result.seconds = Ms(now - m_SegmentAt) / 1000;
+            result.paintsPerSecond = (frames - m_nSegmentFrames) / std::max(0.001, result.seconds);
+            m_SegmentAt = now;
+            m_nSegmentFrames = frames;
+            m_nOwnRuns = 0;
+            ++m_nSegment;
+        }
+        const bool finished = m_nSegment == segments.size();
         if (finished || Ms(now - m_StreamAt) > m_LimitSeconds * 1000) {
             m_bDone = true;
             m_bFinished = true;
@@ -144,15 +275,20 @@ public:
         if (m_Writer.joinable()) m_Writer.join();
     }
 
+    const std::vector<Segment> segments;
+    std::vector<SegmentResult> results;
     double worstGapMs = 0, idleGapMs = 0, idleMb = 0, peakMb = 0, streamSeconds = 0, paintsPerSecond = 0;
+    double worstCpuGapMs = 0, idleCpuGapMs = 0;
     int paintFps = 0;
     bool completed = false;
 
 private:
-    int m_nLines;
     double m_LimitSeconds, m_IdleSeconds;
-    uint32_t m_nLastFrames = 0, m_nStreamFrames = 0;
-    Clock::time_point m_FirstPaint{}, m_LastPaint{}, m_StreamAt{}, m_LastSample{};
+    uint32_t m_nLastFrames = 0, m_nStreamFrames = 0, m_nSegmentFrames = 0;
+    double m_LastPaintCpu = 0;
+    size_t m_nSegment = 0;
+    int m_nOwnRuns = 0;
+    Clock::time_point m_FirstPaint{}, m_LastPaint{}, m_StreamAt{}, m_LastSample{}, m_SegmentAt{};
     bool m_bDone = false;
     std::atomic<bool> m_bFinished{false};
     std::thread m_Writer;
@@ -161,15 +297,21 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    int lines = 400;
+    int lines = 400, repeat = 20;
+    bool hostile = false;
     double limit = 300, idle = 10;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a.rfind("--lines=", 0) == 0) lines = std::clamp(std::atoi(a.c_str() + 8), 1, 100000);
+        else if (a.rfind("--repeat=", 0) == 0) repeat = std::clamp(std::atoi(a.c_str() + 9), 1, 10000);
+        else if (a == "--hostile") hostile = true;
         else if (a.rfind("--limit=", 0) == 0) limit = std::max(1.0, std::atof(a.c_str() + 8));
         else if (a.rfind("--idle=", 0) == 0) idle = std::max(1.0, std::atof(a.c_str() + 7));
         else {
-            std::fprintf(stderr, "usage: %s [--lines=400] [--limit=300] [--idle=10]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--lines=400] [--limit=300] [--idle=10]\n"
+                         "       %s --hostile [--repeat=20] [--limit=300] [--idle=10]\n",
+                         argv[0], argv[0]);
             return 2;
         }
     }
@@ -197,7 +339,7 @@ int main(int argc, char** argv) {
     plat::SetProgramDirForTests(bin.string());
     const std::string folder = "--game-folder=" + (run / "game").string();
     const char* args[] = {"Vy3Client", folder.c_str()};
-    auto app = std::make_unique<KStreamApp>(lines, limit, idle);
+    auto app = std::make_unique<KStreamApp>(hostile ? HostileSegments(repeat) : StreamSegments(lines), limit, idle);
     app->SetOptions(ParseAppOptions(2, args));
     if (!app->Init(nullptr, "Veyra3")) {
         std::fprintf(stderr, "addin_stream: the game did not start\n");
@@ -205,11 +347,29 @@ int main(int argc, char** argv) {
     }
     app->Run();
     app->JoinWriter();
-    std::printf("%d add-in lines: %s in %.1f s; worst frame gap %.1f ms (goal 100; idle %.0f s before: %.1f ms), "
-                "%.1f paints/s (PaintFps %d); resident memory idle %.1f MB, peak %.1f MB (+%.1f, goal 64)\n",
-                lines, app->completed ? "all ran" : "NOT all ran", app->streamSeconds, app->worstGapMs, idle,
-                app->idleGapMs, app->paintsPerSecond, app->paintFps, app->idleMb, app->peakMb,
-                app->peakMb - app->idleMb);
+    if (hostile) {
+        for (size_t i = 0; i < app->segments.size(); ++i) {
+            const Segment& s = app->segments[i];
+            const SegmentResult& r = app->results[i];
+            std::printf("%-40s %3d lines %s: worst frame gap %6.1f ms (%5.1f ms processor), %5.1f paints/s, %5.1f s%s\n",
+                        s.name.c_str(), s.addin.empty() ? s.ownRuns : static_cast<int>(s.addin.size()),
+                        r.done ? "ran    " : "NOT ran", r.worstGapMs, r.worstCpuGapMs, r.paintsPerSecond, r.seconds,
+                        s.check.empty() ? "" : r.checked ? " (done)" : " (NOT done)");
+        }
+        std::printf("hostile lines: %s in %.1f s; worst frame gap %.1f ms, %.1f ms of the main thread's processor "
+                    "time (goal 100; idle %.0f s before: %.1f ms, %.1f ms), %.1f paints/s (PaintFps %d); resident "
+                    "memory idle %.1f MB, peak %.1f MB (+%.1f, goal 64)\n",
+                    app->completed ? "all ran" : "NOT all ran", app->streamSeconds, app->worstGapMs,
+                    app->worstCpuGapMs, idle, app->idleGapMs, app->idleCpuGapMs, app->paintsPerSecond, app->paintFps,
+                    app->idleMb, app->peakMb, app->peakMb - app->idleMb);
+    } else {
+        std::printf("%d add-in lines: %s in %.1f s; worst frame gap %.1f ms, %.1f ms of the main thread's "
+                    "processor time (goal 100; idle %.0f s before: %.1f ms, %.1f ms), %.1f paints/s (PaintFps %d); "
+                    "resident memory idle %.1f MB, peak %.1f MB (+%.1f, goal 64)\n",
+                    lines, app->completed ? "all ran" : "NOT all ran", app->streamSeconds, app->worstGapMs,
+                    app->worstCpuGapMs, idle, app->idleGapMs, app->idleCpuGapMs, app->paintsPerSecond, app->paintFps,
+                    app->idleMb, app->peakMb, app->peakMb - app->idleMb);
+    }
     const bool ok = app->completed;
     app.reset();
     if (ok) fs::remove_all(run.parent_path());

@@ -16,6 +16,7 @@ namespace {
 int Alert(lua_State* L) {
     size_t len = 0;
     const char* s = luaL_checklstring(L, 1, &len);
+    ChargeOrStop(L, 1 + len);
     std::fwrite(s, 1, len, stderr);
     std::fflush(stderr);
     return 0;
@@ -69,8 +70,11 @@ int Exit(lua_State*) {
 
 // ---- tables ----------------------------------------------------------------
 
+// Entries of a table looked at between two charges to the work meter.
+constexpr int kEntriesPerCharge = 256;
+
 // Size of a table: its field n when that is a number, else its largest
-// numeric key.
+// numeric key (every entry is looked at).
 int GetN(lua_State* L, int t) {
     lua_pushliteral(L, "n");
     lua_rawget(L, t);
@@ -81,7 +85,10 @@ int GetN(lua_State* L, int t) {
     } else {
         lua_pop(L, 1);
         lua_pushnil(L);
+        int seen = 0;
         while (lua_next(L, t)) {
+            // Charged by the batch: at most one batch goes uncharged.
+            if (++seen % kEntriesPerCharge == 0) ChargeOrStop(L, kEntriesPerCharge);
             lua_pop(L, 1);
             if (lua_type(L, -1) == LUA_TNUMBER && lua_tonumber(L, -1) > n) n = lua_tonumber(L, -1);
         }
@@ -107,6 +114,8 @@ int TInsert(lua_State* L) {
     luaL_checktype(L, 1, LUA_TTABLE);
     int n = GetN(L, 1);
     int pos = v == 2 ? n + 1 : luaL_checkint(L, 2);
+    // The values from pos up move up one.
+    ChargeOrStop(L, 1 + (pos <= n ? static_cast<size_t>(static_cast<long long>(n) - pos + 1) : 0));
     SetN(L, n + 1);
     for (; n >= pos; --n) {
         lua_rawgeti(L, 1, n);
@@ -122,6 +131,8 @@ int TRemove(lua_State* L) {
     int n = GetN(L, 1);
     if (n <= 0) return 0;
     int pos = luaL_optint(L, 2, n);
+    // The values above pos move down one.
+    ChargeOrStop(L, 1 + (pos < n ? static_cast<size_t>(static_cast<long long>(n) - pos) : 0));
     SetN(L, n - 1);
     lua_rawgeti(L, 1, pos);
     for (; pos < n; ++pos) {
@@ -464,6 +475,8 @@ void SetGlobalFunction(lua_State* L, const char* name, lua_CFunction f) {
 int OpenBase(lua_State* L) {
     OpenLibrary(L, luaopen_base, "");
     OpenLibrary(L, luaopen_table, LUA_TABLIBNAME);
+    ChargeBaseFunctions(L);
+    ChargeTableFunctions(L);
     SetGlobalFunction(L, "_ALERT", Alert);
     SetGlobalFunction(L, "_ERRORMESSAGE", ErrorMessage);
     SetGlobalFunction(L, "getn", Getn);
@@ -511,6 +524,7 @@ int OpenString(lua_State* L) {
     OpenLibrary(L, luaopen_string, LUA_STRLIBNAME);
     lua_getglobal(L, LUA_STRLIBNAME);
     ReplacePatternFunctions(L, lua_gettop(L));
+    ChargeStringFunctions(L, lua_gettop(L));
     lua_pop(L, 1);
     RunChunk(L, kStringCode, "=string");
     return 0;
@@ -518,6 +532,7 @@ int OpenString(lua_State* L) {
 
 int OpenMath(lua_State* L) {
     OpenLibrary(L, luaopen_math, LUA_MATHLIBNAME);
+    ChargeMathFunctions(L);
     RunChunk(L, kMathCode, "=math");
     return 0;
 }

@@ -49,6 +49,29 @@ void OpenLibrary(lua_State* L, lua_CFunction opener, const char* name);
 // Reports native work to the state's work meter (lua4_setworkmeter): false
 // when the meter says the work must stop.
 bool ChargeWork(lua_State* L, size_t units);
+// Whether the state has a work meter (else every charge passes).
+bool HasWorkMeter(lua_State* L);
+// Ends the running native function with an error once the meter has said
+// stop: passed on silently inside lua4_call (the meter's owner reports it),
+// else raised with the message.
+[[noreturn]] void StopWork(lua_State* L, const char* message);
+// Charges work that is about to be done; stops as above when refused.
+void ChargeOrStop(lua_State* L, size_t units);
+
+// Marks the thread as the one running script functions while alive (for a
+// state opened by lua_open): the thread whose count hook fires early when
+// the state makes a block larger than any it holds.
+class RunningScope {
+public:
+    explicit RunningScope(lua_State* L);
+    ~RunningScope();
+    RunningScope(const RunningScope&) = delete;
+    RunningScope& operator=(const RunningScope&) = delete;
+
+private:
+    void* budget_ = nullptr;
+    lua_State* saved_ = nullptr;
+};
 
 // Registers the old tag functions (newtag, settag, tag, settagmethod,
 // gettagmethod, copytagmethods) and hooks (setcallhook, setlinehook).
@@ -59,5 +82,15 @@ void KeepScriptHooks(lua_State* L);
 
 // Sets the pattern functions of the string library table at the index.
 void ReplacePatternFunctions(lua_State* L, int table);
+
+// Put the library functions whose work grows with their arguments behind
+// charges to the work meter: those of the string library table at the index
+// (not the pattern functions), of the global table library, of the base
+// library's globals, and of the global math library.  The coroutine
+// functions that resume keep the running thread known.
+void ChargeStringFunctions(lua_State* L, int table);
+void ChargeTableFunctions(lua_State* L);
+void ChargeBaseFunctions(lua_State* L);
+void ChargeMathFunctions(lua_State* L);
 
 }  // namespace scriptrun::detail

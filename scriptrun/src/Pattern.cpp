@@ -39,21 +39,10 @@ struct MatchState {
     } capture[kMaxCaptures];
 };
 
-[[noreturn]] void Stop(lua_State* L) {
-    // Past a meter's budget the error is passed on silently, as the budget's
-    // own stop is: the owner of the budget has reported it.
-    if (IsProtected(L)) {
-        PushSilentError(L);
-        lua_error(L);
-    }
-    luaL_error(L, "pattern too complex");
-    std::abort();
-}
-
 void Report(MatchState* ms) {
     const size_t units = ms->unreported;
     ms->unreported = 0;
-    if (!ChargeWork(ms->L, units)) Stop(ms->L);
+    if (!ChargeWork(ms->L, units)) StopWork(ms->L, "pattern too complex");
 }
 
 inline void Step(MatchState* ms, size_t n = 1) {

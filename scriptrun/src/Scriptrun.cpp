@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <atomic>
+#include <bit>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -221,11 +222,24 @@ int Panic(lua_State* L) {
 // ---- allocation budget ---------------------------------------------------
 std::atomic<size_t> g_memoryLimit{size_t(256) << 20};
 
+// Blocks from 1 KB up are counted by their size class (the power of two at
+// or below their size), so that the largest the state holds is known.
+constexpr int kFirstClass = 10;
+constexpr int kClasses = 64;
+
+int SizeClass(size_t size) { return static_cast<int>(std::bit_width(size)) - 1; }
+
 struct Budget {
     size_t used = 0;
     size_t limit = 0;
+    size_t blockLimit = 0;
     lua4_WorkMeter meter = nullptr;
     void* meterData = nullptr;
+    // The thread running a script function now, while one does (a thread of
+    // this state): lua4_call, a resumed coroutine, a script hook function.
+    lua_State* running = nullptr;
+    size_t classCount[kClasses] = {};
+    int topClass = -1;  // the largest class counted, -1 for none
 };
 thread_local Budget* t_opening = nullptr;
 // Growth is charged by what it costs next to a script instruction: the call
@@ -237,12 +251,35 @@ constexpr size_t kBytesPerWorkUnit = 16;
 
 size_t GrowthWork(size_t grownBy) { return kWorkPerAllocation + grownBy / kBytesPerWorkUnit; }
 
+void Uncount(Budget* b, size_t size) {
+    if (size < (size_t(1) << kFirstClass)) return;
+    const int c = SizeClass(size);
+    if (--b->classCount[c] != 0 || c != b->topClass) return;
+    while (b->topClass >= kFirstClass && b->classCount[b->topClass] == 0) --b->topClass;
+    if (b->topClass < kFirstClass) b->topClass = -1;
+}
+
+// A block larger than any the state holds: one instruction can now do more
+// work out of sight (compare or join the strings, walk the table), so a
+// count hook set on the running thread fires before its next instruction,
+// and its host can read the clock more often from there on.
+void Count(Budget* b, size_t size) {
+    if (size < (size_t(1) << kFirstClass)) return;
+    const int c = SizeClass(size);
+    ++b->classCount[c];
+    if (c <= b->topClass) return;
+    b->topClass = c;
+    lua_State* L = b->running;
+    if (L && (lua_gethookmask(L) & LUA_MASKCOUNT)) lua_sethook(L, lua_gethook(L), lua_gethookmask(L), 1);
+}
+
 void* BudgetAlloc(void* ud, void* ptr, size_t osize, size_t nsize) {
     auto* b = static_cast<Budget*>(ud);
     if (nsize == 0) {
         std::free(ptr);
         if (ptr) {
             b->used -= osize;
+            Uncount(b, osize);
             // The state's own block is the first allocated and the last freed.
             if (b->used == 0) {
                 if (t_opening == b) t_opening = nullptr;
@@ -252,12 +289,15 @@ void* BudgetAlloc(void* ud, void* ptr, size_t osize, size_t nsize) {
         return nullptr;
     }
     size_t old = ptr ? osize : 0;
+    if (nsize > old && b->blockLimit && nsize > b->blockLimit) return nullptr;
     if (nsize > old && b->limit && b->used - old + nsize > b->limit) return nullptr;
     // Growth is work the state does: past its meter's budget it fails.
     if (nsize > old && b->meter && b->meter(b->meterData, GrowthWork(nsize - old)) != 0) return nullptr;
     void* p = std::realloc(ptr, nsize);
     if (!p) return nullptr;
     b->used = b->used - old + nsize;
+    Uncount(b, old);
+    Count(b, nsize);
     return p;
 }
 Budget* BudgetOf(lua_State* L) {
@@ -269,6 +309,37 @@ Budget* BudgetOf(lua_State* L) {
 bool ChargeWork(lua_State* L, size_t units) {
     const Budget* b = BudgetOf(L);
     return !b || !b->meter || b->meter(b->meterData, units) == 0;
+}
+
+bool HasWorkMeter(lua_State* L) {
+    const Budget* b = BudgetOf(L);
+    return b && b->meter;
+}
+
+void StopWork(lua_State* L, const char* message) {
+    // Past a meter's budget the error is passed on silently, as the budget's
+    // own stop is: the owner of the budget has reported it.
+    if (IsProtected(L)) {
+        PushSilentError(L);
+        lua_error(L);
+    }
+    luaL_error(L, "%s", message);
+    std::abort();
+}
+
+void ChargeOrStop(lua_State* L, size_t units) {
+    if (!ChargeWork(L, units)) StopWork(L, "work budget spent");
+}
+
+RunningScope::RunningScope(lua_State* L) {
+    Budget* b = BudgetOf(L);
+    if (!b) return;
+    budget_ = b;
+    saved_ = b->running;
+    b->running = L;
+}
+RunningScope::~RunningScope() {
+    if (budget_) static_cast<Budget*>(budget_)->running = saved_;
 }
 
 }  // namespace scriptrun::detail
@@ -286,6 +357,19 @@ int lua4_setstatememorylimit(lua_State* L, size_t bytes) {
     if (!b) return 0;
     b->limit = bytes;
     return 1;
+}
+
+int lua4_setstateblocklimit(lua_State* L, size_t bytes) {
+    Budget* b = L ? BudgetOf(L) : nullptr;
+    if (!b) return 0;
+    b->blockLimit = bytes;
+    return 1;
+}
+
+size_t lua4_largestblock(lua_State* L) {
+    const Budget* b = L ? BudgetOf(L) : nullptr;
+    if (!b) return 0;
+    return b->topClass < 0 ? (size_t(1) << kFirstClass) - 1 : (size_t(2) << b->topClass) - 1;
 }
 
 int lua4_setworkmeter(lua_State* L, lua4_WorkMeter meter, void* data) {
@@ -393,6 +477,7 @@ int lua4_call(lua_State* L, int nargs, int nresults) {
     int st;
     {
         ProtectedScope scope(L);
+        RunningScope running(L);
         st = lua_pcall(L, nargs, nresults, fn);
     }
     lua_remove(L, fn);

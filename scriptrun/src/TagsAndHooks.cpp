@@ -187,7 +187,11 @@ void RunHookFunction(lua_State* L, HookState& hs, const char* key) {
     lua_pushvalue(L, -3);  // the argument
     lua_xmove(L, co, 2);
     hs.running = true;
-    const int status = lua_resume(co, 1);
+    int status;
+    {
+        RunningScope running(co);
+        status = lua_resume(co, 1);
+    }
     hs.running = false;
     if (status != 0) {
         lua_pushlightuserdata(L, &g_threadKey);

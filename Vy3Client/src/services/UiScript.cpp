@@ -23,10 +23,9 @@ namespace {
 // Work one line may do before it is stopped: script instructions, plus what
 // the runtime and the host functions report of the work they do for it.
 constexpr int64_t kWorkBudget = 2'000'000;
-// Some work is not seen as it is done (a string built by an instruction, a
-// long string compared while it is stored): a line also stops once it has
-// run this long.  The state's memory is kept small, which bounds what one
-// instruction can do between two checks.
+// Some work is not seen as it is done (two long strings compared or joined
+// by one instruction, a long chain of strings walked as one is stored): a
+// line also stops once it has run this long.
 constexpr int64_t kLineTimeUs = 250'000;
 // Once the main loop paints, all lines between two frames share one frame's
 // budget, so that no stream of lines holds the frames up.  An add-in line
@@ -37,6 +36,14 @@ constexpr int64_t kFrameWork = 1'000'000;
 constexpr int64_t kOwnLineTimeUs = 2'000;
 constexpr int64_t kOwnLineWork = 250'000;
 constexpr size_t kStateMemory = 32u << 20;
+// What one instruction does out of sight grows with the blocks it works on
+// (comparing two strings of zero bytes takes some 10 ns a byte): no block
+// is larger than this, and the clock is read every kHookStep instructions,
+// or more often while the state holds large blocks, so that the
+// instructions between two readings touch at most about kHookBytes.  The
+// runtime makes the count hook fire at once when a larger block appears.
+constexpr size_t kBlockLimit = 1u << 20;
+constexpr size_t kHookBytes = 1u << 20;
 constexpr int kHookStep = 100;
 constexpr int64_t kUnitsPerClockCheck = 10'000;
 constexpr int64_t kHostCallCost = 100;
@@ -110,6 +117,12 @@ constexpr const char* kRemovedGlobals[] = {
 
 bool Charge(int64_t units);
 
+// Instructions between two readings of the clock.
+int HookStep(lua_State* L) {
+    const size_t largest = lua4_largestblock(L);
+    return static_cast<int>(std::clamp<size_t>(largest ? kHookBytes / largest : kHookStep, 1, kHookStep));
+}
+
 // Hooks are off while an error raised here is being handled, so the script's
 // own _ERRORMESSAGE must not run for it: it could loop with nothing to stop
 // it.  The line is reported once and the error propagates silently.  Once the
@@ -121,7 +134,8 @@ void CountHook(lua_State* L, lua_Debug* /*ar*/) {
     // Every hook looks at the clock: instructions may hide work.
     g_State.clockCheckAt = 0;
     if (Charge(step)) {
-        if (step != kHookStep) lua_sethook(L, CountHook, LUA_MASKCOUNT, kHookStep);
+        const int next = HookStep(L);
+        if (step != next) lua_sethook(L, CountHook, LUA_MASKCOUNT, next);
         return;
     }
     if (step != 1) lua_sethook(L, CountHook, LUA_MASKCOUNT, 1);
@@ -172,7 +186,10 @@ void ResetBudget(KLineKind kind) {
     g_State.startUs = NowUs();
     g_State.deadlineUs = g_State.startUs + time;
     g_State.spent = false;
-    if (g_State.script) lua_sethook(g_State.script->GetLuaState(), CountHook, LUA_MASKCOUNT, kHookStep);
+    if (g_State.script) {
+        lua_State* L = g_State.script->GetLuaState();
+        lua_sethook(L, CountHook, LUA_MASKCOUNT, HookStep(L));
+    }
 }
 
 void EndBudget() {
@@ -245,9 +262,10 @@ bool EnsureState() {
     g_State.envRefs[ENV_UI] = luaL_ref(L, LUA_REGISTRYINDEX);
     g_State.envRefs[ENV_REPLAY] = MakeEnv(L, UiReplayFunctions(), UiReplayFunctionCount());
     g_State.envRefs[ENV_ADDIN] = MakeEnv(L, UiAddinFunctions(), UiAddinFunctionCount());
-    lua_sethook(L, CountHook, LUA_MASKCOUNT, kHookStep);
+    lua_sethook(L, CountHook, LUA_MASKCOUNT, HookStep(L));
     lua4_setworkmeter(L, MeterWork, nullptr);
     lua4_setstatememorylimit(L, kStateMemory);
+    lua4_setstateblocklimit(L, kBlockLimit);
     g_State.script = script;
     return true;
 }

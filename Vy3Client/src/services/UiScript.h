@@ -9,12 +9,13 @@
 //  - the replay of saved bindings: only AddCommand, RegisterFunctionAlias,
 //    SetPhrase and AddBlackList;
 //  - add-in lines: only the add-in functions (events and add-in units).
-// Every line runs under a work budget (script instructions, pattern
-// matching, allocations and the work of the host functions it calls) and a
-// time limit, so a looping line ends with an error instead of hanging the
-// game; once spent,
-// the budget stays spent until the line returns, whatever catches the
-// error.  The tables lines fill are capped.  Main thread only.
+// Every line runs under a work budget (script instructions, allocations and
+// the work of the library and host functions it calls, charged before they
+// work) and a time limit, so a looping line ends with an error instead of
+// hanging the game; a call that would cost more than is left ends the line
+// before it starts.  Once spent, the budget stays spent until the line
+// returns, whatever catches the error.  The tables lines fill are capped, and
+// so is the state's memory and its largest block.  Main thread only.
 #pragma once
 
 #include <cstddef>

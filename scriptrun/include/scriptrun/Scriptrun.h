@@ -105,11 +105,32 @@ void lua4_setmemorylimit(size_t bytes);
 // The allocation budget of one state opened by lua_open (0 = none); 0 for
 // another state.
 int lua4_setstatememorylimit(lua_State* L, size_t bytes);
+// The largest single block (a string, a part of a table, a stack) one state
+// opened by lua_open may allocate (0 = no limit, the default); past it an
+// allocation fails.  0 for another state.
+int lua4_setstateblocklimit(lua_State* L, size_t bytes);
+// A bound on the largest block a state opened by lua_open holds now: at
+// least its size and less than twice it (1023 when none reaches 1 KB); 0
+// for another state.  When the state makes a block larger than any it
+// holds, a count hook set on the thread that runs script functions (the
+// thread of lua4_call, a coroutine resumed by coroutine.resume or a
+// function of coroutine.wrap, a script hook function) fires before that
+// thread's next instruction, so that a host that reads its clock more often
+// while large blocks are held can tighten its count at once.
+size_t lua4_largestblock(lua_State* L);
 // Work meter of a state opened by lua_open: native work that runs no script
-// instruction is reported to it, one unit per step of the pattern matcher
-// and, for each allocation that grows the state, 16 units plus one per 16
-// bytes it grows by.  The meter answers 0 to let the
-// work go on; otherwise the pattern function stops with an error (passed on
+// instruction is reported to it, one unit per step of the pattern matcher,
+// for each allocation that grows the state 16 units plus one per 16 bytes it
+// grows by, and, before they work, what the library functions whose work
+// grows with their arguments are about to do: about one unit for each byte
+// they handle on their own (repeated, changed, escaped, parsed, written
+// out), each value they push, move or look at, each comparison and each call
+// of a script's function (sort, foreach), one per 16 bytes they copy or
+// compare as a block (string.rep, lower, upper, reverse, sub, byte, char,
+// format, tostring, tonumber, unpack, select, print, _ALERT, math.min and
+// max, table.concat, insert, remove, sort, maxn, foreach, foreachi, and the
+// older getn, tinsert and tremove).  The meter answers 0 to let the work go
+// on; otherwise the function stops with an error before it works (passed on
 // silently inside lua4_call) and allocations fail (a memory error).  Without
 // a meter a pattern call still stops after 5 million steps.  Items of a
 // pattern nest at most 200 deep.  Gives 0 for a state not opened by lua_open.
