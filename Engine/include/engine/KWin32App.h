@@ -33,11 +33,16 @@ public:
     virtual LRESULT MsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     void SetMouseHoverTime(uint32_t milliseconds);
-    // There is no notification area here: hiding minimises the window, and
-    // the icon calls only keep track of the icon that would be shown.
+    // Hiding takes the window off the screen and shows the application's
+    // icon in the desktop's notification area, with the tip (game text) and a
+    // balloon; a click on the icon comes back as WM_NOTIFYICON and shows the
+    // window again (ShowWindow, which also removes the icon).  Where the
+    // desktop has no notification area AddNotificationIcon answers 0 and
+    // hiding minimises the window instead.
     void HideWindow(const char* tip);
     void ShowWindow();
     int AddNotificationIcon(const char* tip);
+    // 1 when an icon was removed.
     int DeleteNotificationIcon();
     void GenerateMsgHoverMsg();
 
@@ -67,7 +72,6 @@ protected:
     uint32_t m_uHoverState;
     LPARAM m_lLastMouseParam;
     WPARAM m_wLastMouseParam;
-    int m_bIconShown;
 };
 
 // The one application object (set by the constructor).
