@@ -55,9 +55,10 @@ void ForgetNotifyIcons(Window* window) { NotifyIconRegistry::Forget(window); }
 }  // namespace detail
 
 std::unique_ptr<NotifyIcon> NotifyIcon::Add(Window& window, const NotifyIconData& data) {
-    if (CurrentBackend() == Backend::Null) return detail::AddNullNotifyIcon(window, data);
-    if (auto icon = detail::AddBusNotifyIcon(window, data)) return icon;
-    return detail::AddXTrayNotifyIcon(window, data);
+    const CodePage cp = window.GetCodePage();
+    if (CurrentBackend() == Backend::Null) return detail::AddNullNotifyIcon(window, data, cp);
+    if (auto icon = detail::AddBusNotifyIcon(window, data, cp)) return icon;
+    return detail::AddXTrayNotifyIcon(window, data, cp);
 }
 
 NotifyIcon::NotifyIcon(Window& window, UINT callbackMessage, NotifyArea area)

@@ -3,7 +3,6 @@
 #include <mutex>
 
 #include "../NotifyIconBackends.h"
-#include "platform/Window.h"
 
 namespace plat {
 namespace {
@@ -17,8 +16,8 @@ std::atomic<bool> g_missing{false};
 
 class NullNotifyIcon final : public NotifyIcon {
 public:
-    NullNotifyIcon(Window& window, const NotifyIconData& d) : NotifyIcon(window, d.callbackMessage, NotifyArea::Null) {
-        const CodePage cp = window.GetCodePage();
+    NullNotifyIcon(Window& window, const NotifyIconData& d, CodePage cp)
+        : NotifyIcon(window, d.callbackMessage, NotifyArea::Null) {
         std::lock_guard<std::mutex> g(g_lock);
         g_shown = this;
         g_state.shown = true;
@@ -45,9 +44,9 @@ protected:
 }  // namespace
 
 namespace detail {
-std::unique_ptr<NotifyIcon> AddNullNotifyIcon(Window& window, const NotifyIconData& data) {
+std::unique_ptr<NotifyIcon> AddNullNotifyIcon(Window& window, const NotifyIconData& data, CodePage cp) {
     if (g_missing.load()) return nullptr;
-    return std::make_unique<NullNotifyIcon>(window, data);
+    return std::make_unique<NullNotifyIcon>(window, data, cp);
 }
 }  // namespace detail
 

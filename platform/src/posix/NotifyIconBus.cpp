@@ -13,7 +13,6 @@
 #include <cstring>
 
 #include "../NotifyIconBackends.h"
-#include "platform/Window.h"
 
 namespace plat::detail {
 namespace {
@@ -120,11 +119,11 @@ struct Message {
 
 class BusNotifyIcon final : public NotifyIcon {
 public:
-    BusNotifyIcon(Window& window, const NotifyIconData& d)
+    BusNotifyIcon(Window& window, const NotifyIconData& d, CodePage cp)
         : NotifyIcon(window, d.callbackMessage, NotifyArea::StatusNotifier),
           id_(d.id),
           title_(d.title),
-          tip_(NotifyTipUtf8(d.tip, window.GetCodePage())),
+          tip_(NotifyTipUtf8(d.tip, cp)),
           width_(d.iconWidth),
           height_(d.iconHeight) {
         // The pixmap as the protocol carries it: ARGB, each pixel's bytes in
@@ -143,8 +142,8 @@ public:
             }
         }
         if (!d.balloonText.empty()) {
-            balloonTitle_ = GameToUtf8(d.balloonTitle, window.GetCodePage());
-            balloonText_ = EscapeMarkup(GameToUtf8(d.balloonText, window.GetCodePage()));
+            balloonTitle_ = GameToUtf8(d.balloonTitle, cp);
+            balloonText_ = EscapeMarkup(GameToUtf8(d.balloonText, cp));
         }
     }
 
@@ -529,8 +528,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<NotifyIcon> AddBusNotifyIcon(Window& window, const NotifyIconData& data) {
-    auto icon = std::make_unique<BusNotifyIcon>(window, data);
+std::unique_ptr<NotifyIcon> AddBusNotifyIcon(Window& window, const NotifyIconData& data, CodePage cp) {
+    auto icon = std::make_unique<BusNotifyIcon>(window, data, cp);
     if (!icon->SetUp()) return nullptr;
     return icon;
 }

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "../NotifyIconBackends.h"
-#include "platform/Window.h"
 
 // Last: Xlib's macros (None, Bool, Status...) stay out of the headers above.
 #include <X11/Xatom.h>
@@ -81,10 +80,10 @@ int Shift(unsigned long mask) {
 
 class XTrayNotifyIcon final : public NotifyIcon {
 public:
-    XTrayNotifyIcon(Window& window, const NotifyIconData& d)
+    XTrayNotifyIcon(Window& window, const NotifyIconData& d, CodePage cp)
         : NotifyIcon(window, d.callbackMessage, NotifyArea::XTray),
           id_(d.id),
-          tip_(NotifyTipUtf8(d.tip, window.GetCodePage())),
+          tip_(NotifyTipUtf8(d.tip, cp)),
           iconWidth_(d.iconWidth),
           iconHeight_(d.iconHeight) {
         const size_t count = size_t(std::max(0, iconWidth_)) * size_t(std::max(0, iconHeight_));
@@ -260,8 +259,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<NotifyIcon> AddXTrayNotifyIcon(Window& window, const NotifyIconData& data) {
-    auto icon = std::make_unique<XTrayNotifyIcon>(window, data);
+std::unique_ptr<NotifyIcon> AddXTrayNotifyIcon(Window& window, const NotifyIconData& data, CodePage cp) {
+    auto icon = std::make_unique<XTrayNotifyIcon>(window, data, cp);
     if (!icon->SetUp()) return nullptr;
     return icon;
 }

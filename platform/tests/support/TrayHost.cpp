@@ -50,15 +50,24 @@ DBusConnection* OpenSessionBus() {
     DBusError err;
     dbus_error_init(&err);
     DBusConnection* c = dbus_connection_open_private(address, &err);
-    if (c) {
-        dbus_connection_set_exit_on_disconnect(c, FALSE);
-        if (!dbus_bus_register(c, &err)) {
-            dbus_connection_close(c);
-            dbus_connection_unref(c);
-            c = nullptr;
-        }
-    }
     dbus_error_free(&err);
+    if (!c) return nullptr;
+    dbus_connection_set_exit_on_disconnect(c, FALSE);
+    // The greeting sent here rather than by dbus_bus_register, which waits
+    // for the answer holding a lock of the library's own that SDL's bus
+    // connection takes in the other order (ThreadSanitizer reports it).
+    DBusMessage* hello = dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "Hello");
+    DBusMessage* reply = dbus_connection_send_with_reply_and_block(c, hello, 5000, nullptr);
+    dbus_message_unref(hello);
+    const char* unique = nullptr;
+    const bool joined = reply && dbus_message_get_args(reply, nullptr, DBUS_TYPE_STRING, &unique, DBUS_TYPE_INVALID) &&
+                        dbus_bus_set_unique_name(c, unique);
+    if (reply) dbus_message_unref(reply);
+    if (!joined) {
+        dbus_connection_close(c);
+        dbus_connection_unref(c);
+        return nullptr;
+    }
     return c;
 }
 
