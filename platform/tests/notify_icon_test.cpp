@@ -273,14 +273,27 @@ TEST_F(OnTheBus, TheGameComesBackWhenThePanelOrTheBusGoes) {
     }
 }
 
-TEST_F(OnTheBus, NoIconWithoutAWatcher) {
-    vytest::FakeTrayHost host({/*watcher=*/false, /*notifications=*/true});
-    ASSERT_TRUE(host.Running());
-    EXPECT_EQ(plat::NotifyIcon::Add(*window, IconData("Anh")), nullptr);
-    // Nor a balloon that would point at an icon that is not there.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    PumpUntil(*window, seen, [] { return true; });
-    EXPECT_TRUE(host.Notifications().empty());
+// No watcher, or one that no panel shows items for: no icon to bring the
+// game back by.
+TEST_F(OnTheBus, NoIconWithoutAWatcherAndAPanel) {
+    const struct {
+        const char* what;
+        vytest::FakeTrayHost::Options options;
+    } cases[] = {
+        {"no watcher", {/*watcher=*/false, /*notifications=*/true, /*hostRegistered=*/true}},
+        {"no panel behind the watcher", {/*watcher=*/true, /*notifications=*/true, /*hostRegistered=*/false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        vytest::FakeTrayHost host(c.options);
+        ASSERT_TRUE(host.Running());
+        EXPECT_EQ(plat::NotifyIcon::Add(*window, IconData("Anh")), nullptr);
+        // Nor a balloon that would point at an icon that is not there.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        PumpUntil(*window, seen, [] { return true; });
+        EXPECT_TRUE(host.Notifications().empty());
+        EXPECT_TRUE(host.Items().empty());
+    }
 }
 
 TEST_F(RealWindow, NoIconWithoutABusOrADisplay) {
@@ -438,12 +451,23 @@ TEST_F(RealWindow, DocksInTheXTrayWhereNoWatcherAnswers) {
     // A display but no tray yet: no icon.
     EXPECT_EQ(plat::NotifyIcon::Add(*window, IconData("Anh")), nullptr);
 
+    // A tray that never takes the icon in: none either.
+    {
+        TestTray deaf;
+        ASSERT_NE(deaf.d, nullptr);
+        EXPECT_EQ(plat::NotifyIcon::Add(*window, IconData("Anh")), nullptr);
+    }
+
     TestTray tray;
     ASSERT_NE(tray.d, nullptr);
+    // The icon is added once the tray has taken it in.
+    bool docked = false;
+    std::thread docking([&] { docked = tray.Dock(); });
     auto icon = plat::NotifyIcon::Add(*window, IconData("Anh Vi\xd6t"));
+    docking.join();
+    ASSERT_TRUE(docked);
     ASSERT_TRUE(icon);
     EXPECT_EQ(icon->Area(), plat::NotifyArea::XTray);
-    ASSERT_TRUE(tray.Dock());
     EXPECT_EQ(tray.Name(), "Anh Vi\xe1\xbb\x87t");
 
     // Drawn when shown, scaled to the tray's size: red where the picture is,

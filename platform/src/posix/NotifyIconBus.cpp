@@ -181,7 +181,7 @@ public:
         dbus_connection_set_exit_on_disconnect(conn_, FALSE);
         dbus_connection_set_max_message_size(conn_, kMaxMessageBytes);
         dbus_connection_set_max_received_size(conn_, kMaxQueuedBytes);
-        if (!Hello(deadline) || !WatcherPresent(deadline)) return false;
+        if (!Hello(deadline) || !WatcherPresent(deadline) || !HostShowsItems(deadline)) return false;
 
         static std::atomic<int> serial{0};
         name_ = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
@@ -258,6 +258,26 @@ private:
         Message reply(Call(call.m, deadline));
         dbus_bool_t has = FALSE;
         return reply && dbus_message_get_args(reply.m, nullptr, DBUS_TYPE_BOOLEAN, &has, DBUS_TYPE_INVALID) && has;
+    }
+
+    // A watcher with no panel behind it would register an icon nobody shows.
+    // A watcher that does not tell is taken at its word.
+    bool HostShowsItems(Clock::time_point deadline) {
+        Message call(dbus_message_new_method_call(kWatcherName, kWatcherPath, DBUS_INTERFACE_PROPERTIES, "Get"));
+        const char* iface = kWatcherInterface;
+        const char* name = "IsStatusNotifierHostRegistered";
+        if (!call || !dbus_message_append_args(call.m, DBUS_TYPE_STRING, &iface, DBUS_TYPE_STRING, &name,
+                                               DBUS_TYPE_INVALID))
+            return false;
+        Message reply(Call(call.m, deadline));
+        DBusMessageIter it, v;
+        if (!reply || !dbus_message_iter_init(reply.m, &it) || dbus_message_iter_get_arg_type(&it) != DBUS_TYPE_VARIANT)
+            return MsLeft(deadline) > 0;
+        dbus_message_iter_recurse(&it, &v);
+        if (dbus_message_iter_get_arg_type(&v) != DBUS_TYPE_BOOLEAN) return true;
+        dbus_bool_t shown = FALSE;
+        dbus_message_iter_get_basic(&v, &shown);
+        return shown;
     }
 
     bool TakeName(Clock::time_point deadline) {

@@ -3,7 +3,10 @@
 // that owns the screen's tray selection (embedded the XEmbed way).  It has a
 // display connection of its own, read only while the window's messages are
 // pumped.
+#include <poll.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -26,6 +29,8 @@ constexpr int kDefaultSide = 22;
 // A tray sizes icons to its panel; anything larger than this is refused.
 constexpr int kMaxSide = 512;
 constexpr int kEventsPerPump = 64;
+// How long the tray has to take the icon in.
+constexpr int kEmbedWaitMs = 1000;
 
 // Xlib reports a failed request to one handler for the whole process (its
 // default ends the program).  Errors on the tray icons' own connections are
@@ -153,7 +158,23 @@ public:
         e.xclient.data.l[2] = static_cast<long>(xwin_);
         XSendEvent(display_, tray_, False, NoEventMask, &e);
         XSync(display_, False);
-        return ErrorsOn(display_) == 0;
+        if (ErrorsOn(display_)) return false;
+        // A tray that does not take the icon in leaves nothing to click.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEmbedWaitMs);
+        while (!embedded_ && tray_ != 0) {
+            if (XPending(display_) > 0) {
+                XEvent next;
+                XNextEvent(display_, &next);
+                Handle(next);
+                continue;
+            }
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+            if (left <= 0) break;
+            pollfd p{ConnectionNumber(display_), POLLIN, 0};
+            poll(&p, 1, static_cast<int>(left));
+        }
+        return embedded_ && tray_ != 0 && ErrorsOn(display_) == 0;
     }
 
 protected:
@@ -170,7 +191,7 @@ private:
     void Handle(const XEvent& e) {
         if (e.xany.window == tray_ && e.type == DestroyNotify && e.xdestroywindow.window == tray_) {
             tray_ = 0;
-            Lost();
+            if (embedded_) Lost();
             return;
         }
         if (e.xany.window != xwin_) return;

@@ -173,6 +173,7 @@ struct FakeTrayHost::Impl {
     std::deque<std::function<void()>> commands;
     std::vector<std::pair<std::string, DBusPendingCall*>> reading;  // GetAll sent, answer awaited
     uint32_t nextNotification = 1;
+    bool hostRegistered = true;
 
     void Run() {
         while (!stop.load()) {
@@ -196,6 +197,24 @@ struct FakeTrayHost::Impl {
 
     static DBusHandlerResult OnWatcher(DBusConnection*, DBusMessage* m, void* self) {
         auto* impl = static_cast<Impl*>(self);
+        if (dbus_message_is_method_call(m, DBUS_INTERFACE_PROPERTIES, "Get")) {
+            const char *iface = nullptr, *name = nullptr;
+            if (!dbus_message_get_args(m, nullptr, DBUS_TYPE_STRING, &iface, DBUS_TYPE_STRING, &name,
+                                       DBUS_TYPE_INVALID) ||
+                std::strcmp(name, "IsStatusNotifierHostRegistered") != 0) {
+                impl->Reply(m, dbus_message_new_error(m, DBUS_ERROR_UNKNOWN_PROPERTY, "not kept"));
+                return DBUS_HANDLER_RESULT_HANDLED;
+            }
+            DBusMessage* reply = dbus_message_new_method_return(m);
+            DBusMessageIter it, v;
+            const dbus_bool_t value = impl->hostRegistered;
+            dbus_message_iter_init_append(reply, &it);
+            dbus_message_iter_open_container(&it, DBUS_TYPE_VARIANT, "b", &v);
+            dbus_message_iter_append_basic(&v, DBUS_TYPE_BOOLEAN, &value);
+            dbus_message_iter_close_container(&it, &v);
+            impl->Reply(m, reply);
+            return DBUS_HANDLER_RESULT_HANDLED;
+        }
         if (!dbus_message_is_method_call(m, kWatcherName, "RegisterStatusNotifierItem"))
             return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
         const char* service = nullptr;
@@ -361,6 +380,7 @@ struct FakeTrayHost::Impl {
 FakeTrayHost::FakeTrayHost(Options options) : impl_(std::make_unique<Impl>()) {
     DBusError err;
     dbus_error_init(&err);
+    impl_->hostRegistered = options.hostRegistered;
     impl_->conn = OpenSessionBus();
     if (!impl_->conn) return;
     if (options.watcher) {

@@ -82,6 +82,7 @@ public:
     struct Options {
         bool watcher = true;        // owns org.kde.StatusNotifierWatcher
         bool notifications = true;  // owns org.freedesktop.Notifications
+        bool hostRegistered = true;  // the watcher tells that a panel shows its items
     };
     explicit FakeTrayHost(Options options);
     FakeTrayHost() : FakeTrayHost(Options{}) {}
