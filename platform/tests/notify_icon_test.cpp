@@ -329,11 +329,14 @@ public:
         if (pipe(out) != 0) return;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 3);
         posix_spawn_file_actions_addclose(&actions, out[0]);
-        char* argv[] = {const_cast<char*>("Xvfb"), const_cast<char*>("-displayfd"), const_cast<char*>("3"),
-                        const_cast<char*>("-screen"), const_cast<char*>("0"), const_cast<char*>("320x240x24"),
-                        const_cast<char*>("-nolisten"), const_cast<char*>("tcp"), nullptr};
+        posix_spawn_file_actions_adddup2(&actions, out[1], 3);
+        // -noreset: the server would turn clients away while it resets
+        // after its last client left.
+        char* argv[] = {const_cast<char*>("Xvfb"),     const_cast<char*>("-displayfd"), const_cast<char*>("3"),
+                        const_cast<char*>("-screen"),  const_cast<char*>("0"),          const_cast<char*>("320x240x24"),
+                        const_cast<char*>("-nolisten"), const_cast<char*>("tcp"),       const_cast<char*>("-noreset"),
+                        nullptr};
         pid_t pid = -1;
         const int rc = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv, environ);
         posix_spawn_file_actions_destroy(&actions);
@@ -361,17 +364,6 @@ private:
     pid_t pid_ = -1;
     std::unique_ptr<vytest::ScopedEnv> env_;
 };
-
-bool XvfbInstalled() {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin";
-    for (size_t start = 0; start <= dirs.size();) {
-        const size_t end = std::min(dirs.find(':', start), dirs.size());
-        if (access((dirs.substr(start, end - start) + "/Xvfb").c_str(), X_OK) == 0) return true;
-        start = end + 1;
-    }
-    return false;
-}
 
 // A tray of the test's own: it owns the screen's tray selection, and docks
 // the icon that asks into its window, 24 x 24 at its top left corner.
@@ -444,7 +436,7 @@ struct TestTray {
 };
 
 TEST_F(RealWindow, DocksInTheXTrayWhereNoWatcherAnswers) {
-    if (!XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
+    if (vytest::FindProgram("Xvfb").empty()) GTEST_SKIP() << "Xvfb is not installed";
     vytest::NoNotificationArea none;
     Xvfb server;
     ASSERT_TRUE(server.Running());

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -28,20 +29,19 @@ constexpr const char* kWatcherPath = "/StatusNotifierWatcher";
 constexpr const char* kNotifyName = "org.freedesktop.Notifications";
 constexpr const char* kNotifyPath = "/org/freedesktop/Notifications";
 
-std::string FindDaemon() {
+}  // namespace
+
+std::string FindProgram(const char* name) {
     const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= dirs.size()) {
+    const std::string dirs = path ? path : "/usr/bin:/bin";
+    for (size_t start = 0; start <= dirs.size();) {
         const size_t end = std::min(dirs.find(':', start), dirs.size());
-        const std::string candidate = dirs.substr(start, end - start) + "/dbus-daemon";
+        const std::string candidate = dirs.substr(start, end - start) + "/" + name;
         if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
         start = end + 1;
     }
     return {};
 }
-
-}  // namespace
 
 DBusConnection* OpenSessionBus() {
     // The library's own session bus would keep the first address it saw.
@@ -94,10 +94,10 @@ struct PrivateSessionBus::Files {
     plat::ScratchFolder folder{"bus"};
 };
 
-bool PrivateSessionBus::Installed() { return !FindDaemon().empty(); }
+bool PrivateSessionBus::Installed() { return !FindProgram("dbus-daemon").empty(); }
 
 PrivateSessionBus::PrivateSessionBus() : files_(std::make_unique<Files>()) {
-    const std::string daemon = FindDaemon();
+    const std::string daemon = FindProgram("dbus-daemon");
     if (daemon.empty() || !files_->folder.IsValid()) return;
     const std::string config = files_->folder.Path() + "/bus.conf";
     std::ofstream(config) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"

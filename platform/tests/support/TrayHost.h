@@ -13,6 +13,9 @@ struct DBusConnection;
 
 namespace vytest {
 
+// The program's path found on PATH; empty when it is not installed.
+std::string FindProgram(const char* name);
+
 // A private connection to the bus DBUS_SESSION_BUS_ADDRESS names, joined
 // (null when it cannot be reached).
 DBusConnection* OpenSessionBus();
