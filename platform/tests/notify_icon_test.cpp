@@ -6,10 +6,6 @@
 // its queue, taken in while its messages are pumped.
 #include <dbus/dbus.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -25,7 +21,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-extern char** environ;
 
 namespace {
 
@@ -321,47 +316,24 @@ TEST(NotifyTip, CutToItsLengthBetweenCharactersAndConverted) {
 
 // --- the X system tray -------------------------------------------------------------
 
-// An Xvfb server of the test's own, with DISPLAY pointing at it.
+// An Xvfb server of the test's own, with DISPLAY pointing at it.  It does
+// not reset when its last client leaves (it would turn the next away).
 class Xvfb {
 public:
-    Xvfb() {
-        int out[2];
-        if (pipe(out) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 3);
-        // -noreset: the server would turn clients away while it resets
-        // after its last client left.
-        char* argv[] = {const_cast<char*>("Xvfb"),     const_cast<char*>("-displayfd"), const_cast<char*>("3"),
-                        const_cast<char*>("-screen"),  const_cast<char*>("0"),          const_cast<char*>("320x240x24"),
-                        const_cast<char*>("-nolisten"), const_cast<char*>("tcp"),       const_cast<char*>("-noreset"),
-                        nullptr};
-        pid_t pid = -1;
-        const int rc = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        if (rc == 0) {
-            pid_ = pid;
-            std::string number;
-            char ch;
-            while (read(out[0], &ch, 1) == 1 && ch != '\n') number += ch;
-            if (!number.empty()) env_ = std::make_unique<vytest::ScopedEnv>("DISPLAY", (":" + number).c_str());
-        }
-        close(out[0]);
+    Xvfb()
+        : server_(vytest::FindProgram("Xvfb"),
+                  {"-displayfd", "3", "-screen", "0", "320x240x24", "-nolisten", "tcp", "-noreset"}, 3) {
+        if (!server_.Report().empty())
+            env_ = std::make_unique<vytest::ScopedEnv>("DISPLAY", (":" + server_.Report()).c_str());
     }
     ~Xvfb() {
         env_.reset();
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            int status = 0;
-            waitpid(pid_, &status, 0);
-        }
+        server_.Stop();
     }
     bool Running() const { return env_ != nullptr; }
 
 private:
-    pid_t pid_ = -1;
+    vytest::ServerProcess server_;
     std::unique_ptr<vytest::ScopedEnv> env_;
 };
 

@@ -3,7 +3,7 @@
 #include <dbus/dbus.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,7 +19,6 @@
 
 #include "platform/ScratchFolder.h"
 
-extern char** environ;
 
 namespace vytest {
 namespace {
@@ -41,6 +40,55 @@ std::string FindProgram(const char* name) {
         start = end + 1;
     }
     return {};
+}
+
+ServerProcess::ServerProcess(const std::string& path, const std::vector<std::string>& args, int reportFd) {
+    int out[2];
+    if (pipe(out) != 0) return;
+    // Everything the child uses is made before the fork.
+    std::vector<std::string> words{path};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Only calls that are safe after a fork, up to the exec.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(127);
+        close(out[0]);
+        if (out[1] != reportFd) {
+            dup2(out[1], reportFd);
+            close(out[1]);
+        }
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    if (pid < 0) {
+        close(out[0]);
+        return;
+    }
+    pid_ = pid;
+    std::string line;
+    pollfd p{out[0], POLLIN, 0};
+    while (line.find('\n') == std::string::npos && poll(&p, 1, 5000) > 0) {
+        char buf[256];
+        const ssize_t n = read(out[0], buf, sizeof(buf));
+        if (n <= 0) break;
+        line.append(buf, static_cast<size_t>(n));
+    }
+    close(out[0]);
+    if (line.find('\n') != std::string::npos) report_ = line.substr(0, line.find('\n'));
+}
+
+void ServerProcess::Stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
 }
 
 DBusConnection* OpenSessionBus() {
@@ -112,49 +160,19 @@ PrivateSessionBus::PrivateSessionBus() : files_(std::make_unique<Files>()) {
                              "    <allow own=\"*\"/>\n"
                              "  </policy>\n"
                              "</busconfig>\n";
-    int out[2];
-    if (pipe(out) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    const std::string configArg = "--config-file=" + config;
-    char* argv[] = {const_cast<char*>(daemon.c_str()), const_cast<char*>(configArg.c_str()),
-                    const_cast<char*>("--nofork"), const_cast<char*>("--nopidfile"),
-                    const_cast<char*>("--print-address"), nullptr};
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, daemon.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (rc != 0) {
-        close(out[0]);
-        return;
-    }
-    pid_ = pid;
-    // The address, one line, within a few seconds.
-    std::string line;
-    pollfd p{out[0], POLLIN, 0};
-    while (line.find('\n') == std::string::npos && poll(&p, 1, 5000) > 0) {
-        char buf[256];
-        const ssize_t n = read(out[0], buf, sizeof(buf));
-        if (n <= 0) break;
-        line.append(buf, static_cast<size_t>(n));
-    }
-    close(out[0]);
-    if (line.find('\n') == std::string::npos) {
+    daemon_ = std::make_unique<ServerProcess>(
+        daemon, std::vector<std::string>{"--config-file=" + config, "--nofork", "--nopidfile", "--print-address"},
+        STDOUT_FILENO);
+    if (daemon_->Report().empty()) {
         Stop();
         return;
     }
-    address_ = line.substr(0, line.find('\n'));
+    address_ = daemon_->Report();
     env_ = std::make_unique<ScopedEnv>("DBUS_SESSION_BUS_ADDRESS", address_.c_str());
 }
 
 void PrivateSessionBus::Stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
+    if (daemon_) daemon_->Stop();
 }
 
 PrivateSessionBus::~PrivateSessionBus() { Stop(); }

@@ -16,6 +16,26 @@ namespace vytest {
 // The program's path found on PATH; empty when it is not installed.
 std::string FindProgram(const char* name);
 
+// A server the test starts (dbus-daemon, Xvfb), ended with the object, or
+// by the system should the test die first.  The server's descriptor
+// `reportFd` is a pipe whose first line, when it writes one within five
+// seconds, is kept (its address, its display number).
+class ServerProcess {
+public:
+    ServerProcess(const std::string& path, const std::vector<std::string>& args, int reportFd);
+    ~ServerProcess() { Stop(); }
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    bool Running() const { return pid_ > 0; }
+    const std::string& Report() const { return report_; }
+    void Stop();
+
+private:
+    int pid_ = -1;
+    std::string report_;
+};
+
 // A private connection to the bus DBUS_SESSION_BUS_ADDRESS names, joined
 // (null when it cannot be reached).
 DBusConnection* OpenSessionBus();
@@ -51,13 +71,13 @@ public:
 
     // False when dbus-daemon is not installed; Running() tells whether it started.
     static bool Installed();
-    bool Running() const { return pid_ > 0; }
+    bool Running() const { return daemon_ && daemon_->Running(); }
     const std::string& Address() const { return address_; }
     // Stops the daemon now (everyone on the bus loses it).
     void Stop();
 
 private:
-    int pid_ = -1;
+    std::unique_ptr<ServerProcess> daemon_;
     std::string address_;
     std::unique_ptr<ScopedEnv> env_;
     struct Files;
