@@ -4,6 +4,7 @@
 // real SDL events.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <thread>
@@ -13,7 +14,9 @@
 #include "engine/KWin32App.h"
 #include "platform/Backend.h"
 #include "platform/MessageBox.h"
+#include "platform/NotifyIcon.h"
 #include "platform/Window.h"
+#include "support/TrayHost.h"
 
 using plat::InputEvent;
 
@@ -270,15 +273,110 @@ TEST_P(AppLoop, SystemCommandsAndTheNotificationIcon) {
     app.MsgProc(w, WM_SYSCOMMAND, SC_MINIMIZE, 0);
     EXPECT_EQ(app.seen, (std::vector<Seen>{{WM_SYSCOMMAND, SC_MINIMIZE, 0}}));
 
+    // The null backend has a notification area; the real one has none here
+    // (no session bus, no display).
+    vytest::NoNotificationArea none;
+    const bool area = GetParam() == plat::Backend::Null;
     EXPECT_EQ(app.DeleteNotificationIcon(), 0);  // no icon yet
     app.HideWindow("Chua ket noi");
-    EXPECT_TRUE(w->IsMinimized() || GetParam() == plat::Backend::Real);
+    EXPECT_EQ(w->IsHidden(), area);
+    if (area) {
+        const plat::null::NotifyIconState icon = plat::null::CurrentNotifyIcon();
+        EXPECT_TRUE(icon.shown);
+        EXPECT_EQ(icon.tip, "Chua ket noi");
+        EXPECT_EQ(icon.balloonText, "Da an TSN, ban click vao bieu tuong TSN duoi traybar (canh dong ho) de mo lai!");
+        EXPECT_EQ(icon.balloonTitle, "Veyra3 - www.veyra3.example");
+        EXPECT_EQ(icon.id, "Veyra3");
+        EXPECT_EQ(icon.iconWidth, 32);
+        EXPECT_EQ(icon.iconHeight, 32);
+    } else {
+        // Without an icon to come back by, the window only goes down.
+        EXPECT_FALSE(plat::null::CurrentNotifyIcon().shown);
+    }
     app.MsgProc(w, KWin32App::WM_NOTIFYICON, 0, WM_LBUTTONDOWN);
-    EXPECT_EQ(app.DeleteNotificationIcon(), 1);  // still there before the button came up
-    app.HideWindow("Chua ket noi");
+    EXPECT_EQ(w->IsHidden(), area);  // not before the button comes up
+    EXPECT_EQ(plat::null::CurrentNotifyIcon().shown, area);
     app.MsgProc(w, KWin32App::WM_NOTIFYICON, 0, WM_LBUTTONUP);
+    EXPECT_FALSE(w->IsHidden());
     EXPECT_FALSE(w->IsMinimized());
+    EXPECT_FALSE(plat::null::CurrentNotifyIcon().shown);
     EXPECT_EQ(app.DeleteNotificationIcon(), 0);  // the click removed it
+}
+
+TEST(AppNotificationIcon, WithoutANotificationAreaHidingMinimises) {
+    plat::SetBackend(plat::Backend::Null);
+    plat::null::SetNotifyAreaMissing(true);
+    TestApp app;
+    ASSERT_EQ(app.Init(nullptr, "Veyra3"), 1);
+    EXPECT_EQ(app.AddNotificationIcon("Anh"), 0);
+    app.HideWindow("Anh");
+    EXPECT_FALSE(app.Win()->IsHidden());
+    EXPECT_TRUE(app.Win()->IsMinimized());
+    EXPECT_EQ(app.DeleteNotificationIcon(), 0);
+    plat::null::SetNotifyAreaMissing(false);
+    app.Win()->PostMessage(WM_CLOSE);
+    app.Run();
+}
+
+// The whole way on a private session bus: the game hides, its icon is
+// registered with the panel's watcher with the player's name as tip and the
+// balloon is on the bus; the panel's click comes through the message loop
+// and brings the window back, and the icon leaves the bus.
+TEST(AppNotificationIcon, HiddenToTheBusAndBackWithTheClick) {
+    if (!vytest::PrivateSessionBus::Installed()) GTEST_SKIP() << "dbus-daemon is not installed";
+    vytest::ScopedEnv noDisplay{"DISPLAY", nullptr};
+    vytest::PrivateSessionBus bus;
+    ASSERT_TRUE(bus.Running());
+    vytest::FakeTrayHost host;
+    ASSERT_TRUE(host.Running());
+    plat::SetBackend(plat::Backend::Real);
+    struct BusApp : TestApp {
+        std::function<int()> each;
+        int GameLoop() override { return each(); }
+    } app;
+    if (!app.Init(nullptr, "Veyra3")) {
+        plat::SetBackend(plat::Backend::Null);
+        GTEST_SKIP() << "no video: " << plat::LastWindowError();
+    }
+    plat::Window* w = app.Win();
+    bool hidden = false, clicked = false, shown = false;
+    vytest::TrayItem item;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    app.each = [&] {
+        if (std::chrono::steady_clock::now() > end) return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!hidden) {
+            app.HideWindow("Anh Vi\xd6t");  // TCVN3
+            hidden = w->IsHidden();
+            return hidden ? 1 : 0;
+        }
+        if (!clicked) {
+            const auto items = host.Items();
+            if (items.empty() || !items[0].read) return 1;
+            item = items[0];
+            host.Click(item.service);
+            clicked = true;
+            return 1;
+        }
+        if (!shown) {
+            shown = !w->IsHidden();
+            return 1;
+        }
+        return host.ItemsGone().empty() ? 1 : 0;  // then the game closes
+    };
+    app.Run();
+    plat::SetBackend(plat::Backend::Null);
+    EXPECT_TRUE(hidden);
+    EXPECT_EQ(item.tipTitle, "Anh Vi\xe1\xbb\x87t");
+    EXPECT_EQ(item.iconWidth, 32);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(host.ItemsGone(), std::vector<std::string>{item.service});
+    const auto notes = host.Notifications();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].summary, "Veyra3 - www.veyra3.example");
+    EXPECT_EQ(notes[0].body, "Da an TSN, ban click vao bieu tuong TSN duoi traybar (canh dong ho) de mo lai!");
+    // The balloon went with the icon.
+    EXPECT_EQ(host.ClosedNotifications(), std::vector<uint32_t>{notes[0].id});
 }
 
 TEST_P(AppLoop, CoordinatesOfTheDrawingWindow) {

@@ -6,15 +6,18 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/KClientStates.h"
 #include "context/KState.h"
 #include "engine/KIniFile.h"
 #include "services/KClientCallback.h"
+#include "services/UiLifeCycle.h"
 #include "services/UiScript.h"
 #include "services/UiScriptText.h"
 #include "services/UiShortcutKeys.h"
 #include "context/KAppContext.h"
+#include "core/CoreIds.h"
 #include "core/CoreRecords.h"
 #include "support/TestGameFolder.h"
 #include "support/app_fake_core_shell.h"
@@ -377,6 +380,31 @@ TEST_F(UiScriptTest, AppStatusAnswersByName) {
         "if GetAppStatus(\"Nope\") == 255 and GetAppStatus(\"3D\") == 0 and GetAppStatus(\"FullWindow\") == 0 "
         "then AddCommand(\"A\", \"ok\", \"\", 1) end");
     EXPECT_EQ(Shortcut_GetCount(), 1);
+}
+
+TEST_F(UiScriptTest, HideGameTipsThePlayersNameInTheWorldOnly) {
+    struct NamedCore : FakeCoreShell {
+        int QueryData(int id, intptr_t a, intptr_t) override {
+            if (id != QRY_PLAYER_BASE_INFO) return 0;
+            std::snprintf(reinterpret_cast<KUiRoleBasics*>(a)->szName, sizeof(KUiRoleBasics::szName), "Lan");
+            return 1;
+        }
+    } core;
+    struct HidingProgram : KAppProgram {
+        std::vector<std::string> tips;
+        void HideMainWindow(const char* tip) override { tips.push_back(tip); }
+    } program;
+    App().SetCore(&core);
+    App().SetProgram(&program);
+    UiSetIdle();
+    RunUiScript("HideGame()");
+    UiSetInGame();
+    RunUiScript("HideGame()");
+    App().SetCore(nullptr);  // no world library to ask
+    RunUiScript("HideGame()");
+    UiSetIdle();
+    App().SetProgram(nullptr);
+    EXPECT_EQ(program.tips, (std::vector<std::string>{"Chua ket noi", "Lan", "Chua ket noi"}));
 }
 
 TEST(ScriptQuote, ReadsBackAsTheSameBytes) {

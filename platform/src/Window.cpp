@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "NotifyIconBackends.h"
 #include "WindowBackends.h"
 #include "platform/Backend.h"
 #include "platform/ProcessInfo.h"
@@ -83,6 +84,7 @@ Window::Window(int width, int height) : client_{width, height} {}
 
 Window::~Window() {
     EndPosting();
+    detail::ForgetNotifyIcons(this);
     Window* self = this;
     g_main.compare_exchange_strong(self, nullptr);
 }
@@ -98,10 +100,12 @@ bool Window::HasQueued() {
 }
 
 // A termination request of the system becomes WM_ENDSESSION (wParam 1)
-// behind the messages waiting.
+// behind the messages waiting; a click on the notification-area icon comes
+// after the window's own input.
 void Window::PumpAll() {
     if (TakeTerminationRequest()) Queue(WM_ENDSESSION, 1, 0);
     Pump();
+    detail::PumpNotifyIcons(this);
 }
 
 bool Window::PeekMessage(WindowMessage& out) {

@@ -11,6 +11,7 @@
 #include "platform/Win32Defs.h"
 
 namespace plat {
+class NotifyIcon;
 class Window;
 }
 
@@ -40,11 +41,16 @@ public:
     virtual LRESULT MsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     void SetMouseHoverTime(uint32_t milliseconds);
-    // There is no notification area here: hiding minimises the window, and
-    // the icon calls only keep track of the icon that would be shown.
+    // Hiding takes the window off the screen and shows the application's
+    // icon in the desktop's notification area, with the tip (game text) and a
+    // balloon; a click on the icon comes back as WM_NOTIFYICON and shows the
+    // window again (ShowWindow, which also removes the icon).  Where the
+    // desktop has no notification area AddNotificationIcon answers 0 and
+    // hiding minimises the window instead.
     void HideWindow(const char* tip);
     void ShowWindow();
     int AddNotificationIcon(const char* tip);
+    // 1 when an icon was removed.
     int DeleteNotificationIcon();
     void GenerateMsgHoverMsg();
 
@@ -74,11 +80,13 @@ protected:
     uint32_t m_uHoverState;
     LPARAM m_lLastMouseParam;
     WPARAM m_wLastMouseParam;
-    int m_bIconShown;
 
 private:
     // The window the application opened; it lives until the loop has ended.
     std::unique_ptr<plat::Window> m_pWindow;
+    // The window's notification-area icon while the game is hidden; it goes
+    // before its window.
+    std::unique_ptr<plat::NotifyIcon> m_pNotifyIcon;
 };
 
 // The one application object (set by the constructor).

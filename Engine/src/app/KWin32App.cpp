@@ -1,14 +1,18 @@
 #include "engine/KWin32App.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "engine/KDebug.h"
 #include "engine/KDirectDraw.h"
 #include "engine/KIme.h"
 #include "platform/Memory.h"
+#include "platform/NotifyIcon.h"
 #include "platform/Window.h"
 
 KWin32App* g_pApp = nullptr;
@@ -35,6 +39,40 @@ uint32_t NowMs() {
 
 plat::Window* AsWindow(HWND h) { return static_cast<plat::Window*>(h); }
 
+// The balloon shown with the notification-area icon.
+constexpr const char* kBalloonTitle = "Veyra3 - www.veyra3.example";
+constexpr const char* kBalloonText = "Da an TSN, ban click vao bieu tuong TSN duoi traybar (canh dong ho) de mo lai!";
+
+// The application's icon: a gold V on a blue shield, 32 x 32.
+constexpr int kIconSide = 32;
+std::vector<uint32_t> AppIcon() {
+    std::vector<uint32_t> argb(size_t(kIconSide) * kIconSide, 0);
+    // Distance from (px, py) to the segment (ax, ay)-(bx, by).
+    const auto distance = [](float px, float py, float ax, float ay, float bx, float by) {
+        const float dx = bx - ax, dy = by - ay;
+        float t = ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy);
+        t = t < 0 ? 0 : t > 1 ? 1 : t;
+        const float ex = px - (ax + t * dx), ey = py - (ay + t * dy);
+        return std::sqrt(ex * ex + ey * ey);
+    };
+    for (int y = 0; y < kIconSide; ++y) {
+        for (int x = 0; x < kIconSide; ++x) {
+            const float cx = static_cast<float>(x) + 0.5f, cy = static_cast<float>(y) + 0.5f;
+            if (cy < 2 || cy > 30) continue;
+            // Straight sides down to the middle, then narrowing to the point.
+            const float half = cy < 18 ? 13.0f : 13.0f * (30.0f - cy) / 12.0f;
+            const float off = std::fabs(cx - 16.0f);
+            if (off > half) continue;
+            uint32_t c = 0xFF1F3A6Bu;  // the shield
+            if (off > half - 1.6f || cy < 3.6f) c = 0xFFB8860Bu;  // its rim
+            if (std::min(distance(cx, cy, 10, 8, 16, 23), distance(cx, cy, 22, 8, 16, 23)) < 1.9f)
+                c = 0xFFF2C14Eu;  // the V
+            argb[size_t(y) * kIconSide + size_t(x)] = c;
+        }
+    }
+    return argb;
+}
+
 // The drawing window when the display shows in a window (coordinates are then
 // converted); null in full screen.
 plat::Window* WindowedDrawWindow() {
@@ -57,8 +95,7 @@ KWin32App::KWin32App()
       m_uHoverTime(0),
       m_uHoverState(0),
       m_lLastMouseParam(0),
-      m_wLastMouseParam(0),
-      m_bIconShown(0) {
+      m_wLastMouseParam(0) {
     g_pApp = this;
 }
 
@@ -152,6 +189,7 @@ void KWin32App::Run() {
         }
     }
     GameExit();
+    DeleteNotificationIcon();  // before its window
     if (g_hMainWnd == m_hWnd) g_SetMainHWnd(nullptr);
     if (g_hDrawWnd == m_hWnd) g_SetDrawHWnd(nullptr);
     m_hWnd = nullptr;
@@ -239,20 +277,41 @@ LRESULT KWin32App::MsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     return 0;
 }
 
-int KWin32App::AddNotificationIcon(const char*) {
-    m_bIconShown = 1;
-    return 1;
+int KWin32App::AddNotificationIcon(const char* tip) {
+    m_pNotifyIcon.reset();  // a new icon replaces the one shown
+    plat::Window* w = AsWindow(m_hWnd);
+    if (!w) return 0;
+    plat::NotifyIconData d;
+    // The application's name: the class name without its " Class".
+    d.id.assign(m_szClassName, strnlen(m_szClassName, sizeof(m_szClassName)));
+    d.id = d.id.substr(0, d.id.rfind(" Class"));
+    d.title = w->Title();
+    d.tip = tip ? tip : "";
+    d.balloonTitle = kBalloonTitle;
+    d.balloonText = kBalloonText;
+    d.iconArgb = AppIcon();
+    d.iconWidth = d.iconHeight = kIconSide;
+    d.callbackMessage = WM_NOTIFYICON;
+    m_pNotifyIcon = plat::NotifyIcon::Add(*w, d);
+    if (!m_pNotifyIcon) g_DebugLog("KWin32App: the desktop has no notification area for the icon");
+    return m_pNotifyIcon ? 1 : 0;
 }
 
 int KWin32App::DeleteNotificationIcon() {
-    const int had = m_bIconShown;
-    m_bIconShown = 0;
+    const int had = m_pNotifyIcon ? 1 : 0;
+    m_pNotifyIcon.reset();
     return had;
 }
 
 void KWin32App::HideWindow(const char* tip) {
-    if (plat::Window* w = AsWindow(m_hWnd)) w->Minimize();
-    AddNotificationIcon(tip);
+    // The window leaves the screen only when its icon is there to bring it
+    // back; without one it is minimised.
+    plat::Window* w = AsWindow(m_hWnd);
+    if (AddNotificationIcon(tip)) {
+        if (w) w->Hide();
+    } else if (w) {
+        w->Minimize();
+    }
 }
 
 void KWin32App::ShowWindow() {

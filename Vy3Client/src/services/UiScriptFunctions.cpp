@@ -733,10 +733,16 @@ int LuaGetAppStatus(lua_State* L) {
     return 1;
 }
 
+// Hides the game to its notification-area icon, whose tip names the player
+// in the world.
 int LuaHideGame(lua_State* L) {
     if (lua_gettop(L) != 0) return 0;
-    const char* name = UiGetState() == UI_STATE_IN_GAME ? App().Login().GetRoleName() : "";
-    App().Program().HideMainWindow(name && *name ? name : "Chua ket noi");
+    KUiRoleBasics basics{};
+    if (UiGetState() != UI_STATE_IN_GAME || !App().HasCore() ||
+        !CoreQuery::PlayerBaseInfo(App().Core(), &basics, 0))
+        basics.szName[0] = '\0';
+    const std::string name(basics.szName, strnlen(basics.szName, sizeof(basics.szName)));
+    App().Program().HideMainWindow(name.empty() ? "Chua ket noi" : name.c_str());
     return 0;
 }
 

@@ -54,7 +54,9 @@ public:
     Window& operator=(const Window&) = delete;
 
     // --- messages -----------------------------------------------------------
-    // Takes the next message; false when none waits.
+    // Takes the next message; false when none waits.  Pumping the messages
+    // also takes in what the desktop sent to the window's notification-area
+    // icon (platform/NotifyIcon.h).
     bool PeekMessage(WindowMessage& out);
     // Blocks until a message waits or timeoutMs passes (-1: no limit).  True
     // when a message waits.
@@ -81,9 +83,13 @@ public:
     virtual void SetPosition(int x, int y) = 0;
     virtual bool SetFullScreen(bool on) = 0;
     virtual bool IsFullScreen() const = 0;
-    virtual void Show() = 0;      // restores and raises
-    virtual void Minimize() = 0;  // hiding the game minimises it
+    virtual void Show() = 0;      // shows, restores and raises
+    virtual void Minimize() = 0;  // hiding the game without an icon minimises it
     virtual bool IsMinimized() const = 0;
+    // Takes the window off the screen and the task bar (its notification-area
+    // icon is the way back); Show brings it back.
+    virtual void Hide() = 0;
+    virtual bool IsHidden() const = 0;
     virtual void* NativeHandle() const = 0;
     virtual void SetCursorVisible(bool visible) = 0;
     virtual bool CursorVisible() const = 0;

@@ -26,9 +26,11 @@ public:
         return true;
     }
     bool IsFullScreen() const override { return fullScreen_; }
-    void Show() override { minimized_ = false; }
+    void Show() override { minimized_ = hidden_ = false; }
     void Minimize() override { minimized_ = true; }
     bool IsMinimized() const override { return minimized_; }
+    void Hide() override { hidden_ = true; }
+    bool IsHidden() const override { return hidden_; }
     void* NativeHandle() const override { return nullptr; }
     void SetCursorVisible(bool visible) override { cursorVisible_ = visible; }
     bool CursorVisible() const override { return cursorVisible_; }
@@ -92,6 +94,7 @@ private:
     POINT pos_;
     bool fullScreen_;
     bool minimized_ = false;
+    bool hidden_ = false;
     bool cursorVisible_ = true;
     bool relative_ = false;
     bool textInput_ = true;

@@ -107,6 +107,10 @@ public:
     bool IsMinimized() const override {
         return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0;
     }
+    void Hide() override {
+        if (window_) SDL_HideWindow(window_);
+    }
+    bool IsHidden() const override { return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) != 0; }
     void* NativeHandle() const override { return window_; }
     void SetCursorVisible(bool visible) override {
         if (visible != cursorVisible_ && !DisplayLost()) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);

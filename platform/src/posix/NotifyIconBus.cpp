@@ -1,0 +1,557 @@
+// The notification icon on the session bus: a status-notifier item
+// registered with the desktop's watcher, and the balloon as a desktop
+// notification.  The bus connection is the icon's own; it is read only while
+// the window's messages are pumped, never blocking there.
+#include <dbus/dbus.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include "../NotifyIconBackends.h"
+
+namespace plat::detail {
+namespace {
+
+constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
+constexpr const char* kWatcherPath = "/StatusNotifierWatcher";
+constexpr const char* kWatcherInterface = "org.kde.StatusNotifierWatcher";
+constexpr const char* kItemInterface = "org.kde.StatusNotifierItem";
+constexpr const char* kItemPath = "/StatusNotifierItem";
+constexpr const char* kNotifyName = "org.freedesktop.Notifications";
+constexpr const char* kNotifyPath = "/org/freedesktop/Notifications";
+constexpr const char* kNotifyInterface = "org.freedesktop.Notifications";
+
+// All the calls that set the icon up (joining the bus, taking the item's
+// name, registering it with the watcher) share this time; a bus or watcher
+// that has not answered by then counts as absent.
+constexpr int kSetUpMs = 3000;
+// What another program may send: the calls and replies the icon takes are
+// small, and a pump handles a bounded number of them (the rest wait).
+constexpr long kMaxMessageBytes = 64 * 1024;
+constexpr long kMaxQueuedBytes = 1024 * 1024;
+constexpr int kMessagesPerPump = 64;
+
+constexpr const char* kIntrospection =
+    DBUS_INTROSPECT_1_0_XML_DOCTYPE_DECL_NODE
+    "<node>\n"
+    " <interface name=\"org.kde.StatusNotifierItem\">\n"
+    "  <property name=\"Category\" type=\"s\" access=\"read\"/>\n"
+    "  <property name=\"Id\" type=\"s\" access=\"read\"/>\n"
+    "  <property name=\"Title\" type=\"s\" access=\"read\"/>\n"
+    "  <property name=\"Status\" type=\"s\" access=\"read\"/>\n"
+    "  <property name=\"WindowId\" type=\"i\" access=\"read\"/>\n"
+    "  <property name=\"IconName\" type=\"s\" access=\"read\"/>\n"
+    "  <property name=\"IconPixmap\" type=\"a(iiay)\" access=\"read\"/>\n"
+    "  <property name=\"OverlayIconName\" type=\"s\" access=\"read\"/>\n"
+    "  <property name=\"OverlayIconPixmap\" type=\"a(iiay)\" access=\"read\"/>\n"
+    "  <property name=\"AttentionIconName\" type=\"s\" access=\"read\"/>\n"
+    "  <property name=\"AttentionIconPixmap\" type=\"a(iiay)\" access=\"read\"/>\n"
+    "  <property name=\"AttentionMovieName\" type=\"s\" access=\"read\"/>\n"
+    "  <property name=\"ToolTip\" type=\"(sa(iiay)ss)\" access=\"read\"/>\n"
+    "  <property name=\"ItemIsMenu\" type=\"b\" access=\"read\"/>\n"
+    "  <method name=\"ContextMenu\"><arg name=\"x\" type=\"i\" direction=\"in\"/>"
+    "<arg name=\"y\" type=\"i\" direction=\"in\"/></method>\n"
+    "  <method name=\"Activate\"><arg name=\"x\" type=\"i\" direction=\"in\"/>"
+    "<arg name=\"y\" type=\"i\" direction=\"in\"/></method>\n"
+    "  <method name=\"SecondaryActivate\"><arg name=\"x\" type=\"i\" direction=\"in\"/>"
+    "<arg name=\"y\" type=\"i\" direction=\"in\"/></method>\n"
+    "  <method name=\"Scroll\"><arg name=\"delta\" type=\"i\" direction=\"in\"/>"
+    "<arg name=\"orientation\" type=\"s\" direction=\"in\"/></method>\n"
+    " </interface>\n"
+    "</node>\n";
+
+using Clock = std::chrono::steady_clock;
+
+int MsLeft(Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, kSetUpMs));
+}
+
+// The session bus's address: the session's variable, else the bus of the
+// user's runtime folder.  Never an address that would start a bus.
+std::string SessionBusAddress() {
+    const char* env = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (env && *env) return env;
+    const char* run = std::getenv("XDG_RUNTIME_DIR");
+    if (!run || !*run) return {};
+    const std::string path = std::string(run) + "/bus";
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != getuid()) return {};
+    char* escaped = dbus_address_escape_value(path.c_str());
+    if (!escaped) return {};
+    std::string address = std::string("unix:path=") + escaped;
+    dbus_free(escaped);
+    return address;
+}
+
+// Text for the bus: valid UTF-8 or nothing (the library refuses other text).
+const char* BusText(const std::string& s) { return dbus_validate_utf8(s.c_str(), nullptr) ? s.c_str() : ""; }
+
+// The markup a notification body may hold, taken literally.
+std::string EscapeMarkup(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+struct Message {
+    DBusMessage* m = nullptr;
+    explicit Message(DBusMessage* msg = nullptr) : m(msg) {}
+    ~Message() {
+        if (m) dbus_message_unref(m);
+    }
+    Message(const Message&) = delete;
+    Message& operator=(const Message&) = delete;
+    explicit operator bool() const { return m != nullptr; }
+};
+
+class BusNotifyIcon final : public NotifyIcon {
+public:
+    BusNotifyIcon(Window& window, const NotifyIconData& d, CodePage cp)
+        : NotifyIcon(window, d.callbackMessage, NotifyArea::StatusNotifier),
+          id_(d.id),
+          title_(d.title),
+          tip_(NotifyTipUtf8(d.tip, cp)),
+          width_(d.iconWidth),
+          height_(d.iconHeight) {
+        // The pixmap as the protocol carries it: ARGB, each pixel's bytes in
+        // network order.
+        const size_t count = size_t(std::max(0, width_)) * size_t(std::max(0, height_));
+        if (count == 0 || d.iconArgb.size() < count) {
+            width_ = height_ = 0;
+        } else {
+            pixmap_.reserve(count * 4);
+            for (size_t i = 0; i < count; ++i) {
+                const uint32_t p = d.iconArgb[i];
+                pixmap_.push_back(static_cast<uint8_t>(p >> 24));
+                pixmap_.push_back(static_cast<uint8_t>(p >> 16));
+                pixmap_.push_back(static_cast<uint8_t>(p >> 8));
+                pixmap_.push_back(static_cast<uint8_t>(p));
+            }
+        }
+        if (!d.balloonText.empty()) {
+            balloonTitle_ = GameToUtf8(d.balloonTitle, cp);
+            balloonText_ = EscapeMarkup(GameToUtf8(d.balloonText, cp));
+        }
+    }
+
+    ~BusNotifyIcon() override {
+        if (!conn_) return;
+        if (pendingNotify_) {
+            dbus_pending_call_cancel(pendingNotify_);
+            dbus_pending_call_unref(pendingNotify_);
+        }
+        if (notificationId_ && dbus_connection_get_is_connected(conn_)) {
+            Message close(dbus_message_new_method_call(kNotifyName, kNotifyPath, kNotifyInterface, "CloseNotification"));
+            if (close && dbus_message_append_args(close.m, DBUS_TYPE_UINT32, &notificationId_, DBUS_TYPE_INVALID)) {
+                dbus_message_set_no_reply(close.m, TRUE);
+                dbus_connection_send(conn_, close.m, nullptr);
+            }
+        }
+        // Closing the connection drops the item's name: the watcher and the
+        // panels take the icon away.
+        dbus_connection_flush(conn_);
+        dbus_connection_close(conn_);
+        dbus_connection_unref(conn_);
+    }
+
+    // Joins the bus and registers the item; false when there is no bus or no
+    // watcher.
+    bool SetUp() {
+        const std::string address = SessionBusAddress();
+        if (address.empty()) return false;
+        const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kSetUpMs);
+        DBusError err;
+        dbus_error_init(&err);
+        conn_ = dbus_connection_open_private(address.c_str(), &err);
+        dbus_error_free(&err);
+        if (!conn_) return false;
+        dbus_connection_set_exit_on_disconnect(conn_, FALSE);
+        dbus_connection_set_max_message_size(conn_, kMaxMessageBytes);
+        dbus_connection_set_max_received_size(conn_, kMaxQueuedBytes);
+        if (!Hello(deadline) || !WatcherPresent(deadline) || !HostShowsItems(deadline)) return false;
+
+        static std::atomic<int> serial{0};
+        name_ = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
+        if (!TakeName(deadline)) return false;
+        static const DBusObjectPathVTable vtable = {nullptr, &BusNotifyIcon::OnItemCall, nullptr, nullptr, nullptr, nullptr};
+        if (!dbus_connection_try_register_object_path(conn_, kItemPath, &vtable, this, &err)) {
+            dbus_error_free(&err);
+            return false;
+        }
+        if (!dbus_connection_add_filter(conn_, &BusNotifyIcon::OnSignal, this, nullptr)) return false;
+        // Without waiting: the watcher's leaving is what matters, and it is
+        // only looked for once the item is registered.
+        const std::string rule = std::string("type='signal',sender='") + DBUS_SERVICE_DBUS + "',interface='" +
+                                 DBUS_INTERFACE_DBUS + "',member='NameOwnerChanged',arg0='" + kWatcherName + "'";
+        dbus_bus_add_match(conn_, rule.c_str(), nullptr);
+        if (!Register(deadline)) return false;
+        ready_ = true;
+        ShowBalloon();
+        return true;
+    }
+
+protected:
+    void Pump() override {
+        if (!conn_) return;
+        dbus_connection_read_write(conn_, 0);
+        for (int i = 0; i < kMessagesPerPump; ++i)
+            if (dbus_connection_dispatch(conn_) != DBUS_DISPATCH_DATA_REMAINS) break;
+        TakeNotifyReply();
+        if (ready_ && !dbus_connection_get_is_connected(conn_)) Lost();
+    }
+
+private:
+    // Sends a call and waits for its answer until the deadline, answering
+    // the calls that come meanwhile.  Null on an error, a time-out or a lost
+    // connection.
+    DBusMessage* Call(DBusMessage* call, Clock::time_point deadline) {
+        DBusPendingCall* pending = nullptr;
+        const int left = MsLeft(deadline);
+        if (!call || left == 0 || !dbus_connection_send_with_reply(conn_, call, &pending, left) || !pending)
+            return nullptr;
+        while (!dbus_pending_call_get_completed(pending)) {
+            const int wait = std::min(MsLeft(deadline), 100);
+            if (wait == 0 || !dbus_connection_read_write_dispatch(conn_, wait)) break;
+        }
+        DBusMessage* reply = nullptr;
+        if (dbus_pending_call_get_completed(pending))
+            reply = dbus_pending_call_steal_reply(pending);
+        else
+            dbus_pending_call_cancel(pending);
+        dbus_pending_call_unref(pending);
+        if (reply && dbus_message_get_type(reply) != DBUS_MESSAGE_TYPE_METHOD_RETURN) {
+            dbus_message_unref(reply);
+            reply = nullptr;
+        }
+        return reply;
+    }
+
+    // The bus's greeting, within the set-up's time (the library's own would
+    // wait for as long as it likes).
+    bool Hello(Clock::time_point deadline) {
+        Message call(dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "Hello"));
+        Message reply(Call(call.m, deadline));
+        const char* unique = nullptr;
+        if (!reply || !dbus_message_get_args(reply.m, nullptr, DBUS_TYPE_STRING, &unique, DBUS_TYPE_INVALID))
+            return false;
+        return dbus_bus_set_unique_name(conn_, unique);
+    }
+
+    // Asking the bus, so that no watcher is started for the icon.
+    bool WatcherPresent(Clock::time_point deadline) {
+        Message call(dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "NameHasOwner"));
+        const char* name = kWatcherName;
+        if (!call || !dbus_message_append_args(call.m, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID)) return false;
+        Message reply(Call(call.m, deadline));
+        dbus_bool_t has = FALSE;
+        return reply && dbus_message_get_args(reply.m, nullptr, DBUS_TYPE_BOOLEAN, &has, DBUS_TYPE_INVALID) && has;
+    }
+
+    // A watcher with no panel behind it would register an icon nobody shows.
+    // A watcher that does not tell is taken at its word.
+    bool HostShowsItems(Clock::time_point deadline) {
+        Message call(dbus_message_new_method_call(kWatcherName, kWatcherPath, DBUS_INTERFACE_PROPERTIES, "Get"));
+        const char* iface = kWatcherInterface;
+        const char* name = "IsStatusNotifierHostRegistered";
+        if (!call || !dbus_message_append_args(call.m, DBUS_TYPE_STRING, &iface, DBUS_TYPE_STRING, &name,
+                                               DBUS_TYPE_INVALID))
+            return false;
+        Message reply(Call(call.m, deadline));
+        DBusMessageIter it, v;
+        if (!reply || !dbus_message_iter_init(reply.m, &it) || dbus_message_iter_get_arg_type(&it) != DBUS_TYPE_VARIANT)
+            return MsLeft(deadline) > 0;
+        dbus_message_iter_recurse(&it, &v);
+        if (dbus_message_iter_get_arg_type(&v) != DBUS_TYPE_BOOLEAN) return true;
+        dbus_bool_t shown = FALSE;
+        dbus_message_iter_get_basic(&v, &shown);
+        return shown;
+    }
+
+    bool TakeName(Clock::time_point deadline) {
+        Message call(dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "RequestName"));
+        const char* name = name_.c_str();
+        const dbus_uint32_t flags = DBUS_NAME_FLAG_DO_NOT_QUEUE;
+        if (!call || !dbus_message_append_args(call.m, DBUS_TYPE_STRING, &name, DBUS_TYPE_UINT32, &flags,
+                                               DBUS_TYPE_INVALID))
+            return false;
+        Message reply(Call(call.m, deadline));
+        dbus_uint32_t result = 0;
+        return reply && dbus_message_get_args(reply.m, nullptr, DBUS_TYPE_UINT32, &result, DBUS_TYPE_INVALID) &&
+               result == DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER;
+    }
+
+    DBusMessage* RegisterCall() const {
+        DBusMessage* call =
+            dbus_message_new_method_call(kWatcherName, kWatcherPath, kWatcherInterface, "RegisterStatusNotifierItem");
+        const char* name = name_.c_str();
+        if (call && !dbus_message_append_args(call, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID)) {
+            dbus_message_unref(call);
+            return nullptr;
+        }
+        return call;
+    }
+
+    bool Register(Clock::time_point deadline) {
+        Message call(RegisterCall());
+        Message reply(Call(call.m, deadline));
+        return static_cast<bool>(reply);
+    }
+
+    // The balloon: a desktop notification, its answer (the notification's
+    // number, to close it with the icon) taken in by a later pump.
+    void ShowBalloon() {
+        if (balloonText_.empty()) return;
+        Message call(dbus_message_new_method_call(kNotifyName, kNotifyPath, kNotifyInterface, "Notify"));
+        if (!call) return;
+        DBusMessageIter it, sub;
+        dbus_message_iter_init_append(call.m, &it);
+        const char* app = BusText(title_);
+        const dbus_uint32_t replaces = 0;
+        const char* icon = "";
+        const char* summary = BusText(balloonTitle_);
+        const char* body = BusText(balloonText_);
+        const dbus_int32_t expire = -1;
+        bool ok = dbus_message_iter_append_basic(&it, DBUS_TYPE_STRING, &app) &&
+                  dbus_message_iter_append_basic(&it, DBUS_TYPE_UINT32, &replaces) &&
+                  dbus_message_iter_append_basic(&it, DBUS_TYPE_STRING, &icon) &&
+                  dbus_message_iter_append_basic(&it, DBUS_TYPE_STRING, &summary) &&
+                  dbus_message_iter_append_basic(&it, DBUS_TYPE_STRING, &body);
+        ok = ok && dbus_message_iter_open_container(&it, DBUS_TYPE_ARRAY, "s", &sub) &&
+             dbus_message_iter_close_container(&it, &sub);
+        ok = ok && dbus_message_iter_open_container(&it, DBUS_TYPE_ARRAY, "{sv}", &sub) &&
+             dbus_message_iter_close_container(&it, &sub);
+        ok = ok && dbus_message_iter_append_basic(&it, DBUS_TYPE_INT32, &expire);
+        if (ok) dbus_connection_send_with_reply(conn_, call.m, &pendingNotify_, DBUS_TIMEOUT_USE_DEFAULT);
+    }
+
+    void TakeNotifyReply() {
+        if (!pendingNotify_ || !dbus_pending_call_get_completed(pendingNotify_)) return;
+        Message reply(dbus_pending_call_steal_reply(pendingNotify_));
+        dbus_pending_call_unref(pendingNotify_);
+        pendingNotify_ = nullptr;
+        dbus_uint32_t id = 0;
+        if (reply && dbus_message_get_type(reply.m) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
+            dbus_message_get_args(reply.m, nullptr, DBUS_TYPE_UINT32, &id, DBUS_TYPE_INVALID))
+            notificationId_ = id;
+    }
+
+    // --- the item's properties ------------------------------------------------
+    static bool AppendString(DBusMessageIter* it, const char* s) {
+        return dbus_message_iter_append_basic(it, DBUS_TYPE_STRING, &s);
+    }
+    // a(iiay): the icon in one size, or none.
+    bool AppendPixmaps(DBusMessageIter* it, bool withIcon) const {
+        DBusMessageIter arr, st, bytes;
+        if (!dbus_message_iter_open_container(it, DBUS_TYPE_ARRAY, "(iiay)", &arr)) return false;
+        if (withIcon && width_ > 0) {
+            const dbus_int32_t w = width_, h = height_;
+            const uint8_t* data = pixmap_.data();
+            if (!dbus_message_iter_open_container(&arr, DBUS_TYPE_STRUCT, nullptr, &st) ||
+                !dbus_message_iter_append_basic(&st, DBUS_TYPE_INT32, &w) ||
+                !dbus_message_iter_append_basic(&st, DBUS_TYPE_INT32, &h) ||
+                !dbus_message_iter_open_container(&st, DBUS_TYPE_ARRAY, "y", &bytes) ||
+                !dbus_message_iter_append_fixed_array(&bytes, DBUS_TYPE_BYTE, &data, static_cast<int>(pixmap_.size())) ||
+                !dbus_message_iter_close_container(&st, &bytes) || !dbus_message_iter_close_container(&arr, &st))
+                return false;
+        }
+        return dbus_message_iter_close_container(it, &arr);
+    }
+
+    // The property's value as a variant; false for a name the item lacks.
+    bool AppendProperty(DBusMessageIter* it, const std::string& name) const {
+        static const char* const kStrings[] = {"Category", "Id", "Title", "Status", "IconName", "OverlayIconName",
+                                               "AttentionIconName", "AttentionMovieName"};
+        const char* signature = nullptr;
+        if (std::find_if(std::begin(kStrings), std::end(kStrings), [&](const char* s) { return name == s; }) !=
+            std::end(kStrings))
+            signature = "s";
+        else if (name == "WindowId")
+            signature = "i";
+        else if (name == "IconPixmap" || name == "OverlayIconPixmap" || name == "AttentionIconPixmap")
+            signature = "a(iiay)";
+        else if (name == "ToolTip")
+            signature = "(sa(iiay)ss)";
+        else if (name == "ItemIsMenu")
+            signature = "b";
+        else
+            return false;
+        DBusMessageIter v;
+        if (!dbus_message_iter_open_container(it, DBUS_TYPE_VARIANT, signature, &v)) return false;
+        bool ok = true;
+        if (signature[0] == 's') {
+            const char* s = "";
+            if (name == "Category") s = "ApplicationStatus";
+            else if (name == "Id") s = BusText(id_);
+            else if (name == "Title") s = BusText(title_);
+            else if (name == "Status") s = "Active";
+            ok = AppendString(&v, s);
+        } else if (signature[0] == 'i') {
+            const dbus_int32_t none = 0;
+            ok = dbus_message_iter_append_basic(&v, DBUS_TYPE_INT32, &none);
+        } else if (signature[0] == 'b') {
+            const dbus_bool_t no = FALSE;
+            ok = dbus_message_iter_append_basic(&v, DBUS_TYPE_BOOLEAN, &no);
+        } else if (signature[0] == 'a') {
+            ok = AppendPixmaps(&v, name == "IconPixmap");
+        } else {  // the tip: icon name, icon pixmaps, title, text
+            DBusMessageIter st;
+            ok = dbus_message_iter_open_container(&v, DBUS_TYPE_STRUCT, nullptr, &st) && AppendString(&st, "") &&
+                 AppendPixmaps(&st, false) && AppendString(&st, BusText(tip_)) && AppendString(&st, "") &&
+                 dbus_message_iter_close_container(&v, &st);
+        }
+        return ok && dbus_message_iter_close_container(it, &v);
+    }
+
+    DBusMessage* GetAll(DBusMessage* call) const {
+        DBusMessage* reply = dbus_message_new_method_return(call);
+        if (!reply) return nullptr;
+        static const char* const kNames[] = {"Category",          "Id",
+                                             "Title",             "Status",
+                                             "WindowId",          "IconName",
+                                             "IconPixmap",        "OverlayIconName",
+                                             "OverlayIconPixmap", "AttentionIconName",
+                                             "AttentionIconPixmap", "AttentionMovieName",
+                                             "ToolTip",           "ItemIsMenu"};
+        DBusMessageIter it, dict, entry;
+        dbus_message_iter_init_append(reply, &it);
+        bool ok = dbus_message_iter_open_container(&it, DBUS_TYPE_ARRAY, "{sv}", &dict);
+        for (const char* name : kNames) {
+            ok = ok && dbus_message_iter_open_container(&dict, DBUS_TYPE_DICT_ENTRY, nullptr, &entry) &&
+                 AppendString(&entry, name) && AppendProperty(&entry, name) &&
+                 dbus_message_iter_close_container(&dict, &entry);
+        }
+        ok = ok && dbus_message_iter_close_container(&it, &dict);
+        if (!ok) {
+            dbus_message_unref(reply);
+            return nullptr;
+        }
+        return reply;
+    }
+
+    // --- calls from other programs ----------------------------------------------
+    static DBusHandlerResult OnItemCall(DBusConnection*, DBusMessage* m, void* self) {
+        return static_cast<BusNotifyIcon*>(self)->HandleCall(m);
+    }
+
+    DBusHandlerResult HandleCall(DBusMessage* m) {
+        if (dbus_message_get_type(m) != DBUS_MESSAGE_TYPE_METHOD_CALL) return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+        const char* iface = dbus_message_get_interface(m);
+        const char* member = dbus_message_get_member(m);
+        if (!member) return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+        const std::string in = iface ? iface : "";
+        const std::string call = member;
+        const auto is = [&](const char* i, const char* name, const char* sig) {
+            return (in.empty() || in == i) && call == name && dbus_message_has_signature(m, sig);
+        };
+        DBusMessage* reply = nullptr;
+        const char* error = DBUS_ERROR_UNKNOWN_METHOD;
+        if (is(kItemInterface, "Activate", "ii") || is(kItemInterface, "SecondaryActivate", "ii") ||
+            is(kItemInterface, "ContextMenu", "ii")) {
+            // Not before the icon is set up: the window is not hidden yet.
+            if (ready_)
+                Clicked(call == "Activate" ? WM_LBUTTONUP : call == "ContextMenu" ? WM_RBUTTONUP : WM_MBUTTONUP);
+            reply = dbus_message_new_method_return(m);
+        } else if (is(kItemInterface, "Scroll", "is")) {
+            reply = dbus_message_new_method_return(m);
+        } else if (is(DBUS_INTERFACE_PROPERTIES, "Get", "ss")) {
+            const char* i = nullptr;
+            const char* name = nullptr;
+            dbus_message_get_args(m, nullptr, DBUS_TYPE_STRING, &i, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID);
+            if (i && name && (!*i || std::strcmp(i, kItemInterface) == 0)) {
+                reply = dbus_message_new_method_return(m);
+                DBusMessageIter it;
+                if (reply) dbus_message_iter_init_append(reply, &it);
+                if (reply && !AppendProperty(&it, name)) {
+                    dbus_message_unref(reply);
+                    reply = nullptr;
+                    error = DBUS_ERROR_UNKNOWN_PROPERTY;
+                }
+            } else {
+                error = DBUS_ERROR_UNKNOWN_INTERFACE;
+            }
+        } else if (is(DBUS_INTERFACE_PROPERTIES, "GetAll", "s")) {
+            const char* i = nullptr;
+            dbus_message_get_args(m, nullptr, DBUS_TYPE_STRING, &i, DBUS_TYPE_INVALID);
+            if (i && (!*i || std::strcmp(i, kItemInterface) == 0))
+                reply = GetAll(m);
+            else
+                error = DBUS_ERROR_UNKNOWN_INTERFACE;
+        } else if (is(DBUS_INTERFACE_PROPERTIES, "Set", "ssv")) {
+            error = DBUS_ERROR_PROPERTY_READ_ONLY;
+        } else if (is(DBUS_INTERFACE_INTROSPECTABLE, "Introspect", "")) {
+            reply = dbus_message_new_method_return(m);
+            const char* xml = kIntrospection;
+            if (reply) dbus_message_append_args(reply, DBUS_TYPE_STRING, &xml, DBUS_TYPE_INVALID);
+        } else if (call == "Activate" || call == "SecondaryActivate" || call == "ContextMenu" || call == "Scroll" ||
+                   call == "Get" || call == "GetAll" || call == "Set") {
+            error = DBUS_ERROR_INVALID_ARGS;
+        }
+        if (!reply) reply = dbus_message_new_error(m, error, "not answered");
+        if (reply && !dbus_message_get_no_reply(m)) dbus_connection_send(conn_, reply, nullptr);
+        if (reply) dbus_message_unref(reply);
+        return DBUS_HANDLER_RESULT_HANDLED;
+    }
+
+    // The watcher leaving (its panel ended) or a lost bus takes the icon
+    // away; a new watcher taking over the name is told of the item.
+    static DBusHandlerResult OnSignal(DBusConnection*, DBusMessage* m, void* self) {
+        auto* icon = static_cast<BusNotifyIcon*>(self);
+        if (!icon->ready_) return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+        if (dbus_message_is_signal(m, DBUS_INTERFACE_LOCAL, "Disconnected")) {
+            icon->Lost();
+            return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+        }
+        const char* sender = dbus_message_get_sender(m);
+        if (!dbus_message_is_signal(m, DBUS_INTERFACE_DBUS, "NameOwnerChanged") || !sender ||
+            std::strcmp(sender, DBUS_SERVICE_DBUS) != 0 || !dbus_message_has_signature(m, "sss"))
+            return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+        const char *name = nullptr, *before = nullptr, *after = nullptr;
+        if (!dbus_message_get_args(m, nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_STRING, &before, DBUS_TYPE_STRING,
+                                   &after, DBUS_TYPE_INVALID) ||
+            std::strcmp(name, kWatcherName) != 0)
+            return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+        if (!*after) {
+            icon->Lost();
+        } else {
+            Message call(icon->RegisterCall());
+            if (call) {
+                dbus_message_set_no_reply(call.m, TRUE);
+                dbus_connection_send(icon->conn_, call.m, nullptr);
+            }
+        }
+        return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+    }
+
+    std::string id_, title_, tip_;
+    std::string balloonTitle_, balloonText_;  // UTF-8; no balloon when the text is empty
+    int width_, height_;
+    std::vector<uint8_t> pixmap_;
+    std::string name_;  // the item's name on the bus
+    DBusConnection* conn_ = nullptr;
+    DBusPendingCall* pendingNotify_ = nullptr;
+    dbus_uint32_t notificationId_ = 0;
+    bool ready_ = false;  // registered with the watcher
+};
+
+}  // namespace
+
+std::unique_ptr<NotifyIcon> AddBusNotifyIcon(Window& window, const NotifyIconData& data, CodePage cp) {
+    auto icon = std::make_unique<BusNotifyIcon>(window, data, cp);
+    if (!icon->SetUp()) return nullptr;
+    return icon;
+}
+
+}  // namespace plat::detail

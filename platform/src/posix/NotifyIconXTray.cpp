@@ -1,0 +1,289 @@
+// The notification icon in the X system tray, where the session has no
+// status-notifier watcher: a small window of our own, docked by the tray
+// that owns the screen's tray selection (embedded the XEmbed way).  It has a
+// display connection of its own, read only while the window's messages are
+// pumped.
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "../NotifyIconBackends.h"
+
+// Last: Xlib's macros (None, Bool, Status...) stay out of the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace plat::detail {
+namespace {
+
+constexpr long kSystemTrayRequestDock = 0;
+constexpr long kXEmbedMapped = 1;
+constexpr int kDefaultSide = 22;
+// A tray sizes icons to its panel; anything larger than this is refused.
+constexpr int kMaxSide = 512;
+constexpr int kEventsPerPump = 64;
+// How long the tray has to take the icon in.
+constexpr int kEmbedWaitMs = 1000;
+
+// Xlib reports a failed request to one handler for the whole process (its
+// default ends the program).  Errors on the tray icons' own connections are
+// counted here; any other goes to the handler that was there before.
+std::mutex g_errorLock;
+XErrorHandler g_previousHandler = nullptr;
+bool g_handlerInstalled = false;
+std::vector<std::pair<Display*, int>> g_errors;  // per icon connection
+
+int OnXError(Display* display, XErrorEvent* e) {
+    {
+        std::lock_guard<std::mutex> g(g_errorLock);
+        for (auto& [d, count] : g_errors)
+            if (d == display) {
+                ++count;
+                return 0;
+            }
+    }
+    return g_previousHandler ? g_previousHandler(display, e) : 0;
+}
+
+void WatchErrors(Display* display) {
+    std::lock_guard<std::mutex> g(g_errorLock);
+    g_errors.push_back({display, 0});
+    if (!g_handlerInstalled) {
+        g_previousHandler = XSetErrorHandler(&OnXError);
+        g_handlerInstalled = true;
+    }
+}
+
+int ErrorsOn(Display* display) {
+    std::lock_guard<std::mutex> g(g_errorLock);
+    for (const auto& [d, count] : g_errors)
+        if (d == display) return count;
+    return 0;
+}
+
+void ForgetErrors(Display* display) {
+    std::lock_guard<std::mutex> g(g_errorLock);
+    g_errors.erase(std::remove_if(g_errors.begin(), g_errors.end(), [&](const auto& e) { return e.first == display; }),
+                   g_errors.end());
+}
+
+int Shift(unsigned long mask) {
+    int s = 0;
+    while (mask && !(mask & 1)) {
+        mask >>= 1;
+        ++s;
+    }
+    return s;
+}
+
+class XTrayNotifyIcon final : public NotifyIcon {
+public:
+    XTrayNotifyIcon(Window& window, const NotifyIconData& d, CodePage cp)
+        : NotifyIcon(window, d.callbackMessage, NotifyArea::XTray),
+          id_(d.id),
+          tip_(NotifyTipUtf8(d.tip, cp)),
+          iconWidth_(d.iconWidth),
+          iconHeight_(d.iconHeight) {
+        const size_t count = size_t(std::max(0, iconWidth_)) * size_t(std::max(0, iconHeight_));
+        if (count && d.iconArgb.size() >= count)
+            icon_.assign(d.iconArgb.begin(), d.iconArgb.begin() + static_cast<std::ptrdiff_t>(count));
+        else
+            iconWidth_ = iconHeight_ = 0;
+    }
+
+    ~XTrayNotifyIcon() override {
+        if (!display_) return;
+        // The tray sees the window go and drops the icon.
+        if (xwin_) XDestroyWindow(display_, xwin_);
+        XSync(display_, False);
+        ForgetErrors(display_);
+        XCloseDisplay(display_);
+    }
+
+    bool SetUp() {
+        const char* name = std::getenv("DISPLAY");
+        if (!name || !*name) return false;
+        display_ = XOpenDisplay(name);
+        if (!display_) return false;
+        WatchErrors(display_);
+        const int screen = DefaultScreen(display_);
+        const std::string selection = "_NET_SYSTEM_TRAY_S" + std::to_string(screen);
+        const Atom trayAtom = XInternAtom(display_, selection.c_str(), False);
+        opcode_ = XInternAtom(display_, "_NET_SYSTEM_TRAY_OPCODE", False);
+        root_ = RootWindow(display_, screen);
+
+        // The tray must not go between being found and being watched.
+        XGrabServer(display_);
+        tray_ = XGetSelectionOwner(display_, trayAtom);
+        if (tray_ != 0) XSelectInput(display_, tray_, StructureNotifyMask);
+        XUngrabServer(display_);
+        XSync(display_, False);
+        if (tray_ == 0 || ErrorsOn(display_)) return false;
+
+        XSetWindowAttributes a{};
+        a.background_pixmap = ParentRelative;
+        a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
+        xwin_ = XCreateWindow(display_, root_, 0, 0, kDefaultSide, kDefaultSide, 0, CopyFromParent, InputOutput,
+                                CopyFromParent, CWBackPixmap | CWEventMask, &a);
+        width_ = height_ = kDefaultSide;
+
+        // The tip as the window's name, which trays show.
+        const Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
+        XChangeProperty(display_, xwin_, XInternAtom(display_, "_NET_WM_NAME", False), utf8, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(tip_.data()), static_cast<int>(tip_.size()));
+        XClassHint hint{};
+        std::string res = id_.empty() ? std::string("notify-icon") : id_;
+        hint.res_name = res.data();
+        hint.res_class = res.data();
+        XSetClassHint(display_, xwin_, &hint);
+        const long info[2] = {0, kXEmbedMapped};
+        const Atom xembedInfo = XInternAtom(display_, "_XEMBED_INFO", False);
+        XChangeProperty(display_, xwin_, xembedInfo, xembedInfo, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(info), 2);
+
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = tray_;
+        e.xclient.message_type = opcode_;
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = CurrentTime;
+        e.xclient.data.l[1] = kSystemTrayRequestDock;
+        e.xclient.data.l[2] = static_cast<long>(xwin_);
+        XSendEvent(display_, tray_, False, NoEventMask, &e);
+        XSync(display_, False);
+        if (ErrorsOn(display_)) return false;
+        // A tray that does not take the icon in leaves nothing to click.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEmbedWaitMs);
+        while (!embedded_ && tray_ != 0) {
+            if (XPending(display_) > 0) {
+                XEvent next;
+                XNextEvent(display_, &next);
+                Handle(next);
+                continue;
+            }
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+            if (left <= 0) break;
+            pollfd p{ConnectionNumber(display_), POLLIN, 0};
+            poll(&p, 1, static_cast<int>(left));
+        }
+        return embedded_ && tray_ != 0 && ErrorsOn(display_) == 0;
+    }
+
+protected:
+    void Pump() override {
+        if (!display_) return;
+        for (int i = 0; i < kEventsPerPump && XPending(display_) > 0; ++i) {
+            XEvent e;
+            XNextEvent(display_, &e);
+            Handle(e);
+        }
+    }
+
+private:
+    void Handle(const XEvent& e) {
+        if (e.xany.window == tray_ && e.type == DestroyNotify && e.xdestroywindow.window == tray_) {
+            tray_ = 0;
+            if (embedded_) Lost();
+            return;
+        }
+        if (e.xany.window != xwin_) return;
+        switch (e.type) {
+        case Expose:
+            if (e.xexpose.count == 0) Draw();
+            break;
+        case ConfigureNotify:
+            width_ = std::clamp(e.xconfigure.width, 1, kMaxSide);
+            height_ = std::clamp(e.xconfigure.height, 1, kMaxSide);
+            break;
+        case ReparentNotify:
+            // Back on the root window: the tray let go of the icon.
+            if (e.xreparent.parent == root_) {
+                if (embedded_) Lost();
+            } else {
+                embedded_ = true;
+            }
+            break;
+        case ButtonRelease:
+            if (e.xbutton.button == Button1) Clicked(WM_LBUTTONUP);
+            else if (e.xbutton.button == Button2) Clicked(WM_MBUTTONUP);
+            else if (e.xbutton.button == Button3) Clicked(WM_RBUTTONUP);
+            break;
+        default:
+            break;
+        }
+    }
+
+    // The icon scaled to the window, drawn where it is not transparent (the
+    // tray's background shows through the rest).
+    void Draw() {
+        if (!iconWidth_ || !width_ || !height_) return;
+        const int screen = DefaultScreen(display_);
+        Visual* visual = DefaultVisual(display_, screen);
+        const int depth = DefaultDepth(display_, screen);
+        if (visual->c_class != TrueColor) return;
+        const int rs = Shift(visual->red_mask), gs = Shift(visual->green_mask), bs = Shift(visual->blue_mask);
+        const auto scale = [](uint32_t c, unsigned long mask, int shift) {
+            const unsigned long top = mask >> shift;
+            return (static_cast<unsigned long>(c) * top / 255) << shift;
+        };
+        const int w = width_, h = height_;
+        XImage* image = XCreateImage(display_, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
+                                     static_cast<unsigned>(w), static_cast<unsigned>(h), 32, 0);
+        if (!image) return;
+        image->data = static_cast<char*>(std::calloc(size_t(image->bytes_per_line), size_t(h)));
+        if (!image->data) {
+            XDestroyImage(image);
+            return;
+        }
+        const int stride = (w + 7) / 8;
+        std::vector<char> mask(size_t(stride) * size_t(h), 0);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const uint32_t p = icon_[size_t(y * iconHeight_ / h) * size_t(iconWidth_) + size_t(x * iconWidth_ / w)];
+                if ((p >> 24) < 0x80) continue;
+                XPutPixel(image, x, y,
+                          scale((p >> 16) & 0xFF, visual->red_mask, rs) | scale((p >> 8) & 0xFF, visual->green_mask, gs) |
+                              scale(p & 0xFF, visual->blue_mask, bs));
+                mask[size_t(y) * size_t(stride) + size_t(x / 8)] |= static_cast<char>(1 << (x % 8));
+            }
+        }
+        const Pixmap clip = XCreateBitmapFromData(display_, xwin_, mask.data(), static_cast<unsigned>(w),
+                                                  static_cast<unsigned>(h));
+        GC gc = XCreateGC(display_, xwin_, 0, nullptr);
+        XSetClipMask(display_, gc, clip);
+        XPutImage(display_, xwin_, gc, image, 0, 0, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h));
+        XFreeGC(display_, gc);
+        XFreePixmap(display_, clip);
+        XDestroyImage(image);  // frees its data too
+        XFlush(display_);
+    }
+
+    std::string id_, tip_;
+    std::vector<uint32_t> icon_;
+    int iconWidth_, iconHeight_;
+    Display* display_ = nullptr;
+    ::Window root_ = 0;
+    ::Window tray_ = 0;
+    ::Window xwin_ = 0;
+    Atom opcode_ = 0;
+    int width_ = 0, height_ = 0;
+    bool embedded_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<NotifyIcon> AddXTrayNotifyIcon(Window& window, const NotifyIconData& data, CodePage cp) {
+    auto icon = std::make_unique<XTrayNotifyIcon>(window, data, cp);
+    if (!icon->SetUp()) return nullptr;
+    return icon;
+}
+
+}  // namespace plat::detail

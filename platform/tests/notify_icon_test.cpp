@@ -1,0 +1,457 @@
+// The notification-area icon: a status-notifier item on a private session bus
+// (registered with the test's watcher, its tip and icon read and clicked as a
+// panel would, the balloon a notification on the bus), the X system tray
+// where no watcher answers (a tray of the test's own on an Xvfb server), and
+// nothing at all where neither does.  Clicks reach the window as messages of
+// its queue, taken in while its messages are pumped.
+#include <dbus/dbus.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "platform/Backend.h"
+#include "platform/NotifyIcon.h"
+#include "platform/Window.h"
+#include "support/TrayHost.h"
+
+// Last: Xlib's macros stay out of the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr UINT kCallback = WM_APP + 1;
+
+// Pumps the window's messages (keeping them) until the condition holds or
+// five seconds pass.
+bool PumpUntil(plat::Window& w, std::vector<plat::WindowMessage>& seen, const std::function<bool()>& done) {
+    const auto end = Clock::now() + std::chrono::seconds(5);
+    for (;;) {
+        plat::WindowMessage m;
+        while (w.PeekMessage(m)) seen.push_back(m);
+        if (done()) return true;
+        if (Clock::now() > end) return false;
+        w.WaitMessage(5);
+    }
+}
+
+std::vector<LPARAM> Clicks(const std::vector<plat::WindowMessage>& seen) {
+    std::vector<LPARAM> out;
+    for (const auto& m : seen)
+        if (m.message == kCallback) out.push_back(m.lParam);
+    return out;
+}
+
+// Red on the left half, transparent on the right, one green pixel at the top
+// right corner.
+plat::NotifyIconData IconData(const std::string& tip) {
+    plat::NotifyIconData d;
+    d.id = "Veyra3";
+    d.title = "Veyra3 Title";
+    d.tip = tip;
+    d.balloonTitle = "Veyra3 - www.veyra3.example";
+    d.balloonText = "Click <here> & see";
+    d.iconWidth = d.iconHeight = 16;
+    d.iconArgb.assign(16 * 16, 0);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 8; ++x) d.iconArgb[size_t(y * 16 + x)] = 0xFFFF0000u;
+    d.iconArgb[15] = 0x8000FF00u;
+    d.callbackMessage = kCallback;
+    return d;
+}
+
+class RealWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plat::SetBackend(plat::Backend::Real);
+        plat::WindowOptions o;
+        o.title = "icon test";
+        window = plat::Window::Create(o);
+        if (!window) GTEST_SKIP() << "no video: " << plat::LastWindowError();
+        plat::WindowMessage m;
+        while (window->PeekMessage(m)) {
+        }
+    }
+    void TearDown() override {
+        window.reset();
+        plat::SetBackend(plat::Backend::Null);
+    }
+    std::unique_ptr<plat::Window> window;
+    std::vector<plat::WindowMessage> seen;
+};
+
+class OnTheBus : public RealWindow {
+protected:
+    void SetUp() override {
+        if (!vytest::PrivateSessionBus::Installed()) GTEST_SKIP() << "dbus-daemon is not installed";
+        RealWindow::SetUp();
+        bus = std::make_unique<vytest::PrivateSessionBus>();
+        ASSERT_TRUE(bus->Running());
+    }
+    void TearDown() override {
+        bus.reset();
+        RealWindow::TearDown();
+    }
+    // The icon added and its properties read by the host.
+    vytest::TrayItem AddAndRead(vytest::FakeTrayHost& host, std::unique_ptr<plat::NotifyIcon>& icon,
+                                const std::string& tip = "Anh") {
+        icon = plat::NotifyIcon::Add(*window, IconData(tip));
+        if (!icon) return {};
+        EXPECT_EQ(icon->Area(), plat::NotifyArea::StatusNotifier);
+        EXPECT_TRUE(PumpUntil(*window, seen, [&] {
+            const auto items = host.Items();
+            return !items.empty() && items[0].read;
+        }));
+        const auto items = host.Items();
+        return items.empty() ? vytest::TrayItem{} : items[0];
+    }
+    vytest::ScopedEnv noDisplay{"DISPLAY", nullptr};
+    std::unique_ptr<vytest::PrivateSessionBus> bus;
+};
+
+TEST_F(OnTheBus, RegistersWithTheWatcherWithTipIconAndBalloonAndTakesClicks) {
+    vytest::FakeTrayHost host;
+    ASSERT_TRUE(host.Running());
+    std::unique_ptr<plat::NotifyIcon> icon;
+    // "Anh Vieät" in TCVN3: the tip reaches the panel as UTF-8.
+    const vytest::TrayItem item = AddAndRead(host, icon, "Anh Vi\xd6t");
+    ASSERT_TRUE(icon);
+    ASSERT_TRUE(item.read);
+    EXPECT_EQ(item.service.rfind("org.kde.StatusNotifierItem-", 0), 0u) << item.service;
+    EXPECT_EQ(item.tipTitle, "Anh Vi\xe1\xbb\x87t");
+    EXPECT_EQ(item.id, "Veyra3");
+    EXPECT_EQ(item.title, "Veyra3 Title");
+    EXPECT_EQ(item.status, "Active");
+    EXPECT_EQ(item.category, "ApplicationStatus");
+    EXPECT_FALSE(item.itemIsMenu);  // a click activates
+    // The pixmap: ARGB with each pixel's bytes in network order.
+    ASSERT_EQ(item.iconWidth, 16);
+    ASSERT_EQ(item.iconHeight, 16);
+    ASSERT_EQ(item.iconBytes.size(), 16u * 16u * 4u);
+    EXPECT_EQ(std::vector<uint8_t>(item.iconBytes.begin(), item.iconBytes.begin() + 4),
+              (std::vector<uint8_t>{0xFF, 0xFF, 0x00, 0x00}));
+    EXPECT_EQ(std::vector<uint8_t>(item.iconBytes.begin() + 60, item.iconBytes.begin() + 64),
+              (std::vector<uint8_t>{0x80, 0x00, 0xFF, 0x00}));
+
+    // The balloon: a notification whose body is taken literally.
+    ASSERT_TRUE(PumpUntil(*window, seen, [&] { return !host.Notifications().empty(); }));
+    const vytest::TrayNotification note = host.Notifications()[0];
+    EXPECT_EQ(note.app, "Veyra3 Title");
+    EXPECT_EQ(note.summary, "Veyra3 - www.veyra3.example");
+    EXPECT_EQ(note.body, "Click &lt;here&gt; &amp; see");
+
+    // Each of the panel's clicks reaches the window as the callback message
+    // with its mouse message.
+    const struct {
+        const char* method;
+        LPARAM mouse;
+    } clicks[] = {{"Activate", WM_LBUTTONUP}, {"ContextMenu", WM_RBUTTONUP}, {"SecondaryActivate", WM_MBUTTONUP}};
+    for (const auto& c : clicks) {
+        seen.clear();
+        host.Click(item.service, c.method);
+        EXPECT_TRUE(PumpUntil(*window, seen, [&] { return !Clicks(seen).empty(); })) << c.method;
+        EXPECT_EQ(Clicks(seen), std::vector<LPARAM>{c.mouse}) << c.method;
+    }
+
+    // Removing the icon takes the item off the bus and closes the balloon.
+    icon.reset();
+    const auto end = Clock::now() + std::chrono::seconds(5);
+    while ((host.ItemsGone().empty() || host.ClosedNotifications().empty()) && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(host.ItemsGone(), std::vector<std::string>{item.service});
+    EXPECT_EQ(host.ClosedNotifications(), std::vector<uint32_t>{note.id});
+}
+
+// Calls another program makes on the item: only the item's own, with their
+// arguments, are taken; the rest are answered with an error.
+TEST_F(OnTheBus, AnswersOnlyCallsThatFitTheItem) {
+    vytest::FakeTrayHost host;
+    std::unique_ptr<plat::NotifyIcon> icon;
+    const vytest::TrayItem item = AddAndRead(host, icon);
+    ASSERT_TRUE(icon && item.read);
+
+    DBusConnection* client = vytest::OpenSessionBus();
+    ASSERT_NE(client, nullptr);
+    const char* kItem = "org.kde.StatusNotifierItem";
+    const char* kProps = DBUS_INTERFACE_PROPERTIES;
+    const struct Case {
+        const char* path;
+        const char* iface;
+        const char* member;
+        std::vector<const char*> strings;  // the call's string arguments
+        const char* error;                 // null: answered
+        const char* answer;                // the first string of the answer's variant or struct, if any
+    } cases[] = {
+        {"/StatusNotifierItem", kItem, "Activate", {"0"}, DBUS_ERROR_INVALID_ARGS, nullptr},
+        {"/StatusNotifierItem", kItem, "Activate", {}, DBUS_ERROR_INVALID_ARGS, nullptr},
+        {"/StatusNotifierItem", kItem, "Quit", {}, DBUS_ERROR_UNKNOWN_METHOD, nullptr},
+        {"/StatusNotifierItem", kProps, "Get", {kItem, "NoSuchProperty"}, DBUS_ERROR_UNKNOWN_PROPERTY, nullptr},
+        {"/StatusNotifierItem", kProps, "Get", {"org.example.Other", "Id"}, DBUS_ERROR_UNKNOWN_INTERFACE, nullptr},
+        {"/StatusNotifierItem", kProps, "Get", {kItem}, DBUS_ERROR_INVALID_ARGS, nullptr},
+        {"/StatusNotifierItem", kProps, "GetAll", {"org.example.Other"}, DBUS_ERROR_UNKNOWN_INTERFACE, nullptr},
+        {"/StatusNotifierItem", kProps, "Get", {kItem, "Id"}, nullptr, "Veyra3"},
+        {"/StatusNotifierItem", kProps, "Get", {"", "Status"}, nullptr, "Active"},
+        {"/StatusNotifierItem", DBUS_INTERFACE_INTROSPECTABLE, "Introspect", {}, nullptr, nullptr},
+        {"/Other", kItem, "Activate", {}, DBUS_ERROR_UNKNOWN_METHOD, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + c.member + " " + std::to_string(c.strings.size()));
+        DBusMessage* call = dbus_message_new_method_call(item.service.c_str(), c.path, c.iface, c.member);
+        for (const char* s : c.strings) dbus_message_append_args(call, DBUS_TYPE_STRING, &s, DBUS_TYPE_INVALID);
+        DBusPendingCall* pending = nullptr;
+        ASSERT_TRUE(dbus_connection_send_with_reply(client, call, &pending, 5000) && pending);
+        dbus_message_unref(call);
+        EXPECT_TRUE(PumpUntil(*window, seen, [&] {
+            dbus_connection_read_write_dispatch(client, 0);
+            return dbus_pending_call_get_completed(pending) != 0;
+        }));
+        DBusMessage* reply = dbus_pending_call_steal_reply(pending);
+        dbus_pending_call_unref(pending);
+        ASSERT_NE(reply, nullptr);
+        if (c.error) {
+            EXPECT_EQ(dbus_message_get_type(reply), DBUS_MESSAGE_TYPE_ERROR);
+            EXPECT_STREQ(dbus_message_get_error_name(reply), c.error);
+        } else {
+            EXPECT_EQ(dbus_message_get_type(reply), DBUS_MESSAGE_TYPE_METHOD_RETURN);
+            DBusMessageIter it, v;
+            if (c.answer && dbus_message_iter_init(reply, &it) &&
+                dbus_message_iter_get_arg_type(&it) == DBUS_TYPE_VARIANT) {
+                dbus_message_iter_recurse(&it, &v);
+                const char* s = "";
+                if (dbus_message_iter_get_arg_type(&v) == DBUS_TYPE_STRING) dbus_message_iter_get_basic(&v, &s);
+                EXPECT_STREQ(s, c.answer);
+            } else {
+                EXPECT_EQ(c.answer, nullptr);
+            }
+        }
+        dbus_message_unref(reply);
+    }
+    EXPECT_TRUE(Clicks(seen).empty());
+    dbus_connection_close(client);
+    dbus_connection_unref(client);
+}
+
+// Where the panel goes away under the icon, the window gets one click, so
+// that a hidden game comes back.
+TEST_F(OnTheBus, TheGameComesBackWhenThePanelOrTheBusGoes) {
+    const struct {
+        const char* what;
+        std::function<void(vytest::FakeTrayHost&, vytest::PrivateSessionBus&)> lose;
+    } cases[] = {
+        {"the watcher leaves", [](vytest::FakeTrayHost& host, vytest::PrivateSessionBus&) { host.DropWatcher(); }},
+        {"the bus ends", [](vytest::FakeTrayHost&, vytest::PrivateSessionBus& b) { b.Stop(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!bus->Running()) {
+            bus.reset();  // its address leaves the environment first
+            bus = std::make_unique<vytest::PrivateSessionBus>();
+        }
+        ASSERT_TRUE(bus->Running());
+        seen.clear();
+        auto host = std::make_unique<vytest::FakeTrayHost>();
+        std::unique_ptr<plat::NotifyIcon> icon;
+        ASSERT_TRUE(AddAndRead(*host, icon).read);
+        c.lose(*host, *bus);
+        EXPECT_TRUE(PumpUntil(*window, seen, [&] { return !Clicks(seen).empty(); }));
+        // Once only, however long the window is pumped.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        PumpUntil(*window, seen, [] { return true; });
+        EXPECT_EQ(Clicks(seen), std::vector<LPARAM>{WM_LBUTTONUP});
+        icon.reset();
+        host.reset();
+    }
+}
+
+// No watcher, or one that no panel shows items for: no icon to bring the
+// game back by.
+TEST_F(OnTheBus, NoIconWithoutAWatcherAndAPanel) {
+    const struct {
+        const char* what;
+        vytest::FakeTrayHost::Options options;
+    } cases[] = {
+        {"no watcher", {/*watcher=*/false, /*notifications=*/true, /*hostRegistered=*/true}},
+        {"no panel behind the watcher", {/*watcher=*/true, /*notifications=*/true, /*hostRegistered=*/false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        vytest::FakeTrayHost host(c.options);
+        ASSERT_TRUE(host.Running());
+        EXPECT_EQ(plat::NotifyIcon::Add(*window, IconData("Anh")), nullptr);
+        // Nor a balloon that would point at an icon that is not there.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        PumpUntil(*window, seen, [] { return true; });
+        EXPECT_TRUE(host.Notifications().empty());
+        EXPECT_TRUE(host.Items().empty());
+    }
+}
+
+TEST_F(RealWindow, NoIconWithoutABusOrADisplay) {
+    vytest::NoNotificationArea none;
+    EXPECT_EQ(plat::NotifyIcon::Add(*window, IconData("Anh")), nullptr);
+}
+
+TEST(NotifyTip, CutToItsLengthBetweenCharactersAndConverted) {
+    const std::string longAscii(200, 'a');
+    std::string gbk;  // 63 pairs and one more byte: a 128th byte would split a pair
+    for (int i = 0; i < 64; ++i) gbk += "\xc4\xe3";
+    const struct {
+        std::string game;
+        plat::CodePage cp;
+        std::string utf8;
+    } cases[] = {
+        {"Anh Vi\xd6t", plat::CodePage::Tcvn3, "Anh Vi\xe1\xbb\x87t"},
+        {longAscii, plat::CodePage::Tcvn3, std::string(127, 'a')},
+        {std::string("ab\0cd", 5), plat::CodePage::Tcvn3, "ab"},
+        {gbk, plat::CodePage::Gbk, plat::GameToUtf8(gbk.substr(0, 126), plat::CodePage::Gbk)},
+        {"", plat::CodePage::Tcvn3, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(plat::NotifyTipUtf8(c.game, c.cp), c.utf8) << c.game.size();
+}
+
+// --- the X system tray -------------------------------------------------------------
+
+// An Xvfb server of the test's own, with DISPLAY pointing at it.  It does
+// not reset when its last client leaves (it would turn the next away).
+class Xvfb {
+public:
+    Xvfb()
+        : server_(vytest::FindProgram("Xvfb"),
+                  {"-displayfd", "3", "-screen", "0", "320x240x24", "-nolisten", "tcp", "-noreset"}, 3) {
+        if (!server_.Report().empty())
+            env_ = std::make_unique<vytest::ScopedEnv>("DISPLAY", (":" + server_.Report()).c_str());
+    }
+    ~Xvfb() {
+        env_.reset();
+        server_.Stop();
+    }
+    bool Running() const { return env_ != nullptr; }
+
+private:
+    vytest::ServerProcess server_;
+    std::unique_ptr<vytest::ScopedEnv> env_;
+};
+
+// A tray of the test's own: it owns the screen's tray selection, and docks
+// the icon that asks into its window, 24 x 24 at its top left corner.
+struct TestTray {
+    Display* d = XOpenDisplay(nullptr);
+    ::Window win = 0;
+    ::Window icon = 0;
+    TestTray() {
+        if (!d) return;
+        const int s = DefaultScreen(d);
+        win = XCreateSimpleWindow(d, RootWindow(d, s), 0, 0, 64, 32, 0, 0, BlackPixel(d, s));
+        XMapWindow(d, win);
+        XSetSelectionOwner(d, XInternAtom(d, "_NET_SYSTEM_TRAY_S0", False), win, CurrentTime);
+        XSync(d, False);
+    }
+    ~TestTray() {
+        if (d) XCloseDisplay(d);
+    }
+    // Takes the dock request (within five seconds).
+    bool Dock() {
+        const Atom opcode = XInternAtom(d, "_NET_SYSTEM_TRAY_OPCODE", False);
+        const auto end = Clock::now() + std::chrono::seconds(5);
+        while (!icon && Clock::now() < end) {
+            if (!XPending(d)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                continue;
+            }
+            XEvent e;
+            XNextEvent(d, &e);
+            if (e.type == ClientMessage && e.xclient.message_type == opcode && e.xclient.data.l[1] == 0) {
+                icon = static_cast<::Window>(e.xclient.data.l[2]);
+                XReparentWindow(d, icon, win, 0, 0);
+                XResizeWindow(d, icon, 24, 24);
+                XMapWindow(d, icon);
+                XSync(d, False);
+            }
+        }
+        return icon != 0;
+    }
+    unsigned long Pixel(int x, int y) {
+        XImage* image = XGetImage(d, win, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image) return 0xDEAD;
+        const unsigned long p = XGetPixel(image, 0, 0) & 0xFFFFFF;
+        XDestroyImage(image);
+        return p;
+    }
+    std::string Name() {
+        Atom type = 0;
+        int format = 0;
+        unsigned long n = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::string name;
+        if (XGetWindowProperty(d, icon, XInternAtom(d, "_NET_WM_NAME", False), 0, 256, False, AnyPropertyType, &type,
+                               &format, &n, &after, &data) == Success &&
+            data) {
+            name.assign(reinterpret_cast<char*>(data), n);
+            XFree(data);
+        }
+        return name;
+    }
+    void Click(int button) {
+        XEvent e{};
+        e.xbutton.type = ButtonRelease;
+        e.xbutton.window = icon;
+        e.xbutton.button = static_cast<unsigned>(button);
+        e.xbutton.same_screen = True;
+        XSendEvent(d, icon, False, ButtonReleaseMask, &e);
+        XSync(d, False);
+    }
+};
+
+TEST_F(RealWindow, DocksInTheXTrayWhereNoWatcherAnswers) {
+    if (vytest::FindProgram("Xvfb").empty()) GTEST_SKIP() << "Xvfb is not installed";
+    vytest::NoNotificationArea none;
+    Xvfb server;
+    ASSERT_TRUE(server.Running());
+    // A display but no tray yet: no icon.
+    EXPECT_EQ(plat::NotifyIcon::Add(*window, IconData("Anh")), nullptr);
+
+    // A tray that never takes the icon in: none either.
+    {
+        TestTray deaf;
+        ASSERT_NE(deaf.d, nullptr);
+        EXPECT_EQ(plat::NotifyIcon::Add(*window, IconData("Anh")), nullptr);
+    }
+
+    TestTray tray;
+    ASSERT_NE(tray.d, nullptr);
+    // The icon is added once the tray has taken it in.
+    bool docked = false;
+    std::thread docking([&] { docked = tray.Dock(); });
+    auto icon = plat::NotifyIcon::Add(*window, IconData("Anh Vi\xd6t"));
+    docking.join();
+    ASSERT_TRUE(docked);
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->Area(), plat::NotifyArea::XTray);
+    EXPECT_EQ(tray.Name(), "Anh Vi\xe1\xbb\x87t");
+
+    // Drawn when shown, scaled to the tray's size: red where the picture is,
+    // the tray's black where it is transparent.
+    EXPECT_TRUE(PumpUntil(*window, seen, [&] { return tray.Pixel(2, 20) == 0xFF0000; }));
+    EXPECT_EQ(tray.Pixel(20, 20), 0x000000u);
+    EXPECT_EQ(tray.Pixel(23, 0), 0x00FF00u);
+
+    tray.Click(Button1);
+    tray.Click(Button3);
+    EXPECT_TRUE(PumpUntil(*window, seen, [&] { return Clicks(seen).size() == 2; }));
+    EXPECT_EQ(Clicks(seen), (std::vector<LPARAM>{WM_LBUTTONUP, WM_RBUTTONUP}));
+
+    // The tray ends: the window gets its click.
+    seen.clear();
+    XDestroyWindow(tray.d, tray.win);
+    XSync(tray.d, False);
+    EXPECT_TRUE(PumpUntil(*window, seen, [&] { return !Clicks(seen).empty(); }));
+    EXPECT_EQ(Clicks(seen), std::vector<LPARAM>{WM_LBUTTONUP});
+    icon.reset();
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+// The desktop's side of the notification area, for tests: a private session
+// bus, and on it a status-notifier watcher that reads the items registered
+// as a panel would and clicks them, beside a notification server that keeps
+// the notifications.  No bus library types here, so that any test can use it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct DBusConnection;
+
+namespace vytest {
+
+// The program's path found on PATH; empty when it is not installed.
+std::string FindProgram(const char* name);
+
+// A server the test starts (dbus-daemon, Xvfb), ended with the object, or
+// by the system should the test die first.  The server's descriptor
+// `reportFd` is a pipe whose first line, when it writes one within five
+// seconds, is kept (its address, its display number).
+class ServerProcess {
+public:
+    ServerProcess(const std::string& path, const std::vector<std::string>& args, int reportFd);
+    ~ServerProcess() { Stop(); }
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    bool Running() const { return pid_ > 0; }
+    const std::string& Report() const { return report_; }
+    void Stop();
+
+private:
+    int pid_ = -1;
+    std::string report_;
+};
+
+// A private connection to the bus DBUS_SESSION_BUS_ADDRESS names, joined
+// (null when it cannot be reached).
+DBusConnection* OpenSessionBus();
+
+// Sets (or with null removes) an environment variable while it lives.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string name_, saved_;
+    bool had_ = false;
+};
+
+// No session bus and no X display: the desktop offers no notification area.
+struct NoNotificationArea {
+    ScopedEnv bus{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vy-no-bus"};
+    ScopedEnv runtime{"XDG_RUNTIME_DIR", nullptr};
+    ScopedEnv display{"DISPLAY", nullptr};
+};
+
+// A dbus-daemon of the test's own (a minimal configuration: it starts no
+// services), with DBUS_SESSION_BUS_ADDRESS pointing at it while this lives.
+class PrivateSessionBus {
+public:
+    PrivateSessionBus();
+    ~PrivateSessionBus();
+    PrivateSessionBus(const PrivateSessionBus&) = delete;
+    PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
+
+    // False when dbus-daemon is not installed; Running() tells whether it started.
+    static bool Installed();
+    bool Running() const { return daemon_ && daemon_->Running(); }
+    const std::string& Address() const { return address_; }
+    // Stops the daemon now (everyone on the bus loses it).
+    void Stop();
+
+private:
+    std::unique_ptr<ServerProcess> daemon_;
+    std::string address_;
+    std::unique_ptr<ScopedEnv> env_;
+    struct Files;
+    std::unique_ptr<Files> files_;
+};
+
+struct TrayItem {
+    std::string service;  // the name the item registered
+    bool read = false;    // its properties arrived
+    std::string id, title, status, category, tipTitle;
+    bool itemIsMenu = true;
+    int iconWidth = 0, iconHeight = 0;
+    std::vector<uint8_t> iconBytes;  // ARGB, network order
+};
+
+struct TrayNotification {
+    uint32_t id = 0;
+    std::string app, summary, body;
+};
+
+// On a thread of its own, so that it answers while the test's thread pumps
+// the game's window.
+class FakeTrayHost {
+public:
+    struct Options {
+        bool watcher = true;        // owns org.kde.StatusNotifierWatcher
+        bool notifications = true;  // owns org.freedesktop.Notifications
+        bool hostRegistered = true;  // the watcher tells that a panel shows its items
+    };
+    explicit FakeTrayHost(Options options);
+    FakeTrayHost() : FakeTrayHost(Options{}) {}
+    ~FakeTrayHost();
+    FakeTrayHost(const FakeTrayHost&) = delete;
+    FakeTrayHost& operator=(const FakeTrayHost&) = delete;
+
+    bool Running() const;
+
+    // What the host has seen so far.
+    std::vector<TrayItem> Items() const;
+    std::vector<std::string> ItemsGone() const;  // registered items whose name left the bus
+    std::vector<TrayNotification> Notifications() const;
+    std::vector<uint32_t> ClosedNotifications() const;
+
+    // A panel's click on the item (method "Activate", "SecondaryActivate" or
+    // "ContextMenu" at 0, 0); queued for the host's thread.
+    void Click(const std::string& service, const std::string& method = "Activate");
+    // The watcher leaves the bus (its panel ended).
+    void DropWatcher();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace vytest
