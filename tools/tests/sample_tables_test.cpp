@@ -186,3 +186,23 @@ TEST(SampleTables, TheLivingWorldsShopSellsWhatItShowsAtThePriceItShows) {
     goods->Release();
     shops->Release();
 }
+
+// A gate of the living world is a door of the object table, the kind the
+// client picks by a click anywhere on its picture (and goes to): a map
+// object would be left to the map's decorations, and a click high on the
+// picture would walk short of the gate.
+TEST(SampleTables, TheLivingWorldsGatesAreDoorsWithAPicture) {
+    const ts::Scenario world = LivingWorld();
+    ASSERT_FALSE(world.portals.empty());
+    KTabFileImpl* objects = LoadTable("settings/obj/ObjData.txt");
+    ASSERT_NE(objects, nullptr);
+    for (const ts::PortalSpec& portal : world.portals) {
+        SCOPED_TRACE("portal to map " + std::to_string(portal.to));
+        // Template n is row n + 1 (the first row names the columns).
+        ASSERT_GT(portal.object, 0);
+        ASSERT_LT(portal.object, objects->GetHeight());
+        EXPECT_EQ(TextCell(objects, portal.object + 1, "Kind"), "Door");
+        EXPECT_NE(TextCell(objects, portal.object + 1, "Image"), "");
+    }
+    objects->Release();
+}
