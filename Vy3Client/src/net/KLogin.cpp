@@ -136,14 +136,7 @@ int KLogin::ConnectSelectedServer() {
         UiHooks().ShowConnectInfo(1, 1007, 0);
     }
     if (ConnectToGateway(m_Server.Address)) {
-        if (m_bReconnecting) {
-            char account[LOGIN_ACCOUNT_SIZE + 1] = {};
-            char block[LOGIN_PASSWORD_BLOCK_SIZE + 1] = {};
-            GetCredentials(account, block);
-            Login(account, block, 0);
-            Wipe(account, sizeof(account));
-            Wipe(block, sizeof(block));
-        }
+        if (m_bReconnecting) LoginKept();
         m_bConnectFailed = 0;
         m_bConnectSucceeded = 1;
         Notify(KLoginEvent::GatewayConnected);
@@ -344,14 +337,17 @@ int KLogin::ReturnToRoles() {
     // back to the server list.
     UiHooks().CloseLoginMenu();
     UiHooks().ShowConnectInfo(2, LOGIN_S_ROLES, 0);
-    if (!ConnectToGateway(m_Server.Address)) return 1;
+    if (ConnectToGateway(m_Server.Address)) LoginKept();
+    return 1;
+}
+
+void KLogin::LoginKept() {
     char account[LOGIN_ACCOUNT_SIZE + 1] = {};
     char block[LOGIN_PASSWORD_BLOCK_SIZE + 1] = {};
     GetCredentials(account, block);
     Login(account, block, 0);
     Wipe(account, sizeof(account));
     Wipe(block, sizeof(block));
-    return 1;
 }
 
 void KLogin::Reset() {

@@ -121,6 +121,8 @@ public:
 
 private:
     void SendLoginRequest(const char* account, const char* block, int reLogin, bool* sent);
+    // Logs the kept account in with the kept password block (not kept again).
+    void LoginKept();
     void OnLoginResult(const unsigned char* msg, uint32_t len);
     void OnRoleList(const unsigned char* msg, uint32_t len);
     void OnCreateDeleteResult(const unsigned char* msg, uint32_t len);
