@@ -30,8 +30,8 @@ class ObjectTest : public WorldFixture {
 protected:
     void SetUp() override {
         WorldFixture::SetUp();
-        // Templates 1..7: a map object, a box, an item, money, a body, an
-        // obstacle 4 x 3, a prop.
+        // Templates 1..8: a map object, a box, an item, money, a body, an
+        // obstacle 4 x 3, a prop, a door (a gate).
         Folder().Write("\\settings\\obj\\ObjData.txt",
                        "Name\tX\tKind\tScript\tImage\tSound\tLife" + std::string(23, '\t') + "\n"
                        "Tree\t\tMapObj\t\t\\spr\\tree.spr\n"
@@ -40,7 +40,8 @@ protected:
                        "Gold\t\tMoney\t\t\\spr\\gold.spr\n"
                        "Corpse\t\tBody\t\t\\spr\\body.spr\t\t0\n"
                        "Gate\t\tObstacle" + std::string(25, '\t') + "3\t4\t3\n"
-                       "Stall\t\tProp\t\t\\spr\\prop.spr\t\t7\n");
+                       "Stall\t\tProp\t\t\\spr\\prop.spr\t\t7\n"
+                       "Portal\t\tDoor\t\t\\spr\\portal.spr\n");
         Folder().Write("\\settings\\obj\\MoneyObj.txt", "Id\n");
         WriteMapList(Folder(), {{1, "Town", "town"}});
         WriteMapRegions(Folder(), "town", 4, 4, 6, 6, [](map::KRegionFileWriter& w, int rx, int ry) {
@@ -389,6 +390,46 @@ TEST_F(ObjectTest, AClickOnTheDrawnPicturePicksTheObject) {
     EXPECT_EQ(Shell()->FindObjectAtPoint(gx, gy - 10, 1, &index, &kind), 1);
     EXPECT_EQ(index, gold);
     EXPECT_EQ(kind, Obj_Kind_Money);
+}
+
+// A gate stands on its foot with a tall picture over it: a click anywhere on
+// the picture picks it, far above the band around its foot that a click
+// without a picture must hit.  A map's decoration (a tree) is never picked,
+// whatever its picture.
+TEST_F(ObjectTest, AClickHighOnAGatesPicturePicksTheGate) {
+    LendRepresentShell();
+    KImageInfo tall{};
+    tall.frames = 1;
+    tall.width = 80;
+    tall.height = 96;
+    tall.centreX = 40;
+    tall.centreY = 90;
+    represent.images["\\spr\\portal.spr"] = tall;
+    represent.images["\\spr\\tree.spr"] = tall;
+    KObjAddRecord rec;
+    const int gate = ObjSet.AddObject(1009, 8, 0, 0, X(10), Y(10), rec);
+    ASSERT_GT(gate, 0);
+    ASSERT_EQ(Object[gate].m_nKind, Obj_Kind_Door);
+    int gx, gy;
+    Object[gate].GetMapPos(&gx, &gy);
+    struct Case {
+        const char* what;
+        int x, y, found;
+    } const cases[] = {
+        {"its foot", gx, gy, gate},
+        {"the top of its picture", gx, gy - 89, gate},
+        {"its upper left corner", gx - 40, gy - 90, gate},
+        {"the middle of its right side", gx + 39, gy - 45, gate},
+        {"above its picture", gx, gy - 91, 0},
+        {"beside its picture, high up", gx + 41, gy - 60, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ObjSet.SearchAtPoint(c.x, c.y, 40), c.found) << c.what;
+
+    int tx = 0, ty = 0;
+    for (int i = ObjSet.NextUsed(0); i > 0; i = ObjSet.NextUsed(i))
+        if (Object[i].m_nKind == Obj_Kind_MapObj) Object[i].GetMapPos(&tx, &ty);
+    ASSERT_NE(tx, 0) << "the map file's tree";
+    EXPECT_EQ(ObjSet.SearchAtPoint(tx, ty - 45, 40), 0);
 }
 
 }  // namespace

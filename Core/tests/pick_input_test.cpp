@@ -6,6 +6,7 @@
 
 #include "core/iCoreShell.h"
 #include "core/modules/INpcModule.h"
+#include "core/modules/IObjectModule.h"
 #include "npc/KNpc.h"
 #include "npc/KNpcGridLink.h"
 #include "platform/Win32Defs.h"
@@ -151,6 +152,41 @@ TEST_F(PickInput, AnEnemyPressedOnIsTheTargetUntilACastOrAWalkElsewhere) {
     ASSERT_EQ(net.sent.size(), 1u);
     EXPECT_EQ(Target(net.sent[0]), (std::pair<int32_t, int32_t>{700, 720})) << "it walks where it was told";
     wolf.Reset();
+}
+
+// The target object the default click sets is walked to: the character goes
+// to the object's own point (a gate's foot, wherever its picture was
+// clicked), unless it goes for a character or the object is not there.
+TEST_F(PickInput, TheTargetObjectIsWalkedTo) {
+    struct Objects : IObjectModule {
+        bool MapPos(int obj, int* x, int* y) override {
+            if (obj != 3) return false;
+            *x = 1000, *y = 960;
+            return true;
+        }
+    } objects;
+    ScopedOverride<IObjectModule*> slot(g_Modules.objects, &objects);
+    KNpc& me = g_Npc[kClient];
+    g_Player[1].m_nRunMode = 1;
+    g_Player[1].m_nFramesSinceDrag = 0;
+    EXPECT_EQ(Shell()->SetTargetObject(3), 1);
+    EXPECT_EQ(me.m_AI.m_nTargetObj, 3);
+    ASSERT_EQ(net.sent.size(), 1u) << "a click, not a drag: no move delay";
+    EXPECT_EQ(net.sent[0][0], kRun);
+    EXPECT_EQ(Target(net.sent[0]), (std::pair<int32_t, int32_t>{1000, 960}));
+
+    struct Case {
+        const char* what;
+        int object, targetNpc;
+    } const cases[] = {{"no object", 0, 0}, {"an object that is not there", 4, 0}, {"going for a character", 3, 9}};
+    for (const Case& c : cases) {
+        net.sent.clear();
+        me.m_AI.m_nTargetNpc = c.targetNpc;
+        Shell()->SetTargetObject(c.object);
+        EXPECT_TRUE(net.sent.empty()) << c.what;
+        EXPECT_EQ(me.m_AI.m_nTargetObj, c.object) << c.what;
+    }
+    me.m_AI.m_nTargetNpc = 0;
 }
 
 TEST_F(PickInput, MoveToWaitsForTheMoveDelayAndRefusesUnknownModes) {

@@ -1,9 +1,12 @@
 // Weather: a rain read by its id, kept until the server or the options end
-// it, never replaced while it runs; the options' volume curve.
+// it, never replaced while it runs, back when the options switch it on on a
+// rainy map, falling as streaks over the view; the options' volume curve.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
+#include "core/CoreCalls.h"
+#include "core/iCoreShell.h"
 #include "protocol/S2CDispatch.h"
 #include "scene/KScenePlaceC.h"
 #include "scene/KWeather.h"
@@ -72,17 +75,131 @@ TEST_F(WeatherTest, ARunningRainIsNeverReplacedAndEndsAtTheNextPulse) {
     EXPECT_EQ(weather.Current(), nullptr);
 }
 
-TEST_F(WeatherTest, SwitchingWeatherOffEndsTheRainAndIgnoresTheServerUntilOnAgain) {
+// The map's weather is kept while the option is off: switching it on brings
+// the rain back, whether the server's id came before or while it was off;
+// the server's end or a map change leaves nothing to bring back.
+TEST_F(WeatherTest, SwitchingWeatherOnBringsTheMapsRain) {
     weather.SetWeather(7);
     weather.Enable(false);
     weather.Pulse();
-    EXPECT_EQ(weather.Current(), nullptr);
-    weather.SetWeather(7);
-    EXPECT_EQ(weather.Current(), nullptr);
+    EXPECT_EQ(weather.Current(), nullptr) << "switched off, the rain ends at the next pulse";
     weather.Enable(true);
-    EXPECT_EQ(weather.Current(), nullptr) << "no rain comes back by itself";
+    ASSERT_NE(weather.Current(), nullptr) << "switched on again on the rainy map";
+    EXPECT_FALSE(weather.Current()->IsEnded());
+
+    weather.Enable(false);
+    weather.Enable(true);
+    ASSERT_NE(weather.Current(), nullptr) << "off and on within one tick";
+    EXPECT_FALSE(weather.Current()->IsEnded());
+
+    weather.Clear();
+    weather.Enable(false);
     weather.SetWeather(7);
-    EXPECT_NE(weather.Current(), nullptr);
+    EXPECT_EQ(weather.Current(), nullptr) << "the server's id while off starts nothing";
+    EXPECT_EQ(weather.MapWeather(), 7);
+    weather.Enable(true);
+    EXPECT_NE(weather.Current(), nullptr) << "but it is what switching on brings";
+
+    weather.Enable(false);
+    weather.SetWeather(255);
+    weather.Enable(true);
+    weather.Pulse();
+    EXPECT_EQ(weather.Current(), nullptr) << "the server ended it meanwhile";
+    weather.SetWeather(7);
+    weather.Clear();
+    weather.Enable(false);
+    weather.Enable(true);
+    EXPECT_EQ(weather.Current(), nullptr) << "a map change forgets the old map's weather";
+}
+
+// The player's saved tick reaches the scene through the options action,
+// before or after the server's weather message.
+TEST_F(WeatherTest, TheOptionsSwitchReachesTheScenesWeather) {
+    const uint8_t rain[] = {0x8D, 7};
+    for (bool optionFirst : {true, false}) {
+        g_ScenePlace.Weather().Reset();
+        CoreAction::Option(*Shell(), 5, 0);
+        if (optionFirst) DispatchServerMessage(rain, sizeof rain);
+        EXPECT_EQ(g_ScenePlace.Weather().Current(), nullptr);
+        CoreAction::Option(*Shell(), 5, 1);
+        if (!optionFirst) DispatchServerMessage(rain, sizeof rain);
+        EXPECT_NE(g_ScenePlace.Weather().Current(), nullptr) << (optionFirst ? "ticked after the message" : "before");
+    }
+    g_ScenePlace.Weather().Reset();
+}
+
+// Each tick every drop falls by the fall speed and drifts with the wind (in
+// pixels a second, 18 ticks a second), wrapping into the view; each is drawn
+// as one streak in screen pixels, leaning back along its way.
+TEST_F(WeatherTest, TheRainFallsOverTheViewAsStreaks) {
+    Folder().Write("\\settings\\Weather\\Weather.ini",
+                   "[Weather002]\nParticleNum=40\nDownSpeed=360\nWindSpeed=36\nLenRate=50\n"
+                   "[Weather004]\nParticleNum=900000\nDownSpeed=2000000000\nWindSpeed=-2000000000\n");
+    KWeatherRain rain;
+    ASSERT_TRUE(rain.Load(2));
+    rain.SetView(320, 200);
+    rain.Pulse();
+    ASSERT_EQ(rain.Drops().size(), 40u);
+    EXPECT_EQ(rain.StreakLength(), 10) << "half of a tick's 20 pixels";
+    const std::vector<KWeatherRain::Drop> before = rain.Drops();
+    rain.Pulse();
+    const int64_t width = 320 * 18, span = (200 + 10) * 18;
+    for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(rain.Drops()[i].y, (before[i].y + 360) % span);
+        EXPECT_EQ(rain.Drops()[i].x, (before[i].x + 36) % width);
+    }
+
+    RecordingRepresentShell shell;
+    rain.Paint(&shell);
+    ASSERT_EQ(shell.batches.size(), 1u);
+    const auto& batch = shell.batches[0];
+    EXPECT_EQ(batch.kind, DRAW_KIND_LINES);
+    EXPECT_EQ(batch.singlePlane, 1) << "screen pixels";
+    ASSERT_EQ(batch.count, 40);
+    for (int i = 0; i < batch.count; ++i) {
+        const KDrawLine l = batch.Record<KDrawLine>(i);
+        EXPECT_EQ(l.x1, rain.Drops()[size_t(i)].x / 18);
+        EXPECT_EQ(l.y1, rain.Drops()[size_t(i)].y / 18);
+        EXPECT_EQ(l.y1 - l.y2, 10);
+        EXPECT_EQ(l.x1 - l.x2, 1) << "the wind's tenth of the fall, over the streak";
+        EXPECT_GE(l.x1, 0);
+        EXPECT_LT(l.x1, 320);
+        EXPECT_LT(l.y2, 200) << "every streak shows in the view";
+    }
+
+    // A new view size scatters the drops over it; hostile settings stay
+    // within their limits.
+    rain.SetView(100, 50);
+    rain.Pulse();
+    for (const auto& d : rain.Drops()) EXPECT_LT(d.x, 100 * 18);
+    KWeatherRain storm;
+    ASSERT_TRUE(storm.Load(4));
+    storm.SetView(64, 64);
+    storm.Pulse();
+    storm.Pulse();
+    EXPECT_EQ(storm.Drops().size(), size_t(KWeatherRain::kMaxDrops));
+    for (const auto& d : storm.Drops()) {
+        EXPECT_GE(d.x, 0);
+        EXPECT_LT(d.x, 64 * 18);
+        EXPECT_GE(d.y, 0);
+    }
+    KWeatherRain blind;
+    ASSERT_TRUE(blind.Load(2));
+    blind.Pulse();
+    shell.Clear();
+    blind.Paint(&shell);
+    EXPECT_TRUE(shell.batches.empty()) << "no view, nothing to fall over";
+}
+
+// The scene's rain falls over the scene's view.
+TEST_F(WeatherTest, TheScenesRainTakesTheViewSize) {
+    weather.SetView(320, 200);
+    weather.SetWeather(7);
+    ASSERT_NE(weather.Current(), nullptr);
+    weather.Pulse();
+    auto* rain = static_cast<KWeatherRain*>(weather.Current());
+    EXPECT_EQ(rain->Drops().size(), 50u);
+    for (const auto& d : rain->Drops()) EXPECT_LT(d.x, 320 * 18);
 }
 
 TEST_F(WeatherTest, TheServersMessageStartsTheScenesRain) {

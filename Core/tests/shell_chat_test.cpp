@@ -229,6 +229,17 @@ TEST_F(ShellIds, PickingCommandsOnCharacters) {
     EXPECT_EQ(g_Npc[kMe].m_AI.m_nTargetNpc, 0);
     EXPECT_EQ(shell->AttackNpc(kWolf, kBolt), 1);
 
+    // Only a skill to fight with attacks: the caller may try the other hand.
+    for (int skill : {0, kAura, 99}) {
+        g_Npc[kMe].m_nAttackTarget = g_Npc[kMe].m_AI.m_nTargetNpc = 0;
+        EXPECT_EQ(shell->AttackNpc(kWolf, skill), 0) << skill;
+        EXPECT_EQ(g_Npc[kMe].m_nAttackTarget, 0) << skill;
+        EXPECT_EQ(g_Npc[kMe].m_AI.m_nTargetNpc, 0) << skill;
+        EXPECT_EQ(g_Npc[kMe].m_nActiveSkill, kBolt) << skill;
+    }
+    EXPECT_EQ(shell->AttackNpc(kWolf, kLeftOnly), 1);
+    EXPECT_EQ(g_Npc[kMe].m_nActiveSkill, kLeftOnly);
+
     // Selecting: enemies are attacked, not selected; the script hears of a
     // selected monster; 0 and out-of-range indexes clear the selection.
     g_Player[1].SetSelectedNpc(kAnn);

@@ -145,6 +145,57 @@ TEST_F(NetLoginTest, FromTheServerListIntoTheWorldAndOnToAnotherServer) {
     EXPECT_EQ(App().Login().IsReconnecting(), 0);
 }
 
+// From the world back to the character list of the same account: the world
+// is left (its windows saved and closed, the game link closed), the kept
+// gateway connected again and the kept account logged in, and its role
+// list opens the character selection; a character chosen there enters the
+// world again.  Only a login in the world with what it needs kept can go.
+TEST_F(NetLoginTest, BackFromTheWorldToTheCharacterList) {
+    EXPECT_EQ(App().Login().CanReturnToRoles(), 0) << "not in the world";
+    EXPECT_EQ(App().Login().ReturnToRoles(), 0);
+    LoginWithRoles({"Alpha", "Beta"});
+    ASSERT_EQ(App().Login().SelectRole(1, kAccount), 1);
+    std::vector<uint8_t> sel;
+    ASSERT_TRUE(gateway.ReadFrame(&sel));
+    FakePeer game;
+    ASSERT_TRUE(gateway.SendFrame(GameServer("Beta", 5, 0x0100007F, game.Port())));
+    ASSERT_TRUE(Pump([] { return App().Login().GetStatus() == LOGIN_S_GAME_CONNECTED; }));
+    ASSERT_TRUE(game.WaitConnection());
+    ASSERT_TRUE(gateway.WaitClosed());
+    App().Login().OnWorldEntered();
+    ASSERT_EQ(GetCurrentState(), CLIENT_STATE_PLAY);
+    ASSERT_EQ(App().Login().CanReturnToRoles(), 1);
+
+    hooks.calls.clear();
+    ASSERT_EQ(App().Login().ReturnToRoles(), 1);
+    EXPECT_TRUE(hooks.Has("UiExitGame")) << "the world is left as the exit window leaves it";
+    EXPECT_EQ(GetCurrentState(), CLIENT_STATE_LOGIN);
+    EXPECT_TRUE(hooks.Has("ShowConnectInfo 2 5"));
+    EXPECT_TRUE(game.WaitClosed());
+    EXPECT_EQ(core.netClient, nullptr);
+    ASSERT_TRUE(gateway.WaitConnection());
+    std::vector<uint8_t> again;
+    ASSERT_TRUE(gateway.ReadFrame(&again));
+    EXPECT_EQ(again[0], 'A');
+    EXPECT_EQ(Text(again, 7, 32), "player");
+    EXPECT_EQ(Text(again, 39, 64), std::string(block));
+    EXPECT_EQ(App().Login().GetStatus(), LOGIN_S_LOGIN_SENT);
+    EXPECT_EQ(App().Login().CanReturnToRoles(), 0);
+
+    ASSERT_TRUE(gateway.SendFrame(Accepted()));
+    ASSERT_TRUE(Pump([] { return App().Login().GetStatus() == LOGIN_S_ACCEPTED; }));
+    ASSERT_TRUE(gateway.SendFrame(RoleList(2, {"Alpha", "Beta"})));
+    ASSERT_TRUE(Pump([] { return App().Login().GetStatus() == LOGIN_S_ROLES; }));
+    EXPECT_EQ(GetCurrentState(), CLIENT_STATE_SELCHAR);
+    EXPECT_TRUE(hooks.Has("OpenCharacterSelection 2"));
+    int last = -1;
+    EXPECT_EQ(App().Login().GetRoleCount(&last), 2);
+    EXPECT_EQ(last, 1) << "the character just played is the one chosen";
+    EXPECT_EQ(App().Login().SelectRole(0, kAccount), 1);
+    ASSERT_TRUE(gateway.ReadFrame(&sel));
+    EXPECT_EQ(Text(sel, 33, 32), "Alpha");
+}
+
 TEST_F(NetLoginTest, EveryLoginAnswerCode) {
     struct Case {
         uint32_t answer;

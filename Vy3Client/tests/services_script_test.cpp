@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/KClientStates.h"
@@ -19,6 +20,7 @@
 #include "context/KAppContext.h"
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
+#include "platform/Win32Defs.h"
 #include "support/TestGameFolder.h"
 #include "support/app_fake_core_shell.h"
 #include "support/services_recording_windows.h"
@@ -153,13 +155,16 @@ TEST_F(UiScriptTest, TheDefaultClickWalksOnGroundAndSelectsWhatItHits) {
 }
 
 // The right button casts with the skill of the right hand (the fourth word
-// of the hand-skill query); a left click on an enemy attacks with the left
-// hand's (the second word), as a press that reaches the world does.
-TEST_F(UiScriptTest, EachButtonUsesItsOwnHandsSkill) {
+// of the hand-skill query).  A left click on an enemy always acts: it
+// attacks with the left hand's skill (the second word) when the world
+// takes it, else with the right hand's; when the world takes neither (no
+// skill to fight with in either hand), the press goes to the world as it
+// is, which makes the enemy the target and runs to it.
+TEST_F(UiScriptTest, ALeftClickOnAnEnemyAlwaysActs) {
     struct HandsCoreShell : PointingCoreShell {
         int QueryData(int id, intptr_t a, intptr_t b) override {
             if (id != QRY_SHORTCUT_SKILLS) return PointingCoreShell::QueryData(id, a, b);
-            const int32_t hands[4] = {0x40004, 5, 0x40004, 9};
+            const int32_t hands[4] = {0x40004, left, 0x40004, right};
             std::memcpy(reinterpret_cast<void*>(a), hands, sizeof(hands));
             return 0;
         }
@@ -168,20 +173,92 @@ TEST_F(UiScriptTest, EachButtonUsesItsOwnHandsSkill) {
             cast = skillId;
             return 0;
         }
+        // The world attacks only with the skills it fights with.
         int AttackNpc(int, int skillId) override {
-            attack = skillId;
+            tried.push_back(skillId);
+            return skillId == 5 || skillId == 9;
+        }
+        int ProcessMouseInput(unsigned int message, uintptr_t flags, intptr_t position) override {
+            press = {message, flags, position};
             return 1;
         }
-        int cast = 0, attack = 0;
+        int MoveTo(int, int, int) override {
+            ++walks;
+            return 1;
+        }
+        int left = 0, right = 0, cast = 0, walks = 0;
+        std::vector<int> tried;
+        std::tuple<unsigned int, uintptr_t, intptr_t> press{};
     } core;
     App().SetCore(&core);
     Shortcut_SetContext(1);
     RunUiScript("AddCommand(\"RButton\", \"force\", \"Mouse_Force0()\", 1)");
     RunUiScript("AddCommand(\"LButton\", \"act\", \"Mouse_Action()\", 1)");
+    core.left = 5, core.right = 9;
     Shortcut_ExecuteWithArgs(2, 0, 50, 50);
-    EXPECT_EQ(core.cast, 9);
-    Shortcut_ExecuteWithArgs(1, 0, 50, 50);  // an enemy under the cursor
-    EXPECT_EQ(core.attack, 5);
+    EXPECT_EQ(core.cast, 9) << "the right button casts with the right hand";
+
+    const std::tuple<unsigned int, uintptr_t, intptr_t> none{}, pressed{WM_LBUTTONDOWN, MK_LBUTTON, MAKE_POS_LPARAM(50, 60)};
+    struct Case {
+        const char* what;
+        int left, right;
+        std::vector<int> tried;
+        bool goesToTheWorld;
+    } const cases[] = {
+        {"the left hand fights", 5, 9, {5}, false},
+        {"an empty left hand: the right hand's skill", 0, 9, {0, 9}, false},
+        {"a left hand that cannot fight (an aura, say)", 7, 9, {7, 9}, false},
+        {"neither hand fights: target it and run to it", 0, 7, {0, 7}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        core.left = c.left, core.right = c.right;
+        core.tried.clear();
+        core.press = none;
+        core.walks = 0;
+        Shortcut_ExecuteWithArgs(1, 0, 50, 60);  // an enemy under the cursor
+        EXPECT_EQ(core.tried, c.tried);
+        EXPECT_EQ(core.press, c.goesToTheWorld ? pressed : none);
+        EXPECT_EQ(core.walks, 0) << "no walk to the point clicked: the world goes for the enemy";
+    }
+    App().SetCore(nullptr);
+}
+
+// A click on a ground object's picture (a gate's, high above its foot)
+// leads to the object: it becomes the target object, which the world walks
+// to, instead of a walk to the point clicked; bare ground is walked to.
+TEST_F(UiScriptTest, AClickOnAGroundObjectGoesToTheObject) {
+    struct ObjectCoreShell : PointingCoreShell {
+        int FindObjectAtPoint(int x, int y, int, int* index, int* kind) override {
+            if (!(x == 7 && y == 7)) return 0;
+            *index = 12;
+            *kind = 8;
+            return 1;
+        }
+        int MoveTo(int x, int, int) override {
+            walks.push_back(x);
+            return 1;
+        }
+        int SetTargetObject(int object) override {
+            targets.push_back(object);
+            return 1;
+        }
+        std::vector<int> walks, targets;
+    } core;
+    App().SetCore(&core);
+    Shortcut_SetContext(1);
+    RunUiScript("AddCommand(\"LButton\", \"act\", \"Mouse_Action()\", 1)");
+    Shortcut_ExecuteWithArgs(1, 0, 7, 7);  // bare ground with the gate's picture
+    EXPECT_TRUE(core.walks.empty());
+    EXPECT_EQ(core.targets, std::vector<int>{12});
+    core.targets.clear();
+    struct Ground : ObjectCoreShell {
+        int FindNpcAtPoint(int, int, int, int, KUiPlayerRef*, int*, int) override { return 0; }
+    } ground;
+    App().SetCore(&ground);
+    Shortcut_ExecuteWithArgs(1, 0, 30, 40);  // nothing there
+    EXPECT_EQ(ground.walks, std::vector<int>{30});
+    EXPECT_EQ(ground.targets, std::vector<int>{0});
     App().SetCore(nullptr);
 }
 

@@ -17,6 +17,7 @@
 #include "services/UiScript.h"
 #include "services/UiWindowRegistry.h"
 #include "support/hud_world_shell.h"
+#include "net/KLogin.h"
 #include "support/ui_harness.h"
 #include "ui/KPopupMenu.h"
 #include "ui/KWndRoot.h"
@@ -327,7 +328,6 @@ TEST_F(EscMenuTest, ButtonsContinueOpenOptionsOrLeave) {
     KUiESCDlg* menu = OpenMenu();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(WndRoot_GetModal(0), menu);
-    ui.Click("GameToSelPlayer");
     ui.Click("OffLine");
     EXPECT_TRUE(menu->IsVisible());
     ui.Click("ContinueGame");
@@ -342,6 +342,41 @@ TEST_F(EscMenuTest, ButtonsContinueOpenOptionsOrLeave) {
     OpenMenu();
     ui.Click("ExitGame");
     EXPECT_FALSE(menu->IsVisible());
+}
+
+// "Chọn nhân vật" shows only while the login can lead back to the character
+// list (in the world, with the gateway, account and password kept).
+TEST_F(EscMenuTest, TheCharacterListButtonShowsOnlyWhenTheWayBackIsThere) {
+    KServerEntry server{};
+    std::snprintf(server.Title, sizeof(server.Title), "%s", "Local");
+    std::snprintf(server.Address, sizeof(server.Address), "%s", "127.0.0.1");
+    char block[LOGIN_PASSWORD_BLOCK_SIZE] = {};
+    KLogin::MakePasswordBlock("pw", block);
+    KLogin& login = App().Login();
+    struct Case {
+        const char* what;
+        int status;
+        bool account, address, shown;
+    } const cases[] = {
+        {"in the world with all kept", LOGIN_S_IN_WORLD, true, true, true},
+        {"at the login screens", LOGIN_S_IDLE, true, true, false},
+        {"no account kept", LOGIN_S_IN_WORLD, false, true, false},
+        {"no gateway kept", LOGIN_S_IN_WORLD, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        login.Forget();
+        if (c.account) login.KeepCredentials("hero", block);
+        login.SetKeptServerForTests(c.address ? server : KServerEntry{});
+        login.SetStatusForTests(c.status);
+        KUiESCDlg* menu = OpenMenu();
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->m_GameToSelPlayer.IsVisible(), c.shown);
+        menu->Hide();
+    }
+    login.SetStatusForTests(LOGIN_S_IDLE);
+    login.Forget();
+    login.SetKeptServerForTests(KServerEntry{});
 }
 
 TEST_F(EscMenuTest, KeysMoveBetweenButtonsAndChoose) {

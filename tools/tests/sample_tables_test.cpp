@@ -186,3 +186,53 @@ TEST(SampleTables, TheLivingWorldsShopSellsWhatItShowsAtThePriceItShows) {
     goods->Release();
     shops->Release();
 }
+
+// A gate of the living world is a door of the object table, the kind the
+// client picks by a click anywhere on its picture (and goes to): a map
+// object would be left to the map's decorations, and a click high on the
+// picture would walk short of the gate.
+TEST(SampleTables, TheLivingWorldsGatesAreDoorsWithAPicture) {
+    const ts::Scenario world = LivingWorld();
+    ASSERT_FALSE(world.portals.empty());
+    KTabFileImpl* objects = LoadTable("settings/obj/ObjData.txt");
+    ASSERT_NE(objects, nullptr);
+    for (const ts::PortalSpec& portal : world.portals) {
+        SCOPED_TRACE("portal to map " + std::to_string(portal.to));
+        // Template n is row n + 1 (the first row names the columns).
+        ASSERT_GT(portal.object, 0);
+        ASSERT_LT(portal.object, objects->GetHeight());
+        EXPECT_EQ(TextCell(objects, portal.object + 1, "Kind"), "Door");
+        EXPECT_NE(TextCell(objects, portal.object + 1, "Image"), "");
+    }
+    objects->Release();
+}
+
+// An aura of the living world shows: the state its aura puts on the player
+// names a state effect of the sample that is drawn round the character
+// (a place and a picture) and has an icon for the buff bar.
+TEST(SampleTables, TheLivingWorldsAurasHaveAStateEffectToDraw) {
+    const ts::Scenario world = LivingWorld();
+    KTabFileImpl* skills = LoadTable("settings/fightskill/skill.txt");
+    KTabFileImpl* effects = LoadTable("settings/fightskill/stateeffect.txt");
+    ASSERT_NE(skills, nullptr);
+    ASSERT_NE(effects, nullptr);
+    int auras = 0;
+    for (const ts::SkillSpec& skill : world.skills) {
+        for (int row = 2; row <= skills->GetHeight(); ++row) {
+            if (Cell(skills, row, "SkillId") != int(skill.id) || Cell(skills, row, "IsAura") != 1) continue;
+            SCOPED_TRACE("aura " + std::to_string(skill.id));
+            ++auras;
+            const int effect = Cell(skills, row, "StateSpecialId");
+            int effectRow = 0;
+            for (int e = 2; e <= effects->GetHeight(); ++e)
+                if (effect > 0 && Cell(effects, e, "Id") == effect) effectRow = e;
+            ASSERT_GT(effectRow, 0) << "state effect " << effect;
+            EXPECT_NE(TextCell(effects, effectRow, "PosType"), "");
+            EXPECT_NE(TextCell(effects, effectRow, "ImageFile"), "");
+            EXPECT_NE(TextCell(effects, effectRow, "IconFile"), "");
+        }
+    }
+    EXPECT_GT(auras, 0) << "the living world has an aura";
+    skills->Release();
+    effects->Release();
+}

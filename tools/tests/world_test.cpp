@@ -185,6 +185,17 @@ TEST_F(World, EntrySendsTheHeldItemsSkillsGuildAndPortal) {
     Make(std::string(kWorld) + "world hand-skill=2\n");
     ASSERT_EQ(Count(0x9B), 2u);
     EXPECT_EQ(*Find(0x9B), (ts::Message{0x9B, 0x09, 0, 3, 0, 2, 0, 0, 0, 0}));
+    // A right hand alone, or in place of the both hands' skill.
+    Make(std::string(kWorld) + "world right-skill=2\n");
+    ASSERT_EQ(Count(0x9B), 1u);
+    EXPECT_EQ(*Find(0x9B), (ts::Message{0x9B, 0x0B, 0, 3, 0, 2, 0, 0, 0, 0}));
+    Make(std::string(kWorld) + "world hand-skill=1 right-skill=2\n");
+    std::vector<ts::Message> hands;
+    for (const auto& m : out)
+        if (m[0] == 0x9B) hands.push_back(m);
+    ASSERT_EQ(hands.size(), 2u);
+    EXPECT_EQ(hands[0], (ts::Message{0x9B, 0x09, 0, 3, 0, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(hands[1], (ts::Message{0x9B, 0x0B, 0, 3, 0, 2, 0, 0, 0, 0}));
 }
 
 TEST_F(World, CastsWearTheMonsterDownUntilItDiesDropsAndComesBack) {
@@ -283,6 +294,47 @@ TEST_F(World, AStateSkillPutsItsStateOnThePlayer) {
     EXPECT_EQ(plat::LoadLE32(&(*st)[3]), 1000u);
     EXPECT_EQ(plat::LoadLE32(&(*st)[7]) & 0x3FFF, 3u);
     EXPECT_EQ(static_cast<int32_t>(plat::LoadLE32(&(*st)[13])), 18);  // one second in frames
+}
+
+// The aura request, as a game server answers it: the aura's state goes on
+// the player without end, carrying what it gives (defence by its level), so
+// the client draws its effect; switching the aura off or to another takes
+// the state off again; an aura the player lacks puts nothing on.
+TEST_F(World, AnAurasStateStaysOnThePlayerWhileTheAuraIsOn) {
+    auto skillOf = [](const ts::Message& m) { return plat::LoadLE32(&m[7]) & 0x3FFF; };
+    auto levelOf = [](const ts::Message& m) { return (plat::LoadLE32(&m[7]) >> 14) & 0x3F; };
+    Say(Std(0x6A, {3}));
+    ASSERT_EQ(Ids(), std::vector<uint8_t>{0x86});
+    const ts::Message on = out[0];
+    EXPECT_EQ(plat::LoadLE32(&on[3]), 1000u) << "on the player's character";
+    EXPECT_EQ(skillOf(on), 3u);
+    EXPECT_EQ(levelOf(on), 1u);
+    EXPECT_EQ((plat::LoadLE32(&on[7]) >> 24) & 0x7F, 1u) << "one attribute record";
+    EXPECT_EQ(static_cast<int32_t>(plat::LoadLE32(&on[13])), -1) << "without end";
+    ASSERT_EQ(on.size(), 21u + 16u);
+    EXPECT_EQ(plat::LoadLE32(&on[21]), 169u);
+    EXPECT_EQ(plat::LoadLE32(&on[25]), 10u);
+    EXPECT_TRUE(Logged("aura 3 puts its state on the player"));
+
+    Say(Std(0x6A, {3}));
+    EXPECT_TRUE(out.empty()) << "already on";
+    Say(Std(0x6A, {2}));
+    ASSERT_EQ(Ids(), (std::vector<uint8_t>{0x86, 0x86}));
+    EXPECT_EQ(skillOf(out[0]), 3u);
+    EXPECT_EQ(levelOf(out[0]), 0u) << "the old aura's state comes off";
+    EXPECT_EQ(skillOf(out[1]), 2u);
+    EXPECT_EQ(levelOf(out[1]), 3u);
+    Say(Std(0x6A, {0}));
+    ASSERT_EQ(Ids(), std::vector<uint8_t>{0x86});
+    EXPECT_EQ(skillOf(out[0]), 2u);
+    EXPECT_EQ(levelOf(out[0]), 0u);
+    Say(Std(0x6A, {0}));
+    EXPECT_TRUE(out.empty());
+    Say(Std(0x6A, {9}));
+    EXPECT_TRUE(out.empty());
+    EXPECT_TRUE(Logged("aura of skill 9, which the player does not have"));
+    Say(Std(0x6A, {}));
+    EXPECT_TRUE(out.empty()) << "too short";
 }
 
 TEST_F(World, DropsArePickedUpIntoTheBagAndTheMoney) {

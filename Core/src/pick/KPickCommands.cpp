@@ -7,10 +7,13 @@
 #include "core/WorldRegistrations.h"
 #include "core/WorldReset.h"
 #include "core/modules/INpcModule.h"
+#include "core/modules/IObjectModule.h"
+#include "core/modules/ISkillModule.h"
 #include "npc/Npc.h"
 #include "pick/KPickInput.h"
 #include "player/Player.h"
 #include "shell/KShellCommon.h"
+#include "skill/KFightSkillManager.h"
 #include "skill/KNpcSkillList.h"
 
 namespace {
@@ -23,6 +26,16 @@ KPendingCast g_PendingCast;
 bool ReadyToCast(const KNpc& npc) { return npc.m_nReady && npc.m_nCastWait <= 0; }
 
 bool IsEnemy(int me, int other) { return g_Modules.npcs->NpcRelation(me, other, kEnemy) != 0; }
+
+// A skill the character fights with: learnt, and neither an aura nor a
+// skill of the kinds the fight lists leave out (states, passives).
+bool CanAttackWith(KNpc& npc, int skillId) {
+    if (skillId <= 0 || g_Modules.skills->GetSkillLevel(npc, skillId) <= 0) return false;
+    const KFightSkill* skill = g_GetFightSkill(skillId, 1);
+    if (!skill || skill->IsAura()) return false;
+    const int type = skill->GetSkillType();
+    return type != 2 && type != 3 && type != 7;
+}
 
 void FillRef(KUiPlayerRef* out, const KNpc& npc, int index) {
     std::memset(out, 0, sizeof *out);
@@ -76,6 +89,8 @@ int Pick_AttackNpc(int index, int skillId) {
     const int me = shell::ClientNpcIndex();
     if (!me || index == me || !g_IsNpcIndex(index)) return 0;
     KNpc& npc = g_Npc[me];
+    // No attack with a skill that does not fight: the caller may try another.
+    if (!CanAttackWith(npc, skillId)) return 0;
     if (ReadyToCast(npc)) {
         npc.SetActiveSkill(skillId);
     } else {
@@ -108,7 +123,17 @@ int Pick_SelectNpc(int index) {
 }
 
 int Pick_SetTargetObject(int object) {
-    if (KNpc* npc = shell::ClientNpc()) npc->m_AI.m_nTargetObj = object < 0 ? 0 : object;
+    KNpc* npc = shell::ClientNpc();
+    if (!npc) return 1;
+    npc->m_AI.m_nTargetObj = object < 0 ? 0 : object;
+    // The character goes to the object itself (its AI acts on it once
+    // near), unless it goes for a character: a click anywhere on a tall
+    // picture, such as a gate's, leads to the gate.
+    int x = 0, y = 0;
+    if (object > 0 && npc->m_AI.m_nTargetNpc == 0 && g_Modules.objects->MapPos(object, &x, &y)) {
+        npc->MoveTo(x, y, 0);
+        shell::Me().m_nFramesSinceDrag = 0;
+    }
     return 1;
 }
 

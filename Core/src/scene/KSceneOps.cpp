@@ -125,6 +125,7 @@ void KScenePlaceC::SetViewSize(int width, int height) {
     m_nHeightMargin = height + 400;
     m_View.right = m_View.left + width + 280;
     m_View.bottom = m_View.top + 2 * height + 800;
+    m_Weather.SetView(width, height);
 }
 
 void KScenePlaceC::ScreenToMap(int* x, int* y, int height) {

@@ -14,10 +14,18 @@
 #include "core/WorldRegistrations.h"
 #include "core/WorldReset.h"
 #include "map/KSubWorldSet.h"
+#include "represent/iRepresentShell.h"
 
 namespace {
 
 int g_nSoundVolume = 100;
+// Drop positions are kept in 1/18 pixel: one game tick of a fall speed in
+// pixels a second is that speed in these units.
+constexpr int64_t kUnits = 18;
+constexpr int kMaxSpeed = 20000;
+constexpr int kMaxStreak = 400;
+// A light blue-grey, seen through.
+constexpr KDrawColor kRainColour = {215, 200, 190, 176};
 
 int Key(IIniFile* ini, const char* section, const char* key, int def) {
     int v = def;
@@ -74,22 +82,94 @@ bool KWeatherRain::Load(int id) {
     return true;
 }
 
-void KSceneWeather::SetWeather(int id) {
-    if (!m_bEnabled) return;
-    if (m_pWeather) {
-        if (id == 255) m_pWeather->RequestEnd();
-        return;  // a running weather is not replaced
+int KWeatherRain::StreakLength() const {
+    const int64_t fall = std::clamp(m_nFallSpeed, 0, kMaxSpeed) / kUnits;
+    return static_cast<int>(std::clamp<int64_t>(fall * m_nLengthRate / 100, 1, kMaxStreak));
+}
+
+void KWeatherRain::Scatter() {
+    m_nDropsWidth = m_nViewWidth;
+    m_nDropsHeight = m_nViewHeight;
+    m_Drops.clear();
+    if (m_nViewWidth <= 0 || m_nViewHeight <= 0) return;
+    const uint32_t width = static_cast<uint32_t>(m_nViewWidth * kUnits);
+    const uint32_t height = static_cast<uint32_t>((int64_t{m_nViewHeight} + StreakLength()) * kUnits);
+    m_Drops.resize(static_cast<size_t>(std::clamp(m_nParticles, 0, kMaxDrops)));
+    for (Drop& d : m_Drops) {
+        d.x = g_Random(width);
+        d.y = g_Random(height);
     }
-    if (id == 255) return;
+}
+
+void KWeatherRain::Pulse() {
+    if (m_nDropsWidth != m_nViewWidth || m_nDropsHeight != m_nViewHeight) Scatter();
+    if (m_Drops.empty()) return;
+    const int64_t width = int64_t{m_nViewWidth} * kUnits;
+    // A drop is seen while its streak, which trails above it, is in the view.
+    const int64_t span = (int64_t{m_nViewHeight} + StreakLength()) * kUnits;
+    const int64_t fall = std::clamp(m_nFallSpeed, 0, kMaxSpeed);
+    const int64_t wind = std::clamp(m_nWindSpeed, -kMaxSpeed, kMaxSpeed);
+    for (Drop& d : m_Drops) {
+        d.y = (d.y + fall) % span;
+        d.x = ((d.x + wind) % width + width) % width;
+    }
+}
+
+void KWeatherRain::Paint(iRepresentShell* shell) {
+    if (!shell || m_Drops.empty() || m_nDropsWidth != m_nViewWidth || m_nDropsHeight != m_nViewHeight) return;
+    const int length = StreakLength();
+    const int64_t fall = std::clamp(m_nFallSpeed, 0, kMaxSpeed);
+    const int64_t wind = std::clamp(m_nWindSpeed, -kMaxSpeed, kMaxSpeed);
+    // The streak points back along the drop's way.
+    const int lean = fall > 0 ? static_cast<int>(std::clamp<int64_t>(wind * length / fall, -kMaxStreak, kMaxStreak)) : 0;
+    std::vector<KDrawLine> lines(m_Drops.size());
+    for (size_t i = 0; i < m_Drops.size(); ++i) {
+        KDrawLine& l = lines[i];
+        l.x1 = static_cast<int32_t>(m_Drops[i].x / kUnits);
+        l.y1 = static_cast<int32_t>(m_Drops[i].y / kUnits);
+        l.x2 = l.x1 - lean;
+        l.y2 = l.y1 - length;
+        l.z1 = l.z2 = REPRESENT_SCREEN_Z;
+        l.color = kRainColour;
+    }
+    shell->DrawBatch(static_cast<int>(lines.size()), lines.data(), DRAW_KIND_LINES, 1);
+}
+
+void KSceneWeather::Start(int id) {
+    m_pWeather.reset();
     auto rain = std::make_unique<KWeatherRain>();
     rain->m_nCreationFrame = g_SubWorldSet.m_nLoopRate;
+    rain->SetView(m_nViewWidth, m_nViewHeight);
     if (rain->Load(id)) m_pWeather = std::move(rain);
+}
+
+void KSceneWeather::SetWeather(int id) {
+    if (id < 0 || id > 255) return;
+    if (id == 255) {
+        m_nMapWeather = 255;
+        if (m_pWeather) m_pWeather->RequestEnd();
+        return;
+    }
+    // A running weather is not replaced; one that was asked to end is gone.
+    if (m_pWeather && !m_pWeather->IsEnded()) return;
+    m_nMapWeather = id;
+    if (m_bEnabled) Start(id);
 }
 
 void KSceneWeather::Enable(bool on) {
     if (on == m_bEnabled) return;
-    if (!on) SetWeather(255);
     m_bEnabled = on;
+    if (!on) {
+        if (m_pWeather) m_pWeather->RequestEnd();
+        return;
+    }
+    if (m_nMapWeather != 255 && (!m_pWeather || m_pWeather->IsEnded())) Start(m_nMapWeather);
+}
+
+void KSceneWeather::SetView(int width, int height) {
+    m_nViewWidth = width;
+    m_nViewHeight = height;
+    if (m_pWeather) m_pWeather->SetView(width, height);
 }
 
 void KSceneWeather::Pulse() {

@@ -1,10 +1,12 @@
 // The weather of the current map, which the game server switches on and off:
 // the only kind is rain, read by its id from "\settings\Weather\Weather.ini";
-// a rain plays its looping rain sound for as long as it lasts.  Main thread.
+// a rain plays its looping rain sound for as long as it lasts and falls as
+// streaks over the view.  Main thread.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class iRepresentShell;
 class KWavSound;
@@ -19,8 +21,15 @@ public:
     virtual void Paint(iRepresentShell* /*shell*/) {}
     // Asks the weather to end at the next pulse.
     void RequestEnd() { m_bEnded = true; }
+    // The view it falls over, in screen pixels.
+    void SetView(int width, int height) {
+        m_nViewWidth = width;
+        m_nViewHeight = height;
+    }
 
     bool m_bEnded = false;
+    int m_nViewWidth = 0;
+    int m_nViewHeight = 0;
     uint32_t m_nCreationFrame = 0;
     int m_nLifeTime = 0;
     int m_nParticles = 0;
@@ -33,6 +42,22 @@ public:
     ~KWeatherRain() override;
     // False for an id above 254 or without the settings file.
     bool Load(int id) override;
+    // Each game tick the drops fall by the fall speed and drift with the
+    // wind (both in pixels a second); a drop that leaves the view comes
+    // back at its top.  Paint draws each as a streak whose length is the
+    // fall of one tick times the length rate (percent).
+    void Pulse() override;
+    void Paint(iRepresentShell* shell) override;
+
+    // A drop, in 1/18 pixel (a tick's fall is the speed in these units).
+    struct Drop {
+        int64_t x = 0, y = 0;
+    };
+    // At most this many drops, whatever the settings ask.
+    static constexpr int kMaxDrops = 2000;
+    const std::vector<Drop>& Drops() const { return m_Drops; }
+    // The streak of a drop: its length in pixels along the fall.
+    int StreakLength() const;
 
     int m_nLengthRate = 100;
     int m_nFlarePeriod = 200;
@@ -40,20 +65,35 @@ public:
     char m_szRainSound[80] = {};
     char m_szFlareSound[3][80] = {};
     KWavSound* m_pRainSound = nullptr;
+
+private:
+    // Scatters the drops over the view (again when the view changed size).
+    void Scatter();
+    std::vector<Drop> m_Drops;
+    int m_nDropsWidth = 0, m_nDropsHeight = 0;
 };
 
-// What the scene keeps: the switch and at most one weather.
+// What the scene keeps: the switch, the weather the server set for the map
+// and at most one running weather.
 class KSceneWeather {
 public:
-    // The server's weather id (255 ends the running weather).
+    // The server's weather id (255 ends the running weather).  The id is
+    // kept while weather is switched off, so that switching it on brings
+    // the map's weather.
     void SetWeather(int id);
     void Enable(bool on);
     bool Enabled() const { return m_bEnabled; }
+    // The map's weather id as the server set it, 255 for none.
+    int MapWeather() const { return m_nMapWeather; }
     // Ends a finished weather (its sound stops) or steps it.
     void Pulse();
     void Paint(iRepresentShell* shell);
-    // Map change, leaving the world.
-    void Clear() { m_pWeather.reset(); }
+    void SetView(int width, int height);
+    // Map change, leaving the world: the weather and the map's id go.
+    void Clear() {
+        m_pWeather.reset();
+        m_nMapWeather = 255;
+    }
     void Reset() {
         Clear();
         m_bEnabled = true;
@@ -61,7 +101,10 @@ public:
     KWeather* Current() const { return m_pWeather.get(); }
 
 private:
+    void Start(int id);
     bool m_bEnabled = true;
+    int m_nMapWeather = 255;
+    int m_nViewWidth = 0, m_nViewHeight = 0;
     std::unique_ptr<KWeather> m_pWeather;
 };
 

@@ -35,7 +35,12 @@ void CloseLoginMenu() {
     KUiConnectInfo::CloseWindow(true);
 }
 
-void OpenLoginMenu() { KUiSysMenu::OpenWindow(); }
+void OpenLoginMenu() {
+    // Come back from the world, the login screens' background is opened
+    // again first.
+    if (!KUiInitBackground::GetIfVisible()) KUiInitBackground::OpenWindow();
+    KUiSysMenu::OpenWindow();
+}
 
 void LeaveCharacterSelection() {
     KUiConnectInfo::CloseWindow(false);

@@ -136,14 +136,7 @@ int KLogin::ConnectSelectedServer() {
         UiHooks().ShowConnectInfo(1, 1007, 0);
     }
     if (ConnectToGateway(m_Server.Address)) {
-        if (m_bReconnecting) {
-            char account[LOGIN_ACCOUNT_SIZE + 1] = {};
-            char block[LOGIN_PASSWORD_BLOCK_SIZE + 1] = {};
-            GetCredentials(account, block);
-            Login(account, block, 0);
-            Wipe(account, sizeof(account));
-            Wipe(block, sizeof(block));
-        }
+        if (m_bReconnecting) LoginKept();
         m_bConnectFailed = 0;
         m_bConnectSucceeded = 1;
         Notify(KLoginEvent::GatewayConnected);
@@ -326,6 +319,35 @@ void KLogin::AutoReconnect() {
         delete[] GetServerList(-1, &count, &selected);
     }
     ConnectSelectedServer();
+}
+
+int KLogin::CanReturnToRoles() const {
+    return m_nStatus == LOGIN_S_IN_WORLD && m_KeptAccount[0] != 0xFF && m_KeptPassword[0] != 0xFF &&
+                   m_Server.Address[0]
+               ? 1
+               : 0;
+}
+
+int KLogin::ReturnToRoles() {
+    if (!CanReturnToRoles()) return 0;
+    SetState(CLIENT_STATE_LOGIN);
+    Reset();
+    // As after the login window's own request: the connection box waits for
+    // the role list over the login screen; a failure shows there and leads
+    // back to the server list.
+    UiHooks().CloseLoginMenu();
+    UiHooks().ShowConnectInfo(2, LOGIN_S_ROLES, 0);
+    if (ConnectToGateway(m_Server.Address)) LoginKept();
+    return 1;
+}
+
+void KLogin::LoginKept() {
+    char account[LOGIN_ACCOUNT_SIZE + 1] = {};
+    char block[LOGIN_PASSWORD_BLOCK_SIZE + 1] = {};
+    GetCredentials(account, block);
+    Login(account, block, 0);
+    Wipe(account, sizeof(account));
+    Wipe(block, sizeof(block));
 }
 
 void KLogin::Reset() {

@@ -48,6 +48,15 @@ public:
     int DeleteRole(int index, const char* passwordBlock);
     int SelectRole(int index, const char* account);
     void AutoReconnect();
+    // From the world back to the character list of the same account: true
+    // while in the world with the gateway, account and password block of
+    // this login kept.
+    int CanReturnToRoles() const;
+    // Leaves the world as the exit window does (down to the login screen,
+    // the game link closed), connects to the kept gateway again and logs the
+    // kept account in; its role list leads on to the character selection
+    // as a login does.  0 (nothing done) when CanReturnToRoles is false.
+    int ReturnToRoles();
     void Reset();
     void OnConnectionLost();
     void OnWorldEntered();
@@ -108,9 +117,12 @@ public:
     // Puts the login in a status without the traffic that leads there.
     void SetStatusForTests(int status) { m_nStatus = status; }
     void SetResultForTests(int result) { SetResult(result); }
+    void SetKeptServerForTests(const KServerEntry& server) { m_Server = server; }
 
 private:
     void SendLoginRequest(const char* account, const char* block, int reLogin, bool* sent);
+    // Logs the kept account in with the kept password block (not kept again).
+    void LoginKept();
     void OnLoginResult(const unsigned char* msg, uint32_t len);
     void OnRoleList(const unsigned char* msg, uint32_t len);
     void OnCreateDeleteResult(const unsigned char* msg, uint32_t len);

@@ -21,6 +21,7 @@
 #include "core/iCoreShell.h"
 #include "engine/KFilePath.h"
 #include "platform/CRuntime.h"
+#include "platform/Win32Defs.h"
 #include "context/KAppContext.h"
 #include "services/KClientCallback.h"
 #include "services/KUiContext.h"
@@ -683,11 +684,16 @@ int LuaMouseAction(lua_State* L) {
     KUiPlayerRef npc{};
     int kind = -1;
     int result = 0;
+    int object = 0, objectKind = 0;
+    if (!App().Core().FindObjectAtPoint(x, y, 0, &object, &objectKind)) object = 0;
     if (App().Core().FindNpcAtPoint(x, y, 31, 0, &npc, &kind, 0) && kind >= 0 && kind <= 3) {
-        // The left button fights with the left hand's skill, as a press
-        // that reaches the world library does.
         if (App().Core().GetNpcRelation(npc.nIndex, 8)) {
-            App().Core().AttackNpc(npc.nIndex, HandSkill(0));
+            // The left hand's skill, else the right hand's: the world library
+            // refuses a hand without a skill to fight with.  With neither,
+            // the press goes to the world as it is: the enemy becomes the
+            // target and the character runs to it.
+            if (!App().Core().AttackNpc(npc.nIndex, HandSkill(0)) && !App().Core().AttackNpc(npc.nIndex, HandSkill(1)))
+                App().Core().ProcessMouseInput(WM_LBUTTONDOWN, MK_LBUTTON, MAKE_POS_LPARAM(x, y));
         } else if (kind == 0 || kind == 3) {
             App().Core().SelectNpc(npc.nIndex);
         }
@@ -697,10 +703,10 @@ int LuaMouseAction(lua_State* L) {
             App().Core().SelectMyself();
         else
             App().Core().SelectNpc(0);
-        App().Core().MoveTo(x, y, 0);
+        // On a ground object the character goes to the object itself (the
+        // target object below), wherever its picture was clicked.
+        if (!object) App().Core().MoveTo(x, y, 0);
     }
-    int object = 0, objectKind = 0;
-    if (!App().Core().FindObjectAtPoint(x, y, 0, &object, &objectKind)) object = 0;
     App().Core().SetTargetObject(object);
     lua_pushnumber(L, result);
     return 1;

@@ -191,6 +191,7 @@ private:
             if (t.key == "weather") return Num(t, 0, 255, w.weather);
             if (t.key == "fight") return Num(t, 0, 1, w.fight);
             if (t.key == "hand-skill") return Num(t, 0, 0xFFFF, w.handSkill);
+            if (t.key == "right-skill") return Num(t, 0, 0xFFFF, w.rightSkill);
             if (t.key == "item-object") return Num(t, 1, 32767, w.itemObject);
             if (t.key == "money-object") return Num(t, 1, 32767, w.moneyObject);
             return Fail(err, "unknown world setting '" + t.key + "'");

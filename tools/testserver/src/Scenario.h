@@ -9,8 +9,8 @@
 // \\ inside), which are sent as TCVN3:
 //   server idle=SECONDS max=SECONDS ping=MS
 //   world map=ID stage=N x=X y=Y player-npc=ID player-id=ID life=N mana=N
-//         money=N weather=N fight=0|1 hand-skill=ID item-object=TEMPLATE
-//         money-object=TEMPLATE
+//         money=N weather=N fight=0|1 hand-skill=ID right-skill=ID
+//         item-object=TEMPLATE money-object=TEMPLATE
 //   role name="..." gender=0|1 series=1..5 portrait=N level=N faction=N
 //   npc id=ID template=N name="..." kind=N level=N series=N x=X y=Y life=N
 //       interval=MS path=X,Y;X,Y;... map=ID player-id=ID camp=0..15
@@ -210,6 +210,7 @@ struct WorldSpec {
     uint32_t weather = 0;
     bool fight = false;       // the player starts in fight mode
     uint32_t handSkill = 0;   // the skill on both mouse buttons (0: the faction's)
+    uint32_t rightSkill = 0;  // the right button's alone, in place of handSkill's
     int32_t itemObject = 3;   // ground object templates of dropped items
     int32_t moneyObject = 4;  // and money
 };

@@ -27,6 +27,9 @@ constexpr uint32_t kLeftSkillTask = 0x30009, kRightSkillTask = 0x3000B;
 constexpr int64_t kReach = 96;       // a monster hits from this near
 constexpr int64_t kGiveUp = 1000;    // and stops chasing from this far
 constexpr uint64_t kChaseMs = 1000;  // the time a chasing step takes
+// The state an aura keeps on the player: defence ("adddefense_v") by its
+// level, for as long as the aura is on.
+constexpr int32_t kAuraAttribute = 169, kAuraDefencePerLevel = 10;
 
 int64_t Distance(Point a, Point b) {
     const double dx = double(a.x) - b.x, dy = double(a.y) - b.y;
@@ -44,6 +47,7 @@ const std::vector<HandlerRow<World>>& World::Handlers() {
         {0x49, "C2S_REQUEST_PLAYER", 13, &World::OnRequestNpc},
         {0x82, "C2S_REQUEST_NPC", 13, &World::OnRequestNpc},
         {0x4D, "C2S_NPC_SKILL", 21, &World::OnCast},
+        {0x6A, "C2S_AURA_SKILL", 13, &World::OnAura},
         {0x6E, "C2S_REVIVE", 13, &World::OnRevive},
         {0x58, "C2S_OBJ_PICKUP", 17, &World::OnPickUp},
         {0x5A, "C2S_SHOP_BUY_GOODS", 13, &World::OnBuy},
@@ -94,6 +98,7 @@ void World::Enter(const RoleSpec& role, uint64_t nowMs, std::vector<Message>& ou
     money_ = w.money;
     live_.assign(s_.npcs.size(), Live{});
     killed_.clear();
+    aura_ = 0;
     matched_.assign(s_.reactions.size(), 0);
     for (size_t i = 0; i < s_.npcs.size(); ++i) {
         live_[i].at = s_.npcs[i].at;
@@ -128,10 +133,9 @@ void World::Enter(const RoleSpec& role, uint64_t nowMs, std::vector<Message>& ou
         out.push_back(testkit::SkillAdd(int32_t(s_.skills[i].id), int32_t(s_.skills[i].level), 0, int32_t(i + 1)));
     // The hand skills the player chose, kept in the task values of the left
     // and the right button.
-    if (w.handSkill) {
-        out.push_back(testkit::TaskValue(kLeftSkillTask, int32_t(w.handSkill), 0));
-        out.push_back(testkit::TaskValue(kRightSkillTask, int32_t(w.handSkill), 0));
-    }
+    if (w.handSkill) out.push_back(testkit::TaskValue(kLeftSkillTask, int32_t(w.handSkill), 0));
+    if (w.rightSkill || w.handSkill)
+        out.push_back(testkit::TaskValue(kRightSkillTask, int32_t(w.rightSkill ? w.rightSkill : w.handSkill), 0));
     SendLook(out);
     SendGuild(out);
     toldWeight_ = 0;
@@ -323,6 +327,38 @@ void World::OnCast(const uint8_t* data, size_t size) {
     if (target < 0 || !s_.npcs[size_t(target)].monster || !OnThisMap(s_.npcs[size_t(target)])) return;
     if (!live_[size_t(target)].alive || skill->damage == 0) return;
     Hit(size_t(target), *skill);
+}
+
+// C2S_AURA_SKILL: {header, u32 skill}, 0 when the aura is switched off.  As
+// a game server does, the aura's state goes on the player (0x86, without
+// end) and comes off (0x86 at level 0) when the aura goes or another takes
+// its place.
+void World::OnAura(const uint8_t* data, size_t size) {
+    plat::ByteReader r(data, size);
+    r.skip(9);
+    const uint32_t skillId = r.u32();
+    if (!r.ok() || skillId == aura_) return;
+    testkit::NpcSkillStateFields st;
+    st.npcId = s_.world.playerNpcId;
+    if (aura_) {
+        st.skillId = int(aura_);
+        out_->push_back(testkit::NpcSkillState(st));
+        log_("game: aura " + Num(aura_) + " taken off the player");
+        aura_ = 0;
+    }
+    if (!skillId) return;
+    const SkillSpec* skill = s_.FindSkill(skillId);
+    if (!skill) {
+        log_("game: aura of skill " + Num(skillId) + ", which the player does not have");
+        return;
+    }
+    st.skillId = int(skillId);
+    st.level = int(skill->level);
+    st.time = -1;
+    st.records = {{kAuraAttribute, int32_t(skill->level) * kAuraDefencePerLevel, 0, 0}};
+    out_->push_back(testkit::NpcSkillState(st));
+    aura_ = skillId;
+    log_("game: aura " + Num(skillId) + " puts its state on the player");
 }
 
 void World::Hit(size_t i, const SkillSpec& skill) {

@@ -90,6 +90,7 @@ private:
     bool OnThisMap(const NpcSpec& npc) const;
     int FindLive(uint32_t npcId) const;
     void OnCast(const uint8_t* data, size_t size);
+    void OnAura(const uint8_t* data, size_t size);
     void Hit(size_t i, const SkillSpec& skill);
     void Kill(size_t i);
     void MonsterAttacks(size_t i);
@@ -160,6 +161,7 @@ private:
     uint32_t talkedTo_ = 0;
     int32_t teamId_ = 0;
     bool petOut_ = false;
+    uint32_t aura_ = 0;  // the aura skill whose state the player has (0: none)
     Trade trade_;
     std::vector<std::string> channels_;  // subscribed chat channels; id = index + 1
     // Where the line a reaction answers came from: a channel, a private line

@@ -1,5 +1,6 @@
 #include "windows/options/KUiESCDlg.h"
 
+#include "net/KLogin.h"
 #include "services/UiLifeCycle.h"
 #include "services/UiWindowRegistry.h"
 #include "ui/KWndRoot.h"
@@ -18,7 +19,7 @@ const KUiHandlerTable<KUiESCDlg> KUiESCDlg::kHandlers = {
     {UI_MEMBER(KUiESCDlg, m_ContinueGame), WND_NOTIFY_CLICK, &KUiESCDlg::OnContinue},
     {UI_MEMBER(KUiESCDlg, m_Options), WND_NOTIFY_CLICK, &KUiESCDlg::OnOptions},
     {UI_MEMBER(KUiESCDlg, m_ExitGame), WND_NOTIFY_CLICK, &KUiESCDlg::OnExit},
-    {UI_MEMBER(KUiESCDlg, m_GameToSelPlayer), WND_NOTIFY_CLICK, &KUiESCDlg::OnNothing},
+    {UI_MEMBER(KUiESCDlg, m_GameToSelPlayer), WND_NOTIFY_CLICK, &KUiESCDlg::OnToRoles},
     {UI_MEMBER(KUiESCDlg, m_OffLine), WND_NOTIFY_CLICK, &KUiESCDlg::OnNothing},
 };
 
@@ -28,6 +29,8 @@ int KUiESCDlg::OpenWith() {
 }
 
 void KUiESCDlg::Show() {
+    if (App().Login().CanReturnToRoles()) m_GameToSelPlayer.Show();
+    else m_GameToSelPlayer.Hide();
     KWndImage::Show();
     WndRoot_SetModal(this);
 }
@@ -47,10 +50,15 @@ void KUiESCDlg::OnExit() {
     UiOpen<UiWindowId::KUiDelegation>();
 }
 
+void KUiESCDlg::OnToRoles() {
+    Hide();
+    App().Login().ReturnToRoles();
+}
+
 KWndButton* KUiESCDlg::ButtonUnderMouse() {
     int x = 0, y = 0;
     WndRoot_GetCursorPos(&x, &y);
-    KWndButton* order[] = {&m_ContinueGame, &m_Options, &m_OffLine, &m_ExitGame};
+    KWndButton* order[] = {&m_GameToSelPlayer, &m_ContinueGame, &m_Options, &m_OffLine, &m_ExitGame};
     for (KWndButton* b : order)
         if (b->IsVisible() && b->PtInWindow(x, y, 0)) return b;
     return nullptr;

@@ -1,5 +1,6 @@
-// The in-game escape menu: continue, options, and the way out of the game
-// (through the delegation window); modal while shown.
+// The in-game escape menu: back to the character list, continue, options,
+// and the way out of the game (through the delegation window); modal while
+// shown.
 #pragma once
 
 #include "ui/KWndButton.h"
@@ -22,6 +23,9 @@ private:
     void OnContinue() { Hide(); }
     void OnOptions();
     void OnExit();
+    // Back to the character list of the same account (the button shows only
+    // while the login can do it).
+    void OnToRoles();
     void OnNothing() {}
     // The button under the mouse of the arrow-key cycle, or null.
     KWndButton* ButtonUnderMouse();
