@@ -134,6 +134,34 @@ TEST(LazyTable, IsMadeOnFirstUseOnceAndUsedLikeAnArray) {
     EXPECT_EQ(Counted::gone, 0);
 }
 
+// A member the record's constructor leaves alone starts at 0, as in the
+// static arrays the tables replace (the character record has such members,
+// read before the world first sets them).  The heap gives no zeros by
+// itself: a block of the table's size filled with other bytes is freed just
+// before, and the sanitizers fill new blocks too.
+struct Partly {
+    int set = 7;
+    int left;
+    char name[12];
+    Partly() {}  // NOLINT: `left` and `name` left alone on purpose
+};
+
+TEST(LazyTable, MembersTheConstructorLeavesAloneStartAtZero) {
+    constexpr std::size_t kCount = 64;
+    {
+        std::vector<unsigned char> junk(sizeof(Partly) * kCount, 0xA5);
+        junk.clear();
+        junk.shrink_to_fit();
+    }
+    KLazyTable<Partly, kCount> table;
+    for (const Partly& p : table) {
+        EXPECT_EQ(p.set, 7);
+        EXPECT_EQ(p.left, 0);
+        EXPECT_EQ(p.name[0], 0);
+        EXPECT_EQ(p.name[11], 0);
+    }
+}
+
 // Threads that ask for a table not made yet at the same time get one table.
 TEST(LazyTable, ThreadsRacingForTheFirstUseGetOneTable) {
     Counted::made = Counted::gone = 0;
