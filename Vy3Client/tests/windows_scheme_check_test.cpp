@@ -140,6 +140,10 @@ const SampleText kSampleTexts[] = {
     {"KUiStatus", "StatusPage_Faction", "Kim Đao Môn"},
     // The pet bar: the pet's name.
     {"KUiPetControlBar", "TxtName", "Linh Long"},
+    // The pet page: its figures at their largest.
+    {"KUiStatus", "Pet_TxtLevelContent", "999"},
+    {"KUiStatus", "Pet_TxtHealthContent", "100/100"},
+    {"KUiStatus", "Pet_TxtSpiritContent", "300/300"},
     // The shop: the goods' names under their cells.
     {"KUiShop", "Goods_Name", "Kim sáng dược"},
     {"KUiShop", "Goods_Name", "Trường kiếm"},
