@@ -393,15 +393,16 @@ int KNpc::DrawChatText(int x, int y, int z) {
 }
 
 void g_DrawChatBubbles() {
-    std::vector<PendingBubble> bubbles;
-    bubbles.swap(s_Bubbles);
-    std::vector<ScreenBox> taken;
-    taken.swap(s_Taken);
+    // The lists keep their room from frame to frame: no allocation in a
+    // frame like the last.
+    std::vector<PendingBubble>& bubbles = s_Bubbles;
+    std::vector<ScreenBox>& taken = s_Taken;
     iRepresentShell* shell = Shell();
-    if (!shell) return;
+    if (!shell) bubbles.clear();
     // The lowest first: a bubble higher up moves over the ones below it.
-    std::stable_sort(bubbles.begin(), bubbles.end(), [](const PendingBubble& a, const PendingBubble& b) {
-        return ScreenY(a.y, a.z) > ScreenY(b.y, b.z);
+    std::sort(bubbles.begin(), bubbles.end(), [](const PendingBubble& a, const PendingBubble& b) {
+        const int ya = ScreenY(a.y, a.z), yb = ScreenY(b.y, b.z);
+        return ya != yb ? ya > yb : a.npc->m_nIndex < b.npc->m_nIndex;
     });
     constexpr int kGap = 2;
     for (const PendingBubble& b : bubbles) {
@@ -425,6 +426,8 @@ void g_DrawChatBubbles() {
         PaintBubble(shell, npc, b.x, b.y, z);
         taken.push_back(BubbleRoom(npc, b.x, b.y, z));
     }
+    bubbles.clear();
+    taken.clear();
 }
 
 void KNpc::DrawName(int x, int y, int z, int selected) {
