@@ -3,6 +3,8 @@
 // text and its bubble.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,7 @@ protected:
         represent.images["\\spr\\exceed.spr"] = Info(1, 8, 8);
     }
     void TearDown() override {
+        g_DrawChatBubbles();  // forgets what a test left noted
         for (int i = 1; i < 6; ++i) g_Npc[i].Reset();
         g_NpcInfoDraw.Clear();
         g_NpcLifeBar = KNpcLifeBarSetting{};
@@ -536,6 +539,8 @@ TEST_F(NpcOverhead, ChatTextIsShownCutAndBoxed) {
     npc.SetChatText("hello peer 42", 13);
     represent.Clear();
     npc.DrawChatText(300, 100, 50);
+    EXPECT_TRUE(represent.CallsOf("DrawRichText").empty()) << "drawn once the frame's names are known";
+    g_DrawChatBubbles();
     ASSERT_EQ(represent.CallsOf("DrawRichText").size(), 1u);
     EXPECT_EQ(represent.CallsOf("DrawRichText")[0].args[4], 24 * 12 / 2);
     EXPECT_GE(represent.CallsOf("DrawRichText")[0].args[4], npc.m_nChatWidest * 12 / 2);
@@ -544,6 +549,7 @@ TEST_F(NpcOverhead, ChatTextIsShownCutAndBoxed) {
     represent.Clear();
     const int top = npc.DrawChatText(300, 100, 50);
     EXPECT_GT(top, 50);
+    g_DrawChatBubbles();
     ASSERT_FALSE(represent.batches.empty());
     EXPECT_EQ(represent.batches[0].kind, DRAW_KIND_ALPHA_RECTS);
     const auto box = represent.batches[0].Record<KDrawAlphaRect>(0);
@@ -555,7 +561,135 @@ TEST_F(NpcOverhead, ChatTextIsShownCutAndBoxed) {
     KNpc& quiet = Make(2, kind_normal, 10);
     represent.Clear();
     EXPECT_EQ(quiet.DrawChatText(0, 0, 50), 50);
+    g_DrawChatBubbles();
     EXPECT_TRUE(represent.batches.empty());
+}
+
+// Where a record drawn in the world lies in the picture: a point of the
+// ground's y at height z shows at y / 2 less 887/1024 of z (the camera's
+// offset left out).
+int PictureY(int y, int z) { return y / 2 - int((int64_t(z) * 887) >> 10); }
+struct Box {
+    int left, top, right, bottom;
+};
+bool Meet(const Box& a, const Box& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// A bubble's box holds its lines and no more: as high on the screen as its
+// lines of 12-pixel text, one pixel apart, with 3 pixels above and below;
+// the text starts 3 pixels into it; the frame's corners stand at its top
+// and bottom edges (not at heights of a different scale).
+TEST_F(NpcOverhead, ABubbleFitsItsLines) {
+    WriteInfoFiles();
+    ASSERT_EQ(g_NpcInfoDraw.Load(), 1);
+    struct Case {
+        const char* text;
+        int lines;
+    } cases[] = {
+        {"Hi", 1},
+        {"Chao ban! Troi hom nay mua to qua.", 2},
+        {"Chao ban! Troi hom nay mua to qua. Ngay mai troi se nang dep.", 3},
+        {"Chao ban! Troi hom nay mua to qua. Ngay mai troi se nang dep. Di choi di ban oi!", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        KNpc& npc = Make(1, kind_normal, 10);
+        npc.SetChatText(c.text, int(strlen(c.text)));
+        ASSERT_EQ(npc.m_nChatLines, c.lines);
+        represent.Clear();
+        npc.DrawChatText(300, 400, 50);
+        g_DrawChatBubbles();
+        ASSERT_FALSE(represent.batches.empty());
+        ASSERT_EQ(represent.batches[0].kind, DRAW_KIND_ALPHA_RECTS);
+        const auto rect = represent.batches[0].Record<KDrawAlphaRect>(0);
+        const int top = PictureY(rect.y1, rect.z1), bottom = PictureY(rect.y2, rect.z2);
+        EXPECT_EQ(bottom, PictureY(400, 50 + 24)) << "standing on the head";
+        EXPECT_NEAR(bottom - top, c.lines * 13 + 6, 1);
+        const auto texts = represent.CallsOf("DrawRichText");
+        ASSERT_EQ(texts.size(), 1u);
+        const int textTop = PictureY(int(texts[0].args[2]), int(texts[0].args[5]));
+        EXPECT_NEAR(textTop - top, 3, 1);
+        int cornersAbove = 0, cornersBelow = 0;
+        for (const KDrawImage& piece : Images()) {
+            if (std::string(piece.name) != "\\spr\\lt.spr") continue;
+            const int at = PictureY(piece.y, piece.z);
+            if (std::abs(at - (top - 4)) <= 1) ++cornersAbove;
+            if (std::abs(at - bottom) <= 1) ++cornersBelow;
+        }
+        EXPECT_EQ(cornersAbove, 1) << "the left-top corner over the box's top edge";
+        EXPECT_EQ(cornersBelow, 1) << "the left-bottom corner at the box's bottom edge";
+    }
+}
+
+// Characters standing close: each bubble stands over its speaker, clear of
+// the other bubbles and of the names drawn in the same frame (a bubble that
+// would cover one is lifted over it; bubbles side by side stack).
+TEST_F(NpcOverhead, BubblesOfNeighboursStandApartAndClearOfTheNames) {
+    WriteInfoFiles();
+    ASSERT_EQ(g_NpcInfoDraw.Load(), 1);
+    struct Who {
+        int x, y;
+        const char* name;
+        const char* says;  // null: silent, its name shows
+    };
+    struct Case {
+        const char* what;
+        std::vector<Who> people;
+    } cases[] = {
+        {"two speakers side by side", {{300, 400, "An", "Xin chao cac ban"}, {330, 400, "Binh", "Chao ban!"}}},
+        {"a speaker before a neighbour whose name is over his head",
+         {{300, 400, "An", "Xin chao cac ban"}, {320, 380, "Wolf", nullptr}}},
+        {"a neighbour behind on the other side",
+         {{300, 400, "An", "Troi hom nay mua to qua"}, {240, 370, "Shopkeeper", nullptr}}},
+        {"three speakers in a row and a name among them",
+         {{280, 400, "An", "Xin chao"}, {300, 396, "Binh", "Chao ban! Troi hom nay mua to qua."},
+          {320, 404, "Cuong", "Di dau vay?"}, {310, 380, "Wolf", nullptr}}},
+        {"speakers one behind the other", {{300, 400, "An", "Xin chao"}, {300, 360, "Binh", "Chao ban!"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (size_t i = 0; i < c.people.size(); ++i) {
+            KNpc& npc = Make(int(i) + 1, kind_normal, 10);
+            npc.SetName(c.people[i].name);
+            if (c.people[i].says) npc.SetChatText(c.people[i].says, int(strlen(c.people[i].says)));
+        }
+        represent.Clear();
+        for (size_t i = 0; i < c.people.size(); ++i) g_PaintObject(6, int(i) + 1, c.people[i].x, c.people[i].y, 0, 0, 4);
+        g_EndNamesPass();
+        std::vector<Box> names, bubbles;
+        for (const auto& call : represent.CallsOf("DrawPlainText")) {
+            const int font = int(call.args[0]), x = int(call.args[2]), top = PictureY(int(call.args[3]), int(call.args[6]));
+            names.push_back({x, top, x + int(call.text.size()) * font / 2, top + font});
+        }
+        for (const auto& b : represent.batches) {
+            if (b.kind != DRAW_KIND_ALPHA_RECTS) continue;
+            for (int i = 0; i < b.count; ++i) {
+                const auto r = b.Record<KDrawAlphaRect>(i);
+                // With the frame: the corners (4 pixels) round it, the tail
+                // (6 pixels) below it.
+                bubbles.push_back({r.x1 - 4, PictureY(r.y1, r.z1) - 4, r.x2 + 4, PictureY(r.y2, r.z2) + 6});
+            }
+        }
+        size_t speakers = 0, silent = 0;
+        for (const Who& w : c.people) (w.says ? speakers : silent)++;
+        ASSERT_EQ(bubbles.size(), speakers);
+        EXPECT_EQ(names.size(), silent);
+        for (size_t a = 0; a < bubbles.size(); ++a) {
+            for (size_t b = a + 1; b < bubbles.size(); ++b) EXPECT_FALSE(Meet(bubbles[a], bubbles[b])) << a << " " << b;
+            for (const Box& n : names) EXPECT_FALSE(Meet(bubbles[a], n)) << "bubble " << a << " over a name";
+        }
+        // Each over its own speaker: a bubble centred on each.
+        std::vector<bool> used(bubbles.size(), false);
+        for (const Who& w : c.people) {
+            if (!w.says) continue;
+            bool found = false;
+            for (size_t k = 0; k < bubbles.size() && !found; ++k)
+                if (!used[k] && std::abs((bubbles[k].left + bubbles[k].right) / 2 - w.x) <= 1) used[k] = found = true;
+            EXPECT_TRUE(found) << w.name;
+        }
+        for (size_t i = 0; i < c.people.size(); ++i) g_Npc[i + 1].Reset();
+    }
 }
 
 TEST_F(NpcOverhead, BubbleFrameIsAtLeastTheTailWide) {
@@ -565,11 +699,11 @@ TEST_F(NpcOverhead, BubbleFrameIsAtLeastTheTailWide) {
     const auto images = Images();
     ASSERT_GE(images.size(), 5u);
     EXPECT_STREQ(images[0].name, "\\spr\\tail.spr");
-    const int a = 100 - 4;
-    EXPECT_EQ(images[1].x, a);        // left-top
-    EXPECT_EQ(images[2].x, a + 22);   // right-top at the raised width 10 + 12
-    EXPECT_EQ(images[1].y, 50 - 4 - 2);
-    EXPECT_EQ(images[0].y, 12 + 50 - 4 - 2 + 10);
+    EXPECT_EQ(images[1].x, 100 - 4);  // left-top, outside the box
+    EXPECT_EQ(images[2].x, 100 + 22); // right-top past the raised width 10 + 12
+    EXPECT_EQ(images[1].y, 50 - 2 * 4);
+    EXPECT_EQ(images[0].y, 50 + 2 * 12);  // under the box's bottom edge
+    EXPECT_EQ(images[0].x, 100 + 11 - 5);  // in its middle
 }
 
 TEST_F(NpcOverhead, TheScenesNamesPassDrawsTheOverheadAndTheBodyPassDoesNot) {
@@ -592,6 +726,7 @@ TEST_F(NpcOverhead, TheScenesNamesPassDrawsTheOverheadAndTheBodyPassDoesNot) {
     npc.SetChatText("Hi", 2);
     represent.Clear();
     g_PaintObject(6, 2, 300, 200, 0, 0, 4);
+    g_EndNamesPass();
     EXPECT_TRUE(names().empty());
     ASSERT_EQ(represent.CallsOf("DrawRichText").size(), 1u);
     EXPECT_EQ(represent.CallsOf("DrawRichText")[0].text, "Hi");

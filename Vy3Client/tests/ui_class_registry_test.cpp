@@ -85,6 +85,45 @@ TEST(PopupPlacement, StaysOnTheScreen) {
     }
 }
 
+// A popup beside a control (a button's tip) never lies over the control:
+// above it low on the screen, below it high up, on the other side when the
+// first has no room, and inside the screen (left of the chat dock's strip).
+TEST(PopupPlacement, BesideAControlNeverOverIt) {
+    struct Case {
+        const char* what;
+        int left, top, right, bottom;  // the control
+        int w, h;                      // the popup
+        int ex, ey;
+    };
+    // A windowed game: 800 x 600 of view and the dock's 260-pixel strip.
+    constexpr int kScreenWidth = 1060, kScreenHeight = 600, kViewWidth = 800;
+    const Case cases[] = {
+        {"a tools bar button", 300, 566, 360, 596, 30, 17, 315, 547},
+        {"a mini-map button high up", 700, 177, 726, 195, 120, 17, 653, 197},
+        {"a button at the view's right edge", 780, 330, 800, 350, 100, 17, 700, 311},
+        {"a button in the top-left corner", 0, 0, 40, 20, 60, 17, 0, 22},
+        {"a button in the bottom-left corner", 0, 580, 40, 600, 60, 17, 0, 561},
+        {"a tall popup high up", 100, 280, 140, 296, 80, 300, 80, 298},
+        {"a tall popup low down", 100, 310, 140, 330, 80, 300, 80, 8},
+        {"a tall control, its lower half low down", 100, 100, 140, 520, 80, 60, 80, 38},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int x = -1, y = -1;
+        PlacePopupBeside(&x, &y, c.w, c.h, c.left, c.top, c.right, c.bottom, kScreenWidth, kScreenHeight, true);
+        EXPECT_EQ(x, c.ex);
+        EXPECT_EQ(y, c.ey);
+        EXPECT_TRUE(x >= 0 && y >= 0 && x + c.w <= kViewWidth && y + c.h <= kScreenHeight);
+        const bool over = x < c.right && c.left < x + c.w && y < c.bottom && c.top < y + c.h;
+        EXPECT_FALSE(over) << "over the control";
+    }
+    // Too tall for either side: kept on the screen, over the control.
+    int x = 0, y = 0;
+    PlacePopupBeside(&x, &y, 100, 500, 100, 250, 140, 270, 800, 600, false);
+    EXPECT_EQ(x, 70);
+    EXPECT_EQ(y, 100);
+}
+
 TEST(PopupPlacement, TakesTheRootsCursorAndScreenSizeWhenAsked) {
     int oldWidth = 0, oldHeight = 0, oldX = 0, oldY = 0;
     WndRoot_GetScreenSize(&oldWidth, &oldHeight);

@@ -1,5 +1,5 @@
-// The tip window and its rich-text body: a button's tip placed at the mouse
-// and kept on the screen, the tip ending when the hover moves on or the owner
+// The tip window and its rich-text body: a button's tip placed beside the
+// button, another's at the mouse, both kept on the screen, the tip ending when the hover moves on or the owner
 // is hidden or destroyed, Ctrl+D with a comparison panel, object tips asked
 // of the world library, the body's sizing rules, and the names under which
 // start-up and scheme changes reach the tip and its style.
@@ -59,7 +59,7 @@ struct TipTest : ::testing::Test {
     UiHarness ui;
 };
 
-TEST_F(TipTest, ButtonTipShowsAtTheMouseAndGoesWhenTheHoverMovesOn) {
+TEST_F(TipTest, ButtonTipShowsBesideTheButtonAndGoesWhenTheHoverMovesOn) {
     KWndButton button, other;
     WndRoot_AddWindow(&button, 1);
     WndRoot_AddWindow(&other, 1);
@@ -76,10 +76,10 @@ TEST_F(TipTest, ButtonTipShowsAtTheMouseAndGoesWhenTheHoverMovesOn) {
     EXPECT_FALSE(tip.IsShowingFor(&button, 1));
     EXPECT_EQ(std::string(tip.Body().GetPanel(0).title), "Hello");
     // 5 units of 6 pixels wide, one 12-pixel line plus the y offset high;
-    // centred on the cursor, one cursor height below it.
+    // beside the button, not over its face: centred under it (it stands in
+    // the upper half of the screen), 2 pixels apart.
     EXPECT_EQ(TipSize(), std::make_pair(30, 17));
-    const auto [hx, hy] = ui.Centre("B");
-    EXPECT_EQ(TipPos(), std::make_pair(hx - 15, hy + 32));
+    EXPECT_EQ(TipPos(), std::make_pair(310 - 15, 190 + 20 + 2));
 
     ui.MouseMove("O");
     EXPECT_FALSE(tip.IsVisible());

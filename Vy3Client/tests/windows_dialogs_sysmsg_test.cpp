@@ -299,6 +299,24 @@ TEST_F(SysMsgTest, ARightClickClearsTheSlotsWithoutAnswers) {
     EXPECT_LE(centre->SpareCount(), KUiSysMsgCentre::kSpareLimit);
 }
 
+// A waiting icon stays below the windows the player opens: one opened over
+// its slot (the bag, the big map) takes the mouse there and is drawn over
+// it, and the icon is hit again once that window is gone.
+TEST_F(SysMsgTest, AWaitingIconLiesBelowAWindowOpenedOverIt) {
+    ASSERT_TRUE(Post("Up!", 2, SMK_SKILLS));
+    LandAll();
+    ASSERT_EQ(centre->SlotCount(), 1);
+    const int x = kSlotX + 12, y = 428;
+    ASSERT_EQ(WndRoot_HitTopWindow(x, y, false), centre);
+    KWndWindow bag;
+    bag.SetPosition(450, 300);
+    bag.SetSize(300, 200);
+    WndRoot_AddWindow(&bag, 1);
+    EXPECT_EQ(WndRoot_HitTopWindow(x, y, false), &bag);
+    bag.Hide();
+    EXPECT_EQ(WndRoot_HitTopWindow(x, y, false), centre);
+}
+
 TEST_F(SysMsgTest, RefusalsAndMessagesThatOpenAtOnce) {
     // No record, or announced extra data that is missing.
     EXPECT_EQ(UiCall<UIOP(KUiSysMsgCentre, AddSystemMessage)>(nullptr, nullptr), 0);

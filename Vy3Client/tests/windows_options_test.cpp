@@ -195,7 +195,9 @@ TEST_F(OptionsTest, SlidersSendOnlyChanges) {
     EXPECT_EQ(Options(), (Sent{{2, 41}}));
 }
 
-TEST_F(OptionsTest, SwitchesToggleTheirStateButNotTheirLoadedColour) {
+// A click turns a switch's tick and its label's colour together, at once
+// (not only when the window is loaded again).
+TEST_F(OptionsTest, SwitchesToggleTheirTickAndLabelColourAtOnce) {
     KUiOptions* w = Open();
     NameSwitches(w);
     Load(w, "[Options]\nDynamicLight=1\n");
@@ -204,12 +206,27 @@ TEST_F(OptionsTest, SwitchesToggleTheirStateButNotTheirLoadedColour) {
     int x = 0, y = 0;
     w->m_Toggle[3].GetPosition(&x, &y);
     EXPECT_EQ(std::make_pair(x, y), std::make_pair(140, 180));
+    constexpr uint32_t kOn = 0x00FF00, kOff = 0xFF0000;
     EXPECT_EQ(w->m_Status[0].GetFrame(), 1);
+    EXPECT_EQ(w->m_Toggle[0].GetLabelColor() & 0xFFFFFF, kOn);
     ui.Click("Toggle0");
     EXPECT_EQ(w->m_Status[0].GetFrame(), 0);
+    EXPECT_EQ(w->m_Toggle[0].GetLabelColor() & 0xFFFFFF, kOff);
+    // Drawn so with the mouse still over it.
+    ui.MouseMove("Toggle0");
+    ui.shell.ClearDrawn();
+    ui.Paint();
+    int drawn = 0;
+    for (const auto& t : ui.shell.texts)
+        if (t.text == "Light") {
+            ++drawn;
+            EXPECT_EQ(t.color & 0xFFFFFF, kOff);
+        }
+    EXPECT_EQ(drawn, 1);
     ui.Click("Toggle0");
     EXPECT_EQ(Options(), (Sent{{1, 0}, {1, 1}}));
     EXPECT_EQ(w->m_Status[0].GetFrame(), 1);
+    EXPECT_EQ(w->m_Toggle[0].GetLabelColor() & 0xFFFFFF, kOn);
 }
 
 TEST_F(OptionsTest, DisabledSwitchesAndBrightnessSendNothingWithoutTheAlternativeLibrary) {

@@ -10,7 +10,9 @@
 //     its line, a multi-line text in its lines, a button's label across the
 //     button): the text the scheme gives it, and the longest text the
 //     sample world puts there;
-//   - the windows of the default screen do not cover each other;
+//   - the windows of the default screen do not cover each other, and leave
+//     the world around the character free;
+//   - the mini-maps' rectangles show no more than the sample maps' pictures;
 //   - the news bars, drawn over every window a player opens, lie over none
 //     of their buttons;
 //   - every portrait has the frames the windows draw of it.
@@ -30,6 +32,7 @@
 #include "engine/KDebug.h"
 #include "engine/KFont.h"
 #include "engine/KIniFile.h"
+#include "engine/KJpgImage.h"
 #include "engine/KSprite.h"
 #include "engine/KTextLayout.h"
 #include "platform/TextEncoding.h"
@@ -137,6 +140,10 @@ const SampleText kSampleTexts[] = {
     {"KUiStatus", "StatusPage_Faction", "Kim Đao Môn"},
     // The pet bar: the pet's name.
     {"KUiPetControlBar", "TxtName", "Linh Long"},
+    // The pet page: its figures at their largest.
+    {"KUiStatus", "Pet_TxtLevelContent", "999"},
+    {"KUiStatus", "Pet_TxtHealthContent", "100/100"},
+    {"KUiStatus", "Pet_TxtSpiritContent", "300/300"},
     // The shop: the goods' names under their cells.
     {"KUiShop", "Goods_Name", "Kim sáng dược"},
     {"KUiShop", "Goods_Name", "Trường kiếm"},
@@ -412,20 +419,29 @@ TEST_F(SchemeCheck, ControlsLieInTheirWindowsAndTextsFit) {
 }
 
 // The windows a newcomer sees together in the world: the heads-up bars, the
-// chat, the mini-map, the pet's bars, the news bars, the selected
-// character, the system message icons, and the team bar once in a team.
-TEST_F(SchemeCheck, TheDefaultScreensWindowsDoNotCoverEachOther) {
+// chat, the small mini-map with its flag panel, the pet's bars, the news
+// bars, the selected character, the system message icons, the player bar's
+// indicator, and the team bar once in a team.
+constexpr UiWindowId kDefaultScreen[] = {
+    UiWindowId::KUiHeaderControlBar, UiWindowId::KUiToolsControlBar,   UiWindowId::KUiBuffBar,
+    UiWindowId::KSysMsgCentrePad,    UiWindowId::KUiMsgPad,            UiWindowId::KUiChatBar,
+    UiWindowId::KUiShortcutBar,      UiWindowId::KUiTopIconBar,        UiWindowId::KUiMiniMap,
+    UiWindowId::KUiSetMapFlagPos,    UiWindowId::KUiPetControlBar,     UiWindowId::KUiPartnerControlBar,
+    UiWindowId::KUiNewsMessage,      UiWindowId::KUiNewsMessageEx,     UiWindowId::KUiTeamBar,
+    UiWindowId::KUiSelectNpc,        UiWindowId::KUiSysMsgCentre,      UiWindowId::KUiPlayerBar,
+};
+
+// The world around the character: it stands in the middle of the 800 x 600
+// view, its feet at (400, 300).  From 200 pixels left of it to 200 right,
+// and from 150 above its feet (its name, its bubble) down to the rows of
+// the chat and the shortcuts, the player sees what comes near: the wolf,
+// the gate, the people he talks to.
+constexpr Rect kAroundTheCharacter{200, 150, 400, 360};
+
+TEST_F(SchemeCheck, TheDefaultScreensWindowsDoNotCoverEachOtherOrTheWorldAroundTheCharacter) {
     ASSERT_TRUE(copied) << SampleGame() << ": build the sample-game target";
-    const UiWindowId shown[] = {
-        UiWindowId::KUiHeaderControlBar, UiWindowId::KUiToolsControlBar, UiWindowId::KUiBuffBar,
-        UiWindowId::KSysMsgCentrePad,    UiWindowId::KUiMsgPad,          UiWindowId::KUiChatBar,
-        UiWindowId::KUiShortcutBar,      UiWindowId::KUiTopIconBar,      UiWindowId::KUiMiniMap,
-        UiWindowId::KUiPetControlBar,    UiWindowId::KUiPartnerControlBar, UiWindowId::KUiNewsMessage,
-        UiWindowId::KUiNewsMessageEx,    UiWindowId::KUiTeamBar,         UiWindowId::KUiSelectNpc,
-        UiWindowId::KUiSysMsgCentre,
-    };
     std::vector<std::pair<const char*, Rect>> rects;
-    for (UiWindowId id : shown) {
+    for (UiWindowId id : kDefaultScreen) {
         const KUiWindowOps& ops = UiRegisteredWindow(id);
         ASSERT_TRUE(ops.LayOut) << UiWindowName(id);
         Laid laid = LayOut(ops);
@@ -433,6 +449,9 @@ TEST_F(SchemeCheck, TheDefaultScreensWindowsDoNotCoverEachOther) {
         const Rect r = RectOf(laid.out.window.get());
         EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= 800 && r.y + r.h <= 600)
             << UiWindowName(id) << " leaves the 800 x 600 screen";
+        EXPECT_FALSE(Overlap(r, kAroundTheCharacter))
+            << UiWindowName(id) << " (" << r.x << "," << r.y << " " << r.w << "x" << r.h
+            << ") covers the world around the character";
         rects.emplace_back(UiWindowName(id), r);
     }
     for (size_t a = 0; a < rects.size(); ++a)
@@ -442,6 +461,38 @@ TEST_F(SchemeCheck, TheDefaultScreensWindowsDoNotCoverEachOther) {
                 << rects[a].second.w << "x" << rects[a].second.h << ") covers " << rects[b].first << " ("
                 << rects[b].second.x << "," << rects[b].second.y << " " << rects[b].second.w << "x"
                 << rects[b].second.h << ")";
+}
+
+// The mini-maps' rectangles: the world library draws the map's little
+// picture there, centred on the character but never past the picture's
+// edges; a rectangle larger than the picture shows black beside it.  Every
+// map of the sample fills both.
+TEST_F(SchemeCheck, TheMiniMapsRectanglesLieWithinEveryMapsPicture) {
+    ASSERT_TRUE(copied) << SampleGame() << ": build the sample-game target";
+    std::error_code ec;
+    fs::copy(SampleGame() / "maps", ui.game.Root() / "maps", fs::copy_options::recursive, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    int pictures = 0;
+    for (const auto& entry : fs::directory_iterator(SampleGame() / "maps")) {
+        if (entry.path().extension() != ".wor") continue;
+        const std::string picture = "\\maps\\" + entry.path().stem().string() + "24.jpg";
+        KVDImageContent* image = get_jpg_image(picture.c_str());
+        ASSERT_NE(image, nullptr) << picture;
+        const int width = image->nWidth, height = image->nHeight;
+        release_image(image);
+        ++pictures;
+        for (const char* file : {"MiniMapSmall.ini", "MiniMapBig.ini"}) {
+            KHeldIni ini(UiOpenSchemeFile(kSchemeFolder, file));
+            ASSERT_TRUE(ini.Get()) << file;
+            int w = 0, h = 0;
+            ini->GetInteger("MapRect", "Width", 0, &w);
+            ini->GetInteger("MapRect", "Height", 0, &h);
+            EXPECT_TRUE(w > 0 && h > 0 && w <= width && h <= height)
+                << file << ": a map rectangle of " << w << "x" << h << " beside the " << width << "x" << height
+                << " picture of " << picture;
+        }
+    }
+    EXPECT_GE(pictures, 2);
 }
 
 // The news bars stay on screen in the world, drawn over the windows a player

@@ -186,6 +186,34 @@ TEST_F(StatusTest, PetSwitchesShowTheWorldAndSendTheOppositeValue) {
     EXPECT_TRUE(world.Actions(ACT_PARTNER).empty()) << "a tip button is no switch";
 }
 
+// The pet page shows the pet's figures as the world gives them (its level,
+// its health of 100 and spirit of 300, as its bar counts them) and follows
+// them tick by tick; a world that gives none leaves them as they were.
+TEST_F(StatusTest, PetPageShowsTheFiguresTheWorldGivesOfThePet) {
+    world.pet = 1;
+    world.hasPartner = true;
+    world.partner.nLevel = 5;
+    world.partnerLevel = {100 * 3600, (7 << 16) | 250};
+    status = Open();
+    ui.Click("PetPage_Btn");
+    ui.FrameWalk();
+    const auto figure = [&](KUiPetPage::Figure f) { return Text(status->m_Pet.m_Figures[2 * f + 1]); };
+    EXPECT_EQ(figure(KUiPetPage::FigureLevel), "5");
+    EXPECT_EQ(figure(KUiPetPage::FigureHealth), "100/100");
+    EXPECT_EQ(figure(KUiPetPage::FigureSpirit), "250/300");
+    world.partner.nLevel = 6;
+    world.partnerLevel = {3599, 5};
+    ui.FrameWalk();
+    EXPECT_EQ(figure(KUiPetPage::FigureLevel), "6");
+    EXPECT_EQ(figure(KUiPetPage::FigureHealth), "0/100");
+    EXPECT_EQ(figure(KUiPetPage::FigureSpirit), "5/300");
+    world.hasPartner = false;
+    world.partnerLevelAnswer = false;
+    ui.FrameWalk();
+    EXPECT_EQ(figure(KUiPetPage::FigureLevel), "6");
+    EXPECT_EQ(figure(KUiPetPage::FigureHealth), "0/100");
+}
+
 TEST_F(StatusTest, PetPageOpensItsWindowsAndTheFiltersOnlyWhenTheirFunctionIsOn) {
     RecordingWindowSet windows({"KUiPetChangeName", "KUiPetLogRecord", "KUiPetFilterItem", "KUiPetSellItem", "KUiItem"});
     world.pet = 1;

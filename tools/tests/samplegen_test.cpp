@@ -323,6 +323,53 @@ TEST(SampleGen, PanelShowsLabelsAtTheirPointsAndWells) {
     canvas.UnlockCanvas();
 }
 
+// A check box's ticked frame shows its tick across the box, plain to see,
+// in both kinds of check box picture; the other frames show none.
+TEST(SampleGen, TickedFramesShowABoldTickAcrossTheBox) {
+    for (const char* style : {"frame", "button"}) {
+        SCOPED_TRACE(style);
+        sg::SpriteSpec s;
+        s.width = s.height = 16;
+        s.style = style;
+        s.r = 120;
+        s.g = 200;
+        s.b = 120;
+        s.frames = 3;
+        s.frameTexts = {" ", "\u2713", " "};
+        const auto bytes = sg::MakeSprite(s, "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf");
+        KSprite spr;
+        ASSERT_TRUE(spr.LoadFromMemory(bytes.data(), bytes.size()));
+        SpriteScreen screen;
+        ASSERT_TRUE(screen.Open(32, 32));
+        for (int f = 0; f < 3; ++f) {
+            screen.canvas.FillCanvas(0);
+            spr.Draw(0, 0, f);
+            int pitch = 0;
+            auto* px = static_cast<uint8_t*>(screen.canvas.LockCanvas(pitch));
+            ASSERT_TRUE(px);
+            // Inside the box's edge (a button's edge is white).
+            int white = 0, left = 16, right = -1, top = 16, bottom = -1;
+            for (int y = 2; y < 14; ++y)
+                for (int x = 2; x < 14; ++x)
+                    if (*reinterpret_cast<uint16_t*>(px + y * pitch + x * 2) == g_RGB(255, 255, 255)) {
+                        ++white;
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                    }
+            screen.canvas.UnlockCanvas();
+            if (f != 1) {
+                EXPECT_EQ(white, 0) << "frame " << f;
+                continue;
+            }
+            EXPECT_GE(white, 30);
+            EXPECT_GE(right - left + 1, 10) << "the tick's width";
+            EXPECT_GE(bottom - top + 1, 8) << "the tick's height";
+        }
+    }
+}
+
 // A placed sprite keeps its frames' pictures and moves them in a larger canvas.
 TEST(SampleGen, PlacedSpriteFramesSitAtThePlace) {
     sg::SpriteSpec s;

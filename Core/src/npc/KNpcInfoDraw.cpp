@@ -228,31 +228,29 @@ void KNpcInfoDraw::DrawMarker(int index, int x, int y, int z) const {
 
 void KNpcInfoDraw::DrawBubbleFrame(int x, int y, int z, int w, int h) const {
     const KNpcInfoImage& lt = m_Bubble[BUBBLE_LT];
-    const KNpcInfoImage& rt = m_Bubble[BUBBLE_RT];
     const KNpcInfoImage& tail = m_Bubble[BUBBLE_TAIL];
     w = std::max(w, tail.Width() + 12);
+    h = std::max(h, 0);
     const int a = x - lt.Width();
-    const int r = a + w;
-    const int t = r - w / 2 - rt.Width();
-    const int y0 = y - lt.Height() - 2;
-    const int y1 = h + y0 + 10;
+    const int r = x + w;
+    const int t = x + w / 2 - tail.Width() / 2;
+    const int y0 = y - 2 * lt.Height();
+    const int y1 = y + 2 * h;
     KNpcInfoBatch batch;
     batch.Add(tail, t, y1, z, 0, 255);
     batch.Add(lt, a, y0, z, 0, 255);
-    batch.Add(rt, r, y0, z, 0, 255);
+    batch.Add(m_Bubble[BUBBLE_RT], r, y0, z, 0, 255);
     batch.Add(m_Bubble[BUBBLE_LB], a, y1, z, 0, 255);
     batch.Add(m_Bubble[BUBBLE_RB], r, y1, z, 0, 255);
-    const int topStart = a + lt.Width();
-    const int topEnd = topStart + (w - lt.Width() - rt.Width() + 12);
     if (m_Bubble[BUBBLE_TOP].IsValid())
-        for (int px = topStart; px < topEnd; ++px) batch.Add(m_Bubble[BUBBLE_TOP], px, y0, z, 0, 255);
+        for (int px = x; px < r; ++px) batch.Add(m_Bubble[BUBBLE_TOP], px, y0, z, 0, 255);
     if (m_Bubble[BUBBLE_BOTTOM].IsValid()) {
-        for (int px = topStart; px < t; ++px) batch.Add(m_Bubble[BUBBLE_BOTTOM], px, y1, z, 0, 255);
+        for (int px = x; px < t; ++px) batch.Add(m_Bubble[BUBBLE_BOTTOM], px, y1, z, 0, 255);
         for (int px = t + tail.Width(); px < r; ++px) batch.Add(m_Bubble[BUBBLE_BOTTOM], px, y1, z, 0, 255);
     }
-    for (int i = 0; i < h - 10; ++i) {
-        batch.Add(m_Bubble[BUBBLE_LEFT], a, y + 6 + i, z, 0, 255);
-        batch.Add(m_Bubble[BUBBLE_RIGHT], r, y + 6 + i, z, 0, 255);
+    for (int py = y0 + 2 * lt.Height(); py < y1; py += 2) {
+        batch.Add(m_Bubble[BUBBLE_LEFT], a, py, z, 0, 255);
+        batch.Add(m_Bubble[BUBBLE_RIGHT], r, py, z, 0, 255);
     }
 }
 

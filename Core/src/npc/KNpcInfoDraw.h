@@ -138,6 +138,10 @@ public:
     const KNpcInfoImage* GetCharImages(int size) const;
     const KFlyType* GetFlyType(int id) const;
     void DrawMarker(int index, int x, int y, int z) const;
+    // The frame round a bubble's box whose top-left corner is (x, y, z) and
+    // which is width x height pixels on the screen (a pixel of the screen's
+    // height is 2 of the ground's y): the corners outside the box's corners,
+    // the edges along it, the tail under the middle of its bottom edge.
     void DrawBubbleFrame(int x, int y, int z, int width, int height) const;
 
     enum { BUBBLE_LT, BUBBLE_RT, BUBBLE_LB, BUBBLE_RB, BUBBLE_TOP, BUBBLE_BOTTOM, BUBBLE_LEFT, BUBBLE_RIGHT, BUBBLE_TAIL };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "core/CoreNotify.h"
 #include "core/KSysMsg.h"
@@ -13,6 +14,7 @@
 #include "engine/KTextLayout.h"
 #include "npc/KNpc.h"
 #include "npc/KNpcGold.h"
+#include "npc/KNpcInfoDraw.h"
 #include "npc/KNpcLink.h"
 #include "npc/KNpcRelation.h"
 #include "npc/KNpcSet.h"
@@ -33,12 +35,97 @@ uint32_t CampColour(int camp) {
     return camp >= 0 && camp < 10 ? kColours[camp] : 0xFFFF00FF;
 }
 
-void Text(int font, const char* text, int x, int y, int z, uint32_t colour, uint32_t border) {
-    if (iRepresentShell* shell = Shell()) shell->DrawPlainText(font, text, -1, x, y, colour, 0, z, border);
-}
-
 // Width of a line of single-byte text in a font.
 int TextWidth(const char* text, int font) { return int(std::strlen(text)) * font / 2; }
+
+// ------------------------------------------------------- the frame's overheads
+//
+// Where things stand in the picture: x as drawn, y as the camera shows a
+// point of the ground's y at a height z (half the ground's y, less 887/1024
+// of the height), without the camera's offset, which is the same for all.
+struct ScreenBox {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+int ScreenY(int y, int z) { return y / 2 - int((int64_t(z) * 887) >> 10); }
+// The height that lifts a point of the picture by at least px pixels.
+int HeightOfPixels(int px) { return int((int64_t(std::max(px, 0)) * 1024 + 886) / 887); }
+bool Overlap(const ScreenBox& a, const ScreenBox& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// What the names pass of this frame has drawn over the characters (names,
+// life bars, placed bubbles), and the bubbles it has still to place; both
+// are forgotten when the bubbles are drawn (g_DrawChatBubbles).  A frame
+// notes a few boxes per character at most; past the limit nothing more is
+// noted.
+constexpr size_t kMaxTaken = 8 * MAX_NPC;
+std::vector<ScreenBox> s_Taken;
+struct PendingBubble {
+    const KNpc* npc;
+    int x, y, z;  // the head's point and the height of the box's bottom
+};
+std::vector<PendingBubble> s_Bubbles;
+
+void NoteTaken(int left, int y, int z, int width, int height) {
+    if (width <= 0 || height <= 0 || s_Taken.size() >= kMaxTaken) return;
+    const int top = ScreenY(y, z);
+    s_Taken.push_back({left, top, left + width, top + height});
+}
+
+// A text over a character: drawn, and its place noted.
+void Text(int font, const char* text, int x, int y, int z, uint32_t colour, uint32_t border) {
+    if (iRepresentShell* shell = Shell()) shell->DrawPlainText(font, text, -1, x, y, colour, 0, z, border);
+    NoteTaken(x, y, z, TextWidth(text, font), font);
+}
+
+// A bubble's box: its lines of the chat font one pixel apart, with 3 pixels
+// above and below them (pixels of the screen), and as wide as the widest
+// line with 6 pixels either side.
+constexpr int kBubbleMargin = 3;
+int BubbleWidth(const KNpc& npc) { return npc.m_nChatWidest * kChatFont / 2 + 2 * 6; }
+int BubbleHeight(const KNpc& npc) { return npc.m_nChatLines * (kChatFont + 1) + 2 * kBubbleMargin; }
+
+// The room a bubble takes on the screen with its frame and tail, its box's
+// bottom at height z.
+ScreenBox BubbleRoom(const KNpc& npc, int x, int y, int z) {
+    const KNpcInfoImage* piece = g_NpcInfoDraw.m_Bubble;
+    const int width = BubbleWidth(npc), left = x - width / 2;
+    const int bottom = ScreenY(y, z);
+    const int below = std::max({piece[KNpcInfoDraw::BUBBLE_LB].Height(), piece[KNpcInfoDraw::BUBBLE_BOTTOM].Height(),
+                                piece[KNpcInfoDraw::BUBBLE_TAIL].Height()});
+    return {left - piece[KNpcInfoDraw::BUBBLE_LT].Width(),
+            bottom - BubbleHeight(npc) - piece[KNpcInfoDraw::BUBBLE_LT].Height(),
+            left + std::max(width, piece[KNpcInfoDraw::BUBBLE_TAIL].Width() + 12) +
+                piece[KNpcInfoDraw::BUBBLE_RT].Width(),
+            bottom + below};
+}
+
+// The bubble's box, frame and text, its box's bottom at height z.
+void PaintBubble(iRepresentShell* shell, const KNpc& npc, int x, int y, int z) {
+    const int width = BubbleWidth(npc), height = BubbleHeight(npc);
+    const int left = x - width / 2;
+    const int top = z + HeightOfPixels(height);
+    KDrawAlphaRect box{};
+    box.x1 = left;
+    box.y1 = y;
+    box.z1 = top;
+    box.x2 = left + width;
+    box.y2 = y;
+    box.z2 = z;
+    box.color = KDrawColor{0x00, 0x00, 0x00, 0x0F};
+    shell->DrawBatch(1, &box, DRAW_KIND_ALPHA_RECTS, 0);
+    g_NpcInfoDraw.DrawBubbleFrame(left, y, top, width, height);
+    KRichTextParam p{};
+    p.x = left + 6;
+    p.y = y;
+    p.z = top - HeightOfPixels(kBubbleMargin);
+    p.maxLines = int16_t(npc.m_nChatLines);
+    p.color = 0xFFFFFF;
+    p.borderColor = 0;
+    // The line width in pixels: the 24 half-width characters the text was
+    // cut to, as wide as the box less its margins.
+    shell->DrawRichText(kChatFont, &p, npc.m_szChat, npc.m_nChatLength, kChatLineChars * kChatFont / 2);
+}
 
 // "%d" of a value in 0..999, without formatting on every frame; the digit
 // count.
@@ -297,33 +384,50 @@ void KNpc::DrawFlyChars(int x, int y, int z) {
 }
 
 int KNpc::DrawChatText(int x, int y, int z) {
+    if (!Shell() || m_nChatLength <= 0 || m_nChatLines <= 0) return z;
+    const int bottom = z + 24;
+    auto same = std::find_if(s_Bubbles.begin(), s_Bubbles.end(), [this](const PendingBubble& b) { return b.npc == this; });
+    if (same != s_Bubbles.end()) *same = {this, x, y, bottom};
+    else if (s_Bubbles.size() < size_t(MAX_NPC)) s_Bubbles.push_back({this, x, y, bottom});
+    return bottom + HeightOfPixels(BubbleHeight(*this));
+}
+
+void g_DrawChatBubbles() {
+    // The lists keep their room from frame to frame: no allocation in a
+    // frame like the last.
+    std::vector<PendingBubble>& bubbles = s_Bubbles;
+    std::vector<ScreenBox>& taken = s_Taken;
     iRepresentShell* shell = Shell();
-    if (!shell || m_nChatLength <= 0 || m_nChatLines <= 0) return z;
-    const int width = m_nChatWidest * kChatFont / 2 + 12;
-    const int height = m_nChatLines * 13 + 6 + m_nChatLines * 12;
-    const int left = x - width / 2;
-    const int top = z + 24 + height;
-    KDrawAlphaRect box{};
-    box.x1 = left;
-    box.y1 = y;
-    box.z1 = top;
-    box.x2 = left + width;
-    box.y2 = y;
-    box.z2 = z + 24;
-    box.color = KDrawColor{0x00, 0x00, 0x00, 0x0F};
-    shell->DrawBatch(1, &box, DRAW_KIND_ALPHA_RECTS, 0);
-    g_NpcInfoDraw.DrawBubbleFrame(left, y, top, width, height);
-    KRichTextParam p{};
-    p.x = left + 6;
-    p.y = y;
-    p.z = top - 3;
-    p.maxLines = int16_t(m_nChatLines);
-    p.color = 0xFFFFFF;
-    p.borderColor = 0;
-    // The line width in pixels: the 24 half-width characters the text was
-    // cut to, as wide as the box less its margins.
-    shell->DrawRichText(kChatFont, &p, m_szChat, m_nChatLength, kChatLineChars * kChatFont / 2);
-    return top;
+    if (!shell) bubbles.clear();
+    // The lowest first: a bubble higher up moves over the ones below it.
+    std::sort(bubbles.begin(), bubbles.end(), [](const PendingBubble& a, const PendingBubble& b) {
+        const int ya = ScreenY(a.y, a.z), yb = ScreenY(b.y, b.z);
+        return ya != yb ? ya > yb : a.npc->m_nIndex < b.npc->m_nIndex;
+    });
+    constexpr int kGap = 2;
+    for (const PendingBubble& b : bubbles) {
+        const KNpc& npc = *b.npc;
+        if (npc.m_nChatLength <= 0 || npc.m_nChatLines <= 0) continue;
+        // Lifted above whatever it would cover; each box lifts it at most
+        // once (it only ever goes up).
+        const ScreenBox room = BubbleRoom(npc, b.x, b.y, b.z);
+        int lift = 0;
+        for (size_t pass = 0; pass <= taken.size(); ++pass) {
+            ScreenBox at = room;
+            at.top -= lift;
+            at.bottom -= lift;
+            const auto hit = std::find_if(taken.begin(), taken.end(), [&](const ScreenBox& t) {
+                return Overlap({at.left, at.top - kGap, at.right, at.bottom + kGap}, t);
+            });
+            if (hit == taken.end()) break;
+            lift = room.bottom - hit->top + kGap;
+        }
+        const int z = b.z + HeightOfPixels(lift);
+        PaintBubble(shell, npc, b.x, b.y, z);
+        taken.push_back(BubbleRoom(npc, b.x, b.y, z));
+    }
+    bubbles.clear();
+    taken.clear();
 }
 
 void KNpc::DrawName(int x, int y, int z, int selected) {
@@ -398,6 +502,7 @@ void KNpc::DrawName(int x, int y, int z, int selected) {
                               ? int(g_NpcLink().GetMilliseconds() / uint32_t(m_nTitleInterval) % uint32_t(m_nTitleFrames))
                               : 0;
         m_TitleImage.Draw(x - m_nTitleWidth / 2, y, line + 14 + m_nTitleHeight, frame, 255);
+        NoteTaken(x - m_nTitleWidth / 2, y, line + 14 + m_nTitleHeight, m_nTitleWidth, m_nTitleHeight);
         return;
     }
     Text(12, m_szTitle, x - TextWidth(m_szTitle, 12) / 2, y, line + 14, kTitleTextColour, 0);
@@ -431,6 +536,7 @@ void KNpc::DrawLifeBar(int x, int y, int z, int selected) {
     // The frame and the level (or the mark) in one batch, drawn before the bar.
     KNpcInfoBatch batch;
     batch.Add(frame, left, y, barZ, 0, 255);
+    NoteTaken(left, y, barZ, frame.Width(), frame.Height());
 
     const KNpc* me = g_GetNpc(client);
     if (IsClientPlayer() || (me && m_nLevel < me->m_nLevel + 20)) {

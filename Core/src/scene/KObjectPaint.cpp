@@ -210,6 +210,8 @@ void g_PrefetchCharacters(const int* indexes, size_t count) {
         if (const KNpc* npc = g_GetNpc(indexes[i])) npc->PrefetchDrawing(1);
 }
 
+void g_EndNamesPass() { g_DrawChatBubbles(); }
+
 void g_PaintObject(int kind, int index, int x, int y, int /*width*/, int /*height*/, int flags) {
     if (!g_pRepresentShell || IsItemKind(kind)) return;
     if (kind == kKindGroundObject) {

@@ -12,6 +12,9 @@
 // drawn through g_PaintObjectIcon only.  Any other kind draws nothing, and
 // nothing is drawn while no presentation shell is lent.
 void g_PaintObject(int kind, int index, int x, int y, int width, int height, int flags);
+// The end of a frame's names pass (flags bit 4 for every object): what the
+// characters say, placed clear of the names drawn in it.
+void g_EndNamesPass();
 // Asks the memory for what drawing these characters (indexes 1..255; others
 // are passed over) will read, all at once, so that the loads overlap instead
 // of each draw waiting for its own.  A hint: nothing changes.

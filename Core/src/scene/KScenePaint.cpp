@@ -457,5 +457,6 @@ void KScenePlaceC::Paint() {
     }
     m_Prefetch.clear();
     plainPass(4);
+    if (!m_Env.paintObject) g_EndNamesPass();
     m_Weather.Paint(Shell());
 }

@@ -27,7 +27,8 @@ void RecordingRepresentShell::DrawPlainText(int fontId, const char* text, int le
 int RecordingRepresentShell::DrawRichText(int fontId, KRichTextParam* param, const char* text, int length,
                                           int lineWidth) {
     std::string t = text && length > 0 ? std::string(text, static_cast<size_t>(length)) : std::string();
-    calls.push_back({"DrawRichText", {fontId, param ? param->x : 0, param ? param->y : 0, length, lineWidth}, t});
+    calls.push_back({"DrawRichText",
+                     {fontId, param ? param->x : 0, param ? param->y : 0, length, lineWidth, param ? param->z : 0}, t});
     return 0;
 }
 int RecordingRepresentShell::HitTestRichText(int x, int y, int fontId, KRichTextParam*, const char*, int length,

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "ui/KWndButton.h"
 #include "ui/KWndClassRegistry.h"
 #include "engine/KHeld.h"
 #include "engine/KIniFile.h"
@@ -135,6 +136,19 @@ void KMouseOver::ShowButtonTip(KWndWindow* owner, int x, int y, const char* text
     Show();
     BringToTop();
     Place(m_nAnchorX, m_nAnchorY);
+    // A button's tip stands beside the button: over its face it would hide
+    // the label it explains.
+    int left = 0, top = 0, width = 0, height = 0;
+    if (dynamic_cast<KWndButton*>(owner)) {
+        owner->GetAbsolutePos(&left, &top);
+        owner->GetSize(&width, &height);
+    }
+    if (width > 0 && height > 0) {
+        int px = 0, py = 0;
+        PlacePopupBeside(&px, &py, m_nBodyWidth, m_nBodyHeight, left, top, left + width, top + height, -1, -1,
+                         true);
+        SetPosition(px, py);
+    }
 }
 
 int KMouseOver::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {

@@ -43,7 +43,8 @@ public:
     void OnWindowGone(KWndWindow* window);
     // After all layers: the body painted once more, above every window.
     void PaintStep();
-    // A one-text tip for a button at the mouse position.
+    // A one-text tip for a window at the mouse position; a button's stands
+    // beside the button.
     void ShowButtonTip(KWndWindow* owner, int x, int y, const char* text, int length, uint32_t color);
 
     KWndWindow* GetOwner() const { return m_OwnerRef.Get(); }

@@ -8,6 +8,7 @@ namespace {
 KWndClassRegistry g_Registry;
 constexpr int kChatDockWidth = 260;
 constexpr int kCursorHeight = 32;
+constexpr int kBesideGap = 2;  // between a control and a popup beside it
 }  // namespace
 
 KWndClassRegistry& GetWindowClassRegistry() { return g_Registry; }
@@ -53,6 +54,28 @@ void ClampPopupPosition(int* x, int* y, int width, int height, bool atGivenPoint
     const int threshold = exactPoint ? screenHeight / 2 : (screenHeight - kCursorHeight) / 2;
     if (py > threshold) py -= height;
     else if (!exactPoint) py += kCursorHeight;
+    if (py + height > screenHeight) py = screenHeight - height;
+    if (py < 0) py = 0;
+    *x = px;
+    *y = py;
+}
+
+void PlacePopupBeside(int* x, int* y, int width, int height, int left, int top, int right, int bottom,
+                      int screenWidth, int screenHeight, bool keepClearOfChatDock) {
+    if (!x || !y) return;
+    if (screenWidth == -1 || screenHeight == -1) WndRoot_GetScreenSize(&screenWidth, &screenHeight);
+    const int limit = keepClearOfChatDock ? screenWidth - kChatDockWidth : screenWidth;
+    int px = left + (right - left) / 2 - width / 2;
+    if (px + width > limit) px = limit - width;
+    if (px < 0) px = 0;
+    const int above = top - kBesideGap - height;
+    const int below = bottom + kBesideGap;
+    const bool aboveFits = above >= 0;
+    const bool belowFits = below + height <= screenHeight;
+    const bool lowerHalf = top + (bottom - top) / 2 > screenHeight / 2;
+    int py = 0;
+    if (lowerHalf) py = aboveFits || !belowFits ? above : below;
+    else py = belowFits || !aboveFits ? below : above;
     if (py + height > screenHeight) py = screenHeight - height;
     if (py < 0) py = 0;
     *x = px;

@@ -41,3 +41,12 @@ KWndClassRegistry& GetWindowClassRegistry();
 // strip of the docked chat bar is kept clear.
 void ClampPopupPosition(int* x, int* y, int width, int height, bool atGivenPoint, bool exactPoint, int screenWidth,
                         int screenHeight, bool keepClearOfChatDock);
+
+// Places a popup of the given size beside a control's screen rectangle
+// (left, top inclusive; right, bottom exclusive) instead of over it: centred
+// on the control horizontally, above it in the lower half of the screen and
+// below it in the upper half, on the other side when the first has no room,
+// and within the screen as ClampPopupPosition keeps it.  Only a popup too
+// tall for either side may lie over the control.
+void PlacePopupBeside(int* x, int* y, int width, int height, int left, int top, int right, int bottom,
+                      int screenWidth, int screenHeight, bool keepClearOfChatDock);

@@ -20,6 +20,14 @@ public:
         m_UpColor = color;
         Invalidate();
     }
+    // The label in one colour whatever the button's state (down, under the
+    // mouse): a label that tells a switch's state.
+    void SetLabelColorInEveryState(uint32_t color) {
+        if (color == m_UpColor && color == m_DownColor && color == m_OverColor) return;
+        m_UpColor = m_DownColor = m_OverColor = color;
+        Invalidate();
+    }
+    uint32_t GetLabelColor() const { return m_UpColor; }
     int GetFontSize() const { return m_nFontSize; }
     // Where the label starts inside the button (0: centred across it).
     int GetLabelXOffset() const { return m_nLabelXOffset; }

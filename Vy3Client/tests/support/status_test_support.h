@@ -50,6 +50,7 @@ inline std::string StatusScheme() {
     for (const char* v : KUiPetPage::kSwitchSections) pet.push_back(v);
     s += Grid(pet, 0);
     s += Grid(Sections(KUiPetPage::kInfoSections), 100);
+    s += Grid(Sections(KUiPetPage::kFigureSections), 138);
     s += Grid(Sections(KUiPetPage::kSwitchLabelSections), 160);
     s += Grid({"TitlePage_TxtTitle", "TitlePage_TxtInfo", "TitlePage_TxtEndTime", "TitlePage_BtnShow",
                "TitlePage_BtnHide", "TitlePage_BtnPreShow", "TitlePage_BtnChange", "ScrollTitle"},

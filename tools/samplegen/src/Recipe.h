@@ -57,7 +57,9 @@ struct SpriteSpec {
     // pictures carry their text.
     std::string text;
     // Labels written across one frame each, in frame order (a picture whose
-    // frames show different things); frames past the list show `text`.
+    // frames show different things); frames past the list show `text`.  A
+    // text of the tick alone ("\u2713") is drawn as a bold tick across the
+    // frame (a ticked check box).
     std::vector<std::string> frameTexts;
     // Labels written from a point, and dark sunken boxes, on every frame.
     struct Label {

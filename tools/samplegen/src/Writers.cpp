@@ -252,6 +252,31 @@ bool DrawLabel(KBitmap& b, const std::string& text, const std::string& facePath,
     return true;
 }
 
+// Distance from a point to the segment (ax, ay)-(bx, by).
+double SegmentDistance(double px, double py, double ax, double ay, double bx, double by) {
+    const double dx = bx - ax, dy = by - ay;
+    const double len2 = dx * dx + dy * dy;
+    const double t = len2 > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / len2, 0.0, 1.0) : 0.0;
+    const double cx = ax + t * dx - px, cy = ay + t * dy - py;
+    return std::sqrt(cx * cx + cy * cy);
+}
+
+// A tick across most of the picture: a white stroke about a fifth of its
+// side thick, ringed by the dark outline, so that a ticked box reads at a
+// glance (a check glyph of the label font is a speck at these sizes).
+void DrawTick(KBitmap& b) {
+    const double w = b.GetWidth(), h = b.GetHeight();
+    const double half = std::max(1.0, std::min(w, h) / 10.0);
+    const double ax = w * 0.18, ay = h * 0.52, mx = w * 0.42, my = h * 0.78, bx = w * 0.84, by = h * 0.2;
+    for (int y = 0; y < b.GetHeight(); ++y)
+        for (int x = 0; x < b.GetWidth(); ++x) {
+            const double px = x + 0.5, py = y + 0.5;
+            const double d = std::min(SegmentDistance(px, py, ax, ay, mx, my), SegmentDistance(px, py, mx, my, bx, by));
+            if (d <= half) b.PutPixel(x, y, 4);
+            else if (d <= half + 1.0) b.PutPixel(x, y, 5);
+        }
+}
+
 }  // namespace
 
 std::vector<uint8_t> MakeSprite(const SpriteSpec& s, const std::string& facePath) {
@@ -274,7 +299,8 @@ std::vector<uint8_t> MakeSprite(const SpriteSpec& s, const std::string& facePath
         for (const SpriteSpec::Label& l : s.labels)
             if (!DrawLabel(bmp, l.text, facePath, false, l.x, l.y)) return {};
         const std::string& text = f < static_cast<int>(s.frameTexts.size()) ? s.frameTexts[static_cast<size_t>(f)] : s.text;
-        if (!text.empty() && !DrawLabel(bmp, text, facePath)) return {};
+        if (text == "\u2713") DrawTick(bmp);
+        else if (!text.empty() && !DrawLabel(bmp, text, facePath)) return {};
         if (!maker.AddFrame(&bmp, transparent)) return {};
     }
     maker.SetCenter(s.centreX, s.centreY);

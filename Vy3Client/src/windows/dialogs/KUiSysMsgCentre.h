@@ -20,7 +20,9 @@
 
 class KUiSysMsgCentre : public KWndWindow, public KUiSingleton<KUiSysMsgCentre> {
 public:
-    UI_WINDOW_MEMBERS(KUiSysMsgCentre, "UiSysMsgCentre.ini", 2);
+    // In the bottom layer, with the heads-up bars: a waiting icon never lies
+    // over a window the player opens on top of it.
+    UI_WINDOW_MEMBERS(KUiSysMsgCentre, "UiSysMsgCentre.ini", 0);
     static const KUiOperationTable kOperations;
 
     static constexpr int kGroups = 6;

@@ -225,6 +225,8 @@ void KUiOptions::OnSwitchClick(int i) {
     if (i < 0 || i >= kSwitchCount || m_Switches[i].disabled) return;
     m_Switches[i].checked = static_cast<int16_t>(!m_Switches[i].checked);
     SendOption(kSwitchKeys[i].subId, m_Switches[i].checked);
+    // The label's colour tells the state as the tick does, at once.
+    RefreshSwitchLabels();
     RefreshSwitchImages();
 }
 
@@ -239,7 +241,7 @@ void KUiOptions::RefreshSwitchLabels() {
     for (int i = 0; i < kSwitchCount; ++i) {
         const SwitchState& s = m_Switches[i];
         m_Toggle[i].SetLabel(s.label);
-        m_Toggle[i].SetLabelColor(s.disabled ? m_InvalidColor : s.checked ? m_EnableColor : m_DisableColor);
+        m_Toggle[i].SetLabelColorInEveryState(s.disabled ? m_InvalidColor : s.checked ? m_EnableColor : m_DisableColor);
         m_Toggle[i].Enable(!s.disabled);
     }
 }

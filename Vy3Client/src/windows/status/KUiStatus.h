@@ -69,6 +69,11 @@ public:
     static constexpr int kInfoCount = 12;
     static const char* const kInfoSections[kInfoCount];
     static constexpr int kHideSwitch = 9;  // checked while the pet is not out
+    // The figures the world knows of the pet, each a label and its value,
+    // where the scheme lays them out: its level, and its health (of 100)
+    // and spirit (of 300) as its bar shows them.
+    enum Figure { FigureLevel, FigureHealth, FigureSpirit, FigureCount };
+    static const char* const kFigureSections[2 * FigureCount];
 
     void UpdateData() override;
     void Pulse() override;
@@ -81,6 +86,7 @@ public:
     KWndImage m_FeedFrame;
     KWndObjectBox m_FeedBox;
     KWndText32 m_Info[kInfoCount];  // keep the layout's texts
+    KWndText32 m_Figures[2 * FigureCount];  // label, value, label, value...
     KWndButton m_AptitudeTip;
     KWndButton m_Feed, m_ChangeName, m_Log;
     KWndText32 m_SwitchLabels[kSwitchCount];

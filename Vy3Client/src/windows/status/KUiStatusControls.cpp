@@ -35,6 +35,10 @@ KUiControlTable<S> MakeControls() {
     };
     t.insert(t.end(), pet.begin(), pet.end());
     UiAddPageElements<S, &S::m_Pet, &KUiPetPage::m_Info>(t, KUiPetPage::kInfoSections, "KWndText32");
+    // The pet's figures: shown where a scheme lays them out.
+    const size_t figures = t.size();
+    UiAddPageElements<S, &S::m_Pet, &KUiPetPage::m_Figures>(t, KUiPetPage::kFigureSections, "KWndText32");
+    for (size_t i = figures; i < t.size(); ++i) t[i].need = KUiSection::Optional;
     UiAddPageElements<S, &S::m_Pet, &KUiPetPage::m_SwitchLabels>(t, KUiPetPage::kSwitchLabelSections, "KWndText32");
     UiAddPageElements<S, &S::m_Pet, &KUiPetPage::m_Switches>(t, KUiPetPage::kSwitchSections, "KWndButton");
     const KUiControlTable<S> rest = {

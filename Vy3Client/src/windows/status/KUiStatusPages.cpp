@@ -17,6 +17,8 @@
 namespace {
 
 constexpr int kFirstSwitch = 7;  // the sub-index of the first switch
+constexpr int kHealthUnit = 3600;  // the world's health words per point
+constexpr int kHealthMax = 100, kSpiritMax = 300;
 
 }  // namespace
 
@@ -34,6 +36,10 @@ const char* const KUiPetPage::kInfoSections[kInfoCount] = {
     "Pet_TxtSex",      "Pet_TxtSexContent",      "Pet_TxtAptitude", "Pet_TxtAptitudeContent",
     "Pet_TxtStrength", "Pet_TxtStrengthContent", "Pet_TxtDexterity", "Pet_TxtDexterityContent",
     "Pet_TxtVitality", "Pet_TxtVitalityContent", "Pet_TxtEnergy",   "Pet_TxtEnergyContent",
+};
+
+const char* const KUiPetPage::kFigureSections[2 * FigureCount] = {
+    "Pet_TxtLevel", "Pet_TxtLevelContent", "Pet_TxtHealth", "Pet_TxtHealthContent", "Pet_TxtSpirit", "Pet_TxtSpiritContent",
 };
 
 void KUiPetPage::UpdateData() {
@@ -55,6 +61,16 @@ void KUiPetPage::Pulse() {
         m_Switches[i].CheckButton(i == kHideSwitch ? value == 0 : value != 0);
     }
     m_Picture.Step();
+    // The figures follow the pet as the world reports it.
+    KUiPartnerInfo info{};
+    if (CoreQuery::PartnerInfo(App().Core(), &info, 0)) m_Figures[2 * FigureLevel + 1].SetIntText(info.nLevel);
+    int32_t vitals[2] = {0, 0};
+    if (CoreQuery::PartnerLevel(App().Core(), vitals, 0)) {
+        const int health = vitals[0] / kHealthUnit;
+        m_Figures[2 * FigureHealth + 1].SetFractionText(health < 1 ? 0 : health, kHealthMax, '/');
+        const int spirit = static_cast<int>(static_cast<uint32_t>(vitals[1]) & 0xFFFFu);
+        m_Figures[2 * FigureSpirit + 1].SetFractionText(spirit, kSpiritMax, '/');
+    }
 }
 
 int KUiPetPage::SwitchIndex(WPARAM sender) const {
