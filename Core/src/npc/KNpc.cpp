@@ -140,7 +140,7 @@ void KNpc::Init() {
     m_nAttackTarget = m_nFollowTarget = 0;
     std::memset(m_SkillReflect, 0, sizeof(m_SkillReflect));
     m_uSpecialMask = 0;
-    std::memset(m_Special, 0, sizeof(m_Special));
+    for (auto& s : m_Special) s = KSpecialState{};
     for (auto& k : m_DamageKinds) k = KNpcDamageKind{};
     m_nHide = 0;
     m_nChildCounter = 0;
@@ -365,7 +365,7 @@ void KNpc::RestoreAfterRevive() {
     }
     ResetTempValues();
     m_uSpecialMask = 0;
-    for (auto& s : m_Special) s[0] = 0;
+    for (auto& s : m_Special) s.value = 0;
     if (IsClientPlayer()) g_NpcLink().Tell().BuffBar(0, 0);
 }
 
