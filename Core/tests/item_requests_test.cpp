@@ -100,6 +100,41 @@ TEST_F(ItemRequests, UsingAnItemSendsItsCellAndCoolsItsTypeUntilTheServerRefuses
     g_ItemCDTypes.Clear();
 }
 
+// The third value of locked_state blocks every item use while it is above
+// 0; its other two values (the action and cast locks) leave items usable.
+TEST_F(ItemRequests, TheLockedStatesThirdValueRefusesItemsUntilItIsTakenOff) {
+    constexpr int kLockedState = 254;
+    g_PlayerItems.CoolDowns().ClearAll();
+    const int potion = SyncPotions(101, 2, 3, 4);
+    ASSERT_TRUE(potion);
+    struct Case {
+        int values[3];
+        bool usable;
+    };
+    for (const Case& c : {Case{{0, 0, 1}, false}, Case{{0, 0, 3}, false}, Case{{1, 1, 2}, false},
+                          Case{{1, 0, 0}, true}, Case{{0, 1, 0}, true}, Case{{0, 0, -1}, true}}) {
+        const KMagicAttrib locked{kLockedState, {c.values[0], c.values[1], c.values[2]}};
+        Npc().ApplyAttrib(0, 0, locked, 0);
+        EXPECT_EQ(g_PlayerItems.CheckUsable(potion), c.usable ? 1 : 0) << c.values[2];
+        EXPECT_EQ(g_PlayerItems.RequestUse({room_bag, 2, 3}), c.usable ? 1 : 0) << c.values[2];
+        g_PlayerItems.CoolDowns().ClearAll();
+        Npc().ApplyAttrib(0, 0, locked, 1);
+        EXPECT_EQ(g_PlayerItems.CheckUsable(potion), 1) << "taken off again: " << c.values[2];
+    }
+    // Two blocks: the item waits for both to go.
+    const KMagicAttrib one{kLockedState, {0, 0, 1}};
+    Npc().ApplyAttrib(0, 0, one, 0);
+    Npc().ApplyAttrib(0, 0, one, 0);
+    Npc().ApplyAttrib(0, 0, one, 1);
+    EXPECT_EQ(g_PlayerItems.CheckUsable(potion), 0);
+    Npc().ApplyAttrib(0, 0, one, 1);
+    EXPECT_EQ(g_PlayerItems.CheckUsable(potion), 1);
+    // Revival clears the block with the other locks.
+    Npc().ApplyAttrib(0, 0, one, 0);
+    Npc().RestoreAfterRevive();
+    EXPECT_EQ(g_PlayerItems.CheckUsable(potion), 1);
+}
+
 TEST_F(ItemRequests, SplitDropAndMoneyRequestsByteForByteAndTheirRefusals) {
     const int potion = SyncPotions(101, 0, 0, 5);
     ASSERT_TRUE(potion);

@@ -130,7 +130,7 @@ void KNpc::Init() {
     m_nMinDamage = m_nMaxDamage = 0;
     std::memset(m_PhysicsDamage, 0, sizeof(m_PhysicsDamage));
     m_nStrengthDamage = m_nStrength = 0;
-    m_nBlocking = m_nCastWait = m_nLock3 = m_nJumpLock = 0;
+    m_nBlocking = m_nCastWait = m_nItemUseBlock = m_nJumpLock = 0;
     m_nCastX = m_nCastY = 0;
     m_nRushBonus = m_nRushState = 0;
     m_nClientOnly = 0;
@@ -310,7 +310,7 @@ void KNpc::RestoreAfterRevive() {
     m_nLifeReplenish = m_nLifeReplenishBase;
     m_nMana = m_nManaMax = m_nManaBase;
     m_nManaReplenish = m_nManaReplenishBase;
-    m_nBlocking = m_nTradeLock = m_nCastWait = m_nLock3 = 0;
+    m_nBlocking = m_nTradeLock = m_nCastWait = m_nItemUseBlock = 0;
     m_nJumpLock = 1;
     m_nLifeReplenishPercent = 100;
     std::memset(m_WeaponDamage, 0, sizeof(m_WeaponDamage));

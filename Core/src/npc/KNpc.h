@@ -451,7 +451,7 @@ public:
     int m_nStrengthDamage = 0, m_nStrength = 0;  // a player's strength and the damage it gives
     int m_nBlocking = 0;
     int m_nCastWait = 0;
-    int m_nLock3 = 0;
+    int m_nItemUseBlock = 0;  // above 0: no item may be used (the third value of locked_state)
     int m_nJumpLock = 0;
     int m_nCastX = 0, m_nCastY = 0;
     int m_nRushBonus = 0, m_nRushState = 0;
