@@ -8,6 +8,8 @@
 
 #include "core/CoreNotify.h"
 #include "core/CoreRecords.h"
+#include "core/KGameSettings.h"
+#include "core/KMiscMgr.h"
 #include "core/modules/IItemModule.h"
 #include "core/modules/IReputeModule.h"
 #include "item/KBuySell.h"
@@ -133,6 +135,20 @@ TEST_F(ItemRequests, TheLockedStatesThirdValueRefusesItemsUntilItIsTakenOff) {
     Npc().ApplyAttrib(0, 0, one, 0);
     Npc().RestoreAfterRevive();
     EXPECT_EQ(g_PlayerItems.CheckUsable(potion), 1);
+}
+
+// A coin counts the bag's items of its own kind; a coin the settings do not
+// have counts none, however full the bag.
+TEST_F(ItemRequests, CoinsCountOnlyTheItemsOfTheirKind) {
+    Folder().Write("\\settings\\gamesetting.ini",
+                   "[Coin]\nCount=1\nCoinParam1_1=6\nCoinParam1_2=1\nCoinParam1_3=1\nCoinParam1_4=1\n");
+    g_MiscMgr.Init();
+    ASSERT_TRUE(SyncPotions(101, 2, 3, 4));
+    ASSERT_TRUE(SyncSword(102, room_bag, 5, 0));
+    EXPECT_EQ(g_PlayerItems.CountItemsOfNamedKind(1, -1), 4);
+    for (int unknown : {0, 2, 99})
+        EXPECT_EQ(g_PlayerItems.CountItemsOfNamedKind(unknown, -1), 0) << unknown;
+    EXPECT_EQ(g_GetGameSettings().coins.size(), 1u);
 }
 
 TEST_F(ItemRequests, SplitDropAndMoneyRequestsByteForByteAndTheirRefusals) {
