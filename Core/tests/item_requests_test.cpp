@@ -144,7 +144,7 @@ TEST_F(ItemRequests, CoinsCountOnlyTheItemsOfTheirKind) {
                    "[Coin]\nCount=1\nCoinParam1_1=6\nCoinParam1_2=1\nCoinParam1_3=1\nCoinParam1_4=1\n");
     g_MiscMgr.Init();
     ASSERT_TRUE(SyncPotions(101, 2, 3, 4));
-    ASSERT_TRUE(SyncSword(102, room_bag, 5, 0));
+    ASSERT_TRUE(SyncSword(102, room_bag, 0, 0));
     EXPECT_EQ(g_PlayerItems.CountItemsOfNamedKind(1, -1), 4);
     for (int unknown : {0, 2, 99})
         EXPECT_EQ(g_PlayerItems.CountItemsOfNamedKind(unknown, -1), 0) << unknown;

@@ -3,6 +3,7 @@
 // the character dots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -382,6 +383,7 @@ TEST_F(MiniMapWorldView, CharactersGiveTheirPixelByBothCoordinates) {
     g_DefaultMiniMapWorld().Dots(&dots, &inTeam);
     std::vector<std::pair<int, int>> pixels;
     for (const KMiniMapDot& d : dots) pixels.emplace_back(d.x, d.y);
+    std::sort(pixels.begin(), pixels.end());  // in the table's order, which is not the order of adding
     EXPECT_EQ(pixels, (std::vector<std::pair<int, int>>{{(3 * 16 + 7) * 2, 5 * 32 + 20}, {4000 / 16, 9600 / 32}}));
     walker.m_nRegion = -1;  // it was never linked into a region
 }
