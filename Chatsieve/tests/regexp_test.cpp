@@ -353,7 +353,8 @@ TEST(RegPattern, CopiesShareUntilSearched) {
 
     CRegPattern c;
     c = b;
-    c = c;  // self-assignment keeps the program
+    CRegPattern& same = c;
+    c = same;  // self-assignment keeps the program
     ASSERT_TRUE(c.IsCompiled());
     CRegPattern d(std::move(c));
     EXPECT_TRUE(d.Search("bbbb"));

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/ArchitectureDoc.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -181,6 +183,13 @@ TEST(IncludeRules, EveryIncludeOfTheLibraryPointsDownOrIsStillListedAsUpward) {
     for (const FolderPair& pair : kStillUpward)
         EXPECT_TRUE(upward.count(pair)) << pair.first << " no longer includes " << pair.second
                                         << ": take the pair off the list of upward includes";
+}
+
+TEST(IncludeRules, TheArchitecturePageListsTheFoldersInThisOrder) {
+    const fs::path doc = fs::path(VY_TEST_DATA_DIR) / ".." / ".." / ".." / "ARCHITECTURE.md";
+    ASSERT_TRUE(fs::is_regular_file(doc)) << doc;
+    EXPECT_EQ(ArchitectureLayers(doc, "### Layers of the world library, from the bottom"), kOrder)
+        << "ARCHITECTURE.md and this test name the world library's layers differently";
 }
 
 TEST(IncludeRules, TheHeadersTheProgramSeesIncludeNothingAboveCore) {

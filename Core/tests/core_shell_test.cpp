@@ -71,18 +71,18 @@ TEST_F(CoreShellTest, MultiplexedOperationsReachTheHandlerOfTheirId) {
 // What the typed handlers of the tests below saw.
 struct SeenArguments {
     const KUiObjectDesc* object = nullptr;
-    const int32_t* values = nullptr;
+    const KUiBuyAmount* amount = nullptr;
     int number = 0;
     uint32_t id = 0;
 };
 SeenArguments g_Seen;
 
-int SeeShopBuy(const KUiObjectDesc* object, const int32_t* values) {
+int SeeShopBuy(const KUiObjectDesc* object, const KUiBuyAmount* amount) {
     g_Seen.object = object;
-    g_Seen.values = values;
+    g_Seen.amount = amount;
     return 7;
 }
-int SeeShopBuyAgain(const KUiObjectDesc*, const int32_t*) { return 8; }
+int SeeShopBuyAgain(const KUiObjectDesc*, const KUiBuyAmount*) { return 8; }
 int SeeNumbers(uint32_t id, int number) {
     g_Seen.id = id;
     g_Seen.number = number;
@@ -125,13 +125,13 @@ TEST_F(CoreShellTest, TypedCallsReachTypedHandlersWithTheSameArguments) {
 
     g_Seen = {};
     const KUiObjectDesc goods{};
-    const int32_t countAndPage[2] = {3, 1};
-    EXPECT_EQ(CoreAction::ShopBuyGoods(*Shell(), &goods, countAndPage), 7);
+    const KUiBuyAmount amount{3, 1};
+    EXPECT_EQ(CoreAction::ShopBuyGoods(*Shell(), &goods, &amount), 7);
     EXPECT_EQ(g_Seen.object, &goods);
-    EXPECT_EQ(g_Seen.values, countAndPage);
+    EXPECT_EQ(g_Seen.amount, &amount);
     EXPECT_EQ(CoreAction::ShopBuyGoods(*Shell(), nullptr, nullptr), 7);
     EXPECT_EQ(g_Seen.object, nullptr);
-    EXPECT_EQ(g_Seen.values, nullptr);
+    EXPECT_EQ(g_Seen.amount, nullptr);
 
     // Numbers keep their value through the word, whatever their sign.
     for (const auto& [id, number] : {std::pair<uint32_t, int>{0xFFFFFFF0u, -5}, {1u, INT32_MAX}, {0u, INT32_MIN}}) {

@@ -8,6 +8,8 @@
 
 #include "core/CoreNotify.h"
 #include "core/CoreRecords.h"
+#include "core/KGameSettings.h"
+#include "core/KMiscMgr.h"
 #include "core/modules/IItemModule.h"
 #include "core/modules/IReputeModule.h"
 #include "item/KBuySell.h"
@@ -98,6 +100,55 @@ TEST_F(ItemRequests, UsingAnItemSendsItsCellAndCoolsItsTypeUntilTheServerRefuses
     Npc().DoDeath();
     EXPECT_EQ(g_PlayerItems.CoolDowns().IsReady(0), 1);
     g_ItemCDTypes.Clear();
+}
+
+// The third value of locked_state blocks every item use while it is above
+// 0; its other two values (the action and cast locks) leave items usable.
+TEST_F(ItemRequests, TheLockedStatesThirdValueRefusesItemsUntilItIsTakenOff) {
+    constexpr int kLockedState = 254;
+    g_PlayerItems.CoolDowns().ClearAll();
+    const int potion = SyncPotions(101, 2, 3, 4);
+    ASSERT_TRUE(potion);
+    struct Case {
+        int values[3];
+        bool usable;
+    };
+    for (const Case& c : {Case{{0, 0, 1}, false}, Case{{0, 0, 3}, false}, Case{{1, 1, 2}, false},
+                          Case{{1, 0, 0}, true}, Case{{0, 1, 0}, true}, Case{{0, 0, -1}, true}}) {
+        const KMagicAttrib locked{kLockedState, {c.values[0], c.values[1], c.values[2]}};
+        Npc().ApplyAttrib(0, 0, locked, 0);
+        EXPECT_EQ(g_PlayerItems.CheckUsable(potion), c.usable ? 1 : 0) << c.values[2];
+        EXPECT_EQ(g_PlayerItems.RequestUse({room_bag, 2, 3}), c.usable ? 1 : 0) << c.values[2];
+        g_PlayerItems.CoolDowns().ClearAll();
+        Npc().ApplyAttrib(0, 0, locked, 1);
+        EXPECT_EQ(g_PlayerItems.CheckUsable(potion), 1) << "taken off again: " << c.values[2];
+    }
+    // Two blocks: the item waits for both to go.
+    const KMagicAttrib one{kLockedState, {0, 0, 1}};
+    Npc().ApplyAttrib(0, 0, one, 0);
+    Npc().ApplyAttrib(0, 0, one, 0);
+    Npc().ApplyAttrib(0, 0, one, 1);
+    EXPECT_EQ(g_PlayerItems.CheckUsable(potion), 0);
+    Npc().ApplyAttrib(0, 0, one, 1);
+    EXPECT_EQ(g_PlayerItems.CheckUsable(potion), 1);
+    // Revival clears the block with the other locks.
+    Npc().ApplyAttrib(0, 0, one, 0);
+    Npc().RestoreAfterRevive();
+    EXPECT_EQ(g_PlayerItems.CheckUsable(potion), 1);
+}
+
+// A coin counts the bag's items of its own kind; a coin the settings do not
+// have counts none, however full the bag.
+TEST_F(ItemRequests, CoinsCountOnlyTheItemsOfTheirKind) {
+    Folder().Write("\\settings\\gamesetting.ini",
+                   "[Coin]\nCount=1\nCoinParam1_1=6\nCoinParam1_2=1\nCoinParam1_3=1\nCoinParam1_4=1\n");
+    g_MiscMgr.Init();
+    ASSERT_TRUE(SyncPotions(101, 2, 3, 4));
+    ASSERT_TRUE(SyncSword(102, room_bag, 0, 0));
+    EXPECT_EQ(g_PlayerItems.CountItemsOfNamedKind(1, -1), 4);
+    for (int unknown : {0, 2, 99})
+        EXPECT_EQ(g_PlayerItems.CountItemsOfNamedKind(unknown, -1), 0) << unknown;
+    EXPECT_EQ(g_GetGameSettings().coins.size(), 1u);
 }
 
 TEST_F(ItemRequests, SplitDropAndMoneyRequestsByteForByteAndTheirRefusals) {

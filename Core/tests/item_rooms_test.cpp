@@ -99,6 +99,44 @@ TEST_F(ItemRooms, SyncedItemsTakeEntriesInOrderAndAFreedEntryIsReusedFirst) {
     EXPECT_EQ(g_PlayerItems.GetBagWeight(), 3 * 2 + 3 * 5);
 }
 
+// The server's stack count (0x97: id, u16 count) replaces the count a bag
+// cell shows and the bag's weight; an item outside the bags weighs nothing.
+TEST_F(ItemRooms, AStackCountFromTheServerReplacesTheCellsCountAndTheBagsWeight) {
+    LendRepresentShell();
+    KImageInfo icon{};
+    icon.width = icon.height = 28;
+    represent.images["potion.spr"] = icon;
+    const int bagged = SyncPotion(101, room_bag, 0, 0, 4);
+    const int stored = SyncPotion(102, room_rep, 0, 0, 2);
+    ASSERT_TRUE(bagged && stored);
+    ASSERT_EQ(g_PlayerItems.GetBagWeight(), 3 * 4);
+    // What the bag cell draws: the icon and its count.
+    auto shownCount = [&](int item) {
+        represent.calls.clear();
+        const KItemPaintOptions cell{.Centred = 1, .ShowStack = 1};
+        Shell()->DrawObjectIcon(UOD_ITEM, item, 0, 0, 28, 28, KObjectIconStyle{.item = &cell});
+        const auto texts = represent.CallsOf("DrawPlainText");
+        return texts.size() == 1 ? texts[0].text : std::string("(none)");
+    };
+    EXPECT_EQ(shownCount(bagged), "4");
+    struct Case {
+        uint32_t id;
+        int count;
+        int bagCount, storedCount, weight;
+    };
+    for (const Case& c : {Case{101, 7, 7, 2, 3 * 7},    // more: replaces, not adds
+                          Case{101, 1, 1, 2, 3 * 1},    // fewer
+                          Case{101, 25, 10, 2, 3 * 10}, // past the largest stack: the largest
+                          Case{102, 6, 10, 6, 3 * 10},  // in the repository: no weight
+                          Case{999, 3, 10, 6, 3 * 10}}) {  // an id nobody holds
+        Dispatch({0x97, static_cast<uint8_t>(c.id), static_cast<uint8_t>(c.id >> 8), 0, 0,
+                  static_cast<uint8_t>(c.count), static_cast<uint8_t>(c.count >> 8)});
+        EXPECT_EQ(shownCount(bagged), std::to_string(c.bagCount)) << c.id << " to " << c.count;
+        EXPECT_EQ(g_Item[stored].m_StackCount, c.storedCount) << c.id << " to " << c.count;
+        EXPECT_EQ(g_PlayerItems.GetBagWeight(), c.weight) << c.id << " to " << c.count;
+    }
+}
+
 TEST_F(ItemRooms, ASyncIntoATakenOrMissingCellHoldsNothingAndFreesTheItem) {
     ASSERT_TRUE(SyncPotion(101, room_bag, 0, 0));
     const int used = g_ItemSet.UsedCount();

@@ -173,7 +173,7 @@ TEST_F(Stalls, TheServersOwnPriceListReplacesOnlyWhenItHoldsMoreThanOneRecord) {
     const int b = SyncPotion(102, room_bag, 1, 0, 3);
     const int c = SyncPotion(103, room_bag, 2, 0, 3);
     ASSERT_EQ(g_PlayerStall.SetItemPrice(a, 10), 1);
-    auto record = [this](Bytes& m, uint32_t id, uint32_t price) {
+    auto record = [](Bytes& m, uint32_t id, uint32_t price) {
         m.push_back(0);
         m.push_back(0);
         Put32(m, id);

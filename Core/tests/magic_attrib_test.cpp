@@ -86,7 +86,7 @@ std::vector<int64_t> Snapshot(const KNpc& n) {
                               n.m_AttackRating.total, n.m_AttackRating.percent, n.m_Defence.total, n.m_ExDefence.total,
                               n.m_ExDefence.percent, n.m_WalkSpeed.total, n.m_RunSpeed.total, n.m_AttackSpeed.total,
                               n.m_CastSpeed.total, n.m_nDeadlyStrike, n.m_nMagicDeadlyStrikeEnhance, n.m_nBlocking,
-                              n.m_nCastWait, n.m_nLock3, n.m_nIgnoreExDefence, n.m_nHideAll, n.m_nAlpha,
+                              n.m_nCastWait, n.m_nItemUseBlock, n.m_nIgnoreExDefence, n.m_nHideAll, n.m_nAlpha,
                               n.m_nDamageInflate, n.m_nDamageDeflate, n.m_nSkillCostPool, n.m_nCurrentCamp};
     for (const int* a : {n.m_WeaponDamage, n.m_PoisonDamage, n.m_PoisonMagic, n.m_DamageReturn, n.m_DeadlyStrikeWords,
                          n.m_MagicDeadlyStrike, n.m_MagicDeadlyStrikeRes, n.m_DeadlyStrikeReduction, n.m_Reductions,

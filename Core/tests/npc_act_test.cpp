@@ -440,7 +440,7 @@ TEST_F(NpcAct, ActivateRunsOncePerLoopAndHalfSpeedUnderState1) {
     EXPECT_EQ(n.m_uAge, age + 1);
 
     n.m_uSpecialMask = 1u << 1;
-    n.m_Special[1][0] = 100;
+    n.m_Special[1].value = 100;
     n.WalkTo(600, 900, 0);
     std::vector<int> moved;
     for (int i = 0; i < 6; ++i) {

@@ -3,6 +3,7 @@
 // the character dots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -10,7 +11,10 @@
 #include <vector>
 
 #include "engine/KIniFile.h"
+#include "map/KMapCoords.h"
+#include "npc/Npc.h"
 #include "scene/KSceneMiniMap.h"
+#include "support/PlayerWorld.h"
 #include "support/WorldFixture.h"
 
 namespace {
@@ -301,6 +305,87 @@ TEST_F(MiniMapTest, EachPaintShowsTheDotsOfItsOwnFrame) {
     EXPECT_EQ(paintedX(), (std::vector<int>{12, 30}));
     world.dots.clear();
     EXPECT_TRUE(paintedX().empty());
+}
+
+// A view whose left and top differ, painted at a place whose x and y differ:
+// every dot, name and the own mark take each coordinate from its own side.
+TEST_F(MiniMapTest, DotsNamesAndTheOwnMarkArePlacedByBothCoordinates) {
+    const auto v = ShowAllDots();
+    ASSERT_NE(v.left, v.top) << "the view must tell its left from its top";
+    world.inTeam = true;
+    auto dotAt = [&](int dx, int dy, int cls, bool mate) {
+        KMiniMapDot d;
+        d.x = v.left + dx;
+        d.y = v.top + dy;
+        d.cls = cls;
+        d.teammate = mate;
+        std::snprintf(d.name, sizeof d.name, "%s", mate ? "mate" : "");
+        return d;
+    };
+    world.dots = {dotAt(5, 140, KMiniMapDot::FIGHT_NPC, false), dotAt(160, 7, KMiniMapDot::NORMAL_NPC, false),
+                  dotAt(30, 90, KMiniMapDot::PLAYER, true),
+                  // Inside across, outside down; and the other way round.
+                  dotAt(20, 200, KMiniMapDot::FIGHT_NPC, false), dotAt(200, 20, KMiniMapDot::FIGHT_NPC, false)};
+    world.meX = v.left + 70;
+    world.meY = v.top + 20;
+    const int atX = 300, atY = 40;
+    shell.batches.clear();
+    shell.calls.clear();
+    mm.Paint(&shell, atX, atY, true);
+
+    std::vector<std::vector<int>> rects;
+    const RecordingRepresentShell::Batch* self = nullptr;
+    for (const auto& b : shell.batches) {
+        if (b.kind == DRAW_KIND_IMAGES) self = &b;
+        if (b.kind != DRAW_KIND_ALPHA_RECTS) continue;
+        for (int i = 0; i < b.count; ++i) {
+            const auto r = b.Record<KDrawAlphaRect>(i);
+            rects.push_back({r.x1, r.y1, r.x2, r.y2});
+        }
+    }
+    // Each dot is 3 x 3 around its pixel; the teammate comes last.
+    auto around = [&](int dx, int dy) {
+        return std::vector<int>{atX - 1 + dx, atY - 1 + dy, atX + 2 + dx, atY + 2 + dy};
+    };
+    EXPECT_EQ(rects, (std::vector<std::vector<int>>{around(5, 140), around(160, 7), around(30, 90)}));
+    const auto names = shell.CallsOf("DrawPlainText");
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0].text, "mate");
+    EXPECT_EQ(names[0].args[2], atX - 20 + 30);
+    EXPECT_EQ(names[0].args[3], atY + 1 + 90);
+    ASSERT_NE(self, nullptr);
+    const auto s = self->Record<KDrawImage>(0);
+    EXPECT_EQ(s.x, atX + 70);
+    EXPECT_EQ(s.y, atY + 20);
+}
+
+// The world's view gives each character's pixel: two across and one down for
+// every cell of its region, or, for a team member outside the loaded
+// regions, its map place over 16 across and 32 down.
+class MiniMapWorldView : public PlayerWorldFixture {};
+
+TEST_F(MiniMapWorldView, CharactersGiveTheirPixelByBothCoordinates) {
+    KNpc& walker = g_Npc[AddCharacter(0x101)];
+    walker.m_nRegion = 0;
+    walker.m_nRegionId = static_cast<int>(map::PackRegionId(3, 5));
+    walker.m_nCellX = 7;
+    walker.m_nCellY = 20;
+    KNpc& mate = g_Npc[AddCharacter(0x102)];
+    mate.m_nTeamMember = 1;
+    mate.m_nMapX = 4000;
+    mate.m_nMapY = 9600;
+    KNpc& away = g_Npc[AddCharacter(0x103)];  // neither loaded nor in the team: not shown
+    away.m_nMapX = 800;
+    away.m_nMapY = 800;
+
+    std::vector<KMiniMapDot> dots;
+    bool inTeam = true;
+    g_DefaultMiniMapWorld().Dots(&dots, &inTeam);
+    std::vector<std::pair<int, int>> pixels;
+    for (const KMiniMapDot& d : dots) pixels.emplace_back(d.x, d.y);
+    std::sort(pixels.begin(), pixels.end());  // in the table's order, which is not the order of adding
+    EXPECT_EQ(pixels, (std::vector<std::pair<int, int>>{{(3 * 16 + 7) * 2, 5 * 32 + 20}, {4000 / 16, 9600 / 32}}));
+    walker.m_nRegion = -1;  // it was never linked into a region
 }
 
 }  // namespace

@@ -341,8 +341,8 @@ TEST_F(SkillCasting, ServerMessagesAndHostileValues) {
     const uint32_t meId = 1000 + kMe, otherId = 1000 + kOther;
     // Special state 3 on the other character, then a hostile state id.
     send(Message(S2C_NPC_SPECIAL_STATE, {{4, otherId}, {1, 3}, {4, 0}, {4, 0}, {4, 30}, {4, 9}}));
-    EXPECT_EQ(other->m_Special[3][0], 30);
-    EXPECT_EQ(other->m_Special[3][6], 9);
+    EXPECT_EQ(other->m_Special[3].value, 30);
+    EXPECT_EQ(other->m_Special[3].time, 9);
     send(Message(S2C_NPC_SPECIAL_STATE, {{4, otherId}, {1, 200}, {4, 0}, {4, 0}, {4, 30}, {4, 9}}));
     EXPECT_EQ(other->m_uSpecialMask, 1u << 3);
     // Cool-down of a skill.

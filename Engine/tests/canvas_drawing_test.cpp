@@ -38,9 +38,9 @@ TEST(CanvasClip, MakeClipCutsEachSide) {
         int visible;
         KClipper c;
     } cases[] = {
-        {-3, 0, 10, 5, 1, {0, 0, 7, 5, 3, 0, 0}},
-        {58, 0, 10, 5, 1, {58, 0, 6, 5, 0, 0, 4}},
-        {-2, -4, 70, 40, 1, {0, 0, 64, 32, 2, 4, 4}},
+        {-3, 0, 10, 5, 1, {0, 0, 7, 5, 3, 0, 0, false}},
+        {58, 0, 10, 5, 1, {58, 0, 6, 5, 0, 0, 4, false}},
+        {-2, -4, 70, 40, 1, {0, 0, 64, 32, 2, 4, 4, true}},  // cut on both sides
         {5, -10, 4, 10, 0, {}},    // entirely above
         {5, 32, 4, 4, 0, {}},      // below
         {-4, 3, 4, 4, 0, {}},      // entirely left
@@ -48,7 +48,7 @@ TEST(CanvasClip, MakeClipCutsEachSide) {
         {5, 5, -3, 4, 0, {}},      // negative sizes
         {5, 5, 3, -4, 0, {}},
         {2147483600, 5, 100, 4, 0, {}},
-        {-2147483600, 5, 2147483647, 4, 1, {0, 5, 47, 4, 2147483600, 0, 0}},
+        {-2147483600, 5, 2147483647, 4, 1, {0, 5, 47, 4, 2147483600, 0, 0, false}},
     };
     for (const auto& t : cases) {
         KClipper c{};
@@ -61,6 +61,7 @@ TEST(CanvasClip, MakeClipCutsEachSide) {
         EXPECT_EQ(c.left, t.c.left);
         EXPECT_EQ(c.top, t.c.top);
         EXPECT_EQ(c.right, t.c.right);
+        EXPECT_EQ(c.cutBoth, t.c.cutBoth) << t.x << "," << t.w;
     }
     // A narrower clip rectangle is honoured.
     const RECT clip{10, 4, 20, 8};

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "support/ArchitectureDoc.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -149,6 +151,26 @@ TEST(LayerRules, EveryIncludeOfTheProgramPointsDownOrIsStillListedAsUpward) {
     for (const auto& pair : kStillUpward)
         EXPECT_TRUE(upward.count(pair)) << pair.first << " no longer includes " << pair.second
                                         << ": take it off the list of upward includes";
+}
+
+// ARCHITECTURE.md lists the folders from the bottom: each one of the rules
+// exactly once, and each after every folder it may include.
+TEST(LayerRules, TheArchitecturePageListsTheFoldersInAnOrderTheRulesAllow) {
+    const fs::path doc = SourceRoot().parent_path().parent_path() / "ARCHITECTURE.md";
+    ASSERT_TRUE(fs::is_regular_file(doc)) << doc;
+    const std::vector<std::string> listed = ArchitectureLayers(doc, "### Layers of the game program, from the bottom");
+    std::set<std::string> folders;
+    for (const auto& [folder, mayInclude] : kMayInclude)
+        if (!folder.empty()) folders.insert(folder);
+    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), folders);
+    EXPECT_EQ(listed.size(), folders.size()) << "a folder is listed twice";
+    for (size_t i = 0; i < listed.size(); ++i) {
+        const auto rule = kMayInclude.find(listed[i]);
+        if (rule == kMayInclude.end()) continue;
+        for (size_t j = i + 1; j < listed.size(); ++j)
+            EXPECT_FALSE(rule->second.count(listed[j]))
+                << listed[i] << " may include " << listed[j] << ", which ARCHITECTURE.md lists above it";
+    }
 }
 
 }  // namespace

@@ -139,6 +139,10 @@ TEST_F(HudBarsTest, ExperienceEdgesAndItsTip) {
         {1000, 0, 5, "100.000%", 100},       // no span: full
         {1000, 1000, -300, "-30.000%", 0},   // below zero: the bar clamps (-30 of 100 draws nothing)
         {1000, 1000, 5000, "500.000%", 100}, // above the level: a full bar
+        // Needed experience and the level's span apart: the part of the span
+        // already behind plus the current experience, over the span.
+        {800, 1000, 300, "50.000%", 50},
+        {1000, 800, 300, "12.500%", 12},
     };
     for (const Case& c : cases) {
         world.vitals.nExpNeeded = c.needed;
@@ -148,8 +152,9 @@ TEST_F(HudBarsTest, ExperienceEdgesAndItsTip) {
         EXPECT_EQ(TextOf(Button("Exp")), c.text) << c.current;
         EXPECT_EQ(FillOf(Button("Exp")), c.fill) << c.current;
     }
-    // The tip gives current and needed experience, 64-bit.
-    world.vitals.nExpNeeded = world.vitals.nExpNeeded2 = 5000000000LL;
+    // The tip gives current and needed experience (not the span), 64-bit.
+    world.vitals.nExpNeeded = 5000000000LL;
+    world.vitals.nExpNeeded2 = 6000000000LL;
     world.vitals.nExp = 4000000000LL;
     Tick();
     char tip[64] = {};

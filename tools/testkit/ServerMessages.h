@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testkit {
@@ -77,7 +78,13 @@ Bytes PkMode(uint8_t mode, uint8_t side);               // 0x9F sub-type 2
 Bytes TitleMessage(uint8_t operation, uint16_t id, uint32_t value, uint64_t expiry, uint32_t npcId = 0);
 
 // 0x70: a UI message; without `dataLength` the data's real length is announced.
+// Made from the fields in order, the length optional.
 struct UiMessageFields {
+    UiMessageFields() = default;
+    UiMessageFields(uint8_t target, uint8_t kind, uint8_t count, uint8_t byId, uint8_t answer, int32_t lastPart,
+                    std::string data, std::optional<int32_t> dataLength = {})
+        : target(target), kind(kind), count(count), byId(byId), answer(answer), lastPart(lastPart),
+          data(std::move(data)), dataLength(dataLength) {}
     uint8_t target = 0, kind = 0, count = 0, byId = 0, answer = 0;
     int32_t lastPart = 0;
     std::string data;
@@ -85,7 +92,12 @@ struct UiMessageFields {
 };
 Bytes UiMessage(const UiMessageFields& f);
 // 0x6F: a notice; without `dataLength` the data's real length is announced.
+// Made from the fields in order, the length optional.
 struct NoticeFields {
+    NoticeFields() = default;
+    NoticeFields(uint8_t type, uint8_t sub, int8_t small, uint8_t flag, uint32_t value, std::string data,
+                 std::optional<uint16_t> dataLength = {})
+        : type(type), sub(sub), small(small), flag(flag), value(value), data(std::move(data)), dataLength(dataLength) {}
     uint8_t type = 0, sub = 0;
     int8_t small = 0;
     uint8_t flag = 0;

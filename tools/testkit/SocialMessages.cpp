@@ -1,10 +1,14 @@
 #include "SocialMessages.h"
 
+#include <algorithm>
+
 namespace testkit {
 
 Bytes SubTyped(uint8_t id, uint8_t subType, const Bytes& payload) {
-    Bytes b{id, 0, 0, subType};
-    b.insert(b.end(), payload.begin(), payload.end());
+    Bytes b(4 + payload.size());
+    b[0] = id;
+    b[3] = subType;
+    std::copy(payload.begin(), payload.end(), b.begin() + 4);
     const size_t count = b.size() - 1;
     b[1] = static_cast<uint8_t>(count);
     b[2] = static_cast<uint8_t>(count >> 8);

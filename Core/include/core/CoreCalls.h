@@ -1,7 +1,7 @@
 // The game program's typed calls of the shell's multiplexed operations, one
 // function per id of the operations' lists, taking that id's argument types:
 //
-//     CoreAction::ShopBuyGoods(shell, &goods, countAndPage);
+//     CoreAction::ShopBuyGoods(shell, &goods, &amount);
 //     CoreQuery::Money(shell, 0, 0);
 //
 // Each makes the shell's integer call (core/CoreWord.h turns the arguments

@@ -67,6 +67,13 @@ struct KUiPriceInfo {
 };
 static_assert(sizeof(KUiPriceInfo) == 144);
 
+// A purchase of shop goods: how many, and whether the player's bound coins
+// count towards an item-coin price (1) or only the unbound ones (0).
+struct KUiBuyAmount {
+    int32_t nCount;
+    int32_t nBoundCoin;
+};
+
 // A player or NPC named for the windows.
 struct KUiPlayerRef {
     char szName[32];   // zero-terminated

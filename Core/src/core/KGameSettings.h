@@ -36,8 +36,11 @@ struct KGameSettings {
 
 // The game settings that KMiscMgr loaded.
 KGameSettings& g_GetGameSettings();
-// The item keys of a coin, or null when the settings have no such coin (the
-// tables are never grown by a lookup).
+// The item keys of a coin, or null when the settings have no such coin.  A
+// lookup never adds an entry: the numbers asked for come from shop tables
+// and the windows' queries, and an empty entry's zero keys would match every
+// item (a zero key is "any" to the bag counts), so an unknown coin would
+// count the whole bag as coins.
 const std::array<int, 6>* g_GetCoinItemKeys(int coin);
 // A value coin, or null when there is no such entry.
 const KValueCoinInfo* g_GetValueCoinInfo(int number);

@@ -354,7 +354,7 @@ void KPlayerItems::SetRiding(int on) {
     if (!on) AddEquipEffects();
 }
 
-void KPlayerItems::ShareEquipment(KNpc& npc, std::vector<KMagicAttrib>& given) const {
+void KPlayerItems::ApplyEquipmentToPartner(KNpc& npc, std::vector<KMagicAttrib>& given) const {
     for (const KMagicAttrib& a : given) npc.RemoveItemAttribs(a, 1);
     given.clear();
     const KNpc* owner = ClientNpc();

@@ -44,7 +44,8 @@ int KPlayerItems::CheckUsable(int a) const {
     if (Me().StallState() != 0 || g_Modules.trade->IsTrading()) return 0;
     const KItem& item = g_Item[a];
     if (item.m_Genre < 6 || item.m_Genre > 8) return 0;
-    if (const KNpc* npc = g_GetNpc(Me().ClientNpc()); npc && (npc->m_nDoing == do_death || npc->m_nDoing == do_revive))
+    if (const KNpc* npc = g_GetNpc(Me().ClientNpc());
+        npc && (npc->m_nDoing == do_death || npc->m_nDoing == do_revive || npc->m_nItemUseBlock > 0))
         return 0;
     if (!m_CoolDowns.IsReady(item.m_CDType)) return 0;
     if (item.m_Genre == 6) return 1;

@@ -14,6 +14,7 @@
 #include "core/WorldRegistrations.h"
 #include "core/WorldReset.h"
 #include "core/modules/IItemModule.h"
+#include "engine/KStrBase.h"
 #include "item/KItem.h"
 #include "item/KBuySell.h"
 #include "item/KItemLink.h"
@@ -153,7 +154,7 @@ int OnItemName(const KUiObjectDesc* desc, char* out) {
     const KItem* item = ItemOfDesc(desc);
     char* name = out;
     if (!item || !name) return 0;
-    std::snprintf(name, 128, "%s", item->m_Name);
+    g_StrCpyLen(name, item->m_Name, 128);  // a longer name is cut to the field
     return 1;
 }
 
@@ -176,7 +177,7 @@ int g_ItemLinkInfo(IInlineCtrlData* record, void* out) {
     const int index = g_BuildItemFromFields(*data, &item);
     if (index <= 0) return 0;
     g_ItemSet.Remove(index);
-    std::snprintf(info, 64, "%s", item.m_Name);
+    g_StrCpyLen(info, item.m_Name, 64);  // a longer name is cut to the field
     std::memcpy(info + 64, &item.m_Color, 4);
     return 1;
 }

@@ -124,7 +124,8 @@ int KBasicPropertyTable::Load(int version) {
     char folder[64];
     std::snprintf(folder, sizeof folder, "%s\\%03d", "\\settings\\item", version);
     char path[KFILE_PATH_MAX];
-    std::snprintf(path, sizeof path, "%s\\%s.txt", folder, m_SubPath);
+    const int length = std::snprintf(path, sizeof path, "%s\\%s.txt", folder, m_SubPath);
+    if (length < 0 || length >= static_cast<int>(sizeof path)) return 0;  // cut, it would name another file
     KHeldTab table(g_OpenTabFile(path));
     if (!table) return 0;
     LoadFrom(table.Get());

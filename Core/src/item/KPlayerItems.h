@@ -232,7 +232,7 @@ public:
     // owner wears (base, active random and active suite attributes of the
     // usable worn items; the horse while riding) in place of those in
     // `given`, which then holds the new ones.
-    void ShareEquipment(KNpc& npc, std::vector<KMagicAttrib>& given) const;
+    void ApplyEquipmentToPartner(KNpc& npc, std::vector<KMagicAttrib>& given) const;
     void UpdateNpcLook(int part);
     int GetEquippedWeaponKind() const;
     int IsSuiteSocketActive(int genre, int suiteId, int socket) const;

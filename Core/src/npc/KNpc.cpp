@@ -130,7 +130,7 @@ void KNpc::Init() {
     m_nMinDamage = m_nMaxDamage = 0;
     std::memset(m_PhysicsDamage, 0, sizeof(m_PhysicsDamage));
     m_nStrengthDamage = m_nStrength = 0;
-    m_nBlocking = m_nCastWait = m_nLock3 = m_nJumpLock = 0;
+    m_nBlocking = m_nCastWait = m_nItemUseBlock = m_nJumpLock = 0;
     m_nCastX = m_nCastY = 0;
     m_nRushBonus = m_nRushState = 0;
     m_nClientOnly = 0;
@@ -140,7 +140,7 @@ void KNpc::Init() {
     m_nAttackTarget = m_nFollowTarget = 0;
     std::memset(m_SkillReflect, 0, sizeof(m_SkillReflect));
     m_uSpecialMask = 0;
-    std::memset(m_Special, 0, sizeof(m_Special));
+    for (auto& s : m_Special) s = KSpecialState{};
     for (auto& k : m_DamageKinds) k = KNpcDamageKind{};
     m_nHide = 0;
     m_nChildCounter = 0;
@@ -310,7 +310,7 @@ void KNpc::RestoreAfterRevive() {
     m_nLifeReplenish = m_nLifeReplenishBase;
     m_nMana = m_nManaMax = m_nManaBase;
     m_nManaReplenish = m_nManaReplenishBase;
-    m_nBlocking = m_nTradeLock = m_nCastWait = m_nLock3 = 0;
+    m_nBlocking = m_nTradeLock = m_nCastWait = m_nItemUseBlock = 0;
     m_nJumpLock = 1;
     m_nLifeReplenishPercent = 100;
     std::memset(m_WeaponDamage, 0, sizeof(m_WeaponDamage));
@@ -365,7 +365,7 @@ void KNpc::RestoreAfterRevive() {
     }
     ResetTempValues();
     m_uSpecialMask = 0;
-    for (auto& s : m_Special) s[0] = 0;
+    for (auto& s : m_Special) s.value = 0;
     if (IsClientPlayer()) g_NpcLink().Tell().BuffBar(0, 0);
 }
 

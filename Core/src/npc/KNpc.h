@@ -59,6 +59,16 @@ struct KNpcDamageKind {
 };
 constexpr int NPC_DAMAGE_KINDS = 8;
 
+// One special state of a character (hurt, slowall, slowrun, confuse, hide,
+// shield): its remaining ticks (0 off), the time and rate bonuses the damage
+// sheet reads for the state's attacks, and the time the server gave.
+struct KSpecialState {
+    int32_t value = 0;
+    int32_t timeBonus = 0;
+    int32_t rateBonus = 0;
+    int32_t time = 0;
+};
+
 // The look block: mode, change active, two values, look template, then two
 // sets of five body parts {resource value, colour}.
 struct KNpcLook {
@@ -443,7 +453,7 @@ public:
     int m_nStrengthDamage = 0, m_nStrength = 0;  // a player's strength and the damage it gives
     int m_nBlocking = 0;
     int m_nCastWait = 0;
-    int m_nLock3 = 0;
+    int m_nItemUseBlock = 0;  // above 0: no item may be used (the third value of locked_state)
     int m_nJumpLock = 0;
     int m_nCastX = 0, m_nCastY = 0;
     int m_nRushBonus = 0, m_nRushState = 0;
@@ -459,7 +469,7 @@ public:
     int m_nWayArrival = 0;
     int m_SkillReflect[3] = {};
     uint32_t m_uSpecialMask = 0;
-    int m_Special[SPECIAL_STATES][8] = {};
+    KSpecialState m_Special[SPECIAL_STATES];
     KNpcDamageKind m_DamageKinds[NPC_DAMAGE_KINDS];
     int m_nHide = 0;
     int m_nChildCounter = 0;

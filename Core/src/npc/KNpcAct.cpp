@@ -341,14 +341,14 @@ int KNpc::ProcessStates() {
     bool ended = false;
     if (m_uSpecialMask) {
         for (int s = 0; s < SPECIAL_STATES; ++s) {
-            if (m_Special[s][0] <= 0) continue;
-            if (--m_Special[s][0] == 0) {
+            if (m_Special[s].value <= 0) continue;
+            if (--m_Special[s].value == 0) {
                 m_uSpecialMask &= ~(1u << s);
                 g_Modules.skills->EndSpecialState(*this, s);
                 ended = true;
             }
         }
-        if (m_Special[1][0] > 0 && (link.GetFrame() & 1)) result = 1;
+        if (m_Special[1].value > 0 && (link.GetFrame() & 1)) result = 1;
     }
     for (auto it = m_SkillStates.begin(); it != m_SkillStates.end();) {
         KStateNode& s = it->second;
@@ -590,8 +590,8 @@ void KNpc::DoDead() {
     ResetTempValues();
     // Every special state ends with its remove action (locks, alpha, effect).
     for (int s = 0; s < SPECIAL_STATES; ++s) {
-        if (m_Special[s][0] == 0) continue;
-        m_Special[s][0] = 0;
+        if (m_Special[s].value == 0) continue;
+        m_Special[s].value = 0;
         g_Modules.skills->EndSpecialState(*this, s);
     }
     m_uSpecialMask = 0;

@@ -298,7 +298,7 @@ void KNpc::SyncStateEffects(const int ids[6]) {
         if (ids[i] > 0 && !m_StateEffects.count(ids[i])) SetStateEffect(ids[i], INT32_MAX, -1, 0);
     // The special states in force show their effects again.
     for (int s = 0; s < SPECIAL_STATES; ++s) {
-        if (m_Special[s][0] == 0) continue;
+        if (m_Special[s].value == 0) continue;
         int priority = 0;
         const int effect = g_Modules.skills->SpecialStateEffect(s, &priority);
         if (effect > 0 && !m_StateEffects.count(effect)) SetStateEffect(effect, INT32_MAX, -1, priority);

@@ -242,7 +242,7 @@ void KPartner::CopyOwnerStates() {
 void KPartner::ApplyOwnerEquipment() {
     KNpc* npc = Npc();
     if (m_nKind != partner_summon || !npc) return;
-    g_PlayerItems.ShareEquipment(*npc, m_EquipShare);
+    g_PlayerItems.ApplyEquipmentToPartner(*npc, m_EquipShare);
     // The bonuses beyond those the character already holds.
     npc->m_nMinDamage += m_nDamageBonusLow - m_AppliedDamage[0];
     npc->m_nMaxDamage += m_nDamageBonusHigh - m_AppliedDamage[1];

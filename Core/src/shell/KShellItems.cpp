@@ -597,13 +597,10 @@ int ShopSell(const KUiObjectDesc* desc, int count) {
     return ShopOpen() && item ? g_PlayerItems.RequestShopSell(item, count) : 0;
 }
 
-// ACT_SHOP_BUY_GOODS: param2 points to {count, page}.
-int ShopBuy(const KUiObjectDesc* desc, const int32_t* choice) {
-    const auto* object = desc;
-    const auto* values = choice;
-    if (!ShopOpen() || !object || object->nKind != UOD_SHOP_GOODS || !values) return 0;
-    if (values[0] <= 0 || object->nIndex <= 0) return 0;
-    return g_PlayerItems.RequestBuyGoods(object->nIndex, values[0], values[1]);
+int ShopBuy(const KUiObjectDesc* object, const KUiBuyAmount* amount) {
+    if (!ShopOpen() || !object || object->nKind != UOD_SHOP_GOODS || !amount) return 0;
+    if (amount->nCount <= 0 || object->nIndex <= 0) return 0;
+    return g_PlayerItems.RequestBuyGoods(object->nIndex, amount->nCount, amount->nBoundCoin);
 }
 
 int ShopRepair(const KUiObjectDesc* desc, int) {

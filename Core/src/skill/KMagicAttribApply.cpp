@@ -145,7 +145,7 @@ struct Table {
         Set(254, [](KNpc& n, const KMagicAttrib& a, int) {
             Add(n.m_nBlocking, a.nValue[0]);
             Add(n.m_nCastWait, a.nValue[1]);
-            Add(n.m_nLock3, a.nValue[2]);
+            Add(n.m_nItemUseBlock, a.nValue[2]);
         });
         // Rated values: (base 0, percent, flat).
         Set(72, [](KNpc& n, const KMagicAttrib& a, int) { n.AddAttackRating(0, 0, a.nValue[0]); });

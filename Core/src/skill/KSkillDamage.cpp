@@ -120,8 +120,8 @@ void g_BuildSkillDamage(int npcIndex, KSkillDamageSheet& sheet, int e, const KFi
         const int id = g_GetStateAttackId(a.nAttribType);
         const int k = g_GetStateAttackIndex(id);
         if (k < 0) continue;
-        const int* record = npc.m_Special[k];
-        const int64_t r = record[4], t = record[3];
+        const KSpecialState& record = npc.m_Special[k];
+        const int64_t r = record.rateBonus, t = record.timeBonus;
         const int64_t rateDiv = setting.m_nStateBaseRateParam + r;
         const int64_t timeDiv = setting.m_nStateBaseTimeParam + t;
         const int64_t v1 = a.nValue[0] + (rateDiv == 0 ? 0 : r * a.nValue[0] / rateDiv);

@@ -9,7 +9,7 @@
 
 namespace {
 
-using Action = void (*)(KNpc& npc, int* record);
+using Action = void (*)(KNpc& npc, KSpecialState& record);
 
 void Lock(KNpc& npc, int by) {
     npc.m_nBlocking += by;
@@ -17,23 +17,23 @@ void Lock(KNpc& npc, int by) {
 }
 
 const Action kApply[SPECIAL_STATE_COUNT] = {
-    [](KNpc& n, int* r) {
+    [](KNpc& n, KSpecialState& r) {
         Lock(n, 1);
-        n.DoHurt(r[0], n.m_nHurtDX, n.m_nHurtDY);
+        n.DoHurt(r.value, n.m_nHurtDX, n.m_nHurtDY);
     },
     nullptr,
     nullptr,
-    [](KNpc& n, int*) { Lock(n, 1); },
-    [](KNpc& n, int*) { n.m_nAlpha = 128; },
+    [](KNpc& n, KSpecialState&) { Lock(n, 1); },
+    [](KNpc& n, KSpecialState&) { n.m_nAlpha = 128; },
     nullptr,
 };
 
 const Action kRemove[SPECIAL_STATE_COUNT] = {
-    [](KNpc& n, int*) { Lock(n, -1); },
+    [](KNpc& n, KSpecialState&) { Lock(n, -1); },
     nullptr,
     nullptr,
-    [](KNpc& n, int*) { Lock(n, -1); },
-    [](KNpc& n, int*) { n.m_nAlpha = 255; },
+    [](KNpc& n, KSpecialState&) { Lock(n, -1); },
+    [](KNpc& n, KSpecialState&) { n.m_nAlpha = 255; },
     nullptr,
 };
 
@@ -45,17 +45,17 @@ void NotifyBuffBar(const KNpc& npc) {
 
 void g_OnSyncSpecialState(KNpc& npc, int state, int value, int time, int h1, int h2) {
     if (state < 0 || state >= SPECIAL_STATE_COUNT) return;
-    int* record = npc.m_Special[state];
+    KSpecialState& record = npc.m_Special[state];
     if (value == 0) {
-        if (record[0] != 0) {
-            record[0] = 0;
+        if (record.value != 0) {
+            record.value = 0;
             g_RemoveSpecialState(npc, state);
         }
         return;
     }
-    if (record[0] != 0 && kRemove[state]) kRemove[state](npc, record);
-    record[0] = value;
-    record[6] = time;
+    if (record.value != 0 && kRemove[state]) kRemove[state](npc, record);
+    record.value = value;
+    record.time = time;
     npc.m_uSpecialMask |= 1u << state;
     npc.m_nHurtDX = h1;
     npc.m_nHurtDY = h2;

@@ -287,7 +287,7 @@ int KChatTeamList::FindFriendTeam(const char* own, const char* friendName) {
         // A count beyond any friend list makes the section unusable.
         if (count < 0 || count > MAX_FRIENDS_IN_FILE) continue;
         for (int i = 0; i < count; ++i) {
-            char memberKey[8], member[32] = {};
+            char memberKey[12], member[32] = {};
             std::snprintf(memberKey, sizeof memberKey, "%d", i);
             m_pIni->GetString(section, memberKey, "", member, sizeof member);
             if (member[0] && std::strcmp(member, friendName) == 0) return g;

@@ -91,7 +91,11 @@ void KUiVirtualKeyboard::OnSchemeLoaded(IIniFile& ini) {
     ini.GetString("Key", "KeyNumFormat", "", num, sizeof(num));
     ini.GetString("Key", "KeyLetterFormat", "", letter, sizeof(letter));
     ini.GetString("Key", "KeyCharFormat", "", symbol, sizeof(symbol));
-    auto setName = [](Key& k, const char* name) { std::snprintf(k.image.name, sizeof(k.image.name), "%s", name); };
+    // A name longer than the image's field would name another file: none.
+    auto setName = [](Key& k, const char* name) {
+        const int n = std::snprintf(k.image.name, sizeof(k.image.name), "%s", name);
+        if (n < 0 || n >= static_cast<int>(sizeof(k.image.name))) k.image.name[0] = '\0';
+    };
     setName(m_Keys[KEY_SHIFT], shift);
     setName(m_Keys[KEY_BACK], back);
     setName(m_Keys[KEY_RANGE], range);

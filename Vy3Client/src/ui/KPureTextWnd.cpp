@@ -99,8 +99,9 @@ void KPureTextWnd::LoadSlot(ImageSlot& slot, IIniFile* ini, const char* section,
     char name[260] = {};
     ini->GetString(section, key, "", name, sizeof(name));
     name[sizeof(name) - 1] = '\0';
-    if (!name[0]) return;
-    std::strncpy(slot.image.name, name, sizeof(slot.image.name) - 1);
+    // A name longer than the image's field would name another file.
+    if (!name[0] || std::strlen(name) >= sizeof(slot.image.name)) return;
+    std::memcpy(slot.image.name, name, std::strlen(name) + 1);
     slot.image.type = IMAGE_TYPE_SPRITE;
     slot.image.alpha = 255;
     slot.image.pos = -1;

@@ -91,7 +91,7 @@ public:
 
     int DoAction(int id, intptr_t a, intptr_t b) override {
         switch (id) {
-            case ACT_SHOP_BUY_GOODS: return Keep(id, Record(a), Pair(b), 0);
+            case ACT_SHOP_BUY_GOODS: return Keep(id, Record(a), Amount(b), 0);
             case ACT_SHOP_SELL:
             case ACT_STALL_BUY:
             case ACT_PAID_SERVICE:
@@ -142,10 +142,10 @@ public:
 
 private:
     static Bytes Record(intptr_t a) { return a ? BytesOf(*reinterpret_cast<const KUiObjectDesc*>(a)) : Bytes{}; }
-    static Bytes Pair(intptr_t b) {
+    static Bytes Amount(intptr_t b) {
         if (!b) return {};
-        const auto* p = reinterpret_cast<const int32_t*>(b);
-        return IntBytes({p[0], p[1]});
+        const auto* p = reinterpret_cast<const KUiBuyAmount*>(b);
+        return IntBytes({p->nCount, p->nBoundCoin});
     }
     int Keep(int id, Bytes a, Bytes b, intptr_t value) {
         sent.push_back({id, std::move(a), std::move(b), value});

@@ -257,7 +257,8 @@ void KWndObjectMatrix::ObjectRect(const KWndObjectCell& o, int* x, int* y, int* 
 void KWndObjectMatrix::PaintWindow() {
     KWndWindow::PaintWindow();
     KUiObjectSource* source = g_UiServices.objects;
-    KUiIconStyle itemStyle{.mode = KUiIconStyle::ITEM};
+    KUiIconStyle itemStyle;
+    itemStyle.mode = KUiIconStyle::ITEM;
     itemStyle.item = {.centred = 1, .showStack = 1, .coolDown = 1};
     for (size_t i = 0; i < m_Objects.size(); ++i) {
         const KWndObjectCell& o = m_Objects[i];

@@ -14,7 +14,7 @@ KWndToolBar::~KWndToolBar() {
 int KWndToolBar::Init(IIniFile* ini, const char* section) {
     if (!KWndImage::Init(ini, section)) return 0;
     for (int n = 0;; ++n) {
-        char key[16];
+        char key[24];
         std::snprintf(key, sizeof(key), "Button%d", n);
         Entry entry;
         if (!ini->GetString(section, key, "", entry.section, sizeof(entry.section)) || !entry.section[0]) break;

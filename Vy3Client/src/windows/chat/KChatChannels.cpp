@@ -11,6 +11,7 @@
 #include "core/iCoreShell.h"
 #include "context/KAppContext.h"
 #include "engine/KIniFile.h"
+#include "engine/KStrBase.h"
 #include "platform/TextEncoding.h"
 #include "services/UiWindowRegistry.h"
 #include "ui/KInlinePicSink.h"
@@ -22,10 +23,10 @@ const char* const kChatKindNames[kChatKindCount] = {"Team#", "Faction#", "Tong#"
 
 namespace {
 
+// A longer text is cut to the field.
 template <size_t N>
 void CopyText(char (&out)[N], const char* text) {
-    std::strncpy(out, text ? text : "", N - 1);
-    out[N - 1] = '\0';
+    g_StrCpyLen(out, text, static_cast<int>(N));
 }
 
 // Reads a key of at most N-1 characters.

@@ -287,7 +287,7 @@ public:
 // that checks it.
 struct KCommandButtonKind {
     const char* command;        // run when clicked; null: `action`
-    void (*action)();           // null: nothing
+    void (*action)();           // never null (DoNothing for a button that only shows)
     const char* hotKeyCommand;  // null: no hot key
     uint8_t motion;             // 0: never checked
 };
@@ -302,7 +302,7 @@ public:
     }
     void OnButtonClick() override {
         if (K.command) RunUiScript(K.command);
-        else if (K.action) K.action();
+        else K.action();
     }
     const char* GetHotKeyText() override { return HotKeyOf(K.hotKeyCommand); }
 };
@@ -327,6 +327,7 @@ void OpenItemMall() {
 }
 
 void PopupPkMenu() { KUiToolsControlBar::PopupPkMenu(); }
+void DoNothing() {}
 
 constexpr KCommandButtonKind kItems{"Open([[items]])", nullptr, "Open([[items]])", 0};
 constexpr KCommandButtonKind kSkills{"Open([[skills]])", nullptr, "Open([[skills]])", 0};
@@ -341,7 +342,7 @@ constexpr KCommandButtonKind kRun{"Switch([[run]])", nullptr, "Switch([[run]])",
 constexpr KCommandButtonKind kHorse{"Switch([[horse]])", nullptr, "Switch([[horse]])", ROLE_MOTION_RIDE};
 constexpr KCommandButtonKind kExchange{"Switch([[trade]])", nullptr, "Switch([[trade]])", 0};
 constexpr KCommandButtonKind kPk{nullptr, &PopupPkMenu, "Switch([[pk]])", 0};
-constexpr KCommandButtonKind kAutoPlay{nullptr, nullptr, nullptr, 0};
+constexpr KCommandButtonKind kAutoPlay{nullptr, &DoNothing, nullptr, 0};
 constexpr KCommandButtonKind kItemMall{nullptr, &OpenItemMall, nullptr, 0};
 
 // The status button shows the tools bar's male or female picture.

@@ -26,7 +26,7 @@ constexpr const char* kPointsFormat = "\xA7i\xD3m t\xDD" "ch l\xF2y: %d";
 constexpr const char* kDeathsFormat = "T\xF6 vong: %d";
 constexpr const char* kRankFormat = "H\xB9ng: %d";
 // "10 người đầu", "Tích lũy", "Người chơi", "Liên trảm", "NPC"
-constexpr const char* kTopHeaders[5] = {"10 ng\xAD\xEAi \xAE\xC7u", "T\xDD" "ch l\xF2y", "Ng\xAD\xEAi ch\xACi",
+constexpr const char* kTopHeaders[5] = {"10 ng\xAD\xEAi \xAE\xC7u", ("T\xDD" "ch l\xF2y"), "Ng\xAD\xEAi ch\xACi",
                                         "Li\xAAn tr\xB6m", "NPC"};
 
 int Length(const KWndText& label) {

@@ -157,8 +157,8 @@ void KUiShoppingCart::OnBindCoin() {
 
 void KUiShoppingCart::OnBuy() {
     if (!App().HasCore() || m_Goods.nPlace != UOP_SHOP_GOODS) return;
-    int32_t amount[2] = {Count(), m_BtnBindCoin.IsButtonChecked() ? 1 : 0};
-    if (CoreAction::ShopBuyGoods(App().Core(), &m_Goods, amount)) CloseWindow(false);
+    const KUiBuyAmount amount{Count(), m_BtnBindCoin.IsButtonChecked() ? 1 : 0};
+    if (CoreAction::ShopBuyGoods(App().Core(), &m_Goods, &amount)) CloseWindow(false);
 }
 
 int KUiShoppingCart::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {

@@ -130,8 +130,8 @@ void KUiTradeConfirm::OnOk() {
     if (m_BuyImg.IsVisible()) {
         switch (m_Record.nPlace) {
             case UOP_SHOP_GOODS: {
-                int32_t amount[2] = {count, 0};
-                sent = CoreAction::ShopBuyGoods(App().Core(), &m_Record, amount);
+                const KUiBuyAmount amount{count, 0};
+                sent = CoreAction::ShopBuyGoods(App().Core(), &m_Record, &amount);
                 break;
             }
             case UOP_OTHER_STALL: sent = CoreAction::StallBuy(App().Core(), &m_Record, count); break;

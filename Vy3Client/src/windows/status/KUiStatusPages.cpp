@@ -109,7 +109,7 @@ void KUiTitlePage::ShowTitle(const KUiTitleRecord& title) {
     }
     m_TxtInfo.SetText(title.szDesc);
     std::tm local{};
-    char end[32];
+    char end[64];  // room for five ints of any size
     if (title.uEndTime == 0 || !plat::LocalTime(static_cast<std::time_t>(title.uEndTime), &local))
         std::snprintf(end, sizeof(end), "N/A");
     else
