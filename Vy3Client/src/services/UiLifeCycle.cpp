@@ -15,6 +15,7 @@
 #include "represent/iRepresentShell.h"
 #include "context/KAppContext.h"
 #include "services/KUiContext.h"
+#include "services/UiNotices.h"
 #include "services/UiScript.h"
 #include "services/UiScriptText.h"
 #include "services/UiWindowOpeners.h"
@@ -133,6 +134,7 @@ void UiSetInGame() { g_nUiState = UI_STATE_IN_GAME; }
 int UiInit() {
     WndRoot_ShowCursor(false);
     KFileDialog::SetFallback(App().WindowOpeners().ShowFileDialog);
+    UiTakeNotices(true);
     if (App().WindowOpeners().RegisterWindowClasses) App().WindowOpeners().RegisterWindowClasses();
     UiInstallToolkitServices(true);
     if (!App().UiContext().Init()) return 0;
@@ -158,7 +160,10 @@ int UiStart() {
 
 void UiSetScreenSize(int width, int height) { WndRoot_SetScreenSize(width, height); }
 
-void UiPulse() { WndRoot_FrameWalk(); }
+void UiPulse() {
+    WndRoot_FrameWalk();
+    UiShowNotices();
+}
 
 void UiPaint(int /*frame*/) {
     iRepresentShell& represent = App().Represent();
@@ -253,6 +258,7 @@ void UiExitGame() {
 
 int UiExit() {
     KFileDialog::SetFallback(nullptr);
+    UiTakeNotices(false);
     if (g_nUiState == UI_STATE_IN_GAME) App().UiContext().SavePlayerUiConfig();
     if (App().WindowOpeners().CloseDisconnect) App().WindowOpeners().CloseDisconnect(false);
     StopTitleMusic();
