@@ -45,6 +45,7 @@
 //   e2e-driver: message pad "SENDER" "TEXT"   a new line of the message pad
 //   e2e-driver: map ID                  the map the scene shows
 //   e2e-driver: message box "TEXT"      a message box shown or a question asked
+//                                      (the system's, or the game's own)
 //   e2e-driver: WINDOW SECTION "TEXT"   a watched control's text (a text,
 //                                      an edit box or a bar's value button)
 //   e2e-driver: MS ms: played STEP at X,Y (map X,Y)   a step played, and
@@ -105,6 +106,7 @@
 #include "windows/chat/KUiMsgPad.h"
 #include "windows/delegation/KUiDelegation.h"
 #include "windows/dialogs/KUiInformation2.h"
+#include "windows/dialogs/KUiMsgBox.h"
 #include "windows/dialogs/KUiMsgSel.h"
 #include "windows/hud/KUiHeaderControlBar.h"
 #include "windows/hud/KUiPlayerBar.h"
@@ -234,7 +236,7 @@ KWndWindow* FindControl(const std::string& window, const std::string& section) {
         E2E_WINDOW(KUiMsgPad),        E2E_WINDOW(KUiSkillTree),   E2E_WINDOW(KUiShortcutBar),
         E2E_WINDOW(KUiPlayerBar),     E2E_WINDOW(KUiToolsControlBar), E2E_WINDOW(KUiInformation2),
         E2E_WINDOW(KUiMsgSel),        E2E_WINDOW(KUiESCDlg),      E2E_WINDOW(KUiDelegation),
-        E2E_WINDOW(KUiHeaderControlBar),
+        E2E_WINDOW(KUiHeaderControlBar), E2E_WINDOW(KUiInformation),
 #undef E2E_WINDOW
     };
     for (const auto& w : windows)
@@ -876,9 +878,21 @@ void ObserveWindows() {
     }
 }
 
-// The message boxes shown and questions asked since the last look.
+// The game's own message boxes: the text each showed when last looked at
+// ("" while hidden).
+std::string g_GameBoxText[2];
+
+// The message boxes shown and questions asked since the last look: the
+// system's, and the game's own as each shows a text.
 void TellMessageBoxes() {
     for (const std::string& text : plat::null::TakeMessageBoxes()) Say("message box \"%s\"", text.c_str());
+    const KUiMessageBox* boxes[2] = {KUiInformation::GetIfVisible(), KUiInformation3::GetIfVisible()};
+    for (size_t i = 0; i < 2; ++i) {
+        const std::string text = boxes[i] && boxes[i]->GetText() ? Utf8(boxes[i]->GetText()) : std::string();
+        if (text == g_GameBoxText[i]) continue;
+        g_GameBoxText[i] = text;
+        if (!text.empty()) Say("message box \"%s\"", text.c_str());
+    }
 }
 
 void Observe() {
