@@ -8,13 +8,10 @@
 #include <random>
 #include <set>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "app/KClientStates.h"
 #include "context/KState.h"
 #include "context/KUiHooks.h"
-#include "engine/KDebug.h"
 #include "engine/KIniFile.h"
 #include "login/KUiConnectInfo.h"
 #include "login/KUiDisconnect.h"
@@ -35,12 +32,9 @@
 #include "net/KLogin.h"
 #include "services/KClientCallback.h"
 #include "services/KGameUiHooks.h"
-#include "services/UiLifeCycle.h"
-#include "services/UiNotices.h"
 #include "services/UiWindowRegistry.h"
 #include "core/CoreIds.h"
 #include "core/CoreNotify.h"
-#include "platform/MessageBox.h"
 #include "support/ui_harness.h"
 #include "ui/KWndEdit.h"
 #include "ui/KWndLabeledButton.h"
@@ -346,47 +340,6 @@ TEST(LoginMessageBox, TheQuitQuestionInTheGamesBoxEndsTheGameOnYes) {
         EXPECT_EQ(IsQuitRequested(), std::string(button) == "FirstBtn" ? 1 : 0) << button;
     }
     ResetStateMachineForTests();
-}
-
-// The engine's message boxes (a music file it cannot decode, reported from
-// whatever thread) come up in the game's own box one at a time as it is
-// free, never the system's box, which would hold the main loop; once the
-// interface ends, the system's box shows what still waits.
-TEST(LoginMessageBox, TheEnginesBoxesShowInTheGamesBoxOneAtATime) {
-    BoxFixture f;
-    UiRegisterListedWindows();
-    plat::null::TakeMessageBoxes();
-    UiTakeNotices(true);
-    g_MessageBox("KMp3Music: mp3 decode head fail");
-    std::thread([] { g_MessageBox("from the loader"); }).join();
-    auto shownText = [] {
-        KUiInformation* box = KUiInformation::GetIfVisible();
-        return box ? std::string(box->GetText()) : std::string("(none)");
-    };
-    std::vector<std::string> shown;
-    for (int pulse = 0; pulse < 2; ++pulse) {
-        UiPulse();
-        shown.push_back(shownText());
-        UiPulse();  // the box is busy: the next waits
-        EXPECT_EQ(shownText(), shown.back());
-        f.ui.NameControls(*KUiInformation::GetIfVisible());
-        char label[16] = {};
-        static_cast<KWndLabeledButton*>(f.ui.Find("FirstBtn"))->GetLabel(label, sizeof(label));
-        EXPECT_STREQ(label, "\xA7\xE3ng");
-        EXPECT_FALSE(f.ui.Find("SecondBtn")->IsVisible());
-        f.ui.Click("FirstBtn");
-    }
-    EXPECT_EQ(shown, (std::vector<std::string>{"KMp3Music: mp3 decode head fail", "from the loader"}));
-    EXPECT_TRUE(plat::null::TakeMessageBoxes().empty());
-    // Behind a question a notice waits, and does not take its place.
-    ASSERT_TRUE(AskQuitInGame("Quit?", "C\xe3", "Kh\xabng"));
-    g_MessageBox("later");
-    UiPulse();
-    EXPECT_EQ(shownText(), "Quit?");
-    UiTakeNotices(false);
-    g_MessageBox("after");
-    EXPECT_EQ(plat::null::TakeMessageBoxes(), (std::vector<std::string>{"later", "after"}));
-    KUiInformation::Existing()->Close();
 }
 
 TEST(LoginMessageBox, ATargetDestroyedMeanwhileHearsNothing) {

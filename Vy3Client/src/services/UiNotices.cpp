@@ -1,6 +1,6 @@
 #include "services/UiNotices.h"
 
-#include <deque>
+#include <vector>
 #include <mutex>
 #include <string>
 
@@ -12,7 +12,7 @@ namespace {
 constexpr size_t kMostWaiting = 8;
 
 std::mutex g_Lock;
-std::deque<std::string> g_Waiting;
+std::vector<std::string> g_Waiting;
 
 }  // namespace
 
@@ -33,13 +33,13 @@ void UiShowNotices() {
     }
     if (!show(next.c_str())) return;  // the box is busy: the notice waits
     std::lock_guard<std::mutex> hold(g_Lock);
-    if (!g_Waiting.empty()) g_Waiting.pop_front();
+    if (!g_Waiting.empty()) g_Waiting.erase(g_Waiting.begin());
 }
 
 void UiTakeNotices(bool take) {
     g_SetMessageBoxSink(take ? &UiQueueNotice : nullptr);
     if (take) return;
-    std::deque<std::string> left;
+    std::vector<std::string> left;
     {
         std::lock_guard<std::mutex> hold(g_Lock);
         left.swap(g_Waiting);
