@@ -134,7 +134,6 @@ void UiSetInGame() { g_nUiState = UI_STATE_IN_GAME; }
 int UiInit() {
     WndRoot_ShowCursor(false);
     KFileDialog::SetFallback(App().WindowOpeners().ShowFileDialog);
-    UiTakeNotices(true);
     if (App().WindowOpeners().RegisterWindowClasses) App().WindowOpeners().RegisterWindowClasses();
     UiInstallToolkitServices(true);
     if (!App().UiContext().Init()) return 0;
@@ -148,6 +147,8 @@ int UiInit() {
     UiScript_Init();
     UiCall<UIOP(KUiEmoteTable, Load)>();
     App().UiContext().BroadcastEvent("Start()");
+    // From here the game's own box tells the engine's notices.
+    UiTakeNotices(true);
     return 1;
 }
 

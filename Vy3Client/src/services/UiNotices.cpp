@@ -1,8 +1,8 @@
 #include "services/UiNotices.h"
 
-#include <vector>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "engine/KDebug.h"
 #include "services/UiWindowOpeners.h"
