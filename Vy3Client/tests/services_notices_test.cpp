@@ -38,12 +38,13 @@ struct BoxFixture {
 
 // The engine's message boxes (a music file it cannot decode, reported from
 // whatever thread) come up in the game's own box one at a time as it is
-// free, never the system's box, which would hold the main loop; once the
-// interface ends, the system's box shows what still waits.
+// free, each text once, never the system's box, which would hold the main
+// loop; once the interface ends, what still waits goes to the error stream.
 TEST(Notices, TheEnginesBoxesShowInTheGamesBoxOneAtATime) {
     BoxFixture f;
     UiInit();  // the interface starts: the engine's boxes come to it
-    g_MessageBox("KMp3Music: mp3 decode head fail");
+    // A music file that fails every frame is told once.
+    for (int frame = 0; frame < 3; ++frame) g_MessageBox("KMp3Music: mp3 decode head fail");
     std::thread([] { g_MessageBox("from the loader"); }).join();
     auto shownText = [] {
         KUiInformation* box = KUiInformation::GetIfVisible();
@@ -65,14 +66,20 @@ TEST(Notices, TheEnginesBoxesShowInTheGamesBoxOneAtATime) {
         f.ui.Click("FirstBtn");
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"KMp3Music: mp3 decode head fail", "from the loader"}));
+    UiPulse();
+    EXPECT_EQ(shownText(), "(none)");
     EXPECT_TRUE(plat::null::TakeMessageBoxes().empty());
     // Behind a question a notice waits, and does not take its place.
     ASSERT_TRUE(AskQuitInGame("Quit?", "C\xe3", "Kh\xabng"));
     g_MessageBox("later");
     UiPulse();
     EXPECT_EQ(shownText(), "Quit?");
-    UiExit();  // the interface ends: the system's box again
+    // The interface ends: what waits goes to the error stream, no box on the
+    // way out, and the system's box shows again.
+    testing::internal::CaptureStderr();
+    UiExit();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "later\n");
     g_MessageBox("after");
-    EXPECT_EQ(plat::null::TakeMessageBoxes(), (std::vector<std::string>{"later", "after"}));
+    EXPECT_EQ(plat::null::TakeMessageBoxes(), (std::vector<std::string>{"after"}));
 }
 
