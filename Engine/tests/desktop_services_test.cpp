@@ -4,7 +4,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
+#include "engine/KDebug.h"
 #include "engine/KFileDialog.h"
 #include "engine/KFilePath.h"
 #include "engine/KFolderCopy.h"
@@ -177,6 +180,21 @@ TEST(WebPage, OpensWebAddressesOnly) {
     g_OpenUrl("c:\\windows\\system32\\cmd.exe");
     g_OpenUrl(nullptr);
     EXPECT_EQ(plat::null::TakeOpenedUrls(), (std::vector<std::string>{"https://example.invalid/changepwd"}));
+
+    // Without a browser the box says so, through the program's sink when it
+    // installed one.
+    static std::vector<std::string> told;
+    told.clear();
+    g_SetMessageBoxSink([](const char* text) { told.emplace_back(text); });
+    const char* oldPath = std::getenv("PATH");
+    const std::string saved = oldPath ? oldPath : "";
+    setenv("PATH", "/nonexistent-vy-path", 1);
+    plat::SetBackend(plat::Backend::Real);
+    g_OpenUrl("https://example.invalid/register");
+    plat::SetBackend(plat::Backend::Null);
+    setenv("PATH", saved.c_str(), 1);
+    g_SetMessageBoxSink(nullptr);
+    EXPECT_EQ(told, (std::vector<std::string>{"Can't Find WebBrower!!!"}));
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/KDebug.h"
 #include "engine/KEngine.h"
@@ -105,6 +107,28 @@ TEST_F(DebugOutput, GameTextsLeaveAsUtf8) {
     EXPECT_EQ(boxes[0], cases[0].out);
 }
 
+// A program's sink takes the boxes instead of the system (whose box would
+// hold the caller), as game text; the lines are still logged.  Without it
+// the system's box shows again.
+TEST_F(DebugOutput, AnInstalledSinkTakesTheBoxesInsteadOfTheSystem) {
+    static std::vector<std::string> taken;
+    taken.clear();
+    g_SetMessageBoxSink([](const char* text) { taken.emplace_back(text); });
+    g_MessageBox("KMp3Music: %s", "mp3 decode head fail");
+    g_MessageBox("%s", "B\xB9n nh\xCBn");           // game text, as it is
+    g_MessageBox("%s", "/home/h\u00e0/nh\u1ea1c");  // a system's UTF-8, made game text
+    g_MessageBox("%s", std::string(400, 'z').c_str());
+    EXPECT_EQ(taken, (std::vector<std::string>{"KMp3Music: mp3 decode head fail", "B\xB9n nh\xCBn",
+                                               "/home/h\xB5/nh\xB9""c", std::string(255, 'z')}));
+    EXPECT_TRUE(plat::null::TakeMessageBoxes().empty());
+    EXPECT_NE(Slurp(path_).find("KMp3Music: mp3 decode head fail\n"), std::string::npos);
+
+    g_SetMessageBoxSink(nullptr);
+    g_MessageBox("back");
+    EXPECT_EQ(plat::null::TakeMessageBoxes(), (std::vector<std::string>{"back"}));
+    EXPECT_EQ(taken.size(), 4u);
+}
+
 TEST_F(DebugOutput, DirectXErrorNames) {
     const struct {
         const char* (*show)(int);
@@ -132,7 +156,11 @@ TEST_F(DebugOutput, DirectXErrorNames) {
 }
 
 TEST_F(DebugOutput, AssertEndsTheProcessWithCodeOne) {
+    // The system's box even with a sink: the process ends before another
+    // box could be seen.
+    g_SetMessageBoxSink([](const char*) { std::_Exit(3); });
     EXPECT_EXIT(g_AssertFailed("KThing.cpp", 42), ::testing::ExitedWithCode(1), "");
+    g_SetMessageBoxSink(nullptr);
     // The child wrote its line before ending.
     EXPECT_NE(Slurp(path_).find("Assert failed in KThing.cpp, line = 42"), std::string::npos);
 }

@@ -324,7 +324,10 @@ TEST_F(Startup, ARestingMouseIsHitTestedAgainWhileTheWorldMoves) {
     EXPECT_LE(hovers, (100 - 24) / 7 + 1);
 }
 
-TEST_F(Startup, ClosingTheWindowAsksTheQuitQuestionInEveryStateWithTheFoldersButtonTexts) {
+// Closing the window asks the quit question in every state in the game's
+// own box, with the folder's button texts; the system's box, which would
+// hold the main loop, asks only where the game's box cannot show.
+TEST_F(Startup, ClosingTheWindowAsksTheQuitQuestionInTheGamesOwnBox) {
     MinimalGameFolder::Write(folder);
     KMyApp app;
     ASSERT_EQ(Start(app), 1);
@@ -332,21 +335,20 @@ TEST_F(Startup, ClosingTheWindowAsksTheQuitQuestionInEveryStateWithTheFoldersBut
         SCOPED_TRACE(state);
         App().States().PlaceAt(state);
         hooks.calls.clear();
-        hooks.answerYes = false;
         EXPECT_EQ(app.HandleInput(WM_CLOSE, 0, 0), 1);
-        EXPECT_TRUE(hooks.Has("AskYesNo Quit the game?|Quit"));
-        EXPECT_TRUE(hooks.Has("Buttons Co|Khong"));
+        EXPECT_TRUE(hooks.Has("AskQuitInGame Quit the game?|Co|Khong"));
+        EXPECT_EQ(hooks.Count("AskYesNo"), 0);
         EXPECT_FALSE(hooks.Has("OpenEscapeMenu"));
         EXPECT_EQ(IsQuitRequested(), 0);
     }
-    // A desktop without a box of its own: the game's box asks instead, and
-    // the close waits for its answer.
-    hooks.noSystemBox = true;
+    // Without the game's box the system's asks: No keeps the game.
+    hooks.gameBox = false;
+    hooks.answerYes = false;
     hooks.calls.clear();
     EXPECT_EQ(app.HandleInput(WM_CLOSE, 0, 0), 1);
-    EXPECT_TRUE(hooks.Has("AskQuitInGame Quit the game?|Co|Khong"));
+    EXPECT_TRUE(hooks.Has("AskYesNo Quit the game?|Quit"));
+    EXPECT_TRUE(hooks.Has("Buttons Co|Khong"));
     EXPECT_EQ(IsQuitRequested(), 0);
-    hooks.noSystemBox = false;
     // Yes in the world leaves: the world is left on the way to the end.
     hooks.answerYes = true;
     EXPECT_EQ(app.HandleInput(WM_CLOSE, 0, 0), 0);
@@ -358,6 +360,54 @@ TEST_F(Startup, ClosingTheWindowAsksTheQuitQuestionInEveryStateWithTheFoldersBut
     app.HandleInput(WM_KEYDOWN, 65, 0);
     EXPECT_TRUE(hooks.Has("UiProcessInput 256"));
     app.GameExit();
+}
+
+// While the quit question is up in the world the main loop goes on behind
+// it: every pass ticks the world as the clock says and paints, though the
+// player leaves the question open for longer than characters are kept
+// without news (120 ticks); the system's box, were it asked, would hold
+// every pass for those 10 s.  Each pass is 17 ms of the application clock.
+TEST_F(Startup, TheLoopTicksAndPaintsBehindTheQuitQuestion) {
+    MinimalGameFolder::Write(folder);
+    static FakeClock clock;
+    clock.ms = 0;
+    hooks.answerYes = false;
+    hooks.whileSystemBoxUp = [] { clock.ms += 10000; };
+    struct PacedApp : KMyApp {
+        PacedApp() : KMyApp(&clock) {}
+        int GameLoop() override {
+            clock.ms += 17;
+            if (++passes == 60) static_cast<plat::Window*>(g_GetMainHWnd())->Inject(close);
+            const int before = core->pulses;
+            const int r = KMyApp::GameLoop();
+            if (passes > 60 && clock.ms <= closedAt + 10000) {
+                ++passesWhileAsked;
+                mostTicksInAPass = std::max(mostTicksInAPass, core->pulses - before);
+            }
+            if (passes == 60) closedAt = clock.ms;
+            if (passes == 60 + 700) static_cast<plat::Window*>(g_GetMainHWnd())->PostQuitMessage(0);
+            return r;
+        }
+        plat::InputEvent close{};
+        FakeCoreShell* core = nullptr;
+        int passes = 0;
+        int64_t closedAt = 0;
+        int passesWhileAsked = 0;
+        int mostTicksInAPass = 0;
+    } app;
+    app.close.type = plat::InputEvent::CloseRequested;
+    app.core = &core;
+    ASSERT_EQ(Start(app), 1);
+    App().States().PlaceAt(CLIENT_STATE_PLAY);
+    hooks.calls.clear();
+    app.Run();
+    EXPECT_TRUE(hooks.Has("AskQuitInGame Quit the game?|Co|Khong"));
+    EXPECT_EQ(IsQuitRequested(), 0) << "the question's answer ends the game, not the question";
+    EXPECT_GE(app.passesWhileAsked, 10000 / 17 - 1);
+    EXPECT_LE(app.mostTicksInAPass, 1) << "the ticks ran late, in a burst";
+    EXPECT_GE(hooks.paints, 60 + 700 - 1);
+    EXPECT_EQ(core.pulses, static_cast<int>(KFrameScheduler::DueTicks(static_cast<uint32_t>(clock.ms))));
+    hooks.whileSystemBoxUp = nullptr;
 }
 
 // SIGTERM and SIGINT end a game in the world as a confirmed close does: the

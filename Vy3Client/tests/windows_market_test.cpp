@@ -5,13 +5,16 @@
 // address.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/Backend.h"
 #include "platform/Desktop.h"
+#include "platform/MessageBox.h"
 #include "services/KUiContext.h"
 #include "support/shop_world_shell.h"
 #include "support/ui_harness.h"
+#include "windows/dialogs/KUiMsgBox.h"
 #include "windows/shop/KUiMarket.h"
 
 namespace {
@@ -253,6 +256,26 @@ TEST_F(MarketTest, TheTopUpPageOpensOnlyAtAnHttpsAddress) {
         if (url == kUrl) EXPECT_EQ(opened, std::vector<std::string>{url});
         else EXPECT_TRUE(opened.empty()) << url;
     }
+    // Without a browser the game's own box says so (the system's would hold
+    // the main loop).
+    ui.WriteFile("\\ui\\001a\\Information.ini",
+                 "[Main]\nWidth=300\nHeight=120\n[Info]\nWidth=280\nHeight=60\n[FirstBtn]\nTop=90\nWidth=60\n"
+                 "Height=20\n[SecondBtn]\nTop=90\nWidth=60\nHeight=20\n[ThirdBtn]\nTop=90\nWidth=60\nHeight=20\n");
+    KUiMarket::CloseWindow(true);
+    ui.WriteScheme<KUiMarket>(MarketScheme(kShops, kUrl));
+    ASSERT_NE(Open(), nullptr);
+    const char* oldPath = std::getenv("PATH");
+    const std::string savedPath = oldPath ? oldPath : "";
+    setenv("PATH", "/nonexistent-vy-path", 1);
+    plat::SetBackend(plat::Backend::Real);
+    ui.Click("BtnPrePaid");
+    plat::SetBackend(plat::Backend::Null);
+    setenv("PATH", savedPath.c_str(), 1);
+    KUiInformation* box = KUiInformation::GetIfVisible();
+    ASSERT_NE(box, nullptr);
+    EXPECT_STREQ(box->GetText(), "Khong tim thay trinh duyet web");
+    EXPECT_TRUE(plat::null::TakeMessageBoxes().empty());
+    box->Close();
     plat::SetBackend(saved);
 }
 

@@ -11,9 +11,11 @@
 # among them) and what it sent (the test server's log, which decodes every
 # request field by field); a step that did not happen, a request that does
 # not fit its layout or a field that is not the one asked for fails the test
-# with both logs.  At the end the world is left through the escape menu and
-# the exit window, and the quit question is asked in the world (no) and at
-# the login screens (yes).
+# with both logs.  The quit question is asked in the world, left open for
+# longer than the client keeps characters without news, and answered no:
+# the world went on behind it.  At the end the world is left through the
+# escape menu and the exit window, and the quit question is answered yes at
+# the login screens.
 set -uo pipefail
 
 bin=${1:?bin folder}
@@ -134,6 +136,46 @@ shown "played click control KUiTrade BtnLock" "window KUiTrade closed" "the trad
 grep -q "game: trade completed" "$run/server.log" || fail "the trade is not completed"
 ok "the trade is completed and its window closes"
 
+# The quit question in the world: the game's own box asks, and the world
+# goes on behind it for longer than the client keeps a character without
+# news (120 ticks at 18 a second).
+shown "played close" 'message box "' "closing the window in the world asks no question"
+shown "played close" "window KUiInformation open" "the quit question in the world is not the game's own box"
+answer="played click control KUiInformation SecondBtn"
+asked=$(seen "ms: played close" | head -n 1 | sed 's/^e2e-driver: \([0-9]*\) ms.*/\1/')
+answered=$(seen "ms: $answer" | head -n 1 | sed 's/^e2e-driver: \([0-9]*\) ms.*/\1/')
+[ -n "$asked" ] && [ -n "$answered" ] && [ $((answered - asked)) -gt $((120 * 1000 / 18)) ] ||
+  fail "the quit question was not kept open for longer than 120 ticks (${asked:-?} to ${answered:-?} ms)"
+# Meanwhile the wolf stays in the client's world and walks on.
+during=$(awk -v a="ms: played close" -v b="ms: $answer" 'index($0, a) { f = 1; next } f && index($0, b) { exit } f' \
+  "$run/client.out")
+echo "$during" | grep -q "npc 3001 \(off the map\|gone\)" &&
+  fail "the wolf leaves the client's world while the quit question is open ($(echo "$during" | grep "npc 3001" | tail -n 3 | tr '\n' ';'))"
+[ "$(echo "$during" | grep -c "npc 3001 at ")" -ge 4 ] ||
+  fail "the wolf does not walk in the client's world while the quit question is open"
+ok "the quit question in the world is the game's own box, and behind it the wolf walks on ($((answered - asked)) ms)"
+# The server's pings while it was open (after the trade, up to the first
+# request after the answer) were answered at once.
+pings=$(awk 'function at(l) { sub(/^\[ */, "", l); sub(/\].*/, "", l); return l + 0 }
+  function ping(l) { sub(/.* game: ping /, "", l); sub(/ .*/, "", l); return l }
+  /game: trade completed/ { f = 1 }
+  f && /game: client / && !/C2S_PING_REPLY/ { f = 0 }
+  f && / game: ping [0-9]+ sent$/ { sent[ping($0)] = at($0) }
+  / game: ping [0-9]+ answered$/ { p = ping($0); if (p in sent) late[p] = at($0) - sent[p] }
+  END { for (p in sent) printf "%s:%s ", p, (p in late) ? late[p] : "never"; print "" }' "$run/server.log")
+[ "$(echo "$pings" | wc -w)" -ge 2 ] || fail "the server's pings while the quit question was open were not seen (${pings})"
+echo "$pings" | tr ' ' '\n' | awk -F: 'NF == 2 && ($2 == "never" || $2 > 1.5) { bad = 1 } END { exit bad }' ||
+  fail "a ping sent while the quit question was open was not answered within 1.5 s (ping:seconds $pings)"
+ok "the server's pings while the quit question was open were answered at once (ping:seconds $pings)"
+# Answered no, the game goes on: the wolf is there, the walk that follows is
+# sent.
+shown "$answer" "window KUiInformation closed" "the quit question's No does not close it"
+shown "$answer" "npc 3001 at " "the wolf is not in the client's world after the quit question"
+case "$(request C2S_NPC_RUN "game: trade completed")" in
+  *" to (1760,3330)") ok "answered no, the game goes on: the wolf walks and the next walk is sent" ;;
+  *) fail "the walk after the quit question's No is not sent:$(request C2S_NPC_RUN "game: trade completed")" ;;
+esac
+
 # The fight.
 after "played click skill 2" "window KUiSkillTree closed" | grep -q . && seen "e2e-driver: hand skills [0-9]* 2$" >/dev/null ||
   fail "the skill chosen in the skill chooser is not the right hand's skill"
@@ -212,13 +254,13 @@ case "$landed" in
 esac
 
 # Leaving and quitting.
-shown "played close" 'e2e-driver: message box "' "closing the window in the world asks no question"
-ok "closing the window in the world asks the quit question; answered no, the game goes on"
 shown "played click control KUiESCDlg ExitGame" "window KUiDelegation open" "the escape menu's exit does not open the exit window"
 shown "played click control KUiDelegation BtnExitGame" "played wait login" "the exit window's exit button does not leave the world"
 grep -q "game: connection closed" "$run/server.log" || fail "the game link is not closed on leaving the world"
 ok "the escape menu and the exit window leave the world and close the game link"
+shown "played click control KUiDelegation BtnExitGame" 'message box "' "closing the window outside the world asks no question"
+shown "played click control KUiDelegation BtnExitGame" "played click control KUiInformation FirstBtn" \
+  "the quit question outside the world is not the game's own box"
 seen "played quit" >/dev/null && fail "closing the window answered yes does not end the program"
-[ "$(seen "e2e-driver: message box \"" | wc -l)" -ge 2 ] || fail "closing the window outside the world asks no question"
 ok "closing the window asks the quit question; answered yes, the program ends"
 echo "e2e: passed"

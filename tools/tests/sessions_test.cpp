@@ -283,6 +283,7 @@ TEST_F(GameFixture, CharactersWalkTheirPathsAndPingsAreAnswered) {
         if (t == 1000) {
             const auto ids = Ids();
             EXPECT_NE(std::find(ids.begin(), ids.end(), 0x81), ids.end());
+            EXPECT_TRUE(logs.Has("game: ping 1 sent"));  // the time a reply is measured from
         }
     }
     ASSERT_EQ(walks.size(), 3u);
@@ -303,7 +304,7 @@ TEST_F(GameFixture, CharactersWalkTheirPathsAndPingsAreAnswered) {
     EXPECT_TRUE(logs.Has("game: reply to an unknown ping 7"));
 }
 
-TEST_F(GameFixture, AskedForCharactersAreSentAgainAndStandingOnesKeptAlive) {
+TEST_F(GameFixture, AskedForCharactersAreSentAgainAndAllInViewKeptAlive) {
     Make("server ping=0\n"
          "npc id=9 template=4 x=100 y=100\n"
          "npc id=10 template=4 x=300 y=100 interval=500 path=300,100;400,100\n");
@@ -314,8 +315,9 @@ TEST_F(GameFixture, AskedForCharactersAreSentAgainAndStandingOnesKeptAlive) {
     Say(tstest::Standard(0x82, {77}), 200);
     EXPECT_TRUE(out.empty());
     EXPECT_TRUE(logs.Has("request for unknown id 77"));
-    // After 3 s the player's vitals and the standing character are sent
-    // again, so that the client does not take it off its map.
+    // After 3 s the player's vitals and the characters, the walking one
+    // too, are sent again, so that the client does not take them off its
+    // map.
     out.clear();
     game->Tick(2999, out);
     const auto before = Ids();
@@ -324,9 +326,10 @@ TEST_F(GameFixture, AskedForCharactersAreSentAgainAndStandingOnesKeptAlive) {
     game->Tick(3000, out);
     const auto ids = Ids();
     EXPECT_EQ(std::count(ids.begin(), ids.end(), 0x46), 1);
-    ASSERT_EQ(std::count(ids.begin(), ids.end(), 0x4E), 1);
+    std::vector<uint32_t> synced;
     for (const auto& m : out)
-        if (m[0] == 0x4E) EXPECT_EQ(plat::LoadLE32(&m[3]), 9u);
+        if (m[0] == 0x4E) synced.push_back(plat::LoadLE32(&m[3]));
+    EXPECT_EQ(synced, (std::vector<uint32_t>{9, 10}));
 }
 
 TEST_F(GameFixture, StepsExpectSendAndTimeOut) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <ostream>
 #include <random>
 
 #include "GameSession.h"
@@ -139,6 +141,36 @@ struct World : ::testing::Test {
 
 // Life in a character sync: the low 28 bits of the word at offset 14.
 uint32_t SyncLife(const ts::Message& m) { return plat::LoadLE32(&m[14]) & 0x0FFFFFFF; }
+
+// What a character sync (0x4E) tells of a character's place: its doing (1
+// stands, 2 walks), where it is and where its walk goes (relative).
+struct SyncedPlace {
+    int doing = 0, x = 0, y = 0, dx = 0, dy = 0;
+    bool operator==(const SyncedPlace&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const SyncedPlace& p) {
+    return o << "doing " << p.doing << " at " << p.x << "," << p.y << " to +" << p.dx << ",+" << p.dy;
+}
+// The place each character sync among the messages tells, by character id.
+std::map<uint32_t, SyncedPlace> SyncedPlaces(const std::vector<ts::Message>& out) {
+    std::map<uint32_t, SyncedPlace> places;
+    for (const auto& m : out) {
+        if (m[0] != 0x4E) continue;
+        plat::ByteReader r(m.data(), m.size());
+        r.skip(3);
+        const uint32_t id = r.u32();
+        r.skip(6);
+        SyncedPlace p;
+        p.doing = r.u8();
+        r.skip(16);
+        p.x = int(r.u32() >> 6);
+        p.y = int(r.u32() >> 6);
+        p.dx = r.i16();
+        p.dy = r.i16();
+        if (r.ok()) places[id] = p;
+    }
+    return places;
+}
 
 }  // namespace
 
@@ -285,6 +317,36 @@ TEST_F(World, AMonsterChasesThePlayerAndGivesUpWhenHeRunsAway) {
     EXPECT_EQ(Find(0x61), nullptr);
     EXPECT_EQ(W().Life(), 60u);
     EXPECT_TRUE(Logged("monster 3001 gives up the fight"));
+}
+
+// Every few seconds the characters in view are told again, walking ones
+// too: where each is on its way and where its walk goes, or where it
+// stands; so a client that dropped one (its loop held up for longer than it
+// keeps characters without news) gets it back, and none is moved off its
+// walk.
+TEST_F(World, TheRefreshTellsWalkingCharactersWhereTheyAreOnTheirWay) {
+    // The fox walks 180 units (2 s at 90 a second) every 2.5 s, to and fro;
+    // the wolf, hit at 2 s, runs 271 units at the player.
+    Make(std::string(kWorld) +
+         "monster id=3002 template=1 name=\"Fox\" x=2000 y=3000 life=50 interval=2500 path=2000,3000;2180,3000\n");
+    std::map<uint64_t, SyncedPlace> fox, wolf, shop;  // as told at a time
+    for (uint64_t t = 500; t <= 12000; t += 500) {
+        At(t);
+        for (const auto& [id, place] : SyncedPlaces(out)) {
+            if (id == 3002) fox[t] = place;
+            if (id == 3001) wolf[t] = place;
+            if (id == 2003) shop[t] = place;
+        }
+        if (t == 2000) Cast(2, -1, 3001);
+    }
+    EXPECT_EQ(fox, (std::map<uint64_t, SyncedPlace>{{3000, {2, 2045, 3000, 135, 0}},
+                                                     {6000, {2, 2090, 3000, -90, 0}},
+                                                     {9000, {2, 2135, 3000, 45, 0}},
+                                                     {12000, {1, 2000, 3000, 0, 0}}}));
+    EXPECT_EQ(wolf[3000], (SyncedPlace{2, 1817, 3267, -169, -67}));
+    EXPECT_EQ(wolf[6000], (SyncedPlace{1, 1648, 3200, 0, 0}));
+    EXPECT_EQ(shop.size(), 4u);
+    EXPECT_EQ(shop[3000], (SyncedPlace{1, 1450, 3100, 0, 0}));
 }
 
 TEST_F(World, AStateSkillPutsItsStateOnThePlayer) {

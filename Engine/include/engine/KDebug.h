@@ -26,6 +26,18 @@ void g_SetDebugLogTarget(const char* target);
 // message box without caption.
 void g_MessageBox(const char* format, ...) VY_PRINTF(1, 2);
 
+// Where the message boxes of g_MessageBox and g_OpenUrl go: by default the
+// system's box, which holds the calling thread until it is dismissed.  A
+// program whose main loop must go on installs a sink that shows the text in
+// a box of its own (it may be called from any thread; the text is game text,
+// at most 255 bytes, and lives only for the call); null puts back the
+// system's box.  An assertion's box before the process ends is always the
+// system's.
+using KMessageBoxSink = void (*)(const char* text);
+void g_SetMessageBoxSink(KMessageBoxSink sink);
+// A message box with a caption (the system's), or the text to the sink.
+void g_ShowMessageBox(const char* caption, const char* text);
+
 // The debug viewer window: there is no viewer on this platform, so the
 // search finds nothing and debug lines go where g_SetDebugLogTarget says.
 void* g_FindDebugWindow(const char* className, const char* title);

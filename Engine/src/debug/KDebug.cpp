@@ -1,6 +1,7 @@
 #include "engine/KDebug.h"
 #include "engine/KLogText.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@ namespace {
 std::mutex g_debugLock;
 bool g_targetChosen = false;
 std::string g_target;
+std::atomic<KMessageBoxSink> g_boxSink{nullptr};
 
 // True for text that is already UTF-8 (ASCII included): a system's message
 // or a desktop path.  The game's 8-bit texts almost never are.
@@ -93,7 +95,20 @@ void g_MessageBox(const char* format, ...) {
     std::vsnprintf(buf, sizeof(buf), format, ap);
     va_end(ap);
     g_DebugLogText(buf);
-    plat::ShowMessageBox("", g_LogTextForOutside(buf));
+    g_ShowMessageBox("", buf);
+}
+
+void g_SetMessageBoxSink(KMessageBoxSink sink) { g_boxSink = sink; }
+
+void g_ShowMessageBox(const char* caption, const char* text) {
+    if (!text) return;
+    if (const KMessageBoxSink sink = g_boxSink) {
+        // The sink takes game text: a system's UTF-8 text becomes it.
+        const std::string game = IsUtf8(text) ? plat::Utf8ToGame(text, plat::CodePage::Tcvn3) : std::string(text);
+        sink(game.substr(0, 255).c_str());
+        return;
+    }
+    plat::ShowMessageBox(caption ? caption : "", g_LogTextForOutside(text));
 }
 
 void* g_FindDebugWindow(const char*, const char*) { return nullptr; }
@@ -102,6 +117,9 @@ void g_AssertFailed(const char* file, int line) {
     char buf[256];
     std::snprintf(buf, sizeof(buf), "Assert failed in %s, line = %i", file ? file : "", line);
     g_DebugLogText(buf);
+    // The process ends at once: the system's box, as no box of the
+    // program's own would be seen.
+    g_SetMessageBoxSink(nullptr);
     g_MessageBox("%s", buf);
     std::exit(1);
 }

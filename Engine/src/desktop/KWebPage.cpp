@@ -2,7 +2,6 @@
 
 #include "engine/KDebug.h"
 #include "platform/Desktop.h"
-#include "platform/MessageBox.h"
 
 void g_OpenUrl(const char* address) {
     if (!address) return;
@@ -13,7 +12,7 @@ void g_OpenUrl(const char* address) {
         g_DebugLog("g_OpenUrl: not a web address, not opened");
         break;
     case plat::OpenUrlResult::NoOpener:
-        plat::ShowMessageBox("System", "Can't Find WebBrower!!!");
+        g_ShowMessageBox("System", "Can't Find WebBrower!!!");
         break;
     }
 }

@@ -78,7 +78,10 @@ bool SaveScreenShot(bool jpeg, int quality) {
 // Closing the window asks the quit question in every state, the world
 // included (there the player would otherwise be held in the game with the
 // escape menu, which never quits).  The texts, the buttons' too, are the game
-// folder's.
+// folder's.  The game's own box asks, so the main loop goes on behind it: the
+// world ticks, the link is served (the server's pings answered) and the
+// screen painted; its Yes ends the game later.  The system's box, which holds
+// the loop until it is answered, asks only where the game's box cannot show.
 int UiConfirmQuit() {
     IIniFile* ini = UiHooks().GetSettingIni();
     if (!ini) return 0;
@@ -88,9 +91,8 @@ int UiConfirmQuit() {
     if (!text[0] || !caption[0]) return 0;
     ini->GetString("InfoString", "Yes", "", yes, sizeof(yes));
     ini->GetString("InfoString", "No", "", no, sizeof(no));
+    if (UiHooks().AskQuitInGame(text, yes[0] ? yes : nullptr, no[0] ? no : nullptr)) return 1;
     const int answer = UiHooks().AskYesNo(text, caption, yes[0] ? yes : nullptr, no[0] ? no : nullptr);
-    if (answer >= 0) return answer ? 0 : 1;
-    // The desktop shows no box of its own: the game's box asks, and its Yes
-    // ends the game later.
-    return UiHooks().AskQuitInGame(text, yes[0] ? yes : nullptr, no[0] ? no : nullptr) ? 1 : 0;
+    // No keeps the game; Yes, or no box at all, lets it quit.
+    return answer == 0 ? 1 : 0;
 }

@@ -53,14 +53,15 @@ public:
     // Opens the escape menu of the game (closing the window while playing).
     // True when the in-game menu opened (false: there is none to open).
     virtual bool OpenEscapeMenu() { return false; }
-    // A modal Yes/No question on the main window: 1 Yes, 0 No, -1 when no
+    // A modal Yes/No question on the main window (the system's box, which
+    // holds the main loop until it is answered): 1 Yes, 0 No, -1 when no
     // box could be shown.  The button texts come from the game folder (null:
     // the box's own).  The default has nobody to ask.
     virtual int AskYesNo(const char* /*text*/, const char* /*caption*/, const char* /*yes*/, const char* /*no*/) {
         return -1;
     }
-    // The quit question in the game's own message box, for a desktop that
-    // shows no box of its own; its Yes ends the game.  True when it shows.
+    // The quit question in the game's own message box, which the main loop
+    // keeps running behind; its Yes ends the game.  True when it shows.
     virtual bool AskQuitInGame(const char* /*text*/, const char* /*yes*/, const char* /*no*/) { return false; }
 
     // --- client states (activation, leaving) -------------------------------

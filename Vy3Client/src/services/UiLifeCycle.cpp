@@ -16,6 +16,7 @@
 #include "represent/iRepresentShell.h"
 #include "context/KAppContext.h"
 #include "services/KUiContext.h"
+#include "services/UiNotices.h"
 #include "services/UiScript.h"
 #include "services/UiScriptText.h"
 #include "services/UiWindowOpeners.h"
@@ -148,6 +149,8 @@ int UiInit() {
     UiScript_Init();
     UiCall<UIOP(KUiEmoteTable, Load)>();
     App().UiContext().BroadcastEvent("Start()");
+    // From here the game's own box tells the engine's notices.
+    UiTakeNotices(true);
     return 1;
 }
 
@@ -160,7 +163,10 @@ int UiStart() {
 
 void UiSetScreenSize(int width, int height) { WndRoot_SetScreenSize(width, height); }
 
-void UiPulse() { WndRoot_FrameWalk(); }
+void UiPulse() {
+    WndRoot_FrameWalk();
+    UiShowNotices();
+}
 
 void UiPaint(int /*frame*/) {
     iRepresentShell& represent = App().Represent();
@@ -259,6 +265,7 @@ void UiExitGame() {
 
 int UiExit() {
     KFileDialog::SetFallback(nullptr);
+    UiTakeNotices(false);
     if (g_nUiState == UI_STATE_IN_GAME) {
         // The window is about to go: a failed save is told in a box.
         KSaveReportBatch report;

@@ -40,6 +40,9 @@ struct KUiWindowOpeners {
     // The quit question in the game's own message box; its Yes ends the
     // game.  True when the box shows.
     bool (*AskQuitInGame)(const char* text, const char* yes, const char* no) = nullptr;
+    // A notice of the program in the game's own message box, with one
+    // button; false (nothing shown) while the box shows another text.
+    bool (*ShowNotice)(const char* text) = nullptr;
 
     // The game windows' own pieces: the window classes the schemes name
     // (registered at UI start-up) and the file dialog the engine falls back

@@ -32,6 +32,7 @@ void UiRegisterListedWindows() {
     for (const ListedWindow& window : kListedWindows) UiRegisterWindow(window.id, window.entry());
     // The windows' own pieces that the UI hooks and the life cycle reach.
     App().WindowOpeners().AskQuitInGame = &AskQuitInGame;
+    App().WindowOpeners().ShowNotice = &ShowNoticeInGame;
     App().WindowOpeners().RegisterWindowClasses = &RegisterToolBarButtonClasses;
     App().WindowOpeners().ShowFileDialog = &UiShowFileDialog;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,11 +30,13 @@ public:
         Note(std::string("AskYesNo ") + text + "|" + caption);
         Note(std::string("Buttons ") + (yes ? yes : "(none)") + "|" + (no ? no : "(none)"));
         if (noSystemBox) return -1;
+        // The system's box holds the calling thread until it is answered.
+        if (whileSystemBoxUp) whileSystemBoxUp();
         return answerYes ? 1 : 0;
     }
     bool AskQuitInGame(const char* text, const char* yes, const char* no) override {
         Note(std::string("AskQuitInGame ") + text + "|" + (yes ? yes : "(none)") + "|" + (no ? no : "(none)"));
-        return true;
+        return gameBox;
     }
     void OpenStartScreen() override { Note("OpenStartScreen"); }
     void OpenServerSelection() override { Note("OpenServerSelection"); }
@@ -75,6 +78,8 @@ public:
     int uiStartResult = 1;
     bool answerYes = true;
     bool noSystemBox = false;  // the desktop shows no question box
+    bool gameBox = true;       // the game's own box shows
+    std::function<void()> whileSystemBoxUp;  // what passes while the system's box is up
     bool hasEscapeMenu = true;
     bool disconnectOpen = false;
     int clockUpdates = 0;

@@ -36,9 +36,11 @@
 //                   control of the window whenever it changes
 //   repeat MS EVENT ARGS until TEXT   plays the key, click or right click
 //                   every MS until the driver told a line holding TEXT (the
-//                   clock stands still meanwhile, as in a wait)
-// A target that is not shown, and a wait whose state does not come within
-// its limit, end the play with a message naming the step.
+//                   clock stands still meanwhile, as in a wait); a target
+//                   not shown at one time is tried again the next
+// A target that is not shown (a point of the world under a window is not),
+// and a wait whose state does not come within its limit, end the play with
+// a message naming the step.
 #pragma once
 
 #include <cstdint>

@@ -45,6 +45,7 @@
 //   e2e-driver: message pad "SENDER" "TEXT"   a new line of the message pad
 //   e2e-driver: map ID                  the map the scene shows
 //   e2e-driver: message box "TEXT"      a message box shown or a question asked
+//                                      (the system's, or the game's own)
 //   e2e-driver: WINDOW SECTION "TEXT"   a watched control's text (a text,
 //                                      an edit box or a bar's value button)
 //   e2e-driver: MS ms: played STEP at X,Y (map X,Y)   a step played, and
@@ -99,12 +100,14 @@
 #include "ui/KPopupMenu.h"
 #include "ui/KWndEdit.h"
 #include "ui/KWndImageTextButton.h"
+#include "ui/KWndRoot.h"
 #include "ui/widgets/KWndToolBar.h"
 #include "ui/KWndText.h"
 #include "windows/chat/KUiChatBar.h"
 #include "windows/chat/KUiMsgPad.h"
 #include "windows/delegation/KUiDelegation.h"
 #include "windows/dialogs/KUiInformation2.h"
+#include "windows/dialogs/KUiMsgBox.h"
 #include "windows/dialogs/KUiMsgSel.h"
 #include "windows/hud/KUiHeaderControlBar.h"
 #include "windows/hud/KUiPlayerBar.h"
@@ -234,7 +237,7 @@ KWndWindow* FindControl(const std::string& window, const std::string& section) {
         E2E_WINDOW(KUiMsgPad),        E2E_WINDOW(KUiSkillTree),   E2E_WINDOW(KUiShortcutBar),
         E2E_WINDOW(KUiPlayerBar),     E2E_WINDOW(KUiToolsControlBar), E2E_WINDOW(KUiInformation2),
         E2E_WINDOW(KUiMsgSel),        E2E_WINDOW(KUiESCDlg),      E2E_WINDOW(KUiDelegation),
-        E2E_WINDOW(KUiHeaderControlBar),
+        E2E_WINDOW(KUiHeaderControlBar), E2E_WINDOW(KUiInformation),
 #undef E2E_WINDOW
     };
     for (const auto& w : windows)
@@ -638,17 +641,19 @@ void TellDrawn(const std::string& label, int index, const std::optional<Area>& a
     g_DrawnTries.erase(label);
 }
 
-// The drawn length of a character's life bar: the longest run of the
-// picture, near the character, that follows a row of one of the bar's
-// frames from its first opaque pixel; the run's end in the frame's pixels
-// and the frame's width.  Nothing when no run is found.
+// The drawn length of a character's life bar: among the runs of the
+// picture near the character that follow a row of one of the bar's frames
+// from its first opaque pixel (each from where such a run starts), the one
+// of the bar centred nearest over the character (not that of another
+// character beside it), the longest of those; the run's end in the frame's
+// pixels and the frame's width.  Nothing when no run is found.
 std::optional<std::pair<int, int>> LifeBarDrawn(const KNpc& npc) {
     const auto at = PlaceOf(npc);
     if (at.first < 0 || !g_NpcLifeBar.loaded) return std::nullopt;
     const auto foot = ScreenOf(at.first, at.second);
     const auto& p = Picture();
     if (!foot || p.width <= 0) return std::nullopt;
-    int best = 0, width = 0;
+    int best = 0, width = 0, bestOff = INT32_MAX;
     for (int frame = 0; frame < 3; ++frame) {
         const StoreImage* bar = ImageOfStore(g_NpcLifeBar.bars[0].barImage, frame, IMAGE_TYPE_SPRITE);
         if (!bar) continue;
@@ -661,9 +666,15 @@ std::optional<std::pair<int, int>> LifeBarDrawn(const KNpc& npc) {
         for (int y = std::max(0, foot->second - 260); y < std::min(p.height, foot->second + 20); ++y)
             for (int x = std::max(0, foot->first - 160); x < std::min(p.width, foot->first + 160); ++x) {
                 const uint16_t* line = &p.pixels[static_cast<size_t>(y) * p.width];
+                if (x > 0 && line[x - 1] == ref[first]) continue;  // inside a run
                 int k = 0;
                 while (first + k < bar->width && x + k < p.width && line[x + k] == ref[first + k]) ++k;
-                if (k > 1) best = std::max(best, first + k);
+                if (k <= 1) continue;
+                const int off = std::abs(x - first + bar->width / 2 - foot->first);
+                if (off < bestOff || (off == bestOff && first + k > best)) {
+                    bestOff = off;
+                    best = first + k;
+                }
             }
     }
     if (best == 0) return std::nullopt;
@@ -876,9 +887,21 @@ void ObserveWindows() {
     }
 }
 
-// The message boxes shown and questions asked since the last look.
+// The game's own message boxes: the text each showed when last looked at
+// ("" while hidden).
+std::string g_GameBoxText[2];
+
+// The message boxes shown and questions asked since the last look: the
+// system's, and the game's own as each shows a text.
 void TellMessageBoxes() {
     for (const std::string& text : plat::null::TakeMessageBoxes()) Say("message box \"%s\"", text.c_str());
+    const KUiMessageBox* boxes[2] = {KUiInformation::GetIfVisible(), KUiInformation3::GetIfVisible()};
+    for (size_t i = 0; i < 2; ++i) {
+        const std::string text = boxes[i] && boxes[i]->GetText() ? Utf8(boxes[i]->GetText()) : std::string();
+        if (text == g_GameBoxText[i]) continue;
+        g_GameBoxText[i] = text;
+        if (!text.empty()) Say("message box \"%s\"", text.c_str());
+    }
 }
 
 void Observe() {
@@ -956,12 +979,19 @@ std::optional<std::pair<int, int>> MiddleOfHits(const KWndWindow& window, Hits h
     return std::pair<int, int>{static_cast<int>(sx / n), static_cast<int>(sy / n)};
 }
 
+// A point of the world the pointer reaches: no window lies over it (a click
+// there would go to the window: a character under the mini-map is not shown).
+std::optional<std::pair<int, int>> InTheOpen(std::optional<std::pair<int, int>> at) {
+    if (at && WndRoot_HitTopWindow(at->first, at->second, false)) return std::nullopt;
+    return at;
+}
+
 // Where a step's pointer goes (main thread); nothing when its target is not
 // shown.
 std::optional<std::pair<int, int>> Aim(const e2e::InputStep& st) {
     switch (st.target) {
         case e2e::InputStep::Target::Point: return std::pair<int, int>{st.x, st.y};
-        case e2e::InputStep::Target::Ground: return ScreenOf(st.x, st.y);
+        case e2e::InputStep::Target::Ground: return InTheOpen(ScreenOf(st.x, st.y));
         case e2e::InputStep::Target::Npc:
             for (int i = NpcSet.GetNextNpcIndex(0); i > 0; i = NpcSet.GetNextNpcIndex(i)) {
                 const KNpc& npc = g_Npc[i];
@@ -970,7 +1000,7 @@ std::optional<std::pair<int, int>> Aim(const e2e::InputStep& st) {
                 npc.GetMapPos(&x, &y);
                 // Halfway up the figure, where a click finds the character.
                 const int height = static_cast<int>((int64_t{npc.m_Res.GetHeight()} * 887) >> 9);
-                return ScreenOf(x, y - height / 2);
+                return InTheOpen(ScreenOf(x, y - height / 2));
             }
             return std::nullopt;
         case e2e::InputStep::Target::Object:
@@ -980,7 +1010,7 @@ std::optional<std::pair<int, int>> Aim(const e2e::InputStep& st) {
                     continue;
                 int x = 0, y = 0;
                 o.GetMapPos(&x, &y);
-                return ScreenOf(x, y - 10);
+                return InTheOpen(ScreenOf(x, y - 10));
             }
             return std::nullopt;
         case e2e::InputStep::Target::Bag: {
@@ -1161,9 +1191,11 @@ void Play(plat::Window* window, const std::vector<e2e::InputStep>& steps, const 
             const auto began = Clock::now();
             int times = 0;
             while (!stop && !ToldSince(toldBefore, st.text)) {
-                if (Clock::now() - began >= kSeenLimit) return GiveUp(window, st, "the awaited state never came");
-                if (!PlayEvent(window, st, true)) return GiveUp(window, st, "the target is not shown");
-                ++times;
+                if (Clock::now() - began >= kSeenLimit)
+                    return GiveUp(window, st, times ? "the awaited state never came" : "the target is not shown");
+                // A target not shown now (under a window, say) is tried
+                // again the next time.
+                if (PlayEvent(window, st, true)) ++times;
                 const auto next = Clock::now() + std::chrono::milliseconds(st.repeatMs);
                 while (!stop && !ToldSince(toldBefore, st.text) && Clock::now() < next) pause(std::chrono::milliseconds(10));
             }

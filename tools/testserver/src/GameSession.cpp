@@ -110,6 +110,7 @@ void GameSession::Tick(uint64_t nowMs, std::vector<Message>& out) {
     if (scenario_.pingMs && nowMs - lastPing_ >= scenario_.pingMs) {
         lastPing_ = nowMs;
         out.push_back(testkit::Ping(++pingValue_));
+        log_("game: ping " + std::to_string(pingValue_) + " sent");
     }
     RunSteps(nowMs);
     out_ = nullptr;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 
 #include "GameMessages.h"
 #include "WorldMessages.h"
@@ -13,10 +15,14 @@ namespace ts {
 
 namespace {
 
-// Standing characters are sent again well inside the client's culling of
-// characters unsynchronised for 120 world frames (under 7 s at 18 a second),
-// as a game server's position updates keep them on the client's map.
+// Characters are sent again, standing or walking, well inside the client's
+// culling of characters unsynchronised for 120 world frames (under 7 s at 18
+// a second), as a game server's position updates keep them on the client's
+// map; a client that dropped one all the same (its loop held up for longer)
+// gets it back with the next.
 constexpr uint64_t kRefreshMs = 3000;
+constexpr int64_t kWalkPerFrame = 5;  // map units, the walking pace a sync tells
+constexpr int kDoStand = 1, kDoWalk = 2;
 constexpr uint64_t kCorpseMs = 3000;   // a dead monster lies this long
 constexpr int64_t kPointTargetRange = 128;
 constexpr uint32_t kFramesPerSecond = 18;
@@ -176,6 +182,28 @@ void World::SendFightMode(std::vector<Message>& out) const {
 
 bool World::OnThisMap(const NpcSpec& npc) const { return (npc.mapId ? npc.mapId : s_.world.mapId) == mapId_; }
 
+void World::WalkTo(Live& l, Point to) const {
+    l.from = PlaceAt(l, now_, nullptr);
+    l.walkedAt = now_;
+    l.walked = true;
+    l.at = to;
+}
+
+Point World::PlaceAt(const Live& l, uint64_t nowMs, bool* walking) const {
+    if (walking) *walking = false;
+    if (!l.walked || nowMs < l.walkedAt) return l.at;
+    const int64_t length = Distance(l.from, l.at);
+    const uint64_t pace = uint64_t(kWalkPerFrame) * kFramesPerSecond;  // map units a second
+    const uint64_t ms = nowMs - l.walkedAt;
+    if (ms >= uint64_t(length) * 1000 / pace) return l.at;
+    const int64_t gone = int64_t(ms * pace / 1000);
+    if (walking) *walking = true;
+    return {l.from.x + int32_t((int64_t(l.at.x) - l.from.x) * gone / length),
+            l.from.y + int32_t((int64_t(l.at.y) - l.from.y) * gone / length)};
+}
+
+// A character as it is now: where it stands, or where it is on its walk and
+// where the walk goes.
 void World::SendNpc(size_t i, std::vector<Message>& out) const {
     const NpcSpec& npc = s_.npcs[i];
     testkit::NpcSyncFields f;
@@ -186,8 +214,24 @@ void World::SendNpc(size_t i, std::vector<Message>& out) const {
     f.series = npc.series;
     f.life = int(live_[i].life);
     f.maxLife = int(npc.life);
-    f.x = live_[i].at.x;
-    f.y = live_[i].at.y;
+    bool walking = false;
+    const Point place = PlaceAt(live_[i], now_, &walking);
+    f.x = place.x;
+    f.y = place.y;
+    f.doing = walking ? kDoWalk : kDoStand;
+    f.walkSpeed = int(kWalkPerFrame);
+    if (walking) {
+        // The target as a 16-bit offset: a farther one is told on the same
+        // line as far as the offset reaches.
+        int64_t dx = int64_t(live_[i].at.x) - place.x, dy = int64_t(live_[i].at.y) - place.y;
+        const int64_t far = std::max(std::abs(dx), std::abs(dy));
+        if (far > INT16_MAX) {
+            dx = dx * INT16_MAX / far;
+            dy = dy * INT16_MAX / far;
+        }
+        f.dx = int16_t(dx);
+        f.dy = int16_t(dy);
+    }
     f.playerId = npc.playerId;
     f.name = npc.name;
     f.camp = f.currentCamp = npc.camp;
@@ -383,7 +427,7 @@ void World::Hit(size_t i, const SkillSpec& skill) {
 bool World::Chase(size_t i) {
     Live& l = live_[i];
     if (Distance(l.at, playerAt_) <= kReach) return false;
-    l.at = {playerAt_.x + int32_t(kReach / 2), playerAt_.y};
+    WalkTo(l, {playerAt_.x + int32_t(kReach / 2), playerAt_.y});
     out_->push_back(testkit::NpcWalk(s_.npcs[i].id, l.at.x, l.at.y));
     log_("game: monster " + Num(s_.npcs[i].id) + " runs at the player");
     return true;
@@ -502,7 +546,7 @@ void World::Tick(uint64_t nowMs, std::vector<Message>& out) {
         if (npc.path.empty() || l.engaged || nowMs < l.due) continue;
         l.due = nowMs + npc.intervalMs;
         l.next = (l.next + 1) % npc.path.size();
-        l.at = npc.path[l.next];
+        WalkTo(l, npc.path[l.next]);
         if (!here) continue;
         out.push_back(testkit::NpcWalk(npc.id, l.at.x, l.at.y));
         log_("game: npc " + Num(npc.id) + " walks to (" + Num(l.at.x) + "," + Num(l.at.y) + ")");
@@ -516,8 +560,7 @@ void World::Tick(uint64_t nowMs, std::vector<Message>& out) {
         lastRefresh_ = nowMs;
         out.push_back(testkit::LifeMana(life_, mana_));
         for (size_t i = 0; i < s_.npcs.size(); ++i)
-            if (OnThisMap(s_.npcs[i]) && live_[i].alive && (s_.npcs[i].path.empty() || live_[i].engaged))
-                SendNpc(i, out);
+            if (OnThisMap(s_.npcs[i]) && live_[i].alive) SendNpc(i, out);
         // The called-out pet is in view as well: this places it again where
         // a sync found the map not yet loaded (after a map change).
         if (petOut_) out.push_back(PetMessage());

@@ -68,6 +68,10 @@ private:
         bool shown = true;    // on the client's map (a corpse still is)
         bool engaged = false;
         uint64_t attackAt = 0, removeAt = 0, respawnAt = 0;
+        // The latest walk (to `at`): where and when it started.
+        Point from = {};
+        uint64_t walkedAt = 0;
+        bool walked = false;
     };
     struct Ground {
         uint32_t id = 0, map = 0, kind = 0, money = 0;
@@ -87,6 +91,10 @@ private:
     void SendLook(std::vector<Message>& out) const;
     void SendMapContents(std::vector<Message>& out);
     void SendNpc(size_t i, std::vector<Message>& out) const;
+    // A character walks from where it is now to `to`; where it is at a time,
+    // and whether it is still on its way there.
+    void WalkTo(Live& l, Point to) const;
+    Point PlaceAt(const Live& l, uint64_t nowMs, bool* walking) const;
     bool OnThisMap(const NpcSpec& npc) const;
     int FindLive(uint32_t npcId) const;
     void OnCast(const uint8_t* data, size_t size);

@@ -162,3 +162,9 @@ bool AskQuitInGame(const char* text, const char* yes, const char* no) {
     ShowInformation(text, s_Answer, yes ? yes : "Yes", no ? no : "No", nullptr, 0);
     return KUiInformation::GetIfVisible() != nullptr;
 }
+
+bool ShowNoticeInGame(const char* text) {
+    if (!text || KUiInformation::GetIfVisible()) return false;
+    ShowInformation(text, nullptr, "\xA7\xE3ng", nullptr, nullptr, 0);  // "Đóng"
+    return KUiInformation::GetIfVisible() != nullptr;
+}

@@ -81,3 +81,6 @@ void CloseInformation3();
 // The quit question in the three-button box; its first button (Yes) ends
 // the game.  True when the box shows.
 bool AskQuitInGame(const char* text, const char* yes, const char* no);
+// A notice of the program in the three-button box with the one button
+// "Đóng", unless the box shows another text; true when it shows.
+bool ShowNoticeInGame(const char* text);

@@ -6,10 +6,10 @@
 
 #include "engine/KIniFile.h"
 #include "platform/Desktop.h"
-#include "platform/MessageBox.h"
 #include "services/KUiContext.h"
 #include "services/UiObjectCells.h"
 #include "ui/KWndRoot.h"
+#include "windows/dialogs/KUiMsgBox.h"
 #include "windows/items/KUiObjectPlaces.h"
 #include "windows/shop/KUiShopShared.h"
 
@@ -222,8 +222,9 @@ void KUiMarket::SelectShop(int index) {
 
 void KUiMarket::OpenWebSite() {
     if (!IsHttpsAddress(m_WebSite)) return;
+    // Told in the game's own box: the world goes on behind it.
     if (plat::OpenUrl(m_WebSite) == plat::OpenUrlResult::NoOpener)
-        plat::ShowMessageBox("Halvane", "Khong tim thay trinh duyet web");
+        ShowInformation("Khong tim thay trinh duyet web", nullptr, "\xA7\xE3ng", nullptr, nullptr, 0);
 }
 
 void KUiMarket::Buy(const KUiObjectDesc* goods) {
