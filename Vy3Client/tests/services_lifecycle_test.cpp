@@ -290,6 +290,21 @@ TEST(UiLifeCycle, AFailedSettingsSaveKeepsTheOldFileAndIsToldOnce) {
     untouched();
     EXPECT_EQ(lines(), 0);
     EXPECT_EQ(plat::null::TakeMessageBoxes(), std::vector<std::string>{"ui settings lost\nauto-play lost"});
+
+    // Ended by a termination request: nobody may be there to answer a box,
+    // so failures go to the error stream alone and the end is not held.
+    SaveReport_ResetForTests();
+    SaveReport_EndingUnasked();
+    testing::internal::CaptureStderr();
+    {
+        KSaveReportBatch report;
+        SaveReport_FileSaved(file.c_str(), 0, "write: No space left on device");
+    }
+    SaveReport_FileSaved("\\user\\temp\\guildtemp.dat", 0, "write: No space left on device");
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("uiconfig.ini: write: No space left on device"), std::string::npos) << said;
+    EXPECT_NE(said.find("guildtemp.dat"), std::string::npos) << said;
+    EXPECT_TRUE(plat::null::TakeMessageBoxes().empty());
     SaveReport_Install(false);
     SaveReport_ResetForTests();
 }

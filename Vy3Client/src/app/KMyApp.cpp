@@ -11,6 +11,7 @@
 #include "app/KClientStates.h"
 #include "context/KAppContext.h"
 #include "app/KLoadingScreen.h"
+#include "context/KSaveReport.h"
 #include "context/KScreenShot.h"
 #include "app/KStartupError.h"
 #include "app/KUiHooksInstall.h"
@@ -430,6 +431,7 @@ int KMyApp::HandleInput(UINT message, WPARAM wParam, LPARAM lParam) {
     // A termination request of the system (SIGTERM, SIGINT): the program
     // ends as after a confirmed close, without asking.
     if (message == WM_ENDSESSION) {
+        if (wParam) SaveReport_EndingUnasked();
         if (wParam && !IsQuitRequested()) SetState(CLIENT_STATE_DEAD);
         return 0;
     }

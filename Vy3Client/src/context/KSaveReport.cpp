@@ -7,10 +7,10 @@
 
 #include "context/KScreenShot.h"
 #include "context/KUiHooks.h"
+#include "engine/KDebug.h"
 #include "engine/KFile.h"
 #include "engine/KIniFile.h"
 #include "platform/CRuntime.h"
-#include "platform/MessageBox.h"
 #include "platform/TextEncoding.h"
 
 namespace {
@@ -57,11 +57,21 @@ const SaveKind& KindOf(const char* name) {
     return kOther;
 }
 
-void ShowBox(const std::string& text) { plat::ShowMessageBox("Info", plat::GameToUtf8(text, plat::CodePage::Tcvn3)); }
+// The engine's box: the game's own while the interface runs (the loop goes
+// on behind it), the system's once the windows are gone.  None when the
+// program ends on a termination request: nobody may be there to answer, and
+// the error stream has the lines.
+bool g_endingUnasked = false;
+void ShowBox(const std::string& text) {
+    if (g_endingUnasked) return;
+    g_ShowMessageBox("Info", text.c_str());
+}
 
 void OnEngineSave(const char* name, int saved, const char* reason) { SaveReport_FileSaved(name, saved, reason); }
 
 }  // namespace
+
+void SaveReport_EndingUnasked() { g_endingUnasked = true; }
 
 void SaveReport_Install(bool on) { g_SetFileSaveObserver(on ? &OnEngineSave : nullptr); }
 
@@ -106,4 +116,5 @@ void SaveReport_ResetForTests() {
     g_told.clear();
     g_batched.clear();
     g_batchDepth = 0;
+    g_endingUnasked = false;
 }

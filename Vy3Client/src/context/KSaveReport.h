@@ -12,6 +12,9 @@
 
 // Installs (or, with false, removes) the engine's save observer.
 void SaveReport_Install(bool on);
+// The program ends on a termination request (a signal, a lost display): no
+// box from now on, the error stream alone tells of failed saves.
+void SaveReport_EndingUnasked();
 // The observer: a save of name ended (saved 1) or failed for reason.
 void SaveReport_FileSaved(const char* name, int saved, const char* reason);
 
