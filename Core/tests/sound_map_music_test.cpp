@@ -18,10 +18,12 @@ namespace {
 class FakeMusic : public KMusic {
 public:
     std::vector<std::string> opened;
+    int tries = 0;
     int stops = 0;
     long volume = 1;
     bool playing = false;
     int Open(const char* file) override {
+        ++tries;
         if (std::string(file) == "bad.mp3") return 0;
         opened.emplace_back(file);
         return 1;
@@ -168,6 +170,23 @@ TEST_F(MapMusicTest, ASingleFilePlaysOnceAndMapMusicResumes) {
     const size_t before = music.opened.size();
     mm.Update(12, 100, 0);
     EXPECT_EQ(music.opened.size(), before) << "stopped: updates do nothing";
+}
+
+TEST_F(MapMusicTest, AFileThatWillNotOpenIsTriedOnceUntilAnotherOneOpens) {
+    Folder().Write("\\settings\\music\\MusicSet.txt",
+                   "MapId\tF0\tL0\tS0\tE0\n12\ttown.mp3\t100\t0\t172799\n15\tbad.mp3\t100\t0\t172799\n");
+    mm.Init();
+    mm.PlayStage(15, 100, 0);
+    for (int frame = 0; frame < 50; ++frame) mm.Update(15, 100 + frame, 0);
+    EXPECT_EQ(music.tries, 1) << "a silent map does not open its broken file every frame";
+    EXPECT_FALSE(music.playing);
+
+    mm.Update(12, 200, 0);
+    EXPECT_EQ(music.opened.back(), "town.mp3");
+    music.playing = false;
+    mm.Update(15, 300, 0);
+    for (int frame = 0; frame < 50; ++frame) mm.Update(15, 300 + frame, 0);
+    EXPECT_EQ(music.tries, 3) << "back on the map after another file opened: one more try";
 }
 
 TEST_F(MapMusicTest, VolumeFollowsTheEntrysLevelAndTheOption) {

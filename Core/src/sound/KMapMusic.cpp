@@ -25,6 +25,7 @@ KMusic* KMapMusic::Player() const { return m_bOwnPlayer ? m_pOwnPlayer : g_pMusi
 
 void KMapMusic::Init() {
     m_nMode = MODE_OFF;
+    m_szFailedFile[0] = 0;
     m_nCurrentMap = -1;
     m_nCurrentSet = -1;
     m_nCurrentEntry = 0;
@@ -119,7 +120,15 @@ void KMapMusic::ApplyVolume() {
 
 void KMapMusic::Start(const char* file) {
     KMusic* m = Player();
-    if (!m || !file || !file[0] || !m->Open(file)) return;
+    if (!m || !file || !file[0]) return;
+    // A file that would not open is tried again only after another one
+    // opened: the music is asked for every frame while it is silent.
+    if (std::strcmp(file, m_szFailedFile) == 0) return;
+    if (!m->Open(file)) {
+        CopyName(m_szFailedFile, file);
+        return;
+    }
+    m_szFailedFile[0] = 0;
     m->SetVolume(Volume());
     m->Play(0);
 }

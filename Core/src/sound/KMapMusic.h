@@ -78,6 +78,7 @@ private:
     int m_nCurrentSet = -1, m_nCurrentEntry = 0;
     int m_nFactor1 = 100, m_nFactor2 = 100;
     char m_szCurrentFile[80] = {};
+    char m_szFailedFile[80] = {};
     std::vector<MapSet> m_Sets;
     bool m_bFightTable = false;
     int m_nStageCount = 0;
