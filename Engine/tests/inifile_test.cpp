@@ -389,10 +389,12 @@ TEST_F(IniFileOnDisk, OpenSaveAndReopen) {
 namespace {
 struct SaveNote {
     std::string name, reason;
-    int saved;
+    int saved, cause;
 };
 std::vector<SaveNote> g_saves;
-void NoteSave(const char* name, int saved, const char* reason) { g_saves.push_back({name, reason, saved}); }
+void NoteSave(const char* name, int saved, const char* reason, int cause) {
+    g_saves.push_back({name, reason, saved, cause});
+}
 }  // namespace
 
 // A save that fails at any step leaves the old file byte for byte and
@@ -407,12 +409,15 @@ TEST_F(IniFileOnDisk, AFailedSaveKeepsTheOldFileAndSaysWhy) {
         plat::WriteStep step;
         int error;
         const char* reason;
+        int cause;
     } const cases[] = {
-        {plat::WriteStep::Create, EACCES, "create: Permission denied"},
-        {plat::WriteStep::Write, ENOSPC, "write: No space left on device"},
-        {plat::WriteStep::Sync, EIO, "sync: Input/output error"},
-        {plat::WriteStep::Close, EDQUOT, "close: Disk quota exceeded"},
-        {plat::WriteStep::Rename, EXDEV, "rename: Invalid cross-device link"},
+        {plat::WriteStep::Create, EACCES, "create: Permission denied", SAVE_CAUSE_NO_RIGHT},
+        {plat::WriteStep::Create, EROFS, "create: Read-only file system", SAVE_CAUSE_NO_RIGHT},
+        {plat::WriteStep::Write, ENOSPC, "write: No space left on device", SAVE_CAUSE_NO_ROOM},
+        {plat::WriteStep::Write, EFBIG, "write: File too large", SAVE_CAUSE_NO_ROOM},
+        {plat::WriteStep::Sync, EIO, "sync: Input/output error", SAVE_CAUSE_OTHER},
+        {plat::WriteStep::Close, EDQUOT, "close: Disk quota exceeded", SAVE_CAUSE_NO_ROOM},
+        {plat::WriteStep::Rename, EXDEV, "rename: Invalid cross-device link", SAVE_CAUSE_OTHER},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
@@ -426,15 +431,18 @@ TEST_F(IniFileOnDisk, AFailedSaveKeepsTheOldFileAndSaysWhy) {
         EXPECT_EQ(g_saves[0].saved, 0);
         EXPECT_EQ(g_saves[0].name, "\\user\\p\\uiconfig.ini");
         EXPECT_EQ(g_saves[0].reason, c.reason);
+        EXPECT_EQ(g_saves[0].cause, c.cause);
     }
     g_saves.clear();
     EXPECT_EQ(ini->Save("\\..\\outside.ini"), 0);  // never above the root
     ASSERT_EQ(g_saves.size(), 1u);
     EXPECT_EQ(g_saves[0].saved, 0);
+    EXPECT_EQ(g_saves[0].cause, SAVE_CAUSE_OTHER);
     g_saves.clear();
     EXPECT_EQ(ini->SavePrivate("\\user\\p\\uiconfig.ini"), 1);
     ASSERT_EQ(g_saves.size(), 1u);
     EXPECT_EQ(g_saves[0].saved, 1);
+    EXPECT_EQ(g_saves[0].cause, SAVE_CAUSE_NONE);
     EXPECT_EQ(ReadFile("user/p/uiconfig.ini"), "[Main]\r\nScheme=New\r\n\r\n");
     EXPECT_EQ(std::filesystem::status(root / "user/p/uiconfig.ini").permissions() & std::filesystem::perms::mask,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);

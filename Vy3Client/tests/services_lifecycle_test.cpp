@@ -249,7 +249,8 @@ TEST(UiLifeCycle, AFailedSettingsSaveKeepsTheOldFileAndIsToldOnce) {
     SaveReport_Install(true);
     plat::null::TakeMessageBoxes();
     ui.WriteFile("\\settings\\misc\\ui.ini",
-                 "[InfoString]\r\nSaveFailUi=ui settings lost\r\nSaveFailAutoPlay=auto-play lost\r\n");
+                 "[InfoString]\r\nSaveFailUi=ui settings lost\r\nSaveFailAutoPlay=auto-play lost\r\n"
+                 "SaveFailNoRoom=(full)\r\nSaveFailNoRight=(read-only)\r\nSaveFailOther=(failed)\r\n");
     App().UiContext().SetPlayerFolder("account", "hero");
     const std::string folder = std::string("\\user\\") + App().UiContext().GetPlayerFolderName();
     const std::string file = folder + "\\uiconfig.ini";
@@ -273,12 +274,21 @@ TEST(UiLifeCycle, AFailedSettingsSaveKeepsTheOldFileAndIsToldOnce) {
         EXPECT_EQ(App().UiContext().SavePlayerSettings(), 0);  // told already
         plat::InjectWriteFailureForTests(plat::WriteStep::None, 0);
         untouched();
-        EXPECT_EQ(hooks.calls, std::vector<std::string>{"AddSystemMessage ui settings lost"});
+        EXPECT_EQ(hooks.calls, std::vector<std::string>{"AddSystemMessage ui settings lost (full)"});
         // Saved again: a later failure is told again.
         EXPECT_EQ(App().UiContext().SavePlayerSettings(), 1);
         EXPECT_EQ(lines(), 1);
     }
+    // The cause told is the one of this failure.
+    ui.game.Write(file, old);
+    hooks.calls.clear();
+    plat::InjectWriteFailureForTests(plat::WriteStep::Create, EROFS);
+    EXPECT_EQ(App().UiContext().SavePlayerSettings(), 0);
+    plat::InjectWriteFailureForTests(plat::WriteStep::None, 0);
+    untouched();
+    EXPECT_EQ(hooks.calls, std::vector<std::string>{"AddSystemMessage ui settings lost (read-only)"});
     EXPECT_TRUE(plat::null::TakeMessageBoxes().empty());
+    SaveReport_ResetForTests();
 
     // At exit the window is going: one box for both files.
     ui.game.Write(file, old);
@@ -289,7 +299,7 @@ TEST(UiLifeCycle, AFailedSettingsSaveKeepsTheOldFileAndIsToldOnce) {
     plat::InjectWriteFailureForTests(plat::WriteStep::None, 0);
     untouched();
     EXPECT_EQ(lines(), 0);
-    EXPECT_EQ(plat::null::TakeMessageBoxes(), std::vector<std::string>{"ui settings lost\nauto-play lost"});
+    EXPECT_EQ(plat::null::TakeMessageBoxes(), std::vector<std::string>{"ui settings lost (full)\nauto-play lost (full)"});
 
     // Ended by a termination request: nobody may be there to answer a box,
     // so failures go to the error stream alone and the end is not held.
@@ -298,9 +308,9 @@ TEST(UiLifeCycle, AFailedSettingsSaveKeepsTheOldFileAndIsToldOnce) {
     testing::internal::CaptureStderr();
     {
         KSaveReportBatch report;
-        SaveReport_FileSaved(file.c_str(), 0, "write: No space left on device");
+        SaveReport_FileSaved(file.c_str(), 0, "write: No space left on device", SAVE_CAUSE_NO_ROOM);
     }
-    SaveReport_FileSaved("\\user\\temp\\guildtemp.dat", 0, "write: No space left on device");
+    SaveReport_FileSaved("\\user\\temp\\guildtemp.dat", 0, "write: No space left on device", SAVE_CAUSE_NO_ROOM);
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("uiconfig.ini: write: No space left on device"), std::string::npos) << said;
     EXPECT_NE(said.find("guildtemp.dat"), std::string::npos) << said;
@@ -309,8 +319,8 @@ TEST(UiLifeCycle, AFailedSettingsSaveKeepsTheOldFileAndIsToldOnce) {
     SaveReport_ResetForTests();
 }
 
-// Each kind of file is named in the game folder's words; without them in
-// built-in words, and a file of no known kind by its name.
+// Each kind of file and each cause is named in the game folder's words;
+// without them in built-in words, and a file of no known kind by its name.
 TEST(UiLifeCycle, AFailedSaveIsNamedByItsKindOfFile) {
     UiHarness ui;
     ui.WriteFile("\\settings\\misc\\ui.ini",
@@ -331,13 +341,29 @@ TEST(UiLifeCycle, AFailedSaveIsNamedByItsKindOfFile) {
     };
     {
         RecordingUiHooks hooks;
-        for (const Case& c : cases) EXPECT_EQ(SaveReport_TextFor(c.name), c.text) << c.name;
+        // The folder has no cause texts: the built-in ones follow.
+        const std::string other = " " + plat::Utf8ToGame("(l\u1ed7i khi ghi t\u1ec7p)", plat::CodePage::Tcvn3);
+        for (const Case& c : cases) EXPECT_EQ(SaveReport_TextFor(c.name, SAVE_CAUSE_OTHER), c.text + other) << c.name;
+        EXPECT_EQ(SaveReport_TextFor("\\config.ini", SAVE_CAUSE_NO_ROOM),
+                  "config " + plat::Utf8ToGame("(\u0111\u0129a \u0111\u1ea7y)", plat::CodePage::Tcvn3));
+    }
+    ui.WriteFile("\\settings\\misc\\ui.ini",
+                 "[InfoString]\r\nSaveFailConfig=config\r\n"
+                 "SaveFailNoRoom=(full)\r\nSaveFailNoRight=(read-only)\r\nSaveFailOther=(failed)\r\n");
+    {
+        RecordingUiHooks hooks;
+        const std::pair<int, const char*> causes[] = {{SAVE_CAUSE_NO_ROOM, "config (full)"},
+                                                      {SAVE_CAUSE_NO_RIGHT, "config (read-only)"},
+                                                      {SAVE_CAUSE_OTHER, "config (failed)"}};
+        for (const auto& [cause, text] : causes) EXPECT_EQ(SaveReport_TextFor("\\config.ini", cause), text);
     }
     ui.game.Remove("\\settings\\misc\\ui.ini");
     RecordingUiHooks hooks;
-    // "Không lưu được tệp rank.ini" in TCVN3.
-    EXPECT_EQ(SaveReport_TextFor("\\user\\temp\\rank.ini"),
-              plat::Utf8ToGame("Kh\u00f4ng l\u01b0u \u0111\u01b0\u1ee3c t\u1ec7p rank.ini", plat::CodePage::Tcvn3));
+    // "Không lưu được tệp rank.ini (không có quyền ghi)" in TCVN3.
+    EXPECT_EQ(SaveReport_TextFor("\\user\\temp\\rank.ini", SAVE_CAUSE_NO_RIGHT),
+              plat::Utf8ToGame("Kh\u00f4ng l\u01b0u \u0111\u01b0\u1ee3c t\u1ec7p rank.ini "
+                               "(kh\u00f4ng c\u00f3 quy\u1ec1n ghi)",
+                               plat::CodePage::Tcvn3));
 }
 
 TEST(UiLifeCycle, ExitEndsTheScriptStateSoTheNextStartBeginsClean) {

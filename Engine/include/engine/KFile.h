@@ -97,8 +97,15 @@ int g_FileExists(const char* name);
 // readable and writable by its owner alone.  Names that climb above the root
 // are refused.  1 when the file is in place.
 int g_SaveWholeFile(const char* name, const void* data, size_t size, int privateFile = 0);
+// Why a save failed, as far as the player can do something about it.
+enum KSaveCause {
+    SAVE_CAUSE_NONE = 0,    // saved
+    SAVE_CAUSE_NO_ROOM,     // the disk (or the player's quota) is full
+    SAVE_CAUSE_NO_RIGHT,    // the disk or the folder may not be written
+    SAVE_CAUSE_OTHER,       // anything else: a failing disk, a bad name
+};
 // Told of every g_SaveWholeFile on the thread that saved: the name as given,
 // whether it was saved and, when not, why (English, such as "write: No space
-// left on device").  Null: nobody is told.
-using KFileSaveObserver = void (*)(const char* name, int saved, const char* reason);
+// left on device") and the cause.  Null: nobody is told.
+using KFileSaveObserver = void (*)(const char* name, int saved, const char* reason, int cause);
 void g_SetFileSaveObserver(KFileSaveObserver observer);

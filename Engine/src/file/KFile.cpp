@@ -65,15 +65,24 @@ void g_SetFileSaveObserver(KFileSaveObserver observer) { g_saveObserver.store(ob
 
 int g_SaveWholeFile(const char* name, const void* data, size_t size, int privateFile) {
     std::string reason;
+    int cause = SAVE_CAUSE_NONE;
     if (!kfile::MakeFoldersFor(name)) {
         reason = "the name is empty or leaves the game folder";
+        cause = SAVE_CAUSE_OTHER;
     } else {
         const plat::WriteResult r =
             plat::ReplaceFileWhole(kfile::NativePath(kfile::FullPath(name)), data, size, privateFile != 0);
-        if (!r) reason = std::string(StepWord(r.failed)) + ": " + plat::SystemErrorText(r.error);
+        if (!r) {
+            reason = std::string(StepWord(r.failed)) + ": " + plat::SystemErrorText(r.error);
+            switch (plat::TroubleOfWriteError(r.error)) {
+                case plat::WriteTrouble::NoRoom: cause = SAVE_CAUSE_NO_ROOM; break;
+                case plat::WriteTrouble::NoRight: cause = SAVE_CAUSE_NO_RIGHT; break;
+                case plat::WriteTrouble::Other: cause = SAVE_CAUSE_OTHER; break;
+            }
+        }
     }
     if (!reason.empty()) g_DebugLog("ERROR: could not save %s (%s)", name ? name : "", reason.c_str());
     if (KFileSaveObserver observer = g_saveObserver.load())
-        observer(name ? name : "", reason.empty() ? 1 : 0, reason.c_str());
+        observer(name ? name : "", reason.empty() ? 1 : 0, reason.c_str(), cause);
     return reason.empty() ? 1 : 0;
 }

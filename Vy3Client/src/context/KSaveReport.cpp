@@ -36,6 +36,32 @@ constexpr SaveKind kCapture = {nullptr, "SaveFailCapture",
                                "Kh\u00f4ng l\u01b0u \u0111\u01b0\u1ee3c \u1ea3nh ch\u1ee5p m\u00e0n h\u00ecnh"};
 constexpr SaveKind kOther = {nullptr, "SaveFailFile", "Kh\u00f4ng l\u01b0u \u0111\u01b0\u1ee3c t\u1ec7p %s"};
 
+// What follows the kind's text: why, by the save's cause (KSaveCause).
+struct SaveCause {
+    const char* key;
+    const char* builtIn;  // UTF-8
+};
+constexpr SaveCause kCauses[] = {
+    {"SaveFailNoRoom", "(\u0111\u0129a \u0111\u1ea7y)"},
+    {"SaveFailNoRight", "(kh\u00f4ng c\u00f3 quy\u1ec1n ghi)"},
+    {"SaveFailOther", "(l\u1ed7i khi ghi t\u1ec7p)"},
+};
+
+const SaveCause& CauseOf(int cause) {
+    switch (cause) {
+        case SAVE_CAUSE_NO_ROOM: return kCauses[0];
+        case SAVE_CAUSE_NO_RIGHT: return kCauses[1];
+        default: return kCauses[2];
+    }
+}
+
+// A text of the folder's [InfoString], or the built-in words in TCVN3.
+std::string InfoText(const char* key, const char* builtIn) {
+    char text[128] = {};
+    if (IIniFile* ini = UiHooks().GetSettingIni()) ini->GetString("InfoString", key, "", text, sizeof(text));
+    return text[0] ? std::string(text) : plat::Utf8ToGame(builtIn, plat::CodePage::Tcvn3);
+}
+
 // The kinds told and not saved since.
 std::set<std::string> g_told;
 int g_batchDepth = 0;
@@ -67,7 +93,9 @@ void ShowBox(const std::string& text) {
     g_ShowMessageBox("Info", text.c_str());
 }
 
-void OnEngineSave(const char* name, int saved, const char* reason) { SaveReport_FileSaved(name, saved, reason); }
+void OnEngineSave(const char* name, int saved, const char* reason, int cause) {
+    SaveReport_FileSaved(name, saved, reason, cause);
+}
 
 }  // namespace
 
@@ -75,17 +103,17 @@ void SaveReport_EndingUnasked() { g_endingUnasked = true; }
 
 void SaveReport_Install(bool on) { g_SetFileSaveObserver(on ? &OnEngineSave : nullptr); }
 
-std::string SaveReport_TextFor(const char* name) {
+std::string SaveReport_TextFor(const char* name, int cause) {
     const SaveKind& kind = KindOf(name ? name : "");
-    char format[128] = {};
-    if (IIniFile* ini = UiHooks().GetSettingIni()) ini->GetString("InfoString", kind.key, "", format, sizeof(format));
-    std::string text = format[0] ? std::string(format) : plat::Utf8ToGame(kind.builtIn, plat::CodePage::Tcvn3);
+    std::string text = InfoText(kind.key, kind.builtIn);
     // The name goes in as it stands: the text is never a format.
     if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, BaseName(name ? name : ""));
+    const SaveCause& why = CauseOf(cause);
+    if (const std::string said = InfoText(why.key, why.builtIn); !said.empty()) text += " " + said;
     return text;
 }
 
-void SaveReport_FileSaved(const char* name, int saved, const char* reason) {
+void SaveReport_FileSaved(const char* name, int saved, const char* reason, int cause) {
     if (!name) return;
     const std::string key = KindOf(name).key;
     if (saved) {
@@ -94,7 +122,7 @@ void SaveReport_FileSaved(const char* name, int saved, const char* reason) {
     }
     if (!g_told.insert(key).second) return;
     std::fprintf(stderr, "Could not save %s: %s\n", name, reason && reason[0] ? reason : "failed");
-    const std::string text = SaveReport_TextFor(name);
+    const std::string text = SaveReport_TextFor(name, cause);
     if (g_batchDepth > 0) {
         g_batched.push_back(text);
         return;

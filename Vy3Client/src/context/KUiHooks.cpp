@@ -129,7 +129,7 @@ int SavePrivateIni(IIniFile* ini, const char* gamePath) {
     if (cut != std::string::npos && cut > 0) {
         folder.resize(cut);
         if (!CreatePrivateFolder(folder.c_str())) {
-            SaveReport_FileSaved(gamePath, 0, "its folder cannot be made");
+            SaveReport_FileSaved(gamePath, 0, "its folder cannot be made", SAVE_CAUSE_OTHER);
             return 0;
         }
     }

@@ -514,7 +514,7 @@ void WriteClientSetting(const char* key, int value, const char* messageKey, cons
     KHeldIni config(g_OpenIniFile("\\config.ini", 1, 0));
     if (!config && !g_IsFileExist("\\config.ini")) config.Reset(g_CreateIniFile());
     if (!config) {
-        SaveReport_FileSaved("\\config.ini", 0, "it is there but cannot be read");
+        SaveReport_FileSaved("\\config.ini", 0, "it is there but cannot be read", SAVE_CAUSE_OTHER);
         return;
     }
     config->WriteInteger("Client", key, value);

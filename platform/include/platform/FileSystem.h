@@ -70,6 +70,11 @@ WriteResult ReplaceFileWhole(const std::string& path, const void* data, size_t s
 void InjectWriteFailureForTests(WriteStep step, int error);
 // The system's text for an error number (in English).
 std::string SystemErrorText(int error);
+// What a failed write's error number means to the one who saves: no room
+// left (the disk, a quota, a file size limit), no right to write there (a
+// read-only disk, the file's or folder's modes), or anything else.
+enum class WriteTrouble { NoRoom, NoRight, Other };
+WriteTrouble TroubleOfWriteError(int error);
 // Removes the files a killed whole-file write left: regular files ending in
 // ".tmp" directly in folder and in its sub-folders.  Symbolic links are
 // never followed nor removed.

@@ -208,6 +208,18 @@ std::string SystemErrorText(int error) {
     return strerror_r(error, buf, sizeof(buf));
 }
 
+WriteTrouble TroubleOfWriteError(int error) {
+    switch (error) {
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG: return WriteTrouble::NoRoom;
+        case EACCES:
+        case EPERM:
+        case EROFS: return WriteTrouble::NoRight;
+        default: return WriteTrouble::Other;
+    }
+}
+
 void RemoveLeftoverTemporaries(const std::string& folder) {
     std::string path = folder;
     while (path.size() > 1 && path.back() == '/') path.pop_back();
