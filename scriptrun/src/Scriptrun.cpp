@@ -1,5 +1,6 @@
 // The runtime's own entry points: states, compile and execute, the error
 // break, the stack helpers and the table setters.
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -189,6 +190,10 @@ std::string ErrorFilePath() {
     return env && *env ? env : "luaerror.txt";
 }
 
+// A break line the error file did not take is told on standard error, once
+// until one is taken again.
+std::atomic<bool> g_errorFileFailed{false};
+
 // The routine run for an error that no protected call catches.
 void BreakRoutine(lua_State* L, bool memoryError) {
     if (!memoryError) CallErrorMessage(L, "unable to recover; exiting\n");
@@ -197,8 +202,16 @@ void BreakRoutine(lua_State* L, bool memoryError) {
     if (!f) return;
     std::fputs(LUA4_BREAKRUN_LINE, stdout);
     std::fflush(stdout);
-    std::fputs(LUA4_BREAKRUN_LINE, f);
-    std::fclose(f);
+    bool written = std::fputs(LUA4_BREAKRUN_LINE, f) >= 0;
+    written = std::fflush(f) == 0 && written;
+    const int error = written ? 0 : errno;
+    const bool closed = std::fclose(f) == 0;
+    if (written && closed) {
+        g_errorFileFailed = false;
+    } else if (!g_errorFileFailed.exchange(true)) {
+        std::fprintf(stderr, "Could not append the break line to %s: %s\n", path.c_str(),
+                     std::strerror(error ? error : errno));
+    }
 }
 
 thread_local int t_inPanic = 0;

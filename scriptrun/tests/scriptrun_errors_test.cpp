@@ -1,4 +1,5 @@
 // Script errors never end the process: exit, the error break, hostile scripts.
+#include <cstdio>
 #include <string>
 
 #include "ScriptState.h"
@@ -92,6 +93,34 @@ TEST_F(Errors, BreakWithAnUnwritableErrorFileWritesNothing) {
     lua_call(L, 0, 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_STREQ(lua_tostring(L, -1), "returned");
+}
+
+// A file that opens but takes nothing (a full disk) is told of on standard
+// error, once until a break line is taken again.
+TEST_F(Errors, ABreakLineTheErrorFileRefusesIsToldOnce) {
+    if (FILE* probe = std::fopen("/dev/full", "a")) {
+        std::fclose(probe);
+    } else {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    const auto breakRun = [&] {
+        lua_settop(L, 0);
+        lua_pushcfunction(L, RaiseOldStyle);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        lua_call(L, 0, 1);
+        testing::internal::GetCapturedStdout();
+        return testing::internal::GetCapturedStderr();
+    };
+    lua4_seterrorfile("/dev/full");
+    EXPECT_EQ(breakRun(), "Could not append the break line to /dev/full: No space left on device\n");
+    EXPECT_EQ(breakRun(), "") << "told once";
+    lua4_seterrorfile((WorkDir() + "/luaerror.txt").c_str());
+    EXPECT_EQ(breakRun(), "");
+    EXPECT_EQ(ErrorFileText(), kBreak);
+    lua4_seterrorfile("/dev/full");
+    EXPECT_EQ(breakRun(), "Could not append the break line to /dev/full: No space left on device\n")
+        << "told again after a line was taken";
 }
 
 TEST_F(Errors, MemoryErrorOutsideAProtectedCallSkipsTheExitMessage) {
