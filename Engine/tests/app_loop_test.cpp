@@ -269,6 +269,12 @@ TEST_P(AppLoop, CursorHiddenOnlyOverTheClientWhileActive) {
 
 TEST_P(AppLoop, SystemCommandsAndTheNotificationIcon) {
     plat::Window* w = app.Win();
+    // The window carries the game's icon, as the notification area does.
+    EXPECT_EQ(w->IconSize().cx, 32);
+    EXPECT_EQ(w->IconSize().cy, 32);
+    ASSERT_EQ(w->IconPixels().size(), 32u * 32u);
+    EXPECT_EQ(w->IconPixels()[0], 0u) << "the corners are see-through";
+    EXPECT_EQ(w->IconPixels()[16 * 32 + 3] >> 24, 0xFFu) << "the shield is opaque";
     app.MsgProc(w, WM_SYSCOMMAND, SC_KEYMENU, 0);  // Alt alone opens no menu
     app.MsgProc(w, WM_SYSCOMMAND, SC_MINIMIZE, 0);
     EXPECT_EQ(app.seen, (std::vector<Seen>{{WM_SYSCOMMAND, SC_MINIMIZE, 0}}));

@@ -210,6 +210,18 @@ void Window::ReadMouse(int& dx, int& dy, uint8_t& left, uint8_t& right) {
 
 bool Window::ApplyCursorImage(const uint32_t*, int, int, int, int) { return true; }
 
+bool Window::ApplyIcon(const uint32_t*, int, int) { return true; }
+
+bool Window::SetIcon(const uint32_t* argb, int width, int height) {
+    constexpr int kMaxSide = 256;
+    if (!argb || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
+    if (!ApplyIcon(argb, width, height)) return false;
+    iconWidth_ = width;
+    iconHeight_ = height;
+    iconPixels_.assign(argb, argb + size_t(width) * size_t(height));
+    return true;
+}
+
 bool Window::SetCursorImage(const uint32_t* argb, int width, int height, int hotX, int hotY) {
     constexpr int kMaxSide = 256;
     if (!argb || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;

@@ -331,6 +331,19 @@ TEST_P(WindowMessages, TheClipboardHoldsGameTextAsDesktopText) {
     EXPECT_TRUE(back.empty());
 }
 
+TEST_P(WindowMessages, TheWindowsIconIsKeptWhenItsSizeFits) {
+    std::vector<uint32_t> pixels(32 * 24, 0xFF102030u);
+    EXPECT_EQ(w->IconSize().cx, 0);
+    EXPECT_FALSE(w->SetIcon(nullptr, 32, 24));
+    EXPECT_FALSE(w->SetIcon(pixels.data(), 32, 0));
+    EXPECT_FALSE(w->SetIcon(pixels.data(), 257, 1));
+    EXPECT_EQ(w->IconSize().cx, 0);
+    ASSERT_TRUE(w->SetIcon(pixels.data(), 32, 24));
+    EXPECT_EQ(w->IconSize().cx, 32);
+    EXPECT_EQ(w->IconSize().cy, 24);
+    EXPECT_EQ(w->IconPixels(), pixels);
+}
+
 TEST_P(WindowMessages, ThePointerShowsAnImageWithItsHotSpotOrTheArrow) {
     std::vector<uint32_t> pixels(32 * 24, 0xFF102030u);
     EXPECT_TRUE(w->CursorImage().arrow);

@@ -128,6 +128,8 @@ int KWin32App::InitWindow(void*) {
     m_hWnd = m_pWindow.get();
     g_SetMainHWnd(m_hWnd);
     g_SetDrawHWnd(m_hWnd);
+    const std::vector<uint32_t> icon = AppIcon();
+    if (!m_pWindow->SetIcon(icon.data(), kIconSide, kIconSide)) g_DebugLog("KWin32App: the desktop took no window icon");
     m_pWindow->Show();
     return 1;
 }

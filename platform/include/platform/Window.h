@@ -108,6 +108,13 @@ public:
         int width = 0, height = 0, hotX = 0, hotY = 0;
     };
     CursorImageInfo CursorImage() const;
+    // The window's icon on the desktop (title bar, task bar, window list):
+    // 0xAARRGGBB pixels, rows top-down.  False (and the icon unchanged) when
+    // the size is out of range or the desktop refused it.
+    bool SetIcon(const uint32_t* argb, int width, int height);
+    // The icon set (0 x 0 while none is) and its pixels.
+    SIZE IconSize() const { return SIZE{iconWidth_, iconHeight_}; }
+    const std::vector<uint32_t>& IconPixels() const { return iconPixels_; }
 
     // --- mouse and keyboard state -------------------------------------------
     // Last pointer position in client coordinates.
@@ -162,6 +169,9 @@ protected:
     // The pointer's image on the desktop (the null backend only records it);
     // the size and hot spot are checked before.  Null: the arrow.
     virtual bool ApplyCursorImage(const uint32_t* argb, int width, int height, int hotX, int hotY);
+    // The icon on the desktop (the null backend only records it); the size
+    // is checked before.
+    virtual bool ApplyIcon(const uint32_t* argb, int width, int height);
     virtual void ApplyMouseCapture(bool) {}
     // The desktop clipboard's text as UTF-8; the null backend keeps its own.
     virtual bool ReadClipboard(std::string& utf8);
@@ -178,6 +188,8 @@ protected:
     std::string clipboard_;  // the null backend's clipboard (UTF-8)
     CursorImageInfo cursorImage_;
     std::vector<uint32_t> cursorPixels_;  // of the image shown
+    int iconWidth_ = 0, iconHeight_ = 0;
+    std::vector<uint32_t> iconPixels_;
     bool mouseCaptured_ = false;
     mutable std::mutex lock_;
 

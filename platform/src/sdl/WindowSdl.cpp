@@ -164,6 +164,16 @@ public:
         return true;
     }
 
+    bool ApplyIcon(const uint32_t* argb, int width, int height) override {
+        if (DisplayLost()) return false;
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb), width, height, 32, width * 4,
+                                                            SDL_PIXELFORMAT_ARGB8888);
+        if (!s) return false;
+        SDL_SetWindowIcon(window_, s);  // the window keeps its own copy
+        SDL_FreeSurface(s);
+        return true;
+    }
+
     void ApplyMouseCapture(bool on) override {
         if (!DisplayLost()) SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
     }
