@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -463,6 +464,70 @@ TEST(SampleGen, FontKeepsWhatHangsBelowTheBaselineAndTheMarksAbove) {
         // capital keeps at least the lower of its marks.
         EXPECT_LE(rows("\u1ed5").first + 3, rows("o").first);
         EXPECT_LT(rows("\u1ed4").first, rows("O").first);
+    }
+}
+
+// A small letter with a hat and a tone (ầ, ắ, ể, ỗ...) keeps its plain
+// letter's body whole under both marks, and its marks stand apart from each
+// other (two groups of pixels above the body), at every size; no two such
+// letters look alike.
+TEST(SampleGen, FontLettersWithTwoMarksKeepTheirBodyAndBothMarksApart) {
+    for (const int size : {12, 14, 16}) {
+        SCOPED_TRACE(size);
+        sg::FontSpec f;
+        f.size = size;
+        std::string err;
+        const auto bytes = sg::MakeFont(f, "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", err);
+        ASSERT_FALSE(bytes.empty()) << err;
+        int w = 0, h = 0;
+        const auto cells = [&](const char* utf8) {
+            const std::string b = plat::Utf8ToGame(utf8, plat::CodePage::Tcvn3);
+            EXPECT_EQ(b.size(), 1u) << utf8;
+            std::vector<int> c = GlyphCells(bytes, static_cast<uint8_t>(b.at(0)), &w, &h);
+            for (int& v : c) v = v == 7;  // the letter's pixels, not its outline
+            return c;
+        };
+        std::set<std::vector<int>> seen;
+        const std::pair<const char*, std::vector<const char*>> letters[] = {
+            {"a", {"\u1ea7", "\u1ea5", "\u1ea9", "\u1eab", "\u1eb1", "\u1eaf", "\u1eb3", "\u1eb5"}},
+            {"e", {"\u1ec1", "\u1ebf", "\u1ec3", "\u1ec5"}},
+            {"o", {"\u1ed3", "\u1ed1", "\u1ed5", "\u1ed7"}},
+        };
+        for (const auto& [plainLetter, marked] : letters) {
+            const std::vector<int> plain = cells(plainLetter);
+            ASSERT_FALSE(plain.empty());
+            int top = 0;
+            while (top < h && std::count(plain.begin() + top * w, plain.begin() + (top + 1) * w, 1) == 0) ++top;
+            for (const char* letter : marked) {
+                SCOPED_TRACE(letter);
+                const std::vector<int> c = cells(letter);
+                ASSERT_EQ(c.size(), plain.size());
+                EXPECT_TRUE(std::equal(c.begin() + top * w, c.end(), plain.begin() + top * w)) << "the body";
+                // Groups of pixels above the body, side by side or one over
+                // the other (4-neighbours).
+                std::vector<int> group(c.size(), 0);
+                int groups = 0;
+                for (int i = 0; i < top * w; ++i) {
+                    if (!c[size_t(i)] || group[size_t(i)]) continue;
+                    ++groups;
+                    std::vector<int> todo{i};
+                    group[size_t(i)] = groups;
+                    while (!todo.empty()) {
+                        const int at = todo.back();
+                        todo.pop_back();
+                        const int x = at % w, y = at / w;
+                        for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                            const int nx = x + dx, ny = y + dy, n = ny * w + nx;
+                            if (nx < 0 || nx >= w || ny < 0 || ny >= top || !c[size_t(n)] || group[size_t(n)]) continue;
+                            group[size_t(n)] = groups;
+                            todo.push_back(n);
+                        }
+                    }
+                }
+                EXPECT_GE(groups, 2) << "the hat and the tone apart";
+                EXPECT_TRUE(seen.insert(c).second) << "looks like another letter";
+            }
+        }
     }
 }
 

@@ -277,6 +277,117 @@ void DrawTick(KBitmap& b) {
         }
 }
 
+// Small letters with two marks above (a circumflex or breve and a tone):
+// at the small sizes the hinter squeezes both marks and the letter into the
+// few rows above the baseline, so the marks run together and the letter
+// comes out shorter than its plain form.  Such a letter is put together
+// from its plain letter, the hatted letter's hat where it stands, and the
+// toned letter's tone beside the hat (a tilde over it when there is room):
+// whenever the face's own drawing does not keep the plain letter's body.
+struct TwoMarks {
+    uint32_t letter, plain, hatted, toned;
+};
+// The tone comes from the face's combining mark, drawn alone (the hinter
+// keeps its shape whole there).
+constexpr uint32_t kGrave = 0x300, kAcute = 0x301, kTilde = 0x303, kHook = 0x309;
+constexpr TwoMarks kTwoMarks[] = {
+    {0x1EA7, 'a', 0xE2, kGrave},  {0x1EA5, 'a', 0xE2, kAcute},  {0x1EA9, 'a', 0xE2, kHook},  {0x1EAB, 'a', 0xE2, kTilde},
+    {0x1EB1, 'a', 0x103, kGrave}, {0x1EAF, 'a', 0x103, kAcute}, {0x1EB3, 'a', 0x103, kHook}, {0x1EB5, 'a', 0x103, kTilde},
+    {0x1EC1, 'e', 0xEA, kGrave},  {0x1EBF, 'e', 0xEA, kAcute},  {0x1EC3, 'e', 0xEA, kHook},  {0x1EC5, 'e', 0xEA, kTilde},
+    {0x1ED3, 'o', 0xF4, kGrave},  {0x1ED1, 'o', 0xF4, kAcute},  {0x1ED5, 'o', 0xF4, kHook},  {0x1ED7, 'o', 0xF4, kTilde},
+};
+
+template <class Render>
+void ComposeTwoMarks(uint32_t cp, const Render& render, int cellW, int cellH, std::vector<uint8_t>& cell) {
+    const TwoMarks* m = nullptr;
+    for (const TwoMarks& t : kTwoMarks)
+        if (t.letter == cp) m = &t;
+    if (!m) return;
+    const std::vector<uint8_t> plain = render(m->plain), hatted = render(m->hatted), toned = render(m->toned);
+    if (plain.empty() || hatted.empty()) return;
+    const auto at = [&](const std::vector<uint8_t>& c, int x, int y) { return c[static_cast<size_t>(y * cellW + x)]; };
+    // The plain letter's top row: the marks lie above it.
+    int bodyTop = cellH;
+    for (int y = 0; y < cellH && bodyTop == cellH; ++y)
+        for (int x = 0; x < cellW; ++x)
+            if (at(plain, x, y)) bodyTop = y;
+    if (!cell.empty()) {
+        bool same = true;
+        for (int y = bodyTop; y < cellH && same; ++y)
+            for (int x = 0; x < cellW && same; ++x) same = (at(cell, x, y) != 0) == (at(plain, x, y) != 0);
+        if (same) return;  // the face keeps the letter whole
+    }
+    // A mark's pixels and box: what a letter has above the body's top.
+    struct Mark {
+        std::vector<uint8_t> px;
+        int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;
+    };
+    const auto markOf = [&](const std::vector<uint8_t>& c) {
+        Mark k;
+        k.px.assign(c.size(), 0);
+        for (int y = 0; y + 1 < bodyTop; ++y)
+            for (int x = 0; x < cellW; ++x)
+                if (at(c, x, y)) {
+                    k.px[static_cast<size_t>(y * cellW + x)] = 1;
+                    k.x0 = std::min(k.x0, x), k.x1 = std::max(k.x1, x);
+                    k.y0 = std::min(k.y0, y), k.y1 = std::max(k.y1, y);
+                }
+        return k;
+    };
+    Mark hat = markOf(hatted);
+    Mark tone = toned.empty() ? Mark{} : markOf(toned);
+    if (hat.x1 < 0) return;
+    // In the smallest cells the face's tones lose rows to the hinter: they
+    // are drawn from these patterns there.
+    if (cellH <= 12 || tone.x1 < 0) {
+        static const char* const kGravePattern[] = {"#.", ".#"};
+        static const char* const kAcutePattern[] = {".#", "#."};
+        static const char* const kHookPattern[] = {"##", ".#", "#."};
+        static const char* const kTildePattern[] = {".#.#", "#.#."};
+        const char* const* rows = m->toned == kGrave   ? kGravePattern
+                                  : m->toned == kAcute ? kAcutePattern
+                                  : m->toned == kHook  ? kHookPattern
+                                                       : kTildePattern;
+        const int count = m->toned == kHook ? 3 : 2;
+        tone = Mark{};
+        tone.px.assign(static_cast<size_t>(cellW * cellH), 0);
+        for (int y = 0; y < count && y < cellH; ++y)
+            for (int x = 0; rows[y][x] && x < cellW; ++x)
+                if (rows[y][x] == '#') {
+                    tone.px[static_cast<size_t>(y * cellW + x)] = 1;
+                    tone.x0 = std::min(tone.x0, x), tone.x1 = std::max(tone.x1, x);
+                    tone.y0 = std::min(tone.y0, y), tone.y1 = std::max(tone.y1, y);
+                }
+    }
+    const int tw = tone.x1 - tone.x0 + 1, th = tone.y1 - tone.y0 + 1;
+    int hatShift = 0, dx = 0, dy = 0;
+    if (m->toned == kTilde && hat.y0 - 1 - th >= 0) {
+        // A tilde over the hat, a row left between them.
+        dy = hat.y0 - 2 - tone.y1;
+        dx = (hat.x0 + hat.x1) / 2 - (tone.x0 + tone.x1) / 2;
+    } else {
+        // Beside the hat's upper right, a column left between them where
+        // the cell has room (else the hat moves left), its top row no
+        // higher than the cell's.
+        const int room = cellW - tw;
+        hatShift = std::clamp(hat.x1 + 1 - room, 0, hat.x0);
+        const int left = std::min(hat.x1 - hatShift + 2, room);
+        dx = left - tone.x0;
+        dy = std::max(0, hat.y0 - th + 1) - tone.y0;
+    }
+    std::vector<uint8_t> out = plain;
+    for (int y = 0; y < cellH; ++y)
+        for (int x = hatShift; x < cellW; ++x)
+            if (hat.px[static_cast<size_t>(y * cellW + x)]) out[static_cast<size_t>(y * cellW + x - hatShift)] = 7;
+    for (int y = tone.y0; y <= tone.y1; ++y)
+        for (int x = tone.x0; x <= tone.x1; ++x) {
+            if (!tone.px[static_cast<size_t>(y * cellW + x)]) continue;
+            const int nx = x + dx, ny = y + dy;
+            if (nx >= 0 && ny >= 0 && nx < cellW && ny < cellH) out[static_cast<size_t>(ny * cellW + nx)] = 7;
+        }
+    cell = std::move(out);
+}
+
 }  // namespace
 
 std::vector<uint8_t> MakeSprite(const SpriteSpec& s, const std::string& facePath) {
@@ -370,20 +481,17 @@ std::vector<uint8_t> MakeFont(const FontSpec& spec, const std::string& facePath,
     // other level the outline colour.  Letters are rendered hinted in one bit
     // (crisp at these small sizes) and ringed by a one-pixel outline.
     constexpr uint8_t kBody = 7, kOutline = 1;
-    std::vector<uint32_t> table(256, 0);
-    std::vector<uint8_t> data = {0};
-    std::vector<uint8_t> cov(static_cast<size_t>(cellW * cellH));
-    for (int b = 33; b < 256; ++b) {
-        const uint32_t cp = b < 0x80 ? static_cast<uint32_t>(b) : plat::Tcvn3ToCodePoint(static_cast<uint8_t>(b));
-        if (cp == 0 || b == 0x7F) continue;
+    // A letter's body pixels in its cell; empty when the faces lack it.
+    const auto render = [&](uint32_t cp) {
+        std::vector<uint8_t> cell;
         FT_Face from = face;
         if (FT_Get_Char_Index(face, cp) == 0) {
-            if (!fallback || FT_Get_Char_Index(fallback, cp) == 0) continue;
+            if (!fallback || FT_Get_Char_Index(fallback, cp) == 0) return cell;
             from = fallback;
         }
-        if (FT_Load_Char(from, cp, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO)) continue;
+        if (FT_Load_Char(from, cp, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO)) return cell;
         const FT_Bitmap& bm = from->glyph->bitmap;
-        std::fill(cov.begin(), cov.end(), 0);
+        cell.assign(static_cast<size_t>(cellW * cellH), 0);
         const int left = std::max(0, from->glyph->bitmap_left);
         const int top = baseline - from->glyph->bitmap_top;
         bool any = false;
@@ -395,10 +503,21 @@ std::vector<uint8_t> MakeFont(const FontSpec& spec, const std::string& facePath,
                 const bool on = bm.pixel_mode == FT_PIXEL_MODE_MONO ? ((row[x / 8] >> (7 - x % 8)) & 1) != 0
                                                                     : row[x] >= 128;
                 if (!on) continue;
-                cov[static_cast<size_t>(cy * cellW + cx)] = kBody;
+                cell[static_cast<size_t>(cy * cellW + cx)] = kBody;
                 any = true;
             }
-        if (!any) continue;
+        if (!any) cell.clear();
+        return cell;
+    };
+    std::vector<uint32_t> table(256, 0);
+    std::vector<uint8_t> data = {0};
+    std::vector<uint8_t> cov;
+    for (int b = 33; b < 256; ++b) {
+        const uint32_t cp = b < 0x80 ? static_cast<uint32_t>(b) : plat::Tcvn3ToCodePoint(static_cast<uint8_t>(b));
+        if (cp == 0 || b == 0x7F) continue;
+        cov = render(cp);
+        ComposeTwoMarks(cp, render, cellW, cellH, cov);
+        if (cov.empty()) continue;
         for (int y = 0; y < cellH; ++y)
             for (int x = 0; x < cellW; ++x) {
                 uint8_t& c = cov[static_cast<size_t>(y * cellW + x)];
