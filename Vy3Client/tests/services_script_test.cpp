@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -482,6 +485,26 @@ TEST_F(UiScriptTest, HideGameTipsThePlayersNameInTheWorldOnly) {
     UiSetIdle();
     App().SetProgram(nullptr);
     EXPECT_EQ(program.tips, (std::vector<std::string>{"Chua ket noi", "Lan", "Chua ket noi"}));
+
+    // The sample folder's keys: F12 hides the game in the world and on the
+    // login screens.
+    std::ifstream in(std::filesystem::path(VY_BIN_DIR).parent_path() / "sample-game" / "ui" / "autoexec.lua",
+                     std::ios::binary);
+    ASSERT_TRUE(in) << "build the sample-game target";
+    TestGameFolder folder;
+    folder.Write("\\ui\\autoexec.lua", std::string(std::istreambuf_iterator<char>(in), {}));
+    ASSERT_EQ(Shortcut_LoadScript("\\ui\\autoexec.lua"), 1);
+    App().SetCore(&core);
+    App().SetProgram(&program);
+    program.tips.clear();
+    UiSetInGame();
+    EXPECT_EQ(Shortcut_Execute(VK_F12, 0), 1);
+    UiSetIdle();
+    EXPECT_EQ(Shortcut_Execute(VK_F12, 0), 1);
+    App().SetCore(nullptr);
+    App().SetProgram(nullptr);
+    EXPECT_EQ(program.tips, (std::vector<std::string>{"Lan", "Chua ket noi"}));
+    Shortcut_ClearAll();
 }
 
 TEST(ScriptQuote, ReadsBackAsTheSameBytes) {

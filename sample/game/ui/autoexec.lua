@@ -33,3 +33,6 @@ AddCommand("Enter", "Chat", "Focus(\"commandline\")", 1)
 -- Esc closes the topmost window the player can close, then opens the
 -- escape menu.
 AddCommand("Escape", "Escape", "Open(\"escape\")", 1)
+-- F12 hides the game to the desktop's notification area (where the desktop
+-- has none, it is minimised); a click on its icon brings the game back.
+AddCommand("F12", "HideGame", "HideGame()", 5)
