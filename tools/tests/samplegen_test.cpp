@@ -432,17 +432,25 @@ std::vector<int> GlyphCells(const std::vector<uint8_t>& font, uint8_t ch, int* w
     return cell;
 }
 
+// The sample's glyph font of a size, as the writer makes it from the face
+// the sample uses.
+std::vector<uint8_t> SampleFont(int size) {
+    sg::FontSpec f;
+    f.size = size;
+    std::string err;
+    auto bytes = sg::MakeFont(f, "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", err);
+    EXPECT_FALSE(bytes.empty()) << err;
+    return bytes;
+}
+
 // Tails (g, y, q), the underscore and the dot-below tone hang below the
 // baseline: at every size each keeps letter pixels below the lowest row of
 // "a", and the marks above a small letter stay in the cell.
 TEST(SampleGen, FontKeepsWhatHangsBelowTheBaselineAndTheMarksAbove) {
     for (const int size : {12, 14, 16}) {
         SCOPED_TRACE(size);
-        sg::FontSpec f;
-        f.size = size;
-        std::string err;
-        const auto bytes = sg::MakeFont(f, "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", err);
-        ASSERT_FALSE(bytes.empty()) << err;
+        const auto bytes = SampleFont(size);
+        ASSERT_FALSE(bytes.empty());
         // The lowest and the highest row of letter pixels.
         auto rows = [&](const char* utf8) {
             const std::string b = plat::Utf8ToGame(utf8, plat::CodePage::Tcvn3);
@@ -474,11 +482,8 @@ TEST(SampleGen, FontKeepsWhatHangsBelowTheBaselineAndTheMarksAbove) {
 TEST(SampleGen, FontLettersWithTwoMarksKeepTheirBodyAndBothMarksApart) {
     for (const int size : {12, 14, 16}) {
         SCOPED_TRACE(size);
-        sg::FontSpec f;
-        f.size = size;
-        std::string err;
-        const auto bytes = sg::MakeFont(f, "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", err);
-        ASSERT_FALSE(bytes.empty()) << err;
+        const auto bytes = SampleFont(size);
+        ASSERT_FALSE(bytes.empty());
         int w = 0, h = 0;
         const auto cells = [&](const char* utf8) {
             const std::string b = plat::Utf8ToGame(utf8, plat::CodePage::Tcvn3);
@@ -535,11 +540,8 @@ TEST(SampleGen, FontLettersWithTwoMarksKeepTheirBodyAndBothMarksApart) {
 // the outline colour: a generated letter is a solid body ringed by outline,
 // with no shades in between (they would come out as outline specks).
 TEST(SampleGen, FontGlyphsAreASolidBodyWithAnOutline) {
-    sg::FontSpec f;
-    f.size = 12;
-    std::string err;
-    const auto bytes = sg::MakeFont(f, "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", err);
-    ASSERT_FALSE(bytes.empty()) << err;
+    const auto bytes = SampleFont(12);
+    ASSERT_FALSE(bytes.empty());
     plat::ByteReader r(bytes.data(), bytes.size());
     r.skip(4);
     const uint32_t dataSize = r.u32(), count = r.u32();
