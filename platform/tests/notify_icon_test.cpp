@@ -244,6 +244,7 @@ TEST_F(OnTheBus, TheGameComesBackWhenThePanelOrTheBusGoes) {
         std::function<void(vytest::FakeTrayHost&, vytest::PrivateSessionBus&)> lose;
     } cases[] = {
         {"the watcher leaves", [](vytest::FakeTrayHost& host, vytest::PrivateSessionBus&) { host.DropWatcher(); }},
+        {"the last panel leaves", [](vytest::FakeTrayHost& host, vytest::PrivateSessionBus&) { host.PanelLeaves(true); }},
         {"the bus ends", [](vytest::FakeTrayHost&, vytest::PrivateSessionBus& b) { b.Stop(); }},
     };
     for (const auto& c : cases) {
@@ -266,6 +267,23 @@ TEST_F(OnTheBus, TheGameComesBackWhenThePanelOrTheBusGoes) {
         icon.reset();
         host.reset();
     }
+}
+
+// A panel that leaves while another still shows the items takes nothing
+// away: the watcher says a panel is left.
+TEST_F(OnTheBus, TheIconStaysWhileAnotherPanelShowsIt) {
+    vytest::FakeTrayHost host;
+    std::unique_ptr<plat::NotifyIcon> icon;
+    ASSERT_TRUE(AddAndRead(host, icon).read);
+    seen.clear();
+    for (int i = 0; i < 3; ++i) host.PanelLeaves(false);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    PumpUntil(*window, seen, [&] { return std::chrono::steady_clock::now() > until; });
+    EXPECT_TRUE(Clicks(seen).empty());
+    // The last one leaving brings the game back.
+    host.PanelLeaves(true);
+    EXPECT_TRUE(PumpUntil(*window, seen, [&] { return !Clicks(seen).empty(); }));
+    EXPECT_EQ(Clicks(seen), std::vector<LPARAM>{WM_LBUTTONUP});
 }
 
 // No watcher, or one that no panel shows items for: no icon to bring the

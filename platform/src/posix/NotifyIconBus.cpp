@@ -149,9 +149,10 @@ public:
 
     ~BusNotifyIcon() override {
         if (!conn_) return;
-        if (pendingNotify_) {
-            dbus_pending_call_cancel(pendingNotify_);
-            dbus_pending_call_unref(pendingNotify_);
+        for (DBusPendingCall* pending : {pendingNotify_, pendingHost_}) {
+            if (!pending) continue;
+            dbus_pending_call_cancel(pending);
+            dbus_pending_call_unref(pending);
         }
         if (notificationId_ && dbus_connection_get_is_connected(conn_)) {
             Message close(dbus_message_new_method_call(kNotifyName, kNotifyPath, kNotifyInterface, "CloseNotification"));
@@ -197,6 +198,10 @@ public:
         const std::string rule = std::string("type='signal',sender='") + DBUS_SERVICE_DBUS + "',interface='" +
                                  DBUS_INTERFACE_DBUS + "',member='NameOwnerChanged',arg0='" + kWatcherName + "'";
         dbus_bus_add_match(conn_, rule.c_str(), nullptr);
+        // A panel that ends while its watcher stays: the watcher says so.
+        const std::string hostRule = std::string("type='signal',sender='") + kWatcherName + "',interface='" +
+                                     kWatcherInterface + "',member='StatusNotifierHostUnregistered'";
+        dbus_bus_add_match(conn_, hostRule.c_str(), nullptr);
         if (!Register(deadline)) return false;
         ready_ = true;
         ShowBalloon();
@@ -210,6 +215,7 @@ protected:
         for (int i = 0; i < kMessagesPerPump; ++i)
             if (dbus_connection_dispatch(conn_) != DBUS_DISPATCH_DATA_REMAINS) break;
         TakeNotifyReply();
+        TakeHostReply();
         if (ready_ && !dbus_connection_get_is_connected(conn_)) Lost();
     }
 
@@ -260,24 +266,55 @@ private:
         return reply && dbus_message_get_args(reply.m, nullptr, DBUS_TYPE_BOOLEAN, &has, DBUS_TYPE_INVALID) && has;
     }
 
-    // A watcher with no panel behind it would register an icon nobody shows.
-    // A watcher that does not tell is taken at its word.
-    bool HostShowsItems(Clock::time_point deadline) {
-        Message call(dbus_message_new_method_call(kWatcherName, kWatcherPath, DBUS_INTERFACE_PROPERTIES, "Get"));
+    // The watcher's question whether a panel shows its items.
+    static DBusMessage* HostQuestion() {
+        DBusMessage* call = dbus_message_new_method_call(kWatcherName, kWatcherPath, DBUS_INTERFACE_PROPERTIES, "Get");
         const char* iface = kWatcherInterface;
         const char* name = "IsStatusNotifierHostRegistered";
-        if (!call || !dbus_message_append_args(call.m, DBUS_TYPE_STRING, &iface, DBUS_TYPE_STRING, &name,
-                                               DBUS_TYPE_INVALID))
-            return false;
-        Message reply(Call(call.m, deadline));
+        if (call && !dbus_message_append_args(call, DBUS_TYPE_STRING, &iface, DBUS_TYPE_STRING, &name,
+                                              DBUS_TYPE_INVALID)) {
+            dbus_message_unref(call);
+            return nullptr;
+        }
+        return call;
+    }
+    // False only when the answer says no panel shows the items: a watcher
+    // that does not tell is taken at its word.
+    static bool HostShownIn(DBusMessage* reply) {
         DBusMessageIter it, v;
-        if (!reply || !dbus_message_iter_init(reply.m, &it) || dbus_message_iter_get_arg_type(&it) != DBUS_TYPE_VARIANT)
-            return MsLeft(deadline) > 0;
+        if (!reply || dbus_message_get_type(reply) != DBUS_MESSAGE_TYPE_METHOD_RETURN ||
+            !dbus_message_iter_init(reply, &it) || dbus_message_iter_get_arg_type(&it) != DBUS_TYPE_VARIANT)
+            return true;
         dbus_message_iter_recurse(&it, &v);
         if (dbus_message_iter_get_arg_type(&v) != DBUS_TYPE_BOOLEAN) return true;
         dbus_bool_t shown = FALSE;
         dbus_message_iter_get_basic(&v, &shown);
         return shown;
+    }
+
+    // A watcher with no panel behind it would register an icon nobody shows.
+    bool HostShowsItems(Clock::time_point deadline) {
+        Message call(HostQuestion());
+        if (!call) return false;
+        Message reply(Call(call.m, deadline));
+        if (!reply) return MsLeft(deadline) > 0;
+        return HostShownIn(reply.m);
+    }
+
+    // A panel left: the watcher is asked whether another still shows the
+    // icon (one question at a time, however often the signal comes); the
+    // answer is read without waiting, and with none left the icon is lost.
+    void AskForHost() {
+        if (pendingHost_) return;
+        Message call(HostQuestion());
+        if (call) dbus_connection_send_with_reply(conn_, call.m, &pendingHost_, DBUS_TIMEOUT_USE_DEFAULT);
+    }
+    void TakeHostReply() {
+        if (!pendingHost_ || !dbus_pending_call_get_completed(pendingHost_)) return;
+        Message reply(dbus_pending_call_steal_reply(pendingHost_));
+        dbus_pending_call_unref(pendingHost_);
+        pendingHost_ = nullptr;
+        if (!HostShownIn(reply.m)) Lost();
     }
 
     bool TakeName(Clock::time_point deadline) {
@@ -505,13 +542,19 @@ private:
         return DBUS_HANDLER_RESULT_HANDLED;
     }
 
-    // The watcher leaving (its panel ended) or a lost bus takes the icon
-    // away; a new watcher taking over the name is told of the item.
+    // The watcher leaving (its panel ended), its last panel leaving, or a
+    // lost bus takes the icon away; a new watcher taking over the name is
+    // told of the item.
     static DBusHandlerResult OnSignal(DBusConnection*, DBusMessage* m, void* self) {
         auto* icon = static_cast<BusNotifyIcon*>(self);
         if (!icon->ready_) return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
         if (dbus_message_is_signal(m, DBUS_INTERFACE_LOCAL, "Disconnected")) {
             icon->Lost();
+            return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+        }
+        // Whoever sends it, the signal only makes the watcher be asked.
+        if (dbus_message_is_signal(m, kWatcherInterface, "StatusNotifierHostUnregistered")) {
+            icon->AskForHost();
             return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
         }
         const char* sender = dbus_message_get_sender(m);
@@ -542,6 +585,7 @@ private:
     std::string name_;  // the item's name on the bus
     DBusConnection* conn_ = nullptr;
     DBusPendingCall* pendingNotify_ = nullptr;
+    DBusPendingCall* pendingHost_ = nullptr;  // the question whether a panel is left
     dbus_uint32_t notificationId_ = 0;
     bool ready_ = false;  // registered with the watcher
 };

@@ -191,7 +191,7 @@ struct FakeTrayHost::Impl {
     std::deque<std::function<void()>> commands;
     std::vector<std::pair<std::string, DBusPendingCall*>> reading;  // GetAll sent, answer awaited
     uint32_t nextNotification = 1;
-    bool hostRegistered = true;
+    std::atomic<bool> hostRegistered{true};
 
     void Run() {
         while (!stop.load()) {
@@ -225,7 +225,7 @@ struct FakeTrayHost::Impl {
             }
             DBusMessage* reply = dbus_message_new_method_return(m);
             DBusMessageIter it, v;
-            const dbus_bool_t value = impl->hostRegistered;
+            const dbus_bool_t value = impl->hostRegistered.load();
             dbus_message_iter_init_append(reply, &it);
             dbus_message_iter_open_container(&it, DBUS_TYPE_VARIANT, "b", &v);
             dbus_message_iter_append_basic(&v, DBUS_TYPE_BOOLEAN, &value);
@@ -460,6 +460,17 @@ void FakeTrayHost::Click(const std::string& service, const std::string& method) 
         dbus_message_set_no_reply(call, TRUE);
         dbus_connection_send(impl->conn, call, nullptr);
         dbus_message_unref(call);
+    });
+}
+
+void FakeTrayHost::PanelLeaves(bool last) {
+    Impl* impl = impl_.get();
+    std::lock_guard<std::mutex> g(impl->lock);
+    impl->commands.push_back([impl, last] {
+        if (last) impl->hostRegistered.store(false);
+        DBusMessage* signal = dbus_message_new_signal(kWatcherPath, kWatcherName, "StatusNotifierHostUnregistered");
+        dbus_connection_send(impl->conn, signal, nullptr);
+        dbus_message_unref(signal);
     });
 }
 

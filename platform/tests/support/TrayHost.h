@@ -126,6 +126,9 @@ public:
     void Click(const std::string& service, const std::string& method = "Activate");
     // The watcher leaves the bus (its panel ended).
     void DropWatcher();
+    // A panel ends while the watcher stays: the watcher signals it, and
+    // with the last panel gone says that none shows the items any more.
+    void PanelLeaves(bool last);
 
 private:
     struct Impl;
