@@ -12,6 +12,7 @@
 // block cost one unit per 16, the rate of the growth of the state.
 #include <algorithm>
 #include <cctype>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -146,15 +147,27 @@ size_t FormatCost(lua_State* L) {
         if (p == end || ++arg > top) break;  // the library's own error
         const char conversion = *p++;
         units = Add(units, kUnitsPerFormatItem);
-        if (conversion != '\0' && std::strchr("eEfgG", conversion)) {
-            units = Add(units, kUnitsPerFormatFloat);
-            const double v = std::fabs(lua_tonumber(L, arg));
-            if (conversion == 'f' && v >= 1 && std::isfinite(v))
-                units = Add(units, kUnitsPerFixedDigit * (static_cast<size_t>(std::log10(v)) + 1));
-        } else if (conversion == 'q')
+        if (conversion == 'q') {
             units = Add(units, StringLength(L, arg));
-        else if (conversion == 's')
+        } else if (conversion == 's') {
             units = Add(units, StringLength(L, arg) / kBlockBytesPerUnit);
+        } else {
+            // Every other conversion takes a number: a string given for it
+            // is read whole (as tonumber reads it), and is not read here.
+            const bool text = lua_type(L, arg) == LUA_TSTRING;
+            units = Add(units, StringLength(L, arg));
+            if (conversion != '\0' && std::strchr("eEfgG", conversion)) {
+                units = Add(units, kUnitsPerFormatFloat);
+                if (conversion == 'f') {
+                    // The digits before the point, at most those of the
+                    // largest double (309); a string's value is not known
+                    // before it is read.
+                    const double v = text ? DBL_MAX : std::fabs(lua_tonumber(L, arg));
+                    if (v >= 1 && std::isfinite(v))
+                        units = Add(units, kUnitsPerFixedDigit * (static_cast<size_t>(std::log10(v)) + 1));
+                }
+            }
+        }
     }
     return units;
 }

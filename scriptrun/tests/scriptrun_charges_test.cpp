@@ -63,6 +63,8 @@ TEST_F(Charges, AHostileCallIsRefusedWithAnErrorBeforeItsWork) {
         {"return ('%q'):format(zeros)", 50'000},
         {"return ('%d'):rep(500):format(unpack(nums, 1, 500))", 500 * 64},
         {"return tonumber(digits)", 50'000},
+        {"return ('%d'):format(digits)", 50'000},
+        {"return ('%f'):format(digits)", 50'000},
         {"return table.concat(words)", 0},
         {"return table.concat({'a', 'b'}, big)", 200'000},
         {"table.sort(nums)", 30'000},
