@@ -122,7 +122,8 @@ void KWeatherRain::Paint(iRepresentShell* shell) {
     const int64_t wind = std::clamp(m_nWindSpeed, -kMaxSpeed, kMaxSpeed);
     // The streak points back along the drop's way.
     const int lean = fall > 0 ? static_cast<int>(std::clamp<int64_t>(wind * length / fall, -kMaxStreak, kMaxStreak)) : 0;
-    std::vector<KDrawLine> lines(m_Drops.size());
+    std::vector<KDrawLine>& lines = m_Lines;  // kept: no allocation a frame
+    lines.resize(m_Drops.size());
     for (size_t i = 0; i < m_Drops.size(); ++i) {
         KDrawLine& l = lines[i];
         l.x1 = static_cast<int32_t>(m_Drops[i].x / kUnits);

@@ -8,7 +8,8 @@
 #include <memory>
 #include <vector>
 
-class iRepresentShell;
+#include "represent/iRepresentShell.h"  // KDrawLine
+
 class KWavSound;
 
 class KWeather {
@@ -70,6 +71,7 @@ private:
     // Scatters the drops over the view (again when the view changed size).
     void Scatter();
     std::vector<Drop> m_Drops;
+    std::vector<KDrawLine> m_Lines;  // the streaks of the last paint
     int m_nDropsWidth = 0, m_nDropsHeight = 0;
 };
 
