@@ -324,6 +324,28 @@ TEST(AppNotificationIcon, WithoutANotificationAreaHidingMinimises) {
     app.Run();
 }
 
+// Hiding again while hidden: a failed new icon leaves the old one (the way
+// back stays); a hidden window with no icon left is shown and minimised,
+// never left out of reach.
+TEST(AppNotificationIcon, HidingAgainNeverLeavesTheGameOutOfReach) {
+    plat::SetBackend(plat::Backend::Null);
+    TestApp app;
+    ASSERT_EQ(app.Init(nullptr, "Veyra3"), 1);
+    app.HideWindow("Anh");
+    ASSERT_TRUE(app.Win()->IsHidden());
+    plat::null::SetNotifyAreaMissing(true);
+    app.HideWindow("Anh");
+    EXPECT_TRUE(app.Win()->IsHidden());
+    EXPECT_TRUE(plat::null::CurrentNotifyIcon().shown) << "the old icon stays";
+    EXPECT_EQ(app.DeleteNotificationIcon(), 1);
+    app.HideWindow("Anh");
+    EXPECT_FALSE(app.Win()->IsHidden());
+    EXPECT_TRUE(app.Win()->IsMinimized());
+    plat::null::SetNotifyAreaMissing(false);
+    app.Win()->PostMessage(WM_CLOSE);
+    app.Run();
+}
+
 // The whole way on a private session bus: the game hides, its icon is
 // registered with the panel's watcher with the player's name as tip and the
 // balloon is on the bus; the panel's click comes through the message loop

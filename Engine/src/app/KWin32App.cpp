@@ -280,7 +280,6 @@ LRESULT KWin32App::MsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 }
 
 int KWin32App::AddNotificationIcon(const char* tip) {
-    m_pNotifyIcon.reset();  // a new icon replaces the one shown
     plat::Window* w = AsWindow(m_hWnd);
     if (!w) return 0;
     plat::NotifyIconData d;
@@ -294,9 +293,15 @@ int KWin32App::AddNotificationIcon(const char* tip) {
     d.iconArgb = AppIcon();
     d.iconWidth = d.iconHeight = kIconSide;
     d.callbackMessage = WM_NOTIFYICON;
-    m_pNotifyIcon = plat::NotifyIcon::Add(*w, d);
-    if (!m_pNotifyIcon) g_DebugLog("KWin32App: the desktop has no notification area for the icon");
-    return m_pNotifyIcon ? 1 : 0;
+    // A new icon replaces the one shown once it is there: a failed one
+    // leaves the old icon, and with it the way back to a hidden game.
+    std::unique_ptr<plat::NotifyIcon> icon = plat::NotifyIcon::Add(*w, d);
+    if (!icon) {
+        g_DebugLog("KWin32App: the desktop has no notification area for the icon");
+        return 0;
+    }
+    m_pNotifyIcon = std::move(icon);
+    return 1;
 }
 
 int KWin32App::DeleteNotificationIcon() {
@@ -311,7 +316,10 @@ void KWin32App::HideWindow(const char* tip) {
     plat::Window* w = AsWindow(m_hWnd);
     if (AddNotificationIcon(tip)) {
         if (w) w->Hide();
-    } else if (w) {
+    } else if (w && !(w->IsHidden() && m_pNotifyIcon)) {
+        // A window hidden before is shown first: a hidden window does not
+        // minimise, and would stay out of reach.
+        if (w->IsHidden()) w->Show();
         w->Minimize();
     }
 }

@@ -108,7 +108,7 @@ public:
         return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0;
     }
     void Hide() override {
-        if (window_) SDL_HideWindow(window_);
+        if (Live()) SDL_HideWindow(window_);
     }
     bool IsHidden() const override { return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) != 0; }
     void* NativeHandle() const override { return window_; }
