@@ -297,7 +297,7 @@ TEST_P(AppLoop, SystemCommandsAndTheNotificationIcon) {
         EXPECT_EQ(icon.iconHeight, 32);
     } else {
         // Without an icon to come back by, the window only goes down.
-        EXPECT_FALSE(plat::null::CurrentNotifyIcon().shown);
+        EXPECT_EQ(app.AddNotificationIcon("Chua ket noi"), 0);
     }
     app.MsgProc(w, KWin32App::WM_NOTIFYICON, 0, WM_LBUTTONDOWN);
     EXPECT_EQ(w->IsHidden(), area);  // not before the button comes up

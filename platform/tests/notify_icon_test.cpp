@@ -286,6 +286,23 @@ TEST_F(OnTheBus, TheIconStaysWhileAnotherPanelShowsIt) {
     EXPECT_EQ(Clicks(seen), std::vector<LPARAM>{WM_LBUTTONUP});
 }
 
+// A question the watcher never answers is given up after a while, so a
+// later leaving is asked about again.
+TEST_F(OnTheBus, AnUnansweredQuestionDoesNotStopTheNextOne) {
+    vytest::FakeTrayHost host;
+    std::unique_ptr<plat::NotifyIcon> icon;
+    ASSERT_TRUE(AddAndRead(host, icon).read);
+    seen.clear();
+    host.AnswerHostQuestions(false);
+    host.PanelLeaves(false);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(3300);
+    PumpUntil(*window, seen, [&] { return std::chrono::steady_clock::now() > until; });
+    EXPECT_TRUE(Clicks(seen).empty()) << "no answer: the watcher is taken at its word";
+    host.AnswerHostQuestions(true);
+    host.PanelLeaves(true);
+    EXPECT_TRUE(PumpUntil(*window, seen, [&] { return !Clicks(seen).empty(); }));
+}
+
 // No watcher, or one that no panel shows items for: no icon to bring the
 // game back by.
 TEST_F(OnTheBus, NoIconWithoutAWatcherAndAPanel) {

@@ -35,6 +35,8 @@ constexpr int kSetUpMs = 3000;
 constexpr long kMaxMessageBytes = 64 * 1024;
 constexpr long kMaxQueuedBytes = 1024 * 1024;
 constexpr int kMessagesPerPump = 64;
+// How long the icon's last messages may take to go out when it goes.
+constexpr int kFlushMs = 200;
 
 constexpr const char* kIntrospection =
     DBUS_INTROSPECT_1_0_XML_DOCTYPE_DECL_NODE
@@ -162,8 +164,14 @@ public:
             }
         }
         // Closing the connection drops the item's name: the watcher and the
-        // panels take the icon away.
-        dbus_connection_flush(conn_);
+        // panels take the icon away.  What is queued goes out for a short
+        // while at most (the library's flush would wait for as long as the
+        // bus does not read).
+        const Clock::time_point end = Clock::now() + std::chrono::milliseconds(kFlushMs);
+        while (dbus_connection_get_is_connected(conn_) && dbus_connection_has_messages_to_send(conn_)) {
+            const int left = MsLeft(end);
+            if (left == 0 || !dbus_connection_read_write(conn_, left)) break;
+        }
         dbus_connection_close(conn_);
         dbus_connection_unref(conn_);
     }
@@ -211,9 +219,15 @@ public:
 protected:
     void Pump() override {
         if (!conn_) return;
-        dbus_connection_read_write(conn_, 0);
-        for (int i = 0; i < kMessagesPerPump; ++i)
-            if (dbus_connection_dispatch(conn_) != DBUS_DISPATCH_DATA_REMAINS) break;
+        // What has come, up to the cap a pump: one read may bring a part of
+        // it only, so a stream of other messages does not hold a click back.
+        for (int i = 0; i < kMessagesPerPump; ++i) {
+            if (dbus_connection_get_dispatch_status(conn_) != DBUS_DISPATCH_DATA_REMAINS &&
+                (!dbus_connection_read_write(conn_, 0) ||
+                 dbus_connection_get_dispatch_status(conn_) != DBUS_DISPATCH_DATA_REMAINS))
+                break;
+            dbus_connection_dispatch(conn_);
+        }
         TakeNotifyReply();
         TakeHostReply();
         if (ready_ && !dbus_connection_get_is_connected(conn_)) Lost();
@@ -307,10 +321,20 @@ private:
     void AskForHost() {
         if (pendingHost_) return;
         Message call(HostQuestion());
-        if (call) dbus_connection_send_with_reply(conn_, call.m, &pendingHost_, DBUS_TIMEOUT_USE_DEFAULT);
+        if (call && dbus_connection_send_with_reply(conn_, call.m, &pendingHost_, DBUS_TIMEOUT_USE_DEFAULT))
+            hostAsked_ = Clock::now();
     }
     void TakeHostReply() {
-        if (!pendingHost_ || !dbus_pending_call_get_completed(pendingHost_)) return;
+        if (!pendingHost_) return;
+        if (!dbus_pending_call_get_completed(pendingHost_)) {
+            // The library times a call out only in a main loop of its own:
+            // a watcher that does not answer in time is taken at its word.
+            if (Clock::now() - hostAsked_ < std::chrono::milliseconds(kSetUpMs)) return;
+            dbus_pending_call_cancel(pendingHost_);
+            dbus_pending_call_unref(pendingHost_);
+            pendingHost_ = nullptr;
+            return;
+        }
         Message reply(dbus_pending_call_steal_reply(pendingHost_));
         dbus_pending_call_unref(pendingHost_);
         pendingHost_ = nullptr;
@@ -586,6 +610,7 @@ private:
     DBusConnection* conn_ = nullptr;
     DBusPendingCall* pendingNotify_ = nullptr;
     DBusPendingCall* pendingHost_ = nullptr;  // the question whether a panel is left
+    Clock::time_point hostAsked_;
     dbus_uint32_t notificationId_ = 0;
     bool ready_ = false;  // registered with the watcher
 };

@@ -162,15 +162,17 @@ public:
         // A tray that does not take the icon in leaves nothing to click.
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEmbedWaitMs);
         while (!embedded_ && tray_ != 0) {
+            // Checked on every pass: a stream of events does not hold the
+            // wait past its end.
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+            if (left <= 0) break;
             if (XPending(display_) > 0) {
                 XEvent next;
                 XNextEvent(display_, &next);
                 Handle(next);
                 continue;
             }
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
-            if (left <= 0) break;
             pollfd p{ConnectionNumber(display_), POLLIN, 0};
             poll(&p, 1, static_cast<int>(left));
         }

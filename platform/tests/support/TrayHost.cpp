@@ -192,6 +192,7 @@ struct FakeTrayHost::Impl {
     std::vector<std::pair<std::string, DBusPendingCall*>> reading;  // GetAll sent, answer awaited
     uint32_t nextNotification = 1;
     std::atomic<bool> hostRegistered{true};
+    std::atomic<bool> answersHostQuestions{true};
 
     void Run() {
         while (!stop.load()) {
@@ -216,6 +217,7 @@ struct FakeTrayHost::Impl {
     static DBusHandlerResult OnWatcher(DBusConnection*, DBusMessage* m, void* self) {
         auto* impl = static_cast<Impl*>(self);
         if (dbus_message_is_method_call(m, DBUS_INTERFACE_PROPERTIES, "Get")) {
+            if (!impl->answersHostQuestions.load()) return DBUS_HANDLER_RESULT_HANDLED;
             const char *iface = nullptr, *name = nullptr;
             if (!dbus_message_get_args(m, nullptr, DBUS_TYPE_STRING, &iface, DBUS_TYPE_STRING, &name,
                                        DBUS_TYPE_INVALID) ||
@@ -473,6 +475,8 @@ void FakeTrayHost::PanelLeaves(bool last) {
         dbus_message_unref(signal);
     });
 }
+
+void FakeTrayHost::AnswerHostQuestions(bool answer) { impl_->answersHostQuestions.store(answer); }
 
 void FakeTrayHost::DropWatcher() {
     Impl* impl = impl_.get();

@@ -129,6 +129,9 @@ public:
     // A panel ends while the watcher stays: the watcher signals it, and
     // with the last panel gone says that none shows the items any more.
     void PanelLeaves(bool last);
+    // The watcher stops (or starts again) answering the question whether a
+    // panel shows the items.
+    void AnswerHostQuestions(bool answer);
 
 private:
     struct Impl;
