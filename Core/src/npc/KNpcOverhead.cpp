@@ -1,6 +1,7 @@
 // What is drawn above a character besides its sprite (name block, life
 // bar, chat bubble, flying texts) and the setters of those texts.
 #include <algorithm>
+#include <utility>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -49,9 +50,6 @@ struct ScreenBox {
 int ScreenY(int y, int z) { return y / 2 - int((int64_t(z) * 887) >> 10); }
 // The height that lifts a point of the picture by at least px pixels.
 int HeightOfPixels(int px) { return int((int64_t(std::max(px, 0)) * 1024 + 886) / 887); }
-bool Overlap(const ScreenBox& a, const ScreenBox& b) {
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
 
 // What the names pass of this frame has drawn over the characters (names,
 // life bars, placed bubbles), and the bubbles it has still to place; both
@@ -65,6 +63,8 @@ struct PendingBubble {
     int x, y, z;  // the head's point and the height of the box's bottom
 };
 std::vector<PendingBubble> s_Bubbles;
+// The lifts each box in a bubble's way rules out: an open range (from, to).
+std::vector<std::pair<int, int>> s_Blocked;
 
 void NoteTaken(int left, int y, int z, int width, int height) {
     if (width <= 0 || height <= 0 || s_Taken.size() >= kMaxTaken) return;
@@ -408,19 +408,21 @@ void g_DrawChatBubbles() {
     for (const PendingBubble& b : bubbles) {
         const KNpc& npc = *b.npc;
         if (npc.m_nChatLength <= 0 || npc.m_nChatLines <= 0) continue;
-        // Lifted above whatever it would cover; each box lifts it at most
-        // once (it only ever goes up).
+        // Lifted the least that clears whatever it would cover.  A box in
+        // its columns rules out the lifts that would still overlap it (with
+        // the gap); taken by where they start, the ranges are stepped over
+        // one after the other.
         const ScreenBox room = BubbleRoom(npc, b.x, b.y, b.z);
+        std::vector<std::pair<int, int>>& blocked = s_Blocked;
+        blocked.clear();
+        for (const ScreenBox& t : taken)
+            if (room.left < t.right && t.left < room.right)
+                blocked.emplace_back(room.top - kGap - t.bottom, room.bottom + kGap - t.top);
+        std::sort(blocked.begin(), blocked.end());
         int lift = 0;
-        for (size_t pass = 0; pass <= taken.size(); ++pass) {
-            ScreenBox at = room;
-            at.top -= lift;
-            at.bottom -= lift;
-            const auto hit = std::find_if(taken.begin(), taken.end(), [&](const ScreenBox& t) {
-                return Overlap({at.left, at.top - kGap, at.right, at.bottom + kGap}, t);
-            });
-            if (hit == taken.end()) break;
-            lift = room.bottom - hit->top + kGap;
+        for (const auto& [from, to] : blocked) {
+            if (from >= lift) break;  // this and every later range start above
+            lift = std::max(lift, to);
         }
         const int z = b.z + HeightOfPixels(lift);
         PaintBubble(shell, npc, b.x, b.y, z);
