@@ -129,6 +129,7 @@ std::vector<Segment> HostileSegments(int repeat) {
         {"own: loop of concat of 60000", "local t={} for i=1,60000 do t[i]=\"ab\" end while true do local s=table.concat(t) end"},
         {"own: loop of unpack of 7999", "local t={} for i=1,7999 do t[i]=i end while true do local a={unpack(t)} end"},
         {"own: loop of tonumber of 60000 digits", "local s=(\"9\"):rep(60000) while true do local n=tonumber(s) end"},
+        {"own: loop of %d of 60000 digits", "local s=(\"9\"):rep(60000) while true do local n=(\"%d\"):format(s) end"},
         {"own: tinsert past 2^31-3", "local t={n=2^31-3} tinsert(t,1,0)"},
     };
     // z: a megabyte of zero bytes, built by lines that each fit in a
@@ -370,7 +371,15 @@ int main(int argc, char** argv) {
                     app->worstCpuGapMs, idle, app->idleGapMs, app->idleCpuGapMs, app->paintsPerSecond, app->paintFps,
                     app->idleMb, app->peakMb, app->peakMb - app->idleMb);
     }
-    const bool ok = app->completed;
+    // A set-up step whose check did not pass leaves the steps after it
+    // measuring nothing: the run fails.
+    bool ok = app->completed;
+    for (size_t i = 0; i < app->segments.size(); ++i)
+        if (!app->segments[i].check.empty() && !app->results[i].checked) {
+            std::printf("%s: its check did not pass; the lines after it measured nothing\n",
+                        app->segments[i].name.c_str());
+            ok = false;
+        }
     app.reset();
     if (ok) fs::remove_all(run.parent_path());
     return ok ? 0 : 1;
