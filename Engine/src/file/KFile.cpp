@@ -8,10 +8,6 @@
 #include "engine/KObjectPool.h"
 #include "platform/FileSystem.h"
 
-namespace kfile {
-extern KObjectPool<KAloneFile> g_aloneFilePool;
-}
-
 IFile* g_OpenFile(const char* name, int diskOnly, int forWriting) {
     if (!name || !name[0]) return nullptr;
     KAloneFile* f = kfile::g_aloneFilePool.Take();

@@ -1,12 +1,19 @@
 // Engine-internal forms of the path functions: std::string results, no
-// length limits, and the bridge from engine names to native paths.
+// length limits, and the bridge from engine names to native paths; and the
+// pool the disk files come from.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "engine/KFile.h"
+#include "engine/KObjectPool.h"
+
 namespace kfile {
+
+// The disk files, taken and given back (KAloneFile.cpp).
+extern KObjectPool<KAloneFile> g_aloneFilePool;
 
 // The name id over the bytes of name, with A-Z folded to a-z when foldCase
 // and '/' turned into '\' when foldSlash.

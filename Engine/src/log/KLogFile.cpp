@@ -15,10 +15,6 @@
 #include "platform/CRuntime.h"
 #include "platform/FileSystem.h"
 
-namespace kfile {
-extern KObjectPool<KAloneFile> g_aloneFilePool;
-}
-
 namespace klog {
 std::tm SystemLocalNow() {
     std::time_t t = std::time(nullptr);
