@@ -107,13 +107,20 @@ void HookClosesEverything(const char* display) {
     Tell("hook done");
 }
 
-[[noreturn]] void RunChild(int number, int tell) {
+// A hook that waits for what never comes (a lock held by a stuck thread).
+void HookThatHangs(const char* display) {
+    Tell(std::string("hook ") + display);
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+[[noreturn]] void RunChild(int number, int tell, plat::DisplayLostHook hook, bool tellErrors) {
     g_tell = tell;
     static StaticWitness witness;
+    if (tellErrors) ::dup2(tell, STDERR_FILENO);  // the program's own lines are told too
     ::setenv("DISPLAY", (":" + std::to_string(number)).c_str(), 1);
     ::setenv("SDL_VIDEODRIVER", "x11", 1);
     plat::SetBackend(plat::Backend::Real);
-    plat::SetDisplayLostHook(&HookClosesEverything);
+    plat::SetDisplayLostHook(hook);
     g_window = plat::Window::Create({});
     g_display = plat::CreateDisplay();
     if (!g_window || !g_display || !g_display->Open({false, 320, 200})) {
@@ -147,46 +154,62 @@ std::string ReadUntilEof(int fd, Clock::time_point until) {
     return out;
 }
 
+// The process ends after the hook, or, when the hook never comes back, by
+// the watchdog a few seconds after the loss, saying so.
 TEST(DisplayLoss, EndsTheProcessAfterTheHookWithoutWaitingOnTheDeadServer) {
     if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
-    Xvfb server;
-    ASSERT_TRUE(server.Start()) << "no X server could be started";
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const struct {
+        plat::DisplayLostHook hook;
+        bool hangs;
+        int mostMs;
+    } cases[] = {{&HookClosesEverything, false, 3000}, {&HookThatHangs, true, 7000}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.hangs ? "a hook that hangs" : "a hook that ends");
+        Xvfb server;
+        ASSERT_TRUE(server.Start()) << "no X server could be started";
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(fds[0]);
+            RunChild(server.number, fds[1], each.hook, each.hangs);
+        }
+        ::close(fds[1]);
+
+        // Killed once the child draws into its window.
+        std::string told;
+        char c;
+        while (told.find("open\n") == std::string::npos && told.find("no window") == std::string::npos &&
+               ::read(fds[0], &c, 1) == 1)
+            told += c;
+        ASSERT_EQ(told, "open\n") << "the child could not open its window";
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const auto killed = Clock::now();
+        server.Kill();
+
+        told = ReadUntilEof(fds[0], killed + std::chrono::seconds(10));
         ::close(fds[0]);
-        RunChild(server.number, fds[1]);
+        int status = 0;
+        while (::waitpid(child, &status, WNOHANG) == 0 && Clock::now() < killed + std::chrono::seconds(10))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - killed).count();
+        if (::waitpid(child, &status, WNOHANG) == 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            FAIL() << "the child still ran " << took << " ms after its X server ended; it told: " << told;
+        }
+        ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status) << "; it told: " << told;
+        EXPECT_EQ(WEXITSTATUS(status), plat::kDisplayLostStatus) << told;
+        const std::string hook = "hook :" + std::to_string(server.number) + "\n";
+        if (each.hangs) {
+            EXPECT_EQ(told, hook + "The display was lost and saving did not finish within 4 s; the program ends.\n");
+            EXPECT_GE(took, 3500) << "the hook was not given its time";
+        } else {
+            EXPECT_EQ(told, hook + "hook done\n");
+        }
+        EXPECT_LT(took, each.mostMs) << "the child took " << took << " ms to end";
     }
-    ::close(fds[1]);
-
-    // Killed once the child draws into its window.
-    std::string told;
-    char c;
-    while (told.find("open\n") == std::string::npos && told.find("no window") == std::string::npos &&
-           ::read(fds[0], &c, 1) == 1)
-        told += c;
-    ASSERT_EQ(told, "open\n") << "the child could not open its window";
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const auto killed = Clock::now();
-    server.Kill();
-
-    told = ReadUntilEof(fds[0], killed + std::chrono::seconds(8));
-    ::close(fds[0]);
-    int status = 0;
-    while (::waitpid(child, &status, WNOHANG) == 0 && Clock::now() < killed + std::chrono::seconds(8))
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - killed).count();
-    if (::waitpid(child, &status, WNOHANG) == 0) {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &status, 0);
-        FAIL() << "the child still ran " << took << " ms after its X server ended; it told: " << told;
-    }
-    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status) << "; it told: " << told;
-    EXPECT_EQ(WEXITSTATUS(status), plat::kDisplayLostStatus) << told;
-    EXPECT_EQ(told, "hook :" + std::to_string(server.number) + "\nhook done\n");
-    EXPECT_LT(took, 3000) << "the child took " << took << " ms to end";
 }
 
 }  // namespace
