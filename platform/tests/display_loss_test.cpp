@@ -129,6 +129,14 @@ void HookThatHangs(const char* display) {
     }
     std::vector<uint16_t> frame(320 * 200, 0x1234);
     Tell("open");
+    // What Xlib's write meets when the server has just gone: the write
+    // fails, and the process goes on to find the loss and run the hook.
+    int gone[2];
+    if (::pipe(gone) == 0) {
+        ::close(gone[0]);
+        [[maybe_unused]] const ssize_t n = ::write(gone[1], "x", 1);
+        ::close(gone[1]);
+    }
     // The program's loop: input and frames until the server goes.
     for (int i = 0; i < 1000; ++i) {
         plat::WindowMessage m;

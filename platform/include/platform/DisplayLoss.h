@@ -8,7 +8,9 @@
 // returns, without the destructors of static objects (a window or renderer
 // destroyed there would reach the dead connection).  The hook saves what can
 // be saved without the display; should it take longer than a few seconds,
-// the process ends all the same, saying so.
+// the process ends all the same, saying so.  A window on an X display has
+// the process ignore SIGPIPE (unless the program handles it), so that a
+// write to the gone server is found as a loss like any other call.
 #pragma once
 
 namespace plat {

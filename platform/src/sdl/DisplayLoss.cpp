@@ -6,11 +6,13 @@
 // answers that never come).  This one never returns: it marks the display
 // lost (from then on the window and the display make no SDL video call),
 // runs the program's hook on the caller's stack, with the display unlocked
-// as Xlib leaves it, and ends the process with _exit.
+// as Xlib leaves it, and ends the process with _exit.  SIGPIPE is ignored
+// so that a write to the gone server reaches the handler too.
 #include "sdl/DisplayLoss.h"
 
 #include <SDL.h>
 #include <X11/Xlib.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -83,7 +85,19 @@ void WatchDisplayConnection() {
     // Xlib's handler is one for the whole process; SDL's X11 driver may set
     // its own when it starts, so this one is set again after each start.
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver && std::strcmp(driver, "x11") == 0) XSetIOErrorHandler(&ConnectionLost);
+    if (!driver || std::strcmp(driver, "x11") != 0) return;
+    XSetIOErrorHandler(&ConnectionLost);
+    // A write that finds the server just gone fails with EPIPE, and Xlib
+    // then calls the handler; SIGPIPE's default action would end the
+    // process first, without the hook and what it saves.  A handler the
+    // program set itself stays.
+    struct sigaction now {};
+    if (sigaction(SIGPIPE, nullptr, &now) == 0 && !(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_DFL) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGPIPE, &ignore, nullptr);
+    }
 }
 
 }  // namespace detail
