@@ -2,6 +2,7 @@
 // the emptying of user folders.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/KFilePath.h"
 #include "services/KUiContext.h"
@@ -78,18 +80,25 @@ TEST(UiContext, StartUpNarrowsAnExistingUserFolderToItsOwner) {
 }
 
 // A save cut off by a killed program left its temporary file: the next start
-// removes it and keeps the settings it would have replaced.
+// removes it and keeps the settings it would have replaced.  A save under
+// way in another program on the same folder keeps its own.
 TEST(UiContext, StartUpRemovesTheTemporaryFilesOfCutOffSaves) {
     TestGameFolder folder;
-    folder.Write("\\user\\uicommon.ini.tmp", "");
+    const pid_t ended = ::fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const std::string killed = "." + std::to_string(ended) + "-0.tmp";
+    const std::string running = "." + std::to_string(::getpid()) + "-0.tmp";
+    const std::vector<std::string> gone = {"\\user\\uicommon.ini" + killed, "\\user\\a1b2\\uiconfig.ini" + killed,
+                                           "\\user\\temp\\guildtemp.dat" + killed, "\\config.ini" + killed};
+    for (const std::string& name : gone) folder.Write(name, "[Main]\r\nSch");
     folder.Write("\\user\\a1b2\\uiconfig.ini", "[Main]\r\nScheme=Kept\r\n");
-    folder.Write("\\user\\a1b2\\uiconfig.ini.tmp", "[Main]\r\nSch");
-    folder.Write("\\user\\temp\\guildtemp.dat.tmp", "x");
+    folder.Write("\\user\\uicommon.ini" + running, "[Main]\r\n");
     KUiContext context;
     ASSERT_EQ(context.Init(), 1);
-    for (const char* gone : {"\\user\\uicommon.ini.tmp", "\\user\\a1b2\\uiconfig.ini.tmp",
-                             "\\user\\temp\\guildtemp.dat.tmp"})
-        EXPECT_FALSE(folder.Exists(gone)) << gone;
+    for (const std::string& name : gone) EXPECT_FALSE(folder.Exists(name)) << name;
+    EXPECT_TRUE(folder.Exists("\\user\\uicommon.ini" + running));
     EXPECT_EQ(folder.Read("\\user\\a1b2\\uiconfig.ini"), "[Main]\r\nScheme=Kept\r\n");
 }
 

@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -143,7 +144,8 @@ TEST_F(AutoPlayFileTest, SettingsComeBackUnchangedInTheNextRun) {
     EXPECT_TRUE(run.SameState(lastWorld));
     for (const auto& [option, value] : lastWorld.options) EXPECT_EQ(run.Option(option), value) << "option " << option;
     EXPECT_EQ(SaveFile(), first);  // nothing drifts from run to run
-    EXPECT_FALSE(ui.game.Exists(FilePath() + ".tmp"));
+    for (const auto& beside : std::filesystem::directory_iterator(ui.game.PathOf(FilePath()).parent_path()))
+        EXPECT_NE(beside.path().extension(), ".tmp") << beside.path();  // no temporary left
     struct stat info {};
     ASSERT_EQ(stat(ui.game.PathOf(FilePath()).c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);

@@ -46,7 +46,11 @@ extern "C" int fsync(int fd) {
     const ssize_t n = ::readlink(link, target, sizeof target - 1);
     if (n > 0 && !g_Watched.empty()) {
         target[n] = '\0';
-        if (std::string(target) == g_Watched + ".tmp") g_Syncs.push_back({Slurp(target), Slurp(g_Watched)});
+        const std::string synced = target;
+        // The cache's temporary: the cache's name, then ".<process>-<number>.tmp".
+        if (synced.size() > g_Watched.size() + 5 && synced.compare(0, g_Watched.size() + 1, g_Watched + ".") == 0 &&
+            synced.compare(synced.size() - 4, 4, ".tmp") == 0)
+            g_Syncs.push_back({Slurp(target), Slurp(g_Watched)});
     }
     return static_cast<int>(::syscall(SYS_fsync, fd));
 }
@@ -348,7 +352,8 @@ TEST_F(GuildMembersTest, TheCacheIsAPrivateFileReplacedWholeAfterItsDataIsSynced
     EXPECT_NE(g_Syncs[0].temporary.find("m2"), std::string::npos) << g_Syncs[0].temporary;
     EXPECT_EQ(CacheInt("Ravens_Member", "Count"), 3);
     EXPECT_EQ(CacheInt("Others_Member", "Count"), 0);
-    EXPECT_FALSE(folder.Exists(std::string(GUILD_CACHE_FILE) + ".tmp"));
+    for (const auto& beside : std::filesystem::directory_iterator(folder.PathOf("\\user\\temp")))
+        EXPECT_NE(beside.path().extension(), ".tmp") << beside.path();  // no temporary left
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);

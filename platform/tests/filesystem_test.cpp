@@ -175,21 +175,63 @@ TEST_F(FileSystem, ReplacingWholeLeavesTheOldFileUntilEveryStepSucceeded) {
     EXPECT_EQ(plat::ReplaceFileWhole(At("no/such/file.ini"), "x", 1).failed, plat::WriteStep::Create);
 }
 
-TEST_F(FileSystem, ReplacingWholeGoesAroundWhatALeftoverTemporaryHolds) {
-    // A killed save left a temporary; beside it, a link planted in its place
-    // for another file must neither be written through nor stop the save.
-    Write(At("settings.ini"), "old");
-    Write(At("settings.ini.tmp"), "half a file from a killed sa");
-    EXPECT_TRUE(plat::ReplaceFileWhole(At("settings.ini"), "new", 3));
-    EXPECT_EQ(ReadAll(At("settings.ini")), "new");
-    EXPECT_FALSE(plat::PathExists(At("settings.ini.tmp")));
+// The temporary a save of this process would take, numbered from 0.
+std::string TemporaryOf(const std::string& path, pid_t pid, int number) {
+    return path + "." + std::to_string(pid) + "-" + std::to_string(number) + ".tmp";
+}
 
+TEST_F(FileSystem, ReplacingWholeGoesAroundWhatATemporaryNameHolds) {
+    // Links planted where this process's temporaries go (the saves it made
+    // so far are fewer) are neither written through nor stop the save; a
+    // temporary of an older kind is left alone.
     Write(At("victim"), "keep me");
-    fs::create_symlink(At("victim"), At("other.ini.tmp"));
+    for (int number = 0; number < 48; ++number)
+        fs::create_symlink(At("victim"), TemporaryOf(At("other.ini"), ::getpid(), number));
+    Write(At("other.ini.tmp"), "half a file from a killed save");
     EXPECT_TRUE(plat::ReplaceFileWhole(At("other.ini"), "data", 4));
     EXPECT_EQ(ReadAll(At("victim")), "keep me");
     EXPECT_EQ(ReadAll(At("other.ini")), "data");
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(At("other.ini"))));
+    EXPECT_EQ(ReadAll(At("other.ini.tmp")), "half a file from a killed save");
+}
+
+TEST_F(FileSystem, TwoProgramsSavingOneFileAtOnceEachSaveWhole) {
+    // Three programs save their own settings into one file as fast as they
+    // can: every save is reported done, and the file is always one of them
+    // whole, never a mix nor a part.
+    constexpr int kPrograms = 3, kSaves = 40;
+    const auto content = [](int program) {
+        return std::string(static_cast<size_t>(9000 + 1000 * program), static_cast<char>('a' + program));
+    };
+    Write(At("uicommon.ini"), content(0));
+    std::vector<pid_t> children;
+    for (int program = 0; program < kPrograms; ++program) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const std::string mine = content(program);
+            int failed = 0;
+            for (int save = 0; save < kSaves; ++save)
+                if (!plat::ReplaceFileWhole(At("uicommon.ini"), mine.data(), mine.size())) ++failed;
+            ::_exit(std::min(failed, 100));
+        }
+        children.push_back(child);
+    }
+    std::vector<std::string> seen;
+    for (int look = 0; look < 200; ++look) seen.push_back(ReadAll(At("uicommon.ini")));
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "saves reported failed";
+    }
+    seen.push_back(ReadAll(At("uicommon.ini")));
+    for (const std::string& text : seen) {
+        bool whole = false;
+        for (int program = 0; program < kPrograms; ++program) whole = whole || text == content(program);
+        ASSERT_TRUE(whole) << text.size() << " bytes, starting " << text.substr(0, 8);
+    }
+    EXPECT_EQ(Others(scratch.Path(), {"uicommon.ini"}), std::vector<std::string>{});
 }
 
 TEST_F(FileSystem, ReplacingWholeSetsTheModeAskedFor) {
@@ -226,21 +268,38 @@ TEST_F(FileSystem, ReplacingWholeOnAFileSizeLimitKeepsTheOldFile) {
 }
 
 TEST_F(FileSystem, LeftoverTemporariesGoWithoutFollowingLinks) {
+    // A process that has ended: what it left goes.  This one still runs:
+    // its saves under way stay.
+    const pid_t ended = ::fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const pid_t running = ::getpid();
+
     fs::create_directories(At("user/player/deeper"));
     fs::create_directories(At("elsewhere"));
-    for (const char* rel : {"user/a.ini.tmp", "user/player/uiconfig.ini.tmp", "user/player/deeper/x.tmp",
-                            "user/keep.ini", "user/player/uiconfig.ini", "elsewhere/far.tmp"})
-        Write(At(rel), "x");
+    const std::vector<std::string> gone = {
+        TemporaryOf(At("user/a.ini"), ended, 0),
+        TemporaryOf(At("user/player/uiconfig.ini"), ended, 7),
+        TemporaryOf(At("config.ini"), ended, 2),
+    };
+    const std::vector<std::string> kept = {
+        TemporaryOf(At("user/player/deeper/x.ini"), ended, 0),  // deeper than asked
+        TemporaryOf(At("user/b.ini"), running, 3),              // a save under way
+        At("user/notes.tmp"), At("user/c.ini.tmp"), At("user/d.ini.x-1.tmp"), At("user/e.ini.1-.tmp"),
+        At("user/.1-1.tmp"),  At("user/keep.ini"),  At("user/player/uiconfig.ini"),
+        At("elsewhere/far.1-1.tmp"),
+    };
+    for (const auto* list : {&gone, &kept})
+        for (const std::string& path : *list) Write(path, "x");
     fs::create_symlink(At("elsewhere"), At("user/linked"));
-    fs::create_symlink(At("elsewhere/far.tmp"), At("user/link.tmp"));
+    const std::string link = TemporaryOf(At("user/link.ini"), ended, 0);
+    fs::create_symlink(At("elsewhere/far.1-1.tmp"), link);
     plat::RemoveLeftoverTemporaries(At("user"));
-    EXPECT_FALSE(plat::PathExists(At("user/a.ini.tmp")));
-    EXPECT_FALSE(plat::PathExists(At("user/player/uiconfig.ini.tmp")));
-    EXPECT_TRUE(plat::PathExists(At("user/player/deeper/x.tmp")));  // one level down only
-    EXPECT_TRUE(plat::PathExists(At("user/keep.ini")));
-    EXPECT_TRUE(plat::PathExists(At("user/player/uiconfig.ini")));
-    EXPECT_TRUE(plat::PathExists(At("user/link.tmp")));
-    EXPECT_TRUE(plat::PathExists(At("elsewhere/far.tmp")));
+    plat::RemoveLeftoverTemporaries(scratch.Path(), 0);
+    for (const std::string& path : gone) EXPECT_FALSE(plat::PathExists(path)) << path;
+    for (const std::string& path : kept) EXPECT_TRUE(plat::PathExists(path)) << path;
+    EXPECT_TRUE(plat::PathExists(link));
 }
 
 TEST_F(FileSystem, PrivateFoldersAndFiles) {

@@ -115,9 +115,9 @@ int CreatePrivateFolder(const char* gamePath) {
     return 1;
 }
 
-void RemoveLeftoverTemporaries(const char* gamePath) {
+void RemoveLeftoverTemporaries(const char* gamePath, int levels) {
     const std::string native = NativeGamePath(gamePath);
-    if (!native.empty()) plat::RemoveLeftoverTemporaries(native);
+    if (!native.empty()) plat::RemoveLeftoverTemporaries(native, levels);
 }
 
 int SavePrivateIni(IIniFile* ini, const char* gamePath) {

@@ -147,5 +147,5 @@ int SavePrivateIni(IIniFile* ini, const char* gamePath);
 // Creates a folder (and its parents) under the game folder with mode 0700.
 int CreatePrivateFolder(const char* gamePath);
 // Removes the temporary files that saves cut off by a killed program left in
-// a folder under the game folder and in its sub-folders.
-void RemoveLeftoverTemporaries(const char* gamePath);
+// a folder of the game folder and in its sub-folders levels deep.
+void RemoveLeftoverTemporaries(const char* gamePath, int levels);

@@ -98,8 +98,10 @@ int KUiContext::Init() {
     CreatePrivateFolder(USER_FOLDER);
     CreatePrivateFolder("\\user\\temp");
     CreatePrivateFolder("\\user\\history");
-    // What a save cut off by a killed program left beside the files.
-    RemoveLeftoverTemporaries(USER_FOLDER);
+    // What a save cut off by a killed program left beside the files: the
+    // player's own and the game's settings at the top.
+    RemoveLeftoverTemporaries(USER_FOLDER, 1);
+    RemoveLeftoverTemporaries("\\", 0);
     KWndShowAnimate::SetSlideInterval(interval < 0 ? 10u : static_cast<unsigned int>(interval));
     LoadScheme(lastScheme);
     return 1;

@@ -54,12 +54,14 @@ struct WriteResult {
     int error = 0;
     explicit operator bool() const { return failed == WriteStep::None; }
 };
-// The suffix of the temporary file a whole-file write goes through.
+// The suffix of the temporary files whole-file writes go through.
 inline constexpr const char kReplaceTemporarySuffix[] = ".tmp";
 // Replaces the file at path with size bytes of data, whole or not at all.
-// The bytes go to path + ".tmp" beside it (whatever was left there is
-// removed first), every write is checked, the file is synced and closed, and
-// only then renamed over path; the folder is synced after.  On any failure
+// The bytes go to a temporary beside it of this write's own, named path +
+// ".<process id>-<number>.tmp" (two programs saving one file at once each
+// write their own, and the one that renames last wins, whole), every write
+// is checked, the file is synced and closed, and only then renamed over
+// path; the folder is synced after.  On any failure
 // the temporary file is removed and the file at path stays as it was.  The
 // new file is 0600 when privateFile; otherwise it keeps the mode of the file
 // it replaces (a new one: 0666 less the umask).
@@ -75,10 +77,12 @@ std::string SystemErrorText(int error);
 // read-only disk, the file's or folder's modes), or anything else.
 enum class WriteTrouble { NoRoom, NoRight, Other };
 WriteTrouble TroubleOfWriteError(int error);
-// Removes the files a killed whole-file write left: regular files ending in
-// ".tmp" directly in folder and in its sub-folders.  Symbolic links are
-// never followed nor removed.
-void RemoveLeftoverTemporaries(const std::string& folder);
+// Removes the files killed whole-file writes left directly in folder and in
+// its sub-folders levels deep: regular files named as ReplaceFileWhole names
+// its temporaries, made by a process that no longer runs (a save still under
+// way in another program keeps its own).  Other files stay; symbolic links
+// are never followed nor removed.
+void RemoveLeftoverTemporaries(const std::string& folder, int levels = 1);
 // Makes one folder (its parent must exist).  True when made; false when it
 // exists already or cannot be made.
 bool MakeFolder(const std::string& path);

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -128,6 +129,33 @@ bool EndsWith(const char* name, const char* suffix) {
     return n > s && std::strcmp(name + n - s, suffix) == 0;
 }
 
+// The temporaries of whole-file writes: "<file>.<process id>-<number>.tmp".
+std::atomic<unsigned> g_temporaryNumber{0};
+
+std::string TemporaryName(const std::string& path, unsigned number) {
+    return path + "." + std::to_string(::getpid()) + "-" + std::to_string(number) + kReplaceTemporarySuffix;
+}
+
+// The process that made the temporary called name; 0 when name is not one.
+pid_t MakerOfTemporary(const char* name) {
+    if (!EndsWith(name, kReplaceTemporarySuffix)) return 0;
+    const std::string stem(name, std::strlen(name) - std::strlen(kReplaceTemporarySuffix));
+    const size_t dot = stem.rfind('.');
+    const size_t dash = stem.rfind('-');
+    if (dot == std::string::npos || dot == 0 || dash == std::string::npos || dash < dot + 2 || dash + 1 == stem.size())
+        return 0;
+    const auto digits = [&](size_t from, size_t to) {
+        return to - from <= 10 && std::all_of(stem.begin() + static_cast<std::ptrdiff_t>(from),
+                                               stem.begin() + static_cast<std::ptrdiff_t>(to),
+                                               [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!digits(dot + 1, dash) || !digits(dash + 1, stem.size())) return 0;
+    const long long pid = std::atoll(stem.c_str() + dot + 1);
+    return pid > 0 && pid <= INT32_MAX ? static_cast<pid_t>(pid) : 0;
+}
+
+bool ProcessRuns(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
 void RemoveLeftoversAt(int dirFd, int depth) {
     DIR* dir = ::fdopendir(dirFd);
     if (!dir) {
@@ -140,7 +168,11 @@ void RemoveLeftoversAt(int dirFd, int depth) {
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
         struct stat st {};
         if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (S_ISREG(st.st_mode) && EndsWith(name, kReplaceTemporarySuffix)) ::unlinkat(dirFd, name, 0);
+        if (S_ISREG(st.st_mode)) {
+            // A save that still runs in another program keeps its own.
+            const pid_t maker = MakerOfTemporary(name);
+            if (maker && !ProcessRuns(maker)) ::unlinkat(dirFd, name, 0);
+        }
         else if (S_ISDIR(st.st_mode) && depth > 0) folders.emplace_back(name);
     }
     for (const std::string& name : folders) {
@@ -154,14 +186,18 @@ void RemoveLeftoversAt(int dirFd, int depth) {
 
 WriteResult ReplaceFileWhole(const std::string& path, const void* data, size_t size, bool privateFile) {
     if (path.empty() || path.back() == '/' || (!data && size)) return {WriteStep::Create, EINVAL};
-    const std::string temporary = path + kReplaceTemporarySuffix;
     struct stat old {};
     const bool replacing = !privateFile && ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-    // A temporary left by a write that never finished (or anything planted
-    // in its place) goes; the new one is made afresh, never through a link.
-    ::unlink(temporary.c_str());
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                    privateFile ? 0600 : 0666);
+    // A temporary of this write's own: another program saving the same file
+    // at the same moment has its own, so each renames whole what it wrote.
+    // Made afresh, never through a link; a name taken goes to the next.
+    std::string temporary;
+    int fd = -1;
+    for (int tries = 0; fd < 0 && tries < 64; ++tries) {
+        temporary = TemporaryName(path, g_temporaryNumber.fetch_add(1, std::memory_order_relaxed));
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, privateFile ? 0600 : 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) return {WriteStep::Create, errno};
     auto abandon = [&](WriteStep step, int error) {
         if (fd >= 0) ::close(fd);
@@ -220,12 +256,12 @@ WriteTrouble TroubleOfWriteError(int error) {
     }
 }
 
-void RemoveLeftoverTemporaries(const std::string& folder) {
+void RemoveLeftoverTemporaries(const std::string& folder, int levels) {
     std::string path = folder;
     while (path.size() > 1 && path.back() == '/') path.pop_back();
-    if (path.empty()) return;
+    if (path.empty() || levels < 0) return;
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0) RemoveLeftoversAt(fd, 1);
+    if (fd >= 0) RemoveLeftoversAt(fd, levels);
 }
 
 bool MakeFolder(const std::string& path) { return !path.empty() && ::mkdir(path.c_str(), 0777) == 0; }
