@@ -302,40 +302,13 @@ TEST_F(FileSystem, LeftoverTemporariesGoWithoutFollowingLinks) {
     EXPECT_TRUE(plat::PathExists(link));
 }
 
-TEST_F(FileSystem, PrivateFoldersAndFiles) {
+TEST_F(FileSystem, PrivateFolders) {
     const auto mode = [](const std::string& p) { return fs::symlink_status(p).permissions() & fs::perms::mask; };
-    const fs::perms ownerOnly = fs::perms::owner_read | fs::perms::owner_write;
 
     EXPECT_TRUE(plat::MakePrivateFolder(At("private")));
     EXPECT_EQ(mode(At("private")), fs::perms::owner_all);
     EXPECT_FALSE(plat::MakePrivateFolder(At("private")));
     EXPECT_FALSE(plat::MakePrivateFolder(At("missing/child")));
-
-    // Made empty when missing; an existing file keeps its content but not its mode.
-    EXPECT_TRUE(plat::MakePrivateFile(At("new.ini")));
-    EXPECT_EQ(fs::file_size(At("new.ini")), 0u);
-    EXPECT_EQ(mode(At("new.ini")), ownerOnly);
-    Write(At("old.ini"), "[Key]");
-    fs::permissions(At("old.ini"), fs::perms::all);
-    EXPECT_TRUE(plat::MakePrivateFile(At("old.ini")));
-    EXPECT_EQ(fs::file_size(At("old.ini")), 5u);
-    EXPECT_EQ(mode(At("old.ini")), ownerOnly);
-
-    // A link in the file's place is refused, and what it points to is left alone.
-    Write(At("target.txt"), "kept");
-    fs::permissions(At("target.txt"), fs::perms::all);
-    fs::create_symlink(At("target.txt"), At("link.ini"));
-    fs::create_symlink(At("absent.txt"), At("dangling.ini"));
-    EXPECT_FALSE(plat::MakePrivateFile(At("link.ini")));
-    EXPECT_FALSE(plat::MakePrivateFile(At("dangling.ini")));
-    EXPECT_EQ(mode(At("target.txt")), fs::perms::all);
-    EXPECT_FALSE(fs::exists(fs::symlink_status(At("absent.txt"))));
-
-    fs::permissions(At("old.ini"), fs::perms::all);
-    EXPECT_TRUE(plat::SetPrivateFileMode(At("old.ini")));
-    EXPECT_EQ(mode(At("old.ini")), ownerOnly);
-    EXPECT_FALSE(plat::SetPrivateFileMode(At("absent.txt")));
-    EXPECT_FALSE(plat::MakePrivateFile(""));
 
     // An existing folder is narrowed; a link in its place, a file or nothing is not.
     fs::create_directory(At("open"));
@@ -348,6 +321,7 @@ TEST_F(FileSystem, PrivateFoldersAndFiles) {
     fs::create_directory_symlink(At("shared"), At("shared-link"));
     EXPECT_FALSE(plat::SetPrivateFolderMode(At("shared-link")));
     EXPECT_EQ(mode(At("shared")), fs::perms::all);
+    Write(At("old.ini"), "[Key]");
     EXPECT_FALSE(plat::SetPrivateFolderMode(At("old.ini")));
     EXPECT_FALSE(plat::SetPrivateFolderMode(At("absent")));
 }

@@ -89,13 +89,6 @@ bool MakeFolder(const std::string& path);
 // Makes one folder only its owner may enter, read or write (mode 0700).
 // True when made; false when something is there already or it cannot be made.
 bool MakePrivateFolder(const std::string& path);
-// Makes sure path is a file only its owner may read or write (mode 0600):
-// made empty when missing, its content kept when there.  A symbolic link at
-// path is never followed.  True when the file could be opened for writing;
-// its mode is then set as far as the system lets this user.
-bool MakePrivateFile(const std::string& path);
-// Sets an existing file's mode so that only its owner may read or write it.
-bool SetPrivateFileMode(const std::string& path);
 // Narrows an existing folder of this user's own to mode 0700.  A symbolic
 // link at path is never followed; false for anything but such a folder.
 bool SetPrivateFolderMode(const std::string& path);

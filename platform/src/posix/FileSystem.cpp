@@ -268,19 +268,6 @@ bool MakeFolder(const std::string& path) { return !path.empty() && ::mkdir(path.
 
 bool MakePrivateFolder(const std::string& path) { return !path.empty() && ::mkdir(path.c_str(), 0700) == 0; }
 
-bool MakePrivateFile(const std::string& path) {
-    if (path.empty()) return false;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    // The mode asked at creation is narrowed by the umask and an existing
-    // file keeps its own; set it outright.
-    ::fchmod(fd, 0600);
-    ::close(fd);
-    return true;
-}
-
-bool SetPrivateFileMode(const std::string& path) { return !path.empty() && ::chmod(path.c_str(), 0600) == 0; }
-
 bool SetPrivateFolderMode(const std::string& path) {
     if (path.empty()) return false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
