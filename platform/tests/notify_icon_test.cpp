@@ -167,6 +167,21 @@ TEST_F(OnTheBus, RegistersWithTheWatcherWithTipIconAndBalloonAndTakesClicks) {
     EXPECT_EQ(host.ClosedNotifications(), std::vector<uint32_t>{note.id});
 }
 
+// An icon removed before the balloon's number came (the game shown again at
+// once) still takes its balloon along.
+TEST_F(OnTheBus, AnIconRemovedAtOnceTakesItsBalloonAlong) {
+    vytest::FakeTrayHost host;
+    ASSERT_TRUE(host.Running());
+    std::unique_ptr<plat::NotifyIcon> icon = plat::NotifyIcon::Add(*window, IconData("Anh"));
+    ASSERT_TRUE(icon);
+    icon.reset();
+    const auto end = Clock::now() + std::chrono::seconds(5);
+    while ((host.Notifications().empty() || host.ClosedNotifications().empty()) && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(host.Notifications().size(), 1u);
+    EXPECT_EQ(host.ClosedNotifications(), std::vector<uint32_t>{host.Notifications()[0].id});
+}
+
 // Calls another program makes on the item: only the item's own, with their
 // arguments, are taken; the rest are answered with an error.
 TEST_F(OnTheBus, AnswersOnlyCallsThatFitTheItem) {

@@ -151,6 +151,19 @@ public:
 
     ~BusNotifyIcon() override {
         if (!conn_) return;
+        // From here on what comes is answered but changes nothing.
+        ready_ = false;
+        // The icon's last messages go out within a short while at most (the
+        // library's flush would wait for as long as the bus does not read).
+        const Clock::time_point end = Clock::now() + std::chrono::milliseconds(kFlushMs);
+        // A balloon whose number has not come yet is waited for within it,
+        // so that the balloon goes with the icon.
+        while (pendingNotify_ && !dbus_pending_call_get_completed(pendingNotify_) &&
+               dbus_connection_get_is_connected(conn_)) {
+            const int left = MsLeft(end);
+            if (left == 0 || !dbus_connection_read_write_dispatch(conn_, left)) break;
+        }
+        TakeNotifyReply();
         for (DBusPendingCall* pending : {pendingNotify_, pendingHost_}) {
             if (!pending) continue;
             dbus_pending_call_cancel(pending);
@@ -164,10 +177,7 @@ public:
             }
         }
         // Closing the connection drops the item's name: the watcher and the
-        // panels take the icon away.  What is queued goes out for a short
-        // while at most (the library's flush would wait for as long as the
-        // bus does not read).
-        const Clock::time_point end = Clock::now() + std::chrono::milliseconds(kFlushMs);
+        // panels take the icon away.
         while (dbus_connection_get_is_connected(conn_) && dbus_connection_has_messages_to_send(conn_)) {
             const int left = MsLeft(end);
             if (left == 0 || !dbus_connection_read_write(conn_, left)) break;
