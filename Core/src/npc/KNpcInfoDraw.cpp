@@ -229,7 +229,7 @@ void KNpcInfoDraw::DrawMarker(int index, int x, int y, int z) const {
 void KNpcInfoDraw::DrawBubbleFrame(int x, int y, int z, int w, int h) const {
     const KNpcInfoImage& lt = m_Bubble[BUBBLE_LT];
     const KNpcInfoImage& tail = m_Bubble[BUBBLE_TAIL];
-    w = std::max(w, tail.Width() + 12);
+    w = BubbleFrameWidth(w);
     h = std::max(h, 0);
     const int a = x - lt.Width();
     const int r = x + w;

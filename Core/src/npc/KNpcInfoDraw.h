@@ -4,6 +4,7 @@
 // name markers.  Read at start-up, read only afterwards; main thread only.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "represent/iRepresentShell.h"
@@ -143,6 +144,9 @@ public:
     // height is 2 of the ground's y): the corners outside the box's corners,
     // the edges along it, the tail under the middle of its bottom edge.
     void DrawBubbleFrame(int x, int y, int z, int width, int height) const;
+    // The width the frame gives a box of the given width: never narrower
+    // than the tail with some room beside it.
+    int BubbleFrameWidth(int width) const { return std::max(width, m_Bubble[BUBBLE_TAIL].Width() + 12); }
 
     enum { BUBBLE_LT, BUBBLE_RT, BUBBLE_LB, BUBBLE_RB, BUBBLE_TOP, BUBBLE_BOTTOM, BUBBLE_LEFT, BUBBLE_RIGHT, BUBBLE_TAIL };
     KNpcInfoImage m_Bubble[9];

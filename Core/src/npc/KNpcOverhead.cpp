@@ -95,8 +95,7 @@ ScreenBox BubbleRoom(const KNpc& npc, int x, int y, int z) {
                                 piece[KNpcInfoDraw::BUBBLE_TAIL].Height()});
     return {left - piece[KNpcInfoDraw::BUBBLE_LT].Width(),
             bottom - BubbleHeight(npc) - piece[KNpcInfoDraw::BUBBLE_LT].Height(),
-            left + std::max(width, piece[KNpcInfoDraw::BUBBLE_TAIL].Width() + 12) +
-                piece[KNpcInfoDraw::BUBBLE_RT].Width(),
+            left + g_NpcInfoDraw.BubbleFrameWidth(width) + piece[KNpcInfoDraw::BUBBLE_RT].Width(),
             bottom + below};
 }
 
