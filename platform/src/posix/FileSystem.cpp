@@ -1,8 +1,8 @@
 #include "platform/FileSystem.h"
+#include "platform/ProcessInfo.h"
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -154,8 +154,6 @@ pid_t MakerOfTemporary(const char* name) {
     return pid > 0 && pid <= INT32_MAX ? static_cast<pid_t>(pid) : 0;
 }
 
-bool ProcessRuns(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
-
 void RemoveLeftoversAt(int dirFd, int depth) {
     DIR* dir = ::fdopendir(dirFd);
     if (!dir) {
@@ -171,7 +169,7 @@ void RemoveLeftoversAt(int dirFd, int depth) {
         if (S_ISREG(st.st_mode)) {
             // A save that still runs in another program keeps its own.
             const pid_t maker = MakerOfTemporary(name);
-            if (maker && !ProcessRuns(maker)) ::unlinkat(dirFd, name, 0);
+            if (maker && !ProcessIsRunning(maker)) ::unlinkat(dirFd, name, 0);
         }
         else if (S_ISDIR(st.st_mode) && depth > 0) folders.emplace_back(name);
     }
