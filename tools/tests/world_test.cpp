@@ -646,6 +646,9 @@ TEST_F(World, WalkingOntoThePortalChangesTheMapAfterTheWalk) {
     At(3600);
     ASSERT_NE(Find(0x49), nullptr);
     EXPECT_EQ(plat::LoadLE32(&(*Find(0x49))[1]), 2u);
+    // The world clock goes on from the entry's (100) at 18 frames a second,
+    // as the client's count does: a clock behind it holds the client's skills.
+    EXPECT_EQ(plat::LoadLE32(&(*Find(0x49))[14]), 100u + 3600 * 18 / 1000);
     EXPECT_EQ(W().MapId(), 2u);
     EXPECT_EQ(W().PlayerAt().x, 500);
     std::vector<uint32_t> npcs;

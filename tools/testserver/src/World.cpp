@@ -26,6 +26,7 @@ constexpr int kDoStand = 1, kDoWalk = 2;
 constexpr uint64_t kCorpseMs = 3000;   // a dead monster lies this long
 constexpr int64_t kPointTargetRange = 128;
 constexpr uint32_t kFramesPerSecond = 18;
+constexpr uint32_t kEntryFrame = 100;  // the world clock told on entering
 constexpr uint8_t kFlyDamage = 1;      // the damage kind of the fly texts
 constexpr uint32_t kPortalObjectIds = 0x7F000000;
 constexpr int32_t kMaxMapCoordinate = 0x3FFFFFF;  // what a character sync can carry
@@ -94,7 +95,7 @@ bool World::OnMessage(const uint8_t* data, size_t size, uint64_t nowMs, std::vec
 
 void World::Enter(const RoleSpec& role, uint64_t nowMs, std::vector<Message>& out) {
     out_ = &out;
-    now_ = lastRefresh_ = nowMs;
+    now_ = lastRefresh_ = enteredAt_ = nowMs;
     role_ = role;
     const WorldSpec& w = s_.world;
     mapId_ = w.mapId;
@@ -118,7 +119,7 @@ void World::Enter(const RoleSpec& role, uint64_t nowMs, std::vector<Message>& ou
     // current-player sync looks up), the current-player sync (which binds
     // the client's player to it and clears its life and mana maxima), then
     // the character's full sync again, which brings the maxima back.
-    out.push_back(BuildChangeMap(mapId_, w.stage, playerAt_, 100));
+    out.push_back(BuildChangeMap(mapId_, w.stage, playerAt_, kEntryFrame));
     SendSelf(out);
     testkit::CurrentPlayerFields me;
     me.npcId = w.playerNpcId;
@@ -310,6 +311,14 @@ int World::FindLive(uint32_t npcId) const {
     return -1;
 }
 
+// A clock told behind the client's would leave the cast times the client
+// keeps on its own count in the future: no skill could be cast on the new
+// map until the clock caught up with them.
+uint32_t World::WorldFrame() const {
+    const uint64_t frames = now_ > enteredAt_ ? (now_ - enteredAt_) * kFramesPerSecond / 1000 : 0;
+    return uint32_t(std::min<uint64_t>(kEntryFrame + frames, 0x7FFFFFFF));
+}
+
 void World::ChangeMap(const PortalSpec& portal) {
     MapSpec m;
     if (!s_.FindMap(portal.to, m)) return;
@@ -318,7 +327,7 @@ void World::ChangeMap(const PortalSpec& portal) {
     shop_ = 0;
     for (Live& l : live_) l.engaged = false;
     if (trade_.open) EndTrade(false);
-    out_->push_back(BuildChangeMap(m.id, m.stage, m.at, 100));
+    out_->push_back(BuildChangeMap(m.id, m.stage, m.at, WorldFrame()));
     SendSelf(*out_);
     SendFightMode(*out_);
     out_->push_back(testkit::LifeMana(life_, mana_));
