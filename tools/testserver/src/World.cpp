@@ -37,6 +37,10 @@ constexpr uint64_t kChaseMs = 1000;  // the time a chasing step takes
 // The state an aura keeps on the player: defence ("adddefense_v") by its
 // level, for as long as the aura is on.
 constexpr int32_t kAuraAttribute = 169, kAuraDefencePerLevel = 10;
+// The state a sealing monster's attack leaves on the player: locked_state
+// with its third value, the item-use block, at 1 (no blocking word, no cast
+// wait).  The client counts the state's time down and takes it off itself.
+constexpr int32_t kLockedStateAttribute = 254;
 
 int64_t Distance(Point a, Point b) {
     const double dx = double(a.x) - b.x, dy = double(a.y) - b.y;
@@ -493,6 +497,17 @@ void World::MonsterAttacks(size_t i) {
     out_->push_back(testkit::NpcFlyText(me, kFlyDamage, int32_t(npc.hit)));
     out_->push_back(testkit::LifeMana(life_, mana_));
     log_("game: monster " + Num(npc.id) + " hits the player for " + Num(npc.hit) + ", " + Num(life_) + " life left");
+    if (life_ > 0 && npc.sealMs) {
+        // Each attack puts the seal on anew: its time starts again.
+        testkit::NpcSkillStateFields st;
+        st.npcId = me;
+        st.skillId = int(npc.skill);
+        st.level = 1;
+        st.time = int32_t(uint64_t{npc.sealMs} * kFramesPerSecond / 1000);
+        st.records = {{kLockedStateAttribute, 0, 0, 1}};
+        out_->push_back(testkit::NpcSkillState(st));
+        log_("game: monster " + Num(npc.id) + " seals the player's items for " + Num(npc.sealMs) + " ms");
+    }
     if (life_ > 0) return;
     dead_ = true;
     for (Live& l : live_) l.engaged = false;
