@@ -6,7 +6,9 @@
 # input, logs in with the offered character and plays: the merchant's shop
 # (his question, buy, sell), a chat line answered by another player, a trade with him, a
 # skill chosen for the right hand and cast at a wolf until it dies, its
-# sword and money picked up, the sword worn, the gate to the second map.
+# sword and money picked up, the sword worn, the gate to the second map,
+# where a fox's claws seal the player's items: a potion right-clicked
+# meanwhile is not used, and once the seal has worn off it is.
 # Each check reads what the program showed (the driver's lines, the picture
 # among them) and what it sent (the test server's log, which decodes every
 # request field by field); a step that did not happen, a request that does
@@ -21,6 +23,8 @@ set -uo pipefail
 bin=${1:?bin folder}
 sample=${2:?sample game folder}
 work=${3:-${VY_TEST_WORK:-${TMPDIR:-/tmp}}}
+# The play takes about a minute (the fox's seal is waited out): its limit.
+VY_E2E_CLIENT_SECONDS=${VY_E2E_CLIENT_SECONDS:-100}
 source "$(dirname "$0")/e2e-lib.sh"
 # Every frame the program paints only where it changed is painted whole as
 # well: the pictures must be the same.
@@ -188,8 +192,10 @@ first_cast=$(request C2S_NPC_SKILL)
 ok "a left click on the wolf casts at it by its id"
 # The right button on the wolf: a skill that aims at enemies takes the one
 # under the pointer, so each cast names the wolf; a cast at a point names a
-# point the pointer aimed at.
-casts=$(grep -a "game: client C2S_NPC_SKILL (" "$run/server.log" | sed 's/.*game: client [A-Z0-9_]* ([0-9]* bytes)//')
+# point the pointer aimed at (the casts before the gate: the fox is fought
+# on the second map).
+casts=$(awk '/game: map changed to 2/ { exit } /game: client C2S_NPC_SKILL \(/' "$run/server.log" |
+  sed 's/.*game: client [A-Z0-9_]* ([0-9]* bytes)//')
 [ "$(echo "$casts" | wc -l)" -ge 2 ] || fail "the right button casts nothing"
 echo "$casts" | grep -v -e '^ skill 2 at npc 3001$' -e '^ skill 2 at ([0-9-]*,[0-9-]*)$' | grep -q . &&
   fail "a cast names neither the wolf nor a point ($(echo "$casts" | sort -u | tr '\n' ';'))"
@@ -252,6 +258,30 @@ case "$landed" in
   "e2e-driver: player at 1"[56][0-9][0-9],3[12][0-9][0-9]) ok "the map changes through the gate ($landed)" ;;
   *) fail "the player is not where the second map puts him (${landed:-never shown})" ;;
 esac
+
+# The fox's seal: its claws put the seal's state on the player; the potion
+# right-clicked meanwhile is not used (no request goes out: the one item use
+# the server saw came after the fox fell), and once the seal has worn off
+# the right button on it uses it.
+step "game: monster 3101 seals the player's items for " "the fox's claws seal the player's items"
+shown "played repeat 700 click npc 3101 until player state 5 on" "e2e-driver: player state 5 on" \
+  "the seal sent by the server does not come onto the player"
+ok "the seal's state comes onto the player"
+sealed=$(awk '/e2e-driver: player state 5 on/ { on = 1 } /e2e-driver: player state 5 off/ { exit }
+  on && /played rclick bag Kim sáng dược/ { n++ } END { print n + 0 }' "$run/client.out")
+[ "$sealed" -eq 1 ] || fail "the potion was not right-clicked while the seal was on"
+uses=$(grep -ac "game: client C2S_ITEM_USE (" "$run/server.log")
+used=$(request C2S_ITEM_USE "game: monster 3101 dies")
+[ "$uses" -eq 1 ] && [ -n "$used" ] ||
+  fail "the potion right-clicked while sealed is used, or the one after the seal is not ($uses item uses; after the fox fell:${used:- none})"
+ok "the potion right-clicked while sealed is not used"
+shown "e2e-driver: npc 3101 dead" "e2e-driver: player state 5 off" "the seal does not wear off"
+# The request names a bag cell where the program showed a potion.
+cell=$(echo "$used" | sed -n 's/^ room [0-9]* (\([0-9]*,[0-9]*\))$/\1/p')
+[ -n "$cell" ] && awk '/played rclick bag Kim sáng dược/ && ++n == 2 { exit } index($0, want) { f = 1 } END { exit !f }' \
+  want="e2e-driver: bag \"Kim sáng dược\" at $cell" "$run/client.out" ||
+  fail "the item use after the seal does not name a cell the potion was shown in:$used"
+ok "once the seal has worn off, the potion is used (the request names its cell, $cell)"
 
 # Leaving and quitting.
 shown "played click control KUiESCDlg ExitGame" "window KUiDelegation open" "the escape menu's exit does not open the exit window"

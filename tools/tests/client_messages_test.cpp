@@ -79,6 +79,7 @@ TEST(ClientMessages, RequestsAreReadFieldByField) {
          }()),
          "C2S_EXT_CHANNEL (37 bytes) subscribe \"GM\""},
         {"an item move", {0x53, 1, 0, 2, 0, 3, 0}, "C2S_ITEM_MOVE (7 bytes) from room 1 (0,2) to room 0 (3,0)"},
+        {"an item use", {0x57, 3, 1, 2}, "C2S_ITEM_USE (4 bytes) room 3 (1,2)"},
         // The team requests run from a mode byte (5) to an invitation by a
         // 32-byte name (36).
         {"a team's pick-up mode", Extended(0x52, 4, {1}), "C2S_TEAM (5 bytes) sub 4"},

@@ -207,32 +207,50 @@ TEST(SampleTables, TheLivingWorldsGatesAreDoorsWithAPicture) {
     objects->Release();
 }
 
-// An aura of the living world shows: the state its aura puts on the player
-// names a state effect of the sample that is drawn round the character
-// (a place and a picture) and has an icon for the buff bar.
-TEST(SampleTables, TheLivingWorldsAurasHaveAStateEffectToDraw) {
+// A state the living world puts on the player shows: the state of an aura,
+// and a sealing monster's seal, names a state effect of the sample that is
+// drawn round the character (a place and a picture) and has an icon for the
+// buff bar.  The seal's skill must be in the skill table: the client puts a
+// state's attributes (the seal's item-use block) on only for a skill it knows.
+TEST(SampleTables, TheLivingWorldsStatesHaveAStateEffectToDraw) {
     const ts::Scenario world = LivingWorld();
     KTabFileImpl* skills = LoadTable("settings/fightskill/skill.txt");
     KTabFileImpl* effects = LoadTable("settings/fightskill/stateeffect.txt");
     ASSERT_NE(skills, nullptr);
     ASSERT_NE(effects, nullptr);
-    int auras = 0;
+    auto skillRow = [&](uint32_t id) {
+        for (int row = 2; row <= skills->GetHeight(); ++row)
+            if (Cell(skills, row, "SkillId") == int(id)) return row;
+        return 0;
+    };
+    auto checkEffect = [&](int row) {
+        const int effect = Cell(skills, row, "StateSpecialId");
+        int effectRow = 0;
+        for (int e = 2; e <= effects->GetHeight(); ++e)
+            if (effect > 0 && Cell(effects, e, "Id") == effect) effectRow = e;
+        ASSERT_GT(effectRow, 0) << "state effect " << effect;
+        EXPECT_NE(TextCell(effects, effectRow, "PosType"), "");
+        EXPECT_NE(TextCell(effects, effectRow, "ImageFile"), "");
+        EXPECT_NE(TextCell(effects, effectRow, "IconFile"), "");
+    };
+    int auras = 0, seals = 0;
     for (const ts::SkillSpec& skill : world.skills) {
-        for (int row = 2; row <= skills->GetHeight(); ++row) {
-            if (Cell(skills, row, "SkillId") != int(skill.id) || Cell(skills, row, "IsAura") != 1) continue;
-            SCOPED_TRACE("aura " + std::to_string(skill.id));
-            ++auras;
-            const int effect = Cell(skills, row, "StateSpecialId");
-            int effectRow = 0;
-            for (int e = 2; e <= effects->GetHeight(); ++e)
-                if (effect > 0 && Cell(effects, e, "Id") == effect) effectRow = e;
-            ASSERT_GT(effectRow, 0) << "state effect " << effect;
-            EXPECT_NE(TextCell(effects, effectRow, "PosType"), "");
-            EXPECT_NE(TextCell(effects, effectRow, "ImageFile"), "");
-            EXPECT_NE(TextCell(effects, effectRow, "IconFile"), "");
-        }
+        const int row = skillRow(skill.id);
+        if (row == 0 || Cell(skills, row, "IsAura") != 1) continue;
+        SCOPED_TRACE("aura " + std::to_string(skill.id));
+        ++auras;
+        checkEffect(row);
+    }
+    for (const ts::NpcSpec& npc : world.npcs) {
+        if (!npc.sealMs) continue;
+        SCOPED_TRACE("the seal of monster " + std::to_string(npc.id));
+        ++seals;
+        const int row = skillRow(npc.skill);
+        ASSERT_GT(row, 0) << "skill " << npc.skill << " is not in the skill table";
+        checkEffect(row);
     }
     EXPECT_GT(auras, 0) << "the living world has an aura";
+    EXPECT_GT(seals, 0) << "the living world has a sealing monster";
     skills->Release();
     effects->Release();
 }

@@ -399,6 +399,43 @@ TEST_F(World, AnAurasStateStaysOnThePlayerWhileTheAuraIsOn) {
     EXPECT_TRUE(out.empty()) << "too short";
 }
 
+// A sealing monster's attack leaves its skill's state on the player: the
+// item-use block of locked_state ({254, 0, 0, 1}) for the seal's time in
+// world frames, put on anew by each attack that leaves the player alive; a
+// monster without a seal leaves no state.
+TEST_F(World, ASealingMonstersAttacksSealThePlayersItemsForTheSealsTime) {
+    Make(std::string(kWorld) +
+         "monster id=3002 template=1 name=\"Fox\" x=1650 y=3200 life=500 hit=30 attack=1000 skill=7 seal=5000\n");
+    Cast(2, -1, 3002);  // in reach: it attacks half its attack time later
+    for (uint64_t t : {500, 1500, 2500}) {
+        SCOPED_TRACE(t);
+        At(t);
+        ASSERT_EQ(Count(0x86), 1u);
+        const ts::Message& st = *Find(0x86);
+        ASSERT_EQ(st.size(), 21u + 16u) << "one attribute record";
+        const uint32_t word = plat::LoadLE32(&st[7]);
+        EXPECT_EQ(plat::LoadLE32(&st[3]), 1000u) << "on the player's character";
+        EXPECT_EQ(word & 0x3FFF, 7u) << "the state of the monster's skill";
+        EXPECT_EQ((word >> 14) & 0x3F, 1u);
+        EXPECT_EQ((word >> 24) & 0x7F, 1u);
+        EXPECT_EQ(static_cast<int32_t>(plat::LoadLE32(&st[13])), 90) << "5 s in frames";
+        const int32_t record[4] = {int32_t(plat::LoadLE32(&st[21])), int32_t(plat::LoadLE32(&st[25])),
+                                   int32_t(plat::LoadLE32(&st[29])), int32_t(plat::LoadLE32(&st[33]))};
+        EXPECT_EQ(std::vector<int32_t>(record, record + 4), (std::vector<int32_t>{254, 0, 0, 1}));
+    }
+    EXPECT_TRUE(Logged("monster 3002 seals the player's items for 5000 ms"));
+    At(3500);  // the attack that kills seals nothing
+    EXPECT_EQ(W().Life(), 0u);
+    EXPECT_NE(Find(0x5E), nullptr);
+    EXPECT_EQ(Find(0x86), nullptr);
+
+    Make(kWorld);
+    Cast(2, -1, 3001);
+    At(now + 500);
+    EXPECT_NE(Find(0x61), nullptr) << "the wolf attacks";
+    EXPECT_EQ(Find(0x86), nullptr) << "and seals nothing";
+}
+
 TEST_F(World, DropsArePickedUpIntoTheBagAndTheMoney) {
     for (int i = 0; i < 3; ++i) Cast(2, -1, 3001);
     std::vector<uint32_t> objects;
@@ -646,6 +683,9 @@ TEST_F(World, WalkingOntoThePortalChangesTheMapAfterTheWalk) {
     At(3600);
     ASSERT_NE(Find(0x49), nullptr);
     EXPECT_EQ(plat::LoadLE32(&(*Find(0x49))[1]), 2u);
+    // The world clock goes on from the entry's (100) at 18 frames a second,
+    // as the client's count does: a clock behind it holds the client's skills.
+    EXPECT_EQ(plat::LoadLE32(&(*Find(0x49))[14]), 100u + 3600 * 18 / 1000);
     EXPECT_EQ(W().MapId(), 2u);
     EXPECT_EQ(W().PlayerAt().x, 500);
     std::vector<uint32_t> npcs;
@@ -936,6 +976,8 @@ TEST(WorldScenario, StatementsAreCheckedAcrossLines) {
         {"do give\n", "give needs"},
         {"do give item=4\n", "names item 4"},
         {"npc id=3 hit=5\n", "unknown npc setting 'hit'"},
+        {"npc id=3 seal=500\n", "unknown npc setting 'seal'"},
+        {"monster id=3 seal=500\n", "seal needs its skill"},
         {"on C2S_NPC_INTERACT dialog text=\"a\" extra=1\n", "dialog needs"},
     };
     for (const auto& c : cases) {

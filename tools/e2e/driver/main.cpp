@@ -13,6 +13,8 @@
 //   e2e-driver: npc ID off the map     a known character that is not placed
 //   e2e-driver: player at X,Y          the player's own character, likewise
 //   e2e-driver: player stands at X,Y   it stopped
+//   e2e-driver: player state ID on / player state ID off   a skill's state
+//                                      came onto the player's character / went
 //   e2e-driver: popup menu M: N entries, first "TEXT"
 //   e2e-driver: popup menu selected "TEXT"   the menu's selected entry
 //   e2e-driver: npc ID life P%         its life bar, when it changes
@@ -272,6 +274,7 @@ struct Shown {
     std::map<int, int> padLines;                     // room -> last message id told (-1: none)
     std::map<std::string, std::string> watched;      // "WINDOW SECTION" -> text
     std::pair<int, int> hands{-1, -1};               // the shortcut bar's hand skills
+    std::set<int> states;                            // the skills whose states the player has
     std::string said;                                // the player's line over its head (game text)
     int saidTries = 0;                               // frames its bubble was looked for; -1 told
 };
@@ -364,6 +367,13 @@ void ObserveWorld() {
                 g_Shown.saidTries = -1;
             }
         }
+        std::set<int> states;
+        for (const auto& entry : me->m_SkillStates) states.insert(entry.first);
+        for (const int skill : states)
+            if (!g_Shown.states.count(skill)) Say("player state %d on", skill);
+        for (const int skill : g_Shown.states)
+            if (!states.count(skill)) Say("player state %d off", skill);
+        g_Shown.states = std::move(states);
         const bool standing = me->m_nDoing == do_stand;
         if (standing != g_Shown.playerStands) {
             g_Shown.playerStands = standing;

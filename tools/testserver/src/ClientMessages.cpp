@@ -121,6 +121,11 @@ public:
                 return End() && Add(Format(" from room %u (%u,%u) to room %u (%u,%u)", fr, fx, fy, tr, tx, ty));
             }
             case 0x54: return Chat();
+            case 0x57: {
+                // C2S_ITEM_USE: the cell of the item used.
+                const uint8_t room = r_.u8(), x = r_.u8(), y = r_.u8();
+                return End() && Add(Format(" room %u (%u,%u)", room, x, y));
+            }
             case 0x58: {
                 if (!Standard()) return false;
                 const uint32_t value = r_.u32(), object = r_.u32();

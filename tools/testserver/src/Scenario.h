@@ -15,7 +15,7 @@
 //   npc id=ID template=N name="..." kind=N level=N series=N x=X y=Y life=N
 //       interval=MS path=X,Y;X,Y;... map=ID player-id=ID camp=0..15
 //   monster (the npc settings) hit=N attack=MS skill=ID exp=N drop=ITEM
-//       money=N respawn=MS
+//       money=N respawn=MS seal=MS
 //   item id=ID name="..." genre=N detail=N particular=N level=N series=N
 //       price=N stack=N strength=N w=N h=N (the bag cells it covers, 1x1)
 //   bag item=ITEM x=X y=Y room=R
@@ -90,6 +90,9 @@ struct NpcSpec {
     uint32_t dropItem = 0;    // item kind id, 0: none
     uint32_t dropMoney = 0;
     uint32_t respawnMs = 15000;
+    // Above 0: each attack also seals the player's items for this long (the
+    // state of `skill`, whose locked_state keeps any item from being used).
+    uint32_t sealMs = 0;
 };
 
 // An item kind the world hands out (drops, goods, the bag).

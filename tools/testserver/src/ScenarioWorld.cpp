@@ -66,6 +66,7 @@ bool NpcSetting(const Token& t, NpcSpec& n, std::string& err) {
         if (t.key == "drop") return Num(t, 0, 0xFFFFFFFF, n.dropItem);
         if (t.key == "money") return Num(t, 0, 2000000000, n.dropMoney);
         if (t.key == "respawn") return Num(t, 500, 3600000, n.respawnMs);
+        if (t.key == "seal") return Num(t, 0, 3600000, n.sealMs);
     }
     return Fail(err, std::string("unknown ") + (n.monster ? "monster" : "npc") + " setting '" + t.key + "'");
 }
@@ -77,6 +78,7 @@ bool NpcLine(const std::vector<Token>& toks, Scenario& s, bool monster, std::str
     if (monster) n.camp = 5;
     if (!Pairs(toks, 1, err, [&](const Token& t) { return NpcSetting(t, n, err); })) return false;
     if (n.id == 0) return Fail(err, "an npc needs an id");
+    if (n.sealMs && n.skill == 0) return Fail(err, "a monster's seal needs its skill (the state's)");
     for (const auto& other : s.npcs)
         if (other.id == n.id) return Fail(err, "npc id used twice");
     if (n.id == s.world.playerNpcId) return Fail(err, "npc id is the player's");

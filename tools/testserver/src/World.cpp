@@ -26,6 +26,7 @@ constexpr int kDoStand = 1, kDoWalk = 2;
 constexpr uint64_t kCorpseMs = 3000;   // a dead monster lies this long
 constexpr int64_t kPointTargetRange = 128;
 constexpr uint32_t kFramesPerSecond = 18;
+constexpr uint32_t kEntryFrame = 100;  // the world clock told on entering
 constexpr uint8_t kFlyDamage = 1;      // the damage kind of the fly texts
 constexpr uint32_t kPortalObjectIds = 0x7F000000;
 constexpr int32_t kMaxMapCoordinate = 0x3FFFFFF;  // what a character sync can carry
@@ -36,6 +37,10 @@ constexpr uint64_t kChaseMs = 1000;  // the time a chasing step takes
 // The state an aura keeps on the player: defence ("adddefense_v") by its
 // level, for as long as the aura is on.
 constexpr int32_t kAuraAttribute = 169, kAuraDefencePerLevel = 10;
+// The state a sealing monster's attack leaves on the player: locked_state
+// with its third value, the item-use block, at 1 (no blocking word, no cast
+// wait).  The client counts the state's time down and takes it off itself.
+constexpr int32_t kLockedStateAttribute = 254;
 
 int64_t Distance(Point a, Point b) {
     const double dx = double(a.x) - b.x, dy = double(a.y) - b.y;
@@ -94,7 +99,7 @@ bool World::OnMessage(const uint8_t* data, size_t size, uint64_t nowMs, std::vec
 
 void World::Enter(const RoleSpec& role, uint64_t nowMs, std::vector<Message>& out) {
     out_ = &out;
-    now_ = lastRefresh_ = nowMs;
+    now_ = lastRefresh_ = enteredAt_ = nowMs;
     role_ = role;
     const WorldSpec& w = s_.world;
     mapId_ = w.mapId;
@@ -118,7 +123,7 @@ void World::Enter(const RoleSpec& role, uint64_t nowMs, std::vector<Message>& ou
     // current-player sync looks up), the current-player sync (which binds
     // the client's player to it and clears its life and mana maxima), then
     // the character's full sync again, which brings the maxima back.
-    out.push_back(BuildChangeMap(mapId_, w.stage, playerAt_, 100));
+    out.push_back(BuildChangeMap(mapId_, w.stage, playerAt_, kEntryFrame));
     SendSelf(out);
     testkit::CurrentPlayerFields me;
     me.npcId = w.playerNpcId;
@@ -310,6 +315,14 @@ int World::FindLive(uint32_t npcId) const {
     return -1;
 }
 
+// A clock told behind the client's would leave the cast times the client
+// keeps on its own count in the future: no skill could be cast on the new
+// map until the clock caught up with them.
+uint32_t World::WorldFrame() const {
+    const uint64_t frames = now_ > enteredAt_ ? (now_ - enteredAt_) * kFramesPerSecond / 1000 : 0;
+    return uint32_t(std::min<uint64_t>(kEntryFrame + frames, 0x7FFFFFFF));
+}
+
 void World::ChangeMap(const PortalSpec& portal) {
     MapSpec m;
     if (!s_.FindMap(portal.to, m)) return;
@@ -318,7 +331,7 @@ void World::ChangeMap(const PortalSpec& portal) {
     shop_ = 0;
     for (Live& l : live_) l.engaged = false;
     if (trade_.open) EndTrade(false);
-    out_->push_back(BuildChangeMap(m.id, m.stage, m.at, 100));
+    out_->push_back(BuildChangeMap(m.id, m.stage, m.at, WorldFrame()));
     SendSelf(*out_);
     SendFightMode(*out_);
     out_->push_back(testkit::LifeMana(life_, mana_));
@@ -484,6 +497,17 @@ void World::MonsterAttacks(size_t i) {
     out_->push_back(testkit::NpcFlyText(me, kFlyDamage, int32_t(npc.hit)));
     out_->push_back(testkit::LifeMana(life_, mana_));
     log_("game: monster " + Num(npc.id) + " hits the player for " + Num(npc.hit) + ", " + Num(life_) + " life left");
+    if (life_ > 0 && npc.sealMs) {
+        // Each attack puts the seal on anew: its time starts again.
+        testkit::NpcSkillStateFields st;
+        st.npcId = me;
+        st.skillId = int(npc.skill);
+        st.level = 1;
+        st.time = int32_t(uint64_t{npc.sealMs} * kFramesPerSecond / 1000);
+        st.records = {{kLockedStateAttribute, 0, 0, 1}};
+        out_->push_back(testkit::NpcSkillState(st));
+        log_("game: monster " + Num(npc.id) + " seals the player's items for " + Num(npc.sealMs) + " ms");
+    }
     if (life_ > 0) return;
     dead_ = true;
     for (Live& l : live_) l.engaged = false;

@@ -105,6 +105,9 @@ private:
     bool Chase(size_t i);
     void OnRevive(const uint8_t* data, size_t size);
     void ChangeMap(const PortalSpec& portal);
+    // The world clock the map changes tell, in frames: it goes on from the
+    // entry's, one step a frame, as the client's own count does.
+    uint32_t WorldFrame() const;
     void PutGround(const Ground& g);
     Message GroundMessage(const Ground& g, bool drop) const;
 
@@ -147,6 +150,7 @@ private:
     LogSink log_;
     std::vector<Message>* out_ = nullptr;
     uint64_t now_ = 0;
+    uint64_t enteredAt_ = 0;
 
     RoleSpec role_;
     uint32_t mapId_ = 0;
