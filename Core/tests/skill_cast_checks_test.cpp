@@ -13,6 +13,8 @@
 #include "core/modules/INpcModule.h"
 #include "core/modules/IPlayerModule.h"
 #include "npc/KNpcRelation.h"
+#include "map/KSubWorld.h"
+#include "player/KPlayer.h"
 #include "skill/KSkillNeighbours.h"
 #include "platform/Win32Defs.h"
 #include "skill_world.h"
@@ -343,6 +345,33 @@ TEST_F(SkillCastChecks, LearningLevelsAndCooldownBookkeeping) {
     EXPECT_EQ(l.GetSkill(kLeap, 0), nullptr);
     EXPECT_EQ(l.GetNextLevelExp(kLeap), INT32_MAX) << "not an experience skill";
     EXPECT_EQ(l.GetNextLevelExp(kBolt), 0) << "not learnt";
+}
+
+// The server's map change sets the world clock to its own value: a skill of
+// the client character waits as long as it did before, neither for the
+// clock to catch up with an old cast time nor not at all.
+TEST_F(SkillCastChecks, AMapChangeCarriesTheCastWaitsOverToTheServersClock) {
+    KSubWorld& world = SubWorld[0];
+    const int savedClient = g_nClientPlayerNpc;
+    g_nClientPlayerNpc = kMe;
+    const struct {
+        uint32_t before, server;
+        int nextCast, after;
+    } cases[] = {
+        {5000, 100, 5040, 140},   // a clock behind ours
+        {100, 5000, 140, 5040},   // a clock ahead
+        {5000, 100, 4000, 0},     // a wait already over stays over
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        world.m_dwCurrentTime = c.before;
+        List(kMe).SetNextCastTime(kBolt, c.nextCast, 0);
+        EXPECT_TRUE(world.OnServerChangeMap(world.m_nMapId, world.m_SubWorldID, 0, c.server));
+        EXPECT_EQ(world.m_dwCurrentTime, c.server);
+        EXPECT_EQ(List(kMe).GetNextCastTime(kBolt), c.after);
+        EXPECT_EQ(List(kOther).GetNextCastTime(kBolt), 0) << "only the client character's";
+    }
+    g_nClientPlayerNpc = savedClient;
 }
 
 TEST_F(SkillCastChecks, ClientListChangesNotifyTheWindows) {

@@ -67,9 +67,10 @@ public:
             }
         return index;
     }
-    void OnMapChange(int npc, int) override {
-        // The cast times follow the server clock in the skill list, which
-        // shifts them itself; here the cast ends and the character stands.
+    void OnMapChange(int npc, int clockDelta) override {
+        // The skills' cast times follow the world clock to the server's
+        // value; the cast ends and the character stands.
+        g_Modules.skills->ShiftCastTimes(npc, clockDelta);
         if (KNpc* n = g_GetNpc(npc)) {
             n->EndSkill();
             n->SendCommand(1);

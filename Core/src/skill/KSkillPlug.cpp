@@ -90,6 +90,9 @@ public:
     void ClearSkillList(int npc) override {
         if (g_IsNpcIndex(npc)) g_NpcSkillList(npc).Clear();
     }
+    void ShiftCastTimes(int npc, int delta) override {
+        if (g_IsNpcIndex(npc)) g_NpcSkillList(npc).ShiftCastTimes(delta);
+    }
     void LoadAttribDescriptions() override { KMagicAttribTable::LoadDescriptions(); }
     int IsAura(int skillId) override {
         const KFightSkill* skill = g_GetFightSkill(skillId, 1);

@@ -54,6 +54,9 @@ public:
     virtual void NoteCastRequest(KNpc& /*npc*/, int /*skillId*/) {}
     // A character record is reset: its skill list empties.
     virtual void ClearSkillList(int /*npc*/) {}
+    // The world clock is moved by delta frames (a map change takes the
+    // server's clock): the character's skills wait as long as before.
+    virtual void ShiftCastTimes(int /*npc*/, int /*delta*/) {}
     // Opens the magic-attribute descriptions (world start-up).
     virtual void LoadAttribDescriptions() {}
     virtual int IsAura(int /*skillId*/) { return 0; }
