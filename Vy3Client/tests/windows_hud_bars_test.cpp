@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ui/KWndClassRegistry.h"
+#include "ui/KMouseOver.h"
 #include "engine/KIniFile.h"
 #include "windows/KUiRoleNames.h"
 #include "net/KLogin.h"
@@ -22,6 +23,7 @@
 #include "windows/hud/KUiHeaderControlBar.h"
 #include "windows/hud/KUiPlayerBar.h"
 #include "windows/hud/KUiToolBarButtons.h"
+#include "windows/KUiTipWindows.h"
 
 namespace {
 
@@ -29,9 +31,10 @@ constexpr const char* kPlayerBarScheme =
     "[Main]\nWidth=10\nHeight=10\n"
     "[ImgAutoAI]\nLeft=0\nTop=0\nWidth=32\nHeight=32\nAutoAIImage=\\spr\\auto.spr\nFindPathImage=\\spr\\path.spr\n";
 
-// A header with the value buttons; each bar image is 100 pixels wide.
+// A header with the value buttons; each bar image is 100 pixels wide.  The
+// state list lies inside it, under the buttons.
 constexpr const char* kHeaderScheme =
-    "[Main]\nLeft=4\nTop=6\nWidth=300\nHeight=80\n"
+    "[Main]\nLeft=4\nTop=6\nWidth=300\nHeight=150\n"
     "Button0=Name\nButton1=Life\nButton2=Mana\nButton3=Exp\nButton4=Level\nButton5=Nowhere\nButton6=Stamina\n"
     "[Name]\nClassType=Player_Name\nLeft=70\nTop=0\nWidth=100\nHeight=14\n"
     "[Life]\nClassType=Player_Life\nLeft=70\nTop=16\nWidth=100\nHeight=12\n"
@@ -345,6 +348,37 @@ TEST_F(HudBarsTest, MiniStateListShowsTheHeadersStatesOnItsGrid) {
     world.stateCount = -7;  // the world answers no list
     UiWindowCall(UIOP(KUiHeaderControlBar, RefreshMiniBuffBar));
     EXPECT_FALSE(UiGetObject(mini.m_Cells[0], &object)) << "a count below 1 empties the list";
+}
+
+// A world that answers the tip of a state on the player with a text naming
+// the state's key.
+struct StateTipWorld : HudWorldShell {
+    int QueryData(int id, intptr_t a, intptr_t b) override {
+        if (id != QRY_OBJECT_TIP || !a || !b) return HudWorldShell::QueryData(id, a, b);
+        const auto& object = *reinterpret_cast<const KUiObjectDesc*>(a);
+        if (object.nKind == UOD_CLIENT_STATE)
+            std::snprintf(reinterpret_cast<KUiObjectTipRecord*>(b)->text, 64, "state %d", object.nIndex);
+        return 0;
+    }
+};
+
+// Resting the pointer on a state's icon in the header shows that state's tip
+// from the world; an empty cell of the list takes no mouse and shows none.
+TEST_F(HudBarsTest, RestingOnAStateIconInTheHeaderShowsTheStatesTip) {
+    StateTipWorld tips;  // the world from here on
+    tips.states = {HudState(11, 100), HudState(0x50002, -1)};
+    KUiHeaderControlBar* header = OpenHeader();
+    ASSERT_NE(header, nullptr);
+    UiWindowCall(UIOP(KUiHeaderControlBar, RefreshMiniBuffBar));
+    KUiBuffBarMini& mini = header->m_States;
+    ui.Name(&mini.m_Cells[1], "State1");
+    ui.Name(&mini.m_Cells[2], "Empty");
+    KMouseOver& tip = MouseOver();
+    ui.Hover("Empty");
+    EXPECT_FALSE(tip.IsVisible());
+    ui.Hover("State1");
+    EXPECT_TRUE(tip.IsShowingFor(&mini.m_Cells[1], 0));
+    EXPECT_EQ(std::string(tip.Body().GetPanel(0).body), "state 327682");
 }
 
 TEST_F(HudBarsTest, HeaderMovesToItsSchemePlaceOnReload) {

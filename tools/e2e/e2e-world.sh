@@ -8,7 +8,8 @@
 # skill chosen for the right hand and cast at a wolf until it dies, its
 # sword and money picked up, the sword worn, the gate to the second map,
 # where a fox's claws seal the player's items: a potion right-clicked
-# meanwhile is not used, and once the seal has worn off it is.
+# meanwhile is not used, and once the seal has worn off it is (it leaves
+# the bag and the life shown comes back).
 # Each check reads what the program showed (the driver's lines, the picture
 # among them) and what it sent (the test server's log, which decodes every
 # request field by field); a step that did not happen, a request that does
@@ -282,6 +283,27 @@ cell=$(echo "$used" | sed -n 's/^ room [0-9]* (\([0-9]*,[0-9]*\))$/\1/p')
   want="e2e-driver: bag \"Kim sáng dược\" at $cell" "$run/client.out" ||
   fail "the item use after the seal does not name a cell the potion was shown in:$used"
 ok "once the seal has worn off, the potion is used (the request names its cell, $cell)"
+# What the player sees of the use: the potion, the last piece of its stack,
+# leaves that cell, and the life the header shows comes back by the potion's
+# amount (its item line in world.txt), up to the most.
+awk '/played rclick bag Kim sáng dược/ { n++ } n == 2 && index($0, want) { f = 1; exit } END { exit !f }' \
+  want="e2e-driver: bag \"Kim sáng dược\" gone from $cell" "$run/client.out" ||
+  fail "the potion used does not leave its bag cell ($cell)"
+ok "the potion used, its stack's last piece, leaves its bag cell"
+amount=$(sed -n 's/^item id=1 .* life=\([0-9]*\).*/\1/p' "$bin/scenarios/world.txt")
+# The header's life ("NOW/MOST") last shown before the use, and first shown after it.
+life_before=$(awk '/played rclick bag Kim sáng dược/ && ++n == 2 { exit } /KUiHeaderControlBar Life "/ { v = $0 }
+  END { print v }' "$run/client.out" | sed -n 's/.*"\([0-9]*\/[0-9]*\)"$/\1/p')
+life_after=$(awk 'n == 2 && /KUiHeaderControlBar Life "/ { print; exit } /played rclick bag Kim sáng dược/ { n++ }' \
+  "$run/client.out" | sed -n 's/.*"\([0-9]*\/[0-9]*\)"$/\1/p')
+now=${life_before%/*}
+most=${life_before#*/}
+[ -n "$amount" ] && [ -n "$now" ] && [ "$now" -lt "$most" ] ||
+  fail "the player is not hurt when the potion is used (life shown: ${life_before:-nothing}; potion: ${amount:-no life})"
+back=$((now + amount < most ? now + amount : most))
+[ "$life_after" = "$back/$most" ] ||
+  fail "the life shown after the potion is not $back/$most (before: $life_before, after: ${life_after:-unchanged})"
+ok "the potion gives the life back (the header shows $life_before, then $life_after)"
 
 # Leaving and quitting.
 shown "played click control KUiESCDlg ExitGame" "window KUiDelegation open" "the escape menu's exit does not open the exit window"

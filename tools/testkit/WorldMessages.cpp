@@ -69,6 +69,12 @@ Bytes ItemStack(uint32_t serverId, uint16_t count) {
     return w.buffer();
 }
 
+Bytes ItemUseResult(uint32_t serverId, bool success) {
+    plat::ByteWriter w;
+    w.u8(0x8B).u32(serverId).u8(success ? 1 : 0);
+    return w.buffer();
+}
+
 Bytes Money(uint32_t carried, uint32_t stored) {
     plat::ByteWriter w;
     w.u8(0x6E).u32(carried).u32(stored);

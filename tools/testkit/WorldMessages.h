@@ -43,6 +43,7 @@ Bytes ItemMoved(bool success, uint8_t fromRoom, uint8_t fromX, uint8_t fromY, ui
 Bytes ItemMoveDone();                              // 0x8C
 Bytes ItemRemove(uint32_t serverId);               // 0x6D
 Bytes ItemStack(uint32_t serverId, uint16_t count);  // 0x97: a held stack's new count
+Bytes ItemUseResult(uint32_t serverId, bool success);  // 0x8B: the answer to an item use
 Bytes Money(uint32_t carried, uint32_t stored);    // 0x6E
 Bytes CarriedWeight(uint32_t weight);              // 0xAA: the item list's word, the weight carried
 Bytes OpenShop(int32_t shop, int32_t percent, int32_t currency, int32_t fourth);  // 0x83

@@ -603,6 +603,83 @@ TEST_F(World, EquippingSwapsCellsAndChangesStrength) {
     EXPECT_EQ(W().Strength(), 20);
 }
 
+// A medicine used from its bag cell: the use succeeds, its stack loses one
+// piece and the life it gives comes back, never above the most; the last
+// piece takes the item away.
+TEST_F(World, AMedicineUsedTakesOnePieceAndGivesLifeUpToTheMost) {
+    std::string text = kWorld;
+    text.replace(text.find("stack=10\n"), 9, "stack=10 life=30\n");
+    Make(text);
+    const uint32_t potion = W().Items()[0].serverId;
+    Say(Std(0x68, {2003}));
+    Say(Bytes{0x5A, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0});  // two more onto its stack: three
+    Cast(2, -1, 3001);
+    At(500);  // the wolf's first hit: 60 life left
+    ASSERT_EQ(W().Life(), 60u);
+    const Bytes use{0x57, 1, 0, 0};
+    struct Expected {
+        std::vector<uint8_t> ids;
+        uint32_t countOrRemoved, life;
+    };
+    const Expected uses[] = {
+        {{0x8B, 0x97, 0x46}, 2, 90},   // one piece fewer, 30 life back
+        {{0x8B, 0x97, 0x46}, 1, 100},  // capped at the most
+        {{0x8B, 0x6D, 0x46}, 0, 100},  // the last piece: the item goes
+    };
+    for (const Expected& e : uses) {
+        SCOPED_TRACE(e.countOrRemoved);
+        Say(use);
+        ASSERT_EQ(Ids(), e.ids);
+        EXPECT_EQ(out[0], (ts::Message{0x8B, uint8_t(potion), uint8_t(potion >> 8), 0, 0, 1}));
+        EXPECT_EQ(plat::LoadLE32(&out[1][1]), potion);
+        if (e.countOrRemoved) EXPECT_EQ(plat::LoadLE16(&out[1][5]), e.countOrRemoved);
+        EXPECT_EQ(plat::LoadLE32(&out[2][1]), e.life);
+        EXPECT_EQ(W().Life(), e.life);
+    }
+    EXPECT_TRUE(std::none_of(W().Items().begin(), W().Items().end(),
+                             [&](const ts::World::Held& h) { return h.serverId == potion; }));
+    EXPECT_TRUE(Logged("player uses item " + std::to_string(potion)));
+    // Gone is gone: its cell is empty now.
+    Say(use);
+    EXPECT_TRUE(out.empty());
+}
+
+// A use of anything but a medicine of the bag is not carried out: an item of
+// another kind, or a medicine of a trading or dead player, gets a failed use
+// and stays; an empty cell, a cell outside the bag and a room that is not
+// the bag name nothing and get no answer.
+TEST_F(World, AUseOfAnythingButAMedicineInTheBagIsRefused) {
+    std::string text = kWorld;
+    text.replace(text.find("stack=10\n"), 9, "stack=10 life=30\n");
+    Make(text + "bag item=3 x=0 y=1\nbag item=1 x=2 y=0 room=2\n");
+    const uint32_t potion = W().Items()[0].serverId, sword = W().Items()[1].serverId;
+    Say(Bytes{0x57, 1, 0, 1});  // the sword
+    ASSERT_EQ(Ids(), std::vector<uint8_t>{0x8B});
+    EXPECT_EQ(out[0], (ts::Message{0x8B, uint8_t(sword), uint8_t(sword >> 8), 0, 0, 0}));
+    const Bytes unanswered[] = {Bytes{0x57, 1, 4, 6}, Bytes{0x57, 1, 9, 0}, Bytes{0x57, 2, 2, 0},
+                                Bytes{0x57, 0, 0, 0}, Bytes{0x57, 7, 0, 0}};
+    for (const Bytes& m : unanswered) {
+        Say(m);
+        EXPECT_TRUE(out.empty()) << "room " << int(m[1]) << " (" << int(m[2]) << "," << int(m[3]) << ")";
+    }
+    EXPECT_EQ(W().Items().size(), 3u);
+    const ts::Message refusedPotion{0x8B, uint8_t(potion), uint8_t(potion >> 8), 0, 0, 0};
+
+    Say(Ext(0x67, 2, Cat({U32(2002), Bytes{1, 0}})));  // a trade with the passer-by opens
+    ASSERT_FALSE(out.empty());
+    Say(Bytes{0x57, 1, 0, 0});
+    EXPECT_EQ(out, std::vector<ts::Message>{refusedPotion}) << "while trading";
+    Say(Ext(0x67, 8, {}));  // cancelled
+
+    Cast(2, -1, 3001);
+    for (uint64_t t : {500, 1500, 2500}) At(t);  // the wolf's hits kill the player
+    ASSERT_EQ(W().Life(), 0u);
+    Say(Bytes{0x57, 1, 0, 0});
+    EXPECT_EQ(out, std::vector<ts::Message>{refusedPotion}) << "dead";
+    EXPECT_EQ(W().Life(), 0u);
+    EXPECT_EQ(W().Items().size(), 3u);
+}
+
 namespace {
 
 // The check the client sends with its confirmation: the other side's items'

@@ -18,6 +18,7 @@
 //       money=N respawn=MS seal=MS
 //   item id=ID name="..." genre=N detail=N particular=N level=N series=N
 //       price=N stack=N strength=N w=N h=N (the bag cells it covers, 1x1)
+//       weight=N life=N (a medicine's life back for each piece used)
 //   bag item=ITEM x=X y=Y room=R
 //   skill id=ID level=N damage=N state=MS
 //   shop id=ID percent=N goods=ITEM,ITEM,...
@@ -107,6 +108,7 @@ struct ItemKindSpec {
     uint16_t strength = 0;  // worn: the player's base strength rises by this
     uint8_t width = 1, height = 1;  // the cells it covers in the bag
     uint16_t weight = 0;            // of one piece, as the game folder's item table has it
+    uint32_t life = 0;              // a medicine (genre 6): the life one piece gives back
 };
 
 // Whether two items of these kinds overlap at these top-left cells.

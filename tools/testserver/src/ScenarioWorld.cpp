@@ -103,6 +103,7 @@ bool ItemLine(const std::vector<Token>& toks, Scenario& s, std::string& err) {
             if (t.key == "w") return Num(t, 1, 8, k.width);
             if (t.key == "h") return Num(t, 1, 8, k.height);
             if (t.key == "weight") return Num(t, 0, 1000, k.weight);
+            if (t.key == "life") return Num(t, 0, 0xFFFFFFF, k.life);
             return Fail(err, "unknown item setting '" + t.key + "'");
         }))
         return false;

@@ -65,6 +65,7 @@ const std::vector<HandlerRow<World>>& World::Handlers() {
         {0x59, "C2S_SHOP_SELL", 15, &World::OnSell},
         {0x7C, "C2S_SHOP_CLOSE", 13, &World::OnShopClose},
         {0x53, "C2S_ITEM_MOVE", 7, &World::OnItemMove},
+        {0x57, "C2S_ITEM_USE", 4, &World::OnItemUse},
         {0x68, "C2S_NPC_INTERACT", 13, &World::OnTalk},
         {0x52, "C2S_TEAM", 8, &World::OnTeam},
         {0x67, "C2S_TRADE", 4, &World::OnTrade},

@@ -130,6 +130,7 @@ private:
     void OnSell(const uint8_t* data, size_t size);
     void OnShopClose(const uint8_t* data, size_t size);
     void OnItemMove(const uint8_t* data, size_t size);
+    void OnItemUse(const uint8_t* data, size_t size);
     void WornChanged(const Held& h, int sign);
 
     // WorldSocial.cpp: talk, chat, team, trade, guild, pet

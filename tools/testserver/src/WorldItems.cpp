@@ -1,7 +1,7 @@
 // The player's items and money in the living world: picking up what lies
-// on the ground, buying and selling in the open shop, and moves between the
+// on the ground, buying and selling in the open shop, moves between the
 // equipment, the bag and the repository (wearing an item changes the
-// player's strength when its kind says so).
+// player's strength when its kind says so), and medicines used from the bag.
 #include <algorithm>
 
 #include "GameMessages.h"
@@ -19,6 +19,7 @@ struct RoomSize {
 // Equipment (one cell a part), bag and repository: the rooms the world keeps.
 constexpr RoomSize kRooms[] = {{17, 1}, {5, 7}, {6, 8}};
 constexpr uint8_t kEquipment = 0, kBag = 1;
+constexpr uint8_t kMedicine = 6;  // the genre of the items a use consumes
 
 bool InRoom(uint8_t room, uint8_t x, uint8_t y) {
     return room < std::size(kRooms) && x < kRooms[room].width && y < kRooms[room].height;
@@ -256,6 +257,42 @@ void World::OnItemMove(const uint8_t* data, size_t size) {
     if (tr == kEquipment) WornChanged(*a, +1);
     if (b && tr == kEquipment) WornChanged(*b, -1);
     if (b && fr == kEquipment) WornChanged(*b, +1);
+}
+
+// C2S_ITEM_USE: {id, u8 room, u8 x, u8 y}, the cell of the item used.  A
+// medicine there is used: the use result, one piece fewer (the item goes
+// with its last piece) and the life it gives back, up to the player's
+// most.  Any other item, or a player who is dead or trading, gets a failed
+// use (the client then ends the cool-down it started); a cell outside the
+// bag or without an item names nothing to answer.
+void World::OnItemUse(const uint8_t* data, size_t size) {
+    plat::ByteReader r(data, size);
+    r.skip(1);
+    const uint8_t room = r.u8(), x = r.u8(), y = r.u8();
+    if (!r.ok()) return;
+    Held* h = room == kBag && InRoom(room, x, y) ? HeldAt(room, x, y) : nullptr;
+    if (!h) {
+        log_("game: item use refused: no item in room " + Num(room) + " (" + Num(x) + "," + Num(y) + ")");
+        return;
+    }
+    const uint32_t id = h->serverId;
+    const ItemKindSpec& k = KindOf(h->kind);
+    if (k.genre != kMedicine || dead_ || trade_.open) {
+        out_->push_back(testkit::ItemUseResult(id, false));
+        log_("game: use of item " + Num(id) + " refused");
+        return;
+    }
+    out_->push_back(testkit::ItemUseResult(id, true));
+    if (h->stack > 1) {
+        h->stack = uint16_t(h->stack - 1);
+        out_->push_back(testkit::ItemStack(id, h->stack));
+    } else {
+        held_.erase(held_.begin() + (h - held_.data()));
+        out_->push_back(testkit::ItemRemove(id));
+    }
+    life_ = uint32_t(std::min<uint64_t>(uint64_t{life_} + k.life, s_.world.life));
+    out_->push_back(testkit::LifeMana(life_, mana_));
+    log_("game: player uses item " + Num(id) + " of kind " + Num(k.id) + ", " + Num(life_) + " life");
 }
 
 // Wearing (sign +1) or taking off (-1) an item of a kind that gives strength
