@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Scenario.h"
@@ -48,6 +49,32 @@ std::string TextCell(KTabFileImpl* tab, int row, const char* column) {
     char text[256] = {};
     tab->GetString(row, column, "", text, sizeof text, 1);
     return text;
+}
+
+// A key's number in a section of one of the sample's ini files; -1 when
+// missing.
+int IniNumber(const std::string& relative, const std::string& section, const std::string& key) {
+    std::istringstream lines(SampleText(relative));
+    std::string line, in;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line[0] == '[') in = line;
+        else if (in == "[" + section + "]" && line.rfind(key + "=", 0) == 0) return std::atoi(line.c_str() + key.size() + 1);
+    }
+    return -1;
+}
+
+// The size the sample's recipe gives a sprite ({-1, -1} when it names none).
+std::pair<int, int> RecipeSpriteSize(const std::string& sprite) {
+    std::istringstream lines(SampleText("../recipe.txt"));
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string kind, name;
+        int w = -1, h = -1;
+        if (words >> kind >> name >> w >> h && kind == "sprite" && name == sprite) return {w, h};
+    }
+    return {-1, -1};
 }
 
 }  // namespace
@@ -209,8 +236,8 @@ TEST(SampleTables, TheLivingWorldsGatesAreDoorsWithAPicture) {
 
 // A state the living world puts on the player shows: the state of an aura,
 // and a sealing monster's seal, names a state effect of the sample that is
-// drawn round the character (a place and a picture) and has an icon for the
-// buff bar.  The seal's skill must be in the skill table: the client puts a
+// drawn round the character (a place and a picture) and has an icon that
+// fits the cells of the state lists.  The seal's skill must be in the skill table: the client puts a
 // state's attributes (the seal's item-use block) on only for a skill it knows.
 TEST(SampleTables, TheLivingWorldsStatesHaveAStateEffectToDraw) {
     const ts::Scenario world = LivingWorld();
@@ -231,7 +258,18 @@ TEST(SampleTables, TheLivingWorldsStatesHaveAStateEffectToDraw) {
         ASSERT_GT(effectRow, 0) << "state effect " << effect;
         EXPECT_NE(TextCell(effects, effectRow, "PosType"), "");
         EXPECT_NE(TextCell(effects, effectRow, "ImageFile"), "");
-        EXPECT_NE(TextCell(effects, effectRow, "IconFile"), "");
+        const std::string icon = TextCell(effects, effectRow, "IconFile");
+        ASSERT_NE(icon, "");
+        // The icon is drawn at its own size in a cell of the state lists,
+        // and only the cell takes the pointer (for the state's tip).
+        const auto [w, h] = RecipeSpriteSize(icon);
+        ASSERT_GT(w, 0) << icon << " is not made by the recipe";
+        for (const char* list : {"ui/001a/BuffBarMini.ini", "ui/001a/BuffBar.ini"}) {
+            EXPECT_GE(IniNumber(list, "BuffList", "Width"), w) << list;
+            EXPECT_GE(IniNumber(list, "BuffList", "Height"), h) << list;
+            const int across = IniNumber(list, "BuffList", "Offset");  // the first of "x,y"
+            EXPECT_GE(across, w) << list << ": the icons of neighbouring cells overlap";
+        }
     };
     int auras = 0, seals = 0;
     for (const ts::SkillSpec& skill : world.skills) {
