@@ -316,9 +316,9 @@ int World::FindLive(uint32_t npcId) const {
     return -1;
 }
 
-// A clock told behind the client's would leave the cast times the client
-// keeps on its own count in the future: no skill could be cast on the new
-// map until the clock caught up with them.
+// The world clock as a game server keeps it: going on from the entry, so a
+// map change tells the client the clock it has been counting, not the
+// entry's again.
 uint32_t World::WorldFrame() const {
     const uint64_t frames = now_ > enteredAt_ ? (now_ - enteredAt_) * kFramesPerSecond / 1000 : 0;
     return uint32_t(std::min<uint64_t>(kEntryFrame + frames, 0x7FFFFFFF));
