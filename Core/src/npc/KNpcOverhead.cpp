@@ -1,9 +1,9 @@
 // What is drawn above a character besides its sprite (name block, life
 // bar, chat bubble, flying texts) and the setters of those texts.
 #include <algorithm>
-#include <utility>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "core/CoreNotify.h"

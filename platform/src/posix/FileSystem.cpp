@@ -1,5 +1,4 @@
 #include "platform/FileSystem.h"
-#include "platform/ProcessInfo.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,6 +11,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/ProcessInfo.h"
 
 namespace plat {
 
