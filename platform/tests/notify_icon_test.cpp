@@ -2,13 +2,16 @@
 // (registered with the test's watcher, its tip and icon read and clicked as a
 // panel would, the balloon a notification on the bus), the X system tray
 // where no watcher answers (a tray of the test's own on an Xvfb server), and
-// nothing at all where neither does.  Clicks reach the window as messages of
-// its queue, taken in while its messages are pumped.
+// nothing at all where neither does.  Clicks, and whether the icon could be
+// shown, reach the window as messages of its queue, taken in while its
+// messages are pumped; nothing the desktop does or fails to do holds a pump.
 #include <dbus/dbus.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "platform/Backend.h"
@@ -40,11 +43,48 @@ bool PumpUntil(plat::Window& w, std::vector<plat::WindowMessage>& seen, const st
     }
 }
 
+// The mouse messages of the callback messages seen.
 std::vector<LPARAM> Clicks(const std::vector<plat::WindowMessage>& seen) {
     std::vector<LPARAM> out;
     for (const auto& m : seen)
-        if (m.message == kCallback) out.push_back(m.lParam);
+        if (m.message == kCallback && m.lParam != plat::kNotifyIconShown && m.lParam != plat::kNotifyIconFailed)
+            out.push_back(m.lParam);
     return out;
+}
+
+// The answers about the icon (kNotifyIconShown, kNotifyIconFailed) seen.
+std::vector<LPARAM> Answers(const std::vector<plat::WindowMessage>& seen) {
+    std::vector<LPARAM> out;
+    for (const auto& m : seen)
+        if (m.message == kCallback && (m.lParam == plat::kNotifyIconShown || m.lParam == plat::kNotifyIconFailed))
+            out.push_back(m.lParam);
+    return out;
+}
+
+// The time the longest call took.
+struct Longest {
+    Clock::duration longest{};
+    void operator()(const std::function<void()>& call) {
+        const auto start = Clock::now();
+        call();
+        longest = std::max(longest, Clock::now() - start);
+    }
+};
+// Far below the set-up time a call that waited would take, whatever the
+// machine's load.
+constexpr auto kNoWait = std::chrono::milliseconds(300);
+
+// Pumps the window (timing each look at its queue) until the icon's answer
+// comes or five seconds pass.
+void PumpForAnswer(plat::Window& w, std::vector<plat::WindowMessage>& seen, Longest& timed) {
+    const auto end = Clock::now() + std::chrono::seconds(5);
+    while (Answers(seen).empty() && Clock::now() < end) {
+        plat::WindowMessage m;
+        bool got = false;
+        timed([&] { got = w.PeekMessage(m); });
+        if (got) seen.push_back(m);
+        else std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 // Red on the left half, transparent on the right, one green pixel at the top
@@ -97,16 +137,20 @@ protected:
         bus.reset();
         RealWindow::TearDown();
     }
-    // The icon added and its properties read by the host.
+    // The icon added, shown and its properties read by the host.
     vytest::TrayItem AddAndRead(vytest::FakeTrayHost& host, std::unique_ptr<plat::NotifyIcon>& icon,
-                                const std::string& tip = "Anh") {
-        icon = plat::NotifyIcon::Add(*window, IconData(tip));
+                                const std::string& tip = "Anh", int setUpMs = 3000) {
+        plat::NotifyIconData data = IconData(tip);
+        data.setUpMs = setUpMs;
+        icon = plat::NotifyIcon::Add(*window, data);
         if (!icon) return {};
         EXPECT_EQ(icon->Area(), plat::NotifyArea::StatusNotifier);
         EXPECT_TRUE(PumpUntil(*window, seen, [&] {
             const auto items = host.Items();
-            return !items.empty() && items[0].read;
+            return !items.empty() && items[0].read && !Answers(seen).empty();
         }));
+        EXPECT_EQ(Answers(seen), std::vector<LPARAM>{plat::kNotifyIconShown});
+        EXPECT_EQ(icon->State(), plat::NotifyIconState::Shown);
         const auto items = host.Items();
         return items.empty() ? vytest::TrayItem{} : items[0];
     }
@@ -168,18 +212,25 @@ TEST_F(OnTheBus, RegistersWithTheWatcherWithTipIconAndBalloonAndTakesClicks) {
 }
 
 // An icon removed before the balloon's number came (the game shown again at
-// once) still takes its balloon along.
+// once) still takes its balloon along; one removed before it was shown
+// leaves nothing behind.
 TEST_F(OnTheBus, AnIconRemovedAtOnceTakesItsBalloonAlong) {
     vytest::FakeTrayHost host;
     ASSERT_TRUE(host.Running());
     std::unique_ptr<plat::NotifyIcon> icon = plat::NotifyIcon::Add(*window, IconData("Anh"));
     ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->State(), plat::NotifyIconState::Pending);
+    icon.reset();
+    icon = plat::NotifyIcon::Add(*window, IconData("Anh"));
+    ASSERT_TRUE(icon);
+    ASSERT_TRUE(PumpUntil(*window, seen, [&] { return !Answers(seen).empty(); }));
     icon.reset();
     const auto end = Clock::now() + std::chrono::seconds(5);
     while ((host.Notifications().empty() || host.ClosedNotifications().empty()) && Clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_EQ(host.Notifications().size(), 1u);
     EXPECT_EQ(host.ClosedNotifications(), std::vector<uint32_t>{host.Notifications()[0].id});
+    EXPECT_EQ(host.Items().size(), 1u) << "the first icon never reached the watcher";
 }
 
 // Calls another program makes on the item: only the item's own, with their
@@ -274,7 +325,9 @@ TEST_F(OnTheBus, TheGameComesBackWhenThePanelOrTheBusGoes) {
         std::unique_ptr<plat::NotifyIcon> icon;
         ASSERT_TRUE(AddAndRead(*host, icon).read);
         c.lose(*host, *bus);
+        // Asked for again first: no area shows it now.
         EXPECT_TRUE(PumpUntil(*window, seen, [&] { return !Clicks(seen).empty(); }));
+        EXPECT_EQ(icon->State(), plat::NotifyIconState::Failed);
         // Once only, however long the window is pumped.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         PumpUntil(*window, seen, [] { return true; });
@@ -306,11 +359,11 @@ TEST_F(OnTheBus, TheIconStaysWhileAnotherPanelShowsIt) {
 TEST_F(OnTheBus, AnUnansweredQuestionDoesNotStopTheNextOne) {
     vytest::FakeTrayHost host;
     std::unique_ptr<plat::NotifyIcon> icon;
-    ASSERT_TRUE(AddAndRead(host, icon).read);
+    ASSERT_TRUE(AddAndRead(host, icon, "Anh", 500).read);
     seen.clear();
     host.AnswerHostQuestions(false);
     host.PanelLeaves(false);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(3300);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
     PumpUntil(*window, seen, [&] { return std::chrono::steady_clock::now() > until; });
     EXPECT_TRUE(Clicks(seen).empty()) << "no answer: the watcher is taken at its word";
     host.AnswerHostQuestions(true);
@@ -332,12 +385,18 @@ TEST_F(OnTheBus, NoIconWithoutAWatcherAndAPanel) {
         SCOPED_TRACE(c.what);
         vytest::FakeTrayHost host(c.options);
         ASSERT_TRUE(host.Running());
-        EXPECT_EQ(plat::NotifyIcon::Add(*window, IconData("Anh")), nullptr);
+        seen.clear();
+        auto icon = plat::NotifyIcon::Add(*window, IconData("Anh"));
+        ASSERT_TRUE(icon);
+        EXPECT_TRUE(PumpUntil(*window, seen, [&] { return !Answers(seen).empty(); }));
+        EXPECT_EQ(Answers(seen), std::vector<LPARAM>{plat::kNotifyIconFailed});
+        EXPECT_EQ(icon->State(), plat::NotifyIconState::Failed);
         // Nor a balloon that would point at an icon that is not there.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         PumpUntil(*window, seen, [] { return true; });
         EXPECT_TRUE(host.Notifications().empty());
         EXPECT_TRUE(host.Items().empty());
+        EXPECT_TRUE(Clicks(seen).empty());
     }
 }
 
@@ -465,22 +524,35 @@ TEST_F(RealWindow, DocksInTheXTrayWhereNoWatcherAnswers) {
     // A display but no tray yet: no icon.
     EXPECT_EQ(plat::NotifyIcon::Add(*window, IconData("Anh")), nullptr);
 
-    // A tray that never takes the icon in: none either.
+    // A tray that never takes the icon in: none either, and nothing waits
+    // for it.
     {
         TestTray deaf;
         ASSERT_NE(deaf.d, nullptr);
-        EXPECT_EQ(plat::NotifyIcon::Add(*window, IconData("Anh")), nullptr);
+        plat::NotifyIconData data = IconData("Anh");
+        data.setUpMs = 500;
+        Longest timed;
+        std::unique_ptr<plat::NotifyIcon> icon;
+        timed([&] { icon = plat::NotifyIcon::Add(*window, data); });
+        ASSERT_TRUE(icon);
+        EXPECT_EQ(icon->State(), plat::NotifyIconState::Pending);
+        PumpForAnswer(*window, seen, timed);
+        EXPECT_EQ(Answers(seen), std::vector<LPARAM>{plat::kNotifyIconFailed});
+        EXPECT_LT(timed.longest, kNoWait);
+        seen.clear();
     }
 
     TestTray tray;
     ASSERT_NE(tray.d, nullptr);
-    // The icon is added once the tray has taken it in.
+    // The icon is shown once the tray has taken it in.
     bool docked = false;
     std::thread docking([&] { docked = tray.Dock(); });
     auto icon = plat::NotifyIcon::Add(*window, IconData("Anh Vi\xd6t"));
+    ASSERT_TRUE(icon);
+    EXPECT_TRUE(PumpUntil(*window, seen, [&] { return !Answers(seen).empty(); }));
     docking.join();
     ASSERT_TRUE(docked);
-    ASSERT_TRUE(icon);
+    EXPECT_EQ(Answers(seen), std::vector<LPARAM>{plat::kNotifyIconShown});
     EXPECT_EQ(icon->Area(), plat::NotifyArea::XTray);
     EXPECT_EQ(tray.Name(), "Anh Vi\xe1\xbb\x87t");
 
@@ -490,6 +562,7 @@ TEST_F(RealWindow, DocksInTheXTrayWhereNoWatcherAnswers) {
     EXPECT_EQ(tray.Pixel(20, 20), 0x000000u);
     EXPECT_EQ(tray.Pixel(23, 0), 0x00FF00u);
 
+    seen.clear();
     tray.Click(Button1);
     tray.Click(Button3);
     EXPECT_TRUE(PumpUntil(*window, seen, [&] { return Clicks(seen).size() == 2; }));
@@ -502,6 +575,117 @@ TEST_F(RealWindow, DocksInTheXTrayWhereNoWatcherAnswers) {
     EXPECT_TRUE(PumpUntil(*window, seen, [&] { return !Clicks(seen).empty(); }));
     EXPECT_EQ(Clicks(seen), std::vector<LPARAM>{WM_LBUTTONUP});
     icon.reset();
+}
+
+// The bus's side hangs (a bus that takes the connection and never says a
+// word, a watcher that never answers): Add and every pump return at once,
+// and the window hears that no area showed the icon once the set-up time is
+// over.
+TEST_F(RealWindow, NothingTheDesktopDoesHoldsThePump) {
+    const bool haveBus = vytest::PrivateSessionBus::Installed();
+    const struct {
+        const char* what;
+        std::function<std::shared_ptr<void>()> desktop;  // what hangs, kept while it lives
+    } cases[] = {
+        {"a bus that never answers",
+         [] { return std::static_pointer_cast<void>(std::make_shared<vytest::SilentBus>()); }},
+        {"a watcher that never answers",
+         [haveBus]() -> std::shared_ptr<void> {
+             if (!haveBus) return nullptr;
+             struct Both {
+                 vytest::PrivateSessionBus bus;
+                 vytest::FakeTrayHost host{{/*watcher=*/true, /*notifications=*/true, /*hostRegistered=*/true,
+                                            /*answers=*/false}};
+             };
+             auto both = std::make_shared<Both>();
+             return both->bus.Running() && both->host.Running() ? std::static_pointer_cast<void>(both) : nullptr;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        vytest::ScopedEnv noDisplay{"DISPLAY", nullptr};
+        const std::shared_ptr<void> desktop = c.desktop();
+        if (!desktop) continue;  // its server is not installed
+        seen.clear();
+        plat::NotifyIconData data = IconData("Anh");
+        data.setUpMs = 500;
+        Longest timed;
+        std::unique_ptr<plat::NotifyIcon> icon;
+        timed([&] { icon = plat::NotifyIcon::Add(*window, data); });
+        ASSERT_TRUE(icon);
+        EXPECT_EQ(icon->State(), plat::NotifyIconState::Pending);
+        PumpForAnswer(*window, seen, timed);
+        EXPECT_EQ(Answers(seen), std::vector<LPARAM>{plat::kNotifyIconFailed});
+        EXPECT_EQ(icon->State(), plat::NotifyIconState::Failed);
+        timed([&] { icon.reset(); });
+        EXPECT_LT(timed.longest, kNoWait);
+    }
+}
+
+// A message the item does not want, however large, is dropped: the icon
+// keeps its connection, its name and its clicks.
+TEST_F(OnTheBus, AnOversizedMessageDoesNotTakeTheIconAway) {
+    vytest::FakeTrayHost host;
+    std::unique_ptr<plat::NotifyIcon> icon;
+    const vytest::TrayItem item = AddAndRead(host, icon);
+    ASSERT_TRUE(icon && item.read);
+    DBusConnection* client = vytest::OpenSessionBus();
+    ASSERT_NE(client, nullptr);
+    const std::string big(70000, 'x');
+    for (const char* member : {"Noise", "Activate"}) {
+        const bool signal = std::string(member) == "Noise";
+        DBusMessage* m = signal ? dbus_message_new_signal("/StatusNotifierItem", "org.example.Noise", member)
+                                : dbus_message_new_method_call(item.service.c_str(), "/StatusNotifierItem",
+                                                               "org.kde.StatusNotifierItem", member);
+        if (signal) dbus_message_set_destination(m, item.service.c_str());
+        const char* text = big.c_str();
+        dbus_message_append_args(m, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID);
+        dbus_message_set_no_reply(m, TRUE);
+        dbus_connection_send(client, m, nullptr);
+        dbus_message_unref(m);
+    }
+    dbus_connection_flush(client);
+    seen.clear();
+    const auto until = Clock::now() + std::chrono::milliseconds(300);
+    PumpUntil(*window, seen, [&] { return Clock::now() > until; });
+    EXPECT_TRUE(Clicks(seen).empty()) << "neither shown nor clicked";
+    EXPECT_EQ(icon->State(), plat::NotifyIconState::Shown);
+    EXPECT_TRUE(host.ItemsGone().empty());
+    host.Click(item.service);
+    EXPECT_TRUE(PumpUntil(*window, seen, [&] { return !Clicks(seen).empty(); }));
+    EXPECT_EQ(Clicks(seen), std::vector<LPARAM>{WM_LBUTTONUP});
+    dbus_connection_close(client);
+    dbus_connection_unref(client);
+}
+
+// The icon's connection goes while the game is hidden: the icon comes back
+// on a new one, and the game stays hidden (no click) while it does.
+TEST_F(OnTheBus, AnIconWhoseBusGoesComesBackOnTheNextOne) {
+    auto host = std::make_unique<vytest::FakeTrayHost>();
+    std::unique_ptr<plat::NotifyIcon> icon;
+    ASSERT_TRUE(AddAndRead(*host, icon).read);
+    // The session's bus is another one from now on; the first ends.
+    auto next = std::make_unique<vytest::PrivateSessionBus>();
+    ASSERT_TRUE(next->Running());
+    auto nextHost = std::make_unique<vytest::FakeTrayHost>();
+    ASSERT_TRUE(nextHost->Running());
+    host.reset();
+    bus->Stop();
+    seen.clear();
+    EXPECT_TRUE(PumpUntil(*window, seen, [&] {
+        const auto items = nextHost->Items();
+        return !items.empty() && items[0].read && icon->State() == plat::NotifyIconState::Shown;
+    }));
+    EXPECT_TRUE(Clicks(seen).empty()) << "the game stays hidden";
+    EXPECT_TRUE(Answers(seen).empty()) << "nothing new for the window";
+    const auto items = nextHost->Items();
+    ASSERT_EQ(items.size(), 1u);
+    nextHost->Click(items[0].service);
+    EXPECT_TRUE(PumpUntil(*window, seen, [&] { return !Clicks(seen).empty(); }));
+    EXPECT_EQ(Clicks(seen), std::vector<LPARAM>{WM_LBUTTONUP});
+    icon.reset();
+    nextHost.reset();
+    next.reset();
 }
 
 }  // namespace

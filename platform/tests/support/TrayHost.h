@@ -40,6 +40,7 @@ private:
 // (null when it cannot be reached).
 DBusConnection* OpenSessionBus();
 
+
 // Sets (or with null removes) an environment variable while it lives.
 class ScopedEnv {
 public:
@@ -51,6 +52,25 @@ public:
 private:
     std::string name_, saved_;
     bool had_ = false;
+};
+
+// A socket that takes connections and never says a word, with
+// DBUS_SESSION_BUS_ADDRESS pointing at it while this lives: a bus that hangs.
+class SilentBus {
+public:
+    SilentBus();
+    ~SilentBus();
+    SilentBus(const SilentBus&) = delete;
+    SilentBus& operator=(const SilentBus&) = delete;
+    bool Running() const { return fd_ >= 0; }
+    // Takes the connections waiting (they are kept open, unanswered).
+    void Accept();
+
+private:
+    int fd_ = -1;
+    std::vector<int> accepted_;
+    std::string path_;
+    std::unique_ptr<ScopedEnv> env_;
 };
 
 // No session bus and no X display: the desktop offers no notification area.
@@ -106,6 +126,7 @@ public:
         bool watcher = true;        // owns org.kde.StatusNotifierWatcher
         bool notifications = true;  // owns org.freedesktop.Notifications
         bool hostRegistered = true;  // the watcher tells that a panel shows its items
+        bool answers = true;        // the watcher answers its calls at all
     };
     explicit FakeTrayHost(Options options);
     FakeTrayHost() : FakeTrayHost(Options{}) {}
