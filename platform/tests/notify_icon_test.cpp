@@ -658,6 +658,68 @@ TEST_F(OnTheBus, AnOversizedMessageDoesNotTakeTheIconAway) {
     dbus_connection_unref(client);
 }
 
+// A flood of calls from a program that does not read the answers (the bus
+// stops taking them from the icon): what the icon keeps for it is bounded,
+// the answers over the cap being dropped (said once), and a click after the
+// flood still brings the game back.
+TEST_F(OnTheBus, AFloodOfCallsKeepsLittleAndHoldsNoClickBack) {
+    vytest::FakeTrayHost host;
+    std::unique_ptr<plat::NotifyIcon> icon;
+    plat::NotifyIconData data = IconData("Anh");
+    data.iconWidth = data.iconHeight = 32;  // each answer carries 4 KB of picture
+    data.iconArgb.assign(32 * 32, 0xFF00FF00u);
+    icon = plat::NotifyIcon::Add(*window, data);
+    ASSERT_TRUE(icon);
+    ASSERT_TRUE(PumpUntil(*window, seen, [&] {
+        const auto items = host.Items();
+        return !items.empty() && items[0].read;
+    }));
+    const std::string service = host.Items()[0].service;
+    DBusConnection* flood = vytest::OpenSessionBus();
+    ASSERT_NE(flood, nullptr);
+    testing::internal::CaptureStderr();
+    constexpr int kCalls = 3000;  // 14 MB of answers
+    for (int i = 0; i < kCalls; ++i) {
+        DBusMessage* m = dbus_message_new_method_call(service.c_str(), "/StatusNotifierItem",
+                                                      DBUS_INTERFACE_PROPERTIES, "GetAll");
+        const char* iface = "org.kde.StatusNotifierItem";
+        dbus_message_append_args(m, DBUS_TYPE_STRING, &iface, DBUS_TYPE_INVALID);
+        dbus_connection_send(flood, m, nullptr);
+        dbus_message_unref(m);
+    }
+    dbus_connection_flush(flood);
+    const auto until = Clock::now() + std::chrono::milliseconds(1000);
+    PumpUntil(*window, seen, [&] { return Clock::now() > until; });
+    // The flood's sender reads now: it gets what the icon kept.
+    int answers = 0;
+    auto quietSince = Clock::now();
+    while (Clock::now() - quietSince < std::chrono::milliseconds(300)) {
+        plat::WindowMessage m;
+        while (window->PeekMessage(m)) seen.push_back(m);
+        dbus_connection_read_write(flood, 5);
+        while (DBusMessage* reply = dbus_connection_pop_message(flood)) {
+            if (dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN) {
+                ++answers;
+                quietSince = Clock::now();
+            }
+            dbus_message_unref(reply);
+        }
+    }
+    dbus_connection_close(flood);
+    dbus_connection_unref(flood);
+    const std::string said = testing::internal::GetCapturedStderr();
+    // The bus held 2 MB, the icon 1 MB more at most: some 700 answers.
+    EXPECT_GT(answers, 0);
+    EXPECT_LT(answers, kCalls / 2);
+    size_t lines = 0;
+    for (size_t at = said.find("dropped"); at != std::string::npos; at = said.find("dropped", at + 1)) ++lines;
+    EXPECT_EQ(lines, 1u) << said;
+    seen.clear();
+    host.Click(service);
+    EXPECT_TRUE(PumpUntil(*window, seen, [&] { return !Clicks(seen).empty(); }));
+    EXPECT_EQ(Clicks(seen), std::vector<LPARAM>{WM_LBUTTONUP});
+}
+
 // The icon's connection goes while the game is hidden: the icon comes back
 // on a new one, and the game stays hidden (no click) while it does.
 TEST_F(OnTheBus, AnIconWhoseBusGoesComesBackOnTheNextOne) {

@@ -90,8 +90,8 @@ public:
     // message (WM_LBUTTONUP) once, so that a hidden game is shown.
     static std::unique_ptr<NotifyIcon> Add(Window& window, const NotifyIconData& data);
 
-    // Removes the icon and closes its balloon (within a fifth of a second
-    // at most, whatever the desktop does).
+    // Removes the icon and closes its balloon (within a tenth of a second at
+    // most, whatever the desktop does).
     ~NotifyIcon();
     NotifyIcon(const NotifyIcon&) = delete;
     NotifyIcon& operator=(const NotifyIcon&) = delete;

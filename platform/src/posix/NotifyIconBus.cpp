@@ -38,8 +38,10 @@ constexpr long kMaxQueuedBytes = 1024 * 1024;
 // The time a pump spends on the messages that came; the rest wait for the
 // next pump.
 constexpr auto kPumpBudget = std::chrono::milliseconds(4);
-// How long the icon's last messages may take to go out when it goes.
-constexpr int kFlushMs = 200;
+// How long the icon's last messages may take to go out when it goes (the
+// game is shown again meanwhile, or ends): below a frame's worth of waiting
+// that anyone would notice.
+constexpr int kFlushMs = 90;
 
 constexpr const char* kIntrospection =
     DBUS_INTROSPECT_1_0_XML_DOCTYPE_DECL_NODE

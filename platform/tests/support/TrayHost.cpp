@@ -190,6 +190,12 @@ PrivateSessionBus::PrivateSessionBus() : files_(std::make_unique<Files>()) {
                              "  <type>session</type>\n"
                              "  <listen>unix:tmpdir=/tmp</listen>\n"
                              "  <auth>EXTERNAL</auth>\n"
+                             // A desktop session's number of calls awaiting
+                             // answers, and a small share of the bus's memory
+                             // for what a connection sent that is not yet
+                             // read by its receiver.
+                             "  <limit name=\"max_replies_per_connection\">50000</limit>\n"
+                             "  <limit name=\"max_incoming_bytes\">2000000</limit>\n"
                              "  <policy context=\"default\">\n"
                              "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
                              "    <allow eavesdrop=\"true\"/>\n"

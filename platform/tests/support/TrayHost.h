@@ -81,7 +81,9 @@ struct NoNotificationArea {
 };
 
 // A dbus-daemon of the test's own (a minimal configuration: it starts no
-// services), with DBUS_SESSION_BUS_ADDRESS pointing at it while this lives.
+// services; a session's limits, except that it keeps at most 2 MB that one
+// connection sent for receivers that do not read), with
+// DBUS_SESSION_BUS_ADDRESS pointing at it while this lives.
 class PrivateSessionBus {
 public:
     PrivateSessionBus();
