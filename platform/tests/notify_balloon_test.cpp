@@ -146,8 +146,9 @@ TEST(NotifyBalloonAlone, NoBalloonWithoutABus) {
 
 // A bus that never answers: a socket of the test's own that takes the
 // connection in (or lets it wait for room in its queue) and never reads.
-// After a few seconds it goes away, so that a caller that waits on it would
-// come back (and the test fail) rather than hang.
+// After six seconds it goes away (longer than the test pumps for an answer),
+// so that a caller that waits on it comes back and the test fails rather
+// than hangs.
 class SilentBus {
 public:
     explicit SilentBus(bool full) {
@@ -166,7 +167,7 @@ public:
         ok_ = true;
         watchdog_ = std::thread([this] {
             std::unique_lock<std::mutex> g(lock_);
-            stopped_.wait_for(g, std::chrono::seconds(3), [&] { return stop_; });
+            stopped_.wait_for(g, std::chrono::seconds(6), [&] { return stop_; });
             Close();
         });
     }

@@ -3,6 +3,7 @@
 // in a window beside the icon, inside the screen; leaving hides it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -94,15 +95,18 @@ std::vector<Rect> ShownTips(Display* d) {
     return out;
 }
 
-// Pixels of the screen's rectangle (inside the border) that are dark: the
-// text on the tip's light ground.
+// Pixels of the screen's rectangle (inside the border, and inside the
+// screen) that are dark: the text on the tip's light ground.
 int DarkPixels(Display* d, const Rect& r) {
-    XImage* image = XGetImage(d, DefaultRootWindow(d), r.x + 1, r.y + 1, static_cast<unsigned>(r.w - 2),
-                              static_cast<unsigned>(r.h - 2), AllPlanes, ZPixmap);
+    const int x0 = std::max(r.x + 1, 0), y0 = std::max(r.y + 1, 0);
+    const int x1 = std::min(r.x + r.w - 1, kScreenW), y1 = std::min(r.y + r.h - 1, kScreenH);
+    if (x1 <= x0 || y1 <= y0) return 0;
+    XImage* image = XGetImage(d, DefaultRootWindow(d), x0, y0, static_cast<unsigned>(x1 - x0),
+                              static_cast<unsigned>(y1 - y0), AllPlanes, ZPixmap);
     if (!image) return -1;
     int dark = 0;
-    for (int y = 0; y < r.h - 2; ++y)
-        for (int x = 0; x < r.w - 2; ++x) {
+    for (int y = 0; y < y1 - y0; ++y)
+        for (int x = 0; x < x1 - x0; ++x) {
             const unsigned long p = XGetPixel(image, x, y);
             if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 0x80) ++dark;
         }
