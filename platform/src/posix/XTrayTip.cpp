@@ -98,6 +98,17 @@ bool XTrayTip::Prepare() {
     if (failed_ || text_.empty()) return false;
     failed_ = true;
     const int screen = DefaultScreen(display_);
+    // A closed font is let go of at once (by default Xft keeps a few).  One
+    // still kept when the display closes has its glyphs freed after the
+    // render extension has forgotten the display, which makes it remember
+    // the closed display again: a later connection at the same address gets
+    // that stale record, and its requests go out with a wrong code.
+    if (FcPattern* defaults = FcPatternCreate()) {
+        XftDefaultSubstitute(display_, screen, defaults);
+        FcPatternDel(defaults, XFT_MAX_UNREF_FONTS);
+        FcPatternAddInteger(defaults, XFT_MAX_UNREF_FONTS, 0);
+        XftDefaultSet(display_, defaults);  // takes the pattern
+    }
     auto drawing = std::make_unique<Drawing>();
     drawing->display = display_;
     drawing->visual = DefaultVisual(display_, screen);
