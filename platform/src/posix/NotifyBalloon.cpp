@@ -138,8 +138,9 @@ NotifyBalloon::NotifyBalloon(std::string app, std::string title, std::string tex
 NotifyBalloon::~NotifyBalloon() {
     const Clock::time_point end = Clock::now() + kCloseTime;
     // A balloon asked for must not stay behind: its connection and its
-    // number are waited for within the closing time.
-    if (state_ == State::Asking && !conn_ && opening_) TakeConnection(end);
+    // number are waited for within the closing time (once the answer time
+    // is over it is not asked for any more).
+    if (state_ == State::Asking && !conn_ && opening_ && Clock::now() < deadline_) TakeConnection(end);
     if (opening_) {
         // Not made in time: no balloon.
         state_ = State::None;
@@ -159,11 +160,10 @@ NotifyBalloon::~NotifyBalloon() {
             dbus_message_set_no_reply(close.m, TRUE);
             dbus_connection_send(conn_, close.m, nullptr);
         }
-        // Out within the rest of the time (the library's flush would wait
-        // for as long as the bus does not read).
-        while (dbus_connection_get_is_connected(conn_) && dbus_connection_has_messages_to_send(conn_)) {
-            const int left = MsLeft(end);
-            if (left == 0 || !dbus_connection_read_write(conn_, left)) break;
+        // Out within the rest of the time, tried once at least (the
+        // library's flush would wait for as long as the bus does not read).
+        for (int left = MsLeft(end); dbus_connection_read_write(conn_, left) &&
+                                     dbus_connection_has_messages_to_send(conn_) && (left = MsLeft(end)) > 0;) {
         }
     }
     Disconnect();
@@ -189,10 +189,11 @@ bool NotifyBalloon::Show() {
 void NotifyBalloon::Pump() {
     if (!conn_) {
         if (state_ != State::Asking) return;
-        if (!TakeConnection(Clock::time_point{})) {
-            if (state_ == State::Asking && Clock::now() >= deadline_) GiveUp();
+        if (Clock::now() >= deadline_) {
+            GiveUp();
             return;
         }
+        if (!TakeConnection(Clock::time_point{})) return;
     }
     // What has come, up to the cap a pump: one read may bring a part of it
     // only.
@@ -239,8 +240,6 @@ bool NotifyBalloon::TakeConnection(Clock::time_point waitUntil) {
 void NotifyBalloon::Ask() {
     dbus_connection_set_max_message_size(conn_, kMaxMessageBytes);
     dbus_connection_set_max_received_size(conn_, kMaxQueuedBytes);
-    // The calls end when the answer time does, not at the library's time.
-    const int timeout = std::max(1, MsLeft(deadline_));
     Message hello(dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "Hello"));
     Message call(dbus_message_new_method_call(kNotifyName, kNotifyPath, kNotifyInterface, "Notify"));
     bool ok = hello && call;
@@ -264,8 +263,10 @@ void NotifyBalloon::Ask() {
              dbus_message_iter_close_container(&it, &sub) &&
              dbus_message_iter_append_basic(&it, DBUS_TYPE_INT32, &expire);
     }
-    ok = ok && dbus_connection_send_with_reply(conn_, hello.m, &hello_, timeout) && hello_ &&
-         dbus_connection_send_with_reply(conn_, call.m, &notify_, timeout) && notify_;
+    // Their answers are given up on by the balloon's own time, not the
+    // library's.
+    ok = ok && dbus_connection_send_with_reply(conn_, hello.m, &hello_, DBUS_TIMEOUT_INFINITE) && hello_ &&
+         dbus_connection_send_with_reply(conn_, call.m, &notify_, DBUS_TIMEOUT_INFINITE) && notify_;
     if (!ok) GiveUp();
 }
 
