@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "NotifyIconBackends.h"
+#include "posix/NotifyBalloon.h"
 #include "platform/Backend.h"
 #include "platform/Window.h"
 
@@ -86,6 +87,7 @@ NotifyIcon::NotifyIcon(Window& window, const NotifyIconData& data)
 NotifyIcon::~NotifyIcon() {
     NotifyIconRegistry::Remove(this);
     backend_.reset();
+    balloon_.reset();  // closed within its short time
 }
 
 NotifyArea NotifyIcon::Area() const { return backend_ ? backend_->Area() : NotifyArea::Null; }
@@ -100,13 +102,22 @@ bool NotifyIcon::Start(size_t from) {
 }
 
 void NotifyIcon::Pump() {
+    if (balloon_) balloon_->Pump();
     if (!backend_ || state_ == NotifyIconState::Failed) return;
     backend_->Pump();
     switch (backend_->State()) {
     case NotifyIconState::Pending:
         return;
     case NotifyIconState::Shown:
-        if (state_ == NotifyIconState::Pending && !everShown_) Post(kNotifyIconShown);
+        if (state_ == NotifyIconState::Pending && !everShown_) {
+            Post(kNotifyIconShown);
+            // The balloon points at the icon: not before it is there.
+            if (CurrentBackend() != Backend::Null && !data_.balloonText.empty()) {
+                balloon_ = std::make_unique<detail::NotifyBalloon>(
+                    data_.title, GameToUtf8(data_.balloonTitle, cp_), GameToUtf8(data_.balloonText, cp_));
+                balloon_->Show();
+            }
+        }
         everShown_ = true;
         state_ = NotifyIconState::Shown;
         return;

@@ -430,6 +430,21 @@ TEST(NotifyTip, CutToItsLengthBetweenCharactersAndConverted) {
 using vytest::TestTray;
 using vytest::Xvfb;
 
+// The mapped windows of our own on the screen beside the tray's (the tip).
+int ShownTips(Display* d) {
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned n = 0;
+    int shown = 0;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n)) return -1;
+    for (unsigned i = 0; i < n; ++i) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(d, children[i], &a) && a.override_redirect && a.map_state == IsViewable) ++shown;
+    }
+    if (children) XFree(children);
+    return shown;
+}
+
 TEST_F(RealWindow, DocksInTheXTrayWhereNoWatcherAnswers) {
     if (vytest::FindProgram("Xvfb").empty()) GTEST_SKIP() << "Xvfb is not installed";
     vytest::NoNotificationArea none;
@@ -481,6 +496,19 @@ TEST_F(RealWindow, DocksInTheXTrayWhereNoWatcherAnswers) {
     tray.Click(Button3);
     EXPECT_TRUE(PumpUntil(*window, seen, [&] { return Clicks(seen).size() == 2; }));
     EXPECT_EQ(Clicks(seen), (std::vector<LPARAM>{WM_LBUTTONUP, WM_RBUTTONUP}));
+
+    // The tip shows beside the icon while the pointer is over it.
+    const auto point = [&](int x, int y) {
+        XWarpPointer(tray.d, 0, DefaultRootWindow(tray.d), 0, 0, 0, 0, x, y);
+        XSync(tray.d, False);
+    };
+    point(200, 200);
+    EXPECT_TRUE(PumpUntil(*window, seen, [&] { return true; }));
+    EXPECT_EQ(ShownTips(tray.d), 0);
+    point(10, 10);
+    EXPECT_TRUE(PumpUntil(*window, seen, [&] { return ShownTips(tray.d) == 1; }));
+    point(200, 200);
+    EXPECT_TRUE(PumpUntil(*window, seen, [&] { return ShownTips(tray.d) == 0; }));
 
     // The tray ends: the window gets its click.
     seen.clear();

@@ -73,6 +73,7 @@ enum class NotifyArea {
 
 namespace detail {
 class NotifyIconBackend;
+class NotifyBalloon;
 }
 
 class NotifyIcon {
@@ -114,6 +115,8 @@ private:
     NotifyIconData data_;
     CodePage cp_;
     std::unique_ptr<detail::NotifyIconBackend> backend_;
+    // Shown with the icon the first time it is there, whichever area shows it.
+    std::unique_ptr<detail::NotifyBalloon> balloon_;
     size_t next_ = 0;  // the next area to ask should this one fail
     NotifyIconState state_ = NotifyIconState::Pending;
     bool everShown_ = false;

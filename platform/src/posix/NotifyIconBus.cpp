@@ -1,11 +1,10 @@
 // The notification icon on the session bus: a status-notifier item
-// registered with the desktop's watcher, and the balloon as a desktop
-// notification.  The bus connection is the icon's own; it is read and
-// written only while the window's messages are pumped, never blocking there:
+// registered with the desktop's watcher (the balloon shown with the icon is
+// NotifyBalloon, for either area).  The bus connection is the icon's own; it
+// is read and written only while the window's messages are pumped, never blocking there:
 // joining the bus, the watcher's questions and the registration are calls
 // whose answers a later pump takes in.
 #include <dbus/dbus.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include <cstring>
 
 #include "../NotifyIconBackends.h"
+#include "NotifyBalloon.h"
 
 namespace plat::detail {
 namespace {
@@ -25,9 +25,6 @@ constexpr const char* kWatcherPath = "/StatusNotifierWatcher";
 constexpr const char* kWatcherInterface = "org.kde.StatusNotifierWatcher";
 constexpr const char* kItemInterface = "org.kde.StatusNotifierItem";
 constexpr const char* kItemPath = "/StatusNotifierItem";
-constexpr const char* kNotifyName = "org.freedesktop.Notifications";
-constexpr const char* kNotifyPath = "/org/freedesktop/Notifications";
-constexpr const char* kNotifyInterface = "org.freedesktop.Notifications";
 
 // A message of any size the bus passes on is read and, when the icon does
 // not want it, dropped: the connection is not lost for it.  What waits to be
@@ -38,11 +35,6 @@ constexpr long kMaxQueuedBytes = 1024 * 1024;
 // The time a pump spends on the messages that came; the rest wait for the
 // next pump.
 constexpr auto kPumpBudget = std::chrono::milliseconds(4);
-// How long the icon's last messages may take to go out when it goes (the
-// game is shown again meanwhile, or ends): below a frame's worth of waiting
-// that anyone would notice.
-constexpr int kFlushMs = 90;
-
 constexpr const char* kIntrospection =
     DBUS_INTROSPECT_1_0_XML_DOCTYPE_DECL_NODE
     "<node>\n"
@@ -74,8 +66,6 @@ constexpr const char* kIntrospection =
 
 using Clock = std::chrono::steady_clock;
 
-int MsLeft(Clock::time_point deadline) { return MsUntil(deadline); }
-
 // Said once a run: answers dropped because the bus does not take them.
 void SayAnswersDropped() {
     static std::atomic<bool> said{false};
@@ -83,39 +73,8 @@ void SayAnswersDropped() {
         std::fprintf(stderr, "notification icon: the session bus takes no more answers; answers are dropped\n");
 }
 
-// The session bus's address: the session's variable, else the bus of the
-// user's runtime folder.  Never an address that would start a bus.
-std::string SessionBusAddress() {
-    const char* env = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (env && *env) return env;
-    const char* run = std::getenv("XDG_RUNTIME_DIR");
-    if (!run || !*run) return {};
-    const std::string path = std::string(run) + "/bus";
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != getuid()) return {};
-    char* escaped = dbus_address_escape_value(path.c_str());
-    if (!escaped) return {};
-    std::string address = std::string("unix:path=") + escaped;
-    dbus_free(escaped);
-    return address;
-}
-
 // Text for the bus: valid UTF-8 or nothing (the library refuses other text).
 const char* BusText(const std::string& s) { return dbus_validate_utf8(s.c_str(), nullptr) ? s.c_str() : ""; }
-
-// The markup a notification body may hold, taken literally.
-std::string EscapeMarkup(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
 
 struct Message {
     DBusMessage* m = nullptr;
@@ -153,10 +112,6 @@ public:
                 pixmap_.push_back(static_cast<uint8_t>(p));
             }
         }
-        if (!d.balloonText.empty()) {
-            balloonTitle_ = GameToUtf8(d.balloonTitle, cp);
-            balloonText_ = EscapeMarkup(GameToUtf8(d.balloonText, cp));
-        }
     }
 
     ~BusNotifyIcon() override {
@@ -173,35 +128,15 @@ public:
         }
         // From here on what comes is answered but changes nothing.
         ready_ = false;
-        // The icon's last messages go out within a short while at most (the
-        // library's flush would wait for as long as the bus does not read).
-        const Clock::time_point end = Clock::now() + std::chrono::milliseconds(kFlushMs);
-        // A balloon whose number has not come yet is waited for within it,
-        // so that the balloon goes with the icon.
-        while (pendingNotify_ && !dbus_pending_call_get_completed(pendingNotify_) &&
-               dbus_connection_get_is_connected(conn_)) {
-            const int left = MsLeft(end);
-            if (left == 0 || !dbus_connection_read_write_dispatch(conn_, left)) break;
+        if (pendingHost_) {
+            dbus_pending_call_cancel(pendingHost_);
+            dbus_pending_call_unref(pendingHost_);
         }
-        TakeNotifyReply();
-        for (DBusPendingCall* pending : {pendingNotify_, pendingHost_}) {
-            if (!pending) continue;
-            dbus_pending_call_cancel(pending);
-            dbus_pending_call_unref(pending);
-        }
-        if (notificationId_ && dbus_connection_get_is_connected(conn_)) {
-            Message close(dbus_message_new_method_call(kNotifyName, kNotifyPath, kNotifyInterface, "CloseNotification"));
-            if (close && dbus_message_append_args(close.m, DBUS_TYPE_UINT32, &notificationId_, DBUS_TYPE_INVALID)) {
-                dbus_message_set_no_reply(close.m, TRUE);
-                dbus_connection_send(conn_, close.m, nullptr);
-            }
-        }
-        // Closing the connection drops the item's name: the watcher and the
-        // panels take the icon away.
-        while (dbus_connection_get_is_connected(conn_) && dbus_connection_has_messages_to_send(conn_)) {
-            const int left = MsLeft(end);
-            if (left == 0 || !dbus_connection_read_write(conn_, left)) break;
-        }
+        // What is left to go out goes as far as the socket takes it now,
+        // without waiting; closing the connection drops the item's name: the
+        // watcher and the panels take the icon away.
+        if (dbus_connection_get_is_connected(conn_) && dbus_connection_has_messages_to_send(conn_))
+            dbus_connection_read_write(conn_, 0);
         dbus_connection_close(conn_);
         dbus_connection_unref(conn_);
     }
@@ -238,7 +173,6 @@ public:
             if (State() == NotifyIconState::Pending && Clock::now() >= deadline_) SetFailed();  // no answer in time
             return;
         }
-        TakeNotifyReply();
         TakeHostReply();
         if (ready_ && !dbus_connection_get_is_connected(conn_)) Lose();
     }
@@ -360,7 +294,6 @@ private:
             step_ = Step::Ready;
             ready_ = true;
             SetShown();
-            ShowBalloon();
             return;
         case Step::Ready:
             return;
@@ -433,44 +366,6 @@ private:
             return nullptr;
         }
         return call;
-    }
-
-    // The balloon: a desktop notification, its answer (the notification's
-    // number, to close it with the icon) taken in by a later pump.
-    void ShowBalloon() {
-        if (balloonText_.empty()) return;
-        Message call(dbus_message_new_method_call(kNotifyName, kNotifyPath, kNotifyInterface, "Notify"));
-        if (!call) return;
-        DBusMessageIter it, sub;
-        dbus_message_iter_init_append(call.m, &it);
-        const char* app = BusText(title_);
-        const dbus_uint32_t replaces = 0;
-        const char* icon = "";
-        const char* summary = BusText(balloonTitle_);
-        const char* body = BusText(balloonText_);
-        const dbus_int32_t expire = -1;
-        bool ok = dbus_message_iter_append_basic(&it, DBUS_TYPE_STRING, &app) &&
-                  dbus_message_iter_append_basic(&it, DBUS_TYPE_UINT32, &replaces) &&
-                  dbus_message_iter_append_basic(&it, DBUS_TYPE_STRING, &icon) &&
-                  dbus_message_iter_append_basic(&it, DBUS_TYPE_STRING, &summary) &&
-                  dbus_message_iter_append_basic(&it, DBUS_TYPE_STRING, &body);
-        ok = ok && dbus_message_iter_open_container(&it, DBUS_TYPE_ARRAY, "s", &sub) &&
-             dbus_message_iter_close_container(&it, &sub);
-        ok = ok && dbus_message_iter_open_container(&it, DBUS_TYPE_ARRAY, "{sv}", &sub) &&
-             dbus_message_iter_close_container(&it, &sub);
-        ok = ok && dbus_message_iter_append_basic(&it, DBUS_TYPE_INT32, &expire);
-        if (ok) dbus_connection_send_with_reply(conn_, call.m, &pendingNotify_, DBUS_TIMEOUT_USE_DEFAULT);
-    }
-
-    void TakeNotifyReply() {
-        if (!pendingNotify_ || !dbus_pending_call_get_completed(pendingNotify_)) return;
-        Message reply(dbus_pending_call_steal_reply(pendingNotify_));
-        dbus_pending_call_unref(pendingNotify_);
-        pendingNotify_ = nullptr;
-        dbus_uint32_t id = 0;
-        if (reply && dbus_message_get_type(reply.m) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
-            dbus_message_get_args(reply.m, nullptr, DBUS_TYPE_UINT32, &id, DBUS_TYPE_INVALID))
-            notificationId_ = id;
     }
 
     // --- the item's properties ------------------------------------------------
@@ -678,15 +573,12 @@ private:
     Step step_ = Step::Hello;
     DBusPendingCall* pending_ = nullptr;  // the set-up's call awaiting its answer
     std::string id_, title_, tip_;
-    std::string balloonTitle_, balloonText_;  // UTF-8; no balloon when the text is empty
     int width_, height_;
     std::vector<uint8_t> pixmap_;
     std::string name_;  // the item's name on the bus
     DBusConnection* conn_ = nullptr;
-    DBusPendingCall* pendingNotify_ = nullptr;
     DBusPendingCall* pendingHost_ = nullptr;  // the question whether a panel is left
     Clock::time_point hostAsked_;
-    dbus_uint32_t notificationId_ = 0;
     bool ready_ = false;  // registered with the watcher
 };
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
+#include "XTrayTip.h"
 
 namespace plat::detail {
 namespace {
@@ -100,6 +103,7 @@ public:
 
     ~XTrayNotifyIcon() override {
         if (!display_) return;
+        tipWindow_.reset();
         // The tray sees the window go and drops the icon.
         if (xwin_) XDestroyWindow(display_, xwin_);
         XSync(display_, False);
@@ -130,10 +134,12 @@ public:
 
         XSetWindowAttributes a{};
         a.background_pixmap = ParentRelative;
-        a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
+        a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask | XTrayTip::kIconEventMask;
         xwin_ = XCreateWindow(display_, root_, 0, 0, kDefaultSide, kDefaultSide, 0, CopyFromParent, InputOutput,
                                 CopyFromParent, CWBackPixmap | CWEventMask, &a);
         width_ = height_ = kDefaultSide;
+        // The tip beside the icon while the pointer is over it.
+        tipWindow_ = std::make_unique<XTrayTip>(display_, xwin_, width_, height_, tip_);
 
         // The tip as the window's name, which trays show.
         const Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
@@ -179,6 +185,7 @@ public:
 
 private:
     void Handle(const XEvent& e) {
+        if (tipWindow_ && tipWindow_->HandleEvent(e)) return;
         if (e.xany.window == tray_ && e.type == DestroyNotify && e.xdestroywindow.window == tray_) {
             tray_ = 0;
             if (embedded_) SetFailed();
@@ -269,6 +276,7 @@ private:
     Atom opcode_ = 0;
     int width_ = 0, height_ = 0;
     bool embedded_ = false;
+    std::unique_ptr<XTrayTip> tipWindow_;
 };
 
 }  // namespace
