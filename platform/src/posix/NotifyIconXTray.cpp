@@ -178,8 +178,10 @@ public:
             XNextEvent(display_, &e);
             Handle(e);
         }
-        if (ErrorsOn(display_) || (State() == NotifyIconState::Pending &&
-                                   (tray_ == 0 || std::chrono::steady_clock::now() >= embedBy_)))
+        // A refused request, a tray gone or silent: not shown here.  Once
+        // shown, the tray's letting go is what takes the icon away.
+        if (State() == NotifyIconState::Pending &&
+            (ErrorsOn(display_) || tray_ == 0 || std::chrono::steady_clock::now() >= embedBy_))
             SetFailed();
     }
 
