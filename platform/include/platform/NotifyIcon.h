@@ -12,9 +12,10 @@
 // Nothing here waits for another program: the icon is asked for, and the
 // answers of the bus, the watcher, the panels and the X tray are taken in
 // while the window's messages are pumped (PeekMessage, WaitMessage), on the
-// window's own thread, never blocking there; nothing runs on a thread of its
-// own.  Whether the icon could be shown comes to the window as its callback
-// message (kNotifyIconShown, kNotifyIconFailed).
+// window's own thread, never blocking there (only the balloon's connect runs
+// on a short-lived thread of its own).  Whether the icon could be shown comes
+// to the window as its callback message (kNotifyIconShown,
+// kNotifyIconFailed).
 #pragma once
 
 #include <cstdint>
@@ -91,8 +92,8 @@ public:
     // message (WM_LBUTTONUP) once, so that a hidden game is shown.
     static std::unique_ptr<NotifyIcon> Add(Window& window, const NotifyIconData& data);
 
-    // Removes the icon and closes its balloon (within a tenth of a second at
-    // most, whatever the desktop does).
+    // Removes the icon without waiting and closes its balloon (within a fifth
+    // of a second at most, whatever the desktop does).
     ~NotifyIcon();
     NotifyIcon(const NotifyIcon&) = delete;
     NotifyIcon& operator=(const NotifyIcon&) = delete;
