@@ -8,6 +8,8 @@
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "engine/KTextLayout.h"
+#include "engine/KWin32App.h"
+#include "platform/Window.h"
 #include "services/UiScript.h"
 #include "services/UiScriptFunctions.h"
 #include "services/UiWindowRegistry.h"
@@ -68,7 +70,17 @@ void KUiGameSpace::HandScreenCover() {
     int left = 0, top = 0, width = 0, height = 0;
     GetAbsolutePos(&left, &top);
     GetSize(&width, &height);
-    m_Cover.assign({left, top, left + width, top + height});
+    int right = left + width, bottom = top + height;
+    // The view is sized for the widest layout; the main window shows its
+    // client area of it (without the chat's strip while that is not shown).
+    if (const auto* window = static_cast<const plat::Window*>(g_GetMainHWnd())) {
+        const SIZE shown = window->ClientSize();
+        if (shown.cx > 0 && shown.cy > 0) {
+            right = std::min(right, static_cast<int>(shown.cx));
+            bottom = std::min(bottom, static_cast<int>(shown.cy));
+        }
+    }
+    m_Cover.assign({left, top, right, bottom});
     for (unsigned layer = 0; layer < WND_ROOT_LAYER_COUNT; ++layer) {
         const KWndWindow* head = WndRoot_GetLayerHead(layer);
         for (const KWndWindow* w = head ? head->GetNextWnd() : nullptr; w; w = w->GetNextWnd()) {
