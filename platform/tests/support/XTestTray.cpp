@@ -18,10 +18,10 @@ Xvfb::~Xvfb() {
     server_.Stop();
 }
 
-TestTray::TestTray() {
+TestTray::TestTray(int x, int y) {
     if (!d) return;
     const int s = DefaultScreen(d);
-    win = XCreateSimpleWindow(d, RootWindow(d, s), 0, 0, 64, 32, 0, 0, BlackPixel(d, s));
+    win = XCreateSimpleWindow(d, RootWindow(d, s), x, y, 64, 32, 0, 0, BlackPixel(d, s));
     XMapWindow(d, win);
     XSetSelectionOwner(d, XInternAtom(d, "_NET_SYSTEM_TRAY_S0", False), win, CurrentTime);
     XSync(d, False);

@@ -28,12 +28,13 @@ private:
 };
 
 // A tray of the test's own: it owns the screen's tray selection, and docks
-// the icon that asks into its window, 24 x 24 at its top left corner.
+// the icon that asks into its window (64 x 32, its top left corner at x, y
+// on the screen), 24 x 24 at its top left corner.
 struct TestTray {
     Display* d = XOpenDisplay(nullptr);
     ::Window win = 0;
     ::Window icon = 0;
-    TestTray();
+    explicit TestTray(int x = 0, int y = 0);
     ~TestTray();
     TestTray(const TestTray&) = delete;
     TestTray& operator=(const TestTray&) = delete;
