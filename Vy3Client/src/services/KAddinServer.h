@@ -28,6 +28,10 @@ constexpr size_t ADDIN_EVENTS_MAX = 256;
 // one served first last time, so that a flood from one add-in delays the
 // others by one line at most.
 constexpr int ADDIN_LINES_PER_POLL = 64;
+// A line the script budget stops is told on standard error as "script line
+// ran too long" once per connection, at the first; when the connection
+// closes, the number of its lines stopped follows when more than one was.
+
 // New connections are taken at most this often (a poll runs every tick;
 // looking for one costs a system call that makes and drops a socket).
 constexpr int ADDIN_ACCEPT_INTERVAL_MS = 250;
@@ -59,6 +63,9 @@ private:
         std::string in;
         std::string out;
         bool ended = false;  // the peer closed: its complete lines still run
+        // Its lines the script budget stopped: the first is told on standard
+        // error at once, the count when the connection closes.
+        int stoppedLines = 0;
     };
     void Accept();
     // False when the connection must go (an overlong line, a broken stream
