@@ -5,7 +5,10 @@
 // ADDIN_LINE_MAX bytes ended by a NUL or a newline; event lines go back
 // ended by a NUL.  Everything is polled from the main thread and never
 // blocks: a connection that does not read its events loses those that do
-// not fit in its queue.
+// not fit in its queue.  A line the script budget stops is told on standard
+// error as "script line ran too long" once per connection, at the first;
+// when the connection closes, the number of its lines stopped follows when
+// more than one was.
 #pragma once
 
 #include <chrono>
@@ -28,10 +31,6 @@ constexpr size_t ADDIN_EVENTS_MAX = 256;
 // one served first last time, so that a flood from one add-in delays the
 // others by one line at most.
 constexpr int ADDIN_LINES_PER_POLL = 64;
-// A line the script budget stops is told on standard error as "script line
-// ran too long" once per connection, at the first; when the connection
-// closes, the number of its lines stopped follows when more than one was.
-
 // New connections are taken at most this often (a poll runs every tick;
 // looking for one costs a system call that makes and drops a socket).
 constexpr int ADDIN_ACCEPT_INTERVAL_MS = 250;

@@ -15,7 +15,9 @@
 // hanging the game; a call that would cost more than is left ends the line
 // before it starts.  Once spent, the budget stays spent until the line
 // returns, whatever catches the error.  The tables lines fill are capped, and
-// so is the state's memory and its largest block.  Main thread only.
+// so are the state's memory, its largest block and the count of blocks (the
+// objects a collection walks); a line that leaves the state well filled has
+// it collected before the next starts.  Main thread only.
 #pragma once
 
 #include <cstddef>
