@@ -239,4 +239,19 @@ TEST_F(SlotReuse, ANewcomerInTheSlotOfWhatThePlayerAimedAtIsAStranger) {
     }
 }
 
+// A target in a slot nobody holds (a window's stale index) is let go at the
+// character's next step, with the selection, before anyone comes into it.
+TEST_F(SlotReuse, AnEmptySlotIsNoTarget) {
+    ASSERT_NO_FATAL_FAILURE(EnterWith(Character(kWolfId, 0, kOwnX + 40, kOwnY, "Wolf")));
+    const int empty = 200;
+    ASSERT_FALSE(NpcSet.IsUsed(empty));
+    ASSERT_EQ(Shell()->SelectNpc(empty), 1);
+    ASSERT_EQ(Me().m_AI.m_nTargetNpc, empty);
+    net.sent.clear();
+    Ticks(1);
+    EXPECT_EQ(Me().m_AI.m_nTargetNpc, 0);
+    EXPECT_EQ(g_Player[1].m_nSelectedNpc, 0);
+    EXPECT_TRUE(net.sent.empty()) << "requests:" << Ids(net.sent);
+}
+
 }  // namespace
