@@ -4,6 +4,7 @@
 // real SDL events.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -346,10 +347,23 @@ TEST(AppNotificationIcon, HidingAgainNeverLeavesTheGameOutOfReach) {
     app.Run();
 }
 
-// The whole way on a private session bus: the game hides, its icon is
-// registered with the panel's watcher with the player's name as tip and the
-// balloon is on the bus; the panel's click comes through the message loop
-// and brings the window back, and the icon leaves the bus.
+// The game on the real backend with a private session bus and its desktop,
+// its frame hook run by `each`.
+struct BusApp : TestApp {
+    std::function<int()> each;
+    std::vector<LPARAM> iconMessages;  // what the notification icon sent
+    int GameLoop() override { return each(); }
+    LRESULT MsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_NOTIFYICON) iconMessages.push_back(lParam);
+        return KWin32App::MsgProc(window, message, wParam, lParam);
+    }
+};
+
+// The whole way on a private session bus: the game hides once its icon is
+// registered with the panel's watcher, with the player's name as tip and the
+// balloon on the bus; the panel's click comes through the message loop and
+// brings the window back, and the icon leaves the bus while the game still
+// runs.
 TEST(AppNotificationIcon, HiddenToTheBusAndBackWithTheClick) {
     if (!vytest::PrivateSessionBus::Installed()) GTEST_SKIP() << "dbus-daemon is not installed";
     vytest::ScopedEnv noDisplay{"DISPLAY", nullptr};
@@ -358,25 +372,27 @@ TEST(AppNotificationIcon, HiddenToTheBusAndBackWithTheClick) {
     vytest::FakeTrayHost host;
     ASSERT_TRUE(host.Running());
     plat::SetBackend(plat::Backend::Real);
-    struct BusApp : TestApp {
-        std::function<int()> each;
-        int GameLoop() override { return each(); }
-    } app;
+    BusApp app;
     if (!app.Init(nullptr, "Veyra3")) {
         plat::SetBackend(plat::Backend::Null);
         GTEST_SKIP() << "no video: " << plat::LastWindowError();
     }
     plat::Window* w = app.Win();
-    bool hidden = false, clicked = false, shown = false;
+    bool asked = false, hidden = false, clicked = false, shown = false, goneWhileRunning = false;
     vytest::TrayItem item;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
     app.each = [&] {
         if (std::chrono::steady_clock::now() > end) return 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (!hidden) {
+        if (!asked) {
             app.HideWindow("Anh Vi\xd6t");  // TCVN3
+            asked = true;
+            return 1;
+        }
+        if (!hidden) {
             hidden = w->IsHidden();
-            return hidden ? 1 : 0;
+            if (!hidden) app.HideWindow("Anh Vi\xd6t");  // the key again: no second icon
+            return 1;
         }
         if (!clicked) {
             const auto items = host.Items();
@@ -390,14 +406,19 @@ TEST(AppNotificationIcon, HiddenToTheBusAndBackWithTheClick) {
             shown = !w->IsHidden();
             return 1;
         }
-        return host.ItemsGone().empty() ? 1 : 0;  // then the game closes
+        // Shown again, the icon leaves the bus at once, not when the game ends.
+        goneWhileRunning = !host.ItemsGone().empty();
+        return goneWhileRunning ? 0 : 1;
     };
     app.Run();
     plat::SetBackend(plat::Backend::Null);
     EXPECT_TRUE(hidden);
+    EXPECT_EQ(app.iconMessages, (std::vector<LPARAM>{plat::kNotifyIconShown, WM_LBUTTONUP}));
+    EXPECT_EQ(host.Items().size(), 1u);
     EXPECT_EQ(item.tipTitle, "Anh Vi\xe1\xbb\x87t");
     EXPECT_EQ(item.iconWidth, 32);
     EXPECT_TRUE(shown);
+    EXPECT_TRUE(goneWhileRunning);
     EXPECT_EQ(host.ItemsGone(), std::vector<std::string>{item.service});
     const auto notes = host.Notifications();
     ASSERT_EQ(notes.size(), 1u);
@@ -405,6 +426,51 @@ TEST(AppNotificationIcon, HiddenToTheBusAndBackWithTheClick) {
     EXPECT_EQ(notes[0].body, "Da an TSN, ban click vao bieu tuong TSN duoi traybar (canh dong ho) de mo lai!");
     // The balloon went with the icon.
     EXPECT_EQ(host.ClosedNotifications(), std::vector<uint32_t>{notes[0].id});
+}
+
+// A watcher that never answers: the game runs on while it is asked, never
+// leaves the screen without its icon, and goes down once the set-up time is
+// over.
+TEST(AppNotificationIcon, AWatcherThatNeverAnswersHoldsNoFrame) {
+    if (!vytest::PrivateSessionBus::Installed()) GTEST_SKIP() << "dbus-daemon is not installed";
+    vytest::ScopedEnv noDisplay{"DISPLAY", nullptr};
+    vytest::PrivateSessionBus bus;
+    ASSERT_TRUE(bus.Running());
+    vytest::FakeTrayHost host({/*watcher=*/true, /*notifications=*/true, /*hostRegistered=*/true, /*answers=*/false});
+    ASSERT_TRUE(host.Running());
+    plat::SetBackend(plat::Backend::Real);
+    BusApp app;
+    if (!app.Init(nullptr, "Veyra3")) {
+        plat::SetBackend(plat::Backend::Null);
+        GTEST_SKIP() << "no video: " << plat::LastWindowError();
+    }
+    plat::Window* w = app.Win();
+    using Clock = std::chrono::steady_clock;
+    bool asked = false, everHidden = false;
+    Clock::duration longestGap{};
+    Clock::time_point last = Clock::now();
+    const auto end = Clock::now() + std::chrono::seconds(8);
+    app.each = [&] {
+        const auto now = Clock::now();
+        longestGap = std::max(longestGap, now - last);
+        last = now;
+        if (now > end) return 0;
+        everHidden = everHidden || w->IsHidden();
+        if (!asked) {
+            asked = true;
+            app.HideWindow("Anh");
+            last = Clock::now();
+            return 1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return app.iconMessages.empty() ? 1 : 0;
+    };
+    app.Run();
+    plat::SetBackend(plat::Backend::Null);
+    EXPECT_FALSE(everHidden);
+    EXPECT_EQ(app.iconMessages, std::vector<LPARAM>{plat::kNotifyIconFailed});
+    // Far below the set-up time a wait would take, whatever the load.
+    EXPECT_LT(longestGap, std::chrono::milliseconds(500));
 }
 
 TEST_P(AppLoop, CoordinatesOfTheDrawingWindow) {

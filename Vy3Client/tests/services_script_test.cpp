@@ -27,6 +27,7 @@
 #include "support/TestGameFolder.h"
 #include "support/app_fake_core_shell.h"
 #include "support/services_recording_windows.h"
+#include "ui/UiServices.h"
 
 namespace {
 
@@ -505,6 +506,47 @@ TEST_F(UiScriptTest, HideGameTipsThePlayersNameInTheWorldOnly) {
     App().SetProgram(nullptr);
     EXPECT_EQ(program.tips, (std::vector<std::string>{"Lan", "Chua ket noi"}));
     Shortcut_ClearAll();
+}
+
+// F12 held down hides the game once a press: the keyboard's repeats (sent
+// while the game is shown again by the icon's click) do not hide it again.
+// Other keys' commands still run on their repeats.
+TEST_F(UiScriptTest, AHeldHotKeyHidesTheGameOncePerPress) {
+    struct HidingProgram : KAppProgram {
+        std::vector<std::string> tips;
+        void HideMainWindow(const char* tip) override { tips.push_back(tip); }
+    } program;
+    static uint32_t now = 10000;
+    g_UiServices.appElapsedTime = [] { return now; };
+    UiInstallToolkitServices(true);
+    App().SetProgram(&program);
+    UiSetIdle();
+    ASSERT_EQ(RunUiScript("AddCommand(\"F12\", \"hide\", \"HideGame()\", 4)"), 1);
+    ASSERT_EQ(RunUiScript("AddCommand(\"Q\", \"count\", \"Q_COUNT = (Q_COUNT or 0) + 1\", 4)"), 1);
+    const LPARAM press = 1, repeat = 1 | (LPARAM{1} << 30), release = 1 | (LPARAM{3} << 30);
+    const struct {
+        UINT message;
+        WPARAM key;
+        LPARAM lParam;
+    } keys[] = {
+        {WM_KEYDOWN, VK_F12, press},    // hides
+        {WM_KEYDOWN, VK_F12, repeat},   // held: the repeats do not
+        {WM_KEYDOWN, VK_F12, repeat},
+        {WM_KEYUP, VK_F12, release},
+        {WM_KEYDOWN, VK_F12, press},    // the next press hides again
+        {WM_KEYDOWN, 'Q', press},       // another key's command runs on
+        {WM_KEYDOWN, 'Q', repeat},      // its repeats too
+    };
+    for (const auto& k : keys) {
+        now += 400;  // past the hot keys' guard against a double press
+        UiProcessInput(k.message, k.key, k.lParam);
+    }
+    EXPECT_FALSE(UiKeyMessageRepeats()) << "only while the message is handled";
+    RunUiScript("if Q_COUNT == 2 then HideGame() end");
+    UiInstallToolkitServices(false);
+    g_UiServices.appElapsedTime = nullptr;
+    App().SetProgram(nullptr);
+    EXPECT_EQ(program.tips, (std::vector<std::string>{"Chua ket noi", "Chua ket noi", "Chua ket noi"}));
 }
 
 TEST(ScriptQuote, ReadsBackAsTheSameBytes) {

@@ -1,9 +1,11 @@
 #include "platform/NotifyIcon.h"
 
 #include <algorithm>
+#include <iterator>
 #include <mutex>
 
 #include "NotifyIconBackends.h"
+#include "posix/NotifyBalloon.h"
 #include "platform/Backend.h"
 #include "platform/Window.h"
 
@@ -54,28 +56,89 @@ void PumpNotifyIcons(Window* window) {
 void ForgetNotifyIcons(Window* window) { NotifyIconRegistry::Forget(window); }
 }  // namespace detail
 
+namespace {
+
+using Starter = std::unique_ptr<detail::NotifyIconBackend> (*)(NotifyIcon&, const NotifyIconData&, CodePage);
+// The areas asked, in order, on the real backend.
+constexpr Starter kAreas[] = {&detail::StartBusNotifyIcon, &detail::StartXTrayNotifyIcon};
+
+}  // namespace
+
 std::unique_ptr<NotifyIcon> NotifyIcon::Add(Window& window, const NotifyIconData& data) {
-    const CodePage cp = window.GetCodePage();
-    if (CurrentBackend() == Backend::Null) return detail::AddNullNotifyIcon(window, data, cp);
-    if (auto icon = detail::AddBusNotifyIcon(window, data, cp)) return icon;
-    return detail::AddXTrayNotifyIcon(window, data, cp);
+    std::unique_ptr<NotifyIcon> icon(new NotifyIcon(window, data));
+    if (CurrentBackend() == Backend::Null) {
+        icon->backend_ = detail::StartNullNotifyIcon(*icon, icon->data_, icon->cp_);
+        if (!icon->backend_) return nullptr;
+        icon->next_ = std::size(kAreas);  // nothing after it
+        icon->Pump();
+        return icon;
+    }
+    if (!icon->Start(0)) return nullptr;
+    // An area that answered at once: the window hears of it as of any other.
+    icon->Pump();
+    return icon;
 }
 
-NotifyIcon::NotifyIcon(Window& window, UINT callbackMessage, NotifyArea area)
-    : window_(&window), callback_(callbackMessage), area_(area) {
+NotifyIcon::NotifyIcon(Window& window, const NotifyIconData& data)
+    : window_(&window), data_(data), cp_(window.GetCodePage()) {
     NotifyIconRegistry::Add(this);
 }
 
-NotifyIcon::~NotifyIcon() { NotifyIconRegistry::Remove(this); }
-
-void NotifyIcon::Clicked(UINT mouseMessage) {
-    if (window_) window_->PostMessage(callback_, 0, static_cast<LPARAM>(mouseMessage));
+NotifyIcon::~NotifyIcon() {
+    NotifyIconRegistry::Remove(this);
+    backend_.reset();
+    balloon_.reset();  // closed within its short time
 }
 
-void NotifyIcon::Lost() {
-    if (lost_) return;
-    lost_ = true;
-    Clicked(WM_LBUTTONUP);
+NotifyArea NotifyIcon::Area() const { return backend_ ? backend_->Area() : NotifyArea::Null; }
+
+bool NotifyIcon::Start(size_t from) {
+    backend_.reset();
+    for (next_ = from; next_ < std::size(kAreas);) {
+        backend_ = kAreas[next_++](*this, data_, cp_);
+        if (backend_) return true;
+    }
+    return false;
+}
+
+void NotifyIcon::Pump() {
+    if (balloon_) balloon_->Pump();
+    if (!backend_ || state_ == NotifyIconState::Failed) return;
+    backend_->Pump();
+    switch (backend_->State()) {
+    case NotifyIconState::Pending:
+        return;
+    case NotifyIconState::Shown:
+        if (state_ == NotifyIconState::Pending && !everShown_) {
+            Post(kNotifyIconShown);
+            // The balloon points at the icon: not before it is there.
+            if (CurrentBackend() != Backend::Null && !data_.balloonText.empty()) {
+                balloon_ = std::make_unique<detail::NotifyBalloon>(
+                    data_.title, GameToUtf8(data_.balloonTitle, cp_), GameToUtf8(data_.balloonText, cp_));
+                balloon_->Show();
+            }
+        }
+        everShown_ = true;
+        state_ = NotifyIconState::Shown;
+        return;
+    case NotifyIconState::Failed:
+        break;
+    }
+    // Not shown by this area: the next one is asked; a shown icon whose area
+    // went is asked for again from the first.
+    if (state_ == NotifyIconState::Shown) {
+        state_ = NotifyIconState::Pending;
+        if (CurrentBackend() != Backend::Null && Start(0)) return;
+    } else if (Start(next_)) {
+        return;
+    }
+    state_ = NotifyIconState::Failed;
+    // A hidden game is shown when its icon is gone for good.
+    Post(everShown_ ? static_cast<LPARAM>(WM_LBUTTONUP) : kNotifyIconFailed);
+}
+
+void NotifyIcon::Post(LPARAM code) {
+    if (window_) window_->PostMessage(data_.callbackMessage, 0, code);
 }
 
 std::string NotifyTipUtf8(const std::string& gameText, CodePage cp) {

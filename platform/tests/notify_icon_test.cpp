@@ -2,18 +2,19 @@
 // (registered with the test's watcher, its tip and icon read and clicked as a
 // panel would, the balloon a notification on the bus), the X system tray
 // where no watcher answers (a tray of the test's own on an Xvfb server), and
-// nothing at all where neither does.  Clicks reach the window as messages of
-// its queue, taken in while its messages are pumped.
+// nothing at all where neither does.  Clicks, and whether the icon could be
+// shown, reach the window as messages of its queue, taken in while its
+// messages are pumped.
 #include <dbus/dbus.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
 
-#include "platform/Backend.h"
 #include "platform/NotifyIcon.h"
-#include "platform/Window.h"
+#include "support/NotifyIconTesting.h"
 #include "support/TrayHost.h"
 
 // Last: Xlib's macros stay out of the headers above.
@@ -24,97 +25,10 @@
 #include "support/XTestTray.h"
 
 
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr UINT kCallback = WM_APP + 1;
-
-// Pumps the window's messages (keeping them) until the condition holds or
-// five seconds pass.
-bool PumpUntil(plat::Window& w, std::vector<plat::WindowMessage>& seen, const std::function<bool()>& done) {
-    const auto end = Clock::now() + std::chrono::seconds(5);
-    for (;;) {
-        plat::WindowMessage m;
-        while (w.PeekMessage(m)) seen.push_back(m);
-        if (done()) return true;
-        if (Clock::now() > end) return false;
-        w.WaitMessage(5);
-    }
-}
-
-std::vector<LPARAM> Clicks(const std::vector<plat::WindowMessage>& seen) {
-    std::vector<LPARAM> out;
-    for (const auto& m : seen)
-        if (m.message == kCallback) out.push_back(m.lParam);
-    return out;
-}
-
-// Red on the left half, transparent on the right, one green pixel at the top
-// right corner.
-plat::NotifyIconData IconData(const std::string& tip) {
-    plat::NotifyIconData d;
-    d.id = "Veyra3";
-    d.title = "Veyra3 Title";
-    d.tip = tip;
-    d.balloonTitle = "Veyra3 - www.veyra3.example";
-    d.balloonText = "Click <here> & see";
-    d.iconWidth = d.iconHeight = 16;
-    d.iconArgb.assign(16 * 16, 0);
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 8; ++x) d.iconArgb[size_t(y * 16 + x)] = 0xFFFF0000u;
-    d.iconArgb[15] = 0x8000FF00u;
-    d.callbackMessage = kCallback;
-    return d;
-}
-
-class RealWindow : public ::testing::Test {
-protected:
-    void SetUp() override {
-        plat::SetBackend(plat::Backend::Real);
-        plat::WindowOptions o;
-        o.title = "icon test";
-        window = plat::Window::Create(o);
-        if (!window) GTEST_SKIP() << "no video: " << plat::LastWindowError();
-        plat::WindowMessage m;
-        while (window->PeekMessage(m)) {
-        }
-    }
-    void TearDown() override {
-        window.reset();
-        plat::SetBackend(plat::Backend::Null);
-    }
-    std::unique_ptr<plat::Window> window;
-    std::vector<plat::WindowMessage> seen;
-};
-
-class OnTheBus : public RealWindow {
-protected:
-    void SetUp() override {
-        if (!vytest::PrivateSessionBus::Installed()) GTEST_SKIP() << "dbus-daemon is not installed";
-        RealWindow::SetUp();
-        bus = std::make_unique<vytest::PrivateSessionBus>();
-        ASSERT_TRUE(bus->Running());
-    }
-    void TearDown() override {
-        bus.reset();
-        RealWindow::TearDown();
-    }
-    // The icon added and its properties read by the host.
-    vytest::TrayItem AddAndRead(vytest::FakeTrayHost& host, std::unique_ptr<plat::NotifyIcon>& icon,
-                                const std::string& tip = "Anh") {
-        icon = plat::NotifyIcon::Add(*window, IconData(tip));
-        if (!icon) return {};
-        EXPECT_EQ(icon->Area(), plat::NotifyArea::StatusNotifier);
-        EXPECT_TRUE(PumpUntil(*window, seen, [&] {
-            const auto items = host.Items();
-            return !items.empty() && items[0].read;
-        }));
-        const auto items = host.Items();
-        return items.empty() ? vytest::TrayItem{} : items[0];
-    }
-    vytest::ScopedEnv noDisplay{"DISPLAY", nullptr};
-    std::unique_ptr<vytest::PrivateSessionBus> bus;
-};
+using namespace notifytest;
 
 TEST_F(OnTheBus, RegistersWithTheWatcherWithTipIconAndBalloonAndTakesClicks) {
     vytest::FakeTrayHost host;
@@ -170,18 +84,25 @@ TEST_F(OnTheBus, RegistersWithTheWatcherWithTipIconAndBalloonAndTakesClicks) {
 }
 
 // An icon removed before the balloon's number came (the game shown again at
-// once) still takes its balloon along.
+// once) still takes its balloon along; one removed before it was shown
+// leaves nothing behind.
 TEST_F(OnTheBus, AnIconRemovedAtOnceTakesItsBalloonAlong) {
     vytest::FakeTrayHost host;
     ASSERT_TRUE(host.Running());
     std::unique_ptr<plat::NotifyIcon> icon = plat::NotifyIcon::Add(*window, IconData("Anh"));
     ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->State(), plat::NotifyIconState::Pending);
+    icon.reset();
+    icon = plat::NotifyIcon::Add(*window, IconData("Anh"));
+    ASSERT_TRUE(icon);
+    ASSERT_TRUE(PumpUntil(*window, seen, [&] { return !Answers(seen).empty(); }));
     icon.reset();
     const auto end = Clock::now() + std::chrono::seconds(5);
     while ((host.Notifications().empty() || host.ClosedNotifications().empty()) && Clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_EQ(host.Notifications().size(), 1u);
     EXPECT_EQ(host.ClosedNotifications(), std::vector<uint32_t>{host.Notifications()[0].id});
+    EXPECT_EQ(host.Items().size(), 1u) << "the first icon never reached the watcher";
 }
 
 // Calls another program makes on the item: only the item's own, with their
@@ -276,7 +197,9 @@ TEST_F(OnTheBus, TheGameComesBackWhenThePanelOrTheBusGoes) {
         std::unique_ptr<plat::NotifyIcon> icon;
         ASSERT_TRUE(AddAndRead(*host, icon).read);
         c.lose(*host, *bus);
+        // Asked for again first: no area shows it now.
         EXPECT_TRUE(PumpUntil(*window, seen, [&] { return !Clicks(seen).empty(); }));
+        EXPECT_EQ(icon->State(), plat::NotifyIconState::Failed);
         // Once only, however long the window is pumped.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         PumpUntil(*window, seen, [] { return true; });
@@ -308,11 +231,11 @@ TEST_F(OnTheBus, TheIconStaysWhileAnotherPanelShowsIt) {
 TEST_F(OnTheBus, AnUnansweredQuestionDoesNotStopTheNextOne) {
     vytest::FakeTrayHost host;
     std::unique_ptr<plat::NotifyIcon> icon;
-    ASSERT_TRUE(AddAndRead(host, icon).read);
+    ASSERT_TRUE(AddAndRead(host, icon, "Anh", 500).read);
     seen.clear();
     host.AnswerHostQuestions(false);
     host.PanelLeaves(false);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(3300);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
     PumpUntil(*window, seen, [&] { return std::chrono::steady_clock::now() > until; });
     EXPECT_TRUE(Clicks(seen).empty()) << "no answer: the watcher is taken at its word";
     host.AnswerHostQuestions(true);
@@ -334,12 +257,18 @@ TEST_F(OnTheBus, NoIconWithoutAWatcherAndAPanel) {
         SCOPED_TRACE(c.what);
         vytest::FakeTrayHost host(c.options);
         ASSERT_TRUE(host.Running());
-        EXPECT_EQ(plat::NotifyIcon::Add(*window, IconData("Anh")), nullptr);
+        seen.clear();
+        auto icon = plat::NotifyIcon::Add(*window, IconData("Anh"));
+        ASSERT_TRUE(icon);
+        EXPECT_TRUE(PumpUntil(*window, seen, [&] { return !Answers(seen).empty(); }));
+        EXPECT_EQ(Answers(seen), std::vector<LPARAM>{plat::kNotifyIconFailed});
+        EXPECT_EQ(icon->State(), plat::NotifyIconState::Failed);
         // Nor a balloon that would point at an icon that is not there.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         PumpUntil(*window, seen, [] { return true; });
         EXPECT_TRUE(host.Notifications().empty());
         EXPECT_TRUE(host.Items().empty());
+        EXPECT_TRUE(Clicks(seen).empty());
     }
 }
 
@@ -371,6 +300,21 @@ TEST(NotifyTip, CutToItsLengthBetweenCharactersAndConverted) {
 using vytest::TestTray;
 using vytest::Xvfb;
 
+// The mapped windows of our own on the screen beside the tray's (the tip).
+int ShownTips(Display* d) {
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned n = 0;
+    int shown = 0;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n)) return -1;
+    for (unsigned i = 0; i < n; ++i) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(d, children[i], &a) && a.override_redirect && a.map_state == IsViewable) ++shown;
+    }
+    if (children) XFree(children);
+    return shown;
+}
+
 TEST_F(RealWindow, DocksInTheXTrayWhereNoWatcherAnswers) {
     if (vytest::FindProgram("Xvfb").empty()) GTEST_SKIP() << "Xvfb is not installed";
     vytest::NoNotificationArea none;
@@ -379,22 +323,35 @@ TEST_F(RealWindow, DocksInTheXTrayWhereNoWatcherAnswers) {
     // A display but no tray yet: no icon.
     EXPECT_EQ(plat::NotifyIcon::Add(*window, IconData("Anh")), nullptr);
 
-    // A tray that never takes the icon in: none either.
+    // A tray that never takes the icon in: none either, and nothing waits
+    // for it.
     {
         TestTray deaf;
         ASSERT_NE(deaf.d, nullptr);
-        EXPECT_EQ(plat::NotifyIcon::Add(*window, IconData("Anh")), nullptr);
+        plat::NotifyIconData data = IconData("Anh");
+        data.setUpMs = 500;
+        Longest timed;
+        std::unique_ptr<plat::NotifyIcon> icon;
+        timed([&] { icon = plat::NotifyIcon::Add(*window, data); });
+        ASSERT_TRUE(icon);
+        EXPECT_EQ(icon->State(), plat::NotifyIconState::Pending);
+        PumpForAnswer(*window, seen, timed);
+        EXPECT_EQ(Answers(seen), std::vector<LPARAM>{plat::kNotifyIconFailed});
+        EXPECT_LT(timed.longest, kNoWait);
+        seen.clear();
     }
 
     TestTray tray;
     ASSERT_NE(tray.d, nullptr);
-    // The icon is added once the tray has taken it in.
+    // The icon is shown once the tray has taken it in.
     bool docked = false;
     std::thread docking([&] { docked = tray.Dock(); });
     auto icon = plat::NotifyIcon::Add(*window, IconData("Anh Vi\xd6t"));
+    ASSERT_TRUE(icon);
+    EXPECT_TRUE(PumpUntil(*window, seen, [&] { return !Answers(seen).empty(); }));
     docking.join();
     ASSERT_TRUE(docked);
-    ASSERT_TRUE(icon);
+    EXPECT_EQ(Answers(seen), std::vector<LPARAM>{plat::kNotifyIconShown});
     EXPECT_EQ(icon->Area(), plat::NotifyArea::XTray);
     EXPECT_EQ(tray.Name(), "Anh Vi\xe1\xbb\x87t");
 
@@ -404,10 +361,24 @@ TEST_F(RealWindow, DocksInTheXTrayWhereNoWatcherAnswers) {
     EXPECT_EQ(tray.Pixel(20, 20), 0x000000u);
     EXPECT_EQ(tray.Pixel(23, 0), 0x00FF00u);
 
+    seen.clear();
     tray.Click(Button1);
     tray.Click(Button3);
     EXPECT_TRUE(PumpUntil(*window, seen, [&] { return Clicks(seen).size() == 2; }));
     EXPECT_EQ(Clicks(seen), (std::vector<LPARAM>{WM_LBUTTONUP, WM_RBUTTONUP}));
+
+    // The tip shows beside the icon while the pointer is over it.
+    const auto point = [&](int x, int y) {
+        XWarpPointer(tray.d, 0, DefaultRootWindow(tray.d), 0, 0, 0, 0, x, y);
+        XSync(tray.d, False);
+    };
+    point(200, 200);
+    EXPECT_TRUE(PumpUntil(*window, seen, [&] { return true; }));
+    EXPECT_EQ(ShownTips(tray.d), 0);
+    point(10, 10);
+    EXPECT_TRUE(PumpUntil(*window, seen, [&] { return ShownTips(tray.d) == 1; }));
+    point(200, 200);
+    EXPECT_TRUE(PumpUntil(*window, seen, [&] { return ShownTips(tray.d) == 0; }));
 
     // The tray ends: the window gets its click.
     seen.clear();

@@ -41,16 +41,21 @@ public:
     virtual LRESULT MsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     void SetMouseHoverTime(uint32_t milliseconds);
-    // Hiding takes the window off the screen and shows the application's
-    // icon in the desktop's notification area, with the tip (game text) and a
-    // balloon; a click on the icon comes back as WM_NOTIFYICON and shows the
-    // window again (ShowWindow, which also removes the icon).  Where the
-    // desktop has no notification area AddNotificationIcon answers 0 and
-    // hiding minimises the window instead.
+    // Hiding asks for the application's icon in the desktop's notification
+    // area, with the tip (game text) and a balloon, and takes the window off
+    // the screen once the icon is there (the desktop's answer comes through
+    // the message loop as WM_NOTIFYICON; nothing waits for it).  A click on
+    // the icon comes back as WM_NOTIFYICON and shows the window again
+    // (ShowWindow, which also removes the icon).  Where the desktop shows no
+    // icon the window is minimised instead.  Hiding while a hiding is under
+    // way does nothing more.
     void HideWindow(const char* tip);
     void ShowWindow();
+    // Asks for the icon: 1 when it is shown or asked for (it replaces the
+    // one shown once it is there), 0 when the desktop has no notification
+    // area to ask.
     int AddNotificationIcon(const char* tip);
-    // 1 when an icon was removed.
+    // 1 when a shown icon was removed; an icon asked for goes too.
     int DeleteNotificationIcon();
     void GenerateMsgHoverMsg();
 
@@ -84,9 +89,19 @@ protected:
 private:
     // The window the application opened; it lives until the loop has ended.
     std::unique_ptr<plat::Window> m_pWindow;
+    // The notification area's answer about the icon asked for.
+    void OnNotifyIconShown();
+    void OnNotifyIconFailed();
+    // Hiding without an icon: the window goes down instead.
+    void MinimiseInstead();
+
     // The window's notification-area icon while the game is hidden; it goes
     // before its window.
     std::unique_ptr<plat::NotifyIcon> m_pNotifyIcon;
+    // An icon asked for and not shown yet; whether the window hides once it
+    // is there.
+    std::unique_ptr<plat::NotifyIcon> m_pPendingIcon;
+    bool m_bHideWhenShown = false;
 };
 
 // The one application object (set by the constructor).

@@ -263,7 +263,12 @@ LRESULT KWin32App::MsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case WM_IME_CHAR:
         return HandleInput(message, wParam, lParam);
     case WM_NOTIFYICON:
-        if (LOWORD(static_cast<uintptr_t>(lParam)) == WM_LBUTTONUP) ShowWindow();
+        switch (LOWORD(static_cast<uintptr_t>(lParam))) {
+        case WM_LBUTTONUP: ShowWindow(); break;
+        case plat::kNotifyIconShown: OnNotifyIconShown(); break;
+        case plat::kNotifyIconFailed: OnNotifyIconFailed(); break;
+        default: break;
+        }
         return 0;
     default:
         break;
@@ -300,28 +305,62 @@ int KWin32App::AddNotificationIcon(const char* tip) {
         g_DebugLog("KWin32App: the desktop has no notification area for the icon");
         return 0;
     }
-    m_pNotifyIcon = std::move(icon);
+    m_pPendingIcon = std::move(icon);
+    m_bHideWhenShown = false;
+    // Shown at once (the answer in the queue then finds nothing to do).
+    if (m_pPendingIcon->State() == plat::NotifyIconState::Shown) OnNotifyIconShown();
     return 1;
+}
+
+void KWin32App::OnNotifyIconShown() {
+    // The answer of an icon replaced or removed since is no longer wanted.
+    if (!m_pPendingIcon || m_pPendingIcon->State() != plat::NotifyIconState::Shown) return;
+    m_pNotifyIcon = std::move(m_pPendingIcon);
+    if (m_bHideWhenShown) {
+        m_bHideWhenShown = false;
+        if (plat::Window* w = AsWindow(m_hWnd)) w->Hide();
+    }
+}
+
+void KWin32App::OnNotifyIconFailed() {
+    if (!m_pPendingIcon || m_pPendingIcon->State() != plat::NotifyIconState::Failed) return;
+    m_pPendingIcon.reset();
+    g_DebugLog("KWin32App: no notification area showed the icon");
+    if (m_bHideWhenShown) {
+        m_bHideWhenShown = false;
+        MinimiseInstead();
+    }
 }
 
 int KWin32App::DeleteNotificationIcon() {
     const int had = m_pNotifyIcon ? 1 : 0;
+    m_pPendingIcon.reset();
+    m_bHideWhenShown = false;
     m_pNotifyIcon.reset();
     return had;
 }
 
 void KWin32App::HideWindow(const char* tip) {
+    // A hiding under way (the hot key again) is left to finish.
+    if (m_pPendingIcon && m_bHideWhenShown) return;
     // The window leaves the screen only when its icon is there to bring it
     // back; without one it is minimised.
-    plat::Window* w = AsWindow(m_hWnd);
-    if (AddNotificationIcon(tip)) {
-        if (w) w->Hide();
-    } else if (w && !(w->IsHidden() && m_pNotifyIcon)) {
-        // A window hidden before is shown first: a hidden window does not
-        // minimise, and would stay out of reach.
-        if (w->IsHidden()) w->Show();
-        w->Minimize();
+    if (!AddNotificationIcon(tip)) {
+        MinimiseInstead();
+        return;
     }
+    if (m_pPendingIcon) m_bHideWhenShown = true;  // hidden when the icon is there
+    else if (plat::Window* w = AsWindow(m_hWnd)) w->Hide();  // shown at once
+}
+
+void KWin32App::MinimiseInstead() {
+    plat::Window* w = AsWindow(m_hWnd);
+    // A window hidden with its icon stays so; one hidden without an icon
+    // left is shown first: a hidden window does not minimise, and would stay
+    // out of reach.
+    if (!w || (w->IsHidden() && m_pNotifyIcon)) return;
+    if (w->IsHidden()) w->Show();
+    w->Minimize();
 }
 
 void KWin32App::ShowWindow() {

@@ -180,6 +180,11 @@ void UiPaint(int /*frame*/) {
     App().Core().SetRepresentShell(App().RepresentOrNull());
 }
 
+namespace {
+// Whether the key message being handled repeats a key held down.
+bool g_bKeyRepeats = false;
+}  // namespace
+
 void UiProcessInput(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COPYDATA) {
         const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
@@ -192,8 +197,14 @@ void UiProcessInput(UINT message, WPARAM wParam, LPARAM lParam) {
         if (wParam) WndRoot_RestoreCursor();
         return;
     }
+    const bool keyDown = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+    const bool saved = g_bKeyRepeats;
+    g_bKeyRepeats = keyDown && (static_cast<uintptr_t>(lParam) & (uintptr_t{1} << 30)) != 0;
     WndRoot_Dispatch(message, wParam, lParam);
+    g_bKeyRepeats = saved;
 }
+
+bool UiKeyMessageRepeats() { return g_bKeyRepeats; }
 
 void UiEnterGame() {
     UiOpen<UiWindowId::KUiOptions>(false);

@@ -18,6 +18,9 @@ void UiSetScreenSize(int width, int height);
 void UiPulse();
 void UiPaint(int frame);
 void UiProcessInput(UINT message, WPARAM wParam, LPARAM lParam);
+// While a key message is handled: whether it is the keyboard's repeat of a
+// key held down (Windows' previous-key-state bit, lParam bit 30).
+bool UiKeyMessageRepeats();
 void UiEnterGame();
 void UiExitGame();
 int UiExit();

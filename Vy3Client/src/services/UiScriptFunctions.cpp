@@ -740,9 +740,10 @@ int LuaGetAppStatus(lua_State* L) {
 }
 
 // Hides the game to its notification-area icon, whose tip names the player
-// in the world.
+// in the world.  Once a press: the repeats of a held key do not hide again
+// (the game would come back on the click and go at the next repeat).
 int LuaHideGame(lua_State* L) {
-    if (lua_gettop(L) != 0) return 0;
+    if (lua_gettop(L) != 0 || UiKeyMessageRepeats()) return 0;
     KUiRoleBasics basics{};
     if (UiGetState() != UI_STATE_IN_GAME || !App().HasCore() ||
         !CoreQuery::PlayerBaseInfo(App().Core(), &basics, 0))

@@ -9,9 +9,13 @@
 // shown with the icon is a desktop notification.  The null backend keeps the
 // icon in memory for tests.
 //
-// What the desktop sends is taken in while the window's messages are pumped
-// (PeekMessage, WaitMessage), on the window's own thread; nothing here runs on
-// a thread of its own.
+// Nothing here waits for another program: the icon is asked for, and the
+// answers of the bus, the watcher, the panels and the X tray are taken in
+// while the window's messages are pumped (PeekMessage, WaitMessage), on the
+// window's own thread, never blocking there (only the balloon's connect runs
+// on a short-lived thread of its own).  Whether the icon could be shown comes
+// to the window as its callback message (kNotifyIconShown,
+// kNotifyIconFailed).
 #pragma once
 
 #include <cstdint>
@@ -29,6 +33,12 @@ class Window;
 // Bytes of game text the tip shows (longer tips are cut between characters).
 constexpr size_t kNotifyTipMax = 127;
 
+// The callback message's lParam (low word) besides the mouse messages: the
+// icon is shown, or no notification area showed it (each once an icon, and
+// only for an icon that was still pending when Add returned).
+constexpr LPARAM kNotifyIconShown = 0x7F01;
+constexpr LPARAM kNotifyIconFailed = 0x7F02;
+
 struct NotifyIconData {
     std::string id;     // the application's own name, for the desktop (ASCII)
     std::string title;  // the application's title (UTF-8)
@@ -44,6 +54,16 @@ struct NotifyIconData {
     // WM_LBUTTONUP for a click, WM_MBUTTONUP and WM_RBUTTONUP for the other
     // buttons.
     UINT callbackMessage = WM_APP + 1;
+    // How long each notification area has to show the icon (the bus, its
+    // watcher and panel; then the X tray, which has at most one second); an
+    // area that has not answered by then counts as absent.
+    int setUpMs = 3000;
+};
+
+enum class NotifyIconState {
+    Pending,  // asked for, no answer yet
+    Shown,
+    Failed,   // no notification area showed it, or the one showing it went
 };
 
 enum class NotifyArea {
@@ -52,36 +72,55 @@ enum class NotifyArea {
     Null,            // the null backend's
 };
 
+namespace detail {
+class NotifyIconBackend;
+class NotifyBalloon;
+}
+
 class NotifyIcon {
 public:
-    // Shows the icon for the window; null when no notification area answers.
+    // Asks for the icon and returns at once; null only when the desktop has
+    // no notification area to ask (no session bus, no X tray).  The icon
+    // returned is shown at once (State Shown, the null backend), or Pending:
+    // the window then gets its callback message with kNotifyIconShown when
+    // the icon is there, or kNotifyIconFailed when no area showed it within
+    // the set-up time.  The status-notifier watcher is asked first; where it
+    // does not show the icon the X tray is, without the window noticing.
     // The icon must go before the window.  When the notification area goes
-    // away under the icon (the panel ends, the bus closes), the window gets
-    // the click message (WM_LBUTTONUP) once, so that a hidden game is shown.
+    // away under a shown icon (the panel ends, the bus closes), the icon is
+    // asked for again, and only when that fails the window gets the click
+    // message (WM_LBUTTONUP) once, so that a hidden game is shown.
     static std::unique_ptr<NotifyIcon> Add(Window& window, const NotifyIconData& data);
 
-    // Removes the icon and closes its balloon.
-    virtual ~NotifyIcon();
+    // Removes the icon without waiting and closes its balloon (within a fifth
+    // of a second at most, whatever the desktop does).
+    ~NotifyIcon();
     NotifyIcon(const NotifyIcon&) = delete;
     NotifyIcon& operator=(const NotifyIcon&) = delete;
 
-    NotifyArea Area() const { return area_; }
-
-protected:
-    NotifyIcon(Window& window, UINT callbackMessage, NotifyArea area);
-    // Posts the callback message for a mouse message to the window.
-    void Clicked(UINT mouseMessage);
-    // The notification area went away: the window gets one click.
-    void Lost();
-    // Takes in what the desktop sent since the last call (never blocks).
-    virtual void Pump() = 0;
+    NotifyIconState State() const { return state_; }
+    // The area showing the icon, or the one asked last.
+    NotifyArea Area() const;
 
 private:
+    NotifyIcon(Window& window, const NotifyIconData& data);
     friend struct NotifyIconRegistry;
+    friend class detail::NotifyIconBackend;
+    // Starts the areas from the first on; false when none can be asked.
+    bool Start(size_t from);
+    // Takes in what the desktop sent since the last call (never blocks).
+    void Pump();
+    void Post(LPARAM code);
+
     Window* window_;
-    UINT callback_;
-    NotifyArea area_;
-    bool lost_ = false;
+    NotifyIconData data_;
+    CodePage cp_;
+    std::unique_ptr<detail::NotifyIconBackend> backend_;
+    // Shown with the icon the first time it is there, whichever area shows it.
+    std::unique_ptr<detail::NotifyBalloon> balloon_;
+    size_t next_ = 0;  // the next area to ask should this one fail
+    NotifyIconState state_ = NotifyIconState::Pending;
+    bool everShown_ = false;
 };
 
 // The tip as the desktop shows it: at most kNotifyTipMax bytes of game text,

@@ -14,10 +14,11 @@ NullNotifyIcon* g_shown = nullptr;
 null::NotifyIconState g_state;
 std::atomic<bool> g_missing{false};
 
-class NullNotifyIcon final : public NotifyIcon {
+class NullNotifyIcon final : public detail::NotifyIconBackend {
 public:
-    NullNotifyIcon(Window& window, const NotifyIconData& d, CodePage cp)
-        : NotifyIcon(window, d.callbackMessage, NotifyArea::Null) {
+    NullNotifyIcon(NotifyIcon& owner, const NotifyIconData& d, CodePage cp)
+        : NotifyIconBackend(owner, NotifyArea::Null) {
+        SetShown();
         std::lock_guard<std::mutex> g(g_lock);
         g_shown = this;
         g_state.shown = true;
@@ -37,16 +38,15 @@ public:
     }
     void Click(UINT mouseMessage) { Clicked(mouseMessage); }
 
-protected:
     void Pump() override {}
 };
 
 }  // namespace
 
 namespace detail {
-std::unique_ptr<NotifyIcon> AddNullNotifyIcon(Window& window, const NotifyIconData& data, CodePage cp) {
+std::unique_ptr<NotifyIconBackend> StartNullNotifyIcon(NotifyIcon& owner, const NotifyIconData& data, CodePage cp) {
     if (g_missing.load()) return nullptr;
-    return std::make_unique<NullNotifyIcon>(window, data, cp);
+    return std::make_unique<NullNotifyIcon>(owner, data, cp);
 }
 }  // namespace detail
 

@@ -1,18 +1,21 @@
 // The notification icon on the session bus: a status-notifier item
-// registered with the desktop's watcher, and the balloon as a desktop
-// notification.  The bus connection is the icon's own; it is read only while
-// the window's messages are pumped, never blocking there.
+// registered with the desktop's watcher (the balloon shown with the icon is
+// NotifyBalloon, for either area).  The bus connection is the icon's own; it
+// is read and written only while the window's messages are pumped, never blocking there:
+// joining the bus, the watcher's questions and the registration are calls
+// whose answers a later pump takes in.
 #include <dbus/dbus.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 
 #include "../NotifyIconBackends.h"
+#include "NotifyBalloon.h"
 
 namespace plat::detail {
 namespace {
@@ -22,22 +25,16 @@ constexpr const char* kWatcherPath = "/StatusNotifierWatcher";
 constexpr const char* kWatcherInterface = "org.kde.StatusNotifierWatcher";
 constexpr const char* kItemInterface = "org.kde.StatusNotifierItem";
 constexpr const char* kItemPath = "/StatusNotifierItem";
-constexpr const char* kNotifyName = "org.freedesktop.Notifications";
-constexpr const char* kNotifyPath = "/org/freedesktop/Notifications";
-constexpr const char* kNotifyInterface = "org.freedesktop.Notifications";
 
-// All the calls that set the icon up (joining the bus, taking the item's
-// name, registering it with the watcher) share this time; a bus or watcher
-// that has not answered by then counts as absent.
-constexpr int kSetUpMs = 3000;
-// What another program may send: the calls and replies the icon takes are
-// small, and a pump handles a bounded number of them (the rest wait).
-constexpr long kMaxMessageBytes = 64 * 1024;
+// A message of any size the bus passes on is read and, when the icon does
+// not want it, dropped: the connection is not lost for it.  What waits to be
+// read and what waits to go out are bounded: over the cap the bus waits
+// (reading), or the answer is dropped (writing).
+constexpr long kMaxMessageBytes = DBUS_MAXIMUM_MESSAGE_LENGTH;
 constexpr long kMaxQueuedBytes = 1024 * 1024;
-constexpr int kMessagesPerPump = 64;
-// How long the icon's last messages may take to go out when it goes.
-constexpr int kFlushMs = 200;
-
+// The time a pump spends on the messages that came; the rest wait for the
+// next pump.
+constexpr auto kPumpBudget = std::chrono::milliseconds(4);
 constexpr const char* kIntrospection =
     DBUS_INTROSPECT_1_0_XML_DOCTYPE_DECL_NODE
     "<node>\n"
@@ -69,44 +66,15 @@ constexpr const char* kIntrospection =
 
 using Clock = std::chrono::steady_clock;
 
-int MsLeft(Clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, kSetUpMs));
-}
-
-// The session bus's address: the session's variable, else the bus of the
-// user's runtime folder.  Never an address that would start a bus.
-std::string SessionBusAddress() {
-    const char* env = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (env && *env) return env;
-    const char* run = std::getenv("XDG_RUNTIME_DIR");
-    if (!run || !*run) return {};
-    const std::string path = std::string(run) + "/bus";
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != getuid()) return {};
-    char* escaped = dbus_address_escape_value(path.c_str());
-    if (!escaped) return {};
-    std::string address = std::string("unix:path=") + escaped;
-    dbus_free(escaped);
-    return address;
+// Said once a run: answers dropped because the bus does not take them.
+void SayAnswersDropped() {
+    static std::atomic<bool> said{false};
+    if (!said.exchange(true))
+        std::fprintf(stderr, "notification icon: the session bus takes no more answers; answers are dropped\n");
 }
 
 // Text for the bus: valid UTF-8 or nothing (the library refuses other text).
 const char* BusText(const std::string& s) { return dbus_validate_utf8(s.c_str(), nullptr) ? s.c_str() : ""; }
-
-// The markup a notification body may hold, taken literally.
-std::string EscapeMarkup(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
 
 struct Message {
     DBusMessage* m = nullptr;
@@ -119,10 +87,11 @@ struct Message {
     explicit operator bool() const { return m != nullptr; }
 };
 
-class BusNotifyIcon final : public NotifyIcon {
+class BusNotifyIcon final : public NotifyIconBackend {
 public:
-    BusNotifyIcon(Window& window, const NotifyIconData& d, CodePage cp)
-        : NotifyIcon(window, d.callbackMessage, NotifyArea::StatusNotifier),
+    BusNotifyIcon(NotifyIcon& owner, const NotifyIconData& d, CodePage cp)
+        : NotifyIconBackend(owner, NotifyArea::StatusNotifier),
+          setUpMs_(std::max(0, d.setUpMs)),
           id_(d.id),
           title_(d.title),
           tip_(NotifyTipUtf8(d.tip, cp)),
@@ -143,151 +112,197 @@ public:
                 pixmap_.push_back(static_cast<uint8_t>(p));
             }
         }
-        if (!d.balloonText.empty()) {
-            balloonTitle_ = GameToUtf8(d.balloonTitle, cp);
-            balloonText_ = EscapeMarkup(GameToUtf8(d.balloonText, cp));
-        }
     }
 
     ~BusNotifyIcon() override {
         if (!conn_) return;
+        if (pending_) {
+            dbus_pending_call_cancel(pending_);
+            dbus_pending_call_unref(pending_);
+        }
+        if (!ready_) {
+            // Never shown: nothing of it to take back.
+            dbus_connection_close(conn_);
+            dbus_connection_unref(conn_);
+            return;
+        }
         // From here on what comes is answered but changes nothing.
         ready_ = false;
-        // The icon's last messages go out within a short while at most (the
-        // library's flush would wait for as long as the bus does not read).
-        const Clock::time_point end = Clock::now() + std::chrono::milliseconds(kFlushMs);
-        // A balloon whose number has not come yet is waited for within it,
-        // so that the balloon goes with the icon.
-        while (pendingNotify_ && !dbus_pending_call_get_completed(pendingNotify_) &&
-               dbus_connection_get_is_connected(conn_)) {
-            const int left = MsLeft(end);
-            if (left == 0 || !dbus_connection_read_write_dispatch(conn_, left)) break;
+        if (pendingHost_) {
+            dbus_pending_call_cancel(pendingHost_);
+            dbus_pending_call_unref(pendingHost_);
         }
-        TakeNotifyReply();
-        for (DBusPendingCall* pending : {pendingNotify_, pendingHost_}) {
-            if (!pending) continue;
-            dbus_pending_call_cancel(pending);
-            dbus_pending_call_unref(pending);
-        }
-        if (notificationId_ && dbus_connection_get_is_connected(conn_)) {
-            Message close(dbus_message_new_method_call(kNotifyName, kNotifyPath, kNotifyInterface, "CloseNotification"));
-            if (close && dbus_message_append_args(close.m, DBUS_TYPE_UINT32, &notificationId_, DBUS_TYPE_INVALID)) {
-                dbus_message_set_no_reply(close.m, TRUE);
-                dbus_connection_send(conn_, close.m, nullptr);
-            }
-        }
-        // Closing the connection drops the item's name: the watcher and the
-        // panels take the icon away.
-        while (dbus_connection_get_is_connected(conn_) && dbus_connection_has_messages_to_send(conn_)) {
-            const int left = MsLeft(end);
-            if (left == 0 || !dbus_connection_read_write(conn_, left)) break;
-        }
+        // What is left to go out goes as far as the socket takes it now,
+        // without waiting; closing the connection drops the item's name: the
+        // watcher and the panels take the icon away.
+        if (dbus_connection_get_is_connected(conn_) && dbus_connection_has_messages_to_send(conn_))
+            dbus_connection_read_write(conn_, 0);
         dbus_connection_close(conn_);
         dbus_connection_unref(conn_);
     }
 
-    // Joins the bus and registers the item; false when there is no bus or no
-    // watcher.
-    bool SetUp() {
+    // Connects to the bus and sends the greeting; false when there is no bus
+    // to connect to.  The rest comes with the answers, in Pump.
+    bool Start() {
         const std::string address = SessionBusAddress();
         if (address.empty()) return false;
-        const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kSetUpMs);
+        deadline_ = Clock::now() + std::chrono::milliseconds(setUpMs_);
         DBusError err;
         dbus_error_init(&err);
+        // Connects the socket only: the authentication goes on as the
+        // connection is read and written.
         conn_ = dbus_connection_open_private(address.c_str(), &err);
         dbus_error_free(&err);
         if (!conn_) return false;
         dbus_connection_set_exit_on_disconnect(conn_, FALSE);
         dbus_connection_set_max_message_size(conn_, kMaxMessageBytes);
         dbus_connection_set_max_received_size(conn_, kMaxQueuedBytes);
-        if (!Hello(deadline) || !WatcherPresent(deadline) || !HostShowsItems(deadline)) return false;
-
-        static std::atomic<int> serial{0};
-        name_ = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
-        if (!TakeName(deadline)) return false;
-        static const DBusObjectPathVTable vtable = {nullptr, &BusNotifyIcon::OnItemCall, nullptr, nullptr, nullptr, nullptr};
-        if (!dbus_connection_try_register_object_path(conn_, kItemPath, &vtable, this, &err)) {
-            dbus_error_free(&err);
-            return false;
-        }
-        if (!dbus_connection_add_filter(conn_, &BusNotifyIcon::OnSignal, this, nullptr)) return false;
-        // Without waiting: the watcher's leaving is what matters, and it is
-        // only looked for once the item is registered.
-        const std::string rule = std::string("type='signal',sender='") + DBUS_SERVICE_DBUS + "',interface='" +
-                                 DBUS_INTERFACE_DBUS + "',member='NameOwnerChanged',arg0='" + kWatcherName + "'";
-        dbus_bus_add_match(conn_, rule.c_str(), nullptr);
-        // A panel that ends while its watcher stays: the watcher says so.
-        const std::string hostRule = std::string("type='signal',sender='") + kWatcherName + "',interface='" +
-                                     kWatcherInterface + "',member='StatusNotifierHostUnregistered'";
-        dbus_bus_add_match(conn_, hostRule.c_str(), nullptr);
-        if (!Register(deadline)) return false;
-        ready_ = true;
-        ShowBalloon();
+        // The bus's greeting, sent here rather than by the library's own,
+        // which waits for the answer.
+        step_ = Step::Hello;
+        Message hello(dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "Hello"));
+        Ask(hello.m);
         return true;
     }
 
-protected:
     void Pump() override {
         if (!conn_) return;
-        // What has come, up to the cap a pump: one read may bring a part of
-        // it only, so a stream of other messages does not hold a click back.
-        for (int i = 0; i < kMessagesPerPump; ++i) {
+        Exchange();
+        if (State() == NotifyIconState::Pending) {
+            Advance();
+            if (State() == NotifyIconState::Pending && Clock::now() >= deadline_) SetFailed();  // no answer in time
+            return;
+        }
+        TakeHostReply();
+        if (ready_ && !dbus_connection_get_is_connected(conn_)) Lose();
+    }
+
+private:
+    enum class Step { Hello, WatcherOwned, HostShown, NameTaken, Registered, Ready };
+
+    // Reads and writes what can go without waiting, and handles what came,
+    // for a short while at most: a stream of other messages does not hold
+    // the pump, nor a click back (it is read within a few pumps, the stream's
+    // answers over the cap being dropped).
+    void Exchange() {
+        const Clock::time_point until = Clock::now() + kPumpBudget;
+        for (;;) {
             if (dbus_connection_get_dispatch_status(conn_) != DBUS_DISPATCH_DATA_REMAINS &&
                 (!dbus_connection_read_write(conn_, 0) ||
                  dbus_connection_get_dispatch_status(conn_) != DBUS_DISPATCH_DATA_REMAINS))
                 break;
             dbus_connection_dispatch(conn_);
+            if (Clock::now() >= until) break;
         }
-        TakeNotifyReply();
-        TakeHostReply();
-        if (ready_ && !dbus_connection_get_is_connected(conn_)) Lost();
+        // What is left to go out goes as far as the socket takes it.
+        if (dbus_connection_get_is_connected(conn_) && dbus_connection_has_messages_to_send(conn_))
+            dbus_connection_read_write(conn_, 0);
     }
 
-private:
-    // Sends a call and waits for its answer until the deadline, answering
-    // the calls that come meanwhile.  Null on an error, a time-out or a lost
-    // connection.
-    DBusMessage* Call(DBusMessage* call, Clock::time_point deadline) {
-        DBusPendingCall* pending = nullptr;
-        const int left = MsLeft(deadline);
-        if (!call || left == 0 || !dbus_connection_send_with_reply(conn_, call, &pending, left) || !pending)
-            return nullptr;
-        while (!dbus_pending_call_get_completed(pending)) {
-            const int wait = std::min(MsLeft(deadline), 100);
-            if (wait == 0 || !dbus_connection_read_write_dispatch(conn_, wait)) break;
+    // Sends a set-up call whose answer a later pump takes; a call that
+    // cannot be sent fails the set-up.
+    void Ask(DBusMessage* call) {
+        if (!call || !dbus_connection_send_with_reply(conn_, call, &pending_, DBUS_TIMEOUT_INFINITE) || !pending_) {
+            pending_ = nullptr;
+            SetFailed();
         }
-        DBusMessage* reply = nullptr;
-        if (dbus_pending_call_get_completed(pending))
-            reply = dbus_pending_call_steal_reply(pending);
-        else
-            dbus_pending_call_cancel(pending);
-        dbus_pending_call_unref(pending);
-        if (reply && dbus_message_get_type(reply) != DBUS_MESSAGE_TYPE_METHOD_RETURN) {
-            dbus_message_unref(reply);
-            reply = nullptr;
-        }
-        return reply;
     }
 
-    // The bus's greeting, within the set-up's time (the library's own would
-    // wait for as long as it likes).
-    bool Hello(Clock::time_point deadline) {
-        Message call(dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "Hello"));
-        Message reply(Call(call.m, deadline));
-        const char* unique = nullptr;
-        if (!reply || !dbus_message_get_args(reply.m, nullptr, DBUS_TYPE_STRING, &unique, DBUS_TYPE_INVALID))
-            return false;
-        return dbus_bus_set_unique_name(conn_, unique);
+    // The answer to the set-up's last call, when it has come: one step on.
+    void Advance() {
+        if (!pending_) {
+            SetFailed();
+            return;
+        }
+        if (!dbus_pending_call_get_completed(pending_)) {
+            if (!dbus_connection_get_is_connected(conn_)) SetFailed();
+            return;
+        }
+        Message reply(dbus_pending_call_steal_reply(pending_));
+        dbus_pending_call_unref(pending_);
+        pending_ = nullptr;
+        const bool answered = reply && dbus_message_get_type(reply.m) == DBUS_MESSAGE_TYPE_METHOD_RETURN;
+        switch (step_) {
+        case Step::Hello: {
+            const char* unique = nullptr;
+            if (!answered || !dbus_message_get_args(reply.m, nullptr, DBUS_TYPE_STRING, &unique, DBUS_TYPE_INVALID) ||
+                !dbus_bus_set_unique_name(conn_, unique))
+                return SetFailed();
+            // Asking the bus, so that no watcher is started for the icon.
+            Message call(
+                dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "NameHasOwner"));
+            const char* name = kWatcherName;
+            if (!call || !dbus_message_append_args(call.m, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID))
+                return SetFailed();
+            step_ = Step::WatcherOwned;
+            return Ask(call.m);
+        }
+        case Step::WatcherOwned: {
+            dbus_bool_t has = FALSE;
+            if (!answered || !dbus_message_get_args(reply.m, nullptr, DBUS_TYPE_BOOLEAN, &has, DBUS_TYPE_INVALID) ||
+                !has)
+                return SetFailed();
+            // A watcher with no panel behind it would register an icon
+            // nobody shows.
+            Message call(HostQuestion());
+            step_ = Step::HostShown;
+            return Ask(call.m);
+        }
+        case Step::HostShown: {
+            if (!HostShownIn(reply.m)) return SetFailed();
+            static std::atomic<int> serial{0};
+            name_ = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
+            Message call(
+                dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "RequestName"));
+            const char* name = name_.c_str();
+            const dbus_uint32_t flags = DBUS_NAME_FLAG_DO_NOT_QUEUE;
+            if (!call || !dbus_message_append_args(call.m, DBUS_TYPE_STRING, &name, DBUS_TYPE_UINT32, &flags,
+                                                   DBUS_TYPE_INVALID))
+                return SetFailed();
+            step_ = Step::NameTaken;
+            return Ask(call.m);
+        }
+        case Step::NameTaken: {
+            dbus_uint32_t result = 0;
+            if (!answered || !dbus_message_get_args(reply.m, nullptr, DBUS_TYPE_UINT32, &result, DBUS_TYPE_INVALID) ||
+                result != DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER)
+                return SetFailed();
+            static const DBusObjectPathVTable vtable = {nullptr, &BusNotifyIcon::OnItemCall, nullptr,
+                                                        nullptr, nullptr,                    nullptr};
+            DBusError err;
+            dbus_error_init(&err);
+            if (!dbus_connection_try_register_object_path(conn_, kItemPath, &vtable, this, &err)) {
+                dbus_error_free(&err);
+                return SetFailed();
+            }
+            if (!dbus_connection_add_filter(conn_, &BusNotifyIcon::OnSignal, this, nullptr)) return SetFailed();
+            // Without waiting: the watcher's leaving is what matters, and it
+            // is only looked for once the item is registered.
+            const std::string rule = std::string("type='signal',sender='") + DBUS_SERVICE_DBUS + "',interface='" +
+                                     DBUS_INTERFACE_DBUS + "',member='NameOwnerChanged',arg0='" + kWatcherName + "'";
+            dbus_bus_add_match(conn_, rule.c_str(), nullptr);
+            // A panel that ends while its watcher stays: the watcher says so.
+            const std::string hostRule = std::string("type='signal',sender='") + kWatcherName + "',interface='" +
+                                         kWatcherInterface + "',member='StatusNotifierHostUnregistered'";
+            dbus_bus_add_match(conn_, hostRule.c_str(), nullptr);
+            Message call(RegisterCall());
+            step_ = Step::Registered;
+            return Ask(call.m);
+        }
+        case Step::Registered:
+            if (!answered) return SetFailed();
+            step_ = Step::Ready;
+            ready_ = true;
+            SetShown();
+            return;
+        case Step::Ready:
+            return;
+        }
     }
 
-    // Asking the bus, so that no watcher is started for the icon.
-    bool WatcherPresent(Clock::time_point deadline) {
-        Message call(dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "NameHasOwner"));
-        const char* name = kWatcherName;
-        if (!call || !dbus_message_append_args(call.m, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID)) return false;
-        Message reply(Call(call.m, deadline));
-        dbus_bool_t has = FALSE;
-        return reply && dbus_message_get_args(reply.m, nullptr, DBUS_TYPE_BOOLEAN, &has, DBUS_TYPE_INVALID) && has;
+    // The shown icon's area went.
+    void Lose() {
+        if (ready_) SetFailed();
     }
 
     // The watcher's question whether a panel shows its items.
@@ -316,15 +331,6 @@ private:
         return shown;
     }
 
-    // A watcher with no panel behind it would register an icon nobody shows.
-    bool HostShowsItems(Clock::time_point deadline) {
-        Message call(HostQuestion());
-        if (!call) return false;
-        Message reply(Call(call.m, deadline));
-        if (!reply) return MsLeft(deadline) > 0;
-        return HostShownIn(reply.m);
-    }
-
     // A panel left: the watcher is asked whether another still shows the
     // icon (one question at a time, however often the signal comes); the
     // answer is read without waiting, and with none left the icon is lost.
@@ -339,7 +345,7 @@ private:
         if (!dbus_pending_call_get_completed(pendingHost_)) {
             // The library times a call out only in a main loop of its own:
             // a watcher that does not answer in time is taken at its word.
-            if (Clock::now() - hostAsked_ < std::chrono::milliseconds(kSetUpMs)) return;
+            if (Clock::now() - hostAsked_ < std::chrono::milliseconds(setUpMs_)) return;
             dbus_pending_call_cancel(pendingHost_);
             dbus_pending_call_unref(pendingHost_);
             pendingHost_ = nullptr;
@@ -348,20 +354,7 @@ private:
         Message reply(dbus_pending_call_steal_reply(pendingHost_));
         dbus_pending_call_unref(pendingHost_);
         pendingHost_ = nullptr;
-        if (!HostShownIn(reply.m)) Lost();
-    }
-
-    bool TakeName(Clock::time_point deadline) {
-        Message call(dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "RequestName"));
-        const char* name = name_.c_str();
-        const dbus_uint32_t flags = DBUS_NAME_FLAG_DO_NOT_QUEUE;
-        if (!call || !dbus_message_append_args(call.m, DBUS_TYPE_STRING, &name, DBUS_TYPE_UINT32, &flags,
-                                               DBUS_TYPE_INVALID))
-            return false;
-        Message reply(Call(call.m, deadline));
-        dbus_uint32_t result = 0;
-        return reply && dbus_message_get_args(reply.m, nullptr, DBUS_TYPE_UINT32, &result, DBUS_TYPE_INVALID) &&
-               result == DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER;
+        if (!HostShownIn(reply.m)) Lose();
     }
 
     DBusMessage* RegisterCall() const {
@@ -373,50 +366,6 @@ private:
             return nullptr;
         }
         return call;
-    }
-
-    bool Register(Clock::time_point deadline) {
-        Message call(RegisterCall());
-        Message reply(Call(call.m, deadline));
-        return static_cast<bool>(reply);
-    }
-
-    // The balloon: a desktop notification, its answer (the notification's
-    // number, to close it with the icon) taken in by a later pump.
-    void ShowBalloon() {
-        if (balloonText_.empty()) return;
-        Message call(dbus_message_new_method_call(kNotifyName, kNotifyPath, kNotifyInterface, "Notify"));
-        if (!call) return;
-        DBusMessageIter it, sub;
-        dbus_message_iter_init_append(call.m, &it);
-        const char* app = BusText(title_);
-        const dbus_uint32_t replaces = 0;
-        const char* icon = "";
-        const char* summary = BusText(balloonTitle_);
-        const char* body = BusText(balloonText_);
-        const dbus_int32_t expire = -1;
-        bool ok = dbus_message_iter_append_basic(&it, DBUS_TYPE_STRING, &app) &&
-                  dbus_message_iter_append_basic(&it, DBUS_TYPE_UINT32, &replaces) &&
-                  dbus_message_iter_append_basic(&it, DBUS_TYPE_STRING, &icon) &&
-                  dbus_message_iter_append_basic(&it, DBUS_TYPE_STRING, &summary) &&
-                  dbus_message_iter_append_basic(&it, DBUS_TYPE_STRING, &body);
-        ok = ok && dbus_message_iter_open_container(&it, DBUS_TYPE_ARRAY, "s", &sub) &&
-             dbus_message_iter_close_container(&it, &sub);
-        ok = ok && dbus_message_iter_open_container(&it, DBUS_TYPE_ARRAY, "{sv}", &sub) &&
-             dbus_message_iter_close_container(&it, &sub);
-        ok = ok && dbus_message_iter_append_basic(&it, DBUS_TYPE_INT32, &expire);
-        if (ok) dbus_connection_send_with_reply(conn_, call.m, &pendingNotify_, DBUS_TIMEOUT_USE_DEFAULT);
-    }
-
-    void TakeNotifyReply() {
-        if (!pendingNotify_ || !dbus_pending_call_get_completed(pendingNotify_)) return;
-        Message reply(dbus_pending_call_steal_reply(pendingNotify_));
-        dbus_pending_call_unref(pendingNotify_);
-        pendingNotify_ = nullptr;
-        dbus_uint32_t id = 0;
-        if (reply && dbus_message_get_type(reply.m) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
-            dbus_message_get_args(reply.m, nullptr, DBUS_TYPE_UINT32, &id, DBUS_TYPE_INVALID))
-            notificationId_ = id;
     }
 
     // --- the item's properties ------------------------------------------------
@@ -571,7 +520,14 @@ private:
             error = DBUS_ERROR_INVALID_ARGS;
         }
         if (!reply) reply = dbus_message_new_error(m, error, "not answered");
-        if (reply && !dbus_message_get_no_reply(m)) dbus_connection_send(conn_, reply, nullptr);
+        if (reply && !dbus_message_get_no_reply(m)) {
+            // A bus that does not take the answers (its reader does not read
+            // them) leaves them here: over the cap they are dropped.
+            if (dbus_connection_get_outgoing_size(conn_) > kMaxQueuedBytes)
+                SayAnswersDropped();
+            else
+                dbus_connection_send(conn_, reply, nullptr);
+        }
         if (reply) dbus_message_unref(reply);
         return DBUS_HANDLER_RESULT_HANDLED;
     }
@@ -583,7 +539,7 @@ private:
         auto* icon = static_cast<BusNotifyIcon*>(self);
         if (!icon->ready_) return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
         if (dbus_message_is_signal(m, DBUS_INTERFACE_LOCAL, "Disconnected")) {
-            icon->Lost();
+            icon->Lose();
             return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
         }
         // Whoever sends it, the signal only makes the watcher be asked.
@@ -601,7 +557,7 @@ private:
             std::strcmp(name, kWatcherName) != 0)
             return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
         if (!*after) {
-            icon->Lost();
+            icon->Lose();
         } else {
             Message call(icon->RegisterCall());
             if (call) {
@@ -612,24 +568,25 @@ private:
         return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
     }
 
+    int setUpMs_;
+    Clock::time_point deadline_;  // of the set-up
+    Step step_ = Step::Hello;
+    DBusPendingCall* pending_ = nullptr;  // the set-up's call awaiting its answer
     std::string id_, title_, tip_;
-    std::string balloonTitle_, balloonText_;  // UTF-8; no balloon when the text is empty
     int width_, height_;
     std::vector<uint8_t> pixmap_;
     std::string name_;  // the item's name on the bus
     DBusConnection* conn_ = nullptr;
-    DBusPendingCall* pendingNotify_ = nullptr;
     DBusPendingCall* pendingHost_ = nullptr;  // the question whether a panel is left
     Clock::time_point hostAsked_;
-    dbus_uint32_t notificationId_ = 0;
     bool ready_ = false;  // registered with the watcher
 };
 
 }  // namespace
 
-std::unique_ptr<NotifyIcon> AddBusNotifyIcon(Window& window, const NotifyIconData& data, CodePage cp) {
-    auto icon = std::make_unique<BusNotifyIcon>(window, data, cp);
-    if (!icon->SetUp()) return nullptr;
+std::unique_ptr<NotifyIconBackend> StartBusNotifyIcon(NotifyIcon& owner, const NotifyIconData& data, CodePage cp) {
+    auto icon = std::make_unique<BusNotifyIcon>(owner, data, cp);
+    if (!icon->Start()) return nullptr;
     return icon;
 }
 

@@ -2,13 +2,13 @@
 // status-notifier watcher: a small window of our own, docked by the tray
 // that owns the screen's tray selection (embedded the XEmbed way).  It has a
 // display connection of its own, read only while the window's messages are
-// pumped.
-#include <poll.h>
-
+// pumped; the tray's taking the icon in is waited for there too, never
+// blocking.
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -19,6 +19,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
+#include "XTrayTip.h"
 
 namespace plat::detail {
 namespace {
@@ -83,10 +85,11 @@ int Shift(unsigned long mask) {
     return s;
 }
 
-class XTrayNotifyIcon final : public NotifyIcon {
+class XTrayNotifyIcon final : public NotifyIconBackend {
 public:
-    XTrayNotifyIcon(Window& window, const NotifyIconData& d, CodePage cp)
-        : NotifyIcon(window, d.callbackMessage, NotifyArea::XTray),
+    XTrayNotifyIcon(NotifyIcon& owner, const NotifyIconData& d, CodePage cp)
+        : NotifyIconBackend(owner, NotifyArea::XTray),
+          embedMs_(std::clamp(d.setUpMs, 0, kEmbedWaitMs)),
           id_(d.id),
           tip_(NotifyTipUtf8(d.tip, cp)),
           iconWidth_(d.iconWidth),
@@ -100,6 +103,7 @@ public:
 
     ~XTrayNotifyIcon() override {
         if (!display_) return;
+        tipWindow_.reset();
         // The tray sees the window go and drops the icon.
         if (xwin_) XDestroyWindow(display_, xwin_);
         XSync(display_, False);
@@ -107,7 +111,8 @@ public:
         XCloseDisplay(display_);
     }
 
-    bool SetUp() {
+    // Asks the tray to take the icon in; false when the screen has no tray.
+    bool Start() {
         const char* name = std::getenv("DISPLAY");
         if (!name || !*name) return false;
         display_ = XOpenDisplay(name);
@@ -129,10 +134,12 @@ public:
 
         XSetWindowAttributes a{};
         a.background_pixmap = ParentRelative;
-        a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
+        a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask | XTrayTip::kIconEventMask;
         xwin_ = XCreateWindow(display_, root_, 0, 0, kDefaultSide, kDefaultSide, 0, CopyFromParent, InputOutput,
                                 CopyFromParent, CWBackPixmap | CWEventMask, &a);
         width_ = height_ = kDefaultSide;
+        // The tip beside the icon while the pointer is over it.
+        tipWindow_ = std::make_unique<XTrayTip>(display_, xwin_, width_, height_, tip_);
 
         // The tip as the window's name, which trays show.
         const Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
@@ -157,29 +164,13 @@ public:
         e.xclient.data.l[1] = kSystemTrayRequestDock;
         e.xclient.data.l[2] = static_cast<long>(xwin_);
         XSendEvent(display_, tray_, False, NoEventMask, &e);
-        XSync(display_, False);
-        if (ErrorsOn(display_)) return false;
-        // A tray that does not take the icon in leaves nothing to click.
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEmbedWaitMs);
-        while (!embedded_ && tray_ != 0) {
-            // Checked on every pass: a stream of events does not hold the
-            // wait past its end.
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
-            if (left <= 0) break;
-            if (XPending(display_) > 0) {
-                XEvent next;
-                XNextEvent(display_, &next);
-                Handle(next);
-                continue;
-            }
-            pollfd p{ConnectionNumber(display_), POLLIN, 0};
-            poll(&p, 1, static_cast<int>(left));
-        }
-        return embedded_ && tray_ != 0 && ErrorsOn(display_) == 0;
+        XFlush(display_);
+        // A tray that does not take the icon in in time leaves nothing to
+        // click: the icon fails (Pump).
+        embedBy_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(embedMs_);
+        return true;
     }
 
-protected:
     void Pump() override {
         if (!display_) return;
         for (int i = 0; i < kEventsPerPump && XPending(display_) > 0; ++i) {
@@ -187,13 +178,19 @@ protected:
             XNextEvent(display_, &e);
             Handle(e);
         }
+        // A refused request, a tray gone or silent: not shown here.  Once
+        // shown, the tray's letting go is what takes the icon away.
+        if (State() == NotifyIconState::Pending &&
+            (ErrorsOn(display_) || tray_ == 0 || std::chrono::steady_clock::now() >= embedBy_))
+            SetFailed();
     }
 
 private:
     void Handle(const XEvent& e) {
+        if (tipWindow_ && tipWindow_->HandleEvent(e)) return;
         if (e.xany.window == tray_ && e.type == DestroyNotify && e.xdestroywindow.window == tray_) {
             tray_ = 0;
-            if (embedded_) Lost();
+            if (embedded_) SetFailed();
             return;
         }
         if (e.xany.window != xwin_) return;
@@ -208,9 +205,10 @@ private:
         case ReparentNotify:
             // Back on the root window: the tray let go of the icon.
             if (e.xreparent.parent == root_) {
-                if (embedded_) Lost();
-            } else {
+                if (embedded_) SetFailed();
+            } else if (tray_ != 0) {
                 embedded_ = true;
+                SetShown();
             }
             break;
         case ButtonRelease:
@@ -268,6 +266,8 @@ private:
         XFlush(display_);
     }
 
+    int embedMs_;
+    std::chrono::steady_clock::time_point embedBy_;
     std::string id_, tip_;
     std::vector<uint32_t> icon_;
     int iconWidth_, iconHeight_;
@@ -278,13 +278,14 @@ private:
     Atom opcode_ = 0;
     int width_ = 0, height_ = 0;
     bool embedded_ = false;
+    std::unique_ptr<XTrayTip> tipWindow_;
 };
 
 }  // namespace
 
-std::unique_ptr<NotifyIcon> AddXTrayNotifyIcon(Window& window, const NotifyIconData& data, CodePage cp) {
-    auto icon = std::make_unique<XTrayNotifyIcon>(window, data, cp);
-    if (!icon->SetUp()) return nullptr;
+std::unique_ptr<NotifyIconBackend> StartXTrayNotifyIcon(NotifyIcon& owner, const NotifyIconData& data, CodePage cp) {
+    auto icon = std::make_unique<XTrayNotifyIcon>(owner, data, cp);
+    if (!icon->Start()) return nullptr;
     return icon;
 }
 

@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -119,6 +121,40 @@ DBusConnection* OpenSessionBus() {
     return c;
 }
 
+SilentBus::SilentBus() {
+    path_ = "/tmp/vy-silent-bus-" + std::to_string(getpid()) + "-" + std::to_string(reinterpret_cast<uintptr_t>(this));
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    if (path_.size() >= sizeof(a.sun_path)) return;
+    std::memcpy(a.sun_path, path_.c_str(), path_.size() + 1);
+    unlink(path_.c_str());
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0 || listen(fd, 16) != 0) {
+        close(fd);
+        return;
+    }
+    fd_ = fd;
+    env_ = std::make_unique<ScopedEnv>("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + path_).c_str());
+}
+
+SilentBus::~SilentBus() {
+    env_.reset();
+    for (int c : accepted_) close(c);
+    if (fd_ >= 0) {
+        close(fd_);
+        unlink(path_.c_str());
+    }
+}
+
+void SilentBus::Accept() {
+    for (;;) {
+        const int c = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (c < 0) return;
+        accepted_.push_back(c);
+    }
+}
+
 ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
     const char* old = std::getenv(name);
     had_ = old != nullptr;
@@ -154,6 +190,12 @@ PrivateSessionBus::PrivateSessionBus() : files_(std::make_unique<Files>()) {
                              "  <type>session</type>\n"
                              "  <listen>unix:tmpdir=/tmp</listen>\n"
                              "  <auth>EXTERNAL</auth>\n"
+                             // A desktop session's number of calls awaiting
+                             // answers, and a small share of the bus's memory
+                             // for what a connection sent that is not yet
+                             // read by its receiver.
+                             "  <limit name=\"max_replies_per_connection\">50000</limit>\n"
+                             "  <limit name=\"max_incoming_bytes\">2000000</limit>\n"
                              "  <policy context=\"default\">\n"
                              "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
                              "    <allow eavesdrop=\"true\"/>\n"
@@ -193,6 +235,7 @@ struct FakeTrayHost::Impl {
     uint32_t nextNotification = 1;
     std::atomic<bool> hostRegistered{true};
     std::atomic<bool> answersHostQuestions{true};
+    bool answers = true;
 
     void Run() {
         while (!stop.load()) {
@@ -216,6 +259,7 @@ struct FakeTrayHost::Impl {
 
     static DBusHandlerResult OnWatcher(DBusConnection*, DBusMessage* m, void* self) {
         auto* impl = static_cast<Impl*>(self);
+        if (!impl->answers) return DBUS_HANDLER_RESULT_HANDLED;
         if (dbus_message_is_method_call(m, DBUS_INTERFACE_PROPERTIES, "Get")) {
             if (!impl->answersHostQuestions.load()) return DBUS_HANDLER_RESULT_HANDLED;
             const char *iface = nullptr, *name = nullptr;
@@ -401,6 +445,7 @@ FakeTrayHost::FakeTrayHost(Options options) : impl_(std::make_unique<Impl>()) {
     DBusError err;
     dbus_error_init(&err);
     impl_->hostRegistered = options.hostRegistered;
+    impl_->answers = options.answers;
     impl_->conn = OpenSessionBus();
     if (!impl_->conn) return;
     if (options.watcher) {

@@ -40,6 +40,7 @@ private:
 // (null when it cannot be reached).
 DBusConnection* OpenSessionBus();
 
+
 // Sets (or with null removes) an environment variable while it lives.
 class ScopedEnv {
 public:
@@ -53,6 +54,25 @@ private:
     bool had_ = false;
 };
 
+// A socket that takes connections and never says a word, with
+// DBUS_SESSION_BUS_ADDRESS pointing at it while this lives: a bus that hangs.
+class SilentBus {
+public:
+    SilentBus();
+    ~SilentBus();
+    SilentBus(const SilentBus&) = delete;
+    SilentBus& operator=(const SilentBus&) = delete;
+    bool Running() const { return fd_ >= 0; }
+    // Takes the connections waiting (they are kept open, unanswered).
+    void Accept();
+
+private:
+    int fd_ = -1;
+    std::vector<int> accepted_;
+    std::string path_;
+    std::unique_ptr<ScopedEnv> env_;
+};
+
 // No session bus and no X display: the desktop offers no notification area.
 struct NoNotificationArea {
     ScopedEnv bus{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vy-no-bus"};
@@ -61,7 +81,9 @@ struct NoNotificationArea {
 };
 
 // A dbus-daemon of the test's own (a minimal configuration: it starts no
-// services), with DBUS_SESSION_BUS_ADDRESS pointing at it while this lives.
+// services; a session's limits, except that it keeps at most 2 MB that one
+// connection sent for receivers that do not read), with
+// DBUS_SESSION_BUS_ADDRESS pointing at it while this lives.
 class PrivateSessionBus {
 public:
     PrivateSessionBus();
@@ -106,6 +128,7 @@ public:
         bool watcher = true;        // owns org.kde.StatusNotifierWatcher
         bool notifications = true;  // owns org.freedesktop.Notifications
         bool hostRegistered = true;  // the watcher tells that a panel shows its items
+        bool answers = true;        // the watcher answers its calls at all
     };
     explicit FakeTrayHost(Options options);
     FakeTrayHost() : FakeTrayHost(Options{}) {}
