@@ -35,6 +35,27 @@ export VY_PAINT_CHECK=1
 # program quit.
 e2e_play world.txt "$here/world-script.txt" --idle 60
 e2e_server_stop
+
+# The wolf that comes back while the player does nothing (its return was
+# awaited, then three seconds without a step): no request goes out (the
+# server's log, from its return for two and a half seconds, holds nothing
+# but the link's pings), and the program shows the character neither going
+# nor casting at it.  Checked before the rest: a character that goes for
+# the wolf by itself derails the steps after it.
+respawn_wait="ms: played wait seen npc 3001 life 100%"
+if seen "$respawn_wait" >/dev/null; then
+  back=$(grep -a -m 1 "game: monster 3001 comes back" "$run/server.log" | sed -n 's/^\[ *\([0-9.]*\)\].*/\1/p')
+  [ -n "$back" ] || fail "the server's log does not tell the wolf's return"
+  sent=$(awk -v t="$back" '{ s = $0; sub(/^\[ */, "", s); sub(/\].*/, "", s); s += 0 }
+    s >= t && s <= t + 2.5 && / game: client / && !/ game: client C2S_PING(_REPLY)? \(/' "$run/server.log")
+  [ -z "$sent" ] ||
+    fail "requests go out after the wolf came back while the player did nothing: $(echo "$sent" | head -n 3 | tr '\n' ';')"
+  acted=$(awk -v a="$respawn_wait" 'index($0, a) { f = 1; next } f && / ms: played / { exit }
+    f && (/e2e-driver: player at / || /e2e-driver: npc 3001 life / || /e2e-driver: missile of player /)' "$run/client.out")
+  [ -z "$acted" ] ||
+    fail "the character goes for the wolf that came back while the player did nothing: $(echo "$acted" | head -n 3 | tr '\n' ';')"
+  ok "the wolf comes back; while the player does nothing, no request goes out and the character stays"
+fi
 if [ "$status" -ne 0 ]; then
   why=$(grep -a "quitting" "$run/client.out" | tail -n 1)
   fail "the play stopped: ${why:-the driver ended with status $status}"
@@ -70,6 +91,22 @@ first=$(seen "e2e-driver: npc 3001 \(at\|off\) " | head -n 1)
 ok "the wolf stands where the server sent it"
 [ "$(seen "e2e-driver: npc 3001 at " | sort -u | wc -l)" -gt 2 ] || fail "the wolf does not walk in the client's world"
 ok "the wolf walks its round"
+
+# The task notebook before any task: its one line tells where a task is
+# to be had, the text beside it how.
+notebook() { awk -v a="$1" -v b="$2" -v w="KUiTaskNote $3 \"" 'index($0, a) && ++n == 1 { f = 1 } f && index($0, b) { exit }
+  f && index($0, w) { v = $0 } END { print v }' "$run/client.out" | sed -n 's/.*"\(.*\)"$/\1/p'; }
+first_note="played click control KUiToolsControlBar Mission"
+[ "$(notebook "$first_note" "played click control KUiTaskNote BtnClose" Task)" = "Chưa nhận nhiệm vụ nào" ] &&
+  [ "$(notebook "$first_note" "played click control KUiTaskNote BtnClose" TaskIntro)" = "Lão nhân trong làng đang cần người giúp." ] ||
+  fail "the task notebook before any task does not show its one line and the text beside it"
+ok "the task notebook before any task shows where one is to be had"
+# The old man's task taken: his question, the answer sent, the task value.
+step "C2S_NPC_INTERACT.* id 2004" "a click on the old man walks to him and talks to him"
+case "$(request C2S_DIALOG_ANSWER "player talks to npc 2004")" in
+  " choice 0"*) ok "the old man's task is taken (the first answer is sent)" ;;
+  *) fail "the answer that takes the old man's task is not sent:$(request C2S_DIALOG_ANSWER "player talks to npc 2004")" ;;
+esac
 
 # The shop.
 step "C2S_NPC_INTERACT.* id 2003" "a click on the merchant walks to him and talks to him"
@@ -250,6 +287,28 @@ strong=$(quoted_after 'equipment 3 "Trường kiếm"' "KUiStatus StatusPage_Str
 [ -n "$weak" ] && [ -n "$strong" ] && [ "$strong" -gt "$weak" ] ||
   fail "the character panel's strength does not rise with the sword (${weak:-none} then ${strong:-none})"
 ok "the character panel's strength rises with the sword ($weak to $strong)"
+
+# The old man's reward once the wolf is dead, and the task notebook opened
+# again: without a click on its line, the line is the task's and the text
+# beside it is the task's, done (the sample's task panel script).
+reward=$(awk '/game: monster 3001 dies/ { f = 1 } f && /game: client C2S_NPC_INTERACT .* id 2004$/ { g = 1 }
+  g && /scenario: line [0-9]*: reacts to C2S_NPC_INTERACT/ { print; exit }' "$run/server.log")
+[ -n "$reward" ] || fail "the old man is not talked to, or does not answer, after the wolf died"
+ok "back with the wolf dead, the old man pays the player"
+second="$(seen "ms: $first_note" | sed -n 2p | sed 's/^e2e-driver: //')"
+[ -n "$second" ] || fail "the task notebook is not opened again after the reward"
+closed="played click control KUiTaskNote BtnClose"
+again() { awk -v a="$second" -v b="$closed" -v w="KUiTaskNote $1 \"" 'index($0, a) { f = 1 } f && index($0, b) { exit }
+  f && index($0, w) { v = $0 } END { print v }' "$run/client.out" | sed -n 's/.*"\(.*\)"$/\1/p'; }
+line=$(again Task)
+intro=$(again TaskIntro)
+progress=$(again TaskProgress)
+[ "$line" = "Sói hoang quấy phá làng" ] ||
+  fail "the task notebook opened again does not show the old man's task as its line (${line:-no line selected})"
+[ "$intro" = "Lão nhân nhờ diệt con sói hoang đang quấy phá phía đông làng." ] &&
+  [ "$progress" = "Đã hoàn thành: Sói hoang đã bị diệt, Lão nhân đã trả công." ] ||
+  fail "the task notebook opened again does not show the text of the task done beside its line (shown: \"$intro\" \"$progress\")"
+ok "the task notebook opened again shows the task done beside its line ($progress)"
 
 # The gate.
 shown "played click ground 1600 3480" "map 2" "walking onto the gate does not change the map"

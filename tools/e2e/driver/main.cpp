@@ -49,7 +49,8 @@
 //   e2e-driver: message box "TEXT"      a message box shown or a question asked
 //                                      (the system's, or the game's own)
 //   e2e-driver: WINDOW SECTION "TEXT"   a watched control's text (a text,
-//                                      an edit box or a bar's value button)
+//                                      an edit box or a bar's value button;
+//                                      of a list, its selected line)
 //   e2e-driver: MS ms: played STEP at X,Y (map X,Y)   a step played, and
 //                                      where a pointer step aimed
 //   e2e-driver: MS ms: aimed at X,Y (map X,Y)   each play of a repeated one
@@ -74,11 +75,11 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <type_traits>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "Controls.h"
 #include "InputScript.h"
 #include "app/KMyApp.h"
 #include "app/KStartupError.h"
@@ -103,24 +104,13 @@
 #include "ui/KWndEdit.h"
 #include "ui/KWndImageTextButton.h"
 #include "ui/KWndRoot.h"
-#include "ui/widgets/KWndToolBar.h"
 #include "ui/KWndText.h"
-#include "windows/chat/KUiChatBar.h"
+#include "ui/widgets/KWndMessageListBox.h"
 #include "windows/chat/KUiMsgPad.h"
-#include "windows/delegation/KUiDelegation.h"
-#include "windows/dialogs/KUiInformation2.h"
 #include "windows/dialogs/KUiMsgBox.h"
-#include "windows/dialogs/KUiMsgSel.h"
-#include "windows/hud/KUiHeaderControlBar.h"
-#include "windows/hud/KUiPlayerBar.h"
-#include "windows/hud/KUiToolsControlBar.h"
 #include "windows/items/KUiItem.h"
-#include "windows/options/KUiESCDlg.h"
-#include "windows/shop/KUiShop.h"
-#include "windows/shop/KUiTradeConfirm.h"
 #include "windows/skills/KUiShortcutBar.h"
 #include "windows/skills/KUiSkillTree.h"
-#include "windows/status/KUiStatus.h"
 #include "windows/trade/KUiTrade.h"
 
 namespace {
@@ -210,41 +200,6 @@ std::optional<R> OnMain(std::function<R()> look) {
     while (!g_StopPlayer && std::chrono::steady_clock::now() - began < kMainLimit)
         if (result.wait_for(std::chrono::milliseconds(20)) == std::future_status::ready) return result.get();
     return std::nullopt;
-}
-
-// ------------------------------------------------------------ the windows
-
-// A control of a shown window, by its scheme section; the windows the plays
-// use are listed here by class.
-template <class W>
-KWndWindow* ControlOf(const std::string& section) {
-    W* window = W::GetIfVisible();
-    if (!window) return nullptr;
-    if (section == "Main") return window;
-    for (const auto& entry : W::kControls)
-        if (section == entry.section) return entry.member(*window);
-    // A bar's buttons are made from its layout: by their sections.
-    if constexpr (std::is_base_of_v<KWndToolBar, W>) return window->GetButton(section.c_str());
-    return nullptr;
-}
-
-KWndWindow* FindControl(const std::string& window, const std::string& section) {
-    static const struct {
-        const char* name;
-        KWndWindow* (*find)(const std::string&);
-    } windows[] = {
-#define E2E_WINDOW(W) {#W, &ControlOf<W>}
-        E2E_WINDOW(KUiItem),          E2E_WINDOW(KUiShop),        E2E_WINDOW(KUiTradeConfirm),
-        E2E_WINDOW(KUiTrade),         E2E_WINDOW(KUiStatus),      E2E_WINDOW(KUiChatBar),
-        E2E_WINDOW(KUiMsgPad),        E2E_WINDOW(KUiSkillTree),   E2E_WINDOW(KUiShortcutBar),
-        E2E_WINDOW(KUiPlayerBar),     E2E_WINDOW(KUiToolsControlBar), E2E_WINDOW(KUiInformation2),
-        E2E_WINDOW(KUiMsgSel),        E2E_WINDOW(KUiESCDlg),      E2E_WINDOW(KUiDelegation),
-        E2E_WINDOW(KUiHeaderControlBar), E2E_WINDOW(KUiInformation),
-#undef E2E_WINDOW
-    };
-    for (const auto& w : windows)
-        if (window == w.name) return w.find(section);
-    return nullptr;
 }
 
 // ------------------------------------------------------------ what is shown
@@ -806,6 +761,17 @@ void ObserveGrid(const KWndObjectMatrix& grid, const char* what, std::map<std::s
     known = std::move(now);
 }
 
+// The selected line of a list, without its colour and control bytes.
+std::string SelectedLine(const KWndMessageListBox& list) {
+    char line[512];
+    const int length = list.GetOneMessage(list.GetCurSel(), line, sizeof line - 1, true);
+    if (length < 0) return {};
+    std::string plain;
+    for (int i = 0; i < length && line[i]; ++i)
+        if (static_cast<unsigned char>(line[i]) >= 0x20) plain += line[i];
+    return Utf8(plain.c_str());
+}
+
 void ObserveWindows() {
     ObserveShownWindows();
     const KPopupMenuData* menu = PopupMenu_Current();
@@ -882,14 +848,19 @@ void ObserveWindows() {
         }
     }
     for (const auto& [window, section] : g_Watches) {
-        const KWndWindow* control = FindControl(window, section);
+        const KWndWindow* control = e2e::FindControl(window, section);
         const KWndText* text = dynamic_cast<const KWndText*>(control);
         const auto* edit = dynamic_cast<const KWndEdit*>(control);
         if (auto* button = dynamic_cast<KWndImageTextButton*>(const_cast<KWndWindow*>(control)))
             text = &button->GetTextWnd();
+        // A list tells its selected line.
+        const KWndMessageListBox* list = dynamic_cast<const KWndMessageListBox*>(control);
+        if (auto* scrolled = dynamic_cast<KScrollMessageListBox*>(const_cast<KWndWindow*>(control)))
+            list = &scrolled->List();
         std::string shown;
         if (text && text->IsVisible() && text->GetTextPtr()) shown = Utf8(text->GetTextPtr());
         else if (edit && edit->IsVisible() && edit->GetTextBuffer()) shown = Utf8(edit->GetTextBuffer());
+        else if (list && list->IsVisible() && list->GetCurSel() >= 0) shown = SelectedLine(*list);
         std::string& known = g_Shown.watched[window + " " + section];
         if (shown == known) continue;
         known = shown;
@@ -1044,7 +1015,7 @@ std::optional<std::pair<int, int>> Aim(const e2e::InputStep& st) {
             });
         }
         case e2e::InputStep::Target::Control: {
-            KWndWindow* control = FindControl(st.window, st.section);
+            KWndWindow* control = e2e::FindControl(st.window, st.section);
             if (!control || !control->IsVisible()) return std::nullopt;
             int x = 0, y = 0, w = 0, h = 0;
             control->GetAbsolutePos(&x, &y);
