@@ -21,6 +21,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "support/XTestTray.h"
+
 
 namespace {
 
@@ -366,96 +368,8 @@ TEST(NotifyTip, CutToItsLengthBetweenCharactersAndConverted) {
 
 // --- the X system tray -------------------------------------------------------------
 
-// An Xvfb server of the test's own, with DISPLAY pointing at it.  It does
-// not reset when its last client leaves (it would turn the next away).
-class Xvfb {
-public:
-    Xvfb()
-        : server_(vytest::FindProgram("Xvfb"),
-                  {"-displayfd", "3", "-screen", "0", "320x240x24", "-nolisten", "tcp", "-noreset"}, 3) {
-        if (!server_.Report().empty())
-            env_ = std::make_unique<vytest::ScopedEnv>("DISPLAY", (":" + server_.Report()).c_str());
-    }
-    ~Xvfb() {
-        env_.reset();
-        server_.Stop();
-    }
-    bool Running() const { return env_ != nullptr; }
-
-private:
-    vytest::ServerProcess server_;
-    std::unique_ptr<vytest::ScopedEnv> env_;
-};
-
-// A tray of the test's own: it owns the screen's tray selection, and docks
-// the icon that asks into its window, 24 x 24 at its top left corner.
-struct TestTray {
-    Display* d = XOpenDisplay(nullptr);
-    ::Window win = 0;
-    ::Window icon = 0;
-    TestTray() {
-        if (!d) return;
-        const int s = DefaultScreen(d);
-        win = XCreateSimpleWindow(d, RootWindow(d, s), 0, 0, 64, 32, 0, 0, BlackPixel(d, s));
-        XMapWindow(d, win);
-        XSetSelectionOwner(d, XInternAtom(d, "_NET_SYSTEM_TRAY_S0", False), win, CurrentTime);
-        XSync(d, False);
-    }
-    ~TestTray() {
-        if (d) XCloseDisplay(d);
-    }
-    // Takes the dock request (within five seconds).
-    bool Dock() {
-        const Atom opcode = XInternAtom(d, "_NET_SYSTEM_TRAY_OPCODE", False);
-        const auto end = Clock::now() + std::chrono::seconds(5);
-        while (!icon && Clock::now() < end) {
-            if (!XPending(d)) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                continue;
-            }
-            XEvent e;
-            XNextEvent(d, &e);
-            if (e.type == ClientMessage && e.xclient.message_type == opcode && e.xclient.data.l[1] == 0) {
-                icon = static_cast<::Window>(e.xclient.data.l[2]);
-                XReparentWindow(d, icon, win, 0, 0);
-                XResizeWindow(d, icon, 24, 24);
-                XMapWindow(d, icon);
-                XSync(d, False);
-            }
-        }
-        return icon != 0;
-    }
-    unsigned long Pixel(int x, int y) {
-        XImage* image = XGetImage(d, win, x, y, 1, 1, AllPlanes, ZPixmap);
-        if (!image) return 0xDEAD;
-        const unsigned long p = XGetPixel(image, 0, 0) & 0xFFFFFF;
-        XDestroyImage(image);
-        return p;
-    }
-    std::string Name() {
-        Atom type = 0;
-        int format = 0;
-        unsigned long n = 0, after = 0;
-        unsigned char* data = nullptr;
-        std::string name;
-        if (XGetWindowProperty(d, icon, XInternAtom(d, "_NET_WM_NAME", False), 0, 256, False, AnyPropertyType, &type,
-                               &format, &n, &after, &data) == Success &&
-            data) {
-            name.assign(reinterpret_cast<char*>(data), n);
-            XFree(data);
-        }
-        return name;
-    }
-    void Click(int button) {
-        XEvent e{};
-        e.xbutton.type = ButtonRelease;
-        e.xbutton.window = icon;
-        e.xbutton.button = static_cast<unsigned>(button);
-        e.xbutton.same_screen = True;
-        XSendEvent(d, icon, False, ButtonReleaseMask, &e);
-        XSync(d, False);
-    }
-};
+using vytest::TestTray;
+using vytest::Xvfb;
 
 TEST_F(RealWindow, DocksInTheXTrayWhereNoWatcherAnswers) {
     if (vytest::FindProgram("Xvfb").empty()) GTEST_SKIP() << "Xvfb is not installed";

@@ -558,6 +558,16 @@ extern KLazyTable<KNpc, MAX_NPC> g_Npc;
 // The record for 1..255, else null.
 KNpc* g_GetNpc(int index);
 
+// A slot's character goes (it falls, leaves the map or the set) or the slot
+// is handed to a newcomer: every aim at the slot lets go of it, so that the
+// next character there inherits nobody's target.  The characters' own aims
+// (attack, AI and follow targets, a queued cast at it) are dropped here; the
+// layers above add what they hold by index (the player's selection, the
+// auto-play's memory, a pending cast) with g_AddNpcAimHolder, once each.
+using KNpcAimHolder = void (*)(int index);
+void g_AddNpcAimHolder(KNpcAimHolder forget);
+void g_ForgetNpcAims(int index);
+
 // What the scene calls to draw a character at its map position (display
 // class from its kind) and an afterimage slot of it; 0 for an index that is
 // not in use or off the map.

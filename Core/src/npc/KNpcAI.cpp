@@ -268,6 +268,13 @@ void KNpcAI::ApproachNpc(int n) {
         m_nTargetNpc = 0;
         return;
     }
+    // A slot with nobody in it is no target: whoever comes into it next is
+    // a stranger to the player.
+    if (target->m_nIndex < 1) {
+        g_ForgetNpcAims(n);
+        m_nTargetNpc = 0;
+        return;
+    }
     if (target->m_nDoing == do_death || target->m_nDoing == do_revive) {
         m_nTargetNpc = 0;
         g_Modules.player->SetSelectedNpc(0);

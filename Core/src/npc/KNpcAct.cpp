@@ -38,9 +38,13 @@ void KNpc::SendCommand(int id, int a, int b, int c) {
 int KNpc::SetActState(int doing) {
     if (!IsKnownDoing(doing)) return 0;
     if (m_nDoing == do_rush && doing != do_rush) EndRush();
+    const bool falls = (doing == do_death || doing == do_revive) && !IsDead();
     if (doing == do_death || doing == do_revive) m_nResAction = act_death;
     if (doing != m_nDoing) ClearWayPoints();
     m_nDoing = doing;
+    // Another character that falls is nobody's target any more, whichever
+    // message told it (a death, a sync of a corpse).
+    if (falls && !IsClientPlayer()) g_ForgetNpcAims(m_nIndex);
     return 1;
 }
 
@@ -569,8 +573,6 @@ void KNpc::DoDeath() {
     m_nAlive = 0;
     m_nPendingSkill = 0;
     m_PendingLevel[0] = m_PendingLevel[1] = 0;
-    const int client = g_NpcLink().GetClientNpc();
-    if (g_IsNpcIndex(client) && g_Npc[client].m_nAttackTarget == m_nIndex) g_Npc[client].m_nAttackTarget = 0;
     SetGoldTemplate(0);
     ++m_nChangeCounter;
     if (IsClientPlayer()) {

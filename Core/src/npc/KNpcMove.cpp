@@ -46,6 +46,8 @@ void KNpc::ReleaseCell() {
 // the mouse can pick.  It is drawn again once a sync places it.
 void KNpc::LeaveMap() {
     if (m_nRegion < 0) return;
+    // Out of the client's world: nobody keeps aiming at it.
+    if (!IsClientPlayer()) g_ForgetNpcAims(m_nIndex);
     ReleaseCell();
     g_NpcLink().RemoveNpcFromRegion(m_nRegion, m_nIndex);
     m_nRegion = -1;

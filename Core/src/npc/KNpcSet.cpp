@@ -97,6 +97,8 @@ int KNpcSet::AddNpc(int series, uint32_t templateAndLevel, int subWorld, int reg
         std::printf("[ERROR] NpcCount is have full! Can not add anymore!\n");
         return 0;
     }
+    // The newcomer inherits no aim at the slot.
+    g_ForgetNpcAims(index);
     KNpc& npc = g_Npc[index];
     npc.Reset();
     npc.m_nSceneWord1 = 0;
@@ -184,6 +186,7 @@ int KNpcSet::AddSceneNpc(int templateId, int value1, int value2, int x, int y, i
 
 void KNpcSet::Remove(int index) {
     if (!g_IsNpcIndex(index)) return;
+    g_ForgetNpcAims(index);
     KNpc& npc = g_Npc[index];
     if (npc.m_dwPlayerId) {
         auto it = m_PlayerIdMap.find(npc.m_dwPlayerId);

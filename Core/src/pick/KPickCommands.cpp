@@ -46,6 +46,12 @@ void FillRef(KUiPlayerRef* out, const KNpc& npc, int index) {
     out->nResKind = npc.GetResKind();
 }
 
+// A pending cast at a character (x -1, y its index) is not made at the
+// next one in its slot.
+void ForgetPendingCastAt(int npc) {
+    if (g_PendingCast.x == -1 && g_PendingCast.y == npc) g_PendingCast = KPendingCast{};
+}
+
 }  // namespace
 
 const KPendingCast& Pick_PendingCast() { return g_PendingCast; }
@@ -144,4 +150,5 @@ int Pick_SelectMyself() {
 
 void RegisterPickCommands() {
     RegisterWorldReset("pending cast", [] { g_PendingCast = KPendingCast{}; });
+    g_AddNpcAimHolder(ForgetPendingCastAt);
 }

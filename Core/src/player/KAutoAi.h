@@ -67,6 +67,10 @@ public:
     void PlayerTick();
     // After an attack of `npc`.
     void NoteAttack(int npc);
+    // The character of slot `npc` went: the fight's memory of the slot
+    // (the target it follows, those it gave up, where one got stuck) goes,
+    // so a newcomer there starts as a stranger.
+    void ForgetNpc(int npc);
 
     // Items for the pet and the partner control.
     void QueuePickUp(int object, int x, int y);

@@ -310,6 +310,18 @@ int KAutoAi::CheckTarget(int npc) {
     return 1;
 }
 
+void KAutoAi::ForgetNpc(int npc) {
+    if (npc <= 0) return;
+    for (auto& e : targets.given)
+        if (e.npc == npc) e = {};
+    if (targets.current == npc) {
+        targets.current = 0;
+        targets.lastLife = 0;
+        targets.counter = 0;
+    }
+    if (stuckTarget == npc) stuckTarget = stuckX = stuckY = 0;
+}
+
 void KAutoAi::NoteAttack(int npc) {
     targets.counter = std::max(targets.counter, kDropCounter);
     if (const KNpc* n = NpcAt(npc)) n->GetMapPos(&lastAttackX, &lastAttackY);

@@ -13,6 +13,7 @@
 #include "item/KPlayerItems.h"
 #include "npc/Npc.h"
 #include "object/KObj.h"
+#include "player/KAutoAi.h"
 #include "player/KFactionSetting.h"
 #include "player/KPlayer.h"
 #include "player/KPlayerDialog.h"
@@ -24,6 +25,17 @@ namespace {
 
 void InitPlayerTable() {
     for (int i = 0; i < MAX_PLAYER; ++i) g_Player[i].Init(i);
+}
+
+// The client player lets go of a slot whose character went: the selection
+// (the windows are told), the character under the pointer, the last one
+// whose selection script ran, and the auto-play's memory of it.
+void ForgetPlayerAims(int npc) {
+    KPlayer& player = g_Player[1];
+    if (player.m_nSelectedNpc == npc) player.SetSelectedNpc(0);
+    if (player.m_nPeapleIdx == npc) player.m_nPeapleIdx = 0;
+    if (player.m_nLastScriptNpc == npc) player.m_nLastScriptNpc = 0;
+    g_AutoAi().ForgetNpc(npc);
 }
 
 // A sum held in 0..65535 and in the int32 range.
@@ -178,6 +190,7 @@ void PlugPlayer(KWorldModules& modules) {
     RegisterTitleShellRows();
     RegisterLevelUpShellRows();
     RegisterWorldReset("players", InitPlayerTable);
+    g_AddNpcAimHolder(ForgetPlayerAims);
     RegisterPlayerHandlers();
     RegisterPlayerAttribHandlers();
     RegisterPlayerDialog();
