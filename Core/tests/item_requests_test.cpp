@@ -256,6 +256,29 @@ TEST_F(ItemRequests, ShopsOpenOnTheServersWordAndBuyingChecksMoneyAndBagRoom) {
     g_BuySell.Release();
 }
 
+// A sale carries the count the player chose: part of a stack, or exactly
+// all of it; nothing, or more than the stack holds, is refused unsent.
+TEST_F(ItemRequests, ASaleCarriesTheCountChosenFromTheStack) {
+    const int potion = SyncPotions(101, 0, 0, 9);
+    ASSERT_TRUE(potion);
+    ASSERT_EQ(g_Item[potion].m_StackCount, 9);
+    struct Case {
+        int count;
+        bool sent;
+    };
+    for (const Case& c : {Case{4, true}, Case{9, true}, Case{1, true}, Case{0, false}, Case{-1, false},
+                          Case{10, false}, Case{65536 + 4, false}}) {
+        net.sent.clear();
+        EXPECT_EQ(g_PlayerItems.RequestShopSell(potion, c.count), c.sent ? 1 : 0) << c.count;
+        if (c.sent) {
+            ASSERT_EQ(net.sent.size(), 1u) << c.count;
+            EXPECT_EQ(net.Last(), With(Header(0x59), {101, 0, 0, 0, uint8_t(c.count), 0})) << c.count;
+        } else {
+            EXPECT_TRUE(net.sent.empty()) << c.count;
+        }
+    }
+}
+
 TEST_F(ItemRequests, ReputeGoodsAskForTheClassesPointsNotForMoney) {
     Folder().Write("\\settings\\shop\\goods.txt",
                    "Id\tGenre\tDetailType\tParticularType\tLevel\tMoney\tReputeCamp\tReputeClass\tReputeValue\n"

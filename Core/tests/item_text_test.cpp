@@ -74,6 +74,31 @@ TEST_F(ItemText, ASwordsTooltipByteForByte) {
     EXPECT_EQ(name, "<c=>Ki\xD5m <c>");
 }
 
+// A worn sword's tip tells what is left of its durability against its
+// maximum (174 for this sword), down to the last point; at 0 it is broken,
+// and a sword that cannot wear says so.  The rest of the tip is unchanged.
+TEST_F(ItemText, AWornSwordsTipShowsTheDurabilityLeftOfItsMaximum) {
+    Wearer wearer;
+    ScopedOverride<IItemModule*> items(g_Modules.items, &wearer);
+    KItem& sword = Sword(12345);
+    ASSERT_EQ(sword.GetMaxDurability(), 174);
+    const std::string fresh = Tip(sword);
+    const std::string freshLine = "\n\xA7\xE9 b\xD2n: 174/174\n";
+    ASSERT_NE(fresh.find(freshLine), std::string::npos);
+    struct Case {
+        int durability;
+        const char* line;
+    };
+    for (const Case& c : {Case{173, "\xA7\xE9 b\xD2n: 173/174"}, Case{87, "\xA7\xE9 b\xD2n: 87/174"},
+                          Case{1, "\xA7\xE9 b\xD2n: 1/174"}, Case{0, "<c=red>Trang b\xDE \xAE\xB7 b\xDE h\xE1ng<c>"},
+                          Case{-1, "<c=yellow>Kh\xABng th\xD3 m\xB5i m\xDFn<c>"}}) {
+        sword.SetDurability(c.durability);
+        std::string expected = fresh;
+        expected.replace(expected.find(freshLine), freshLine.size(), std::string("\n") + c.line + "\n");
+        EXPECT_EQ(Tip(sword), expected) << c.durability;
+    }
+}
+
 TEST_F(ItemText, ALockedBoundRingsTooltipByteForByte) {
     Wearer wearer;
     ScopedOverride<IItemModule*> items(g_Modules.items, &wearer);

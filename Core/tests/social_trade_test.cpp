@@ -194,6 +194,44 @@ TEST_F(TradeTest, ATradeIsOfferedLockedConfirmedAndEnded) {
     EXPECT_EQ(g_PlayerItems.IsMovePending(), 0);
 }
 
+// The own money and the lock answer what became of them: exactly all the
+// money carried is offered; a coin more is refused and nothing goes out; a
+// lock while an item move waits is refused the same way.
+TEST_F(TradeTest, TheMoneyOfferAndTheLockAnswerWhetherTheyWentOut) {
+    const int sword = SyncSword(5001, room_bag, 0, 0);
+    ASSERT_GT(sword, 0);
+    Open(1);
+    g_PlayerItems.SetMoney(2500, 0);
+    struct Case {
+        int amount;
+        int answer;
+    };
+    for (const Case& c : {Case{2500, 1}, Case{2501, 0}, Case{0, 1}, Case{-1, 0}, Case{0x7FFFFFFF, 0}}) {
+        net.sent.clear();
+        EXPECT_EQ(Shell()->SetTradeMoney(c.amount), c.answer) << c.amount;
+        if (c.answer) {
+            ASSERT_EQ(net.sent.size(), 1u) << c.amount;
+            EXPECT_EQ(net.sent[0], Req(5, U32(static_cast<uint32_t>(c.amount)))) << c.amount;
+        } else {
+            EXPECT_TRUE(net.sent.empty()) << c.amount;
+        }
+    }
+
+    // The sword on its way into the own box: the lock must wait for it.
+    KUiObjectDesc put{UOD_ITEM, sword, 0, 0, 1, 1, place_bag};
+    ASSERT_EQ(CoreAction::TradeItem(*Shell(), &put, 0), 1);
+    net.sent.clear();
+    EXPECT_EQ(Shell()->LockTradeOffer(2500), 0);
+    EXPECT_TRUE(net.sent.empty());
+    Dispatch(testkit::TradeItem(Record(5001), 0, 0, 1));
+    ASSERT_EQ(g_PlayerItems.IsMovePending(), 0);
+    EXPECT_EQ(Shell()->LockTradeOffer(2500), 1);
+    ASSERT_EQ(net.sent.size(), 1u);
+    EXPECT_EQ(net.sent[0], Req(6, Cat({U32(2500), U32(0), {1}, {room_bag, 0, 0, 0, 0}})));
+    EXPECT_EQ(Shell()->LockTradeOffer(2500), 0) << "locked already: the lock waits for the server";
+    EXPECT_EQ(net.sent.size(), 1u);
+}
+
 TEST_F(TradeTest, CancellingAndTheWagersRounds) {
     Open(2);
     const int stake = SyncSword(5002, room_bag, 1, 0);

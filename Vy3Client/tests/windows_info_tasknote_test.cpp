@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,10 +42,15 @@ public:
     TaskWorld() : saved_(App().CoreOrNull()) { App().SetCore(this); }
     ~TaskWorld() { App().SetCore(saved_); }
     int DoAction(int id, intptr_t a, intptr_t b) override {
-        if (id == ACT_TASK_PANEL) panel.emplace_back(static_cast<int>(a), static_cast<int>(b));
+        if (id != ACT_TASK_PANEL) return 1;
+        panel.emplace_back(static_cast<int>(a), static_cast<int>(b));
+        if (script) script(static_cast<int>(a), static_cast<int>(b));
         return 1;
     }
     std::vector<std::pair<int, int>> panel;
+    // Answers inside the request, as the task panel script does (null: the
+    // test sends the records itself).
+    std::function<void(int which, int id)> script;
 
 private:
     iCoreShell* saved_;
@@ -123,6 +129,83 @@ TEST_F(TaskNoteTest, ReopeningSelectsTheTaskSelectedBefore) {
     Send(0, Record(12, 2, "B"));
     EXPECT_EQ(note->m_Task.List().GetCurSel(), 1);
     EXPECT_EQ(world.panel, (Requests{{0, 12}, {1, 12}})) << "its texts asked once";
+}
+
+// The player opens the notebook before taking the old man's task, closes it,
+// takes the task, and opens it again: the task line that was selected is gone.
+TEST_F(TaskNoteTest, AGoneTaskGivesWayToTheFirstLineAndItsTexts) {
+    int stage = 0;  // 0 no task, 1 taken, 2 rewarded, 3 none listed
+    world.script = [&stage](int which, int id) {
+        if (which == 0) {
+            if (stage == 0) Send(0, Record(99, 1, "Chua nhan nhiem vu"));
+            if (stage == 1 || stage == 2) Send(0, Record(1, 1, "Soi hoang"));
+            return;
+        }
+        if (id == 99) {
+            Send(1, Record(id, 0, "", "Lao nhan can nguoi giup."));
+            Send(2, Record(id, 0, "", "Di gap Lao nhan de nhan nhiem vu."));
+        } else if (id == 1) {
+            Send(1, Record(id, 0, "", "Diet soi hoang."));
+            Send(2, Record(id, 0, "", stage == 2 ? "Da hoan thanh." : "Di ve phia dong."));
+        }
+    };
+    KUiTaskNote* note = ui.Open<KUiTaskNote>();
+    ASSERT_NE(note, nullptr);
+    auto* list = ui.Get<KScrollMessageListBox>("Task");
+    auto* intro = ui.Get<KWndText>("TaskIntro");
+    auto* progress = ui.Get<KWndText>("TaskProgress");
+    ASSERT_TRUE(list && intro && progress);
+    EXPECT_EQ(Text(*progress), "Di gap Lao nhan de nhan nhiem vu.");
+    KUiTaskNote::CloseWindow(false);
+
+    stage = 1;
+    world.panel.clear();
+    ASSERT_EQ(KUiTaskNote::OpenWindow(), note);
+    EXPECT_EQ(Lines(note), std::vector<std::string>{"Soi hoang"});
+    EXPECT_EQ(list->List().GetCurSel(), 0) << "the first line, as on a first opening";
+    EXPECT_EQ(world.panel, (Requests{{0, 99}, {1, 1}})) << "the listed task's texts, asked once";
+    EXPECT_EQ(Text(*intro), "Diet soi hoang.");
+    EXPECT_EQ(Text(*progress), "Di ve phia dong.");
+    KUiTaskNote::CloseWindow(false);
+
+    stage = 2;
+    world.panel.clear();
+    KUiTaskNote::OpenWindow();
+    EXPECT_EQ(world.panel, (Requests{{0, 1}, {1, 1}})) << "the same task, selected again";
+    EXPECT_EQ(list->List().GetCurSel(), 0);
+    EXPECT_EQ(Text(*progress), "Da hoan thanh.");
+    KUiTaskNote::CloseWindow(false);
+
+    stage = 3;
+    world.panel.clear();
+    KUiTaskNote::OpenWindow();
+    EXPECT_EQ(world.panel, (Requests{{0, 1}}));
+    EXPECT_TRUE(Lines(note).empty());
+    EXPECT_EQ(Text(*intro), "") << "no text of a task no longer listed";
+    EXPECT_EQ(Text(*progress), "");
+}
+
+// The same when the entries come one by one after the request: the first
+// line is taken only once the whole announced list is in.
+TEST_F(TaskNoteTest, AGoneTaskIsForgottenWhenTheWholeListIsIn) {
+    KUiTaskNote* note = ui.Open<KUiTaskNote>();
+    ASSERT_NE(note, nullptr);
+    Send(0, Record(12, 1, "Cu"));
+    Send(1, Record(12, 0, "", "Van ban cu"));
+    KUiTaskNote::CloseWindow(false);
+    world.panel.clear();
+
+    KUiTaskNote::OpenWindow();
+    auto* list = ui.Get<KScrollMessageListBox>("Task");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(Text(*ui.Get<KWndText>("TaskIntro")), "");
+    Send(0, Record(7, 2, "A"));
+    EXPECT_LT(list->List().GetCurSel(), 0) << "task 12 may still come";
+    EXPECT_EQ(world.panel, (Requests{{0, 12}}));
+    Send(0, Record(20, 2, "B"));
+    EXPECT_EQ(list->List().GetCurSel(), 0);
+    EXPECT_EQ(note->GetSelectedTask(), 7);
+    EXPECT_EQ(world.panel, (Requests{{0, 12}, {1, 7}}));
 }
 
 TEST_F(TaskNoteTest, EmptyListAndRecordsThatDoNotFit) {

@@ -315,6 +315,62 @@ TEST_F(TradeTest, TheMoneyEntrysAnswers) {
     }
 }
 
+// A coin more than the world finds in the purse (spent since the window
+// last looked) is refused: the window says so, keeps the amount it had and
+// waits for nothing.  Exactly all the money carried goes out and waits for
+// the world's word.
+TEST_F(TradeTest, AllTheMoneyCarriedIsOfferedAndACoinMoreIsRefusedAloud) {
+    Start(1);
+    KUiTrade* trade = KUiTrade::GetWindow();
+    ASSERT_NE(trade, nullptr);
+    ui.NameControls(*trade);
+    world.money = 30000;
+    ui.FrameWalk();  // the window learns the cash
+    world.money = 29999;
+    const size_t logged = Log(trade->m_ListOperInfo).size();
+
+    ui.Click("EditMoneyBtn");
+    AnswerMoney(trade, 30000);
+    EXPECT_TRUE(world.trades.empty()) << "refused: nothing went out";
+    EXPECT_FALSE(trade->IsMoneyEntryOpen()) << "nothing to wait for";
+    EXPECT_EQ(trade->GetOwnMoney(), 0);
+    EXPECT_EQ(Text(trade->m_SelfMoney), "0");
+    EXPECT_FALSE(trade->m_BtnLock.IsDisabled());
+    const std::vector<std::string> log = Log(trade->m_ListOperInfo);
+    ASSERT_EQ(log.size(), logged + 1);
+    EXPECT_EQ(log.back(), "Kh\xABng \xAE\xF1 ti\xD2n!");
+
+    ui.FrameWalk();
+    ui.Click("EditMoneyBtn");
+    AnswerMoney(trade, 29999);
+    EXPECT_EQ(world.trades, (std::vector<TradeWorldShell::Sent>{MoneyOffer(29999)}));
+    EXPECT_EQ(trade->GetOwnMoney(), 29999);
+    EXPECT_TRUE(trade->IsMoneyEntryOpen()) << "waits for the world's word";
+    EXPECT_TRUE(trade->m_BtnLock.IsDisabled());
+    Money(3, 29999, 1);
+    EXPECT_FALSE(trade->IsMoneyEntryOpen());
+    EXPECT_EQ(Log(trade->m_ListOperInfo).size(), logged + 1);
+}
+
+// A lock the world refuses leaves the offer open, says so, and can be tried again.
+TEST_F(TradeTest, ARefusedLockLeavesTheOfferOpenAndSaysSo) {
+    Start(1);
+    KUiTrade* trade = KUiTrade::GetWindow();
+    ASSERT_NE(trade, nullptr);
+    ui.NameControls(*trade);
+    ui.FrameWalk();
+    world.refuseLock = true;
+    ui.Click("BtnLock");
+    EXPECT_TRUE(world.trades.empty());
+    EXPECT_FALSE(trade->m_BtnLock.IsDisabled()) << "not locked";
+    EXPECT_FALSE(trade->m_EditMoneyBtn.IsDisabled());
+    EXPECT_EQ(Log(trade->m_ListOperInfo).back(), "Ch\xAD" "a kh\xE3" "a \xAE\xAD\xEE" "c giao d\xDE" "ch.");
+    world.refuseLock = false;
+    ui.Click("BtnLock");
+    EXPECT_EQ(world.trades, (std::vector<TradeWorldShell::Sent>{{TradeWorldShell::kLock, {}, 0, 0}}));
+    EXPECT_TRUE(trade->m_BtnLock.IsDisabled());
+}
+
 TEST_F(TradeTest, GridClicksOfferTheItemInTheCellAndTheOtherOfferIsNeverPicked) {
     Start(1);
     KUiTrade* trade = KUiTrade::GetWindow();

@@ -12,9 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "GameSession.h"
 #include "Scenario.h"
 #include "engine/KTabFile.h"
 #include "platform/TextEncoding.h"
+#include "support/TestClient.h"
 
 namespace {
 
@@ -212,6 +214,57 @@ TEST(SampleTables, TheLivingWorldsShopSellsWhatItShowsAtThePriceItShows) {
     }
     goods->Release();
     shops->Release();
+}
+
+// In the living world the merchant's potions stack, and part of a stack is
+// sold back to him: bought onto the bag's potion (bag cell 0, 0), five of
+// the six go for half the table's price each and one stays in its cell.
+TEST(SampleTables, TheLivingWorldsMerchantBuysPartOfAStackOfPotions) {
+    const ts::Scenario world = LivingWorld();
+    const std::map<uint32_t, int> prices = CheckWorldItemsAgainstTables(world);
+    const ts::ItemKindSpec* potion = nullptr;
+    for (const ts::ItemKindSpec& k : world.items)
+        if (k.genre == 6 && k.stack >= 6) potion = &k;
+    ASSERT_NE(potion, nullptr) << "no stacking kind of medicine";
+    ASSERT_TRUE(prices.count(potion->id));
+    ts::Accounts accounts{{ts::RoleSpec{"Hero"}}};
+    std::vector<std::string> logs;
+    ts::GameSession game(world, accounts, [&logs](const std::string& l) { logs.push_back(l); });
+    const auto key = accounts.Issue("alice", ts::RoleSpec{"Hero"});
+    std::vector<ts::Message> out;
+    uint64_t now = 0;
+    auto say = [&](const tstest::Bytes& m) {
+        out.clear();
+        game.OnMessage(m.data(), m.size(), now, out);
+    };
+    say(tstest::Handshake(tstest::Bytes(key.begin(), key.end())));
+    ASSERT_TRUE(game.InWorld());
+    const ts::World& w = game.GetWorld();
+    ASSERT_FALSE(w.Items().empty());
+    const ts::World::Held start = w.Items()[0];
+    ASSERT_EQ(start.kind, potion->id) << "the potion lies in the bag's first cell";
+    ASSERT_EQ(start.x, 0);
+    ASSERT_EQ(start.y, 0);
+    ASSERT_EQ(start.stack, 1);
+
+    // The merchant (npc 2003): talk, first answer, his shop (potions first).
+    say(tstest::Standard(0x68, {2003}));
+    tstest::Bytes answer(45, 0);
+    answer[0] = 0x5D;
+    say(answer);
+    const uint32_t money = w.Money();
+    say(tstest::Bytes{0x5A, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0});  // five potions, position 0
+    ASSERT_EQ(w.Items()[0].stack, 6) << "bought onto the bag's potion";
+    ASSERT_EQ(w.Money(), money - 5 * uint32_t(potion->price) * world.shops[0].percent / 100);
+    const uint32_t before = w.Money();
+    const uint32_t id = start.serverId;
+    say(tstest::Bytes{0x59, 0, 0, 0, 0, 0, 0, 0, 0, uint8_t(id), uint8_t(id >> 8), uint8_t(id >> 16), uint8_t(id >> 24),
+                      5, 0});
+    ASSERT_EQ(w.Items().size(), size_t{2}) << "the shoes and the potion";
+    EXPECT_EQ(w.Items()[0].serverId, id);
+    EXPECT_EQ(w.Items()[0].stack, 1);
+    // The client's sale box shows half the table price a piece.
+    EXPECT_EQ(w.Money(), before + 5 * uint32_t(prices.at(potion->id) / 2));
 }
 
 // A gate of the living world is a door of the object table, the kind the

@@ -533,6 +533,43 @@ TEST_F(World, TheShopSellsAndBuysOnlyWhileOpen) {
     EXPECT_TRUE(out.empty());
 }
 
+// A sale takes the count asked from the stack: a part leaves the rest in its
+// cell, exactly all of it empties the cell; a count of nothing or more than
+// the stack holds sells nothing.  Each piece brings half the kind's price.
+TEST_F(World, ASaleTakesTheCountAskedFromTheStack) {
+    Make(std::string(kWorld) + "world money=10000\n");
+    const uint32_t held = W().Items()[0].serverId;
+    Say(Std(0x68, {2003}));
+    Say(Bytes{0x5A, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0, 0});  // eight more potions: nine in the stack
+    ASSERT_EQ(W().Items().size(), 1u);
+    ASSERT_EQ(W().Items()[0].stack, 9);
+    const uint64_t before = W().Money();
+    auto sell = [&](uint16_t count) {
+        return Say(Bytes{0x59, 0, 0, 0, 0, 0, 0, 0, 0, uint8_t(held), uint8_t(held >> 8), 0, 0, uint8_t(count),
+                         uint8_t(count >> 8)});
+    };
+
+    sell(4);
+    ASSERT_EQ(Ids(), (std::vector<uint8_t>{0x97, 0x6E}));
+    EXPECT_EQ(out[0], (ts::Message{0x97, uint8_t(held), uint8_t(held >> 8), 0, 0, 5, 0})) << "five left";
+    EXPECT_EQ(MoneyOf(out[1]), before + 4 * 50);
+    ASSERT_EQ(W().Items().size(), 1u);
+    EXPECT_EQ(W().Items()[0].stack, 5);
+
+    for (const uint16_t refused : {uint16_t{0}, uint16_t{6}, uint16_t{0xFFFF}}) {
+        sell(refused);
+        EXPECT_TRUE(out.empty()) << "a sale of " << refused << " from five";
+        EXPECT_EQ(W().Items()[0].stack, 5);
+    }
+    EXPECT_EQ(W().Money(), before + 4 * 50);
+
+    sell(5);
+    ASSERT_EQ(Ids(), (std::vector<uint8_t>{0x6D, 0x6E}));
+    EXPECT_EQ(plat::LoadLE32(&out[0][1]), held);
+    EXPECT_EQ(MoneyOf(out[1]), before + 9 * 50);
+    EXPECT_TRUE(W().Items().empty());
+}
+
 // The weight of what the player wears and carries goes to the client (the
 // item list's word, 0xAA) at entry and whenever a purchase, a sale or a
 // pick-up changes it; kinds without a weight weigh nothing.

@@ -126,6 +126,8 @@ int KPlayerItems::RequestShopSell(int a, int count) {
     if (!IsPoolIndex(a) || count <= 0) return 0;
     if (ProtectionLocked()) return 0;
     const KItem& it = g_Item[a];
+    // A sale takes part of the stack or all of it, never more.
+    if (count > std::max(it.m_StackCount, 1)) return 0;
     if (it.m_BindType == 3 || it.m_BindType == 4 || it.m_Locked || it.GetEnhanceLevel() > 0) return 0;
     return KClientPacket::Standard(C2S_SHOP_SELL).u32(it.m_ServerId).u16(static_cast<uint16_t>(count)).Send() ? 1 : 0;
 }

@@ -136,8 +136,7 @@ int KPlayerTrade::PutItem(const KUiObjectDesc* object) {
 
 int KPlayerTrade::SendMoney(int amount) {
     if (amount < 0 || amount > Items().GetMoney(0)) return 0;
-    Request(5).u32(static_cast<uint32_t>(amount)).Send();
-    return 1;
+    return Request(5).u32(static_cast<uint32_t>(amount)).Send() ? 1 : 0;
 }
 
 int KPlayerTrade::SendOffer(int ownMoney) {
@@ -156,12 +155,13 @@ int KPlayerTrade::SendOffer(int ownMoney) {
             ++count;
             return false;
         });
-    Request(6)
-        .u32(static_cast<uint32_t>(ownMoney))
-        .u32(0)
-        .u8(static_cast<uint8_t>(count))
-        .bytes(entries.data(), entries.size())
-        .Send();
+    const bool sent = Request(6)
+                          .u32(static_cast<uint32_t>(ownMoney))
+                          .u32(0)
+                          .u8(static_cast<uint8_t>(count))
+                          .bytes(entries.data(), entries.size())
+                          .Send();
+    if (!sent) return 0;
     Items().SetMovePending();
     return 1;
 }

@@ -19,14 +19,10 @@ public:
         g_PlayerTrade().Reply(player, KPlayerTrade::KIND_WAGER, accept);
         return 1;
     }
-    int SetTradeMoney(int amount) override {
-        g_PlayerTrade().SendMoney(amount);
-        return 1;
-    }
-    int LockTradeOffer(int money) override {
-        g_PlayerTrade().SendOffer(money);
-        return 1;
-    }
+    // 0 when the request was refused (more money than carried, an item
+    // move pending) or could not be sent: nothing then goes to the server.
+    int SetTradeMoney(int amount) override { return g_PlayerTrade().SendMoney(amount); }
+    int LockTradeOffer(int money) override { return g_PlayerTrade().SendOffer(money); }
     int ConfirmTrade(int otherMoney, int hand) override {
         g_PlayerTrade().SendConfirm(otherMoney, hand);
         return 1;

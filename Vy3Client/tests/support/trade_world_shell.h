@@ -25,8 +25,10 @@ public:
         bool operator==(const Sent&) const = default;
     };
 
-    int SetTradeMoney(int amount) override { return Trade(kMoney, amount); }
-    int LockTradeOffer(int money) override { return Trade(kLock, money); }
+    // Like the world library: more money than is carried, or a lock while
+    // refuseLock is set, is refused (0) and nothing goes out.
+    int SetTradeMoney(int amount) override { return amount < 0 || amount > money ? 0 : Trade(kMoney, amount); }
+    int LockTradeOffer(int money) override { return refuseLock ? 0 : Trade(kLock, money); }
     int ConfirmTrade(int otherMoney, int hand) override { return Trade(kConfirm, otherMoney, hand); }
     int CancelTrade() override { return Trade(kCancel, 0); }
     int DoAction(int id, intptr_t a, intptr_t b) override {
@@ -36,6 +38,7 @@ public:
     }
 
     std::vector<Sent> trades;
+    bool refuseLock = false;
 
 private:
     int Trade(int kind, int value, int param = 0) {

@@ -203,22 +203,35 @@ void World::OnBuy(const uint8_t* data, size_t size) {
 }
 
 // C2S_SHOP_SELL: {header, u32 item's server id, u16 count}; sold for half the price.
+// C2S_SHOP_SELL: {header, id, u16 count}.  The count is taken from the
+// stack: a part leaves the rest in its cell, the whole stack leaves the bag;
+// the money is half the kind's price a piece sold.
 void World::OnSell(const uint8_t* data, size_t size) {
     plat::ByteReader r(data, size);
     r.skip(9);
     const uint32_t id = r.u32();
+    const uint16_t count = r.u16();
     Held* h = r.ok() ? FindHeld(id) : nullptr;
     if (!h || h->room != kBag || !s_.FindShop(shop_)) {
         log_("game: sale refused: no open shop or no such item in the bag");
         return;
     }
+    if (count < 1 || count > h->stack) {
+        log_("game: sale of " + Num(count) + " of item " + Num(id) + " refused: the stack holds " + Num(h->stack));
+        return;
+    }
     const ItemKindSpec* k = s_.FindItem(h->kind);
-    const uint64_t price = uint64_t{k ? k->price / 2 : 0} * h->stack;
-    held_.erase(held_.begin() + (h - held_.data()));
-    out_->push_back(testkit::ItemRemove(id));
+    const uint64_t price = uint64_t{k ? k->price / 2 : 0} * count;
+    if (count < h->stack) {
+        h->stack = uint16_t(h->stack - count);
+        out_->push_back(testkit::ItemStack(id, h->stack));
+    } else {
+        held_.erase(held_.begin() + (h - held_.data()));
+        out_->push_back(testkit::ItemRemove(id));
+    }
     AddMoney(price);
     SendMoney();
-    log_("game: player sells item " + Num(id) + " for " + Num(int64_t(price)));
+    log_("game: player sells " + Num(count) + " of item " + Num(id) + " for " + Num(int64_t(price)));
 }
 
 void World::OnShopClose(const uint8_t*, size_t) {

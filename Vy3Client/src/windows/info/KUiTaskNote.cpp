@@ -80,7 +80,23 @@ void KUiTaskNote::EmptyList() {
 
 void KUiTaskNote::LoadList() {
     EmptyList();
+    // The texts shown belong to the last list; the selected task's come
+    // again once it is selected in the new one.
+    m_TaskIntro.SetText("");
+    m_TaskProgress.SetText("");
+    m_nRemembered = m_nSelectedTask;
     CoreAction::TaskPanel(App().Core(), 0, m_nSelectedTask);
+    // The script answers inside the call: the list is whole now.
+    if (!m_Entries.empty()) ForgetMissingTask();
+}
+
+// The task selected before is not in the list (taken over by another, done,
+// or given up): the list opens on its first line, as the first time.
+void KUiTaskNote::ForgetMissingTask() {
+    if (m_nRemembered == 0) return;
+    m_nRemembered = 0;
+    m_nSelectedTask = 0;
+    if (!m_Entries.empty()) m_Task.List().SetCurSel(0);
 }
 
 void KUiTaskNote::AddEntry(const KTaskNoteEntry& entry) {
@@ -97,8 +113,10 @@ void KUiTaskNote::AddEntry(const KTaskNoteEntry& entry) {
         m_Task.List().SetCurSel(0);
     } else if (entry.id == m_nSelectedTask) {
         m_nSelectedTask = 0;
+        m_nRemembered = 0;
         m_Task.List().SetCurSel(line);
     }
+    if (static_cast<int>(m_Entries.size()) == m_nAnnounced) ForgetMissingTask();
 }
 
 void KUiTaskNote::OnSelect(WPARAM, LPARAM line) {

@@ -53,10 +53,13 @@ private:
     void LoadList();
     void EmptyList();
     void AddEntry(const KTaskNoteEntry& entry);
+    void ForgetMissingTask();
     void OnSelect(WPARAM, LPARAM line);
     void OnClose() { CloseWindow(true); }
 
     int m_nSelectedTask = 0;
+    // The task selected before this list load, until its entry arrives.
+    int m_nRemembered = 0;
     // The count the first entry of the current list announced (0: none yet);
     // entries past it are dropped.
     int m_nAnnounced = 0;

@@ -29,6 +29,10 @@ constexpr int kLogLine = 128;
 const char kMoneyNotice[] = "Ch\xF3 \xFD: Ti\xD2n <c=yel>%d<c>";
 // "Chú ý: Vật phẩm <c=green>%s<c>"
 const char kItemNotice[] = "Ch\xF3 \xFD: V\xCBt ph\xC8m <c=green>%s<c>";
+// "<c=red>Không đủ tiền!<c>": the world refused the amount offered.
+const char kMoneyRefused[] = "<c=red>Kh\xABng \xAE\xF1 ti\xD2n!<c>";
+// "<c=red>Chưa khóa được giao dịch.<c>": the world refused the lock.
+const char kLockRefused[] = "<c=red>Ch\xAD" "a kh\xE3" "a \xAE\xAD\xEE" "c giao d\xDE" "ch.<c>";
 
 int QueryMoney() { return CoreQuery::Money(App().Core(), 0, 0); }
 
@@ -148,9 +152,16 @@ void KUiTradeBase::OnMoneyInput(int amount) {
         Refresh(false);
         return;
     }
+    const int before = m_nOwnMoney;
     if (m_nCash >= amount) m_nOwnMoney = amount;
     m_SelfMoney.SetMoneyText(m_nOwnMoney, "");
-    App().Core().SetTradeMoney(m_nOwnMoney);
+    if (App().Core().SetTradeMoney(m_nOwnMoney)) return;  // the entry waits for the world's word
+    // Refused (more than is carried now): nothing went out, nothing will come.
+    m_nOwnMoney = before;
+    m_SelfMoney.SetMoneyText(m_nOwnMoney, "");
+    m_bMoneyEntry = false;
+    Refresh(false);
+    AddInfoMessage("%s", kMoneyRefused);
 }
 
 void KUiTradeBase::OnObjectClick(WPARAM under, LPARAM clicked) {
@@ -225,7 +236,11 @@ void KUiTradeBase::Lock() {
     if (!App().HasCore() || m_bOwnLocked) return;
     m_bOwnLocked = true;
     Refresh(false);
-    App().Core().LockTradeOffer(m_nOwnMoney);
+    if (App().Core().LockTradeOffer(m_nOwnMoney)) return;
+    // Refused (an item still on its way): the offer stays open to lock again.
+    m_bOwnLocked = false;
+    Refresh(false);
+    AddInfoMessage("%s", kLockRefused);
 }
 
 void KUiTradeBase::OnLockState(const char* code, int flag) {
