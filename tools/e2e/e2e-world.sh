@@ -64,10 +64,12 @@ fi
 # The first value shown for $2 after the first line holding $1: the text
 # between the quotes of a line "$2 "5000"" (the driver's "played watch $2"
 # line, which may come before or after the first value, holds no value).
-quoted_after() { after "$1" "$2 \"" | sed -n 's/.*"\([^"]*\)"$/\1/p'; }
+# A money text ("2vạn5100": ten thousands, then the rest) becomes its number.
+quoted_after() { after "$1" "$2 \"" | sed -n 's/.*"\([^"]*\)"$/\1/p' | money_number; }
 # The last such value before the first line holding $1.
 quoted_before() { awk -v a="$1" -v b="$2 \"" 'index($0, a) { exit } index($0, b) { v = $0 } END { print v }' \
-  "$run/client.out" | sed -n 's/.*"\([^"]*\)"$/\1/p'; }
+  "$run/client.out" | sed -n 's/.*"\([^"]*\)"$/\1/p' | money_number; }
+money_number() { awk -F 'vạn' 'NF == 2 && $1 ~ /^[0-9]+$/ && $2 ~ /^[0-9]*$/ { print $1 * 10000 + $2; next } { print }'; }
 
 seen "e2e-driver: in the world as Hiệp Khách" >/dev/null || fail "the offered character does not enter the world"
 ok "the offered character enters the world"
@@ -114,6 +116,27 @@ shown "played click npc 2003" "window KUiMsgSel open" "the merchant's question d
 shown "played click control KUiMsgSel Select" "window KUiShop open" "the merchant's shop does not open on the first answer"
 step "C2S_DIALOG_ANSWER" "the chosen answer is sent"
 ok "the merchant's question and his shop open"
+# Part of a stack sold: a click on the potions (two, the old man's gift on
+# the first) opens the sale box, which offers one; confirmed, one piece is
+# sold, one stays in its cell, and the money rises by half its price.
+shown "played click bag Kim sáng dược" "window KUiTradeConfirm open" "a click on the potions in the shop opens no sale box"
+offered=$(quoted_after "played click bag Kim sáng dược" "KUiTradeConfirm BuyNumber")
+had=$(awk '/played click bag Kim sáng dược/ { exit } /e2e-driver: bag "Kim sáng dược" at 0,0 holds / { v = $NF } END { print v }' "$run/client.out")
+sales=$(grep -a "game: client C2S_SHOP_SELL (" "$run/server.log" | sed -n 2p | sed 's/.*game: client [A-Z0-9_]* ([0-9]* bytes)//')
+left=$(after "played click bag Kim sáng dược" 'bag "Kim sáng dược" at 0,0 holds' | awk '{ print $NF }')
+[ "$had" = 2 ] && [ "$offered" = 1 ] || fail "the sale box does not offer one of the two potions (stack ${had:-unknown}, offered ${offered:-nothing})"
+case "$sales" in
+  *" count 1") ;;
+  *) fail "the sale of part of the stack does not ask for the count offered (1):${sales:- nothing sent}" ;;
+esac
+[ "$left" = 1 ] || fail "the part of the stack not sold does not stay in its cell (${left:-nothing} left of $had)"
+grep -aq "game: player sells 1 of item " "$run/server.log" || fail "the server does not sell one piece"
+unsold=$(quoted_before "played click bag Kim sáng dược" "KUiItem Money")
+resold=$(quoted_before "played click control KUiShop NpcShop_ItemBox_2" "KUiItem Money")
+price=$(sed -n 's/^item id=1 .* price=\([0-9]*\).*/\1/p' "$bin/scenarios/world.txt")
+[ -n "$unsold" ] && [ -n "$price" ] && [ "$resold" = $((unsold + price / 2)) ] ||
+  fail "the money does not rise by half a potion's price with the sale of one (${unsold:-none} then ${resold:-none})"
+ok "one of the two potions is sold through the sale box: one stays in its cell, the money rises ($unsold to $resold)"
 step "C2S_SHOP_BUY_GOODS" "the confirmed purchase is sent"
 # It names the goods clicked (the shop's third cell) and the amount the
 # confirmation box showed.
@@ -177,6 +200,21 @@ ok "the trade confirmation carries the check value ($check)"
 shown "played click control KUiTrade BtnLock" "window KUiTrade closed" "the trade window stays open after the confirmation"
 grep -q "game: trade completed" "$run/server.log" || fail "the trade is not completed"
 ok "the trade is completed and its window closes"
+# The money offered through the trade window's money box (in tens of
+# thousands: 1 typed) goes out, shows on the own side, and leaves the purse
+# when the trade is done, the passer-by's coming in.
+case "$(request C2S_TRADE "npc 2002 trades")" in
+  " money 10000") ;;
+  *) fail "the money typed into the trade's money box is not offered (sent:$(request C2S_TRADE "npc 2002 trades"))" ;;
+esac
+own=$(quoted_after "played text 1" "KUiTrade SelfMoney")
+[ "$own" = 10000 ] || fail "the trade window does not show the money offered on the own side (${own:-nothing})"
+theirs=$(sed -n 's/^on C2S_TRADE npc=2002 trade from=2002 money=\([0-9]*\).*/\1/p' "$bin/scenarios/world.txt")
+purse=$(awk '/ms: played wait seen window KUiTrade closed/ { f = 1 } f && /e2e-driver: window KUiItem open/ { g = 1 }
+  g && /e2e-driver: KUiItem Money "[^"]/ { print; exit }' "$run/client.out" | sed -n 's/.*"\([^"]*\)"$/\1/p' | money_number)
+[ -n "$theirs" ] && [ -n "$purse" ] && [ "$purse" = $((sold - 10000 + theirs)) ] ||
+  fail "the money after the trade is not what was there less the offer and with his ($sold - 10000 + ${theirs:-?}, shown ${purse:-nothing})"
+ok "the money offered in the trade goes out and leaves the purse ($sold to $purse, his $theirs in)"
 
 # The quit question in the world: the game's own box asks, and the world
 # goes on behind it for longer than the client keeps a character without

@@ -25,6 +25,8 @@
 //   e2e-driver: window NAME open / window NAME closed     shown windows
 //   e2e-driver: bag "NAME" at C,R / bag "NAME" gone from C,R   the item
 //                                      window's bag, cell by cell
+//   e2e-driver: bag "NAME" at C,R holds N   the pieces of a stack there, when
+//                                      it came and whenever they changed
 //   e2e-driver: equipment P "NAME" / equipment P empty   its equipment cells
 //   e2e-driver: trade offer "NAME" at C,R   the other side's offer in the
 //                                      trade window
@@ -223,6 +225,7 @@ struct Shown {
     std::map<int, Flight> missiles;
     std::map<int, std::string> objects;              // server id -> name
     std::map<std::string, std::string> bag;          // "C,R" -> "NAME"
+    std::map<std::string, int> bagCounts;            // "C,R" -> pieces of a stack told
     std::map<std::string, std::string> offer;        // the trade's other side: "C,R" -> "NAME"
     std::map<uint32_t, int> lifeBar;                 // server id -> drawn end of its life bar
     std::map<int, std::string> equipment;            // cell -> name
@@ -733,7 +736,10 @@ bool BubbleDrawn(const KNpc& npc, const std::string& text) {
 // The items of a matrix, cell by cell: "WHAT "NAME" at C,R" for each that
 // came, "WHAT "NAME" gone from C,R" for each that went, and "picture: WHAT
 // "NAME" drawn at C,R" once its icon shows in its cells.
-void ObserveGrid(const KWndObjectMatrix& grid, const char* what, std::map<std::string, std::string>& known) {
+// With `counts`, a stack's pieces as well: "WHAT "NAME" at C,R holds N" when
+// it came and whenever its count changed.
+void ObserveGrid(const KWndObjectMatrix& grid, const char* what, std::map<std::string, std::string>& known,
+                 std::map<std::string, int>* counts = nullptr) {
     std::map<std::string, std::string> now;
     std::map<std::string, int> objects;
     for (int i = 0; i < grid.GetObjectCount(); ++i) {
@@ -755,9 +761,22 @@ void ObserveGrid(const KWndObjectMatrix& grid, const char* what, std::map<std::s
         auto it = known.find(at);
         if (it == known.end() || it->second != name) Say("%s \"%s\" at %s", what, name.c_str(), at.c_str());
         const int i = objects[at];
+        const int index = grid.GetObject(i).nIndex;
+        if (counts && index > 0 && index < MAX_ITEM_COUNT && g_Item[index].IsStackable()) {
+            const int pieces = g_Item[index].m_StackCount;
+            auto told = counts->find(at);
+            if (told == counts->end() || told->second != pieces || it == known.end() || it->second != name) {
+                Say("%s \"%s\" at %s holds %d", what, name.c_str(), at.c_str(), pieces);
+                (*counts)[at] = pieces;
+            }
+        } else if (counts) {
+            counts->erase(at);
+        }
         if (!g_DrawnTold.count(label(at, name)))
             TellDrawn(label(at, name), grid.GetObject(i).nIndex, ObjectArea(grid, i));
     }
+    if (counts)
+        for (auto it = counts->begin(); it != counts->end();) it = now.count(it->first) ? std::next(it) : counts->erase(it);
     known = std::move(now);
 }
 
@@ -789,7 +808,7 @@ void ObserveWindows() {
     }
     // The bag and the equipment cells, while the item window shows them.
     if (KUiItem* items = KUiItem::GetIfVisible()) {
-        ObserveGrid(items->m_ItemBox, "bag", g_Shown.bag);
+        ObserveGrid(items->m_ItemBox, "bag", g_Shown.bag, &g_Shown.bagCounts);
         for (int cell = 0; cell < kEquipPartCount; ++cell) {
             KWndObjectBox& box = items->m_Equip.m_Cells[cell].m_Box;
             KWndObjectCell o{};
