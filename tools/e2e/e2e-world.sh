@@ -95,12 +95,13 @@ ok "the wolf stands where the server sent it"
 ok "the wolf walks its round"
 
 # The task notebook before any task: its one line tells where a task is
-# to be had, the text beside it how.
-notebook() { awk -v a="$1" -v b="$2" -v w="KUiTaskNote $3 \"" 'index($0, a) && ++n == 1 { f = 1 } f && index($0, b) { exit }
-  f && index($0, w) { v = $0 } END { print v }' "$run/client.out" | sed -n 's/.*"\(.*\)"$/\1/p'; }
-first_note="played click control KUiToolsControlBar Mission"
-[ "$(notebook "$first_note" "played click control KUiTaskNote BtnClose" Task)" = "Chưa nhận nhiệm vụ nào" ] &&
-  [ "$(notebook "$first_note" "played click control KUiTaskNote BtnClose" TaskIntro)" = "Lão nhân trong làng đang cần người giúp." ] ||
+# to be had, the text beside it how.  "Việc" opens it and closes it again:
+# the last text shown for $2 while it was open the $1-th time.
+toggle="ms: played click control KUiToolsControlBar Mission"
+notebook() { awk -v t="$toggle" -v n="$1" -v w="KUiTaskNote $2 \"" 'index($0, t) { k++; if (k == 2 * n) exit }
+  k == 2 * n - 1 && index($0, w) { v = $0 } END { print v }' "$run/client.out" | sed -n 's/.*"\(.*\)"$/\1/p'; }
+[ "$(notebook 1 Task)" = "Chưa nhận nhiệm vụ nào" ] &&
+  [ "$(notebook 1 TaskIntro)" = "Lão nhân trong làng đang cần người giúp." ] ||
   fail "the task notebook before any task does not show its one line and the text beside it"
 ok "the task notebook before any task shows where one is to be had"
 # The old man's task taken: his question, the answer sent, the task value.
@@ -305,7 +306,7 @@ ok "the fire palm's missiles fly"
 
 # The pick-up (after the shop's sword was sold).
 shown "npc 3001 dead" 'object 1000 "Trường kiếm"' "the wolf drops no sword on the ground"
-shown "played click object 1000" "object 1000 gone" "a click on the sword does not pick it up"
+shown "click object 1000 until" "object 1000 gone" "a click on the sword does not pick it up"
 step "C2S_OBJ_PICKUP" "a click on the sword asks to pick it up"
 case "$(request C2S_OBJ_PICKUP)" in
   " object 1000 value "*) ok "the pick-up names the object clicked (1000)" ;;
@@ -333,14 +334,10 @@ reward=$(awk '/game: monster 3001 dies/ { f = 1 } f && /game: client C2S_NPC_INT
   g && /scenario: line [0-9]*: reacts to C2S_NPC_INTERACT/ { print; exit }' "$run/server.log")
 [ -n "$reward" ] || fail "the old man is not talked to, or does not answer, after the wolf died"
 ok "back with the wolf dead, the old man pays the player"
-second="$(seen "ms: $first_note" | sed -n 2p | sed 's/^e2e-driver: //')"
-[ -n "$second" ] || fail "the task notebook is not opened again after the reward"
-closed="played click control KUiTaskNote BtnClose"
-again() { awk -v a="$second" -v b="$closed" -v w="KUiTaskNote $1 \"" 'index($0, a) { f = 1 } f && index($0, b) { exit }
-  f && index($0, w) { v = $0 } END { print v }' "$run/client.out" | sed -n 's/.*"\(.*\)"$/\1/p'; }
-line=$(again Task)
-intro=$(again TaskIntro)
-progress=$(again TaskProgress)
+[ "$(seen "$toggle" | wc -l)" -ge 4 ] || fail "the task notebook is not opened again after the reward"
+line=$(notebook 2 Task)
+intro=$(notebook 2 TaskIntro)
+progress=$(notebook 2 TaskProgress)
 [ "$line" = "Sói hoang quấy phá làng" ] ||
   fail "the task notebook opened again does not show the old man's task as its line (${line:-no line selected})"
 [ "$intro" = "Lão nhân nhờ diệt con sói hoang đang quấy phá phía đông làng." ] &&
