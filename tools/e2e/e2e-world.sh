@@ -3,10 +3,13 @@
 #   e2e-world.sh BIN-DIR SAMPLE-GAME-DIR [WORK-DIR]
 # The game's application, headless, run by vy3-e2e-driver, which plays
 # e2e/world-script.txt into its window through the game's own windows and
-# input, logs in with the offered character and plays: the merchant's shop
-# (his question, buy, sell), a chat line answered by another player, a trade with him, a
-# skill chosen for the right hand and cast at a wolf until it dies, its
-# sword and money picked up, the sword worn, the gate to the second map,
+# input, logs in with the offered character and plays: the task notebook,
+# the old man's task taken, the merchant's shop (his question, buy, sell,
+# part of a stack sold), a trade with another player (money offered), a
+# skill chosen for the right hand and cast at a wolf until it dies, a chat
+# line answered by that player while the wolf is away, the wolf come back
+# left alone, its sword and money picked up, the sword worn, the old man's
+# reward and the notebook's task done, the gate to the second map,
 # where a fox's claws seal the player's items: a potion right-clicked
 # meanwhile is not used, and once the seal has worn off it is (it leaves
 # the bag and the life shown comes back).
@@ -24,8 +27,9 @@ set -uo pipefail
 bin=${1:?bin folder}
 sample=${2:?sample game folder}
 work=${3:-${VY_TEST_WORK:-${TMPDIR:-/tmp}}}
-# The play takes about a minute (the fox's seal is waited out): its limit.
-VY_E2E_CLIENT_SECONDS=${VY_E2E_CLIENT_SECONDS:-100}
+# The play takes about 80 seconds (the wolf's return and the fox's seal are
+# waited out): its limit.
+VY_E2E_CLIENT_SECONDS=${VY_E2E_CLIENT_SECONDS:-130}
 source "$(dirname "$0")/e2e-lib.sh"
 # Every frame the program paints only where it changed is painted whole as
 # well: the pictures must be the same.
