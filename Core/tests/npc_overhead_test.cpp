@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/CoreCalls.h"
+#include "core/iCoreShell.h"
 #include "npc/KNpc.h"
 #include "npc/KNpcInfoDraw.h"
 #include "npc/KNpcLink.h"
@@ -60,6 +62,7 @@ protected:
         represent.images["\\spr\\exceed.spr"] = Info(1, 8, 8);
     }
     void TearDown() override {
+        g_SetOverheadScreen(nullptr, 0);
         g_DrawChatBubbles();  // forgets what a test left noted
         for (int i = 1; i < 6; ++i) g_Npc[i].Reset();
         g_NpcInfoDraw.Clear();
@@ -690,6 +693,101 @@ TEST_F(NpcOverhead, BubblesOfNeighboursStandApartAndClearOfTheNames) {
         }
         for (size_t i = 0; i < c.people.size(); ++i) g_Npc[i + 1].Reset();
     }
+}
+
+// The screen the game program hands before it paints the scene: an
+// 800 x 600 view with the header at its top left and the mini-map at its
+// top right.  A name or a bubble that would stand under one of them, or
+// past the view's edge, is moved where it can be read: along its row while
+// it stays over its character, else under the character's feet; what
+// nothing hides stays where it was.
+TEST_F(NpcOverhead, OverheadsMoveOutFromUnderTheWindowsAndInsideTheView) {
+    WriteInfoFiles();
+    ASSERT_EQ(g_NpcInfoDraw.Load(), 1);
+    const Box view{0, 0, 800, 600}, header{0, 0, 300, 90}, miniMap{640, 0, 800, 160};
+    const int32_t screen[] = {view.left,    view.top,    view.right,    view.bottom,    header.left, header.top,
+                              header.right, header.bottom, miniMap.left, miniMap.top, miniMap.right, miniMap.bottom};
+    enum Where { Stays, AlongItsRow, UnderItsFeet };
+    struct Case {
+        const char* what;
+        int x, y, height;  // ground point; the head stands `height` over it
+        const char* name;
+        const char* says;  // null: silent, its name shows
+        Where where;
+    } cases[] = {
+        {"a bubble that would go under the header", 150, 200, 0, "Khach", "Xin chao cac ban", UnderItsFeet},
+        {"a name past the view's right edge", 790, 800, 0, "Soi hoang dau dan", nullptr, AlongItsRow},
+        {"a name at the view's right edge, exactly inside", 749, 800, 0, "Soi hoang dau dan", nullptr, Stays},
+        {"a name under the mini-map", 720, 380, 60, "Soi hoang", nullptr, UnderItsFeet},
+        {"a long name reaching under the mini-map", 600, 380, 60, "Soi hoang dau dan cua rung", nullptr, AlongItsRow},
+        {"a name nothing covers", 400, 800, 60, "Soi hoang", nullptr, Stays},
+        {"a bubble nothing covers", 400, 800, 0, "Khach", "Xin chao cac ban", Stays},
+    };
+    struct Drawn {
+        std::vector<Box> boxes;  // the name's texts, or the bubble's box with its frame
+        std::vector<std::vector<intptr_t>> texts;
+        int tails = 0;
+    };
+    auto paint = [&](const Case& c, bool covered) {
+        CoreScene::ScreenCover(*Shell(), covered ? screen : nullptr, 2);
+        represent.Clear();
+        g_PaintObject(6, 2, c.x, c.y, 0, 0, 4);
+        g_EndNamesPass();
+        Drawn d;
+        for (const auto& call : represent.CallsOf("DrawPlainText")) {
+            const int font = int(call.args[0]), x = int(call.args[2]), top = PictureY(int(call.args[3]), int(call.args[6]));
+            d.boxes.push_back({x, top, x + int(call.text.size()) * font / 2, top + font});
+            d.texts.push_back(call.args);
+        }
+        for (const auto& b : represent.batches)
+            if (b.kind == DRAW_KIND_ALPHA_RECTS)
+                for (int i = 0; i < b.count; ++i) {
+                    const auto r = b.Record<KDrawAlphaRect>(i);
+                    d.boxes.push_back({r.x1 - 4, PictureY(r.y1, r.z1) - 4, r.x2 + 4, PictureY(r.y2, r.z2) + 4});
+                }
+        for (const KDrawImage& piece : Images()) d.tails += std::string(piece.name) == "\\spr\\tail.spr";
+        return d;
+    };
+    auto readable = [&](const Box& b) {
+        return b.left >= view.left && b.top >= view.top && b.right <= view.right && b.bottom <= view.bottom &&
+               !Meet(b, header) && !Meet(b, miniMap);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KNpc& npc = Make(2, kind_normal, 10);
+        npc.SetName(c.name);
+        npc.m_nHeight = c.height;
+        if (c.says) npc.SetChatText(c.says, int(strlen(c.says)));
+        const Drawn before = paint(c, false), after = paint(c, true);
+        ASSERT_FALSE(after.boxes.empty());
+        ASSERT_EQ(after.boxes.size(), before.boxes.size());
+        bool hidden = false;
+        for (const Box& b : before.boxes) hidden = hidden || !readable(b);
+        if (c.where == Stays) {
+            EXPECT_FALSE(hidden);
+            EXPECT_EQ(after.texts, before.texts);
+            for (size_t i = 0; i < after.boxes.size(); ++i) {
+                EXPECT_EQ(after.boxes[i].left, before.boxes[i].left);
+                EXPECT_EQ(after.boxes[i].top, before.boxes[i].top);
+            }
+            EXPECT_EQ(after.tails, before.tails);
+            continue;
+        }
+        ASSERT_TRUE(hidden) << "the case must start hidden";
+        const int feet = PictureY(c.y, 0);
+        for (size_t i = 0; i < after.boxes.size(); ++i) {
+            const Box& b = after.boxes[i];
+            EXPECT_TRUE(readable(b)) << b.left << "," << b.top << " " << b.right << "," << b.bottom;
+            EXPECT_LE(b.left, c.x) << "still over its character";
+            EXPECT_GE(b.right, c.x) << "still over its character";
+            if (c.where == AlongItsRow) EXPECT_EQ(b.top, before.boxes[i].top);
+            if (c.where == UnderItsFeet) EXPECT_GE(b.top, feet);
+        }
+        // A bubble under its speaker has no tail pointing down, away from him.
+        if (c.says) EXPECT_EQ(after.tails, c.where == UnderItsFeet ? 0 : 1);
+        npc.Reset();
+    }
+    CoreScene::ScreenCover(*Shell(), nullptr, 0);
 }
 
 TEST_F(NpcOverhead, BubbleFrameIsAtLeastTheTailWide) {

@@ -42,7 +42,7 @@ TEST_F(ShellIds, EveryIdOfEveryOperationTakesMissingRecordsAndOnlyKnownIdsAnswer
     for (int id : {-1, 36, 127, 100000}) EXPECT_EQ(shell->QueryList(id, any.P(), 1), 0) << "list " << id;
     for (int id : {-1, 18, 100000}) EXPECT_EQ(shell->TeamAction(id, any.P(), 1), 0) << "team " << id;
     for (int id : {-1, 12 + 1, 100000}) EXPECT_EQ(shell->GuildAction(id, any.P(), 1), 0) << "guild " << id;
-    for (int id : {-1, 12, 100000}) EXPECT_EQ(shell->SceneAction(id, any.P(), 1), 0) << "scene " << id;
+    for (int id : {-1, 13, 100000}) EXPECT_EQ(shell->SceneAction(id, any.P(), 1), 0) << "scene " << id;
     EXPECT_EQ(std::count(any.bytes.begin(), any.bytes.end(), 0xAB), 256) << "an unknown id wrote into the record";
     // Ids that do nothing answer 1.
     for (int id : {15, 19, 20, 51, 66, 75, 76, 77, 78, 79, 80, 81, 83, 84, 85})

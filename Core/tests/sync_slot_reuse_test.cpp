@@ -148,8 +148,8 @@ TEST_F(SlotReuse, ANewcomerInTheSlotOfWhatThePlayerAimedAtIsAStranger) {
         SetUp();
         const bool wolf = c.aim != Aim::follow;
         const uint32_t firstId = wolf ? kWolfId : kWalkerId;
-        const NpcSyncFields first =
-            wolf ? Character(kWolfId, 0, kOwnX + 40, kOwnY, "Wolf") : Character(kWalkerId, 1, kOwnX + 40, kOwnY, "Walker");
+        const NpcSyncFields first = wolf ? Character(kWolfId, 0, kOwnX + 40, kOwnY, "Wolf")
+                                         : Character(kWalkerId, 1, kOwnX + 40, kOwnY, "Walker");
         ASSERT_NO_FATAL_FAILURE(EnterWith(first));
         const int slot = IndexOf(firstId);
         KNpc& me = Me();

@@ -8,6 +8,7 @@
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 #include "platform/ProcessInfo.h"
+#include "platform/Window.h"
 
 int main(int argc, char** argv) {
     // A termination signal ends the game the way closing it does (settings
@@ -42,7 +43,10 @@ int main(int argc, char** argv) {
         } else if (GetErrorCode() != 0) {
             std::fprintf(stderr, "Start-up failed: error %d at %s\n", GetErrorCode(), GetErrorStep());
         } else {
-            std::fprintf(stderr, "Start-up failed: the main window cannot be opened\n");
+            // Why: no display to open it on, say, and what to do then.
+            const std::string why = plat::LastWindowError();
+            std::fprintf(stderr, "Start-up failed: the main window cannot be opened%s%s\n", why.empty() ? "" : ": ",
+                         why.c_str());
         }
     }
     ShowErrorBox();

@@ -350,10 +350,70 @@ TEST_F(AddinFrames, ALibraryCallDrawsOnTheFramesBudgetBeforeItWorks) {
     Frame();
     EXPECT_TRUE(Created("a1") && Created("a2"));
     EXPECT_TRUE(Created("b1"));
-    EXPECT_FALSE(Created("b2"));
+    EXPECT_TRUE(Created("b2"));
     EXPECT_FALSE(Created("c1"));
     Frame();
     EXPECT_TRUE(Created("c1") && Created("c2"));
+}
+
+// The lines of one write each get their answer, or are stopped for their
+// own work: a line never pays for what the lines before it in the frame
+// spent.  Here closures without end (each stopped by its budget) and lines
+// that need more than half a frame's budget, then a line that answers.
+TEST_F(AddinFrames, EveryLineOfAWriteGetsItsAnswerOrIsStoppedForItsOwnWork) {
+    AddinClient a(server_.GetPath());
+    ASSERT_TRUE(a.Connected());
+    const std::string closures = "local t={} for i=1,1e9 do local x=i t[i]=function() return x end end";
+    // 600000 units, then 500000: the second no longer fits in what the
+    // first left of the frame, but does in a budget of its own.
+    const std::string half = "local s=(\"x\"):rep(600000) SendEvent(\"m\", \"half\")";
+    const std::string more = "local s=(\"y\"):rep(500000) SendEvent(\"m\", \"more\")";
+    std::string lines = Z("RegisterEvent(\"m\", 1)");
+    for (int i = 0; i < 20; ++i) lines += Z(closures);
+    for (int i = 0; i < 3; ++i) lines += Z(half) + Z(more);
+    a.SendRaw(lines + Z("SendEvent(\"m\", \"done\")"));
+    std::string answers;
+    for (int frame = 0; frame < 60 && answers.find("done") == std::string::npos; ++frame) {
+        Frame();
+        answers += a.Receive(server_, 5);
+    }
+    answers += a.Receive(server_, 20);
+    std::string expected;
+    for (int i = 0; i < 3; ++i) expected += Z("half") + Z("more");
+    EXPECT_EQ(answers, expected + Z("done"));
+}
+
+// Each stopped line was once told on standard error: a stream of them from
+// one add-in filled the log.  Now the first is told, and the count when the
+// connection closes; a line without a connection is still told each time.
+TEST_F(AddinFrames, StoppedLinesAreToldOncePerConnectionWithTheirCount) {
+    const auto told = [](const std::string& text) {
+        size_t count = 0;
+        for (size_t at = text.find("script line ran too long"); at != std::string::npos;
+             at = text.find("script line ran too long", at + 1))
+            ++count;
+        return count;
+    };
+    testing::internal::CaptureStderr();
+    {
+        AddinClient a(server_.GetPath()), b(server_.GetPath());
+        ASSERT_TRUE(a.Connected() && b.Connected());
+        std::string lines;
+        for (int i = 0; i < 5; ++i) lines += Z("while 1 do end");
+        a.SendRaw(lines + Z("CreateAddinUnit(\"a\")"));
+        b.SendRaw(Z("while 1 do end") + Z("CreateAddinUnit(\"b\")"));
+        for (int frame = 0; frame < 20 && !(Created("a") && Created("b")); ++frame) Frame();
+        ASSERT_TRUE(Created("a") && Created("b"));
+    }
+    PollUntil([this] { return server_.GetConnectionCount() == 0; });
+    ASSERT_EQ(server_.GetConnectionCount(), 0u);
+    RunScriptLine("while 1 do end");
+    const std::string text = testing::internal::GetCapturedStderr();
+    // a: the first and the count; b: the first only; the line without a
+    // connection: its own.
+    EXPECT_EQ(told(text), 4u) << text;
+    EXPECT_NE(text.find(": 5 of its lines in all"), std::string::npos) << text;
+    EXPECT_EQ(text.find(": 1 of its lines"), std::string::npos) << text;
 }
 
 TEST_F(AddinFrames, AFloodFromOneAddinDelaysAnotherByOneLineAtMost) {

@@ -115,6 +115,28 @@ TEST_F(ScriptBudget, AllocationIsChargedByWhatItCosts) {
     UiScript_SetClock(nullptr);
 }
 
+// Closures and their upvalues are small blocks: lines that keep building
+// them filled the state's 32 MB with some 700000 blocks, which every full
+// collection (one follows each line stopped at an allocation) walked for
+// hundreds of milliseconds.  The state holds a bounded count of blocks: the
+// lines are refused well before, and what they built is collected.
+TEST_F(ScriptBudget, LinesThatKeepBuildingClosuresAreRefusedBeforeTheStateFills) {
+    UiScript_SetClock(&StoppedClock);
+    const char* kKeep = "K=K or {} local t={} K[#K+1]=t for i=1,1e9 do local x=i t[i]=function() return x end end";
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(RunAddinLine(kKeep, kAddin), 0) << i;
+    // Some 47000 closures a line: without a cap on blocks, 10 lines keep
+    // over 20 MB.
+    EXPECT_LT(UiScript_MemoryInUse(), size_t(12) << 20);
+    // What the lines kept goes, and an ordinary line runs in full.
+    EXPECT_EQ(RunAddinLine("K=nil", kAddin), 1);
+    EXPECT_EQ(RunAddinLine("local t={} for i=1,1000 do local x=i t[i]=function() return x end end "
+                           "RegisterEvent(\"after\", 1)",
+                           kAddin),
+              1);
+    EXPECT_EQ(App().UiContext().GetEventConnection("after"), kAddin);
+    UiScript_SetClock(nullptr);
+}
+
 int g_ClockReads = 0;
 int64_t CountedClock() {
     ++g_ClockReads;

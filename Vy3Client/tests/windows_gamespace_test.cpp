@@ -121,6 +121,47 @@ TEST_F(GameSpaceTest, PaintDrawsTheSceneUnderEveryWindow) {
     EXPECT_EQ(shell.Count("DrawScene"), 1) << "not painted outside the game";
 }
 
+// Each paint, before the scene, the world gets the view's rectangle and
+// those of the open top-level windows over it (a hidden one is not handed),
+// so that what it draws over the characters can leave their room.
+TEST_F(GameSpaceTest, PaintHandsTheWorldTheViewAndTheOpenWindowsOverIt) {
+    struct CoverShell : WorldFakeShell {
+        int SceneAction(int id, intptr_t a, intptr_t b) override {
+            if (id == SACT_SCREEN_COVER && a) {
+                const auto* rects = reinterpret_cast<const int32_t*>(a);
+                covers.emplace_back(rects, rects + 4 * (b + 1));
+                calls.push_back({"ScreenCover", {}});
+            }
+            return 1;
+        }
+        std::vector<std::vector<int32_t>> covers;
+    } world;
+    App().SetCore(&world);
+    KWndWindow header, miniMap, closed;
+    header.SetSize(300, 90);
+    miniMap.SetPosition(640, 0);
+    miniMap.SetSize(160, 160);
+    closed.SetPosition(200, 200);
+    closed.SetSize(100, 100);
+    closed.Hide();
+    WndRoot_AddWindow(&header, 0);
+    WndRoot_AddWindow(&miniMap, 1);
+    WndRoot_AddWindow(&closed, 1);
+    ui.Paint();
+    ASSERT_EQ(world.covers.size(), 1u);
+    EXPECT_EQ(world.covers[0], (std::vector<int32_t>{0, 0, 800, 600, 0, 0, 300, 90, 640, 0, 800, 160}));
+    ASSERT_EQ(world.calls.size(), 2u);
+    EXPECT_EQ(world.calls[0].op, "ScreenCover") << "handed before the scene is painted";
+    EXPECT_EQ(world.calls[1].op, "DrawScene");
+    // The mini-map closed, the window opened: the next paint hands them so.
+    miniMap.Hide();
+    closed.Show();
+    ui.Paint();
+    ASSERT_EQ(world.covers.size(), 2u);
+    EXPECT_EQ(world.covers[1], (std::vector<int32_t>{0, 0, 800, 600, 0, 0, 300, 90, 200, 200, 300, 300}));
+    App().SetCore(&shell);
+}
+
 TEST_F(GameSpaceTest, UnboundClickGoesToTheWorldWithItsPositionAndFlags) {
     ui.Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKE_POS_LPARAM(300, 200));
     ui.Send(WM_LBUTTONUP, 0, MAKE_POS_LPARAM(300, 200));

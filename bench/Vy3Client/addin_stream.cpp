@@ -18,12 +18,14 @@
 // --repeat times (20) and followed by its own marking line: add-in lines
 // whose library calls would work for seconds (an empty string repeated 2^31
 // times, alone and in a loop; a megabyte of zero bytes compared with itself,
-// changed, cut, quoted, joined; wide formats), then lines of the player's
+// changed, cut, quoted, joined; wide formats; closures without end, whose
+// garbage a collection must walk), then lines of the player's
 // own (as a key runs them, one each tick) that reach the table and base
 // libraries (a sort whose comparison loops, a sort and a join of 60000
 // values, unpack of the most values, tonumber of a long string, the older
-// tinsert past a huge count).  It reports the worst gap and the paints per
-// second for each, and the memory for all.
+// tinsert past a huge count).  It reports the worst gap, the paints per
+// second and the script state's peak memory for each, and the resident
+// memory for all.
 //
 // Not a Google Benchmark: one run of the game.  Headless by default (SDL's
 // dummy video and audio drivers); set SDL_VIDEODRIVER and SDL_AUDIODRIVER to
@@ -122,6 +124,7 @@ std::vector<Segment> HostileSegments(int repeat) {
         {"loop of z:byte(1,-1)", "while true do local s=z:byte(1,-1) end"},
         {"loop of z:find(\"\\0*\\1\")", "while true do local a=z:find(\"\\0*\\1\") end"},
         {"drop z", "z=nil"},
+        {"closures", "local t={} for i=1,1e9 do local x=i t[i]=function() return x end end"},
     };
     const AddinLine own[] = {
         {"own: sort, comparison loops", "local t={} for i=1,1000 do t[i]=i end table.sort(t,function(a,b) while true do end end)"},
@@ -181,7 +184,7 @@ void WriteStream(const std::string& path, const std::vector<Segment>* segments, 
 }
 
 struct SegmentResult {
-    double worstGapMs = 0, worstCpuGapMs = 0, seconds = 0, paintsPerSecond = 0;
+    double worstGapMs = 0, worstCpuGapMs = 0, seconds = 0, paintsPerSecond = 0, scriptPeakMb = 0;
     bool done = false;
     bool checked = false;
 };
@@ -228,6 +231,8 @@ public:
             m_Writer = std::thread(WriteStream, AddinServer().GetPath(), &segments, &m_bFinished);
         }
         if (m_StreamAt == Clock::time_point{} || m_bDone) return r;
+        results[m_nSegment].scriptPeakMb = std::max(results[m_nSegment].scriptPeakMb,
+                                                    static_cast<double>(UiScript_MemoryInUse()) / (1024.0 * 1024.0));
         if (Ms(now - m_LastSample) >= 50) {
             peakMb = std::max(peakMb, ResidentMb());
             m_LastSample = now;
@@ -352,9 +357,11 @@ int main(int argc, char** argv) {
         for (size_t i = 0; i < app->segments.size(); ++i) {
             const Segment& s = app->segments[i];
             const SegmentResult& r = app->results[i];
-            std::printf("%-40s %3d lines %s: worst frame gap %6.1f ms (%5.1f ms processor), %5.1f paints/s, %5.1f s%s\n",
+            std::printf("%-40s %3d lines %s: worst frame gap %6.1f ms (%5.1f ms processor), %5.1f paints/s, %5.1f s, "
+                        "script memory peak %5.1f MB%s\n",
                         s.name.c_str(), s.addin.empty() ? s.ownRuns : static_cast<int>(s.addin.size()),
                         r.done ? "ran    " : "NOT ran", r.worstGapMs, r.worstCpuGapMs, r.paintsPerSecond, r.seconds,
+                        r.scriptPeakMb,
                         s.check.empty() ? "" : r.checked ? " (done)" : " (NOT done)");
         }
         std::printf("hostile lines: %s in %.1f s; worst frame gap %.1f ms, %.1f ms of the main thread's processor "

@@ -246,6 +246,10 @@ struct Budget {
     size_t used = 0;
     size_t limit = 0;
     size_t blockLimit = 0;
+    // Blocks held (every object, string, table part and stack is one) and
+    // the most a state may hold: what its collector must walk.
+    size_t blocks = 0;
+    size_t blocksLimit = 0;
     lua4_WorkMeter meter = nullptr;
     void* meterData = nullptr;
     // The thread running a script function now, while one does (a thread of
@@ -292,6 +296,7 @@ void* BudgetAlloc(void* ud, void* ptr, size_t osize, size_t nsize) {
         std::free(ptr);
         if (ptr) {
             b->used -= osize;
+            --b->blocks;
             Uncount(b, osize);
             // The state's own block is the first allocated and the last freed.
             if (b->used == 0) {
@@ -304,11 +309,13 @@ void* BudgetAlloc(void* ud, void* ptr, size_t osize, size_t nsize) {
     size_t old = ptr ? osize : 0;
     if (nsize > old && b->blockLimit && nsize > b->blockLimit) return nullptr;
     if (nsize > old && b->limit && b->used - old + nsize > b->limit) return nullptr;
+    if (!ptr && b->blocksLimit && b->blocks >= b->blocksLimit) return nullptr;
     // Growth is work the state does: past its meter's budget it fails.
     if (nsize > old && b->meter && b->meter(b->meterData, GrowthWork(nsize - old)) != 0) return nullptr;
     void* p = std::realloc(ptr, nsize);
     if (!p) return nullptr;
     b->used = b->used - old + nsize;
+    if (!ptr) ++b->blocks;
     Uncount(b, old);
     Count(b, nsize);
     return p;
@@ -377,6 +384,18 @@ int lua4_setstateblocklimit(lua_State* L, size_t bytes) {
     if (!b) return 0;
     b->blockLimit = bytes;
     return 1;
+}
+
+int lua4_setstateblockcountlimit(lua_State* L, size_t blocks) {
+    Budget* b = L ? BudgetOf(L) : nullptr;
+    if (!b) return 0;
+    b->blocksLimit = blocks;
+    return 1;
+}
+
+size_t lua4_stateblockcount(lua_State* L) {
+    const Budget* b = L ? BudgetOf(L) : nullptr;
+    return b ? b->blocks : 0;
 }
 
 size_t lua4_largestblock(lua_State* L) {

@@ -217,3 +217,28 @@ TEST_F(Charges, ALargerBlockThanAnyHeldFiresTheRunningThreadsCountHook) {
 }
 
 }  // namespace
+
+// Every object is a block that a full collection walks: a state holds at
+// most its count of blocks, at the edge exactly, and a collection gives the
+// room back.
+TEST_F(Charges, AStateHoldsAtMostItsCountOfBlocks) {
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    const size_t base = lua4_stateblockcount(L);
+    ASSERT_GT(base, 0u);
+    lua_gc(L, LUA_GCSTOP, 0);
+    ASSERT_EQ(lua4_setstateblockcountlimit(L, base + 1000), 1);
+    // Closures with an upvalue each: two blocks an iteration, more than
+    // the limit leaves room for.
+    EXPECT_EQ(Run("local t = {} for i = 1, 1e6 do local x = i t[i] = function() return x end end"), LUA4_ERRMEM);
+    EXPECT_LE(lua4_stateblockcount(L), base + 1000);
+    lua_gc(L, LUA_GCRESTART, 0);
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    EXPECT_LE(lua4_stateblockcount(L), base + 10);
+    EXPECT_EQ(Run("local t = {} for i = 1, 100 do local x = i t[i] = function() return x end end n = #t"), 0);
+    EXPECT_EQ(Global("n"), "100");
+    // Not a state of this library: nothing to set or count.
+    lua_State* other = luaL_newstate();
+    EXPECT_EQ(lua4_setstateblockcountlimit(other, 10), 0);
+    EXPECT_EQ(lua4_stateblockcount(other), 0u);
+    lua_close(other);
+}

@@ -226,7 +226,7 @@ void KNpcInfoDraw::DrawMarker(int index, int x, int y, int z) const {
     if (index == 0 || index == 1) m_Markers[index].Draw(x, y, z, 0, 255);
 }
 
-void KNpcInfoDraw::DrawBubbleFrame(int x, int y, int z, int w, int h) const {
+void KNpcInfoDraw::DrawBubbleFrame(int x, int y, int z, int w, int h, bool withTail) const {
     const KNpcInfoImage& lt = m_Bubble[BUBBLE_LT];
     const KNpcInfoImage& tail = m_Bubble[BUBBLE_TAIL];
     w = BubbleFrameWidth(w);
@@ -237,7 +237,7 @@ void KNpcInfoDraw::DrawBubbleFrame(int x, int y, int z, int w, int h) const {
     const int y0 = y - 2 * lt.Height();
     const int y1 = y + 2 * h;
     KNpcInfoBatch batch;
-    batch.Add(tail, t, y1, z, 0, 255);
+    if (withTail) batch.Add(tail, t, y1, z, 0, 255);
     batch.Add(lt, a, y0, z, 0, 255);
     batch.Add(m_Bubble[BUBBLE_RT], r, y0, z, 0, 255);
     batch.Add(m_Bubble[BUBBLE_LB], a, y1, z, 0, 255);
@@ -245,8 +245,9 @@ void KNpcInfoDraw::DrawBubbleFrame(int x, int y, int z, int w, int h) const {
     if (m_Bubble[BUBBLE_TOP].IsValid())
         for (int px = x; px < r; ++px) batch.Add(m_Bubble[BUBBLE_TOP], px, y0, z, 0, 255);
     if (m_Bubble[BUBBLE_BOTTOM].IsValid()) {
+        const int gap = withTail ? tail.Width() : 0;
         for (int px = x; px < t; ++px) batch.Add(m_Bubble[BUBBLE_BOTTOM], px, y1, z, 0, 255);
-        for (int px = t + tail.Width(); px < r; ++px) batch.Add(m_Bubble[BUBBLE_BOTTOM], px, y1, z, 0, 255);
+        for (int px = t + gap; px < r; ++px) batch.Add(m_Bubble[BUBBLE_BOTTOM], px, y1, z, 0, 255);
     }
     for (int py = y0 + 2 * lt.Height(); py < y1; py += 2) {
         batch.Add(m_Bubble[BUBBLE_LEFT], a, py, z, 0, 255);

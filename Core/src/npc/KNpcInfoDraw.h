@@ -142,8 +142,10 @@ public:
     // The frame round a bubble's box whose top-left corner is (x, y, z) and
     // which is width x height pixels on the screen (a pixel of the screen's
     // height is 2 of the ground's y): the corners outside the box's corners,
-    // the edges along it, the tail under the middle of its bottom edge.
-    void DrawBubbleFrame(int x, int y, int z, int width, int height) const;
+    // the edges along it, the tail under the middle of its bottom edge (or,
+    // without it, the bottom edge along the whole box: a bubble under its
+    // speaker has nothing below to point at).
+    void DrawBubbleFrame(int x, int y, int z, int width, int height, bool tail = true) const;
     // The width the frame gives a box of the given width: never narrower
     // than the tail with some room beside it.
     int BubbleFrameWidth(int width) const { return std::max(width, m_Bubble[BUBBLE_TAIL].Width() + 12); }
@@ -156,6 +158,20 @@ public:
 };
 
 extern KNpcInfoDraw g_NpcInfoDraw;
+
+// The part of the screen where what is drawn over the characters can be
+// read, as the game program hands it before it paints the scene: `rects`
+// holds the world view's rectangle and then `count` rectangles that the
+// interface's windows cover over it (each left, top, right, bottom, in
+// screen pixels; at most 64 are kept).  Names, life bars and chat bubbles
+// that would stand off the view or under a window are moved where they can
+// be read: inside the view's edge, beside the window, or under their
+// character.  A null `rects` forgets the view: nothing is moved then.
+void g_SetOverheadScreen(const int32_t* rects, int count);
+class KNpc;
+// A character's life bar and name over its head at height `head` (the
+// scene's names pass), both moved together when they cannot be read there.
+void g_DrawOverheadLines(KNpc& npc, int x, int y, int head, int selected);
 // Loaded with the NPC set.
 extern KNpcLifeBarSetting g_NpcLifeBar;
 

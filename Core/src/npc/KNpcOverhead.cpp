@@ -2,7 +2,9 @@
 // bar, chat bubble, flying texts) and the setters of those texts.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -66,16 +68,102 @@ std::vector<PendingBubble> s_Bubbles;
 // The lifts each box in a bubble's way rules out: an open range (from, to).
 std::vector<std::pair<int, int>> s_Blocked;
 
+// While a character's lines are measured (g_DrawOverheadLines), the box
+// that holds what they would draw; nothing is drawn or noted meanwhile.
+ScreenBox* s_Measure = nullptr;
+
 void NoteTaken(int left, int y, int z, int width, int height) {
-    if (width <= 0 || height <= 0 || s_Taken.size() >= kMaxTaken) return;
+    if (width <= 0 || height <= 0) return;
     const int top = ScreenY(y, z);
+    if (ScreenBox* m = s_Measure) {
+        m->left = std::min(m->left, left);
+        m->top = std::min(m->top, top);
+        m->right = std::max(m->right, left + width);
+        m->bottom = std::max(m->bottom, top + height);
+        return;
+    }
+    if (s_Taken.size() >= kMaxTaken) return;
     s_Taken.push_back({left, top, left + width, top + height});
 }
 
 // A text over a character: drawn, and its place noted.
 void Text(int font, const char* text, int x, int y, int z, uint32_t colour, uint32_t border) {
-    if (iRepresentShell* shell = Shell()) shell->DrawPlainText(font, text, -1, x, y, colour, 0, z, border);
+    if (iRepresentShell* shell = Shell(); shell && !s_Measure)
+        shell->DrawPlainText(font, text, -1, x, y, colour, 0, z, border);
     NoteTaken(x, y, z, TextWidth(text, font), font);
+}
+
+// ------------------------------------------------------- where it can be read
+//
+// The view and the windows over it as the program handed them, in the
+// picture's coordinates above (the camera's offset, as it stood when they
+// were handed, added: the program hands them after the camera moved, as
+// it paints the scene).
+constexpr size_t kMaxCovered = 64;
+struct OverheadScreen {
+    bool known = false;
+    ScreenBox view;
+    ScreenBox covered[kMaxCovered];
+    size_t count = 0;
+};
+OverheadScreen s_Screen;
+// Room left between what was moved and what it was moved clear of, and
+// between a character's feet and what is moved under them (pixels).
+constexpr int kGap = 2;
+constexpr int kUnderFeet = 6;
+
+bool Meet(const ScreenBox& a, const ScreenBox& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+ScreenBox Moved(const ScreenBox& b, int dx, int dy) { return {b.left + dx, b.top + dy, b.right + dx, b.bottom + dy}; }
+// Inside the view and under no window.
+bool Readable(const ScreenBox& b) {
+    const ScreenBox& v = s_Screen.view;
+    if (b.left < v.left || b.top < v.top || b.right > v.right || b.bottom > v.bottom) return false;
+    for (size_t i = 0; i < s_Screen.count; ++i)
+        if (Meet(b, s_Screen.covered[i])) return false;
+    return true;
+}
+// The least move along its row that brings a box inside the view's
+// columns (a box wider than the view: its left edge to the view's).
+int IntoColumns(const ScreenBox& b) {
+    const ScreenBox& v = s_Screen.view;
+    if (b.left < v.left || b.right - b.left > v.right - v.left) return v.left - b.left;
+    return b.right > v.right ? v.right - b.right : 0;
+}
+// Whether what stands over a character at column x may be moved at all:
+// one beside the view is left where it is (the character is not seen).
+bool InViewColumns(int x) { return s_Screen.known && x >= s_Screen.view.left && x < s_Screen.view.right; }
+
+struct Move {
+    int dx = 0, dy = 0;
+};
+// Where a block of lines over the character at column x can be read: where
+// it is; else moved along its row (inside the view's edges, or beside a
+// window), still over the character; else likewise under the character's
+// feet (`feet`: the picture's row of the ground under it).  Where none can
+// be read it is only kept inside the view's columns.
+Move PlaceReadable(const ScreenBox& box, int x, int feet) {
+    for (const int dy : {0, std::max(0, feet + kUnderFeet - box.top)}) {
+        const ScreenBox row = Moved(box, 0, dy);
+        bool found = false;
+        int best = 0;
+        auto consider = [&](int dx) {
+            const ScreenBox b = Moved(row, dx, 0);
+            if (b.left > x || b.right < x || !Readable(b)) return;
+            if (!found || std::abs(dx) < std::abs(best)) best = dx;
+            found = true;
+        };
+        consider(IntoColumns(row));
+        for (size_t i = 0; i < s_Screen.count; ++i) {
+            const ScreenBox& c = s_Screen.covered[i];
+            if (c.top >= row.bottom || row.top >= c.bottom) continue;
+            consider(c.left - kGap - row.right);
+            consider(c.right + kGap - row.left);
+        }
+        if (found) return {best, dy};
+    }
+    return {IntoColumns(box), 0};
 }
 
 // A bubble's box: its lines of the chat font one pixel apart, with 3 pixels
@@ -100,7 +188,7 @@ ScreenBox BubbleRoom(const KNpc& npc, int x, int y, int z) {
 }
 
 // The bubble's box, frame and text, its box's bottom at height z.
-void PaintBubble(iRepresentShell* shell, const KNpc& npc, int x, int y, int z) {
+void PaintBubble(iRepresentShell* shell, const KNpc& npc, int x, int y, int z, bool tail) {
     const int width = BubbleWidth(npc), height = BubbleHeight(npc);
     const int left = x - width / 2;
     const int top = z + HeightOfPixels(height);
@@ -113,7 +201,7 @@ void PaintBubble(iRepresentShell* shell, const KNpc& npc, int x, int y, int z) {
     box.z2 = z;
     box.color = KDrawColor{0x00, 0x00, 0x00, 0x0F};
     shell->DrawBatch(1, &box, DRAW_KIND_ALPHA_RECTS, 0);
-    g_NpcInfoDraw.DrawBubbleFrame(left, y, top, width, height);
+    g_NpcInfoDraw.DrawBubbleFrame(left, y, top, width, height, tail);
     KRichTextParam p{};
     p.x = left + 6;
     p.y = y;
@@ -391,6 +479,36 @@ int KNpc::DrawChatText(int x, int y, int z) {
     return bottom + HeightOfPixels(BubbleHeight(*this));
 }
 
+namespace {
+
+// The least move of a room (up the picture for `up`, else down it, in
+// pixels) that takes it clear, with the gap, of every box in its columns:
+// the frame's notes and, with `windows`, the windows over the view.  Each
+// box rules out the moves that would still overlap it (an open range from,
+// to); taken by where they start, the ranges are stepped over one after
+// the other.
+int LeastMove(const ScreenBox& room, bool up, bool windows) {
+    std::vector<std::pair<int, int>>& blocked = s_Blocked;
+    blocked.clear();
+    auto rule = [&](const ScreenBox& t) {
+        if (room.left >= t.right || t.left >= room.right) return;
+        if (up) blocked.emplace_back(room.top - kGap - t.bottom, room.bottom + kGap - t.top);
+        else blocked.emplace_back(t.top - kGap - room.bottom, t.bottom + kGap - room.top);
+    };
+    for (const ScreenBox& t : s_Taken) rule(t);
+    if (windows && s_Screen.known)
+        for (size_t i = 0; i < s_Screen.count; ++i) rule(s_Screen.covered[i]);
+    std::sort(blocked.begin(), blocked.end());
+    int move = 0;
+    for (const auto& [from, to] : blocked) {
+        if (from >= move) break;  // this and every later range start further on
+        move = std::max(move, to);
+    }
+    return move;
+}
+
+}  // namespace
+
 void g_DrawChatBubbles() {
     // The lists keep their room from frame to frame: no allocation in a
     // frame like the last.
@@ -403,32 +521,87 @@ void g_DrawChatBubbles() {
         const int ya = ScreenY(a.y, a.z), yb = ScreenY(b.y, b.z);
         return ya != yb ? ya > yb : a.npc->m_nIndex < b.npc->m_nIndex;
     });
-    constexpr int kGap = 2;
     for (const PendingBubble& b : bubbles) {
         const KNpc& npc = *b.npc;
         if (npc.m_nChatLength <= 0 || npc.m_nChatLines <= 0) continue;
-        // Lifted the least that clears whatever it would cover.  A box in
-        // its columns rules out the lifts that would still overlap it (with
-        // the gap); taken by where they start, the ranges are stepped over
-        // one after the other.
-        const ScreenBox room = BubbleRoom(npc, b.x, b.y, b.z);
-        std::vector<std::pair<int, int>>& blocked = s_Blocked;
-        blocked.clear();
-        for (const ScreenBox& t : taken)
-            if (room.left < t.right && t.left < room.right)
-                blocked.emplace_back(room.top - kGap - t.bottom, room.bottom + kGap - t.top);
-        std::sort(blocked.begin(), blocked.end());
-        int lift = 0;
-        for (const auto& [from, to] : blocked) {
-            if (from >= lift) break;  // this and every later range start above
-            lift = std::max(lift, to);
+        // Over the head, lifted the least that clears whatever it would
+        // cover.  A bubble that the view's edge would cut moves inside it
+        // along its row; one that would then stand off the view's top
+        // (lifted over a window there) goes under its speaker's feet, as
+        // far down as clears what is there, when it can be read there, and
+        // else stays over the head, clear of the other texts only.
+        int x = b.x, y = b.y, z = b.z;
+        bool tail = true;
+        ScreenBox room = BubbleRoom(npc, x, y, z);
+        const bool placed = InViewColumns(b.x);
+        if (placed) {
+            x += IntoColumns(room);
+            room = BubbleRoom(npc, x, y, z);
         }
-        const int z = b.z + HeightOfPixels(lift);
-        PaintBubble(shell, npc, b.x, b.y, z);
-        taken.push_back(BubbleRoom(npc, b.x, b.y, z));
+        z += HeightOfPixels(LeastMove(room, true, placed));
+        if (placed && !Readable(BubbleRoom(npc, x, y, z))) {
+            const int under = std::max(0, ScreenY(b.y, 0) + kUnderFeet - room.top);
+            const int drop = under + LeastMove(Moved(room, 0, under), false, true);
+            if (Readable(Moved(room, 0, drop))) {
+                y = b.y + 2 * drop;  // a pixel down the picture is 2 of the ground's y
+                z = b.z;
+                tail = false;
+            } else {
+                z = b.z + HeightOfPixels(LeastMove(room, true, false));
+            }
+        }
+        PaintBubble(shell, npc, x, y, z, tail);
+        taken.push_back(BubbleRoom(npc, x, y, z));
     }
     bubbles.clear();
     taken.clear();
+}
+
+void g_SetOverheadScreen(const int32_t* rects, int count) {
+    s_Screen.known = false;
+    s_Screen.count = 0;
+    if (!rects) return;
+    // Where the screen's corner lies in the picture.
+    int ox = 0, oy = 0;
+    if (iRepresentShell* shell = Shell()) shell->ScreenToWorld(&ox, &oy, 0);
+    // Screen pixels far beyond any screen are held at a bound that keeps
+    // the sums in range.
+    auto at = [](int v, int offset) {
+        constexpr int kFar = 1 << 20;
+        return std::clamp(v, -kFar, kFar) + std::clamp(offset, -kFar, kFar);
+    };
+    auto box = [&](const int32_t* r) {
+        return ScreenBox{at(r[0], ox), at(r[1], oy / 2), at(r[2], ox), at(r[3], oy / 2)};
+    };
+    const ScreenBox view = box(rects);
+    if (view.right <= view.left || view.bottom <= view.top) return;
+    s_Screen.view = view;
+    s_Screen.known = true;
+    for (int i = 0; i < count && s_Screen.count < kMaxCovered; ++i) {
+        ScreenBox c = box(rects + 4 * (size_t(i) + 1));
+        c = {std::max(c.left, view.left), std::max(c.top, view.top), std::min(c.right, view.right),
+             std::min(c.bottom, view.bottom)};
+        if (c.right > c.left && c.bottom > c.top) s_Screen.covered[s_Screen.count++] = c;
+    }
+}
+
+void g_DrawOverheadLines(KNpc& npc, int x, int y, int head, int selected) {
+    if (InViewColumns(x)) {
+        // Measured first: what the two would draw, where they would draw it.
+        constexpr int kNone = std::numeric_limits<int>::max();
+        ScreenBox box{kNone, kNone, -kNone, -kNone};
+        s_Measure = &box;
+        npc.DrawLifeBar(x, y, head, selected);
+        npc.DrawName(x, y, head, selected);
+        s_Measure = nullptr;
+        if (box.left < box.right) {
+            const Move m = PlaceReadable(box, x, ScreenY(y, 0));
+            x += m.dx;
+            y += 2 * m.dy;  // a pixel down the picture is 2 of the ground's y
+        }
+    }
+    npc.DrawLifeBar(x, y, head, selected);
+    npc.DrawName(x, y, head, selected);
 }
 
 void KNpc::DrawName(int x, int y, int z, int selected) {
@@ -475,15 +648,15 @@ void KNpc::DrawName(int x, int y, int z, int selected) {
         if (m_nKind == kind_player) {
             // One look-up for the double-experience effects 202 to 205.
             const auto effect = m_StateEffects.lower_bound(202);
-            if (effect != m_StateEffects.end() && effect->first <= 205) {
+            if (effect != m_StateEffects.end() && effect->first <= 205 && !s_Measure) {
                 static HeldImage s_Icon;
                 if (const KNpcInfoImage* icon =
                         s_Icon.Get("\\Spr\\Ui4\\\xCD\xB7\xB6\xA5\xCD\xBC\xB1\xEA\\\xCB\xAB\xB1\xB6\xBE\xAD\xD1\xE9.spr"))
                     icon->Draw(x - width / 2 - 26, y - 14, line, int(g_NpcLink().GetMilliseconds() / 150 % 10), 255);
             }
-            if (m_nRideLook)
+            if (!s_Measure && m_nRideLook)
                 g_NpcInfoDraw.DrawMarker(0, left + nameWidth, y, line);
-            else if (m_nDoing == do_sit)
+            else if (!s_Measure && m_nDoing == do_sit)
                 g_NpcInfoDraw.DrawMarker(1, left + nameWidth, y, line);
             if (m_szNameTag[0]) {
                 line += font + 2;
@@ -502,7 +675,7 @@ void KNpc::DrawName(int x, int y, int z, int selected) {
         const int frame = m_nTitleFrames > 0
                               ? int(g_NpcLink().GetMilliseconds() / uint32_t(m_nTitleInterval) % uint32_t(m_nTitleFrames))
                               : 0;
-        m_TitleImage.Draw(x - m_nTitleWidth / 2, y, line + 14 + m_nTitleHeight, frame, 255);
+        if (!s_Measure) m_TitleImage.Draw(x - m_nTitleWidth / 2, y, line + 14 + m_nTitleHeight, frame, 255);
         NoteTaken(x - m_nTitleWidth / 2, y, line + 14 + m_nTitleHeight, m_nTitleWidth, m_nTitleHeight);
         return;
     }
@@ -534,25 +707,27 @@ void KNpc::DrawLifeBar(int x, int y, int z, int selected) {
     const KNpcInfoImage& bar = *barPtr;
     const int barZ = int(((int64_t(frame.Height()) + 1) * 1024 + ((int64_t(z) * 887) & ~int64_t(1023))) / 887);
     const int left = x - frame.Width() / 2;
-    // The frame and the level (or the mark) in one batch, drawn before the bar.
-    KNpcInfoBatch batch;
-    batch.Add(frame, left, y, barZ, 0, 255);
-    NoteTaken(left, y, barZ, frame.Width(), frame.Height());
-
+    // The level's digits, or the strong-enemy mark, left of the frame.
     const KNpc* me = g_GetNpc(client);
-    if (IsClientPlayer() || (me && m_nLevel < me->m_nLevel + 20)) {
-        if (const KNpcInfoImage* mark = s_Digits.GetSetting(g_NpcLifeBar.digitImage)) {
-            char digits[4];
-            const int n = SmallDecimal(std::clamp(m_nLevel, 0, 999), digits);
-            for (int i = 0; i < n; ++i) batch.Add(*mark, left - 6 * (n - i), y, barZ, digits[i] - '0', 255);
-        }
-    } else if (const KNpcInfoImage* mark = s_Exceed.GetSetting(g_NpcLifeBar.exceedImage)) {
-        batch.Add(*mark, left - mark->Width(), y, barZ, 0, 255);
+    const bool digits = IsClientPlayer() || (me && m_nLevel < me->m_nLevel + 20);
+    const KNpcInfoImage* mark = digits ? s_Digits.GetSetting(g_NpcLifeBar.digitImage)
+                                       : s_Exceed.GetSetting(g_NpcLifeBar.exceedImage);
+    char level[4];
+    const int n = digits ? SmallDecimal(std::clamp(m_nLevel, 0, 999), level) : 0;
+    const int markLeft = !mark ? left : digits ? left - 6 * n : left - mark->Width();
+    NoteTaken(markLeft, y, barZ, left + frame.Width() - markLeft, frame.Height());
+    if (!s_Measure) {
+        // The frame and the level (or the mark) in one batch, drawn before the bar.
+        KNpcInfoBatch batch;
+        batch.Add(frame, left, y, barZ, 0, 255);
+        if (mark && digits)
+            for (int i = 0; i < n; ++i) batch.Add(*mark, left - 6 * (n - i), y, barZ, level[i] - '0', 255);
+        else if (mark)
+            batch.Add(*mark, markLeft, y, barZ, 0, 255);
     }
-    batch.Flush();
 
     const int percent = std::clamp(GetLifePercent(), 0, 100);
-    if (iRepresentShell* shell = Shell()) {
+    if (iRepresentShell* shell = Shell(); shell && !s_Measure) {
         KDrawImagePart part{};
         static_cast<KDrawImage&>(part) = bar.image;
         part.x = left + cfg.x;
@@ -572,9 +747,9 @@ void KNpc::DrawLifeBar(int x, int y, int z, int selected) {
     }
     if (m_nKind == kind_partner || elite) {
         char text[8];
-        const int n = SmallDecimal(percent, text);
-        text[n] = '%';
-        text[n + 1] = 0;
+        const int length = SmallDecimal(percent, text);
+        text[length] = '%';
+        text[length + 1] = 0;
         Text(12, text, left + frame.Width() + 2, y, barZ, 0xFFFFFFFF, 0);
     }
 }

@@ -35,6 +35,7 @@ void OnChangeMap(plat::ByteReader& msg) {
 
 void ResetMapAndScene() {
     g_ScenePlace.ResetState();
+    g_SetScreenCover(nullptr, 0);
     SubWorld[0].ResetState();
     g_SubWorldSet.Reset();
 }

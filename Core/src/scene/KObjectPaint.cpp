@@ -70,10 +70,7 @@ void PaintCharacter(int index, int x, int y, int flags) {
         const int head = npc->GetHeadHeight();
         npc->DrawFlyChars(x, y, head / 4);
         const int top = mode == 1 ? head : npc->DrawChatText(x, y, head);
-        if (top == head) {
-            npc->DrawLifeBar(x, y, head, pointed);
-            npc->DrawName(x, y, head, pointed);
-        }
+        if (top == head) g_DrawOverheadLines(*npc, x, y, head, pointed);
     }
     if (flags & kPaintBody) {
         if (g_Player[1].m_nSelectedNpc == index) npc->m_Res.DrawSelection(x, y, npc->m_nHeight);
@@ -211,6 +208,8 @@ void g_PrefetchCharacters(const int* indexes, size_t count) {
 }
 
 void g_EndNamesPass() { g_DrawChatBubbles(); }
+
+void g_SetScreenCover(const int32_t* rects, int count) { g_SetOverheadScreen(rects, count); }
 
 void g_PaintObject(int kind, int index, int x, int y, int /*width*/, int /*height*/, int flags) {
     if (!g_pRepresentShell || IsItemKind(kind)) return;

@@ -6,6 +6,7 @@
 
 #include "core/ShellIdHandlers.h"
 #include "represent/iRepresentShell.h"
+#include "scene/KObjectPaint.h"
 #include "scene/KScenePlaceC.h"
 #include "core/ShellRows.h"
 
@@ -180,6 +181,11 @@ int SetFreeView(int, int on) {
 int MapRect(int32_t* record, int) { return g_ScenePlace.GetMapRectCells(record); }
 int MapId(int, int) { return g_ScenePlace.GetMapId(); }
 int LittleMapFocus(int x, int y) { return g_ScenePlace.SetLittleMapFocus(x, y); }
+// The view and the windows over it, for what is drawn over the characters.
+int ScreenCover(const int32_t* rects, int count) {
+    g_SetScreenCover(rects, count);
+    return rects ? 1 : 0;
+}
 
 }  // namespace
 
@@ -193,6 +199,7 @@ void RegisterSceneShellRows() {
     RegisterShellRow<ShellRow::Scene::MapRect, MapRect>();
     RegisterShellRow<ShellRow::Scene::Scene8, MapId>();
     RegisterShellRow<ShellRow::Scene::LittleMapFocus, LittleMapFocus>();
+    RegisterShellRow<ShellRow::Scene::ScreenCover, ScreenCover>();
 }
 
 // ---- the little map

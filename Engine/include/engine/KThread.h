@@ -34,7 +34,11 @@ public:
         m_nPriority = priority;
         return 1;
     }
-    // 1 from Create until the function has returned, else 0.
+    // 1 from Create until the function has returned, else 0, as the name
+    // says.  It is not taken from a zero-length wait on the thread: that
+    // wait succeeds once the thread has ended, so it reads 1 for a finished
+    // thread and 0 for a running one, the opposite of the name; no caller
+    // counts on that reading.
     int IsRunning() const { return m_bRunning.load() ? 1 : 0; }
     // True once Destroy (or the destructor) asked the function to stop.
     bool StopRequested() const { return m_bStop.load(); }

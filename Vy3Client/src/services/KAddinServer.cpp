@@ -149,7 +149,14 @@ void KAddinServer::RunLines() {
             first = false;
             ranAny = true;
             --left;
-            RunAddinLine(lines[0].c_str(), id);
+            bool stopped = false;
+            RunAddinLine(lines[0].c_str(), id, &stopped);
+            const auto ran = m_Connections.find(id);
+            if (stopped && ran != m_Connections.end() && ran->second.stoppedLines++ == 0)
+                std::fprintf(stderr,
+                             "script line ran too long on add-in connection %ld (told once; how many of its lines "
+                             "did follows when it closes)\n",
+                             static_cast<long>(id));
         }
     }
 }
@@ -187,6 +194,9 @@ bool KAddinServer::Flush(Connection& connection) {
 void KAddinServer::Close(intptr_t id) {
     const auto it = m_Connections.find(id);
     if (it == m_Connections.end()) return;
+    if (it->second.stoppedLines > 1)
+        std::fprintf(stderr, "script line ran too long on add-in connection %ld: %d of its lines in all\n",
+                     static_cast<long>(id), it->second.stoppedLines);
     m_Connections.erase(it);
     App().UiContext().ForgetConnection(id);
 }

@@ -5,7 +5,10 @@
 // ADDIN_LINE_MAX bytes ended by a NUL or a newline; event lines go back
 // ended by a NUL.  Everything is polled from the main thread and never
 // blocks: a connection that does not read its events loses those that do
-// not fit in its queue.
+// not fit in its queue.  A line the script budget stops is told on standard
+// error as "script line ran too long" once per connection, at the first;
+// when the connection closes, the number of its lines stopped follows when
+// more than one was.
 #pragma once
 
 #include <chrono>
@@ -59,6 +62,9 @@ private:
         std::string in;
         std::string out;
         bool ended = false;  // the peer closed: its complete lines still run
+        // Its lines the script budget stopped: the first is told on standard
+        // error at once, the count when the connection closes.
+        int stoppedLines = 0;
     };
     void Accept();
     // False when the connection must go (an overlong line, a broken stream

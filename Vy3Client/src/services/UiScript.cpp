@@ -36,6 +36,20 @@ constexpr int64_t kFrameWork = 1'000'000;
 constexpr int64_t kOwnLineTimeUs = 2'000;
 constexpr int64_t kOwnLineWork = 250'000;
 constexpr size_t kStateMemory = 32u << 20;
+// A collection walks every block the state holds (each closure, upvalue,
+// string and table is one): small ones fill its memory by the hundred
+// thousand, so their count is capped as well, to what one full collection
+// walks well within a frame.  A line that would make more fails as out of
+// memory.
+constexpr size_t kStateBlocks = 192u << 10;
+// The collector is paced by the bytes allocated, not by blocks, and by
+// growth to twice what it kept last time: a state filled with garbage would
+// fail the next lines, however little they do.  Once a line ends with the
+// state holding more than this, it is collected whole before the next line
+// starts (with room left for the most blocks a line's budget buys, at 16
+// units each), in the frame of the line that made it.
+constexpr size_t kCollectAtBlocks = 64u << 10;
+constexpr size_t kCollectAtMemory = kStateMemory / 2;
 // What one instruction does out of sight grows with the blocks it works on
 // (comparing two strings of zero bytes takes some 10 ns a byte): no block
 // is larger than this, and the clock is read every kHookStep instructions,
@@ -78,6 +92,10 @@ struct KUiScriptState {
     int64_t startUs = 0;
     int64_t deadlineUs = 0;
     bool spent = false;
+    // The open line was stopped, and whether its owner reports that (an
+    // add-in connection counts its own).
+    bool stopped = false;
+    bool quiet = false;
     bool framed = false;  // the open line draws on the frame's budget
     int open = 0;
     // The frame's budget: time and work of the lines run since it began.
@@ -152,7 +170,8 @@ bool Charge(int64_t units) {
     }
     if (g_State.used <= g_State.limit && !late) return true;
     g_State.spent = true;
-    lua_outerrmsg("script line ran too long\n");
+    g_State.stopped = true;
+    if (!g_State.quiet) lua_outerrmsg("script line ran too long\n");
     if (g_State.script) lua_sethook(g_State.script->GetLuaState(), CountHook, LUA_MASKCOUNT, 1);
     return false;
 }
@@ -173,9 +192,16 @@ void ResetBudget(KLineKind kind) {
     int64_t work = kWorkBudget;
     g_State.framed = g_State.frames && kind != KLineKind::Group;
     if (g_State.framed) {
-        time = std::min(time, std::max<int64_t>(0, kFrameTimeUs - g_State.frameUs));
-        work = std::min(work, std::max<int64_t>(0, kFrameWork - g_State.frameWork));
-        if (kind == KLineKind::Own) {
+        if (kind == KLineKind::Addin) {
+            // An add-in line starts only while the frame has room, and then
+            // gets a whole frame's budget of its own: whether it runs to its
+            // end depends on its own work only, never on what the lines
+            // before it in the frame left over.
+            time = std::min(time, kFrameTimeUs);
+            work = std::min(work, kFrameWork);
+        } else {
+            time = std::min(time, std::max<int64_t>(0, kFrameTimeUs - g_State.frameUs));
+            work = std::min(work, std::max<int64_t>(0, kFrameWork - g_State.frameWork));
             time = std::max(time, kOwnLineTimeUs);
             work = std::max(work, kOwnLineWork);
         }
@@ -192,7 +218,18 @@ void ResetBudget(KLineKind kind) {
     }
 }
 
+void CollectWhenFull() {
+    if (!g_State.script) return;
+    lua_State* L = g_State.script->GetLuaState();
+    if (lua4_stateblockcount(L) <= kCollectAtBlocks && UiScript_MemoryInUse() <= kCollectAtMemory) return;
+    try {
+        lua_gc(L, LUA_GCCOLLECT, 0);
+    } catch (const scriptrun::BreakRun&) {
+    }
+}
+
 void EndBudget() {
+    CollectWhenFull();
     if (g_State.framed) {
         g_State.frameUs += std::max<int64_t>(0, NowUs() - g_State.startUs);
         g_State.frameWork += g_State.used;
@@ -206,7 +243,9 @@ void EndBudget() {
 class KBudgetScope {
 public:
     explicit KBudgetScope(KLineKind kind) {
-        if (g_State.open++ == 0) ResetBudget(kind);
+        if (g_State.open++ != 0) return;
+        g_State.stopped = false;
+        ResetBudget(kind);
     }
     ~KBudgetScope() {
         if (--g_State.open == 0) EndBudget();
@@ -266,6 +305,7 @@ bool EnsureState() {
     lua4_setworkmeter(L, MeterWork, nullptr);
     lua4_setstatememorylimit(L, kStateMemory);
     lua4_setstateblocklimit(L, kBlockLimit);
+    lua4_setstateblockcountlimit(L, kStateBlocks);
     g_State.script = script;
     return true;
 }
@@ -345,13 +385,25 @@ int RunUiScript(const char* text) {
     return text ? RunInEnv(text, std::strlen(text), ENV_UI, KLineKind::Own) : 0;
 }
 
-int RunAddinLine(const char* text, intptr_t connection) {
+int RunAddinLine(const char* text, intptr_t connection, bool* stopped) {
+    if (stopped) *stopped = false;
     if (!text) return 0;
     const intptr_t saved = g_nAddinConnection;
+    const bool savedQuiet = g_State.quiet;
     g_nAddinConnection = connection;
+    // The caller that asks whether the line was stopped reports it.
+    if (g_State.open == 0) g_State.quiet = stopped != nullptr;
     const int result = RunInEnv(text, std::strlen(text), ENV_ADDIN, KLineKind::Addin);
+    if (stopped) *stopped = g_State.stopped;
+    g_State.quiet = savedQuiet;
     g_nAddinConnection = saved;
     return result;
+}
+
+size_t UiScript_MemoryInUse() {
+    if (!g_State.script) return 0;
+    lua_State* L = g_State.script->GetLuaState();
+    return static_cast<size_t>(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 + static_cast<size_t>(lua_gc(L, LUA_GCCOUNTB, 0));
 }
 
 int RunScriptLine(const char* text) { return RunAddinLine(text, 0); }

@@ -15,7 +15,9 @@
 // hanging the game; a call that would cost more than is left ends the line
 // before it starts.  Once spent, the budget stays spent until the line
 // returns, whatever catches the error.  The tables lines fill are capped, and
-// so is the state's memory and its largest block.  Main thread only.
+// so are the state's memory, its largest block and the count of blocks (the
+// objects a collection walks); a line that leaves the state well filled has
+// it collected before the next starts.  Main thread only.
 #pragma once
 
 #include <cstddef>
@@ -40,8 +42,10 @@ int UiScript_Init();
 void UiScript_Exit();
 // The main loop begins a frame at each paint: from the first on, the lines
 // run between two frames share one frame's budget (8 ms, a million units).
-// Add-in lines wait while UiScript_FrameHasRoom is false; the player's own
-// lines (keys, chat commands) run then on a small budget of their own.
+// Add-in lines wait while UiScript_FrameHasRoom is false; one that starts
+// gets a whole frame's budget of its own, whatever the lines before it left.
+// The player's own lines (keys, chat commands) run on what the frame has
+// left, and at least on a small budget of their own.
 // A script file (Shortcut_LoadScript) and the saved lines replayed at login
 // keep their own budget.
 void UiScript_BeginFrame();
@@ -52,8 +56,13 @@ int Shortcut_LoadScript(const char* file);
 
 int RunUiScript(const char* text);
 // An add-in's line, run in the add-in environment; registrations made by it
-// bind to the connection (non-zero) that sent it.
-int RunAddinLine(const char* text, intptr_t connection);
+// bind to the connection (non-zero) that sent it.  With `stopped` given, the
+// caller learns whether the budget stopped the line and reports that itself
+// (nothing is written for it here); without, the stop is written to standard
+// error as "script line ran too long".
+int RunAddinLine(const char* text, intptr_t connection, bool* stopped = nullptr);
+// Bytes the UI script state holds now (0 before it exists).
+size_t UiScript_MemoryInUse();
 // A line from a WM_COPYDATA message: an add-in line without a connection.
 int RunScriptLine(const char* text);
 int RouteChatCommand(const char* line);

@@ -8,6 +8,8 @@
 #include "core/CoreIds.h"
 #include "core/iCoreShell.h"
 #include "engine/KTextLayout.h"
+#include "engine/KWin32App.h"
+#include "platform/Window.h"
 #include "services/UiScript.h"
 #include "services/UiScriptFunctions.h"
 #include "services/UiWindowRegistry.h"
@@ -62,7 +64,39 @@ void KUiGameSpace::SetAsBackground() {
     WndRoot_SetBackgroundWindow(this);
 }
 
+void KUiGameSpace::HandScreenCover() {
+    // The world keeps no more than this many windows' rectangles.
+    constexpr size_t kMostWindows = 64;
+    int left = 0, top = 0, width = 0, height = 0;
+    GetAbsolutePos(&left, &top);
+    GetSize(&width, &height);
+    int right = left + width, bottom = top + height;
+    // The view is sized for the widest layout; the main window shows its
+    // client area of it (without the chat's strip while that is not shown).
+    if (const auto* window = static_cast<const plat::Window*>(g_GetMainHWnd())) {
+        const SIZE shown = window->ClientSize();
+        if (shown.cx > 0 && shown.cy > 0) {
+            right = std::min(right, static_cast<int>(shown.cx));
+            bottom = std::min(bottom, static_cast<int>(shown.cy));
+        }
+    }
+    m_Cover.assign({left, top, right, bottom});
+    for (unsigned layer = 0; layer < WND_ROOT_LAYER_COUNT; ++layer) {
+        const KWndWindow* head = WndRoot_GetLayerHead(layer);
+        for (const KWndWindow* w = head ? head->GetNextWnd() : nullptr; w; w = w->GetNextWnd()) {
+            if (!w->IsVisible()) continue;
+            if (m_Cover.size() >= 4 * (kMostWindows + 1)) break;
+            int x = 0, y = 0, cx = 0, cy = 0;
+            w->GetAbsolutePos(&x, &y);
+            w->GetSize(&cx, &cy);
+            if (cx > 0 && cy > 0) m_Cover.insert(m_Cover.end(), {x, y, x + cx, y + cy});
+        }
+    }
+    CoreScene::ScreenCover(App().Core(), m_Cover.data(), static_cast<int>(m_Cover.size() / 4) - 1);
+}
+
 void KUiGameSpace::PaintWindow() {
+    if (App().HasCore()) HandScreenCover();
     App().Core().DrawScene();
 }
 

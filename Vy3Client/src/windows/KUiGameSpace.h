@@ -69,6 +69,10 @@ public:
 
 private:
     void FitToScreen();
+    // Hands the world the view's rectangle and those of the open top-level
+    // windows over it, before the scene is painted: what the world draws
+    // over its characters is moved out from under the windows.
+    void HandScreenCover();
     void OnMouseMove(WPARAM flags, int x, int y);
     // True when a bound hot-key command took the press.
     bool RunPressHotKey(int button, WPARAM flags, int x, int y);
@@ -78,6 +82,9 @@ private:
     bool ShowMenu(int menuId, int x, int y, int flag, const std::vector<std::pair<int, const char*>>& entries);
 
     KUiPlayerRef m_MenuTarget{};
+    // The rectangles handed at the last paint (their room kept between
+    // paints): the view's, then the windows', four words each.
+    std::vector<int32_t> m_Cover;
 };
 
 // The records the emote line passes to the chat windows through the window

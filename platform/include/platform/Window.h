@@ -46,7 +46,9 @@ struct WindowOptions {
 class Window {
 public:
     // Opens the main window with the current backend.  Null when it cannot be
-    // opened (no video device); LastWindowError() tells why.
+    // opened (no video device, or no display: a window nobody sees is opened
+    // only when the environment asks for it with SDL_VIDEODRIVER=dummy or
+    // offscreen); LastWindowError() tells why.
     static std::unique_ptr<Window> Create(const WindowOptions& options);
 
     virtual ~Window();

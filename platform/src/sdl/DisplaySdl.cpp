@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string>
 
 #include "../null/DisplayNull.h"
 #include "platform/Backend.h"
@@ -10,6 +11,7 @@
 #include "sdl/FrameLayout.h"
 #include "sdl/NativeWindowUsers.h"
 #include "sdl/PixelConvert.h"
+#include "sdl/VideoStart.h"
 #include "platform/Display.h"
 #include "platform/Window.h"
 
@@ -41,7 +43,8 @@ public:
     bool Open(const DisplayMode& mode) override {
         if (mode.width <= 0 || mode.height <= 0 || DisplayLost()) return false;
         if (!videoStarted_) {
-            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+            std::string error;
+            if (!detail::StartVideo(error)) return false;
             detail::WatchDisplayConnection();
             videoStarted_ = true;
             // Watched while open (SDL forgets its watches when its events stop).

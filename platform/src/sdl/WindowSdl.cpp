@@ -13,6 +13,7 @@
 #include "sdl/DisplayLoss.h"
 #include "sdl/FrameLayout.h"
 #include "sdl/NativeWindowUsers.h"
+#include "sdl/VideoStart.h"
 
 namespace plat::detail {
 namespace {
@@ -463,10 +464,7 @@ std::unique_ptr<Window> CreateSdlWindow(const WindowOptions& o, std::string& err
         error = "the display was lost";
         return nullptr;
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = SDL_GetError();
-        return nullptr;
-    }
+    if (!StartVideo(error)) return nullptr;
     WatchDisplayConnection();
     static Uint32 wake = SDL_RegisterEvents(1);
     const int x = o.x < 0 ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : o.x;

@@ -109,6 +109,13 @@ int lua4_setstatememorylimit(lua_State* L, size_t bytes);
 // opened by lua_open may allocate (0 = no limit, the default); past it an
 // allocation fails.  0 for another state.
 int lua4_setstateblocklimit(lua_State* L, size_t bytes);
+// The most blocks one state opened by lua_open may hold at once (0 = no
+// limit, the default): every object, string, table part and stack is a
+// block, and a full collection walks them all, so this bounds its work.
+// Past it an allocation of a new block fails.  0 for another state.
+int lua4_setstateblockcountlimit(lua_State* L, size_t blocks);
+// The blocks a state opened by lua_open holds now; 0 for another state.
+size_t lua4_stateblockcount(lua_State* L);
 // A bound on the largest block a state opened by lua_open holds now: at
 // least its size and less than twice it (1023 when none reaches 1 KB); 0
 // for another state.  When the state makes a block larger than any it

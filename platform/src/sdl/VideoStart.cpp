@@ -1,0 +1,53 @@
+#include "sdl/VideoStart.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+namespace plat::detail {
+namespace {
+
+// SDL's drivers that open no window anyone can see.
+bool Windowless(const char* driver) {
+    return SDL_strcasecmp(driver, "dummy") == 0 || SDL_strcasecmp(driver, "offscreen") == 0;
+}
+
+// Whether SDL_VIDEODRIVER (or the same hint set by the program) names the
+// driver; it may list several, separated by commas.
+bool Asked(const char* driver) {
+    const char* list = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (!list) return false;
+    const size_t n = SDL_strlen(driver);
+    for (const char* p = list; *p;) {
+        const char* comma = SDL_strchr(p, ',');
+        const size_t len = comma ? static_cast<size_t>(comma - p) : SDL_strlen(p);
+        if (len == n && SDL_strncasecmp(p, driver, n) == 0) return true;
+        if (!comma) break;
+        p = comma + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string NoDisplayText(const char* display) {
+    if (!display || !*display) return "no X display could be opened (DISPLAY is not set); set DISPLAY to a running X server";
+    return std::string("no X display \"") + display + "\" could be opened; set DISPLAY to a running X server";
+}
+
+bool StartVideo(std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        // Asked for X alone, SDL's own text does not say which display.
+        const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+        error = asked && SDL_strcasecmp(asked, "x11") == 0 ? NoDisplayText(std::getenv("DISPLAY"))
+                                                            : std::string(SDL_GetError());
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || !Windowless(driver) || Asked(driver)) return true;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    error = NoDisplayText(std::getenv("DISPLAY"));
+    return false;
+}
+
+}  // namespace plat::detail
