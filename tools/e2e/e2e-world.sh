@@ -3,10 +3,13 @@
 #   e2e-world.sh BIN-DIR SAMPLE-GAME-DIR [WORK-DIR]
 # The game's application, headless, run by vy3-e2e-driver, which plays
 # e2e/world-script.txt into its window through the game's own windows and
-# input, logs in with the offered character and plays: the merchant's shop
-# (his question, buy, sell), a chat line answered by another player, a trade with him, a
-# skill chosen for the right hand and cast at a wolf until it dies, its
-# sword and money picked up, the sword worn, the gate to the second map,
+# input, logs in with the offered character and plays: the task notebook,
+# the old man's task taken, the merchant's shop (his question, buy, sell,
+# part of a stack sold), a trade with another player (money offered), a
+# skill chosen for the right hand and cast at a wolf until it dies, a chat
+# line answered by that player while the wolf is away, the wolf come back
+# left alone, its sword and money picked up, the sword worn, the old man's
+# reward and the notebook's task done, the gate to the second map,
 # where a fox's claws seal the player's items: a potion right-clicked
 # meanwhile is not used, and once the seal has worn off it is (it leaves
 # the bag and the life shown comes back).
@@ -24,8 +27,9 @@ set -uo pipefail
 bin=${1:?bin folder}
 sample=${2:?sample game folder}
 work=${3:-${VY_TEST_WORK:-${TMPDIR:-/tmp}}}
-# The play takes about a minute (the fox's seal is waited out): its limit.
-VY_E2E_CLIENT_SECONDS=${VY_E2E_CLIENT_SECONDS:-100}
+# The play takes about 80 seconds (the wolf's return and the fox's seal are
+# waited out): its limit.
+VY_E2E_CLIENT_SECONDS=${VY_E2E_CLIENT_SECONDS:-130}
 source "$(dirname "$0")/e2e-lib.sh"
 # Every frame the program paints only where it changed is painted whole as
 # well: the pictures must be the same.
@@ -35,6 +39,27 @@ export VY_PAINT_CHECK=1
 # program quit.
 e2e_play world.txt "$here/world-script.txt" --idle 60
 e2e_server_stop
+
+# The wolf that comes back while the player does nothing (its return was
+# awaited, then three seconds without a step): no request goes out (the
+# server's log, from its return for two and a half seconds, holds nothing
+# but the link's pings), and the program shows the character neither going
+# nor casting at it.  Checked before the rest: a character that goes for
+# the wolf by itself derails the steps after it.
+respawn_wait="ms: played wait seen npc 3001 life 100%"
+if seen "$respawn_wait" >/dev/null; then
+  back=$(grep -a -m 1 "game: monster 3001 comes back" "$run/server.log" | sed -n 's/^\[ *\([0-9.]*\)\].*/\1/p')
+  [ -n "$back" ] || fail "the server's log does not tell the wolf's return"
+  sent=$(awk -v t="$back" '{ s = $0; sub(/^\[ */, "", s); sub(/\].*/, "", s); s += 0 }
+    s >= t && s <= t + 2.5 && / game: client / && !/ game: client C2S_PING(_REPLY)? \(/' "$run/server.log")
+  [ -z "$sent" ] ||
+    fail "requests go out after the wolf came back while the player did nothing: $(echo "$sent" | head -n 3 | tr '\n' ';')"
+  acted=$(awk -v a="$respawn_wait" 'index($0, a) { f = 1; next } f && / ms: played / { exit }
+    f && (/e2e-driver: player at / || /e2e-driver: npc 3001 life / || /e2e-driver: missile of player /)' "$run/client.out")
+  [ -z "$acted" ] ||
+    fail "the character goes for the wolf that came back while the player did nothing: $(echo "$acted" | head -n 3 | tr '\n' ';')"
+  ok "the wolf comes back; while the player does nothing, no request goes out and the character stays"
+fi
 if [ "$status" -ne 0 ]; then
   why=$(grep -a "quitting" "$run/client.out" | tail -n 1)
   fail "the play stopped: ${why:-the driver ended with status $status}"
@@ -43,10 +68,12 @@ fi
 # The first value shown for $2 after the first line holding $1: the text
 # between the quotes of a line "$2 "5000"" (the driver's "played watch $2"
 # line, which may come before or after the first value, holds no value).
-quoted_after() { after "$1" "$2 \"" | sed -n 's/.*"\([^"]*\)"$/\1/p'; }
+# A money text ("2vạn5100": ten thousands, then the rest) becomes its number.
+quoted_after() { after "$1" "$2 \"" | sed -n 's/.*"\([^"]*\)"$/\1/p' | money_number; }
 # The last such value before the first line holding $1.
 quoted_before() { awk -v a="$1" -v b="$2 \"" 'index($0, a) { exit } index($0, b) { v = $0 } END { print v }' \
-  "$run/client.out" | sed -n 's/.*"\([^"]*\)"$/\1/p'; }
+  "$run/client.out" | sed -n 's/.*"\([^"]*\)"$/\1/p' | money_number; }
+money_number() { awk -F 'vạn' 'NF == 2 && $1 ~ /^[0-9]+$/ && $2 ~ /^[0-9]*$/ { print $1 * 10000 + $2; next } { print }'; }
 
 seen "e2e-driver: in the world as Hiệp Khách" >/dev/null || fail "the offered character does not enter the world"
 ok "the offered character enters the world"
@@ -71,12 +98,50 @@ ok "the wolf stands where the server sent it"
 [ "$(seen "e2e-driver: npc 3001 at " | sort -u | wc -l)" -gt 2 ] || fail "the wolf does not walk in the client's world"
 ok "the wolf walks its round"
 
+# The task notebook before any task: its one line tells where a task is
+# to be had, the text beside it how.  "Việc" opens it and closes it again:
+# the last text shown for $2 while it was open the $1-th time.
+toggle="ms: played click control KUiToolsControlBar Mission"
+notebook() { awk -v t="$toggle" -v n="$1" -v w="KUiTaskNote $2 \"" 'index($0, t) { k++; if (k == 2 * n) exit }
+  k == 2 * n - 1 && index($0, w) { v = $0 } END { print v }' "$run/client.out" | sed -n 's/.*"\(.*\)"$/\1/p'; }
+[ "$(notebook 1 Task)" = "Chưa nhận nhiệm vụ nào" ] &&
+  [ "$(notebook 1 TaskIntro)" = "Lão nhân trong làng đang cần người giúp." ] ||
+  fail "the task notebook before any task does not show its one line and the text beside it"
+ok "the task notebook before any task shows where one is to be had"
+# The old man's task taken: his question, the answer sent, the task value.
+step "C2S_NPC_INTERACT.* id 2004" "a click on the old man walks to him and talks to him"
+case "$(request C2S_DIALOG_ANSWER "player talks to npc 2004")" in
+  " choice 0"*) ok "the old man's task is taken (the first answer is sent)" ;;
+  *) fail "the answer that takes the old man's task is not sent:$(request C2S_DIALOG_ANSWER "player talks to npc 2004")" ;;
+esac
+
 # The shop.
 step "C2S_NPC_INTERACT.* id 2003" "a click on the merchant walks to him and talks to him"
 shown "played click npc 2003" "window KUiMsgSel open" "the merchant's question does not open"
 shown "played click control KUiMsgSel Select" "window KUiShop open" "the merchant's shop does not open on the first answer"
 step "C2S_DIALOG_ANSWER" "the chosen answer is sent"
 ok "the merchant's question and his shop open"
+# Part of a stack sold: a click on the potions (two, the old man's gift on
+# the first) opens the sale box, which offers one; confirmed, one piece is
+# sold, one stays in its cell, and the money rises by half its price.
+shown "played click bag Kim sáng dược" "window KUiTradeConfirm open" "a click on the potions in the shop opens no sale box"
+offered=$(quoted_after "played click bag Kim sáng dược" "KUiTradeConfirm BuyNumber")
+had=$(awk '/played click bag Kim sáng dược/ { exit } /e2e-driver: bag "Kim sáng dược" at 0,0 holds / { v = $NF } END { print v }' "$run/client.out")
+sales=$(grep -a "game: client C2S_SHOP_SELL (" "$run/server.log" | sed -n 2p | sed 's/.*game: client [A-Z0-9_]* ([0-9]* bytes)//')
+left=$(after "played click bag Kim sáng dược" 'bag "Kim sáng dược" at 0,0 holds' | awk '{ print $NF }')
+[ "$had" = 2 ] && [ "$offered" = 1 ] || fail "the sale box does not offer one of the two potions (stack ${had:-unknown}, offered ${offered:-nothing})"
+case "$sales" in
+  *" count 1") ;;
+  *) fail "the sale of part of the stack does not ask for the count offered (1):${sales:- nothing sent}" ;;
+esac
+[ "$left" = 1 ] || fail "the part of the stack not sold does not stay in its cell (${left:-nothing} left of $had)"
+grep -aq "game: player sells 1 of item " "$run/server.log" || fail "the server does not sell one piece"
+unsold=$(quoted_before "played click bag Kim sáng dược" "KUiItem Money")
+resold=$(quoted_before "played click control KUiShop NpcShop_ItemBox_2" "KUiItem Money")
+price=$(sed -n 's/^item id=1 .* price=\([0-9]*\).*/\1/p' "$bin/scenarios/world.txt")
+[ -n "$unsold" ] && [ -n "$price" ] && [ "$resold" = $((unsold + price / 2)) ] ||
+  fail "the money does not rise by half a potion's price with the sale of one (${unsold:-none} then ${resold:-none})"
+ok "one of the two potions is sold through the sale box: one stays in its cell, the money rises ($unsold to $resold)"
 step "C2S_SHOP_BUY_GOODS" "the confirmed purchase is sent"
 # It names the goods clicked (the shop's third cell) and the amount the
 # confirmation box showed.
@@ -140,6 +205,21 @@ ok "the trade confirmation carries the check value ($check)"
 shown "played click control KUiTrade BtnLock" "window KUiTrade closed" "the trade window stays open after the confirmation"
 grep -q "game: trade completed" "$run/server.log" || fail "the trade is not completed"
 ok "the trade is completed and its window closes"
+# The money offered through the trade window's money box (in tens of
+# thousands: 1 typed) goes out, shows on the own side, and leaves the purse
+# when the trade is done, the passer-by's coming in.
+case "$(request C2S_TRADE "npc 2002 trades")" in
+  " money 10000") ;;
+  *) fail "the money typed into the trade's money box is not offered (sent:$(request C2S_TRADE "npc 2002 trades"))" ;;
+esac
+own=$(quoted_after "played text 1" "KUiTrade SelfMoney")
+[ "$own" = 10000 ] || fail "the trade window does not show the money offered on the own side (${own:-nothing})"
+theirs=$(sed -n 's/^on C2S_TRADE npc=2002 trade from=2002 money=\([0-9]*\).*/\1/p' "$bin/scenarios/world.txt")
+purse=$(awk '/ms: played wait seen window KUiTrade closed/ { f = 1 } f && /e2e-driver: window KUiItem open/ { g = 1 }
+  g && /e2e-driver: KUiItem Money "[^"]/ { print; exit }' "$run/client.out" | sed -n 's/.*"\([^"]*\)"$/\1/p' | money_number)
+[ -n "$theirs" ] && [ -n "$purse" ] && [ "$purse" = $((sold - 10000 + theirs)) ] ||
+  fail "the money after the trade is not what was there less the offer and with his ($sold - 10000 + ${theirs:-?}, shown ${purse:-nothing})"
+ok "the money offered in the trade goes out and leaves the purse ($sold to $purse, his $theirs in)"
 
 # The quit question in the world: the game's own box asks, and the world
 # goes on behind it for longer than the client keeps a character without
@@ -230,7 +310,7 @@ ok "the fire palm's missiles fly"
 
 # The pick-up (after the shop's sword was sold).
 shown "npc 3001 dead" 'object 1000 "Trường kiếm"' "the wolf drops no sword on the ground"
-shown "played click object 1000" "object 1000 gone" "a click on the sword does not pick it up"
+shown "click object 1000 until" "object 1000 gone" "a click on the sword does not pick it up"
 step "C2S_OBJ_PICKUP" "a click on the sword asks to pick it up"
 case "$(request C2S_OBJ_PICKUP)" in
   " object 1000 value "*) ok "the pick-up names the object clicked (1000)" ;;
@@ -250,6 +330,24 @@ strong=$(quoted_after 'equipment 3 "Trường kiếm"' "KUiStatus StatusPage_Str
 [ -n "$weak" ] && [ -n "$strong" ] && [ "$strong" -gt "$weak" ] ||
   fail "the character panel's strength does not rise with the sword (${weak:-none} then ${strong:-none})"
 ok "the character panel's strength rises with the sword ($weak to $strong)"
+
+# The old man's reward once the wolf is dead, and the task notebook opened
+# again: without a click on its line, the line is the task's and the text
+# beside it is the task's, done (the sample's task panel script).
+reward=$(awk '/game: monster 3001 dies/ { f = 1 } f && /game: client C2S_NPC_INTERACT .* id 2004$/ { g = 1 }
+  g && /scenario: line [0-9]*: reacts to C2S_NPC_INTERACT/ { print; exit }' "$run/server.log")
+[ -n "$reward" ] || fail "the old man is not talked to, or does not answer, after the wolf died"
+ok "back with the wolf dead, the old man pays the player"
+[ "$(seen "$toggle" | wc -l)" -ge 4 ] || fail "the task notebook is not opened again after the reward"
+line=$(notebook 2 Task)
+intro=$(notebook 2 TaskIntro)
+progress=$(notebook 2 TaskProgress)
+[ "$line" = "Sói hoang quấy phá làng" ] ||
+  fail "the task notebook opened again does not show the old man's task as its line (${line:-no line selected})"
+[ "$intro" = "Lão nhân nhờ diệt con sói hoang đang quấy phá phía đông làng." ] &&
+  [ "$progress" = "Đã hoàn thành: Sói hoang đã bị diệt, Lão nhân đã trả công." ] ||
+  fail "the task notebook opened again does not show the text of the task done beside its line (shown: \"$intro\" \"$progress\")"
+ok "the task notebook opened again shows the task done beside its line ($progress)"
 
 # The gate.
 shown "played click ground 1600 3480" "map 2" "walking onto the gate does not change the map"

@@ -33,7 +33,8 @@
 //                   "seen TEXT": until the driver told a line holding TEXT
 //                   after the previous step was played
 //   watch WINDOW SECTION   from now on the driver tells the text of that
-//                   control of the window whenever it changes
+//                   control of the window whenever it changes (of a list,
+//                   its selected line)
 //   repeat MS EVENT ARGS until TEXT   plays the key, click or right click
 //                   every MS until the driver told a line holding TEXT (the
 //                   clock stands still meanwhile, as in a wait); a target

@@ -25,6 +25,8 @@
 //   e2e-driver: window NAME open / window NAME closed     shown windows
 //   e2e-driver: bag "NAME" at C,R / bag "NAME" gone from C,R   the item
 //                                      window's bag, cell by cell
+//   e2e-driver: bag "NAME" at C,R holds N   the pieces of a stack there, when
+//                                      it came and whenever they changed
 //   e2e-driver: equipment P "NAME" / equipment P empty   its equipment cells
 //   e2e-driver: trade offer "NAME" at C,R   the other side's offer in the
 //                                      trade window
@@ -49,7 +51,8 @@
 //   e2e-driver: message box "TEXT"      a message box shown or a question asked
 //                                      (the system's, or the game's own)
 //   e2e-driver: WINDOW SECTION "TEXT"   a watched control's text (a text,
-//                                      an edit box or a bar's value button)
+//                                      an edit box or a bar's value button;
+//                                      of a list, its selected line)
 //   e2e-driver: MS ms: played STEP at X,Y (map X,Y)   a step played, and
 //                                      where a pointer step aimed
 //   e2e-driver: MS ms: aimed at X,Y (map X,Y)   each play of a repeated one
@@ -74,11 +77,11 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <type_traits>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "Controls.h"
 #include "InputScript.h"
 #include "app/KMyApp.h"
 #include "app/KStartupError.h"
@@ -103,24 +106,13 @@
 #include "ui/KWndEdit.h"
 #include "ui/KWndImageTextButton.h"
 #include "ui/KWndRoot.h"
-#include "ui/widgets/KWndToolBar.h"
 #include "ui/KWndText.h"
-#include "windows/chat/KUiChatBar.h"
+#include "ui/widgets/KWndMessageListBox.h"
 #include "windows/chat/KUiMsgPad.h"
-#include "windows/delegation/KUiDelegation.h"
-#include "windows/dialogs/KUiInformation2.h"
 #include "windows/dialogs/KUiMsgBox.h"
-#include "windows/dialogs/KUiMsgSel.h"
-#include "windows/hud/KUiHeaderControlBar.h"
-#include "windows/hud/KUiPlayerBar.h"
-#include "windows/hud/KUiToolsControlBar.h"
 #include "windows/items/KUiItem.h"
-#include "windows/options/KUiESCDlg.h"
-#include "windows/shop/KUiShop.h"
-#include "windows/shop/KUiTradeConfirm.h"
 #include "windows/skills/KUiShortcutBar.h"
 #include "windows/skills/KUiSkillTree.h"
-#include "windows/status/KUiStatus.h"
 #include "windows/trade/KUiTrade.h"
 
 namespace {
@@ -212,41 +204,6 @@ std::optional<R> OnMain(std::function<R()> look) {
     return std::nullopt;
 }
 
-// ------------------------------------------------------------ the windows
-
-// A control of a shown window, by its scheme section; the windows the plays
-// use are listed here by class.
-template <class W>
-KWndWindow* ControlOf(const std::string& section) {
-    W* window = W::GetIfVisible();
-    if (!window) return nullptr;
-    if (section == "Main") return window;
-    for (const auto& entry : W::kControls)
-        if (section == entry.section) return entry.member(*window);
-    // A bar's buttons are made from its layout: by their sections.
-    if constexpr (std::is_base_of_v<KWndToolBar, W>) return window->GetButton(section.c_str());
-    return nullptr;
-}
-
-KWndWindow* FindControl(const std::string& window, const std::string& section) {
-    static const struct {
-        const char* name;
-        KWndWindow* (*find)(const std::string&);
-    } windows[] = {
-#define E2E_WINDOW(W) {#W, &ControlOf<W>}
-        E2E_WINDOW(KUiItem),          E2E_WINDOW(KUiShop),        E2E_WINDOW(KUiTradeConfirm),
-        E2E_WINDOW(KUiTrade),         E2E_WINDOW(KUiStatus),      E2E_WINDOW(KUiChatBar),
-        E2E_WINDOW(KUiMsgPad),        E2E_WINDOW(KUiSkillTree),   E2E_WINDOW(KUiShortcutBar),
-        E2E_WINDOW(KUiPlayerBar),     E2E_WINDOW(KUiToolsControlBar), E2E_WINDOW(KUiInformation2),
-        E2E_WINDOW(KUiMsgSel),        E2E_WINDOW(KUiESCDlg),      E2E_WINDOW(KUiDelegation),
-        E2E_WINDOW(KUiHeaderControlBar), E2E_WINDOW(KUiInformation),
-#undef E2E_WINDOW
-    };
-    for (const auto& w : windows)
-        if (window == w.name) return w.find(section);
-    return nullptr;
-}
-
 // ------------------------------------------------------------ what is shown
 
 // What the world and the windows showed when last told (main thread).
@@ -268,6 +225,7 @@ struct Shown {
     std::map<int, Flight> missiles;
     std::map<int, std::string> objects;              // server id -> name
     std::map<std::string, std::string> bag;          // "C,R" -> "NAME"
+    std::map<std::string, int> bagCounts;            // "C,R" -> pieces of a stack told
     std::map<std::string, std::string> offer;        // the trade's other side: "C,R" -> "NAME"
     std::map<uint32_t, int> lifeBar;                 // server id -> drawn end of its life bar
     std::map<int, std::string> equipment;            // cell -> name
@@ -778,7 +736,10 @@ bool BubbleDrawn(const KNpc& npc, const std::string& text) {
 // The items of a matrix, cell by cell: "WHAT "NAME" at C,R" for each that
 // came, "WHAT "NAME" gone from C,R" for each that went, and "picture: WHAT
 // "NAME" drawn at C,R" once its icon shows in its cells.
-void ObserveGrid(const KWndObjectMatrix& grid, const char* what, std::map<std::string, std::string>& known) {
+// With `counts`, a stack's pieces as well: "WHAT "NAME" at C,R holds N" when
+// it came and whenever its count changed.
+void ObserveGrid(const KWndObjectMatrix& grid, const char* what, std::map<std::string, std::string>& known,
+                 std::map<std::string, int>* counts = nullptr) {
     std::map<std::string, std::string> now;
     std::map<std::string, int> objects;
     for (int i = 0; i < grid.GetObjectCount(); ++i) {
@@ -800,10 +761,34 @@ void ObserveGrid(const KWndObjectMatrix& grid, const char* what, std::map<std::s
         auto it = known.find(at);
         if (it == known.end() || it->second != name) Say("%s \"%s\" at %s", what, name.c_str(), at.c_str());
         const int i = objects[at];
+        const int index = grid.GetObject(i).nIndex;
+        if (counts && index > 0 && index < MAX_ITEM_COUNT && g_Item[index].IsStackable()) {
+            const int pieces = g_Item[index].m_StackCount;
+            auto told = counts->find(at);
+            if (told == counts->end() || told->second != pieces || it == known.end() || it->second != name) {
+                Say("%s \"%s\" at %s holds %d", what, name.c_str(), at.c_str(), pieces);
+                (*counts)[at] = pieces;
+            }
+        } else if (counts) {
+            counts->erase(at);
+        }
         if (!g_DrawnTold.count(label(at, name)))
             TellDrawn(label(at, name), grid.GetObject(i).nIndex, ObjectArea(grid, i));
     }
+    if (counts)
+        for (auto it = counts->begin(); it != counts->end();) it = now.count(it->first) ? std::next(it) : counts->erase(it);
     known = std::move(now);
+}
+
+// The selected line of a list, without its colour and control bytes.
+std::string SelectedLine(const KWndMessageListBox& list) {
+    char line[512];
+    const int length = list.GetOneMessage(list.GetCurSel(), line, sizeof line - 1, true);
+    if (length < 0) return {};
+    std::string plain;
+    for (int i = 0; i < length && line[i]; ++i)
+        if (static_cast<unsigned char>(line[i]) >= 0x20) plain += line[i];
+    return Utf8(plain.c_str());
 }
 
 void ObserveWindows() {
@@ -823,7 +808,7 @@ void ObserveWindows() {
     }
     // The bag and the equipment cells, while the item window shows them.
     if (KUiItem* items = KUiItem::GetIfVisible()) {
-        ObserveGrid(items->m_ItemBox, "bag", g_Shown.bag);
+        ObserveGrid(items->m_ItemBox, "bag", g_Shown.bag, &g_Shown.bagCounts);
         for (int cell = 0; cell < kEquipPartCount; ++cell) {
             KWndObjectBox& box = items->m_Equip.m_Cells[cell].m_Box;
             KWndObjectCell o{};
@@ -882,14 +867,19 @@ void ObserveWindows() {
         }
     }
     for (const auto& [window, section] : g_Watches) {
-        const KWndWindow* control = FindControl(window, section);
+        const KWndWindow* control = e2e::FindControl(window, section);
         const KWndText* text = dynamic_cast<const KWndText*>(control);
         const auto* edit = dynamic_cast<const KWndEdit*>(control);
         if (auto* button = dynamic_cast<KWndImageTextButton*>(const_cast<KWndWindow*>(control)))
             text = &button->GetTextWnd();
+        // A list tells its selected line.
+        const KWndMessageListBox* list = dynamic_cast<const KWndMessageListBox*>(control);
+        if (auto* scrolled = dynamic_cast<KScrollMessageListBox*>(const_cast<KWndWindow*>(control)))
+            list = &scrolled->List();
         std::string shown;
         if (text && text->IsVisible() && text->GetTextPtr()) shown = Utf8(text->GetTextPtr());
         else if (edit && edit->IsVisible() && edit->GetTextBuffer()) shown = Utf8(edit->GetTextBuffer());
+        else if (list && list->IsVisible() && list->GetCurSel() >= 0) shown = SelectedLine(*list);
         std::string& known = g_Shown.watched[window + " " + section];
         if (shown == known) continue;
         known = shown;
@@ -1044,7 +1034,7 @@ std::optional<std::pair<int, int>> Aim(const e2e::InputStep& st) {
             });
         }
         case e2e::InputStep::Target::Control: {
-            KWndWindow* control = FindControl(st.window, st.section);
+            KWndWindow* control = e2e::FindControl(st.window, st.section);
             if (!control || !control->IsVisible()) return std::nullopt;
             int x = 0, y = 0, w = 0, h = 0;
             control->GetAbsolutePos(&x, &y);
