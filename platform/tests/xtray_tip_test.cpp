@@ -18,10 +18,6 @@
 
 #include <X11/Xutil.h>
 
-// Fontconfig keeps a few bytes of the configuration it reads once a process
-// where the leak checker does not find them.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 namespace {
 
 using Clock = std::chrono::steady_clock;

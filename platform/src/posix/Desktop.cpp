@@ -17,8 +17,8 @@
 
 #include "platform/Backend.h"
 #include "posix/ProgramPath.h"
+#include "posix/SessionBus.h"
 
-extern char** environ;
 
 namespace plat {
 namespace {
@@ -205,7 +205,8 @@ OpenUrlResult OpenUrl(const std::string& url) {
     std::string arg1 = url;
     char* argv[] = {arg0.data(), arg1.data(), nullptr};
     pid_t pid = 0;
-    if (posix_spawn(&pid, opener.c_str(), nullptr, nullptr, argv, environ) != 0) return OpenUrlResult::NoOpener;
+    detail::ChildEnvironment env;
+    if (posix_spawn(&pid, opener.c_str(), nullptr, nullptr, argv, env.Get()) != 0) return OpenUrlResult::NoOpener;
     // Reap the opener when it ends, without holding up the game.
     std::thread([pid] {
         int status = 0;

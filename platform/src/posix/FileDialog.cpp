@@ -12,8 +12,8 @@
 #include "platform/Desktop.h"
 #include "platform/FileSystem.h"
 #include "posix/ProgramPath.h"
+#include "posix/SessionBus.h"
 
-extern char** environ;
 
 namespace plat {
 
@@ -42,7 +42,8 @@ bool RunForOutput(const std::string& program, const std::vector<std::string>& ar
     for (std::string& a : copies) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    detail::ChildEnvironment env;
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.Get());
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     if (rc != 0) {

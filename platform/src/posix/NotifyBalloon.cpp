@@ -12,6 +12,8 @@
 #include <thread>
 #include <utility>
 
+#include "SessionBus.h"
+
 namespace plat::detail {
 namespace {
 
@@ -89,8 +91,8 @@ void Drop(DBusPendingCall*& pending) {
 }  // namespace
 
 std::string SessionBusAddress() {
-    const char* env = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (env && *env) return env;
+    std::string env;
+    if (DesktopBusVariable(&env) && !env.empty()) return env;
     const char* run = std::getenv("XDG_RUNTIME_DIR");
     if (!run || !*run) return {};
     const std::string path = std::string(run) + "/bus";

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "posix/SessionBus.h"
+
 namespace plat::detail {
 namespace {
 
@@ -36,6 +38,9 @@ std::string NoDisplayText(const char* display) {
 }
 
 bool StartVideo(std::string& error) {
+    // SDL's own calls on the session bus wait on this thread, its greeting
+    // without end on a bus that never answers: it is given none.
+    KeepSessionBusFromSdl();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         // Asked for X alone, SDL's own text does not say which display.
         const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);

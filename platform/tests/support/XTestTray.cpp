@@ -5,6 +5,11 @@
 #include <chrono>
 #include <thread>
 
+// Fontconfig keeps a few bytes of the configuration it reads once a process
+// where the leak checker does not find them; any test with an X server of its
+// own may draw the tray icon's tip, and with it read that configuration.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace vytest {
 
 Xvfb::Xvfb()

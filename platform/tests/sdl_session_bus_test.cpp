@@ -1,0 +1,72 @@
+// SDL is given no session bus (it would wait on it on the game's thread);
+// the platform's own bus work and the programs the game starts still get
+// the desktop's.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "platform/Backend.h"
+#include "platform/Window.h"
+#include "posix/NotifyBalloon.h"
+#include "posix/SessionBus.h"
+#include "support/XTestTray.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+TEST(SdlAndTheSessionBus, ABusThatNeverAnswersDoesNotHoldTheWindowBack) {
+    vytest::Xvfb x;
+    if (!x.Running()) GTEST_SKIP() << "Xvfb is not installed";
+    vytest::SilentBus silent;
+    ASSERT_TRUE(silent.Running());
+    const std::string address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    // A window on the X server, as a player's is (SDL greets the bus there).
+    vytest::ScopedEnv driver("SDL_VIDEODRIVER", "x11");
+    plat::SetBackend(plat::Backend::Real);
+    plat::WindowOptions o;
+    o.title = "bus test";
+    const Clock::time_point start = Clock::now();
+    // A window that waited for the bus would wait for good: the alarm ends
+    // the test program instead.
+    alarm(20);
+    std::unique_ptr<plat::Window> window = plat::Window::Create(o);
+    alarm(0);
+    const auto took = Clock::now() - start;
+    ASSERT_NE(window, nullptr) << plat::LastWindowError();
+    EXPECT_LT(took, std::chrono::seconds(5));
+
+    // The desktop's bus is still the one the platform and started programs use.
+    std::string kept;
+    EXPECT_TRUE(plat::detail::DesktopBusVariable(&kept));
+    EXPECT_EQ(kept, address);
+    EXPECT_EQ(plat::detail::SessionBusAddress(), address);
+    plat::detail::ChildEnvironment env;
+    int found = 0;
+    for (char** e = env.Get(); *e; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) == 0) {
+            ++found;
+            EXPECT_EQ(entry, "DBUS_SESSION_BUS_ADDRESS=" + address);
+        }
+    }
+    EXPECT_EQ(found, 1);
+    window.reset();
+    plat::SetBackend(plat::Backend::Null);
+}
+
+TEST(SdlAndTheSessionBus, StartedProgramsGetNoBusWhereTheDesktopGaveNone) {
+    vytest::ScopedEnv none("DBUS_SESSION_BUS_ADDRESS", nullptr);
+    plat::detail::KeepSessionBusFromSdl();
+    std::string kept;
+    EXPECT_FALSE(plat::detail::DesktopBusVariable(&kept));
+    plat::detail::ChildEnvironment env;
+    for (char** e = env.Get(); *e; ++e)
+        EXPECT_NE(std::string(*e).rfind("DBUS_SESSION_BUS_ADDRESS=", 0), 0u) << *e;
+}
+
+}  // namespace
