@@ -76,15 +76,6 @@ void ForgetErrors(Display* display) {
                    g_errors.end());
 }
 
-int Shift(unsigned long mask) {
-    int s = 0;
-    while (mask && !(mask & 1)) {
-        mask >>= 1;
-        ++s;
-    }
-    return s;
-}
-
 class XTrayNotifyIcon final : public NotifyIconBackend {
 public:
     XTrayNotifyIcon(NotifyIcon& owner, const NotifyIconData& d, CodePage cp)
@@ -229,11 +220,6 @@ private:
         Visual* visual = DefaultVisual(display_, screen);
         const int depth = DefaultDepth(display_, screen);
         if (visual->c_class != TrueColor) return;
-        const int rs = Shift(visual->red_mask), gs = Shift(visual->green_mask), bs = Shift(visual->blue_mask);
-        const auto scale = [](uint32_t c, unsigned long mask, int shift) {
-            const unsigned long top = mask >> shift;
-            return (static_cast<unsigned long>(c) * top / 255) << shift;
-        };
         const int w = width_, h = height_;
         XImage* image = XCreateImage(display_, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
                                      static_cast<unsigned>(w), static_cast<unsigned>(h), 32, 0);
@@ -250,8 +236,8 @@ private:
                 const uint32_t p = icon_[size_t(y * iconHeight_ / h) * size_t(iconWidth_) + size_t(x * iconWidth_ / w)];
                 if ((p >> 24) < 0x80) continue;
                 XPutPixel(image, x, y,
-                          scale((p >> 16) & 0xFF, visual->red_mask, rs) | scale((p >> 8) & 0xFF, visual->green_mask, gs) |
-                              scale(p & 0xFF, visual->blue_mask, bs));
+                          XChannelBits(p >> 16, visual->red_mask) | XChannelBits(p >> 8, visual->green_mask) |
+                              XChannelBits(p, visual->blue_mask));
                 mask[size_t(y) * size_t(stride) + size_t(x / 8)] |= static_cast<char>(1 << (x % 8));
             }
         }

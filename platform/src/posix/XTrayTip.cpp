@@ -15,27 +15,21 @@ constexpr int kBorder = 1;
 constexpr int kGap = 2;     // between the icon and the tip
 constexpr unsigned long kBackground = 0xFFFFE1;  // 0xRRGGBB
 
-int Shift(unsigned long mask) {
-    int s = 0;
-    while (mask && !(mask & 1)) {
-        mask >>= 1;
-        ++s;
-    }
-    return s;
-}
-
 // The pixel of a colour, worked out here rather than asked of the server.
 unsigned long PixelOf(Display* d, int screen, unsigned long rgb) {
     Visual* v = DefaultVisual(d, screen);
     if (v->c_class != TrueColor) return WhitePixel(d, screen);
-    const auto part = [](unsigned long c, unsigned long mask) {
-        const int shift = Shift(mask);
-        return ((c & 0xFF) * (mask >> shift) / 255) << shift;
-    };
-    return part(rgb >> 16, v->red_mask) | part(rgb >> 8, v->green_mask) | part(rgb, v->blue_mask);
+    return XChannelBits(rgb >> 16, v->red_mask) | XChannelBits(rgb >> 8, v->green_mask) |
+           XChannelBits(rgb, v->blue_mask);
 }
 
 }  // namespace
+
+unsigned long XChannelBits(unsigned long value, unsigned long mask) {
+    int shift = 0;
+    while (mask && !((mask >> shift) & 1)) ++shift;
+    return ((value & 0xFF) * (mask >> shift) / 255) << shift;
+}
 
 struct XTrayTip::Drawing {
     Display* display = nullptr;

@@ -13,6 +13,10 @@
 
 namespace plat::detail {
 
+// The pixel bits of a colour channel (0 to 255) in a true-colour visual
+// whose channel has the bits of `mask`.
+unsigned long XChannelBits(unsigned long value, unsigned long mask);
+
 class XTrayTip {
 public:
     // The events of the icon window the tip needs, besides StructureNotify
