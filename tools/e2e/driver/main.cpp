@@ -1122,9 +1122,15 @@ bool PlayEvent(plat::Window* window, const e2e::InputStep& st, bool quiet) {
             e.type = plat::InputEvent::MouseUp;
             window->Inject(e);
             if (held) {
-                // The key comes up some frames later: windows that read the
-                // keyboard's state while they handle the click see it down.
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                // The key comes up only once the click has been handled:
+                // windows read the keyboard's state while they handle it,
+                // and the window takes in all input waiting at once, so a
+                // key up already waiting beside the click (a slow frame)
+                // would be down no more when the click is handled.  The
+                // main loop runs its tasks only when no input is left, so
+                // after a first task, a second one queued once it ran comes
+                // after the click's messages have all been handled.
+                for (int i = 0; i < 2; ++i) OnMain<bool>([] { return true; });
                 e.type = plat::InputEvent::KeyUp;
                 e.scancode = held;
                 e.mods = 0;
