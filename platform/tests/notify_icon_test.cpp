@@ -354,6 +354,14 @@ TEST_F(RealWindow, DocksInTheXTrayWhereNoWatcherAnswers) {
     EXPECT_EQ(Answers(seen), std::vector<LPARAM>{plat::kNotifyIconShown});
     EXPECT_EQ(icon->Area(), plat::NotifyArea::XTray);
     EXPECT_EQ(tray.Name(), "Anh Vi\xe1\xbb\x87t");
+    // Its size in its hints, for trays that size its place from them (one
+    // pixel wide without).
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(tray.d, tray.icon, &hints, &supplied));
+    EXPECT_TRUE(hints.flags & PMinSize);
+    EXPECT_GE(hints.min_width, 16);
+    EXPECT_GE(hints.min_height, 16);
 
     // Drawn when shown, scaled to the tray's size: red where the picture is,
     // the tray's black where it is transparent.

@@ -129,6 +129,14 @@ public:
         xwin_ = XCreateWindow(display_, root_, 0, 0, kDefaultSide, kDefaultSide, 0, CopyFromParent, InputOutput,
                                 CopyFromParent, CWBackPixmap | CWEventMask, &a);
         width_ = height_ = kDefaultSide;
+        // Trays that size the icon's place from its hints give an icon
+        // without them a place one pixel wide.
+        if (XSizeHints* size = XAllocSizeHints()) {
+            size->flags = PMinSize | PBaseSize;
+            size->min_width = size->min_height = size->base_width = size->base_height = kDefaultSide;
+            XSetWMNormalHints(display_, xwin_, size);
+            XFree(size);
+        }
         // The tip beside the icon while the pointer is over it.
         tipWindow_ = std::make_unique<XTrayTip>(display_, xwin_, width_, height_, tip_);
 
