@@ -85,7 +85,12 @@ Outcome RunProgram(const fs::path& folder, const std::vector<std::string>& extra
     // No session bus either: without one the bus library would try to start
     // one on the display (and keep a buffer of that try for ever).
     envText.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + (runtime / "bus").string());
-    envText.insert(envText.end(), extra.begin(), extra.end());
+    for (const std::string& e : extra) {
+        // Set here, it replaces the variable set above.
+        const std::string name = e.substr(0, e.find('=') + 1);
+        std::erase_if(envText, [&](const std::string& t) { return t.rfind(name, 0) == 0; });
+        envText.push_back(e);
+    }
     std::vector<char*> envp;
     for (std::string& e : envText) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -128,9 +133,11 @@ TEST(ProgramWithoutDisplay, EndsAtOnceNamingTheDisplayItTried) {
         std::vector<std::string> env;
         std::string says;
     };
+    const std::string says = "no X display \"" + display + "\" could be opened; set DISPLAY to a running X server";
     std::vector<Case> cases{
-        {"DISPLAY names no server", {"DISPLAY=" + display},
-         "no X display \"" + display + "\" could be opened; set DISPLAY to a running X server"},
+        {"DISPLAY names no server", {"DISPLAY=" + display}, says},
+        // Nor is a word said of the Wayland server it could not look for.
+        {"no runtime folder", {"DISPLAY=" + display, "XDG_RUNTIME_DIR="}, says},
     };
     // Without DISPLAY the console's own screen (KMS) may serve, where there
     // is one.

@@ -30,6 +30,16 @@ bool Asked(const char* driver) {
     return false;
 }
 
+// Whether a Wayland server could be found at all: through a socket handed
+// down, a socket path, or the runtime folder.  Without one, the Wayland
+// library would say on standard error that it found none.
+bool WaylandToFind() {
+    const char* socket = std::getenv("WAYLAND_SOCKET");
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    return (socket && *socket) || (display && display[0] == '/') || (runtime && runtime[0] == '/');
+}
+
 }  // namespace
 
 std::string NoDisplayText(const char* display) {
@@ -41,11 +51,16 @@ bool StartVideo(std::string& error) {
     // SDL's own calls on the session bus wait on this thread, its greeting
     // without end on a bus that never answers: it is given none.
     KeepSessionBusFromSdl();
+    // With no driver asked for and no Wayland server to find, the X server
+    // and the console's screen are the ones tried.
+    const bool xOrConsole = !SDL_GetHint(SDL_HINT_VIDEODRIVER) && !WaylandToFind() &&
+                            SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm") == SDL_TRUE;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         // Asked for X alone, SDL's own text does not say which display.
         const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-        error = asked && SDL_strcasecmp(asked, "x11") == 0 ? NoDisplayText(std::getenv("DISPLAY"))
-                                                            : std::string(SDL_GetError());
+        error = xOrConsole || (asked && SDL_strcasecmp(asked, "x11") == 0) ? NoDisplayText(std::getenv("DISPLAY"))
+                                                                           : std::string(SDL_GetError());
+        if (xOrConsole) SDL_SetHint(SDL_HINT_VIDEODRIVER, nullptr);
         return false;
     }
     const char* driver = SDL_GetCurrentVideoDriver();
