@@ -281,8 +281,9 @@ TEST_P(AppLoop, SystemCommandsAndTheNotificationIcon) {
     EXPECT_EQ(app.seen, (std::vector<Seen>{{WM_SYSCOMMAND, SC_MINIMIZE, 0}}));
 
     // The null backend has a notification area; the real one has none here
-    // (no session bus, no display).
+    // (no session bus, no display), and knows it at once (no bus is named).
     vytest::NoNotificationArea none;
+    vytest::ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", nullptr);
     const bool area = GetParam() == plat::Backend::Null;
     EXPECT_EQ(app.DeleteNotificationIcon(), 0);  // no icon yet
     app.HideWindow("Chua ket noi");

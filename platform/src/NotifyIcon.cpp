@@ -87,7 +87,7 @@ NotifyIcon::NotifyIcon(Window& window, const NotifyIconData& data)
 NotifyIcon::~NotifyIcon() {
     NotifyIconRegistry::Remove(this);
     backend_.reset();
-    balloon_.reset();  // closed within its short time
+    balloon_.reset();  // closed on a thread of its own
 }
 
 NotifyArea NotifyIcon::Area() const { return backend_ ? backend_->Area() : NotifyArea::Null; }

@@ -3,17 +3,10 @@
 // test's notification server, on a bus that never answers, and with no bus),
 // and closed when the balloon goes.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <cstddef>
 #include <functional>
-#include <mutex>
 #include <thread>
 
 #include "posix/NotifyBalloon.h"
@@ -144,68 +137,8 @@ TEST(NotifyBalloonAlone, NoBalloonWithoutABus) {
     }
 }
 
-// A bus that never answers: a socket of the test's own that takes the
-// connection in (or lets it wait for room in its queue) and never reads.
-// After six seconds it goes away (longer than the test pumps for an answer),
-// so that a caller that waits on it comes back and the test fails rather
-// than hangs.
-class SilentBus {
-public:
-    explicit SilentBus(bool full) {
-        static std::atomic<int> serial{0};
-        name_ = "vy-silent-bus-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
-        listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const auto [addr, len] = Address();
-        // A queue of one: taken by the test's own connection when `full`.
-        if (listener_ < 0 || bind(listener_, reinterpret_cast<const sockaddr*>(&addr), len) != 0 ||
-            listen(listener_, 0) != 0)
-            return;
-        if (full) {
-            filler_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-            if (filler_ < 0 || connect(filler_, reinterpret_cast<const sockaddr*>(&addr), len) != 0) return;
-        }
-        ok_ = true;
-        watchdog_ = std::thread([this] {
-            std::unique_lock<std::mutex> g(lock_);
-            stopped_.wait_for(g, std::chrono::seconds(6), [&] { return stop_; });
-            Close();
-        });
-    }
-    ~SilentBus() {
-        {
-            std::lock_guard<std::mutex> g(lock_);
-            stop_ = true;
-        }
-        stopped_.notify_all();
-        if (watchdog_.joinable()) watchdog_.join();
-        Close();
-    }
-    bool Ok() const { return ok_; }
-    std::string BusAddress() const { return "unix:abstract=" + name_; }
-
-private:
-    std::pair<sockaddr_un, socklen_t> Address() const {
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        std::copy(name_.begin(), name_.end(), addr.sun_path + 1);  // abstract: no file
-        return {addr, static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name_.size())};
-    }
-    void Close() {
-        for (int* fd : {&listener_, &filler_})
-            if (*fd >= 0) {
-                close(*fd);
-                *fd = -1;
-            }
-    }
-    std::string name_;
-    int listener_ = -1, filler_ = -1;
-    bool ok_ = false;
-    std::mutex lock_;
-    std::condition_variable stopped_;
-    bool stop_ = false;
-    std::thread watchdog_;
-};
-
+// A bus that never answers: it takes the connection in, or lets it wait for
+// room in its queue, and never reads.
 TEST(NotifyBalloonAlone, ABusThatNeverAnswersHoldsNothingUp) {
     const struct {
         const char* what;
@@ -213,9 +146,8 @@ TEST(NotifyBalloonAlone, ABusThatNeverAnswersHoldsNothingUp) {
     } cases[] = {{"takes the connection in", false}, {"lets the connection wait", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        SilentBus silent(c.full);
-        ASSERT_TRUE(silent.Ok());
-        vytest::ScopedEnv env("DBUS_SESSION_BUS_ADDRESS", silent.BusAddress().c_str());
+        vytest::SilentBus silent(c.full);
+        ASSERT_TRUE(silent.Running());
         LongestCall call;
         // Past its answer time, no balloon.
         auto balloon = std::make_unique<NotifyBalloon>("Veyra3 Title", "Veyra3", "Anh", std::chrono::milliseconds(300));
@@ -234,7 +166,10 @@ TEST(NotifyBalloonAlone, ABusThatNeverAnswersHoldsNothingUp) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         EXPECT_EQ(balloon->GetState(), State::Asking);
-        call([&] { balloon.reset(); });
+        LongestCall going;
+        going([&] { balloon.reset(); });
+        // Its closing time is waited for on a thread of its own.
+        EXPECT_LT(going.longest, NotifyBalloon::kCloseTime / 2);
         // A call that waited on the bus would have lasted until it went.
         EXPECT_LT(call.Ms(), 1000);
     }

@@ -20,8 +20,9 @@ namespace {
 
 using namespace notifytest;
 
-// The bus's side hangs (a bus that takes the connection and never says a
-// word, a watcher that never answers): Add and every pump return at once,
+// The bus's side hangs (a bus that lets the connection wait for room in its
+// queue, one that takes it and never says a word, a watcher that never
+// answers): Add and every pump return at once,
 // and the window hears that no area showed the icon once the set-up time is
 // over.
 TEST_F(RealWindow, NothingTheDesktopDoesHoldsThePump) {
@@ -30,6 +31,8 @@ TEST_F(RealWindow, NothingTheDesktopDoesHoldsThePump) {
         const char* what;
         std::function<std::shared_ptr<void>()> desktop;  // what hangs, kept while it lives
     } cases[] = {
+        {"a bus that takes no connection in",
+         [] { return std::static_pointer_cast<void>(std::make_shared<vytest::SilentBus>(/*full=*/true)); }},
         {"a bus that never answers",
          [] { return std::static_pointer_cast<void>(std::make_shared<vytest::SilentBus>()); }},
         {"a watcher that never answers",

@@ -272,9 +272,19 @@ TEST_F(OnTheBus, NoIconWithoutAWatcherAndAPanel) {
     }
 }
 
+// No bus and no display: no icon, at once where the session names no bus,
+// else as the failure answer once the connect failed.
 TEST_F(RealWindow, NoIconWithoutABusOrADisplay) {
     vytest::NoNotificationArea none;
-    EXPECT_EQ(plat::NotifyIcon::Add(*window, IconData("Anh")), nullptr);
+    {
+        vytest::ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", nullptr);
+        EXPECT_EQ(plat::NotifyIcon::Add(*window, IconData("Anh")), nullptr);
+    }
+    auto icon = plat::NotifyIcon::Add(*window, IconData("Anh"));
+    ASSERT_TRUE(icon);
+    EXPECT_TRUE(PumpUntil(*window, seen, [&] { return !Answers(seen).empty(); }));
+    EXPECT_EQ(Answers(seen), std::vector<LPARAM>{plat::kNotifyIconFailed});
+    EXPECT_EQ(icon->State(), plat::NotifyIconState::Failed);
 }
 
 TEST(NotifyTip, CutToItsLengthBetweenCharactersAndConverted) {
@@ -321,7 +331,13 @@ TEST_F(RealWindow, DocksInTheXTrayWhereNoWatcherAnswers) {
     Xvfb server;
     ASSERT_TRUE(server.Running());
     // A display but no tray yet: no icon.
-    EXPECT_EQ(plat::NotifyIcon::Add(*window, IconData("Anh")), nullptr);
+    {
+        auto icon = plat::NotifyIcon::Add(*window, IconData("Anh"));
+        ASSERT_TRUE(icon);
+        EXPECT_TRUE(PumpUntil(*window, seen, [&] { return !Answers(seen).empty(); }));
+        EXPECT_EQ(Answers(seen), std::vector<LPARAM>{plat::kNotifyIconFailed});
+        seen.clear();
+    }
 
     // A tray that never takes the icon in: none either, and nothing waits
     // for it.

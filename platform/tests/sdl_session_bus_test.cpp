@@ -1,6 +1,7 @@
 // SDL is given no session bus (it would wait on it on the game's thread);
 // the platform's own bus work and the programs the game starts still get
-// the desktop's.
+// the desktop's.  The platform's connects to it wait on threads of their
+// own, a few at most.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,11 +9,14 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/Backend.h"
 #include "platform/Window.h"
 #include "posix/NotifyBalloon.h"
 #include "posix/SessionBus.h"
+#include "support/TrayHost.h"
 #include "support/XTestTray.h"
 
 namespace {
@@ -67,6 +71,41 @@ TEST(SdlAndTheSessionBus, StartedProgramsGetNoBusWhereTheDesktopGaveNone) {
     plat::detail::ChildEnvironment env;
     for (char** e = env.Get(); *e; ++e)
         EXPECT_NE(std::string(*e).rfind("DBUS_SESSION_BUS_ADDRESS=", 0), 0u) << *e;
+}
+
+// Connects to a bus that never takes them in each hold a thread: only a few
+// wait at a time, and once the bus goes they come back, failed, and new ones
+// start again.
+TEST(SessionBusOpening, ConnectsWaitingForABusAreBounded) {
+    using plat::detail::BusOpening;
+    auto full = std::make_unique<vytest::SilentBus>(/*full=*/true);
+    ASSERT_TRUE(full->Running());
+    const std::string address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    std::vector<std::unique_ptr<BusOpening>> waiting;
+    for (int i = 0; i < BusOpening::kMaxWaiting; ++i) {
+        waiting.push_back(std::make_unique<BusOpening>(address));
+        EXPECT_TRUE(waiting.back()->Started()) << i;
+    }
+    EXPECT_FALSE(BusOpening(address).Started()) << "one more would wait too";
+    DBusConnection* conn = nullptr;
+    EXPECT_FALSE(waiting[0]->Take(&conn, Clock::now() + std::chrono::milliseconds(100)));
+    // An opening given up on still holds its place until its connect ends.
+    waiting.pop_back();
+    EXPECT_FALSE(BusOpening(address).Started());
+
+    full.reset();
+    for (auto& opening : waiting) {
+        ASSERT_TRUE(opening->Take(&conn, Clock::now() + std::chrono::seconds(5)));
+        EXPECT_EQ(conn, nullptr);
+    }
+    // The one given up on ends on its own.
+    const auto end = Clock::now() + std::chrono::seconds(5);
+    bool started = false;
+    while (!started && Clock::now() < end) {
+        started = BusOpening("unix:path=/nonexistent/vy-no-bus").Started();
+        if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(started);
 }
 
 }  // namespace

@@ -79,8 +79,10 @@ class NotifyBalloon;
 
 class NotifyIcon {
 public:
-    // Asks for the icon and returns at once; null only when the desktop has
-    // no notification area to ask (no session bus, no X tray).  The icon
+    // Asks for the icon and returns at once; null only when the desktop
+    // names no notification area to ask (no session bus, no X tray); a bus
+    // named but not there is known only later (its connect is made on a
+    // thread), and answered as any other failure.  The icon
     // returned is shown at once (State Shown, the null backend), or Pending:
     // the window then gets its callback message with kNotifyIconShown when
     // the icon is there, or kNotifyIconFailed when no area showed it within
@@ -92,8 +94,8 @@ public:
     // message (WM_LBUTTONUP) once, so that a hidden game is shown.
     static std::unique_ptr<NotifyIcon> Add(Window& window, const NotifyIconData& data);
 
-    // Removes the icon without waiting and closes its balloon (within a fifth
-    // of a second at most, whatever the desktop does).
+    // Removes the icon without waiting; its balloon is closed on a thread of
+    // its own (within a fifth of a second at most, whatever the desktop does).
     ~NotifyIcon();
     NotifyIcon(const NotifyIcon&) = delete;
     NotifyIcon& operator=(const NotifyIcon&) = delete;

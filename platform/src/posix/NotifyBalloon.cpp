@@ -1,13 +1,9 @@
 #include "NotifyBalloon.h"
 
 #include <dbus/dbus.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdlib>
-#include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -90,63 +86,48 @@ void Drop(DBusPendingCall*& pending) {
 
 }  // namespace
 
-std::string SessionBusAddress() {
-    std::string env;
-    if (DesktopBusVariable(&env) && !env.empty()) return env;
-    const char* run = std::getenv("XDG_RUNTIME_DIR");
-    if (!run || !*run) return {};
-    const std::string path = std::string(run) + "/bus";
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != getuid()) return {};
-    char* escaped = dbus_address_escape_value(path.c_str());
-    if (!escaped) return {};
-    std::string address = std::string("unix:path=") + escaped;
-    dbus_free(escaped);
-    return address;
-}
-
-// The connect, shared by the balloon and the thread that makes it.  A
-// balloon that goes first leaves the connection to the thread to close.
-struct NotifyBalloon::Opening {
-    std::mutex lock;
-    std::condition_variable done;
-    bool finished = false;
-    bool abandoned = false;
-    DBusConnection* conn = nullptr;  // null when the connect failed
-
-    static void Run(const std::shared_ptr<Opening>& self, const std::string& address) {
-        DBusError err;
-        dbus_error_init(&err);
-        DBusConnection* c = dbus_connection_open_private(address.c_str(), &err);
-        dbus_error_free(&err);
-        if (c) dbus_connection_set_exit_on_disconnect(c, FALSE);
-        {
-            std::lock_guard<std::mutex> g(self->lock);
-            if (!self->abandoned) {
-                self->conn = c;
-                self->finished = true;
-                c = nullptr;
-            }
-        }
-        self->done.notify_all();
-        if (c) CloseConnection(c);
-    }
-};
-
 NotifyBalloon::NotifyBalloon(std::string app, std::string title, std::string text,
                              std::chrono::milliseconds answerTime)
     : app_(std::move(app)), title_(std::move(title)), text_(EscapeMarkup(text)), answerTime_(answerTime) {}
 
 NotifyBalloon::~NotifyBalloon() {
+    if (!closing_ && (opening_ || conn_) && HandOver()) return;
+    Close();
+}
+
+// What is left of the balloon goes to a closing thread of its own; false
+// when no thread could be started.
+bool NotifyBalloon::HandOver() {
+    std::unique_ptr<NotifyBalloon> rest(new NotifyBalloon(app_, title_, {}, answerTime_));
+    rest->closing_ = true;
+    rest->deadline_ = deadline_;
+    rest->state_ = state_;
+    rest->opening_ = std::move(opening_);
+    rest->conn_ = std::exchange(conn_, nullptr);
+    rest->hello_ = std::exchange(hello_, nullptr);
+    rest->notify_ = std::exchange(notify_, nullptr);
+    rest->id_ = id_;
+    try {
+        std::thread([r = rest.get()] { delete r; }).detach();
+    } catch (const std::system_error&) {
+        // Closed here, waiting for nothing.
+        rest->state_ = State::None;
+        return false;
+    }
+    rest.release();
+    return true;
+}
+
+// The balloon's going: a balloon asked for must not stay behind.  Its
+// connection and its number are waited for within the closing time (once
+// the answer time is over it is not asked for any more).
+void NotifyBalloon::Close() {
     const Clock::time_point end = Clock::now() + kCloseTime;
-    // A balloon asked for must not stay behind: its connection and its
-    // number are waited for within the closing time (once the answer time
-    // is over it is not asked for any more).
     if (state_ == State::Asking && !conn_ && opening_ && Clock::now() < deadline_) TakeConnection(end);
     if (opening_) {
         // Not made in time: no balloon.
         state_ = State::None;
-        Abandon();
+        opening_.reset();
     }
     if (!conn_) return;
     while (state_ == State::Asking && dbus_connection_get_is_connected(conn_)) {
@@ -177,12 +158,8 @@ bool NotifyBalloon::Show() {
     state_ = State::None;
     const std::string address = SessionBusAddress();
     if (address.empty()) return false;
-    auto opening = std::make_shared<Opening>();
-    try {
-        std::thread([opening, address] { Opening::Run(opening, address); }).detach();
-    } catch (const std::system_error&) {
-        return false;
-    }
+    auto opening = std::make_unique<BusOpening>(address);
+    if (!opening->Started()) return false;
     opening_ = std::move(opening);
     state_ = State::Asking;
     return true;
@@ -220,13 +197,7 @@ void NotifyBalloon::Pump() {
 // Takes the connection once its thread has made it, waiting until
 // `waitUntil` at most; false while there is none.
 bool NotifyBalloon::TakeConnection(Clock::time_point waitUntil) {
-    std::unique_lock<std::mutex> g(opening_->lock);
-    if (!opening_->finished && waitUntil > Clock::now())
-        opening_->done.wait_until(g, waitUntil, [&] { return opening_->finished; });
-    if (!opening_->finished) return false;
-    conn_ = opening_->conn;
-    opening_->conn = nullptr;
-    g.unlock();
+    if (!opening_->Take(&conn_, waitUntil)) return false;
     opening_.reset();
     if (!conn_) {
         state_ = State::None;
@@ -294,22 +265,8 @@ void NotifyBalloon::TakeReplies() {
 // No balloon: whatever comes later is not waited for.
 void NotifyBalloon::GiveUp() {
     state_ = State::None;
-    Abandon();
-    Disconnect();
-}
-
-// The connect is left to its thread, which closes what it makes; one made
-// but not taken yet is closed here.
-void NotifyBalloon::Abandon() {
-    if (!opening_) return;
-    DBusConnection* made = nullptr;
-    {
-        std::lock_guard<std::mutex> g(opening_->lock);
-        opening_->abandoned = true;
-        std::swap(made, opening_->conn);
-    }
     opening_.reset();
-    if (made) CloseConnection(made);
+    Disconnect();
 }
 
 void NotifyBalloon::Disconnect() {

@@ -1,9 +1,10 @@
 // The notification icon's balloon as a desktop notification, on a session
 // bus connection of its own (internal to the platform layer).  Nothing here
 // waits on the calling thread: the socket is connected on a short-lived
-// thread of its own (a connect can wait for as long as a bus does not take
-// it in), and the greeting, the notification and its answer are advanced by
-// Pump, which only takes what has come.
+// thread (a connect can wait for as long as a bus does not take it in), the
+// greeting, the notification and its answer are advanced by Pump, which only
+// takes what has come, and the balloon's going (waiting for its number if it
+// has not come yet, then closing it) is finished on a short-lived thread too.
 #pragma once
 
 #include <chrono>
@@ -11,15 +12,11 @@
 #include <memory>
 #include <string>
 
-struct DBusConnection;
+#include "SessionBus.h"
+
 struct DBusPendingCall;
 
 namespace plat::detail {
-
-// The session bus's address: the session's variable, else the bus of the
-// user's runtime folder.  Never an address that would start a bus; empty
-// when the session has none.
-std::string SessionBusAddress();
 
 class NotifyBalloon {
 public:
@@ -41,7 +38,8 @@ public:
     // characters are escaped).
     NotifyBalloon(std::string app, std::string title, std::string text,
                   std::chrono::milliseconds answerTime = kAnswerTime);
-    // Closes the balloon (within kCloseTime) and the connection.
+    // Returns at once; the balloon is closed (within kCloseTime) and the
+    // connection with it on a thread of their own.
     ~NotifyBalloon();
     NotifyBalloon(const NotifyBalloon&) = delete;
     NotifyBalloon& operator=(const NotifyBalloon&) = delete;
@@ -54,19 +52,20 @@ public:
     State GetState() const { return state_; }
 
 private:
-    struct Opening;
+    bool HandOver();
+    void Close();
     bool TakeConnection(std::chrono::steady_clock::time_point waitUntil);
     void Ask();
     void TakeReplies();
     void GiveUp();
-    void Abandon();
     void Disconnect();
 
     std::string app_, title_, text_;
     std::chrono::milliseconds answerTime_;
     std::chrono::steady_clock::time_point deadline_;
     State state_ = State::Idle;
-    std::shared_ptr<Opening> opening_;  // the connect on its thread
+    std::unique_ptr<BusOpening> opening_;  // the connect on its thread
+    bool closing_ = false;                 // on the closing thread
     DBusConnection* conn_ = nullptr;
     DBusPendingCall* hello_ = nullptr;
     DBusPendingCall* notify_ = nullptr;

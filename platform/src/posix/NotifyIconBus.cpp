@@ -1,9 +1,10 @@
 // The notification icon on the session bus: a status-notifier item
 // registered with the desktop's watcher (the balloon shown with the icon is
-// NotifyBalloon, for either area).  The bus connection is the icon's own; it
-// is read and written only while the window's messages are pumped, never blocking there:
-// joining the bus, the watcher's questions and the registration are calls
-// whose answers a later pump takes in.
+// NotifyBalloon, for either area).  The bus connection is the icon's own,
+// connected on a short-lived thread; it is read and written only while the
+// window's messages are pumped, never blocking there: joining the bus, the
+// watcher's questions and the registration are calls whose answers a later
+// pump takes in.
 #include <dbus/dbus.h>
 #include <unistd.h>
 
@@ -15,7 +16,7 @@
 #include <cstring>
 
 #include "../NotifyIconBackends.h"
-#include "NotifyBalloon.h"
+#include "SessionBus.h"
 
 namespace plat::detail {
 namespace {
@@ -141,31 +142,21 @@ public:
         dbus_connection_unref(conn_);
     }
 
-    // Connects to the bus and sends the greeting; false when there is no bus
-    // to connect to.  The rest comes with the answers, in Pump.
+    // Starts connecting to the bus; false when the session has none.  The
+    // rest comes in Pump: the connection, then the answers.
     bool Start() {
         const std::string address = SessionBusAddress();
         if (address.empty()) return false;
         deadline_ = Clock::now() + std::chrono::milliseconds(setUpMs_);
-        DBusError err;
-        dbus_error_init(&err);
-        // Connects the socket only: the authentication goes on as the
-        // connection is read and written.
-        conn_ = dbus_connection_open_private(address.c_str(), &err);
-        dbus_error_free(&err);
-        if (!conn_) return false;
-        dbus_connection_set_exit_on_disconnect(conn_, FALSE);
-        dbus_connection_set_max_message_size(conn_, kMaxMessageBytes);
-        dbus_connection_set_max_received_size(conn_, kMaxQueuedBytes);
-        // The bus's greeting, sent here rather than by the library's own,
-        // which waits for the answer.
-        step_ = Step::Hello;
-        Message hello(dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "Hello"));
-        Ask(hello.m);
-        return true;
+        opening_ = std::make_unique<BusOpening>(address);
+        return opening_->Started();
     }
 
     void Pump() override {
+        if (opening_ && !TakeConnection()) {
+            if (State() == NotifyIconState::Pending && Clock::now() >= deadline_) SetFailed();  // not even connected
+            return;
+        }
         if (!conn_) return;
         Exchange();
         if (State() == NotifyIconState::Pending) {
@@ -179,6 +170,26 @@ public:
 
 private:
     enum class Step { Hello, WatcherOwned, HostShown, NameTaken, Registered, Ready };
+
+    // The connection once its thread has made it (the authentication goes
+    // on as it is read and written), with the bus's greeting sent; false
+    // while there is none.
+    bool TakeConnection() {
+        if (!opening_->Take(&conn_)) return false;
+        opening_.reset();
+        if (!conn_) {
+            SetFailed();
+            return false;
+        }
+        dbus_connection_set_max_message_size(conn_, kMaxMessageBytes);
+        dbus_connection_set_max_received_size(conn_, kMaxQueuedBytes);
+        // The bus's greeting, sent here rather than by the library's own,
+        // which waits for the answer.
+        step_ = Step::Hello;
+        Message hello(dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "Hello"));
+        Ask(hello.m);
+        return State() == NotifyIconState::Pending;
+    }
 
     // Reads and writes what can go without waiting, and handles what came,
     // for a short while at most: a stream of other messages does not hold
@@ -576,6 +587,7 @@ private:
     int width_, height_;
     std::vector<uint8_t> pixmap_;
     std::string name_;  // the item's name on the bus
+    std::unique_ptr<BusOpening> opening_;  // the connect on its thread
     DBusConnection* conn_ = nullptr;
     DBusPendingCall* pendingHost_ = nullptr;  // the question whether a panel is left
     Clock::time_point hostAsked_;

@@ -1,8 +1,17 @@
 #include "SessionBus.h"
 
+#include <dbus/dbus.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -26,6 +35,14 @@ Kept& Desktop() {
 }
 
 bool Hidden(const char* value) { return value && std::strcmp(value, kNoBus) == 0; }
+
+// The connects whose threads have not finished.
+std::atomic<int> g_waiting{0};
+
+void CloseConnection(DBusConnection* c) {
+    dbus_connection_close(c);
+    dbus_connection_unref(c);
+}
 
 }  // namespace
 
@@ -63,6 +80,91 @@ ChildEnvironment::ChildEnvironment() {
     if (DesktopBusVariable(&bus)) entries_.push_back(std::string(kVariable) + "=" + bus);
     for (std::string& entry : entries_) pointers_.push_back(entry.data());
     pointers_.push_back(nullptr);
+}
+
+std::string SessionBusAddress() {
+    std::string env;
+    if (DesktopBusVariable(&env) && !env.empty()) return env;
+    const char* run = std::getenv("XDG_RUNTIME_DIR");
+    if (!run || !*run) return {};
+    const std::string path = std::string(run) + "/bus";
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != getuid()) return {};
+    char* escaped = dbus_address_escape_value(path.c_str());
+    if (!escaped) return {};
+    std::string address = std::string("unix:path=") + escaped;
+    dbus_free(escaped);
+    return address;
+}
+
+// What the opening and its thread share.
+struct BusOpening::Shared {
+    std::mutex lock;
+    std::condition_variable done;
+    bool finished = false;
+    bool abandoned = false;
+    DBusConnection* conn = nullptr;  // null when the connect failed
+
+    static void Run(const std::shared_ptr<Shared>& self, const std::string& address) {
+        DBusError err;
+        dbus_error_init(&err);
+        DBusConnection* c = dbus_connection_open_private(address.c_str(), &err);
+        dbus_error_free(&err);
+        if (c) dbus_connection_set_exit_on_disconnect(c, FALSE);
+        {
+            std::lock_guard<std::mutex> g(self->lock);
+            g_waiting.fetch_sub(1);
+            if (!self->abandoned) {
+                self->conn = c;
+                self->finished = true;
+                c = nullptr;
+            }
+        }
+        self->done.notify_all();
+        if (c) CloseConnection(c);
+    }
+};
+
+BusOpening::BusOpening(const std::string& address) {
+    auto shared = std::make_shared<Shared>();
+    if (g_waiting.fetch_add(1) >= kMaxWaiting) {
+        g_waiting.fetch_sub(1);
+        return;
+    }
+    try {
+        std::thread([shared, address] { Shared::Run(shared, address); }).detach();
+    } catch (const std::system_error&) {
+        g_waiting.fetch_sub(1);
+        return;
+    }
+    shared_ = std::move(shared);
+}
+
+BusOpening::~BusOpening() {
+    if (!shared_) return;
+    DBusConnection* made = nullptr;
+    {
+        std::lock_guard<std::mutex> g(shared_->lock);
+        shared_->abandoned = true;
+        std::swap(made, shared_->conn);
+    }
+    if (made) CloseConnection(made);
+}
+
+bool BusOpening::Take(DBusConnection** conn, std::chrono::steady_clock::time_point waitUntil) {
+    if (!shared_) {
+        *conn = nullptr;
+        return true;
+    }
+    std::unique_lock<std::mutex> g(shared_->lock);
+    if (!shared_->finished && waitUntil > std::chrono::steady_clock::now())
+        shared_->done.wait_until(g, waitUntil, [&] { return shared_->finished; });
+    if (!shared_->finished) return false;
+    *conn = std::exchange(shared_->conn, nullptr);
+    shared_->abandoned = true;  // nothing left for it to hand over
+    g.unlock();
+    shared_.reset();
+    return true;
 }
 
 }  // namespace plat::detail

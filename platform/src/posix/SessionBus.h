@@ -10,10 +10,46 @@
 // which never wait) and the programs the game starts still get the desktop's.
 #pragma once
 
+#include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
+struct DBusConnection;
+
 namespace plat::detail {
+
+// The session bus's address: the session's variable, else the bus of the
+// user's runtime folder.  Never an address that would start a bus; empty
+// when the session has none.
+std::string SessionBusAddress();
+
+// A connect to the session bus, made on a short-lived thread of its own: a
+// connect waits for as long as the bus does not take it in (its queue of
+// connections full), and the window's thread never waits for it.  Going
+// before the connect has finished leaves it to its thread, which closes
+// what it makes.  At most kMaxWaiting connects wait at a time: a bus that
+// never takes them in holds a thread for each.
+class BusOpening {
+public:
+    static constexpr int kMaxWaiting = 4;
+    // Starts connecting; Started() is false when no thread could be started,
+    // or kMaxWaiting connects are still waiting.
+    explicit BusOpening(const std::string& address);
+    ~BusOpening();
+    BusOpening(const BusOpening&) = delete;
+    BusOpening& operator=(const BusOpening&) = delete;
+
+    bool Started() const { return shared_ != nullptr; }
+    // True once the connect has finished (waiting until `waitUntil` at
+    // most): the connection, the caller's from then on, or null when the
+    // connect failed, is in *conn.  Once only.
+    bool Take(DBusConnection** conn, std::chrono::steady_clock::time_point waitUntil = {});
+
+private:
+    struct Shared;
+    std::shared_ptr<Shared> shared_;
+};
 
 // Keeps the desktop's session bus variable and hides it from SDL.  Called
 // before SDL's video starts; again, it keeps what the variable names now

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -121,7 +123,36 @@ DBusConnection* OpenSessionBus() {
     return c;
 }
 
-SilentBus::SilentBus() {
+// Closes the full bus's sockets after six seconds, unless the bus goes first.
+struct SilentBus::Watchdog {
+    std::mutex lock;
+    std::condition_variable stopped;
+    bool stop = false;
+    std::thread thread;
+
+    Watchdog(int* fd, int* filler) {
+        thread = std::thread([this, fd, filler] {
+            std::unique_lock<std::mutex> g(lock);
+            if (stopped.wait_for(g, std::chrono::seconds(6), [&] { return stop; })) return;
+            // The bus is joined with this before it closes what is left.
+            for (int* d : {filler, fd})
+                if (*d >= 0) {
+                    close(*d);
+                    *d = -1;
+                }
+        });
+    }
+    ~Watchdog() {
+        {
+            std::lock_guard<std::mutex> g(lock);
+            stop = true;
+        }
+        stopped.notify_all();
+        thread.join();
+    }
+};
+
+SilentBus::SilentBus(bool full) {
     path_ = "/tmp/vy-silent-bus-" + std::to_string(getpid()) + "-" + std::to_string(reinterpret_cast<uintptr_t>(this));
     sockaddr_un a{};
     a.sun_family = AF_UNIX;
@@ -130,21 +161,32 @@ SilentBus::SilentBus() {
     unlink(path_.c_str());
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0 || listen(fd, 16) != 0) {
+    // A queue of one, taken by a connection of the bus's own when full.
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0 || listen(fd, full ? 0 : 16) != 0) {
         close(fd);
         return;
     }
+    if (full) {
+        filler_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (filler_ < 0 || connect(filler_, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) {
+            close(fd);
+            unlink(path_.c_str());
+            return;
+        }
+    }
     fd_ = fd;
+    if (full) watchdog_ = std::make_unique<Watchdog>(&fd_, &filler_);
     env_ = std::make_unique<ScopedEnv>("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + path_).c_str());
 }
 
 SilentBus::~SilentBus() {
+    watchdog_.reset();
+    const bool made = env_ != nullptr;
     env_.reset();
     for (int c : accepted_) close(c);
-    if (fd_ >= 0) {
-        close(fd_);
-        unlink(path_.c_str());
-    }
+    if (filler_ >= 0) close(filler_);
+    if (fd_ >= 0) close(fd_);
+    if (made) unlink(path_.c_str());
 }
 
 void SilentBus::Accept() {

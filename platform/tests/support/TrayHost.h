@@ -56,9 +56,13 @@ private:
 
 // A socket that takes connections and never says a word, with
 // DBUS_SESSION_BUS_ADDRESS pointing at it while this lives: a bus that hangs.
+// When `full`, its queue of connections is full: a connect waits for room.
+// It then goes away after six seconds (longer than a test waits for an
+// answer), so that a caller whose connect waited comes back and the test
+// fails rather than hangs.
 class SilentBus {
 public:
-    SilentBus();
+    explicit SilentBus(bool full = false);
     ~SilentBus();
     SilentBus(const SilentBus&) = delete;
     SilentBus& operator=(const SilentBus&) = delete;
@@ -67,10 +71,13 @@ public:
     void Accept();
 
 private:
+    struct Watchdog;
     int fd_ = -1;
+    int filler_ = -1;  // the connection that fills the queue
     std::vector<int> accepted_;
     std::string path_;
     std::unique_ptr<ScopedEnv> env_;
+    std::unique_ptr<Watchdog> watchdog_;
 };
 
 // No session bus and no X display: the desktop offers no notification area.
