@@ -2,7 +2,6 @@
 // platform layer).
 #pragma once
 
-#include <chrono>
 #include <memory>
 
 #include "platform/NotifyIcon.h"
@@ -52,12 +51,5 @@ std::unique_ptr<NotifyIconBackend> StartNullNotifyIcon(NotifyIcon& owner, const 
 void PumpNotifyIcons(Window* window);
 // The window goes: its icons no longer post to it.
 void ForgetNotifyIcons(Window* window);
-
-// Milliseconds left until the deadline, never below 0.
-inline int MsUntil(std::chrono::steady_clock::time_point deadline) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-    return left <= 0 ? 0 : left > 1000000 ? 1000000 : static_cast<int>(left);
-}
 
 }  // namespace plat::detail

@@ -12,10 +12,10 @@
 // Nothing here waits for another program: the icon is asked for, and the
 // answers of the bus, the watcher, the panels and the X tray are taken in
 // while the window's messages are pumped (PeekMessage, WaitMessage), on the
-// window's own thread, never blocking there (only the balloon's connect runs
-// on a short-lived thread of its own).  Whether the icon could be shown comes
-// to the window as its callback message (kNotifyIconShown,
-// kNotifyIconFailed).
+// window's own thread, never blocking there (only the bus connects and the
+// balloon's closing run on short-lived threads of their own).  Whether the
+// icon could be shown comes to the window as its callback message
+// (kNotifyIconShown, kNotifyIconFailed).
 #pragma once
 
 #include <cstdint>
