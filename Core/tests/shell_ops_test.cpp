@@ -26,7 +26,9 @@ TEST_F(ShellIds, OperationRequestsActOnThePlayer) {
     self.uOwnerId = player.m_dwID;
     std::strcpy(ann.szName, "Ann");
     ann.uOwnerId = 0x66;
+    ann.uId = kAnnId;
     ann.nIndex = kAnn;
+    wolf.uId = kWolfId;
     wolf.nIndex = kWolf;
     nobody.uOwnerId = 0;
     const std::string kRiding = "Tr\xAAn ng\xF9""a kh\xABng th\xD3 ti\xD5n h\xB5nh!";

@@ -7,10 +7,12 @@
 #include "SocialMessages.h"
 #include "core/CoreCalls.h"
 #include "core/CoreIds.h"
+#include "core/KStringResource.h"
 #include "core/iCoreShell.h"
 #include "core/modules/ITradeModule.h"
 #include "item_player_world.h"
 #include "social/KPlayerTrade.h"
+#include "social/SocialCommon.h"
 #include "social_world.h"
 
 namespace {
@@ -45,6 +47,7 @@ protected:
     KUiPlayerRef PartnerRef() {
         KUiPlayerRef r{};
         std::strcpy(r.szName, "Ann");
+        r.uId = kPartnerId;
         r.nIndex = partner;
         return r;
     }
@@ -117,6 +120,110 @@ TEST_F(TradeTest, AnInvitationGoesOutAndComesBackAnswerable) {
     EXPECT_TRUE(messages.empty());
     Dispatch(testkit::TradeRefused(2, kPartnerId));
     EXPECT_TRUE(Told("<c=metal>Ann <c>t\xF5 ch\xE8i \xAE\xB5m lu\xCBn!"));
+}
+
+// A record the player holds (the invitation's, the player menu's, the
+// nearby list's) names Ann by her NPC id; by the time it is used her slot
+// may hold her still, nobody, or a newcomer, or she may stand in another
+// slot.  What goes out reaches Ann or nobody, and a refusal says so.
+TEST_F(TradeTest, HeldRecordsReachThePlayerTheyWereMadeForOrAreRefused) {
+    // The text is the game folder's: never a format, its "%s" the name only.
+    Folder().Write("\\settings\\StringResource.txt",
+                   "Id\tSTRING\n" + std::to_string(social::PLAYER_GONE_TEXT) + "\t%s left %d%%\n");
+    g_OpenStringResource();
+    constexpr uint32_t kNewcomerId = 601;
+    enum Slot { Kept, Emptied, Reused, Moved };
+    enum Act { Trade, Wager, Follow, AnswerTrade, AnswerWager };
+    const Bytes toAnn = Cat({U32(kPartnerId), {1, 0}}), wagerAnn = Cat({U32(kPartnerId), {2, 0}});
+    const struct Case {
+        Act act;
+        Slot slot;
+        Bytes sent;     // the request, or none
+        bool followed;  // Ann's character became the follow target
+        bool refused;   // the chat said she is gone
+    } cases[] = {
+        {Trade, Kept, Req(2, toAnn), false, false},       {Trade, Emptied, {}, false, true},
+        {Trade, Reused, {}, false, true},                 {Trade, Moved, Req(2, toAnn), false, false},
+        {Wager, Kept, Req(2, wagerAnn), false, false},    {Wager, Emptied, {}, false, true},
+        {Wager, Reused, {}, false, true},                 {Wager, Moved, Req(2, wagerAnn), false, false},
+        {Follow, Kept, {}, true, false},                  {Follow, Emptied, {}, false, true},
+        {Follow, Reused, {}, false, true},                {Follow, Moved, {}, true, false},
+        {AnswerTrade, Kept, Req(3, Cat({{1, 1}, U32(kPartnerId)})), false, false},
+        {AnswerTrade, Emptied, Req(3, Cat({{1, 1}, U32(kPartnerId)})), false, false},
+        {AnswerTrade, Reused, Req(3, Cat({{1, 1}, U32(kPartnerId)})), false, false},
+        {AnswerWager, Emptied, Req(3, Cat({{0, 2}, U32(kPartnerId)})), false, false},
+        {AnswerWager, Reused, Req(3, Cat({{0, 2}, U32(kPartnerId)})), false, false},
+    };
+    KUiPlayerEntry extra{};
+    callback.onNotify = [&](int id, intptr_t a, intptr_t b) {
+        const auto* rec = reinterpret_cast<const KSysMsgRecord*>(a);
+        if (id == NTF_SYSTEM_MESSAGE && rec->extraLength == sizeof extra)
+            std::memcpy(&extra, reinterpret_cast<const void*>(b), sizeof extra);
+        if (id == NTF_MESSAGE_LINE) messages.push_back(reinterpret_cast<const KChatLineRecord*>(a)->text);
+        return 0;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "act " << c.act << ", slot " << c.slot);
+        g_Npc[partner].m_nKind = kind_player;
+        KUiPlayerRef held = PartnerRef();
+        if (c.act == AnswerTrade || c.act == AnswerWager) {
+            // The invitation's own record.
+            extra = KUiPlayerEntry{};
+            Dispatch(testkit::TradeNpc(2, kPartnerId, c.act == AnswerTrade ? 1 : 2));
+            ASSERT_EQ(extra.ref.uId, kPartnerId);
+            held = extra.ref;
+        }
+        int newcomer = 0, moved = 0;
+        if (c.slot == Moved) {
+            // Ann left the view and came back into another slot.
+            NpcSet.Remove(partner);
+            newcomer = NpcSet.AddNpc(0, 0xFFFF0000u | 12u, 0, -1, 0, 0, 0, 0, 0);
+            moved = NpcSet.AddNpc(0, 0xFFFF0000u | 12u, 0, -1, 0, 0, 0, 0, 0);
+            ASSERT_EQ(newcomer, partner);
+            NpcSet.SetNpcId(newcomer, kNewcomerId);
+            NpcSet.SetNpcId(moved, kPartnerId);
+            std::strcpy(g_Npc[moved].m_szName, "Ann");
+            g_Npc[moved].m_nKind = g_Npc[newcomer].m_nKind = kind_player;
+        } else if (c.slot != Kept) {
+            NpcSet.Remove(partner);
+            if (c.slot == Reused) {
+                newcomer = NpcSet.AddNpc(0, 0xFFFF0000u | 12u, 0, -1, 0, 0, 0, 0, 0);
+                ASSERT_EQ(newcomer, partner);
+                NpcSet.SetNpcId(newcomer, kNewcomerId);
+                std::strcpy(g_Npc[newcomer].m_szName, "Bob");
+                g_Npc[newcomer].m_nKind = kind_player;
+            }
+        }
+        net.sent.clear();
+        messages.clear();
+        Npc().m_nFollowTarget = 0;
+        switch (c.act) {
+            case Trade: Shell()->InviteTrade(&held); break;
+            case Wager: Shell()->InviteRockPaperScissors(&held); break;
+            case Follow: CoreAction::FollowPlayer(*Shell(), &held, 0); break;
+            case AnswerTrade: Shell()->ReplyTradeInvite(&held, 1); break;
+            case AnswerWager: Shell()->ReplyWagerInvite(&held, 0); break;
+        }
+        if (c.sent.empty()) {
+            EXPECT_TRUE(net.sent.empty());
+        } else {
+            ASSERT_EQ(net.sent.size(), 1u);
+            EXPECT_EQ(net.sent[0], c.sent);
+        }
+        const int annNow = c.slot == Moved ? moved : (c.slot == Kept ? partner : 0);
+        EXPECT_EQ(Npc().m_nFollowTarget, c.followed ? annNow : 0);
+        EXPECT_EQ(Told("Ann left %d%%"), c.refused);
+        EXPECT_FALSE(Told("Bob"));
+        // The next case starts from Ann in her first slot.
+        for (int n : {newcomer, moved})
+            if (n) NpcSet.Remove(n);
+        if (c.slot != Kept) {
+            partner = NpcSet.AddNpc(0, 0xFFFF0000u | 12u, 0, -1, 0, 0, 0, 0, 0);
+            NpcSet.SetNpcId(partner, kPartnerId);
+            std::strcpy(g_Npc[partner].m_szName, "Ann");
+        }
+    }
+    callback.onNotify = nullptr;
 }
 
 TEST_F(TradeTest, ATradeIsOfferedLockedConfirmedAndEnded) {

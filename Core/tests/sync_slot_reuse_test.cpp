@@ -171,6 +171,7 @@ TEST_F(SlotReuse, ANewcomerInTheSlotOfWhatThePlayerAimedAtIsAStranger) {
         } else if (c.aim == Aim::follow) {
             ASSERT_EQ(shell.SelectNpc(slot), 1);
             KUiPlayerRef ref{};
+            ref.uId = firstId;
             ref.nIndex = slot;
             shell.DoAction(ACT_FOLLOW_PLAYER, reinterpret_cast<intptr_t>(&ref), 0);
             ASSERT_EQ(me.m_nFollowTarget, slot);

@@ -184,6 +184,17 @@ TEST(WidgetsScrollPanel, ABottomGluedChildFollowsTheEnd) {
     EXPECT_EQ(y, 0);
     f.panel.ScrollToEnd();
     EXPECT_EQ(f.panel.GetScrollOffset(), 90);
+    // It grows upwards, its bottom edge staying (as a list of lines does
+    // with a new line), and is put back: the newest line is at the end.
+    log->SetPosition(0, -50);
+    log->SetSize(80, 200);
+    log->Detach();
+    f.panel.AppendContentChild(log);
+    f.panel.ScrollToEnd();
+    log->GetPosition(&x, &y);
+    EXPECT_EQ(y, 0);
+    EXPECT_EQ(f.panel.GetContentHeight(), 200);
+    EXPECT_EQ(f.panel.GetScrollOffset(), 140);
 }
 
 TEST(WidgetsScrollPanel, TheSizeHandleMovesTheTopWithinLimits) {

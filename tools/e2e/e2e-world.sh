@@ -5,9 +5,10 @@
 # e2e/world-script.txt into its window through the game's own windows and
 # input, logs in with the offered character and plays: the task notebook,
 # the old man's task taken, the merchant's shop (his question, buy, sell,
-# part of a stack sold), a trade with another player (money offered), a
-# skill chosen for the right hand and cast at a wolf until it dies, a chat
-# line answered by that player while the wolf is away, the wolf come back
+# part of a stack sold), a trade with another player cancelled, then one
+# with money offered, a skill chosen for the right hand and cast at a wolf
+# until it dies, a chat line answered by that player while the wolf is
+# away, the wolf come back
 # left alone, its sword and money picked up, the sword worn, the old man's
 # reward and the notebook's task done, the gate to the second map,
 # where a fox's claws seal the player's items: a potion right-clicked
@@ -189,6 +190,18 @@ ok "the bubble over the player's head shows the typed line"
 shown "played text xin chào" 'message pad "Khách qua đường:" "Khách qua đường:Chào bạn' "the other player's answer does not appear in the message pad"
 ok "the other player's answer appears in the message pad"
 
+# The trade cancelled with "Hủy bỏ": the cancel goes out, the server ends
+# the trade, and the next invitation opens a trade again.
+shown "played click control KUiTrade BtnCancel" "window KUiTrade closed" "the trade window stays open after \"Hủy bỏ\""
+case "$(request C2S_TRADE "npc 2002 trades")" in
+  " cancel kind 1") ;;
+  *) fail "\"Hủy bỏ\" in the trade window sends no cancel (sent:$(request C2S_TRADE "npc 2002 trades"))" ;;
+esac
+grep -q "game: trade cancelled" "$run/server.log" || fail "the cancelled trade is not ended by the server"
+reopened=$(grep -a "npc 2002 trades" "$run/server.log" | sed -n 2p)
+[ -n "$reopened" ] || fail "the trade does not open again after it was cancelled"
+ok "a trade cancelled with \"Hủy bỏ\" ends, and the passer-by trades again"
+
 # The trade.
 shown "played rclick npc 2002 ctrl" 'popup menu selected "Giao dịch"' "the player menu of the passer-by offers no trade"
 shown "played key Enter" "window KUiTrade open" "the trade window does not open"
@@ -208,9 +221,9 @@ ok "the trade is completed and its window closes"
 # The money offered through the trade window's money box (in tens of
 # thousands: 1 typed) goes out, shows on the own side, and leaves the purse
 # when the trade is done, the passer-by's coming in.
-case "$(request C2S_TRADE "npc 2002 trades")" in
+case "$(request C2S_TRADE "$reopened")" in
   " money 10000") ;;
-  *) fail "the money typed into the trade's money box is not offered (sent:$(request C2S_TRADE "npc 2002 trades"))" ;;
+  *) fail "the money typed into the trade's money box is not offered (sent:$(request C2S_TRADE "$reopened"))" ;;
 esac
 own=$(quoted_after "played text 1" "KUiTrade SelfMoney")
 [ "$own" = 10000 ] || fail "the trade window does not show the money offered on the own side (${own:-nothing})"

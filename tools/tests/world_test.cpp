@@ -734,12 +734,12 @@ TEST_F(World, ATradeCompletesOnlyWithTheRightCheck) {
         Make(kWorld);
         const uint32_t potion = W().Items()[0].serverId;
         Say(Ext(0x67, 2, Cat({U32(2002), Bytes{1, 0}})));  // the player invites him
-        ASSERT_EQ(Ids(), (std::vector<uint8_t>{0x7C, 0x7C, 0x7C}));
+        ASSERT_EQ(Ids(), (std::vector<uint8_t>{0x7C, 0x7D, 0x7D, 0x7C, 0x7C}));
         EXPECT_EQ(out[0][3], 4);                    // the trade opened with 2002
         EXPECT_EQ(plat::LoadLE32(&out[0][4]), 2002u);
-        EXPECT_EQ(plat::LoadLE32(&out[1][4]), 300u);  // his money, side 0
-        EXPECT_EQ(out[1][8], 0);
-        const ts::Message& offer = out[2];
+        EXPECT_EQ(plat::LoadLE32(&out[3][4]), 300u);  // his money, side 0
+        EXPECT_EQ(out[3][8], 0);
+        const ts::Message& offer = out[4];
         const uint32_t code = plat::LoadLE32(&offer[4]);
         ASSERT_EQ(offer[16], 1);                    // one item
         const uint32_t hisItem = plat::LoadLE32(&offer[17]);
@@ -761,12 +761,12 @@ TEST_F(World, ATradeCompletesOnlyWithTheRightCheck) {
         ASSERT_NE(end, nullptr);
         EXPECT_EQ((*end)[5], right ? 1 : 0);
         if (right) {
-            ASSERT_EQ(Ids(), (std::vector<uint8_t>{0x7C, 0x6D, 0x6C, 0x6E}));
-            EXPECT_EQ(plat::LoadLE32(&out[1][1]), potion);
-            EXPECT_EQ(plat::LoadLE32(&out[2][6]), hisItem);
-            EXPECT_EQ(MoneyOf(out[3]), 1000u - 200u + 300u);
+            ASSERT_EQ(Ids(), (std::vector<uint8_t>{0x7C, 0x7D, 0x7D, 0x6D, 0x6C, 0x6E}));
+            EXPECT_EQ(plat::LoadLE32(&out[3][1]), potion);
+            EXPECT_EQ(plat::LoadLE32(&out[4][6]), hisItem);
+            EXPECT_EQ(MoneyOf(out[5]), 1000u - 200u + 300u);
         } else {
-            EXPECT_EQ(Ids(), (std::vector<uint8_t>{0x7C}));
+            EXPECT_EQ(Ids(), (std::vector<uint8_t>{0x7C, 0x7D, 0x7D}));
             EXPECT_EQ(W().Money(), 1000u);
             EXPECT_EQ(W().Items().size(), 1u);
         }
@@ -787,6 +787,36 @@ TEST_F(World, TradeRequestsOutsideATradeAndCancelsChangeNothing) {
     EXPECT_EQ((*Find(0x7C, 10))[5], 0);
     Say(Ext(0x67, 6, Cat({U32(0), U32(0), Bytes{0}})));
     EXPECT_TRUE(out.empty());
+}
+
+// The menu state of a character as the trade-state messages set it, one
+// message after another ({0x7D, u16 count, npc id, u8 state}).
+std::map<uint32_t, int> TradeStates(const std::vector<ts::Message>& out, std::map<uint32_t, int> states) {
+    for (const auto& m : out)
+        if (m[0] == 0x7D && m.size() >= 8) states[plat::LoadLE32(&m[3])] = m[7];
+    return states;
+}
+
+TEST_F(World, ATradeCancelledOpensAgainAsOftenAsThePlayerLikes) {
+    // The client sends its requests and its cancel only while the server
+    // shows its character trading: every opening says so for both sides
+    // and every end takes it back.
+    std::map<uint32_t, int> states;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        Say(Ext(0x67, 2, Cat({U32(2002), Bytes{1, 0}})));
+        ASSERT_NE(Find(0x7C, 4), nullptr) << "the trade opens";
+        states = TradeStates(out, states);
+        EXPECT_EQ(states[1000], 4);
+        EXPECT_EQ(states[2002], 4);
+        Say(Ext(0x67, 8, Bytes{1}));  // "Hủy bỏ"
+        ASSERT_NE(Find(0x7C, 10), nullptr);
+        EXPECT_EQ((*Find(0x7C, 10))[5], 0);
+        states = TradeStates(out, states);
+        EXPECT_EQ(states[1000], 0);
+        EXPECT_EQ(states[2002], 0);
+    }
+    EXPECT_EQ(W().Money(), 1000u);
 }
 
 TEST_F(World, WalkingOntoThePortalChangesTheMapAfterTheWalk) {

@@ -22,6 +22,7 @@
 #include "shell/KShellCommon.h"
 #include "core/ShellRows.h"
 #include "skill/KNpcSkillList.h"
+#include "social/SocialCommon.h"
 
 using namespace shell;
 
@@ -141,11 +142,13 @@ int ViewPos(const KUiPlayerRef* ref, int) {
     return 1;
 }
 
-// ACT_FOLLOW_PLAYER: a player's character becomes the client's follow target.
+// ACT_FOLLOW_PLAYER: a player's character becomes the client's follow
+// target: the one the record was made for, wherever his slot is now.
 int FollowPlayer(const KUiPlayerRef* ref, int) {
     KNpc* me = ClientNpc();
-    const KNpc* other = ref ? NpcAt(ref->nIndex) : nullptr;
-    if (me && other && other->m_nKind == kind_player) me->m_nFollowTarget = ref->nIndex;
+    if (!me || !ref) return 1;
+    const KNpc* other = social::HeldCharacter(ref);
+    if (other && other->m_nKind == kind_player) me->m_nFollowTarget = other->m_nIndex;
     return 1;
 }
 

@@ -30,12 +30,6 @@ KPlayerItems& Items() { return g_PlayerItems; }
 bool IsPoolIndex(int item) { return item > 0 && item < MAX_ITEM_COUNT; }
 KClientPacket Request(uint8_t sub) { return KClientPacket::Extended(C2S_TRADE, sub); }
 
-// The character of a record's index 1..255, or null.
-KNpc* NpcOf(const KUiPlayerRef* ref) {
-    if (!ref || ref->nIndex < 1 || ref->nIndex > 255) return nullptr;
-    return g_GetNpc(ref->nIndex);
-}
-
 void ItemEvent(int item, int x, int y, int place, int flag) {
     KUiObjectDesc desc{UOD_ITEM, item, x, y, 0, 0, place};
     if (IsPoolIndex(item)) {
@@ -94,8 +88,10 @@ std::string KPlayerTrade::CodeText(uint32_t code) {
 
 int KPlayerTrade::Invite(const KUiPlayerRef* target, int kind) {
     const KNpc* own = MyNpc();
-    const KNpc* other = NpcOf(target);
-    if (!own || !other || own->m_nStall != 0 || other->m_nStall != 0) return 0;
+    if (!own) return 0;
+    // The player the record was made for, wherever his slot is now.
+    const KNpc* other = social::HeldCharacter(target);
+    if (!other || own->m_nStall != 0 || other->m_nStall != 0) return 0;
     if (Me().IsLocked()) {
         g_ShowChatLine("Nh\xA9n v\xCBt \xAE" "ang kh\xE3" "a b\xB6o v\xD6.");
         return 0;
@@ -107,9 +103,10 @@ int KPlayerTrade::Invite(const KUiPlayerRef* target, int kind) {
 }
 
 int KPlayerTrade::Reply(const KUiPlayerRef* inviter, int kind, int answer) {
-    const KNpc* other = NpcOf(inviter);
-    if (!other) return 0;
-    Request(3).u8(static_cast<uint8_t>(answer)).u8(static_cast<uint8_t>(kind)).u32(other->m_dwID).Send();
+    // The inviter's NPC id as the invitation gave it, whether or not he is
+    // still in view: his slot may hold someone else by now.
+    if (!inviter || inviter->uId == 0) return 0;
+    Request(3).u8(static_cast<uint8_t>(answer)).u8(static_cast<uint8_t>(kind)).u32(inviter->uId).Send();
     return 1;
 }
 

@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/KSysMsg.h"
+#include "core/KWorldStartup.h"
 #include "npc/Npc.h"
 #include "platform/ByteReader.h"
 #include "player/Player.h"
@@ -34,6 +36,22 @@ void CopyName(char* out, size_t size, std::string_view text) {
         ++n;
     }
     out[n] = 0;
+}
+
+KNpc* HeldCharacter(const KUiPlayerRef* ref) {
+    if (!ref) return nullptr;
+    if (KNpc* npc = g_GetNpc(NpcSet.SearchID(ref->uId))) return npc;
+    char text[256] = {};
+    g_GetResString(PLAYER_GONE_TEXT, text, sizeof text);
+    if (!text[0]) return nullptr;
+    // The text comes from the game folder: it is never a format, only its
+    // first "%s" takes the name.
+    char name[NAME_SIZE];
+    CopyName(name, ref->szName);
+    std::string line(text);
+    if (const size_t at = line.find("%s"); at != std::string::npos) line.replace(at, 2, name);
+    g_ShowChatLine(line.c_str());
+    return nullptr;
 }
 
 size_t BoundedLength(const char* text, size_t limit) {

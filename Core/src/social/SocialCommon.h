@@ -53,6 +53,14 @@ using KAnswerRecord = KUiPlayerEntry;
 // name is the "team state" word.
 inline int32_t& TeamState(KUiPlayerRef& ref) { return ref.nResKind; }
 
+// The character a held player record was made for: the one that carries
+// the record's NPC id now, wherever its slot.  A record whose character
+// has left the view gives null, and the chat says so (the game folder's
+// text, with the record's name in the place of its "%s").
+KNpc* HeldCharacter(const KUiPlayerRef* ref);
+// The number of that text among the world library's numbered texts.
+constexpr int PLAYER_GONE_TEXT = 9101;
+
 // A plain system message with one name in it (the format is the code's own).
 void ShowNamed(const char* format, const char* name);
 

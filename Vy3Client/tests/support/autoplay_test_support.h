@@ -16,6 +16,7 @@
 #include "support/ui_harness.h"
 #include "windows/autoplay/KUiAutoAI.h"
 #include "windows/autoplay/KUiPetFilters.h"
+#include "windows/dialogs/KUiMsgBox.h"
 
 // The scheme text of a window or page: `main` for its own section, then
 // one section per control of its table in a grid of 60 by 26 pixels.

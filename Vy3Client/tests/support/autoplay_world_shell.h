@@ -29,6 +29,8 @@ public:
     };
 
     int SetAutoAiOption(int option, int first, int value) override {
+        // As the world library: this id only answers the running state.
+        if (option == autoai::SET_ASK_RUNNING) return Option(autoai::SET_RUN);
         if (option == autoai::SET_MOVE_TARGET) {
             if (value == autoai::MOVE_SWITCH) move.on = first;
             if (value == autoai::MOVE_RANGE) move.range = first;
@@ -78,7 +80,6 @@ public:
             case autoai::GET_OPTION_COUNT: return Option(autoai::SET_OPTION_COUNT);
             case autoai::GET_CREATE_TEAM: return Option(31);
             case autoai::GET_REFUSE_TEAM: return Option(34);
-            case autoai::GET_RUNNING: return Option(autoai::SET_RUN);
             case autoai::GET_MOVE_TARGET_SET:
                 return move.on && move.range > 0 && move.points[0][0] && move.points[0][1] ? 1 : 0;
             default: return 0;

@@ -18,6 +18,9 @@ namespace {
 // computes the same check from what it offered.
 constexpr uint32_t kTradeCheckAddend = 0x5A3C96E1u;
 constexpr uint8_t kTradeKind = 1;
+// The menu states shown over a character: none, and trading (under which
+// the client's character is held and its trade requests are sent).
+constexpr uint8_t kMenuNone = 0, kMenuTrading = 4;
 constexpr int32_t kTeamId = 77;
 constexpr uint32_t kTerritoryId = 1;
 constexpr size_t kMaxChannels = 64;
@@ -109,6 +112,9 @@ void World::OpenTrade(uint32_t npc, uint32_t money, uint32_t item) {
         offer.push_back({testkit::ItemRecord(ItemFields(trade_.other)), 0, 0});
     }
     out_->push_back(testkit::TradeNpc(4, npc, kTradeKind));
+    // Both sides are trading until the exchange ends.
+    out_->push_back(testkit::NpcTradeState(s_.world.playerNpcId, kMenuTrading, ""));
+    out_->push_back(testkit::NpcTradeState(npc, kMenuTrading, ""));
     out_->push_back(testkit::TradeMoney(money, 0));
     out_->push_back(testkit::TradeLocked(trade_.code, offer));
     log_("game: npc " + Num(npc) + " trades " + Num(money) + " money" + (offer.empty() ? "" : " and an item"));
@@ -116,6 +122,8 @@ void World::OpenTrade(uint32_t npc, uint32_t money, uint32_t item) {
 
 void World::EndTrade(bool completed) {
     out_->push_back(testkit::TradeEnd(10, kTradeKind, completed ? 1 : 0));
+    out_->push_back(testkit::NpcTradeState(s_.world.playerNpcId, kMenuNone, ""));
+    out_->push_back(testkit::NpcTradeState(trade_.npc, kMenuNone, ""));
     if (completed) {
         for (uint32_t id : trade_.offered) {
             auto it = std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return h.serverId == id; });

@@ -211,7 +211,11 @@ void KWndScrollPanel::AppendContentChild(KWndWindow* window) {
     int x = 0, y = 0, w = 0, h = 0;
     window->GetPosition(&x, &y);
     window->GetSize(&w, &h);
-    if (y + h > GetContentHeight()) m_Content.SetSize(Width(m_Content), y + h);
+    // A child that grew upwards (its bottom edge kept) stands above the
+    // content's top until it is placed: the content takes all of it, as
+    // Relayout counts it.
+    const int bottom = std::max(y, 0) + h;
+    if (bottom > GetContentHeight()) m_Content.SetSize(Width(m_Content), bottom);
     if (m_bBottomToTop) {
         PlaceFirstChildAtBottom();
         ScrollTowardEnd(std::abs(m_Height - GetContentHeight()));

@@ -19,7 +19,6 @@
 #include "ui/UiServices.h"
 #include "windows/KUiTipWindows.h"
 
-using autoai::Get;
 using autoai::Set;
 
 namespace {
@@ -131,16 +130,16 @@ void KUiAutoAI::ShowRunning(bool on) {
 }
 
 void KUiAutoAI::ToggleRunning() {
-    const int running = Get(autoai::GET_RUNNING);
+    const bool running = autoai::Running();
     Set(autoai::SET_RUN, 0, running ? 0 : 1);
-    ShowRunning(running == 0);
+    ShowRunning(!running);
 }
 
 void KUiAutoAI::SyncState() {
     KUiAutoAI* window = Existing();
     if (!window || !window->m_bWasOn) return;
     window->m_bWasOn = 0;
-    if (!Get(autoai::GET_RUNNING)) Set(autoai::SET_RUN, 0, 1);
+    if (!autoai::Running()) Set(autoai::SET_RUN, 0, 1);
 }
 
 void KUiAutoAI::OnSettingRefused(int code) {
@@ -187,7 +186,7 @@ void KUiAutoAI::Save(IIniFile& ini) const {
     m_Fight.Save(ini);
     m_Support.Save(ini);
     m_Other.Save(ini);
-    ini.WriteInteger("Main", "AIState", Get(autoai::GET_RUNNING) ? 1 : 0);
+    ini.WriteInteger("Main", "AIState", autoai::Running() ? 1 : 0);
 }
 
 int KUiAutoAI::LoadSettings(IIniFile* ini) {

@@ -28,13 +28,15 @@ class IIniFile;
 // Talking to the world library's auto-play and the shared edit handling.
 namespace autoai {
 
-// Auto-play option ids of the windows (set and get ids differ).
+// Auto-play option ids of the windows (set and get ids differ).  The
+// running state is read through the set call: SET_ASK_RUNNING stores
+// nothing and answers whether auto-play runs.
 enum : int {
     SET_RUN = 0, SET_HP_VALUE = 4, SET_MP_VALUE = 6, SET_PRIORITY_SERIES = 16, SET_KEEP_RANGE = 17,
     SET_FOLLOW_NAME = 36, SET_MOVE_TARGET = 38, SET_PICK_FLAG = 39, SET_KEEP_FILTER = 40, SET_REQ_LEVEL = 41,
-    SET_OPTION_COUNT = 42, SET_ASSIST_SKILL = 45, SET_COMBO_SKILL = 51,
+    SET_OPTION_COUNT = 42, SET_ASSIST_SKILL = 45, SET_COMBO_SKILL = 51, SET_ASK_RUNNING = 59,
     GET_KEEP_RANGE = 0, GET_PRIORITY_SERIES = 1, GET_PICK_FLAG = 2, GET_KEEP_FILTER = 3, GET_REQ_LEVEL = 4,
-    GET_OPTION_COUNT = 5, GET_MOVE_TARGET_SET = 9, GET_CREATE_TEAM = 10, GET_REFUSE_TEAM = 11, GET_RUNNING = 59,
+    GET_OPTION_COUNT = 5, GET_MOVE_TARGET_SET = 9, GET_CREATE_TEAM = 10, GET_REFUSE_TEAM = 11,
 };
 // The numbers SET_MOVE_TARGET sets (its value; the number goes first): the
 // switch and the range.  The record and its points have their own calls.
@@ -47,6 +49,8 @@ constexpr int kMovePoints = KAutoMoveTarget::MAX_POINTS;
 // that take two) and one read back.
 int Set(int option, int first, int value);
 int Get(int option);
+// Whether auto-play runs, as the world library says.
+bool Running();
 // The number an edit shows (no text: 0), clamped to lo..hi; the text is
 // rewritten when the clamped number differs from it (blanks at the end
 // ignored), and *rewritten tells whether it was.

@@ -28,6 +28,8 @@ int Set(int option, int first, int value) { return App().Core().SetAutoAiOption(
 
 int Get(int option) { return App().Core().GetAutoAiOption(option); }
 
+bool Running() { return Set(SET_ASK_RUNNING, 0, 0) != 0; }
+
 int ClampEdit(KWndEdit& edit, int lo, int hi, bool* rewritten) {
     const char* text = edit.GetTextBuffer();
     std::string_view shown = text ? std::string_view(text) : std::string_view();

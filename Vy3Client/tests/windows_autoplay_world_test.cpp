@@ -1,0 +1,93 @@
+// The auto-play window's switch against the world library itself (not a
+// scripted stand-in): clicked on, off and on again, auto-play follows it,
+// the chat says which, the character fights or stops choosing targets, and
+// the player's settings file keeps the state the world is in.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "auto_play_world.h"
+#include "context/KAppContext.h"
+#include "services/KUiContext.h"
+#include "services/UiWindowRegistry.h"
+#include "support/autoplay_test_support.h"
+#include "windows/autoplay/KUiAutoAI.h"
+
+namespace {
+
+// "Điều khiển tự động: Bật!" and "... Tắt!".
+constexpr const char* kOnLine = "\xA7i\xD2u khi\xD3n t\xF9 \xAE\xE9ng: B\xCBt!";
+constexpr const char* kOffLine = "\xA7i\xD2u khi\xD3n t\xF9 \xAE\xE9ng: T\xBEt!";
+
+class AutoPlaySwitchTest : public autoplaytest::AutoPlayTest {
+protected:
+    void SetUp() override {
+        autoplaytest::AutoPlayTest::SetUp();
+        if (HasFatalFailure()) return;
+        // The windows' files in a game folder of their own, the world's
+        // map already loaded from the other.
+        ui.emplace();
+        UiRegisterListedWindows();
+        ui->WriteScheme<KUiAutoAI>(AutoPlayScheme<KUiAutoAI>("Left=0\nTop=0\nWidth=400\nHeight=420\n"));
+        savedCore = App().CoreOrNull();
+        App().SetCore(Shell());
+        App().UiContext().SetPlayerFolder("account", "hero");
+        window = ui->Open<KUiAutoAI>();
+        ASSERT_NE(window, nullptr);
+    }
+    void TearDown() override {
+        KUiAutoAI::CloseWindow(true);
+        App().UiContext().ClosePlayer();
+        App().SetCore(savedCore);
+        ui.reset();
+        autoplaytest::AutoPlayTest::TearDown();
+    }
+    std::string Saved() {
+        EXPECT_EQ(App().UiContext().SaveAutoPlaySettings(), 1);
+        const std::string path =
+            std::string("\\user\\") + App().UiContext().GetPlayerFolderName() + "\\autoaicfg.ini";
+        return ui->game.Exists(path) ? ui->game.Read(path) : std::string();
+    }
+    // Switches by the window's button; what the chat said last.
+    std::string Click() {
+        callback.calls.clear();
+        ui->Click("BtnActive");
+        const auto lines = Lines();
+        return lines.empty() ? std::string() : lines.back();
+    }
+
+    std::optional<UiHarness> ui;
+    iCoreShell* savedCore = nullptr;
+    KUiAutoAI* window = nullptr;
+};
+
+TEST_F(AutoPlaySwitchTest, TheButtonSwitchesAutoPlayOnOffAndOnAgain) {
+    const int wolf = WolfEast(5);
+    EXPECT_NE(Saved().find("AIState=0"), std::string::npos);
+
+    EXPECT_EQ(Click(), kOnLine);
+    EXPECT_EQ(ai().enabled, 1);
+    EXPECT_STREQ(window->m_Active.GetDrawParam().name, "\\spr\\on.spr");
+    Tick(12);
+    EXPECT_EQ(Me().m_AI.m_nTargetNpc, wolf);
+    EXPECT_NE(Saved().find("AIState=1"), std::string::npos);
+
+    EXPECT_EQ(Click(), kOffLine);
+    EXPECT_EQ(ai().enabled, 0);
+    EXPECT_STREQ(window->m_Active.GetDrawParam().name, "\\spr\\off.spr");
+    // The wolf is dealt with; off, auto-play chooses no other.
+    NpcSet.Remove(wolf);
+    const int next = WolfEast(7);
+    Tick(24);
+    EXPECT_EQ(Me().m_AI.m_nTargetNpc, 0);
+    EXPECT_NE(Saved().find("AIState=0"), std::string::npos);
+
+    EXPECT_EQ(Click(), kOnLine);
+    EXPECT_EQ(ai().enabled, 1);
+    Tick(12);
+    EXPECT_EQ(Me().m_AI.m_nTargetNpc, next);
+    EXPECT_NE(Saved().find("AIState=1"), std::string::npos);
+}
+
+}  // namespace
