@@ -7,7 +7,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,17 +14,9 @@
 #include "Writers.h"
 #include "engine/KMp3Decoder.h"
 #include "engine/KWavFile.h"
+#include "support/SourceText.h"
 
 namespace {
-
-// A file of the source tree (the tests' data folder is tools/tests/data).
-std::string SourceText(const std::string& relative) {
-    const std::filesystem::path root = std::filesystem::path(VY_TEST_DATA_DIR).parent_path().parent_path().parent_path();
-    std::ifstream in(root / relative, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Root mean square of samples [from, to) of one channel of interleaved PCM.
 double Rms(const std::vector<int16_t>& pcm, int channels, int channel, size_t from, size_t to) {

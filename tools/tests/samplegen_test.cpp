@@ -27,6 +27,7 @@
 #include "platform/Backend.h"
 #include "platform/ByteReader.h"
 #include "platform/TextEncoding.h"
+#include "support/SourceText.h"
 
 TEST(SampleGen, SpritesOfEveryStyleLoadBack) {
     for (const char* style : {"fill", "frame", "button", "bar", "panel", "figure", "tile", "item", "gate", "halo", "burst", "face", "portrait"}) {
@@ -704,15 +705,6 @@ TEST(SampleGen, MiniMapShowsTheGroundAndTheMarksAtTheirMapPoints) {
         EXPECT_TRUE(sg::MakeMiniMap(more.miniMaps.at(0), more, err).empty()) << bad;
         EXPECT_FALSE(err.empty()) << bad;
     }
-}
-
-// A file of the source tree (the tests' data folder is tools/tests/data).
-std::string SourceText(const std::string& relative) {
-    const std::filesystem::path root = std::filesystem::path(VY_TEST_DATA_DIR).parent_path().parent_path().parent_path();
-    std::ifstream in(root / relative, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // Every map of the sample folder has its small picture, starting at the

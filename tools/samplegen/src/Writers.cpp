@@ -701,10 +701,12 @@ std::vector<uint8_t> MakeMusicWave(const MusicSpec& spec) {
     w.u32(rate * channels * 2).u16(static_cast<uint16_t>(channels * 2)).u16(16);
     w.u32(0x61746164).u32(dataBytes);  // "data"
     const uint32_t fade = rate * 2 / 5;  // the last 0.4 s fades out
+    auto sample = [](double v) {
+        return static_cast<uint16_t>(static_cast<int16_t>(std::lround(std::clamp(v, -1.0, 1.0) * 30000)));
+    };
     for (uint32_t i = 0; i < frames; ++i) {
         const double end = std::min(1.0, static_cast<double>(frames - i) / fade);
         const double l = left[i] * end, r = right[i] * end;
-        auto sample = [](double v) { return static_cast<uint16_t>(static_cast<int16_t>(std::lround(std::clamp(v, -1.0, 1.0) * 30000))); };
         if (channels == 1) w.u16(sample((l + r) / 2 * 1.4));
         else w.u16(sample(l)).u16(sample(r));
     }
