@@ -1,12 +1,21 @@
 // Weather: a rain read by its id, kept until the server or the options end
 // it, never replaced while it runs, back when the options switch it on on a
-// rainy map, falling as streaks over the view; the options' volume curve.
+// rainy map, falling as streaks over the view, its sound at the effects
+// slider's level as the slider moves; the options' volume curve.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 
 #include "core/CoreCalls.h"
+#include "core/KWorldStartup.h"
 #include "core/iCoreShell.h"
+#include "engine/KDirectSound.h"
+#include "engine/KSoundCache.h"
+#include "platform/Audio.h"
+#include "platform/Backend.h"
 #include "protocol/S2CDispatch.h"
 #include "scene/KScenePlaceC.h"
 #include "scene/KWeather.h"
@@ -210,6 +219,75 @@ TEST_F(WeatherTest, TheServersMessageStartsTheScenesRain) {
     DispatchServerMessage(end, sizeof end);
     g_ScenePlace.Weather().Pulse();
     EXPECT_EQ(g_ScenePlace.Weather().Current(), nullptr);
+}
+
+// A WAVE file of mono 16-bit samples at 22050 Hz, all of one value.
+std::string ConstantWave(int16_t value, uint32_t frames) {
+    std::string w;
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) w.push_back(static_cast<char>(v >> (8 * i)));
+    };
+    auto u16 = [&](uint16_t v) {
+        w.push_back(static_cast<char>(v));
+        w.push_back(static_cast<char>(v >> 8));
+    };
+    w += "RIFF";
+    u32(36 + frames * 2);
+    w += "WAVEfmt ";
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(22050);
+    u32(44100);
+    u16(2);
+    u16(16);
+    w += "data";
+    u32(frames * 2);
+    for (uint32_t i = 0; i < frames; ++i) u16(static_cast<uint16_t>(value));
+    return w;
+}
+
+// The loudest left sample of the next frames the sound device plays.
+int Loudest(uint32_t frames) {
+    plat::null::ClearAudioOutput();
+    plat::null::AdvanceAudio(frames);
+    const auto out = plat::null::AudioOutput();
+    int loudest = 0;
+    for (size_t i = 0; i < out.size(); i += 2) loudest = std::max(loudest, std::abs(int{out[i]}));
+    return loudest;
+}
+
+// The sound-effect slider reaches the rain that is falling: the level the
+// sound device plays follows it whatever the level the rain started at, the
+// left end silencing it and a move back bringing it again.
+TEST_F(WeatherTest, TheEffectsSliderReachesTheRainThatIsFalling) {
+    plat::SetBackend(plat::Backend::Null);
+    KDirectSound device;
+    ASSERT_EQ(device.Init(), 1);
+    Folder().Write("\\sound\\rain.wav", ConstantWave(10000, 500));
+    Folder().Write("\\settings\\Weather\\Weather.ini", "[Weather001]\nRainSound=\\sound\\rain.wav\n");
+    // Slider 50 is 80 on the volume curve: -20 dB, a tenth of the samples.
+    const struct {
+        int from, to;
+        int before, after;  // levels heard
+    } cases[] = {{100, 0, 10000, 0}, {0, 100, 0, 10000}, {100, 50, 10000, 1000}, {3, 50, 0, 1000}};
+    const uint8_t rain[] = {0x8D, 1};
+    const uint8_t end[] = {0x8D, 255};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " to " << c.to);
+        CoreAction::Option(*Shell(), 3, c.from);
+        DispatchServerMessage(rain, sizeof rain);
+        ASSERT_NE(g_ScenePlace.Weather().Current(), nullptr);
+        EXPECT_NEAR(Loudest(1200), c.before, 1) << "a loop longer than its sound";
+        CoreAction::Option(*Shell(), 3, c.to);
+        EXPECT_NEAR(Loudest(1200), c.after, 1);
+        DispatchServerMessage(end, sizeof end);
+        g_ScenePlace.Weather().Pulse();
+        EXPECT_EQ(Loudest(100), 0) << "the rain ended, its sound stopped";
+    }
+    CoreAction::Option(*Shell(), 3, 100);
+    g_GetSoundCache().Release();
+    device.Exit();
 }
 
 TEST(VolumeCurve, OptionValuesPassThroughOneCurve) {

@@ -86,6 +86,13 @@ public:
         std::lock_guard<std::mutex> g(core_->mutex);
         if (offset >= Size()) return false;
         pos_ = static_cast<uint64_t>(offset / frameBytes_) << 16;
+        stopFrame_ = kNoStop;
+        return true;
+    }
+    bool StopAt(uint32_t offset) override {
+        std::lock_guard<std::mutex> g(core_->mutex);
+        if (offset >= Size()) return false;
+        stopFrame_ = offset / frameBytes_;
         return true;
     }
     bool SetVolume(long volume) override {
@@ -141,14 +148,15 @@ public:
         // Only a buffer with notifications looks for the frames passed.
         const bool watched = notify_ && !notifyFrames_.empty();
         for (uint32_t i = 0; i < frames && playing_;) {
-            // A run of frames whose cursor steps pass no watched frame and
-            // stay short of the buffer's end goes in one tight loop; the
-            // step that reaches one goes alone.
+            // A run of frames whose cursor steps pass no watched frame (nor
+            // the stop frame) and stay short of the buffer's end goes in one
+            // tight loop; the step that reaches one goes alone.
             const uint32_t idx = static_cast<uint32_t>(pos_ >> 16);
             uint64_t bound = frames_;
             if (watched)
                 for (uint32_t f : notifyFrames_)
                     if (f > idx && f < bound) bound = f;
+            if (stopFrame_ > idx && stopFrame_ < bound) bound = stopFrame_;
             const uint64_t run = step ? std::min<uint64_t>(((bound << 16) - pos_ - 1) / step, frames - i) : frames - i;
             if (run > 0) {
                 MixRun(acc + 2 * size_t{i}, static_cast<uint32_t>(run), step, l, r);
@@ -170,10 +178,21 @@ private:
         acc[1] += Round(static_cast<float>(sr) * r);
         const uint64_t next = pos_ + step;
         const uint32_t nextIdx = static_cast<uint32_t>(next >> 16);
-        for (uint32_t k = idx + 1; watched && k <= nextIdx; ++k) {
+        bool stop = false;
+        for (uint32_t k = idx + 1; k <= nextIdx && (watched || stopFrame_ != kNoStop); ++k) {
             const uint32_t m = k < frames_ ? k : k % frames_;
-            for (size_t n = 0; n < notifyFrames_.size(); ++n)
+            for (size_t n = 0; watched && n < notifyFrames_.size(); ++n)
                 if (notifyFrames_[n] == m) notify_(static_cast<int>(n));
+            if (m == stopFrame_) {
+                stop = true;
+                break;
+            }
+        }
+        if (stop) {
+            pos_ = static_cast<uint64_t>(stopFrame_) << 16;
+            playing_ = false;
+            stopFrame_ = kNoStop;
+            return;
         }
         pos_ = next;
         if (nextIdx >= frames_) {
@@ -225,6 +244,8 @@ private:
     uint32_t frameBytes_ = 1;
     uint32_t frames_ = 0;
     uint64_t pos_ = 0;
+    static constexpr uint32_t kNoStop = UINT32_MAX;
+    uint32_t stopFrame_ = kNoStop;  // where the cursor stops, or kNoStop
     bool playing_ = false;
     bool looping_ = false;
     bool lost_ = false;

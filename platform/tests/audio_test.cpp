@@ -198,13 +198,15 @@ TEST_F(NullAudio, NotificationsFireWhenTheCursorReachesThem) {
 // calls of many lengths: each output frame is the sample under the cursor
 // (which moves by the rate ratio, kept to 16 fraction bits), and each
 // notification fires once every time the cursor passes its frame, in
-// order, the end wrapping to the start.
+// order, the end wrapping to the start.  A stop frame stops the cursor on
+// it when a step reaches or passes it, after that frame's notifications.
 TEST_F(NullAudio, TheCursorPlaysEverySampleAndPassesEveryNotificationInOrder) {
     constexpr uint32_t kOutRate = 22050;
     struct Case {
         uint32_t rate, frames;
         bool loop;
         std::vector<uint32_t> notify;  // frames
+        uint32_t stop = UINT32_MAX;     // the stop frame, if any
     };
     const Case cases[] = {
         {22050, 300, true, {0, 150}},         // a stream's two halves, at the output's rate
@@ -214,6 +216,11 @@ TEST_F(NullAudio, TheCursorPlaysEverySampleAndPassesEveryNotificationInOrder) {
         {192000, 1001, true, {3, 500}},       // steps longer than a notification's distance
         {22050, 120, false, {0, 60, 119}},    // a one-shot: it stops at its end
         {8000, 40, false, {}},                // no notifications
+        {22050, 300, true, {0, 150}, 201},    // stopped inside the second half
+        {44100, 300, true, {0, 150}, 201},    // a stop frame that the steps pass over
+        {22050, 300, true, {0, 150}, 150},    // stopped at a notification, which fires
+        {22050, 120, true, {0, 60}, 0},       // stopped at the start, once round
+        {192000, 1001, true, {3, 500}, 2},    // passed by the first step
     };
     const uint32_t calls[] = {1, 7, 64, 3, 300, 2, 511, 9, 1000};
     for (const Case& c : cases) {
@@ -229,6 +236,7 @@ TEST_F(NullAudio, TheCursorPlaysEverySampleAndPassesEveryNotificationInOrder) {
         for (uint32_t f : c.notify) bytes.push_back(f * 4);
         if (!bytes.empty()) ASSERT_TRUE(b->SetNotifications(bytes, [&](int i) { fired.push_back(i); }));
         ASSERT_TRUE(b->Play(c.loop));
+        if (c.stop != UINT32_MAX) ASSERT_TRUE(b->StopAt(c.stop * 4));
         uint32_t total = 0;
         for (uint32_t n : calls) {
             plat::null::AdvanceAudio(n);
@@ -249,9 +257,17 @@ TEST_F(NullAudio, TheCursorPlaysEverySampleAndPassesEveryNotificationInOrder) {
             want.push_back(sample(idx).first);
             want.push_back(sample(idx).second);
             const uint64_t next = pos + step;
-            for (uint64_t k = idx + 1; k <= next >> 16; ++k)
+            bool stopped = false;
+            for (uint64_t k = idx + 1; k <= next >> 16 && !stopped; ++k) {
                 for (size_t n = 0; n < c.notify.size(); ++n)
                     if (c.notify[n] == k % c.frames) wantFired.push_back(static_cast<int>(n));
+                stopped = k % c.frames == c.stop;
+            }
+            if (stopped) {
+                pos = uint64_t{c.stop} << 16;
+                playing = false;
+                continue;
+            }
             pos = next;
             if ((pos >> 16) >= c.frames) {
                 if (c.loop) pos = (((pos >> 16) % c.frames) << 16) | (pos & 0xFFFF);
@@ -261,9 +277,33 @@ TEST_F(NullAudio, TheCursorPlaysEverySampleAndPassesEveryNotificationInOrder) {
         EXPECT_EQ(plat::null::AudioOutput(), want);
         EXPECT_EQ(fired, wantFired);
         EXPECT_EQ((b->Status() & plat::kBufferPlaying) != 0, playing);
-        if (playing) EXPECT_EQ(b->Position(), static_cast<uint32_t>(pos >> 16) * 4);
+        if (playing || c.stop != UINT32_MAX) EXPECT_EQ(b->Position(), static_cast<uint32_t>(pos >> 16) * 4);
         b->Stop();
     }
+}
+
+// A stop frame is met once: the frame before it is the last one heard, the
+// cursor stays on it, and playing again goes past it; SetPosition forgets it.
+TEST_F(NullAudio, AStopFrameStopsTheCursorOnceAndIsForgotten) {
+    auto b = Constant(1000, 1000, 100);
+    ASSERT_TRUE(b->Play(true));
+    ASSERT_TRUE(b->StopAt(40 * 4 + 3));  // taken down to frame 40
+    EXPECT_FALSE(b->StopAt(400)) << "outside the buffer";
+    plat::null::AdvanceAudio(39);
+    EXPECT_NE(b->Status() & plat::kBufferPlaying, 0u);
+    plat::null::AdvanceAudio(11);
+    const auto out = plat::null::AudioOutput();
+    EXPECT_EQ(out[2 * 39], 1000);
+    EXPECT_EQ(out[2 * 40], 0);
+    EXPECT_EQ(b->Status() & plat::kBufferPlaying, 0u);
+    EXPECT_EQ(b->Position(), 40u * 4);
+    ASSERT_TRUE(b->Play(true));
+    plat::null::AdvanceAudio(150);
+    EXPECT_NE(b->Status() & plat::kBufferPlaying, 0u) << "past the stop frame, round the ring";
+    ASSERT_TRUE(b->StopAt(90 * 4));
+    ASSERT_TRUE(b->SetPosition(0));
+    plat::null::AdvanceAudio(99);
+    EXPECT_NE(b->Status() & plat::kBufferPlaying, 0u) << "forgotten by SetPosition";
 }
 
 TEST_F(NullAudio, DuplicatesShareSamplesButPlayAlone) {

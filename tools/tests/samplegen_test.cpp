@@ -27,6 +27,7 @@
 #include "platform/Backend.h"
 #include "platform/ByteReader.h"
 #include "platform/TextEncoding.h"
+#include "support/SourceText.h"
 
 TEST(SampleGen, SpritesOfEveryStyleLoadBack) {
     for (const char* style : {"fill", "frame", "button", "bar", "panel", "figure", "tile", "item", "gate", "halo", "burst", "face", "portrait"}) {
@@ -706,15 +707,6 @@ TEST(SampleGen, MiniMapShowsTheGroundAndTheMarksAtTheirMapPoints) {
     }
 }
 
-// A file of the source tree (the tests' data folder is tools/tests/data).
-std::string SourceText(const std::string& relative) {
-    const std::filesystem::path root = std::filesystem::path(VY_TEST_DATA_DIR).parent_path().parent_path().parent_path();
-    std::ifstream in(root / relative, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Every map of the sample folder has its small picture, starting at the
 // map's left-top region, with a ring where the living world
 // (tools/testserver/scenarios/world.txt) puts each character one talks to
@@ -810,14 +802,13 @@ TEST(SampleGen, CursorFileIsOneIconDirectoryEntry) {
     EXPECT_EQ(bytes[pixels + (31 * 32 + 31) * 4 + 3], 0);
 }
 
-// The game reads the sounds with its own wave reader and the music with its
-// own decoder: the tone is PCM of the asked length that is not silent and
-// fades out; every music frame decodes, to silence.
-TEST(SampleGen, SoundsAndMusicReadBackThroughTheEngine) {
+// The game reads the sounds with its own wave reader: the tone is PCM of the
+// asked length that is not silent and fades out.
+TEST(SampleGen, SoundsReadBackThroughTheEngine) {
     sg::Recipe r;
     std::string err;
-    ASSERT_TRUE(sg::ParseRecipe("sound \\s\\a.wav 200 440\nmusic \\m\\b.mp3 500\n", r, err)) << err;
-    ASSERT_EQ(r.sounds.size(), 2u);
+    ASSERT_TRUE(sg::ParseRecipe("sound \\s\\a.wav 200 440\n", r, err)) << err;
+    ASSERT_EQ(r.sounds.size(), 1u);
     const auto wav = sg::MakeSound(r.sounds[0]);
     KWaveHeader h;
     ASSERT_EQ(g_ParseWaveHeader(wav.data(), wav.size(), h), KWaveHeaderResult::Ok);
@@ -833,25 +824,6 @@ TEST(SampleGen, SoundsAndMusicReadBackThroughTheEngine) {
     }
     EXPECT_GT(loudFirst, 8000);
     EXPECT_LT(loudLast, loudFirst / 10);
-
-    const auto mp3 = sg::MakeSound(r.sounds[1]);
-    MPEG_AUDIO_HEADER mh{};
-    const int frameBytes = mpeg_audio_parse_header(mp3.data(), &mh);
-    ASSERT_GT(frameBytes, 0);
-    ASSERT_EQ(mp3.size() % static_cast<size_t>(frameBytes), 0u);
-    EXPECT_EQ(mp3.size() / static_cast<size_t>(frameBytes), 500u * 44100 / 1152 / 1000);
-    KMp3Decoder dec;
-    ASSERT_EQ(dec.Init(&mh, frameBytes, 0, 0, 0, 24000), 1);
-    MPEG_AUDIO_INFO info{};
-    dec.GetInfo(&info);
-    EXPECT_EQ(info.samprate, 44100);
-    std::vector<uint8_t> pcm(static_cast<size_t>(info.outvalues) * 4 + 64);
-    for (size_t at = 0; at < mp3.size(); at += static_cast<size_t>(frameBytes)) {
-        const MPEG_AUDIO_IN_OUT io = dec.DecodeFrame(mp3.data() + at, mp3.size() - at, pcm.data());
-        ASSERT_EQ(io.in_bytes, frameBytes) << at;
-        ASSERT_GT(io.out_bytes, 0);
-        for (int i = 0; i < io.out_bytes; ++i) ASSERT_EQ(pcm[static_cast<size_t>(i)], 0) << at;
-    }
 }
 
 // The world reads its scripts from package files only: each script packed
@@ -948,7 +920,12 @@ TEST(SampleGen, RecipeStatementsAndErrors) {
                             "minimap \\maps\\m door=1,2,3,4,5",
                             "paint \\x", "sprite \\a.spr 9 9 panel 1 2 3 label=1,2",
                             "sprite \\a.spr 9 9 panel 1 2 3 label=1,x,A", "sprite \\a.spr 9 9 panel 1 2 3 well=1,2,3",
-                            "sprite \\a.spr 9 9 panel 1 2 3 well=1,2,3,-4"}) {
+                            "sprite \\a.spr 9 9 panel 1 2 3 well=1,2,3,-4",
+                            "music \\m.mp3 2000", "music \\m.mp3 2000 32000 1 120 sine A4",
+                            "music \\m.mp3 2000 22050 3 120 sine A4", "music \\m.mp3 2000 22050 1 120 saw A4",
+                            "music \\m.mp3 2000 22050 1 120 sine H4", "music \\m.mp3 2000 22050 1 120 sine A8",
+                            "music \\m.mp3 2000 22050 1 120 sine A4,,B4", "music \\m.mp3 2000 22050 1 120 sine A4:17",
+                            "music \\m.mp3 2000 22050 1 120 sine Ax4", "music \\m.mp3 2000 22050 1 120 sine A4,"}) {
         sg::Recipe keep;
         keep.fonts.resize(1);
         EXPECT_FALSE(sg::ParseRecipe(bad, keep, err)) << bad;

@@ -24,7 +24,10 @@ int OnOption(int subId, int value) {
             if (shell) shell->ReservedHook27(0, value != 0);
             break;
         case 2: g_Modules.music->ApplyVolume(g_VolumeCurve(value)); break;
-        case 3: g_SetSoundVolume(value); break;
+        case 3:
+            g_SetSoundVolume(value);
+            g_ScenePlace.Weather().ApplySoundVolume();
+            break;
         case 4:
             if (shell) shell->ReservedHook31(value);
             break;

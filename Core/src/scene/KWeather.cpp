@@ -82,6 +82,10 @@ bool KWeatherRain::Load(int id) {
     return true;
 }
 
+void KWeatherRain::SetSoundVolume(int volume) {
+    if (m_pRainSound) m_pRainSound->SetVolume(std::clamp(volume, 0, 100) * 100 - 10000);
+}
+
 int KWeatherRain::StreakLength() const {
     const int64_t fall = std::clamp(m_nFallSpeed, 0, kMaxSpeed) / kUnits;
     return static_cast<int>(std::clamp<int64_t>(fall * m_nLengthRate / 100, 1, kMaxStreak));
@@ -171,6 +175,10 @@ void KSceneWeather::SetView(int width, int height) {
     m_nViewWidth = width;
     m_nViewHeight = height;
     if (m_pWeather) m_pWeather->SetView(width, height);
+}
+
+void KSceneWeather::ApplySoundVolume() {
+    if (m_pWeather) m_pWeather->SetSoundVolume(g_GetSoundVolume());
 }
 
 void KSceneWeather::Pulse() {

@@ -20,6 +20,8 @@ public:
     virtual void FilterColor(uint32_t* /*colour*/) {}
     virtual void Pulse() {}
     virtual void Paint(iRepresentShell* /*shell*/) {}
+    // The sound-effect volume (0..100) changed: a sound playing takes it.
+    virtual void SetSoundVolume(int /*volume*/) {}
     // Asks the weather to end at the next pulse.
     void RequestEnd() { m_bEnded = true; }
     // The view it falls over, in screen pixels.
@@ -49,6 +51,7 @@ public:
     // fall of one tick times the length rate (percent).
     void Pulse() override;
     void Paint(iRepresentShell* shell) override;
+    void SetSoundVolume(int volume) override;
 
     // A drop, in 1/18 pixel (a tick's fall is the speed in these units).
     struct Drop {
@@ -91,6 +94,9 @@ public:
     void Pulse();
     void Paint(iRepresentShell* shell);
     void SetView(int width, int height);
+    // The sound-effect volume setting changed: the running weather's sound
+    // takes it at once.
+    void ApplySoundVolume();
     // Map change, leaving the world: the weather and the map's id go.
     void Clear() {
         m_pWeather.reset();

@@ -3,6 +3,8 @@
 // other half.  Subclasses supply the samples (ReadWaveData).
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -22,8 +24,10 @@ public:
     virtual int Open(const char* fileName);
     // Stops, ends the refill thread and frees the buffer.
     virtual void Close();
-    // Starts (or resumes) the ring; at the end of the data a non-looping
-    // stream stops, a looping one starts again from the beginning.
+    // Starts (or resumes) the ring; a stream that does not loop stops once
+    // the last sample of its data has played (it is then rewound: the next
+    // refill reads from the beginning), a looping one starts again from the
+    // beginning after silence to the end of that half.
     virtual void Play(int loop);
     virtual void Stop();
     virtual void Rewind() {}
@@ -34,9 +38,10 @@ public:
     virtual int IsPlaying();
 
     // Refills made since Open; WaitRefills blocks until at least n were made
-    // (for callers that drive the sound clock themselves, such as tests).
+    // or the time-out passed, and tells whether they were (for callers that
+    // drive the sound clock themselves, such as tests).
     uint32_t RefillCount();
-    void WaitRefills(uint32_t n);
+    bool WaitRefills(uint32_t n, std::chrono::milliseconds timeout);
     uint32_t GetBufferSize() const { return m_dwBufferSize; }
     const KWaveFormat& GetWaveFormat() const { return m_WaveFormat; }
     bool RefillThreadRunning() const { return m_Thread.IsRunning() != 0; }
@@ -65,7 +70,7 @@ protected:
     bool m_bNotify = false;
     uint32_t m_NotifyPos[2] = {0, 0};
     uint32_t m_dwBufferSize = 0;
-    int m_bLoop = 0;
+    std::atomic<int> m_bLoop{0};  // set by Play, read by the refill thread
     KThread m_Thread;
 
 private:
@@ -74,6 +79,9 @@ private:
     bool m_bEventsMade = false;
     bool m_bEvent[3] = {false, false, false};
     uint32_t m_nRefills = 0;
+    // The refill thread's: the last refill wrote the end of a track that
+    // does not loop.
+    bool m_bEndWritten = false;
 };
 
 // Music from a WAVE file (PCM or stereo IMA-ADPCM).

@@ -42,6 +42,7 @@ int KMusic::Init() {
         std::lock_guard<std::mutex> g(m_EventLock);
         m_nRefills = 0;
     }
+    m_bEndWritten = false;
     m_Thread.Create(&KMusic::ThreadFunction, this);
     return 1;
 }
@@ -114,13 +115,24 @@ int KMusic::FillBufferWithSound(uint32_t eventIndex) {
     uint32_t n1 = 0;
     if (!m_pSoundBuffer->Lock(offset, half, &p1, &n1, nullptr, nullptr)) return 0;
     auto* region = static_cast<uint8_t*>(p1);
-    uint32_t n = ReadWaveData(region, n1);
+    // The play cursor has entered the half that holds the end of a track
+    // that does not loop: the half it left gets silence, not the file's
+    // beginning, so that nothing follows the end when the track is resumed.
+    const bool afterEnd = m_bEndWritten;
+    m_bEndWritten = false;
+    uint32_t n = afterEnd ? 0 : ReadWaveData(region, n1);
     if (n > n1) n = n1;
     if (n < n1) std::memset(region + n, 0, n1 - n);
     m_pSoundBuffer->Unlock();
-    if (n < n1) {
+    if (!afterEnd && n < n1) {
         Rewind();
-        if (!m_bLoop) Stop();
+        // A track that does not loop is heard to its last sample: the half
+        // playing now, then this one up to the end of the data, where the
+        // ring stops.
+        if (!m_bLoop) {
+            m_bEndWritten = true;
+            if (!m_pSoundBuffer->StopAt(offset + n)) Stop();
+        }
     }
     return 1;
 }
@@ -149,9 +161,10 @@ uint32_t KMusic::RefillCount() {
     return m_nRefills;
 }
 
-void KMusic::WaitRefills(uint32_t n) {
+bool KMusic::WaitRefills(uint32_t n, std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> g(m_EventLock);
-    m_EventCond.wait(g, [&] { return m_nRefills >= n || !m_Thread.IsRunning(); });
+    return m_EventCond.wait_for(g, timeout, [&] { return m_nRefills >= n || !m_Thread.IsRunning(); }) &&
+           m_nRefills >= n;
 }
 
 void KMusic::Play(int loop) {

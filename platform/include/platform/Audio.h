@@ -47,6 +47,12 @@ public:
     // Byte offset of the play cursor.
     virtual uint32_t Position() const = 0;
     virtual bool SetPosition(uint32_t offset) = 0;
+    // Stops the buffer when its play cursor next moves onto or past offset
+    // (bytes, taken down to a whole frame), before the frame there is
+    // played, and leaves the cursor there: the end of a stream that ends
+    // inside a looping ring.  Forgotten once reached, and by SetPosition.
+    // False when the offset does not fit the buffer.
+    virtual bool StopAt(uint32_t offset) = 0;
     virtual bool SetVolume(long volume) = 0;
     virtual bool SetPan(long pan) = 0;
     virtual long Volume() const = 0;

@@ -55,6 +55,39 @@ bool GamePath(const std::string& p) {
     return p.find("..") == std::string::npos && p.find('/') == std::string::npos;
 }
 
+// A tune: "C4,D#4:2,-,Bb3:4" (see Recipe.h).
+bool Notes(const std::string& v, std::vector<MusicSpec::Note>& out) {
+    out.clear();
+    size_t at = 0;
+    while (at <= v.size()) {
+        const size_t comma = std::min(v.find(',', at), v.size());
+        std::string word = v.substr(at, comma - at);
+        at = comma + 1;
+        MusicSpec::Note n;
+        const size_t colon = word.find(':');
+        if (colon != std::string::npos) {
+            if (!Int(word.substr(colon + 1), 1, 16, n.steps)) return false;
+            word.resize(colon);
+        }
+        if (word != "-") {
+            static constexpr int kLetter[] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
+            if (word.size() < 2 || word.size() > 3 || word[0] < 'A' || word[0] > 'G') return false;
+            int key = kLetter[word[0] - 'A'];
+            if (word.size() == 3) {
+                if (word[1] == '#') ++key;
+                else if (word[1] == 'b') --key;
+                else return false;
+            }
+            const char octave = word.back();
+            if (octave < '1' || octave > '7') return false;
+            n.key = key + 12 * (octave - '0');
+        }
+        out.push_back(n);
+        if (out.size() > 256) return false;
+    }
+    return !out.empty();
+}
+
 }  // namespace
 
 bool ParseRecipe(std::string_view text, Recipe& out, std::string& error) {
@@ -158,14 +191,22 @@ bool ParseRecipe(std::string_view text, Recipe& out, std::string& error) {
             c.g = static_cast<uint8_t>(cg);
             c.b = static_cast<uint8_t>(cb);
             r.cursors.push_back(std::move(c));
-        } else if (w[0] == "sound" || w[0] == "music") {
+        } else if (w[0] == "sound") {
             SoundSpec a;
-            const bool music = w[0] == "music";
-            if (w.size() != (music ? 3u : 4u) || !GamePath(w[1]) || !Int(w[2], 10, 60000, a.ms) ||
-                (!music && !Int(w[3], 20, 11000, a.hz)))
-                return fail(music ? "music PATH MS" : "sound PATH MS HZ");
+            if (w.size() != 4u || !GamePath(w[1]) || !Int(w[2], 10, 60000, a.ms) || !Int(w[3], 20, 11000, a.hz))
+                return fail("sound PATH MS HZ");
             a.path = w[1];
             r.sounds.push_back(std::move(a));
+        } else if (w[0] == "music") {
+            MusicSpec m;
+            if (w.size() != 8u || !GamePath(w[1]) || !Int(w[2], 100, 120000, m.ms) ||
+                !Int(w[3], 22050, 44100, m.rate) || (m.rate != 22050 && m.rate != 44100) ||
+                !Int(w[4], 1, 2, m.channels) || !Int(w[5], 20, 1200, m.tempo) ||
+                (w[6] != "sine" && w[6] != "square") || !Notes(w[7], m.notes))
+                return fail("music PATH MS 22050|44100 1|2 TEMPO sine|square NOTE[:STEPS],...");
+            m.path = w[1];
+            m.square = w[6] == "square";
+            r.music.push_back(std::move(m));
         } else if (w[0] == "region") {
             RegionSpec g;
             if (w.size() < 4 || w.size() > 5 || !GamePath(w[1]) || !Int(w[2], 0, 999, g.rx) ||

@@ -25,8 +25,15 @@
 //       the wall rectangle (grid cells, inclusive)
 //   sound PATH MS HZ    a WAVE sound: a tone of HZ for MS milliseconds, 16-bit
 //       mono PCM at 22050 Hz, fading out
-//   music PATH MS       a music file of MS milliseconds (MPEG-1 layer III
-//       frames, 44100 Hz stereo, that play as silence)
+//   music PATH MS RATE CHANNELS TEMPO VOICE NOTES
+//       a piece of music of MS milliseconds: the tune NOTES played again and
+//       again, at RATE (22050 or 44100) Hz with 1 or 2 channels, TEMPO steps
+//       a minute, each note in VOICE (sine or square) over the same note an
+//       octave lower.  NOTES: comma-separated notes, each a letter A-G, an
+//       optional '#' or 'b' and an octave 1-7 (A4 is 440 Hz), or '-' for a
+//       rest, with ":N" for N steps (1-16; one without).  The program writes
+//       the piece as a WAVE file for the build to encode as MPEG audio (the
+//       file of PATH); see main.cpp.
 //   minimap MAPFOLDER [ring=X,Y,R,G,B]... [gate=X,Y,R,G,B]...
 //       the map's small picture MAPFOLDER24.jpg, as the little map reads it:
 //       one pixel for 16 x 32 map units over the recipe's regions of that
@@ -98,7 +105,21 @@ struct PathMapSpec {
 
 struct SoundSpec {
     std::string path;
-    int ms = 0, hz = 0;  // hz 0: music
+    int ms = 0, hz = 0;
+};
+
+struct MusicSpec {
+    std::string path;
+    int ms = 0;
+    int rate = 22050;
+    int channels = 1;
+    int tempo = 120;  // steps a minute
+    bool square = false;
+    struct Note {
+        int key = -1;  // semitones from C0 (A4 = 57); -1 for a rest
+        int steps = 1;
+    };
+    std::vector<Note> notes;
 };
 
 struct MiniMapSpec {
@@ -117,7 +138,8 @@ struct Recipe {
     std::vector<CursorSpec> cursors;
     std::vector<RegionSpec> regions;
     std::vector<PathMapSpec> pathMaps;
-    std::vector<SoundSpec> sounds;  // sounds and music
+    std::vector<SoundSpec> sounds;
+    std::vector<MusicSpec> music;
     std::vector<MiniMapSpec> miniMaps;
 };
 

@@ -650,17 +650,71 @@ std::string TextToGame(const std::string& utf8) {
     return out;
 }
 
+std::vector<uint8_t> MakeMusicWave(const MusicSpec& spec) {
+    constexpr double kPi = 3.14159265358979;
+    const auto rate = static_cast<uint32_t>(spec.rate);
+    const auto channels = static_cast<uint32_t>(spec.channels);
+    const uint32_t frames = static_cast<uint32_t>(int64_t{spec.ms} * rate / 1000);
+    const uint32_t stepFrames = std::max<uint32_t>(1, rate * 60 / static_cast<uint32_t>(spec.tempo));
+    std::vector<double> left(frames, 0.0), right(frames, 0.0);
+    // sin(2 pi x) from a table, between its points in a straight line.
+    constexpr int kTable = 4096;
+    std::vector<double> table(kTable + 1);
+    for (int i = 0; i <= kTable; ++i) table[size_t(i)] = std::sin(2 * kPi * i / kTable);
+    auto sine = [&](double cycles) {
+        const double x = (cycles - std::floor(cycles)) * kTable;
+        const auto i = std::min(static_cast<size_t>(x), size_t{kTable - 1});
+        return table[i] + (table[i + 1] - table[i]) * (x - static_cast<double>(i));
+    };
+    // One voice at frequency f, t seconds into its note: a sine, or a square
+    // built from its odd harmonics below a third of the rate (no aliasing).
+    auto voice = [&](double f, double t) {
+        if (!spec.square) return sine(f * t);
+        double v = 0;
+        for (int k = 1; k <= 9 && k * f < rate / 3.0; k += 2) v += sine(k * f * t) / k;
+        return v * 0.9;
+    };
+    uint32_t at = 0;
+    for (size_t n = 0; at < frames && !spec.notes.empty(); n = (n + 1) % spec.notes.size()) {
+        const MusicSpec::Note& note = spec.notes[n];
+        const uint32_t length = stepFrames * static_cast<uint32_t>(note.steps);
+        if (note.key >= 0) {
+            const double f = 440.0 * std::pow(2.0, (note.key - 57) / 12.0);
+            const double seconds = static_cast<double>(length) / rate;
+            // 10 ms rise, a decay to a third, 25 ms fall at the note's end.
+            const double decayStep = std::exp(-3.0 / rate);
+            double decay = 1;
+            for (uint32_t i = 0; i < length && at + i < frames; ++i, decay *= decayStep) {
+                const double t = static_cast<double>(i) / rate;
+                const double env = std::min({1.0, t / 0.01, (seconds - t) / 0.025}) * (0.35 + 0.65 * decay);
+                const double melody = voice(f, t) * env, bass = sine(f / 2 * t) * env;
+                left[at + i] = 0.42 * melody + 0.3 * bass;
+                right[at + i] = 0.3 * melody + 0.42 * bass;
+            }
+        }
+        at += length;
+    }
+    plat::ByteWriter w;
+    const uint32_t dataBytes = frames * channels * 2;
+    w.u32(0x46464952).u32(36 + dataBytes).u32(0x45564157);  // "RIFF" size "WAVE"
+    w.u32(0x20746D66).u32(16).u16(1).u16(static_cast<uint16_t>(channels)).u32(rate);  // "fmt " PCM
+    w.u32(rate * channels * 2).u16(static_cast<uint16_t>(channels * 2)).u16(16);
+    w.u32(0x61746164).u32(dataBytes);  // "data"
+    const uint32_t fade = rate * 2 / 5;  // the last 0.4 s fades out
+    auto sample = [](double v) {
+        return static_cast<uint16_t>(static_cast<int16_t>(std::lround(std::clamp(v, -1.0, 1.0) * 30000)));
+    };
+    for (uint32_t i = 0; i < frames; ++i) {
+        const double end = std::min(1.0, static_cast<double>(frames - i) / fade);
+        const double l = left[i] * end, r = right[i] * end;
+        if (channels == 1) w.u16(sample((l + r) / 2 * 1.4));
+        else w.u16(sample(l)).u16(sample(r));
+    }
+    return std::move(w.buffer());
+}
+
 std::vector<uint8_t> MakeSound(const SoundSpec& spec) {
     plat::ByteWriter w;
-    if (spec.hz == 0) {
-        // MPEG-1 layer III, 128 kbit/s, 44100 Hz, joint stereo off, no CRC:
-        // 417-byte frames of 1152 samples whose side information gives every
-        // granule no bits, which decode to silence.
-        constexpr int kFrameBytes = 144 * 128000 / 44100;
-        const int frames = std::max(1, spec.ms * 44100 / 1152 / 1000);
-        for (int f = 0; f < frames; ++f) w.u8(0xFF).u8(0xFB).u8(0x90).u8(0x00).zeros(kFrameBytes - 4);
-        return std::move(w.buffer());
-    }
     constexpr uint32_t kRate = 22050;
     const uint32_t samples = static_cast<uint32_t>(int64_t{spec.ms} * kRate / 1000);
     w.u32(0x46464952).u32(36 + samples * 2).u32(0x45564157);        // "RIFF" size "WAVE"

@@ -35,8 +35,12 @@ std::vector<uint8_t> MakeMiniMap(const MiniMapSpec& spec, const Recipe& recipe, 
 // A cursor file (icon directory, one 32 x 32 frame of 32-bit colour with
 // alpha and its mask): an arrow with a dark outline, hot spot (0, 0).
 std::vector<uint8_t> MakeCursor(const CursorSpec& spec);
-// A WAVE tone (spec.hz > 0) or a music file of silent MPEG frames (hz 0).
+// A WAVE tone, fading out.
 std::vector<uint8_t> MakeSound(const SoundSpec& spec);
+// A piece of music as a 16-bit PCM WAVE file of the spec's rate and
+// channels (the melody a little to the left, its lower octave to the right
+// in stereo), fading out over its last 0.4 s.
+std::vector<uint8_t> MakeMusicWave(const MusicSpec& spec);
 
 // A package file holding the files stored plainly (game names with their
 // leading backslash, e.g. "\\script\\x.lua"): "PACK", the count, the

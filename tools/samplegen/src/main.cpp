@@ -4,7 +4,8 @@
 //
 // Copies the text sources (UTF-8) into the output as the game reads them
 // (TCVN3, CR LF; chat filter lines enciphered), then writes the sprites,
-// fonts, region files and maps' small pictures the recipe names.
+// fonts, region files, maps' small pictures and sounds the recipe names, and
+// its music as WAVE files for the build to encode.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -200,6 +201,27 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "vy3-samplegen: cannot write %s\n", a.path.c_str());
             return 1;
         }
+    }
+    // The music goes out as WAVE files and their list ("PATH RATE CHANNELS"
+    // a line, PATH below the output) in the folder "<output>-music" beside
+    // the output, which the build encodes into the output and then removes
+    // (sample/encode-music.cmake).
+    fs::path outName = out.lexically_normal();
+    if (!outName.has_filename()) outName = outName.parent_path();
+    const fs::path musicDir = outName.string() + "-music";
+    std::string musicList;
+    for (const auto& m : recipe.music) {
+        const auto bytes = sg::MakeMusicWave(m);
+        const std::string rel = fs::relative(OutPath(out, m.path), out).generic_string();
+        if (!WriteFile(musicDir / (rel + ".wav"), bytes.data(), bytes.size())) {
+            std::fprintf(stderr, "vy3-samplegen: cannot write the music of %s\n", m.path.c_str());
+            return 1;
+        }
+        musicList += rel + " " + std::to_string(m.rate) + " " + std::to_string(m.channels) + "\n";
+    }
+    if (!recipe.music.empty() && !WriteFile(musicDir / "music.txt", musicList.data(), musicList.size())) {
+        std::fprintf(stderr, "vy3-samplegen: cannot write the music list\n");
+        return 1;
     }
     std::printf("vy3-samplegen: %d text files, %zu sprites, %zu fonts, %zu cursors, %zu regions into %s\n", files,
                 recipe.sprites.size(), recipe.fonts.size(), recipe.cursors.size(), recipe.regions.size(), out.c_str());
