@@ -382,10 +382,19 @@ TEST(MixerCore, APeriodOfBytesIsWrittenWholeWithOrWithoutSound) {
 
 // The device's own thread mixes a playing sound while this one changes it
 // (run under the thread checker by scripts/test-tsan).
+// Whether the system's output plays the device within five seconds (it is
+// opened on a thread of its own).
+bool HeardSoon(const plat::AudioDevice& dev) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!dev.Heard() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return dev.Heard();
+}
+
 TEST(RealAudio, TheDevicesThreadMixesASoundWhileItIsChanged) {
     plat::SetBackend(plat::Backend::Real);
     auto dev = plat::CreateAudioDevice();
-    if (!dev->Open()) {
+    if (!dev->Open() || !HeardSoon(*dev)) {
         plat::SetBackend(plat::Backend::Null);
         GTEST_SKIP() << "no audio device";
     }
@@ -444,7 +453,7 @@ TEST(RealAudio, ADeviceOpenedAfterAnotherClosedPlaysItsOwnSounds) {
     const plat::AudioFormat stereo{2, 22050, 16}, mono{1, 44100, 16};
     auto first = plat::CreateAudioDevice();
     first->SetOutputFormat(stereo);
-    if (!first->Open()) {
+    if (!first->Open() || !HeardSoon(*first)) {
         plat::SetBackend(plat::Backend::Null);
         GTEST_SKIP() << "no audio device";
     }
@@ -460,12 +469,15 @@ TEST(RealAudio, ADeviceOpenedAfterAnotherClosedPlaysItsOwnSounds) {
         auto next = plat::CreateAudioDevice();
         ASSERT_TRUE(next->SetOutputFormat(c.format));
         ASSERT_TRUE(next->Open());
+        EXPECT_TRUE(HeardSoon(*next));
+        EXPECT_FALSE(first->Heard());
         EXPECT_EQ(next->OutputFormat().channels, c.format.channels);
         EXPECT_TRUE(DeviceThreadPlays(*next, c.format));
         if (std::string(c.what) != "another format") next->Close();  // else destroyed while open
     }
     // The first device's sounds play again when it opens again.
     ASSERT_TRUE(first->Open());
+    EXPECT_TRUE(HeardSoon(*first));
     EXPECT_TRUE(DeviceThreadPlays(*first, stereo));
     first.reset();
     plat::SetBackend(plat::Backend::Null);
