@@ -15,7 +15,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,11 +22,13 @@
 #include "platform/Audio.h"
 #include "platform/Backend.h"
 #include "platform/ScratchFolder.h"
+#include "support/SoundServerTesting.h"
 #include "support/TrayHost.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using vytest::WaitUntil;
 
 // The pipe's reading end: the frames (left, right) that reached the device.
 class PipeEar {
@@ -76,12 +77,6 @@ private:
     std::vector<uint8_t> bytes_;
     std::vector<Frame> frames_;
 };
-
-bool WaitUntil(const std::function<bool()>& done, Clock::duration within) {
-    const auto end = Clock::now() + within;
-    while (!done() && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return done();
-}
 
 int16_t Attenuated(int16_t v, long volume) { return static_cast<int16_t>(std::lround(v * std::pow(10.0, volume / 2000.0))); }
 

@@ -1,0 +1,94 @@
+// What the sound device's tests share: a sound server's socket that takes
+// connections and never answers, standard error kept in a file, and a wait
+// with a deadline.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vytest {
+
+inline bool WaitUntil(const std::function<bool()>& done, std::chrono::steady_clock::duration within) {
+    const auto end = std::chrono::steady_clock::now() + within;
+    while (!done() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return done();
+}
+
+// A sound server's socket that takes connections and says nothing.
+class SilentSoundServer {
+public:
+    explicit SilentSoundServer(const std::string& path) {
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        if (path.size() >= sizeof(a.sun_path)) return;
+        std::memcpy(a.sun_path, path.c_str(), path.size() + 1);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0) return;
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0 || ::listen(fd, 16) != 0) {
+            ::close(fd);
+            return;
+        }
+        fd_ = fd;
+    }
+    ~SilentSoundServer() {
+        for (int c : taken_) ::close(c);
+        if (fd_ >= 0) ::close(fd_);
+    }
+    SilentSoundServer(const SilentSoundServer&) = delete;
+    SilentSoundServer& operator=(const SilentSoundServer&) = delete;
+    bool Running() const { return fd_ >= 0; }
+    // Takes the connections waiting; how many were taken so far.
+    size_t Take() {
+        for (int c; (c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) taken_.push_back(c);
+        return taken_.size();
+    }
+
+private:
+    int fd_ = -1;
+    std::vector<int> taken_;
+};
+
+// Standard error goes into a file while this lives.
+class ErrorFile {
+public:
+    explicit ErrorFile(std::string path) : path_(std::move(path)) {
+        std::fflush(stderr);
+        saved_ = ::dup(2);
+        const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ::dup2(fd, 2);
+        ::close(fd);
+    }
+    ~ErrorFile() {
+        std::fflush(stderr);
+        ::dup2(saved_, 2);
+        ::close(saved_);
+    }
+    ErrorFile(const ErrorFile&) = delete;
+    ErrorFile& operator=(const ErrorFile&) = delete;
+    std::string Text() const {
+        std::fflush(stderr);
+        std::ifstream in(path_);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+private:
+    std::string path_;
+    int saved_ = -1;
+};
+
+}  // namespace vytest
