@@ -26,15 +26,16 @@
 //
 // The SDL device stays open when a device object closes (it plays silence):
 // the next device object of the same format is heard at once.
-#include <SDL.h>
+#include <SDL_audio.h>
+#include <dirent.h>
 #include <dlfcn.h>
+#include <sys/stat.h>
 
-#include <chrono>
+#include <algorithm>
 #include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -103,17 +104,21 @@ Link& TheLink() {
 // SDL_AUDIODRIVER is taken as it is.
 bool SoundOutputPresent() {
     if (std::getenv("SDL_AUDIODRIVER") || std::getenv("PULSE_SERVER")) return true;
-    std::error_code ec;
+    struct stat st {};
     if (const char* run = std::getenv("XDG_RUNTIME_DIR")) {
-        const std::filesystem::path dir(run);
-        if (std::filesystem::exists(dir / "pulse" / "native", ec) || std::filesystem::exists(dir / "pipewire-0", ec))
+        const std::string dir(run);
+        if (stat((dir + "/pulse/native").c_str(), &st) == 0 || stat((dir + "/pipewire-0").c_str(), &st) == 0)
             return true;
     }
-    for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("pcmC", 0) == 0 && name.back() == 'p') return true;
+    bool card = false;
+    if (DIR* d = opendir("/dev/snd")) {
+        while (const dirent* e = readdir(d)) {
+            const std::string name = e->d_name;
+            if (name.rfind("pcmC", 0) == 0 && name.back() == 'p') card = true;
+        }
+        closedir(d);
     }
-    return false;
+    return card;
 }
 
 // ALSA's library prints its errors itself (a sound server's plug-in that
