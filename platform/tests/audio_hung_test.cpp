@@ -3,16 +3,13 @@
 // device opens at once, its sounds play on unheard at their pace, and after
 // a short wait the game says once that there is no sound.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <string>
 
 #include "platform/Audio.h"
 #include "platform/Backend.h"
-#include "platform/ScratchFolder.h"
 #include "support/SoundServerTesting.h"
-#include "support/TrayHost.h"
 
 namespace {
 
@@ -20,18 +17,10 @@ using Clock = std::chrono::steady_clock;
 using vytest::WaitUntil;
 
 TEST(HungSoundServer, TheDeviceOpensAtOnceAndTheGamePlaysOnSilently) {
-    plat::ScratchFolder folder("audio-hung");
-    ASSERT_TRUE(folder.IsValid());
-    const std::string runtime = folder.Path() + "/run";
-    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
-    vytest::SilentSoundServer server(folder.Path() + "/native");
+    vytest::SoundServerPlace desktop;
+    ASSERT_TRUE(desktop.Made());
+    vytest::SilentSoundServer server(desktop.Socket());
     ASSERT_TRUE(server.Running());
-    // No audio driver chosen: SDL tries the sound server first, as on a
-    // player's desktop.
-    vytest::ScopedEnv driver("SDL_AUDIODRIVER", nullptr);
-    vytest::ScopedEnv place("PULSE_SERVER", ("unix:" + folder.Path() + "/native").c_str());
-    vytest::ScopedEnv run("XDG_RUNTIME_DIR", runtime.c_str());
-    vytest::ErrorFile err(folder.Path() + "/stderr");
 
     plat::SetBackend(plat::Backend::Real);
     auto dev = plat::CreateAudioDevice();
@@ -51,9 +40,9 @@ TEST(HungSoundServer, TheDeviceOpensAtOnceAndTheGamePlaysOnSilently) {
         << "nothing connected to the sound server's socket";
     // One line once the wait has gone on too long, none of the sound
     // libraries' own.
-    ASSERT_TRUE(WaitUntil([&] { return !err.Text().empty(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(WaitUntil([&] { return !desktop.ErrorText().empty(); }, std::chrono::seconds(5)));
     EXPECT_FALSE(dev->Heard());
-    EXPECT_EQ(err.Text(), "No sound: the sound server does not answer; the game plays silently.\n");
+    EXPECT_EQ(desktop.ErrorText(), "No sound: the sound server does not answer; the game plays silently.\n");
 
     // Closing and destroying the device wait for nothing either.
     const Clock::time_point closing = Clock::now();

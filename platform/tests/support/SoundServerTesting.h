@@ -1,10 +1,12 @@
 // What the sound device's tests share: a sound server's socket that takes
-// connections and never answers, standard error kept in a file, and a wait
-// with a deadline.
+// connections and never answers, standard error kept in a file, a desktop
+// whose sound server is to be found at one place, and a wait with a
+// deadline.
 #pragma once
 
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -17,6 +19,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/ScratchFolder.h"
+#include "support/TrayHost.h"
 
 namespace vytest {
 
@@ -89,6 +94,31 @@ public:
 private:
     std::string path_;
     int saved_ = -1;
+};
+
+// A desktop whose sound server is looked for at Socket() only (an empty
+// runtime folder, no audio driver chosen: SDL tries the sound server first,
+// as on a player's desktop), with standard error in a file, while it lives.
+class SoundServerPlace {
+public:
+    SoundServerPlace()
+        : runtime_(folder_.Path() + "/run"),
+          socket_(folder_.Path() + "/native"),
+          made_(folder_.IsValid() && ::mkdir(runtime_.c_str(), 0700) == 0),
+          driver_("SDL_AUDIODRIVER", nullptr),
+          place_("PULSE_SERVER", ("unix:" + socket_).c_str()),
+          run_("XDG_RUNTIME_DIR", runtime_.c_str()),
+          err_(folder_.Path() + "/stderr") {}
+    bool Made() const { return made_; }
+    const std::string& Socket() const { return socket_; }
+    std::string ErrorText() const { return err_.Text(); }
+
+private:
+    plat::ScratchFolder folder_{"audio-place"};
+    std::string runtime_, socket_;
+    bool made_;
+    ScopedEnv driver_, place_, run_;
+    ErrorFile err_;
 };
 
 }  // namespace vytest
