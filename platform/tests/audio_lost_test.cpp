@@ -5,93 +5,24 @@
 // test ends the device by closing its end, and brings it back by opening
 // it again.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "platform/Audio.h"
 #include "platform/Backend.h"
-#include "platform/ScratchFolder.h"
 #include "support/SoundServerTesting.h"
-#include "support/TrayHost.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using vytest::WaitUntil;
 
-// The pipe's reading end: the frames (left, right) that reached the device.
-class PipeEar {
-public:
-    explicit PipeEar(std::string path) : path_(std::move(path)) {}
-    ~PipeEar() { Close(); }
-    bool Open() {
-        fd_ = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        return fd_ >= 0;
-    }
-    void Close() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-        bytes_.clear();  // what was read of a frame is lost with the pipe
-    }
-    // Reads what came until `heard` holds for a frame read now, or the
-    // deadline passes; the frames read stay in Frames().
-    template <class Pred>
-    bool ListenFor(Pred heard, Clock::duration within) {
-        const auto end = Clock::now() + within;
-        while (Clock::now() < end) {
-            pollfd p{fd_, POLLIN, 0};
-            ::poll(&p, 1, 20);
-            uint8_t buf[4096];
-            const ssize_t n = ::read(fd_, buf, sizeof buf);
-            if (n <= 0) continue;
-            bytes_.insert(bytes_.end(), buf, buf + n);
-            for (; bytes_.size() >= 4; bytes_.erase(bytes_.begin(), bytes_.begin() + 4)) {
-                int16_t l, r;
-                std::memcpy(&l, bytes_.data(), 2);
-                std::memcpy(&r, bytes_.data() + 2, 2);
-                frames_.push_back({l, r});
-                if (heard(l, r)) return true;
-            }
-        }
-        return false;
-    }
-    struct Frame {
-        int16_t left, right;
-    };
-    const std::vector<Frame>& Frames() const { return frames_; }
-
-private:
-    std::string path_;
-    int fd_ = -1;
-    std::vector<uint8_t> bytes_;
-    std::vector<Frame> frames_;
-};
-
-int16_t Attenuated(int16_t v, long volume) { return static_cast<int16_t>(std::lround(v * std::pow(10.0, volume / 2000.0))); }
-
 TEST(LostAudioDevice, SoundComesBackWhereItIsAtThePlayersVolumes) {
-    // Writing into a pipe nobody reads fails instead of ending the program
-    // (the game program ignores the signal too).
-    signal(SIGPIPE, SIG_IGN);
-    plat::ScratchFolder folder("audio-lost");
-    ASSERT_TRUE(folder.IsValid());
-    const std::string pipe = folder.Path() + "/device";
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    PipeEar ear(pipe);
+    vytest::DiskDevicePipe ear;
     ASSERT_TRUE(ear.Open());
-    vytest::ScopedEnv driver("SDL_AUDIODRIVER", "disk");
-    vytest::ScopedEnv file("SDL_DISKAUDIOFILE", pipe.c_str());
     testing::internal::CaptureStderr();
 
     plat::SetBackend(plat::Backend::Real);
@@ -120,7 +51,7 @@ TEST(LostAudioDevice, SoundComesBackWhereItIsAtThePlayersVolumes) {
     ASSERT_TRUE(rain->Play(true));
     ASSERT_TRUE(track->Play(false));
 
-    const int16_t rainBefore = Attenuated(10000, -600);
+    const int16_t rainBefore = vytest::Attenuated(10000, -600);
     ASSERT_TRUE(ear.ListenFor([&](int16_t l, int16_t r) { return l == rainBefore && r > 1; }, std::chrono::seconds(5)))
         << "nothing was heard; frames read: " << ear.Frames().size();
     EXPECT_TRUE(dev->Heard());
@@ -141,7 +72,7 @@ TEST(LostAudioDevice, SoundComesBackWhereItIsAtThePlayersVolumes) {
     const uint32_t trackAtReturn = track->Position();
     ASSERT_TRUE(ear.Open());
     const size_t before = ear.Frames().size();
-    const int16_t rainAfter = Attenuated(10000, -2000);
+    const int16_t rainAfter = vytest::Attenuated(10000, -2000);
     ASSERT_TRUE(ear.ListenFor([&](int16_t l, int16_t r) { return l == rainAfter && r > 1; }, std::chrono::seconds(10)))
         << "the sound did not come back";
     EXPECT_TRUE(WaitUntil([&] { return dev->Heard(); }, std::chrono::seconds(1)));

@@ -1,16 +1,21 @@
 // What the sound device's tests share: a sound server's socket that takes
 // connections and never answers, standard error kept in a file, a desktop
-// whose sound server is to be found at one place, and a wait with a
-// deadline.
+// whose sound server is to be found at one place, a sound device that
+// writes what reaches it into a pipe the test reads and can take away, and
+// a wait with a deadline.
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -119,6 +124,80 @@ private:
     bool made_;
     ScopedEnv driver_, place_, run_;
     ErrorFile err_;
+};
+
+// A sample at a volume (hundredths of a decibel), as the mixer makes it.
+inline int16_t Attenuated(int16_t v, long volume) {
+    return static_cast<int16_t>(std::lround(v * std::pow(10.0, volume / 2000.0)));
+}
+
+// SDL's disk driver chosen, writing into a pipe whose reading end this is:
+// the frames (left, right) that reached the device.  Closing the reading
+// end takes the device away (its writes fail); opening it again brings it
+// back.  Writes into a pipe nobody reads fail instead of ending the
+// program (the game program ignores that signal too).
+class DiskDevicePipe {
+public:
+    using Clock = std::chrono::steady_clock;
+    struct Frame {
+        int16_t left, right;
+    };
+    DiskDevicePipe()
+        : path_(folder_.Path() + "/device"),
+          made_(folder_.IsValid() && ::mkfifo(path_.c_str(), 0600) == 0),
+          driver_("SDL_AUDIODRIVER", "disk"),
+          file_("SDL_DISKAUDIOFILE", path_.c_str()) {
+        ::signal(SIGPIPE, SIG_IGN);
+    }
+    ~DiskDevicePipe() { Close(); }
+    DiskDevicePipe(const DiskDevicePipe&) = delete;
+    DiskDevicePipe& operator=(const DiskDevicePipe&) = delete;
+    bool Open() {
+        if (made_) fd_ = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        return fd_ >= 0;
+    }
+    void Close() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        bytes_.clear();  // what was read of a frame is lost with the pipe
+    }
+    // Reads what comes until `heard` holds for a frame read now, or the
+    // deadline passes; the frames read stay in Frames().
+    template <class Pred>
+    bool ListenFor(Pred heard, Clock::duration within) {
+        const auto end = Clock::now() + within;
+        while (Clock::now() < end) {
+            pollfd p{fd_, POLLIN, 0};
+            ::poll(&p, 1, 20);
+            uint8_t buf[4096];
+            const ssize_t n = ::read(fd_, buf, sizeof buf);
+            if (n <= 0) continue;
+            bytes_.insert(bytes_.end(), buf, buf + n);
+            size_t at = 0;
+            for (; at + 4 <= bytes_.size(); at += 4) {
+                Frame f;
+                std::memcpy(&f.left, bytes_.data() + at, 2);
+                std::memcpy(&f.right, bytes_.data() + at + 2, 2);
+                frames_.push_back(f);
+                if (heard(f.left, f.right)) {
+                    bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(at + 4));
+                    return true;
+                }
+            }
+            bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        return false;
+    }
+    const std::vector<Frame>& Frames() const { return frames_; }
+
+private:
+    plat::ScratchFolder folder_{"audio-pipe"};
+    std::string path_;
+    bool made_;
+    ScopedEnv driver_, file_;
+    int fd_ = -1;
+    std::vector<uint8_t> bytes_;
+    std::vector<Frame> frames_;
 };
 
 }  // namespace vytest
