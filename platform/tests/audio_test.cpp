@@ -13,6 +13,7 @@
 #include "platform/Audio.h"
 #include "platform/Backend.h"
 #include "AudioMixer.h"
+#include "support/SoundServerTesting.h"
 
 namespace {
 
@@ -380,17 +381,14 @@ TEST(MixerCore, APeriodOfBytesIsWrittenWholeWithOrWithoutSound) {
     }
 }
 
-// The device's own thread mixes a playing sound while this one changes it
-// (run under the thread checker by scripts/test-tsan).
 // Whether the system's output plays the device within five seconds (it is
 // opened on a thread of its own).
 bool HeardSoon(const plat::AudioDevice& dev) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!dev.Heard() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return dev.Heard();
+    return vytest::WaitUntil([&] { return dev.Heard(); }, std::chrono::seconds(5));
 }
 
+// The device's own thread mixes a playing sound while this one changes it
+// (run under the thread checker by scripts/test-tsan).
 TEST(RealAudio, TheDevicesThreadMixesASoundWhileItIsChanged) {
     plat::SetBackend(plat::Backend::Real);
     auto dev = plat::CreateAudioDevice();
