@@ -5,15 +5,21 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/TestGameFolder.h"
@@ -80,6 +86,84 @@ TEST(Program, AStartUpScriptThatNeverEndsIsStoppedAndTheGameQuits) {
                                    (folder.Root() / "run.log").string(), 20000);
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("script line ran too long"), std::string::npos) << r.output;
+}
+
+// Sets (or with null removes) environment variables while it lives.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(std::initializer_list<std::pair<const char*, const char*>> vars) {
+        for (const auto& [name, value] : vars) {
+            const char* old = std::getenv(name);
+            saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+            if (value)
+                setenv(name, value, 1);
+            else
+                unsetenv(name);
+        }
+    }
+    ~ScopedEnvironment() {
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// A sound server that takes connections and never answers: on a player's
+// desktop (the real backend, no audio driver chosen, or the sound server's
+// chosen) the program's first frames come as they do with no sound server
+// at all, and it quits without waiting on the sound.
+TEST(Program, ASoundServerThatNeverAnswersHoldsNothingBack) {
+    TestGameFolder folder;
+    MinimalGameFolder::Write(folder);
+    const std::filesystem::path runtime = folder.Root() / "run", socketPath = folder.Root() / "native";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.string().size(), sizeof(a.sun_path));
+    std::memcpy(a.sun_path, socketPath.c_str(), socketPath.string().size() + 1);
+    const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(server, 0);
+    // The connections wait in its queue: taken, as far as a client can
+    // tell, and never answered.
+    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+    ASSERT_EQ(::listen(server, 16), 0);
+    const std::string silent = "unix:" + socketPath.string();
+
+    struct Case {
+        const char* what;
+        const char* pulseServer;
+        const char* driver;
+    } cases[] = {
+        {"no sound server", nullptr, nullptr},
+        {"a server that never answers", silent.c_str(), nullptr},
+        {"the same, its driver chosen", silent.c_str(), "pulseaudio"},
+    };
+    std::chrono::steady_clock::duration withoutServer{};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedEnvironment env{{"VY_PLATFORM", nullptr},
+                              {"XDG_RUNTIME_DIR", runtime.c_str()},
+                              {"PULSE_SERVER", c.pulseServer},
+                              {"SDL_AUDIODRIVER", c.driver}};
+        const auto start = std::chrono::steady_clock::now();
+        const RunResult r = RunProgram({"--game-folder=" + folder.Root().string(), "--quit-after-frames=20"},
+                                       (folder.Root() / "run.log").string(), 10000);
+        const auto took = std::chrono::steady_clock::now() - start;
+        ASSERT_EQ(r.status, 0) << "it did not quit within 10 s: " << r.output;
+        if (!c.pulseServer)
+            withoutServer = took;
+        else
+            EXPECT_LT(took, withoutServer + std::chrono::seconds(1)) << r.output;
+        EXPECT_EQ(r.output.find("ALSA lib"), std::string::npos) << r.output;
+    }
+    ::close(server);
 }
 
 TEST(Program, AMissingFolderOrFileIsNamed) {

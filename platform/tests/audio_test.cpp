@@ -13,6 +13,7 @@
 #include "platform/Audio.h"
 #include "platform/Backend.h"
 #include "AudioMixer.h"
+#include "support/SoundServerTesting.h"
 
 namespace {
 
@@ -420,12 +421,18 @@ TEST(MixerCore, APeriodOfBytesIsWrittenWholeWithOrWithoutSound) {
     }
 }
 
+// Whether the system's output plays the device within five seconds (it is
+// opened on a thread of its own).
+bool HeardSoon(const plat::AudioDevice& dev) {
+    return vytest::WaitUntil([&] { return dev.Heard(); }, std::chrono::seconds(5));
+}
+
 // The device's own thread mixes a playing sound while this one changes it
 // (run under the thread checker by scripts/test-tsan).
 TEST(RealAudio, TheDevicesThreadMixesASoundWhileItIsChanged) {
     plat::SetBackend(plat::Backend::Real);
     auto dev = plat::CreateAudioDevice();
-    if (!dev->Open()) {
+    if (!dev->Open() || !HeardSoon(*dev)) {
         plat::SetBackend(plat::Backend::Null);
         GTEST_SKIP() << "no audio device";
     }
@@ -484,7 +491,7 @@ TEST(RealAudio, ADeviceOpenedAfterAnotherClosedPlaysItsOwnSounds) {
     const plat::AudioFormat stereo{2, 22050, 16}, mono{1, 44100, 16};
     auto first = plat::CreateAudioDevice();
     first->SetOutputFormat(stereo);
-    if (!first->Open()) {
+    if (!first->Open() || !HeardSoon(*first)) {
         plat::SetBackend(plat::Backend::Null);
         GTEST_SKIP() << "no audio device";
     }
@@ -500,12 +507,15 @@ TEST(RealAudio, ADeviceOpenedAfterAnotherClosedPlaysItsOwnSounds) {
         auto next = plat::CreateAudioDevice();
         ASSERT_TRUE(next->SetOutputFormat(c.format));
         ASSERT_TRUE(next->Open());
+        EXPECT_TRUE(HeardSoon(*next));
+        EXPECT_FALSE(first->Heard());
         EXPECT_EQ(next->OutputFormat().channels, c.format.channels);
         EXPECT_TRUE(DeviceThreadPlays(*next, c.format));
         if (std::string(c.what) != "another format") next->Close();  // else destroyed while open
     }
     // The first device's sounds play again when it opens again.
     ASSERT_TRUE(first->Open());
+    EXPECT_TRUE(HeardSoon(*first));
     EXPECT_TRUE(DeviceThreadPlays(*first, stereo));
     first.reset();
     plat::SetBackend(plat::Backend::Null);

@@ -15,6 +15,9 @@ public:
     KDirectSound& operator=(const KDirectSound&) = delete;
 
     // Opens the device and sets the output to 22050 Hz 16-bit stereo; 1 or 0.
+    // It returns at once: the system's output joins when it answers (and
+    // again after it was lost), and sounds made and played before play on
+    // unheard until then.
     int Init();
     // Closes the device.  Buffers made on it stay valid objects but are no
     // longer heard.

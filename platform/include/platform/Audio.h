@@ -2,7 +2,8 @@
 // sound buffers (a ring of PCM bytes in their own format) that the mixer plays
 // at their volume and pan, once or looping, and that report notification
 // positions as the play cursor passes them.  The real backend feeds an SDL
-// audio device; the null backend mixes only when a test advances its clock.
+// audio device (one device object is heard at a time: the one opened last);
+// the null backend mixes only when a test advances its clock.
 #pragma once
 
 #include <cstdint>
@@ -68,10 +69,17 @@ public:
 class AudioDevice {
 public:
     virtual ~AudioDevice() = default;
-    // Opens the output; false when no device can be had.
+    // Opens the device: from now on its sounds play, and they are heard once
+    // the system's output is there.  The real device returns at once and
+    // opens the system's output on a thread of its own (a sound server may
+    // take a minute to answer, or never), tries again while it cannot be
+    // had or after it is lost, and meanwhile plays its sounds unheard at
+    // their pace.  False when the device cannot be used at all.
     virtual bool Open() = 0;
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
+    // Whether the system's output plays this device's sounds now.
+    virtual bool Heard() const = 0;
     // The format the mixer outputs.
     virtual bool SetOutputFormat(const AudioFormat& format) = 0;
     virtual AudioFormat OutputFormat() const = 0;

@@ -30,6 +30,7 @@ public:
         open_ = false;
     }
     bool IsOpen() const override { return open_; }
+    bool Heard() const override { return open_; }
     bool SetOutputFormat(const AudioFormat& format) override {
         if (format.channels < 1 || format.channels > 2 || format.bits != 16 || format.rate < 1000) return false;
         std::lock_guard<std::mutex> g(core_->mutex);

@@ -1,17 +1,45 @@
-// The real audio device: an SDL audio device whose callback runs the mixer.
+// The real audio device: our mixer, played through an SDL audio device.
 //
-// Closing an SDL audio device waits for its thread to play out two more
-// periods after the current one (100 to 140 ms at 1024 frames), and opening one
-// costs as much again.  A closed device is therefore paused (SDL then calls
-// no callback, and plays silence) and parked: the next Open of the same
-// format takes it over at once, and the end of the process releases it.
-#include <SDL.h>
+// The main thread never waits on the sound system.  A sound server that
+// takes a connection and never answers holds SDL's driver start for a
+// minute and more, and closing the device of a hung driver can hang as
+// well; so every SDL audio call is made by the sound device's keeper, a
+// thread of its own, and a device object's Open only says which mixer is to
+// be heard, and returns.  While no SDL device plays that mixer (before the
+// first one is open, after one is lost, while a hung driver holds the
+// keeper), the silent clock, another thread, mixes it at a device's pace
+// into nothing: effects end, loops go round and the music refills as if
+// heard, so that once a device is there again everything is heard where it
+// is, at the volume it has.
+//
+// A device that SDL reports stopped (its sound server ended, its card went)
+// is told in one line on standard error; the keeper closes it, starts SDL's
+// audio anew (a driver keeps its connection to the server it started with)
+// and opens another, and tries again every few seconds while none can be
+// had.
+//
+// The keeper starts and ends SDL's audio with SDL_AudioInit and
+// SDL_AudioQuit rather than through SDL_InitSubSystem: the subsystems'
+// counts are plain numbers that the main thread's video start and end
+// change too.  Only the keeper makes SDL audio calls, one at a time; a
+// device's callback only asks its own device's state.
+//
+// The SDL device stays open when a device object closes (it plays silence):
+// the next device object of the same format is heard at once.
+#include <SDL_audio.h>
+#include <dirent.h>
+#include <dlfcn.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "../AudioMixer.h"
 #include "platform/Backend.h"
@@ -23,26 +51,51 @@ std::unique_ptr<AudioDevice> CreateAudioDevice();
 
 namespace {
 
-// What an SDL device's callback mixes: the mixer of the device object that
-// uses it now, null while it is parked.  Made with the SDL device and freed
-// only after the SDL device is closed.
-struct Route {
-    std::mutex mutex;
-    audio::MixerCore* core = nullptr;
+using Clock = std::chrono::steady_clock;
+
+// How long a try waits before the next one, when no device could be had.
+constexpr auto kRetryAfter = std::chrono::seconds(3);
+// A first try that takes longer than this is told as a sound server that
+// does not answer (the game goes on silently; the try goes on).
+constexpr auto kAnswerWithin = std::chrono::seconds(2);
+// Frames of one period of the SDL device, and of the silent clock.
+constexpr uint32_t kPeriodFrames = 1024;
+
+bool SameFormat(const AudioFormat& a, const AudioFormat& b) {
+    return a.channels == b.channels && a.rate == b.rate && a.bits == b.bits;
+}
+
+// What the callback of one SDL device reads, under the link's lock.
+struct Tap {
+    SDL_AudioDeviceID id = 0;
+    bool live = false;  // its callback mixes the wanted mixer
 };
 
-// The one parked device (id 0: none).
-struct Parked {
-    std::mutex mutex;
-    SDL_AudioDeviceID id = 0;
-    AudioFormat format;
-    Route* route = nullptr;
+// What the device objects, the keeper, the silent clock and the SDL
+// devices' callbacks share, under its lock.  Never destroyed: the threads
+// may still run while the program's objects are destroyed at its end.
+struct Link {
+    std::mutex lock;
+    std::condition_variable changed;
+    // Asked by the device object open now (the last one opened).
+    std::shared_ptr<audio::MixerCore> core;  // null: none wants to be heard
+    AudioFormat format;                      // the output it mixes
+    // The keeper's.
+    bool started = false;  // the keeper and the clock run
+    Tap* tap = nullptr;    // the SDL device open now
+    AudioFormat tapFormat;
+    bool lost = false;          // SDL reported the open device stopped
+    bool trying = false;        // the keeper is in a start or an open
+    Clock::time_point tryStart;
+    bool told = false;  // a line about the sound was printed
+
+    // Whether the SDL device plays the wanted mixer.
+    bool Heard() const { return core && tap && tap->live && SameFormat(format, tapFormat); }
 };
-// Never destroyed: the parked device's thread may still run while the
-// program's objects are destroyed at its end.
-Parked& ParkedDevice() {
-    static Parked* parked = new Parked;
-    return *parked;
+
+Link& TheLink() {
+    static Link* link = new Link;
+    return *link;
 }
 
 // Whether the machine has anything to play sound on: a sound server's
@@ -50,31 +103,200 @@ Parked& ParkedDevice() {
 // SDL_AUDIODRIVER is taken as it is.
 bool SoundOutputPresent() {
     if (std::getenv("SDL_AUDIODRIVER") || std::getenv("PULSE_SERVER")) return true;
-    std::error_code ec;
+    struct stat st {};
     if (const char* run = std::getenv("XDG_RUNTIME_DIR")) {
-        const std::filesystem::path dir(run);
-        if (std::filesystem::exists(dir / "pulse" / "native", ec) || std::filesystem::exists(dir / "pipewire-0", ec))
+        const std::string dir(run);
+        if (stat((dir + "/pulse/native").c_str(), &st) == 0 || stat((dir + "/pipewire-0").c_str(), &st) == 0)
             return true;
     }
-    for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("pcmC", 0) == 0 && name.back() == 'p') return true;
+    bool card = false;
+    if (DIR* d = opendir("/dev/snd")) {
+        while (const dirent* e = readdir(d)) {
+            const std::string name = e->d_name;
+            if (name.rfind("pcmC", 0) == 0 && name.back() == 'p') card = true;
+        }
+        closedir(d);
     }
-    return false;
+    return card;
 }
 
-// A machine without sound says so once, in one plain line, instead of the
-// errors of every sound library tried.
-void TellNoSound(const char* why) {
-    static std::once_flag told;
-    std::call_once(told, [why] { std::fprintf(stderr, "No sound: %s; the game plays silently.\n", why); });
+// ALSA's library prints its errors itself (a sound server's plug-in that
+// timed out, say), and SDL tries it after a failed sound server: the game
+// says what matters in its own line instead.
+void QuietAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsa() {
+    // Kept loaded: the handler stays in place while SDL uses the library.
+    void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"))) set(&QuietAlsaError);
 }
 
-// Closes an SDL device for good (waits for its thread) and frees its route.
-void CloseForGood(SDL_AudioDeviceID id, Route* route) {
-    SDL_CloseAudioDevice(id);
-    delete route;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+// Prints a line about the sound (the link's lock held).
+void Tell(Link& k, const std::string& line) {
+    k.told = true;
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+void Callback(void* user, Uint8* stream, int len) {
+    auto* tap = static_cast<Tap*>(user);
+    Link& k = TheLink();
+    std::lock_guard<std::mutex> g(k.lock);
+    // A device whose server or card went plays on into nothing: SDL says
+    // so only in its state.
+    if (tap->live && SDL_GetAudioDeviceStatus(tap->id) == SDL_AUDIO_STOPPED) {
+        tap->live = false;
+        k.lost = true;
+        k.changed.notify_all();
+    }
+    if (!tap->live || !k.Heard()) {
+        SDL_memset(stream, 0, static_cast<size_t>(len));  // 16-bit signed: silence is 0
+        return;
+    }
+    // The channels are read under the mixer's own lock: one lock a period.
+    k.core->MixBytes(stream, static_cast<uint32_t>(len));
+}
+
+// The keeper: opens a device for the wanted mixer, closes a lost one or one
+// of another format, and tries again while none can be had.  The link's
+// lock is let go around every SDL call.
+void Keep() {
+    Link& k = TheLink();
+    QuietAlsa();
+    bool driver = false;  // SDL's audio is started
+    Clock::time_point nextTry = Clock::now();
+    std::unique_lock<std::mutex> g(k.lock);
+    for (;;) {
+        if (k.tap && (k.lost || !SameFormat(k.tapFormat, k.format))) {
+            Tap* tap = k.tap;
+            const bool lost = k.lost;
+            if (lost)
+                Tell(k, "Sound lost: the sound device went away; the game plays on silently and opens it again "
+                        "when it can.");
+            tap->live = false;
+            k.tap = nullptr;
+            k.lost = false;
+            k.trying = true;
+            k.tryStart = Clock::now();
+            g.unlock();
+            SDL_CloseAudioDevice(tap->id);
+            delete tap;  // its thread has ended
+            if (lost && driver) {
+                SDL_AudioQuit();
+                driver = false;
+            }
+            g.lock();
+            k.trying = false;
+            nextTry = Clock::now();
+            continue;
+        }
+        if (!k.core || k.tap) {
+            k.changed.wait(g);
+            continue;
+        }
+        if (Clock::now() < nextTry) {
+            k.changed.wait_until(g, nextTry);
+            continue;
+        }
+        const AudioFormat format = k.format;
+        k.trying = true;
+        k.tryStart = Clock::now();
+        g.unlock();
+        std::string why;
+        auto* tap = new Tap;
+        SDL_AudioDeviceID id = 0;
+        if (!SoundOutputPresent()) {
+            why = "this machine has no sound card or sound server";
+        } else {
+            if (!driver) {
+                driver = SDL_AudioInit(nullptr) == 0;
+                if (!driver) why = SDL_GetError();
+            }
+            if (driver) {
+                SDL_AudioSpec want{};
+                SDL_AudioSpec have{};
+                want.freq = static_cast<int>(format.rate);
+                want.channels = static_cast<Uint8>(format.channels);
+                want.format = AUDIO_S16SYS;
+                // 1024 frames (46 ms at 22050 Hz): the device's thread wakes
+                // about 21 times a second, each wake a task switch, and a
+                // sound starts at most a period late.
+                want.samples = kPeriodFrames;
+                want.callback = &Callback;
+                want.userdata = tap;
+                id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+                if (!id) {
+                    why = SDL_GetError();
+                    // The next try starts the driver anew.
+                    SDL_AudioQuit();
+                    driver = false;
+                }
+            }
+        }
+        g.lock();
+        k.trying = false;
+        if (!id) {
+            delete tap;
+            if (!k.told) Tell(k, "No sound: " + why + "; the game plays silently.");
+            nextTry = Clock::now() + kRetryAfter;
+            continue;
+        }
+        tap->id = id;
+        tap->live = true;
+        k.tap = tap;
+        k.tapFormat = format;
+        k.lost = false;
+        k.changed.notify_all();  // the clock stops
+        g.unlock();
+        SDL_PauseAudioDevice(id, 0);
+        g.lock();
+    }
+}
+
+// The silent clock: mixes the wanted mixer into nothing, a period at a
+// time, while no SDL device plays it.  It also tells a first try that
+// waits too long.
+void Tick() {
+    Link& k = TheLink();
+    std::vector<uint8_t> scratch;
+    std::unique_lock<std::mutex> g(k.lock);
+    Clock::time_point next = Clock::now();
+    for (;;) {
+        if (!k.core || k.Heard()) {
+            k.changed.wait(g);
+            next = Clock::now();
+            continue;
+        }
+        const Clock::time_point now = Clock::now();
+        if (k.trying && !k.told && now - k.tryStart >= kAnswerWithin)
+            Tell(k, "No sound: the sound server does not answer; the game plays silently.");
+        if (now >= next) {
+            const uint32_t rate = std::max<uint32_t>(k.format.rate, 1000);
+            scratch.resize(size_t{kPeriodFrames} * 2u * std::max<uint16_t>(k.format.channels, 1));
+            k.core->MixBytes(scratch.data(), static_cast<uint32_t>(scratch.size()));
+            next += std::chrono::microseconds(uint64_t{kPeriodFrames} * 1000000u / rate);
+            // A clock held up (a slow machine) does not make up for it at once.
+            if (next < now - std::chrono::milliseconds(500)) next = now;
+        }
+        Clock::time_point wake = next;
+        if (k.trying && !k.told) wake = std::min(wake, k.tryStart + kAnswerWithin);
+        k.changed.wait_until(g, wake);
+    }
+}
+
+// Starts the keeper and the clock once (the link's lock held).  Without
+// threads the mixer is never heard and never moves: the game plays silently.
+void StartThreads(Link& k) {
+    if (k.started) return;
+    try {
+        std::thread(Keep).detach();
+        std::thread(Tick).detach();
+        k.started = true;
+    } catch (const std::system_error&) {
+        if (!k.told) Tell(k, "No sound: no thread could be started for it; the game plays silently.");
+    }
 }
 
 class SdlAudioDevice final : public AudioDevice {
@@ -82,87 +304,48 @@ public:
     SdlAudioDevice() : core_(std::make_shared<audio::MixerCore>()) {}
     ~SdlAudioDevice() override { Close(); }
     bool Open() override {
-        if (device_) return true;
-        AudioFormat format;
-        {
-            std::lock_guard<std::mutex> g(core_->mutex);
-            format = core_->output;
-        }
-        if (TakeParked(format)) return true;
-        if (!SoundOutputPresent()) {
-            TellNoSound("this machine has no sound card or sound server");
-            return false;
-        }
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            TellNoSound(SDL_GetError());
-            return false;
-        }
-        SDL_AudioSpec want{};
-        SDL_AudioSpec have{};
-        want.freq = static_cast<int>(format.rate);
-        want.channels = static_cast<Uint8>(format.channels);
-        want.format = AUDIO_S16SYS;
-        // 1024 frames (46 ms at 22050 Hz): the device's thread wakes about
-        // 21 times a second, each wake a task switch, and a sound starts at
-        // most a period late; a device closed for good waits for its thread
-        // to finish a period or two.
-        want.samples = 1024;
-        want.callback = &SdlAudioDevice::Callback;
-        auto* route = new Route;
-        route->core = core_.get();
-        want.userdata = route;
-        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-        if (!device_) {
-            TellNoSound(SDL_GetError());
-            delete route;
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            return false;
-        }
-        route_ = route;
-        format_ = format;
-        SDL_PauseAudioDevice(device_, 0);
+        if (open_) return true;
+        const AudioFormat format = OutputFormat();
+        Link& k = TheLink();
+        std::lock_guard<std::mutex> g(k.lock);
+        k.core = core_;
+        k.format = format;
+        open_ = true;
+        StartThreads(k);
+        k.changed.notify_all();
         return true;
     }
     void Close() override {
-        if (!device_) return;
-        const SDL_AudioDeviceID id = device_;
-        Route* route = route_;
-        device_ = 0;
-        route_ = nullptr;
-        // Paused, the device calls the mixer no more; from here on it only
-        // plays silence.
-        SDL_PauseAudioDevice(id, 1);
-        {
-            std::lock_guard<std::mutex> g(route->mutex);
-            route->core = nullptr;
-        }
-        Parked& parked = ParkedDevice();
-        {
-            std::lock_guard<std::mutex> g(parked.mutex);
-            if (!parked.id) {
-                parked.id = id;
-                parked.format = format_;
-                parked.route = route;
-                return;
-            }
-        }
-        CloseForGood(id, route);  // one is parked already
+        if (!open_) return;
+        open_ = false;
+        Link& k = TheLink();
+        std::lock_guard<std::mutex> g(k.lock);
+        // From here on no thread mixes this mixer.
+        if (k.core == core_) k.core.reset();
+        k.changed.notify_all();
     }
-    bool IsOpen() const override { return device_ != 0; }
+    bool IsOpen() const override { return open_; }
+    bool Heard() const override {
+        if (!open_) return false;
+        Link& k = TheLink();
+        std::lock_guard<std::mutex> g(k.lock);
+        return k.core == core_ && k.Heard();
+    }
     bool SetOutputFormat(const AudioFormat& format) override {
         if (format.channels < 1 || format.channels > 2 || format.bits != 16 || format.rate < 1000) return false;
         {
             std::lock_guard<std::mutex> g(core_->mutex);
             const AudioFormat& was = core_->output;
             // Re-opening costs a whole device start and stop: only for a change.
-            if (was.channels == format.channels && was.rate == format.rate && was.bits == format.bits) return true;
+            if (SameFormat(was, format)) return true;
             core_->output = format;
         }
-        // The open device takes the new format when it is opened again.
-        if (device_) {
-            Close();
-            return Open();
-        }
+        if (!open_) return true;
+        // The keeper opens a device of the new format.
+        Link& k = TheLink();
+        std::lock_guard<std::mutex> g(k.lock);
+        if (k.core == core_) k.format = format;
+        k.changed.notify_all();
         return true;
     }
     AudioFormat OutputFormat() const override {
@@ -177,53 +360,8 @@ public:
     }
 
 private:
-    // Takes over the parked device when it plays this format; a parked device
-    // of another format is closed for good.
-    bool TakeParked(const AudioFormat& format) {
-        Parked& parked = ParkedDevice();
-        SDL_AudioDeviceID id;
-        Route* route;
-        AudioFormat was;
-        {
-            std::lock_guard<std::mutex> g(parked.mutex);
-            id = parked.id;
-            route = parked.route;
-            was = parked.format;
-            parked.id = 0;
-            parked.route = nullptr;
-        }
-        if (!id) return false;
-        if (was.channels != format.channels || was.rate != format.rate || was.bits != format.bits) {
-            CloseForGood(id, route);
-            return false;
-        }
-        {
-            std::lock_guard<std::mutex> g(route->mutex);
-            route->core = core_.get();
-        }
-        device_ = id;
-        route_ = route;
-        format_ = format;
-        SDL_PauseAudioDevice(device_, 0);
-        return true;
-    }
-
-    static void Callback(void* user, Uint8* stream, int len) {
-        auto* route = static_cast<Route*>(user);
-        std::lock_guard<std::mutex> r(route->mutex);
-        audio::MixerCore* core = route->core;
-        if (!core) {
-            SDL_memset(stream, 0, static_cast<size_t>(len));  // 16-bit signed: silence is 0
-            return;
-        }
-        // The channels are read under the mixer's own lock: one lock a period.
-        core->MixBytes(stream, static_cast<uint32_t>(len));
-    }
-
     std::shared_ptr<audio::MixerCore> core_;
-    SDL_AudioDeviceID device_ = 0;
-    Route* route_ = nullptr;
-    AudioFormat format_;  // the format the SDL device was opened with
+    bool open_ = false;
 };
 }  // namespace
 

@@ -1,0 +1,105 @@
+// A sound device that goes away (its sound server ended) and comes back:
+// the game says so once, plays on unheard, and once the device is there
+// again its sounds are heard where they are, at the volumes they have now.
+// The device is SDL's disk driver writing into a pipe this test reads: the
+// test ends the device by closing its end, and brings it back by opening
+// it again.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "platform/Audio.h"
+#include "platform/Backend.h"
+#include "support/SoundServerTesting.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using vytest::WaitUntil;
+
+TEST(LostAudioDevice, SoundComesBackWhereItIsAtThePlayersVolumes) {
+    vytest::DiskDevicePipe ear;
+    ASSERT_TRUE(ear.Open());
+    testing::internal::CaptureStderr();
+
+    plat::SetBackend(plat::Backend::Real);
+    auto dev = plat::CreateAudioDevice();
+    ASSERT_TRUE(dev->SetOutputFormat({2, 22050, 16}));
+    ASSERT_TRUE(dev->Open());
+    // A looping effect on the left (rain, say), at the player's effects
+    // volume; on the right a long track whose samples count its frames
+    // (1 + frame / 8), at full volume.
+    auto rain = dev->CreateBuffer({2, 22050, 16}, 4000);
+    ASSERT_TRUE(rain);
+    void *p1 = nullptr, *p2 = nullptr;
+    uint32_t n1 = 0, n2 = 0;
+    ASSERT_TRUE(rain->Lock(0, 4000, &p1, &n1, &p2, &n2));
+    for (uint32_t i = 0; i < 2000; ++i) static_cast<int16_t*>(p1)[i] = 10000;
+    rain->Unlock();
+    rain->SetPan(plat::kPanLeft);
+    rain->SetVolume(-600);
+    const uint32_t trackFrames = 22050 * 8;
+    auto track = dev->CreateBuffer({1, 22050, 16}, trackFrames * 2);
+    ASSERT_TRUE(track);
+    ASSERT_TRUE(track->Lock(0, trackFrames * 2, &p1, &n1, &p2, &n2));
+    for (uint32_t i = 0; i < trackFrames; ++i) static_cast<int16_t*>(p1)[i] = static_cast<int16_t>(1 + i / 8);
+    track->Unlock();
+    track->SetPan(plat::kPanRight);
+    ASSERT_TRUE(rain->Play(true));
+    ASSERT_TRUE(track->Play(false));
+
+    const int16_t rainBefore = vytest::Attenuated(10000, -600);
+    ASSERT_TRUE(ear.ListenFor([&](int16_t l, int16_t r) { return l == rainBefore && r > 1; }, std::chrono::seconds(5)))
+        << "nothing was heard; frames read: " << ear.Frames().size();
+    EXPECT_TRUE(dev->Heard());
+
+    // The device goes.
+    ear.Close();
+    ASSERT_TRUE(WaitUntil([&] { return !dev->Heard(); }, std::chrono::seconds(5)));
+    const uint32_t trackAtLoss = track->Position();
+    // The player turns the effects down while there is no sound.
+    rain->SetVolume(-2000);
+    // What plays moves on unheard meanwhile.
+    EXPECT_TRUE(WaitUntil([&] { return track->Position() >= trackAtLoss + 22050 / 2 * 2; }, std::chrono::seconds(3)));
+    EXPECT_EQ(rain->Status() & plat::kBufferPlaying, plat::kBufferPlaying);
+
+    // The device comes back: the rain is heard at its new volume, and the
+    // track goes on from where it is now, not from its start.
+    const Clock::time_point back = Clock::now();
+    const uint32_t trackAtReturn = track->Position();
+    ASSERT_TRUE(ear.Open());
+    const size_t before = ear.Frames().size();
+    const int16_t rainAfter = vytest::Attenuated(10000, -2000);
+    ASSERT_TRUE(ear.ListenFor([&](int16_t l, int16_t r) { return l == rainAfter && r > 1; }, std::chrono::seconds(10)))
+        << "the sound did not come back";
+    EXPECT_TRUE(WaitUntil([&] { return dev->Heard(); }, std::chrono::seconds(1)));
+    EXPECT_LT(Clock::now() - back, std::chrono::seconds(6)) << "tries again within seconds";
+    const auto& frames = ear.Frames();
+    int16_t firstTrack = 0;
+    for (size_t i = before; i < frames.size() && !firstTrack; ++i)
+        if (frames[i].right > 1) firstTrack = frames[i].right;
+    EXPECT_GE(static_cast<uint32_t>(firstTrack) * 8u * 2u, trackAtReturn) << "the track starts where it was when the device came back";
+    for (size_t i = before; i < frames.size(); ++i)
+        ASSERT_NE(frames[i].left, rainBefore) << "the rain at its old volume after the return, frame " << i;
+
+    // One line, beside the disk driver's own notes on each opening.
+    std::string said;
+    const std::string err = testing::internal::GetCapturedStderr();
+    for (size_t at = 0, end; at < err.size(); at = end + 1) {
+        end = err.find('\n', at);
+        if (end == std::string::npos) end = err.size();
+        const std::string line = err.substr(at, end - at);
+        if (line.rfind("CRITICAL: ", 0) != 0) said += line + "\n";
+    }
+    EXPECT_EQ(said,
+              "Sound lost: the sound device went away; the game plays on silently and opens it again when it "
+              "can.\n");
+    track.reset();
+    rain.reset();
+    dev.reset();
+    plat::SetBackend(plat::Backend::Null);
+}
+
+}  // namespace
