@@ -1,10 +1,13 @@
-// SDL is given no session bus (it would wait on it on the game's thread);
-// the platform's own bus work and the programs the game starts still get
-// the desktop's.  The platform's connects to it wait on threads of their
-// own, a few at most.
+// SDL is given the session bus when it answers at once (input methods and
+// the screen saver are reached through it), and none when it does not (SDL
+// would wait on it on the game's thread); the platform's own bus work and
+// the programs the game starts still get the desktop's.  The platform's
+// connects to it wait on threads of their own, a few at most.
+#include <dbus/dbus.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <chrono>
 #include <memory>
@@ -15,6 +18,7 @@
 #include "platform/Backend.h"
 #include "platform/Window.h"
 #include "posix/NotifyBalloon.h"
+#include "posix/SdlSessionBus.h"
 #include "posix/SessionBus.h"
 #include "support/TrayHost.h"
 #include "support/XTestTray.h"
@@ -22,6 +26,75 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The desktop's screen saver as a test's own: it takes the inhibit requests
+// on the bus, on a thread of its own.
+class FakeScreenSaver {
+public:
+    FakeScreenSaver() : conn_(vytest::OpenSessionBus()) {
+        if (!conn_) return;
+        if (dbus_bus_request_name(conn_, "org.freedesktop.ScreenSaver", DBUS_NAME_FLAG_DO_NOT_QUEUE, nullptr) !=
+            DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER)
+            return;
+        thread_ = std::thread([this] {
+            while (!stop_ && dbus_connection_read_write(conn_, 50)) {
+                while (DBusMessage* msg = dbus_connection_pop_message(conn_)) {
+                    if (dbus_message_is_method_call(msg, "org.freedesktop.ScreenSaver", "Inhibit")) {
+                        ++inhibits_;
+                        DBusMessage* reply = dbus_message_new_method_return(msg);
+                        const dbus_uint32_t cookie = 7;
+                        dbus_message_append_args(reply, DBUS_TYPE_UINT32, &cookie, DBUS_TYPE_INVALID);
+                        dbus_connection_send(conn_, reply, nullptr);
+                        dbus_message_unref(reply);
+                    }
+                    dbus_message_unref(msg);
+                }
+            }
+        });
+    }
+    ~FakeScreenSaver() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        if (conn_) {
+            dbus_connection_close(conn_);
+            dbus_connection_unref(conn_);
+        }
+    }
+    bool Running() const { return thread_.joinable(); }
+    int Inhibits() const { return inhibits_; }
+
+private:
+    DBusConnection* conn_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> inhibits_{0};
+};
+
+// First: SDL greets a bus once in a process, and never again once that failed.
+TEST(SdlAndTheSessionBus, ABusThatAnswersIsGivenToSdl) {
+    vytest::Xvfb x;
+    if (!x.Running()) GTEST_SKIP() << "Xvfb is not installed";
+    vytest::PrivateSessionBus bus;
+    if (!vytest::PrivateSessionBus::Installed()) GTEST_SKIP() << "dbus-daemon is not installed";
+    ASSERT_TRUE(bus.Running());
+    FakeScreenSaver saver;
+    ASSERT_TRUE(saver.Running());
+    vytest::ScopedEnv driver("SDL_VIDEODRIVER", "x11");
+    plat::SetBackend(plat::Backend::Real);
+    plat::WindowOptions o;
+    o.title = "bus test";
+    const Clock::time_point start = Clock::now();
+    std::unique_ptr<plat::Window> window = plat::Window::Create(o);
+    ASSERT_NE(window, nullptr) << plat::LastWindowError();
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(std::getenv("DBUS_SESSION_BUS_ADDRESS"), bus.Address());
+    // SDL holds the screen saver off over the bus while the game runs.
+    for (const auto end = Clock::now() + std::chrono::seconds(5); saver.Inhibits() == 0 && Clock::now() < end;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GE(saver.Inhibits(), 1);
+    window.reset();
+    plat::SetBackend(plat::Backend::Null);
+}
 
 TEST(SdlAndTheSessionBus, ABusThatNeverAnswersDoesNotHoldTheWindowBack) {
     vytest::Xvfb x;
@@ -38,11 +111,30 @@ TEST(SdlAndTheSessionBus, ABusThatNeverAnswersDoesNotHoldTheWindowBack) {
     // A window that waited for the bus would wait for good: the alarm ends
     // the test program instead.
     alarm(20);
+    testing::internal::CaptureStderr();
     std::unique_ptr<plat::Window> window = plat::Window::Create(o);
     alarm(0);
     const auto took = Clock::now() - start;
     ASSERT_NE(window, nullptr) << plat::LastWindowError();
-    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_LT(took, std::chrono::seconds(1));
+    // SDL has no bus; standard error says so, once.
+    EXPECT_NE(std::getenv("DBUS_SESSION_BUS_ADDRESS"), address);
+    window.reset();
+    window = plat::Window::Create(o);
+    ASSERT_NE(window, nullptr);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("session bus (" + address + ") did not answer"), std::string::npos) << said;
+    EXPECT_EQ(said.find("did not answer"), said.rfind("did not answer")) << said;
+    // The game runs: its input comes through.
+    plat::InputEvent click;
+    click.type = plat::InputEvent::MouseDown;
+    click.button = 1;
+    window->Inject(click);
+    plat::WindowMessage m;
+    bool clicked = false;
+    for (const auto end = Clock::now() + std::chrono::seconds(5); !clicked && Clock::now() < end;)
+        if (window->WaitMessage(100) && window->PeekMessage(m)) clicked = m.message == WM_LBUTTONDOWN;
+    EXPECT_TRUE(clicked);
 
     // The desktop's bus is still the one the platform and started programs use.
     std::string kept;
@@ -61,6 +153,27 @@ TEST(SdlAndTheSessionBus, ABusThatNeverAnswersDoesNotHoldTheWindowBack) {
     EXPECT_EQ(found, 1);
     window.reset();
     plat::SetBackend(plat::Backend::Null);
+}
+
+// The greeting's outcomes, each within the time given.
+TEST(SessionBusGreeting, AnsweredUnreachableOrSilentWithinItsTime) {
+    using plat::detail::BusGreeting;
+    using plat::detail::GreetSessionBus;
+    constexpr auto kBudget = std::chrono::milliseconds(300);
+    {
+        vytest::PrivateSessionBus bus;
+        if (!vytest::PrivateSessionBus::Installed()) GTEST_SKIP() << "dbus-daemon is not installed";
+        ASSERT_TRUE(bus.Running());
+        EXPECT_EQ(GreetSessionBus(bus.Address(), std::chrono::seconds(5)), BusGreeting::Answered);
+    }
+    EXPECT_EQ(GreetSessionBus("unix:path=/nonexistent/vy-no-bus", kBudget), BusGreeting::Unreachable);
+    for (bool full : {false, true}) {
+        vytest::SilentBus silent(full);
+        ASSERT_TRUE(silent.Running());
+        const Clock::time_point start = Clock::now();
+        EXPECT_EQ(GreetSessionBus(std::getenv("DBUS_SESSION_BUS_ADDRESS"), kBudget), BusGreeting::Silent) << full;
+        EXPECT_LT(Clock::now() - start, kBudget + std::chrono::milliseconds(200)) << full;
+    }
 }
 
 TEST(SdlAndTheSessionBus, StartedProgramsGetNoBusWhereTheDesktopGaveNone) {
