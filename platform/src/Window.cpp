@@ -306,13 +306,16 @@ bool Window::SetClipboardText(const std::string& gameText) {
 
 void Window::SetTextInput(bool on) {
     if (!on) {
-        // The input method drops its composition as the text input stops.
+        // What waited for a commit goes on: none comes any more.
+        ReleaseHeld(true);
+        // The input method drops its composition as the text input stops;
+        // one that commits it then has that commit come when the text input
+        // starts again, into another box: it is dropped.
+        if (!compositionUtf8_.empty()) staleCommit_ = compositionUtf8_;
         compositionUtf8_.clear();
         composition_.clear();
     }
     ApplyTextInput(on);
-    // No commit comes any more: what waited for one goes on.
-    if (!on) ReleaseHeld(true);
 }
 
 void Window::SetCodePage(CodePage cp) { codePage_ = cp; }
@@ -382,44 +385,52 @@ int Window::HeldWaitMs() const {
 
 void Window::ReleaseHeld(bool all) {
     if (held_.empty()) return;
-    if (!all && !heldCommitted_ && std::chrono::steady_clock::now() < heldUntil_) return;
+    if (!all && !heldCommitted_ && !heldEnded_ && std::chrono::steady_clock::now() < heldUntil_) return;
+    // A click that came with no commit: what was shown composed is typed, and
+    // the input method's own commit of it, should it come later, is dropped.
+    if (!heldCommitted_ && !heldFallback_.empty()) {
+        QueueText(heldFallback_);
+        staleCommit_ = heldFallback_;
+        compositionUtf8_.clear();
+        composition_.clear();
+    }
     std::vector<InputEvent> held;
     held.swap(held_);
-    heldCommitted_ = false;
+    heldCommitted_ = heldEnded_ = false;
+    heldFallback_.clear();
     for (const InputEvent& e : held) TranslateNow(e);
 }
 
 // The input method commits the word it composes when a key it lets through
 // ends it (Enter, Tab, an arrow), but its commit comes after that key: the
 // key and what follows wait for it, so that the key acts on the text with
-// its last word.  What it composes and commits meanwhile goes on at once.
+// its last word.  A click ends nothing by itself: the input method is told
+// to drop its composition (most commit it then) and the click waits the
+// same way; what was shown is typed when no commit comes.  What it
+// composes and commits meanwhile goes on at once.
 void Window::Translate(const InputEvent& e) {
     if (IsDestroyed()) return;
     if (!held_.empty()) {
         if (e.type == InputEvent::Text || e.type == InputEvent::Composition) {
             TranslateNow(e);
-            if (e.type == InputEvent::Text || composition_.empty()) heldCommitted_ = true;
+            if (e.type == InputEvent::Text) heldCommitted_ = true;
+            if (composition_.empty()) heldEnded_ = true;
         } else {
             held_.push_back(e);
         }
         return;
     }
-    if (!composition_.empty() && TextInput()) {
-        if (e.type == InputEvent::KeyDown && !IsModifierKey(e.scancode)) {
-            held_.push_back(e);
-            heldCommitted_ = false;
-            heldUntil_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCommitWaitMs);
-            return;
-        }
+    const bool endsWord = (e.type == InputEvent::KeyDown && !IsModifierKey(e.scancode)) ||
+                          (e.type == InputEvent::MouseDown && !(mods_ & kModAlt));
+    if (!composition_.empty() && TextInput() && endsWord) {
+        held_.push_back(e);
+        heldCommitted_ = heldEnded_ = false;
+        heldUntil_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCommitWaitMs);
         if (e.type == InputEvent::MouseDown) {
-            // A click elsewhere commits nothing: what the player sees
-            // composed is typed before the click, and the input method
-            // forgets it once the input has been taken in.
-            if (!(mods_ & kModAlt)) QueueText(compositionUtf8_);
-            compositionUtf8_.clear();
-            composition_.clear();
+            heldFallback_ = compositionUtf8_;
             resetInputMethod_ = true;
         }
+        return;
     }
     TranslateNow(e);
 }
@@ -439,6 +450,9 @@ void Window::TranslateNow(const InputEvent& e) {
         // With Alt held the keys are commands; the desktop may still report
         // the key's character, which the game must not type.
         if (!TextInput() || (mods_ & kModAlt)) break;
+        // The first commit after a composition was dropped or typed already
+        // is that composition's, when it is the same text.
+        if (!staleCommit_.empty() && std::exchange(staleCommit_, std::string()) == e.text) break;
         QueueText(e.text);
         break;
     case InputEvent::Composition:
@@ -449,6 +463,8 @@ void Window::TranslateNow(const InputEvent& e) {
         }
         compositionUtf8_ = e.text;
         composition_ = Utf8ToGame(e.text, codePage_);
+        // A new word: what was left of the last one came before it, if at all.
+        if (!e.text.empty()) staleCommit_.clear();
         break;
     case InputEvent::MouseMove:
         cursor_ = {e.x, e.y};

@@ -249,19 +249,39 @@ TEST_P(WindowMessages, TheComposedWordIsTypedBeforeTheKeyThatEndsIt) {
     EXPECT_EQ(Drain(), (std::vector<Msg>{{WM_KEYDOWN, VK_DOWN, KeyLp(0x50, true)}}));
     EXPECT_EQ(w->Composition(), "to");
 
-    // A click while composing types what is shown before the click.
-    EXPECT_EQ(Feed({Composing("tôi"), Mouse(InputEvent::MouseDown, 5, 6, 1)}),
-              (std::vector<Msg>{{WM_CHAR, 't', 1}, {WM_CHAR, 0xAB, 1}, {WM_CHAR, 'i', 1},
-                                {WM_LBUTTONDOWN, MK_LBUTTON, Pos(5, 6)}}));
+    // A click while composing: the input method, told to drop its word,
+    // commits it (ibus), and the click comes after it.
+    const std::vector<Msg> toiAndClick = {{WM_CHAR, 't', 1}, {WM_CHAR, 0xAB, 1}, {WM_CHAR, 'i', 1},
+                                          {WM_LBUTTONDOWN, MK_LBUTTON, Pos(5, 6)}, {WM_LBUTTONUP, 0, Pos(5, 6)}};
+    EXPECT_EQ(Feed({Composing("tôi"), Mouse(InputEvent::MouseDown, 5, 6, 1), Mouse(InputEvent::MouseUp, 5, 6, 1),
+                    Text("tôi"), Composing("")}),
+              toiAndClick);
+    // One that drops it without a word (or says nothing): what was shown is
+    // typed before the click, and a commit of it coming later is dropped.
+    EXPECT_EQ(Feed({Composing("tôi"), Mouse(InputEvent::MouseDown, 5, 6, 1), Mouse(InputEvent::MouseUp, 5, 6, 1),
+                    Composing("")}),
+              toiAndClick);
+    EXPECT_TRUE(Feed({Composing("tôi"), Mouse(InputEvent::MouseDown, 5, 6, 1), Mouse(InputEvent::MouseUp, 5, 6, 1)})
+                    .empty());
+    ASSERT_TRUE(w->WaitMessage(5000));
+    EXPECT_EQ(Drain(), toiAndClick);
     EXPECT_EQ(w->Composition(), "");
-    Feed({Mouse(InputEvent::MouseUp, 5, 6, 1)});
+    EXPECT_EQ(Feed({Text("tôi"), Text("a")}), (std::vector<Msg>{{WM_CHAR, 'a', 1}}));
+    // Only its own commit: a new word ends the wait for it.
+    EXPECT_TRUE(Feed({Composing("tôi"), Mouse(InputEvent::MouseDown, 5, 6, 1), Composing("")}).size() == 4);
+    Feed({Mouse(InputEvent::MouseUp, 5, 6, 1), Composing("t")});
+    EXPECT_EQ(Feed({Text("tôi")}), (std::vector<Msg>{{WM_CHAR, 't', 1}, {WM_CHAR, 0xAB, 1}, {WM_CHAR, 'i', 1}}));
 
     // Text input turned off (the box lost the focus): the composition is
-    // gone and a key that waited for a commit goes on.
+    // gone and a key that waited for a commit goes on; the input method's
+    // commit of the dropped word, coming when text input is back, is dropped.
     EXPECT_TRUE(Feed({Composing("x"), Key(plat::kScanTab, true)}).empty());
     w->SetTextInput(false);
     EXPECT_EQ(w->Composition(), "");
     EXPECT_EQ(Drain(), (std::vector<Msg>{{WM_KEYDOWN, VK_TAB, KeyLp(0x0F)}, {WM_CHAR, 9, 1}}));
+    w->SetTextInput(true);
+    EXPECT_EQ(Feed({Text("x"), Text("x")}), (std::vector<Msg>{{WM_CHAR, 'x', 1}}));
+    w->SetTextInput(false);
     // Nothing is composed while text input is off.
     EXPECT_EQ(Feed({Composing("y"), Key(plat::kScanReturn, true)}),
               (std::vector<Msg>{{WM_KEYDOWN, VK_RETURN, KeyLp(0x1C)}, {WM_CHAR, 13, 1}}));

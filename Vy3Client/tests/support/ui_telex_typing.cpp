@@ -56,6 +56,8 @@ void TypeTelexIntoAnEditBox(vytest::InputMethodServer::Kind kind) {
     plat::SetBackend(plat::Backend::Real);
     plat::WindowOptions o;
     o.title = "telex typing";
+    o.width = 300;  // within the test's X screen, where the clicks land
+    o.height = 200;
     std::unique_ptr<plat::Window> w = plat::Window::Create(o);
     ASSERT_NE(w, nullptr) << plat::LastWindowError();
 
@@ -65,11 +67,14 @@ void TypeTelexIntoAnEditBox(vytest::InputMethodServer::Kind kind) {
     ime.CloseIME();
     EnterProbe parent;
     KWndEdit256 box;
+    KWndEdit32 account;  // a box for plain ASCII
     parent.box = &box;
     parent.AppendChild(&box);
+    parent.AppendChild(&account);
     WndRoot_AddWindow(&parent, 1);
-    ASSERT_TRUE(ui.Layout("[P]\nWidth=600\nHeight=100\n[Box]\nLeft=10\nTop=10\nWidth=500\nHeight=13\nType=2\nMaxLen=200\n",
-                          {{&parent, "P"}, {&box, "Box"}}));
+    ASSERT_TRUE(ui.Layout("[P]\nWidth=300\nHeight=200\n[Box]\nLeft=10\nTop=10\nWidth=280\nHeight=13\nType=2\n"
+                          "MaxLen=200\n[Account]\nLeft=10\nTop=150\nWidth=200\nHeight=13\nType=1\n",
+                          {{&parent, "P"}, {&box, "Box"}, {&account, "Account"}}));
     ui.Click("Box");
     ASSERT_TRUE(box.HasFocus());
     ASSERT_TRUE(w->TextInput());
@@ -125,6 +130,27 @@ void TypeTelexIntoAnEditBox(vytest::InputMethodServer::Kind kind) {
     ASSERT_TRUE(waitFor([&] { return parent.enters > 0; }));
     EXPECT_EQ(parent.entered, Game("Xin chào, tôi là người Việt"));
     EXPECT_EQ(parent.enters, 1);
+    EXPECT_EQ(w->Composition(), "");
+
+    // A click elsewhere while a word is composed: the word is typed before
+    // the box loses the focus, and the input method forgets it (no second
+    // commit comes once the box has the focus again).
+    box.ClearText(false);
+    keys.Type("tooi");
+    ASSERT_TRUE(waitFor([&] { return w->Composition() == Game("tôi"); })) << w->Composition();
+    keys.Click(50, 155);
+    ASSERT_TRUE(waitFor([&] { return account.HasFocus(); }));
+    EXPECT_EQ(text(), Game("tôi"));
+    EXPECT_FALSE(w->TextInput());
+    // The account box takes the keys as typed, with no composing.
+    keys.Type("tester");
+    ASSERT_TRUE(waitFor([&] { return account.GetLength() == 6; }));
+    EXPECT_EQ(std::string(account.GetTextBuffer(), 6), "tester");
+    EXPECT_EQ(w->Composition(), "");
+    ui.Click("Box");
+    EXPECT_TRUE(w->TextInput());
+    waitFor([] { return false; }, 300);
+    EXPECT_EQ(text(), Game("tôi"));
     EXPECT_EQ(w->Composition(), "");
 
     parent.Hide();

@@ -148,8 +148,9 @@ public:
     // arrow, Esc) comes out after the text it commits for that key: its
     // messages wait, and so does the input behind them, until the commit
     // arrives or the composition ends, kCommitWaitMs at most.  A mouse button
-    // pressed while it composes takes the composition as typed first (the
-    // input method is told to forget it).
+    // pressed while it composes waits the same way for the commit the input
+    // method makes as it is told to drop its composition; without one, the
+    // composition shown is typed.
     static constexpr int kCommitWaitMs = 150;
     // Where the input method shows its composition (client coordinates).
     virtual void SetTextInputRect(int x, int y, int w, int h) = 0;
@@ -247,8 +248,13 @@ private:
     // Input held until the input method's commit (owner thread only).
     std::vector<InputEvent> held_;
     std::chrono::steady_clock::time_point heldUntil_{};
-    bool heldCommitted_ = false;  // the commit (or the composition's end) came
-    bool resetInputMethod_ = false;  // the composition was taken as typed
+    bool heldCommitted_ = false;  // the commit came
+    bool heldEnded_ = false;      // the composition ended
+    std::string heldFallback_;    // typed when no commit comes (a click)
+    bool resetInputMethod_ = false;  // the input method is to drop its composition
+    // A composition typed or dropped by the game, whose commit by the input
+    // method may still come (UTF-8).
+    std::string staleCommit_;
 };
 
 // The main window that is open (null when none).

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -92,7 +93,7 @@ InputMethodServer::InputMethodServer(Kind kind) : files_(std::make_unique<Files>
         // No panel, settings service or emoji picker: the daemon and its engines.
         daemon_ = std::make_unique<ServerProcess>(
             FindProgram("ibus-daemon"),
-            std::vector<std::string>{"--single", "--panel=disable", "--emoji-extension=disable"}, -1, true);
+            std::vector<std::string>{"--single", "--panel=disable", "--emoji-extension=disable"}, -1, "/dev/null");
         std::string engine;
         running_ = daemon_->Running() && WaitFor([&] {
                        RunProgram({"ibus", "engine", "Unikey"}, nullptr);
@@ -106,13 +107,17 @@ InputMethodServer::InputMethodServer(Kind kind) : files_(std::make_unique<Files>
     std::ofstream(root + "/config/fcitx5/profile") << "[Groups/0]\nName=Default\nDefault Layout=us\nDefaultIM=unikey\n\n"
                                                       "[Groups/0/Items/0]\nName=unikey\nLayout=\n\n"
                                                       "[GroupOrder]\n0=Default\n";
+    // Its log says when Unikey is loaded: keys it gets before are lost.
+    const std::string log = root + "/fcitx5.log";
     daemon_ = std::make_unique<ServerProcess>(
-        FindProgram("fcitx5"),
-        std::vector<std::string>{"--disable=all", "--enable=dbus,dbusfrontend,keyboard,unikey", "--verbose=*=0"}, -1,
-        true);
+        FindProgram("fcitx5"), std::vector<std::string>{"--disable=all", "--enable=dbus,dbusfrontend,keyboard,unikey"},
+        -1, log.c_str());
     DBusConnection* bus = OpenSessionBus();
     running_ = daemon_->Running() && bus && WaitFor([&] {
-                   return dbus_bus_name_has_owner(bus, "org.freedesktop.portal.Fcitx", nullptr);
+                   std::ifstream in(log);
+                   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                   return text.find("Loaded addon unikey") != std::string::npos &&
+                          dbus_bus_name_has_owner(bus, "org.freedesktop.portal.Fcitx", nullptr);
                });
     if (bus) {
         dbus_connection_close(bus);
@@ -130,6 +135,7 @@ InputMethodServer::~InputMethodServer() {
 
 struct XKeyboard::Impl {
     Display* d = XOpenDisplay(nullptr);
+    Window focused = 0;
     ~Impl() {
         if (d) XCloseDisplay(d);
     }
@@ -168,6 +174,7 @@ bool XKeyboard::Focus(const std::string& title) {
     if (!w) return false;
     XSetInputFocus(d, w, RevertToParent, CurrentTime);
     XSync(d, False);
+    impl_->focused = w;
     return true;
 }
 
@@ -177,6 +184,18 @@ void XKeyboard::Key(const char* keysymName) {
     if (!code) return;
     XTestFakeKeyEvent(d, code, True, CurrentTime);
     XTestFakeKeyEvent(d, code, False, CurrentTime);
+    XSync(d, False);
+}
+
+void XKeyboard::Click(int x, int y) {
+    Display* d = impl_->d;
+    if (!impl_->focused) return;
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(d, impl_->focused, DefaultRootWindow(d), x, y, &rootX, &rootY, &child);
+    XTestFakeMotionEvent(d, -1, rootX, rootY, CurrentTime);
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
     XSync(d, False);
 }
 

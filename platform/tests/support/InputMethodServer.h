@@ -48,6 +48,8 @@ public:
     void Type(const std::string& ascii);
     // Presses and releases a key by its X name ("Return", "Tab", "Left").
     void Key(const char* keysymName);
+    // A click of the left button at a point of the focused window.
+    void Click(int x, int y);
 
 private:
     struct Impl;

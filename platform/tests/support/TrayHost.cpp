@@ -47,7 +47,8 @@ std::string FindProgram(const char* name) {
     return {};
 }
 
-ServerProcess::ServerProcess(const std::string& path, const std::vector<std::string>& args, int reportFd, bool quiet) {
+ServerProcess::ServerProcess(const std::string& path, const std::vector<std::string>& args, int reportFd,
+                             const char* outputFile) {
     int out[2];
     if (pipe(out) != 0) return;
     // Everything the child uses is made before the fork.
@@ -63,12 +64,11 @@ ServerProcess::ServerProcess(const std::string& path, const std::vector<std::str
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (getppid() != parent) _exit(127);
         close(out[0]);
-        if (quiet) {
-            const int null = open("/dev/null", O_WRONLY);
-            if (null >= 0) {
-                dup2(null, STDOUT_FILENO);
-                dup2(null, STDERR_FILENO);
-                close(null);
+        if (outputFile) {
+            const int file = open(outputFile, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+            if (file >= 0) {
+                dup2(file, STDOUT_FILENO);
+                dup2(file, STDERR_FILENO);
             }
         }
         if (reportFd < 0) {
