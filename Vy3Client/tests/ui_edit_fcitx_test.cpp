@@ -5,6 +5,7 @@
 #include "support/ui_telex_typing.h"
 
 TEST(EditBoxThroughFcitx, TelexWithUnikey) {
-    if (!TelexRowInstalled(vytest::InputMethodServer::Fcitx)) GTEST_SKIP() << "Xvfb, dbus-daemon or fcitx5-unikey missing";
+    if (!TelexRowInstalled(vytest::InputMethodServer::Fcitx))
+        GTEST_SKIP() << "Xvfb, dbus-daemon or fcitx5-unikey missing";
     TypeTelexIntoAnEditBox(vytest::InputMethodServer::Fcitx);
 }

@@ -136,8 +136,9 @@ bool Window::WaitMessage(int timeoutMs) {
             return true;
         }
         if (timeoutMs >= 0) {
-            const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-            timeoutMs = std::max(0, timeoutMs - static_cast<int>(spent.count()));
+            const auto spent = std::chrono::steady_clock::now() - start;
+            timeoutMs = std::max(
+                0, timeoutMs - static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(spent).count()));
         }
     }
     if (timeoutMs >= 0) {

@@ -104,9 +104,10 @@ InputMethodServer::InputMethodServer(Kind kind) : files_(std::make_unique<Files>
     // One group whose only input method is Unikey.
     mkdir((root + "/config").c_str(), 0700);
     mkdir((root + "/config/fcitx5").c_str(), 0700);
-    std::ofstream(root + "/config/fcitx5/profile") << "[Groups/0]\nName=Default\nDefault Layout=us\nDefaultIM=unikey\n\n"
-                                                      "[Groups/0/Items/0]\nName=unikey\nLayout=\n\n"
-                                                      "[GroupOrder]\n0=Default\n";
+    std::ofstream(root + "/config/fcitx5/profile")
+        << "[Groups/0]\nName=Default\nDefault Layout=us\nDefaultIM=unikey\n\n"
+           "[Groups/0/Items/0]\nName=unikey\nLayout=\n\n"
+           "[GroupOrder]\n0=Default\n";
     // Its log says when Unikey is loaded: keys it gets before are lost.
     const std::string log = root + "/fcitx5.log";
     daemon_ = std::make_unique<ServerProcess>(
