@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "engine/KIme.h"
 #include "platform/Backend.h"
@@ -358,6 +359,21 @@ TEST_F(EditTest, TheComposedWordIsShownAtTheCaretInBoxesForFreeText) {
     ui.shell.ClearDrawn();
     chat.PaintWindow();
     for (const auto& t : ui.shell.texts) EXPECT_TRUE(t.text == "Xin ch\xB5o" || t.text == "|") << t.text;
+
+    // In a box of several lines, on the caret's line only.
+    KWndEdit256 notes;
+    win.AppendChild(&notes);
+    ASSERT_TRUE(ui.Layout("[N]\nLeft=10\nTop=60\nWidth=60\nHeight=39\nType=2\nMultiLine=1\n", {{&notes, "N"}}));
+    ui.Click("N");
+    ui.Type("abcdefghijkl");
+    compose("x");
+    ui.shell.ClearDrawn();
+    notes.PaintWindow();
+    std::vector<std::tuple<std::string, int, int>> placed;
+    for (const auto& t : ui.shell.texts)
+        if (t.text != "|") placed.emplace_back(t.text, t.x, t.y);
+    EXPECT_EQ(placed, (std::vector<std::tuple<std::string, int, int>>{
+                          {"abcdefghij", 10, 60}, {"kl", 10, 73}, {"x", 10 + 2 * 6, 73}}));
 
     // The password box: no input method, no composition.
     compose("x");
