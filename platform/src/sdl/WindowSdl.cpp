@@ -137,8 +137,8 @@ public:
     }
     void ResetInputMethod() override {
         if (DisplayLost() || !SDL_IsTextInputActive()) return;
-        // Stopping the text input resets the input method, which drops its
-        // composition; it starts again at the same place.
+        // Stopping the text input resets the input method, which drops or
+        // commits its composition; it starts again at the same place.
         SDL_StopTextInput();
         SDL_StartTextInput();
         if (inputRect_.right > inputRect_.left)
