@@ -87,6 +87,7 @@ InputMethodServer::InputMethodServer(Kind kind) : files_(std::make_unique<Files>
     const std::string root = files_->folder.Path();
     config_ = std::make_unique<ScopedEnv>("XDG_CONFIG_HOME", (root + "/config").c_str());
     cache_ = std::make_unique<ScopedEnv>("XDG_CACHE_HOME", (root + "/cache").c_str());
+    data_ = std::make_unique<ScopedEnv>("XDG_DATA_HOME", (root + "/data").c_str());
     module_ = std::make_unique<ScopedEnv>("SDL_IM_MODULE", kind == Ibus ? "ibus" : "fcitx");
     modifiers_ = std::make_unique<ScopedEnv>("XMODIFIERS", kind == Ibus ? "@im=ibus" : "@im=fcitx");
     if (kind == Ibus) {
@@ -130,6 +131,7 @@ InputMethodServer::~InputMethodServer() {
     daemon_.reset();
     modifiers_.reset();
     module_.reset();
+    data_.reset();
     cache_.reset();
     config_.reset();
 }

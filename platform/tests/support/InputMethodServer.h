@@ -16,7 +16,8 @@ public:
     enum Kind { Ibus, Fcitx };
     // Whether the programs are installed.
     static bool Installed(Kind kind);
-    // Starts it, with its settings in a folder of its own, Unikey as its
+    // Starts it, with its settings, caches and data in a folder of its own
+    // (the XDG variables point there while this lives), Unikey as its
     // engine, and the environment that points SDL at it while this lives.
     explicit InputMethodServer(Kind kind);
     ~InputMethodServer();
@@ -28,7 +29,7 @@ public:
 private:
     struct Files;
     std::unique_ptr<Files> files_;
-    std::unique_ptr<ScopedEnv> config_, cache_, module_, modifiers_;
+    std::unique_ptr<ScopedEnv> config_, cache_, data_, module_, modifiers_;
     std::unique_ptr<ServerProcess> daemon_;
     bool running_ = false;
 };
