@@ -5,6 +5,7 @@
 
 #include "app/KMyApp.h"
 #include "app/KStartupError.h"
+#include "engine/KIme.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 #include "platform/ProcessInfo.h"
@@ -23,6 +24,9 @@ int main(int argc, char** argv) {
         plat::ShowMessageBox("Info", text);
         return 2;
     }
+    // The input method of the main window, opened by the edit boxes that
+    // take free text and closed by the others; it outlives the application.
+    KIme ime;
     // The application lives inside main so that it is gone before the
     // program-wide objects it uses are destroyed.
     KMyApp g_MyApp;

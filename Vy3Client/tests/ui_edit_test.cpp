@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
+#include "engine/KIme.h"
+#include "platform/Backend.h"
+#include "platform/Window.h"
 #include "support/ui_harness.h"
 #include "ui/KWndEdit.h"
 
@@ -283,6 +287,106 @@ TEST_F(EditTest, FocusComesWithTheMouseAndCharactersNeedIt) {
     b.Hide();
     EXPECT_EQ(WndRoot_GetFocus(), nullptr);
     EXPECT_FALSE(b.HasFocus());
+}
+
+// The input method opens only in boxes that take free text: there what it
+// composes is shown at the caret, underlined and not yet typed, and its own
+// window is placed at the caret; boxes for plain ASCII and passwords get the
+// keys as typed and nothing composed.
+TEST_F(EditTest, TheComposedWordIsShownAtTheCaretInBoxesForFreeText) {
+    plat::SetBackend(plat::Backend::Null);
+    plat::WindowOptions o;
+    std::unique_ptr<plat::Window> w = plat::Window::Create(o);
+    ASSERT_NE(w, nullptr);
+    KIme ime;
+    ime.DisableLanguageChange();
+    ime.CloseIME();
+    auto compose = [&](const char* utf8) {
+        plat::InputEvent e;
+        e.type = plat::InputEvent::Composition;
+        e.text = utf8;
+        w->Inject(e);
+        plat::WindowMessage m;
+        while (w->PeekMessage(m)) {
+        }
+    };
+    KWndEdit32 account, chat;
+    win.AppendChild(&account);
+    win.AppendChild(&chat);
+    ASSERT_TRUE(ui.Layout("[A]\nLeft=10\nTop=10\nWidth=100\nHeight=13\nType=1\nPassword=1\n"
+                          "[C]\nLeft=10\nTop=40\nWidth=200\nHeight=13\nType=2\n",
+                          {{&account, "A"}, {&chat, "C"}}));
+    ui.Click("C");
+    EXPECT_TRUE(w->TextInput());
+    ui.Type("Xin ");
+    compose("chà");
+    ui.shell.ClearDrawn();
+    ui.Advance(10);
+    chat.PaintWindow();
+    // The text, the composition behind it (in the game's text) and its
+    // underline; the caret after the composition.
+    std::vector<std::pair<std::string, int>> texts;
+    for (const auto& t : ui.shell.texts) texts.push_back({t.text, t.x});
+    EXPECT_EQ(texts, (std::vector<std::pair<std::string, int>>{
+                         {"Xin ", 10}, {"ch\xB5", 10 + 4 * 6}, {"|", 10 + 7 * 6 + 2 - 3}}));
+    int underlines = 0;
+    for (const auto& b : ui.shell.batches) {
+        if (b.kind != DRAW_KIND_LINES) continue;
+        const KDrawLine line = b.Record<KDrawLine>(0);
+        EXPECT_EQ(line.x1, 10 + 4 * 6);
+        EXPECT_EQ(line.x2, 10 + 7 * 6 - 1);
+        EXPECT_EQ(line.y1, 40 + 12);
+        ++underlines;
+    }
+    EXPECT_EQ(underlines, 1);
+    // The input method's window at the caret; nothing typed yet.
+    EXPECT_EQ(w->TextInputRect().left, 10 + 4 * 6 + 2);
+    EXPECT_EQ(w->TextInputRect().top, 40);
+    EXPECT_EQ(Text(chat), "Xin ");
+    // Typed before the caret, the text behind it moves behind the composition.
+    ui.KeyDown(VK_HOME);
+    ui.shell.ClearDrawn();
+    chat.PaintWindow();
+    texts.clear();
+    for (const auto& t : ui.shell.texts) texts.push_back({t.text, t.x});
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[0], (std::pair<std::string, int>{"ch\xB5", 10}));
+    EXPECT_EQ(texts[1], (std::pair<std::string, int>{"Xin ", 10 + 3 * 6}));
+    ui.KeyDown(VK_END);
+    // Committed: typed, and shown no more.
+    compose("");
+    ui.Type("ch\xB5o");
+    ui.shell.ClearDrawn();
+    chat.PaintWindow();
+    for (const auto& t : ui.shell.texts) EXPECT_TRUE(t.text == "Xin ch\xB5o" || t.text == "|") << t.text;
+
+    // In a box of several lines, on the caret's line only.
+    KWndEdit256 notes;
+    win.AppendChild(&notes);
+    ASSERT_TRUE(ui.Layout("[N]\nLeft=10\nTop=60\nWidth=60\nHeight=39\nType=2\nMultiLine=1\n", {{&notes, "N"}}));
+    ui.Click("N");
+    ui.Type("abcdefghijkl");
+    compose("x");
+    ui.shell.ClearDrawn();
+    notes.PaintWindow();
+    std::vector<std::tuple<std::string, int, int>> placed;
+    for (const auto& t : ui.shell.texts)
+        if (t.text != "|") placed.emplace_back(t.text, t.x, t.y);
+    EXPECT_EQ(placed, (std::vector<std::tuple<std::string, int, int>>{
+                          {"abcdefghij", 10, 60}, {"kl", 10, 73}, {"x", 10 + 2 * 6, 73}}));
+
+    // The password box: no input method, no composition.
+    compose("x");
+    ui.Click("A");
+    EXPECT_FALSE(w->TextInput());
+    EXPECT_EQ(w->Composition(), "");
+    compose("y");
+    ui.shell.ClearDrawn();
+    account.PaintWindow();
+    for (const auto& t : ui.shell.texts) EXPECT_TRUE(t.text == "|") << t.text;
+    ui.Click("C");
+    EXPECT_TRUE(w->TextInput());
+    w.reset();
 }
 
 }  // namespace

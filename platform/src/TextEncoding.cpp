@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <iterator>
 #include <mutex>
 
 namespace plat {
@@ -55,6 +56,89 @@ uint32_t FoldToneLetter(uint32_t cp) {
     if (cp >= 0xC0 && cp <= 0xDD) return cp + 0x20;
     if (cp == 0x128 || cp == 0x168) return cp + 1;
     return cp;
+}
+
+// Canonical composition of the letters TCVN3 can hold: a vowel followed by
+// combining marks (a tone mark, and the circumflex, breve or horn that make
+// the hatted vowels) becomes the precomposed letter, as NFC makes it.  Only
+// Vietnamese vowels compose here; nothing else the game's text can hold
+// takes a combining mark.
+struct ToneVowel {
+    uint16_t lower, upper;  // the vowel without a tone mark
+    uint16_t toned[5];      // lower case, with the marks of kToneMarks in order
+};
+constexpr uint16_t kToneMarks[5] = {0x0300, 0x0301, 0x0303, 0x0309, 0x0323};
+constexpr ToneVowel kToneVowels[] = {
+    {'a', 'A', {0x00E0, 0x00E1, 0x00E3, 0x1EA3, 0x1EA1}},
+    {0x0103, 0x0102, {0x1EB1, 0x1EAF, 0x1EB5, 0x1EB3, 0x1EB7}},
+    {0x00E2, 0x00C2, {0x1EA7, 0x1EA5, 0x1EAB, 0x1EA9, 0x1EAD}},
+    {'e', 'E', {0x00E8, 0x00E9, 0x1EBD, 0x1EBB, 0x1EB9}},
+    {0x00EA, 0x00CA, {0x1EC1, 0x1EBF, 0x1EC5, 0x1EC3, 0x1EC7}},
+    {'i', 'I', {0x00EC, 0x00ED, 0x0129, 0x1EC9, 0x1ECB}},
+    {'o', 'O', {0x00F2, 0x00F3, 0x00F5, 0x1ECF, 0x1ECD}},
+    {0x00F4, 0x00D4, {0x1ED3, 0x1ED1, 0x1ED7, 0x1ED5, 0x1ED9}},
+    {0x01A1, 0x01A0, {0x1EDD, 0x1EDB, 0x1EE1, 0x1EDF, 0x1EE3}},
+    {'u', 'U', {0x00F9, 0x00FA, 0x0169, 0x1EE7, 0x1EE5}},
+    {0x01B0, 0x01AF, {0x1EEB, 0x1EE9, 0x1EEF, 0x1EED, 0x1EF1}},
+    {'y', 'Y', {0x1EF3, 0x00FD, 0x1EF9, 0x1EF7, 0x1EF5}},
+};
+// The hats: (vowel, mark) -> hatted vowel, as indexes of kToneVowels.
+struct HatRule {
+    uint8_t vowel;
+    uint16_t mark;
+    uint8_t hatted;
+};
+constexpr HatRule kHats[] = {{0, 0x0306, 1}, {0, 0x0302, 2}, {3, 0x0302, 4},
+                             {6, 0x0302, 7}, {6, 0x031B, 8}, {9, 0x031B, 10}};
+
+// Capital of a lower-case toned vowel (each has one in Unicode).
+uint32_t ToneCapital(uint32_t lower) {
+    if (lower >= 0x1EA0) return lower - 1;
+    if (lower == 0x0129 || lower == 0x0169) return lower - 1;
+    return lower - 0x20;  // Latin-1
+}
+
+// A vowel split into its parts: which vowel, its tone (-1 none) and case.
+struct VowelParts {
+    int vowel = -1, tone = -1;
+    bool upper = false;
+};
+
+VowelParts SplitVowel(uint32_t cp) {
+    for (int v = 0; v < static_cast<int>(std::size(kToneVowels)); ++v) {
+        const ToneVowel& tv = kToneVowels[v];
+        if (cp == tv.lower || cp == tv.upper) return {v, -1, cp == tv.upper};
+        for (int t = 0; t < 5; ++t)
+            if (cp == tv.toned[t] || cp == ToneCapital(tv.toned[t])) return {v, t, cp != tv.toned[t]};
+    }
+    return {};
+}
+
+uint32_t JoinVowel(const VowelParts& p) {
+    const ToneVowel& tv = kToneVowels[p.vowel];
+    if (p.tone < 0) return p.upper ? tv.upper : tv.lower;
+    return p.upper ? ToneCapital(tv.toned[p.tone]) : tv.toned[p.tone];
+}
+
+bool IsCombiningMark(uint32_t cp) { return cp >= 0x0300 && cp <= 0x036F; }
+
+// The letter `base` with the combining `mark` composed into it; 0 when they
+// do not compose.
+uint32_t ComposeMark(uint32_t base, uint32_t mark) {
+    VowelParts p = SplitVowel(base);
+    if (p.vowel < 0) return 0;
+    for (int t = 0; t < 5; ++t)
+        if (mark == kToneMarks[t]) {
+            if (p.tone >= 0) return 0;
+            p.tone = t;
+            return JoinVowel(p);
+        }
+    for (const HatRule& h : kHats)
+        if (h.vowel == p.vowel && h.mark == mark) {
+            p.vowel = h.hatted;
+            return JoinVowel(p);
+        }
+    return 0;
 }
 
 // Decodes one UTF-8 sequence at s[i]; advances i.  Returns -1 for a malformed
@@ -167,31 +251,50 @@ Converter& FromGbk() {
 uint32_t Tcvn3ToCodePoint(uint8_t byte) { return ByteToCodePoint()[byte]; }
 
 std::vector<uint16_t> Utf8ToGameChars(std::string_view utf8, CodePage cp, int* dropped) {
-    std::vector<uint16_t> out;
     int lost = 0;
-    size_t i = 0;
-    std::string one;
-    while (i < utf8.size()) {
-        const size_t start = i;
+    // The code points, each letter with the combining marks after it composed.
+    std::vector<uint32_t> points;
+    points.reserve(utf8.size());
+    bool letterOpen = false;  // the last point may still take marks
+    for (size_t i = 0; i < utf8.size();) {
         const int32_t c = DecodeUtf8(utf8, i);
-        if (c < 0 || c < 0x20 || c == 0x7F) {
+        if (c < 0x20 || c == 0x7F) {
             ++lost;
+            letterOpen = false;
             continue;
         }
+        const auto point = static_cast<uint32_t>(c);
+        if (IsCombiningMark(point)) {
+            const uint32_t composed = letterOpen ? ComposeMark(points.back(), point) : 0;
+            if (composed)
+                points.back() = composed;
+            else
+                ++lost;  // a mark that composes with nothing
+            continue;
+        }
+        points.push_back(point);
+        letterOpen = true;
+    }
+    std::vector<uint16_t> out;
+    out.reserve(points.size());
+    std::string one, utf8Char;
+    for (const uint32_t c : points) {
         if (c < 0x80) {
             out.push_back(static_cast<uint16_t>(c));
             continue;
         }
         if (cp == CodePage::Tcvn3) {
-            int b = TcvnByteOf(static_cast<uint32_t>(c));
-            if (b < 0) b = TcvnByteOf(FoldToneLetter(static_cast<uint32_t>(c)));
+            int b = TcvnByteOf(c);
+            if (b < 0) b = TcvnByteOf(FoldToneLetter(c));
             if (b < 0) {
                 ++lost;
                 continue;
             }
             out.push_back(static_cast<uint16_t>(b));
         } else {
-            if (!ToGbk().Convert(utf8.substr(start, i - start), one) || one.empty() || one.size() > 2) {
+            utf8Char.clear();
+            AppendUtf8(utf8Char, c);
+            if (!ToGbk().Convert(utf8Char, one) || one.empty() || one.size() > 2) {
                 ++lost;
                 continue;
             }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <utility>
 
 #include "NotifyIconBackends.h"
 #include "WindowBackends.h"
@@ -105,6 +106,8 @@ bool Window::HasQueued() {
 void Window::PumpAll() {
     if (TakeTerminationRequest()) Queue(WM_ENDSESSION, 1, 0);
     Pump();
+    ReleaseHeld(false);
+    if (std::exchange(resetInputMethod_, false)) ResetInputMethod();
     detail::PumpNotifyIcons(this);
 }
 
@@ -122,6 +125,22 @@ bool Window::PeekMessage(WindowMessage& out) {
 
 bool Window::WaitMessage(int timeoutMs) {
     if (HasQueued()) return true;
+    // Input held for the input method's commit goes on when its time is up:
+    // the wait ends then at the latest.
+    for (int held = HeldWaitMs(); held >= 0 && (timeoutMs < 0 || held < timeoutMs); held = HeldWaitMs()) {
+        const auto start = std::chrono::steady_clock::now();
+        WaitForEvent(held);
+        PumpAll();
+        if (HasQueued()) {
+            justWaited_ = true;
+            return true;
+        }
+        if (timeoutMs >= 0) {
+            const auto spent = std::chrono::steady_clock::now() - start;
+            timeoutMs = std::max(
+                0, timeoutMs - static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(spent).count()));
+        }
+    }
     if (timeoutMs >= 0) {
         // The backend's wait looks at its input first: no pump before it.
         WaitForEvent(timeoutMs);
@@ -286,6 +305,20 @@ bool Window::SetClipboardText(const std::string& gameText) {
     return ok;
 }
 
+void Window::SetTextInput(bool on) {
+    if (!on) {
+        // What waited for a commit goes on: none comes any more.
+        ReleaseHeld(true);
+        // The input method drops its composition as the text input stops;
+        // one that commits it then has that commit come when the text input
+        // starts again, into another box: it is dropped.
+        if (!compositionUtf8_.empty()) staleCommit_ = compositionUtf8_;
+        compositionUtf8_.clear();
+        composition_.clear();
+    }
+    ApplyTextInput(on);
+}
+
 void Window::SetCodePage(CodePage cp) { codePage_ = cp; }
 CodePage Window::GetCodePage() const { return codePage_; }
 
@@ -335,7 +368,75 @@ void Window::KeyCharacters(const InputEvent& e, UINT vk) {
     if (ch) Queue(WM_CHAR, static_cast<WPARAM>(ch), 1);
 }
 
+namespace {
+bool IsModifierKey(int sc) {
+    return (sc >= kScanLCtrl && sc <= 231) || sc == 57 /* caps lock */ || sc == 83 /* num lock */;
+}
+}  // namespace
+
+void Window::QueueText(const std::string& utf8) {
+    for (uint16_t c : Utf8ToGameChars(utf8, codePage_)) Queue(c > 0xFF ? WM_IME_CHAR : WM_CHAR, c, 1);
+}
+
+int Window::HeldWaitMs() const {
+    if (held_.empty()) return -1;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(heldUntil_ - std::chrono::steady_clock::now());
+    return static_cast<int>(std::clamp<int64_t>(left.count(), 0, kCommitWaitMs));
+}
+
+void Window::ReleaseHeld(bool all) {
+    if (held_.empty()) return;
+    if (!all && !heldCommitted_ && !heldEnded_ && std::chrono::steady_clock::now() < heldUntil_) return;
+    // A click that came with no commit: what was shown composed is typed, and
+    // the input method's own commit of it, should it come later, is dropped.
+    if (!heldCommitted_ && !heldFallback_.empty()) {
+        QueueText(heldFallback_);
+        staleCommit_ = heldFallback_;
+        compositionUtf8_.clear();
+        composition_.clear();
+    }
+    std::vector<InputEvent> held;
+    held.swap(held_);
+    heldCommitted_ = heldEnded_ = false;
+    heldFallback_.clear();
+    for (const InputEvent& e : held) TranslateNow(e);
+}
+
+// The input method commits the word it composes when a key it lets through
+// ends it (Enter, Tab, an arrow), but its commit comes after that key: the
+// key and what follows wait for it, so that the key acts on the text with
+// its last word.  A click ends nothing by itself: the input method is told
+// to drop its composition (most commit it then) and the click waits the
+// same way; what was shown is typed when no commit comes.  What it
+// composes and commits meanwhile goes on at once.
 void Window::Translate(const InputEvent& e) {
+    if (IsDestroyed()) return;
+    if (!held_.empty()) {
+        if (e.type == InputEvent::Text || e.type == InputEvent::Composition) {
+            TranslateNow(e);
+            if (e.type == InputEvent::Text) heldCommitted_ = true;
+            if (composition_.empty()) heldEnded_ = true;
+        } else {
+            held_.push_back(e);
+        }
+        return;
+    }
+    const bool endsWord = (e.type == InputEvent::KeyDown && !IsModifierKey(e.scancode)) ||
+                          (e.type == InputEvent::MouseDown && !(mods_ & kModAlt));
+    if (!composition_.empty() && TextInput() && endsWord) {
+        held_.push_back(e);
+        heldCommitted_ = heldEnded_ = false;
+        heldUntil_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCommitWaitMs);
+        if (e.type == InputEvent::MouseDown) {
+            heldFallback_ = compositionUtf8_;
+            resetInputMethod_ = true;
+        }
+        return;
+    }
+    TranslateNow(e);
+}
+
+void Window::TranslateNow(const InputEvent& e) {
     if (IsDestroyed()) return;
     switch (e.type) {
     case InputEvent::KeyDown:
@@ -350,8 +451,21 @@ void Window::Translate(const InputEvent& e) {
         // With Alt held the keys are commands; the desktop may still report
         // the key's character, which the game must not type.
         if (!TextInput() || (mods_ & kModAlt)) break;
-        for (uint16_t c : Utf8ToGameChars(e.text, codePage_))
-            Queue(c > 0xFF ? WM_IME_CHAR : WM_CHAR, c, 1);
+        // The first commit after a composition was dropped or typed already
+        // is that composition's, when it is the same text.
+        if (!staleCommit_.empty() && std::exchange(staleCommit_, std::string()) == e.text) break;
+        QueueText(e.text);
+        break;
+    case InputEvent::Composition:
+        if (!TextInput()) {
+            compositionUtf8_.clear();
+            composition_.clear();
+            break;
+        }
+        compositionUtf8_ = e.text;
+        composition_ = Utf8ToGame(e.text, codePage_);
+        // A new word: what was left of the last one came before it, if at all.
+        if (!e.text.empty()) staleCommit_.clear();
         break;
     case InputEvent::MouseMove:
         cursor_ = {e.x, e.y};

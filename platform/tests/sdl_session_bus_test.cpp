@@ -1,7 +1,7 @@
-// SDL is given no session bus (it would wait on it on the game's thread);
-// the platform's own bus work and the programs the game starts still get
-// the desktop's.  The platform's connects to it wait on threads of their
-// own, a few at most.
+// SDL is given no session bus when it does not answer at once (SDL would
+// wait on it on the game's thread); the platform's own bus work and the
+// programs the game starts still get the desktop's.  The platform's connects
+// to it, and its greetings, wait on threads of their own, a few at most.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,6 +15,7 @@
 #include "platform/Backend.h"
 #include "platform/Window.h"
 #include "posix/NotifyBalloon.h"
+#include "posix/SdlSessionBus.h"
 #include "posix/SessionBus.h"
 #include "support/TrayHost.h"
 #include "support/XTestTray.h"
@@ -38,11 +39,30 @@ TEST(SdlAndTheSessionBus, ABusThatNeverAnswersDoesNotHoldTheWindowBack) {
     // A window that waited for the bus would wait for good: the alarm ends
     // the test program instead.
     alarm(20);
+    testing::internal::CaptureStderr();
     std::unique_ptr<plat::Window> window = plat::Window::Create(o);
     alarm(0);
     const auto took = Clock::now() - start;
     ASSERT_NE(window, nullptr) << plat::LastWindowError();
-    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_LT(took, std::chrono::seconds(1));
+    // SDL has no bus; standard error says so, once.
+    EXPECT_NE(std::getenv("DBUS_SESSION_BUS_ADDRESS"), address);
+    window.reset();
+    window = plat::Window::Create(o);
+    ASSERT_NE(window, nullptr);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("session bus (" + address + ") did not answer"), std::string::npos) << said;
+    EXPECT_EQ(said.find("did not answer"), said.rfind("did not answer")) << said;
+    // The game runs: its input comes through.
+    plat::InputEvent click;
+    click.type = plat::InputEvent::MouseDown;
+    click.button = 1;
+    window->Inject(click);
+    plat::WindowMessage m;
+    bool clicked = false;
+    for (const auto end = Clock::now() + std::chrono::seconds(5); !clicked && Clock::now() < end;)
+        if (window->WaitMessage(100) && window->PeekMessage(m)) clicked = m.message == WM_LBUTTONDOWN;
+    EXPECT_TRUE(clicked);
 
     // The desktop's bus is still the one the platform and started programs use.
     std::string kept;
@@ -61,6 +81,27 @@ TEST(SdlAndTheSessionBus, ABusThatNeverAnswersDoesNotHoldTheWindowBack) {
     EXPECT_EQ(found, 1);
     window.reset();
     plat::SetBackend(plat::Backend::Null);
+}
+
+// The greeting's outcomes, each within the time given.
+TEST(SessionBusGreeting, AnsweredUnreachableOrSilentWithinItsTime) {
+    using plat::detail::BusGreeting;
+    using plat::detail::GreetSessionBus;
+    constexpr auto kBudget = std::chrono::milliseconds(300);
+    {
+        vytest::PrivateSessionBus bus;
+        if (!vytest::PrivateSessionBus::Installed()) GTEST_SKIP() << "dbus-daemon is not installed";
+        ASSERT_TRUE(bus.Running());
+        EXPECT_EQ(GreetSessionBus(bus.Address(), std::chrono::seconds(5)), BusGreeting::Answered);
+    }
+    EXPECT_EQ(GreetSessionBus("unix:path=/nonexistent/vy-no-bus", kBudget), BusGreeting::Unreachable);
+    for (bool full : {false, true}) {
+        vytest::SilentBus silent(full);
+        ASSERT_TRUE(silent.Running());
+        const Clock::time_point start = Clock::now();
+        EXPECT_EQ(GreetSessionBus(std::getenv("DBUS_SESSION_BUS_ADDRESS"), kBudget), BusGreeting::Silent) << full;
+        EXPECT_LT(Clock::now() - start, kBudget + std::chrono::milliseconds(200)) << full;
+    }
 }
 
 TEST(SdlAndTheSessionBus, StartedProgramsGetNoBusWhereTheDesktopGaveNone) {

@@ -61,6 +61,60 @@ TEST(TextEncoding, Utf8ToTcvn3) {
     }
 }
 
+// Keyboards that type a letter and then its tone mark (the XKB vn layout):
+// each of the five marks on every vowel, plain and hatted, in both cases,
+// gives what the precomposed letter gives.
+TEST(TextEncoding, CombiningToneMarksComposeWithTheirVowel) {
+    const char* const kMarks[5] = {"\u0300", "\u0301", "\u0303", "\u0309", "\u0323"};
+    // Each vowel, then its five toned forms in the marks' order.
+    const char* const kRows[][6] = {
+        {"a", "à", "á", "ã", "ả", "ạ"}, {"ă", "ằ", "ắ", "ẵ", "ẳ", "ặ"}, {"â", "ầ", "ấ", "ẫ", "ẩ", "ậ"},
+        {"e", "è", "é", "ẽ", "ẻ", "ẹ"}, {"ê", "ề", "ế", "ễ", "ể", "ệ"}, {"i", "ì", "í", "ĩ", "ỉ", "ị"},
+        {"o", "ò", "ó", "õ", "ỏ", "ọ"}, {"ô", "ồ", "ố", "ỗ", "ổ", "ộ"}, {"ơ", "ờ", "ớ", "ỡ", "ở", "ợ"},
+        {"u", "ù", "ú", "ũ", "ủ", "ụ"}, {"ư", "ừ", "ứ", "ữ", "ử", "ự"}, {"y", "ỳ", "ý", "ỹ", "ỷ", "ỵ"},
+        {"A", "À", "Á", "Ã", "Ả", "Ạ"}, {"Ă", "Ằ", "Ắ", "Ẵ", "Ẳ", "Ặ"}, {"Â", "Ầ", "Ấ", "Ẫ", "Ẩ", "Ậ"},
+        {"E", "È", "É", "Ẽ", "Ẻ", "Ẹ"}, {"Ê", "Ề", "Ế", "Ễ", "Ể", "Ệ"}, {"I", "Ì", "Í", "Ĩ", "Ỉ", "Ị"},
+        {"O", "Ò", "Ó", "Õ", "Ỏ", "Ọ"}, {"Ô", "Ồ", "Ố", "Ỗ", "Ổ", "Ộ"}, {"Ơ", "Ờ", "Ớ", "Ỡ", "Ở", "Ợ"},
+        {"U", "Ù", "Ú", "Ũ", "Ủ", "Ụ"}, {"Ư", "Ừ", "Ứ", "Ữ", "Ử", "Ự"}, {"Y", "Ỳ", "Ý", "Ỹ", "Ỷ", "Ỵ"},
+    };
+    for (const auto& row : kRows)
+        for (int t = 0; t < 5; ++t) {
+            const std::string typed = std::string("x") + row[0] + kMarks[t] + "y";
+            const std::string expected = plat::Utf8ToGame(std::string("x") + row[t + 1] + "y", CodePage::Tcvn3);
+            ASSERT_EQ(expected.size(), 3u) << row[t + 1];
+            int dropped = -1;
+            EXPECT_EQ(plat::Utf8ToGame(typed, CodePage::Tcvn3, &dropped), expected) << typed;
+            EXPECT_EQ(dropped, 0) << typed;
+        }
+    struct Case {
+        const char* utf8;
+        const char* same;  // what it gives, typed precomposed
+        int dropped;
+    } cases[] = {
+        // "Việt" typed on the vn layout: the hatted letter, then the dot below.
+        {"Vi\u00EA\u0323t", "Việt", 0},
+        // The hat as a mark too, before or after the tone mark.
+        {"e\u0302\u0323", "ệ", 0},
+        {"e\u0323\u0302", "ệ", 0},
+        {"u\u031B\u0300", "ừ", 0},
+        {"A\u0306\u0301", "Ắ", 0},
+        // Marks that compose with nothing are left out, as before.
+        {"\u0301a", "a", 1},
+        {"n\u0301", "n", 1},
+        {"\u00E1\u0300", "á", 1},
+        {"i\u0302", "i", 1},
+        {"a\t\u0301", "a", 2},
+    };
+    for (const Case& c : cases) {
+        int dropped = -1;
+        EXPECT_EQ(plat::Utf8ToGame(c.utf8, CodePage::Tcvn3, &dropped), plat::Utf8ToGame(c.same, CodePage::Tcvn3))
+            << c.utf8;
+        EXPECT_EQ(dropped, c.dropped) << c.utf8;
+    }
+    // The same composition before the GBK form (its pinyin letters).
+    EXPECT_EQ(plat::Utf8ToGame("a\u0300", CodePage::Gbk), plat::Utf8ToGame("à", CodePage::Gbk));
+}
+
 TEST(TextEncoding, Tcvn3TableAgreesWithTheSystemConverterAndRoundTrips) {
     int letters = 0;
     for (int b = 0x80; b < 0x100; ++b) {

@@ -45,6 +45,12 @@ InputEvent Text(const char* s) {
     e.text = s;
     return e;
 }
+InputEvent Composing(const char* s) {
+    InputEvent e;
+    e.type = InputEvent::Composition;
+    e.text = s;
+    return e;
+}
 InputEvent Mouse(InputEvent::Type t, int x, int y, int button = 0, int clicks = 1) {
     InputEvent e;
     e.type = t;
@@ -186,6 +192,100 @@ TEST_P(WindowMessages, ComposedTextBecomesGameCharacters) {
     const RECT r = w->TextInputRect();
     EXPECT_EQ(r.left, 40);
     EXPECT_EQ(r.bottom, 66);
+}
+
+// What the input method composes is shown, not typed; a key it lets through
+// while it composes acts after the word it commits for that key, as its
+// commit comes behind the key.
+TEST_P(WindowMessages, TheComposedWordIsTypedBeforeTheKeyThatEndsIt) {
+    using Clock = std::chrono::steady_clock;
+    const std::string viet = "Vi\xD6t";  // "Việt" in the game's text
+    w->SetTextInput(true);
+    EXPECT_TRUE(Feed({Composing("Vi"), Composing("Việ")}).empty());
+    EXPECT_EQ(w->Composition(), "Vi\xD6");
+    // Enter, Tab, an arrow: the input method's commit and the end of its
+    // composition come after the key, as ibus and fcitx send them.
+    const std::vector<Msg> word = {{WM_CHAR, 'V', 1}, {WM_CHAR, 'i', 1}, {WM_CHAR, 0xD6, 1}, {WM_CHAR, 't', 1}};
+    struct Ending {
+        int scancode;
+        std::vector<Msg> key;
+    } endings[] = {
+        {plat::kScanReturn, {{WM_KEYDOWN, VK_RETURN, KeyLp(0x1C)}, {WM_CHAR, 13, 1}, {WM_KEYUP, VK_RETURN, UpLp(0x1C)}}},
+        {plat::kScanTab, {{WM_KEYDOWN, VK_TAB, KeyLp(0x0F)}, {WM_CHAR, 9, 1}, {WM_KEYUP, VK_TAB, UpLp(0x0F)}}},
+        {plat::kScanLeft,
+         {{WM_KEYDOWN, VK_LEFT, KeyLp(0x4B, true)}, {WM_KEYUP, VK_LEFT, UpLp(0x4B, true)}}},
+    };
+    for (const Ending& end : endings) {
+        std::vector<Msg> expected = word;
+        expected.insert(expected.end(), end.key.begin(), end.key.end());
+        EXPECT_EQ(Feed({Composing("Việt"), Key(end.scancode, true), Key(end.scancode, false), Text("Việt"),
+                        Composing("")}),
+                  expected)
+            << end.scancode;
+        EXPECT_EQ(w->Composition(), "");
+    }
+    // The composition may end before the commit comes, in the same pump.
+    std::vector<Msg> expected = word;
+    expected.insert(expected.end(), endings[0].key.begin(), endings[0].key.end());
+    EXPECT_EQ(Feed({Composing("Việt"), Key(plat::kScanReturn, true), Key(plat::kScanReturn, false), Composing(""),
+                    Text("Việt")}),
+              expected);
+    // A word the input method commits by itself (with its space) and keys
+    // while nothing is composed go on at once; so do modifiers mid-word.
+    EXPECT_EQ(Feed({Composing("cha"), Text("cà "), Composing(""), Key(plat::kScanReturn, true)}),
+              (std::vector<Msg>{{WM_CHAR, 'c', 1},
+                                {WM_CHAR, 0xB5, 1},
+                                {WM_CHAR, ' ', 1},
+                                {WM_KEYDOWN, VK_RETURN, KeyLp(0x1C)},
+                                {WM_CHAR, 13, 1}}));
+    EXPECT_EQ(Feed({Composing("V"), Key(plat::kScanLShift, true, plat::kModShift)}),
+              (std::vector<Msg>{{WM_KEYDOWN, VK_SHIFT, KeyLp(0x2A)}}));
+
+    // A key after which no commit comes waits no longer than its time.
+    EXPECT_TRUE(Feed({Composing("to"), Key(plat::kScanDown, true)}).empty());
+    const Clock::time_point start = Clock::now();
+    ASSERT_TRUE(w->WaitMessage(5000));
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(Drain(), (std::vector<Msg>{{WM_KEYDOWN, VK_DOWN, KeyLp(0x50, true)}}));
+    EXPECT_EQ(w->Composition(), "to");
+
+    // A click while composing: the input method, told to drop its word,
+    // commits it (ibus), and the click comes after it.
+    const std::vector<Msg> toiAndClick = {{WM_CHAR, 't', 1}, {WM_CHAR, 0xAB, 1}, {WM_CHAR, 'i', 1},
+                                          {WM_LBUTTONDOWN, MK_LBUTTON, Pos(5, 6)}, {WM_LBUTTONUP, 0, Pos(5, 6)}};
+    EXPECT_EQ(Feed({Composing("tôi"), Mouse(InputEvent::MouseDown, 5, 6, 1), Mouse(InputEvent::MouseUp, 5, 6, 1),
+                    Text("tôi"), Composing("")}),
+              toiAndClick);
+    // One that drops it without a word (or says nothing): what was shown is
+    // typed before the click, and a commit of it coming later is dropped.
+    EXPECT_EQ(Feed({Composing("tôi"), Mouse(InputEvent::MouseDown, 5, 6, 1), Mouse(InputEvent::MouseUp, 5, 6, 1),
+                    Composing("")}),
+              toiAndClick);
+    EXPECT_TRUE(Feed({Composing("tôi"), Mouse(InputEvent::MouseDown, 5, 6, 1), Mouse(InputEvent::MouseUp, 5, 6, 1)})
+                    .empty());
+    ASSERT_TRUE(w->WaitMessage(5000));
+    EXPECT_EQ(Drain(), toiAndClick);
+    EXPECT_EQ(w->Composition(), "");
+    EXPECT_EQ(Feed({Text("tôi"), Text("a")}), (std::vector<Msg>{{WM_CHAR, 'a', 1}}));
+    // Only its own commit: a new word ends the wait for it.
+    EXPECT_TRUE(Feed({Composing("tôi"), Mouse(InputEvent::MouseDown, 5, 6, 1), Composing("")}).size() == 4);
+    Feed({Mouse(InputEvent::MouseUp, 5, 6, 1), Composing("t")});
+    EXPECT_EQ(Feed({Text("tôi")}), (std::vector<Msg>{{WM_CHAR, 't', 1}, {WM_CHAR, 0xAB, 1}, {WM_CHAR, 'i', 1}}));
+
+    // Text input turned off (the box lost the focus): the composition is
+    // gone and a key that waited for a commit goes on; the input method's
+    // commit of the dropped word, coming when text input is back, is dropped.
+    EXPECT_TRUE(Feed({Composing("x"), Key(plat::kScanTab, true)}).empty());
+    w->SetTextInput(false);
+    EXPECT_EQ(w->Composition(), "");
+    EXPECT_EQ(Drain(), (std::vector<Msg>{{WM_KEYDOWN, VK_TAB, KeyLp(0x0F)}, {WM_CHAR, 9, 1}}));
+    w->SetTextInput(true);
+    EXPECT_EQ(Feed({Text("x"), Text("x")}), (std::vector<Msg>{{WM_CHAR, 'x', 1}}));
+    w->SetTextInput(false);
+    // Nothing is composed while text input is off.
+    EXPECT_EQ(Feed({Composing("y"), Key(plat::kScanReturn, true)}),
+              (std::vector<Msg>{{WM_KEYDOWN, VK_RETURN, KeyLp(0x1C)}, {WM_CHAR, 13, 1}}));
+    EXPECT_EQ(w->Composition(), "");
 }
 
 TEST_P(WindowMessages, ActivationCloseAndShutDown) {

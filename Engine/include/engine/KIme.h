@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/Win32Defs.h"
 
@@ -21,6 +22,9 @@ public:
     int IsIme();
     // Remembers the caret and shows the composition there.
     void SetCaretPos(int x, int y);
+    // What the input method is composing and has not typed yet (the game's
+    // text, empty when nothing): the focused edit box shows it at its caret.
+    std::string GetComposition() const;
     void DisableLanguageChange();
     void EnableLanguageChange();
     void TurnOn();

@@ -73,6 +73,11 @@ void KIme::SetCaretPos(int x, int y) {
     if (plat::Window* w = Target()) w->SetTextInputRect(x, y, 1, CARET_HEIGHT);
 }
 
+std::string KIme::GetComposition() const {
+    plat::Window* w = Target();
+    return w ? w->Composition() : std::string();
+}
+
 void KIme::DisableLanguageChange() {
     m_bDisableLanguageChange = 1;
     ApplyTextInput();

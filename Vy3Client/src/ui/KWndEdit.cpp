@@ -540,6 +540,12 @@ void KWndEdit::PaintWindow() {
         }
     }
     const int font = m_nFontSize;
+    // What the input method composes is shown at the caret, underlined, the
+    // text after the caret moved behind it; the caret is drawn after it and
+    // the input method's own window stays at the caret.
+    const std::string composing =
+        focused && !(m_Flag & WNDEDIT_ES_PASSWORD) && g_pIme ? g_pIme->GetComposition() : std::string();
+    const int composingWidth = static_cast<int>(composing.size()) * font / 2;
     auto placeCaret = [&](int x, int y) {
         if (x != m_nCaretX || y != m_nCaretY) {
             m_nCaretX = x;
@@ -549,21 +555,43 @@ void KWndEdit::PaintWindow() {
                 if (g_pIme) g_pIme->SetCaretPos(x, y);
             }
         }
-        if (caretOn) shell->DrawPlainText(font, "|", 1, x - font / 4, y, m_Color, 0, REPRESENT_SCREEN_Z, m_BorderColor);
+        if (caretOn)
+            shell->DrawPlainText(font, "|", 1, x + composingWidth - font / 4, y, m_Color, 0, REPRESENT_SCREEN_Z,
+                                 m_BorderColor);
+    };
+    // Draws n bytes from pos at x, y; the composition goes in at the caret
+    // when the caret's line is drawn.
+    auto drawText = [&](int pos, int n, int x, int y, bool caretLine) {
+        const bool withComposition = caretLine && !composing.empty() && m_nCaretPos >= pos && m_nCaretPos <= pos + n;
+        const int split = withComposition ? m_nCaretPos : pos + n;
+        if (split > pos)
+            shell->DrawPlainText(font, m_pText + pos, split - pos, x, y, m_Color, 0, REPRESENT_SCREEN_Z,
+                                 m_BorderColor);
+        if (!withComposition) return;
+        const int at = x + (split - pos) * font / 2;
+        shell->DrawPlainText(font, composing.data(), static_cast<int>(composing.size()), at, y, m_Color, 0,
+                             REPRESENT_SCREEN_Z, m_BorderColor);
+        KDrawLine underline{};
+        underline.x1 = at;
+        underline.x2 = at + composingWidth - 1;
+        underline.y1 = underline.y2 = y + font;
+        underline.color = {static_cast<uint8_t>(m_Color), static_cast<uint8_t>(m_Color >> 8),
+                           static_cast<uint8_t>(m_Color >> 16), 0xFF};
+        shell->DrawBatch(1, &underline, DRAW_KIND_LINES, 1);
+        if (pos + n > split)
+            shell->DrawPlainText(font, m_pText + split, pos + n - split, at + composingWidth, y, m_Color, 0,
+                                 REPRESENT_SCREEN_Z, m_BorderColor);
     };
     if (!(m_Flag & WNDEDIT_ES_MULTI_LINE)) {
         int start = std::clamp(m_nSkipAhead, 0, m_nTextLen);
         int end = m_nSkipBehind < 0 ? m_nTextLen : std::clamp(m_nSkipBehind, start, m_nTextLen);
         int n = end - start;
-        if (n > 0) {
-            if (m_Flag & WNDEDIT_ES_PASSWORD) {
-                for (int i = 0; i < n; i += 2)
-                    shell->DrawPlainText(font, "**", std::min(2, n - i), m_nAbsoluteLeft + (i / 2) * font,
-                                         m_nAbsoluteTop, m_Color, 0, REPRESENT_SCREEN_Z, m_BorderColor);
-            } else {
-                shell->DrawPlainText(font, m_pText + start, n, m_nAbsoluteLeft, m_nAbsoluteTop, m_Color, 0,
-                                     REPRESENT_SCREEN_Z, m_BorderColor);
-            }
+        if (m_Flag & WNDEDIT_ES_PASSWORD) {
+            for (int i = 0; i < n; i += 2)
+                shell->DrawPlainText(font, "**", std::min(2, n - i), m_nAbsoluteLeft + (i / 2) * font,
+                                     m_nAbsoluteTop, m_Color, 0, REPRESENT_SCREEN_Z, m_BorderColor);
+        } else if (n > 0 || !composing.empty()) {
+            drawText(start, n, m_nAbsoluteLeft, m_nAbsoluteTop, true);
         }
         if (focused) placeCaret(m_nAbsoluteLeft + (m_nCaretPos - start) * font / 2 + 2, m_nAbsoluteTop);
         return;
@@ -573,13 +601,14 @@ void KWndEdit::PaintWindow() {
     int viewEnd = m_nSkipBehind < 0 ? m_nTextLen : m_nSkipBehind;
     int shown = 0;
     int pos = std::clamp(m_nSkipAhead, 0, m_nTextLen);
+    // The line the caret is on (its start), where the composition is shown.
+    const int caretLineStart =
+        composing.empty() ? -1 : CaretLine(m_pText, m_nTextLen, perLine, m_nCaretPos).start;
     for (; shown < lines; ++shown) {
         int n = EditLineBytes(m_pText + pos, 1, perLine);
         int y = m_nAbsoluteTop + shown * (font + 1);
         int drawn = (n > 0 && m_pText[pos + n - 1] == '\n') ? n - 1 : n;
-        if (drawn > 0)
-            shell->DrawPlainText(font, m_pText + pos, drawn, m_nAbsoluteLeft, y, m_Color, 0, REPRESENT_SCREEN_Z,
-                                 m_BorderColor);
+        if (drawn > 0 || pos == caretLineStart) drawText(pos, drawn, m_nAbsoluteLeft, y, pos == caretLineStart);
         if (n == 0 || pos + n >= viewEnd) break;
         pos += n;
     }

@@ -78,6 +78,7 @@ struct InputEvent {
         Restored,
         CloseRequested,  // the user asks the window to close
         TerminateRequested,  // the system asks the program to end (a signal)
+        Composition,  // the input method's text being composed, UTF-8 (empty: none)
     };
     Type type = KeyDown;
     int scancode = 0;

@@ -18,7 +18,11 @@ enum class CodePage { Tcvn3, Gbk };
 // characters, malformed UTF-8 and characters without a form in the code page
 // are left out (their number goes to *dropped when given).  TCVN3 has no
 // upper-case letters with tone marks; they become the lower-case letter's byte,
-// which the game's upper-case fonts draw in capitals.
+// which the game's upper-case fonts draw in capitals.  A vowel followed by
+// combining marks (the five tone marks, and the circumflex, breve and horn)
+// is composed first, as canonical composition does, so that keyboards that
+// type a letter and then its mark give the toned letter; a mark that composes
+// with nothing is left out.
 std::vector<uint16_t> Utf8ToGameChars(std::string_view utf8, CodePage cp, int* dropped = nullptr);
 
 // The same joined into a byte string.

@@ -15,6 +15,7 @@
 // to client coordinates the same way.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -135,9 +136,22 @@ public:
 
     // --- text input ----------------------------------------------------------
     // While on, the desktop's input method composes text and it arrives as
-    // character messages; while off, characters come from the keys directly.
-    virtual void SetTextInput(bool on) = 0;
+    // character messages; while off, characters come from the keys directly
+    // and the input method sees none of them.  Turning it off drops what was
+    // being composed.
+    void SetTextInput(bool on);
     virtual bool TextInput() const = 0;
+    // The text the input method is composing (not yet typed), in the game's
+    // code page; empty when none.  It changes as the input is pumped.
+    const std::string& Composition() const { return composition_; }
+    // A key the input method lets through while it composes (Enter, Tab, an
+    // arrow, Esc) comes out after the text it commits for that key: its
+    // messages wait, and so does the input behind them, until the commit
+    // arrives or the composition ends, kCommitWaitMs at most.  A mouse button
+    // pressed while it composes waits the same way for the commit the input
+    // method makes as it is told to drop its composition; without one, the
+    // composition shown is typed.
+    static constexpr int kCommitWaitMs = 150;
     // Where the input method shows its composition (client coordinates).
     virtual void SetTextInputRect(int x, int y, int w, int h) = 0;
     virtual RECT TextInputRect() const = 0;
@@ -159,6 +173,10 @@ public:
 
 protected:
     Window(int width, int height);
+    // Turns the backend's text input on or off.
+    virtual void ApplyTextInput(bool on) = 0;
+    // Tells the desktop's input method to drop what it composes.
+    virtual void ResetInputMethod() {}
     // Moves pending backend events into the message queue.
     virtual void Pump() = 0;
     // Pump, after queueing a termination request of the system.
@@ -182,7 +200,7 @@ protected:
     // in progress on other threads have finished with the window (Wake
     // included) and makes posts arriving later do nothing.
     void EndPosting();
-    // Turns one backend event into messages.
+    // Turns one backend event into messages (or holds it, see kCommitWaitMs).
     void Translate(const InputEvent& e);
     void SetClientSizeField(int width, int height);
     bool HasQueued();
@@ -196,6 +214,13 @@ protected:
     mutable std::mutex lock_;
 
 private:
+    void TranslateNow(const InputEvent& e);
+    void QueueText(const std::string& utf8);
+    // Puts the held input into messages once its commit came or its time ran
+    // out (now, with `all`).
+    void ReleaseHeld(bool all);
+    // The wait, in milliseconds, that a hold allows from now (-1: none held).
+    int HeldWaitMs() const;
     void Queue(UINT message, WPARAM wParam, LPARAM lParam);
     void KeyMessage(const InputEvent& e, bool down);
     void KeyCharacters(const InputEvent& e, UINT vk);
@@ -217,6 +242,19 @@ private:
     bool buttons_[4] = {false, false, false, false};
     uint16_t mods_ = 0;
     CodePage codePage_ = CodePage::Tcvn3;
+    // The input method's composition (owner thread only): as it came, and in
+    // the game's code page.
+    std::string compositionUtf8_, composition_;
+    // Input held until the input method's commit (owner thread only).
+    std::vector<InputEvent> held_;
+    std::chrono::steady_clock::time_point heldUntil_{};
+    bool heldCommitted_ = false;  // the commit came
+    bool heldEnded_ = false;      // the composition ended
+    std::string heldFallback_;    // typed when no commit comes (a click)
+    bool resetInputMethod_ = false;  // the input method is to drop its composition
+    // A composition typed or dropped by the game, whose commit by the input
+    // method may still come (UTF-8).
+    std::string staleCommit_;
 };
 
 // The main window that is open (null when none).

@@ -40,7 +40,7 @@ public:
     }
     bool RelativeMouse() const override { return relative_; }
     void ReadKeyboard(uint8_t out[256]) const override { FillKeyStateTable(down_, kScanCount, out); }
-    void SetTextInput(bool on) override { textInput_ = on; }
+    void ApplyTextInput(bool on) override { textInput_ = on; }
     bool TextInput() const override { return textInput_; }
     void SetTextInputRect(int x, int y, int w, int h) override { inputRect_ = {x, y, x + w, y + h}; }
     RECT TextInputRect() const override { return inputRect_; }

@@ -57,6 +57,16 @@ void KeepSessionBusFromSdl() {
     setenv(kVariable, kNoBus, 1);
 }
 
+void GiveSessionBusToSdl() {
+    if (!Hidden(std::getenv(kVariable))) return;
+    Kept& k = Desktop();
+    std::lock_guard<std::mutex> g(k.lock);
+    if (k.had)
+        setenv(kVariable, k.value.c_str(), 1);
+    else
+        unsetenv(kVariable);
+}
+
 bool DesktopBusVariable(std::string* value) {
     const char* now = std::getenv(kVariable);
     if (!Hidden(now)) {

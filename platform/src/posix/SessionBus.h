@@ -56,6 +56,9 @@ private:
 // unless that is the hidden address.
 void KeepSessionBusFromSdl();
 
+// Gives SDL the desktop's session bus variable back, where it was hidden.
+void GiveSessionBusToSdl();
+
 // The session bus variable as the desktop gave it (false when it gave none).
 bool DesktopBusVariable(std::string* value);
 

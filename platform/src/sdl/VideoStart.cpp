@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "posix/SdlSessionBus.h"
 #include "posix/SessionBus.h"
 
 namespace plat::detail {
@@ -49,8 +50,13 @@ std::string NoDisplayText(const char* display) {
 
 bool StartVideo(std::string& error) {
     // SDL's own calls on the session bus wait on this thread, its greeting
-    // without end on a bus that never answers: it is given none.
-    KeepSessionBusFromSdl();
+    // without end on a bus that never answers: it is given the bus only when
+    // the bus answers at once.  A window nobody sees needs none.
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (asked && Windowless(asked))
+        KeepSessionBusFromSdl();
+    else
+        OfferSessionBusToSdl();
     // With no driver asked for and no Wayland server to find, the X server
     // and the console's screen are the ones tried.
     const bool xOrConsole = !SDL_GetHint(SDL_HINT_VIDEODRIVER) && !WaylandToFind() &&

@@ -128,12 +128,22 @@ public:
         const Uint8* state = SDL_GetKeyboardState(&n);
         FillKeyStateTable(state, n, out);
     }
-    void SetTextInput(bool on) override {
+    void ApplyTextInput(bool on) override {
         if (DisplayLost()) return;
         if (on)
             SDL_StartTextInput();
         else
             SDL_StopTextInput();
+    }
+    void ResetInputMethod() override {
+        if (DisplayLost() || !SDL_IsTextInputActive()) return;
+        // Stopping the text input resets the input method, which drops or
+        // commits its composition; it starts again at the same place.
+        SDL_StopTextInput();
+        SDL_StartTextInput();
+        if (inputRect_.right > inputRect_.left)
+            SetTextInputRect(inputRect_.left, inputRect_.top, inputRect_.right - inputRect_.left,
+                             inputRect_.bottom - inputRect_.top);
     }
     bool TextInput() const override { return SDL_IsTextInputActive() == SDL_TRUE; }
     void SetTextInputRect(int x, int y, int w, int h) override {
@@ -234,6 +244,13 @@ public:
             }
             return;
         }
+        case InputEvent::Composition:
+            std::memset(&ev, 0, sizeof(ev));
+            ev.type = SDL_TEXTEDITING;
+            ev.edit.windowID = id_;
+            SDL_utf8strlcpy(ev.edit.text, e.text.c_str(), sizeof(ev.edit.text));
+            SDL_PushEvent(&ev);
+            return;
         case InputEvent::MouseMove:
             ev.type = SDL_MOUSEMOTION;
             ev.motion.windowID = id_;
@@ -375,6 +392,18 @@ private:
             e.type = InputEvent::Text;
             e.text.assign(ev.text.text, strnlen(ev.text.text, sizeof(ev.text.text)));
             return true;
+        case SDL_TEXTEDITING:
+            if (ev.edit.windowID != id_ && ev.edit.windowID != 0) return false;
+            e.type = InputEvent::Composition;
+            e.text.assign(ev.edit.text, strnlen(ev.edit.text, sizeof(ev.edit.text)));
+            return true;
+        case SDL_TEXTEDITING_EXT: {
+            // Its text is ours to free.
+            if (ev.editExt.text) e.text = ev.editExt.text;
+            SDL_free(ev.editExt.text);
+            e.type = InputEvent::Composition;
+            return ev.editExt.windowID == id_ || ev.editExt.windowID == 0;
+        }
         case SDL_MOUSEMOTION:
             if (ev.motion.windowID != id_) return false;
             e.type = InputEvent::MouseMove;
@@ -459,6 +488,8 @@ std::unique_ptr<Window> CreateSdlWindow(const WindowOptions& o, std::string& err
     // own composition window.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+    // A composition longer than an event holds comes whole.
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (DisplayLost()) {
         error = "the display was lost";

@@ -1,6 +1,7 @@
 #include "support/TrayHost.h"
 
 #include <dbus/dbus.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -46,7 +47,8 @@ std::string FindProgram(const char* name) {
     return {};
 }
 
-ServerProcess::ServerProcess(const std::string& path, const std::vector<std::string>& args, int reportFd) {
+ServerProcess::ServerProcess(const std::string& path, const std::vector<std::string>& args, int reportFd,
+                             const char* outputFile) {
     int out[2];
     if (pipe(out) != 0) return;
     // Everything the child uses is made before the fork.
@@ -62,7 +64,16 @@ ServerProcess::ServerProcess(const std::string& path, const std::vector<std::str
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (getppid() != parent) _exit(127);
         close(out[0]);
-        if (out[1] != reportFd) {
+        if (outputFile) {
+            const int file = open(outputFile, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+            if (file >= 0) {
+                dup2(file, STDOUT_FILENO);
+                dup2(file, STDERR_FILENO);
+            }
+        }
+        if (reportFd < 0) {
+            close(out[1]);
+        } else if (out[1] != reportFd) {
             dup2(out[1], reportFd);
             close(out[1]);
         }
@@ -75,6 +86,10 @@ ServerProcess::ServerProcess(const std::string& path, const std::vector<std::str
         return;
     }
     pid_ = pid;
+    if (reportFd < 0) {
+        close(out[0]);
+        return;
+    }
     std::string line;
     pollfd p{out[0], POLLIN, 0};
     while (line.find('\n') == std::string::npos && poll(&p, 1, 5000) > 0) {

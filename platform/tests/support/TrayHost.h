@@ -19,10 +19,13 @@ std::string FindProgram(const char* name);
 // A server the test starts (dbus-daemon, Xvfb), ended with the object, or
 // by the system should the test die first.  The server's descriptor
 // `reportFd` is a pipe whose first line, when it writes one within five
-// seconds, is kept (its address, its display number).
+// seconds, is kept (its address, its display number); with a negative
+// `reportFd` nothing is waited for.  With `outputFile`, the server's output
+// goes there ("/dev/null": nowhere).
 class ServerProcess {
 public:
-    ServerProcess(const std::string& path, const std::vector<std::string>& args, int reportFd);
+    ServerProcess(const std::string& path, const std::vector<std::string>& args, int reportFd,
+                  const char* outputFile = nullptr);
     ~ServerProcess() { Stop(); }
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;

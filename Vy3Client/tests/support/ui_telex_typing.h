@@ -1,0 +1,16 @@
+// Vietnamese typed in Telex through a real input method (ibus or fcitx5,
+// each with Unikey) into a game edit box in a real window on the test's own
+// X server and session bus.  One input method a test program: SDL looks for
+// its input method once in a process.
+#pragma once
+
+#include "support/InputMethodServer.h"
+
+// Whether the programs the row needs are installed (Xvfb, dbus-daemon, the
+// input method with Unikey).
+bool TelexRowInstalled(vytest::InputMethodServer::Kind kind);
+
+// Types "Xin chaof, tooi laf nguwowif Vieejt" and Enter into a focused edit
+// box through the input method, checking the box's text, the composition
+// shown while a word is typed and the text the Enter key finds.
+void TypeTelexIntoAnEditBox(vytest::InputMethodServer::Kind kind);
