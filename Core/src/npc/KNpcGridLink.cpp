@@ -83,6 +83,18 @@ void KNpcGridLink::RemoveNpcFromRegion(int region, int npc) {
     list.erase(std::remove(list.begin(), list.end(), npc), list.end());
 }
 
+int KNpcGridLink::MoveNpcRegion(int oldRegionId, int newRegionId, int npc) {
+    auto slotOf = [&](int id) {
+        if (id == -1) return -1;
+        const int x = (id & 0xFFFF) - m_nRX0, y = ((id >> 16) & 0xFFFF) - m_nRY0;
+        return x < 0 || x > 2 || y < 0 || y > 2 ? -1 : y * 3 + x;
+    };
+    RemoveNpcFromRegion(slotOf(oldRegionId), npc);
+    const int region = slotOf(newRegionId);
+    AddNpcToRegion(region, npc);
+    return region;
+}
+
 void KNpcGridLink::AddNpcCell(int region, int cellX, int cellY) {
     if (!IsRegion(region) || cellX > 15 || cellY > 31 || cellX < 0 || cellY < 0) return;
     ++cellHolders[{(m_nRX0 + region % 3) * NPC_REGION_CELLS_X + cellX, (m_nRY0 + region / 3) * NPC_REGION_CELLS_Y + cellY}];

@@ -30,6 +30,8 @@ public:
     int GetBarrierAt(int x, int y) override;
     void AddNpcToRegion(int region, int npc) override;
     void RemoveNpcFromRegion(int region, int npc) override;
+    // The window stays where it is, whoever moves.
+    int MoveNpcRegion(int oldRegionId, int newRegionId, int npc) override;
     void AddNpcCell(int region, int cellX, int cellY) override;
     void ReleaseNpcCell(int region, int cellX, int cellY) override;
     void PostRemoveNpc(int npc, uint32_t id) override { removals.emplace_back(npc, id); }

@@ -74,6 +74,13 @@ public:
     // Links or unlinks an NPC in a region's NPC list.
     virtual void AddNpcToRegion(int /*region*/, int /*npc*/) {}
     virtual void RemoveNpcFromRegion(int /*region*/, int /*npc*/) {}
+    // A character that changes region, named by packed ids (-1: none): it
+    // leaves the old region's list and joins the new one's.  The client
+    // character carries the map's loaded window and the scene's focus with
+    // it, so its new region is loaded once this returns.  The answer is the
+    // index of the region it stands in now, -1 when that region is not
+    // loaded (the character is then in no list).
+    virtual int MoveNpcRegion(int /*oldRegionId*/, int /*newRegionId*/, int /*npc*/) { return -1; }
     // Reference-counted cell occupancy of a region.
     virtual void AddNpcCell(int /*region*/, int /*cellX*/, int /*cellY*/) {}
     virtual void ReleaseNpcCell(int /*region*/, int /*cellX*/, int /*cellY*/) {}

@@ -54,6 +54,9 @@ public:
     void RemoveNpcFromRegion(int r, int npc) override {
         if (KRegion* region = LoadedRegion(r)) region->RemoveNpc(npc);
     }
+    int MoveNpcRegion(int oldId, int newId, int npc) override {
+        return SubWorld[0].MoveNpcRegion(static_cast<uint32_t>(oldId), static_cast<uint32_t>(newId), npc);
+    }
     void AddNpcCell(int r, int cx, int cy) override {
         if (KRegion* region = LoadedRegion(r)) region->AddNpcCell(cx, cy);
     }
