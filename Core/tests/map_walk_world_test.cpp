@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,8 +19,6 @@
 #include "ServerMessages.h"
 #include "WorldMessages.h"
 #include "core/iCoreShell.h"
-#include "engine/KFilePath.h"
-#include "engine/KPakList.h"
 #include "map/KMapCoords.h"
 #include "map/KSubWorld.h"
 #include "map/KSubWorldSet.h"
@@ -32,11 +29,10 @@
 #include "player/KPlayer.h"
 #include "protocol/S2CDispatch.h"
 #include "scene/KScenePlaceC.h"
+#include "support/SampleGameRoot.h"
 #include "support/WorldFixture.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr uint32_t kOwnId = 1000, kOwnPlayerId = 500;
 constexpr uint32_t kCompanionId = 1100, kVillagerId = 1200;
@@ -320,6 +316,13 @@ TEST_F(WalkTheWideMap, EightRegionsEveryWayAndBackAndALongDiagonal) {
     ASSERT_NO_FATAL_FAILURE(Jump(x - 3 * kRegionW, y + 3 * kRegionH));
     ASSERT_NO_FATAL_FAILURE(Leg(1, 0, 2));
     ASSERT_NO_FATAL_FAILURE(Teleport(x, y));
+    // It dies, is revived and put back at the start far away, and walks on.
+    Feed(testkit::IdAnd(0x5E, kOwnId, {}));
+    ASSERT_TRUE(Me().IsDead());
+    Feed({0x88, static_cast<uint8_t>(kOwnId), static_cast<uint8_t>(kOwnId >> 8), 0, 0, 0});
+    ASSERT_FALSE(Me().IsDead());
+    ASSERT_NO_FATAL_FAILURE(Jump(startX_, startY_));
+    ASSERT_NO_FATAL_FAILURE(Leg(0, 1, 3));
 }
 
 // The sample game folder (<build>/sample-game) started as the game starts
@@ -328,14 +331,8 @@ class WalkTheSampleMap : public WalkTheMap {
 protected:
     void SetUp() override {
         WalkTheMap::SetUp();
-        g_GetRootPath(savedRoot_, sizeof savedRoot_);
-        g_GetFilePath(savedFile_, sizeof savedFile_);
-        const fs::path sample = fs::path(VY_BIN_DIR).parent_path() / "sample-game";
-        ASSERT_TRUE(fs::exists(sample / "config.ini")) << sample << ": build the sample-game target";
-        g_SetRootPath(sample.string().c_str());
-        g_SetFilePath("\\");
-        packages_ = true;
-        ASSERT_GT(g_LoadPackageFiles("\\package.ini", "Package"), 0);
+        std::string why;
+        ASSERT_TRUE(sample_.Enter(&why)) << why;
         ResetWorldState();
         ASSERT_EQ(Shell()->InitGlobalEnv(), 1);
         started_ = true;
@@ -349,15 +346,11 @@ protected:
             Shell()->Cleanup();
         }
         WalkTheMap::TearDown();
-        if (packages_) g_ClearPackageFiles();
-        g_SetRootPath(savedRoot_);
-        g_SetFilePath(savedFile_);
     }
 
 private:
-    bool started_ = false, packages_ = false;
-    char savedRoot_[KFILE_PATH_MAX] = {};
-    char savedFile_[KFILE_PATH_MAX] = {};
+    SampleGameRoot sample_;
+    bool started_ = false;
 };
 
 // The sample map is 7 x 7 regions; the start (1600, 3200) is in region

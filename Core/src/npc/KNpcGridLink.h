@@ -23,7 +23,6 @@ public:
     int GetClientNpc() override { return client; }
     bool IsRegion(int region) override { return region >= 0 && region < NPC_LOADED_REGIONS; }
     int GetRegionId(int region) override;
-    int GetNeighbour(int region, int dx, int dy) override;
     void RegionToMap(int region, int cellX, int cellY, int fineX, int fineY, int* x, int* y) override;
     void MapToRegion(int x, int y, int* region, int* cellX, int* cellY, int* fineX, int* fineY) override;
     int GetObstacle(int region, int cellX, int cellY, int fineX, int fineY, int dx, int dy) override;

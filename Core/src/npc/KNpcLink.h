@@ -57,8 +57,6 @@ public:
     virtual bool IsRegion(int /*region*/) { return false; }
     // Packed id (x low, y high 16 bits) of a loaded region, -1 otherwise.
     virtual int GetRegionId(int /*region*/) { return -1; }
-    // Index of a region's neighbour by the sign of dx, dy; -1 when none.
-    virtual int GetNeighbour(int /*region*/, int /*dx*/, int /*dy*/) { return -1; }
     // Map units of a place; (0, 0) for a region that is not loaded.
     virtual void RegionToMap(int region, int cellX, int cellY, int fineX, int fineY, int* x, int* y);
     // The place of a map point in the loaded regions; region -1 outside them.
