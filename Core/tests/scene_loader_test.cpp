@@ -45,6 +45,10 @@ protected:
         while (g_ScenePlace.LoadCursor() != -1 && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ASSERT_EQ(g_ScenePlace.LoadCursor(), -1);
+        // The loader passes the cursor on before it ends the link (counted,
+        // put into the grid) under the scene lock: once a look at the grid
+        // got that lock, the last link has ended.
+        g_ScenePlace.GridRegion(0, 0);
     }
     // Region files whose obstacle word at cell (0, 0) tags the map, and whose
     // cell (1, 1) carries the shape under test.
